@@ -1,0 +1,31 @@
+// The program's fixed cipher values. They are read from the settings at start
+// so that an installation can replace them; the defaults are the values that
+// stored data, the broker's support tools and the web services already use.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace qm {
+
+struct CipherKeys {
+    // Program cipher: the characters themselves are the 32 key and 16 IV
+    // bytes (they are not hex-decoded).
+    std::string program_key;
+    std::string program_iv;
+    // Device cipher salt: 8 bytes as they are.
+    std::string device_salt;
+    // Salt words of the web login key and of the web query hash.
+    std::string web_key_salt;
+    std::string web_hash_salt;
+    // Start byte of the hex-chain scrambler of stored registrations.
+    uint8_t scramble_start = 0;
+};
+
+CipherKeys DefaultCipherKeys();
+
+// The values in force: the defaults until SetCipherKeys replaces them.
+const CipherKeys& GetCipherKeys();
+void SetCipherKeys(const CipherKeys& keys);
+
+}  // namespace qm
