@@ -1,0 +1,382 @@
+#include "sim/Simdata.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace qm::sim {
+
+namespace {
+
+std::string Trim(const std::string& text)
+{
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
+        ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::vector<std::string> SplitList(const std::string& text)
+{
+    std::vector<std::string> items;
+    std::stringstream stream(text);
+    std::string item;
+    while (std::getline(stream, item, ',')) {
+        item = Trim(item);
+        if (!item.empty())
+            items.push_back(item);
+    }
+    return items;
+}
+
+bool ParseInt64(const std::string& text, int64_t min, int64_t max, int64_t& out)
+{
+    if (text.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    long long value = std::strtoll(text.c_str(), &end, 0);
+    if (errno != 0 || *end != '\0' || value < min || value > max)
+        return false;
+    out = value;
+    return true;
+}
+
+template <typename T>
+bool ParseNumber(const std::string& text, int64_t min, int64_t max, T& out)
+{
+    int64_t value = 0;
+    if (!ParseInt64(text, min, max, value))
+        return false;
+    out = static_cast<T>(value);
+    return true;
+}
+
+bool ParseDouble(const std::string& text, double& out)
+{
+    char* end = nullptr;
+    errno = 0;
+    double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || errno != 0 || *end != '\0')
+        return false;
+    out = value;
+    return true;
+}
+
+// "login = ..." of a user: a path word and its arguments.
+bool ParseLoginPath(const std::string& text, SimUser& user)
+{
+    std::istringstream stream(text);
+    std::string word;
+    stream >> word;
+    std::string rest;
+    std::getline(stream, rest);
+    rest = Trim(rest);
+    if (word == "accept") {
+        user.login = SimLoginPath::Accept;
+        return rest.empty();
+    }
+    if (word == "bad_proof") {
+        user.login = SimLoginPath::BadProof;
+        return rest.empty();
+    }
+    if (word == "silent") {
+        user.login = SimLoginPath::Silent;
+        return rest.empty();
+    }
+    if (word == "time_skew") {
+        user.login = SimLoginPath::TimeSkew;
+        return ParseNumber(rest, INT32_MIN, INT32_MAX, user.timeSkew);
+    }
+    if (word == "redirect") {
+        user.login = SimLoginPath::Redirect;
+        return ParseSimHost(rest, user.redirect);
+    }
+    if (word == "refuse") {
+        user.login = SimLoginPath::Refuse;
+        std::istringstream args(rest);
+        std::string code;
+        args >> code;
+        std::getline(args, user.refuseText);
+        user.refuseText = Trim(user.refuseText);
+        return ParseNumber(code, INT32_MIN, INT32_MAX, user.refuseCode) && user.refuseCode != 0;
+    }
+    return false;
+}
+
+class Parser {
+public:
+    explicit Parser(SimData& data) : data_(data) {}
+
+    std::string Line(int number, const std::string& raw)
+    {
+        std::string line = Trim(raw.substr(0, raw.find('#')));
+        if (line.empty())
+            return {};
+        if (line.front() == '[')
+            return Fail(number, Section(line));
+        size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            return Fail(number, "expected 'key = value'");
+        return Fail(number, Value(Trim(line.substr(0, equals)), Trim(line.substr(equals + 1))));
+    }
+
+private:
+    enum class Kind { None, Server, Addresses, User, Account, Product };
+
+    static std::string Fail(int number, const std::string& what)
+    {
+        return what.empty() ? what : "line " + std::to_string(number) + ": " + what;
+    }
+
+    std::string Section(const std::string& line)
+    {
+        if (line.back() != ']')
+            return "unclosed section";
+        std::istringstream stream(line.substr(1, line.size() - 2));
+        std::string kind;
+        std::string name;
+        stream >> kind >> name;
+        std::string extra;
+        if (stream >> extra)
+            return "unexpected text after the section name";
+        if (kind == "server" || kind == "addresses") {
+            kind_ = kind == "server" ? Kind::Server : Kind::Addresses;
+            return name.empty() ? "" : "section [" + kind + "] takes no name";
+        }
+        if (name.empty() || name.size() > 16)
+            return "a name of 1-16 characters is required";
+        key_ = Upper(name);
+        if (kind == "user") {
+            kind_ = Kind::User;
+            if (!data_.users.try_emplace(key_).second)
+                return "user " + key_ + " given twice";
+            data_.users[key_].id = key_;
+        } else if (kind == "account") {
+            kind_ = Kind::Account;
+            if (!data_.accounts.try_emplace(key_).second)
+                return "account " + key_ + " given twice";
+            data_.accounts[key_].id = key_;
+        } else if (kind == "product") {
+            kind_ = Kind::Product;
+            key_ = name;
+            if (!data_.products.try_emplace(key_).second)
+                return "product " + key_ + " given twice";
+            data_.products[key_].code = key_;
+        } else {
+            return "unknown section '" + kind + "'";
+        }
+        return {};
+    }
+
+    std::string Value(const std::string& key, const std::string& value)
+    {
+        switch (kind_) {
+        case Kind::None:
+            return "value outside a section";
+        case Kind::Server:
+            return ServerValue(key, value);
+        case Kind::Addresses:
+            return AddressValue(key, value);
+        case Kind::User:
+            return UserValue(data_.users[key_], key, value);
+        case Kind::Account:
+            return AccountValue(data_.accounts[key_], key, value);
+        case Kind::Product:
+            return ProductValue(data_.products[key_], key, value);
+        }
+        return {};
+    }
+
+    std::string ServerValue(const std::string& key, const std::string& value)
+    {
+        if (key == "system_id") {
+            if (value.empty() || value.size() > 100)
+                return "system_id needs 1-100 characters";
+            data_.systemId = value;
+            return {};
+        }
+        if (key == "trade_port")
+            return ParseNumber(value, 0, 65535, data_.tradePort) ? "" : "trade_port must be 0-65535";
+        if (key == "version")
+            return ParseDouble(value, data_.serverVersion) ? "" : "version must be a number";
+        if (key == "release")
+            return ParseDouble(value, data_.serverRelease) ? "" : "release must be a number";
+        return "unknown server value '" + key + "'";
+    }
+
+    std::string AddressValue(const std::string& key, const std::string& value)
+    {
+        int code = 0;
+        if (!ParseNumber(key, 1, 32767, code))
+            return "a link code is expected";
+        std::vector<SimHost>& hosts = data_.addresses[code];
+        hosts.clear();
+        for (const std::string& item : SplitList(value)) {
+            SimHost host;
+            if (!ParseSimHost(item, host))
+                return "bad address '" + item + "' (host:port, port 1-65535)";
+            hosts.push_back(host);
+        }
+        return {};
+    }
+
+    static std::string UserValue(SimUser& user, const std::string& key, const std::string& value)
+    {
+        if (key == "password") {
+            if (value.size() > 16)
+                return "a password has at most 16 characters";
+            user.password = value;
+            return {};
+        }
+        if (key == "rights") {
+            user.rights.clear();
+            for (const std::string& item : SplitList(value)) {
+                uint32_t word = 0;
+                if (!ParseNumber(item, 0, UINT32_MAX, word))
+                    return "bad rights word '" + item + "'";
+                user.rights.push_back(word);
+            }
+            return user.rights.size() <= 8 ? "" : "at most 8 rights words";
+        }
+        if (key == "accounts") {
+            user.accounts.clear();
+            for (const std::string& item : SplitList(value))
+                user.accounts.push_back(Upper(item));
+            return {};
+        }
+        if (key == "open_account") {
+            user.openAccount = Upper(value);
+            return {};
+        }
+        if (key == "login")
+            return ParseLoginPath(value, user) ? "" : "bad login path '" + value + "'";
+        return "unknown user value '" + key + "'";
+    }
+
+    static std::string AccountValue(SimAccount& account, const std::string& key, const std::string& value)
+    {
+        if (key == "name") {
+            account.name = value;
+            return {};
+        }
+        if (key == "currency") {
+            if (value.empty() || value.size() > 4)
+                return "a currency has 1-4 characters";
+            account.currency = value;
+            return {};
+        }
+        if (key == "balances")
+            return ParseNumber(value, 1, 65535, account.balanceCapacity) ? "" : "balances must be 1-65535";
+        if (key == "positions")
+            return ParseNumber(value, 1, 65535, account.positionCapacity) ? "" : "positions must be 1-65535";
+        if (key == "orders")
+            return ParseNumber(value, 1, 65535, account.orderCapacity) ? "" : "orders must be 1-65535";
+        return "unknown account value '" + key + "'";
+    }
+
+    static std::string ProductValue(SimProduct& product, const std::string& key, const std::string& value)
+    {
+        if (key == "name") {
+            product.name = value;
+            return {};
+        }
+        if (key == "instrument") {
+            product.instrument = value;
+            return {};
+        }
+        if (key == "market") {
+            product.market = value;
+            return {};
+        }
+        if (key == "decimals")
+            return ParseNumber(value, 0, 9, product.decimals) ? "" : "decimals must be 0-9";
+        return "unknown product value '" + key + "'";
+    }
+
+    SimData& data_;
+    Kind kind_ = Kind::None;
+    std::string key_;
+};
+
+// Every account a user names must exist, and a login that opens an account
+// must name one of the user's own.
+std::string CheckReferences(const SimData& data)
+{
+    for (const auto& [id, user] : data.users) {
+        for (const std::string& account : user.accounts) {
+            if (!data.accounts.count(account))
+                return "user " + id + " names unknown account " + account;
+        }
+        if (!user.openAccount.empty() &&
+            std::find(user.accounts.begin(), user.accounts.end(), user.openAccount) == user.accounts.end())
+            return "user " + id + " opens account " + user.openAccount + " that is not one of its own";
+    }
+    return {};
+}
+
+}  // namespace
+
+const SimUser* SimData::FindUser(const std::string& id) const
+{
+    auto found = users.find(Upper(id));
+    return found == users.end() ? nullptr : &found->second;
+}
+
+const SimAccount* SimData::FindAccount(const std::string& id) const
+{
+    auto found = accounts.find(Upper(id));
+    return found == accounts.end() ? nullptr : &found->second;
+}
+
+bool ParseSimHost(const std::string& text, SimHost& out)
+{
+    size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0)
+        return false;
+    uint16_t port = 0;
+    if (!ParseNumber(Trim(text.substr(colon + 1)), 1, 65535, port))
+        return false;
+    out.host = Trim(text.substr(0, colon));
+    out.port = port;
+    return !out.host.empty() && out.host.size() <= 255;
+}
+
+std::string ParseSimData(const std::string& text, SimData& out)
+{
+    Parser parser(out);
+    std::istringstream stream(text);
+    std::string line;
+    for (int number = 1; std::getline(stream, line); ++number) {
+        std::string error = parser.Line(number, line);
+        if (!error.empty())
+            return error;
+    }
+    return CheckReferences(out);
+}
+
+std::string LoadSimData(const std::string& path, SimData& out)
+{
+    std::ifstream file(path);
+    if (!file)
+        return path + ": cannot be read";
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string error = ParseSimData(text.str(), out);
+    return error.empty() ? error : path + ": " + error;
+}
+
+}  // namespace qm::sim

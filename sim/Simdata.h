@@ -1,0 +1,101 @@
+// The loopback broker's data file: users with their passwords, rights and
+// login behaviour, accounts, products and the addresses it hands out for the
+// other servers. A small sectioned text format that people edit by hand:
+//
+//   # comment
+//   [server]
+//   system_id = SYS1
+//   trade_port = 0                    # 0: an ephemeral port
+//   [addresses]
+//   83 = 127.0.0.1:18083              # link code = host:port[, host:port ...]
+//   [user DEMO1]
+//   password = demo1
+//   rights = 0x18600000, 0, 0x04000000
+//   accounts = A1, A2
+//   login = accept                    # see SimLoginPath
+//   [account A1]
+//   name = Demo Account One
+//   currency = HKD
+//   [product HSIF6]
+//   name = Index Future
+//   decimals = 0
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qm::sim {
+
+// How the trade server answers a user's login, chosen per user so that tests
+// and demos can walk every path of the terminal's login.
+enum class SimLoginPath {
+    Accept,    // "accept": a normal login reply with a proof
+    Refuse,    // "refuse CODE [TEXT]": a refusal with that return code
+    Redirect,  // "redirect HOST:PORT": a refusal naming another trade server
+    BadProof,  // "bad_proof": accepted, but with a proof that does not match
+    TimeSkew,  // "time_skew SECONDS": accepted with a server time that far off
+    Silent,    // "silent": heartbeats only, the login is never answered
+};
+
+struct SimHost {
+    std::string host;
+    uint16_t port = 0;
+};
+
+struct SimUser {
+    std::string id;
+    std::string password;
+    std::vector<uint32_t> rights;  // rights words, at most 8
+    std::vector<std::string> accounts;
+    SimLoginPath login = SimLoginPath::Accept;
+    int32_t refuseCode = 0;
+    std::string refuseText;
+    SimHost redirect;
+    int32_t timeSkew = 0;      // seconds added to the reply's server time
+    std::string openAccount;   // account opened with the login reply, empty: none
+};
+
+struct SimAccount {
+    std::string id;
+    std::string name;
+    std::string currency = "HKD";
+    uint16_t balanceCapacity = 20;
+    uint16_t positionCapacity = 100;
+    uint16_t orderCapacity = 200;
+};
+
+struct SimProduct {
+    std::string code;
+    std::string name;
+    std::string instrument;
+    std::string market;
+    int decimals = 0;
+};
+
+struct SimData {
+    std::string systemId = "SIM";
+    uint16_t tradePort = 0;
+    double serverVersion = 1.0;
+    double serverRelease = 8.8;
+    std::map<int, std::vector<SimHost>> addresses;  // by link code (3164)
+    std::map<std::string, SimUser> users;           // by upper-case user id
+    std::map<std::string, SimAccount> accounts;     // by upper-case account id
+    std::map<std::string, SimProduct> products;     // by code
+
+    const SimUser* FindUser(const std::string& id) const;
+    const SimAccount* FindAccount(const std::string& id) const;
+};
+
+// Parses the text of a data file. Returns an empty text on success, else
+// "line N: what is wrong" for the first fault; `out` is then unspecified.
+std::string ParseSimData(const std::string& text, SimData& out);
+
+// Reads and parses a data file; the error text names the file.
+std::string LoadSimData(const std::string& path, SimData& out);
+
+// "host:port" -> SimHost; false when the port is missing or outside 1-65535.
+bool ParseSimHost(const std::string& text, SimHost& out);
+
+}  // namespace qm::sim

@@ -1,0 +1,92 @@
+#include "sim/Simdata.h"
+
+#include <gtest/gtest.h>
+
+namespace qm::sim {
+namespace {
+
+constexpr const char* kSample = R"(
+# a comment
+[server]
+system_id = SYS1
+trade_port = 0        # ephemeral
+[addresses]
+83 = 127.0.0.1:9083, 127.0.0.2:9084
+[user demo1]
+password = pw1
+rights = 0x18600000, 0, 4
+accounts = a1
+open_account = a1
+[user MOVED]
+login = redirect 10.0.0.9:7000
+[user NO]
+login = refuse -11460008 Go away now
+[user LATE]
+login = time_skew -86401
+[account A1]
+name = Account One
+currency = USD
+orders = 7
+[product HSIZ6]
+decimals = 2
+)";
+
+TEST(SimDataTest, ReadsEverySection)
+{
+    SimData data;
+    ASSERT_EQ(ParseSimData(kSample, data), "");
+    EXPECT_EQ(data.systemId, "SYS1");
+    ASSERT_EQ(data.addresses[83].size(), 2u);
+    EXPECT_EQ(data.addresses[83][1].host, "127.0.0.2");
+    EXPECT_EQ(data.addresses[83][1].port, 9084);
+
+    const SimUser* user = data.FindUser("Demo1");
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->password, "pw1");
+    EXPECT_EQ(user->rights, (std::vector<uint32_t>{0x18600000, 0, 4}));
+    EXPECT_EQ(user->openAccount, "A1");
+    EXPECT_EQ(user->login, SimLoginPath::Accept);
+
+    EXPECT_EQ(data.FindUser("MOVED")->login, SimLoginPath::Redirect);
+    EXPECT_EQ(data.FindUser("MOVED")->redirect.port, 7000);
+    EXPECT_EQ(data.FindUser("NO")->refuseCode, -11460008);
+    EXPECT_EQ(data.FindUser("NO")->refuseText, "Go away now");
+    EXPECT_EQ(data.FindUser("LATE")->timeSkew, -86401);
+    EXPECT_EQ(data.FindAccount("a1")->orderCapacity, 7);
+    EXPECT_EQ(data.products["HSIZ6"].decimals, 2);
+}
+
+TEST(SimDataTest, NamesTheLineOfTheFirstFault)
+{
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"name = x", "line 1: value outside a section"},
+        {"[server]\ntrade_port = 70000", "line 2: trade_port must be 0-65535"},
+        {"[user A]\nlogin = fly", "line 2: bad login path 'fly'"},
+        {"[user A]\nlogin = refuse 0", "line 2: bad login path 'refuse 0'"},
+        {"[user A]\nlogin = redirect host:0", "line 2: bad login path 'redirect host:0'"},
+        {"[addresses]\n83 = 127.0.0.1", "line 2: bad address '127.0.0.1' (host:port, port 1-65535)"},
+        {"[user A]\n[user a]", "line 2: user A given twice"},
+        {"[user A]\nrights = 1,2,3,4,5,6,7,8,9", "line 2: at most 8 rights words"},
+        {"[user A]\naccounts = X", "user A names unknown account X"},
+        {"[wizard W]", "line 1: unknown section 'wizard'"},
+        {"[user]", "line 1: a name of 1-16 characters is required"},
+    };
+    for (const Case& c : cases) {
+        SimData data;
+        EXPECT_EQ(ParseSimData(c.text, data), c.error) << c.text;
+    }
+}
+
+TEST(SimDataTest, DemoFileLoads)
+{
+    SimData data;
+    EXPECT_EQ(LoadSimData(QM_SIM_DEMO_DATA, data), "");
+    EXPECT_NE(data.FindUser("DEMO1"), nullptr);
+}
+
+}  // namespace
+}  // namespace qm::sim
