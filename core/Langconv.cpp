@@ -1,0 +1,354 @@
+#include "core/Langconv.h"
+
+#include "core/Langtext.h"
+
+#include <opencc/Config.hpp>
+#include <opencc/Converter.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
+#include <map>
+#include <memory>
+#include <utility>
+
+#ifndef QM_OPENCC_DIR
+#define QM_OPENCC_DIR "/usr/share/opencc/"
+#endif
+
+namespace {
+
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+constexpr size_t kIconvBufferSize = 20000;
+constexpr size_t kServerTextBufferSize = 5000;
+constexpr size_t kSimplifiedTextMax = 100;
+
+// Code pages of the conversions between Big5 and GB, and of the servers'
+// texts (Hong Kong servers use the HKSCS additions to Big5).
+constexpr const char* kCp950 = "CP950";
+constexpr const char* kCp936 = "CP936";
+constexpr const char* kServerBig5 = "BIG5-HKSCS";
+constexpr const char* kEnglishCodePage = "CP1252";
+
+bool g_iconvPresent = true;
+bool g_iconvLoaded = false;
+iconv_t g_converters[4] = {kNoConverter, kNoConverter, kNoConverter, kNoConverter};
+const char* const kConverterNames[4][2] = {
+    {"UTF-8", "BIG5-HKSCS"}, {"UTF-8", "GB2312"}, {"BIG5-HKSCS", "UTF-8"}, {"GB2312", "UTF-8"}};
+
+char g_iconvBuffer[kIconvBufferSize];
+char g_serverTextBuffer[kServerTextBufferSize];
+
+void ResetConverter(iconv_t cd) { iconv(cd, nullptr, nullptr, nullptr, nullptr); }
+
+// The length of the UTF-8 character at `p`, or 1 when it is not one, so that
+// an unmappable character is skipped whole and a broken byte alone.
+size_t Utf8CharLength(const char* p, size_t left)
+{
+    const auto c = static_cast<unsigned char>(p[0]);
+    const size_t length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+    if (length > left)
+        return 1;
+    for (size_t i = 1; i < length; ++i)
+        if ((static_cast<unsigned char>(p[i]) & 0xC0) != 0x80)
+            return 1;
+    return length;
+}
+
+// Converters of the code-page conversions, opened once and kept.
+iconv_t CachedConverter(const char* to, const char* from)
+{
+    static std::map<std::pair<std::string, std::string>, iconv_t> cache;
+    const auto key = std::make_pair(std::string(to), std::string(from));
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.emplace(key, iconv_open(to, from)).first;
+    return it->second;
+}
+
+// Converts the whole text; what cannot be converted becomes one "?" (one
+// per character when the input is UTF-8, else one per byte), as the
+// system's code-page conversion does.
+std::string Transcode(const char* to, const char* from, std::string_view in)
+{
+    const iconv_t cd = CachedConverter(to, from);
+    std::string out;
+    if (cd == kNoConverter)
+        return out;
+    const bool fromUtf8 = std::strcmp(from, "UTF-8") == 0;
+    ResetConverter(cd);
+    char* inPtr = const_cast<char*>(in.data());
+    size_t inLeft = in.size();
+    char chunk[4096];
+    for (;;) {
+        char* outPtr = chunk;
+        size_t outLeft = sizeof(chunk);
+        const size_t result = inLeft > 0 ? iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft)
+                                         : iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+        const int error = errno;
+        out.append(chunk, static_cast<size_t>(outPtr - chunk));
+        if (result != static_cast<size_t>(-1)) {
+            if (inLeft == 0 && outPtr == chunk)
+                break;  // input done and the shift state flushed
+            continue;
+        }
+        if (error == E2BIG)
+            continue;
+        if (inLeft == 0)
+            break;
+        const size_t skip = fromUtf8 ? Utf8CharLength(inPtr, inLeft) : 1;
+        inPtr += skip;
+        inLeft -= skip;
+        out += '?';
+        ResetConverter(cd);
+    }
+    return out;
+}
+
+// Traditional <-> Simplified mapping character by character, from OpenCC's
+// character tables only (a phrase table would rewrite words, which the
+// terminal's texts must not suffer).
+const opencc::Converter* CharMapper(bool toSimplified)
+{
+    static opencc::ConverterPtr mappers[2];
+    static bool tried[2] = {false, false};
+    const int which = toSimplified ? 0 : 1;
+    if (!tried[which]) {
+        tried[which] = true;
+        const char* dict = toSimplified ? "TSCharacters.ocd2" : "STCharacters.ocd2";
+        const std::string json = std::string("{\"name\":\"chars\",\"segmentation\":{\"type\":\"mmseg\",\"dict\":"
+                                              "{\"type\":\"ocd2\",\"file\":\"") +
+                                  dict + "\"}},\"conversion_chain\":[{\"dict\":{\"type\":\"ocd2\",\"file\":\"" +
+                                  dict + "\"}}]}";
+        try {
+            opencc::Config config;
+            mappers[which] = config.NewFromString(json, QM_OPENCC_DIR);
+        } catch (...) {
+            mappers[which].reset();  // texts then keep their characters
+        }
+    }
+    return mappers[which].get();
+}
+
+std::string MapChars(const std::string& utf8, bool toSimplified)
+{
+    const opencc::Converter* mapper = CharMapper(toSimplified);
+    if (!mapper || utf8.empty())
+        return utf8;
+    try {
+        return mapper->Convert(utf8);
+    } catch (...) {
+        return utf8;
+    }
+}
+
+// Maps the script of `fromLanguage` to that of `toLanguage` (only between
+// the two Chinese languages).
+std::string MapScript(const std::string& utf8, int32_t fromLanguage, int32_t toLanguage)
+{
+    if (fromLanguage == LANG_TRADITIONAL && toLanguage == LANG_SIMPLIFIED)
+        return MapChars(utf8, true);
+    if (fromLanguage == LANG_SIMPLIFIED && toLanguage == LANG_TRADITIONAL)
+        return MapChars(utf8, false);
+    return utf8;
+}
+
+// Copies at most size - 1 bytes of a Big5 or GB text, never half a
+// double-byte character, and terminates.
+void CopyDbcs(const std::string& text, char* buffer, size_t size)
+{
+    size_t n = 0;
+    while (n < text.size()) {
+        const size_t length = static_cast<unsigned char>(text[n]) >= 0x81 && n + 1 < text.size() ? 2 : 1;
+        if (n + length > size - 1)
+            break;
+        n += length;
+    }
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = 0;
+}
+
+size_t Utf8CutLength(const std::string& text, size_t max)
+{
+    if (text.size() <= max)
+        return text.size();
+    size_t n = max;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
+    return n;
+}
+
+const char* CodePageOf(int32_t language)
+{
+    switch (language) {
+    case LANG_TRADITIONAL: return kServerBig5;
+    case LANG_SIMPLIFIED: return kCp936;
+    default: return nullptr;
+    }
+}
+
+// An English server's texts are shown in the code page of the language the
+// user reads.
+const char* ServerCodePage(int32_t language)
+{
+    if (const char* codePage = CodePageOf(language))
+        return codePage;
+    if (const char* codePage = CodePageOf(CurrentLanguage()))
+        return codePage;
+    return kEnglishCodePage;
+}
+
+}  // namespace
+
+int32_t LoadIconv()
+{
+    if (!g_iconvPresent)
+        return -1;
+    g_iconvLoaded = true;
+    return 0;
+}
+
+int32_t UnloadIconv()
+{
+    g_iconvLoaded = false;
+    return 0;
+}
+
+int32_t OpenIconvConverters()
+{
+    if (!g_iconvLoaded)
+        return -1;
+    for (int i = 0; i < 4; ++i) {
+        if (g_converters[i] != kNoConverter)
+            continue;
+        g_converters[i] = iconv_open(kConverterNames[i][0], kConverterNames[i][1]);
+        if (g_converters[i] == kNoConverter)
+            return -1;
+    }
+    return 0;
+}
+
+int32_t CloseIconvConverters()
+{
+    if (!g_iconvLoaded)
+        return -1;
+    for (const int i : {ICONV_GB_TO_UTF8, ICONV_BIG5_TO_UTF8, ICONV_UTF8_TO_BIG5, ICONV_UTF8_TO_GB}) {
+        if (g_converters[i] != kNoConverter)
+            iconv_close(g_converters[i]);
+        g_converters[i] = kNoConverter;
+    }
+    return 0;
+}
+
+const char* IconvConvert(const char* text, TIconvConverter converter)
+{
+    g_iconvBuffer[0] = 0;
+    if (!g_iconvLoaded || !text || converter < ICONV_BIG5_TO_UTF8 || converter > ICONV_UTF8_TO_GB)
+        return g_iconvBuffer;
+    const iconv_t cd = g_converters[converter];
+    if (cd == kNoConverter)
+        return g_iconvBuffer;
+    ResetConverter(cd);
+    char* in = const_cast<char*>(text);
+    size_t inLeft = std::strlen(text);
+    char* out = g_iconvBuffer;
+    size_t outLeft = sizeof(g_iconvBuffer) - 1;  // room for the terminator
+    while (inLeft > 0) {
+        if (iconv(cd, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1))
+            break;
+        // A full buffer ends the text here: writing the blank of a skipped
+        // byte would run past its end.
+        if (errno == E2BIG || outLeft == 0)
+            break;
+        ++in;
+        --inLeft;
+        *out++ = ' ';
+        --outLeft;
+        ResetConverter(cd);
+    }
+    iconv(cd, nullptr, nullptr, &out, &outLeft);
+    *out = 0;
+    return g_iconvBuffer;
+}
+
+const char* Utf8ToBig5(const char* text) { return IconvConvert(text, ICONV_UTF8_TO_BIG5); }
+
+const char* Utf8ToGb(const char* text) { return IconvConvert(text, ICONV_UTF8_TO_GB); }
+
+std::string Big5ToGb(const std::string& big5)
+{
+    return Transcode(kCp936, "UTF-8", MapChars(Transcode("UTF-8", kCp950, big5), true));
+}
+
+std::string GbToBig5(const std::string& gb)
+{
+    return Transcode(kCp950, "UTF-8", MapChars(Transcode("UTF-8", kCp936, gb), false));
+}
+
+char* Big5ToGbBuf(const char* big5, char* buffer, int32_t size)
+{
+    if (size > 0)
+        CopyDbcs(Big5ToGb(big5 ? big5 : ""), buffer, static_cast<size_t>(size));
+    return buffer;
+}
+
+char* GbToBig5Buf(const char* gb, char* buffer, int32_t size)
+{
+    if (size > 0)
+        CopyDbcs(GbToBig5(gb ? gb : ""), buffer, static_cast<size_t>(size));
+    return buffer;
+}
+
+std::string ToSimplifiedText(const std::string& text)
+{
+    std::string mapped = MapChars(text, true);
+    mapped.resize(Utf8CutLength(mapped, kSimplifiedTextMax));
+    return mapped;
+}
+
+const char* ConvertChineseText(int32_t fromLanguage, int32_t toLanguage, const char* text)
+{
+    if (!text)
+        return "";
+    if (fromLanguage == LANG_SIMPLIFIED && toLanguage == LANG_TRADITIONAL) {
+        CopyDbcs(GbToBig5(text), g_serverTextBuffer, sizeof(g_serverTextBuffer));
+        return g_serverTextBuffer;
+    }
+    if (fromLanguage == LANG_TRADITIONAL && toLanguage == LANG_SIMPLIFIED) {
+        CopyDbcs(Big5ToGb(text), g_serverTextBuffer, sizeof(g_serverTextBuffer));
+        return g_serverTextBuffer;
+    }
+    return text;
+}
+
+const char* ConvertToCurrentLanguage(int32_t fromLanguage, const char* text)
+{
+    return ConvertChineseText(fromLanguage, CurrentLanguage(), text);
+}
+
+const char* ConvertServerText(const char* text) { return ConvertToCurrentLanguage(ServerLanguage(), text); }
+
+namespace qm {
+
+std::string ServerTextToUtf8(std::string_view bytes, int32_t language)
+{
+    return MapScript(Transcode("UTF-8", ServerCodePage(language), bytes), language, CurrentLanguage());
+}
+
+std::string ServerTextToUtf8(std::string_view bytes) { return ServerTextToUtf8(bytes, ServerLanguage()); }
+
+std::string Utf8ToServerText(std::string_view utf8, int32_t language)
+{
+    return Transcode(ServerCodePage(language), "UTF-8", MapScript(std::string(utf8), CurrentLanguage(), language));
+}
+
+void SetIconvPresent(bool present)
+{
+    g_iconvPresent = present;
+    if (!present)
+        g_iconvLoaded = false;
+}
+
+}  // namespace qm

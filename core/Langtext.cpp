@@ -1,0 +1,114 @@
+#include "core/Langtext.h"
+
+#include <utility>
+
+namespace {
+
+constexpr int32_t kLanguageCount = 3;
+constexpr int32_t kFirstMonthId = 130;
+
+const TLangTable* g_tables = kBuiltinLangTables;
+int32_t g_language = LANG_ENGLISH;
+int32_t g_serverLanguage = LANG_ENGLISH;
+qm::LanguageHooks g_hooks;
+
+bool IsLanguage(int32_t language) { return language >= 0 && language < kLanguageCount; }
+
+// A linear walk so that the first of two rows with one id wins, as the
+// table file promises its editors.
+const char* FindInTable(const TLangTable& table, int32_t id)
+{
+    for (int32_t i = 0; i < table.count; ++i)
+        if (static_cast<int32_t>(table.entries[i].id) == id)
+            return table.entries[i].text;
+    return nullptr;
+}
+
+}  // namespace
+
+const char* FindLangText(int32_t language, int32_t id)
+{
+    if (!IsLanguage(language))
+        return "";
+    if (const char* text = FindInTable(g_tables[language], id))
+        return text;
+    if (language != LANG_ENGLISH)
+        if (const char* text = FindInTable(g_tables[LANG_ENGLISH], id))
+            return text;
+    return "";
+}
+
+const char* GetLangText(int32_t id) { return FindLangText(g_language, id); }
+
+const char* GetMonthText(int32_t month)
+{
+    if (month < 1 || month > 12)
+        return "";
+    return GetLangText(month + kFirstMonthId - 1);
+}
+
+int32_t LanguageCharset(int32_t language)
+{
+    switch (language) {
+    case LANG_TRADITIONAL: return 136;
+    case LANG_SIMPLIFIED: return 134;
+    default: return 1;
+    }
+}
+
+int32_t CurrentCharset() { return LanguageCharset(g_language); }
+
+int32_t CurrentLanguage() { return g_language; }
+
+int32_t ServerLanguage() { return g_serverLanguage; }
+
+void SetServerLanguage(int32_t language)
+{
+    // A server that names a language we have no tables for sends English texts.
+    g_serverLanguage = IsLanguage(language) ? language : LANG_ENGLISH;
+}
+
+void ReadLanguageSetting()
+{
+    int32_t value = g_language;
+    if (!g_hooks.readSetting || !g_hooks.readSetting(value))
+        return;
+    // A damaged setting must not leave every caption blank.
+    if (IsLanguage(value))
+        g_language = value;
+}
+
+void WriteLanguageSetting()
+{
+    if (g_hooks.writeSetting)
+        g_hooks.writeSetting(g_language);
+}
+
+void RecaptionAll()
+{
+    if (g_hooks.recaptionAll)
+        g_hooks.recaptionAll();
+}
+
+void InitLanguage()
+{
+    ReadLanguageSetting();
+    RecaptionAll();
+}
+
+void SetLanguage(int32_t language)
+{
+    if (!IsLanguage(language))
+        return;
+    g_language = language;
+    WriteLanguageSetting();
+    RecaptionAll();
+}
+
+namespace qm {
+
+void SetLanguageHooks(LanguageHooks hooks) { g_hooks = std::move(hooks); }
+
+void SetLangTables(const TLangTable* tables) { g_tables = tables ? tables : kBuiltinLangTables; }
+
+}  // namespace qm

@@ -1,0 +1,76 @@
+// The three-language text table. Every text a user sees is asked for here by
+// its numeric id in the current language (0 English, 1 Traditional Chinese,
+// 2 Simplified Chinese). The tables are generated from core/Langtext.tsv
+// (see the head of that file for how to add ids) and hold UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+enum : int32_t {
+    LANG_ENGLISH = 0,
+    LANG_TRADITIONAL = 1,  // Big5 on the wire
+    LANG_SIMPLIFIED = 2,   // GB on the wire
+};
+
+struct TLangTextEntry {
+    int16_t id;
+    const char* text;  // UTF-8, zero-terminated
+};
+
+// One language's table: entries in file order, duplicates kept (the first
+// occurrence of an id is the one found).
+struct TLangTable {
+    const TLangTextEntry* entries;
+    int32_t count;
+};
+
+// Generated from core/Langtext.tsv: English, Traditional, Simplified.
+extern const TLangTable kBuiltinLangTables[3];
+
+// The text of `id` in the current language, English when that table lacks
+// it, "" when no table has it. The result is constant and stays valid.
+const char* GetLangText(int32_t id);
+// As GetLangText for a given language; "" for a language outside 0..2.
+const char* FindLangText(int32_t language, int32_t id);
+// The month name of month 1..12 (ids 130..141); "" for any other month.
+const char* GetMonthText(int32_t month);
+
+// Font character set of a language: 136 Big5, 134 GB2312, 1 default.
+int32_t LanguageCharset(int32_t language);
+int32_t CurrentCharset();
+
+int32_t CurrentLanguage();
+// The language in which the trade server sends its texts (set by the login reply).
+int32_t ServerLanguage();
+void SetServerLanguage(int32_t language);
+
+// Reads the setting, then re-captions every window (once, at start-up).
+void InitLanguage();
+// Outside 0..2 nothing happens; otherwise makes it current, writes the
+// setting and re-captions every window.
+void SetLanguage(int32_t language);
+void RecaptionAll();
+// "Language" in section "General" of the root key.
+void ReadLanguageSetting();
+void WriteLanguageSetting();
+
+namespace qm {
+
+// How the text table reaches the settings store and the window manager,
+// which are set up by the shell at start.
+struct LanguageHooks {
+    // Reads "Language" of "General" under the root key into `value`; false
+    // when the key cannot be opened or the value is absent (value untouched).
+    std::function<bool(int32_t& value)> readSetting;
+    // Writes it; false when the root key cannot be opened.
+    std::function<bool(int32_t value)> writeSetting;
+    // Asks the window manager to re-caption every open window.
+    std::function<void()> recaptionAll;
+};
+void SetLanguageHooks(LanguageHooks hooks);
+
+// Replaces the three tables (tests); nullptr restores the built-in ones.
+void SetLangTables(const TLangTable* tables);
+
+}  // namespace qm

@@ -1,0 +1,159 @@
+#include "core/Langtext.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Small tables shaped like the shipped ones: ids out of order, 2971 and 2972
+// twice in every table, 954 once more in the Simplified one, and id 7 in
+// English only.
+const TLangTextEntry kEn[] = {{0, "EN"}, {1, "OK"}, {954, "Sell Short"}, {2971, "first"}, {2972, "first2"},
+                              {7, "English only"}, {2971, "second"}, {2972, "second2"}, {-3, "negative"},
+                              {135, "Jun"}, {141, "Dec"}, {130, "Jan"}};
+const TLangTextEntry kTc[] = {{0, "TC"}, {1, "確定"}, {954, "沽空"}, {2971, "第一"}, {2972, "第一2"},
+                              {2971, "第二"}, {2972, "第二2"}, {141, "十二月"}};
+const TLangTextEntry kSc[] = {{0, "SC"}, {954, "卖空"}, {1, "确定"}, {2971, "第一"}, {2972, "第一2"},
+                              {954, "沽空"}, {2971, "第二"}, {2972, "第二2"}};
+const TLangTable kFixture[3] = {{kEn, 12}, {kTc, 8}, {kSc, 8}};
+
+class LangtextTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qm::SetLangTables(kFixture);
+        qm::SetLanguageHooks({
+            [this](int32_t& value) {
+                if (!stored_)
+                    return false;
+                value = *stored_;
+                return true;
+            },
+            [this](int32_t value) {
+                writes_.push_back(value);
+                return true;
+            },
+            [this] { ++recaptions_; },
+        });
+        SetLanguage(LANG_ENGLISH);
+        writes_.clear();
+        recaptions_ = 0;
+    }
+    void TearDown() override
+    {
+        qm::SetLanguageHooks({});
+        qm::SetLangTables(nullptr);
+    }
+
+    const int32_t* stored_ = nullptr;
+    std::vector<int32_t> writes_;
+    int recaptions_ = 0;
+};
+
+TEST_F(LangtextTest, FindsTextsWithEnglishFallback)
+{
+    struct Case {
+        int32_t language;
+        int32_t id;
+        const char* text;
+    } const cases[] = {
+        {0, 0, "EN"}, {1, 0, "TC"}, {2, 0, "SC"},
+        {0, 1, "OK"}, {1, 1, "確定"}, {2, 1, "确定"},
+        // The first of two rows wins in every table.
+        {0, 2971, "first"}, {1, 2971, "第一"}, {2, 2971, "第一"}, {2, 2972, "第一2"},
+        {2, 954, "卖空"},
+        // Missing in a Chinese table: English. Missing everywhere: empty.
+        {1, 7, "English only"}, {2, 7, "English only"}, {1, 8, ""},
+        // The 16-bit id is compared sign-widened.
+        {0, -3, "negative"}, {0, 65533, ""},
+        // A language outside 0..2 finds nothing.
+        {3, 1, ""}, {-1, 1, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(FindLangText(c.language, c.id), c.text) << "language " << c.language << " id " << c.id;
+}
+
+TEST_F(LangtextTest, MonthTexts)
+{
+    EXPECT_STREQ(GetMonthText(1), "Jan");
+    EXPECT_STREQ(GetMonthText(12), "Dec");
+    EXPECT_STREQ(GetMonthText(0), "");
+    EXPECT_STREQ(GetMonthText(13), "");
+    SetLanguage(LANG_TRADITIONAL);
+    EXPECT_STREQ(GetMonthText(12), "十二月");
+    EXPECT_STREQ(GetMonthText(6), "Jun");  // missing in Traditional: English
+}
+
+TEST_F(LangtextTest, SetLanguageStoresWritesAndRecaptions)
+{
+    SetLanguage(LANG_SIMPLIFIED);
+    EXPECT_EQ(CurrentLanguage(), LANG_SIMPLIFIED);
+    EXPECT_STREQ(GetLangText(0), "SC");
+    EXPECT_EQ(CurrentCharset(), 134);
+    EXPECT_EQ(writes_, std::vector<int32_t>{LANG_SIMPLIFIED});
+    EXPECT_EQ(recaptions_, 1);
+
+    for (int32_t bad : {3, -1, 100}) {
+        SetLanguage(bad);
+        EXPECT_EQ(CurrentLanguage(), LANG_SIMPLIFIED);
+    }
+    EXPECT_EQ(writes_.size(), 1u);
+    EXPECT_EQ(recaptions_, 1);
+}
+
+TEST_F(LangtextTest, InitLanguageReadsSettingAndRecaptions)
+{
+    const int32_t traditional = LANG_TRADITIONAL;
+    stored_ = &traditional;
+    InitLanguage();
+    EXPECT_EQ(CurrentLanguage(), LANG_TRADITIONAL);
+    EXPECT_EQ(recaptions_, 1);
+    EXPECT_TRUE(writes_.empty());
+
+    // No setting (or no root key): the current value stays.
+    stored_ = nullptr;
+    InitLanguage();
+    EXPECT_EQ(CurrentLanguage(), LANG_TRADITIONAL);
+
+    // A damaged value is ignored rather than blanking every caption.
+    const int32_t damaged = 7;
+    stored_ = &damaged;
+    ReadLanguageSetting();
+    EXPECT_EQ(CurrentLanguage(), LANG_TRADITIONAL);
+    EXPECT_STRNE(GetLangText(1), "");
+}
+
+TEST(LanguageCharset, ByLanguage)
+{
+    EXPECT_EQ(LanguageCharset(0), 1);
+    EXPECT_EQ(LanguageCharset(1), 136);
+    EXPECT_EQ(LanguageCharset(2), 134);
+    EXPECT_EQ(LanguageCharset(9), 1);
+}
+
+TEST(BuiltinLangTable, EveryIdResolvesInAllLanguages)
+{
+    const TLangTable& english = kBuiltinLangTables[LANG_ENGLISH];
+    ASSERT_GT(english.count, 0);
+    for (int32_t language = 0; language < 3; ++language)
+        for (int32_t i = 0; i < english.count; ++i)
+            EXPECT_STRNE(FindLangText(language, english.entries[i].id), "")
+                << "language " << language << " id " << english.entries[i].id;
+}
+
+TEST(BuiltinLangTable, ShippedTexts)
+{
+    EXPECT_STREQ(FindLangText(0, 0), "EN");
+    EXPECT_STREQ(FindLangText(1, 0), "TC");
+    EXPECT_STREQ(FindLangText(2, 0), "SC");
+    EXPECT_STREQ(FindLangText(0, 1), "OK");
+    EXPECT_STREQ(FindLangText(0, 141), "Dec");
+    // The language names read the same in every language.
+    for (int32_t id : {200, 201, 202})
+        EXPECT_STREQ(FindLangText(1, id), FindLangText(0, id));
+}
+
+}  // namespace
