@@ -1,0 +1,67 @@
+#include "core/Regini.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+class ReginiTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/qm-regini-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+        SetRegRoot("quelmont");
+        SetRegUser("");
+    }
+    void TearDown() override { ASSERT_EQ(system(("rm -rf " + dir_).c_str()), 0); }
+    std::string dir_;
+};
+
+TEST_F(ReginiTest, UserKeysNeedAUserName)
+{
+    EXPECT_EQ(OpenUserIni(), nullptr);
+    EXPECT_EQ(OpenUserSubIni("DesktopForms"), nullptr);
+    TRegIniPtr root = OpenRootIni();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->KeyPath(), "Software\\quelmont");
+
+    SetRegUser("U1@tradesrv.test");
+    TRegIniPtr user = OpenUserIni();
+    ASSERT_NE(user, nullptr);
+    user->WriteString("General", "Lang", "2");
+    CloseIni(std::move(user));
+    TRegIniPtr sub = OpenUserSubIni("General");
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->ReadString("", "Lang", ""), "2");
+    EXPECT_EQ(OpenRegIni("\\quelmont\\User\\U1@tradesrv.test")->ReadString("General", "Lang", ""), "2");
+    CloseIni(nullptr);
+
+    SetRegRoot("");
+    EXPECT_EQ(OpenRootIni(), nullptr);
+    EXPECT_EQ(OpenUserIni(), nullptr);
+}
+
+TEST(SafeRegKeyNameTest, OutsideTextsBecomePlainNames)
+{
+    struct Case {
+        std::string text;
+        size_t max;
+        std::string expected;
+    } cases[] = {
+        {"tradesrv.broker.test", 100, "tradesrv.broker.test"},
+        {"a\\b\\..\\c", 100, "a_b_.._c"},
+        {"line\nbreak\ttab\x7f", 100, "line_break_tab_"},
+        {"abcdef", 3, "abc"},
+        {"ab\xe8\xa1\x8c", 4, "ab"}, // a character cut in half is dropped
+        {"ab\xe8\xa1\x8c", 5, "ab\xe8\xa1\x8c"},
+        {"", 10, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SafeRegKeyName(c.text, c.max), c.expected) << c.text;
+}
+
+} // namespace

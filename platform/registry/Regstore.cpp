@@ -1,0 +1,255 @@
+#include "platform/registry/Regstore.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qm {
+namespace {
+
+constexpr const char* kFileName = "settings";
+constexpr const char* kLockName = "settings.lock";
+constexpr const char* kTempName = "settings.tmp";
+
+struct FileIdentity {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    int64_t mtimeNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity IdentityOf(const struct stat& st)
+{
+    return {st.st_dev, st.st_ino, st.st_size, int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+struct Cache {
+    std::mutex mutex;
+    std::string path;
+    FileIdentity identity;
+    std::shared_ptr<const RegKey> tree;
+};
+
+Cache& TheCache()
+{
+    static Cache cache;
+    return cache;
+}
+
+// Commits of one process are serialised here as well: flock() locks of two
+// descriptors of one process would otherwise also exclude each other, but
+// only after both threads had opened the lock file.
+std::mutex g_commitMutex;
+
+std::mutex g_sinkMutex;
+std::function<void(const std::string&)> g_errorSink;
+
+void ReportError(const std::string& what)
+{
+    std::lock_guard lock(g_sinkMutex);
+    if (g_errorSink)
+        g_errorSink(what + ": " + strerror(errno));
+}
+
+class Fd {
+  public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+  private:
+    int fd_;
+};
+
+enum class ReadResult { Ok, Missing, Failed };
+
+ReadResult ReadWholeFile(const std::string& path, std::string& text, FileIdentity& identity)
+{
+    Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    struct stat st;
+    if (fstat(fd.get(), &st) != 0)
+        return ReadResult::Failed;
+    identity = IdentityOf(st);
+    text.clear();
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = read(fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return ReadResult::Failed;
+        if (n == 0)
+            return ReadResult::Ok;
+        text.append(buffer, size_t(n));
+    }
+}
+
+bool WriteAll(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+bool MakeFolders(const std::string& folder)
+{
+    for (size_t pos = 1; pos <= folder.size(); ++pos) {
+        if (pos < folder.size() && folder[pos] != '/')
+            continue;
+        std::string part = folder.substr(0, pos);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    return true;
+}
+
+bool LockExclusive(int fd)
+{
+    while (flock(fd, LOCK_EX) != 0)
+        if (errno != EINTR)
+            return false;
+    return true;
+}
+
+// Writes `text` beside the file and renames it over the file; the folder is
+// synced so that the rename itself survives a power cut.
+bool ReplaceFile(const std::string& folder, const std::string& path, const std::string& text)
+{
+    std::string temp = folder + "/" + kTempName;
+    Fd fd(open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (fd.get() < 0)
+        return false;
+    if (fchmod(fd.get(), 0600) != 0 || !WriteAll(fd.get(), text) || fsync(fd.get()) != 0)
+        return false;
+    if (close(fd.release()) != 0)
+        return false;
+    if (rename(temp.c_str(), path.c_str()) != 0)
+        return false;
+    Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return dir.get() >= 0 && fsync(dir.get()) == 0;
+}
+
+} // namespace
+
+std::string RegistryFolder()
+{
+    const char* config = getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/')
+        return std::string(config) + "/quelmont";
+    const char* home = getenv("HOME");
+    return std::string(home ? home : "") + "/.config/quelmont";
+}
+
+std::string RegistryFilePath()
+{
+    return RegistryFolder() + "/" + kFileName;
+}
+
+std::shared_ptr<const RegKey> LoadRegistry()
+{
+    Cache& cache = TheCache();
+    std::string path = RegistryFilePath();
+    std::lock_guard lock(cache.mutex);
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT)
+            ReportError("Settings file " + path + " cannot be read");
+        return std::make_shared<RegKey>();
+    }
+    if (cache.tree && cache.path == path && cache.identity == IdentityOf(st))
+        return cache.tree;
+
+    std::string text;
+    FileIdentity identity;
+    switch (ReadWholeFile(path, text, identity)) {
+    case ReadResult::Missing:
+        return std::make_shared<RegKey>();
+    case ReadResult::Failed:
+        ReportError("Settings file " + path + " cannot be read");
+        return std::make_shared<RegKey>();
+    case ReadResult::Ok:
+        break;
+    }
+    auto tree = std::make_shared<RegKey>();
+    ParseRegTree(text, *tree);
+    cache.path = path;
+    cache.identity = identity;
+    cache.tree = tree;
+    return tree;
+}
+
+bool CommitRegistry(const std::vector<RegChange>& changes)
+{
+    if (changes.empty())
+        return true;
+    std::lock_guard processLock(g_commitMutex);
+    std::string folder = RegistryFolder();
+    std::string path = folder + "/" + kFileName;
+    if (!MakeFolders(folder)) {
+        ReportError("Settings folder " + folder + " cannot be created");
+        return false;
+    }
+    Fd lockFd(open((folder + "/" + kLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (lockFd.get() < 0 || !LockExclusive(lockFd.get())) {
+        ReportError("Settings file " + path + " cannot be locked");
+        return false;
+    }
+
+    std::string text;
+    FileIdentity identity;
+    auto tree = std::make_shared<RegKey>();
+    ReadResult read = ReadWholeFile(path, text, identity);
+    if (read == ReadResult::Failed) {
+        // Writing now would replace settings we could not read.
+        ReportError("Settings file " + path + " cannot be read; changes not saved");
+        return false;
+    }
+    if (read == ReadResult::Ok)
+        ParseRegTree(text, *tree);
+    for (const RegChange& change : changes)
+        ApplyRegChange(*tree, change);
+
+    if (!ReplaceFile(folder, path, SerializeRegTree(*tree))) {
+        ReportError("Settings file " + path + " cannot be written; changes not saved");
+        return false;
+    }
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+        Cache& cache = TheCache();
+        std::lock_guard lock(cache.mutex);
+        cache.path = path;
+        cache.identity = IdentityOf(st);
+        cache.tree = tree;
+    }
+    return true;
+}
+
+void SetRegistryErrorSink(std::function<void(const std::string&)> sink)
+{
+    std::lock_guard lock(g_sinkMutex);
+    g_errorSink = std::move(sink);
+}
+
+} // namespace qm
