@@ -1,0 +1,62 @@
+#include "core/Vcltimer.h"
+
+#include <ctime>
+
+#include "core/Clock.h"
+#include "core/Kvttimer.h"
+
+double VclNowSeconds()
+{
+    const int64_t ms = qm::NowMilliseconds();
+    const time_t seconds = static_cast<time_t>(ms / 1000);
+    struct tm tm;
+    if (!localtime_r(&seconds, &tm))
+        return 0.0;
+    return MakeTimeMs(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                      static_cast<int>(ms % 1000));
+}
+
+double MakeTimeMs(int year, int month, int day, int hour, int minute, int second, int millisecond)
+{
+    return static_cast<double>(MakeTime(year, month, day, hour, minute, second)) + millisecond * 0.001;
+}
+
+void TVclIntervalTimer::Init()
+{
+    interval = -1.0;
+    due = 0.0;
+}
+
+void TVclIntervalTimer::Set(double seconds) { interval = seconds; }
+
+void TVclIntervalTimer::Start(double seconds)
+{
+    Set(seconds);
+    Arm();
+}
+
+void TVclIntervalTimer::Restart() { Arm(); }
+
+void TVclIntervalTimer::Expire() { due = VclNowSeconds(); }
+
+void TVclIntervalTimer::Arm()
+{
+    if (interval >= 0)
+        due = VclNowSeconds() + interval;
+}
+
+bool TVclIntervalTimer::IsDue() const
+{
+    if (interval < 0)
+        return false;
+    const double now = VclNowSeconds();
+    return now >= due || due - interval > now;
+}
+
+bool TVclIntervalTimer::CheckDue()
+{
+    if (!IsDue())
+        return false;
+    Arm();
+    return true;
+}
