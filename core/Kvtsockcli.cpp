@@ -1,0 +1,922 @@
+#include "core/Kvtsockcli.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <sys/socket.h>
+
+#include <openssl/err.h>
+
+#include "core/Clock.h"
+#include "core/Kvtframe.h"
+#include "core/Kvtsslsock.h"
+
+namespace {
+
+int64_t Now()
+{
+    return qm::NowSeconds();
+}
+
+}  // namespace
+
+void KvtSockCli::IntervalTimer::Start(int64_t seconds)
+{
+    interval_ = seconds;
+    Restart();
+}
+
+void KvtSockCli::IntervalTimer::Restart()
+{
+    if (interval_ >= 0)
+        due_ = Now() + interval_;
+}
+
+bool KvtSockCli::IntervalTimer::ClockJumped() const
+{
+    int64_t now = Now();
+    return interval_ >= 0 && (now < due_ - interval_ || now >= due_ + interval_);
+}
+
+bool KvtSockCli::IntervalTimer::CheckDue()
+{
+    int64_t now = Now();
+    if (interval_ < 0 || !(now >= due_ || now < due_ - interval_))
+        return false;
+    Restart();
+    return true;
+}
+
+KvtSockCli::KvtSockCli()
+{
+    Reset(true, SOCK_STREAM);
+}
+
+KvtSockCli::KvtSockCli(bool tlsOn) : KvtSockCli()
+{
+    if (tlsOn)
+        EnableSsl(true);
+}
+
+KvtSockCli::~KvtSockCli()
+{
+    if (ssl_ != nullptr)
+        SslFree(ssl_);
+    if (ownsCtx_)
+        SslFreeCtx(ctx_);
+}
+
+void KvtSockCli::Reset(bool resetSocket, int socketType)
+{
+    if (ssl_ != nullptr)
+        SslFree(ssl_);
+    ssl_ = nullptr;
+    if (ownsCtx_)
+        SslFreeCtx(ctx_);
+    ownsCtx_ = false;
+    ctx_ = nullptr;
+    tlsOn_ = false;
+    peerName_.clear();
+    peerCertCheck_ = nullptr;
+    events_ = KvtSockCliEvents{};
+
+    recvBufferSize_ = kDefaultRecvBufferSize;
+    framed_ = 1;
+    frameEncoding_ = kFrameBinary;
+    AllocateRecvBuffer();
+    DropQueues();
+    sockSendBuf_ = sockRecvBuf_ = 0;
+
+    loginTimeoutOn_ = false;
+    loggedIn_ = false;
+    loginTimeout_ = 10;
+    connectTime_ = 0;
+    heartbeatSendOn_ = true;
+    heartbeatTimeoutOn_ = true;
+    heartbeatInterval_ = 30;
+    heartbeatTimeout_ = 60;
+    heartbeatSendTimer_.Start(heartbeatInterval_);
+    heartbeatRecvTimer_.Start(heartbeatTimeout_);
+
+    connectionWanted_ = false;
+    reconnectArmed_ = false;
+    autoReconnect_ = false;
+    reconnectTimer_.Start(kReconnectSeconds);
+    hostName_.clear();
+    hostLookup_.Cancel();
+
+    if (resetSocket)
+        sock_ = kInvalidSocket;
+    requestedLocalAddress_ = remoteAddress_ = localAddress_ = peerAddress_ = acceptedFromAddress_ = 0;
+    requestedLocalPort_ = remotePort_ = localPort_ = peerPort_ = acceptedFromPort_ = 0;
+    connectFlags_ = 0;
+    selectRounds_ = kDefaultSelectRounds;
+    state_ = kSockStateClosed;
+    writable_ = false;
+    socketType_ = socketType;
+    bytesSent_ = bytesReceived_ = 0;
+    lastSendTime_ = lastReceiveTime_ = connectedTime_ = closedTime_ = closingStartedTime_ = 0;
+    ++generation_;
+}
+
+void KvtSockCli::SetSsl(bool on, SSL_CTX* ctx)
+{
+    if (on && !tlsOn_) {
+        ownsCtx_ = ctx == nullptr;
+        ctx_ = ctx != nullptr ? ctx : SslNewClientCtx();
+        tlsOn_ = true;
+    } else if (!on && tlsOn_) {
+        if (ownsCtx_)
+            SslFreeCtx(ctx_);
+        ownsCtx_ = false;
+        ctx_ = nullptr;
+        tlsOn_ = false;
+    }
+}
+
+void KvtSockCli::SetSslOptions(uint64_t options)
+{
+    if (ctx_ != nullptr)
+        SslCtxSetOptions(ctx_, options);
+}
+
+void KvtSockCli::ClearSslOptions(uint64_t options)
+{
+    if (ctx_ != nullptr)
+        SslCtxClearOptions(ctx_, options);
+}
+
+void KvtSockCli::SetPeerName(const char* name)
+{
+    peerName_ = name ? name : "";
+}
+
+void KvtSockCli::SetFramed(uint8_t framed)
+{
+    framed_ = framed;
+    AllocateRecvBuffer();
+}
+
+void KvtSockCli::SetRecvBufferSize(int32_t bytes)
+{
+    if (bytes <= 0 || bytes == recvBufferSize_)
+        return;
+    recvBufferSize_ = bytes;
+    AllocateRecvBuffer();
+}
+
+void KvtSockCli::AllocateRecvBuffer()
+{
+    int32_t size = framed_ ? std::max(recvBufferSize_, kMinFramedRecvBuffer) : recvBufferSize_;
+    if (static_cast<size_t>(size) == recvBuf_.size())
+        return;
+    recvBuf_.assign(static_cast<size_t>(size), 0);
+    recvFill_ = 0;
+    ++generation_;
+}
+
+void KvtSockCli::SetLoginTimeout(bool on, int32_t seconds)
+{
+    loginTimeoutOn_ = on;
+    loginTimeout_ = seconds;
+}
+
+void KvtSockCli::SetHeartbeat(bool on, uint32_t seconds)
+{
+    heartbeatSendOn_ = on;
+    heartbeatInterval_ = seconds;
+    heartbeatSendTimer_.Start(seconds);
+}
+
+void KvtSockCli::SetHeartbeatTimeout(bool on, int32_t seconds)
+{
+    heartbeatTimeoutOn_ = on;
+    heartbeatTimeout_ = seconds;
+    heartbeatRecvTimer_.Start(seconds);
+}
+
+void KvtSockCli::SetState(uint8_t state)
+{
+    if (state_ == state)
+        return;
+    state_ = state;
+    if (events_.OnStateChange)
+        events_.OnStateChange(sock_, state);
+}
+
+void KvtSockCli::Report(int level, const char* format, ...)
+{
+    char text[1000];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (level == 0 && events_.OnDebug)
+        events_.OnDebug(sock_, text);
+    if (events_.OnLog)
+        events_.OnLog(sock_, level, text);
+}
+
+int32_t KvtSockCli::SocketFailure(int32_t wsaError)
+{
+    if (wsaError == kWsaWouldBlock) {
+        if (events_.OnWouldBlock)
+            events_.OnWouldBlock(sock_);
+        return kSockWouldBlock;
+    }
+    uint8_t previous = state_;
+    SetState(kSockStateError);
+    int32_t code = SockResultCode(wsaError);
+    if (events_.OnError)
+        events_.OnError(sock_, code);
+    Report(1, "Socket Error (from status %d)%.100s (%d)!", previous, ", now close it", code);
+    if (code == SockResultCode(kWsaNotConnected))
+        Close();
+    return code;
+}
+
+int32_t KvtSockCli::TlsFailure(int result, int32_t wsaError)
+{
+    int kind = SslGetError(ssl_, result);
+    if (kind == kSslWantRead || kind == kSslWantWrite) {
+        if (events_.OnWouldBlock)
+            events_.OnWouldBlock(sock_);
+        return kSockWouldBlock;
+    }
+    uint8_t previous = state_;
+    SetState(kSockStateTlsError);
+    int32_t code;
+    if (kind == kSslZeroReturn)
+        code = kSockPeerClosed;
+    else if (kind == kSslSyscall && wsaError != 0)
+        code = kSockTlsSyscallBase - wsaError;
+    else
+        code = kSockTlsBase - kind;
+    if (events_.OnError)
+        events_.OnError(sock_, code);
+    Report(1, "SSL Socket Error (%d>)Failed (%d)!", previous, code);
+    return code;
+}
+
+void KvtSockCli::DropQueues()
+{
+    sendQueue_.clear();
+    sendHead_ = 0;
+    pendingTlsWrite_.clear();
+    recvFill_ = 0;
+}
+
+int32_t KvtSockCli::ConnectAddr(uint32_t remoteAddress, uint16_t remotePort, uint32_t localAddress,
+                                uint16_t localPort, int32_t flags)
+{
+    // A connect over a live socket replaces it rather than leaking it.
+    if (sock_ != kInvalidSocket)
+        Close();
+    sock_ = KvtRawSock::TcpSocket();
+    if (sock_ == kInvalidSocket)
+        return SocketFailure(KvtRawSock::LastError());
+    ++generation_;
+    bool ok = (sockRecvBuf_ == 0 || KvtRawSock::SetRecvBuffer(sock_, static_cast<int>(sockRecvBuf_)) == 0) &&
+              (sockSendBuf_ == 0 || KvtRawSock::SetSendBuffer(sock_, static_cast<int>(sockSendBuf_)) == 0) &&
+              KvtRawSock::SetNonBlocking(sock_, true) == 0 && KvtRawSock::SetKeepAlive(sock_, true) == 0 &&
+              KvtRawSock::SetLinger(sock_, true, 0) == 0 &&
+              (!(flags & kSockFlagReuseAddr) || KvtRawSock::SetReuseAddr(sock_, true) == 0) &&
+              (!(flags & kSockFlagNoDelay) || KvtRawSock::SetNoDelay(sock_, true) == 0) &&
+              ((localAddress == 0 && localPort == 0) || KvtRawSock::Bind(sock_, localAddress, localPort) == 0);
+    if (!ok)
+        return SocketFailure(KvtRawSock::LastError());
+    requestedLocalAddress_ = localAddress;
+    requestedLocalPort_ = localPort;
+    connectFlags_ = flags;
+    SetState(kSockStateCreated);
+
+    if (KvtRawSock::Connect(sock_, remoteAddress, remotePort) != 0) {
+        int32_t code = SocketFailure(KvtRawSock::LastError());
+        if (code != kSockWouldBlock)
+            return code;
+    }
+    remoteAddress_ = remoteAddress;
+    remotePort_ = remotePort;
+    writable_ = false;
+    DropQueues();
+
+    SetState(kSockStateConnecting);
+    connectionWanted_ = true;
+    reconnectArmed_ = true;
+    bytesSent_ = bytesReceived_ = 0;
+    lastSendTime_ = lastReceiveTime_ = connectedTime_ = closedTime_ = closingStartedTime_ = 0;
+    heartbeatSendTimer_.Restart();
+    heartbeatRecvTimer_.Restart();
+    connectTime_ = Now();
+    return 0;
+}
+
+int32_t KvtSockCli::ConnectIp(uint32_t address, uint16_t port, int32_t flags)
+{
+    hostName_.clear();
+    hostLookup_.Cancel();
+    return ConnectAddr(address, port, 0, 0, flags);
+}
+
+int32_t KvtSockCli::ConnectHost(const char* hostName, uint16_t port, int32_t flags)
+{
+    hostName_.assign(hostName ? hostName : "", 0, 127);
+    hostLookup_.Cancel();
+    remotePort_ = port;
+    connectFlags_ = flags;
+    uint32_t address = TextToIp(hostName_.c_str());
+    if (address != kNoAddress)
+        return ConnectAddr(address, port, 0, 0, flags);
+    requestedLocalAddress_ = 0;
+    requestedLocalPort_ = 0;
+    connectionWanted_ = true;
+    reconnectArmed_ = true;
+    hostLookup_.Start(hostName_.c_str());
+    return 0;
+}
+
+int32_t KvtSockCli::Disconnect()
+{
+    connectionWanted_ = false;
+    hostLookup_.Cancel();
+    return GracefulClose();
+}
+
+int32_t KvtSockCli::GracefulClose()
+{
+    if (sock_ == kInvalidSocket || state_ == kSockStateClosed)
+        return -1;
+    writable_ = false;
+    if (ssl_ != nullptr) {
+        SslFree(ssl_);
+        ssl_ = nullptr;
+    }
+    KvtRawSock::Shutdown(sock_, SHUT_WR);
+    SetState(kSockStateClosing);
+    closingStartedTime_ = Now();
+    return 0;
+}
+
+int32_t KvtSockCli::Close()
+{
+    int32_t code = 0;
+    if (ssl_ != nullptr) {
+        SslFree(ssl_);
+        ssl_ = nullptr;
+    }
+    if (sock_ != kInvalidSocket && KvtRawSock::Close(sock_) != 0)
+        code = SockResultCode(KvtRawSock::LastError());
+    DropQueues();
+    ++generation_;
+    SetState(kSockStateClosed);
+    sock_ = kInvalidSocket;
+    return code;
+}
+
+void KvtSockCli::ForcedClose()
+{
+    if (sock_ != kInvalidSocket) {
+        KvtRawSock::Recv(sock_, recvBuf_.data(), static_cast<int32_t>(recvBuf_.size()));
+        KvtRawSock::Close(sock_);
+    }
+    if (ssl_ != nullptr) {
+        SslFree(ssl_);
+        ssl_ = nullptr;
+    }
+    DropQueues();
+    ++generation_;
+    SetState(kSockStateClosed);
+    closedTime_ = Now();
+    if (events_.OnClosed)
+        events_.OnClosed(sock_);
+    sock_ = kInvalidSocket;
+}
+
+void KvtSockCli::StartAccepted(int sock, uint32_t peerAddress, uint16_t peerPort)
+{
+    sock_ = sock;
+    ++generation_;
+    remoteAddress_ = peerAddress_ = acceptedFromAddress_ = peerAddress;
+    remotePort_ = peerPort_ = acceptedFromPort_ = peerPort;
+    KvtRawSock::GetSockName(sock, &localAddress_, &localPort_);
+    writable_ = false;
+    DropQueues();
+    connectTime_ = Now();
+    heartbeatSendTimer_.Restart();
+    heartbeatRecvTimer_.Restart();
+    if (!tlsOn_) {
+        SetState(kSockStateConnecting);
+        return;
+    }
+    ssl_ = SslNewOnSocket(ctx_, sock);
+    if (ssl_ == nullptr) {
+        Report(1, "SSL setup failed for an accepted connection!");
+        SetState(kSockStateTlsError);
+        return;
+    }
+    SSL_set_accept_state(ssl_);
+    SetState(kSockStateTlsAccepting);
+}
+
+void KvtSockCli::Poll()
+{
+    if (state_ == kSockStateTlsError || state_ == kSockStateError)
+        GracefulClose();
+    if (state_ != kSockStateClosed && state_ != kSockStateTlsError && state_ != kSockStateError) {
+        PollSocket();
+        CheckTlsPending();
+        FlushSendQueue();
+        CheckHeartbeat();
+        CheckLoginTimeout();
+        CheckClosing();
+    }
+    CheckHostLookup();
+    if (autoReconnect_)
+        CheckReconnect();
+}
+
+void KvtSockCli::PollSocket()
+{
+    bool readable = false;
+    bool writable = false;
+    bool error = false;
+    for (int round = 0; round < selectRounds_; ++round) {
+        if (state_ == kSockStateClosed || state_ == kSockStateTlsError || state_ == kSockStateError)
+            break;
+        int ready = KvtRawSock::SelectOne(sock_, &readable, &writable, &error);
+        // Nothing (more) to read: further rounds would only repeat the select.
+        if (ready <= 0)
+            break;
+        int32_t eventError = 0;
+        if (state_ == kSockStateConnecting) {
+            // A failed non-blocking connect shows as ready; its reason waits in SO_ERROR.
+            eventError = KvtRawSock::GetSocketError(sock_);
+            if (eventError != 0) {
+                readable = writable = false;
+                error = true;
+            }
+        }
+        if (readable)
+            ReadableStep();
+        WritableStep(writable);
+        if (error)
+            ErrorEventStep(eventError != 0 ? eventError : KvtRawSock::GetSocketError(sock_));
+        if (!(readable && state_ == kSockStateConnected))
+            break;
+    }
+    if (readable && events_.OnReadable)
+        events_.OnReadable(sock_);
+}
+
+void KvtSockCli::ReadableStep()
+{
+    switch (state_) {
+    case kSockStateTlsConnecting:
+        TlsHandshakeStep(false);
+        return;
+    case kSockStateTlsAccepting:
+        TlsHandshakeStep(true);
+        return;
+    case kSockStateClosing:
+        ForcedClose();
+        return;
+    case kSockStateConnected:
+        break;
+    default:
+        return;
+    }
+    int32_t result = ReadSome();
+    if (result == kSockWouldBlock)
+        return;
+    if (result > 0) {
+        recvFill_ += result;
+        bytesReceived_ += result;
+        lastReceiveTime_ = Now();
+        heartbeatRecvTimer_.Restart();
+        if (framed_)
+            DeliverFramed();
+        else
+            DeliverRaw();
+        return;
+    }
+    Report(0, "Remote disconnected (%d)!", result);
+    GracefulClose();
+    if (events_.OnRemoteDisconnect)
+        events_.OnRemoteDisconnect(sock_);
+}
+
+// Bytes read (> 0), kSockWouldBlock, or the code that ends the connection.
+int32_t KvtSockCli::ReadSome()
+{
+    int32_t room = static_cast<int32_t>(recvBuf_.size()) - recvFill_;
+    // A full buffer can take nothing more; a message that does not fit never completes.
+    if (room <= 0)
+        return kSockPeerClosed;
+    uint8_t* free = recvBuf_.data() + recvFill_;
+    if (ssl_ != nullptr) {
+        int result = SslReadBytes(ssl_, free, room);
+        if (result > 0)
+            return result;
+        return TlsFailure(result, KvtRawSock::LastError());
+    }
+    int32_t result = KvtRawSock::Recv(sock_, free, room);
+    if (result > 0)
+        return result;
+    if (result == 0)
+        return kSockPeerClosed;
+    return SocketFailure(KvtRawSock::LastError());
+}
+
+void KvtSockCli::DeliverFramed()
+{
+    uint32_t generation = generation_;
+    int32_t consumed = 0;
+    while (state_ == kSockStateConnected && generation == generation_) {
+        qm::Frame frame;
+        uint32_t claimed = 0;
+        bool complete = qm::ParseFrame(recvBuf_.data() + consumed, static_cast<size_t>(recvFill_ - consumed),
+                                       frameEncoding_, &frame, &claimed);
+        if (!complete && claimed > recvBuf_.size()) {
+            RefuseOversizeFrame(claimed);
+            return;
+        }
+        if (!complete)
+            break;
+        consumed += static_cast<int32_t>(frame.size);
+        if (frame.type == kHeartbeatMsgType) {
+            if (frame.id == 0)
+                heartbeatRecvTimer_.Restart();
+            continue;
+        }
+        if (events_.OnMsgReceived)
+            events_.OnMsgReceived(sock_, frame.id, frame.type, frame.payload, frame.payloadLength);
+    }
+    if (generation == generation_)
+        KeepUnconsumed(consumed);
+}
+
+void KvtSockCli::DeliverRaw()
+{
+    uint32_t generation = generation_;
+    int32_t consumed = recvFill_;
+    if (events_.OnRawReceived)
+        consumed = std::clamp(events_.OnRawReceived(sock_, recvBuf_.data(), recvFill_), 0, recvFill_);
+    if (generation == generation_)
+        KeepUnconsumed(consumed);
+}
+
+void KvtSockCli::KeepUnconsumed(int32_t consumed)
+{
+    if (consumed <= 0)
+        return;
+    int32_t rest = recvFill_ - consumed;
+    if (rest > 0)
+        memmove(recvBuf_.data(), recvBuf_.data() + consumed, static_cast<size_t>(rest));
+    recvFill_ = rest;
+}
+
+// A frame whose fields claim more than the receive buffer holds can never
+// complete; waiting for it would only stall the link until the buffer fills.
+void KvtSockCli::RefuseOversizeFrame(uint32_t claimed)
+{
+    Report(1, "Message of %u bytes exceeds the receive buffer (%d bytes)!", claimed,
+           static_cast<int32_t>(recvBuf_.size()));
+    recvFill_ = 0;
+    SocketFailure(kWsaMsgSize);
+}
+
+void KvtSockCli::WritableStep(bool writable)
+{
+    if (writable == writable_)
+        return;
+    writable_ = writable;
+    if (!writable || state_ != kSockStateConnecting)
+        return;
+    KvtRawSock::GetSockName(sock_, &localAddress_, &localPort_);
+    KvtRawSock::GetPeerName(sock_, &peerAddress_, &peerPort_);
+    if (tlsOn_)
+        StartTlsConnect();
+    else
+        EnterConnected();
+}
+
+void KvtSockCli::ErrorEventStep(int32_t wsaError)
+{
+    uint8_t previous = state_;
+    if (state_ == kSockStateConnecting || state_ == kSockStateClosing)
+        SetState(kSockStateError);
+    else if (state_ == kSockStateTlsConnecting || state_ == kSockStateTlsAccepting)
+        SetState(kSockStateTlsError);
+    int32_t code = SockResultCode(wsaError);
+    if (events_.OnError)
+        events_.OnError(sock_, code);
+    if (state_ == kSockStateError) {
+        Report(1, "Error from Event (from status %d), now close it (%d)!", previous, code);
+        Close();
+    } else {
+        Report(0, "Error from Event (from status %d), now disconnect (%d)!", previous, code);
+        GracefulClose();
+    }
+}
+
+void KvtSockCli::StartTlsConnect()
+{
+    ssl_ = SslNewOnSocket(ctx_, sock_);
+    const char* name = !peerName_.empty() ? peerName_.c_str()
+                       : !hostName_.empty() && TextToIp(hostName_.c_str()) == kNoAddress ? hostName_.c_str()
+                                                                                          : IpToText(remoteAddress_);
+    if (ssl_ == nullptr || SslSetPeerName(ssl_, name) != 0) {
+        Report(1, "SSL setup failed (%.100s)!", ctx_ == nullptr ? "no TLS context" : name);
+        SetState(kSockStateTlsError);
+        return;
+    }
+    SSL_set_connect_state(ssl_);
+    TlsHandshakeStep(false);
+}
+
+void KvtSockCli::TlsHandshakeStep(bool accepting)
+{
+    int result = accepting ? SslAccept(ssl_) : SslConnect(ssl_);
+    if (result == 0) {
+        if (accepting || PeerCertAccepted())
+            EnterConnected();
+        return;
+    }
+    int kind = SslGetError(ssl_, result);
+    if (kind == kSslWantRead || kind == kSslWantWrite) {
+        SetState(accepting ? kSockStateTlsAccepting : kSockStateTlsConnecting);
+        if (events_.OnWouldBlock)
+            events_.OnWouldBlock(sock_);
+        return;
+    }
+    long verify = SSL_get_verify_result(ssl_);
+    unsigned long reason = ERR_peek_last_error();
+    char why[256];
+    if (!accepting && verify != X509_V_OK)
+        snprintf(why, sizeof why, "certificate: %s", SslVerifyResultText(ssl_));
+    else
+        ERR_error_string_n(reason, why, sizeof why);
+    SetState(kSockStateTlsError);
+    int32_t code = kSockTlsBase - kind;
+    if (events_.OnError)
+        events_.OnError(sock_, code);
+    Report(1, "SSL handshake failed (%d), %.200s!", code, reason || verify != X509_V_OK ? why : "no reason given");
+}
+
+bool KvtSockCli::PeerCertAccepted()
+{
+    if (!peerCertCheck_)
+        return true;
+    X509* cert = SSL_get1_peer_certificate(ssl_);
+    bool accepted = cert != nullptr && peerCertCheck_(cert);
+    X509_free(cert);
+    if (accepted)
+        return true;
+    SetState(kSockStateTlsError);
+    int32_t code = kSockTlsBase - SSL_ERROR_SSL;
+    if (events_.OnError)
+        events_.OnError(sock_, code);
+    Report(1, "SSL peer certificate rejected (%d)!", code);
+    return false;
+}
+
+void KvtSockCli::EnterConnected()
+{
+    SetState(kSockStateConnected);
+    connectedTime_ = Now();
+    if (events_.OnConnected)
+        events_.OnConnected(sock_);
+    heartbeatSendTimer_.Restart();
+    heartbeatRecvTimer_.Restart();
+    if (heartbeatSendOn_)
+        SendMsg(0, kHeartbeatMsgType, nullptr, 0);
+    connectTime_ = Now();
+}
+
+int32_t KvtSockCli::SendMsg(uint16_t id, uint8_t type, const void* payload, int32_t length)
+{
+    if (!framed_ || state_ != kSockStateConnected || length < 0 || (length > 0 && payload == nullptr))
+        return -1;
+    const uint8_t* bytes = static_cast<const uint8_t*>(payload);
+    size_t start = sendQueue_.size();
+    try {
+        if (qm::AppendFrame(&sendQueue_, frameEncoding_, id, type, bytes, length) != 0)
+            return -1;
+    } catch (const std::bad_alloc&) {
+        sendQueue_.resize(start);
+        return -1;
+    }
+    FlushSendQueue();
+    if (events_.OnMsgSent)
+        events_.OnMsgSent(sock_, id, type, bytes, length);
+    return 0;
+}
+
+int32_t KvtSockCli::SendRaw(const void* bytes, int32_t length)
+{
+    if (framed_ || state_ != kSockStateConnected || length < 0 || (length > 0 && bytes == nullptr))
+        return -1;
+    const uint8_t* data = static_cast<const uint8_t*>(bytes);
+    if (QueueBytes(data, length) != 0)
+        return -1;
+    FlushSendQueue();
+    if (events_.OnRawQueued) {
+        int32_t result = events_.OnRawQueued(sock_, data, length);
+        if (result < 0)
+            return result;
+    }
+    return 0;
+}
+
+int32_t KvtSockCli::QueueBytes(const uint8_t* bytes, int32_t length)
+{
+    try {
+        sendQueue_.insert(sendQueue_.end(), bytes, bytes + length);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    return 0;
+}
+
+int32_t KvtSockCli::FlushSendQueue()
+{
+    if (state_ != kSockStateConnected || !writable_ || SendQueueLength() == 0)
+        return 0;
+    if (ssl_ != nullptr) {
+        // A write that TLS asks to repeat must be repeated with the same bytes.
+        bool retry = !pendingTlsWrite_.empty();
+        const uint8_t* data = retry ? pendingTlsWrite_.data() : sendQueue_.data() + sendHead_;
+        int length = retry ? static_cast<int>(pendingTlsWrite_.size()) : SendQueueLength();
+        int result = SslWriteBytes(ssl_, data, length);
+        if (result > 0) {
+            pendingTlsWrite_.clear();
+            ConsumeSent(result);
+            return 0;
+        }
+        int32_t wsaError = KvtRawSock::LastError();
+        if (!retry)
+            pendingTlsWrite_.assign(data, data + length);
+        int32_t code = TlsFailure(result, wsaError);
+        if (code != kSockWouldBlock)
+            pendingTlsWrite_.clear();
+        return code;
+    }
+    int32_t result = KvtRawSock::Send(sock_, sendQueue_.data() + sendHead_, SendQueueLength());
+    if (result < 0)
+        return SocketFailure(KvtRawSock::LastError());
+    ConsumeSent(result);
+    return 0;
+}
+
+void KvtSockCli::ConsumeSent(int32_t sent)
+{
+    sendHead_ += static_cast<size_t>(sent);
+    if (sendHead_ == sendQueue_.size()) {
+        sendQueue_.clear();
+        sendHead_ = 0;
+    } else if (sendHead_ > sendQueue_.size() / 2) {
+        sendQueue_.erase(sendQueue_.begin(), sendQueue_.begin() + static_cast<ptrdiff_t>(sendHead_));
+        sendHead_ = 0;
+    }
+    bytesSent_ += sent;
+    lastSendTime_ = Now();
+    heartbeatSendTimer_.Restart();
+}
+
+void KvtSockCli::CheckTlsPending()
+{
+    if (ssl_ != nullptr && state_ == kSockStateConnected && SslPending(ssl_) > 0)
+        ReadableStep();
+}
+
+void KvtSockCli::CheckHeartbeat()
+{
+    if (state_ != kSockStateConnected || !framed_)
+        return;
+    if (heartbeatSendOn_) {
+        if (heartbeatSendTimer_.ClockJumped())
+            heartbeatSendTimer_.Restart();
+        if (heartbeatSendTimer_.CheckDue())
+            SendMsg(1, kHeartbeatMsgType, nullptr, 0);
+    }
+    if (heartbeatTimeoutOn_ && state_ == kSockStateConnected) {
+        if (heartbeatRecvTimer_.ClockJumped())
+            heartbeatRecvTimer_.Restart();
+        if (heartbeatRecvTimer_.CheckDue()) {
+            Report(0, "Heartbeat timeout disconnect!");
+            GracefulClose();
+        }
+    }
+}
+
+void KvtSockCli::CheckLoginTimeout()
+{
+    // A link already closing is left to the closing check: closing it again
+    // would restart its 5 s and it would never be forced shut.
+    if (!loginTimeoutOn_ || loggedIn_ || state_ == kSockStateClosed || state_ == kSockStateClosing)
+        return;
+    if (connectTime_ + loginTimeout_ < Now()) {
+        Report(0, "Login timeout disconnect!");
+        GracefulClose();
+    }
+}
+
+void KvtSockCli::CheckClosing()
+{
+    if (state_ == kSockStateClosing && Now() - closingStartedTime_ > kClosingSeconds)
+        ForcedClose();
+}
+
+void KvtSockCli::CheckHostLookup()
+{
+    qm::AsyncHostLookup::Status status = hostLookup_.Poll();
+    if (status == qm::AsyncHostLookup::Status::Idle || status == qm::AsyncHostLookup::Status::Pending)
+        return;
+    uint32_t address = hostLookup_.Address();
+    hostLookup_.Cancel();
+    if (!connectionWanted_)
+        return;
+    if (status == qm::AsyncHostLookup::Status::Failed) {
+        Report(1, "Host lookup failed (%.128s)!", hostName_.c_str());
+        if (events_.OnError)
+            events_.OnError(sock_, SockResultCode(kWsaHostNotFound));
+        return;
+    }
+    ConnectAddr(address, remotePort_, requestedLocalAddress_, requestedLocalPort_, connectFlags_);
+}
+
+void KvtSockCli::CheckReconnect()
+{
+    if (!connectionWanted_ || hostLookup_.Poll() == qm::AsyncHostLookup::Status::Pending)
+        return;
+    if (reconnectArmed_ && state_ == kSockStateClosed) {
+        reconnectArmed_ = false;
+        reconnectTimer_.Restart();
+    }
+    if (reconnectArmed_ || !reconnectTimer_.CheckDue())
+        return;
+    if (!hostName_.empty() && TextToIp(hostName_.c_str()) == kNoAddress) {
+        hostLookup_.Start(hostName_.c_str());
+        return;
+    }
+    ConnectAddr(remoteAddress_, remotePort_, requestedLocalAddress_, requestedLocalPort_, connectFlags_);
+}
+
+int KvtSockCli::GetPeerCertField(int nid, char* buffer, int size) const
+{
+    if (!tlsOn_ || ssl_ == nullptr)
+        return -1;
+    return SslPeerCertField(ssl_, nid, buffer, size);
+}
+
+int KvtSockCli::GetPeerCommonName(char* buffer, int size) const
+{
+    return GetPeerCertField(NID_commonName, buffer, size);
+}
+
+int KvtSockCli::GetPeerCountryName(char* buffer, int size) const
+{
+    return GetPeerCertField(NID_countryName, buffer, size);
+}
+
+int KvtSockCli::GetPeerStateOrProvinceName(char* buffer, int size) const
+{
+    return GetPeerCertField(NID_stateOrProvinceName, buffer, size);
+}
+
+int KvtSockCli::GetPeerLocalityName(char* buffer, int size) const
+{
+    return GetPeerCertField(NID_localityName, buffer, size);
+}
+
+int KvtSockCli::GetPeerOrganizationName(char* buffer, int size) const
+{
+    return GetPeerCertField(NID_organizationName, buffer, size);
+}
+
+int KvtSockCli::GetPeerOrganizationalUnitName(char* buffer, int size) const
+{
+    return GetPeerCertField(NID_organizationalUnitName, buffer, size);
+}
+
+int KvtSockCli::GetPeerEmailAddress(char* buffer, int size) const
+{
+    return GetPeerCertField(NID_pkcs9_emailAddress, buffer, size);
+}
+
+int KvtSockCli::GetCipherName(char* buffer, int size) const
+{
+    return ssl_ != nullptr ? SslCipherName(ssl_, buffer, size) : -1;
+}
+
+int KvtSockCli::GetCipherBits() const
+{
+    return ssl_ != nullptr ? SslCipherBits(ssl_) : 0;
+}
+
+int KvtSockCli::GetSslVersion(char* buffer, int size) const
+{
+    return ssl_ != nullptr ? SslVersionName(ssl_, buffer, size) : -1;
+}

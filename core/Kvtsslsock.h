@@ -1,0 +1,65 @@
+// TLS calls of the socket classes, one OpenSSL call each, and the trust
+// settings every client context is made with: the server chain is verified
+// against the system store and the broker's CA file, at TLS 1.2 or newer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <openssl/ssl.h>
+
+// TLS error kinds (SSL_get_error) that the socket classes test.
+constexpr int kSslWantRead = SSL_ERROR_WANT_READ;
+constexpr int kSslWantWrite = SSL_ERROR_WANT_WRITE;
+constexpr int kSslSyscall = SSL_ERROR_SYSCALL;
+constexpr int kSslZeroReturn = SSL_ERROR_ZERO_RETURN;
+
+// Name of the setting that holds the path of the broker's CA file (PEM).
+constexpr const char* kBrokerCaFileSetting = "BrokerCaFile";
+// The broker CA file that new client contexts trust besides the system
+// store; empty for the system store only. The shell sets it at start from
+// the setting above.
+void SetBrokerCaFile(const char* path);
+std::string GetBrokerCaFile();
+
+// A client context that verifies the server: system store plus the broker
+// CA file, TLS 1.2 at least, a peer EOF read as a close. None when the
+// broker CA file is set but cannot be loaded.
+SSL_CTX* SslNewClientCtx();
+// A server context (TLS 1.2 at least); its certificate and key are loaded
+// by `SslCtxUseCertificateFile` / `SslCtxUsePrivateKeyFile`.
+SSL_CTX* SslNewServerCtx();
+void SslFreeCtx(SSL_CTX* ctx);
+// 0 when loaded (PEM files), -1 otherwise.
+int SslCtxUseCertificateFile(SSL_CTX* ctx, const char* path);
+int SslCtxUsePrivateKeyFile(SSL_CTX* ctx, const char* path);
+
+SSL* SslNewOnSocket(SSL_CTX* ctx, int sock);
+void SslFree(SSL* ssl);
+// The name the server must prove: a DNS name (also sent as SNI) or a
+// literal IPv4/IPv6 address, checked against the certificate. 0 or -1.
+int SslSetPeerName(SSL* ssl, const char* name);
+
+long SslCtxSetMode(SSL_CTX* ctx, long mode);
+uint64_t SslCtxSetOptions(SSL_CTX* ctx, uint64_t options);
+uint64_t SslCtxClearOptions(SSL_CTX* ctx, uint64_t options);
+
+// 0 when the handshake is complete, -1 otherwise (ask `SslGetError`).
+int SslConnect(SSL* ssl);
+int SslAccept(SSL* ssl);
+int SslWriteBytes(SSL* ssl, const void* bytes, int length);
+int SslReadBytes(SSL* ssl, void* bytes, int length);
+int SslPeekBytes(SSL* ssl, void* bytes, int length);
+int SslPending(const SSL* ssl);
+int SslWant(const SSL* ssl);
+// The TLS error kind of a failed call whose result was `result`.
+int SslGetError(const SSL* ssl, int result);
+// Why the peer's certificate was not accepted ("ok" when it was).
+const char* SslVerifyResultText(const SSL* ssl);
+
+// Copies one subject field (by NID) of the peer certificate; 0, or -1 when
+// there is no peer certificate or no such field.
+int SslPeerCertField(SSL* ssl, int nid, char* buffer, int size);
+int SslCipherName(const SSL* ssl, char* buffer, int size);
+int SslCipherBits(const SSL* ssl);
+int SslVersionName(const SSL* ssl, char* buffer, int size);
