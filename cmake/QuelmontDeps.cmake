@@ -10,6 +10,8 @@ pkg_check_modules(OPENCC REQUIRED IMPORTED_TARGET opencc)
 if(QM_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
+  # Reference implementation the option model's test compares against.
+  pkg_check_modules(QUANTLIB REQUIRED IMPORTED_TARGET quantlib)
 endif()
 if(QM_BENCH)
   find_package(benchmark REQUIRED)
