@@ -1,0 +1,398 @@
+#include "platform/gui/Form.h"
+
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Guard.h"
+#include "platform/gui/Registry.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+
+namespace qm::gui {
+namespace {
+
+QPointer<QWidget>& MainFormRef()
+{
+    static QPointer<QWidget> form;
+    return form;
+}
+
+QPointer<QMdiArea>& MdiAreaRef()
+{
+    static QPointer<QMdiArea> area;
+    return area;
+}
+
+Form* FormOf(QWidget* widget)
+{
+    for (; widget; widget = widget->parentWidget())
+        if (auto* form = qobject_cast<Form*>(widget))
+            return form;
+    return nullptr;
+}
+
+// Gives each form the first look at the keys of its controls (the class
+// library's key preview). One filter on the application serves every form.
+// An ignored key travels up the parent chain as the same event object; it is
+// previewed only at the first widget that receives it.
+class KeyPreviewFilter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        auto* target = qobject_cast<QWidget*>(watched);
+        if (!target)
+            return false;
+        if (event == lastEvent_ && lastTarget_ && target != lastTarget_ && target->isAncestorOf(lastTarget_))
+            return false;
+        lastEvent_ = event;
+        lastTarget_ = target;
+        Form* form = FormOf(target);
+        return form && form->PreviewKey(event, target);
+    }
+
+private:
+    const QEvent* lastEvent_ = nullptr;
+    QPointer<QWidget> lastTarget_;
+};
+
+void InstallKeyPreview()
+{
+    static KeyPreviewFilter* filter = nullptr;
+    if (!filter && qApp) {
+        filter = new KeyPreviewFilter;
+        filter->setParent(qApp);
+        qApp->installEventFilter(filter);
+    }
+}
+
+QPoint CentreOn(const QRect& outer, const QSize& size)
+{
+    return QPoint(outer.x() + (outer.width() - size.width()) / 2, outer.y() + (outer.height() - size.height()) / 2);
+}
+
+}  // namespace
+
+void SetMainForm(QWidget* form) { MainFormRef() = form; }
+QWidget* MainForm() { return MainFormRef(); }
+
+void SetMdiArea(QMdiArea* area)
+{
+    MdiAreaRef() = area;
+    if (area)
+        QObject::connect(area, &QMdiArea::subWindowActivated, area, [](QMdiSubWindow* window) {
+            if (auto* form = window ? qobject_cast<Form*>(window->widget()) : nullptr)
+                detail::ChildActivated(form);
+        });
+}
+
+QMdiArea* MdiArea() { return MdiAreaRef(); }
+
+Form::Form(const FormOptions& options, QWidget* owner) : options_(options)
+{
+    InstallKeyPreview();
+    if (options_.style == FormStyle::MdiChild) {
+        detail::RegisterChild(this);
+        if (QMdiArea* area = MdiArea()) {
+            subWindow_ = new QMdiSubWindow;
+            subWindow_->setWidget(this);
+            area->addSubWindow(subWindow_);
+        }
+    } else if (QWidget* parent = owner ? owner : MainForm()) {
+        setParent(parent);
+    }
+    ApplyWindowFlags();
+    SetColor(color_);
+}
+
+Form::~Form()
+{
+    if (options_.style == FormStyle::MdiChild)
+        detail::UnregisterChild(this);
+}
+
+void Form::ApplyWindowFlags()
+{
+    Qt::WindowFlags flags;
+    if (options_.style == FormStyle::MdiChild && subWindow_)
+        flags = Qt::SubWindow;
+    else
+        flags = options_.style == FormStyle::Dialog ? Qt::Dialog : Qt::Window;
+    if (options_.style == FormStyle::StayOnTop)
+        flags |= Qt::WindowStaysOnTopHint;
+    if (options_.systemMenuOnly)
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint;
+    if (options_.border == BorderStyle::None || !captionBar_)
+        flags |= Qt::FramelessWindowHint;
+    if (options_.border == BorderStyle::Single)
+        flags |= Qt::MSWindowsFixedSizeDialogHint;
+    const bool wasVisible = Frame()->isVisible();
+    Frame()->setWindowFlags(flags);
+    if (wasVisible)
+        Frame()->show();
+}
+
+QWidget* Form::Frame() const
+{
+    return subWindow_ ? static_cast<QWidget*>(subWindow_) : const_cast<Form*>(this);
+}
+
+void Form::SetCaption(const QString& caption) { Frame()->setWindowTitle(caption); }
+QString Form::Caption() const { return Frame()->windowTitle(); }
+
+void Form::SetColor(TColor color)
+{
+    color_ = color;
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, ToQColor(color));
+    setPalette(palette);
+    setAutoFillBackground(true);
+}
+
+int Form::Left() const { return subWindow_ ? subWindow_->x() : frameGeometry().x(); }
+int Form::Top() const { return subWindow_ ? subWindow_->y() : frameGeometry().y(); }
+int Form::Width() const { return subWindow_ ? subWindow_->width() : frameGeometry().width(); }
+int Form::Height() const { return subWindow_ ? subWindow_->height() : frameGeometry().height(); }
+
+void Form::SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
+void Form::SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
+void Form::SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
+void Form::SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
+
+void Form::SetBounds(int left, int top, int width, int height)
+{
+    placed_ = true;  // explicit bounds win over the first-show placement
+    QWidget* frame = Frame();
+    const int extraWidth = Width() - ClientWidth();
+    const int extraHeight = Height() - ClientHeight();
+    frame->move(left, top);
+    if (subWindow_)
+        subWindow_->resize(std::max(width, 0), std::max(height, 0));
+    else
+        resize(std::max(width - extraWidth, 0), std::max(height - extraHeight, 0));
+}
+
+void Form::SetClientSize(int width, int height)
+{
+    const int extraWidth = Width() - ClientWidth();
+    const int extraHeight = Height() - ClientHeight();
+    if (subWindow_)
+        subWindow_->resize(width + extraWidth, height + extraHeight);
+    else
+        resize(width, height);
+}
+
+int32_t Form::WindowState() const
+{
+    if (Frame()->isMinimized())
+        return wsMinimized;
+    return Frame()->isMaximized() ? wsMaximized : wsNormal;
+}
+
+void Form::SetWindowState(int32_t state)
+{
+    QWidget* frame = Frame();
+    switch (state) {
+    case wsMinimized: frame->showMinimized(); break;
+    case wsMaximized: frame->showMaximized(); break;
+    default: frame->showNormal(); break;
+    }
+}
+
+void Form::SetCaptionBarVisible(bool visible)
+{
+    if (captionBar_ == visible)
+        return;
+    captionBar_ = visible;
+    ApplyWindowFlags();
+}
+
+void Form::Show()
+{
+    if (subWindow_)
+        subWindow_->show();
+    show();
+    BringToFront();
+}
+
+void Form::Hide() { Frame()->hide(); }
+
+bool Form::Visible() const { return Frame()->isVisible(); }
+
+void Form::BringToFront()
+{
+    Frame()->raise();
+    if (subWindow_ && MdiArea())
+        MdiArea()->setActiveSubWindow(subWindow_);
+}
+
+void Form::SetFocus()
+{
+    BringToFront();
+    activateWindow();
+    setFocus();
+}
+
+bool Form::Close()
+{
+    if (closing_)
+        return true;
+    closeRefused_ = false;
+    Frame()->close();
+    return !closeRefused_;
+}
+
+void Form::closeEvent(QCloseEvent* event)
+{
+    if (closing_) {
+        event->accept();
+        return;
+    }
+    bool canClose = true;
+    RunGuarded([&] { canClose = FormCloseQuery(); });
+    CloseAction action =
+        modal_ || options_.style == FormStyle::Dialog ? CloseAction::Hide : CloseAction::Free;
+    if (canClose)
+        RunGuarded([&] { FormClose(action); });
+    if (!canClose || action == CloseAction::None) {
+        closeRefused_ = true;
+        event->ignore();
+        return;
+    }
+    if (modal_)
+        EndModal(modalResult_ != mrNone ? modalResult_ : mrCancel);
+    if (action == CloseAction::Hide) {
+        // Ignored so that an MDI sub-window stays; the frame just hides.
+        event->ignore();
+        Frame()->hide();
+        return;
+    }
+    closing_ = true;
+    event->accept();
+    Frame()->hide();
+    Frame()->deleteLater();
+}
+
+int Form::ShowModal()
+{
+    modal_ = true;
+    modalResult_ = mrNone;
+    setWindowModality(Qt::ApplicationModal);
+    Show();
+    if (const auto& answer = CurrentDialogAnswers().modalForm) {
+        int result = mrNone;
+        RunGuarded([&] { result = answer(*this); });
+        if (modalResult_ == mrNone)
+            modalResult_ = result != mrNone ? result : mrCancel;
+    } else if (modalResult_ == mrNone) {
+        QEventLoop loop;
+        modalLoop_ = &loop;
+        loop.exec();
+        modalLoop_ = nullptr;
+    }
+    modal_ = false;
+    Frame()->hide();
+    setWindowModality(Qt::NonModal);
+    return modalResult_;
+}
+
+void Form::SetModalResult(int result)
+{
+    modalResult_ = result;
+    if (modal_ && result != mrNone)
+        EndModal(result);
+}
+
+void Form::EndModal(int result)
+{
+    modalResult_ = result;
+    if (modalLoop_)
+        modalLoop_->quit();
+}
+
+void Form::SetButtonResult(QAbstractButton* button, int result)
+{
+    connect(button, &QAbstractButton::clicked, this, [this, result] { SetModalResult(result); });
+}
+
+void Form::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!placed_)
+        PlaceOnFirstShow();
+    RunGuarded([this] { FormShow(); });
+}
+
+void Form::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    RunGuarded([this] { FormResize(); });
+}
+
+void Form::PlaceOnFirstShow()
+{
+    placed_ = true;
+    QRect outer;
+    switch (options_.position) {
+    case FormPosition::Default: return;
+    case FormPosition::MainFormCenter:
+        if (subWindow_ && MdiArea())
+            outer = MdiArea()->viewport()->rect();
+        else if (MainForm())
+            outer = MainForm()->frameGeometry();
+        break;
+    case FormPosition::OwnerFormCenter:
+        if (!subWindow_ && parentWidget())
+            outer = parentWidget()->window()->frameGeometry();
+        break;
+    case FormPosition::ScreenCenter:
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            outer = screen->availableGeometry();
+        break;
+    }
+    if (outer.isValid())
+        Frame()->move(CentreOn(outer, QSize(Width(), Height())));
+}
+
+bool Form::PreviewKey(QEvent* event, QWidget* target)
+{
+    auto* keyEvent = static_cast<QKeyEvent*>(event);
+    if (event->type() == QEvent::KeyRelease) {
+        const KeyCode key = KeyFromEvent(*keyEvent);
+        if (key.code != 0)
+            RunGuarded([&] { FormKeyUp(key); });
+        return false;
+    }
+    KeyCode key = KeyFromEvent(*keyEvent);
+    if (key.code != 0) {
+        RunGuarded([&] { FormKeyDown(key); });
+        if (key.code == 0)
+            return true;
+    }
+    if (!keyEvent->text().isEmpty()) {
+        char16_t ch = keyEvent->text().at(0).unicode();
+        RunGuarded([&] { FormKeyPress(ch); });
+        if (ch == 0)
+            return true;
+    }
+    const bool onButton = qobject_cast<QAbstractButton*>(target) != nullptr;
+    if (key.code == vk::Return && key.shift == 0 && !onButton && defaultButton_ &&
+        defaultButton_->isEnabled() && defaultButton_->isVisible()) {
+        defaultButton_->click();
+        return true;
+    }
+    if (key.code == vk::Escape && key.shift == 0 && cancelButton_ && cancelButton_->isEnabled()) {
+        cancelButton_->click();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace qm::gui

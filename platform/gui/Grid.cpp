@@ -1,0 +1,636 @@
+#include "platform/gui/Grid.h"
+
+#include "platform/gui/Guard.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+
+namespace qm::gui {
+
+namespace {
+
+constexpr int8_t kNoCheckBox = -1;
+
+struct CellData {
+    QString text;
+    TColor fontColor = clNone;
+    TColor background = clNone;
+    uint8_t fontStyle = 0;
+    int8_t check = kNoCheckBox;  // -1 none, 0 clear, 1 checked
+};
+
+// Draws selected cells as unselected while the grid hides its selection.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    GridDelegate(QObject* parent, const bool& selectionVisible)
+        : QStyledItemDelegate(parent), selectionVisible_(selectionVisible)
+    {
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        opt.state &= ~QStyle::State_HasFocus;
+        if (!selectionVisible_)
+            opt.state &= ~QStyle::State_Selected;
+        QStyledItemDelegate::paint(painter, opt, index);
+    }
+
+private:
+    const bool& selectionVisible_;
+};
+
+}  // namespace
+
+// Stores the cells row by row; every role is answered from the grid's
+// settings, so the model itself holds no policy.
+class GridModel : public QAbstractTableModel {
+public:
+    explicit GridModel(Grid* grid) : QAbstractTableModel(grid), grid_(grid) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : cols_; }
+
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    bool IsCell(const QModelIndex& index) const
+    {
+        return index.isValid() && index.model() == this && Contains(index.column(), index.row());
+    }
+    bool Contains(int col, int row) const { return row >= 0 && row < rowCount() && col >= 0 && col < cols_; }
+    CellData* At(int col, int row) { return Contains(col, row) ? &rows_[size_t(row)][size_t(col)] : nullptr; }
+    const CellData* At(int col, int row) const
+    {
+        return Contains(col, row) ? &rows_[size_t(row)][size_t(col)] : nullptr;
+    }
+    QString TextAt(int col, int row) const;
+
+    void SetRowCount(int rows);
+    void SetColCount(int cols);
+    void RemoveRows(int row, int count);
+    void CellChanged(int col, int row) { emit dataChanged(index(row, col), index(row, col)); }
+    void RowsChanged(int first, int last)
+    {
+        if (cols_ > 0 && first <= last)
+            emit dataChanged(index(first, 0), index(last, cols_ - 1));
+    }
+
+private:
+    Grid* grid_;
+    std::vector<std::vector<CellData>> rows_;
+    int cols_ = 0;
+};
+
+QString GridModel::TextAt(int col, int row) const
+{
+    if (grid_->OnGetCellText) {
+        std::optional<QString> text;
+        RunGuarded([&] { text = grid_->OnGetCellText(col, row); });
+        return text.value_or(QString());
+    }
+    const CellData* cell = At(col, row);
+    return cell ? cell->text : QString();
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const
+{
+    if (!IsCell(index))
+        return {};
+    const int col = index.column();
+    const int row = index.row();
+    switch (role) {
+    case Qt::DisplayRole: return TextAt(col, row);
+    case Qt::BackgroundRole: return QBrush(ToQColor(grid_->StyleOf(col, row).background));
+    case Qt::ForegroundRole: return QBrush(ToQColor(grid_->StyleOf(col, row).fontColor));
+    case Qt::FontRole: return grid_->FontOf(col, row);
+    case Qt::TextAlignmentRole: return QVariant::fromValue(grid_->AlignmentOf(col, row));
+    case Qt::CheckStateRole: {
+        const CellData* cell = At(col, row);
+        if (!cell || cell->check == kNoCheckBox)
+            return {};
+        return cell->check ? Qt::Checked : Qt::Unchecked;
+    }
+    case Qt::ToolTipRole: {
+        QString hint;
+        if (grid_->OnGridHint)
+            RunGuarded([&] { hint = grid_->OnGridHint(col, row); });
+        if (hint.isEmpty() && grid_->longTextHints_) {
+            const QString text = TextAt(col, row);
+            if (grid_->TextWidth(text, grid_->IsFixed(col, row)) > grid_->columnWidth(col))
+                hint = text;
+        }
+        return hint.isEmpty() ? QVariant() : QVariant(hint);
+    }
+    default: return {};
+    }
+}
+
+bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    CellData* cell = IsCell(index) ? At(index.column(), index.row()) : nullptr;
+    if (role != Qt::CheckStateRole || !cell || cell->check == kNoCheckBox)
+        return false;
+    const bool checked = value.toInt() == Qt::Checked;
+    cell->check = checked ? 1 : 0;
+    CellChanged(index.column(), index.row());
+    if (grid_->OnCheckBoxClick)
+        RunGuarded([&] { grid_->OnCheckBoxClick(index.column(), index.row(), checked); });
+    return true;
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
+{
+    if (!IsCell(index))
+        return Qt::NoItemFlags;
+    Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    if (!grid_->IsFixed(index.column(), index.row()))
+        result |= Qt::ItemIsSelectable;
+    const CellData* cell = At(index.column(), index.row());
+    if (cell && cell->check != kNoCheckBox)
+        result |= Qt::ItemIsUserCheckable;
+    return result;
+}
+
+void GridModel::SetRowCount(int rows)
+{
+    rows = std::max(rows, 0);
+    const int current = rowCount();
+    if (rows > current) {
+        beginInsertRows({}, current, rows - 1);
+        rows_.resize(size_t(rows), std::vector<CellData>(size_t(cols_)));
+        endInsertRows();
+    } else if (rows < current) {
+        beginRemoveRows({}, rows, current - 1);
+        rows_.resize(size_t(rows));
+        endRemoveRows();
+    }
+}
+
+void GridModel::SetColCount(int cols)
+{
+    cols = std::max(cols, 0);
+    if (cols > cols_) {
+        beginInsertColumns({}, cols_, cols - 1);
+        cols_ = cols;
+        for (auto& row : rows_)
+            row.resize(size_t(cols));
+        endInsertColumns();
+    } else if (cols < cols_) {
+        beginRemoveColumns({}, cols, cols_ - 1);
+        cols_ = cols;
+        for (auto& row : rows_)
+            row.resize(size_t(cols));
+        endRemoveColumns();
+    }
+}
+
+void GridModel::RemoveRows(int row, int count)
+{
+    row = std::max(row, 0);
+    count = std::min(count, rowCount() - row);
+    if (count <= 0)
+        return;
+    beginRemoveRows({}, row, row + count - 1);
+    rows_.erase(rows_.begin() + row, rows_.begin() + row + count);
+    endRemoveRows();
+}
+
+Grid::Grid(QWidget* parent) : QTableView(parent), model_(new GridModel(this))
+{
+    setModel(model_);
+    setItemDelegate(new GridDelegate(this, selectionVisible_));
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->setMinimumSectionSize(0);
+    setEditTriggers(NoEditTriggers);
+    setSelectionBehavior(SelectItems);
+    setSelectionMode(SingleSelection);
+    setWordWrap(false);
+    fixedFont_ = font();
+    ApplyPalette();
+    connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (OnClickCell)
+            RunGuarded([&] { OnClickCell(index.column(), index.row()); });
+    });
+    connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (OnDblClickCell)
+            RunGuarded([&] { OnDblClickCell(index.column(), index.row()); });
+    });
+}
+
+Grid::~Grid() = default;
+
+QAbstractItemModel* Grid::Model() const { return model_; }
+
+int Grid::RowCount() const { return model_->rowCount(); }
+void Grid::SetRowCount(int rows) { model_->SetRowCount(rows); }
+int Grid::ColCount() const { return model_->columnCount(); }
+void Grid::SetColCount(int cols) { model_->SetColCount(cols); }
+
+void Grid::SetFixedRows(int rows)
+{
+    fixedRows_ = std::max(rows, 0);
+    RepaintAll();
+}
+
+void Grid::SetFixedCols(int cols)
+{
+    fixedCols_ = std::max(cols, 0);
+    RepaintAll();
+}
+
+void Grid::RemoveRows(int row, int count) { model_->RemoveRows(row, count); }
+
+QString Grid::Cell(int col, int row) const { return model_->TextAt(col, row); }
+
+void Grid::SetCell(int col, int row, const QString& text)
+{
+    CellData* cell = model_->At(col, row);
+    if (!cell || cell->text == text)
+        return;
+    cell->text = text;
+    model_->CellChanged(col, row);
+}
+
+void Grid::ClearRows(int row, int count)
+{
+    const int last = std::min(row + count, RowCount()) - 1;
+    for (int r = std::max(row, 0); r <= last; ++r)
+        for (int c = 0; c < ColCount(); ++c)
+            *model_->At(c, r) = CellData{};
+    model_->RowsChanged(std::max(row, 0), last);
+}
+
+void Grid::RepaintCell(int col, int row)
+{
+    if (model_->Contains(col, row))
+        model_->CellChanged(col, row);
+}
+
+void Grid::RepaintRow(int row)
+{
+    if (row >= 0 && row < RowCount())
+        model_->RowsChanged(row, row);
+}
+
+void Grid::RepaintAll() { model_->RowsChanged(0, RowCount() - 1); }
+
+void Grid::SetColWidth(int col, int width) { setColumnWidth(col, std::max(width, 0)); }
+void Grid::SetRowHeight(int row, int height) { setRowHeight(row, std::max(height, 1)); }
+void Grid::SetDefaultRowHeight(int height) { verticalHeader()->setDefaultSectionSize(std::max(height, 1)); }
+
+int Grid::TextWidth(const QString& text, bool fixedCell) const
+{
+    return QFontMetrics(fixedCell ? fixedFont_ : font()).horizontalAdvance(text);
+}
+
+void Grid::AutoSizeColumns(bool withFixed, int padding)
+{
+    const int firstRow = withFixed ? 0 : fixedRows_;
+    for (int col = 0; col < ColCount(); ++col) {
+        int widest = 0;
+        for (int row = firstRow; row < RowCount(); ++row)
+            widest = std::max(widest, TextWidth(Cell(col, row), IsFixed(col, row)));
+        SetColWidth(col, widest + padding);
+    }
+}
+
+void Grid::AutoSizeRows(int padding)
+{
+    for (int row = 0; row < RowCount(); ++row) {
+        const QFont& rowFont = row < fixedRows_ ? fixedFont_ : font();
+        SetRowHeight(row, QFontMetrics(rowFont).height() + padding);
+    }
+}
+
+void Grid::ApplyPalette()
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, ToQColor(color_));
+    pal.setColor(QPalette::Text, ToQColor(fontColor_));
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::Highlight, ToQColor(selectionColor_));
+        pal.setColor(group, QPalette::HighlightedText, ToQColor(selectionTextColor_));
+    }
+    setPalette(pal);
+    RepaintAll();
+}
+
+void Grid::SetColor(TColor color)
+{
+    color_ = color;
+    ApplyPalette();
+}
+
+void Grid::SetFontColor(TColor color)
+{
+    fontColor_ = color;
+    ApplyPalette();
+}
+
+void Grid::SetFixedColor(TColor color)
+{
+    fixedColor_ = color;
+    RepaintAll();
+}
+
+void Grid::SetFixedFontColor(TColor color)
+{
+    fixedFontColor_ = color;
+    RepaintAll();
+}
+
+void Grid::SetSelectionColors(TColor background, TColor text)
+{
+    selectionColor_ = background;
+    selectionTextColor_ = text;
+    ApplyPalette();
+}
+
+void Grid::SetSelectionVisible(bool visible)
+{
+    selectionVisible_ = visible;
+    viewport()->update();
+}
+
+void Grid::SetBands(bool on, TColor primary, TColor secondary)
+{
+    bands_ = on;
+    bandPrimary_ = primary;
+    bandSecondary_ = secondary;
+    RepaintAll();
+}
+
+void Grid::SetGridFont(const VclFont& font)
+{
+    setFont(ToQFont(font));
+    fontColor_ = font.color;
+    ApplyPalette();
+}
+
+void Grid::SetFixedFont(const VclFont& font)
+{
+    fixedFont_ = ToQFont(font);
+    fixedFontColor_ = font.color;
+    RepaintAll();
+}
+
+void Grid::SetGridLineWidth(int width) { setShowGrid(width > 0); }
+
+void Grid::SetGridLineColor(TColor color)
+{
+    setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; }").arg(ToQColor(color).name()));
+}
+
+void Grid::SetCellColors(int col, int row, TColor fontColor, TColor background)
+{
+    CellData* cell = model_->At(col, row);
+    if (!cell || (cell->fontColor == fontColor && cell->background == background))
+        return;
+    cell->fontColor = fontColor;
+    cell->background = background;
+    model_->CellChanged(col, row);
+}
+
+void Grid::SetCellFontStyle(int col, int row, uint8_t fontStyle)
+{
+    CellData* cell = model_->At(col, row);
+    if (!cell || cell->fontStyle == fontStyle)
+        return;
+    cell->fontStyle = fontStyle;
+    model_->CellChanged(col, row);
+}
+
+CellStyle Grid::StyleOf(int col, int row) const
+{
+    CellStyle style;
+    if (IsFixed(col, row)) {
+        style.background = fixedColor_;
+        style.fontColor = fixedFontColor_;
+    } else {
+        const bool secondBand = bands_ && (row - fixedRows_) % 2 == 1;
+        style.background = bands_ ? (secondBand ? bandSecondary_ : bandPrimary_) : color_;
+        style.fontColor = fontColor_;
+    }
+    if (const CellData* cell = model_->At(col, row)) {
+        if (cell->fontColor != clNone)
+            style.fontColor = cell->fontColor;
+        if (cell->background != clNone)
+            style.background = cell->background;
+        style.fontStyle = cell->fontStyle;
+    }
+    if (OnGetCellColor) {
+        CellStyle asked = style;
+        RunGuarded([&] { OnGetCellColor(col, row, asked); });
+        if (asked.fontColor != clNone)
+            style.fontColor = asked.fontColor;
+        if (asked.background != clNone)
+            style.background = asked.background;
+        style.fontStyle = asked.fontStyle;
+        style.fontSize = asked.fontSize;
+    }
+    return style;
+}
+
+QFont Grid::FontOf(int col, int row) const
+{
+    QFont result = IsFixed(col, row) ? fixedFont_ : font();
+    const CellStyle style = StyleOf(col, row);
+    if (style.fontStyle & fsBold)
+        result.setBold(true);
+    if (style.fontStyle & fsItalic)
+        result.setItalic(true);
+    if (style.fontStyle & fsUnderline)
+        result.setUnderline(true);
+    if (style.fontStyle & fsStrikeOut)
+        result.setStrikeOut(true);
+    if (style.fontSize > 0)
+        result.setPointSize(style.fontSize);
+    return result;
+}
+
+Qt::Alignment Grid::AlignmentOf(int col, int row) const
+{
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    if (OnGetAlignment)
+        RunGuarded([&] { alignment = OnGetAlignment(col, row); });
+    return alignment;
+}
+
+void Grid::MergeCells(int col, int row, int cols, int rows)
+{
+    if (!model_->Contains(col, row) || cols < 1 || rows < 1)
+        return;
+    setSpan(row, col, std::min(rows, RowCount() - row), std::min(cols, ColCount() - col));
+}
+
+void Grid::SplitCells(int col, int row)
+{
+    if (model_->Contains(col, row))
+        setSpan(row, col, 1, 1);
+}
+
+void Grid::HideColumn(int col) { setColumnHidden(col, true); }
+void Grid::UnHideColumn(int col) { setColumnHidden(col, false); }
+bool Grid::IsHiddenColumn(int col) const { return isColumnHidden(col); }
+
+int Grid::RealColIndex(int displayCol) const
+{
+    for (int col = 0, shown = 0; col < ColCount(); ++col) {
+        if (isColumnHidden(col))
+            continue;
+        if (shown++ == displayCol)
+            return col;
+    }
+    return -1;
+}
+
+int Grid::DisplColIndex(int realCol) const
+{
+    if (realCol < 0 || realCol >= ColCount() || isColumnHidden(realCol))
+        return -1;
+    int shown = 0;
+    for (int col = 0; col < realCol; ++col)
+        shown += isColumnHidden(col) ? 0 : 1;
+    return shown;
+}
+
+void Grid::AddCheckBox(int col, int row, bool checked)
+{
+    if (CellData* cell = model_->At(col, row)) {
+        cell->check = checked ? 1 : 0;
+        model_->CellChanged(col, row);
+    }
+}
+
+void Grid::RemoveCheckBox(int col, int row)
+{
+    if (CellData* cell = model_->At(col, row); cell && cell->check != kNoCheckBox) {
+        cell->check = kNoCheckBox;
+        model_->CellChanged(col, row);
+    }
+}
+
+bool Grid::HasCheckBox(int col, int row) const
+{
+    const CellData* cell = model_->At(col, row);
+    return cell && cell->check != kNoCheckBox;
+}
+
+bool Grid::GetCheckBoxState(int col, int row) const
+{
+    const CellData* cell = model_->At(col, row);
+    return cell && cell->check == 1;
+}
+
+void Grid::SetCheckBoxState(int col, int row, bool checked)
+{
+    CellData* cell = model_->At(col, row);
+    if (!cell || cell->check == kNoCheckBox || (cell->check == 1) == checked)
+        return;
+    cell->check = checked ? 1 : 0;
+    model_->CellChanged(col, row);
+}
+
+int Grid::Row() const { return currentIndex().isValid() ? currentIndex().row() : -1; }
+int Grid::Col() const { return currentIndex().isValid() ? currentIndex().column() : -1; }
+
+void Grid::SetRow(int row)
+{
+    if (row < 0 || row >= RowCount())
+        return;
+    const int col = std::max(Col(), std::min(fixedCols_, ColCount() - 1));
+    setCurrentIndex(model_->index(row, std::max(col, 0)));
+}
+
+void Grid::SetCol(int col)
+{
+    if (col < 0 || col >= ColCount())
+        return;
+    setCurrentIndex(model_->index(std::max(Row(), std::min(fixedRows_, RowCount() - 1)), col));
+}
+
+void Grid::SetRowSelect(bool on) { setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems); }
+
+void Grid::SetRangeSelect(bool on) { setSelectionMode(on ? ExtendedSelection : SingleSelection); }
+
+void Grid::SelectRows(int fromRow, int toRow)
+{
+    fromRow = std::max(fromRow, fixedRows_);
+    toRow = std::min(toRow, RowCount() - 1);
+    if (fromRow > toRow || ColCount() == 0)
+        return;
+    const QItemSelection range(model_->index(fromRow, 0), model_->index(toRow, ColCount() - 1));
+    selectionModel()->select(range, QItemSelectionModel::ClearAndSelect);
+}
+
+std::vector<int> Grid::SelectedRows() const
+{
+    std::vector<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+QString Grid::ExportText() const
+{
+    QString text;
+    for (int row = 0; row < RowCount(); ++row) {
+        for (int col = 0; col < ColCount(); ++col)
+            text += Cell(col, row) + QLatin1Char('\t');
+        text += QLatin1String("\r\n");
+    }
+    return text;
+}
+
+void Grid::CopyToClipboard() const { QApplication::clipboard()->setText(ExportText()); }
+
+void Grid::keyPressEvent(QKeyEvent* event)
+{
+    KeyCode key = KeyFromEvent(*event);
+    if (OnKeyDown && key.code != 0) {
+        RunGuarded([&] { OnKeyDown(key); });
+        if (key.code == 0)
+            return;
+    }
+    if (!event->text().isEmpty() && OnKeyPress) {
+        char16_t ch = event->text().at(0).unicode();
+        RunGuarded([&] { OnKeyPress(ch); });
+        if (ch == 0)
+            return;
+    }
+    if (clipboardKeys_ && key.code == 'C' && key.shift == ssCtrl) {
+        CopyToClipboard();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void Grid::mousePressEvent(QMouseEvent* event)
+{
+    QTableView::mousePressEvent(event);
+    if (event->button() != Qt::RightButton)
+        return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && OnRightClickCell)
+        RunGuarded([&] { OnRightClickCell(index.column(), index.row()); });
+    if (popupMenu_)
+        popupMenu_->popup(event->globalPosition().toPoint());
+}
+
+}  // namespace qm::gui

@@ -1,0 +1,337 @@
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Form.h"
+#include "platform/gui/Guard.h"
+#include "platform/gui/Menus.h"
+#include "platform/gui/Registry.h"
+#include "platform/gui/Timer.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace qm::gui {
+namespace {
+
+enum TestKind : int32_t { kBaseKind = 1, kDerivedKind = 2 };
+
+class TestChild : public Form {
+public:
+    explicit TestChild(int32_t kind = kBaseKind) : Form({.style = FormStyle::MdiChild, .kind = kind}) {}
+    bool refuseClose = false;
+    CloseAction closeAction = CloseAction::Free;
+
+protected:
+    bool FormCloseQuery() override { return !refuseClose; }
+    void FormClose(CloseAction& action) override { action = closeAction; }
+};
+
+// A derived window class has a kind of its own.
+class DerivedChild : public TestChild {
+public:
+    DerivedChild() : TestChild(kDerivedKind) {}
+};
+
+// An MDI area as the main window would have it.
+class MdiFixture : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        area_ = std::make_unique<QMdiArea>();
+        area_->resize(800, 600);
+        area_->show();
+        SetMdiArea(area_.get());
+        SetMainForm(area_.get());
+    }
+    void TearDown() override
+    {
+        area_.reset();  // deletes the children still open
+        SetMdiArea(nullptr);
+        SetMainForm(nullptr);
+        ASSERT_EQ(MdiChildCount(), 0);
+    }
+    static void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    static std::vector<Form*> Listed()
+    {
+        std::vector<Form*> forms;
+        for (int i = 0; i < MdiChildCount(); ++i)
+            forms.push_back(MdiChildAt(i));
+        return forms;
+    }
+
+    std::unique_ptr<QMdiArea> area_;
+};
+
+using RegistryTest = MdiFixture;
+
+TEST_F(RegistryTest, NewestAndActivatedChildrenComeFirst)
+{
+    auto* a = new TestChild;
+    auto* b = new TestChild;
+    auto* c = new DerivedChild;
+    for (Form* form : {static_cast<Form*>(a), static_cast<Form*>(b), static_cast<Form*>(c)})
+        form->Show();
+    EXPECT_EQ(Listed(), (std::vector<Form*>{c, b, a}));
+
+    a->BringToFront();
+    EXPECT_EQ(Listed(), (std::vector<Form*>{a, c, b}));
+    EXPECT_EQ(MdiChildAt(3), nullptr);
+    EXPECT_EQ(MdiChildAt(-1), nullptr);
+}
+
+TEST_F(RegistryTest, ClassTestIsExact)
+{
+    auto* derived = new DerivedChild;
+    EXPECT_EQ(FindMdiChild(kBaseKind), nullptr);
+    EXPECT_EQ(FindMdiChild(kDerivedKind), derived);
+    auto* base = new TestChild;
+    EXPECT_EQ(FindMdiChild(kBaseKind), base);
+}
+
+TEST_F(RegistryTest, ClosedChildStaysListedUntilTheEventLoopDeletesIt)
+{
+    auto* a = new TestChild;
+    auto* b = new TestChild;
+    a->Show();
+    b->Show();
+    ASSERT_TRUE(b->Close());
+    // A walk that closed b still finds both at their indices.
+    EXPECT_EQ(Listed(), (std::vector<Form*>{b, a}));
+    EXPECT_TRUE(b->Closing());
+    EXPECT_EQ(FindMdiChild(kBaseKind), a);
+    FlushDeletes();
+    EXPECT_EQ(Listed(), (std::vector<Form*>{a}));
+}
+
+TEST_F(RegistryTest, CloseQueryAndCloseActionDecide)
+{
+    auto* child = new TestChild;
+    child->Show();
+    child->refuseClose = true;
+    EXPECT_FALSE(child->Close());
+    EXPECT_TRUE(child->Visible());
+
+    child->refuseClose = false;
+    child->closeAction = CloseAction::Hide;
+    EXPECT_TRUE(child->Close());
+    FlushDeletes();
+    EXPECT_FALSE(child->Visible());
+    EXPECT_EQ(MdiChildCount(), 1);  // hidden, not freed
+}
+
+class OkCancelDialog : public Form {
+public:
+    OkCancelDialog() : Form({.style = FormStyle::Dialog, .position = FormPosition::MainFormCenter})
+    {
+        edit = new QLineEdit(this);
+        ok = new QPushButton(QStringLiteral("OK"), this);
+        cancel = new QPushButton(QStringLiteral("Cancel"), this);
+        SetButtonResult(ok, mrOk);
+        SetButtonResult(cancel, mrCancel);
+        SetDefaultButton(ok);
+        SetCancelButton(cancel);
+    }
+    QLineEdit* edit;
+    QPushButton* ok;
+    QPushButton* cancel;
+    int shown = 0;
+
+protected:
+    void FormShow() override { ++shown; }
+};
+
+TEST(ModalTest, InjectedAnswerSetsControlsAndResult)
+{
+    OkCancelDialog dialog;
+    DialogAnswers answers;
+    answers.modalForm = [](Form& form) {
+        auto& d = static_cast<OkCancelDialog&>(form);
+        d.edit->setText(QStringLiteral("typed"));
+        d.ok->click();
+        return mrNone;
+    };
+    ScopedDialogAnswers scope(answers);
+    EXPECT_EQ(dialog.ShowModal(), mrOk);
+    EXPECT_EQ(dialog.edit->text(), QStringLiteral("typed"));
+    EXPECT_EQ(dialog.shown, 1);
+    EXPECT_FALSE(dialog.Visible());
+}
+
+TEST(ModalTest, NestedLoopKeepsOtherTimersTicking)
+{
+    OkCancelDialog dialog;
+    Timer poll(nullptr, 1);
+    int ticks = 0;
+    poll.OnTimer = [&] {
+        if (++ticks == 5)
+            dialog.cancel->click();
+    };
+    poll.SetEnabled(true);
+    EXPECT_EQ(dialog.ShowModal(), mrCancel);
+    EXPECT_GE(ticks, 5);
+}
+
+TEST(ModalTest, EnterPressesDefaultAndEscapeTheCancelButton)
+{
+    struct Case {
+        int key;
+        int result;
+    };
+    for (const Case c : {Case{Qt::Key_Return, mrOk}, Case{Qt::Key_Escape, mrCancel}}) {
+        OkCancelDialog dialog;
+        DialogAnswers answers;
+        answers.modalForm = [&](Form& form) {
+            QTest::keyClick(static_cast<OkCancelDialog&>(form).edit, Qt::Key(c.key));
+            return mrNone;
+        };
+        ScopedDialogAnswers scope(answers);
+        EXPECT_EQ(dialog.ShowModal(), c.result);
+    }
+}
+
+class KeyPreviewForm : public Form {
+public:
+    KeyPreviewForm() : Form({.style = FormStyle::TopLevel}) { edit = new QLineEdit(this); }
+    QLineEdit* edit;
+    std::vector<KeyCode> downs;
+
+protected:
+    void FormKeyDown(KeyCode& key) override
+    {
+        downs.push_back(key);
+        if (key.code == vk::F1)
+            key.code = 0;  // swallowed
+    }
+    void FormKeyPress(char16_t& ch) override
+    {
+        if (ch == u'x')
+            ch = 0;
+    }
+};
+
+TEST(KeyPreviewTest, FormSeesItsControlsKeysFirstAndMaySwallowThem)
+{
+    KeyPreviewForm form;
+    form.Show();
+    form.edit->setFocus();
+    QTest::keyClicks(form.edit, QStringLiteral("axb"));
+    QTest::keyClick(form.edit, Qt::Key_F1);
+    QTest::keyClick(form.edit, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(form.edit->text(), QStringLiteral("ab+"));
+    ASSERT_EQ(form.downs.size(), 5u);
+    EXPECT_EQ(form.downs[0], (KeyCode{'A', 0}));
+    EXPECT_EQ(form.downs[3], (KeyCode{vk::F1, 0}));
+    EXPECT_EQ(form.downs[4], (KeyCode{vk::Add, 0}));
+}
+
+TEST(TimerTest, DisabledHandlerIsNotReenteredWhileAModalBoxIsOpen)
+{
+    Timer guarded(nullptr, 1);
+    Timer other(nullptr, 1);
+    int guardedRuns = 0;
+    int otherTicks = 0;
+    int runsSeenInBox = 0;
+    int ticksSeenInBox = 0;
+    other.OnTimer = [&] { ++otherTicks; };
+    guarded.OnTimer = [&] {
+        guarded.SetEnabled(false);
+        ++guardedRuns;
+        const int ticksAtOpen = otherTicks;
+        OkCancelDialog dialog;
+        QTimer::singleShot(30, dialog.ok, [&] {
+            runsSeenInBox = guardedRuns;
+            ticksSeenInBox = otherTicks - ticksAtOpen;
+            dialog.ok->click();
+        });
+        dialog.ShowModal();
+    };
+    guarded.SetEnabled(true);
+    other.SetEnabled(true);
+    QTRY_COMPARE_WITH_TIMEOUT(runsSeenInBox, 1, 2000);
+    EXPECT_GT(ticksSeenInBox, 0);  // the poll timer kept ticking under the box
+    EXPECT_EQ(guardedRuns, 1);
+}
+
+TEST(TimerTest, ExceptionsReachTheExceptionHandlerNotQt)
+{
+    QStringList shown;
+    SetExceptionHandler([&](const QString& message) { shown << message; });
+    Timer timer(nullptr, 1);
+    timer.OnTimer = [&] {
+        timer.SetEnabled(false);
+        throw std::runtime_error("poll failed");
+    };
+    timer.SetEnabled(true);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 2000);
+    EXPECT_EQ(shown.front(), QStringLiteral("poll failed"));
+    SetExceptionHandler({});
+}
+
+TEST(TimerTest, IntervalChangeKeepsEnabledState)
+{
+    Timer timer(nullptr, 1000);
+    EXPECT_FALSE(timer.Enabled());
+    timer.SetEnabled(true);
+    timer.SetInterval(2000);
+    EXPECT_TRUE(timer.Enabled());
+    EXPECT_EQ(timer.Interval(), 2000);
+}
+
+TEST(DialogTest, MessageBoxAndInputAnswersAreInjected)
+{
+    std::vector<MessageBoxRequest> seen;
+    DialogAnswers answers;
+    answers.messageBox = [&](const MessageBoxRequest& request) {
+        seen.push_back(request);
+        return mrNo;
+    };
+    answers.input = [](InputRequest& request) {
+        if (request.prompt == QStringLiteral("cancel"))
+            return false;
+        request.value += QStringLiteral("!");
+        return true;
+    };
+    ScopedDialogAnswers scope(answers);
+    EXPECT_EQ(MessageBox(QStringLiteral("<b>Sure?</b>"), QStringLiteral("Quelmont"), MB_YESNO), mrNo);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].flags, uint32_t(MB_YESNO));
+    EXPECT_EQ(seen[0].text, QStringLiteral("<b>Sure?</b>"));
+
+    QString value = QStringLiteral("abc");
+    EXPECT_TRUE(InputQuery(QStringLiteral("Name"), QStringLiteral("Name"), value));
+    EXPECT_EQ(value, QStringLiteral("abc!"));
+    EXPECT_FALSE(InputQuery(QStringLiteral("Name"), QStringLiteral("cancel"), value));
+    EXPECT_EQ(value, QStringLiteral("abc!"));
+}
+
+TEST(DialogTest, FileFiltersInTheClassLibrarysFormBecomeQtFilters)
+{
+    EXPECT_EQ(QtFileFilters(QStringLiteral("Text files (*.txt)|*.TXT|CSV files (*.csv)|*.CSV")),
+              (QStringList{QStringLiteral("Text files (*.txt)"), QStringLiteral("CSV files (*.csv)")}));
+    EXPECT_EQ(QtFileFilters(QStringLiteral("Pictures|*.bmp;*.png")),
+              QStringList{QStringLiteral("Pictures (*.bmp *.png)")});
+}
+
+TEST(MenuTest, ClickRunsHandlerButNeverTogglesTheMark)
+{
+    QMenu menu;
+    int clicks = 0;
+    QAction* item = AddMenuItem(&menu, QStringLiteral("&Auto size"), [&] { ++clicks; });
+    SetMenuItemChecked(item, true);
+    item->trigger();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(item->isChecked());
+    SetMenuItemChecked(item, false);
+    item->trigger();
+    EXPECT_FALSE(item->isChecked());
+}
+
+}  // namespace
+}  // namespace qm::gui

@@ -1,0 +1,215 @@
+#include "platform/gui/Grid.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace qm::gui {
+namespace {
+
+// A 5 x 4 grid with one fixed row and column, as most list windows have.
+class GridTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        grid.SetColCount(5);
+        grid.SetRowCount(4);
+        grid.resize(500, 200);
+    }
+    Grid grid;
+};
+
+TEST_F(GridTest, ModelPassesQtsModelTester)
+{
+    QAbstractItemModelTester tester(grid.Model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    grid.SetCell(1, 1, QStringLiteral("a"));
+    grid.AddCheckBox(2, 2, true);
+    grid.SetRowCount(10);
+    grid.SetColCount(2);
+    grid.RemoveRows(0, 3);
+    grid.SetColCount(6);
+    grid.SetRowCount(0);
+    grid.SetRowCount(3);
+    EXPECT_EQ(grid.RowCount(), 3);
+    EXPECT_EQ(grid.ColCount(), 6);
+}
+
+TEST_F(GridTest, OnlyChangedCellsAreRepainted)
+{
+    grid.SetCell(1, 1, QStringLiteral("10.5"));
+    grid.SetCell(2, 1, QStringLiteral("200"));
+    QSignalSpy changed(grid.Model(), &QAbstractItemModel::dataChanged);
+    grid.SetCell(1, 1, QStringLiteral("10.5"));  // same text
+    grid.SetCell(2, 1, QStringLiteral("201"));
+    grid.SetCellColors(3, 2, clRed, clNone);
+    grid.SetCellColors(3, 2, clRed, clNone);  // same colours
+    ASSERT_EQ(changed.size(), 2);
+    for (const QList<QVariant>& signal : changed)
+        EXPECT_EQ(signal[0].toModelIndex(), signal[1].toModelIndex()) << "one cell per signal";
+    EXPECT_EQ(changed[0][0].toModelIndex(), grid.Model()->index(1, 2));
+    EXPECT_EQ(changed[1][0].toModelIndex(), grid.Model()->index(2, 3));
+    // A window may still force a cell to repaint.
+    grid.RepaintCell(1, 1);
+    EXPECT_EQ(changed.size(), 3);
+}
+
+TEST_F(GridTest, CellsOutsideTheGridAreIgnored)
+{
+    QSignalSpy changed(grid.Model(), &QAbstractItemModel::dataChanged);
+    grid.SetCell(5, 0, QStringLiteral("x"));
+    grid.SetCell(0, 4, QStringLiteral("x"));
+    grid.SetCell(-1, 0, QStringLiteral("x"));
+    grid.SetCellColors(9, 9, clRed, clRed);
+    grid.AddCheckBox(0, 9, true);
+    EXPECT_EQ(changed.size(), 0);
+    EXPECT_EQ(grid.Cell(5, 0), QString());
+}
+
+TEST_F(GridTest, ColoursLayerGridThenCellThenEvent)
+{
+    grid.SetColor(clWhite);
+    grid.SetFixedColor(clSilver);
+    grid.SetBands(true, clWhite, clCream);
+    EXPECT_EQ(grid.StyleOf(0, 0).background, clSilver);  // fixed
+    EXPECT_EQ(grid.StyleOf(1, 1).background, clWhite);   // first data row
+    EXPECT_EQ(grid.StyleOf(1, 2).background, clCream);   // second band
+    grid.SetCellColors(1, 2, clRed, clYellow);
+    EXPECT_EQ(grid.StyleOf(1, 2).background, clYellow);
+    EXPECT_EQ(grid.StyleOf(1, 2).fontColor, clRed);
+    grid.OnGetCellColor = [](int col, int row, CellStyle& style) {
+        if (col == 1 && row == 2) {
+            style.fontColor = clBlue;
+            style.fontStyle = fsBold;
+        }
+    };
+    const CellStyle style = grid.StyleOf(1, 2);
+    EXPECT_EQ(style.fontColor, clBlue);
+    EXPECT_EQ(style.background, clYellow);  // the event left it
+    EXPECT_TRUE(grid.FontOf(1, 2).bold());
+    EXPECT_EQ(grid.Model()->index(2, 1).data(Qt::BackgroundRole).value<QBrush>().color(),
+              ToQColor(clYellow));
+}
+
+TEST_F(GridTest, HiddenColumnsKeepRealIndices)
+{
+    grid.HideColumn(1);
+    grid.HideColumn(3);
+    EXPECT_EQ(grid.RealColIndex(0), 0);
+    EXPECT_EQ(grid.RealColIndex(1), 2);
+    EXPECT_EQ(grid.RealColIndex(2), 4);
+    EXPECT_EQ(grid.RealColIndex(3), -1);
+    EXPECT_EQ(grid.DisplColIndex(4), 2);
+    EXPECT_EQ(grid.DisplColIndex(3), -1);
+    grid.SetCell(3, 1, QStringLiteral("kept"));
+    EXPECT_EQ(grid.Cell(3, 1), QStringLiteral("kept"));
+    grid.UnHideColumn(3);
+    EXPECT_EQ(grid.DisplColIndex(3), 2);
+}
+
+TEST_F(GridTest, MergedCellShowsItsFirstCellsText)
+{
+    grid.SetCell(1, 0, QStringLiteral("Bid"));
+    grid.SetCell(2, 0, QStringLiteral("hidden under the merge"));
+    grid.MergeCells(1, 0, 2, 1);
+    EXPECT_EQ(grid.columnSpan(0, 1), 2);
+    grid.MergeCells(4, 0, 5, 9);  // cut to the grid
+    EXPECT_EQ(grid.columnSpan(0, 4), 1);
+    EXPECT_EQ(grid.rowSpan(0, 4), 4);
+    grid.SplitCells(1, 0);
+    EXPECT_EQ(grid.columnSpan(0, 1), 1);
+}
+
+TEST_F(GridTest, CheckBoxClickReportsTheNewState)
+{
+    std::vector<std::tuple<int, int, bool>> clicks;
+    grid.OnCheckBoxClick = [&](int col, int row, bool checked) { clicks.emplace_back(col, row, checked); };
+    grid.AddCheckBox(1, 2, false);
+    EXPECT_TRUE(grid.HasCheckBox(1, 2));
+    EXPECT_FALSE(grid.HasCheckBox(1, 1));
+    // What a user click does to the model.
+    EXPECT_TRUE(grid.Model()->setData(grid.Model()->index(2, 1), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_TRUE(grid.GetCheckBoxState(1, 2));
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0], std::make_tuple(1, 2, true));
+    // Setting the state from code is not a click.
+    grid.SetCheckBoxState(1, 2, false);
+    EXPECT_FALSE(grid.GetCheckBoxState(1, 2));
+    EXPECT_EQ(clicks.size(), 1u);
+    EXPECT_FALSE(grid.Model()->setData(grid.Model()->index(1, 1), Qt::Checked, Qt::CheckStateRole));
+}
+
+TEST_F(GridTest, HintsFromTheEventOrForLongTexts)
+{
+    grid.SetColWidth(1, 20);
+    grid.SetCell(1, 1, QStringLiteral("a text far wider than twenty pixels"));
+    grid.SetCell(2, 1, QStringLiteral("a"));
+    const auto hint = [&](int col, int row) { return grid.Model()->index(row, col).data(Qt::ToolTipRole); };
+    EXPECT_FALSE(hint(1, 1).isValid());
+    grid.SetHintsForLongTexts(true);
+    EXPECT_EQ(hint(1, 1).toString(), grid.Cell(1, 1));
+    EXPECT_FALSE(hint(2, 1).isValid());
+    grid.OnGridHint = [](int col, int row) { return col == 2 ? QStringLiteral("hint %1").arg(row) : QString(); };
+    EXPECT_EQ(hint(2, 1).toString(), QStringLiteral("hint 1"));
+}
+
+TEST_F(GridTest, SelectedRowsInRowOrderFixedRowsExcluded)
+{
+    grid.SetRowSelect(true);
+    grid.SetRangeSelect(true);
+    grid.SelectRows(0, 2);
+    EXPECT_EQ(grid.SelectedRows(), (std::vector<int>{1, 2}));
+    grid.SetRow(3);
+    EXPECT_EQ(grid.Row(), 3);
+    grid.SetRow(9);  // outside: unchanged
+    EXPECT_EQ(grid.Row(), 3);
+}
+
+TEST_F(GridTest, VirtualTextsAndExport)
+{
+    grid.SetColCount(3);
+    grid.SetRowCount(2);
+    grid.OnGetCellText = [](int col, int row) -> std::optional<QString> {
+        if (col == 1)
+            return std::nullopt;
+        return QStringLiteral("%1%2").arg(col).arg(row);
+    };
+    EXPECT_EQ(grid.Cell(2, 1), QStringLiteral("21"));
+    EXPECT_EQ(grid.ExportText(), QStringLiteral("00\t\t20\t\r\n01\t\t21\t\r\n"));
+}
+
+TEST_F(GridTest, KeysAndClicksReportColumnAndRow)
+{
+    grid.show();
+    std::vector<KeyCode> keys;
+    grid.OnKeyDown = [&](KeyCode& key) {
+        if (key.code != vk::Control)  // QTest presses the modifier key first
+            keys.push_back(key);
+        if (key.code == vk::Add)
+            key.code = 0;
+    };
+    QTest::keyClick(&grid, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    QTest::keyClick(&grid, Qt::Key_Return);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0], (KeyCode{vk::Add, ssCtrl}));
+    EXPECT_EQ(keys[1], (KeyCode{vk::Return, 0}));
+
+    std::pair<int, int> clicked{-1, -1};
+    grid.OnClickCell = [&](int col, int row) { clicked = {col, row}; };
+    const QRect cell = grid.visualRect(grid.Model()->index(2, 3));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(clicked, std::make_pair(3, 2));
+}
+
+TEST_F(GridTest, AutoSizeFitsTheWidestText)
+{
+    grid.SetCell(1, 0, QStringLiteral("Qty"));
+    grid.SetCell(1, 2, QStringLiteral("1,000,000,000"));
+    grid.AutoSizeColumns(true, 4);
+    EXPECT_EQ(grid.ColWidth(1), grid.TextWidth(QStringLiteral("1,000,000,000")) + 4);
+    EXPECT_EQ(grid.ColWidth(0), 4);
+}
+
+}  // namespace
+}  // namespace qm::gui
