@@ -57,15 +57,27 @@ size_t Utf8CharLength(const char* p, size_t left)
     return length;
 }
 
-// Converters of the code-page conversions, opened once and kept.
+// A converter of the code-page conversions, opened once and kept until exit.
+class IconvHandle {
+public:
+    IconvHandle(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~IconvHandle()
+    {
+        if (cd_ != kNoConverter)
+            iconv_close(cd_);
+    }
+    IconvHandle(const IconvHandle&) = delete;
+    IconvHandle& operator=(const IconvHandle&) = delete;
+    iconv_t get() const { return cd_; }
+
+private:
+    iconv_t cd_;
+};
+
 iconv_t CachedConverter(const char* to, const char* from)
 {
-    static std::map<std::pair<std::string, std::string>, iconv_t> cache;
-    const auto key = std::make_pair(std::string(to), std::string(from));
-    auto it = cache.find(key);
-    if (it == cache.end())
-        it = cache.emplace(key, iconv_open(to, from)).first;
-    return it->second;
+    static std::map<std::pair<std::string, std::string>, IconvHandle> cache;
+    return cache.try_emplace(std::make_pair(std::string(to), std::string(from)), to, from).first->second.get();
 }
 
 // Converts the whole text; what cannot be converted becomes one "?" (one

@@ -1,11 +1,15 @@
 #include "core/Langtext.h"
 
+#include "core/Regini.h"
+
 #include <utility>
 
 namespace {
 
 constexpr int32_t kLanguageCount = 3;
 constexpr int32_t kFirstMonthId = 130;
+constexpr const char* kSettingSection = "General";
+constexpr const char* kSettingName = "Language";
 
 const TLangTable* g_tables = kBuiltinLangTables;
 int32_t g_language = LANG_ENGLISH;
@@ -70,9 +74,11 @@ void SetServerLanguage(int32_t language)
 
 void ReadLanguageSetting()
 {
-    int32_t value = g_language;
-    if (!g_hooks.readSetting || !g_hooks.readSetting(value))
+    TRegIniPtr root = OpenRootIni();
+    if (!root)
         return;
+    const int32_t value = root->ReadInteger(kSettingSection, kSettingName, g_language);
+    CloseIni(std::move(root));
     // A damaged setting must not leave every caption blank.
     if (IsLanguage(value))
         g_language = value;
@@ -80,8 +86,11 @@ void ReadLanguageSetting()
 
 void WriteLanguageSetting()
 {
-    if (g_hooks.writeSetting)
-        g_hooks.writeSetting(g_language);
+    TRegIniPtr root = OpenRootIni();
+    if (!root)
+        return;
+    root->WriteInteger(kSettingSection, kSettingName, g_language);
+    CloseIni(std::move(root));
 }
 
 void RecaptionAll()

@@ -51,20 +51,16 @@ void InitLanguage();
 // setting and re-captions every window.
 void SetLanguage(int32_t language);
 void RecaptionAll();
-// "Language" in section "General" of the root key.
+// "Language" in section "General" of the root key (core/Regini.h); nothing
+// happens while the root key cannot be opened.
 void ReadLanguageSetting();
 void WriteLanguageSetting();
 
 namespace qm {
 
-// How the text table reaches the settings store and the window manager,
-// which are set up by the shell at start.
+// How the text table reaches the window manager, which the shell sets up
+// at start.
 struct LanguageHooks {
-    // Reads "Language" of "General" under the root key into `value`; false
-    // when the key cannot be opened or the value is absent (value untouched).
-    std::function<bool(int32_t& value)> readSetting;
-    // Writes it; false when the root key cannot be opened.
-    std::function<bool(int32_t value)> writeSetting;
     // Asks the window manager to re-caption every open window.
     std::function<void()> recaptionAll;
 };

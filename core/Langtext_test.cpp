@@ -1,7 +1,10 @@
 #include "core/Langtext.h"
 
+#include "core/Regini.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,36 +23,43 @@ const TLangTextEntry kSc[] = {{0, "SC"}, {954, "卖空"}, {1, "确定"}, {2971, 
                               {954, "沽空"}, {2971, "第二"}, {2972, "第二2"}};
 const TLangTable kFixture[3] = {{kEn, 12}, {kTc, 8}, {kSc, 8}};
 
+// Fixture tables, a settings file of its own and a counted re-caption hook.
 class LangtextTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        char pattern[] = "/tmp/qm-langtext-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+        SetRegRoot("quelmont");
         qm::SetLangTables(kFixture);
-        qm::SetLanguageHooks({
-            [this](int32_t& value) {
-                if (!stored_)
-                    return false;
-                value = *stored_;
-                return true;
-            },
-            [this](int32_t value) {
-                writes_.push_back(value);
-                return true;
-            },
-            [this] { ++recaptions_; },
-        });
+        qm::SetLanguageHooks({[this] { ++recaptions_; }});
         SetLanguage(LANG_ENGLISH);
-        writes_.clear();
+        StoreSetting(nullptr);
         recaptions_ = 0;
     }
     void TearDown() override
     {
+        SetLanguage(LANG_ENGLISH);
         qm::SetLanguageHooks({});
         qm::SetLangTables(nullptr);
+        SetRegRoot("");
+        ASSERT_EQ(system(("rm -rf " + dir_).c_str()), 0);
     }
 
-    const int32_t* stored_ = nullptr;
-    std::vector<int32_t> writes_;
+    static std::string StoredSetting() { return OpenRootIni()->ReadString("General", "Language", "(none)"); }
+    static void StoreSetting(const char* value)
+    {
+        TRegIniPtr root = OpenRootIni();
+        if (value)
+            root->WriteString("General", "Language", value);
+        else
+            root->DeleteKey("General", "Language");
+        CloseIni(std::move(root));
+    }
+
+    std::string dir_;
     int recaptions_ = 0;
 };
 
@@ -93,37 +103,45 @@ TEST_F(LangtextTest, SetLanguageStoresWritesAndRecaptions)
     EXPECT_EQ(CurrentLanguage(), LANG_SIMPLIFIED);
     EXPECT_STREQ(GetLangText(0), "SC");
     EXPECT_EQ(CurrentCharset(), 134);
-    EXPECT_EQ(writes_, std::vector<int32_t>{LANG_SIMPLIFIED});
+    EXPECT_EQ(StoredSetting(), "2");
     EXPECT_EQ(recaptions_, 1);
 
+    StoreSetting(nullptr);
     for (int32_t bad : {3, -1, 100}) {
         SetLanguage(bad);
         EXPECT_EQ(CurrentLanguage(), LANG_SIMPLIFIED);
     }
-    EXPECT_EQ(writes_.size(), 1u);
+    EXPECT_EQ(StoredSetting(), "(none)");
     EXPECT_EQ(recaptions_, 1);
 }
 
 TEST_F(LangtextTest, InitLanguageReadsSettingAndRecaptions)
 {
-    const int32_t traditional = LANG_TRADITIONAL;
-    stored_ = &traditional;
+    StoreSetting("1");
     InitLanguage();
     EXPECT_EQ(CurrentLanguage(), LANG_TRADITIONAL);
     EXPECT_EQ(recaptions_, 1);
-    EXPECT_TRUE(writes_.empty());
 
-    // No setting (or no root key): the current value stays.
-    stored_ = nullptr;
+    // No setting: the current value stays.
+    StoreSetting(nullptr);
     InitLanguage();
     EXPECT_EQ(CurrentLanguage(), LANG_TRADITIONAL);
 
     // A damaged value is ignored rather than blanking every caption.
-    const int32_t damaged = 7;
-    stored_ = &damaged;
-    ReadLanguageSetting();
-    EXPECT_EQ(CurrentLanguage(), LANG_TRADITIONAL);
-    EXPECT_STRNE(GetLangText(1), "");
+    for (const char* damaged : {"7", "-1", "x"}) {
+        StoreSetting(damaged);
+        ReadLanguageSetting();
+        EXPECT_EQ(CurrentLanguage(), LANG_TRADITIONAL) << damaged;
+    }
+}
+
+TEST_F(LangtextTest, NoRootKeyReadsAndWritesNothing)
+{
+    SetRegRoot("");
+    SetLanguage(LANG_SIMPLIFIED);
+    EXPECT_EQ(CurrentLanguage(), LANG_SIMPLIFIED);
+    SetRegRoot("quelmont");
+    EXPECT_EQ(StoredSetting(), "(none)");
 }
 
 TEST(LanguageCharset, ByLanguage)
