@@ -22,33 +22,6 @@ int64_t Now()
 
 }  // namespace
 
-void KvtSockCli::IntervalTimer::Start(int64_t seconds)
-{
-    interval_ = seconds;
-    Restart();
-}
-
-void KvtSockCli::IntervalTimer::Restart()
-{
-    if (interval_ >= 0)
-        due_ = Now() + interval_;
-}
-
-bool KvtSockCli::IntervalTimer::ClockJumped() const
-{
-    int64_t now = Now();
-    return interval_ >= 0 && (now < due_ - interval_ || now >= due_ + interval_);
-}
-
-bool KvtSockCli::IntervalTimer::CheckDue()
-{
-    int64_t now = Now();
-    if (interval_ < 0 || !(now >= due_ || now < due_ - interval_))
-        return false;
-    Restart();
-    return true;
-}
-
 KvtSockCli::KvtSockCli()
 {
     Reset(true, SOCK_STREAM);
@@ -62,6 +35,9 @@ KvtSockCli::KvtSockCli(bool tlsOn) : KvtSockCli()
 
 KvtSockCli::~KvtSockCli()
 {
+    // An owner that forgets to close must not leak the socket; nobody is told.
+    if (sock_ != kInvalidSocket)
+        KvtRawSock::Close(sock_);
     if (ssl_ != nullptr)
         SslFree(ssl_);
     if (ownsCtx_)
@@ -97,13 +73,13 @@ void KvtSockCli::Reset(bool resetSocket, int socketType)
     heartbeatTimeoutOn_ = true;
     heartbeatInterval_ = 30;
     heartbeatTimeout_ = 60;
-    heartbeatSendTimer_.Start(heartbeatInterval_);
-    heartbeatRecvTimer_.Start(heartbeatTimeout_);
+    heartbeatSendTimer_.Start(static_cast<int32_t>(heartbeatInterval_), false);
+    heartbeatRecvTimer_.Start(heartbeatTimeout_, false);
 
     connectionWanted_ = false;
     reconnectArmed_ = false;
     autoReconnect_ = false;
-    reconnectTimer_.Start(kReconnectSeconds);
+    reconnectTimer_.Start(kReconnectSeconds, false);
     hostName_.clear();
     hostLookup_.Cancel();
 
@@ -187,14 +163,14 @@ void KvtSockCli::SetHeartbeat(bool on, uint32_t seconds)
 {
     heartbeatSendOn_ = on;
     heartbeatInterval_ = seconds;
-    heartbeatSendTimer_.Start(seconds);
+    heartbeatSendTimer_.Start(static_cast<int32_t>(seconds), false);
 }
 
 void KvtSockCli::SetHeartbeatTimeout(bool on, int32_t seconds)
 {
     heartbeatTimeoutOn_ = on;
     heartbeatTimeout_ = seconds;
-    heartbeatRecvTimer_.Start(seconds);
+    heartbeatRecvTimer_.Start(seconds, false);
 }
 
 void KvtSockCli::SetState(uint8_t state)
@@ -307,8 +283,8 @@ int32_t KvtSockCli::ConnectAddr(uint32_t remoteAddress, uint16_t remotePort, uin
     reconnectArmed_ = true;
     bytesSent_ = bytesReceived_ = 0;
     lastSendTime_ = lastReceiveTime_ = connectedTime_ = closedTime_ = closingStartedTime_ = 0;
-    heartbeatSendTimer_.Restart();
-    heartbeatRecvTimer_.Restart();
+    heartbeatSendTimer_.Restart(false);
+    heartbeatRecvTimer_.Restart(false);
     connectTime_ = Now();
     return 0;
 }
@@ -404,8 +380,8 @@ void KvtSockCli::StartAccepted(int sock, uint32_t peerAddress, uint16_t peerPort
     writable_ = false;
     DropQueues();
     connectTime_ = Now();
-    heartbeatSendTimer_.Restart();
-    heartbeatRecvTimer_.Restart();
+    heartbeatSendTimer_.Restart(false);
+    heartbeatRecvTimer_.Restart(false);
     if (!tlsOn_) {
         SetState(kSockStateConnecting);
         return;
@@ -426,15 +402,20 @@ void KvtSockCli::Poll()
         GracefulClose();
     if (state_ != kSockStateClosed && state_ != kSockStateTlsError && state_ != kSockStateError) {
         PollSocket();
-        CheckTlsPending();
-        FlushSendQueue();
-        CheckHeartbeat();
-        CheckLoginTimeout();
-        CheckClosing();
+        PollTimers();
     }
     CheckHostLookup();
     if (autoReconnect_)
         CheckReconnect();
+}
+
+void KvtSockCli::PollTimers()
+{
+    CheckTlsPending();
+    FlushSendQueue();
+    CheckHeartbeat();
+    CheckLoginTimeout();
+    CheckClosing();
 }
 
 void KvtSockCli::PollSocket()
@@ -445,29 +426,33 @@ void KvtSockCli::PollSocket()
     for (int round = 0; round < selectRounds_; ++round) {
         if (state_ == kSockStateClosed || state_ == kSockStateTlsError || state_ == kSockStateError)
             break;
-        int ready = KvtRawSock::SelectOne(sock_, &readable, &writable, &error);
-        // Nothing (more) to read: further rounds would only repeat the select.
-        if (ready <= 0)
+        // Nothing (more) ready: further rounds would only repeat the select.
+        if (KvtRawSock::SelectOne(sock_, &readable, &writable, &error) <= 0)
             break;
-        int32_t eventError = 0;
-        if (state_ == kSockStateConnecting) {
-            // A failed non-blocking connect shows as ready; its reason waits in SO_ERROR.
-            eventError = KvtRawSock::GetSocketError(sock_);
-            if (eventError != 0) {
-                readable = writable = false;
-                error = true;
-            }
-        }
-        if (readable)
-            ReadableStep();
-        WritableStep(writable);
-        if (error)
-            ErrorEventStep(eventError != 0 ? eventError : KvtRawSock::GetSocketError(sock_));
+        PollEvents(&readable, &writable, &error);
         if (!(readable && state_ == kSockStateConnected))
             break;
     }
     if (readable && events_.OnReadable)
         events_.OnReadable(sock_);
+}
+
+void KvtSockCli::PollEvents(bool* readable, bool* writable, bool* error)
+{
+    int32_t eventError = 0;
+    if (state_ == kSockStateConnecting) {
+        // A failed non-blocking connect shows as ready; its reason waits in SO_ERROR.
+        eventError = KvtRawSock::GetSocketError(sock_);
+        if (eventError != 0) {
+            *readable = *writable = false;
+            *error = true;
+        }
+    }
+    if (*readable)
+        ReadableStep();
+    WritableStep(*writable);
+    if (*error)
+        ErrorEventStep(eventError != 0 ? eventError : KvtRawSock::GetSocketError(sock_));
 }
 
 void KvtSockCli::ReadableStep()
@@ -494,7 +479,7 @@ void KvtSockCli::ReadableStep()
         recvFill_ += result;
         bytesReceived_ += result;
         lastReceiveTime_ = Now();
-        heartbeatRecvTimer_.Restart();
+        heartbeatRecvTimer_.Restart(false);
         if (framed_)
             DeliverFramed();
         else
@@ -547,7 +532,7 @@ void KvtSockCli::DeliverFramed()
         consumed += static_cast<int32_t>(frame.size);
         if (frame.type == kHeartbeatMsgType) {
             if (frame.id == 0)
-                heartbeatRecvTimer_.Restart();
+                heartbeatRecvTimer_.Restart(false);
             continue;
         }
         if (events_.OnMsgReceived)
@@ -688,8 +673,8 @@ void KvtSockCli::EnterConnected()
     connectedTime_ = Now();
     if (events_.OnConnected)
         events_.OnConnected(sock_);
-    heartbeatSendTimer_.Restart();
-    heartbeatRecvTimer_.Restart();
+    heartbeatSendTimer_.Restart(false);
+    heartbeatRecvTimer_.Restart(false);
     if (heartbeatSendOn_)
         SendMsg(0, kHeartbeatMsgType, nullptr, 0);
     connectTime_ = Now();
@@ -782,7 +767,7 @@ void KvtSockCli::ConsumeSent(int32_t sent)
     }
     bytesSent_ += sent;
     lastSendTime_ = Now();
-    heartbeatSendTimer_.Restart();
+    heartbeatSendTimer_.Restart(false);
 }
 
 void KvtSockCli::CheckTlsPending()
@@ -797,13 +782,13 @@ void KvtSockCli::CheckHeartbeat()
         return;
     if (heartbeatSendOn_) {
         if (heartbeatSendTimer_.ClockJumped())
-            heartbeatSendTimer_.Restart();
+            heartbeatSendTimer_.Restart(false);
         if (heartbeatSendTimer_.CheckDue())
             SendMsg(1, kHeartbeatMsgType, nullptr, 0);
     }
     if (heartbeatTimeoutOn_ && state_ == kSockStateConnected) {
         if (heartbeatRecvTimer_.ClockJumped())
-            heartbeatRecvTimer_.Restart();
+            heartbeatRecvTimer_.Restart(false);
         if (heartbeatRecvTimer_.CheckDue()) {
             Report(0, "Heartbeat timeout disconnect!");
             GracefulClose();
@@ -853,7 +838,7 @@ void KvtSockCli::CheckReconnect()
         return;
     if (reconnectArmed_ && state_ == kSockStateClosed) {
         reconnectArmed_ = false;
-        reconnectTimer_.Restart();
+        reconnectTimer_.Restart(false);
     }
     if (reconnectArmed_ || !reconnectTimer_.CheckDue())
         return;

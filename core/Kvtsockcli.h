@@ -13,6 +13,7 @@
 #include <openssl/ssl.h>
 
 #include "core/Kvtrawsock.h"
+#include "core/Kvttimer.h"
 
 // Connection states.
 enum : uint8_t {
@@ -123,6 +124,11 @@ public:
     // Used by the socket server: an accepted socket enters state 3, or the
     // TLS accept step with TLS on.
     void StartAccepted(int sock, uint32_t peerAddress, uint16_t peerPort);
+    // The server's poll of many connections with one select: the steps for
+    // the flags that select found (the flags may be corrected: a failed
+    // connect turns into the error flag), then the timers.
+    void PollEvents(bool* readable, bool* writable, bool* error);
+    void PollTimers();
 
     bool IsSendBusy() const { return !(writable_ && SendQueueLength() == 0); }
     bool IsConnected() const { return state_ == kSockStateConnected; }
@@ -167,20 +173,6 @@ public:
     const char* HostName() const { return hostName_.c_str(); }
 
 private:
-    // A whole-second interval timer on the program clock, not aligned.
-    class IntervalTimer {
-    public:
-        void Start(int64_t seconds);
-        void Restart();
-        bool ClockJumped() const;
-        // Due (or the clock went back by more than an interval): re-arms from now.
-        bool CheckDue();
-
-    private:
-        int64_t interval_ = -1;
-        int64_t due_ = 0;
-    };
-
     void SetState(uint8_t state);
     void Report(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
     int32_t SocketFailure(int32_t wsaError);
@@ -239,13 +231,13 @@ private:
     bool heartbeatTimeoutOn_ = true;
     uint32_t heartbeatInterval_ = 30;
     int32_t heartbeatTimeout_ = 60;
-    IntervalTimer heartbeatSendTimer_;
-    IntervalTimer heartbeatRecvTimer_;
+    TIntervalTimer heartbeatSendTimer_;
+    TIntervalTimer heartbeatRecvTimer_;
 
     bool connectionWanted_ = false;
     bool reconnectArmed_ = false;
     bool autoReconnect_ = false;
-    IntervalTimer reconnectTimer_;
+    TIntervalTimer reconnectTimer_;
     std::string hostName_;
     qm::AsyncHostLookup hostLookup_;
 

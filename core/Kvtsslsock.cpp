@@ -1,5 +1,7 @@
 #include "core/Kvtsslsock.h"
 
+#include "core/Regini.h"
+
 #include <arpa/inet.h>
 #include <cstdio>
 #include <cstring>
@@ -44,11 +46,20 @@ bool ApplyCommonSettings(SSL_CTX* ctx)
 void SetBrokerCaFile(const char* path)
 {
     BrokerCaFile() = path ? path : "";
+    if (TRegIniPtr ini = OpenRootIni()) {
+        ini->WriteString(kBrokerCaSection, kBrokerCaFileSetting, BrokerCaFile());
+        CloseIni(std::move(ini));
+    }
 }
 
 std::string GetBrokerCaFile()
 {
-    return BrokerCaFile();
+    TRegIniPtr ini = OpenRootIni();
+    if (!ini)
+        return BrokerCaFile();
+    std::string path = ini->ReadString(kBrokerCaSection, kBrokerCaFileSetting, BrokerCaFile());
+    CloseIni(std::move(ini));
+    return path;
 }
 
 SSL_CTX* SslNewClientCtx()
@@ -57,7 +68,7 @@ SSL_CTX* SslNewClientCtx()
     if (ctx == nullptr)
         return nullptr;
     bool ok = ApplyCommonSettings(ctx) && SSL_CTX_set_default_verify_paths(ctx) == 1;
-    const std::string& caFile = BrokerCaFile();
+    const std::string caFile = GetBrokerCaFile();
     if (ok && !caFile.empty())
         ok = SSL_CTX_load_verify_locations(ctx, caFile.c_str(), nullptr) == 1;
     if (!ok) {

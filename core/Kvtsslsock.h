@@ -14,11 +14,13 @@ constexpr int kSslWantWrite = SSL_ERROR_WANT_WRITE;
 constexpr int kSslSyscall = SSL_ERROR_SYSCALL;
 constexpr int kSslZeroReturn = SSL_ERROR_ZERO_RETURN;
 
-// Name of the setting that holds the path of the broker's CA file (PEM).
+// The setting (under the root settings key) that holds the path of the
+// broker's CA file (PEM).
+constexpr const char* kBrokerCaSection = "Login";
 constexpr const char* kBrokerCaFileSetting = "BrokerCaFile";
 // The broker CA file that new client contexts trust besides the system
-// store; empty for the system store only. The shell sets it at start from
-// the setting above.
+// store; empty for the system store only. Read from the setting above once
+// the settings root is known; before that, from the value last set here.
 void SetBrokerCaFile(const char* path);
 std::string GetBrokerCaFile();
 
