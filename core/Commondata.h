@@ -1,0 +1,155 @@
+// Small program-wide pieces every window reads: the logged-in user's rights,
+// the Debug window's lines, the general messages that the servers push, and
+// the user-activity tracker that reports idle time to the trade server and
+// tells the login when the user has been idle too long.
+#pragma once
+
+#include "core/Kvttimer.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The 256 right bits of the logged-in user, filled by the user-login reply:
+// right bit n is bit n mod 8 of byte n / 8 (the reply's eight 32-bit words
+// laid out as they arrive, low byte first).
+struct TUserRights {
+    uint8_t bytes[32];
+
+    bool Has(int bit) const { return bit >= 0 && bit < 256 && (bytes[bit / 8] >> (bit % 8) & 1) != 0; }
+    void Set(int bit, bool on);
+    void Clear();
+    // Takes the first `count` words (at most 8); the other words stay as they were.
+    void SetWords(const uint32_t* words, int count);
+    uint32_t Word(int index) const;
+};
+static_assert(sizeof(TUserRights) == 32);
+
+extern TUserRights UserRights;
+// The 32 option bits of the user-login reply (its tag 537); apart from the rights.
+extern uint32_t UserOptionBits;
+
+// Right bit n of the logged-in user.
+inline bool HasRight(int bit)
+{
+    return UserRights.Has(bit);
+}
+// The same bit named by "right byte" (numbered from 100) and bit: byte 100
+// bit 2 is right bit 2.
+inline bool HasRightByte(int rightByte, int bit)
+{
+    return HasRight((rightByte - 100) * 8 + bit);
+}
+
+// Debug lines: "Options:", then per group of 32 bits with any bit set, the set bit numbers.
+void DumpOptions();
+// Debug lines with the capacities of the current account's lists; a list that
+// does not exist is left out.
+void DumpSystemInfo(std::optional<int32_t> maxBalances, std::optional<int32_t> maxPositions,
+                    std::optional<int32_t> maxOrders);
+
+// The Debug window's lines on the logic side. Lines are kept only while the
+// window is shown, at most kMaxLines of them. The window installs a sink to
+// see each line as it is added; DebugPrint may be called from worker threads,
+// so the sink must hand the line to the GUI thread.
+class TDebugLines {
+  public:
+    static constexpr size_t kMaxLines = 10000;
+
+    // The window was opened: forget old lines and start keeping new ones.
+    void ShowDebug();
+    void HideDebug();
+    bool IsVisible() const;
+    void AddLine(std::string_view text);
+    std::vector<std::string> Lines() const;
+    void SetSink(std::function<void(const std::string& line)> sink);
+
+  private:
+    mutable std::mutex mutex_;
+    bool visible_ = false;
+    std::deque<std::string> lines_;
+    std::function<void(const std::string&)> sink_;
+};
+TDebugLines& DebugLines();
+
+// One general message pushed by a server (shown by the message window).
+struct TGenMsgData {
+    int32_t value;
+    int32_t time; // seconds
+    int16_t type;
+    char text[80]; // at most 79 used, terminated
+    uint8_t flag;
+};
+static_assert(sizeof(TGenMsgData) == 92);
+
+// The general messages in arrival order, repeats allowed, for one viewer
+// (the message window), which redraws when the list changed.
+class TGenMsgList {
+  public:
+    static constexpr size_t kGrowStep = 1000;
+
+    void Add(const TGenMsgData& message);
+    size_t Count() const { return messages_.size(); }
+    const TGenMsgData& At(size_t index) const { return messages_[index]; }
+    bool IsChanged() const { return changed_; }
+    void ClearChanged() { changed_ = false; }
+    void Clear();
+
+  private:
+    std::vector<TGenMsgData> messages_;
+    bool changed_ = false;
+};
+
+// The list exists from the start-up list to the shut-down list.
+int InitGenMsg();
+void FreeGenMsg();
+TGenMsgList* GenMsgList();
+// Appends a message (text cut to 79 characters); type 8 is also logged.
+void AddGenMsg(int32_t time, int16_t type, const char* text, uint8_t flag, int32_t value);
+
+// What the idle tracker needs of modules built elsewhere.
+struct TIdleHooks {
+    // Sends the idle-time message to the trade server.
+    std::function<void(int32_t idleSeconds)> sendIdleTime;
+    // The preferences "CheckIdle" and "IdleTimeMin" of section General.
+    std::function<bool()> checkIdle;
+    std::function<int32_t()> idleTimeMin;
+};
+
+// Tracks the user's key and mouse input: reports the idle time to the trade
+// server every 300 s while there was input, at once after a long pause, and
+// tells the link check once per idle period that the idle limit was reached.
+class TIdleTime {
+  public:
+    static constexpr int32_t kReportInterval = 300;
+
+    void SetHooks(TIdleHooks hooks) { hooks_ = std::move(hooks); }
+    void Init();
+    void Start();
+    void Stop() { enabled_ = false; }
+    void NoteAction();
+    bool IsIdleLimitReached();
+    void Poll();
+    void ReportIdle();
+    void ShowIdle(bool show, const char* text);
+
+    bool IsEnabled() const { return enabled_; }
+    bool IsActionPending() const { return actionPending_; }
+
+  private:
+    TIdleHooks hooks_;
+    bool enabled_ = false;
+    bool limitReached_ = false;
+    bool actionPending_ = false;
+    bool popupShown_ = false;
+    int64_t lastAction_ = 0;
+    TIntervalTimer reportTimer_;
+};
+
+extern TIdleTime IdleTime;
+void NoteUserAction();

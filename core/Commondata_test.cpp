@@ -1,0 +1,190 @@
+#include "core/Commondata.h"
+
+#include "core/Clock.h"
+#include "core/Commonio.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+TEST(DebugLinesTest, KeepsTenThousandLinesOnlyWhileShown)
+{
+    TDebugLines debug;
+    std::vector<std::string> seen;
+    debug.SetSink([&](const std::string& line) { seen.push_back(line); });
+    debug.AddLine("hidden");
+    EXPECT_TRUE(debug.Lines().empty());
+    debug.ShowDebug();
+    for (size_t i = 0; i <= TDebugLines::kMaxLines; ++i)
+        debug.AddLine("line " + std::to_string(i));
+    std::vector<std::string> lines = debug.Lines();
+    ASSERT_EQ(lines.size(), TDebugLines::kMaxLines);
+    EXPECT_EQ(lines.front(), "line 1");
+    EXPECT_EQ(seen.size(), TDebugLines::kMaxLines + 1);
+    debug.HideDebug();
+    debug.ShowDebug(); // opened again: starts empty
+    EXPECT_TRUE(debug.Lines().empty());
+}
+
+TEST(UserRightsTest, WordsMapToBitNumbers)
+{
+    TUserRights saved = UserRights;
+    UserRights.Clear();
+    uint32_t words[8] = {0x4, 0, 0, 0x2, 0, 0, 0, 0x80000000};
+    UserRights.SetWords(words, 8);
+    struct Case {
+        int bit;
+        bool set;
+    } cases[] = {{2, true}, {3, false}, {97, true}, {255, true}, {256, false}, {-1, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(HasRight(c.bit), c.set) << c.bit;
+    EXPECT_TRUE(HasRightByte(100, 2)); // the administrator bit
+    EXPECT_TRUE(HasRightByte(112, 1)); // right bit 97
+    uint32_t fewer[1] = {0};
+    UserRights.SetWords(fewer, 1); // missing words stay as they were
+    EXPECT_FALSE(HasRight(2));
+    EXPECT_TRUE(HasRight(97));
+
+    DebugLines().ShowDebug();
+    DumpOptions();
+    EXPECT_EQ(DebugLines().Lines(), (std::vector<std::string>{"Options:", "97 ", "255 "}));
+    DebugLines().HideDebug();
+    UserRights = saved;
+}
+
+class GenMsgTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/qm-genmsg-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        SetDataFolder(dir_);
+    }
+    void TearDown() override
+    {
+        FreeGenMsg();
+        SetDataFolder("");
+        ASSERT_EQ(system(("rm -rf " + dir_).c_str()), 0);
+    }
+    std::string dir_;
+};
+
+TEST_F(GenMsgTest, MessagesAreCutKeptInOrderAndServerMessagesLogged)
+{
+    AddGenMsg(1, 8, "before the list", 0, 0); // no list yet: nothing happens
+    ASSERT_EQ(InitGenMsg(), 0);
+    AddGenMsg(100, 1, std::string(100, 'm').c_str(), 2, 7);
+    AddGenMsg(101, 8, "market closes early", 0, 0);
+    AddGenMsg(102, 1, "", 0, 0);
+    TGenMsgList* list = GenMsgList();
+    ASSERT_EQ(list->Count(), 3u);
+    EXPECT_TRUE(list->IsChanged());
+    EXPECT_EQ(std::string(list->At(0).text), std::string(79, 'm'));
+    EXPECT_EQ(list->At(0).value, 7);
+    EXPECT_EQ(list->At(0).flag, 2);
+    EXPECT_EQ(std::string(list->At(1).text), "market closes early");
+    EXPECT_EQ(std::string(list->At(2).text), "");
+
+    std::ifstream log(dir_ + "/quelmont_" + std::to_string(WeekDay(GetNow())) + ".log");
+    std::string line, all;
+    while (std::getline(log, line))
+        all += line + "\n";
+    EXPECT_NE(all.find("Server Msg: market closes early"), std::string::npos);
+    EXPECT_EQ(all.find("before the list"), std::string::npos);
+}
+
+class IdleTimeTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        TIdleHooks hooks;
+        hooks.sendIdleTime = [this](int32_t seconds) { sent_.push_back(seconds); };
+        hooks.checkIdle = [this] { return checkIdle_; };
+        hooks.idleTimeMin = [] { return 30; };
+        idle_.SetHooks(hooks);
+        idle_.Init();
+        idle_.Start();
+        sent_.clear();
+    }
+    qm::FakeClock clock_;
+    qm::ScopedClock scoped_{clock_};
+    TIdleTime idle_;
+    std::vector<int32_t> sent_;
+    bool checkIdle_ = true;
+};
+
+TEST_F(IdleTimeTest, ActionAfterALongPauseReportsAtOnce)
+{
+    clock_.AdvanceSeconds(299);
+    idle_.NoteAction();
+    EXPECT_TRUE(sent_.empty());
+    clock_.AdvanceSeconds(300);
+    idle_.NoteAction();
+    EXPECT_EQ(sent_, std::vector<int32_t>{0});
+    EXPECT_FALSE(idle_.IsActionPending());
+}
+
+TEST_F(IdleTimeTest, PollReportsPendingActionsEveryInterval)
+{
+    idle_.Poll(); // the timer is due at first, but nothing is pending
+    EXPECT_TRUE(sent_.empty());
+    clock_.AdvanceSeconds(10);
+    idle_.NoteAction();
+    clock_.AdvanceSeconds(5);
+    idle_.Poll();
+    EXPECT_EQ(sent_, std::vector<int32_t>{5});
+    idle_.NoteAction();
+    clock_.AdvanceSeconds(299);
+    idle_.Poll();
+    EXPECT_EQ(sent_.size(), 1u);
+    clock_.AdvanceSeconds(1);
+    idle_.Poll();
+    EXPECT_EQ(sent_, (std::vector<int32_t>{5, 300}));
+    idle_.NoteAction(); // 300 s after the last action: reported at once
+    EXPECT_EQ(sent_, (std::vector<int32_t>{5, 300, 0}));
+    idle_.Stop();
+    clock_.AdvanceSeconds(1);
+    idle_.NoteAction();
+    clock_.AdvanceSeconds(300);
+    idle_.Poll(); // a stopped tracker reports nothing
+    EXPECT_EQ(sent_.size(), 3u);
+}
+
+TEST_F(IdleTimeTest, IdleLimitIsReachedOncePerPeriod)
+{
+    clock_.AdvanceSeconds(30 * 60);
+    EXPECT_FALSE(idle_.IsIdleLimitReached());
+    clock_.AdvanceSeconds(1);
+    EXPECT_TRUE(idle_.IsIdleLimitReached());
+    EXPECT_FALSE(idle_.IsIdleLimitReached());
+    idle_.Start();
+    clock_.AdvanceSeconds(30 * 60 + 1);
+    checkIdle_ = false;
+    EXPECT_FALSE(idle_.IsIdleLimitReached());
+    checkIdle_ = true;
+    EXPECT_TRUE(idle_.IsIdleLimitReached());
+}
+
+TEST_F(IdleTimeTest, IdlePopupMakesTheNextActionReport)
+{
+    std::vector<std::string> popups;
+    qm::CommonioHooks hooks;
+    hooks.queuePopup = [&](const std::string& text, const std::string& caption) {
+        popups.push_back(caption + ":" + text);
+    };
+    qm::SetCommonioHooks(hooks);
+    idle_.ShowIdle(true, "You will be logged out");
+    EXPECT_EQ(popups, std::vector<std::string>{"IdleTime:You will be logged out"});
+    clock_.AdvanceSeconds(5);
+    idle_.NoteAction();
+    EXPECT_EQ(sent_, std::vector<int32_t>{0});
+    idle_.ShowIdle(false, "");
+    EXPECT_EQ(sent_.size(), 2u);
+    qm::SetCommonioHooks({});
+}
+
+} // namespace

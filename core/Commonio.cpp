@@ -1,0 +1,426 @@
+#include "core/Commonio.h"
+
+#include "core/Commondata.h"
+#include "core/Kvttimer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Buffer sizes of the formatted texts; longer texts are cut, never overrun.
+constexpr size_t kLogFormatMax = 50000;
+constexpr size_t kSmallLogFormatMax = 1000;
+constexpr size_t kAccountMax = 16;
+constexpr size_t kServerNameMax = 50;
+
+// The fixed values of the integrity pair; the checker uses the same ones.
+constexpr uint32_t kTagStep = 0x9E3779B9;
+constexpr uint32_t kTextStep = 0x85EBCA6B;
+constexpr uint32_t kSaltStep = 0xC2B2AE35;
+constexpr uint32_t kMultiplier = 0x01000193;
+constexpr std::string_view kSalt = "Quelmont";
+
+std::mutex g_logMutex; // the chain and the log files; HTTP workers log too
+uint32_t g_chain = qm::kLogChainStart;
+std::atomic<bool> g_fatal{false};
+
+std::mutex g_hooksMutex;
+qm::CommonioHooks g_hooks;
+
+std::string g_exePath;
+std::string g_dataFolder;
+
+qm::CommonioHooks Hooks()
+{
+    std::lock_guard lock(g_hooksMutex);
+    return g_hooks;
+}
+
+std::string FormatV(size_t max, const char* format, va_list args)
+{
+    std::vector<char> buffer(max);
+    int n = vsnprintf(buffer.data(), max, format, args);
+    if (n < 0)
+        return {};
+    return std::string(buffer.data(), std::min(size_t(n), max - 1));
+}
+
+// One log line per call: line breaks inside a text would make lines that
+// belong to no chain, so they become blanks; other control bytes become "?".
+std::string OneLine(std::string_view text)
+{
+    std::string line(text);
+    for (char& c : line) {
+        if (c == '\n' || c == '\r')
+            c = ' ';
+        else if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F)
+            c = '?';
+    }
+    return line;
+}
+
+// The tag parts come from outside (the account record, the server's
+// certificate): nothing in them may end the tag early or break the line.
+std::string TagPart(std::string text, size_t max)
+{
+    text.resize(std::min(text.size(), max));
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == '[' || c == ']')
+            c = '_';
+    return text;
+}
+
+std::string UserTag()
+{
+    qm::CommonioHooks hooks = Hooks();
+    std::string account = hooks.accountNumber ? hooks.accountNumber() : "";
+    std::string server = hooks.tradeServerName ? hooks.tradeServerName() : "";
+    if (account.empty() || server.empty())
+        return "NotLoggedIn";
+    return TagPart(account, kAccountMax) + "@" + TagPart(server, kServerNameMax);
+}
+
+std::string LocalTimeText(time_t now)
+{
+    struct tm tm;
+    if (!localtime_r(&now, &tm))
+        return "0000/00/00 00:00:00";
+    char text[40];
+    snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+             tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return text;
+}
+
+// Log files hold account numbers: they are readable by the user only.
+// Answers 0, or the error number of the failure.
+int AppendToFile(const std::string& path, const std::string& text)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    size_t done = 0;
+    while (done < text.size() && error == 0) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n > 0)
+            done += size_t(n);
+        else if (n < 0 && errno != EINTR)
+            error = errno;
+        else if (n == 0)
+            error = EIO;
+    }
+    if (close(fd) != 0 && error == 0)
+        error = errno;
+    return error;
+}
+
+std::string DataFile(const char* format, int number)
+{
+    char name[64];
+    snprintf(name, sizeof name, format, number);
+    return g_dataFolder + "/" + name;
+}
+
+void WriteLogText(const std::string& rawText)
+{
+    std::string text = qm::MaskSecrets(OneLine(rawText));
+    if (text.size() > qm::kLogTextMax)
+        text.resize(qm::kLogTextMax);
+    std::string tag = UserTag();
+
+    std::lock_guard lock(g_logMutex);
+    time_t now = GetNow();
+    char pair[40];
+    uint32_t first = LogLineHash(static_cast<uint32_t>(now), tag, text);
+    char firstHex[9];
+    snprintf(firstHex, sizeof firstHex, "%08X", first);
+    uint32_t second = LogLineHash(g_chain, tag, firstHex);
+    g_chain = second;
+    snprintf(pair, sizeof pair, " [%08X%08X]", first, second);
+    std::string line = LocalTimeText(now) + pair + " [" + tag + "] " + text + "\n";
+
+    if (g_dataFolder.empty()) {
+        DebugPrint("Unable to open file correctly : errno = %d, reason = %s", ENOENT, "no data folder");
+        return;
+    }
+    std::string path = DataFile("quelmont_%d.log", WeekDay(now));
+    time_t fileDate = GetFileDate(path.c_str());
+    if (fileDate != 0 && fileDate < DateOf(now))
+        unlink(path.c_str()); // last week's file of this weekday
+    if (int error = AppendToFile(path, line); error != 0) {
+        DebugPrint("Unable to open file correctly : errno = %d, reason = %s", error, strerror(error));
+    }
+}
+
+int WriteDatedLine(const std::string& path, const std::string& text)
+{
+    if (g_dataFolder.empty())
+        return -1;
+    std::string line = LocalTimeText(GetNow()) + " " + qm::MaskSecrets(OneLine(text)) + "\n";
+    std::lock_guard lock(g_logMutex);
+    return AppendToFile(path, line) == 0 ? 0 : -1;
+}
+
+bool IsSecretName(std::string_view name)
+{
+    static constexpr std::string_view kEndings[] = {"password", "passwd", "pwd", "psw", "token", "secret"};
+    for (std::string_view ending : kEndings) {
+        if (name.size() < ending.size())
+            continue;
+        std::string_view tail = name.substr(name.size() - ending.size());
+        bool same = true;
+        for (size_t i = 0; i < tail.size() && same; ++i)
+            same = (tail[i] | 0x20) == ending[i];
+        if (same)
+            return true;
+    }
+    return false;
+}
+
+bool IsNameChar(char c)
+{
+    return isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+}
+
+} // namespace
+
+uint32_t LogLineHash(uint32_t seed, std::string_view tag, std::string_view text)
+{
+    uint32_t h = __builtin_bswap32(seed);
+    for (unsigned char b : tag)
+        h = (h + kTagStep) ^ (b * kMultiplier);
+    for (unsigned char b : text)
+        h = (h + kTextStep) ^ (b * kMultiplier);
+    for (unsigned char b : kSalt)
+        h = (h + kSaltStep) ^ (b * kMultiplier);
+    return h;
+}
+
+void WriteLog(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatV(kLogFormatMax, format, args);
+    va_end(args);
+    WriteLogText(text);
+}
+
+void DebugPrint(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatV(kLogFormatMax, format, args);
+    va_end(args);
+    DebugLines().AddLine(qm::MaskSecrets(text));
+}
+
+void FatalError(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatV(kLogFormatMax, format, args);
+    va_end(args);
+    WriteLogText(text);
+    g_fatal = true;
+}
+
+bool IsFatalErrorSet()
+{
+    return g_fatal;
+}
+
+int WriteExceptLog(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatV(kSmallLogFormatMax, format, args);
+    va_end(args);
+    return WriteDatedLine(g_dataFolder + "/except.log", text);
+}
+
+int WriteWebOrderLog(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatV(kSmallLogFormatMax, format, args);
+    va_end(args);
+    return WriteDatedLine(DataFile("weborderdata_%d.log", WeekDay(GetNow())), text);
+}
+
+int SaveTextFile(const char* name, const char* text, int kind)
+{
+    // The name becomes part of a path: it must stay a file of the data folder.
+    std::string_view plain(name ? name : "");
+    if (g_dataFolder.empty() || plain.empty() || plain == "." || plain == ".." ||
+        plain.find('/') != std::string_view::npos)
+        return -1;
+    std::string path = g_dataFolder + "/" + std::string(plain) + (kind == 1 ? ".txt" : ".html");
+    FILE* file = fopen(path.c_str(), "w");
+    if (!file)
+        return -1;
+    bool ok = fprintf(file, "%s\n", text ? text : "") >= 0;
+    return (fclose(file) == 0 && ok) ? 0 : -1;
+}
+
+int AppendTextLine(const char* fileName, const char* text)
+{
+    FILE* file = fopen(fileName, "a+");
+    if (!file)
+        return -1;
+    bool ok = fprintf(file, "%s\n", text ? text : "") >= 0;
+    return (fclose(file) == 0 && ok) ? 0 : -1;
+}
+
+int DeleteFileName(const char* fileName)
+{
+    return unlink(fileName) == 0 ? 0 : -1;
+}
+
+time_t GetFileDate(const char* fileName)
+{
+    struct stat st;
+    if (stat(fileName, &st) != 0)
+        return 0;
+    return DateOf(st.st_mtime);
+}
+
+int32_t SubstrToInt(const char* text, int offset, int length)
+{
+    if (!text || offset < 0 || length <= 0 || length >= 100)
+        return 0;
+    size_t size = strlen(text);
+    if (size_t(offset) >= size)
+        return 0;
+    std::string part(text + offset, std::min(size - size_t(offset), size_t(length)));
+    long value = atol(part.c_str());
+    return static_cast<int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
+}
+
+void ShowStatusText(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatV(kLogFormatMax, format, args);
+    va_end(args);
+    if (auto hooks = Hooks(); hooks.statusText)
+        hooks.statusText(text);
+}
+
+void QueuePopupMsg(const char* text, const char* caption)
+{
+    if (auto hooks = Hooks(); hooks.queuePopup)
+        hooks.queuePopup(text ? text : "", caption ? caption : "");
+}
+
+void ClosePopupMsg()
+{
+    if (auto hooks = Hooks(); hooks.closePopup)
+        hooks.closePopup();
+}
+
+int AppMessageBox(const char* text, const char* caption, int flags)
+{
+    auto hooks = Hooks();
+    return hooks.messageBox ? hooks.messageBox(text ? text : "", caption ? caption : "", flags) : 0;
+}
+
+bool AskYesNo(const char* text, const char* caption)
+{
+    return AppMessageBox(text, caption, kMbYesNo) == kIdYes;
+}
+
+bool AskYesNoPopup(const char* text, const char* caption)
+{
+    auto hooks = Hooks();
+    return hooks.askYesNoPopup && hooks.askYesNoPopup(text ? text : "", caption ? caption : "") == kIdYes;
+}
+
+void ShowBusyPopup(const char* text)
+{
+    if (auto hooks = Hooks(); hooks.busyPopup)
+        hooks.busyPopup(text ? text : "");
+}
+
+void InitExePath()
+{
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return;
+    std::string exe(path, size_t(n));
+    g_exePath = exe.substr(0, exe.rfind('/') + 1);
+}
+
+const std::string& GetExePath()
+{
+    return g_exePath;
+}
+
+void SetDataFolder(std::string_view folder)
+{
+    g_dataFolder = folder;
+}
+const std::string& GetDataFolder()
+{
+    return g_dataFolder;
+}
+
+namespace qm {
+
+void SetCommonioHooks(CommonioHooks hooks)
+{
+    std::lock_guard lock(g_hooksMutex);
+    g_hooks = std::move(hooks);
+}
+
+std::string MaskSecrets(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t eq = text.find('=', i);
+        if (eq == std::string_view::npos)
+            break;
+        size_t nameStart = eq;
+        while (nameStart > i && IsNameChar(text[nameStart - 1]))
+            --nameStart;
+        out.append(text.substr(i, eq + 1 - i));
+        i = eq + 1;
+        if (nameStart == eq || !IsSecretName(text.substr(nameStart, eq - nameStart)))
+            continue;
+        size_t valueEnd = i;
+        while (valueEnd < text.size() && !strchr("&; ,\"'\t", text[valueEnd]))
+            ++valueEnd;
+        if (valueEnd > i)
+            out += "***";
+        i = valueEnd;
+    }
+    out.append(text.substr(i));
+    return out;
+}
+
+namespace testing {
+
+void ResetCommonio()
+{
+    std::lock_guard lock(g_logMutex);
+    g_chain = kLogChainStart;
+    g_fatal = false;
+}
+
+} // namespace testing
+} // namespace qm

@@ -1,0 +1,286 @@
+#include "core/Commonio.h"
+
+#include "core/Clock.h"
+#include "core/Commondata.h"
+#include "core/Logcheck.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <sys/stat.h>
+#include <utime.h>
+
+namespace {
+
+constexpr int64_t kMonday0930 = 1767576600; // 2026/01/05 09:30:00 in Hong Kong
+
+std::vector<std::string> ReadLines(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+void WriteLines(const std::string& path, const std::vector<std::string>& lines)
+{
+    std::ofstream out(path, std::ios::trunc);
+    for (const std::string& line : lines)
+        out << line << '\n';
+}
+
+qm::LogCheckResult Check(const std::string& path)
+{
+    std::ifstream in(path);
+    return qm::CheckLog(in);
+}
+
+class CommonioTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/qm-commonio-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        SetDataFolder(dir_);
+        qm::SetCommonioHooks({});
+        qm::testing::ResetCommonio();
+        DebugLines().ShowDebug();
+    }
+    void TearDown() override
+    {
+        DebugLines().HideDebug();
+        SetDataFolder("");
+        ASSERT_EQ(system(("rm -rf " + dir_).c_str()), 0);
+    }
+    std::string LogPath(int weekday) const { return dir_ + "/quelmont_" + std::to_string(weekday) + ".log"; }
+    void LogIn(std::string account, std::string server)
+    {
+        qm::CommonioHooks hooks;
+        hooks.accountNumber = [account] { return account; };
+        hooks.tradeServerName = [server] { return server; };
+        qm::SetCommonioHooks(hooks);
+    }
+
+    std::string dir_;
+    qm::FakeClock clock_{kMonday0930};
+    qm::ScopedClock scoped_{clock_};
+};
+
+TEST_F(CommonioTest, LineHasTimePairTagAndText)
+{
+    WriteLog("Shutdown!");
+    std::vector<std::string> lines = ReadLines(LogPath(1));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(std::regex_match(
+        lines[0], std::regex(R"(2026/01/05 09:30:00 \[[0-9A-F]{16}\] \[NotLoggedIn\] Shutdown!)")))
+        << lines[0];
+    struct stat st;
+    ASSERT_EQ(stat(LogPath(1).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(CommonioTest, UserTagNeedsAccountAndServerName)
+{
+    struct Case {
+        std::string account, server, tag;
+    } cases[] = {
+        {"", "", "[NotLoggedIn]"},
+        {"A001", "", "[NotLoggedIn]"}, // a trade link without TLS
+        {"", "srv.test", "[NotLoggedIn]"},
+        {"A001", "srv.test", "[A001@srv.test]"},
+        {"ACCOUNT-NUMBER-0123456789", std::string(60, 'n'),
+         "[ACCOUNT-NUMBER-0@" + std::string(50, 'n') + "]"},
+        {"A]1", "evil\n2026/01/01 00:00:00 [x", "[A_1@evil_2026/01/01 00:00:00 _x]"},
+    };
+    for (const Case& c : cases) {
+        LogIn(c.account, c.server);
+        WriteLog("x");
+    }
+    std::vector<std::string> lines = ReadLines(LogPath(1));
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].substr(38), " " + cases[i].tag + " x");
+    EXPECT_TRUE(Check(LogPath(1)).Ok());
+}
+
+TEST_F(CommonioTest, SameTextInOneSecondChainsDifferently)
+{
+    WriteLog("same");
+    WriteLog("same");
+    std::vector<std::string> lines = ReadLines(LogPath(1));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(21, 8), lines[1].substr(21, 8));
+    EXPECT_NE(lines[0].substr(29, 8), lines[1].substr(29, 8));
+}
+
+TEST_F(CommonioTest, LastWeeksFileOfTheWeekdayIsReplaced)
+{
+    WriteLines(LogPath(1), {"old line of last Monday"});
+    struct utimbuf lastMonday {
+        kMonday0930 - 7 * 86400, kMonday0930 - 7 * 86400
+    };
+    ASSERT_EQ(utime(LogPath(1).c_str(), &lastMonday), 0);
+    WriteLog("first");
+    clock_.AdvanceSeconds(60);
+    WriteLog("second");
+    std::vector<std::string> lines = ReadLines(LogPath(1));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("first"), std::string::npos);
+    clock_.AdvanceSeconds(86400); // Tuesday writes its own file
+    WriteLog("third");
+    EXPECT_EQ(ReadLines(LogPath(2)).size(), 1u);
+}
+
+TEST_F(CommonioTest, TextsStayOneBoundedLineWithoutSecrets)
+{
+    WriteLog("%s", std::string(60000, 'a').c_str());
+    WriteLog("reply:\nline two\r\n");
+    WriteLog("GET /x?user=U1&password=hunter2&sso_token=abc123 done");
+    std::vector<std::string> lines = ReadLines(LogPath(1));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].size(), 38 + 15 + qm::kLogTextMax);
+    EXPECT_EQ(lines[1].substr(53), "reply: line two  ");
+    EXPECT_EQ(lines[2].substr(53), "GET /x?user=U1&password=***&sso_token=*** done");
+    EXPECT_TRUE(Check(LogPath(1)).Ok());
+}
+
+TEST(MaskSecretsTest, OnlySecretNamedValuesAreMasked)
+{
+    struct Case {
+        const char* text;
+        const char* masked;
+    } cases[] = {
+        {"Password=abc", "Password=***"},
+        {"newPwd=x1, oldPwd=x2", "newPwd=***, oldPwd=***"},
+        {"token=", "token="},
+        {"key=1&qty=5", "key=1&qty=5"},
+        {"a==b", "a==b"},
+        {"login_token=\"t\"", "login_token=\"t\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qm::MaskSecrets(c.text), c.masked) << c.text;
+}
+
+TEST_F(CommonioTest, ProgramLogsVerifyAndAlteredLinesFail)
+{
+    LogIn("A001", "srv.test");
+    for (int i = 0; i < 5; ++i) {
+        WriteLog("line %d", i);
+        clock_.AdvanceSeconds(1);
+    }
+    qm::testing::ResetCommonio(); // the program starts again
+    for (int i = 5; i < 8; ++i)
+        WriteLog("line %d", i);
+    qm::LogCheckResult good = Check(LogPath(1));
+    EXPECT_TRUE(good.Ok());
+    EXPECT_EQ(good.lines, 8);
+    EXPECT_EQ(good.restarts, 2);
+
+    std::vector<std::string> lines = ReadLines(LogPath(1));
+    auto faultsOf = [&](std::vector<std::string> altered) {
+        WriteLines(LogPath(3), altered);
+        std::vector<int> faulty;
+        for (const auto& fault : Check(LogPath(3)).faults)
+            faulty.push_back(fault.line);
+        return faulty;
+    };
+    std::vector<std::string> edited = lines;
+    edited[2].back() = '9';
+    EXPECT_EQ(faultsOf(edited), std::vector<int>{3});
+    std::vector<std::string> retimed = lines;
+    retimed[3][18] = '0';
+    EXPECT_EQ(faultsOf(retimed), std::vector<int>{4});
+    std::vector<std::string> removed = lines;
+    removed.erase(removed.begin() + 1);
+    EXPECT_EQ(faultsOf(removed), std::vector<int>{2});
+    std::vector<std::string> garbage = lines;
+    garbage.insert(garbage.begin() + 4, "hello");
+    EXPECT_EQ(faultsOf(garbage), std::vector<int>{5});
+}
+
+TEST_F(CommonioTest, LinesThatCannotBeWrittenGoToTheDebugWindow)
+{
+    SetDataFolder(dir_ + "/missing");
+    WriteLog("lost");
+    std::vector<std::string> debug = DebugLines().Lines();
+    ASSERT_EQ(debug.size(), 1u);
+    EXPECT_EQ(debug[0], "Unable to open file correctly : errno = 2, reason = No such file or directory");
+}
+
+TEST_F(CommonioTest, FatalErrorLogsAndRaisesTheFlag)
+{
+    EXPECT_FALSE(IsFatalErrorSet());
+    FatalError("Decrypt Error(%s)", "broker");
+    EXPECT_TRUE(IsFatalErrorSet());
+    std::vector<std::string> lines = ReadLines(LogPath(1));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(53), "Decrypt Error(broker)");
+}
+
+TEST_F(CommonioTest, ExceptAndWebOrderLogs)
+{
+    EXPECT_EQ(WriteExceptLog("boom %d", 1), 0);
+    EXPECT_EQ(WriteWebOrderLog("order %s", "O1"), 0);
+    EXPECT_EQ(WriteWebOrderLog("order %s", "O2"), 0);
+    EXPECT_EQ(ReadLines(dir_ + "/except.log"), std::vector<std::string>{"2026/01/05 09:30:00 boom 1"});
+    EXPECT_EQ(ReadLines(dir_ + "/weborderdata_1.log"),
+              (std::vector<std::string>{"2026/01/05 09:30:00 order O1", "2026/01/05 09:30:00 order O2"}));
+    SetDataFolder(dir_ + "/missing");
+    EXPECT_EQ(WriteExceptLog("boom"), -1);
+    EXPECT_EQ(WriteWebOrderLog("order"), -1);
+}
+
+TEST_F(CommonioTest, FileHelpers)
+{
+    EXPECT_EQ(SaveTextFile("report", "body", 1), 0);
+    EXPECT_EQ(SaveTextFile("page", "<p>", 2), 0);
+    EXPECT_EQ(ReadLines(dir_ + "/report.txt"), std::vector<std::string>{"body"});
+    EXPECT_EQ(ReadLines(dir_ + "/page.html"), std::vector<std::string>{"<p>"});
+    for (const char* bad : {"../escape", "a/b", "..", ""})
+        EXPECT_EQ(SaveTextFile(bad, "x", 1), -1) << bad;
+
+    std::string far = dir_ + "/far.txt";
+    ASSERT_EQ(AppendTextLine(far.c_str(), "x"), 0);
+    constexpr time_t kJune23In2050Utc = 2539555200;
+    struct utimbuf in2050 {
+        kJune23In2050Utc + 15 * 3600, kJune23In2050Utc + 15 * 3600
+    }; // 23:00 in Hong Kong
+    ASSERT_EQ(utime(far.c_str(), &in2050), 0);
+    EXPECT_EQ(GetFileDate(far.c_str()), kJune23In2050Utc - 8 * 3600); // that day's midnight in Hong Kong
+    EXPECT_EQ(DeleteFileName(far.c_str()), 0);
+    EXPECT_EQ(GetFileDate(far.c_str()), 0);
+}
+
+TEST(SubstrToIntTest, ReadsBoundedDigits)
+{
+    struct Case {
+        const char* text;
+        int offset, length;
+        int32_t value;
+    } cases[] = {{"20260105", 0, 4, 2026}, {"20260105", 4, 2, 1}, {"20260105", 6, 10, 5},
+                 {"20260105", 8, 2, 0},    {"abc", 0, 3, 0},      {"12", -1, 2, 0},
+                 {"12", 0, 100, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(SubstrToInt(c.text, c.offset, c.length), c.value) << c.text;
+}
+
+TEST_F(CommonioTest, QuestionsWithoutAWindowAnswerNo)
+{
+    EXPECT_FALSE(AskYesNo("Sure?", "Q"));
+    EXPECT_FALSE(AskYesNoPopup("Sure?", "Q"));
+    qm::CommonioHooks hooks;
+    hooks.messageBox = [](const std::string&, const std::string&, int flags) {
+        return flags == kMbYesNo ? kIdYes : 0;
+    };
+    hooks.askYesNoPopup = [](const std::string&, const std::string&) { return 2; }; // closed
+    qm::SetCommonioHooks(hooks);
+    EXPECT_TRUE(AskYesNo("Sure?", "Q"));
+    EXPECT_FALSE(AskYesNoPopup("Sure?", "Q"));
+}
+
+} // namespace
