@@ -41,14 +41,21 @@ const char* const kConverterNames[4][2] = {
 char g_iconvBuffer[kIconvBufferSize];
 char g_serverTextBuffer[kServerTextBufferSize];
 
-void ResetConverter(iconv_t cd) { iconv(cd, nullptr, nullptr, nullptr, nullptr); }
+void ResetConverter(iconv_t cd)
+{
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+}
 
 // The length of the UTF-8 character at `p`, or 1 when it is not one, so that
 // an unmappable character is skipped whole and a broken byte alone.
 size_t Utf8CharLength(const char* p, size_t left)
 {
     const auto c = static_cast<unsigned char>(p[0]);
-    const size_t length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+    const size_t length = c < 0x80             ? 1
+                          : (c & 0xE0) == 0xC0 ? 2
+                          : (c & 0xF0) == 0xE0 ? 3
+                          : (c & 0xF8) == 0xF0 ? 4
+                                               : 1;
     if (length > left)
         return 1;
     for (size_t i = 1; i < length; ++i)
@@ -59,7 +66,7 @@ size_t Utf8CharLength(const char* p, size_t left)
 
 // A converter of the code-page conversions, opened once and kept until exit.
 class IconvHandle {
-public:
+  public:
     IconvHandle(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
     ~IconvHandle()
     {
@@ -70,14 +77,15 @@ public:
     IconvHandle& operator=(const IconvHandle&) = delete;
     iconv_t get() const { return cd_; }
 
-private:
+  private:
     iconv_t cd_;
 };
 
 iconv_t CachedConverter(const char* to, const char* from)
 {
     static std::map<std::pair<std::string, std::string>, IconvHandle> cache;
-    return cache.try_emplace(std::make_pair(std::string(to), std::string(from)), to, from).first->second.get();
+    return cache.try_emplace(std::make_pair(std::string(to), std::string(from)), to, from)
+        .first->second.get();
 }
 
 // Converts the whole text; what cannot be converted becomes one "?" (one
@@ -103,7 +111,7 @@ std::string Transcode(const char* to, const char* from, std::string_view in)
         out.append(chunk, static_cast<size_t>(outPtr - chunk));
         if (result != static_cast<size_t>(-1)) {
             if (inLeft == 0 && outPtr == chunk)
-                break;  // input done and the shift state flushed
+                break; // input done and the shift state flushed
             continue;
         }
         if (error == E2BIG)
@@ -130,15 +138,15 @@ const opencc::Converter* CharMapper(bool toSimplified)
     if (!tried[which]) {
         tried[which] = true;
         const char* dict = toSimplified ? "TSCharacters.ocd2" : "STCharacters.ocd2";
-        const std::string json = std::string("{\"name\":\"chars\",\"segmentation\":{\"type\":\"mmseg\",\"dict\":"
-                                              "{\"type\":\"ocd2\",\"file\":\"") +
-                                  dict + "\"}},\"conversion_chain\":[{\"dict\":{\"type\":\"ocd2\",\"file\":\"" +
-                                  dict + "\"}}]}";
+        const std::string json =
+            std::string("{\"name\":\"chars\",\"segmentation\":{\"type\":\"mmseg\",\"dict\":"
+                        "{\"type\":\"ocd2\",\"file\":\"") +
+            dict + "\"}},\"conversion_chain\":[{\"dict\":{\"type\":\"ocd2\",\"file\":\"" + dict + "\"}}]}";
         try {
             opencc::Config config;
             mappers[which] = config.NewFromString(json, QM_OPENCC_DIR);
         } catch (...) {
-            mappers[which].reset();  // texts then keep their characters
+            mappers[which].reset(); // texts then keep their characters
         }
     }
     return mappers[which].get();
@@ -195,9 +203,12 @@ size_t Utf8CutLength(const std::string& text, size_t max)
 const char* CodePageOf(int32_t language)
 {
     switch (language) {
-    case LANG_TRADITIONAL: return kServerBig5;
-    case LANG_SIMPLIFIED: return kCp936;
-    default: return nullptr;
+    case LANG_TRADITIONAL:
+        return kServerBig5;
+    case LANG_SIMPLIFIED:
+        return kCp936;
+    default:
+        return nullptr;
     }
 }
 
@@ -212,7 +223,7 @@ const char* ServerCodePage(int32_t language)
     return kEnglishCodePage;
 }
 
-}  // namespace
+} // namespace
 
 int32_t LoadIconv()
 {
@@ -266,7 +277,7 @@ const char* IconvConvert(const char* text, TIconvConverter converter)
     char* in = const_cast<char*>(text);
     size_t inLeft = std::strlen(text);
     char* out = g_iconvBuffer;
-    size_t outLeft = sizeof(g_iconvBuffer) - 1;  // room for the terminator
+    size_t outLeft = sizeof(g_iconvBuffer) - 1; // room for the terminator
     while (inLeft > 0) {
         if (iconv(cd, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1))
             break;
@@ -285,9 +296,15 @@ const char* IconvConvert(const char* text, TIconvConverter converter)
     return g_iconvBuffer;
 }
 
-const char* Utf8ToBig5(const char* text) { return IconvConvert(text, ICONV_UTF8_TO_BIG5); }
+const char* Utf8ToBig5(const char* text)
+{
+    return IconvConvert(text, ICONV_UTF8_TO_BIG5);
+}
 
-const char* Utf8ToGb(const char* text) { return IconvConvert(text, ICONV_UTF8_TO_GB); }
+const char* Utf8ToGb(const char* text)
+{
+    return IconvConvert(text, ICONV_UTF8_TO_GB);
+}
 
 std::string Big5ToGb(const std::string& big5)
 {
@@ -340,7 +357,10 @@ const char* ConvertToCurrentLanguage(int32_t fromLanguage, const char* text)
     return ConvertChineseText(fromLanguage, CurrentLanguage(), text);
 }
 
-const char* ConvertServerText(const char* text) { return ConvertToCurrentLanguage(ServerLanguage(), text); }
+const char* ConvertServerText(const char* text)
+{
+    return ConvertToCurrentLanguage(ServerLanguage(), text);
+}
 
 namespace qm {
 
@@ -349,11 +369,15 @@ std::string ServerTextToUtf8(std::string_view bytes, int32_t language)
     return MapScript(Transcode("UTF-8", ServerCodePage(language), bytes), language, CurrentLanguage());
 }
 
-std::string ServerTextToUtf8(std::string_view bytes) { return ServerTextToUtf8(bytes, ServerLanguage()); }
+std::string ServerTextToUtf8(std::string_view bytes)
+{
+    return ServerTextToUtf8(bytes, ServerLanguage());
+}
 
 std::string Utf8ToServerText(std::string_view utf8, int32_t language)
 {
-    return Transcode(ServerCodePage(language), "UTF-8", MapScript(std::string(utf8), CurrentLanguage(), language));
+    return Transcode(ServerCodePage(language), "UTF-8",
+                     MapScript(std::string(utf8), CurrentLanguage(), language));
 }
 
 void SetIconvPresent(bool present)
@@ -363,4 +387,4 @@ void SetIconvPresent(bool present)
         g_iconvLoaded = false;
 }
 
-}  // namespace qm
+} // namespace qm

@@ -6,6 +6,7 @@
 // in the current language's script; where the user's text is sent,
 // qm::Utf8ToServerText turns it back. The remaining functions keep the
 // byte-level conversions that other parts of the program call by name.
+// Main thread only: results and converters are shared static state.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +15,10 @@
 
 // The four converters opened by OpenIconvConverters, in their opening order.
 enum TIconvConverter : int32_t {
-    ICONV_BIG5_TO_UTF8 = 0,  // BIG5-HKSCS -> UTF-8
-    ICONV_GB_TO_UTF8 = 1,    // GB2312 -> UTF-8
-    ICONV_UTF8_TO_BIG5 = 2,  // UTF-8 -> BIG5-HKSCS
-    ICONV_UTF8_TO_GB = 3,    // UTF-8 -> GB2312
+    ICONV_BIG5_TO_UTF8 = 0, // BIG5-HKSCS -> UTF-8
+    ICONV_GB_TO_UTF8 = 1,   // GB2312 -> UTF-8
+    ICONV_UTF8_TO_BIG5 = 2, // UTF-8 -> BIG5-HKSCS
+    ICONV_UTF8_TO_GB = 3,   // UTF-8 -> GB2312
 };
 
 // The character-set library is the C library's iconv, so it is always
@@ -59,8 +60,9 @@ const char* ConvertServerText(const char* text);
 
 namespace qm {
 
-// A text in `language`'s code page (Big5-HKSCS for 1, GB for 2, the current
-// language's for 0) as UTF-8 in the current language's script. Bytes that do
+// A text in `language`'s code page (Big5-HKSCS for 1, GB for 2; for 0 the
+// current language's, Windows-1252 when that is English too) as UTF-8 in the
+// current language's script. Bytes that do
 // not decode become "?". Pass fixed-size record fields with their length
 // up to the first zero byte.
 std::string ServerTextToUtf8(std::string_view bytes, int32_t language);
@@ -73,4 +75,4 @@ std::string Utf8ToServerText(std::string_view utf8, int32_t language);
 // Tests: hides the character-set library so that its absence can be shown.
 void SetIconvPresent(bool present);
 
-}  // namespace qm
+} // namespace qm

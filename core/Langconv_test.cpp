@@ -10,7 +10,7 @@
 namespace {
 
 class LangconvTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         qm::SetIconvPresent(true);
@@ -27,7 +27,10 @@ protected:
 
     static std::string ToBig5(const std::string& utf8) { return Utf8ToBig5(utf8.c_str()); }
     static std::string ToGb(const std::string& utf8) { return Utf8ToGb(utf8.c_str()); }
-    static std::string FromBig5(const std::string& big5) { return IconvConvert(big5.c_str(), ICONV_BIG5_TO_UTF8); }
+    static std::string FromBig5(const std::string& big5)
+    {
+        return IconvConvert(big5.c_str(), ICONV_BIG5_TO_UTF8);
+    }
     static std::string FromGb(const std::string& gb) { return IconvConvert(gb.c_str(), ICONV_GB_TO_UTF8); }
 };
 
@@ -37,10 +40,17 @@ struct Pair {
     const char* traditional;
     const char* simplified;
 } const kTexts[] = {
-    {"國企指數期貨", "国企指数期货"}, {"騰訊控股", "腾讯控股"}, {"香港交易所", "香港交易所"},
-    {"買入 賣出 沽空", "买入 卖出 沽空"}, {"港元 人民幣 美元", "港元 人民币 美元"},
-    {"滬深300指數", "沪深300指数"}, {"中國平安", "中国平安"}, {"貴州茅臺", "贵州茅台"},
-    {"帳戶結餘", "帐户结余"}, {"訂單已成交", "订单已成交"}, {"保證金不足!", "保证金不足!"},
+    {"國企指數期貨", "国企指数期货"},
+    {"騰訊控股", "腾讯控股"},
+    {"香港交易所", "香港交易所"},
+    {"買入 賣出 沽空", "买入 卖出 沽空"},
+    {"港元 人民幣 美元", "港元 人民币 美元"},
+    {"滬深300指數", "沪深300指数"},
+    {"中國平安", "中国平安"},
+    {"貴州茅臺", "贵州茅台"},
+    {"帳戶結餘", "帐户结余"},
+    {"訂單已成交", "订单已成交"},
+    {"保證金不足!", "保证金不足!"},
     {"OK 1,000@12.5", "OK 1,000@12.5"},
 };
 
@@ -61,7 +71,7 @@ TEST_F(LangconvTest, TextsRoundTripThroughBig5AndGb)
 TEST_F(LangconvTest, ConvertChineseTextOnlyBetweenTheChineseLanguages)
 {
     EXPECT_EQ(ToBig5("國"), "\xB0\xEA");
-    EXPECT_STREQ(ConvertChineseText(LANG_SIMPLIFIED, LANG_TRADITIONAL, "\xB9\xFA"), "\xB0\xEA");  // 国 -> 國
+    EXPECT_STREQ(ConvertChineseText(LANG_SIMPLIFIED, LANG_TRADITIONAL, "\xB9\xFA"), "\xB0\xEA"); // 国 -> 國
     const char* text = "\xB0\xEA";
     for (auto [from, to] : {std::pair{0, 1}, {1, 0}, {2, 0}, {1, 1}, {2, 2}, {3, 1}})
         EXPECT_EQ(ConvertChineseText(from, to, text), text) << from << "->" << to;
@@ -74,10 +84,14 @@ TEST_F(LangconvTest, CharacterMissingInTargetSetBecomesBlankPerByte)
         TIconvConverter converter;
         const char* expected;
     } const cases[] = {
-        {"A\xF0\x9F\x98\x80" "B", ICONV_UTF8_TO_BIG5, "A    B"},  // emoji: four bytes, four blanks
-        {"A\xF0\x9F\x98\x80" "B", ICONV_UTF8_TO_GB, "A    B"},
-        {"\xE5\x95\xB2", ICONV_UTF8_TO_GB, "   "},                // 啲 (HKSCS only) in GB2312
-        {"x\xFFy", ICONV_UTF8_TO_BIG5, "x y"},                    // a broken UTF-8 byte
+        {"A\xF0\x9F\x98\x80"
+         "B",
+         ICONV_UTF8_TO_BIG5, "A    B"}, // emoji: four bytes, four blanks
+        {"A\xF0\x9F\x98\x80"
+         "B",
+         ICONV_UTF8_TO_GB, "A    B"},
+        {"\xE5\x95\xB2", ICONV_UTF8_TO_GB, "   "}, // 啲 (HKSCS only) in GB2312
+        {"x\xFFy", ICONV_UTF8_TO_BIG5, "x y"},     // a broken UTF-8 byte
         {"", ICONV_UTF8_TO_BIG5, ""},
     };
     for (const Case& c : cases)
@@ -151,7 +165,7 @@ TEST_F(LangconvTest, ServerTextsShownInTheReadersScript)
     } const cases[] = {
         {LANG_SIMPLIFIED, LANG_TRADITIONAL, ToBig5("買入成功"), "买入成功"},
         {LANG_TRADITIONAL, LANG_SIMPLIFIED, ToGb("买入成功"), "買入成功"},
-        {LANG_TRADITIONAL, LANG_TRADITIONAL, ToBig5("啲嘢"), "啲嘢"},  // HKSCS kept
+        {LANG_TRADITIONAL, LANG_TRADITIONAL, ToBig5("啲嘢"), "啲嘢"}, // HKSCS kept
         {LANG_ENGLISH, LANG_SIMPLIFIED, ToGb("买入"), "买入"},
         {LANG_TRADITIONAL, LANG_ENGLISH, ToBig5("匯豐"), "匯豐"},
         {LANG_ENGLISH, LANG_ENGLISH, "Order accepted", "Order accepted"},
@@ -177,4 +191,4 @@ TEST_F(LangconvTest, UserTextsSentInTheServersScript)
     EXPECT_EQ(qm::Utf8ToServerText("hello", LANG_ENGLISH), "hello");
 }
 
-}  // namespace
+} // namespace

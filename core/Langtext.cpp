@@ -16,7 +16,10 @@ int32_t g_language = LANG_ENGLISH;
 int32_t g_serverLanguage = LANG_ENGLISH;
 qm::LanguageHooks g_hooks;
 
-bool IsLanguage(int32_t language) { return language >= 0 && language < kLanguageCount; }
+bool IsLanguage(int32_t language)
+{
+    return language >= 0 && language < kLanguageCount;
+}
 
 // A linear walk so that the first of two rows with one id wins, as the
 // table file promises its editors.
@@ -28,7 +31,7 @@ const char* FindInTable(const TLangTable& table, int32_t id)
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 const char* FindLangText(int32_t language, int32_t id)
 {
@@ -42,7 +45,10 @@ const char* FindLangText(int32_t language, int32_t id)
     return "";
 }
 
-const char* GetLangText(int32_t id) { return FindLangText(g_language, id); }
+const char* GetLangText(int32_t id)
+{
+    return FindLangText(g_language, id);
+}
 
 const char* GetMonthText(int32_t month)
 {
@@ -54,17 +60,29 @@ const char* GetMonthText(int32_t month)
 int32_t LanguageCharset(int32_t language)
 {
     switch (language) {
-    case LANG_TRADITIONAL: return 136;
-    case LANG_SIMPLIFIED: return 134;
-    default: return 1;
+    case LANG_TRADITIONAL:
+        return 136;
+    case LANG_SIMPLIFIED:
+        return 134;
+    default:
+        return 1;
     }
 }
 
-int32_t CurrentCharset() { return LanguageCharset(g_language); }
+int32_t CurrentCharset()
+{
+    return LanguageCharset(g_language);
+}
 
-int32_t CurrentLanguage() { return g_language; }
+int32_t CurrentLanguage()
+{
+    return g_language;
+}
 
-int32_t ServerLanguage() { return g_serverLanguage; }
+int32_t ServerLanguage()
+{
+    return g_serverLanguage;
+}
 
 void SetServerLanguage(int32_t language)
 {
@@ -116,8 +134,14 @@ void SetLanguage(int32_t language)
 
 namespace qm {
 
-void SetLanguageHooks(LanguageHooks hooks) { g_hooks = std::move(hooks); }
+void SetLanguageHooks(LanguageHooks hooks)
+{
+    g_hooks = std::move(hooks);
+}
 
-void SetLangTables(const TLangTable* tables) { g_tables = tables ? tables : kBuiltinLangTables; }
+void SetLangTables(const TLangTable* tables)
+{
+    g_tables = tables ? tables : kBuiltinLangTables;
+}
 
-}  // namespace qm
+} // namespace qm

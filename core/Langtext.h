@@ -9,13 +9,13 @@
 
 enum : int32_t {
     LANG_ENGLISH = 0,
-    LANG_TRADITIONAL = 1,  // Big5 on the wire
-    LANG_SIMPLIFIED = 2,   // GB on the wire
+    LANG_TRADITIONAL = 1, // Big5 on the wire
+    LANG_SIMPLIFIED = 2,  // GB on the wire
 };
 
 struct TLangTextEntry {
     int16_t id;
-    const char* text;  // UTF-8, zero-terminated
+    const char* text; // UTF-8, zero-terminated
 };
 
 // One language's table: entries in file order, duplicates kept (the first
@@ -69,4 +69,4 @@ void SetLanguageHooks(LanguageHooks hooks);
 // Replaces the three tables (tests); nullptr restores the built-in ones.
 void SetLangTables(const TLangTable* tables);
 
-}  // namespace qm
+} // namespace qm

@@ -14,18 +14,18 @@ namespace {
 // Small tables shaped like the shipped ones: ids out of order, 2971 and 2972
 // twice in every table, 954 once more in the Simplified one, and id 7 in
 // English only.
-const TLangTextEntry kEn[] = {{0, "EN"}, {1, "OK"}, {954, "Sell Short"}, {2971, "first"}, {2972, "first2"},
-                              {7, "English only"}, {2971, "second"}, {2972, "second2"}, {-3, "negative"},
-                              {135, "Jun"}, {141, "Dec"}, {130, "Jan"}};
-const TLangTextEntry kTc[] = {{0, "TC"}, {1, "確定"}, {954, "沽空"}, {2971, "第一"}, {2972, "第一2"},
-                              {2971, "第二"}, {2972, "第二2"}, {141, "十二月"}};
-const TLangTextEntry kSc[] = {{0, "SC"}, {954, "卖空"}, {1, "确定"}, {2971, "第一"}, {2972, "第一2"},
-                              {954, "沽空"}, {2971, "第二"}, {2972, "第二2"}};
+const TLangTextEntry kEn[] = {{0, "EN"},        {1, "OK"},           {954, "Sell Short"}, {2971, "first"},
+                              {2972, "first2"}, {7, "English only"}, {2971, "second"},    {2972, "second2"},
+                              {-3, "negative"}, {135, "Jun"},        {141, "Dec"},        {130, "Jan"}};
+const TLangTextEntry kTc[] = {{0, "TC"},       {1, "確定"},    {954, "沽空"},   {2971, "第一"},
+                              {2972, "第一2"}, {2971, "第二"}, {2972, "第二2"}, {141, "十二月"}};
+const TLangTextEntry kSc[] = {{0, "SC"},       {954, "卖空"}, {1, "确定"},    {2971, "第一"},
+                              {2972, "第一2"}, {954, "沽空"}, {2971, "第二"}, {2972, "第二2"}};
 const TLangTable kFixture[3] = {{kEn, 12}, {kTc, 8}, {kSc, 8}};
 
 // Fixture tables, a settings file of its own and a counted re-caption hook.
 class LangtextTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         char pattern[] = "/tmp/qm-langtext-XXXXXX";
@@ -70,17 +70,28 @@ TEST_F(LangtextTest, FindsTextsWithEnglishFallback)
         int32_t id;
         const char* text;
     } const cases[] = {
-        {0, 0, "EN"}, {1, 0, "TC"}, {2, 0, "SC"},
-        {0, 1, "OK"}, {1, 1, "確定"}, {2, 1, "确定"},
+        {0, 0, "EN"},
+        {1, 0, "TC"},
+        {2, 0, "SC"},
+        {0, 1, "OK"},
+        {1, 1, "確定"},
+        {2, 1, "确定"},
         // The first of two rows wins in every table.
-        {0, 2971, "first"}, {1, 2971, "第一"}, {2, 2971, "第一"}, {2, 2972, "第一2"},
+        {0, 2971, "first"},
+        {1, 2971, "第一"},
+        {2, 2971, "第一"},
+        {2, 2972, "第一2"},
         {2, 954, "卖空"},
         // Missing in a Chinese table: English. Missing everywhere: empty.
-        {1, 7, "English only"}, {2, 7, "English only"}, {1, 8, ""},
+        {1, 7, "English only"},
+        {2, 7, "English only"},
+        {1, 8, ""},
         // The 16-bit id is compared sign-widened.
-        {0, -3, "negative"}, {0, 65533, ""},
+        {0, -3, "negative"},
+        {0, 65533, ""},
         // A language outside 0..2 finds nothing.
-        {3, 1, ""}, {-1, 1, ""},
+        {3, 1, ""},
+        {-1, 1, ""},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(FindLangText(c.language, c.id), c.text) << "language " << c.language << " id " << c.id;
@@ -94,7 +105,7 @@ TEST_F(LangtextTest, MonthTexts)
     EXPECT_STREQ(GetMonthText(13), "");
     SetLanguage(LANG_TRADITIONAL);
     EXPECT_STREQ(GetMonthText(12), "十二月");
-    EXPECT_STREQ(GetMonthText(6), "Jun");  // missing in Traditional: English
+    EXPECT_STREQ(GetMonthText(6), "Jun"); // missing in Traditional: English
 }
 
 TEST_F(LangtextTest, SetLanguageStoresWritesAndRecaptions)
@@ -174,4 +185,4 @@ TEST(BuiltinLangTable, ShippedTexts)
         EXPECT_STREQ(FindLangText(1, id), FindLangText(0, id));
 }
 
-}  // namespace
+} // namespace

@@ -19,7 +19,8 @@ TEST(Langtextgen, ReadsRowsEscapesAndComments)
 {
     std::vector<Row> rows;
     std::string error;
-    ASSERT_TRUE(Parse("# comment\n\n1\tOK\t確定\t确定\r\n2\t has been sent\t\t\n3\ta\\nb\\\\c\tx\ty\n", rows, error))
+    ASSERT_TRUE(
+        Parse("# comment\n\n1\tOK\t確定\t确定\r\n2\t has been sent\t\t\n3\ta\\nb\\\\c\tx\ty\n", rows, error))
         << error;
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].text[1], "確定");
@@ -43,7 +44,8 @@ TEST(Langtextgen, RefusesBadRowsWithLineAndReason)
         const char* text;
         const char* message;
     } const cases[] = {
-        {"1\tOK\t確定\t确定\n1\tOkay\t確定\t确定\n", "Langtext.tsv:2: id 1 appears again with a different English text"},
+        {"1\tOK\t確定\t确定\n1\tOkay\t確定\t确定\n",
+         "Langtext.tsv:2: id 1 appears again with a different English text"},
         {"1\tOK\t確定\n", "Langtext.tsv:1: expected 4 tab-separated fields"},
         {"x1\tOK\t\t\n", "is not a number"},
         {"40000\tOK\t\t\n", "is not a number"},
@@ -61,7 +63,9 @@ TEST(Langtextgen, RefusesBadRowsWithLineAndReason)
 
 TEST(Langtextgen, LiteralsKeepEveryByte)
 {
-    EXPECT_EQ(qm::langtextgen::CppLiteral("a\"b\\c?\n\xE7\xA2\xBA" "7"), "\"a\\\"b\\\\c\\077\\012\\347\\242\\2727\"");
+    EXPECT_EQ(qm::langtextgen::CppLiteral("a\"b\\c?\n\xE7\xA2\xBA"
+                                          "7"),
+              "\"a\\\"b\\\\c\\077\\012\\347\\242\\2727\"");
 }
 
-}  // namespace
+} // namespace

@@ -15,7 +15,7 @@ namespace qm::langtextgen {
 
 struct Row {
     int32_t id = 0;
-    std::string text[3];  // English, Traditional Chinese, Simplified Chinese; empty = not in that table
+    std::string text[3]; // English, Traditional Chinese, Simplified Chinese; empty = not in that table
     int32_t line = 0;
 };
 
@@ -71,10 +71,17 @@ inline bool Unescape(const std::string& cell, std::string& out)
         if (++i == cell.size())
             return false;
         switch (cell[i]) {
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case '\\': out += '\\'; break;
-        default: return false;
+        case 'n':
+            out += '\n';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        default:
+            return false;
         }
     }
     return true;
@@ -114,7 +121,8 @@ inline bool ParseLangText(std::istream& in, const std::string& fileName, std::ve
             return fail("expected 4 tab-separated fields (id, English, Traditional, Simplified), found " +
                         std::to_string(cells.size()));
         const std::string& idText = cells[0];
-        if (idText.empty() || idText.size() > 5 || idText.find_first_not_of("0123456789") != std::string::npos)
+        if (idText.empty() || idText.size() > 5 ||
+            idText.find_first_not_of("0123456789") != std::string::npos)
             return fail("the id \"" + idText + "\" is not a number from 0 to 32767");
         Row row;
         row.id = std::stoi(idText);
@@ -186,4 +194,4 @@ inline void WriteLangTextSource(const std::vector<Row>& rows, std::ostream& out)
     out << "};\n";
 }
 
-}  // namespace qm::langtextgen
+} // namespace qm::langtextgen
