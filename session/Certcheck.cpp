@@ -8,7 +8,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
+
+#include "core/Kvtsslsock.h"
 
 namespace {
 
@@ -56,4 +60,14 @@ int CheckCertChain(const char* ca_pem, SSL* session) {
     if (!context || X509_STORE_CTX_init(context.get(), store.get(), peer.get(), nullptr) != 1)
         return -1;
     return X509_verify_cert(context.get());
+}
+
+int CheckCertChainWithBrokerCa(SSL* session) {
+    const std::string path = GetBrokerCaFile();
+    if (path.empty()) return -1;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return -1;
+    std::ostringstream pem;
+    pem << file.rdbuf();
+    return CheckCertChain(pem.str().c_str(), session);
 }

@@ -24,3 +24,7 @@ int CheckCertFingerprint(SSL* session, const char* expected);
 // verified, -1 when the PEM cannot be read, there is no peer certificate or
 // the verification cannot run.
 int CheckCertChain(const char* ca_pem, SSL* session);
+
+// CheckCertChain against the broker CA file of the settings; -1 when no CA
+// file is set or it cannot be read.
+int CheckCertChainWithBrokerCa(SSL* session);

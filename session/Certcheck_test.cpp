@@ -7,10 +7,14 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+
+#include "core/Kvtsslsock.h"
 
 namespace {
 
@@ -227,6 +231,28 @@ TEST_F(CertCheckTest, UnreadableCaPem) {
     EXPECT_EQ(CheckCertChain("not a certificate", session.client()), -1);
     EXPECT_EQ(CheckCertChain("", session.client()), -1);
     EXPECT_EQ(CheckCertChain(nullptr, session.client()), -1);
+}
+
+TEST_F(CertCheckTest, ChainAgainstTheBrokerCaSetting) {
+    char path[] = "/tmp/qm_brokerca_XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    std::string pem = ToPem(ca_->cert.get());
+    ASSERT_EQ(write(fd, pem.data(), pem.size()), static_cast<ssize_t>(pem.size()));
+    close(fd);
+    Identity server = MakeIdentity("trade.example", ca_, false);
+    Identity stranger = MakeIdentity("trade.example", other_ca_, false);
+    TlsSession good(server);
+    TlsSession bad(stranger);
+    ASSERT_TRUE(good.Connected() && bad.Connected());
+
+    SetBrokerCaFile(path);
+    EXPECT_EQ(CheckCertChainWithBrokerCa(good.client()), 1);
+    EXPECT_EQ(CheckCertChainWithBrokerCa(bad.client()), 0);
+    remove(path);
+    EXPECT_EQ(CheckCertChainWithBrokerCa(good.client()), -1);
+    SetBrokerCaFile("");
+    EXPECT_EQ(CheckCertChainWithBrokerCa(good.client()), -1);
 }
 
 }  // namespace
