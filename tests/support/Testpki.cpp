@@ -117,8 +117,10 @@ TestPki::TestPki()
     ca_.key = MakeKey();
     LeafSpec caSpec;
     caSpec.validToDays = 3650;
-    ca_.cert = MakeCert(CertSubject{"Quelmont Test CA", "HK"}, ca_.key.get(), nullptr, nullptr, serial_++, caSpec,
-                        true);
+    CertSubject caSubject;
+    caSubject.commonName = "Quelmont Test CA";
+    caSubject.country = "HK";
+    ca_.cert = MakeCert(caSubject, ca_.key.get(), nullptr, nullptr, serial_++, caSpec, true);
     ca_.certFile = folder_ + "/ca.pem";
     ca_.keyFile = folder_ + "/ca.key";
     WritePem(ca_.certFile, ca_.cert.get(), nullptr);

@@ -1,0 +1,551 @@
+#include "core/Kvtsockcli.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/Clock.h"
+#include "core/Kvtsocksvr.h"
+#include "core/Kvtsslsock.h"
+#include "tests/support/Loopbackpeer.h"
+#include "tests/support/Testpki.h"
+
+using qm::testsupport::LoopbackPeer;
+
+namespace {
+
+constexpr uint32_t kLoopback = 0x7F000001;
+
+std::string Bytes(std::initializer_list<uint8_t> bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+const std::string kBinaryHeartbeatOnConnect =
+    Bytes({0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x01, 0x00, 0x06, 0x02, 0x00, 0x00, 0x00});
+const std::string kBinaryHeartbeatPeriodic =
+    Bytes({0x01, 0x00, 0x02, 0x00, 0x01, 0x00, 0x03, 0x00, 0x01, 0x00, 0x06, 0x02, 0x00, 0x00, 0x00});
+const std::string kBinaryEmpty3101 =
+    Bytes({0x01, 0x00, 0x02, 0x00, 0x1D, 0x0C, 0x03, 0x00, 0x01, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00});
+
+std::string BinaryFrame(uint16_t id, uint8_t type, const std::string& payload)
+{
+    std::string frame = Bytes({0x01, 0x00, 0x02, 0x00, static_cast<uint8_t>(id & 0xFF), static_cast<uint8_t>(id >> 8),
+                               0x03, 0x00, 0x01, 0x00, type, 0x02, 0x00, static_cast<uint8_t>(payload.size() & 0xFF),
+                               static_cast<uint8_t>(payload.size() >> 8)});
+    return frame + payload;
+}
+
+std::string TextFrame(uint16_t id, int type, const std::string& payload)
+{
+    std::string idText = std::to_string(id);
+    std::string typeText = std::to_string(type);
+    return "@1;" + std::to_string(idText.size()) + ";" + idText + "@3;" + std::to_string(typeText.size()) + ";" +
+           typeText + "@2;" + std::to_string(payload.size()) + ";" + payload;
+}
+
+// Everything a connection reports, as short texts in the order it happened.
+struct Recorder {
+    std::vector<std::string> events;
+    std::vector<std::string> messages;  // "id/type:payload"
+    std::vector<int32_t> errors;
+
+    void Attach(KvtSockCliEvents& e)
+    {
+        e.OnConnected = [this](int) { events.push_back("connected"); };
+        e.OnClosed = [this](int) { events.push_back("closed"); };
+        e.OnError = [this](int, int32_t code) {
+            errors.push_back(code);
+            events.push_back("error " + std::to_string(code));
+        };
+        e.OnStateChange = [this](int, uint8_t state) { events.push_back("state " + std::to_string(state)); };
+        e.OnRemoteDisconnect = [this](int) { events.push_back("remote disconnect"); };
+        e.OnMsgReceived = [this](int, uint16_t id, uint8_t type, const uint8_t* payload, uint16_t length) {
+            messages.push_back(std::to_string(id) + "/" + std::to_string(type) + ":" +
+                               std::string(reinterpret_cast<const char*>(payload), length));
+        };
+        e.OnLog = [this](int, int level, const char* text) {
+            events.push_back("log" + std::to_string(level) + " " + text);
+        };
+    }
+    bool Has(const std::string& event) const
+    {
+        for (const std::string& e : events)
+            if (e == event)
+                return true;
+        return false;
+    }
+    // Index of the first event equal to `event`, or -1.
+    int IndexOf(const std::string& event) const
+    {
+        for (size_t i = 0; i < events.size(); ++i)
+            if (events[i] == event)
+                return static_cast<int>(i);
+        return -1;
+    }
+};
+
+// Polls the parts of a test until `done` holds, for at most three seconds of
+// real time (the program clock is fake and does not move by itself).
+template <typename Done>
+bool PumpUntil(Done done, KvtSockCli* client, LoopbackPeer* peer = nullptr, KvtSockSvr* server = nullptr)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        if (client)
+            client->Poll();
+        if (peer)
+            peer->Poll();
+        if (server)
+            server->Poll();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+class SockCliTest : public ::testing::Test {
+protected:
+    void SetUp() override { recorder.Attach(client.Events()); }
+
+    void ConnectToPeer(uint8_t encoding = kFrameBinary)
+    {
+        client.SetFrameEncoding(encoding);
+        ASSERT_EQ(client.ConnectIp(kLoopback, peer.Port(), kSockFlagNoDelay), 0);
+        ASSERT_TRUE(PumpUntil([&] { return client.IsConnected() && peer.Connected(); }, &client, &peer));
+    }
+    // Waits until the peer has received `count` bytes.
+    void PeerReceives(size_t count)
+    {
+        ASSERT_TRUE(PumpUntil([&] { return peer.Received().size() >= count; }, &client, &peer))
+            << "peer has " << peer.Received().size() << " bytes";
+    }
+
+    qm::FakeClock clock;
+    qm::ScopedClock scopedClock{clock};
+    LoopbackPeer peer;
+    KvtSockCli client;
+    Recorder recorder;
+};
+
+struct WireCase {
+    const char* name;
+    uint8_t encoding;
+    std::string heartbeatOnConnect;
+    std::string heartbeatPeriodic;
+    std::string message3101;  // id 3101, type 0, payload "twelve chars"
+};
+
+class SockCliWireTest : public SockCliTest, public ::testing::WithParamInterface<WireCase> {};
+
+TEST_P(SockCliWireTest, HeartbeatsAndMessagesHaveTheLinkBytes)
+{
+    const WireCase& wire = GetParam();
+    ConnectToPeer(wire.encoding);
+    PeerReceives(wire.heartbeatOnConnect.size());
+    EXPECT_EQ(peer.Received(), wire.heartbeatOnConnect);
+
+    peer.ClearReceived();
+    ASSERT_EQ(client.SendMsg(3101, 0, "twelve chars", 12), 0);
+    PeerReceives(wire.message3101.size());
+    EXPECT_EQ(peer.Received(), wire.message3101);
+
+    // 30 s without sending: a periodic heartbeat (id 1).
+    peer.ClearReceived();
+    clock.AdvanceSeconds(30);
+    PeerReceives(wire.heartbeatPeriodic.size());
+    EXPECT_EQ(peer.Received(), wire.heartbeatPeriodic);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, SockCliWireTest,
+    ::testing::Values(WireCase{"Binary", kFrameBinary, kBinaryHeartbeatOnConnect, kBinaryHeartbeatPeriodic,
+                               BinaryFrame(3101, 0, "twelve chars")},
+                      WireCase{"Text", kFrameText, "@1;1;0@3;1;6@2;0;", "@1;1;1@3;1;6@2;0;",
+                               "@1;4;3101@3;1;0@2;12;twelve chars"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SockCliTest, EmptyBinaryMessageIsFifteenBytes)
+{
+    client.SetHeartbeat(false, 30);
+    ConnectToPeer();
+    ASSERT_EQ(client.SendMsg(3101, 0, nullptr, 0), 0);
+    PeerReceives(15);
+    EXPECT_EQ(peer.Received(), kBinaryEmpty3101);
+}
+
+TEST_F(SockCliTest, TextLinksRefusePayloadsTheyWouldCut)
+{
+    ConnectToPeer(kFrameText);
+    std::string tooLong(5001, 'x');
+    EXPECT_EQ(client.SendMsg(3101, 0, tooLong.data(), 5001), -1);
+    EXPECT_EQ(client.SendQueueLength(), 0);
+}
+
+TEST_F(SockCliTest, OnConnectedRunsFirstAndItsMessagesPrecedeTheHeartbeat)
+{
+    client.Events().OnConnected = [&](int) {
+        recorder.events.push_back("connected");
+        client.SendMsg(3101, 0, nullptr, 0);
+    };
+    ConnectToPeer();
+    PeerReceives(30);
+    EXPECT_EQ(peer.Received(), kBinaryEmpty3101 + kBinaryHeartbeatOnConnect);
+    EXPECT_LT(recorder.IndexOf("state 6"), recorder.IndexOf("connected"));
+}
+
+TEST_F(SockCliTest, SendingBeforeConnectedQueuesNothing)
+{
+    ASSERT_EQ(client.ConnectIp(kLoopback, peer.Port(), 0), 0);
+    ASSERT_EQ(client.State(), kSockStateConnecting);
+    EXPECT_EQ(client.SendMsg(3101, 0, nullptr, 0), -1);
+    EXPECT_EQ(client.SendQueueLength(), 0);
+}
+
+struct SplitCase {
+    const char* name;
+    uint8_t encoding;
+    std::string (*frame)(uint16_t, uint8_t, const std::string&);
+};
+
+std::string AnyTextFrame(uint16_t id, uint8_t type, const std::string& payload)
+{
+    return TextFrame(id, type, payload);
+}
+
+class SockCliSplitTest : public SockCliTest, public ::testing::WithParamInterface<SplitCase> {};
+
+TEST_P(SockCliSplitTest, CoalescedAndSplitFramesArriveInOrder)
+{
+    const SplitCase& c = GetParam();
+    ConnectToPeer(c.encoding);
+    std::string third = c.frame(3, 9, "third message");
+    size_t half = third.size() / 2;
+    peer.Write(c.frame(1, 0, "first") + c.frame(2, 3, "second") + third.substr(0, half));
+    ASSERT_TRUE(PumpUntil([&] { return recorder.messages.size() == 2 && client.RecvFill() == int32_t(half); },
+                          &client, &peer));
+    EXPECT_EQ(recorder.messages, (std::vector<std::string>{"1/0:first", "2/3:second"}));
+
+    peer.Write(third.substr(half));
+    ASSERT_TRUE(PumpUntil([&] { return recorder.messages.size() == 3; }, &client, &peer));
+    EXPECT_EQ(recorder.messages[2], "3/9:third message");
+    EXPECT_EQ(client.RecvFill(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, SockCliSplitTest,
+                         ::testing::Values(SplitCase{"Binary", kFrameBinary, BinaryFrame},
+                                           SplitCase{"Text", kFrameText, AnyTextFrame}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SockCliTest, HeartbeatsFromThePeerReachNoClosure)
+{
+    ConnectToPeer();
+    peer.Write(BinaryFrame(0, kHeartbeatMsgType, "") + BinaryFrame(1, kHeartbeatMsgType, "") +
+               BinaryFrame(7, 1, "after"));
+    ASSERT_TRUE(PumpUntil([&] { return recorder.messages.size() == 1; }, &client, &peer));
+    EXPECT_EQ(recorder.messages[0], "7/1:after");
+}
+
+TEST_F(SockCliTest, LargestBinaryMessageArrivesWhole)
+{
+    ConnectToPeer();
+    std::string payload(65535, 'p');
+    peer.Write(BinaryFrame(3180, 0, payload));
+    ASSERT_TRUE(PumpUntil([&] { return recorder.messages.size() == 1; }, &client, &peer));
+    EXPECT_EQ(recorder.messages[0].size(), std::string("3180/0:").size() + payload.size());
+    EXPECT_TRUE(client.IsConnected());
+}
+
+TEST_F(SockCliTest, FrameClaimingMoreThanTheBufferIsRefused)
+{
+    ConnectToPeer(kFrameText);
+    peer.Write("@1;4;3101@3;1;0@2;9999999;start of a huge payload");
+    ASSERT_TRUE(PumpUntil([&] { return client.IsClosed() || client.State() == kSockStateClosing; }, &client, &peer));
+    EXPECT_EQ(recorder.errors, std::vector<int32_t>{-40});
+    EXPECT_TRUE(recorder.messages.empty());
+}
+
+TEST_F(SockCliTest, RefusedConnectClosesInOnePollAndReconnectsFiveSecondsLater)
+{
+    client.SetAutoReconnect(true);
+    ASSERT_EQ(client.ConnectIp(kLoopback, qm::testsupport::UnusedLoopbackPort(), 0), 0);
+    ASSERT_TRUE(PumpUntil([&] { return client.IsClosed(); }, &client));
+    EXPECT_EQ(recorder.errors, std::vector<int32_t>{-61});
+    EXPECT_FALSE(recorder.Has("closed"));
+    int error = recorder.IndexOf("error -61");
+    EXPECT_LT(recorder.IndexOf("state 9"), error);
+    EXPECT_LT(error, recorder.IndexOf("state 0"));
+
+    recorder.events.clear();
+    clock.AdvanceSeconds(4);
+    client.Poll();
+    EXPECT_FALSE(recorder.Has("state 3"));
+    clock.AdvanceSeconds(1);
+    client.Poll();
+    EXPECT_TRUE(recorder.Has("state 3"));
+}
+
+struct PeerEndCase {
+    const char* name;
+    bool reset;
+    int32_t code;
+};
+
+class SockCliPeerEndTest : public SockCliTest, public ::testing::WithParamInterface<PeerEndCase> {};
+
+TEST_P(SockCliPeerEndTest, PeerEndIsARemoteDisconnectThenAClose)
+{
+    ConnectToPeer();
+    if (GetParam().reset)
+        peer.CloseWithReset();
+    else
+        peer.CloseWithFin();
+    std::string report = "log0 Remote disconnected (" + std::to_string(GetParam().code) + ")!";
+    ASSERT_TRUE(PumpUntil([&] { return recorder.Has("remote disconnect"); }, &client));
+    EXPECT_TRUE(recorder.Has(report));
+    EXPECT_LT(recorder.IndexOf("state 10"), recorder.IndexOf("remote disconnect"));
+    EXPECT_FALSE(recorder.Has("closed"));
+    ASSERT_TRUE(PumpUntil([&] { return client.IsClosed(); }, &client));
+    EXPECT_TRUE(recorder.Has("closed"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, SockCliPeerEndTest,
+                         ::testing::Values(PeerEndCase{"Fin", false, kSockPeerClosed},
+                                           PeerEndCase{"Reset", true, -54}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SockCliTest, DisconnectWaitsFiveSecondsForThePeerAndDoesNotReconnect)
+{
+    client.SetAutoReconnect(true);
+    ConnectToPeer();
+    ASSERT_EQ(client.Disconnect(), 0);
+    EXPECT_EQ(client.State(), kSockStateClosing);
+    clock.AdvanceSeconds(5);
+    client.Poll();
+    EXPECT_EQ(client.State(), kSockStateClosing);
+    clock.AdvanceSeconds(1);
+    client.Poll();
+    EXPECT_TRUE(client.IsClosed());
+    EXPECT_TRUE(recorder.Has("closed"));
+
+    clock.AdvanceSeconds(20);
+    client.Poll();
+    EXPECT_TRUE(client.IsClosed());
+}
+
+TEST_F(SockCliTest, SilenceEndsTheLinkButAClockJumpOnlyRestartsTheTimer)
+{
+    ConnectToPeer();
+    clock.AdvanceSeconds(130);
+    client.Poll();
+    EXPECT_TRUE(client.IsConnected());
+
+    clock.AdvanceSeconds(61);
+    client.Poll();
+    EXPECT_TRUE(recorder.Has("log0 Heartbeat timeout disconnect!"));
+    EXPECT_EQ(client.State(), kSockStateClosing);
+}
+
+TEST_F(SockCliTest, LoginTimeoutDisconnectsOnlyUntilLoggedIn)
+{
+    client.SetLoginTimeout(true, 10);
+    ConnectToPeer();
+    clock.AdvanceSeconds(10);
+    client.Poll();
+    EXPECT_TRUE(client.IsConnected());
+    client.SetLoggedIn(true);
+    clock.AdvanceSeconds(5);
+    client.Poll();
+    EXPECT_TRUE(client.IsConnected());
+    client.SetLoggedIn(false);
+    client.Poll();
+    EXPECT_TRUE(recorder.Has("log0 Login timeout disconnect!"));
+    EXPECT_EQ(client.State(), kSockStateClosing);
+}
+
+TEST_F(SockCliTest, HostNamesAreLookedUpWithoutBlockingThePoll)
+{
+    ASSERT_EQ(client.ConnectHost("localhost", peer.Port(), 0), 0);
+    EXPECT_TRUE(client.IsClosed());  // the connect waits for the lookup
+    ASSERT_TRUE(PumpUntil([&] { return client.IsConnected(); }, &client, &peer));
+    EXPECT_EQ(client.RemoteAddress(), kLoopback);
+    EXPECT_STREQ(client.HostName(), "localhost");
+}
+
+TEST_F(SockCliTest, RawModePassesBytesAndKeepsWhatTheOwnerDidNotConsume)
+{
+    client.SetFramed(0);
+    std::string seen;
+    client.Events().OnRawReceived = [&](int, const uint8_t* bytes, int32_t length) {
+        std::string text(reinterpret_cast<const char*>(bytes), length);
+        size_t line = text.rfind('\n');
+        if (line == std::string::npos)
+            return 0;
+        seen += text.substr(0, line + 1);
+        return static_cast<int32_t>(line + 1);
+    };
+    ConnectToPeer();
+    EXPECT_EQ(client.RecvBufferSize(), KvtSockCli::kDefaultRecvBufferSize);
+    EXPECT_EQ(client.SendMsg(1, 0, nullptr, 0), -1);
+    ASSERT_EQ(client.SendRaw("hello\n", 6), 0);
+    PeerReceives(6);
+    EXPECT_EQ(peer.Received(), "hello\n");  // no heartbeat in raw mode
+    peer.Write("one\ntw");
+    ASSERT_TRUE(PumpUntil([&] { return seen == "one\n" && client.RecvFill() == 2; }, &client, &peer));
+}
+
+// TLS: the client against a TLS socket server with test certificates.
+class SockCliTlsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        leaf = pki.IssueLoopbackServer();
+        ASSERT_EQ(server.EnableSsl(true), 0);
+        ASSERT_EQ(server.UseCertificateFile(leaf.certFile.c_str()), 0);
+        ASSERT_EQ(server.UsePrivateKeyFile(leaf.keyFile.c_str()), 0);
+        server.ClientEvents().OnMsgReceived = [&](int sock, uint16_t id, uint8_t type, const uint8_t* payload,
+                                                  uint16_t length) {
+            server.SendMsgTo(sock, static_cast<uint16_t>(id + 1), type, payload, length);  // echo
+        };
+        ASSERT_EQ(server.Listen(kLoopback, 0, 5, kAcceptNonBlocking), 0);
+        SetBrokerCaFile(pki.CaFile().c_str());
+        recorder.Attach(client.Events());
+    }
+    void TearDown() override { SetBrokerCaFile(""); }
+
+    void Connect()
+    {
+        client.EnableSsl(true);
+        ASSERT_EQ(client.ConnectIp(kLoopback, server.ListenPort(), 0), 0);
+    }
+    bool Settles()
+    {
+        return PumpUntil([&] { return client.IsConnected() || client.IsInError() || client.IsClosed(); }, &client,
+                         nullptr, &server);
+    }
+
+    qm::FakeClock clock;
+    qm::ScopedClock scopedClock{clock};
+    qm::testsupport::TestPki pki;
+    qm::testsupport::TestCert leaf;
+    KvtSockSvr server{4};
+    KvtSockCli client;
+    Recorder recorder;
+};
+
+TEST_F(SockCliTlsTest, HandshakeVerifiesAndMessagesFlowBothWays)
+{
+    Connect();
+    ASSERT_TRUE(Settles());
+    ASSERT_TRUE(client.IsConnected()) << ::testing::PrintToString(recorder.events);
+    EXPECT_LT(recorder.IndexOf("state 4"), recorder.IndexOf("state 6"));
+
+    char text[128];
+    ASSERT_EQ(client.GetPeerCommonName(text, sizeof text), 0);
+    EXPECT_STREQ(text, "tradesrv.test");
+    ASSERT_EQ(client.GetPeerCountryName(text, sizeof text), 0);
+    EXPECT_STREQ(text, "HK");
+    ASSERT_EQ(client.GetPeerOrganizationalUnitName(text, sizeof text), 0);
+    EXPECT_STREQ(text, "EN=Trading,TC=Trading,SC=Trading");
+    ASSERT_EQ(client.GetPeerEmailAddress(text, sizeof text), 0);
+    EXPECT_STREQ(text, "ops@tradesrv.test");
+    ASSERT_EQ(client.GetSslVersion(text, sizeof text), 0);
+    EXPECT_STREQ(text, "TLSv1.3");
+    EXPECT_EQ(client.GetCipherName(text, sizeof text), 0);
+    EXPECT_GE(client.GetCipherBits(), 128);
+
+    std::string big(65535, 'b');
+    ASSERT_EQ(client.SendMsg(10, 0, "ping", 4), 0);
+    ASSERT_EQ(client.SendMsg(20, 0, big.data(), 65535), 0);
+    ASSERT_TRUE(PumpUntil([&] { return recorder.messages.size() == 2; }, &client, nullptr, &server));
+    EXPECT_EQ(recorder.messages[0], "11/0:ping");
+    EXPECT_EQ(recorder.messages[1], "21/0:" + big);
+}
+
+TEST_F(SockCliTlsTest, ServerCloseReadsAsPeerClosed)
+{
+    Connect();
+    ASSERT_TRUE(Settles());
+    ASSERT_TRUE(PumpUntil([&] { return server.ClientCount() == 1 && server.ClientAt(0)->IsConnected(); }, &client,
+                          nullptr, &server));
+    server.DisconnectClientAt(0);
+    ASSERT_TRUE(PumpUntil([&] { return recorder.Has("remote disconnect"); }, &client, nullptr, &server));
+    EXPECT_EQ(recorder.errors, std::vector<int32_t>{kSockPeerClosed});
+    EXPECT_TRUE(recorder.Has("log0 Remote disconnected (-9952)!"));
+}
+
+struct PeerNameCase {
+    const char* name;
+    const char* peerName;
+    bool accepted;
+};
+
+class SockCliPeerNameTest : public SockCliTlsTest, public ::testing::WithParamInterface<PeerNameCase> {};
+
+TEST_P(SockCliPeerNameTest, TheCertificateMustNameThePeer)
+{
+    client.SetPeerName(GetParam().peerName);
+    Connect();
+    ASSERT_TRUE(Settles());
+    if (GetParam().accepted) {
+        EXPECT_TRUE(client.IsConnected()) << ::testing::PrintToString(recorder.events);
+    } else {
+        EXPECT_FALSE(client.IsConnected());
+        EXPECT_EQ(recorder.errors, std::vector<int32_t>{-5001});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SockCliPeerNameTest,
+                         ::testing::Values(PeerNameCase{"AddressConnectedTo", "", true},
+                                           PeerNameCase{"DnsName", "tradesrv.test", true},
+                                           PeerNameCase{"Localhost", "localhost", true},
+                                           PeerNameCase{"OtherName", "othersrv.test", false},
+                                           PeerNameCase{"OtherAddress", "127.0.0.2", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SockCliTlsTest, UnknownCaIsRejected)
+{
+    SetBrokerCaFile("");
+    Connect();
+    ASSERT_TRUE(Settles());
+    EXPECT_FALSE(client.IsConnected());
+    EXPECT_EQ(recorder.errors, std::vector<int32_t>{-5001});
+    bool explained = false;
+    for (const std::string& e : recorder.events)
+        explained = explained || e.find("certificate") != std::string::npos;
+    EXPECT_TRUE(explained) << ::testing::PrintToString(recorder.events);
+}
+
+TEST_F(SockCliTlsTest, PinningHookCanRejectAVerifiedCertificate)
+{
+    std::string seenCn;
+    client.SetPeerCertCheck([&](X509* cert) {
+        char cn[64] = {};
+        X509_NAME_get_text_by_NID(X509_get_subject_name(cert), NID_commonName, cn, sizeof cn);
+        seenCn = cn;
+        return false;
+    });
+    Connect();
+    ASSERT_TRUE(Settles());
+    EXPECT_EQ(seenCn, "tradesrv.test");
+    EXPECT_FALSE(client.IsConnected());
+    EXPECT_EQ(recorder.errors, std::vector<int32_t>{-5001});
+}
+
+TEST_F(SockCliTlsTest, TlsClientAgainstAPlainServerFails)
+{
+    KvtSockSvr plain(2);
+    ASSERT_EQ(plain.Listen(kLoopback, 0, 5, kAcceptNonBlocking), 0);
+    client.EnableSsl(true);
+    ASSERT_EQ(client.ConnectIp(kLoopback, plain.ListenPort(), 0), 0);
+    ASSERT_TRUE(PumpUntil([&] { return client.IsInError() || client.State() == kSockStateClosing; }, &client,
+                          nullptr, &plain));
+    ASSERT_EQ(recorder.errors.size(), 1u);
+    EXPECT_EQ(recorder.errors[0], -5001);
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+// A plain TCP peer on 127.0.0.1 for socket tests, driven from the test's own
+// poll loop (never blocking): it accepts one connection, records what it
+// receives, writes chosen chunks, and ends the connection with a FIN or a reset.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qm::testsupport {
+
+class LoopbackPeer {
+public:
+    // Listens on 127.0.0.1 at a port the system chooses.
+    LoopbackPeer();
+    ~LoopbackPeer();
+    LoopbackPeer(const LoopbackPeer&) = delete;
+    LoopbackPeer& operator=(const LoopbackPeer&) = delete;
+
+    uint16_t Port() const { return port_; }
+    // Accepts a waiting connection (once) and reads what has arrived.
+    void Poll();
+    bool Connected() const { return conn_ >= 0; }
+    // The connection's end reached: the other side closed or reset.
+    bool SawEnd() const { return sawEnd_; }
+    const std::string& Received() const { return received_; }
+    void ClearReceived() { received_.clear(); }
+    // Writes all bytes (retrying while the socket is full); false on failure.
+    bool Write(std::string_view bytes);
+    void CloseWithFin();
+    void CloseWithReset();
+    void CloseListener();
+
+private:
+    int listen_ = -1;
+    int conn_ = -1;
+    uint16_t port_ = 0;
+    bool sawEnd_ = false;
+    std::string received_;
+};
+
+// A loopback port where nobody listens (bound once, then released).
+uint16_t UnusedLoopbackPort();
+
+}  // namespace qm::testsupport
