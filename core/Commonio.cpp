@@ -87,7 +87,7 @@ std::string UserTag()
 {
     qm::CommonioHooks hooks = Hooks();
     std::string account = hooks.accountNumber ? hooks.accountNumber() : "";
-    std::string server = hooks.tradeServerName ? hooks.tradeServerName() : "";
+    std::string server = qm::TradeServerName();
     if (account.empty() || server.empty())
         return "NotLoggedIn";
     return TagPart(account, kAccountMax) + "@" + TagPart(server, kServerNameMax);
@@ -384,6 +384,12 @@ void SetCommonioHooks(CommonioHooks hooks)
 {
     std::lock_guard lock(g_hooksMutex);
     g_hooks = std::move(hooks);
+}
+
+std::string TradeServerName()
+{
+    CommonioHooks hooks = Hooks();
+    return hooks.tradeServerName ? hooks.tradeServerName() : "";
 }
 
 std::string MaskSecrets(std::string_view text)

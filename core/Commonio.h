@@ -88,6 +88,8 @@ struct CommonioHooks {
     std::function<void(const std::string& text)> busyPopup;
 };
 void SetCommonioHooks(CommonioHooks hooks);
+// The trade server's certificate name through the hook above; "" without one.
+std::string TradeServerName();
 
 // The log line format and its integrity values, shared with the checker.
 constexpr uint32_t kLogChainStart = 0x5A17C0DE;

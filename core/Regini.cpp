@@ -1,5 +1,8 @@
 #include "core/Regini.h"
 
+#include "core/Commonio.h"
+#include "platform/registry/Regstore.h"
+
 namespace {
 
 std::string g_root;

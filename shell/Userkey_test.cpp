@@ -1,0 +1,127 @@
+#include "shell/Userkey.h"
+
+#include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "core/Regini.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace {
+
+class UserKeyTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/qm-userkey-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+        SetRegRoot("quelmont");
+        SetRegUser("");
+    }
+    void TearDown() override
+    {
+        qm::SetCommonioHooks({});
+        ASSERT_EQ(system(("rm -rf " + dir_).c_str()), 0);
+    }
+    void ServerName(std::string name)
+    {
+        qm::CommonioHooks hooks;
+        hooks.tradeServerName = [name] { return name; };
+        qm::SetCommonioHooks(hooks);
+    }
+    static void WriteUnderRoot(const std::string& section, const std::string& value)
+    {
+        TRegIniPtr root = OpenRootIni();
+        root->WriteString(section, "Value", value);
+    }
+    static std::string ReadUser(const std::string& section)
+    {
+        TRegIniPtr user = OpenUserIni();
+        return user ? user->ReadString(section, "Value", "<none>") : "<no key>";
+    }
+    std::string dir_;
+};
+
+// Whether the key was made new or moved from the old name, the user's
+// settings end up under the same name.
+TEST_F(UserKeyTest, MovedAndNewKeysHaveTheSameName)
+{
+    struct Case {
+        std::string server;
+        std::string keyName;
+    } cases[] = {
+        {"trade.broker.test", "U1@trade.broker.test"},
+        {"", "U1@"}, // a trade link without TLS
+        {"evil\\..\\Login\nX", "U1@evil_.._Login_X"},
+        {std::string(120, 'c'), "U1@" + std::string(100, 'c')},
+    };
+    for (const Case& c : cases) {
+        ServerName(c.server);
+        {
+            TRegIniPtr root = OpenRootIni();
+            root->EraseSection("User");
+        }
+        SetUserKey("U1");
+        std::string created = GetRegUser();
+        EXPECT_EQ(created, c.keyName);
+
+        {
+            TRegIniPtr root = OpenRootIni();
+            root->EraseSection("User");
+            root->WriteString("User\\U1\\General", "Value", "old settings");
+        }
+        SetRegUser("");
+        SetUserKey("U1");
+        EXPECT_EQ(GetRegUser(), created);
+        EXPECT_EQ(ReadUser("General"), "old settings") << c.server;
+        EXPECT_FALSE(OpenRootIni()->SectionExists("User\\U1"));
+        TRegIniPtr root = OpenRootIni();
+        EXPECT_EQ(root->GetKeyNames("User"), std::vector<std::string>{created});
+    }
+}
+
+TEST_F(UserKeyTest, ExistingKeyKeepsTheOldOneAlone)
+{
+    ServerName("srv");
+    WriteUnderRoot("User\\U1@srv\\General", "current");
+    WriteUnderRoot("User\\U1\\General", "old");
+    SetUserKey("U1");
+    EXPECT_EQ(ReadUser("General"), "current");
+    EXPECT_TRUE(OpenRootIni()->SectionExists("User\\U1"));
+}
+
+TEST_F(UserKeyTest, UserIdIsASixteenCharacterField)
+{
+    ServerName("srv");
+    const char field[17] = "ABCDEFGHIJKLMNOP"; // all 16 used, no terminator inside
+    char unterminated[20];
+    memcpy(unterminated, field, 16);
+    memcpy(unterminated + 16, "XYZ", 4);
+    SetUserKey(unterminated);
+    EXPECT_EQ(GetRegUser(), "ABCDEFGHIJKLMNOP@srv");
+}
+
+TEST_F(UserKeyTest, DataFolderIsMadeBelowTheUsersDataHome)
+{
+    setenv("XDG_DATA_HOME", (dir_ + "/fresh/share").c_str(), 1);
+    DebugLines().ShowDebug();
+    InitDataFolder();
+    EXPECT_EQ(GetDataFolder(), dir_ + "/fresh/share/Quelmont");
+    struct stat st;
+    ASSERT_EQ(stat(GetDataFolder().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(DebugLines().Lines().back(), "PublicFolder:" + dir_ + "/fresh/share/Quelmont");
+
+    ASSERT_EQ(system(("touch " + dir_ + "/file").c_str()), 0);
+    setenv("XDG_DATA_HOME", (dir_ + "/file").c_str(), 1); // cannot hold a folder
+    InitDataFolder();
+    EXPECT_EQ(GetDataFolder(), dir_ + "/fresh/share/Quelmont"); // keeps the folder it had
+    DebugLines().HideDebug();
+    SetDataFolder("");
+}
+
+} // namespace
