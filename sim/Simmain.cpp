@@ -1,18 +1,103 @@
 // quelmont-sim: the loopback broker for the integration tests and the demo.
+//
+//   quelmont-sim --data FILE [--trade-port N] (--cert PEM --key PEM | --plain)
+//
+// Binds 127.0.0.1 only. Once listening it prints one line that scripts can
+// parse, e.g. "quelmont-sim listening trade=127.0.0.1:40123 tls=on", and runs
+// until SIGINT or SIGTERM.
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
 
 #include "sim/Simdata.h"
+#include "sim/Simserver.h"
+
+namespace {
+
+volatile std::sig_atomic_t gStop = 0;
+
+void OnSignal(int)
+{
+    gStop = 1;
+}
+
+int Usage(const char* problem)
+{
+    std::fprintf(stderr,
+                 "quelmont-sim: %s\n"
+                 "usage: quelmont-sim --data FILE [--trade-port N] (--cert PEM --key PEM | --plain)\n",
+                 problem);
+    return 2;
+}
+
+bool ParsePort(const char* text, uint16_t& port)
+{
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (*text == '\0' || *end != '\0' || value < 0 || value > 65535)
+        return false;
+    port = static_cast<uint16_t>(value);
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    std::string dataPath = argc > 1 ? argv[1] : "sim/demo.dat";
+    std::string dataPath;
+    qm::sim::SimServerOptions options;
+    bool portGiven = false;
+    bool plain = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string flag = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (flag == "--plain") {
+            plain = true;
+        } else if (flag == "--data" && hasValue) {
+            dataPath = argv[++i];
+        } else if (flag == "--cert" && hasValue) {
+            options.certFile = argv[++i];
+        } else if (flag == "--key" && hasValue) {
+            options.keyFile = argv[++i];
+        } else if (flag == "--trade-port" && hasValue) {
+            if (!ParsePort(argv[++i], options.port))
+                return Usage("--trade-port takes 0-65535");
+            portGiven = true;
+        } else {
+            return Usage(("unknown or incomplete option " + flag).c_str());
+        }
+    }
+    if (dataPath.empty())
+        return Usage("--data is required");
+    if (plain && (!options.certFile.empty() || !options.keyFile.empty()))
+        return Usage("--plain takes no certificate");
+    options.tls = !plain;
+
     qm::sim::SimData data;
-    std::string error = qm::sim::LoadSimData(dataPath, data);
+    const std::string error = qm::sim::LoadSimData(dataPath, data);
     if (!error.empty()) {
         std::fprintf(stderr, "quelmont-sim: %s\n", error.c_str());
         return 2;
     }
-    std::printf("quelmont-sim: %zu users\n", data.users.size());
+    if (!portGiven)
+        options.port = data.tradePort;
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    qm::sim::SimTradeServer server(data);
+    const std::string startError = server.Start(options);
+    if (!startError.empty()) {
+        std::fprintf(stderr, "quelmont-sim: %s\n", startError.c_str());
+        return 1;
+    }
+    std::printf("quelmont-sim listening trade=127.0.0.1:%u tls=%s\n", server.Port(), options.tls ? "on" : "off");
+    std::fflush(stdout);
+    while (!gStop) {
+        server.Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return 0;
 }

@@ -1,0 +1,132 @@
+#include "links/Clicall.h"
+
+#include <exception>
+
+#include "core/Commonio.h"
+#include "links/Linklog.h"
+#include "links/Loginstate.h"
+#include "links/Tcclink.h"
+// The program's exception base class (VQException): the only type a poll
+// step contains; anything else reaches the main poll step.
+#include "session/Cryptoutils.h"
+
+TTccLink* TccLink = nullptr;
+KvtSockCli* LinkSlots[kLinkSlotCount] = {};
+TLinkSetHooks LinkSetHooks;
+int32_t ClientAtsMode = 0;
+
+namespace {
+
+const char* const kSlotFailText[kLinkSlotCount] = {
+    "CliPoll Exception: Qpc Link Poll Exception!", "CliPoll Exception: Lpc Link Poll Exception!",
+    "CliPoll Exception: Voz Link Poll Exception!", "CliPoll Exception: Mcc Link Poll Exception!",
+    "CliPoll Exception: Tbc Link Poll Exception!",
+};
+
+// Runs one poll of the pass. An exception of the program's type is logged
+// and shown, and the pass goes on; only the trade link's is fatal.
+template <typename Poll>
+void RunPollStep(const char* failText, bool fatal, Poll poll)
+{
+    try {
+        poll();
+    } catch (const VQException& exception) {
+        const char* message = exception.what() ? exception.what() : "";
+        LinkLog("%s", failText);
+        LinkLog("CliPoll Exception: %s", message);
+        if (fatal)
+            FatalError("CliPoll Exception: %s", message);
+        AppMessageBox(failText, "CliPollExc", kMbOk);
+    }
+}
+
+}  // namespace
+
+bool IsCliCallEnabled()
+{
+    return ClientAtsMode == 0;
+}
+
+int CliCallInit()
+{
+    if (!IsCliCallEnabled())
+        return 0;
+    if (LinkSetHooks.initLoginReq)
+        LinkSetHooks.initLoginReq();
+    TccLink = new TTccLink();
+    if (LinkSetHooks.createOtherLinks)
+        LinkSetHooks.createOtherLinks();
+    return 0;
+}
+
+void CliCallFree()
+{
+    if (!IsCliCallEnabled())
+        return;
+    if (LinkSetHooks.freeOtherLinks)
+        LinkSetHooks.freeOtherLinks();
+    delete TccLink;
+    TccLink = nullptr;
+    if (LinkSetHooks.freeLoginReq)
+        LinkSetHooks.freeLoginReq();
+}
+
+void CliPoll()
+{
+    if (!IsCliCallEnabled())
+        return;
+    if (TccLink)
+        RunPollStep("CliPoll Exception: Tcc Link Poll Exception!", true, [] { TccLink->Poll(); });
+    for (int slot = 0; slot < kLinkSlotCount; ++slot) {
+        if (KvtSockCli* link = LinkSlots[slot])
+            RunPollStep(kSlotFailText[slot], false, [link] { link->Poll(); });
+    }
+    // Data changed by the messages above is in place before the login step.
+    if (LinkSetHooks.loginReqPoll)
+        RunPollStep("CliPoll Exception: LoginReq Poll Exception!", false, LinkSetHooks.loginReqPoll);
+    if (LinkSetHooks.pollCloudClient)
+        RunPollStep("CliPoll Exception: Speed Test Req Exception!", false, LinkSetHooks.pollCloudClient);
+}
+
+void CliLogin()
+{
+    if (IsCliCallEnabled() && LinkSetHooks.showLoginBox)
+        LinkSetHooks.showLoginBox();
+}
+
+int32_t CliLogout()
+{
+    if (!IsCliCallEnabled() || !LinkSetHooks.userLogout)
+        return 0;
+    return LinkSetHooks.userLogout();
+}
+
+bool CliIsUserLoggedIn()
+{
+    return IsCliCallEnabled() && UserLoginStatus == kUserLoggedIn;
+}
+
+bool CliIsAccLoggedIn()
+{
+    return IsCliCallEnabled() && AccLoginStatus == kAccAccessed;
+}
+
+void GetConnectionInfo(char* text, int size)
+{
+    if (IsCliCallEnabled() && LinkSetHooks.getConnectionText)
+        LinkSetHooks.getConnectionText(text, size);
+}
+
+int32_t CliChangePassword(const char* userId, const char* oldPassword, const char* newPassword, uint8_t flag)
+{
+    if (!IsCliCallEnabled() || !LinkSetHooks.changePassword)
+        return 0;
+    return LinkSetHooks.changePassword(userId, oldPassword, newPassword, flag);
+}
+
+int CliChangeLanguage(int32_t language)
+{
+    if (CliIsUserLoggedIn() && LinkSetHooks.changeLanguage)
+        LinkSetHooks.changeLanguage(language);
+    return 0;
+}

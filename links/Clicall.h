@@ -1,0 +1,64 @@
+// The link set: every long-lived server connection of the terminal, created
+// at start, polled first in every main poll step and destroyed at shut-down,
+// plus the few entry points through which the main window logs a user in and
+// out and asks whether the user and the account are logged in.
+//
+// The login state machine and the cloud profile client sit above the links
+// (session/); the set reaches them, and the links that are not built yet,
+// through TLinkSetHooks, which the program installs before CliCallInit.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+class KvtSockCli;
+class TTccLink;
+
+// Slots of the links other than the trade link. A slot stays empty (null)
+// until its link is created; the poll skips empty slots.
+enum TLinkSlot : int {
+    kSlotPrice = 0,        // price server ("Qpc")
+    kSlotLongPrice = 1,    // long-price (order-book depth) server ("Lpc")
+    kSlotInformation = 2,  // information (ticker, news) server ("Voz")
+    kSlotMargin = 3,       // margin-check server ("Mcc")
+    kSlotBlotter = 4,      // trade-blotter server ("Tbc")
+    kLinkSlotCount = 5,
+};
+
+extern TTccLink* TccLink;
+extern KvtSockCli* LinkSlots[kLinkSlotCount];
+
+struct TLinkSetHooks {
+    // Login module (session/): init before the links exist, free after them.
+    std::function<int()> initLoginReq;
+    std::function<void()> freeLoginReq;
+    // One step of the login state machine, after every link was polled.
+    std::function<void()> loginReqPoll;
+    // Creates and frees the links of the other slots, and the cloud client.
+    std::function<void()> createOtherLinks;
+    std::function<void()> freeOtherLinks;
+    std::function<void()> pollCloudClient;  // unset: no cloud client
+    std::function<void()> showLoginBox;
+    std::function<int32_t()> userLogout;
+    std::function<void(char* text, int size)> getConnectionText;
+    std::function<int32_t(const char* userId, const char* oldPassword, const char* newPassword, uint8_t flag)>
+        changePassword;
+    std::function<void(int32_t language)> changeLanguage;
+};
+extern TLinkSetHooks LinkSetHooks;
+
+// Registry option General/ClientAtsMode, read at start: non-zero switches
+// the client links off and every operation below does nothing.
+extern int32_t ClientAtsMode;
+bool IsCliCallEnabled();
+
+int CliCallInit();
+void CliCallFree();
+void CliPoll();
+void CliLogin();
+int32_t CliLogout();
+bool CliIsUserLoggedIn();
+bool CliIsAccLoggedIn();
+void GetConnectionInfo(char* text, int size);
+int32_t CliChangePassword(const char* userId, const char* oldPassword, const char* newPassword, uint8_t flag);
+int CliChangeLanguage(int32_t language);

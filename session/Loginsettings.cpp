@@ -1,0 +1,189 @@
+#include "session/Loginsettings.h"
+
+#include <cjson/cJSON.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "core/Langtext.h"
+#include "platform/registry/Reginifile.h"
+
+TLoginSettings LoginSettings;
+TLoginHostLists* LoginHostLists = nullptr;
+TTradeCertReader TradeCertReader;
+
+namespace {
+
+constexpr int32_t kTextOptional = 1265;  // "Optional": the dialog's placeholder
+
+// Cuts a text to the width of the old program's fixed buffer.
+std::string Cut(std::string text, size_t width)
+{
+    if (text.size() > width)
+        text.resize(width);
+    return text;
+}
+
+void ReadLinkSection(const TRegIniFile& root, const char* section, TLinkSettings& link, bool withSsl)
+{
+    if (withSsl)
+        link.sslEnabled = root.ReadBool(section, "SslEnabled", true);
+    else
+        link.ascMode = root.ReadBool(section, "AscMode", false);
+    link.recvBufferSize = root.ReadInteger(section, "RecvBufferSize", 65536);
+    link.sendBufferSize = root.ReadInteger(section, "SendBufferSize", 65536);
+}
+
+}  // namespace
+
+int InitLoginReq()
+{
+    if (!LoginHostLists)
+        LoginHostLists = new TLoginHostLists();
+    return 0;
+}
+
+void FreeLoginReq()
+{
+    delete LoginHostLists;
+    LoginHostLists = nullptr;
+}
+
+void ReadLoginSettings(const TRegIniFile& root)
+{
+    TLoginSettings& s = LoginSettings;
+    s.loginProfileIni = Cut(root.ReadString("Login", "LoginProfileIni", ".\\VQLogin.ini"), 1000);
+    s.userId = Cut(root.ReadString("Login", "UserId", ""), 16);
+    s.loadSaveUserId = root.ReadBool("Login", "LoadSaveUserId", s.loadSaveUserId);
+    s.saveProfileName = Cut(root.ReadString("Login", "SaveProfileName", s.saveProfileName), 200);
+    s.useProxyTunnel = root.ReadBool("Login", "UseProxyTunnel", false);
+    s.proxyHost = Cut(root.ReadString("Login", "ProxyHost", "YourProxyServer"), 100);
+    s.proxyPort = root.ReadInteger("Login", "ProxyPort", 80);
+    s.proxyUserName = Cut(root.ReadString("Login", "ProxyUserName", ""), 100);
+    s.proxyPassword = Cut(root.ReadString("Login", "ProxyPassword", ""), 100);
+    s.proxyUserAgent = Cut(root.ReadString("Login", "ProxyUserAgent", ""), 100);
+    s.proxyBypassMode = root.ReadInteger("Login", "ProxyBypassMode", 0);
+    s.tunnelHost = Cut(root.ReadString("Login", "TunnelHost", ""), 100);
+    s.tunnelPort = root.ReadInteger("Login", "TunnelPort", 80);
+    s.defPort80 = root.ReadBool("Login", "DefPort80", s.defPort80);
+    s.singleMode = root.ReadBool("Login", "SingleMode", s.singleMode);
+    s.profileSystemId = Cut(root.ReadString("Login", "ProfileSystemId", ""), 100);
+    if (!s.profileSystemId.empty())
+        s.profileBySystemId = true;
+    s.demoUserId = Cut(root.ReadString("Login", "DemoUserId", ""), 16);
+    s.allowUnencryptedLinks = root.ReadBool("Login", "AllowUnencryptedLinks", false);
+
+    static const char* const kHostNames[3] = {"Host", "Host2", "Host3"};
+    for (int i = 0; i < 3; ++i)
+        s.traderHost[i] = Cut(root.ReadString("TraderLink", kHostNames[i], ""), 255);
+    ReadLinkSection(root, "TraderLink", s.traderLink, true);
+    ReadLinkSection(root, "PriceLink", s.priceLink, false);
+    ReadLinkSection(root, "LongPriceLink", s.longPriceLink, false);
+    ReadLinkSection(root, "InformationLink", s.informationLink, false);
+    ReadLinkSection(root, "MarginCheckLink", s.marginCheckLink, true);
+    ReadLinkSection(root, "TradeBlotterLink", s.tradeBlotterLink, true);
+}
+
+void WriteLoginSettings(TRegIniFile& root, bool demoLogin, const char* systemId)
+{
+    const TLoginSettings& s = LoginSettings;
+    if (demoLogin) {
+        root.WriteString("Login", "DemoUserId", s.demoUserId);
+        return;
+    }
+    const std::string system = systemId ? systemId : "";
+    root.WriteString("Login", "UserId", s.userId);
+    root.WriteBool("Login", "LoadSaveUserId", s.loadSaveUserId);
+    root.WriteBool("Login", "UseProxyTunnel", s.useProxyTunnel);
+    root.WriteString("Login", "ProxyHost", s.proxyHost);
+    root.WriteInteger("Login", "ProxyPort", s.proxyPort);
+    root.WriteString("Login", "ProxyUserName", s.proxyUserName);
+    root.WriteString("Login", "ProxyPassword", s.proxyPassword);
+    root.WriteString("Login", "ProxyUserAgent", s.proxyUserAgent);
+    root.WriteInteger("Login", "ProxyBypassMode", s.proxyBypassMode);
+    root.WriteString("Login", "TunnelHost", s.tunnelHost);
+    root.WriteInteger("Login", "TunnelPort", s.tunnelPort);
+    root.WriteBool("Login", "DefPort80", s.defPort80);
+    root.WriteString("Login", "SaveProfileName", s.saveProfileName.empty() ? system : s.saveProfileName);
+    root.WriteBool("Login", "SingleMode", s.singleMode);
+    root.WriteString("Login", "ProfileSystemId", system);
+    const std::string placeholder = GetLangText(kTextOptional);
+    root.WriteString("TraderLink", "Host", s.traderHost[0]);
+    root.WriteString("TraderLink", "Host2", s.traderHost[1] == placeholder ? "" : s.traderHost[1]);
+    root.WriteString("TraderLink", "Host3", s.traderHost[2] == placeholder ? "" : s.traderHost[2]);
+}
+
+uint16_t LoginDefaultPort()
+{
+    if (LoginSettings.useProxyTunnel && LoginSettings.tunnelHost.empty())
+        return 443;
+    return LoginSettings.defPort80 ? 80 : 8080;
+}
+
+void ParseLoginHost(const char* text, TServerHost& entry)
+{
+    ParseServerHost(text, entry, LoginDefaultPort());
+}
+
+int GetTradeLinkSslInfo(char* text, int length)
+{
+    if (!TradeCertReader.commonName || length <= 0)
+        return -1;
+    return TradeCertReader.commonName(text, length) < 0 ? -1 : 0;
+}
+
+int GetTradeLinkCertField(char* text, int length)
+{
+    char unit[1024];
+    if (!TradeCertReader.unitName || length <= 0 || TradeCertReader.unitName(unit, sizeof(unit)) < 0 ||
+        unit[0] == '\0')
+        return -1;
+    char code[16];
+    std::snprintf(code, sizeof(code), "%s=", GetLangText(0));
+    const size_t codeLength = std::strlen(code);
+    // Items are "<language code>=<text>", separated by ",".
+    for (const char* item = unit; *item;) {
+        const char* end = std::strchr(item, ',');
+        const size_t itemLength = end ? static_cast<size_t>(end - item) : std::strlen(item);
+        if (itemLength >= codeLength && std::strncmp(item, code, codeLength) == 0) {
+            std::snprintf(text, static_cast<size_t>(length), "%.*s", static_cast<int>(itemLength - codeLength),
+                          item + codeLength);
+            return 0;
+        }
+        if (!end)
+            break;
+        item = end + 1;
+    }
+    return -1;
+}
+
+void GetConnectionText(const char* userId, bool hideServer, char* text, int length)
+{
+    if (length <= 0)
+        return;
+    std::string connection = Cut(userId ? userId : "", 16);
+    char field[256];
+    if (!hideServer) {
+        if (GetTradeLinkSslInfo(field, sizeof(field)) == 0)
+            connection += std::string("@") + field;
+        if (GetTradeLinkCertField(field, sizeof(field)) == 0)
+            connection += std::string(" ") + field;
+    }
+    std::snprintf(text, static_cast<size_t>(length), "%s", connection.c_str());
+}
+
+std::string LoginTokenFromProfileValue(const std::string& json)
+{
+    std::unique_ptr<cJSON, void (*)(cJSON*)> root(cJSON_Parse(json.c_str()), cJSON_Delete);
+    if (!root || !cJSON_IsArray(root.get()))
+        return {};
+    const cJSON* element = nullptr;
+    cJSON_ArrayForEach(element, root.get())
+    {
+        const cJSON* token = cJSON_GetObjectItemCaseSensitive(element, "token");
+        if (cJSON_IsString(token) && token->valuestring)
+            return Cut(token->valuestring, 200);
+    }
+    return {};
+}

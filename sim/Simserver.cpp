@@ -1,0 +1,81 @@
+#include "sim/Simserver.h"
+
+#include "core/Kvtsocksvr.h"
+
+namespace qm::sim {
+
+namespace {
+constexpr int kMaxClients = 64;
+}
+
+SimTradeServer::SimTradeServer(SimData data)
+    : logic_(std::move(data)), server_(std::make_unique<KvtSockSvr>(kMaxClients))
+{
+    KvtSockCliEvents& events = server_->ClientEvents();
+    events.OnMsgReceived = [this](int sock, uint16_t id, uint8_t msgClass, const uint8_t* body, uint16_t length) {
+        OnMessage(sock, id, msgClass, body, length);
+    };
+    events.OnClosed = [this](int sock) { logic_.OnClosed(sock); };
+    events.OnError = [this](int sock, int32_t) { logic_.OnClosed(sock); };
+}
+
+SimTradeServer::~SimTradeServer() = default;
+
+std::string SimTradeServer::Start(const SimServerOptions& options)
+{
+    tls_ = options.tls;
+    if (tls_) {
+        if (options.certFile.empty() || options.keyFile.empty())
+            return "TLS needs a certificate and a key (or run plain on purpose)";
+        if (server_->EnableSsl(true) != 0)
+            return "cannot make a TLS context";
+        if (server_->UseCertificateFile(options.certFile.c_str()) != 0)
+            return "cannot load the certificate " + options.certFile;
+        if (server_->UsePrivateKeyFile(options.keyFile.c_str()) != 0)
+            return "cannot load the key " + options.keyFile;
+    }
+    const int32_t result = server_->ListenOn("127.0.0.1", options.port, 5,
+                                             kAcceptNoDelay | kAcceptKeepAlive | kAcceptNonBlocking);
+    if (result != 0)
+        return "cannot listen on 127.0.0.1:" + std::to_string(options.port) + " (" + std::to_string(result) + ")";
+    return {};
+}
+
+void SimTradeServer::Poll()
+{
+    server_->Poll();
+}
+
+uint16_t SimTradeServer::Port() const
+{
+    return server_->ListenPort();
+}
+
+int SimTradeServer::ClientCount() const
+{
+    return server_->ClientCount();
+}
+
+void SimTradeServer::DropConnections()
+{
+    for (int i = 0; i < server_->ClientCount(); ++i)
+        server_->DisconnectClientAt(i);
+}
+
+void SimTradeServer::SendToAll(uint16_t id, uint8_t msgClass, const std::vector<uint8_t>& body)
+{
+    for (int i = 0; i < server_->ClientCount(); ++i) {
+        if (KvtSockCli* client = server_->ClientAt(i))
+            client->SendMsg(id, msgClass, body.data(), static_cast<int32_t>(body.size()));
+    }
+}
+
+void SimTradeServer::OnMessage(int sock, uint16_t id, uint8_t msgClass, const uint8_t* body, uint16_t length)
+{
+    std::vector<SimFrame> replies;
+    logic_.OnMessage(sock, id, msgClass, body, length, replies);
+    for (const SimFrame& reply : replies)
+        server_->SendMsgTo(sock, reply.id, reply.msgClass, reply.body.data(), static_cast<int32_t>(reply.body.size()));
+}
+
+}  // namespace qm::sim

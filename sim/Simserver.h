@@ -1,0 +1,53 @@
+// The loopback trade server: SimTradeLogic behind a polled socket server on
+// 127.0.0.1, framed binary messages, heartbeats, TLS with the certificate it
+// is given.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/Simtrade.h"
+
+class KvtSockSvr;
+
+namespace qm::sim {
+
+struct SimServerOptions {
+    uint16_t port = 0;  // 0: a port the system chooses
+    bool tls = true;
+    std::string certFile;  // PEM certificate chain
+    std::string keyFile;   // PEM private key
+};
+
+class SimTradeServer {
+public:
+    explicit SimTradeServer(SimData data);
+    ~SimTradeServer();
+    SimTradeServer(const SimTradeServer&) = delete;
+    SimTradeServer& operator=(const SimTradeServer&) = delete;
+
+    // Listens on 127.0.0.1. Empty on success, else why it could not.
+    std::string Start(const SimServerOptions& options);
+    void Poll();
+
+    uint16_t Port() const;
+    bool TlsOn() const { return tls_; }
+    int ClientCount() const;
+    SimTradeLogic& Logic() { return logic_; }
+
+    // Test controls: close every connection from the server's side, and
+    // send a message of the server's choosing to every connection.
+    void DropConnections();
+    void SendToAll(uint16_t id, uint8_t msgClass, const std::vector<uint8_t>& body);
+
+private:
+    void OnMessage(int sock, uint16_t id, uint8_t msgClass, const uint8_t* body, uint16_t length);
+
+    SimTradeLogic logic_;
+    std::unique_ptr<KvtSockSvr> server_;
+    bool tls_ = false;
+};
+
+}  // namespace qm::sim

@@ -1,0 +1,83 @@
+// The trade server's side of the session messages, apart from any socket:
+// the user login (3101) with its reply (rights, versions, system id, proof,
+// session token), the addresses of the other servers (3164), account access
+// (3121) and release (3122) and logout (3102). It records every message it
+// receives so that tests can look at what the terminal sent, and answers a
+// body it cannot decode with a refusal instead of guessing.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sim/Simdata.h"
+
+class TMsgData;
+
+namespace qm::sim {
+
+struct SimFrame {
+    uint16_t id = 0;
+    uint8_t msgClass = 0;
+    std::vector<uint8_t> body;
+};
+
+struct SimReceived {
+    int connection = 0;
+    uint16_t id = 0;
+    uint8_t msgClass = 0;
+    std::vector<uint8_t> body;
+    std::string refusal;  // why the body was refused, empty when it was taken
+};
+
+// Return codes of the simulated server's own refusals.
+enum : int32_t {
+    kSimMalformed = -1001,
+    kSimBadUser = -1002,
+    kSimBadLoginKey = -1003,
+    kSimNotLoggedIn = -1004,
+    kSimUnknownAccount = -1005,
+    kSimRedirect = -11460007,
+};
+
+class SimTradeLogic {
+public:
+    explicit SimTradeLogic(SimData data) : data_(std::move(data)) {}
+
+    // One received message of a connection; appends the replies to `out`.
+    void OnMessage(int connection, uint16_t id, uint8_t msgClass, const uint8_t* body, uint32_t length,
+                   std::vector<SimFrame>& out);
+    void OnClosed(int connection) { sessions_.erase(connection); }
+
+    // Test control: how a user's next login is answered.
+    SimUser* MutableUser(const std::string& id);
+    const SimData& Data() const { return data_; }
+
+    const std::vector<SimReceived>& Received() const { return received_; }
+    void ClearReceived() { received_.clear(); }
+    // The user logged in on a connection ("" when none).
+    std::string LoggedInUser(int connection) const;
+
+private:
+    struct Session {
+        std::string user;
+        std::string account;
+    };
+
+    void OnUserLogin(int connection, const TMsgData& body, SimReceived& record, std::vector<SimFrame>& out);
+    void OnServerAddress(const Session& session, const TMsgData& body, SimReceived& record,
+                         std::vector<SimFrame>& out);
+    void OnAccAccess(Session& session, const TMsgData& body, SimReceived& record, std::vector<SimFrame>& out);
+    void OnAccRelease(Session& session, std::vector<SimFrame>& out);
+    void OnUserLogout(int connection, std::vector<SimFrame>& out);
+    static SimFrame Refusal(uint16_t id, int32_t code, const char* text);
+    SimFrame LoginAccepted(const SimUser& user, int32_t serverTime, bool goodProof) const;
+
+    SimData data_;
+    std::map<int, Session> sessions_;
+    std::vector<SimReceived> received_;
+    uint64_t tokenCounter_ = 0;
+};
+
+}  // namespace qm::sim
