@@ -1,0 +1,137 @@
+#include "core/Codemask.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/Cipherkeys.h"
+
+namespace {
+
+std::string Field16(const char field[16]) { return std::string(field, strnlen(field, 16)); }
+
+TEST(IsIntegerText, Cases) {
+    struct Case {
+        const char* text;
+        bool expected;
+    } cases[] = {{"5", true},     {"-12", true},        {"+7", true},   {"123456789", true},
+                 {"", false},     {"1234567890", false}, {"-", false},   {"12a", false},
+                 {"1.5", false},  {" 1", false}};
+    for (const Case& c : cases) EXPECT_EQ(IsIntegerText(c.text), c.expected) << c.text;
+}
+
+TEST(NormalizeProdCode, StockCodesGainHk) {
+    struct Case {
+        const char* code;
+        const char* expected;
+    } cases[] = {{"5", "0005.HK"},       {"00700", "0700.HK"},   {"12345", "12345.HK"},
+                 {"HSIZ6", "HSIZ6"},     {"", ""},
+                 {"ABCDEFGHIJKLMNOPQRS", "ABCDEFGHIJKLMNOP"}};
+    for (const Case& c : cases) {
+        char out[16];
+        memset(out, 'x', sizeof out);
+        NormalizeProdCode(out, c.code);
+        EXPECT_EQ(Field16(out), c.expected) << c.code;
+    }
+}
+
+class AccountMaskTest : public ::testing::Test {
+protected:
+    void TearDown() override { SetAccountMask({}); }
+    static std::string Masked(const char* account) {
+        char out[16];
+        ApplyAccountMask(out, account);
+        return Field16(out);
+    }
+};
+
+TEST_F(AccountMaskTest, PrefixAndLength) {
+    SetAccountMask({"A", "", 6});
+    EXPECT_EQ(Masked("123"), "A000123");
+    EXPECT_EQ(Masked("A000123"), "A000123");  // already prefixed, longer than 6
+    EXPECT_EQ(Masked("XY"), "AXY");            // not an integer: cut to 6 only
+    EXPECT_EQ(Masked("1234567"), "A1234567");  // longer than 6: left as it is
+}
+
+TEST_F(AccountMaskTest, SuffixAndSixteenCharacters) {
+    SetAccountMask({"", "-HK", 0});
+    EXPECT_EQ(Masked("8001"), "8001-HK");
+    EXPECT_EQ(Masked("8001-HK"), "8001-HK");
+    SetAccountMask({"PRE", "SUF", 0});
+    EXPECT_EQ(Masked("1234567890123"), "PRE1234567890123");  // cut to 16
+    SetAccountMask({});
+    EXPECT_EQ(Masked("plain"), "plain");
+}
+
+TEST(IsBusinessDateText, MonthOrDay) {
+    struct tm date = {};
+    date.tm_year = 2024 - 1900;
+    date.tm_mon = 0;
+    date.tm_mday = 15;
+    date.tm_isdst = -1;
+    const time_t business = mktime(&date);
+    qm::SetCodemaskHooks({[business] { return business; }, nullptr});
+    EXPECT_TRUE(IsBusinessDateText("2024-01"));
+    EXPECT_TRUE(IsBusinessDateText("202401"));
+    EXPECT_TRUE(IsBusinessDateText("2024-01-15"));
+    EXPECT_FALSE(IsBusinessDateText("2024-02"));
+    EXPECT_FALSE(IsBusinessDateText("2024-01-16"));
+    EXPECT_FALSE(IsBusinessDateText("2024"));
+    qm::SetCodemaskHooks({});
+    EXPECT_FALSE(IsBusinessDateText("2024-01"));
+}
+
+TEST(GetAccountCcy, ThroughTheHook) {
+    char ccy[4] = {};
+    EXPECT_EQ(GetAccountCcy(ccy), -1);
+    qm::SetCodemaskHooks({nullptr, [](char out[4]) {
+                              memcpy(out, "HKD", 4);
+                              return 0;
+                          }});
+    EXPECT_EQ(GetAccountCcy(ccy), 0);
+    EXPECT_STREQ(ccy, "HKD");
+    qm::SetCodemaskHooks({});
+}
+
+TEST(HexDigits, ValueAndChar) {
+    EXPECT_EQ(HexDigitValue('7'), 7);
+    EXPECT_EQ(HexDigitValue('b'), 11);
+    EXPECT_EQ(HexDigitValue('F'), 15);
+    EXPECT_EQ(HexDigitValue('g'), 0);
+    EXPECT_EQ(HexDigitChar(10), 'A');
+    EXPECT_EQ(HexDigitChar(16), '0');
+    EXPECT_EQ(HexDigitChar(-1), '0');
+}
+
+TEST(HexChainScramble, WorkedByHand) {
+    qm::CipherKeys keys = qm::DefaultCipherKeys();
+    keys.scramble_start = 0x0F;
+    qm::SetCipherKeys(keys);
+    char out[16];
+    // 12^0F=1D, 34^0F=3B, 56^0F=59.
+    HexChainScramble(out, "123456", 6, false, true);
+    EXPECT_STREQ(out, "1D3B59");
+    // Chained: 12^0F=1D, 34^12=26, 56^34=62.
+    HexChainScramble(out, "123456", 6, true, true);
+    EXPECT_STREQ(out, "1D2662");
+    // A trailing half pair is left out.
+    HexChainScramble(out, "12345", 5, false, true);
+    EXPECT_STREQ(out, "1D3B");
+    // Raw bytes: 'A'(41)^0F=4E 'N'.
+    HexChainScramble(out, "AA", 2, false, false);
+    EXPECT_STREQ(out, "NN");
+    qm::SetCipherKeys(qm::DefaultCipherKeys());
+}
+
+TEST(HexChainScramble, UnchainedUndoesItself) {
+    const char code[] = "0123456789ABCDEF00FF";
+    char scrambled[sizeof code];
+    char back[sizeof code];
+    HexChainScramble(scrambled, code, strlen(code), false, true);
+    EXPECT_STRNE(scrambled, code);
+    HexChainScramble(back, scrambled, strlen(scrambled), false, true);
+    EXPECT_STREQ(back, code);
+}
+
+}  // namespace
