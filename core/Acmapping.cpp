@@ -1,7 +1,5 @@
 #include "core/Acmapping.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -10,54 +8,21 @@
 #include <vector>
 
 #include "core/Commonio.h"
+#include "core/Keylist.h"
 #include "core/Vqlib.h"
 
 namespace {
 
 constexpr int kLineSize = 1000;  // lines of at most 998 characters
 
-// A list of fixed records kept sorted by their first 16 characters, compared
-// without regard to case; a repeated key is refused.
-template <typename Record>
-class SortedList {
-public:
-    explicit SortedList(size_t capacity) : capacity_(capacity) {}
-    void Clear() { records_.clear(); }
-    size_t Count() const { return records_.size(); }
-    const std::vector<Record>& Records() const { return records_; }
-    bool Add(const Record& record) {
-        if (records_.size() >= capacity_) return false;
-        auto at = Position(reinterpret_cast<const char*>(&record));
-        if (at != records_.end() && Compare(reinterpret_cast<const char*>(&*at),
-                                            reinterpret_cast<const char*>(&record)) == 0)
-            return false;
-        records_.insert(at, record);
-        return true;
-    }
-    const Record* Find(const char* key) const {
-        char field[16] = {};
-        strncpy(field, key, sizeof field);
-        auto at = Position(field);
-        if (at == records_.end() || Compare(reinterpret_cast<const char*>(&*at), field) != 0)
-            return nullptr;
-        return &*at;
-    }
+// Both lists: sorted by their first 16 characters compared as text without
+// regard to case, each key once, no viewers.
+constexpr uint8_t kCodeKey = kKeyCompareTextNoCase | kKeyUnique | kKeySorted | kKeyBinaryInsert;
+using TAcMapList = __TSingleKeyList<TAcMapRec, 32, char, 16, 0, kCodeKey, 0>;
+using TPayoutList = __TSingleKeyList<TPayoutRec, 40, char, 16, 0, kCodeKey, 0>;
 
-private:
-    static int Compare(const char* a, const char* b) { return strncasecmp(a, b, 16); }
-    typename std::vector<Record>::const_iterator Position(const char* key) const {
-        return std::lower_bound(records_.begin(), records_.end(), key,
-                                [](const Record& record, const char* k) {
-                                    return Compare(reinterpret_cast<const char*>(&record), k) < 0;
-                                });
-    }
-
-    size_t capacity_;
-    std::vector<Record> records_;
-};
-
-std::unique_ptr<SortedList<TAcMapRec>> g_acMapping;
-std::unique_ptr<SortedList<TPayoutRec>> g_payout;
+std::unique_ptr<TAcMapList> g_acMapping;
+std::unique_ptr<TPayoutList> g_payout;
 std::string g_folderOverride;
 
 std::string ProgramFile(const char* name) {
@@ -93,7 +58,7 @@ int ReadCsvLines(const char* name, Handler line_handler) {
 }  // namespace
 
 int InitAcMapping() {
-    g_acMapping = std::make_unique<SortedList<TAcMapRec>>(kAcMappingCapacity);
+    g_acMapping = std::make_unique<TAcMapList>(kAcMappingCapacity, 0);
     return 0;
 }
 
@@ -108,14 +73,16 @@ int LoadAcMapping() {
         TAcMapRec record;
         CopyField(record.account, line, size_t(comma - line));
         CopyField(record.mapped, comma + 1, strlen(comma + 1));
-        g_acMapping->Add(record);
+        g_acMapping->AddRecord(record);
         return true;
     });
 }
 
 int MapAccountNo(char account_out[16], const char* account) {
     if (account == nullptr) account = "";
-    const TAcMapRec* record = g_acMapping ? g_acMapping->Find(account) : nullptr;
+    char key[16];
+    CopyField(key, account, strnlen(account, 16));
+    const TAcMapRec* record = g_acMapping ? g_acMapping->FindRecord(key) : nullptr;
     if (record == nullptr) {
         CopyField(account_out, account, strnlen(account, 16));
         return 0;
@@ -125,7 +92,7 @@ int MapAccountNo(char account_out[16], const char* account) {
 }
 
 int InitPayout() {
-    g_payout = std::make_unique<SortedList<TPayoutRec>>(kPayoutCapacity);
+    g_payout = std::make_unique<TPayoutList>(kPayoutCapacity, 0);
     LoadPayout();
     return 0;
 }
@@ -133,7 +100,7 @@ int InitPayout() {
 void FreePayout() { g_payout.reset(); }
 
 int LoadPayout() {
-    if (!g_payout) g_payout = std::make_unique<SortedList<TPayoutRec>>(kPayoutCapacity);
+    if (!g_payout) g_payout = std::make_unique<TPayoutList>(kPayoutCapacity, 0);
     g_payout->Clear();
     return ReadCsvLines("payout.csv", [](const char* line) {
         const char* first = strchr(line, ',');
@@ -143,7 +110,7 @@ int LoadPayout() {
         CopyField(record.code, line, size_t(first - line));
         CopyField(record.code2, first + 1, size_t(second - first - 1));
         record.value = atof(second + 1);
-        g_payout->Add(record);
+        g_payout->AddRecord(record);
         return true;
     });
 }
@@ -152,9 +119,10 @@ int PayoutCount() { return g_payout ? static_cast<int>(g_payout->Count()) : 0; }
 
 const TPayoutRec* FindPayout(const char* code) {
     if (!g_payout || code == nullptr) return nullptr;
-    for (const TPayoutRec& record : g_payout->Records()) {
-        if (strncmp(record.code, code, 16) == 0 || strncmp(record.code2, code, 16) == 0)
-            return &record;
+    for (int32_t i = 0; i < g_payout->Count(); ++i) {
+        const TPayoutRec* record = g_payout->At(i);
+        if (strncmp(record->code, code, 16) == 0 || strncmp(record->code2, code, 16) == 0)
+            return record;
     }
     return nullptr;
 }

@@ -53,6 +53,7 @@ TEST_F(ProgramFilesTest, MappingFile) {
     EXPECT_EQ(Map("ABC123"), std::make_pair(1, std::string("Other")));
     EXPECT_EQ(Map("1234567890123456"), std::make_pair(1, std::string("ABCDEFGHIJKLMNOP")));
     EXPECT_EQ(Map("9999"), std::make_pair(0, std::string("9999")));
+    EXPECT_EQ(Map("800"), std::make_pair(0, std::string("800")));  // no prefix match
     EXPECT_EQ(Map("account"), std::make_pair(0, std::string("account")));  // header skipped
 }
 
