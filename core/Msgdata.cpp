@@ -280,11 +280,19 @@ const uint8_t* TMsgData::FindNthField(uint16_t tag, int n, uint32_t* length) con
 {
     if (n < 0)
         return nullptr;
-    for (const uint8_t* field = FirstField(); field; field = NextField(field)) {
+    // The walk of FirstField/NextField in one tight loop: every link looks up
+    // every field of every message this way.
+    const uint32_t end = ReadEnd();
+    for (uint32_t at = 0; end - at >= kHeaderSize;) {
+        const uint8_t* field = buffer_ + at;
+        const uint32_t fieldLength = LoadU16(field + 2);
+        if (fieldLength > end - at - kHeaderSize)
+            break;
         if (LoadU16(field) == tag && n-- == 0) {
-            *length = LoadU16(field + 2);
+            *length = fieldLength;
             return field + kHeaderSize;
         }
+        at += kHeaderSize + fieldLength;
     }
     return nullptr;
 }
