@@ -129,24 +129,14 @@ TDebugLines& DebugLines()
     return lines;
 }
 
-void TGenMsgList::Add(const TGenMsgData& message)
-{
-    if (messages_.size() == messages_.capacity())
-        messages_.reserve(messages_.size() + kGrowStep);
-    messages_.push_back(message);
-    changed_ = true;
-}
-
-void TGenMsgList::Clear()
-{
-    messages_.clear();
-    changed_ = true;
-}
-
 int InitGenMsg()
 {
-    g_genMsgList = std::make_unique<TGenMsgList>();
-    return 0;
+    try {
+        g_genMsgList = std::make_unique<TGenMsgList>(kGenMsgCapacity, 1);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    return g_genMsgList->Capacity() == kGenMsgCapacity ? 0 : -1;
 }
 
 void FreeGenMsg()
@@ -163,15 +153,14 @@ void AddGenMsg(int32_t time, int16_t type, const char* text, uint8_t flag, int32
 {
     if (!g_genMsgList)
         return;
-    TGenMsgData message{};
+    TGenMsgData message;
+    memset(&message, 0, sizeof message); // records compare as bytes, padding included
     message.value = value;
     message.time = time;
     message.type = type;
     message.flag = flag;
     snprintf(message.text, sizeof message.text, "%s", text ? text : "");
-    try {
-        g_genMsgList->Add(message);
-    } catch (const std::bad_alloc&) {
+    if (g_genMsgList->AddRecord(message) != kListOk) {
         WriteLog("GenMsg Add Exception !");
         return;
     }

@@ -4,6 +4,7 @@
 // tells the login when the user has been idle too long.
 #pragma once
 
+#include "core/Keylist.h"
 #include "core/Kvttimer.h"
 
 #include <cstdint>
@@ -87,29 +88,17 @@ struct TGenMsgData {
 };
 static_assert(sizeof(TGenMsgData) == 92);
 
-// The general messages in arrival order, repeats allowed, for one viewer
-// (the message window), which redraws when the list changed.
-class TGenMsgList {
-  public:
-    static constexpr size_t kGrowStep = 1000;
-
-    void Add(const TGenMsgData& message);
-    size_t Count() const { return messages_.size(); }
-    const TGenMsgData& At(size_t index) const { return messages_[index]; }
-    bool IsChanged() const { return changed_; }
-    void ClearChanged() { changed_ = false; }
-    void Clear();
-
-  private:
-    std::vector<TGenMsgData> messages_;
-    bool changed_ = false;
-};
+// The general messages in arrival order, repeats allowed (keyed on the whole
+// record), for one viewer: the message window.
+using TGenMsgList = __TSingleKeyList<TGenMsgData, 92, TGenMsgData, 92, 0, kKeyCompareBytes, 1>;
+constexpr int32_t kGenMsgCapacity = 1000; // and the step it grows by
 
 // The list exists from the start-up list to the shut-down list.
 int InitGenMsg();
 void FreeGenMsg();
 TGenMsgList* GenMsgList();
 // Appends a message (text cut to 79 characters); type 8 is also logged.
+// Nothing happens before InitGenMsg.
 void AddGenMsg(int32_t time, int16_t type, const char* text, uint8_t flag, int32_t value);
 
 // What the idle tracker needs of modules built elsewhere.

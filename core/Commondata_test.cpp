@@ -81,13 +81,16 @@ TEST_F(GenMsgTest, MessagesAreCutKeptInOrderAndServerMessagesLogged)
     AddGenMsg(101, 8, "market closes early", 0, 0);
     AddGenMsg(102, 1, "", 0, 0);
     TGenMsgList* list = GenMsgList();
-    ASSERT_EQ(list->Count(), 3u);
-    EXPECT_TRUE(list->IsChanged());
-    EXPECT_EQ(std::string(list->At(0).text), std::string(79, 'm'));
-    EXPECT_EQ(list->At(0).value, 7);
-    EXPECT_EQ(list->At(0).flag, 2);
-    EXPECT_EQ(std::string(list->At(1).text), "market closes early");
-    EXPECT_EQ(std::string(list->At(2).text), "");
+    ASSERT_EQ(list->Count(), 3);
+    EXPECT_TRUE(list->IsStructureChanged());
+    EXPECT_EQ(std::string(list->At(0)->text), std::string(79, 'm'));
+    EXPECT_EQ(list->At(0)->value, 7);
+    EXPECT_EQ(list->At(0)->flag, 2);
+    EXPECT_EQ(std::string(list->At(1)->text), "market closes early");
+    EXPECT_EQ(std::string(list->At(2)->text), "");
+    for (int i = 0; i < 2000; ++i)
+        AddGenMsg(200, 1, "many", 0, 0); // grows past its first capacity
+    EXPECT_EQ(list->Count(), 2003);
 
     std::ifstream log(dir_ + "/quelmont_" + std::to_string(WeekDay(GetNow())) + ".log");
     std::string line, all;
