@@ -269,6 +269,69 @@ TEST_F(BinaryLookup, WalkVisitsEveryField)
     EXPECT_EQ(count, 9);
 }
 
+// Every integer getter against fields of every length from 0 to 9 bytes:
+// the exact getters want their width, the n-th getters take shorter fields
+// zero-extended, the value forms sign-extend 1, 2, 4 (and 8) bytes.
+TEST(MsgDataBinary, IntegerGettersByFieldLength)
+{
+    for (uint32_t length = 0; length <= 9; ++length) {
+        SCOPED_TRACE(length);
+        TMsgData msg;
+        const uint8_t ones[9] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        ASSERT_EQ(msg.PutBinary(5, ones, length), 0);
+
+        int8_t i8 = 0;
+        int16_t i16 = 0;
+        int32_t i32 = 0;
+        int64_t i64 = 0;
+        EXPECT_EQ(msg.GetInt8(5, &i8), length == 1 ? 0 : -1);
+        EXPECT_EQ(msg.GetInt16(5, &i16), length == 2 ? 0 : -1);
+        EXPECT_EQ(msg.GetInt32(5, &i32), length == 4 ? 0 : -1);
+        EXPECT_EQ(msg.GetInt64(5, &i64), length == 8 ? 0 : -1);
+
+        const uint64_t lowBits = length >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * length)) - 1;
+        EXPECT_EQ(msg.GetNthInt16(5, 0, &i16), length <= 2 ? 0 : -1);
+        if (length <= 2)
+            EXPECT_EQ(static_cast<uint16_t>(i16), static_cast<uint16_t>(lowBits));
+        EXPECT_EQ(msg.GetNthInt32(5, 0, &i32), length <= 4 ? 0 : -1);
+        if (length <= 4)
+            EXPECT_EQ(static_cast<uint32_t>(i32), static_cast<uint32_t>(lowBits));
+        EXPECT_EQ(msg.GetNthInt64(5, 0, &i64), length <= 8 ? 0 : -1);
+        if (length <= 8)
+            EXPECT_EQ(static_cast<uint64_t>(i64), lowBits);
+
+        const bool intWidth = length == 1 || length == 2 || length == 4;
+        EXPECT_EQ(msg.IntValue(5), intWidth ? -1 : 0);
+        EXPECT_EQ(msg.Int64Value(5), intWidth || length == 8 ? -1 : 0);
+        EXPECT_EQ(msg.GetInt32(6, &i32), -1);  // absent
+        EXPECT_EQ(msg.GetNthInt32(6, 0, &i32), -1);
+    }
+}
+
+TEST(MsgDataText, NumbersAreReadFromTheFirst100Characters)
+{
+    std::vector<uint8_t> buffer(400);
+    TMsgData msg(TMsgData::kText, buffer.data(), static_cast<uint32_t>(buffer.size()));
+    const std::string within = std::string(99, ' ') + "7";
+    const std::string beyond = std::string(100, ' ') + "7";
+    ASSERT_EQ(msg.PutText(1, within.data(), static_cast<uint32_t>(within.size())), 0);
+    ASSERT_EQ(msg.PutText(2, beyond.data(), static_cast<uint32_t>(beyond.size())), 0);
+    ASSERT_EQ(msg.PutText(3, "-1", 2), 0);
+    ASSERT_EQ(msg.PutText(4, "300", 3), 0);
+    EXPECT_EQ(msg.IntValue(1), 7);
+    EXPECT_EQ(msg.IntValue(2), 0);
+    uint16_t u16 = 0;
+    ASSERT_EQ(msg.GetUInt16(3, &u16), 0);
+    EXPECT_EQ(u16, 65535);
+    uint64_t u64 = 0;
+    ASSERT_EQ(msg.GetTextUIntN(3, &u64, 8), 0);
+    EXPECT_EQ(u64, ~uint64_t{0});
+    uint8_t u8 = 0;
+    ASSERT_EQ(msg.GetUInt8(4, &u8), 0);
+    EXPECT_EQ(u8, 300 % 256);
+    EXPECT_EQ(msg.GetTextIntN(4, &u8, 3), -1);  // no such width
+}
+
 TEST(MsgDataBinary, FieldLongerThanMessageIsNotFound)
 {
     const uint8_t bytes[] = {1, 0, 0xFF, 0xFF, 9, 9};
