@@ -535,27 +535,32 @@ const uint8_t* TMsgData::ReadField(uint16_t tag, uint32_t* length, uint32_t* pos
     return encoding_ == kText ? ReadTextField(tag, length, position) : ReadBinaryField(tag, length, position);
 }
 
-int TMsgData::ReadBinaryUInt8(uint16_t tag, uint8_t* dest, uint32_t* position) const
+const uint8_t* TMsgData::ReadBinaryExact(uint16_t tag, uint32_t width, uint32_t* position) const
 {
     uint32_t at = *position;
     uint32_t length = 0;
     const uint8_t* data = ReadBinaryField(tag, &length, &at);
-    if (!data || length != 1)
+    if (!data || length != width)
+        return nullptr;
+    *position = at;
+    return data;
+}
+
+int TMsgData::ReadBinaryUInt8(uint16_t tag, uint8_t* dest, uint32_t* position) const
+{
+    const uint8_t* data = ReadBinaryExact(tag, 1, position);
+    if (!data)
         return -1;
     *dest = data[0];
-    *position = at;
     return 0;
 }
 
 int TMsgData::ReadBinaryUInt16(uint16_t tag, uint16_t* dest, uint32_t* position) const
 {
-    uint32_t at = *position;
-    uint32_t length = 0;
-    const uint8_t* data = ReadBinaryField(tag, &length, &at);
-    if (!data || length != 2)
+    const uint8_t* data = ReadBinaryExact(tag, 2, position);
+    if (!data)
         return -1;
     *dest = LoadU16(data);
-    *position = at;
     return 0;
 }
 

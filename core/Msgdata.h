@@ -167,6 +167,8 @@ private:
     int PutNumber(uint16_t tag, T value);
     // The field's text, at most 100 characters, NUL-terminated; false when absent.
     bool TextNumber(uint16_t tag, char (&text)[kMaxNumberText + 1]) const;
+    // A field of exactly `width` bytes at the position, which then moves behind it.
+    const uint8_t* ReadBinaryExact(uint16_t tag, uint32_t width, uint32_t* position) const;
     int ReadTextNumber(uint16_t tag, uint32_t* value, uint32_t* position) const;
 
     uint8_t* buffer_ = nullptr;
