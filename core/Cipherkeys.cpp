@@ -17,6 +17,7 @@ CipherKeys DefaultCipherKeys() {
     keys.device_salt = std::string("\x7b\x21\xe0\xf9\x5a\x3c\x6d\x48", 8);
     keys.web_key_salt = "QmWebKey#8.8";
     keys.web_hash_salt = "QmWebHash#8.8";
+    keys.log_scramble_key = "QmLog#88";
     keys.scramble_start = 0xA5;
     return keys;
 }

@@ -18,6 +18,8 @@ struct CipherKeys {
     // Salt words of the web login key and of the web query hash.
     std::string web_key_salt;
     std::string web_hash_salt;
+    // Key of the scramble that old log files were written with.
+    std::string log_scramble_key;
     // Start byte of the hex-chain scrambler of stored registrations.
     uint8_t scramble_start = 0;
 };
