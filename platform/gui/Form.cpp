@@ -289,9 +289,9 @@ int Form::ShowModal()
     if (const auto& answer = CurrentDialogAnswers().modalForm) {
         int result = mrNone;
         RunGuarded([&] { result = answer(*this); });
-        if (modalResult_ == mrNone)
-            modalResult_ = result != mrNone ? result : mrCancel;
-    } else if (modalResult_ == mrNone) {
+        if (modal_ && modalResult_ == mrNone)
+            SetModalResult(result != mrNone ? result : mrCancel);
+    } else if (modal_) {
         QEventLoop loop;
         modalLoop_ = &loop;
         loop.exec();
@@ -303,16 +303,21 @@ int Form::ShowModal()
     return modalResult_;
 }
 
+// As in the class library, a modal result closes the form: FormCloseQuery
+// may refuse (the form stays open with no result), FormClose runs.
 void Form::SetModalResult(int result)
 {
     modalResult_ = result;
-    if (modal_ && result != mrNone)
-        EndModal(result);
+    if (!modal_ || result == mrNone)
+        return;
+    if (!Close())
+        modalResult_ = mrNone;
 }
 
 void Form::EndModal(int result)
 {
     modalResult_ = result;
+    modal_ = false;
     if (modalLoop_)
         modalLoop_->quit();
 }

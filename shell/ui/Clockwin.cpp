@@ -1,0 +1,102 @@
+#include "shell/ui/Clockwin.h"
+
+#include "core/Kvttimer.h"
+#include "core/Langtext.h"
+#include "platform/registry/Reginifile.h"
+#include "shell/ui/Windowkinds.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <string>
+
+using namespace qm::gui;
+
+namespace {
+
+constexpr int kTickMs = 100;
+// Where a restored clock sits in single-window mode, from the lower right.
+constexpr int kSingleModeRight = 350;
+constexpr int kSingleModeBottom = 180;
+
+std::function<bool()>& SingleWindowMode()
+{
+    static std::function<bool()> query;
+    return query;
+}
+
+}  // namespace
+
+void TfrmClock::SetSingleWindowModeQuery(std::function<bool()> query) { SingleWindowMode() = std::move(query); }
+
+TfrmClock::TfrmClock(QWidget* owner)
+    : Form({.style = FormStyle::MdiChild, .kind = wkClock, .systemMenuOnly = true}, owner)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    lblClock = new QLabel(this);
+    lblClock->setTextFormat(Qt::PlainText);
+    lblClock->setAlignment(Qt::AlignCenter);
+    lblClock->setAutoFillBackground(true);
+    QPalette palette = lblClock->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    lblClock->setPalette(palette);
+    layout->addWidget(lblClock);
+    tmrClock = new Timer(this, kTickMs);
+    tmrClock->OnTimer = [this] { tmrClockTimer(); };
+    SetBounds(Left(), Top(), 159, 79);
+    FormResize();
+    UpdateLanguage();
+    tmrClock->SetEnabled(true);
+}
+
+void TfrmClock::FormResize()
+{
+    VclFont font;
+    font.name = "Arial";
+    font.height = std::max(ClientHeight() - 5, 1);
+    lblClock->setFont(ToQFont(font));
+}
+
+void TfrmClock::tmrClockTimer()
+{
+    const time_t now = GetNow();
+    if (now == lastShown_)
+        return;
+    lastShown_ = now;
+    struct tm local = {};
+    localtime_r(&now, &local);
+    char text[16];
+    snprintf(text, sizeof text, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    lblClock->setText(QString::fromLatin1(text));
+}
+
+void TfrmClock::UpdateLanguage() { SetCaption(QString::fromUtf8(GetLangText(1889))); }
+
+void TfrmClock::SaveDesktop(TRegIniFile& file, std::string_view section)
+{
+    file.WriteInteger(section, "WindowState", WindowState());
+    file.WriteInteger(section, "Left", Left());
+    file.WriteInteger(section, "Top", Top());
+    file.WriteInteger(section, "Width", Width());
+    file.WriteInteger(section, "Height", Height());
+}
+
+void TfrmClock::LoadDesktop(TRegIniFile& file, std::string_view section)
+{
+    SetLeft(file.ReadInteger(section, "Left", Left()));
+    SetTop(file.ReadInteger(section, "Top", Top()));
+    SetWidth(file.ReadInteger(section, "Width", Width()));
+    SetHeight(file.ReadInteger(section, "Height", Height()));
+    if (SingleWindowMode() && SingleWindowMode()()) {
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect desktop = screen->availableGeometry();
+            SetLeft(desktop.width() - kSingleModeRight);
+            SetTop(desktop.height() - kSingleModeBottom);
+        }
+    }
+    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+}

@@ -1,0 +1,313 @@
+#include "shell/ui/Popupmsg.h"
+
+#include "core/Langconv.h"
+#include "core/Langtext.h"
+#include "platform/gui/Guard.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace qm::gui;
+
+namespace {
+
+constexpr int kLabelLeft = 16;
+constexpr int kLabelTop = 16;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 25;
+constexpr int kAuthenticatingMs = 2000;
+
+TPopupMsgHooks& Hooks()
+{
+    static TPopupMsgHooks hooks;
+    return hooks;
+}
+
+QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+QString LangText(int32_t id) { return QString::fromUtf8(GetLangText(id)); }
+
+// Two consecutive bytes with the high bit set: a CJK character.
+bool HasDoubleByteChar(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    for (qsizetype i = 0; i + 1 < bytes.size(); ++i)
+        if ((bytes[i] & 0x80) && (bytes[i + 1] & 0x80))
+            return true;
+    return false;
+}
+
+QLabel* PlainLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+}  // namespace
+
+void SetPopupMsgHooks(TPopupMsgHooks hooks) { Hooks() = std::move(hooks); }
+
+TfrmPopupMsg::TfrmPopupMsg(QWidget* owner)
+    : Form({.style = FormStyle::StayOnTop,
+            .border = BorderStyle::Single,
+            .position = FormPosition::MainFormCenter,
+            .systemMenuOnly = true},
+           owner)
+{
+    SetCaption(QStringLiteral("Message Box"));
+    SetClientSize(244, 93);
+    defaultColour_ = Color();
+
+    lblText = PlainLabel(QString(), this);
+    lblText->move(kLabelLeft, kLabelTop);
+    btnYes = new QPushButton(QStringLiteral("Yes"), this);
+    btnNo = new QPushButton(QStringLiteral("No"), this);
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    for (QPushButton* button : {btnYes, btnNo, btnOK})
+        button->resize(kButtonWidth, kButtonHeight);
+    SetButtonResult(btnYes, mrYes);
+    SetButtonResult(btnNo, mrNo);
+    connect(btnOK, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnOKClick(); }); });
+
+    pnl2FAMsg = new QWidget(this);
+    auto* twoFactor = new QVBoxLayout(pnl2FAMsg);
+    lblspkey = PlainLabel(QStringLiteral("VQ Key"), pnl2FAMsg);
+    lblspkey->setAlignment(Qt::AlignCenter);
+    lblOK = PlainLabel(QStringLiteral("Authenticating..."), pnl2FAMsg);
+    lblOK->setAlignment(Qt::AlignCenter);
+    trlOk = new QPushButton(QStringLiteral("确认"), pnl2FAMsg);
+    trlOk->setFlat(true);
+    connect(trlOk, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnOKClick(); }); });
+    twoFactor->addStretch(1);
+    twoFactor->addWidget(lblspkey);
+    twoFactor->addWidget(lblOK);
+    twoFactor->addWidget(trlOk);
+    pnl2FAMsg->hide();
+
+    pnlLogout = new QWidget(this);
+    auto* logout = new QVBoxLayout(pnlLogout);
+    lblMsg = PlainLabel(QStringLiteral("确认离开？"), pnlLogout);
+    lblMsg->setAlignment(Qt::AlignCenter);
+    auto* logoutButtons = new QHBoxLayout;
+    btnLogoutYes = new QPushButton(QStringLiteral("Yes"), pnlLogout);
+    btnLogoutNo = new QPushButton(QStringLiteral("No"), pnlLogout);
+    SetButtonResult(btnLogoutYes, mrYes);
+    SetButtonResult(btnLogoutNo, mrNo);
+    logoutButtons->addWidget(btnLogoutYes);
+    logoutButtons->addWidget(btnLogoutNo);
+    logout->addWidget(lblMsg);
+    logout->addLayout(logoutButtons);
+    pnlLogout->hide();
+
+    Timer1 = new Timer(this, kAuthenticatingMs);
+    Timer1->OnTimer = [this] { Timer1Timer(); };
+}
+
+void TfrmPopupMsg::QueueMessage(std::string_view text, std::string_view caption, int32_t colour,
+                                int32_t textLanguage, int32_t ackNumber)
+{
+    textQueue_.emplace_back(text);
+    captionQueue_.emplace_back(caption);
+    argQueue_.push_back(TMsgArg{colour, textLanguage, ackNumber});
+}
+
+void TfrmPopupMsg::ShowNextMessage()
+{
+    if (queueShowing_ || textQueue_.empty())
+        return;
+    const TMsgArg arg = argQueue_.front();
+    const std::string& text = textQueue_.front();
+    const QString shown = arg.textLanguage == -1 ? FromUtf8(text)
+                                                 : QString::fromStdString(qm::ServerTextToUtf8(text, arg.textLanguage));
+    ShowButtons(true, false);
+    LayoutMessage(shown, FromUtf8(captionQueue_.front()), arg.colour);
+    ackNumber_ = arg.ackNumber;
+    queueShowing_ = true;
+    Show();
+    textQueue_.erase(textQueue_.begin());
+    captionQueue_.erase(captionQueue_.begin());
+    argQueue_.erase(argQueue_.begin());
+}
+
+void TfrmPopupMsg::CloseAndClearQueue()
+{
+    Close();
+    if (!textQueue_.empty() && !queueShowing_) {
+        textQueue_.clear();
+        captionQueue_.clear();
+        argQueue_.clear();
+    }
+}
+
+int32_t TfrmPopupMsg::ShowYesNo(std::string_view text, std::string_view caption, int32_t colour)
+{
+    ShowButtons(false, true);
+    LayoutMessage(FromUtf8(text), FromUtf8(caption), colour);
+    ackNumber_ = 0;
+    return ShowModal();
+}
+
+int32_t TfrmPopupMsg::ShowYesNoCaptions(std::string_view text, std::string_view caption, const char* yesCaption,
+                                        const char* noCaption)
+{
+    ShowButtons(false, true);
+    LayoutMessage(FromUtf8(text), FromUtf8(caption), 0);
+    ackNumber_ = 0;
+    if (yesCaption)
+        btnYes->setText(QString::fromUtf8(yesCaption));
+    if (noCaption)
+        btnNo->setText(QString::fromUtf8(noCaption));
+    return ShowModal();
+}
+
+int32_t TfrmPopupMsg::ShowLogoutConfirm(std::string_view text, std::string_view caption)
+{
+    SetCaptionBarVisible(false);
+    pnl2FAMsg->hide();
+    ShowButtons(false, false);
+    SetClientSize(260, 100);
+    pnlLogout->setGeometry(0, 0, 260, 100);
+    pnlLogout->show();
+    lblMsg->setText(FromUtf8(text));
+    SetCaption(FromUtf8(caption));
+    btnLogoutYes->setText(LangText(3));
+    btnLogoutNo->setText(LangText(4));
+    return ShowModal();
+}
+
+int32_t TfrmPopupMsg::ShowPlain(std::string_view text)
+{
+    ShowButtons(false, false);
+    pnl2FAMsg->hide();
+    pnlLogout->hide();
+    SetCaptionBarVisible(true);
+    lblText->setText(FromUtf8(text));
+    lblText->adjustSize();
+    SetCaption(QStringLiteral("Quelmont"));
+    SetColor(defaultColour_);
+    SetClientSize(lblText->width() + 2 * kLabelLeft, lblText->height() + 4 * kLabelTop + btnOK->height());
+    Show();
+    return 0;
+}
+
+void TfrmPopupMsg::ShowAuthenticating()
+{
+    pnlLogout->hide();
+    SetCaptionBarVisible(true);
+    SetClientSize(210, 300);
+    pnl2FAMsg->setGeometry(0, 0, 210, 300);
+    pnl2FAMsg->show();
+    SetCaption(LangText(2739));
+    lblOK->setText(LangText(2755));
+    trlOk->setText(LangText(1374));
+    ShowButtons(false, false);
+    lblText->clear();
+    Timer1->SetInterval(kAuthenticatingMs);
+    Timer1->SetEnabled(true);
+    Show();
+}
+
+void TfrmPopupMsg::LayoutMessage(const QString& text, const QString& caption, int32_t colour)
+{
+    // The panels of the exit and two-factor boxes would cover the message.
+    pnl2FAMsg->hide();
+    pnlLogout->hide();
+    SetCaptionBarVisible(true);
+
+    QFont font = lblText->font();
+    font.setPointSize(12);
+    lblText->setFont(font);
+    lblText->clear();
+    btnOK->setText(LangText(1));
+    btnYes->setText(LangText(3));
+    btnNo->setText(LangText(4));
+    lblText->setText(text);
+    SetCaption(caption);
+    SetColor(colour != 0 ? colour : defaultColour_);
+    for (QPushButton* button : {btnYes, btnNo, btnOK}) {
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::Button, ToQColor(Color()));
+        button->setPalette(palette);
+    }
+
+    lblText->adjustSize();
+    const int labelWidth = lblText->width() + 35;
+    const int labelHeight = lblText->height();
+    if (CurrentLanguage() == LANG_ENGLISH && colour == 0 && HasDoubleByteChar(text)) {
+        // Chinese in an English session: a smaller font in the box measured at 12.
+        font.setPointSize(10);
+        lblText->setFont(font);
+    }
+    lblText->resize(labelWidth, labelHeight);
+
+    int width = labelWidth + 2 * kLabelLeft;
+    const int height = labelHeight + 4 * kLabelTop + btnOK->height();
+    width = std::max(width, height);
+    int buttonsWidth = kLabelLeft;
+    for (QPushButton* button : {btnOK, btnYes, btnNo})
+        if (!button->isHidden())
+            buttonsWidth += button->width() + kLabelLeft;
+    width = std::max(width, buttonsWidth);
+    SetClientSize(width, height);
+    PlaceButtons();
+}
+
+void TfrmPopupMsg::ShowButtons(bool ok, bool yesNo)
+{
+    btnOK->setVisible(ok);
+    btnYes->setVisible(yesNo);
+    btnNo->setVisible(yesNo);
+    SetDefaultButton(ok ? btnOK : btnYes);
+}
+
+// The buttons sit side by side, centred, at the bottom edge.
+void TfrmPopupMsg::PlaceButtons()
+{
+    std::vector<QPushButton*> shown;
+    for (QPushButton* button : {btnOK, btnYes, btnNo})
+        if (!button->isHidden())
+            shown.push_back(button);
+    const int total = static_cast<int>(shown.size()) * (kButtonWidth + kLabelLeft) - kLabelLeft;
+    int x = (ClientWidth() - total) / 2;
+    for (QPushButton* button : shown) {
+        button->move(x, ClientHeight() - kButtonHeight - kLabelTop / 2);
+        x += kButtonWidth + kLabelLeft;
+    }
+}
+
+void TfrmPopupMsg::FormClose(CloseAction& action)
+{
+    action = CloseAction::Hide;
+    if (ackNumber_ != 0) {
+        if (Hooks().ackGeneralMessage)
+            Hooks().ackGeneralMessage(ackNumber_);
+        ackNumber_ = 0;
+    }
+    queueShowing_ = false;
+}
+
+void TfrmPopupMsg::btnOKClick()
+{
+    if (Hooks().noteUserAction)
+        Hooks().noteUserAction();
+    Close();
+}
+
+void TfrmPopupMsg::Timer1Timer()
+{
+    if (!pnl2FAMsg->isHidden()) {
+        Timer1->SetEnabled(false);
+        Close();
+    }
+}
+
+void TfrmPopupMsg::paintEvent(QPaintEvent* event)
+{
+    Form::paintEvent(event);
+    if (!btnYes->isHidden())
+        btnYes->setFocus();
+    else if (!btnOK->isHidden())
+        btnOK->setFocus();
+}

@@ -1,0 +1,202 @@
+#include "shell/ui/Popupmsg.h"
+
+#include "platform/gui/Dialogs.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace qm::gui;
+
+// A box with hooks that record acknowledgements and user actions.
+class PopupMsgTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetPopupMsgHooks({.ackGeneralMessage = [this](int32_t number) { acks.push_back(number); },
+                          .noteUserAction = [this] { ++userActions; }});
+    }
+    void TearDown() override { SetPopupMsgHooks({}); }
+
+    TfrmPopupMsg box;
+    std::vector<int32_t> acks;
+    int userActions = 0;
+};
+
+TEST_F(PopupMsgTest, QueuedNoticesShowOneAtATimeInArrivalOrder)
+{
+    box.QueueMessage("first", "Server", 0, -1, 0);
+    box.QueueMessage("second", "Server", 0, -1, 0);
+    box.ShowNextMessage();
+    EXPECT_EQ(box.lblText->text(), QStringLiteral("first"));
+    EXPECT_EQ(box.Caption(), QStringLiteral("Server"));
+    EXPECT_TRUE(box.btnOK->isVisibleTo(&box));
+    EXPECT_FALSE(box.btnYes->isVisibleTo(&box));
+    box.ShowNextMessage();  // the next poll tick: the first is still on show
+    EXPECT_EQ(box.lblText->text(), QStringLiteral("first"));
+    EXPECT_EQ(box.QueueCount(), 1);
+
+    box.btnOK->click();
+    EXPECT_FALSE(box.Visible());
+    EXPECT_EQ(userActions, 1);
+    box.ShowNextMessage();
+    EXPECT_EQ(box.lblText->text(), QStringLiteral("second"));
+    EXPECT_EQ(box.QueueCount(), 0);
+}
+
+TEST_F(PopupMsgTest, ClosingANoticeAcknowledgesItsServerMessageOnce)
+{
+    box.QueueMessage("with ack", "", 0, -1, 42);
+    box.QueueMessage("without ack", "", 0, -1, 0);
+    box.ShowNextMessage();
+    EXPECT_EQ(box.AckNumber(), 42);
+    EXPECT_TRUE(box.Close());  // the window's close box, not OK
+    EXPECT_EQ(acks, std::vector<int32_t>{42});
+    EXPECT_EQ(box.AckNumber(), 0);
+    box.ShowNextMessage();
+    box.btnOK->click();
+    EXPECT_EQ(acks, std::vector<int32_t>{42});
+}
+
+TEST_F(PopupMsgTest, CloseAndClearQueueEmptiesTheQueueEvenWhileANoticeIsOnShow)
+{
+    box.QueueMessage("a", "", 0, -1, 0);
+    box.QueueMessage("b", "", 0, -1, 0);
+    box.QueueMessage("c", "", 0, -1, 0);
+    box.ShowNextMessage();
+    box.CloseAndClearQueue();
+    EXPECT_FALSE(box.IsQueueShowing());
+    EXPECT_EQ(box.QueueCount(), 0);
+    EXPECT_FALSE(box.Visible());
+}
+
+TEST_F(PopupMsgTest, YesNoReturnsTheButtonsResult)
+{
+    struct Case {
+        QPushButton* TfrmPopupMsg::*button;
+        int result;
+    };
+    for (const Case c : {Case{&TfrmPopupMsg::btnYes, mrYes}, Case{&TfrmPopupMsg::btnNo, mrNo},
+                         Case{nullptr, mrCancel}}) {
+        DialogAnswers answers;
+        answers.modalForm = [&](Form& form) {
+            auto& shown = static_cast<TfrmPopupMsg&>(form);
+            EXPECT_FALSE(shown.btnOK->isVisibleTo(&shown));
+            if (c.button)
+                (shown.*c.button)->click();
+            else
+                shown.Close();
+            return mrNone;
+        };
+        ScopedDialogAnswers scope(answers);
+        EXPECT_EQ(box.ShowYesNo("Send the order?", "Confirm", 0), c.result);
+    }
+    EXPECT_TRUE(acks.empty());
+}
+
+TEST_F(PopupMsgTest, YesNoCaptionsReplaceOnlyTheGivenCaptions)
+{
+    DialogAnswers answers;
+    answers.modalForm = [](Form& form) {
+        auto& shown = static_cast<TfrmPopupMsg&>(form);
+        EXPECT_EQ(shown.btnYes->text(), QStringLiteral("Continue"));
+        EXPECT_EQ(shown.btnNo->text(), QStringLiteral("No"));
+        return mrYes;
+    };
+    ScopedDialogAnswers scope(answers);
+    EXPECT_EQ(box.ShowYesNoCaptions("Server time differs", "Time", "Continue", nullptr), mrYes);
+}
+
+TEST_F(PopupMsgTest, LogoutConfirmIsACaptionLessBox)
+{
+    DialogAnswers answers;
+    answers.modalForm = [](Form& form) {
+        auto& shown = static_cast<TfrmPopupMsg&>(form);
+        EXPECT_FALSE(shown.CaptionBarVisible());
+        EXPECT_EQ(shown.ClientWidth(), 260);
+        EXPECT_EQ(shown.ClientHeight(), 100);
+        EXPECT_TRUE(shown.pnlLogout->isVisibleTo(&shown));
+        EXPECT_FALSE(shown.btnYes->isVisibleTo(&shown));
+        EXPECT_EQ(shown.lblMsg->text(), QStringLiteral("Leave Quelmont?"));
+        shown.btnLogoutYes->click();
+        return mrNone;
+    };
+    ScopedDialogAnswers scope(answers);
+    EXPECT_EQ(box.ShowLogoutConfirm("Leave Quelmont?", "Quelmont"), mrYes);
+    // The next notice has its caption bar again.
+    box.QueueMessage("later", "", 0, -1, 0);
+    box.ShowNextMessage();
+    EXPECT_TRUE(box.CaptionBarVisible());
+    EXPECT_FALSE(box.pnlLogout->isVisibleTo(&box));
+}
+
+TEST_F(PopupMsgTest, AuthenticatingNoticeClosesItselfAfterTwoSeconds)
+{
+    box.ShowAuthenticating();
+    EXPECT_TRUE(box.Visible());
+    EXPECT_EQ(box.ClientWidth(), 210);
+    EXPECT_EQ(box.ClientHeight(), 300);
+    EXPECT_EQ(box.Caption(), QStringLiteral("Two Factor Authentication"));
+    EXPECT_EQ(box.lblOK->text(), QStringLiteral("Authenticating..."));
+    ASSERT_TRUE(box.Timer1->Enabled());
+    EXPECT_EQ(box.Timer1->Interval(), 2000);
+    box.Timer1->OnTimer();  // the tick two seconds later
+    EXPECT_FALSE(box.Visible());
+    EXPECT_FALSE(box.Timer1->Enabled());
+}
+
+TEST_F(PopupMsgTest, LayoutKeepsTheBoxWideEnough)
+{
+    box.QueueMessage("x", "", 0, -1, 0);
+    box.ShowNextMessage();
+    EXPECT_GE(box.ClientWidth(), box.ClientHeight());
+    EXPECT_GE(box.ClientWidth(), 16 + box.btnOK->width() + 16);
+    box.btnOK->click();
+
+    // Chinese in an English session: size 10, but the width measured at 12.
+    const char* chinese = "\xE8\xA8\x82\xE5\x96\xAE\xE5\xB7\xB2\xE6\x88\x90\xE4\xBA\xA4";  // 訂單已成交
+    QLabel measure;
+    QFont at12 = box.lblText->font();
+    at12.setPointSize(12);
+    measure.setFont(at12);
+    measure.setText(QString::fromUtf8(chinese));
+    measure.adjustSize();
+    box.QueueMessage(chinese, "", 0, -1, 0);
+    box.ShowNextMessage();
+    EXPECT_EQ(box.lblText->font().pointSize(), 10);
+    EXPECT_EQ(box.lblText->width(), measure.width() + 35);
+    box.btnOK->click();
+
+    // With a colour of its own the font stays at 12.
+    box.QueueMessage(chinese, "", clYellow, -1, 0);
+    box.ShowNextMessage();
+    EXPECT_EQ(box.lblText->font().pointSize(), 12);
+    EXPECT_EQ(box.Color(), clYellow);
+}
+
+TEST_F(PopupMsgTest, TextsAreShownAsPlainTextAndConvertedFromTheServerLanguage)
+{
+    box.QueueMessage("<b>bold</b>", "", 0, -1, 0);
+    box.ShowNextMessage();
+    EXPECT_EQ(box.lblText->textFormat(), Qt::PlainText);
+    EXPECT_EQ(box.lblText->text(), QStringLiteral("<b>bold</b>"));
+    box.btnOK->click();
+
+    box.QueueMessage("\xA4\xA4", "", 0, 1, 0);  // Big5 for the character "middle"
+    box.ShowNextMessage();
+    EXPECT_EQ(box.lblText->text(), QString::fromUtf8("\xE4\xB8\xAD"));
+}
+
+TEST_F(PopupMsgTest, PlainBoxHasNoButton)
+{
+    EXPECT_EQ(box.ShowPlain("Please wait"), 0);
+    EXPECT_TRUE(box.Visible());
+    EXPECT_EQ(box.Caption(), QStringLiteral("Quelmont"));
+    EXPECT_FALSE(box.btnOK->isVisibleTo(&box));
+    EXPECT_FALSE(box.btnYes->isVisibleTo(&box));
+}
+
+}  // namespace
