@@ -273,6 +273,28 @@ TEST_F(RegistryTest, ObjectsOpenAtTheSameTimeMergeTheirChanges)
     EXPECT_EQ(after.ReadString("General", "B", ""), "2");
 }
 
+TEST_F(RegistryTest, DamagedFileIsKeptAside)
+{
+    std::vector<std::string> errors;
+    qm::SetRegistryErrorSink([&](const std::string& text) { errors.push_back(text); });
+    ASSERT_EQ(mkdir((dir_ + "/quelmont").c_str(), 0700), 0);
+    std::ofstream(qm::RegistryFilePath()) << "quelmont-settings 1\nK1 Software\nV Half=writ";
+    {
+        TRegIniFile ini("Software");
+        ini.WriteString("", "New", "1");
+    }
+    qm::SetRegistryErrorSink({});
+    std::ifstream damaged(qm::RegistryFilePath() + ".damaged");
+    std::string first;
+    std::getline(damaged, first);
+    EXPECT_EQ(first, "quelmont-settings 1");
+    bool complete = false;
+    EXPECT_EQ(StoredValue(ReadStoredTree(&complete), "Software", "New"), "1");
+    EXPECT_TRUE(complete);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("damaged"), std::string::npos);
+}
+
 TEST(RegTreeTest, CutFileIsReportedIncomplete)
 {
     qm::RegKey root;

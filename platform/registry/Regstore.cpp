@@ -54,7 +54,7 @@ void ReportError(const std::string& what)
 {
     std::lock_guard lock(g_sinkMutex);
     if (g_errorSink)
-        g_errorSink(what + ": " + strerror(errno));
+        g_errorSink(errno != 0 ? what + ": " + strerror(errno) : what);
 }
 
 class Fd {
@@ -226,8 +226,18 @@ bool CommitRegistry(const std::vector<RegChange>& changes)
         ReportError("Settings file " + path + " cannot be read; changes not saved");
         return false;
     }
-    if (read == ReadResult::Ok)
-        ParseRegTree(text, *tree);
+    if (read == ReadResult::Ok && !ParseRegTree(text, *tree)) {
+        // Not written by us in full (damaged on disk or edited by hand): keep
+        // it beside the new file, so that nothing in it is lost for good.
+        std::string damaged = path + ".damaged";
+        unlink(damaged.c_str());
+        if (link(path.c_str(), damaged.c_str()) != 0) {
+            ReportError("Settings file " + path + " is damaged and cannot be kept; changes not saved");
+            return false;
+        }
+        errno = 0;
+        ReportError("Settings file " + path + " is damaged; kept as " + damaged);
+    }
     for (const RegChange& change : changes)
         ApplyRegChange(*tree, change);
 
