@@ -23,8 +23,21 @@ struct PriceUpdate {
 };
 
 enum : uint16_t {
-    kCode = 1, kTime, kLast, kLastQty, kOpen, kHigh, kLow, kClose, kVolume, kTurnover,
-    kBid = 20, kAsk = 30, kBidQty = 40, kAskQty = 50,  // + level
+    kCode = 1,
+    kTime,
+    kLast,
+    kLastQty,
+    kOpen,
+    kHigh,
+    kLow,
+    kClose,
+    kVolume,
+    kTurnover,
+    // Depth tags: these bases plus the level.
+    kBid = 20,
+    kAsk = 30,
+    kBidQty = 40,
+    kAskQty = 50,
 };
 
 std::vector<uint8_t> EncodeUpdate()
@@ -73,8 +86,7 @@ void DecodeByTag(const TMsgData& msg, PriceUpdate* u)
 }
 
 // Copies a field into its slot when the width matches, as the typed getters do.
-template <typename T>
-void Take(const uint8_t* data, uint32_t length, T* out)
+template <typename T> void Take(const uint8_t* data, uint32_t length, T* out)
 {
     if (length == sizeof *out)
         std::memcpy(out, data, sizeof *out);
@@ -87,16 +99,36 @@ void DecodeSequential(const TMsgData& msg, PriceUpdate* u)
         const uint32_t length = TMsgData::FieldSize(field) - TMsgData::kHeaderSize;
         const uint8_t* data = field + TMsgData::kHeaderSize;
         switch (tag) {
-        case kCode: Take(data, length, &u->code); break;
-        case kTime: Take(data, length, &u->time); break;
-        case kLast: Take(data, length, &u->last); break;
-        case kLastQty: Take(data, length, &u->lastQty); break;
-        case kOpen: Take(data, length, &u->open); break;
-        case kHigh: Take(data, length, &u->high); break;
-        case kLow: Take(data, length, &u->low); break;
-        case kClose: Take(data, length, &u->close); break;
-        case kVolume: Take(data, length, &u->volume); break;
-        case kTurnover: Take(data, length, &u->turnover); break;
+        case kCode:
+            Take(data, length, &u->code);
+            break;
+        case kTime:
+            Take(data, length, &u->time);
+            break;
+        case kLast:
+            Take(data, length, &u->last);
+            break;
+        case kLastQty:
+            Take(data, length, &u->lastQty);
+            break;
+        case kOpen:
+            Take(data, length, &u->open);
+            break;
+        case kHigh:
+            Take(data, length, &u->high);
+            break;
+        case kLow:
+            Take(data, length, &u->low);
+            break;
+        case kClose:
+            Take(data, length, &u->close);
+            break;
+        case kVolume:
+            Take(data, length, &u->volume);
+            break;
+        case kTurnover:
+            Take(data, length, &u->turnover);
+            break;
         default:
             if (tag >= kBid && tag < kBid + kLevels)
                 Take(data, length, &u->bid[tag - kBid]);
@@ -147,7 +179,7 @@ void BM_Memcpy(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_DecodeByTag);
 BENCHMARK(BM_DecodeSequential);

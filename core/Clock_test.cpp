@@ -34,4 +34,4 @@ TEST(Clock, ScopedClockInstallsAndRestores)
     EXPECT_NEAR(static_cast<double>(qm::NowSeconds()), static_cast<double>(SystemSeconds()), 2.0);
 }
 
-}  // namespace
+} // namespace

@@ -46,7 +46,7 @@ int DigestHex(const char* digestName, const void* bytes, size_t length, char* bu
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int Md5Hex(const void* bytes, size_t length, char* buffer, size_t size)
 {

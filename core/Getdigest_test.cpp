@@ -34,14 +34,14 @@ TEST(Digest, ByName)
 }
 
 class MaskedDigest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { qm::SetProofConstants(qm::DefaultProofConstants()); }
 };
 
 TEST_F(MaskedDigest, MasksEveryByteWithTheSharedMask)
 {
     qm::ProofConstants constants = qm::DefaultProofConstants();
-    constants.digest_mask = 0x20;  // flips the case of letters
+    constants.digest_mask = 0x20; // flips the case of letters
     qm::SetProofConstants(constants);
     char hex[33];
     ASSERT_EQ(MaskedDigestHex("md5", "ABC", 3, hex, sizeof hex), 0);
@@ -56,4 +56,4 @@ TEST_F(MaskedDigest, RefusesMoreThan1000Bytes)
     EXPECT_EQ(MaskedDigestHex("md5", data.data(), 1001, hex, sizeof hex), -1);
 }
 
-}  // namespace
+} // namespace

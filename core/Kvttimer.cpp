@@ -7,9 +7,12 @@
 namespace {
 
 constexpr time_t kSecondsPerDay = 86400;
-constexpr time_t kBaseDayTime = 86400;  // the base day is the local date of this time
+constexpr time_t kBaseDayTime = 86400; // the base day is the local date of this time
 
-bool LocalTime(time_t t, struct tm* tm) { return localtime_r(&t, tm) != nullptr; }
+bool LocalTime(time_t t, struct tm* tm)
+{
+    return localtime_r(&t, tm) != nullptr;
+}
 
 char* Empty(char* buffer, size_t size)
 {
@@ -18,11 +21,17 @@ char* Empty(char* buffer, size_t size)
     return buffer;
 }
 
-}  // namespace
+} // namespace
 
-time_t GetNow() { return static_cast<time_t>(qm::NowSeconds()); }
+time_t GetNow()
+{
+    return static_cast<time_t>(qm::NowSeconds());
+}
 
-time_t Today() { return DateOf(GetNow()); }
+time_t Today()
+{
+    return DateOf(GetNow());
+}
 
 time_t DateOf(time_t t)
 {
@@ -67,9 +76,15 @@ time_t MakeTime(int year, int month, int day, int hour, int minute, int second)
     return mktime(&tm);
 }
 
-time_t MakeDate(int year, int month, int day) { return MakeTime(year, month, day, 0, 0, 0); }
+time_t MakeDate(int year, int month, int day)
+{
+    return MakeTime(year, month, day, 0, 0, 0);
+}
 
-time_t MakeTimeOfDay(int hour, int minute, int second) { return MakeTime(0, 0, 0, hour, minute, second); }
+time_t MakeTimeOfDay(int hour, int minute, int second)
+{
+    return MakeTime(0, 0, 0, hour, minute, second);
+}
 
 void SplitDateTime(time_t t, uint16_t* year, uint16_t* month, uint16_t* day, uint16_t* hour, uint16_t* minute,
                    uint16_t* second)
@@ -102,9 +117,15 @@ int WeekDay(time_t t)
     return LocalTime(t, &tm) ? tm.tm_wday : 0;
 }
 
-time_t AddDays(time_t t, int16_t days) { return t + days * kSecondsPerDay; }
+time_t AddDays(time_t t, int16_t days)
+{
+    return t + days * kSecondsPerDay;
+}
 
-int32_t DaysBetween(time_t a, time_t b) { return static_cast<int32_t>((DateOf(a) - DateOf(b)) / kSecondsPerDay); }
+int32_t DaysBetween(time_t a, time_t b)
+{
+    return static_cast<int32_t>((DateOf(a) - DateOf(b)) / kSecondsPerDay);
+}
 
 char* FormatTime(time_t t, char* buffer, size_t size)
 {
@@ -133,7 +154,7 @@ char* FormatBrokenDown(const struct tm& tm, char* buffer, size_t size)
     return buffer;
 }
 
-}  // namespace
+} // namespace
 
 char* FormatDateTime(time_t t, char* buffer, size_t size)
 {
@@ -224,7 +245,10 @@ void TIntervalTimer::Restart(bool alignTo)
     Arm();
 }
 
-void TIntervalTimer::Expire() { due = GetNow(); }
+void TIntervalTimer::Expire()
+{
+    due = GetNow();
+}
 
 void TIntervalTimer::Arm()
 {

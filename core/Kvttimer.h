@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <ctime>
 
-constexpr size_t kTimeTextSize = 20;      // "hh:mm:ss", "yyyy/mm/dd"
-constexpr size_t kDateTimeTextSize = 40;  // "yyyy/mm/dd hh:mm:ss"
+constexpr size_t kTimeTextSize = 20;     // "hh:mm:ss", "yyyy/mm/dd"
+constexpr size_t kDateTimeTextSize = 40; // "yyyy/mm/dd hh:mm:ss"
 
 time_t GetNow();
 time_t Today();
@@ -29,7 +29,7 @@ void SplitDateTime(time_t t, uint16_t* year, uint16_t* month, uint16_t* day, uin
                    uint16_t* second);
 void SplitDate(time_t t, uint16_t* year, uint16_t* month, uint16_t* day);
 void SplitTime(time_t t, uint16_t* hour, uint16_t* minute, uint16_t* second);
-int WeekDay(time_t t);  // 0 Sunday .. 6 Saturday
+int WeekDay(time_t t); // 0 Sunday .. 6 Saturday
 time_t AddDays(time_t t, int16_t days);
 int32_t DaysBetween(time_t a, time_t b);
 

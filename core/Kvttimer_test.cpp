@@ -12,7 +12,7 @@ namespace {
 
 // Hong Kong time: UTC+8 with no daylight saving, the zone the terminal runs in.
 class HongKongTime : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         setenv("TZ", "Asia/Hong_Kong", 1);
@@ -29,8 +29,8 @@ using TimeHelpers = HongKongTime;
 
 TEST_F(TimeHelpers, DatesAndTimesOfDay)
 {
-    EXPECT_EQ(At(0, 0, 0), 1767542400);  // 2026-01-04 16:00 UTC
-    EXPECT_EQ(MakeTimeOfDay(0, 0, 0), 57600);  // the base day starts at 1970-01-02 00:00 local
+    EXPECT_EQ(At(0, 0, 0), 1767542400);       // 2026-01-04 16:00 UTC
+    EXPECT_EQ(MakeTimeOfDay(0, 0, 0), 57600); // the base day starts at 1970-01-02 00:00 local
     EXPECT_EQ(MakeTime(2026, 1, 0, 9, 30, 0), 57600 + 9 * 3600 + 30 * 60);
     EXPECT_EQ(TimeOfDay(At(9, 30, 15)), MakeTimeOfDay(9, 30, 15));
     EXPECT_EQ(DateOf(At(23, 59, 59)), At(0, 0, 0));
@@ -131,13 +131,13 @@ TEST_F(IntervalTimer, ClockSetBackFiresAtOnce)
     clock.SetSeconds(t);
     TIntervalTimer timer;
     timer.Start(30, false);  // due t+30
-    clock.SetSeconds(t - 1);  // back by less than an interval below due - interval
+    clock.SetSeconds(t - 1); // back by less than an interval below due - interval
     EXPECT_TRUE(timer.IsDue());
     EXPECT_TRUE(timer.ClockJumped());
-    clock.SetSeconds(t);  // exactly due - interval: neither
+    clock.SetSeconds(t); // exactly due - interval: neither
     EXPECT_FALSE(timer.IsDue());
     EXPECT_FALSE(timer.ClockJumped());
-    clock.SetSeconds(t - 60);  // back by two intervals
+    clock.SetSeconds(t - 60); // back by two intervals
     EXPECT_TRUE(timer.IsDue());
 }
 
@@ -194,7 +194,7 @@ TEST_F(VclTimer, FallsDueAfterItsFractionalInterval)
     clock.AdvanceMilliseconds(1);
     EXPECT_TRUE(timer.CheckDue());
     EXPECT_FALSE(timer.IsDue());
-    clock.AdvanceMilliseconds(-2000);  // clock went back beyond an interval
+    clock.AdvanceMilliseconds(-2000); // clock went back beyond an interval
     EXPECT_TRUE(timer.IsDue());
 }
 
@@ -213,4 +213,4 @@ TEST_F(VclTimer, OffTimerAndExpire)
     EXPECT_TRUE(timer.IsDue());
 }
 
-}  // namespace
+} // namespace

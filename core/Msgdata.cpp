@@ -10,7 +10,10 @@ static_assert(std::endian::native == std::endian::little, "binary fields are cop
 
 namespace {
 
-uint16_t LoadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t LoadU16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 void StoreU16(uint8_t* p, uint16_t value)
 {
@@ -18,14 +21,16 @@ void StoreU16(uint8_t* p, uint16_t value)
     p[1] = static_cast<uint8_t>(value >> 8);
 }
 
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // Decimal text as the C library's atol reads it (white space, one sign,
 // digits up to the first other character, 0 without digits), except that it
 // wraps around in the unsigned type instead of overflowing: the text of an
 // unsigned value above the signed range reads back to the same bits.
-template <typename Unsigned>
-Unsigned WrappingDecimal(const char* text)
+template <typename Unsigned> Unsigned WrappingDecimal(const char* text)
 {
     while (IsSpace(*text))
         ++text;
@@ -45,7 +50,7 @@ double RealFromText(const char* text)
     if (*text == '+')
         ++text;
     double value = 0.0;
-    std::from_chars(text, text + std::strlen(text), value);  // 0 when there is no number
+    std::from_chars(text, text + std::strlen(text), value); // 0 when there is no number
     return value;
 }
 
@@ -90,8 +95,10 @@ void StoreWidth(uint64_t bits, void* dest, uint32_t size)
 int64_t SignExtended(const uint8_t* data, uint32_t length)
 {
     switch (length) {
-    case 1: return static_cast<int8_t>(data[0]);
-    case 2: return static_cast<int16_t>(LoadU16(data));
+    case 1:
+        return static_cast<int8_t>(data[0]);
+    case 2:
+        return static_cast<int16_t>(LoadU16(data));
     case 4: {
         int32_t value;
         std::memcpy(&value, data, 4);
@@ -102,17 +109,27 @@ int64_t SignExtended(const uint8_t* data, uint32_t length)
         std::memcpy(&value, data, 8);
         return value;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
-bool IsIntWidth(uint32_t size) { return size == 1 || size == 2 || size == 4 || size == 8; }
+bool IsIntWidth(uint32_t size)
+{
+    return size == 1 || size == 2 || size == 4 || size == 8;
+}
 
-}  // namespace
+} // namespace
 
-TMsgData::TMsgData() { InitOwned(kBinary); }
+TMsgData::TMsgData()
+{
+    InitOwned(kBinary);
+}
 
-TMsgData::TMsgData(uint8_t encoding) { InitOwned(encoding); }
+TMsgData::TMsgData(uint8_t encoding)
+{
+    InitOwned(encoding);
+}
 
 TMsgData::TMsgData(void* data, uint32_t length)
 {
@@ -216,8 +233,7 @@ int TMsgData::PutField(uint16_t tag, const void* data, uint32_t length)
     return encoding_ == kText ? PutText(tag, data, length) : PutBinary(tag, data, length);
 }
 
-template <typename T>
-int TMsgData::PutNumber(uint16_t tag, T value)
+template <typename T> int TMsgData::PutNumber(uint16_t tag, T value)
 {
     if (encoding_ != kText)
         return PutBinary(tag, &value, sizeof value);
@@ -234,15 +250,42 @@ int TMsgData::PutNumber(uint16_t tag, T value)
     return PutText(tag, text, static_cast<uint32_t>(result.ptr - text));
 }
 
-int TMsgData::PutUInt8(uint16_t tag, uint8_t value) { return PutNumber(tag, value); }
-int TMsgData::PutInt8(uint16_t tag, int8_t value) { return PutNumber(tag, value); }
-int TMsgData::PutInt16(uint16_t tag, int16_t value) { return PutNumber(tag, value); }
-int TMsgData::PutUInt16(uint16_t tag, uint16_t value) { return PutNumber(tag, value); }
-int TMsgData::PutInt32(uint16_t tag, int32_t value) { return PutNumber(tag, value); }
-int TMsgData::PutUInt32(uint16_t tag, uint32_t value) { return PutNumber(tag, value); }
-int TMsgData::PutLong(uint16_t tag, int32_t value) { return PutNumber(tag, value); }
-int TMsgData::PutInt64(uint16_t tag, int64_t value) { return PutNumber(tag, value); }
-int TMsgData::PutDouble(uint16_t tag, double value) { return PutNumber(tag, value); }
+int TMsgData::PutUInt8(uint16_t tag, uint8_t value)
+{
+    return PutNumber(tag, value);
+}
+int TMsgData::PutInt8(uint16_t tag, int8_t value)
+{
+    return PutNumber(tag, value);
+}
+int TMsgData::PutInt16(uint16_t tag, int16_t value)
+{
+    return PutNumber(tag, value);
+}
+int TMsgData::PutUInt16(uint16_t tag, uint16_t value)
+{
+    return PutNumber(tag, value);
+}
+int TMsgData::PutInt32(uint16_t tag, int32_t value)
+{
+    return PutNumber(tag, value);
+}
+int TMsgData::PutUInt32(uint16_t tag, uint32_t value)
+{
+    return PutNumber(tag, value);
+}
+int TMsgData::PutLong(uint16_t tag, int32_t value)
+{
+    return PutNumber(tag, value);
+}
+int TMsgData::PutInt64(uint16_t tag, int64_t value)
+{
+    return PutNumber(tag, value);
+}
+int TMsgData::PutDouble(uint16_t tag, double value)
+{
+    return PutNumber(tag, value);
+}
 
 int TMsgData::PutString(uint16_t tag, const char* text, uint32_t length)
 {
@@ -257,7 +300,10 @@ int TMsgData::PutString(uint16_t tag, const char* text, uint32_t length)
 
 // ---------------------------------------------------------------- binary fields
 
-uint32_t TMsgData::FieldSize(const uint8_t* field) { return LoadU16(field + 2) + kHeaderSize; }
+uint32_t TMsgData::FieldSize(const uint8_t* field)
+{
+    return LoadU16(field + 2) + kHeaderSize;
+}
 
 const uint8_t* TMsgData::FirstField() const
 {
@@ -372,8 +418,8 @@ const uint8_t* TMsgData::ParseTextField(const uint8_t* pos, uint32_t* remaining,
     return data;
 }
 
-const uint8_t* TMsgData::ParseTextFieldCopy(const uint8_t* pos, uint32_t* remaining, uint16_t* tag, void* dest,
-                                            uint32_t size) const
+const uint8_t* TMsgData::ParseTextFieldCopy(const uint8_t* pos, uint32_t* remaining, uint16_t* tag,
+                                            void* dest, uint32_t size) const
 {
     uint32_t length = 0;
     const uint8_t* data = ParseTextField(pos, remaining, tag, &length);
@@ -431,7 +477,10 @@ int TMsgData::GetTextIntN(uint16_t tag, void* dest, uint32_t size) const
     return 0;
 }
 
-int TMsgData::GetTextUIntN(uint16_t tag, void* dest, uint32_t size) const { return GetTextIntN(tag, dest, size); }
+int TMsgData::GetTextUIntN(uint16_t tag, void* dest, uint32_t size) const
+{
+    return GetTextIntN(tag, dest, size);
+}
 
 int TMsgData::GetTextReal(uint16_t tag, void* dest, uint32_t size) const
 {

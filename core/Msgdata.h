@@ -16,15 +16,15 @@
 #include <cstdint>
 
 class TMsgData {
-public:
+  public:
     enum : uint8_t { kBinary = 0, kText = 1 };
 
     static constexpr uint32_t kDefaultCapacity = 1024;
-    static constexpr uint32_t kHeaderSize = 4;          // binary field header
-    static constexpr uint32_t kMaxBinaryData = 65535;   // what the 16-bit length can say
-    static constexpr uint32_t kMaxTextData = 5000;      // longer text data is cut
-    static constexpr uint32_t kMaxStringText = 4999;    // PutString in the text encoding
-    static constexpr uint32_t kMaxNumberText = 100;     // value conversions read at most this
+    static constexpr uint32_t kHeaderSize = 4;        // binary field header
+    static constexpr uint32_t kMaxBinaryData = 65535; // what the 16-bit length can say
+    static constexpr uint32_t kMaxTextData = 5000;    // longer text data is cut
+    static constexpr uint32_t kMaxStringText = 4999;  // PutString in the text encoding
+    static constexpr uint32_t kMaxNumberText = 100;   // value conversions read at most this
     static constexpr char kDefaultMarker = '&';
     static constexpr char kDefaultSeparator = ',';
 
@@ -81,9 +81,15 @@ public:
     const uint8_t* FindNthField(uint16_t tag, int n, uint32_t* length) const;
     const uint8_t* FindField(uint16_t tag, uint32_t* length) const { return FindNthField(tag, 0, length); }
     // Copies the field and zero-fills the rest; -1 when absent or longer than size.
-    int GetBinaryBytes(uint16_t tag, void* dest, uint32_t size) const { return GetNthBytes(tag, 0, dest, size); }
+    int GetBinaryBytes(uint16_t tag, void* dest, uint32_t size) const
+    {
+        return GetNthBytes(tag, 0, dest, size);
+    }
     int GetNthBytes(uint16_t tag, int n, void* dest, uint32_t size) const;
-    int GetNthField(uint16_t tag, int n, void* dest, uint32_t size) const { return GetNthBytes(tag, n, dest, size); }
+    int GetNthField(uint16_t tag, int n, void* dest, uint32_t size) const
+    {
+        return GetNthBytes(tag, n, dest, size);
+    }
     // Copies only a field of exactly size bytes; -1 otherwise.
     int GetBinaryExact(uint16_t tag, void* dest, uint32_t size) const;
     // Sign-extended value of a 1-, 2- or 4-byte field (and 8 for the 64-bit form); 0 otherwise.
@@ -157,14 +163,13 @@ public:
     int ReadUInt8(uint16_t tag, uint8_t* dest, uint32_t* position) const;
     int ReadUInt16(uint16_t tag, uint16_t* dest, uint32_t* position) const;
 
-private:
+  private:
     void InitOwned(uint8_t encoding);
     void InitWrapped(uint8_t encoding, uint8_t* data, uint32_t length, bool writable);
     // The message a reader sees: what was written, else the wrapped bytes.
     uint32_t ReadEnd() const { return (writePos_ > 0 || ownsBuffer_) ? writePos_ : size_; }
     bool Fits(uint64_t bytes) const { return writable_ && writePos_ + bytes <= size_; }
-    template <typename T>
-    int PutNumber(uint16_t tag, T value);
+    template <typename T> int PutNumber(uint16_t tag, T value);
     // The field's text, at most 100 characters, NUL-terminated; false when absent.
     bool TextNumber(uint16_t tag, char (&text)[kMaxNumberText + 1]) const;
     // A field of exactly `width` bytes at the position, which then moves behind it.

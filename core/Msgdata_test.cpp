@@ -13,7 +13,10 @@ std::string Written(const TMsgData& msg)
     return std::string(reinterpret_cast<const char*>(msg.Buffer()), msg.WritePos());
 }
 
-std::vector<uint8_t> Bytes(const TMsgData& msg) { return {msg.Buffer(), msg.Buffer() + msg.WritePos()}; }
+std::vector<uint8_t> Bytes(const TMsgData& msg)
+{
+    return {msg.Buffer(), msg.Buffer() + msg.WritePos()};
+}
 
 // ---------------------------------------------------------------- encodings
 
@@ -23,8 +26,8 @@ TEST(MsgDataEncoding, BinaryFieldsAreTagLengthDataLittleEndian)
     ASSERT_EQ(msg.PutInt32(32, -1), 0);
     ASSERT_EQ(msg.PutUInt16(0x1234, 0xABCD), 0);
     ASSERT_EQ(msg.PutString(7, "hi", 2), 0);
-    const std::vector<uint8_t> expected = {0x20, 0x00, 0x04, 0x00, 0xFF, 0xFF, 0xFF, 0xFF,  //
-                                           0x34, 0x12, 0x02, 0x00, 0xCD, 0xAB,              //
+    const std::vector<uint8_t> expected = {0x20, 0x00, 0x04, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, //
+                                           0x34, 0x12, 0x02, 0x00, 0xCD, 0xAB,             //
                                            0x07, 0x00, 0x02, 0x00, 'h',  'i'};
     EXPECT_EQ(Bytes(msg), expected);
 }
@@ -120,7 +123,7 @@ TEST(MsgDataEncoding, LongTextIsCutTo5000AndDeclaresIt)
 
 TEST(MsgDataEncoding, PutStringNeverReadsBeyondItsLength)
 {
-    const char full[4] = {'A', 'B', 'C', 'D'};  // a full fixed field, no NUL
+    const char full[4] = {'A', 'B', 'C', 'D'}; // a full fixed field, no NUL
     TMsgData msg(TMsgData::kText);
     ASSERT_EQ(msg.PutString(5, full, sizeof full), 0);
     EXPECT_EQ(Written(msg), "&5,4,ABCD");
@@ -136,13 +139,13 @@ TEST(MsgDataLimits, FieldIsWrittenOnlyWhenItFits)
     ASSERT_EQ(msg.WritePos(), 1020u);
     EXPECT_EQ(msg.PutUInt8(2, 1), -1);
     EXPECT_EQ(msg.WritePos(), 1020u);
-    EXPECT_EQ(msg.PutBinary(2, nullptr, 0), 0);  // exactly fills the buffer
+    EXPECT_EQ(msg.PutBinary(2, nullptr, 0), 0); // exactly fills the buffer
     EXPECT_EQ(msg.WritePos(), 1024u);
     EXPECT_EQ(msg.PutBinary(3, nullptr, 0), -1);
 
     TMsgData text(TMsgData::kText);
     ASSERT_EQ(text.PutBinary(1, filler.data(), 1016), 0);
-    EXPECT_EQ(text.PutText(2, "a", 1), -1);  // "&2,1,a" needs six bytes
+    EXPECT_EQ(text.PutText(2, "a", 1), -1); // "&2,1,a" needs six bytes
     EXPECT_EQ(text.WritePos(), 1020u);
 }
 
@@ -169,7 +172,7 @@ TEST(MsgDataLimits, ReadOnlyWrapRefusesPuts)
 // ---------------------------------------------------------------- binary lookups
 
 class BinaryLookup : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_EQ(writer.PutUInt8(1, 0xFE), 0);
@@ -204,13 +207,13 @@ TEST_F(BinaryLookup, ExactWidthGettersAndAnyInt)
 {
     TMsgData msg = Reader();
     int32_t i32 = 1;
-    EXPECT_EQ(msg.GetInt32(2, &i32), -1);  // a 2-byte field
-    EXPECT_EQ(msg.IntValue(2), -2);         // sign-extended
-    EXPECT_EQ(msg.IntValue(1), -2);         // 0xFE as a signed byte
+    EXPECT_EQ(msg.GetInt32(2, &i32), -1); // a 2-byte field
+    EXPECT_EQ(msg.IntValue(2), -2);       // sign-extended
+    EXPECT_EQ(msg.IntValue(1), -2);       // 0xFE as a signed byte
     EXPECT_EQ(msg.IntValue(4), -4);
-    EXPECT_EQ(msg.IntValue(8), 0);  // 8 bytes are not an int
+    EXPECT_EQ(msg.IntValue(8), 0); // 8 bytes are not an int
     EXPECT_EQ(msg.Int64Value(8), -8);
-    EXPECT_EQ(msg.IntValue(3), 0);  // length 3
+    EXPECT_EQ(msg.IntValue(3), 0); // length 3
     EXPECT_EQ(msg.IntValue(99), 0);
 
     uint8_t u8 = 0;
@@ -247,7 +250,7 @@ TEST_F(BinaryLookup, BytesIntoSmallerDestinationFail)
     EXPECT_EQ(msg.GetBinaryBytes(20, out, 16), -1);
     ASSERT_EQ(msg.GetBytes(20, out, 24), 0);
     EXPECT_EQ(out[2], 3);
-    EXPECT_EQ(out[23], 0);  // zero-filled beyond the field
+    EXPECT_EQ(out[23], 0); // zero-filled beyond the field
 }
 
 TEST_F(BinaryLookup, TruncatedLastFieldIsNotFound)
@@ -303,7 +306,7 @@ TEST(MsgDataBinary, IntegerGettersByFieldLength)
         const bool intWidth = length == 1 || length == 2 || length == 4;
         EXPECT_EQ(msg.IntValue(5), intWidth ? -1 : 0);
         EXPECT_EQ(msg.Int64Value(5), intWidth || length == 8 ? -1 : 0);
-        EXPECT_EQ(msg.GetInt32(6, &i32), -1);  // absent
+        EXPECT_EQ(msg.GetInt32(6, &i32), -1); // absent
         EXPECT_EQ(msg.GetNthInt32(6, 0, &i32), -1);
     }
 }
@@ -329,7 +332,7 @@ TEST(MsgDataText, NumbersAreReadFromTheFirst100Characters)
     uint8_t u8 = 0;
     ASSERT_EQ(msg.GetUInt8(4, &u8), 0);
     EXPECT_EQ(u8, 300 % 256);
-    EXPECT_EQ(msg.GetTextIntN(4, &u8, 3), -1);  // no such width
+    EXPECT_EQ(msg.GetTextIntN(4, &u8, 3), -1); // no such width
 }
 
 TEST(MsgDataBinary, FieldLongerThanMessageIsNotFound)
@@ -356,7 +359,7 @@ TEST(MsgDataText, ValuesReadBackThroughTheTypedGetters)
     EXPECT_EQ(i64, 5000000000LL);
     uint32_t u32 = 0;
     ASSERT_EQ(msg.GetUInt32(2, &u32), 0);
-    EXPECT_EQ(u32, 4000000000u);  // wraps like the writer's bits
+    EXPECT_EQ(u32, 4000000000u); // wraps like the writer's bits
     EXPECT_EQ(msg.IntValue(2), static_cast<int32_t>(4000000000u));
     int8_t i8 = 0;
     ASSERT_EQ(msg.GetInt8(3, &i8), 0);
@@ -385,8 +388,8 @@ TEST(MsgDataText, ConversionReadsLikeAtol)
         const char* text;
         int32_t value;
     };
-    const Case cases[] = {{"  -12abc", -12}, {"+7", 7}, {"abc", 0}, {"", 0}, {"4294967295", -1},
-                          {"4294967296", 0}, {"\t\n42", 42}};
+    const Case cases[] = {{"  -12abc", -12},  {"+7", 7},         {"abc", 0},    {"", 0},
+                          {"4294967295", -1}, {"4294967296", 0}, {"\t\n42", 42}};
     for (const Case& c : cases) {
         TMsgData msg(TMsgData::kText);
         ASSERT_EQ(msg.PutText(1, c.text, static_cast<uint32_t>(std::strlen(c.text))), 0);
@@ -473,10 +476,10 @@ TEST(MsgDataSequential, FramedMessageReadsInOrderInBothEncodings)
         uint16_t id = 0;
         uint8_t type = 9;
         uint32_t length = 0;
-        EXPECT_EQ(msg.ReadUInt8(3, &type, &position), -1);  // field 1 comes first
+        EXPECT_EQ(msg.ReadUInt8(3, &type, &position), -1); // field 1 comes first
         EXPECT_EQ(position, 0u);
         ASSERT_EQ(msg.ReadUInt16(1, &id, &position), 0);
-        EXPECT_EQ(msg.ReadField(2, &length, &position), nullptr);  // field 3 is next
+        EXPECT_EQ(msg.ReadField(2, &length, &position), nullptr); // field 3 is next
         ASSERT_EQ(msg.ReadUInt8(3, &type, &position), 0);
         const uint8_t* body = msg.ReadField(2, &length, &position);
         ASSERT_NE(body, nullptr);
@@ -497,7 +500,7 @@ TEST(MsgDataSequential, IncompleteFieldLeavesThePosition)
     uint32_t length = 0;
     EXPECT_EQ(msg.ReadField(2, &length, &position), nullptr);
     EXPECT_EQ(position, 0u);
-    position = 1000;  // beyond the message
+    position = 1000; // beyond the message
     EXPECT_EQ(msg.ReadField(2, &length, &position), nullptr);
 }
 
@@ -514,4 +517,4 @@ TEST(MsgDataSequential, TextNumberOf100CharactersIsRefused)
     EXPECT_EQ(msg.ReadTextUInt16(8, &value, &position), -1);
 }
 
-}  // namespace
+} // namespace

@@ -27,7 +27,10 @@ void TVclIntervalTimer::Init()
     due = 0.0;
 }
 
-void TVclIntervalTimer::Set(double seconds) { interval = seconds; }
+void TVclIntervalTimer::Set(double seconds)
+{
+    interval = seconds;
+}
 
 void TVclIntervalTimer::Start(double seconds)
 {
@@ -35,9 +38,15 @@ void TVclIntervalTimer::Start(double seconds)
     Arm();
 }
 
-void TVclIntervalTimer::Restart() { Arm(); }
+void TVclIntervalTimer::Restart()
+{
+    Arm();
+}
 
-void TVclIntervalTimer::Expire() { due = VclNowSeconds(); }
+void TVclIntervalTimer::Expire()
+{
+    due = VclNowSeconds();
+}
 
 void TVclIntervalTimer::Arm()
 {

@@ -4,9 +4,12 @@
 
 namespace {
 
-bool IsTrailingSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsTrailingSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
-}  // namespace
+} // namespace
 
 int FindCharIndex(const char* text, char ch)
 {
@@ -45,4 +48,7 @@ void TrimRightN(char* buffer, size_t length)
         buffer[n - 1] = 0;
 }
 
-void TrimRight(char* buffer) { TrimRightN(buffer, std::strlen(buffer)); }
+void TrimRight(char* buffer)
+{
+    TrimRightN(buffer, std::strlen(buffer));
+}

@@ -58,8 +58,8 @@ TEST(TrimRight, RemovesTrailingWhiteSpace)
         const char* out;
     };
     const Case cases[] = {
-        {"abc \t\r\n", 100, "abc"}, {"  ", 100, ""}, {"a b", 100, "a b"},
-        {"ab  cd", 4, "ab"},  // only the first four bytes are looked at
+        {"abc \t\r\n", 100, "abc"}, {"  ", 100, ""},
+        {"a b", 100, "a b"},        {"ab  cd", 4, "ab"}, // only the first four bytes are looked at
         {"ab\v", 100, "ab\v"},
     };
     for (const Case& c : cases) {
@@ -73,4 +73,4 @@ TEST(TrimRight, RemovesTrailingWhiteSpace)
     EXPECT_STREQ(text, "value");
 }
 
-}  // namespace
+} // namespace

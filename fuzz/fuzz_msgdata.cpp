@@ -81,7 +81,8 @@ void BinaryRoundTrip(const uint8_t* data, size_t size)
     for (const uint8_t* field = msg.FirstField(); field; field = msg.NextField(field)) {
         const uint32_t fieldSize = TMsgData::FieldSize(field);
         Check(field + fieldSize <= data + size);
-        Check(writer.PutBinary(static_cast<uint16_t>(field[0] | (field[1] << 8)), field + 4, fieldSize - 4) == 0);
+        Check(writer.PutBinary(static_cast<uint16_t>(field[0] | (field[1] << 8)), field + 4, fieldSize - 4) ==
+              0);
     }
     Check(std::memcmp(copy.data(), data, writer.WritePos()) == 0);
 }
@@ -96,7 +97,7 @@ void TextWalk(const TMsgData& msg)
         Check(pos + remaining == msg.Buffer() + msg.Size());
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

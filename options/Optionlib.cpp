@@ -1,6 +1,9 @@
 #include "options/Optionlib.h"
 
-bool AllPositive4(double a, double b, double c, double d) { return a > 0 && b > 0 && c > 0 && d > 0; }
+bool AllPositive4(double a, double b, double c, double d)
+{
+    return a > 0 && b > 0 && c > 0 && d > 0;
+}
 
 double OptDelta(double r, double F, double K, double sigma, double T, double q, uint8_t cp, uint8_t style)
 {

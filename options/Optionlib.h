@@ -14,10 +14,14 @@ bool AllPositive4(double a, double b, double c, double d);
 
 // Without volatility: delta 1 for a call and -1 for a put, gamma and vega 0,
 // and the price the undiscounted intrinsic value.
-double OptDelta(double r, double F, double K, double sigma, double T, double q, uint8_t cp, uint8_t style = 0);
-double OptGamma(double r, double F, double K, double sigma, double T, double q, uint8_t cp, uint8_t style = 0);
+double OptDelta(double r, double F, double K, double sigma, double T, double q, uint8_t cp,
+                uint8_t style = 0);
+double OptGamma(double r, double F, double K, double sigma, double T, double q, uint8_t cp,
+                uint8_t style = 0);
 double OptVega(double r, double F, double K, double sigma, double T, double q, uint8_t cp, uint8_t style = 0);
-double OptPrice(double r, double F, double K, double sigma, double T, double q, uint8_t cp, uint8_t style = 0);
-double OptImpliedVol(double r, double F, double K, double P, double T, double q, uint8_t cp, uint8_t style = 0);
+double OptPrice(double r, double F, double K, double sigma, double T, double q, uint8_t cp,
+                uint8_t style = 0);
+double OptImpliedVol(double r, double F, double K, double P, double T, double q, uint8_t cp,
+                     uint8_t style = 0);
 double OptBreakEvenRatio(double F, double K, double premium, uint8_t cp);
 double OptGearing(double F, double K, double premium);

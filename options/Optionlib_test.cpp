@@ -27,7 +27,7 @@ TEST(Optionlib, UnusableInputsHaveNoValue)
     struct Case {
         double F, K, sigma, T;
     };
-    const Case cases[] = {{0, 100, 0.2, 0.5}, {100, 0, 0.2, 0.5},   {100, 100, 0.2, 0},
+    const Case cases[] = {{0, 100, 0.2, 0.5},  {100, 0, 0.2, 0.5},  {100, 100, 0.2, 0},
                           {-1, 100, 0.2, 0.5}, {100, 100, 0.2, -1}, {100, 100, std::nan(""), 0.5}};
     for (const Case& c : cases) {
         for (auto f : {OptDelta, OptGamma, OptVega, OptPrice})
@@ -44,7 +44,8 @@ TEST(Optionlib, UnusableInputsHaveNoValue)
 TEST(Optionlib, UsableInputsReachTheModel)
 {
     // The rate is never checked: a negative rate is a usable input.
-    EXPECT_EQ(OptPrice(-0.01, 100, 100, 0.2, 0.5, 0, kCall), Black76Price(-0.01, 100, 100, 0.2, 0.5, 0, kCall));
+    EXPECT_EQ(OptPrice(-0.01, 100, 100, 0.2, 0.5, 0, kCall),
+              Black76Price(-0.01, 100, 100, 0.2, 0.5, 0, kCall));
     EXPECT_EQ(OptDelta(0.05, 100, 100, 0.2, 0.5, 0, kPut), Black76Delta(0.05, 100, 100, 0.2, 0.5, 0, kPut));
     EXPECT_EQ(OptGamma(0.05, 100, 90, 0.2, 0.5, 0, kPut), Black76Gamma(0.05, 100, 90, 0.2, 0.5, 0, kPut));
     EXPECT_EQ(OptVega(0.05, 100, 90, 0.2, 0.5, 0, kPut), Black76Vega(0.05, 100, 90, 0.2, 0.5, 0, kPut));
@@ -53,4 +54,4 @@ TEST(Optionlib, UsableInputsReachTheModel)
     EXPECT_EQ(OptGearing(100, 105, 2), 50.0);
 }
 
-}  // namespace
+} // namespace

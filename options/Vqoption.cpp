@@ -15,12 +15,15 @@ constexpr double kNewtonMinVega = 0.01;
 constexpr double kNewtonFloor = 0.0001;
 constexpr int kNewtonMaxSteps = 100;
 
-double Pdf(double x) { return kInvSqrt2Pi * std::exp(-x * x / 2); }
+double Pdf(double x)
+{
+    return kInvSqrt2Pi * std::exp(-x * x / 2);
+}
 
 // The shared intermediate values, computed in the model's order.
 struct Black76Terms {
-    double discount;  // e^(-rT)
-    double s;         // sigma * sqrt(T)
+    double discount; // e^(-rT)
+    double s;        // sigma * sqrt(T)
     double d1;
 };
 
@@ -33,7 +36,7 @@ Black76Terms Terms(double r, double F, double K, double sigma, double T)
     return t;
 }
 
-}  // namespace
+} // namespace
 
 double NormCdf(double x)
 {
@@ -50,9 +53,15 @@ double NormCdf(double x)
     return positive ? 1 - tail : tail;
 }
 
-double MaxOf(double a, double b) { return a > b ? a : b; }
+double MaxOf(double a, double b)
+{
+    return a > b ? a : b;
+}
 
-double IntrinsicValue(double F, double K, uint8_t cp) { return cp == 1 ? MaxOf(F - K, 0) : MaxOf(K - F, 0); }
+double IntrinsicValue(double F, double K, uint8_t cp)
+{
+    return cp == 1 ? MaxOf(F - K, 0) : MaxOf(K - F, 0);
+}
 
 double Black76Price(double r, double F, double K, double sigma, double T, double, uint8_t cp, uint8_t)
 {
@@ -89,14 +98,15 @@ double Black76Vega(double r, double F, double K, double sigma, double T, double,
     return t.discount * F * std::sqrt(T) * Pdf(t.d1) * 0.01;
 }
 
-double Black76ImpliedVol(double r, double F, double K, double P, double T, double q, uint8_t cp, uint8_t style)
+double Black76ImpliedVol(double r, double F, double K, double P, double T, double q, uint8_t cp,
+                         uint8_t style)
 {
     if (std::exp(-r * T) * IntrinsicValue(F, K, cp) > P)
         return 0;
     double sigma = kNewtonStart;
     for (int steps = 0;;) {
         const double price = Black76Price(r, F, K, sigma, T, q, cp, style);
-        double vega = 100 * Black76Vega(r, F, K, sigma, T, q, cp, style);  // d price / d sigma
+        double vega = 100 * Black76Vega(r, F, K, sigma, T, q, cp, style); // d price / d sigma
         if (!(vega > kNewtonMinVega))
             vega = kNewtonMinVega;
         const double step = (P - price) / vega;
@@ -121,4 +131,7 @@ double BreakEvenRatio(double S, double K, double premium, uint8_t cp)
     return cp == 1 ? (K + premium) / S - 1 : 1 - (K - premium) / S;
 }
 
-double Gearing(double S, double, double premium, uint8_t) { return premium > 0 ? S / premium : kNoOptionValue; }
+double Gearing(double S, double, double premium, uint8_t)
+{
+    return premium > 0 ? S / premium : kNoOptionValue;
+}

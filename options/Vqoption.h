@@ -21,11 +21,15 @@ double MaxOf(double a, double b);
 double IntrinsicValue(double F, double K, uint8_t cp);
 
 // Each answers kNoOptionValue when sigma is exactly 0.
-double Black76Price(double r, double F, double K, double sigma, double T, double q, uint8_t cp, uint8_t style = 0);
-double Black76Delta(double r, double F, double K, double sigma, double T, double q, uint8_t cp, uint8_t style = 0);
-double Black76Gamma(double r, double F, double K, double sigma, double T, double q, uint8_t cp, uint8_t style = 0);
+double Black76Price(double r, double F, double K, double sigma, double T, double q, uint8_t cp,
+                    uint8_t style = 0);
+double Black76Delta(double r, double F, double K, double sigma, double T, double q, uint8_t cp,
+                    uint8_t style = 0);
+double Black76Gamma(double r, double F, double K, double sigma, double T, double q, uint8_t cp,
+                    uint8_t style = 0);
 // Per volatility point (0.01 of sigma).
-double Black76Vega(double r, double F, double K, double sigma, double T, double q, uint8_t cp, uint8_t style = 0);
+double Black76Vega(double r, double F, double K, double sigma, double T, double q, uint8_t cp,
+                   uint8_t style = 0);
 
 // The volatility at which Black76Price gives the option price P: 0 when P is
 // below the discounted intrinsic value; the last estimate when 100 Newton

@@ -39,8 +39,9 @@ TEST(Black76, DividendStyleAndKindSelector)
 {
     const double base = Black76Price(0.05, 100, 90, 0.3, 0.75, 0, kPut, 2);
     EXPECT_EQ(Black76Price(0.05, 100, 90, 0.3, 0.75, 0.07, kPut, 1), base);
-    EXPECT_EQ(Black76Price(0.05, 100, 90, 0.3, 0.75, 0, 2, 0), base);  // neither call nor put: a put
-    EXPECT_EQ(Black76Delta(0.05, 100, 90, 0.3, 0.75, 0.07, 2, 1), Black76Delta(0.05, 100, 90, 0.3, 0.75, 0, kPut));
+    EXPECT_EQ(Black76Price(0.05, 100, 90, 0.3, 0.75, 0, 2, 0), base); // neither call nor put: a put
+    EXPECT_EQ(Black76Delta(0.05, 100, 90, 0.3, 0.75, 0.07, 2, 1),
+              Black76Delta(0.05, 100, 90, 0.3, 0.75, 0, kPut));
 }
 
 TEST(Black76, ZeroVolatilityHasNoValue)
@@ -96,10 +97,11 @@ TEST(Black76, AgreesWithQuantLib)
             const double D = std::exp(-c.r * c.T);
             const double stdDev = c.sigma * std::sqrt(c.T);
             const QuantLib::BlackCalculator ql(type, c.K, c.F, stdDev, D);
-            SCOPED_TRACE(testing::Message() << "r " << c.r << " F " << c.F << " K " << c.K << " sigma " << c.sigma
-                                            << " T " << c.T << " cp " << int(cp));
+            SCOPED_TRACE(testing::Message() << "r " << c.r << " F " << c.F << " K " << c.K << " sigma "
+                                            << c.sigma << " T " << c.T << " cp " << int(cp));
 
-            EXPECT_NEAR(Black76Price(c.r, c.F, c.K, c.sigma, c.T, 0, cp), ql.value(), D * (c.F + c.K) * 7.5e-8);
+            EXPECT_NEAR(Black76Price(c.r, c.F, c.K, c.sigma, c.T, 0, cp), ql.value(),
+                        D * (c.F + c.K) * 7.5e-8);
             EXPECT_NEAR(Black76Delta(c.r, c.F, c.K, c.sigma, c.T, 0, cp), ql.deltaForward(), D * 7.5e-8);
             const double gamma = ql.gammaForward();
             EXPECT_NEAR(Black76Gamma(c.r, c.F, c.K, c.sigma, c.T, 0, cp), gamma, 2e-9 * gamma);
@@ -107,13 +109,14 @@ TEST(Black76, AgreesWithQuantLib)
             EXPECT_NEAR(Black76Vega(c.r, c.F, c.K, c.sigma, c.T, 0, cp), vegaPerPoint, 2e-9 * vegaPerPoint);
 
             if (c.impliedVolConverges) {
-                const double qlSigma = QuantLib::blackFormulaImpliedStdDev(type, c.K, c.F, ql.value(), D, 0.0,
-                                                                           QuantLib::Null<QuantLib::Real>(),
-                                                                           1e-12) / std::sqrt(c.T);
+                const double qlSigma =
+                    QuantLib::blackFormulaImpliedStdDev(type, c.K, c.F, ql.value(), D, 0.0,
+                                                        QuantLib::Null<QuantLib::Real>(), 1e-12) /
+                    std::sqrt(c.T);
                 EXPECT_NEAR(Black76ImpliedVol(c.r, c.F, c.K, ql.value(), c.T, 0, cp), qlSigma, 1e-4);
             }
         }
     }
 }
 
-}  // namespace
+} // namespace
