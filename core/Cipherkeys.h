@@ -26,7 +26,13 @@ struct CipherKeys {
 
 CipherKeys DefaultCipherKeys();
 
-// The values in force: the defaults until SetCipherKeys replaces them.
+// Reads section "Crypto" of the root settings key (ProgramKey, ProgramIv,
+// DeviceSalt as 16 hex digits, WebKeySalt, WebHashSalt, LogScrambleKey,
+// ScrambleStart as a number) over the defaults and puts the result in
+// force. A value of the wrong size keeps its default; false then.
+bool LoadCipherKeys();
+
+// The values in force: the defaults until they are loaded or set.
 const CipherKeys& GetCipherKeys();
 void SetCipherKeys(const CipherKeys& keys);
 
