@@ -40,7 +40,9 @@ TEST_F(SecretStoreTest, CreatesAUserOnlyKeyAndRoundTrips) {
     for (const std::string& secret : secrets) {
         std::string sealed = store.Seal(secret);
         ASSERT_TRUE(qm::SecretStore::IsSealed(sealed));
-        if (!secret.empty()) EXPECT_EQ(sealed.find(secret), std::string::npos);
+        if (!secret.empty()) {
+            EXPECT_EQ(sealed.find(secret), std::string::npos);
+        }
         std::string plain = "old";
         ASSERT_TRUE(store.Unseal(sealed, &plain));
         EXPECT_EQ(plain, secret);
