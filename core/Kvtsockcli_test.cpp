@@ -466,6 +466,25 @@ TEST_F(SockCliTlsTest, HandshakeVerifiesAndMessagesFlowBothWays)
     EXPECT_EQ(recorder.messages[1], "21/0:" + big);
 }
 
+TEST_F(SockCliTlsTest, WritesThatMustBeRepeatedGetThroughWhole)
+{
+    Connect();
+    ASSERT_TRUE(Settles());
+    ASSERT_TRUE(client.IsConnected());
+    // Far more than the socket buffers hold while the server is not polled:
+    // TLS asks for a write to be repeated, and the sends after it repeat it.
+    std::string payload(200, 'w');
+    const int count = 40000;
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(client.SendMsg(static_cast<uint16_t>(i), 0, payload.data(), 200), 0);
+    EXPECT_GT(client.SendQueueLength(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return recorder.messages.size() == count || !recorder.errors.empty(); }, &client,
+                          nullptr, &server));
+    EXPECT_TRUE(recorder.errors.empty()) << ::testing::PrintToString(recorder.errors);
+    ASSERT_EQ(recorder.messages.size(), size_t(count));
+    EXPECT_EQ(recorder.messages.back(), std::to_string(count) + "/0:" + payload);
+}
+
 TEST_F(SockCliTlsTest, ServerCloseReadsAsPeerClosed)
 {
     Connect();

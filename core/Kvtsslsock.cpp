@@ -32,11 +32,13 @@ bool IsIpLiteral(const char* name)
 }
 
 // Settings every context shares: no protocol older than TLS 1.2, partial
-// writes accepted (the send queue keeps the rest), and a peer that drops the
-// connection without close_notify reads as a close, not as a TLS failure.
+// writes accepted (the send queue keeps the rest), a repeated write may come
+// from the sender's private copy of the bytes rather than the queue, and a
+// peer that drops the connection without close_notify reads as a close, not
+// as a TLS failure.
 bool ApplyCommonSettings(SSL_CTX* ctx)
 {
-    SSL_CTX_set_mode(ctx, SSL_MODE_ENABLE_PARTIAL_WRITE);
+    SSL_CTX_set_mode(ctx, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
     SSL_CTX_set_options(ctx, SSL_OP_IGNORE_UNEXPECTED_EOF);
     return SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION) == 1;
 }
