@@ -1,0 +1,196 @@
+#include "shell/Mainloop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/Clock.h"
+#include "core/Commonio.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every slot records its name; a test makes one of them throw.
+class MainLoopTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("mainloop_test_" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+        SetDataFolder(dir_.string());
+        qm::testing::ResetCommonio();
+        qm::CommonioHooks hooks;
+        hooks.statusText = [this](const std::string& text) { statusTexts.push_back(text); };
+        qm::SetCommonioHooks(hooks);
+        qm::testing::ClearMainLoopSlots();
+        for (int slot = 0; slot < kInitSlotCount; ++slot)
+            SetInitStep(TInitSlot(slot), [this, slot] {
+                trace.push_back(InitSlotName(TInitSlot(slot)));
+                return slot == isInitPriceData ? priceDataResult : 0;
+            });
+        for (int slot = 0; slot < kPollSlotCount; ++slot)
+            SetPollStep(TPollSlot(slot), [this, slot] { trace.push_back(PollSlotName(TPollSlot(slot))); });
+        for (int slot = 0; slot < kReqPollSlotCount; ++slot)
+            SetReqPollStep(TReqPollSlot(slot), [this, slot] { trace.push_back(ReqPollSlotName(TReqPollSlot(slot))); });
+        for (int slot = 0; slot < kFreeSlotCount; ++slot)
+            SetFreeStep(TFreeSlot(slot), [this, slot] { trace.push_back(FreeSlotName(TFreeSlot(slot))); });
+    }
+    void TearDown() override
+    {
+        qm::testing::RestoreMainLoopSlots();
+        qm::SetCommonioHooks({});
+        qm::testing::ResetCommonio();
+        SetDataFolder("");
+        fs::remove_all(dir_);
+    }
+
+    std::string LogText() const
+    {
+        std::string all;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            std::ifstream in(entry.path());
+            std::stringstream text;
+            text << in.rdbuf();
+            all += text.str();
+        }
+        return all;
+    }
+
+    qm::FakeClock clock{1767225600};
+    qm::ScopedClock scopedClock{clock};
+    fs::path dir_;
+    std::vector<std::string> trace;
+    std::vector<std::string> statusTexts;
+    int priceDataResult = 0;
+};
+
+TEST_F(MainLoopTest, StartUpListRunsInItsOrderAndNeverStops)
+{
+    priceDataResult = 7;
+    EXPECT_EQ(MainLoopInit(), 0);
+    ASSERT_EQ(trace.size(), 39u);
+    EXPECT_EQ(trace.front(), "ReadGeneralSettings");
+    EXPECT_EQ(trace[1], "CliCallInit");
+    EXPECT_EQ(trace[2], "InitLanguage");
+    EXPECT_EQ(trace[37], "CtpDataInit");
+    EXPECT_EQ(trace.back(), "HttpGlobalInit");
+    EXPECT_EQ(statusTexts, std::vector<std::string>{"Price Data Init Failed (7)!"});
+}
+
+TEST_F(MainLoopTest, ShutDownListWipesThePasswordFirstAndFreesTheLinksLast)
+{
+    SetFreeStep(fsCtpDataFree, [this] {
+        trace.push_back("CtpDataFree");
+        throw std::runtime_error("free failed");
+    });
+    MainLoopFree();
+    ASSERT_EQ(trace.size(), size_t(kFreeSlotCount));
+    EXPECT_EQ(trace.front(), "ClearStoredPassword");
+    EXPECT_EQ(trace[1], "HttpGlobalCleanup");
+    EXPECT_EQ(trace[14], "DdePrcSvrClose");
+    EXPECT_EQ(trace[15], "DdePrcSvrFree");
+    EXPECT_EQ(trace.back(), "CliCallFree");
+    EXPECT_NE(LogText().find("CtpDataFree Exception: free failed"), std::string::npos);
+}
+
+TEST_F(MainLoopTest, OnePollStepCallsTheFourteenPollsInOrder)
+{
+    MainLoopPoll();
+    const std::vector<std::string> expected = {"CliCall",   "PriceData",  "LongPrice",      "LogData",
+                                               "PollDataChg", "AccMgn",   "ReplyMsg",       "QuoteReq",
+                                               "ReqApiSvr", "ReqApiCli",  "PriceAlert",     "FinanInspector",
+                                               "ChartApi",  "TraderApi"};
+    EXPECT_EQ(trace, expected);
+    EXPECT_FALSE(IsFatalErrorSet());
+}
+
+struct ThrowCase {
+    const char* name;
+    std::function<void()> raise;
+    std::string logged;
+};
+
+class PollExceptionTest : public MainLoopTest, public ::testing::WithParamInterface<ThrowCase> {};
+
+TEST_P(PollExceptionTest, AnyExceptionIsFatalAndEndsTheStep)
+{
+    SetPollStep(psPollTickerRequests, [this] {
+        trace.push_back("LogData");
+        GetParam().raise();
+    });
+    MainLoopPoll();
+    EXPECT_EQ(trace, (std::vector<std::string>{"CliCall", "PriceData", "LongPrice", "LogData"}));
+    EXPECT_TRUE(IsFatalErrorSet());
+    const std::string log = LogText();
+    const size_t at = log.find(GetParam().logged);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find('\n', at), at + GetParam().logged.size()) << "the text is cut at 100 characters";
+
+    trace.clear();
+    MainLoopPoll();
+    EXPECT_TRUE(trace.empty()) << "no poll runs once the fatal flag is up";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exceptions, PollExceptionTest,
+    ::testing::Values(
+        ThrowCase{"StdException", [] { throw std::runtime_error("socket gone"); }, "LogData Exception: socket gone"},
+        ThrowCase{"NonStdException", [] { throw 42; }, "LogData Exception: "},
+        ThrowCase{"LongMessage", [] { throw std::runtime_error(std::string(150, 'x')); },
+                  "LogData Exception: " + std::string(100, 'x')}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(MainLoopTest, RequestStepSurvivesAnExceptionAndRunsAgain)
+{
+    bool fail = true;
+    SetReqPollStep(rsPollMRList, [&] {
+        trace.push_back("PollMRList");
+        if (fail)
+            throw std::runtime_error("queue broken");
+    });
+    MainLoopReqPoll();
+    EXPECT_EQ(trace, std::vector<std::string>{"PollMRList"});
+    EXPECT_NE(LogText().find("PollMRList Exception: queue broken"), std::string::npos);
+    EXPECT_FALSE(IsFatalErrorSet());
+
+    fail = false;
+    trace.clear();
+    MainLoopReqPoll();
+    EXPECT_EQ(trace, (std::vector<std::string>{"PollMRList", "CheckServerTime"}));
+}
+
+TEST_F(MainLoopTest, KeepAliveRunsOnlyWhileAPollStepWaitsOutsideTheLinkPolls)
+{
+    // Without links there is nothing to poll; what matters is that the
+    // keep-alive never runs the poll step's slots themselves.
+    std::vector<bool> running;
+    SetPollStep(psPollDataChg, [&] {
+        running.push_back(IsMainLoopPollRunning());
+        MainLoopKeepAlive();
+    });
+    EXPECT_FALSE(IsMainLoopPollRunning());
+    MainLoopKeepAlive();
+    MainLoopPoll();
+    EXPECT_EQ(running, std::vector<bool>{true});
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "CliCall"), 1);
+    EXPECT_FALSE(IsMainLoopPollRunning());
+}
+
+TEST(PollPacerTest, BusyForAWhileAfterActivityThenIdle)
+{
+    qm::PollPacer pacer;
+    EXPECT_EQ(pacer.IntervalMs(5000), qm::PollPacer::kIdleIntervalMs);
+    pacer.NoteActivity(5000);
+    EXPECT_EQ(pacer.IntervalMs(5000), qm::PollPacer::kBusyIntervalMs);
+    EXPECT_EQ(pacer.IntervalMs(5000 + qm::PollPacer::kBusyHoldMs - 1), qm::PollPacer::kBusyIntervalMs);
+    EXPECT_EQ(pacer.IntervalMs(5000 + qm::PollPacer::kBusyHoldMs), qm::PollPacer::kIdleIntervalMs);
+}
+
+}  // namespace
