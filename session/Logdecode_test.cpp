@@ -2,51 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "core/Cipherkeys.h"
-#include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "session/Sessiontestfixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class LogDecodeTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/qm_logdecode_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = std::string(pattern) + "/";
-        qm::CommonioHooks hooks;
-        hooks.messageBox = [this](const std::string& text, const std::string&, int) {
-            boxes_.push_back(text);
-            return kIdYes;
-        };
-        qm::SetCommonioHooks(hooks);
-    }
-    void TearDown() override {
-        qm::SetCommonioHooks({});
-        fs::remove_all(folder_);
-    }
-    void Write(const std::string& name, const std::string& text) {
-        std::ofstream(folder_ + name, std::ios::binary) << text;
-    }
-    std::string Read(const std::string& name) {
-        std::ifstream file(folder_ + name, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-
-    std::string folder_;
-    std::vector<std::string> boxes_;
-};
+using LogDecodeTest = qm::testing::FolderAndBoxesTest;
 
 TEST(ScrambleLogText, UndoesItselfAndKeepsNulAndNewline) {
     // 'K'^'K' would be NUL and 'A'^'K' a newline: both stay; 'A'^'1' is 'p'.

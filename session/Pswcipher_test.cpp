@@ -2,57 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "core/Commonio.h"
 #include "session/Secretstore.h"
+#include "session/Sessiontestfixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// A data folder for the log and a recorder for the message boxes.
-class PasswordCipherTest : public ::testing::Test {
+class PasswordCipherTest : public qm::testing::FolderAndBoxesTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/qm_psw_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        SetDataFolder(folder_);
-        qm::CommonioHooks hooks;
-        hooks.messageBox = [this](const std::string& text, const std::string&, int) {
-            boxes_.push_back(text);
-            return kIdYes;
-        };
-        qm::SetCommonioHooks(hooks);
-    }
     void TearDown() override {
-        qm::SetCommonioHooks({});
         qm::SetPasswordSecretStore(nullptr);
         qm::SetSsoTokenSource(nullptr);
-        SetDataFolder("");
-        fs::remove_all(folder_);
+        FolderAndBoxesTest::TearDown();
     }
-    std::string LogText() const {
-        std::string all;
-        for (const auto& entry : fs::directory_iterator(folder_)) {
-            if (entry.path().filename().string().rfind("quelmont_", 0) != 0) continue;
-            std::ifstream file(entry.path());
-            std::stringstream text;
-            text << file.rdbuf();
-            all += text.str();
-        }
-        return all;
-    }
-
-    std::string folder_;
-    std::vector<std::string> boxes_;
 };
 
 TEST_F(PasswordCipherTest, ProgramCipherForm) {
@@ -97,7 +61,7 @@ TEST_F(PasswordCipherTest, SealedFormAtRest) {
     char sealed[200];
     EXPECT_EQ(SealPassword("pass1234", sealed, sizeof sealed), -1);  // no store yet
     qm::SecretStore store;
-    ASSERT_TRUE(store.Open(folder_ + "/secret.key", nullptr));
+    ASSERT_TRUE(store.Open(folder_ + "secret.key", nullptr));
     qm::SetPasswordSecretStore(&store);
     ASSERT_GT(SealPassword("pass1234", sealed, sizeof sealed), 0);
     EXPECT_TRUE(qm::SecretStore::IsSealed(sealed));
