@@ -54,8 +54,10 @@ bool WriteAll(int fd, const unsigned char* bytes, size_t size) {
 // Writes a new random key under a temporary name and links it into place, so
 // that two instances starting together end up with the same key.
 bool CreateKeyFile(const std::string& path, std::string* error) {
-    std::string folder = path.substr(0, path.find_last_of('/'));
-    if (!folder.empty() && folder != path) mkdir(folder.c_str(), 0700);
+    // Missing folders are made for this user only.
+    for (size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1))
+        mkdir(path.substr(0, slash).c_str(), 0700);
     std::string temp = path + ".new." + std::to_string(getpid());
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {

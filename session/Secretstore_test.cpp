@@ -18,7 +18,7 @@ protected:
         char pattern[] = "/tmp/qm_secret_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder_ = pattern;
-        key_path_ = folder_ + "/quelmont/secret.key";
+        key_path_ = folder_ + "/config/quelmont/secret.key";
     }
     void TearDown() override { fs::remove_all(folder_); }
 
@@ -88,7 +88,7 @@ TEST_F(SecretStoreTest, RejectsChangedOrForeignTexts) {
 }
 
 TEST_F(SecretStoreTest, RefusesKeyFilesOthersCanReadOrDamaged) {
-    fs::create_directories(folder_ + "/quelmont");
+    fs::create_directories(folder_ + "/config/quelmont");
     {
         std::ofstream file(key_path_, std::ios::binary);
         file << std::string(32, 'k');
