@@ -3,9 +3,10 @@
 #include "core/Clock.h"
 #include "core/Commonio.h"
 
+#include "platform/registry/Regtestdir.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 
 namespace {
@@ -57,20 +58,14 @@ TEST(UserRightsTest, WordsMapToBitNumbers)
 
 class GenMsgTest : public ::testing::Test {
   protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/qm-genmsg-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        SetDataFolder(dir_);
-    }
+    void SetUp() override { SetDataFolder(dir_); }
     void TearDown() override
     {
         FreeGenMsg();
         SetDataFolder("");
-        ASSERT_EQ(system(("rm -rf " + dir_).c_str()), 0);
     }
-    std::string dir_;
+    qm::testing::TempSettingsDir temp_;
+    const std::string dir_ = temp_.Path();
 };
 
 TEST_F(GenMsgTest, MessagesAreCutKeptInOrderAndServerMessagesLogged)

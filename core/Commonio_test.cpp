@@ -4,9 +4,10 @@
 #include "core/Commondata.h"
 #include "core/Logcheck.h"
 
+#include "platform/registry/Regtestdir.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -43,9 +44,6 @@ class CommonioTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/qm-commonio-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         SetDataFolder(dir_);
         qm::SetCommonioHooks({});
         qm::testing::ResetCommonio();
@@ -55,7 +53,6 @@ class CommonioTest : public ::testing::Test {
     {
         DebugLines().HideDebug();
         SetDataFolder("");
-        ASSERT_EQ(system(("rm -rf " + dir_).c_str()), 0);
     }
     std::string LogPath(int weekday) const { return dir_ + "/quelmont_" + std::to_string(weekday) + ".log"; }
     void LogIn(std::string account, std::string server)
@@ -66,7 +63,8 @@ class CommonioTest : public ::testing::Test {
         qm::SetCommonioHooks(hooks);
     }
 
-    std::string dir_;
+    qm::testing::TempSettingsDir temp_;
+    const std::string dir_ = temp_.Path();
     qm::FakeClock clock_{kMonday0930};
     qm::ScopedClock scoped_{clock_};
 };

@@ -1,8 +1,9 @@
 #include "core/Regini.h"
 
+#include "platform/registry/Regtestdir.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 namespace {
 
@@ -10,15 +11,11 @@ class ReginiTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/qm-regini-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
         SetRegRoot("quelmont");
         SetRegUser("");
     }
-    void TearDown() override { ASSERT_EQ(system(("rm -rf " + dir_).c_str()), 0); }
-    std::string dir_;
+    qm::testing::TempSettingsDir temp_;
+    const std::string dir_ = temp_.Path();
 };
 
 TEST_F(ReginiTest, UserKeysNeedAUserName)

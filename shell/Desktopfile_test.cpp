@@ -2,9 +2,10 @@
 
 #include "core/Regini.h"
 
+#include "platform/registry/Regtestdir.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -14,15 +15,10 @@ class DesktopFileTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/qm-desktop-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
         SetRegRoot("quelmont");
         SetRegUser("U1@srv");
         file_ = dir_ + "/desk.sdt";
     }
-    void TearDown() override { ASSERT_EQ(system(("rm -rf " + dir_).c_str()), 0); }
 
     static void Write(const std::string& section, const std::string& name, const std::string& value)
     {
@@ -41,7 +37,9 @@ class DesktopFileTest : public ::testing::Test {
     }
     void WriteFile(const std::string& text) const { std::ofstream(file_, std::ios::binary) << text; }
 
-    std::string dir_, file_;
+    qm::testing::TempSettingsDir temp_;
+    const std::string dir_ = temp_.Path();
+    std::string file_;
 };
 
 TEST_F(DesktopFileTest, NoUserKeyNoDesktop)

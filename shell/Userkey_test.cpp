@@ -4,6 +4,8 @@
 #include "core/Commonio.h"
 #include "core/Regini.h"
 
+#include "platform/registry/Regtestdir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,18 +17,10 @@ class UserKeyTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/qm-userkey-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
         SetRegRoot("quelmont");
         SetRegUser("");
     }
-    void TearDown() override
-    {
-        qm::SetCommonioHooks({});
-        ASSERT_EQ(system(("rm -rf " + dir_).c_str()), 0);
-    }
+    void TearDown() override { qm::SetCommonioHooks({}); }
     void ServerName(std::string name)
     {
         qm::CommonioHooks hooks;
@@ -43,7 +37,8 @@ class UserKeyTest : public ::testing::Test {
         TRegIniPtr user = OpenUserIni();
         return user ? user->ReadString(section, "Value", "<none>") : "<no key>";
     }
-    std::string dir_;
+    qm::testing::TempSettingsDir temp_;
+    const std::string dir_ = temp_.Path();
 };
 
 // Whether the key was made new or moved from the old name, the user's

@@ -2,6 +2,8 @@
 
 #include "platform/registry/Regstore.h"
 
+#include "platform/registry/Regtestdir.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -16,15 +18,6 @@ namespace {
 
 class RegistryTest : public ::testing::Test {
   protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/qm-registry-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-    }
-    void TearDown() override { ASSERT_EQ(system(("rm -rf " + dir_).c_str()), 0); }
-
     // The stored file as a fresh program start would read it.
     static qm::RegKey ReadStoredTree(bool* complete = nullptr)
     {
@@ -45,7 +38,8 @@ class RegistryTest : public ::testing::Test {
         return value ? *value : "<missing>";
     }
 
-    std::string dir_;
+    qm::testing::TempSettingsDir temp_;
+    const std::string dir_ = temp_.Path();
 };
 
 TEST_F(RegistryTest, TypedValuesFollowTheIniRules)
