@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "core/Commonio.h"
 #include "core/Regini.h"
 
 namespace qm {
@@ -87,5 +88,7 @@ std::string PublicIpUrlSetting() {
     TRegIniPtr ini = OpenRootIni();
     return ini ? ini->ReadString("General", "PublicIpUrl", "") : "";
 }
+
+std::string PublicIpCachePath() { return GetDataFolder() + "/" + kPublicIpCacheName; }
 
 }  // namespace qm

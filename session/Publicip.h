@@ -43,7 +43,8 @@ std::string ReadPublicIpFile(const std::string& path);
 // empty when none is set.
 std::string PublicIpUrlSetting();
 
-// The name of the saved page in the data folder.
+// The saved page, in the data folder.
 constexpr char kPublicIpCacheName[] = "ZAviRudOzudu.ini";
+std::string PublicIpCachePath();
 
 }  // namespace qm

@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "core/Commonio.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -123,6 +125,13 @@ TEST_F(PublicIpTest, OneLookupAtATime) {
     while (!lookup.TakeResult(&address)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(address, "198.51.100.1");
     EXPECT_FALSE(lookup.TakeResult(&address));
+}
+
+TEST_F(PublicIpTest, SettingAndCacheLocation) {
+    SetDataFolder(folder_);
+    EXPECT_EQ(qm::PublicIpCachePath(), cache_);
+    SetDataFolder("");
+    EXPECT_EQ(qm::PublicIpUrlSetting(), "");  // no settings root: no address
 }
 
 TEST_F(PublicIpTest, ReadPageFile) {
