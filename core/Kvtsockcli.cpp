@@ -501,10 +501,21 @@ int32_t KvtSockCli::ReadSome()
         return kSockPeerClosed;
     uint8_t* free = recvBuf_.data() + recvFill_;
     if (ssl_ != nullptr) {
-        int result = SslReadBytes(ssl_, free, room);
-        if (result > 0)
-            return result;
-        return TlsFailure(result, KvtRawSock::LastError());
+        // One TLS read gives at most one record; take every record that has
+        // arrived, as one plain read takes every byte. A failure after some
+        // bytes waits for the next read, which meets it again.
+        int32_t total = 0;
+        while (total < room) {
+            int result = SslReadBytes(ssl_, free + total, room - total);
+            if (result > 0) {
+                total += result;
+                continue;
+            }
+            if (total > 0)
+                break;
+            return TlsFailure(result, KvtRawSock::LastError());
+        }
+        return total;
     }
     int32_t result = KvtRawSock::Recv(sock_, free, room);
     if (result > 0)

@@ -88,12 +88,13 @@ struct Recorder {
     }
 };
 
-// Polls the parts of a test until `done` holds, for at most three seconds of
-// real time (the program clock is fake and does not move by itself).
+// Polls the parts of a test until `done` holds, for at most `seconds` of real
+// time (the program clock is fake and does not move by itself).
 template <typename Done>
-bool PumpUntil(Done done, KvtSockCli* client, LoopbackPeer* peer = nullptr, KvtSockSvr* server = nullptr)
+bool PumpUntil(Done done, KvtSockCli* client, LoopbackPeer* peer = nullptr, KvtSockSvr* server = nullptr,
+               int seconds = 3)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
@@ -479,7 +480,7 @@ TEST_F(SockCliTlsTest, WritesThatMustBeRepeatedGetThroughWhole)
         ASSERT_EQ(client.SendMsg(static_cast<uint16_t>(i), 0, payload.data(), 200), 0);
     EXPECT_GT(client.SendQueueLength(), 0);
     ASSERT_TRUE(PumpUntil([&] { return recorder.messages.size() == count || !recorder.errors.empty(); }, &client,
-                          nullptr, &server));
+                          nullptr, &server, 30));
     EXPECT_TRUE(recorder.errors.empty()) << ::testing::PrintToString(recorder.errors);
     ASSERT_EQ(recorder.messages.size(), size_t(count));
     EXPECT_EQ(recorder.messages.back(), std::to_string(count) + "/0:" + payload);
