@@ -73,7 +73,9 @@ namespace qm {
 
 // What the log and the message shortcuts need of modules that are built
 // later or live in the GUI. The shell installs them at start; a missing hook
-// means "none": no account, no window, questions answered No.
+// means "none": no account, no window, questions answered No. The two name
+// hooks are called by WriteLog, which HTTP worker threads call too: they
+// must be safe to call from any thread.
 struct CommonioHooks {
     // The current client account's number; "" when there is none.
     std::function<std::string()> accountNumber;

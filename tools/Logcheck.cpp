@@ -37,6 +37,8 @@ int main(int argc, char** argv)
             printf("%s:%d: %s\n", argv[i], fault.line, fault.reason.c_str());
         printf("%s: %d lines, %d program starts, %s\n", argv[i], result.lines, result.restarts,
                result.Ok() ? "intact" : "FAULTS FOUND");
+        if (result.lines > 0 && result.faults.size() == size_t(result.lines))
+            printf("%s: no line matches its time: was it written in another time zone (--tz)?\n", argv[i]);
         if (!result.Ok() && status == 0)
             status = 1;
     }
