@@ -36,14 +36,37 @@ Form* FormOf(QWidget* widget)
     return nullptr;
 }
 
+std::function<void()>& UserActionHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+// Every input reaches its top-level QWindow first, whatever widget it is
+// for, so input is counted once there.
+void NoteUserInput(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+        if (watched->isWindowType() && UserActionHook())
+            RunGuarded(UserActionHook());
+        break;
+    default: break;
+    }
+}
+
 // Gives each form the first look at the keys of its controls (the class
 // library's key preview). One filter on the application serves every form.
 // An ignored key travels up the parent chain as the same event object; it is
 // previewed only at the first widget that receives it.
-class KeyPreviewFilter : public QObject {
+class InputFilter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        NoteUserInput(watched, event);
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return false;
         auto* target = qobject_cast<QWidget*>(watched);
@@ -62,11 +85,11 @@ private:
     QPointer<QWidget> lastTarget_;
 };
 
-void InstallKeyPreview()
+void InstallInputFilter()
 {
-    static KeyPreviewFilter* filter = nullptr;
+    static InputFilter* filter = nullptr;
     if (!filter && qApp) {
-        filter = new KeyPreviewFilter;
+        filter = new InputFilter;
         filter->setParent(qApp);
         qApp->installEventFilter(filter);
     }
@@ -78,6 +101,12 @@ QPoint CentreOn(const QRect& outer, const QSize& size)
 }
 
 }  // namespace
+
+void SetUserActionHook(std::function<void()> hook)
+{
+    UserActionHook() = std::move(hook);
+    InstallInputFilter();
+}
 
 void SetMainForm(QWidget* form) { MainFormRef() = form; }
 QWidget* MainForm() { return MainFormRef(); }
@@ -96,7 +125,7 @@ QMdiArea* MdiArea() { return MdiAreaRef(); }
 
 Form::Form(const FormOptions& options, QWidget* owner) : options_(options)
 {
-    InstallKeyPreview();
+    InstallInputFilter();
     if (options_.style == FormStyle::MdiChild) {
         detail::RegisterChild(this);
         if (QMdiArea* area = MdiArea()) {

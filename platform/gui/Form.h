@@ -27,6 +27,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QAbstractButton;
 class QEventLoop;
 class QMdiArea;
@@ -176,5 +178,8 @@ void SetMainForm(QWidget* form);
 QWidget* MainForm();
 void SetMdiArea(QMdiArea* area);
 QMdiArea* MdiArea();
+// Called on every key press, mouse move, click and wheel turn in any window
+// of the program (the inactivity tracker's "user action").
+void SetUserActionHook(std::function<void()> hook);
 
 }  // namespace qm::gui

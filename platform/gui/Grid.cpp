@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -215,20 +216,144 @@ Grid::Grid(QWidget* parent) : QTableView(parent), model_(new GridModel(this))
     verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(1);
     horizontalHeader()->setMinimumSectionSize(0);
+    // Pixel scrolling keeps the fixed overlays aligned with the data.
+    setHorizontalScrollMode(ScrollPerPixel);
+    setVerticalScrollMode(ScrollPerPixel);
     setEditTriggers(NoEditTriggers);
     setSelectionBehavior(SelectItems);
     setSelectionMode(SingleSelection);
     setWordWrap(false);
     fixedFont_ = font();
+
+    fixedRowsView_ = MakeOverlay();
+    fixedColsView_ = MakeOverlay();
+    cornerView_ = MakeOverlay();
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, fixedRowsView_->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, fixedColsView_->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int width) {
+        for (QTableView* view : {fixedRowsView_, fixedColsView_, cornerView_})
+            view->setColumnWidth(col, width);
+        UpdateOverlays();
+    });
+    connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int row, int, int height) {
+        for (QTableView* view : {fixedRowsView_, fixedColsView_, cornerView_})
+            view->setRowHeight(row, height);
+        UpdateOverlays();
+    });
     ApplyPalette();
-    connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        if (OnClickCell)
-            RunGuarded([&] { OnClickCell(index.column(), index.row()); });
+    const auto report = [this](const std::function<void(int, int)>& handler, const QModelIndex& index) {
+        if (handler)
+            RunGuarded([&] { handler(index.column(), index.row()); });
+    };
+    ForEachView([&](QTableView* view) {
+        connect(view, &QTableView::clicked, this, [this, report](const QModelIndex& i) { report(OnClickCell, i); });
+        connect(view, &QTableView::doubleClicked, this,
+                [this, report](const QModelIndex& i) { report(OnDblClickCell, i); });
     });
-    connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (OnDblClickCell)
-            RunGuarded([&] { OnDblClickCell(index.column(), index.row()); });
-    });
+}
+
+QTableView* Grid::MakeOverlay()
+{
+    auto* view = new QTableView(this);
+    view->setModel(model_);
+    view->setItemDelegate(itemDelegate());
+    view->setSelectionModel(selectionModel());
+    view->horizontalHeader()->hide();
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setMinimumSectionSize(1);
+    view->horizontalHeader()->setMinimumSectionSize(0);
+    view->setHorizontalScrollMode(ScrollPerPixel);
+    view->setVerticalScrollMode(ScrollPerPixel);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setFocusPolicy(Qt::NoFocus);
+    view->setEditTriggers(NoEditTriggers);
+    view->setWordWrap(false);
+    view->viewport()->installEventFilter(this);
+    view->hide();
+    viewport()->stackUnder(view);
+    return view;
+}
+
+template <class F>
+void Grid::ForEachView(F&& apply)
+{
+    apply(static_cast<QTableView*>(this));
+    for (QTableView* view : {fixedRowsView_, fixedColsView_, cornerView_})
+        apply(view);
+}
+
+int Grid::FixedHeight() const
+{
+    int height = 0;
+    for (int row = 0; row < std::min(fixedRows_, RowCount()); ++row)
+        height += rowHeight(row);
+    return height;
+}
+
+int Grid::FixedWidth() const
+{
+    int width = 0;
+    for (int col = 0; col < std::min(fixedCols_, ColCount()); ++col)
+        width += columnWidth(col);
+    return width;
+}
+
+void Grid::UpdateOverlays()
+{
+    if (!cornerView_)
+        return;  // still constructing
+    const QRect area = viewport()->geometry();
+    const int height = std::min(FixedHeight(), area.height());
+    const int width = std::min(FixedWidth(), area.width());
+    // Shown before they are sized, so that their scroll ranges follow at once.
+    fixedRowsView_->setVisible(height > 0);
+    fixedColsView_->setVisible(width > 0);
+    cornerView_->setVisible(height > 0 && width > 0);
+    fixedRowsView_->setGeometry(area.x(), area.y(), area.width(), height);
+    fixedColsView_->setGeometry(area.x(), area.y(), width, area.height());
+    cornerView_->setGeometry(area.x(), area.y(), width, height);
+    fixedRowsView_->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+    fixedColsView_->verticalScrollBar()->setValue(verticalScrollBar()->value());
+}
+
+void Grid::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    UpdateOverlays();
+}
+
+void Grid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    UpdateOverlays();
+}
+
+// A data cell brought into view must not end up under the fixed cells.
+void Grid::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    QTableView::scrollTo(index, hint);
+    if (!index.isValid())
+        return;
+    const QRect cell = visualRect(index);
+    if (index.row() >= fixedRows_ && cell.top() < FixedHeight())
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - (FixedHeight() - cell.top()));
+    if (index.column() >= fixedCols_ && cell.left() < FixedWidth())
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - (FixedWidth() - cell.left()));
+}
+
+bool Grid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        auto* view = qobject_cast<QTableView*>(watched->parent());
+        if (mouse->button() == Qt::RightButton && view)
+            RightClick(view, mouse->position().toPoint(), mouse->globalPosition().toPoint());
+    }
+    return QTableView::eventFilter(watched, event);
 }
 
 Grid::~Grid() = default;
@@ -243,12 +368,14 @@ void Grid::SetColCount(int cols) { model_->SetColCount(cols); }
 void Grid::SetFixedRows(int rows)
 {
     fixedRows_ = std::max(rows, 0);
+    UpdateOverlays();
     RepaintAll();
 }
 
 void Grid::SetFixedCols(int cols)
 {
     fixedCols_ = std::max(cols, 0);
+    UpdateOverlays();
     RepaintAll();
 }
 
@@ -290,7 +417,10 @@ void Grid::RepaintAll() { model_->RowsChanged(0, RowCount() - 1); }
 
 void Grid::SetColWidth(int col, int width) { setColumnWidth(col, std::max(width, 0)); }
 void Grid::SetRowHeight(int row, int height) { setRowHeight(row, std::max(height, 1)); }
-void Grid::SetDefaultRowHeight(int height) { verticalHeader()->setDefaultSectionSize(std::max(height, 1)); }
+void Grid::SetDefaultRowHeight(int height)
+{
+    ForEachView([&](QTableView* view) { view->verticalHeader()->setDefaultSectionSize(std::max(height, 1)); });
+}
 
 int Grid::TextWidth(const QString& text, bool fixedCell) const
 {
@@ -388,7 +518,10 @@ void Grid::SetFixedFont(const VclFont& font)
     RepaintAll();
 }
 
-void Grid::SetGridLineWidth(int width) { setShowGrid(width > 0); }
+void Grid::SetGridLineWidth(int width)
+{
+    ForEachView([&](QTableView* view) { view->setShowGrid(width > 0); });
+}
 
 void Grid::SetGridLineColor(TColor color)
 {
@@ -474,17 +607,26 @@ void Grid::MergeCells(int col, int row, int cols, int rows)
 {
     if (!model_->Contains(col, row) || cols < 1 || rows < 1)
         return;
-    setSpan(row, col, std::min(rows, RowCount() - row), std::min(cols, ColCount() - col));
+    rows = std::min(rows, RowCount() - row);
+    cols = std::min(cols, ColCount() - col);
+    ForEachView([&](QTableView* view) { view->setSpan(row, col, rows, cols); });
 }
 
 void Grid::SplitCells(int col, int row)
 {
     if (model_->Contains(col, row))
-        setSpan(row, col, 1, 1);
+        ForEachView([&](QTableView* view) { view->setSpan(row, col, 1, 1); });
 }
 
-void Grid::HideColumn(int col) { setColumnHidden(col, true); }
-void Grid::UnHideColumn(int col) { setColumnHidden(col, false); }
+void Grid::HideColumn(int col)
+{
+    ForEachView([&](QTableView* view) { view->setColumnHidden(col, true); });
+}
+
+void Grid::UnHideColumn(int col)
+{
+    ForEachView([&](QTableView* view) { view->setColumnHidden(col, false); });
+}
 bool Grid::IsHiddenColumn(int col) const { return isColumnHidden(col); }
 
 int Grid::RealColIndex(int displayCol) const
@@ -624,13 +766,17 @@ void Grid::keyPressEvent(QKeyEvent* event)
 void Grid::mousePressEvent(QMouseEvent* event)
 {
     QTableView::mousePressEvent(event);
-    if (event->button() != Qt::RightButton)
-        return;
-    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::RightButton)
+        RightClick(this, event->position().toPoint(), event->globalPosition().toPoint());
+}
+
+void Grid::RightClick(QTableView* view, const QPoint& pos, const QPoint& globalPos)
+{
+    const QModelIndex index = view->indexAt(pos);
     if (index.isValid() && OnRightClickCell)
         RunGuarded([&] { OnRightClickCell(index.column(), index.row()); });
     if (popupMenu_)
-        popupMenu_->popup(event->globalPosition().toPoint());
+        popupMenu_->popup(globalPos);
 }
 
 }  // namespace qm::gui

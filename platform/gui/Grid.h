@@ -4,7 +4,8 @@
 // Coordinates are always (column, row) of the whole grid, fixed rows and
 // columns included (row 0 is the first fixed row), and columns are the real
 // columns: hiding a column never renumbers the others. Events report the same
-// (column, row). Writing a cell outside the grid does nothing.
+// (column, row). Writing a cell outside the grid does nothing. Fixed rows and
+// columns stay in place while the data scrolls under them.
 //
 // Texts are stored in the grid (SetCell), or asked for while painting
 // (OnGetCellText, for models that draw from their own data). A cell is
@@ -164,14 +165,28 @@ public:
     // The model behind the view (for tests and for views that share it).
     QAbstractItemModel* Model() const;
 
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
 
 private:
     friend class GridModel;
     bool IsFixed(int col, int row) const { return row < fixedRows_ || col < fixedCols_; }
     void ApplyPalette();
+    void RightClick(QTableView* view, const QPoint& pos, const QPoint& globalPos);
+    // Views over the same model that keep the fixed rows, the fixed columns
+    // and their corner on top of the scrolling data.
+    QTableView* MakeOverlay();
+    void UpdateOverlays();
+    int FixedHeight() const;
+    int FixedWidth() const;
+    template <class F>
+    void ForEachView(F&& apply);
 
     GridModel* model_;
     int fixedRows_ = 1;
@@ -190,6 +205,9 @@ private:
     bool longTextHints_ = false;
     bool clipboardKeys_ = true;
     QMenu* popupMenu_ = nullptr;
+    QTableView* fixedRowsView_ = nullptr;
+    QTableView* fixedColsView_ = nullptr;
+    QTableView* cornerView_ = nullptr;
 };
 
 }  // namespace qm::gui

@@ -231,6 +231,18 @@ TEST(KeyPreviewTest, FormSeesItsControlsKeysFirstAndMaySwallowThem)
     EXPECT_EQ(form.downs[4], (KeyCode{vk::Add, 0}));
 }
 
+TEST(UserActionTest, InputInAnyWindowCountsAsUserAction)
+{
+    int actions = 0;
+    SetUserActionHook([&] { ++actions; });
+    KeyPreviewForm form;
+    form.Show();
+    QTest::mouseMove(form.windowHandle(), QPoint(5, 5));
+    QTest::keyClick(form.windowHandle(), Qt::Key_A);
+    EXPECT_GE(actions, 2);
+    SetUserActionHook({});
+}
+
 TEST(TimerTest, DisabledHandlerIsNotReenteredWhileAModalBoxIsOpen)
 {
     Timer guarded(nullptr, 1);

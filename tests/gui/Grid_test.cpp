@@ -1,6 +1,8 @@
 #include "platform/gui/Grid.h"
 
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -200,6 +202,36 @@ TEST_F(GridTest, KeysAndClicksReportColumnAndRow)
     const QRect cell = grid.visualRect(grid.Model()->index(2, 3));
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(clicked, std::make_pair(3, 2));
+}
+
+TEST_F(GridTest, FixedRowsAndColumnsStayWhileTheDataScrolls)
+{
+    grid.SetRowCount(200);
+    grid.SetColCount(30);
+    grid.SetCell(3, 0, QStringLiteral("Price"));
+    grid.MergeCells(3, 0, 2, 1);
+    grid.show();
+    QTableView* header = nullptr;
+    for (QTableView* view : grid.findChildren<QTableView*>())
+        if (view->isVisible() && view->height() == grid.RowHeight(0) && view->width() > grid.ColWidth(0))
+            header = view;
+    ASSERT_NE(header, nullptr) << "no fixed-row view over the data";
+    EXPECT_EQ(header->columnSpan(0, 3), 2);
+
+    grid.verticalScrollBar()->setValue(grid.RowHeight(1) * 50);
+    grid.horizontalScrollBar()->setValue(grid.ColWidth(1) * 5);
+    // The header row stays at the top and follows the data sideways.
+    EXPECT_EQ(header->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(header->horizontalScrollBar()->value(), grid.horizontalScrollBar()->value());
+    EXPECT_EQ(header->indexAt(QPoint(1, 1)).row(), 0);
+
+    // A data row brought into view lands below the fixed row, not under it.
+    grid.scrollTo(grid.Model()->index(10, 8));
+    EXPECT_GE(grid.visualRect(grid.Model()->index(10, 8)).top(), grid.RowHeight(0));
+    EXPECT_GE(grid.visualRect(grid.Model()->index(10, 8)).left(), grid.ColWidth(0));
+
+    grid.SetFixedRows(0);
+    EXPECT_FALSE(header->isVisible());
 }
 
 TEST_F(GridTest, AutoSizeFitsTheWidestText)
