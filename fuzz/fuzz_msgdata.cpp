@@ -84,7 +84,7 @@ void BinaryRoundTrip(const uint8_t* data, size_t size)
         Check(writer.PutBinary(static_cast<uint16_t>(field[0] | (field[1] << 8)), field + 4, fieldSize - 4) ==
               0);
     }
-    Check(std::memcmp(copy.data(), data, writer.WritePos()) == 0);
+    Check(writer.WritePos() == 0 || std::memcmp(copy.data(), data, writer.WritePos()) == 0);
 }
 
 void TextWalk(const TMsgData& msg)
