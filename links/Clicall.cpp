@@ -54,6 +54,8 @@ int CliCallInit()
     if (LinkSetHooks.initLoginReq)
         LinkSetHooks.initLoginReq();
     TccLink = new TTccLink();
+    if (LinkSetHooks.attachTradeLink)
+        LinkSetHooks.attachTradeLink(*TccLink);
     if (LinkSetHooks.createOtherLinks)
         LinkSetHooks.createOtherLinks();
     return 0;

@@ -34,6 +34,8 @@ struct TLinkSetHooks {
     std::function<void()> freeLoginReq;
     // One step of the login state machine, after every link was polled.
     std::function<void()> loginReqPoll;
+    // The trade link was created: the login attaches its reply handlers.
+    std::function<void(TTccLink& link)> attachTradeLink;
     // Creates and frees the links of the other slots, and the cloud client.
     std::function<void()> createOtherLinks;
     std::function<void()> freeOtherLinks;

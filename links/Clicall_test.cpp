@@ -1,0 +1,114 @@
+#include "links/Clicall.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/Commonio.h"
+#include "core/Kvtsockcli.h"
+#include "links/Loginstate.h"
+#include "links/Tcclink.h"
+#include "session/Cryptoutils.h"
+
+namespace {
+
+class LinkSetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qm::testing::ResetCommonio();
+        qm::CommonioHooks hooks;
+        hooks.messageBox = [this](const std::string& text, const std::string& caption, int) {
+            boxes_.emplace_back(text, caption);
+            return kIdYes;
+        };
+        qm::SetCommonioHooks(hooks);
+        LinkSetHooks = TLinkSetHooks();
+        ClientAtsMode = 0;
+        UserLoginStatus = kUserIdle;
+    }
+    void TearDown() override
+    {
+        LinkSetHooks = TLinkSetHooks();
+        CliCallFree();
+        ClientAtsMode = 0;
+        UserLoginStatus = kUserIdle;
+        qm::SetCommonioHooks({});
+        qm::testing::ResetCommonio();
+    }
+
+    std::vector<std::pair<std::string, std::string>> boxes_;
+};
+
+TEST_F(LinkSetTest, ClientAtsModeSwitchesEverythingOff)
+{
+    ClientAtsMode = 1;
+    int calls = 0;
+    LinkSetHooks.initLoginReq = [&] { return ++calls, 0; };
+    LinkSetHooks.loginReqPoll = [&] { ++calls; };
+    LinkSetHooks.changePassword = [&](const char*, const char*, const char*, uint8_t) { return ++calls, 7; };
+    EXPECT_EQ(CliCallInit(), 0);
+    EXPECT_EQ(TccLink, nullptr);
+    CliPoll();
+    UserLoginStatus = kUserLoggedIn;
+    EXPECT_FALSE(CliIsUserLoggedIn());
+    EXPECT_EQ(CliChangePassword("U", "a", "b", 0), 0);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(LinkSetTest, InitCreatesTheTradeLinkAfterTheLoginModule)
+{
+    std::vector<std::string> order;
+    LinkSetHooks.initLoginReq = [&] {
+        order.push_back(TccLink ? "login after link" : "login");
+        return 0;
+    };
+    LinkSetHooks.createOtherLinks = [&] { order.push_back(TccLink ? "others" : "others without trade link"); };
+    LinkSetHooks.freeOtherLinks = [&] { order.push_back("free others"); };
+    LinkSetHooks.freeLoginReq = [&] { order.push_back(TccLink ? "free login with link" : "free login"); };
+    CliCallInit();
+    EXPECT_NE(TccLink, nullptr);
+    CliCallFree();
+    EXPECT_EQ(TccLink, nullptr);
+    EXPECT_EQ(order, (std::vector<std::string>{"login", "others", "free others", "free login"}));
+}
+
+TEST_F(LinkSetTest, AThrowingStepIsShownAndThePassGoesOn)
+{
+    KvtSockCli idleLink;
+    LinkSlots[kSlotLongPrice] = &idleLink;
+    bool cloudPolled = false;
+    LinkSetHooks.loginReqPoll = [] { throw VQException("state went wrong"); };
+    LinkSetHooks.pollCloudClient = [&] { cloudPolled = true; };
+    CliCallInit();
+    CliPoll();
+    LinkSlots[kSlotLongPrice] = nullptr;
+
+    EXPECT_TRUE(cloudPolled);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].first, "CliPoll Exception: LoginReq Poll Exception!");
+    EXPECT_EQ(boxes_[0].second, "CliPollExc");
+    EXPECT_FALSE(IsFatalErrorSet());  // only the trade link's exception is fatal
+}
+
+TEST_F(LinkSetTest, OtherExceptionsReachTheMainPollStep)
+{
+    LinkSetHooks.loginReqPoll = [] { throw std::runtime_error("not ours"); };
+    CliCallInit();
+    EXPECT_THROW(CliPoll(), std::runtime_error);
+}
+
+TEST_F(LinkSetTest, LanguageChangeNeedsALoggedInUser)
+{
+    std::vector<int32_t> sent;
+    LinkSetHooks.changeLanguage = [&](int32_t language) { sent.push_back(language); };
+    CliCallInit();
+    CliChangeLanguage(1);
+    UserLoginStatus = kUserLoggedIn;
+    CliChangeLanguage(2);
+    EXPECT_EQ(sent, std::vector<int32_t>{2});
+}
+
+}  // namespace
