@@ -1,6 +1,7 @@
 #include "session/Loginsettings.h"
 
 #include <cjson/cJSON.h>
+#include <openssl/crypto.h>
 
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 
 #include "core/Langtext.h"
 #include "platform/registry/Reginifile.h"
+#include "session/Pswcipher.h"
 
 TLoginSettings LoginSettings;
 TLoginHostLists* LoginHostLists = nullptr;
@@ -186,4 +188,16 @@ std::string LoginTokenFromProfileValue(const std::string& json)
             return Cut(token->valuestring, 200);
     }
     return {};
+}
+
+std::string ReadLoginToken(const std::string& keptValue)
+{
+    if (keptValue.empty())
+        return {};
+    char json[2001];
+    if (DecryptPassword(json, sizeof(json), keptValue.c_str()) < 0)
+        return {};
+    std::string token = LoginTokenFromProfileValue(json);
+    OPENSSL_cleanse(json, sizeof(json));
+    return token;
 }

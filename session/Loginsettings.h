@@ -113,3 +113,6 @@ void GetConnectionText(const char* userId, bool hideServer, char* text, int leng
 // the first array element that has one, at most 200 characters; empty when
 // the text is empty, not JSON or has no such member.
 std::string LoginTokenFromProfileValue(const std::string& json);
+// The pinning token of profile value 2037 as the main window keeps it
+// (encrypted); empty when there is none or it cannot be decrypted.
+std::string ReadLoginToken(const std::string& keptValue);

@@ -1,0 +1,113 @@
+// What the login state machine needs of the windows and of modules that are
+// built elsewhere or later: the login dialog (through TLoginStatusSink), the
+// main window, the link checks and relogin, system switching, the Trader API,
+// the device texts. The program installs them at start; an unset hook means
+// "that module does nothing here".
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Steps of a login from the dialog, for its progress display.
+enum class TLoginStep {
+    Connecting,  // the trade connection is being made
+    Connected,   // connected, the login is being sent
+    LoginSent,   // waiting for the server's answer
+    LoggedIn,
+    Failed,      // the login ended without success; the dialog is usable again
+};
+
+// The login dialog as the state machine sees it. Every failed start reports
+// a text and a negative code (or the server's refusal code), after which the
+// dialog takes input again.
+class TLoginStatusSink {
+public:
+    virtual ~TLoginStatusSink() = default;
+    // The status line: the text and its result code (0 progress, negative failure).
+    virtual void SetStatus(const char* text, int32_t code) = 0;
+    virtual void SetProgress(TLoginStep step) = 0;
+    // The login succeeded: close with the OK result.
+    virtual void CloseLoggedIn() = 0;
+    // Shows the dialog modally; true when it was closed with OK.
+    virtual bool ShowLogin(const char* userId, bool autoRelogin, bool defPort80) = 0;
+    // A chosen profile is ready: the dialog takes the Login press.
+    virtual void OnLoginRequest() = 0;
+    // Whether the login being made is the trial (demo) login.
+    virtual bool IsDemoLogin() const = 0;
+};
+
+struct TLoginReqHooks {
+    // ---- Link checks and relogin (steps 3 to 7 of the poll). ----
+    std::function<void()> checkLoginNonTS;
+    std::function<void()> checkIdleTime;
+    std::function<void()> checkRelogin;
+    std::function<void()> checkUserStatus;
+    std::function<void()> checkCtpAutoShowLoginBox;
+    std::function<void()> logoutForRelogin;
+    std::function<void()> clearLinkAddresses;
+    // Sends the logout of a logged-in link other than the trade link (by
+    // TLinkKind); 0 when it was sent.
+    std::function<int32_t(int kind)> sendLinkLogout;
+    // The request list of a price-side link is sent again after its login
+    // (by TLinkKind).
+    std::function<void(int kind)> resetLinkRequests;
+    // The server clock of the login reply against the local receive time.
+    std::function<void(int64_t receiveTime, int32_t serverClock)> setServerTimeOffset;
+
+    // The profile value 2037 of the chosen profile as the main window keeps
+    // it (encrypted): the pinning token of the trade server's certificate.
+    std::function<std::string()> keptPinningValue;
+
+    // ---- Main window. ----
+    std::function<void(bool on)> saveAutoRelogin;
+    std::function<void(const char* userId)> setUserRegistryName;
+    std::function<void()> writeInitProfileGroups;
+    std::function<void(const char* systemId)> readProfileSettings;
+    std::function<void()> readOrderOptions;
+    std::function<void()> loadAcMapping;
+    std::function<void()> broadcastUserLogin;
+    std::function<void()> refreshTitleAndEntries;
+    std::function<void()> showLoginInfo;
+    std::function<void()> startUpgradeCheck;
+    std::function<bool()> isShuttingDown;
+    std::function<void()> saveGeneralStateAndDesktop;
+    std::function<void()> clearSessionLists;
+    std::function<void()> closeAllWindows;
+    std::function<void()> resetSessionData;
+    std::function<void()> clearCurrentAccount;
+    std::function<void()> broadcastChartWebReady;
+    std::function<void()> startServerNavigation;
+    std::function<void()> writeManualServers;
+    std::function<void(bool on)> setBusinessDateOption;
+    std::function<void(bool on)> setNonWebOptionFlag;
+
+    // ---- Account data (current client account, order queue). ----
+    std::function<void(const char* account, uint16_t balances, uint16_t positions, uint16_t orders, uint8_t flag,
+                       int32_t loginTime)>
+        loadAccount;
+    std::function<void()> clearAccountLists;
+    std::function<void()> clearOrderQueue;
+    std::function<void()> requestTradeReload;
+    std::function<void()> requestAeOrderData;
+    std::function<void()> requestApprovalList;
+
+    // ---- Chart DDE, cloud client, system switching, Trader API. ----
+    std::function<void(bool open)> chartDdeServer;
+    std::function<void()> clearProfileLinksSettled;
+    std::function<void()> resetEmptyCloudLinks;
+    std::function<bool()> isMultiServerSwitching;
+    std::function<void()> updateMultiServerSwitching;
+    std::function<void()> onConnectFailed;
+    std::function<void()> onLoginFailed;
+    std::function<void()> onLogoutDone;
+    std::function<void(int32_t code)> onAccessResult;
+    std::function<void(int32_t state)> traderApiLinkStatus;
+    std::function<void(int32_t result)> traderApiLoginReply;
+    std::function<void(int32_t result)> traderApiLogoutReply;
+    std::function<void(int32_t result)> traderApiAccountLoginReply;
+};
+
+extern TLoginReqHooks LoginReqHooks;
+// The login dialog; null while there is none (the state machine then only logs).
+extern TLoginStatusSink* LoginStatusSink;

@@ -1,0 +1,335 @@
+#include "session/Loginreply.h"
+
+#include <openssl/crypto.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "core/Clock.h"
+#include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "core/Langtext.h"
+#include "links/Clicall.h"
+#include "links/Loginstate.h"
+#include "links/Tcclink.h"
+#include "session/Loginhooks.h"
+#include "session/Loginkey.h"
+#include "session/Loginreq.h"
+
+bool AccountLoaded = false;
+
+namespace {
+
+constexpr int32_t kTextLoggingOut = 1275;
+constexpr int32_t kTextLoginOk = 1276;
+constexpr int32_t kTextLoginError = 1277;
+constexpr int32_t kTextLogoutOk = 1278;
+constexpr int32_t kTextLogoutError = 1279;
+constexpr int32_t kTextAccLoggingIn = 1280;
+constexpr int32_t kTextAccLoggingOut = 1281;
+constexpr int32_t kTextAccLoginOk = 1282;
+constexpr int32_t kTextAccLoginError = 1283;
+constexpr int32_t kTextAccLogoutOk = 1284;
+constexpr int32_t kTextAccLogoutError = 1285;
+constexpr int32_t kTextInvalidServer = 1289;
+constexpr int32_t kTextInvalidServerTime = 1290;
+constexpr int32_t kTextSwitch = 2404;
+
+constexpr int64_t kServerTimeWindow = 86400;
+constexpr int32_t kNoRedirectReconnect = -11460008;
+constexpr int32_t kSwitchRefusedQuietly = -11460009;
+
+template <typename Hook, typename... Args>
+void Call(const Hook& hook, Args&&... args)
+{
+    if (hook)
+        hook(std::forward<Args>(args)...);
+}
+
+bool MultiServerSwitching()
+{
+    return LoginReqHooks.isMultiServerSwitching && LoginReqHooks.isMultiServerSwitching();
+}
+
+// "hh:mm:ss" of a server time in local time.
+void FormatTime(int32_t seconds, char (&text)[16])
+{
+    const time_t value = seconds;
+    struct tm local {};
+    if (localtime_r(&value, &local))
+        std::snprintf(text, sizeof(text), "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    else
+        std::snprintf(text, sizeof(text), "--:--:--");
+}
+
+void LoginRefused(const TUserLoginResult& result, int32_t code, const char* text)
+{
+    LoginSession.redirectReconnect = false;
+    if (result.redirectPort != 0 && LoginSession.redirectCount < kRedirectLimit && TradeHosts.list &&
+        TradeHosts.hostIndex >= 0 && TradeHosts.hostIndex < static_cast<int32_t>(TradeHosts.list->size())) {
+        TServerHost& entry = (*TradeHosts.list)[static_cast<size_t>(TradeHosts.hostIndex)];
+        if (result.redirectHost[0])
+            std::snprintf(entry.host, sizeof(entry.host), "%.255s", result.redirectHost);
+        entry.port = result.redirectPort;
+        LoginSession.redirectReconnect = code != kNoRedirectReconnect;
+        ++LoginSession.redirectCount;
+    }
+    // The reply handler kept what a reply accepted by the server carried;
+    // a server the terminal refuses gets nothing of it used.
+    if (result.returnCode == 0)
+        WipeSessionSecrets();
+    UserLoginStatus = kUserRefused;
+    AccLoginStatus = kAccReleased;
+    if (!LoginSession.redirectReconnect)
+        Call(LoginReqHooks.traderApiLoginReply, -1);
+    char status[300];
+    std::snprintf(status, sizeof(status), "%.100s %d:%.100s!", GetLangText(kTextLoginError), code, text);
+    if (LoginStatusSink) {
+        LoginStatusSink->SetStatus(status, code);
+        if (!LoginSession.redirectReconnect)
+            LoginStatusSink->SetProgress(TLoginStep::Failed);
+    }
+    if (TccLink)
+        TccLink->Disconnect();
+    LoginSession.reloginMode = 0;
+    if (SwitchSystemState == 4 && code != kSwitchRefusedQuietly) {
+        SwitchSystemState = 6;
+        AppMessageBox(status, GetLangText(kTextSwitch), kMbOk);
+    }
+    if (code != kSwitchRefusedQuietly)
+        Call(LoginReqHooks.onLoginFailed);
+    WriteLog("User Login: User %.*s Return %d %s", 16, result.userId, code, text);
+}
+
+void LoginAccepted(const TUserLoginResult& result, const char* text)
+{
+    if (SwitchSystemState == 4)
+        SwitchSystemState = 0;
+    UserLoginStatus = kUserLoggedIn;
+    LoginSession.serverVersion = result.version;
+    LoginSession.serverRelease = result.release;
+    std::snprintf(LoginSession.userId, sizeof(LoginSession.userId), "%.16s", result.userId);
+    std::memcpy(LoginSession.serverText, result.serverText, sizeof(LoginSession.serverText));
+    LoginSession.value596 = result.value596;
+    if (LoginStatusSink) {
+        LoginStatusSink->SetStatus(GetLangText(kTextLoginOk), 0);
+        LoginStatusSink->SetProgress(TLoginStep::LoggedIn);
+        LoginStatusSink->CloseLoggedIn();
+    }
+    std::snprintf(LoginSystemId, sizeof(LoginSystemId), "%.100s", result.systemId);
+    Call(LoginReqHooks.setUserRegistryName, LoginSession.userId);
+    if (!MultiServerSwitching())
+        Call(LoginReqHooks.writeInitProfileGroups);
+    Call(LoginReqHooks.readProfileSettings, LoginSystemId);
+    LoginRequest = kLoginRequestDone;
+
+    // Words the reply does not carry must not keep the previous user's rights.
+    UserRights.Clear();
+    UserRights.SetWords(result.rights, result.rightsCount);
+    if (!HasRight(5) && !HasRight(8) && !HasRight(21) && !HasRight(88))
+        UserRights.Set(21, true);
+    if (result.version == 1.0 && result.release < 8.07)
+        UserRights.Set(35, false);
+
+    if (HasRight(114))
+        Call(LoginReqHooks.startServerNavigation);
+    else
+        Call(LoginReqHooks.writeManualServers);
+    Call(LoginReqHooks.traderApiLoginReply, 0);
+    UserOptionBits = result.optionBits;
+    LoginSession.serverLoginTime = result.serverLoginTime;
+    Call(LoginReqHooks.readOrderOptions);
+    Call(LoginReqHooks.loadAcMapping);
+    Call(LoginReqHooks.setBusinessDateOption, HasRight(180));
+    Call(LoginReqHooks.setNonWebOptionFlag, HasRight(184));
+    DebugPrint("Non Web Opt: %s", HasRight(184) ? "Yes" : "No");
+    Call(LoginReqHooks.broadcastUserLogin);
+    if (!MultiServerSwitching())
+        RequestServerAddress();
+    if (HasRight(2)) {
+        if (HasRight(59)) {
+            Call(LoginReqHooks.requestTradeReload);
+            Call(LoginReqHooks.requestAeOrderData);
+        }
+        if (HasRight(54) || HasRight(11) || HasRight(92) || HasRight(68))
+            Call(LoginReqHooks.requestApprovalList);
+    }
+    Call(LoginReqHooks.showLoginInfo);
+    LoginSession.redirectCount = 0;
+    Call(LoginReqHooks.chartDdeServer, true);
+    if (!HasRight(55))
+        Call(LoginReqHooks.startUpgradeCheck);
+    char time[16];
+    FormatTime(result.serverLoginTime, time);
+    WriteLog("User Login: User %.*s Server Time %s Return %d %s", 16, result.userId, time, 0, text);
+}
+
+// The first steps of both logouts: the desktop is saved, and a logged-in
+// user's logout is sent.
+int32_t SaveAndSendLogout()
+{
+    WriteLog("Logout...");
+    if (!(LoginReqHooks.isShuttingDown && LoginReqHooks.isShuttingDown()))
+        Call(LoginReqHooks.saveGeneralStateAndDesktop);
+    if (UserLoginStatus != kUserLoggedIn || !TccLink)
+        return 0;
+    const int32_t result = TccLink->SendUserLogout();
+    if (result == 0) {
+        UserLoginStatus = kUserLoggingOut;
+        AccLoginStatus = kAccReleasing;
+        ShowStatusText("%s", GetLangText(kTextLoggingOut));
+    }
+    return result;
+}
+
+bool HasLinkKind(int kind)
+{
+    return kind < kLinkMarginCheck || HasRight(2);
+}
+
+}  // namespace
+
+void OnUserLoginResult(TUserLoginResult& result)
+{
+    if (UserLoginStatus != kUserLoginSent)
+        return;
+    int32_t code = result.returnCode;
+    char text[1001];
+    std::snprintf(text, sizeof(text), "%s", result.resultText);
+    if (code == 0 && result.proofPresent) {
+        const int64_t skew = static_cast<int64_t>(result.serverLoginTime) - qm::NowSeconds();
+        if (skew > kServerTimeWindow || skew < -kServerTimeWindow) {
+            code = -1;
+            std::snprintf(text, sizeof(text), "%s", GetLangText(kTextInvalidServerTime));
+        }
+        if (!CheckReplyProof(result.systemId, result.userId, result.serverLoginTime, result.proof)) {
+            code = -1;
+            std::snprintf(text, sizeof(text), "%s", GetLangText(kTextInvalidServer));
+        }
+    }
+    OPENSSL_cleanse(result.proof, sizeof(result.proof));
+    if (code != 0)
+        LoginRefused(result, code, text);
+    else
+        LoginAccepted(result, text);
+    Call(LoginReqHooks.refreshTitleAndEntries);
+}
+
+int32_t UserLogout()
+{
+    const int32_t result = SaveAndSendLogout();
+    for (int kind = 0; kind < kLinkKindCount; ++kind) {
+        if (!HasLinkKind(kind) || !LinkSlots[kind])
+            continue;
+        if (LinkLoginStatus[kind] == kLinkLoggedIn) {
+            if (LoginReqHooks.sendLinkLogout && LoginReqHooks.sendLinkLogout(kind) == 0)
+                LinkLoginStatus[kind] = kLinkLoggingOut;
+        } else if (LinkLoginStatus[kind] != kLinkIdle) {
+            LinkSlots[kind]->Close();
+        }
+    }
+    Call(LoginReqHooks.clearOrderQueue);
+    Call(LoginReqHooks.clearSessionLists);
+    Call(LoginReqHooks.closeAllWindows);
+    Call(LoginReqHooks.refreshTitleAndEntries);
+    IdleTime.Stop();
+    Call(LoginReqHooks.chartDdeServer, false);
+    Call(LoginReqHooks.clearLinkAddresses);
+    return result;
+}
+
+int32_t UserLogoutQuiet()
+{
+    const int32_t result = SaveAndSendLogout();
+    Call(LoginReqHooks.clearOrderQueue);
+    Call(LoginReqHooks.resetSessionData);
+    IdleTime.Stop();
+    return result;
+}
+
+void OnUserLogoutResult(int32_t code, const char* text)
+{
+    if (UserLoginStatus != kUserLoggedIn && UserLoginStatus != kUserLoggingOut)
+        return;
+    if (code == 0) {
+        UserLoginStatus = kUserLoggedOut;
+        ShowStatusText("%s", GetLangText(kTextLogoutOk));
+        Call(LoginReqHooks.traderApiLogoutReply, 0);
+    } else {
+        ShowStatusText("%s %d:%s!", GetLangText(kTextLogoutError), code, text);
+        Call(LoginReqHooks.traderApiLogoutReply, -1);
+    }
+    Call(LoginReqHooks.clearAccountLists);
+    AccountLoaded = false;
+    Call(LoginReqHooks.chartDdeServer, false);
+    WriteLog("User Logout: User %.*s Return %d %s", 16, LoginSession.userId, code, text);
+}
+
+int32_t SendAccAccessReq(char* account, int8_t flag, int32_t value)
+{
+    for (int i = 0; i < 16 && account[i]; ++i)
+        account[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(account[i])));
+    if (!TccLink)
+        return -1;
+    const int32_t result = TccLink->SendAccAccess(account, flag, value);
+    if (result == 0) {
+        AccLoginStatus = kAccRequested;
+        ShowStatusText("%s", GetLangText(kTextAccLoggingIn));
+    }
+    return result;
+}
+
+void OnAccAccessResult(const TAccAccessResult& result)
+{
+    if (result.returnCode == 0) {
+        AccLoginStatus = kAccAccessed;
+        Call(LoginReqHooks.clearCurrentAccount);
+        Call(LoginReqHooks.loadAccount, result.account, result.balanceCount, result.positionCount,
+             result.orderCount, result.flag, result.serverTime);
+        AccountLoaded = true;
+        Call(LoginReqHooks.traderApiAccountLoginReply, 0);
+        ShowStatusText("%s", GetLangText(kTextAccLoginOk));
+        char time[16];
+        FormatTime(result.serverTime, time);
+        WriteLog("Acc Access: Acc %.*s Server Time %s Return %d %s", 16, result.account, time, 0, result.resultText);
+    } else {
+        AccLoginStatus = kAccError;
+        Call(LoginReqHooks.traderApiAccountLoginReply, -1);
+        ShowStatusText("%s %d:%s!", GetLangText(kTextAccLoginError), result.returnCode, result.resultText);
+        Call(LoginReqHooks.clearCurrentAccount);
+        WriteLog("Acc Access: Acc %.*s Return %d %s", 16, result.account, result.returnCode, result.resultText);
+    }
+    Call(LoginReqHooks.onAccessResult, result.returnCode);
+    Call(LoginReqHooks.refreshTitleAndEntries);
+}
+
+int32_t SendAccReleaseReq()
+{
+    if (!TccLink)
+        return -1;
+    const int32_t result = TccLink->SendAccRelease();
+    if (result == 0) {
+        AccLoginStatus = kAccReleasing;
+        ShowStatusText("%s", GetLangText(kTextAccLoggingOut));
+    }
+    return result;
+}
+
+void OnAccReleaseResult(int32_t code, const char* text)
+{
+    if (AccLoginStatus != kAccAccessed && AccLoginStatus != kAccReleasing)
+        return;
+    if (code == 0) {
+        AccLoginStatus = kAccReleased;
+        ShowStatusText("%s", GetLangText(kTextAccLogoutOk));
+    } else {
+        AccLoginStatus = kAccError;
+        ShowStatusText("%s %d:%s!", GetLangText(kTextAccLogoutError), code, text);
+    }
+    Call(LoginReqHooks.clearCurrentAccount);
+    AccountLoaded = false;
+    WriteLog("Acc Release: Return %d %s", code, text);
+}

@@ -1,0 +1,651 @@
+#include "session/Loginreq.h"
+
+#include <cjson/cJSON.h>
+#include <openssl/crypto.h>
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "core/Clock.h"
+#include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "core/Kvtsslsock.h"
+#include "core/Langtext.h"
+#include "core/Regini.h"
+#include "links/Clicall.h"
+#include "links/Loginstate.h"
+#include "links/Tcclink.h"
+#include "session/Certcheck.h"
+#include "session/Cloudstandin.h"
+#include "session/Cryptoutils.h"
+#include "session/Deviceid.h"
+#include "session/Loginhooks.h"
+#include "session/Loginkey.h"
+#include "session/Loginreply.h"
+#include "session/Loginsettings.h"
+#include "session/Pswcipher.h"
+
+TLoginSession LoginSession;
+TLinkHosts TradeHosts;
+TLoginReqHooks LoginReqHooks;
+TLoginStatusSink* LoginStatusSink = nullptr;
+
+namespace {
+
+// Texts of the text table.
+constexpr int32_t kTextPinFingerprint = 88;
+constexpr int32_t kTextPinRoot = 89;
+constexpr int32_t kTextStillLoggedIn = 1273;
+constexpr int32_t kTextLogin = 1272;
+constexpr int32_t kTextLoggingIn = 1274;
+constexpr int32_t kTextUnableToConnect = 1286;
+constexpr int32_t kTextClosedDuringLogin = 3400;
+constexpr int32_t kTextNoLoginAnswer = 3401;
+constexpr int32_t kTextPasswordNeedsTls = 3402;
+constexpr int32_t kTextUnableToSendLogin = 3403;
+
+// Host tracking of the other links, by TLinkKind.
+TLinkHosts OtherHosts[kLinkKindCount];
+char DeviceId[201];
+bool InLoginReqPoll = false;
+
+template <typename Hook, typename... Args>
+void Call(const Hook& hook, Args&&... args)
+{
+    if (hook)
+        hook(std::forward<Args>(args)...);
+}
+
+void Progress(TLoginStep step)
+{
+    if (LoginStatusSink)
+        LoginStatusSink->SetProgress(step);
+}
+
+// A login that could not go on: the dialog shows why and takes input again
+// (a negative code re-enables it).
+void ReportLoginFailure(const char* text, int32_t code)
+{
+    if (LoginStatusSink) {
+        LoginStatusSink->SetStatus(text, code < 0 ? code : -1);
+        LoginStatusSink->SetProgress(TLoginStep::Failed);
+    }
+    WriteLog("%s", text);
+}
+
+void ReportWithCode(int32_t textId, int32_t code)
+{
+    char status[300];
+    std::snprintf(status, sizeof(status), "%.100s %d!", GetLangText(textId), code);
+    ReportLoginFailure(status, code);
+}
+
+void Report(int32_t textId)
+{
+    char status[300];
+    std::snprintf(status, sizeof(status), "%.200s!", GetLangText(textId));
+    ReportLoginFailure(status, -1);
+}
+
+// Whether the trade server's certificate chains to the broker's CA alone.
+bool ChainsToBrokerCa(X509* certificate)
+{
+    const std::string caFile = GetBrokerCaFile();
+    if (caFile.empty())
+        return false;
+    std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> store(X509_STORE_new(), X509_STORE_free);
+    std::unique_ptr<X509_STORE_CTX, decltype(&X509_STORE_CTX_free)> context(X509_STORE_CTX_new(),
+                                                                            X509_STORE_CTX_free);
+    return store && context && X509_STORE_load_file(store.get(), caFile.c_str()) == 1 &&
+           X509_STORE_CTX_init(context.get(), store.get(), certificate, nullptr) == 1 &&
+           X509_verify_cert(context.get()) == 1;
+}
+
+// The pinning checks before the user login: 0 when they pass or no token
+// is stored, else the text id of the failure.
+int32_t CheckPinning()
+{
+    const std::string token = ReadLoginToken(LoginReqHooks.keptPinningValue ? LoginReqHooks.keptPinningValue() : "");
+    if (token.empty())
+        return 0;
+    X509* certificate = TccLink->PeerCertificate();
+    char fingerprint[96];
+    if (!certificate || !CertFingerprintText(certificate, fingerprint, sizeof(fingerprint)) || token != fingerprint)
+        return kTextPinFingerprint;
+    return ChainsToBrokerCa(certificate) ? 0 : kTextPinRoot;
+}
+
+std::string PublicAddress()
+{
+    TRegIniPtr root = OpenRootIni();
+    return root ? root->ReadString("Login", "ExternalLocalIP", "") : std::string();
+}
+
+void ConnectTrade(int which)
+{
+    LoginRequest = kLoginRequestNone;
+    if (LoginStatusSink)
+        LoginStatusSink->SetStatus(GetLangText(kTextLoggingIn), 0);
+    if (which == 2)
+        Call(LoginReqHooks.updateMultiServerSwitching);
+    if (UserLoginStatus == kUserRefused) {
+        SendLogin();
+        return;
+    }
+    if (UserLoginStatus != kUserIdle || !TccLink)
+        return;
+    const int32_t index = TradeHosts.hostIndex;
+    if (!TradeHosts.list || index < 0 || index >= static_cast<int32_t>(TradeHosts.list->size())) {
+        WriteLog("Tcc Connect%d: no host #%d", which, index);
+        ReportWithCode(kTextUnableToConnect, -1);
+        return;
+    }
+    const TServerHost& entry = (*TradeHosts.list)[static_cast<size_t>(index)];
+    TTccLink& link = *TccLink;
+    link.EnableSsl(LoginSettings.traderLink.sslEnabled);
+    link.SetSslOptions(SSL_OP_NO_SSLv3);  // SSLv2 no longer exists to switch off
+    link.SetSocketBuffers(LoginSettings.traderLink.recvBufferSize, LoginSettings.traderLink.sendBufferSize);
+    link.AllowUnencryptedPassword(LoginSettings.allowUnencryptedLinks);
+    // The certificate must name the host the user chose.
+    link.SetPeerName(entry.host);
+    const int now = static_cast<int>(qm::NowSeconds());
+    if (which == 1)
+        DebugPrint("Connect1:%d", now);
+    else
+        DebugPrint("[Connect2:%d] #%d, %s", now, index, entry.host);
+    const int32_t result = link.ConnectHost(entry.host, entry.port, 0);
+    if (result == 0) {
+        UserLoginStatus = kUserConnecting;
+        Progress(TLoginStep::Connecting);
+    }
+    WriteLog("Tcc Connect%d[%d]:  #%d, %s", which, now, index, entry.host);
+    if (result != 0)
+        ReportWithCode(kTextUnableToConnect, result);
+}
+
+void OnTradeSocketError()
+{
+    if (UserLoginStatus != kUserConnecting && UserLoginStatus != kUserConnected &&
+        UserLoginStatus != kUserLoginSent && UserLoginStatus != kUserLoggingOut)
+        return;
+    UserLoginStatus = kUserIdle;
+    ReportWithCode(kTextUnableToConnect, TccLink->LastSocketError);
+    TradeHosts.reloginMark = kReloginBroken;
+    if (LoginSession.reloginMode == 4)
+        LoginSession.reloginMode = 3;
+    Call(LoginReqHooks.onConnectFailed);
+}
+
+void OnTradeClosed()
+{
+    const uint8_t was = UserLoginStatus;
+    if (was == kUserLoggedIn) {
+        WriteLog("CheckLoginTS:  result == CLOSED, UserLoginStatus = LOGGED_IN!");
+        Call(LoginReqHooks.logoutForRelogin);
+        LoginSession.reloginWanted = true;
+    } else if (was == kUserConnecting || was == kUserConnected || was == kUserLoginSent) {
+        // A close before the answer: the server hung up, or the link's
+        // login time-out gave up on a server that never answered.
+        const bool timedOut = was == kUserLoginSent &&
+                              qm::NowSeconds() - TccLink->ConnectedTime() >= TTccLink::kLoginTimeoutSeconds;
+        Report(timedOut ? kTextNoLoginAnswer : kTextClosedDuringLogin);
+    }
+    UserLoginStatus = kUserIdle;
+    AccLoginStatus = kAccReleased;
+    LoginSession.chartLinkReceived = false;
+    Call(LoginReqHooks.clearProfileLinksSettled);
+    Call(LoginReqHooks.traderApiLinkStatus, 80);
+    if (LoginSession.redirectReconnect) {
+        Connect2();
+        LoginSession.redirectReconnect = false;
+    }
+    if (SwitchSystemState == 1)
+        SwitchSystemState = 2;
+    Call(LoginReqHooks.onLogoutDone);
+}
+
+// Runs one step of the poll; an exception of the program's type is logged
+// and shown, and the next step still runs.
+template <typename Step>
+void RunStep(const char* name, Step step)
+{
+    try {
+        step();
+    } catch (const VQException& exception) {
+        WriteLog("LoginReqPoll %s Exception: %s", name, exception.what());
+        char text[200];
+        std::snprintf(text, sizeof(text), "LoginReqPoll Exception:  %s Exception!", name);
+        AppMessageBox(text, "LoginReqPollExc", kMbOk);
+    }
+}
+
+int SlotOfCode(int16_t code)
+{
+    switch (code) {
+    case kLinkCodePrice:
+        return kLinkPrice;
+    case kLinkCodeLongPrice:
+        return kLinkLongPrice;
+    case kLinkCodeInformation:
+        return kLinkInformation;
+    case kLinkCodeMarginCheck:
+        return kLinkMarginCheck;
+    case kLinkCodeTradeBlotter:
+        return kLinkTradeBlotter;
+    default:
+        return -1;
+    }
+}
+
+bool IsClosedLink(int slot)
+{
+    return LinkSlots[slot] && LinkSlots[slot]->IsClosed();
+}
+
+void AddHostText(const char* text)
+{
+    TServerHost entry;
+    ParseLoginHost(text, entry);
+    TradeHosts.list->push_back(entry);
+}
+
+// Adds the items of a JSON array of host texts when `index` is within it.
+void AddHostListJson(const char* json, int32_t index)
+{
+    std::unique_ptr<cJSON, void (*)(cJSON*)> root(cJSON_Parse(json), cJSON_Delete);
+    if (!root || !cJSON_IsArray(root.get()) || index >= cJSON_GetArraySize(root.get()))
+        return;
+    const cJSON* item = nullptr;
+    cJSON_ArrayForEach(item, root.get())
+    {
+        if (cJSON_IsString(item) && item->valuestring)
+            AddHostText(item->valuestring);
+    }
+}
+
+void StoreSessionSecrets(const char* sessionPassword, const char* loginKey)
+{
+    char sealed[512];
+    EncryptPassword(sessionPassword, sealed, sizeof(sealed));
+    LoginSession.sessionPassword = sealed;
+    EncryptPassword(loginKey, sealed, sizeof(sealed));
+    LoginSession.loginKey = sealed;
+}
+
+void AttachTradeLink(TTccLink& link)
+{
+    link.SetReplyHostList(LoginHostLists ? &LoginHostLists->work : nullptr);
+    TTccSessionHooks& hooks = link.Session();
+    hooks.wipeSessionPassword = [] { WipeSessionSecrets(); };
+    hooks.storeSessionSecrets = StoreSessionSecrets;
+    hooks.onUserLoginResult = OnUserLoginResult;
+    hooks.onAccAccessResult = OnAccAccessResult;
+    hooks.onUserLogoutResult = OnUserLogoutResult;
+    hooks.onAccReleaseResult = OnAccReleaseResult;
+    hooks.onLinkAddresses = OnLinkAddresses;
+    hooks.setServerTimeOffset = LoginReqHooks.setServerTimeOffset;
+    hooks.isProfileLogin = [] { return HasRight(199); };
+}
+
+int InitLogin()
+{
+    const int result = InitLoginReq();
+    TradeHosts = TLinkHosts{&LoginHostLists->trade};
+    TServerHostList* lists[kLinkKindCount] = {&LoginHostLists->price, &LoginHostLists->longPrice,
+                                              &LoginHostLists->information, &LoginHostLists->marginCheck,
+                                              &LoginHostLists->tradeBlotter};
+    for (int kind = 0; kind < kLinkKindCount; ++kind)
+        OtherHosts[kind] = TLinkHosts{lists[kind]};
+    GetDeviceSerial(DeviceId, sizeof(DeviceId));
+    return result;
+}
+
+void FreeLogin()
+{
+    TradeHosts = TLinkHosts();
+    for (TLinkHosts& hosts : OtherHosts)
+        hosts = TLinkHosts();
+    FreeLoginReq();
+}
+
+}  // namespace
+
+void WipeSessionSecrets()
+{
+    OPENSSL_cleanse(LoginSession.sessionPassword.data(), LoginSession.sessionPassword.size());
+    LoginSession.sessionPassword.clear();
+    OPENSSL_cleanse(LoginSession.loginKey.data(), LoginSession.loginKey.size());
+    LoginSession.loginKey.clear();
+}
+
+void InstallLoginReq()
+{
+    LinkSetHooks.initLoginReq = InitLogin;
+    LinkSetHooks.freeLoginReq = FreeLogin;
+    LinkSetHooks.attachTradeLink = AttachTradeLink;
+    LinkSetHooks.loginReqPoll = LoginReqPoll;
+    LinkSetHooks.showLoginBox = ShowLoginBox;
+    LinkSetHooks.userLogout = UserLogout;
+    LinkSetHooks.pollCloudClient = PollCloudStandIn;
+    qm::SetSsoTokenSource([] { return LoginSession.sessionPassword; });
+    LinkSetHooks.getConnectionText = [](char* text, int size) {
+        GetConnectionText(LoginSession.userId, HasRight(145), text, size);
+    };
+    TradeCertReader.commonName = [](char* buffer, int size) {
+        return TccLink && TccLink->TlsOn() ? TccLink->GetPeerCommonName(buffer, size) : -1;
+    };
+    TradeCertReader.unitName = [](char* buffer, int size) {
+        return TccLink && TccLink->TlsOn() ? TccLink->GetPeerOrganizationalUnitName(buffer, size) : -1;
+    };
+}
+
+void LoginReqPoll()
+{
+    // A box opened by a step runs a nested loop that polls again; the
+    // outer step finishes first.
+    if (InLoginReqPoll)
+        return;
+    InLoginReqPoll = true;
+    RunStep("UserLoginReq", [] {
+        if (LoginRequest == kLoginRequestProfileReady)
+            UserLoginReq();
+        if (LoginRequest == kLoginRequestConnect)
+            Connect1();
+    });
+    RunStep("CheckLoginTS", CheckLoginTS);
+    RunStep("CheckLoginNonTS", [] { Call(LoginReqHooks.checkLoginNonTS); });
+    RunStep("CheckIdleTime", [] { Call(LoginReqHooks.checkIdleTime); });
+    RunStep("CheckRelogin", [] { Call(LoginReqHooks.checkRelogin); });
+    RunStep("CheckUserStatus", [] { Call(LoginReqHooks.checkUserStatus); });
+    RunStep("CheckCtpAutoShowLoginBox", [] { Call(LoginReqHooks.checkCtpAutoShowLoginBox); });
+    InLoginReqPoll = false;
+}
+
+void ShowLoginBox()
+{
+    if (UserLoginStatus != kUserIdle && UserLoginStatus != kUserLoggedOut && UserLoginStatus != kUserRefused) {
+        QueuePopupMsg(GetLangText(kTextStillLoggedIn), GetLangText(kTextLogin));
+        return;
+    }
+    if (TRegIniPtr root = OpenRootIni())
+        ReadLoginSettings(*root);
+    if (!LoginStatusSink ||
+        !LoginStatusSink->ShowLogin(LoginSettings.userId.c_str(), LoginSession.autoRelogin, LoginSettings.defPort80))
+        return;
+    if (TRegIniPtr root = OpenRootIni()) {
+        WriteLoginSettings(*root, LoginStatusSink->IsDemoLogin(), LoginSystemId);
+        CloseIni(std::move(root));
+    }
+    IdleTime.Start();
+    LoginSession.reloginMode = 0;
+}
+
+void SetLoginHosts(const char* host, const char* host2, const char* host3, const char* userId, char* password,
+                   bool autoRelogin, bool port80, const char* hostListJson, int32_t hostIndex,
+                   bool passwordIsEncrypted)
+{
+    if (!TradeHosts.list)
+        return;
+    LoginSettings.defPort80 = port80;
+    TradeHosts.list->clear();
+    LoginSession.lastNotice[0] = '\0';
+    const char* hosts[3] = {host, host2, host3};
+    for (int i = 0; i < 3; ++i)
+        LoginSettings.traderHost[i] = std::string(hosts[i] ? hosts[i] : "").substr(0, 255);
+    if (hostListJson && hostListJson[0] && hostIndex >= 0) {
+        TradeHosts.hostIndex = TradeHosts.roundStart = hostIndex;
+        AddHostListJson(hostListJson, hostIndex);
+    } else {
+        for (const char* text : hosts) {
+            if (text && text[0])
+                AddHostText(text);
+        }
+        TradeHosts.hostIndex = TradeHosts.roundStart = 0;
+    }
+    std::snprintf(LoginSession.userId, sizeof(LoginSession.userId), "%.16s", userId ? userId : "");
+    if (!passwordIsEncrypted) {
+        char sealed[512];
+        EncryptPassword(password ? password : "", sealed, sizeof(sealed));
+        LoginSession.password = sealed;
+        if (password)
+            OPENSSL_cleanse(password, std::strlen(password));
+    } else {
+        LoginSession.password = password ? password : "";
+    }
+    LoginSession.autoRelogin = autoRelogin;
+    Call(LoginReqHooks.saveAutoRelogin, autoRelogin);
+}
+
+void UserLoginReq()
+{
+    if (LoginStatusSink)
+        LoginStatusSink->OnLoginRequest();
+}
+
+void Connect1()
+{
+    ConnectTrade(1);
+}
+
+void Connect2()
+{
+    ConnectTrade(2);
+}
+
+void CheckLoginTS()
+{
+    if (!TccLink || TccLink->LinkEvent == kLinkEventNone)
+        return;
+    const uint8_t event = TccLink->LinkEvent;
+    TccLink->LinkEvent = kLinkEventNone;
+    switch (event) {
+    case kLinkEventConnected:
+        UserLoginStatus = kUserConnected;
+        TradeHosts.reloginMark = kReloginNone;
+        Progress(TLoginStep::Connected);
+        SendLogin();
+        break;
+    case kLinkEventSocketError:
+        OnTradeSocketError();
+        break;
+    case kLinkEventLoggedOut:
+        // The logout reply has usually moved the state on to 7 already; the
+        // connection must still go, or no later login could connect.
+        if (UserLoginStatus == kUserLoggedIn || UserLoginStatus == kUserLoggingOut ||
+            UserLoginStatus == kUserLoggedOut)
+            TccLink->Disconnect();
+        UserLoginStatus = kUserLoggedOut;
+        AccLoginStatus = kAccReleased;
+        break;
+    case kLinkEventClosed:
+        OnTradeClosed();
+        break;
+    default:
+        break;  // accepted and refused were judged by the reply handler
+    }
+}
+
+void SendLogin()
+{
+    if (!TccLink)
+        return;
+    if (const int32_t failure = CheckPinning()) {
+        // Pinning guards the password: a failed check refuses the login.
+        Report(failure);
+        UserLoginStatus = kUserRefused;
+        AccLoginStatus = kAccReleased;
+        TccLink->Disconnect();
+        return;
+    }
+    const int32_t now = static_cast<int32_t>(qm::NowSeconds());
+    char loginKey[101] = {};
+    LoginKey(LoginSession.userId, now, loginKey, sizeof(loginKey));
+    char mac[kDeviceTextSize];
+    char localIp[kDeviceTextSize];
+    char terminal[kDeviceTextSize];
+    GetMacAddress(mac);
+    GetLocalIp(localIp);
+    GetTerminalInfo(terminal);
+    const std::string publicIp = PublicAddress();
+
+    TUserLoginRequest request{};
+    std::memcpy(request.userId, LoginSession.userId, sizeof(request.userId));
+    request.appId = kAppId;
+    request.version = kTerminalVersion;
+    request.release = kTerminalRelease;
+    request.build = kTerminalBuild;
+    request.language = static_cast<int8_t>(CurrentLanguage());
+    request.readPassword = [](char (&field)[16]) {
+        DecryptPassword(field, sizeof(field), LoginSession.password.c_str());
+    };
+    request.terminalInfo = terminal;
+    request.macAddress = mac;
+    request.publicIp = publicIp.c_str();
+    request.localIp = localIp;
+    request.time = now;
+    request.loginKey = loginKey;
+    request.deviceId = DeviceId;
+    const int32_t result = TccLink->SendUserLogin(request);
+    OPENSSL_cleanse(loginKey, sizeof(loginKey));
+    if (result != 0) {
+        WriteLog("SendLogin! %d", result);
+        if (result == kTccPasswordNeedsTls)
+            Report(kTextPasswordNeedsTls);
+        else
+            ReportWithCode(kTextUnableToSendLogin, result);
+        // Nothing would ever answer: end this attempt so that Login works again.
+        UserLoginStatus = kUserRefused;
+        AccLoginStatus = kAccReleased;
+        TccLink->Disconnect();
+        return;
+    }
+    WriteLog("Tcc SendLogin[%d]", now);
+    UserLoginStatus = kUserLoginSent;
+    Progress(TLoginStep::LoginSent);
+    Call(LoginReqHooks.resetEmptyCloudLinks);
+}
+
+void RequestServerAddress()
+{
+    if (!TccLink || UserLoginStatus != kUserLoggedIn)
+        return;
+    auto request = [](int16_t code) {
+        const int slot = SlotOfCode(code);
+        if (IsClosedLink(slot) && TccLink->SendServerAddressReq(code) == 0)
+            LinkLoginStatus[slot] = kLinkAddressRequested;
+    };
+    request(kLinkCodePrice);
+    request(kLinkCodeLongPrice);
+    request(kLinkCodeInformation);
+    TccLink->SendServerAddressReq(kLinkCodeChart);
+    TccLink->SendServerAddressReq(kLinkCodeFurther);
+    if (HasRight(2)) {
+        request(kLinkCodeMarginCheck);
+        request(kLinkCodeTradeBlotter);
+    }
+}
+
+void OnLinkAddresses(int16_t code, const char* host, uint16_t port, int32_t returnCode, const char* text)
+{
+    const int slot = SlotOfCode(code);
+    if (returnCode != 0) {
+        // A refused reply carries no addresses: the work list still holds
+        // another kind's, which must not be connected to.
+        WriteLog("Server Address %d Refused: %d %s", code, returnCode, text);
+        if (slot >= 0 && LinkLoginStatus[slot] == kLinkAddressRequested)
+            LinkLoginStatus[slot] = kLinkIdle;
+        return;
+    }
+    if (!LoginHostLists)
+        return;
+    switch (code) {
+    case kLinkCodePrice:
+    case kLinkCodeLongPrice:
+    case kLinkCodeInformation:
+        if (IsClosedLink(slot)) {
+            CopyHostList(*OtherHosts[slot].list, LoginHostLists->work, false);
+            if (std::strcmp(text, "ProServerLinkGroup") != 0)
+                OtherHosts[slot].hostIndex = 0;
+            RequestLinkAddress(code);
+        }
+        break;
+    case kLinkCodeMarginCheck:
+    case kLinkCodeTradeBlotter:
+        if (IsClosedLink(slot) && HasRight(2)) {
+            CopyHostList(*OtherHosts[slot].list, LoginHostLists->work, true);
+            OtherHosts[slot].hostIndex = 0;
+            RequestLinkAddress(code);
+        }
+        break;
+    case kLinkCodeChart:
+        std::snprintf(LoginSession.chartHost, sizeof(LoginSession.chartHost), "%.255s", host);
+        LoginSession.chartLinkReceived = true;
+        DebugPrint("Tcc Chart Link:%s", LoginSession.chartHost);
+        if (HasRight(201))
+            Call(LoginReqHooks.broadcastChartWebReady);
+        break;
+    default:
+        break;  // 101: accepted, not used
+    }
+}
+
+void RequestLinkAddress(int16_t code)
+{
+    const int slot = SlotOfCode(code);
+    if (slot < 0 || !IsClosedLink(slot))
+        return;
+    static const uint16_t kDefaultPorts[kLinkKindCount] = {8083, 8087, 8088, 8085, 8089};
+    const TLinkSettings* settings[kLinkKindCount] = {
+        &LoginSettings.priceLink, &LoginSettings.longPriceLink, &LoginSettings.informationLink,
+        &LoginSettings.marginCheckLink, &LoginSettings.tradeBlotterLink};
+    KvtSockCli& link = *LinkSlots[slot];
+    if (slot == kLinkMarginCheck || slot == kLinkTradeBlotter) {
+        if (!HasRight(2) || (slot == kLinkTradeBlotter && !HasRight(181)))
+            return;
+        link.EnableSsl(settings[slot]->sslEnabled);
+    } else {
+        link.SetFrameEncoding(settings[slot]->ascMode ? kFrameText : kFrameBinary);
+    }
+    link.SetSockRecvBuf(static_cast<uint32_t>(settings[slot]->recvBufferSize));
+    link.SetSockSendBuf(static_cast<uint32_t>(settings[slot]->sendBufferSize));
+    if (ConnectLinkHost(&link, *OtherHosts[slot].list, kDefaultPorts[slot], OtherHosts[slot].hostIndex) == 0)
+        LinkLoginStatus[slot] = kLinkConnecting;
+    Call(LoginReqHooks.resetLinkRequests, slot);
+}
+
+int32_t ConnectLinkHost(KvtSockCli* link, const TServerHostList& list, uint16_t defaultPort, int32_t index)
+{
+    if (!link || index < 0 || index >= static_cast<int32_t>(list.size()))
+        return -1;
+    const TServerHost& entry = list[static_cast<size_t>(index)];
+    char host[256];
+    if (entry.host[0])
+        std::snprintf(host, sizeof(host), "%s", entry.host);
+    else
+        GetCurrentTradeHost(host, sizeof(host));
+    link->SetPeerName(host);
+    return link->ConnectHost(host, entry.port != 0 ? entry.port : defaultPort, 0);
+}
+
+void CopyHostList(TServerHostList& target, const TServerHostList& source, bool isMarginOrBlotter)
+{
+    target = source;
+    if (LoginSettings.defPort80 && !isMarginOrBlotter) {
+        for (TServerHost& entry : target)
+            entry.port = 80;
+    }
+}
+
+void GetCurrentTradeHost(char* text, int size)
+{
+    if (size <= 0)
+        return;
+    const int32_t index = TradeHosts.hostIndex;
+    if (TradeHosts.list && index >= 0 && index < static_cast<int32_t>(TradeHosts.list->size()))
+        std::snprintf(text, static_cast<size_t>(size), "%s", (*TradeHosts.list)[static_cast<size_t>(index)].host);
+    else
+        text[0] = '\0';
+}

@@ -1,0 +1,465 @@
+// The login state machine against the loopback broker: every path of a login
+// from the dialog, read through the dialog's status hooks, and none may end
+// in a hang.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Clock.h"
+#include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "core/Kvtsslsock.h"
+#include "core/Regini.h"
+#include "links/Clicall.h"
+#include "links/Loginstate.h"
+#include "links/Tcclink.h"
+#include "session/Certcheck.h"
+#include "session/Loginhooks.h"
+#include "session/Loginreply.h"
+#include "session/Loginreq.h"
+#include "session/Loginsettings.h"
+#include "session/Pswcipher.h"
+#include "sim/Simserver.h"
+#include "tests/support/Testpki.h"
+
+namespace {
+
+using qm::sim::SimLoginPath;
+using qm::sim::SimTradeServer;
+
+constexpr const char* kSimData = R"(
+[server]
+system_id = SYSLOGIN
+[user USER01]
+password = secret01
+rights = 0x00000004, 0, 0x04000000
+accounts = ACC1
+[user ONEWORD]
+password = one
+rights = 0x00000020
+[user REFUSED]
+password = refused
+login = refuse -11460001 Account suspended
+[user MOVED]
+password = moved
+login = redirect 127.0.0.1:1
+[user FORGER]
+password = forger
+login = bad_proof
+[user LATE]
+password = late
+login = time_skew -86401
+[user EDGE]
+password = edge
+login = time_skew -86400
+[user SILENT]
+password = silent
+login = silent
+[account ACC1]
+name = Login Account
+)";
+
+class RecordingDialog : public TLoginStatusSink {
+public:
+    void SetStatus(const char* text, int32_t code) override { statuses.emplace_back(text, code); }
+    void SetProgress(TLoginStep step) override { steps.push_back(step); }
+    void CloseLoggedIn() override { ++closedLoggedIn; }
+    bool ShowLogin(const char*, bool, bool) override { return false; }
+    void OnLoginRequest() override {}
+    bool IsDemoLogin() const override { return false; }
+
+    bool Ended() const
+    {
+        return !steps.empty() && (steps.back() == TLoginStep::Failed || steps.back() == TLoginStep::LoggedIn);
+    }
+    std::string LastText() const { return statuses.empty() ? "" : statuses.back().first; }
+    int32_t LastCode() const { return statuses.empty() ? 0 : statuses.back().second; }
+
+    std::vector<std::pair<std::string, int32_t>> statuses;
+    std::vector<TLoginStep> steps;
+    int closedLoggedIn = 0;
+};
+
+class LoginTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("qm-login-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+        SetRegRoot("quelmont");
+        cert_ = pki_.IssueLoopbackServer();
+        SetBrokerCaFile(pki_.CaFile().c_str());
+
+        qm::CommonioHooks hooks;
+        hooks.statusText = [this](const std::string& text) { statusBar_.push_back(text); };
+        qm::SetCommonioHooks(hooks);
+        LoginSettings = TLoginSettings();
+        LoginSession = TLoginSession();
+        LoginReqHooks = TLoginReqHooks();
+        LinkSetHooks = TLinkSetHooks();
+        UserRights.Clear();
+        LoginStatusSink = &dialog_;
+        InstallLoginReq();
+        CliCallInit();
+        server_ = StartServer(true);
+    }
+
+    void TearDown() override
+    {
+        CliCallFree();
+        LinkSetHooks = TLinkSetHooks();
+        LoginReqHooks = TLoginReqHooks();
+        LoginStatusSink = nullptr;
+        UserLoginStatus = kUserIdle;
+        AccLoginStatus = kAccReleased;
+        LoginRequest = 0;
+        SwitchSystemState = 0;
+        UserRights.Clear();
+        qm::SetCommonioHooks({});
+        SetBrokerCaFile("");
+        std::filesystem::remove_all(folder_);
+    }
+
+    std::unique_ptr<SimTradeServer> StartServer(bool tls)
+    {
+        qm::sim::SimData data;
+        EXPECT_EQ(qm::sim::ParseSimData(kSimData, data), "");
+        auto server = std::make_unique<SimTradeServer>(data);
+        qm::sim::SimServerOptions options;
+        options.tls = tls;
+        options.certFile = cert_.certFile;
+        options.keyFile = cert_.keyFile;
+        EXPECT_EQ(server->Start(options), "");
+        servers_.push_back(server.get());
+        return server;
+    }
+
+    void Poll()
+    {
+        CliPoll();
+        for (SimTradeServer* server : servers_)
+            server->Poll();
+    }
+
+    // Polls until `done`; false after five seconds of real time.
+    bool PollUntil(const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    // The dialog's Login press with one typed host.
+    void PressLogin(const std::string& host, const char* user, const char* password)
+    {
+        char typed[32];
+        std::snprintf(typed, sizeof(typed), "%s", password);
+        SetLoginHosts(host.c_str(), "", "", user, typed, false, false, "", -1, false);
+        EXPECT_STREQ(typed, "");  // the typed password does not stay in the clear
+        LoginRequest = kLoginRequestPending;
+    }
+
+    std::string Host(const SimTradeServer& server) const { return "127.0.0.1:" + std::to_string(server.Port()); }
+
+    // A login that ends, one way or the other, and a link that settles.
+    void LoginAndWait(const char* user, const char* password)
+    {
+        PressLogin(Host(*server_), user, password);
+        ASSERT_TRUE(PollUntil([this] { return dialog_.Ended(); })) << "the login hangs";
+    }
+
+    int LoginsReceived(const SimTradeServer& server) const
+    {
+        int count = 0;
+        for (const auto& received : const_cast<SimTradeServer&>(server).Logic().Received())
+            count += received.id == kMsgUserLogin;
+        return count;
+    }
+
+    std::filesystem::path folder_;
+    qm::testsupport::TestPki pki_;
+    qm::testsupport::TestCert cert_;
+    std::vector<SimTradeServer*> servers_;
+    std::unique_ptr<SimTradeServer> server_;
+    RecordingDialog dialog_;
+    std::vector<std::string> statusBar_;
+};
+
+TEST_F(LoginTest, SuccessfulSessionFromLoginToLogout)
+{
+    UserRights.Set(200, true);  // a right of an earlier session
+    LoginAndWait("USER01", "secret01");
+    ASSERT_EQ(UserLoginStatus, kUserLoggedIn);
+    EXPECT_EQ(dialog_.statuses.front().first, "Logging In ...");
+    EXPECT_EQ(dialog_.LastText(), "Login OK!");
+    EXPECT_EQ(dialog_.closedLoggedIn, 1);
+    EXPECT_EQ(LoginRequest, kLoginRequestDone);
+    EXPECT_STREQ(LoginSystemId, "SYSLOGIN");
+    EXPECT_TRUE(HasRight(2));
+    EXPECT_TRUE(HasRight(90));
+    EXPECT_TRUE(HasRight(21));    // none of 5, 8, 21, 88 was given
+    EXPECT_FALSE(HasRight(200));  // cleared before the reply's words were copied
+    EXPECT_FALSE(LoginSession.sessionPassword.empty());
+
+    // Addresses are asked only for links that exist: here the chart server
+    // and the further address.
+    ASSERT_TRUE(PollUntil([this] { return LoginSession.chartLinkReceived; }));
+    std::vector<int16_t> asked;
+    for (const auto& received : server_->Logic().Received()) {
+        if (received.id == kMsgServerAddress)
+            asked.push_back(static_cast<int16_t>(received.body[4] | received.body[5] << 8));
+    }
+    EXPECT_EQ(asked, (std::vector<int16_t>{kLinkCodeChart, kLinkCodeFurther}));
+
+    char account[17] = "acc1";
+    ASSERT_EQ(SendAccAccessReq(account, 0, 0), 0);
+    EXPECT_STREQ(account, "ACC1");
+    EXPECT_EQ(AccLoginStatus, kAccRequested);
+    ASSERT_TRUE(PollUntil([] { return AccLoginStatus != kAccRequested; }));
+    EXPECT_EQ(AccLoginStatus, kAccAccessed);
+    EXPECT_TRUE(AccountLoaded);
+    ASSERT_EQ(SendAccReleaseReq(), 0);
+    ASSERT_TRUE(PollUntil([] { return AccLoginStatus != kAccReleasing; }));
+    EXPECT_EQ(AccLoginStatus, kAccReleased);
+
+    char other[17] = "NOTMINE";
+    ASSERT_EQ(SendAccAccessReq(other, 0, 0), 0);
+    ASSERT_TRUE(PollUntil([] { return AccLoginStatus != kAccRequested; }));
+    EXPECT_EQ(AccLoginStatus, kAccError);
+
+    ASSERT_EQ(CliLogout(), 0);
+    EXPECT_EQ(UserLoginStatus, kUserLoggingOut);
+    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserIdle; }));
+    EXPECT_EQ(AccLoginStatus, kAccReleased);
+    const std::vector<std::string> expectedBar = {
+        "Account Logging In ...",  "Account Login OK!",
+        "Account Logging Out ...", "Account Logout OK!",
+        "Account Logging In ...",  "Account Login Error -1005:Account not found!",
+        "Logging Out ...",         "Logout OK!"};
+    EXPECT_EQ(statusBar_, expectedBar);
+
+    // The logged-out session leaves nothing in the way of the next login.
+    dialog_ = RecordingDialog();
+    LoginAndWait("USER01", "secret01");
+    EXPECT_EQ(UserLoginStatus, kUserLoggedIn);
+}
+
+TEST_F(LoginTest, RightsWordsOfAnEarlierUserDoNotSurvive)
+{
+    UserRights.Set(40, true);  // word 1
+    LoginAndWait("ONEWORD", "one");
+    ASSERT_EQ(UserLoginStatus, kUserLoggedIn);
+    EXPECT_TRUE(HasRight(5));
+    EXPECT_FALSE(HasRight(40));
+    EXPECT_FALSE(HasRight(21));  // right 5 was given
+}
+
+TEST_F(LoginTest, RefusalsReportTheServerText)
+{
+    struct Case {
+        const char* user;
+        const char* password;
+        const char* text;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {"USER01", "wrong", "Login Error -1002:Invalid user id or password!", -1002},
+        {"NOBODY", "x", "Login Error -1002:Invalid user id or password!", -1002},
+        {"REFUSED", "refused", "Login Error -11460001:Account suspended!", -11460001},
+        {"FORGER", "forger", "Login Error -1:Invalid server!!", -1},
+        {"LATE", "late", "Login Error -1:Invalid server time!!", -1},
+    };
+    for (const Case& c : cases) {
+        dialog_ = RecordingDialog();
+        LoginAndWait(c.user, c.password);
+        EXPECT_EQ(dialog_.LastText(), c.text) << c.user;
+        EXPECT_EQ(dialog_.LastCode(), c.code) << c.user;
+        EXPECT_EQ(UserLoginStatus, kUserRefused) << c.user;
+        EXPECT_TRUE(LoginSession.sessionPassword.empty()) << c.user;
+        // The refused connection closes and the dialog can log in again.
+        ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserIdle; })) << c.user;
+        EXPECT_EQ(dialog_.LastText(), c.text) << "no second report for " << c.user;
+    }
+}
+
+TEST_F(LoginTest, ServerTimeAtTheEdgeOfTheWindowPasses)
+{
+    LoginAndWait("EDGE", "edge");
+    EXPECT_EQ(UserLoginStatus, kUserLoggedIn);
+}
+
+TEST_F(LoginTest, RedirectMovesTheLoginToTheNamedServer)
+{
+    std::unique_ptr<SimTradeServer> second = StartServer(true);
+    second->Logic().MutableUser("MOVED")->login = SimLoginPath::Accept;
+    server_->Logic().MutableUser("MOVED")->redirect = {"127.0.0.1", second->Port()};
+
+    LoginAndWait("MOVED", "moved");
+    ASSERT_TRUE(PollUntil([this] { return UserLoginStatus == kUserLoggedIn || dialog_.Ended(); }));
+    EXPECT_EQ(UserLoginStatus, kUserLoggedIn);
+    EXPECT_EQ(dialog_.LastText(), "Login OK!");
+    EXPECT_EQ(LoginsReceived(*server_), 1);
+    EXPECT_EQ(LoginsReceived(*second), 1);
+    ASSERT_EQ(LoginHostLists->trade.size(), 1u);
+    EXPECT_EQ(LoginHostLists->trade[0].port, second->Port());
+    EXPECT_EQ(LoginSession.redirectCount, 0);  // reset by the successful login
+}
+
+TEST_F(LoginTest, RedirectLoopStopsAfterFiveReconnects)
+{
+    server_->Logic().MutableUser("MOVED")->redirect = {"127.0.0.1", server_->Port()};
+    LoginAndWait("MOVED", "moved");
+    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserIdle && !LoginSession.redirectReconnect; }));
+    EXPECT_EQ(LoginsReceived(*server_), 6);
+    EXPECT_EQ(LoginSession.redirectCount, kRedirectLimit);
+    EXPECT_EQ(dialog_.LastText(), "Login Error -11460007:Please use another server!");
+    EXPECT_EQ(dialog_.steps.back(), TLoginStep::Failed);
+}
+
+TEST_F(LoginTest, FailedStartsAreReportedAndLeaveTheDialogUsable)
+{
+    // No entry at the chosen index.
+    char password[] = "secret01";
+    SetLoginHosts("", "", "", "USER01", password, false, false, R"(["a","b","c"])", 3, false);
+    EXPECT_TRUE(LoginHostLists->trade.empty());
+    LoginRequest = kLoginRequestPending;
+    ASSERT_TRUE(PollUntil([this] { return dialog_.Ended(); }));
+    EXPECT_EQ(dialog_.LastText(), "Unable to connect: Error -1!");
+    EXPECT_LT(dialog_.LastCode(), 0);
+    EXPECT_EQ(UserLoginStatus, kUserIdle);
+
+    // Nothing listening at the host.
+    uint16_t deadPort = 0;
+    {
+        std::unique_ptr<SimTradeServer> gone = StartServer(true);
+        deadPort = gone->Port();
+        servers_.pop_back();
+    }
+    dialog_ = RecordingDialog();
+    PressLogin("127.0.0.1:" + std::to_string(deadPort), "USER01", "secret01");
+    ASSERT_TRUE(PollUntil([this] { return dialog_.Ended(); }));
+    EXPECT_EQ(dialog_.LastText(), "Unable to connect: Error -61!");
+    EXPECT_EQ(dialog_.LastCode(), -61);
+    EXPECT_EQ(UserLoginStatus, kUserIdle);
+
+    // A working host afterwards logs in.
+    dialog_ = RecordingDialog();
+    LoginAndWait("USER01", "secret01");
+    EXPECT_EQ(UserLoginStatus, kUserLoggedIn);
+}
+
+TEST_F(LoginTest, PlainLinkKeepsThePasswordUnlessAllowed)
+{
+    std::unique_ptr<SimTradeServer> plain = StartServer(false);
+    LoginSettings.traderLink.sslEnabled = false;
+    PressLogin(Host(*plain), "USER01", "secret01");
+    ASSERT_TRUE(PollUntil([this] { return dialog_.Ended(); }));
+    EXPECT_EQ(dialog_.LastText(), "The connection is not encrypted: the password was not sent!");
+    EXPECT_LT(dialog_.LastCode(), 0);
+    EXPECT_EQ(LoginsReceived(*plain), 0);
+    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserIdle; }));
+
+    LoginSettings.allowUnencryptedLinks = true;
+    dialog_ = RecordingDialog();
+    PressLogin(Host(*plain), "USER01", "secret01");
+    ASSERT_TRUE(PollUntil([this] { return dialog_.Ended(); }));
+    EXPECT_EQ(UserLoginStatus, kUserLoggedIn);
+}
+
+TEST_F(LoginTest, ServerThatNeverAnswersTimesOut)
+{
+    qm::FakeClock clock(1767225600);
+    qm::ScopedClock scoped(clock);
+    PressLogin(Host(*server_), "SILENT", "silent");
+    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserLoginSent; }));
+    clock.AdvanceSeconds(TTccLink::kLoginTimeoutSeconds + 1);
+    ASSERT_TRUE(PollUntil([this] { return dialog_.Ended(); })) << "the login hangs";
+    EXPECT_EQ(dialog_.LastText(), "No answer from the server to the login!");
+    EXPECT_LT(dialog_.LastCode(), 0);
+    EXPECT_EQ(UserLoginStatus, kUserIdle);
+}
+
+class PinningTest : public LoginTest {
+protected:
+    void Pin(const std::string& token)
+    {
+        const std::string json = R"([{"other":1},{"token":")" + token + R"("}])";
+        char kept[2048];
+        ASSERT_GT(EncryptPassword(json.c_str(), kept, sizeof(kept)), 0);
+        kept_ = kept;
+        LoginReqHooks.keptPinningValue = [this] { return kept_; };
+    }
+    std::string Fingerprint() const
+    {
+        char text[96];
+        EXPECT_TRUE(CertFingerprintText(cert_.cert.get(), text, sizeof(text)));
+        return text;
+    }
+    std::string kept_;
+};
+
+TEST_F(PinningTest, MatchingPinLogsIn)
+{
+    Pin(Fingerprint());
+    LoginAndWait("USER01", "secret01");
+    EXPECT_EQ(UserLoginStatus, kUserLoggedIn);
+}
+
+TEST_F(PinningTest, WrongFingerprintRefusesBeforeThePasswordIsSent)
+{
+    std::string wrong = Fingerprint();
+    wrong[0] = wrong[0] == 'A' ? 'B' : 'A';
+    Pin(wrong);
+    LoginAndWait("USER01", "secret01");
+    EXPECT_EQ(dialog_.LastText(), "Warning - cert pinning failed: Server cert fingerprint not matched!");
+    EXPECT_EQ(dialog_.LastCode(), -1);
+    EXPECT_EQ(UserLoginStatus, kUserRefused);
+    EXPECT_EQ(LoginsReceived(*server_), 0);
+    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserIdle; }));
+}
+
+TEST_F(PinningTest, CertificateOutsideTheBrokerRootIsRefused)
+{
+    Pin(Fingerprint());
+    qm::testsupport::TestPki otherPki;
+    PressLogin(Host(*server_), "USER01", "secret01");
+    // The handshake trusts what the link was set up with; the pin's root
+    // check then asks for another broker CA.
+    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserConnecting; }));
+    SetBrokerCaFile(otherPki.CaFile().c_str());
+    ASSERT_TRUE(PollUntil([this] { return dialog_.Ended(); }));
+    EXPECT_EQ(dialog_.LastText(), "Warning - cert pinning failed: Server root cert not trusted!");
+    EXPECT_EQ(UserLoginStatus, kUserRefused);
+    EXPECT_EQ(LoginsReceived(*server_), 0);
+}
+
+TEST_F(LoginTest, StillLoggedInQueuesTheNotice)
+{
+    std::vector<std::pair<std::string, std::string>> popups;
+    qm::CommonioHooks hooks;
+    hooks.queuePopup = [&](const std::string& text, const std::string& caption) { popups.emplace_back(text, caption); };
+    qm::SetCommonioHooks(hooks);
+    LoginAndWait("USER01", "secret01");
+    ASSERT_EQ(UserLoginStatus, kUserLoggedIn);
+    CliLogin();
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0].first, "Still logged in, please logout first!");
+    EXPECT_EQ(popups[0].second, "Login");
+}
+
+}  // namespace
