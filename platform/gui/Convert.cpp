@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 
 #include <array>
+#include <cstring>
 #include <utility>
 
 namespace qm::gui {
@@ -175,6 +176,16 @@ VclFont FromQFont(const QFont& font, TColor color)
                                         (font.underline() ? fsUnderline : 0) |
                                         (font.strikeOut() ? fsStrikeOut : 0));
     result.color = color;
+    return result;
+}
+
+VclFont ToVclFont(const TDesktopFont& font)
+{
+    VclFont result;
+    result.name.assign(font.name, strnlen(font.name, sizeof font.name));
+    result.size = font.size;
+    result.style = font.style;
+    result.color = font.color;
     return result;
 }
 

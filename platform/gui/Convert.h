@@ -4,6 +4,7 @@
 // the same physical key.
 #pragma once
 
+#include "core/Desktopprop.h"
 #include "platform/gui/Vcltypes.h"
 
 #include <QColor>
@@ -23,6 +24,8 @@ TColor FromQColor(const QColor& color);
 // system has; a pixel height wins over the point size.
 QFont ToQFont(const VclFont& font);
 VclFont FromQFont(const QFont& font, TColor color = clWindowText);
+// The desktop fonts of the settings (grids take DesktopFonts.system).
+VclFont ToVclFont(const TDesktopFont& font);
 
 // A key as the windows see it: Windows virtual-key code plus shift state.
 struct KeyCode {

@@ -16,7 +16,8 @@
 // colour for fixed cells, the two band colours when bands are on), the cell's
 // own colours (SetCellColors), then OnGetCellColor. clNone leaves a colour as
 // it is. Selected cells use the selection colours unless the selection is
-// hidden. Texts are plain text.
+// hidden. Texts are plain text. A model that keeps a TGridAttr table
+// (core/Gridattr.h) answers OnGetCellColor from it.
 #pragma once
 
 #include "platform/gui/Convert.h"

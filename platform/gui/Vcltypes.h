@@ -8,10 +8,13 @@
 #include <cstdint>
 #include <string>
 
+// 0x00BBGGRR (red in the low byte), or a system colour: 0x80000000 | index.
+// The same type as the logic's colour values (core/Desktopprop.h).
+using TColor = int32_t;
+
 namespace qm::gui {
 
-// 0x00BBGGRR (red in the low byte), or a system colour: 0x80000000 | index.
-using TColor = int32_t;
+using ::TColor;
 
 constexpr TColor Rgb(int r, int g, int b)
 {

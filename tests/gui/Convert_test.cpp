@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace qm::gui {
 namespace {
 
@@ -51,6 +53,21 @@ TEST(FontTest, PixelHeightWinsAndStyleBitsRoundTrip)
     EXPECT_FALSE(qfont.italic());
     EXPECT_TRUE(qfont.underline());
     EXPECT_EQ(FromQFont(qfont).style, fsBold | fsUnderline);
+}
+
+TEST(FontTest, DesktopFontsBecomeQtFonts)
+{
+    TDesktopFont desktop = {};
+    std::strncpy(desktop.name, "Tahoma", sizeof desktop.name);
+    desktop.size = 8;
+    desktop.style = fsItalic;
+    desktop.color = clBlack;
+    const VclFont font = ToVclFont(desktop);
+    EXPECT_EQ(font.name, "Tahoma");
+    EXPECT_EQ(font.color, clBlack);
+    const QFont qfont = ToQFont(font);
+    EXPECT_EQ(qfont.pointSize(), 8);
+    EXPECT_TRUE(qfont.italic());
 }
 
 TEST(KeyTest, QtKeysMapToWindowsCodes)
