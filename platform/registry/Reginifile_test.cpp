@@ -178,11 +178,20 @@ TEST_F(RegistryTest, SettingsSurviveARestart)
     EXPECT_EQ(ini.ReadString("General", "Language", ""), "2");
 }
 
-// A writer killed at any moment of its commit leaves the old or the new file:
-// always complete, and the two values written together always agree.
-TEST_F(RegistryTest, KillDuringCommitLeavesOldOrNewFile)
+// Whoever reads the file while another program commits, and whenever that
+// program is killed, finds the old or the new file: always complete, and the
+// two values written together always agree.
+TEST_F(RegistryTest, ReadersAndKillsSeeOldOrNewFileOnly)
 {
-    const std::string padding(200000, 'p'); // makes each write long enough to be cut
+    auto expectWhole = [](const std::string& when) {
+        bool complete = false;
+        qm::RegKey stored = ReadStoredTree(&complete);
+        ASSERT_TRUE(complete) << when;
+        std::string a = StoredValue(stored, "Software\\quelmont\\Pair", "A");
+        EXPECT_NE(a, "<missing>") << when;
+        EXPECT_EQ(a, StoredValue(stored, "Software\\quelmont\\Pair", "B")) << when;
+    };
+    const std::string padding(50000, 'p'); // makes each write take a while
     for (int round = 0; round < 8; ++round) {
         int started[2];
         ASSERT_EQ(pipe(started), 0);
@@ -204,17 +213,12 @@ TEST_F(RegistryTest, KillDuringCommitLeavesOldOrNewFile)
         char byte;
         ASSERT_EQ(read(started[0], &byte, 1), 1);
         close(started[0]);
-        usleep(1000 + round * 3000);
+        for (int read = 0; read < 10 + round * 2; ++read)
+            expectWhole("round " + std::to_string(round) + ", read " + std::to_string(read));
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-
-        bool complete = false;
-        qm::RegKey stored = ReadStoredTree(&complete);
-        ASSERT_TRUE(complete) << "round " << round;
-        std::string a = StoredValue(stored, "Software\\quelmont\\Pair", "A");
-        EXPECT_EQ(a, StoredValue(stored, "Software\\quelmont\\Pair", "B")) << "round " << round;
-        EXPECT_NE(a, "<missing>");
+        expectWhole("after the kill of round " + std::to_string(round));
         // The survivor of a kill is still usable.
         TRegIniFile ini("Software\\quelmont");
         ini.WriteString("After", "Round", std::to_string(round));
