@@ -234,12 +234,13 @@ TEST_F(RegistryTest, TwoRunningCopiesLoseNoWrite)
         children[w] = fork();
         ASSERT_GE(children[w], 0);
         if (children[w] == 0) {
-            // Both open their object before either commits: each commit must
-            // merge into what the other saved meanwhile.
+            // Each keeps its object open a while, so that the other commits
+            // meanwhile: every commit must merge into what was saved since.
             for (int n = 0; n < kWrites; ++n) {
                 TRegIniFile ini("Software\\quelmont");
                 ini.WriteInteger("Shared", "W" + std::to_string(w) + "_" + std::to_string(n), n);
                 ini.WriteInteger("Shared", "Last", n);
+                usleep(2000);
                 if (!ini.Commit())
                     _exit(1);
             }
