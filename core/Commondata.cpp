@@ -101,14 +101,19 @@ bool TDebugLines::IsVisible() const
 
 void TDebugLines::AddLine(std::string_view text)
 {
-    std::lock_guard lock(mutex_);
-    if (!visible_)
-        return;
-    if (lines_.size() >= kMaxLines)
-        lines_.pop_front();
-    lines_.emplace_back(text);
-    if (sink_)
-        sink_(lines_.back());
+    std::function<void(const std::string&)> sink;
+    {
+        std::lock_guard lock(mutex_);
+        if (!visible_)
+            return;
+        if (lines_.size() >= kMaxLines)
+            lines_.pop_front();
+        lines_.emplace_back(text);
+        sink = sink_;
+    }
+    // Outside the lock, so that a window that logs in turn cannot block.
+    if (sink)
+        sink(std::string(text));
 }
 
 std::vector<std::string> TDebugLines::Lines() const

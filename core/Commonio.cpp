@@ -134,6 +134,18 @@ std::string DataFile(const char* format, int number)
     return g_dataFolder + "/" + name;
 }
 
+// Appends the line to the weekday's file; 0, or the error number.
+int AppendLogLine(time_t now, const std::string& line)
+{
+    if (g_dataFolder.empty())
+        return ENOENT;
+    std::string path = DataFile("quelmont_%d.log", WeekDay(now));
+    time_t fileDate = GetFileDate(path.c_str());
+    if (fileDate != 0 && fileDate < DateOf(now))
+        unlink(path.c_str()); // last week's file of this weekday
+    return AppendToFile(path, line);
+}
+
 void WriteLogText(const std::string& rawText)
 {
     std::string text = qm::MaskSecrets(OneLine(rawText));
@@ -141,28 +153,22 @@ void WriteLogText(const std::string& rawText)
         text.resize(qm::kLogTextMax);
     std::string tag = UserTag();
 
-    std::lock_guard lock(g_logMutex);
-    time_t now = GetNow();
-    char pair[40];
-    uint32_t first = LogLineHash(static_cast<uint32_t>(now), tag, text);
-    char firstHex[9];
-    snprintf(firstHex, sizeof firstHex, "%08X", first);
-    uint32_t second = LogLineHash(g_chain, tag, firstHex);
-    g_chain = second;
-    snprintf(pair, sizeof pair, " [%08X%08X]", first, second);
-    std::string line = LocalTimeText(now) + pair + " [" + tag + "] " + text + "\n";
-
-    if (g_dataFolder.empty()) {
-        DebugPrint("Unable to open file correctly : errno = %d, reason = %s", ENOENT, "no data folder");
-        return;
+    int error;
+    {
+        std::lock_guard lock(g_logMutex);
+        time_t now = GetNow();
+        uint32_t first = LogLineHash(static_cast<uint32_t>(now), tag, text);
+        char firstHex[9];
+        snprintf(firstHex, sizeof firstHex, "%08X", first);
+        uint32_t second = LogLineHash(g_chain, tag, firstHex);
+        g_chain = second;
+        char pair[40];
+        snprintf(pair, sizeof pair, " [%08X%08X]", first, second);
+        error = AppendLogLine(now, LocalTimeText(now) + pair + " [" + tag + "] " + text + "\n");
     }
-    std::string path = DataFile("quelmont_%d.log", WeekDay(now));
-    time_t fileDate = GetFileDate(path.c_str());
-    if (fileDate != 0 && fileDate < DateOf(now))
-        unlink(path.c_str()); // last week's file of this weekday
-    if (int error = AppendToFile(path, line); error != 0) {
+    // Outside the lock: the Debug window's sink may log in turn.
+    if (error != 0)
         DebugPrint("Unable to open file correctly : errno = %d, reason = %s", error, strerror(error));
-    }
 }
 
 int WriteDatedLine(const std::string& path, const std::string& text)
