@@ -52,9 +52,14 @@ std::function<void(const std::string&)> g_errorSink;
 
 void ReportError(const std::string& what)
 {
-    std::lock_guard lock(g_sinkMutex);
-    if (g_errorSink)
-        g_errorSink(errno != 0 ? what + ": " + strerror(errno) : what);
+    std::string text = errno != 0 ? what + ": " + strerror(errno) : what;
+    std::function<void(const std::string&)> sink;
+    {
+        std::lock_guard lock(g_sinkMutex);
+        sink = g_errorSink;
+    }
+    if (sink)
+        sink(text);
 }
 
 class Fd {
