@@ -1,13 +1,12 @@
 #include "core/Kvtrawsock.h"
 
 #include <cerrno>
-#include <chrono>
-#include <thread>
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
 #include "core/Kvtsslsock.h"
+#include "tests/support/Pollwait.h"
 
 namespace {
 
@@ -95,9 +94,7 @@ TEST(HostHelpersTest, AsyncLookupAnswersAtALaterLook)
     qm::AsyncHostLookup lookup;
     EXPECT_EQ(lookup.Poll(), qm::AsyncHostLookup::Status::Idle);
     lookup.Start("localhost");
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (lookup.Poll() == qm::AsyncHostLookup::Status::Pending && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    qm::testsupport::PollUntil([&] { return lookup.Poll() != qm::AsyncHostLookup::Status::Pending; }, [] {}, 5);
     ASSERT_EQ(lookup.Poll(), qm::AsyncHostLookup::Status::Done);
     EXPECT_EQ(lookup.Address(), 0x7F000001u);
 }

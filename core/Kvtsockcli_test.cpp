@@ -1,8 +1,7 @@
 #include "core/Kvtsockcli.h"
 
-#include <chrono>
+#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include "core/Kvtsocksvr.h"
 #include "core/Kvtsslsock.h"
 #include "tests/support/Loopbackpeer.h"
+#include "tests/support/Pollwait.h"
 #include "tests/support/Testpki.h"
 
 using qm::testsupport::LoopbackPeer;
@@ -88,25 +88,21 @@ struct Recorder {
     }
 };
 
-// Polls the parts of a test until `done` holds, for at most `seconds` of real
-// time (the program clock is fake and does not move by itself).
-template <typename Done>
-bool PumpUntil(Done done, KvtSockCli* client, LoopbackPeer* peer = nullptr, KvtSockSvr* server = nullptr,
-               int seconds = 3)
+// Polls the parts of a test until `done` holds.
+bool PumpUntil(const std::function<bool()>& done, KvtSockCli* client, LoopbackPeer* peer = nullptr,
+               KvtSockSvr* server = nullptr, int seconds = 3)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        if (client)
-            client->Poll();
-        if (peer)
-            peer->Poll();
-        if (server)
-            server->Poll();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
+    return qm::testsupport::PollUntil(
+        done,
+        [&] {
+            if (client)
+                client->Poll();
+            if (peer)
+                peer->Poll();
+            if (server)
+                server->Poll();
+        },
+        seconds);
 }
 
 class SockCliTest : public ::testing::Test {

@@ -1,15 +1,14 @@
 #include "core/Kvtsocksvr.h"
 
-#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/Clock.h"
-#include "tests/support/Loopbackpeer.h"
+#include "tests/support/Pollwait.h"
 
 namespace {
 
@@ -30,20 +29,16 @@ protected:
         };
     }
 
-    // Polls the server and the clients until `done` holds (three seconds at most).
-    template <typename Done>
-    bool PumpUntil(Done done)
+    // Polls the server and the clients until `done` holds.
+    bool PumpUntil(const std::function<bool()>& done)
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            server.Poll();
-            for (auto& client : clients)
-                client->Poll();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
+        return qm::testsupport::PollUntil(done, [&] { PollAll(server, clients); });
+    }
+    static void PollAll(KvtSockSvr& server, std::vector<std::unique_ptr<KvtSockCli>>& clients)
+    {
+        server.Poll();
+        for (auto& client : clients)
+            client->Poll();
     }
 
     KvtSockCli* AddClient()
@@ -143,22 +138,11 @@ TEST_F(SockSvrTest, SeventyConnectionsArePolledInGroups)
         many.back()->Events().OnMsgReceived = [&](int, uint16_t, uint8_t, const uint8_t*, uint16_t) { ++heard; };
         ASSERT_EQ(many.back()->ConnectIp(kLoopback, big.ListenPort(), 0), 0);
     }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (connected < 70 && std::chrono::steady_clock::now() < deadline) {
-        big.Poll();
-        for (auto& client : many)
-            client->Poll();
-    }
-    ASSERT_EQ(connected, 70);
+    ASSERT_TRUE(qm::testsupport::PollUntil([&] { return connected == 70; }, [&] { PollAll(big, many); }, 10));
     EXPECT_EQ(big.State(), kSvrStateClosed);  // full
     for (int i = 0; i < big.ClientCount(); ++i)
         big.SendMsgTo(big.ClientAt(i)->Socket(), 9, 1, nullptr, 0);
-    while (heard < 70 && std::chrono::steady_clock::now() < deadline) {
-        big.Poll();
-        for (auto& client : many)
-            client->Poll();
-    }
-    EXPECT_EQ(heard, 70);
+    EXPECT_TRUE(qm::testsupport::PollUntil([&] { return heard == 70; }, [&] { PollAll(big, many); }, 10));
 }
 
 TEST_F(SockSvrTest, ClosedConnectionsLeaveTheListInThePollAfterTheirClose)

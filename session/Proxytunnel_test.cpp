@@ -1,8 +1,7 @@
 #include "session/Proxytunnel.h"
 
-#include <chrono>
+#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,6 +12,7 @@
 #include "platform/tunnel/Httunnel.h"
 #include "session/Loginsettings.h"
 #include "tests/support/Fakeproxy.h"
+#include "tests/support/Pollwait.h"
 
 namespace {
 
@@ -140,20 +140,14 @@ protected:
         client.Events().OnError = [&](int, int32_t code) { errors.push_back(code); };
     }
 
-    template <typename Done>
-    bool PumpUntil(Done done)
+    bool PumpUntil(const std::function<bool()>& done)
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
+        return qm::testsupport::PollUntil(done, [&] {
             HttportPoll();
             proxy.Poll();
             server.Poll();
             client.Poll();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
+        });
     }
 
     // Start, map the trade link and connect it; true once connected.

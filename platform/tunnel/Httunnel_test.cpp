@@ -2,12 +2,11 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <chrono>
 #include <fcntl.h>
+#include <functional>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +14,7 @@
 #include "core/Clock.h"
 #include "tests/support/Fakeproxy.h"
 #include "tests/support/Loopbackpeer.h"
+#include "tests/support/Pollwait.h"
 
 using qm::testsupport::FakeProxy;
 using qm::testsupport::LoopbackPeer;
@@ -101,21 +101,14 @@ protected:
         EXPECT_GT(port, 0);
         return static_cast<uint16_t>(port);
     }
-    template <typename Done>
-    bool PumpUntil(Done done, LocalClient* client)
+    bool PumpUntil(const std::function<bool()>& done, LocalClient* client)
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
+        return qm::testsupport::PollUntil(done, [&] {
             HttportPoll();
             proxy.Poll();
             target.Poll();
-            if (client)
-                client->Poll();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
+            client->Poll();
+        });
     }
 
     qm::FakeClock clock;
