@@ -286,7 +286,9 @@ void AttachTradeLink(TTccLink& link)
     hooks.onUserLogoutResult = OnUserLogoutResult;
     hooks.onAccReleaseResult = OnAccReleaseResult;
     hooks.onLinkAddresses = OnLinkAddresses;
-    hooks.setServerTimeOffset = LoginReqHooks.setServerTimeOffset;
+    hooks.setServerTimeOffset = [](int64_t receiveTime, int32_t serverClock) {
+        Call(LoginReqHooks.setServerTimeOffset, receiveTime, serverClock);
+    };
     hooks.isProfileLogin = [] { return HasRight(199); };
 }
 

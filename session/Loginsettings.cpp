@@ -7,9 +7,11 @@
 #include <cstring>
 #include <memory>
 
+#include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "platform/registry/Reginifile.h"
 #include "session/Pswcipher.h"
+#include "session/Secretstore.h"
 
 TLoginSettings LoginSettings;
 TLoginHostLists* LoginHostLists = nullptr;
@@ -35,6 +37,34 @@ void ReadLinkSection(const TRegIniFile& root, const char* section, TLinkSettings
         link.ascMode = root.ReadBool(section, "AscMode", false);
     link.recvBufferSize = root.ReadInteger(section, "RecvBufferSize", 65536);
     link.sendBufferSize = root.ReadInteger(section, "SendBufferSize", 65536);
+}
+
+// The proxy password is kept sealed with the installation's secret store.
+// A value written in the clear by an older version is still read, and is
+// sealed at the next write.
+std::string ReadProxyPassword(const TRegIniFile& root)
+{
+    const std::string stored = root.ReadString("Login", "ProxyPassword", "");
+    if (!qm::SecretStore::IsSealed(stored))
+        return Cut(stored, 100);
+    char plain[101];
+    const std::string password = DecryptPassword(plain, sizeof(plain), stored.c_str()) < 0 ? "" : plain;
+    OPENSSL_cleanse(plain, sizeof(plain));
+    return password;
+}
+
+void WriteProxyPassword(TRegIniFile& root, const std::string& password)
+{
+    if (password.empty()) {
+        root.WriteString("Login", "ProxyPassword", "");
+        return;
+    }
+    char sealed[512];
+    if (SealPassword(password.c_str(), sealed, sizeof(sealed)) < 0) {
+        WriteLog("WriteLoginSettings: proxy password not saved (no secret store)");
+        return;
+    }
+    root.WriteString("Login", "ProxyPassword", sealed);
 }
 
 }  // namespace
@@ -63,7 +93,7 @@ void ReadLoginSettings(const TRegIniFile& root)
     s.proxyHost = Cut(root.ReadString("Login", "ProxyHost", "YourProxyServer"), 100);
     s.proxyPort = root.ReadInteger("Login", "ProxyPort", 80);
     s.proxyUserName = Cut(root.ReadString("Login", "ProxyUserName", ""), 100);
-    s.proxyPassword = Cut(root.ReadString("Login", "ProxyPassword", ""), 100);
+    s.proxyPassword = ReadProxyPassword(root);
     s.proxyUserAgent = Cut(root.ReadString("Login", "ProxyUserAgent", ""), 100);
     s.proxyBypassMode = root.ReadInteger("Login", "ProxyBypassMode", 0);
     s.tunnelHost = Cut(root.ReadString("Login", "TunnelHost", ""), 100);
@@ -101,7 +131,7 @@ void WriteLoginSettings(TRegIniFile& root, bool demoLogin, const char* systemId)
     root.WriteString("Login", "ProxyHost", s.proxyHost);
     root.WriteInteger("Login", "ProxyPort", s.proxyPort);
     root.WriteString("Login", "ProxyUserName", s.proxyUserName);
-    root.WriteString("Login", "ProxyPassword", s.proxyPassword);
+    WriteProxyPassword(root, s.proxyPassword);
     root.WriteString("Login", "ProxyUserAgent", s.proxyUserAgent);
     root.WriteInteger("Login", "ProxyBypassMode", s.proxyBypassMode);
     root.WriteString("Login", "TunnelHost", s.tunnelHost);

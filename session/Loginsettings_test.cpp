@@ -8,6 +8,8 @@
 #include <string>
 
 #include "platform/registry/Reginifile.h"
+#include "session/Pswcipher.h"
+#include "session/Secretstore.h"
 
 namespace {
 
@@ -119,6 +121,36 @@ TEST_F(LoginSettingsTest, DemoLoginWritesOnlyTheDemoUser)
     TRegIniFile root("Software\\quelmont");
     EXPECT_EQ(root.ReadSection("Login"), std::vector<std::string>{"DemoUserId"});
     EXPECT_FALSE(root.SectionExists("TraderLink"));
+}
+
+TEST_F(LoginSettingsTest, ProxyPasswordIsKeptSealed)
+{
+    {
+        TRegIniFile root("Software\\quelmont");
+        root.WriteString("Login", "ProxyPassword", "older-plain");
+        ASSERT_TRUE(root.Commit());
+    }
+    TRegIniFile root("Software\\quelmont");
+    ReadLoginSettings(root);
+    EXPECT_EQ(LoginSettings.proxyPassword, "older-plain");  // read once as it was
+
+    // Without a secret store nothing is written in the clear.
+    LoginSettings.proxyPassword = "proxy-secret";
+    WriteLoginSettings(root, false, "SYS1");
+    EXPECT_EQ(root.ReadString("Login", "ProxyPassword", ""), "older-plain");
+
+    qm::SecretStore store;
+    std::string error;
+    ASSERT_TRUE(store.Open((folder_ / "secret.key").string(), &error)) << error;
+    qm::SetPasswordSecretStore(&store);
+    WriteLoginSettings(root, false, "SYS1");
+    const std::string stored = root.ReadString("Login", "ProxyPassword", "");
+    EXPECT_TRUE(qm::SecretStore::IsSealed(stored));
+    EXPECT_EQ(stored.find("proxy-secret"), std::string::npos);
+    LoginSettings.proxyPassword.clear();
+    ReadLoginSettings(root);
+    EXPECT_EQ(LoginSettings.proxyPassword, "proxy-secret");
+    qm::SetPasswordSecretStore(nullptr);
 }
 
 const char* gUnitName = "";

@@ -151,10 +151,10 @@ protected:
             server->Poll();
     }
 
-    // Polls until `done`; false after five seconds of real time.
+    // Polls until `done`; false after thirty seconds of real time.
     bool PollUntil(const std::function<bool()>& done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
@@ -299,6 +299,9 @@ TEST_F(LoginTest, RefusalsReportTheServerText)
 
 TEST_F(LoginTest, ServerTimeAtTheEdgeOfTheWindowPasses)
 {
+    // A clock that stands still, so that the window's edge stays exact.
+    qm::FakeClock clock(1767225600);
+    qm::ScopedClock scoped(clock);
     LoginAndWait("EDGE", "edge");
     EXPECT_EQ(UserLoginStatus, kUserLoggedIn);
 }

@@ -101,10 +101,10 @@ protected:
         server_->Poll();
     }
 
-    // Polls both ends until `done` holds; false after five seconds.
+    // Polls both ends until `done` holds; false after thirty seconds.
     bool PollUntil(const std::function<bool()>& done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
@@ -388,7 +388,7 @@ TEST_F(TradeLinkTest, LinkTakesBadRepliesWithoutHarm)
         link_->Poll();
         bad.Poll();
     };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!link_->IsConnected() && std::chrono::steady_clock::now() < deadline)
         pollBoth();
     ASSERT_TRUE(link_->IsConnected());

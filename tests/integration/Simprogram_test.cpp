@@ -1,0 +1,153 @@
+// quelmont-sim as the program that demos and scripts start: its options, the
+// listening line it prints, and a login against it as a child process.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Clock.h"
+#include "core/Kvtsslsock.h"
+#include "links/Tcclink.h"
+#include "session/Loginkey.h"
+#include "tests/support/Testpki.h"
+
+extern char** environ;
+
+namespace {
+
+// A child process of the test with its standard output on a pipe.
+class SimProcess {
+public:
+    explicit SimProcess(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), QM_SIM_PROGRAM);
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, QM_SIM_PROGRAM, &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        out_ = fds[0];
+    }
+    ~SimProcess()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (out_ >= 0)
+            close(out_);
+    }
+
+    // The first line of standard output; "" when none came within thirty seconds.
+    std::string ReadLine()
+    {
+        std::string line;
+        char c = 0;
+        while (line.empty() || line.back() != '\n') {
+            pollfd ready{out_, POLLIN, 0};
+            if (poll(&ready, 1, 30000) != 1 || read(out_, &c, 1) != 1)
+                return {};
+            line += c;
+        }
+        return line;
+    }
+
+    // Exit status after SIGTERM (or after it ended by itself); -1 when unknown.
+    int Stop(bool signal)
+    {
+        if (pid_ <= 0)
+            return -1;
+        if (signal)
+            kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+};
+
+TEST(SimProgramTest, ServesALoginAndStopsOnSigterm)
+{
+    qm::testsupport::TestPki pki;
+    const qm::testsupport::TestCert cert = pki.IssueLoopbackServer();
+    SetBrokerCaFile(pki.CaFile().c_str());
+    SimProcess sim({"--data", QM_SIM_DEMO_DATA, "--cert", cert.certFile, "--key", cert.keyFile, "--trade-port", "0"});
+    const std::string line = sim.ReadLine();
+    unsigned port = 0;
+    char tls[8] = {};
+    ASSERT_EQ(std::sscanf(line.c_str(), "quelmont-sim listening trade=127.0.0.1:%u tls=%7s", &port, tls), 2) << line;
+    EXPECT_STREQ(tls, "on");
+
+    TTccLink link;
+    link.EnableSsl(true);
+    ASSERT_EQ(link.ConnectIp(TextToIp("127.0.0.1"), static_cast<uint16_t>(port), 0), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto waitFor = [&](uint8_t event) {
+        while (link.LinkEvent != event && std::chrono::steady_clock::now() < deadline) {
+            link.Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return link.LinkEvent == event;
+    };
+    ASSERT_TRUE(waitFor(kLinkEventConnected));
+    const int32_t now = static_cast<int32_t>(qm::NowSeconds());
+    char key[101] = {};
+    LoginKey("DEMO1", now, key, sizeof(key));
+    TUserLoginRequest request{};
+    std::snprintf(request.userId, sizeof(request.userId), "DEMO1");
+    request.readPassword = [](char (&field)[16]) { std::strncpy(field, "demo1", sizeof(field)); };
+    request.terminalInfo = request.macAddress = request.publicIp = request.localIp = "";
+    request.time = now;
+    request.loginKey = key;
+    request.deviceId = "D";
+    ASSERT_EQ(link.SendUserLogin(request), 0);
+    EXPECT_TRUE(waitFor(kLinkEventLoginAccepted));
+
+    EXPECT_EQ(sim.Stop(true), 0);
+    SetBrokerCaFile("");
+}
+
+TEST(SimProgramTest, RefusesBadStarts)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{}, 2},                                                    // no data file
+        {{"--data", "/nonexistent/quelmont.dat", "--plain"}, 2},  // unreadable data
+        {{"--data", QM_SIM_DEMO_DATA}, 1},                          // TLS without a certificate
+        {{"--data", QM_SIM_DEMO_DATA, "--trade-port", "70000"}, 2},
+        {{"--data", QM_SIM_DEMO_DATA, "--plain", "--cert", "x.pem"}, 2},
+    };
+    for (const Case& c : cases) {
+        SimProcess sim(c.args);
+        EXPECT_EQ(sim.Stop(false), c.exitCode) << (c.args.empty() ? "" : c.args.back());
+    }
+}
+
+}  // namespace
