@@ -8,19 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <string>
 #include <string_view>
 
-// The program's exception base class.
-class VQException : public std::exception {
-public:
-    explicit VQException(std::string message) : message_(std::move(message)) {}
-    const char* what() const noexcept override { return message_.c_str(); }
-
-private:
-    std::string message_;
-};
+#include "core/Vqexception.h"
 
 namespace VQCryptoUtils {
 
