@@ -58,7 +58,9 @@ int MakeWebKey(int32_t* time_out, char* key, int key_size) {
     if (first.empty()) return -1;
     const int32_t now = static_cast<int32_t>(qm::NowSeconds());
     *time_out = now;
-    std::string result = Md5HexOf(first + std::to_string(now));
+    first += std::to_string(now);
+    std::string result = Md5HexOf(first);
+    OPENSSL_cleanse(first.data(), first.size());
     if (result.empty()) return -1;
     snprintf(key, static_cast<size_t>(key_size), "%s", result.c_str());
     return 0;
@@ -88,16 +90,19 @@ void BuildWebQuery(const char* url, char full_url[kWebQuerySize], char query[kWe
     if (!without_separator) text = HasQueryMark(url) ? "&" : "?";
 
     const std::string system_id = Value(g_hooks.systemId, std::string()).substr(0, 100);
+    text += Format("lang=%d&ver=%g&rel=%g&system_id=%s&sso_token=", Value(g_hooks.language, 0),
+                   Value(g_hooks.version, 0.0), Value(g_hooks.release, 0.0),
+                   UrlEncode(system_id).c_str());
+    // The token goes in apart, so that no format buffer keeps a copy of it.
     std::string sso_token = DecryptPSW();
-    text += Format("lang=%d&ver=%g&rel=%g&system_id=%s&sso_token=%s&sso_time=%d&build_no=%g"
-                   "&bus_date=%d&app_id=%d",
-                   Value(g_hooks.language, 0), Value(g_hooks.version, 0.0),
-                   Value(g_hooks.release, 0.0), UrlEncode(system_id).c_str(),
-                   UrlEncode(sso_token).c_str(), Value(g_hooks.ssoTime, int32_t{0}),
-                   Value(g_hooks.buildNumber, 0.0),
+    std::string encoded_token = UrlEncode(sso_token);
+    text += encoded_token;
+    OPENSSL_cleanse(sso_token.data(), sso_token.size());
+    OPENSSL_cleanse(encoded_token.data(), encoded_token.size());
+    text += Format("&sso_time=%d&build_no=%g&bus_date=%d&app_id=%d",
+                   Value(g_hooks.ssoTime, int32_t{0}), Value(g_hooks.buildNumber, 0.0),
                    DateToInt(Value(g_hooks.businessDate, time_t{0})),
                    Value(g_hooks.applicationId, 3));
-    OPENSSL_cleanse(sso_token.data(), sso_token.size());
 
     const bool admin = Value(g_hooks.isAdministrator, false);
     const std::string ae_id = Field16(Value(g_hooks.aeId, std::string()));
