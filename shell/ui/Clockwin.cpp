@@ -1,7 +1,7 @@
 #include "shell/ui/Clockwin.h"
 
 #include "core/Kvttimer.h"
-#include "core/Langtext.h"
+#include "platform/gui/Controls.h"
 #include "platform/registry/Reginifile.h"
 #include "shell/ui/Windowkinds.h"
 
@@ -74,7 +74,7 @@ void TfrmClock::tmrClockTimer()
     lblClock->setText(QString::fromLatin1(text));
 }
 
-void TfrmClock::UpdateLanguage() { SetCaption(QString::fromUtf8(GetLangText(1889))); }
+void TfrmClock::UpdateLanguage() { SetCaption(LangText(1889)); }
 
 void TfrmClock::SaveDesktop(TRegIniFile& file, std::string_view section)
 {

@@ -2,6 +2,7 @@
 
 #include "core/Langconv.h"
 #include "core/Langtext.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Guard.h"
 
 #include <QLabel>
@@ -24,10 +25,6 @@ TPopupMsgHooks& Hooks()
     return hooks;
 }
 
-QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
-
-QString LangText(int32_t id) { return QString::fromUtf8(GetLangText(id)); }
-
 // Two consecutive bytes with the high bit set: a CJK character.
 bool HasDoubleByteChar(const QString& text)
 {
@@ -36,13 +33,6 @@ bool HasDoubleByteChar(const QString& text)
         if ((bytes[i] & 0x80) && (bytes[i + 1] & 0x80))
             return true;
     return false;
-}
-
-QLabel* PlainLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
 }
 
 }  // namespace
@@ -60,7 +50,7 @@ TfrmPopupMsg::TfrmPopupMsg(QWidget* owner)
     SetClientSize(244, 93);
     defaultColour_ = Color();
 
-    lblText = PlainLabel(QString(), this);
+    lblText = NewPlainLabel(QString(), this);
     lblText->move(kLabelLeft, kLabelTop);
     btnYes = new QPushButton(QStringLiteral("Yes"), this);
     btnNo = new QPushButton(QStringLiteral("No"), this);
@@ -73,9 +63,9 @@ TfrmPopupMsg::TfrmPopupMsg(QWidget* owner)
 
     pnl2FAMsg = new QWidget(this);
     auto* twoFactor = new QVBoxLayout(pnl2FAMsg);
-    lblspkey = PlainLabel(QStringLiteral("VQ Key"), pnl2FAMsg);
+    lblspkey = NewPlainLabel(QStringLiteral("VQ Key"), pnl2FAMsg);
     lblspkey->setAlignment(Qt::AlignCenter);
-    lblOK = PlainLabel(QStringLiteral("Authenticating..."), pnl2FAMsg);
+    lblOK = NewPlainLabel(QStringLiteral("Authenticating..."), pnl2FAMsg);
     lblOK->setAlignment(Qt::AlignCenter);
     trlOk = new QPushButton(QStringLiteral("确认"), pnl2FAMsg);
     trlOk->setFlat(true);
@@ -88,7 +78,7 @@ TfrmPopupMsg::TfrmPopupMsg(QWidget* owner)
 
     pnlLogout = new QWidget(this);
     auto* logout = new QVBoxLayout(pnlLogout);
-    lblMsg = PlainLabel(QStringLiteral("确认离开？"), pnlLogout);
+    lblMsg = NewPlainLabel(QStringLiteral("确认离开？"), pnlLogout);
     lblMsg->setAlignment(Qt::AlignCenter);
     auto* logoutButtons = new QHBoxLayout;
     btnLogoutYes = new QPushButton(QStringLiteral("Yes"), pnlLogout);

@@ -1,6 +1,6 @@
 #include "shell/ui/Smalldlgs.h"
 
-#include "core/Langtext.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Guard.h"
 #include "shell/ui/Windowkinds.h"
@@ -25,16 +25,6 @@ std::function<int32_t(char (&)[16])>& PickProduct()
 {
     static std::function<int32_t(char (&)[16])> pick;
     return pick;
-}
-
-QString LangText(int32_t id) { return QString::fromUtf8(GetLangText(id)); }
-
-QLabel* PlainLabel(const QString& text, QWidget* parent, int left, int top)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->move(left, top);
-    return label;
 }
 
 QPushButton* Button(const QString& text, QWidget* parent, int left, int top)
@@ -101,7 +91,7 @@ TfrmInputProduct::TfrmInputProduct(QWidget* owner)
     setWindowFlag(Qt::WindowStaysOnTopHint);
     SetCaption(QStringLiteral("Input Product Id"));
     SetClientSize(247, 83);
-    lblProdCode = PlainLabel(QStringLiteral("Id"), this, 8, 12);
+    lblProdCode = NewPlainLabel(QStringLiteral("Id"), this, 8, 12);
     txtProdCode = new QLineEdit(this);
     txtProdCode->setGeometry(40, 8, 150, 22);
     // Product codes are upper case whatever is typed.
@@ -175,7 +165,7 @@ TfrmInput::TfrmInput(QWidget* owner)
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     SetCaption(QStringLiteral("frmInput"));
     SetClientSize(299, 94);
-    lblInput = PlainLabel(QStringLiteral("Input"), this, 8, 12);
+    lblInput = NewPlainLabel(QStringLiteral("Input"), this, 8, 12);
     txtInput = new QLineEdit(this);
     txtInput->setGeometry(8, 30, 283, 22);
     btnOK = Button(QStringLiteral("OK"), this, 216, 62);
@@ -221,10 +211,10 @@ TfrmEditHost::TfrmEditHost(QWidget* owner)
     setWindowFlag(Qt::WindowStaysOnTopHint);
     SetCaption(QStringLiteral("Edit Host"));
     SetClientSize(242, 115);
-    lblHost = PlainLabel(QStringLiteral("Host"), this, 8, 12);
+    lblHost = NewPlainLabel(QStringLiteral("Host"), this, 8, 12);
     txtHost = new QLineEdit(this);
     txtHost->setGeometry(48, 8, 186, 22);
-    lblPort = PlainLabel(QStringLiteral("Port"), this, 8, 44);
+    lblPort = NewPlainLabel(QStringLiteral("Port"), this, 8, 44);
     txtPort = new QLineEdit(this);
     txtPort->setGeometry(48, 40, 186, 22);
     btnOK = Button(QStringLiteral("OK"), this, 80, 80);

@@ -1,0 +1,17 @@
+#include "platform/gui/Controls.h"
+
+#include "core/Langtext.h"
+
+namespace qm::gui {
+
+QLabel* NewPlainLabel(const QString& text, QWidget* parent, int left, int top)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->move(left, top);
+    return label;
+}
+
+QString LangText(int32_t id) { return QString::fromUtf8(GetLangText(id)); }
+
+}  // namespace qm::gui
