@@ -1,0 +1,361 @@
+#include "platform/ini/Inifile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+bool IsBlank(char c)
+{
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+std::string_view Trim(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+bool ReadLines(const std::string& fileName, Lines& lines)
+{
+    std::ifstream file(fileName, std::ios::binary);
+    if (!file)
+        return false;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+    }
+    return true;
+}
+
+Lines Load(const std::string& fileName)
+{
+    Lines lines;
+    ReadLines(fileName, lines);
+    return lines;
+}
+
+// A fully written copy renamed over the file: a reader never sees half a file.
+bool Save(const std::string& fileName, const Lines& lines)
+{
+    std::error_code error;
+    const std::filesystem::path path(fileName);
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path(), error);
+    const std::string temp = fileName + ".tmp" + std::to_string(getpid());
+    std::string text;
+    for (const std::string& line : lines)
+        text.append(line).append("\n");
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t written = write(fd, text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            break;
+        done += static_cast<size_t>(written);
+    }
+    const bool ok = done == text.size() && fsync(fd) == 0;
+    if (close(fd) != 0 || !ok || rename(temp.c_str(), fileName.c_str()) != 0) {
+        unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The name of a section header line, or false when the line is none.
+bool SectionName(std::string_view line, std::string_view& name)
+{
+    line = Trim(line);
+    if (line.empty() || line.front() != '[')
+        return false;
+    const size_t end = line.find(']');
+    if (end == std::string_view::npos)
+        return false;
+    name = Trim(line.substr(1, end - 1));
+    return true;
+}
+
+// The name and value of a value line (not a comment).
+bool ValueLine(std::string_view line, std::string_view& name, std::string_view& value)
+{
+    const std::string_view trimmed = Trim(line);
+    if (trimmed.empty() || trimmed.front() == ';')
+        return false;
+    const size_t equal = trimmed.find('=');
+    if (equal == std::string_view::npos)
+        return false;
+    name = Trim(trimmed.substr(0, equal));
+    value = trimmed.substr(equal + 1);
+    return true;
+}
+
+// Lines [first, last) of the first section of that name: the header at
+// `first`; `last` is the next header or the end.
+struct SectionRange {
+    size_t first = 0;
+    size_t last = 0;
+    bool found = false;
+};
+
+SectionRange FindSection(const Lines& lines, std::string_view section)
+{
+    SectionRange range;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string_view name;
+        if (!SectionName(lines[i], name))
+            continue;
+        if (range.found) {
+            range.last = i;
+            return range;
+        }
+        if (SameName(name, section)) {
+            range.found = true;
+            range.first = i;
+        }
+    }
+    range.last = lines.size();
+    return range;
+}
+
+// Index of the first value line of that name in the section, or npos.
+size_t FindValue(const Lines& lines, const SectionRange& range, std::string_view ident)
+{
+    if (!range.found)
+        return std::string::npos;
+    for (size_t i = range.first + 1; i < range.last; ++i) {
+        std::string_view name, value;
+        if (ValueLine(lines[i], name, value) && SameName(name, ident))
+            return i;
+    }
+    return std::string::npos;
+}
+
+bool HasLineBreakOrNul(std::string_view text)
+{
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+bool ParseInteger(std::string_view text, int32_t& out)
+{
+    text = Trim(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    } else if (text.size() > 1 && text[0] == '$') {
+        base = 16;
+        text.remove_prefix(1);
+    }
+    if (text.empty())
+        return false;
+    int64_t value = 0;
+    for (char c : text) {
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return false;
+        value = value * base + digit;
+        if (value > 0xFFFFFFFFll)
+            return false;
+    }
+    if (base == 10 && value > (negative ? 2147483648ll : 2147483647ll))
+        return false;
+    // Hexadecimal texts name the 32 bits ("$FFFFFFFF" is -1).
+    const uint32_t bits = static_cast<uint32_t>(negative ? -value : value);
+    out = static_cast<int32_t>(bits);
+    return true;
+}
+
+}  // namespace
+
+bool TIniFile::Exists() const
+{
+    return access(fileName_.c_str(), R_OK) == 0;
+}
+
+std::vector<std::string> TIniFile::ReadSections() const
+{
+    std::vector<std::string> sections;
+    for (const std::string& line : Load(fileName_)) {
+        std::string_view name;
+        if (SectionName(line, name))
+            sections.emplace_back(name);
+    }
+    return sections;
+}
+
+bool TIniFile::SectionExists(std::string_view section) const
+{
+    return FindSection(Load(fileName_), section).found;
+}
+
+bool TIniFile::ValueExists(std::string_view section, std::string_view ident) const
+{
+    const Lines lines = Load(fileName_);
+    return FindValue(lines, FindSection(lines, section), ident) != std::string::npos;
+}
+
+std::string TIniFile::ReadString(std::string_view section, std::string_view ident, std::string_view def) const
+{
+    const Lines lines = Load(fileName_);
+    const size_t index = FindValue(lines, FindSection(lines, section), ident);
+    if (index == std::string::npos)
+        return std::string(def);
+    std::string_view name, value;
+    ValueLine(lines[index], name, value);
+    value = Trim(value);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return std::string(value);
+}
+
+int32_t TIniFile::ReadInteger(std::string_view section, std::string_view ident, int32_t def) const
+{
+    int32_t value = def;
+    return ParseInteger(ReadString(section, ident, ""), value) ? value : def;
+}
+
+bool TIniFile::ReadBool(std::string_view section, std::string_view ident, bool def) const
+{
+    return ReadInteger(section, ident, def ? 1 : 0) != 0;
+}
+
+bool TIniFile::WriteString(std::string_view section, std::string_view ident, std::string_view value)
+{
+    section = Trim(section);
+    ident = Trim(ident);
+    if (section.empty() || ident.empty() || HasLineBreakOrNul(section) || HasLineBreakOrNul(ident) ||
+        HasLineBreakOrNul(value) || section.find(']') != std::string_view::npos ||
+        ident.find('=') != std::string_view::npos || ident.front() == ';' || ident.front() == '[')
+        return false;
+    Lines lines = Load(fileName_);
+    const SectionRange range = FindSection(lines, section);
+    std::string line = std::string(ident) + "=" + std::string(value);
+    if (!range.found) {
+        if (!lines.empty() && !Trim(lines.back()).empty())
+            lines.emplace_back();
+        lines.push_back("[" + std::string(section) + "]");
+        lines.push_back(std::move(line));
+        return Save(fileName_, lines);
+    }
+    const size_t index = FindValue(lines, range, ident);
+    if (index != std::string::npos) {
+        std::string_view name, old;
+        ValueLine(lines[index], name, old);
+        lines[index] = std::string(name) + "=" + std::string(value);
+        return Save(fileName_, lines);
+    }
+    // After the section's last non-blank line, so the blank line that
+    // parts it from the next section stays in place.
+    size_t at = range.last;
+    while (at > range.first + 1 && Trim(lines[at - 1]).empty())
+        --at;
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+    return Save(fileName_, lines);
+}
+
+bool TIniFile::WriteInteger(std::string_view section, std::string_view ident, int32_t value)
+{
+    return WriteString(section, ident, std::to_string(value));
+}
+
+bool TIniFile::WriteBool(std::string_view section, std::string_view ident, bool value)
+{
+    return WriteString(section, ident, value ? "1" : "0");
+}
+
+bool TIniFile::EraseSection(std::string_view section)
+{
+    Lines lines = Load(fileName_);
+    const SectionRange range = FindSection(lines, section);
+    if (!range.found)
+        return true;
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(range.first),
+                lines.begin() + static_cast<std::ptrdiff_t>(range.last));
+    return Save(fileName_, lines);
+}
+
+std::vector<std::string> SplitDelimitedText(std::string_view text, char delimiter, char quote)
+{
+    std::vector<std::string> items;
+    // The text ends at a NUL, as the class library's did.
+    text = text.substr(0, text.find('\0'));
+    size_t at = 0;
+    auto skipBlanks = [&] {
+        while (at < text.size() && IsBlank(text[at]))
+            ++at;
+    };
+    skipBlanks();
+    while (at < text.size()) {
+        std::string item;
+        if (text[at] == quote) {
+            ++at;
+            while (at < text.size()) {
+                if (text[at] == quote) {
+                    if (at + 1 < text.size() && text[at + 1] == quote) {
+                        item += quote;
+                        at += 2;
+                        continue;
+                    }
+                    ++at;
+                    break;
+                }
+                item += text[at++];
+            }
+        } else {
+            const size_t start = at;
+            while (at < text.size() && !IsBlank(text[at]) && text[at] != delimiter)
+                ++at;
+            item.assign(text.substr(start, at - start));
+        }
+        items.push_back(std::move(item));
+        skipBlanks();
+        if (at < text.size() && text[at] == delimiter) {
+            if (at + 1 == text.size())
+                items.emplace_back();
+            ++at;
+            skipBlanks();
+        }
+    }
+    return items;
+}
