@@ -164,6 +164,9 @@ template <class Store> void BM_LookupRandom(benchmark::State& state)
         return;
     }
     const std::vector<Key> order = Shuffled(keys);
+    // One untimed pass, so that every store is measured warm.
+    for (const Key& k : order)
+        benchmark::DoNotOptimize(store->Find(k));
     for (auto _ : state) {
         for (const Key& k : order) {
             const Rec* found = store->Find(k);
