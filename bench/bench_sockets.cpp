@@ -151,4 +151,4 @@ void BM_FramedTls(benchmark::State& state)
 }
 BENCHMARK(BM_FramedTls);
 
-}  // namespace
+} // namespace

@@ -7,7 +7,7 @@ namespace {
 const THttportExports* provided = nullptr;
 THttportExports bound{};
 
-}  // namespace
+} // namespace
 
 void HttportProvide(const THttportExports* exports)
 {
@@ -92,8 +92,8 @@ int32_t HttportSetProxy(const char* host, int32_t port)
     return HttportSetProxyList(&host, &port, 1);
 }
 
-int32_t HttportCreateMapping(int32_t* mappingId, uint16_t localPort, const char* remoteHost, uint16_t remotePort,
-                             int32_t option, uint32_t flag)
+int32_t HttportCreateMapping(int32_t* mappingId, uint16_t localPort, const char* remoteHost,
+                             uint16_t remotePort, int32_t option, uint32_t flag)
 {
     if (!bound.H_CreateMapping)
         return -1;

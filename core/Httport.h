@@ -8,10 +8,10 @@
 #include <cstdint>
 
 // Option ids of the library's set-option call.
-constexpr int32_t kHttportOptionProxyList = 0x20000;    // 1-3 texts "%.100s:%d"
-constexpr int32_t kHttportOptionCredentials = 0x20001;  // user name, password, user agent
-constexpr int32_t kHttportOptionHostPort = 0x20002;     // a host text and its port as "%d"
-constexpr int32_t kHttportOptionInt = 0x20003;          // an integer as "%d"
+constexpr int32_t kHttportOptionProxyList = 0x20000;   // 1-3 texts "%.100s:%d"
+constexpr int32_t kHttportOptionCredentials = 0x20001; // user name, password, user agent
+constexpr int32_t kHttportOptionHostPort = 0x20002;    // a host text and its port as "%d"
+constexpr int32_t kHttportOptionInt = 0x20003;         // an integer as "%d"
 
 constexpr int kHttportMaxProxies = 3;
 
@@ -59,8 +59,8 @@ int32_t HttportSetOptionTexts(const char* text1, const char* text2, const char* 
 int32_t HttportSetProxyList(const char* const* hosts, const int32_t* ports, int count);
 int32_t HttportSetProxy(const char* host, int32_t port);
 // 0 with the mapping id stored, else the library's code.
-int32_t HttportCreateMapping(int32_t* mappingId, uint16_t localPort, const char* remoteHost, uint16_t remotePort,
-                             int32_t option, uint32_t flag);
+int32_t HttportCreateMapping(int32_t* mappingId, uint16_t localPort, const char* remoteHost,
+                             uint16_t remotePort, int32_t option, uint32_t flag);
 int32_t HttportDestroyMapping(int32_t mappingId);
 // The port the links connect to on 127.0.0.1 for a mapping; -1 when unknown.
 int32_t HttportGetListeningPort(int32_t mappingId);

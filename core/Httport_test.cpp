@@ -36,7 +36,7 @@ int32_t Zero()
 const THttportExports kRecording = {Zero, RecordOption, RecordMapping, nullptr, nullptr, Zero, nullptr};
 
 class HttportTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override
     {
         HttportUnload();
@@ -109,4 +109,4 @@ TEST_F(HttportTest, MappingRecordAndItsId)
     EXPECT_EQ(id, 0);
 }
 
-}  // namespace
+} // namespace

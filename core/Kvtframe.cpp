@@ -60,7 +60,8 @@ uint32_t ClaimedFrameSize(const uint8_t* data, size_t length, uint8_t encoding)
             if (marker == nullptr)
                 break;
             pos = static_cast<const uint8_t*>(marker) - data + 1;
-            if (!TextHeaderNumber(data, length, &pos, &tag) || !TextHeaderNumber(data, length, &pos, &dataLength))
+            if (!TextHeaderNumber(data, length, &pos, &tag) ||
+                !TextHeaderNumber(data, length, &pos, &dataLength))
                 break;
         }
         claimed = pos + dataLength;
@@ -71,10 +72,10 @@ uint32_t ClaimedFrameSize(const uint8_t* data, size_t length, uint8_t encoding)
     return claimed > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(claimed);
 }
 
-}  // namespace
+} // namespace
 
-int AppendFrame(std::vector<uint8_t>* out, uint8_t encoding, uint16_t id, uint8_t type, const uint8_t* payload,
-                int32_t length)
+int AppendFrame(std::vector<uint8_t>* out, uint8_t encoding, uint16_t id, uint8_t type,
+                const uint8_t* payload, int32_t length)
 {
     const uint32_t limit = encoding == TMsgData::kBinary ? TMsgData::kMaxBinaryData : TMsgData::kMaxTextData;
     if (length < 0 || static_cast<uint32_t>(length) > limit || (length > 0 && payload == nullptr))
@@ -110,4 +111,4 @@ bool ParseFrame(const uint8_t* data, size_t length, uint8_t encoding, Frame* fra
     return true;
 }
 
-}  // namespace qm
+} // namespace qm

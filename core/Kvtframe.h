@@ -14,18 +14,18 @@ struct Frame {
     uint8_t type = 0;
     const uint8_t* payload = nullptr;
     uint16_t payloadLength = 0;
-    size_t size = 0;  // bytes of the whole frame
+    size_t size = 0; // bytes of the whole frame
 };
 
 // Appends one framed message. -1 (nothing appended) when the payload cannot
 // travel whole: over 65535 bytes in binary or 5000 bytes in text, which the
 // field would otherwise cut.
-int AppendFrame(std::vector<uint8_t>* out, uint8_t encoding, uint16_t id, uint8_t type, const uint8_t* payload,
-                int32_t length);
+int AppendFrame(std::vector<uint8_t>* out, uint8_t encoding, uint16_t id, uint8_t type,
+                const uint8_t* payload, int32_t length);
 
 // True with `frame` filled when a whole message starts at `data`. Otherwise
 // `claimed` tells how many bytes the message needs as far as its field
 // headers already say (0 when they say nothing yet).
 bool ParseFrame(const uint8_t* data, size_t length, uint8_t encoding, Frame* frame, uint32_t* claimed);
 
-}  // namespace qm
+} // namespace qm

@@ -87,7 +87,7 @@ constexpr ErrorTextRow kErrorTexts[] = {
     {-5007, "SSL Blocking (Connect)"},
 };
 
-}  // namespace
+} // namespace
 
 int32_t ErrnoToWsa(int err)
 {
@@ -451,4 +451,4 @@ uint32_t AsyncHostLookup::Address() const
     return Poll() == Status::Done ? shared_->address : kNoAddress;
 }
 
-}  // namespace qm
+} // namespace qm

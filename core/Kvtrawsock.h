@@ -15,10 +15,10 @@
 #include <vector>
 
 // Result codes of every socket operation (besides 0 and 10000 - e).
-constexpr int32_t kSockWouldBlock = -9935;  // nothing happened, try again at a later poll
-constexpr int32_t kSockPeerClosed = -9952;  // the peer closed the connection
-constexpr int32_t kSockTlsBase = -5000;     // -5000 - k: TLS error kind k
-constexpr int32_t kSockTlsSyscallBase = 4000;  // 4000 - e: TLS system-call failure with socket error e
+constexpr int32_t kSockWouldBlock = -9935;    // nothing happened, try again at a later poll
+constexpr int32_t kSockPeerClosed = -9952;    // the peer closed the connection
+constexpr int32_t kSockTlsBase = -5000;       // -5000 - k: TLS error kind k
+constexpr int32_t kSockTlsSyscallBase = 4000; // 4000 - e: TLS system-call failure with socket error e
 
 // Winsock error numbers that the socket classes test or report.
 constexpr int32_t kWsaWouldBlock = 10035;
@@ -30,11 +30,14 @@ constexpr int32_t kWsaHostNotFound = 11001;
 constexpr int32_t kWsaSysCallFailure = 10107;
 
 constexpr int kInvalidSocket = -1;
-constexpr uint32_t kNoAddress = 0xFFFFFFFFu;  // -1 as an address: "not an address"
+constexpr uint32_t kNoAddress = 0xFFFFFFFFu; // -1 as an address: "not an address"
 
 int32_t ErrnoToWsa(int err);
 // 10000 - e, with 0 kept as 0.
-inline int32_t SockResultCode(int32_t wsaError) { return wsaError == 0 ? 0 : 10000 - wsaError; }
+inline int32_t SockResultCode(int32_t wsaError)
+{
+    return wsaError == 0 ? 0 : 10000 - wsaError;
+}
 // English text of a result code for logs and screens.
 const char* SockErrorText(int32_t code);
 
@@ -60,7 +63,7 @@ struct TSockFdSets {
 // (the read reports it), the error flag stands for out-of-band data only; a
 // failed non-blocking connect is read from `GetSocketError` by the caller.
 class KvtRawSock {
-public:
+  public:
     static int Socket(int type);
     static int TcpSocket();
     static int Close(int sock);
@@ -95,7 +98,7 @@ public:
 // The IPv4 addresses of one name lookup (blocking; see `qm::AsyncHostLookup`
 // for lookups made from a poll).
 class THostLookup {
-public:
+  public:
     // 0 when the name resolved to at least one IPv4 address, else -1.
     int Resolve(const char* hostName);
     int AddressCount() const { return static_cast<int>(addresses_.size()); }
@@ -103,7 +106,7 @@ public:
     uint32_t AddressAt(int index) const;
     uint32_t FirstAddress() const { return AddressAt(0); }
 
-private:
+  private:
     std::vector<uint32_t> addresses_;
 };
 
@@ -121,7 +124,7 @@ namespace qm {
 // the resolver. The owner starts it and looks at it from later polls; an owner
 // that goes away leaves a running lookup to finish on its own.
 class AsyncHostLookup {
-public:
+  public:
     enum class Status { Idle, Pending, Done, Failed };
 
     void Start(const char* hostName);
@@ -129,7 +132,7 @@ public:
     Status Poll() const;
     uint32_t Address() const;
 
-private:
+  private:
     struct Shared {
         std::atomic<int> status{static_cast<int>(Status::Pending)};
         uint32_t address = kNoAddress;
@@ -137,4 +140,4 @@ private:
     std::shared_ptr<Shared> shared_;
 };
 
-}  // namespace qm
+} // namespace qm

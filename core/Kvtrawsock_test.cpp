@@ -35,16 +35,8 @@ TEST(SockErrorCodeTest, ErrnoMapsToWinsockNumbers)
         int err;
         int32_t code;
     } cases[] = {
-        {0, 0},
-        {EAGAIN, -35},
-        {EINPROGRESS, -35},
-        {ECONNREFUSED, -61},
-        {ECONNRESET, -54},
-        {EPIPE, -54},
-        {ENOTCONN, -57},
-        {ETIMEDOUT, -60},
-        {EHOSTUNREACH, -65},
-        {EADDRINUSE, -48},
+        {0, 0},       {EAGAIN, -35},   {EINPROGRESS, -35}, {ECONNREFUSED, -61}, {ECONNRESET, -54},
+        {EPIPE, -54}, {ENOTCONN, -57}, {ETIMEDOUT, -60},   {EHOSTUNREACH, -65}, {EADDRINUSE, -48},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SockResultCode(ErrnoToWsa(c.err)), c.code) << c.err;
@@ -94,7 +86,8 @@ TEST(HostHelpersTest, AsyncLookupAnswersAtALaterLook)
     qm::AsyncHostLookup lookup;
     EXPECT_EQ(lookup.Poll(), qm::AsyncHostLookup::Status::Idle);
     lookup.Start("localhost");
-    qm::testsupport::PollUntil([&] { return lookup.Poll() != qm::AsyncHostLookup::Status::Pending; }, [] {}, 5);
+    qm::testsupport::PollUntil([&] { return lookup.Poll() != qm::AsyncHostLookup::Status::Pending; }, [] {},
+                               5);
     ASSERT_EQ(lookup.Poll(), qm::AsyncHostLookup::Status::Done);
     EXPECT_EQ(lookup.Address(), 0x7F000001u);
 }
@@ -121,4 +114,4 @@ TEST(SslCallsTest, UnreadableBrokerCaFileMakesNoContext)
     SslFreeCtx(ctx);
 }
 
-}  // namespace
+} // namespace

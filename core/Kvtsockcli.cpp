@@ -20,7 +20,7 @@ int64_t Now()
     return qm::NowSeconds();
 }
 
-}  // namespace
+} // namespace
 
 KvtSockCli::KvtSockCli()
 {
@@ -254,13 +254,14 @@ int32_t KvtSockCli::ConnectAddr(uint32_t remoteAddress, uint16_t remotePort, uin
     if (sock_ == kInvalidSocket)
         return SocketFailure(KvtRawSock::LastError());
     ++generation_;
-    bool ok = (sockRecvBuf_ == 0 || KvtRawSock::SetRecvBuffer(sock_, static_cast<int>(sockRecvBuf_)) == 0) &&
-              (sockSendBuf_ == 0 || KvtRawSock::SetSendBuffer(sock_, static_cast<int>(sockSendBuf_)) == 0) &&
-              KvtRawSock::SetNonBlocking(sock_, true) == 0 && KvtRawSock::SetKeepAlive(sock_, true) == 0 &&
-              KvtRawSock::SetLinger(sock_, true, 0) == 0 &&
-              (!(flags & kSockFlagReuseAddr) || KvtRawSock::SetReuseAddr(sock_, true) == 0) &&
-              (!(flags & kSockFlagNoDelay) || KvtRawSock::SetNoDelay(sock_, true) == 0) &&
-              ((localAddress == 0 && localPort == 0) || KvtRawSock::Bind(sock_, localAddress, localPort) == 0);
+    bool ok =
+        (sockRecvBuf_ == 0 || KvtRawSock::SetRecvBuffer(sock_, static_cast<int>(sockRecvBuf_)) == 0) &&
+        (sockSendBuf_ == 0 || KvtRawSock::SetSendBuffer(sock_, static_cast<int>(sockSendBuf_)) == 0) &&
+        KvtRawSock::SetNonBlocking(sock_, true) == 0 && KvtRawSock::SetKeepAlive(sock_, true) == 0 &&
+        KvtRawSock::SetLinger(sock_, true, 0) == 0 &&
+        (!(flags & kSockFlagReuseAddr) || KvtRawSock::SetReuseAddr(sock_, true) == 0) &&
+        (!(flags & kSockFlagNoDelay) || KvtRawSock::SetNoDelay(sock_, true) == 0) &&
+        ((localAddress == 0 && localPort == 0) || KvtRawSock::Bind(sock_, localAddress, localPort) == 0);
     if (!ok)
         return SocketFailure(KvtRawSock::LastError());
     requestedLocalAddress_ = localAddress;
@@ -621,8 +622,9 @@ void KvtSockCli::StartTlsConnect()
 {
     ssl_ = SslNewOnSocket(ctx_, sock_);
     const char* name = !peerName_.empty() ? peerName_.c_str()
-                       : !hostName_.empty() && TextToIp(hostName_.c_str()) == kNoAddress ? hostName_.c_str()
-                                                                                          : IpToText(remoteAddress_);
+                       : !hostName_.empty() && TextToIp(hostName_.c_str()) == kNoAddress
+                           ? hostName_.c_str()
+                           : IpToText(remoteAddress_);
     if (ssl_ == nullptr || SslSetPeerName(ssl_, name) != 0) {
         Report(1, "SSL setup failed (%.100s)!", ctx_ == nullptr ? "no TLS context" : name);
         SetState(kSockStateTlsError);
@@ -658,7 +660,8 @@ void KvtSockCli::TlsHandshakeStep(bool accepting)
     int32_t code = kSockTlsBase - kind;
     if (events_.OnError)
         events_.OnError(sock_, code);
-    Report(1, "SSL handshake failed (%d), %.200s!", code, reason || verify != X509_V_OK ? why : "no reason given");
+    Report(1, "SSL handshake failed (%d), %.200s!", code,
+           reason || verify != X509_V_OK ? why : "no reason given");
 }
 
 bool KvtSockCli::PeerCertAccepted()

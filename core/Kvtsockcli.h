@@ -52,15 +52,17 @@ struct KvtSockCliEvents {
     std::function<void(int sock)> OnWouldBlock;
     std::function<void(int sock, uint8_t state)> OnStateChange;
     std::function<void(int sock)> OnRemoteDisconnect;
-    std::function<void(int sock, uint16_t id, uint8_t type, const uint8_t* payload, int32_t length)> OnMsgSent;
-    std::function<void(int sock, uint16_t id, uint8_t type, const uint8_t* payload, uint16_t length)> OnMsgReceived;
+    std::function<void(int sock, uint16_t id, uint8_t type, const uint8_t* payload, int32_t length)>
+        OnMsgSent;
+    std::function<void(int sock, uint16_t id, uint8_t type, const uint8_t* payload, uint16_t length)>
+        OnMsgReceived;
     std::function<void(int sock, const char* text)> OnDebug;
     std::function<void(int sock, int level, const char* text)> OnLog;
     std::function<void(int sock)> OnReadable;
 };
 
 class KvtSockCli {
-public:
+  public:
     // Raw-mode receive buffer unless the owner sets another.
     static constexpr int32_t kDefaultRecvBufferSize = 16384;
     // The largest binary frame: 15 bytes of fields 1, 3 and 2 around 65535 payload bytes.
@@ -107,8 +109,8 @@ public:
     void SetHeartbeatTimeout(bool on, int32_t seconds);
     void SetAutoReconnect(bool on) { autoReconnect_ = on; }
 
-    int32_t ConnectAddr(uint32_t remoteAddress, uint16_t remotePort, uint32_t localAddress, uint16_t localPort,
-                        int32_t flags);
+    int32_t ConnectAddr(uint32_t remoteAddress, uint16_t remotePort, uint32_t localAddress,
+                        uint16_t localPort, int32_t flags);
     int32_t ConnectIp(uint32_t address, uint16_t port, int32_t flags);
     // A dotted address connects at once; a name is looked up off the poll
     // and the connect starts at the poll that sees the answer.
@@ -172,7 +174,7 @@ public:
     int64_t ClosedTime() const { return closedTime_; }
     const char* HostName() const { return hostName_.c_str(); }
 
-private:
+  private:
     void SetState(uint8_t state);
     void Report(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
     int32_t SocketFailure(int32_t wsaError);

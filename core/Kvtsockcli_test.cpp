@@ -33,9 +33,10 @@ const std::string kBinaryEmpty3101 =
 
 std::string BinaryFrame(uint16_t id, uint8_t type, const std::string& payload)
 {
-    std::string frame = Bytes({0x01, 0x00, 0x02, 0x00, static_cast<uint8_t>(id & 0xFF), static_cast<uint8_t>(id >> 8),
-                               0x03, 0x00, 0x01, 0x00, type, 0x02, 0x00, static_cast<uint8_t>(payload.size() & 0xFF),
-                               static_cast<uint8_t>(payload.size() >> 8)});
+    std::string frame =
+        Bytes({0x01, 0x00, 0x02, 0x00, static_cast<uint8_t>(id & 0xFF), static_cast<uint8_t>(id >> 8), 0x03,
+               0x00, 0x01, 0x00, type, 0x02, 0x00, static_cast<uint8_t>(payload.size() & 0xFF),
+               static_cast<uint8_t>(payload.size() >> 8)});
     return frame + payload;
 }
 
@@ -43,14 +44,14 @@ std::string TextFrame(uint16_t id, int type, const std::string& payload)
 {
     std::string idText = std::to_string(id);
     std::string typeText = std::to_string(type);
-    return "@1;" + std::to_string(idText.size()) + ";" + idText + "@3;" + std::to_string(typeText.size()) + ";" +
-           typeText + "@2;" + std::to_string(payload.size()) + ";" + payload;
+    return "@1;" + std::to_string(idText.size()) + ";" + idText + "@3;" + std::to_string(typeText.size()) +
+           ";" + typeText + "@2;" + std::to_string(payload.size()) + ";" + payload;
 }
 
 // Everything a connection reports, as short texts in the order it happened.
 struct Recorder {
     std::vector<std::string> events;
-    std::vector<std::string> messages;  // "id/type:payload"
+    std::vector<std::string> messages; // "id/type:payload"
     std::vector<int32_t> errors;
 
     void Attach(KvtSockCliEvents& e)
@@ -106,7 +107,7 @@ bool PumpUntil(const std::function<bool()>& done, KvtSockCli* client, LoopbackPe
 }
 
 class SockCliTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { recorder.Attach(client.Events()); }
 
     void ConnectToPeer(uint8_t encoding = kFrameBinary)
@@ -134,7 +135,7 @@ struct WireCase {
     uint8_t encoding;
     std::string heartbeatOnConnect;
     std::string heartbeatPeriodic;
-    std::string message3101;  // id 3101, type 0, payload "twelve chars"
+    std::string message3101; // id 3101, type 0, payload "twelve chars"
 };
 
 class SockCliWireTest : public SockCliTest, public ::testing::WithParamInterface<WireCase> {};
@@ -261,7 +262,8 @@ TEST_F(SockCliTest, FrameClaimingMoreThanTheBufferIsRefused)
 {
     ConnectToPeer(kFrameText);
     peer.Write("@1;4;3101@3;1;0@2;9999999;start of a huge payload");
-    ASSERT_TRUE(PumpUntil([&] { return client.IsClosed() || client.State() == kSockStateClosing; }, &client, &peer));
+    ASSERT_TRUE(
+        PumpUntil([&] { return client.IsClosed() || client.State() == kSockStateClosing; }, &client, &peer));
     EXPECT_EQ(recorder.errors, std::vector<int32_t>{-40});
     EXPECT_TRUE(recorder.messages.empty());
 }
@@ -367,7 +369,7 @@ TEST_F(SockCliTest, LoginTimeoutDisconnectsOnlyUntilLoggedIn)
 TEST_F(SockCliTest, HostNamesAreLookedUpWithoutBlockingThePoll)
 {
     ASSERT_EQ(client.ConnectHost("localhost", peer.Port(), 0), 0);
-    EXPECT_TRUE(client.IsClosed());  // the connect waits for the lookup
+    EXPECT_TRUE(client.IsClosed()); // the connect waits for the lookup
     ASSERT_TRUE(PumpUntil([&] { return client.IsConnected(); }, &client, &peer));
     EXPECT_EQ(client.RemoteAddress(), kLoopback);
     EXPECT_STREQ(client.HostName(), "localhost");
@@ -390,14 +392,14 @@ TEST_F(SockCliTest, RawModePassesBytesAndKeepsWhatTheOwnerDidNotConsume)
     EXPECT_EQ(client.SendMsg(1, 0, nullptr, 0), -1);
     ASSERT_EQ(client.SendRaw("hello\n", 6), 0);
     PeerReceives(6);
-    EXPECT_EQ(peer.Received(), "hello\n");  // no heartbeat in raw mode
+    EXPECT_EQ(peer.Received(), "hello\n"); // no heartbeat in raw mode
     peer.Write("one\ntw");
     ASSERT_TRUE(PumpUntil([&] { return seen == "one\n" && client.RecvFill() == 2; }, &client, &peer));
 }
 
 // TLS: the client against a TLS socket server with test certificates.
 class SockCliTlsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         leaf = pki.IssueLoopbackServer();
@@ -406,7 +408,7 @@ protected:
         ASSERT_EQ(server.UsePrivateKeyFile(leaf.keyFile.c_str()), 0);
         server.ClientEvents().OnMsgReceived = [&](int sock, uint16_t id, uint8_t type, const uint8_t* payload,
                                                   uint16_t length) {
-            server.SendMsgTo(sock, static_cast<uint16_t>(id + 1), type, payload, length);  // echo
+            server.SendMsgTo(sock, static_cast<uint16_t>(id + 1), type, payload, length); // echo
         };
         ASSERT_EQ(server.Listen(kLoopback, 0, 5, kAcceptNonBlocking), 0);
         SetBrokerCaFile(pki.CaFile().c_str());
@@ -421,8 +423,8 @@ protected:
     }
     bool Settles()
     {
-        return PumpUntil([&] { return client.IsConnected() || client.IsInError() || client.IsClosed(); }, &client,
-                         nullptr, &server);
+        return PumpUntil([&] { return client.IsConnected() || client.IsInError() || client.IsClosed(); },
+                         &client, nullptr, &server);
     }
 
     qm::FakeClock clock;
@@ -475,8 +477,8 @@ TEST_F(SockCliTlsTest, WritesThatMustBeRepeatedGetThroughWhole)
     for (int i = 0; i < count; ++i)
         ASSERT_EQ(client.SendMsg(static_cast<uint16_t>(i), 0, payload.data(), 200), 0);
     EXPECT_GT(client.SendQueueLength(), 0);
-    ASSERT_TRUE(PumpUntil([&] { return recorder.messages.size() == count || !recorder.errors.empty(); }, &client,
-                          nullptr, &server, 30));
+    ASSERT_TRUE(PumpUntil([&] { return recorder.messages.size() == count || !recorder.errors.empty(); },
+                          &client, nullptr, &server, 30));
     EXPECT_TRUE(recorder.errors.empty()) << ::testing::PrintToString(recorder.errors);
     ASSERT_EQ(recorder.messages.size(), size_t(count));
     EXPECT_EQ(recorder.messages.back(), std::to_string(count) + "/0:" + payload);
@@ -486,8 +488,8 @@ TEST_F(SockCliTlsTest, ServerCloseReadsAsPeerClosed)
 {
     Connect();
     ASSERT_TRUE(Settles());
-    ASSERT_TRUE(PumpUntil([&] { return server.ClientCount() == 1 && server.ClientAt(0)->IsConnected(); }, &client,
-                          nullptr, &server));
+    ASSERT_TRUE(PumpUntil([&] { return server.ClientCount() == 1 && server.ClientAt(0)->IsConnected(); },
+                          &client, nullptr, &server));
     server.DisconnectClientAt(0);
     ASSERT_TRUE(PumpUntil([&] { return recorder.Has("remote disconnect"); }, &client, nullptr, &server));
     EXPECT_EQ(recorder.errors, std::vector<int32_t>{kSockPeerClosed});
@@ -564,4 +566,4 @@ TEST_F(SockCliTlsTest, TlsClientAgainstAPlainServerFails)
     EXPECT_EQ(recorder.errors[0], -5001);
 }
 
-}  // namespace
+} // namespace

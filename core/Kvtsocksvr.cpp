@@ -98,9 +98,12 @@ int32_t KvtSockSvr::Listen(uint32_t address, uint16_t port, int backlog, int32_t
         return SocketFailure(KvtRawSock::LastError());
     // Reuse-address lets the listener come back on its port while connections
     // accepted from it still hold that port.
-    bool ok = KvtRawSock::SetNonBlocking(listenSock_, true) == 0 && KvtRawSock::SetKeepAlive(listenSock_, true) == 0 &&
-              KvtRawSock::SetLinger(listenSock_, true, 0) == 0 && KvtRawSock::SetReuseAddr(listenSock_, true) == 0 &&
-              KvtRawSock::Bind(listenSock_, address, port) == 0 && KvtRawSock::Listen(listenSock_, backlog) == 0;
+    bool ok = KvtRawSock::SetNonBlocking(listenSock_, true) == 0 &&
+              KvtRawSock::SetKeepAlive(listenSock_, true) == 0 &&
+              KvtRawSock::SetLinger(listenSock_, true, 0) == 0 &&
+              KvtRawSock::SetReuseAddr(listenSock_, true) == 0 &&
+              KvtRawSock::Bind(listenSock_, address, port) == 0 &&
+              KvtRawSock::Listen(listenSock_, backlog) == 0;
     uint16_t boundPort = 0;
     ok = ok && KvtRawSock::GetSockName(listenSock_, nullptr, &boundPort) == 0;
     if (!ok) {

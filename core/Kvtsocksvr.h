@@ -23,7 +23,7 @@ enum : uint8_t {
 // Accept flags, applied to each accepted socket in this order.
 constexpr int32_t kAcceptReuseAddr = 0x01;
 constexpr int32_t kAcceptNoDelay = 0x02;
-constexpr int32_t kAcceptLingerOff = 0x04;  // linger on with 0 s: a close resets
+constexpr int32_t kAcceptLingerOff = 0x04; // linger on with 0 s: a close resets
 constexpr int32_t kAcceptKeepAlive = 0x08;
 constexpr int32_t kAcceptNonBlocking = 0x10;
 
@@ -37,7 +37,7 @@ struct KvtSockSvrEvents {
 };
 
 class KvtSockSvr {
-public:
+  public:
     static constexpr int kSelectGroup = TSockFdSets::kMaxSockets;
 
     explicit KvtSockSvr(int maxClients);
@@ -88,7 +88,7 @@ public:
     // The port actually bound (the one asked for, or the one the system chose for 0).
     uint16_t ListenPort() const { return port_; }
 
-private:
+  private:
     void SetState(uint8_t state);
     int32_t SocketFailure(int32_t wsaError);
     void PollListener();

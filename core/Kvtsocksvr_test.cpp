@@ -15,7 +15,7 @@ namespace {
 constexpr uint32_t kLoopback = 0x7F000001;
 
 class SockSvrTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         server.Events().OnListen = [&](int) { events.push_back("listen"); };
@@ -64,12 +64,13 @@ TEST_F(SockSvrTest, FullServerStopsListeningAndListensAgainOnItsPort)
     ASSERT_NE(port, 0);
     KvtSockCli* first = AddClient();
     KvtSockCli* second = AddClient();
-    ASSERT_TRUE(PumpUntil([&] { return first->IsConnected() && second->IsConnected() && server.ClientCount() == 2; }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return first->IsConnected() && second->IsConnected() && server.ClientCount() == 2; }));
     EXPECT_EQ(events, (std::vector<std::string>{"listen", "listen closed"}));
     EXPECT_EQ(server.State(), kSvrStateClosed);
 
     KvtSockCli* third = AddClient();
-    ASSERT_TRUE(PumpUntil([&] { return third->IsClosed(); }));  // refused by the system
+    ASSERT_TRUE(PumpUntil([&] { return third->IsClosed(); })); // refused by the system
 
     first->Disconnect();
     ASSERT_TRUE(PumpUntil([&] { return server.ClientCount() == 1 && server.State() == kSvrStateListening; }));
@@ -104,8 +105,8 @@ TEST_F(SockSvrTest, SettingsAndClosuresReachEachConnectionAndMessagesAreRouted)
         atB.push_back(std::to_string(id) + ":" + std::string(reinterpret_cast<const char*>(payload), length));
     };
     ASSERT_TRUE(PumpUntil([&] {
-        return a->IsConnected() && b->IsConnected() && server.ClientCount() == 2 && server.ClientAt(0)->IsConnected() &&
-               server.ClientAt(1)->IsConnected();
+        return a->IsConnected() && b->IsConnected() && server.ClientCount() == 2 &&
+               server.ClientAt(0)->IsConnected() && server.ClientAt(1)->IsConnected();
     }));
     ASSERT_EQ(accepted.size(), 2u);
     EXPECT_EQ(server.FindClient(accepted[1]), server.ClientAt(1));
@@ -135,11 +136,13 @@ TEST_F(SockSvrTest, SeventyConnectionsArePolledInGroups)
     int heard = 0;
     for (int i = 0; i < 70; ++i) {
         many.push_back(std::make_unique<KvtSockCli>());
-        many.back()->Events().OnMsgReceived = [&](int, uint16_t, uint8_t, const uint8_t*, uint16_t) { ++heard; };
+        many.back()->Events().OnMsgReceived = [&](int, uint16_t, uint8_t, const uint8_t*, uint16_t) {
+            ++heard;
+        };
         ASSERT_EQ(many.back()->ConnectIp(kLoopback, big.ListenPort(), 0), 0);
     }
     ASSERT_TRUE(qm::testsupport::PollUntil([&] { return connected == 70; }, [&] { PollAll(big, many); }, 10));
-    EXPECT_EQ(big.State(), kSvrStateClosed);  // full
+    EXPECT_EQ(big.State(), kSvrStateClosed); // full
     for (int i = 0; i < big.ClientCount(); ++i)
         big.SendMsgTo(big.ClientAt(i)->Socket(), 9, 1, nullptr, 0);
     EXPECT_TRUE(qm::testsupport::PollUntil([&] { return heard == 70; }, [&] { PollAll(big, many); }, 10));
@@ -156,4 +159,4 @@ TEST_F(SockSvrTest, ClosedConnectionsLeaveTheListInThePollAfterTheirClose)
     EXPECT_EQ(server.FindClient(sock), nullptr);
 }
 
-}  // namespace
+} // namespace

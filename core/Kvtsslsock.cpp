@@ -43,7 +43,7 @@ bool ApplyCommonSettings(SSL_CTX* ctx)
     return SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION) == 1;
 }
 
-}  // namespace
+} // namespace
 
 void SetBrokerCaFile(const char* path)
 {
@@ -103,7 +103,8 @@ int SslCtxUseCertificateFile(SSL_CTX* ctx, const char* path)
 
 int SslCtxUsePrivateKeyFile(SSL_CTX* ctx, const char* path)
 {
-    return SSL_CTX_use_PrivateKey_file(ctx, path, SSL_FILETYPE_PEM) == 1 && SSL_CTX_check_private_key(ctx) == 1
+    return SSL_CTX_use_PrivateKey_file(ctx, path, SSL_FILETYPE_PEM) == 1 &&
+                   SSL_CTX_check_private_key(ctx) == 1
                ? 0
                : -1;
 }

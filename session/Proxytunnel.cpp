@@ -9,7 +9,7 @@ namespace {
 
 bool tunnelStarted = false;
 
-}  // namespace
+} // namespace
 
 bool TunnelStarted()
 {
@@ -28,7 +28,8 @@ int32_t StartTunnel()
     if (result == 0)
         result = HttportSetOptionTextInt(s.proxyHost.c_str(), s.proxyPort);
     if (result == 0)
-        result = HttportSetOptionTexts(s.proxyUserName.c_str(), s.proxyPassword.c_str(), s.proxyUserAgent.c_str());
+        result =
+            HttportSetOptionTexts(s.proxyUserName.c_str(), s.proxyPassword.c_str(), s.proxyUserAgent.c_str());
     if (result == 0)
         result = HttportSetProxy(s.tunnelHost.c_str(), s.tunnelPort);
     if (result == 0)

@@ -66,10 +66,11 @@ int32_t RecordMapping(THttportMapping* mapping)
     return 0;
 }
 
-const THttportExports kRecording = {RecordStart, RecordOption, RecordMapping, nullptr, nullptr, RecordStop, nullptr};
+const THttportExports kRecording = {RecordStart, RecordOption, RecordMapping, nullptr,
+                                    nullptr,     RecordStop,   nullptr};
 
 class ProxyTunnelTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override
     {
         FreeProxyTunnel();
@@ -105,9 +106,9 @@ TEST_F(ProxyTunnelTest, OptionsAreSetInOrderBeforeTheStart)
     int32_t handle = 0;
     ASSERT_EQ(CreateLinkMapping(&handle, "price.example", 8083), 0);
     EXPECT_EQ(handle, 5);
-    EXPECT_EQ(calls, (std::vector<std::string>{"131075:0", "131074:127.0.0.1|3128",
-                                               "131073:user|secret|QuelmontTest/1.0", "131072:tunnel.example:443",
-                                               "start", "map 8083 price.example 8083 2 1"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{
+                         "131075:0", "131074:127.0.0.1|3128", "131073:user|secret|QuelmontTest/1.0",
+                         "131072:tunnel.example:443", "start", "map 8083 price.example 8083 2 1"}));
 }
 
 TEST_F(ProxyTunnelTest, FirstFailingOptionStopsTheStart)
@@ -124,7 +125,7 @@ TEST_F(ProxyTunnelTest, FirstFailingOptionStopsTheStart)
 // The trade link's path with the program's own tunnel: a framed exchange
 // with a loopback server through the fake proxy, torn down and built again.
 class ProxyTunnelLinkTest : public ProxyTunnelTest {
-protected:
+  protected:
     void SetUp() override
     {
         HttportProvide(qm::tunnel::Exports());
@@ -134,8 +135,10 @@ protected:
             server.SendMsgTo(sock, static_cast<uint16_t>(id + 1), type, payload, length);
         };
         ASSERT_EQ(server.Listen(kLoopback, 0, 5, kAcceptNonBlocking), 0);
-        client.Events().OnMsgReceived = [&](int, uint16_t id, uint8_t, const uint8_t* payload, uint16_t length) {
-            replies.push_back(std::to_string(id) + ":" + std::string(reinterpret_cast<const char*>(payload), length));
+        client.Events().OnMsgReceived = [&](int, uint16_t id, uint8_t, const uint8_t* payload,
+                                            uint16_t length) {
+            replies.push_back(std::to_string(id) + ":" +
+                              std::string(reinterpret_cast<const char*>(payload), length));
         };
         client.Events().OnError = [&](int, int32_t code) { errors.push_back(code); };
     }
@@ -205,4 +208,4 @@ TEST_F(ProxyTunnelLinkTest, RefusedCredentialsReachTheLinkAsAnError)
     EXPECT_NE(qm::tunnel::LastError().find("407"), std::string::npos);
 }
 
-}  // namespace
+} // namespace

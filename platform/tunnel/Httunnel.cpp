@@ -77,15 +77,16 @@ bool ParseHostPort(std::string_view text, Hop* hop)
 std::string Base64(std::string_view plain)
 {
     std::string out(4 * ((plain.size() + 2) / 3) + 1, '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                            reinterpret_cast<const unsigned char*>(plain.data()), static_cast<int>(plain.size()));
+    int n =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                        reinterpret_cast<const unsigned char*>(plain.data()), static_cast<int>(plain.size()));
     out.resize(static_cast<size_t>(n));
     return out;
 }
 
 struct Settings {
     Hop proxy;
-    Hop tunnelServer;  // host empty: none
+    Hop tunnelServer; // host empty: none
     std::string user;
     std::string password;
     std::string userAgent;
@@ -94,9 +95,10 @@ struct Settings {
 
 // One connection accepted on a mapping, and the tunnel built for it.
 class Relay {
-public:
+  public:
     Relay(int local, std::vector<Hop> route, const Settings& settings)
-        : local_(local), route_(std::move(route)), settings_(settings), deadline_(NowSeconds() + kSetupSeconds)
+        : local_(local), route_(std::move(route)), settings_(settings),
+          deadline_(NowSeconds() + kSetupSeconds)
     {
         StartLookup();
     }
@@ -113,7 +115,7 @@ public:
     // False once the relay is over and can be dropped.
     bool Step();
 
-private:
+  private:
     enum class Phase { Resolving, Connecting, Requesting, AwaitingReply, Relaying };
 
     void StartLookup();
@@ -126,7 +128,7 @@ private:
 
     int local_;
     int upstream_ = kInvalidSocket;
-    std::vector<Hop> route_;  // route_[0] is dialled; each later hop is a CONNECT target
+    std::vector<Hop> route_; // route_[0] is dialled; each later hop is a CONNECT target
     size_t nextTarget_ = 1;
     const Settings& settings_;
     int64_t deadline_;
@@ -134,8 +136,8 @@ private:
     AsyncHostLookup lookup_;
     std::string request_;
     std::string reply_;
-    std::string up_;    // local -> upstream
-    std::string down_;  // upstream -> local
+    std::string up_;   // local -> upstream
+    std::string down_; // upstream -> local
     bool localEnded_ = false;
     bool upstreamEnded_ = false;
     bool upstreamShut_ = false;
@@ -161,7 +163,8 @@ bool Relay::Connect(uint32_t address)
         return Fail("cannot make a socket");
     if (KvtRawSock::Connect(upstream_, address, route_[0].port) != 0 &&
         KvtRawSock::LastError() != kWsaWouldBlock)
-        return Fail(std::string("cannot connect to the proxy: ") + SockErrorText(SockResultCode(KvtRawSock::LastError())));
+        return Fail(std::string("cannot connect to the proxy: ") +
+                    SockErrorText(SockResultCode(KvtRawSock::LastError())));
     phase_ = Phase::Connecting;
     return true;
 }
@@ -177,7 +180,8 @@ void Relay::QueueRequest()
         request_ += "User-Agent: " + settings_.userAgent + "\r\n";
     // The credentials are the first proxy's; later hops get none.
     if (nextTarget_ == 1 && !settings_.user.empty())
-        request_ += "Proxy-Authorization: Basic " + Base64(settings_.user + ":" + settings_.password) + "\r\n";
+        request_ +=
+            "Proxy-Authorization: Basic " + Base64(settings_.user + ":" + settings_.password) + "\r\n";
     request_ += "\r\n";
     reply_.clear();
     phase_ = Phase::Requesting;
@@ -201,7 +205,8 @@ bool Relay::ReadLocalEarly()
 {
     char buffer[4096];
     while (!localEnded_ && up_.size() < kRelayBuffer) {
-        int32_t n = KvtRawSock::Recv(local_, buffer, static_cast<int32_t>(std::min(sizeof buffer, kRelayBuffer - up_.size())));
+        int32_t n = KvtRawSock::Recv(
+            local_, buffer, static_cast<int32_t>(std::min(sizeof buffer, kRelayBuffer - up_.size())));
         if (n > 0) {
             up_.append(buffer, static_cast<size_t>(n));
             continue;
@@ -260,7 +265,8 @@ bool Relay::Pump(int from, int to, std::string* buffer, bool* fromEnded, bool* t
 {
     char chunk[16384];
     while (!*fromEnded && buffer->size() < kRelayBuffer) {
-        int32_t n = KvtRawSock::Recv(from, chunk, static_cast<int32_t>(std::min(sizeof chunk, kRelayBuffer - buffer->size())));
+        int32_t n = KvtRawSock::Recv(
+            from, chunk, static_cast<int32_t>(std::min(sizeof chunk, kRelayBuffer - buffer->size())));
         if (n > 0) {
             buffer->append(chunk, static_cast<size_t>(n));
             continue;
@@ -311,7 +317,8 @@ bool Relay::Step()
             return true;
         int32_t wsaError = KvtRawSock::GetSocketError(upstream_);
         if (wsaError != 0)
-            return Fail(std::string("cannot connect to the proxy: ") + SockErrorText(SockResultCode(wsaError)));
+            return Fail(std::string("cannot connect to the proxy: ") +
+                        SockErrorText(SockResultCode(wsaError)));
         if (!writable)
             return true;
         QueueRequest();
@@ -458,13 +465,14 @@ int32_t CreateMapping(THttportMapping* request)
         return kFailed;
     mapping->target = Hop{request->remoteHost, request->remotePort};
     if (RouteTo(library.settings, mapping->target).size() < 2)
-        return kFailed;  // neither a proxy nor a tunnel server: nothing to tunnel through
+        return kFailed; // neither a proxy nor a tunnel server: nothing to tunnel through
     mapping->flag = request->flag;
     mapping->option = request->option;
     // Only this machine may use the tunnel: it carries the user's proxy credentials.
     mapping->listen = KvtRawSock::TcpSocket();
     if (mapping->listen == kInvalidSocket || KvtRawSock::SetNonBlocking(mapping->listen, true) != 0 ||
-        KvtRawSock::Bind(mapping->listen, kLoopback, 0) != 0 || KvtRawSock::Listen(mapping->listen, 16) != 0 ||
+        KvtRawSock::Bind(mapping->listen, kLoopback, 0) != 0 ||
+        KvtRawSock::Listen(mapping->listen, 16) != 0 ||
         KvtRawSock::GetSockName(mapping->listen, nullptr, &mapping->port) != 0)
         return kFailed;
     int32_t id = library.nextId++;
@@ -498,8 +506,8 @@ void Poll()
                 continue;
             }
             KvtRawSock::SetNoDelay(local, true);
-            mapping->relays.push_back(std::make_unique<Relay>(local, RouteTo(library.settings, mapping->target),
-                                                              library.settings));
+            mapping->relays.push_back(
+                std::make_unique<Relay>(local, RouteTo(library.settings, mapping->target), library.settings));
         }
         auto& relays = mapping->relays;
         for (size_t i = 0; i < relays.size();) {
@@ -511,9 +519,10 @@ void Poll()
     }
 }
 
-constexpr THttportExports kExports = {Start, SetOption, CreateMapping, GetListeningPort, DestroyMapping, Stop, Poll};
+constexpr THttportExports kExports = {Start,          SetOption, CreateMapping, GetListeningPort,
+                                      DestroyMapping, Stop,      Poll};
 
-}  // namespace
+} // namespace
 
 const THttportExports* Exports()
 {
@@ -525,4 +534,4 @@ std::string LastError()
     return lastError;
 }
 
-}  // namespace qm::tunnel
+} // namespace qm::tunnel

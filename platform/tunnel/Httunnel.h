@@ -29,4 +29,4 @@ const THttportExports* Exports();
 // Why the last connection could not be tunnelled ("" when none failed yet).
 std::string LastError();
 
-}  // namespace qm::tunnel
+} // namespace qm::tunnel

@@ -23,7 +23,7 @@ namespace {
 
 // A plain client of a mapping: what a link does, without the link.
 class LocalClient {
-public:
+  public:
     explicit LocalClient(uint16_t port)
     {
         sock_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -36,7 +36,10 @@ public:
     }
     ~LocalClient() { close(sock_); }
     bool Connected() const { return connected_; }
-    void Send(const std::string& bytes) { ASSERT_EQ(send(sock_, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size())); }
+    void Send(const std::string& bytes)
+    {
+        ASSERT_EQ(send(sock_, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+    }
     // Reads what arrived; notes the end of the connection.
     void Poll()
     {
@@ -55,7 +58,7 @@ public:
     bool Ended() const { return ended_; }
     bool WasReset() const { return reset_; }
 
-private:
+  private:
     int sock_ = -1;
     bool connected_ = false;
     bool ended_ = false;
@@ -64,7 +67,7 @@ private:
 };
 
 class TunnelTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         HttportProvide(qm::tunnel::Exports());
@@ -153,9 +156,11 @@ TEST_F(TunnelTest, TunnelServerIsReachedThroughTheProxy)
         },
         &client));
     ASSERT_EQ(proxy.Requests().size(), 1u);
-    EXPECT_EQ(proxy.Requests()[0].rfind("CONNECT 127.0.0.1:" + std::to_string(tunnelServer.Port()) + " ", 0), 0u);
+    EXPECT_EQ(proxy.Requests()[0].rfind("CONNECT 127.0.0.1:" + std::to_string(tunnelServer.Port()) + " ", 0),
+              0u);
     ASSERT_EQ(tunnelServer.Requests().size(), 1u);
-    EXPECT_EQ(tunnelServer.Requests()[0].rfind("CONNECT 127.0.0.1:" + std::to_string(target.Port()) + " ", 0), 0u);
+    EXPECT_EQ(tunnelServer.Requests()[0].rfind("CONNECT 127.0.0.1:" + std::to_string(target.Port()) + " ", 0),
+              0u);
     EXPECT_EQ(tunnelServer.Requests()[0].find("Proxy-Authorization"), std::string::npos);
 }
 
@@ -194,7 +199,8 @@ TEST_F(TunnelTest, ProxyThatIsDownResetsTheLink)
     LocalClient client(Map(target.Port()));
     ASSERT_TRUE(PumpUntil([&] { return client.Ended(); }, &client));
     EXPECT_TRUE(client.WasReset());
-    EXPECT_NE(qm::tunnel::LastError().find("Connection Refused"), std::string::npos) << qm::tunnel::LastError();
+    EXPECT_NE(qm::tunnel::LastError().find("Connection Refused"), std::string::npos)
+        << qm::tunnel::LastError();
 }
 
 TEST_F(TunnelTest, ProxyThatNeverAnswersIsGivenUpAfterTheSetupTime)
@@ -247,4 +253,4 @@ TEST_F(TunnelTest, TextsThatWouldBreakTheRequestAreRefused)
     EXPECT_NE(HttportCreateMapping(&id, 8083, "127.0.0.1", 0, 0, 1), 0);
 }
 
-}  // namespace
+} // namespace

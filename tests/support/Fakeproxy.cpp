@@ -19,8 +19,9 @@ namespace {
 std::string Base64(const std::string& plain)
 {
     std::string out(4 * ((plain.size() + 2) / 3) + 1, '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                            reinterpret_cast<const unsigned char*>(plain.data()), static_cast<int>(plain.size()));
+    int n =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                        reinterpret_cast<const unsigned char*>(plain.data()), static_cast<int>(plain.size()));
     out.resize(static_cast<size_t>(n));
     return out;
 }
@@ -61,7 +62,7 @@ int ConnectLoopback(uint16_t port)
     return sock;
 }
 
-}  // namespace
+} // namespace
 
 struct FakeProxy::Connection {
     int client = -1;
@@ -78,7 +79,8 @@ struct FakeProxy::Connection {
     }
 };
 
-FakeProxy::FakeProxy(std::string user, std::string password) : user_(std::move(user)), password_(std::move(password))
+FakeProxy::FakeProxy(std::string user, std::string password)
+    : user_(std::move(user)), password_(std::move(password))
 {
     listen_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     sockaddr_in sa{};
@@ -159,4 +161,4 @@ void FakeProxy::Poll()
     }
 }
 
-}  // namespace qm::testsupport
+} // namespace qm::testsupport

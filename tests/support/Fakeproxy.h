@@ -12,7 +12,7 @@
 namespace qm::testsupport {
 
 class FakeProxy {
-public:
+  public:
     enum class Mode { Relay, CloseOnRequest, NeverAnswer };
 
     // Empty `user`: no credentials asked for.
@@ -28,7 +28,7 @@ public:
     const std::vector<std::string>& Requests() const { return requests_; }
     int OpenConnections() const { return static_cast<int>(connections_.size()); }
 
-private:
+  private:
     struct Connection;
     void Answer(Connection* c);
 
@@ -41,4 +41,4 @@ private:
     std::vector<std::string> requests_;
 };
 
-}  // namespace qm::testsupport
+} // namespace qm::testsupport

@@ -31,7 +31,7 @@ int ListenOnLoopback(uint16_t* port)
     return sock;
 }
 
-}  // namespace
+} // namespace
 
 LoopbackPeer::LoopbackPeer()
 {
@@ -112,4 +112,4 @@ uint16_t UnusedLoopbackPort()
     return port;
 }
 
-}  // namespace qm::testsupport
+} // namespace qm::testsupport

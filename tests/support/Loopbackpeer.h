@@ -10,7 +10,7 @@
 namespace qm::testsupport {
 
 class LoopbackPeer {
-public:
+  public:
     // Listens on 127.0.0.1 at a port the system chooses.
     LoopbackPeer();
     ~LoopbackPeer();
@@ -31,7 +31,7 @@ public:
     void CloseWithReset();
     void CloseListener();
 
-private:
+  private:
     int listen_ = -1;
     int conn_ = -1;
     uint16_t port_ = 0;
@@ -42,4 +42,4 @@ private:
 // A loopback port where nobody listens (bound once, then released).
 uint16_t UnusedLoopbackPort();
 
-}  // namespace qm::testsupport
+} // namespace qm::testsupport

@@ -17,4 +17,4 @@ bool PollUntil(const std::function<bool()>& done, const std::function<void()>& s
     return true;
 }
 
-}  // namespace qm::testsupport
+} // namespace qm::testsupport

@@ -11,4 +11,4 @@ namespace qm::testsupport {
 // `done` held.
 bool PollUntil(const std::function<bool()>& done, const std::function<void()>& step, int seconds = 3);
 
-}  // namespace qm::testsupport
+} // namespace qm::testsupport

@@ -78,7 +78,8 @@ X509Ptr MakeCert(const CertSubject& subject, EVP_PKEY* key, X509* issuer, EVP_PK
     X509* signer = issuer ? issuer : c;
     X509_set_issuer_name(c, X509_get_subject_name(signer));
     AddExtension(c, signer, NID_basic_constraints, isCa ? "critical,CA:TRUE" : "critical,CA:FALSE");
-    AddExtension(c, signer, NID_key_usage, isCa ? "critical,keyCertSign,cRLSign" : "critical,digitalSignature");
+    AddExtension(c, signer, NID_key_usage,
+                 isCa ? "critical,keyCertSign,cRLSign" : "critical,digitalSignature");
     AddExtension(c, signer, NID_subject_key_identifier, "hash");
     if (!isCa)
         AddExtension(c, signer, NID_ext_key_usage, "serverAuth");
@@ -93,7 +94,7 @@ X509Ptr MakeCert(const CertSubject& subject, EVP_PKEY* key, X509* issuer, EVP_PK
     return cert;
 }
 
-}  // namespace
+} // namespace
 
 std::string TestCert::Sha256Hex() const
 {
@@ -137,9 +138,10 @@ TestCert TestPki::Issue(const std::string& name, const LeafSpec& spec)
 {
     TestCert leaf;
     leaf.key = MakeKey();
-    leaf.cert = spec.selfSigned
-                    ? MakeCert(spec.subject, leaf.key.get(), nullptr, nullptr, serial_++, spec, false)
-                    : MakeCert(spec.subject, leaf.key.get(), ca_.cert.get(), ca_.key.get(), serial_++, spec, false);
+    leaf.cert =
+        spec.selfSigned
+            ? MakeCert(spec.subject, leaf.key.get(), nullptr, nullptr, serial_++, spec, false)
+            : MakeCert(spec.subject, leaf.key.get(), ca_.cert.get(), ca_.key.get(), serial_++, spec, false);
     leaf.certFile = folder_ + "/" + name + ".pem";
     leaf.keyFile = folder_ + "/" + name + ".key";
     WritePem(leaf.certFile, leaf.cert.get(), nullptr);
@@ -150,11 +152,13 @@ TestCert TestPki::Issue(const std::string& name, const LeafSpec& spec)
 TestCert TestPki::IssueLoopbackServer(const std::string& name)
 {
     LeafSpec spec;
-    spec.subject = CertSubject{"tradesrv.test", "HK", "Hong Kong Island", "Central", "Quelmont Test Broker",
-                               "EN=Trading,TC=Trading,SC=Trading", "ops@tradesrv.test"};
+    spec.subject = CertSubject{"tradesrv.test",        "HK",
+                               "Hong Kong Island",     "Central",
+                               "Quelmont Test Broker", "EN=Trading,TC=Trading,SC=Trading",
+                               "ops@tradesrv.test"};
     spec.dnsNames = {"localhost", "tradesrv.test"};
     spec.ipAddresses = {"127.0.0.1"};
     return Issue(name, spec);
 }
 
-}  // namespace qm::testsupport
+} // namespace qm::testsupport

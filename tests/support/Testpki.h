@@ -36,24 +36,24 @@ struct CertSubject {
 
 struct LeafSpec {
     CertSubject subject;
-    std::vector<std::string> dnsNames;     // subjectAltName DNS entries
-    std::vector<std::string> ipAddresses;  // subjectAltName IP entries (dotted text)
-    bool selfSigned = false;               // not chained to the test CA
-    int validFromDays = -1;                // relative to now
+    std::vector<std::string> dnsNames;    // subjectAltName DNS entries
+    std::vector<std::string> ipAddresses; // subjectAltName IP entries (dotted text)
+    bool selfSigned = false;              // not chained to the test CA
+    int validFromDays = -1;               // relative to now
     int validToDays = 365;
 };
 
 struct TestCert {
     X509Ptr cert;
     PkeyPtr key;
-    std::string certFile;  // PEM certificate
-    std::string keyFile;   // PEM private key, unencrypted
+    std::string certFile; // PEM certificate
+    std::string keyFile;  // PEM private key, unencrypted
     // SHA-256 of the DER certificate as upper-case hex.
     std::string Sha256Hex() const;
 };
 
 class TestPki {
-public:
+  public:
     // Makes the temporary folder and the CA ("Quelmont Test CA").
     TestPki();
     ~TestPki();
@@ -70,10 +70,10 @@ public:
     // fields, SAN DNS:localhost and IP:127.0.0.1.
     TestCert IssueLoopbackServer(const std::string& name = "server");
 
-private:
+  private:
     std::string folder_;
     TestCert ca_;
     long serial_ = 1;
 };
 
-}  // namespace qm::testsupport
+} // namespace qm::testsupport
