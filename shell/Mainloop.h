@@ -172,7 +172,7 @@ namespace qm {
 class PollPacer {
   public:
     static constexpr int kBusyIntervalMs = 1;
-    static constexpr int kIdleIntervalMs = 20;
+    static constexpr int kIdleIntervalMs = 50;
     static constexpr int64_t kBusyHoldMs = 1000;
 
     void NoteActivity(int64_t nowMs) { lastActivityMs_ = nowMs; }

@@ -1,0 +1,91 @@
+// The program entry: the application object, the main window first (so it
+// is the main form), the other forms created at start, and the message loop
+// until the main window closes.
+//
+// Settings and data live in $XDG_CONFIG_HOME/quelmont and
+// $XDG_DATA_HOME/Quelmont; setting those variables gives a run its own folders.
+#include <QAbstractButton>  // platform/gui/Form.h needs it complete
+#include <QApplication>
+#include <QPointer>
+#include <QSocketNotifier>
+
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/gui/Dialogs.h"
+#include "shell/ui/Autoforms.h"
+#include "shell/ui/Mainwin.h"
+
+namespace {
+
+int g_stopPipe[2] = {-1, -1};
+
+void ShowException(const char* text)
+{
+    if (qApp)
+        qm::gui::MessageBox(QString::fromUtf8(text), QStringLiteral("Quelmont"));
+    else
+        fprintf(stderr, "quelmont: %s\n", text);
+}
+
+void OnStopSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = write(g_stopPipe[1], &byte, 1);
+}
+
+// A session end or an interrupt closes the terminal the orderly way: the
+// user is logged out and every module is released. The signal handler only
+// writes to a pipe; the close runs in the event loop.
+void CloseOnStopSignals(QObject* owner)
+{
+    if (pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        perror("quelmont: pipe");
+        return;
+    }
+    auto* notifier = new QSocketNotifier(g_stopPipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
+        char bytes[16];
+        while (read(g_stopPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        if (frmMain)
+            frmMain->CloseOnRequest();
+    });
+    struct sigaction action = {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        QApplication application(argc, argv);
+        // Every text and number format of the program is written with the C
+        // library's formats, which must not follow the user's decimal comma.
+        setlocale(LC_NUMERIC, "C");
+        QApplication::setApplicationName(QStringLiteral("Quelmont"));
+        CloseOnStopSignals(&application);
+
+        auto* main = new TfrmMain;
+        CreateAutoForms(main);
+        main->SetWindowState(qm::gui::wsMaximized);
+        application.exec();
+        // The main window is freed once the loop is back; whatever is left
+        // at the end goes with the application.
+        delete frmMain.data();
+    } catch (const std::exception& exception) {
+        ShowException(exception.what());
+    } catch (...) {
+        ShowException("Unknown exception");
+    }
+    return 0;
+}

@@ -1,0 +1,82 @@
+#include "shell/ui/Autoforms.h"
+
+#include "core/Commonio.h"
+#include "core/Langtext.h"
+#include "links/Clicall.h"
+#include "links/Tcclink.h"
+#include "platform/gui/Convert.h"
+#include "platform/gui/Dialogs.h"
+#include "shell/Mainloop.h"
+#include "shell/ui/Fanout.h"
+#include "shell/ui/Mainwin.h"
+#include "shell/ui/Popupmsg.h"
+#include "shell/ui/Smalldlgs.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+QPointer<TfrmPopupMsg> frmPopupMsg;
+QPointer<TfrmInputProduct> frmInputProduct;
+QPointer<TfrmEditHost> frmEditHost;
+QPointer<TfrmInput> frmInput;
+
+namespace {
+
+QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+std::string TradeServerCommonName()
+{
+    char name[256] = "";
+    if (!TccLink || !TccLink->TlsOn() || TccLink->GetPeerCommonName(name, sizeof name) != 0)
+        return "";
+    return name;
+}
+
+void InstallShellHooks()
+{
+    qm::CommonioHooks hooks;
+    hooks.tradeServerName = TradeServerCommonName;
+    hooks.statusText = [](const std::string& text) {
+        if (frmMain)
+            frmMain->ShowStatusText(FromUtf8(text));
+    };
+    hooks.queuePopup = [](const std::string& text, const std::string& caption) {
+        if (frmPopupMsg)
+            frmPopupMsg->QueueMessage(text, caption, 0, -1, 0);
+    };
+    hooks.closePopup = [] {
+        if (frmPopupMsg)
+            frmPopupMsg->CloseAndClearQueue();
+    };
+    hooks.messageBox = [](const std::string& text, const std::string& caption, int flags) {
+        return qm::gui::MessageBox(FromUtf8(text), FromUtf8(caption), static_cast<uint32_t>(flags));
+    };
+    hooks.askYesNoPopup = [](const std::string& text, const std::string& caption) {
+        return frmPopupMsg ? frmPopupMsg->ShowYesNo(text, caption, 0) : kIdNo;
+    };
+    hooks.busyPopup = [](const std::string& text) {
+        if (frmPopupMsg)
+            frmPopupMsg->ShowPlain(text);
+    };
+    qm::SetCommonioHooks(hooks);
+    qm::SetLanguageHooks({.recaptionAll = BroadcastLanguage});
+
+    // Until the reply-message module takes its place, its poll shows the
+    // queued pop-ups, one per poll.
+    SetPollStep(psPollReplyMsg, [] {
+        if (frmPopupMsg)
+            frmPopupMsg->ShowNextMessage();
+    });
+}
+
+}  // namespace
+
+void CreateAutoForms(TfrmMain* main)
+{
+    frmMain = main;
+    frmPopupMsg = new TfrmPopupMsg(main);
+    frmInputProduct = new TfrmInputProduct(main);
+    frmEditHost = new TfrmEditHost(main);
+    frmInput = new TfrmInput(main);
+    InstallShellHooks();
+}

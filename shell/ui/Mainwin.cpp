@@ -1,0 +1,514 @@
+#include "shell/ui/Mainwin.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QEvent>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSocketNotifier>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include "core/Clock.h"
+#include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "core/Kvttimer.h"
+#include "core/Langtext.h"
+#include "core/Regini.h"
+#include "links/Clicall.h"
+#include "links/Loginstate.h"
+#include "links/Tcclink.h"
+#include "platform/gui/Convert.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Menus.h"
+#include "platform/gui/Registry.h"
+#include "platform/gui/Statusbar.h"
+#include "shell/Options.h"
+#include "shell/Userkey.h"
+#include "shell/ui/Autoforms.h"
+#include "shell/ui/Popupmsg.h"
+
+using namespace qm::gui;
+
+uint8_t MainFormClosing = 0;
+int32_t MainClientWidth = 0;
+int32_t MainClientHeight = 0;
+char StartDirectory[501] = "";
+QPointer<TfrmMain> frmMain;
+
+namespace {
+
+TMainWindowHooks& Hooks()
+{
+    static TMainWindowHooks hooks;
+    return hooks;
+}
+
+bool HookTrue(const std::function<bool()>& hook) { return hook && hook(); }
+
+QString Text(int32_t id) { return QString::fromUtf8(GetLangText(id)); }
+
+// The menu's "logged": a user is logged in and the trade link is open.
+bool IsLoggedWithLink() { return CliIsUserLoggedIn() && TccLink && !TccLink->IsClosed(); }
+
+// Re-enables a timer whatever happens in its handler.
+class ReEnable {
+  public:
+    explicit ReEnable(std::function<void()> enable) : enable_(std::move(enable)) {}
+    ~ReEnable() { enable_(); }
+
+  private:
+    std::function<void()> enable_;
+};
+
+}  // namespace
+
+void SetMainWindowHooks(TMainWindowHooks hooks) { Hooks() = std::move(hooks); }
+const TMainWindowHooks& MainWindowHooks() { return Hooks(); }
+
+TfrmMain::TfrmMain(QWidget* owner) : Form({.style = FormStyle::TopLevel}, owner)
+{
+    SetCaption(QStringLiteral("VQSystem"));
+    setMinimumSize(600, 300);
+    SetMainForm(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    MainMenu1 = new QMenuBar(this);
+    layout->setMenuBar(MainMenu1);
+    mdiClient = new QMdiArea(this);
+    mdiClient->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiClient->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    layout->addWidget(mdiClient, 1);
+    SetMdiArea(mdiClient);
+    sbrMain = new StatusBar(this);
+    sbrMain->AddPanel(0);
+    sbrMain->hide();
+    sbrMain->installEventFilter(this);
+    layout->addWidget(sbrMain);
+    CreateMenus();
+
+    tmrPoll = new Timer(this, kPollIntervalMs);
+    tmrPoll->OnTimer = [this] { tmrPollTimer(); };
+    tmrPollReq = new Timer(this, kPollIntervalMs);
+    tmrPollReq->OnTimer = [this] { tmrPollReqTimer(); };
+    tmrLogin = new Timer(this, kPollIntervalMs);
+    tmrLogin->OnTimer = [this] { tmrLoginTimer(); };
+    tmrCloseWeb = new Timer(this, kCloseWebIntervalMs);
+    tmrCloseWeb->OnTimer = [this] { tmrCloseWebTimer(); };
+    tmrKeepAlive = new Timer(this, kKeepAliveIntervalMs);
+    tmrKeepAlive->OnTimer = MainLoopKeepAlive;
+
+    // User input means the user waits for an answer: poll at full speed.
+    qApp->installEventFilter(this);
+}
+
+TfrmMain::~TfrmMain()
+{
+    qApp->removeEventFilter(this);
+    if (MdiArea() == mdiClient)
+        SetMdiArea(nullptr);
+    if (MainForm() == this)
+        SetMainForm(nullptr);
+}
+
+void TfrmMain::CreateMenus()
+{
+    mnuFile = MainMenu1->addMenu(QStringLiteral("&File"));
+    mnuLogin = AddMenuItem(mnuFile, QStringLiteral("Log&in"), [] { CliLogin(); });
+    mnuLogout = AddMenuItem(mnuFile, QStringLiteral("Log&out"), [this] { mnuLogoutClick(); });
+    AddMenuSeparator(mnuFile);
+    mnuEnglish = AddMenuItem(mnuFile, QStringLiteral("&English"), [] { SetLanguage(LANG_ENGLISH); });
+    mnuTChinese = AddMenuItem(mnuFile, QStringLiteral("Traditional Chinese"), [] { SetLanguage(LANG_TRADITIONAL); });
+    mnuSChinese = AddMenuItem(mnuFile, QStringLiteral("Simplified Chinese"), [] { SetLanguage(LANG_SIMPLIFIED); });
+    AddMenuSeparator(mnuFile);
+    mnuExit = AddMenuItem(mnuFile, QStringLiteral("E&xit"), [this] { Close(); });
+
+    mnuTools = MainMenu1->addMenu(QStringLiteral("Too&ls"));
+    mnuClock = AddMenuItem(mnuTools, QStringLiteral("Computer Clock"), [] {
+        if (const auto& open = Hooks().openClock)
+            open();
+    });
+
+    // The window menu: its fixed items, then the open windows.
+    mnuDesktop = MainMenu1->addMenu(QStringLiteral("&Desktop"));
+    mnuTopmost = AddMenuItem(mnuDesktop, QStringLiteral("Stay On Top"), [this] { mnuTopmostClick(); });
+    windowListSeparator_ = AddMenuSeparator(mnuDesktop);
+    connect(mnuDesktop, &QMenu::aboutToShow, this, [this] { FillWindowList(); });
+
+    mnuTest = MainMenu1->addMenu(QStringLiteral("Test"));
+    mnuShowStatusBar = AddMenuItem(mnuTest, QStringLiteral("Show &Status Bar"), [this] { mnuShowStatusBarClick(); });
+    // The item copies its mark into the option; it does not toggle it.
+    mnuEnableAutoSize = AddMenuItem(mnuTest, QStringLiteral("Auto Size"),
+                                    [this] { AutoSize = mnuEnableAutoSize->isChecked(); });
+    mnuTest->menuAction()->setVisible(false);
+    for (QMenu* menu : {mnuTools, mnuDesktop})
+        menu->menuAction()->setVisible(false);
+}
+
+void TfrmMain::FillWindowList()
+{
+    const QList<QAction*> actions = mnuDesktop->actions();
+    const int first = actions.indexOf(windowListSeparator_) + 1;
+    for (int index = actions.size() - 1; index >= first; --index) {
+        mnuDesktop->removeAction(actions[index]);
+        actions[index]->deleteLater();
+    }
+    windowListSeparator_->setVisible(MdiChildCount() > 0);
+    int number = 1;
+    for (const QPointer<Form>& child : MdiChildren()) {
+        if (!child || child->Closing())
+            continue;
+        QPointer<Form> window = child;
+        QAction* item = AddMenuItem(mnuDesktop, QStringLiteral("&%1 %2").arg(number++).arg(child->Caption()), [window] {
+            if (window)
+                window->SetFocus();
+        });
+        item->setCheckable(true);
+        SetMenuItemChecked(item, mdiClient->activeSubWindow() && mdiClient->activeSubWindow()->widget() == child);
+    }
+}
+
+std::string TfrmMain::VersionText()
+{
+    char text[64];
+    if (kBuild == 0)
+        snprintf(text, sizeof text, "R%.2f%.100s", kRelease, kVersionSuffix);
+    else
+        snprintf(text, sizeof text, "R%.2f.%g%.100s", kRelease, kBuild, kVersionSuffix);
+    return text;
+}
+
+void TfrmMain::FormShow()
+{
+    if (started_)
+        return;
+    started_ = true;
+    InitExePath();
+    InitDataFolder();
+    if (MainLoopInit() != 0)
+        return;
+    if (!getcwd(StartDirectory, sizeof StartDirectory))
+        StartDirectory[0] = '\0';
+    // The embedded browser's emulation mode is a Windows registry setting;
+    // the browser here has none.
+    ApplyMenuCaptions();
+    // The version date is the program file's date (the upgrade component's
+    // own date on Windows).
+    versionDate_ = QFileInfo(QCoreApplication::applicationFilePath()).lastModified().toString("yyyy/MM/dd").toStdString();
+    UpdateTitle();
+    for (qm::gui::Timer* timer : {tmrPoll, tmrPollReq, tmrLogin})
+        timer->SetEnabled(true);
+    mnuTest->menuAction()->setVisible(EnableTestMenu);
+    mnuEnableAutoSize->setCheckable(true);
+    SetMenuItemChecked(mnuEnableAutoSize, AutoSize);
+    ApplyMenuRights();
+    if (const auto& start = Hooks().traderApiAutoStart)
+        start();
+    MainClientWidth = Width();
+    MainClientHeight = Height();
+    WriteLog("Startup:[%s %.100s]", VersionText().c_str(), versionDate_.c_str());
+}
+
+void TfrmMain::ApplyMenuCaptions()
+{
+    const std::pair<QMenu*, int32_t> menus[] = {
+        {mnuFile, 142},
+        {mnuTools, 173},
+        {mnuDesktop, 206},
+    };
+    for (const auto& [menu, id] : menus)
+        menu->setTitle(Text(id));
+    const std::pair<QAction*, int32_t> items[] = {
+        {mnuLogin, 143}, {mnuLogout, 144},   {mnuExit, 145},     {mnuClock, 178},
+        {mnuEnglish, 200}, {mnuTChinese, 201}, {mnuSChinese, 202}, {mnuTopmost, 2642},
+    };
+    for (const auto& [item, id] : items)
+        item->setText(Text(id));
+    AdminRoleText = Text(287);
+    ClientRoleText = Text(288);
+    MarketMakerRoleText = Text(289);
+}
+
+void TfrmMain::ApplyMenuRights()
+{
+    const bool logged = IsLoggedWithLink();
+    const bool single = HookTrue(Hooks().isSingleWindow);
+    if (!HasRightByte(113, 2))
+        MainMenu1->setVisible(!(single && logged));
+    mnuTools->menuAction()->setVisible(logged && !single);
+    mnuDesktop->menuAction()->setVisible(logged && !single);
+}
+
+void TfrmMain::UpdateTitle()
+{
+    char title[2400];
+    snprintf(title, sizeof title, "%.100s %s", "VQSystem", VersionText().c_str());
+    const auto append = [&title](const char* format, auto... args) {
+        const size_t used = strlen(title);
+        snprintf(title + used, sizeof title - used, format, args...);
+    };
+    if (CliIsUserLoggedIn()) {
+        const QString& role = HasRightByte(100, 2)   ? AdminRoleText
+                              : HasRightByte(100, 3) ? MarketMakerRoleText
+                                                     : ClientRoleText;
+        const std::string roleText = role.toStdString();
+        char connection[1001] = "";
+        GetConnectionInfo(connection, sizeof connection);
+        const std::string user = Hooks().userId ? Hooks().userId() : std::string();
+        if (user.rfind("DEMO", 0) == 0)
+            append(" - %.100s/%.100s [%.100s]", GetLangText(290), roleText.c_str(), connection);
+        else
+            append(" - %.100s [%.100s]", roleText.c_str(), connection);
+        if (const time_t date = Hooks().businessDate ? Hooks().businessDate() : 0; date != 0) {
+            char dateText[64];
+            append(" (%.100s:%.100s)", GetLangText(281), FormatDate(date, dateText, sizeof dateText));
+        }
+    } else {
+        append(" [%.100s]", GetLangText(280));
+    }
+    if (HookTrue(Hooks().relayMasterRunning))
+        append("%s", GetLangText(1718));
+    if (HookTrue(Hooks().relayClientConnected))
+        append("%s", GetLangText(1739));
+    const QString caption = QString::fromUtf8(title);
+    SetCaption(caption);
+    QCoreApplication::setApplicationName(caption);
+}
+
+void TfrmMain::UpdateLanguage()
+{
+    ApplyMenuCaptions();
+    UpdateTitle();
+}
+
+void TfrmMain::CloseOnRequest()
+{
+    exitRequested_ = true;
+    Close();
+}
+
+void TfrmMain::ShowStatusText(const QString& text) { sbrMain->SetPanelText(0, text); }
+
+void TfrmMain::ArmPollTimer(qm::gui::Timer* timer)
+{
+    timer->SetInterval(pacer_.IntervalMs(qm::NowMilliseconds()));
+    timer->SetEnabled(true);
+}
+
+void TfrmMain::tmrPollTimer()
+{
+    if (!tmrPoll->Enabled())
+        return;
+    tmrPoll->SetEnabled(false);
+    {
+        // Only a modal box inside the step lets this timer tick.
+        tmrKeepAlive->SetEnabled(true);
+        ReEnable stopKeepAlive([this] { tmrKeepAlive->SetEnabled(false); });
+        MainLoopPoll();
+    }
+    if (IsFatalErrorSet()) {
+        Close();
+        return;
+    }
+    if (UserLoginStatus == kUserIdle && HookTrue(Hooks().takeChallengeClosed))
+        tmrLogin->SetEnabled(true);
+    if (UserLoginStatus == kUserIdle && SwitchSystemState == 2) {
+        SwitchSystemState = 3;
+        tmrLogin->SetEnabled(true);
+    }
+    if (UserLoginStatus == kUserIdle && SwitchSystemState == 6) {
+        SwitchSystemState = 0;
+        tmrLogin->SetEnabled(true);
+    }
+    if (HookTrue(Hooks().takeReloginRequest))
+        tmrLogin->SetEnabled(true);
+    if (HookTrue(Hooks().startMultiServerSwitch))
+        tmrLogin->SetEnabled(true);
+    WatchLinkSockets();
+    ArmPollTimer(tmrPoll);
+}
+
+void TfrmMain::tmrPollReqTimer()
+{
+    if (!tmrPollReq->Enabled())
+        return;
+    tmrPollReq->SetEnabled(false);
+    ReEnable enable([this] {
+        if (!MainFormClosing)
+            ArmPollTimer(tmrPollReq);
+    });
+    MainLoopReqPoll();
+}
+
+void TfrmMain::tmrLoginTimer()
+{
+    tmrLogin->SetEnabled(false);
+    if (SwitchSystemState == 3) {
+        if (const auto& login = Hooks().switchSystemLogin)
+            login();
+        return;
+    }
+    if (HookTrue(Hooks().multiServerSwitchLogin))
+        return;
+    CliLogin();
+}
+
+void TfrmMain::tmrCloseWebTimer()
+{
+    if (closeWebCounter_ == 2)
+        Close();
+    ++closeWebCounter_;
+}
+
+void TfrmMain::WatchLinkSockets()
+{
+    const std::vector<int> sockets = MainLoopLinkSockets();
+    for (auto it = linkNotifiers_.begin(); it != linkNotifiers_.end();) {
+        if (!it->second || std::find(sockets.begin(), sockets.end(), it->first) == sockets.end()) {
+            delete it->second.data();
+            it = linkNotifiers_.erase(it);
+        } else {
+            it->second->setEnabled(true);
+            ++it;
+        }
+    }
+    for (int socket : sockets) {
+        if (linkNotifiers_.count(socket))
+            continue;
+        auto* notifier = new QSocketNotifier(socket, QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this, socket] { LinkSocketReadable(socket); });
+        linkNotifiers_[socket] = notifier;
+    }
+}
+
+// Data waits on a link: poll now and stay fast for a while. The notifier
+// rests until the poll step has read the socket.
+void TfrmMain::LinkSocketReadable(int socket)
+{
+    if (auto it = linkNotifiers_.find(socket); it != linkNotifiers_.end() && it->second)
+        it->second->setEnabled(false);
+    pacer_.NoteActivity(qm::NowMilliseconds());
+    for (qm::gui::Timer* timer : {tmrPoll, tmrPollReq}) {
+        if (timer->Enabled())
+            ArmPollTimer(timer);
+    }
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+        pacer_.NoteActivity(qm::NowMilliseconds());
+        break;
+    case QEvent::MouseButtonDblClick:
+        // A double click on the status bar hides it.
+        if (watched == sbrMain) {
+            sbrMain->hide();
+            SetMenuItemChecked(mnuShowStatusBar, false);
+        }
+        break;
+    default: break;
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void TfrmMain::mnuLogoutClick()
+{
+    if (HookTrue(Hooks().ctpSpreadOrdersWorking) || HookTrue(Hooks().strategiesRunning) ||
+        HookTrue(Hooks().priceAlertsActive))
+        return;
+    CliLogout();
+    DebugPrint("Logout");
+    ApplyMenuRights();
+}
+
+void TfrmMain::mnuShowStatusBarClick()
+{
+    sbrMain->setVisible(!sbrMain->isVisible());
+    mnuShowStatusBar->setCheckable(true);
+    SetMenuItemChecked(mnuShowStatusBar, sbrMain->isVisible());
+}
+
+void TfrmMain::mnuTopmostClick() { SetTopmost(!MainTopmost); }
+
+void TfrmMain::SetTopmost(bool topmost)
+{
+    if (topmost != bool(windowFlags() & Qt::WindowStaysOnTopHint)) {
+        const bool shown = isVisible();
+        setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
+        if (shown)
+            show();
+    }
+    MainTopmost = topmost;
+    if (TRegIniPtr root = OpenRootIni()) {
+        root->WriteBool("General", "MainTopmost", topmost);
+        CloseIni(std::move(root));
+    }
+    mnuTopmost->setCheckable(true);
+    SetMenuItemChecked(mnuTopmost, topmost);
+}
+
+bool TfrmMain::FormCloseQuery()
+{
+    WriteLog("Ready to shut down!");
+    if (IsFatalErrorSet()) {
+        MessageBox(Text(87), QStringLiteral("Exception"), MB_OK);
+        return true;
+    }
+    if (closeWebCounter_ == 2)
+        return true;
+    const TMainWindowHooks& hooks = Hooks();
+    if (!exitRequested_ && (HookTrue(hooks.ctpSpreadOrdersWorking) || HookTrue(hooks.strategiesRunning) ||
+                            HookTrue(hooks.priceAlertsActive)))
+        return false;
+    const bool yes = exitRequested_ ||
+                     (frmPopupMsg && frmPopupMsg->ShowLogoutConfirm(GetLangText(255), GetLangText(254)) == mrYes);
+    if (!HookTrue(hooks.webPriceBoxOpen))
+        return yes;
+    if (yes) {
+        ShowBusyPopup(GetLangText(2700));
+        if (hooks.saveAllDesktop)
+            hooks.saveAllDesktop();
+        setEnabled(false);
+        if (hooks.closeWebBoxes)
+            hooks.closeWebBoxes();
+        tmrCloseWeb->SetEnabled(true);
+    }
+    return false;
+}
+
+void TfrmMain::FormClose(CloseAction& action)
+{
+    WriteLog("Shutdown!");
+    MainFormClosing = 1;
+    if (CliIsUserLoggedIn())
+        CliLogout();
+    if (HookTrue(Hooks().isDemoLogin) && Hooks().eraseDemoUserSettings)
+        Hooks().eraseDemoUserSettings();
+    for (qm::gui::Timer* timer : {tmrLogin, tmrPollReq, tmrPoll, tmrKeepAlive, tmrCloseWeb})
+        timer->SetEnabled(false);
+    for (auto& [socket, notifier] : linkNotifiers_)
+        delete notifier.data();
+    linkNotifiers_.clear();
+    MainLoopFree();
+    action = CloseAction::Free;
+}
+
+void TfrmMain::FormResize()
+{
+    MainClientWidth = Width();
+    MainClientHeight = Height();
+}

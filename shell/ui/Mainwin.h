@@ -1,0 +1,162 @@
+// The main window: the MDI frame that every other window lives in. Its first
+// showing starts the program (the start-up list, captions, title, timers),
+// its three main-loop timers drive every module, and its close query and
+// close stop the program again.
+//
+// The main-loop timers keep the class library's 1 ms interval while there
+// is work (data on a link socket, user input) and slow to an idle interval
+// otherwise (qm::PollPacer); a socket notifier on every link wakes the poll
+// at once when data arrives. Each handler disables its own timer while it
+// runs and always enables it again afterwards.
+#pragma once
+
+#include "platform/gui/Form.h"
+#include "platform/gui/Timer.h"
+#include "shell/Mainloop.h"
+
+#include <QPointer>
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <string>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QMdiArea;
+class QSocketNotifier;
+
+namespace qm::gui {
+class StatusBar;
+}
+
+// What the main window needs of modules built elsewhere. Unset hooks mean
+// "nothing of that kind": no switch pending, no web boxes, nothing running.
+struct TMainWindowHooks {
+    // The login flow (session/): each take* returns and clears its flag.
+    std::function<bool()> takeChallengeClosed;
+    std::function<bool()> takeReloginRequest;
+    // Multi-server switch: advance "ready" to "switching"; true when it did.
+    std::function<bool()> startMultiServerSwitch;
+    // The switch logins of the login tick; true when it handled the tick.
+    std::function<void()> switchSystemLogin;
+    std::function<bool()> multiServerSwitchLogin;
+    std::function<bool()> isSingleWindow;
+    std::function<bool()> isDemoLogin;
+    std::function<std::string()> userId;
+    std::function<time_t()> businessDate;
+    std::function<bool()> relayMasterRunning;
+    std::function<bool()> relayClientConnected;
+    // Close query: each returns true when the close must be refused (and
+    // has told the user why).
+    std::function<bool()> ctpSpreadOrdersWorking;
+    std::function<bool()> strategiesRunning;
+    std::function<bool()> priceAlertsActive;
+    std::function<bool()> webPriceBoxOpen;
+    std::function<void()> closeWebBoxes;
+    std::function<void()> saveAllDesktop;
+    std::function<void()> eraseDemoUserSettings;
+    std::function<void()> traderApiAutoStart;
+    std::function<void()> openClock;
+};
+void SetMainWindowHooks(TMainWindowHooks hooks);
+const TMainWindowHooks& MainWindowHooks();
+
+// Set when the main window starts to close; order tickets read it.
+extern uint8_t MainFormClosing;
+// The main window's client size, kept at start and on every resize.
+extern int32_t MainClientWidth;
+extern int32_t MainClientHeight;
+// The working folder at start, for the log writers.
+extern char StartDirectory[501];
+
+class TfrmMain : public qm::gui::Form {
+    Q_OBJECT
+
+public:
+    static constexpr double kRelease = 8.8;
+    static constexpr double kBuild = 6;
+    static constexpr const char* kVersionSuffix = "";
+    static constexpr int kPollIntervalMs = qm::PollPacer::kBusyIntervalMs;
+    static constexpr int kKeepAliveIntervalMs = 50;
+    static constexpr int kCloseWebIntervalMs = 500;
+
+    explicit TfrmMain(QWidget* owner = nullptr);
+    ~TfrmMain() override;
+
+    void UpdateTitle();
+    void UpdateLanguage();
+    void ApplyMenuCaptions();
+    void ApplyMenuRights();
+    void ShowStatusText(const QString& text);
+    // The session is ending (the system asked the program to stop): close
+    // as after a confirmed exit, without asking.
+    void CloseOnRequest();
+
+    // "R8.80.6" (the build left out when it is 0).
+    static std::string VersionText();
+
+    // Published components.
+    QMenuBar* MainMenu1;
+    QMenu* mnuFile;
+    QAction* mnuLogin;
+    QAction* mnuLogout;
+    QAction* mnuEnglish;
+    QAction* mnuTChinese;
+    QAction* mnuSChinese;
+    QAction* mnuExit;
+    QMenu* mnuTools;
+    QAction* mnuClock;
+    QMenu* mnuDesktop;
+    QAction* mnuTopmost;
+    QMenu* mnuTest;
+    QAction* mnuShowStatusBar;
+    QAction* mnuEnableAutoSize;
+    QMdiArea* mdiClient;
+    qm::gui::StatusBar* sbrMain;
+    qm::gui::Timer* tmrPoll;
+    qm::gui::Timer* tmrPollReq;
+    qm::gui::Timer* tmrLogin;
+    qm::gui::Timer* tmrCloseWeb;
+    // Polls the links while a poll step waits in a modal box.
+    qm::gui::Timer* tmrKeepAlive;
+
+    // The role names of the title, in the current language.
+    QString AdminRoleText;
+    QString ClientRoleText;
+    QString MarketMakerRoleText;
+
+protected:
+    void FormShow() override;
+    bool FormCloseQuery() override;
+    void FormClose(qm::gui::CloseAction& action) override;
+    void FormResize() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateMenus();
+    void tmrPollTimer();
+    void tmrPollReqTimer();
+    void tmrLoginTimer();
+    void tmrCloseWebTimer();
+    void mnuLogoutClick();
+    void mnuShowStatusBarClick();
+    void mnuTopmostClick();
+    void SetTopmost(bool topmost);
+    void FillWindowList();
+    void ArmPollTimer(qm::gui::Timer* timer);
+    void WatchLinkSockets();
+    void LinkSocketReadable(int socket);
+
+    qm::PollPacer pacer_;
+    std::map<int, QPointer<QSocketNotifier>> linkNotifiers_;
+    QAction* windowListSeparator_ = nullptr;
+    std::string versionDate_;
+    int closeWebCounter_ = 0;
+    bool started_ = false;
+    bool exitRequested_ = false;
+};
+
+extern QPointer<TfrmMain> frmMain;
