@@ -5,23 +5,31 @@
 
 #include "core/Commonio.h"
 
-void LinkLog(const char* format, ...)
+namespace {
+
+void Emit(bool toLog, const char* format, va_list args)
 {
     char text[1024];
+    std::vsnprintf(text, sizeof(text), format, args);
+    DebugPrint("%s", text);
+    if (toLog)
+        WriteLog("%s", text);
+}
+
+}  // namespace
+
+void LinkLog(const char* format, ...)
+{
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof(text), format, args);
+    Emit(true, format, args);
     va_end(args);
-    DebugPrint("%s", text);
-    WriteLog("%s", text);
 }
 
 void LinkDebug(const char* format, ...)
 {
-    char text[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof(text), format, args);
+    Emit(false, format, args);
     va_end(args);
-    DebugPrint("%s", text);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 // Steps of a login from the dialog, for its progress display.
 enum class TLoginStep {
@@ -109,5 +110,13 @@ struct TLoginReqHooks {
 };
 
 extern TLoginReqHooks LoginReqHooks;
+
+// Calls a hook when it is set.
+template <typename Hook, typename... Args>
+void CallHook(const Hook& hook, Args&&... args)
+{
+    if (hook)
+        hook(std::forward<Args>(args)...);
+}
 // The login dialog; null while there is none (the state machine then only logs).
 extern TLoginStatusSink* LoginStatusSink;

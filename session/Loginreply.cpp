@@ -42,13 +42,6 @@ constexpr int64_t kServerTimeWindow = 86400;
 constexpr int32_t kNoRedirectReconnect = -11460008;
 constexpr int32_t kSwitchRefusedQuietly = -11460009;
 
-template <typename Hook, typename... Args>
-void Call(const Hook& hook, Args&&... args)
-{
-    if (hook)
-        hook(std::forward<Args>(args)...);
-}
-
 bool MultiServerSwitching()
 {
     return LoginReqHooks.isMultiServerSwitching && LoginReqHooks.isMultiServerSwitching();
@@ -84,7 +77,7 @@ void LoginRefused(const TUserLoginResult& result, int32_t code, const char* text
     UserLoginStatus = kUserRefused;
     AccLoginStatus = kAccReleased;
     if (!LoginSession.redirectReconnect)
-        Call(LoginReqHooks.traderApiLoginReply, -1);
+        CallHook(LoginReqHooks.traderApiLoginReply, -1);
     char status[300];
     std::snprintf(status, sizeof(status), "%.100s %d:%.100s!", GetLangText(kTextLoginError), code, text);
     if (LoginStatusSink) {
@@ -100,7 +93,7 @@ void LoginRefused(const TUserLoginResult& result, int32_t code, const char* text
         AppMessageBox(status, GetLangText(kTextSwitch), kMbOk);
     }
     if (code != kSwitchRefusedQuietly)
-        Call(LoginReqHooks.onLoginFailed);
+        CallHook(LoginReqHooks.onLoginFailed);
     WriteLog("User Login: User %.*s Return %d %s", 16, result.userId, code, text);
 }
 
@@ -120,10 +113,10 @@ void LoginAccepted(const TUserLoginResult& result, const char* text)
         LoginStatusSink->CloseLoggedIn();
     }
     std::snprintf(LoginSystemId, sizeof(LoginSystemId), "%.100s", result.systemId);
-    Call(LoginReqHooks.setUserRegistryName, LoginSession.userId);
+    CallHook(LoginReqHooks.setUserRegistryName, LoginSession.userId);
     if (!MultiServerSwitching())
-        Call(LoginReqHooks.writeInitProfileGroups);
-    Call(LoginReqHooks.readProfileSettings, LoginSystemId);
+        CallHook(LoginReqHooks.writeInitProfileGroups);
+    CallHook(LoginReqHooks.readProfileSettings, LoginSystemId);
     LoginRequest = kLoginRequestDone;
 
     // Words the reply does not carry must not keep the previous user's rights.
@@ -135,33 +128,33 @@ void LoginAccepted(const TUserLoginResult& result, const char* text)
         UserRights.Set(35, false);
 
     if (HasRight(114))
-        Call(LoginReqHooks.startServerNavigation);
+        CallHook(LoginReqHooks.startServerNavigation);
     else
-        Call(LoginReqHooks.writeManualServers);
-    Call(LoginReqHooks.traderApiLoginReply, 0);
+        CallHook(LoginReqHooks.writeManualServers);
+    CallHook(LoginReqHooks.traderApiLoginReply, 0);
     UserOptionBits = result.optionBits;
     LoginSession.serverLoginTime = result.serverLoginTime;
-    Call(LoginReqHooks.readOrderOptions);
-    Call(LoginReqHooks.loadAcMapping);
-    Call(LoginReqHooks.setBusinessDateOption, HasRight(180));
-    Call(LoginReqHooks.setNonWebOptionFlag, HasRight(184));
+    CallHook(LoginReqHooks.readOrderOptions);
+    CallHook(LoginReqHooks.loadAcMapping);
+    CallHook(LoginReqHooks.setBusinessDateOption, HasRight(180));
+    CallHook(LoginReqHooks.setNonWebOptionFlag, HasRight(184));
     DebugPrint("Non Web Opt: %s", HasRight(184) ? "Yes" : "No");
-    Call(LoginReqHooks.broadcastUserLogin);
+    CallHook(LoginReqHooks.broadcastUserLogin);
     if (!MultiServerSwitching())
         RequestServerAddress();
     if (HasRight(2)) {
         if (HasRight(59)) {
-            Call(LoginReqHooks.requestTradeReload);
-            Call(LoginReqHooks.requestAeOrderData);
+            CallHook(LoginReqHooks.requestTradeReload);
+            CallHook(LoginReqHooks.requestAeOrderData);
         }
         if (HasRight(54) || HasRight(11) || HasRight(92) || HasRight(68))
-            Call(LoginReqHooks.requestApprovalList);
+            CallHook(LoginReqHooks.requestApprovalList);
     }
-    Call(LoginReqHooks.showLoginInfo);
+    CallHook(LoginReqHooks.showLoginInfo);
     LoginSession.redirectCount = 0;
-    Call(LoginReqHooks.chartDdeServer, true);
+    CallHook(LoginReqHooks.chartDdeServer, true);
     if (!HasRight(55))
-        Call(LoginReqHooks.startUpgradeCheck);
+        CallHook(LoginReqHooks.startUpgradeCheck);
     char time[16];
     FormatTime(result.serverLoginTime, time);
     WriteLog("User Login: User %.*s Server Time %s Return %d %s", 16, result.userId, time, 0, text);
@@ -173,7 +166,7 @@ int32_t SaveAndSendLogout()
 {
     WriteLog("Logout...");
     if (!(LoginReqHooks.isShuttingDown && LoginReqHooks.isShuttingDown()))
-        Call(LoginReqHooks.saveGeneralStateAndDesktop);
+        CallHook(LoginReqHooks.saveGeneralStateAndDesktop);
     if (UserLoginStatus != kUserLoggedIn || !TccLink)
         return 0;
     const int32_t result = TccLink->SendUserLogout();
@@ -215,7 +208,7 @@ void OnUserLoginResult(TUserLoginResult& result)
         LoginRefused(result, code, text);
     else
         LoginAccepted(result, text);
-    Call(LoginReqHooks.refreshTitleAndEntries);
+    CallHook(LoginReqHooks.refreshTitleAndEntries);
 }
 
 int32_t UserLogout()
@@ -231,21 +224,21 @@ int32_t UserLogout()
             LinkSlots[kind]->Close();
         }
     }
-    Call(LoginReqHooks.clearOrderQueue);
-    Call(LoginReqHooks.clearSessionLists);
-    Call(LoginReqHooks.closeAllWindows);
-    Call(LoginReqHooks.refreshTitleAndEntries);
+    CallHook(LoginReqHooks.clearOrderQueue);
+    CallHook(LoginReqHooks.clearSessionLists);
+    CallHook(LoginReqHooks.closeAllWindows);
+    CallHook(LoginReqHooks.refreshTitleAndEntries);
     IdleTime.Stop();
-    Call(LoginReqHooks.chartDdeServer, false);
-    Call(LoginReqHooks.clearLinkAddresses);
+    CallHook(LoginReqHooks.chartDdeServer, false);
+    CallHook(LoginReqHooks.clearLinkAddresses);
     return result;
 }
 
 int32_t UserLogoutQuiet()
 {
     const int32_t result = SaveAndSendLogout();
-    Call(LoginReqHooks.clearOrderQueue);
-    Call(LoginReqHooks.resetSessionData);
+    CallHook(LoginReqHooks.clearOrderQueue);
+    CallHook(LoginReqHooks.resetSessionData);
     IdleTime.Stop();
     return result;
 }
@@ -257,14 +250,14 @@ void OnUserLogoutResult(int32_t code, const char* text)
     if (code == 0) {
         UserLoginStatus = kUserLoggedOut;
         ShowStatusText("%s", GetLangText(kTextLogoutOk));
-        Call(LoginReqHooks.traderApiLogoutReply, 0);
+        CallHook(LoginReqHooks.traderApiLogoutReply, 0);
     } else {
         ShowStatusText("%s %d:%s!", GetLangText(kTextLogoutError), code, text);
-        Call(LoginReqHooks.traderApiLogoutReply, -1);
+        CallHook(LoginReqHooks.traderApiLogoutReply, -1);
     }
-    Call(LoginReqHooks.clearAccountLists);
+    CallHook(LoginReqHooks.clearAccountLists);
     AccountLoaded = false;
-    Call(LoginReqHooks.chartDdeServer, false);
+    CallHook(LoginReqHooks.chartDdeServer, false);
     WriteLog("User Logout: User %.*s Return %d %s", 16, LoginSession.userId, code, text);
 }
 
@@ -286,24 +279,24 @@ void OnAccAccessResult(const TAccAccessResult& result)
 {
     if (result.returnCode == 0) {
         AccLoginStatus = kAccAccessed;
-        Call(LoginReqHooks.clearCurrentAccount);
-        Call(LoginReqHooks.loadAccount, result.account, result.balanceCount, result.positionCount,
+        CallHook(LoginReqHooks.clearCurrentAccount);
+        CallHook(LoginReqHooks.loadAccount, result.account, result.balanceCount, result.positionCount,
              result.orderCount, result.flag, result.serverTime);
         AccountLoaded = true;
-        Call(LoginReqHooks.traderApiAccountLoginReply, 0);
+        CallHook(LoginReqHooks.traderApiAccountLoginReply, 0);
         ShowStatusText("%s", GetLangText(kTextAccLoginOk));
         char time[16];
         FormatTime(result.serverTime, time);
         WriteLog("Acc Access: Acc %.*s Server Time %s Return %d %s", 16, result.account, time, 0, result.resultText);
     } else {
         AccLoginStatus = kAccError;
-        Call(LoginReqHooks.traderApiAccountLoginReply, -1);
+        CallHook(LoginReqHooks.traderApiAccountLoginReply, -1);
         ShowStatusText("%s %d:%s!", GetLangText(kTextAccLoginError), result.returnCode, result.resultText);
-        Call(LoginReqHooks.clearCurrentAccount);
+        CallHook(LoginReqHooks.clearCurrentAccount);
         WriteLog("Acc Access: Acc %.*s Return %d %s", 16, result.account, result.returnCode, result.resultText);
     }
-    Call(LoginReqHooks.onAccessResult, result.returnCode);
-    Call(LoginReqHooks.refreshTitleAndEntries);
+    CallHook(LoginReqHooks.onAccessResult, result.returnCode);
+    CallHook(LoginReqHooks.refreshTitleAndEntries);
 }
 
 int32_t SendAccReleaseReq()
@@ -329,7 +322,7 @@ void OnAccReleaseResult(int32_t code, const char* text)
         AccLoginStatus = kAccError;
         ShowStatusText("%s %d:%s!", GetLangText(kTextAccLogoutError), code, text);
     }
-    Call(LoginReqHooks.clearCurrentAccount);
+    CallHook(LoginReqHooks.clearCurrentAccount);
     AccountLoaded = false;
     WriteLog("Acc Release: Return %d %s", code, text);
 }

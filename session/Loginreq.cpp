@@ -52,13 +52,6 @@ TLinkHosts OtherHosts[kLinkKindCount];
 char DeviceId[201];
 bool InLoginReqPoll = false;
 
-template <typename Hook, typename... Args>
-void Call(const Hook& hook, Args&&... args)
-{
-    if (hook)
-        hook(std::forward<Args>(args)...);
-}
-
 void Progress(TLoginStep step)
 {
     if (LoginStatusSink)
@@ -130,7 +123,7 @@ void ConnectTrade(int which)
     if (LoginStatusSink)
         LoginStatusSink->SetStatus(GetLangText(kTextLoggingIn), 0);
     if (which == 2)
-        Call(LoginReqHooks.updateMultiServerSwitching);
+        CallHook(LoginReqHooks.updateMultiServerSwitching);
     if (UserLoginStatus == kUserRefused) {
         SendLogin();
         return;
@@ -166,6 +159,15 @@ void ConnectTrade(int which)
         ReportWithCode(kTextUnableToConnect, result);
 }
 
+// A login the terminal itself gives up: the connection goes, and its close
+// brings the state back to idle without a second report.
+void EndLoginAttempt()
+{
+    UserLoginStatus = kUserRefused;
+    AccLoginStatus = kAccReleased;
+    TccLink->Disconnect();
+}
+
 void OnTradeSocketError()
 {
     if (UserLoginStatus != kUserConnecting && UserLoginStatus != kUserConnected &&
@@ -176,7 +178,7 @@ void OnTradeSocketError()
     TradeHosts.reloginMark = kReloginBroken;
     if (LoginSession.reloginMode == 4)
         LoginSession.reloginMode = 3;
-    Call(LoginReqHooks.onConnectFailed);
+    CallHook(LoginReqHooks.onConnectFailed);
 }
 
 void OnTradeClosed()
@@ -184,7 +186,7 @@ void OnTradeClosed()
     const uint8_t was = UserLoginStatus;
     if (was == kUserLoggedIn) {
         WriteLog("CheckLoginTS:  result == CLOSED, UserLoginStatus = LOGGED_IN!");
-        Call(LoginReqHooks.logoutForRelogin);
+        CallHook(LoginReqHooks.logoutForRelogin);
         LoginSession.reloginWanted = true;
     } else if (was == kUserConnecting || was == kUserConnected || was == kUserLoginSent) {
         // A close before the answer: the server hung up, or the link's
@@ -196,15 +198,15 @@ void OnTradeClosed()
     UserLoginStatus = kUserIdle;
     AccLoginStatus = kAccReleased;
     LoginSession.chartLinkReceived = false;
-    Call(LoginReqHooks.clearProfileLinksSettled);
-    Call(LoginReqHooks.traderApiLinkStatus, 80);
+    CallHook(LoginReqHooks.clearProfileLinksSettled);
+    CallHook(LoginReqHooks.traderApiLinkStatus, 80);
     if (LoginSession.redirectReconnect) {
         Connect2();
         LoginSession.redirectReconnect = false;
     }
     if (SwitchSystemState == 1)
         SwitchSystemState = 2;
-    Call(LoginReqHooks.onLogoutDone);
+    CallHook(LoginReqHooks.onLogoutDone);
 }
 
 // Runs one step of the poll; an exception of the program's type is logged
@@ -287,7 +289,7 @@ void AttachTradeLink(TTccLink& link)
     hooks.onAccReleaseResult = OnAccReleaseResult;
     hooks.onLinkAddresses = OnLinkAddresses;
     hooks.setServerTimeOffset = [](int64_t receiveTime, int32_t serverClock) {
-        Call(LoginReqHooks.setServerTimeOffset, receiveTime, serverClock);
+        CallHook(LoginReqHooks.setServerTimeOffset, receiveTime, serverClock);
     };
     hooks.isProfileLogin = [] { return HasRight(199); };
 }
@@ -358,11 +360,11 @@ void LoginReqPoll()
             Connect1();
     });
     RunStep("CheckLoginTS", CheckLoginTS);
-    RunStep("CheckLoginNonTS", [] { Call(LoginReqHooks.checkLoginNonTS); });
-    RunStep("CheckIdleTime", [] { Call(LoginReqHooks.checkIdleTime); });
-    RunStep("CheckRelogin", [] { Call(LoginReqHooks.checkRelogin); });
-    RunStep("CheckUserStatus", [] { Call(LoginReqHooks.checkUserStatus); });
-    RunStep("CheckCtpAutoShowLoginBox", [] { Call(LoginReqHooks.checkCtpAutoShowLoginBox); });
+    RunStep("CheckLoginNonTS", [] { CallHook(LoginReqHooks.checkLoginNonTS); });
+    RunStep("CheckIdleTime", [] { CallHook(LoginReqHooks.checkIdleTime); });
+    RunStep("CheckRelogin", [] { CallHook(LoginReqHooks.checkRelogin); });
+    RunStep("CheckUserStatus", [] { CallHook(LoginReqHooks.checkUserStatus); });
+    RunStep("CheckCtpAutoShowLoginBox", [] { CallHook(LoginReqHooks.checkCtpAutoShowLoginBox); });
     InLoginReqPoll = false;
 }
 
@@ -418,7 +420,7 @@ void SetLoginHosts(const char* host, const char* host2, const char* host3, const
         LoginSession.password = password ? password : "";
     }
     LoginSession.autoRelogin = autoRelogin;
-    Call(LoginReqHooks.saveAutoRelogin, autoRelogin);
+    CallHook(LoginReqHooks.saveAutoRelogin, autoRelogin);
 }
 
 void UserLoginReq()
@@ -477,9 +479,7 @@ void SendLogin()
     if (const int32_t failure = CheckPinning()) {
         // Pinning guards the password: a failed check refuses the login.
         Report(failure);
-        UserLoginStatus = kUserRefused;
-        AccLoginStatus = kAccReleased;
-        TccLink->Disconnect();
+        EndLoginAttempt();
         return;
     }
     const int32_t now = static_cast<int32_t>(qm::NowSeconds());
@@ -519,15 +519,13 @@ void SendLogin()
         else
             ReportWithCode(kTextUnableToSendLogin, result);
         // Nothing would ever answer: end this attempt so that Login works again.
-        UserLoginStatus = kUserRefused;
-        AccLoginStatus = kAccReleased;
-        TccLink->Disconnect();
+        EndLoginAttempt();
         return;
     }
     WriteLog("Tcc SendLogin[%d]", now);
     UserLoginStatus = kUserLoginSent;
     Progress(TLoginStep::LoginSent);
-    Call(LoginReqHooks.resetEmptyCloudLinks);
+    CallHook(LoginReqHooks.resetEmptyCloudLinks);
 }
 
 void RequestServerAddress()
@@ -587,7 +585,7 @@ void OnLinkAddresses(int16_t code, const char* host, uint16_t port, int32_t retu
         LoginSession.chartLinkReceived = true;
         DebugPrint("Tcc Chart Link:%s", LoginSession.chartHost);
         if (HasRight(201))
-            Call(LoginReqHooks.broadcastChartWebReady);
+            CallHook(LoginReqHooks.broadcastChartWebReady);
         break;
     default:
         break;  // 101: accepted, not used
@@ -615,7 +613,7 @@ void RequestLinkAddress(int16_t code)
     link.SetSockSendBuf(static_cast<uint32_t>(settings[slot]->sendBufferSize));
     if (ConnectLinkHost(&link, *OtherHosts[slot].list, kDefaultPorts[slot], OtherHosts[slot].hostIndex) == 0)
         LinkLoginStatus[slot] = kLinkConnecting;
-    Call(LoginReqHooks.resetLinkRequests, slot);
+    CallHook(LoginReqHooks.resetLinkRequests, slot);
 }
 
 int32_t ConnectLinkHost(KvtSockCli* link, const TServerHostList& list, uint16_t defaultPort, int32_t index)

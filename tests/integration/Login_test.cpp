@@ -3,12 +3,10 @@
 // in a hang.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/Clock.h"
@@ -26,6 +24,7 @@
 #include "session/Loginsettings.h"
 #include "session/Pswcipher.h"
 #include "sim/Simserver.h"
+#include "tests/integration/Pollwait.h"
 #include "tests/support/Testpki.h"
 
 namespace {
@@ -151,17 +150,9 @@ protected:
             server->Poll();
     }
 
-    // Polls until `done`; false after thirty seconds of real time.
     bool PollUntil(const std::function<bool()>& done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            Poll();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return qm::testing::PollUntil([this] { Poll(); }, done);
     }
 
     // The dialog's Login press with one typed host.

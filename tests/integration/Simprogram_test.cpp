@@ -8,17 +8,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/Clock.h"
 #include "core/Kvtsslsock.h"
 #include "links/Tcclink.h"
 #include "session/Loginkey.h"
+#include "tests/integration/Pollwait.h"
 #include "tests/support/Testpki.h"
 
 extern char** environ;
@@ -105,13 +104,8 @@ TEST(SimProgramTest, ServesALoginAndStopsOnSigterm)
     TTccLink link;
     link.EnableSsl(true);
     ASSERT_EQ(link.ConnectIp(TextToIp("127.0.0.1"), static_cast<uint16_t>(port), 0), 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     auto waitFor = [&](uint8_t event) {
-        while (link.LinkEvent != event && std::chrono::steady_clock::now() < deadline) {
-            link.Poll();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return link.LinkEvent == event;
+        return qm::testing::PollUntil([&] { link.Poll(); }, [&] { return link.LinkEvent == event; });
     };
     ASSERT_TRUE(waitFor(kLinkEventConnected));
     const int32_t now = static_cast<int32_t>(qm::NowSeconds());

@@ -17,6 +17,7 @@
 #include "links/Tcclink.h"
 #include "session/Loginkey.h"
 #include "sim/Simserver.h"
+#include "tests/integration/Pollwait.h"
 #include "tests/support/Testpki.h"
 
 namespace {
@@ -101,17 +102,9 @@ protected:
         server_->Poll();
     }
 
-    // Polls both ends until `done` holds; false after thirty seconds.
     bool PollUntil(const std::function<bool()>& done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            Poll();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return qm::testing::PollUntil([this] { Poll(); }, done);
     }
 
     bool Connect(bool tls)
@@ -388,13 +381,9 @@ TEST_F(TradeLinkTest, LinkTakesBadRepliesWithoutHarm)
         link_->Poll();
         bad.Poll();
     };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!link_->IsConnected() && std::chrono::steady_clock::now() < deadline)
-        pollBoth();
-    ASSERT_TRUE(link_->IsConnected());
+    ASSERT_TRUE(qm::testing::PollUntil(pollBoth, [this] { return link_->IsConnected(); }));
     ASSERT_EQ(SendLogin("USER01", "secret01"), 0);
-    while (recorder_.addresses.empty() && std::chrono::steady_clock::now() < deadline)
-        pollBoth();
+    ASSERT_TRUE(qm::testing::PollUntil(pollBoth, [this] { return !recorder_.addresses.empty(); }));
 
     ASSERT_EQ(recorder_.logins.size(), 2u);
     EXPECT_EQ(recorder_.logins[0].returnCode, 0);  // a missing code reads as 0 ...
