@@ -192,8 +192,7 @@ int SaveDesktopProperties()
     std::string colorKey = std::string(kSection) + "\\SystemColor";
     for (const SavedColor& saved : kSavedColors)
         ini->WriteInteger(colorKey, saved.name, DesktopColors.*saved.color);
-    CloseIni(std::move(ini));
-    return 0;
+    return CloseIni(std::move(ini)) ? 0 : -1;
 }
 
 TColor AlternateRowColor(const TDesktopColors& colors, int row)

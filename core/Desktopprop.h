@@ -75,6 +75,7 @@ void CreateDesktopFonts();
 void ResetDesktopProperties();
 // -1 when there is no user key (the values are left as they are), else 0.
 int LoadDesktopProperties();
+// -1 when there is no user key or the values could not be saved, else 0.
 int SaveDesktopProperties();
 // Background2 for an odd row, Background for an even one.
 TColor AlternateRowColor(const TDesktopColors& colors, int row);

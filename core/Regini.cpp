@@ -87,10 +87,9 @@ TRegIniPtr OpenRegIni(std::string_view path)
     return std::make_unique<TRegIniFile>("Software" + std::string(path));
 }
 
-void CloseIni(TRegIniPtr ini)
+bool CloseIni(TRegIniPtr ini)
 {
-    if (ini)
-        ini->Commit();
+    return !ini || ini->Commit();
 }
 
 std::string SafeRegKeyName(std::string_view text, size_t maxLength)

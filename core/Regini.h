@@ -28,8 +28,9 @@ TRegIniPtr OpenUserIni();
 TRegIniPtr OpenUserSubIni(std::string_view subKey);
 // Software followed by `path` ("\..." as the callers write it).
 TRegIniPtr OpenRegIni(std::string_view path);
-// Saves the object's changes and frees it; null is ignored.
-void CloseIni(TRegIniPtr ini);
+// Saves the object's changes and frees it; null is ignored. False when the
+// changes could not be saved (the reason is in the program log).
+bool CloseIni(TRegIniPtr ini);
 
 // A text from outside (a certificate name, a system id) made fit to be one
 // key name: no level separator, no control characters, at most `maxLength`

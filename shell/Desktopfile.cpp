@@ -133,8 +133,7 @@ int ImportDesktopSettings(const char* path)
         }
     }
     fclose(in);
-    CloseIni(std::move(user));
-    return 0;
+    return CloseIni(std::move(user)) ? 0 : -1;
 }
 
 bool HasDesktopSettings()

@@ -24,7 +24,8 @@ int ExportDesktopSettings(const char* path);
 // Writes the file's values into the user's key; values not in the file stay.
 // Only the four desktop keys and their sub-keys are written: a desktop file
 // from someone else must not change logins, links or servers. 0, or -1 when
-// the file cannot be opened or there is no user key.
+// the file cannot be opened, there is no user key or the settings could not
+// be saved.
 int ImportDesktopSettings(const char* path);
 // Whether any of the four desktop keys exists below the user's key.
 bool HasDesktopSettings();

@@ -112,4 +112,11 @@ TEST_F(DesktopFileTest, ImportWritesOnlyBelowTheDesktopKeys)
     EXPECT_EQ(user->ReadString("PriceList", "After", ""), "ok");
 }
 
+TEST_F(DesktopFileTest, ImportThatCannotBeSavedFails)
+{
+    WriteFile("!DesktopForms\n@Count\n#1\n");
+    std::ofstream(dir_ + "/quelmont") << "a file where the settings folder belongs";
+    EXPECT_EQ(ImportDesktopSettings(file_.c_str()), -1);
+}
+
 } // namespace

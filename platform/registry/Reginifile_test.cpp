@@ -272,6 +272,22 @@ TEST_F(RegistryTest, ObjectsOpenAtTheSameTimeMergeTheirChanges)
     EXPECT_EQ(after.ReadString("General", "B", ""), "2");
 }
 
+TEST_F(RegistryTest, FailedCommitKeepsTheChangesForALaterTry)
+{
+    std::vector<std::string> errors;
+    qm::SetRegistryErrorSink([&](const std::string& text) { errors.push_back(text); });
+    std::string folder = dir_ + "/quelmont";
+    std::ofstream(folder) << "a file where the settings folder belongs";
+    TRegIniFile ini("Software\\quelmont");
+    ini.WriteString("General", "Language", "2");
+    EXPECT_FALSE(ini.Commit());
+    EXPECT_FALSE(errors.empty());
+    ASSERT_EQ(unlink(folder.c_str()), 0);
+    EXPECT_TRUE(ini.Commit());
+    EXPECT_EQ(StoredValue(ReadStoredTree(), "Software\\quelmont\\General", "Language"), "2");
+    qm::SetRegistryErrorSink({});
+}
+
 TEST_F(RegistryTest, DamagedFileIsKeptAside)
 {
     std::vector<std::string> errors;
