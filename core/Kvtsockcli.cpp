@@ -620,6 +620,10 @@ void KvtSockCli::ErrorEventStep(int32_t wsaError)
 
 void KvtSockCli::StartTlsConnect()
 {
+    // An own context that could not be made (an unreadable broker CA file)
+    // is tried again at every connect, so a mended setting takes effect.
+    if (ownsCtx_ && ctx_ == nullptr)
+        ctx_ = SslNewClientCtx();
     ssl_ = SslNewOnSocket(ctx_, sock_);
     const char* name = !peerName_.empty() ? peerName_.c_str()
                        : !hostName_.empty() && TextToIp(hostName_.c_str()) == kNoAddress

@@ -538,6 +538,20 @@ TEST_F(SockCliTlsTest, UnknownCaIsRejected)
     EXPECT_TRUE(explained) << ::testing::PrintToString(recorder.events);
 }
 
+TEST_F(SockCliTlsTest, UnreadableBrokerCaFailsTheConnectUntilMended)
+{
+    SetBrokerCaFile("/nonexistent/broker-ca.pem");
+    Connect();
+    ASSERT_TRUE(Settles());
+    EXPECT_TRUE(client.IsInError());
+    EXPECT_TRUE(recorder.Has("log1 SSL setup failed (no TLS context)!"));
+
+    SetBrokerCaFile(pki.CaFile().c_str());
+    ASSERT_EQ(client.ConnectIp(kLoopback, server.ListenPort(), 0), 0);
+    ASSERT_TRUE(Settles());
+    EXPECT_TRUE(client.IsConnected());
+}
+
 TEST_F(SockCliTlsTest, PinningHookCanRejectAVerifiedCertificate)
 {
     std::string seenCn;
