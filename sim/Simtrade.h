@@ -50,8 +50,10 @@ public:
                    std::vector<SimFrame>& out);
     void OnClosed(int connection) { sessions_.erase(connection); }
 
-    // Test control: how a user's next login is answered.
+    // Test controls: how a user's next login is answered, and the addresses
+    // handed out for a link code.
     SimUser* MutableUser(const std::string& id);
+    void SetAddresses(int code, std::vector<SimHost> hosts) { data_.addresses[code] = std::move(hosts); }
     const SimData& Data() const { return data_; }
 
     const std::vector<SimReceived>& Received() const { return received_; }

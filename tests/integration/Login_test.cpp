@@ -12,6 +12,7 @@
 #include "core/Clock.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
+#include "core/Kvtsocksvr.h"
 #include "core/Kvtsslsock.h"
 #include "core/Regini.h"
 #include "links/Clicall.h"
@@ -440,6 +441,35 @@ TEST_F(PinningTest, CertificateOutsideTheBrokerRootIsRefused)
     EXPECT_EQ(dialog_.LastText(), "Warning - cert pinning failed: Server root cert not trusted!");
     EXPECT_EQ(UserLoginStatus, kUserRefused);
     EXPECT_EQ(LoginsReceived(*server_), 0);
+}
+
+TEST_F(LoginTest, ExistingLinkConnectsToItsServerAddress)
+{
+    // A margin-check link (right bit 2) whose server the trade server names.
+    KvtSockSvr marginServer(2);
+    ASSERT_EQ(marginServer.ListenOn("127.0.0.1", 0, 5, kAcceptNonBlocking), 0);
+    server_->Logic().SetAddresses(kLinkCodeMarginCheck, {{"127.0.0.1", marginServer.ListenPort()}});
+    server_->Logic().SetAddresses(kLinkCodeTradeBlotter, {{"127.0.0.1", marginServer.ListenPort()}});
+    KvtSockCli marginLink;
+    LinkSlots[kSlotMargin] = &marginLink;
+    LoginSettings.marginCheckLink.sslEnabled = false;
+
+    LoginAndWait("USER01", "secret01");
+    ASSERT_EQ(UserLoginStatus, kUserLoggedIn);
+    const bool connected = PollUntil([&] {
+        marginServer.Poll();
+        return marginLink.IsConnected();
+    });
+    LinkSlots[kSlotMargin] = nullptr;
+    ASSERT_TRUE(connected);
+    EXPECT_EQ(LinkLoginStatus[kLinkMarginCheck], kLinkConnecting);
+    EXPECT_EQ(LoginHostLists->marginCheck.size(), 1u);
+    // No blotter link exists, so its address was never asked for.
+    for (const auto& received : server_->Logic().Received()) {
+        if (received.id == kMsgServerAddress)
+            EXPECT_NE(received.body[4] | received.body[5] << 8, kLinkCodeTradeBlotter);
+    }
+    LinkLoginStatus[kLinkMarginCheck] = kLinkIdle;
 }
 
 TEST_F(LoginTest, StillLoggedInQueuesTheNotice)

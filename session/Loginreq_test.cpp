@@ -1,0 +1,133 @@
+#include "session/Loginreq.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "core/Kvtrawsock.h"
+#include "core/Kvtsockcli.h"
+#include "core/Regini.h"
+#include "links/Clicall.h"
+#include "links/Loginstate.h"
+#include "links/Tcclink.h"
+#include "session/Loginhooks.h"
+#include "session/Loginsettings.h"
+
+namespace {
+
+class LoginReqTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("qm-loginreq-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder_);
+        setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+        SetRegRoot("quelmont");
+        LoginSettings = TLoginSettings();
+        LoginSession = TLoginSession();
+        InstallLoginReq();
+        CliCallInit();
+    }
+    void TearDown() override
+    {
+        CliCallFree();
+        LinkSetHooks = TLinkSetHooks();
+        std::filesystem::remove_all(folder_);
+    }
+
+    std::vector<std::string> TradeHostTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const TServerHost& entry : *TradeHosts.list)
+            texts.push_back(std::string(entry.host) + ":" + std::to_string(entry.port));
+        return texts;
+    }
+
+    std::filesystem::path folder_;
+};
+
+TEST_F(LoginReqTest, HostsComeFromTheJsonListOrTheTypedHosts)
+{
+    struct Case {
+        const char* json;
+        int32_t index;
+        std::vector<std::string> hosts;
+        int32_t hostIndex;
+    };
+    const Case cases[] = {
+        {"", -1, {"typed.test:8080", "second.test:9000"}, 0},
+        {R"(["a.test:1","b.test"])", 1, {"a.test:1", "b.test:8080"}, 1},
+        {R"(["a.test","b.test","c.test"])", 3, {}, 3},  // beyond the list: nothing to connect to
+        {R"(["a.test"])", -1, {"typed.test:8080", "second.test:9000"}, 0},
+        {"not json", 0, {}, 0},
+    };
+    for (const Case& c : cases) {
+        char password[] = "pw";
+        SetLoginHosts("typed.test", "second.test:9000", "", "user01", password, true, false, c.json, c.index,
+                      false);
+        EXPECT_EQ(TradeHostTexts(), c.hosts) << c.json;
+        EXPECT_EQ(TradeHosts.hostIndex, c.hostIndex) << c.json;
+        EXPECT_EQ(TradeHosts.roundStart, c.hostIndex) << c.json;
+        EXPECT_STREQ(password, "") << "the typed password is wiped";
+        EXPECT_STREQ(LoginSession.userId, "user01");
+        EXPECT_FALSE(LoginSession.password.empty());
+        EXPECT_EQ(LoginSession.password.find("pw"), std::string::npos);
+    }
+}
+
+TEST_F(LoginReqTest, CopiedHostListsTakePort80OnlyOnThePriceSide)
+{
+    const TServerHostList source = {MakeServerHost("p1.test", 9083), MakeServerHost("", 0)};
+    TServerHostList price;
+    TServerHostList margin;
+    LoginSettings.defPort80 = true;
+    CopyHostList(price, source, false);
+    CopyHostList(margin, source, true);
+    EXPECT_EQ(price[0].port, 80);
+    EXPECT_EQ(price[1].port, 80);
+    EXPECT_EQ(margin[0].port, 9083);
+    EXPECT_EQ(margin[1].port, 0);
+    LoginSettings.defPort80 = false;
+    CopyHostList(price, source, false);
+    EXPECT_EQ(price[0].port, 9083);
+}
+
+TEST_F(LoginReqTest, EmptyLinkHostMeansTheTradeHostAtTheDefaultPort)
+{
+    char password[] = "pw";
+    SetLoginHosts("127.0.0.1:1", "", "", "user01", password, true, false, "", -1, false);
+    KvtSockCli link;
+    const TServerHostList list = {MakeServerHost("", 0)};
+    EXPECT_EQ(ConnectLinkHost(&link, list, 8083, 1), -1);  // no such entry
+    ASSERT_EQ(ConnectLinkHost(&link, list, 8083, 0), 0);
+    EXPECT_EQ(link.RemoteAddress(), TextToIp("127.0.0.1"));
+    EXPECT_EQ(link.RemotePort(), 8083);
+    link.Close();
+}
+
+TEST_F(LoginReqTest, RefusedAddressReplyConnectsNothing)
+{
+    KvtSockCli link;
+    LinkSlots[kSlotPrice] = &link;
+    LoginHostLists->work = {MakeServerHost("stale.test", 9999)};  // another kind's addresses
+    LinkLoginStatus[kLinkPrice] = kLinkAddressRequested;
+    OnLinkAddresses(kLinkCodePrice, "", 0, -5, "no price server");
+    LinkSlots[kSlotPrice] = nullptr;
+    EXPECT_EQ(LinkLoginStatus[kLinkPrice], kLinkIdle);
+    EXPECT_TRUE(LoginHostLists->price.empty());
+    EXPECT_TRUE(link.IsClosed());
+}
+
+TEST_F(LoginReqTest, ChartAddressIsKept)
+{
+    OnLinkAddresses(kLinkCodeChart, "chart.test", 0, 0, "");
+    EXPECT_STREQ(LoginSession.chartHost, "chart.test");
+    EXPECT_TRUE(LoginSession.chartLinkReceived);
+}
+
+}  // namespace
