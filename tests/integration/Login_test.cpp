@@ -175,10 +175,10 @@ protected:
         ASSERT_TRUE(PollUntil([this] { return dialog_.Ended(); })) << "the login hangs";
     }
 
-    int LoginsReceived(const SimTradeServer& server) const
+    static int LoginsReceived(SimTradeServer& server)
     {
         int count = 0;
-        for (const auto& received : const_cast<SimTradeServer&>(server).Logic().Received())
+        for (const auto& received : server.Logic().Received())
             count += received.id == kMsgUserLogin;
         return count;
     }

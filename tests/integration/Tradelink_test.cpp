@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "core/Clock.h"
+#include "core/Commonio.h"
 #include "core/Kvtsocksvr.h"
 #include "core/Kvtsslsock.h"
 #include "core/Msgdata.h"
+#include "links/Clicall.h"
 #include "links/Tcclink.h"
+#include "session/Cryptoutils.h"
 #include "session/Loginkey.h"
 #include "sim/Simserver.h"
 #include "tests/integration/Pollwait.h"
@@ -117,7 +120,9 @@ protected:
                link_->LinkEvent == kLinkEventConnected;
     }
 
-    int32_t SendLogin(const char* user, const char* password)
+    int32_t SendLogin(const char* user, const char* password) { return SendLogin(*link_, user, password); }
+
+    static int32_t SendLogin(TTccLink& link, const char* user, const char* password)
     {
         const int32_t now = static_cast<int32_t>(qm::NowSeconds());
         char key[101] = {};
@@ -137,7 +142,7 @@ protected:
         request.time = now;
         request.loginKey = key;
         request.deviceId = "DEVICE-1";
-        return link_->SendUserLogin(request);
+        return link.SendUserLogin(request);
     }
 
     bool LogIn()
@@ -393,6 +398,35 @@ TEST_F(TradeLinkTest, LinkTakesBadRepliesWithoutHarm)
     ASSERT_EQ(recorder_.accesses.size(), 1u);
     EXPECT_STREQ(recorder_.accesses[0].account, "");
     EXPECT_TRUE(link_->IsConnected());
+}
+
+TEST_F(TradeLinkTest, ExceptionInTheTradeLinkIsFatal)
+{
+    qm::testing::ResetCommonio();
+    std::vector<std::string> boxes;
+    qm::CommonioHooks hooks;
+    hooks.messageBox = [&](const std::string& text, const std::string& caption, int) {
+        boxes.push_back(caption + ": " + text);
+        return kIdYes;
+    };
+    qm::SetCommonioHooks(hooks);
+    BadServer bad;
+    bad.replies = {{kMsgUserLogin, kMsgClassReply, {}}};
+    CliCallInit();
+    TccLink->Session().onUserLoginResult = [](TUserLoginResult&) { throw VQException("reply handler failed"); };
+    TccLink->AllowUnencryptedPassword(true);
+    ASSERT_EQ(TccLink->ConnectIp(TextToIp("127.0.0.1"), bad.Port(), 0), 0);
+    auto poll = [&] {
+        CliPoll();
+        bad.Poll();
+    };
+    ASSERT_TRUE(qm::testing::PollUntil(poll, [] { return TccLink->LinkEvent == kLinkEventConnected; }));
+    EXPECT_EQ(SendLogin(*TccLink, "USER01", "secret01"), 0);
+    EXPECT_TRUE(qm::testing::PollUntil(poll, [] { return IsFatalErrorSet(); }));
+    EXPECT_EQ(boxes, std::vector<std::string>{"CliPollExc: CliPoll Exception: Tcc Link Poll Exception!"});
+    CliCallFree();
+    qm::SetCommonioHooks({});
+    qm::testing::ResetCommonio();
 }
 
 }  // namespace
