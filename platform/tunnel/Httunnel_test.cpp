@@ -241,6 +241,19 @@ TEST_F(TunnelTest, MappingsNeedAStartedLibraryAndEndWithTheirDestroy)
     ASSERT_TRUE(PumpUntil([&] { return target.Received() == "again"; }, &client));
 }
 
+TEST_F(TunnelTest, LinksAskingForOnePortGetAPortEach)
+{
+    ASSERT_EQ(Configure(proxy.Port()), 0);
+    uint16_t first = Map(target.Port());
+    uint16_t second = Map(target.Port());
+    EXPECT_NE(first, second);
+    LocalClient a(first);
+    LocalClient b(second);
+    a.Send("a");
+    ASSERT_TRUE(PumpUntil([&] { return target.Received() == "a"; }, &a));
+    EXPECT_TRUE(b.Connected());
+}
+
 TEST_F(TunnelTest, TextsThatWouldBreakTheRequestAreRefused)
 {
     EXPECT_NE(HttportSetOptionTexts("user", "secret", "agent\r\nX-Injected: 1"), 0);
