@@ -132,6 +132,8 @@ Form::Form(const FormOptions& options, QWidget* owner) : options_(options)
             subWindow_ = new QMdiSubWindow;
             subWindow_->setWidget(this);
             area->addSubWindow(subWindow_);
+            // A child deleted directly must not leave an empty frame behind.
+            connect(this, &QObject::destroyed, subWindow_, &QObject::deleteLater);
         }
     } else if (QWidget* parent = owner ? owner : MainForm()) {
         setParent(parent);
@@ -360,7 +362,7 @@ void Form::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!placed_)
-        PlaceOnFirstShow();
+        ApplyPosition();
     RunGuarded([this] { FormShow(); });
 }
 
@@ -370,7 +372,7 @@ void Form::resizeEvent(QResizeEvent* event)
     RunGuarded([this] { FormResize(); });
 }
 
-void Form::PlaceOnFirstShow()
+void Form::ApplyPosition()
 {
     placed_ = true;
     QRect outer;

@@ -10,10 +10,12 @@
 //     class TfrmClock : public qm::gui::Form {
 //     public:
 //         explicit TfrmClock(QWidget* owner = nullptr)
-//             : Form({.style = FormStyle::MdiChild, .kind = kClockKind}, owner) { ... }
+//             : Form({.style = FormStyle::MdiChild, .kind = wkClock}, owner) { ... }
 //     protected:
 //         void FormClose(CloseAction& action) override { action = CloseAction::Free; }
 //     };
+//
+// tests/gui/Example_test.cpp shows a whole list window and its test.
 //
 // Geometry follows the class library: Left/Top/Width/Height are the outer
 // frame (for an MDI child relative to the MDI client area), ClientWidth and
@@ -129,6 +131,10 @@ public:
     void SetDefaultButton(QAbstractButton* button) { defaultButton_ = button; }
     void SetCancelButton(QAbstractButton* button) { cancelButton_ = button; }
 
+    // Places the form again as its FormPosition says (a box that changed its
+    // size keeps itself centred); the first Show does this by itself.
+    void ApplyPosition();
+
     // The widget that carries the frame: the MDI sub-window of a child, else the form.
     QWidget* Frame() const;
 
@@ -154,7 +160,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void PlaceOnFirstShow();
     void ApplyWindowFlags();
     void EndModal(int result);
 

@@ -158,6 +158,7 @@ int32_t TfrmPopupMsg::ShowLogoutConfirm(std::string_view text, std::string_view 
     pnl2FAMsg->hide();
     ShowButtons(false, false);
     SetClientSize(260, 100);
+    ApplyPosition();
     pnlLogout->setGeometry(0, 0, 260, 100);
     pnlLogout->show();
     lblMsg->setText(FromUtf8(text));
@@ -178,6 +179,7 @@ int32_t TfrmPopupMsg::ShowPlain(std::string_view text)
     SetCaption(QStringLiteral("Quelmont"));
     SetColor(defaultColour_);
     SetClientSize(lblText->width() + 2 * kLabelLeft, lblText->height() + 4 * kLabelTop + btnOK->height());
+    ApplyPosition();
     Show();
     return 0;
 }
@@ -187,6 +189,7 @@ void TfrmPopupMsg::ShowAuthenticating()
     pnlLogout->hide();
     SetCaptionBarVisible(true);
     SetClientSize(210, 300);
+    ApplyPosition();
     pnl2FAMsg->setGeometry(0, 0, 210, 300);
     pnl2FAMsg->show();
     SetCaption(LangText(2739));
@@ -242,6 +245,7 @@ void TfrmPopupMsg::LayoutMessage(const QString& text, const QString& caption, in
     width = std::max(width, buttonsWidth);
     SetClientSize(width, height);
     PlaceButtons();
+    ApplyPosition();
 }
 
 void TfrmPopupMsg::ShowButtons(bool ok, bool yesNo)

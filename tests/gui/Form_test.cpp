@@ -110,6 +110,17 @@ TEST_F(RegistryTest, ClosedChildStaysListedUntilTheEventLoopDeletesIt)
     EXPECT_EQ(Listed(), (std::vector<Form*>{a}));
 }
 
+TEST_F(RegistryTest, DeletingAChildRemovesItsFrame)
+{
+    auto* child = new TestChild;
+    child->Show();
+    ASSERT_EQ(area_->subWindowList().size(), 1);
+    delete child;
+    FlushDeletes();
+    EXPECT_TRUE(area_->subWindowList().isEmpty());
+    EXPECT_EQ(MdiChildCount(), 0);
+}
+
 TEST_F(RegistryTest, CloseQueryAndCloseActionDecide)
 {
     auto* child = new TestChild;

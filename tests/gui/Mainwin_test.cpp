@@ -1,0 +1,266 @@
+// The main window driving the main loop: start-up and shut-down order, the
+// fatal path, the pop-up queue, the language switch, and links kept alive
+// while a poll step waits in a modal box.
+#include "shell/ui/Mainwin.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/Clock.h"
+#include "core/Commonio.h"
+#include "core/Kvtsockcli.h"
+#include "core/Kvtsocksvr.h"
+#include "core/Langtext.h"
+#include "links/Clicall.h"
+#include "platform/gui/Dialogs.h"
+#include "shell/Mainloop.h"
+#include "shell/ui/Autoforms.h"
+#include "shell/ui/Clockwin.h"
+#include "shell/ui/Popupmsg.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace qm::gui;
+
+QString Lang(int32_t language, int32_t id) { return QString::fromUtf8(FindLangText(language, id)); }
+
+// A main window on empty settings and data folders, with the dialogs
+// answered by the test: message boxes are recorded, the exit question is
+// answered by `exitAnswer`.
+class MainWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/qm-mainwin-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+        qm::testing::ResetCommonio();
+        qm::testing::RestoreMainLoopSlots();
+        answers_ = std::make_unique<ScopedDialogAnswers>(DialogAnswers{
+            .messageBox =
+                [this](const MessageBoxRequest& request) {
+                    boxes.push_back(request.caption + "|" + request.text);
+                    return onMessageBox ? onMessageBox() : int(mrOk);
+                },
+            .modalForm =
+                [this](Form&) {
+                    ++exitQuestions;
+                    return exitAnswer;
+                },
+        });
+    }
+    void TearDown() override
+    {
+        if (CurrentLanguage() != LANG_ENGLISH)
+            SetLanguage(LANG_ENGLISH);
+        if (frmMain) {
+            exitAnswer = mrYes;
+            frmMain->Close();
+        }
+        DeleteLater();
+        answers_.reset();
+        qm::SetCommonioHooks({});
+        qm::SetLanguageHooks({});
+        qm::testing::RestoreMainLoopSlots();
+        qm::testing::ResetCommonio();
+        SetDataFolder("");
+        fs::remove_all(dir_);
+    }
+
+    void Start()
+    {
+        auto* main = new TfrmMain;
+        CreateAutoForms(main);
+        main->Show();
+    }
+    static void DeleteLater() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    static bool Pump(const std::function<bool()>& done, int ms = 5000)
+    {
+        return QTest::qWaitFor(done, ms);
+    }
+    std::string LogText() const
+    {
+        std::string all;
+        if (!fs::exists(dir_ / "data" / "Quelmont"))
+            return all;
+        for (const auto& entry : fs::directory_iterator(dir_ / "data" / "Quelmont")) {
+            if (entry.path().extension() != ".log")
+                continue;
+            std::ifstream in(entry.path());
+            std::stringstream text;
+            text << in.rdbuf();
+            all += text.str();
+        }
+        return all;
+    }
+
+    fs::path dir_;
+    std::unique_ptr<ScopedDialogAnswers> answers_;
+    std::vector<QString> boxes;
+    std::function<int()> onMessageBox;
+    int exitQuestions = 0;
+    int exitAnswer = mrNo;
+};
+
+TEST_F(MainWindowTest, StartsThenPollsAndStopsOnlyAfterConfirmationThenFreesLast)
+{
+    std::vector<std::string> trace;
+    SetInitStep(isInitGenMsg, [&] {
+        trace.push_back(frmMain->tmrPoll->Enabled() ? "init with timers" : "init");
+        return 0;
+    });
+    SetPollStep(psPollPriceData, [&] {
+        if (trace.empty() || trace.back() != "poll")
+            trace.push_back("poll");
+    });
+    SetFreeStep(fsFreeGenMsg, [&] {
+        trace.push_back(frmMain->tmrPoll->Enabled() || !MainFormClosing ? "free while running" : "free");
+    });
+
+    Start();
+    ASSERT_TRUE(Pump([&] { return trace.size() >= 2; }));
+    EXPECT_EQ(frmMain->Caption().toStdString(), "VQSystem R8.80.6 [NOT LOGGED IN]");
+    EXPECT_FALSE(frmMain->mnuTools->menuAction()->isVisible()) << "nothing but File before login";
+    EXPECT_TRUE(frmMain->mnuFile->menuAction()->isVisible());
+
+    EXPECT_FALSE(frmMain->Close()) << "answered No";
+    EXPECT_EQ(exitQuestions, 1);
+    EXPECT_TRUE(frmMain);
+    exitAnswer = mrYes;
+    EXPECT_TRUE(frmMain->Close());
+    DeleteLater();
+    EXPECT_FALSE(frmMain);
+    EXPECT_EQ(trace, (std::vector<std::string>{"init", "poll", "free"}));
+
+    const std::string log = LogText();
+    const size_t startup = log.find("Startup:[R8.80.6 ");
+    const size_t ready = log.find("Ready to shut down!");
+    const size_t shutdown = log.find("Shutdown!");
+    EXPECT_NE(startup, std::string::npos);
+    EXPECT_LT(startup, ready);
+    EXPECT_LT(ready, shutdown);
+}
+
+TEST_F(MainWindowTest, AModuleThatThrowsInItsPollClosesTheProgramWithText87)
+{
+    int freed = 0;
+    SetPollStep(psPollDataChg, [] { throw std::runtime_error("grid model broke"); });
+    SetFreeStep(fsCliCallFree, [&] {
+        ++freed;
+        CliCallFree();
+    });
+    Start();
+    ASSERT_TRUE(Pump([] { return !frmMain; }));
+    EXPECT_EQ(boxes, std::vector<QString>{"Exception|Exception occurred! Please Restart Quelmont!"});
+    EXPECT_EQ(exitQuestions, 0) << "the fatal path never asks";
+    EXPECT_EQ(freed, 1);
+    EXPECT_NE(LogText().find("PollDataChg Exception: grid model broke"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, QueuedPopupsShowOnePerPoll)
+{
+    Start();
+    QueuePopupMsg("first", "Server");
+    QueuePopupMsg("second", "Server");
+    ASSERT_TRUE(Pump([] { return frmPopupMsg->Visible(); }));
+    EXPECT_EQ(frmPopupMsg->lblText->text(), QStringLiteral("first"));
+    QTest::qWait(50);  // many polls later the first is still on show
+    EXPECT_EQ(frmPopupMsg->lblText->text(), QStringLiteral("first"));
+    EXPECT_EQ(frmPopupMsg->QueueCount(), 1);
+
+    frmPopupMsg->Close();
+    ASSERT_TRUE(Pump([] { return frmPopupMsg->Visible(); }));
+    EXPECT_EQ(frmPopupMsg->lblText->text(), QStringLiteral("second"));
+    EXPECT_EQ(frmPopupMsg->QueueCount(), 0);
+}
+
+TEST_F(MainWindowTest, ALanguageSwitchRecaptionsTheMenusTheTitleAndOpenWindows)
+{
+    Start();
+    auto* clock = new TfrmClock(frmMain);
+    clock->Show();
+
+    frmMain->mnuTChinese->trigger();
+    EXPECT_EQ(CurrentLanguage(), LANG_TRADITIONAL);
+    EXPECT_EQ(frmMain->mnuFile->title(), Lang(LANG_TRADITIONAL, 142));
+    EXPECT_EQ(frmMain->mnuExit->text(), Lang(LANG_TRADITIONAL, 145));
+    EXPECT_EQ(frmMain->mnuEnglish->text(), Lang(LANG_TRADITIONAL, 200));
+    EXPECT_TRUE(frmMain->Caption().endsWith("[" + Lang(LANG_TRADITIONAL, 280) + "]"));
+    EXPECT_EQ(clock->Caption(), Lang(LANG_TRADITIONAL, 1889));
+    EXPECT_EQ(frmMain->mnuDebugBox->text(), QStringLiteral("Debug Box")) << "test items keep their form captions";
+
+    frmMain->mnuEnglish->trigger();
+    EXPECT_EQ(frmMain->mnuFile->title(), QStringLiteral("&File"));
+    EXPECT_EQ(clock->Caption(), Lang(LANG_ENGLISH, 1889));
+}
+
+// A price link to a local server that sends and expects heartbeats; the
+// program clock is fake and moves 100 s while a question from inside a poll
+// step waits for the user.
+TEST_F(MainWindowTest, AModalBoxFromAPollKeepsTheLinksAlivePastTheSilenceLimit)
+{
+    qm::FakeClock clock;
+    qm::ScopedClock scopedClock(clock);
+    KvtSockSvr server(4);
+    server.SetFramed(1);
+    server.SetHeartbeat(true, 20);
+    server.SetHeartbeatTimeout(true, 60);
+    ASSERT_EQ(server.ListenOn("127.0.0.1", 0, 5, kAcceptNonBlocking), 0);
+    QTimer serverPoll;
+    QObject::connect(&serverPoll, &QTimer::timeout, [&] { server.Poll(); });
+    serverPoll.start(2);
+
+    KvtSockCli link;
+    link.SetFramed(1);
+    link.SetHeartbeat(true, 20);
+    link.SetHeartbeatTimeout(true, 60);
+    bool ask = false;
+    SetPollStep(psPollDataChg, [&] {
+        if (std::exchange(ask, false))
+            MessageBox(QStringLiteral("Send the order?"), QStringLiteral("Confirm"), MB_YESNO);
+    });
+    Start();
+    LinkSlots[kSlotPrice] = &link;
+    ASSERT_EQ(link.ConnectHost("127.0.0.1", server.ListenPort(), 0), 0);
+    ASSERT_TRUE(Pump([&] { return link.IsConnected() && server.ClientCount() == 1; }));
+
+    int64_t receivedDuringBox = 0;
+    onMessageBox = [&] {
+        const int64_t before = link.LastReceiveTime();
+        for (int second = 0; second < 100; ++second) {
+            clock.AdvanceSeconds(1);
+            QTest::qWait(10);
+        }
+        receivedDuringBox = link.LastReceiveTime() - before;
+        return int(mrYes);
+    };
+    ask = true;
+    ASSERT_TRUE(Pump([&] { return boxes.size() == 1; }));
+    QTest::qWait(20);
+    EXPECT_TRUE(link.IsConnected());
+    EXPECT_GT(receivedDuringBox, 60) << "the server's heartbeats were read while the box was open";
+    ASSERT_EQ(server.ClientCount(), 1);
+    EXPECT_TRUE(server.ClientAt(0)->IsConnected());
+
+    LinkSlots[kSlotPrice] = nullptr;
+    serverPoll.stop();
+}
+
+}  // namespace
