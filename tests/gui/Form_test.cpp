@@ -1,11 +1,15 @@
+#include "platform/gui/Captionbtns.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Guard.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Registry.h"
+#include "platform/gui/Statusbar.h"
 #include "platform/gui/Timer.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
@@ -354,6 +358,42 @@ TEST(MenuTest, ClickRunsHandlerButNeverTogglesTheMark)
     SetMenuItemChecked(item, false);
     item->trigger();
     EXPECT_FALSE(item->isChecked());
+}
+
+TEST(StatusBarTest, PanelsHoldPlainTextAndIgnoreUnknownIndices)
+{
+    StatusBar bar;
+    const int fixed = bar.AddPanel(120);
+    const int rest = bar.AddPanel(0);
+    bar.SetPanelText(fixed, QStringLiteral("<i>Tcc</i> up"));
+    bar.SetPanelText(rest, QStringLiteral("ready"));
+    bar.SetPanelText(7, QStringLiteral("ignored"));
+    EXPECT_EQ(bar.PanelText(fixed), QStringLiteral("<i>Tcc</i> up"));
+    EXPECT_EQ(bar.PanelText(7), QString());
+    for (QLabel* panel : bar.findChildren<QLabel*>())
+        EXPECT_EQ(panel->textFormat(), Qt::PlainText);
+    EXPECT_EQ(bar.PanelCount(), 2);
+}
+
+TEST(CaptionButtonsTest, PressButtonsStayDownUntilClickedAgain)
+{
+    CaptionButtons strip;
+    std::vector<std::pair<int, bool>> clicks;
+    strip.OnClick = [&](int index, bool down) { clicks.emplace_back(index, down); };
+    const int help = strip.Add(QStringLiteral("?"), QStringLiteral("Help"));
+    const int top = strip.Add(QStringLiteral("T"), QStringLiteral("Always on top"), true);
+    strip.Click(top);
+    EXPECT_TRUE(strip.IsDown(top));
+    strip.Click(help);
+    EXPECT_FALSE(strip.IsDown(help));
+    strip.Click(top);
+    EXPECT_EQ(clicks, (std::vector<std::pair<int, bool>>{{top, true}, {help, false}, {top, false}}));
+    strip.SetDown(top, true);  // set by code: no click
+    EXPECT_EQ(clicks.size(), 3u);
+    strip.SetVisible(help, false);
+    EXPECT_FALSE(strip.IsVisible(help));
+    EXPECT_EQ(strip.Button(top)->toolTip(), QStringLiteral("Always on top"));
+    EXPECT_EQ(strip.Button(5), nullptr);
 }
 
 }  // namespace
