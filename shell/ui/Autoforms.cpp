@@ -1,6 +1,8 @@
 #include "shell/ui/Autoforms.h"
 
+#include "core/Commondata.h"
 #include "core/Commonio.h"
+#include "core/ui/Debugwin.h"
 #include "core/Langtext.h"
 #include "links/Clicall.h"
 #include "links/Tcclink.h"
@@ -18,6 +20,7 @@
 QPointer<TfrmPopupMsg> frmPopupMsg;
 QPointer<TfrmInputProduct> frmInputProduct;
 QPointer<TfrmEditHost> frmEditHost;
+QPointer<TfrmDebug> frmDebug;
 QPointer<TfrmInput> frmInput;
 
 namespace {
@@ -60,6 +63,9 @@ void InstallShellHooks()
     };
     qm::SetCommonioHooks(hooks);
     qm::SetLanguageHooks({.recaptionAll = BroadcastLanguage});
+    // Server messages are acknowledged by the reply-message module once it
+    // exists; until then a closed notice acknowledges nothing.
+    SetPopupMsgHooks({.noteUserAction = NoteUserAction});
 
     // Until the reply-message module takes its place, its poll shows the
     // queued pop-ups, one per poll.
@@ -77,6 +83,7 @@ void CreateAutoForms(TfrmMain* main)
     frmPopupMsg = new TfrmPopupMsg(main);
     frmInputProduct = new TfrmInputProduct(main);
     frmEditHost = new TfrmEditHost(main);
+    frmDebug = new TfrmDebug(main);
     frmInput = new TfrmInput(main);
     InstallShellHooks();
 }

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 class QWidget;
+class TfrmDebug;
 class TfrmEditHost;
 class TfrmInput;
 class TfrmInputProduct;
@@ -16,6 +17,7 @@ class TfrmPopupMsg;
 extern QPointer<TfrmPopupMsg> frmPopupMsg;
 extern QPointer<TfrmInputProduct> frmInputProduct;
 extern QPointer<TfrmEditHost> frmEditHost;
+extern QPointer<TfrmDebug> frmDebug;
 extern QPointer<TfrmInput> frmInput;
 
 // Creates the auto-created forms that exist, in their start-up order, owned

@@ -23,6 +23,7 @@
 #include "core/Kvttimer.h"
 #include "core/Langtext.h"
 #include "core/Regini.h"
+#include "core/ui/Debugwin.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "links/Tcclink.h"
@@ -146,6 +147,10 @@ void TfrmMain::CreateMenus()
     connect(mnuDesktop, &QMenu::aboutToShow, this, [this] { FillWindowList(); });
 
     mnuTest = MainMenu1->addMenu(QStringLiteral("Test"));
+    mnuDebugBox = AddMenuItem(mnuTest, QStringLiteral("Debug Box"), [] {
+        if (frmDebug)
+            frmDebug->ShowDebug();
+    });
     mnuShowStatusBar = AddMenuItem(mnuTest, QStringLiteral("Show &Status Bar"), [this] { mnuShowStatusBarClick(); });
     // The item copies its mark into the option; it does not toggle it.
     mnuEnableAutoSize = AddMenuItem(mnuTest, QStringLiteral("Auto Size"),

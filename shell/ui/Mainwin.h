@@ -112,6 +112,7 @@ public:
     QMenu* mnuDesktop;
     QAction* mnuTopmost;
     QMenu* mnuTest;
+    QAction* mnuDebugBox;
     QAction* mnuShowStatusBar;
     QAction* mnuEnableAutoSize;
     QMdiArea* mdiClient;
