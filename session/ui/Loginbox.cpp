@@ -1,0 +1,655 @@
+#include "session/ui/Loginbox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <openssl/crypto.h>
+
+#include <cstring>
+
+#include "core/Commonio.h"
+#include "core/Httport.h"
+#include "core/Langtext.h"
+#include "core/Regini.h"
+#include "links/Loginstate.h"
+#include "platform/gui/Convert.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Guard.h"
+#include "platform/gui/Menus.h"
+#include "platform/gui/Statusbar.h"
+#include "platform/ini/Inifile.h"
+#include "platform/registry/Regstore.h"
+#include "session/Loginreq.h"
+#include "session/Loginsettings.h"
+#include "session/ui/Loginprofile.h"
+
+QPointer<TfrmLoginBox> frmLoginBox;
+
+namespace {
+
+using namespace qm::gui;
+
+enum : int32_t {
+    kTextCancel = 2,
+    kTextProfile = 1236,
+    kTextDeleteProfile = 1237,
+    kTextDeleteServer = 1238,
+    kTextHost = 1239,
+    kTextUserId = 1244,
+    kTextPassword = 1245,
+    kTextAutoReconnect = 1247,
+    kTextPort80 = 1248,
+    kTextLogin = 1249,
+    kTextInvalidHost = 1254,
+    kTextInvalidUserId = 1255,
+    kTextInvalidPassword = 1256,
+    kTextLang = 1260,
+    kTextProxy = 1263,
+    kTextEnglish = 1269,
+    kTextTraditional = 1270,
+    kTextSimplified = 1271,
+    kTextLoading = 1818,
+    kTextSimpleStyle = 2399,
+    kTextCaption = 2628,
+    kTextSaveUserId = 2630,
+    kTextChangeServer = 2639,
+    kTextManualMode = 2640,
+    kTextSelectServer = 2641,
+    kTextServer = 2766,
+};
+
+// A system switch that the server refused quietly: the dialog stays disabled.
+constexpr int32_t kSwitchRefusedQuietly = -11460009;
+constexpr int kPasswordLength = 16;
+constexpr int kUserIdLength = 16;
+constexpr const char* kProfileWriteError = "Cannot write to login profile!";
+
+QString LangText(int32_t id)
+{
+    return QString::fromUtf8(GetLangText(id));
+}
+
+// Labels show their text as it is: names from the profile file are no markup.
+QLabel* NewPlainLabel(const QString& text, QWidget* parent, int left, int top)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->move(left, top);
+    return label;
+}
+
+std::string Utf8(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+
+void SetBackground(QWidget* widget, TColor color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, ToQColor(color, QApplication::palette()));
+    widget->setPalette(palette);
+}
+
+void SetTextColor(QWidget* widget, TColor color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, ToQColor(color, QApplication::palette()));
+    widget->setPalette(palette);
+}
+
+bool DisableSimpleStyle()
+{
+    TRegIniPtr root = OpenRootIni();
+    return root && root->ReadBool("General", "DisableSimpleStyle", false);
+}
+
+template <typename Widget>
+Widget* Place(Widget* widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+QCheckBox* NewCheckBox(QWidget* parent, int left, int top, int width)
+{
+    return Place(new QCheckBox(parent), left, top, width, 20);
+}
+
+}  // namespace
+
+TfrmLoginBox::TfrmLoginBox(QWidget* owner)
+    : Form({.style = FormStyle::Dialog,
+            .border = BorderStyle::Single,
+            .position = FormPosition::MainFormCenter,
+            .systemMenuOnly = true},
+           owner)
+{
+    SetClientSize(392, 330);
+
+    pnlHost = Place(new QWidget(this), 0, 0, 392, 96);
+    pnlServer = Place(new QWidget(pnlHost), 0, 0, 392, 32);
+    lblChangeServer = NewPlainLabel("", pnlServer, 12, 8);
+    cboChangeServer = Place(new QComboBox(pnlServer), 110, 4, 170, 24);
+    chkAutoNav = NewCheckBox(pnlServer, 290, 6, 100);
+
+    pnlProfile = Place(new QWidget(pnlHost), 0, 0, 392, 32);
+    lblProfile = NewPlainLabel("", pnlProfile, 12, 8);
+    cboProfile = Place(new QComboBox(pnlProfile), 110, 4, 240, 24);
+    imgAdd = Place(new QToolButton(pnlProfile), 356, 4, 24, 24);
+    imgAdd->setText(QStringLiteral("+"));
+    pmuProfile = new PopupMenu(this);
+    mnuDeleteProfile = AddMenuItem(pmuProfile, "", [this] { mnuDeleteProfileClick(); });
+    cboProfile->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(cboProfile, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { pmuProfile->Popup(cboProfile->mapToGlobal(at)); });
+
+    pnlHosts = Place(new QWidget(pnlHost), 0, 32, 392, 64);
+    lblNewHost = NewPlainLabel("", pnlHosts, 12, 8);
+    cboNewHost = Place(new QComboBox(pnlHosts), 110, 4, 270, 24);
+    txtNewHost = Place(new QLineEdit(pnlHosts), 110, 4, 270, 24);
+    txtNewHost->setMaxLength(255);
+    txtNewHost->hide();
+    pmuHost = new PopupMenu(this);
+    mnuDeleteHost = AddMenuItem(pmuHost, "", [this] { mnuDeleteHostClick(); });
+    cboNewHost->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(cboNewHost, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { pmuHost->Popup(cboNewHost->mapToGlobal(at)); });
+    chkDefPort80 = NewCheckBox(pnlHosts, 110, 36, 90);
+    chkUseProxy = NewCheckBox(pnlHosts, 210, 36, 24);
+    btnProxy = Place(new QPushButton(pnlHosts), 236, 34, 80, 24);
+    // The proxy settings dialog is not part of this program yet.
+    btnProxy->hide();
+
+    lblUserId = NewPlainLabel("", this, 12, 108);
+    cboUserId = Place(new QComboBox(this), 110, 104, 180, 24);
+    cboUserId->setEditable(true);
+    cboUserId->setMaxVisibleItems(5);
+    cboUserId->setInsertPolicy(QComboBox::NoInsert);
+    chkLoadUserId = NewCheckBox(this, 300, 106, 90);
+    lblPassword = NewPlainLabel("", this, 12, 140);
+    txtPassword = Place(new QLineEdit(this), 110, 136, 180, 24);
+    txtPassword->setEchoMode(QLineEdit::Password);
+    txtPassword->setMaxLength(kPasswordLength);
+    chkAutoRelogin = NewCheckBox(this, 110, 168, 200);
+    chkAutoRelogin->setChecked(true);
+    lblLang = NewPlainLabel("", this, 12, 200);
+    tbcLang = Place(new QTabBar(this), 110, 196, 270, 26);
+    tbcLang->setExpanding(false);
+    for (int i = 0; i < 3; ++i)
+        tbcLang->addTab(QString());
+
+    pnlBottom = Place(new QWidget(this), 0, 232, 392, 72);
+    btnLogin = Place(new QPushButton(pnlBottom), 110, 6, 140, 28);
+    btnCancel = Place(new QPushButton(pnlBottom), 260, 6, 120, 28);
+    chkSingle = NewCheckBox(pnlBottom, 110, 42, 200);
+
+    sbStatus = new StatusBar(this);
+    sbStatus->setGeometry(0, 306, 392, 24);
+    sbStatus->setSizeGripEnabled(false);
+    lblStatus = NewPlainLabel("", sbStatus, 3, 4);
+    lblStatus->setGeometry(3, 4, sbStatus->width() - 1, 15);
+
+    SetDefaultButton(btnLogin);
+    SetCancelButton(btnCancel);
+    connect(btnLogin, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnLoginClick(); }); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnCancelClick(); }); });
+    connect(imgAdd, &QToolButton::clicked, this, [this] { RunGuarded([this] { imgAddClick(); }); });
+    connect(tbcLang, &QTabBar::currentChanged, this,
+            [this](int index) { RunGuarded([this, index] { tbcLangChange(index); }); });
+    connect(cboProfile, &QComboBox::activated, this, [this] { RunGuarded([this] { cboProfileChange(); }); });
+    connect(chkAutoNav, &QCheckBox::clicked, this, [this] { RunGuarded([this] { chkAutoNavClick(); }); });
+    connect(chkLoadUserId, &QCheckBox::clicked, this, [this] { RunGuarded([this] { chkLoadUserIdClick(); }); });
+    connect(chkUseProxy, &QCheckBox::clicked, this, [this] { RunGuarded([this] { chkUseProxyClick(); }); });
+    connect(chkSingle, &QCheckBox::clicked, this, [this] { RunGuarded([this] { chkSingleClick(); }); });
+    ApplyLanguageTexts();
+}
+
+TfrmLoginBox::~TfrmLoginBox()
+{
+    if (LoginStatusSink == this)
+        LoginStatusSink = nullptr;
+}
+
+QString TfrmLoginBox::StatusText() const
+{
+    return lblStatus->text();
+}
+
+// ---- Showing ----
+
+bool TfrmLoginBox::ShowLogin(const char* userId, bool autoRelogin, bool defPort80)
+{
+    ApplyLanguageTexts();
+    ClearInputs();
+    if (LoginSettings.loadSaveUserId && userId)
+        cboUserId->setEditText(QString::fromUtf8(userId, static_cast<qsizetype>(strnlen(userId, kUserIdLength))));
+    chkAutoRelogin->setChecked(autoRelogin);
+    chkDefPort80->setChecked(defPort80);
+    chkUseProxy->setChecked(LoginSettings.useProxyTunnel);
+    btnProxy->setEnabled(chkUseProxy->isChecked());
+    chkDefPort80->setEnabled(!chkUseProxy->isChecked());
+    {
+        const QSignalBlocker block(tbcLang);
+        tbcLang->setCurrentIndex(CurrentLanguage());
+    }
+    statusCode_ = 0;
+    progress_ = TLoginStep::Failed;
+    return ShowModal() == mrOk;
+}
+
+void TfrmLoginBox::FormShow()
+{
+    PrepareOptions();
+    FocusInput();
+    ShowServerPanel();
+    FillProfiles(LoginSettings.saveProfileName);
+    DebugPrint("PublicFolder:%s", qm::RegistryFolder().c_str());
+}
+
+void TfrmLoginBox::ApplyLanguageTexts()
+{
+    SetCaption(LangText(kTextCaption));
+    lblProfile->setText(LangText(kTextProfile));
+    mnuDeleteProfile->setText(LangText(kTextDeleteProfile));
+    lblChangeServer->setText(LangText(kTextChangeServer));
+    chkAutoNav->setText(LangText(kTextManualMode));
+    lblUserId->setText(LangText(kTextUserId));
+    chkLoadUserId->setText(LangText(kTextSaveUserId));
+    lblPassword->setText(LangText(kTextPassword));
+    lblNewHost->setText(LangText(txtNewHost->isVisibleTo(this) ? kTextHost : kTextServer));
+    mnuDeleteHost->setText(LangText(kTextDeleteServer));
+    chkDefPort80->setText(LangText(kTextPort80));
+    btnProxy->setText(LangText(kTextProxy));
+    chkAutoRelogin->setText(LangText(kTextAutoReconnect));
+    chkSingle->setText(LangText(kTextSimpleStyle));
+    // "&&" is a literal ampersand in a button caption.
+    btnLogin->setText(LangText(kTextLogin));
+    btnCancel->setText(LangText(kTextCancel));
+    lblLang->setText(LangText(kTextLang));
+    tbcLang->setTabText(0, LangText(kTextEnglish));
+    tbcLang->setTabText(1, LangText(kTextTraditional));
+    tbcLang->setTabText(2, LangText(kTextSimplified));
+}
+
+void TfrmLoginBox::ClearInputs()
+{
+    {
+        const QSignalBlocker block(cboProfile);
+        cboProfile->setCurrentIndex(-1);
+    }
+    cboUserId->clear();
+    cboUserId->setEditText(QString());
+    txtPassword->clear();
+    chkAutoRelogin->setChecked(false);
+    chkDefPort80->setChecked(false);
+    lblStatus->clear();
+    cboChangeServer->clear();
+    chkAutoNav->setChecked(false);
+    pnlBottom->setEnabled(true);
+}
+
+void TfrmLoginBox::PrepareOptions()
+{
+    const bool tunnel = HttportLoaded();
+    chkUseProxy->setVisible(tunnel);
+    chkLoadUserId->setChecked(LoginSettings.loadSaveUserId);
+    chkSingle->setVisible(!DisableSimpleStyle());
+    chkSingle->setChecked(LoginSettings.singleMode && chkSingle->isVisibleTo(this));
+    chkAutoNavClick();
+}
+
+void TfrmLoginBox::FocusInput()
+{
+    if (cboUserId->currentText().isEmpty())
+        cboUserId->setFocus();
+    else
+        txtPassword->setFocus();
+}
+
+// The profile's manual server groups are not offered (no server
+// navigation): the row stays hidden and no group is chosen.
+void TfrmLoginBox::ShowServerPanel()
+{
+    pnlServer->hide();
+    pnlProfile->move(0, 0);
+    pnlHosts->move(0, pnlProfile->height());
+    pnlHost->resize(pnlHost->width(), pnlProfile->height() + pnlHosts->height());
+    chkAutoNav->setChecked(false);
+    cboChangeServer->setCurrentIndex(-1);
+}
+
+void TfrmLoginBox::ApplyLanguage()
+{
+    ApplyLanguageTexts();
+    FillProfiles(FindSection());
+}
+
+// ---- Status, as the login state machine reports it ----
+
+void TfrmLoginBox::SetStatus(const char* text, int32_t code)
+{
+    statusCode_ = code;
+    // Every failure leaves the dialog usable, whatever the sign of its code;
+    // only a quietly refused system switch keeps it disabled.
+    if (code != 0 && code != kSwitchRefusedQuietly)
+        pnlBottom->setEnabled(true);
+    SetTextColor(lblStatus, code != 0 ? clRed : clBtnText);
+    lblStatus->setText(QString::fromUtf8(text ? text : ""));
+}
+
+void TfrmLoginBox::SetProgress(TLoginStep step)
+{
+    progress_ = step;
+    if (step == TLoginStep::Failed && statusCode_ != kSwitchRefusedQuietly)
+        pnlBottom->setEnabled(true);
+}
+
+void TfrmLoginBox::CloseLoggedIn()
+{
+    SetModalResult(mrOk);
+}
+
+void TfrmLoginBox::OnLoginRequest()
+{
+    if (LoginRequest == 1) {
+        SetStatus(GetLangText(kTextLoading), 0);
+        btnLogin->setEnabled(false);
+    } else if (!btnLogin->isEnabled()) {
+        if (Utf8(lblStatus->text()) != LoginSession.lastNotice)
+            SetStatus("", 0);
+        btnLogin->setEnabled(true);
+    }
+    imgAdd->setEnabled(btnLogin->isEnabled());
+}
+
+// ---- Event handlers ----
+
+bool TfrmLoginBox::CheckInputs()
+{
+    int32_t failure = 0;
+    if ((txtNewHost->isVisibleTo(this) && txtNewHost->text().isEmpty()) ||
+        (cboNewHost->isVisibleTo(this) && cboNewHost->currentText().isEmpty()))
+        failure = kTextInvalidHost;
+    else if (cboUserId->currentText().isEmpty())
+        failure = kTextInvalidUserId;
+    else if (txtPassword->text().isEmpty())
+        failure = kTextInvalidPassword;
+    else if (chkAutoNav->isChecked() && cboChangeServer->currentIndex() < 0)
+        failure = kTextSelectServer;
+    if (failure == 0)
+        return true;
+    MessageBox(LangText(failure), Caption(), MB_OK);
+    return false;
+}
+
+void TfrmLoginBox::btnLoginClick()
+{
+    DebugPrint("Login...");
+    if (LoginReqHooks.resetSessionData)
+        LoginReqHooks.resetSessionData();
+    if (!CheckInputs())
+        return;
+    pnlBottom->setEnabled(false);
+    const bool typed = txtNewHost->isVisibleTo(this);
+    const std::string host =
+        typed ? Utf8(txtNewHost->text())
+              : HostOfName(Utf8(cboNewHost->currentText()), hostList_, hostNameList_, CurrentLanguage());
+    SaveProfileChoice(host);
+    const std::string user = Utf8(cboUserId->currentText()).substr(0, 100);
+    char password[101];
+    std::snprintf(password, sizeof(password), "%s", txtPassword->text().toUtf8().constData());
+    LoginSettings.singleMode = chkSingle->isChecked();
+    // A last-used host shown after the profile's own list is no entry of
+    // that list: it is connected by itself.
+    const int32_t index = typed ? -1 : cboNewHost->currentIndex();
+    const bool fromList = index >= 0 && index < ProfileHostCount(hostList_, hostNameList_);
+    SetLoginHosts(host.c_str(), "", "", user.c_str(), password, chkAutoRelogin->isChecked(),
+                  chkDefPort80->isChecked(), fromList ? hostList_.c_str() : "", fromList ? index : -1, false);
+    OPENSSL_cleanse(password, sizeof(password));
+    txtPassword->clear();
+    if (LoginRequest == kLoginRequestProfileReady) {
+        Connect2();
+    } else {
+        LoginRequest = kLoginRequestPending;
+        SetStatus(GetLangText(kTextLoading), 0);
+    }
+}
+
+void TfrmLoginBox::btnCancelClick()
+{
+    // Cancel ends the program through the main window's own closing rules;
+    // when they keep it open, the dialog stays.
+    QWidget* main = MainForm();
+    auto* mainForm = qobject_cast<Form*>(main);
+    const bool closing = mainForm ? mainForm->Close() : (main ? main->close() : true);
+    if (closing && IsModal())
+        SetModalResult(mrCancel);
+}
+
+void TfrmLoginBox::tbcLangChange(int index)
+{
+    if (index < 0 || index > 2)
+        return;
+    SetLanguage(index);
+    ApplyLanguage();
+}
+
+void TfrmLoginBox::chkAutoNavClick()
+{
+    cboChangeServer->setCurrentIndex(-1);
+    cboChangeServer->setEnabled(chkAutoNav->isChecked());
+    SetBackground(cboChangeServer, chkAutoNav->isChecked() ? clWindow : clGrayText);
+}
+
+void TfrmLoginBox::chkLoadUserIdClick()
+{
+    LoginSettings.loadSaveUserId = chkLoadUserId->isChecked();
+}
+
+void TfrmLoginBox::chkUseProxyClick()
+{
+    LoginSettings.useProxyTunnel = chkUseProxy->isChecked();
+    btnProxy->setEnabled(chkUseProxy->isChecked());
+    chkDefPort80->setEnabled(!chkUseProxy->isChecked());
+}
+
+void TfrmLoginBox::chkSingleClick()
+{
+    LoginSettings.singleMode = chkSingle->isChecked();
+}
+
+// ---- Login profiles ----
+
+TIniFile TfrmLoginBox::ProfileFile() const
+{
+    return TIniFile(LoginProfilePath(LoginSettings.loginProfileIni));
+}
+
+void TfrmLoginBox::FillProfiles(const std::string& wantedSection)
+{
+    const QSignalBlocker block(cboProfile);
+    cboProfile->clear();
+    QString wantedName;
+    for (const TLoginProfileName& profile : ReadProfileNames(ProfileFile(), CurrentLanguage())) {
+        const QString name = QString::fromUtf8(profile.displayName);
+        // A sorted list, as the form's.
+        int at = 0;
+        while (at < cboProfile->count() && cboProfile->itemText(at) < name)
+            ++at;
+        cboProfile->insertItem(at, name);
+        if (!wantedSection.empty() && profile.section == wantedSection)
+            wantedName = name;
+    }
+    cboProfile->setCurrentIndex(wantedName.isEmpty() ? -1 : cboProfile->findText(wantedName));
+    if (cboProfile->count() > 0 && cboProfile->currentIndex() < 0)
+        cboProfile->setCurrentIndex(0);
+    if (cboProfile->currentIndex() >= 0)
+        ChooseProfile();
+    else
+        NewProfile();
+}
+
+std::string TfrmLoginBox::FindSection()
+{
+    std::string text = Utf8(cboProfile->currentText());
+    if (text.empty())
+        text = LoginSettings.profileSystemId;
+    const TProfileSection found = FindProfileSection(ProfileFile(), text);
+    currentSection_ = found.section;
+    LoginSettings.profileSystemId = found.systemId.substr(0, 100);
+    return found.section;
+}
+
+void TfrmLoginBox::cboProfileChange()
+{
+    ChooseProfile();
+}
+
+void TfrmLoginBox::ChooseProfile()
+{
+    ReadServerHost(FindSection());
+    LoginSettings.profileBySystemId = !LoginSettings.profileSystemId.empty();
+    LoginRequest = kLoginRequestProfileReady;
+    ShowHostInput();
+}
+
+void TfrmLoginBox::ShowHostInput()
+{
+    const bool typed = cboProfile->currentText().isEmpty();
+    txtNewHost->setVisible(typed);
+    cboNewHost->setVisible(!typed);
+    lblNewHost->setText(LangText(typed ? kTextHost : kTextServer));
+    SetBackground(cboProfile, typed ? clSilver : clWindow);
+}
+
+void TfrmLoginBox::ReadServerHost(const std::string& section)
+{
+    const TIniFile ini = ProfileFile();
+    if (section.empty()) {
+        DebugPrint("ReadServerHost : No profile ");
+        return;
+    }
+    if (!ini.SectionExists(section))
+        return;
+    try {
+        const TProfileHosts hosts = ReadProfileHosts(ini, section);
+        SetNewHost(hosts.host, hosts.hostList, hosts.nameList);
+        if (LoginSettings.loadSaveUserId) {
+            cboUserId->setEditText(QString::fromUtf8(ini.ReadString(section, "UserId", "")));
+            FillUserIds(ini.ReadString(section, "UserIdList", ""));
+            if (cboUserId->currentText().isEmpty())
+                cboUserId->setFocus();
+        }
+        ShowServerPanel();
+    } catch (const std::exception& exception) {
+        FatalError("ReadServerHost Exception![%s]", exception.what());
+    }
+}
+
+void TfrmLoginBox::SetNewHost(const std::string& host, const std::string& hostList, const std::string& nameList)
+{
+    cboNewHost->clear();
+    hostList_.clear();
+    hostNameList_.clear();
+    if (hostList.empty() || nameList.empty())
+        return;
+    const THostChoices choices = ProfileHostChoices(host, hostList, nameList, CurrentLanguage());
+    for (const std::string& name : choices.names)
+        cboNewHost->addItem(QString::fromUtf8(name));
+    hostList_ = hostList;
+    hostNameList_ = nameList;
+    cboNewHost->setCurrentIndex(choices.chosen);
+}
+
+void TfrmLoginBox::FillUserIds(const std::string& userIdList)
+{
+    const QString current = cboUserId->currentText();
+    cboUserId->clear();
+    for (const std::string& id : SplitDelimitedText(userIdList, ';'))
+        cboUserId->addItem(QString::fromUtf8(id));
+    cboUserId->setCurrentIndex(cboUserId->findText(current));
+    cboUserId->setEditText(current);
+}
+
+void TfrmLoginBox::SaveProfileChoice(const std::string& host)
+{
+    std::string section;
+    if (!cboProfile->currentText().isEmpty()) {
+        section = FindSection();
+        TIniFile ini = ProfileFile();
+        if (!section.empty() && !(ini.WriteString(section, "UserId", Utf8(cboUserId->currentText())) &&
+                                  ini.WriteBool(section, "UseManualServer", chkAutoNav->isChecked()) &&
+                                  ini.WriteInteger(section, "ManualServerIndex", -1) &&
+                                  ini.WriteString(section, "Host", host.substr(0, 200))))
+            QueuePopupMsg(kProfileWriteError, "Write Server Host Error");
+    }
+    LoginSettings.saveProfileName = section.substr(0, 200);
+}
+
+void TfrmLoginBox::imgAddClick()
+{
+    NewProfile();
+}
+
+void TfrmLoginBox::NewProfile()
+{
+    ClearInputs();
+    ForgetProfile();
+    ShowHostInput();
+    txtNewHost->setFocus();
+}
+
+void TfrmLoginBox::ForgetProfile()
+{
+    LoginSettings.saveProfileName.clear();
+    LoginSettings.profileSystemId.clear();
+    {
+        const QSignalBlocker block(cboProfile);
+        cboProfile->setCurrentIndex(-1);
+    }
+    cboNewHost->clear();
+    hostList_.clear();
+    hostNameList_.clear();
+    cboUserId->clear();
+    cboUserId->setEditText(QString());
+    LoginRequest = kLoginRequestNone;
+    LoginSettings.profileBySystemId = false;
+    currentSection_.clear();
+}
+
+void TfrmLoginBox::mnuDeleteProfileClick()
+{
+    if (!cboProfile->currentText().isEmpty()) {
+        const std::string section = FindSection();
+        TIniFile ini = ProfileFile();
+        if (!ini.EraseSection(section))
+            QueuePopupMsg(kProfileWriteError, "Delete Server List Error");
+    }
+    ForgetProfile();
+    FillProfiles(LoginSettings.saveProfileName);
+}
+
+void TfrmLoginBox::mnuDeleteHostClick()
+{
+    if (cboNewHost->count() == 0)
+        return;
+    const std::string section = FindSection();
+    TIniFile ini = ProfileFile();
+    if (!DeleteProfileHost(ini, section, Utf8(cboNewHost->currentText()), CurrentLanguage()))
+        QueuePopupMsg(kProfileWriteError, "Delete Server List Error");
+    ReadServerHost(section);
+}
+
+void RegisterLoginBox()
+{
+    InstallLoginReq();
+    frmLoginBox = new TfrmLoginBox(MainForm());
+    LoginStatusSink = frmLoginBox.data();
+}

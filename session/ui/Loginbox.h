@@ -1,0 +1,142 @@
+// The login dialog: the user chooses a login profile and one of its servers
+// (or types a host), types the user id and the password and presses Login.
+// The dialog never talks to a server itself: it hands the choice to the
+// login state machine (session/Loginreq.h) and shows what the state machine
+// reports through TLoginStatusSink (status line, progress, the close on
+// success). It is created once at start and shown again for every login.
+//
+// Not offered here because the modules behind them do not exist: the login
+// web page, the disclaimer, the trial login, the help buttons and links, the
+// proxy settings dialog, cloud profiles and the manual server groups (the
+// server row stays hidden and Login sends no manual server).
+#pragma once
+
+#include "platform/gui/Form.h"
+#include "session/Loginhooks.h"
+
+#include <QPointer>
+
+#include <cstdint>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabBar;
+class QToolButton;
+class QWidget;
+class TIniFile;
+
+namespace qm::gui {
+class PopupMenu;
+class StatusBar;
+}  // namespace qm::gui
+
+class TfrmLoginBox : public qm::gui::Form, public TLoginStatusSink {
+    Q_OBJECT
+
+public:
+    explicit TfrmLoginBox(QWidget* owner = nullptr);
+    ~TfrmLoginBox() override;
+
+    // TLoginStatusSink.
+    bool ShowLogin(const char* userId, bool autoRelogin, bool defPort80) override;
+    void SetStatus(const char* text, int32_t code) override;
+    void SetProgress(TLoginStep step) override;
+    void CloseLoggedIn() override;
+    void OnLoginRequest() override;
+    bool IsDemoLogin() const override { return false; }
+
+    int32_t StatusCode() const { return statusCode_; }
+    QString StatusText() const;
+    TLoginStep Progress() const { return progress_; }
+
+    // Published components.
+    QWidget* pnlHost;
+    QWidget* pnlServer;
+    QLabel* lblChangeServer;
+    QComboBox* cboChangeServer;
+    QCheckBox* chkAutoNav;
+    QWidget* pnlProfile;
+    QLabel* lblProfile;
+    QComboBox* cboProfile;
+    QToolButton* imgAdd;
+    qm::gui::PopupMenu* pmuProfile;
+    QAction* mnuDeleteProfile;
+    QWidget* pnlHosts;
+    QLabel* lblNewHost;
+    QComboBox* cboNewHost;
+    QLineEdit* txtNewHost;
+    qm::gui::PopupMenu* pmuHost;
+    QAction* mnuDeleteHost;
+    QCheckBox* chkDefPort80;
+    QCheckBox* chkUseProxy;
+    QPushButton* btnProxy;
+    QLabel* lblUserId;
+    QComboBox* cboUserId;
+    QCheckBox* chkLoadUserId;
+    QLabel* lblPassword;
+    QLineEdit* txtPassword;
+    QCheckBox* chkAutoRelogin;
+    QLabel* lblLang;
+    QTabBar* tbcLang;
+    QWidget* pnlBottom;
+    QPushButton* btnLogin;
+    QPushButton* btnCancel;
+    QCheckBox* chkSingle;
+    qm::gui::StatusBar* sbStatus;
+    QLabel* lblStatus;
+
+protected:
+    void FormShow() override;
+
+private:
+    void btnLoginClick();
+    void btnCancelClick();
+    void tbcLangChange(int index);
+    void cboProfileChange();
+    void imgAddClick();
+    void mnuDeleteProfileClick();
+    void mnuDeleteHostClick();
+    void chkAutoNavClick();
+    void chkLoadUserIdClick();
+    void chkUseProxyClick();
+    void chkSingleClick();
+
+    void ApplyLanguageTexts();
+    void ApplyLanguage();
+    void ClearInputs();
+    void PrepareOptions();
+    void FocusInput();
+    void ShowServerPanel();
+    bool CheckInputs();
+
+    // The login profiles (the profile file of LoginProfileIni).
+    TIniFile ProfileFile() const;
+    void FillProfiles(const std::string& wantedSection);
+    std::string FindSection();
+    void ChooseProfile();
+    void ReadServerHost(const std::string& section);
+    void SetNewHost(const std::string& host, const std::string& hostList, const std::string& nameList);
+    void FillUserIds(const std::string& userIdList);
+    void ShowHostInput();
+    void SaveProfileChoice(const std::string& host);
+    void NewProfile();
+    void ForgetProfile();
+
+    int32_t statusCode_ = 0;
+    TLoginStep progress_ = TLoginStep::Failed;
+    std::string hostList_;
+    std::string hostNameList_;
+    std::string currentSection_;
+    bool filling_ = false;
+};
+
+extern QPointer<TfrmLoginBox> frmLoginBox;
+
+// Creates the login dialog (right after the main window, which owns it) and
+// makes it the login's dialog: the login tick of the main window and the
+// Login menu entry then show it.
+void RegisterLoginBox();
