@@ -23,6 +23,38 @@ int CompareTextNoCase(const uint8_t* key, const uint8_t* recordKey, int32_t leng
     return 0;
 }
 
+struct BisectResult {
+    int32_t mid = 0; // the last record compared
+    int compare = 0; // the key against it
+};
+
+// Binary search with early stops: it ends on the last record compared, so
+// that the slot beside it is where the key keeps the list in order.
+template <class Compare>
+BisectResult Bisect(const uint8_t* keys, int32_t stride, int32_t count, bool descending, Compare compare)
+{
+    BisectResult r;
+    int32_t lo = 0;
+    int32_t hi = count - 1;
+    while (hi >= lo) {
+        r.mid = lo + (hi - lo) / 2;
+        r.compare = compare(keys + static_cast<int64_t>(r.mid) * stride);
+        if (r.compare == 0)
+            break;
+        const bool before = descending ? r.compare > 0 : r.compare < 0;
+        if (before) {
+            if (r.mid <= lo)
+                break;
+            hi = r.mid - 1;
+        } else {
+            if (r.mid >= hi)
+                break;
+            lo = r.mid + 1;
+        }
+    }
+    return r;
+}
+
 bool IsInside(const void* p, const uint8_t* begin, int64_t bytes)
 {
     const auto* q = static_cast<const uint8_t*>(p);
@@ -322,27 +354,33 @@ int TBaseKeyList::FindBinary(const void* key, const TKeyDesc& desc, int32_t* ins
         return SetError(kListNotFound);
 
     const bool descending = desc.Flags & kKeyDescending;
-    int32_t lo = 0;
-    int32_t hi = count_ - 1;
-    int32_t mid = 0;
-    int c = 0;
-    while (hi >= lo) {
-        mid = lo + (hi - lo) / 2;
-        c = CompareKeys(key, Slot(mid) + desc.KeyOffset, desc);
-        if (c == 0)
-            break;
-        const bool before = descending ? c > 0 : c < 0;
-        if (before) {
-            if (mid <= lo)
-                break;
-            hi = mid - 1;
-        } else {
-            if (mid >= hi)
-                break;
-            lo = mid + 1;
-        }
+    const uint8_t* keys = buffer_ + desc.KeyOffset;
+    const int32_t length = desc.KeyLength;
+    const auto* k = static_cast<const uint8_t*>(key);
+    // The compare mode is chosen once, outside the loop: lookups are the hot path.
+    BisectResult r;
+    switch (desc.Flags & kKeyCompareMask) {
+    case kKeyCompareBytes:
+        r = Bisect(keys, recordSize_, count_, descending,
+                   [&](const uint8_t* recordKey) { return std::memcmp(k, recordKey, length); });
+        break;
+    case kKeyCompareText:
+        r = Bisect(keys, recordSize_, count_, descending, [&](const uint8_t* recordKey) {
+            return std::strncmp(reinterpret_cast<const char*>(k), reinterpret_cast<const char*>(recordKey),
+                                length);
+        });
+        break;
+    case kKeyCompareBytesFromEnd:
+        r = Bisect(keys, recordSize_, count_, descending,
+                   [&](const uint8_t* recordKey) { return CompareBytesFromEnd(k, recordKey, length); });
+        break;
+    default:
+        r = Bisect(keys, recordSize_, count_, descending,
+                   [&](const uint8_t* recordKey) { return CompareTextNoCase(k, recordKey, length); });
+        break;
     }
-    // The loop stops on the last record compared, so the slot next to it keeps the order.
+    const int32_t mid = r.mid;
+    const int c = r.compare;
     const bool atOrAfter = c == 0 || (descending ? c < 0 : c > 0);
     if (insertPos != nullptr)
         *insertPos = atOrAfter ? mid + 1 : mid;
