@@ -1,0 +1,407 @@
+// The login dialog against the loopback broker (in-process): a login from a
+// profile and one from a typed host end logged in and report their progress;
+// a wrong password and the other failures show why and leave the dialog
+// usable; the profile file follows the user's choices.
+#include "session/ui/Loginbox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "core/Commonio.h"
+#include "core/Kvtsslsock.h"
+#include "core/Langtext.h"
+#include "core/Regini.h"
+#include "links/Clicall.h"
+#include "links/Loginstate.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/ini/Inifile.h"
+#include "session/Loginreq.h"
+#include "session/Loginsettings.h"
+#include "session/ui/Loginprofile.h"
+#include "sim/Simserver.h"
+#include "tests/support/Testpki.h"
+
+namespace {
+
+using namespace qm::gui;
+
+constexpr const char* kSimData = R"(
+[server]
+system_id = SYSDLG
+[user USER01]
+password = secret01
+rights = 0x00000004
+[user REFUSED]
+password = refused
+login = refuse -11460001 Account suspended
+)";
+
+// Passes every report on to the dialog and keeps the steps for the test.
+class RecordingSink : public TLoginStatusSink {
+public:
+    explicit RecordingSink(TfrmLoginBox& dialog) : dialog_(dialog) {}
+    void SetStatus(const char* text, int32_t code) override
+    {
+        statuses.emplace_back(text, code);
+        dialog_.SetStatus(text, code);
+    }
+    void SetProgress(TLoginStep step) override
+    {
+        steps.push_back(step);
+        dialog_.SetProgress(step);
+    }
+    void CloseLoggedIn() override { dialog_.CloseLoggedIn(); }
+    bool ShowLogin(const char* user, bool autoRelogin, bool port80) override
+    {
+        return dialog_.ShowLogin(user, autoRelogin, port80);
+    }
+    void OnLoginRequest() override { dialog_.OnLoginRequest(); }
+    bool IsDemoLogin() const override { return false; }
+
+    bool Ended() const
+    {
+        return !steps.empty() && (steps.back() == TLoginStep::Failed || steps.back() == TLoginStep::LoggedIn);
+    }
+
+    std::vector<std::pair<std::string, int32_t>> statuses;
+    std::vector<TLoginStep> steps;
+
+private:
+    TfrmLoginBox& dialog_;
+};
+
+class LoginBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("qm-loginbox-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+        SetRegRoot("quelmont");
+        cert_ = pki_.IssueLoopbackServer();
+        SetBrokerCaFile(pki_.CaFile().c_str());
+        qm::SetCommonioHooks({});
+        SetLanguage(0);
+        LoginSettings = TLoginSettings();
+        LoginSession = TLoginSession();
+        LoginReqHooks = TLoginReqHooks();
+        LinkSetHooks = TLinkSetHooks();
+        LoginRequest = 0;
+        dialog_ = std::make_unique<TfrmLoginBox>();
+        sink_ = std::make_unique<RecordingSink>(*dialog_);
+        LoginStatusSink = sink_.get();
+        InstallLoginReq();
+        CliCallInit();
+
+        qm::sim::SimData data;
+        ASSERT_EQ(qm::sim::ParseSimData(kSimData, data), "");
+        server_ = std::make_unique<qm::sim::SimTradeServer>(data);
+        qm::sim::SimServerOptions options;
+        options.certFile = cert_.certFile;
+        options.keyFile = cert_.keyFile;
+        ASSERT_EQ(server_->Start(options), "");
+    }
+
+    void TearDown() override
+    {
+        CliCallFree();
+        LinkSetHooks = TLinkSetHooks();
+        LoginStatusSink = nullptr;
+        UserLoginStatus = kUserIdle;
+        AccLoginStatus = kAccReleased;
+        LoginRequest = 0;
+        SetLanguage(0);
+        SetBrokerCaFile("");
+        server_.reset();
+        sink_.reset();
+        dialog_.reset();
+        std::filesystem::remove_all(folder_);
+    }
+
+    std::string Host() const { return "127.0.0.1:" + std::to_string(server_->Port()); }
+    std::string ProfilePath() const { return LoginProfilePath(LoginSettings.loginProfileIni); }
+
+    void WriteProfiles(const std::string& text)
+    {
+        std::filesystem::create_directories(std::filesystem::path(ProfilePath()).parent_path());
+        std::ofstream(ProfilePath()) << text;
+    }
+
+    // A demo broker profile whose second server is the loopback broker.
+    void WriteSimProfile()
+    {
+        WriteProfiles("[SYSDLG Sim]\nName=Sim Broker\nLoginSysName=SYSDLG\nHostList=[\"127.0.0.1:1\",\"" + Host() +
+                      "\"]\nHostNameList=[\"Closed\",\"Loopback\"]\nHost=" + Host() + "\n\n[OTHER]\nName=Other\n");
+    }
+
+    // One poll of the program and of the broker, as the main loop runs it.
+    void Poll()
+    {
+        CliPoll();
+        server_->Poll();
+        QCoreApplication::processEvents();
+    }
+
+    bool PollUntil(const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    void Type(const QString& user, const QString& password)
+    {
+        dialog_->cboUserId->setEditText(user);
+        dialog_->txtPassword->setText(password);
+    }
+
+    void PressLogin()
+    {
+        sink_->steps.clear();
+        sink_->statuses.clear();
+        dialog_->btnLogin->click();
+        EXPECT_TRUE(dialog_->txtPassword->text().isEmpty()) << "the typed password stays in the form";
+        EXPECT_FALSE(dialog_->pnlBottom->isEnabled()) << "a second press while the login runs";
+    }
+
+    void WaitForTheEnd()
+    {
+        ASSERT_TRUE(PollUntil([this] { return sink_->Ended(); })) << "the login hangs";
+    }
+
+    // Presses Login and polls until the login has ended one way or the other.
+    void LoginAndWait()
+    {
+        PressLogin();
+        WaitForTheEnd();
+    }
+
+    // Shows the dialog the way the login tick does and lets `user` act on it.
+    bool ShowWith(std::function<void()> user)
+    {
+        DialogAnswers answers;
+        answers.modalForm = [&](Form&) {
+            user();
+            return mrNone;
+        };
+        answers.messageBox = [this](const MessageBoxRequest& request) {
+            boxes.push_back(request.text.toStdString());
+            return mrOk;
+        };
+        ScopedDialogAnswers scope(answers);
+        return dialog_->ShowLogin(LoginSettings.userId.c_str(), true, false);
+    }
+
+    // The dialog takes input again.
+    void ExpectUsable()
+    {
+        EXPECT_TRUE(dialog_->pnlBottom->isEnabled());
+        EXPECT_TRUE(dialog_->btnLogin->isEnabled());
+        EXPECT_NE(dialog_->StatusCode(), 0);
+    }
+
+    std::filesystem::path folder_;
+    qm::testsupport::TestPki pki_;
+    qm::testsupport::TestCert cert_;
+    std::unique_ptr<qm::sim::SimTradeServer> server_;
+    std::unique_ptr<TfrmLoginBox> dialog_;
+    std::unique_ptr<RecordingSink> sink_;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(LoginBoxTest, ProfileLoginReportsProgressAndEndsLoggedIn)
+{
+    WriteSimProfile();
+    const bool loggedIn = ShowWith([this] {
+        EXPECT_EQ(dialog_->cboProfile->currentText(), QStringLiteral("Other"));
+        dialog_->cboProfile->setCurrentIndex(dialog_->cboProfile->findText(QStringLiteral("Sim Broker")));
+        emit dialog_->cboProfile->activated(dialog_->cboProfile->currentIndex());
+        EXPECT_EQ(LoginRequest, kLoginRequestProfileReady);
+        EXPECT_TRUE(dialog_->cboNewHost->isVisibleTo(dialog_.get()));
+        EXPECT_FALSE(dialog_->txtNewHost->isVisibleTo(dialog_.get()));
+        EXPECT_EQ(dialog_->lblNewHost->text(), QStringLiteral("Server"));
+        EXPECT_EQ(dialog_->cboNewHost->count(), 2);
+        EXPECT_EQ(dialog_->cboNewHost->currentText(), QStringLiteral("Loopback"));
+        Type("USER01", "secret01");
+        LoginAndWait();
+        if (const char* path = std::getenv("QM_LOGIN_SCREENSHOT"))
+            dialog_->grab().save(QString::fromUtf8(path));
+    });
+    EXPECT_TRUE(loggedIn);
+    EXPECT_EQ(sink_->steps, (std::vector<TLoginStep>{TLoginStep::Connecting, TLoginStep::Connected,
+                                                     TLoginStep::LoginSent, TLoginStep::LoggedIn}));
+    ASSERT_FALSE(sink_->statuses.empty());
+    EXPECT_EQ(sink_->statuses.front().first, "Logging In ...");
+    EXPECT_EQ(dialog_->StatusText(), QStringLiteral("Login OK!"));
+    EXPECT_EQ(UserLoginStatus, kUserLoggedIn);
+    EXPECT_STREQ(LoginSession.userId, "USER01");
+
+    // The choice is kept for the next login.
+    const TIniFile ini(ProfilePath());
+    EXPECT_EQ(ini.ReadString("SYSDLG Sim", "UserId", ""), "USER01");
+    EXPECT_EQ(ini.ReadString("SYSDLG Sim", "Host", ""), Host());
+    EXPECT_EQ(ini.ReadInteger("SYSDLG Sim", "ManualServerIndex", 0), -1);
+    EXPECT_EQ(LoginSettings.saveProfileName, "SYSDLG Sim");
+    EXPECT_EQ(LoginSettings.profileSystemId, "SYSDLG");
+}
+
+TEST_F(LoginBoxTest, TypedHostWithoutProfileLogsIn)
+{
+    const bool loggedIn = ShowWith([this] {
+        EXPECT_EQ(dialog_->cboProfile->count(), 0);
+        EXPECT_TRUE(dialog_->txtNewHost->isVisibleTo(dialog_.get()));
+        EXPECT_FALSE(dialog_->cboNewHost->isVisibleTo(dialog_.get()));
+        EXPECT_EQ(dialog_->lblNewHost->text(), QStringLiteral("Host"));
+        EXPECT_EQ(LoginRequest, kLoginRequestNone);
+        dialog_->txtNewHost->setText(QString::fromStdString(Host()));
+        Type("USER01", "secret01");
+        PressLogin();
+        // Without a profile the login first waits for the hosts to be prepared.
+        EXPECT_EQ(dialog_->StatusText(), QStringLiteral("Loading ..."));
+        EXPECT_EQ(LoginRequest, kLoginRequestPending);
+        WaitForTheEnd();
+    });
+    EXPECT_TRUE(loggedIn);
+    EXPECT_EQ(sink_->steps.back(), TLoginStep::LoggedIn);
+    EXPECT_EQ(UserLoginStatus, kUserLoggedIn);
+    EXPECT_FALSE(std::filesystem::exists(ProfilePath())) << "nothing to save without a profile";
+}
+
+TEST_F(LoginBoxTest, WrongPasswordIsShownAndTheNextTryLogsIn)
+{
+    WriteSimProfile();
+    const bool loggedIn = ShowWith([this] {
+        dialog_->cboProfile->setCurrentIndex(dialog_->cboProfile->findText(QStringLiteral("Sim Broker")));
+        emit dialog_->cboProfile->activated(dialog_->cboProfile->currentIndex());
+        Type("USER01", "wrong");
+        LoginAndWait();
+        EXPECT_EQ(dialog_->StatusText(), QStringLiteral("Login Error -1002:Invalid user id or password!"));
+        EXPECT_EQ(dialog_->lblStatus->palette().color(QPalette::WindowText), QColor(Qt::red));
+        ExpectUsable();
+        EXPECT_EQ(dialog_->ModalResult(), mrNone);
+
+        Type("USER01", "secret01");
+        LoginAndWait();
+    });
+    EXPECT_TRUE(loggedIn);
+    EXPECT_EQ(UserLoginStatus, kUserLoggedIn);
+}
+
+TEST_F(LoginBoxTest, EveryFailureLeavesTheDialogUsable)
+{
+    const struct {
+        bool toBroker;  // else to a port where nothing listens
+        const char* user;
+        const char* password;
+        const char* status;
+    } cases[] = {
+        {false, "USER01", "secret01",
+         "Unable to connect: Error -61!"},
+        {true, "REFUSED", "refused",
+         "Login Error -11460001:Account suspended!"},
+        {true, "NOBODY", "secret01",
+         "Login Error -1002:Invalid user id or password!"},
+    };
+    const bool loggedIn = ShowWith([&] {
+        for (const auto& c : cases) {
+            dialog_->txtNewHost->setText(QString::fromStdString(c.toBroker ? Host() : "127.0.0.1:1"));
+            Type(c.user, c.password);
+            LoginAndWait();
+            EXPECT_EQ(dialog_->StatusText().toStdString(), c.status) << c.user;
+            ExpectUsable();
+            ASSERT_TRUE(PollUntil([] { return UserLoginStatus != kUserLoginSent; }));
+        }
+    });
+    EXPECT_FALSE(loggedIn);
+}
+
+TEST_F(LoginBoxTest, MissingInputsAreNamedAndNothingIsSent)
+{
+    WriteSimProfile();
+    const struct {
+        const char* host;
+        const char* user;
+        const char* password;
+        const char* box;
+    } cases[] = {
+        {"", "USER01", "secret01", "Invalid Host!"},
+        {"h:1", "", "secret01", "Invalid User Id!"},
+        {"h:1", "USER01", "", "Invalid Password!"},
+    };
+    ShowWith([&] {
+        emit dialog_->imgAdd->clicked();
+        EXPECT_EQ(LoginRequest, kLoginRequestNone) << "a new profile forgets the chosen one";
+        for (const auto& c : cases) {
+            boxes.clear();
+            dialog_->txtNewHost->setText(c.host);
+            Type(c.user, c.password);
+            dialog_->btnLogin->click();
+            EXPECT_EQ(boxes, std::vector<std::string>{c.box});
+            EXPECT_TRUE(dialog_->pnlBottom->isEnabled());
+            EXPECT_EQ(LoginRequest, kLoginRequestNone);
+        }
+    });
+    EXPECT_EQ(UserLoginStatus, kUserIdle);
+}
+
+TEST_F(LoginBoxTest, ProfilesAndHostsAreDeletedFromTheFile)
+{
+    WriteSimProfile();
+    LoginSettings.saveProfileName = "SYSDLG Sim";
+    ShowWith([this] {
+        EXPECT_EQ(dialog_->cboProfile->currentText(), QStringLiteral("Sim Broker"));
+        dialog_->cboNewHost->setCurrentIndex(dialog_->cboNewHost->findText(QStringLiteral("Closed")));
+        dialog_->mnuDeleteHost->trigger();
+        EXPECT_EQ(dialog_->cboNewHost->count(), 1);
+        EXPECT_EQ(dialog_->cboNewHost->currentText(), QStringLiteral("Loopback"));
+
+        dialog_->mnuDeleteProfile->trigger();
+        EXPECT_EQ(dialog_->cboProfile->count(), 1);
+        EXPECT_EQ(dialog_->cboProfile->currentText(), QStringLiteral("Other"));
+        dialog_->mnuDeleteProfile->trigger();
+        EXPECT_EQ(dialog_->cboProfile->count(), 0);
+        EXPECT_TRUE(dialog_->txtNewHost->isVisibleTo(dialog_.get()));
+    });
+    EXPECT_TRUE(TIniFile(ProfilePath()).ReadSections().empty());
+    EXPECT_EQ(LoginSettings.saveProfileName, "");
+}
+
+TEST_F(LoginBoxTest, LanguageTabRecaptionsTheDialog)
+{
+    WriteProfiles("[P]\nName=Main\nTChineseName=主要\nSChineseName=主要简\nHostList=[\"h:1\"]\nHostNameList=[\"甲\"]\n");
+    ShowWith([this] {
+        EXPECT_EQ(dialog_->Caption(), QStringLiteral("SSL Login"));
+        dialog_->tbcLang->setCurrentIndex(1);
+        EXPECT_EQ(CurrentLanguage(), 1);
+        EXPECT_EQ(dialog_->Caption(), QString::fromUtf8("SSL 登入"));
+        EXPECT_EQ(dialog_->cboProfile->currentText(), QString::fromUtf8("主要"));
+        dialog_->tbcLang->setCurrentIndex(2);
+        EXPECT_EQ(dialog_->cboProfile->currentText(), QString::fromUtf8("主要简"));
+        EXPECT_EQ(dialog_->btnLogin->text(), QString::fromUtf8("接受并登录"));
+    });
+}
+
+}  // namespace
