@@ -9,6 +9,7 @@
 #include "platform/gui/Convert.h"
 #include "platform/gui/Dialogs.h"
 #include "shell/Mainloop.h"
+#include "shell/Options.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Popupmsg.h"
@@ -66,6 +67,14 @@ void InstallShellHooks()
     // Server messages are acknowledged by the reply-message module once it
     // exists; until then a closed notice acknowledges nothing.
     SetPopupMsgHooks({.noteUserAction = NoteUserAction});
+
+    SetOptionHooks({
+        .mainTopmost = [] { return frmMain && frmMain->IsTopmost(); },
+        .applyMainTopmost = [](bool topmost) {
+            if (frmMain)
+                frmMain->ApplyTopmost(topmost);
+        },
+    });
 
     // Until the reply-message module takes its place, its poll shows the
     // queued pop-ups, one per poll.

@@ -35,6 +35,7 @@
 #include "shell/Options.h"
 #include "shell/Userkey.h"
 #include "shell/ui/Autoforms.h"
+#include "shell/ui/Clockwin.h"
 #include "shell/ui/Popupmsg.h"
 
 using namespace qm::gui;
@@ -135,10 +136,7 @@ void TfrmMain::CreateMenus()
     mnuExit = AddMenuItem(mnuFile, QStringLiteral("E&xit"), [this] { Close(); });
 
     mnuTools = MainMenu1->addMenu(QStringLiteral("Too&ls"));
-    mnuClock = AddMenuItem(mnuTools, QStringLiteral("Computer Clock"), [] {
-        if (const auto& open = Hooks().openClock)
-            open();
-    });
+    mnuClock = AddMenuItem(mnuTools, QStringLiteral("Computer Clock"), [] { (new TfrmClock)->Show(); });
 
     // The window menu: its fixed items, then the open windows.
     mnuDesktop = MainMenu1->addMenu(QStringLiteral("&Desktop"));
@@ -447,20 +445,27 @@ void TfrmMain::mnuShowStatusBarClick()
     SetMenuItemChecked(mnuShowStatusBar, sbrMain->isVisible());
 }
 
-void TfrmMain::mnuTopmostClick() { SetTopmost(!MainTopmost); }
-
-void TfrmMain::SetTopmost(bool topmost)
+// The state is kept for the next start; the tool windows follow it once the
+// window manager has them.
+void TfrmMain::mnuTopmostClick()
 {
-    if (topmost != bool(windowFlags() & Qt::WindowStaysOnTopHint)) {
+    MainTopmost = !IsTopmost();
+    ApplyTopmost(MainTopmost);
+    if (TRegIniPtr root = OpenRootIni()) {
+        root->WriteBool("General", "MainTopmost", MainTopmost);
+        CloseIni(std::move(root));
+    }
+}
+
+bool TfrmMain::IsTopmost() const { return windowFlags() & Qt::WindowStaysOnTopHint; }
+
+void TfrmMain::ApplyTopmost(bool topmost)
+{
+    if (topmost != IsTopmost()) {
         const bool shown = isVisible();
         setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
         if (shown)
             show();
-    }
-    MainTopmost = topmost;
-    if (TRegIniPtr root = OpenRootIni()) {
-        root->WriteBool("General", "MainTopmost", topmost);
-        CloseIni(std::move(root));
     }
     mnuTopmost->setCheckable(true);
     SetMenuItemChecked(mnuTopmost, topmost);

@@ -59,7 +59,6 @@ struct TMainWindowHooks {
     std::function<void()> saveAllDesktop;
     std::function<void()> eraseDemoUserSettings;
     std::function<void()> traderApiAutoStart;
-    std::function<void()> openClock;
 };
 void SetMainWindowHooks(TMainWindowHooks hooks);
 const TMainWindowHooks& MainWindowHooks();
@@ -91,6 +90,9 @@ public:
     void ApplyMenuCaptions();
     void ApplyMenuRights();
     void ShowStatusText(const QString& text);
+    // Puts the window on top of the others or back, and checks the menu item.
+    void ApplyTopmost(bool topmost);
+    bool IsTopmost() const;
     // The session is ending (the system asked the program to stop): close
     // as after a confirmed exit, without asking.
     void CloseOnRequest();
@@ -145,7 +147,6 @@ private:
     void mnuLogoutClick();
     void mnuShowStatusBarClick();
     void mnuTopmostClick();
-    void SetTopmost(bool topmost);
     void FillWindowList();
     void ArmPollTimer(qm::gui::Timer* timer);
     void WatchLinkSockets();

@@ -31,6 +31,8 @@
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Clockwin.h"
 #include "shell/ui/Popupmsg.h"
+#include "shell/ui/Windowkinds.h"
+#include "platform/gui/Registry.h"
 
 namespace {
 
@@ -194,8 +196,9 @@ TEST_F(MainWindowTest, QueuedPopupsShowOnePerPoll)
 TEST_F(MainWindowTest, ALanguageSwitchRecaptionsTheMenusTheTitleAndOpenWindows)
 {
     Start();
-    auto* clock = new TfrmClock(frmMain);
-    clock->Show();
+    frmMain->mnuClock->trigger();
+    auto* clock = static_cast<TfrmClock*>(FindMdiChild(wkClock));
+    ASSERT_NE(clock, nullptr);
 
     frmMain->mnuTChinese->trigger();
     EXPECT_EQ(CurrentLanguage(), LANG_TRADITIONAL);
