@@ -12,6 +12,7 @@
 #include "core/Clock.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
+#include "core/Httport.h"
 #include "core/Kvtsslsock.h"
 #include "core/Langtext.h"
 #include "core/Regini.h"
@@ -26,6 +27,7 @@
 #include "session/Loginkey.h"
 #include "session/Loginreply.h"
 #include "session/Loginsettings.h"
+#include "session/Proxytunnel.h"
 #include "session/Pswcipher.h"
 
 TLoginSession LoginSession;
@@ -117,6 +119,19 @@ std::string PublicAddress()
     return root ? root->ReadString("Login", "ExternalLocalIP", "") : std::string();
 }
 
+// Maps the host through the proxy tunnel and connects the link to the
+// mapping on 127.0.0.1; the TLS peer name stays the host's.
+int32_t ConnectThroughTunnel(KvtSockCli& link, const char* host, uint16_t port, int32_t& mapping)
+{
+    int32_t result = StartTunnel();
+    if (result == 0)
+        result = CreateLinkMapping(&mapping, host, port);
+    if (result != 0)
+        return result;
+    const uint16_t localPort = LinkMappingPort(mapping);
+    return localPort != 0 ? link.ConnectIp(TextToIp("127.0.0.1"), localPort, 0) : -1;
+}
+
 void ConnectTrade(int which)
 {
     LoginRequest = kLoginRequestNone;
@@ -145,18 +160,25 @@ void ConnectTrade(int which)
     // The certificate must name the host the user chose.
     link.SetPeerName(entry.host);
     const int now = static_cast<int>(qm::NowSeconds());
-    if (which == 1)
-        DebugPrint("Connect1:%d", now);
-    else
-        DebugPrint("[Connect2:%d] #%d, %s", now, index, entry.host);
-    const int32_t result = link.ConnectHost(entry.host, entry.port, 0);
+    int32_t result = 0;
+    if (ProxyTunnelInUse()) {
+        result = ConnectThroughTunnel(link, entry.host, entry.port, TunnelMappingHandles[kTunnelTradeLink]);
+    } else {
+        if (which == 1)
+            DebugPrint("Connect1:%d", now);
+        else
+            DebugPrint("[Connect2:%d] #%d, %s", now, index, entry.host);
+        result = link.ConnectHost(entry.host, entry.port, 0);
+    }
     if (result == 0) {
         UserLoginStatus = kUserConnecting;
         Progress(TLoginStep::Connecting);
     }
     WriteLog("Tcc Connect%d[%d]:  #%d, %s", which, now, index, entry.host);
-    if (result != 0)
+    if (result != 0) {
+        TunnelLinkClosed(kTunnelTradeLink);  // no close event will come for it
         ReportWithCode(kTextUnableToConnect, result);
+    }
 }
 
 // A login the terminal itself gives up: the connection goes, and its close
@@ -200,6 +222,7 @@ void OnTradeClosed()
     LoginSession.chartLinkReceived = false;
     CallHook(LoginReqHooks.clearProfileLinksSettled);
     CallHook(LoginReqHooks.traderApiLinkStatus, 80);
+    TunnelLinkClosed(kTunnelTradeLink);
     if (LoginSession.redirectReconnect) {
         Connect2();
         LoginSession.redirectReconnect = false;
@@ -303,6 +326,7 @@ int InitLogin()
                                               &LoginHostLists->tradeBlotter};
     for (int kind = 0; kind < kLinkKindCount; ++kind)
         OtherHosts[kind] = TLinkHosts{lists[kind]};
+    HttportLoad();  // without the library the tunnel is never used
     GetDeviceSerial(DeviceId, sizeof(DeviceId));
     return result;
 }
@@ -312,6 +336,7 @@ void FreeLogin()
     TradeHosts = TLinkHosts();
     for (TLinkHosts& hosts : OtherHosts)
         hosts = TLinkHosts();
+    FreeProxyTunnel();
     FreeLoginReq();
 }
 
@@ -611,12 +636,14 @@ void RequestLinkAddress(int16_t code)
     }
     link.SetSockRecvBuf(static_cast<uint32_t>(settings[slot]->recvBufferSize));
     link.SetSockSendBuf(static_cast<uint32_t>(settings[slot]->sendBufferSize));
-    if (ConnectLinkHost(&link, *OtherHosts[slot].list, kDefaultPorts[slot], OtherHosts[slot].hostIndex) == 0)
+    if (ConnectLinkHost(&link, *OtherHosts[slot].list, kDefaultPorts[slot], OtherHosts[slot].hostIndex,
+                        TunnelMappingHandles[kTunnelPriceLink + slot]) == 0)
         LinkLoginStatus[slot] = kLinkConnecting;
     CallHook(LoginReqHooks.resetLinkRequests, slot);
 }
 
-int32_t ConnectLinkHost(KvtSockCli* link, const TServerHostList& list, uint16_t defaultPort, int32_t index)
+int32_t ConnectLinkHost(KvtSockCli* link, const TServerHostList& list, uint16_t defaultPort, int32_t index,
+                        int32_t& mapping)
 {
     if (!link || index < 0 || index >= static_cast<int32_t>(list.size()))
         return -1;
@@ -626,8 +653,11 @@ int32_t ConnectLinkHost(KvtSockCli* link, const TServerHostList& list, uint16_t 
         std::snprintf(host, sizeof(host), "%s", entry.host);
     else
         GetCurrentTradeHost(host, sizeof(host));
+    const uint16_t port = entry.port != 0 ? entry.port : defaultPort;
     link->SetPeerName(host);
-    return link->ConnectHost(host, entry.port != 0 ? entry.port : defaultPort, 0);
+    if (ProxyTunnelInUse())
+        return ConnectThroughTunnel(*link, host, port, mapping);
+    return link->ConnectHost(host, port, 0);
 }
 
 void CopyHostList(TServerHostList& target, const TServerHostList& source, bool isMarginOrBlotter)

@@ -96,7 +96,12 @@ void SendLogin();
 void RequestServerAddress();
 void OnLinkAddresses(int16_t code, const char* host, uint16_t port, int32_t returnCode, const char* text);
 void RequestLinkAddress(int16_t code);
-int32_t ConnectLinkHost(KvtSockCli* link, const TServerHostList& list, uint16_t defaultPort, int32_t index);
+// Connects a link to the host at `index` of its list (an empty host: the
+// trade host; port 0: `defaultPort`), through the proxy tunnel when it is in
+// use (`mapping` keeps the link's mapping). The connect result; -1 when the
+// index is beyond the list.
+int32_t ConnectLinkHost(KvtSockCli* link, const TServerHostList& list, uint16_t defaultPort, int32_t index,
+                        int32_t& mapping);
 void CopyHostList(TServerHostList& target, const TServerHostList& source, bool isMarginOrBlotter);
 void GetCurrentTradeHost(char* text, int size);
 // Wipes the stored session password and login key.

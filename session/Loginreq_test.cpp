@@ -103,8 +103,9 @@ TEST_F(LoginReqTest, EmptyLinkHostMeansTheTradeHostAtTheDefaultPort)
     SetLoginHosts("127.0.0.1:1", "", "", "user01", password, true, false, "", -1, false);
     KvtSockCli link;
     const TServerHostList list = {MakeServerHost("", 0)};
-    EXPECT_EQ(ConnectLinkHost(&link, list, 8083, 1), -1);  // no such entry
-    ASSERT_EQ(ConnectLinkHost(&link, list, 8083, 0), 0);
+    int32_t mapping = 0;
+    EXPECT_EQ(ConnectLinkHost(&link, list, 8083, 1, mapping), -1);  // no such entry
+    ASSERT_EQ(ConnectLinkHost(&link, list, 8083, 0, mapping), 0);
     EXPECT_EQ(link.RemoteAddress(), TextToIp("127.0.0.1"));
     EXPECT_EQ(link.RemotePort(), 8083);
     link.Close();

@@ -39,6 +39,13 @@ void ReadLinkSection(const TRegIniFile& root, const char* section, TLinkSettings
     link.sendBufferSize = root.ReadInteger(section, "SendBufferSize", 65536);
 }
 
+// A stored port outside 1-65535 would wrap or connect nowhere.
+uint16_t ReadPort(const TRegIniFile& root, const char* name, uint16_t defaultPort)
+{
+    const int32_t port = root.ReadInteger("Login", name, defaultPort);
+    return port >= 1 && port <= 65535 ? static_cast<uint16_t>(port) : defaultPort;
+}
+
 // The proxy password is kept sealed with the installation's secret store.
 // A value written in the clear by an older version is still read, and is
 // sealed at the next write.
@@ -91,13 +98,13 @@ void ReadLoginSettings(const TRegIniFile& root)
     s.saveProfileName = Cut(root.ReadString("Login", "SaveProfileName", s.saveProfileName), 200);
     s.useProxyTunnel = root.ReadBool("Login", "UseProxyTunnel", false);
     s.proxyHost = Cut(root.ReadString("Login", "ProxyHost", "YourProxyServer"), 100);
-    s.proxyPort = root.ReadInteger("Login", "ProxyPort", 80);
+    s.proxyPort = ReadPort(root, "ProxyPort", 80);
     s.proxyUserName = Cut(root.ReadString("Login", "ProxyUserName", ""), 100);
     s.proxyPassword = ReadProxyPassword(root);
     s.proxyUserAgent = Cut(root.ReadString("Login", "ProxyUserAgent", ""), 100);
     s.proxyBypassMode = root.ReadInteger("Login", "ProxyBypassMode", 0);
     s.tunnelHost = Cut(root.ReadString("Login", "TunnelHost", ""), 100);
-    s.tunnelPort = root.ReadInteger("Login", "TunnelPort", 80);
+    s.tunnelPort = ReadPort(root, "TunnelPort", 80);
     s.defPort80 = root.ReadBool("Login", "DefPort80", s.defPort80);
     s.singleMode = root.ReadBool("Login", "SingleMode", s.singleMode);
     s.profileSystemId = Cut(root.ReadString("Login", "ProfileSystemId", ""), 100);

@@ -27,13 +27,13 @@ struct TLoginSettings {
     std::string saveProfileName;
     bool useProxyTunnel = false;
     std::string proxyHost = "YourProxyServer";
-    int32_t proxyPort = 80;
+    uint16_t proxyPort = 80;
     std::string proxyUserName;
     std::string proxyPassword;
     std::string proxyUserAgent;
     int32_t proxyBypassMode = 0;
     std::string tunnelHost;
-    int32_t tunnelPort = 80;
+    uint16_t tunnelPort = 80;
     bool defPort80 = false;
     bool singleMode = false;
     std::string profileSystemId;

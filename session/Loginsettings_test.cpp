@@ -82,6 +82,23 @@ TEST_F(LoginSettingsTest, ReadsDefaultsFromAnEmptyStore)
     EXPECT_FALSE(LoginSettings.profileBySystemId);
 }
 
+TEST_F(LoginSettingsTest, StoredPortsOutsideTheRangeTakeTheDefault)
+{
+    struct Case {
+        const char* stored;
+        uint16_t port;
+    };
+    const Case cases[] = {{"8080", 8080}, {"65535", 65535}, {"0", 80}, {"70000", 80}, {"-1", 80}, {"x", 80}};
+    for (const Case& c : cases) {
+        TRegIniFile root("Software\\quelmont");
+        root.WriteString("Login", "ProxyPort", c.stored);
+        root.WriteString("Login", "TunnelPort", c.stored);
+        ReadLoginSettings(root);
+        EXPECT_EQ(LoginSettings.proxyPort, c.port) << c.stored;
+        EXPECT_EQ(LoginSettings.tunnelPort, c.port) << c.stored;
+    }
+}
+
 TEST_F(LoginSettingsTest, WritesInOrderAndDropsThePlaceholderHosts)
 {
     LoginSettings.userId = "USER01";

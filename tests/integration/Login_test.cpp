@@ -12,23 +12,30 @@
 #include "core/Clock.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
+#include "core/Httport.h"
 #include "core/Kvtsocksvr.h"
 #include "core/Kvtsslsock.h"
 #include "core/Regini.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "links/Tcclink.h"
+#include "platform/tunnel/Httunnel.h"
 #include "session/Certcheck.h"
 #include "session/Loginhooks.h"
 #include "session/Loginreply.h"
 #include "session/Loginreq.h"
 #include "session/Loginsettings.h"
+#include "session/Proxytunnel.h"
 #include "session/Pswcipher.h"
 #include "sim/Simserver.h"
-#include "tests/integration/Pollwait.h"
+#include "tests/support/Fakeproxy.h"
+#include "tests/support/Pollwait.h"
 #include "tests/support/Testpki.h"
 
 namespace {
+
+// Room for a loaded two-core machine running the sanitizer build.
+constexpr int kWaitSeconds = 30;
 
 using qm::sim::SimLoginPath;
 using qm::sim::SimTradeServer;
@@ -147,13 +154,16 @@ protected:
     void Poll()
     {
         CliPoll();
+        HttportPoll();
+        for (qm::testsupport::FakeProxy* proxy : proxies_)
+            proxy->Poll();
         for (SimTradeServer* server : servers_)
             server->Poll();
     }
 
     bool PollUntil(const std::function<bool()>& done)
     {
-        return qm::testing::PollUntil([this] { Poll(); }, done);
+        return qm::testsupport::PollUntil(done, [this] { Poll(); }, kWaitSeconds);
     }
 
     // The dialog's Login press with one typed host.
@@ -187,6 +197,7 @@ protected:
     qm::testsupport::TestPki pki_;
     qm::testsupport::TestCert cert_;
     std::vector<SimTradeServer*> servers_;
+    std::vector<qm::testsupport::FakeProxy*> proxies_;
     std::unique_ptr<SimTradeServer> server_;
     RecordingDialog dialog_;
     std::vector<std::string> statusBar_;
@@ -470,6 +481,34 @@ TEST_F(LoginTest, ExistingLinkConnectsToItsServerAddress)
             EXPECT_NE(received.body[4] | received.body[5] << 8, kLinkCodeTradeBlotter);
     }
     LinkLoginStatus[kLinkMarginCheck] = kLinkIdle;
+}
+
+TEST_F(LoginTest, LoginThroughTheProxyTunnel)
+{
+    // The tunnelling library is loaded when the login module starts.
+    CliCallFree();
+    HttportProvide(qm::tunnel::Exports());
+    CliCallInit();
+    qm::testsupport::FakeProxy proxy("puser", "ppass");
+    proxies_.push_back(&proxy);
+    LoginSettings.useProxyTunnel = true;
+    LoginSettings.proxyHost = "127.0.0.1";
+    LoginSettings.proxyPort = proxy.Port();
+    LoginSettings.proxyUserName = "puser";
+    LoginSettings.proxyPassword = "ppass";
+
+    LoginAndWait("USER01", "secret01");
+    EXPECT_EQ(UserLoginStatus, kUserLoggedIn);
+    ASSERT_EQ(proxy.Requests().size(), 1u);
+    EXPECT_EQ(proxy.Requests()[0].rfind("CONNECT 127.0.0.1:" + std::to_string(server_->Port()), 0), 0u);
+    EXPECT_TRUE(TunnelStarted());
+
+    ASSERT_EQ(CliLogout(), 0);
+    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserIdle; }));
+    EXPECT_FALSE(TunnelStarted());  // the trade link's close stops the tunnel
+    CliCallFree();
+    HttportProvide(nullptr);
+    proxies_.clear();
 }
 
 TEST_F(LoginTest, StillLoggedInQueuesTheNotice)

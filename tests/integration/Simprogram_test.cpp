@@ -17,12 +17,15 @@
 #include "core/Kvtsslsock.h"
 #include "links/Tcclink.h"
 #include "session/Loginkey.h"
-#include "tests/integration/Pollwait.h"
+#include "tests/support/Pollwait.h"
 #include "tests/support/Testpki.h"
 
 extern char** environ;
 
 namespace {
+
+// Room for a loaded two-core machine running the sanitizer build.
+constexpr int kWaitSeconds = 30;
 
 // A child process of the test with its standard output on a pipe.
 class SimProcess {
@@ -105,7 +108,7 @@ TEST(SimProgramTest, ServesALoginAndStopsOnSigterm)
     link.EnableSsl(true);
     ASSERT_EQ(link.ConnectIp(TextToIp("127.0.0.1"), static_cast<uint16_t>(port), 0), 0);
     auto waitFor = [&](uint8_t event) {
-        return qm::testing::PollUntil([&] { link.Poll(); }, [&] { return link.LinkEvent == event; });
+        return qm::testsupport::PollUntil([&] { return link.LinkEvent == event; }, [&] { link.Poll(); }, kWaitSeconds);
     };
     ASSERT_TRUE(waitFor(kLinkEventConnected));
     const int32_t now = static_cast<int32_t>(qm::NowSeconds());

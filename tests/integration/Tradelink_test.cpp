@@ -20,10 +20,13 @@
 #include "session/Cryptoutils.h"
 #include "session/Loginkey.h"
 #include "sim/Simserver.h"
-#include "tests/integration/Pollwait.h"
+#include "tests/support/Pollwait.h"
 #include "tests/support/Testpki.h"
 
 namespace {
+
+// Room for a loaded two-core machine running the sanitizer build.
+constexpr int kWaitSeconds = 30;
 
 using qm::sim::SimData;
 using qm::sim::SimTradeServer;
@@ -107,7 +110,7 @@ protected:
 
     bool PollUntil(const std::function<bool()>& done)
     {
-        return qm::testing::PollUntil([this] { Poll(); }, done);
+        return qm::testsupport::PollUntil(done, [this] { Poll(); }, kWaitSeconds);
     }
 
     bool Connect(bool tls)
@@ -386,9 +389,9 @@ TEST_F(TradeLinkTest, LinkTakesBadRepliesWithoutHarm)
         link_->Poll();
         bad.Poll();
     };
-    ASSERT_TRUE(qm::testing::PollUntil(pollBoth, [this] { return link_->IsConnected(); }));
+    ASSERT_TRUE(qm::testsupport::PollUntil([this] { return link_->IsConnected(); }, pollBoth, kWaitSeconds));
     ASSERT_EQ(SendLogin("USER01", "secret01"), 0);
-    ASSERT_TRUE(qm::testing::PollUntil(pollBoth, [this] { return !recorder_.addresses.empty(); }));
+    ASSERT_TRUE(qm::testsupport::PollUntil([this] { return !recorder_.addresses.empty(); }, pollBoth, kWaitSeconds));
 
     ASSERT_EQ(recorder_.logins.size(), 2u);
     EXPECT_EQ(recorder_.logins[0].returnCode, 0);  // a missing code reads as 0 ...
@@ -420,9 +423,9 @@ TEST_F(TradeLinkTest, ExceptionInTheTradeLinkIsFatal)
         CliPoll();
         bad.Poll();
     };
-    ASSERT_TRUE(qm::testing::PollUntil(poll, [] { return TccLink->LinkEvent == kLinkEventConnected; }));
+    ASSERT_TRUE(qm::testsupport::PollUntil([] { return TccLink->LinkEvent == kLinkEventConnected; }, poll, kWaitSeconds));
     EXPECT_EQ(SendLogin(*TccLink, "USER01", "secret01"), 0);
-    EXPECT_TRUE(qm::testing::PollUntil(poll, [] { return IsFatalErrorSet(); }));
+    EXPECT_TRUE(qm::testsupport::PollUntil([] { return IsFatalErrorSet(); }, poll, kWaitSeconds));
     EXPECT_EQ(boxes, std::vector<std::string>{"CliPollExc: CliPoll Exception: Tcc Link Poll Exception!"});
     CliCallFree();
     qm::SetCommonioHooks({});
