@@ -13,6 +13,10 @@ namespace qm::gui {
 // from outside (server messages, product names, page titles) goes in one.
 QLabel* NewPlainLabel(const QString& text, QWidget* parent, int left = 0, int top = 0);
 
+// A tool tip that shows `text` as it is: Qt would take a tip that looks like
+// markup for rich text, so the text is escaped inside a plain paragraph.
+QString PlainToolTip(const QString& text);
+
 // The text of `id` from the three-language table, in the current language.
 QString LangText(int32_t id);
 

@@ -1,5 +1,6 @@
 #include "platform/gui/Grid.h"
 
+#include "platform/gui/Controls.h"
 #include "platform/gui/Guard.h"
 
 #include <QAbstractTableModel>
@@ -132,7 +133,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
             if (grid_->TextWidth(text, grid_->IsFixed(col, row)) > grid_->columnWidth(col))
                 hint = text;
         }
-        return hint.isEmpty() ? QVariant() : QVariant(hint);
+        return hint.isEmpty() ? QVariant() : QVariant(PlainToolTip(hint));
     }
     default: return {};
     }

@@ -1,3 +1,4 @@
+#include "platform/gui/Controls.h"
 #include "platform/gui/Grid.h"
 
 #include <QAbstractItemModelTester>
@@ -150,10 +151,13 @@ TEST_F(GridTest, HintsFromTheEventOrForLongTexts)
     const auto hint = [&](int col, int row) { return grid.Model()->index(row, col).data(Qt::ToolTipRole); };
     EXPECT_FALSE(hint(1, 1).isValid());
     grid.SetHintsForLongTexts(true);
-    EXPECT_EQ(hint(1, 1).toString(), grid.Cell(1, 1));
+    EXPECT_EQ(hint(1, 1).toString(), PlainToolTip(grid.Cell(1, 1)));
     EXPECT_FALSE(hint(2, 1).isValid());
     grid.OnGridHint = [](int col, int row) { return col == 2 ? QStringLiteral("hint %1").arg(row) : QString(); };
-    EXPECT_EQ(hint(2, 1).toString(), QStringLiteral("hint 1"));
+    EXPECT_EQ(hint(2, 1).toString(), PlainToolTip(QStringLiteral("hint 1")));
+    // A server text that looks like markup is shown as it is.
+    grid.OnGridHint = [](int, int) { return QStringLiteral("<b>0005.HK</b>"); };
+    EXPECT_EQ(hint(2, 1).toString(), QStringLiteral("<p style='white-space:pre'>&lt;b&gt;0005.HK&lt;/b&gt;</p>"));
 }
 
 TEST_F(GridTest, SelectedRowsInRowOrderFixedRowsExcluded)
