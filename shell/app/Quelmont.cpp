@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "platform/gui/Dialogs.h"
+#include "session/ui/Loginbox.h"
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Mainwin.h"
 
@@ -77,6 +78,7 @@ int main(int argc, char** argv)
 
         auto* main = new TfrmMain;
         CreateAutoForms(main);
+        RegisterLoginBox();
         main->SetWindowState(qm::gui::wsMaximized);
         application.exec();
         // The main window is freed once the loop is back; whatever is left
