@@ -1,0 +1,186 @@
+// Feeds an arbitrary byte stream to the link framing as a server could send
+// it: once parsed as a whole, and once through the socket client's own
+// receive path (over a local socket pair, in chunks, with its fixed receive
+// buffer). Every frame must lie inside the bytes it came from, depend on
+// nothing after it, re-encode to what it says, and the client must deliver
+// exactly the frames that the whole stream holds, however the bytes arrive.
+//
+// Input: byte 0 picks the encoding (bit 0) and the chunk size (bits 1-7);
+// the rest is the stream.
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/Kvtframe.h"
+#include "core/Kvtsockcli.h"
+
+namespace {
+
+void Check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+struct Message {
+    uint16_t id = 0;
+    uint8_t type = 0;
+    std::vector<uint8_t> payload;
+    bool operator==(const Message&) const = default;
+};
+
+Message MessageOf(const qm::Frame& frame)
+{
+    return {frame.id, frame.type, std::vector<uint8_t>(frame.payload, frame.payload + frame.payloadLength)};
+}
+
+bool Parse(const std::vector<uint8_t>& bytes, uint8_t encoding, qm::Frame* frame)
+{
+    uint32_t claimed = 0;
+    return qm::ParseFrame(bytes.data(), bytes.size(), encoding, frame, &claimed);
+}
+
+// A frame found at `data` must be the same frame when only its own bytes are
+// there, must not be complete one byte short, and must re-encode to itself
+// (byte for byte in binary, where a field has exactly one form).
+void CheckFrame(const uint8_t* data, size_t length, uint8_t encoding, const qm::Frame& frame)
+{
+    Check(frame.size > 0 && frame.size <= length);
+    Check(frame.payload >= data && frame.payload + frame.payloadLength <= data + frame.size);
+    const Message message = MessageOf(frame);
+
+    std::vector<uint8_t> own(data, data + frame.size);
+    qm::Frame alone;
+    Check(Parse(own, encoding, &alone));
+    Check(alone.size == frame.size && MessageOf(alone) == message &&
+          alone.payload - own.data() == frame.payload - data);
+    own.pop_back();
+    Check(!Parse(own, encoding, &alone));
+
+    std::vector<uint8_t> encoded;
+    Check(qm::AppendFrame(&encoded, encoding, frame.id, frame.type, frame.payload, frame.payloadLength) == 0);
+    qm::Frame decoded;
+    Check(Parse(encoded, encoding, &decoded));
+    Check(decoded.size == encoded.size() && MessageOf(decoded) == message);
+    if (encoding == kFrameBinary)
+        Check(std::equal(encoded.begin(), encoded.end(), data, data + frame.size));
+}
+
+// Every frame of the whole stream, up to the first that is not complete.
+std::vector<qm::Frame> WholeStreamFrames(const std::vector<uint8_t>& stream, uint8_t encoding)
+{
+    std::vector<qm::Frame> frames;
+    size_t consumed = 0;
+    while (consumed < stream.size()) {
+        qm::Frame frame;
+        uint32_t claimed = 0;
+        if (!qm::ParseFrame(stream.data() + consumed, stream.size() - consumed, encoding, &frame, &claimed))
+            break;
+        CheckFrame(stream.data() + consumed, stream.size() - consumed, encoding, frame);
+        frames.push_back(frame);
+        consumed += frame.size;
+    }
+    return frames;
+}
+
+struct ClientRun {
+    std::vector<Message> delivered;
+    bool connected = false;
+    bool refused = false; // a frame claimed more than the receive buffer holds
+    int32_t bufferSize = 0;
+};
+
+bool SendAll(int sock, const uint8_t* bytes, size_t length)
+{
+    while (length > 0) {
+        ssize_t sent = send(sock, bytes, length, MSG_NOSIGNAL);
+        if (sent <= 0)
+            return false;
+        bytes += sent;
+        length -= static_cast<size_t>(sent);
+    }
+    return true;
+}
+
+int Pending(int sock)
+{
+    int pending = 0;
+    return ioctl(sock, FIONREAD, &pending) == 0 ? pending : 0;
+}
+
+// The stream through an accepted client connection, `chunk` bytes at a time.
+ClientRun RunClient(const std::vector<uint8_t>& stream, uint8_t encoding, size_t chunk)
+{
+    ClientRun run;
+    int pair[2];
+    Check(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, pair) == 0);
+    {
+        KvtSockCli client;
+        client.SetFrameEncoding(encoding);
+        client.SetHeartbeat(false, 30);
+        client.Events().OnMsgReceived = [&run](int, uint16_t id, uint8_t type, const uint8_t* payload,
+                                               uint16_t length) {
+            run.delivered.push_back({id, type, std::vector<uint8_t>(payload, payload + length)});
+        };
+        client.Events().OnLog = [&run](int, int, const char* text) {
+            if (std::strstr(text, "exceeds the receive buffer") != nullptr)
+                run.refused = true;
+        };
+        client.StartAccepted(pair[0], 0x7F000001, 1);
+        bool readable = false, writable = true, error = false;
+        client.PollEvents(&readable, &writable, &error);
+        Check(client.IsConnected());
+        run.bufferSize = client.RecvBufferSize();
+
+        for (size_t sent = 0; sent < stream.size() && client.IsConnected(); sent += chunk) {
+            const size_t length = std::min(chunk, stream.size() - sent);
+            Check(SendAll(pair[1], stream.data() + sent, length));
+            while (client.IsConnected() && Pending(pair[0]) > 0) {
+                readable = true;
+                writable = error = false;
+                client.PollEvents(&readable, &writable, &error);
+            }
+        }
+        run.connected = client.IsConnected();
+    } // the client closes its end
+    close(pair[1]);
+    return run;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1 || size > 70000)
+        return 0;
+    const uint8_t encoding = (data[0] & 1) ? kFrameText : kFrameBinary;
+    // At most 64 chunks: the client re-parses what it holds at every read.
+    const size_t chunk = std::max<size_t>(1 + (data[0] >> 1) * 8, (size + 62) / 64);
+    // Exactly the stream's size, so that any read beyond it is caught.
+    const std::vector<uint8_t> stream(data + 1, data + size);
+
+    std::vector<Message> expected;
+    size_t largest = 0;
+    for (const qm::Frame& frame : WholeStreamFrames(stream, encoding)) {
+        largest = std::max(largest, frame.size);
+        if (frame.type != kHeartbeatMsgType) // the client keeps heartbeats to itself
+            expected.push_back(MessageOf(frame));
+    }
+
+    const ClientRun run = RunClient(stream, encoding, chunk);
+    Check(run.delivered.size() <= expected.size());
+    Check(std::equal(run.delivered.begin(), run.delivered.end(), expected.begin()));
+    if (run.connected)
+        Check(run.delivered.size() == expected.size());
+    // Only a frame that truly does not fit may be refused.
+    if (run.refused && run.delivered.size() < expected.size())
+        Check(largest > static_cast<size_t>(run.bufferSize));
+    return 0;
+}
