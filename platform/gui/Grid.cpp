@@ -14,6 +14,8 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 namespace qm::gui {
 
@@ -274,6 +276,7 @@ QTableView* Grid::MakeOverlay()
     view->setEditTriggers(NoEditTriggers);
     view->setWordWrap(false);
     view->viewport()->installEventFilter(this);
+    view->viewport()->setMouseTracking(true);
     view->hide();
     viewport()->stackUnder(view);
     return view;
@@ -348,13 +351,50 @@ void Grid::scrollTo(const QModelIndex& index, ScrollHint hint)
 
 bool Grid::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonPress) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        auto* view = qobject_cast<QTableView*>(watched->parent());
-        if (mouse->button() == Qt::RightButton && view)
-            RightClick(view, mouse->position().toPoint(), mouse->globalPosition().toPoint());
+    auto* view = qobject_cast<QTableView*>(watched->parent());
+    const QEvent::Type type = event->type();
+    if (!view || (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease))
+        return QTableView::eventFilter(watched, event);
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint pos = mouse->position().toPoint();
+    if (type == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton)
+        RightClick(view, pos, mouse->globalPosition().toPoint());
+    // Columns are sized by dragging their right edge in the fixed rows.
+    const bool inFixedRows = view == fixedRowsView_ || view == cornerView_;
+    if (!inFixedRows || !columnSizing_)
+        return QTableView::eventFilter(watched, event);
+    if (sizingCol_ >= 0) {
+        SetColWidth(sizingCol_, sizingStartWidth_ + pos.x() - sizingStartX_);
+        if (type == QEvent::MouseButtonRelease) {
+            const int col = std::exchange(sizingCol_, -1);
+            if (OnColumnResized)
+                RunGuarded([&] { OnColumnResized(col, ColWidth(col)); });
+        }
+        return true;
+    }
+    const int edgeCol = ColumnEdgeAt(view, pos.x());
+    if (type == QEvent::MouseMove)
+        view->viewport()->setCursor(edgeCol >= 0 ? Qt::SplitHCursor : Qt::ArrowCursor);
+    if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton && edgeCol >= 0) {
+        sizingCol_ = edgeCol;
+        sizingStartX_ = pos.x();
+        sizingStartWidth_ = ColWidth(edgeCol);
+        return true;
     }
     return QTableView::eventFilter(watched, event);
+}
+
+int Grid::ColumnEdgeAt(QTableView* view, int x) const
+{
+    constexpr int kGrip = 3;
+    for (int col = 0; col < ColCount(); ++col) {
+        if (isColumnHidden(col))
+            continue;
+        const int edge = view->columnViewportPosition(col) + columnWidth(col);
+        if (std::abs(x - edge) <= kGrip)
+            return col;
+    }
+    return -1;
 }
 
 Grid::~Grid() = default;

@@ -77,6 +77,9 @@ public:
     int RowHeight(int row) const { return rowHeight(row); }
     void SetRowHeight(int row, int height);
     void SetDefaultRowHeight(int height);
+    // The user sizes a column by dragging its right edge in the fixed rows
+    // (on by default); OnColumnResized reports the new width.
+    void SetColumnSizing(bool on) { columnSizing_ = on; }
     // Each column as wide as its widest text plus `padding` (fixed rows
     // measured too when `withFixed`); rows as high as their font plus padding.
     void AutoSizeColumns(bool withFixed, int padding);
@@ -159,6 +162,7 @@ public:
     std::function<void(int col, int row)> OnDblClickCell;
     std::function<void(int col, int row)> OnRightClickCell;
     std::function<void(int col, int row, bool checked)> OnCheckBoxClick;
+    std::function<void(int col, int width)> OnColumnResized;
     // Setting key.code / ch to 0 swallows the key.
     std::function<void(KeyCode& key)> OnKeyDown;
     std::function<void(char16_t& ch)> OnKeyPress;
@@ -185,6 +189,8 @@ private:
     QTableView* MakeOverlay();
     void UpdateOverlays();
     int FixedHeight() const;
+    // The column whose right edge lies at `x` of the view, or -1.
+    int ColumnEdgeAt(QTableView* view, int x) const;
     int FixedWidth() const;
     template <class F>
     void ForEachView(F&& apply);
@@ -205,6 +211,10 @@ private:
     bool selectionVisible_ = true;
     bool longTextHints_ = false;
     bool clipboardKeys_ = true;
+    bool columnSizing_ = true;
+    int sizingCol_ = -1;  // the column being dragged, -1 when none
+    int sizingStartX_ = 0;
+    int sizingStartWidth_ = 0;
     QMenu* popupMenu_ = nullptr;
     QTableView* fixedRowsView_ = nullptr;
     QTableView* fixedColsView_ = nullptr;

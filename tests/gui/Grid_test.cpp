@@ -238,6 +238,32 @@ TEST_F(GridTest, FixedRowsAndColumnsStayWhileTheDataScrolls)
     EXPECT_FALSE(header->isVisible());
 }
 
+TEST_F(GridTest, UserSizesAColumnByDraggingItsEdgeInTheHeader)
+{
+    grid.show();
+    QTableView* header = nullptr;
+    for (QTableView* view : grid.findChildren<QTableView*>())
+        if (view->isVisible() && view->height() == grid.RowHeight(0) && view->width() > grid.ColWidth(0))
+            header = view;
+    ASSERT_NE(header, nullptr);
+    std::vector<std::pair<int, int>> resized;
+    grid.OnColumnResized = [&](int col, int width) { resized.emplace_back(col, width); };
+    grid.SetColWidth(1, 60);
+    const int edge = header->columnViewportPosition(1) + 60;
+    const int y = grid.RowHeight(0) / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+    QTest::mouseMove(header->viewport(), QPoint(edge + 25, y));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 25, y));
+    EXPECT_EQ(grid.ColWidth(1), 85);
+    EXPECT_EQ(resized, (std::vector<std::pair<int, int>>{{1, 85}}));
+
+    // Away from an edge a press is a click on the header cell.
+    std::pair<int, int> clicked{-1, -1};
+    grid.OnClickCell = [&](int col, int row) { clicked = {col, row}; };
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->columnViewportPosition(2) + 20, y));
+    EXPECT_EQ(clicked, std::make_pair(2, 0));
+}
+
 TEST_F(GridTest, AutoSizeFitsTheWidestText)
 {
     grid.SetCell(1, 0, QStringLiteral("Qty"));

@@ -55,6 +55,7 @@ class MainWindowTest : public ::testing::Test {
         setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
         qm::testing::ResetCommonio();
         qm::testing::RestoreMainLoopSlots();
+        MainFormClosing = 0;
         answers_ = std::make_unique<ScopedDialogAnswers>(DialogAnswers{
             .messageBox =
                 [this](const MessageBoxRequest& request) {
@@ -212,6 +213,29 @@ TEST_F(MainWindowTest, ALanguageSwitchRecaptionsTheMenusTheTitleAndOpenWindows)
     frmMain->mnuEnglish->trigger();
     EXPECT_EQ(frmMain->mnuFile->title(), QStringLiteral("&File"));
     EXPECT_EQ(clock->Caption(), Lang(LANG_ENGLISH, 1889));
+}
+
+TEST_F(MainWindowTest, ExitChosenWhileAPollStepWaitsInABoxClosesAfterTheStep)
+{
+    std::vector<std::string> trace;
+    bool ask = true;
+    SetPollStep(psPollDataChg, [&] {
+        if (!std::exchange(ask, false))
+            return;
+        MessageBox(QStringLiteral("Continue?"), QStringLiteral("Question"), MB_YESNO);
+        trace.push_back("step resumed");
+    });
+    SetFreeStep(fsFreeGenMsg, [&] { trace.push_back("free"); });
+    onMessageBox = [&] {
+        exitAnswer = mrYes;
+        frmMain->mnuExit->trigger();
+        trace.push_back(MainFormClosing ? "closed under the step" : "close deferred");
+        return int(mrYes);
+    };
+    Start();
+    ASSERT_TRUE(Pump([] { return !frmMain; }));
+    EXPECT_EQ(trace, (std::vector<std::string>{"close deferred", "step resumed", "free"}));
+    EXPECT_EQ(exitQuestions, 1);
 }
 
 // A price link to a local server that sends and expects heartbeats; the
