@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <unistd.h>
 
 #include "core/Clock.h"
@@ -319,9 +320,10 @@ void TfrmMain::tmrPollTimer()
         ReEnable stopKeepAlive([this] { tmrKeepAlive->SetEnabled(false); });
         MainLoopPoll();
     }
-    if (IsFatalErrorSet()) {
+    if (IsFatalErrorSet() || std::exchange(closeAfterPoll_, false)) {
         Close();
-        return;
+        if (MainFormClosing)
+            return;
     }
     if (UserLoginStatus == kUserIdle && HookTrue(Hooks().takeChallengeClosed))
         tmrLogin->SetEnabled(true);
@@ -473,6 +475,12 @@ void TfrmMain::ApplyTopmost(bool topmost)
 
 bool TfrmMain::FormCloseQuery()
 {
+    // A close asked for from a box inside a poll step waits for the step to
+    // end: the modules must not be freed under it.
+    if (IsMainLoopPollRunning()) {
+        closeAfterPoll_ = true;
+        return false;
+    }
     WriteLog("Ready to shut down!");
     if (IsFatalErrorSet()) {
         MessageBox(Text(87), QStringLiteral("Exception"), MB_OK);

@@ -159,6 +159,7 @@ private:
     int closeWebCounter_ = 0;
     bool started_ = false;
     bool exitRequested_ = false;
+    bool closeAfterPoll_ = false;
 };
 
 extern QPointer<TfrmMain> frmMain;
