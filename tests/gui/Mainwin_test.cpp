@@ -25,7 +25,9 @@
 #include "core/Kvtsockcli.h"
 #include "core/Kvtsocksvr.h"
 #include "core/Langtext.h"
+#include "core/Commondata.h"
 #include "links/Clicall.h"
+#include "links/Loginstate.h"
 #include "platform/gui/Dialogs.h"
 #include "shell/Mainloop.h"
 #include "shell/ui/Autoforms.h"
@@ -237,6 +239,51 @@ TEST_F(MainWindowTest, ExitChosenWhileAPollStepWaitsInABoxClosesAfterTheStep)
     EXPECT_EQ(trace, (std::vector<std::string>{"close deferred", "step resumed", "free"}));
     EXPECT_EQ(exitQuestions, 1);
 }
+
+struct TitleCase {
+    const char* name;
+    const char* userId;
+    std::vector<int> rightBits;
+    time_t businessDate;
+    bool relayMaster;
+    bool relayClient;
+    std::string title;
+};
+
+class MainTitleTest : public MainWindowTest, public ::testing::WithParamInterface<TitleCase> {};
+
+TEST_P(MainTitleTest, TitleShowsRoleConnectionDateAndRelay)
+{
+    const TitleCase& c = GetParam();
+    Start();
+    UserRights.Clear();
+    for (int bit : c.rightBits)
+        UserRights.Set(bit, true);
+    LinkSetHooks.getConnectionText = [](char* text, int size) { snprintf(text, size, "Trade:127.0.0.1"); };
+    SetMainWindowHooks({.userId = [&c] { return std::string(c.userId); },
+                        .businessDate = [&c] { return c.businessDate; },
+                        .relayMasterRunning = [&c] { return c.relayMaster; },
+                        .relayClientConnected = [&c] { return c.relayClient; }});
+    UserLoginStatus = kUserLoggedIn;
+    frmMain->UpdateTitle();
+    EXPECT_EQ(frmMain->Caption().toStdString(), c.title);
+    UserLoginStatus = kUserIdle;
+    SetMainWindowHooks({});
+    LinkSetHooks.getConnectionText = nullptr;
+    UserRights.Clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, MainTitleTest,
+    ::testing::Values(
+        TitleCase{"Client", "C001", {}, 0, false, false, "VQSystem R8.80.6 - Client [Trade:127.0.0.1]"},
+        TitleCase{"DemoAdministratorWinsOverMarketMaker", "DEMO01", {2, 3}, 0, false, false,
+                  "VQSystem R8.80.6 - Demo/Administrator [Trade:127.0.0.1]"},
+        TitleCase{"MarketMakerWithBusinessDate", "MM01", {3}, 1706688000, false, false,
+                  "VQSystem R8.80.6 - Market Maker [Trade:127.0.0.1] (Business Date:2024/01/31)"},
+        TitleCase{"RelayBothWays", "C001", {}, 0, true, true,
+                  "VQSystem R8.80.6 - Client [Trade:127.0.0.1] [Master Started] [Client Connected]"}),
+    [](const auto& info) { return info.param.name; });
 
 // A price link to a local server that sends and expects heartbeats; the
 // program clock is fake and moves 100 s while a question from inside a poll
