@@ -17,6 +17,6 @@ if(QM_BENCH)
   find_package(benchmark REQUIRED)
 endif()
 if(QM_GUI)
+  # moc runs only in the window folders (see the top CMakeLists.txt).
   find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
-  set(CMAKE_AUTOMOC ON)
 endif()

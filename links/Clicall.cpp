@@ -3,12 +3,10 @@
 #include <exception>
 
 #include "core/Commonio.h"
+#include "core/Vqexception.h"
 #include "links/Linklog.h"
 #include "links/Loginstate.h"
 #include "links/Tcclink.h"
-// The program's exception base class (VQException): the only type a poll
-// step contains; anything else reaches the main poll step.
-#include "session/Cryptoutils.h"
 
 TTccLink* TccLink = nullptr;
 KvtSockCli* LinkSlots[kLinkSlotCount] = {};

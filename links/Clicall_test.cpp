@@ -8,9 +8,9 @@
 
 #include "core/Commonio.h"
 #include "core/Kvtsockcli.h"
+#include "core/Vqexception.h"
 #include "links/Loginstate.h"
 #include "links/Tcclink.h"
-#include "session/Cryptoutils.h"
 
 namespace {
 
