@@ -502,7 +502,6 @@ std::string TfrmLoginBox::FindSection()
     if (text.empty())
         text = LoginSettings.profileSystemId;
     const TProfileSection found = FindProfileSection(ProfileFile(), text);
-    currentSection_ = found.section;
     LoginSettings.profileSystemId = found.systemId.substr(0, 100);
     return found.section;
 }
@@ -621,7 +620,6 @@ void TfrmLoginBox::ForgetProfile()
     cboUserId->setEditText(QString());
     LoginRequest = kLoginRequestNone;
     LoginSettings.profileBySystemId = false;
-    currentSection_.clear();
 }
 
 void TfrmLoginBox::mnuDeleteProfileClick()

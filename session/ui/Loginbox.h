@@ -130,8 +130,6 @@ private:
     TLoginStep progress_ = TLoginStep::Failed;
     std::string hostList_;
     std::string hostNameList_;
-    std::string currentSection_;
-    bool filling_ = false;
 };
 
 extern QPointer<TfrmLoginBox> frmLoginBox;

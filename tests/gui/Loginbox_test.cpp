@@ -276,6 +276,10 @@ TEST_F(LoginBoxTest, TypedHostWithoutProfileLogsIn)
         EXPECT_FALSE(dialog_->cboNewHost->isVisibleTo(dialog_.get()));
         EXPECT_EQ(dialog_->lblNewHost->text(), QStringLiteral("Host"));
         EXPECT_EQ(LoginRequest, kLoginRequestNone);
+        // No tunnelling library and no proxy settings dialog in this build.
+        EXPECT_FALSE(dialog_->chkUseProxy->isVisibleTo(dialog_.get()));
+        EXPECT_FALSE(dialog_->btnProxy->isVisibleTo(dialog_.get()));
+        EXPECT_FALSE(dialog_->pnlServer->isVisibleTo(dialog_.get()));
         dialog_->txtNewHost->setText(QString::fromStdString(Host()));
         Type("USER01", "secret01");
         PressLogin();
@@ -387,6 +391,19 @@ TEST_F(LoginBoxTest, ProfilesAndHostsAreDeletedFromTheFile)
     });
     EXPECT_TRUE(TIniFile(ProfilePath()).ReadSections().empty());
     EXPECT_EQ(LoginSettings.saveProfileName, "");
+}
+
+TEST_F(LoginBoxTest, CancelClosesTheMainWindow)
+{
+    QPointer<Form> main = new Form({.style = FormStyle::TopLevel});
+    SetMainForm(main);
+    const bool loggedIn = ShowWith([this] { dialog_->btnCancel->click(); });
+    SetMainForm(nullptr);
+    EXPECT_FALSE(loggedIn);
+    EXPECT_EQ(dialog_->ModalResult(), mrCancel);
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(main->Closing());
+    delete main.data();
 }
 
 TEST_F(LoginBoxTest, LanguageTabRecaptionsTheDialog)
