@@ -5,8 +5,10 @@
 // nothing after it, re-encode to what it says, and the client must deliver
 // exactly the frames that the whole stream holds, however the bytes arrive.
 //
-// Input: byte 0 picks the encoding (bit 0) and the chunk size (bits 1-7);
-// the rest is the stream.
+// Input: byte 0 picks the encoding (bit 0), the form of the rest (bit 1)
+// and the chunk size (bits 2-7). The rest is the stream as it stands, or
+// the records of a stream to compose (see ComposeStream), so that whole
+// frames are there from the start and mutations work on their fields.
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -116,13 +118,17 @@ int Pending(int sock)
 }
 
 // The stream through an accepted client connection, `chunk` bytes at a time.
+// One client serves every run, reset as the socket server resets it for each
+// accepted connection (a fresh receive buffer per run would cost more than
+// the run).
 ClientRun RunClient(const std::vector<uint8_t>& stream, uint8_t encoding, size_t chunk)
 {
+    static KvtSockCli client;
     ClientRun run;
     int pair[2];
     Check(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, pair) == 0);
     {
-        KvtSockCli client;
+        client.Reset(true, SOCK_STREAM);
         client.SetFrameEncoding(encoding);
         client.SetHeartbeat(false, 30);
         client.Events().OnMsgReceived = [&run](int, uint16_t id, uint8_t type, const uint8_t* payload,
@@ -149,9 +155,54 @@ ClientRun RunClient(const std::vector<uint8_t>& stream, uint8_t encoding, size_t
             }
         }
         run.connected = client.IsConnected();
-    } // the client closes its end
+        client.Close();
+    }
     close(pair[1]);
     return run;
+}
+
+struct Composed {
+    std::vector<uint8_t> stream;
+    std::vector<Message> messages; // what was framed, in order
+    bool raw = false;              // bytes outside frames were added
+};
+
+// Records: a byte h, then
+//   h & 0x80: (h & 0x7F) bytes added as they are;
+//   h & 0x40: id (2 bytes), type, filler byte: a message of (h & 0x3F) * 1024 filler bytes;
+//   else:     id (2 bytes), type, h payload bytes.
+// A message too long for the encoding is left out, as the sender refuses it.
+Composed ComposeStream(const uint8_t* data, size_t size, uint8_t encoding)
+{
+    Composed composed;
+    size_t pos = 0;
+    while (pos < size) {
+        const uint8_t head = data[pos++];
+        if (head & 0x80) {
+            const size_t length = std::min<size_t>(head & 0x7F, size - pos);
+            composed.stream.insert(composed.stream.end(), data + pos, data + pos + length);
+            composed.raw = true;
+            pos += length;
+            continue;
+        }
+        const size_t fields = (head & 0x40) ? 4 : 3;
+        if (size - pos < fields)
+            break;
+        Message message{static_cast<uint16_t>(data[pos] | (data[pos + 1] << 8)), data[pos + 2], {}};
+        if (head & 0x40) {
+            message.payload.assign(static_cast<size_t>(head & 0x3F) * 1024, data[pos + 3]);
+            pos += fields;
+        } else {
+            pos += fields;
+            const size_t length = std::min<size_t>(head, size - pos);
+            message.payload.assign(data + pos, data + pos + length);
+            pos += length;
+        }
+        if (qm::AppendFrame(&composed.stream, encoding, message.id, message.type, message.payload.data(),
+                            static_cast<int32_t>(message.payload.size())) == 0)
+            composed.messages.push_back(std::move(message));
+    }
+    return composed;
 }
 
 } // namespace
@@ -161,18 +212,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1 || size > 70000)
         return 0;
     const uint8_t encoding = (data[0] & 1) ? kFrameText : kFrameBinary;
-    // At most 64 chunks: the client re-parses what it holds at every read.
-    const size_t chunk = std::max<size_t>(1 + (data[0] >> 1) * 8, (size + 62) / 64);
+    const Composed composed = (data[0] & 2) ? ComposeStream(data + 1, size - 1, encoding) : Composed{};
     // Exactly the stream's size, so that any read beyond it is caught.
-    const std::vector<uint8_t> stream(data + 1, data + size);
+    const std::vector<uint8_t> stream =
+        (data[0] & 2) ? composed.stream : std::vector<uint8_t>(data + 1, data + size);
+    // At most 64 chunks: the client re-parses what it holds at every read.
+    const size_t chunk = std::max<size_t>(1 + (data[0] >> 2) * 16, (stream.size() + 63) / 64);
 
+    std::vector<Message> all;
     std::vector<Message> expected;
     size_t largest = 0;
     for (const qm::Frame& frame : WholeStreamFrames(stream, encoding)) {
         largest = std::max(largest, frame.size);
+        all.push_back(MessageOf(frame));
         if (frame.type != kHeartbeatMsgType) // the client keeps heartbeats to itself
-            expected.push_back(MessageOf(frame));
+            expected.push_back(all.back());
     }
+    // Frames made by the sender's own framing read back as they were sent.
+    if ((data[0] & 2) && !composed.raw)
+        Check(all == composed.messages);
 
     const ClientRun run = RunClient(stream, encoding, chunk);
     Check(run.delivered.size() <= expected.size());
