@@ -2,6 +2,7 @@
 
 #include "core/Commondata.h"
 
+#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -18,11 +19,18 @@ TfrmDebug::TfrmDebug(QWidget* owner) : Form({.style = FormStyle::TopLevel}, owne
     mmoText->setMaximumBlockCount(static_cast<int>(TDebugLines::kMaxLines));
     layout->addWidget(mmoText);
     resize(600, 400);
-    // DebugPrint may run on a worker thread: the line travels to the GUI thread.
+    // DebugPrint may run on a worker thread, and the sink may still run after
+    // this window is gone: the line travels through the application object
+    // and the window is looked at only on the GUI thread.
     QPointer<TfrmDebug> self(this);
     DebugLines().SetSink([self](const std::string& line) {
         QMetaObject::invokeMethod(
-            self.data(), [self, line] { if (self) self->AddLine(line); }, Qt::QueuedConnection);
+            qApp,
+            [self, line] {
+                if (self)
+                    self->AddLine(line);
+            },
+            Qt::QueuedConnection);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "core/ui/Debugwin.h"
 
+#include "core/Commondata.h"
 #include "core/Commonio.h"
 
 #include <QCoreApplication>
@@ -50,6 +51,18 @@ TEST(DebugWindowTest, KeepsTheLast10000Lines)
     EXPECT_EQ(LineCount(window), 10000);
     EXPECT_EQ(window.mmoText->document()->firstBlock().text(), QStringLiteral("line 2"));
     EXPECT_EQ(LastLine(window), QStringLiteral("line 10001"));
+}
+
+TEST(DebugWindowTest, LineOnItsWayWhenTheWindowIsGoneIsDropped)
+{
+    auto* window = new TfrmDebug;
+    window->ShowDebug();
+    DebugPrint("in flight");
+    delete window;
+    DebugLines().ShowDebug();  // the logic side keeps going without a window
+    DebugPrint("no window");
+    Deliver();  // a line that reached the deleted window would be a use after free (ASan)
+    DebugLines().HideDebug();
 }
 
 TEST(DebugWindowTest, ShowingAVisibleWindowKeepsItsLines)
