@@ -172,6 +172,13 @@ TfrmLoginBox::TfrmLoginBox(QWidget* owner)
     cboUserId->setEditable(true);
     cboUserId->setMaxVisibleItems(5);
     cboUserId->setInsertPolicy(QComboBox::NoInsert);
+    // User ids are upper case, as the form's edit makes them while typing.
+    connect(cboUserId->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+        QLineEdit* edit = cboUserId->lineEdit();
+        const int cursor = edit->cursorPosition();
+        edit->setText(text.toUpper());
+        edit->setCursorPosition(cursor);
+    });
     chkLoadUserId = NewCheckBox(this, 300, 106, 90);
     lblPassword = NewPlainLabel("", this, 12, 140);
     txtPassword = Place(new QLineEdit(this), 110, 136, 180, 24);

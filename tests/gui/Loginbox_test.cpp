@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -369,6 +370,24 @@ TEST_F(LoginBoxTest, MissingInputsAreNamedAndNothingIsSent)
         }
     });
     EXPECT_EQ(UserLoginStatus, kUserIdle);
+}
+
+TEST_F(LoginBoxTest, SavedUserIdsComeFromTheProfile)
+{
+    WriteProfiles("[P]\nName=Main\nHostList=[\"h:1\"]\nHostNameList=[\"One\"]\nUserId=U2\n"
+                  "UserIdList=U1; \"U 2\";U2\n");
+    LoginSettings.loadSaveUserId = true;
+    ShowWith([this] {
+        EXPECT_TRUE(dialog_->chkLoadUserId->isChecked());
+        ASSERT_EQ(dialog_->cboUserId->count(), 3);
+        EXPECT_EQ(dialog_->cboUserId->itemText(1), QStringLiteral("U 2"));
+        EXPECT_EQ(dialog_->cboUserId->currentText(), QStringLiteral("U2"));
+        EXPECT_EQ(dialog_->cboUserId->currentIndex(), 2);
+        QTest::keyClicks(dialog_->cboUserId->lineEdit(), QStringLiteral("x"));
+        EXPECT_EQ(dialog_->cboUserId->currentText(), QStringLiteral("U2X"));
+        dialog_->chkLoadUserId->click();
+        EXPECT_FALSE(LoginSettings.loadSaveUserId);
+    });
 }
 
 TEST_F(LoginBoxTest, ProfilesAndHostsAreDeletedFromTheFile)
