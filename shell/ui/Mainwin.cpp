@@ -315,12 +315,13 @@ void TfrmMain::tmrPollTimer()
         return;
     tmrPoll->SetEnabled(false);
     {
+        MainLoopStep step(*this);
         // Only a modal box inside the step lets this timer tick.
         tmrKeepAlive->SetEnabled(true);
         ReEnable stopKeepAlive([this] { tmrKeepAlive->SetEnabled(false); });
         MainLoopPoll();
     }
-    if (IsFatalErrorSet() || std::exchange(closeAfterPoll_, false)) {
+    if (IsFatalErrorSet() || std::exchange(closeAfterStep_, false)) {
         Close();
         if (MainFormClosing)
             return;
@@ -348,24 +349,52 @@ void TfrmMain::tmrPollReqTimer()
     if (!tmrPollReq->Enabled())
         return;
     tmrPollReq->SetEnabled(false);
-    ReEnable enable([this] {
-        if (!MainFormClosing)
-            ArmPollTimer(tmrPollReq);
-    });
-    MainLoopReqPoll();
+    {
+        MainLoopStep step(*this);
+        ReEnable enable([this] {
+            if (!MainFormClosing)
+                ArmPollTimer(tmrPollReq);
+        });
+        MainLoopReqPoll();
+    }
+    CloseIfDeferred();
 }
 
 void TfrmMain::tmrLoginTimer()
 {
     tmrLogin->SetEnabled(false);
-    if (SwitchSystemState == 3) {
-        if (const auto& login = Hooks().switchSystemLogin)
-            login();
-        return;
+    {
+        MainLoopStep step(*this);
+        if (SwitchSystemState == 3) {
+            if (const auto& login = Hooks().switchSystemLogin)
+                login();
+        } else if (!HookTrue(Hooks().multiServerSwitchLogin)) {
+            CliLogin();
+        }
     }
-    if (HookTrue(Hooks().multiServerSwitchLogin))
-        return;
-    CliLogin();
+    CloseIfDeferred();
+}
+
+TfrmMain::MainLoopStep::MainLoopStep(TfrmMain& main) : main_(main) { ++main_.stepsRunning_; }
+
+TfrmMain::MainLoopStep::~MainLoopStep()
+{
+    --main_.stepsRunning_;
+    // A stop that cannot wait for the user closes the box an outer step waits in.
+    if (main_.stepsRunning_ > 0 && main_.closeAfterStep_ && (main_.exitRequested_ || IsFatalErrorSet()))
+        main_.CloseActiveModal();
+}
+
+void TfrmMain::CloseIfDeferred()
+{
+    if (stepsRunning_ == 0 && std::exchange(closeAfterStep_, false))
+        Close();
+}
+
+void TfrmMain::CloseActiveModal()
+{
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this)
+        modal->close();
 }
 
 void TfrmMain::tmrCloseWebTimer()
@@ -475,10 +504,13 @@ void TfrmMain::ApplyTopmost(bool topmost)
 
 bool TfrmMain::FormCloseQuery()
 {
-    // A close asked for from a box inside a poll step waits for the step to
-    // end: the modules must not be freed under it.
-    if (IsMainLoopPollRunning()) {
-        closeAfterPoll_ = true;
+    // A close asked for from a box inside a main-loop step (a question of a
+    // poll, the login dialog) waits for the step to end: the modules must not
+    // be freed under it.
+    if (stepsRunning_ > 0) {
+        closeAfterStep_ = true;
+        if (exitRequested_ || IsFatalErrorSet())
+            CloseActiveModal();
         return false;
     }
     WriteLog("Ready to shut down!");

@@ -139,7 +139,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Marks a main-loop step (poll, request, login) in progress.
+    class MainLoopStep {
+      public:
+        explicit MainLoopStep(TfrmMain& main);
+        ~MainLoopStep();
+
+      private:
+        TfrmMain& main_;
+    };
+
     void CreateMenus();
+    void CloseIfDeferred();
+    void CloseActiveModal();
     void tmrPollTimer();
     void tmrPollReqTimer();
     void tmrLoginTimer();
@@ -159,7 +171,8 @@ private:
     int closeWebCounter_ = 0;
     bool started_ = false;
     bool exitRequested_ = false;
-    bool closeAfterPoll_ = false;
+    bool closeAfterStep_ = false;
+    int stepsRunning_ = 0;
 };
 
 extern QPointer<TfrmMain> frmMain;

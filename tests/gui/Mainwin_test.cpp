@@ -240,6 +240,25 @@ TEST_F(MainWindowTest, ExitChosenWhileAPollStepWaitsInABoxClosesAfterTheStep)
     EXPECT_EQ(exitQuestions, 1);
 }
 
+// The system ends the session while the login dialog waits for the user:
+// the dialog is closed, the login step ends, and only then are the modules freed.
+TEST_F(MainWindowTest, AStopRequestClosesTheWaitingLoginDialogThenTheProgram)
+{
+    std::vector<std::string> trace;
+    LinkSetHooks.showLoginBox = [&] {
+        ScopedDialogAnswers userAnswers(DialogAnswers{});
+        Form login({.style = FormStyle::Dialog});
+        QTimer::singleShot(20, [] { frmMain->CloseOnRequest(); });
+        trace.push_back(login.ShowModal() == mrCancel ? "login cancelled" : "login answered");
+    };
+    SetFreeStep(fsFreeGenMsg, [&] { trace.push_back("free"); });
+    Start();
+    ASSERT_TRUE(Pump([] { return !frmMain; }));
+    LinkSetHooks.showLoginBox = nullptr;
+    EXPECT_EQ(trace, (std::vector<std::string>{"login cancelled", "free"}));
+    EXPECT_EQ(exitQuestions, 0) << "a stop request does not ask";
+}
+
 struct TitleCase {
     const char* name;
     const char* userId;
