@@ -6,19 +6,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/registry/Regtestdir.h"
+
 namespace {
 
 class IniFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("qm-ini-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
-        path_ = (folder_ / "sub" / "VQLogin.ini").string();
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
+    IniFileTest() : folder_(dir_.Path()), path_((folder_ / "sub" / "VQLogin.ini").string()) {}
 
     void Put(const std::string& text)
     {
@@ -33,6 +27,7 @@ protected:
         return text.str();
     }
 
+    qm::testing::TempSettingsDir dir_;
     std::filesystem::path folder_;
     std::string path_;
 };
@@ -130,7 +125,6 @@ TEST_F(IniFileTest, WritesThatWouldBreakTheFileAreRefused)
 TEST_F(IniFileTest, UnwritableFileIsReported)
 {
     TIniFile ini((folder_ / "missing-parent-is-a-file").string() + "/x/VQLogin.ini");
-    std::filesystem::create_directories(folder_);
     std::ofstream((folder_ / "missing-parent-is-a-file").string()) << "file";
     EXPECT_FALSE(ini.WriteString("A", "Host", "h"));
 }

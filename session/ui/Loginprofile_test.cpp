@@ -2,26 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/ini/Inifile.h"
+#include "platform/registry/Regtestdir.h"
 
 namespace {
 
 class LoginProfileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("qm-profile-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-        path_ = (folder_ / "VQLogin.ini").string();
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
+    LoginProfileTest() : folder_(dir_.Path()), path_((folder_ / "VQLogin.ini").string()) {}
 
     TIniFile Write(const std::string& text)
     {
@@ -29,13 +20,13 @@ protected:
         return TIniFile(path_);
     }
 
+    qm::testing::TempSettingsDir dir_;
     std::filesystem::path folder_;
     std::string path_;
 };
 
 TEST_F(LoginProfileTest, ProfilePathIsInTheSettingsFolderUnlessAbsolute)
 {
-    setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
     EXPECT_EQ(LoginProfilePath(".\\VQLogin.ini"), folder_.string() + "/quelmont/VQLogin.ini");
     EXPECT_EQ(LoginProfilePath("profiles\\broker.ini"), folder_.string() + "/quelmont/profiles/broker.ini");
     EXPECT_EQ(LoginProfilePath("/srv/broker.ini"), "/srv/broker.ini");

@@ -16,12 +16,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <thread>
 
 #include "core/Commonio.h"
 #include "core/Kvtsslsock.h"
@@ -35,6 +33,8 @@
 #include "session/Loginsettings.h"
 #include "session/ui/Loginprofile.h"
 #include "sim/Simserver.h"
+#include "platform/registry/Regtestdir.h"
+#include "tests/support/Pollwait.h"
 #include "tests/support/Testpki.h"
 
 namespace {
@@ -90,12 +90,6 @@ class LoginBoxTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("qm-loginbox-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-        setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
         SetRegRoot("quelmont");
         cert_ = pki_.IssueLoopbackServer();
         SetBrokerCaFile(pki_.CaFile().c_str());
@@ -134,7 +128,6 @@ protected:
         server_.reset();
         sink_.reset();
         dialog_.reset();
-        std::filesystem::remove_all(folder_);
     }
 
     std::string Host() const { return "127.0.0.1:" + std::to_string(server_->Port()); }
@@ -163,14 +156,7 @@ protected:
 
     bool PollUntil(const std::function<bool()>& done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            Poll();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return qm::testsupport::PollUntil(done, [this] { Poll(); }, 30);
     }
 
     void Type(const QString& user, const QString& password)
@@ -224,7 +210,7 @@ protected:
         EXPECT_NE(dialog_->StatusCode(), 0);
     }
 
-    std::filesystem::path folder_;
+    qm::testing::TempSettingsDir settingsDir_;
     qm::testsupport::TestPki pki_;
     qm::testsupport::TestCert cert_;
     std::unique_ptr<qm::sim::SimTradeServer> server_;
