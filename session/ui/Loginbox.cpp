@@ -19,6 +19,7 @@
 #include "core/Langtext.h"
 #include "core/Regini.h"
 #include "links/Loginstate.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Guard.h"
@@ -70,20 +71,6 @@ constexpr int32_t kSwitchRefusedQuietly = -11460009;
 constexpr int kPasswordLength = 16;
 constexpr int kUserIdLength = 16;
 constexpr const char* kProfileWriteError = "Cannot write to login profile!";
-
-QString LangText(int32_t id)
-{
-    return QString::fromUtf8(GetLangText(id));
-}
-
-// Labels show their text as it is: names from the profile file are no markup.
-QLabel* NewPlainLabel(const QString& text, QWidget* parent, int left, int top)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->move(left, top);
-    return label;
-}
 
 std::string Utf8(const QString& text)
 {
