@@ -22,6 +22,7 @@
 #include <functional>
 
 #include "core/Commonio.h"
+#include "core/Httport.h"
 #include "core/Kvtsslsock.h"
 #include "core/Langtext.h"
 #include "core/Regini.h"
@@ -263,8 +264,8 @@ TEST_F(LoginBoxTest, TypedHostWithoutProfileLogsIn)
         EXPECT_FALSE(dialog_->cboNewHost->isVisibleTo(dialog_.get()));
         EXPECT_EQ(dialog_->lblNewHost->text(), QStringLiteral("Host"));
         EXPECT_EQ(LoginRequest, kLoginRequestNone);
-        // No tunnelling library and no proxy settings dialog in this build.
-        EXPECT_FALSE(dialog_->chkUseProxy->isVisibleTo(dialog_.get()));
+        // The proxy choice needs the tunnelling library; its settings dialog is not built.
+        EXPECT_EQ(dialog_->chkUseProxy->isVisibleTo(dialog_.get()), HttportLoaded());
         EXPECT_FALSE(dialog_->btnProxy->isVisibleTo(dialog_.get()));
         EXPECT_FALSE(dialog_->pnlServer->isVisibleTo(dialog_.get()));
         dialog_->txtNewHost->setText(QString::fromStdString(Host()));
