@@ -17,32 +17,93 @@
 namespace {
 
 constexpr std::array<const char*, kInitSlotCount> kInitNames = {
-    "ReadGeneralSettings", "CliCallInit", "InitLanguage", "CreateDesktopFonts", "TradeBlotterCreate",
-    "InitClientLogData", "AccMgnInit", "InitReplyMsg", "InitMultiReq", "InitGenMsg", "InitUpdateAcc",
-    "InitQuoteReqData", "InitBrokerLists", "InitDealOrderData", "InitApprovalData", "AEOrderListInit",
-    "PriceAlertInit", "FIAlertCreate", "ChartApiInit", "DdePrcSvrInit", "ProgramOrderDdeServerInit",
-    "StoreOrderInit", "ChartDdeServerInit", "TraderApiInit", "InitServerNavigation", "OrdTradeLogCreate",
-    "InitPriceData", "InitLongPriceData", "InitCcyRates", "PollClientLogData", "LoadBrokerNames",
-    "ReqApiSvrInit", "ReqApiCliInit", "InitAcMapping", "InitPayout", "ProdDevCreate", "ScripterCommonDataInit",
-    "CtpDataInit", "HttpGlobalInit",
+    "ReadGeneralSettings",
+    "CliCallInit",
+    "InitLanguage",
+    "CreateDesktopFonts",
+    "TradeBlotterCreate",
+    "InitClientLogData",
+    "AccMgnInit",
+    "InitReplyMsg",
+    "InitMultiReq",
+    "InitGenMsg",
+    "InitUpdateAcc",
+    "InitQuoteReqData",
+    "InitBrokerLists",
+    "InitDealOrderData",
+    "InitApprovalData",
+    "AEOrderListInit",
+    "PriceAlertInit",
+    "FIAlertCreate",
+    "ChartApiInit",
+    "DdePrcSvrInit",
+    "ProgramOrderDdeServerInit",
+    "StoreOrderInit",
+    "ChartDdeServerInit",
+    "TraderApiInit",
+    "InitServerNavigation",
+    "OrdTradeLogCreate",
+    "InitPriceData",
+    "InitLongPriceData",
+    "InitCcyRates",
+    "PollClientLogData",
+    "LoadBrokerNames",
+    "ReqApiSvrInit",
+    "ReqApiCliInit",
+    "InitAcMapping",
+    "InitPayout",
+    "ProdDevCreate",
+    "ScripterCommonDataInit",
+    "CtpDataInit",
+    "HttpGlobalInit",
 };
 
 // The name of each poll is the prefix of its log line on an exception.
 constexpr std::array<const char*, kPollSlotCount> kPollNames = {
-    "CliCall", "PriceData",  "LongPrice",  "LogData",    "PollDataChg",    "AccMgn",   "ReplyMsg",
+    "CliCall",  "PriceData", "LongPrice", "LogData",    "PollDataChg",    "AccMgn",   "ReplyMsg",
     "QuoteReq", "ReqApiSvr", "ReqApiCli", "PriceAlert", "FinanInspector", "ChartApi", "TraderApi",
 };
 
 constexpr std::array<const char*, kReqPollSlotCount> kReqPollNames = {"PollMRList", "CheckServerTime"};
 
 constexpr std::array<const char*, kFreeSlotCount> kFreeNames = {
-    "ClearStoredPassword", "HttpGlobalCleanup", "CtpDataFree", "ScripterCommonDataFree", "ChartDdeServerFree",
-    "OrdTradeLogFree", "FreeServerNavigation", "ProdDevFree", "FreeAcMapping", "FreePayout", "ReqApiCliFree",
-    "ReqApiSvrFree", "TraderApiFree", "StoreOrderFree", "DdePrcSvrClose", "DdePrcSvrFree",
-    "ProgramOrderDdeServerFree", "ChartApiFree", "PriceAlertFree", "FIAlertFree", "AEOrderListFree",
-    "FreeApprovalData", "FreeDealOrderData", "FreeBrokerLists", "FreeQuoteReqData", "FreeUpdateAcc",
-    "FreeCcyRates", "FreeLongPriceData", "FreePriceData", "FreeGenMsg", "FreeMultiReq", "FreeReplyMsg",
-    "AccMgnFree", "FreeClientLogData", "TradeBlotterFree", "FreeDesktopFonts", "CliCallFree",
+    "ClearStoredPassword",
+    "HttpGlobalCleanup",
+    "CtpDataFree",
+    "ScripterCommonDataFree",
+    "ChartDdeServerFree",
+    "OrdTradeLogFree",
+    "FreeServerNavigation",
+    "ProdDevFree",
+    "FreeAcMapping",
+    "FreePayout",
+    "ReqApiCliFree",
+    "ReqApiSvrFree",
+    "TraderApiFree",
+    "StoreOrderFree",
+    "DdePrcSvrClose",
+    "DdePrcSvrFree",
+    "ProgramOrderDdeServerFree",
+    "ChartApiFree",
+    "PriceAlertFree",
+    "FIAlertFree",
+    "AEOrderListFree",
+    "FreeApprovalData",
+    "FreeDealOrderData",
+    "FreeBrokerLists",
+    "FreeQuoteReqData",
+    "FreeUpdateAcc",
+    "FreeCcyRates",
+    "FreeLongPriceData",
+    "FreePriceData",
+    "FreeGenMsg",
+    "FreeMultiReq",
+    "FreeReplyMsg",
+    "AccMgnFree",
+    "FreeClientLogData",
+    "TradeBlotterFree",
+    "FreeDesktopFonts",
+    "CliCallFree",
 };
 
 struct Slots {
@@ -174,20 +235,41 @@ bool LinksMayBePolledAgain()
     return progress.runningSlot != psCliPoll || progress.afterLinkPollsDepth > 0;
 }
 
-}  // namespace
+} // namespace
 
-const char* InitSlotName(TInitSlot slot) { return kInitNames.at(slot); }
-const char* PollSlotName(TPollSlot slot) { return kPollNames.at(slot); }
-const char* ReqPollSlotName(TReqPollSlot slot) { return kReqPollNames.at(slot); }
-const char* FreeSlotName(TFreeSlot slot) { return kFreeNames.at(slot); }
+const char* InitSlotName(TInitSlot slot)
+{
+    return kInitNames.at(slot);
+}
+const char* PollSlotName(TPollSlot slot)
+{
+    return kPollNames.at(slot);
+}
+const char* ReqPollSlotName(TReqPollSlot slot)
+{
+    return kReqPollNames.at(slot);
+}
+const char* FreeSlotName(TFreeSlot slot)
+{
+    return kFreeNames.at(slot);
+}
 
-void SetInitStep(TInitSlot slot, std::function<int()> step) { InstalledSlots().init.at(slot) = std::move(step); }
-void SetPollStep(TPollSlot slot, std::function<void()> step) { InstalledSlots().poll.at(slot) = std::move(step); }
+void SetInitStep(TInitSlot slot, std::function<int()> step)
+{
+    InstalledSlots().init.at(slot) = std::move(step);
+}
+void SetPollStep(TPollSlot slot, std::function<void()> step)
+{
+    InstalledSlots().poll.at(slot) = std::move(step);
+}
 void SetReqPollStep(TReqPollSlot slot, std::function<void()> step)
 {
     InstalledSlots().reqPoll.at(slot) = std::move(step);
 }
-void SetFreeStep(TFreeSlot slot, std::function<void()> step) { InstalledSlots().free.at(slot) = std::move(step); }
+void SetFreeStep(TFreeSlot slot, std::function<void()> step)
+{
+    InstalledSlots().free.at(slot) = std::move(step);
+}
 
 int MainLoopInit()
 {
@@ -267,7 +349,10 @@ void MainLoopKeepAlive()
     progress.keepAliveRunning = false;
 }
 
-bool IsMainLoopPollRunning() { return Progress().runningSlot >= 0; }
+bool IsMainLoopPollRunning()
+{
+    return Progress().runningSlot >= 0;
+}
 
 std::vector<int> MainLoopLinkSockets()
 {
@@ -281,7 +366,10 @@ std::vector<int> MainLoopLinkSockets()
 
 namespace qm::testing {
 
-void ClearMainLoopSlots() { InstalledSlots() = Slots{}; }
+void ClearMainLoopSlots()
+{
+    InstalledSlots() = Slots{};
+}
 
 void RestoreMainLoopSlots()
 {
@@ -289,4 +377,4 @@ void RestoreMainLoopSlots()
     InstallExistingModules();
 }
 
-}  // namespace qm::testing
+} // namespace qm::testing

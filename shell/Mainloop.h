@@ -41,7 +41,7 @@ enum TInitSlot : int {
     isTraderApiInit,
     isInitServerNavigation,
     isOrdTradeLogCreate,
-    isInitPriceData,  // a non-zero result is shown on the status bar
+    isInitPriceData, // a non-zero result is shown on the status bar
     isInitLongPriceData,
     isInitCcyRates,
     isPollClientLogData,
@@ -77,15 +77,11 @@ enum TPollSlot : int {
 };
 
 // One step of the request loop.
-enum TReqPollSlot : int {
-    rsPollMRList,
-    rsCheckServerTime,
-    kReqPollSlotCount
-};
+enum TReqPollSlot : int { rsPollMRList, rsCheckServerTime, kReqPollSlotCount };
 
 // The shut-down list, in calling order.
 enum TFreeSlot : int {
-    fsClearStoredPassword,  // first: the password never outlives a failing free step
+    fsClearStoredPassword, // first: the password never outlives a failing free step
     fsHttpGlobalCleanup,
     fsCtpDataFree,
     fsScripterCommonDataFree,
@@ -121,7 +117,7 @@ enum TFreeSlot : int {
     fsFreeClientLogData,
     fsTradeBlotterFree,
     fsFreeDesktopFonts,
-    fsCliCallFree,  // last: the links outlive every module that sends on them
+    fsCliCallFree, // last: the links outlive every module that sends on them
     kFreeSlotCount
 };
 
@@ -190,6 +186,6 @@ namespace testing {
 void ClearMainLoopSlots();
 // Puts the modules that exist back into their slots.
 void RestoreMainLoopSlots();
-}  // namespace testing
+} // namespace testing
 
-}  // namespace qm
+} // namespace qm

@@ -38,7 +38,8 @@ class MainLoopTest : public ::testing::Test {
         for (int slot = 0; slot < kPollSlotCount; ++slot)
             SetPollStep(TPollSlot(slot), [this, slot] { trace.push_back(PollSlotName(TPollSlot(slot))); });
         for (int slot = 0; slot < kReqPollSlotCount; ++slot)
-            SetReqPollStep(TReqPollSlot(slot), [this, slot] { trace.push_back(ReqPollSlotName(TReqPollSlot(slot))); });
+            SetReqPollStep(TReqPollSlot(slot),
+                           [this, slot] { trace.push_back(ReqPollSlotName(TReqPollSlot(slot))); });
         for (int slot = 0; slot < kFreeSlotCount; ++slot)
             SetFreeStep(TFreeSlot(slot), [this, slot] { trace.push_back(FreeSlotName(TFreeSlot(slot))); });
     }
@@ -103,10 +104,9 @@ TEST_F(MainLoopTest, ShutDownListWipesThePasswordFirstAndFreesTheLinksLast)
 TEST_F(MainLoopTest, OnePollStepCallsTheFourteenPollsInOrder)
 {
     MainLoopPoll();
-    const std::vector<std::string> expected = {"CliCall",   "PriceData",  "LongPrice",      "LogData",
-                                               "PollDataChg", "AccMgn",   "ReplyMsg",       "QuoteReq",
-                                               "ReqApiSvr", "ReqApiCli",  "PriceAlert",     "FinanInspector",
-                                               "ChartApi",  "TraderApi"};
+    const std::vector<std::string> expected = {
+        "CliCall",  "PriceData", "LongPrice", "LogData",    "PollDataChg",    "AccMgn",   "ReplyMsg",
+        "QuoteReq", "ReqApiSvr", "ReqApiCli", "PriceAlert", "FinanInspector", "ChartApi", "TraderApi"};
     EXPECT_EQ(trace, expected);
     EXPECT_FALSE(IsFatalErrorSet());
 }
@@ -140,11 +140,11 @@ TEST_P(PollExceptionTest, AnyExceptionIsFatalAndEndsTheStep)
 
 INSTANTIATE_TEST_SUITE_P(
     Exceptions, PollExceptionTest,
-    ::testing::Values(
-        ThrowCase{"StdException", [] { throw std::runtime_error("socket gone"); }, "LogData Exception: socket gone"},
-        ThrowCase{"NonStdException", [] { throw 42; }, "LogData Exception: "},
-        ThrowCase{"LongMessage", [] { throw std::runtime_error(std::string(150, 'x')); },
-                  "LogData Exception: " + std::string(100, 'x')}),
+    ::testing::Values(ThrowCase{"StdException", [] { throw std::runtime_error("socket gone"); },
+                                "LogData Exception: socket gone"},
+                      ThrowCase{"NonStdException", [] { throw 42; }, "LogData Exception: "},
+                      ThrowCase{"LongMessage", [] { throw std::runtime_error(std::string(150, 'x')); },
+                                "LogData Exception: " + std::string(100, 'x')}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(MainLoopTest, RequestStepSurvivesAnExceptionAndRunsAgain)
@@ -193,4 +193,4 @@ TEST(PollPacerTest, BusyForAWhileAfterActivityThenIdle)
     EXPECT_EQ(pacer.IntervalMs(5000 + qm::PollPacer::kBusyHoldMs), qm::PollPacer::kIdleIntervalMs);
 }
 
-}  // namespace
+} // namespace

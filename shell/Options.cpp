@@ -56,8 +56,9 @@ bool AutoRelogin;
 
 const char* const kUpgradeInfoUrl = "http://upgrade.quelmont.example/autoupgrade/vq/quelmont_upgrade.inf";
 const char* const kCloudProfileServers[5] = {
-    "https://profile1.quelmont.example", "https://profile2.quelmont.example", "https://profile3.quelmont.example",
-    "https://profile4.quelmont.example", "https://profile5.quelmont.example",
+    "https://profile1.quelmont.example", "https://profile2.quelmont.example",
+    "https://profile3.quelmont.example", "https://profile4.quelmont.example",
+    "https://profile5.quelmont.example",
 };
 
 // User options.
@@ -157,11 +158,16 @@ struct SoundFile {
     const char* defaultFile;
 };
 constexpr SoundFile kSoundFiles[kSoundCount] = {
-    {"TradeSoundFile", "trade.wav"},          {"AETradeSoundFile", "aetrade.wav"},
-    {"InitiatorTradeSoundFile", "aetrade.wav"}, {"ErrorSoundFile", "error.wav"},
-    {"ConfirmSoundFile", "confirm.wav"},      {"AcceptedSoundFile", "accepted.wav"},
-    {"ProfitSoundFile", "profit.wav"},        {"LossSoundFile", "loss.wav"},
-    {"MgnAlertSoundFile1", "watchdog1.wav"},  {"MgnAlertSoundFile2", "watchdog2.wav"},
+    {"TradeSoundFile", "trade.wav"},
+    {"AETradeSoundFile", "aetrade.wav"},
+    {"InitiatorTradeSoundFile", "aetrade.wav"},
+    {"ErrorSoundFile", "error.wav"},
+    {"ConfirmSoundFile", "confirm.wav"},
+    {"AcceptedSoundFile", "accepted.wav"},
+    {"ProfitSoundFile", "profit.wav"},
+    {"LossSoundFile", "loss.wav"},
+    {"MgnAlertSoundFile1", "watchdog1.wav"},
+    {"MgnAlertSoundFile2", "watchdog2.wav"},
     {"NewApprovalSoundFile", "newapproval.wav"},
 };
 
@@ -171,10 +177,12 @@ TOptionHooks& Hooks()
     return hooks;
 }
 
-bool HookTrue(const std::function<bool()>& hook) { return hook && hook(); }
+bool HookTrue(const std::function<bool()>& hook)
+{
+    return hook && hook();
+}
 
-template <size_t N>
-void CopyText(char (&buffer)[N], std::string_view text)
+template <size_t N> void CopyText(char (&buffer)[N], std::string_view text)
 {
     const size_t length = text.size() < N - 1 ? text.size() : N - 1;
     std::memcpy(buffer, text.data(), length);
@@ -227,8 +235,7 @@ class OptionReader {
     {
         value = ini_.ReadString(section, name, value);
     }
-    template <size_t N>
-    void Text(const char* section, const char* name, char (&value)[N]) const
+    template <size_t N> void Text(const char* section, const char* name, char (&value)[N]) const
     {
         CopyText(value, ini_.ReadString(section, name, value));
     }
@@ -419,7 +426,8 @@ void ReadOrderRequest(const TRegIniFile& ini, const OptionReader& read)
     MaxQty = ini.ReadInteger(kOrderRequest, "MaxQty", 5);
     MaxSnapQty = ini.ReadInteger(kOrderRequest, "MaxSnapQty", 1);
     ManOrMinValRange = ini.ReadInteger(kOrderRequest, "ManOrMinValRange", 100);
-    MaxOrderValue = HasRightByte(109, 6) ? TextToDouble(ini.ReadString(kOrderRequest, "MaxOrderValue", "0")) : 0;
+    MaxOrderValue =
+        HasRightByte(109, 6) ? TextToDouble(ini.ReadString(kOrderRequest, "MaxOrderValue", "0")) : 0;
     PriceDev = TextToDouble(ini.ReadString(kOrderRequest, "PriceDev", "0.1"));
     read.Flag(kOrderRequest, "SnapQtyByMax", SnapQtyByMax);
     read.Flag(kOrderRequest, "ResetAfterSend", ResetAfterSend);
@@ -429,7 +437,8 @@ void ReadOrderRequest(const TRegIniFile& ini, const OptionReader& read)
 void ReadLongPriceDepth(const TRegIniFile& ini, const OptionReader& read)
 {
     // Older installations kept the band limits in "LongPriceQueue".
-    LongPriceDepth.Level1 = ini.ReadInteger(kLongPriceDepth, "Level1", ini.ReadInteger(kLongPriceQueue, "Level1", 5));
+    LongPriceDepth.Level1 =
+        ini.ReadInteger(kLongPriceDepth, "Level1", ini.ReadInteger(kLongPriceQueue, "Level1", 5));
     LongPriceDepth.Level2 =
         ini.ReadInteger(kLongPriceDepth, "Level2", ini.ReadInteger(kLongPriceQueue, "Level2", 50));
     read.Int(kLongPriceDepth, "MaxDepth", LongPriceDepth.MaxDepth);
@@ -456,7 +465,8 @@ void ReadMarginAlert(const OptionReader& read)
 void ReadSoundFiles(const TRegIniFile& ini, int first, int last)
 {
     for (int sound = first; sound <= last; ++sound)
-        SoundSettings[sound].fileName = ini.ReadString(kGeneral, kSoundFiles[sound].value, kSoundFiles[sound].defaultFile);
+        SoundSettings[sound].fileName =
+            ini.ReadString(kGeneral, kSoundFiles[sound].value, kSoundFiles[sound].defaultFile);
 }
 
 void ReadAlertsAndSounds(const TRegIniFile& ini, const OptionReader& read)
@@ -479,8 +489,8 @@ void ReadAlertsAndSounds(const TRegIniFile& ini, const OptionReader& read)
     read.Flag(kGeneral, "NewApprovalSound", NewApprovalSound);
     ReadSoundFiles(ini, sndTrade, sndInitiatorTrade);
 
-    const bool enabled[kSoundCount] = {TradeSound,    TradeSound,  TradeSound,     ErrorSound,
-                                       ConfirmSound,  AcceptedSound, ProfitSound,  LossSound,
+    const bool enabled[kSoundCount] = {TradeSound,     TradeSound,     TradeSound,      ErrorSound,
+                                       ConfirmSound,   AcceptedSound,  ProfitSound,     LossSound,
                                        MgnAlertSound1, MgnAlertSound2, NewApprovalSound};
     for (int sound = 0; sound < kSoundCount; ++sound)
         SoundSettings[sound].enabled = enabled[sound];
@@ -684,19 +694,22 @@ void SaveOrderBehaviour(TRegIniFile& ini)
     ini.WriteBool(kGeneral, "PosPasteNetQty", PosPasteNetQty);
     ini.WriteBool(kGeneral, "ShowProductExpDate", ShowProductExpDate);
     const std::pair<const char*, uint16_t> hotKeys[] = {
-        {"OrderHKDelBuy", OrderHKDelBuy},       {"OrderHKDelSell", OrderHKDelSell},
-        {"OrderHKDelAll", OrderHKDelAll},       {"OrderHKFollowBid", OrderHKFollowBid},
+        {"OrderHKDelBuy", OrderHKDelBuy},         {"OrderHKDelSell", OrderHKDelSell},
+        {"OrderHKDelAll", OrderHKDelAll},         {"OrderHKFollowBid", OrderHKFollowBid},
         {"OrderHKFollowSell", OrderHKFollowSell}, {"OrderHKFollowBuy", OrderHKFollowBuy},
-        {"OrderHKFollowAsk", OrderHKFollowAsk}, {"OrderHKQClosePos", OrderHKQClosePos},
-        {"OrderHKDelLast", OrderHKDelLast},     {"OrderHKReverse", OrderHKReverse},
+        {"OrderHKFollowAsk", OrderHKFollowAsk},   {"OrderHKQClosePos", OrderHKQClosePos},
+        {"OrderHKDelLast", OrderHKDelLast},       {"OrderHKReverse", OrderHKReverse},
     };
     for (const auto& [name, code] : hotKeys)
         ini.WriteInteger(kGeneral, name, code);
 }
 
-}  // namespace
+} // namespace
 
-void SetOptionHooks(TOptionHooks hooks) { Hooks() = std::move(hooks); }
+void SetOptionHooks(TOptionHooks hooks)
+{
+    Hooks() = std::move(hooks);
+}
 
 void ReadGeneralSettings()
 {
@@ -823,4 +836,4 @@ void ResetOptions()
     ApplyInitialValues();
 }
 
-}  // namespace qm::testing
+} // namespace qm::testing

@@ -26,7 +26,7 @@ extern bool AllowChangeOrderAddQty;
 extern bool DisableSimpleStyle;
 extern char SpeedTestLink[256];
 extern char GUID[65];
-extern char ExternalLocalIP[101];  // section "Login"
+extern char ExternalLocalIP[101]; // section "Login"
 extern char CataLogReqMD5[101];
 extern std::string HelpLink;
 extern std::string SingleOrderLogPage;
@@ -245,4 +245,4 @@ void SaveUpdateActionTime();
 namespace qm::testing {
 // Every option back to its initial value.
 void ResetOptions();
-}  // namespace qm::testing
+} // namespace qm::testing

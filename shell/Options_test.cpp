@@ -168,7 +168,8 @@ TEST_F(OptionsTest, LogoutSettingsNeedAUserKey)
 {
     int saves = 0;
     UpdateActionTime = 1234;
-    SetOptionHooks({.profileSystemId = [] { return std::string("sys\\1"); }, .fiAlertSave = [&] { ++saves; }});
+    SetOptionHooks(
+        {.profileSystemId = [] { return std::string("sys\\1"); }, .fiAlertSave = [&] { ++saves; }});
     SetRegUser("");
     SaveLogoutSettings();
     EXPECT_EQ(saves, 0);
@@ -180,4 +181,4 @@ TEST_F(OptionsTest, LogoutSettingsNeedAUserKey)
     EXPECT_EQ(root->GetKeyNames("Profile").size(), 1u) << "the system id stays one key name";
 }
 
-}  // namespace
+} // namespace

@@ -4,7 +4,7 @@
 //
 // Settings and data live in $XDG_CONFIG_HOME/quelmont and
 // $XDG_DATA_HOME/Quelmont; setting those variables gives a run its own folders.
-#include <QAbstractButton>  // platform/gui/Form.h needs it complete
+#include <QAbstractButton> // platform/gui/Form.h needs it complete
 #include <QApplication>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -64,7 +64,7 @@ void CloseOnStopSignals(QObject* owner)
         sigaction(signal, &action, nullptr);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -2,8 +2,8 @@
 
 #include "core/Commondata.h"
 #include "core/Commonio.h"
-#include "core/ui/Debugwin.h"
 #include "core/Langtext.h"
+#include "core/ui/Debugwin.h"
 #include "links/Clicall.h"
 #include "links/Tcclink.h"
 #include "platform/gui/Convert.h"
@@ -26,7 +26,10 @@ QPointer<TfrmInput> frmInput;
 
 namespace {
 
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString FromUtf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 std::string TradeServerCommonName()
 {
@@ -70,10 +73,11 @@ void InstallShellHooks()
 
     SetOptionHooks({
         .mainTopmost = [] { return frmMain && frmMain->IsTopmost(); },
-        .applyMainTopmost = [](bool topmost) {
-            if (frmMain)
-                frmMain->ApplyTopmost(topmost);
-        },
+        .applyMainTopmost =
+            [](bool topmost) {
+                if (frmMain)
+                    frmMain->ApplyTopmost(topmost);
+            },
     });
 
     // Until the reply-message module takes its place, its poll shows the
@@ -84,7 +88,7 @@ void InstallShellHooks()
     });
 }
 
-}  // namespace
+} // namespace
 
 void CreateAutoForms(TfrmMain* main)
 {

@@ -24,4 +24,7 @@ void BroadcastLanguage()
     SendLanguageToServer();
 }
 
-void SendLanguageToServer() { CliChangeLanguage(CurrentLanguage()); }
+void SendLanguageToServer()
+{
+    CliChangeLanguage(CurrentLanguage());
+}

@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 #include "core/Clock.h"
 #include "core/Commondata.h"
@@ -55,12 +55,21 @@ TMainWindowHooks& Hooks()
     return hooks;
 }
 
-bool HookTrue(const std::function<bool()>& hook) { return hook && hook(); }
+bool HookTrue(const std::function<bool()>& hook)
+{
+    return hook && hook();
+}
 
-QString Text(int32_t id) { return QString::fromUtf8(GetLangText(id)); }
+QString Text(int32_t id)
+{
+    return QString::fromUtf8(GetLangText(id));
+}
 
 // The menu's "logged": a user is logged in and the trade link is open.
-bool IsLoggedWithLink() { return CliIsUserLoggedIn() && TccLink && !TccLink->IsClosed(); }
+bool IsLoggedWithLink()
+{
+    return CliIsUserLoggedIn() && TccLink && !TccLink->IsClosed();
+}
 
 // Re-enables a timer whatever happens in its handler.
 class ReEnable {
@@ -72,10 +81,16 @@ class ReEnable {
     std::function<void()> enable_;
 };
 
-}  // namespace
+} // namespace
 
-void SetMainWindowHooks(TMainWindowHooks hooks) { Hooks() = std::move(hooks); }
-const TMainWindowHooks& MainWindowHooks() { return Hooks(); }
+void SetMainWindowHooks(TMainWindowHooks hooks)
+{
+    Hooks() = std::move(hooks);
+}
+const TMainWindowHooks& MainWindowHooks()
+{
+    return Hooks();
+}
 
 TfrmMain::TfrmMain(QWidget* owner) : Form({.style = FormStyle::TopLevel}, owner)
 {
@@ -131,8 +146,10 @@ void TfrmMain::CreateMenus()
     mnuLogout = AddMenuItem(mnuFile, QStringLiteral("Log&out"), [this] { mnuLogoutClick(); });
     AddMenuSeparator(mnuFile);
     mnuEnglish = AddMenuItem(mnuFile, QStringLiteral("&English"), [] { SetLanguage(LANG_ENGLISH); });
-    mnuTChinese = AddMenuItem(mnuFile, QStringLiteral("Traditional Chinese"), [] { SetLanguage(LANG_TRADITIONAL); });
-    mnuSChinese = AddMenuItem(mnuFile, QStringLiteral("Simplified Chinese"), [] { SetLanguage(LANG_SIMPLIFIED); });
+    mnuTChinese =
+        AddMenuItem(mnuFile, QStringLiteral("Traditional Chinese"), [] { SetLanguage(LANG_TRADITIONAL); });
+    mnuSChinese =
+        AddMenuItem(mnuFile, QStringLiteral("Simplified Chinese"), [] { SetLanguage(LANG_SIMPLIFIED); });
     AddMenuSeparator(mnuFile);
     mnuExit = AddMenuItem(mnuFile, QStringLiteral("E&xit"), [this] { Close(); });
 
@@ -150,7 +167,8 @@ void TfrmMain::CreateMenus()
         if (frmDebug)
             frmDebug->ShowDebug();
     });
-    mnuShowStatusBar = AddMenuItem(mnuTest, QStringLiteral("Show &Status Bar"), [this] { mnuShowStatusBarClick(); });
+    mnuShowStatusBar =
+        AddMenuItem(mnuTest, QStringLiteral("Show &Status Bar"), [this] { mnuShowStatusBarClick(); });
     // The item copies its mark into the option; it does not toggle it.
     mnuEnableAutoSize = AddMenuItem(mnuTest, QStringLiteral("Auto Size"),
                                     [this] { AutoSize = mnuEnableAutoSize->isChecked(); });
@@ -173,12 +191,14 @@ void TfrmMain::FillWindowList()
         if (!child || child->Closing())
             continue;
         QPointer<Form> window = child;
-        QAction* item = AddMenuItem(mnuDesktop, QStringLiteral("&%1 %2").arg(number++).arg(child->Caption()), [window] {
-            if (window)
-                window->SetFocus();
-        });
+        QAction* item =
+            AddMenuItem(mnuDesktop, QStringLiteral("&%1 %2").arg(number++).arg(child->Caption()), [window] {
+                if (window)
+                    window->SetFocus();
+            });
         item->setCheckable(true);
-        SetMenuItemChecked(item, mdiClient->activeSubWindow() && mdiClient->activeSubWindow()->widget() == child);
+        SetMenuItemChecked(item,
+                           mdiClient->activeSubWindow() && mdiClient->activeSubWindow()->widget() == child);
     }
 }
 
@@ -208,7 +228,10 @@ void TfrmMain::FormShow()
     ApplyMenuCaptions();
     // The version date is the program file's date (the upgrade component's
     // own date on Windows).
-    versionDate_ = QFileInfo(QCoreApplication::applicationFilePath()).lastModified().toString("yyyy/MM/dd").toStdString();
+    versionDate_ = QFileInfo(QCoreApplication::applicationFilePath())
+                       .lastModified()
+                       .toString("yyyy/MM/dd")
+                       .toStdString();
     UpdateTitle();
     for (qm::gui::Timer* timer : {tmrPoll, tmrPollReq, tmrLogin})
         timer->SetEnabled(true);
@@ -233,7 +256,7 @@ void TfrmMain::ApplyMenuCaptions()
     for (const auto& [menu, id] : menus)
         menu->setTitle(Text(id));
     const std::pair<QAction*, int32_t> items[] = {
-        {mnuLogin, 143}, {mnuLogout, 144},   {mnuExit, 145},     {mnuClock, 178},
+        {mnuLogin, 143},   {mnuLogout, 144},   {mnuExit, 145},     {mnuClock, 178},
         {mnuEnglish, 200}, {mnuTChinese, 201}, {mnuSChinese, 202}, {mnuTopmost, 2642},
     };
     for (const auto& [item, id] : items)
@@ -301,7 +324,10 @@ void TfrmMain::CloseOnRequest()
     Close();
 }
 
-void TfrmMain::ShowStatusText(const QString& text) { sbrMain->SetPanelText(0, text); }
+void TfrmMain::ShowStatusText(const QString& text)
+{
+    sbrMain->SetPanelText(0, text);
+}
 
 void TfrmMain::ArmPollTimer(qm::gui::Timer* timer)
 {
@@ -375,7 +401,10 @@ void TfrmMain::tmrLoginTimer()
     CloseIfDeferred();
 }
 
-TfrmMain::MainLoopStep::MainLoopStep(TfrmMain& main) : main_(main) { ++main_.stepsRunning_; }
+TfrmMain::MainLoopStep::MainLoopStep(TfrmMain& main) : main_(main)
+{
+    ++main_.stepsRunning_;
+}
 
 TfrmMain::MainLoopStep::~MainLoopStep()
 {
@@ -454,7 +483,8 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
             SetMenuItemChecked(mnuShowStatusBar, false);
         }
         break;
-    default: break;
+    default:
+        break;
     }
     return Form::eventFilter(watched, event);
 }
@@ -488,7 +518,10 @@ void TfrmMain::mnuTopmostClick()
     }
 }
 
-bool TfrmMain::IsTopmost() const { return windowFlags() & Qt::WindowStaysOnTopHint; }
+bool TfrmMain::IsTopmost() const
+{
+    return windowFlags() & Qt::WindowStaysOnTopHint;
+}
 
 void TfrmMain::ApplyTopmost(bool topmost)
 {
@@ -524,8 +557,9 @@ bool TfrmMain::FormCloseQuery()
     if (!exitRequested_ && (HookTrue(hooks.ctpSpreadOrdersWorking) || HookTrue(hooks.strategiesRunning) ||
                             HookTrue(hooks.priceAlertsActive)))
         return false;
-    const bool yes = exitRequested_ ||
-                     (frmPopupMsg && frmPopupMsg->ShowLogoutConfirm(GetLangText(255), GetLangText(254)) == mrYes);
+    const bool yes =
+        exitRequested_ ||
+        (frmPopupMsg && frmPopupMsg->ShowLogoutConfirm(GetLangText(255), GetLangText(254)) == mrYes);
     if (!HookTrue(hooks.webPriceBoxOpen))
         return yes;
     if (yes) {

@@ -74,7 +74,7 @@ extern char StartDirectory[501];
 class TfrmMain : public qm::gui::Form {
     Q_OBJECT
 
-public:
+  public:
     static constexpr double kRelease = 8.8;
     static constexpr double kBuild = 6;
     static constexpr const char* kVersionSuffix = "";
@@ -131,14 +131,14 @@ public:
     QString ClientRoleText;
     QString MarketMakerRoleText;
 
-protected:
+  protected:
     void FormShow() override;
     bool FormCloseQuery() override;
     void FormClose(qm::gui::CloseAction& action) override;
     void FormResize() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     // Marks a main-loop step (poll, request, login) in progress.
     class MainLoopStep {
       public:

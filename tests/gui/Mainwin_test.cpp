@@ -21,27 +21,30 @@
 #include <vector>
 
 #include "core/Clock.h"
+#include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Kvtsockcli.h"
 #include "core/Kvtsocksvr.h"
 #include "core/Langtext.h"
-#include "core/Commondata.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Registry.h"
 #include "shell/Mainloop.h"
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Clockwin.h"
 #include "shell/ui/Popupmsg.h"
 #include "shell/ui/Windowkinds.h"
-#include "platform/gui/Registry.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace qm::gui;
 
-QString Lang(int32_t language, int32_t id) { return QString::fromUtf8(FindLangText(language, id)); }
+QString Lang(int32_t language, int32_t id)
+{
+    return QString::fromUtf8(FindLangText(language, id));
+}
 
 // A main window on empty settings and data folders, with the dialogs
 // answered by the test: message boxes are recorded, the exit question is
@@ -96,10 +99,7 @@ class MainWindowTest : public ::testing::Test {
         main->Show();
     }
     static void DeleteLater() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-    static bool Pump(const std::function<bool()>& done, int ms = 5000)
-    {
-        return QTest::qWaitFor(done, ms);
-    }
+    static bool Pump(const std::function<bool()>& done, int ms = 5000) { return QTest::qWaitFor(done, ms); }
     std::string LogText() const
     {
         std::string all;
@@ -186,7 +186,7 @@ TEST_F(MainWindowTest, QueuedPopupsShowOnePerPoll)
     QueuePopupMsg("second", "Server");
     ASSERT_TRUE(Pump([] { return frmPopupMsg->Visible(); }));
     EXPECT_EQ(frmPopupMsg->lblText->text(), QStringLiteral("first"));
-    QTest::qWait(50);  // many polls later the first is still on show
+    QTest::qWait(50); // many polls later the first is still on show
     EXPECT_EQ(frmPopupMsg->lblText->text(), QStringLiteral("first"));
     EXPECT_EQ(frmPopupMsg->QueueCount(), 1);
 
@@ -210,7 +210,8 @@ TEST_F(MainWindowTest, ALanguageSwitchRecaptionsTheMenusTheTitleAndOpenWindows)
     EXPECT_EQ(frmMain->mnuEnglish->text(), Lang(LANG_TRADITIONAL, 200));
     EXPECT_TRUE(frmMain->Caption().endsWith("[" + Lang(LANG_TRADITIONAL, 280) + "]"));
     EXPECT_EQ(clock->Caption(), Lang(LANG_TRADITIONAL, 1889));
-    EXPECT_EQ(frmMain->mnuDebugBox->text(), QStringLiteral("Debug Box")) << "test items keep their form captions";
+    EXPECT_EQ(frmMain->mnuDebugBox->text(), QStringLiteral("Debug Box"))
+        << "test items keep their form captions";
 
     frmMain->mnuEnglish->trigger();
     EXPECT_EQ(frmMain->mnuFile->title(), QStringLiteral("&File"));
@@ -296,11 +297,26 @@ INSTANTIATE_TEST_SUITE_P(
     Titles, MainTitleTest,
     ::testing::Values(
         TitleCase{"Client", "C001", {}, 0, false, false, "VQSystem R8.80.6 - Client [Trade:127.0.0.1]"},
-        TitleCase{"DemoAdministratorWinsOverMarketMaker", "DEMO01", {2, 3}, 0, false, false,
+        TitleCase{"DemoAdministratorWinsOverMarketMaker",
+                  "DEMO01",
+                  {2, 3},
+                  0,
+                  false,
+                  false,
                   "VQSystem R8.80.6 - Demo/Administrator [Trade:127.0.0.1]"},
-        TitleCase{"MarketMakerWithBusinessDate", "MM01", {3}, 1706688000, false, false,
+        TitleCase{"MarketMakerWithBusinessDate",
+                  "MM01",
+                  {3},
+                  1706688000,
+                  false,
+                  false,
                   "VQSystem R8.80.6 - Market Maker [Trade:127.0.0.1] (Business Date:2024/01/31)"},
-        TitleCase{"RelayBothWays", "C001", {}, 0, true, true,
+        TitleCase{"RelayBothWays",
+                  "C001",
+                  {},
+                  0,
+                  true,
+                  true,
                   "VQSystem R8.80.6 - Client [Trade:127.0.0.1] [Master Started] [Client Connected]"}),
     [](const auto& info) { return info.param.name; });
 
@@ -356,4 +372,4 @@ TEST_F(MainWindowTest, AModalBoxFromAPollKeepsTheLinksAlivePastTheSilenceLimit)
     serverPoll.stop();
 }
 
-}  // namespace
+} // namespace
