@@ -66,6 +66,8 @@ enum : int32_t {
     kTextServer = 2766,
 };
 
+// The cloud profile client is fetching the profile before a login can start.
+constexpr uint8_t kLoginRequestCloudLoading = 1;
 // A system switch that the server refused quietly: the dialog stays disabled.
 constexpr int32_t kSwitchRefusedQuietly = -11460009;
 constexpr int kPasswordLength = 16;
@@ -234,7 +236,6 @@ bool TfrmLoginBox::ShowLogin(const char* userId, bool autoRelogin, bool defPort8
         tbcLang->setCurrentIndex(CurrentLanguage());
     }
     statusCode_ = 0;
-    progress_ = TLoginStep::Failed;
     return ShowModal() == mrOk;
 }
 
@@ -340,7 +341,6 @@ void TfrmLoginBox::SetStatus(const char* text, int32_t code)
 
 void TfrmLoginBox::SetProgress(TLoginStep step)
 {
-    progress_ = step;
     if (step == TLoginStep::Failed && statusCode_ != kSwitchRefusedQuietly)
         pnlBottom->setEnabled(true);
 }
@@ -352,7 +352,7 @@ void TfrmLoginBox::CloseLoggedIn()
 
 void TfrmLoginBox::OnLoginRequest()
 {
-    if (LoginRequest == 1) {
+    if (LoginRequest == kLoginRequestCloudLoading) {
         SetStatus(GetLangText(kTextLoading), 0);
         btnLogin->setEnabled(false);
     } else if (!btnLogin->isEnabled()) {
@@ -398,7 +398,9 @@ void TfrmLoginBox::btnLoginClick()
     SaveProfileChoice(host);
     const std::string user = Utf8(cboUserId->currentText()).substr(0, 100);
     char password[101];
-    std::snprintf(password, sizeof(password), "%s", txtPassword->text().toUtf8().constData());
+    QByteArray typedPassword = txtPassword->text().toUtf8();
+    std::snprintf(password, sizeof(password), "%s", typedPassword.constData());
+    OPENSSL_cleanse(typedPassword.data(), static_cast<size_t>(typedPassword.size()));
     LoginSettings.singleMode = chkSingle->isChecked();
     // A last-used host shown after the profile's own list is no entry of
     // that list: it is connected by itself.

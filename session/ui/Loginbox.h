@@ -51,7 +51,6 @@ public:
 
     int32_t StatusCode() const { return statusCode_; }
     QString StatusText() const;
-    TLoginStep Progress() const { return progress_; }
 
     // Published components.
     QWidget* pnlHost;
@@ -127,7 +126,6 @@ private:
     void ForgetProfile();
 
     int32_t statusCode_ = 0;
-    TLoginStep progress_ = TLoginStep::Failed;
     std::string hostList_;
     std::string hostNameList_;
 };
