@@ -241,6 +241,25 @@ TEST_F(MainWindowTest, ExitChosenWhileAPollStepWaitsInABoxClosesAfterTheStep)
     EXPECT_EQ(exitQuestions, 1);
 }
 
+TEST_F(MainWindowTest, TheWindowMenuListsTheOpenWindows)
+{
+    Start();
+    frmMain->mnuClock->trigger();
+    frmMain->mnuClock->trigger();
+    emit frmMain->mnuDesktop->aboutToShow();
+    QStringList listed;
+    for (QAction* item : frmMain->mnuDesktop->actions()) {
+        if (item->text().contains(Lang(LANG_ENGLISH, 1889)))
+            listed << item->text();
+    }
+    EXPECT_EQ(listed.size(), 2);
+    emit frmMain->mnuDesktop->aboutToShow(); // rebuilt, not appended
+    int again = 0;
+    for (QAction* item : frmMain->mnuDesktop->actions())
+        again += item->text().contains(Lang(LANG_ENGLISH, 1889)) ? 1 : 0;
+    EXPECT_EQ(again, 2);
+}
+
 // The system ends the session while the login dialog waits for the user:
 // the dialog is closed, the login step ends, and only then are the modules freed.
 TEST_F(MainWindowTest, AStopRequestClosesTheWaitingLoginDialogThenTheProgram)
