@@ -399,11 +399,11 @@ TEST_F(LoginBoxTest, ProfilesAndHostsAreDeletedFromTheFile)
     EXPECT_EQ(LoginSettings.saveProfileName, "");
 }
 
-TEST_F(LoginBoxTest, CancelClosesTheMainWindow)
+TEST_F(LoginBoxTest, EscapeClosesTheMainWindow)
 {
     QPointer<Form> main = new Form({.style = FormStyle::TopLevel});
     SetMainForm(main);
-    const bool loggedIn = ShowWith([this] { dialog_->btnCancel->click(); });
+    const bool loggedIn = ShowWith([this] { QTest::keyClick(dialog_->txtPassword, Qt::Key_Escape); });
     SetMainForm(nullptr);
     EXPECT_FALSE(loggedIn);
     EXPECT_EQ(dialog_->ModalResult(), mrCancel);
