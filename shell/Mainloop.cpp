@@ -8,10 +8,12 @@
 
 #include "core/Commondata.h"
 #include "core/Commonio.h"
+#include "core/Httport.h"
 #include "core/Kvtsockcli.h"
 #include "core/Langtext.h"
 #include "links/Clicall.h"
 #include "links/Tcclink.h"
+#include "platform/tunnel/Httunnel.h"
 #include "shell/Options.h"
 
 namespace {
@@ -154,6 +156,9 @@ void MarkStepsAfterLinkPolls(std::function<void()>& hook)
 
 int StartLinkSet()
 {
+    // The program carries its own tunnelling library; the login binds it when a
+    // proxy tunnel is asked for.
+    HttportProvide(qm::tunnel::Exports());
     MarkStepsAfterLinkPolls(LinkSetHooks.loginReqPoll);
     MarkStepsAfterLinkPolls(LinkSetHooks.pollCloudClient);
     return CliCallInit();
@@ -189,7 +194,10 @@ void InstallExistingModules()
     slots.init[isInitGenMsg] = InitGenMsg;
     slots.init[isHttpGlobalInit] = [] { return static_cast<int>(curl_global_init(CURL_GLOBAL_ALL)); };
 
-    slots.poll[psCliPoll] = CliPoll;
+    slots.poll[psCliPoll] = [] {
+        HttportPoll();  // tunnelled links move only while the tunnel is polled
+        CliPoll();
+    };
 
     slots.free[fsHttpGlobalCleanup] = curl_global_cleanup;
     slots.free[fsFreeGenMsg] = FreeGenMsg;
@@ -337,6 +345,7 @@ void MainLoopKeepAlive()
         return;
     PollProgress& progress = Progress();
     progress.keepAliveRunning = true;
+    HttportPoll();
     for (KvtSockCli* link : OpenLinks()) {
         try {
             link->Poll();
