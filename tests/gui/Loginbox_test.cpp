@@ -289,14 +289,20 @@ TEST_F(LoginBoxTest, WrongPasswordIsShownAndTheNextTryLogsIn)
         dialog_->cboProfile->setCurrentIndex(dialog_->cboProfile->findText(QStringLiteral("Sim Broker")));
         emit dialog_->cboProfile->activated(dialog_->cboProfile->currentIndex());
         Type("USER01", "wrong");
-        LoginAndWait();
+        PressLogin();
+        // Right after a profile was chosen the login connects at once.
+        EXPECT_EQ(dialog_->StatusText(), QStringLiteral("Logging In ..."));
+        WaitForTheEnd();
         EXPECT_EQ(dialog_->StatusText(), QStringLiteral("Login Error -1002:Invalid user id or password!"));
         EXPECT_EQ(dialog_->lblStatus->palette().color(QPalette::WindowText), QColor(Qt::red));
         ExpectUsable();
         EXPECT_EQ(dialog_->ModalResult(), mrNone);
 
         Type("USER01", "secret01");
-        LoginAndWait();
+        PressLogin();
+        // After a failed attempt the hosts are prepared again first.
+        EXPECT_EQ(dialog_->StatusText(), QStringLiteral("Loading ..."));
+        WaitForTheEnd();
     });
     EXPECT_TRUE(loggedIn);
     EXPECT_EQ(UserLoginStatus, kUserLoggedIn);
