@@ -350,6 +350,13 @@ void WipeSessionSecrets()
     LoginSession.loginKey.clear();
 }
 
+void WipeStoredPassword()
+{
+    OPENSSL_cleanse(LoginSession.password.data(), LoginSession.password.size());
+    LoginSession.password.clear();
+    WipeSessionSecrets();
+}
+
 void InstallLoginReq()
 {
     LinkSetHooks.initLoginReq = InitLogin;

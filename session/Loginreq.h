@@ -106,3 +106,6 @@ void CopyHostList(TServerHostList& target, const TServerHostList& source, bool i
 void GetCurrentTradeHost(char* text, int size);
 // Wipes the stored session password and login key.
 void WipeSessionSecrets();
+// Wipes every stored secret of the session, the login password included;
+// the first step of the program's shut-down.
+void WipeStoredPassword();

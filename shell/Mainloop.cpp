@@ -14,6 +14,7 @@
 #include "links/Clicall.h"
 #include "links/Tcclink.h"
 #include "platform/tunnel/Httunnel.h"
+#include "session/Loginreq.h"
 #include "shell/Options.h"
 
 namespace {
@@ -199,6 +200,7 @@ void InstallExistingModules()
         CliPoll();
     };
 
+    slots.free[fsClearStoredPassword] = WipeStoredPassword;
     slots.free[fsHttpGlobalCleanup] = curl_global_cleanup;
     slots.free[fsFreeGenMsg] = FreeGenMsg;
     slots.free[fsCliCallFree] = CliCallFree;
