@@ -21,55 +21,88 @@ uint16_t GetLe16(const uint8_t* p)
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
-// Reads a decimal text field header's number up to the separator; false
-// while the separator has not arrived or when the text is not a number.
-bool TextHeaderNumber(const uint8_t* data, size_t length, size_t* pos, uint64_t* value)
+// A field's rules: its tag, and the data length the message reader takes.
+struct FieldRule {
+    uint16_t tag;
+    uint32_t binaryLength; // exact length in binary; 0 for any
+    uint32_t textLimit;    // longest text data
+};
+
+constexpr FieldRule kFields[] = {
+    {kTagId, 2, TMsgData::kMaxNumberText - 1},
+    {kTagType, 1, TMsgData::kMaxNumberText - 1},
+    {kTagPayload, 0, TMsgData::kMaxTextData},
+};
+
+// Reads a decimal text field header's number up to the separator, as the
+// message reader takes it: digits only, at most `limit`. Partial while the
+// separator has not arrived and the digits so far can still make one.
+FrameStatus TextHeaderNumber(const uint8_t* data, size_t length, size_t* pos, uint32_t limit, uint32_t* value)
 {
-    const void* separator = memchr(data + *pos, kSeparator, length - *pos);
-    if (separator == nullptr)
-        return false;
-    size_t end = static_cast<const uint8_t*>(separator) - data;
-    if (end == *pos || end - *pos > 10)
-        return false;
     *value = 0;
-    for (size_t i = *pos; i < end; ++i) {
-        if (data[i] < '0' || data[i] > '9')
-            return false;
-        *value = *value * 10 + (data[i] - '0');
+    size_t end = *pos;
+    for (; end < length && data[end] != kSeparator; ++end) {
+        if (data[end] < '0' || data[end] > '9')
+            return FrameStatus::Malformed;
+        *value = *value * 10 + (data[end] - '0');
+        if (*value > limit)
+            return FrameStatus::Malformed;
     }
+    if (end == length)
+        return FrameStatus::Partial;
+    if (end == *pos)
+        return FrameStatus::Malformed;
     *pos = end + 1;
-    return true;
+    return FrameStatus::Complete;
 }
 
-// How many bytes the frame at `data` needs, as far as the field headers that
-// have arrived tell; 0 when not even the first header is there.
-uint32_t ClaimedFrameSize(const uint8_t* data, size_t length, uint8_t encoding)
+// Reads the header of the field at *pos; when Complete, *pos is at its data.
+FrameStatus FieldHeader(const uint8_t* data, size_t length, uint8_t encoding, const FieldRule& rule,
+                        size_t* pos, uint32_t* dataLength)
 {
-    uint64_t claimed = 0;
-    size_t pos = 0;
-    for (int field = 0; field < 3; ++field) {
-        uint64_t dataLength = 0;
-        if (encoding == TMsgData::kBinary) {
-            if (length - pos < TMsgData::kHeaderSize)
-                break;
-            dataLength = GetLe16(data + pos + 2);
-            pos += TMsgData::kHeaderSize;
-        } else {
-            const void* marker = memchr(data + pos, kMarker, length - pos);
-            uint64_t tag = 0;
-            if (marker == nullptr)
-                break;
-            pos = static_cast<const uint8_t*>(marker) - data + 1;
-            if (!TextHeaderNumber(data, length, &pos, &tag) ||
-                !TextHeaderNumber(data, length, &pos, &dataLength))
-                break;
-        }
-        claimed = pos + dataLength;
-        if (claimed > length)
-            break;
-        pos = static_cast<size_t>(claimed);
+    if (encoding == TMsgData::kBinary) {
+        if (length - *pos < TMsgData::kHeaderSize)
+            return FrameStatus::Partial;
+        *dataLength = GetLe16(data + *pos + 2);
+        if (GetLe16(data + *pos) != rule.tag || (rule.binaryLength != 0 && *dataLength != rule.binaryLength))
+            return FrameStatus::Malformed;
+        *pos += TMsgData::kHeaderSize;
+        return FrameStatus::Complete;
     }
-    return claimed > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(claimed);
+    // The message reader skips whatever comes before a field's marker.
+    const void* marker = memchr(data + *pos, kMarker, length - *pos);
+    if (marker == nullptr)
+        return FrameStatus::Partial;
+    *pos = static_cast<const uint8_t*>(marker) - data + 1;
+    uint32_t tag = 0;
+    FrameStatus status = TextHeaderNumber(data, length, pos, rule.tag, &tag);
+    if (status != FrameStatus::Complete)
+        return status;
+    if (tag != rule.tag)
+        return FrameStatus::Malformed;
+    return TextHeaderNumber(data, length, pos, rule.textLimit, dataLength);
+}
+
+// What bytes that the message reader did not take as a whole frame are: the
+// start of one (Partial; `claimed` is how many bytes it needs as far as the
+// field headers that have arrived tell), or bytes that no further bytes can
+// make a frame of (Malformed).
+FrameStatus InspectIncompleteFrame(const uint8_t* data, size_t length, uint8_t encoding, uint32_t* claimed)
+{
+    size_t pos = 0;
+    for (const FieldRule& rule : kFields) {
+        uint32_t dataLength = 0;
+        FrameStatus status = FieldHeader(data, length, encoding, rule, &pos, &dataLength);
+        if (status != FrameStatus::Complete)
+            return status;
+        const uint64_t end = static_cast<uint64_t>(pos) + dataLength;
+        *claimed = end > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(end);
+        if (end > length)
+            return FrameStatus::Partial;
+        pos = static_cast<size_t>(end);
+    }
+    // Every field is there, and still the reader did not take them.
+    return FrameStatus::Malformed;
 }
 
 } // namespace
@@ -91,7 +124,7 @@ int AppendFrame(std::vector<uint8_t>* out, uint8_t encoding, uint16_t id, uint8_
     return ok ? 0 : -1;
 }
 
-bool ParseFrame(const uint8_t* data, size_t length, uint8_t encoding, Frame* frame, uint32_t* claimed)
+FrameStatus ParseFrame(const uint8_t* data, size_t length, uint8_t encoding, Frame* frame, uint32_t* claimed)
 {
     *claimed = 0;
     const uint32_t size = length > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(length);
@@ -102,13 +135,12 @@ bool ParseFrame(const uint8_t* data, size_t length, uint8_t encoding, Frame* fra
     const uint8_t* payload = nullptr;
     if (msg.ReadUInt16(kTagId, &frame->id, &pos) != 0 || msg.ReadUInt8(kTagType, &frame->type, &pos) != 0 ||
         (payload = msg.ReadField(kTagPayload, &payloadLength, &pos)) == nullptr) {
-        *claimed = ClaimedFrameSize(data, length, encoding);
-        return false;
+        return InspectIncompleteFrame(data, length, encoding, claimed);
     }
     frame->payload = payload;
     frame->payloadLength = static_cast<uint16_t>(payloadLength);
     frame->size = pos;
-    return true;
+    return FrameStatus::Complete;
 }
 
 } // namespace qm

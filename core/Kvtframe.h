@@ -23,9 +23,15 @@ struct Frame {
 int AppendFrame(std::vector<uint8_t>* out, uint8_t encoding, uint16_t id, uint8_t type,
                 const uint8_t* payload, int32_t length);
 
-// True with `frame` filled when a whole message starts at `data`. Otherwise
-// `claimed` tells how many bytes the message needs as far as its field
-// headers already say (0 when they say nothing yet).
-bool ParseFrame(const uint8_t* data, size_t length, uint8_t encoding, Frame* frame, uint32_t* claimed);
+enum class FrameStatus {
+    Complete,  // `frame` is filled
+    Partial,   // the start of a frame: more bytes may complete it
+    Malformed, // breaks the framing; no further bytes can make a frame of it
+};
+
+// Reads the message that starts at `data`. When Partial, `claimed` tells how
+// many bytes the message needs as far as its field headers already say (0
+// when they say nothing yet).
+FrameStatus ParseFrame(const uint8_t* data, size_t length, uint8_t encoding, Frame* frame, uint32_t* claimed);
 
 } // namespace qm

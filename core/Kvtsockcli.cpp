@@ -533,13 +533,18 @@ void KvtSockCli::DeliverFramed()
     while (state_ == kSockStateConnected && generation == generation_) {
         qm::Frame frame;
         uint32_t claimed = 0;
-        bool complete = qm::ParseFrame(recvBuf_.data() + consumed, static_cast<size_t>(recvFill_ - consumed),
-                                       frameEncoding_, &frame, &claimed);
-        if (!complete && claimed > recvBuf_.size()) {
+        qm::FrameStatus status =
+            qm::ParseFrame(recvBuf_.data() + consumed, static_cast<size_t>(recvFill_ - consumed),
+                           frameEncoding_, &frame, &claimed);
+        if (status == qm::FrameStatus::Malformed) {
+            RefuseMalformedFrame();
+            return;
+        }
+        if (status == qm::FrameStatus::Partial && claimed > recvBuf_.size()) {
             RefuseOversizeFrame(claimed);
             return;
         }
-        if (!complete)
+        if (status == qm::FrameStatus::Partial)
             break;
         consumed += static_cast<int32_t>(frame.size);
         if (frame.type == kHeartbeatMsgType) {
@@ -580,6 +585,16 @@ void KvtSockCli::RefuseOversizeFrame(uint32_t claimed)
 {
     Report(1, "Message of %u bytes exceeds the receive buffer (%d bytes)!", claimed,
            static_cast<int32_t>(recvBuf_.size()));
+    recvFill_ = 0;
+    SocketFailure(kWsaMsgSize);
+}
+
+// Bytes that break the framing never become a frame either, however many
+// follow; waiting would stall the link the same way. They are refused with
+// the same code: the link cannot take the message.
+void KvtSockCli::RefuseMalformedFrame()
+{
+    Report(1, "Malformed message refused!");
     recvFill_ = 0;
     SocketFailure(kWsaMsgSize);
 }

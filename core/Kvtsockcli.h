@@ -191,6 +191,7 @@ class KvtSockCli {
     void DeliverRaw();
     void KeepUnconsumed(int32_t consumed);
     void RefuseOversizeFrame(uint32_t claimed);
+    void RefuseMalformedFrame();
 
     void StartTlsConnect();
     void TlsHandshakeStep(bool accepting);

@@ -258,15 +258,51 @@ TEST_F(SockCliTest, LargestBinaryMessageArrivesWhole)
     EXPECT_TRUE(client.IsConnected());
 }
 
-TEST_F(SockCliTest, FrameClaimingMoreThanTheBufferIsRefused)
+struct BadFrameCase {
+    const char* name;
+    uint8_t encoding;
+    std::string bytes;
+    std::string log;
+};
+
+class SockCliBadFrameTest : public SockCliTest, public ::testing::WithParamInterface<BadFrameCase> {};
+
+// Bytes that can never complete a frame close the link as soon as they are
+// seen, far below a full receive buffer and long before the silence time-out.
+TEST_P(SockCliBadFrameTest, IsRefusedAtOnce)
 {
-    ConnectToPeer(kFrameText);
-    peer.Write("@1;4;3101@3;1;0@2;9999999;start of a huge payload");
+    const BadFrameCase& c = GetParam();
+    ConnectToPeer(c.encoding);
+    std::string before = c.encoding == kFrameText ? TextFrame(1, 0, "before") : BinaryFrame(1, 0, "before");
+    peer.Write(before + c.bytes);
     ASSERT_TRUE(
         PumpUntil([&] { return client.IsClosed() || client.State() == kSockStateClosing; }, &client, &peer));
+    EXPECT_EQ(recorder.messages, std::vector<std::string>{"1/0:before"});
     EXPECT_EQ(recorder.errors, std::vector<int32_t>{-40});
-    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_TRUE(recorder.Has("state 9"));
+    EXPECT_TRUE(recorder.Has("log1 " + c.log)) << c.log;
 }
+
+const std::string kMalformed = "Malformed message refused!";
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, SockCliBadFrameTest,
+    ::testing::Values(
+        // Field tags 1, 2, 3 where the framing has 1, 3, 2.
+        BadFrameCase{"BinaryFieldsOutOfOrder", kFrameBinary,
+                     Bytes({0x01, 0x00, 0x02, 0x00, 0x1D, 0x0C, 0x02, 0x00, 0x04, 0x00}), kMalformed},
+        BadFrameCase{"BinaryIdOfFourBytes", kFrameBinary, Bytes({0x01, 0x00, 0x04, 0x00, 0x1D, 0x0C}),
+                     kMalformed},
+        BadFrameCase{"TextLengthOverTheTextLimit", kFrameText, "@1;4;3101@3;1;0@2;5001;start of it",
+                     kMalformed},
+        BadFrameCase{"TextLengthOfManyDigits", kFrameText, "@1;4;3101@3;1;0@2;9999999;start", kMalformed},
+        BadFrameCase{"TextTagNotANumber", kFrameText, "@x1;4;3101", kMalformed},
+        // Bytes between fields are skipped by the reader, so the payload
+        // header arrives too late for its data to fit the buffer.
+        BadFrameCase{"TextClaimingMoreThanTheBuffer", kFrameText,
+                     "@1;1;5" + std::string(61000, ' ') + "@3;1;0@2;5000;start",
+                     "Message of 66020 bytes exceeds the receive buffer (65550 bytes)!"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SockCliTest, RefusedConnectClosesInOnePollAndReconnectsFiveSecondsLater)
 {

@@ -3,7 +3,9 @@
 // receive path (over a local socket pair, in chunks, with its fixed receive
 // buffer). Every frame must lie inside the bytes it came from, depend on
 // nothing after it, re-encode to what it says, and the client must deliver
-// exactly the frames that the whole stream holds, however the bytes arrive.
+// exactly the frames that the whole stream holds, however the bytes arrive,
+// and refuse bytes that no further bytes can make a frame of as soon as it
+// holds enough of them to tell.
 //
 // Input: byte 0 picks the encoding (bit 0), the form of the rest (bit 1)
 // and the chunk size (bits 2-7). The rest is the stream as it stands, or
@@ -43,14 +45,20 @@ Message MessageOf(const qm::Frame& frame)
     return {frame.id, frame.type, std::vector<uint8_t>(frame.payload, frame.payload + frame.payloadLength)};
 }
 
-bool Parse(const std::vector<uint8_t>& bytes, uint8_t encoding, qm::Frame* frame)
+qm::FrameStatus Parse(const uint8_t* data, size_t length, uint8_t encoding, qm::Frame* frame)
 {
     uint32_t claimed = 0;
-    return qm::ParseFrame(bytes.data(), bytes.size(), encoding, frame, &claimed);
+    return qm::ParseFrame(data, length, encoding, frame, &claimed);
+}
+
+bool Parse(const std::vector<uint8_t>& bytes, uint8_t encoding, qm::Frame* frame)
+{
+    return Parse(bytes.data(), bytes.size(), encoding, frame) == qm::FrameStatus::Complete;
 }
 
 // A frame found at `data` must be the same frame when only its own bytes are
-// there, must not be complete one byte short, and must re-encode to itself
+// there, must be waited for (neither complete nor refused) one byte short and
+// half there, and must re-encode to itself
 // (byte for byte in binary, where a field has exactly one form).
 void CheckFrame(const uint8_t* data, size_t length, uint8_t encoding, const qm::Frame& frame)
 {
@@ -63,8 +71,8 @@ void CheckFrame(const uint8_t* data, size_t length, uint8_t encoding, const qm::
     Check(Parse(own, encoding, &alone));
     Check(alone.size == frame.size && MessageOf(alone) == message &&
           alone.payload - own.data() == frame.payload - data);
-    own.pop_back();
-    Check(!Parse(own, encoding, &alone));
+    Check(Parse(own.data(), own.size() - 1, encoding, &alone) == qm::FrameStatus::Partial);
+    Check(Parse(own.data(), own.size() / 2, encoding, &alone) == qm::FrameStatus::Partial);
 
     std::vector<uint8_t> encoded;
     Check(qm::AppendFrame(&encoded, encoding, frame.id, frame.type, frame.payload, frame.payloadLength) == 0);
@@ -75,27 +83,53 @@ void CheckFrame(const uint8_t* data, size_t length, uint8_t encoding, const qm::
         Check(std::equal(encoded.begin(), encoded.end(), data, data + frame.size));
 }
 
-// Every frame of the whole stream, up to the first that is not complete.
-std::vector<qm::Frame> WholeStreamFrames(const std::vector<uint8_t>& stream, uint8_t encoding)
+struct WholeStream {
+    std::vector<qm::Frame> frames; // up to the first that is not complete
+    // Bytes of what follows them that make it malformed (0 when it is not):
+    // every shorter part of it is the start of a frame still.
+    size_t malformedAt = 0;
+};
+
+// The shortest malformed start of `data` (which is malformed as a whole):
+// once malformed, no further bytes make a frame of it.
+size_t MalformedAt(const uint8_t* data, size_t length, uint8_t encoding)
 {
-    std::vector<qm::Frame> frames;
+    size_t partial = 0, malformed = length;
+    while (malformed - partial > 1) {
+        const size_t middle = partial + (malformed - partial) / 2;
+        qm::Frame frame;
+        const qm::FrameStatus status = Parse(data, middle, encoding, &frame);
+        Check(status != qm::FrameStatus::Complete);
+        (status == qm::FrameStatus::Malformed ? malformed : partial) = middle;
+    }
+    return malformed;
+}
+
+WholeStream ParseWholeStream(const std::vector<uint8_t>& stream, uint8_t encoding)
+{
+    WholeStream whole;
     size_t consumed = 0;
     while (consumed < stream.size()) {
+        const uint8_t* data = stream.data() + consumed;
+        const size_t length = stream.size() - consumed;
         qm::Frame frame;
-        uint32_t claimed = 0;
-        if (!qm::ParseFrame(stream.data() + consumed, stream.size() - consumed, encoding, &frame, &claimed))
+        const qm::FrameStatus status = Parse(data, length, encoding, &frame);
+        if (status == qm::FrameStatus::Malformed)
+            whole.malformedAt = MalformedAt(data, length, encoding);
+        if (status != qm::FrameStatus::Complete)
             break;
-        CheckFrame(stream.data() + consumed, stream.size() - consumed, encoding, frame);
-        frames.push_back(frame);
+        CheckFrame(data, length, encoding, frame);
+        whole.frames.push_back(frame);
         consumed += frame.size;
     }
-    return frames;
+    return whole;
 }
 
 struct ClientRun {
     std::vector<Message> delivered;
     bool connected = false;
-    bool refused = false; // a frame claimed more than the receive buffer holds
+    bool refused = false;   // a frame claimed more than the receive buffer holds
+    bool malformed = false; // bytes that break the framing were refused
     int32_t bufferSize = 0;
 };
 
@@ -138,6 +172,8 @@ ClientRun RunClient(const std::vector<uint8_t>& stream, uint8_t encoding, size_t
         client.Events().OnLog = [&run](int, int, const char* text) {
             if (std::strstr(text, "exceeds the receive buffer") != nullptr)
                 run.refused = true;
+            if (std::strstr(text, "Malformed message refused!") != nullptr)
+                run.malformed = true;
         };
         client.StartAccepted(pair[0], 0x7F000001, 1);
         bool readable = false, writable = true, error = false;
@@ -222,7 +258,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<Message> all;
     std::vector<Message> expected;
     size_t largest = 0;
-    for (const qm::Frame& frame : WholeStreamFrames(stream, encoding)) {
+    const WholeStream whole = ParseWholeStream(stream, encoding);
+    for (const qm::Frame& frame : whole.frames) {
         largest = std::max(largest, frame.size);
         all.push_back(MessageOf(frame));
         if (frame.type != kHeartbeatMsgType) // the client keeps heartbeats to itself
@@ -240,5 +277,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Only a frame that truly does not fit may be refused.
     if (run.refused && run.delivered.size() < expected.size())
         Check(largest > static_cast<size_t>(run.bufferSize));
+    // Malformed bytes are refused as soon as the client holds enough of them
+    // to tell, after every frame before them; nothing else is called malformed.
+    const bool tellable = whole.malformedAt > 0 && whole.malformedAt <= static_cast<size_t>(run.bufferSize);
+    if (run.malformed)
+        Check(tellable);
+    if (tellable)
+        Check(!run.connected && (run.malformed || run.refused) && run.delivered.size() == expected.size());
     return 0;
 }
