@@ -26,12 +26,12 @@
 #include "platform/gui/Convert.h"
 #include "platform/gui/Vcltypes.h"
 
+#include <QAbstractButton>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
-class QAbstractButton;
 class QEventLoop;
 class QMdiArea;
 class QMdiSubWindow;

@@ -4,7 +4,6 @@
 //
 // Settings and data live in $XDG_CONFIG_HOME/quelmont and
 // $XDG_DATA_HOME/Quelmont; setting those variables gives a run its own folders.
-#include <QAbstractButton> // platform/gui/Form.h needs it complete
 #include <QApplication>
 #include <QPointer>
 #include <QSocketNotifier>
