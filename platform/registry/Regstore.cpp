@@ -243,8 +243,16 @@ bool CommitRegistry(const std::vector<RegChange>& changes)
         errno = 0;
         ReportError("Settings file " + path + " is damaged; kept as " + damaged);
     }
-    for (const RegChange& change : changes)
-        ApplyRegChange(*tree, change);
+    for (const RegChange& change : changes) {
+        if (!ApplyRegChange(*tree, change)) {
+            errno = 0;
+            ReportError("Settings key " +
+                        JoinRegPath(change.kind == RegChange::MoveKey ? change.target : change.path) +
+                        " would be nested deeper than " + std::to_string(kMaxRegDepth) +
+                        " levels; changes not saved");
+            return false;
+        }
+    }
 
     if (!ReplaceFile(folder, path, SerializeRegTree(*tree))) {
         ReportError("Settings file " + path + " cannot be written; changes not saved");

@@ -25,7 +25,8 @@ std::string RegistryFilePath();
 std::shared_ptr<const RegKey> LoadRegistry();
 
 // Replays `changes` on the newest stored tree and replaces the file. False
-// when the file could not be read or written; the stored file is then as it was.
+// when the file could not be read or written, or when a change would nest a
+// key too deeply (see kMaxRegDepth); the stored file is then as it was.
 bool CommitRegistry(const std::vector<RegChange>& changes);
 
 // Receives a text for the program log when settings could not be saved. The

@@ -106,6 +106,15 @@ void SerializeKey(const RegKey& key, int depth, std::string& out)
     }
 }
 
+// Levels of keys below `key`; 0 when it has no sub-keys.
+size_t Height(const RegKey& key)
+{
+    size_t height = 0;
+    for (const RegKey& child : key.Children())
+        height = std::max(height, 1 + Height(child));
+    return height;
+}
+
 bool IsInside(const RegPath& inner, const RegPath& outer)
 {
     if (inner.size() < outer.size())
@@ -277,13 +286,17 @@ bool RegKey::RemoveValue(std::string_view name)
     return true;
 }
 
-void ApplyRegChange(RegKey& root, const RegChange& change)
+bool ApplyRegChange(RegKey& root, const RegChange& change)
 {
     switch (change.kind) {
     case RegChange::CreateKey:
+        if (change.path.size() > kMaxRegDepth)
+            return false;
         root.FindOrCreate(change.path);
         break;
     case RegChange::SetValue:
+        if (change.path.size() > kMaxRegDepth)
+            return false;
         root.FindOrCreate(change.path).SetValue(change.name, change.value);
         break;
     case RegChange::DeleteValue:
@@ -303,8 +316,11 @@ void ApplyRegChange(RegKey& root, const RegChange& change)
             break;
         RegPath sourceParentPath(change.path.begin(), change.path.end() - 1);
         RegKey* sourceParent = root.Find(sourceParentPath);
-        if (!sourceParent || !sourceParent->Child(change.path.back()) || root.Find(change.target))
+        const RegKey* source = sourceParent ? sourceParent->Child(change.path.back()) : nullptr;
+        if (!source || root.Find(change.target))
             break;
+        if (change.target.size() + Height(*source) > kMaxRegDepth)
+            return false;
         RegKey moved;
         sourceParent->TakeChild(change.path.back(), moved);
         moved.Rename(change.target.back());
@@ -313,6 +329,7 @@ void ApplyRegChange(RegKey& root, const RegChange& change)
         break;
     }
     }
+    return true;
 }
 
 std::string SerializeRegTree(const RegKey& root)
@@ -329,6 +346,8 @@ bool ParseRegTree(std::string_view text, RegKey& root)
 {
     std::vector<RegKey*> stack{&root}; // stack[d] = the open key at depth d
     bool headerSeen = false, ended = false;
+    // Keys below the deepest level are left out with their values and sub-keys.
+    bool tooDeep = false, skipping = false;
     size_t lineStart = 0;
     while (lineStart < text.size() && !ended) {
         size_t lineEnd = text.find('\n', lineStart);
@@ -351,11 +370,16 @@ bool ParseRegTree(std::string_view text, RegKey& root)
             int depth = atoi(std::string(line.substr(1, space - 1)).c_str());
             if (depth < 1 || static_cast<size_t>(depth) > stack.size())
                 continue;
+            if (static_cast<size_t>(depth) > kMaxRegDepth) {
+                tooDeep = skipping = true;
+                continue;
+            }
+            skipping = false;
             size_t pos = space + 1;
             std::string name = Unescape(line, pos, '\0');
             stack.resize(depth);
             stack.push_back(&stack.back()->ChildOrCreate(name));
-        } else if (line.size() > 2 && line[0] == 'V' && line[1] == ' ') {
+        } else if (line.size() > 2 && line[0] == 'V' && line[1] == ' ' && !skipping) {
             size_t pos = 2;
             std::string name = Unescape(line, pos, '=');
             if (pos >= line.size())
@@ -364,7 +388,7 @@ bool ParseRegTree(std::string_view text, RegKey& root)
             stack.back()->SetValue(name, Unescape(line, pos, '\0'));
         }
     }
-    return headerSeen && ended;
+    return headerSeen && ended && !tooDeep;
 }
 
 } // namespace qm

@@ -15,6 +15,11 @@ namespace qm {
 bool SameRegName(std::string_view a, std::string_view b);
 bool RegNameLess(std::string_view a, std::string_view b);
 
+// Deepest key level kept (the root is level 0), as in the Windows registry.
+// Copying, storing and freeing a tree walk it recursively, so no tree may
+// grow deeper, whatever a file or a caller asks for.
+constexpr size_t kMaxRegDepth = 512;
+
 // A key path is the list of its levels; "\" separates them in texts.
 using RegPath = std::vector<std::string>;
 // Splits "a\b\\c" into {a, b, c}: empty levels (doubled or edge separators) are dropped.
@@ -73,12 +78,14 @@ struct RegChange {
 };
 
 // Applies one change to a tree. A move happens only when the source exists,
-// the target does not, and the target is not inside the source.
-void ApplyRegChange(RegKey& root, const RegChange& change);
+// the target does not, and the target is not inside the source. False (the
+// tree unchanged) when the change would put a key below kMaxRegDepth.
+bool ApplyRegChange(RegKey& root, const RegChange& change);
 
 // The stored text form: a header, one line per key and per value, and an end
 // mark. ParseRegTree answers false for a text without the header or the end
-// mark (a file cut short); what it could read is still in `root`.
+// mark (a file cut short) or with keys below kMaxRegDepth; what it could read
+// is still in `root`, without those keys and their values.
 std::string SerializeRegTree(const RegKey& root);
 bool ParseRegTree(std::string_view text, RegKey& root);
 
