@@ -13,6 +13,7 @@
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Popupmsg.h"
+#include "shell/ui/Sessionhooks.h"
 #include "shell/ui/Smalldlgs.h"
 
 #include <QCoreApplication>
@@ -42,6 +43,7 @@ std::string TradeServerCommonName()
 void InstallShellHooks()
 {
     qm::CommonioHooks hooks;
+    hooks.accountNumber = CurrentAccountNumber;
     hooks.tradeServerName = TradeServerCommonName;
     hooks.statusText = [](const std::string& text) {
         if (frmMain)
@@ -66,6 +68,7 @@ void InstallShellHooks()
             frmPopupMsg->ShowPlain(text);
     };
     qm::SetCommonioHooks(hooks);
+    InstallSessionHooks();
     qm::SetLanguageHooks({.recaptionAll = BroadcastLanguage});
     // Server messages are acknowledged by the reply-message module once it
     // exists; until then a closed notice acknowledges nothing.
