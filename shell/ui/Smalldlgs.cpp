@@ -1,5 +1,6 @@
 #include "shell/ui/Smalldlgs.h"
 
+#include "core/Codemask.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Guard.h"
@@ -53,7 +54,9 @@ QByteArray Utf8Prefix(const QString& text, int size)
 }
 
 // An all-digit code is a Hong Kong stock number: "5" becomes "0005.HK".
-QString NormalizeProdCode(const QString& code)
+// Unlike core's NormalizeProdCode, a signed code ("+5") stays as typed and a
+// run of 10 or more digits still becomes a stock code.
+QString NormalizedProdCodeText(const QString& code)
 {
     if (code.isEmpty() || !std::all_of(code.begin(), code.end(), [](QChar c) { return c >= '0' && c <= '9'; }))
         return code;
@@ -69,14 +72,12 @@ bool HasNoSpace(const QString& text)
     return std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
 }
 
-// Optional sign, then digits only, fewer than 10 of them.
-bool IsIntegerText(const QString& text)
+// Core's integer-text test on the edit's text. A zero character would end
+// the text there for core, so a text holding one is never an integer text.
+bool IsIntegerEditText(const QString& text)
 {
-    const qsizetype start = !text.isEmpty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
-    const qsizetype digits = text.size() - start;
-    if (digits < 1 || digits >= 10)
-        return false;
-    return std::all_of(text.begin() + start, text.end(), [](QChar c) { return c >= '0' && c <= '9'; });
+    const QByteArray utf8 = text.toUtf8();
+    return !utf8.contains('\0') && IsIntegerText(utf8.constData());
 }
 
 }  // namespace
@@ -143,7 +144,7 @@ int32_t TfrmInputProduct::Execute(char (&product)[16], bool* lockId)
 
 void TfrmInputProduct::btnOKClick()
 {
-    txtProdCode->setText(NormalizeProdCode(txtProdCode->text()));
+    txtProdCode->setText(NormalizedProdCodeText(txtProdCode->text()));
     SetModalResult(mrOk);
 }
 
@@ -233,7 +234,7 @@ bool TfrmEditHost::ValidateInput()
         MessageBox(QStringLiteral("Invalid Host!"), Caption(), MB_OK);
         return false;
     }
-    if (!IsIntegerText(port)) {
+    if (!IsIntegerEditText(port)) {
         MessageBox(QStringLiteral("Invalid Port!"), Caption(), MB_OK);
         return false;
     }
