@@ -44,30 +44,40 @@ int CheckCertFingerprint(SSL* session, const char* expected) {
     return strcmp(fingerprint, expected) == 0 ? 1 : 0;
 }
 
-int CheckCertChain(const char* ca_pem, SSL* session) {
-    if (ca_pem == nullptr || session == nullptr) return -1;
+int CheckCertChain(const char* ca_pem, X509* certificate) {
+    if (ca_pem == nullptr || certificate == nullptr) return -1;
     std::unique_ptr<BIO, decltype(&BIO_free)> source(BIO_new_mem_buf(ca_pem, -1), BIO_free);
     if (!source) return -1;
     CertPtr ca(PEM_read_bio_X509(source.get(), nullptr, nullptr, nullptr));
     if (!ca) return -1;
-    CertPtr peer(SSL_get1_peer_certificate(session));
-    if (!peer) return -1;
     std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> store(X509_STORE_new(),
                                                                   X509_STORE_free);
     if (!store || X509_STORE_add_cert(store.get(), ca.get()) != 1) return -1;
     std::unique_ptr<X509_STORE_CTX, decltype(&X509_STORE_CTX_free)> context(X509_STORE_CTX_new(),
                                                                             X509_STORE_CTX_free);
-    if (!context || X509_STORE_CTX_init(context.get(), store.get(), peer.get(), nullptr) != 1)
+    if (!context || X509_STORE_CTX_init(context.get(), store.get(), certificate, nullptr) != 1)
         return -1;
     return X509_verify_cert(context.get());
 }
 
-int CheckCertChainWithBrokerCa(SSL* session) {
+int CheckCertChain(const char* ca_pem, SSL* session) {
+    if (session == nullptr) return -1;
+    CertPtr peer(SSL_get1_peer_certificate(session));
+    return CheckCertChain(ca_pem, peer.get());
+}
+
+int CheckCertChainWithBrokerCa(X509* certificate) {
     const std::string path = GetBrokerCaFile();
     if (path.empty()) return -1;
     std::ifstream file(path, std::ios::binary);
     if (!file) return -1;
     std::ostringstream pem;
     pem << file.rdbuf();
-    return CheckCertChain(pem.str().c_str(), session);
+    return CheckCertChain(pem.str().c_str(), certificate);
+}
+
+int CheckCertChainWithBrokerCa(SSL* session) {
+    if (session == nullptr) return -1;
+    CertPtr peer(SSL_get1_peer_certificate(session));
+    return CheckCertChainWithBrokerCa(peer.get());
 }

@@ -19,12 +19,16 @@ bool CertFingerprintText(X509* certificate, char* output, size_t output_size);
 // the digest fails.
 int CheckCertFingerprint(SSL* session, const char* expected);
 
-// Verifies the peer certificate against the one CA certificate in `ca_pem`
-// alone (no other chain certificates, no system store): 1 verified, 0 not
-// verified, -1 when the PEM cannot be read, there is no peer certificate or
-// the verification cannot run.
+// Verifies the certificate against the one CA certificate in `ca_pem` alone
+// (no other chain certificates, no system store): 1 verified, 0 not
+// verified, -1 when the PEM cannot be read, there is no certificate or the
+// verification cannot run.
+int CheckCertChain(const char* ca_pem, X509* certificate);
+
+// As above, for the session's peer certificate.
 int CheckCertChain(const char* ca_pem, SSL* session);
 
 // CheckCertChain against the broker CA file of the settings; -1 when no CA
 // file is set or it cannot be read.
+int CheckCertChainWithBrokerCa(X509* certificate);
 int CheckCertChainWithBrokerCa(SSL* session);

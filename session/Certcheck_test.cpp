@@ -221,7 +221,9 @@ TEST_F(CertCheckTest, ChainToTheOneCa) {
         TlsSession session(server);
         ASSERT_TRUE(session.Connected()) << c.name;
         EXPECT_EQ(CheckCertChain(ca_pem.c_str(), session.client()), c.expected) << c.name;
+        EXPECT_EQ(CheckCertChain(ca_pem.c_str(), server.cert.get()), c.expected) << c.name;
     }
+    EXPECT_EQ(CheckCertChain(ca_pem.c_str(), static_cast<X509*>(nullptr)), -1);
 }
 
 TEST_F(CertCheckTest, UnreadableCaPem) {
@@ -249,6 +251,8 @@ TEST_F(CertCheckTest, ChainAgainstTheBrokerCaSetting) {
     SetBrokerCaFile(path);
     EXPECT_EQ(CheckCertChainWithBrokerCa(good.client()), 1);
     EXPECT_EQ(CheckCertChainWithBrokerCa(bad.client()), 0);
+    EXPECT_EQ(CheckCertChainWithBrokerCa(server.cert.get()), 1);
+    EXPECT_EQ(CheckCertChainWithBrokerCa(stranger.cert.get()), 0);
     remove(path);
     EXPECT_EQ(CheckCertChainWithBrokerCa(good.client()), -1);
     SetBrokerCaFile("");

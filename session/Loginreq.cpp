@@ -3,7 +3,6 @@
 #include <cjson/cJSON.h>
 #include <openssl/crypto.h>
 #include <openssl/ssl.h>
-#include <openssl/x509_vfy.h>
 
 #include <cstdio>
 #include <cstring>
@@ -85,20 +84,6 @@ void Report(int32_t textId)
     ReportLoginFailure(status, -1);
 }
 
-// Whether the trade server's certificate chains to the broker's CA alone.
-bool ChainsToBrokerCa(X509* certificate)
-{
-    const std::string caFile = GetBrokerCaFile();
-    if (caFile.empty())
-        return false;
-    std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> store(X509_STORE_new(), X509_STORE_free);
-    std::unique_ptr<X509_STORE_CTX, decltype(&X509_STORE_CTX_free)> context(X509_STORE_CTX_new(),
-                                                                            X509_STORE_CTX_free);
-    return store && context && X509_STORE_load_file(store.get(), caFile.c_str()) == 1 &&
-           X509_STORE_CTX_init(context.get(), store.get(), certificate, nullptr) == 1 &&
-           X509_verify_cert(context.get()) == 1;
-}
-
 // The pinning checks before the user login: 0 when they pass or no token
 // is stored, else the text id of the failure.
 int32_t CheckPinning()
@@ -110,7 +95,7 @@ int32_t CheckPinning()
     char fingerprint[96];
     if (!certificate || !CertFingerprintText(certificate, fingerprint, sizeof(fingerprint)) || token != fingerprint)
         return kTextPinFingerprint;
-    return ChainsToBrokerCa(certificate) ? 0 : kTextPinRoot;
+    return CheckCertChainWithBrokerCa(certificate) == 1 ? 0 : kTextPinRoot;
 }
 
 std::string PublicAddress()
