@@ -1,5 +1,6 @@
 #include "core/Getdigest.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <cstdio>
@@ -68,5 +69,8 @@ int MaskedDigestHex(const char* digestName, const void* bytes, size_t length, ch
     if (length > 0)
         std::memcpy(masked, bytes, length);
     XorMaskBytes(masked, length, qm::GetProofConstants().digest_mask);
-    return DigestHex(digestName, masked, length, buffer, size);
+    const int result = DigestHex(digestName, masked, length, buffer, size);
+    // The input is a login secret; its masked copy must not outlive the call.
+    OPENSSL_cleanse(masked, sizeof masked);
+    return result;
 }
