@@ -294,14 +294,17 @@ TEST(MsgDataBinary, IntegerGettersByFieldLength)
 
         const uint64_t lowBits = length >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * length)) - 1;
         EXPECT_EQ(msg.GetNthInt16(5, 0, &i16), length <= 2 ? 0 : -1);
-        if (length <= 2)
+        if (length <= 2) {
             EXPECT_EQ(static_cast<uint16_t>(i16), static_cast<uint16_t>(lowBits));
+        }
         EXPECT_EQ(msg.GetNthInt32(5, 0, &i32), length <= 4 ? 0 : -1);
-        if (length <= 4)
+        if (length <= 4) {
             EXPECT_EQ(static_cast<uint32_t>(i32), static_cast<uint32_t>(lowBits));
+        }
         EXPECT_EQ(msg.GetNthInt64(5, 0, &i64), length <= 8 ? 0 : -1);
-        if (length <= 8)
+        if (length <= 8) {
             EXPECT_EQ(static_cast<uint64_t>(i64), lowBits);
+        }
 
         const bool intWidth = length == 1 || length == 2 || length == 4;
         EXPECT_EQ(msg.IntValue(5), intWidth ? -1 : 0);

@@ -210,26 +210,26 @@ extern int32_t UpdateActionTime;
 // What the option readers need of modules built elsewhere; unset hooks mean
 // "no such state" (not single-window, no profile, no window to apply to).
 struct TOptionHooks {
-    std::function<bool()> isSingleWindow;
+    std::function<bool()> isSingleWindow{};
     // A cloud profile system id is known for this login.
-    std::function<bool()> hasProfile;
-    std::function<std::string()> profileSystemId;
-    std::function<std::string()> chartWebDomain;
+    std::function<bool()> hasProfile{};
+    std::function<std::string()> profileSystemId{};
+    std::function<std::string()> chartWebDomain{};
     // The main window's stay-on-top state, and applying a new one.
-    std::function<bool()> mainTopmost;
-    std::function<void(bool)> applyMainTopmost;
+    std::function<bool()> mainTopmost{};
+    std::function<void(bool)> applyMainTopmost{};
     // The cloud profile client: probe all servers again; its server addresses.
-    std::function<void()> requestProfileProbe;
-    std::function<void(const char* const* servers, int count)> setCloudProfileServers;
+    std::function<void()> requestProfileProbe{};
+    std::function<void(const char* const* servers, int count)> setCloudProfileServers{};
     // The preset desktop file of a role letter ('f', 'o', 's'), "" when none.
-    std::function<std::string(char role)> defaultDesktopFileName;
+    std::function<std::string(char role)> defaultDesktopFileName{};
     // After the user options: desktop fonts and colours, broker colours,
     // price-deviation table, account value alerts, in this order.
-    std::function<void()> resetDesktopProperties;
-    std::function<void()> loadBrokerColors;
-    std::function<void()> prodDevLoad;
-    std::function<void()> fiAlertLoad;
-    std::function<void()> fiAlertSave;
+    std::function<void()> resetDesktopProperties{};
+    std::function<void()> loadBrokerColors{};
+    std::function<void()> prodDevLoad{};
+    std::function<void()> fiAlertLoad{};
+    std::function<void()> fiAlertSave{};
 };
 void SetOptionHooks(TOptionHooks hooks);
 

@@ -46,14 +46,14 @@ struct FileRequest {
 };
 
 struct DialogAnswers {
-    std::function<int(const MessageBoxRequest&)> messageBox;
-    std::function<bool(InputRequest&)> input;
-    std::function<bool(FileRequest&)> file;
-    std::function<bool(VclFont&)> font;
-    std::function<bool(TColor&)> color;
+    std::function<int(const MessageBoxRequest&)> messageBox{};
+    std::function<bool(InputRequest&)> input{};
+    std::function<bool(FileRequest&)> file{};
+    std::function<bool(VclFont&)> font{};
+    std::function<bool(TColor&)> color{};
     // Answers Form::ShowModal: the form is shown; set its controls, then
     // return the modal result (or click a button and return its result).
-    std::function<int(Form&)> modalForm;
+    std::function<int(Form&)> modalForm{};
 };
 
 // Installs `answers` for its lifetime; unset functions still open the real dialog.

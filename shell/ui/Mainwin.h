@@ -36,29 +36,29 @@ class StatusBar;
 // "nothing of that kind": no switch pending, no web boxes, nothing running.
 struct TMainWindowHooks {
     // The login flow (session/): each take* returns and clears its flag.
-    std::function<bool()> takeChallengeClosed;
-    std::function<bool()> takeReloginRequest;
+    std::function<bool()> takeChallengeClosed{};
+    std::function<bool()> takeReloginRequest{};
     // Multi-server switch: advance "ready" to "switching"; true when it did.
-    std::function<bool()> startMultiServerSwitch;
+    std::function<bool()> startMultiServerSwitch{};
     // The switch logins of the login tick; true when it handled the tick.
-    std::function<void()> switchSystemLogin;
-    std::function<bool()> multiServerSwitchLogin;
-    std::function<bool()> isSingleWindow;
-    std::function<bool()> isDemoLogin;
-    std::function<std::string()> userId;
-    std::function<time_t()> businessDate;
-    std::function<bool()> relayMasterRunning;
-    std::function<bool()> relayClientConnected;
+    std::function<void()> switchSystemLogin{};
+    std::function<bool()> multiServerSwitchLogin{};
+    std::function<bool()> isSingleWindow{};
+    std::function<bool()> isDemoLogin{};
+    std::function<std::string()> userId{};
+    std::function<time_t()> businessDate{};
+    std::function<bool()> relayMasterRunning{};
+    std::function<bool()> relayClientConnected{};
     // Close query: each returns true when the close must be refused (and
     // has told the user why).
-    std::function<bool()> ctpSpreadOrdersWorking;
-    std::function<bool()> strategiesRunning;
-    std::function<bool()> priceAlertsActive;
-    std::function<bool()> webPriceBoxOpen;
-    std::function<void()> closeWebBoxes;
-    std::function<void()> saveAllDesktop;
-    std::function<void()> eraseDemoUserSettings;
-    std::function<void()> traderApiAutoStart;
+    std::function<bool()> ctpSpreadOrdersWorking{};
+    std::function<bool()> strategiesRunning{};
+    std::function<bool()> priceAlertsActive{};
+    std::function<bool()> webPriceBoxOpen{};
+    std::function<void()> closeWebBoxes{};
+    std::function<void()> saveAllDesktop{};
+    std::function<void()> eraseDemoUserSettings{};
+    std::function<void()> traderApiAutoStart{};
 };
 void SetMainWindowHooks(TMainWindowHooks hooks);
 const TMainWindowHooks& MainWindowHooks();

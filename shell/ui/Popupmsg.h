@@ -30,9 +30,9 @@ static_assert(sizeof(TMsgArg) == 12);
 // What the box needs of modules built elsewhere; the shell sets them at start.
 struct TPopupMsgHooks {
     // Acknowledges a server message on the trade link (message 3162, class 3).
-    std::function<void(int32_t ackNumber)> ackGeneralMessage;
+    std::function<void(int32_t ackNumber)> ackGeneralMessage{};
     // A user action for the inactivity tracker.
-    std::function<void()> noteUserAction;
+    std::function<void()> noteUserAction{};
 };
 void SetPopupMsgHooks(TPopupMsgHooks hooks);
 

@@ -477,8 +477,9 @@ TEST_F(LoginTest, ExistingLinkConnectsToItsServerAddress)
     EXPECT_EQ(LoginHostLists->marginCheck.size(), 1u);
     // No blotter link exists, so its address was never asked for.
     for (const auto& received : server_->Logic().Received()) {
-        if (received.id == kMsgServerAddress)
+        if (received.id == kMsgServerAddress) {
             EXPECT_NE(received.body[4] | received.body[5] << 8, kLinkCodeTradeBlotter);
+        }
     }
     LinkLoginStatus[kLinkMarginCheck] = kLinkIdle;
 }
