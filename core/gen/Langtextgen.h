@@ -90,7 +90,7 @@ inline bool Unescape(const std::string& cell, std::string& out)
 // Reads the table. On failure `error` holds "<file>:<line>: <reason>" and the
 // result is false. An id may stand twice only with the same English text
 // (the first row is the one the lookup finds); a different English text is
-// refused, because two Parts would then show different things for one id.
+// refused, because two windows would then show different things for one id.
 inline bool ParseLangText(std::istream& in, const std::string& fileName, std::vector<Row>& rows,
                           std::string& error)
 {
