@@ -53,18 +53,14 @@ QByteArray Utf8Prefix(const QString& text, int size)
     return bytes.left(end);
 }
 
-// An all-digit code is a Hong Kong stock number: "5" becomes "0005.HK".
-// Unlike core's NormalizeProdCode, a signed code ("+5") stays as typed and a
-// run of 10 or more digits still becomes a stock code.
-QString NormalizedProdCodeText(const QString& code)
+// The program's product code normaliser on the edit's text: an integer text
+// is a Hong Kong stock number ("5" becomes "0005.HK").
+QString NormalizedProdCodeText(const QString& text)
 {
-    if (code.isEmpty() || !std::all_of(code.begin(), code.end(), [](QChar c) { return c >= '0' && c <= '9'; }))
-        return code;
-    // Padded as "%04d" would, without turning a long digit run into a number.
-    QString digits = code;
-    while (digits.size() > 1 && digits.front() == '0')
-        digits.remove(0, 1);
-    return digits.rightJustified(4, QLatin1Char('0')) + QStringLiteral(".HK");
+    const QByteArray typed = text.toUtf8();
+    char code[kProductSize] = {};
+    NormalizeProdCode(code, typed.constData());
+    return FixStr16(code);
 }
 
 bool HasNoSpace(const QString& text)
