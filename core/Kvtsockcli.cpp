@@ -286,6 +286,9 @@ int32_t KvtSockCli::ConnectAddr(uint32_t remoteAddress, uint16_t remotePort, uin
     lastSendTime_ = lastReceiveTime_ = connectedTime_ = closedTime_ = closingStartedTime_ = 0;
     heartbeatSendTimer_.Restart(false);
     heartbeatRecvTimer_.Restart(false);
+    // The login of an earlier connection says nothing about this one: its
+    // wait for the login (handshake included) starts afresh.
+    loggedIn_ = false;
     connectTime_ = Now();
     return 0;
 }

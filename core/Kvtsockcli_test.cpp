@@ -402,6 +402,20 @@ TEST_F(SockCliTest, LoginTimeoutDisconnectsOnlyUntilLoggedIn)
     EXPECT_EQ(client.State(), kSockStateClosing);
 }
 
+TEST_F(SockCliTest, LoginOfAnEarlierConnectionDoesNotCoverTheNext)
+{
+    // The peer takes the connection but never answers the TLS handshake.
+    client.EnableSsl(true);
+    client.SetLoginTimeout(true, 10);
+    client.SetLoggedIn(true);
+    ASSERT_EQ(client.ConnectIp(kLoopback, peer.Port(), 0), 0);
+    ASSERT_TRUE(PumpUntil([&] { return client.State() == kSockStateTlsConnecting; }, &client, &peer));
+    clock.AdvanceSeconds(11);
+    client.Poll();
+    EXPECT_TRUE(recorder.Has("log0 Login timeout disconnect!"));
+    EXPECT_EQ(client.State(), kSockStateClosing);
+}
+
 TEST_F(SockCliTest, HostNamesAreLookedUpWithoutBlockingThePoll)
 {
     ASSERT_EQ(client.ConnectHost("localhost", peer.Port(), 0), 0);

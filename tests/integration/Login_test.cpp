@@ -29,6 +29,7 @@
 #include "session/Pswcipher.h"
 #include "sim/Simserver.h"
 #include "tests/support/Fakeproxy.h"
+#include "tests/support/Loopbackpeer.h"
 #include "tests/support/Pollwait.h"
 #include "tests/support/Testpki.h"
 
@@ -396,6 +397,29 @@ TEST_F(LoginTest, ServerThatNeverAnswersTimesOut)
     clock.AdvanceSeconds(TTccLink::kLoginTimeoutSeconds + 1);
     ASSERT_TRUE(PollUntil([this] { return dialog_.Ended(); })) << "the login hangs";
     EXPECT_EQ(dialog_.LastText(), "No answer from the server to the login!");
+    EXPECT_LT(dialog_.LastCode(), 0);
+    EXPECT_EQ(UserLoginStatus, kUserIdle);
+}
+
+// Any login answer marks the link as logged in; the next connection must
+// start its wait afresh, or a server that stalls in the TLS handshake keeps
+// the dialog waiting for ever.
+TEST_F(LoginTest, HandshakeThatStallsAfterAnEarlierAnswerTimesOut)
+{
+    qm::FakeClock clock(1767225600);
+    qm::ScopedClock scoped(clock);
+    LoginAndWait("USER01", "wrong");
+    ASSERT_EQ(UserLoginStatus, kUserRefused);
+    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserIdle; }));
+
+    qm::testsupport::LoopbackPeer mute;  // takes the connection, never speaks TLS
+    dialog_ = RecordingDialog();
+    PressLogin("127.0.0.1:" + std::to_string(mute.Port()), "USER01", "secret01");
+    ASSERT_TRUE(PollUntil([] { return TccLink->State() == kSockStateTlsConnecting; }));
+    clock.AdvanceSeconds(TTccLink::kLoginTimeoutSeconds + 1);
+    Poll();
+    clock.AdvanceSeconds(KvtSockCli::kClosingSeconds + 1);
+    ASSERT_TRUE(PollUntil([this] { return dialog_.Ended(); })) << "the login hangs";
     EXPECT_LT(dialog_.LastCode(), 0);
     EXPECT_EQ(UserLoginStatus, kUserIdle);
 }
