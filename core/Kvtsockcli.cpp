@@ -341,6 +341,10 @@ int32_t KvtSockCli::GracefulClose()
 
 int32_t KvtSockCli::Close()
 {
+    // Without a socket the connect is still a name lookup; closing ends it,
+    // or its answer would connect what the owner has closed.
+    if (sock_ == kInvalidSocket)
+        hostLookup_.Cancel();
     int32_t code = 0;
     if (ssl_ != nullptr) {
         SslFree(ssl_);

@@ -425,6 +425,15 @@ TEST_F(SockCliTest, HostNamesAreLookedUpWithoutBlockingThePoll)
     EXPECT_STREQ(client.HostName(), "localhost");
 }
 
+TEST_F(SockCliTest, CloseDuringTheHostLookupEndsTheConnect)
+{
+    ASSERT_EQ(client.ConnectHost("localhost", peer.Port(), 0), 0);
+    client.Close();
+    // Long enough for the lookup to answer: its answer must not connect.
+    EXPECT_FALSE(PumpUntil([&] { return !client.IsClosed() || peer.Connected(); }, &client, &peer, nullptr, 1));
+    EXPECT_TRUE(client.IsClosed());
+}
+
 TEST_F(SockCliTest, RawModePassesBytesAndKeepsWhatTheOwnerDidNotConsume)
 {
     client.SetFramed(0);
