@@ -309,6 +309,10 @@ int32_t KvtSockCli::ConnectHost(const char* hostName, uint16_t port, int32_t fla
     uint32_t address = TextToIp(hostName_.c_str());
     if (address != kNoAddress)
         return ConnectAddr(address, port, 0, 0, flags);
+    // The connection being replaced goes now, as a connect by address does;
+    // left to close during the lookup, its end would read as the new one's.
+    if (sock_ != kInvalidSocket)
+        Close();
     requestedLocalAddress_ = 0;
     requestedLocalPort_ = 0;
     connectionWanted_ = true;

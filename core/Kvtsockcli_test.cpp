@@ -434,6 +434,19 @@ TEST_F(SockCliTest, CloseDuringTheHostLookupEndsTheConnect)
     EXPECT_TRUE(client.IsClosed());
 }
 
+TEST_F(SockCliTest, ConnectByNameReplacesAConnectionStillClosing)
+{
+    ConnectToPeer();
+    ASSERT_EQ(client.Disconnect(), 0);
+    LoopbackPeer next;
+    ASSERT_EQ(client.ConnectHost("localhost", next.Port(), 0), 0);
+    // The old connection ends while the name is looked up: that end belongs
+    // to no connection the owner still waits for, as with a connect by address.
+    peer.CloseWithFin();
+    ASSERT_TRUE(PumpUntil([&] { return client.IsConnected(); }, &client, &next));
+    EXPECT_FALSE(recorder.Has("closed")) << ::testing::PrintToString(recorder.events);
+}
+
 TEST_F(SockCliTest, RawModePassesBytesAndKeepsWhatTheOwnerDidNotConsume)
 {
     client.SetFramed(0);
