@@ -307,6 +307,39 @@ TEST_F(TradeLinkTest, ReconnectsAfterTheServerDropsTheConnection)
     EXPECT_TRUE(LogIn());
 }
 
+// Sessions are kept per connection: one that goes before it read its login
+// answer leaves nothing behind for the next connection (which may be given
+// the same socket number), while a second one logs in beside it.
+TEST_F(TradeLinkTest, SimulatorForgetsAConnectionDroppedMidLogin)
+{
+    StartServer(true);
+    ASSERT_TRUE(Connect(true));
+    TTccLink second;
+    second.EnableSsl(true);
+    ASSERT_EQ(second.ConnectIp(TextToIp("127.0.0.1"), server_->Port(), 0), 0);
+    const auto pollBoth = [&] {
+        Poll();
+        second.Poll();
+    };
+    ASSERT_TRUE(qm::testsupport::PollUntil([&] { return second.LinkEvent == kLinkEventConnected; }, pollBoth,
+                                           kWaitSeconds));
+
+    ASSERT_EQ(SendLogin("USER01", "secret01"), 0);
+    ASSERT_TRUE(PollUntil([this] { return LastReceived(kMsgUserLogin) != nullptr; }));
+    link_->Close();  // gone before the answer was read
+    ASSERT_TRUE(qm::testsupport::PollUntil([&] { return server_->ClientCount() == 1; }, pollBoth, kWaitSeconds));
+
+    ASSERT_EQ(SendLogin(second, "USER01", "secret01"), 0);
+    ASSERT_TRUE(qm::testsupport::PollUntil([&] { return second.LinkEvent == kLinkEventLoginAccepted; }, pollBoth,
+                                           kWaitSeconds));
+
+    link_->LinkEvent = kLinkEventNone;
+    ASSERT_TRUE(Connect(true));
+    ASSERT_EQ(link_->SendAccAccess("ACC1", 0, 0), 0);
+    ASSERT_TRUE(qm::testsupport::PollUntil([&] { return !recorder_.accesses.empty(); }, pollBoth, kWaitSeconds));
+    EXPECT_EQ(recorder_.accesses[0].returnCode, qm::sim::kSimNotLoggedIn);
+}
+
 TEST_F(TradeLinkTest, SimulatorRefusesBadFramesAndKeepsServing)
 {
     StartServer(false);
