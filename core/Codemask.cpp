@@ -47,8 +47,8 @@ bool IsIntegerText(const char* text) {
 }
 
 void NormalizeProdCode(char code_out[16], const char* code) {
-    std::string cut(code ? code : "", 0, 16);
-    cut = cut.substr(0, strnlen(cut.c_str(), 16));
+    // A full 16-character field has no terminator: never look past it.
+    std::string cut(code ? code : "", code ? strnlen(code, 16) : 0);
     if (IsIntegerText(cut.c_str())) {
         char text[24];
         snprintf(text, sizeof text, "%04d.HK", atoi(cut.c_str()));

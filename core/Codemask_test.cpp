@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/Cipherkeys.h"
@@ -34,6 +35,20 @@ TEST(NormalizeProdCode, StockCodesGainHk) {
         NormalizeProdCode(out, c.code);
         EXPECT_EQ(Field16(out), c.expected) << c.code;
     }
+}
+
+// Product code fields of records hold 16 characters with no terminator when
+// full; the normaliser must read no further than those 16.
+TEST(NormalizeProdCode, FullFieldIsReadNoFurther) {
+    const std::unique_ptr<char[]> field(new char[16]);
+    memcpy(field.get(), "ABCDEFGHIJKLMNOP", 16);
+    char out[16];
+    NormalizeProdCode(out, field.get());
+    EXPECT_EQ(Field16(out), "ABCDEFGHIJKLMNOP");
+
+    memcpy(field.get(), "0000000000000700", 16);
+    NormalizeProdCode(out, field.get());
+    EXPECT_EQ(Field16(out), "0000000000000700");  // 16 digits: not an integer text
 }
 
 class AccountMaskTest : public ::testing::Test {
