@@ -140,9 +140,13 @@ int AppendLogLine(time_t now, const std::string& line)
     if (g_dataFolder.empty())
         return ENOENT;
     std::string path = DataFile("quelmont_%d.log", WeekDay(now));
+    // Last week's file of this weekday is deleted. File times come from the
+    // kernel's tick clock, which may lag ours by a few milliseconds, so a file
+    // begun just after midnight can carry yesterday's date: only a date before
+    // yesterday marks an old file.
     time_t fileDate = GetFileDate(path.c_str());
-    if (fileDate != 0 && fileDate < DateOf(now))
-        unlink(path.c_str()); // last week's file of this weekday
+    if (fileDate != 0 && fileDate < DateOf(DateOf(now) - 1))
+        unlink(path.c_str());
     return AppendToFile(path, line);
 }
 

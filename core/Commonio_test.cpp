@@ -134,6 +134,23 @@ TEST_F(CommonioTest, LastWeeksFileOfTheWeekdayIsReplaced)
     EXPECT_EQ(ReadLines(LogPath(2)).size(), 1u);
 }
 
+TEST_F(CommonioTest, TodaysFileStampedJustBeforeMidnightIsKept)
+{
+    // File times come from the kernel's tick clock, which may lag the
+    // program's clock by a few milliseconds: a line written just after
+    // midnight can leave its new file stamped with the day before.
+    const time_t monday = kMonday0930 - 34200;
+    clock_.SetSeconds(monday);
+    WriteLog("first of Monday");
+    struct utimbuf lagging {
+        monday - 1, monday - 1
+    };
+    ASSERT_EQ(utime(LogPath(1).c_str(), &lagging), 0);
+    clock_.AdvanceSeconds(1);
+    WriteLog("second of Monday");
+    EXPECT_EQ(ReadLines(LogPath(1)).size(), 2u);
+}
+
 TEST_F(CommonioTest, TextsStayOneBoundedLineWithoutSecrets)
 {
     WriteLog("%s", std::string(60000, 'a').c_str());
@@ -199,6 +216,26 @@ TEST_F(CommonioTest, ProgramLogsVerifyAndAlteredLinesFail)
     std::vector<std::string> garbage = lines;
     garbage.insert(garbage.begin() + 4, "hello");
     EXPECT_EQ(faultsOf(garbage), std::vector<int>{5});
+}
+
+TEST_F(CommonioTest, ADayFileOfAProgramRunningPastMidnightVerifies)
+{
+    // The first line of Monday's file continues the chain of Sunday's last line.
+    clock_.SetSeconds(kMonday0930 - 34200 - 2); // Sunday 23:59:58
+    WriteLog("night session");
+    clock_.AdvanceSeconds(4);
+    WriteLog("after midnight");
+    WriteLog("next");
+    ASSERT_EQ(ReadLines(LogPath(0)).size(), 1u);
+    qm::LogCheckResult monday = Check(LogPath(1));
+    EXPECT_EQ(monday.lines, 2);
+    EXPECT_TRUE(monday.Ok()) << monday.faults[0].reason;
+
+    // Beyond the first line a line that links to nothing is still a fault.
+    std::vector<std::string> lines = ReadLines(LogPath(1));
+    lines.insert(lines.begin() + 1, lines[0].substr(0, 21) + "00000000" + lines[0].substr(29));
+    WriteLines(LogPath(3), lines);
+    EXPECT_FALSE(Check(LogPath(3)).Ok());
 }
 
 TEST_F(CommonioTest, LinesThatCannotBeWrittenGoToTheDebugWindow)

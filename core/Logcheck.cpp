@@ -117,7 +117,9 @@ LogCheckResult CheckLog(std::istream& in)
         if (!linked) {
             if (LogLineHash(kLogChainStart, parsed->tag, parsed->firstHex) == parsed->second) {
                 ++result.restarts;
-            } else if (firstOk) {
+            } else if (firstOk && result.lines > 1) {
+                // A file's first line may go on from the day before: a program
+                // running past midnight keeps its chain into the next day's file.
                 result.faults.push_back(
                     {result.lines, "chain broken: a line before it was removed or changed"});
             }

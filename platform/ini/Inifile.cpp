@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -72,9 +73,20 @@ bool Save(const std::string& fileName, const Lines& lines)
     std::string text;
     for (const std::string& line : lines)
         text.append(line).append("\n");
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The file holds the user ids of the logins: a new one is the user's
+    // alone, an existing one keeps the access its owner gave it.
+    mode_t mode = 0600;
+    struct stat existing;
+    if (stat(fileName.c_str(), &existing) == 0)
+        mode = existing.st_mode & 0777;
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
+    if (fchmod(fd, mode) != 0) {
+        close(fd);
+        unlink(temp.c_str());
+        return false;
+    }
     size_t done = 0;
     while (done < text.size()) {
         const ssize_t written = write(fd, text.data() + done, text.size() - done);

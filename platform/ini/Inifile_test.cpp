@@ -122,6 +122,23 @@ TEST_F(IniFileTest, WritesThatWouldBreakTheFileAreRefused)
     EXPECT_EQ(Text(), "[A]\nHost=h\n");
 }
 
+TEST_F(IniFileTest, WritesKeepTheFileToItsOwner)
+{
+    // The profile file holds the user ids of the logins: a new one is the
+    // user's alone, and a write never widens who may read an existing one.
+    TIniFile ini(path_);
+    ASSERT_TRUE(ini.WriteString("A", "UserId", "U1"));
+    EXPECT_EQ(std::filesystem::status(path_).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                            std::filesystem::perms::group_read);
+    ASSERT_TRUE(ini.WriteString("A", "UserId", "U2"));
+    EXPECT_EQ(std::filesystem::status(path_).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+}
+
 TEST_F(IniFileTest, UnwritableFileIsReported)
 {
     TIniFile ini((folder_ / "missing-parent-is-a-file").string() + "/x/VQLogin.ini");
