@@ -539,11 +539,12 @@ bool TfrmMain::FormCloseQuery()
 {
     // A close asked for from a box inside a main-loop step (a question of a
     // poll, the login dialog) waits for the step to end: the modules must not
-    // be freed under it.
+    // be freed under it. The open box ends, or the step never would: while it
+    // is open this window takes no input, so the close comes from the box
+    // itself (the login dialog's Cancel) or is a stop request.
     if (stepsRunning_ > 0) {
         closeAfterStep_ = true;
-        if (exitRequested_ || IsFatalErrorSet())
-            CloseActiveModal();
+        CloseActiveModal();
         return false;
     }
     WriteLog("Ready to shut down!");

@@ -34,6 +34,7 @@
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Clockwin.h"
 #include "shell/ui/Popupmsg.h"
+#include "session/ui/Loginbox.h"
 #include "shell/ui/Windowkinds.h"
 
 namespace {
@@ -277,6 +278,35 @@ TEST_F(MainWindowTest, AStopRequestClosesTheWaitingLoginDialogThenTheProgram)
     LinkSetHooks.showLoginBox = nullptr;
     EXPECT_EQ(trace, (std::vector<std::string>{"login cancelled", "free"}));
     EXPECT_EQ(exitQuestions, 0) << "a stop request does not ask";
+}
+
+// Cancel on the login dialog shown by the login step asks the main window
+// to close. The dialog ends so that the step can end; the close follows it
+// through the usual exit question.
+TEST_F(MainWindowTest, CancelOnTheLoginDialogOfTheLoginStepEndsTheDialogThenCloses)
+{
+    std::vector<std::string> trace;
+    QPointer<TfrmLoginBox> login;
+    LinkSetHooks.showLoginBox = [&] {
+        ScopedDialogAnswers userAnswers(DialogAnswers{});
+        QTimer::singleShot(20, [&] { login->btnCancel->click(); });
+        // Ends a dialog that ignored its Cancel, so that a failing run does not hang.
+        QTimer::singleShot(2000, [&] {
+            if (login && login->IsModal()) {
+                trace.push_back("dialog stayed open");
+                login->SetModalResult(mrAbort);
+            }
+        });
+        trace.push_back(login->ShowLogin("", false, false) ? "logged in" : "login cancelled");
+    };
+    SetFreeStep(fsFreeGenMsg, [&] { trace.push_back("free"); });
+    exitAnswer = mrYes;
+    Start();
+    login = new TfrmLoginBox(frmMain);
+    ASSERT_TRUE(Pump([] { return !frmMain; }));
+    LinkSetHooks.showLoginBox = nullptr;
+    EXPECT_EQ(trace, (std::vector<std::string>{"login cancelled", "free"}));
+    EXPECT_EQ(exitQuestions, 1);
 }
 
 struct TitleCase {
