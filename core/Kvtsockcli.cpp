@@ -637,7 +637,11 @@ void KvtSockCli::ErrorEventStep(int32_t wsaError)
         events_.OnError(sock_, code);
     if (state_ == kSockStateError) {
         Report(1, "Error from Event (from status %d), now close it (%d)!", previous, code);
-        Close();
+        // A link that was closing has an owner waiting for its closed event.
+        if (previous == kSockStateClosing)
+            ForcedClose();
+        else
+            Close();
     } else {
         Report(0, "Error from Event (from status %d), now disconnect (%d)!", previous, code);
         GracefulClose();

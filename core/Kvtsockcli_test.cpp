@@ -353,6 +353,47 @@ INSTANTIATE_TEST_SUITE_P(Ends, SockCliPeerEndTest,
                                            PeerEndCase{"Reset", true, -54}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct ErrorWhileClosingCase {
+    const char* name;
+    bool withPeerEnd; // the error flag comes in the same poll as the peer's FIN
+};
+
+class SockCliErrorWhileClosingTest : public SockCliTest,
+                                     public ::testing::WithParamInterface<ErrorWhileClosingCase> {};
+
+// An error event (urgent data) on a link that is closing ends the close:
+// the owner waits for the closed event, as after any other close.
+TEST_P(SockCliErrorWhileClosingTest, EndsWithTheClosedEvent)
+{
+    ConnectToPeer();
+    bool readable = false;
+    bool writable = false;
+    bool error = true;
+    if (GetParam().withPeerEnd) {
+        peer.CloseWithFin();
+        ASSERT_TRUE(qm::testsupport::PollUntil(
+            [&] {
+                bool r = false, w = false, e = false;
+                return KvtRawSock::SelectOne(client.Socket(), &r, &w, &e) > 0 && r;
+            },
+            [] {}, 3));
+        readable = true;
+    } else {
+        ASSERT_EQ(client.Disconnect(), 0);
+    }
+    recorder.events.clear();
+    client.PollEvents(&readable, &writable, &error);
+    EXPECT_TRUE(client.IsClosed());
+    ASSERT_TRUE(recorder.Has("closed")) << ::testing::PrintToString(recorder.events);
+    EXPECT_LT(recorder.IndexOf("state 9"), recorder.IndexOf("state 0"));
+    EXPECT_LT(recorder.IndexOf("state 0"), recorder.IndexOf("closed"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, SockCliErrorWhileClosingTest,
+                         ::testing::Values(ErrorWhileClosingCase{"AfterDisconnect", false},
+                                           ErrorWhileClosingCase{"WithThePeersEnd", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SockCliTest, DisconnectWaitsFiveSecondsForThePeerAndDoesNotReconnect)
 {
     client.SetAutoReconnect(true);

@@ -124,8 +124,10 @@ void ConnectTrade(int which)
         LoginStatusSink->SetStatus(GetLangText(kTextLoggingIn), 0);
     if (which == 2)
         CallHook(LoginReqHooks.updateMultiServerSwitching);
-    if (UserLoginStatus == kUserRefused) {
-        SendLogin();
+    if (UserLoginStatus == kUserLoggedOut || UserLoginStatus == kUserRefused) {
+        // The last connection is still closing: its close brings the state
+        // back to idle, and the connect is taken up at a later poll.
+        LoginRequest = kLoginRequestConnect;
         return;
     }
     if (UserLoginStatus != kUserIdle || !TccLink)
@@ -181,6 +183,9 @@ void OnTradeSocketError()
         UserLoginStatus != kUserLoginSent && UserLoginStatus != kUserLoggingOut)
         return;
     UserLoginStatus = kUserIdle;
+    // The login is usable again at once; a new connect must find no
+    // mapping of this one left.
+    TunnelLinkClosed(kTunnelTradeLink);
     ReportWithCode(kTextUnableToConnect, TccLink->LastSocketError);
     TradeHosts.reloginMark = kReloginBroken;
     if (LoginSession.reloginMode == 4)

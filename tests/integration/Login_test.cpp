@@ -177,6 +177,27 @@ protected:
         LoginRequest = kLoginRequestPending;
     }
 
+    // The tunnelling library is loaded when the login module starts.
+    void UseProxyTunnel(qm::testsupport::FakeProxy& proxy)
+    {
+        CliCallFree();
+        HttportProvide(qm::tunnel::Exports());
+        CliCallInit();
+        proxies_.push_back(&proxy);
+        LoginSettings.useProxyTunnel = true;
+        LoginSettings.proxyHost = "127.0.0.1";
+        LoginSettings.proxyPort = proxy.Port();
+        LoginSettings.proxyUserName = "puser";
+        LoginSettings.proxyPassword = "ppass";
+    }
+
+    void StopUsingProxyTunnel()
+    {
+        CliCallFree();
+        HttportProvide(nullptr);
+        proxies_.clear();
+    }
+
     std::string Host(const SimTradeServer& server) const { return "127.0.0.1:" + std::to_string(server.Port()); }
 
     // A login that ends, one way or the other, and a link that settles.
@@ -510,17 +531,8 @@ TEST_F(LoginTest, ExistingLinkConnectsToItsServerAddress)
 
 TEST_F(LoginTest, LoginThroughTheProxyTunnel)
 {
-    // The tunnelling library is loaded when the login module starts.
-    CliCallFree();
-    HttportProvide(qm::tunnel::Exports());
-    CliCallInit();
     qm::testsupport::FakeProxy proxy("puser", "ppass");
-    proxies_.push_back(&proxy);
-    LoginSettings.useProxyTunnel = true;
-    LoginSettings.proxyHost = "127.0.0.1";
-    LoginSettings.proxyPort = proxy.Port();
-    LoginSettings.proxyUserName = "puser";
-    LoginSettings.proxyPassword = "ppass";
+    UseProxyTunnel(proxy);
 
     LoginAndWait("USER01", "secret01");
     EXPECT_EQ(UserLoginStatus, kUserLoggedIn);
@@ -531,9 +543,62 @@ TEST_F(LoginTest, LoginThroughTheProxyTunnel)
     ASSERT_EQ(CliLogout(), 0);
     ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserIdle; }));
     EXPECT_FALSE(TunnelStarted());  // the trade link's close stops the tunnel
-    CliCallFree();
-    HttportProvide(nullptr);
-    proxies_.clear();
+    StopUsingProxyTunnel();
+}
+
+TEST_F(LoginTest, RefusedTunnelConnectReleasesItsMapping)
+{
+    qm::testsupport::FakeProxy proxy("puser", "ppass");
+    UseProxyTunnel(proxy);
+    PressLogin("127.0.0.1:" + std::to_string(qm::testsupport::UnusedLoopbackPort()), "USER01", "secret01");
+    ASSERT_TRUE(PollUntil([this] { return dialog_.Ended(); })) << "the login hangs";
+    EXPECT_EQ(dialog_.steps.back(), TLoginStep::Failed);
+    EXPECT_LT(dialog_.LastCode(), 0);
+    // Released with the report: a Login pressed at once maps anew and must
+    // not leave this mapping behind.
+    EXPECT_EQ(TunnelMappingHandles[kTunnelTradeLink], 0);
+    EXPECT_FALSE(TunnelStarted());
+    StopUsingProxyTunnel();
+}
+
+// Login pressed while the previous connection is still closing (after a
+// logout or a refusal) goes ahead on a new connection once the old one has
+// closed: one login sent, no failure reported on the way.
+TEST_F(LoginTest, LoginPressedWhileThePreviousConnectionClosesGoesAhead)
+{
+    struct Case {
+        const char* name;
+        const char* firstPassword;
+        uint8_t firstEnd;
+    };
+    const Case cases[] = {
+        {"after a logout", "secret01", kUserLoggedOut},
+        {"after a refusal", "wrong", kUserRefused},
+    };
+    for (const Case& c : cases) {
+        dialog_ = RecordingDialog();
+        LoginAndWait("USER01", c.firstPassword);
+        if (c.firstEnd == kUserLoggedOut) {
+            ASSERT_EQ(CliLogout(), 0);
+            ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserLoggedOut; })) << c.name;
+        }
+        ASSERT_EQ(UserLoginStatus, c.firstEnd) << c.name;
+        const int loginsBefore = LoginsReceived(*server_);
+
+        // The dialog's press once its hosts are ready: the connect is asked
+        // for in the same step.
+        dialog_ = RecordingDialog();
+        char password[] = "secret01";
+        SetLoginHosts(Host(*server_).c_str(), "", "", "USER01", password, false, false, "", -1, false);
+        Connect2();
+        ASSERT_TRUE(PollUntil([this] { return dialog_.Ended(); })) << "the login hangs " << c.name;
+        EXPECT_EQ(UserLoginStatus, kUserLoggedIn) << c.name;
+        EXPECT_EQ(dialog_.LastText(), "Login OK!") << c.name;
+        EXPECT_EQ(LoginsReceived(*server_), loginsBefore + 1) << c.name;
+
+        ASSERT_EQ(CliLogout(), 0);
+        ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserIdle; })) << c.name;
+    }
 }
 
 TEST_F(LoginTest, StillLoggedInQueuesTheNotice)
