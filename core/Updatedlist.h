@@ -118,6 +118,13 @@ class TBaseIndexedKeyList : public TBaseUpdatedList {
     const TBaseUpdatedList& Index() const { return index_; }
 
   private:
+    // The record list's own inserts, deletes and clears would leave the index
+    // behind; only the operations above keep both in step.
+    using TBaseUpdatedList::Clear;
+    using TBaseUpdatedList::DeleteByKey;
+    using TBaseUpdatedList::Insert;
+    using TBaseUpdatedList::InsertAt;
+
     // Copies the index list's error into the record list's and returns it.
     int IndexError();
     // Index entry -> record index.
