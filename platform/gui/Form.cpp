@@ -146,6 +146,10 @@ Form::~Form()
 {
     if (options_.style == FormStyle::MdiChild)
         detail::UnregisterChild(this);
+    // Freed while ShowModal waits (its owner went): the loop must end, or it
+    // would wait for a result that no window can give any more.
+    if (modalLoop_)
+        modalLoop_->quit();
 }
 
 void Form::ApplyWindowFlags()
@@ -317,15 +321,20 @@ int Form::ShowModal()
     modalResult_ = mrNone;
     setWindowModality(Qt::ApplicationModal);
     Show();
+    const QPointer<Form> self(this);
     if (const auto& answer = CurrentDialogAnswers().modalForm) {
         int result = mrNone;
         RunGuarded([&] { result = answer(*this); });
+        if (!self)
+            return mrCancel;
         if (modal_ && modalResult_ == mrNone)
             SetModalResult(result != mrNone ? result : mrCancel);
     } else if (modal_) {
         QEventLoop loop;
         modalLoop_ = &loop;
         loop.exec();
+        if (!self)
+            return mrCancel;
         modalLoop_ = nullptr;
     }
     modal_ = false;

@@ -118,7 +118,8 @@ public:
 
     // Shows the form modally and returns its modal result (ModalResult).
     // The main loop's timers keep running in the nested event loop. Tests
-    // answer modal forms through DialogAnswers::modalForm (Dialogs.h).
+    // answer modal forms through DialogAnswers::modalForm (Dialogs.h). A
+    // form freed while it waits (with its owner) ends it with mrCancel.
     int ShowModal();
     bool IsModal() const { return modal_; }
     // Setting a non-zero result ends a running ShowModal.

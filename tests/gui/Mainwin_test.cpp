@@ -309,6 +309,30 @@ TEST_F(MainWindowTest, CancelOnTheLoginDialogOfTheLoginStepEndsTheDialogThenClos
     EXPECT_EQ(exitQuestions, 1);
 }
 
+// The system ends the session while a box opened outside any main-loop step
+// (the login dialog from the menu) waits for the user: the box ends and the
+// program closes, rather than the box waiting on in a program already freed.
+TEST_F(MainWindowTest, AStopRequestWhileABoxOutsideAStepWaitsEndsTheBoxAndTheProgram)
+{
+    Start();
+    ScopedDialogAnswers userAnswers(DialogAnswers{});
+    QPointer<Form> box = new Form({.style = FormStyle::Dialog});
+    bool stayedOpen = false;
+    QTimer::singleShot(20, [] { frmMain->CloseOnRequest(); });
+    // Ends a box that stayed open, so that a failing run does not hang.
+    QTimer::singleShot(2000, [&] {
+        if (box && box->IsModal()) {
+            stayedOpen = true;
+            box->SetModalResult(mrAbort);
+        }
+    });
+    EXPECT_EQ(box->ShowModal(), mrCancel);
+    EXPECT_FALSE(stayedOpen);
+    ASSERT_TRUE(Pump([] { return !frmMain; }));
+    EXPECT_FALSE(box);
+    EXPECT_EQ(exitQuestions, 0);
+}
+
 struct TitleCase {
     const char* name;
     const char* userId;
