@@ -347,15 +347,13 @@ void MainLoopKeepAlive()
         return;
     PollProgress& progress = Progress();
     progress.keepAliveRunning = true;
-    HttportPoll();
-    for (KvtSockCli* link : OpenLinks()) {
-        try {
+    try {
+        HttportPoll();
+        for (KvtSockCli* link : OpenLinks())
             link->Poll();
-        } catch (...) {
-            // As in the main step: a link that fails ends the program cleanly.
-            FatalError("%s Exception: %.100s", kPollNames[psCliPoll], CurrentExceptionText().c_str());
-            break;
-        }
+    } catch (...) {
+        // As in the main step: a tunnel or link that fails ends the program cleanly.
+        FatalError("%s Exception: %.100s", kPollNames[psCliPoll], CurrentExceptionText().c_str());
     }
     progress.keepAliveRunning = false;
 }

@@ -12,6 +12,7 @@
 
 #include "core/Clock.h"
 #include "core/Commonio.h"
+#include "core/Httport.h"
 
 namespace {
 
@@ -181,6 +182,23 @@ TEST_F(MainLoopTest, KeepAliveRunsOnlyWhileAPollStepWaitsOutsideTheLinkPolls)
     EXPECT_EQ(running, std::vector<bool>{true});
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "CliCall"), 1);
     EXPECT_FALSE(IsMainLoopPollRunning());
+}
+
+// A tunnel that fails while a box keeps the links alive ends the program as
+// in the poll step: the failure neither escapes into the box's event loop nor
+// leaves the keep-alive marked as running for good.
+TEST_F(MainLoopTest, ATunnelFailingInTheKeepAliveIsFatalAsInThePollStep)
+{
+    static THttportExports exports{};
+    exports.H_Poll = [] { throw std::runtime_error("tunnel broken"); };
+    HttportProvide(&exports);
+    ASSERT_EQ(HttportLoad(), 0);
+    SetPollStep(psPollDataChg, [] { EXPECT_NO_THROW(MainLoopKeepAlive()); });
+    MainLoopPoll();
+    HttportUnload();
+    HttportProvide(nullptr);
+    EXPECT_TRUE(IsFatalErrorSet());
+    EXPECT_NE(LogText().find("CliCall Exception: tunnel broken"), std::string::npos);
 }
 
 TEST(PollPacerTest, BusyForAWhileAfterActivityThenIdle)

@@ -9,6 +9,7 @@
 #include <QSocketNotifier>
 
 #include <clocale>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -34,8 +35,11 @@ void ShowException(const char* text)
 
 void OnStopSignal(int)
 {
+    // The interrupted code may be about to read errno; a full pipe must not change it.
+    const int savedErrno = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = write(g_stopPipe[1], &byte, 1);
+    errno = savedErrno;
 }
 
 // A session end or an interrupt closes the terminal the orderly way: the
