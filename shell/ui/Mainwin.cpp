@@ -340,6 +340,11 @@ void TfrmMain::tmrPollTimer()
     if (!tmrPoll->Enabled())
         return;
     tmrPoll->SetEnabled(false);
+    // Whatever the hooks below throw, the polls go on; a closed window stays stopped.
+    ReEnable rearm([this] {
+        if (!MainFormClosing)
+            ArmPollTimer(tmrPoll);
+    });
     {
         MainLoopStep step(*this);
         // Only a modal box inside the step lets this timer tick.
@@ -367,7 +372,6 @@ void TfrmMain::tmrPollTimer()
     if (HookTrue(Hooks().startMultiServerSwitch))
         tmrLogin->SetEnabled(true);
     WatchLinkSockets();
-    ArmPollTimer(tmrPoll);
 }
 
 void TfrmMain::tmrPollReqTimer()

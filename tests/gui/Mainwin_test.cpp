@@ -333,6 +333,25 @@ TEST_F(MainWindowTest, AStopRequestWhileABoxOutsideAStepWaitsEndsTheBoxAndThePro
     EXPECT_EQ(exitQuestions, 0);
 }
 
+// A login hook that throws after the poll step is shown like any handler's
+// exception; the polls go on.
+TEST_F(MainWindowTest, AHookThatThrowsAfterThePollStepDoesNotStopThePolls)
+{
+    int polls = 0;
+    SetPollStep(psPollDataChg, [&] { ++polls; });
+    bool thrown = false;
+    SetMainWindowHooks({.takeReloginRequest = [&]() -> bool {
+        if (!std::exchange(thrown, true))
+            throw std::runtime_error("relogin state broken");
+        return false;
+    }});
+    Start();
+    ASSERT_TRUE(Pump([&] { return thrown; }));
+    const int pollsAtThrow = polls;
+    EXPECT_TRUE(Pump([&] { return polls > pollsAtThrow + 2; }, 1000));
+    SetMainWindowHooks({});
+}
+
 struct TitleCase {
     const char* name;
     const char* userId;
