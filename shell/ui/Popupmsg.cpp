@@ -105,7 +105,8 @@ void TfrmPopupMsg::QueueMessage(std::string_view text, std::string_view caption,
 
 void TfrmPopupMsg::ShowNextMessage()
 {
-    if (queueShowing_ || textQueue_.empty())
+    // The box is also the one of the questions: a notice waits for their answer.
+    if (queueShowing_ || IsModal() || textQueue_.empty())
         return;
     const TMsgArg arg = argQueue_.front();
     const std::string& text = textQueue_.front();

@@ -97,6 +97,31 @@ TEST_F(PopupMsgTest, YesNoReturnsTheButtonsResult)
     EXPECT_TRUE(acks.empty());
 }
 
+// The polls go on while a question of this box waits (the exit question, a
+// module's yes/no): a notice arriving then waits for the answer instead of
+// taking the question's place.
+TEST_F(PopupMsgTest, QueuedNoticeWaitsWhileAQuestionIsOpen)
+{
+    DialogAnswers answers;
+    answers.modalForm = [&](Form& form) {
+        auto& shown = static_cast<TfrmPopupMsg&>(form);
+        box.QueueMessage("price link down", "Server", 0, -1, 7);
+        box.ShowNextMessage();  // a poll tick while the question is open
+        EXPECT_EQ(shown.lblMsg->text(), QStringLiteral("Exit?"));
+        EXPECT_FALSE(shown.btnOK->isVisibleTo(&shown));
+        shown.btnLogoutYes->click();
+        return mrNone;
+    };
+    {
+        ScopedDialogAnswers scope(answers);
+        EXPECT_EQ(box.ShowLogoutConfirm("Exit?", "Quelmont"), mrYes);
+    }
+    EXPECT_TRUE(acks.empty()) << "the notice was not shown yet";
+    box.ShowNextMessage();
+    EXPECT_EQ(box.lblText->text(), QStringLiteral("price link down"));
+    EXPECT_EQ(box.AckNumber(), 7);
+}
+
 TEST_F(PopupMsgTest, YesNoCaptionsReplaceOnlyTheGivenCaptions)
 {
     DialogAnswers answers;
