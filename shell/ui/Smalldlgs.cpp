@@ -7,6 +7,7 @@
 #include "shell/ui/Windowkinds.h"
 
 #include <QCheckBox>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -178,7 +179,10 @@ bool TfrmInput::Execute(const char* caption, const char* label, char* text, int3
     txtInput->setEchoMode(passwordChar != 0 ? QLineEdit::Password : QLineEdit::Normal);
     txtInput->setMaxLength(size > 1 ? size - 1 : 32767);
     txtInput->setText(size >= 1 ? QString::fromUtf8(text) : QString());
+    const QPointer<TfrmInput> self(this);
     const int result = ShowModal();
+    if (!self)  // freed with its owner while it waited
+        return false;
     if (size >= 1) {
         const QByteArray typed = Utf8Prefix(txtInput->text(), size - 1);
         std::memcpy(text, typed.constData(), size_t(typed.size()));

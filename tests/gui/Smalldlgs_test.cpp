@@ -142,6 +142,22 @@ TEST(InputTest, OkReturnsTrue)
     EXPECT_STREQ(text, "abc");
 }
 
+// The box goes with its owner while it waits (the program is being stopped):
+// the caller gets a cancel and keeps its text.
+TEST(InputTest, FreedWithItsOwnerWhileWaitingAnswersCancel)
+{
+    auto* owner = new QWidget;
+    auto* dialog = new TfrmInput(owner);
+    char text[8] = "old";
+    auto scope = AnswerWith([&](Form&) {
+        dialog->txtInput->setText(QStringLiteral("typed"));
+        delete owner;
+        return mrOk;
+    });
+    EXPECT_FALSE(dialog->Execute("Name", "Name", text, sizeof text, 0));
+    EXPECT_STREQ(text, "old");
+}
+
 TEST(EditHostTest, RefusesHostsWithSpacesAndPortsThatAreNotIntegers)
 {
     struct Case {
