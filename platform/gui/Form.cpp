@@ -61,7 +61,10 @@ void NoteUserInput(QObject* watched, QEvent* event)
 // Gives each form the first look at the keys of its controls (the class
 // library's key preview). One filter on the application serves every form.
 // An ignored key travels up the parent chain as the same event object; it is
-// previewed only at the first widget that receives it.
+// previewed only at the first widget that receives it. Qt builds every key
+// event in the same place, so the address alone does not tell a new key from
+// one on its way up; the key's release comes between two presses and ends
+// the match.
 class InputFilter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -72,9 +75,11 @@ public:
         auto* target = qobject_cast<QWidget*>(watched);
         if (!target)
             return false;
-        if (event == lastEvent_ && lastTarget_ && target != lastTarget_ && target->isAncestorOf(lastTarget_))
+        if (event == lastEvent_ && event->type() == lastType_ && lastTarget_ && target != lastTarget_ &&
+            target->isAncestorOf(lastTarget_))
             return false;
         lastEvent_ = event;
+        lastType_ = event->type();
         lastTarget_ = target;
         Form* form = FormOf(target);
         return form && form->PreviewKey(event, target);
@@ -82,6 +87,7 @@ public:
 
 private:
     const QEvent* lastEvent_ = nullptr;
+    QEvent::Type lastType_ = QEvent::None;
     QPointer<QWidget> lastTarget_;
 };
 

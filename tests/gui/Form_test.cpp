@@ -246,6 +246,20 @@ TEST(KeyPreviewTest, FormSeesItsControlsKeysFirstAndMaySwallowThem)
     EXPECT_EQ(form.downs[4], (KeyCode{vk::Add, 0}));
 }
 
+// Every key press is a new event, even where Qt reuses the event's memory: a
+// key for the form itself, after one for its control, is previewed too.
+TEST(KeyPreviewTest, KeyForTheFormAfterOneForItsControlIsPreviewed)
+{
+    KeyPreviewForm form;
+    form.Show();
+    form.edit->setFocus();
+    QTest::keyClick(form.windowHandle(), Qt::Key_A);
+    form.setFocus();
+    QTest::keyClick(form.windowHandle(), Qt::Key_B);
+    ASSERT_EQ(form.downs.size(), 2u);
+    EXPECT_EQ(form.downs[1], (KeyCode{'B', 0}));
+}
+
 TEST(UserActionTest, InputInAnyWindowCountsAsUserAction)
 {
     int actions = 0;
