@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kLineSize = 1000;  // lines of at most 998 characters
+constexpr int kLineSize = 1000; // lines of at most 998 characters
 
 // Both lists: sorted by their first 16 characters compared as text without
 // regard to case, each key once, no viewers.
@@ -25,22 +25,25 @@ std::unique_ptr<TAcMapList> g_acMapping;
 std::unique_ptr<TPayoutList> g_payout;
 std::string g_folderOverride;
 
-std::string ProgramFile(const char* name) {
+std::string ProgramFile(const char* name)
+{
     return (g_folderOverride.empty() ? GetExePath() : g_folderOverride) + name;
 }
 
 // Copies at most 16 characters into a zero-padded field.
-void CopyField(char field[16], const char* text, size_t length) {
+void CopyField(char field[16], const char* text, size_t length)
+{
     memset(field, 0, 16);
     memcpy(field, text, std::min<size_t>(length, 16));
 }
 
 // Calls `line_handler` for every line after the header, trimmed on the right,
 // until it answers false. -1 when the file cannot be opened.
-template <typename Handler>
-int ReadCsvLines(const char* name, Handler line_handler) {
+template <typename Handler> int ReadCsvLines(const char* name, Handler line_handler)
+{
     FILE* file = fopen(ProgramFile(name).c_str(), "r");
-    if (file == nullptr) return -1;
+    if (file == nullptr)
+        return -1;
     char line[kLineSize];
     bool header = true;
     while (fgets(line, sizeof line, file) != nullptr) {
@@ -49,27 +52,35 @@ int ReadCsvLines(const char* name, Handler line_handler) {
             continue;
         }
         TrimRight(line);
-        if (!line_handler(line)) break;
+        if (!line_handler(line))
+            break;
     }
     fclose(file);
     return 0;
 }
 
-}  // namespace
+} // namespace
 
-int InitAcMapping() {
+int InitAcMapping()
+{
     g_acMapping = std::make_unique<TAcMapList>(kAcMappingCapacity, 0);
     return 0;
 }
 
-void FreeAcMapping() { g_acMapping.reset(); }
+void FreeAcMapping()
+{
+    g_acMapping.reset();
+}
 
-int LoadAcMapping() {
-    if (!g_acMapping) InitAcMapping();
+int LoadAcMapping()
+{
+    if (!g_acMapping)
+        InitAcMapping();
     g_acMapping->Clear();
     return ReadCsvLines("acmapping.csv", [](const char* line) {
         const char* comma = strchr(line, ',');
-        if (comma == nullptr) return false;
+        if (comma == nullptr)
+            return false;
         TAcMapRec record;
         CopyField(record.account, line, size_t(comma - line));
         CopyField(record.mapped, comma + 1, strlen(comma + 1));
@@ -78,8 +89,10 @@ int LoadAcMapping() {
     });
 }
 
-int MapAccountNo(char account_out[16], const char* account) {
-    if (account == nullptr) account = "";
+int MapAccountNo(char account_out[16], const char* account)
+{
+    if (account == nullptr)
+        account = "";
     char key[16];
     CopyField(key, account, strnlen(account, 16));
     const TAcMapRec* record = g_acMapping ? g_acMapping->FindRecord(key) : nullptr;
@@ -91,21 +104,28 @@ int MapAccountNo(char account_out[16], const char* account) {
     return 1;
 }
 
-int InitPayout() {
+int InitPayout()
+{
     g_payout = std::make_unique<TPayoutList>(kPayoutCapacity, 0);
     LoadPayout();
     return 0;
 }
 
-void FreePayout() { g_payout.reset(); }
+void FreePayout()
+{
+    g_payout.reset();
+}
 
-int LoadPayout() {
-    if (!g_payout) g_payout = std::make_unique<TPayoutList>(kPayoutCapacity, 0);
+int LoadPayout()
+{
+    if (!g_payout)
+        g_payout = std::make_unique<TPayoutList>(kPayoutCapacity, 0);
     g_payout->Clear();
     return ReadCsvLines("payout.csv", [](const char* line) {
         const char* first = strchr(line, ',');
         const char* second = first ? strchr(first + 1, ',') : nullptr;
-        if (second == nullptr) return false;
+        if (second == nullptr)
+            return false;
         TPayoutRec record;
         CopyField(record.code, line, size_t(first - line));
         CopyField(record.code2, first + 1, size_t(second - first - 1));
@@ -115,10 +135,15 @@ int LoadPayout() {
     });
 }
 
-int PayoutCount() { return g_payout ? static_cast<int>(g_payout->Count()) : 0; }
+int PayoutCount()
+{
+    return g_payout ? static_cast<int>(g_payout->Count()) : 0;
+}
 
-const TPayoutRec* FindPayout(const char* code) {
-    if (!g_payout || code == nullptr) return nullptr;
+const TPayoutRec* FindPayout(const char* code)
+{
+    if (!g_payout || code == nullptr)
+        return nullptr;
     for (int32_t i = 0; i < g_payout->Count(); ++i) {
         const TPayoutRec* record = g_payout->At(i);
         if (strncmp(record->code, code, 16) == 0 || strncmp(record->code2, code, 16) == 0)
@@ -129,6 +154,9 @@ const TPayoutRec* FindPayout(const char* code) {
 
 namespace qm {
 
-void SetAcMappingFolderForTesting(const std::string& folder) { g_folderOverride = folder; }
+void SetAcMappingFolderForTesting(const std::string& folder)
+{
+    g_folderOverride = folder;
+}
 
-}  // namespace qm
+} // namespace qm

@@ -45,4 +45,4 @@ namespace qm {
 // folder unless a test points elsewhere.
 void SetAcMappingFolderForTesting(const std::string& folder);
 
-}  // namespace qm
+} // namespace qm

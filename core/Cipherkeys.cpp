@@ -7,14 +7,16 @@
 namespace qm {
 namespace {
 
-CipherKeys& Current() {
+CipherKeys& Current()
+{
     static CipherKeys keys = DefaultCipherKeys();
     return keys;
 }
 
-}  // namespace
+} // namespace
 
-CipherKeys DefaultCipherKeys() {
+CipherKeys DefaultCipherKeys()
+{
     CipherKeys keys;
     keys.program_key = "3E07B1C64A9D5F28E6C0A74B19D3F582";
     keys.program_iv = "D41A9C3E07B5F2A6";
@@ -26,20 +28,29 @@ CipherKeys DefaultCipherKeys() {
     return keys;
 }
 
-const CipherKeys& GetCipherKeys() { return Current(); }
+const CipherKeys& GetCipherKeys()
+{
+    return Current();
+}
 
-void SetCipherKeys(const CipherKeys& keys) { Current() = keys; }
+void SetCipherKeys(const CipherKeys& keys)
+{
+    Current() = keys;
+}
 
 namespace {
 
-bool HexToSalt(const std::string& hex, std::string* salt) {
-    if (hex.size() != 16) return false;
+bool HexToSalt(const std::string& hex, std::string* salt)
+{
+    if (hex.size() != 16)
+        return false;
     std::string bytes;
     for (size_t i = 0; i < hex.size(); i += 2) {
         char* end = nullptr;
         const std::string pair = hex.substr(i, 2);
         long value = strtol(pair.c_str(), &end, 16);
-        if (end != pair.c_str() + 2) return false;
+        if (end != pair.c_str() + 2)
+            return false;
         bytes += static_cast<char>(value);
     }
     *salt = bytes;
@@ -47,19 +58,24 @@ bool HexToSalt(const std::string& hex, std::string* salt) {
 }
 
 // Takes `value` when it is not empty and its size is allowed.
-bool TakeText(const std::string& value, size_t min_size, size_t max_size, std::string* field) {
-    if (value.empty()) return true;
-    if (value.size() < min_size || value.size() > max_size) return false;
+bool TakeText(const std::string& value, size_t min_size, size_t max_size, std::string* field)
+{
+    if (value.empty())
+        return true;
+    if (value.size() < min_size || value.size() > max_size)
+        return false;
     *field = value;
     return true;
 }
 
-}  // namespace
+} // namespace
 
-bool LoadCipherKeys() {
+bool LoadCipherKeys()
+{
     CipherKeys keys = DefaultCipherKeys();
     TRegIniPtr ini = OpenRootIni();
-    if (!ini) return false;
+    if (!ini)
+        return false;
     auto read = [&ini](const char* name) { return ini->ReadString("Crypto", name, ""); };
     bool ok = TakeText(read("ProgramKey"), 32, 32, &keys.program_key);
     ok = TakeText(read("ProgramIv"), 16, 16, &keys.program_iv) && ok;
@@ -67,13 +83,16 @@ bool LoadCipherKeys() {
     ok = TakeText(read("WebHashSalt"), 1, 100, &keys.web_hash_salt) && ok;
     ok = TakeText(read("LogScrambleKey"), 1, 100, &keys.log_scramble_key) && ok;
     const std::string salt = read("DeviceSalt");
-    if (!salt.empty()) ok = HexToSalt(salt, &keys.device_salt) && ok;
+    if (!salt.empty())
+        ok = HexToSalt(salt, &keys.device_salt) && ok;
     const int32_t start = ini->ReadInteger("Crypto", "ScrambleStart", keys.scramble_start);
-    if (start >= 0 && start <= 255) keys.scramble_start = static_cast<uint8_t>(start);
-    else ok = false;
+    if (start >= 0 && start <= 255)
+        keys.scramble_start = static_cast<uint8_t>(start);
+    else
+        ok = false;
     CloseIni(std::move(ini));
     SetCipherKeys(keys);
     return ok;
 }
 
-}  // namespace qm
+} // namespace qm

@@ -36,4 +36,4 @@ bool LoadCipherKeys();
 const CipherKeys& GetCipherKeys();
 void SetCipherKeys(const CipherKeys& keys);
 
-}  // namespace qm
+} // namespace qm

@@ -11,21 +11,24 @@
 namespace {
 
 class CipherKeysTest : public ::testing::Test {
-protected:
-    void SetUp() override {
+  protected:
+    void SetUp() override
+    {
         char pattern[] = "/tmp/qm_keys_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder_ = pattern;
         setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
         SetRegRoot("quelmont");
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         SetRegRoot("");
         unsetenv("XDG_CONFIG_HOME");
         std::filesystem::remove_all(folder_);
         qm::SetCipherKeys(qm::DefaultCipherKeys());
     }
-    static void Store(const char* name, const char* value) {
+    static void Store(const char* name, const char* value)
+    {
         TRegIniPtr ini = OpenRootIni();
         ini->WriteString("Crypto", name, value);
         CloseIni(std::move(ini));
@@ -34,7 +37,8 @@ protected:
     std::string folder_;
 };
 
-TEST_F(CipherKeysTest, DefaultsWithoutSettings) {
+TEST_F(CipherKeysTest, DefaultsWithoutSettings)
+{
     EXPECT_TRUE(qm::LoadCipherKeys());
     const qm::CipherKeys& keys = qm::GetCipherKeys();
     EXPECT_EQ(keys.program_key, "3E07B1C64A9D5F28E6C0A74B19D3F582");
@@ -42,7 +46,8 @@ TEST_F(CipherKeysTest, DefaultsWithoutSettings) {
     EXPECT_EQ(keys.device_salt, std::string("\x7b\x21\xe0\xf9\x5a\x3c\x6d\x48", 8));
 }
 
-TEST_F(CipherKeysTest, SettingsReplaceTheDefaults) {
+TEST_F(CipherKeysTest, SettingsReplaceTheDefaults)
+{
     Store("ProgramKey", "0123456789ABCDEF0123456789ABCDEF");
     Store("DeviceSalt", "0102030405060708");
     Store("ScrambleStart", "17");
@@ -54,7 +59,8 @@ TEST_F(CipherKeysTest, SettingsReplaceTheDefaults) {
     EXPECT_EQ(keys.scramble_start, 17);
 }
 
-TEST_F(CipherKeysTest, WrongSizesKeepTheDefaults) {
+TEST_F(CipherKeysTest, WrongSizesKeepTheDefaults)
+{
     Store("ProgramKey", "short");
     Store("ProgramIv", "0123456789ABCDEF0");
     Store("DeviceSalt", "01020304zz060708");
@@ -68,4 +74,4 @@ TEST_F(CipherKeysTest, WrongSizesKeepTheDefaults) {
     EXPECT_EQ(keys.scramble_start, defaults.scramble_start);
 }
 
-}  // namespace
+} // namespace

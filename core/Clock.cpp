@@ -7,7 +7,7 @@ namespace qm {
 namespace {
 
 class SystemClock final : public ClockSource {
-public:
+  public:
     int64_t Seconds() const override { return Milliseconds() / 1000; }
     int64_t Milliseconds() const override
     {
@@ -19,14 +19,20 @@ public:
 const SystemClock kSystemClock;
 std::atomic<const ClockSource*> g_source{&kSystemClock};
 
-}  // namespace
+} // namespace
 
-int64_t NowSeconds() { return g_source.load(std::memory_order_relaxed)->Seconds(); }
-int64_t NowMilliseconds() { return g_source.load(std::memory_order_relaxed)->Milliseconds(); }
+int64_t NowSeconds()
+{
+    return g_source.load(std::memory_order_relaxed)->Seconds();
+}
+int64_t NowMilliseconds()
+{
+    return g_source.load(std::memory_order_relaxed)->Milliseconds();
+}
 
 void SetClockSource(const ClockSource* source)
 {
     g_source.store(source ? source : &kSystemClock, std::memory_order_relaxed);
 }
 
-}  // namespace qm
+} // namespace qm

@@ -8,7 +8,7 @@
 namespace qm {
 
 class ClockSource {
-public:
+  public:
     virtual ~ClockSource() = default;
     // Wall-clock time in seconds since the epoch (time_t, 64-bit inside).
     virtual int64_t Seconds() const = 0;
@@ -24,7 +24,7 @@ void SetClockSource(const ClockSource* source);
 
 // A clock that only moves when told to. Both readings stay consistent.
 class FakeClock final : public ClockSource {
-public:
+  public:
     explicit FakeClock(int64_t seconds = 1767225600) : ms_(seconds * 1000) {}
     int64_t Seconds() const override { return ms_ / 1000; }
     int64_t Milliseconds() const override { return ms_; }
@@ -33,17 +33,17 @@ public:
     void AdvanceSeconds(int64_t seconds) { ms_ += seconds * 1000; }
     void AdvanceMilliseconds(int64_t ms) { ms_ += ms; }
 
-private:
+  private:
     int64_t ms_;
 };
 
 // Installs a clock for the lifetime of the object (tests).
 class ScopedClock {
-public:
+  public:
     explicit ScopedClock(const ClockSource& source) { SetClockSource(&source); }
     ~ScopedClock() { SetClockSource(nullptr); }
     ScopedClock(const ScopedClock&) = delete;
     ScopedClock& operator=(const ScopedClock&) = delete;
 };
 
-}  // namespace qm
+} // namespace qm

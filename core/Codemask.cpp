@@ -10,43 +10,53 @@
 
 namespace {
 
-TAccountMask& Mask() {
+TAccountMask& Mask()
+{
     static TAccountMask mask;
     return mask;
 }
 
-qm::CodemaskHooks& Hooks() {
+qm::CodemaskHooks& Hooks()
+{
     static qm::CodemaskHooks hooks;
     return hooks;
 }
 
 // Copies into a 16-character field, zero-padded, not terminated when full.
-void CopyField16(char field[16], const std::string& text) {
+void CopyField16(char field[16], const std::string& text)
+{
     memset(field, 0, 16);
     memcpy(field, text.data(), text.size() < 16 ? text.size() : 16);
 }
 
-bool StartsWith(const std::string& text, const std::string& prefix) {
+bool StartsWith(const std::string& text, const std::string& prefix)
+{
     return prefix.size() < text.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
-bool EndsWith(const std::string& text, const std::string& suffix) {
+bool EndsWith(const std::string& text, const std::string& suffix)
+{
     return suffix.size() < text.size() &&
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-}  // namespace
+} // namespace
 
-bool IsIntegerText(const char* text) {
-    if (text == nullptr) return false;
-    if (*text == '+' || *text == '-') ++text;
+bool IsIntegerText(const char* text)
+{
+    if (text == nullptr)
+        return false;
+    if (*text == '+' || *text == '-')
+        ++text;
     size_t digits = 0;
     for (; text[digits] != '\0'; ++digits)
-        if (!isdigit(static_cast<unsigned char>(text[digits]))) return false;
+        if (!isdigit(static_cast<unsigned char>(text[digits])))
+            return false;
     return digits > 0 && digits < 10;
 }
 
-void NormalizeProdCode(char code_out[16], const char* code) {
+void NormalizeProdCode(char code_out[16], const char* code)
+{
     // A full 16-character field has no terminator: never look past it.
     std::string cut(code ? code : "", code ? strnlen(code, 16) : 0);
     if (IsIntegerText(cut.c_str())) {
@@ -57,13 +67,15 @@ void NormalizeProdCode(char code_out[16], const char* code) {
     CopyField16(code_out, cut);
 }
 
-void SetAccountMask(const TAccountMask& mask) {
+void SetAccountMask(const TAccountMask& mask)
+{
     Mask().prefix = mask.prefix.substr(0, 99);
     Mask().suffix = mask.suffix.substr(0, 99);
     Mask().length = mask.length < 0 ? 0 : (mask.length > 16 ? 16 : mask.length);
 }
 
-void ApplyAccountMask(char account_out[16], const char* account) {
+void ApplyAccountMask(char account_out[16], const char* account)
+{
     const TAccountMask& mask = Mask();
     const std::string original(account ? account : "");
     const bool has_prefix = StartsWith(original, mask.prefix);
@@ -78,46 +90,61 @@ void ApplyAccountMask(char account_out[16], const char* account) {
             masked = masked.substr(0, size_t(mask.length));
         }
     }
-    if (!mask.prefix.empty() && !has_prefix) masked = mask.prefix + masked;
-    if (!mask.suffix.empty() && !has_suffix) masked += mask.suffix;
+    if (!mask.prefix.empty() && !has_prefix)
+        masked = mask.prefix + masked;
+    if (!mask.suffix.empty() && !has_suffix)
+        masked += mask.suffix;
     CopyField16(account_out, masked);
 }
 
-bool IsBusinessDateText(const char* text) {
-    if (text == nullptr || !Hooks().businessDate) return false;
+bool IsBusinessDateText(const char* text)
+{
+    if (text == nullptr || !Hooks().businessDate)
+        return false;
     std::string digits;
     for (const char* p = text; *p; ++p)
-        if (*p != '-') digits += *p;
+        if (*p != '-')
+            digits += *p;
     char date[16];
     snprintf(date, sizeof date, "%08d", DateToInt(Hooks().businessDate()));
-    if (digits.size() == 6) return digits.compare(0, 6, date, 6) == 0;
-    if (digits.size() == 8) return digits == date;
+    if (digits.size() == 6)
+        return digits.compare(0, 6, date, 6) == 0;
+    if (digits.size() == 8)
+        return digits == date;
     return false;
 }
 
-int GetAccountCcy(char currency_out[4]) {
-    if (!Hooks().accountCurrency) return -1;
+int GetAccountCcy(char currency_out[4])
+{
+    if (!Hooks().accountCurrency)
+        return -1;
     return Hooks().accountCurrency(currency_out);
 }
 
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
     return 0;
 }
 
-char HexDigitChar(int value) {
+char HexDigitChar(int value)
+{
     return value >= 0 && value <= 15 ? "0123456789ABCDEF"[value] : '0';
 }
 
-void HexChainScramble(char* output, const char* input, size_t length, bool chain, bool hex) {
+void HexChainScramble(char* output, const char* input, size_t length, bool chain, bool hex)
+{
     uint8_t running = qm::GetCipherKeys().scramble_start;
     const size_t step = hex ? 2 : 1;
     size_t out = 0;
     for (size_t i = 0; i + step <= length; i += step) {
-        const uint8_t in = hex ? uint8_t(HexDigitValue(input[i]) << 4 | HexDigitValue(input[i + 1]))
-                               : uint8_t(input[i]);
+        const uint8_t in =
+            hex ? uint8_t(HexDigitValue(input[i]) << 4 | HexDigitValue(input[i + 1])) : uint8_t(input[i]);
         const uint8_t mixed = in ^ running;
         if (hex) {
             output[out++] = HexDigitChar(mixed >> 4);
@@ -125,13 +152,17 @@ void HexChainScramble(char* output, const char* input, size_t length, bool chain
         } else {
             output[out++] = static_cast<char>(mixed);
         }
-        if (chain) running = in;
+        if (chain)
+            running = in;
     }
     output[out] = '\0';
 }
 
 namespace qm {
 
-void SetCodemaskHooks(CodemaskHooks hooks) { Hooks() = std::move(hooks); }
+void SetCodemaskHooks(CodemaskHooks hooks)
+{
+    Hooks() = std::move(hooks);
+}
 
-}  // namespace qm
+} // namespace qm

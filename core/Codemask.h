@@ -18,9 +18,9 @@ void NormalizeProdCode(char code_out[16], const char* code);
 
 // The broker's account mask: prefix, suffix and a zero-padded length.
 struct TAccountMask {
-    std::string prefix;  // at most 99 characters
-    std::string suffix;  // at most 99 characters
-    int length = 0;      // cut to 16
+    std::string prefix; // at most 99 characters
+    std::string suffix; // at most 99 characters
+    int length = 0;     // cut to 16
 };
 void SetAccountMask(const TAccountMask& mask);
 // The masked account, written into 16 characters (not terminated when full).
@@ -58,4 +58,4 @@ struct CodemaskHooks {
 };
 void SetCodemaskHooks(CodemaskHooks hooks);
 
-}  // namespace qm
+} // namespace qm

@@ -10,24 +10,32 @@
 
 namespace {
 
-std::string Field16(const char field[16]) { return std::string(field, strnlen(field, 16)); }
+std::string Field16(const char field[16])
+{
+    return std::string(field, strnlen(field, 16));
+}
 
-TEST(IsIntegerText, Cases) {
+TEST(IsIntegerText, Cases)
+{
     struct Case {
         const char* text;
         bool expected;
-    } cases[] = {{"5", true},     {"-12", true},        {"+7", true},   {"123456789", true},
-                 {"", false},     {"1234567890", false}, {"-", false},   {"12a", false},
-                 {"1.5", false},  {" 1", false}};
-    for (const Case& c : cases) EXPECT_EQ(IsIntegerText(c.text), c.expected) << c.text;
+    } cases[] = {{"5", true},           {"-12", true}, {"+7", true},   {"123456789", true}, {"", false},
+                 {"1234567890", false}, {"-", false},  {"12a", false}, {"1.5", false},      {" 1", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(IsIntegerText(c.text), c.expected) << c.text;
 }
 
-TEST(NormalizeProdCode, StockCodesGainHk) {
+TEST(NormalizeProdCode, StockCodesGainHk)
+{
     struct Case {
         const char* code;
         const char* expected;
-    } cases[] = {{"5", "0005.HK"},       {"00700", "0700.HK"},   {"12345", "12345.HK"},
-                 {"HSIZ6", "HSIZ6"},     {"", ""},
+    } cases[] = {{"5", "0005.HK"},
+                 {"00700", "0700.HK"},
+                 {"12345", "12345.HK"},
+                 {"HSIZ6", "HSIZ6"},
+                 {"", ""},
                  {"ABCDEFGHIJKLMNOPQRS", "ABCDEFGHIJKLMNOP"}};
     for (const Case& c : cases) {
         char out[16];
@@ -39,7 +47,8 @@ TEST(NormalizeProdCode, StockCodesGainHk) {
 
 // Product code fields of records hold 16 characters with no terminator when
 // full; the normaliser must read no further than those 16.
-TEST(NormalizeProdCode, FullFieldIsReadNoFurther) {
+TEST(NormalizeProdCode, FullFieldIsReadNoFurther)
+{
     const std::unique_ptr<char[]> field(new char[16]);
     memcpy(field.get(), "ABCDEFGHIJKLMNOP", 16);
     char out[16];
@@ -48,38 +57,42 @@ TEST(NormalizeProdCode, FullFieldIsReadNoFurther) {
 
     memcpy(field.get(), "0000000000000700", 16);
     NormalizeProdCode(out, field.get());
-    EXPECT_EQ(Field16(out), "0000000000000700");  // 16 digits: not an integer text
+    EXPECT_EQ(Field16(out), "0000000000000700"); // 16 digits: not an integer text
 }
 
 class AccountMaskTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { SetAccountMask({}); }
-    static std::string Masked(const char* account) {
+    static std::string Masked(const char* account)
+    {
         char out[16];
         ApplyAccountMask(out, account);
         return Field16(out);
     }
 };
 
-TEST_F(AccountMaskTest, PrefixAndLength) {
+TEST_F(AccountMaskTest, PrefixAndLength)
+{
     SetAccountMask({"A", "", 6});
     EXPECT_EQ(Masked("123"), "A000123");
     EXPECT_EQ(Masked("A000123"), "A000123");  // already prefixed, longer than 6
-    EXPECT_EQ(Masked("XY"), "AXY");            // not an integer: cut to 6 only
-    EXPECT_EQ(Masked("1234567"), "A1234567");  // longer than 6: left as it is
+    EXPECT_EQ(Masked("XY"), "AXY");           // not an integer: cut to 6 only
+    EXPECT_EQ(Masked("1234567"), "A1234567"); // longer than 6: left as it is
 }
 
-TEST_F(AccountMaskTest, SuffixAndSixteenCharacters) {
+TEST_F(AccountMaskTest, SuffixAndSixteenCharacters)
+{
     SetAccountMask({"", "-HK", 0});
     EXPECT_EQ(Masked("8001"), "8001-HK");
     EXPECT_EQ(Masked("8001-HK"), "8001-HK");
     SetAccountMask({"PRE", "SUF", 0});
-    EXPECT_EQ(Masked("1234567890123"), "PRE1234567890123");  // cut to 16
+    EXPECT_EQ(Masked("1234567890123"), "PRE1234567890123"); // cut to 16
     SetAccountMask({});
     EXPECT_EQ(Masked("plain"), "plain");
 }
 
-TEST(IsBusinessDateText, MonthOrDay) {
+TEST(IsBusinessDateText, MonthOrDay)
+{
     struct tm date = {};
     date.tm_year = 2024 - 1900;
     date.tm_mon = 0;
@@ -97,7 +110,8 @@ TEST(IsBusinessDateText, MonthOrDay) {
     EXPECT_FALSE(IsBusinessDateText("2024-01"));
 }
 
-TEST(GetAccountCcy, ThroughTheHook) {
+TEST(GetAccountCcy, ThroughTheHook)
+{
     char ccy[4] = {};
     EXPECT_EQ(GetAccountCcy(ccy), -1);
     qm::SetCodemaskHooks({nullptr, [](char out[4]) {
@@ -109,7 +123,8 @@ TEST(GetAccountCcy, ThroughTheHook) {
     qm::SetCodemaskHooks({});
 }
 
-TEST(HexDigits, ValueAndChar) {
+TEST(HexDigits, ValueAndChar)
+{
     EXPECT_EQ(HexDigitValue('7'), 7);
     EXPECT_EQ(HexDigitValue('b'), 11);
     EXPECT_EQ(HexDigitValue('F'), 15);
@@ -119,7 +134,8 @@ TEST(HexDigits, ValueAndChar) {
     EXPECT_EQ(HexDigitChar(-1), '0');
 }
 
-TEST(HexChainScramble, WorkedByHand) {
+TEST(HexChainScramble, WorkedByHand)
+{
     qm::CipherKeys keys = qm::DefaultCipherKeys();
     keys.scramble_start = 0x0F;
     qm::SetCipherKeys(keys);
@@ -139,7 +155,8 @@ TEST(HexChainScramble, WorkedByHand) {
     qm::SetCipherKeys(qm::DefaultCipherKeys());
 }
 
-TEST(HexChainScramble, UnchainedUndoesItself) {
+TEST(HexChainScramble, UnchainedUndoesItself)
+{
     const char code[] = "0123456789ABCDEF00FF";
     char scrambled[sizeof code];
     char back[sizeof code];
@@ -149,4 +166,4 @@ TEST(HexChainScramble, UnchainedUndoesItself) {
     EXPECT_STREQ(back, code);
 }
 
-}  // namespace
+} // namespace

@@ -471,7 +471,8 @@ TEST_F(SockCliTest, CloseDuringTheHostLookupEndsTheConnect)
     ASSERT_EQ(client.ConnectHost("localhost", peer.Port(), 0), 0);
     client.Close();
     // Long enough for the lookup to answer: its answer must not connect.
-    EXPECT_FALSE(PumpUntil([&] { return !client.IsClosed() || peer.Connected(); }, &client, &peer, nullptr, 1));
+    EXPECT_FALSE(
+        PumpUntil([&] { return !client.IsClosed() || peer.Connected(); }, &client, &peer, nullptr, 1));
     EXPECT_TRUE(client.IsClosed());
 }
 

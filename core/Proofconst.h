@@ -11,11 +11,11 @@
 namespace qm {
 
 struct ProofConstants {
-    uint8_t digest_mask = 0;         // XORed into every byte before the digest
-    std::string client_text;         // 12 characters, login key only
-    std::string server_text;         // 12 characters, reply proof only
-    std::string challenge_salt_a;    // 128 hex characters, registration code
-    std::string challenge_salt_b;    // 128 hex characters, challenge response
+    uint8_t digest_mask = 0;      // XORed into every byte before the digest
+    std::string client_text;      // 12 characters, login key only
+    std::string server_text;      // 12 characters, reply proof only
+    std::string challenge_salt_a; // 128 hex characters, registration code
+    std::string challenge_salt_b; // 128 hex characters, challenge response
 };
 
 ProofConstants DefaultProofConstants();
@@ -24,4 +24,4 @@ ProofConstants DefaultProofConstants();
 const ProofConstants& GetProofConstants();
 void SetProofConstants(const ProofConstants& constants);
 
-}  // namespace qm
+} // namespace qm

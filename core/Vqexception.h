@@ -7,10 +7,10 @@
 #include <utility>
 
 class VQException : public std::exception {
-public:
+  public:
     explicit VQException(std::string message) : message_(std::move(message)) {}
     const char* what() const noexcept override { return message_.c_str(); }
 
-private:
+  private:
     std::string message_;
 };

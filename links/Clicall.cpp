@@ -23,8 +23,7 @@ const char* const kSlotFailText[kLinkSlotCount] = {
 
 // Runs one poll of the pass. An exception of the program's type is logged
 // and shown, and the pass goes on; only the trade link's is fatal.
-template <typename Poll>
-void RunPollStep(const char* failText, bool fatal, Poll poll)
+template <typename Poll> void RunPollStep(const char* failText, bool fatal, Poll poll)
 {
     try {
         poll();
@@ -38,7 +37,7 @@ void RunPollStep(const char* failText, bool fatal, Poll poll)
     }
 }
 
-}  // namespace
+} // namespace
 
 bool IsCliCallEnabled()
 {

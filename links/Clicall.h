@@ -17,11 +17,11 @@ class TTccLink;
 // Slots of the links other than the trade link. A slot stays empty (null)
 // until its link is created; the poll skips empty slots.
 enum TLinkSlot : int {
-    kSlotPrice = 0,        // price server ("Qpc")
-    kSlotLongPrice = 1,    // long-price (order-book depth) server ("Lpc")
-    kSlotInformation = 2,  // information (ticker, news) server ("Voz")
-    kSlotMargin = 3,       // margin-check server ("Mcc")
-    kSlotBlotter = 4,      // trade-blotter server ("Tbc")
+    kSlotPrice = 0,       // price server ("Qpc")
+    kSlotLongPrice = 1,   // long-price (order-book depth) server ("Lpc")
+    kSlotInformation = 2, // information (ticker, news) server ("Voz")
+    kSlotMargin = 3,      // margin-check server ("Mcc")
+    kSlotBlotter = 4,     // trade-blotter server ("Tbc")
     kLinkSlotCount = 5,
 };
 
@@ -39,7 +39,7 @@ struct TLinkSetHooks {
     // Creates and frees the links of the other slots, and the cloud client.
     std::function<void()> createOtherLinks;
     std::function<void()> freeOtherLinks;
-    std::function<void()> pollCloudClient;  // unset: no cloud client
+    std::function<void()> pollCloudClient; // unset: no cloud client
     std::function<void()> showLoginBox;
     std::function<int32_t()> userLogout;
     std::function<void(char* text, int size)> getConnectionText;

@@ -15,7 +15,7 @@
 namespace {
 
 class LinkSetTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         qm::testing::ResetCommonio();
@@ -65,7 +65,9 @@ TEST_F(LinkSetTest, InitCreatesTheTradeLinkAfterTheLoginModule)
         order.push_back(TccLink ? "login after link" : "login");
         return 0;
     };
-    LinkSetHooks.createOtherLinks = [&] { order.push_back(TccLink ? "others" : "others without trade link"); };
+    LinkSetHooks.createOtherLinks = [&] {
+        order.push_back(TccLink ? "others" : "others without trade link");
+    };
     LinkSetHooks.freeOtherLinks = [&] { order.push_back("free others"); };
     LinkSetHooks.freeLoginReq = [&] { order.push_back(TccLink ? "free login with link" : "free login"); };
     CliCallInit();
@@ -90,7 +92,7 @@ TEST_F(LinkSetTest, AThrowingStepIsShownAndThePassGoesOn)
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].first, "CliPoll Exception: LoginReq Poll Exception!");
     EXPECT_EQ(boxes_[0].second, "CliPollExc");
-    EXPECT_FALSE(IsFatalErrorSet());  // only the trade link's exception is fatal
+    EXPECT_FALSE(IsFatalErrorSet()); // only the trade link's exception is fatal
 }
 
 TEST_F(LinkSetTest, OtherExceptionsReachTheMainPollStep)
@@ -111,4 +113,4 @@ TEST_F(LinkSetTest, LanguageChangeNeedsALoggedInUser)
     EXPECT_EQ(sent, std::vector<int32_t>{2});
 }
 
-}  // namespace
+} // namespace

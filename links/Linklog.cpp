@@ -16,7 +16,7 @@ void Emit(bool toLog, const char* format, va_list args)
         WriteLog("%s", text);
 }
 
-}  // namespace
+} // namespace
 
 void LinkLog(const char* format, ...)
 {

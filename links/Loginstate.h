@@ -8,9 +8,9 @@
 
 // State of the user session on the trade link.
 enum : uint8_t {
-    kUserIdle = 0,        // no trade connection
+    kUserIdle = 0, // no trade connection
     kUserConnecting = 1,
-    kUserConnected = 2,   // login about to be sent
+    kUserConnected = 2, // login about to be sent
     kUserLoginSent = 4,
     kUserLoggedIn = 5,
     kUserLoggingOut = 6,
@@ -23,7 +23,7 @@ enum : uint8_t {
     kAccRequested = 4,
     kAccAccessed = 5,
     kAccReleasing = 6,
-    kAccReleased = 7,     // also: the session ended
+    kAccReleased = 7, // also: the session ended
     kAccError = 8,
 };
 

@@ -21,7 +21,7 @@ uint16_t ParsePort(const char* text)
     return static_cast<uint16_t>(value);
 }
 
-}  // namespace
+} // namespace
 
 TServerHost MakeServerHost(const char* host, uint16_t port)
 {

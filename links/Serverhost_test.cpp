@@ -49,4 +49,4 @@ TEST(ServerHostTest, EntryIsZeroFilledBehindTheHost)
         ASSERT_EQ(entry.host[i], 0) << i;
 }
 
-}  // namespace
+} // namespace

@@ -57,7 +57,7 @@ constexpr bool IsSorted(std::span<const TTccDispatch::Route> routes)
 static_assert(IsSorted(TTccDispatch::kPushes) && IsSorted(TTccDispatch::kReplies),
               "routes are looked up by binary search");
 
-}  // namespace
+} // namespace
 
 void TTccLink::OnMessage(int /*sock*/, uint16_t id, uint8_t msgClass, const uint8_t* body, uint16_t length)
 {

@@ -14,16 +14,14 @@ namespace {
 
 // A text field of a received body into a zeroed buffer of N + 1 bytes: at
 // most N bytes, always terminated; a missing or longer field leaves it empty.
-template <size_t Size>
-void GetText(const TMsgData& body, uint16_t tag, char (&text)[Size])
+template <size_t Size> void GetText(const TMsgData& body, uint16_t tag, char (&text)[Size])
 {
     std::memset(text, 0, Size);
     if (body.GetBytes(tag, text, Size - 1) != 0)
         std::memset(text, 0, Size);
 }
 
-template <size_t Size>
-void Wipe(char (&text)[Size])
+template <size_t Size> void Wipe(char (&text)[Size])
 {
     OPENSSL_cleanse(text, Size);
 }
@@ -42,7 +40,7 @@ int PutText(TMsgData& body, uint16_t tag, const char* text)
     return body.PutString(tag, text, static_cast<uint32_t>(std::strlen(text)));
 }
 
-}  // namespace
+} // namespace
 
 TTccLink::TTccLink()
 {
@@ -58,9 +56,8 @@ void TTccLink::Init()
     orderUpdateHookA = nullptr;
     orderUpdateHookB = nullptr;
     KvtSockCliEvents& events = Events();
-    events.OnMsgReceived = [this](int sock, uint16_t id, uint8_t type, const uint8_t* payload, uint16_t length) {
-        OnMessage(sock, id, type, payload, length);
-    };
+    events.OnMsgReceived = [this](int sock, uint16_t id, uint8_t type, const uint8_t* payload,
+                                  uint16_t length) { OnMessage(sock, id, type, payload, length); };
     events.OnConnected = [this](int sock) { ConnectedEvent(sock); };
     events.OnClosed = [this](int sock) { OnDisconnected(sock); };
     events.OnError = [this](int sock, int32_t code) { OnSocketError(sock, code); };

@@ -42,8 +42,8 @@ enum : uint16_t {
 
 // Message classes on the trade link.
 enum : uint8_t {
-    kMsgClassRequest = 0,  // request or push
-    kMsgClassReply = 3,    // reply or acknowledgement
+    kMsgClassRequest = 0, // request or push
+    kMsgClassReply = 3,   // reply or acknowledgement
 };
 
 // Link codes of the server-address request.
@@ -87,12 +87,12 @@ struct TUserLoginResult {
     uint16_t redirectPort;
     char systemId[101];
     uint32_t rights[8];
-    int32_t rightsCount;  // words carried by the reply, 0-8
+    int32_t rightsCount; // words carried by the reply, 0-8
     uint32_t optionBits;
     int32_t serverLoginTime;
     double version;
     double release;
-    char serverText[257];  // tag 556, sent back in the other links' logins
+    char serverText[257]; // tag 556, sent back in the other links' logins
     int32_t value596;
     char proof[101];
     bool proofPresent;
@@ -137,7 +137,7 @@ struct TTccSessionHooks {
 };
 
 class TTccLink : public KvtSockCli {
-public:
+  public:
     // Seconds a connected trade link may wait for the login reply.
     static constexpr int32_t kLoginTimeoutSeconds = 30;
 
@@ -180,7 +180,7 @@ public:
     int32_t SockRecvBufSize = 0;
     int32_t SockSendBufSize = 0;
 
-private:
+  private:
     friend struct TTccDispatch;
 
     void ConnectedEvent(int sock);

@@ -20,21 +20,19 @@ namespace {
 
 // A fixed certificate whose fingerprint was taken with
 //   openssl x509 -noout -fingerprint -sha256 -in fp.pem
-const char kFixedPem[] =
-    "-----BEGIN CERTIFICATE-----\n"
-    "MIIBjDCCATOgAwIBAgIUA5Qf8oF8fcvqwYAZFsGqy4gXlBEwCgYIKoZIzj0EAwIw\n"
-    "GzEZMBcGA1UEAwwQRmluZ2VycHJpbnQgVGVzdDAgFw0yNjEyMTMxMzUyNDVaGA8y\n"
-    "MTI2MTExOTEzNTI0NVowGzEZMBcGA1UEAwwQRmluZ2VycHJpbnQgVGVzdDBZMBMG\n"
-    "ByqGSM49AgEGCCqGSM49AwEHA0IABNCa6qMwuNK1rtkRdssL5Ry0Q8WcS6+q0BtY\n"
-    "WXIDew57MKs+eb59d4VTpufWnVmBvhY2qfq2Kd6ErtcxXgffqa2jUzBRMB0GA1Ud\n"
-    "DgQWBBT0zwJ4Z8F7nEB9Wsz7+EBJGPAgdzAfBgNVHSMEGDAWgBT0zwJ4Z8F7nEB9\n"
-    "Wsz7+EBJGPAgdzAPBgNVHRMBAf8EBTADAQH/MAoGCCqGSM49BAMCA0cAMEQCIDRc\n"
-    "K5x0f7sImF1xRh0T6sKWLQDsCaonm2L6TrDJVJDBAiATKgKn6eujQVofWJKEcpIj\n"
-    "kY8V8SErIk8a/WYxV/dbow==\n"
-    "-----END CERTIFICATE-----\n";
-const char kFixedFingerprint[] =
-    "20:E6:80:8D:11:83:BB:07:60:C3:45:E8:1D:E9:56:C2:"
-    "BD:C4:11:A6:75:7B:75:80:76:2F:8B:41:03:D9:36:F2";
+const char kFixedPem[] = "-----BEGIN CERTIFICATE-----\n"
+                         "MIIBjDCCATOgAwIBAgIUA5Qf8oF8fcvqwYAZFsGqy4gXlBEwCgYIKoZIzj0EAwIw\n"
+                         "GzEZMBcGA1UEAwwQRmluZ2VycHJpbnQgVGVzdDAgFw0yNjEyMTMxMzUyNDVaGA8y\n"
+                         "MTI2MTExOTEzNTI0NVowGzEZMBcGA1UEAwwQRmluZ2VycHJpbnQgVGVzdDBZMBMG\n"
+                         "ByqGSM49AgEGCCqGSM49AwEHA0IABNCa6qMwuNK1rtkRdssL5Ry0Q8WcS6+q0BtY\n"
+                         "WXIDew57MKs+eb59d4VTpufWnVmBvhY2qfq2Kd6ErtcxXgffqa2jUzBRMB0GA1Ud\n"
+                         "DgQWBBT0zwJ4Z8F7nEB9Wsz7+EBJGPAgdzAfBgNVHSMEGDAWgBT0zwJ4Z8F7nEB9\n"
+                         "Wsz7+EBJGPAgdzAPBgNVHRMBAf8EBTADAQH/MAoGCCqGSM49BAMCA0cAMEQCIDRc\n"
+                         "K5x0f7sImF1xRh0T6sKWLQDsCaonm2L6TrDJVJDBAiATKgKn6eujQVofWJKEcpIj\n"
+                         "kY8V8SErIk8a/WYxV/dbow==\n"
+                         "-----END CERTIFICATE-----\n";
+const char kFixedFingerprint[] = "20:E6:80:8D:11:83:BB:07:60:C3:45:E8:1D:E9:56:C2:"
+                                 "BD:C4:11:A6:75:7B:75:80:76:2F:8B:41:03:D9:36:F2";
 
 struct KeyFree {
     void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
@@ -50,7 +48,8 @@ struct Identity {
     CertPtr cert;
 };
 
-void AddExtension(X509* cert, X509* issuer, int nid, const char* value) {
+void AddExtension(X509* cert, X509* issuer, int nid, const char* value)
+{
     X509V3_CTX ctx;
     X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
     X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
@@ -60,7 +59,8 @@ void AddExtension(X509* cert, X509* issuer, int nid, const char* value) {
 }
 
 // A certificate for `name`, signed by `issuer` (self-signed when null).
-Identity MakeIdentity(const char* name, const Identity* issuer, bool is_ca) {
+Identity MakeIdentity(const char* name, const Identity* issuer, bool is_ca)
+{
     static long serial = 1;
     Identity id;
     id.key.reset(EVP_EC_gen("P-256"));
@@ -76,12 +76,14 @@ Identity MakeIdentity(const char* name, const Identity* issuer, bool is_ca) {
     X509_set_issuer_name(cert, X509_get_subject_name(issuer_cert));
     X509_set_pubkey(cert, id.key.get());
     AddExtension(cert, issuer_cert, NID_basic_constraints, is_ca ? "critical,CA:TRUE" : "CA:FALSE");
-    if (is_ca) AddExtension(cert, issuer_cert, NID_key_usage, "critical,keyCertSign,cRLSign");
+    if (is_ca)
+        AddExtension(cert, issuer_cert, NID_key_usage, "critical,keyCertSign,cRLSign");
     X509_sign(cert, issuer ? issuer->key.get() : id.key.get(), EVP_sha256());
     return id;
 }
 
-std::string ToPem(X509* cert) {
+std::string ToPem(X509* cert)
+{
     std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), BIO_free);
     PEM_write_bio_X509(bio.get(), cert);
     char* data = nullptr;
@@ -90,7 +92,8 @@ std::string ToPem(X509* cert) {
 }
 
 // An independent fingerprint: SHA-256 over the DER form, formatted here.
-std::string DerFingerprint(X509* cert) {
+std::string DerFingerprint(X509* cert)
+{
     unsigned char* der = nullptr;
     int length = i2d_X509(cert, &der);
     unsigned char digest[32];
@@ -99,7 +102,8 @@ std::string DerFingerprint(X509* cert) {
     std::string text;
     const char hex[] = "0123456789ABCDEF";
     for (int i = 0; i < 32; ++i) {
-        if (i) text += ':';
+        if (i)
+            text += ':';
         text += hex[digest[i] >> 4];
         text += hex[digest[i] & 15];
     }
@@ -109,8 +113,9 @@ std::string DerFingerprint(X509* cert) {
 // A client TLS session whose handshake with a server presenting `server`
 // ran in memory over a BIO pair.
 class TlsSession {
-public:
-    explicit TlsSession(const Identity& server) {
+  public:
+    explicit TlsSession(const Identity& server)
+    {
         client_ctx_ = SSL_CTX_new(TLS_client_method());
         server_ctx_ = SSL_CTX_new(TLS_server_method());
         SSL_CTX_use_certificate(server_ctx_, server.cert.get());
@@ -124,13 +129,13 @@ public:
         SSL_set_bio(server_, server_bio, server_bio);
         SSL_set_connect_state(client_);
         SSL_set_accept_state(server_);
-        for (int i = 0; i < 20 && !(SSL_is_init_finished(client_) && SSL_is_init_finished(server_));
-             ++i) {
+        for (int i = 0; i < 20 && !(SSL_is_init_finished(client_) && SSL_is_init_finished(server_)); ++i) {
             SSL_do_handshake(client_);
             SSL_do_handshake(server_);
         }
     }
-    ~TlsSession() {
+    ~TlsSession()
+    {
         SSL_free(client_);
         SSL_free(server_);
         SSL_CTX_free(client_ctx_);
@@ -139,7 +144,7 @@ public:
     bool Connected() const { return SSL_is_init_finished(client_); }
     SSL* client() const { return client_; }
 
-private:
+  private:
     SSL_CTX* client_ctx_;
     SSL_CTX* server_ctx_;
     SSL* client_;
@@ -147,13 +152,15 @@ private:
 };
 
 class CertCheckTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
+  protected:
+    static void SetUpTestSuite()
+    {
         ca_ = new Identity(MakeIdentity("Test Broker CA", nullptr, true));
         other_ca_ = new Identity(MakeIdentity("Other CA", nullptr, true));
         intermediate_ = new Identity(MakeIdentity("Test Intermediate", ca_, true));
     }
-    static void TearDownTestSuite() {
+    static void TearDownTestSuite()
+    {
         delete ca_;
         delete other_ca_;
         delete intermediate_;
@@ -166,7 +173,8 @@ Identity* CertCheckTest::ca_;
 Identity* CertCheckTest::other_ca_;
 Identity* CertCheckTest::intermediate_;
 
-TEST(CertFingerprintText, MatchesOpensslCommandLine) {
+TEST(CertFingerprintText, MatchesOpensslCommandLine)
+{
     std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(kFixedPem, -1), BIO_free);
     CertPtr cert(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
     ASSERT_TRUE(cert);
@@ -178,7 +186,8 @@ TEST(CertFingerprintText, MatchesOpensslCommandLine) {
     EXPECT_FALSE(CertFingerprintText(nullptr, text, sizeof text));
 }
 
-TEST_F(CertCheckTest, FingerprintPin) {
+TEST_F(CertCheckTest, FingerprintPin)
+{
     Identity server = MakeIdentity("trade.example", ca_, false);
     TlsSession session(server);
     ASSERT_TRUE(session.Connected());
@@ -186,16 +195,18 @@ TEST_F(CertCheckTest, FingerprintPin) {
     EXPECT_EQ(CheckCertFingerprint(session.client(), pin.c_str()), 1);
 
     std::string lower = pin;
-    for (char& c : lower) c = static_cast<char>(tolower(c));
+    for (char& c : lower)
+        c = static_cast<char>(tolower(c));
     std::string wrong = pin;
     wrong[0] = wrong[0] == 'A' ? 'B' : 'A';
-    const std::string rejected[] = {lower, wrong, pin.substr(0, 94), pin + ":", "",
-                                    DerFingerprint(ca_->cert.get())};
+    const std::string rejected[] = {lower,     wrong, pin.substr(0, 94),
+                                    pin + ":", "",    DerFingerprint(ca_->cert.get())};
     for (const std::string& expected : rejected)
         EXPECT_EQ(CheckCertFingerprint(session.client(), expected.c_str()), 0) << expected;
 }
 
-TEST_F(CertCheckTest, NoPeerCertificateIsAnError) {
+TEST_F(CertCheckTest, NoPeerCertificateIsAnError)
+{
     SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
     SSL* plain = SSL_new(ctx);
     EXPECT_EQ(CheckCertFingerprint(plain, kFixedFingerprint), -1);
@@ -205,7 +216,8 @@ TEST_F(CertCheckTest, NoPeerCertificateIsAnError) {
     SSL_CTX_free(ctx);
 }
 
-TEST_F(CertCheckTest, ChainToTheOneCa) {
+TEST_F(CertCheckTest, ChainToTheOneCa)
+{
     std::string ca_pem = ToPem(ca_->cert.get());
     struct Case {
         const char* name;
@@ -226,7 +238,8 @@ TEST_F(CertCheckTest, ChainToTheOneCa) {
     EXPECT_EQ(CheckCertChain(ca_pem.c_str(), static_cast<X509*>(nullptr)), -1);
 }
 
-TEST_F(CertCheckTest, UnreadableCaPem) {
+TEST_F(CertCheckTest, UnreadableCaPem)
+{
     Identity server = MakeIdentity("trade.example", ca_, false);
     TlsSession session(server);
     ASSERT_TRUE(session.Connected());
@@ -235,7 +248,8 @@ TEST_F(CertCheckTest, UnreadableCaPem) {
     EXPECT_EQ(CheckCertChain(nullptr, session.client()), -1);
 }
 
-TEST_F(CertCheckTest, ChainAgainstTheBrokerCaSetting) {
+TEST_F(CertCheckTest, ChainAgainstTheBrokerCaSetting)
+{
     char path[] = "/tmp/qm_brokerca_XXXXXX";
     int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
@@ -259,4 +273,4 @@ TEST_F(CertCheckTest, ChainAgainstTheBrokerCaSetting) {
     EXPECT_EQ(CheckCertChainWithBrokerCa(good.client()), -1);
 }
 
-}  // namespace
+} // namespace

@@ -17,7 +17,7 @@ namespace VQCryptoUtils {
 
 // Carries OpenSSL's error text of the call that failed.
 class AESException : public VQException {
-public:
+  public:
     using VQException::VQException;
 };
 
@@ -28,10 +28,10 @@ std::string AesEncryptToBase64(std::string_view plain, std::string_view key, std
 std::string AesDecryptFromBase64(std::string_view base64, std::string_view key, std::string_view iv);
 
 // Raw forms: `output` must hold length + 16 bytes. Return the bytes written.
-int AesEncryptBytes(const unsigned char* bytes, int length, const unsigned char* key,
-                    const unsigned char* iv, unsigned char* output);
-int AesDecryptBytes(const unsigned char* bytes, int length, const unsigned char* key,
-                    const unsigned char* iv, unsigned char* output);
+int AesEncryptBytes(const unsigned char* bytes, int length, const unsigned char* key, const unsigned char* iv,
+                    unsigned char* output);
+int AesDecryptBytes(const unsigned char* bytes, int length, const unsigned char* key, const unsigned char* iv,
+                    unsigned char* output);
 
 // RFC 4648 base64, "=" padded, no line breaks.
 std::string Base64EncodeString(const void* bytes, size_t length);
@@ -63,4 +63,4 @@ int DeviceDecryptHex(const char* password, void* output, int output_size, const 
 // stored registrations were always read that way.
 int HexToBytes(std::string_view hex, unsigned char* output, int output_size);
 
-}  // namespace VQCryptoUtils
+} // namespace VQCryptoUtils

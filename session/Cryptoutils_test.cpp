@@ -21,8 +21,9 @@ const std::string kKey = "3E07B1C64A9D5F28E6C0A74B19D3F582";
 const std::string kIv = "D41A9C3E07B5F2A6";
 
 class ProofConstantsFixture : public ::testing::Test {
-protected:
-    void SetUp() override {
+  protected:
+    void SetUp() override
+    {
         qm::ProofConstants test = qm::DefaultProofConstants();
         test.challenge_salt_a.clear();
         test.challenge_salt_b.clear();
@@ -35,7 +36,8 @@ protected:
     void TearDown() override { qm::SetProofConstants(qm::DefaultProofConstants()); }
 };
 
-TEST(ProgramCipher, MatchesOpensslVectors) {
+TEST(ProgramCipher, MatchesOpensslVectors)
+{
     struct Case {
         std::string plain;
         const char* base64;
@@ -52,18 +54,20 @@ TEST(ProgramCipher, MatchesOpensslVectors) {
     }
 }
 
-TEST(ProgramCipher, DefaultKeysAreTheProgramValues) {
+TEST(ProgramCipher, DefaultKeysAreTheProgramValues)
+{
     const qm::CipherKeys& keys = qm::GetCipherKeys();
-    EXPECT_EQ(AesEncryptToBase64("abc123", keys.program_key, keys.program_iv),
-              "NJriP1FmQ1fUpVx77803qA==");
+    EXPECT_EQ(AesEncryptToBase64("abc123", keys.program_key, keys.program_iv), "NJriP1FmQ1fUpVx77803qA==");
 }
 
-TEST(ProgramCipher, BinaryBytesRoundTrip) {
+TEST(ProgramCipher, BinaryBytesRoundTrip)
+{
     std::string plain("a\0b\xff\x01", 5);
     EXPECT_EQ(AesDecryptFromBase64(AesEncryptToBase64(plain, kKey, kIv), kKey, kIv), plain);
 }
 
-TEST(ProgramCipher, WrongPaddingThrowsWithOpensslText) {
+TEST(ProgramCipher, WrongPaddingThrowsWithOpensslText)
+{
     // Same cipher text under another key: the padding check fails.
     std::string other_key = kKey;
     other_key[0] = '4';
@@ -75,17 +79,20 @@ TEST(ProgramCipher, WrongPaddingThrowsWithOpensslText) {
     }
 }
 
-TEST(ProgramCipher, TruncatedCipherTextThrows) {
+TEST(ProgramCipher, TruncatedCipherTextThrows)
+{
     EXPECT_THROW(AesDecryptFromBase64("NJriP1FmQ1fUpVx7", kKey, kIv), AESException);
 }
 
-TEST(ProgramCipher, ShortKeyOrIvThrows) {
+TEST(ProgramCipher, ShortKeyOrIvThrows)
+{
     EXPECT_THROW(AesEncryptToBase64("x", kKey.substr(0, 31), kIv), AESException);
     EXPECT_THROW(AesEncryptToBase64("x", kKey, kIv.substr(0, 15)), AESException);
     EXPECT_THROW(AesDecryptFromBase64("RBP+aWf45HAwZXz4RDhUAw==", kKey, ""), AESException);
 }
 
-TEST(Base64, EncodesWithPadding) {
+TEST(Base64, EncodesWithPadding)
+{
     struct Case {
         const char* plain;
         const char* base64;
@@ -96,7 +103,8 @@ TEST(Base64, EncodesWithPadding) {
     }
 }
 
-TEST(Base64, DecoderStopsAtBlankAndKeepsPartialGroups) {
+TEST(Base64, DecoderStopsAtBlankAndKeepsPartialGroups)
+{
     const char text[] = "Zm9v YmFy";
     EXPECT_EQ(Base64Decode(text, strlen(text)), "foo");
     EXPECT_EQ(Base64Decode("Zm8", 3), "fo");
@@ -106,15 +114,16 @@ TEST(Base64, DecoderStopsAtBlankAndKeepsPartialGroups) {
     EXPECT_EQ(Base64Decode(nullptr, 4), "");
 }
 
-TEST(Sha512Hex, MatchesKnownDigest) {
-    EXPECT_EQ(Sha512Hex("abc"),
-              "DDAF35A193617ABACC417349AE20413112E6FA4E89A97EA20A9EEEE64B55D39A"
-              "2192992A274FC1A836BA3C23A3FEEBBD454D4423643CE80E2A9AC94FA54CA49F");
+TEST(Sha512Hex, MatchesKnownDigest)
+{
+    EXPECT_EQ(Sha512Hex("abc"), "DDAF35A193617ABACC417349AE20413112E6FA4E89A97EA20A9EEEE64B55D39A"
+                                "2192992A274FC1A836BA3C23A3FEEBBD454D4423643CE80E2A9AC94FA54CA49F");
 }
 
 using ChallengeDigests = ProofConstantsFixture;
 
-TEST_F(ChallengeDigests, RegistrationCodeConcatenatesCodeDeviceSaltTime) {
+TEST_F(ChallengeDigests, RegistrationCodeConcatenatesCodeDeviceSaltTime)
+{
     EXPECT_EQ(RegistrationCode("123456", "DEVID-1", 1700000000),
               "169FB219A757BB5CC5DCD47DC1A34DCAB4B47BD3C8D0C599CE1B1FEAD9CC3FCA"
               "B43BFC5F3DFAF16DD761633912320733D6F33E617CB70AACC973C25BAE94C1CD");
@@ -124,14 +133,16 @@ TEST_F(ChallengeDigests, RegistrationCodeConcatenatesCodeDeviceSaltTime) {
               "82DA2EF52C6F39F4447BEA7D9553422F0812D2301E32F89C067CA9B3F776C5D5");
 }
 
-TEST_F(ChallengeDigests, ChallengeResponseAppendsBothTimes) {
+TEST_F(ChallengeDigests, ChallengeResponseAppendsBothTimes)
+{
     std::string code = RegistrationCode("123456", "DEVID-1", 1700000000);
     EXPECT_EQ(ChallengeResponse(code, "DEVID-1", 1700000000, 1700000100),
               "37939B2DD8757BF6FAE5E3CACEA7DFA9AC54C8BC6240DB156385D2D7EEAA5C41"
               "F6493FD6783E5855A5E341E9C1555FE441BB820CDB0E3EB653144CF37F4C42FF");
 }
 
-TEST(DeviceCipher, MatchesOpensslVectors) {
+TEST(DeviceCipher, MatchesOpensslVectors)
+{
     struct Case {
         const char* plain;
         const char* hex;
@@ -150,12 +161,11 @@ TEST(DeviceCipher, MatchesOpensslVectors) {
     }
     // Lower-case hex reads the same.
     char plain[16];
-    EXPECT_EQ(DeviceDecryptHex("TESTDEVICE", plain, sizeof plain,
-                               "eb105bfc8868d664529e117ec0b46095"),
-              6);
+    EXPECT_EQ(DeviceDecryptHex("TESTDEVICE", plain, sizeof plain, "eb105bfc8868d664529e117ec0b46095"), 6);
 }
 
-TEST(DeviceCipher, EncryptLimits) {
+TEST(DeviceCipher, EncryptLimits)
+{
     std::string plain(985, 'p');
     static char hex[2100];
     // 985 + 16 exceeds the 1000-byte cipher buffer; 984 fits.
@@ -168,7 +178,8 @@ TEST(DeviceCipher, EncryptLimits) {
     EXPECT_EQ(DeviceEncryptHex(nullptr, small, 33, "ABCDEF", 6), -1);
 }
 
-TEST(DeviceCipher, DecryptRejectsBadInput) {
+TEST(DeviceCipher, DecryptRejectsBadInput)
+{
     char plain[64];
     struct Case {
         std::string hex;
@@ -181,14 +192,13 @@ TEST(DeviceCipher, DecryptRejectsBadInput) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(DeviceDecryptHex("TESTDEVICE", plain, sizeof plain, c.hex.c_str()), -1) << c.why;
-    EXPECT_EQ(DeviceDecryptHex("WRONGDEVICE", plain, sizeof plain,
-                               "A5777089F261CC992B4F3A87980B1441"),
-              -1);
+    EXPECT_EQ(DeviceDecryptHex("WRONGDEVICE", plain, sizeof plain, "A5777089F261CC992B4F3A87980B1441"), -1);
     // A plain text longer than the output is refused, not cut.
     EXPECT_EQ(DeviceDecryptHex("TESTDEVICE", plain, 9, "A5777089F261CC992B4F3A87980B1441"), -1);
 }
 
-TEST(DeviceCipher, SaltComesFromTheKeys) {
+TEST(DeviceCipher, SaltComesFromTheKeys)
+{
     qm::CipherKeys keys = qm::DefaultCipherKeys();
     keys.device_salt = "12345678";
     qm::SetCipherKeys(keys);
@@ -201,14 +211,15 @@ TEST(DeviceCipher, SaltComesFromTheKeys) {
     qm::SetCipherKeys(qm::DefaultCipherKeys());
 }
 
-TEST(HexToBytes, Errors) {
+TEST(HexToBytes, Errors)
+{
     unsigned char out[4];
     EXPECT_EQ(HexToBytes("ABC", out, 4), -1);
     EXPECT_EQ(HexToBytes("0102030405", out, 4), -1);
     ASSERT_EQ(HexToBytes("0aFfzz", out, 4), 3);
     EXPECT_EQ(out[0], 0x0A);
     EXPECT_EQ(out[1], 0xFF);
-    EXPECT_EQ(out[2], 0x00);  // not hex digits: read as 0
+    EXPECT_EQ(out[2], 0x00); // not hex digits: read as 0
 }
 
-}  // namespace
+} // namespace

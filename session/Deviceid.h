@@ -39,4 +39,4 @@ std::string FormatDeviceSerial(const CpuIdWords& cpu, const uint32_t* volume_ser
 // characters, the rest hidden.
 std::string MaskIdentifier(const std::string& text);
 
-}  // namespace qm
+} // namespace qm

@@ -15,9 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const qm::CpuIdWords kCpu{0x000306C3, 0x7FFAFBFF, 0xBFEBFBFF};  // eax, ecx, edx
+const qm::CpuIdWords kCpu{0x000306C3, 0x7FFAFBFF, 0xBFEBFBFF}; // eax, ecx, edx
 
-TEST(FormatDeviceSerial, PartsInOrder) {
+TEST(FormatDeviceSerial, PartsInOrder)
+{
     const uint32_t volume = 0x1B2C3D4E;
     struct Case {
         const uint32_t* volume;
@@ -25,8 +26,7 @@ TEST(FormatDeviceSerial, PartsInOrder) {
         const char* fallback;
         const char* expected;
     } cases[] = {
-        {&volume, "WD-WCC4E123456789", "-unused",
-         "BFEBFBFF-7FFAFBFF-000306C3-1B2C3D4E-WD-WCC4E123456789"},
+        {&volume, "WD-WCC4E123456789", "-unused", "BFEBFBFF-7FFAFBFF-000306C3-1B2C3D4E-WD-WCC4E123456789"},
         {nullptr, "S4EWNX0R123456", "-unused", "BFEBFBFF-7FFAFBFF-000306C3-S4EWNX0R123456"},
         // No disk serial: the GUID follows the processor groups, never the volume.
         {&volume, "", "-6F9619FF-8B86-d011-B42D-00C04FC964FF",
@@ -37,14 +37,16 @@ TEST(FormatDeviceSerial, PartsInOrder) {
         EXPECT_EQ(qm::FormatDeviceSerial(kCpu, c.volume, c.drive, c.fallback), c.expected);
 }
 
-TEST(MaskIdentifier, ShowsOnlyTheStart) {
+TEST(MaskIdentifier, ShowsOnlyTheStart)
+{
     EXPECT_EQ(qm::MaskIdentifier("BFEBFBFF-7FFAFBFF"), "BFEB****");
     EXPECT_EQ(qm::MaskIdentifier("abc"), "***");
 }
 
 class DeviceIdTest : public ::testing::Test {
-protected:
-    void SetUp() override {
+  protected:
+    void SetUp() override
+    {
         char pattern[] = "/tmp/qm_deviceid_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder_ = pattern;
@@ -52,13 +54,15 @@ protected:
         SetRegRoot("quelmont");
         DebugLines().ShowDebug();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         DebugLines().HideDebug();
         SetRegRoot("");
         unsetenv("XDG_CONFIG_HOME");
         fs::remove_all(folder_);
     }
-    static std::string DeviceSerial() {
+    static std::string DeviceSerial()
+    {
         char id[200];
         GetDeviceSerial(id, sizeof id);
         return id;
@@ -67,7 +71,8 @@ protected:
     std::string folder_;
 };
 
-TEST_F(DeviceIdTest, StableAndStoredGuidIsUsed) {
+TEST_F(DeviceIdTest, StableAndStoredGuidIsUsed)
+{
     std::string first = DeviceSerial();
     EXPECT_TRUE(std::regex_match(first, std::regex("[0-9A-F]{8}-[0-9A-F]{8}-[0-9A-F]{8}-.+"))) << first;
     // A later run reads the same settings and gets the same id.
@@ -84,7 +89,8 @@ TEST_F(DeviceIdTest, StableAndStoredGuidIsUsed) {
     }
 }
 
-TEST_F(DeviceIdTest, ShortBufferCutsAndDebugLinesAreMasked) {
+TEST_F(DeviceIdTest, ShortBufferCutsAndDebugLinesAreMasked)
+{
     std::string id = DeviceSerial();
     char small[9];
     GetDeviceSerial(small, sizeof small);
@@ -93,11 +99,12 @@ TEST_F(DeviceIdTest, ShortBufferCutsAndDebugLinesAreMasked) {
         EXPECT_EQ(line.find(id.substr(9)), std::string::npos) << line;
 }
 
-TEST(TerminalTexts, Formats) {
+TEST(TerminalTexts, Formats)
+{
     char info[kDeviceTextSize];
     GetTerminalInfo(info);
-    std::string expected = "VER:8.80.6,MODEL:" + qm::ReadOsProductName("/") + ",NAME:" +
-                           qm::ComputerName() + "(" + qm::UserName() + ")";
+    std::string expected = "VER:8.80.6,MODEL:" + qm::ReadOsProductName("/") + ",NAME:" + qm::ComputerName() +
+                           "(" + qm::UserName() + ")";
     EXPECT_EQ(info, expected);
 
     char macs[kDeviceTextSize];
@@ -114,4 +121,4 @@ TEST(TerminalTexts, Formats) {
         << address;
 }
 
-}  // namespace
+} // namespace

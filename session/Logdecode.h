@@ -25,4 +25,4 @@ namespace qm {
 // The output file name for `file_name`, "_decode" inserted as above.
 std::string DecodedFileName(const std::string& file_name, bool log_extension_first);
 
-}  // namespace qm
+} // namespace qm

@@ -12,18 +12,18 @@
 
 // Steps of a login from the dialog, for its progress display.
 enum class TLoginStep {
-    Connecting,  // the trade connection is being made
-    Connected,   // connected, the login is being sent
-    LoginSent,   // waiting for the server's answer
+    Connecting, // the trade connection is being made
+    Connected,  // connected, the login is being sent
+    LoginSent,  // waiting for the server's answer
     LoggedIn,
-    Failed,      // the login ended without success; the dialog is usable again
+    Failed, // the login ended without success; the dialog is usable again
 };
 
 // The login dialog as the state machine sees it. Every failed start reports
 // a text and a negative code (or the server's refusal code), after which the
 // dialog takes input again.
 class TLoginStatusSink {
-public:
+  public:
     virtual ~TLoginStatusSink() = default;
     // The status line: the text and its result code (0 progress, negative failure).
     virtual void SetStatus(const char* text, int32_t code) = 0;
@@ -84,8 +84,8 @@ struct TLoginReqHooks {
     std::function<void(bool on)> setNonWebOptionFlag;
 
     // ---- Account data (current client account, order queue). ----
-    std::function<void(const char* account, uint16_t balances, uint16_t positions, uint16_t orders, uint8_t flag,
-                       int32_t loginTime)>
+    std::function<void(const char* account, uint16_t balances, uint16_t positions, uint16_t orders,
+                       uint8_t flag, int32_t loginTime)>
         loadAccount;
     std::function<void()> clearAccountLists;
     std::function<void()> clearOrderQueue;
@@ -112,8 +112,7 @@ struct TLoginReqHooks {
 extern TLoginReqHooks LoginReqHooks;
 
 // Calls a hook when it is set.
-template <typename Hook, typename... Args>
-void CallHook(const Hook& hook, Args&&... args)
+template <typename Hook, typename... Args> void CallHook(const Hook& hook, Args&&... args)
 {
     if (hook)
         hook(std::forward<Args>(args)...);

@@ -12,8 +12,9 @@
 namespace {
 
 class LoginKeyTest : public ::testing::Test {
-protected:
-    void SetUp() override {
+  protected:
+    void SetUp() override
+    {
         qm::ProofConstants test = qm::DefaultProofConstants();
         test.digest_mask = 0x5A;
         test.client_text = "CLIENTTEXT12";
@@ -23,12 +24,12 @@ protected:
     void TearDown() override { qm::SetProofConstants(qm::DefaultProofConstants()); }
 };
 
-TEST_F(LoginKeyTest, KeyMatchesVectors) {
+TEST_F(LoginKeyTest, KeyMatchesVectors)
+{
     struct Case {
         int32_t time;
         const char* key;
-    } cases[] = {{1700000000, "B92A061FB612E887783A6FC8F326B845"},
-                 {-5, "4C5EF9F7E33FAFB4E98B13EAA770C358"}};
+    } cases[] = {{1700000000, "B92A061FB612E887783A6FC8F326B845"}, {-5, "4C5EF9F7E33FAFB4E98B13EAA770C358"}};
     for (const Case& c : cases) {
         char key[100];
         ASSERT_EQ(LoginKey("USER01", c.time, key, sizeof key), 0);
@@ -40,16 +41,18 @@ TEST_F(LoginKeyTest, KeyMatchesVectors) {
     }
 }
 
-TEST_F(LoginKeyTest, MaskTakesPart) {
+TEST_F(LoginKeyTest, MaskTakesPart)
+{
     qm::ProofConstants plain = qm::GetProofConstants();
     plain.digest_mask = 0;
     qm::SetProofConstants(plain);
     char key[100];
     ASSERT_EQ(LoginKey("USER01", 1700000000, key, sizeof key), 0);
-    EXPECT_STREQ(key, "AAC56D80CEFC6DFD76C7A8173C462376");  // plain MD5
+    EXPECT_STREQ(key, "AAC56D80CEFC6DFD76C7A8173C462376"); // plain MD5
 }
 
-TEST_F(LoginKeyTest, ProofCutsSystemIdAndUserIdTo16) {
+TEST_F(LoginKeyTest, ProofCutsSystemIdAndUserIdTo16)
+{
     char proof[100];
     ASSERT_EQ(ReplyProof("SYSTEMIDLONGER_THAN16", "USER01", 1700000000, proof, sizeof proof), 0);
     EXPECT_STREQ(proof, "B507B5DE1D8D9CEF4723345C8A5D40B6");
@@ -63,9 +66,10 @@ TEST_F(LoginKeyTest, ProofCutsSystemIdAndUserIdTo16) {
     EXPECT_STREQ(long_user, short_user);
 }
 
-TEST_F(LoginKeyTest, CheckReplyProofAcceptsOnlyTheRightProof) {
-    EXPECT_TRUE(CheckReplyProof("SYSTEMIDLONGER_THAN16", "USER01", 1700000000,
-                                "B507B5DE1D8D9CEF4723345C8A5D40B6"));
+TEST_F(LoginKeyTest, CheckReplyProofAcceptsOnlyTheRightProof)
+{
+    EXPECT_TRUE(
+        CheckReplyProof("SYSTEMIDLONGER_THAN16", "USER01", 1700000000, "B507B5DE1D8D9CEF4723345C8A5D40B6"));
     struct Case {
         const char* system_id;
         const char* user_id;
@@ -73,16 +77,11 @@ TEST_F(LoginKeyTest, CheckReplyProofAcceptsOnlyTheRightProof) {
         const char* proof;
         const char* why;
     } rejected[] = {
-        {"SYSTEMIDLONGER_THAN16", "USER01", 1700000000, "B507B5DE1D8D9CEF4723345C8A5D40B7",
-         "tampered digit"},
-        {"SYSTEMIDLONGER_THAN16", "USER01", 1700000000, "b507b5de1d8d9cef4723345c8a5d40b6",
-         "lower case"},
-        {"SYSTEMIDLONGER_THAN16", "USER01", 1700000000, "B507B5DE1D8D9CEF4723345C8A5D40B",
-         "cut short"},
-        {"SYSTEMIDLONGER_THAN16", "USER01", 1700000001, "B507B5DE1D8D9CEF4723345C8A5D40B6",
-         "other time"},
-        {"SYSTEMIDLONGER_THAN16", "USER02", 1700000000, "B507B5DE1D8D9CEF4723345C8A5D40B6",
-         "other user"},
+        {"SYSTEMIDLONGER_THAN16", "USER01", 1700000000, "B507B5DE1D8D9CEF4723345C8A5D40B7", "tampered digit"},
+        {"SYSTEMIDLONGER_THAN16", "USER01", 1700000000, "b507b5de1d8d9cef4723345c8a5d40b6", "lower case"},
+        {"SYSTEMIDLONGER_THAN16", "USER01", 1700000000, "B507B5DE1D8D9CEF4723345C8A5D40B", "cut short"},
+        {"SYSTEMIDLONGER_THAN16", "USER01", 1700000001, "B507B5DE1D8D9CEF4723345C8A5D40B6", "other time"},
+        {"SYSTEMIDLONGER_THAN16", "USER02", 1700000000, "B507B5DE1D8D9CEF4723345C8A5D40B6", "other user"},
         {"SYSTEMIDLONGER_THAN16", "USER01", 1700000000, "", "empty"},
         {"SYSTEMIDLONGER_THAN16", "USER01", 1700000000, nullptr, "missing"},
     };
@@ -90,14 +89,16 @@ TEST_F(LoginKeyTest, CheckReplyProofAcceptsOnlyTheRightProof) {
         EXPECT_FALSE(CheckReplyProof(c.system_id, c.user_id, c.time, c.proof)) << c.why;
 }
 
-TEST_F(LoginKeyTest, ServerTextIsNotTheClientText) {
+TEST_F(LoginKeyTest, ServerTextIsNotTheClientText)
+{
     // A login key replayed as the reply proof must not pass.
     char key[100];
     ASSERT_EQ(LoginKeyDigest("CLIENTTEXT12", "SYS", "USER01", 5, key, sizeof key), 0);
     EXPECT_FALSE(CheckReplyProof("SYS", "USER01", 5, key));
 }
 
-TEST_F(LoginKeyTest, SmallOutputCutsAtWholeBytesAndFailureLeavesOutput) {
+TEST_F(LoginKeyTest, SmallOutputCutsAtWholeBytesAndFailureLeavesOutput)
+{
     char small[10];
     ASSERT_EQ(LoginKey("USER01", 1700000000, small, sizeof small), 0);
     EXPECT_STREQ(small, "B92A061F");
@@ -107,4 +108,4 @@ TEST_F(LoginKeyTest, SmallOutputCutsAtWholeBytesAndFailureLeavesOutput) {
     EXPECT_STREQ(untouched, "unchanged");
 }
 
-}  // namespace
+} // namespace

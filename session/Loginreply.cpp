@@ -183,7 +183,7 @@ bool HasLinkKind(int kind)
     return kind < kLinkMarginCheck || HasRight(2);
 }
 
-}  // namespace
+} // namespace
 
 void OnUserLoginResult(TUserLoginResult& result)
 {
@@ -281,19 +281,21 @@ void OnAccAccessResult(const TAccAccessResult& result)
         AccLoginStatus = kAccAccessed;
         CallHook(LoginReqHooks.clearCurrentAccount);
         CallHook(LoginReqHooks.loadAccount, result.account, result.balanceCount, result.positionCount,
-             result.orderCount, result.flag, result.serverTime);
+                 result.orderCount, result.flag, result.serverTime);
         AccountLoaded = true;
         CallHook(LoginReqHooks.traderApiAccountLoginReply, 0);
         ShowStatusText("%s", GetLangText(kTextAccLoginOk));
         char time[16];
         FormatTime(result.serverTime, time);
-        WriteLog("Acc Access: Acc %.*s Server Time %s Return %d %s", 16, result.account, time, 0, result.resultText);
+        WriteLog("Acc Access: Acc %.*s Server Time %s Return %d %s", 16, result.account, time, 0,
+                 result.resultText);
     } else {
         AccLoginStatus = kAccError;
         CallHook(LoginReqHooks.traderApiAccountLoginReply, -1);
         ShowStatusText("%s %d:%s!", GetLangText(kTextAccLoginError), result.returnCode, result.resultText);
         CallHook(LoginReqHooks.clearCurrentAccount);
-        WriteLog("Acc Access: Acc %.*s Return %d %s", 16, result.account, result.returnCode, result.resultText);
+        WriteLog("Acc Access: Acc %.*s Return %d %s", 16, result.account, result.returnCode,
+                 result.resultText);
     }
     CallHook(LoginReqHooks.onAccessResult, result.returnCode);
     CallHook(LoginReqHooks.refreshTitleAndEntries);

@@ -88,12 +88,14 @@ void Report(int32_t textId)
 // is stored, else the text id of the failure.
 int32_t CheckPinning()
 {
-    const std::string token = ReadLoginToken(LoginReqHooks.keptPinningValue ? LoginReqHooks.keptPinningValue() : "");
+    const std::string token =
+        ReadLoginToken(LoginReqHooks.keptPinningValue ? LoginReqHooks.keptPinningValue() : "");
     if (token.empty())
         return 0;
     X509* certificate = TccLink->PeerCertificate();
     char fingerprint[96];
-    if (!certificate || !CertFingerprintText(certificate, fingerprint, sizeof(fingerprint)) || token != fingerprint)
+    if (!certificate || !CertFingerprintText(certificate, fingerprint, sizeof(fingerprint)) ||
+        token != fingerprint)
         return kTextPinFingerprint;
     return CheckCertChainWithBrokerCa(certificate) == 1 ? 0 : kTextPinRoot;
 }
@@ -141,7 +143,7 @@ void ConnectTrade(int which)
     const TServerHost& entry = (*TradeHosts.list)[static_cast<size_t>(index)];
     TTccLink& link = *TccLink;
     link.EnableSsl(LoginSettings.traderLink.sslEnabled);
-    link.SetSslOptions(SSL_OP_NO_SSLv3);  // SSLv2 no longer exists to switch off
+    link.SetSslOptions(SSL_OP_NO_SSLv3); // SSLv2 no longer exists to switch off
     link.SetSocketBuffers(LoginSettings.traderLink.recvBufferSize, LoginSettings.traderLink.sendBufferSize);
     link.AllowUnencryptedPassword(LoginSettings.allowUnencryptedLinks);
     // The certificate must name the host the user chose.
@@ -163,7 +165,7 @@ void ConnectTrade(int which)
     }
     WriteLog("Tcc Connect%d[%d]:  #%d, %s", which, now, index, entry.host);
     if (result != 0) {
-        TunnelLinkClosed(kTunnelTradeLink);  // no close event will come for it
+        TunnelLinkClosed(kTunnelTradeLink); // no close event will come for it
         ReportWithCode(kTextUnableToConnect, result);
     }
 }
@@ -224,8 +226,7 @@ void OnTradeClosed()
 
 // Runs one step of the poll; an exception of the program's type is logged
 // and shown, and the next step still runs.
-template <typename Step>
-void RunStep(const char* name, Step step)
+template <typename Step> void RunStep(const char* name, Step step)
 {
     try {
         step();
@@ -316,7 +317,7 @@ int InitLogin()
                                               &LoginHostLists->tradeBlotter};
     for (int kind = 0; kind < kLinkKindCount; ++kind)
         OtherHosts[kind] = TLinkHosts{lists[kind]};
-    HttportLoad();  // without the library the tunnel is never used
+    HttportLoad(); // without the library the tunnel is never used
     GetDeviceSerial(DeviceId, sizeof(DeviceId));
     return result;
 }
@@ -330,7 +331,7 @@ void FreeLogin()
     FreeLoginReq();
 }
 
-}  // namespace
+} // namespace
 
 void WipeSessionSecrets()
 {
@@ -392,14 +393,15 @@ void LoginReqPoll()
 
 void ShowLoginBox()
 {
-    if (UserLoginStatus != kUserIdle && UserLoginStatus != kUserLoggedOut && UserLoginStatus != kUserRefused) {
+    if (UserLoginStatus != kUserIdle && UserLoginStatus != kUserLoggedOut &&
+        UserLoginStatus != kUserRefused) {
         QueuePopupMsg(GetLangText(kTextStillLoggedIn), GetLangText(kTextLogin));
         return;
     }
     if (TRegIniPtr root = OpenRootIni())
         ReadLoginSettings(*root);
-    if (!LoginStatusSink ||
-        !LoginStatusSink->ShowLogin(LoginSettings.userId.c_str(), LoginSession.autoRelogin, LoginSettings.defPort80))
+    if (!LoginStatusSink || !LoginStatusSink->ShowLogin(LoginSettings.userId.c_str(),
+                                                        LoginSession.autoRelogin, LoginSettings.defPort80))
         return;
     if (TRegIniPtr root = OpenRootIni()) {
         WriteLoginSettings(*root, LoginStatusSink->IsDemoLogin(), LoginSystemId);
@@ -490,7 +492,7 @@ void CheckLoginTS()
         OnTradeClosed();
         break;
     default:
-        break;  // accepted and refused were judged by the reply handler
+        break; // accepted and refused were judged by the reply handler
     }
 }
 
@@ -522,7 +524,7 @@ void SendLogin()
     request.release = kTerminalRelease;
     request.build = kTerminalBuild;
     request.language = static_cast<int8_t>(CurrentLanguage());
-    request.readPassword = [](char (&field)[16]) {
+    request.readPassword = [](char(&field)[16]) {
         DecryptPassword(field, sizeof(field), LoginSession.password.c_str());
     };
     request.terminalInfo = terminal;
@@ -610,7 +612,7 @@ void OnLinkAddresses(int16_t code, const char* host, uint16_t port, int32_t retu
             CallHook(LoginReqHooks.broadcastChartWebReady);
         break;
     default:
-        break;  // 101: accepted, not used
+        break; // 101: accepted, not used
     }
 }
 
@@ -672,7 +674,8 @@ void GetCurrentTradeHost(char* text, int size)
         return;
     const int32_t index = TradeHosts.hostIndex;
     if (TradeHosts.list && index >= 0 && index < static_cast<int32_t>(TradeHosts.list->size()))
-        std::snprintf(text, static_cast<size_t>(size), "%s", (*TradeHosts.list)[static_cast<size_t>(index)].host);
+        std::snprintf(text, static_cast<size_t>(size), "%s",
+                      (*TradeHosts.list)[static_cast<size_t>(index)].host);
     else
         text[0] = '\0';
 }

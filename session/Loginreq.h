@@ -22,8 +22,8 @@ enum : uint8_t {
     kLoginRequestCloudStarted = 7,
     kLoginRequestCloudRefresh = 8,
     kLoginRequestCloudSent = 9,
-    kLoginRequestDone = 10,        // the login was accepted
-    kLoginRequestConnect = 11,     // the hosts are ready: connect
+    kLoginRequestDone = 10,    // the login was accepted
+    kLoginRequestConnect = 11, // the hosts are ready: connect
 };
 
 // ReloginMark of a link's host tracking.
@@ -53,11 +53,11 @@ struct TLoginSession {
     bool autoRelogin = true;
     double serverVersion = 0;
     double serverRelease = 0;
-    char serverText[257] = {};  // tag 556
+    char serverText[257] = {}; // tag 556
     int32_t value596 = 1;
-    int32_t serverLoginTime = 0;  // the session time of web queries and the other logins
+    int32_t serverLoginTime = 0; // the session time of web queries and the other logins
     char lastNotice[1001] = {};
-    int32_t reloginMode = 0;  // 0 none, 3 relogin due, 4 relogin running
+    int32_t reloginMode = 0; // 0 none, 3 relogin due, 4 relogin running
     bool reloginWanted = false;
     int32_t redirectCount = 0;
     bool redirectReconnect = false;

@@ -19,7 +19,7 @@
 namespace {
 
 class LoginReqTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         folder_ = std::filesystem::temp_directory_path() /
@@ -62,7 +62,7 @@ TEST_F(LoginReqTest, HostsComeFromTheJsonListOrTheTypedHosts)
     const Case cases[] = {
         {"", -1, {"typed.test:8080", "second.test:9000"}, 0},
         {R"(["a.test:1","b.test"])", 1, {"a.test:1", "b.test:8080"}, 1},
-        {R"(["a.test","b.test","c.test"])", 3, {}, 3},  // beyond the list: nothing to connect to
+        {R"(["a.test","b.test","c.test"])", 3, {}, 3}, // beyond the list: nothing to connect to
         {R"(["a.test"])", -1, {"typed.test:8080", "second.test:9000"}, 0},
         {"not json", 0, {}, 0},
     };
@@ -104,7 +104,7 @@ TEST_F(LoginReqTest, EmptyLinkHostMeansTheTradeHostAtTheDefaultPort)
     KvtSockCli link;
     const TServerHostList list = {MakeServerHost("", 0)};
     int32_t mapping = 0;
-    EXPECT_EQ(ConnectLinkHost(&link, list, 8083, 1, mapping), -1);  // no such entry
+    EXPECT_EQ(ConnectLinkHost(&link, list, 8083, 1, mapping), -1); // no such entry
     ASSERT_EQ(ConnectLinkHost(&link, list, 8083, 0, mapping), 0);
     EXPECT_EQ(link.RemoteAddress(), TextToIp("127.0.0.1"));
     EXPECT_EQ(link.RemotePort(), 8083);
@@ -115,7 +115,7 @@ TEST_F(LoginReqTest, RefusedAddressReplyConnectsNothing)
 {
     KvtSockCli link;
     LinkSlots[kSlotPrice] = &link;
-    LoginHostLists->work = {MakeServerHost("stale.test", 9999)};  // another kind's addresses
+    LoginHostLists->work = {MakeServerHost("stale.test", 9999)}; // another kind's addresses
     LinkLoginStatus[kLinkPrice] = kLinkAddressRequested;
     OnLinkAddresses(kLinkCodePrice, "", 0, -5, "no price server");
     LinkSlots[kSlotPrice] = nullptr;
@@ -131,4 +131,4 @@ TEST_F(LoginReqTest, ChartAddressIsKept)
     EXPECT_TRUE(LoginSession.chartLinkReceived);
 }
 
-}  // namespace
+} // namespace

@@ -19,7 +19,7 @@ TTradeCertReader TradeCertReader;
 
 namespace {
 
-constexpr int32_t kTextOptional = 1265;  // "Optional": the dialog's placeholder
+constexpr int32_t kTextOptional = 1265; // "Optional": the dialog's placeholder
 
 // Cuts a text to the width of the old program's fixed buffer.
 std::string Cut(std::string text, size_t width)
@@ -74,7 +74,7 @@ void WriteProxyPassword(TRegIniFile& root, const std::string& password)
     root.WriteString("Login", "ProxyPassword", sealed);
 }
 
-}  // namespace
+} // namespace
 
 int InitLoginReq()
 {
@@ -186,8 +186,8 @@ int GetTradeLinkCertField(char* text, int length)
         const char* end = std::strchr(item, ',');
         const size_t itemLength = end ? static_cast<size_t>(end - item) : std::strlen(item);
         if (itemLength >= codeLength && std::strncmp(item, code, codeLength) == 0) {
-            std::snprintf(text, static_cast<size_t>(length), "%.*s", static_cast<int>(itemLength - codeLength),
-                          item + codeLength);
+            std::snprintf(text, static_cast<size_t>(length), "%.*s",
+                          static_cast<int>(itemLength - codeLength), item + codeLength);
             return 0;
         }
         if (!end)

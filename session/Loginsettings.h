@@ -14,8 +14,8 @@ class TRegIniFile;
 
 // Socket settings of one link section.
 struct TLinkSettings {
-    bool sslEnabled = true;  // TraderLink, MarginCheckLink, TradeBlotterLink
-    bool ascMode = false;    // PriceLink, LongPriceLink, InformationLink: text frames
+    bool sslEnabled = true; // TraderLink, MarginCheckLink, TradeBlotterLink
+    bool ascMode = false;   // PriceLink, LongPriceLink, InformationLink: text frames
     int32_t recvBufferSize = 65536;
     int32_t sendBufferSize = 65536;
 };
@@ -37,13 +37,13 @@ struct TLoginSettings {
     bool defPort80 = false;
     bool singleMode = false;
     std::string profileSystemId;
-    bool profileBySystemId = false;  // set by a non-empty ProfileSystemId, never cleared by reading
+    bool profileBySystemId = false; // set by a non-empty ProfileSystemId, never cleared by reading
     std::string demoUserId;
     // A password travels only inside TLS unless the user explicitly allows
     // links without it (Login/AllowUnencryptedLinks, off by default).
     bool allowUnencryptedLinks = false;
 
-    std::string traderHost[3];  // TraderLink/Host, Host2, Host3
+    std::string traderHost[3]; // TraderLink/Host, Host2, Host3
     TLinkSettings traderLink;
     TLinkSettings priceLink;
     TLinkSettings longPriceLink;

@@ -14,7 +14,7 @@
 namespace {
 
 class LoginSettingsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         folder_ = std::filesystem::temp_directory_path() /
@@ -67,7 +67,7 @@ TEST_F(LoginSettingsTest, DefaultPortFollowsTunnelAndPort80)
 
 TEST_F(LoginSettingsTest, ReadsDefaultsFromAnEmptyStore)
 {
-    LoginSettings.defPort80 = true;  // "current value" defaults keep what is in force
+    LoginSettings.defPort80 = true; // "current value" defaults keep what is in force
     TRegIniFile root("Software\\quelmont");
     ReadLoginSettings(root);
     EXPECT_EQ(LoginSettings.loginProfileIni, ".\\VQLogin.ini");
@@ -112,9 +112,9 @@ TEST_F(LoginSettingsTest, WritesInOrderAndDropsThePlaceholderHosts)
     }
     TRegIniFile root("Software\\quelmont");
     const std::vector<std::string> expected = {
-        "UserId",     "LoadSaveUserId", "UseProxyTunnel", "ProxyHost",       "ProxyPort",
-        "ProxyUserName", "ProxyPassword", "ProxyUserAgent", "ProxyBypassMode", "TunnelHost",
-        "TunnelPort", "DefPort80",      "SaveProfileName", "SingleMode",     "ProfileSystemId"};
+        "UserId",        "LoadSaveUserId", "UseProxyTunnel",  "ProxyHost",       "ProxyPort",
+        "ProxyUserName", "ProxyPassword",  "ProxyUserAgent",  "ProxyBypassMode", "TunnelHost",
+        "TunnelPort",    "DefPort80",      "SaveProfileName", "SingleMode",      "ProfileSystemId"};
     EXPECT_EQ(root.ReadSection("Login"), expected);
     EXPECT_EQ(root.ReadString("Login", "SaveProfileName", "?"), "SYS1");
     EXPECT_EQ(root.ReadString("TraderLink", "Host", "?"), "trade.test:8443");
@@ -149,7 +149,7 @@ TEST_F(LoginSettingsTest, ProxyPasswordIsKeptSealed)
     }
     TRegIniFile root("Software\\quelmont");
     ReadLoginSettings(root);
-    EXPECT_EQ(LoginSettings.proxyPassword, "older-plain");  // read once as it was
+    EXPECT_EQ(LoginSettings.proxyPassword, "older-plain"); // read once as it was
 
     // Without a secret store nothing is written in the clear.
     LoginSettings.proxyPassword = "proxy-secret";
@@ -185,7 +185,7 @@ int FakeCommonName(char* buffer, int size)
 TEST_F(LoginSettingsTest, CertificateTextsFollowTheLanguage)
 {
     char text[64];
-    EXPECT_EQ(GetTradeLinkCertField(text, sizeof(text)), -1);  // no trade link
+    EXPECT_EQ(GetTradeLinkCertField(text, sizeof(text)), -1); // no trade link
 
     TradeCertReader.unitName = FakeUnitName;
     TradeCertReader.commonName = FakeCommonName;
@@ -236,4 +236,4 @@ TEST_F(LoginSettingsTest, PinningTokenIsTheFirstElementThatHasOne)
         EXPECT_EQ(LoginTokenFromProfileValue(c.json), c.token) << c.json;
 }
 
-}  // namespace
+} // namespace

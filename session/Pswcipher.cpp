@@ -19,17 +19,22 @@ constexpr char kEncryptError[] = "Encryption Error(password), Please Contact Bro
 constexpr char kDecryptError[] = "Decrypt Error(password), Please Contact Broker(provide log)!";
 constexpr int kSsoTokenSize = 100;
 
-void Wipe(std::string* text) { OPENSSL_cleanse(text->data(), text->size()); }
+void Wipe(std::string* text)
+{
+    OPENSSL_cleanse(text->data(), text->size());
+}
 
-void CopyCut(const std::string& text, char* output, int size) {
-    snprintf(output, static_cast<size_t>(size), "%.*s", static_cast<int>(text.size()),
-             text.c_str());
+void CopyCut(const std::string& text, char* output, int size)
+{
+    snprintf(output, static_cast<size_t>(size), "%.*s", static_cast<int>(text.size()), text.c_str());
 }
 
 // Plain text of either stored form; false with `error` set on failure.
-bool Open(const char* cipher, std::string* plain, std::string* error) {
+bool Open(const char* cipher, std::string* plain, std::string* error)
+{
     if (qm::SecretStore::IsSealed(cipher)) {
-        if (g_secretStore != nullptr && g_secretStore->Unseal(cipher, plain)) return true;
+        if (g_secretStore != nullptr && g_secretStore->Unseal(cipher, plain))
+            return true;
         *error = g_secretStore ? "sealed value does not open" : "no secret store";
         return false;
     }
@@ -43,12 +48,15 @@ bool Open(const char* cipher, std::string* plain, std::string* error) {
     }
 }
 
-}  // namespace
+} // namespace
 
-int EncryptPassword(const char* plain, char* output, int size) {
-    if (output == nullptr || size <= 0) return -1;
+int EncryptPassword(const char* plain, char* output, int size)
+{
+    if (output == nullptr || size <= 0)
+        return -1;
     output[0] = '\0';
-    if (plain == nullptr || plain[0] == '\0') return 0;
+    if (plain == nullptr || plain[0] == '\0')
+        return 0;
     WriteLog("EncryptPassword");
     std::string cipher;
     try {
@@ -63,10 +71,13 @@ int EncryptPassword(const char* plain, char* output, int size) {
     return static_cast<int>(strlen(output));
 }
 
-int DecryptPassword(char* output, int size, const char* cipher) {
-    if (output == nullptr || size <= 0) return -1;
+int DecryptPassword(char* output, int size, const char* cipher)
+{
+    if (output == nullptr || size <= 0)
+        return -1;
     output[0] = '\0';
-    if (cipher == nullptr || cipher[0] == '\0') return 0;
+    if (cipher == nullptr || cipher[0] == '\0')
+        return 0;
     std::string plain;
     std::string error;
     if (!Open(cipher, &plain, &error)) {
@@ -75,23 +86,29 @@ int DecryptPassword(char* output, int size, const char* cipher) {
         return -1;
     }
     CopyCut(plain, output, size);
-    if (plain.size() > size_t(size) - 1) WriteLog("DecryptPassword: dec_len > dec_psw_size");
+    if (plain.size() > size_t(size) - 1)
+        WriteLog("DecryptPassword: dec_len > dec_psw_size");
     const int length = static_cast<int>(plain.size());
     Wipe(&plain);
     return length;
 }
 
-int SealPassword(const char* plain, char* output, int size) {
-    if (output == nullptr || size <= 0) return -1;
+int SealPassword(const char* plain, char* output, int size)
+{
+    if (output == nullptr || size <= 0)
+        return -1;
     output[0] = '\0';
-    if (g_secretStore == nullptr || plain == nullptr) return -1;
+    if (g_secretStore == nullptr || plain == nullptr)
+        return -1;
     std::string sealed = g_secretStore->Seal(plain);
-    if (sealed.empty() || sealed.size() > size_t(size) - 1) return -1;
+    if (sealed.empty() || sealed.size() > size_t(size) - 1)
+        return -1;
     CopyCut(sealed, output, size);
     return static_cast<int>(sealed.size());
 }
 
-std::string DecryptPSW() {
+std::string DecryptPSW()
+{
     std::string stored = g_ssoTokenSource ? g_ssoTokenSource() : "";
     if (stored.empty()) {
         WriteLog("DecryptPSW: DecryptSsoToken. SsoToken=0");
@@ -99,17 +116,22 @@ std::string DecryptPSW() {
     }
     char token[kSsoTokenSize];
     std::string result;
-    if (DecryptPassword(token, sizeof token, stored.c_str()) > 0) result = token;
+    if (DecryptPassword(token, sizeof token, stored.c_str()) > 0)
+        result = token;
     OPENSSL_cleanse(token, sizeof token);
     return result;
 }
 
 namespace qm {
 
-void SetPasswordSecretStore(const SecretStore* store) { g_secretStore = store; }
+void SetPasswordSecretStore(const SecretStore* store)
+{
+    g_secretStore = store;
+}
 
-void SetSsoTokenSource(std::function<std::string()> source) {
+void SetSsoTokenSource(std::function<std::string()> source)
+{
     g_ssoTokenSource = std::move(source);
 }
 
-}  // namespace qm
+} // namespace qm

@@ -38,4 +38,4 @@ void SetPasswordSecretStore(const SecretStore* store);
 // The stored (encrypted) single-sign-on token of the login; "" when none.
 void SetSsoTokenSource(std::function<std::string()> source);
 
-}  // namespace qm
+} // namespace qm

@@ -11,15 +11,17 @@
 namespace {
 
 class PasswordCipherTest : public qm::testing::FolderAndBoxesTest {
-protected:
-    void TearDown() override {
+  protected:
+    void TearDown() override
+    {
         qm::SetPasswordSecretStore(nullptr);
         qm::SetSsoTokenSource(nullptr);
         FolderAndBoxesTest::TearDown();
     }
 };
 
-TEST_F(PasswordCipherTest, ProgramCipherForm) {
+TEST_F(PasswordCipherTest, ProgramCipherForm)
+{
     char cipher[100];
     EXPECT_EQ(EncryptPassword("abc123", cipher, sizeof cipher), 24);
     EXPECT_STREQ(cipher, "NJriP1FmQ1fUpVx77803qA==");
@@ -30,7 +32,8 @@ TEST_F(PasswordCipherTest, ProgramCipherForm) {
     EXPECT_EQ(LogText().find("EncryptPassword:6"), std::string::npos);
 }
 
-TEST_F(PasswordCipherTest, EmptyInOut) {
+TEST_F(PasswordCipherTest, EmptyInOut)
+{
     char out[16] = "junk";
     EXPECT_EQ(EncryptPassword("", out, sizeof out), 0);
     EXPECT_STREQ(out, "");
@@ -39,7 +42,8 @@ TEST_F(PasswordCipherTest, EmptyInOut) {
     EXPECT_STREQ(out, "");
 }
 
-TEST_F(PasswordCipherTest, LongPasswordIsCutAndLogged) {
+TEST_F(PasswordCipherTest, LongPasswordIsCutAndLogged)
+{
     char cipher[100];
     ASSERT_GT(EncryptPassword("ABCDEFGHIJKLMNOPQRST", cipher, sizeof cipher), 0);
     char plain[16];
@@ -48,7 +52,8 @@ TEST_F(PasswordCipherTest, LongPasswordIsCutAndLogged) {
     EXPECT_NE(LogText().find("DecryptPassword: dec_len > dec_psw_size"), std::string::npos);
 }
 
-TEST_F(PasswordCipherTest, DamagedTextIsAnErrorShownOnce) {
+TEST_F(PasswordCipherTest, DamagedTextIsAnErrorShownOnce)
+{
     char plain[16] = "junk";
     EXPECT_EQ(DecryptPassword(plain, sizeof plain, "NJriP1FmQ1fUpVx7"), -1);
     EXPECT_STREQ(plain, "");
@@ -57,15 +62,16 @@ TEST_F(PasswordCipherTest, DamagedTextIsAnErrorShownOnce) {
     EXPECT_NE(LogText().find("DecryptPassword:16,"), std::string::npos);
 }
 
-TEST_F(PasswordCipherTest, SealedFormAtRest) {
+TEST_F(PasswordCipherTest, SealedFormAtRest)
+{
     char sealed[200];
-    EXPECT_EQ(SealPassword("pass1234", sealed, sizeof sealed), -1);  // no store yet
+    EXPECT_EQ(SealPassword("pass1234", sealed, sizeof sealed), -1); // no store yet
     qm::SecretStore store;
     ASSERT_TRUE(store.Open(folder_ + "secret.key", nullptr));
     qm::SetPasswordSecretStore(&store);
     ASSERT_GT(SealPassword("pass1234", sealed, sizeof sealed), 0);
     EXPECT_TRUE(qm::SecretStore::IsSealed(sealed));
-    EXPECT_EQ(SealPassword("pass1234", sealed, 20), -1);  // too small: nothing cut
+    EXPECT_EQ(SealPassword("pass1234", sealed, 20), -1); // too small: nothing cut
     ASSERT_GT(SealPassword("pass1234", sealed, sizeof sealed), 0);
     char plain[16];
     EXPECT_EQ(DecryptPassword(plain, sizeof plain, sealed), 8);
@@ -77,11 +83,12 @@ TEST_F(PasswordCipherTest, SealedFormAtRest) {
     EXPECT_EQ(DecryptPassword(plain, sizeof plain, sealed), -1);
 }
 
-TEST_F(PasswordCipherTest, SingleSignOnToken) {
+TEST_F(PasswordCipherTest, SingleSignOnToken)
+{
     EXPECT_EQ(DecryptPSW(), "");
     EXPECT_NE(LogText().find("DecryptPSW: DecryptSsoToken."), std::string::npos);
     qm::SetSsoTokenSource([] { return std::string("at29tGAH/xkvnicdcshiHQ=="); });
     EXPECT_EQ(DecryptPSW(), "password1234");
 }
 
-}  // namespace
+} // namespace

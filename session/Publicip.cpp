@@ -13,10 +13,13 @@ namespace {
 constexpr size_t kPageReadSize = 256;
 constexpr curl_off_t kMaxPageSize = 64 * 1024;
 
-bool Download(const std::string& url, const std::string& path, long timeout_ms) {
-    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) return false;
+bool Download(const std::string& url, const std::string& path, long timeout_ms)
+{
+    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0)
+        return false;
     FILE* file = fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
+    if (file == nullptr)
+        return false;
     CURL* curl = curl_easy_init();
     bool ok = curl != nullptr;
     if (ok) {
@@ -38,20 +41,23 @@ bool Download(const std::string& url, const std::string& path, long timeout_ms) 
     return ok;
 }
 
-}  // namespace
+} // namespace
 
-PublicIpLookup::~PublicIpLookup() {
-    if (thread_.joinable()) thread_.join();
+PublicIpLookup::~PublicIpLookup()
+{
+    if (thread_.joinable())
+        thread_.join();
 }
 
-bool PublicIpLookup::Start(const std::string& url, const std::string& cache_file,
-                           long timeout_ms) {
-    if (thread_.joinable()) return false;
+bool PublicIpLookup::Start(const std::string& url, const std::string& cache_file, long timeout_ms)
+{
+    if (thread_.joinable())
+        return false;
     cache_file_ = cache_file;
     fetched_ = false;
     done_ = false;
     if (url.empty()) {
-        done_ = true;  // nothing to fetch: the result is "error url" at once
+        done_ = true; // nothing to fetch: the result is "error url" at once
         return true;
     }
     thread_ = std::thread([this, url, cache_file, timeout_ms] {
@@ -61,34 +67,45 @@ bool PublicIpLookup::Start(const std::string& url, const std::string& cache_file
     return true;
 }
 
-bool PublicIpLookup::TakeResult(std::string* address) {
-    if (!done_) return false;
-    if (thread_.joinable()) thread_.join();
+bool PublicIpLookup::TakeResult(std::string* address)
+{
+    if (!done_)
+        return false;
+    if (thread_.joinable())
+        thread_.join();
     done_ = false;
     *address = fetched_ ? ReadPublicIpFile(cache_file_) : "error url";
     return true;
 }
 
-std::string ReadPublicIpFile(const std::string& path) {
+std::string ReadPublicIpFile(const std::string& path)
+{
     FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr) return "error ini";
+    if (file == nullptr)
+        return "error ini";
     char page[kPageReadSize];
     size_t size = fread(page, 1, sizeof page, file);
     fclose(file);
     std::string text(page, size);
     size_t open = text.find('[');
-    if (open == std::string::npos) return "";
+    if (open == std::string::npos)
+        return "";
     size_t close = text.find(']', open + 1);
-    if (close == std::string::npos) return text.substr(open + 1);
+    if (close == std::string::npos)
+        return text.substr(open + 1);
     remove(path.c_str());
     return text.substr(open + 1, close - open - 1);
 }
 
-std::string PublicIpUrlSetting() {
+std::string PublicIpUrlSetting()
+{
     TRegIniPtr ini = OpenRootIni();
     return ini ? ini->ReadString("General", "PublicIpUrl", "") : "";
 }
 
-std::string PublicIpCachePath() { return GetDataFolder() + "/" + kPublicIpCacheName; }
+std::string PublicIpCachePath()
+{
+    return GetDataFolder() + "/" + kPublicIpCacheName;
+}
 
-}  // namespace qm
+} // namespace qm

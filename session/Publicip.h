@@ -11,7 +11,7 @@
 namespace qm {
 
 class PublicIpLookup {
-public:
+  public:
     PublicIpLookup() = default;
     ~PublicIpLookup();
     PublicIpLookup(const PublicIpLookup&) = delete;
@@ -27,10 +27,10 @@ public:
     // the saved page cannot be read. False while it runs or when none ran.
     bool TakeResult(std::string* address);
 
-private:
+  private:
     std::thread thread_;
     std::atomic<bool> done_{false};
-    bool fetched_ = false;  // written by the worker before done_
+    bool fetched_ = false; // written by the worker before done_
     std::string cache_file_;
 };
 
@@ -47,4 +47,4 @@ std::string PublicIpUrlSetting();
 constexpr char kPublicIpCacheName[] = "ZAviRudOzudu.ini";
 std::string PublicIpCachePath();
 
-}  // namespace qm
+} // namespace qm

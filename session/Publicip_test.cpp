@@ -21,8 +21,9 @@ namespace fs = std::filesystem;
 
 // A loopback HTTP page that answers one request with `body`.
 class LoopbackPage {
-public:
-    explicit LoopbackPage(std::string body) : body_(std::move(body)) {
+  public:
+    explicit LoopbackPage(std::string body) : body_(std::move(body))
+    {
         listener_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -34,7 +35,8 @@ public:
         port_ = ntohs(address.sin_port);
         thread_ = std::thread([this] { Serve(); });
     }
-    ~LoopbackPage() {
+    ~LoopbackPage()
+    {
         shutdown(listener_, SHUT_RDWR);
         thread_.join();
         close(listener_);
@@ -42,15 +44,18 @@ public:
     uint16_t Port() const { return port_; }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/ip"; }
 
-private:
-    void Serve() {
+  private:
+    void Serve()
+    {
         int client = accept(listener_, nullptr, nullptr);
-        if (client < 0) return;
+        if (client < 0)
+            return;
         char request[2048];
         ssize_t ignored = read(client, request, sizeof request);
         (void)ignored;
-        std::string answer = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
-                             std::to_string(body_.size()) + "\r\n\r\n" + body_;
+        std::string answer =
+            "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body_.size()) +
+            "\r\n\r\n" + body_;
         ignored = write(client, answer.data(), answer.size());
         close(client);
     }
@@ -62,8 +67,9 @@ private:
 };
 
 class PublicIpTest : public ::testing::Test {
-protected:
-    void SetUp() override {
+  protected:
+    void SetUp() override
+    {
         char pattern[] = "/tmp/qm_publicip_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder_ = pattern;
@@ -72,7 +78,8 @@ protected:
     void TearDown() override { fs::remove_all(folder_); }
 
     // Polls as the program's poll step would, until the lookup has ended.
-    std::string Run(const std::string& url) {
+    std::string Run(const std::string& url)
+    {
         qm::PublicIpLookup lookup;
         EXPECT_TRUE(lookup.Start(url, cache_, 3000));
         std::string address;
@@ -85,24 +92,27 @@ protected:
     std::string cache_;
 };
 
-TEST_F(PublicIpTest, TakesTheTextInBracketsAndDeletesThePage) {
+TEST_F(PublicIpTest, TakesTheTextInBracketsAndDeletesThePage)
+{
     LoopbackPage page("<html><body>Current IP Address: [203.0.113.7] ok</body></html>");
     EXPECT_EQ(Run(page.Url()), "203.0.113.7");
     EXPECT_FALSE(fs::exists(cache_));
 }
 
-TEST_F(PublicIpTest, PageWithoutBracketGivesEmptyAndStays) {
+TEST_F(PublicIpTest, PageWithoutBracketGivesEmptyAndStays)
+{
     LoopbackPage page("no address here");
     EXPECT_EQ(Run(page.Url()), "");
     EXPECT_TRUE(fs::exists(cache_));
 }
 
-TEST_F(PublicIpTest, FetchFailures) {
+TEST_F(PublicIpTest, FetchFailures)
+{
     uint16_t closed_port;
     {
         LoopbackPage page("unused");
         closed_port = page.Port();
-        EXPECT_EQ(Run(page.Url()), "");  // the page serves once
+        EXPECT_EQ(Run(page.Url()), ""); // the page serves once
     }
     struct Case {
         std::string url;
@@ -112,29 +122,34 @@ TEST_F(PublicIpTest, FetchFailures) {
         {"http://127.0.0.1:" + std::to_string(closed_port) + "/ip", "nothing listens"},
         {"file:///etc/hostname", "not http"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Run(c.url), "error url") << c.why;
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(c.url), "error url") << c.why;
 }
 
-TEST_F(PublicIpTest, OneLookupAtATime) {
+TEST_F(PublicIpTest, OneLookupAtATime)
+{
     LoopbackPage page("[198.51.100.1]");
     qm::PublicIpLookup lookup;
     std::string address;
     EXPECT_FALSE(lookup.TakeResult(&address));
     ASSERT_TRUE(lookup.Start(page.Url(), cache_, 3000));
     EXPECT_FALSE(lookup.Start(page.Url(), cache_, 3000));
-    while (!lookup.TakeResult(&address)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (!lookup.TakeResult(&address))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(address, "198.51.100.1");
     EXPECT_FALSE(lookup.TakeResult(&address));
 }
 
-TEST_F(PublicIpTest, SettingAndCacheLocation) {
+TEST_F(PublicIpTest, SettingAndCacheLocation)
+{
     SetDataFolder(folder_);
     EXPECT_EQ(qm::PublicIpCachePath(), cache_);
     SetDataFolder("");
-    EXPECT_EQ(qm::PublicIpUrlSetting(), "");  // no settings root: no address
+    EXPECT_EQ(qm::PublicIpUrlSetting(), ""); // no settings root: no address
 }
 
-TEST_F(PublicIpTest, ReadPageFile) {
+TEST_F(PublicIpTest, ReadPageFile)
+{
     EXPECT_EQ(qm::ReadPublicIpFile(folder_ + "/missing.ini"), "error ini");
     // Without a closing bracket: the rest of the first 256 bytes, file kept.
     std::ofstream(cache_) << "x[10.0.0.1" << std::string(300, 'z');
@@ -144,4 +159,4 @@ TEST_F(PublicIpTest, ReadPageFile) {
     EXPECT_TRUE(fs::exists(cache_));
 }
 
-}  // namespace
+} // namespace

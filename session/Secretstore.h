@@ -11,7 +11,7 @@
 namespace qm {
 
 class SecretStore {
-public:
+  public:
     SecretStore() = default;
     ~SecretStore();
     SecretStore(const SecretStore&) = delete;
@@ -31,7 +31,7 @@ public:
     // Whether a stored text is in the sealed form (older values are not).
     static bool IsSealed(std::string_view text);
 
-private:
+  private:
     unsigned char key_[32] = {};
     bool open_ = false;
 };
@@ -39,4 +39,4 @@ private:
 // The key file beside the settings file.
 std::string DefaultSecretKeyPath();
 
-}  // namespace qm
+} // namespace qm

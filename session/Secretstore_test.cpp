@@ -13,8 +13,9 @@ namespace {
 namespace fs = std::filesystem;
 
 class SecretStoreTest : public ::testing::Test {
-protected:
-    void SetUp() override {
+  protected:
+    void SetUp() override
+    {
         char pattern[] = "/tmp/qm_secret_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder_ = pattern;
@@ -26,7 +27,8 @@ protected:
     std::string key_path_;
 };
 
-TEST_F(SecretStoreTest, CreatesAUserOnlyKeyAndRoundTrips) {
+TEST_F(SecretStoreTest, CreatesAUserOnlyKeyAndRoundTrips)
+{
     qm::SecretStore store;
     std::string error;
     ASSERT_TRUE(store.Open(key_path_, &error)) << error;
@@ -35,8 +37,7 @@ TEST_F(SecretStoreTest, CreatesAUserOnlyKeyAndRoundTrips) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(info.st_size, 32);
 
-    const std::string secrets[] = {"", "pass1234", std::string("bin\0ary\xff", 8),
-                                   std::string(5000, 'x')};
+    const std::string secrets[] = {"", "pass1234", std::string("bin\0ary\xff", 8), std::string(5000, 'x')};
     for (const std::string& secret : secrets) {
         std::string sealed = store.Seal(secret);
         ASSERT_TRUE(qm::SecretStore::IsSealed(sealed));
@@ -49,13 +50,15 @@ TEST_F(SecretStoreTest, CreatesAUserOnlyKeyAndRoundTrips) {
     }
 }
 
-TEST_F(SecretStoreTest, EachSealUsesAFreshNonce) {
+TEST_F(SecretStoreTest, EachSealUsesAFreshNonce)
+{
     qm::SecretStore store;
     ASSERT_TRUE(store.Open(key_path_, nullptr));
     EXPECT_NE(store.Seal("same"), store.Seal("same"));
 }
 
-TEST_F(SecretStoreTest, AnotherInstanceReadsWithTheSameKey) {
+TEST_F(SecretStoreTest, AnotherInstanceReadsWithTheSameKey)
+{
     std::string sealed;
     {
         qm::SecretStore first;
@@ -69,7 +72,8 @@ TEST_F(SecretStoreTest, AnotherInstanceReadsWithTheSameKey) {
     EXPECT_EQ(plain, "token-2037");
 }
 
-TEST_F(SecretStoreTest, RejectsChangedOrForeignTexts) {
+TEST_F(SecretStoreTest, RejectsChangedOrForeignTexts)
+{
     qm::SecretStore store;
     ASSERT_TRUE(store.Open(key_path_, nullptr));
     qm::SecretStore other;
@@ -77,8 +81,9 @@ TEST_F(SecretStoreTest, RejectsChangedOrForeignTexts) {
     std::string sealed = store.Seal("pass1234");
     std::string tampered = sealed;
     tampered[10] = tampered[10] == 'A' ? 'B' : 'A';
-    const std::string rejected[] = {tampered, sealed.substr(0, sealed.size() - 4), "QS1:",
-                                    "NJriP1FmQ1fUpVx77803qA==", "", other.Seal("pass1234")};
+    const std::string rejected[] = {tampered, sealed.substr(0, sealed.size() - 4),
+                                    "QS1:",   "NJriP1FmQ1fUpVx77803qA==",
+                                    "",       other.Seal("pass1234")};
     for (const std::string& text : rejected) {
         std::string plain = "unchanged";
         EXPECT_FALSE(store.Unseal(text, &plain)) << text;
@@ -87,7 +92,8 @@ TEST_F(SecretStoreTest, RejectsChangedOrForeignTexts) {
     EXPECT_FALSE(qm::SecretStore::IsSealed("NJriP1FmQ1fUpVx77803qA=="));
 }
 
-TEST_F(SecretStoreTest, RefusesKeyFilesOthersCanReadOrDamaged) {
+TEST_F(SecretStoreTest, RefusesKeyFilesOthersCanReadOrDamaged)
+{
     fs::create_directories(folder_ + "/config/quelmont");
     {
         std::ofstream file(key_path_, std::ios::binary);
@@ -111,10 +117,11 @@ TEST_F(SecretStoreTest, RefusesKeyFilesOthersCanReadOrDamaged) {
     EXPECT_FALSE(store.IsOpen());
 }
 
-TEST_F(SecretStoreTest, DefaultPathLiesBesideTheSettings) {
+TEST_F(SecretStoreTest, DefaultPathLiesBesideTheSettings)
+{
     setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
     EXPECT_EQ(qm::DefaultSecretKeyPath(), folder_ + "/quelmont/secret.key");
     unsetenv("XDG_CONFIG_HOME");
 }
 
-}  // namespace
+} // namespace

@@ -17,8 +17,9 @@
 namespace qm::testing {
 
 class FolderAndBoxesTest : public ::testing::Test {
-protected:
-    void SetUp() override {
+  protected:
+    void SetUp() override
+    {
         char pattern[] = "/tmp/qm_session_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder_ = std::string(pattern) + "/";
@@ -30,22 +31,26 @@ protected:
         };
         SetCommonioHooks(hooks);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         SetCommonioHooks({});
         SetDataFolder("");
         std::filesystem::remove_all(folder_);
     }
-    void Write(const std::string& name, const std::string& text) const {
+    void Write(const std::string& name, const std::string& text) const
+    {
         std::ofstream(folder_ + name, std::ios::binary) << text;
     }
-    std::string Read(const std::string& name) const {
+    std::string Read(const std::string& name) const
+    {
         std::ifstream file(folder_ + name, std::ios::binary);
         std::stringstream text;
         text << file.rdbuf();
         return text.str();
     }
     // Everything the program log wrote so far.
-    std::string LogText() const {
+    std::string LogText() const
+    {
         std::string all;
         for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
             if (entry.path().filename().string().rfind("quelmont_", 0) == 0)
@@ -54,8 +59,8 @@ protected:
         return all;
     }
 
-    std::string folder_;  // with a trailing "/"
+    std::string folder_; // with a trailing "/"
     std::vector<std::string> boxes_;
 };
 
-}  // namespace qm::testing
+} // namespace qm::testing

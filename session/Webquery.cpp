@@ -17,22 +17,28 @@ namespace {
 
 qm::WebQueryHooks g_hooks;
 
-template <typename T, typename Hook>
-T Value(const Hook& hook, T fallback) {
+template <typename T, typename Hook> T Value(const Hook& hook, T fallback)
+{
     return hook ? hook() : fallback;
 }
 
 // "%.*s" of a 16-character field that may lack its terminator.
-std::string Field16(const std::string& text) { return text.substr(0, strnlen(text.c_str(), 16)); }
+std::string Field16(const std::string& text)
+{
+    return text.substr(0, strnlen(text.c_str(), 16));
+}
 
-std::string Md5HexOf(const std::string& text) {
+std::string Md5HexOf(const std::string& text)
+{
     char hex[40] = {};
-    if (Md5Hex(text.data(), text.size(), hex, sizeof hex) != 0) return "";
+    if (Md5Hex(text.data(), text.size(), hex, sizeof hex) != 0)
+        return "";
     return hex;
 }
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
+std::string Format(const char* format, ...)
+{
     char text[kWebQuerySize];
     va_list args;
     va_start(args, format);
@@ -41,34 +47,44 @@ std::string Format(const char* format, ...) {
     return text;
 }
 
-}  // namespace
+} // namespace
 
-int MakeWebKey(int32_t* time_out, char* key, int key_size) {
-    if (time_out == nullptr || key == nullptr || key_size <= 0) return -1;
+int MakeWebKey(int32_t* time_out, char* key, int key_size)
+{
+    if (time_out == nullptr || key == nullptr || key_size <= 0)
+        return -1;
     char password[16] = {};
     const std::string stored = Value(g_hooks.storedPassword, std::string());
-    if (DecryptPassword(password, sizeof password, stored.c_str()) < 0) return -1;
-    for (char* p = password; *p; ++p) *p = static_cast<char>(toupper(static_cast<unsigned char>(*p)));
+    if (DecryptPassword(password, sizeof password, stored.c_str()) < 0)
+        return -1;
+    for (char* p = password; *p; ++p)
+        *p = static_cast<char>(toupper(static_cast<unsigned char>(*p)));
     std::string input = Field16(Value(g_hooks.userId, std::string()));
     input += qm::GetCipherKeys().web_key_salt.substr(0, 100);
     input.append(password, strnlen(password, 16));
     std::string first = Md5HexOf(input);
     OPENSSL_cleanse(password, sizeof password);
     OPENSSL_cleanse(input.data(), input.size());
-    if (first.empty()) return -1;
+    if (first.empty())
+        return -1;
     const int32_t now = static_cast<int32_t>(qm::NowSeconds());
     *time_out = now;
     first += std::to_string(now);
     std::string result = Md5HexOf(first);
     OPENSSL_cleanse(first.data(), first.size());
-    if (result.empty()) return -1;
+    if (result.empty())
+        return -1;
     snprintf(key, static_cast<size_t>(key_size), "%s", result.c_str());
     return 0;
 }
 
-bool HasQueryMark(const char* url) { return url != nullptr && strchr(url, '?') != nullptr; }
+bool HasQueryMark(const char* url)
+{
+    return url != nullptr && strchr(url, '?') != nullptr;
+}
 
-std::string UrlEncode(const std::string& text) {
+std::string UrlEncode(const std::string& text)
+{
     std::string encoded;
     for (unsigned char c : text) {
         if (isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
@@ -84,31 +100,33 @@ std::string UrlEncode(const std::string& text) {
 
 void BuildWebQuery(const char* url, char full_url[kWebQuerySize], char query[kWebQuerySize],
                    const char* user_id, bool with_ae_id, bool with_key, bool with_hash,
-                   bool without_separator) {
-    if (url == nullptr) url = "";
+                   bool without_separator)
+{
+    if (url == nullptr)
+        url = "";
     std::string text;
-    if (!without_separator) text = HasQueryMark(url) ? "&" : "?";
+    if (!without_separator)
+        text = HasQueryMark(url) ? "&" : "?";
 
     const std::string system_id = Value(g_hooks.systemId, std::string()).substr(0, 100);
     text += Format("lang=%d&ver=%g&rel=%g&system_id=%s&sso_token=", Value(g_hooks.language, 0),
-                   Value(g_hooks.version, 0.0), Value(g_hooks.release, 0.0),
-                   UrlEncode(system_id).c_str());
+                   Value(g_hooks.version, 0.0), Value(g_hooks.release, 0.0), UrlEncode(system_id).c_str());
     // The token goes in apart, so that no format buffer keeps a copy of it.
     std::string sso_token = DecryptPSW();
     std::string encoded_token = UrlEncode(sso_token);
     text += encoded_token;
     OPENSSL_cleanse(sso_token.data(), sso_token.size());
     OPENSSL_cleanse(encoded_token.data(), encoded_token.size());
-    text += Format("&sso_time=%d&build_no=%g&bus_date=%d&app_id=%d",
-                   Value(g_hooks.ssoTime, int32_t{0}), Value(g_hooks.buildNumber, 0.0),
-                   DateToInt(Value(g_hooks.businessDate, time_t{0})),
+    text += Format("&sso_time=%d&build_no=%g&bus_date=%d&app_id=%d", Value(g_hooks.ssoTime, int32_t{0}),
+                   Value(g_hooks.buildNumber, 0.0), DateToInt(Value(g_hooks.businessDate, time_t{0})),
                    Value(g_hooks.applicationId, 3));
 
     const bool admin = Value(g_hooks.isAdministrator, false);
     const std::string ae_id = Field16(Value(g_hooks.aeId, std::string()));
     if (with_hash) {
         std::string input = qm::GetCipherKeys().web_hash_salt + system_id;
-        if (!admin) input += ae_id;
+        if (!admin)
+            input += ae_id;
         input += admin ? "1" : "0";
         text += Format("&hash=%.500s&admin_id=%d", Md5HexOf(input).c_str(), admin ? 1 : 0);
     }
@@ -118,7 +136,8 @@ void BuildWebQuery(const char* url, char full_url[kWebQuerySize], char query[kWe
         MakeWebKey(&time, key, sizeof key);
         text += Format("&time=%d&key=%.100s", time, key);
     }
-    if (with_ae_id && !admin) text += "&ae_id=" + UrlEncode(ae_id);
+    if (with_ae_id && !admin)
+        text += "&ae_id=" + UrlEncode(ae_id);
     if (user_id != nullptr && user_id[0] != '\0')
         text += "&user_id=" + UrlEncode(Field16(user_id));
 
@@ -129,6 +148,9 @@ void BuildWebQuery(const char* url, char full_url[kWebQuerySize], char query[kWe
 
 namespace qm {
 
-void SetWebQueryHooks(WebQueryHooks hooks) { g_hooks = std::move(hooks); }
+void SetWebQueryHooks(WebQueryHooks hooks)
+{
+    g_hooks = std::move(hooks);
+}
 
-}  // namespace qm
+} // namespace qm

@@ -37,12 +37,12 @@ struct WebQueryHooks {
     std::function<std::string()> systemId;
     std::function<int32_t()> ssoTime;
     std::function<time_t()> businessDate;
-    std::function<int()> applicationId;  // 3 for this terminal
+    std::function<int()> applicationId; // 3 for this terminal
     std::function<bool()> isAdministrator;
-    std::function<std::string()> aeId;   // AE id of the current account (16)
-    std::function<std::string()> userId;  // login user id (16)
-    std::function<std::string()> storedPassword;  // encrypted login password
+    std::function<std::string()> aeId;           // AE id of the current account (16)
+    std::function<std::string()> userId;         // login user id (16)
+    std::function<std::string()> storedPassword; // encrypted login password
 };
 void SetWebQueryHooks(WebQueryHooks hooks);
 
-}  // namespace qm
+} // namespace qm

@@ -20,8 +20,9 @@ constexpr char kUserHash[] = "04333FA2AECC3FDDF81798A0CD08AACC";
 constexpr char kAdminHash[] = "023B9940547700D64D504AE78B05600B";
 
 class WebQueryTest : public ::testing::Test {
-protected:
-    void SetUp() override {
+  protected:
+    void SetUp() override
+    {
         qm::CipherKeys keys = qm::DefaultCipherKeys();
         keys.web_key_salt = "SALTK";
         keys.web_hash_salt = "SALTH";
@@ -36,7 +37,7 @@ protected:
         hooks.buildNumber = [] { return 6.0; };
         hooks.systemId = [] { return std::string("SYS1"); };
         hooks.ssoTime = [] { return int32_t{1699990000}; };
-        hooks.businessDate = [] { return time_t{1705276800}; };  // 2024-01-15 08:00 HKT
+        hooks.businessDate = [] { return time_t{1705276800}; }; // 2024-01-15 08:00 HKT
         hooks.applicationId = [] { return 3; };
         hooks.isAdministrator = [this] { return admin_; };
         hooks.aeId = [] { return std::string("AE01"); };
@@ -45,17 +46,20 @@ protected:
         qm::SetWebQueryHooks(hooks);
         qm::SetSsoTokenSource([] { return std::string("NJriP1FmQ1fUpVx77803qA=="); });
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         qm::SetWebQueryHooks({});
         qm::SetSsoTokenSource(nullptr);
         qm::SetCipherKeys(qm::DefaultCipherKeys());
     }
-    std::string Query(const char* url, const char* user, bool ae, bool key, bool hash,
-                      bool bare, std::string* full = nullptr) {
+    std::string Query(const char* url, const char* user, bool ae, bool key, bool hash, bool bare,
+                      std::string* full = nullptr)
+    {
         char full_url[kWebQuerySize];
         char query[kWebQuerySize];
         BuildWebQuery(url, full_url, query, user, ae, key, hash, bare);
-        if (full) *full = full_url;
+        if (full)
+            *full = full_url;
         return query;
     }
 
@@ -65,7 +69,8 @@ protected:
     bool admin_ = false;
 };
 
-TEST_F(WebQueryTest, WebKeyMatchesVector) {
+TEST_F(WebQueryTest, WebKeyMatchesVector)
+{
     int32_t time = 0;
     char key[100];
     ASSERT_EQ(MakeWebKey(&time, key, sizeof key), 0);
@@ -73,7 +78,8 @@ TEST_F(WebQueryTest, WebKeyMatchesVector) {
     EXPECT_STREQ(key, kKey);
 }
 
-TEST_F(WebQueryTest, FullQueryInOrder) {
+TEST_F(WebQueryTest, FullQueryInOrder)
+{
     std::string full;
     std::string query = Query("https://web.example/page", "USER01", true, true, true, false, &full);
     const std::string expected =
@@ -84,7 +90,8 @@ TEST_F(WebQueryTest, FullQueryInOrder) {
     EXPECT_EQ(full, "https://web.example/page" + expected);
 }
 
-TEST_F(WebQueryTest, SeparatorAndOptionalParts) {
+TEST_F(WebQueryTest, SeparatorAndOptionalParts)
+{
     EXPECT_EQ(Query("https://w/p?a=1", "", false, false, false, false).substr(0, 6), "&lang=");
     std::string full;
     std::string bare = Query("https://w/p?a=", "", false, false, false, true, &full);
@@ -98,7 +105,8 @@ TEST_F(WebQueryTest, SeparatorAndOptionalParts) {
     EXPECT_EQ(admin.find("&ae_id="), std::string::npos);
 }
 
-TEST_F(WebQueryTest, ValuesCannotChangeTheQuery) {
+TEST_F(WebQueryTest, ValuesCannotChangeTheQuery)
+{
     qm::SetSsoTokenSource([] { return std::string("at29tGAH/xkvnicdcshiHQ=="); });
     std::string query = Query("https://w/p", "a&admin_id=1", false, false, false, false);
     EXPECT_NE(query.find("&user_id=a%26admin_id%3D1"), std::string::npos) << query;
@@ -109,7 +117,8 @@ TEST_F(WebQueryTest, ValuesCannotChangeTheQuery) {
     EXPECT_FALSE(HasQueryMark(nullptr));
 }
 
-TEST_F(WebQueryTest, LongUrlIsCut) {
+TEST_F(WebQueryTest, LongUrlIsCut)
+{
     std::string url = "https://w/" + std::string(2100, 'p');
     std::string full;
     std::string query = Query(url.c_str(), "", false, false, false, false, &full);
@@ -117,4 +126,4 @@ TEST_F(WebQueryTest, LongUrlIsCut) {
     EXPECT_EQ(query.substr(0, 6), "?lang=");
 }
 
-}  // namespace
+} // namespace

@@ -196,7 +196,7 @@ void InstallExistingModules()
     slots.init[isHttpGlobalInit] = [] { return static_cast<int>(curl_global_init(CURL_GLOBAL_ALL)); };
 
     slots.poll[psCliPoll] = [] {
-        HttportPoll();  // tunnelled links move only while the tunnel is polled
+        HttportPoll(); // tunnelled links move only while the tunnel is polled
         CliPoll();
     };
 

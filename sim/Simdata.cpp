@@ -55,8 +55,7 @@ bool ParseInt64(const std::string& text, int64_t min, int64_t max, int64_t& out)
     return true;
 }
 
-template <typename T>
-bool ParseNumber(const std::string& text, int64_t min, int64_t max, T& out)
+template <typename T> bool ParseNumber(const std::string& text, int64_t min, int64_t max, T& out)
 {
     int64_t value = 0;
     if (!ParseInt64(text, min, max, value))
@@ -118,7 +117,7 @@ bool ParseLoginPath(const std::string& text, SimUser& user)
 }
 
 class Parser {
-public:
+  public:
     explicit Parser(SimData& data) : data_(data) {}
 
     std::string Line(int number, const std::string& raw)
@@ -134,7 +133,7 @@ public:
         return Fail(number, Value(Trim(line.substr(0, equals)), Trim(line.substr(equals + 1))));
     }
 
-private:
+  private:
     enum class Kind { None, Server, Addresses, User, Account, Product };
 
     static std::string Fail(int number, const std::string& what)
@@ -328,7 +327,7 @@ std::string CheckReferences(const SimData& data)
     return {};
 }
 
-}  // namespace
+} // namespace
 
 const SimUser* SimData::FindUser(const std::string& id) const
 {
@@ -379,4 +378,4 @@ std::string LoadSimData(const std::string& path, SimData& out)
     return error.empty() ? error : path + ": " + error;
 }
 
-}  // namespace qm::sim
+} // namespace qm::sim

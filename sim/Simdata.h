@@ -31,12 +31,12 @@ namespace qm::sim {
 // How the trade server answers a user's login, chosen per user so that tests
 // and demos can walk every path of the terminal's login.
 enum class SimLoginPath {
-    Accept,    // "accept": a normal login reply with a proof
-    Refuse,    // "refuse CODE [TEXT]": a refusal with that return code
-    Redirect,  // "redirect HOST:PORT": a refusal naming another trade server
-    BadProof,  // "bad_proof": accepted, but with a proof that does not match
-    TimeSkew,  // "time_skew SECONDS": accepted with a server time that far off
-    Silent,    // "silent": heartbeats only, the login is never answered
+    Accept,   // "accept": a normal login reply with a proof
+    Refuse,   // "refuse CODE [TEXT]": a refusal with that return code
+    Redirect, // "redirect HOST:PORT": a refusal naming another trade server
+    BadProof, // "bad_proof": accepted, but with a proof that does not match
+    TimeSkew, // "time_skew SECONDS": accepted with a server time that far off
+    Silent,   // "silent": heartbeats only, the login is never answered
 };
 
 struct SimHost {
@@ -47,14 +47,14 @@ struct SimHost {
 struct SimUser {
     std::string id;
     std::string password;
-    std::vector<uint32_t> rights;  // rights words, at most 8
+    std::vector<uint32_t> rights; // rights words, at most 8
     std::vector<std::string> accounts;
     SimLoginPath login = SimLoginPath::Accept;
     int32_t refuseCode = 0;
     std::string refuseText;
     SimHost redirect;
-    int32_t timeSkew = 0;      // seconds added to the reply's server time
-    std::string openAccount;   // account opened with the login reply, empty: none
+    int32_t timeSkew = 0;    // seconds added to the reply's server time
+    std::string openAccount; // account opened with the login reply, empty: none
 };
 
 struct SimAccount {
@@ -79,10 +79,10 @@ struct SimData {
     uint16_t tradePort = 0;
     double serverVersion = 1.0;
     double serverRelease = 8.8;
-    std::map<int, std::vector<SimHost>> addresses;  // by link code (3164)
-    std::map<std::string, SimUser> users;           // by upper-case user id
-    std::map<std::string, SimAccount> accounts;     // by upper-case account id
-    std::map<std::string, SimProduct> products;     // by code
+    std::map<int, std::vector<SimHost>> addresses; // by link code (3164)
+    std::map<std::string, SimUser> users;          // by upper-case user id
+    std::map<std::string, SimAccount> accounts;    // by upper-case account id
+    std::map<std::string, SimProduct> products;    // by code
 
     const SimUser* FindUser(const std::string& id) const;
     const SimAccount* FindAccount(const std::string& id) const;
@@ -98,4 +98,4 @@ std::string LoadSimData(const std::string& path, SimData& out);
 // "host:port" -> SimHost; false when the port is missing or outside 1-65535.
 bool ParseSimHost(const std::string& text, SimHost& out);
 
-}  // namespace qm::sim
+} // namespace qm::sim

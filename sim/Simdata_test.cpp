@@ -88,5 +88,5 @@ TEST(SimDataTest, DemoFileLoads)
     EXPECT_NE(data.FindUser("DEMO1"), nullptr);
 }
 
-}  // namespace
-}  // namespace qm::sim
+} // namespace
+} // namespace qm::sim

@@ -43,7 +43,7 @@ bool ParsePort(const char* text, uint16_t& port)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -93,7 +93,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quelmont-sim: %s\n", startError.c_str());
         return 1;
     }
-    std::printf("quelmont-sim listening trade=127.0.0.1:%u tls=%s\n", server.Port(), options.tls ? "on" : "off");
+    std::printf("quelmont-sim listening trade=127.0.0.1:%u tls=%s\n", server.Port(),
+                options.tls ? "on" : "off");
     std::fflush(stdout);
     while (!gStop) {
         server.Poll();

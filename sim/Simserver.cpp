@@ -12,9 +12,8 @@ SimTradeServer::SimTradeServer(SimData data)
     : logic_(std::move(data)), server_(std::make_unique<KvtSockSvr>(kMaxClients))
 {
     KvtSockCliEvents& events = server_->ClientEvents();
-    events.OnMsgReceived = [this](int sock, uint16_t id, uint8_t msgClass, const uint8_t* body, uint16_t length) {
-        OnMessage(sock, id, msgClass, body, length);
-    };
+    events.OnMsgReceived = [this](int sock, uint16_t id, uint8_t msgClass, const uint8_t* body,
+                                  uint16_t length) { OnMessage(sock, id, msgClass, body, length); };
     events.OnClosed = [this](int sock) { logic_.OnClosed(sock); };
     events.OnError = [this](int sock, int32_t) { logic_.OnClosed(sock); };
 }
@@ -37,7 +36,8 @@ std::string SimTradeServer::Start(const SimServerOptions& options)
     const int32_t result = server_->ListenOn("127.0.0.1", options.port, 5,
                                              kAcceptNoDelay | kAcceptKeepAlive | kAcceptNonBlocking);
     if (result != 0)
-        return "cannot listen on 127.0.0.1:" + std::to_string(options.port) + " (" + std::to_string(result) + ")";
+        return "cannot listen on 127.0.0.1:" + std::to_string(options.port) + " (" + std::to_string(result) +
+               ")";
     return {};
 }
 
@@ -75,7 +75,8 @@ void SimTradeServer::OnMessage(int sock, uint16_t id, uint8_t msgClass, const ui
     std::vector<SimFrame> replies;
     logic_.OnMessage(sock, id, msgClass, body, length, replies);
     for (const SimFrame& reply : replies)
-        server_->SendMsgTo(sock, reply.id, reply.msgClass, reply.body.data(), static_cast<int32_t>(reply.body.size()));
+        server_->SendMsgTo(sock, reply.id, reply.msgClass, reply.body.data(),
+                           static_cast<int32_t>(reply.body.size()));
 }
 
-}  // namespace qm::sim
+} // namespace qm::sim

@@ -15,14 +15,14 @@ class KvtSockSvr;
 namespace qm::sim {
 
 struct SimServerOptions {
-    uint16_t port = 0;  // 0: a port the system chooses
+    uint16_t port = 0; // 0: a port the system chooses
     bool tls = true;
-    std::string certFile;  // PEM certificate chain
-    std::string keyFile;   // PEM private key
+    std::string certFile; // PEM certificate chain
+    std::string keyFile;  // PEM private key
 };
 
 class SimTradeServer {
-public:
+  public:
     explicit SimTradeServer(SimData data);
     ~SimTradeServer();
     SimTradeServer(const SimTradeServer&) = delete;
@@ -42,7 +42,7 @@ public:
     void DropConnections();
     void SendToAll(uint16_t id, uint8_t msgClass, const std::vector<uint8_t>& body);
 
-private:
+  private:
     void OnMessage(int sock, uint16_t id, uint8_t msgClass, const uint8_t* body, uint16_t length);
 
     SimTradeLogic logic_;
@@ -50,4 +50,4 @@ private:
     bool tls_ = false;
 };
 
-}  // namespace qm::sim
+} // namespace qm::sim

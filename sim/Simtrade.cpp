@@ -22,7 +22,7 @@ constexpr uint8_t kReply = 3;
 
 // A reply body under construction.
 class Body {
-public:
+  public:
     Body() : msg_(buffer_, sizeof(buffer_)) {}
 
     Body& Int8(uint16_t tag, int8_t value) { return Check(msg_.PutInt8(tag, value)); }
@@ -44,7 +44,7 @@ public:
         return frame;
     }
 
-private:
+  private:
     // Replies are built from the simulator's own data, which always fits.
     Body& Check(int result)
     {
@@ -84,7 +84,7 @@ std::string Upper(std::string text)
     return text;
 }
 
-}  // namespace
+} // namespace
 
 SimUser* SimTradeLogic::MutableUser(const std::string& id)
 {
@@ -103,8 +103,8 @@ SimFrame SimTradeLogic::Refusal(uint16_t id, int32_t code, const char* text)
     return Body().Int32(32, code).Text(42, text).Frame(id);
 }
 
-void SimTradeLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, const uint8_t* body, uint32_t length,
-                              std::vector<SimFrame>& out)
+void SimTradeLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, const uint8_t* body,
+                              uint32_t length, std::vector<SimFrame>& out)
 {
     SimReceived& record = received_.emplace_back();
     record.connection = connection;
@@ -181,7 +181,8 @@ void SimTradeLogic::OnUserLogin(int connection, const TMsgData& body, SimReceive
         return;
     }
     char expectedKey[101] = {};
-    if (LoginKey(userId.c_str(), clientTime, expectedKey, sizeof(expectedKey)) != 0 || loginKey != expectedKey) {
+    if (LoginKey(userId.c_str(), clientTime, expectedKey, sizeof(expectedKey)) != 0 ||
+        loginKey != expectedKey) {
         record.refusal = "login key does not match";
         out.push_back(Refusal(kUserLogin, kSimBadLoginKey, "Invalid terminal"));
         return;
@@ -321,4 +322,4 @@ void SimTradeLogic::OnUserLogout(int connection, std::vector<SimFrame>& out)
     out.push_back(Body().Int32(32, 0).Text(42, "Logout OK").Frame(kUserLogout));
 }
 
-}  // namespace qm::sim
+} // namespace qm::sim

@@ -28,7 +28,7 @@ struct SimReceived {
     uint16_t id = 0;
     uint8_t msgClass = 0;
     std::vector<uint8_t> body;
-    std::string refusal;  // why the body was refused, empty when it was taken
+    std::string refusal; // why the body was refused, empty when it was taken
 };
 
 // Return codes of the simulated server's own refusals.
@@ -42,7 +42,7 @@ enum : int32_t {
 };
 
 class SimTradeLogic {
-public:
+  public:
     explicit SimTradeLogic(SimData data) : data_(std::move(data)) {}
 
     // One received message of a connection; appends the replies to `out`.
@@ -61,7 +61,7 @@ public:
     // The user logged in on a connection ("" when none).
     std::string LoggedInUser(int connection) const;
 
-private:
+  private:
     struct Session {
         std::string user;
         std::string account;
@@ -82,4 +82,4 @@ private:
     uint64_t tokenCounter_ = 0;
 };
 
-}  // namespace qm::sim
+} // namespace qm::sim

@@ -12,7 +12,7 @@ class QPlainTextEdit;
 class TfrmDebug : public qm::gui::Form {
     Q_OBJECT
 
-public:
+  public:
     explicit TfrmDebug(QWidget* owner = nullptr);
     ~TfrmDebug() override;
 
@@ -23,6 +23,6 @@ public:
 
     QPlainTextEdit* mmoText;
 
-protected:
+  protected:
     void FormClose(qm::gui::CloseAction& action) override;
 };

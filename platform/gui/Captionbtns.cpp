@@ -73,4 +73,4 @@ void CaptionButtons::Click(int index)
         button->click();
 }
 
-}  // namespace qm::gui
+} // namespace qm::gui

@@ -17,7 +17,7 @@ namespace qm::gui {
 class CaptionButtons : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit CaptionButtons(QWidget* parent = nullptr);
 
     // Adds a button at the right end of the strip and returns its index.
@@ -35,9 +35,9 @@ public:
     // (index, down state after the click)
     std::function<void(int index, bool down)> OnClick;
 
-private:
+  private:
     QHBoxLayout* layout_;
     std::vector<QToolButton*> buttons_;
 };
 
-}  // namespace qm::gui
+} // namespace qm::gui

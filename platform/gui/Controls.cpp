@@ -17,6 +17,9 @@ QString PlainToolTip(const QString& text)
     return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped());
 }
 
-QString LangText(int32_t id) { return QString::fromUtf8(GetLangText(id)); }
+QString LangText(int32_t id)
+{
+    return QString::fromUtf8(GetLangText(id));
+}
 
-}  // namespace qm::gui
+} // namespace qm::gui

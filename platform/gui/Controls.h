@@ -21,6 +21,9 @@ QString PlainToolTip(const QString& text);
 QString LangText(int32_t id);
 
 // The program's UTF-8 texts as Qt strings.
-inline QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+inline QString FromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
-}  // namespace qm::gui
+} // namespace qm::gui

@@ -15,20 +15,35 @@ QPalette::ColorRole RoleOfSystemColor(TColor color, QPalette::ColorGroup& group)
 {
     group = QPalette::Active;
     switch (static_cast<uint32_t>(color) & 0xFFu) {
-    case 0x04: return QPalette::Window;       // clMenu
-    case 0x05: return QPalette::Base;         // clWindow
-    case 0x06: return QPalette::Shadow;       // clWindowFrame
-    case 0x07: return QPalette::WindowText;   // clMenuText
-    case 0x08: return QPalette::Text;         // clWindowText
-    case 0x0D: return QPalette::Highlight;    // clHighlight
-    case 0x0E: return QPalette::HighlightedText;
-    case 0x0F: return QPalette::Button;       // clBtnFace
-    case 0x10: return QPalette::Dark;         // clBtnShadow
-    case 0x11: group = QPalette::Disabled; return QPalette::Text;  // clGrayText
-    case 0x12: return QPalette::ButtonText;   // clBtnText
-    case 0x17: return QPalette::ToolTipText;  // clInfoText
-    case 0x18: return QPalette::ToolTipBase;  // clInfoBk
-    default: return QPalette::Window;
+    case 0x04:
+        return QPalette::Window; // clMenu
+    case 0x05:
+        return QPalette::Base; // clWindow
+    case 0x06:
+        return QPalette::Shadow; // clWindowFrame
+    case 0x07:
+        return QPalette::WindowText; // clMenuText
+    case 0x08:
+        return QPalette::Text; // clWindowText
+    case 0x0D:
+        return QPalette::Highlight; // clHighlight
+    case 0x0E:
+        return QPalette::HighlightedText;
+    case 0x0F:
+        return QPalette::Button; // clBtnFace
+    case 0x10:
+        return QPalette::Dark; // clBtnShadow
+    case 0x11:
+        group = QPalette::Disabled;
+        return QPalette::Text; // clGrayText
+    case 0x12:
+        return QPalette::ButtonText; // clBtnText
+    case 0x17:
+        return QPalette::ToolTipText; // clInfoText
+    case 0x18:
+        return QPalette::ToolTipBase; // clInfoBk
+    default:
+        return QPalette::Window;
     }
 }
 
@@ -54,29 +69,52 @@ QString FontFamilyFor(const std::string& name)
 int UnshiftedKey(int key)
 {
     switch (key) {
-    case Qt::Key_Exclam: return Qt::Key_1;
-    case Qt::Key_At: return Qt::Key_2;
-    case Qt::Key_NumberSign: return Qt::Key_3;
-    case Qt::Key_Dollar: return Qt::Key_4;
-    case Qt::Key_Percent: return Qt::Key_5;
-    case Qt::Key_AsciiCircum: return Qt::Key_6;
-    case Qt::Key_Ampersand: return Qt::Key_7;
-    case Qt::Key_Asterisk: return Qt::Key_8;
-    case Qt::Key_ParenLeft: return Qt::Key_9;
-    case Qt::Key_ParenRight: return Qt::Key_0;
-    case Qt::Key_Colon: return Qt::Key_Semicolon;
-    case Qt::Key_Plus: return Qt::Key_Equal;
-    case Qt::Key_Less: return Qt::Key_Comma;
-    case Qt::Key_Underscore: return Qt::Key_Minus;
-    case Qt::Key_Greater: return Qt::Key_Period;
-    case Qt::Key_Question: return Qt::Key_Slash;
-    case Qt::Key_AsciiTilde: return Qt::Key_QuoteLeft;
-    case Qt::Key_BraceLeft: return Qt::Key_BracketLeft;
-    case Qt::Key_Bar: return Qt::Key_Backslash;
-    case Qt::Key_BraceRight: return Qt::Key_BracketRight;
-    case Qt::Key_QuoteDbl: return Qt::Key_Apostrophe;
-    case Qt::Key_Backtab: return Qt::Key_Tab;
-    default: return key;
+    case Qt::Key_Exclam:
+        return Qt::Key_1;
+    case Qt::Key_At:
+        return Qt::Key_2;
+    case Qt::Key_NumberSign:
+        return Qt::Key_3;
+    case Qt::Key_Dollar:
+        return Qt::Key_4;
+    case Qt::Key_Percent:
+        return Qt::Key_5;
+    case Qt::Key_AsciiCircum:
+        return Qt::Key_6;
+    case Qt::Key_Ampersand:
+        return Qt::Key_7;
+    case Qt::Key_Asterisk:
+        return Qt::Key_8;
+    case Qt::Key_ParenLeft:
+        return Qt::Key_9;
+    case Qt::Key_ParenRight:
+        return Qt::Key_0;
+    case Qt::Key_Colon:
+        return Qt::Key_Semicolon;
+    case Qt::Key_Plus:
+        return Qt::Key_Equal;
+    case Qt::Key_Less:
+        return Qt::Key_Comma;
+    case Qt::Key_Underscore:
+        return Qt::Key_Minus;
+    case Qt::Key_Greater:
+        return Qt::Key_Period;
+    case Qt::Key_Question:
+        return Qt::Key_Slash;
+    case Qt::Key_AsciiTilde:
+        return Qt::Key_QuoteLeft;
+    case Qt::Key_BraceLeft:
+        return Qt::Key_BracketLeft;
+    case Qt::Key_Bar:
+        return Qt::Key_Backslash;
+    case Qt::Key_BraceRight:
+        return Qt::Key_BracketRight;
+    case Qt::Key_QuoteDbl:
+        return Qt::Key_Apostrophe;
+    case Qt::Key_Backtab:
+        return Qt::Key_Tab;
+    default:
+        return key;
     }
 }
 
@@ -85,13 +123,19 @@ uint16_t KeypadCode(int key)
     if (key >= Qt::Key_0 && key <= Qt::Key_9)
         return static_cast<uint16_t>(vk::Numpad0 + (key - Qt::Key_0));
     switch (key) {
-    case Qt::Key_Asterisk: return vk::Multiply;
-    case Qt::Key_Plus: return vk::Add;
-    case Qt::Key_Minus: return vk::Subtract;
+    case Qt::Key_Asterisk:
+        return vk::Multiply;
+    case Qt::Key_Plus:
+        return vk::Add;
+    case Qt::Key_Minus:
+        return vk::Subtract;
     case Qt::Key_Period:
-    case Qt::Key_Comma: return vk::Decimal;
-    case Qt::Key_Slash: return vk::Divide;
-    default: return 0;  // navigation keys of the keypad: same codes as the main block
+    case Qt::Key_Comma:
+        return vk::Decimal;
+    case Qt::Key_Slash:
+        return vk::Divide;
+    default:
+        return 0; // navigation keys of the keypad: same codes as the main block
     }
 }
 
@@ -101,24 +145,42 @@ struct KeyPair {
 };
 
 constexpr KeyPair kKeys[] = {
-    {Qt::Key_Backspace, vk::Back},     {Qt::Key_Tab, vk::Tab},
-    {Qt::Key_Return, vk::Return},      {Qt::Key_Enter, vk::Return},
-    {Qt::Key_Shift, vk::Shift},        {Qt::Key_Control, vk::Control},
-    {Qt::Key_Alt, vk::Menu},           {Qt::Key_Pause, vk::Pause},
-    {Qt::Key_CapsLock, vk::Capital},   {Qt::Key_Escape, vk::Escape},
-    {Qt::Key_Space, vk::Space},        {Qt::Key_PageUp, vk::Prior},
-    {Qt::Key_PageDown, vk::Next},      {Qt::Key_End, vk::End},
-    {Qt::Key_Home, vk::Home},          {Qt::Key_Left, vk::Left},
-    {Qt::Key_Up, vk::Up},              {Qt::Key_Right, vk::Right},
-    {Qt::Key_Down, vk::Down},          {Qt::Key_Insert, vk::Insert},
-    {Qt::Key_Delete, vk::Delete},      {Qt::Key_Super_L, vk::LWin},
-    {Qt::Key_Super_R, vk::RWin},       {Qt::Key_Menu, vk::Apps},
-    {Qt::Key_NumLock, vk::NumLock},    {Qt::Key_ScrollLock, vk::Scroll},
-    {Qt::Key_Semicolon, vk::OemSemicolon}, {Qt::Key_Equal, vk::OemPlus},
-    {Qt::Key_Comma, vk::OemComma},     {Qt::Key_Minus, vk::OemMinus},
-    {Qt::Key_Period, vk::OemPeriod},   {Qt::Key_Slash, vk::OemSlash},
-    {Qt::Key_QuoteLeft, vk::OemTilde}, {Qt::Key_BracketLeft, vk::OemOpenBracket},
-    {Qt::Key_Backslash, vk::OemBackslash}, {Qt::Key_BracketRight, vk::OemCloseBracket},
+    {Qt::Key_Backspace, vk::Back},
+    {Qt::Key_Tab, vk::Tab},
+    {Qt::Key_Return, vk::Return},
+    {Qt::Key_Enter, vk::Return},
+    {Qt::Key_Shift, vk::Shift},
+    {Qt::Key_Control, vk::Control},
+    {Qt::Key_Alt, vk::Menu},
+    {Qt::Key_Pause, vk::Pause},
+    {Qt::Key_CapsLock, vk::Capital},
+    {Qt::Key_Escape, vk::Escape},
+    {Qt::Key_Space, vk::Space},
+    {Qt::Key_PageUp, vk::Prior},
+    {Qt::Key_PageDown, vk::Next},
+    {Qt::Key_End, vk::End},
+    {Qt::Key_Home, vk::Home},
+    {Qt::Key_Left, vk::Left},
+    {Qt::Key_Up, vk::Up},
+    {Qt::Key_Right, vk::Right},
+    {Qt::Key_Down, vk::Down},
+    {Qt::Key_Insert, vk::Insert},
+    {Qt::Key_Delete, vk::Delete},
+    {Qt::Key_Super_L, vk::LWin},
+    {Qt::Key_Super_R, vk::RWin},
+    {Qt::Key_Menu, vk::Apps},
+    {Qt::Key_NumLock, vk::NumLock},
+    {Qt::Key_ScrollLock, vk::Scroll},
+    {Qt::Key_Semicolon, vk::OemSemicolon},
+    {Qt::Key_Equal, vk::OemPlus},
+    {Qt::Key_Comma, vk::OemComma},
+    {Qt::Key_Minus, vk::OemMinus},
+    {Qt::Key_Period, vk::OemPeriod},
+    {Qt::Key_Slash, vk::OemSlash},
+    {Qt::Key_QuoteLeft, vk::OemTilde},
+    {Qt::Key_BracketLeft, vk::OemOpenBracket},
+    {Qt::Key_Backslash, vk::OemBackslash},
+    {Qt::Key_BracketRight, vk::OemCloseBracket},
     {Qt::Key_Apostrophe, vk::OemQuote},
 };
 
@@ -136,9 +198,12 @@ uint16_t MainBlockCode(int key)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
-QColor ToQColor(TColor color) { return ToQColor(color, QApplication::palette()); }
+QColor ToQColor(TColor color)
+{
+    return ToQColor(color, QApplication::palette());
+}
 
 QColor ToQColor(TColor color, const QPalette& palette)
 {
@@ -150,7 +215,10 @@ QColor ToQColor(TColor color, const QPalette& palette)
     return QColor(RedOf(color), GreenOf(color), BlueOf(color));
 }
 
-TColor FromQColor(const QColor& color) { return Rgb(color.red(), color.green(), color.blue()); }
+TColor FromQColor(const QColor& color)
+{
+    return Rgb(color.red(), color.green(), color.blue());
+}
 
 QFont ToQFont(const VclFont& font)
 {
@@ -172,9 +240,9 @@ VclFont FromQFont(const QFont& font, TColor color)
     result.name = font.family().toStdString();
     result.size = font.pointSize() > 0 ? font.pointSize() : 0;
     result.height = font.pixelSize() > 0 ? font.pixelSize() : 0;
-    result.style = static_cast<uint8_t>((font.bold() ? fsBold : 0) | (font.italic() ? fsItalic : 0) |
-                                        (font.underline() ? fsUnderline : 0) |
-                                        (font.strikeOut() ? fsStrikeOut : 0));
+    result.style =
+        static_cast<uint8_t>((font.bold() ? fsBold : 0) | (font.italic() ? fsItalic : 0) |
+                             (font.underline() ? fsUnderline : 0) | (font.strikeOut() ? fsStrikeOut : 0));
     result.color = color;
     return result;
 }
@@ -211,7 +279,10 @@ KeyCode KeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers)
     return key;
 }
 
-KeyCode KeyFromEvent(const QKeyEvent& event) { return KeyFromQt(event.key(), event.modifiers()); }
+KeyCode KeyFromEvent(const QKeyEvent& event)
+{
+    return KeyFromQt(event.key(), event.modifiers());
+}
 
 int QtKeyFromCode(uint16_t shortcut)
 {
@@ -225,12 +296,18 @@ int QtKeyFromCode(uint16_t shortcut)
     if (code >= vk::Numpad0 && code <= vk::Numpad0 + 9)
         return Qt::Key_0 + (code - vk::Numpad0);
     switch (code) {
-    case vk::Multiply: return Qt::Key_Asterisk;
-    case vk::Add: return Qt::Key_Plus;
-    case vk::Subtract: return Qt::Key_Minus;
-    case vk::Decimal: return Qt::Key_Period;
-    case vk::Divide: return Qt::Key_Slash;
-    default: break;
+    case vk::Multiply:
+        return Qt::Key_Asterisk;
+    case vk::Add:
+        return Qt::Key_Plus;
+    case vk::Subtract:
+        return Qt::Key_Minus;
+    case vk::Decimal:
+        return Qt::Key_Period;
+    case vk::Divide:
+        return Qt::Key_Slash;
+    default:
+        break;
     }
     for (const KeyPair& pair : kKeys)
         if (pair.code == code)
@@ -253,4 +330,4 @@ Qt::KeyboardModifiers QtModifiersFromCode(uint16_t shortcut)
     return modifiers;
 }
 
-}  // namespace qm::gui
+} // namespace qm::gui

@@ -30,7 +30,7 @@ VclFont ToVclFont(const TDesktopFont& font);
 // A key as the windows see it: Windows virtual-key code plus shift state.
 struct KeyCode {
     uint16_t code = 0;
-    uint8_t shift = 0;  // ShiftState bits
+    uint8_t shift = 0; // ShiftState bits
     bool operator==(const KeyCode&) const = default;
     // The 16-bit shortcut form stored in settings (code | scShift | scCtrl | scAlt).
     uint16_t Shortcut() const;
@@ -46,4 +46,4 @@ KeyCode KeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers);
 int QtKeyFromCode(uint16_t code);
 Qt::KeyboardModifiers QtModifiersFromCode(uint16_t code);
 
-}  // namespace qm::gui
+} // namespace qm::gui

@@ -24,44 +24,63 @@ DialogAnswers& Answers()
 QMessageBox::StandardButtons ButtonsOf(uint32_t flags)
 {
     switch (flags & MB_BUTTONMASK) {
-    case MB_OKCANCEL: return QMessageBox::Ok | QMessageBox::Cancel;
-    case MB_YESNOCANCEL: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    case MB_YESNO: return QMessageBox::Yes | QMessageBox::No;
-    default: return QMessageBox::Ok;
+    case MB_OKCANCEL:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MB_YESNOCANCEL:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MB_YESNO:
+        return QMessageBox::Yes | QMessageBox::No;
+    default:
+        return QMessageBox::Ok;
     }
 }
 
 QMessageBox::Icon IconOf(uint32_t flags)
 {
     switch (flags & MB_ICONMASK) {
-    case MB_ICONERROR: return QMessageBox::Critical;
-    case MB_ICONQUESTION: return QMessageBox::Question;
-    case MB_ICONWARNING: return QMessageBox::Warning;
-    case MB_ICONINFORMATION: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case MB_ICONERROR:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONWARNING:
+        return QMessageBox::Warning;
+    case MB_ICONINFORMATION:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 
 int ResultOf(int button)
 {
     switch (button) {
-    case QMessageBox::Ok: return mrOk;
-    case QMessageBox::Yes: return mrYes;
-    case QMessageBox::No: return mrNo;
-    default: return mrCancel;
+    case QMessageBox::Ok:
+        return mrOk;
+    case QMessageBox::Yes:
+        return mrYes;
+    case QMessageBox::No:
+        return mrNo;
+    default:
+        return mrCancel;
     }
 }
 
-}  // namespace
+} // namespace
 
 ScopedDialogAnswers::ScopedDialogAnswers(DialogAnswers answers) : previous_(Answers())
 {
     Answers() = std::move(answers);
 }
 
-ScopedDialogAnswers::~ScopedDialogAnswers() { Answers() = std::move(previous_); }
+ScopedDialogAnswers::~ScopedDialogAnswers()
+{
+    Answers() = std::move(previous_);
+}
 
-const DialogAnswers& CurrentDialogAnswers() { return Answers(); }
+const DialogAnswers& CurrentDialogAnswers()
+{
+    return Answers();
+}
 
 int MessageBox(const QString& text, const QString& caption, uint32_t flags)
 {
@@ -157,4 +176,4 @@ bool ColorDialog(TColor& color)
     return true;
 }
 
-}  // namespace qm::gui
+} // namespace qm::gui

@@ -26,13 +26,13 @@ class Form;
 struct MessageBoxRequest {
     QString text;
     QString caption;
-    uint32_t flags = MB_OK;  // MessageBoxFlags
+    uint32_t flags = MB_OK; // MessageBoxFlags
 };
 
 struct InputRequest {
     QString caption;
     QString prompt;
-    QString value;  // in: the default text; out: the answer
+    QString value; // in: the default text; out: the answer
 };
 
 struct FileRequest {
@@ -40,8 +40,8 @@ struct FileRequest {
     QString caption;
     // Filters in the class library's form: "Text files (*.txt)|*.TXT|CSV files (*.csv)|*.CSV".
     QString filter;
-    int filterIndex = 1;  // in/out, 1-based as in the class library
-    QString fileName;     // in: initial name; out: the chosen path
+    int filterIndex = 1; // in/out, 1-based as in the class library
+    QString fileName;    // in: initial name; out: the chosen path
     bool overwritePrompt = true;
 };
 
@@ -58,13 +58,13 @@ struct DialogAnswers {
 
 // Installs `answers` for its lifetime; unset functions still open the real dialog.
 class ScopedDialogAnswers {
-public:
+  public:
     explicit ScopedDialogAnswers(DialogAnswers answers);
     ~ScopedDialogAnswers();
     ScopedDialogAnswers(const ScopedDialogAnswers&) = delete;
     ScopedDialogAnswers& operator=(const ScopedDialogAnswers&) = delete;
 
-private:
+  private:
     DialogAnswers previous_;
 };
 
@@ -82,4 +82,4 @@ bool ColorDialog(TColor& color);
 // the description and filters by its pattern.
 QStringList QtFileFilters(const QString& filter);
 
-}  // namespace qm::gui
+} // namespace qm::gui

@@ -54,7 +54,8 @@ void NoteUserInput(QObject* watched, QEvent* event)
         if (watched->isWindowType() && UserActionHook())
             RunGuarded(UserActionHook());
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -66,7 +67,7 @@ void NoteUserInput(QObject* watched, QEvent* event)
 // one on its way up; the key's release comes between two presses and ends
 // the match.
 class InputFilter : public QObject {
-public:
+  public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         NoteUserInput(watched, event);
@@ -85,7 +86,7 @@ public:
         return form && form->PreviewKey(event, target);
     }
 
-private:
+  private:
     const QEvent* lastEvent_ = nullptr;
     QEvent::Type lastType_ = QEvent::None;
     QPointer<QWidget> lastTarget_;
@@ -103,10 +104,11 @@ void InstallInputFilter()
 
 QPoint CentreOn(const QRect& outer, const QSize& size)
 {
-    return QPoint(outer.x() + (outer.width() - size.width()) / 2, outer.y() + (outer.height() - size.height()) / 2);
+    return QPoint(outer.x() + (outer.width() - size.width()) / 2,
+                  outer.y() + (outer.height() - size.height()) / 2);
 }
 
-}  // namespace
+} // namespace
 
 void SetUserActionHook(std::function<void()> hook)
 {
@@ -114,8 +116,14 @@ void SetUserActionHook(std::function<void()> hook)
     InstallInputFilter();
 }
 
-void SetMainForm(QWidget* form) { MainFormRef() = form; }
-QWidget* MainForm() { return MainFormRef(); }
+void SetMainForm(QWidget* form)
+{
+    MainFormRef() = form;
+}
+QWidget* MainForm()
+{
+    return MainFormRef();
+}
 
 void SetMdiArea(QMdiArea* area)
 {
@@ -127,7 +135,10 @@ void SetMdiArea(QMdiArea* area)
         });
 }
 
-QMdiArea* MdiArea() { return MdiAreaRef(); }
+QMdiArea* MdiArea()
+{
+    return MdiAreaRef();
+}
 
 Form::Form(const FormOptions& options, QWidget* owner) : options_(options)
 {
@@ -185,8 +196,14 @@ QWidget* Form::Frame() const
     return subWindow_ ? static_cast<QWidget*>(subWindow_) : const_cast<Form*>(this);
 }
 
-void Form::SetCaption(const QString& caption) { Frame()->setWindowTitle(caption); }
-QString Form::Caption() const { return Frame()->windowTitle(); }
+void Form::SetCaption(const QString& caption)
+{
+    Frame()->setWindowTitle(caption);
+}
+QString Form::Caption() const
+{
+    return Frame()->windowTitle();
+}
 
 void Form::SetColor(TColor color)
 {
@@ -197,19 +214,43 @@ void Form::SetColor(TColor color)
     setAutoFillBackground(true);
 }
 
-int Form::Left() const { return subWindow_ ? subWindow_->x() : frameGeometry().x(); }
-int Form::Top() const { return subWindow_ ? subWindow_->y() : frameGeometry().y(); }
-int Form::Width() const { return subWindow_ ? subWindow_->width() : frameGeometry().width(); }
-int Form::Height() const { return subWindow_ ? subWindow_->height() : frameGeometry().height(); }
+int Form::Left() const
+{
+    return subWindow_ ? subWindow_->x() : frameGeometry().x();
+}
+int Form::Top() const
+{
+    return subWindow_ ? subWindow_->y() : frameGeometry().y();
+}
+int Form::Width() const
+{
+    return subWindow_ ? subWindow_->width() : frameGeometry().width();
+}
+int Form::Height() const
+{
+    return subWindow_ ? subWindow_->height() : frameGeometry().height();
+}
 
-void Form::SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
-void Form::SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
-void Form::SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
-void Form::SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
+void Form::SetLeft(int left)
+{
+    SetBounds(left, Top(), Width(), Height());
+}
+void Form::SetTop(int top)
+{
+    SetBounds(Left(), top, Width(), Height());
+}
+void Form::SetWidth(int width)
+{
+    SetBounds(Left(), Top(), width, Height());
+}
+void Form::SetHeight(int height)
+{
+    SetBounds(Left(), Top(), Width(), height);
+}
 
 void Form::SetBounds(int left, int top, int width, int height)
 {
-    placed_ = true;  // explicit bounds win over the first-show placement
+    placed_ = true; // explicit bounds win over the first-show placement
     QWidget* frame = Frame();
     const int extraWidth = Width() - ClientWidth();
     const int extraHeight = Height() - ClientHeight();
@@ -241,9 +282,15 @@ void Form::SetWindowState(int32_t state)
 {
     QWidget* frame = Frame();
     switch (state) {
-    case wsMinimized: frame->showMinimized(); break;
-    case wsMaximized: frame->showMaximized(); break;
-    default: frame->showNormal(); break;
+    case wsMinimized:
+        frame->showMinimized();
+        break;
+    case wsMaximized:
+        frame->showMaximized();
+        break;
+    default:
+        frame->showNormal();
+        break;
     }
 }
 
@@ -263,9 +310,15 @@ void Form::Show()
     BringToFront();
 }
 
-void Form::Hide() { Frame()->hide(); }
+void Form::Hide()
+{
+    Frame()->hide();
+}
 
-bool Form::Visible() const { return Frame()->isVisible(); }
+bool Form::Visible() const
+{
+    return Frame()->isVisible();
+}
 
 void Form::BringToFront()
 {
@@ -392,7 +445,8 @@ void Form::ApplyPosition()
     placed_ = true;
     QRect outer;
     switch (options_.position) {
-    case FormPosition::Default: return;
+    case FormPosition::Default:
+        return;
     case FormPosition::MainFormCenter:
         if (subWindow_ && MdiArea())
             outer = MdiArea()->viewport()->rect();
@@ -446,4 +500,4 @@ bool Form::PreviewKey(QEvent* event, QWidget* target)
     return false;
 }
 
-}  // namespace qm::gui
+} // namespace qm::gui

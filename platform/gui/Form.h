@@ -39,10 +39,10 @@ class QMdiSubWindow;
 namespace qm::gui {
 
 enum class FormStyle {
-    MdiChild,   // inside the main window's MDI area; listed by the registry
-    TopLevel,   // a window of its own, owned by the main form
-    StayOnTop,  // a top-level window that stays above the others
-    Dialog,     // top-level, shown with ShowModal
+    MdiChild,  // inside the main window's MDI area; listed by the registry
+    TopLevel,  // a window of its own, owned by the main form
+    StayOnTop, // a top-level window that stays above the others
+    Dialog,    // top-level, shown with ShowModal
 };
 
 enum class BorderStyle { Sizeable, Single, None };
@@ -52,9 +52,9 @@ enum class FormPosition { Default, MainFormCenter, OwnerFormCenter, ScreenCenter
 
 // What closing does, decided by FormClose.
 enum class CloseAction {
-    None,  // the close is refused
-    Hide,  // the window stays and can be shown again (keep-one windows, dialogs)
-    Free,  // the window is deleted once the event loop is back (never inside a walk)
+    None, // the close is refused
+    Hide, // the window stays and can be shown again (keep-one windows, dialogs)
+    Free, // the window is deleted once the event loop is back (never inside a walk)
 };
 
 enum WindowStateValue : int32_t { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
@@ -73,7 +73,7 @@ struct FormOptions {
 class Form : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     // `owner` is the parent for top-level styles (defaults to the main form);
     // MDI children always live in the MDI area set with SetMdiArea.
     explicit Form(const FormOptions& options, QWidget* owner = nullptr);
@@ -142,7 +142,7 @@ public:
     // Called from the layer's key filter (see Form.cpp); not for windows' use.
     bool PreviewKey(QEvent* event, QWidget* target);
 
-protected:
+  protected:
     virtual void FormShow() {}
     // Return false to refuse the close.
     virtual bool FormCloseQuery() { return true; }
@@ -160,7 +160,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void ApplyWindowFlags();
     void EndModal(int result);
 
@@ -188,4 +188,4 @@ QMdiArea* MdiArea();
 // of the program (the inactivity tracker's "user action").
 void SetUserActionHook(std::function<void()> hook);
 
-}  // namespace qm::gui
+} // namespace qm::gui

@@ -28,12 +28,12 @@ struct CellData {
     TColor fontColor = clNone;
     TColor background = clNone;
     uint8_t fontStyle = 0;
-    int8_t check = kNoCheckBox;  // -1 none, 0 clear, 1 checked
+    int8_t check = kNoCheckBox; // -1 none, 0 clear, 1 checked
 };
 
 // Draws selected cells as unselected while the grid hides its selection.
 class GridDelegate : public QStyledItemDelegate {
-public:
+  public:
     GridDelegate(QObject* parent, const bool& selectionVisible)
         : QStyledItemDelegate(parent), selectionVisible_(selectionVisible)
     {
@@ -47,16 +47,16 @@ public:
         QStyledItemDelegate::paint(painter, opt, index);
     }
 
-private:
+  private:
     const bool& selectionVisible_;
 };
 
-}  // namespace
+} // namespace
 
 // Stores the cells row by row; every role is answered from the grid's
 // settings, so the model itself holds no policy.
 class GridModel : public QAbstractTableModel {
-public:
+  public:
     explicit GridModel(Grid* grid) : QAbstractTableModel(grid), grid_(grid) {}
 
     int rowCount(const QModelIndex& parent = {}) const override
@@ -91,7 +91,7 @@ public:
             emit dataChanged(index(first, 0), index(last, cols_ - 1));
     }
 
-private:
+  private:
     Grid* grid_;
     std::vector<std::vector<CellData>> rows_;
     int cols_ = 0;
@@ -115,11 +115,16 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     const int col = index.column();
     const int row = index.row();
     switch (role) {
-    case Qt::DisplayRole: return TextAt(col, row);
-    case Qt::BackgroundRole: return QBrush(ToQColor(grid_->StyleOf(col, row).background));
-    case Qt::ForegroundRole: return QBrush(ToQColor(grid_->StyleOf(col, row).fontColor));
-    case Qt::FontRole: return grid_->FontOf(col, row);
-    case Qt::TextAlignmentRole: return QVariant::fromValue(grid_->AlignmentOf(col, row));
+    case Qt::DisplayRole:
+        return TextAt(col, row);
+    case Qt::BackgroundRole:
+        return QBrush(ToQColor(grid_->StyleOf(col, row).background));
+    case Qt::ForegroundRole:
+        return QBrush(ToQColor(grid_->StyleOf(col, row).fontColor));
+    case Qt::FontRole:
+        return grid_->FontOf(col, row);
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(grid_->AlignmentOf(col, row));
     case Qt::CheckStateRole: {
         const CellData* cell = At(col, row);
         if (!cell || cell->check == kNoCheckBox)
@@ -137,7 +142,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         }
         return hint.isEmpty() ? QVariant() : QVariant(PlainToolTip(hint));
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -251,7 +257,8 @@ Grid::Grid(QWidget* parent) : QTableView(parent), model_(new GridModel(this))
             RunGuarded([&] { handler(index.column(), index.row()); });
     };
     ForEachView([&](QTableView* view) {
-        connect(view, &QTableView::clicked, this, [this, report](const QModelIndex& i) { report(OnClickCell, i); });
+        connect(view, &QTableView::clicked, this,
+                [this, report](const QModelIndex& i) { report(OnClickCell, i); });
         connect(view, &QTableView::doubleClicked, this,
                 [this, report](const QModelIndex& i) { report(OnDblClickCell, i); });
     });
@@ -282,8 +289,7 @@ QTableView* Grid::MakeOverlay()
     return view;
 }
 
-template <class F>
-void Grid::ForEachView(F&& apply)
+template <class F> void Grid::ForEachView(F&& apply)
 {
     apply(static_cast<QTableView*>(this));
     for (QTableView* view : {fixedRowsView_, fixedColsView_, cornerView_})
@@ -309,7 +315,7 @@ int Grid::FixedWidth() const
 void Grid::UpdateOverlays()
 {
     if (!cornerView_)
-        return;  // still constructing
+        return; // still constructing
     const QRect area = viewport()->geometry();
     const int height = std::min(FixedHeight(), area.height());
     const int width = std::min(FixedWidth(), area.width());
@@ -353,7 +359,8 @@ bool Grid::eventFilter(QObject* watched, QEvent* event)
 {
     auto* view = qobject_cast<QTableView*>(watched->parent());
     const QEvent::Type type = event->type();
-    if (!view || (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease))
+    if (!view ||
+        (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease))
         return QTableView::eventFilter(watched, event);
     auto* mouse = static_cast<QMouseEvent*>(event);
     const QPoint pos = mouse->position().toPoint();
@@ -399,12 +406,27 @@ int Grid::ColumnEdgeAt(QTableView* view, int x) const
 
 Grid::~Grid() = default;
 
-QAbstractItemModel* Grid::Model() const { return model_; }
+QAbstractItemModel* Grid::Model() const
+{
+    return model_;
+}
 
-int Grid::RowCount() const { return model_->rowCount(); }
-void Grid::SetRowCount(int rows) { model_->SetRowCount(rows); }
-int Grid::ColCount() const { return model_->columnCount(); }
-void Grid::SetColCount(int cols) { model_->SetColCount(cols); }
+int Grid::RowCount() const
+{
+    return model_->rowCount();
+}
+void Grid::SetRowCount(int rows)
+{
+    model_->SetRowCount(rows);
+}
+int Grid::ColCount() const
+{
+    return model_->columnCount();
+}
+void Grid::SetColCount(int cols)
+{
+    model_->SetColCount(cols);
+}
 
 void Grid::SetFixedRows(int rows)
 {
@@ -420,9 +442,15 @@ void Grid::SetFixedCols(int cols)
     RepaintAll();
 }
 
-void Grid::RemoveRows(int row, int count) { model_->RemoveRows(row, count); }
+void Grid::RemoveRows(int row, int count)
+{
+    model_->RemoveRows(row, count);
+}
 
-QString Grid::Cell(int col, int row) const { return model_->TextAt(col, row); }
+QString Grid::Cell(int col, int row) const
+{
+    return model_->TextAt(col, row);
+}
 
 void Grid::SetCell(int col, int row, const QString& text)
 {
@@ -454,13 +482,23 @@ void Grid::RepaintRow(int row)
         model_->RowsChanged(row, row);
 }
 
-void Grid::RepaintAll() { model_->RowsChanged(0, RowCount() - 1); }
+void Grid::RepaintAll()
+{
+    model_->RowsChanged(0, RowCount() - 1);
+}
 
-void Grid::SetColWidth(int col, int width) { setColumnWidth(col, std::max(width, 0)); }
-void Grid::SetRowHeight(int row, int height) { setRowHeight(row, std::max(height, 1)); }
+void Grid::SetColWidth(int col, int width)
+{
+    setColumnWidth(col, std::max(width, 0));
+}
+void Grid::SetRowHeight(int row, int height)
+{
+    setRowHeight(row, std::max(height, 1));
+}
 void Grid::SetDefaultRowHeight(int height)
 {
-    ForEachView([&](QTableView* view) { view->verticalHeader()->setDefaultSectionSize(std::max(height, 1)); });
+    ForEachView(
+        [&](QTableView* view) { view->verticalHeader()->setDefaultSectionSize(std::max(height, 1)); });
 }
 
 int Grid::TextWidth(const QString& text, bool fixedCell) const
@@ -668,7 +706,10 @@ void Grid::UnHideColumn(int col)
 {
     ForEachView([&](QTableView* view) { view->setColumnHidden(col, false); });
 }
-bool Grid::IsHiddenColumn(int col) const { return isColumnHidden(col); }
+bool Grid::IsHiddenColumn(int col) const
+{
+    return isColumnHidden(col);
+}
 
 int Grid::RealColIndex(int displayCol) const
 {
@@ -728,8 +769,14 @@ void Grid::SetCheckBoxState(int col, int row, bool checked)
     model_->CellChanged(col, row);
 }
 
-int Grid::Row() const { return currentIndex().isValid() ? currentIndex().row() : -1; }
-int Grid::Col() const { return currentIndex().isValid() ? currentIndex().column() : -1; }
+int Grid::Row() const
+{
+    return currentIndex().isValid() ? currentIndex().row() : -1;
+}
+int Grid::Col() const
+{
+    return currentIndex().isValid() ? currentIndex().column() : -1;
+}
 
 void Grid::SetRow(int row)
 {
@@ -746,9 +793,15 @@ void Grid::SetCol(int col)
     setCurrentIndex(model_->index(std::max(Row(), std::min(fixedRows_, RowCount() - 1)), col));
 }
 
-void Grid::SetRowSelect(bool on) { setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems); }
+void Grid::SetRowSelect(bool on)
+{
+    setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+}
 
-void Grid::SetRangeSelect(bool on) { setSelectionMode(on ? ExtendedSelection : SingleSelection); }
+void Grid::SetRangeSelect(bool on)
+{
+    setSelectionMode(on ? ExtendedSelection : SingleSelection);
+}
 
 void Grid::SelectRows(int fromRow, int toRow)
 {
@@ -781,7 +834,10 @@ QString Grid::ExportText() const
     return text;
 }
 
-void Grid::CopyToClipboard() const { QApplication::clipboard()->setText(ExportText()); }
+void Grid::CopyToClipboard() const
+{
+    QApplication::clipboard()->setText(ExportText());
+}
 
 void Grid::keyPressEvent(QKeyEvent* event)
 {
@@ -820,4 +876,4 @@ void Grid::RightClick(QTableView* view, const QPoint& pos, const QPoint& globalP
         popupMenu_->popup(globalPos);
 }
 
-}  // namespace qm::gui
+} // namespace qm::gui

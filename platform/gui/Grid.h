@@ -39,14 +39,14 @@ class GridModel;
 struct CellStyle {
     TColor fontColor = clNone;
     TColor background = clNone;
-    uint8_t fontStyle = 0;  // FontStyle bits
-    int32_t fontSize = 0;   // points; 0 keeps the grid's font size
+    uint8_t fontStyle = 0; // FontStyle bits
+    int32_t fontSize = 0;  // points; 0 keeps the grid's font size
 };
 
 class Grid : public QTableView {
     Q_OBJECT
 
-public:
+  public:
     explicit Grid(QWidget* parent = nullptr);
     ~Grid() override;
 
@@ -172,14 +172,14 @@ public:
 
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void updateGeometries() override;
 
-private:
+  private:
     friend class GridModel;
     bool IsFixed(int col, int row) const { return row < fixedRows_ || col < fixedCols_; }
     void ApplyPalette();
@@ -192,8 +192,7 @@ private:
     // The column whose right edge lies at `x` of the view, or -1.
     int ColumnEdgeAt(QTableView* view, int x) const;
     int FixedWidth() const;
-    template <class F>
-    void ForEachView(F&& apply);
+    template <class F> void ForEachView(F&& apply);
 
     GridModel* model_;
     int fixedRows_ = 1;
@@ -212,7 +211,7 @@ private:
     bool longTextHints_ = false;
     bool clipboardKeys_ = true;
     bool columnSizing_ = true;
-    int sizingCol_ = -1;  // the column being dragged, -1 when none
+    int sizingCol_ = -1; // the column being dragged, -1 when none
     int sizingStartX_ = 0;
     int sizingStartWidth_ = 0;
     QMenu* popupMenu_ = nullptr;
@@ -221,4 +220,4 @@ private:
     QTableView* cornerView_ = nullptr;
 };
 
-}  // namespace qm::gui
+} // namespace qm::gui

@@ -23,7 +23,7 @@ void ShowException(const QString& message)
         MessageBox(message, QCoreApplication::applicationName(), MB_OK | MB_ICONERROR);
 }
 
-}  // namespace
+} // namespace
 
 void RunGuarded(const std::function<void()>& handler)
 {
@@ -41,4 +41,4 @@ void SetExceptionHandler(std::function<void(const QString& message)> handler)
     ExceptionHandler() = std::move(handler);
 }
 
-}  // namespace qm::gui
+} // namespace qm::gui

@@ -16,4 +16,4 @@ void RunGuarded(const std::function<void()>& handler);
 // an empty function restores the message box.
 void SetExceptionHandler(std::function<void(const QString& message)> handler);
 
-}  // namespace qm::gui
+} // namespace qm::gui

@@ -7,7 +7,7 @@ namespace {
 
 constexpr const char* kCheckedProperty = "qmChecked";
 
-}  // namespace
+} // namespace
 
 QAction* AddMenuItem(QMenu* menu, const QString& caption, std::function<void()> onClick)
 {
@@ -23,7 +23,10 @@ QAction* AddMenuItem(QMenu* menu, const QString& caption, std::function<void()> 
     return item;
 }
 
-QAction* AddMenuSeparator(QMenu* menu) { return menu->addSeparator(); }
+QAction* AddMenuSeparator(QMenu* menu)
+{
+    return menu->addSeparator();
+}
 
 void SetMenuItemChecked(QAction* item, bool checked)
 {
@@ -40,6 +43,9 @@ PopupMenu::PopupMenu(QWidget* parent) : QMenu(parent)
     });
 }
 
-void PopupMenu::Popup(const QPoint& globalPos) { exec(globalPos); }
+void PopupMenu::Popup(const QPoint& globalPos)
+{
+    exec(globalPos);
+}
 
-}  // namespace qm::gui
+} // namespace qm::gui

@@ -19,7 +19,7 @@ void SetMenuItemChecked(QAction* item, bool checked);
 class PopupMenu : public QMenu {
     Q_OBJECT
 
-public:
+  public:
     explicit PopupMenu(QWidget* parent = nullptr);
 
     // Runs just before the menu opens (item visibility and captions).
@@ -30,4 +30,4 @@ public:
     void Popup(const QPoint& globalPos);
 };
 
-}  // namespace qm::gui
+} // namespace qm::gui

@@ -13,9 +13,12 @@ std::vector<Form*>& Children()
     return children;
 }
 
-}  // namespace
+} // namespace
 
-int MdiChildCount() { return static_cast<int>(Children().size()); }
+int MdiChildCount()
+{
+    return static_cast<int>(Children().size());
+}
 
 Form* MdiChildAt(int index)
 {
@@ -39,9 +42,15 @@ Form* FindMdiChild(int32_t kind)
 
 namespace detail {
 
-void RegisterChild(Form* form) { Children().insert(Children().begin(), form); }
+void RegisterChild(Form* form)
+{
+    Children().insert(Children().begin(), form);
+}
 
-void UnregisterChild(Form* form) { std::erase(Children(), form); }
+void UnregisterChild(Form* form)
+{
+    std::erase(Children(), form);
+}
 
 void ChildActivated(Form* form)
 {
@@ -51,5 +60,5 @@ void ChildActivated(Form* form)
         std::rotate(children.begin(), it, it + 1);
 }
 
-}  // namespace detail
-}  // namespace qm::gui
+} // namespace detail
+} // namespace qm::gui

@@ -33,6 +33,6 @@ namespace detail {
 void RegisterChild(Form* form);
 void UnregisterChild(Form* form);
 void ChildActivated(Form* form);
-}  // namespace detail
+} // namespace detail
 
-}  // namespace qm::gui
+} // namespace qm::gui

@@ -4,7 +4,10 @@
 
 namespace qm::gui {
 
-StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) { setSizeGripEnabled(false); }
+StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent)
+{
+    setSizeGripEnabled(false);
+}
 
 int StatusBar::AddPanel(int width)
 {
@@ -42,4 +45,4 @@ void StatusBar::SetPanelWidth(int index, int width)
         panel->setFixedWidth(std::max(width, 0));
 }
 
-}  // namespace qm::gui
+} // namespace qm::gui

@@ -13,7 +13,7 @@ namespace qm::gui {
 class StatusBar : public QStatusBar {
     Q_OBJECT
 
-public:
+  public:
     explicit StatusBar(QWidget* parent = nullptr);
 
     // Width 0 or less: the panel stretches.
@@ -23,9 +23,9 @@ public:
     QString PanelText(int index) const;
     void SetPanelWidth(int index, int width);
 
-private:
+  private:
     QLabel* Panel(int index) const;
     std::vector<QLabel*> panels_;
 };
 
-}  // namespace qm::gui
+} // namespace qm::gui

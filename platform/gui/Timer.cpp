@@ -31,4 +31,4 @@ void Timer::SetEnabled(bool enabled)
         timer_.stop();
 }
 
-}  // namespace qm::gui
+} // namespace qm::gui

@@ -16,7 +16,7 @@ namespace qm::gui {
 class Timer : public QObject {
     Q_OBJECT
 
-public:
+  public:
     explicit Timer(QObject* owner = nullptr, int intervalMs = 1000);
 
     int Interval() const { return timer_.interval(); }
@@ -28,8 +28,8 @@ public:
     // Runs on the GUI thread; exceptions are shown, never passed to Qt.
     std::function<void()> OnTimer;
 
-private:
+  private:
     QTimer timer_;
 };
 
-}  // namespace qm::gui
+} // namespace qm::gui

@@ -20,10 +20,22 @@ constexpr TColor Rgb(int r, int g, int b)
 {
     return static_cast<TColor>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
-constexpr int RedOf(TColor c) { return c & 0xFF; }
-constexpr int GreenOf(TColor c) { return (c >> 8) & 0xFF; }
-constexpr int BlueOf(TColor c) { return (c >> 16) & 0xFF; }
-constexpr bool IsSystemColor(TColor c) { return (static_cast<uint32_t>(c) & 0xFF000000u) == 0x80000000u; }
+constexpr int RedOf(TColor c)
+{
+    return c & 0xFF;
+}
+constexpr int GreenOf(TColor c)
+{
+    return (c >> 8) & 0xFF;
+}
+constexpr int BlueOf(TColor c)
+{
+    return (c >> 16) & 0xFF;
+}
+constexpr bool IsSystemColor(TColor c)
+{
+    return (static_cast<uint32_t>(c) & 0xFF000000u) == 0x80000000u;
+}
 
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clMaroon = 0x000080;
@@ -118,12 +130,12 @@ enum ShortcutBits : uint16_t { scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000
 namespace vk {
 constexpr uint16_t Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Menu = 18, Pause = 19,
                    Capital = 20, Escape = 27, Space = 32, Prior = 33, Next = 34, End = 35, Home = 36,
-                   Left = 37, Up = 38, Right = 39, Down = 40, Insert = 45, Delete = 46, LWin = 91,
-                   RWin = 92, Apps = 93, Numpad0 = 96, Multiply = 106, Add = 107, Subtract = 109,
-                   Decimal = 110, Divide = 111, F1 = 112, F12 = 123, F24 = 135, NumLock = 144,
-                   Scroll = 145, OemSemicolon = 186, OemPlus = 187, OemComma = 188, OemMinus = 189,
-                   OemPeriod = 190, OemSlash = 191, OemTilde = 192, OemOpenBracket = 219,
-                   OemBackslash = 220, OemCloseBracket = 221, OemQuote = 222;
-}  // namespace vk
+                   Left = 37, Up = 38, Right = 39, Down = 40, Insert = 45, Delete = 46, LWin = 91, RWin = 92,
+                   Apps = 93, Numpad0 = 96, Multiply = 106, Add = 107, Subtract = 109, Decimal = 110,
+                   Divide = 111, F1 = 112, F12 = 123, F24 = 135, NumLock = 144, Scroll = 145,
+                   OemSemicolon = 186, OemPlus = 187, OemComma = 188, OemMinus = 189, OemPeriod = 190,
+                   OemSlash = 191, OemTilde = 192, OemOpenBracket = 219, OemBackslash = 220,
+                   OemCloseBracket = 221, OemQuote = 222;
+} // namespace vk
 
-}  // namespace qm::gui
+} // namespace qm::gui

@@ -218,7 +218,7 @@ bool ParseInteger(std::string_view text, int32_t& out)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool TIniFile::Exists() const
 {

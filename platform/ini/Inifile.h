@@ -17,7 +17,7 @@
 #include <vector>
 
 class TIniFile {
-public:
+  public:
     explicit TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
     const std::string& FileName() const { return fileName_; }
@@ -40,7 +40,7 @@ public:
     // Removes the section with all its values; true also when there was none.
     bool EraseSection(std::string_view section);
 
-private:
+  private:
     std::string fileName_;
 };
 

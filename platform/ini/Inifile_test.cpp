@@ -11,7 +11,7 @@
 namespace {
 
 class IniFileTest : public ::testing::Test {
-protected:
+  protected:
     IniFileTest() : folder_(dir_.Path()), path_((folder_ / "sub" / "VQLogin.ini").string()) {}
 
     void Put(const std::string& text)
@@ -131,7 +131,8 @@ TEST_F(IniFileTest, WritesKeepTheFileToItsOwner)
     EXPECT_EQ(std::filesystem::status(path_).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_read |
+                                            std::filesystem::perms::owner_write |
                                             std::filesystem::perms::group_read);
     ASSERT_TRUE(ini.WriteString("A", "UserId", "U2"));
     EXPECT_EQ(std::filesystem::status(path_).permissions() & std::filesystem::perms::all,
@@ -169,4 +170,4 @@ TEST(DelimitedTextTest, SplitsAsTheClassLibrary)
     EXPECT_EQ(SplitDelimitedText(std::string_view("a;b\0;c", 6), ';'), (std::vector<std::string>{"a", "b"}));
 }
 
-}  // namespace
+} // namespace

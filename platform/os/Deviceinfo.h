@@ -30,7 +30,7 @@ bool ReadRootVolumeSerial(const std::string& root, uint32_t* serial);
 bool VolumeSerialFromUuid(const std::string& uuid, uint32_t* serial);
 
 struct DriveIdentity {
-    std::string serial;  // trailing white space removed, leading kept
+    std::string serial; // trailing white space removed, leading kept
     std::string model;
 };
 // The first disk (in name order, loop, ram, zram, optical and device-mapper
@@ -59,4 +59,4 @@ std::string FirstLocalIpv4();
 // (third group in lower case); empty when no random bytes are available.
 std::string NewGuidText();
 
-}  // namespace qm
+} // namespace qm

@@ -99,8 +99,7 @@ bool DisableSimpleStyle()
     return root && root->ReadBool("General", "DisableSimpleStyle", false);
 }
 
-template <typename Widget>
-Widget* Place(Widget* widget, int left, int top, int width, int height)
+template <typename Widget> Widget* Place(Widget* widget, int left, int top, int width, int height)
 {
     widget->setGeometry(left, top, width, height);
     return widget;
@@ -111,7 +110,7 @@ QCheckBox* NewCheckBox(QWidget* parent, int left, int top, int width)
     return Place(new QCheckBox(parent), left, top, width, 20);
 }
 
-}  // namespace
+} // namespace
 
 TfrmLoginBox::TfrmLoginBox(QWidget* owner)
     : Form({.style = FormStyle::Dialog,
@@ -201,7 +200,8 @@ TfrmLoginBox::TfrmLoginBox(QWidget* owner)
             [this](int index) { RunGuarded([this, index] { tbcLangChange(index); }); });
     connect(cboProfile, &QComboBox::activated, this, [this] { RunGuarded([this] { cboProfileChange(); }); });
     connect(chkAutoNav, &QCheckBox::clicked, this, [this] { RunGuarded([this] { chkAutoNavClick(); }); });
-    connect(chkLoadUserId, &QCheckBox::clicked, this, [this] { RunGuarded([this] { chkLoadUserIdClick(); }); });
+    connect(chkLoadUserId, &QCheckBox::clicked, this,
+            [this] { RunGuarded([this] { chkLoadUserIdClick(); }); });
     connect(chkUseProxy, &QCheckBox::clicked, this, [this] { RunGuarded([this] { chkUseProxyClick(); }); });
     connect(chkSingle, &QCheckBox::clicked, this, [this] { RunGuarded([this] { chkSingleClick(); }); });
     ApplyLanguageTexts();
@@ -225,7 +225,8 @@ bool TfrmLoginBox::ShowLogin(const char* userId, bool autoRelogin, bool defPort8
     ApplyLanguageTexts();
     ClearInputs();
     if (LoginSettings.loadSaveUserId && userId)
-        cboUserId->setEditText(QString::fromUtf8(userId, static_cast<qsizetype>(strnlen(userId, kUserIdLength))));
+        cboUserId->setEditText(
+            QString::fromUtf8(userId, static_cast<qsizetype>(strnlen(userId, kUserIdLength))));
     chkAutoRelogin->setChecked(autoRelogin);
     chkDefPort80->setChecked(defPort80);
     chkUseProxy->setChecked(LoginSettings.useProxyTunnel);
@@ -548,7 +549,8 @@ void TfrmLoginBox::ReadServerHost(const std::string& section)
     }
 }
 
-void TfrmLoginBox::SetNewHost(const std::string& host, const std::string& hostList, const std::string& nameList)
+void TfrmLoginBox::SetNewHost(const std::string& host, const std::string& hostList,
+                              const std::string& nameList)
 {
     cboNewHost->clear();
     hostList_.clear();

@@ -32,12 +32,12 @@ class TIniFile;
 namespace qm::gui {
 class PopupMenu;
 class StatusBar;
-}  // namespace qm::gui
+} // namespace qm::gui
 
 class TfrmLoginBox : public qm::gui::Form, public TLoginStatusSink {
     Q_OBJECT
 
-public:
+  public:
     explicit TfrmLoginBox(QWidget* owner = nullptr);
     ~TfrmLoginBox() override;
 
@@ -88,10 +88,10 @@ public:
     qm::gui::StatusBar* sbStatus;
     QLabel* lblStatus;
 
-protected:
+  protected:
     void FormShow() override;
 
-private:
+  private:
     void btnLoginClick();
     void btnCancelClick();
     void tbcLangChange(int index);

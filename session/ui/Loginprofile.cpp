@@ -72,8 +72,9 @@ std::string CutUtf8(std::string text, size_t limit)
 
 // Drops the entry shown as `displayName`; `names` may be `hosts` itself.
 // True when one was dropped; `hostWasDropped` when it was `lastHost`.
-bool DropEntry(std::vector<std::string>& hosts, std::vector<std::string>& names, const std::string& displayName,
-               int32_t language, const std::string& lastHost, bool& hostWasDropped)
+bool DropEntry(std::vector<std::string>& hosts, std::vector<std::string>& names,
+               const std::string& displayName, int32_t language, const std::string& lastHost,
+               bool& hostWasDropped)
 {
     const size_t count = std::min(hosts.size(), names.size());
     std::vector<std::string> keptHosts, keptNames;
@@ -93,7 +94,7 @@ bool DropEntry(std::vector<std::string>& hosts, std::vector<std::string>& names,
     return dropped;
 }
 
-}  // namespace
+} // namespace
 
 std::string LoginProfilePath(const std::string& setting)
 {
@@ -161,8 +162,8 @@ std::string HostDisplayName(const std::string& name, int32_t language)
     return CutUtf8(language == 2 ? ToSimplifiedText(name) : name, 99);
 }
 
-THostChoices ProfileHostChoices(const std::string& host, const std::string& hostList, const std::string& nameList,
-                                int32_t language)
+THostChoices ProfileHostChoices(const std::string& host, const std::string& hostList,
+                                const std::string& nameList, int32_t language)
 {
     THostChoices choices;
     if (hostList.empty() || nameList.empty())
@@ -215,7 +216,8 @@ std::string HostOfName(const std::string& name, const std::string& hostList, con
     return name;
 }
 
-bool DeleteProfileHost(TIniFile& ini, const std::string& section, const std::string& displayName, int32_t language)
+bool DeleteProfileHost(TIniFile& ini, const std::string& section, const std::string& displayName,
+                       int32_t language)
 {
     if (displayName.empty())
         return true;

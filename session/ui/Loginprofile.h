@@ -26,8 +26,8 @@ struct TLoginProfileName {
 std::vector<TLoginProfileName> ReadProfileNames(const TIniFile& ini, int32_t language);
 
 struct TProfileSection {
-    std::string section;   // the text itself when no section has that name
-    std::string systemId;  // "LoginSysName"; empty when no section matched
+    std::string section;  // the text itself when no section has that name
+    std::string systemId; // "LoginSysName"; empty when no section matched
 };
 // The first section (in file order) whose "Name", "TChineseName" or
 // "SChineseName" equals `name`.
@@ -54,8 +54,8 @@ struct THostChoices {
     std::vector<std::string> names;
     int32_t chosen = -1;
 };
-THostChoices ProfileHostChoices(const std::string& host, const std::string& hostList, const std::string& nameList,
-                                int32_t language);
+THostChoices ProfileHostChoices(const std::string& host, const std::string& hostList,
+                                const std::string& nameList, int32_t language);
 
 // How many hosts the two lists offer: the shorter list's length.
 int32_t ProfileHostCount(const std::string& hostList, const std::string& nameList);
@@ -66,4 +66,5 @@ std::string HostOfName(const std::string& name, const std::string& hostList, con
 
 // Drops the host shown as `displayName` from the section's lists ("Host"
 // too when it was that host). False when the file could not be written.
-bool DeleteProfileHost(TIniFile& ini, const std::string& section, const std::string& displayName, int32_t language);
+bool DeleteProfileHost(TIniFile& ini, const std::string& section, const std::string& displayName,
+                       int32_t language);

@@ -11,7 +11,7 @@
 namespace {
 
 class LoginProfileTest : public ::testing::Test {
-protected:
+  protected:
     LoginProfileTest() : folder_(dir_.Path()), path_((folder_ / "VQLogin.ini").string()) {}
 
     TIniFile Write(const std::string& text)
@@ -66,12 +66,13 @@ TEST_F(LoginProfileTest, HostListsArePutTogetherFromTheProfile)
         {"ExtraOnly", R"(["e:9"])", R"(["e:9"])"},
         {"Nothing", "", ""},
     };
-    const TIniFile ini = Write("[Lists]\nHost=b:2\nHostList=[\"a:1\",\"b:2\"]\nHostNameList=[\"Main\",\"Backup\"]\n"
-                               "Host2=ignored\n"
-                               "[Three]\nHost=h1\nHost2=h2\nHost3=h3\n"
-                               "[Joined]\nHostList=[\"a:1\"]\nHostNameList=[\"Main\"]\nEspHostList=[\"e:9\"]\n"
-                               "[ExtraOnly]\nHost=h1\nEspHostList=[\"e:9\"]\n"
-                               "[Nothing]\nUserId=U\n");
+    const TIniFile ini =
+        Write("[Lists]\nHost=b:2\nHostList=[\"a:1\",\"b:2\"]\nHostNameList=[\"Main\",\"Backup\"]\n"
+              "Host2=ignored\n"
+              "[Three]\nHost=h1\nHost2=h2\nHost3=h3\n"
+              "[Joined]\nHostList=[\"a:1\"]\nHostNameList=[\"Main\"]\nEspHostList=[\"e:9\"]\n"
+              "[ExtraOnly]\nHost=h1\nEspHostList=[\"e:9\"]\n"
+              "[Nothing]\nUserId=U\n");
     for (const auto& c : cases) {
         const TProfileHosts hosts = ReadProfileHosts(ini, c.section);
         EXPECT_EQ(hosts.hostList, c.hostList) << c.section;
@@ -133,4 +134,4 @@ TEST_F(LoginProfileTest, DeletingHostsRewritesTheLists)
     EXPECT_EQ(ini.ReadString("P", "HostNameList", "-"), "");
 }
 
-}  // namespace
+} // namespace

@@ -8,8 +8,8 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
-#include <clocale>
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <exception>

@@ -28,9 +28,12 @@ std::function<bool()>& SingleWindowMode()
     return query;
 }
 
-}  // namespace
+} // namespace
 
-void TfrmClock::SetSingleWindowModeQuery(std::function<bool()> query) { SingleWindowMode() = std::move(query); }
+void TfrmClock::SetSingleWindowModeQuery(std::function<bool()> query)
+{
+    SingleWindowMode() = std::move(query);
+}
 
 TfrmClock::TfrmClock(QWidget* owner)
     : Form({.style = FormStyle::MdiChild, .kind = wkClock, .systemMenuOnly = true}, owner)
@@ -74,7 +77,10 @@ void TfrmClock::tmrClockTimer()
     lblClock->setText(QString::fromLatin1(text));
 }
 
-void TfrmClock::UpdateLanguage() { SetCaption(LangText(1889)); }
+void TfrmClock::UpdateLanguage()
+{
+    SetCaption(LangText(1889));
+}
 
 void TfrmClock::SaveDesktop(TRegIniFile& file, std::string_view section)
 {

@@ -15,7 +15,7 @@ class TRegIniFile;
 class TfrmClock : public qm::gui::Form {
     Q_OBJECT
 
-public:
+  public:
     explicit TfrmClock(QWidget* owner = nullptr);
 
     void UpdateLanguage();
@@ -31,10 +31,10 @@ public:
     QLabel* lblClock;
     qm::gui::Timer* tmrClock;
 
-protected:
+  protected:
     void FormClose(qm::gui::CloseAction& action) override { action = qm::gui::CloseAction::Free; }
     void FormResize() override;
 
-private:
+  private:
     time_t lastShown_ = 0;
 };

@@ -35,9 +35,12 @@ bool HasDoubleByteChar(const QString& text)
     return false;
 }
 
-}  // namespace
+} // namespace
 
-void SetPopupMsgHooks(TPopupMsgHooks hooks) { Hooks() = std::move(hooks); }
+void SetPopupMsgHooks(TPopupMsgHooks hooks)
+{
+    Hooks() = std::move(hooks);
+}
 
 TfrmPopupMsg::TfrmPopupMsg(QWidget* owner)
     : Form({.style = FormStyle::StayOnTop,
@@ -110,8 +113,9 @@ void TfrmPopupMsg::ShowNextMessage()
         return;
     const TMsgArg arg = argQueue_.front();
     const std::string& text = textQueue_.front();
-    const QString shown = arg.textLanguage == -1 ? FromUtf8(text)
-                                                 : QString::fromStdString(qm::ServerTextToUtf8(text, arg.textLanguage));
+    const QString shown = arg.textLanguage == -1
+                              ? FromUtf8(text)
+                              : QString::fromStdString(qm::ServerTextToUtf8(text, arg.textLanguage));
     ShowButtons(true, false);
     LayoutMessage(shown, FromUtf8(captionQueue_.front()), arg.colour);
     ackNumber_ = arg.ackNumber;
@@ -140,8 +144,8 @@ int32_t TfrmPopupMsg::ShowYesNo(std::string_view text, std::string_view caption,
     return ShowModal();
 }
 
-int32_t TfrmPopupMsg::ShowYesNoCaptions(std::string_view text, std::string_view caption, const char* yesCaption,
-                                        const char* noCaption)
+int32_t TfrmPopupMsg::ShowYesNoCaptions(std::string_view text, std::string_view caption,
+                                        const char* yesCaption, const char* noCaption)
 {
     ShowButtons(false, true);
     LayoutMessage(FromUtf8(text), FromUtf8(caption), 0);

@@ -21,9 +21,9 @@ class QWidget;
 
 // The queued arguments of one notice.
 struct TMsgArg {
-    int32_t colour;        // 0: the box's default colour
-    int32_t textLanguage;  // -1: the text is shown as it is (UTF-8)
-    int32_t ackNumber;     // server message to acknowledge on close; 0 for none
+    int32_t colour;       // 0: the box's default colour
+    int32_t textLanguage; // -1: the text is shown as it is (UTF-8)
+    int32_t ackNumber;    // server message to acknowledge on close; 0 for none
 };
 static_assert(sizeof(TMsgArg) == 12);
 
@@ -39,7 +39,7 @@ void SetPopupMsgHooks(TPopupMsgHooks hooks);
 class TfrmPopupMsg : public qm::gui::Form {
     Q_OBJECT
 
-public:
+  public:
     explicit TfrmPopupMsg(QWidget* owner = nullptr);
 
     // `text` is UTF-8 when `textLanguage` is -1, else bytes in that language's
@@ -80,11 +80,11 @@ public:
     QPushButton* btnLogoutNo;
     qm::gui::Timer* Timer1;
 
-protected:
+  protected:
     void FormClose(qm::gui::CloseAction& action) override;
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     void LayoutMessage(const QString& text, const QString& caption, int32_t colour);
     void ShowButtons(bool ok, bool yesNo);
     void PlaceButtons();

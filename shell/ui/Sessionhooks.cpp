@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/Commonio.h"
-#include "links/Clientacc.h"
 #include "links/Clicall.h"
+#include "links/Clientacc.h"
 #include "session/Loginhooks.h"
 #include "session/Loginreq.h"
 #include "shell/Userkey.h"

@@ -7,9 +7,9 @@
 #include "shell/ui/Windowkinds.h"
 
 #include <QCheckBox>
-#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -25,7 +25,7 @@ constexpr int kHostFieldSize = 100;
 
 std::function<int32_t(char (&)[16])>& PickProduct()
 {
-    static std::function<int32_t(char (&)[16])> pick;
+    static std::function<int32_t(char(&)[16])> pick;
     return pick;
 }
 
@@ -77,7 +77,7 @@ bool IsIntegerEditText(const QString& text)
     return !utf8.contains('\0') && IsIntegerText(utf8.constData());
 }
 
-}  // namespace
+} // namespace
 
 TfrmInputProduct::TfrmInputProduct(QWidget* owner)
     : Form({.style = FormStyle::Dialog,
@@ -101,7 +101,8 @@ TfrmInputProduct::TfrmInputProduct(QWidget* owner)
     btnBrowse = new QToolButton(this);
     btnBrowse->setText(QStringLiteral("..."));
     btnBrowse->setGeometry(192, 8, 22, 22);
-    connect(btnBrowse, &QToolButton::clicked, this, [this] { RunGuarded([this] { txtProdCodeButtonClick(); }); });
+    connect(btnBrowse, &QToolButton::clicked, this,
+            [this] { RunGuarded([this] { txtProdCodeButtonClick(); }); });
     chkLockId = new QCheckBox(QStringLiteral("Lock Id"), this);
     chkLockId->move(8, 52);
     btnOK = Button(QStringLiteral("OK"), this, 88, 50);
@@ -157,7 +158,9 @@ void TfrmInputProduct::txtProdCodeButtonClick()
 }
 
 TfrmInput::TfrmInput(QWidget* owner)
-    : Form({.style = FormStyle::Dialog, .border = BorderStyle::Single, .position = FormPosition::MainFormCenter},
+    : Form({.style = FormStyle::Dialog,
+            .border = BorderStyle::Single,
+            .position = FormPosition::MainFormCenter},
            owner)
 {
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -181,7 +184,7 @@ bool TfrmInput::Execute(const char* caption, const char* label, char* text, int3
     txtInput->setText(size >= 1 ? QString::fromUtf8(text) : QString());
     const QPointer<TfrmInput> self(this);
     const int result = ShowModal();
-    if (!self)  // freed with its owner while it waited
+    if (!self) // freed with its owner while it waited
         return false;
     if (size >= 1) {
         const QByteArray typed = Utf8Prefix(txtInput->text(), size - 1);
@@ -192,7 +195,10 @@ bool TfrmInput::Execute(const char* caption, const char* label, char* text, int3
     return result == mrOk;
 }
 
-void TfrmInput::FormShow() { txtInput->setFocus(); }
+void TfrmInput::FormShow()
+{
+    txtInput->setFocus();
+}
 
 TfrmLockDesktop::TfrmLockDesktop(QWidget* owner)
     : Form({.style = FormStyle::MdiChild, .kind = wkLockDesktop, .position = FormPosition::MainFormCenter},
@@ -241,7 +247,10 @@ bool TfrmEditHost::ValidateInput()
     return true;
 }
 
-void TfrmEditHost::FormShow() { txtHost->setFocus(); }
+void TfrmEditHost::FormShow()
+{
+    txtHost->setFocus();
+}
 
 void TfrmEditHost::btnOKClick()
 {

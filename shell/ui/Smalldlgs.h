@@ -18,7 +18,7 @@ class QToolButton;
 class TfrmInputProduct : public qm::gui::Form {
     Q_OBJECT
 
-public:
+  public:
     explicit TfrmInputProduct(QWidget* owner = nullptr);
 
     // `product` is a 16-character field (zero-padded, not terminated when
@@ -36,7 +36,7 @@ public:
     QPushButton* btnCancel;
     QCheckBox* chkLockId;
 
-private:
+  private:
     void btnOKClick();
     void txtProdCodeButtonClick();
 };
@@ -44,7 +44,7 @@ private:
 class TfrmInput : public qm::gui::Form {
     Q_OBJECT
 
-public:
+  public:
     explicit TfrmInput(QWidget* owner = nullptr);
 
     // Shows `text` (a buffer of `size` bytes) for editing; whatever the
@@ -57,7 +57,7 @@ public:
     QLineEdit* txtInput;
     QPushButton* btnOK;
 
-protected:
+  protected:
     void FormShow() override;
 };
 
@@ -65,17 +65,17 @@ protected:
 class TfrmLockDesktop : public qm::gui::Form {
     Q_OBJECT
 
-public:
+  public:
     explicit TfrmLockDesktop(QWidget* owner = nullptr);
 
-protected:
+  protected:
     void FormClose(qm::gui::CloseAction& action) override { action = qm::gui::CloseAction::Free; }
 };
 
 class TfrmEditHost : public qm::gui::Form {
     Q_OBJECT
 
-public:
+  public:
     explicit TfrmEditHost(QWidget* owner = nullptr);
 
     // Refuses a host with white space and a port that is not an integer text.
@@ -88,9 +88,9 @@ public:
     QPushButton* btnOK;
     QPushButton* btnCancel;
 
-protected:
+  protected:
     void FormShow() override;
 
-private:
+  private:
     void btnOKClick();
 };

@@ -7,6 +7,6 @@
 
 enum TWindowKind : int32_t {
     wkNone = 0,
-    wkLockDesktop,  // TfrmLockDesktop
-    wkClock,        // TfrmClock
+    wkLockDesktop, // TfrmLockDesktop
+    wkClock,       // TfrmClock
 };

@@ -23,7 +23,7 @@ using namespace qm::gui;
 // A clock in an MDI area, a fake clock at 2026-01-01 08:00:00 in Hong Kong
 // and a settings folder of its own.
 class ClockTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         char pattern[] = "/tmp/qm-clock-XXXXXX";
@@ -118,4 +118,4 @@ TEST_F(ClockTest, ClosingFreesTheClockAndTheLockCoverListsItself)
     EXPECT_EQ(FindMdiChild(wkLockDesktop), nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -18,7 +18,7 @@ TEST(ColorTest, StoredColoursAreBlueGreenRed)
     const Case cases[] = {
         {clRed, QColor(255, 0, 0)},
         {clBlue, QColor(0, 0, 255)},
-        {16768991, QColor(0xDF, 0xDF, 0xFF)},  // a light blue kept in settings
+        {16768991, QColor(0xDF, 0xDF, 0xFF)}, // a light blue kept in settings
         {Rgb(200, 228, 255), QColor(200, 228, 255)},
     };
     for (const Case& c : cases) {
@@ -84,7 +84,7 @@ TEST(KeyTest, QtKeysMapToWindowsCodes)
         {Qt::Key_Plus, Qt::KeypadModifier, 107, 0},
         {Qt::Key_Minus, Qt::KeypadModifier, 109, 0},
         {Qt::Key_5, Qt::KeypadModifier, 101, 0},
-        {Qt::Key_Home, Qt::KeypadModifier, 36, 0},  // keypad without Num Lock
+        {Qt::Key_Home, Qt::KeypadModifier, 36, 0}, // keypad without Num Lock
         {Qt::Key_Enter, Qt::KeypadModifier, 13, 0},
         {Qt::Key_Return, Qt::NoModifier, 13, 0},
         {Qt::Key_A, Qt::ControlModifier, 65, ssCtrl},
@@ -119,5 +119,5 @@ TEST(KeyTest, StoredShortcutsMapBackToQt)
     }
 }
 
-}  // namespace
-}  // namespace qm::gui
+} // namespace
+} // namespace qm::gui

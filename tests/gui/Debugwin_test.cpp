@@ -13,14 +13,20 @@
 
 namespace {
 
-int LineCount(const TfrmDebug& window) { return window.mmoText->document()->blockCount(); }
+int LineCount(const TfrmDebug& window)
+{
+    return window.mmoText->document()->blockCount();
+}
 
 QString LastLine(const TfrmDebug& window)
 {
     return window.mmoText->document()->lastBlock().text();
 }
 
-void Deliver() { QCoreApplication::sendPostedEvents(); }
+void Deliver()
+{
+    QCoreApplication::sendPostedEvents();
+}
 
 TEST(DebugWindowTest, LinesArriveOnlyWhileTheWindowIsShown)
 {
@@ -38,7 +44,7 @@ TEST(DebugWindowTest, LinesArriveOnlyWhileTheWindowIsShown)
     window.Close();
     DebugPrint("while hidden");
     Deliver();
-    window.ShowDebug();  // opened again: starts empty
+    window.ShowDebug(); // opened again: starts empty
     EXPECT_TRUE(window.mmoText->toPlainText().isEmpty());
 }
 
@@ -59,9 +65,9 @@ TEST(DebugWindowTest, LineOnItsWayWhenTheWindowIsGoneIsDropped)
     window->ShowDebug();
     DebugPrint("in flight");
     delete window;
-    DebugLines().ShowDebug();  // the logic side keeps going without a window
+    DebugLines().ShowDebug(); // the logic side keeps going without a window
     DebugPrint("no window");
-    Deliver();  // a line that reached the deleted window would be a use after free (ASan)
+    Deliver(); // a line that reached the deleted window would be a use after free (ASan)
     DebugLines().HideDebug();
 }
 
@@ -74,4 +80,4 @@ TEST(DebugWindowTest, ShowingAVisibleWindowKeepsItsLines)
     EXPECT_EQ(LastLine(window), QStringLiteral("kept"));
 }
 
-}  // namespace
+} // namespace

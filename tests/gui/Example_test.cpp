@@ -29,7 +29,7 @@ struct SampleOrder {
 // A list window: one row per order, a "?" caption button, a menu with
 // "Delete", which asks before it deletes.
 class TfrmSampleList : public Form {
-public:
+  public:
     TfrmSampleList() : Form({.style = FormStyle::MdiChild, .kind = kSampleListKind})
     {
         SetCaption(QStringLiteral("Orders"));
@@ -42,7 +42,9 @@ public:
         grid_->SetRowSelect(true);
         grid_->SetCell(0, 0, QStringLiteral("Product"));
         grid_->SetCell(1, 0, QStringLiteral("Qty"));
-        grid_->OnGetAlignment = [](int col, int) { return col == 1 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter; };
+        grid_->OnGetAlignment = [](int col, int) {
+            return col == 1 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter;
+        };
         menu_ = new PopupMenu(this);
         deleteItem_ = AddMenuItem(menu_, QStringLiteral("&Delete"), [this] { DeleteCurrent(); });
         menu_->OnPopup = [this] { deleteItem_->setVisible(grid_->Row() >= grid_->FixedRows()); };
@@ -72,16 +74,16 @@ public:
         Refresh();
     }
 
-protected:
+  protected:
     void FormClose(CloseAction& action) override { action = CloseAction::Free; }
 
-private:
+  private:
     void Refresh()
     {
         grid_->SetRowCount(grid_->FixedRows() + static_cast<int>(orders_.size()));
         for (size_t i = 0; i < orders_.size(); ++i) {
             const int row = grid_->FixedRows() + static_cast<int>(i);
-            grid_->SetCell(0, row, orders_[i].product);  // repaints only when the text changed
+            grid_->SetCell(0, row, orders_[i].product); // repaints only when the text changed
             grid_->SetCell(1, row, QString::number(orders_[i].qty));
         }
     }
@@ -113,7 +115,7 @@ TEST(ExampleWindowTest, DeleteAsksFirstAndRefillsTheGrid)
     ScopedDialogAnswers scope(answers);
 
     window->grid()->SetRow(1);
-    window->DeleteCurrent();  // answered No
+    window->DeleteCurrent(); // answered No
     EXPECT_EQ(window->grid()->RowCount(), 3);
     answer = mrYes;
     window->DeleteCurrent();
@@ -127,4 +129,4 @@ TEST(ExampleWindowTest, DeleteAsksFirstAndRefillsTheGrid)
     SetMdiArea(nullptr);
 }
 
-}  // namespace
+} // namespace

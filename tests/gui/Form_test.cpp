@@ -9,12 +9,12 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QToolButton>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -27,25 +27,25 @@ namespace {
 enum TestKind : int32_t { kBaseKind = 1, kDerivedKind = 2 };
 
 class TestChild : public Form {
-public:
+  public:
     explicit TestChild(int32_t kind = kBaseKind) : Form({.style = FormStyle::MdiChild, .kind = kind}) {}
     bool refuseClose = false;
     CloseAction closeAction = CloseAction::Free;
 
-protected:
+  protected:
     bool FormCloseQuery() override { return !refuseClose; }
     void FormClose(CloseAction& action) override { action = closeAction; }
 };
 
 // A derived window class has a kind of its own.
 class DerivedChild : public TestChild {
-public:
+  public:
     DerivedChild() : TestChild(kDerivedKind) {}
 };
 
 // An MDI area as the main window would have it.
 class MdiFixture : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         area_ = std::make_unique<QMdiArea>();
@@ -56,7 +56,7 @@ protected:
     }
     void TearDown() override
     {
-        area_.reset();  // deletes the children still open
+        area_.reset(); // deletes the children still open
         SetMdiArea(nullptr);
         SetMainForm(nullptr);
         ASSERT_EQ(MdiChildCount(), 0);
@@ -138,11 +138,11 @@ TEST_F(RegistryTest, CloseQueryAndCloseActionDecide)
     EXPECT_TRUE(child->Close());
     FlushDeletes();
     EXPECT_FALSE(child->Visible());
-    EXPECT_EQ(MdiChildCount(), 1);  // hidden, not freed
+    EXPECT_EQ(MdiChildCount(), 1); // hidden, not freed
 }
 
 class OkCancelDialog : public Form {
-public:
+  public:
     OkCancelDialog() : Form({.style = FormStyle::Dialog, .position = FormPosition::MainFormCenter})
     {
         edit = new QLineEdit(this);
@@ -158,7 +158,7 @@ public:
     QPushButton* cancel;
     int shown = 0;
 
-protected:
+  protected:
     void FormShow() override { ++shown; }
 };
 
@@ -212,17 +212,17 @@ TEST(ModalTest, EnterPressesDefaultAndEscapeTheCancelButton)
 }
 
 class KeyPreviewForm : public Form {
-public:
+  public:
     KeyPreviewForm() : Form({.style = FormStyle::TopLevel}) { edit = new QLineEdit(this); }
     QLineEdit* edit;
     std::vector<KeyCode> downs;
 
-protected:
+  protected:
     void FormKeyDown(KeyCode& key) override
     {
         downs.push_back(key);
         if (key.code == vk::F1)
-            key.code = 0;  // swallowed
+            key.code = 0; // swallowed
     }
     void FormKeyPress(char16_t& ch) override
     {
@@ -296,7 +296,7 @@ TEST(TimerTest, DisabledHandlerIsNotReenteredWhileAModalBoxIsOpen)
     guarded.SetEnabled(true);
     other.SetEnabled(true);
     QTRY_COMPARE_WITH_TIMEOUT(runsSeenInBox, 1, 2000);
-    EXPECT_GT(ticksSeenInBox, 0);  // the poll timer kept ticking under the box
+    EXPECT_GT(ticksSeenInBox, 0); // the poll timer kept ticking under the box
     EXPECT_EQ(guardedRuns, 1);
 }
 
@@ -402,7 +402,7 @@ TEST(CaptionButtonsTest, PressButtonsStayDownUntilClickedAgain)
     EXPECT_FALSE(strip.IsDown(help));
     strip.Click(top);
     EXPECT_EQ(clicks, (std::vector<std::pair<int, bool>>{{top, true}, {help, false}, {top, false}}));
-    strip.SetDown(top, true);  // set by code: no click
+    strip.SetDown(top, true); // set by code: no click
     EXPECT_EQ(clicks.size(), 3u);
     strip.SetVisible(help, false);
     EXPECT_FALSE(strip.IsVisible(help));
@@ -410,5 +410,5 @@ TEST(CaptionButtonsTest, PressButtonsStayDownUntilClickedAgain)
     EXPECT_EQ(strip.Button(5), nullptr);
 }
 
-}  // namespace
-}  // namespace qm::gui
+} // namespace
+} // namespace qm::gui

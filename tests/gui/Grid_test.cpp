@@ -14,7 +14,7 @@ namespace {
 
 // A 5 x 4 grid with one fixed row and column, as most list windows have.
 class GridTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         grid.SetColCount(5);
@@ -44,10 +44,10 @@ TEST_F(GridTest, OnlyChangedCellsAreRepainted)
     grid.SetCell(1, 1, QStringLiteral("10.5"));
     grid.SetCell(2, 1, QStringLiteral("200"));
     QSignalSpy changed(grid.Model(), &QAbstractItemModel::dataChanged);
-    grid.SetCell(1, 1, QStringLiteral("10.5"));  // same text
+    grid.SetCell(1, 1, QStringLiteral("10.5")); // same text
     grid.SetCell(2, 1, QStringLiteral("201"));
     grid.SetCellColors(3, 2, clRed, clNone);
-    grid.SetCellColors(3, 2, clRed, clNone);  // same colours
+    grid.SetCellColors(3, 2, clRed, clNone); // same colours
     ASSERT_EQ(changed.size(), 2);
     for (const QList<QVariant>& signal : changed)
         EXPECT_EQ(signal[0].toModelIndex(), signal[1].toModelIndex()) << "one cell per signal";
@@ -75,9 +75,9 @@ TEST_F(GridTest, ColoursLayerGridThenCellThenEvent)
     grid.SetColor(clWhite);
     grid.SetFixedColor(clSilver);
     grid.SetBands(true, clWhite, clCream);
-    EXPECT_EQ(grid.StyleOf(0, 0).background, clSilver);  // fixed
-    EXPECT_EQ(grid.StyleOf(1, 1).background, clWhite);   // first data row
-    EXPECT_EQ(grid.StyleOf(1, 2).background, clCream);   // second band
+    EXPECT_EQ(grid.StyleOf(0, 0).background, clSilver); // fixed
+    EXPECT_EQ(grid.StyleOf(1, 1).background, clWhite);  // first data row
+    EXPECT_EQ(grid.StyleOf(1, 2).background, clCream);  // second band
     grid.SetCellColors(1, 2, clRed, clYellow);
     EXPECT_EQ(grid.StyleOf(1, 2).background, clYellow);
     EXPECT_EQ(grid.StyleOf(1, 2).fontColor, clRed);
@@ -89,10 +89,9 @@ TEST_F(GridTest, ColoursLayerGridThenCellThenEvent)
     };
     const CellStyle style = grid.StyleOf(1, 2);
     EXPECT_EQ(style.fontColor, clBlue);
-    EXPECT_EQ(style.background, clYellow);  // the event left it
+    EXPECT_EQ(style.background, clYellow); // the event left it
     EXPECT_TRUE(grid.FontOf(1, 2).bold());
-    EXPECT_EQ(grid.Model()->index(2, 1).data(Qt::BackgroundRole).value<QBrush>().color(),
-              ToQColor(clYellow));
+    EXPECT_EQ(grid.Model()->index(2, 1).data(Qt::BackgroundRole).value<QBrush>().color(), ToQColor(clYellow));
 }
 
 TEST_F(GridTest, HiddenColumnsKeepRealIndices)
@@ -117,7 +116,7 @@ TEST_F(GridTest, MergedCellShowsItsFirstCellsText)
     grid.SetCell(2, 0, QStringLiteral("hidden under the merge"));
     grid.MergeCells(1, 0, 2, 1);
     EXPECT_EQ(grid.columnSpan(0, 1), 2);
-    grid.MergeCells(4, 0, 5, 9);  // cut to the grid
+    grid.MergeCells(4, 0, 5, 9); // cut to the grid
     EXPECT_EQ(grid.columnSpan(0, 4), 1);
     EXPECT_EQ(grid.rowSpan(0, 4), 4);
     grid.SplitCells(1, 0);
@@ -153,11 +152,14 @@ TEST_F(GridTest, HintsFromTheEventOrForLongTexts)
     grid.SetHintsForLongTexts(true);
     EXPECT_EQ(hint(1, 1).toString(), PlainToolTip(grid.Cell(1, 1)));
     EXPECT_FALSE(hint(2, 1).isValid());
-    grid.OnGridHint = [](int col, int row) { return col == 2 ? QStringLiteral("hint %1").arg(row) : QString(); };
+    grid.OnGridHint = [](int col, int row) {
+        return col == 2 ? QStringLiteral("hint %1").arg(row) : QString();
+    };
     EXPECT_EQ(hint(2, 1).toString(), PlainToolTip(QStringLiteral("hint 1")));
     // A server text that looks like markup is shown as it is.
     grid.OnGridHint = [](int, int) { return QStringLiteral("<b>0005.HK</b>"); };
-    EXPECT_EQ(hint(2, 1).toString(), QStringLiteral("<p style='white-space:pre'>&lt;b&gt;0005.HK&lt;/b&gt;</p>"));
+    EXPECT_EQ(hint(2, 1).toString(),
+              QStringLiteral("<p style='white-space:pre'>&lt;b&gt;0005.HK&lt;/b&gt;</p>"));
 }
 
 TEST_F(GridTest, SelectedRowsInRowOrderFixedRowsExcluded)
@@ -168,7 +170,7 @@ TEST_F(GridTest, SelectedRowsInRowOrderFixedRowsExcluded)
     EXPECT_EQ(grid.SelectedRows(), (std::vector<int>{1, 2}));
     grid.SetRow(3);
     EXPECT_EQ(grid.Row(), 3);
-    grid.SetRow(9);  // outside: unchanged
+    grid.SetRow(9); // outside: unchanged
     EXPECT_EQ(grid.Row(), 3);
 }
 
@@ -190,7 +192,7 @@ TEST_F(GridTest, KeysAndClicksReportColumnAndRow)
     grid.show();
     std::vector<KeyCode> keys;
     grid.OnKeyDown = [&](KeyCode& key) {
-        if (key.code != vk::Control)  // QTest presses the modifier key first
+        if (key.code != vk::Control) // QTest presses the modifier key first
             keys.push_back(key);
         if (key.code == vk::Add)
             key.code = 0;
@@ -260,7 +262,8 @@ TEST_F(GridTest, UserSizesAColumnByDraggingItsEdgeInTheHeader)
     // Away from an edge a press is a click on the header cell.
     std::pair<int, int> clicked{-1, -1};
     grid.OnClickCell = [&](int col, int row) { clicked = {col, row}; };
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->columnViewportPosition(2) + 20, y));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->columnViewportPosition(2) + 20, y));
     EXPECT_EQ(clicked, std::make_pair(2, 0));
 }
 
@@ -273,5 +276,5 @@ TEST_F(GridTest, AutoSizeFitsTheWidestText)
     EXPECT_EQ(grid.ColWidth(0), 4);
 }
 
-}  // namespace
-}  // namespace qm::gui
+} // namespace
+} // namespace qm::gui

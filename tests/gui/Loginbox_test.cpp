@@ -30,11 +30,11 @@
 #include "links/Loginstate.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/ini/Inifile.h"
+#include "platform/registry/Regtestdir.h"
 #include "session/Loginreq.h"
 #include "session/Loginsettings.h"
 #include "session/ui/Loginprofile.h"
 #include "sim/Simserver.h"
-#include "platform/registry/Regtestdir.h"
 #include "tests/support/Pollwait.h"
 #include "tests/support/Testpki.h"
 
@@ -55,7 +55,7 @@ login = refuse -11460001 Account suspended
 
 // Passes every report on to the dialog and keeps the steps for the test.
 class RecordingSink : public TLoginStatusSink {
-public:
+  public:
     explicit RecordingSink(TfrmLoginBox& dialog) : dialog_(dialog) {}
     void SetStatus(const char* text, int32_t code) override
     {
@@ -83,12 +83,12 @@ public:
     std::vector<std::pair<std::string, int32_t>> statuses;
     std::vector<TLoginStep> steps;
 
-private:
+  private:
     TfrmLoginBox& dialog_;
 };
 
 class LoginBoxTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         SetRegRoot("quelmont");
@@ -143,8 +143,9 @@ protected:
     // A demo broker profile whose second server is the loopback broker.
     void WriteSimProfile()
     {
-        WriteProfiles("[SYSDLG Sim]\nName=Sim Broker\nLoginSysName=SYSDLG\nHostList=[\"127.0.0.1:1\",\"" + Host() +
-                      "\"]\nHostNameList=[\"Closed\",\"Loopback\"]\nHost=" + Host() + "\n\n[OTHER]\nName=Other\n");
+        WriteProfiles("[SYSDLG Sim]\nName=Sim Broker\nLoginSysName=SYSDLG\nHostList=[\"127.0.0.1:1\",\"" +
+                      Host() + "\"]\nHostNameList=[\"Closed\",\"Loopback\"]\nHost=" + Host() +
+                      "\n\n[OTHER]\nName=Other\n");
     }
 
     // One poll of the program and of the broker, as the main loop runs it.
@@ -157,7 +158,8 @@ protected:
 
     bool PollUntil(const std::function<bool()>& done)
     {
-        return qm::testsupport::PollUntil(done, [this] { Poll(); }, 30);
+        return qm::testsupport::PollUntil(
+            done, [this] { Poll(); }, 30);
     }
 
     void Type(const QString& user, const QString& password)
@@ -311,17 +313,14 @@ TEST_F(LoginBoxTest, WrongPasswordIsShownAndTheNextTryLogsIn)
 TEST_F(LoginBoxTest, EveryFailureLeavesTheDialogUsable)
 {
     const struct {
-        bool toBroker;  // else to a port where nothing listens
+        bool toBroker; // else to a port where nothing listens
         const char* user;
         const char* password;
         const char* status;
     } cases[] = {
-        {false, "USER01", "secret01",
-         "Unable to connect: Error -61!"},
-        {true, "REFUSED", "refused",
-         "Login Error -11460001:Account suspended!"},
-        {true, "NOBODY", "secret01",
-         "Login Error -1002:Invalid user id or password!"},
+        {false, "USER01", "secret01", "Unable to connect: Error -61!"},
+        {true, "REFUSED", "refused", "Login Error -11460001:Account suspended!"},
+        {true, "NOBODY", "secret01", "Login Error -1002:Invalid user id or password!"},
     };
     const bool loggedIn = ShowWith([&] {
         for (const auto& c : cases) {
@@ -420,7 +419,8 @@ TEST_F(LoginBoxTest, EscapeClosesTheMainWindow)
 
 TEST_F(LoginBoxTest, LanguageTabRecaptionsTheDialog)
 {
-    WriteProfiles("[P]\nName=Main\nTChineseName=主要\nSChineseName=主要简\nHostList=[\"h:1\"]\nHostNameList=[\"甲\"]\n");
+    WriteProfiles("[P]\nName=Main\nTChineseName=主要\nSChineseName=主要简\nHostList=[\"h:1\"]\nHostNameList=["
+                  "\"甲\"]\n");
     ShowWith([this] {
         EXPECT_EQ(dialog_->Caption(), QStringLiteral("SSL Login"));
         dialog_->tbcLang->setCurrentIndex(1);
@@ -433,4 +433,4 @@ TEST_F(LoginBoxTest, LanguageTabRecaptionsTheDialog)
     });
 }
 
-}  // namespace
+} // namespace

@@ -30,11 +30,11 @@
 #include "links/Loginstate.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Registry.h"
+#include "session/ui/Loginbox.h"
 #include "shell/Mainloop.h"
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Clockwin.h"
 #include "shell/ui/Popupmsg.h"
-#include "session/ui/Loginbox.h"
 #include "shell/ui/Windowkinds.h"
 
 namespace {

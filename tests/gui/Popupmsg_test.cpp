@@ -13,7 +13,7 @@ using namespace qm::gui;
 
 // A box with hooks that record acknowledgements and user actions.
 class PopupMsgTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         SetPopupMsgHooks({.ackGeneralMessage = [this](int32_t number) { acks.push_back(number); },
@@ -35,7 +35,7 @@ TEST_F(PopupMsgTest, QueuedNoticesShowOneAtATimeInArrivalOrder)
     EXPECT_EQ(box.Caption(), QStringLiteral("Server"));
     EXPECT_TRUE(box.btnOK->isVisibleTo(&box));
     EXPECT_FALSE(box.btnYes->isVisibleTo(&box));
-    box.ShowNextMessage();  // the next poll tick: the first is still on show
+    box.ShowNextMessage(); // the next poll tick: the first is still on show
     EXPECT_EQ(box.lblText->text(), QStringLiteral("first"));
     EXPECT_EQ(box.QueueCount(), 1);
 
@@ -53,7 +53,7 @@ TEST_F(PopupMsgTest, ClosingANoticeAcknowledgesItsServerMessageOnce)
     box.QueueMessage("without ack", "", 0, -1, 0);
     box.ShowNextMessage();
     EXPECT_EQ(box.AckNumber(), 42);
-    EXPECT_TRUE(box.Close());  // the window's close box, not OK
+    EXPECT_TRUE(box.Close()); // the window's close box, not OK
     EXPECT_EQ(acks, std::vector<int32_t>{42});
     EXPECT_EQ(box.AckNumber(), 0);
     box.ShowNextMessage();
@@ -79,8 +79,8 @@ TEST_F(PopupMsgTest, YesNoReturnsTheButtonsResult)
         QPushButton* TfrmPopupMsg::*button;
         int result;
     };
-    for (const Case c : {Case{&TfrmPopupMsg::btnYes, mrYes}, Case{&TfrmPopupMsg::btnNo, mrNo},
-                         Case{nullptr, mrCancel}}) {
+    for (const Case c :
+         {Case{&TfrmPopupMsg::btnYes, mrYes}, Case{&TfrmPopupMsg::btnNo, mrNo}, Case{nullptr, mrCancel}}) {
         DialogAnswers answers;
         answers.modalForm = [&](Form& form) {
             auto& shown = static_cast<TfrmPopupMsg&>(form);
@@ -106,7 +106,7 @@ TEST_F(PopupMsgTest, QueuedNoticeWaitsWhileAQuestionIsOpen)
     answers.modalForm = [&](Form& form) {
         auto& shown = static_cast<TfrmPopupMsg&>(form);
         box.QueueMessage("price link down", "Server", 0, -1, 7);
-        box.ShowNextMessage();  // a poll tick while the question is open
+        box.ShowNextMessage(); // a poll tick while the question is open
         EXPECT_EQ(shown.lblMsg->text(), QStringLiteral("Exit?"));
         EXPECT_FALSE(shown.btnOK->isVisibleTo(&shown));
         shown.btnLogoutYes->click();
@@ -168,7 +168,7 @@ TEST_F(PopupMsgTest, AuthenticatingNoticeClosesItselfAfterTwoSeconds)
     EXPECT_EQ(box.lblOK->text(), QStringLiteral("Authenticating..."));
     ASSERT_TRUE(box.Timer1->Enabled());
     EXPECT_EQ(box.Timer1->Interval(), 2000);
-    box.Timer1->OnTimer();  // the tick two seconds later
+    box.Timer1->OnTimer(); // the tick two seconds later
     EXPECT_FALSE(box.Visible());
     EXPECT_FALSE(box.Timer1->Enabled());
 }
@@ -182,7 +182,7 @@ TEST_F(PopupMsgTest, LayoutKeepsTheBoxWideEnough)
     box.btnOK->click();
 
     // Chinese in an English session: size 10, but the width measured at 12.
-    const char* chinese = "\xE8\xA8\x82\xE5\x96\xAE\xE5\xB7\xB2\xE6\x88\x90\xE4\xBA\xA4";  // 訂單已成交
+    const char* chinese = "\xE8\xA8\x82\xE5\x96\xAE\xE5\xB7\xB2\xE6\x88\x90\xE4\xBA\xA4"; // 訂單已成交
     QLabel measure;
     QFont at12 = box.lblText->font();
     at12.setPointSize(12);
@@ -210,7 +210,7 @@ TEST_F(PopupMsgTest, TextsAreShownAsPlainTextAndConvertedFromTheServerLanguage)
     EXPECT_EQ(box.lblText->text(), QStringLiteral("<b>bold</b>"));
     box.btnOK->click();
 
-    box.QueueMessage("\xA4\xA4", "", 0, 1, 0);  // Big5 for the character "middle"
+    box.QueueMessage("\xA4\xA4", "", 0, 1, 0); // Big5 for the character "middle"
     box.ShowNextMessage();
     EXPECT_EQ(box.lblText->text(), QString::fromUtf8("\xE4\xB8\xAD"));
 }
@@ -224,4 +224,4 @@ TEST_F(PopupMsgTest, PlainBoxHasNoButton)
     EXPECT_FALSE(box.btnYes->isVisibleTo(&box));
 }
 
-}  // namespace
+} // namespace

@@ -23,7 +23,10 @@ ScopedDialogAnswers AnswerWith(std::function<int(Form&)> fill)
     return ScopedDialogAnswers(answers);
 }
 
-std::string Field(const char (&product)[16]) { return std::string(product, strnlen(product, 16)); }
+std::string Field(const char (&product)[16])
+{
+    return std::string(product, strnlen(product, 16));
+}
 
 TEST(InputProductTest, OkNormalisesAndCutsTheCode)
 {
@@ -95,7 +98,7 @@ TEST(InputProductTest, LockFlagIsWrittenBackAndHiddenWithoutOne)
 TEST(InputProductTest, BrowseTakesTheChosenProduct)
 {
     TfrmInputProduct dialog;
-    TfrmInputProduct::SetPickProduct([](char (&product)[16]) {
+    TfrmInputProduct::SetPickProduct([](char(&product)[16]) {
         EXPECT_STREQ(product, "00");
         std::strncpy(product, "0388.HK", sizeof product);
         return 0;
@@ -103,7 +106,7 @@ TEST(InputProductTest, BrowseTakesTheChosenProduct)
     dialog.txtProdCode->setText(QStringLiteral("00"));
     dialog.btnBrowse->click();
     EXPECT_EQ(dialog.txtProdCode->text(), QStringLiteral("0388.HK"));
-    TfrmInputProduct::SetPickProduct([](char (&)[16]) { return -1; });
+    TfrmInputProduct::SetPickProduct([](char(&)[16]) { return -1; });
     dialog.btnBrowse->click();
     EXPECT_EQ(dialog.txtProdCode->text(), QStringLiteral("0388.HK"));
     TfrmInputProduct::SetPickProduct({});
@@ -117,7 +120,7 @@ TEST(InputTest, TextComesBackCutEvenWhenClosedAndTheEditIsEmptied)
         EXPECT_EQ(dialog.txtInput->text(), QStringLiteral("old"));
         EXPECT_EQ(dialog.txtInput->echoMode(), QLineEdit::Password);
         EXPECT_EQ(dialog.txtInput->maxLength(), 16);
-        dialog.txtInput->setMaxLength(100);  // a paste longer than the field
+        dialog.txtInput->setMaxLength(100); // a paste longer than the field
         dialog.txtInput->setText(QStringLiteral("0123456789abcdefXYZ"));
         form.Close();
         return mrNone;
@@ -210,7 +213,7 @@ TEST(EditHostTest, OkClosesOnlyWithValidInput)
         dialog.txtHost->setText(QStringLiteral("a b"));
         dialog.txtPort->setText(QStringLiteral("80"));
         dialog.btnOK->click();
-        EXPECT_TRUE(dialog.Visible());  // refused, still open
+        EXPECT_TRUE(dialog.Visible()); // refused, still open
         dialog.txtHost->setText(QStringLiteral("ab"));
         dialog.btnOK->click();
         return mrNone;
@@ -219,4 +222,4 @@ TEST(EditHostTest, OkClosesOnlyWithValidInput)
     EXPECT_EQ(dialog.ShowModal(), mrOk);
 }
 
-}  // namespace
+} // namespace

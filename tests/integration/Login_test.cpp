@@ -74,7 +74,7 @@ name = Login Account
 )";
 
 class RecordingDialog : public TLoginStatusSink {
-public:
+  public:
     void SetStatus(const char* text, int32_t code) override { statuses.emplace_back(text, code); }
     void SetProgress(TLoginStep step) override { steps.push_back(step); }
     void CloseLoggedIn() override { ++closedLoggedIn; }
@@ -95,7 +95,7 @@ public:
 };
 
 class LoginTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         folder_ = std::filesystem::temp_directory_path() /
@@ -164,7 +164,8 @@ protected:
 
     bool PollUntil(const std::function<bool()>& done)
     {
-        return qm::testsupport::PollUntil(done, [this] { Poll(); }, kWaitSeconds);
+        return qm::testsupport::PollUntil(
+            done, [this] { Poll(); }, kWaitSeconds);
     }
 
     // The dialog's Login press with one typed host.
@@ -173,7 +174,7 @@ protected:
         char typed[32];
         std::snprintf(typed, sizeof(typed), "%s", password);
         SetLoginHosts(host.c_str(), "", "", user, typed, false, false, "", -1, false);
-        EXPECT_STREQ(typed, "");  // the typed password does not stay in the clear
+        EXPECT_STREQ(typed, ""); // the typed password does not stay in the clear
         LoginRequest = kLoginRequestPending;
     }
 
@@ -198,7 +199,10 @@ protected:
         proxies_.clear();
     }
 
-    std::string Host(const SimTradeServer& server) const { return "127.0.0.1:" + std::to_string(server.Port()); }
+    std::string Host(const SimTradeServer& server) const
+    {
+        return "127.0.0.1:" + std::to_string(server.Port());
+    }
 
     // A login that ends, one way or the other, and a link that settles.
     void LoginAndWait(const char* user, const char* password)
@@ -227,7 +231,7 @@ protected:
 
 TEST_F(LoginTest, SuccessfulSessionFromLoginToLogout)
 {
-    UserRights.Set(200, true);  // a right of an earlier session
+    UserRights.Set(200, true); // a right of an earlier session
     LoginAndWait("USER01", "secret01");
     ASSERT_EQ(UserLoginStatus, kUserLoggedIn);
     EXPECT_EQ(dialog_.statuses.front().first, "Logging In ...");
@@ -237,8 +241,8 @@ TEST_F(LoginTest, SuccessfulSessionFromLoginToLogout)
     EXPECT_STREQ(LoginSystemId, "SYSLOGIN");
     EXPECT_TRUE(HasRight(2));
     EXPECT_TRUE(HasRight(90));
-    EXPECT_TRUE(HasRight(21));    // none of 5, 8, 21, 88 was given
-    EXPECT_FALSE(HasRight(200));  // cleared before the reply's words were copied
+    EXPECT_TRUE(HasRight(21));   // none of 5, 8, 21, 88 was given
+    EXPECT_FALSE(HasRight(200)); // cleared before the reply's words were copied
     EXPECT_FALSE(LoginSession.sessionPassword.empty());
 
     // Addresses are asked only for links that exist: here the chart server
@@ -286,12 +290,12 @@ TEST_F(LoginTest, SuccessfulSessionFromLoginToLogout)
 
 TEST_F(LoginTest, RightsWordsOfAnEarlierUserDoNotSurvive)
 {
-    UserRights.Set(40, true);  // word 1
+    UserRights.Set(40, true); // word 1
     LoginAndWait("ONEWORD", "one");
     ASSERT_EQ(UserLoginStatus, kUserLoggedIn);
     EXPECT_TRUE(HasRight(5));
     EXPECT_FALSE(HasRight(40));
-    EXPECT_FALSE(HasRight(21));  // right 5 was given
+    EXPECT_FALSE(HasRight(21)); // right 5 was given
 }
 
 TEST_F(LoginTest, RefusalsReportTheServerText)
@@ -345,7 +349,7 @@ TEST_F(LoginTest, RedirectMovesTheLoginToTheNamedServer)
     EXPECT_EQ(LoginsReceived(*second), 1);
     ASSERT_EQ(LoginHostLists->trade.size(), 1u);
     EXPECT_EQ(LoginHostLists->trade[0].port, second->Port());
-    EXPECT_EQ(LoginSession.redirectCount, 0);  // reset by the successful login
+    EXPECT_EQ(LoginSession.redirectCount, 0); // reset by the successful login
 }
 
 TEST_F(LoginTest, RedirectLoopStopsAfterFiveReconnects)
@@ -433,7 +437,7 @@ TEST_F(LoginTest, HandshakeThatStallsAfterAnEarlierAnswerTimesOut)
     ASSERT_EQ(UserLoginStatus, kUserRefused);
     ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserIdle; }));
 
-    qm::testsupport::LoopbackPeer mute;  // takes the connection, never speaks TLS
+    qm::testsupport::LoopbackPeer mute; // takes the connection, never speaks TLS
     dialog_ = RecordingDialog();
     PressLogin("127.0.0.1:" + std::to_string(mute.Port()), "USER01", "secret01");
     ASSERT_TRUE(PollUntil([] { return TccLink->State() == kSockStateTlsConnecting; }));
@@ -446,7 +450,7 @@ TEST_F(LoginTest, HandshakeThatStallsAfterAnEarlierAnswerTimesOut)
 }
 
 class PinningTest : public LoginTest {
-protected:
+  protected:
     void Pin(const std::string& token)
     {
         const std::string json = R"([{"other":1},{"token":")" + token + R"("}])";
@@ -542,7 +546,7 @@ TEST_F(LoginTest, LoginThroughTheProxyTunnel)
 
     ASSERT_EQ(CliLogout(), 0);
     ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserIdle; }));
-    EXPECT_FALSE(TunnelStarted());  // the trade link's close stops the tunnel
+    EXPECT_FALSE(TunnelStarted()); // the trade link's close stops the tunnel
     StopUsingProxyTunnel();
 }
 
@@ -605,7 +609,9 @@ TEST_F(LoginTest, StillLoggedInQueuesTheNotice)
 {
     std::vector<std::pair<std::string, std::string>> popups;
     qm::CommonioHooks hooks;
-    hooks.queuePopup = [&](const std::string& text, const std::string& caption) { popups.emplace_back(text, caption); };
+    hooks.queuePopup = [&](const std::string& text, const std::string& caption) {
+        popups.emplace_back(text, caption);
+    };
     qm::SetCommonioHooks(hooks);
     LoginAndWait("USER01", "secret01");
     ASSERT_EQ(UserLoginStatus, kUserLoggedIn);
@@ -615,4 +621,4 @@ TEST_F(LoginTest, StillLoggedInQueuesTheNotice)
     EXPECT_EQ(popups[0].second, "Login");
 }
 
-}  // namespace
+} // namespace

@@ -29,7 +29,7 @@ constexpr int kWaitSeconds = 30;
 
 // A child process of the test with its standard output on a pipe.
 class SimProcess {
-public:
+  public:
     explicit SimProcess(std::vector<std::string> args)
     {
         args.insert(args.begin(), QM_SIM_PROGRAM);
@@ -87,7 +87,7 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-private:
+  private:
     pid_t pid_ = -1;
     int out_ = -1;
 };
@@ -97,18 +97,21 @@ TEST(SimProgramTest, ServesALoginAndStopsOnSigterm)
     qm::testsupport::TestPki pki;
     const qm::testsupport::TestCert cert = pki.IssueLoopbackServer();
     SetBrokerCaFile(pki.CaFile().c_str());
-    SimProcess sim({"--data", QM_SIM_DEMO_DATA, "--cert", cert.certFile, "--key", cert.keyFile, "--trade-port", "0"});
+    SimProcess sim(
+        {"--data", QM_SIM_DEMO_DATA, "--cert", cert.certFile, "--key", cert.keyFile, "--trade-port", "0"});
     const std::string line = sim.ReadLine();
     unsigned port = 0;
     char tls[8] = {};
-    ASSERT_EQ(std::sscanf(line.c_str(), "quelmont-sim listening trade=127.0.0.1:%u tls=%7s", &port, tls), 2) << line;
+    ASSERT_EQ(std::sscanf(line.c_str(), "quelmont-sim listening trade=127.0.0.1:%u tls=%7s", &port, tls), 2)
+        << line;
     EXPECT_STREQ(tls, "on");
 
     TTccLink link;
     link.EnableSsl(true);
     ASSERT_EQ(link.ConnectIp(TextToIp("127.0.0.1"), static_cast<uint16_t>(port), 0), 0);
     auto waitFor = [&](uint8_t event) {
-        return qm::testsupport::PollUntil([&] { return link.LinkEvent == event; }, [&] { link.Poll(); }, kWaitSeconds);
+        return qm::testsupport::PollUntil([&] { return link.LinkEvent == event; }, [&] { link.Poll(); },
+                                          kWaitSeconds);
     };
     ASSERT_TRUE(waitFor(kLinkEventConnected));
     const int32_t now = static_cast<int32_t>(qm::NowSeconds());
@@ -116,7 +119,7 @@ TEST(SimProgramTest, ServesALoginAndStopsOnSigterm)
     LoginKey("DEMO1", now, key, sizeof(key));
     TUserLoginRequest request{};
     std::snprintf(request.userId, sizeof(request.userId), "DEMO1");
-    request.readPassword = [](char (&field)[16]) { std::strncpy(field, "demo1", sizeof(field)); };
+    request.readPassword = [](char(&field)[16]) { std::strncpy(field, "demo1", sizeof(field)); };
     request.terminalInfo = request.macAddress = request.publicIp = request.localIp = "";
     request.time = now;
     request.loginKey = key;
@@ -135,9 +138,9 @@ TEST(SimProgramTest, RefusesBadStarts)
         int exitCode;
     };
     const Case cases[] = {
-        {{}, 2},                                                    // no data file
-        {{"--data", "/nonexistent/quelmont.dat", "--plain"}, 2},  // unreadable data
-        {{"--data", QM_SIM_DEMO_DATA}, 1},                          // TLS without a certificate
+        {{}, 2},                                                 // no data file
+        {{"--data", "/nonexistent/quelmont.dat", "--plain"}, 2}, // unreadable data
+        {{"--data", QM_SIM_DEMO_DATA}, 1},                       // TLS without a certificate
         {{"--data", QM_SIM_DEMO_DATA, "--trade-port", "70000"}, 2},
         {{"--data", QM_SIM_DEMO_DATA, "--plain", "--cert", "x.pem"}, 2},
     };
@@ -147,4 +150,4 @@ TEST(SimProgramTest, RefusesBadStarts)
     }
 }
 
-}  // namespace
+} // namespace

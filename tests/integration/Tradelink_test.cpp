@@ -70,16 +70,21 @@ struct SessionRecorder {
         };
         hooks.onUserLoginResult = [this](TUserLoginResult& result) { logins.push_back(result); };
         hooks.onAccAccessResult = [this](const TAccAccessResult& result) { accesses.push_back(result); };
-        hooks.onUserLogoutResult = [this](int32_t code, const char* text) { logouts.emplace_back(code, text); };
-        hooks.onAccReleaseResult = [this](int32_t code, const char* text) { releases.emplace_back(code, text); };
-        hooks.onLinkAddresses = [this](int16_t code, const char* host, uint16_t port, int32_t rc, const char*) {
+        hooks.onUserLogoutResult = [this](int32_t code, const char* text) {
+            logouts.emplace_back(code, text);
+        };
+        hooks.onAccReleaseResult = [this](int32_t code, const char* text) {
+            releases.emplace_back(code, text);
+        };
+        hooks.onLinkAddresses = [this](int16_t code, const char* host, uint16_t port, int32_t rc,
+                                       const char*) {
             addresses.push_back({code, host, port, rc});
         };
     }
 };
 
 class TradeLinkTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         cert_ = pki_.IssueLoopbackServer();
@@ -110,7 +115,8 @@ protected:
 
     bool PollUntil(const std::function<bool()>& done)
     {
-        return qm::testsupport::PollUntil(done, [this] { Poll(); }, kWaitSeconds);
+        return qm::testsupport::PollUntil(
+            done, [this] { Poll(); }, kWaitSeconds);
     }
 
     bool Connect(bool tls)
@@ -137,7 +143,7 @@ protected:
         request.release = 8.8;
         request.build = 6.0;
         request.language = 0;
-        request.readPassword = [password](char (&field)[16]) { std::strncpy(field, password, sizeof(field)); };
+        request.readPassword = [password](char(&field)[16]) { std::strncpy(field, password, sizeof(field)); };
         request.terminalInfo = "VER:8.80.6";
         request.macAddress = "AA-BB-CC-DD-EE-FF";
         request.publicIp = "203.0.113.7";
@@ -205,7 +211,7 @@ TEST_F(TradeLinkTest, WholeSessionOverTls)
     EXPECT_EQ(recorder_.wipes, 1);
     EXPECT_FALSE(recorder_.sessionPassword.empty());
     EXPECT_EQ(recorder_.loginKey, "KEY-USER01");
-    EXPECT_TRUE(recorder_.accesses.empty());  // no account comes with this login
+    EXPECT_TRUE(recorder_.accesses.empty()); // no account comes with this login
 
     // Server addresses: a configured kind and one the server leaves default.
     ASSERT_EQ(link_->SendServerAddressReq(kLinkCodePrice), 0);
@@ -217,7 +223,7 @@ TEST_F(TradeLinkTest, WholeSessionOverTls)
     EXPECT_EQ(recorder_.addresses[1].code, kLinkCodeChart);
     EXPECT_EQ(recorder_.addresses[1].host, "");
     EXPECT_EQ(recorder_.addresses[1].port, 0);
-    ASSERT_EQ(replyHosts_.size(), 1u);  // the last reply: one empty entry
+    ASSERT_EQ(replyHosts_.size(), 1u); // the last reply: one empty entry
 
     ASSERT_EQ(link_->SendAccAccess("ACC1", 0, 0), 0);
     ASSERT_EQ(link_->SendAccAccess("NOPE", 0, 0), 0);
@@ -302,7 +308,7 @@ TEST_F(TradeLinkTest, ReconnectsAfterTheServerDropsTheConnection)
     server_->DropConnections();
     ASSERT_TRUE(PollUntil([this] { return link_->LinkEvent == kLinkEventClosed; }));
     ASSERT_TRUE(PollUntil([this] { return link_->IsClosed(); }));
-    clock.AdvanceSeconds(6);  // the reconnect timer
+    clock.AdvanceSeconds(6); // the reconnect timer
     ASSERT_TRUE(PollUntil([this] { return link_->LinkEvent == kLinkEventConnected; }));
     EXPECT_TRUE(LogIn());
 }
@@ -326,17 +332,19 @@ TEST_F(TradeLinkTest, SimulatorForgetsAConnectionDroppedMidLogin)
 
     ASSERT_EQ(SendLogin("USER01", "secret01"), 0);
     ASSERT_TRUE(PollUntil([this] { return LastReceived(kMsgUserLogin) != nullptr; }));
-    link_->Close();  // gone before the answer was read
-    ASSERT_TRUE(qm::testsupport::PollUntil([&] { return server_->ClientCount() == 1; }, pollBoth, kWaitSeconds));
+    link_->Close(); // gone before the answer was read
+    ASSERT_TRUE(
+        qm::testsupport::PollUntil([&] { return server_->ClientCount() == 1; }, pollBoth, kWaitSeconds));
 
     ASSERT_EQ(SendLogin(second, "USER01", "secret01"), 0);
-    ASSERT_TRUE(qm::testsupport::PollUntil([&] { return second.LinkEvent == kLinkEventLoginAccepted; }, pollBoth,
-                                           kWaitSeconds));
+    ASSERT_TRUE(qm::testsupport::PollUntil([&] { return second.LinkEvent == kLinkEventLoginAccepted; },
+                                           pollBoth, kWaitSeconds));
 
     link_->LinkEvent = kLinkEventNone;
     ASSERT_TRUE(Connect(true));
     ASSERT_EQ(link_->SendAccAccess("ACC1", 0, 0), 0);
-    ASSERT_TRUE(qm::testsupport::PollUntil([&] { return !recorder_.accesses.empty(); }, pollBoth, kWaitSeconds));
+    ASSERT_TRUE(
+        qm::testsupport::PollUntil([&] { return !recorder_.accesses.empty(); }, pollBoth, kWaitSeconds));
     EXPECT_EQ(recorder_.accesses[0].returnCode, qm::sim::kSimNotLoggedIn);
 }
 
@@ -357,8 +365,8 @@ TEST_F(TradeLinkTest, SimulatorRefusesBadFramesAndKeepsServing)
         framed.Poll();
         return framed.IsConnected();
     }));
-    const uint8_t truncated[] = {30, 0, 16, 0, 'U', 'S'};   // tag 30 claims 16 bytes
-    const uint8_t wrongWidth[] = {30, 0, 2, 0, 'U', 'S'};   // user id of 2 bytes
+    const uint8_t truncated[] = {30, 0, 16, 0, 'U', 'S'}; // tag 30 claims 16 bytes
+    const uint8_t wrongWidth[] = {30, 0, 2, 0, 'U', 'S'}; // user id of 2 bytes
     const uint8_t noCode[] = {1, 2, 3};
     framed.SendMsg(kMsgUserLogin, 0, truncated, sizeof(truncated));
     framed.SendMsg(kMsgUserLogin, 0, wrongWidth, sizeof(wrongWidth));
@@ -382,7 +390,7 @@ TEST_F(TradeLinkTest, SimulatorRefusesBadFramesAndKeepsServing)
 
 // A peer of our own that answers the login with whatever a test gives it.
 class BadServer {
-public:
+  public:
     BadServer() : server_(4)
     {
         server_.ClientEvents().OnMsgReceived = [this](int sock, uint16_t, uint8_t, const uint8_t*, uint16_t) {
@@ -396,7 +404,7 @@ public:
 
     std::vector<std::tuple<uint16_t, uint8_t, std::vector<uint8_t>>> replies;
 
-private:
+  private:
     KvtSockSvr server_;
 };
 
@@ -404,16 +412,19 @@ TEST_F(TradeLinkTest, LinkTakesBadRepliesWithoutHarm)
 {
     BadServer bad;
     const std::vector<uint8_t> tooLongText = [] {
-        std::vector<uint8_t> body = {42, 0, 0xE8, 0x03};  // tag 42, 1000 bytes ...
-        body.resize(4 + 600, 'x');                        // ... of which 600 arrive
+        std::vector<uint8_t> body = {42, 0, 0xE8, 0x03}; // tag 42, 1000 bytes ...
+        body.resize(4 + 600, 'x');                       // ... of which 600 arrive
         return body;
     }();
     const std::vector<uint8_t> hugeCount = {63, 0, 2, 0, 0xFF, 0xFF, 32, 0, 4, 0, 0, 0, 0, 0};
     const std::vector<uint8_t> manyRights = {63, 0, 1, 0, 100, 32, 0, 4, 0, 0, 0, 0, 0};
     bad.replies = {
-        {kMsgUserLogin, kMsgClassReply, tooLongText}, {kMsgUserLogin, kMsgClassReply, manyRights},
-        {kMsgServerAddress, kMsgClassReply, hugeCount}, {kMsgAccAccess, kMsgClassReply, {1, 2, 3}},
-        {kMsgUserLogin, 7, {}},                         {9999, kMsgClassReply, {0, 0, 0, 0}},
+        {kMsgUserLogin, kMsgClassReply, tooLongText},
+        {kMsgUserLogin, kMsgClassReply, manyRights},
+        {kMsgServerAddress, kMsgClassReply, hugeCount},
+        {kMsgAccAccess, kMsgClassReply, {1, 2, 3}},
+        {kMsgUserLogin, 7, {}},
+        {9999, kMsgClassReply, {0, 0, 0, 0}},
     };
     link_->AllowUnencryptedPassword(true);
     link_->EnableSsl(false);
@@ -424,13 +435,14 @@ TEST_F(TradeLinkTest, LinkTakesBadRepliesWithoutHarm)
     };
     ASSERT_TRUE(qm::testsupport::PollUntil([this] { return link_->IsConnected(); }, pollBoth, kWaitSeconds));
     ASSERT_EQ(SendLogin("USER01", "secret01"), 0);
-    ASSERT_TRUE(qm::testsupport::PollUntil([this] { return !recorder_.addresses.empty(); }, pollBoth, kWaitSeconds));
+    ASSERT_TRUE(
+        qm::testsupport::PollUntil([this] { return !recorder_.addresses.empty(); }, pollBoth, kWaitSeconds));
 
     ASSERT_EQ(recorder_.logins.size(), 2u);
     EXPECT_EQ(recorder_.logins[0].returnCode, 0);  // a missing code reads as 0 ...
-    EXPECT_EQ(recorder_.logins[1].rightsCount, 8);  // ... and 100 rights words are cut to 8
+    EXPECT_EQ(recorder_.logins[1].rightsCount, 8); // ... and 100 rights words are cut to 8
     ASSERT_EQ(recorder_.addresses.size(), 1u);
-    EXPECT_EQ(replyHosts_.size(), 1u);  // 65535 announced, none carried: one default entry
+    EXPECT_EQ(replyHosts_.size(), 1u); // 65535 announced, none carried: one default entry
     ASSERT_EQ(recorder_.accesses.size(), 1u);
     EXPECT_STREQ(recorder_.accesses[0].account, "");
     EXPECT_TRUE(link_->IsConnected());
@@ -449,14 +461,17 @@ TEST_F(TradeLinkTest, ExceptionInTheTradeLinkIsFatal)
     BadServer bad;
     bad.replies = {{kMsgUserLogin, kMsgClassReply, {}}};
     CliCallInit();
-    TccLink->Session().onUserLoginResult = [](TUserLoginResult&) { throw VQException("reply handler failed"); };
+    TccLink->Session().onUserLoginResult = [](TUserLoginResult&) {
+        throw VQException("reply handler failed");
+    };
     TccLink->AllowUnencryptedPassword(true);
     ASSERT_EQ(TccLink->ConnectIp(TextToIp("127.0.0.1"), bad.Port(), 0), 0);
     auto poll = [&] {
         CliPoll();
         bad.Poll();
     };
-    ASSERT_TRUE(qm::testsupport::PollUntil([] { return TccLink->LinkEvent == kLinkEventConnected; }, poll, kWaitSeconds));
+    ASSERT_TRUE(qm::testsupport::PollUntil([] { return TccLink->LinkEvent == kLinkEventConnected; }, poll,
+                                           kWaitSeconds));
     EXPECT_EQ(SendLogin(*TccLink, "USER01", "secret01"), 0);
     EXPECT_TRUE(qm::testsupport::PollUntil([] { return IsFatalErrorSet(); }, poll, kWaitSeconds));
     EXPECT_EQ(boxes, std::vector<std::string>{"CliPollExc: CliPoll Exception: Tcc Link Poll Exception!"});
@@ -465,4 +480,4 @@ TEST_F(TradeLinkTest, ExceptionInTheTradeLinkIsFatal)
     qm::testing::ResetCommonio();
 }
 
-}  // namespace
+} // namespace
