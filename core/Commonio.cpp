@@ -40,6 +40,11 @@ std::atomic<bool> g_fatal{false};
 std::mutex g_hooksMutex;
 qm::CommonioHooks g_hooks;
 
+// The log's user tag, pushed by the GUI thread whenever the account or the
+// trade link changes; every thread that logs reads it under the lock.
+std::mutex g_userTagMutex;
+std::string g_userTag = "NotLoggedIn";
+
 std::string g_exePath;
 std::string g_dataFolder;
 
@@ -85,12 +90,8 @@ std::string TagPart(std::string text, size_t max)
 
 std::string UserTag()
 {
-    qm::CommonioHooks hooks = Hooks();
-    std::string account = hooks.accountNumber ? hooks.accountNumber() : "";
-    std::string server = qm::TradeServerName();
-    if (account.empty() || server.empty())
-        return "NotLoggedIn";
-    return TagPart(account, kAccountMax) + "@" + TagPart(server, kServerNameMax);
+    std::lock_guard lock(g_userTagMutex);
+    return g_userTag;
 }
 
 std::string LocalTimeText(time_t now)
@@ -396,6 +397,16 @@ void SetCommonioHooks(CommonioHooks hooks)
     g_hooks = std::move(hooks);
 }
 
+void SetLogUserTag(std::string_view account, std::string_view serverName)
+{
+    std::string tag = account.empty() || serverName.empty()
+                          ? std::string("NotLoggedIn")
+                          : TagPart(std::string(account), kAccountMax) + "@" +
+                                TagPart(std::string(serverName), kServerNameMax);
+    std::lock_guard lock(g_userTagMutex);
+    g_userTag = std::move(tag);
+}
+
 std::string TradeServerName()
 {
     CommonioHooks hooks = Hooks();
@@ -436,6 +447,7 @@ void ResetCommonio()
     std::lock_guard lock(g_logMutex);
     g_chain = kLogChainStart;
     g_fatal = false;
+    SetLogUserTag("", "");
 }
 
 } // namespace testing

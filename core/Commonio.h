@@ -73,12 +73,9 @@ namespace qm {
 
 // What the log and the message shortcuts need of modules that are built
 // later or live in the GUI. The shell installs them at start; a missing hook
-// means "none": no account, no window, questions answered No. The two name
-// hooks are called by WriteLog, which HTTP worker threads call too: they
-// must be safe to call from any thread.
+// means "none": no server name, no window, questions answered No. They are
+// called on the GUI thread only.
 struct CommonioHooks {
-    // The current client account's number; "" when there is none.
-    std::function<std::string()> accountNumber;
     // The common name of the trade server's TLS certificate; "" without TLS.
     std::function<std::string()> tradeServerName;
     std::function<void(const std::string& text)> statusText;
@@ -92,6 +89,11 @@ struct CommonioHooks {
 void SetCommonioHooks(CommonioHooks hooks);
 // The trade server's certificate name through the hook above; "" without one.
 std::string TradeServerName();
+// The user tag of the log lines from now on: "<account>@<server name>" (at
+// most 16 and 50 characters), or "NotLoggedIn" when either is empty. The
+// GUI thread pushes it when the account or the trade link changes, so that
+// threads which log never read the session's state.
+void SetLogUserTag(std::string_view account, std::string_view serverName);
 
 // The log line format and its integrity values, shared with the checker.
 constexpr uint32_t kLogChainStart = 0x5A17C0DE;
@@ -100,7 +102,8 @@ constexpr size_t kLogTextMax = 40000;
 std::string MaskSecrets(std::string_view text);
 
 namespace testing {
-// Starts the log chain and the fatal flag afresh, as a program start does.
+// Starts the log chain, the user tag and the fatal flag afresh, as a program
+// start does.
 void ResetCommonio();
 } // namespace testing
 

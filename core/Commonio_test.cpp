@@ -55,13 +55,7 @@ class CommonioTest : public ::testing::Test {
         SetDataFolder("");
     }
     std::string LogPath(int weekday) const { return dir_ + "/quelmont_" + std::to_string(weekday) + ".log"; }
-    void LogIn(std::string account, std::string server)
-    {
-        qm::CommonioHooks hooks;
-        hooks.accountNumber = [account] { return account; };
-        hooks.tradeServerName = [server] { return server; };
-        qm::SetCommonioHooks(hooks);
-    }
+    void LogIn(std::string account, std::string server) { qm::SetLogUserTag(account, server); }
 
     qm::testing::TempSettingsDir temp_;
     const std::string dir_ = temp_.Path();

@@ -13,6 +13,7 @@
 #include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "links/Clicall.h"
+#include "links/Clientacc.h"
 #include "links/Loginstate.h"
 #include "links/Tcclink.h"
 #include "session/Loginhooks.h"
@@ -94,7 +95,10 @@ void LoginRefused(const TUserLoginResult& result, int32_t code, const char* text
     }
     if (code != kSwitchRefusedQuietly)
         CallHook(LoginReqHooks.onLoginFailed);
-    WriteLog("User Login: User %.*s Return %d %s", 16, result.userId, code, text);
+    PushLogUserTag();
+    // A refusal often names no user: the log names the one that was tried.
+    const char* userId = result.userId[0] ? result.userId : LoginSession.userId;
+    WriteLog("User Login: User %.*s Return %d %s", 16, userId, code, text);
 }
 
 void LoginAccepted(const TUserLoginResult& result, const char* text)
@@ -173,6 +177,7 @@ int32_t SaveAndSendLogout()
     if (result == 0) {
         UserLoginStatus = kUserLoggingOut;
         AccLoginStatus = kAccReleasing;
+        PushLogUserTag();
         ShowStatusText("%s", GetLangText(kTextLoggingOut));
     }
     return result;
@@ -270,6 +275,7 @@ int32_t SendAccAccessReq(char* account, int8_t flag, int32_t value)
     const int32_t result = TccLink->SendAccAccess(account, flag, value);
     if (result == 0) {
         AccLoginStatus = kAccRequested;
+        PushLogUserTag();
         ShowStatusText("%s", GetLangText(kTextAccLoggingIn));
     }
     return result;
@@ -280,6 +286,9 @@ void OnAccAccessResult(const TAccAccessResult& result)
     if (result.returnCode == 0) {
         AccLoginStatus = kAccAccessed;
         CallHook(LoginReqHooks.clearCurrentAccount);
+        std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
+        std::memcpy(ClientAcc.AccNo, result.account, strnlen(result.account, sizeof ClientAcc.AccNo));
+        PushLogUserTag();
         CallHook(LoginReqHooks.loadAccount, result.account, result.balanceCount, result.positionCount,
                  result.orderCount, result.flag, result.serverTime);
         AccountLoaded = true;
@@ -294,6 +303,8 @@ void OnAccAccessResult(const TAccAccessResult& result)
         CallHook(LoginReqHooks.traderApiAccountLoginReply, -1);
         ShowStatusText("%s %d:%s!", GetLangText(kTextAccLoginError), result.returnCode, result.resultText);
         CallHook(LoginReqHooks.clearCurrentAccount);
+        std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
+        PushLogUserTag();
         WriteLog("Acc Access: Acc %.*s Return %d %s", 16, result.account, result.returnCode,
                  result.resultText);
     }
@@ -308,6 +319,7 @@ int32_t SendAccReleaseReq()
     const int32_t result = TccLink->SendAccRelease();
     if (result == 0) {
         AccLoginStatus = kAccReleasing;
+        PushLogUserTag();
         ShowStatusText("%s", GetLangText(kTextAccLoggingOut));
     }
     return result;
@@ -325,6 +337,8 @@ void OnAccReleaseResult(int32_t code, const char* text)
         ShowStatusText("%s %d:%s!", GetLangText(kTextAccLogoutError), code, text);
     }
     CallHook(LoginReqHooks.clearCurrentAccount);
+    std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
+    PushLogUserTag();
     AccountLoaded = false;
     WriteLog("Acc Release: Return %d %s", code, text);
 }

@@ -16,6 +16,7 @@
 #include "core/Langtext.h"
 #include "core/Regini.h"
 #include "links/Clicall.h"
+#include "links/Clientacc.h"
 #include "links/Loginstate.h"
 #include "links/Tcclink.h"
 #include "session/Certcheck.h"
@@ -388,7 +389,19 @@ void LoginReqPoll()
     RunStep("CheckRelogin", [] { CallHook(LoginReqHooks.checkRelogin); });
     RunStep("CheckUserStatus", [] { CallHook(LoginReqHooks.checkUserStatus); });
     RunStep("CheckCtpAutoShowLoginBox", [] { CallHook(LoginReqHooks.checkCtpAutoShowLoginBox); });
+    PushLogUserTag();
     InLoginReqPoll = false;
+}
+
+void PushLogUserTag()
+{
+    char serverName[256] = "";
+    if (!TccLink || !TccLink->TlsOn() || TccLink->GetPeerCommonName(serverName, sizeof serverName) != 0)
+        serverName[0] = '\0';
+    const std::string account =
+        CliIsAccLoggedIn() ? std::string(ClientAcc.AccNo, strnlen(ClientAcc.AccNo, sizeof ClientAcc.AccNo))
+                           : std::string();
+    qm::SetLogUserTag(account, serverName);
 }
 
 void ShowLoginBox()

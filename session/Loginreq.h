@@ -80,6 +80,9 @@ void InstallLoginReq();
 
 // One step: a pending connect, the trade link's event, then the link checks.
 void LoginReqPoll();
+// Pushes the log's user tag (the accessed account at the trade server's
+// certificate name) after a change of either.
+void PushLogUserTag();
 // The Login menu entry: the dialog, unless a user is still logged in.
 void ShowLoginBox();
 // The dialog's Login press: the hosts, the user and the password. The

@@ -43,7 +43,6 @@ std::string TradeServerCommonName()
 void InstallShellHooks()
 {
     qm::CommonioHooks hooks;
-    hooks.accountNumber = CurrentAccountNumber;
     hooks.tradeServerName = TradeServerCommonName;
     hooks.statusText = [](const std::string& text) {
         if (frmMain)

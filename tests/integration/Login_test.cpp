@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -619,6 +621,43 @@ TEST_F(LoginTest, StillLoggedInQueuesTheNotice)
     ASSERT_EQ(popups.size(), 1u);
     EXPECT_EQ(popups[0].first, "Still logged in, please logout first!");
     EXPECT_EQ(popups[0].second, "Login");
+}
+
+// The log's lines name who they were written for: the tag carries the
+// accessed account at the trade server's certificate name, and a refused
+// login names the user id that was tried.
+TEST_F(LoginTest, LogLinesNameTheUserAndTheAccount)
+{
+    const std::filesystem::path logs = folder_ / "data";
+    std::filesystem::create_directories(logs);
+    SetDataFolder(logs.string());
+    const auto logText = [&] {
+        std::string text;
+        for (const auto& entry : std::filesystem::directory_iterator(logs)) {
+            std::ifstream file(entry.path());
+            text.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
+        return text;
+    };
+
+    LoginAndWait("USER01", "wrong");
+    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserIdle; }));
+    EXPECT_NE(logText().find("User Login: User USER01 Return -1002"), std::string::npos) << logText();
+
+    dialog_ = RecordingDialog();
+    LoginAndWait("USER01", "secret01");
+    ASSERT_EQ(UserLoginStatus, kUserLoggedIn);
+    char account[17] = "ACC1";
+    ASSERT_EQ(SendAccAccessReq(account, 0, 0), 0);
+    ASSERT_TRUE(PollUntil([] { return AccLoginStatus != kAccRequested; }));
+    WriteLog("with the account");
+    EXPECT_NE(logText().find("[ACC1@tradesrv.test] with the account"), std::string::npos) << logText();
+
+    ASSERT_EQ(SendAccReleaseReq(), 0);
+    ASSERT_TRUE(PollUntil([] { return AccLoginStatus != kAccReleasing; }));
+    WriteLog("account released");
+    EXPECT_NE(logText().find("[NotLoggedIn] account released"), std::string::npos) << logText();
+    SetDataFolder("");
 }
 
 } // namespace
