@@ -1,5 +1,6 @@
 #include "links/Clicall.h"
 
+#include <cstdio>
 #include <exception>
 
 #include "core/Commonio.h"
@@ -9,17 +10,10 @@
 #include "links/Tcclink.h"
 
 TTccLink* TccLink = nullptr;
-KvtSockCli* LinkSlots[kLinkSlotCount] = {};
+KvtSockCli* LinkSlots[kLinkKindCount] = {};
 TLinkSetHooks LinkSetHooks;
-int32_t ClientAtsMode = 0;
 
 namespace {
-
-const char* const kSlotFailText[kLinkSlotCount] = {
-    "CliPoll Exception: Qpc Link Poll Exception!", "CliPoll Exception: Lpc Link Poll Exception!",
-    "CliPoll Exception: Voz Link Poll Exception!", "CliPoll Exception: Mcc Link Poll Exception!",
-    "CliPoll Exception: Tbc Link Poll Exception!",
-};
 
 // Runs one poll of the pass. An exception of the program's type is logged
 // and shown, and the pass goes on; only the trade link's is fatal.
@@ -76,9 +70,14 @@ void CliPoll()
         return;
     if (TccLink)
         RunPollStep("CliPoll Exception: Tcc Link Poll Exception!", true, [] { TccLink->Poll(); });
-    for (int slot = 0; slot < kLinkSlotCount; ++slot) {
-        if (KvtSockCli* link = LinkSlots[slot])
-            RunPollStep(kSlotFailText[slot], false, [link] { link->Poll(); });
+    for (const TLinkDescriptor& descriptor : kLinkTable) {
+        KvtSockCli* link = LinkSlots[descriptor.kind];
+        if (!link)
+            continue;
+        char failText[64];
+        std::snprintf(failText, sizeof failText, "CliPoll Exception: %s Link Poll Exception!",
+                      descriptor.logName);
+        RunPollStep(failText, false, [link] { link->Poll(); });
     }
     // Data changed by the messages above is in place before the login step.
     if (LinkSetHooks.loginReqPoll)

@@ -11,22 +11,16 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/Options.h"
+#include "links/Linktable.h"
+
 class KvtSockCli;
 class TTccLink;
 
-// Slots of the links other than the trade link. A slot stays empty (null)
-// until its link is created; the poll skips empty slots.
-enum TLinkSlot : int {
-    kSlotPrice = 0,       // price server ("Qpc")
-    kSlotLongPrice = 1,   // long-price (order-book depth) server ("Lpc")
-    kSlotInformation = 2, // information (ticker, news) server ("Voz")
-    kSlotMargin = 3,      // margin-check server ("Mcc")
-    kSlotBlotter = 4,     // trade-blotter server ("Tbc")
-    kLinkSlotCount = 5,
-};
-
 extern TTccLink* TccLink;
-extern KvtSockCli* LinkSlots[kLinkSlotCount];
+// The links other than the trade link, by kind (links/Linktable.h). A slot
+// stays empty (null) until its link is created; the poll skips empty slots.
+extern KvtSockCli* LinkSlots[kLinkKindCount];
 
 struct TLinkSetHooks {
     // Login module (session/): init before the links exist, free after them.
@@ -49,9 +43,8 @@ struct TLinkSetHooks {
 };
 extern TLinkSetHooks LinkSetHooks;
 
-// Registry option General/ClientAtsMode, read at start: non-zero switches
-// the client links off and every operation below does nothing.
-extern int32_t ClientAtsMode;
+// The option ClientAtsMode (core/Options.h), read at start: non-zero
+// switches the client links off and every operation below does nothing.
 bool IsCliCallEnabled();
 
 int CliCallInit();

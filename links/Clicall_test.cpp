@@ -80,13 +80,13 @@ TEST_F(LinkSetTest, InitCreatesTheTradeLinkAfterTheLoginModule)
 TEST_F(LinkSetTest, AThrowingStepIsShownAndThePassGoesOn)
 {
     KvtSockCli idleLink;
-    LinkSlots[kSlotLongPrice] = &idleLink;
+    LinkSlots[kLinkLongPrice] = &idleLink;
     bool cloudPolled = false;
     LinkSetHooks.loginReqPoll = [] { throw VQException("state went wrong"); };
     LinkSetHooks.pollCloudClient = [&] { cloudPolled = true; };
     CliCallInit();
     CliPoll();
-    LinkSlots[kSlotLongPrice] = nullptr;
+    LinkSlots[kLinkLongPrice] = nullptr;
 
     EXPECT_TRUE(cloudPolled);
     ASSERT_EQ(boxes_.size(), 1u);

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "links/Linktable.h"
+
 // State of the user session on the trade link.
 enum : uint8_t {
     kUserIdle = 0, // no trade connection
@@ -40,15 +42,7 @@ enum : uint8_t {
     kLinkAddressRequested = 11,
 };
 
-// Index of the other links in LinkLoginStatus.
-enum TLinkKind : int {
-    kLinkPrice = 0,
-    kLinkLongPrice = 1,
-    kLinkInformation = 2,
-    kLinkMarginCheck = 3,
-    kLinkTradeBlotter = 4,
-    kLinkKindCount = 5,
-};
+// LinkLoginStatus is indexed by the link kind (links/Linktable.h).
 
 extern uint8_t UserLoginStatus;
 extern uint8_t AccLoginStatus;

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "core/Kvtsockcli.h"
+#include "links/Linktable.h"
 #include "links/Serverhost.h"
 
 class TMsgData;
@@ -44,17 +45,6 @@ enum : uint16_t {
 enum : uint8_t {
     kMsgClassRequest = 0, // request or push
     kMsgClassReply = 3,   // reply or acknowledgement
-};
-
-// Link codes of the server-address request.
-enum : int16_t {
-    kLinkCodePrice = 83,
-    kLinkCodeMarginCheck = 85,
-    kLinkCodeLongPrice = 87,
-    kLinkCodeInformation = 88,
-    kLinkCodeTradeBlotter = 89,
-    kLinkCodeFurther = 101,
-    kLinkCodeChart = 102,
 };
 
 // SendUserLogin refuses to put the password on a link without TLS unless

@@ -241,20 +241,8 @@ template <typename Step> void RunStep(const char* name, Step step)
 
 int SlotOfCode(int16_t code)
 {
-    switch (code) {
-    case kLinkCodePrice:
-        return kLinkPrice;
-    case kLinkCodeLongPrice:
-        return kLinkLongPrice;
-    case kLinkCodeInformation:
-        return kLinkInformation;
-    case kLinkCodeMarginCheck:
-        return kLinkMarginCheck;
-    case kLinkCodeTradeBlotter:
-        return kLinkTradeBlotter;
-    default:
-        return -1;
-    }
+    const TLinkDescriptor* link = LinkOfCode(code);
+    return link ? link->kind : -1;
 }
 
 bool IsClosedLink(int slot)
@@ -634,7 +622,6 @@ void RequestLinkAddress(int16_t code)
     const int slot = SlotOfCode(code);
     if (slot < 0 || !IsClosedLink(slot))
         return;
-    static const uint16_t kDefaultPorts[kLinkKindCount] = {8083, 8087, 8088, 8085, 8089};
     const TLinkSettings* settings[kLinkKindCount] = {
         &LoginSettings.priceLink, &LoginSettings.longPriceLink, &LoginSettings.informationLink,
         &LoginSettings.marginCheckLink, &LoginSettings.tradeBlotterLink};
@@ -648,8 +635,8 @@ void RequestLinkAddress(int16_t code)
     }
     link.SetSockRecvBuf(static_cast<uint32_t>(settings[slot]->recvBufferSize));
     link.SetSockSendBuf(static_cast<uint32_t>(settings[slot]->sendBufferSize));
-    if (ConnectLinkHost(&link, *OtherHosts[slot].list, kDefaultPorts[slot], OtherHosts[slot].hostIndex,
-                        TunnelMappingHandles[kTunnelPriceLink + slot]) == 0)
+    if (ConnectLinkHost(&link, *OtherHosts[slot].list, kLinkTable[slot].defaultPort,
+                        OtherHosts[slot].hostIndex, TunnelMappingHandles[kLinkTable[slot].tunnelSlot]) == 0)
         LinkLoginStatus[slot] = kLinkConnecting;
     CallHook(LoginReqHooks.resetLinkRequests, slot);
 }

@@ -15,6 +15,7 @@
 #include "links/Tcclink.h"
 #include "session/Loginhooks.h"
 #include "session/Loginsettings.h"
+#include "session/Sessionreset.h"
 
 namespace {
 
@@ -28,15 +29,14 @@ class LoginReqTest : public ::testing::Test {
         std::filesystem::create_directories(folder_);
         setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
         SetRegRoot("quelmont");
-        LoginSettings = TLoginSettings();
-        LoginSession = TLoginSession();
+        qm::testing::ResetSession();
         InstallLoginReq();
         CliCallInit();
     }
     void TearDown() override
     {
         CliCallFree();
-        LinkSetHooks = TLinkSetHooks();
+        qm::testing::ResetSession();
         std::filesystem::remove_all(folder_);
     }
 
@@ -114,11 +114,11 @@ TEST_F(LoginReqTest, EmptyLinkHostMeansTheTradeHostAtTheDefaultPort)
 TEST_F(LoginReqTest, RefusedAddressReplyConnectsNothing)
 {
     KvtSockCli link;
-    LinkSlots[kSlotPrice] = &link;
+    LinkSlots[kLinkPrice] = &link;
     LoginHostLists->work = {MakeServerHost("stale.test", 9999)}; // another kind's addresses
     LinkLoginStatus[kLinkPrice] = kLinkAddressRequested;
     OnLinkAddresses(kLinkCodePrice, "", 0, -5, "no price server");
-    LinkSlots[kSlotPrice] = nullptr;
+    LinkSlots[kLinkPrice] = nullptr;
     EXPECT_EQ(LinkLoginStatus[kLinkPrice], kLinkIdle);
     EXPECT_TRUE(LoginHostLists->price.empty());
     EXPECT_TRUE(link.IsClosed());

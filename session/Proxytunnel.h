@@ -6,15 +6,7 @@
 
 #include <cstdint>
 
-enum TTunnelLink : int {
-    kTunnelTradeLink,
-    kTunnelPriceLink,
-    kTunnelLongPriceLink,
-    kTunnelInformationLink,
-    kTunnelMarginCheckLink,
-    kTunnelTradeBlotterLink,
-    kTunnelLinkCount
-};
+#include "links/Linktable.h"
 
 // One mapping handle per link; 0 while the link has none.
 extern int32_t TunnelMappingHandles[kTunnelLinkCount];

@@ -11,11 +11,11 @@
 #include "core/Httport.h"
 #include "core/Kvtsockcli.h"
 #include "core/Langtext.h"
+#include "core/Options.h"
 #include "links/Clicall.h"
 #include "links/Tcclink.h"
 #include "platform/tunnel/Httunnel.h"
 #include "session/Loginreq.h"
-#include "shell/Options.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "core/Commonio.h"
 #include "core/Httport.h"
 #include "core/Langtext.h"
-#include "core/Regini.h"
+#include "core/Options.h"
 #include "links/Loginstate.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
@@ -91,12 +91,6 @@ void SetTextColor(QWidget* widget, TColor color)
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, ToQColor(color, QApplication::palette()));
     widget->setPalette(palette);
-}
-
-bool DisableSimpleStyle()
-{
-    TRegIniPtr root = OpenRootIni();
-    return root && root->ReadBool("General", "DisableSimpleStyle", false);
 }
 
 template <typename Widget> Widget* Place(Widget* widget, int left, int top, int width, int height)
@@ -296,7 +290,7 @@ void TfrmLoginBox::PrepareOptions()
     const bool tunnel = HttportLoaded();
     chkUseProxy->setVisible(tunnel);
     chkLoadUserId->setChecked(LoginSettings.loadSaveUserId);
-    chkSingle->setVisible(!DisableSimpleStyle());
+    chkSingle->setVisible(!MachineOptions.DisableSimpleStyle);
     chkSingle->setChecked(LoginSettings.singleMode && chkSingle->isVisibleTo(this));
     chkAutoNavClick();
 }

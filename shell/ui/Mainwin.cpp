@@ -23,6 +23,7 @@
 #include "core/Commonio.h"
 #include "core/Kvttimer.h"
 #include "core/Langtext.h"
+#include "core/Options.h"
 #include "core/Regini.h"
 #include "core/ui/Debugwin.h"
 #include "links/Clicall.h"
@@ -33,7 +34,6 @@
 #include "platform/gui/Menus.h"
 #include "platform/gui/Registry.h"
 #include "platform/gui/Statusbar.h"
-#include "shell/Options.h"
 #include "shell/Userkey.h"
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Clockwin.h"
@@ -171,7 +171,7 @@ void TfrmMain::CreateMenus()
         AddMenuItem(mnuTest, QStringLiteral("Show &Status Bar"), [this] { mnuShowStatusBarClick(); });
     // The item copies its mark into the option; it does not toggle it.
     mnuEnableAutoSize = AddMenuItem(mnuTest, QStringLiteral("Auto Size"),
-                                    [this] { AutoSize = mnuEnableAutoSize->isChecked(); });
+                                    [this] { MachineOptions.AutoSize = mnuEnableAutoSize->isChecked(); });
     mnuTest->menuAction()->setVisible(false);
     for (QMenu* menu : {mnuTools, mnuDesktop})
         menu->menuAction()->setVisible(false);
@@ -235,9 +235,9 @@ void TfrmMain::FormShow()
     UpdateTitle();
     for (qm::gui::Timer* timer : {tmrPoll, tmrPollReq, tmrLogin})
         timer->SetEnabled(true);
-    mnuTest->menuAction()->setVisible(EnableTestMenu);
+    mnuTest->menuAction()->setVisible(MachineOptions.EnableTestMenu);
     mnuEnableAutoSize->setCheckable(true);
-    SetMenuItemChecked(mnuEnableAutoSize, AutoSize);
+    SetMenuItemChecked(mnuEnableAutoSize, MachineOptions.AutoSize);
     ApplyMenuRights();
     if (const auto& start = Hooks().traderApiAutoStart)
         start();
@@ -514,10 +514,10 @@ void TfrmMain::mnuShowStatusBarClick()
 // window manager has them.
 void TfrmMain::mnuTopmostClick()
 {
-    MainTopmost = !IsTopmost();
-    ApplyTopmost(MainTopmost);
+    MachineOptions.MainTopmost = !IsTopmost();
+    ApplyTopmost(MachineOptions.MainTopmost);
     if (TRegIniPtr root = OpenRootIni()) {
-        root->WriteBool("General", "MainTopmost", MainTopmost);
+        root->WriteBool("General", "MainTopmost", MachineOptions.MainTopmost);
         CloseIni(std::move(root));
     }
 }

@@ -33,6 +33,7 @@
 #include "platform/registry/Regtestdir.h"
 #include "session/Loginreq.h"
 #include "session/Loginsettings.h"
+#include "session/Sessionreset.h"
 #include "session/ui/Loginprofile.h"
 #include "sim/Simserver.h"
 #include "tests/support/Pollwait.h"
@@ -96,11 +97,7 @@ class LoginBoxTest : public ::testing::Test {
         SetBrokerCaFile(pki_.CaFile().c_str());
         qm::SetCommonioHooks({});
         SetLanguage(0);
-        LoginSettings = TLoginSettings();
-        LoginSession = TLoginSession();
-        LoginReqHooks = TLoginReqHooks();
-        LinkSetHooks = TLinkSetHooks();
-        LoginRequest = 0;
+        qm::testing::ResetSession();
         dialog_ = std::make_unique<TfrmLoginBox>();
         sink_ = std::make_unique<RecordingSink>(*dialog_);
         LoginStatusSink = sink_.get();
@@ -119,11 +116,7 @@ class LoginBoxTest : public ::testing::Test {
     void TearDown() override
     {
         CliCallFree();
-        LinkSetHooks = TLinkSetHooks();
-        LoginStatusSink = nullptr;
-        UserLoginStatus = kUserIdle;
-        AccLoginStatus = kAccReleased;
-        LoginRequest = 0;
+        qm::testing::ResetSession();
         SetLanguage(0);
         SetBrokerCaFile("");
         server_.reset();

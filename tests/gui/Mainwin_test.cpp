@@ -438,7 +438,7 @@ TEST_F(MainWindowTest, AModalBoxFromAPollKeepsTheLinksAlivePastTheSilenceLimit)
             MessageBox(QStringLiteral("Send the order?"), QStringLiteral("Confirm"), MB_YESNO);
     });
     Start();
-    LinkSlots[kSlotPrice] = &link;
+    LinkSlots[kLinkPrice] = &link;
     ASSERT_EQ(link.ConnectHost("127.0.0.1", server.ListenPort(), 0), 0);
     ASSERT_TRUE(Pump([&] { return link.IsConnected() && server.ClientCount() == 1; }));
 
@@ -460,7 +460,7 @@ TEST_F(MainWindowTest, AModalBoxFromAPollKeepsTheLinksAlivePastTheSilenceLimit)
     ASSERT_EQ(server.ClientCount(), 1);
     EXPECT_TRUE(server.ClientAt(0)->IsConnected());
 
-    LinkSlots[kSlotPrice] = nullptr;
+    LinkSlots[kLinkPrice] = nullptr;
     serverPoll.stop();
 }
 

@@ -29,6 +29,7 @@
 #include "session/Loginsettings.h"
 #include "session/Proxytunnel.h"
 #include "session/Pswcipher.h"
+#include "session/Sessionreset.h"
 #include "sim/Simserver.h"
 #include "tests/support/Fakeproxy.h"
 #include "tests/support/Loopbackpeer.h"
@@ -113,11 +114,7 @@ class LoginTest : public ::testing::Test {
         qm::CommonioHooks hooks;
         hooks.statusText = [this](const std::string& text) { statusBar_.push_back(text); };
         qm::SetCommonioHooks(hooks);
-        LoginSettings = TLoginSettings();
-        LoginSession = TLoginSession();
-        LoginReqHooks = TLoginReqHooks();
-        LinkSetHooks = TLinkSetHooks();
-        UserRights.Clear();
+        qm::testing::ResetSession();
         LoginStatusSink = &dialog_;
         InstallLoginReq();
         CliCallInit();
@@ -127,14 +124,7 @@ class LoginTest : public ::testing::Test {
     void TearDown() override
     {
         CliCallFree();
-        LinkSetHooks = TLinkSetHooks();
-        LoginReqHooks = TLoginReqHooks();
-        LoginStatusSink = nullptr;
-        UserLoginStatus = kUserIdle;
-        AccLoginStatus = kAccReleased;
-        LoginRequest = 0;
-        SwitchSystemState = 0;
-        UserRights.Clear();
+        qm::testing::ResetSession();
         qm::SetCommonioHooks({});
         SetBrokerCaFile("");
         std::filesystem::remove_all(folder_);
@@ -513,7 +503,7 @@ TEST_F(LoginTest, ExistingLinkConnectsToItsServerAddress)
     server_->Logic().SetAddresses(kLinkCodeMarginCheck, {{"127.0.0.1", marginServer.ListenPort()}});
     server_->Logic().SetAddresses(kLinkCodeTradeBlotter, {{"127.0.0.1", marginServer.ListenPort()}});
     KvtSockCli marginLink;
-    LinkSlots[kSlotMargin] = &marginLink;
+    LinkSlots[kLinkMarginCheck] = &marginLink;
     LoginSettings.marginCheckLink.sslEnabled = false;
 
     LoginAndWait("USER01", "secret01");
@@ -522,7 +512,7 @@ TEST_F(LoginTest, ExistingLinkConnectsToItsServerAddress)
         marginServer.Poll();
         return marginLink.IsConnected();
     });
-    LinkSlots[kSlotMargin] = nullptr;
+    LinkSlots[kLinkMarginCheck] = nullptr;
     ASSERT_TRUE(connected);
     EXPECT_EQ(LinkLoginStatus[kLinkMarginCheck], kLinkConnecting);
     EXPECT_EQ(LoginHostLists->marginCheck.size(), 1u);
