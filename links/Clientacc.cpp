@@ -2,7 +2,8 @@
 
 #include "core/Kvttimer.h"
 #include "core/Langtext.h"
-#include "links/Pricestandin.h"
+#include "links/Pricedata.h"
+#include "links/Pricetext.h"
 
 #include <cinttypes>
 #include <climits>
@@ -27,14 +28,12 @@ qm::ClientAccHooks& Hooks()
 
 std::string PriceText(int32_t price, int32_t decimals, int32_t tick)
 {
-    const auto& format = Hooks().formatPrice;
-    return format ? format(price, decimals, tick) : qm::StandinFormatPrice(price, decimals, tick);
+    return FormatPrice(price, decimals, tick);
 }
 
 int32_t ProductTick(const char* prodCode)
 {
-    const auto& tick = Hooks().productTickByCode;
-    return tick ? tick(prodCode) : qm::StandinProductTickByCode(prodCode);
+    return GetProductTickByCode(prodCode);
 }
 
 bool SimpleStyle()
@@ -382,8 +381,7 @@ const char* FormatOrderPriceByTypeTick(int32_t price, int32_t decimals, int32_t 
 const char* FormatOrderInt64Price(int64_t value, int32_t decimals)
 {
     static char text[128];
-    const auto& format = Hooks().formatInt64Price;
-    return Keep(text, format ? format(value, decimals) : qm::StandinFormatInt64Price(value, decimals));
+    return Keep(text, FormatInt64Price(value, decimals));
 }
 
 const char* ValidityText(char validity, int64_t validDate, uint32_t flags)
@@ -557,20 +555,13 @@ double GetBalanceValue(const TAccBal& bal)
 
 int FillOrderProductName(TAccOrder& order)
 {
-    const auto& name = Hooks().productShortName;
-    char shortName[40] = {};
-    const int found =
-        name ? name(order.ProdCode, shortName) : qm::StandinProductShortName(order.ProdCode, shortName);
-    if (found < 0)
+    if (!PriceList)
         return -1;
-    if (found > 0) {
-        std::memcpy(order.ProdName, shortName, sizeof order.ProdName);
+    const TProduct* product = FindProduct(order.ProdCode);
+    if (product != nullptr && product->ProductName[0] != 0) {
+        GetProductShortName(order.ProdName, *product);
         return 0;
     }
-    const auto& defer = Hooks().deferProduct;
-    if (defer)
-        defer(order.ProdCode);
-    else
-        qm::StandinDeferProduct(order.ProdCode);
+    DeferProduct(order.ProdCode);
     return -1;
 }

@@ -180,19 +180,9 @@ int FillOrderProductName(TAccOrder& order);
 
 namespace qm {
 
-// What the account's texts need of the market-data store and of the login
-// settings. The store and the shell set these at start; a member left empty
-// falls back to the decimal stand-in of links/Pricestandin.h.
+// What the account's texts need of the login settings; the shell sets it
+// at start. A member left empty answers false.
 struct ClientAccHooks {
-    std::function<std::string(int32_t price, int32_t decimals, int32_t tick)> formatPrice;
-    std::function<std::string(int64_t value, int32_t decimals)> formatInt64Price;
-    // Base tick of a product code (16 characters); 0 when unknown.
-    std::function<int32_t(const char* prodCode)> productTickByCode;
-    // 1 and the 40-character short name when the product is known and its
-    // static data loaded; 0 otherwise; -1 when there is no product store.
-    std::function<int(const char* prodCode, char* name40)> productShortName;
-    // Queues a code whose product is to be asked for later (once).
-    std::function<void(const char* prodCode)> deferProduct;
     // The login dialog's simple-style choice.
     std::function<bool()> simpleStyle;
 };

@@ -2,7 +2,7 @@
 
 #include "core/Kvttimer.h"
 #include "core/Langtext.h"
-#include "links/Pricestandin.h"
+#include "links/Pricedata.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +21,11 @@ class ClientAccTexts : public testing::Test {
         setenv("TZ", "Asia/Hong_Kong", 1);
         tzset();
         qm::SetClientAccHooks({});
-        qm::ClearStandinDeferredProducts();
+        InitPriceData();
     }
     void TearDown() override
     {
+        FreePriceData();
         qm::SetClientAccHooks({});
         qm::SetLangTables(nullptr);
     }
@@ -251,22 +252,27 @@ TEST_F(ClientAccTexts, OrderPrices)
     EXPECT_STREQ(FormatOrderInt64Price(-7, 3), "-0.007");
 }
 
-TEST_F(ClientAccTexts, PricesGoThroughTheStoreWhenItIsThere)
+// A product of the store with a name and a tick.
+void AddProduct(const char* code, const char* name, uint8_t decimals, int32_t tick)
 {
-    int32_t tickSeen = -1;
-    qm::ClientAccHooks hooks;
-    hooks.formatPrice = [&](int32_t price, int32_t decimals, int32_t tick) {
-        tickSeen = tick;
-        return "p" + std::to_string(price) + "/" + std::to_string(decimals);
-    };
-    hooks.productTickByCode = [](const char* code) { return std::strncmp(code, "HSIZ6", 16) ? 0 : 5; };
-    qm::SetClientAccHooks(hooks);
-    TAccOrder o = MakeOrder('B', kCondStop, 'U', 2);
-    o.StopPrice = 100;
-    EXPECT_STREQ(ConditionText(o), "UP>=p100/2");
-    EXPECT_EQ(tickSeen, 5);
-    EXPECT_STREQ(FormatOrderPrice(7, 1), "p7/1");
-    EXPECT_EQ(tickSeen, 1);
+    TProduct p{};
+    qm::CopyCode(p.ProductCode, code);
+    std::memcpy(p.ProductName, name, std::strlen(name));
+    DeriveShortName(p);
+    p.Decimals = decimals;
+    p.TickSize = tick;
+    ASSERT_EQ(PriceList->AddRecord(p), 0);
+}
+
+TEST_F(ClientAccTexts, ConditionPricesTakeTheProductsTickFromTheStore)
+{
+    AddProduct("ZBH7", "T-Bond Mar 27", 5, 3125);
+    TAccOrder o = MakeOrder('B', kCondStop, 'U', 5);
+    qm::CopyCode(o.ProdCode, "ZBH7");
+    o.StopPrice = 103125;
+    EXPECT_STREQ(ConditionText(o), "UP>=1 1/32");
+    qm::CopyCode(o.ProdCode, "ZBM7"); // unknown: plain decimals
+    EXPECT_STREQ(ConditionText(o), "UP>=1.03125");
 }
 
 struct ConditionCase {
@@ -470,24 +476,15 @@ TEST_F(ClientAccTexts, ProductNameOfAnUnknownProductIsAskedForOnce)
     EXPECT_EQ(FillOrderProductName(o), -1);
     EXPECT_EQ(FillOrderProductName(o), -1);
     EXPECT_STREQ(o.ProdName, "old");
-    EXPECT_EQ(qm::StandinDeferredProducts(), std::vector<std::string>{"HSIZ6"});
+    EXPECT_EQ(DeferredProducts(), std::vector<std::string>{"HSIZ6"});
 
-    qm::ClientAccHooks loaded;
-    loaded.productShortName = [](const char*, char* name40) {
-        std::memcpy(name40, "HSI Dec 26", 10);
-        return 1;
-    };
-    qm::SetClientAccHooks(loaded);
+    AddProduct("HSIZ6", "HSI/HSI Dec 26", 0, 1);
     EXPECT_EQ(FillOrderProductName(o), 0);
     EXPECT_STREQ(o.ProdName, "HSI Dec 26");
 
-    int deferred = 0;
-    qm::ClientAccHooks noStore;
-    noStore.productShortName = [](const char*, char*) { return -1; };
-    noStore.deferProduct = [&](const char*) { ++deferred; };
-    qm::SetClientAccHooks(noStore);
+    FreePriceData();
     EXPECT_EQ(FillOrderProductName(o), -1); // no product store
-    EXPECT_EQ(deferred, 0);
+    EXPECT_TRUE(DeferredProducts().empty());
 }
 
 // ------------------------------------------------------------- the holder
