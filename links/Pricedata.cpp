@@ -76,11 +76,6 @@ TTradeClassData* FindTradeClass(const char* instrument)
     return TradeClassList->FindRecord(key);
 }
 
-template <class T> void Reset(std::unique_ptr<T>& list)
-{
-    list.reset();
-}
-
 int FillNames(const std::function<int(bool, const char*)>& fill, bool all, const char* code)
 {
     return fill ? fill(all, code) : 0;
@@ -144,19 +139,19 @@ int InitPriceData()
 
 void FreePriceData()
 {
-    Reset(Deferred1);
-    Reset(Deferred2);
-    Reset(TickSizeTableList);
-    Reset(TradeClassList);
-    Reset(PriceReqList);
-    Reset(LinkedCodeList);
-    Reset(OptionList);
-    Reset(PriceList);
-    Reset(InstList);
-    Reset(MarketList);
-    Reset(CataGroupDataList);
-    Reset(CataLogDataList);
-    Reset(CatagoryDataList);
+    Deferred1.reset();
+    Deferred2.reset();
+    TickSizeTableList.reset();
+    TradeClassList.reset();
+    PriceReqList.reset();
+    LinkedCodeList.reset();
+    OptionList.reset();
+    PriceList.reset();
+    InstList.reset();
+    MarketList.reset();
+    CataGroupDataList.reset();
+    CataLogDataList.reset();
+    CatagoryDataList.reset();
 }
 
 void PollPriceData()

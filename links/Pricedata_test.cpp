@@ -148,9 +148,10 @@ TEST_F(PriceStore, TradeClassSwitchFollowsTheRights)
         bool enabled;
     };
     const Case cases[] = {
-        {"HKSTK", kProdStock, -1, false}, {"HKSTK", kProdStock, 28, true},   {"HKSTK", kProdWarrant, 27, false},
-        {"HKSTK", kProdOption, 28, false}, {"HKSTK", kProdOption5, 27, true}, {"HKSTK", kProdFuture, -1, true},
-        {"hkstk", kProdFuture, -1, true},  {"OTHER", kProdFuture, 28, false},
+        {"HKSTK", kProdStock, -1, false},   {"HKSTK", kProdStock, 28, true},
+        {"HKSTK", kProdWarrant, 27, false}, {"HKSTK", kProdOption, 28, false},
+        {"HKSTK", kProdOption5, 27, true},  {"HKSTK", kProdFuture, -1, true},
+        {"hkstk", kProdFuture, -1, true},   {"OTHER", kProdFuture, 28, false},
     };
     for (const Case& c : cases) {
         UserRights.Clear();
