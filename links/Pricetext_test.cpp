@@ -137,10 +137,18 @@ TEST_F(Ticks, SpreadTableBandsStepUpAndDown)
         int32_t price, direction, tick;
     };
     const Case cases[] = {
-        {250, 1, 5},      {250, -1, 1},       {249, 1, 1},         {251, -1, 5},    {10000, 1, 20},
-        {10000, -1, 10},  {9994999, 1, 5000}, {9995000, -1, 5000}, {9995000, 1, 1}, // beyond: TickSize 0
-                                                                                    // reads 1
-        {400000, 1, 200}, {400000, 0, 200},
+        {250, 1, 5},
+        {250, -1, 1},
+        {249, 1, 1},
+        {251, -1, 5},
+        {10000, 1, 20},
+        {10000, -1, 10},
+        {9994999, 1, 5000},
+        {9995000, -1, 5000},
+        {9995000, 1, 1}, // beyond: TickSize 0
+                         // reads 1
+        {400000, 1, 200},
+        {400000, 0, 200},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetTickForPrice(p, c.price, c.direction), c.tick) << c.price << " dir " << c.direction;
