@@ -58,7 +58,9 @@ struct TDeferredQueue {
     template <class Settled> void Walk(Settled settled)
     {
         for (size_t i = codes.size(); i-- > 0;) {
-            if (codes[i].empty() || settled(codes[i]))
+            // A copy: what `settled` runs may queue further codes.
+            const std::string code = codes[i];
+            if (code.empty() || settled(code))
                 codes.erase(codes.begin() + static_cast<ptrdiff_t>(i));
         }
     }
