@@ -38,43 +38,22 @@ KvtSockCli::~KvtSockCli()
     // An owner that forgets to close must not leak the socket; nobody is told.
     if (sock_ != kInvalidSocket)
         KvtRawSock::Close(sock_);
-    if (ssl_ != nullptr)
-        SslFree(ssl_);
-    if (ownsCtx_)
-        SslFreeCtx(ctx_);
 }
 
 void KvtSockCli::Reset(bool resetSocket, int socketType)
 {
-    if (ssl_ != nullptr)
-        SslFree(ssl_);
-    ssl_ = nullptr;
-    if (ownsCtx_)
-        SslFreeCtx(ctx_);
-    ownsCtx_ = false;
+    ssl_.reset();
+    ownCtx_.reset();
     ctx_ = nullptr;
     tlsOn_ = false;
     peerName_.clear();
     peerCertCheck_ = nullptr;
     events_ = KvtSockCliEvents{};
 
-    recvBufferSize_ = kDefaultRecvBufferSize;
-    framed_ = 1;
-    frameEncoding_ = kFrameBinary;
-    AllocateRecvBuffer();
+    ApplySettings(TSockSettings{});
     DropQueues();
-    sockSendBuf_ = sockRecvBuf_ = 0;
-
-    loginTimeoutOn_ = false;
     loggedIn_ = false;
-    loginTimeout_ = 10;
     connectTime_ = 0;
-    heartbeatSendOn_ = true;
-    heartbeatTimeoutOn_ = true;
-    heartbeatInterval_ = 30;
-    heartbeatTimeout_ = 60;
-    heartbeatSendTimer_.Start(static_cast<int32_t>(heartbeatInterval_), false);
-    heartbeatRecvTimer_.Start(heartbeatTimeout_, false);
 
     connectionWanted_ = false;
     reconnectArmed_ = false;
@@ -100,13 +79,12 @@ void KvtSockCli::Reset(bool resetSocket, int socketType)
 void KvtSockCli::SetSsl(bool on, SSL_CTX* ctx)
 {
     if (on && !tlsOn_) {
-        ownsCtx_ = ctx == nullptr;
-        ctx_ = ctx != nullptr ? ctx : SslNewClientCtx();
+        if (ctx == nullptr)
+            ownCtx_.reset(SslNewClientCtx());
+        ctx_ = ctx != nullptr ? ctx : ownCtx_.get();
         tlsOn_ = true;
     } else if (!on && tlsOn_) {
-        if (ownsCtx_)
-            SslFreeCtx(ctx_);
-        ownsCtx_ = false;
+        ownCtx_.reset();
         ctx_ = nullptr;
         tlsOn_ = false;
     }
@@ -129,23 +107,35 @@ void KvtSockCli::SetPeerName(const char* name)
     peerName_ = name ? name : "";
 }
 
+void KvtSockCli::ApplySettings(const TSockSettings& settings)
+{
+    const int32_t recvBufferSize =
+        settings.recvBufferSize > 0 ? settings.recvBufferSize : settings_.recvBufferSize;
+    settings_ = settings;
+    settings_.recvBufferSize = recvBufferSize;
+    AllocateRecvBuffer();
+    heartbeatSendTimer_.Start(static_cast<int32_t>(settings_.heartbeatInterval), false);
+    heartbeatRecvTimer_.Start(settings_.heartbeatTimeout, false);
+}
+
 void KvtSockCli::SetFramed(uint8_t framed)
 {
-    framed_ = framed;
+    settings_.framed = framed;
     AllocateRecvBuffer();
 }
 
 void KvtSockCli::SetRecvBufferSize(int32_t bytes)
 {
-    if (bytes <= 0 || bytes == recvBufferSize_)
+    if (bytes <= 0 || bytes == settings_.recvBufferSize)
         return;
-    recvBufferSize_ = bytes;
+    settings_.recvBufferSize = bytes;
     AllocateRecvBuffer();
 }
 
 void KvtSockCli::AllocateRecvBuffer()
 {
-    int32_t size = framed_ ? std::max(recvBufferSize_, kMinFramedRecvBuffer) : recvBufferSize_;
+    int32_t size = settings_.framed ? std::max(settings_.recvBufferSize, kMinFramedRecvBuffer)
+                                    : settings_.recvBufferSize;
     if (static_cast<size_t>(size) == recvBuf_.size())
         return;
     recvBuf_.assign(static_cast<size_t>(size), 0);
@@ -155,21 +145,21 @@ void KvtSockCli::AllocateRecvBuffer()
 
 void KvtSockCli::SetLoginTimeout(bool on, int32_t seconds)
 {
-    loginTimeoutOn_ = on;
-    loginTimeout_ = seconds;
+    settings_.loginTimeoutOn = on;
+    settings_.loginTimeout = seconds;
 }
 
 void KvtSockCli::SetHeartbeat(bool on, uint32_t seconds)
 {
-    heartbeatSendOn_ = on;
-    heartbeatInterval_ = seconds;
+    settings_.heartbeatSendOn = on;
+    settings_.heartbeatInterval = seconds;
     heartbeatSendTimer_.Start(static_cast<int32_t>(seconds), false);
 }
 
 void KvtSockCli::SetHeartbeatTimeout(bool on, int32_t seconds)
 {
-    heartbeatTimeoutOn_ = on;
-    heartbeatTimeout_ = seconds;
+    settings_.heartbeatTimeoutOn = on;
+    settings_.heartbeatTimeout = seconds;
     heartbeatRecvTimer_.Start(seconds, false);
 }
 
@@ -215,7 +205,7 @@ int32_t KvtSockCli::SocketFailure(int32_t wsaError)
 
 int32_t KvtSockCli::TlsFailure(int result, int32_t wsaError)
 {
-    int kind = SslGetError(ssl_, result);
+    int kind = SslGetError(ssl_.get(), result);
     if (kind == kSslWantRead || kind == kSslWantWrite) {
         if (events_.OnWouldBlock)
             events_.OnWouldBlock(sock_);
@@ -255,8 +245,10 @@ int32_t KvtSockCli::ConnectAddr(uint32_t remoteAddress, uint16_t remotePort, uin
         return SocketFailure(KvtRawSock::LastError());
     ++generation_;
     bool ok =
-        (sockRecvBuf_ == 0 || KvtRawSock::SetRecvBuffer(sock_, static_cast<int>(sockRecvBuf_)) == 0) &&
-        (sockSendBuf_ == 0 || KvtRawSock::SetSendBuffer(sock_, static_cast<int>(sockSendBuf_)) == 0) &&
+        (settings_.sockRecvBuf == 0 ||
+         KvtRawSock::SetRecvBuffer(sock_, static_cast<int>(settings_.sockRecvBuf)) == 0) &&
+        (settings_.sockSendBuf == 0 ||
+         KvtRawSock::SetSendBuffer(sock_, static_cast<int>(settings_.sockSendBuf)) == 0) &&
         KvtRawSock::SetNonBlocking(sock_, true) == 0 && KvtRawSock::SetKeepAlive(sock_, true) == 0 &&
         KvtRawSock::SetLinger(sock_, true, 0) == 0 &&
         (!(flags & kSockFlagReuseAddr) || KvtRawSock::SetReuseAddr(sock_, true) == 0) &&
@@ -333,10 +325,7 @@ int32_t KvtSockCli::GracefulClose()
     if (sock_ == kInvalidSocket || state_ == kSockStateClosed)
         return -1;
     writable_ = false;
-    if (ssl_ != nullptr) {
-        SslFree(ssl_);
-        ssl_ = nullptr;
-    }
+    ssl_.reset();
     KvtRawSock::Shutdown(sock_, SHUT_WR);
     SetState(kSockStateClosing);
     closingStartedTime_ = Now();
@@ -350,10 +339,7 @@ int32_t KvtSockCli::Close()
     if (sock_ == kInvalidSocket)
         hostLookup_.Cancel();
     int32_t code = 0;
-    if (ssl_ != nullptr) {
-        SslFree(ssl_);
-        ssl_ = nullptr;
-    }
+    ssl_.reset();
     if (sock_ != kInvalidSocket && KvtRawSock::Close(sock_) != 0)
         code = SockResultCode(KvtRawSock::LastError());
     DropQueues();
@@ -369,10 +355,7 @@ void KvtSockCli::ForcedClose()
         KvtRawSock::Recv(sock_, recvBuf_.data(), static_cast<int32_t>(recvBuf_.size()));
         KvtRawSock::Close(sock_);
     }
-    if (ssl_ != nullptr) {
-        SslFree(ssl_);
-        ssl_ = nullptr;
-    }
+    ssl_.reset();
     DropQueues();
     ++generation_;
     SetState(kSockStateClosed);
@@ -398,13 +381,13 @@ void KvtSockCli::StartAccepted(int sock, uint32_t peerAddress, uint16_t peerPort
         SetState(kSockStateConnecting);
         return;
     }
-    ssl_ = SslNewOnSocket(ctx_, sock);
-    if (ssl_ == nullptr) {
+    ssl_.reset(SslNewOnSocket(ctx_, sock));
+    if (ssl_.get() == nullptr) {
         Report(1, "SSL setup failed for an accepted connection!");
         SetState(kSockStateTlsError);
         return;
     }
-    SSL_set_accept_state(ssl_);
+    SSL_set_accept_state(ssl_.get());
     SetState(kSockStateTlsAccepting);
 }
 
@@ -492,7 +475,7 @@ void KvtSockCli::ReadableStep()
         bytesReceived_ += result;
         lastReceiveTime_ = Now();
         heartbeatRecvTimer_.Restart(false);
-        if (framed_)
+        if (settings_.framed)
             DeliverFramed();
         else
             DeliverRaw();
@@ -512,13 +495,13 @@ int32_t KvtSockCli::ReadSome()
     if (room <= 0)
         return kSockPeerClosed;
     uint8_t* free = recvBuf_.data() + recvFill_;
-    if (ssl_ != nullptr) {
+    if (ssl_.get() != nullptr) {
         // One TLS read gives at most one record; take every record that has
         // arrived, as one plain read takes every byte. A failure after some
         // bytes waits for the next read, which meets it again.
         int32_t total = 0;
         while (total < room) {
-            int result = SslReadBytes(ssl_, free + total, room - total);
+            int result = SslReadBytes(ssl_.get(), free + total, room - total);
             if (result > 0) {
                 total += result;
                 continue;
@@ -546,7 +529,7 @@ void KvtSockCli::DeliverFramed()
         uint32_t claimed = 0;
         qm::FrameStatus status =
             qm::ParseFrame(recvBuf_.data() + consumed, static_cast<size_t>(recvFill_ - consumed),
-                           frameEncoding_, &frame, &claimed);
+                           settings_.frameEncoding, &frame, &claimed);
         if (status == qm::FrameStatus::Malformed) {
             RefuseMalformedFrame();
             return;
@@ -652,42 +635,45 @@ void KvtSockCli::StartTlsConnect()
 {
     // An own context that could not be made (an unreadable broker CA file)
     // is tried again at every connect, so a mended setting takes effect.
-    if (ownsCtx_ && ctx_ == nullptr)
-        ctx_ = SslNewClientCtx();
-    ssl_ = SslNewOnSocket(ctx_, sock_);
+    // An own context that could not be made at SetSsl is tried again.
+    if (ctx_ == nullptr) {
+        ownCtx_.reset(SslNewClientCtx());
+        ctx_ = ownCtx_.get();
+    }
+    ssl_.reset(SslNewOnSocket(ctx_, sock_));
     const char* name = !peerName_.empty() ? peerName_.c_str()
                        : !hostName_.empty() && TextToIp(hostName_.c_str()) == kNoAddress
                            ? hostName_.c_str()
                            : IpToText(remoteAddress_);
-    if (ssl_ == nullptr || SslSetPeerName(ssl_, name) != 0) {
+    if (ssl_.get() == nullptr || SslSetPeerName(ssl_.get(), name) != 0) {
         Report(1, "SSL setup failed (%.100s)!", ctx_ == nullptr ? "no TLS context" : name);
         SetState(kSockStateTlsError);
         return;
     }
-    SSL_set_connect_state(ssl_);
+    SSL_set_connect_state(ssl_.get());
     TlsHandshakeStep(false);
 }
 
 void KvtSockCli::TlsHandshakeStep(bool accepting)
 {
-    int result = accepting ? SslAccept(ssl_) : SslConnect(ssl_);
+    int result = accepting ? SslAccept(ssl_.get()) : SslConnect(ssl_.get());
     if (result == 0) {
         if (accepting || PeerCertAccepted())
             EnterConnected();
         return;
     }
-    int kind = SslGetError(ssl_, result);
+    int kind = SslGetError(ssl_.get(), result);
     if (kind == kSslWantRead || kind == kSslWantWrite) {
         SetState(accepting ? kSockStateTlsAccepting : kSockStateTlsConnecting);
         if (events_.OnWouldBlock)
             events_.OnWouldBlock(sock_);
         return;
     }
-    long verify = SSL_get_verify_result(ssl_);
+    long verify = SSL_get_verify_result(ssl_.get());
     unsigned long reason = ERR_peek_last_error();
     char why[256];
     if (!accepting && verify != X509_V_OK)
-        snprintf(why, sizeof why, "certificate: %s", SslVerifyResultText(ssl_));
+        snprintf(why, sizeof why, "certificate: %s", SslVerifyResultText(ssl_.get()));
     else
         ERR_error_string_n(reason, why, sizeof why);
     SetState(kSockStateTlsError);
@@ -702,7 +688,7 @@ bool KvtSockCli::PeerCertAccepted()
 {
     if (!peerCertCheck_)
         return true;
-    X509* cert = SSL_get1_peer_certificate(ssl_);
+    X509* cert = SSL_get1_peer_certificate(ssl_.get());
     bool accepted = cert != nullptr && peerCertCheck_(cert);
     X509_free(cert);
     if (accepted)
@@ -723,19 +709,20 @@ void KvtSockCli::EnterConnected()
         events_.OnConnected(sock_);
     heartbeatSendTimer_.Restart(false);
     heartbeatRecvTimer_.Restart(false);
-    if (heartbeatSendOn_)
+    if (settings_.heartbeatSendOn)
         SendMsg(0, kHeartbeatMsgType, nullptr, 0);
     connectTime_ = Now();
 }
 
 int32_t KvtSockCli::SendMsg(uint16_t id, uint8_t type, const void* payload, int32_t length)
 {
-    if (!framed_ || state_ != kSockStateConnected || length < 0 || (length > 0 && payload == nullptr))
+    if (!settings_.framed || state_ != kSockStateConnected || length < 0 ||
+        (length > 0 && payload == nullptr))
         return -1;
     const uint8_t* bytes = static_cast<const uint8_t*>(payload);
     size_t start = sendQueue_.size();
     try {
-        if (qm::AppendFrame(&sendQueue_, frameEncoding_, id, type, bytes, length) != 0)
+        if (qm::AppendFrame(&sendQueue_, settings_.frameEncoding, id, type, bytes, length) != 0)
             return -1;
     } catch (const std::bad_alloc&) {
         sendQueue_.resize(start);
@@ -749,7 +736,7 @@ int32_t KvtSockCli::SendMsg(uint16_t id, uint8_t type, const void* payload, int3
 
 int32_t KvtSockCli::SendRaw(const void* bytes, int32_t length)
 {
-    if (framed_ || state_ != kSockStateConnected || length < 0 || (length > 0 && bytes == nullptr))
+    if (settings_.framed || state_ != kSockStateConnected || length < 0 || (length > 0 && bytes == nullptr))
         return -1;
     const uint8_t* data = static_cast<const uint8_t*>(bytes);
     if (QueueBytes(data, length) != 0)
@@ -777,12 +764,12 @@ int32_t KvtSockCli::FlushSendQueue()
 {
     if (state_ != kSockStateConnected || !writable_ || SendQueueLength() == 0)
         return 0;
-    if (ssl_ != nullptr) {
+    if (ssl_.get() != nullptr) {
         // A write that TLS asks to repeat must be repeated with the same bytes.
         bool retry = !pendingTlsWrite_.empty();
         const uint8_t* data = retry ? pendingTlsWrite_.data() : sendQueue_.data() + sendHead_;
         int length = retry ? static_cast<int>(pendingTlsWrite_.size()) : SendQueueLength();
-        int result = SslWriteBytes(ssl_, data, length);
+        int result = SslWriteBytes(ssl_.get(), data, length);
         if (result > 0) {
             pendingTlsWrite_.clear();
             ConsumeSent(result);
@@ -820,21 +807,21 @@ void KvtSockCli::ConsumeSent(int32_t sent)
 
 void KvtSockCli::CheckTlsPending()
 {
-    if (ssl_ != nullptr && state_ == kSockStateConnected && SslPending(ssl_) > 0)
+    if (ssl_.get() != nullptr && state_ == kSockStateConnected && SslPending(ssl_.get()) > 0)
         ReadableStep();
 }
 
 void KvtSockCli::CheckHeartbeat()
 {
-    if (state_ != kSockStateConnected || !framed_)
+    if (state_ != kSockStateConnected || !settings_.framed)
         return;
-    if (heartbeatSendOn_) {
+    if (settings_.heartbeatSendOn) {
         if (heartbeatSendTimer_.ClockJumped())
             heartbeatSendTimer_.Restart(false);
         if (heartbeatSendTimer_.CheckDue())
             SendMsg(1, kHeartbeatMsgType, nullptr, 0);
     }
-    if (heartbeatTimeoutOn_ && state_ == kSockStateConnected) {
+    if (settings_.heartbeatTimeoutOn && state_ == kSockStateConnected) {
         if (heartbeatRecvTimer_.ClockJumped())
             heartbeatRecvTimer_.Restart(false);
         if (heartbeatRecvTimer_.CheckDue()) {
@@ -848,9 +835,9 @@ void KvtSockCli::CheckLoginTimeout()
 {
     // A link already closing is left to the closing check: closing it again
     // would restart its 5 s and it would never be forced shut.
-    if (!loginTimeoutOn_ || loggedIn_ || state_ == kSockStateClosed || state_ == kSockStateClosing)
+    if (!settings_.loginTimeoutOn || loggedIn_ || state_ == kSockStateClosed || state_ == kSockStateClosing)
         return;
-    if (connectTime_ + loginTimeout_ < Now()) {
+    if (connectTime_ + settings_.loginTimeout < Now()) {
         Report(0, "Login timeout disconnect!");
         GracefulClose();
     }
@@ -899,9 +886,9 @@ void KvtSockCli::CheckReconnect()
 
 int KvtSockCli::GetPeerCertField(int nid, char* buffer, int size) const
 {
-    if (!tlsOn_ || ssl_ == nullptr)
+    if (!tlsOn_ || ssl_.get() == nullptr)
         return -1;
-    return SslPeerCertField(ssl_, nid, buffer, size);
+    return SslPeerCertField(ssl_.get(), nid, buffer, size);
 }
 
 int KvtSockCli::GetPeerCommonName(char* buffer, int size) const
@@ -941,15 +928,15 @@ int KvtSockCli::GetPeerEmailAddress(char* buffer, int size) const
 
 int KvtSockCli::GetCipherName(char* buffer, int size) const
 {
-    return ssl_ != nullptr ? SslCipherName(ssl_, buffer, size) : -1;
+    return ssl_.get() != nullptr ? SslCipherName(ssl_.get(), buffer, size) : -1;
 }
 
 int KvtSockCli::GetCipherBits() const
 {
-    return ssl_ != nullptr ? SslCipherBits(ssl_) : 0;
+    return ssl_.get() != nullptr ? SslCipherBits(ssl_.get()) : 0;
 }
 
 int KvtSockCli::GetSslVersion(char* buffer, int size) const
 {
-    return ssl_ != nullptr ? SslVersionName(ssl_, buffer, size) : -1;
+    return ssl_.get() != nullptr ? SslVersionName(ssl_.get(), buffer, size) : -1;
 }

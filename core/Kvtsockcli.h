@@ -13,6 +13,7 @@
 #include <openssl/ssl.h>
 
 #include "core/Kvtrawsock.h"
+#include "core/Kvtsslsock.h"
 #include "core/Kvttimer.h"
 
 // Connection states.
@@ -61,10 +62,30 @@ struct KvtSockCliEvents {
     std::function<void(int sock)> OnReadable;
 };
 
+// The settings a connection runs with: a reset puts these defaults back,
+// and the socket server hands its copy to every connection it accepts.
+struct TSockSettings {
+    uint8_t framed = 1;
+    uint8_t frameEncoding = kFrameBinary;
+    // The receive buffer (raw mode; framed links keep at least a whole
+    // frame). 0 or less: the connection keeps the one it has.
+    int32_t recvBufferSize = 16384;
+    uint32_t sockSendBuf = 0; // 0: the system's
+    uint32_t sockRecvBuf = 0;
+    bool loginTimeoutOn = false;
+    int32_t loginTimeout = 10;
+    bool heartbeatSendOn = true;
+    uint32_t heartbeatInterval = 30;
+    bool heartbeatTimeoutOn = true;
+    int32_t heartbeatTimeout = 60;
+
+    bool operator==(const TSockSettings&) const = default;
+};
+
 class KvtSockCli {
   public:
     // Raw-mode receive buffer unless the owner sets another.
-    static constexpr int32_t kDefaultRecvBufferSize = 16384;
+    static constexpr int32_t kDefaultRecvBufferSize = TSockSettings{}.recvBufferSize;
     // The largest binary frame: 15 bytes of fields 1, 3 and 2 around 65535 payload bytes.
     static constexpr int32_t kMinFramedRecvBuffer = 15 + 65535;
     static constexpr int32_t kMaxBinaryPayload = 65535;
@@ -96,13 +117,16 @@ class KvtSockCli {
     // (pinning); false fails the connection as a TLS error.
     void SetPeerCertCheck(std::function<bool(X509* cert)> check) { peerCertCheck_ = std::move(check); }
 
-    void SetFrameEncoding(uint8_t encoding) { frameEncoding_ = encoding; }
+    // Every setting at once (the server's hand-over to an accepted connection).
+    void ApplySettings(const TSockSettings& settings);
+    const TSockSettings& Settings() const { return settings_; }
+    void SetFrameEncoding(uint8_t encoding) { settings_.frameEncoding = encoding; }
     void SetFramed(uint8_t framed);
     // Replaces the receive buffer when the size changes (its content is
     // dropped). Framed links keep at least `kMinFramedRecvBuffer`.
     void SetRecvBufferSize(int32_t bytes);
-    void SetSockRecvBuf(uint32_t bytes) { sockRecvBuf_ = bytes; }
-    void SetSockSendBuf(uint32_t bytes) { sockSendBuf_ = bytes; }
+    void SetSockRecvBuf(uint32_t bytes) { settings_.sockRecvBuf = bytes; }
+    void SetSockSendBuf(uint32_t bytes) { settings_.sockSendBuf = bytes; }
     void SetLoginTimeout(bool on, int32_t seconds);
     void SetLoggedIn(bool loggedIn) { loggedIn_ = loggedIn; }
     void SetHeartbeat(bool on, uint32_t seconds);
@@ -154,7 +178,7 @@ class KvtSockCli {
     int Socket() const { return sock_; }
     uint8_t State() const { return state_; }
     bool TlsOn() const { return tlsOn_; }
-    uint8_t Framed() const { return framed_; }
+    uint8_t Framed() const { return settings_.framed; }
     int32_t RecvBufferSize() const { return static_cast<int32_t>(recvBuf_.size()); }
     int32_t SendQueueLength() const { return static_cast<int32_t>(sendQueue_.size() - sendHead_); }
     int32_t RecvFill() const { return recvFill_; }
@@ -212,28 +236,20 @@ class KvtSockCli {
     KvtSockCliEvents events_;
     std::function<bool(X509*)> peerCertCheck_;
 
-    bool ownsCtx_ = false;
-    SSL_CTX* ctx_ = nullptr;
-    SSL* ssl_ = nullptr;
+    TSslCtxPtr ownCtx_;      // the client context of SetSsl without one
+    SSL_CTX* ctx_ = nullptr; // own or the server's
+    TSslPtr ssl_;
+    TSockSettings settings_;
     std::string peerName_;
 
-    int32_t recvBufferSize_ = kDefaultRecvBufferSize;
     std::vector<uint8_t> recvBuf_;
     int32_t recvFill_ = 0;
     std::vector<uint8_t> sendQueue_;
     size_t sendHead_ = 0;
     std::vector<uint8_t> pendingTlsWrite_;
-    uint32_t sockSendBuf_ = 0;
-    uint32_t sockRecvBuf_ = 0;
 
-    bool loginTimeoutOn_ = false;
     bool loggedIn_ = false;
-    int32_t loginTimeout_ = 10;
     int64_t connectTime_ = 0;
-    bool heartbeatSendOn_ = true;
-    bool heartbeatTimeoutOn_ = true;
-    uint32_t heartbeatInterval_ = 30;
-    int32_t heartbeatTimeout_ = 60;
     TIntervalTimer heartbeatSendTimer_;
     TIntervalTimer heartbeatRecvTimer_;
 
@@ -260,8 +276,6 @@ class KvtSockCli {
     bool tlsOn_ = false;
     uint8_t state_ = kSockStateClosed;
     bool writable_ = false;
-    uint8_t framed_ = 1;
-    uint8_t frameEncoding_ = kFrameBinary;
     int socketType_ = 0;
     int32_t bytesSent_ = 0;
     int32_t bytesReceived_ = 0;

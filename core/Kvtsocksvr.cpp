@@ -19,37 +19,34 @@ KvtSockSvr::~KvtSockSvr()
     clients_.clear();
     if (listenSock_ != kInvalidSocket)
         KvtRawSock::Close(listenSock_);
-    if (ctx_ != nullptr)
-        SslFreeCtx(ctx_);
 }
 
 void KvtSockSvr::SetLoginTimeout(bool on, uint32_t seconds)
 {
-    loginTimeoutOn_ = on;
-    loginTimeout_ = seconds;
+    clientSettings_.loginTimeoutOn = on;
+    clientSettings_.loginTimeout = static_cast<int32_t>(seconds);
 }
 
 void KvtSockSvr::SetHeartbeat(bool on, uint32_t seconds)
 {
-    heartbeatSendOn_ = on;
-    heartbeatInterval_ = seconds;
+    clientSettings_.heartbeatSendOn = on;
+    clientSettings_.heartbeatInterval = seconds;
 }
 
 void KvtSockSvr::SetHeartbeatTimeout(bool on, uint32_t seconds)
 {
-    heartbeatTimeoutOn_ = on;
-    heartbeatTimeout_ = seconds;
+    clientSettings_.heartbeatTimeoutOn = on;
+    clientSettings_.heartbeatTimeout = static_cast<int32_t>(seconds);
 }
 
 int KvtSockSvr::EnableSsl(bool on)
 {
     if (on && ctx_ == nullptr) {
-        ctx_ = SslNewServerCtx();
+        ctx_.reset(SslNewServerCtx());
         if (ctx_ == nullptr)
             return -1;
     } else if (!on && ctx_ != nullptr) {
-        SslFreeCtx(ctx_);
-        ctx_ = nullptr;
+        ctx_.reset();
         certReady_ = keyReady_ = false;
     }
     tlsOn_ = on;
@@ -58,13 +55,13 @@ int KvtSockSvr::EnableSsl(bool on)
 
 int KvtSockSvr::UseCertificateFile(const char* path)
 {
-    certReady_ = ctx_ != nullptr && SslCtxUseCertificateFile(ctx_, path) == 0;
+    certReady_ = ctx_ != nullptr && SslCtxUseCertificateFile(ctx_.get(), path) == 0;
     return certReady_ ? 0 : -1;
 }
 
 int KvtSockSvr::UsePrivateKeyFile(const char* path)
 {
-    keyReady_ = ctx_ != nullptr && SslCtxUsePrivateKeyFile(ctx_, path) == 0;
+    keyReady_ = ctx_ != nullptr && SslCtxUsePrivateKeyFile(ctx_.get(), path) == 0;
     return keyReady_ ? 0 : -1;
 }
 
@@ -222,17 +219,13 @@ bool KvtSockSvr::ApplyAcceptFlags(int sock) const
 void KvtSockSvr::PassSettingsOn(KvtSockCli* client) const
 {
     if (tlsOn_) {
-        client->SetSsl(true, ctx_);
+        client->SetSsl(true, ctx_.get());
         if (sslOptionsSet_ != 0)
             client->SetSslOptions(sslOptionsSet_);
         if (sslOptionsClear_ != 0)
             client->ClearSslOptions(sslOptionsClear_);
     }
-    client->SetSockSendBuf(sockSendBuf_);
-    client->SetSockRecvBuf(sockRecvBuf_);
-    client->SetFramed(framed_);
-    if (recvBufferSize_ != 0)
-        client->SetRecvBufferSize(static_cast<int32_t>(recvBufferSize_));
+    client->ApplySettings(clientSettings_);
     KvtSockCliEvents& events = client->Events();
     events.OnConnected = clientEvents_.OnConnected;
     events.OnClosed = clientEvents_.OnClosed;
@@ -245,10 +238,6 @@ void KvtSockSvr::PassSettingsOn(KvtSockCli* client) const
     events.OnMsgSent = clientEvents_.OnMsgSent;
     events.OnMsgReceived = clientEvents_.OnMsgReceived;
     events.OnDebug = clientEvents_.OnDebug;
-    client->SetFrameEncoding(frameEncoding_);
-    client->SetLoginTimeout(loginTimeoutOn_, static_cast<int32_t>(loginTimeout_));
-    client->SetHeartbeat(heartbeatSendOn_, heartbeatInterval_);
-    client->SetHeartbeatTimeout(heartbeatTimeoutOn_, static_cast<int32_t>(heartbeatTimeout_));
 }
 
 void KvtSockSvr::PollClients()

@@ -54,11 +54,12 @@ class KvtSockSvr {
     void SetHeartbeat(bool on, uint32_t seconds);
     void SetHeartbeatTimeout(bool on, uint32_t seconds);
     void SetKeepClosed(bool keepClosed) { keepClosed_ = keepClosed; }
-    void SetSockSendBuf(uint32_t bytes) { sockSendBuf_ = bytes; }
-    void SetSockRecvBuf(uint32_t bytes) { sockRecvBuf_ = bytes; }
-    void SetRecvBufferSize(uint32_t bytes) { recvBufferSize_ = bytes; }
-    void SetFramed(uint8_t framed) { framed_ = framed; }
-    void SetFrameEncoding(uint8_t encoding) { frameEncoding_ = encoding; }
+    void SetSockSendBuf(uint32_t bytes) { clientSettings_.sockSendBuf = bytes; }
+    void SetSockRecvBuf(uint32_t bytes) { clientSettings_.sockRecvBuf = bytes; }
+    // 0: accepted connections keep their default.
+    void SetRecvBufferSize(uint32_t bytes) { clientSettings_.recvBufferSize = static_cast<int32_t>(bytes); }
+    void SetFramed(uint8_t framed) { clientSettings_.framed = framed; }
+    void SetFrameEncoding(uint8_t encoding) { clientSettings_.frameEncoding = encoding; }
 
     // TLS for accepted connections: a server context, ready once both the
     // certificate chain and the private key (PEM files) are loaded.
@@ -100,28 +101,19 @@ class KvtSockSvr {
 
     int maxClients_;
     int listenSock_ = kInvalidSocket;
-    SSL_CTX* ctx_ = nullptr;
+    TSslCtxPtr ctx_;
     // Accept order; each connection stays at one address for its whole life.
     std::vector<std::unique_ptr<KvtSockCli>> clients_;
     std::unordered_map<int, KvtSockCli*> bySocket_;
-    bool loginTimeoutOn_ = false;
-    uint32_t loginTimeout_ = 10;
-    bool heartbeatSendOn_ = true;
-    bool heartbeatTimeoutOn_ = true;
     bool keepClosed_ = false;
-    uint32_t heartbeatInterval_ = 30;
-    uint32_t heartbeatTimeout_ = 60;
-    uint32_t sockSendBuf_ = 0;
-    uint32_t sockRecvBuf_ = 0;
-    uint32_t recvBufferSize_ = 0;
+    // What every accepted connection starts with.
+    TSockSettings clientSettings_;
     bool tlsOn_ = false;
     bool certReady_ = false;
     bool keyReady_ = false;
     uint32_t sslOptionsSet_ = 0;
     uint32_t sslOptionsClear_ = 0;
     uint8_t state_ = kSvrStateClosed;
-    uint8_t framed_ = 1;
-    uint8_t frameEncoding_ = kFrameBinary;
     uint32_t address_ = 0;
     uint16_t port_ = 0;
     int backlog_ = 5;

@@ -95,6 +95,10 @@ TEST_F(SockSvrTest, SettingsAndClosuresReachEachConnectionAndMessagesAreRouted)
 {
     server.SetFrameEncoding(kFrameText);
     server.SetHeartbeat(false, 30);
+    server.SetLoginTimeout(true, 20);
+    server.SetHeartbeatTimeout(true, 90);
+    server.SetSockRecvBuf(65536);
+    server.SetRecvBufferSize(32768);
     ASSERT_EQ(server.Listen(kLoopback, 0, 5, kAcceptNonBlocking), 0);
     KvtSockCli* a = AddClient();
     KvtSockCli* b = AddClient();
@@ -111,6 +115,15 @@ TEST_F(SockSvrTest, SettingsAndClosuresReachEachConnectionAndMessagesAreRouted)
     ASSERT_EQ(accepted.size(), 2u);
     EXPECT_EQ(server.FindClient(accepted[1]), server.ClientAt(1));
     EXPECT_EQ(server.ClientAt(0)->PeerPort(), a->LocalPort());
+    TSockSettings handedOn;
+    handedOn.frameEncoding = kFrameText;
+    handedOn.heartbeatSendOn = false;
+    handedOn.loginTimeoutOn = true;
+    handedOn.loginTimeout = 20;
+    handedOn.heartbeatTimeout = 90;
+    handedOn.sockRecvBuf = 65536;
+    handedOn.recvBufferSize = 32768;
+    EXPECT_EQ(server.ClientAt(1)->Settings(), handedOn);
 
     // The client that connected second gets the reply addressed to its socket.
     ASSERT_EQ(b->SendMsg(4104, 0, "login", 5), 0);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <openssl/ssl.h>
@@ -38,6 +39,16 @@ int SslCtxUsePrivateKeyFile(SSL_CTX* ctx, const char* path);
 
 SSL* SslNewOnSocket(SSL_CTX* ctx, int sock);
 void SslFree(SSL* ssl);
+
+// Owners of a context and of a connection's TLS object, freed with them.
+struct SslCtxFree {
+    void operator()(SSL_CTX* ctx) const { SslFreeCtx(ctx); }
+};
+struct SslFreeOne {
+    void operator()(SSL* ssl) const { SslFree(ssl); }
+};
+using TSslCtxPtr = std::unique_ptr<SSL_CTX, SslCtxFree>;
+using TSslPtr = std::unique_ptr<SSL, SslFreeOne>;
 // The name the server must prove: a DNS name (also sent as SNI) or a
 // literal IPv4/IPv6 address, checked against the certificate. 0 or -1.
 int SslSetPeerName(SSL* ssl, const char* name);
