@@ -1,15 +1,19 @@
 // The trade link's message dispatcher: every message the trade server pushes
 // (class 0) or answers (class 3) is routed by its id to one handler. Ids and
-// classes without a route are ignored.
+// classes without a route are ignored. A new message needs its handler in its
+// area's unit (declared in Tcchandlers.h) and one line in a table here.
 #include <algorithm>
 #include <array>
 #include <span>
 
 #include "core/Msgdata.h"
+#include "links/Tcchandlers.h"
 #include "links/Tcclink.h"
 
+namespace {
+
 struct TTccDispatch {
-    using Handler = void (TTccLink::*)(const TMsgData& body);
+    using Handler = TTccHandler;
     struct Route {
         uint16_t id;
         Handler handler;
@@ -20,11 +24,9 @@ struct TTccDispatch {
 
     // Replies, in id order.
     static constexpr std::array kReplies{
-        Route{kMsgUserLogin, &TTccLink::UserLoginReply},
-        Route{kMsgUserLogout, &TTccLink::OnLogoutReply},
-        Route{kMsgAccAccess, &TTccLink::OnAccAccessReply},
-        Route{kMsgAccRelease, &TTccLink::OnAccReleaseReply},
-        Route{kMsgServerAddress, &TTccLink::OnServerAddressReply},
+        Route{kMsgUserLogin, TccUserLoginReply},         Route{kMsgUserLogout, TccLogoutReply},
+        Route{kMsgAccAccess, TccAccAccessReply},         Route{kMsgAccRelease, TccAccReleaseReply},
+        Route{kMsgServerAddress, TccServerAddressReply},
     };
 
     static Handler Find(std::span<const Route> routes, uint16_t id)
@@ -44,8 +46,6 @@ struct TTccDispatch {
     }
 };
 
-namespace {
-
 constexpr bool IsSorted(std::span<const TTccDispatch::Route> routes)
 {
     for (size_t i = 1; i < routes.size(); ++i) {
@@ -63,6 +63,6 @@ void TTccLink::OnMessage(int /*sock*/, uint16_t id, uint8_t msgClass, const uint
 {
     if (TTccDispatch::Handler handler = TTccDispatch::Select(msgClass, id)) {
         const TMsgData message(static_cast<const void*>(body), length);
-        (this->*handler)(message);
+        handler(*this, message);
     }
 }

@@ -2,7 +2,6 @@
 
 #include <openssl/crypto.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -11,20 +10,6 @@
 #include "links/Linklog.h"
 
 namespace {
-
-// A text field of a received body into a zeroed buffer of N + 1 bytes: at
-// most N bytes, always terminated; a missing or longer field leaves it empty.
-template <size_t Size> void GetText(const TMsgData& body, uint16_t tag, char (&text)[Size])
-{
-    std::memset(text, 0, Size);
-    if (body.GetBytes(tag, text, Size - 1) != 0)
-        std::memset(text, 0, Size);
-}
-
-template <size_t Size> void Wipe(char (&text)[Size])
-{
-    OPENSSL_cleanse(text, Size);
-}
 
 // The 16-byte form of an account, product or user field: zero-padded, not
 // terminated when full.
@@ -51,10 +36,8 @@ TTccLink::~TTccLink() = default;
 
 void TTccLink::Init()
 {
-    orderReplyHookA = nullptr;
-    orderReplyHookB = nullptr;
-    orderUpdateHookA = nullptr;
-    orderUpdateHookB = nullptr;
+    orderReplied.DisconnectAll();
+    orderUpdated.DisconnectAll();
     KvtSockCliEvents& events = Events();
     events.OnMsgReceived = [this](int sock, uint16_t id, uint8_t type, const uint8_t* payload,
                                   uint16_t length) { OnMessage(sock, id, type, payload, length); };
@@ -181,154 +164,4 @@ int32_t TTccLink::SendServerAddressReq(int16_t linkCode)
     if (body.PutInt16(520, linkCode) != 0)
         return -1;
     return SendBody(kMsgServerAddress, body);
-}
-
-void TTccLink::UserLoginReply(const TMsgData& body)
-{
-    const int64_t receiveTime = qm::NowSeconds();
-    // Any answer ends the wait for the login.
-    SetLoggedIn(true);
-
-    TUserLoginResult result;
-    std::memset(&result, 0, sizeof(result));
-    GetText(body, 30, result.userId);
-    GetText(body, 505, result.redirectHost);
-    body.GetUInt16(506, &result.redirectPort);
-    char loginKey[101];
-    GetText(body, 507, loginKey);
-    body.GetDouble(502, &result.version);
-    body.GetDouble(503, &result.release);
-    GetText(body, 523, result.systemId);
-    int8_t wordCount = 1;
-    body.GetInt8(63, &wordCount);
-    // The store holds 8 words; a reply that announces more is cut.
-    result.rightsCount = std::clamp<int32_t>(wordCount, 0, 8);
-    for (int32_t i = 0; i < result.rightsCount; ++i)
-        body.GetNthUInt32(524, i, &result.rights[i]);
-    body.GetUInt32(537, &result.optionBits);
-    GetText(body, 556, result.serverText);
-    int32_t serverClock = 0;
-    body.GetInt32(578, &serverClock);
-    body.GetInt32(529, &result.serverLoginTime);
-    char account[17];
-    GetText(body, 3, account);
-    uint16_t listSizes[3] = {};
-    body.GetUInt16(33, &listSizes[0]);
-    body.GetUInt16(34, &listSizes[1]);
-    body.GetUInt16(35, &listSizes[2]);
-    result.value596 = 1;
-    body.GetInt32(596, &result.value596);
-    body.GetInt32(32, &result.returnCode);
-    GetText(body, 42, result.resultText);
-    uint32_t proofLength = 0;
-    result.proofPresent = body.FindField(628, &proofLength) != nullptr;
-    GetText(body, 628, result.proof);
-
-    if (session_.wipeSessionPassword)
-        session_.wipeSessionPassword();
-    if (result.returnCode != 0) {
-        LinkEvent = kLinkEventLoginRefused;
-    } else {
-        char sessionPassword[101];
-        GetText(body, 655, sessionPassword);
-        LinkLog("Encrypt, UserLoginReply.");
-        LinkEvent = kLinkEventLoginAccepted;
-        LinkLog("Encrypt, login_key.");
-        if (session_.storeSessionSecrets)
-            session_.storeSessionSecrets(sessionPassword, loginKey);
-        Wipe(sessionPassword);
-    }
-    Wipe(loginKey);
-
-    if (session_.onUserLoginResult)
-        session_.onUserLoginResult(result);
-    if (result.returnCode == 0 && account[0] != '\0' && session_.onAccAccessResult) {
-        TAccAccessResult access;
-        std::memset(&access, 0, sizeof(access));
-        std::memcpy(access.account, account, sizeof(access.account));
-        access.balanceCount = listSizes[0];
-        access.positionCount = listSizes[1];
-        access.orderCount = listSizes[2];
-        access.serverTime = result.serverLoginTime;
-        std::memcpy(access.resultText, result.resultText, sizeof(access.resultText));
-        session_.onAccAccessResult(access);
-    }
-    if (result.returnCode == 0 && serverClock != 0 && session_.setServerTimeOffset)
-        session_.setServerTimeOffset(receiveTime, serverClock);
-}
-
-void TTccLink::OnLogoutReply(const TMsgData& body)
-{
-    int32_t code = 0;
-    body.GetInt32(32, &code);
-    char text[1001];
-    GetText(body, 42, text);
-    LinkEvent = kLinkEventLoggedOut;
-    if (session_.onUserLogoutResult)
-        session_.onUserLogoutResult(code, text);
-}
-
-void TTccLink::OnAccAccessReply(const TMsgData& body)
-{
-    TAccAccessResult access;
-    std::memset(&access, 0, sizeof(access));
-    GetText(body, 3, access.account);
-    body.GetUInt16(33, &access.balanceCount);
-    body.GetUInt16(34, &access.positionCount);
-    body.GetUInt16(35, &access.orderCount);
-    body.GetUInt8(527, &access.flag);
-    body.GetInt32(529, &access.serverTime);
-    body.GetInt32(32, &access.returnCode);
-    GetText(body, 42, access.resultText);
-    if (session_.onAccAccessResult)
-        session_.onAccAccessResult(access);
-}
-
-void TTccLink::OnAccReleaseReply(const TMsgData& body)
-{
-    int32_t code = 0;
-    body.GetInt32(32, &code);
-    char text[1001];
-    GetText(body, 42, text);
-    if (session_.onAccReleaseResult)
-        session_.onAccReleaseResult(code, text);
-}
-
-void TTccLink::OnServerAddressReply(const TMsgData& body)
-{
-    if (!replyHostList_)
-        return;
-    int16_t code = 0;
-    int32_t returnCode = 0;
-    body.GetInt16(520, &code);
-    body.GetInt32(32, &returnCode);
-    char text[1001] = {};
-    TServerHost last = MakeServerHost("", 0);
-    if (returnCode != 0) {
-        GetText(body, 42, text);
-    } else {
-        replyHostList_->clear();
-        uint16_t count = 1;
-        body.GetUInt16(63, &count);
-        // A count beyond the addresses carried adds nothing but empty
-        // entries; one empty entry still means "the trade server's host".
-        int present = 0;
-        uint32_t unused = 0;
-        while (body.FindNthField(505, present, &unused))
-            ++present;
-        const int entries = std::min<int>(count, std::max(present, 1));
-        for (int i = 0; i < entries; ++i) {
-            char host[256] = {};
-            body.GetNthBytes(505, i, host, sizeof(host) - 1);
-            int16_t port = 0;
-            body.GetNthInt16(506, i, &port);
-            last = MakeServerHost(host, static_cast<uint16_t>(port));
-            replyHostList_->push_back(last);
-            LinkDebug("T Server> %d: %s:%d", code, last.host, last.port);
-        }
-    }
-    const bool profileLogin = session_.isProfileLogin && session_.isProfileLogin();
-    const auto& handler = profileLogin ? session_.readLoginProfileList : session_.onLinkAddresses;
-    if (handler)
-        handler(code, last.host, last.port, returnCode, text);
 }

@@ -1,9 +1,10 @@
 // TTccLink: the connection to the trade server. The link set creates one,
 // polls it, and the login state machine (session/) connects, logs in and
 // reconnects it. This unit holds the class, its socket events and the session
-// messages: user login 3101, user logout 3102, account access 3121, account
-// release 3122 and server address 3164, both the requests and the replies.
-// Every other trade-link message is routed by the dispatcher (Tccdispatch).
+// requests: user login 3101, user logout 3102, account access 3121, account
+// release 3122 and server address 3164. Every received message is routed by
+// the dispatcher (Tccdispatch.cpp) to a handler in its area's unit
+// (Tcchandlers.h).
 //
 // The replies reach the login state machine, which sits above the links,
 // through TTccSessionHooks.
@@ -16,6 +17,7 @@
 #include <memory>
 
 #include "core/Kvtsockcli.h"
+#include "core/Signal.h"
 #include "links/Linktable.h"
 #include "links/Serverhost.h"
 
@@ -131,20 +133,27 @@ class TTccLink : public KvtSockCli {
     // Seconds a connected trade link may wait for the login reply.
     static constexpr int32_t kLoginTimeoutSeconds = 30;
 
-    using OrderReplyHook = std::function<void(uint8_t action, const char* account, const void* order,
-                                              int32_t code, const char* text, bool& handled)>;
-    using OrderUpdateHook = std::function<void(uint8_t action, const char* account, const void* order)>;
+    // Every order reply (3103) is heard before the reply pop-up; a listener
+    // may set the handled flag, which the later ones see and which
+    // suppresses the pop-up. Every order update push (3119) is heard too.
+    using OrderReplySignal = qm::Signal<void(uint8_t action, const char* account, const void* order, int32_t code,
+                                             const char* text, bool& handled)>;
+    using OrderUpdateSignal = qm::Signal<void(uint8_t action, const char* account, const void* order)>;
+    // Who hears the order messages first: the change-order forms, waiting
+    // for the answer to their own request, before the program-order window.
+    enum TOrderListenerRank : int { kRankChangeOrderForms = 0, kRankProgramOrders = 1 };
 
     TTccLink();
     ~TTccLink();
 
-    // Clears the hooks and installs the socket events.
+    // Disconnects the order listeners and installs the socket events.
     void Init();
     void SetSocketBuffers(int32_t recvSize, int32_t sendSize);
 
     TTccSessionHooks& Session() { return session_; }
     // The reply host list that server-address replies fill; null: ignored.
     void SetReplyHostList(TServerHostList* list) { replyHostList_ = list; }
+    TServerHostList* ReplyHostList() const { return replyHostList_; }
     // Whether a password may travel on this link without TLS.
     void AllowUnencryptedPassword(bool allow) { allowUnencryptedPassword_ = allow; }
     // True when a request may carry the user's password on this connection.
@@ -161,31 +170,20 @@ class TTccLink : public KvtSockCli {
     // Routes a received message to its handler (Tccdispatch.cpp).
     void OnMessage(int sock, uint16_t id, uint8_t msgClass, const uint8_t* body, uint16_t length);
 
-    OrderReplyHook orderReplyHookA;
-    OrderReplyHook orderReplyHookB;
-    OrderUpdateHook orderUpdateHookA;
-    OrderUpdateHook orderUpdateHookB;
+    OrderReplySignal orderReplied;
+    OrderUpdateSignal orderUpdated;
     uint8_t LinkEvent = kLinkEventNone;
     int32_t LastSocketError = 0;
     int32_t SockRecvBufSize = 0;
     int32_t SockSendBufSize = 0;
 
   private:
-    friend struct TTccDispatch;
-
     void ConnectedEvent(int sock);
     void OnDisconnected(int sock);
     void OnSocketError(int sock, int32_t code);
     void OnDebug(int sock, const char* text);
     bool KeepPeerCertificate(X509* certificate);
     int32_t SendBody(uint16_t id, const TMsgData& body);
-
-    // Reply handlers (class 3) of the session messages.
-    void UserLoginReply(const TMsgData& body);
-    void OnLogoutReply(const TMsgData& body);
-    void OnAccAccessReply(const TMsgData& body);
-    void OnAccReleaseReply(const TMsgData& body);
-    void OnServerAddressReply(const TMsgData& body);
 
     struct X509Free {
         void operator()(X509* certificate) const { X509_free(certificate); }

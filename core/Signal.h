@@ -1,0 +1,81 @@
+// qm::Signal: an ordered list of callbacks for events that many listen to.
+//
+// Listeners are called by rank (lower first) and, within a rank, in the
+// order they connected. Connect returns a token; Disconnect takes it. A
+// listener may disconnect itself or any other while the signal is emitting:
+// a listener disconnected during an emission is not called after that, and
+// one connected during an emission is called from the next one on.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace qm {
+
+// Identifies one connection; 0 is never handed out.
+using SignalToken = uint64_t;
+
+template <typename Signature> class Signal;
+
+template <typename... Args> class Signal<void(Args...)> {
+  public:
+    using Listener = std::function<void(Args...)>;
+
+    SignalToken Connect(Listener listener, int rank = 0)
+    {
+        auto entry = std::make_shared<Entry>(Entry{++lastToken_, rank, std::move(listener), true});
+        auto place = std::upper_bound(entries_.begin(), entries_.end(), rank,
+                                      [](int key, const std::shared_ptr<Entry>& e) { return key < e->rank; });
+        entries_.insert(place, entry);
+        return entry->token;
+    }
+
+    // An unknown or already disconnected token is ignored.
+    void Disconnect(SignalToken token)
+    {
+        auto found = std::find_if(entries_.begin(), entries_.end(),
+                                  [token](const std::shared_ptr<Entry>& e) { return e->token == token; });
+        if (found == entries_.end())
+            return;
+        (*found)->connected = false;
+        entries_.erase(found);
+    }
+
+    void DisconnectAll()
+    {
+        for (const auto& entry : entries_)
+            entry->connected = false;
+        entries_.clear();
+    }
+
+    bool Empty() const { return entries_.empty(); }
+
+    // Calls every listener connected when the emission starts and still
+    // connected when its turn comes. The listeners run on copies of their
+    // entries, so one may even destroy the signal.
+    void Emit(Args... args) const
+    {
+        const std::vector<std::shared_ptr<Entry>> snapshot = entries_;
+        for (const auto& entry : snapshot) {
+            if (entry->connected)
+                entry->listener(args...);
+        }
+    }
+
+  private:
+    struct Entry {
+        SignalToken token;
+        int rank;
+        Listener listener;
+        bool connected;
+    };
+
+    std::vector<std::shared_ptr<Entry>> entries_;
+    SignalToken lastToken_ = 0;
+};
+
+} // namespace qm

@@ -1,0 +1,28 @@
+// Field helpers shared by the trade link's message handlers.
+#pragma once
+
+#include <openssl/crypto.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "core/Msgdata.h"
+
+namespace qm::tcc {
+
+// A text field of a received body into a zeroed buffer of N + 1 bytes: at
+// most N bytes, always terminated; a missing or longer field leaves it empty.
+template <size_t Size> void GetText(const TMsgData& body, uint16_t tag, char (&text)[Size])
+{
+    std::memset(text, 0, Size);
+    if (body.GetBytes(tag, text, Size - 1) != 0)
+        std::memset(text, 0, Size);
+}
+
+template <size_t Size> void Wipe(char (&text)[Size])
+{
+    OPENSSL_cleanse(text, Size);
+}
+
+} // namespace qm::tcc
