@@ -1,5 +1,5 @@
 // Small program-wide pieces every window reads: the logged-in user's rights,
-// the Debug window's lines, the general messages that the servers push, and
+// the general messages that the servers push, and
 // the user-activity tracker that reports idle time to the trade server and
 // tells the login when the user has been idle too long.
 #pragma once
@@ -8,12 +8,10 @@
 #include "core/Kvttimer.h"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
+#include <utility>
 #include <vector>
 
 // The 256 right bits of the logged-in user, filled by the user-login reply:
@@ -53,30 +51,6 @@ void DumpOptions();
 // does not exist is left out.
 void DumpSystemInfo(std::optional<int32_t> maxBalances, std::optional<int32_t> maxPositions,
                     std::optional<int32_t> maxOrders);
-
-// The Debug window's lines on the logic side. Lines are kept only while the
-// window is shown, at most kMaxLines of them. The window installs a sink to
-// see each line as it is added; DebugPrint may be called from worker threads,
-// so the sink must hand the line to the GUI thread.
-class TDebugLines {
-  public:
-    static constexpr size_t kMaxLines = 10000;
-
-    // The window was opened: forget old lines and start keeping new ones.
-    void ShowDebug();
-    void HideDebug();
-    bool IsVisible() const;
-    void AddLine(std::string_view text);
-    std::vector<std::string> Lines() const;
-    void SetSink(std::function<void(const std::string& line)> sink);
-
-  private:
-    mutable std::mutex mutex_;
-    bool visible_ = false;
-    std::deque<std::string> lines_;
-    std::function<void(const std::string&)> sink_;
-};
-TDebugLines& DebugLines();
 
 // One general message pushed by a server (shown by the message window).
 struct TGenMsgData {

@@ -1,6 +1,6 @@
 #include "core/Commonio.h"
 
-#include "core/Commondata.h"
+#include "core/Debuglines.h"
 #include "core/Kvttimer.h"
 
 #include <algorithm>

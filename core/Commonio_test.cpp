@@ -1,7 +1,7 @@
 #include "core/Commonio.h"
 
 #include "core/Clock.h"
-#include "core/Commondata.h"
+#include "core/Debuglines.h"
 #include "core/Logcheck.h"
 
 #include "platform/registry/Regtestdir.h"

@@ -8,7 +8,7 @@
 #include <regex>
 #include <string>
 
-#include "core/Commondata.h"
+#include "core/Debuglines.h"
 #include "core/Regini.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "core/ui/Debugwin.h"
 
-#include "core/Commondata.h"
+#include "core/Debuglines.h"
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>

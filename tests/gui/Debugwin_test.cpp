@@ -1,7 +1,7 @@
 #include "core/ui/Debugwin.h"
 
-#include "core/Commondata.h"
 #include "core/Commonio.h"
+#include "core/Debuglines.h"
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>

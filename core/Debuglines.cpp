@@ -1,0 +1,59 @@
+#include "core/Debuglines.h"
+
+#include <utility>
+
+void TDebugLines::ShowDebug()
+{
+    std::lock_guard lock(mutex_);
+    if (visible_)
+        return;
+    lines_.clear();
+    visible_ = true;
+}
+
+void TDebugLines::HideDebug()
+{
+    std::lock_guard lock(mutex_);
+    visible_ = false;
+}
+
+bool TDebugLines::IsVisible() const
+{
+    std::lock_guard lock(mutex_);
+    return visible_;
+}
+
+void TDebugLines::AddLine(std::string_view text)
+{
+    std::function<void(const std::string&)> sink;
+    {
+        std::lock_guard lock(mutex_);
+        if (!visible_)
+            return;
+        if (lines_.size() >= kMaxLines)
+            lines_.pop_front();
+        lines_.emplace_back(text);
+        sink = sink_;
+    }
+    // Outside the lock, so that a window that logs in turn cannot block.
+    if (sink)
+        sink(std::string(text));
+}
+
+std::vector<std::string> TDebugLines::Lines() const
+{
+    std::lock_guard lock(mutex_);
+    return {lines_.begin(), lines_.end()};
+}
+
+void TDebugLines::SetSink(std::function<void(const std::string&)> sink)
+{
+    std::lock_guard lock(mutex_);
+    sink_ = std::move(sink);
+}
+
+TDebugLines& DebugLines()
+{
+    static TDebugLines lines;
+    return lines;
+}
