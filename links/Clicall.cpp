@@ -31,6 +31,16 @@ template <typename Poll> void RunPollStep(const char* failText, bool fatal, Poll
     }
 }
 
+int g_pastLinkPollsDepth = 0;
+
+class PastLinkPollsScope {
+  public:
+    PastLinkPollsScope() { ++g_pastLinkPollsDepth; }
+    ~PastLinkPollsScope() { --g_pastLinkPollsDepth; }
+    PastLinkPollsScope(const PastLinkPollsScope&) = delete;
+    PastLinkPollsScope& operator=(const PastLinkPollsScope&) = delete;
+};
+
 } // namespace
 
 bool IsCliCallEnabled()
@@ -64,6 +74,11 @@ void CliCallFree()
         LinkSetHooks.freeLoginReq();
 }
 
+bool IsCliPollPastLinks()
+{
+    return g_pastLinkPollsDepth > 0;
+}
+
 void CliPoll()
 {
     if (!IsCliCallEnabled())
@@ -80,6 +95,9 @@ void CliPoll()
         RunPollStep(failText, false, [link] { link->Poll(); });
     }
     // Data changed by the messages above is in place before the login step.
+    // A box that the login step or the cloud client opens may keep the links
+    // alive: they are not in the middle of a message any more.
+    PastLinkPollsScope pastLinks;
     if (LinkSetHooks.loginReqPoll)
         RunPollStep("CliPoll Exception: LoginReq Poll Exception!", false, LinkSetHooks.loginReqPoll);
     if (LinkSetHooks.pollCloudClient)

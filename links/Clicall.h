@@ -50,6 +50,9 @@ bool IsCliCallEnabled();
 int CliCallInit();
 void CliCallFree();
 void CliPoll();
+// True while CliPoll runs its steps after the link polls (the login step and
+// the cloud client): the links may then be polled again from a modal box.
+bool IsCliPollPastLinks();
 void CliLogin();
 int32_t CliLogout();
 bool CliIsUserLoggedIn();

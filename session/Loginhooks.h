@@ -1,8 +1,9 @@
 // What the login state machine needs of the windows and of modules that are
-// built elsewhere or later: the login dialog (through TLoginStatusSink), the
-// main window, the link checks and relogin, system switching, the Trader API,
-// the device texts. The program installs them at start; an unset hook means
-// "that module does nothing here".
+// built elsewhere or later: the login dialog (through TLoginStatusSink), and
+// one set of hooks for each of the link checks and relogin, the main window,
+// the account data, and the other modules (system switching, the Trader API,
+// ...). The program installs them at start; an unset hook means "that module
+// does nothing here".
 #pragma once
 
 #include <cstdint>
@@ -38,8 +39,8 @@ class TLoginStatusSink {
     virtual bool IsDemoLogin() const = 0;
 };
 
-struct TLoginReqHooks {
-    // ---- Link checks and relogin (steps 3 to 7 of the poll). ----
+// The link checks and relogin (steps 3 to 7 of the poll).
+struct TLoginLinkHooks {
     std::function<void()> checkLoginNonTS;
     std::function<void()> checkIdleTime;
     std::function<void()> checkRelogin;
@@ -59,8 +60,11 @@ struct TLoginReqHooks {
     // The profile value 2037 of the chosen profile as the main window keeps
     // it (encrypted): the pinning token of the trade server's certificate.
     std::function<std::string()> keptPinningValue;
+};
+extern TLoginLinkHooks LoginLinkHooks;
 
-    // ---- Main window. ----
+// What the login asks of the main window.
+struct TLoginMainHooks {
     std::function<void(bool on)> saveAutoRelogin;
     std::function<void(const char* userId)> setUserRegistryName;
     std::function<void()> writeInitProfileGroups;
@@ -82,8 +86,11 @@ struct TLoginReqHooks {
     std::function<void()> writeManualServers;
     std::function<void(bool on)> setBusinessDateOption;
     std::function<void(bool on)> setNonWebOptionFlag;
+};
+extern TLoginMainHooks LoginMainHooks;
 
-    // ---- Account data (current client account, order queue). ----
+// The account data: the current client account and the order queue.
+struct TLoginAccountHooks {
     std::function<void(const char* account, uint16_t balances, uint16_t positions, uint16_t orders,
                        uint8_t flag, int32_t loginTime)>
         loadAccount;
@@ -92,8 +99,11 @@ struct TLoginReqHooks {
     std::function<void()> requestTradeReload;
     std::function<void()> requestAeOrderData;
     std::function<void()> requestApprovalList;
+};
+extern TLoginAccountHooks LoginAccountHooks;
 
-    // ---- Chart DDE, cloud client, system switching, Trader API. ----
+// The chart DDE server, the cloud client, system switching and the Trader API.
+struct TLoginModuleHooks {
     std::function<void(bool open)> chartDdeServer;
     std::function<void()> clearProfileLinksSettled;
     std::function<void()> resetEmptyCloudLinks;
@@ -108,8 +118,7 @@ struct TLoginReqHooks {
     std::function<void(int32_t result)> traderApiLogoutReply;
     std::function<void(int32_t result)> traderApiAccountLoginReply;
 };
-
-extern TLoginReqHooks LoginReqHooks;
+extern TLoginModuleHooks LoginModuleHooks;
 
 // Calls a hook when it is set.
 template <typename Hook, typename... Args> void CallHook(const Hook& hook, Args&&... args)

@@ -45,7 +45,7 @@ constexpr int32_t kSwitchRefusedQuietly = -11460009;
 
 bool MultiServerSwitching()
 {
-    return LoginReqHooks.isMultiServerSwitching && LoginReqHooks.isMultiServerSwitching();
+    return LoginModuleHooks.isMultiServerSwitching && LoginModuleHooks.isMultiServerSwitching();
 }
 
 // "hh:mm:ss" of a server time in local time.
@@ -78,7 +78,7 @@ void LoginRefused(const TUserLoginResult& result, int32_t code, const char* text
     UserLoginStatus = kUserRefused;
     AccLoginStatus = kAccReleased;
     if (!LoginSession.redirectReconnect)
-        CallHook(LoginReqHooks.traderApiLoginReply, -1);
+        CallHook(LoginModuleHooks.traderApiLoginReply, -1);
     char status[300];
     std::snprintf(status, sizeof(status), "%.100s %d:%.100s!", GetLangText(kTextLoginError), code, text);
     if (LoginStatusSink) {
@@ -94,7 +94,7 @@ void LoginRefused(const TUserLoginResult& result, int32_t code, const char* text
         AppMessageBox(status, GetLangText(kTextSwitch), kMbOk);
     }
     if (code != kSwitchRefusedQuietly)
-        CallHook(LoginReqHooks.onLoginFailed);
+        CallHook(LoginModuleHooks.onLoginFailed);
     PushLogUserTag();
     // A refusal often names no user: the log names the one that was tried.
     const char* userId = result.userId[0] ? result.userId : LoginSession.userId;
@@ -117,10 +117,10 @@ void LoginAccepted(const TUserLoginResult& result, const char* text)
         LoginStatusSink->CloseLoggedIn();
     }
     std::snprintf(LoginSystemId, sizeof(LoginSystemId), "%.100s", result.systemId);
-    CallHook(LoginReqHooks.setUserRegistryName, LoginSession.userId);
+    CallHook(LoginMainHooks.setUserRegistryName, LoginSession.userId);
     if (!MultiServerSwitching())
-        CallHook(LoginReqHooks.writeInitProfileGroups);
-    CallHook(LoginReqHooks.readProfileSettings, LoginSystemId);
+        CallHook(LoginMainHooks.writeInitProfileGroups);
+    CallHook(LoginMainHooks.readProfileSettings, LoginSystemId);
     LoginRequest = kLoginRequestDone;
 
     // Words the reply does not carry must not keep the previous user's rights.
@@ -132,33 +132,33 @@ void LoginAccepted(const TUserLoginResult& result, const char* text)
         UserRights.Set(35, false);
 
     if (HasRight(114))
-        CallHook(LoginReqHooks.startServerNavigation);
+        CallHook(LoginMainHooks.startServerNavigation);
     else
-        CallHook(LoginReqHooks.writeManualServers);
-    CallHook(LoginReqHooks.traderApiLoginReply, 0);
+        CallHook(LoginMainHooks.writeManualServers);
+    CallHook(LoginModuleHooks.traderApiLoginReply, 0);
     UserOptionBits = result.optionBits;
     LoginSession.serverLoginTime = result.serverLoginTime;
-    CallHook(LoginReqHooks.readOrderOptions);
-    CallHook(LoginReqHooks.loadAcMapping);
-    CallHook(LoginReqHooks.setBusinessDateOption, HasRight(180));
-    CallHook(LoginReqHooks.setNonWebOptionFlag, HasRight(184));
+    CallHook(LoginMainHooks.readOrderOptions);
+    CallHook(LoginMainHooks.loadAcMapping);
+    CallHook(LoginMainHooks.setBusinessDateOption, HasRight(180));
+    CallHook(LoginMainHooks.setNonWebOptionFlag, HasRight(184));
     DebugPrint("Non Web Opt: %s", HasRight(184) ? "Yes" : "No");
-    CallHook(LoginReqHooks.broadcastUserLogin);
+    CallHook(LoginMainHooks.broadcastUserLogin);
     if (!MultiServerSwitching())
         RequestServerAddress();
     if (HasRight(2)) {
         if (HasRight(59)) {
-            CallHook(LoginReqHooks.requestTradeReload);
-            CallHook(LoginReqHooks.requestAeOrderData);
+            CallHook(LoginAccountHooks.requestTradeReload);
+            CallHook(LoginAccountHooks.requestAeOrderData);
         }
         if (HasRight(54) || HasRight(11) || HasRight(92) || HasRight(68))
-            CallHook(LoginReqHooks.requestApprovalList);
+            CallHook(LoginAccountHooks.requestApprovalList);
     }
-    CallHook(LoginReqHooks.showLoginInfo);
+    CallHook(LoginMainHooks.showLoginInfo);
     LoginSession.redirectCount = 0;
-    CallHook(LoginReqHooks.chartDdeServer, true);
+    CallHook(LoginModuleHooks.chartDdeServer, true);
     if (!HasRight(55))
-        CallHook(LoginReqHooks.startUpgradeCheck);
+        CallHook(LoginMainHooks.startUpgradeCheck);
     char time[16];
     FormatTime(result.serverLoginTime, time);
     WriteLog("User Login: User %.*s Server Time %s Return %d %s", 16, result.userId, time, 0, text);
@@ -169,8 +169,8 @@ void LoginAccepted(const TUserLoginResult& result, const char* text)
 int32_t SaveAndSendLogout()
 {
     WriteLog("Logout...");
-    if (!(LoginReqHooks.isShuttingDown && LoginReqHooks.isShuttingDown()))
-        CallHook(LoginReqHooks.saveGeneralStateAndDesktop);
+    if (!(LoginMainHooks.isShuttingDown && LoginMainHooks.isShuttingDown()))
+        CallHook(LoginMainHooks.saveGeneralStateAndDesktop);
     if (UserLoginStatus != kUserLoggedIn || !TccLink)
         return 0;
     const int32_t result = TccLink->SendUserLogout();
@@ -213,7 +213,7 @@ void OnUserLoginResult(TUserLoginResult& result)
         LoginRefused(result, code, text);
     else
         LoginAccepted(result, text);
-    CallHook(LoginReqHooks.refreshTitleAndEntries);
+    CallHook(LoginMainHooks.refreshTitleAndEntries);
 }
 
 int32_t UserLogout()
@@ -223,27 +223,27 @@ int32_t UserLogout()
         if (!HasLinkKind(kind) || !LinkSlots[kind])
             continue;
         if (LinkLoginStatus[kind] == kLinkLoggedIn) {
-            if (LoginReqHooks.sendLinkLogout && LoginReqHooks.sendLinkLogout(kind) == 0)
+            if (LoginLinkHooks.sendLinkLogout && LoginLinkHooks.sendLinkLogout(kind) == 0)
                 LinkLoginStatus[kind] = kLinkLoggingOut;
         } else if (LinkLoginStatus[kind] != kLinkIdle) {
             LinkSlots[kind]->Close();
         }
     }
-    CallHook(LoginReqHooks.clearOrderQueue);
-    CallHook(LoginReqHooks.clearSessionLists);
-    CallHook(LoginReqHooks.closeAllWindows);
-    CallHook(LoginReqHooks.refreshTitleAndEntries);
+    CallHook(LoginAccountHooks.clearOrderQueue);
+    CallHook(LoginMainHooks.clearSessionLists);
+    CallHook(LoginMainHooks.closeAllWindows);
+    CallHook(LoginMainHooks.refreshTitleAndEntries);
     IdleTime.Stop();
-    CallHook(LoginReqHooks.chartDdeServer, false);
-    CallHook(LoginReqHooks.clearLinkAddresses);
+    CallHook(LoginModuleHooks.chartDdeServer, false);
+    CallHook(LoginLinkHooks.clearLinkAddresses);
     return result;
 }
 
 int32_t UserLogoutQuiet()
 {
     const int32_t result = SaveAndSendLogout();
-    CallHook(LoginReqHooks.clearOrderQueue);
-    CallHook(LoginReqHooks.resetSessionData);
+    CallHook(LoginAccountHooks.clearOrderQueue);
+    CallHook(LoginMainHooks.resetSessionData);
     IdleTime.Stop();
     return result;
 }
@@ -255,14 +255,14 @@ void OnUserLogoutResult(int32_t code, const char* text)
     if (code == 0) {
         UserLoginStatus = kUserLoggedOut;
         ShowStatusText("%s", GetLangText(kTextLogoutOk));
-        CallHook(LoginReqHooks.traderApiLogoutReply, 0);
+        CallHook(LoginModuleHooks.traderApiLogoutReply, 0);
     } else {
         ShowStatusText("%s %d:%s!", GetLangText(kTextLogoutError), code, text);
-        CallHook(LoginReqHooks.traderApiLogoutReply, -1);
+        CallHook(LoginModuleHooks.traderApiLogoutReply, -1);
     }
-    CallHook(LoginReqHooks.clearAccountLists);
+    CallHook(LoginAccountHooks.clearAccountLists);
     AccountLoaded = false;
-    CallHook(LoginReqHooks.chartDdeServer, false);
+    CallHook(LoginModuleHooks.chartDdeServer, false);
     WriteLog("User Logout: User %.*s Return %d %s", 16, LoginSession.userId, code, text);
 }
 
@@ -285,14 +285,14 @@ void OnAccAccessResult(const TAccAccessResult& result)
 {
     if (result.returnCode == 0) {
         AccLoginStatus = kAccAccessed;
-        CallHook(LoginReqHooks.clearCurrentAccount);
+        CallHook(LoginMainHooks.clearCurrentAccount);
         std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
         std::memcpy(ClientAcc.AccNo, result.account, strnlen(result.account, sizeof ClientAcc.AccNo));
         PushLogUserTag();
-        CallHook(LoginReqHooks.loadAccount, result.account, result.balanceCount, result.positionCount,
+        CallHook(LoginAccountHooks.loadAccount, result.account, result.balanceCount, result.positionCount,
                  result.orderCount, result.flag, result.serverTime);
         AccountLoaded = true;
-        CallHook(LoginReqHooks.traderApiAccountLoginReply, 0);
+        CallHook(LoginModuleHooks.traderApiAccountLoginReply, 0);
         ShowStatusText("%s", GetLangText(kTextAccLoginOk));
         char time[16];
         FormatTime(result.serverTime, time);
@@ -300,16 +300,16 @@ void OnAccAccessResult(const TAccAccessResult& result)
                  result.resultText);
     } else {
         AccLoginStatus = kAccError;
-        CallHook(LoginReqHooks.traderApiAccountLoginReply, -1);
+        CallHook(LoginModuleHooks.traderApiAccountLoginReply, -1);
         ShowStatusText("%s %d:%s!", GetLangText(kTextAccLoginError), result.returnCode, result.resultText);
-        CallHook(LoginReqHooks.clearCurrentAccount);
+        CallHook(LoginMainHooks.clearCurrentAccount);
         std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
         PushLogUserTag();
         WriteLog("Acc Access: Acc %.*s Return %d %s", 16, result.account, result.returnCode,
                  result.resultText);
     }
-    CallHook(LoginReqHooks.onAccessResult, result.returnCode);
-    CallHook(LoginReqHooks.refreshTitleAndEntries);
+    CallHook(LoginModuleHooks.onAccessResult, result.returnCode);
+    CallHook(LoginMainHooks.refreshTitleAndEntries);
 }
 
 int32_t SendAccReleaseReq()
@@ -336,7 +336,7 @@ void OnAccReleaseResult(int32_t code, const char* text)
         AccLoginStatus = kAccError;
         ShowStatusText("%s %d:%s!", GetLangText(kTextAccLogoutError), code, text);
     }
-    CallHook(LoginReqHooks.clearCurrentAccount);
+    CallHook(LoginMainHooks.clearCurrentAccount);
     std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
     PushLogUserTag();
     AccountLoaded = false;

@@ -32,7 +32,10 @@
 
 TLoginSession LoginSession;
 TLinkHosts TradeHosts;
-TLoginReqHooks LoginReqHooks;
+TLoginLinkHooks LoginLinkHooks;
+TLoginMainHooks LoginMainHooks;
+TLoginAccountHooks LoginAccountHooks;
+TLoginModuleHooks LoginModuleHooks;
 TLoginStatusSink* LoginStatusSink = nullptr;
 
 namespace {
@@ -90,7 +93,7 @@ void Report(int32_t textId)
 int32_t CheckPinning()
 {
     const std::string token =
-        ReadLoginToken(LoginReqHooks.keptPinningValue ? LoginReqHooks.keptPinningValue() : "");
+        ReadLoginToken(LoginLinkHooks.keptPinningValue ? LoginLinkHooks.keptPinningValue() : "");
     if (token.empty())
         return 0;
     X509* certificate = TccLink->PeerCertificate();
@@ -126,7 +129,7 @@ void ConnectTrade(int which)
     if (LoginStatusSink)
         LoginStatusSink->SetStatus(GetLangText(kTextLoggingIn), 0);
     if (which == 2)
-        CallHook(LoginReqHooks.updateMultiServerSwitching);
+        CallHook(LoginModuleHooks.updateMultiServerSwitching);
     if (UserLoginStatus == kUserLoggedOut || UserLoginStatus == kUserRefused) {
         // The last connection is still closing: its close brings the state
         // back to idle, and the connect is taken up at a later poll.
@@ -193,7 +196,7 @@ void OnTradeSocketError()
     TradeHosts.reloginMark = kReloginBroken;
     if (LoginSession.reloginMode == 4)
         LoginSession.reloginMode = 3;
-    CallHook(LoginReqHooks.onConnectFailed);
+    CallHook(LoginModuleHooks.onConnectFailed);
 }
 
 void OnTradeClosed()
@@ -201,7 +204,7 @@ void OnTradeClosed()
     const uint8_t was = UserLoginStatus;
     if (was == kUserLoggedIn) {
         WriteLog("CheckLoginTS:  result == CLOSED, UserLoginStatus = LOGGED_IN!");
-        CallHook(LoginReqHooks.logoutForRelogin);
+        CallHook(LoginLinkHooks.logoutForRelogin);
         LoginSession.reloginWanted = true;
     } else if (was == kUserConnecting || was == kUserConnected || was == kUserLoginSent) {
         // A close before the answer: the server hung up, or the link's
@@ -213,8 +216,8 @@ void OnTradeClosed()
     UserLoginStatus = kUserIdle;
     AccLoginStatus = kAccReleased;
     LoginSession.chartLinkReceived = false;
-    CallHook(LoginReqHooks.clearProfileLinksSettled);
-    CallHook(LoginReqHooks.traderApiLinkStatus, 80);
+    CallHook(LoginModuleHooks.clearProfileLinksSettled);
+    CallHook(LoginModuleHooks.traderApiLinkStatus, 80);
     TunnelLinkClosed(kTunnelTradeLink);
     if (LoginSession.redirectReconnect) {
         Connect2();
@@ -222,7 +225,7 @@ void OnTradeClosed()
     }
     if (SwitchSystemState == 1)
         SwitchSystemState = 2;
-    CallHook(LoginReqHooks.onLogoutDone);
+    CallHook(LoginModuleHooks.onLogoutDone);
 }
 
 // Runs one step of the poll; an exception of the program's type is logged
@@ -292,7 +295,7 @@ void AttachTradeLink(TTccLink& link)
     hooks.onAccReleaseResult = OnAccReleaseResult;
     hooks.onLinkAddresses = OnLinkAddresses;
     hooks.setServerTimeOffset = [](int64_t receiveTime, int32_t serverClock) {
-        CallHook(LoginReqHooks.setServerTimeOffset, receiveTime, serverClock);
+        CallHook(LoginLinkHooks.setServerTimeOffset, receiveTime, serverClock);
     };
     hooks.isProfileLogin = [] { return HasRight(199); };
 }
@@ -372,11 +375,11 @@ void LoginReqPoll()
             Connect1();
     });
     RunStep("CheckLoginTS", CheckLoginTS);
-    RunStep("CheckLoginNonTS", [] { CallHook(LoginReqHooks.checkLoginNonTS); });
-    RunStep("CheckIdleTime", [] { CallHook(LoginReqHooks.checkIdleTime); });
-    RunStep("CheckRelogin", [] { CallHook(LoginReqHooks.checkRelogin); });
-    RunStep("CheckUserStatus", [] { CallHook(LoginReqHooks.checkUserStatus); });
-    RunStep("CheckCtpAutoShowLoginBox", [] { CallHook(LoginReqHooks.checkCtpAutoShowLoginBox); });
+    RunStep("CheckLoginNonTS", [] { CallHook(LoginLinkHooks.checkLoginNonTS); });
+    RunStep("CheckIdleTime", [] { CallHook(LoginLinkHooks.checkIdleTime); });
+    RunStep("CheckRelogin", [] { CallHook(LoginLinkHooks.checkRelogin); });
+    RunStep("CheckUserStatus", [] { CallHook(LoginLinkHooks.checkUserStatus); });
+    RunStep("CheckCtpAutoShowLoginBox", [] { CallHook(LoginLinkHooks.checkCtpAutoShowLoginBox); });
     PushLogUserTag();
     InLoginReqPoll = false;
 }
@@ -445,7 +448,7 @@ void SetLoginHosts(const char* host, const char* host2, const char* host3, const
         LoginSession.password = password ? password : "";
     }
     LoginSession.autoRelogin = autoRelogin;
-    CallHook(LoginReqHooks.saveAutoRelogin, autoRelogin);
+    CallHook(LoginMainHooks.saveAutoRelogin, autoRelogin);
 }
 
 void UserLoginReq()
@@ -550,7 +553,7 @@ void SendLogin()
     WriteLog("Tcc SendLogin[%d]", now);
     UserLoginStatus = kUserLoginSent;
     Progress(TLoginStep::LoginSent);
-    CallHook(LoginReqHooks.resetEmptyCloudLinks);
+    CallHook(LoginModuleHooks.resetEmptyCloudLinks);
 }
 
 void RequestServerAddress()
@@ -610,7 +613,7 @@ void OnLinkAddresses(int16_t code, const char* host, uint16_t port, int32_t retu
         LoginSession.chartLinkReceived = true;
         DebugPrint("Tcc Chart Link:%s", LoginSession.chartHost);
         if (HasRight(201))
-            CallHook(LoginReqHooks.broadcastChartWebReady);
+            CallHook(LoginMainHooks.broadcastChartWebReady);
         break;
     default:
         break; // 101: accepted, not used
@@ -638,7 +641,7 @@ void RequestLinkAddress(int16_t code)
     if (ConnectLinkHost(&link, *OtherHosts[slot].list, kLinkTable[slot].defaultPort,
                         OtherHosts[slot].hostIndex, TunnelMappingHandles[kLinkTable[slot].tunnelSlot]) == 0)
         LinkLoginStatus[slot] = kLinkConnecting;
-    CallHook(LoginReqHooks.resetLinkRequests, slot);
+    CallHook(LoginLinkHooks.resetLinkRequests, slot);
 }
 
 int32_t ConnectLinkHost(KvtSockCli* link, const TServerHostList& list, uint16_t defaultPort, int32_t index,

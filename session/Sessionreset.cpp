@@ -28,7 +28,10 @@ void ResetSession()
     LoginSystemId[0] = '\0';
     LoginSettings = TLoginSettings();
     LoginSession = TLoginSession();
-    LoginReqHooks = TLoginReqHooks();
+    LoginLinkHooks = {};
+    LoginMainHooks = {};
+    LoginAccountHooks = {};
+    LoginModuleHooks = {};
     LinkSetHooks = TLinkSetHooks();
     LoginStatusSink = nullptr;
     AccountLoaded = false;

@@ -1,137 +1,14 @@
 // The program's spine: the start-up list, one step of the main poll loop,
 // one step of the request loop and the shut-down list, which the main
-// window drives from its first showing, its timers and its close.
-//
-// Each list is a fixed, ordered table of named slots. A data module takes
-// its place by setting its slot's function (SetInitStep, SetPollStep, ...);
-// an empty slot is skipped, so modules that are not built yet simply leave
-// their place open and the order of the others never changes. The modules
-// that exist are in their places from the start.
+// window drives from its first showing, its timers and its close. The lists
+// are the slot tables of core/Loopslots.h, filled by each folder's install
+// function.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
-// The start-up list, in calling order.
-enum TInitSlot : int {
-    isReadGeneralSettings,
-    isCliCallInit,
-    isInitLanguage,
-    isCreateDesktopFonts,
-    isTradeBlotterCreate,
-    isInitClientLogData,
-    isAccMgnInit,
-    isInitReplyMsg,
-    isInitMultiReq,
-    isInitGenMsg,
-    isInitUpdateAcc,
-    isInitQuoteReqData,
-    isInitBrokerLists,
-    isInitDealOrderData,
-    isInitApprovalData,
-    isAEOrderListInit,
-    isPriceAlertInit,
-    isFIAlertCreate,
-    isChartApiInit,
-    isDdePrcSvrInit,
-    isProgramOrderDdeServerInit,
-    isStoreOrderInit,
-    isChartDdeServerInit,
-    isTraderApiInit,
-    isInitServerNavigation,
-    isOrdTradeLogCreate,
-    isInitPriceData, // a non-zero result is shown on the status bar
-    isInitLongPriceData,
-    isInitCcyRates,
-    isPollClientLogData,
-    isLoadBrokerNames,
-    isReqApiSvrInit,
-    isReqApiCliInit,
-    isInitAcMapping,
-    isInitPayout,
-    isProdDevCreate,
-    isScripterCommonDataInit,
-    isCtpDataInit,
-    isHttpGlobalInit,
-    kInitSlotCount
-};
-
-// The module polls of one main poll step, in calling order.
-enum TPollSlot : int {
-    psCliPoll,
-    psPollPriceData,
-    psPollLongPriceData,
-    psPollTickerRequests,
-    psPollDataChg,
-    psAccMgnPoll,
-    psPollReplyMsg,
-    psQuoteReqPoll,
-    psReqApiSvrPoll,
-    psReqApiCliPoll,
-    psPriceAlertPoll,
-    psFIAlertPoll,
-    psChartApiPoll,
-    psTraderApiPoll,
-    kPollSlotCount
-};
-
-// One step of the request loop.
-enum TReqPollSlot : int { rsPollMRList, rsCheckServerTime, kReqPollSlotCount };
-
-// The shut-down list, in calling order.
-enum TFreeSlot : int {
-    fsClearStoredPassword, // first: the password never outlives a failing free step
-    fsHttpGlobalCleanup,
-    fsCtpDataFree,
-    fsScripterCommonDataFree,
-    fsChartDdeServerFree,
-    fsOrdTradeLogFree,
-    fsFreeServerNavigation,
-    fsProdDevFree,
-    fsFreeAcMapping,
-    fsFreePayout,
-    fsReqApiCliFree,
-    fsReqApiSvrFree,
-    fsTraderApiFree,
-    fsStoreOrderFree,
-    fsDdePrcSvrClose,
-    fsDdePrcSvrFree,
-    fsProgramOrderDdeServerFree,
-    fsChartApiFree,
-    fsPriceAlertFree,
-    fsFIAlertFree,
-    fsAEOrderListFree,
-    fsFreeApprovalData,
-    fsFreeDealOrderData,
-    fsFreeBrokerLists,
-    fsFreeQuoteReqData,
-    fsFreeUpdateAcc,
-    fsFreeCcyRates,
-    fsFreeLongPriceData,
-    fsFreePriceData,
-    fsFreeGenMsg,
-    fsFreeMultiReq,
-    fsFreeReplyMsg,
-    fsAccMgnFree,
-    fsFreeClientLogData,
-    fsTradeBlotterFree,
-    fsFreeDesktopFonts,
-    fsCliCallFree, // last: the links outlive every module that sends on them
-    kFreeSlotCount
-};
-
-// The slot's function name, as the log and the tests name it.
-const char* InitSlotName(TInitSlot slot);
-const char* PollSlotName(TPollSlot slot);
-const char* ReqPollSlotName(TReqPollSlot slot);
-const char* FreeSlotName(TFreeSlot slot);
-
-// An empty function leaves the slot open.
-void SetInitStep(TInitSlot slot, std::function<int()> step);
-void SetPollStep(TPollSlot slot, std::function<void()> step);
-void SetReqPollStep(TReqPollSlot slot, std::function<void()> step);
-void SetFreeStep(TFreeSlot slot, std::function<void()> step);
+#include "core/Loopslots.h"
 
 // Runs the start-up list; no step stops it. Always 0.
 int MainLoopInit();
@@ -184,7 +61,8 @@ class PollPacer {
 namespace testing {
 // Empties every slot (tests install their own recorders).
 void ClearMainLoopSlots();
-// Puts the modules that exist back into their slots.
+// Puts the modules of core, links and shell back into their slots (the
+// session's install also sets the login's hooks, which tests set themselves).
 void RestoreMainLoopSlots();
 } // namespace testing
 

@@ -1,7 +1,7 @@
 #include "shell/Userkey.h"
 
-#include "core/Commondata.h"
 #include "core/Commonio.h"
+#include "core/Debuglines.h"
 #include "core/Regini.h"
 
 #include "platform/registry/Regtestdir.h"

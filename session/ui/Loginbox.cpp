@@ -381,8 +381,8 @@ bool TfrmLoginBox::CheckInputs()
 void TfrmLoginBox::btnLoginClick()
 {
     DebugPrint("Login...");
-    if (LoginReqHooks.resetSessionData)
-        LoginReqHooks.resetSessionData();
+    if (LoginMainHooks.resetSessionData)
+        LoginMainHooks.resetSessionData();
     if (!CheckInputs())
         return;
     pnlBottom->setEnabled(false);
@@ -639,7 +639,5 @@ void TfrmLoginBox::mnuDeleteHostClick()
 
 void RegisterLoginBox()
 {
-    InstallLoginReq();
     frmLoginBox = new TfrmLoginBox(MainForm());
-    LoginStatusSink = frmLoginBox.data();
 }

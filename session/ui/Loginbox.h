@@ -132,7 +132,6 @@ class TfrmLoginBox : public qm::gui::Form, public TLoginStatusSink {
 
 extern QPointer<TfrmLoginBox> frmLoginBox;
 
-// Creates the login dialog (right after the main window, which owns it) and
-// makes it the login's dialog: the login tick of the main window and the
-// Login menu entry then show it.
+// Creates the login dialog right after the main window, which owns it; the
+// program's install makes it the login's dialog.
 void RegisterLoginBox();

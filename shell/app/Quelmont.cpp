@@ -16,9 +16,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/Install.h"
+#include "links/Install.h"
 #include "platform/gui/Dialogs.h"
-#include "session/ui/Loginbox.h"
+#include "session/Install.h"
+#include "session/ui/Install.h"
+#include "shell/Install.h"
 #include "shell/ui/Autoforms.h"
+#include "shell/ui/Install.h"
 #include "shell/ui/Mainwin.h"
 
 namespace {
@@ -67,6 +72,18 @@ void CloseOnStopSignals(QObject* owner)
         sigaction(signal, &action, nullptr);
 }
 
+// The program's composition root: every folder connects its modules to the
+// layers below it and fills its main-loop slots here, and nowhere else.
+void InstallFolders()
+{
+    InstallCore();
+    InstallLinks();
+    InstallSession();
+    InstallShell();
+    InstallSessionUi();
+    InstallShellUi();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -81,7 +98,7 @@ int main(int argc, char** argv)
 
         auto* main = new TfrmMain;
         CreateAutoForms(main);
-        RegisterLoginBox();
+        InstallFolders();
         main->SetWindowState(qm::gui::wsMaximized);
         application.exec();
         // The main window is freed once the loop is back; whatever is left

@@ -23,9 +23,9 @@ void RefreshTitleAndEntries()
 
 void InstallSessionHooks()
 {
-    LoginReqHooks.refreshTitleAndEntries = RefreshTitleAndEntries;
-    LoginReqHooks.setUserRegistryName = SetUserKey;
-    LoginReqHooks.isShuttingDown = [] { return MainFormClosing != 0; };
+    LoginMainHooks.refreshTitleAndEntries = RefreshTitleAndEntries;
+    LoginMainHooks.setUserRegistryName = SetUserKey;
+    LoginMainHooks.isShuttingDown = [] { return MainFormClosing != 0; };
 
     TMainWindowHooks main = MainWindowHooks();
     main.userId = [] { return std::string(LoginSession.userId, strnlen(LoginSession.userId, 16)); };

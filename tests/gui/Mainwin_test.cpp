@@ -34,6 +34,7 @@
 #include "shell/Mainloop.h"
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Clockwin.h"
+#include "shell/ui/Install.h"
 #include "shell/ui/Popupmsg.h"
 #include "shell/ui/Windowkinds.h"
 
@@ -97,6 +98,7 @@ class MainWindowTest : public ::testing::Test {
     {
         auto* main = new TfrmMain;
         CreateAutoForms(main);
+        InstallShellUi();
         main->Show();
     }
     static void DeleteLater() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }

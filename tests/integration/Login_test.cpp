@@ -449,7 +449,7 @@ class PinningTest : public LoginTest {
         char kept[2048];
         ASSERT_GT(EncryptPassword(json.c_str(), kept, sizeof(kept)), 0);
         kept_ = kept;
-        LoginReqHooks.keptPinningValue = [this] { return kept_; };
+        LoginLinkHooks.keptPinningValue = [this] { return kept_; };
     }
     std::string Fingerprint() const
     {

@@ -1,0 +1,5 @@
+// Puts the link set into its main-loop slots; called once by the program at
+// start.
+#pragma once
+
+void InstallLinks();

@@ -1,0 +1,5 @@
+// Connects the login to the link set and puts the session's modules into
+// their main-loop slots; called once by the program at start.
+#pragma once
+
+void InstallSession();

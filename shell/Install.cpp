@@ -1,0 +1,15 @@
+#include "shell/Install.h"
+
+#include <curl/curl.h>
+
+#include "core/Httport.h"
+#include "core/Loopslots.h"
+#include "platform/tunnel/Httunnel.h"
+
+void InstallShell()
+{
+    // The login binds the library when a proxy tunnel is asked for.
+    HttportProvide(qm::tunnel::Exports());
+    SetInitStep(isHttpGlobalInit, [] { return static_cast<int>(curl_global_init(CURL_GLOBAL_ALL)); });
+    SetFreeStep(fsHttpGlobalCleanup, curl_global_cleanup);
+}

@@ -1,0 +1,84 @@
+#include "shell/ui/Install.h"
+
+#include <string>
+
+#include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "core/Langtext.h"
+#include "core/Loopslots.h"
+#include "core/Options.h"
+#include "links/Clicall.h"
+#include "links/Tcclink.h"
+#include "platform/gui/Dialogs.h"
+#include "shell/ui/Autoforms.h"
+#include "shell/ui/Fanout.h"
+#include "shell/ui/Mainwin.h"
+#include "shell/ui/Popupmsg.h"
+#include "shell/ui/Sessionhooks.h"
+
+namespace {
+
+QString FromUtf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+std::string TradeServerCommonName()
+{
+    char name[256] = "";
+    if (!TccLink || !TccLink->TlsOn() || TccLink->GetPeerCommonName(name, sizeof name) != 0)
+        return "";
+    return name;
+}
+
+} // namespace
+
+void InstallShellUi()
+{
+    qm::CommonioHooks hooks;
+    hooks.tradeServerName = TradeServerCommonName;
+    hooks.statusText = [](const std::string& text) {
+        if (frmMain)
+            frmMain->ShowStatusText(FromUtf8(text));
+    };
+    hooks.queuePopup = [](const std::string& text, const std::string& caption) {
+        if (frmPopupMsg)
+            frmPopupMsg->QueueMessage(text, caption, 0, -1, 0);
+    };
+    hooks.closePopup = [] {
+        if (frmPopupMsg)
+            frmPopupMsg->CloseAndClearQueue();
+    };
+    hooks.messageBox = [](const std::string& text, const std::string& caption, int flags) {
+        return qm::gui::MessageBox(FromUtf8(text), FromUtf8(caption), static_cast<uint32_t>(flags));
+    };
+    hooks.askYesNoPopup = [](const std::string& text, const std::string& caption) {
+        return frmPopupMsg ? frmPopupMsg->ShowYesNo(text, caption, 0) : kIdNo;
+    };
+    hooks.busyPopup = [](const std::string& text) {
+        if (frmPopupMsg)
+            frmPopupMsg->ShowPlain(text);
+    };
+    qm::SetCommonioHooks(hooks);
+    InstallSessionHooks();
+    qm::SetLanguageHooks({.recaptionAll = BroadcastLanguage});
+    // Server messages are acknowledged by the reply-message module once it
+    // exists; until then a closed notice acknowledges nothing.
+    SetPopupMsgHooks({.noteUserAction = NoteUserAction});
+
+    SetOptionHooks({
+        .mainTopmost = [] { return frmMain && frmMain->IsTopmost(); },
+        .applyMainTopmost =
+            [](bool topmost) {
+                if (frmMain)
+                    frmMain->ApplyTopmost(topmost);
+            },
+    });
+
+    // Until the reply-message module takes its place, its poll shows the
+    // queued pop-ups, one per poll.
+    SetPollStep(psPollReplyMsg, [] {
+        if (frmPopupMsg)
+            frmPopupMsg->ShowNextMessage();
+    });
+}
