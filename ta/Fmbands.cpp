@@ -1,0 +1,362 @@
+#include "ta/Fmbands.h"
+
+#include "ta/Fmaverage.h"
+#include "ta/Fmframe.h"
+#include "ta/Fmoscil.h"
+#include "ta/Fmstats.h"
+
+#include <cmath>
+
+using qm::fm::Ix;
+using qm::fm::PlainStart;
+using qm::fm::RaisedStart;
+using qm::fm::SetFirstValid;
+using qm::fm::TempArrays;
+
+namespace {
+
+int32_t Clamp32(Ix index)
+{
+    return int32_t(std::clamp<Ix>(index, 0, INT32_MAX));
+}
+
+// Typical prices of every bar and their sample deviation over n bars.
+struct TypicalDeviation {
+    TypicalDeviation(const fmBars* bars, int32_t length, int32_t n, int32_t start) : scratch(2, length)
+    {
+        if (scratch.Status() != fmOK)
+            return;
+        fmTypicalPrices(bars, scratch[0], 0);
+        fmStdDevMv(scratch[0], scratch[1], 1, n, start);
+    }
+    TempArrays scratch;
+    fmArray* Prices() { return scratch[0]; }
+    const double* Deviation() { return scratch[1]->data; }
+};
+
+// The two projection bands at every bar from start + 2n - 2: the extreme of
+// each of the last n prices carried forward along its series' regression
+// slope. A scan of the window per bar by definition.
+template <typename Put>
+int32_t Projection(const fmBars* bars, int32_t length, int32_t n, int32_t start, Put put)
+{
+    TempArrays scratch(3, length);
+    if (scratch.Status() != fmOK)
+        return scratch.Status();
+    fmArray* highSlope = scratch[0];
+    fmArray* lowSlope = scratch[1];
+    fmRegressionLineMv(&bars->high, highSlope, scratch[2], n, start, length - 1);
+    fmRegressionLineMv(&bars->low, lowSlope, scratch[2], n, start, length - 1);
+    for (Ix i = PlainStart(start) + 2 * Ix(n) - 2; i < length; ++i) {
+        double upper = bars->high.data[i], lower = bars->low.data[i];
+        for (Ix j = 1; j < n; ++j) {
+            upper = std::max(upper, bars->high.data[i - j] + double(j) * highSlope->data[i]);
+            lower = std::min(lower, bars->low.data[i - j] + double(j) * lowSlope->data[i]);
+        }
+        put(i, upper, lower);
+    }
+    return fmOK;
+}
+
+} // namespace
+
+int32_t fmBollinger(const fmBars* bars, fmArray* upper, fmArray* middle, fmArray* lower, double width,
+                    int32_t n, int32_t start)
+{
+    if (n < 1)
+        return fmErrInvalidParm;
+    const int32_t length = fmCheckArgs({bars}, {}, {upper, middle, lower});
+    if (length < 0)
+        return length;
+    TypicalDeviation typical(bars, length, n, start);
+    if (typical.scratch.Status() != fmOK)
+        return typical.scratch.Status();
+    fmSimpleMA(typical.Prices(), middle, n, start);
+    const Ix first = PlainStart(start) + n - 1;
+    for (Ix i = first; i < length; ++i) {
+        upper->data[i] = middle->data[i] + width * typical.Deviation()[i];
+        lower->data[i] = middle->data[i] - width * typical.Deviation()[i];
+    }
+    SetFirstValid(upper, first);
+    SetFirstValid(lower, first);
+    return fmOK;
+}
+
+int32_t fmBollingerWidth(const fmBars* bars, fmArray* out, double width, int32_t n, int32_t start)
+{
+    if (n < 1)
+        return fmErrInvalidParm;
+    const int32_t length = fmCheckArgs({bars}, {}, {out});
+    if (length < 0)
+        return length;
+    TypicalDeviation typical(bars, length, n, start);
+    if (typical.scratch.Status() != fmOK)
+        return typical.scratch.Status();
+    const Ix first = PlainStart(start) + n - 1;
+    for (Ix i = first; i < length; ++i)
+        out->data[i] = width * 2 * typical.Deviation()[i];
+    SetFirstValid(out, first);
+    return fmOK;
+}
+
+int32_t fmProjectionBands(const fmBars* bars, fmArray* upper, fmArray* lower, int32_t n, int32_t start)
+{
+    if (n < 1)
+        return fmErrInvalidParm;
+    const int32_t length = fmCheckArgs({bars}, {}, {upper, lower});
+    if (length < 0)
+        return length;
+    const int32_t status = Projection(bars, length, n, start, [&](Ix i, double u, double l) {
+        upper->data[i] = u;
+        lower->data[i] = l;
+    });
+    SetFirstValid(upper, PlainStart(start) + 2 * Ix(n) - 2);
+    SetFirstValid(lower, PlainStart(start) + 2 * Ix(n) - 2);
+    return status;
+}
+
+int32_t fmProjectionBandwidth(const fmBars* bars, fmArray* out, int32_t n, int32_t start)
+{
+    if (n < 1)
+        return fmErrInvalidParm;
+    const int32_t length = fmCheckArgs({bars}, {}, {out});
+    if (length < 0)
+        return length;
+    const int32_t status = Projection(bars, length, n, start, [&](Ix i, double u, double l) {
+        out->data[i] = u + l != 0 ? (u - l) * 200 / (u + l) : 0.0;
+    });
+    SetFirstValid(out, PlainStart(start) + 2 * Ix(n) - 2);
+    return status;
+}
+
+int32_t fmStdErrBands(const fmArray* in, fmArray* upper, fmArray* middle, fmArray* lower, double width,
+                      int32_t n, int32_t start)
+{
+    if (n < 1)
+        return fmErrInvalidParm;
+    const int32_t length = fmCheckArgs({}, {in}, {upper, middle, lower});
+    if (length < 0)
+        return length;
+    TempArrays error(1, length);
+    if (error.Status() != fmOK)
+        return error.Status();
+    const Ix s = RaisedStart(start, {in});
+    fmLstSqrMA(in, middle, n, Clamp32(s));
+    fmStdErrMv(in, error[0], n, Clamp32(s));
+    const Ix first = s + n - 1;
+    for (Ix i = first; i < length; ++i) {
+        const double e = width * error[0]->data[i];
+        upper->data[i] = middle->data[i] + e;
+        lower->data[i] = middle->data[i] - e;
+    }
+    SetFirstValid(upper, first);
+    SetFirstValid(lower, first);
+    return fmOK;
+}
+
+int32_t fmChaikinVolatility(const fmBars* bars, fmArray* out, int32_t n, int32_t start)
+{
+    const int32_t length = fmCheckArgs({bars}, {}, {out});
+    if (length < 0)
+        return length;
+    TempArrays range(1, length);
+    if (range.Status() != fmOK)
+        return range.Status();
+    const Ix s = PlainStart(start);
+    const double k = 2.0 / (n + 1.0);
+    double* r = range[0]->data;
+    for (Ix i = s; i < length; ++i) {
+        const double spread = bars->high.data[i] - bars->low.data[i];
+        r[i] = i == s ? spread : spread * k + (1 - k) * r[i - 1];
+    }
+    fmSetFirstValid(range[0], Clamp32(s));
+    return fmRateOfChange(range[0], out, 100, n, Clamp32(s));
+}
+
+namespace {
+
+// Adds `series` on a higher close and subtracts it on a lower one, over bars
+// from + 1 .. to.
+double SignedByClose(const fmBars* bars, const fmArray& series, int32_t from, int32_t to, double total)
+{
+    for (Ix i = std::max<Ix>(Ix(from) + 1, 1); i < bars->size && i <= to; ++i) {
+        if (bars->close.data[i] > bars->close.data[i - 1])
+            total += series.data[i];
+        else if (bars->close.data[i] < bars->close.data[i - 1])
+            total -= series.data[i];
+    }
+    return total;
+}
+
+} // namespace
+
+int32_t fmOBV(const fmBars* bars, fmArray* out, int32_t start)
+{
+    const int32_t length = fmCheckArgs({bars}, {}, {out});
+    if (length < 0)
+        return length;
+    const Ix s = PlainStart(start);
+    for (Ix i = s + 1; i < length; ++i) {
+        const double change = bars->close.data[i] - bars->close.data[i - 1];
+        const double volume = bars->volume.data[i];
+        out->data[i] = out->data[i - 1] + (change > 0 ? volume : change < 0 ? -volume : 0.0);
+    }
+    SetFirstValid(out, s + 1);
+    return fmOK;
+}
+
+double fmOBVol(const fmBars* bars, int32_t from, int32_t to)
+{
+    if (!bars || !bars->date.data)
+        return 0.0;
+    return SignedByClose(bars, bars->volume, from, to, 0.0);
+}
+
+double fmOBOi(const fmBars* bars, int32_t from, int32_t to)
+{
+    if (!bars || !bars->date.data || from < 0 || from >= bars->size)
+        return 0.0;
+    return SignedByClose(bars, bars->openInterest, from, to, bars->openInterest.data[from]);
+}
+
+int32_t fmVWAP(const fmBars* bars, fmArray* out, int32_t start)
+{
+    const int32_t length = fmCheckArgs({bars}, {}, {out});
+    if (length < 0)
+        return length;
+    const Ix s = PlainStart(start);
+    // Whole units of volume, kept in a double: exact for any volume the
+    // bars carry, and beyond the range of int32 as well.
+    double volume = 0, amount = 0;
+    for (Ix i = s; i < length; ++i) {
+        volume = std::trunc(volume + bars->volume.data[i]);
+        amount += (bars->high.data[i] + bars->low.data[i] + bars->close.data[i]) / 3 * bars->volume.data[i];
+        if (volume != 0)
+            out->data[i] = amount / volume;
+    }
+    SetFirstValid(out, s);
+    return fmOK;
+}
+
+int32_t fmAccumDist(const fmBars* bars, fmArray* out, int32_t start)
+{
+    const int32_t length = fmCheckArgs({bars}, {}, {out});
+    if (length < 0)
+        return length;
+    const Ix s = PlainStart(start);
+    const double* high = bars->high.data;
+    const double* low = bars->low.data;
+    const double* close = bars->close.data;
+    for (Ix i = s; i < length; ++i) {
+        double f;
+        if (high[i] != low[i])
+            f = ((close[i] - low[i]) - (high[i] - close[i])) / (high[i] - low[i]);
+        else
+            f = i == s || close[i] >= close[i - 1] ? 1.0 : -1.0;
+        out->data[i] = (i == s ? 0.0 : out->data[i - 1]) + f * bars->volume.data[i];
+    }
+    SetFirstValid(out, s);
+    return fmOK;
+}
+
+int32_t fmAccumulate(const fmArray* in, fmArray* out, int32_t start)
+{
+    const int32_t length = fmCheckArgs({}, {in}, {out});
+    if (length < 0)
+        return length;
+    const Ix s = RaisedStart(start, {in});
+    for (Ix i = s; i < length; ++i)
+        out->data[i] = (i == s ? 0.0 : out->data[i - 1]) + in->data[i];
+    SetFirstValid(out, s);
+    return fmOK;
+}
+
+int32_t fmMoneyFlowIndex(const fmBars* bars, fmArray* out, int32_t n, int32_t start)
+{
+    if (n < 1)
+        return fmErrInvalidParm;
+    const int32_t length = fmCheckArgs({bars}, {}, {out});
+    if (length < 0)
+        return length;
+    const Ix s = PlainStart(start);
+    const Ix first = s + n;
+    auto typical = [bars](Ix i) { return fmTypicalPrice(bars, int32_t(i)); };
+    // Flows are counted so that a side without flows in the window is
+    // exactly 0, not the rounding left by the flows that left it.
+    double positive = 0, negative = 0;
+    Ix positives = 0, negatives = 0;
+    auto add = [&](Ix i, int sign) {
+        const double now = typical(i), before = typical(i - 1);
+        const double flow = now * bars->volume.data[i];
+        if (now > before) {
+            positive += sign * flow;
+            positives += sign;
+        } else if (now < before) {
+            negative += sign * flow;
+            negatives += sign;
+        }
+        if (positives == 0)
+            positive = 0;
+        if (negatives == 0)
+            negative = 0;
+    };
+    for (Ix i = s + 1; i < length; ++i) {
+        add(i, 1);
+        if (i > first)
+            add(i - n, -1);
+        if (i >= first)
+            out->data[i] = negative != 0 ? 100 - 100 / (positive / negative + 1) : 0.0;
+    }
+    SetFirstValid(out, first);
+    return fmOK;
+}
+
+int32_t fmPVrank(const fmBars* bars, fmArray* out, int32_t start)
+{
+    const int32_t length = fmCheckArgs({bars}, {}, {out});
+    if (length < 0)
+        return length;
+    const Ix s = PlainStart(start);
+    for (Ix i = s + 1; i < length; ++i) {
+        const bool priceUp = bars->close.data[i] >= bars->close.data[i - 1];
+        const bool volumeUp = bars->volume.data[i] >= bars->volume.data[i - 1];
+        out->data[i] = priceUp ? (volumeUp ? 1 : 2) : (volumeUp ? 4 : 3);
+    }
+    SetFirstValid(out, s + 1);
+    return fmOK;
+}
+
+int32_t fmPVT(const fmBars* bars, fmArray* out, int32_t start)
+{
+    const int32_t length = fmCheckArgs({bars}, {}, {out});
+    if (length < 0)
+        return length;
+    const Ix s = PlainStart(start);
+    const double* close = bars->close.data;
+    for (Ix i = s + 1; i < length; ++i) {
+        const double added =
+            close[i - 1] != 0 ? (close[i] - close[i - 1]) * bars->volume.data[i] / close[i - 1] : 0.0;
+        out->data[i] = out->data[i - 1] + added;
+    }
+    SetFirstValid(out, s + 1);
+    return fmOK;
+}
+
+int32_t fmWilliamsAD(const fmBars* bars, fmArray* out, int32_t start)
+{
+    const int32_t length = fmCheckArgs({bars}, {}, {out});
+    if (length < 0)
+        return length;
+    const Ix s = PlainStart(start);
+    const double* close = bars->close.data;
+    for (Ix i = s + 1; i < length; ++i) {
+        double change = 0;
+        if (close[i] > close[i - 1])
+            change = close[i] - std::min(bars->low.data[i], close[i - 1]);
+        else if (close[i] < close[i - 1])
+            change = -(std::max(bars->high.data[i], close[i - 1]) - close[i]);
+        out->data[i] = out->data[i - 1] + change;
+    }
+    SetFirstValid(out, s + 1);
+    return fmOK;
+}

@@ -1,0 +1,487 @@
+#include "ta/Fmstats.h"
+
+#include "ta/Fmframe.h"
+
+#include <cmath>
+
+using qm::fm::FitLine;
+using qm::fm::InPlace;
+using qm::fm::Ix;
+using qm::fm::Line;
+using qm::fm::PlainStart;
+using qm::fm::RaisedStart;
+using qm::fm::SetFirstValid;
+using qm::fm::TempArrays;
+
+namespace {
+
+struct Range {
+    Ix from, to; // inclusive; empty when from > to
+    Ix Count() const { return to >= from ? to - from + 1 : 0; }
+};
+
+Range ArrayRange(std::initializer_list<const fmArray*> arrays, int32_t a, int32_t b)
+{
+    Ix from = std::max<Ix>(std::min(a, b), 0);
+    Ix to = std::max(a, b);
+    for (const fmArray* array : arrays) {
+        from = std::max<Ix>(from, array->firstValid);
+        to = std::min<Ix>(to, Ix(array->size) - 1);
+    }
+    return {from, to};
+}
+
+bool HasData(const fmArray* array)
+{
+    return array && array->data;
+}
+
+double Mean(const fmArray* array, Range r)
+{
+    double sum = 0;
+    for (Ix i = r.from; i <= r.to; ++i)
+        sum += array->data[i];
+    return r.Count() > 0 ? sum / double(r.Count()) : 0.0;
+}
+
+double RootIfPositive(double value)
+{
+    return value > 0 ? std::sqrt(value) : 0.0;
+}
+
+bool ValidBar(const fmBars* bars, int32_t i)
+{
+    return bars && bars->date.data && i >= 0 && i < bars->size;
+}
+
+} // namespace
+
+int32_t fmArrayStats(const fmArray* array, double* minimum, double* maximum, double* average, double* sum,
+                     int32_t a, int32_t b, int32_t skipZeros)
+{
+    if (!HasData(array))
+        return fmErrInvalidParm;
+    const Range r = ArrayRange({array}, a, b);
+    const double* x = array->data;
+    double low = r.Count() ? x[r.from] : 0.0;
+    double high = low;
+    double total = 0;
+    Ix counted = 0;
+    for (Ix i = r.from; i <= r.to; ++i) {
+        if (!skipZeros || x[i] != 0) {
+            total += x[i];
+            ++counted;
+            low = std::min(low, x[i]);
+        }
+        high = std::max(high, x[i]);
+    }
+    if (minimum)
+        *minimum = low;
+    if (maximum)
+        *maximum = high;
+    if (sum)
+        *sum = total;
+    if (average)
+        *average = counted ? total / double(counted) : 0.0;
+    return fmOK;
+}
+
+int32_t fmBarStats(const fmBars* bars, double* lowest, double* highest, int32_t a, int32_t b)
+{
+    if (!bars || !bars->date.data)
+        return fmErrInvalidParm;
+    if (b < a)
+        std::swap(a, b);
+    a = std::max(a, 0);
+    b = std::min(b, bars->size - 1);
+    double low = a <= b ? bars->close.data[a] : 0.0;
+    double high = low;
+    for (int32_t i = a; i <= b; ++i) {
+        for (const double price :
+             {bars->open.data[i], bars->high.data[i], bars->low.data[i], bars->close.data[i]}) {
+            if (price != 0)
+                low = std::min(low, price);
+            high = std::max(high, price);
+        }
+    }
+    if (lowest)
+        *lowest = low;
+    if (highest)
+        *highest = high;
+    return fmOK;
+}
+
+double fmAvgPrice(const fmBars* bars, int32_t i)
+{
+    if (!ValidBar(bars, i))
+        return 0.0;
+    const double open = bars->open.data[i];
+    const double hlc = bars->high.data[i] + bars->low.data[i] + bars->close.data[i];
+    return open != 0 ? (open + hlc) / 4 : hlc / 3;
+}
+
+double fmTypicalPrice(const fmBars* bars, int32_t i)
+{
+    return ValidBar(bars, i) ? (bars->high.data[i] + bars->low.data[i] + bars->close.data[i]) / 3 : 0.0;
+}
+
+double fmWeightedClose(const fmBars* bars, int32_t i)
+{
+    return ValidBar(bars, i) ? (bars->high.data[i] + bars->low.data[i] + 2 * bars->close.data[i]) / 4 : 0.0;
+}
+
+double fmMedianPrice(const fmBars* bars, int32_t i)
+{
+    return ValidBar(bars, i) ? (bars->high.data[i] + bars->low.data[i]) / 2 : 0.0;
+}
+
+double fmTrueHigh(const fmBars* bars, int32_t i)
+{
+    if (!ValidBar(bars, i))
+        return 0.0;
+    const double high = bars->high.data[i];
+    return i == 0 || high > bars->close.data[i - 1] ? high : bars->close.data[i - 1];
+}
+
+double fmTrueLow(const fmBars* bars, int32_t i)
+{
+    if (!ValidBar(bars, i))
+        return 0.0;
+    const double low = bars->low.data[i];
+    return i == 0 || low < bars->close.data[i - 1] ? low : bars->close.data[i - 1];
+}
+
+double fmTrueRange(const fmBars* bars, int32_t i)
+{
+    return fmTrueHigh(bars, i) - fmTrueLow(bars, i);
+}
+
+namespace {
+
+int32_t FillBarPrices(const fmBars* bars, fmArray* out, int32_t start,
+                      double (*price)(const fmBars*, int32_t))
+{
+    const int32_t length = fmCheckArgs({bars}, {}, {out});
+    if (length < 0)
+        return length;
+    for (Ix i = PlainStart(start); i < length; ++i)
+        out->data[i] = price(bars, int32_t(i));
+    SetFirstValid(out, start);
+    return fmOK;
+}
+
+} // namespace
+
+int32_t fmAvgPrices(const fmBars* bars, fmArray* out, int32_t start)
+{
+    return FillBarPrices(bars, out, start, fmAvgPrice);
+}
+
+int32_t fmTypicalPrices(const fmBars* bars, fmArray* out, int32_t start)
+{
+    return FillBarPrices(bars, out, start, fmTypicalPrice);
+}
+
+int32_t fmWeightedCloses(const fmBars* bars, fmArray* out, int32_t start)
+{
+    return FillBarPrices(bars, out, start, fmWeightedClose);
+}
+
+namespace {
+
+double StdDevOver(const fmArray* array, int32_t sample, Range r)
+{
+    const Ix count = r.Count();
+    if (count == 0)
+        return 0.0;
+    const double mean = Mean(array, r);
+    double squares = 0;
+    for (Ix i = r.from; i <= r.to; ++i)
+        squares += (array->data[i] - mean) * (array->data[i] - mean);
+    const Ix divisor = sample ? count - 1 : count;
+    return divisor > 0 ? RootIfPositive(squares / double(divisor)) : 0.0;
+}
+
+double CovarianceOver(const fmArray* x, const fmArray* y, Range r)
+{
+    const Ix count = r.Count();
+    if (count < 2)
+        return 0.0;
+    const double meanX = Mean(x, r), meanY = Mean(y, r);
+    double products = 0;
+    for (Ix i = r.from; i <= r.to; ++i)
+        products += (x->data[i] - meanX) * (y->data[i] - meanY);
+    return products / double(count - 1);
+}
+
+} // namespace
+
+double fmStdDev(const fmArray* array, int32_t sample, int32_t a, int32_t b)
+{
+    return HasData(array) ? StdDevOver(array, sample, ArrayRange({array}, a, b)) : 0.0;
+}
+
+double fmStdErr(const fmArray* array, int32_t a, int32_t b)
+{
+    if (!HasData(array))
+        return 0.0;
+    const Range r = ArrayRange({array}, a, b);
+    const Ix n = r.Count();
+    if (n <= 2)
+        return 0.0;
+    double sumY = 0, sumXY = 0, sumYY = 0;
+    for (Ix i = r.from; i <= r.to; ++i) {
+        const double y = array->data[i];
+        sumY += y;
+        sumXY += double(i - r.from + 1) * y;
+        sumYY += y * y;
+    }
+    const Line line = FitLine(n, sumY, sumXY);
+    return RootIfPositive((sumYY - line.intercept * sumY - line.slope * sumXY) / double(n - 2));
+}
+
+double fmCovariance(const fmArray* x, const fmArray* y, int32_t a, int32_t b)
+{
+    return HasData(x) && HasData(y) ? CovarianceOver(x, y, ArrayRange({x, y}, a, b)) : 0.0;
+}
+
+double fmCorCoef(const fmArray* x, const fmArray* y, int32_t sample, int32_t a, int32_t b)
+{
+    if (!HasData(x) || !HasData(y))
+        return 0.0;
+    const Range r = ArrayRange({x, y}, a, b);
+    const double product = StdDevOver(x, sample, r) * StdDevOver(y, sample, r);
+    return product != 0 ? CovarianceOver(x, y, r) / product : 0.0;
+}
+
+double fmDispersion(const fmArray* array, int32_t a, int32_t b)
+{
+    if (!HasData(array))
+        return 0.0;
+    const Range r = ArrayRange({array}, a, b);
+    if (r.Count() < 2)
+        return 0.0;
+    double sum = 0;
+    for (Ix i = r.from + 1; i <= r.to; ++i) {
+        const double before = array->data[i - 1], now = array->data[i];
+        // The logarithm needs positive prices; other values add nothing.
+        if (before > 0 && now > 0)
+            sum += std::fabs(std::log(now / before));
+    }
+    return RootIfPositive(sum / double(r.to - r.from));
+}
+
+namespace {
+
+// Sums over a window of n values sliding over one or two series. The values
+// are taken relative to a value of the window, re-chosen (and the sums
+// recomputed) every n moves, so that the sums keep their precision over long
+// series; a window of equal values is recognised exactly.
+class WindowMoments {
+  public:
+    WindowMoments(const double* x, const double* y, Ix n) : x_(x), y_(y ? y : x), n_(n) {}
+
+    // Moves the window to end at i; consecutive calls move it by one.
+    void MoveTo(Ix i)
+    {
+        if (!seeded_ || i - seededAt_ >= n_)
+            Seed(i);
+        else
+            Slide(i);
+        runX_ = seeded_ && x_[i] == x_[i - 1] ? runX_ + 1 : Run(x_, i);
+        runY_ = seeded_ && y_[i] == y_[i - 1] ? runY_ + 1 : Run(y_, i);
+        seeded_ = true;
+    }
+    bool FlatX() const { return runX_ >= n_; }
+    bool FlatY() const { return runY_ >= n_; }
+    // Sums of squared deviations from the mean, and of deviation products.
+    double SquaresX() const { return FlatX() ? 0.0 : std::max(sxx_ - sx_ * sx_ / double(n_), 0.0); }
+    double SquaresY() const { return FlatY() ? 0.0 : std::max(syy_ - sy_ * sy_ / double(n_), 0.0); }
+    double Products() const { return FlatX() || FlatY() ? 0.0 : sxy_ - sx_ * sy_ / double(n_); }
+    // Residual sum of squares of the least-squares line through x.
+    double Residuals() const
+    {
+        if (FlatX())
+            return 0.0;
+        const Line line = FitLine(n_, sx_, spx_);
+        return sxx_ - line.intercept * sx_ - line.slope * spx_;
+    }
+
+  private:
+    Ix Run(const double* v, Ix i) const
+    {
+        Ix run = 1;
+        while (run < n_ && v[i - run] == v[i])
+            ++run;
+        return run;
+    }
+    void Seed(Ix i)
+    {
+        kx_ = x_[i - n_ + 1];
+        ky_ = y_[i - n_ + 1];
+        sx_ = sy_ = sxx_ = syy_ = sxy_ = spx_ = 0;
+        for (Ix k = 1; k <= n_; ++k) {
+            const double dx = x_[i - n_ + k] - kx_, dy = y_[i - n_ + k] - ky_;
+            sx_ += dx;
+            sy_ += dy;
+            sxx_ += dx * dx;
+            syy_ += dy * dy;
+            sxy_ += dx * dy;
+            spx_ += double(k) * dx;
+        }
+        seededAt_ = i;
+    }
+    void Slide(Ix i)
+    {
+        const double inX = x_[i] - kx_, outX = x_[i - n_] - kx_;
+        const double inY = y_[i] - ky_, outY = y_[i - n_] - ky_;
+        spx_ += double(n_) * inX - sx_; // every position moves down by one
+        sx_ += inX - outX;
+        sy_ += inY - outY;
+        sxx_ += inX * inX - outX * outX;
+        syy_ += inY * inY - outY * outY;
+        sxy_ += inX * inY - outX * outY;
+    }
+
+    const double* x_;
+    const double* y_;
+    Ix n_;
+    bool seeded_ = false;
+    Ix seededAt_ = 0, runX_ = 0, runY_ = 0;
+    double kx_ = 0, ky_ = 0, sx_ = 0, sy_ = 0, sxx_ = 0, syy_ = 0, sxy_ = 0, spx_ = 0;
+};
+
+// Runs `value` over every full window of the inputs from the raised start.
+template <typename Value>
+int32_t MovingStatistic(const fmArray* x, const fmArray* y, fmArray* out, int32_t n, int32_t start,
+                        Value value)
+{
+    if (n < 1)
+        return fmErrInvalidParm;
+    const int32_t length = y ? fmCheckArgs({}, {x, y}, {out}) : fmCheckArgs({}, {x}, {out});
+    if (length < 0)
+        return length;
+    const Ix s = RaisedStart(start, {x, y});
+    const Ix first = s + n - 1;
+    WindowMoments window(x->data, y ? y->data : nullptr, n);
+    for (Ix i = first; i < length; ++i) {
+        window.MoveTo(i);
+        out->data[i] = value(window);
+    }
+    SetFirstValid(out, first);
+    return fmOK;
+}
+
+} // namespace
+
+int32_t fmStdDevMv(const fmArray* in, fmArray* out, int32_t sample, int32_t n, int32_t start)
+{
+    const double divisor = sample ? n - 1.0 : double(n);
+    return MovingStatistic(in, nullptr, out, n, start, [divisor](const WindowMoments& w) {
+        return divisor > 0 ? RootIfPositive(w.SquaresX() / divisor) : 0.0;
+    });
+}
+
+int32_t fmStdErrMv(const fmArray* in, fmArray* out, int32_t n, int32_t start)
+{
+    return MovingStatistic(in, nullptr, out, n, start, [n](const WindowMoments& w) {
+        return n > 2 ? RootIfPositive(w.Residuals() / (n - 2.0)) : 0.0;
+    });
+}
+
+int32_t fmCovarianceMv(const fmArray* x, const fmArray* y, fmArray* out, int32_t n, int32_t start)
+{
+    if (!y)
+        return fmErrInvalidParm;
+    return MovingStatistic(x, y, out, n, start,
+                           [n](const WindowMoments& w) { return n > 1 ? w.Products() / (n - 1.0) : 0.0; });
+}
+
+int32_t fmCorCoefMv(const fmArray* x, const fmArray* y, fmArray* out, int32_t sample, int32_t n,
+                    int32_t start)
+{
+    if (!y)
+        return fmErrInvalidParm;
+    const double divisor = sample ? n - 1.0 : double(n);
+    return MovingStatistic(x, y, out, n, start, [n, divisor](const WindowMoments& w) {
+        if (n < 2 || divisor <= 0)
+            return 0.0;
+        const double product =
+            RootIfPositive(w.SquaresX() / divisor) * RootIfPositive(w.SquaresY() / divisor);
+        return product != 0 ? w.Products() / (n - 1.0) / product : 0.0;
+    });
+}
+
+int32_t fmRegressionLineMv(const fmArray* in, fmArray* slope, fmArray* intercept, int32_t n, int32_t start,
+                           int32_t last)
+{
+    if (n < 1 || !in)
+        return fmErrInvalidParm;
+    const Ix s = RaisedStart(start, {in});
+    if (last < s + n)
+        return fmErrInvalidParm;
+    const int32_t length = fmCheckArgs({}, {in}, {slope, intercept});
+    if (length < 0)
+        return length;
+    const Ix first = s + n - 1;
+    const Ix end = std::min<Ix>(last, length - 1);
+    const double* x = in->data;
+    double sumY = 0, sumXY = 0;
+    for (Ix i = first; i <= end; ++i) {
+        if (i == first) {
+            for (Ix k = 1; k <= n; ++k) {
+                sumY += x[first - n + k];
+                sumXY += double(k) * x[first - n + k];
+            }
+        } else {
+            sumXY += n * x[i] - sumY;
+            sumY += x[i] - x[i - n];
+        }
+        const Line line = FitLine(n, sumY, sumXY);
+        slope->data[i] = line.slope;
+        intercept->data[i] = line.intercept;
+    }
+    SetFirstValid(slope, first);
+    SetFirstValid(intercept, first);
+    return fmOK;
+}
+
+int32_t fmRSquared(const fmArray* in, fmArray* out, int32_t n, int32_t start)
+{
+    const int32_t length = fmCheckArgs({}, {in}, {out});
+    if (length < 0)
+        return length;
+    TempArrays positions(1, length);
+    if (positions.Status() != fmOK)
+        return positions.Status();
+    for (Ix i = 0; i < length; ++i)
+        positions[0]->data[i] = double(i);
+    const int32_t status = fmCorCoefMv(positions[0], in, out, 1, n, start);
+    if (status != fmOK)
+        return status;
+    for (Ix i = std::max<Ix>(out->firstValid, 0); i < out->size; ++i)
+        out->data[i] *= out->data[i];
+    return fmOK;
+}
+
+int32_t fmScaleArray(const fmArray* in, fmArray* out, double oldMin, double oldMax, double newMin,
+                     double newMax, int32_t start, int32_t skipZeros)
+{
+    int32_t length;
+    if (InPlace(in, out))
+        length = in->size;
+    else
+        length = fmCheckArgs({}, {in}, {out});
+    if (length < 0)
+        return length;
+    const Ix s = RaisedStart(start, {in});
+    if (oldMin == 0 && oldMax == 0)
+        fmArrayStats(in, &oldMin, &oldMax, nullptr, nullptr, int32_t(std::min<Ix>(s, INT32_MAX)),
+                     in->size - 1, skipZeros);
+    if (oldMax - oldMin == 0)
+        return fmOK;
+    const double factor = std::fabs(newMax - newMin) / std::fabs(oldMax - oldMin);
+    for (Ix i = s; i < length; ++i)
+        out->data[i] = (in->data[i] - oldMin) * factor + newMin;
+    return fmOK;
+}
