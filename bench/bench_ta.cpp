@@ -3,6 +3,11 @@
 // Indicators whose definition scans the window at every bar (commodity
 // channel index, random walk index, projection bands) are also timed at
 // period 28 to show their growth with the period.
+//
+// The heap is told to keep freed memory, as the long-running terminal's heap
+// does: otherwise every call would hand its 8 MB scratch arrays back to the
+// system and pay for touching fresh pages again, which on a loaded machine
+// costs more than the computation being timed.
 #include "ta/Fmaverage.h"
 #include "ta/Fmbands.h"
 #include "ta/Fmbreadth.h"
@@ -14,8 +19,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <functional>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -44,6 +53,12 @@ struct Data {
             fmAllocArray(&array, barCount);
     }
 };
+
+const bool heapKeepsFreedMemory = [] {
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    return true;
+}();
 
 Data& Shared()
 {
@@ -152,8 +167,9 @@ const Entry entries[] = {
 
 const bool registered = [] {
     for (const Entry& entry : entries) {
-        for (int32_t n :
-             entry.scansWindow ? std::initializer_list<int32_t>{14, 28} : std::initializer_list<int32_t>{14})
+        const std::vector<int32_t> periods =
+            entry.scansWindow ? std::vector<int32_t>{14, 28} : std::vector<int32_t>{14};
+        for (const int32_t n : periods)
             benchmark::RegisterBenchmark((std::string(entry.name) + "/" + std::to_string(n)).c_str(),
                                          [&entry, n](benchmark::State& state) { Run(state, entry.run, n); })
                 ->Unit(benchmark::kMillisecond);
