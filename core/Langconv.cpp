@@ -27,7 +27,6 @@ constexpr size_t kSimplifiedTextMax = 100;
 
 // Code pages of the conversions between Big5 and GB, and of the servers'
 // texts (Hong Kong servers use the HKSCS additions to Big5).
-constexpr const char* kCp950 = "CP950";
 constexpr const char* kCp936 = "CP936";
 constexpr const char* kServerBig5 = "BIG5-HKSCS";
 constexpr const char* kEnglishCodePage = "CP1252";
@@ -127,41 +126,71 @@ std::string Transcode(const char* to, const char* from, std::string_view in)
     return out;
 }
 
-// Traditional <-> Simplified mapping character by character, from OpenCC's
-// character tables only (a phrase table would rewrite words, which the
-// terminal's texts must not suffer).
+// A converter, or none when OpenCC or its data is missing: texts then keep
+// their characters.
+template <typename Open> opencc::ConverterPtr OpenQuietly(Open open)
+{
+    try {
+        opencc::Config config;
+        return open(config);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// Maps character by character with one of OpenCC's character tables.
+opencc::ConverterPtr OpenCharTable(const char* dict)
+{
+    const std::string json =
+        std::string(R"({"name":"chars","segmentation":{"type":"mmseg","dict":{"type":"ocd2","file":")") +
+        dict + R"("}},"conversion_chain":[{"dict":{"type":"ocd2","file":")" + dict + R"("}}]})";
+    return OpenQuietly([&](opencc::Config& config) { return config.NewFromString(json, QM_OPENCC_DIR); });
+}
+
 const opencc::Converter* CharMapper(bool toSimplified)
 {
-    static opencc::ConverterPtr mappers[2];
-    static bool tried[2] = {false, false};
-    const int which = toSimplified ? 0 : 1;
-    if (!tried[which]) {
-        tried[which] = true;
-        const char* dict = toSimplified ? "TSCharacters.ocd2" : "STCharacters.ocd2";
-        const std::string json =
-            std::string("{\"name\":\"chars\",\"segmentation\":{\"type\":\"mmseg\",\"dict\":"
-                        "{\"type\":\"ocd2\",\"file\":\"") +
-            dict + "\"}},\"conversion_chain\":[{\"dict\":{\"type\":\"ocd2\",\"file\":\"" + dict + "\"}}]}";
-        try {
-            opencc::Config config;
-            mappers[which] = config.NewFromString(json, QM_OPENCC_DIR);
-        } catch (...) {
-            mappers[which].reset(); // texts then keep their characters
-        }
+    static const opencc::ConverterPtr toSimplifiedChars = OpenCharTable("TSCharacters.ocd2");
+    static const opencc::ConverterPtr toTraditionalChars = OpenCharTable("STCharacters.ocd2");
+    return (toSimplified ? toSimplifiedChars : toTraditionalChars).get();
+}
+
+// Simplified to Hong Kong Traditional by words: one Simplified character
+// stands for several Traditional ones (钟: 鐘 or 鍾), and only the word
+// around it tells which.
+const opencc::Converter* HongKongMapper()
+{
+    static const opencc::ConverterPtr mapper = OpenQuietly(
+        [](opencc::Config& config) { return config.NewFromFile(std::string(QM_OPENCC_DIR) + "s2hk.json"); });
+    return mapper.get();
+}
+
+std::string Convert(const opencc::Converter* converter, const std::string& utf8)
+{
+    if (!converter || utf8.empty())
+        return utf8;
+    try {
+        return converter->Convert(utf8);
+    } catch (...) {
+        return utf8;
     }
-    return mappers[which].get();
+}
+
+size_t Utf8CharCount(const std::string& text)
+{
+    return static_cast<size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string MapChars(const std::string& utf8, bool toSimplified)
 {
-    const opencc::Converter* mapper = CharMapper(toSimplified);
-    if (!mapper || utf8.empty())
-        return utf8;
-    try {
-        return mapper->Convert(utf8);
-    } catch (...) {
-        return utf8;
-    }
+    if (toSimplified)
+        return Convert(CharMapper(true), utf8);
+    // Callers lay texts out by their characters (fields, columns, cuts); a
+    // word that would change the count is mapped character by character.
+    std::string words = Convert(HongKongMapper(), utf8);
+    if (Utf8CharCount(words) == Utf8CharCount(utf8))
+        return words;
+    return Convert(CharMapper(false), utf8);
 }
 
 // Maps the script of `fromLanguage` to that of `toLanguage` (only between
@@ -188,16 +217,6 @@ void CopyDbcs(const std::string& text, char* buffer, size_t size)
     }
     std::memcpy(buffer, text.data(), n);
     buffer[n] = 0;
-}
-
-size_t Utf8CutLength(const std::string& text, size_t max)
-{
-    if (text.size() <= max)
-        return text.size();
-    size_t n = max;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-        --n;
-    return n;
 }
 
 const char* CodePageOf(int32_t language)
@@ -308,12 +327,12 @@ const char* Utf8ToGb(const char* text)
 
 std::string Big5ToGb(const std::string& big5)
 {
-    return Transcode(kCp936, "UTF-8", MapChars(Transcode("UTF-8", kCp950, big5), true));
+    return Transcode(kCp936, "UTF-8", MapChars(Transcode("UTF-8", kServerBig5, big5), true));
 }
 
 std::string GbToBig5(const std::string& gb)
 {
-    return Transcode(kCp950, "UTF-8", MapChars(Transcode("UTF-8", kCp936, gb), false));
+    return Transcode(kServerBig5, "UTF-8", MapChars(Transcode("UTF-8", kCp936, gb), false));
 }
 
 char* Big5ToGbBuf(const char* big5, char* buffer, int32_t size)
@@ -332,9 +351,7 @@ char* GbToBig5Buf(const char* gb, char* buffer, int32_t size)
 
 std::string ToSimplifiedText(const std::string& text)
 {
-    std::string mapped = MapChars(text, true);
-    mapped.resize(Utf8CutLength(mapped, kSimplifiedTextMax));
-    return mapped;
+    return qm::CutToDbcsBytes(MapChars(text, true), kSimplifiedTextMax);
 }
 
 const char* ConvertChineseText(int32_t fromLanguage, int32_t toLanguage, const char* text)
@@ -378,6 +395,22 @@ std::string Utf8ToServerText(std::string_view utf8, int32_t language)
 {
     return Transcode(ServerCodePage(language), "UTF-8",
                      MapScript(std::string(utf8), CurrentLanguage(), language));
+}
+
+std::string CutToDbcsBytes(std::string utf8, size_t maxBytes)
+{
+    size_t bytes = 0;
+    size_t at = 0;
+    while (at < utf8.size()) {
+        const size_t length = Utf8CharLength(utf8.data() + at, utf8.size() - at);
+        const size_t encoded = static_cast<unsigned char>(utf8[at]) < 0x80 ? 1 : 2;
+        if (bytes + encoded > maxBytes)
+            break;
+        bytes += encoded;
+        at += length;
+    }
+    utf8.resize(at);
+    return utf8;
 }
 
 void SetIconvPresent(bool present)

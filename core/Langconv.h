@@ -38,9 +38,11 @@ const char* IconvConvert(const char* text, TIconvConverter converter);
 const char* Utf8ToBig5(const char* text);
 const char* Utf8ToGb(const char* text);
 
-// Big5 (code page 950) <-> GB (code page 936), mapping Traditional
-// characters to Simplified ones or back. A character the target code page
-// lacks becomes "?".
+// Big5 <-> GB (code page 936). Traditional characters map to Simplified
+// ones one by one; Simplified texts become Hong Kong Traditional by words
+// (Big5-HKSCS, which holds the Hong Kong forms), character by character
+// where the words would change the number of characters. A character the
+// target code page lacks becomes "?".
 std::string Big5ToGb(const std::string& big5);
 std::string GbToBig5(const std::string& gb);
 // The same, copied into `buffer` and cut to size - 1 bytes (never inside a
@@ -49,7 +51,7 @@ char* Big5ToGbBuf(const char* big5, char* buffer, int32_t size);
 char* GbToBig5Buf(const char* gb, char* buffer, int32_t size);
 
 // A UTF-8 text with its Traditional characters mapped to Simplified ones,
-// at most 100 bytes (cut at a whole character); "" for "".
+// cut to at most 100 bytes in GB (at a whole character); "" for "".
 std::string ToSimplifiedText(const std::string& text);
 
 // Big5 <-> GB between languages 1 and 2 into a static 5000-byte buffer
@@ -71,6 +73,11 @@ std::string ServerTextToUtf8(std::string_view bytes);
 // A UTF-8 text typed by the user as bytes for a server of `language`, in that
 // language's script; characters the code page lacks become "?".
 std::string Utf8ToServerText(std::string_view utf8, int32_t language);
+
+// The start of a UTF-8 text that takes at most `maxBytes` bytes in Big5 or
+// GB (one per ASCII character, two per other), never cut inside a character.
+// Text limits count bytes of the server encoding, not of UTF-8.
+std::string CutToDbcsBytes(std::string utf8, size_t maxBytes);
 
 // Tests: hides the character-set library so that its absence can be shown.
 void SetIconvPresent(bool present);

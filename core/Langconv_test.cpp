@@ -47,8 +47,8 @@ struct Pair {
     {"港元 人民幣 美元", "港元 人民币 美元"},
     {"滬深300指數", "沪深300指数"},
     {"中國平安", "中国平安"},
-    {"貴州茅臺", "贵州茅台"},
-    {"帳戶結餘", "帐户结余"},
+    {"貴州茅台", "贵州茅台"},
+    {"帳户結餘", "帐户结余"}, // the Hong Kong forms
     {"訂單已成交", "订单已成交"},
     {"保證金不足!", "保证金不足!"},
     {"OK 1,000@12.5", "OK 1,000@12.5"},
@@ -143,16 +143,36 @@ TEST_F(LangconvTest, BufferVariantsCutAtWholeCharacters)
     EXPECT_STREQ(Big5ToGbBuf(ToBig5("國國").c_str(), buffer, 8), gb.c_str());
 }
 
-TEST_F(LangconvTest, ToSimplifiedTextMapsCharactersOnlyAndCutsAt100Bytes)
+TEST_F(LangconvTest, ToSimplifiedTextMapsCharactersOnlyAndCutsAt100GbBytes)
 {
     EXPECT_EQ(ToSimplifiedText("恒生指數 HSI"), "恒生指数 HSI");
     EXPECT_EQ(ToSimplifiedText(""), "");
     std::string long_text;
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 60; ++i)
         long_text += "國";
-    const std::string cut = ToSimplifiedText(long_text);
-    EXPECT_EQ(cut.size(), 99u);
-    EXPECT_EQ(cut.substr(0, 3), "国");
+    std::string fifty;
+    for (int i = 0; i < 50; ++i)
+        fifty += "国";
+    EXPECT_EQ(ToSimplifiedText(long_text), fifty) << "two GB bytes a character";
+    EXPECT_EQ(ToSimplifiedText("A" + long_text), "A" + fifty.substr(0, 49 * 3));
+}
+
+// One Simplified character can stand for several Traditional ones; the word
+// decides, as a Hong Kong reader writes it.
+TEST_F(LangconvTest, SimplifiedBecomesHongKongTraditionalByWords)
+{
+    struct Case {
+        const char* simplified;
+        const char* traditional;
+    } const cases[] = {
+        {"电脑时钟", "電腦時鐘"}, {"杠杆", "槓桿"},         {"钟先生", "鍾先生"},
+        {"只有一只", "只有一隻"}, {"账户余额", "賬户餘額"},
+    };
+    SetLanguage(LANG_TRADITIONAL);
+    for (const Case& c : cases) {
+        EXPECT_EQ(GbToBig5(ToGb(c.simplified)), ToBig5(c.traditional)) << c.simplified;
+        EXPECT_EQ(qm::ServerTextToUtf8(ToGb(c.simplified), LANG_SIMPLIFIED), c.traditional) << c.simplified;
+    }
 }
 
 TEST_F(LangconvTest, ServerTextsShownInTheReadersScript)

@@ -58,18 +58,6 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
-// Cut to `limit` bytes without splitting a UTF-8 character.
-std::string CutUtf8(std::string text, size_t limit)
-{
-    if (text.size() <= limit)
-        return text;
-    size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    text.resize(end);
-    return text;
-}
-
 // Drops the entry shown as `displayName`; `names` may be `hosts` itself.
 // True when one was dropped; `hostWasDropped` when it was `lastHost`.
 bool DropEntry(std::vector<std::string>& hosts, std::vector<std::string>& names,
@@ -159,7 +147,7 @@ TProfileHosts ReadProfileHosts(const TIniFile& ini, const std::string& section)
 
 std::string HostDisplayName(const std::string& name, int32_t language)
 {
-    return CutUtf8(language == 2 ? ToSimplifiedText(name) : name, 99);
+    return qm::CutToDbcsBytes(language == 2 ? ToSimplifiedText(name) : name, 99);
 }
 
 THostChoices ProfileHostChoices(const std::string& host, const std::string& hostList,

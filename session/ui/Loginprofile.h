@@ -44,7 +44,7 @@ struct TProfileHosts {
 TProfileHosts ReadProfileHosts(const TIniFile& ini, const std::string& section);
 
 // A host's display name as listed: in Simplified Chinese for language 2,
-// at most 99 bytes (never cut inside a character).
+// at most 99 bytes in Big5 or GB (never cut inside a character).
 std::string HostDisplayName(const std::string& name, int32_t language);
 
 // The entries offered for a profile's hosts and the one chosen: the entry

@@ -116,7 +116,31 @@ TEST_F(LoginProfileTest, SimplifiedNamesAreShownAndFoundInLanguageTwo)
     ASSERT_EQ(choices.names.size(), 1u);
     EXPECT_EQ(choices.names[0], "主机甲");
     EXPECT_EQ(HostOfName("主机甲", hosts, names, 2), "a:1");
-    EXPECT_LE(HostDisplayName(std::string(60, 'x') + "主機主機主機主機主機主機主機主機", 1).size(), 99u);
+}
+
+// The limit counts bytes as the servers' Big5 and GB take them: two a Chinese character.
+TEST_F(LoginProfileTest, DisplayNamesAreCutAtNinetyNineServerBytes)
+{
+    std::string traditional;
+    std::string simplified;
+    for (int i = 0; i < 30; ++i) {
+        traditional += "主機";
+        simplified += "主机";
+    }
+    const size_t chineseBytes = 3; // one character in UTF-8
+    struct Case {
+        std::string name;
+        int32_t language;
+        std::string shown;
+    } const cases[] = {
+        {traditional, 1, traditional.substr(0, 49 * chineseBytes)},
+        {traditional, 2, simplified.substr(0, 49 * chineseBytes)},
+        {"x" + traditional, 0, "x" + traditional.substr(0, 49 * chineseBytes)},
+        {"xx" + traditional, 1, "xx" + traditional.substr(0, 48 * chineseBytes)},
+        {std::string(120, 'x'), 1, std::string(99, 'x')},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HostDisplayName(c.name, c.language), c.shown) << c.language << " " << c.name.size();
 }
 
 TEST_F(LoginProfileTest, DeletingHostsRewritesTheLists)
