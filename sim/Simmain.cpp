@@ -5,12 +5,15 @@
 // Binds 127.0.0.1 only. Once listening it prints one line that scripts can
 // parse, e.g. "quelmont-sim listening trade=127.0.0.1:40123 tls=on", and runs
 // until SIGINT or SIGTERM.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "sim/Simdata.h"
 #include "sim/Simserver.h"
@@ -18,10 +21,15 @@
 namespace {
 
 volatile std::sig_atomic_t gStop = 0;
+// Written by the signal handler so that the server's wait in poll ends.
+int gWakeWrite = -1;
 
 void OnSignal(int)
 {
+    const int savedErrno = errno;
     gStop = 1;
+    [[maybe_unused]] const ssize_t written = write(gWakeWrite, "s", 1);
+    errno = savedErrno;
 }
 
 int Usage(const char* problem)
@@ -85,6 +93,12 @@ int main(int argc, char** argv)
     if (!portGiven)
         options.port = data.tradePort;
 
+    int wake[2];
+    if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        std::perror("quelmont-sim: pipe");
+        return 1;
+    }
+    gWakeWrite = wake[1];
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     qm::sim::SimTradeServer server(data);
@@ -98,7 +112,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     while (!gStop) {
         server.Poll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        server.WaitForWork(wake[0]);
     }
     return 0;
 }

@@ -1,6 +1,9 @@
 #include "sim/Simserver.h"
 
+#include "core/Clock.h"
 #include "core/Kvtsocksvr.h"
+
+#include <poll.h>
 
 namespace qm::sim {
 
@@ -44,6 +47,28 @@ std::string SimTradeServer::Start(const SimServerOptions& options)
 void SimTradeServer::Poll()
 {
     server_->Poll();
+}
+
+void SimTradeServer::WaitForWork(int wakeFd)
+{
+    std::vector<pollfd> fds;
+    if (wakeFd != -1)
+        fds.push_back({wakeFd, POLLIN, 0});
+    if (server_->State() == kSvrStateListening)
+        fds.push_back({server_->ListenSocket(), POLLIN, 0});
+    for (int i = 0; i < server_->ClientCount(); ++i) {
+        const KvtSockCli* client = server_->ClientAt(i);
+        if (!client || client->Socket() == kInvalidSocket)
+            continue;
+        // Writable matters only while bytes wait or the socket has not yet
+        // been seen writable: an idle socket is always writable.
+        const short events = static_cast<short>(POLLIN | (client->IsSendBusy() ? POLLOUT : 0));
+        fds.push_back({client->Socket(), events, 0});
+    }
+    const int timeoutMs =
+        server_->ClientCount() > 0 ? static_cast<int>(1000 - qm::NowMilliseconds() % 1000) : -1;
+    // A failure (a signal) only ends this wait early; the caller polls anyway.
+    poll(fds.data(), fds.size(), timeoutMs);
 }
 
 uint16_t SimTradeServer::Port() const

@@ -31,6 +31,11 @@ class SimTradeServer {
     // Listens on 127.0.0.1. Empty on success, else why it could not.
     std::string Start(const SimServerOptions& options);
     void Poll();
+    // Sleeps in poll until the listener or a connection has something to
+    // do, `wakeFd` (when not -1) becomes readable, or, while connections are
+    // open, their timers may fall due (they count whole seconds). An idle
+    // server without connections sleeps until a socket needs it.
+    void WaitForWork(int wakeFd);
 
     uint16_t Port() const;
     bool TlsOn() const { return tls_; }

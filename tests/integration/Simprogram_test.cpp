@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,18 @@ class SimProcess {
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // How often the program's main thread has gone to sleep and woken since
+    // it started (voluntary context switches); -1 when unknown.
+    long Wakeups() const
+    {
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        const std::string key = "voluntary_ctxt_switches:";
+        for (std::string line; std::getline(status, line);)
+            if (line.compare(0, key.size(), key) == 0)
+                return std::stol(line.substr(key.size()));
+        return -1;
+    }
+
   private:
     pid_t pid_ = -1;
     int out_ = -1;
@@ -129,6 +142,18 @@ TEST(SimProgramTest, ServesALoginAndStopsOnSigterm)
 
     EXPECT_EQ(sim.Stop(true), 0);
     SetBrokerCaFile("");
+}
+
+// Idle, the broker sleeps until a socket needs it instead of waking to look.
+TEST(SimProgramTest, SleepsWhileIdle)
+{
+    SimProcess sim({"--data", QM_SIM_DEMO_DATA, "--plain", "--trade-port", "0"});
+    ASSERT_FALSE(sim.ReadLine().empty());
+    const long before = sim.Wakeups();
+    ASSERT_GE(before, 0);
+    usleep(300 * 1000); // a stretch of idleness, long enough for hundreds of polling wake-ups
+    EXPECT_LE(sim.Wakeups() - before, 3);
+    EXPECT_EQ(sim.Stop(true), 0);
 }
 
 TEST(SimProgramTest, RefusesBadStarts)
