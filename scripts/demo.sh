@@ -19,70 +19,8 @@ cmake --build build/demo --target quelmont quelmont-sim -j "$(nproc)"
 
 port=${QM_DEMO_PORT:-18100}
 run=$root/build/demo/run
-pki=$run/pki
-config=$run/config/quelmont
-mkdir -p "$pki" "$config" "$run/data"
-chmod 700 "$pki"
-
-# The demo broker's certificate, issued by a demo CA that only this demo trusts.
-if [[ ! -s $pki/server.pem || ! -s $pki/ca.pem ]]; then
-  echo "Making the demo certificates in $pki"
-  (
-    umask 077
-    cd "$pki"
-    openssl req -x509 -new -newkey rsa:2048 -nodes -days 3650 -sha256 \
-      -subj "/O=Quelmont Demo/CN=Quelmont Demo CA" \
-      -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" \
-      -keyout ca.key -out ca.pem 2>/dev/null
-    openssl req -new -newkey rsa:2048 -nodes -sha256 \
-      -subj "/C=HK/O=Quelmont Demo Broker/OU=EN=Demo Broker,TC=Demo Broker,SC=Demo Broker/CN=localhost" \
-      -keyout server.key -out server.csr 2>/dev/null
-    printf '%s\n' "subjectAltName=DNS:localhost,IP:127.0.0.1" "basicConstraints=critical,CA:FALSE" \
-      "keyUsage=critical,digitalSignature,keyEncipherment" "extendedKeyUsage=serverAuth" >server.ext
-    openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 825 -sha256 \
-      -extfile server.ext -out server.pem 2>/dev/null
-    rm -f server.csr server.ext ca.srl
-  )
-fi
-
-# A settings value as the settings file stores it ("\" and "=" escaped).
-escape() { local v=${1//\\/\\\\}; printf '%s' "${v//=/\\=}"; }
-ca_line="V BrokerCaFile=$(escape "$pki/ca.pem")"
-
-# The terminal's own settings: the demo CA as the broker CA, the saved user
-# id and the demo profile. Seeded once; seeded again when the demo folder moved.
-settings=$config/settings
-if [[ ! -f $settings ]] || ! grep -qxF "$ca_line" "$settings"; then
-  [[ -f $settings ]] && mv "$settings" "$settings.old"
-  cat >"$settings" <<SETTINGS
-quelmont-settings 1
-K1 Software
-K2 quelmont
-K3 Login
-$ca_line
-V LoadSaveUserId=1
-V UserId=DEMO1
-V SaveProfileName=DEMOSYS Demo
-end
-SETTINGS
-fi
-
-# The login profile of the demo broker (written again when the port changed).
-profile=$config/VQLogin.ini
-if [[ ! -f $profile ]] || ! grep -qF "\"127.0.0.1:$port\"" "$profile"; then
-  cat >"$profile" <<PROFILE
-[DEMOSYS Demo]
-Name=Quelmont Demo Broker
-TChineseName=Quelmont 示範經紀
-SChineseName=Quelmont 示范经纪
-LoginSysName=DEMOSYS
-HostList=["127.0.0.1:$port"]
-HostNameList=["Demo broker (this computer)"]
-Host=127.0.0.1:$port
-UserId=DEMO1
-UserIdList=DEMO1;DEMO2
-PROFILE
-fi
+source scripts/demo-seed.sh
+demo_seed "$run" "$port"
 
 sim_log=$run/sim.log
 sim_pid=
@@ -96,7 +34,7 @@ trap stop_sim EXIT
 trap 'exit 130' INT TERM HUP
 
 build/demo/sim/quelmont-sim --data sim/demo.dat --trade-port "$port" \
-  --cert "$pki/server.pem" --key "$pki/server.key" >"$sim_log" 2>&1 &
+  --cert "$run/pki/server.pem" --key "$run/pki/server.key" >>"$sim_log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 100); do
   grep -q "listening" "$sim_log" && break

@@ -1,0 +1,81 @@
+# Seeds the demo's run folder: the demo CA and the broker's certificate, the
+# terminal's settings, the demo broker's login profile and the broker's log.
+# Everything under the run folder is the user's alone (0700 folders, 0600
+# files), as the terminal's own files are: the profile names user ids and
+# hosts, the log what the broker did. The caller's umask becomes 077 so
+# that what the demo writes later stays private too.
+# Sourced by demo.sh; tests call demo_seed on a folder of their own.
+#   demo_seed RUN PORT
+
+# A settings value as the settings file stores it ("\" and "=" escaped).
+demo_escape() { local v=${1//\\/\\\\}; printf '%s' "${v//=/\\=}"; }
+
+demo_seed() {
+  local run=$1 port=$2
+  local pki=$run/pki config=$run/config/quelmont
+  umask 077
+  mkdir -p "$pki" "$config" "$run/data"
+  # Folders and files of an earlier demo that did not keep them private.
+  chmod -R u+rwX,go-rwx "$run"
+
+  # The demo broker's certificate, issued by a demo CA that only this demo trusts.
+  if [[ ! -s $pki/server.pem || ! -s $pki/ca.pem ]]; then
+    echo "Making the demo certificates in $pki"
+    (
+      cd "$pki"
+      openssl req -x509 -new -newkey rsa:2048 -nodes -days 3650 -sha256 \
+        -subj "/O=Quelmont Demo/CN=Quelmont Demo CA" \
+        -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" \
+        -keyout ca.key -out ca.pem 2>/dev/null
+      openssl req -new -newkey rsa:2048 -nodes -sha256 \
+        -subj "/C=HK/O=Quelmont Demo Broker/OU=EN=Demo Broker,TC=Demo Broker,SC=Demo Broker/CN=localhost" \
+        -keyout server.key -out server.csr 2>/dev/null
+      printf '%s\n' "subjectAltName=DNS:localhost,IP:127.0.0.1" "basicConstraints=critical,CA:FALSE" \
+        "keyUsage=critical,digitalSignature,keyEncipherment" "extendedKeyUsage=serverAuth" >server.ext
+      openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 825 -sha256 \
+        -extfile server.ext -out server.pem 2>/dev/null
+      rm -f server.csr server.ext ca.srl
+    )
+  fi
+
+  local ca_line
+  ca_line="V BrokerCaFile=$(demo_escape "$pki/ca.pem")"
+
+  # The terminal's own settings: the demo CA as the broker CA, the saved user
+  # id and the demo profile. Seeded once; seeded again when the demo folder moved.
+  local settings=$config/settings
+  if [[ ! -f $settings ]] || ! grep -qxF "$ca_line" "$settings"; then
+    [[ -f $settings ]] && mv "$settings" "$settings.old"
+    cat >"$settings" <<SETTINGS
+quelmont-settings 1
+K1 Software
+K2 quelmont
+K3 Login
+$ca_line
+V LoadSaveUserId=1
+V UserId=DEMO1
+V SaveProfileName=DEMOSYS Demo
+end
+SETTINGS
+  fi
+
+  # The login profile of the demo broker (written again when the port changed).
+  local profile=$config/VQLogin.ini
+  if [[ ! -f $profile ]] || ! grep -qF "\"127.0.0.1:$port\"" "$profile"; then
+    cat >"$profile" <<PROFILE
+[DEMOSYS Demo]
+Name=Quelmont Demo Broker
+TChineseName=Quelmont 示範經紀
+SChineseName=Quelmont 示范经纪
+LoginSysName=DEMOSYS
+HostList=["127.0.0.1:$port"]
+HostNameList=["Demo broker (this computer)"]
+Host=127.0.0.1:$port
+UserId=DEMO1
+UserIdList=DEMO1;DEMO2
+PROFILE
+  fi
+
+  # The broker's log, emptied for this run.
+  : >"$run/sim.log"
+}
