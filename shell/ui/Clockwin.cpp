@@ -5,6 +5,7 @@
 #include "platform/registry/Reginifile.h"
 #include "shell/ui/Windowkinds.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -47,6 +48,8 @@ TfrmClock::TfrmClock(QWidget* owner)
     QPalette palette = lblClock->palette();
     palette.setColor(QPalette::Window, Qt::white);
     lblClock->setPalette(palette);
+    // The label takes the window's size; its text never widens it.
+    lblClock->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     layout->addWidget(lblClock);
     tmrClock = new Timer(this, kTickMs);
     tmrClock->OnTimer = [this] { tmrClockTimer(); };
@@ -56,12 +59,23 @@ TfrmClock::TfrmClock(QWidget* owner)
     tmrClock->SetEnabled(true);
 }
 
+// The font is the client height less 5, unless the time would then be
+// wider than the window: it shrinks until the whole time fits.
 void TfrmClock::FormResize()
 {
     VclFont font;
     font.name = "Arial";
     font.height = std::max(ClientHeight() - 5, 1);
-    lblClock->setFont(ToQFont(font));
+    QFont shown = ToQFont(font);
+    const int room = ClientWidth(); // the label fills the window
+    const QString widest = QStringLiteral("00:00:00");
+    const int wide = QFontMetrics(shown).horizontalAdvance(widest);
+    if (wide > room && room > 0) {
+        shown.setPixelSize(std::max(shown.pixelSize() * room / wide, 1));
+        while (shown.pixelSize() > 1 && QFontMetrics(shown).horizontalAdvance(widest) > room)
+            shown.setPixelSize(shown.pixelSize() - 1);
+    }
+    lblClock->setFont(shown);
 }
 
 void TfrmClock::tmrClockTimer()

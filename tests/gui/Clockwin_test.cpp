@@ -6,6 +6,7 @@
 #include "shell/ui/Smalldlgs.h"
 #include "shell/ui/Windowkinds.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
@@ -72,8 +73,27 @@ TEST_F(ClockTest, CaptionTimerAndFontFollowTheWindow)
     EXPECT_EQ(clock_->tmrClock->Interval(), 100);
     EXPECT_TRUE(clock_->tmrClock->Enabled());
     clock_->Show();
-    clock_->SetClientSize(200, 60);
+    clock_->SetClientSize(300, 60);
     EXPECT_EQ(clock_->lblClock->font().pixelSize(), 55);
+}
+
+// The whole time shows, first and last digits included, at the clock's own
+// size and after the user makes it wide, narrow or tall.
+TEST_F(ClockTest, TheWholeTimeFitsTheWindow)
+{
+    fake_.SetSeconds(1767225600 + 8 * 3600 + 17 * 60 + 24); // 16:17:24 in Hong Kong
+    clock_->Show();
+    const QSize sizes[] = {QSize(), QSize(400, 60), QSize(120, 70), QSize(90, 200), QSize(159, 300)};
+    for (const QSize& size : sizes) {
+        if (size.isValid())
+            clock_->SetClientSize(size.width(), size.height());
+        clock_->tmrClockTimer();
+        QLabel* label = clock_->lblClock;
+        ASSERT_EQ(label->text(), QStringLiteral("16:17:24"));
+        EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->contentsRect().width())
+            << size.width() << "x" << size.height();
+        EXPECT_LE(label->width(), clock_->ClientWidth());
+    }
 }
 
 TEST_F(ClockTest, DesktopRoundTripAndSingleWindowPlacement)
