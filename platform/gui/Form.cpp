@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QScreen>
 
 namespace qm::gui {
@@ -487,11 +488,15 @@ bool Form::PreviewKey(QEvent* event, QWidget* target)
         if (ch == 0)
             return true;
     }
-    const bool onButton = qobject_cast<QAbstractButton*>(target) != nullptr;
-    if (key.code == vk::Return && key.shift == 0 && !onButton && defaultButton_ &&
-        defaultButton_->isEnabled() && defaultButton_->isVisible()) {
-        defaultButton_->click();
-        return true;
+    if (key.code == vk::Return && key.shift == 0) {
+        // A push button with the focus answers Enter itself, as on the
+        // desktop; from any other control Enter goes to the default button.
+        auto* focused = qobject_cast<QPushButton*>(target);
+        QAbstractButton* answering = focused ? focused : defaultButton_.data();
+        if (answering && answering->isEnabled() && answering->isVisible()) {
+            answering->click();
+            return true;
+        }
     }
     if (key.code == vk::Escape && key.shift == 0 && cancelButton_ && cancelButton_->isEnabled()) {
         cancelButton_->click();

@@ -127,7 +127,8 @@ class Form : public QWidget {
     int ModalResult() const { return modalResult_; }
 
     // Buttons with a modal result end ShowModal with it when clicked; the
-    // default button answers Enter, the cancel button Escape.
+    // default button answers Enter (a push button with the focus answers it
+    // itself), the cancel button Escape.
     void SetButtonResult(QAbstractButton* button, int result);
     void SetDefaultButton(QAbstractButton* button) { defaultButton_ = button; }
     void SetCancelButton(QAbstractButton* button) { cancelButton_ = button; }

@@ -170,6 +170,7 @@ int32_t TfrmPopupMsg::ShowLogoutConfirm(std::string_view text, std::string_view 
     SetCaption(FromUtf8(caption));
     btnLogoutYes->setText(LangText(3));
     btnLogoutNo->setText(LangText(4));
+    SetDefaultButton(btnLogoutYes);
     return ShowModal();
 }
 

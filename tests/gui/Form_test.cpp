@@ -8,6 +8,7 @@
 #include "platform/gui/Timer.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -193,21 +195,31 @@ TEST(ModalTest, NestedLoopKeepsOtherTimersTicking)
     EXPECT_GE(ticks, 5);
 }
 
-TEST(ModalTest, EnterPressesDefaultAndEscapeTheCancelButton)
+// Enter from an edit or a check box presses the default button, Enter on a
+// push button presses that button, Escape presses the cancel button.
+TEST(ModalTest, EnterPressesDefaultOrFocusedButtonAndEscapeTheCancelButton)
 {
     struct Case {
+        const char* focus;
         int key;
         int result;
+    } const cases[] = {
+        {"edit", Qt::Key_Return, mrOk},     {"check", Qt::Key_Return, mrOk},
+        {"ok", Qt::Key_Return, mrOk},       {"cancel", Qt::Key_Return, mrCancel},
+        {"edit", Qt::Key_Escape, mrCancel}, {"ok", Qt::Key_Escape, mrCancel},
     };
-    for (const Case c : {Case{Qt::Key_Return, mrOk}, Case{Qt::Key_Escape, mrCancel}}) {
+    for (const Case& c : cases) {
         OkCancelDialog dialog;
+        auto* check = new QCheckBox(&dialog);
+        const std::map<std::string, QWidget*> targets = {
+            {"edit", dialog.edit}, {"check", check}, {"ok", dialog.ok}, {"cancel", dialog.cancel}};
         DialogAnswers answers;
-        answers.modalForm = [&](Form& form) {
-            QTest::keyClick(static_cast<OkCancelDialog&>(form).edit, Qt::Key(c.key));
+        answers.modalForm = [&](Form&) {
+            QTest::keyClick(targets.at(c.focus), Qt::Key(c.key));
             return mrNone;
         };
         ScopedDialogAnswers scope(answers);
-        EXPECT_EQ(dialog.ShowModal(), c.result);
+        EXPECT_EQ(dialog.ShowModal(), c.result) << c.focus << " " << c.key;
     }
 }
 

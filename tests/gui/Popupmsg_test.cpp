@@ -4,8 +4,11 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -95,6 +98,38 @@ TEST_F(PopupMsgTest, YesNoReturnsTheButtonsResult)
         EXPECT_EQ(box.ShowYesNo("Send the order?", "Confirm", 0), c.result);
     }
     EXPECT_TRUE(acks.empty());
+}
+
+// Enter answers every kind of box with its default button, wherever the
+// box put the focus.
+TEST_F(PopupMsgTest, EnterAnswersEachBoxWithItsDefaultButton)
+{
+    struct Case {
+        const char* box;
+        std::function<int32_t(TfrmPopupMsg&)> show;
+        int32_t result;
+    } const cases[] = {
+        {"yes/no", [](TfrmPopupMsg& b) { return b.ShowYesNo("Send the order?", "Confirm", 0); }, mrYes},
+        {"exit", [](TfrmPopupMsg& b) { return b.ShowLogoutConfirm("Confirm to Exit?", "Exit"); }, mrYes},
+        {"captions",
+         [](TfrmPopupMsg& b) { return b.ShowYesNoCaptions("Adjust the clock?", "Clock", "Adjust", nullptr); },
+         mrYes},
+    };
+    for (const Case& c : cases) {
+        DialogAnswers answers;
+        answers.modalForm = [](Form& form) {
+            QWidget* focus = form.focusWidget();
+            QTest::keyClick(focus ? focus : &form, Qt::Key_Return);
+            return mrNone;
+        };
+        ScopedDialogAnswers scope(answers);
+        EXPECT_EQ(c.show(box), c.result) << c.box;
+    }
+
+    box.QueueMessage("Order filled", "Server", 0, -1, 0);
+    box.ShowNextMessage();
+    QTest::keyClick(&box, Qt::Key_Return);
+    EXPECT_FALSE(box.Visible()) << "the notice closes with Enter";
 }
 
 // The polls go on while a question of this box waits (the exit question, a
