@@ -266,6 +266,7 @@ void TfrmLoginBox::ApplyLanguageTexts()
     tbcLang->setTabText(0, LangText(kTextEnglish));
     tbcLang->setTabText(1, LangText(kTextTraditional));
     tbcLang->setTabText(2, LangText(kTextSimplified));
+    FitTexts(this);
 }
 
 void TfrmLoginBox::ClearInputs()

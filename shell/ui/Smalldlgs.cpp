@@ -125,6 +125,7 @@ int32_t TfrmInputProduct::Execute(char (&product)[16], bool* lockId)
     btnOK->setText(LangText(1));
     btnCancel->setText(LangText(2));
     chkLockId->setText(LangText(1602));
+    FitTexts(this);
     txtProdCode->setText(FixStr16(product));
     txtProdCode->selectAll();
     chkLockId->setVisible(lockId != nullptr);
@@ -179,6 +180,7 @@ bool TfrmInput::Execute(const char* caption, const char* label, char* text, int3
     SetCaption(QString::fromUtf8(caption));
     lblInput->setText(QString::fromUtf8(label));
     btnOK->setText(LangText(1));
+    FitTexts(this);
     txtInput->setEchoMode(passwordChar != 0 ? QLineEdit::Password : QLineEdit::Normal);
     txtInput->setMaxLength(size > 1 ? size - 1 : 32767);
     txtInput->setText(size >= 1 ? QString::fromUtf8(text) : QString());

@@ -36,6 +36,7 @@
 #include "session/Sessionreset.h"
 #include "session/ui/Loginprofile.h"
 #include "sim/Simserver.h"
+#include "tests/gui/Textfit.h"
 #include "tests/support/Pollwait.h"
 #include "tests/support/Testpki.h"
 
@@ -424,6 +425,28 @@ TEST_F(LoginBoxTest, LanguageTabRecaptionsTheDialog)
         EXPECT_EQ(dialog_->cboProfile->currentText(), QString::fromUtf8("主要简"));
         EXPECT_EQ(dialog_->btnLogin->text(), QString::fromUtf8("接受并登录"));
     });
+}
+
+// Every text of the dialog shows whole in each language, whichever language
+// the dialog was made and first shown in.
+TEST_F(LoginBoxTest, TextsFitInEveryLanguageWhicheverItStartedIn)
+{
+    WriteSimProfile();
+    for (const int32_t start : {LANG_ENGLISH, LANG_TRADITIONAL, LANG_SIMPLIFIED}) {
+        SetLanguage(start);
+        LoginStatusSink = nullptr;
+        dialog_ = std::make_unique<TfrmLoginBox>();
+        sink_ = std::make_unique<RecordingSink>(*dialog_);
+        LoginStatusSink = sink_.get();
+        ShowWith([&] {
+            for (const int32_t shown :
+                 std::vector<int32_t>{LANG_ENGLISH, LANG_TRADITIONAL, LANG_SIMPLIFIED, start}) {
+                dialog_->tbcLang->setCurrentIndex(shown);
+                for (const std::string& cut : qm::testing::CutTexts(dialog_.get()))
+                    ADD_FAILURE() << "made in " << start << ", shown in " << shown << ": " << cut;
+            }
+        });
+    }
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "shell/ui/Smalldlgs.h"
 
+#include "core/Langtext.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/registry/Regtestdir.h"
+#include "tests/gui/Textfit.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -110,6 +113,29 @@ TEST(InputProductTest, BrowseTakesTheChosenProduct)
     dialog.btnBrowse->click();
     EXPECT_EQ(dialog.txtProdCode->text(), QStringLiteral("0388.HK"));
     TfrmInputProduct::SetPickProduct({});
+}
+
+// The prompts are made once and shown again in whatever language the user
+// has chosen since: their texts show whole in each.
+TEST(InputProductTest, TextsFitInEveryLanguageWhicheverCameFirst)
+{
+    qm::testing::TempSettingsDir settings; // the language setting is written
+    TfrmInputProduct product;
+    TfrmInput input;
+    bool lockId = false;
+    for (const int32_t language : {LANG_ENGLISH, LANG_TRADITIONAL, LANG_SIMPLIFIED, LANG_ENGLISH}) {
+        SetLanguage(language);
+        auto scope = AnswerWith([&](Form& form) {
+            for (const std::string& cut : qm::testing::CutTexts(&form))
+                ADD_FAILURE() << "language " << language << ": " << cut;
+            return mrCancel;
+        });
+        char code[16] = "0700.HK";
+        product.Execute(code, &lockId);
+        char text[17] = "";
+        input.Execute("Lock", GetLangText(1602), text, sizeof text, '*');
+    }
+    SetLanguage(LANG_ENGLISH);
 }
 
 TEST(InputTest, TextComesBackCutEvenWhenClosedAndTheEditIsEmptied)
