@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "core/Commonio.h"
+#include "core/Modalcheck.h"
 #include "core/Vqexception.h"
 #include "links/Linklog.h"
 #include "links/Loginstate.h"
@@ -27,6 +28,7 @@ template <typename Poll> void RunPollStep(const char* failText, bool fatal, Poll
         LinkLog("CliPoll Exception: %s", message);
         if (fatal)
             FatalError("CliPoll Exception: %s", message);
+        qm::ModalInPollScope listed(qm::TModalInPoll::CliPollException);
         AppMessageBox(failText, "CliPollExc", kMbOk);
     }
 }

@@ -12,6 +12,7 @@
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "core/Modalcheck.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
@@ -91,6 +92,7 @@ void LoginRefused(const TUserLoginResult& result, int32_t code, const char* text
     LoginSession.reloginMode = 0;
     if (SwitchSystemState == 4 && code != kSwitchRefusedQuietly) {
         SwitchSystemState = 6;
+        qm::ModalInPollScope listed(qm::TModalInPoll::SystemSwitchRefused);
         AppMessageBox(status, GetLangText(kTextSwitch), kMbOk);
     }
     if (code != kSwitchRefusedQuietly)

@@ -14,6 +14,7 @@
 #include "core/Httport.h"
 #include "core/Kvtsslsock.h"
 #include "core/Langtext.h"
+#include "core/Modalcheck.h"
 #include "core/Regini.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
@@ -238,6 +239,7 @@ template <typename Step> void RunStep(const char* name, Step step)
         WriteLog("LoginReqPoll %s Exception: %s", name, exception.what());
         char text[200];
         std::snprintf(text, sizeof(text), "LoginReqPoll Exception:  %s Exception!", name);
+        qm::ModalInPollScope listed(qm::TModalInPoll::LoginPollException);
         AppMessageBox(text, "LoginReqPollExc", kMbOk);
     }
 }

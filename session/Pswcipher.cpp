@@ -7,6 +7,7 @@
 
 #include "core/Cipherkeys.h"
 #include "core/Commonio.h"
+#include "core/Modalcheck.h"
 #include "session/Cryptoutils.h"
 #include "session/Secretstore.h"
 
@@ -64,6 +65,7 @@ int EncryptPassword(const char* plain, char* output, int size)
         cipher = VQCryptoUtils::AesEncryptToBase64(plain, keys.program_key, keys.program_iv);
     } catch (const VQCryptoUtils::AESException& e) {
         WriteLog("EncryptPassword:%s", e.what());
+        qm::ModalInPollScope listed(qm::TModalInPoll::PasswordCipherFailure);
         AppMessageBox(kEncryptError, "", kMbOk);
         return -1;
     }
@@ -82,6 +84,7 @@ int DecryptPassword(char* output, int size, const char* cipher)
     std::string error;
     if (!Open(cipher, &plain, &error)) {
         WriteLog("DecryptPassword:%zu,%s", strlen(cipher), error.c_str());
+        qm::ModalInPollScope listed(qm::TModalInPoll::PasswordCipherFailure);
         AppMessageBox(kDecryptError, "", kMbOk);
         return -1;
     }

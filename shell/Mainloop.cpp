@@ -7,6 +7,7 @@
 #include "core/Httport.h"
 #include "core/Install.h"
 #include "core/Kvtsockcli.h"
+#include "core/Modalcheck.h"
 #include "links/Clicall.h"
 #include "links/Install.h"
 #include "links/Tcclink.h"
@@ -95,6 +96,7 @@ void MainLoopPoll()
         if (!slots.poll[slot])
             continue;
         RunningSlotScope running(slot);
+        qm::PollStepScope step;
         try {
             slots.poll[slot]();
         } catch (...) {

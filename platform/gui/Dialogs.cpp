@@ -1,5 +1,6 @@
 #include "platform/gui/Dialogs.h"
 
+#include "core/Modalcheck.h"
 #include "platform/gui/Convert.h"
 
 #include <QColorDialog>
@@ -84,6 +85,7 @@ const DialogAnswers& CurrentDialogAnswers()
 
 int MessageBox(const QString& text, const QString& caption, uint32_t flags)
 {
+    CheckModalBoxAllowed();
     if (Answers().messageBox)
         return Answers().messageBox(MessageBoxRequest{text, caption, flags});
     QMessageBox box(IconOf(flags), caption, text, ButtonsOf(flags));
@@ -93,6 +95,7 @@ int MessageBox(const QString& text, const QString& caption, uint32_t flags)
 
 bool InputQuery(const QString& caption, const QString& prompt, QString& value)
 {
+    CheckModalBoxAllowed();
     InputRequest request{caption, prompt, value};
     bool accepted = false;
     if (Answers().input) {
@@ -136,6 +139,7 @@ QStringList QtFileFilters(const QString& filter)
 
 bool FileDialog(FileRequest& request)
 {
+    CheckModalBoxAllowed();
     if (Answers().file)
         return Answers().file(request);
     QFileDialog dialog(nullptr, request.caption, request.fileName);
@@ -156,6 +160,7 @@ bool FileDialog(FileRequest& request)
 
 bool FontDialog(VclFont& font)
 {
+    CheckModalBoxAllowed();
     if (Answers().font)
         return Answers().font(font);
     bool ok = false;
@@ -167,6 +172,7 @@ bool FontDialog(VclFont& font)
 
 bool ColorDialog(TColor& color)
 {
+    CheckModalBoxAllowed();
     if (Answers().color)
         return Answers().color(color);
     const QColor chosen = QColorDialog::getColor(ToQColor(color));

@@ -1,5 +1,7 @@
 #include "platform/gui/Form.h"
 
+#include "core/Modalcheck.h"
+
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Guard.h"
 #include "platform/gui/Registry.h"
@@ -377,6 +379,7 @@ void Form::closeEvent(QCloseEvent* event)
 
 int Form::ShowModal()
 {
+    CheckModalBoxAllowed();
     modal_ = true;
     modalResult_ = mrNone;
     setWindowModality(Qt::ApplicationModal);

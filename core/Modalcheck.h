@@ -1,0 +1,42 @@
+// A main poll step must never wait in a modal box: it queues the notice or
+// asks with a callback, and the loop goes on. The few places where a box is
+// required inside a poll step are listed in TModalInPoll; each opens its box
+// inside a ModalInPollScope. Debug builds assert that every modal box opened
+// while a poll step runs comes from one of them.
+#pragma once
+
+namespace qm {
+
+// The places where a poll step must wait for the user.
+enum class TModalInPoll {
+    CliPollException,      // a link's poll failed: the user is told before the next link is polled
+    LoginPollException,    // a step of the login state machine failed
+    SystemSwitchRefused,   // a switch to another trading system was refused by the server
+    PasswordCipherFailure, // the stored session secrets could not be encrypted or decrypted
+};
+
+// Marks a running poll step; the main loop holds one around each slot.
+class PollStepScope {
+  public:
+    PollStepScope();
+    ~PollStepScope();
+    PollStepScope(const PollStepScope&) = delete;
+    PollStepScope& operator=(const PollStepScope&) = delete;
+};
+
+// Held around one of the listed boxes.
+class ModalInPollScope {
+  public:
+    explicit ModalInPollScope(TModalInPoll place);
+    ~ModalInPollScope();
+    ModalInPollScope(const ModalInPollScope&) = delete;
+    ModalInPollScope& operator=(const ModalInPollScope&) = delete;
+};
+
+// True unless a poll step runs outside every listed place.
+bool IsModalBoxAllowed();
+// Called by every modal box as it opens; asserts IsModalBoxAllowed in debug
+// builds.
+void CheckModalBoxAllowed();
+
+} // namespace qm
