@@ -26,6 +26,7 @@
 #include "core/Kvtsockcli.h"
 #include "core/Kvtsocksvr.h"
 #include "core/Langtext.h"
+#include "core/Modalcheck.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "platform/gui/Dialogs.h"
@@ -228,6 +229,8 @@ TEST_F(MainWindowTest, ExitChosenWhileAPollStepWaitsInABoxClosesAfterTheStep)
     SetPollStep(psPollDataChg, [&] {
         if (!std::exchange(ask, false))
             return;
+        // One of the places that must ask inside a poll step.
+        qm::ModalInPollScope listed(qm::TModalInPoll::LoginPollException);
         MessageBox(QStringLiteral("Continue?"), QStringLiteral("Question"), MB_YESNO);
         trace.push_back("step resumed");
     });
@@ -436,8 +439,10 @@ TEST_F(MainWindowTest, AModalBoxFromAPollKeepsTheLinksAlivePastTheSilenceLimit)
     link.SetHeartbeatTimeout(true, 60);
     bool ask = false;
     SetPollStep(psPollDataChg, [&] {
-        if (std::exchange(ask, false))
+        if (std::exchange(ask, false)) {
+            qm::ModalInPollScope listed(qm::TModalInPoll::CliPollException);
             MessageBox(QStringLiteral("Send the order?"), QStringLiteral("Confirm"), MB_YESNO);
+        }
     });
     Start();
     LinkSlots[kLinkPrice] = &link;
