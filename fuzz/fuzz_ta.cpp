@@ -326,7 +326,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     default:
         fmCopyBars(b, &a.bars);
-        fmReAllocBars(b, n);
+        fmReAllocBars(b, n & 0xff); // a capacity the harness can afford
         break;
     }
     return 0;

@@ -156,8 +156,9 @@ int32_t fmTriangularMA(const fmArray* in, fmArray* out, int32_t n, int32_t start
 {
     if (n < 1)
         return fmErrInvalidParm;
-    const int32_t firstPeriod = n % 2 ? (n + 1) / 2 : n / 2;
-    const int32_t secondPeriod = n % 2 ? (n + 1) / 2 : n / 2 + 1;
+    // (n + 1) / 2 for odd n, written so that it cannot overflow.
+    const int32_t firstPeriod = n % 2 ? n / 2 + 1 : n / 2;
+    const int32_t secondPeriod = n / 2 + 1;
     const int32_t status = fmSimpleMA(in, out, firstPeriod, start);
     if (status != fmOK)
         return status;

@@ -20,15 +20,12 @@
 // clearing the outputs (allocating those without storage); -1 when nothing
 // is given, an input is empty or not allocated, or an output shares storage
 // with an input; -3 when an output cannot be allocated.
-int32_t fmCheckArgs(std::initializer_list<const fmBars *> bars,
-                    std::initializer_list<const fmArray *> inputs,
-                    std::initializer_list<fmArray *> outputs);
+int32_t fmCheckArgs(std::initializer_list<const fmBars*> bars, std::initializer_list<const fmArray*> inputs,
+                    std::initializer_list<fmArray*> outputs);
 // The largest of `start` and the arrays' first valid indexes.
-int32_t fmFirstValidOf(int32_t start,
-                       std::initializer_list<const fmArray *> arrays);
+int32_t fmFirstValidOf(int32_t start, std::initializer_list<const fmArray*> arrays);
 // Allocates every array with `length` values; -3 after freeing the ones made.
-int32_t fmAllocTempArrays(int32_t length,
-                          std::initializer_list<fmArray *> arrays);
+int32_t fmAllocTempArrays(int32_t length, std::initializer_list<fmArray*> arrays);
 
 namespace qm::fm {
 
@@ -37,70 +34,75 @@ namespace qm::fm {
 using Ix = int64_t;
 
 // The start raised to the inputs' first valid index; never below 0.
-inline Ix RaisedStart(int32_t start,
-                      std::initializer_list<const fmArray *> arrays) {
-  return std::max<Ix>(fmFirstValidOf(start, arrays), 0);
+inline Ix RaisedStart(int32_t start, std::initializer_list<const fmArray*> arrays)
+{
+    return std::max<Ix>(fmFirstValidOf(start, arrays), 0);
 }
-inline Ix PlainStart(int32_t start) { return std::max<Ix>(start, 0); }
+inline Ix PlainStart(int32_t start)
+{
+    return std::max<Ix>(start, 0);
+}
 
-inline void SetFirstValid(fmArray *array, Ix index) {
-  fmSetFirstValid(array, int32_t(std::clamp<Ix>(index, INT32_MIN, INT32_MAX)));
+inline void SetFirstValid(fmArray* array, Ix index)
+{
+    fmSetFirstValid(array, int32_t(std::clamp<Ix>(index, INT32_MIN, INT32_MAX)));
 }
 
 // Whether `out` is `in` computed in place (same storage).
-inline bool InPlace(const fmArray *in, const fmArray *out) {
-  return in && out && in->data && in->data == out->data;
+inline bool InPlace(const fmArray* in, const fmArray* out)
+{
+    return in && out && in->data && in->data == out->data;
 }
 
 struct Line {
-  double slope, intercept;
+    double slope, intercept;
 };
 
 // The least-squares line through n values at positions 1 .. n, from their sum
 // and their position-weighted sum; a single value gives slope 0.
-inline Line FitLine(Ix n, double sumY, double sumXY) {
-  if (n < 2)
-    return {0.0, sumY};
-  const double count = double(n);
-  const double sumX = count * (count + 1) / 2;
-  const double sumXX = count * (count + 1) * (2 * count + 1) / 6;
-  const double slope =
-      (count * sumXY - sumX * sumY) / (count * sumXX - sumX * sumX);
-  return {slope, (sumY - slope * sumX) / count};
+inline Line FitLine(Ix n, double sumY, double sumXY)
+{
+    if (n < 2)
+        return {0.0, sumY};
+    const double count = double(n);
+    const double sumX = count * (count + 1) / 2;
+    const double sumXX = count * (count + 1) * (2 * count + 1) / 6;
+    const double slope = (count * sumXY - sumX * sumY) / (count * sumXX - sumX * sumX);
+    return {slope, (sumY - slope * sumX) / count};
 }
 
 // Scratch arrays of one call, freed when it returns.
 class TempArrays {
-public:
-  TempArrays(int count, Ix length);
-  ~TempArrays();
-  TempArrays(const TempArrays &) = delete;
-  TempArrays &operator=(const TempArrays &) = delete;
-  int32_t Status() const { return status_; }
-  fmArray *operator[](int k) { return &arrays_[size_t(k)]; }
+  public:
+    TempArrays(int count, Ix length);
+    ~TempArrays();
+    TempArrays(const TempArrays&) = delete;
+    TempArrays& operator=(const TempArrays&) = delete;
+    int32_t Status() const { return status_; }
+    fmArray* operator[](int k) { return &arrays_[size_t(k)]; }
 
-private:
-  std::vector<fmArray> arrays_;
-  int32_t status_ = fmOK;
+  private:
+    std::vector<fmArray> arrays_;
+    int32_t status_ = fmOK;
 };
 
 // The lowest or highest value of a window sliding over increasing indexes,
 // in amortised constant time (a monotonic queue).
 class SlidingExtreme {
-public:
-  // `window`: the most values the window holds; `highest` picks maxima.
-  SlidingExtreme(Ix window, bool highest);
-  void Add(Ix index, double value);
-  // The extreme over the values added at `oldest` or later.
-  double Get(Ix oldest);
+  public:
+    // `window`: the most values the window holds; `highest` picks maxima.
+    SlidingExtreme(Ix window, bool highest);
+    void Add(Ix index, double value);
+    // The extreme over the values added at `oldest` or later.
+    double Get(Ix oldest);
 
-private:
-  bool Beats(double a, double b) const { return highest_ ? a >= b : a <= b; }
-  std::vector<Ix> index_;
-  std::vector<double> value_;
-  size_t mask_; // the ring holds a power of two of entries
-  size_t head_ = 0, count_ = 0;
-  bool highest_;
+  private:
+    bool Beats(double a, double b) const { return highest_ ? a >= b : a <= b; }
+    std::vector<Ix> index_;
+    std::vector<double> value_;
+    size_t mask_; // the ring holds a power of two of entries
+    size_t head_ = 0, count_ = 0;
+    bool highest_;
 };
 
 } // namespace qm::fm

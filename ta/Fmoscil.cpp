@@ -16,517 +16,514 @@ using qm::fm::TempArrays;
 
 namespace {
 
-int32_t Clamp32(Ix index) {
-  return int32_t(std::clamp<Ix>(index, 0, INT32_MAX));
+int32_t Clamp32(Ix index)
+{
+    return int32_t(std::clamp<Ix>(index, 0, INT32_MAX));
 }
 
-double Ratio100(double part, double whole) {
-  return whole != 0 ? part * 100 / whole : 0.0;
+double Ratio100(double part, double whole)
+{
+    return whole != 0 ? part * 100 / whole : 0.0;
 }
 
 } // namespace
 
-int32_t fmRMI(const fmArray *in, fmArray *out, int32_t n, int32_t m,
-              int32_t start) {
-  if (n < 1 || m < 0)
-    return fmErrInvalidParm;
-  const int32_t length = fmCheckArgs({}, {in}, {out});
-  if (length < 0)
-    return length;
-  const Ix N = length;
-  const Ix s = RaisedStart(start, {in}) + m;
-  const Ix first = s + n - 1;
-  const double *x = in->data;
-  double up = 0, down = 0;
-  for (Ix i = s; i <= first && i < N; ++i) {
-    if (x[i] > x[i - m])
-      up += x[i] - x[i - m];
-    else
-      down += x[i - m] - x[i];
-  }
-  double U = up / n, D = down / n;
-  if (first < N && U + D != 0)
-    out->data[first] = U * 100 / (U + D);
-  for (Ix i = first + 1; i < N; ++i) {
-    if (x[i] > x[i - m]) {
-      D = (n - 1) * D / n;
-      U = (x[i] - x[i - m] + (n - 1) * U) / n;
-    } else {
-      D = ((n - 1) * D + x[i - m] - x[i]) / n;
-      U = (n - 1) * U / n;
+int32_t fmRMI(const fmArray* in, fmArray* out, int32_t n, int32_t m, int32_t start)
+{
+    if (n < 1 || m < 0)
+        return fmErrInvalidParm;
+    const int32_t length = fmCheckArgs({}, {in}, {out});
+    if (length < 0)
+        return length;
+    const Ix N = length;
+    const Ix s = RaisedStart(start, {in}) + m;
+    const Ix first = s + n - 1;
+    const double* x = in->data;
+    double up = 0, down = 0;
+    for (Ix i = s; i <= first && i < N; ++i) {
+        if (x[i] > x[i - m])
+            up += x[i] - x[i - m];
+        else
+            down += x[i - m] - x[i];
     }
-    out->data[i] = Ratio100(U, U + D);
-  }
-  SetFirstValid(out, first);
-  return fmOK;
-}
-
-int32_t fmRSI(const fmArray *in, fmArray *out, int32_t n, int32_t start) {
-  return fmRMI(in, out, n, 1, start);
-}
-
-int32_t fmStochastic(const fmArray *in, fmArray *out, int32_t n,
-                     int32_t start) {
-  if (n < 1)
-    return fmErrInvalidParm;
-  const int32_t length = fmCheckArgs({}, {in}, {out});
-  if (length < 0)
-    return length;
-  const Ix N = length;
-  const Ix s = RaisedStart(start, {in});
-  const Ix first = s + n - 1;
-  const double *x = in->data;
-  SlidingExtreme lowest(std::min<Ix>(n, N), false),
-      highest(std::min<Ix>(n, N), true);
-  for (Ix i = std::max<Ix>(first - n + 1, 0); i < N; ++i) {
-    lowest.Add(i, x[i]);
-    highest.Add(i, x[i]);
-    if (i < first)
-      continue;
-    const double L = lowest.Get(i - n + 1), H = highest.Get(i - n + 1);
-    out->data[i] = H == L ? 100.0 : (x[i] - L) * 100 / (H - L);
-  }
-  SetFirstValid(out, first);
-  return fmOK;
-}
-
-int32_t fmStochasticOscillator(const fmBars *bars, fmArray *k, fmArray *d,
-                               int32_t type, int32_t kPeriod,
-                               int32_t kSmoothing, int32_t dPeriod,
-                               int32_t start) {
-  if (kPeriod < 1)
-    return fmErrInvalidParm;
-  const int32_t length = fmCheckArgs({bars}, {}, {k, d});
-  if (length < 0)
-    return length;
-  const Ix N = length;
-  const Ix first = PlainStart(start) + kPeriod - 1;
-  // Per bar: the lowest non-zero and the highest of its four prices; the
-  // window's lowest is also capped by the close of its first bar.
-  SlidingExtreme lowest(std::min<Ix>(kPeriod, N), false),
-      highest(std::min<Ix>(kPeriod, N), true);
-  const double *close = bars->close.data;
-  for (Ix i = std::max<Ix>(first - kPeriod + 1, 0); i < N; ++i) {
-    double low = std::numeric_limits<double>::infinity(), high = close[i];
-    for (const double price : {bars->open.data[i], bars->high.data[i],
-                               bars->low.data[i], close[i]}) {
-      if (price != 0)
-        low = std::min(low, price);
-      high = std::max(high, price);
-    }
-    lowest.Add(i, low);
-    highest.Add(i, high);
-    if (i < first)
-      continue;
-    const Ix oldest = i - kPeriod + 1;
-    const double L = std::min(lowest.Get(oldest), close[oldest]),
-                 H = highest.Get(oldest);
-    k->data[i] = H == L ? 100.0 : (close[i] - L) * 100 / (H - L);
-  }
-  SetFirstValid(k, first);
-  // Only the exponential, simple and Welles averages run in place; with
-  // another type %K stays unsmoothed.
-  fmMovingAverage(k, k, type, kSmoothing, Clamp32(first));
-  return fmMovingAverage(k, d, type, dPeriod, Clamp32(first));
-}
-
-int32_t fmStochRSI(const fmArray *in, fmArray *out, int32_t n, int32_t start) {
-  if (n < 1)
-    return fmErrInvalidParm;
-  const int32_t length = fmCheckArgs({}, {in}, {out});
-  if (length < 0)
-    return length;
-  TempArrays rsi(1, length);
-  if (rsi.Status() != fmOK)
-    return rsi.Status();
-  fmRSI(in, rsi[0], n, start);
-  return fmStochastic(rsi[0], out, n, Clamp32(PlainStart(start) + n));
-}
-
-int32_t fmWilliamsR(const fmBars *bars, fmArray *out, int32_t n,
-                    int32_t start) {
-  if (n < 1)
-    return fmErrInvalidParm;
-  const int32_t length = fmCheckArgs({bars}, {}, {out});
-  if (length < 0)
-    return length;
-  const Ix N = length;
-  const Ix first = PlainStart(start) + n - 1;
-  SlidingExtreme lowest(std::min<Ix>(n, N), false),
-      highest(std::min<Ix>(n, N), true);
-  for (Ix i = std::max<Ix>(first - n + 1, 0); i < N; ++i) {
-    lowest.Add(i, bars->low.data[i]);
-    highest.Add(i, bars->high.data[i]);
-    if (i < first)
-      continue;
-    const double L = lowest.Get(i - n + 1), H = highest.Get(i - n + 1);
-    out->data[i] = H != L ? (H - bars->close.data[i]) * 100 / (H - L) : 0.0;
-  }
-  SetFirstValid(out, first);
-  return fmOK;
-}
-
-int32_t fmRateOfChange(const fmArray *in, fmArray *out, double factor,
-                       int32_t m, int32_t start) {
-  if (m < 0)
-    return fmErrInvalidParm;
-  const int32_t length = fmCheckArgs({}, {in}, {out});
-  if (length < 0)
-    return length;
-  const Ix s = RaisedStart(start, {in}) + m;
-  const double *x = in->data;
-  for (Ix i = s; i < length; ++i) {
-    const double before = x[i - m];
-    if (factor == 0)
-      out->data[i] = x[i] - before;
-    else if (before != 0)
-      out->data[i] = factor * (x[i] - before) / before;
-  }
-  SetFirstValid(out, s);
-  return fmOK;
-}
-
-int32_t fmCCI(const fmBars *bars, fmArray *out, int32_t n, int32_t start) {
-  if (n < 1)
-    return fmErrInvalidParm;
-  const int32_t length = fmCheckArgs({bars}, {}, {out});
-  if (length < 0)
-    return length;
-  TempArrays scratch(1, length);
-  if (scratch.Status() != fmOK)
-    return scratch.Status();
-  fmArray *tp = scratch[0];
-  const Ix from = PlainStart(start);
-  for (Ix i = from; i < length; ++i)
-    tp->data[i] = bars->high.data[i] + bars->low.data[i] + bars->close.data[i];
-  // The window's mean and its mean deviation come from one scan of the
-  // window per bar (the deviation needs the window's own mean anyway);
-  // summing afresh keeps a run of equal prices at exactly 0.
-  for (Ix i = from + n - 1; i < length; ++i) {
-    double sum = 0;
-    for (Ix j = i - n + 1; j <= i; ++j)
-      sum += tp->data[j];
-    const double avg = sum / n;
-    double deviation = 0;
-    for (Ix j = i - n + 1; j <= i; ++j)
-      deviation += std::fabs(tp->data[j] - avg);
-    out->data[i] =
-        deviation != 0 ? (tp->data[i] - avg) / (deviation / n * 0.015) : 0.0;
-  }
-  SetFirstValid(out, from + n - 1);
-  return fmOK;
-}
-
-int32_t fmDPO(const fmArray *in, fmArray *out, int32_t n, int32_t start) {
-  if (n < 1)
-    return fmErrInvalidParm;
-  const int32_t length = fmCheckArgs({}, {in}, {out});
-  if (length < 0)
-    return length;
-  const Ix N = length;
-  const Ix h = n / 2 + 1;
-  const Ix s = RaisedStart(start, {in});
-  const double *x = in->data;
-  // The window holds exactly n values (also for n = 1), and a value is
-  // written only at an index of the array.
-  const Ix w = s + n;
-  double sum = 0;
-  for (Ix i = s; i < std::min(w, N); ++i)
-    sum += x[i];
-  auto put = [&](Ix j) {
-    if (j >= 0)
-      out->data[j] = x[j] - sum / n;
-  };
-  if (w < N)
-    put(w - h - 1);
-  for (Ix i = w; i < N; ++i) {
-    sum += x[i] - x[i - n];
-    put(i - h);
-  }
-  out->size = int32_t(std::max<Ix>(N - h, 0));
-  SetFirstValid(out, std::max<Ix>(s + n - h - 1, 0));
-  return fmOK;
-}
-
-int32_t fmRangeIndicator(const fmBars *bars, fmArray *out, int32_t n, int32_t p,
-                         int32_t start) {
-  if (n < 1)
-    return fmErrInvalidParm;
-  const int32_t length = fmCheckArgs({bars}, {}, {out});
-  if (length < 0)
-    return length;
-  TempArrays ratio(1, length);
-  if (ratio.Status() != fmOK)
-    return ratio.Status();
-  const double *close = bars->close.data;
-  const Ix from = PlainStart(start) + 1;
-  for (Ix i = from; i < length; ++i) {
-    const double range = fmTrueRange(bars, int32_t(i));
-    ratio[0]->data[i] =
-        close[i] > close[i - 1] ? range / (close[i] - close[i - 1]) : range;
-  }
-  fmSetFirstValid(ratio[0], Clamp32(from));
-  const int32_t status = fmStochastic(ratio[0], out, n, 1);
-  if (status != fmOK)
-    return status;
-  fmExpMA(out, out, p, n);
-  SetFirstValid(out, PlainStart(start) + n);
-  return fmOK;
-}
-
-int32_t fmKO(const fmBars *bars, fmArray *oscillator, fmArray *signal,
-             int32_t signalPeriod, int32_t start) {
-  const int32_t length = fmCheckArgs({bars}, {}, {oscillator, signal});
-  if (length < 0)
-    return length;
-  TempArrays scratch(3, length);
-  if (scratch.Status() != fmOK)
-    return scratch.Status();
-  fmArray *force = scratch[0];
-  const double *high = bars->high.data;
-  const double *low = bars->low.data;
-  const double *close = bars->close.data;
-  const Ix s = PlainStart(start);
-  Ix first = s + 2; // the first bar that can have a previous trend
-  bool found = false;
-  if (s < length) {
-    int trend = 0;
-    double previousSum = high[s] + low[s] + close[s];
-    double previousMove = high[s] - low[s];
-    double cumulative = 0;
-    for (Ix i = s + 1; i < length; ++i) {
-      const double sum = high[i] + low[i] + close[i];
-      const int previousTrend = trend;
-      if (sum > previousSum)
-        trend = 1;
-      else if (sum < previousSum)
-        trend = -1;
-      const double move = high[i] - low[i];
-      if (previousTrend != 0) {
-        cumulative =
-            move + (trend != previousTrend ? previousMove : cumulative);
-        force->data[i] = cumulative != 0
-                             ? std::fabs(2 * move / cumulative - 1) *
-                                   bars->volume.data[i] * trend * 100
-                             : 0.0;
-        if (!found) {
-          first = i;
-          found = true;
+    double U = up / n, D = down / n;
+    if (first < N && U + D != 0)
+        out->data[first] = U * 100 / (U + D);
+    for (Ix i = first + 1; i < N; ++i) {
+        if (x[i] > x[i - m]) {
+            D = (n - 1) * D / n;
+            U = (x[i] - x[i - m] + (n - 1) * U) / n;
+        } else {
+            D = ((n - 1) * D + x[i - m] - x[i]) / n;
+            U = (n - 1) * U / n;
         }
-      }
-      previousSum = sum;
-      previousMove = move;
+        out->data[i] = Ratio100(U, U + D);
     }
-  }
-  fmSetFirstValid(force, Clamp32(first));
-  fmExpMA(force, scratch[1], 34, Clamp32(first));
-  fmExpMA(force, scratch[2], 55, Clamp32(first));
-  fmOscillator(scratch[1], scratch[2], oscillator, Clamp32(first + 1));
-  SetFirstValid(oscillator, first + 1);
-  if (first + 1 < length)
-    fmExpMA(oscillator, signal, signalPeriod, Clamp32(first + 1));
-  SetFirstValid(signal, first + 1);
-  return fmOK;
+    SetFirstValid(out, first);
+    return fmOK;
 }
 
-int32_t fmLineOsc(const fmArray *a, const fmArray *b, fmArray *out, int32_t n,
-                  int32_t start) {
-  if (n < 1)
-    return fmErrInvalidParm;
-  const int32_t length = fmCheckArgs({}, {a, b}, {out});
-  if (length < 0)
-    return length;
-  TempArrays averages(2, length);
-  if (averages.Status() != fmOK)
-    return averages.Status();
-  const Ix s = RaisedStart(start, {a, b});
-  fmSimpleMA(a, averages[0], n, Clamp32(s));
-  fmSimpleMA(b, averages[1], n, Clamp32(s));
-  const int32_t status =
-      fmOscillator(averages[0], averages[1], out, Clamp32(s + n - 1));
-  SetFirstValid(out, s + n - 1);
-  return status;
+int32_t fmRSI(const fmArray* in, fmArray* out, int32_t n, int32_t start)
+{
+    return fmRMI(in, out, n, 1, start);
 }
 
-int32_t fmQstick(const fmBars *bars, fmArray *out, int32_t n, int32_t start) {
-  if (!bars || !bars->date.data)
-    return fmErrInvalidParm;
-  const int32_t status = fmOscillator(&bars->close, &bars->open, out, start);
-  if (status != fmOK)
+int32_t fmStochastic(const fmArray* in, fmArray* out, int32_t n, int32_t start)
+{
+    if (n < 1)
+        return fmErrInvalidParm;
+    const int32_t length = fmCheckArgs({}, {in}, {out});
+    if (length < 0)
+        return length;
+    const Ix N = length;
+    const Ix s = RaisedStart(start, {in});
+    const Ix first = s + n - 1;
+    const double* x = in->data;
+    SlidingExtreme lowest(std::min<Ix>(n, N), false), highest(std::min<Ix>(n, N), true);
+    for (Ix i = std::max<Ix>(first - n + 1, 0); i < N; ++i) {
+        lowest.Add(i, x[i]);
+        highest.Add(i, x[i]);
+        if (i < first)
+            continue;
+        const double L = lowest.Get(i - n + 1), H = highest.Get(i - n + 1);
+        out->data[i] = H == L ? 100.0 : (x[i] - L) * 100 / (H - L);
+    }
+    SetFirstValid(out, first);
+    return fmOK;
+}
+
+int32_t fmStochasticOscillator(const fmBars* bars, fmArray* k, fmArray* d, int32_t type, int32_t kPeriod,
+                               int32_t kSmoothing, int32_t dPeriod, int32_t start)
+{
+    if (kPeriod < 1)
+        return fmErrInvalidParm;
+    const int32_t length = fmCheckArgs({bars}, {}, {k, d});
+    if (length < 0)
+        return length;
+    const Ix N = length;
+    const Ix first = PlainStart(start) + kPeriod - 1;
+    // Per bar: the lowest non-zero and the highest of its four prices; the
+    // window's lowest is also capped by the close of its first bar.
+    SlidingExtreme lowest(std::min<Ix>(kPeriod, N), false), highest(std::min<Ix>(kPeriod, N), true);
+    const double* close = bars->close.data;
+    for (Ix i = std::max<Ix>(first - kPeriod + 1, 0); i < N; ++i) {
+        double low = std::numeric_limits<double>::infinity(), high = close[i];
+        for (const double price : {bars->open.data[i], bars->high.data[i], bars->low.data[i], close[i]}) {
+            if (price != 0)
+                low = std::min(low, price);
+            high = std::max(high, price);
+        }
+        lowest.Add(i, low);
+        highest.Add(i, high);
+        if (i < first)
+            continue;
+        const Ix oldest = i - kPeriod + 1;
+        const double L = std::min(lowest.Get(oldest), close[oldest]), H = highest.Get(oldest);
+        k->data[i] = H == L ? 100.0 : (close[i] - L) * 100 / (H - L);
+    }
+    SetFirstValid(k, first);
+    // Only the exponential, simple and Welles averages run in place; with
+    // another type %K stays unsmoothed.
+    fmMovingAverage(k, k, type, kSmoothing, Clamp32(first));
+    return fmMovingAverage(k, d, type, dPeriod, Clamp32(first));
+}
+
+int32_t fmStochRSI(const fmArray* in, fmArray* out, int32_t n, int32_t start)
+{
+    if (n < 1)
+        return fmErrInvalidParm;
+    const int32_t length = fmCheckArgs({}, {in}, {out});
+    if (length < 0)
+        return length;
+    TempArrays rsi(1, length);
+    if (rsi.Status() != fmOK)
+        return rsi.Status();
+    fmRSI(in, rsi[0], n, start);
+    return fmStochastic(rsi[0], out, n, Clamp32(PlainStart(start) + n));
+}
+
+int32_t fmWilliamsR(const fmBars* bars, fmArray* out, int32_t n, int32_t start)
+{
+    if (n < 1)
+        return fmErrInvalidParm;
+    const int32_t length = fmCheckArgs({bars}, {}, {out});
+    if (length < 0)
+        return length;
+    const Ix N = length;
+    const Ix first = PlainStart(start) + n - 1;
+    SlidingExtreme lowest(std::min<Ix>(n, N), false), highest(std::min<Ix>(n, N), true);
+    for (Ix i = std::max<Ix>(first - n + 1, 0); i < N; ++i) {
+        lowest.Add(i, bars->low.data[i]);
+        highest.Add(i, bars->high.data[i]);
+        if (i < first)
+            continue;
+        const double L = lowest.Get(i - n + 1), H = highest.Get(i - n + 1);
+        out->data[i] = H != L ? (H - bars->close.data[i]) * 100 / (H - L) : 0.0;
+    }
+    SetFirstValid(out, first);
+    return fmOK;
+}
+
+int32_t fmRateOfChange(const fmArray* in, fmArray* out, double factor, int32_t m, int32_t start)
+{
+    if (m < 0)
+        return fmErrInvalidParm;
+    const int32_t length = fmCheckArgs({}, {in}, {out});
+    if (length < 0)
+        return length;
+    const Ix s = RaisedStart(start, {in}) + m;
+    const double* x = in->data;
+    for (Ix i = s; i < length; ++i) {
+        const double before = x[i - m];
+        if (factor == 0)
+            out->data[i] = x[i] - before;
+        else if (before != 0)
+            out->data[i] = factor * (x[i] - before) / before;
+    }
+    SetFirstValid(out, s);
+    return fmOK;
+}
+
+int32_t fmCCI(const fmBars* bars, fmArray* out, int32_t n, int32_t start)
+{
+    if (n < 1)
+        return fmErrInvalidParm;
+    const int32_t length = fmCheckArgs({bars}, {}, {out});
+    if (length < 0)
+        return length;
+    TempArrays scratch(1, length);
+    if (scratch.Status() != fmOK)
+        return scratch.Status();
+    fmArray* tp = scratch[0];
+    const Ix from = PlainStart(start);
+    for (Ix i = from; i < length; ++i)
+        tp->data[i] = bars->high.data[i] + bars->low.data[i] + bars->close.data[i];
+    // The window's mean and its mean deviation come from one scan of the
+    // window per bar (the deviation needs the window's own mean anyway);
+    // summing afresh keeps a run of equal prices at exactly 0.
+    for (Ix i = from + n - 1; i < length; ++i) {
+        double sum = 0;
+        for (Ix j = i - n + 1; j <= i; ++j)
+            sum += tp->data[j];
+        const double avg = sum / n;
+        double deviation = 0;
+        for (Ix j = i - n + 1; j <= i; ++j)
+            deviation += std::fabs(tp->data[j] - avg);
+        out->data[i] = deviation != 0 ? (tp->data[i] - avg) / (deviation / n * 0.015) : 0.0;
+    }
+    SetFirstValid(out, from + n - 1);
+    return fmOK;
+}
+
+int32_t fmDPO(const fmArray* in, fmArray* out, int32_t n, int32_t start)
+{
+    if (n < 1)
+        return fmErrInvalidParm;
+    const int32_t length = fmCheckArgs({}, {in}, {out});
+    if (length < 0)
+        return length;
+    const Ix N = length;
+    const Ix h = n / 2 + 1;
+    const Ix s = RaisedStart(start, {in});
+    const double* x = in->data;
+    // The window holds exactly n values (also for n = 1), and a value is
+    // written only at an index of the array.
+    const Ix w = s + n;
+    double sum = 0;
+    for (Ix i = s; i < std::min(w, N); ++i)
+        sum += x[i];
+    auto put = [&](Ix j) {
+        if (j >= 0)
+            out->data[j] = x[j] - sum / n;
+    };
+    if (w < N)
+        put(w - h - 1);
+    for (Ix i = w; i < N; ++i) {
+        sum += x[i] - x[i - n];
+        put(i - h);
+    }
+    out->size = int32_t(std::max<Ix>(N - h, 0));
+    SetFirstValid(out, std::max<Ix>(s + n - h - 1, 0));
+    return fmOK;
+}
+
+int32_t fmRangeIndicator(const fmBars* bars, fmArray* out, int32_t n, int32_t p, int32_t start)
+{
+    if (n < 1)
+        return fmErrInvalidParm;
+    const int32_t length = fmCheckArgs({bars}, {}, {out});
+    if (length < 0)
+        return length;
+    TempArrays ratio(1, length);
+    if (ratio.Status() != fmOK)
+        return ratio.Status();
+    const double* close = bars->close.data;
+    const Ix from = PlainStart(start) + 1;
+    for (Ix i = from; i < length; ++i) {
+        const double range = fmTrueRange(bars, int32_t(i));
+        ratio[0]->data[i] = close[i] > close[i - 1] ? range / (close[i] - close[i - 1]) : range;
+    }
+    fmSetFirstValid(ratio[0], Clamp32(from));
+    const int32_t status = fmStochastic(ratio[0], out, n, 1);
+    if (status != fmOK)
+        return status;
+    fmExpMA(out, out, p, n);
+    SetFirstValid(out, PlainStart(start) + n);
+    return fmOK;
+}
+
+int32_t fmKO(const fmBars* bars, fmArray* oscillator, fmArray* signal, int32_t signalPeriod, int32_t start)
+{
+    const int32_t length = fmCheckArgs({bars}, {}, {oscillator, signal});
+    if (length < 0)
+        return length;
+    TempArrays scratch(3, length);
+    if (scratch.Status() != fmOK)
+        return scratch.Status();
+    fmArray* force = scratch[0];
+    const double* high = bars->high.data;
+    const double* low = bars->low.data;
+    const double* close = bars->close.data;
+    const Ix s = PlainStart(start);
+    Ix first = s + 2; // the first bar that can have a previous trend
+    bool found = false;
+    if (s < length) {
+        int trend = 0;
+        double previousSum = high[s] + low[s] + close[s];
+        double previousMove = high[s] - low[s];
+        double cumulative = 0;
+        for (Ix i = s + 1; i < length; ++i) {
+            const double sum = high[i] + low[i] + close[i];
+            const int previousTrend = trend;
+            if (sum > previousSum)
+                trend = 1;
+            else if (sum < previousSum)
+                trend = -1;
+            const double move = high[i] - low[i];
+            if (previousTrend != 0) {
+                cumulative = move + (trend != previousTrend ? previousMove : cumulative);
+                force->data[i] = cumulative != 0 ? std::fabs(2 * move / cumulative - 1) *
+                                                       bars->volume.data[i] * trend * 100
+                                                 : 0.0;
+                if (!found) {
+                    first = i;
+                    found = true;
+                }
+            }
+            previousSum = sum;
+            previousMove = move;
+        }
+    }
+    fmSetFirstValid(force, Clamp32(first));
+    fmExpMA(force, scratch[1], 34, Clamp32(first));
+    fmExpMA(force, scratch[2], 55, Clamp32(first));
+    fmOscillator(scratch[1], scratch[2], oscillator, Clamp32(first + 1));
+    SetFirstValid(oscillator, first + 1);
+    if (first + 1 < length)
+        fmExpMA(oscillator, signal, signalPeriod, Clamp32(first + 1));
+    SetFirstValid(signal, first + 1);
+    return fmOK;
+}
+
+int32_t fmLineOsc(const fmArray* a, const fmArray* b, fmArray* out, int32_t n, int32_t start)
+{
+    if (n < 1)
+        return fmErrInvalidParm;
+    const int32_t length = fmCheckArgs({}, {a, b}, {out});
+    if (length < 0)
+        return length;
+    TempArrays averages(2, length);
+    if (averages.Status() != fmOK)
+        return averages.Status();
+    const Ix s = RaisedStart(start, {a, b});
+    fmSimpleMA(a, averages[0], n, Clamp32(s));
+    fmSimpleMA(b, averages[1], n, Clamp32(s));
+    const int32_t status = fmOscillator(averages[0], averages[1], out, Clamp32(s + n - 1));
+    SetFirstValid(out, s + n - 1);
     return status;
-  return fmExpMA(out, out, n, Clamp32(PlainStart(start)));
 }
 
-int32_t fmSMI(const fmBars *bars, fmArray *index, fmArray *signal, int32_t n,
-              int32_t p1, int32_t p2, int32_t signalPeriod, int32_t start) {
-  if (n < 1)
-    return fmErrInvalidParm;
-  const int32_t length = fmCheckArgs({bars}, {}, {index, signal});
-  if (length < 0)
-    return length;
-  const Ix N = length;
-  const Ix first = PlainStart(start) + n - 1;
-  SlidingExtreme lowest(std::min<Ix>(n, N), false),
-      highest(std::min<Ix>(n, N), true);
-  double rel1 = 0, range1 = 0, rel2 = 0, range2 = 0;
-  for (Ix i = std::max<Ix>(first - n + 1, 0); i < N; ++i) {
-    lowest.Add(i, bars->low.data[i]);
-    highest.Add(i, bars->high.data[i]);
-    if (i < first)
-      continue;
-    const double L = lowest.Get(i - n + 1), H = highest.Get(i - n + 1);
-    const double rel = bars->close.data[i] - (H + L) / 2, range = H - L;
-    if (i == first) {
-      rel1 = rel2 = rel;
-      range1 = range2 = range;
-    } else {
-      rel1 = fmEMA(rel1, rel, p1);
-      range1 = fmEMA(range1, range, p1);
-      rel2 = fmEMA(rel2, rel1, p2);
-      range2 = fmEMA(range2, range1, p2);
-    }
-    index->data[i] = range2 != 0 ? rel2 * 100 / (range2 * 0.5) : 0.0;
-  }
-  SetFirstValid(index, first);
-  if (first < N)
-    return fmExpMA(index, signal, signalPeriod, Clamp32(first));
-  SetFirstValid(signal, first);
-  return fmOK;
+int32_t fmQstick(const fmBars* bars, fmArray* out, int32_t n, int32_t start)
+{
+    if (!bars || !bars->date.data)
+        return fmErrInvalidParm;
+    const int32_t status = fmOscillator(&bars->close, &bars->open, out, start);
+    if (status != fmOK)
+        return status;
+    return fmExpMA(out, out, n, Clamp32(PlainStart(start)));
 }
 
-int32_t fmUltimateOsc(const fmBars *bars, fmArray *out, int32_t n1, int32_t n2,
-                      int32_t n3, int32_t start) {
-  if (n1 < 1 || n2 < 1 || n3 < 1)
-    return fmErrInvalidParm;
-  const int32_t length = fmCheckArgs({bars}, {}, {out});
-  if (length < 0)
-    return length;
-  const Ix from = PlainStart(start);
-  auto buying = [bars](Ix i) {
-    return bars->close.data[i] - fmTrueLow(bars, int32_t(i));
-  };
-  auto range = [bars](Ix i) { return fmTrueRange(bars, int32_t(i)); };
-  // The averages of buying pressure and true range over each period, as
-  // running sums from the start; bars without range are counted so that a
-  // window without any is exactly 0.
-  struct Term {
-    Ix period;
-    double weight;
-    double buying = 0, range = 0;
-    Ix ranged = 0;
-  } terms[3] = {{n1, 4}, {n2, 2}, {n3, 1}};
-  const Ix first = std::max({n1, n2, n3});
-  for (Ix i = from; i < length; ++i) {
-    const double pressure = buying(i), trueRange = range(i);
-    double value = 0;
-    for (Term &t : terms) {
-      t.buying += pressure;
-      t.range += trueRange;
-      t.ranged += trueRange != 0;
-      if (i - t.period >= from) {
-        const Ix leaving = i - t.period;
-        const double leavingRange = range(leaving);
-        t.buying -= buying(leaving);
-        t.range -= leavingRange;
-        t.ranged -= leavingRange != 0;
-      }
-      if (t.ranged == 0)
-        t.range = 0;
-      // Each term whose average range is not 0 counts, whatever the others.
-      if (i >= from + t.period - 1 && t.range != 0)
-        value += t.weight * t.buying / t.range;
+int32_t fmSMI(const fmBars* bars, fmArray* index, fmArray* signal, int32_t n, int32_t p1, int32_t p2,
+              int32_t signalPeriod, int32_t start)
+{
+    if (n < 1)
+        return fmErrInvalidParm;
+    const int32_t length = fmCheckArgs({bars}, {}, {index, signal});
+    if (length < 0)
+        return length;
+    const Ix N = length;
+    const Ix first = PlainStart(start) + n - 1;
+    SlidingExtreme lowest(std::min<Ix>(n, N), false), highest(std::min<Ix>(n, N), true);
+    double rel1 = 0, range1 = 0, rel2 = 0, range2 = 0;
+    for (Ix i = std::max<Ix>(first - n + 1, 0); i < N; ++i) {
+        lowest.Add(i, bars->low.data[i]);
+        highest.Add(i, bars->high.data[i]);
+        if (i < first)
+            continue;
+        const double L = lowest.Get(i - n + 1), H = highest.Get(i - n + 1);
+        const double rel = bars->close.data[i] - (H + L) / 2, range = H - L;
+        if (i == first) {
+            rel1 = rel2 = rel;
+            range1 = range2 = range;
+        } else {
+            rel1 = fmEMA(rel1, rel, p1);
+            range1 = fmEMA(range1, range, p1);
+            rel2 = fmEMA(rel2, rel1, p2);
+            range2 = fmEMA(range2, range1, p2);
+        }
+        index->data[i] = range2 != 0 ? rel2 * 100 / (range2 * 0.5) : 0.0;
     }
-    if (i >= first)
-      out->data[i] = value / 7;
-  }
-  SetFirstValid(out, first);
-  return fmOK;
+    SetFirstValid(index, first);
+    if (first < N)
+        return fmExpMA(index, signal, signalPeriod, Clamp32(first));
+    SetFirstValid(signal, first);
+    return fmOK;
+}
+
+int32_t fmUltimateOsc(const fmBars* bars, fmArray* out, int32_t n1, int32_t n2, int32_t n3, int32_t start)
+{
+    if (n1 < 1 || n2 < 1 || n3 < 1)
+        return fmErrInvalidParm;
+    const int32_t length = fmCheckArgs({bars}, {}, {out});
+    if (length < 0)
+        return length;
+    const Ix from = PlainStart(start);
+    auto buying = [bars](Ix i) { return bars->close.data[i] - fmTrueLow(bars, int32_t(i)); };
+    auto range = [bars](Ix i) { return fmTrueRange(bars, int32_t(i)); };
+    // The averages of buying pressure and true range over each period, as
+    // running sums from the start; bars without range are counted so that a
+    // window without any is exactly 0.
+    struct Term {
+        Ix period;
+        double weight;
+        double buying = 0, range = 0;
+        Ix ranged = 0;
+    } terms[3] = {{n1, 4}, {n2, 2}, {n3, 1}};
+    const Ix first = std::max({n1, n2, n3});
+    for (Ix i = from; i < length; ++i) {
+        const double pressure = buying(i), trueRange = range(i);
+        double value = 0;
+        for (Term& t : terms) {
+            t.buying += pressure;
+            t.range += trueRange;
+            t.ranged += trueRange != 0;
+            if (i - t.period >= from) {
+                const Ix leaving = i - t.period;
+                const double leavingRange = range(leaving);
+                t.buying -= buying(leaving);
+                t.range -= leavingRange;
+                t.ranged -= leavingRange != 0;
+            }
+            if (t.ranged == 0)
+                t.range = 0;
+            // Each term whose average range is not 0 counts, whatever the others.
+            if (i >= from + t.period - 1 && t.range != 0)
+                value += t.weight * t.buying / t.range;
+        }
+        if (i >= first)
+            out->data[i] = value / 7;
+    }
+    SetFirstValid(out, first);
+    return fmOK;
 }
 
 namespace {
 
 // Sample standard deviation of the ten values ending at i.
-double TenValueDeviation(const double *x, Ix i) {
-  double mean = 0;
-  for (Ix j = i - 9; j <= i; ++j)
-    mean += x[j];
-  mean /= 10;
-  double squares = 0;
-  for (Ix j = i - 9; j <= i; ++j)
-    squares += (x[j] - mean) * (x[j] - mean);
-  return squares > 0 ? std::sqrt(squares / 9) : 0.0;
+double TenValueDeviation(const double* x, Ix i)
+{
+    double mean = 0;
+    for (Ix j = i - 9; j <= i; ++j)
+        mean += x[j];
+    mean /= 10;
+    double squares = 0;
+    for (Ix j = i - 9; j <= i; ++j)
+        squares += (x[j] - mean) * (x[j] - mean);
+    return squares > 0 ? std::sqrt(squares / 9) : 0.0;
 }
 
 } // namespace
 
-int32_t fmRVIoriginal(const fmArray *in, fmArray *out, int32_t n,
-                      int32_t start) {
-  if (n < 1)
-    return fmErrInvalidParm;
-  const int32_t length = fmCheckArgs({}, {in}, {out});
-  if (length < 0)
-    return length;
-  const Ix N = length;
-  const Ix s = RaisedStart(start, {in});
-  const Ix first = s + n + 8;
-  const double *x = in->data;
-  double up = 0, down = 0;
-  for (Ix i = s + 9; i < N; ++i) {
-    const double deviation = TenValueDeviation(x, i);
-    const double upTerm = x[i] > x[i - 1] ? deviation : 0.0;
-    const double downTerm = x[i] < x[i - 1] ? deviation : 0.0;
-    if (i <= first) {
-      up += upTerm;
-      down += downTerm;
-      if (i < first)
-        continue;
-      up /= n;
-      down /= n;
-    } else {
-      up = ((n - 1) * up + upTerm) / n;
-      down = ((n - 1) * down + downTerm) / n;
+int32_t fmRVIoriginal(const fmArray* in, fmArray* out, int32_t n, int32_t start)
+{
+    if (n < 1)
+        return fmErrInvalidParm;
+    const int32_t length = fmCheckArgs({}, {in}, {out});
+    if (length < 0)
+        return length;
+    const Ix N = length;
+    const Ix s = RaisedStart(start, {in});
+    const Ix first = s + n + 8;
+    const double* x = in->data;
+    double up = 0, down = 0;
+    for (Ix i = s + 9; i < N; ++i) {
+        const double deviation = TenValueDeviation(x, i);
+        const double upTerm = x[i] > x[i - 1] ? deviation : 0.0;
+        const double downTerm = x[i] < x[i - 1] ? deviation : 0.0;
+        if (i <= first) {
+            up += upTerm;
+            down += downTerm;
+            if (i < first)
+                continue;
+            up /= n;
+            down /= n;
+        } else {
+            up = ((n - 1) * up + upTerm) / n;
+            down = ((n - 1) * down + downTerm) / n;
+        }
+        out->data[i] = Ratio100(up, up + down);
     }
-    out->data[i] = Ratio100(up, up + down);
-  }
-  SetFirstValid(out, first);
-  return fmOK;
+    SetFirstValid(out, first);
+    return fmOK;
 }
 
-int32_t fmRVI(const fmBars *bars, fmArray *out, int32_t n, int32_t start) {
-  if (!bars || !bars->date.data)
-    return fmErrInvalidParm;
-  const int32_t length = fmCheckArgs({bars}, {}, {out});
-  if (length < 0)
-    return length;
-  TempArrays highs(1, length);
-  if (highs.Status() != fmOK)
-    return highs.Status();
-  fmRVIoriginal(&bars->high, highs[0], n, start);
-  const int32_t status = fmRVIoriginal(&bars->low, out, n, start);
-  if (status != fmOK)
-    return status;
-  for (Ix i = PlainStart(start) + n + 8; i < out->size; ++i)
-    out->data[i] = (highs[0]->data[i] + out->data[i]) / 2;
-  return fmOK;
+int32_t fmRVI(const fmBars* bars, fmArray* out, int32_t n, int32_t start)
+{
+    if (!bars || !bars->date.data)
+        return fmErrInvalidParm;
+    const int32_t length = fmCheckArgs({bars}, {}, {out});
+    if (length < 0)
+        return length;
+    TempArrays highs(1, length);
+    if (highs.Status() != fmOK)
+        return highs.Status();
+    fmRVIoriginal(&bars->high, highs[0], n, start);
+    const int32_t status = fmRVIoriginal(&bars->low, out, n, start);
+    if (status != fmOK)
+        return status;
+    for (Ix i = PlainStart(start) + n + 8; i < out->size; ++i)
+        out->data[i] = (highs[0]->data[i] + out->data[i]) / 2;
+    return fmOK;
 }
 
-int32_t fmTRIX(const fmArray *in, fmArray *out, int32_t n, int32_t start) {
-  const int32_t length = fmCheckArgs({}, {in}, {out});
-  if (length < 0)
-    return length;
-  const Ix s = RaisedStart(start, {in});
-  const double k = 2.0 / (n + 1.0);
-  const double *x = in->data;
-  if (s < length) {
-    double e1 = x[s], e2 = x[s], e3 = x[s];
-    for (Ix i = s + 1; i < length; ++i) {
-      e1 = k * x[i] + (1 - k) * e1;
-      e2 = k * e1 + (1 - k) * e2;
-      const double next = (1 - k) * e3 + k * e2;
-      out->data[i] = next != 0 ? (next - e3) * 100 / next : 0.0;
-      e3 = next;
+int32_t fmTRIX(const fmArray* in, fmArray* out, int32_t n, int32_t start)
+{
+    const int32_t length = fmCheckArgs({}, {in}, {out});
+    if (length < 0)
+        return length;
+    const Ix s = RaisedStart(start, {in});
+    const double k = 2.0 / (n + 1.0);
+    const double* x = in->data;
+    if (s < length) {
+        double e1 = x[s], e2 = x[s], e3 = x[s];
+        for (Ix i = s + 1; i < length; ++i) {
+            e1 = k * x[i] + (1 - k) * e1;
+            e2 = k * e1 + (1 - k) * e2;
+            const double next = (1 - k) * e3 + k * e2;
+            out->data[i] = next != 0 ? (next - e3) * 100 / next : 0.0;
+            e3 = next;
+        }
     }
-  }
-  SetFirstValid(out, s + 1);
-  return fmOK;
+    SetFirstValid(out, s + 1);
+    return fmOK;
 }

@@ -16,391 +16,383 @@ using qm::fm::TempArrays;
 
 namespace {
 
-int32_t Clamp32(Ix index) {
-  return int32_t(std::clamp<Ix>(index, 0, INT32_MAX));
+int32_t Clamp32(Ix index)
+{
+    return int32_t(std::clamp<Ix>(index, 0, INT32_MAX));
 }
 
 } // namespace
 
-int32_t fmTR(const fmBars *bars, fmArray *out, int32_t start) {
-  const int32_t length = fmCheckArgs({bars}, {}, {out});
-  if (length < 0)
-    return length;
-  const Ix s = PlainStart(start);
-  const double *high = bars->high.data;
-  const double *low = bars->low.data;
-  const double *close = bars->close.data;
-  for (Ix i = s; i < length; ++i) {
-    double range = std::fabs(high[i] - low[i]);
-    if (i > s)
-      range = std::max({range, std::fabs(high[i] - close[i - 1]),
-                        std::fabs(low[i] - close[i - 1])});
-    out->data[i] = range;
-  }
-  SetFirstValid(out, s);
-  return fmOK;
-}
-
-int32_t fmDI(const fmBars *bars, fmArray *plusDI, fmArray *minusDI, int32_t n,
-             int32_t start) {
-  if (n < 1)
-    return fmErrInvalidParm;
-  const int32_t length = fmCheckArgs({bars}, {}, {plusDI, minusDI});
-  if (length < 0)
-    return length;
-  const Ix s = PlainStart(start);
-  const double *high = bars->high.data;
-  const double *low = bars->low.data;
-  const double *close = bars->close.data;
-  // Wilder running sums of +DM and -DM from start + 1 and of the true range
-  // from the start, kept in one pass: the sum of the first n values, then
-  // sum - sum / n + value.
-  auto wilder = [n](double &sum, double value, bool seeding) {
-    sum = seeding ? sum + value : sum - sum / n + value;
-  };
-  double plus = 0, minus = 0, range = 0;
-  for (Ix i = s; i < length; ++i) {
-    double trueRange = std::fabs(high[i] - low[i]);
-    if (i > s)
-      trueRange = std::max({trueRange, std::fabs(high[i] - close[i - 1]),
-                            std::fabs(low[i] - close[i - 1])});
-    wilder(range, trueRange, i <= s + n - 1);
-    if (i == s)
-      continue;
-    const double up = high[i] - high[i - 1];
-    const double down = low[i - 1] - low[i];
-    double plusMove = 0, minusMove = 0;
-    if (!((up < 0 && down < 0) || up == down)) {
-      if (up > down)
-        plusMove = up;
-      else
-        minusMove = down;
+int32_t fmTR(const fmBars* bars, fmArray* out, int32_t start)
+{
+    const int32_t length = fmCheckArgs({bars}, {}, {out});
+    if (length < 0)
+        return length;
+    const Ix s = PlainStart(start);
+    const double* high = bars->high.data;
+    const double* low = bars->low.data;
+    const double* close = bars->close.data;
+    for (Ix i = s; i < length; ++i) {
+        double range = std::fabs(high[i] - low[i]);
+        if (i > s)
+            range = std::max({range, std::fabs(high[i] - close[i - 1]), std::fabs(low[i] - close[i - 1])});
+        out->data[i] = range;
     }
-    wilder(plus, plusMove, i <= s + n);
-    wilder(minus, minusMove, i <= s + n);
-    if (i >= s + n) {
-      plusDI->data[i] = range != 0 ? plus * 100 / range : 0.0;
-      minusDI->data[i] = range != 0 ? minus * 100 / range : 0.0;
-    }
-  }
-  SetFirstValid(plusDI, s + n);
-  SetFirstValid(minusDI, s + n);
-  return fmOK;
+    SetFirstValid(out, s);
+    return fmOK;
 }
 
-int32_t fmDX(const fmBars *bars, fmArray *out, int32_t n, int32_t start) {
-  const int32_t length = fmCheckArgs({bars}, {}, {out});
-  if (length < 0)
-    return length;
-  TempArrays di(2, length);
-  if (di.Status() != fmOK)
-    return di.Status();
-  const int32_t status = fmDI(bars, di[0], di[1], n, start);
-  if (status != fmOK)
-    return status;
-  const Ix first = PlainStart(start) + n;
-  for (Ix i = first; i < length; ++i) {
-    const double plus = di[0]->data[i], minus = di[1]->data[i];
-    out->data[i] =
-        plus != minus ? std::fabs(plus - minus) * 100 / (plus + minus) : 0.0;
-  }
-  SetFirstValid(out, first);
-  return fmOK;
-}
-
-int32_t fmADX(const fmBars *bars, fmArray *out, int32_t n, int32_t m,
-              int32_t start) {
-  const int32_t length = fmCheckArgs({bars}, {}, {out});
-  if (length < 0)
-    return length;
-  fmDX(bars, out, n, start);
-  fmWellesMA(out, out, m, Clamp32(PlainStart(start) + n));
-  SetFirstValid(out, PlainStart(start) + n + m - 1);
-  return fmOK;
-}
-
-int32_t fmADXR(const fmBars *bars, fmArray *out, int32_t n, int32_t m,
-               int32_t k, int32_t start) {
-  if (k < 0)
-    return fmErrInvalidParm;
-  const int32_t length = fmCheckArgs({bars}, {}, {out});
-  if (length < 0)
-    return length;
-  TempArrays adx(1, length);
-  if (adx.Status() != fmOK)
-    return adx.Status();
-  const int32_t status = fmADX(bars, adx[0], n, m, start);
-  if (status != fmOK)
-    return status;
-  const Ix first = PlainStart(start) + n + m + k - 1;
-  for (Ix i = first; i < length; ++i)
-    out->data[i] = (adx[0]->data[i] + adx[0]->data[i - k]) / 2;
-  SetFirstValid(out, first);
-  return fmOK;
-}
-
-int32_t fmATR(const fmBars *bars, fmArray *out, int32_t n, int32_t start) {
-  if (n < 1)
-    return fmErrInvalidParm;
-  const int32_t status = fmTR(bars, out, start);
-  if (status != fmOK)
-    return status;
-  return fmWellesMA(out, out, n, Clamp32(PlainStart(start)));
-}
-
-int32_t fmCSIndex(const fmBars *bars, fmArray *out, int32_t n, double margin,
-                  double commission, double pointValue, int32_t start) {
-  if (n < 1)
-    return fmErrInvalidParm;
-  const int32_t length = fmCheckArgs({bars}, {}, {out});
-  if (length < 0)
-    return length;
-  TempArrays adxr(1, length);
-  if (adxr.Status() != fmOK)
-    return adxr.Status();
-  const int32_t status = fmADXR(bars, adxr[0], n, n, n, start);
-  if (status != fmOK)
-    return status;
-  const double K = pointValue / std::sqrt(margin) / (commission + 150) * 100;
-  const Ix s = PlainStart(start);
-  const Ix first = s + 3 * Ix(n) - 1;
-  if (first < length) {
-    double atr = 0;
-    for (Ix i = s + 2 * Ix(n); i <= first; ++i)
-      atr += fmTrueRange(bars, int32_t(i));
-    atr /= n;
-    out->data[first] = K * adxr[0]->data[first] * atr;
-    for (Ix i = first + 1; i < length; ++i) {
-      atr = (fmTrueRange(bars, int32_t(i)) + (n - 1) * atr) / n;
-      out->data[i] = K * adxr[0]->data[i] * atr;
-    }
-  }
-  SetFirstValid(out, first);
-  return fmOK;
-}
-
-int32_t fmSAR(const fmBars *bars, fmArray *sar, fmArray *position, double step,
-              double maximum, int32_t start) {
-  const int32_t length = fmCheckArgs({bars}, {}, {sar, position});
-  if (length < 0)
-    return length;
-  const Ix s = PlainStart(start);
-  const double *high = bars->high.data;
-  const double *low = bars->low.data;
-  const double *close = bars->close.data;
-  if (s + 1 < length) {
-    bool isLong = close[s + 1] > close[s];
-    double extreme =
-        isLong ? std::min(low[s], low[s + 1]) : std::max(high[s], high[s + 1]);
-    double level = extreme;
-    double factor = step;
-    for (Ix i = s + 2; i < length; ++i) {
-      const double nextFactor = std::min(maximum, factor + step);
-      if (isLong && close[i] > level) {
-        sar->data[i] = level;
-        if (high[i] > extreme) {
-          extreme = high[i];
-          factor = nextFactor;
+int32_t fmDI(const fmBars* bars, fmArray* plusDI, fmArray* minusDI, int32_t n, int32_t start)
+{
+    if (n < 1)
+        return fmErrInvalidParm;
+    const int32_t length = fmCheckArgs({bars}, {}, {plusDI, minusDI});
+    if (length < 0)
+        return length;
+    const Ix s = PlainStart(start);
+    const double* high = bars->high.data;
+    const double* low = bars->low.data;
+    const double* close = bars->close.data;
+    // Wilder running sums of +DM and -DM from start + 1 and of the true range
+    // from the start, kept in one pass: the sum of the first n values, then
+    // sum - sum / n + value.
+    auto wilder = [n](double& sum, double value, bool seeding) {
+        sum = seeding ? sum + value : sum - sum / n + value;
+    };
+    double plus = 0, minus = 0, range = 0;
+    for (Ix i = s; i < length; ++i) {
+        double trueRange = std::fabs(high[i] - low[i]);
+        if (i > s)
+            trueRange =
+                std::max({trueRange, std::fabs(high[i] - close[i - 1]), std::fabs(low[i] - close[i - 1])});
+        wilder(range, trueRange, i <= s + n - 1);
+        if (i == s)
+            continue;
+        const double up = high[i] - high[i - 1];
+        const double down = low[i - 1] - low[i];
+        double plusMove = 0, minusMove = 0;
+        if (!((up < 0 && down < 0) || up == down)) {
+            if (up > down)
+                plusMove = up;
+            else
+                minusMove = down;
         }
-        level =
-            std::min({level + factor * (extreme - level), low[i], low[i - 1]});
-      } else if (isLong) {
-        const double reversal = std::max({extreme, high[i], high[i - 1]});
-        sar->data[i] = reversal;
-        extreme = low[i];
-        level = std::max(
-            {reversal + step * (low[i] - reversal), high[i], high[i - 1]});
-        factor = step;
-        isLong = false;
-      } else if (close[i] >= level) {
-        const double reversal = std::min({extreme, low[i], low[i - 1]});
-        sar->data[i] = reversal;
-        extreme = high[i];
-        level = std::min(
-            {reversal + step * (high[i] - reversal), low[i], low[i - 1]});
-        factor = step;
-        isLong = true;
-      } else {
-        sar->data[i] = level;
-        if (low[i] < extreme) {
-          extreme = low[i];
-          factor = nextFactor;
+        wilder(plus, plusMove, i <= s + n);
+        wilder(minus, minusMove, i <= s + n);
+        if (i >= s + n) {
+            plusDI->data[i] = range != 0 ? plus * 100 / range : 0.0;
+            minusDI->data[i] = range != 0 ? minus * 100 / range : 0.0;
         }
-        level = std::max(
-            {level + factor * (extreme - level), high[i], high[i - 1]});
-      }
-      position->data[i] = isLong ? 1.0 : -1.0;
     }
-  }
-  SetFirstValid(sar, s + 2);
-  SetFirstValid(position, s + 2);
-  return fmOK;
+    SetFirstValid(plusDI, s + n);
+    SetFirstValid(minusDI, s + n);
+    return fmOK;
 }
 
-int32_t fmSwingIndex(const fmBars *bars, fmArray *out, double limitMove,
-                     int32_t start) {
-  const int32_t length = fmCheckArgs({bars}, {}, {out});
-  if (length < 0)
-    return length;
-  const Ix s = PlainStart(start);
-  const double *open = bars->open.data;
-  const double *high = bars->high.data;
-  const double *low = bars->low.data;
-  const double *close = bars->close.data;
-  for (Ix i = s + 1; i < length; ++i) {
-    const double A = std::fabs(high[i] - close[i - 1]);
-    const double B = std::fabs(low[i] - close[i - 1]);
-    const double C = high[i] - low[i];
-    const double D = std::fabs(close[i - 1] - open[i - 1]) / 4;
-    double R;
-    if (A >= B && A >= C)
-      R = A - B / 2 + D;
-    else if (B >= A && B >= C)
-      R = B - A / 2 + D;
-    else
-      R = C + D;
-    if (R == 0 || limitMove == 0)
-      continue;
-    const double move = close[i] - close[i - 1] + (close[i] - open[i]) / 2 +
-                        (close[i - 1] - open[i - 1]) / 4;
-    out->data[i] = move / R * 50 * std::max(A, B) / limitMove;
-  }
-  SetFirstValid(out, s + 1);
-  return fmOK;
+int32_t fmDX(const fmBars* bars, fmArray* out, int32_t n, int32_t start)
+{
+    const int32_t length = fmCheckArgs({bars}, {}, {out});
+    if (length < 0)
+        return length;
+    TempArrays di(2, length);
+    if (di.Status() != fmOK)
+        return di.Status();
+    const int32_t status = fmDI(bars, di[0], di[1], n, start);
+    if (status != fmOK)
+        return status;
+    const Ix first = PlainStart(start) + n;
+    for (Ix i = first; i < length; ++i) {
+        const double plus = di[0]->data[i], minus = di[1]->data[i];
+        out->data[i] = plus != minus ? std::fabs(plus - minus) * 100 / (plus + minus) : 0.0;
+    }
+    SetFirstValid(out, first);
+    return fmOK;
 }
 
-int32_t fmAccumSwingIndex(const fmBars *bars, fmArray *out, double limitMove,
-                          int32_t start) {
-  const int32_t status = fmSwingIndex(bars, out, limitMove, start);
-  if (status != fmOK)
-    return status;
-  for (Ix i = PlainStart(start) + 2; i < out->size; ++i)
-    out->data[i] += out->data[i - 1];
-  return fmOK;
+int32_t fmADX(const fmBars* bars, fmArray* out, int32_t n, int32_t m, int32_t start)
+{
+    const int32_t length = fmCheckArgs({bars}, {}, {out});
+    if (length < 0)
+        return length;
+    fmDX(bars, out, n, start);
+    fmWellesMA(out, out, m, Clamp32(PlainStart(start) + n));
+    SetFirstValid(out, PlainStart(start) + n + m - 1);
+    return fmOK;
 }
 
-int32_t fmWellesVolatility(const fmBars *bars, fmArray *significantClose,
-                           fmArray *range, fmArray *stop, fmArray *position,
-                           double factor, int32_t n, int32_t start) {
-  if (n < 1)
-    return fmErrInvalidParm;
-  const int32_t length =
-      fmCheckArgs({bars}, {}, {significantClose, range, stop, position});
-  if (length < 0)
-    return length;
-  const Ix s = PlainStart(start);
-  fmATR(bars, range, n, Clamp32(s));
-  for (Ix i = s + n - 1; i < length; ++i)
-    range->data[i] *= factor;
-  SetFirstValid(range, s + n - 1);
-  const Ix a = std::max<Ix>(s + n - 2, 0);
-  const double *close = bars->close.data;
-  if (a < length) {
-    double sic = close[a];
-    significantClose->data[a] = sic;
-    bool isLong = false;
-    for (Ix i = a + 1; i < length; ++i) {
-      if (isLong) {
-        stop->data[i] = sic - range->data[i - 1];
-        if (close[i] > sic)
-          sic = close[i];
-        if (close[i] < stop->data[i]) {
-          sic = close[i];
-          position->data[i] = -1;
-          isLong = false;
+int32_t fmADXR(const fmBars* bars, fmArray* out, int32_t n, int32_t m, int32_t k, int32_t start)
+{
+    if (n < 1 || m < 1 || k < 0)
+        return fmErrInvalidParm;
+    const int32_t length = fmCheckArgs({bars}, {}, {out});
+    if (length < 0)
+        return length;
+    TempArrays adx(1, length);
+    if (adx.Status() != fmOK)
+        return adx.Status();
+    const int32_t status = fmADX(bars, adx[0], n, m, start);
+    if (status != fmOK)
+        return status;
+    const Ix first = PlainStart(start) + n + m + k - 1;
+    for (Ix i = first; i < length; ++i)
+        out->data[i] = (adx[0]->data[i] + adx[0]->data[i - k]) / 2;
+    SetFirstValid(out, first);
+    return fmOK;
+}
+
+int32_t fmATR(const fmBars* bars, fmArray* out, int32_t n, int32_t start)
+{
+    if (n < 1)
+        return fmErrInvalidParm;
+    const int32_t status = fmTR(bars, out, start);
+    if (status != fmOK)
+        return status;
+    return fmWellesMA(out, out, n, Clamp32(PlainStart(start)));
+}
+
+int32_t fmCSIndex(const fmBars* bars, fmArray* out, int32_t n, double margin, double commission,
+                  double pointValue, int32_t start)
+{
+    if (n < 1)
+        return fmErrInvalidParm;
+    const int32_t length = fmCheckArgs({bars}, {}, {out});
+    if (length < 0)
+        return length;
+    TempArrays adxr(1, length);
+    if (adxr.Status() != fmOK)
+        return adxr.Status();
+    const int32_t status = fmADXR(bars, adxr[0], n, n, n, start);
+    if (status != fmOK)
+        return status;
+    const double K = pointValue / std::sqrt(margin) / (commission + 150) * 100;
+    const Ix s = PlainStart(start);
+    const Ix first = s + 3 * Ix(n) - 1;
+    if (first < length) {
+        double atr = 0;
+        for (Ix i = s + 2 * Ix(n); i <= first; ++i)
+            atr += fmTrueRange(bars, int32_t(i));
+        atr /= n;
+        out->data[first] = K * adxr[0]->data[first] * atr;
+        for (Ix i = first + 1; i < length; ++i) {
+            atr = (fmTrueRange(bars, int32_t(i)) + (n - 1) * atr) / n;
+            out->data[i] = K * adxr[0]->data[i] * atr;
         }
-      } else {
-        stop->data[i] = sic + range->data[i - 1];
-        if (close[i] < sic)
-          sic = close[i];
-        if (close[i] > stop->data[i]) {
-          sic = close[i];
-          position->data[i] = 1;
-          isLong = true;
-        }
-      }
-      significantClose->data[i] = sic;
     }
-  }
-  SetFirstValid(significantClose, a);
-  SetFirstValid(stop, a + 1);
-  SetFirstValid(position, a + 1);
-  return fmOK;
+    SetFirstValid(out, first);
+    return fmOK;
 }
 
-int32_t fmVHF(const fmArray *in, fmArray *out, int32_t n, int32_t start) {
-  if (n < 1)
-    return fmErrInvalidParm;
-  const int32_t length = fmCheckArgs({}, {in}, {out});
-  if (length < 0)
-    return length;
-  const Ix N = length;
-  const Ix s = RaisedStart(start, {in});
-  const Ix first = s + n;
-  const double *x = in->data;
-  auto term = [x](Ix i) {
-    return x[i - 1] != 0 ? std::fabs(x[i] - x[i - 1]) / x[i - 1] : 0.0;
-  };
-  SlidingExtreme lowest(std::min<Ix>(n, N), false),
-      highest(std::min<Ix>(n, N), true);
-  double S = 0;
-  for (Ix i = s + 1; i < N; ++i) {
-    lowest.Add(i, x[i]);
-    highest.Add(i, x[i]);
-    S += term(i);
-    if (i > first)
-      S -= term(i - n);
-    if (i < first)
-      continue;
-    const double spread = highest.Get(i - n + 1) - lowest.Get(i - n + 1);
-    out->data[i] = S != 0 ? spread / S : 0.0;
-  }
-  SetFirstValid(out, first);
-  return fmOK;
+int32_t fmSAR(const fmBars* bars, fmArray* sar, fmArray* position, double step, double maximum, int32_t start)
+{
+    const int32_t length = fmCheckArgs({bars}, {}, {sar, position});
+    if (length < 0)
+        return length;
+    const Ix s = PlainStart(start);
+    const double* high = bars->high.data;
+    const double* low = bars->low.data;
+    const double* close = bars->close.data;
+    if (s + 1 < length) {
+        bool isLong = close[s + 1] > close[s];
+        double extreme = isLong ? std::min(low[s], low[s + 1]) : std::max(high[s], high[s + 1]);
+        double level = extreme;
+        double factor = step;
+        for (Ix i = s + 2; i < length; ++i) {
+            const double nextFactor = std::min(maximum, factor + step);
+            if (isLong && close[i] > level) {
+                sar->data[i] = level;
+                if (high[i] > extreme) {
+                    extreme = high[i];
+                    factor = nextFactor;
+                }
+                level = std::min({level + factor * (extreme - level), low[i], low[i - 1]});
+            } else if (isLong) {
+                const double reversal = std::max({extreme, high[i], high[i - 1]});
+                sar->data[i] = reversal;
+                extreme = low[i];
+                level = std::max({reversal + step * (low[i] - reversal), high[i], high[i - 1]});
+                factor = step;
+                isLong = false;
+            } else if (close[i] >= level) {
+                const double reversal = std::min({extreme, low[i], low[i - 1]});
+                sar->data[i] = reversal;
+                extreme = high[i];
+                level = std::min({reversal + step * (high[i] - reversal), low[i], low[i - 1]});
+                factor = step;
+                isLong = true;
+            } else {
+                sar->data[i] = level;
+                if (low[i] < extreme) {
+                    extreme = low[i];
+                    factor = nextFactor;
+                }
+                level = std::max({level + factor * (extreme - level), high[i], high[i - 1]});
+            }
+            position->data[i] = isLong ? 1.0 : -1.0;
+        }
+    }
+    SetFirstValid(sar, s + 2);
+    SetFirstValid(position, s + 2);
+    return fmOK;
 }
 
-int32_t fmRWI(const fmBars *bars, fmArray *high, fmArray *low, int32_t n,
-              int32_t start) {
-  if (n < 1)
-    return fmErrInvalidParm;
-  const int32_t length = fmCheckArgs({bars}, {}, {high, low});
-  if (length < 0)
-    return length;
-  const Ix N = length;
-  const Ix s = PlainStart(start);
-  const Ix first = s + n;
-  const double *H = bars->high.data;
-  const double *L = bars->low.data;
-  const double *C = bars->close.data;
-  if (first < N) {
-    // Running sums of the range give each window's mean in one step; the
-    // terms over every lag make the index a scan of the window per bar.
-    std::vector<double> sums(size_t(N - s + 1), 0.0);
-    for (Ix i = s; i < N; ++i) {
-      const double range =
-          i == s ? H[i] - L[i] : std::max(H[i] - L[i], C[i - 1] - L[i]);
-      sums[size_t(i - s + 1)] = sums[size_t(i - s)] + range;
+int32_t fmSwingIndex(const fmBars* bars, fmArray* out, double limitMove, int32_t start)
+{
+    const int32_t length = fmCheckArgs({bars}, {}, {out});
+    if (length < 0)
+        return length;
+    const Ix s = PlainStart(start);
+    const double* open = bars->open.data;
+    const double* high = bars->high.data;
+    const double* low = bars->low.data;
+    const double* close = bars->close.data;
+    for (Ix i = s + 1; i < length; ++i) {
+        const double A = std::fabs(high[i] - close[i - 1]);
+        const double B = std::fabs(low[i] - close[i - 1]);
+        const double C = high[i] - low[i];
+        const double D = std::fabs(close[i - 1] - open[i - 1]) / 4;
+        double R;
+        if (A >= B && A >= C)
+            R = A - B / 2 + D;
+        else if (B >= A && B >= C)
+            R = B - A / 2 + D;
+        else
+            R = C + D;
+        if (R == 0 || limitMove == 0)
+            continue;
+        const double move =
+            close[i] - close[i - 1] + (close[i] - open[i]) / 2 + (close[i - 1] - open[i - 1]) / 4;
+        out->data[i] = move / R * 50 * std::max(A, B) / limitMove;
     }
-    std::vector<double> lowTerms(size_t(n) + 1, 0.0),
-        highTerms(size_t(n) + 1, 0.0);
-    for (Ix q = first; q < N; ++q) {
-      double bestLow = 0, bestHigh = 0;
-      for (Ix j = 1; j < n; ++j) {
-        const double mean =
-            (sums[size_t(q - s)] - sums[size_t(q - j - 1 - s)]) / double(j + 1);
-        if (mean != 0) {
-          const double scale = std::sqrt(double(j + 1)) * mean;
-          lowTerms[size_t(j)] = (H[q - j] - L[q]) / scale;
-          highTerms[size_t(j)] = (H[q] - L[q - j]) / scale;
+    SetFirstValid(out, s + 1);
+    return fmOK;
+}
+
+int32_t fmAccumSwingIndex(const fmBars* bars, fmArray* out, double limitMove, int32_t start)
+{
+    const int32_t status = fmSwingIndex(bars, out, limitMove, start);
+    if (status != fmOK)
+        return status;
+    for (Ix i = PlainStart(start) + 2; i < out->size; ++i)
+        out->data[i] += out->data[i - 1];
+    return fmOK;
+}
+
+int32_t fmWellesVolatility(const fmBars* bars, fmArray* significantClose, fmArray* range, fmArray* stop,
+                           fmArray* position, double factor, int32_t n, int32_t start)
+{
+    if (n < 1)
+        return fmErrInvalidParm;
+    const int32_t length = fmCheckArgs({bars}, {}, {significantClose, range, stop, position});
+    if (length < 0)
+        return length;
+    const Ix s = PlainStart(start);
+    fmATR(bars, range, n, Clamp32(s));
+    for (Ix i = s + n - 1; i < length; ++i)
+        range->data[i] *= factor;
+    SetFirstValid(range, s + n - 1);
+    const Ix a = std::max<Ix>(s + n - 2, 0);
+    const double* close = bars->close.data;
+    if (a < length) {
+        double sic = close[a];
+        significantClose->data[a] = sic;
+        bool isLong = false;
+        for (Ix i = a + 1; i < length; ++i) {
+            if (isLong) {
+                stop->data[i] = sic - range->data[i - 1];
+                if (close[i] > sic)
+                    sic = close[i];
+                if (close[i] < stop->data[i]) {
+                    sic = close[i];
+                    position->data[i] = -1;
+                    isLong = false;
+                }
+            } else {
+                stop->data[i] = sic + range->data[i - 1];
+                if (close[i] < sic)
+                    sic = close[i];
+                if (close[i] > stop->data[i]) {
+                    sic = close[i];
+                    position->data[i] = 1;
+                    isLong = true;
+                }
+            }
+            significantClose->data[i] = sic;
         }
-        bestLow = std::max(bestLow, lowTerms[size_t(j)]);
-        bestHigh = std::max(bestHigh, highTerms[size_t(j)]);
-      }
-      low->data[q] = bestLow;
-      high->data[q] = bestHigh;
     }
-  }
-  SetFirstValid(high, first);
-  SetFirstValid(low, first);
-  return fmOK;
+    SetFirstValid(significantClose, a);
+    SetFirstValid(stop, a + 1);
+    SetFirstValid(position, a + 1);
+    return fmOK;
+}
+
+int32_t fmVHF(const fmArray* in, fmArray* out, int32_t n, int32_t start)
+{
+    if (n < 1)
+        return fmErrInvalidParm;
+    const int32_t length = fmCheckArgs({}, {in}, {out});
+    if (length < 0)
+        return length;
+    const Ix N = length;
+    const Ix s = RaisedStart(start, {in});
+    const Ix first = s + n;
+    const double* x = in->data;
+    auto term = [x](Ix i) { return x[i - 1] != 0 ? std::fabs(x[i] - x[i - 1]) / x[i - 1] : 0.0; };
+    SlidingExtreme lowest(std::min<Ix>(n, N), false), highest(std::min<Ix>(n, N), true);
+    double S = 0;
+    for (Ix i = s + 1; i < N; ++i) {
+        lowest.Add(i, x[i]);
+        highest.Add(i, x[i]);
+        S += term(i);
+        if (i > first)
+            S -= term(i - n);
+        if (i < first)
+            continue;
+        const double spread = highest.Get(i - n + 1) - lowest.Get(i - n + 1);
+        out->data[i] = S != 0 ? spread / S : 0.0;
+    }
+    SetFirstValid(out, first);
+    return fmOK;
+}
+
+int32_t fmRWI(const fmBars* bars, fmArray* high, fmArray* low, int32_t n, int32_t start)
+{
+    if (n < 1)
+        return fmErrInvalidParm;
+    const int32_t length = fmCheckArgs({bars}, {}, {high, low});
+    if (length < 0)
+        return length;
+    const Ix N = length;
+    const Ix s = PlainStart(start);
+    const Ix first = s + n;
+    const double* H = bars->high.data;
+    const double* L = bars->low.data;
+    const double* C = bars->close.data;
+    if (first < N) {
+        // Running sums of the range give each window's mean in one step; the
+        // terms over every lag make the index a scan of the window per bar.
+        std::vector<double> sums(size_t(N - s + 1), 0.0);
+        for (Ix i = s; i < N; ++i) {
+            const double range = i == s ? H[i] - L[i] : std::max(H[i] - L[i], C[i - 1] - L[i]);
+            sums[size_t(i - s + 1)] = sums[size_t(i - s)] + range;
+        }
+        std::vector<double> lowTerms(size_t(n) + 1, 0.0), highTerms(size_t(n) + 1, 0.0);
+        for (Ix q = first; q < N; ++q) {
+            double bestLow = 0, bestHigh = 0;
+            for (Ix j = 1; j < n; ++j) {
+                const double mean = (sums[size_t(q - s)] - sums[size_t(q - j - 1 - s)]) / double(j + 1);
+                if (mean != 0) {
+                    const double scale = std::sqrt(double(j + 1)) * mean;
+                    lowTerms[size_t(j)] = (H[q - j] - L[q]) / scale;
+                    highTerms[size_t(j)] = (H[q] - L[q - j]) / scale;
+                }
+                bestLow = std::max(bestLow, lowTerms[size_t(j)]);
+                bestHigh = std::max(bestHigh, highTerms[size_t(j)]);
+            }
+            low->data[q] = bestLow;
+            high->data[q] = bestHigh;
+        }
+    }
+    SetFirstValid(high, first);
+    SetFirstValid(low, first);
+    return fmOK;
 }
