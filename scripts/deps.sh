@@ -12,7 +12,7 @@ packages=(
   libopencc-dev opencc
   libquantlib0-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  xvfb xauth fonts-wqy-microhei
+  xvfb xauth fonts-wqy-microhei fonts-dejavu-core
 )
 
 missing=()
