@@ -47,8 +47,22 @@ void QtImageSurface::Translate(int32_t dx, int32_t dy)
     painter_.translate(dx, dy);
 }
 
+static bool SamePen(const SurfPen& a, const SurfPen& b)
+{
+    return a.style == b.style && a.width == b.width && a.color == b.color && a.insideFrame == b.insideFrame;
+}
+
+static bool SameBrush(const SurfBrush& a, const SurfBrush& b)
+{
+    return a.kind == b.kind && a.color == b.color && a.color2 == b.color2 && a.pattern == b.pattern;
+}
+
 void QtImageSurface::SetPen(const SurfPen& pen)
 {
+    // Painters set the same pen bar after bar; Qt's pen change is not free.
+    if (penSet_ && SamePen(pen, state_.pen))
+        return;
+    penSet_ = true;
     state_.pen = pen;
     if (pen.style == kPenNull || pen.style < 0 || pen.style > kPenNull) {
         painter_.setPen(Qt::NoPen);
@@ -87,6 +101,9 @@ void QtImageSurface::SetPen(const SurfPen& pen)
 
 void QtImageSurface::SetBrush(const SurfBrush& brush)
 {
+    if (SameBrush(brush, state_.brush))
+        return;
+    state_.brush = brush;
     switch (brush.kind) {
     case SurfBrush::kSolid:
         painter_.setBrush(ColorOf(brush.color));

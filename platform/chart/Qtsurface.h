@@ -56,6 +56,7 @@ class QtImageSurface final : public DrawSurface {
   private:
     struct State {
         SurfPen pen;
+        SurfBrush brush;
         int32_t textColor = 0;
         int32_t bkColor = 0xFFFFFF;
     };
@@ -66,6 +67,7 @@ class QtImageSurface final : public DrawSurface {
     QPainter painter_;
     State state_;
     std::vector<State> saved_;
+    bool penSet_ = false;
 };
 
 // Colour of a 0x00BBGGRR value.
