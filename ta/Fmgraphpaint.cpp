@@ -215,6 +215,8 @@ Extremes ChartExtremes(const fmChart& chart, int32_t from, int32_t to)
     Extremes e;
     if (IsBarStyle(chart.style)) {
         const fmBars& b = chart.bars;
+        if (!b.low.data || !b.high.data)
+            return e;
         to = std::min({to, b.size - 1, b.low.size - 1, b.high.size - 1});
         for (int32_t i = std::max(0, from); i <= to; ++i) {
             // Empty bars (no close) are not drawn and do not stretch the scale.

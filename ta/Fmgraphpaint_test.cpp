@@ -304,3 +304,31 @@ TEST_F(GraphPaint, FooterTitlesAndFlatFrames)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GraphPaintRobustness, TinySurfacesAndDanglingChartIndexes)
+{
+    TestBars bars(50);
+    bars.FillWave(kJan2nd2024, 1.0 / 1440);
+    TestGraph g;
+    ASSERT_EQ(fmGraphChartAdd(&g.graph, 0, -1, 0, 1, 1, 0, 0, 5, &bars.bars.date, &bars.bars, fmStyleCandle,
+                              1, 2, 3, 1, 0, 0),
+              0);
+    ASSERT_EQ(fmGraphLineAdd(&g.graph, 0, -1, 7, 100, 0, 1, 0, 0, 1), 0);
+    ASSERT_EQ(fmGraphOrderLineAdd(&g.graph, 0, -1, -1, 100, 0, 1, 0, 0, 0, 'B', 1, 1), 0);
+    ASSERT_EQ(fmGraphTextAdd(&g.graph, 0, -1, 3, 0, 10, 100, "x", 0), 0);
+    g.Sub(0).rightAxisChart = 9;
+    g.Sub(0).leftAxisChart = -4;
+    g.graph.axisFlags = 3;
+    for (const auto& size : {std::pair{1, 1}, std::pair{5, 300}, std::pair{300, 5}, std::pair{300, 300}}) {
+        RecordingSurface dc(size.first, size.second);
+        g.graph.rcGraph = {};
+        fmGraphPaint(&g.graph, &dc);
+        EXPECT_EQ(dc.SavedDepth(), 0u);
+        fmXYInfo info;
+        fmGraphGetXYinfo(&g.graph, &dc, size.first / 2, size.second / 2, &info);
+    }
+}
+
+} // namespace
