@@ -12,7 +12,7 @@ idle=${2:-10}
 settle=3
 
 if [ ! -x "$program" ]; then
-    echo "idle_cpu: no program at $program (build the quelmont target first)" >&2
+    echo "idle_cpu: no program at $program (scripts/test.sh builds it in build/bench)" >&2
     exit 2
 fi
 

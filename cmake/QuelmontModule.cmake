@@ -1,14 +1,17 @@
 # qm_module(<target> [LIBS <libs>...] [TEST_LIBS <libs>...] [LABEL <label>])
 #
 # Builds every *.cpp of the calling folder (tests excepted) into the static
-# library <target>, and every *_test.cpp beside it into its own GoogleTest
-# program run by ctest under <label> (default: unit). A folder's sources are
-# globbed so that units can be added without touching the build files.
+# library <target>, and every *_test.cpp beside it into one GoogleTest
+# program <target>_tests run by ctest under <label> (default: unit; see
+# qm_test). A
+# folder's sources are globbed so that units and tests can be added without
+# touching the build files.
+#
+# Window folders (QM_GUI_FOLDER, set by the top CMakeLists.txt) share one
+# precompiled Qt header; logic libraries are unity builds instead, since their
+# time goes to the standard headers every unit includes.
 function(qm_module target)
   cmake_parse_arguments(ARG "" "LABEL" "LIBS;TEST_LIBS" ${ARGN})
-  if(NOT ARG_LABEL)
-    set(ARG_LABEL unit)
-  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(tests)
@@ -18,35 +21,99 @@ function(qm_module target)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+    if(QM_GUI_FOLDER)
+      qm_gui_pch(${target})
+    else()
+      qm_unity(${target})
+    endif()
   else()
     # A folder whose units are headers only (or not written yet).
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR})
     target_link_libraries(${target} INTERFACE ${ARG_LIBS})
   endif()
-  if(QM_TESTS)
-    foreach(test_source IN LISTS tests)
-      get_filename_component(test_name ${test_source} NAME_WE)
-      qm_test(${target}_${test_name} SOURCES ${test_source} LIBS ${target} ${ARG_TEST_LIBS} LABEL ${ARG_LABEL})
-    endforeach()
+  if(QM_TESTS AND tests)
+    set(label_arg)
+    if(ARG_LABEL)
+      set(label_arg LABEL ${ARG_LABEL})
+    endif()
+    qm_test(${target}_tests SOURCES ${tests} LIBS ${target} ${ARG_TEST_LIBS} ${label_arg})
   endif()
 endfunction()
 
-# qm_test(<name> SOURCES <files>... [LIBS <libs>...] [LABEL <label>] [OWN_MAIN])
-# One GoogleTest program; its cases are listed by ctest when the tests run.
-# OWN_MAIN: the sources bring their own main() (a Qt application, say).
+# qm_test(<name> SOURCES <files>... [LIBS <libs>...] [LABEL <label>])
+#
+# One GoogleTest program. In a window folder (QM_GUI_FOLDER) its main() is the
+# shared one that makes a QApplication (qm_guitest_main) and it takes the Qt
+# precompiled header; elsewhere GoogleTest's main and the test header.
+#
+# ctest runs the program once, its results written as JUnit XML to
+# build/<dir>/test-results/<name>.xml. A program of many test files runs as
+# SHARDS processes (default: one per six files), each with its share of the
+# cases (GoogleTest's sharding), so that one large folder does not hold up a
+# parallel run; ctest names them <name>-1 ... <name>-N. With QM_TEST_CASES=ON
+# every test case is listed and run as a ctest test of its own instead
+# (handy for -R on one case locally; each case then pays a process start).
 function(qm_test name)
-  cmake_parse_arguments(ARG "OWN_MAIN" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;SHARDS" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
-  if(NOT ARG_OWN_MAIN)
+  # The shared precompiled headers are built as position-independent code:
+  # a program built as PIE could not use them.
+  target_compile_options(${name} PRIVATE -fPIC)
+  if(QM_GUI_FOLDER)
+    target_link_libraries(${name} PRIVATE qm_guitest_main Qt6::Test)
+    qm_gui_pch(${name})
+  else()
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    target_precompile_headers(${name} REUSE_FROM qm_pch_test)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "TZ=Asia/Hong_Kong;QT_QPA_PLATFORM=offscreen"
-    DISCOVERY_TIMEOUT 60)
+  set(environment "TZ=Asia/Hong_Kong;QT_QPA_PLATFORM=offscreen")
+  if(QM_TEST_CASES)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "${environment}"
+      DISCOVERY_TIMEOUT 60)
+  else()
+    if(NOT ARG_SHARDS)
+      list(LENGTH ARG_SOURCES files)
+      math(EXPR ARG_SHARDS "(${files} + 5) / 6")
+    endif()
+    foreach(shard RANGE 1 ${ARG_SHARDS})
+      set(test_environment ${environment})
+      if(ARG_SHARDS EQUAL 1)
+        set(test ${name})
+      else()
+        set(test ${name}-${shard})
+        math(EXPR index "${shard} - 1")
+        list(APPEND test_environment GTEST_TOTAL_SHARDS=${ARG_SHARDS} GTEST_SHARD_INDEX=${index})
+      endif()
+      add_test(NAME ${test} COMMAND ${name} --gtest_output=xml:${CMAKE_BINARY_DIR}/test-results/${test}.xml)
+      # A process runs many cases: give it more than one case's time.
+      set_tests_properties(${test} PROPERTIES
+        LABELS ${ARG_LABEL} ENVIRONMENT "${test_environment}" TIMEOUT 900)
+    endforeach()
+  endif()
+endfunction()
+
+# qm_unity(<target>): a unity build of the target's units when QM_UNITY is on.
+# Names at file scope (anonymous namespaces and statics included) must be
+# unique across a folder's units for this.
+function(qm_unity target)
+  if(QM_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
+
+# qm_gui_pch(<target>): the target takes the one precompiled Qt header
+# (qm_pch_gui) instead of compiling the Qt headers itself.
+function(qm_gui_pch target)
+  get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+  if(NOT reused)
+    target_compile_options(${target} PRIVATE -fPIC)
+    target_precompile_headers(${target} REUSE_FROM qm_pch_gui)
+  endif()
 endfunction()

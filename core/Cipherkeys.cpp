@@ -7,7 +7,7 @@
 namespace qm {
 namespace {
 
-CipherKeys& Current()
+CipherKeys& CurrentKeys()
 {
     static CipherKeys keys = DefaultCipherKeys();
     return keys;
@@ -30,12 +30,12 @@ CipherKeys DefaultCipherKeys()
 
 const CipherKeys& GetCipherKeys()
 {
-    return Current();
+    return CurrentKeys();
 }
 
 void SetCipherKeys(const CipherKeys& keys)
 {
-    Current() = keys;
+    CurrentKeys() = keys;
 }
 
 namespace {
@@ -90,7 +90,7 @@ bool LoadCipherKeys()
         keys.scramble_start = static_cast<uint8_t>(start);
     else
         ok = false;
-    CloseIni(std::move(ini));
+    (void)CloseIni(std::move(ini)); // only read: nothing to save
     SetCipherKeys(keys);
     return ok;
 }

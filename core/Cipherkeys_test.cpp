@@ -31,7 +31,7 @@ class CipherKeysTest : public ::testing::Test {
     {
         TRegIniPtr ini = OpenRootIni();
         ini->WriteString("Crypto", name, value);
-        CloseIni(std::move(ini));
+        EXPECT_TRUE(CloseIni(std::move(ini)));
     }
 
     std::string folder_;

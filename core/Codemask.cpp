@@ -16,7 +16,7 @@ TAccountMask& Mask()
     return mask;
 }
 
-qm::CodemaskHooks& Hooks()
+qm::CodemaskHooks& MaskHooks()
 {
     static qm::CodemaskHooks hooks;
     return hooks;
@@ -99,14 +99,14 @@ void ApplyAccountMask(char account_out[16], const char* account)
 
 bool IsBusinessDateText(const char* text)
 {
-    if (text == nullptr || !Hooks().businessDate)
+    if (text == nullptr || !MaskHooks().businessDate)
         return false;
     std::string digits;
     for (const char* p = text; *p; ++p)
         if (*p != '-')
             digits += *p;
     char date[16];
-    snprintf(date, sizeof date, "%08d", DateToInt(Hooks().businessDate()));
+    snprintf(date, sizeof date, "%08d", DateToInt(MaskHooks().businessDate()));
     if (digits.size() == 6)
         return digits.compare(0, 6, date, 6) == 0;
     if (digits.size() == 8)
@@ -116,9 +116,9 @@ bool IsBusinessDateText(const char* text)
 
 int GetAccountCcy(char currency_out[4])
 {
-    if (!Hooks().accountCurrency)
+    if (!MaskHooks().accountCurrency)
         return -1;
-    return Hooks().accountCurrency(currency_out);
+    return MaskHooks().accountCurrency(currency_out);
 }
 
 int HexDigitValue(char c)
@@ -162,7 +162,7 @@ namespace qm {
 
 void SetCodemaskHooks(CodemaskHooks hooks)
 {
-    Hooks() = std::move(hooks);
+    MaskHooks() = std::move(hooks);
 }
 
 } // namespace qm

@@ -37,8 +37,8 @@ std::mutex g_logMutex; // the chain and the log files; HTTP workers log too
 uint32_t g_chain = qm::kLogChainStart;
 std::atomic<bool> g_fatal{false};
 
-std::mutex g_hooksMutex;
-qm::CommonioHooks g_hooks;
+std::mutex g_ioHooksMutex;
+qm::CommonioHooks g_ioHooks;
 
 // The log's user tag, pushed by the GUI thread whenever the account or the
 // trade link changes; every thread that logs reads it under the lock.
@@ -48,10 +48,10 @@ std::string g_userTag = "NotLoggedIn";
 std::string g_exePath;
 std::string g_dataFolder;
 
-qm::CommonioHooks Hooks()
+qm::CommonioHooks IoHooks()
 {
-    std::lock_guard lock(g_hooksMutex);
-    return g_hooks;
+    std::lock_guard lock(g_ioHooksMutex);
+    return g_ioHooks;
 }
 
 std::string FormatV(size_t max, const char* format, va_list args)
@@ -326,25 +326,25 @@ void ShowStatusText(const char* format, ...)
     va_start(args, format);
     std::string text = FormatV(kLogFormatMax, format, args);
     va_end(args);
-    if (auto hooks = Hooks(); hooks.statusText)
+    if (auto hooks = IoHooks(); hooks.statusText)
         hooks.statusText(text);
 }
 
 void QueuePopupMsg(const char* text, const char* caption)
 {
-    if (auto hooks = Hooks(); hooks.queuePopup)
+    if (auto hooks = IoHooks(); hooks.queuePopup)
         hooks.queuePopup(text ? text : "", caption ? caption : "");
 }
 
 void ClosePopupMsg()
 {
-    if (auto hooks = Hooks(); hooks.closePopup)
+    if (auto hooks = IoHooks(); hooks.closePopup)
         hooks.closePopup();
 }
 
 int AppMessageBox(const char* text, const char* caption, int flags)
 {
-    auto hooks = Hooks();
+    auto hooks = IoHooks();
     return hooks.messageBox ? hooks.messageBox(text ? text : "", caption ? caption : "", flags) : 0;
 }
 
@@ -355,13 +355,13 @@ bool AskYesNo(const char* text, const char* caption)
 
 bool AskYesNoPopup(const char* text, const char* caption)
 {
-    auto hooks = Hooks();
+    auto hooks = IoHooks();
     return hooks.askYesNoPopup && hooks.askYesNoPopup(text ? text : "", caption ? caption : "") == kIdYes;
 }
 
 void ShowBusyPopup(const char* text)
 {
-    if (auto hooks = Hooks(); hooks.busyPopup)
+    if (auto hooks = IoHooks(); hooks.busyPopup)
         hooks.busyPopup(text ? text : "");
 }
 
@@ -393,8 +393,8 @@ namespace qm {
 
 void SetCommonioHooks(CommonioHooks hooks)
 {
-    std::lock_guard lock(g_hooksMutex);
-    g_hooks = std::move(hooks);
+    std::lock_guard lock(g_ioHooksMutex);
+    g_ioHooks = std::move(hooks);
 }
 
 void SetLogUserTag(std::string_view account, std::string_view serverName)
@@ -409,7 +409,7 @@ void SetLogUserTag(std::string_view account, std::string_view serverName)
 
 std::string TradeServerName()
 {
-    CommonioHooks hooks = Hooks();
+    CommonioHooks hooks = IoHooks();
     return hooks.tradeServerName ? hooks.tradeServerName() : "";
 }
 

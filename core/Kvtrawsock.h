@@ -70,11 +70,11 @@ class KvtRawSock {
     static int GetSockName(int sock, uint32_t* address, uint16_t* port);
     static int GetPeerName(int sock, uint32_t* address, uint16_t* port);
     static int Bind(int sock, uint32_t address, uint16_t port);
-    static int Connect(int sock, uint32_t address, uint16_t port);
+    [[nodiscard]] static int Connect(int sock, uint32_t address, uint16_t port);
     static int Listen(int sock, int backlog);
     static int Accept(int sock, uint32_t* address, uint16_t* port);
     static int Shutdown(int sock, int direction);
-    static int32_t Send(int sock, const void* bytes, int32_t length);
+    [[nodiscard]] static int32_t Send(int sock, const void* bytes, int32_t length);
     static int32_t Recv(int sock, void* bytes, int32_t length);
     static int32_t RecvFrom(int sock, uint32_t* address, uint16_t* port, void* buffer, int32_t size);
     // Number of ready sockets, 0 when none, negative on failure.

@@ -709,8 +709,10 @@ void KvtSockCli::EnterConnected()
         events_.OnConnected(sock_);
     heartbeatSendTimer_.Restart(false);
     heartbeatRecvTimer_.Restart(false);
+    // A heartbeat that cannot be queued is only missed: the peer's silence
+    // rule ends the link if it lasts.
     if (settings_.heartbeatSendOn)
-        SendMsg(0, kHeartbeatMsgType, nullptr, 0);
+        (void)SendMsg(0, kHeartbeatMsgType, nullptr, 0);
     connectTime_ = Now();
 }
 
@@ -819,7 +821,7 @@ void KvtSockCli::CheckHeartbeat()
         if (heartbeatSendTimer_.ClockJumped())
             heartbeatSendTimer_.Restart(false);
         if (heartbeatSendTimer_.CheckDue())
-            SendMsg(1, kHeartbeatMsgType, nullptr, 0);
+            (void)SendMsg(1, kHeartbeatMsgType, nullptr, 0); // missed at worst, as above
     }
     if (settings_.heartbeatTimeoutOn && state_ == kSockStateConnected) {
         if (heartbeatRecvTimer_.ClockJumped())
@@ -864,7 +866,8 @@ void KvtSockCli::CheckHostLookup()
             events_.OnError(sock_, SockResultCode(kWsaHostNotFound));
         return;
     }
-    ConnectAddr(address, remotePort_, requestedLocalAddress_, requestedLocalPort_, connectFlags_);
+    // A failed connect reaches the owner through OnError.
+    (void)ConnectAddr(address, remotePort_, requestedLocalAddress_, requestedLocalPort_, connectFlags_);
 }
 
 void KvtSockCli::CheckReconnect()
@@ -881,7 +884,9 @@ void KvtSockCli::CheckReconnect()
         hostLookup_.Start(hostName_.c_str());
         return;
     }
-    ConnectAddr(remoteAddress_, remotePort_, requestedLocalAddress_, requestedLocalPort_, connectFlags_);
+    // A failed reconnect reaches the owner through OnError; the timer tries again.
+    (void)ConnectAddr(remoteAddress_, remotePort_, requestedLocalAddress_, requestedLocalPort_,
+                      connectFlags_);
 }
 
 int KvtSockCli::GetPeerCertField(int nid, char* buffer, int size) const

@@ -133,19 +133,19 @@ class KvtSockCli {
     void SetHeartbeatTimeout(bool on, int32_t seconds);
     void SetAutoReconnect(bool on) { autoReconnect_ = on; }
 
-    int32_t ConnectAddr(uint32_t remoteAddress, uint16_t remotePort, uint32_t localAddress,
-                        uint16_t localPort, int32_t flags);
-    int32_t ConnectIp(uint32_t address, uint16_t port, int32_t flags);
+    [[nodiscard]] int32_t ConnectAddr(uint32_t remoteAddress, uint16_t remotePort, uint32_t localAddress,
+                                      uint16_t localPort, int32_t flags);
+    [[nodiscard]] int32_t ConnectIp(uint32_t address, uint16_t port, int32_t flags);
     // A dotted address connects at once; a name is looked up off the poll
     // and the connect starts at the poll that sees the answer.
-    int32_t ConnectHost(const char* hostName, uint16_t port, int32_t flags);
+    [[nodiscard]] int32_t ConnectHost(const char* hostName, uint16_t port, int32_t flags);
     int32_t Disconnect();
     int32_t GracefulClose();
     int32_t Close();
     void Poll();
 
-    int32_t SendMsg(uint16_t id, uint8_t type, const void* payload, int32_t length);
-    int32_t SendRaw(const void* bytes, int32_t length);
+    [[nodiscard]] int32_t SendMsg(uint16_t id, uint8_t type, const void* payload, int32_t length);
+    [[nodiscard]] int32_t SendRaw(const void* bytes, int32_t length);
 
     // Used by the socket server: an accepted socket enters state 3, or the
     // TLS accept step with TLS on.

@@ -188,7 +188,7 @@ TEST_F(SockCliTest, OnConnectedRunsFirstAndItsMessagesPrecedeTheHeartbeat)
 {
     client.Events().OnConnected = [&](int) {
         recorder.events.push_back("connected");
-        client.SendMsg(3101, 0, nullptr, 0);
+        EXPECT_EQ(client.SendMsg(3101, 0, nullptr, 0), 0);
     };
     ConnectToPeer();
     PeerReceives(30);
@@ -522,7 +522,8 @@ class SockCliTlsTest : public ::testing::Test {
         ASSERT_EQ(server.UsePrivateKeyFile(leaf.keyFile.c_str()), 0);
         server.ClientEvents().OnMsgReceived = [&](int sock, uint16_t id, uint8_t type, const uint8_t* payload,
                                                   uint16_t length) {
-            server.SendMsgTo(sock, static_cast<uint16_t>(id + 1), type, payload, length); // echo
+            EXPECT_EQ(server.SendMsgTo(sock, static_cast<uint16_t>(id + 1), type, payload, length),
+                      0); // echo
         };
         ASSERT_EQ(server.Listen(kLoopback, 0, 5, kAcceptNonBlocking), 0);
         SetBrokerCaFile(pki.CaFile().c_str());

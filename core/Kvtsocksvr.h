@@ -80,8 +80,8 @@ class KvtSockSvr {
     KvtSockCli* FindClient(int sock) const;
     int32_t DisconnectClientAt(int index);
     int32_t DisconnectClient(int sock);
-    int32_t SendMsgTo(int sock, uint16_t id, uint8_t type, const void* payload, int32_t length);
-    int32_t SendRawTo(int sock, const void* bytes, int32_t length);
+    [[nodiscard]] int32_t SendMsgTo(int sock, uint16_t id, uint8_t type, const void* payload, int32_t length);
+    [[nodiscard]] int32_t SendRawTo(int sock, const void* bytes, int32_t length);
     bool IsClientSendBusy(int sock) const;
 
     int ListenSocket() const { return listenSock_; }

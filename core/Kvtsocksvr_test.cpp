@@ -77,7 +77,7 @@ TEST_F(SockSvrTest, FullServerStopsListeningAndListensAgainOnItsPort)
     EXPECT_EQ(server.ListenPort(), port);
     EXPECT_EQ(events.back(), "listen");
 
-    third->ConnectIp(kLoopback, port, 0);
+    ASSERT_EQ(third->ConnectIp(kLoopback, port, 0), 0);
     ASSERT_TRUE(PumpUntil([&] { return third->IsConnected() && server.ClientCount() == 2; }));
 }
 
@@ -157,7 +157,7 @@ TEST_F(SockSvrTest, SeventyConnectionsArePolledInGroups)
     ASSERT_TRUE(qm::testsupport::PollUntil([&] { return connected == 70; }, [&] { PollAll(big, many); }, 10));
     EXPECT_EQ(big.State(), kSvrStateClosed); // full
     for (int i = 0; i < big.ClientCount(); ++i)
-        big.SendMsgTo(big.ClientAt(i)->Socket(), 9, 1, nullptr, 0);
+        EXPECT_EQ(big.SendMsgTo(big.ClientAt(i)->Socket(), 9, 1, nullptr, 0), 0);
     EXPECT_TRUE(qm::testsupport::PollUntil([&] { return heard == 70; }, [&] { PollAll(big, many); }, 10));
 }
 

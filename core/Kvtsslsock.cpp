@@ -17,7 +17,7 @@ std::string& BrokerCaFile()
     return path;
 }
 
-int CopyText(const char* text, char* buffer, int size)
+int CopySslText(const char* text, char* buffer, int size)
 {
     if (text == nullptr || buffer == nullptr || size <= 0)
         return -1;
@@ -50,7 +50,7 @@ void SetBrokerCaFile(const char* path)
     BrokerCaFile() = path ? path : "";
     if (TRegIniPtr ini = OpenRootIni()) {
         ini->WriteString(kBrokerCaSection, kBrokerCaFileSetting, BrokerCaFile());
-        CloseIni(std::move(ini));
+        (void)CloseIni(std::move(ini)); // a failed save is in the program log
     }
 }
 
@@ -60,7 +60,7 @@ std::string GetBrokerCaFile()
     if (!ini)
         return BrokerCaFile();
     std::string path = ini->ReadString(kBrokerCaSection, kBrokerCaFileSetting, BrokerCaFile());
-    CloseIni(std::move(ini));
+    (void)CloseIni(std::move(ini)); // only read: nothing to save
     return path;
 }
 
@@ -220,7 +220,7 @@ int SslPeerCertField(SSL* ssl, int nid, char* buffer, int size)
 int SslCipherName(const SSL* ssl, char* buffer, int size)
 {
     const SSL_CIPHER* cipher = SSL_get_current_cipher(ssl);
-    return cipher ? CopyText(SSL_CIPHER_get_name(cipher), buffer, size) : -1;
+    return cipher ? CopySslText(SSL_CIPHER_get_name(cipher), buffer, size) : -1;
 }
 
 int SslCipherBits(const SSL* ssl)
@@ -231,5 +231,5 @@ int SslCipherBits(const SSL* ssl)
 
 int SslVersionName(const SSL* ssl, char* buffer, int size)
 {
-    return ssl ? CopyText(SSL_get_version(ssl), buffer, size) : -1;
+    return ssl ? CopySslText(SSL_get_version(ssl), buffer, size) : -1;
 }

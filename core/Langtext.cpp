@@ -14,7 +14,7 @@ constexpr const char* kSettingName = "Language";
 const TLangTable* g_tables = kBuiltinLangTables;
 int32_t g_language = LANG_ENGLISH;
 int32_t g_serverLanguage = LANG_ENGLISH;
-qm::LanguageHooks g_hooks;
+qm::LanguageHooks g_languageHooks;
 
 bool IsLanguage(int32_t language)
 {
@@ -96,7 +96,7 @@ void ReadLanguageSetting()
     if (!root)
         return;
     const int32_t value = root->ReadInteger(kSettingSection, kSettingName, g_language);
-    CloseIni(std::move(root));
+    (void)CloseIni(std::move(root)); // only read: nothing to save
     // A damaged setting must not leave every caption blank.
     if (IsLanguage(value))
         g_language = value;
@@ -108,13 +108,13 @@ void WriteLanguageSetting()
     if (!root)
         return;
     root->WriteInteger(kSettingSection, kSettingName, g_language);
-    CloseIni(std::move(root));
+    (void)CloseIni(std::move(root)); // a failed save is in the program log
 }
 
 void RecaptionAll()
 {
-    if (g_hooks.recaptionAll)
-        g_hooks.recaptionAll();
+    if (g_languageHooks.recaptionAll)
+        g_languageHooks.recaptionAll();
 }
 
 void InitLanguage()
@@ -136,7 +136,7 @@ namespace qm {
 
 void SetLanguageHooks(LanguageHooks hooks)
 {
-    g_hooks = std::move(hooks);
+    g_languageHooks = std::move(hooks);
 }
 
 void SetLangTables(const TLangTable* tables)

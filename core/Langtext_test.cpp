@@ -56,7 +56,7 @@ class LangtextTest : public ::testing::Test {
             root->WriteString("General", "Language", value);
         else
             root->DeleteKey("General", "Language");
-        CloseIni(std::move(root));
+        EXPECT_TRUE(CloseIni(std::move(root)));
     }
 
     std::string dir_;

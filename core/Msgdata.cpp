@@ -75,7 +75,7 @@ bool StrictDecimal(const uint8_t* text, const uint8_t* end, uint32_t limit, uint
 
 // Copies field data as text: at most `size` bytes, stopping at a NUL, then
 // zero-fills the rest of the destination.
-void CopyText(const uint8_t* data, uint32_t length, void* dest, uint32_t size)
+void CopyFieldText(const uint8_t* data, uint32_t length, void* dest, uint32_t size)
 {
     auto* out = static_cast<uint8_t*>(dest);
     uint32_t n = 0;
@@ -425,7 +425,7 @@ const uint8_t* TMsgData::ParseTextFieldCopy(const uint8_t* pos, uint32_t* remain
     const uint8_t* data = ParseTextField(pos, remaining, tag, &length);
     if (!data)
         return nullptr;
-    CopyText(data, length, dest, size);
+    CopyFieldText(data, length, dest, size);
     *remaining -= length;
     return data + length;
 }
@@ -438,7 +438,7 @@ int TMsgData::GetTextBytes(uint16_t tag, void* dest, uint32_t size) const
     uint32_t length = 0;
     while (const uint8_t* data = ParseTextField(pos, &remaining, &fieldTag, &length)) {
         if (fieldTag == tag) {
-            CopyText(data, length, dest, size);
+            CopyFieldText(data, length, dest, size);
             return 0;
         }
         pos = data + length;
@@ -623,7 +623,7 @@ int TMsgData::ReadTextNumber(uint16_t tag, uint32_t* value, uint32_t* position) 
     if (length >= kMaxNumberText)
         return -2;
     char text[kMaxNumberText + 1];
-    CopyText(data, length, text, sizeof text);
+    CopyFieldText(data, length, text, sizeof text);
     *value = WrappingDecimal<uint32_t>(text);
     *position = at;
     return 0;

@@ -597,7 +597,7 @@ void ReadGeneralSettings()
         MachineOptions.MainTopmost = Hooks().mainTopmost();
     ReadOptionRows(TOptionSet::Machine, *ini);
     ReadMachineSpecials();
-    CloseIni(std::move(ini));
+    (void)CloseIni(std::move(ini)); // only read: nothing to save
 }
 
 void ReadUserOptions()
@@ -608,7 +608,7 @@ void ReadUserOptions()
     ReadOptionRows(TOptionSet::User, *ini);
     ReadUserSpecials(*ini);
     ini->EraseSection("Catagory");
-    CloseIni(std::move(ini));
+    (void)CloseIni(std::move(ini)); // a failed save is in the program log
 
     ImportRoleDesktop();
     const TOptionHooks& hooks = Hooks();
@@ -624,7 +624,7 @@ void SaveUserOptions()
     TRegIniPtr ini = OpenUserIni();
     if (ini) {
         SaveOptionRows(TOptionSet::User, *ini);
-        CloseIni(std::move(ini));
+        (void)CloseIni(std::move(ini)); // a failed save is in the program log
     }
     SaveUpdateActionTime();
 }
@@ -635,7 +635,7 @@ void ReadChartTradingSettings()
     if (!ini)
         return;
     ReadOptionRows(TOptionSet::ChartTrading, *ini);
-    CloseIni(std::move(ini));
+    (void)CloseIni(std::move(ini)); // only read: nothing to save
 }
 
 void SaveChartTradingSettings()
@@ -644,7 +644,7 @@ void SaveChartTradingSettings()
     if (!ini)
         return;
     SaveOptionRows(TOptionSet::ChartTrading, *ini);
-    CloseIni(std::move(ini));
+    (void)CloseIni(std::move(ini)); // a failed save is in the program log
 }
 
 void SaveLogoutSettings()
@@ -657,7 +657,7 @@ void SaveLogoutSettings()
     ini->WriteInteger(kGeneral, "CataMenuLastUpdate", DownloadStamps.CataMenuLastUpdate);
     ini->WriteInteger(kGeneral, "BrokerLastUpdate", DownloadStamps.BrokerLastUpdate);
     ini->WriteInteger(kGeneral, "NewProfileLastUpdate", DownloadStamps.NewProfileLastUpdate);
-    CloseIni(std::move(ini));
+    (void)CloseIni(std::move(ini)); // a failed save is in the program log
     SaveUpdateActionTime();
     RunHook(Hooks().fiAlertSave);
 }
@@ -668,7 +668,7 @@ void SaveAutoRelogin()
     if (!ini)
         return;
     ini->WriteBool(kGeneral, "AutoRelogin", MachineOptions.AutoRelogin);
-    CloseIni(std::move(ini));
+    (void)CloseIni(std::move(ini)); // a failed save is in the program log
 }
 
 void SaveUpdateActionTime()
@@ -682,7 +682,7 @@ void SaveUpdateActionTime()
     char section[128];
     snprintf(section, sizeof section, "Profile\\%.100s", SafeRegKeyName(systemId, 100).c_str());
     ini->WriteInteger(section, "UpdateActionTime", UpdateActionTime);
-    CloseIni(std::move(ini));
+    (void)CloseIni(std::move(ini)); // a failed save is in the program log
 }
 
 namespace qm::testing {

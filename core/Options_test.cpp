@@ -41,7 +41,7 @@ class OptionsTest : public ::testing::Test {
     {
         TRegIniPtr ini = OpenUserIni();
         ini->WriteString(section, name, value);
-        CloseIni(std::move(ini));
+        EXPECT_TRUE(CloseIni(std::move(ini)));
     }
     static std::string ReadUser(const char* section, const char* name)
     {
@@ -172,7 +172,7 @@ TEST_F(OptionsTest, MachineSettingsReadWithDefaultsAndFixedPages)
         root->WriteString("General", "TradeTableUpdateInterval", "1.25");
         root->WriteString("TraderAPI", "OrderPort", "9100");
         root->WriteString("General", "GUID", std::string(80, 'g'));
-        CloseIni(std::move(root));
+        EXPECT_TRUE(CloseIni(std::move(root)));
     }
     WebPages.AccSrchPage = "changed.php";
     bool applied = false;

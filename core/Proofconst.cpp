@@ -3,7 +3,7 @@
 namespace qm {
 namespace {
 
-ProofConstants& Current()
+ProofConstants& CurrentConstants()
 {
     static ProofConstants constants = DefaultProofConstants();
     return constants;
@@ -26,12 +26,12 @@ ProofConstants DefaultProofConstants()
 
 const ProofConstants& GetProofConstants()
 {
-    return Current();
+    return CurrentConstants();
 }
 
 void SetProofConstants(const ProofConstants& constants)
 {
-    Current() = constants;
+    CurrentConstants() = constants;
 }
 
 } // namespace qm

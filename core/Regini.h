@@ -30,7 +30,7 @@ TRegIniPtr OpenUserSubIni(std::string_view subKey);
 TRegIniPtr OpenRegIni(std::string_view path);
 // Saves the object's changes and frees it; null is ignored. False when the
 // changes could not be saved (the reason is in the program log).
-bool CloseIni(TRegIniPtr ini);
+[[nodiscard]] bool CloseIni(TRegIniPtr ini);
 
 // A text from outside (a certificate name, a system id) made fit to be one
 // key name: no level separator, no control characters, at most `maxLength`

@@ -29,12 +29,12 @@ TEST_F(ReginiTest, UserKeysNeedAUserName)
     TRegIniPtr user = OpenUserIni();
     ASSERT_NE(user, nullptr);
     user->WriteString("General", "Lang", "2");
-    CloseIni(std::move(user));
+    EXPECT_TRUE(CloseIni(std::move(user)));
     TRegIniPtr sub = OpenUserSubIni("General");
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(sub->ReadString("", "Lang", ""), "2");
     EXPECT_EQ(OpenRegIni("\\quelmont\\User\\U1@tradesrv.test")->ReadString("General", "Lang", ""), "2");
-    CloseIni(nullptr);
+    EXPECT_TRUE(CloseIni(nullptr));
 
     SetRegRoot("");
     EXPECT_EQ(OpenRootIni(), nullptr);

@@ -161,11 +161,11 @@ class TTccLink : public KvtSockCli {
     // The server certificate of the current TLS connection (null without).
     X509* PeerCertificate() const { return peerCert_.get(); }
 
-    int32_t SendUserLogin(const TUserLoginRequest& request);
-    int32_t SendUserLogout();
-    int32_t SendAccAccess(const char* account, int8_t flag, int32_t value);
-    int32_t SendAccRelease();
-    int32_t SendServerAddressReq(int16_t linkCode);
+    [[nodiscard]] int32_t SendUserLogin(const TUserLoginRequest& request);
+    [[nodiscard]] int32_t SendUserLogout();
+    [[nodiscard]] int32_t SendAccAccess(const char* account, int8_t flag, int32_t value);
+    [[nodiscard]] int32_t SendAccRelease();
+    [[nodiscard]] int32_t SendServerAddressReq(int16_t linkCode);
 
     // Routes a received message to its handler (Tccdispatch.cpp).
     void OnMessage(int sock, uint16_t id, uint8_t msgClass, const uint8_t* body, uint16_t length);
@@ -183,7 +183,7 @@ class TTccLink : public KvtSockCli {
     void OnSocketError(int sock, int32_t code);
     void OnDebug(int sock, const char* text);
     bool KeepPeerCertificate(X509* certificate);
-    int32_t SendBody(uint16_t id, const TMsgData& body);
+    [[nodiscard]] int32_t SendBody(uint16_t id, const TMsgData& body);
 
     struct X509Free {
         void operator()(X509* certificate) const { X509_free(certificate); }

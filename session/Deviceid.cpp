@@ -3,15 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Programversion.h"
 #include "core/Commonio.h"
 #include "core/Regini.h"
 
 namespace {
 
-// The program's release and build numbers and build suffix, as the servers
-// expect them in the terminal text.
-constexpr double kProgramRelease = 8.8;
-constexpr double kProgramBuild = 6;
+// The build suffix of the terminal text the servers expect.
 constexpr char kBuildSuffix[] = "";
 
 constexpr size_t kGuidLength = 36;
@@ -37,7 +35,7 @@ std::string InstallationGuid()
         return "";
     if (ini)
         ini->WriteString("General", "GUID", created);
-    CloseIni(std::move(ini));
+    (void)CloseIni(std::move(ini)); // a failed save is in the program log
     DebugPrint("New GUID:%s", qm::MaskIdentifier(created).c_str());
     return created;
 }

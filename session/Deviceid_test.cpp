@@ -81,7 +81,7 @@ TEST_F(DeviceIdTest, StableAndStoredGuidIsUsed)
     TRegIniPtr ini = OpenRootIni();
     ASSERT_TRUE(ini);
     std::string guid = ini->ReadString("General", "GUID", "");
-    CloseIni(std::move(ini));
+    EXPECT_TRUE(CloseIni(std::move(ini)));
     qm::DriveIdentity drive;
     if (!qm::ReadFirstDriveSerial("/", &drive)) {
         ASSERT_EQ(guid.size(), 36u);

@@ -18,8 +18,8 @@ int32_t UserLogout();
 // The logout of a server switch: the other links and windows stay.
 int32_t UserLogoutQuiet();
 // Upper-cases the account (16 characters, in place) and asks for access.
-int32_t SendAccAccessReq(char* account, int8_t flag, int32_t value);
-int32_t SendAccReleaseReq();
+[[nodiscard]] int32_t SendAccAccessReq(char* account, int8_t flag, int32_t value);
+[[nodiscard]] int32_t SendAccReleaseReq();
 
 void OnUserLoginResult(TUserLoginResult& result);
 void OnUserLogoutResult(int32_t code, const char* text);

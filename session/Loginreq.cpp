@@ -411,7 +411,7 @@ void ShowLoginBox()
         return;
     if (TRegIniPtr root = OpenRootIni()) {
         WriteLoginSettings(*root, LoginStatusSink->IsDemoLogin(), LoginSystemId);
-        CloseIni(std::move(root));
+        (void)CloseIni(std::move(root)); // a failed save is in the program log
     }
     IdleTime.Start();
     LoginSession.reloginMode = 0;
@@ -570,8 +570,10 @@ void RequestServerAddress()
     request(kLinkCodePrice);
     request(kLinkCodeLongPrice);
     request(kLinkCodeInformation);
-    TccLink->SendServerAddressReq(kLinkCodeChart);
-    TccLink->SendServerAddressReq(kLinkCodeFurther);
+    // The chart and further links keep no request state: a request that cannot
+    // go out means the trade link is failing, and its close ends the login.
+    (void)TccLink->SendServerAddressReq(kLinkCodeChart);
+    (void)TccLink->SendServerAddressReq(kLinkCodeFurther);
     if (HasRight(2)) {
         request(kLinkCodeMarginCheck);
         request(kLinkCodeTradeBlotter);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Programversion.h"
 #include "links/Serverhost.h"
 
 class KvtSockCli;
@@ -68,8 +69,8 @@ struct TLoginSession {
 constexpr int32_t kRedirectLimit = 5;
 constexpr int16_t kAppId = 3;
 constexpr double kTerminalVersion = 1.0;
-constexpr double kTerminalRelease = 8.8;
-constexpr double kTerminalBuild = 6.0;
+constexpr double kTerminalRelease = kProgramRelease;
+constexpr double kTerminalBuild = kProgramBuild;
 
 extern TLoginSession LoginSession;
 // Host tracking of the trade link (the other links' sets join with them).
@@ -103,8 +104,8 @@ void RequestLinkAddress(int16_t code);
 // trade host; port 0: `defaultPort`), through the proxy tunnel when it is in
 // use (`mapping` keeps the link's mapping). The connect result; -1 when the
 // index is beyond the list.
-int32_t ConnectLinkHost(KvtSockCli* link, const TServerHostList& list, uint16_t defaultPort, int32_t index,
-                        int32_t& mapping);
+[[nodiscard]] int32_t ConnectLinkHost(KvtSockCli* link, const TServerHostList& list, uint16_t defaultPort,
+                                      int32_t index, int32_t& mapping);
 void CopyHostList(TServerHostList& target, const TServerHostList& source, bool isMarginOrBlotter);
 void GetCurrentTradeHost(char* text, int size);
 // Wipes the stored session password and login key.

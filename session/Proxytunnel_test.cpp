@@ -132,7 +132,7 @@ class ProxyTunnelLinkTest : public ProxyTunnelTest {
         ASSERT_EQ(HttportLoad(), 0);
         server.ClientEvents().OnMsgReceived = [&](int sock, uint16_t id, uint8_t type, const uint8_t* payload,
                                                   uint16_t length) {
-            server.SendMsgTo(sock, static_cast<uint16_t>(id + 1), type, payload, length);
+            EXPECT_EQ(server.SendMsgTo(sock, static_cast<uint16_t>(id + 1), type, payload, length), 0);
         };
         ASSERT_EQ(server.Listen(kLoopback, 0, 5, kAcceptNonBlocking), 0);
         client.Events().OnMsgReceived = [&](int, uint16_t id, uint8_t, const uint8_t* payload,

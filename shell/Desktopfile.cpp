@@ -83,7 +83,7 @@ void ExportRegKey(const char* keyName, FILE* out)
     ExportRegSection(*user, keyName, out);
     // Exporting must not create the key it looks at.
     bool exists = user->SectionExists(keyName);
-    CloseIni(std::move(user));
+    (void)CloseIni(std::move(user)); // only read: nothing to save
     if (exists)
         ExportRegSubKeys(keyName, out, 1);
 }

@@ -55,7 +55,7 @@ void MigrateUserKey(const char* userId, const char* commonName)
         root->MoveKey(oldKey, userKey);
         WriteLog("Settings moved from %s to %s", oldKey.c_str(), userKey.c_str());
     }
-    CloseIni(std::move(root));
+    (void)CloseIni(std::move(root)); // a failed save is in the program log
 }
 
 void SetUserKey(const char* userId)

@@ -90,8 +90,9 @@ void SimTradeServer::DropConnections()
 void SimTradeServer::SendToAll(uint16_t id, uint8_t msgClass, const std::vector<uint8_t>& body)
 {
     for (int i = 0; i < server_->ClientCount(); ++i) {
+        // A client whose send fails is closing; the server drops it then.
         if (KvtSockCli* client = server_->ClientAt(i))
-            client->SendMsg(id, msgClass, body.data(), static_cast<int32_t>(body.size()));
+            (void)client->SendMsg(id, msgClass, body.data(), static_cast<int32_t>(body.size()));
     }
 }
 
@@ -99,9 +100,9 @@ void SimTradeServer::OnMessage(int sock, uint16_t id, uint8_t msgClass, const ui
 {
     std::vector<SimFrame> replies;
     logic_.OnMessage(sock, id, msgClass, body, length, replies);
-    for (const SimFrame& reply : replies)
-        server_->SendMsgTo(sock, reply.id, reply.msgClass, reply.body.data(),
-                           static_cast<int32_t>(reply.body.size()));
+    for (const SimFrame& reply : replies) // a failed send: the client is closing, as above
+        (void)server_->SendMsgTo(sock, reply.id, reply.msgClass, reply.body.data(),
+                                 static_cast<int32_t>(reply.body.size()));
 }
 
 } // namespace qm::sim

@@ -1,7 +1,6 @@
 #include "sim/Simtrade.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -77,19 +76,12 @@ bool HasWidth(const TMsgData& body, uint16_t tag, uint32_t width)
     return body.FindField(tag, &length) && length == width;
 }
 
-std::string Upper(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 } // namespace
 
 SimUser* SimTradeLogic::MutableUser(const std::string& id)
 {
-    auto found = data_.users.find(Upper(id));
-    return found == data_.users.end() ? nullptr : &found->second;
+    // The data's own lookup, so that ids match as they do everywhere else.
+    return const_cast<SimUser*>(data_.FindUser(id));
 }
 
 std::string SimTradeLogic::LoggedInUser(int connection) const

@@ -518,7 +518,7 @@ void TfrmMain::mnuTopmostClick()
     ApplyTopmost(MachineOptions.MainTopmost);
     if (TRegIniPtr root = OpenRootIni()) {
         root->WriteBool("General", "MainTopmost", MachineOptions.MainTopmost);
-        CloseIni(std::move(root));
+        (void)CloseIni(std::move(root)); // a failed save is in the program log
     }
 }
 

@@ -10,6 +10,7 @@
 // runs and always enables it again afterwards.
 #pragma once
 
+#include "Programversion.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Timer.h"
 #include "shell/Mainloop.h"
@@ -75,8 +76,8 @@ class TfrmMain : public qm::gui::Form {
     Q_OBJECT
 
   public:
-    static constexpr double kRelease = 8.8;
-    static constexpr double kBuild = 6;
+    static constexpr double kRelease = kProgramRelease;
+    static constexpr double kBuild = kProgramBuild;
     static constexpr const char* kVersionSuffix = "";
     static constexpr int kPollIntervalMs = qm::PollPacer::kBusyIntervalMs;
     static constexpr int kKeepAliveIntervalMs = 50;

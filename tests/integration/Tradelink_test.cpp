@@ -368,13 +368,13 @@ TEST_F(TradeLinkTest, SimulatorRefusesBadFramesAndKeepsServing)
     const uint8_t truncated[] = {30, 0, 16, 0, 'U', 'S'}; // tag 30 claims 16 bytes
     const uint8_t wrongWidth[] = {30, 0, 2, 0, 'U', 'S'}; // user id of 2 bytes
     const uint8_t noCode[] = {1, 2, 3};
-    framed.SendMsg(kMsgUserLogin, 0, truncated, sizeof(truncated));
-    framed.SendMsg(kMsgUserLogin, 0, wrongWidth, sizeof(wrongWidth));
-    framed.SendMsg(kMsgServerAddress, 0, noCode, sizeof(noCode));
-    framed.SendMsg(kMsgUserLogin, 9, nullptr, 0);
-    framed.SendMsg(4242, 0, noCode, sizeof(noCode));
+    EXPECT_EQ(framed.SendMsg(kMsgUserLogin, 0, truncated, sizeof(truncated)), 0);
+    EXPECT_EQ(framed.SendMsg(kMsgUserLogin, 0, wrongWidth, sizeof(wrongWidth)), 0);
+    EXPECT_EQ(framed.SendMsg(kMsgServerAddress, 0, noCode, sizeof(noCode)), 0);
+    EXPECT_EQ(framed.SendMsg(kMsgUserLogin, 9, nullptr, 0), 0);
+    EXPECT_EQ(framed.SendMsg(4242, 0, noCode, sizeof(noCode)), 0);
     const uint8_t garbage[] = "\x01\x00\x09\x00not a frame at all \xff\xff\xff";
-    raw.SendRaw(garbage, sizeof(garbage));
+    EXPECT_EQ(raw.SendRaw(garbage, sizeof(garbage)), 0);
     ASSERT_TRUE(PollUntil([&] {
         raw.Poll();
         framed.Poll();
@@ -395,7 +395,8 @@ class BadServer {
     {
         server_.ClientEvents().OnMsgReceived = [this](int sock, uint16_t, uint8_t, const uint8_t*, uint16_t) {
             for (const auto& [id, msgClass, body] : replies)
-                server_.SendMsgTo(sock, id, msgClass, body.data(), static_cast<int32_t>(body.size()));
+                EXPECT_EQ(
+                    server_.SendMsgTo(sock, id, msgClass, body.data(), static_cast<int32_t>(body.size())), 0);
         };
         EXPECT_EQ(server_.ListenOn("127.0.0.1", 0, 5, kAcceptNonBlocking), 0);
     }
