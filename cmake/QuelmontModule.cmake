@@ -47,13 +47,15 @@ endfunction()
 # shared one that makes a QApplication (qm_guitest_main) and it takes the Qt
 # precompiled header; elsewhere GoogleTest's main and the test header.
 #
-# ctest runs the program once, its results written as JUnit XML to
+# ctest runs the program once (with settings and data folders of its own, see
+# runtest.sh), its results written as JUnit XML to
 # build/<dir>/test-results/<name>.xml. A program of many test files runs as
 # SHARDS processes (default: one per six files), each with its share of the
 # cases (GoogleTest's sharding), so that one large folder does not hold up a
 # parallel run; ctest names them <name>-1 ... <name>-N. With QM_TEST_CASES=ON
 # every test case is listed and run as a ctest test of its own instead
 # (handy for -R on one case locally; each case then pays a process start).
+set(QM_RUNTEST ${CMAKE_CURRENT_LIST_DIR}/runtest.sh)
 function(qm_test name)
   cmake_parse_arguments(ARG "" "LABEL;SHARDS" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_LABEL)
@@ -91,7 +93,8 @@ function(qm_test name)
         math(EXPR index "${shard} - 1")
         list(APPEND test_environment GTEST_TOTAL_SHARDS=${ARG_SHARDS} GTEST_SHARD_INDEX=${index})
       endif()
-      add_test(NAME ${test} COMMAND ${name} --gtest_output=xml:${CMAKE_BINARY_DIR}/test-results/${test}.xml)
+      add_test(NAME ${test}
+        COMMAND sh ${QM_RUNTEST} $<TARGET_FILE:${name}> --gtest_output=xml:${CMAKE_BINARY_DIR}/test-results/${test}.xml)
       # A process runs many cases: give it more than one case's time.
       set_tests_properties(${test} PROPERTIES
         LABELS ${ARG_LABEL} ENVIRONMENT "${test_environment}" TIMEOUT 900)

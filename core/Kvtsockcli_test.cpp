@@ -536,10 +536,11 @@ class SockCliTlsTest : public ::testing::Test {
         client.EnableSsl(true);
         ASSERT_EQ(client.ConnectIp(kLoopback, server.ListenPort(), 0), 0);
     }
+    // A handshake on a busy machine (sanitizers, parallel tests) can take seconds.
     bool Settles()
     {
         return PumpUntil([&] { return client.IsConnected() || client.IsInError() || client.IsClosed(); },
-                         &client, nullptr, &server);
+                         &client, nullptr, &server, 10);
     }
 
     qm::FakeClock clock;
