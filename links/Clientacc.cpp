@@ -20,7 +20,7 @@ TClientAcc ClientAcc;
 
 namespace {
 
-qm::ClientAccHooks& Hooks()
+qm::ClientAccHooks& AccHooks()
 {
     static qm::ClientAccHooks hooks;
     return hooks;
@@ -38,7 +38,7 @@ int32_t ProductTick(const char* prodCode)
 
 bool SimpleStyle()
 {
-    const auto& simple = Hooks().simpleStyle;
+    const auto& simple = AccHooks().simpleStyle;
     return simple && simple();
 }
 
@@ -65,11 +65,11 @@ template <size_t N, class... Args> void Append(char (&buffer)[N], const char* fo
     AppendTo(buffer, N, format, args...);
 }
 
-struct StatusText {
+struct AccStatusText {
     uint8_t status;
     int32_t textId;
 };
-constexpr StatusText kStatusTexts[] = {
+constexpr AccStatusText kStatusTexts[] = {
     {0, 29},  {1, 35},  {2, 30},  {3, 31},  {4, 32},  {5, 33},  {6, 34},  {7, 36},
     {8, 37},  {9, 38},  {10, 39}, {11, 42}, {12, 43}, {13, 44}, {14, 45}, {15, 46},
     {16, 47}, {17, 48}, {18, 49}, {19, 50}, {20, 51}, {21, 52}, {22, 53}, {23, 54},
@@ -103,7 +103,7 @@ enum : int32_t {
     kTextTraded = 40,
     kTextRejected = 41,
     kTextWaitApproval = 49,
-    kTextAO = 77,
+    kAccTextAO = 77,
     kTextMarket = 78,
     kTextBull = 90,
     kTextBear = 91,
@@ -253,7 +253,7 @@ namespace qm {
 
 void SetClientAccHooks(ClientAccHooks hooks)
 {
-    Hooks() = std::move(hooks);
+    AccHooks() = std::move(hooks);
 }
 
 } // namespace qm
@@ -354,13 +354,13 @@ const char* FormatOrderId(int64_t id)
 const char* FormatOrderPrice(int32_t price, int32_t decimals)
 {
     static char text[128];
-    return price == INT32_MAX ? GetLangText(kTextAO) : Keep(text, PriceText(price, decimals, 1));
+    return price == INT32_MAX ? GetLangText(kAccTextAO) : Keep(text, PriceText(price, decimals, 1));
 }
 
 const char* FormatOrderPriceTick(int32_t price, int32_t decimals, int32_t tick)
 {
     static char text[128];
-    return price == INT32_MAX ? GetLangText(kTextAO) : Keep(text, PriceText(price, decimals, tick));
+    return price == INT32_MAX ? GetLangText(kAccTextAO) : Keep(text, PriceText(price, decimals, tick));
 }
 
 const char* FormatOrderPriceByType(int32_t price, int32_t decimals, char orderType)
@@ -374,7 +374,7 @@ const char* FormatOrderPriceByTypeTick(int32_t price, int32_t decimals, int32_t 
     if (orderType == kOrderTypeMarket)
         return GetLangText(kTextMarket);
     if (orderType == kOrderTypeAuction || price == INT32_MAX)
-        return GetLangText(kTextAO);
+        return GetLangText(kAccTextAO);
     return Keep(text, PriceText(price, decimals, tick));
 }
 
@@ -484,7 +484,7 @@ const char* OrderStatusText(uint8_t status, uint32_t flags)
     if (status == kStatusInactive && SimpleStyle()) {
         statusText = GetLangText(kTextInactiveSimple);
     } else {
-        for (const StatusText& s : kStatusTexts)
+        for (const AccStatusText& s : kStatusTexts)
             if (s.status == status)
                 statusText = GetLangText(s.textId);
     }

@@ -36,7 +36,7 @@ constexpr int kRightOptions = 27;
 
 constexpr double kDeferredInterval = 0.3;
 
-TPriceDataHooks& Hooks()
+TPriceDataHooks& PriceHooks()
 {
     static TPriceDataHooks hooks;
     return hooks;
@@ -103,12 +103,12 @@ std::string CodeText(const char* field, size_t size)
 
 void SetPriceDataHooks(TPriceDataHooks hooks)
 {
-    Hooks() = std::move(hooks);
+    PriceHooks() = std::move(hooks);
 }
 
 const TPriceDataHooks& PriceDataHooks()
 {
-    return Hooks();
+    return PriceHooks();
 }
 
 int InitPriceData()
@@ -163,17 +163,17 @@ void PollPriceData()
 
 void PollPriceDataRefresh()
 {
-    if (Hooks().recomputeOptionUnderlyingsIfDirty)
-        Hooks().recomputeOptionUnderlyingsIfDirty();
+    if (PriceHooks().recomputeOptionUnderlyingsIfDirty)
+        PriceHooks().recomputeOptionUnderlyingsIfDirty();
     LoadDeferredProducts();
     LoadDeferredProducts2();
 }
 
 void RecomputeAllOptionUnderlyings()
 {
-    if (Hooks().updateOptionUnderlyingPrices)
-        Hooks().updateOptionUnderlyingPrices();
-    if (!Hooks().newPriceTree || Hooks().newPriceTree())
+    if (PriceHooks().updateOptionUnderlyingPrices)
+        PriceHooks().updateOptionUnderlyingPrices();
+    if (!PriceHooks().newPriceTree || PriceHooks().newPriceTree())
         FlushDeferredTradeClasses();
 }
 
@@ -343,17 +343,17 @@ int FillOrderProductNames(bool all, const char* code)
             }
         }
     }
-    return misses + FillNames(Hooks().fillSentOrderProductNames, all, code);
+    return misses + FillNames(PriceHooks().fillSentOrderProductNames, all, code);
 }
 
 int FillTradeProductNames(bool all, const char* code)
 {
-    return FillNames(Hooks().fillTradeProductNames, all, code);
+    return FillNames(PriceHooks().fillTradeProductNames, all, code);
 }
 
 int FillCompanyTradeProductNames(bool all, const char* code)
 {
-    return FillNames(Hooks().fillCompanyTradeProductNames, all, code);
+    return FillNames(PriceHooks().fillCompanyTradeProductNames, all, code);
 }
 
 int FillAllProductNames(bool all, const char* code)
@@ -394,8 +394,8 @@ void LoadDeferredProducts()
         if (product == nullptr || product->ProductName[0] == 0)
             return false;
         FillAllProductNames(false, code.c_str());
-        if (Hooks().broadcastProductLoaded)
-            Hooks().broadcastProductLoaded(code);
+        if (PriceHooks().broadcastProductLoaded)
+            PriceHooks().broadcastProductLoaded(code);
         return true;
     });
 }
@@ -408,8 +408,8 @@ void LoadDeferredProducts2()
         const TProduct* product = FindProduct(code.c_str());
         if (product == nullptr || FindTradeClass(product->InstrumentCode) == nullptr)
             return false;
-        if (Hooks().broadcastAETradeProductLoaded)
-            Hooks().broadcastAETradeProductLoaded(code);
+        if (PriceHooks().broadcastAETradeProductLoaded)
+            PriceHooks().broadcastAETradeProductLoaded(code);
         return true;
     });
 }
@@ -450,8 +450,8 @@ void FlushDeferredTradeClasses()
         TTradeClassData* tradeClass = TradeClassList->At(i);
         if (!tradeClass->Requested)
             continue;
-        if (Hooks().broadcastTradeClassLoaded)
-            Hooks().broadcastTradeClassLoaded(qm::CodeText(tradeClass->InstrumentCode));
+        if (PriceHooks().broadcastTradeClassLoaded)
+            PriceHooks().broadcastTradeClassLoaded(qm::CodeText(tradeClass->InstrumentCode));
         tradeClass->Requested = 0;
         tradeClass->Loaded = 1;
     }
