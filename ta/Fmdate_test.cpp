@@ -41,8 +41,9 @@ TEST(FmDates, PartsToDateAndBack)
     for (const Case& c : cases) {
         const Parts& p = c.parts;
         EXPECT_DOUBLE_EQ(fmYMDtoDate(p[0], p[1], p[2], p[3], p[4], p[5]), c.date);
-        if (p[0] != 0)
+        if (p[0] != 0) {
             EXPECT_EQ(Split(c.date), p) << c.date;
+        }
     }
     EXPECT_EQ(fmYMDtoDate(2023, 2, 29, 0, 0, 0), 0.0);
     EXPECT_EQ(fmYMDtoDate(2024, 1, 1, 24, 0, 0), 0.0);
