@@ -6,7 +6,14 @@
 #   scripts/check-format.sh --fix      reformat the files that fail
 set -euo pipefail
 cd "$(dirname "$0")/.."
-mapfile -d '' files < <(git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h')
+# .clang-format-ignore lists what is left alone, one pathspec a line.
+excludes=()
+if [[ -f .clang-format-ignore ]]; then
+  while read -r pattern; do
+    [[ -z $pattern || $pattern == \#* ]] || excludes+=(":(exclude)$pattern")
+  done <.clang-format-ignore
+fi
+mapfile -d '' files < <(git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h' "${excludes[@]}")
 existing=()
 for file in "${files[@]}"; do
   [[ -f $file ]] && existing+=("$file")
