@@ -31,7 +31,9 @@ class QtApp : public ::testing::Environment {
         static char name[] = "chart_test";
         static char* argv[] = {name, nullptr};
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        app_ = std::make_unique<QGuiApplication>(argc, argv);
+        // The window tests' shared main() may have made the application already.
+        if (!QCoreApplication::instance())
+            app_ = std::make_unique<QGuiApplication>(argc, argv);
     }
     void TearDown() override { app_.reset(); }
 
