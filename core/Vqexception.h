@@ -14,3 +14,16 @@ class VQException : public std::exception {
   private:
     std::string message_;
 };
+
+// The message of the exception being handled; "" for one without a message.
+// Only inside a catch block.
+inline std::string CurrentExceptionText()
+{
+    try {
+        throw;
+    } catch (const std::exception& exception) {
+        return exception.what() ? exception.what() : "";
+    } catch (...) {
+        return "";
+    }
+}

@@ -5,6 +5,7 @@
 #include "core/Httport.h"
 #include "core/Loopslots.h"
 #include "platform/tunnel/Httunnel.h"
+#include "shell/Datachg.h"
 
 void InstallShell()
 {
@@ -12,4 +13,5 @@ void InstallShell()
     HttportProvide(qm::tunnel::Exports());
     SetInitStep(isHttpGlobalInit, [] { return static_cast<int>(curl_global_init(CURL_GLOBAL_ALL)); });
     SetFreeStep(fsHttpGlobalCleanup, curl_global_cleanup);
+    SetPollStep(psPollDataChg, PollDataChg);
 }

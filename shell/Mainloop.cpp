@@ -8,6 +8,7 @@
 #include "core/Install.h"
 #include "core/Kvtsockcli.h"
 #include "core/Modalcheck.h"
+#include "core/Vqexception.h"
 #include "links/Clicall.h"
 #include "links/Install.h"
 #include "links/Tcclink.h"
@@ -41,18 +42,6 @@ std::vector<KvtSockCli*> OpenLinks()
             links.push_back(link);
     }
     return links;
-}
-
-// The text of the exception in flight; "" for one without a message.
-std::string CurrentExceptionText()
-{
-    try {
-        throw;
-    } catch (const std::exception& exception) {
-        return exception.what() ? exception.what() : "";
-    } catch (...) {
-        return "";
-    }
 }
 
 class RunningSlotScope {

@@ -8,9 +8,10 @@
 // called its events, so a window's code reads like its description:
 //
 //     class TfrmClock : public qm::gui::Form {
+//         Q_OBJECT
 //     public:
 //         explicit TfrmClock(QWidget* owner = nullptr)
-//             : Form({.style = FormStyle::MdiChild, .kind = wkClock}, owner) { ... }
+//             : Form({.style = FormStyle::MdiChild}, owner) { ... }
 //     protected:
 //         void FormClose(CloseAction& action) override { action = CloseAction::Free; }
 //     };
@@ -61,9 +62,6 @@ enum WindowStateValue : int32_t { wsNormal = 0, wsMinimized = 1, wsMaximized = 2
 
 struct FormOptions {
     FormStyle style = FormStyle::MdiChild;
-    // Identifies the window class for the registry's exact class test; each
-    // window class has its own value (a derived class its own as well).
-    int32_t kind = 0;
     BorderStyle border = BorderStyle::Sizeable;
     FormPosition position = FormPosition::Default;
     // Only the close box, no minimise or maximise (the class library's "system menu only").
@@ -79,7 +77,6 @@ class Form : public QWidget {
     explicit Form(const FormOptions& options, QWidget* owner = nullptr);
     ~Form() override;
 
-    int32_t Kind() const { return options_.kind; }
     FormStyle Style() const { return options_.style; }
     // True from the moment a close frees the window until it is deleted.
     bool Closing() const { return closing_; }
@@ -178,6 +175,14 @@ class Form : public QWidget {
     bool captionBar_ = true;
     int modalResult_ = mrNone;
 };
+
+// The exact class test: true when `form` is a W and not of a class derived
+// from W. W must declare Q_OBJECT, or it would share its base's identity.
+template <class W> bool IsExactly(const Form* form)
+{
+    static_assert(QtPrivate::HasQ_OBJECT_Macro<W>::Value, "a window class declares Q_OBJECT");
+    return form && form->metaObject() == &W::staticMetaObject;
+}
 
 // The main form (owner of top-level windows, centre of MainFormCenter) and
 // the MDI area of the main window. The main window sets both at start.

@@ -32,10 +32,10 @@ std::vector<QPointer<Form>> MdiChildren()
     return std::vector<QPointer<Form>>(Children().begin(), Children().end());
 }
 
-Form* FindMdiChild(int32_t kind)
+Form* FindMdiChild(const QMetaObject& windowClass)
 {
     for (Form* form : Children())
-        if (form->Kind() == kind && !form->Closing())
+        if (form->metaObject() == &windowClass && !form->Closing())
             return form;
     return nullptr;
 }

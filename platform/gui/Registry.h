@@ -7,8 +7,8 @@
 // is back; so indices do not shift under a walk whose entry points close
 // windows. A walk that may activate windows iterates MdiChildren(), a copy.
 //
-// The class test is exact: compare Kind() with the class's kind value, so a
-// derived window class never matches its base class.
+// The class test is exact (IsExactly in Form.h): a window of a derived class
+// never matches its base class.
 #pragma once
 
 #include <QPointer>
@@ -25,8 +25,13 @@ int MdiChildCount();
 Form* MdiChildAt(int index);
 // A copy of the list, in registry order; entries turn null when deleted.
 std::vector<QPointer<Form>> MdiChildren();
-// First listed child of `kind` that is not closing, or nullptr.
-Form* FindMdiChild(int32_t kind);
+// First listed child of exactly the class `windowClass` that is not
+// closing, or nullptr.
+Form* FindMdiChild(const QMetaObject& windowClass);
+template <class W> W* FindMdiChild()
+{
+    return static_cast<W*>(FindMdiChild(W::staticMetaObject));
+}
 
 namespace detail {
 // Called by Form only.

@@ -3,7 +3,8 @@
 #include "core/Kvttimer.h"
 #include "platform/gui/Controls.h"
 #include "platform/registry/Reginifile.h"
-#include "shell/ui/Windowkinds.h"
+#include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Windowfactory.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -31,13 +32,24 @@ std::function<bool()>& SingleWindowMode()
 
 } // namespace
 
+void OpenClock()
+{
+    qm::wm::OpenWindow<TfrmClock>();
+}
+
+void TfrmClock::Register()
+{
+    using namespace qm::wm;
+    RegisterWindowClass<TfrmClock>({.needsLogin = false});
+    Answer<LanguageEvent, TfrmClock>([](TfrmClock& clock, LanguageEvent&) { clock.UpdateLanguage(); });
+}
+
 void TfrmClock::SetSingleWindowModeQuery(std::function<bool()> query)
 {
     SingleWindowMode() = std::move(query);
 }
 
-TfrmClock::TfrmClock(QWidget* owner)
-    : Form({.style = FormStyle::MdiChild, .kind = wkClock, .systemMenuOnly = true}, owner)
+TfrmClock::TfrmClock(QWidget* owner) : Form({.style = FormStyle::MdiChild, .systemMenuOnly = true}, owner)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -12,11 +12,16 @@
 class QLabel;
 class TRegIniFile;
 
+// Opens a new clock; no login needed.
+void OpenClock();
+
 class TfrmClock : public qm::gui::Form {
     Q_OBJECT
 
   public:
     explicit TfrmClock(QWidget* owner = nullptr);
+    // The clock's class, opener rule and entry points, for the window manager.
+    static void Register();
 
     void UpdateLanguage();
     // Desktop key "CLOCK": WindowState, Left, Top, Width, Height.

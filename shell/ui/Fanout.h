@@ -1,10 +1,161 @@
-// The window manager's fan-outs: events that concern every open window of
-// some kinds reach each of them through its entry point. Windows never call
-// each other; the walks here do, in a fixed order.
+// The window manager's fan-outs and hand-overs: events that concern every
+// open window of some classes reach each of them through the entry points
+// their classes registered (Entrypoints.h, Fanoutevents.h). Windows never call
+// each other, and data modules never call a window: they call these.
+//
+// Windows outside the MDI child list (the keep-one and shared windows) are
+// reached after the walk through their own references (SharedWindow), under
+// the conditions each fan-out names. All of it runs on the GUI thread.
 #pragma once
 
+#include "platform/gui/Form.h"
+#include "shell/ui/Fanoutevents.h"
+
+#include <cstdint>
+#include <string>
+
+// The shared and keep-one windows that fan-outs reach by reference.
+enum class TSharedWindow : int {
+    HotKeyOrderTicket, // TfrmNewOrderEntry1
+    MarketOrderEntry,
+    TargetPositionEntry,
+    PriceAlertSetting,
+    FXFutHint,
+    MarginCallList,
+    LoanCallMVList,
+    LoanCallMRList,
+    FinanInspector,
+    ToolKit,
+    PriceTree,
+    OptPriceSel,
+    OrderHist,
+    AETradeConf,
+    TradeBlotterConf,
+    ReqApiCliCtrl,
+    ReqApiSvrCtrl,
+    kCount
+};
+// The owner of a shared window sets its reference when it creates it.
+void SetSharedWindow(TSharedWindow which, qm::gui::Form* window);
+// Null once the window is gone.
+qm::gui::Form* SharedWindow(TSharedWindow which);
+
+namespace qm::wm {
+
+// What the fan-outs ask of modules outside the window manager. One consumer
+// installs it; every call does nothing until then.
+class FanoutServices {
+  public:
+    virtual ~FanoutServices() = default;
+    virtual void UpdateMainLanguage() {}
+    virtual void ApplyMainUserRights() {}
+    virtual void EnableMainAccountCommands() {}
+    virtual void LoadBrokerNames() {}
+    virtual void DdePrcSvrRefreshAll() {}
+    virtual void RecomputeAllOptionUnderlyings() {}
+    virtual void ChartApiOnTicker(const TTickerData&) {}
+    virtual void TraderApiPushTicker(const TTickerData&) {}
+    virtual double TickerPrice(const TTickerData&) { return 0; }
+    virtual void LoadAcMapping() {}
+    virtual void StoreClientAccounts(int32_t count, const void* accounts) {}
+    virtual void NavigationPageReceived(int32_t category) {}
+    // The "OrderRequest" option: a clicked price hands its quantity over.
+    virtual bool SnapQtyByMax() { return false; }
+};
+void SetFanoutServices(FanoutServices* services);
+FanoutServices& Services();
+
+} // namespace qm::wm
+
+// --- Broadcasts -------------------------------------------------------------
+// The data-change poll's walk over the open windows (shell/Datachg.h); a
+// window that is being destroyed is passed over.
+void PollWindowsDataChg();
+// Fills the data-change poll's steps for the shared windows.
+void InstallDataChgSharedWindows();
+void BroadcastClearData();
+void BroadcastAccountLoaded(bool whole);
+void BroadcastPriceReady();
+void BroadcastLongPriceReady();
+void BroadcastInstrumentInfo();
+void BroadcastChartWebReady();
+void BroadcastCatalogLoaded();
+void BroadcastWebLinkChanged(int32_t category);
+void BroadcastDisplaySettings();
+void BroadcastBrokerColors();
 // The language changed: the main window first (captions and title), then
-// every open window that shows texts, then the servers.
+// every open window that shows texts, the shared windows, the broker names,
+// and last the servers.
 void BroadcastLanguage();
+void BroadcastTradeClassLoaded(const TTradeClassData& tradeClass);
+void BroadcastUserLogin();
+void NotifyPriceLinkState(bool up);
+void NotifyLongPriceLinkState(bool up);
+void NotifyTickerLinkState(bool up);
+void NotifyMarginLinkState(bool up);
+void NotifyTradeBlotterLinkState(bool up);
+void NotifyCtpLogout();
+void NotifyCtpAccount();
 // Tells the servers the user's language (when a user is logged in).
 void SendLanguageToServer();
+
+// --- Hand-overs ---------------------------------------------------------------
+// The quantity reaches the tickets only when SnapQtyByMax or keepQuantity.
+void FillOrderEntries(const char* product, int32_t price, int32_t quantity, char side, bool keepQuantity);
+void FillOrderEntriesFromChart(const char* product, int32_t price);
+void FillOrderEntriesFromCategory(const char* product, int32_t price, int32_t quantity, char side);
+void ShowProductInOrderEntries(const char* product);
+void ShowProductInLinkedWindows(const char* product);
+void ShowProductInLinkedWindowsFromCategory(const char* product);
+void PasteCategoryProduct(const char* product, bool flag);
+void InsertProductIntoPriceLists(const char* product, const char* secondProduct);
+// Chart feed first, then the windows, then the Trader API push, whose
+// failure is shown in a box and goes no further.
+void OnNewTicker(const TTickerData& ticker);
+void OnChartOrderUpdate(const TAccOrder& order, int32_t flag);
+void ResetChartMarkers();
+void ReloadAccountLists();
+void OnClientAccountList(int32_t count, const void* accounts);
+void RefreshOrderEntryControls();
+void OnTradeReset();
+void ApplyPreferencesToWindows();
+void RefreshWebPanes();
+void ApplyLongPriceLevels();
+// The filter-deleted flag: asked for and allowed by right byte 100 bit 2.
+extern bool FilterDeleted;
+void SetFilterDeleted(bool flag);
+void SelectAccMgnAccount(const char* account);
+void ShowAccountInAccMgn(const char* account);
+void ShowMarginAlert(const std::string& time, const std::string& text);
+extern bool TradeConfNeeded;
+extern bool TradeConfNeeded2;
+void OnTradeConfNotice(bool flag);
+void OnTradeConfNotice2(bool flag);
+void AddOrderTradeLog(int32_t a, int32_t b, int8_t kind, const char* text, const TAccOrder& order,
+                      const char* account);
+void ClearOrderTradeLogs();
+void RefreshConStatus();
+void ShowDeferredProductInAccBoxes(const char* product);
+void ShowDeferredProductInAETrade(const char* product);
+void OnBlotterRecord(int32_t index, int32_t flag);
+void OnBlotterPacked();
+void OnBlotterReply();
+void OnBlotterReset();
+void RefreshAccBoxTrades();
+void ShowScriptValue(int32_t number, const char* label, double data);
+// 0 when no user is logged in or no value window is open.
+double GetScriptValue(int32_t number);
+// -1 when no user is logged in; else 0 with the label (at most 100
+// characters, empty when no value window is open) in `label`.
+int32_t GetScriptLabel(int32_t number, std::string& label);
+// True when a strategy manager refuses to close (it told the user why).
+bool AnyStrategyRunning();
+// Kind 1 adds, 2 replaces the selected pair, in the first window listed that
+// keeps pairs; any other kind does nothing.
+void AddOrChangeSpreadPair(int32_t kind, const void* pair);
+void SelectSpreadPair(const void* pair);
+// checkOnly: true when a web price box is open; otherwise closes every web
+// box and returns false.
+bool CloseWebBoxes(bool checkOnly);
+bool CanOpenWebChild(int32_t limit);
+bool IsPriceAlertWindowOpen();

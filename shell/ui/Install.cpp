@@ -10,7 +10,9 @@
 #include "links/Clicall.h"
 #include "links/Tcclink.h"
 #include "platform/gui/Dialogs.h"
+#include "shell/Datachg.h"
 #include "shell/ui/Autoforms.h"
+#include "shell/ui/Clockwin.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Popupmsg.h"
@@ -81,4 +83,14 @@ void InstallShellUi()
         if (frmPopupMsg)
             frmPopupMsg->ShowNextMessage();
     });
+
+    // The window manager: its walk and shared windows in the data-change
+    // poll, then the shell's window classes (registered once).
+    SetDataChgWindowWalk(PollWindowsDataChg);
+    InstallDataChgSharedWindows();
+    static const bool classesRegistered = [] {
+        TfrmClock::Register();
+        return true;
+    }();
+    (void)classesRegistered;
 }

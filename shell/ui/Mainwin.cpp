@@ -154,7 +154,7 @@ void TfrmMain::CreateMenus()
     mnuExit = AddMenuItem(mnuFile, QStringLiteral("E&xit"), [this] { Close(); });
 
     mnuTools = MainMenu1->addMenu(QStringLiteral("Too&ls"));
-    mnuClock = AddMenuItem(mnuTools, QStringLiteral("Computer Clock"), [] { (new TfrmClock)->Show(); });
+    mnuClock = AddMenuItem(mnuTools, QStringLiteral("Computer Clock"), OpenClock);
 
     // The window menu: its fixed items, then the open windows.
     mnuDesktop = MainMenu1->addMenu(QStringLiteral("&Desktop"));

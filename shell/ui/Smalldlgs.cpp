@@ -4,7 +4,6 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Guard.h"
-#include "shell/ui/Windowkinds.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -203,8 +202,7 @@ void TfrmInput::FormShow()
 }
 
 TfrmLockDesktop::TfrmLockDesktop(QWidget* owner)
-    : Form({.style = FormStyle::MdiChild, .kind = wkLockDesktop, .position = FormPosition::MainFormCenter},
-           owner)
+    : Form({.style = FormStyle::MdiChild, .position = FormPosition::MainFormCenter}, owner)
 {
     SetClientSize(119, 34);
     Show();

@@ -4,7 +4,6 @@
 #include "platform/gui/Registry.h"
 #include "platform/registry/Reginifile.h"
 #include "shell/ui/Smalldlgs.h"
-#include "shell/ui/Windowkinds.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -69,7 +68,7 @@ TEST_F(ClockTest, LabelChangesOncePerSecond)
 TEST_F(ClockTest, CaptionTimerAndFontFollowTheWindow)
 {
     EXPECT_EQ(clock_->Caption(), QStringLiteral("Computer Clock"));
-    EXPECT_EQ(clock_->Kind(), wkClock);
+    EXPECT_TRUE(IsExactly<TfrmClock>(clock_));
     EXPECT_EQ(clock_->tmrClock->Interval(), 100);
     EXPECT_TRUE(clock_->tmrClock->Enabled());
     clock_->Show();
@@ -132,10 +131,10 @@ TEST_F(ClockTest, ClosingFreesTheClockAndTheLockCoverListsItself)
 
     auto* cover = new TfrmLockDesktop;
     EXPECT_TRUE(cover->Visible());
-    EXPECT_EQ(FindMdiChild(wkLockDesktop), cover);
+    EXPECT_EQ(FindMdiChild<TfrmLockDesktop>(), cover);
     ASSERT_TRUE(cover->Close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(FindMdiChild(wkLockDesktop), nullptr);
+    EXPECT_EQ(FindMdiChild<TfrmLockDesktop>(), nullptr);
 }
 
 } // namespace

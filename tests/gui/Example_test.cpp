@@ -19,8 +19,6 @@ namespace {
 
 using namespace qm::gui;
 
-constexpr int32_t kSampleListKind = 900;
-
 struct SampleOrder {
     QString product;
     int qty;
@@ -29,8 +27,10 @@ struct SampleOrder {
 // A list window: one row per order, a "?" caption button, a menu with
 // "Delete", which asks before it deletes.
 class TfrmSampleList : public Form {
+    Q_OBJECT
+
   public:
-    TfrmSampleList() : Form({.style = FormStyle::MdiChild, .kind = kSampleListKind})
+    TfrmSampleList() : Form({.style = FormStyle::MdiChild})
     {
         SetCaption(QStringLiteral("Orders"));
         auto* layout = new QVBoxLayout(this);
@@ -103,7 +103,7 @@ TEST(ExampleWindowTest, DeleteAsksFirstAndRefillsTheGrid)
     auto* window = new TfrmSampleList;
     window->SetOrders({{QStringLiteral("0005.HK"), 400}, {QStringLiteral("0700.HK"), 100}});
     window->Show();
-    ASSERT_EQ(FindMdiChild(kSampleListKind), window);
+    ASSERT_EQ(FindMdiChild<TfrmSampleList>(), window);
 
     int answer = mrNo;
     std::vector<QString> questions;
@@ -130,3 +130,5 @@ TEST(ExampleWindowTest, DeleteAsksFirstAndRefillsTheGrid)
 }
 
 } // namespace
+
+#include "Example_test.moc"

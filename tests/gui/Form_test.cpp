@@ -26,11 +26,11 @@
 namespace qm::gui {
 namespace {
 
-enum TestKind : int32_t { kBaseKind = 1, kDerivedKind = 2 };
-
 class TestChild : public Form {
+    Q_OBJECT
+
   public:
-    explicit TestChild(int32_t kind = kBaseKind) : Form({.style = FormStyle::MdiChild, .kind = kind}) {}
+    TestChild() : Form({.style = FormStyle::MdiChild}) {}
     bool refuseClose = false;
     CloseAction closeAction = CloseAction::Free;
 
@@ -39,10 +39,9 @@ class TestChild : public Form {
     void FormClose(CloseAction& action) override { action = closeAction; }
 };
 
-// A derived window class has a kind of its own.
+// A derived window class is a class of its own for the class test.
 class DerivedChild : public TestChild {
-  public:
-    DerivedChild() : TestChild(kDerivedKind) {}
+    Q_OBJECT
 };
 
 // An MDI area as the main window would have it.
@@ -95,10 +94,13 @@ TEST_F(RegistryTest, NewestAndActivatedChildrenComeFirst)
 TEST_F(RegistryTest, ClassTestIsExact)
 {
     auto* derived = new DerivedChild;
-    EXPECT_EQ(FindMdiChild(kBaseKind), nullptr);
-    EXPECT_EQ(FindMdiChild(kDerivedKind), derived);
+    EXPECT_EQ(FindMdiChild<TestChild>(), nullptr);
+    EXPECT_EQ(FindMdiChild<DerivedChild>(), derived);
+    EXPECT_FALSE(IsExactly<TestChild>(derived));
     auto* base = new TestChild;
-    EXPECT_EQ(FindMdiChild(kBaseKind), base);
+    EXPECT_EQ(FindMdiChild<TestChild>(), base);
+    EXPECT_TRUE(IsExactly<TestChild>(base));
+    EXPECT_FALSE(IsExactly<DerivedChild>(base));
 }
 
 TEST_F(RegistryTest, ClosedChildStaysListedUntilTheEventLoopDeletesIt)
@@ -111,7 +113,7 @@ TEST_F(RegistryTest, ClosedChildStaysListedUntilTheEventLoopDeletesIt)
     // A walk that closed b still finds both at their indices.
     EXPECT_EQ(Listed(), (std::vector<Form*>{b, a}));
     EXPECT_TRUE(b->Closing());
-    EXPECT_EQ(FindMdiChild(kBaseKind), a);
+    EXPECT_EQ(FindMdiChild<TestChild>(), a);
     FlushDeletes();
     EXPECT_EQ(Listed(), (std::vector<Form*>{a}));
 }
@@ -424,3 +426,5 @@ TEST(CaptionButtonsTest, PressButtonsStayDownUntilClickedAgain)
 
 } // namespace
 } // namespace qm::gui
+
+#include "Form_test.moc"

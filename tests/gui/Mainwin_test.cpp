@@ -37,7 +37,6 @@
 #include "shell/ui/Clockwin.h"
 #include "shell/ui/Install.h"
 #include "shell/ui/Popupmsg.h"
-#include "shell/ui/Windowkinds.h"
 
 namespace {
 
@@ -204,7 +203,7 @@ TEST_F(MainWindowTest, ALanguageSwitchRecaptionsTheMenusTheTitleAndOpenWindows)
 {
     Start();
     frmMain->mnuClock->trigger();
-    auto* clock = static_cast<TfrmClock*>(FindMdiChild(wkClock));
+    auto* clock = FindMdiChild<TfrmClock>();
     ASSERT_NE(clock, nullptr);
 
     frmMain->mnuTChinese->trigger();

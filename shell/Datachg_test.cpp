@@ -1,0 +1,164 @@
+#include "shell/Datachg.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/Clock.h"
+#include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "links/Clientacc.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every step of the three parts records its name; a test makes one throw.
+class DataChgTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("datachg_test_" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+        SetDataFolder(dir_.string());
+        qm::testing::ResetCommonio();
+        qm::testing::ClearDataChgSlots();
+        for (int slot = 0; slot < static_cast<int>(TDataChgModuleSlot::kCount); ++slot)
+            SetDataChgModuleStep(TDataChgModuleSlot(slot),
+                                 Recorder(DataChgModuleSlotName(TDataChgModuleSlot(slot))));
+        SetDataChgWindowWalk(Recorder("walk"));
+        for (int slot = 0; slot < static_cast<int>(TDataChgSharedSlot::kCount); ++slot)
+            SetDataChgSharedStep(TDataChgSharedSlot(slot),
+                                 Recorder(DataChgSharedSlotName(TDataChgSharedSlot(slot))));
+    }
+    void TearDown() override
+    {
+        qm::testing::RestoreDataChgSlots();
+        qm::testing::ResetCommonio();
+        SetDataFolder("");
+        fs::remove_all(dir_);
+    }
+
+    std::function<void()> Recorder(std::string name)
+    {
+        return [this, name] {
+            trace.push_back(name);
+            if (name == failing)
+                throw std::runtime_error("broken " + name);
+        };
+    }
+
+    std::string LogText() const
+    {
+        std::string all;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            std::ifstream in(entry.path());
+            std::stringstream text;
+            text << in.rdbuf();
+            all += text.str();
+        }
+        return all;
+    }
+
+    bool Traced(const std::string& name) const
+    {
+        return std::find(trace.begin(), trace.end(), name) != trace.end();
+    }
+
+    qm::FakeClock clock{1767225600};
+    qm::ScopedClock scopedClock{clock};
+    fs::path dir_;
+    std::vector<std::string> trace;
+    std::string failing;
+};
+
+TEST_F(DataChgTest, ModulesThenWindowsThenSharedWindowsAndClears)
+{
+    PollDataChg();
+    ASSERT_EQ(trace.size(), 6u + 1u + static_cast<size_t>(TDataChgSharedSlot::kCount));
+    EXPECT_EQ(trace.front(), "PollServerNavigation");
+    EXPECT_EQ(trace[5], "CtpSessionPoll");
+    EXPECT_EQ(trace[6], "walk");
+    EXPECT_EQ(trace[7], "HotKeyOrderTicket");
+    EXPECT_EQ(trace.back(), "ClearFIAlerts");
+    EXPECT_FALSE(IsFatalErrorSet());
+}
+
+// An exception ends its own part only; the flags are cleared whatever failed
+// before, and the program closes at the next tick with the part's text.
+TEST_F(DataChgTest, AnExceptionEndsItsPartAndIsFatal)
+{
+    struct Case {
+        const char* failing;
+        const char* skipped; // a later step of the same part
+        const char* stillRun;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"PollPriceDataRefresh", "ChartApiSendSnapshot", "ClearFIAlerts",
+         "Poll Exception: PollDataChg Exception!, Part 1[broken PollPriceDataRefresh]"},
+        {"walk", nullptr, "ClearAccountLists", "Poll Exception: PollDataChg Exception!, Part 2[broken walk]"},
+        {"ClearTradeLog", "ClearAccountLists", "ClearTradeLog",
+         "Poll Exception: PollDataChg Exception!, Part 3[broken ClearTradeLog]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing);
+        qm::testing::ResetCommonio();
+        trace.clear();
+        failing = c.failing;
+        PollDataChg();
+        if (c.skipped) {
+            EXPECT_FALSE(Traced(c.skipped));
+        }
+        EXPECT_TRUE(Traced(c.stillRun));
+        EXPECT_TRUE(IsFatalErrorSet());
+        EXPECT_NE(LogText().find(c.text), std::string::npos);
+    }
+}
+
+TEST_F(DataChgTest, WithoutWindowsTheAccountListsAndControlFlagAreCleared)
+{
+    qm::testing::RestoreDataChgSlots(); // the steps that exist, no recorders
+    ASSERT_EQ(ClientAcc.CreateLists(4, 4, 4), 0);
+    TAccOrder order{};
+    order.OrderNo = 7;
+    ASSERT_GE(ClientAcc.AccOrderList->AddRecord(order), 0);
+    ClientAcc.AccInfoList->MarkUpdated(0);
+    AccountControlChanged = true;
+    ASSERT_TRUE(ClientAcc.AccOrderList->IsStructureChanged());
+
+    PollDataChg();
+    EXPECT_FALSE(ClientAcc.AccOrderList->IsStructureChanged());
+    EXPECT_FALSE(ClientAcc.AccOrderList->IsUpdated(0));
+    EXPECT_FALSE(ClientAcc.AccInfoList->IsUpdated(0));
+    EXPECT_FALSE(AccountControlChanged);
+    ClientAcc.FreeLists();
+}
+
+TEST(LoginRightFlagsTest, FxAndMarketOrderFollowTheirRights)
+{
+    struct Case {
+        int rightByte;
+        int bit;
+        bool fx;
+        bool market;
+    };
+    const Case cases[] = {
+        {105, 3, true, false}, {105, 6, false, true}, {116, 2, false, true}, {105, 7, false, false}};
+    for (const Case& c : cases) {
+        UserRights.Clear();
+        UserRights.Set((c.rightByte - 100) * 8 + c.bit, true);
+        TakeLoginRightFlags();
+        EXPECT_EQ(FxWindowsEnabled, c.fx) << c.rightByte << "." << c.bit;
+        EXPECT_EQ(MarketOrderAllowed, c.market) << c.rightByte << "." << c.bit;
+    }
+    UserRights.Clear();
+    TakeLoginRightFlags();
+}
+
+} // namespace

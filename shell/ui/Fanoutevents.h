@@ -1,0 +1,190 @@
+// The events the window manager fans out to open windows. A window class
+// answers an event by registering an entry point for it (Entrypoints.h);
+// the fields are the entry point's arguments. Events whose walk stops at the
+// first answer carry a `stop` member.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+struct TTradeClassData;
+struct TTickerData;
+struct TAccOrder;
+
+namespace qm::wm {
+
+// A product code of up to 16 characters (not necessarily terminated).
+struct ProductCode {
+    char code[16] = {};
+
+    ProductCode() = default;
+    explicit ProductCode(const char* text)
+    {
+        if (text)
+            std::memcpy(code, text, strnlen(text, sizeof(code)));
+    }
+    std::string Text() const { return std::string(code, strnlen(code, sizeof(code))); }
+    bool operator==(const ProductCode&) const = default;
+};
+
+// --- Data-change poll and broadcasts ------------------------------------
+struct PollDataChgEvent {};
+struct ClearDataEvent {};
+struct AccountLoadedEvent {
+    bool whole;
+};
+struct PriceReadyEvent {};
+struct LongPriceReadyEvent {};
+struct InstrumentInfoEvent {};
+struct ChartWebReadyEvent {};
+struct CatalogLoadedEvent {};
+struct WebLinkChangedEvent {
+    int32_t category;
+};
+struct DisplaySettingsEvent {};
+struct BrokerColorsEvent {};
+struct LanguageEvent {};
+struct TradeClassLoadedEvent {
+    const TTradeClassData* tradeClass;
+};
+struct UserLoginEvent {};
+enum class LinkKind { Price, LongPrice, Ticker, Margin, TradeBlotter };
+template <LinkKind Link> struct LinkStateEvent {
+    bool up;
+};
+struct CtpLogoutEvent {};
+struct CtpAccountEvent {};
+
+// --- Selection hand-over --------------------------------------------------
+// A price was clicked; quantity is already 0 unless it is handed over.
+struct FillOrderEntryEvent {
+    ProductCode product;
+    int32_t price;
+    int32_t quantity;
+    char side;
+};
+// A price clicked in a chart: no quantity, no side.
+struct FillFromChartEvent {
+    ProductCode product;
+    int32_t price;
+};
+// A row of the chart category tables.
+struct FillFromCategoryEvent {
+    ProductCode product;
+    int32_t price;
+    int32_t quantity;
+    char side;
+};
+// The price detail window's product input.
+struct ShowProductInOrderEntryEvent {
+    ProductCode product;
+};
+struct ShowProductEvent {
+    ProductCode product;
+};
+struct ShowProductFromCategoryEvent {
+    ProductCode product;
+};
+struct PasteCategoryProductEvent {
+    ProductCode product;
+    bool flag;
+};
+struct InsertProductEvent {
+    ProductCode product;
+    ProductCode secondProduct;
+};
+
+// --- Trade ticks and orders -----------------------------------------------
+struct TickerEvent {
+    const TTickerData* ticker;
+    double price; // the tick price converted once with its decimals
+};
+struct ChartOrderUpdateEvent {
+    const TAccOrder* order;
+    int32_t flag;
+};
+struct ResetChartMarkersEvent {};
+
+// --- Account lists, preferences and options -------------------------------
+struct ReloadAccountListEvent {};
+struct ClientAccountListEvent {};
+struct RefreshOrderEntryControlsEvent {};
+struct TradeResetEvent {};
+struct ApplyPreferencesEvent {};
+struct RefreshWebPaneEvent {};
+struct LongPriceLevelsEvent {};
+struct FilterDeletedEvent {};
+
+// --- Margin, logs and status windows ----------------------------------------
+struct SelectAccMgnAccountEvent {
+    std::string account;
+};
+struct ShowAccountInAccMgnEvent {
+    std::string account;
+};
+struct MarginAlertEvent {
+    std::string line; // "<time> <text>"
+};
+struct TradeConfNoticeEvent {};
+struct OrderTradeLogEvent {
+    int32_t a;
+    int32_t b;
+    int8_t kind;
+    std::string text;
+    const TAccOrder* order;
+    std::string account;
+};
+struct ClearOrderTradeLogEvent {};
+struct RefreshConStatusEvent {};
+struct ProductLoadedInAccBoxEvent {
+    ProductCode product;
+};
+struct ProductLoadedInAETradeEvent {
+    ProductCode product;
+};
+
+// --- Trade blotter --------------------------------------------------------
+struct BlotterRecordEvent {
+    int32_t index;
+    int32_t flag;
+};
+struct BlotterPackedEvent {};
+struct BlotterReplyEvent {};
+struct BlotterResetEvent {};
+struct RefreshAccBoxTradesEvent {};
+
+// --- Scripts, strategies and spread pairs -----------------------------------
+// The first value window answers and ends the walk.
+struct ScriptValueEvent {
+    enum class Op { Show, Get, GetLabel } op;
+    int32_t number;
+    std::string label; // in for Show, out for GetLabel
+    double data;       // in for Show, out for Get
+    bool stop = false;
+};
+// Each strategy manager is asked whether it may close; the first refusal
+// (the window tells the user) ends the walk.
+struct StrategyCloseQueryEvent {
+    bool running = false;
+    bool stop = false;
+};
+struct SpreadPairEvent {
+    int32_t kind; // 1 adds, 2 replaces the selected pair
+    const void* pair;
+    bool stop = false;
+};
+struct SelectSpreadPairEvent {
+    const void* pair;
+};
+
+// --- Web and alert families ---------------------------------------------
+// Backwards over the web boxes: with checkOnly, a web price box (mode 10)
+// sets found and ends the walk; otherwise every box closes.
+struct CloseWebBoxEvent {
+    bool checkOnly;
+    bool found = false;
+    bool stop = false;
+};
+
+} // namespace qm::wm

@@ -1,0 +1,270 @@
+#include "shell/ui/Windowfactory.h"
+
+#include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "links/Clicall.h"
+#include "platform/gui/Registry.h"
+
+#include <QAction>
+
+#include <algorithm>
+#include <array>
+
+bool IsUserLoggedIn()
+{
+    return CliIsUserLoggedIn();
+}
+
+bool IsAccountLoggedIn()
+{
+    return CliIsAccLoggedIn();
+}
+
+namespace qm::wm {
+namespace {
+
+// The terminal's window classes in their order of kinds: the classes of the
+// openers, then the classes that other modules create and the walks reach.
+constexpr std::array<std::string_view, 71> kOrderOfKinds = {
+    "TfrmTreePriceBox",
+    "TfrmPriceDepth",
+    "TfrmPriceDetail",
+    "TfrmLongPrice",
+    "TfrmOrderEntry2",
+    "TfrmOrderEntry3",
+    "TfrmOrderEntry4",
+    "TfrmOrderEntry5",
+    "TfrmOrderEntryMM2",
+    "TfrmQuickOrderEntry",
+    "TfrmMouseTrade",
+    "TfrmTicker2",
+    "TfrmAccBox",
+    "TfrmPos",
+    "TfrmPosBookBox",
+    "TfrmAccMgn",
+    "TfrmAETrade",
+    "TfrmAETradeReport",
+    "TfrmSysMsgBox",
+    "TfrmConStatus",
+    "TfrmSwitchSystem",
+    "TfrmClock",
+    "TfrmWebBox",
+    "TfrmDailyChart",
+    "TChartForm",
+    "TfrmOptPrice",
+    "TfrmRT",
+    "TfrmOrderDeal",
+    "TfrmOrderApprove",
+    "TfrmStressTest",
+    "TStoreOrderForm",
+    "TfrmDdeOrder2",
+    "TfrmOrderChart",
+    "TfrmFXFut",
+    "TfrmFXFutChild",
+    "TfrmPriceAlert",
+    "TfrmStrategyManager",
+    "TfrmMsgBox",
+    "TfrmScripter",
+    "TUserFunctionBox",
+    "TfrmQuickOrderEntry1",
+    "TfrmNewOrderEntry",
+    "TfrmNewSingleWin",
+    "TfrmConStatus1",
+    "TfrmMgnCallAccBox",
+    "TfrmFinanInspectorBox",
+    "TfrmOrderTradeLog",
+    "TfrmNewVQChart",
+    "TfrmNewVQChart2",
+    "TfrmNewVQChart3",
+    "TfrmAllTradeBlotter",
+    "TfrmCTPMain",
+    "TfrmCtpPrice",
+    "TfrmCtpArbOrderBox",
+    "TfrmCtpArbProductEntry",
+    "TfrmCtpArbOrderEntry",
+    "TfrmCtpArbOrderEntry2",
+    "TfrmEasyOrderBox",
+    "TfrmBulkOrderBox",
+    "TfrmCheckCNIP",
+    "TfrmWebHelpGeneral",
+    "TfrmSingleWinToolbarBox",
+    "TfrmMarketOrderEntry",
+    "TfrmOptionPayOut",
+    "TfrmNewSysMsgBox",
+    "TfrmTradeBlotter",
+    "TfrmDdeOrder",
+    "TfrmNewOrderHistory",
+    "TfrmWebChild",
+    "TfrmOrderTrade",
+    "TfrmWebOrderEntry",
+};
+
+struct Entry {
+    WindowClassInfo info;
+    std::function<gui::Form*(QWidget*)> create{};
+    OpenRule rule{};
+    QPointer<gui::Form> latest{};
+};
+
+std::vector<Entry>& Entries()
+{
+    static std::vector<Entry> entries = [] {
+        std::vector<Entry> listed;
+        for (std::string_view id : kOrderOfKinds)
+            listed.push_back(Entry{.info = {.id = std::string(id), .listed = true}});
+        return listed;
+    }();
+    return entries;
+}
+
+Entry* FindEntry(std::string_view id)
+{
+    auto& entries = Entries();
+    auto it = std::find_if(entries.begin(), entries.end(),
+                           [id](const Entry& entry) { return entry.info.id == id; });
+    return it == entries.end() ? nullptr : &*it;
+}
+
+bool GuardPasses(const OpenRule& rule)
+{
+    if (std::any_of(rule.forbiddenBy.begin(), rule.forbiddenBy.end(),
+                    [](RightBit right) { return HasRightByte(right.rightByte, right.bit); }))
+        return false;
+    if (!std::all_of(rule.required.begin(), rule.required.end(),
+                     [](RightBit right) { return HasRightByte(right.rightByte, right.bit); }))
+        return false;
+    return !rule.needsLogin || IsUserLoggedIn();
+}
+
+// The first open window of exactly the class that is not going away and
+// passes the class's extra test. A closing window is never reused: it is
+// freed once the event loop is back.
+gui::Form* FindReusable(const Entry& entry)
+{
+    const int count = gui::MdiChildCount();
+    for (int index = 0; index < count; ++index) {
+        gui::Form* window = gui::MdiChildAt(index);
+        if (!window || window->metaObject() != entry.info.windowClass || window->Closing())
+            continue;
+        if (!entry.rule.reusable || entry.rule.reusable(*window))
+            return window;
+    }
+    return nullptr;
+}
+
+gui::Form* BringForward(Entry& entry, gui::Form* window)
+{
+    if (entry.rule.instances == Instances::Focus) {
+        window->SetFocus();
+    } else {
+        window->SetWindowState(gui::wsNormal);
+        window->Show();
+        window->BringToFront();
+    }
+    if (entry.rule.onFound)
+        entry.rule.onFound(*window);
+    return window;
+}
+
+gui::Form* OpenKeepOne(Entry& entry)
+{
+    if (!entry.latest)
+        entry.latest = entry.create(gui::MainForm());
+    gui::Form* window = entry.latest;
+    window->Show();
+    if (entry.rule.onFound)
+        entry.rule.onFound(*window);
+    return window;
+}
+
+} // namespace
+
+void RegisterWindowClass(const QMetaObject& windowClass, std::function<gui::Form*(QWidget* owner)> create,
+                         OpenRule rule)
+{
+    Entry* entry = FindEntry(windowClass.className());
+    if (!entry) {
+        Entries().push_back(Entry{.info = {.id = windowClass.className()}});
+        entry = &Entries().back();
+    }
+    entry->info.windowClass = &windowClass;
+    entry->create = std::move(create);
+    entry->rule = std::move(rule);
+}
+
+bool IsWindowClassBuilt(std::string_view id)
+{
+    const Entry* entry = FindEntry(id);
+    return entry && entry->info.windowClass;
+}
+
+std::vector<WindowClassInfo> WindowClasses()
+{
+    std::vector<WindowClassInfo> classes;
+    for (const Entry& entry : Entries())
+        classes.push_back(entry.info);
+    return classes;
+}
+
+gui::Form* OpenWindow(std::string_view id)
+{
+    Entry* entry = FindEntry(id);
+    if (!entry || !entry->info.windowClass) {
+        WriteLog("Window class %.*s is not available", static_cast<int>(id.size()), id.data());
+        return nullptr;
+    }
+    if (!GuardPasses(entry->rule))
+        return nullptr;
+    switch (entry->rule.instances) {
+    case Instances::KeepOne:
+        return OpenKeepOne(*entry);
+    case Instances::Focus:
+    case Instances::Restore:
+        if (gui::Form* found = FindReusable(*entry))
+            return BringForward(*entry, found);
+        break;
+    case Instances::New:
+        break;
+    }
+    gui::Form* window = entry->create(gui::MainForm());
+    entry->latest = window;
+    // An MDI child shows inside the main window at once.
+    if (window->Style() == gui::FormStyle::MdiChild)
+        window->Show();
+    if (entry->rule.setUp)
+        entry->rule.setUp(*window);
+    return window;
+}
+
+gui::Form* LatestWindow(std::string_view id)
+{
+    const Entry* entry = FindEntry(id);
+    if (!entry || !entry->latest || !entry->latest->Visible())
+        return nullptr;
+    return entry->latest;
+}
+
+void SetLatestWindow(gui::Form* window)
+{
+    if (Entry* entry = window ? FindEntry(window->metaObject()->className()) : nullptr)
+        entry->latest = window;
+}
+
+void BindOpener(QAction* action, std::string_view id)
+{
+    action->setEnabled(IsWindowClassBuilt(id));
+    QObject::connect(action, &QAction::triggered, action, [id = std::string(id)] { OpenWindow(id); });
+}
+
+namespace testing {
+
+void ClearWindowClasses()
+{
+    auto& entries = Entries();
+    std::erase_if(entries, [](const Entry& entry) { return !entry.info.listed; });
+    for (Entry& entry : entries)
+        entry = Entry{.info = {.id = entry.info.id, .listed = true}};
+}
+
+} // namespace testing
+} // namespace qm::wm

@@ -1,0 +1,248 @@
+// The window manager's spine: classes registered from their own folder open
+// through the factory, answer the walks of their exact class only, and
+// repaint what changed once per frame.
+#include "core/Commondata.h"
+#include "platform/gui/Grid.h"
+#include "platform/gui/Registry.h"
+#include "shell/Datachg.h"
+#include "shell/ui/Entrypoints.h"
+#include "shell/ui/Fanout.h"
+#include "shell/ui/Framepacer.h"
+#include "shell/ui/Windowfactory.h"
+#include "tests/watchwin/Install.h"
+#include "tests/watchwin/Watchwin.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMdiArea>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+namespace {
+
+using namespace qm::gui;
+using namespace qm::wm;
+
+// A class derived from the watch list: a class of its own for every walk.
+class TfrmWatchList2 : public TfrmWatchList {
+    Q_OBJECT
+
+  public:
+    using TfrmWatchList::TfrmWatchList;
+};
+
+// A window that needs a login, refused by right byte 114 bit 4, and of which
+// one stays open (restored when asked again).
+class TfrmGuarded : public Form {
+    Q_OBJECT
+
+  public:
+    explicit TfrmGuarded(QWidget* owner = nullptr) : Form({.style = FormStyle::MdiChild}, owner) {}
+    int setUps = 0;
+    int founds = 0;
+
+  protected:
+    void FormClose(CloseAction& action) override { action = CloseAction::Free; }
+};
+
+class WindowSpineTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        area_ = std::make_unique<QMdiArea>();
+        area_->resize(1000, 800);
+        area_->show();
+        SetMdiArea(area_.get());
+        SetMainForm(area_.get());
+        qm::wm::testing::ClearWindowClasses();
+        EntryPoints<PollDataChgEvent>::Clear();
+        EntryPoints<FillOrderEntryEvent>::Clear();
+        EntryPoints<LanguageEvent>::Clear();
+        InstallWatchWindows();
+        RegisterWindowClass<TfrmWatchList2>({.needsLogin = false});
+        Answer<LanguageEvent, TfrmWatchList2>(
+            [](TfrmWatchList2& window, LanguageEvent&) { ++window.frames; });
+        ASSERT_EQ(quotes_.CreateLists(), 0);
+        TfrmWatchList::SetQuotes(&quotes_);
+        qm::testing::ClearDataChgSlots();
+        SetDataChgWindowWalk(PollWindowsDataChg);
+        // The quote list stands in for the product store.
+        SetDataChgSharedStep(TDataChgSharedSlot::ClearPriceList, [this] { quotes_.ClearAllFlags(); });
+        UserRights.Clear();
+    }
+    void TearDown() override
+    {
+        area_.reset();
+        SetMdiArea(nullptr);
+        SetMainForm(nullptr);
+        FlushDeletes();
+        TfrmWatchList::SetQuotes(nullptr);
+        qm::wm::testing::ClearWindowClasses();
+        qm::testing::RestoreDataChgSlots();
+        UserRights.Clear();
+    }
+
+    static void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    static void Settle()
+    {
+        qm::wm::testing::RunFrameNow();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    // A shared quote list of `count` products.
+    struct Quotes : TWatchQuoteList {
+        Quotes() : TWatchQuoteList(64, 0) {}
+        int CreateLists()
+        {
+            for (int i = 0; i < 20; ++i) {
+                TWatchQuote* quote = AppendEmpty();
+                if (!quote)
+                    return -1;
+                std::snprintf(quote->code, sizeof(quote->code), "%05d", i + 1);
+                quote->last = 1000 + i;
+            }
+            ClearAllFlags();
+            return 0;
+        }
+    };
+
+    std::unique_ptr<QMdiArea> area_;
+    Quotes quotes_;
+};
+
+TEST_F(WindowSpineTest, ClassesKeepTheTerminalsOrderAndUnbuiltOnesOpenNothing)
+{
+    const auto classes = WindowClasses();
+    auto position = [&](const char* id) {
+        return std::find_if(classes.begin(), classes.end(),
+                            [id](const auto& info) { return info.id == id; }) -
+               classes.begin();
+    };
+    // Registered last, listed at their own place: the terminal's classes
+    // first in their order, then the others as they registered.
+    EXPECT_LT(position("TfrmTreePriceBox"), position("TfrmPriceDepth"));
+    EXPECT_LT(position("TfrmWebOrderEntry"), position("TfrmWatchList"));
+    EXPECT_LT(position("TfrmWatchList"), position("TfrmWatchList2"));
+    EXPECT_EQ(position("TfrmWatchList2"), static_cast<long>(classes.size()) - 1);
+
+    EXPECT_FALSE(IsWindowClassBuilt("TfrmPriceDepth"));
+    EXPECT_EQ(OpenWindow("TfrmPriceDepth"), nullptr);
+    EXPECT_EQ(MdiChildCount(), 0);
+    QAction depth(nullptr);
+    BindOpener(&depth, "TfrmPriceDepth");
+    EXPECT_FALSE(depth.isEnabled());
+    QAction watch(nullptr);
+    BindOpener(&watch, "TfrmWatchList");
+    EXPECT_TRUE(watch.isEnabled());
+    watch.trigger();
+    EXPECT_NE(FindMdiChild<TfrmWatchList>(), nullptr);
+}
+
+TEST_F(WindowSpineTest, OpenersGuardThenRestoreAnOpenWindowThenCreate)
+{
+    int setUps = 0;
+    int founds = 0;
+    RegisterWindowClass<TfrmGuarded>({.needsLogin = false,
+                                      .forbiddenBy = {{114, 4}},
+                                      .instances = Instances::Restore,
+                                      .setUp = [&](Form&) { ++setUps; },
+                                      .onFound = [&](Form&) { ++founds; }});
+    UserRights.Set(14 * 8 + 4, true);
+    EXPECT_EQ(OpenWindow<TfrmGuarded>(), nullptr);
+    UserRights.Clear();
+
+    TfrmGuarded* first = OpenWindow<TfrmGuarded>();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(LatestWindow<TfrmGuarded>(), first);
+    first->SetWindowState(wsMinimized);
+    EXPECT_EQ(OpenWindow<TfrmGuarded>(), first);
+    EXPECT_EQ(first->WindowState(), wsNormal);
+    EXPECT_EQ(setUps, 1);
+    EXPECT_EQ(founds, 1);
+
+    // A window on its way out is never brought back: a new one is made.
+    ASSERT_TRUE(first->Close());
+    TfrmGuarded* second = OpenWindow<TfrmGuarded>();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(setUps, 2);
+
+    RegisterWindowClass<TfrmGuarded>({.needsLogin = true});
+    EXPECT_EQ(OpenWindow<TfrmGuarded>(), nullptr); // nobody is logged in
+}
+
+TEST_F(WindowSpineTest, WalksReachExactlyTheRegisteredClassAndClosingWindowsOutsideThePoll)
+{
+    auto* base = OpenWindow<TfrmWatchList>();
+    auto* derived = OpenWindow<TfrmWatchList2>();
+    ASSERT_TRUE(base && derived);
+
+    BroadcastLanguage();
+    EXPECT_EQ(base->languageUpdates, 1);
+    EXPECT_EQ(derived->languageUpdates, 0); // not its base class's entry point
+    EXPECT_EQ(derived->frames, 1);          // its own
+
+    FillOrderEntries("00700", 3855, 400, 'B', false);
+    EXPECT_EQ(base->lastClick.product.Text(), "00700");
+    EXPECT_EQ(base->lastClick.price, 3855);
+    EXPECT_EQ(base->lastClick.quantity, 0);
+    EXPECT_EQ(base->lastClick.side, 'B');
+    EXPECT_EQ(derived->lastClick.price, 0);
+    FillOrderEntries("00700", 3855, 400, 'S', true);
+    EXPECT_EQ(base->lastClick.quantity, 400);
+
+    // Closed in this tick, freed later: no poll, but still the other fan-outs.
+    base->Watch({0});
+    Settle();
+    const int frames = base->frames;
+    ASSERT_TRUE(base->Close());
+    quotes_.MarkUpdated(0);
+    PollDataChg();
+    EXPECT_FALSE(FramePending(base));
+    EXPECT_EQ(base->frames, frames);
+    BroadcastLanguage();
+    EXPECT_EQ(base->languageUpdates, 2);
+}
+
+TEST_F(WindowSpineTest, ABurstRepaintsOnlyTheChangedRowsOnceAFrame)
+{
+    auto* window = OpenWindow<TfrmWatchList>();
+    ASSERT_NE(window, nullptr);
+    window->Watch({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    Settle();
+    std::map<int, int> painted;
+    window->onRowPainted = [&](int row, const TWatchQuote&) { ++painted[row]; };
+    const int frames = window->frames;
+
+    // Nothing changed: polls repaint nothing.
+    for (int i = 0; i < 10; ++i)
+        PollDataChg();
+    Settle();
+    EXPECT_EQ(window->frames, frames);
+    EXPECT_TRUE(painted.empty());
+
+    // Thirty polls, each with changes to records 3 and 7, before one frame.
+    for (int i = 0; i < 30; ++i) {
+        quotes_.AtForUpdate(3)->last += 1;
+        quotes_.AtForUpdate(7)->volume += 100;
+        PollDataChg();
+    }
+    EXPECT_FALSE(quotes_.IsChanged()); // the poll cleared the flags
+    Settle();
+    EXPECT_EQ(window->frames, frames + 1);
+    EXPECT_EQ(window->repaintedRows, (std::vector<int>{4, 8}));
+    // Once each; the grid may touch a neighbour's edge while it paints.
+    EXPECT_EQ(painted[4], 1);
+    EXPECT_EQ(painted[8], 1);
+    EXPECT_TRUE(std::all_of(painted.begin(), painted.end(), [](auto row) { return row.second == 1; }));
+    EXPECT_LE(painted.size(), 4u);
+    EXPECT_EQ(window->Grid()->OnGetCellText(1, 4), QString::number(1003 + 30));
+}
+
+} // namespace
+
+#include "Windowspine_test.moc"

@@ -1,0 +1,8 @@
+#include "tests/watchwin/Install.h"
+
+#include "tests/watchwin/Watchwin.h"
+
+void InstallWatchWindows()
+{
+    TfrmWatchList::Register();
+}

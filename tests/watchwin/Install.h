@@ -1,0 +1,4 @@
+// The watch list folder joins the window manager.
+#pragma once
+
+void InstallWatchWindows();
