@@ -5,6 +5,7 @@
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
 #include "shell/Datachg.h"
+#include "shell/ui/Clockwin.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Framepacer.h"
@@ -81,8 +82,15 @@ class WindowSpineTest : public ::testing::Test {
         SetMainForm(nullptr);
         FlushDeletes();
         TfrmWatchList::SetQuotes(nullptr);
+        // Back to what the shell installs, for the window tests that follow.
         qm::wm::testing::ClearWindowClasses();
+        EntryPoints<PollDataChgEvent>::Clear();
+        EntryPoints<FillOrderEntryEvent>::Clear();
+        EntryPoints<LanguageEvent>::Clear();
+        TfrmClock::Register();
         qm::testing::RestoreDataChgSlots();
+        SetDataChgWindowWalk(PollWindowsDataChg);
+        InstallDataChgSharedWindows();
         UserRights.Clear();
     }
 
