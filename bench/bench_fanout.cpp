@@ -5,7 +5,7 @@
 // the cost of one poll over 200 open windows when nothing changed.
 //
 // Needs the GUI: it builds only in a bench configuration with QM_GUI on,
-//   cmake -S . -B build/bench-gui -G Ninja -DCMAKE_BUILD_TYPE=Release \
+//   cmake -S . -B build/bench-gui -G Ninja -DCMAKE_BUILD_TYPE=Release
 //         -DQM_TESTS=OFF -DQM_GUI=ON -DQM_BENCH=ON
 //   cmake --build build/bench-gui --target bench_fanout
 //   QT_QPA_PLATFORM=offscreen build/bench-gui/bench/bench_fanout
@@ -90,10 +90,15 @@ class Desk {
             for (int r = 0; r < rows; ++r)
                 records.push_back((w * 20 + r) % kProducts);
             window->Watch(std::move(records));
-            window->onRowPainted = [this](int, const TWatchQuote& quote) {
-                if (measuring && quote.changedNs != 0)
-                    latenciesNs.push_back(NowNs() - quote.changedNs);
-            };
+            // The first paint of a row after its quote changed; later paints
+            // of the same change (a neighbour's repaint) are not counted.
+            window->onRowPainted =
+                [this, seen = std::vector<int64_t>(rows + 1)](int row, const TWatchQuote& quote) mutable {
+                    int64_t& last = seen[static_cast<size_t>(row)];
+                    if (measuring && quote.changedNs > last)
+                        latenciesNs.push_back(NowNs() - quote.changedNs);
+                    last = std::max(last, quote.changedNs);
+                };
             windows_.push_back(window);
         }
         area_->tileSubWindows();
