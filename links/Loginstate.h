@@ -46,6 +46,8 @@ enum : uint8_t {
 
 extern uint8_t UserLoginStatus;
 extern uint8_t AccLoginStatus;
+// The current account was accessed as an AE account (the access reply's tag 527).
+extern bool AccessedAsAE;
 extern uint8_t LinkLoginStatus[kLinkKindCount];
 // Hand-over between the login dialog, the cloud profile client and the
 // login state machine (see session/Loginreq.h for its values).

@@ -287,6 +287,7 @@ void OnAccAccessResult(const TAccAccessResult& result)
 {
     if (result.returnCode == 0) {
         AccLoginStatus = kAccAccessed;
+        AccessedAsAE = result.flag != 0;
         CallHook(LoginMainHooks.clearCurrentAccount);
         std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
         std::memcpy(ClientAcc.AccNo, result.account, strnlen(result.account, sizeof ClientAcc.AccNo));
@@ -302,6 +303,7 @@ void OnAccAccessResult(const TAccAccessResult& result)
                  result.resultText);
     } else {
         AccLoginStatus = kAccError;
+        AccessedAsAE = false;
         CallHook(LoginModuleHooks.traderApiAccountLoginReply, -1);
         ShowStatusText("%s %d:%s!", GetLangText(kTextAccLoginError), result.returnCode, result.resultText);
         CallHook(LoginMainHooks.clearCurrentAccount);

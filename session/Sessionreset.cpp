@@ -22,6 +22,7 @@ void ResetSession()
     UserRights.Clear();
     UserLoginStatus = kUserIdle;
     AccLoginStatus = kAccReleased;
+    AccessedAsAE = false;
     std::fill(std::begin(LinkLoginStatus), std::end(LinkLoginStatus), kLinkIdle);
     LoginRequest = kLoginRequestNone;
     SwitchSystemState = 0;

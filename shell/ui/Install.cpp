@@ -11,12 +11,14 @@
 #include "links/Tcclink.h"
 #include "platform/gui/Dialogs.h"
 #include "shell/Datachg.h"
+#include "shell/Weblinks.h"
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Clockwin.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Popupmsg.h"
 #include "shell/ui/Sessionhooks.h"
+#include "shell/ui/Shareddlghost.h"
 
 namespace {
 
@@ -87,6 +89,9 @@ void InstallShellUi()
     // The window manager: its walk and shared windows in the data-change
     // poll, then the shell's window classes (registered once).
     SetDataChgWindowWalk(PollWindowsDataChg);
+    InstallSharedDialogHost();
+    WebLinkHooks().webLinkChanged = BroadcastWebLinkChanged;
+    WebLinkHooks().refreshWebPanes = RefreshWebPanes;
     InstallDataChgSharedWindows();
     static const bool classesRegistered = [] {
         TfrmClock::Register();
