@@ -42,6 +42,10 @@ void TfrmClock::Register()
     using namespace qm::wm;
     RegisterWindowClass<TfrmClock>({.needsLogin = false});
     Answer<LanguageEvent, TfrmClock>([](TfrmClock& clock, LanguageEvent&) { clock.UpdateLanguage(); });
+    Answer<SaveDesktopEvent, TfrmClock>(
+        [](TfrmClock& clock, SaveDesktopEvent& event) { clock.SaveDesktop(*event.file, event.section); });
+    Answer<LoadDesktopEvent, TfrmClock>(
+        [](TfrmClock& clock, LoadDesktopEvent& event) { clock.LoadDesktop(*event.file, event.section); });
 }
 
 void TfrmClock::SetSingleWindowModeQuery(std::function<bool()> query)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+class TRegIniFile;
 struct TTradeClassData;
 struct TTickerData;
 struct TAccOrder;
@@ -185,6 +186,22 @@ struct CloseWebBoxEvent {
     bool checkOnly;
     bool found = false;
     bool stop = false;
+};
+
+// --- Desktop save and restore ---------------------------------------------
+// A window writes or reads its own values in `section` of the user's key.
+struct SaveDesktopEvent {
+    TRegIniFile* file;
+    std::string section;
+};
+struct LoadDesktopEvent {
+    TRegIniFile* file;
+    std::string section;
+};
+// Asked before a window is saved: a window that must not be saved (an order
+// ticket inside an order chart, a chart bound to a strategy) sets `skip`.
+struct DesktopSaveQueryEvent {
+    bool skip = false;
 };
 
 } // namespace qm::wm

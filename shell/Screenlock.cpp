@@ -1,0 +1,86 @@
+#include "shell/Screenlock.h"
+
+#include <openssl/crypto.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/Langtext.h"
+#include "session/Loginreq.h"
+#include "session/Pswcipher.h"
+
+namespace {
+
+constexpr int32_t kTextLockDesktop = 1896;
+constexpr int32_t kTextPassword = 1897;
+constexpr int32_t kTextWrongPassword = 1898;
+
+template <class Hook, class... Args> void Call(const Hook& hook, Args&&... args)
+{
+    if (hook)
+        hook(std::forward<Args>(args)...);
+}
+
+// Clears a buffer when it goes out of scope.
+template <size_t N> struct Wiped {
+    char text[N] = {};
+    ~Wiped() { OPENSSL_cleanse(text, N); }
+};
+
+} // namespace
+
+TScreenLockHooks& ScreenLockHooks()
+{
+    static TScreenLockHooks hooks;
+    return hooks;
+}
+
+bool IsLoginPassword(const char* entered)
+{
+    Wiped<512> stored;
+    if (LoginSession.password.empty() ||
+        DecryptPassword(stored.text, sizeof stored.text, LoginSession.password.c_str()) < 0)
+        return false;
+    const size_t storedLength = std::strlen(stored.text);
+    const size_t enteredLength = strnlen(entered, kLockPasswordLength + 1);
+    // A stored password that could not be read never opens the lock.
+    if (storedLength == 0 || storedLength != enteredLength)
+        return false;
+    return CRYPTO_memcmp(stored.text, entered, storedLength) == 0;
+}
+
+std::string LockPrompt(int32_t failures)
+{
+    if (failures <= 0)
+        return GetLangText(kTextPassword);
+    char prompt[256];
+    std::snprintf(prompt, sizeof prompt, "%s (%d/%d)", GetLangText(kTextPassword), failures, kLockAttempts);
+    return prompt;
+}
+
+void LockDesktop()
+{
+    auto& hooks = ScreenLockHooks();
+    if (!hooks.askPassword)
+        return; // no way to unlock: never lock
+    Call(hooks.saveDesktopWithoutTickers);
+    Call(hooks.closeWindowsKeepingTickers);
+    Call(hooks.showLockForm);
+    int32_t failures = 0;
+    for (;;) {
+        Wiped<kLockPasswordLength + 1> password;
+        if (!hooks.askPassword(GetLangText(kTextLockDesktop), LockPrompt(failures), password.text))
+            continue; // a cancelled prompt comes back
+        if (IsLoginPassword(password.text)) {
+            Call(hooks.closeLockForm);
+            Call(hooks.reopenDesktopKeepingTickers);
+            return;
+        }
+        if (failures >= kLockAttempts) {
+            Call(hooks.terminate);
+            return;
+        }
+        ++failures;
+        Call(hooks.showMessage, std::string(GetLangText(kTextWrongPassword)));
+    }
+}

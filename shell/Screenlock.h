@@ -1,0 +1,38 @@
+// The screen lock: the desktop is saved without its ticker windows, every
+// other window closes, a blank form covers the main window, and only the
+// password of the current login opens it again. The poll timers keep running
+// underneath, so prices and orders keep flowing while the desktop is locked.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+inline constexpr int32_t kLockPasswordLength = 16;
+inline constexpr int32_t kLockAttempts = 5;
+
+// The windows and dialogs of the lock; all are set by the main window.
+struct TScreenLockHooks {
+    std::function<void()> saveDesktopWithoutTickers{};
+    std::function<void()> closeWindowsKeepingTickers{};
+    std::function<void()> showLockForm{};
+    // Asks for the password (at most kLockPasswordLength characters, hidden);
+    // true when confirmed. The buffer holds kLockPasswordLength + 1 bytes.
+    std::function<bool(const std::string& title, const std::string& prompt, char* password)> askPassword{};
+    std::function<void(const std::string& text)> showMessage{};
+    std::function<void()> closeLockForm{};
+    std::function<void()> reopenDesktopKeepingTickers{};
+    // Ends the process at once (exit code 0): no saving, no logout.
+    std::function<void()> terminate{};
+};
+TScreenLockHooks& ScreenLockHooks();
+
+// Whether `entered` is the password of the current login. The whole text is
+// compared, in constant time.
+bool IsLoginPassword(const char* entered);
+// The prompt after `failures` wrong passwords: "Password", then "Password (n/5)".
+std::string LockPrompt(int32_t failures);
+
+// Locks the desktop and returns once the right password was entered (or
+// never, when the sixth wrong one ended the process).
+void LockDesktop();

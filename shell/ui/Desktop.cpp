@@ -1,0 +1,348 @@
+#include "shell/ui/Desktop.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+#include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "core/Regini.h"
+#include "platform/gui/Registry.h"
+#include "shell/Shareddlgs.h"
+#include "shell/ui/Entrypoints.h"
+#include "shell/ui/Fanout.h"
+#include "shell/ui/Windowfactory.h"
+
+bool SaveMgnCallList = false;
+bool SaveLoanCallMV = false;
+bool SaveLoanCallMR = false;
+
+namespace {
+
+using namespace qm::wm;
+
+bool R(int rightByte, int bit)
+{
+    return HasRightByte(rightByte, bit);
+}
+
+// One form type key: the class saved under it, whether its entry comes back
+// (given the restore's keepOpen) and the class whose opener restores it.
+struct FormKey {
+    const char* key;
+    const char* savedClass; // null: never written
+    std::function<bool(bool keepOpen)> restoreWhen;
+    const char* openedClass = nullptr; // null: the saved class
+    bool setsCtpLogin = false;
+};
+
+bool Always(bool)
+{
+    return true;
+}
+bool Never(bool)
+{
+    return false;
+}
+template <class Condition> std::function<bool(bool)> When(Condition condition)
+{
+    return [condition](bool) { return condition(); };
+}
+
+bool OrderEntry3Allowed()
+{
+    return !R(109, 7) || R(102, 0) || R(105, 0);
+}
+
+// The order of the rows is the order of the class tests of the save and of
+// the key comparisons of the restore.
+const std::vector<FormKey>& FormKeys()
+{
+    static const std::vector<FormKey> keys = {
+        {"PRICE", "TfrmTreePriceBox", Always},
+        {"DEPTH", "TfrmPriceDepth", Always},
+        {"PRICEDETAIL", "TfrmPriceDetail", Always},
+        {"LONGDEPTH", "TfrmLongPrice", Always},
+        {"ENTERORDEROLD", "TfrmOrderEntry2", When([] { return R(105, 7); })},
+        {"ENTERORDER", "TfrmOrderEntry3", When(OrderEntry3Allowed)},
+        {"ENTERORDERINLAND", "TfrmOrderEntry4", When([] { return R(124, 2); })},
+        {"ENTERORDER3", nullptr, When(OrderEntry3Allowed), "TfrmOrderEntry3"},
+        {"ENTERORDERMM2", "TfrmOrderEntryMM2", Always},
+        {"QUICKENTERORDER", "TfrmQuickOrderEntry", When([] { return R(104, 6); })},
+        {"MOUSETRADE", "TfrmMouseTrade", When([] { return R(109, 0); })},
+        {"TICKER", "TfrmTicker2", [](bool keepOpen) { return !keepOpen; }},
+        {"ACCOUNT", "TfrmAccBox", When([] { return !R(114, 4); })},
+        {"POSITION", "TfrmPos", Always},
+        {"POSBOOK", "TfrmPosBookBox", Always},
+        {"AETRADE", "TfrmAETrade", When([] { return R(107, 3) && R(100, 2); })},
+        {"AETRADEREPORT", "TfrmAETradeReport", When([] { return R(100, 2); })},
+        {"WEBORDER", "TfrmWebOrderEntry", When([] { return R(126, 5); })},
+        {"SYSMSG", "TfrmSysMsgBox", Always},
+        {"MARGIN", "TfrmAccMgn", When([] { return R(100, 2); })},
+        {"CONSTATUS", "TfrmConStatus", Always},
+        {"WEB", "TfrmWebBox", Always},
+        {"PRICECHART", "TfrmDailyChart", When([] { return R(100, 0) || R(101, 1); })},
+        {"ORDERCHART", "TfrmOrderChart", Always},
+        {"OPTPRICE", "TfrmOptPrice", When([] { return R(100, 5); })},
+        {"ORDERDEAL", "TfrmOrderDeal", When([] { return R(101, 2) && R(100, 2); })},
+        {"ORDERAPPROVE", "TfrmOrderApprove", When([] { return (R(101, 3) || R(106, 6)) && R(100, 2); })},
+        {"TRADEBLOTTER", "TfrmTradeBlotter", Never},
+        {"FXSPOT", "TfrmFXFut", When([] {
+             const auto& testMenu = DesktopHooks().testMenuEnabled;
+             return R(105, 3) && testMenu && testMenu();
+         })},
+        {"FXFUTURE", "TfrmFXFutChild", When([] { return R(105, 3); })},
+        {"CLOCK", "TfrmClock", Always},
+        {"VQCHARTFORM", "TChartForm", Always}, // restored by RestoreClassicChart
+        {"DDEORDER", "TfrmDdeOrder", When([] { return R(110, 4); }), "TfrmDdeOrder2"},
+        {"DDEORDER", "TfrmDdeOrder2", When([] { return R(110, 4); })},
+        {"STRATEGYMANAGER", "TfrmStrategyManager", Always},
+        {"PRICEALERT", "TfrmPriceAlert", When([] { return R(104, 0); })},
+        {"STRATEGYMESSAGE", "TfrmMsgBox", Always},
+        {"ADVANCEDORDER", "TfrmNewOrderEntry", When([] { return R(125, 4); })},
+        {"ORDERTRADELOG", "TfrmOrderTradeLog", When([] { return R(117, 2); })},
+        {"VQNEWCHARTFORM", "TfrmNewVQChart", When([] { return R(110, 0); })},
+        {"VQNEWCHARTFORM2", "TfrmNewVQChart2", Never},
+        {"VQNEWCHARTFORM3", "TfrmNewVQChart3", Never},
+        {"TRADEBLOTTERFORM", "TfrmAllTradeBlotter", When([] { return R(122, 5); })},
+        {"CTPMAIN", "TfrmCTPMain", When([] { return !R(122, 3); }), nullptr, true},
+        {"CTPPRICE", "TfrmCtpPrice", When([] { return !R(122, 3); })},
+        {"CTPPORDERTRADE", "TfrmCtpArbOrderEntry", Always},
+        {"CTPARBPRODUCT", "TfrmCtpArbProductEntry", Always},
+        {"CTPARBORDERENTRY2", "TfrmCtpArbOrderEntry2", When([] { return !R(122, 2); })},
+        {"CTPARBORDERBOX", "TfrmCtpArbOrderBox", Always},
+        {"SINGLESCRIPTER", "TfrmScripter", Always},
+        {"EASYORDER", "TfrmEasyOrderBox", When([] { return !R(120, 5); })},
+        {"BULKORDER", "TfrmBulkOrderBox", When([] { return R(120, 3) && R(100, 2); })},
+        {"SWITCHSYSTEM", "TfrmSwitchSystem", Always},
+        {"SINGLETOOLBAR", "TfrmSingleWinToolbarBox", Never},
+        {"WEBHELPGENERAL", "TfrmWebHelpGeneral", Always},
+    };
+    return keys;
+}
+
+// The keep-one windows, saved after the MDI children.
+struct KeepOne {
+    const char* name;
+    TSharedWindow window;
+    bool* saveFlag; // null: no flag
+    const char* flagName;
+    std::function<bool()> allowed;
+    std::function<void()> TDesktopHooks::*show;
+};
+
+const std::vector<KeepOne>& KeepOneWindows()
+{
+    static const std::vector<KeepOne> windows = {
+        {"MARGINCALLLIST", TSharedWindow::MarginCallList, &SaveMgnCallList, "SaveMgnCallList",
+         [] { return R(100, 2) && R(113, 5); }, &TDesktopHooks::showMarginCallList},
+        {"LOANCALLMVLIST", TSharedWindow::LoanCallMVList, &SaveLoanCallMV, "SaveLoanCallMV",
+         [] { return R(100, 2) && R(115, 3); }, &TDesktopHooks::showLoanCallMVList},
+        {"LOANCALLMRLIST", TSharedWindow::LoanCallMRList, &SaveLoanCallMR, "SaveLoanCallMR",
+         [] { return R(100, 2) && R(115, 4); }, &TDesktopHooks::showLoanCallMRList},
+        {"FINANINSPECTOR", TSharedWindow::FinanInspector, nullptr, nullptr, [] { return R(122, 6); },
+         &TDesktopHooks::showFinanInspector},
+    };
+    return windows;
+}
+
+std::string Printf(const char* format, const char* text, int number)
+{
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, format, text, number);
+    return buffer;
+}
+
+std::string FormSection(const std::string& section, int number)
+{
+    return Printf("%.100s\\Form%d", section.c_str(), number);
+}
+
+std::string KeepOneSection(const std::string& section, const char* name)
+{
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, "%.100s\\Form_%.100s", section.c_str(), name);
+    return buffer;
+}
+
+std::string TypeName(int number)
+{
+    return "Type" + std::to_string(number);
+}
+
+bool SingleWindowMode()
+{
+    const auto& mode = DesktopHooks().singleWindowMode;
+    return mode && mode();
+}
+
+void SaveWindow(TRegIniFile& file, const std::string& section, int number, qm::gui::Form& window,
+                bool noTickers)
+{
+    const std::string_view className = window.metaObject()->className();
+    for (const FormKey& row : FormKeys()) {
+        if (!row.savedClass || className != row.savedClass)
+            continue;
+        if (noTickers && std::string_view(row.key) == "TICKER")
+            return;
+        DesktopSaveQueryEvent query;
+        Deliver(window, query);
+        if (query.skip)
+            return;
+        file.WriteString(section, TypeName(number), row.key);
+        SaveDesktopEvent save{&file, FormSection(section, number)};
+        Deliver(window, save);
+        return;
+    }
+}
+
+void SaveKeepOneWindows(TRegIniFile& file, const std::string& section)
+{
+    for (const KeepOne& keepOne : KeepOneWindows()) {
+        if (keepOne.saveFlag)
+            *keepOne.saveFlag = false;
+    }
+    for (const KeepOne& keepOne : KeepOneWindows()) {
+        qm::gui::Form* window = SharedWindow(keepOne.window);
+        if (!window || !keepOne.allowed())
+            continue;
+        SaveDesktopEvent save{&file, KeepOneSection(section, keepOne.name)};
+        Deliver(*window, save);
+        if (keepOne.saveFlag)
+            *keepOne.saveFlag = true;
+    }
+    for (const KeepOne& keepOne : KeepOneWindows())
+        if (keepOne.saveFlag)
+            file.WriteBool(section, keepOne.flagName, *keepOne.saveFlag);
+}
+
+void LoadInto(qm::gui::Form* window, TRegIniFile& file, const std::string& subSection)
+{
+    if (!window)
+        return;
+    LoadDesktopEvent load{&file, subSection};
+    Deliver(*window, load);
+}
+
+// A classic chart comes back as itself only with its data link and both
+// chart rights; otherwise as a new chart with the old one's placement.
+void RestoreClassicChart(TRegIniFile& file, const std::string& subSection)
+{
+    if (file.ReadBool(subSection, "ChartDdeLink", false) && R(110, 3) && R(110, 0))
+        LoadInto(OpenWindow("TChartForm"), file, subSection);
+    else
+        LoadInto(OpenWindow("TfrmNewVQChart"), file, subSection);
+}
+
+void RestoreEntry(TRegIniFile& file, const std::string& key, const std::string& subSection, bool keepOpen)
+{
+    if (key.empty())
+        return;
+    for (const FormKey& row : FormKeys()) {
+        if (key != row.key || !row.restoreWhen(keepOpen))
+            continue;
+        if (key == "VQCHARTFORM") {
+            RestoreClassicChart(file, subSection);
+            return;
+        }
+        const char* opened = row.openedClass ? row.openedClass : row.savedClass;
+        qm::gui::Form* window = OpenWindow(opened);
+        LoadInto(window, file, subSection);
+        if (window && row.setsCtpLogin)
+            CtpLoginFromDesktop = true;
+        return;
+    }
+}
+
+void RestoreKeepOneWindows(TRegIniFile& file, const std::string& section)
+{
+    for (const KeepOne& keepOne : KeepOneWindows())
+        if (keepOne.saveFlag)
+            *keepOne.saveFlag = file.ReadBool(section, keepOne.flagName, *keepOne.saveFlag);
+    for (const KeepOne& keepOne : KeepOneWindows()) {
+        const bool saved = !keepOne.saveFlag || *keepOne.saveFlag;
+        const auto& show = DesktopHooks().*keepOne.show;
+        if (!saved || !R(100, 2) || !keepOne.allowed() || !show)
+            continue;
+        show();
+        LoadInto(SharedWindow(keepOne.window), file, KeepOneSection(section, keepOne.name));
+    }
+}
+
+// The numbers 1 to Count that have a form type, the last saved first. Only
+// the values present are visited: a damaged or foreign desktop with a huge
+// Count must not keep the program reading empty entries.
+std::vector<int> SavedEntries(const TRegIniFile& file, const std::string& section)
+{
+    const int count = file.ReadInteger(section, "Count", 0);
+    std::vector<int> numbers;
+    for (const std::string& name : file.ReadSection(section)) {
+        if (name.rfind("Type", 0) != 0 || name.size() == 4 || name.size() > 14)
+            continue;
+        const std::string digits = name.substr(4);
+        if (digits.find_first_not_of("0123456789") != std::string::npos || digits[0] == '0')
+            continue;
+        const long long number = std::stoll(digits);
+        if (number <= count)
+            numbers.push_back(static_cast<int>(number));
+    }
+    std::sort(numbers.rbegin(), numbers.rend());
+    return numbers;
+}
+
+} // namespace
+
+TDesktopHooks& DesktopHooks()
+{
+    static TDesktopHooks hooks;
+    return hooks;
+}
+
+std::vector<std::string> DesktopFormKeys()
+{
+    std::vector<std::string> keys;
+    for (const FormKey& row : FormKeys())
+        keys.push_back(row.key);
+    return keys;
+}
+
+void SaveAllDesktop(bool noTickers, bool single)
+{
+    const int count = qm::gui::MdiChildCount();
+    if (count == 0)
+        return;
+    TRegIniPtr file = OpenUserIni();
+    if (!file)
+        return;
+    WriteLog("SaveAllDesktop...");
+    const std::string section = single ? kSingleDesktopSection : kDesktopSection;
+    file->EraseSection(section);
+    file->WriteInteger(section, "Count", count);
+    if (single && DesktopHooks().singleViewKind)
+        file->WriteInteger(section, "SingleKey", DesktopHooks().singleViewKind());
+    for (int index = 0; index < count; ++index)
+        if (qm::gui::Form* window = qm::gui::MdiChildAt(index))
+            SaveWindow(*file, section, index + 1, *window, noTickers);
+    SaveKeepOneWindows(*file, section);
+    if (!CloseIni(std::move(file)))
+        WriteLog("SaveAllDesktop: the desktop could not be saved");
+}
+
+void LoadAllDesktop(bool keepOpen)
+{
+    if (!keepOpen) {
+        for (int index = 0, count = qm::gui::MdiChildCount(); index < count; ++index)
+            if (qm::gui::Form* window = qm::gui::MdiChildAt(index))
+                window->Close();
+    }
+    TRegIniPtr file = OpenUserIni();
+    if (!file)
+        return;
+    const std::string section = SingleWindowMode() ? kSingleDesktopSection : kDesktopSection;
+    for (int number : SavedEntries(*file, section)) {
+        const std::string key = file->ReadString(section, TypeName(number), "");
+        RestoreEntry(*file, key, FormSection(section, number), keepOpen);
+    }
+    RestoreKeepOneWindows(*file, section);
+    (void)CloseIni(std::move(file));
+}

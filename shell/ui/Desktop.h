@@ -1,0 +1,46 @@
+// Desktop save and restore: the open windows of the main window, and the
+// keep-one margin-call and account value alert windows, written into one
+// section of the user's key, and reopened from it through the window factory.
+// Each window writes and reads its own values (SaveDesktopEvent,
+// LoadDesktopEvent); this unit owns the section layout and the table of form
+// type keys: which class is saved under which key and how it comes back.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The sections of the normal and the single-window desktop.
+inline constexpr const char* kDesktopSection = "DesktopForms";
+inline constexpr const char* kSingleDesktopSection = "SingleDesktopForms";
+
+// Saves the open windows into the normal or the single-window section; with
+// noTickers the ticker windows are left out (the desktop lock keeps them
+// open). Nothing is written when no window is open or there is no user key.
+void SaveAllDesktop(bool noTickers, bool single);
+// Restores the desktop of the current mode. keepOpen neither closes the open
+// windows first nor restores ticker entries.
+void LoadAllDesktop(bool keepOpen);
+
+// The three save flags of the margin-call windows.
+extern bool SaveMgnCallList;
+extern bool SaveLoanCallMV;
+extern bool SaveLoanCallMR;
+
+// What the desktop needs of modules built elsewhere; unset entries mean the
+// window or mode does not exist.
+struct TDesktopHooks {
+    std::function<bool()> singleWindowMode{};
+    std::function<int()> singleViewKind{};
+    // The keep-one windows' openers: each shows its window and returns it.
+    std::function<void()> showMarginCallList{};
+    std::function<void()> showLoanCallMVList{};
+    std::function<void()> showLoanCallMRList{};
+    std::function<void()> showFinanInspector{};
+    // The section "General" option "EnableTestMenu".
+    std::function<bool()> testMenuEnabled{};
+};
+TDesktopHooks& DesktopHooks();
+
+// The form type keys in the order the restore compares them.
+std::vector<std::string> DesktopFormKeys();

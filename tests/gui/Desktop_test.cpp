@@ -1,0 +1,163 @@
+// Desktop save and restore: the open windows written to the user's key and
+// reopened in place by the first business date of the next login.
+#include "shell/ui/Desktop.h"
+
+#include "core/Regini.h"
+#include "platform/gui/Registry.h"
+#include "shell/Businessdate.h"
+#include "shell/ui/Clockwin.h"
+#include "shell/ui/Windowfactory.h"
+#include "tests/watchwin/Watchwin.h"
+
+#include <QCoreApplication>
+#include <QMdiArea>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using namespace qm::gui;
+using Geometry = std::tuple<int, int, int, int>;
+
+class DesktopTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/qm-desktop-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+        SetRegRoot("quelmont");
+        SetRegUser("U1@trade.test");
+        // The clock as the shell registers it, once.
+        qm::wm::testing::ClearWindowClasses();
+        qm::wm::EntryPoints<qm::wm::LanguageEvent>::Clear();
+        qm::wm::EntryPoints<qm::wm::SaveDesktopEvent>::Clear();
+        qm::wm::EntryPoints<qm::wm::LoadDesktopEvent>::Clear();
+        TfrmClock::Register();
+        StartProgram();
+        ResetBusinessDate();
+        BusinessDateHooks() = {.loadDesktop = [] { LoadAllDesktop(false); }};
+    }
+    void TearDown() override
+    {
+        StopProgram();
+        BusinessDateHooks() = {};
+        ResetBusinessDate();
+        SetRegUser("");
+        ASSERT_EQ(system(("rm -rf " + dir_).c_str()), 0);
+    }
+    void StartProgram()
+    {
+        area_ = std::make_unique<QMdiArea>();
+        area_->resize(1200, 900);
+        area_->show();
+        SetMdiArea(area_.get());
+        SetMainForm(area_.get());
+    }
+    void StopProgram()
+    {
+        area_.reset();
+        SetMdiArea(nullptr);
+        SetMainForm(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static TfrmClock* Clock(int left, int top, int width, int height)
+    {
+        auto* clock = qm::wm::OpenWindow<TfrmClock>();
+        clock->SetBounds(left, top, width, height);
+        return clock;
+    }
+    // The open clocks' places, sorted.
+    static std::vector<Geometry> Clocks()
+    {
+        std::vector<Geometry> places;
+        for (const auto& window : MdiChildren())
+            if (window && !window->Closing() && qobject_cast<TfrmClock*>(window.data()))
+                places.emplace_back(window->Left(), window->Top(), window->Width(), window->Height());
+        std::sort(places.begin(), places.end());
+        return places;
+    }
+    static std::string Read(const char* name)
+    {
+        TRegIniPtr user = OpenUserIni();
+        return user->ReadString(kDesktopSection, name, "<none>");
+    }
+
+    std::string dir_;
+    std::unique_ptr<QMdiArea> area_;
+};
+
+TEST_F(DesktopTest, SavedWindowsComeBackInPlaceAtTheNextLogin)
+{
+    Clock(10, 20, 300, 120);
+    new TfrmWatchList(area_.get()); // a window with no form type key
+    Clock(400, 30, 250, 100);
+    Clock(50, 300, 320, 140);
+    const std::vector<Geometry> saved = Clocks();
+    ASSERT_EQ(saved.size(), 3u);
+    SaveAllDesktop(false, false);
+    EXPECT_EQ(Read("Count"), "4");
+    std::vector<std::string> types;
+    for (const char* name : {"Type1", "Type2", "Type3", "Type4"})
+        types.push_back(Read(name));
+    std::sort(types.begin(), types.end());
+    EXPECT_EQ(types, (std::vector<std::string>{"<none>", "CLOCK", "CLOCK", "CLOCK"}));
+
+    StopProgram();
+    StartProgram();
+    UpdateBusinessDate(20260105);
+    EXPECT_EQ(Clocks(), saved);
+    EXPECT_EQ(MdiChildCount(), 3);
+
+    // A later date of the same login leaves the windows alone.
+    UpdateBusinessDate(20260106);
+    EXPECT_EQ(MdiChildCount(), 3);
+}
+
+TEST_F(DesktopTest, RestoreReplacesTheOpenWindowsUnlessKeptOpen)
+{
+    Clock(10, 20, 300, 120);
+    SaveAllDesktop(false, false);
+    Clock(500, 500, 200, 100);
+    LoadAllDesktop(true);
+    EXPECT_EQ(Clocks().size(), 3u);
+    LoadAllDesktop(false);
+    EXPECT_EQ(Clocks(), (std::vector<Geometry>{{10, 20, 300, 120}}));
+}
+
+TEST_F(DesktopTest, SavingWithNoWindowOpenKeepsThePreviousDesktop)
+{
+    Clock(10, 20, 300, 120);
+    SaveAllDesktop(false, false);
+    StopProgram();
+    StartProgram();
+    SaveAllDesktop(false, false);
+    EXPECT_EQ(Read("Type1"), "CLOCK");
+}
+
+TEST_F(DesktopTest, DamagedAndUnknownEntriesAreSkipped)
+{
+    {
+        TRegIniPtr user = OpenUserIni();
+        user->WriteInteger(kDesktopSection, "Count", 2000000000);
+        user->WriteString(kDesktopSection, "Type1", "CLOCK");
+        user->WriteString(kDesktopSection, "Type3", "NOSUCHWINDOW");
+        user->WriteString(kDesktopSection, "Type4", "PRICE");          // a class not built
+        user->WriteString(kDesktopSection, "Type05", "CLOCK");         // not a number Count can name
+        user->WriteString(kDesktopSection, "Type2000000001", "CLOCK"); // beyond Count
+        user->WriteInteger(std::string(kDesktopSection) + "\\Form1", "Left", 70);
+        ASSERT_TRUE(CloseIni(std::move(user)));
+    }
+    LoadAllDesktop(false);
+    ASSERT_EQ(Clocks().size(), 1u);
+    EXPECT_EQ(std::get<0>(Clocks()[0]), 70);
+}
+
+} // namespace
