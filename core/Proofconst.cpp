@@ -6,6 +6,7 @@ namespace {
 ProofConstants& CurrentConstants()
 {
     static ProofConstants constants = DefaultProofConstants();
+    constants.price_login_seed = 0xA7;
     return constants;
 }
 

@@ -1,6 +1,7 @@
 // Constants that the terminal and the broker's trade server must both know:
 // the mask of the login-key digest, the client and server texts of the login
-// key and reply proof, and the salts of the second-factor challenge digests.
+// key and reply proof, the salts of the second-factor challenge digests, and
+// the seed of the price login's field scrambler.
 // The terminal, the loopback broker and the tests all read them from here; a
 // test build or the broker replaces them with SetProofConstants.
 #pragma once
@@ -16,6 +17,7 @@ struct ProofConstants {
     std::string server_text;      // 12 characters, reply proof only
     std::string challenge_salt_a; // 128 hex characters, registration code
     std::string challenge_salt_b; // 128 hex characters, challenge response
+    uint8_t price_login_seed = 0; // XorEncodeField seed of the price login's 702/703
 };
 
 ProofConstants DefaultProofConstants();

@@ -8,9 +8,12 @@
 #include "core/Vqexception.h"
 #include "links/Linklog.h"
 #include "links/Loginstate.h"
+#include "links/Longpricedata.h"
+#include "links/Qpclink.h"
 #include "links/Tcclink.h"
 
 TTccLink* TccLink = nullptr;
+TQpcLink* QpcLinks[kLinkInformation + 1] = {};
 KvtSockCli* LinkSlots[kLinkKindCount] = {};
 TLinkSetHooks LinkSetHooks;
 
@@ -59,6 +62,12 @@ int CliCallInit()
     TccLink = new TTccLink();
     if (LinkSetHooks.attachTradeLink)
         LinkSetHooks.attachTradeLink(*TccLink);
+    for (int kind = kLinkPrice; kind <= kLinkInformation; ++kind) {
+        QpcLinks[kind] = new TQpcLink();
+        LinkSlots[kind] = QpcLinks[kind];
+    }
+    SetPriceLink(QpcLinks[kLinkPrice]);
+    SetLongPriceLink(QpcLinks[kLinkLongPrice]);
     if (LinkSetHooks.createOtherLinks)
         LinkSetHooks.createOtherLinks();
     return 0;
@@ -70,6 +79,13 @@ void CliCallFree()
         return;
     if (LinkSetHooks.freeOtherLinks)
         LinkSetHooks.freeOtherLinks();
+    SetPriceLink(nullptr);
+    SetLongPriceLink(nullptr);
+    for (int kind = kLinkPrice; kind <= kLinkInformation; ++kind) {
+        LinkSlots[kind] = nullptr;
+        delete QpcLinks[kind];
+        QpcLinks[kind] = nullptr;
+    }
     delete TccLink;
     TccLink = nullptr;
     if (LinkSetHooks.freeLoginReq)

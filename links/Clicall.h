@@ -15,9 +15,13 @@
 #include "links/Linktable.h"
 
 class KvtSockCli;
+class TQpcLink;
 class TTccLink;
 
 extern TTccLink* TccLink;
+// The three price slots (price, long price, information), by link kind; the
+// same links as in LinkSlots.
+extern TQpcLink* QpcLinks[kLinkInformation + 1];
 // The links other than the trade link, by kind (links/Linktable.h). A slot
 // stays empty (null) until its link is created; the poll skips empty slots.
 extern KvtSockCli* LinkSlots[kLinkKindCount];

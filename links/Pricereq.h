@@ -11,6 +11,8 @@
 
 // The only subscription kind the store keeps; the others are ignored.
 constexpr int32_t kPriceKindFull = 5;
+// Feeds of the price requests: which price server a request is meant for.
+enum : int32_t { kFeedPrice = 0, kFeedLongPrice = 1, kFeedInformation = 2 };
 
 // Price slot 1 as the store uses it. The price link installs itself with
 // SetPriceLink while it exists; a send answers 0 when the message went out.

@@ -237,15 +237,16 @@ TEST_F(LoginTest, SuccessfulSessionFromLoginToLogout)
     EXPECT_FALSE(HasRight(200)); // cleared before the reply's words were copied
     EXPECT_FALSE(LoginSession.sessionPassword.empty());
 
-    // Addresses are asked only for links that exist: here the chart server
-    // and the further address.
+    // Addresses are asked for the links that exist (the three price slots),
+    // the chart server and the further address.
     ASSERT_TRUE(PollUntil([this] { return LoginSession.chartLinkReceived; }));
     std::vector<int16_t> asked;
     for (const auto& received : server_->Logic().Received()) {
         if (received.id == kMsgServerAddress)
             asked.push_back(static_cast<int16_t>(received.body[4] | received.body[5] << 8));
     }
-    EXPECT_EQ(asked, (std::vector<int16_t>{kLinkCodeChart, kLinkCodeFurther}));
+    EXPECT_EQ(asked, (std::vector<int16_t>{kLinkCodePrice, kLinkCodeLongPrice, kLinkCodeInformation,
+                                           kLinkCodeChart, kLinkCodeFurther}));
 
     char account[17] = "acc1";
     ASSERT_EQ(SendAccAccessReq(account, 0, 0), 0);

@@ -1,0 +1,112 @@
+#include "links/Qpcfields.h"
+
+#include <cstdlib>
+
+namespace qm::qpc {
+
+namespace {
+
+uint16_t LoadFieldU16(const uint8_t* bytes)
+{
+    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+} // namespace
+
+TFieldIndex::TFieldIndex(const TTagTable& table, const uint8_t* body, uint32_t length, uint8_t encoding)
+    : table_(table), encoding_(encoding)
+{
+    for (int i = 0; i <= table.count; ++i)
+        fields_[i] = {};
+    auto note = [this](uint16_t tag, const uint8_t* data, uint32_t size) {
+        if (tag > kMaxIndexedTag)
+            return;
+        TField& field = fields_[table_.slot[tag]];
+        if (!field.data) // the first field of a tag counts; slot 0 takes the rest
+            field = {data, size};
+    };
+    if (!body)
+        return;
+    if (encoding == TMsgData::kBinary) {
+        for (uint32_t at = 0; length - at >= TMsgData::kHeaderSize;) {
+            const uint32_t size = LoadFieldU16(body + at + 2);
+            if (size > length - at - TMsgData::kHeaderSize)
+                break;
+            note(LoadFieldU16(body + at), body + at + TMsgData::kHeaderSize, size);
+            at += TMsgData::kHeaderSize + size;
+        }
+        fields_[0] = {};
+        return;
+    }
+    const TMsgData reader(TMsgData::kText, static_cast<const void*>(body), length);
+    const uint8_t* at = body;
+    uint32_t remaining = length;
+    uint16_t tag = 0;
+    uint32_t size = 0;
+    while (const uint8_t* data = reader.ParseTextField(at, &remaining, &tag, &size)) {
+        note(tag, data, size); // an empty field still says the tag is there
+        at = data + size;
+        remaining -= size;
+    }
+    fields_[0] = {};
+}
+
+bool TFieldIndex::GetWide(uint16_t tag, int64_t* value) const
+{
+    const TField field = Field(tag);
+    if (!field.data)
+        return false;
+    if (encoding_ != TMsgData::kBinary)
+        return TextInteger(field, value);
+    if (field.length == 4) {
+        int32_t narrow = 0;
+        std::memcpy(&narrow, field.data, 4);
+        *value = narrow;
+        return true;
+    }
+    if (field.length == 8) {
+        std::memcpy(value, field.data, 8);
+        return true;
+    }
+    return false;
+}
+
+bool TFieldIndex::Bytes(uint16_t tag, void* dest, uint32_t size) const
+{
+    const TField field = Field(tag);
+    if (!field.data)
+        return false;
+    uint32_t copy = field.length;
+    if (copy > size) {
+        if (encoding_ == TMsgData::kBinary)
+            return false;
+        copy = size;
+    }
+    std::memcpy(dest, field.data, copy);
+    std::memset(static_cast<uint8_t*>(dest) + copy, 0, size - copy);
+    return true;
+}
+
+bool TFieldIndex::TextInteger(const TField& field, int64_t* value)
+{
+    char text[TMsgData::kMaxNumberText + 1];
+    if (field.length == 0 || field.length > TMsgData::kMaxNumberText)
+        return false;
+    std::memcpy(text, field.data, field.length);
+    text[field.length] = '\0';
+    *value = std::strtoll(text, nullptr, 10);
+    return true;
+}
+
+bool TFieldIndex::TextReal(const TField& field, double* value)
+{
+    char text[TMsgData::kMaxNumberText + 1];
+    if (field.length == 0 || field.length > TMsgData::kMaxNumberText)
+        return false;
+    std::memcpy(text, field.data, field.length);
+    text[field.length] = '\0';
+    *value = std::strtod(text, nullptr);
+    return true;
+}
+
+} // namespace qm::qpc

@@ -1,0 +1,460 @@
+#include "links/Qpclink.h"
+
+#include <openssl/crypto.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "core/Msgdata.h"
+#include "core/Proofconst.h"
+#include "core/Xorfield.h"
+#include "links/Linklog.h"
+#include "links/Longpricedata.h"
+#include "links/Pricedata.h"
+#include "links/Pricetick.h"
+#include "links/Qpchooks.h"
+#include "links/Tcclink.h"
+
+namespace {
+
+constexpr uint8_t kQpcClassPush = 0;
+constexpr uint8_t kQpcClassReply = 3;
+constexpr int kLoginFieldSize = 16;
+constexpr int32_t kMaxLinkedCodes = 4000;
+
+TQpcHooks& QpcHookSet()
+{
+    static TQpcHooks hooks;
+    return hooks;
+}
+
+// A text field of a body into a zeroed buffer of N + 1 bytes, always
+// terminated; a missing field (or, in binary, a longer one) leaves it empty.
+template <size_t Size> void GetQpcText(const TMsgData& body, uint16_t tag, char (&text)[Size])
+{
+    if (body.GetBytes(tag, text, Size - 1) != 0)
+        std::memset(text, 0, Size);
+    text[Size - 1] = '\0';
+}
+
+// A 16-character field: zero-padded; the text encoding stops at the padding.
+int PutField16(TMsgData& body, uint16_t tag, const char* text)
+{
+    char field[kLoginFieldSize] = {};
+    std::memcpy(field, text, strnlen(text, sizeof field));
+    return body.PutString(tag, field, sizeof field);
+}
+
+int PutQpcText(TMsgData& body, uint16_t tag, const char* text)
+{
+    return body.PutString(tag, text, static_cast<uint32_t>(std::strlen(text)));
+}
+
+int PutScrambled(TMsgData& body, uint16_t tag, const char* text)
+{
+    char field[kLoginFieldSize + 1] = {};
+    std::memcpy(field, text, strnlen(text, kLoginFieldSize));
+    uint8_t scrambled[kLoginFieldSize];
+    const int length =
+        XorEncodeField(scrambled, field, kLoginFieldSize, qm::GetProofConstants().price_login_seed);
+    return body.PutField(tag, scrambled, static_cast<uint32_t>(length));
+}
+
+} // namespace
+
+void SetQpcHooks(TQpcHooks hooks)
+{
+    QpcHookSet() = std::move(hooks);
+}
+
+const TQpcHooks& QpcHooks()
+{
+    return QpcHookSet();
+}
+
+TQpcLink::TQpcLink()
+{
+    KvtSockCliEvents& events = Events();
+    events.OnMsgReceived = [this](int, uint16_t id, uint8_t type, const uint8_t* payload, uint16_t length) {
+        OnMessage(id, type, payload, length);
+    };
+    events.OnConnected = [this](int sock) {
+        if (SockRecvBufSize != 0)
+            KvtRawSock::SetRecvBuffer(sock, SockRecvBufSize);
+        if (SockSendBufSize != 0)
+            KvtRawSock::SetSendBuffer(sock, SockSendBufSize);
+        LinkEvent = kLinkEventConnected;
+        LinkLog("Qpc Connected (%d)", sock);
+    };
+    events.OnClosed = [this](int sock) {
+        LinkEvent = kLinkEventClosed;
+        LinkLog("Qpc Disconnected (%d)", sock);
+    };
+    events.OnError = [this](int sock, int32_t code) {
+        LinkEvent = kLinkEventSocketError;
+        LastSocketError = code;
+        LinkLog("Qpc Socket Error (%d): %d", sock, code);
+    };
+}
+
+void TQpcLink::SetSocketBuffers(int32_t recvSize, int32_t sendSize)
+{
+    SockRecvBufSize = recvSize;
+    SockSendBufSize = sendSize;
+}
+
+// ---- Requests ----
+
+int32_t TQpcLink::SendBody(uint16_t id, const TMsgData& body)
+{
+    return SendMsg(id, kQpcClassPush, body.Buffer(), static_cast<int32_t>(body.WritePos()));
+}
+
+int32_t TQpcLink::SendLogin(const TPriceLoginRequest& request)
+{
+    uint8_t buffer[TMsgData::kDefaultCapacity];
+    TMsgData body(Settings().frameEncoding, buffer, sizeof buffer);
+    int failed = 0;
+    if (request.scramble) {
+        failed |= PutScrambled(body, 703, request.userId);
+        failed |= PutScrambled(body, 702, request.systemId);
+    } else {
+        failed |= PutField16(body, 30, request.userId);
+        failed |= PutField16(body, 523, request.systemId);
+    }
+    failed |= body.PutInt16(501, request.appId);
+    failed |= body.PutDouble(502, request.version);
+    failed |= body.PutDouble(503, request.release);
+    failed |= body.PutDouble(662, request.build);
+    failed |= body.PutInt8(504, request.language);
+    char key[256] = {};
+    if (request.readLoginKey)
+        request.readLoginKey(key, sizeof key);
+    key[sizeof key - 1] = '\0';
+    failed |= PutQpcText(body, 507, key);
+    OPENSSL_cleanse(key, sizeof key);
+    const int count = std::clamp(request.rightsCount, 0, 8);
+    failed |= body.PutInt8(63, static_cast<int8_t>(count));
+    for (int i = 0; i < count; ++i)
+        failed |= body.PutUInt32(524, request.rights[i]);
+    char serverText[257] = {};
+    std::memcpy(serverText, request.serverText, strnlen(request.serverText, 256));
+    failed |= PutQpcText(body, 556, serverText);
+    failed |= body.PutInt32(281, 1);
+    // A body that lost a field would log in without it: nothing goes out.
+    const int32_t result = failed ? -1 : SendBody(kMsgPriceLogin, body);
+    OPENSSL_cleanse(buffer, sizeof buffer);
+    return result;
+}
+
+int32_t TQpcLink::SendLogout()
+{
+    return SendMsg(kMsgPriceLogout, kQpcClassPush, nullptr, 0);
+}
+
+int32_t TQpcLink::SendPriceReq(uint16_t id, const char* code, int32_t kind, int32_t feed)
+{
+    TMsgData body(Settings().frameEncoding);
+    if (PutField16(body, 516, code) != 0 || body.PutInt8(517, static_cast<int8_t>(kind)) != 0 ||
+        body.PutInt8(530, static_cast<int8_t>(feed)) != 0)
+        return -1;
+    return SendBody(id, body);
+}
+
+int32_t TQpcLink::SendSnapshotReq(const char* code, int32_t kind, int32_t feed)
+{
+    return SendPriceReq(kMsgPriceSnapshot, code, kind, feed);
+}
+
+int32_t TQpcLink::SendSubscribe(const char* code, int32_t kind, int32_t feed)
+{
+    return SendPriceReq(kMsgPriceSubscribe, code, kind, feed);
+}
+
+int32_t TQpcLink::SendRelease(const char* code, int32_t kind, int32_t feed)
+{
+    return SendPriceReq(kMsgPriceRelease, code, kind, feed);
+}
+
+int32_t TQpcLink::SendListRequest(const char* code, int32_t kind, int32_t feed)
+{
+    return SendPriceReq(kMsgListRequest, code, kind, feed);
+}
+
+int TQpcLink::SendPriceRequest(const char* code, int32_t kind, int32_t feed)
+{
+    return SendSubscribe(code, kind, feed);
+}
+
+int TQpcLink::SendPriceRelease(const char* code, int32_t kind, int32_t feed)
+{
+    return SendRelease(code, kind, feed);
+}
+
+int TQpcLink::SendSnapshotRequest(const char* code, int32_t kind, int32_t feed)
+{
+    return SendSnapshotReq(code, kind, feed);
+}
+
+int32_t TQpcLink::SendProductQuery(const char* text, int8_t mode, int8_t language)
+{
+    uint8_t buffer[TMsgData::kMaxTextData + 64];
+    TMsgData body(Settings().frameEncoding, buffer, sizeof buffer);
+    if (PutQpcText(body, 88, text) != 0 || body.PutInt8(555, mode) != 0 || body.PutInt8(504, language) != 0)
+        return -1;
+    return SendBody(kMsgProductQuery, body);
+}
+
+int32_t TQpcLink::SendInfoFeedSwitch(uint8_t value)
+{
+    TMsgData body(TMsgData::kBinary);
+    if (body.PutUInt8(90, value) != 0)
+        return -1;
+    return SendBody(kMsgInfoFeedSwitch, body);
+}
+
+int32_t TQpcLink::SendInfoFeedSwitch2(uint8_t value)
+{
+    TMsgData body(TMsgData::kBinary);
+    if (body.PutUInt8(90, value) != 0)
+        return -1;
+    return SendBody(kMsgInfoFeedSwitch2, body);
+}
+
+// ---- Received messages ----
+
+void TQpcLink::OnMessage(uint16_t id, uint8_t msgClass, const uint8_t* body, uint16_t length)
+{
+    const uint8_t encoding = Settings().frameEncoding;
+    if (msgClass == kQpcClassPush) {
+        switch (id) {
+        case kMsgProductStatic:
+        case kMsgProductStaticSingle:
+            OnProductStaticBody(body, length, encoding, id == kMsgProductStatic, ServerGen());
+            break;
+        case kMsgPriceUpdate:
+            OnPriceUpdateBody(body, length, encoding, ServerGen());
+            break;
+        case kMsgProductDataNotice:
+            OnProductDataNotice();
+            break;
+        case kMsgOrderbook:
+        case kMsgOrderbookRelative:
+            OnOrderbookBody(body, length, encoding, id == kMsgOrderbookRelative);
+            break;
+        case kMsgLongPriceProduct:
+            OnLongPriceProductBody(body, length, encoding);
+            break;
+        case kMsgTicker:
+            OnTicker(body, length);
+            break;
+        case kMsgServerMessage:
+            OnServerMessage(body, length);
+            break;
+        case kMsgQuoteRequest:
+            OnQuoteRequest(body, length);
+            break;
+        case kMsgLinkedCodes:
+            OnLinkedCodes(body, length);
+            break;
+        case kMsgTickTables:
+            OnTickTables(body, length);
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    if (msgClass != kQpcClassReply)
+        return;
+    switch (id) {
+    case kMsgPriceLogin:
+        OnLoginReply(body, length);
+        break;
+    case kMsgPriceLogout:
+        LinkEvent = kLinkEventLoggedOut;
+        break;
+    case kMsgPriceSnapshot:
+    case kMsgPriceSubscribe:
+    case kMsgPriceRelease:
+        OnRequestReply(id, body, length);
+        break;
+    case kMsgProductQuery:
+        OnProductQueryReply(body, length);
+        break;
+    default:
+        break; // 4109 and 4123 are read and dropped
+    }
+}
+
+void TQpcLink::OnLoginReply(const uint8_t* bytes, uint16_t length)
+{
+    const TMsgData body(Settings().frameEncoding, static_cast<const void*>(bytes), length);
+    ServerVersion = 0;
+    ServerRelease = 0;
+    body.GetDouble(502, &ServerVersion);
+    body.GetDouble(503, &ServerRelease);
+    uint32_t rights = 0;
+    int32_t returnCode = 0;
+    body.GetUInt32(524, &rights);
+    body.GetInt32(32, &returnCode);
+    ProductQueryFlag = (rights & 2) ? 1 : 0;
+    LinkEvent = returnCode != 0 ? kLinkEventLoginRefused : kLinkEventLoginAccepted;
+    DebugPrint("PServer[VerNo:%f][RelNo:%f]", ServerVersion, ServerRelease);
+}
+
+void TQpcLink::OnRequestReply(uint16_t id, const uint8_t* bytes, uint16_t length)
+{
+    const TMsgData body(Settings().frameEncoding, static_cast<const void*>(bytes), length);
+    char product[17];
+    char replyProduct[17];
+    char message[201];
+    GetQpcText(body, 516, product);
+    GetQpcText(body, 587, replyProduct);
+    GetQpcText(body, 42, message);
+    uint8_t kind = kPriceKindFull;
+    uint8_t feed = 0;
+    int32_t returnCode = 0;
+    body.GetUInt8(517, &kind);
+    body.GetUInt8(530, &feed);
+    body.GetInt32(32, &returnCode);
+    if (id == kMsgPriceSnapshot) {
+        ShowPriceRequestError(message, replyProduct, 0, returnCode);
+    } else if (id == kMsgPriceSubscribe) {
+        if (feed != kFeedPrice)
+            return; // the long-price and information subscriptions keep no result
+        SetPriceRequestResult(product, kind, returnCode);
+        ShowPriceRequestError(message, replyProduct, 1, returnCode);
+    } else {
+        ShowPriceRequestError(message, replyProduct, 2, returnCode);
+    }
+}
+
+void TQpcLink::OnProductDataNotice()
+{
+    MarketsLoaded = InstrumentsLoaded = ProductDataComplete = 1;
+    if (QpcHookSet().broadcastPriceReady)
+        QpcHookSet().broadcastPriceReady();
+}
+
+void TQpcLink::OnTicker(const uint8_t* bytes, uint16_t length)
+{
+    const TMsgData body(Settings().frameEncoding, static_cast<const void*>(bytes), length);
+    TQpcTick tick{};
+    if (body.GetBytes(16, tick.ProductCode, sizeof tick.ProductCode) != 0)
+        return;
+    body.GetInt32(46, &tick.Time);
+    body.GetInt32(19, &tick.Price);
+    body.GetInt32(18, &tick.Quantity);
+    body.GetInt16(94, &tick.Value94);
+    body.GetUInt8(40, &tick.Decimals);
+    body.GetUInt8(639, &tick.TickerType);
+    body.GetBytes(640, tick.Text640, sizeof tick.Text640);
+    body.GetBytes(641, tick.Text641, sizeof tick.Text641);
+    const TProduct* product = FindProduct(tick.ProductCode);
+    // Ticks of products without static data or trade class show nowhere.
+    if (!product || !TradeClassList || !TradeClassList->FindRecord(product->InstrumentCode))
+        return;
+    if (QpcHookSet().addTicker)
+        QpcHookSet().addTicker(tick);
+}
+
+void TQpcLink::OnServerMessage(const uint8_t* bytes, uint16_t length)
+{
+    const TMsgData body(Settings().frameEncoding, static_cast<const void*>(bytes), length);
+    int32_t time = 0;
+    int16_t type = 0;
+    char text[81];
+    body.GetInt32(46, &time);
+    body.GetInt16(89, &type);
+    GetQpcText(body, 88, text);
+    AddGenMsg(time, type, text, 0, 0);
+}
+
+void TQpcLink::OnQuoteRequest(const uint8_t* bytes, uint16_t length)
+{
+    const TMsgData body(static_cast<const void*>(bytes), length); // always binary
+    char product[17];
+    int32_t quantity = 0;
+    uint8_t side = 0;
+    GetQpcText(body, 16, product);
+    body.GetInt32(18, &quantity);
+    body.GetUInt8(17, &side);
+    if (QpcHookSet().addQuoteRequest)
+        QpcHookSet().addQuoteRequest(product, quantity, side);
+}
+
+void TQpcLink::OnLinkedCodes(const uint8_t* bytes, uint16_t length)
+{
+    const TMsgData body(static_cast<const void*>(bytes), length); // always binary
+    char code[kCodeSize] = {};
+    if (body.GetBytes(16, code, kCodeSize) != 0 || !PriceList || !LinkedCodeList)
+        return;
+    TProduct* product = PriceList->FindRecord(code);
+    if (!product || product->LinkedCount > 0)
+        return; // a product keeps the linked codes it got first
+    int16_t wanted = 0;
+    body.GetInt16(538, &wanted);
+    char codes[kMaxLinkedCodes + 1] = {};
+    if (body.GetBytes(539, codes, kMaxLinkedCodes) != 0)
+        return;
+    const int32_t first = LinkedCodeList->Count();
+    int16_t taken = 0;
+    for (const char* token = codes; taken < wanted;) {
+        const char* end = std::strchr(token, ';');
+        const size_t size = end ? static_cast<size_t>(end - token) : std::strlen(token);
+        if (size == 0)
+            break;
+        TLinkedCodeData record{};
+        std::memcpy(record.ProductCode, code, kCodeSize);
+        std::memcpy(record.LinkedCode, token, std::min<size_t>(size, kCodeSize));
+        if (LinkedCodeList->AddRecord(record) != 0)
+            break; // a full list: the codes stored so far count
+        ++taken;
+        if (!end)
+            break;
+        token = end + 1;
+    }
+    product->LinkedCount = taken;
+    product->LinkedFirst = static_cast<int16_t>(first);
+}
+
+void TQpcLink::OnTickTables(const uint8_t* bytes, uint16_t length)
+{
+    const TMsgData body(static_cast<const void*>(bytes), length); // always binary
+    char id[2] = {};
+    uint8_t decimals = 0;
+    int16_t count = 0;
+    body.GetBytes(735, id, sizeof id);
+    body.GetUInt8(40, &decimals);
+    body.GetInt16(63, &count);
+    if (count < 0)
+        return;
+    int32_t limits[kTickBands] = {};
+    int32_t ticks[kTickBands] = {};
+    uint32_t limitBytes = 0;
+    uint32_t tickBytes = 0;
+    if (body.FindField(734, &limitBytes) == nullptr || body.GetBytes(734, limits, sizeof limits) != 0)
+        limitBytes = 0;
+    if (body.FindField(192, &tickBytes) == nullptr || body.GetBytes(192, ticks, sizeof ticks) != 0)
+        tickBytes = 0;
+    // A band needs both its limit and its tick: the count is bounded by both arrays.
+    const int32_t held = static_cast<int32_t>(std::min(limitBytes, tickBytes) / sizeof(int32_t));
+    const int32_t bands = std::min<int32_t>({count, kTickBands, held});
+    SetTickSizeTable(id, decimals, bands, limits, ticks);
+}
+
+void TQpcLink::OnProductQueryReply(const uint8_t* bytes, uint16_t length)
+{
+    const TMsgData body(Settings().frameEncoding, static_cast<const void*>(bytes), length);
+    char result[5001];
+    uint8_t language = 0;
+    int32_t returnCode = 0;
+    GetQpcText(body, 88, result);
+    body.GetUInt8(504, &language);
+    body.GetInt32(32, &returnCode);
+    if (QpcHookSet().productQueryReply)
+        QpcHookSet().productQueryReply(result, language, returnCode);
+}

@@ -1,0 +1,494 @@
+#include "links/Qpcprice.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "core/Clock.h"
+#include "core/Commonio.h"
+#include "core/Kvttimer.h"
+#include "links/Linklog.h"
+#include "links/Pricedata.h"
+#include "links/Pricetick.h"
+#include "links/Qpcfields.h"
+#include "links/Qpchooks.h"
+
+using qm::qpc::MakeTagTable;
+using qm::qpc::TFieldIndex;
+using qm::qpc::TTagTable;
+
+namespace {
+
+constexpr TTagTable kStaticTags = MakeTagTable({
+    75,  76,  16,  143, 145, 146, 150, 153, 12,  144, 191, 197, 142, 40,  147, 141, 151, 152, 192, 193, 194,
+    195, 196, 186, 187, 634, 635, 238, 242, 243, 221, 222, 223, 230, 231, 236, 237, 735, 646, 661, 614, 536,
+});
+
+constexpr TTagTable kUpdateTags = MakeTagTable({
+    16,  644, 645, 67,  328, 326, 327, 311, 312, 313, 314, 315, 316, 317, 318, 319, 320, 321, 322,
+    323, 324, 325, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 251, 252, 253, 254, 255, 111,
+    112, 113, 114, 115, 116, 117, 118, 119, 120, 256, 257, 258, 259, 260, 121, 122, 123, 124, 125,
+    126, 127, 128, 129, 130, 261, 262, 263, 264, 265, 140, 241, 131, 132, 133, 134, 240, 239, 135,
+    136, 137, 138, 627, 188, 40,  244, 224, 225, 229, 226, 227, 228, 235, 232, 233, 234, 540, 541,
+    542, 543, 672, 673, 674, 675, 679, 680, 676, 163, 164, 165, 166, 167, 173, 174, 175, 176, 177,
+});
+
+constexpr int32_t kPackedAuctionUp = 32767;
+constexpr int32_t kPackedAuctionDown = -32768;
+constexpr int kLegacyLevels = 5;
+
+bool IsSehk(const char* market)
+{
+    return std::strncmp(market, "SEHK", kCodeSize) == 0;
+}
+
+bool IsOptionRecordType(uint8_t type)
+{
+    return type == kProdOption || type == kProdOption5 || type == kProdWarrant ||
+           type == kProdBullBearWarrant;
+}
+
+// The clock time of an hhmm value on the base day, as MakeTimeOfDay gives
+// it; every trade of every update carries one, so the day is looked up once.
+int32_t TimeOfDayFromHhmm(int16_t hhmm)
+{
+    static const int64_t baseDay = MakeTimeOfDay(0, 0, 0);
+    return static_cast<int32_t>(baseDay + (hhmm / 100) * 3600 + (hhmm % 100) * 60);
+}
+
+// The fixed tags of one side of the depth or of the trades.
+struct TGroupTags {
+    uint16_t count, base, steps, quantities, third; // packed form
+    uint16_t legacyPrice, legacyQuantity, legacyThird;
+};
+constexpr TGroupTags kBidTags{311, 312, 313, 314, 315, 100, 105, 250};
+constexpr TGroupTags kAskTags{316, 317, 318, 319, 320, 110, 115, 255};
+constexpr TGroupTags kTradeTags{321, 322, 323, 324, 325, 120, 125, 260};
+
+struct TGroupTarget {
+    int32_t* price;
+    int32_t* quantity;
+    int32_t* third; // orders, or trade times
+};
+
+class TUpdateDecoder {
+  public:
+    TUpdateDecoder(const TFieldIndex& fields, TProduct& product) : f_(fields), p_(product)
+    {
+        unit_ = f_.Value<int32_t>(328, 1);
+        fraction_ = p_.FractionTick != 0;
+    }
+
+    void Group(const TGroupTags& tags, TGroupTarget target, bool isTrade)
+    {
+        if (!f_.Has(tags.count)) {
+            Legacy(tags, target);
+            return;
+        }
+        const int32_t count =
+            std::min<int32_t>(std::max<int32_t>(f_.Value<int16_t>(tags.count, 0), 0), kDepthLevels);
+        f_.Get(tags.base, &base_); // absent: the previous group's base
+        int16_t steps[kDepthLevels] = {};
+        uint16_t quantities[kDepthLevels] = {};
+        int16_t thirds[kDepthLevels] = {};
+        // Each array reads as far as its own field goes; the rest reads as 0.
+        f_.Bytes(tags.steps, steps, sizeof steps);
+        f_.Bytes(tags.quantities, quantities, sizeof quantities);
+        f_.Bytes(tags.third, thirds, sizeof thirds);
+        const bool hasTimes = isTrade && f_.Has(tags.third);
+        for (int32_t i = 0; i < count; ++i) {
+            target.price[i] = StepPrice(steps[i]);
+            target.quantity[i] = DecompressNumber(quantities[i]);
+            if (isTrade)
+                target.third[i] = hasTimes ? TimeOfDayFromHhmm(thirds[i]) : 0;
+            else
+                target.third[i] = DecompressNumber(static_cast<uint16_t>(thirds[i]));
+        }
+        for (int32_t i = count; i < kDepthLevels; ++i)
+            target.price[i] = target.quantity[i] = target.third[i] = 0;
+    }
+
+  private:
+    void Legacy(const TGroupTags& tags, TGroupTarget target)
+    {
+        for (int i = 1; i <= kLegacyLevels; ++i) {
+            if (!f_.Get(static_cast<uint16_t>(tags.legacyPrice + i), &target.price[i - 1]))
+                return;
+            f_.Get(static_cast<uint16_t>(tags.legacyQuantity + i), &target.quantity[i - 1]);
+            f_.Get(static_cast<uint16_t>(tags.legacyThird + i), &target.third[i - 1]);
+        }
+        for (int i = kLegacyLevels; i < kDepthLevels; ++i)
+            target.price[i] = target.quantity[i] = target.third[i] = 0;
+    }
+
+    int32_t StepPrice(int16_t step) const
+    {
+        if (step == kPackedAuctionUp)
+            return INT32_MAX;
+        if (step == kPackedAuctionDown)
+            return INT32_MIN;
+        if (fraction_)
+            return RoundToInt(GetTickDivisor(unit_, p_.Decimals) * step +
+                              AdjustQuarterTick(base_, p_.Decimals, false));
+        // A hostile base or unit wraps instead of overflowing.
+        return static_cast<int32_t>(static_cast<int64_t>(base_) + static_cast<int64_t>(unit_) * step);
+    }
+
+    const TFieldIndex& f_;
+    TProduct& p_;
+    int32_t unit_ = 1;
+    int32_t base_ = 0;
+    bool fraction_ = false;
+};
+
+int16_t ClampLevels(int16_t levels)
+{
+    return std::min<int16_t>(std::max<int16_t>(levels, 0), kDepthLevels);
+}
+
+// Copies a broker queue when the message carries it whole, or, for older
+// servers, clears it when either part is missing.
+void ReadBrokerQueue(const TFieldIndex& f, uint16_t countTag, uint16_t entriesTag, bool resets,
+                     int16_t (&queue)[kBrokerQueueSize])
+{
+    const bool both = f.Has(countTag) && f.Has(entriesTag);
+    if (!both && !resets)
+        return;
+    int16_t entries[kBrokerQueueSize] = {};
+    f.Bytes(entriesTag, entries, sizeof entries);
+    const int32_t count =
+        std::min<int32_t>(std::max<int32_t>(f.Value<int16_t>(countTag, 0), 0), kBrokerQueueSize);
+    std::memset(queue, 0, sizeof queue);
+    std::memcpy(queue, entries, sizeof(int16_t) * static_cast<size_t>(count));
+}
+
+void ReadStatistics(const TFieldIndex& f, TProduct& p)
+{
+    f.Get(140, &p.EqPrice);
+    f.Get(241, &p.EqVolume);
+    f.Get(131, &p.OpenPrice);
+    f.Get(132, &p.HighPrice);
+    f.Get(133, &p.LowPrice);
+    f.Get(134, &p.PrevClose);
+    f.Get(240, &p.DayClose);
+    f.Get(239, &p.NominalPrice);
+    f.Get(135, &p.Stat135);
+    f.Get(136, &p.OpenInterest);
+    f.GetWide(137, &p.Volume);
+    f.GetWide(138, &p.Turnover);
+    f.Get(627, &p.Value627);
+    f.Get(188, &p.SessionCode);
+    f.Get(40, &p.Decimals);
+    f.Get(244, &p.Flag244);
+    switch (p.ProductType) {
+    case kProdStock:
+        f.Get(224, &p.StockPrice224);
+        break;
+    case kProdBullBearWarrant:
+        f.Get(226, &p.WarrantGearing);
+        f.Get(227, &p.ImpliedVol);
+        f.Get(228, &p.UnderlyingIndex);
+        f.Get(235, &p.Flag235);
+        [[fallthrough]];
+    case kProdWarrant:
+        f.Get(225, &p.WarrantPremium);
+        f.Get(229, &p.UnderlyingValue);
+        break;
+    case kProdBond:
+        f.Get(232, &p.AccruedInterest);
+        f.Get(233, &p.Yield);
+        f.Get(234, &p.YieldToMaturity);
+        f.Get(235, &p.Flag235);
+        break;
+    default:
+        break;
+    }
+    f.Get(672, &p.Figure672);
+    f.Get(673, &p.Figure673);
+    f.Get(674, &p.Figure674);
+    f.Get(675, &p.Figure675);
+    f.Get(679, &p.Figure679);
+    f.Get(680, &p.Figure680);
+    f.Get(676, &p.Flag676);
+}
+
+bool MissesAPrice(const TProduct& p)
+{
+    return p.BidPrice[0] == 0 || p.AskPrice[0] == 0 || p.TradePrice[0] == 0 || p.OpenPrice == 0 ||
+           p.HighPrice == 0 || p.LowPrice == 0 || p.PrevClose == 0;
+}
+
+// Stores a record in an indexed list: appended when new, else replaced
+// (which marks it updated for the windows).
+template <class List, class Record> void StoreRecord(List& list, const Record& record, bool isNew)
+{
+    const int result = isNew ? list.AddRecord(record) : list.ReplaceByKey(record.ProductCode, record);
+    if (result != 0)
+        LinkLog("Qpc Store %.16s Failed (%d)", record.ProductCode, result);
+}
+
+TOptionData LoadOption(const char* code, bool* isNew)
+{
+    TOptionData option{};
+    const TOptionData* stored = OptionList->FindRecord(code);
+    *isNew = stored == nullptr;
+    if (stored)
+        option = *stored;
+    else
+        std::memcpy(option.ProductCode, code, kCodeSize);
+    return option;
+}
+
+void ReadInstrumentFields(const TFieldIndex& f, TInstrument& inst)
+{
+    f.Bytes(146, inst.MarketCode, kCodeSize);
+    f.Bytes(12, inst.Currency, sizeof inst.Currency);
+    f.Bytes(150, inst.Code150, kCodeSize);
+    if (!f.Get(197, &inst.ContractSize))
+        inst.ContractSize = static_cast<float>(f.Value<int32_t>(142, 0));
+    f.Get(40, &inst.Decimals);
+    f.Get(147, &inst.Flag147);
+}
+
+void ReadStaticFields(const TFieldIndex& f, TProduct& p)
+{
+    f.Bytes(143, p.ProductName, sizeof p.ProductName);
+    f.Bytes(145, p.InstrumentCode, kCodeSize);
+    f.Bytes(146, p.MarketCode, kCodeSize);
+    f.Bytes(150, p.Code150, kCodeSize);
+    f.Bytes(153, p.UnderlyingCode, kCodeSize);
+    f.Bytes(12, p.Currency, sizeof p.Currency);
+    f.Get(144, &p.ProductType);
+    f.Get(191, &p.LotSize);
+    if (p.LotSize == 0)
+        p.LotSize = 1;
+    if (!f.Get(197, &p.ContractSize) && f.Has(142))
+        p.ContractSize = static_cast<float>(f.Value<int32_t>(142, 0));
+    f.Get(40, &p.Decimals);
+    f.Get(147, &p.Flag147);
+    f.Get(141, &p.ExpiryTime);
+    f.Get(151, &p.StrikePrice);
+    f.Get(152, &p.CallPut);
+    f.Get(192, &p.TickSize);
+    if (p.TickSize == 0)
+        p.TickSize = 1;
+    f.Get(193, &p.UpperBandPrice);
+    f.Get(194, &p.UpperBandTick);
+    f.Get(195, &p.LowerBandPrice);
+    f.Get(196, &p.LowerBandTick);
+    f.Get(186, &p.UnitTickUpFrom);
+    f.Get(187, &p.UnitTickDownTo);
+    f.Get(634, &p.ExpiryDate);
+    f.Get(635, &p.ExpiryMonth);
+    if (p.ExpiryTime != 0) {
+        if (p.ExpiryDate == 0)
+            p.ExpiryDate = DateToInt(p.ExpiryTime);
+        if (p.ExpiryMonth == 0)
+            p.ExpiryMonth = MonthToInt(p.ExpiryTime);
+    }
+    f.Get(238, &p.Ratio);
+    if (p.Ratio == 0)
+        p.Ratio = 1.0f;
+    f.Get(242, &p.OptionStyle);
+    if (p.OptionStyle == 0)
+        p.OptionStyle = 'E';
+    f.Get(243, &p.GatewayType);
+    const bool sehk = IsSehk(p.MarketCode);
+    if (p.GatewayType == 0 && sehk)
+        p.GatewayType = 1;
+    switch (p.ProductType) {
+    case kProdStock:
+        f.Get(221, &p.StockFigure221);
+        f.Get(222, &p.StockFigure222);
+        f.Get(223, &p.StockNumber223);
+        break;
+    case kProdBond:
+        f.Get(230, &p.Coupon);
+        f.Get(231, &p.FaceValue);
+        break;
+    case kProdTrust:
+        f.Get(236, &p.Nav);
+        f.Get(237, &p.NavDate);
+        break;
+    default:
+        break;
+    }
+    if (!f.Bytes(735, p.TickTableId, sizeof p.TickTableId) && sehk) {
+        const char* table = nullptr;
+        if (p.ProductType == kProdStock || p.ProductType == kProdWarrant ||
+            p.ProductType == kProdBullBearWarrant)
+            table = "01";
+        else if (p.ProductType == kProdBond)
+            table = "03";
+        else if (p.ProductType == kProdTrust)
+            table = "05";
+        if (table)
+            std::memcpy(p.TickTableId, table, sizeof p.TickTableId);
+    }
+    if (!f.Bytes(646, p.NoteText, sizeof p.NoteText))
+        std::memset(p.NoteText, 0, sizeof p.NoteText);
+    if (!f.Bytes(661, p.StatusText, sizeof p.StatusText))
+        std::memset(p.StatusText, 0, sizeof p.StatusText);
+    p.Mode614 = f.Value<uint8_t>(614, kModeAbsent);
+    if (p.BidLevels == 0)
+        p.BidLevels = 5;
+    if (p.AskLevels == 0)
+        p.AskLevels = 5;
+    DeriveShortName(p);
+    p.FractionTick = IsFractionTick(p.Decimals, p.TickSize) ? 1 : 0;
+    p.StaticTime = static_cast<int32_t>(qm::NowSeconds());
+}
+
+bool SkipsStatic(const TQpcServerGen& server, const char* instrument, uint8_t type)
+{
+    if (!server.UsesTradeClasses())
+        return false;
+    const TTradeClassData* tradeClass = TradeClassList ? TradeClassList->FindRecord(instrument) : nullptr;
+    if (!tradeClass)
+        return true;
+    return (tradeClass->Flags & kClassNoStaticOptions) && (type == kProdOption || type == kProdOption5);
+}
+
+} // namespace
+
+int32_t DecompressNumber(uint16_t value)
+{
+    static constexpr int32_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    return static_cast<int32_t>(value % 10000) * kScale[value / 10000];
+}
+
+int OnProductStaticBody(const uint8_t* body, uint32_t length, uint8_t encoding, bool withFlags,
+                        const TQpcServerGen& server)
+{
+    if (!PriceList)
+        return -1;
+    const TFieldIndex f(kStaticTags, body, length, encoding);
+    const uint8_t begin = withFlags ? f.Value<uint8_t>(75, 0) : 0;
+    const uint8_t end = withFlags ? f.Value<uint8_t>(76, 0) : 0;
+    char code[kCodeSize] = {};
+    char instrument[kCodeSize] = {};
+    char market[kCodeSize] = {};
+    f.Bytes(16, code, kCodeSize);
+    f.Bytes(145, instrument, kCodeSize);
+    f.Bytes(146, market, kCodeSize);
+    const uint8_t type = f.Value<uint8_t>(144, 0);
+    const bool named = code[0] != 0;
+    if (!named)
+        LinkLog("Qpc Static Data without Product Dropped");
+    const bool skip = !named || SkipsStatic(server, instrument, type);
+
+    if (!skip && type != 0 && MarketList && !MarketList->Exists(market)) {
+        TMarket record{};
+        std::memcpy(record.MarketCode, market, kCodeSize);
+        f.Bytes(536, record.Suffix, kCodeSize);
+        if (record.Suffix[0] == 0 && IsSehk(market))
+            std::memcpy(record.Suffix, ".HK", 3);
+        MarketList->AddRecord(record); // a full list keeps the product all the same
+    }
+    if (end)
+        MarketsLoaded = 1;
+    if (!skip && type != 0 && InstList && !InstList->Exists(instrument)) {
+        TInstrument record{};
+        std::memcpy(record.InstrumentCode, instrument, kCodeSize);
+        ReadInstrumentFields(f, record);
+        InstList->AddRecord(record);
+    }
+    if (end)
+        InstrumentsLoaded = 1;
+
+    TProduct product{};
+    const TProduct* stored = named ? PriceList->FindRecord(code) : nullptr;
+    bool isNew = stored == nullptr;
+    if (stored)
+        product = *stored;
+    else
+        std::memcpy(product.ProductCode, code, kCodeSize);
+    ReadStaticFields(f, product);
+    if (begin) {
+        ProductDataComplete = 0;
+        PriceList->ClearList();
+        isNew = true;
+    }
+    if (!skip) {
+        product.StaticLoaded = 1;
+        StoreRecord(*PriceList, product, isNew);
+        if (begin)
+            DebugPrint("Stat Price:%.16s", code);
+        if (IsOptionRecordType(product.ProductType) && OptionList) {
+            bool optionIsNew = false;
+            TOptionData option = LoadOption(code, &optionIsNew);
+            std::memcpy(option.UnderlyingCode, product.UnderlyingCode, kCodeSize);
+            option.Expiry = product.ExpiryTime;
+            option.Strike = product.StrikePrice;
+            option.CallPut = product.CallPut;
+            option.Decimals = product.Decimals;
+            option.Ratio = product.Ratio;
+            option.Style = product.OptionStyle;
+            option.ProductType = product.ProductType;
+            StoreRecord(*OptionList, option, optionIsNew);
+        }
+    }
+    if (end) {
+        ProductDataComplete = 1;
+        if (QpcHooks().broadcastPriceReady)
+            QpcHooks().broadcastPriceReady();
+    }
+    return named ? 0 : -1;
+}
+
+int OnPriceUpdateBody(const uint8_t* body, uint32_t length, uint8_t encoding, const TQpcServerGen& server)
+{
+    if (!PriceList)
+        return -1;
+    const TFieldIndex f(kUpdateTags, body, length, encoding);
+    char code[kCodeSize] = {};
+    if (!f.Bytes(16, code, kCodeSize) || code[0] == 0) {
+        LinkLog("Qpc Price Update without Product Dropped");
+        return -1;
+    }
+    TProduct product;
+    const TProduct* stored = PriceList->FindRecord(code);
+    const bool isNew = stored == nullptr;
+    if (stored) {
+        product = *stored;
+        product.Incomplete = MissesAPrice(product) ? 1 : 0;
+    } else {
+        std::memset(&product, 0, sizeof product);
+        std::memcpy(product.ProductCode, code, kCodeSize);
+        product.Incomplete = 1;
+    }
+    if (product.Mode614 == kModeRemaining)
+        RemainingValue = f.Value<int32_t>(644, 0);
+    product.ShowNote = f.Value<uint8_t>(645, 0);
+    int32_t sequence = 0;
+    if (f.Get(67, &sequence) && sequence < product.UpdateSeq)
+        return 1;
+    product.UpdateSeq = sequence;
+
+    f.Get(326, &product.BidLevels);
+    product.BidLevels = ClampLevels(product.BidLevels);
+    if (product.BidLevels == 0)
+        product.BidLevels = 5;
+    TUpdateDecoder groups(f, product);
+    groups.Group(kBidTags, {product.BidPrice, product.BidQty, product.BidOrders}, false);
+    if (!f.Get(327, &product.AskLevels) && product.AskLevels == 0)
+        product.AskLevels = 5;
+    product.AskLevels = ClampLevels(product.AskLevels);
+    groups.Group(kAskTags, {product.AskPrice, product.AskQty, product.AskOrders}, false);
+    groups.Group(kTradeTags, {product.TradePrice, product.TradeQty, product.TradeTime}, true);
+    ReadStatistics(f, product);
+    ReadBrokerQueue(f, 540, 541, server.ResetsBrokerQueues(), product.BidBrokerQueue);
+    ReadBrokerQueue(f, 542, 543, server.ResetsBrokerQueues(), product.AskBrokerQueue);
+    StoreRecord(*PriceList, product, isNew);
+
+    if (IsOptionRecordType(product.ProductType) && OptionList) {
+        bool optionIsNew = false;
+        TOptionData option = LoadOption(code, &optionIsNew);
+        for (uint16_t i = 0; i < 5; ++i) {
+            f.Get(static_cast<uint16_t>(163 + i), &option.Figure163[i]);
+            f.Get(static_cast<uint16_t>(173 + i), &option.Number173[i]);
+        }
+        StoreRecord(*OptionList, option, optionIsNew);
+    }
+    return 0;
+}
