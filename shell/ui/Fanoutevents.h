@@ -114,6 +114,7 @@ struct RefreshOrderEntryControlsEvent {};
 struct TradeResetEvent {};
 struct ApplyPreferencesEvent {};
 struct RefreshWebPaneEvent {};
+struct RefreshWebHelpGeneralEvent {};
 struct LongPriceLevelsEvent {};
 struct FilterDeletedEvent {};
 

@@ -65,12 +65,6 @@ QString Text(int32_t id)
     return QString::fromUtf8(GetLangText(id));
 }
 
-// The menu's "logged": a user is logged in and the trade link is open.
-bool IsLoggedWithLink()
-{
-    return CliIsUserLoggedIn() && TccLink && !TccLink->IsClosed();
-}
-
 // Re-enables a timer whatever happens in its handler.
 class ReEnable {
   public:
@@ -82,6 +76,11 @@ class ReEnable {
 };
 
 } // namespace
+
+bool IsLoggedWithLink()
+{
+    return CliIsUserLoggedIn() && TccLink && !TccLink->IsClosed();
+}
 
 void SetMainWindowHooks(TMainWindowHooks hooks)
 {
@@ -137,44 +136,6 @@ TfrmMain::~TfrmMain()
         SetMdiArea(nullptr);
     if (MainForm() == this)
         SetMainForm(nullptr);
-}
-
-void TfrmMain::CreateMenus()
-{
-    mnuFile = MainMenu1->addMenu(QStringLiteral("&File"));
-    mnuLogin = AddMenuItem(mnuFile, QStringLiteral("Log&in"), [] { CliLogin(); });
-    mnuLogout = AddMenuItem(mnuFile, QStringLiteral("Log&out"), [this] { mnuLogoutClick(); });
-    AddMenuSeparator(mnuFile);
-    mnuEnglish = AddMenuItem(mnuFile, QStringLiteral("&English"), [] { SetLanguage(LANG_ENGLISH); });
-    mnuTChinese =
-        AddMenuItem(mnuFile, QStringLiteral("Traditional Chinese"), [] { SetLanguage(LANG_TRADITIONAL); });
-    mnuSChinese =
-        AddMenuItem(mnuFile, QStringLiteral("Simplified Chinese"), [] { SetLanguage(LANG_SIMPLIFIED); });
-    AddMenuSeparator(mnuFile);
-    mnuExit = AddMenuItem(mnuFile, QStringLiteral("E&xit"), [this] { Close(); });
-
-    mnuTools = MainMenu1->addMenu(QStringLiteral("Too&ls"));
-    mnuClock = AddMenuItem(mnuTools, QStringLiteral("Computer Clock"), OpenClock);
-
-    // The window menu: its fixed items, then the open windows.
-    mnuDesktop = MainMenu1->addMenu(QStringLiteral("&Desktop"));
-    mnuTopmost = AddMenuItem(mnuDesktop, QStringLiteral("Stay On Top"), [this] { mnuTopmostClick(); });
-    windowListSeparator_ = AddMenuSeparator(mnuDesktop);
-    connect(mnuDesktop, &QMenu::aboutToShow, this, [this] { FillWindowList(); });
-
-    mnuTest = MainMenu1->addMenu(QStringLiteral("Test"));
-    mnuDebugBox = AddMenuItem(mnuTest, QStringLiteral("Debug Box"), [] {
-        if (frmDebug)
-            frmDebug->ShowDebug();
-    });
-    mnuShowStatusBar =
-        AddMenuItem(mnuTest, QStringLiteral("Show &Status Bar"), [this] { mnuShowStatusBarClick(); });
-    // The item copies its mark into the option; it does not toggle it.
-    mnuEnableAutoSize = AddMenuItem(mnuTest, QStringLiteral("Auto Size"),
-                                    [this] { MachineOptions.AutoSize = mnuEnableAutoSize->isChecked(); });
-    mnuTest->menuAction()->setVisible(false);
-    for (QMenu* menu : {mnuTools, mnuDesktop})
-        menu->menuAction()->setVisible(false);
 }
 
 void TfrmMain::FillWindowList()
@@ -235,7 +196,7 @@ void TfrmMain::FormShow()
     UpdateTitle();
     for (qm::gui::Timer* timer : {tmrPoll, tmrPollReq, tmrLogin})
         timer->SetEnabled(true);
-    mnuTest->menuAction()->setVisible(MachineOptions.EnableTestMenu);
+    menuVisibility_["mnuTest"] = MachineOptions.EnableTestMenu;
     mnuEnableAutoSize->setCheckable(true);
     SetMenuItemChecked(mnuEnableAutoSize, MachineOptions.AutoSize);
     ApplyMenuRights();
@@ -244,36 +205,6 @@ void TfrmMain::FormShow()
     MainClientWidth = Width();
     MainClientHeight = Height();
     WriteLog("Startup:[%s %.100s]", VersionText().c_str(), versionDate_.c_str());
-}
-
-void TfrmMain::ApplyMenuCaptions()
-{
-    const std::pair<QMenu*, int32_t> menus[] = {
-        {mnuFile, 142},
-        {mnuTools, 173},
-        {mnuDesktop, 206},
-    };
-    for (const auto& [menu, id] : menus)
-        menu->setTitle(Text(id));
-    const std::pair<QAction*, int32_t> items[] = {
-        {mnuLogin, 143},   {mnuLogout, 144},   {mnuExit, 145},     {mnuClock, 178},
-        {mnuEnglish, 200}, {mnuTChinese, 201}, {mnuSChinese, 202}, {mnuTopmost, 2642},
-    };
-    for (const auto& [item, id] : items)
-        item->setText(Text(id));
-    AdminRoleText = Text(287);
-    ClientRoleText = Text(288);
-    MarketMakerRoleText = Text(289);
-}
-
-void TfrmMain::ApplyMenuRights()
-{
-    const bool logged = IsLoggedWithLink();
-    const bool single = HookTrue(Hooks().isSingleWindow);
-    if (!HasRightByte(113, 2))
-        MainMenu1->setVisible(!(single && logged));
-    mnuTools->menuAction()->setVisible(logged && !single);
-    mnuDesktop->menuAction()->setVisible(logged && !single);
 }
 
 void TfrmMain::UpdateTitle()

@@ -11,9 +11,11 @@
 #pragma once
 
 #include "Programversion.h"
+#include "core/Desktopprop.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Timer.h"
 #include "shell/Mainloop.h"
+#include "shell/Mainmenu.h"
 
 #include <QPointer>
 
@@ -21,6 +23,7 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 class QAction;
@@ -60,8 +63,16 @@ struct TMainWindowHooks {
     std::function<void()> saveAllDesktop{};
     std::function<void()> eraseDemoUserSettings{};
     std::function<void()> traderApiAutoStart{};
+    // The menu rules' profile flags (tool kit, eLearning and customer
+    // opinion pages, preset desktop files, the internal DDE price option).
+    std::function<void(TMenuState&)> completeMenuState{};
+    // The version check: the upgrade server offers a newer version.
+    std::function<bool()> newerVersionOffered{};
 };
 void SetMainWindowHooks(TMainWindowHooks hooks);
+
+// The menu's "logged": a user is logged in and the trade link is open.
+bool IsLoggedWithLink();
 const TMainWindowHooks& MainWindowHooks();
 
 // Set when the main window starts to close; order tickets read it.
@@ -71,6 +82,8 @@ extern int32_t MainClientWidth;
 extern int32_t MainClientHeight;
 // The working folder at start, for the log writers.
 extern char StartDirectory[501];
+// The colour of the chart shapes' texts; kept only for the session.
+extern TColor ChartShapeTextColor;
 
 class TfrmMain : public qm::gui::Form {
     Q_OBJECT
@@ -89,7 +102,26 @@ class TfrmMain : public qm::gui::Form {
     void UpdateTitle();
     void UpdateLanguage();
     void ApplyMenuCaptions();
+    // The top-level menus; then every item by the user's rights.
     void ApplyMenuRights();
+    void ApplyUserRights();
+    // The login reply held the top menus back until the first business date.
+    void ReleaseDeferredMenus();
+    void EnableAccountCommands();
+    // The single-window layout has no menu bar.
+    void HideMainMenu();
+    void ShowMainMenu();
+    void LogoutIfLinkClosed();
+    void CheckOrderButtonSize();
+    // The menu item or submenu item of the menu table by its name, or null.
+    QAction* MenuItem(const std::string& name) const;
+    // Desktop files and display preferences of the menu.
+    void SaveDesktopToFile();
+    void LoadDesktopFromFile();
+    // kind 1 today's log, 2 today's weekly log.
+    void DecodeLog(int kind);
+    void PickFont(TDesktopFont& font);
+    void PickColour(TColor& colour);
     void ShowStatusText(const QString& text);
     // Puts the window on top of the others or back, and checks the menu item.
     void ApplyTopmost(bool topmost);
@@ -151,6 +183,11 @@ class TfrmMain : public qm::gui::Form {
     };
 
     void CreateMenus();
+    std::map<std::string, std::function<void()>> MenuCommands();
+    TMenuState MenuState() const;
+    void ShowMenuVisibility();
+    void SetOrderButtonSize(int32_t size);
+    void DisplaySettingsChanged();
     void CloseIfDeferred();
     void CloseActiveModal();
     void tmrPollTimer();
@@ -168,6 +205,10 @@ class TfrmMain : public qm::gui::Form {
     qm::PollPacer pacer_;
     std::map<int, QPointer<QSocketNotifier>> linkNotifiers_;
     QAction* windowListSeparator_ = nullptr;
+    std::map<std::string, QMenu*> menus_;
+    std::map<std::string, QAction*> menuItems_;
+    TMenuVisibility menuVisibility_;
+    bool menusReleased_ = false;
     std::string versionDate_;
     int closeWebCounter_ = 0;
     bool started_ = false;

@@ -1,13 +1,28 @@
 #include "shell/ui/Sessionhooks.h"
 
+#include <QPointer>
+
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
+#include "core/Commondata.h"
 #include "core/Commonio.h"
+#include "core/Options.h"
+#include "platform/gui/Dialogs.h"
 #include "session/Loginhooks.h"
 #include "session/Loginreq.h"
+#include "shell/Businessdate.h"
+#include "shell/Screenlock.h"
 #include "shell/Userkey.h"
+#include "shell/ui/Accountreset.h"
+#include "shell/ui/Autoforms.h"
+#include "shell/ui/Desktop.h"
+#include "shell/ui/Fanout.h"
 #include "shell/ui/Mainwin.h"
+#include "shell/ui/Smalldlgs.h"
+#include "shell/ui/Windowclose.h"
 
 namespace {
 
@@ -17,6 +32,71 @@ void RefreshTitleAndEntries()
         return;
     frmMain->UpdateTitle();
     frmMain->ApplyMenuRights();
+    RefreshOrderEntryControls();
+}
+
+// The business date (yyyymmdd) as local midnight of that day, for the title.
+time_t BusinessDateTime()
+{
+    if (BusinessDate == 0)
+        return 0;
+    struct tm day {};
+    day.tm_year = BusinessDate / 10000 - 1900;
+    day.tm_mon = BusinessDate / 100 % 100 - 1;
+    day.tm_mday = BusinessDate % 100;
+    day.tm_isdst = -1;
+    return mktime(&day);
+}
+
+bool SingleWindowMode()
+{
+    const auto& single = MainWindowHooks().isSingleWindow;
+    return single && single();
+}
+
+// The main window's answers to the fan-outs.
+class MainWindowServices : public qm::wm::FanoutServices {
+  public:
+    void ApplyMainUserRights() override
+    {
+        if (frmMain)
+            frmMain->ApplyUserRights();
+    }
+    void EnableMainAccountCommands() override
+    {
+        if (frmMain)
+            frmMain->EnableAccountCommands();
+    }
+};
+
+void InstallScreenLock()
+{
+    static QPointer<TfrmLockDesktop> cover;
+    ScreenLockHooks() = {
+        .saveDesktopWithoutTickers = [] { SaveAllDesktop(true, false); },
+        .closeWindowsKeepingTickers = [] { CloseAllWindows(true); },
+        .showLockForm =
+            [] {
+                cover = new TfrmLockDesktop(frmMain);
+                cover->SetWindowState(qm::gui::wsMaximized);
+                cover->Show();
+            },
+        .askPassword =
+            [](const std::string& title, const std::string& prompt, char* password) {
+                return frmInput && frmInput->Execute(title.c_str(), prompt.c_str(), password,
+                                                     kLockPasswordLength + 1, '*');
+            },
+        .showMessage = [](const std::string& text) { qm::gui::MessageBox(QString::fromStdString(text), {}); },
+        .closeLockForm =
+            [] {
+                if (cover) {
+                    cover->SetWindowState(qm::gui::wsNormal);
+                    cover->Close();
+                }
+            },
+        .reopenDesktopKeepingTickers = [] { LoadAllDesktop(true); },
+        .terminate = [] { std::_Exit(0); },
+    };
 }
 
 } // namespace
@@ -26,8 +106,36 @@ void InstallSessionHooks()
     LoginMainHooks.refreshTitleAndEntries = RefreshTitleAndEntries;
     LoginMainHooks.setUserRegistryName = SetUserKey;
     LoginMainHooks.isShuttingDown = [] { return MainFormClosing != 0; };
+    LoginMainHooks.saveGeneralStateAndDesktop = [] { SaveAllDesktop(false, false); };
+    LoginMainHooks.closeAllWindows = [] { CloseAllWindows(false); };
+    LoginMainHooks.clearCurrentAccount = ClearCurrentAccount;
+    LoginMainHooks.clearSessionLists = ResetSessionOnLogout;
+    LoginMainHooks.resetSessionData = ResetSessionForLogin;
 
     TMainWindowHooks main = MainWindowHooks();
     main.userId = [] { return std::string(LoginSession.userId, strnlen(LoginSession.userId, 16)); };
+    main.businessDate = BusinessDateTime;
+    main.saveAllDesktop = [] { SaveAllDesktop(false, false); };
     SetMainWindowHooks(main);
+
+    static MainWindowServices services;
+    qm::wm::SetFanoutServices(&services);
+
+    auto& date = BusinessDateHooks();
+    date.releaseDeferredMenus = [] {
+        if (!frmMain || !HasRightByte(122, 4))
+            return false;
+        frmMain->ReleaseDeferredMenus();
+        return true;
+    };
+    date.singleWindowMode = SingleWindowMode;
+    date.loadDesktop = [] { LoadAllDesktop(false); };
+    date.updateTitle = [] {
+        if (frmMain)
+            frmMain->UpdateTitle();
+    };
+
+    DesktopHooks().singleWindowMode = SingleWindowMode;
+    DesktopHooks().testMenuEnabled = [] { return MachineOptions.EnableTestMenu; };
+    InstallScreenLock();
 }

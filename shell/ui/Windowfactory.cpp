@@ -2,6 +2,7 @@
 
 #include "core/Commondata.h"
 #include "core/Commonio.h"
+#include "core/Langtext.h"
 #include "links/Clicall.h"
 #include "platform/gui/Registry.h"
 
@@ -117,6 +118,28 @@ std::vector<Entry>& Entries()
     return entries;
 }
 
+// The menu items bound to openers, to enable when their class registers.
+struct BoundOpener {
+    QPointer<QAction> action;
+    std::string id;
+};
+std::vector<BoundOpener>& BoundOpeners()
+{
+    static std::vector<BoundOpener> openers;
+    std::erase_if(openers, [](const BoundOpener& opener) { return !opener.action; });
+    return openers;
+}
+
+constexpr int32_t kTextNotAvailable = 3430;
+constexpr const char* kNotAvailableProperty = "qmNotAvailable";
+
+void ShowOpenerState(QAction* action, bool built)
+{
+    action->setEnabled(built);
+    action->setToolTip(built ? QString() : QString::fromUtf8(GetLangText(kTextNotAvailable)));
+    action->setProperty(kNotAvailableProperty, !built);
+}
+
 Entry* FindEntry(std::string_view id)
 {
     auto& entries = Entries();
@@ -190,6 +213,9 @@ void RegisterWindowClass(const QMetaObject& windowClass, std::function<gui::Form
     entry->info.windowClass = &windowClass;
     entry->create = std::move(create);
     entry->rule = std::move(rule);
+    for (const BoundOpener& opener : BoundOpeners())
+        if (opener.action && opener.id == windowClass.className())
+            ShowOpenerState(opener.action, true);
 }
 
 bool IsWindowClassBuilt(std::string_view id)
@@ -252,8 +278,20 @@ void SetLatestWindow(gui::Form* window)
 
 void BindOpener(QAction* action, std::string_view id)
 {
-    action->setEnabled(IsWindowClassBuilt(id));
+    BoundOpeners().push_back({action, std::string(id)});
+    ShowOpenerState(action, IsWindowClassBuilt(id));
     QObject::connect(action, &QAction::triggered, action, [id = std::string(id)] { OpenWindow(id); });
+}
+
+void MarkNotAvailable(QAction* action)
+{
+    ShowOpenerState(action, false);
+}
+
+void RecaptionNotAvailable(QAction* action)
+{
+    if (action->property(kNotAvailableProperty).toBool())
+        ShowOpenerState(action, false);
 }
 
 namespace testing {

@@ -98,8 +98,14 @@ template <class W> W* LatestWindow()
 // The same reference set by a window created outside the factory.
 void SetLatestWindow(gui::Form* window);
 
-// Enables `action` when the class is built and makes it open the class.
+// Makes `action` open the class. It is enabled while the class is built;
+// until then it is disabled with a tooltip, and it enables itself when the
+// class registers.
 void BindOpener(QAction* action, std::string_view id);
+// Disables an item whose command is not built, with the same tooltip.
+void MarkNotAvailable(QAction* action);
+// Puts the tooltip of such an item in the current language.
+void RecaptionNotAvailable(QAction* action);
 
 namespace testing {
 // Forgets every registration (the list of the terminal's classes stays).

@@ -27,16 +27,21 @@
 #include "core/Kvtsocksvr.h"
 #include "core/Langtext.h"
 #include "core/Modalcheck.h"
+#include "core/Regini.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Registry.h"
+#include "session/Loginreq.h"
+#include "session/Pswcipher.h"
 #include "session/ui/Loginbox.h"
 #include "shell/Mainloop.h"
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Clockwin.h"
 #include "shell/ui/Install.h"
 #include "shell/ui/Popupmsg.h"
+#include "shell/ui/Smalldlgs.h"
+#include "shell/ui/Windowfactory.h"
 
 namespace {
 
@@ -471,3 +476,84 @@ TEST_F(MainWindowTest, AModalBoxFromAPollKeepsTheLinksAlivePastTheSilenceLimit)
 }
 
 } // namespace
+
+namespace {
+
+// A window class that registers only after the menus were built.
+class TfrmLateWindow : public Form {
+    Q_OBJECT
+
+  public:
+    explicit TfrmLateWindow(QWidget* owner = nullptr) : Form({.style = FormStyle::MdiChild}, owner) {}
+};
+
+TEST_F(MainWindowTest, ItemsOfWindowsNotBuiltAreDisabledUntilTheirClassRegisters)
+{
+    Start();
+    QAction* depth = frmMain->MenuItem("mnuPriceDepth");
+    ASSERT_NE(depth, nullptr);
+    EXPECT_FALSE(depth->isEnabled());
+    EXPECT_EQ(depth->toolTip(), Lang(LANG_ENGLISH, 3430));
+    EXPECT_TRUE(frmMain->MenuItem("mnuClock")->isEnabled());
+    SetLanguage(LANG_SIMPLIFIED);
+    EXPECT_EQ(depth->toolTip(), Lang(LANG_SIMPLIFIED, 3430));
+
+    QAction later(QStringLiteral("later"));
+    qm::wm::BindOpener(&later, TfrmLateWindow::staticMetaObject.className());
+    EXPECT_FALSE(later.isEnabled());
+    qm::wm::RegisterWindowClass<TfrmLateWindow>({.needsLogin = false});
+    EXPECT_TRUE(later.isEnabled());
+    EXPECT_NE(later.toolTip(), Lang(LANG_SIMPLIFIED, 3430));
+}
+
+TEST_F(MainWindowTest, TheScreenLockRefusesAWrongPasswordAndOpensToTheLoginPassword)
+{
+    SetRegRoot("quelmont");
+    SetRegUser("U1@lock.test");
+    Start();
+    char cipher[512];
+    ASSERT_GT(EncryptPassword("Right#1", cipher, sizeof cipher), 0);
+    LoginSession.password = cipher;
+    frmMain->MenuItem("mnuClock")->trigger();
+    frmMain->MenuItem("mnuClock")->trigger();
+    ASSERT_EQ(MdiChildCount(), 2);
+
+    std::vector<std::string> typed = {"wrong", "Right#1"};
+    std::vector<QString> prompts;
+    int openWhileLocked = -1;
+    ScopedDialogAnswers lock(DialogAnswers{
+        .messageBox =
+            [this](const MessageBoxRequest& request) {
+                boxes.push_back(request.text);
+                return int(mrOk);
+            },
+        .modalForm =
+            [&](Form& form) {
+                auto* input = qobject_cast<TfrmInput*>(&form);
+                if (!input || typed.empty())
+                    return int(mrCancel);
+                prompts.push_back(input->lblInput->text());
+                openWhileLocked = 0;
+                for (const auto& child : MdiChildren())
+                    openWhileLocked += child && !child->Closing() && qobject_cast<TfrmClock*>(child.data());
+                input->txtInput->setText(QString::fromStdString(typed.front()));
+                typed.erase(typed.begin());
+                return int(mrOk);
+            },
+    });
+    frmMain->MenuItem("mnuL1D1")->trigger();
+    EXPECT_EQ(openWhileLocked, 0) << "the windows close while the desktop is locked";
+    EXPECT_EQ(prompts, (std::vector<QString>{QStringLiteral("Password"), QStringLiteral("Password (1/5)")}));
+    EXPECT_EQ(boxes, (std::vector<QString>{QStringLiteral("Wrong Password!")}));
+    EXPECT_TRUE(frmInput->txtInput->text().isEmpty()) << "no typed password stays in the dialog";
+    DeleteLater();
+    int clocks = 0;
+    for (const auto& child : MdiChildren())
+        clocks += child && !child->Closing() && qobject_cast<TfrmClock*>(child.data());
+    EXPECT_EQ(clocks, 2) << "the saved windows come back after the unlock";
+    SetRegUser("");
+}
+
+} // namespace
+
+#include "Mainwin_test.moc"

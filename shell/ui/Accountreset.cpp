@@ -1,0 +1,66 @@
+#include "shell/ui/Accountreset.h"
+
+#include <cstring>
+
+#include "links/Clientacc.h"
+#include "shell/Businessdate.h"
+#include "shell/Datachg.h"
+#include "shell/Weblinks.h"
+#include "shell/ui/Fanout.h"
+
+namespace {
+
+void Call(const std::function<void()>& hook)
+{
+    if (hook)
+        hook();
+}
+
+} // namespace
+
+TSessionResetHooks& SessionResetHooks()
+{
+    static TSessionResetHooks hooks;
+    return hooks;
+}
+
+void ClearCurrentAccount()
+{
+    ClientAcc.ClearLists();
+    std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
+    Call(SessionResetHooks().clearAccountData);
+    ClearOrderTradeLogs();
+    PollDataChg();
+    RefreshOrderEntryControls();
+    BroadcastClearData();
+    ResetChartMarkers();
+}
+
+void ResetSessionOnLogout()
+{
+    Call(SessionResetHooks().clearLogoutData);
+    ClearCurrentAccount();
+    ResetSessionWebLinks();
+    WebCategoriesReceived = false;
+    ResetBusinessDate();
+}
+
+void ResetTradeData()
+{
+    Call(SessionResetHooks().clearTradeData);
+    ResetBusinessDate();
+}
+
+void ResetUserLogin()
+{
+    ResetSessionWebLinks();
+    WebCategoriesReceived = false;
+    Call(SessionResetHooks().clearUserLogin);
+}
+
+void ResetSessionForLogin()
+{
+    ClearCurrentAccount();
+    ResetTradeData();
+    ResetUserLogin();
+}

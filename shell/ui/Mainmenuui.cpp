@@ -1,0 +1,442 @@
+// The main window's menus, built from the menu table (shell/Mainmenu.h), and
+// the menu commands that do more than open a window: desktop files, the
+// screen lock, log decoding, fonts and colours.
+#include "shell/ui/Mainwin.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+#include <cstdio>
+#include <ctime>
+
+#include "core/Clock.h"
+#include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "core/Desktopprop.h"
+#include "core/Langtext.h"
+#include "core/Options.h"
+#include "core/ui/Debugwin.h"
+#include "links/Clicall.h"
+#include "links/Loginstate.h"
+#include "platform/gui/Convert.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Menus.h"
+#include "platform/gui/Registry.h"
+#include "session/Deviceid.h"
+#include "session/Logdecode.h"
+#include "shell/Desktopfile.h"
+#include "shell/Mainmenu.h"
+#include "shell/Screenlock.h"
+#include "shell/Shareddlgs.h"
+#include "shell/Weblinks.h"
+#include "shell/ui/Autoforms.h"
+#include "shell/ui/Desktop.h"
+#include "shell/ui/Fanout.h"
+#include "shell/ui/Smalldlgs.h"
+#include "shell/ui/Windowfactory.h"
+
+using namespace qm::gui;
+
+TColor ChartShapeTextColor = clBlack;
+
+namespace {
+
+constexpr int32_t kTextSaveDesktop = 252;
+constexpr int32_t kTextLoadDesktop = 253;
+constexpr int32_t kTextLatestVersion = 1229;
+constexpr int32_t kTextCheckUpdate = 271;
+constexpr int32_t kTextNotForDemo = 1223;
+constexpr int32_t kTextChangePassword = 1210;
+constexpr const char* kNotAllowed = "Current User Not Allowed";
+constexpr const char* kDesktopFilter = "Desktop File (*.sdt)|*.sdt";
+constexpr size_t kMaxFileName = 1000;
+
+QString Text(int32_t id)
+{
+    return QString::fromUtf8(GetLangText(id));
+}
+
+TDesktopFont FromVclFont(const VclFont& font, const TDesktopFont& old)
+{
+    TDesktopFont result = old;
+    std::snprintf(result.name, sizeof result.name, "%s", font.name.c_str());
+    result.size = font.size;
+    result.style = font.style;
+    result.color = font.color;
+    return result;
+}
+
+// The chosen file name, at most kMaxFileName characters; empty when cancelled.
+std::string AskFileName(bool save, const QString& caption, const char* filter, const QString& initial = {})
+{
+    FileRequest request{.save = save, .caption = caption, .filter = filter, .fileName = initial};
+    if (!FileDialog(request))
+        return "";
+    return request.fileName.toStdString().substr(0, kMaxFileName);
+}
+
+} // namespace
+
+void TfrmMain::CreateMenus()
+{
+    const auto commands = MenuCommands();
+    for (const TMenuItem& item : MainMenuItems()) {
+        QMenu* parent = item.parent ? menus_.at(item.parent) : nullptr;
+        const QString caption = QString::fromUtf8(item.formCaption);
+        QAction* action = nullptr;
+        switch (item.kind) {
+        case TMenuItem::Submenu: {
+            QMenu* menu = parent ? parent->addMenu(caption) : MainMenu1->addMenu(caption);
+            menu->setToolTipsVisible(true);
+            menus_[item.name] = menu;
+            action = menu->menuAction();
+            break;
+        }
+        case TMenuItem::Separator:
+            action = AddMenuSeparator(parent);
+            break;
+        case TMenuItem::Item: {
+            auto command = commands.find(item.name);
+            std::function<void()> click =
+                command != commands.end() ? command->second : std::function<void()>{};
+            action = parent ? AddMenuItem(parent, caption, click) : MainMenu1->addAction(caption);
+            if (!parent && click)
+                connect(action, &QAction::triggered, this, click);
+            if (item.opens)
+                qm::wm::BindOpener(action, item.opens);
+            else if (!click)
+                qm::wm::MarkNotAvailable(action);
+            if (item.shortcut)
+                action->setShortcut(QKeySequence(QString::fromUtf8(item.shortcut)));
+            if (item.disabled)
+                action->setEnabled(false);
+            break;
+        }
+        }
+        menuItems_[item.name] = action;
+    }
+    menuVisibility_ = InitialMenuVisibility();
+    ShowMenuVisibility();
+
+    mnuFile = menus_.at("mnuFile");
+    mnuTools = menus_.at("mnuTools");
+    mnuDesktop = menus_.at("mnuDesktop");
+    mnuTest = menus_.at("mnuTest");
+    mnuLogin = menuItems_.at("mnuLogin");
+    mnuLogout = menuItems_.at("mnuLogout");
+    mnuEnglish = menuItems_.at("mnuEnglish");
+    mnuTChinese = menuItems_.at("mnuTChinese");
+    mnuSChinese = menuItems_.at("mnuSChinese");
+    mnuExit = menuItems_.at("mnuExit");
+    mnuClock = menuItems_.at("mnuClock");
+    mnuTopmost = menuItems_.at("mnuTopmost");
+    mnuDebugBox = menuItems_.at("mnuDebugBox");
+    mnuShowStatusBar = menuItems_.at("mnuShowStatusBar");
+    mnuEnableAutoSize = menuItems_.at("mnuEnableAutoSize");
+
+    // The window menu: its fixed items, then the open windows.
+    windowListSeparator_ = AddMenuSeparator(mnuDesktop);
+    connect(mnuDesktop, &QMenu::aboutToShow, this, [this] { FillWindowList(); });
+}
+
+std::map<std::string, std::function<void()>> TfrmMain::MenuCommands()
+{
+    using namespace qm::wm;
+    const auto adminOnly = [](void (*show)()) {
+        return [show] {
+            if (HasRightByte(100, 2))
+                show();
+        };
+    };
+    const auto webReport = [this] {
+        return [this] {
+            if (WebLink(kWebReportBase).empty())
+                MessageBox(QString::fromUtf8(kNotAllowed), Caption());
+        };
+    };
+    return {
+        {"mnuLogin", [] { CliLogin(); }},
+        {"mnuLogout", [this] { mnuLogoutClick(); }},
+        {"mnuEnglish", [] { SetLanguage(LANG_ENGLISH); }},
+        {"mnuTChinese", [] { SetLanguage(LANG_TRADITIONAL); }},
+        {"mnuSChinese", [] { SetLanguage(LANG_SIMPLIFIED); }},
+        {"mnuExit", [this] { Close(); }},
+        {"mnuInputOddLotTrade", [] { ShowOddLotTrade(""); }},
+        {"mnuCliCashReq", [] { ShowCashWithdrawal(""); }},
+        {"mnuAccDeposit", [] { ShowCashBox(""); }},
+        {"mnuAccWithdrawal", [] { ShowCashWithdrawal(""); }},
+        {"mnuLogoutCTP", CtpLogout},
+        {"mnuCutMargin", ShowCutMargin},
+        {"mnuCashInOut", adminOnly([] { ShowCashBox(""); })},
+        {"mnuUnpresentedChange", adminOnly([] { ShowUnpresentedCash(""); })},
+        {"mnuPosChange", adminOnly([] { ShowPosChange(""); })},
+        {"mnuCreditChange", adminOnly(ShowCreditLimitChange)},
+        {"mnuMaxMarginChange", adminOnly([] {
+             if (HasRightByte(102, 5) || HasRightByte(111, 0))
+                 ShowMaxMarginChange();
+         })},
+        {"mnuMaxLoanLimitChange", adminOnly([] {
+             if (HasRightByte(101, 0))
+                 ShowMaxLoanLimitChange();
+         })},
+        {"mnuAccControl", adminOnly(ShowAccControl)},
+        {"mnuUserControl", ShowUserControl},
+        {"mnuWebOrderDist", webReport()},
+        {"mnuWebPosDist", webReport()},
+        {"mnuMarginCallReport", webReport()},
+        {"mnuWhatIfCallReport", webReport()},
+        {"mnuDoneTradeReport", webReport()},
+        {"mnuWebPrice",
+         [this] {
+             if (WebLink(kWebPricePage).empty())
+                 MessageBox(QString::fromUtf8(kNotAllowed), Caption());
+             else
+                 OpenWindow("TfrmWebBox");
+         }},
+        {"mnuGenPrefer", ShowPreferences},
+        {"mnuAccPref", ShowAccPreference},
+        {"mnuChgPsw",
+         [] {
+             if (MainWindowHooks().isDemoLogin && MainWindowHooks().isDemoLogin())
+                 MessageBox(Text(kTextNotForDemo), Text(kTextChangePassword));
+             else
+                 ShowChangePassword();
+         }},
+        {"mnuDataFont", [this] { PickFont(DesktopFonts.system); }},
+        {"mnuTickerFont", [this] { PickFont(DesktopFonts.ticker); }},
+        {"mnuOptPriceFont", [this] { PickFont(DesktopFonts.optPrice); }},
+        {"mnuDataColor", [this] { PickColour(DesktopColors.foreground); }},
+        {"mnuBidColor", [this] { PickColour(DesktopColors.bid); }},
+        {"mnuAskColor", [this] { PickColour(DesktopColors.ask); }},
+        {"mnuTableL1Color", [this] { PickColour(DesktopColors.background); }},
+        {"mnuTableL2Color", [this] { PickColour(DesktopColors.background2); }},
+        {"mnuOrderEntryColor", [this] { PickColour(DesktopColors.orderEntryBackground); }},
+        {"mnuShapeTextColor", [this] { PickColour(ChartShapeTextColor); }},
+        {"mnuSetOrderButS", [this] { SetOrderButtonSize(8); }},
+        {"mnuSetOrderButM", [this] { SetOrderButtonSize(10); }},
+        {"mnuSetOrderButL", [this] { SetOrderButtonSize(12); }},
+        {"mnuSaveDesktop", [this] { SaveDesktopToFile(); }},
+        {"mnuLoadDesktop", [this] { LoadDesktopFromFile(); }},
+        {"mnuL1D1", [] { LockDesktop(); }},
+        {"mnuTopmost", [this] { mnuTopmostClick(); }},
+        {"mnuCheckUpgrade",
+         [] {
+             const auto& newer = MainWindowHooks().newerVersionOffered;
+             if (newer && newer())
+                 ShowUpgradeWindow();
+             else
+                 MessageBox(Text(kTextLatestVersion), Text(kTextCheckUpdate));
+         }},
+        {"mnuDisclaimer", [] { ShowDisclaimer(); }},
+        {"mnuAbout", ShowAbout},
+        {"mnuDebugBox",
+         [] {
+             if (frmDebug)
+                 frmDebug->ShowDebug();
+         }},
+        {"mnuShowStatusBar", [this] { mnuShowStatusBarClick(); }},
+        {"mnuPrintUserOptions", DumpOptions},
+        {"mnuShowSysInfo", [] { DumpSystemInfo(std::nullopt, std::nullopt, std::nullopt); }},
+        // The item copies its mark into the option; it does not toggle it.
+        {"mnuEnableAutoSize", [this] { MachineOptions.AutoSize = mnuEnableAutoSize->isChecked(); }},
+        {"mnuGetLocalhost",
+         [] {
+             char address[kDeviceTextSize] = "";
+             GetLocalIp(address);
+             MessageBox(QString::fromUtf8(address), QStringLiteral("Internal IP"));
+         }},
+        {"mnuGetMac",
+         [] {
+             char address[kDeviceTextSize] = "";
+             GetMacAddress(address);
+             MessageBox(QString::fromUtf8(address), QStringLiteral("MAC"));
+         }},
+        {"mnuGetCpuDist",
+         [] {
+             char serial[101] = "";
+             GetDeviceSerial(serial, sizeof serial);
+             DebugPrint("DevicedId----:%.100s", serial);
+         }},
+        {"mnuDecodeLog", [this] { DecodeLog(1); }},
+        {"mnuDecodeLog2", [this] { DecodeLog(2); }},
+        {"mnuSaveSingleDesktop",
+         [this] {
+             const std::string file = AskFileName(true, Text(kTextSaveDesktop), kDesktopFilter);
+             if (file.empty())
+                 return;
+             SaveAllDesktop(false, true);
+             ExportDesktopSettings(file.c_str());
+         }},
+    };
+}
+
+void TfrmMain::ShowMenuVisibility()
+{
+    for (const auto& [name, shown] : menuVisibility_)
+        if (auto item = menuItems_.find(name); item != menuItems_.end())
+            item->second->setVisible(shown);
+}
+
+TMenuState TfrmMain::MenuState() const
+{
+    TMenuState state;
+    state.logged = IsLoggedWithLink();
+    state.single = MainWindowHooks().isSingleWindow && MainWindowHooks().isSingleWindow();
+    state.testMenu = MachineOptions.EnableTestMenu;
+    if (MainWindowHooks().completeMenuState)
+        MainWindowHooks().completeMenuState(state);
+    return state;
+}
+
+QAction* TfrmMain::MenuItem(const std::string& name) const
+{
+    auto item = menuItems_.find(name);
+    return item != menuItems_.end() ? item->second : nullptr;
+}
+
+void TfrmMain::ApplyMenuCaptions()
+{
+    for (const TMenuItem& item : MainMenuItems()) {
+        if (item.textId == 0)
+            continue;
+        if (auto menu = menus_.find(item.name); menu != menus_.end())
+            menu->second->setTitle(Text(item.textId));
+        else
+            menuItems_.at(item.name)->setText(Text(item.textId));
+    }
+    // Items whose window is not built say so in the new language too.
+    for (const auto& [name, item] : menuItems_)
+        qm::wm::RecaptionNotAvailable(item);
+    AdminRoleText = Text(287);
+    ClientRoleText = Text(288);
+    MarketMakerRoleText = Text(289);
+}
+
+void TfrmMain::ApplyMenuRights()
+{
+    const TMenuState state = MenuState();
+    if (!HasRightByte(113, 2))
+        MainMenu1->setVisible(!(state.single && state.logged));
+    ApplyTopMenuRules(state, menuVisibility_);
+    ShowMenuVisibility();
+}
+
+void TfrmMain::ApplyUserRights()
+{
+    if (!HasRightByte(122, 4) || menusReleased_)
+        ApplyMenuRights();
+    ApplyItemRules(MenuState(), menuVisibility_);
+    ShowMenuVisibility();
+    CheckOrderButtonSize();
+}
+
+void TfrmMain::ReleaseDeferredMenus()
+{
+    menusReleased_ = true;
+    ApplyUserRights();
+}
+
+void TfrmMain::EnableAccountCommands()
+{
+    const bool enabled = AccountCommandsEnabled();
+    for (const char* name : kAccountCommands)
+        menuItems_.at(name)->setEnabled(enabled);
+}
+
+void TfrmMain::HideMainMenu()
+{
+    MainMenu1->setVisible(false);
+    SetClientSize(1019, 715);
+}
+
+void TfrmMain::ShowMainMenu()
+{
+    MainMenu1->setVisible(true);
+    ApplyMenuRights();
+}
+
+void TfrmMain::LogoutIfLinkClosed()
+{
+    if (UserLoginStatus == kUserLoggedIn && !IsLoggedWithLink())
+        CliLogout();
+    ApplyMenuRights();
+}
+
+void TfrmMain::CheckOrderButtonSize()
+{
+    const std::string checked = OrderButtonSizeItem(DesktopFonts.accButton.size);
+    for (const char* name : {"mnuSetOrderButS", "mnuSetOrderButM", "mnuSetOrderButL"}) {
+        QAction* item = menuItems_.at(name);
+        item->setCheckable(true);
+        SetMenuItemChecked(item, checked == name);
+    }
+}
+
+void TfrmMain::SetOrderButtonSize(int32_t size)
+{
+    DesktopFonts.accButton.size = size;
+    CheckOrderButtonSize();
+    DisplaySettingsChanged();
+}
+
+void TfrmMain::DisplaySettingsChanged()
+{
+    BroadcastDisplaySettings();
+    if (SaveDesktopProperties() != 0)
+        WriteLog("Desktop properties not saved");
+}
+
+void TfrmMain::PickFont(TDesktopFont& font)
+{
+    VclFont chosen = ToVclFont(font);
+    if (!FontDialog(chosen))
+        return;
+    font = FromVclFont(chosen, font);
+    DisplaySettingsChanged();
+}
+
+void TfrmMain::PickColour(TColor& colour)
+{
+    TColor chosen = colour;
+    if (!ColorDialog(chosen))
+        return;
+    colour = chosen;
+    DisplaySettingsChanged();
+}
+
+void TfrmMain::SaveDesktopToFile()
+{
+    const std::string file = AskFileName(true, Text(kTextSaveDesktop), kDesktopFilter);
+    if (file.empty())
+        return;
+    SaveAllDesktop(false, false);
+    if (ExportDesktopSettings(file.c_str()) != 0)
+        WriteLog("Save Desktop: %.1000s not written", file.c_str());
+}
+
+void TfrmMain::LoadDesktopFromFile()
+{
+    const std::string file = AskFileName(false, Text(kTextLoadDesktop), kDesktopFilter);
+    if (file.empty() || ImportDesktopSettings(file.c_str()) != 0)
+        return;
+    LoadDesktopProperties();
+    LoadAllDesktop(false);
+}
+
+void TfrmMain::DecodeLog(int kind)
+{
+    const time_t now = static_cast<time_t>(qm::NowSeconds());
+    struct tm local {};
+    localtime_r(&now, &local);
+    char name[600];
+    std::snprintf(name, sizeof name, kind == 1 ? "%.500s/quelmont_%d" : "%.500s/quelmont_week%d",
+                  GetDataFolder().c_str(), local.tm_wday);
+    FileRequest request{.caption = Text(kTextLoadDesktop), .filter = "*.log|*.log", .fileName = name};
+    if (!FileDialog(request))
+        return;
+    const std::string file = request.fileName.toStdString().substr(0, kMaxFileName);
+    if (kind == 1)
+        DecodeOldLog(file.c_str());
+    else
+        DecodeLogFile(file.c_str());
+}
