@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+using qm::fm::Clamp32;
 using qm::fm::Ix;
 using qm::fm::PlainStart;
 using qm::fm::RaisedStart;
@@ -14,11 +15,6 @@ using qm::fm::SetFirstValid;
 using qm::fm::TempArrays;
 
 namespace {
-
-int32_t Clamp32(Ix index)
-{
-    return int32_t(std::clamp<Ix>(index, 0, INT32_MAX));
-}
 
 // Typical prices of every bar and their sample deviation over n bars.
 struct TypicalDeviation {

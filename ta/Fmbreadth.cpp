@@ -3,6 +3,7 @@
 #include "ta/Fmaverage.h"
 #include "ta/Fmframe.h"
 
+using qm::fm::Clamp32;
 using qm::fm::Ix;
 using qm::fm::PlainStart;
 using qm::fm::RaisedStart;
@@ -10,11 +11,6 @@ using qm::fm::SetFirstValid;
 using qm::fm::TempArrays;
 
 namespace {
-
-int32_t Clamp32(Ix index)
-{
-    return int32_t(std::clamp<Ix>(index, 0, INT32_MAX));
-}
 
 // out[i] = value(a[i], b[i]) from the raised start; returns that start or a
 // negative status.

@@ -43,6 +43,12 @@ inline Ix PlainStart(int32_t start)
     return std::max<Ix>(start, 0);
 }
 
+// An index pinned to the range a start argument can take.
+inline int32_t Clamp32(Ix index)
+{
+    return int32_t(std::clamp<Ix>(index, 0, INT32_MAX));
+}
+
 inline void SetFirstValid(fmArray* array, Ix index)
 {
     fmSetFirstValid(array, int32_t(std::clamp<Ix>(index, INT32_MIN, INT32_MAX)));

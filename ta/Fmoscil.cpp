@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+using qm::fm::Clamp32;
 using qm::fm::Ix;
 using qm::fm::PlainStart;
 using qm::fm::RaisedStart;
@@ -15,11 +16,6 @@ using qm::fm::SlidingExtreme;
 using qm::fm::TempArrays;
 
 namespace {
-
-int32_t Clamp32(Ix index)
-{
-    return int32_t(std::clamp<Ix>(index, 0, INT32_MAX));
-}
 
 double Ratio100(double part, double whole)
 {

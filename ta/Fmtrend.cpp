@@ -7,21 +7,13 @@
 #include <cmath>
 #include <vector>
 
+using qm::fm::Clamp32;
 using qm::fm::Ix;
 using qm::fm::PlainStart;
 using qm::fm::RaisedStart;
 using qm::fm::SetFirstValid;
 using qm::fm::SlidingExtreme;
 using qm::fm::TempArrays;
-
-namespace {
-
-int32_t Clamp32(Ix index)
-{
-    return int32_t(std::clamp<Ix>(index, 0, INT32_MAX));
-}
-
-} // namespace
 
 int32_t fmTR(const fmBars* bars, fmArray* out, int32_t start)
 {
