@@ -474,10 +474,14 @@ bool TfrmMain::FormCloseQuery()
 {
     // A close asked for from a box inside a main-loop step (a question of a
     // poll, the login dialog) waits for the step to end: the modules must not
-    // be freed under it. The open box ends, or the step never would: while it
-    // is open this window takes no input, so the close comes from the box
-    // itself (the login dialog's Cancel) or is a stop request.
+    // be freed under it. While the box is open this window takes no input, so
+    // the close comes from the box itself (the login dialog's Cancel) or is a
+    // stop request. The user is asked over the box, as when the box was opened
+    // from the menu, and only a yes ends it so that the step can end.
     if (stepsRunning_ > 0) {
+        if (!exitRequested_ && !IsFatalErrorSet() && !UserConfirmsExit())
+            return false;
+        exitRequested_ = true;
         closeAfterStep_ = true;
         CloseActiveModal();
         return false;
@@ -490,12 +494,7 @@ bool TfrmMain::FormCloseQuery()
     if (closeWebCounter_ == 2)
         return true;
     const TMainWindowHooks& hooks = Hooks();
-    if (!exitRequested_ && (HookTrue(hooks.ctpSpreadOrdersWorking) || HookTrue(hooks.strategiesRunning) ||
-                            HookTrue(hooks.priceAlertsActive)))
-        return false;
-    const bool yes =
-        exitRequested_ ||
-        (frmPopupMsg && frmPopupMsg->ShowLogoutConfirm(GetLangText(255), GetLangText(254)) == mrYes);
+    const bool yes = exitRequested_ || UserConfirmsExit();
     if (!HookTrue(hooks.webPriceBoxOpen))
         return yes;
     if (yes) {
@@ -508,6 +507,16 @@ bool TfrmMain::FormCloseQuery()
         tmrCloseWeb->SetEnabled(true);
     }
     return false;
+}
+
+bool TfrmMain::UserConfirmsExit()
+{
+    // Work that would be cut off keeps the program open without a question.
+    const TMainWindowHooks& hooks = Hooks();
+    if (HookTrue(hooks.ctpSpreadOrdersWorking) || HookTrue(hooks.strategiesRunning) ||
+        HookTrue(hooks.priceAlertsActive))
+        return false;
+    return frmPopupMsg && frmPopupMsg->ShowLogoutConfirm(GetLangText(255), GetLangText(254)) == mrYes;
 }
 
 void TfrmMain::FormClose(CloseAction& action)

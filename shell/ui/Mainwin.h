@@ -190,6 +190,7 @@ class TfrmMain : public qm::gui::Form {
     void DisplaySettingsChanged();
     void CloseIfDeferred();
     void CloseActiveModal();
+    bool UserConfirmsExit();
     void tmrPollTimer();
     void tmrPollReqTimer();
     void tmrLoginTimer();

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -68,18 +70,7 @@ class MainWindowTest : public ::testing::Test {
         qm::testing::ResetCommonio();
         qm::testing::RestoreMainLoopSlots();
         MainFormClosing = 0;
-        answers_ = std::make_unique<ScopedDialogAnswers>(DialogAnswers{
-            .messageBox =
-                [this](const MessageBoxRequest& request) {
-                    boxes.push_back(request.caption + "|" + request.text);
-                    return onMessageBox ? onMessageBox() : int(mrOk);
-                },
-            .modalForm =
-                [this](Form&) {
-                    ++exitQuestions;
-                    return exitAnswer;
-                },
-        });
+        answers_ = std::make_unique<ScopedDialogAnswers>(TestAnswers());
     }
     void TearDown() override
     {
@@ -99,6 +90,24 @@ class MainWindowTest : public ::testing::Test {
         fs::remove_all(dir_);
     }
 
+    // Message boxes are recorded, the exit question is answered by `exitAnswer`.
+    DialogAnswers TestAnswers()
+    {
+        return DialogAnswers{
+            .messageBox =
+                [this](const MessageBoxRequest& request) {
+                    boxes.push_back(request.caption + "|" + request.text);
+                    return onMessageBox ? onMessageBox() : int(mrOk);
+                },
+            .modalForm =
+                [this](Form&) {
+                    ++exitQuestions;
+                    if (onExitQuestion)
+                        onExitQuestion();
+                    return exitAnswer;
+                },
+        };
+    }
     void Start()
     {
         auto* main = new TfrmMain;
@@ -130,6 +139,7 @@ class MainWindowTest : public ::testing::Test {
     std::function<int()> onMessageBox;
     int exitQuestions = 0;
     int exitAnswer = mrNo;
+    std::function<void()> onExitQuestion;
 };
 
 TEST_F(MainWindowTest, StartsThenPollsAndStopsOnlyAfterConfirmationThenFreesLast)
@@ -289,34 +299,76 @@ TEST_F(MainWindowTest, AStopRequestClosesTheWaitingLoginDialogThenTheProgram)
     EXPECT_EQ(exitQuestions, 0) << "a stop request does not ask";
 }
 
-// Cancel on the login dialog shown by the login step asks the main window
-// to close. The dialog ends so that the step can end; the close follows it
-// through the usual exit question.
-TEST_F(MainWindowTest, CancelOnTheLoginDialogOfTheLoginStepEndsTheDialogThenCloses)
+// Cancel or Escape on the login dialog shown by the login step asks the exit
+// question over the dialog, as the dialog opened from the menu does. Yes ends
+// the dialog so that the step can end and the program closes after it; No
+// keeps the dialog.
+struct LoginExitCase {
+    const char* name;
+    bool escape;
+    int answer;
+    std::vector<std::string> trace;
+    bool programCloses;
+};
+
+class LoginDialogExitTest : public MainWindowTest, public ::testing::WithParamInterface<LoginExitCase> {};
+
+TEST_P(LoginDialogExitTest, AsksOverTheDialogAndEndsItOnlyOnYes)
 {
+    const LoginExitCase& c = GetParam();
     std::vector<std::string> trace;
     QPointer<TfrmLoginBox> login;
+    bool shown = false;
     LinkSetHooks.showLoginBox = [&] {
+        if (std::exchange(shown, true))
+            return;
         ScopedDialogAnswers userAnswers(DialogAnswers{});
-        QTimer::singleShot(20, [&] { login->btnCancel->click(); });
-        // Ends a dialog that ignored its Cancel, so that a failing run does not hang.
-        QTimer::singleShot(2000, [&] {
-            if (login && login->IsModal()) {
-                trace.push_back("dialog stayed open");
+        QTimer::singleShot(20, login.data(), [&] {
+            // The dialog itself is real; the question it leads to is answered by the test.
+            ScopedDialogAnswers asked(TestAnswers());
+            if (c.escape)
+                QTest::keyClick(login->txtPassword, Qt::Key_Escape);
+            else
+                login->btnCancel->click();
+        });
+        // Ends a dialog still open after the answer, so that a failing run does not hang.
+        QTimer::singleShot(200, login.data(), [&] {
+            if (login->IsModal()) {
+                trace.push_back("dialog kept");
                 login->SetModalResult(mrAbort);
             }
         });
-        trace.push_back(login->ShowLogin("", false, false) ? "logged in" : "login cancelled");
+        trace.push_back(login->ShowLogin("", false, false) ? "logged in" : "login ended");
+    };
+    onExitQuestion = [&] {
+        trace.push_back(login && login->isVisible() ? "asked over the dialog" : "asked alone");
     };
     SetFreeStep(fsFreeGenMsg, [&] { trace.push_back("free"); });
-    exitAnswer = mrYes;
+    exitAnswer = c.answer;
     Start();
     login = new TfrmLoginBox(frmMain);
-    ASSERT_TRUE(Pump([] { return !frmMain; }));
+    ASSERT_TRUE(Pump([&] { return !frmMain || trace.size() >= c.trace.size(); }));
     LinkSetHooks.showLoginBox = nullptr;
-    EXPECT_EQ(trace, (std::vector<std::string>{"login cancelled", "free"}));
+    onExitQuestion = nullptr;
+    EXPECT_EQ(trace, c.trace);
     EXPECT_EQ(exitQuestions, 1);
+    EXPECT_EQ(frmMain == nullptr, c.programCloses);
+    if (frmMain) { // while the free step can still write to this test's trace
+        exitAnswer = mrYes;
+        frmMain->Close();
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, LoginDialogExitTest,
+    ::testing::Values(
+        LoginExitCase{"CancelYes", false, mrYes, {"asked over the dialog", "login ended", "free"}, true},
+        LoginExitCase{"EscapeYes", true, mrYes, {"asked over the dialog", "login ended", "free"}, true},
+        LoginExitCase{
+            "CancelNo", false, mrNo, {"asked over the dialog", "dialog kept", "login ended"}, false},
+        LoginExitCase{
+            "EscapeNo", true, mrNo, {"asked over the dialog", "dialog kept", "login ended"}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The system ends the session while a box opened outside any main-loop step
 // (the login dialog from the menu) waits for the user: the box ends and the
@@ -329,8 +381,8 @@ TEST_F(MainWindowTest, AStopRequestWhileABoxOutsideAStepWaitsEndsTheBoxAndThePro
     bool stayedOpen = false;
     QTimer::singleShot(20, [] { frmMain->CloseOnRequest(); });
     // Ends a box that stayed open, so that a failing run does not hang.
-    QTimer::singleShot(2000, [&] {
-        if (box && box->IsModal()) {
+    QTimer::singleShot(2000, box.data(), [&] {
+        if (box->IsModal()) {
             stayedOpen = true;
             box->SetModalResult(mrAbort);
         }
