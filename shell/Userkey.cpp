@@ -65,6 +65,19 @@ void SetUserKey(const char* userId)
     SetRegUser(UserKeyName(UserIdOf(userId), commonName));
 }
 
+void EraseDemoUserSettings(const char* userId)
+{
+    const std::string commonName = qm::TradeServerName();
+    MigrateUserKey(userId, commonName.c_str());
+    TRegIniPtr root = OpenRootIni();
+    if (!root)
+        return;
+    const std::string userKey = "User\\" + UserKeyName(UserIdOf(userId), commonName);
+    if (root->SectionExists(userKey))
+        root->EraseSection(userKey);
+    (void)CloseIni(std::move(root)); // a failed save is in the program log
+}
+
 void InitDataFolder()
 {
     const char* dataHome = getenv("XDG_DATA_HOME");

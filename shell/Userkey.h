@@ -15,6 +15,8 @@ std::string UserKeyName(std::string_view userId, std::string_view commonName);
 // by the user id alone when the new key does not exist yet.
 void SetUserKey(const char* userId);
 void MigrateUserKey(const char* userId, const char* commonName);
+// Deletes the user's whole settings key: a demo login leaves nothing behind.
+void EraseDemoUserSettings(const char* userId);
 
 // Makes the data folder ($XDG_DATA_HOME/Quelmont) and makes it the folder of
 // the log files; it stays unset when it cannot be made.

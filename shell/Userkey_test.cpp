@@ -119,4 +119,23 @@ TEST_F(UserKeyTest, DataFolderIsMadeBelowTheUsersDataHome)
     SetDataFolder("");
 }
 
+TEST_F(UserKeyTest, ADemoUserLeavesNoSettingsBehind)
+{
+    ServerName("trade.test");
+    SetUserKey("OTHER");
+    {
+        TRegIniPtr user = OpenUserIni();
+        user->WriteString("Desktop", "Value", "kept");
+    }
+    SetUserKey("DEMO1");
+    {
+        TRegIniPtr user = OpenUserIni();
+        user->WriteString("Desktop", "Value", "demo");
+    }
+    EraseDemoUserSettings("DEMO1");
+    EXPECT_EQ(ReadUser("Desktop"), "<none>");
+    SetUserKey("OTHER");
+    EXPECT_EQ(ReadUser("Desktop"), "kept");
+}
+
 } // namespace

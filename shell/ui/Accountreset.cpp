@@ -5,6 +5,7 @@
 #include "links/Clientacc.h"
 #include "shell/Businessdate.h"
 #include "shell/Datachg.h"
+#include "shell/Profile.h"
 #include "shell/Weblinks.h"
 #include "shell/ui/Fanout.h"
 
@@ -43,6 +44,7 @@ void ResetSessionOnLogout()
     ResetSessionWebLinks();
     WebCategoriesReceived = false;
     ResetBusinessDate();
+    ResetProfileSession();
 }
 
 void ResetTradeData()

@@ -3,8 +3,10 @@
 // screen lock, log decoding, fonts and colours.
 #include "shell/ui/Mainwin.h"
 
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 
 #include <cstdio>
 #include <ctime>
@@ -26,6 +28,7 @@
 #include "session/Logdecode.h"
 #include "shell/Desktopfile.h"
 #include "shell/Mainmenu.h"
+#include "shell/Profile.h"
 #include "shell/Screenlock.h"
 #include "shell/Shareddlgs.h"
 #include "shell/Weblinks.h"
@@ -50,6 +53,28 @@ constexpr int32_t kTextChangePassword = 1210;
 constexpr const char* kNotAllowed = "Current User Not Allowed";
 constexpr const char* kDesktopFilter = "Desktop File (*.sdt)|*.sdt";
 constexpr size_t kMaxFileName = 1000;
+constexpr int32_t kTextLoadDefaultDesktop = 256;
+constexpr int32_t kTextSaveCurrentDesktop = 257;
+constexpr int32_t kTextSaveDefaultDesktop = 258;
+constexpr int32_t kTextSavePresetQuestion[3] = {259, 260, 261};
+constexpr const char* kPresetLetters[3] = {"f", "o", "s"};
+constexpr int kUpgradeCheckDelayMs = 10000;
+
+int64_t TodayMidnight()
+{
+    const time_t now = static_cast<time_t>(qm::NowSeconds());
+    struct tm day {};
+    localtime_r(&now, &day);
+    day.tm_hour = day.tm_min = day.tm_sec = 0;
+    day.tm_isdst = -1;
+    return mktime(&day);
+}
+
+int ScreenHeight()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().height() : 0;
+}
 
 QString Text(int32_t id)
 {
@@ -218,11 +243,16 @@ std::map<std::string, std::function<void()>> TfrmMain::MenuCommands()
         {"mnuSaveDesktop", [this] { SaveDesktopToFile(); }},
         {"mnuLoadDesktop", [this] { LoadDesktopFromFile(); }},
         {"mnuL1D1", [] { LockDesktop(); }},
+        {"mnuSaveDesktopFuture", [this] { SavePresetDesktop(0); }},
+        {"mnuSaveDesktopOption", [this] { SavePresetDesktop(1); }},
+        {"mnuSaveDesktopStock", [this] { SavePresetDesktop(2); }},
+        {"mnuLoadDesktopFuture", [this] { LoadPresetDesktop(0); }},
+        {"mnuLoadDesktopOption", [this] { LoadPresetDesktop(1); }},
+        {"mnuLoadDesktopStock", [this] { LoadPresetDesktop(2); }},
         {"mnuTopmost", [this] { mnuTopmostClick(); }},
         {"mnuCheckUpgrade",
          [] {
-             const auto& newer = MainWindowHooks().newerVersionOffered;
-             if (newer && newer())
+             if (IsNewerVersion())
                  ShowUpgradeWindow();
              else
                  MessageBox(Text(kTextLatestVersion), Text(kTextCheckUpdate));
@@ -439,4 +469,54 @@ void TfrmMain::DecodeLog(int kind)
         DecodeOldLog(file.c_str());
     else
         DecodeLogFile(file.c_str());
+}
+
+namespace {
+
+std::string PresetDesktopFile(int preset, bool fallBack)
+{
+    return DefaultDesktopFileName(kPresetLetters[preset], fallBack, ScreenHeight());
+}
+
+} // namespace
+
+void TfrmMain::SavePresetDesktop(int preset)
+{
+    if (MessageBox(Text(kTextSavePresetQuestion[preset]), Text(kTextSaveDefaultDesktop), MB_YESNOCANCEL) !=
+        mrYes)
+        return;
+    SaveAllDesktop(false, false);
+    const std::string file = PresetDesktopFile(preset, false);
+    if (ExportDesktopSettings(file.c_str()) != 0)
+        WriteLog("Save Desktop: %.1000s not written", file.c_str());
+}
+
+void TfrmMain::LoadPresetDesktop(int preset)
+{
+    const int answer =
+        MessageBox(Text(kTextSaveCurrentDesktop), Text(kTextLoadDefaultDesktop), MB_YESNOCANCEL);
+    if (answer == mrCancel)
+        return;
+    if (answer == mrYes)
+        SaveDesktopToFile();
+    const std::string file = PresetDesktopFile(preset, true);
+    if (ImportDesktopSettings(file.c_str()) != 0)
+        return;
+    LoadDesktopProperties();
+    LoadAllDesktop(false);
+}
+
+void TfrmMain::ScheduleUpgradeCheck(bool report)
+{
+    upgradeMessages_ = report;
+    if (UserLoginStatus == kUserLoggedIn)
+        tmrCheckUpdate->SetInterval(kUpgradeCheckDelayMs);
+    tmrCheckUpdate->SetEnabled(true);
+}
+
+void TfrmMain::tmrCheckUpdateTimer()
+{
+    tmrCheckUpdate->SetEnabled(false);
+    if (CliIsUserLoggedIn() && UpgradeDue(TodayMidnight()))
+        qm::wm::ShowUpgradeWindow();
 }

@@ -122,6 +122,8 @@ TfrmMain::TfrmMain(QWidget* owner) : Form({.style = FormStyle::TopLevel}, owner)
     tmrLogin->OnTimer = [this] { tmrLoginTimer(); };
     tmrCloseWeb = new Timer(this, kCloseWebIntervalMs);
     tmrCloseWeb->OnTimer = [this] { tmrCloseWebTimer(); };
+    tmrCheckUpdate = new Timer(this, kPollIntervalMs);
+    tmrCheckUpdate->OnTimer = [this] { tmrCheckUpdateTimer(); };
     tmrKeepAlive = new Timer(this, kKeepAliveIntervalMs);
     tmrKeepAlive->OnTimer = MainLoopKeepAlive;
 

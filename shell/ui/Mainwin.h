@@ -66,8 +66,6 @@ struct TMainWindowHooks {
     // The menu rules' profile flags (tool kit, eLearning and customer
     // opinion pages, preset desktop files, the internal DDE price option).
     std::function<void(TMenuState&)> completeMenuState{};
-    // The version check: the upgrade server offers a newer version.
-    std::function<bool()> newerVersionOffered{};
 };
 void SetMainWindowHooks(TMainWindowHooks hooks);
 
@@ -122,6 +120,12 @@ class TfrmMain : public qm::gui::Form {
     void DecodeLog(int kind);
     void PickFont(TDesktopFont& font);
     void PickColour(TColor& colour);
+    // The preset desktops "f", "o" and "s" (0, 1, 2) of the caption buttons.
+    void SavePresetDesktop(int preset);
+    void LoadPresetDesktop(int preset);
+    // Runs the automatic upgrade check 10 s after a login; report asks for
+    // the outcome in message boxes.
+    void ScheduleUpgradeCheck(bool report);
     void ShowStatusText(const QString& text);
     // Puts the window on top of the others or back, and checks the menu item.
     void ApplyTopmost(bool topmost);
@@ -156,6 +160,8 @@ class TfrmMain : public qm::gui::Form {
     qm::gui::Timer* tmrPollReq;
     qm::gui::Timer* tmrLogin;
     qm::gui::Timer* tmrCloseWeb;
+    // The one-shot upgrade check after a login.
+    qm::gui::Timer* tmrCheckUpdate;
     // Polls the links while a poll step waits in a modal box.
     qm::gui::Timer* tmrKeepAlive;
 
@@ -195,6 +201,7 @@ class TfrmMain : public qm::gui::Form {
     void tmrPollReqTimer();
     void tmrLoginTimer();
     void tmrCloseWebTimer();
+    void tmrCheckUpdateTimer();
     void mnuLogoutClick();
     void mnuShowStatusBarClick();
     void mnuTopmostClick();
@@ -210,6 +217,7 @@ class TfrmMain : public qm::gui::Form {
     std::map<std::string, QAction*> menuItems_;
     TMenuVisibility menuVisibility_;
     bool menusReleased_ = false;
+    bool upgradeMessages_ = false;
     std::string versionDate_;
     int closeWebCounter_ = 0;
     bool started_ = false;

@@ -1,10 +1,13 @@
 #include "shell/ui/Sessionhooks.h"
 
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "core/Commondata.h"
@@ -14,6 +17,7 @@
 #include "session/Loginhooks.h"
 #include "session/Loginreq.h"
 #include "shell/Businessdate.h"
+#include "shell/Profile.h"
 #include "shell/Screenlock.h"
 #include "shell/Userkey.h"
 #include "shell/ui/Accountreset.h"
@@ -69,6 +73,20 @@ class MainWindowServices : public qm::wm::FanoutServices {
     }
 };
 
+// The menu rules' flags that come from the profile and the preset files.
+void CompleteMenuState(TMenuState& state)
+{
+    state.toolKitPage = !ProfileLinks.toolKitBase.empty();
+    state.eLearningPage = !ProfileLinks.eLearningPage.empty();
+    state.customerOpinionPage = !ProfileLinks.opinionPage.empty();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int height = screen ? screen->availableGeometry().height() : 0;
+    const char* letters[3] = {"f", "o", "s"};
+    for (int preset = 0; preset < 3; ++preset)
+        state.presetFile[preset] =
+            std::filesystem::exists(DefaultDesktopFileName(letters[preset], true, height));
+}
+
 void InstallScreenLock()
 {
     static QPointer<TfrmLockDesktop> cover;
@@ -111,11 +129,21 @@ void InstallSessionHooks()
     LoginMainHooks.clearCurrentAccount = ClearCurrentAccount;
     LoginMainHooks.clearSessionLists = ResetSessionOnLogout;
     LoginMainHooks.resetSessionData = ResetSessionForLogin;
+    LoginMainHooks.readProfileSettings = [](const char* systemId) {
+        ReadProfileSettings(systemId ? systemId : "", false);
+    };
+    LoginMainHooks.startUpgradeCheck = [] {
+        if (frmMain)
+            frmMain->ScheduleUpgradeCheck(false);
+    };
+    ProfileHooks().refreshWebPanes = RefreshWebPanes;
 
     TMainWindowHooks main = MainWindowHooks();
     main.userId = [] { return std::string(LoginSession.userId, strnlen(LoginSession.userId, 16)); };
     main.businessDate = BusinessDateTime;
     main.saveAllDesktop = [] { SaveAllDesktop(false, false); };
+    main.eraseDemoUserSettings = [] { EraseDemoUserSettings(LoginSession.userId); };
+    main.completeMenuState = CompleteMenuState;
     SetMainWindowHooks(main);
 
     static MainWindowServices services;

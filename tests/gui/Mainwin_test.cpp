@@ -606,6 +606,37 @@ TEST_F(MainWindowTest, TheScreenLockRefusesAWrongPasswordAndOpensToTheLoginPassw
     SetRegUser("");
 }
 
+TEST_F(MainWindowTest, APresetDesktopLoadsAfterItsQuestionAndCancelKeepsTheWindows)
+{
+    SetRegRoot("quelmont");
+    SetRegUser("U1@preset.test");
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir_);
+    Start();
+    const auto openClocks = [] {
+        int clocks = 0;
+        for (const auto& child : MdiChildren())
+            clocks += child && !child->Closing() && qobject_cast<TfrmClock*>(child.data());
+        return clocks;
+    };
+    frmMain->MenuItem("mnuClock")->trigger();
+    int answer = mrYes;
+    onMessageBox = [&answer] { return answer; };
+    frmMain->SavePresetDesktop(0);
+    frmMain->MenuItem("mnuClock")->trigger();
+    ASSERT_EQ(openClocks(), 2);
+
+    answer = mrCancel;
+    frmMain->LoadPresetDesktop(0);
+    EXPECT_EQ(openClocks(), 2);
+    answer = mrNo; // load without saving the current desktop first
+    frmMain->LoadPresetDesktop(0);
+    DeleteLater();
+    EXPECT_EQ(openClocks(), 1);
+    fs::current_path(previous);
+    SetRegUser("");
+}
+
 } // namespace
 
 #include "Mainwin_test.moc"
