@@ -4,9 +4,11 @@
 #include "shell/ui/Mainwin.h"
 
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QToolButton>
 
 #include <cstdio>
 #include <ctime>
@@ -141,7 +143,6 @@ void TfrmMain::CreateMenus()
         menuItems_[item.name] = action;
     }
     menuVisibility_ = InitialMenuVisibility();
-    ShowMenuVisibility();
 
     mnuFile = menus_.at("mnuFile");
     mnuTools = menus_.at("mnuTools");
@@ -159,9 +160,35 @@ void TfrmMain::CreateMenus()
     mnuShowStatusBar = menuItems_.at("mnuShowStatusBar");
     mnuEnableAutoSize = menuItems_.at("mnuEnableAutoSize");
 
+    CreateCaptionButtons();
+    ShowMenuVisibility();
     // The window menu: its fixed items, then the open windows.
     windowListSeparator_ = AddMenuSeparator(mnuDesktop);
     connect(mnuDesktop, &QMenu::aboutToShow, this, [this] { FillWindowList(); });
+}
+
+void TfrmMain::CreateCaptionButtons()
+{
+    auto* corner = new QWidget(MainMenu1);
+    auto* layout = new QHBoxLayout(corner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const auto button = [&](const char* name, const char* label, std::function<void()> click) {
+        auto* tool = new QToolButton(corner);
+        tool->setObjectName(QString::fromUtf8(name));
+        tool->setText(QString::fromUtf8(label));
+        tool->setAutoRaise(true);
+        connect(tool, &QToolButton::clicked, this, std::move(click));
+        layout->addWidget(tool);
+        return tool;
+    };
+    btnHelp = button("btnHelp", "?", {});
+    btnHelp->setEnabled(false); // the help pages open in a web window not built here
+    btnStatus = button("btnStatus", "C", [] { qm::wm::OpenWindow("TfrmConStatus"); });
+    btnStatus->setEnabled(qm::wm::IsWindowClassBuilt("TfrmConStatus"));
+    btnDesktopFuture = button("btnDesktopFuture", "F", [this] { LoadPresetDesktop(0); });
+    btnDesktopOption = button("btnDesktopOption", "O", [this] { LoadPresetDesktop(1); });
+    btnDesktopStock = button("btnDesktopStock", "S", [this] { LoadPresetDesktop(2); });
+    MainMenu1->setCornerWidget(corner, Qt::TopRightCorner);
 }
 
 std::map<std::string, std::function<void()>> TfrmMain::MenuCommands()
@@ -305,6 +332,9 @@ void TfrmMain::ShowMenuVisibility()
     for (const auto& [name, shown] : menuVisibility_)
         if (auto item = menuItems_.find(name); item != menuItems_.end())
             item->second->setVisible(shown);
+    btnDesktopFuture->setVisible(menuVisibility_.at(kPresetButtons[0]));
+    btnDesktopOption->setVisible(menuVisibility_.at(kPresetButtons[1]));
+    btnDesktopStock->setVisible(menuVisibility_.at(kPresetButtons[2]));
 }
 
 TMenuState TfrmMain::MenuState() const
@@ -337,6 +367,13 @@ void TfrmMain::ApplyMenuCaptions()
     // Items whose window is not built say so in the new language too.
     for (const auto& [name, item] : menuItems_)
         qm::wm::RecaptionNotAvailable(item);
+    const std::pair<QToolButton*, int32_t> hints[] = {{btnHelp, 81},
+                                                      {btnStatus, 282},
+                                                      {btnDesktopFuture, 283},
+                                                      {btnDesktopOption, 284},
+                                                      {btnDesktopStock, 285}};
+    for (const auto& [button, id] : hints)
+        button->setToolTip(Text(id));
     AdminRoleText = Text(287);
     ClientRoleText = Text(288);
     MarketMakerRoleText = Text(289);
@@ -376,6 +413,8 @@ void TfrmMain::EnableAccountCommands()
 void TfrmMain::HideMainMenu()
 {
     MainMenu1->setVisible(false);
+    for (QToolButton* button : {btnDesktopStock, btnDesktopOption, btnDesktopFuture})
+        button->hide();
     SetClientSize(1019, 715);
 }
 

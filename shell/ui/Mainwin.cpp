@@ -38,6 +38,7 @@
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Clockwin.h"
 #include "shell/ui/Popupmsg.h"
+#include "shell/ui/Shareddlghost.h"
 
 using namespace qm::gui;
 
@@ -449,6 +450,7 @@ void TfrmMain::mnuTopmostClick()
 {
     MachineOptions.MainTopmost = !IsTopmost();
     ApplyTopmost(MachineOptions.MainTopmost);
+    ApplyTopmostToToolWindows();
     if (TRegIniPtr root = OpenRootIni()) {
         root->WriteBool("General", "MainTopmost", MachineOptions.MainTopmost);
         (void)CloseIni(std::move(root)); // a failed save is in the program log

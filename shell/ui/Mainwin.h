@@ -28,6 +28,7 @@
 
 class QAction;
 class QMenu;
+class QToolButton;
 class QMenuBar;
 class QMdiArea;
 class QSocketNotifier;
@@ -154,6 +155,13 @@ class TfrmMain : public qm::gui::Form {
     QAction* mnuDebugBox;
     QAction* mnuShowStatusBar;
     QAction* mnuEnableAutoSize;
+    // The caption buttons beside the menus: help, connection status and the
+    // three preset desktops.
+    QToolButton* btnHelp;
+    QToolButton* btnStatus;
+    QToolButton* btnDesktopFuture;
+    QToolButton* btnDesktopOption;
+    QToolButton* btnDesktopStock;
     QMdiArea* mdiClient;
     qm::gui::StatusBar* sbrMain;
     qm::gui::Timer* tmrPoll;
@@ -189,6 +197,7 @@ class TfrmMain : public qm::gui::Form {
     };
 
     void CreateMenus();
+    void CreateCaptionButtons();
     std::map<std::string, std::function<void()>> MenuCommands();
     TMenuState MenuState() const;
     void ShowMenuVisibility();

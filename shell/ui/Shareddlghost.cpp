@@ -4,6 +4,7 @@
 #include "session/Loginreply.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Autoforms.h"
+#include "shell/ui/Fanout.h"
 #include "shell/ui/Smalldlgs.h"
 
 namespace {
@@ -26,6 +27,18 @@ class TShellDialogHost : public qm::wm::TSharedDialogHost {
 };
 
 } // namespace
+
+void ApplyTopmostToToolWindows()
+{
+    for (TSharedWindow which : {TSharedWindow::MarginCallList, TSharedWindow::LoanCallMVList,
+                                TSharedWindow::LoanCallMRList, TSharedWindow::MarketOrderEntry})
+        if (qm::gui::Form* window = SharedWindow(which)) {
+            const bool shown = window->isVisible();
+            window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+            if (shown)
+                window->show();
+        }
+}
 
 void InstallSharedDialogHost()
 {

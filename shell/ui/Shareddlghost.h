@@ -4,3 +4,7 @@
 #pragma once
 
 void InstallSharedDialogHost();
+// After every change of the main window's stay-on-top switch: the margin-call
+// windows and the market order dialog that exist stay on top again (they are
+// never taken off it here).
+void ApplyTopmostToToolWindows();

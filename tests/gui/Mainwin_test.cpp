@@ -623,6 +623,14 @@ TEST_F(MainWindowTest, APresetDesktopLoadsAfterItsQuestionAndCancelKeepsTheWindo
     int answer = mrYes;
     onMessageBox = [&answer] { return answer; };
     frmMain->SavePresetDesktop(0);
+    // The caption button shows once the preset file exists, for the right it needs.
+    frmMain->ApplyUserRights();
+    EXPECT_TRUE(frmMain->btnDesktopFuture->isHidden());
+    UserRights.Set((102 - 100) * 8 + 5, true);
+    frmMain->ApplyUserRights();
+    EXPECT_FALSE(frmMain->btnDesktopFuture->isHidden());
+    EXPECT_TRUE(frmMain->btnDesktopOption->isHidden());
+    UserRights.Clear();
     frmMain->MenuItem("mnuClock")->trigger();
     ASSERT_EQ(openClocks(), 2);
 
