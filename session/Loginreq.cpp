@@ -21,7 +21,6 @@
 #include "links/Loginstate.h"
 #include "links/Tcclink.h"
 #include "session/Certcheck.h"
-#include "session/Cloudstandin.h"
 #include "session/Cryptoutils.h"
 #include "session/Deviceid.h"
 #include "session/Loginhooks.h"
@@ -30,6 +29,7 @@
 #include "session/Loginsettings.h"
 #include "session/Proxytunnel.h"
 #include "session/Pswcipher.h"
+#include "session/Speedtest.h"
 
 TLoginSession LoginSession;
 TLinkHosts TradeHosts;
@@ -318,6 +318,7 @@ int InitLogin()
 
 void FreeLogin()
 {
+    FreeCloudClient();
     TradeHosts = TLinkHosts();
     for (TLinkHosts& hosts : OtherHosts)
         hosts = TLinkHosts();
@@ -350,7 +351,7 @@ void InstallLoginReq()
     LinkSetHooks.loginReqPoll = LoginReqPoll;
     LinkSetHooks.showLoginBox = ShowLoginBox;
     LinkSetHooks.userLogout = UserLogout;
-    LinkSetHooks.pollCloudClient = PollCloudStandIn;
+    LinkSetHooks.pollCloudClient = PollCloudClient;
     qm::SetSsoTokenSource([] { return LoginSession.sessionPassword; });
     LinkSetHooks.getConnectionText = [](char* text, int size) {
         GetConnectionText(LoginSession.userId, HasRight(145), text, size);
@@ -622,6 +623,13 @@ void OnLinkAddresses(int16_t code, const char* host, uint16_t port, int32_t retu
     default:
         break; // 101: accepted, not used
     }
+}
+
+void SetLinkHostIndex(int16_t code, int32_t index)
+{
+    const int slot = SlotOfCode(code);
+    if (slot >= 0)
+        OtherHosts[slot].hostIndex = index;
 }
 
 void RequestLinkAddress(int16_t code)

@@ -17,6 +17,7 @@ class KvtSockCli;
 // Values of LoginRequest (links/Loginstate.h).
 enum : uint8_t {
     kLoginRequestNone = 0,
+    kLoginRequestProfileLoad = 1,  // the dialog asks the cloud for profiles
     kLoginRequestProfileWork = 2,  // cloud client: refresh without a pending login
     kLoginRequestProfileReady = 4, // a chosen profile: the dialog takes Login
     kLoginRequestPending = 5,      // Login pressed: the cloud client prepares the hosts
@@ -100,6 +101,8 @@ void SendLogin();
 void RequestServerAddress();
 void OnLinkAddresses(int16_t code, const char* host, uint16_t port, int32_t returnCode, const char* text);
 void RequestLinkAddress(int16_t code);
+// The host index of a price-side link (83, 87, 88) for its next connect.
+void SetLinkHostIndex(int16_t code, int32_t index);
 // Connects a link to the host at `index` of its list (an empty host: the
 // trade host; port 0: `defaultPort`), through the proxy tunnel when it is in
 // use (`mapping` keeps the link's mapping). The connect result; -1 when the

@@ -1,43 +1,52 @@
 // quelmont-sim: the loopback broker for the integration tests and the demo.
 //
-//   quelmont-sim --data FILE [--trade-port N] (--cert PEM --key PEM | --plain)
+//   quelmont-sim --data FILE [--trade-port N] [--web-port N] (--cert PEM --key PEM | --plain)
 //
 // Binds 127.0.0.1 only. Once listening it prints one line that scripts can
 // parse, e.g. "quelmont-sim listening trade=127.0.0.1:40123 tls=on", and runs
-// until SIGINT or SIGTERM.
+// until SIGINT or SIGTERM. With --web-port the broker's web services answer
+// on that port too (HTTPS with the same certificate), on a thread of their
+// own, and the line ends with " web=127.0.0.1:P".
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "sim/Simdata.h"
 #include "sim/Simserver.h"
+#include "sim/Simweb.h"
 
 namespace {
 
-volatile std::sig_atomic_t gStop = 0;
+std::atomic<bool> gStop{false}; // lock-free: safe in a signal handler and across threads
 // Written by the signal handler so that the server's wait in poll ends.
 int gWakeWrite = -1;
+int gWebWakeWrite = -1;
 
 void OnSignal(int)
 {
     const int savedErrno = errno;
-    gStop = 1;
-    [[maybe_unused]] const ssize_t written = write(gWakeWrite, "s", 1);
+    gStop = true;
+    [[maybe_unused]] ssize_t written = write(gWakeWrite, "s", 1);
+    if (gWebWakeWrite >= 0)
+        written = write(gWebWakeWrite, "s", 1);
     errno = savedErrno;
 }
 
 int Usage(const char* problem)
 {
-    std::fprintf(stderr,
-                 "quelmont-sim: %s\n"
-                 "usage: quelmont-sim --data FILE [--trade-port N] (--cert PEM --key PEM | --plain)\n",
-                 problem);
+    std::fprintf(
+        stderr,
+        "quelmont-sim: %s\n"
+        "usage: quelmont-sim --data FILE [--trade-port N] [--web-port N] (--cert PEM --key PEM | --plain)\n",
+        problem);
     return 2;
 }
 
@@ -59,6 +68,8 @@ int main(int argc, char** argv)
     qm::sim::SimServerOptions options;
     bool portGiven = false;
     bool plain = false;
+    bool web = false;
+    uint16_t webPort = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -70,6 +81,10 @@ int main(int argc, char** argv)
             options.certFile = argv[++i];
         } else if (flag == "--key" && hasValue) {
             options.keyFile = argv[++i];
+        } else if (flag == "--web-port" && hasValue) {
+            if (!ParsePort(argv[++i], webPort))
+                return Usage("--web-port takes 0-65535");
+            web = true;
         } else if (flag == "--trade-port" && hasValue) {
             if (!ParsePort(argv[++i], options.port))
                 return Usage("--trade-port takes 0-65535");
@@ -83,6 +98,8 @@ int main(int argc, char** argv)
     if (plain && (!options.certFile.empty() || !options.keyFile.empty()))
         return Usage("--plain takes no certificate");
     options.tls = !plain;
+    if (web && plain)
+        return Usage("--web-port needs a certificate");
 
     qm::sim::SimData data;
     const std::string error = qm::sim::LoadSimData(dataPath, data);
@@ -107,12 +124,42 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quelmont-sim: %s\n", startError.c_str());
         return 1;
     }
-    std::printf("quelmont-sim listening trade=127.0.0.1:%u tls=%s\n", server.Port(),
+    qm::sim::SimWebServer webServer;
+    std::thread webThread;
+    if (web) {
+        qm::sim::SimWebOptions webOptions;
+        webOptions.port = webPort;
+        webOptions.certFile = options.certFile;
+        webOptions.keyFile = options.keyFile;
+        webOptions.systemId = data.systemId;
+        webOptions.tradeHost = "127.0.0.1:" + std::to_string(server.Port());
+        webOptions.priceHost = "127.0.0.1";
+        webOptions.pricePort = server.Port();
+        const std::string webError = webServer.Start(webOptions);
+        int webWake[2];
+        if (!webError.empty() || pipe2(webWake, O_CLOEXEC | O_NONBLOCK) != 0) {
+            std::fprintf(stderr, "quelmont-sim: %s\n", webError.empty() ? "pipe failed" : webError.c_str());
+            return 1;
+        }
+        gWebWakeWrite = webWake[1];
+        webThread = std::thread([&webServer, wakeFd = webWake[0]] {
+            while (!gStop) {
+                webServer.Poll();
+                webServer.WaitForWork(wakeFd);
+            }
+        });
+    }
+    std::printf("quelmont-sim listening trade=127.0.0.1:%u tls=%s", server.Port(),
                 options.tls ? "on" : "off");
+    if (web)
+        std::printf(" web=127.0.0.1:%u", webServer.Port());
+    std::printf("\n");
     std::fflush(stdout);
     while (!gStop) {
         server.Poll();
         server.WaitForWork(wake[0]);
     }
+    if (webThread.joinable())
+        webThread.join();
     return 0;
 }

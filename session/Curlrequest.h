@@ -1,0 +1,98 @@
+// The terminal's one HTTP(S) client. Each Start runs one transfer on a worker
+// thread of its own; the owner's poll takes the result later with `Deliver`,
+// which runs the callbacks on the calling (GUI) thread, so no poll ever waits
+// on the network.
+//
+// Every transfer verifies the server: the chain against the system store and
+// the broker CA setting, and the host name. There is no way to turn that off
+// or to retry without it. Redirects stay on https (http only when the first
+// URL was http), so a request that carries a token cannot be downgraded.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace qm {
+
+// libcurl result codes the owners tell apart (negated in `onError`).
+constexpr int kCurlFailedInit = -2;
+constexpr int kCurlHttpError = -22;
+constexpr int kCurlWriteError = -23;
+constexpr int kCurlTimedOut = -28;
+constexpr int kCurlAborted = -42;
+constexpr int kCurlPeerFailedVerification = -60;
+
+// Largest JSON body a POST carries.
+constexpr size_t kCurlPostBodyMax = 1024;
+
+class CurlRequest {
+  public:
+    // Body and header are terminated by a NUL byte that `length` does not count.
+    using DoneFn = std::function<void(const char* body, size_t length)>;
+    using HeaderFn = std::function<void(const char* header, size_t length)>;
+    // `code` is the libcurl result negated; `responseCode` the HTTP status
+    // (0 when no response came).
+    using ErrorFn = std::function<void(int code, long responseCode)>;
+
+    CurlRequest();
+    ~CurlRequest();
+    CurlRequest(const CurlRequest&) = delete;
+    CurlRequest& operator=(const CurlRequest&) = delete;
+
+    // Written by the owner while the request is idle.
+    std::string url;
+    int32_t timeout = 20; // seconds for the whole transfer
+    // Sent as a POST with "Content-Type:application/json" while `hasPostBody`
+    // is set; a body longer than kCurlPostBodyMax is refused by Start.
+    std::string postBody;
+    bool hasPostBody = false;
+    DoneFn onDone;
+    ErrorFn onError;
+    HeaderFn onHeader;
+
+    // -2 while busy (the running transfer goes on), -3 when the POST body is
+    // too long, -1 when no thread could be made, else 0.
+    int Start();
+    // Stops a running transfer and waits for its worker; its result is
+    // dropped. -1 when idle, else 0.
+    int Cancel();
+    // When the transfer has ended: runs onHeader and onDone, or onError, on
+    // the calling thread and clears busy after them. Whether one was delivered.
+    bool Deliver();
+
+    bool Busy() const { return busy_; }
+    uint8_t CurlCode() const { return curlCode_; }
+    long ResponseCode() const { return responseCode_; }
+    const std::string& Body() const { return body_; }
+
+  private:
+    void Transfer();
+    void Join();
+
+    // Copied at Start for the worker.
+    std::string runUrl_;
+    std::string runBody_;
+    bool runPost_ = false;
+    int32_t runTimeout_ = 0;
+    std::string brokerCaFile_;
+
+    bool busy_ = false;
+    std::atomic<bool> abort_{false};
+    std::atomic<bool> finished_{false};
+    std::thread thread_;
+    uint8_t curlCode_ = 0;
+    long responseCode_ = 0;
+    bool caFailed_ = false;
+    std::string body_;
+    std::string header_;
+};
+
+// The text with every sso_token value (in a query or a JSON body) replaced
+// by "***", for the log and the Debug window.
+std::string RedactToken(std::string_view text);
+
+} // namespace qm

@@ -1,0 +1,444 @@
+#include "sim/Simweb.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cjson/cJSON.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/Kvtsslsock.h"
+
+namespace qm::sim {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A request larger than this is dropped: the services take small queries.
+constexpr size_t kRequestMax = 64 * 1024;
+
+bool EndsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool Contains(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+std::string QueryValue(const std::string& query, const std::string& name)
+{
+    size_t at = 0;
+    while (at <= query.size()) {
+        const size_t end = std::min(query.find('&', at), query.size());
+        const std::string item = query.substr(at, end - at);
+        if (item.compare(0, name.size() + 1, name + "=") == 0)
+            return item.substr(name.size() + 1);
+        at = end + 1;
+    }
+    return "";
+}
+
+std::string Print(cJSON* root)
+{
+    char* text = cJSON_PrintUnformatted(root);
+    std::string out = text ? text : "";
+    cJSON_free(text);
+    cJSON_Delete(root);
+    return out;
+}
+
+cJSON* StringArray(std::initializer_list<std::string> items)
+{
+    cJSON* array = cJSON_CreateArray();
+    for (const std::string& item : items)
+        cJSON_AddItemToArray(array, cJSON_CreateString(item.c_str()));
+    return array;
+}
+
+const char* Reason(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 302:
+        return "Found";
+    case 404:
+        return "Not Found";
+    default:
+        return status >= 500 ? "Server Error" : "Error";
+    }
+}
+
+} // namespace
+
+struct SimWebServer::Connection {
+    enum class State { Handshake, Reading, Waiting, Writing, Closing } state = State::Handshake;
+    int fd = -1;
+    SSL* ssl = nullptr;
+    std::string in;
+    std::string out;
+    size_t written = 0;
+    Clock::time_point due{};
+    Answer pending;
+
+    ~Connection()
+    {
+        if (ssl)
+            SSL_free(ssl);
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+void SimWebServer::CtxFree::operator()(void* ctx) const
+{
+    SslFreeCtx(static_cast<SSL_CTX*>(ctx));
+}
+
+SimWebServer::SimWebServer() = default;
+
+SimWebServer::~SimWebServer()
+{
+    connections_.clear();
+    if (listenFd_ >= 0)
+        close(listenFd_);
+}
+
+std::string SimWebServer::Start(const SimWebOptions& options)
+{
+    options_ = options;
+    ctx_.reset(SslNewServerCtx());
+    auto* ctx = static_cast<SSL_CTX*>(ctx_.get());
+    if (!ctx || SslCtxUseCertificateFile(ctx, options.certFile.c_str()) != 0 ||
+        SslCtxUsePrivateKeyFile(ctx, options.keyFile.c_str()) != 0)
+        return "web: cannot load the certificate or key";
+    listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (listenFd_ < 0)
+        return "web: socket failed";
+    const int one = 1;
+    setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(options.port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listenFd_, 64) != 0 ||
+        getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return std::string("web: cannot listen: ") + std::strerror(errno);
+    port_ = ntohs(address.sin_port);
+    return "";
+}
+
+std::string SimWebServer::Base() const
+{
+    return "https://127.0.0.1:" + std::to_string(port_);
+}
+
+void SimWebServer::Poll()
+{
+    Accept();
+    for (auto& connection : connections_)
+        Step(*connection);
+    std::erase_if(connections_, [](const auto& c) { return c->state == Connection::State::Closing; });
+}
+
+void SimWebServer::WaitForWork(int wakeFd)
+{
+    std::vector<pollfd> fds;
+    if (wakeFd >= 0)
+        fds.push_back({wakeFd, POLLIN, 0});
+    fds.push_back({listenFd_, POLLIN, 0});
+    int timeoutMs = -1;
+    const Clock::time_point now = Clock::now();
+    for (const auto& c : connections_) {
+        if (c->state == Connection::State::Waiting) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(c->due - now).count();
+            const int ms = static_cast<int>(std::max<long long>(0, left) + 1);
+            timeoutMs = timeoutMs < 0 ? ms : std::min(timeoutMs, ms);
+        } else {
+            fds.push_back(
+                {c->fd, static_cast<short>(c->state == Connection::State::Writing ? POLLOUT : POLLIN), 0});
+        }
+    }
+    poll(fds.data(), fds.size(), timeoutMs);
+}
+
+void SimWebServer::Accept()
+{
+    for (;;) {
+        const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0)
+            return;
+        auto connection = std::make_unique<Connection>();
+        connection->fd = fd;
+        connection->ssl = SSL_new(static_cast<SSL_CTX*>(ctx_.get()));
+        if (!connection->ssl || SSL_set_fd(connection->ssl, fd) != 1)
+            continue; // the connection closes with its object
+        connections_.push_back(std::move(connection));
+    }
+}
+
+void SimWebServer::Step(Connection& c)
+{
+    using State = Connection::State;
+    if (c.state == State::Handshake) {
+        const int result = SSL_accept(c.ssl);
+        if (result == 1) {
+            c.state = State::Reading;
+        } else {
+            const int error = SSL_get_error(c.ssl, result);
+            if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE)
+                c.state = State::Closing; // e.g. a client that refused our certificate
+            ERR_clear_error();
+            return;
+        }
+    }
+    if (c.state == State::Reading && !ReadRequest(c))
+        return;
+    if (c.state == State::Waiting) {
+        if (Clock::now() < c.due)
+            return;
+        Queue(c, c.pending);
+    }
+    if (c.state == State::Writing) {
+        while (c.written < c.out.size()) {
+            const int n =
+                SSL_write(c.ssl, c.out.data() + c.written, static_cast<int>(c.out.size() - c.written));
+            if (n <= 0) {
+                const int error = SSL_get_error(c.ssl, n);
+                if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE)
+                    c.state = State::Closing;
+                ERR_clear_error();
+                return;
+            }
+            c.written += static_cast<size_t>(n);
+        }
+        SSL_shutdown(c.ssl);
+        c.state = State::Closing;
+    }
+}
+
+bool SimWebServer::ReadRequest(Connection& c)
+{
+    char buffer[4096];
+    for (;;) {
+        const int n = SSL_read(c.ssl, buffer, sizeof buffer);
+        if (n <= 0) {
+            const int error = SSL_get_error(c.ssl, n);
+            ERR_clear_error();
+            if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) {
+                c.state = Connection::State::Closing;
+                return false;
+            }
+            break;
+        }
+        c.in.append(buffer, static_cast<size_t>(n));
+        if (c.in.size() > kRequestMax) {
+            c.state = Connection::State::Closing;
+            return false;
+        }
+    }
+    const size_t headEnd = c.in.find("\r\n\r\n");
+    if (headEnd == std::string::npos)
+        return false;
+    SimWebRequest request;
+    const std::string head = c.in.substr(0, headEnd);
+    const size_t space1 = head.find(' ');
+    const size_t space2 = head.find(' ', space1 + 1);
+    if (space1 == std::string::npos || space2 == std::string::npos) {
+        c.state = Connection::State::Closing;
+        return false;
+    }
+    request.method = head.substr(0, space1);
+    const std::string target = head.substr(space1 + 1, space2 - space1 - 1);
+    const size_t mark = target.find('?');
+    request.path = target.substr(0, mark);
+    request.query = mark == std::string::npos ? "" : target.substr(mark + 1);
+    size_t contentLength = 0;
+    size_t at = head.find("\r\n");
+    while (at != std::string::npos) {
+        const size_t next = head.find("\r\n", at + 2);
+        std::string line = head.substr(at + 2, (next == std::string::npos ? head.size() : next) - at - 2);
+        const size_t colon = line.find(':');
+        if (colon != std::string::npos) {
+            std::string name = line.substr(0, colon);
+            std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+            std::string value = line.substr(colon + 1);
+            value.erase(0, value.find_first_not_of(' '));
+            if (name == "content-length")
+                contentLength = std::strtoul(value.c_str(), nullptr, 10);
+            else if (name == "content-type")
+                request.contentType = value;
+        }
+        at = next;
+    }
+    if (contentLength > kRequestMax) {
+        c.state = Connection::State::Closing;
+        return false;
+    }
+    if (c.in.size() < headEnd + 4 + contentLength)
+        return false;
+    request.body = c.in.substr(headEnd + 4, contentLength);
+    received_.push_back(request);
+
+    const auto found = switches_.find(request.path);
+    if (found != switches_.end() && found->second.fault == SimWebFault::Slow) {
+        c.pending = Normal(request);
+        c.due = Clock::now() + std::chrono::milliseconds(found->second.delayMs);
+        c.state = Connection::State::Waiting;
+        return true;
+    }
+    Queue(c, Route(request));
+    return true;
+}
+
+void SimWebServer::Queue(Connection& c, const Answer& answer)
+{
+    c.out = "HTTP/1.1 " + std::to_string(answer.status) + " " + Reason(answer.status) +
+            "\r\nContent-Type: " + answer.contentType +
+            "\r\nContent-Length: " + std::to_string(answer.body.size()) + "\r\nConnection: close\r\n";
+    if (!answer.location.empty())
+        c.out += "Location: " + answer.location + "\r\n";
+    c.out += "\r\n" + answer.body;
+    c.written = 0;
+    c.state = Connection::State::Writing;
+}
+
+SimWebServer::Answer SimWebServer::Route(const SimWebRequest& request) const
+{
+    const auto found = switches_.find(request.path);
+    if (found == switches_.end())
+        return Normal(request);
+    const SimWebSwitch& s = found->second;
+    Answer answer;
+    switch (s.fault) {
+    case SimWebFault::Status:
+        answer.status = s.status;
+        answer.body = "error";
+        break;
+    case SimWebFault::Empty:
+        break;
+    case SimWebFault::BadJson:
+        answer.body = "{\"result_code\":0,\"data\":[";
+        break;
+    case SimWebFault::Text:
+        answer.body = s.text;
+        break;
+    case SimWebFault::None:
+    case SimWebFault::Slow:
+        return Normal(request);
+    }
+    return answer;
+}
+
+SimWebServer::Answer SimWebServer::Normal(const SimWebRequest& request) const
+{
+    Answer answer;
+    const std::string base = Base();
+    const std::string& path = request.path;
+    if (path == "/ok") {
+        answer.body = "ok";
+        answer.contentType = "text/plain";
+    } else if (path == "/empty") {
+    } else if (path == "/404") {
+        answer.status = 404;
+        answer.body = "missing";
+    } else if (path == "/redirect") {
+        answer.status = 302;
+        answer.location = base + "/ok";
+    } else if (path == "/redirect-http") {
+        answer.status = 302;
+        answer.location = "http://127.0.0.1:" + std::to_string(port_) + "/ok";
+    } else if (path == "/echo") {
+        answer.body = request.method + "\n" + request.contentType + "\n" + request.body;
+        answer.contentType = "text/plain";
+    } else if (EndsWith(path, "/vqmpserver/testspeed.php")) {
+        answer.body = kSimProbeToken;
+        answer.contentType = "text/plain";
+    } else if (EndsWith(path, "/vqmpserver/download_systemprofile.php")) {
+        cJSON* entry = cJSON_CreateObject();
+        cJSON_AddStringToObject(entry, "system_id", options_.systemId.c_str());
+        cJSON_AddStringToObject(entry, "pid", "1");
+        cJSON_AddStringToObject(entry, "profile_name", "Sim Broker");
+        cJSON_AddStringToObject(entry, "profile_name1", "模擬經紀");
+        cJSON_AddStringToObject(entry, "profile_name2", "模拟经纪");
+        cJSON_AddItemToObject(entry, "loginhost", StringArray({options_.tradeHost}));
+        cJSON_AddItemToObject(entry, "loginhost_desc", StringArray({"Local"}));
+        cJSON_AddItemToObject(entry, "sitegroup", StringArray({"G1"}));
+        const std::string pricePort = std::to_string(options_.pricePort);
+        for (const char* name : {"plink", "longdepthlink", "infolink"}) {
+            cJSON_AddItemToObject(entry, name, StringArray({options_.priceHost}));
+            cJSON_AddItemToObject(entry, (std::string(name) + "_port").c_str(), StringArray({pricePort}));
+        }
+        cJSON_AddStringToObject(entry, "chart_link", (base + "/chart").c_str());
+        cJSON_AddStringToObject(entry, "prodinfo_link", "");
+        cJSON_AddStringToObject(entry, "disclaimer_link", base.c_str());
+        cJSON_AddStringToObject(entry, "broker_portal_link", "");
+        cJSON* root = cJSON_CreateArray();
+        cJSON_AddItemToArray(root, entry);
+        answer.body = Print(root);
+    } else if (EndsWith(path, "/apiCenter/profile/url")) {
+        cJSON* root = cJSON_CreateObject();
+        cJSON_AddNumberToObject(root, "result_code", 0);
+        cJSON_AddStringToObject(root, "result_msg", "OK");
+        cJSON_AddStringToObject(root, "client_ip", "203.0.113.7");
+        cJSON* entry = cJSON_CreateObject();
+        cJSON_AddStringToObject(entry, "systemId", options_.systemId.c_str());
+        cJSON_AddStringToObject(entry, "quelmontVersion", "");
+        cJSON_AddStringToObject(entry, "quelmontLinkAction", "");
+        cJSON_AddStringToObject(entry, "quelmontLinkUrl", "");
+        cJSON* links = cJSON_CreateArray();
+        const std::pair<int, std::string> serviceLinks[] = {
+            {2006, base + "/demo"}, {2015, base + "/help"}, {2025, base + "/web"},
+            {2029, base},           {3001, base + "/"},     {3003, base + "/api/"},
+        };
+        for (const auto& [id, url] : serviceLinks) {
+            cJSON* link = cJSON_CreateObject();
+            cJSON_AddNumberToObject(link, "id", id);
+            cJSON_AddStringToObject(link, "url", url.c_str());
+            cJSON_AddItemToArray(links, link);
+        }
+        cJSON_AddItemToObject(entry, "serviceLinks", links);
+        cJSON* rules = cJSON_CreateObject();
+        cJSON_AddStringToObject(rules, "prefix", "A");
+        cJSON_AddItemToObject(entry, "accountMappingRules", rules);
+        cJSON* data = cJSON_CreateArray();
+        cJSON_AddItemToArray(data, entry);
+        cJSON_AddItemToObject(root, "data", data);
+        answer.body = Print(root);
+    } else if (EndsWith(path, "/catalog/downloadMenu")) {
+        answer.body = R"({"resultCode":0,"resultMsg":"SUCCESS","data":{"md5":"m1","catalogData":{},)"
+                      R"("indexData":{"list":[{"cid":"C1","title0":"Index","title1":"指數","title2":"指数"},)"
+                      R"({"cid":"C2","title0":"Stocks","title1":"股票","title2":"股票"}]}}})";
+    } else if (Contains(path, "/brokerList/1/")) {
+        answer.body =
+            R"({"resultCode":0,"resultMsg":"SUCCESS","data":{"updateTime":"2026-12-11 08:00:00",)"
+            R"("nameList":{"1":"Sim Securities","2":"Loopback Brokers"},"idList":{"12":"1","13":"1","20":"2"}}})";
+    } else if (EndsWith(path, "/disclaimer.php")) {
+        answer.body = "<html><body>Sim disclaimer " + QueryValue(request.query, "langid") + "</body></html>";
+        answer.contentType = "text/html";
+    } else if (EndsWith(path, "/ssoApi/reporting/doneTrade") && request.method == "POST") {
+        answer.body =
+            R"({"result_code":0,"result_msg":"","data":{"recordData":[{"recNo":1,)"
+            R"("doneTradeTime":1700000000000,"accNo":"A1","accOrderNo":3,"tradeNo":5,"tradeRef":"R1",)"
+            R"("buySell":"B","ProdCode":"P1","tradeQty":2,"orderNo":9,"extOrderNo":"E9","ref":"X",)"
+            R"("doneTradeDate":1700000000000,"initiator":"U1","status":1,"gatewayCode":"G1",)"
+            R"("decInPrc":0,"timeStamp":1.5,"remarked":0,"tradePrice":100}],"total":1}})";
+    } else {
+        answer.status = 404;
+        answer.body = "unknown path";
+    }
+    return answer;
+}
+
+} // namespace qm::sim

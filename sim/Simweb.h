@@ -1,0 +1,137 @@
+// The loopback broker's web service: HTTPS on 127.0.0.1 with the sim's
+// certificate, one request per connection, polled from the sim's loop. It
+// serves the cloud's speed probe, init, new and system profiles, catalogue,
+// broker list, disclaimer and done-trade report, plus a few plain paths for
+// HTTP client tests. Each path can be switched to answer slowly, with an HTTP
+// error, with an empty body, with text that is not JSON, or with a text of
+// the test's choosing.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qm::sim {
+
+// The ten characters the cloud's probe path answers.
+constexpr const char* kSimProbeToken = "QMSPEED-OK";
+
+struct SimWebOptions {
+    uint16_t port = 0; // 0: a port the system chooses
+    std::string certFile;
+    std::string keyFile;
+    // What the profiles hand out.
+    std::string systemId = "SIM";
+    std::string tradeHost; // "127.0.0.1:P", the system profile's login host
+    std::string priceHost; // "127.0.0.1", with priceport for the price-side groups
+    uint16_t pricePort = 0;
+};
+
+enum class SimWebFault {
+    None,
+    Slow,    // the normal answer after `delayMs`
+    Status,  // the HTTP status `status` with a short body
+    Empty,   // 200 with no body
+    BadJson, // 200 with a body that is not JSON
+    Text,    // 200 with `text`
+};
+
+struct SimWebSwitch {
+    SimWebFault fault = SimWebFault::None;
+    int delayMs = 0;
+    int status = 500;
+    std::string text;
+};
+
+inline SimWebSwitch SlowAnswer(int delayMs)
+{
+    SimWebSwitch s;
+    s.fault = SimWebFault::Slow;
+    s.delayMs = delayMs;
+    return s;
+}
+inline SimWebSwitch StatusAnswer(int status)
+{
+    SimWebSwitch s;
+    s.fault = SimWebFault::Status;
+    s.status = status;
+    return s;
+}
+inline SimWebSwitch TextAnswer(std::string text)
+{
+    SimWebSwitch s;
+    s.fault = SimWebFault::Text;
+    s.text = std::move(text);
+    return s;
+}
+inline SimWebSwitch FaultAnswer(SimWebFault fault)
+{
+    SimWebSwitch s;
+    s.fault = fault;
+    return s;
+}
+
+struct SimWebRequest {
+    std::string method;
+    std::string path;
+    std::string query;
+    std::string contentType;
+    std::string body;
+};
+
+class SimWebServer {
+  public:
+    SimWebServer();
+    ~SimWebServer();
+    SimWebServer(const SimWebServer&) = delete;
+    SimWebServer& operator=(const SimWebServer&) = delete;
+
+    // Listens on 127.0.0.1. Empty on success, else why it could not.
+    std::string Start(const SimWebOptions& options);
+    // Accepts, reads, answers; never waits.
+    void Poll();
+    // Sleeps until a socket needs the server, a slow answer falls due or
+    // `wakeFd` (when not -1) becomes readable.
+    void WaitForWork(int wakeFd);
+
+    uint16_t Port() const { return port_; }
+    // "https://127.0.0.1:P"
+    std::string Base() const;
+
+    // A switch for one path (without query), e.g. "/c2/vqmpserver/testspeed.php".
+    void SetSwitch(const std::string& path, const SimWebSwitch& value) { switches_[path] = value; }
+    void ClearSwitches() { switches_.clear(); }
+    const std::vector<SimWebRequest>& Received() const { return received_; }
+
+  private:
+    struct Connection;
+    struct Answer {
+        int status = 200;
+        std::string body;
+        std::string contentType = "application/json";
+        std::string location;
+    };
+
+    void Accept();
+    void Step(Connection& connection);
+    bool ReadRequest(Connection& connection);
+    Answer Route(const SimWebRequest& request) const;
+    Answer Normal(const SimWebRequest& request) const;
+    void Queue(Connection& connection, const Answer& answer);
+
+    SimWebOptions options_;
+    int listenFd_ = -1;
+    uint16_t port_ = 0;
+    struct CtxFree {
+        void operator()(void* ctx) const;
+    };
+    std::unique_ptr<void, CtxFree> ctx_;
+    std::vector<std::unique_ptr<Connection>> connections_;
+    std::map<std::string, SimWebSwitch> switches_;
+    std::vector<SimWebRequest> received_;
+};
+
+} // namespace qm::sim
