@@ -1,5 +1,6 @@
 #include "core/Install.h"
 
+#include "core/Brokerlist.h"
 #include "core/Commondata.h"
 #include "core/Langtext.h"
 #include "core/Loopslots.h"
@@ -16,5 +17,14 @@ void InstallCore()
         return 0;
     });
     SetInitStep(isInitGenMsg, InitGenMsg);
+    SetInitStep(isInitBrokerLists, [] {
+        InitBrokerLists();
+        return 0;
+    });
+    SetInitStep(isLoadBrokerNames, [] {
+        LoadBrokerNames();
+        return 0;
+    });
+    SetFreeStep(fsFreeBrokerLists, FreeBrokerLists);
     SetFreeStep(fsFreeGenMsg, FreeGenMsg);
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/Brokerlist.h"
 #include "core/Cipherkeys.h"
 #include "core/Clock.h"
 #include "core/Commondata.h"
@@ -263,13 +264,13 @@ void RequestBrokerList(qm::CurlRequest& web)
         CloudState.brokerListDone = true;
         return;
     }
-    if (qm::DownloadIsCurrent(DownloadStamps.BrokerLastUpdate) && CloudHooks.loadBrokerList &&
-        CloudHooks.loadBrokerList() > 0) {
+    if (qm::DownloadIsCurrent(DownloadStamps.BrokerLastUpdate) && LoadJSONBrokerNo() > 0) {
         CloudState.brokerListDone = true;
         return;
     }
     DownloadStamps.BrokerLastUpdate = 0;
-    if (web.Busy())
+    // Without the public-data link there is nowhere to ask: wait for the profile.
+    if (web.Busy() || CloudState.link3001.empty())
         return;
     CloudState.brokerListDone = true;
     char url[2048];

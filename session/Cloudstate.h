@@ -80,7 +80,6 @@ struct TCloudState {
     int32_t catalogueState = 0; // 1 requested, 2 downloaded, 3 failed or cached
     bool tradeWebLinksWanted = false;
     bool profileLinksSettled = false;
-    int32_t brokerListNeeded = 0;
     bool webApiMissing = false;
     bool tradeWebMissing = false;
     bool profileFailed = false;
@@ -132,10 +131,6 @@ struct TCloudHooks {
     std::function<void()> broadcastUserLogin;
     std::function<void()> refreshMainMenu;
     std::function<void()> refreshMenuAndSystems;
-    // The broker list of the cache: LoadJSONBrokerNo (1 when loaded) and
-    // LoadBrokerNames (the names again after a download).
-    std::function<int()> loadBrokerList;
-    std::function<void()> reloadBrokerNames;
     // The done-trade report's records, handed to the done trades' list.
     std::function<void(const std::vector<TDoneTradeRecord>&)> doneTrades;
 };

@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 
+#include "core/Brokerlist.h"
 #include "core/Clock.h"
 #include "core/Commonio.h"
 #include "core/Options.h"
@@ -267,7 +268,7 @@ void SpeedTest::WebData()
     RunProfileFallbacks(publicDataMissing_);
     if (CloudState.catalogueWanted)
         DownloadMenu(web_);
-    if (!CloudState.brokerListDone && CloudState.brokerListNeeded == 1 && CloudState.profileLinksSettled)
+    if (!CloudState.brokerListDone && BrokerListNeeded == 1 && CloudState.profileLinksSettled)
         RequestBrokerList(web_);
     if (newProfilePending_ && qm::NowSeconds() >= CloudState.newProfileRetryAt)
         RequestNewProfile();
@@ -387,8 +388,7 @@ void SpeedTest::OnWebDone(const char* body, size_t length)
                 SaveBrokerList(answer);
                 DownloadStamps.BrokerLastUpdate = qm::BusinessDateStamp();
             }
-            if (CloudHooks.reloadBrokerNames)
-                CloudHooks.reloadBrokerNames();
+            LoadBrokerNames();
         });
     } else if (Contains(url, "catalog/downloadMenu")) {
         Guard("Complete : Curl CataLog Exception! %s", [&] {
@@ -466,8 +466,7 @@ void SpeedTest::OnWebError(int code, long responseCode)
         if (Contains(url, "brokerList")) {
             DebugPrint("Curl BrokerList Error!");
             WriteLog("Broker List Error (errCode=%d, responseCode=%ld) !", code, responseCode);
-            if (CloudHooks.reloadBrokerNames)
-                CloudHooks.reloadBrokerNames();
+            LoadBrokerNames();
         } else if (Contains(url, "catalog/downloadMenu")) {
             DebugPrint("Curl CataLog Error!");
             WriteLog("Catagory Group Any Error (errCode=%d, responseCode=%ld) !", code, responseCode);
