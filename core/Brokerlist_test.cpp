@@ -60,8 +60,9 @@ TEST_F(BrokerListTest, TextColumnsRangesAndSharedNames)
 
 TEST_F(BrokerListTest, JsonListResolvesThroughIdsAndRefusesFailures)
 {
-    const std::string good = R"({"resultCode":0,"resultMsg":"","data":{"updateTime":"2026-12-11 08:00",)"
-                             R"("nameList":{"1":"One","7":"Seven"},"idList":{"12":"1","13":"1"}}})";
+    // Plain JSON is known by "data" leading the text.
+    const std::string good = R"({"data":{"updateTime":"2026-12-11 08:00","nameList":{"1":"One","7":"Seven"},)"
+                             R"("idList":{"12":"1","13":"1"}},"resultCode":0,"resultMsg":""})";
     Write("broker_json0.txt", good);
     ASSERT_EQ(LoadJSONBrokerNo(), 1);
     EXPECT_EQ(GetBrokerNameJSON(13), "One");
@@ -70,7 +71,7 @@ TEST_F(BrokerListTest, JsonListResolvesThroughIdsAndRefusesFailures)
     EXPECT_NE(BrokerListUpdateDate, 0);
 
     // A refused answer leaves the lists as they were.
-    Write("broker_json0.txt", R"({"resultCode":5,"resultMsg":"no","data":{"nameList":{}}})");
+    Write("broker_json0.txt", R"({"data":{"nameList":{}},"resultCode":5,"resultMsg":"no"})");
     EXPECT_EQ(LoadJSONBrokerNo(), -2);
     EXPECT_EQ(GetBrokerNameJSON(13), "One");
 
