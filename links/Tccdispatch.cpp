@@ -2,6 +2,8 @@
 // (class 0) or answers (class 3) is routed by its id to one handler. Ids and
 // classes without a route are ignored. A new message needs its handler in its
 // area's unit (declared in Tcchandlers.h) and one line in a table here.
+// The administrative, approval and service messages go to the link's
+// service hook until their handlers exist.
 #include <algorithm>
 #include <array>
 #include <span>
@@ -20,14 +22,54 @@ struct TTccDispatch {
     };
 
     // Pushes and requests of the server, in id order.
-    static constexpr std::array<Route, 0> kPushes{};
+    static constexpr std::array kPushes{
+        Route{kMsgAccInfo, TccAccInfo},
+        Route{kMsgAccBal, TccAccBal},
+        Route{kMsgAccPos, TccAccPos},
+        Route{kMsgAccOrder, TccAccOrder},
+        Route{kMsgTrade, TccTrade},
+        Route{kMsgCcyRate, TccCcyRate},
+        Route{kMsgCompanyTrade, TccCompanyTrade},
+        Route{kMsgAccMargin, TccAccMargin},
+        Route{kMsgAccInfoUpdate, TccAccInfoUpdate},
+        Route{kMsgAccBalUpdate, TccAccBalUpdate},
+        Route{kMsgAccPosUpdate, TccAccPosUpdate},
+        Route{kMsgOrderUpdate, TccOrderUpdate},
+        Route{kMsgOrderList, TccOrderList},
+        Route{kMsgTrade2, TccTrade2},
+        Route{kMsgTradeUpdate, TccTradeUpdate},
+        Route{kMsgTradeClass, TccTradeClass},
+        Route{kMsgTradeReset, TccTradeReset},
+        Route{kMsgTradeReport, TccTradeReport},
+        Route{kMsgTradeConfNotice, TccTradeConfNotice},
+        Route{kMsgTradeConfNotice2, TccTradeConfNotice2},
+        Route{kMsgConfNewTradeUpdate, TccConfNewTradeUpdate},
+        Route{kMsgConfNewTrade, TccConfNewTrade},
+    };
 
     // Replies, in id order.
     static constexpr std::array kReplies{
         Route{kMsgUserLogin, TccUserLoginReply},         Route{kMsgUserLogout, TccLogoutReply},
-        Route{kMsgAccAccess, TccAccAccessReply},         Route{kMsgAccRelease, TccAccReleaseReply},
-        Route{kMsgServerAddress, TccServerAddressReply},
+        Route{kMsgOrder, TccOrderReply},                 Route{kMsgAccAccess, TccAccAccessReply},
+        Route{kMsgAccRelease, TccAccReleaseReply},       Route{kMsgServerAddress, TccServerAddressReply},
     };
+
+    // Service pushes and replies, in id order.
+    static constexpr std::array<uint16_t, 20> kServicePushes{3129, 3131, 3144, 3147, 3162, 3165, 3168,
+                                                             3170, 3174, 3178, 3188, 3190, 3196, 3198,
+                                                             3200, 3205, 3206, 3209, 3215, 3217};
+    static constexpr std::array<uint16_t, 23> kServiceReplies{3123, 3130, 3132, 3133, 3135, 3136, 3139, 3140,
+                                                              3142, 3145, 3148, 3161, 3177, 3179, 3180, 3187,
+                                                              3189, 3193, 3195, 3196, 3197, 3201, 3214};
+
+    static bool IsService(uint8_t msgClass, uint16_t id)
+    {
+        if (msgClass == kMsgClassRequest)
+            return std::binary_search(kServicePushes.begin(), kServicePushes.end(), id);
+        if (msgClass == kMsgClassReply)
+            return std::binary_search(kServiceReplies.begin(), kServiceReplies.end(), id);
+        return false;
+    }
 
     static Handler Find(std::span<const Route> routes, uint16_t id)
     {
@@ -56,13 +98,27 @@ constexpr bool IsSorted(std::span<const TTccDispatch::Route> routes)
 }
 static_assert(IsSorted(TTccDispatch::kPushes) && IsSorted(TTccDispatch::kReplies),
               "routes are looked up by binary search");
+static_assert(std::is_sorted(TTccDispatch::kServicePushes.begin(), TTccDispatch::kServicePushes.end()) &&
+                  std::is_sorted(TTccDispatch::kServiceReplies.begin(), TTccDispatch::kServiceReplies.end()),
+              "service ids are looked up by binary search");
 
 } // namespace
 
 void TTccLink::OnMessage(int /*sock*/, uint16_t id, uint8_t msgClass, const uint8_t* body, uint16_t length)
 {
-    if (TTccDispatch::Handler handler = TTccDispatch::Select(msgClass, id)) {
-        const TMsgData message(static_cast<const void*>(body), length);
+    const TMsgData message(static_cast<const void*>(body), length);
+    if (TTccDispatch::Handler handler = TTccDispatch::Select(msgClass, id))
         handler(*this, message);
+    else if (TTccDispatch::IsService(msgClass, id) && data_.serviceMessage)
+        data_.serviceMessage(id, msgClass, message);
+    // A run of web-link messages ends with the first message of another id.
+    if (id == kMsgWebCategory) {
+        webLinkPending_ = true;
+        WebLinksComplete = false;
+    } else if (webLinkPending_) {
+        webLinkPending_ = false;
+        WebLinksComplete = true;
+        if (data_.webLinksChanged)
+            data_.webLinksChanged();
     }
 }

@@ -20,6 +20,15 @@ template <size_t Size> void GetText(const TMsgData& body, uint16_t tag, char (&t
         std::memset(text, 0, Size);
 }
 
+// A text field into a record's fixed field of N bytes: zero-padded, not
+// terminated when full; a missing or longer field leaves it empty.
+template <size_t Size> void GetFixed(const TMsgData& body, uint16_t tag, char (&field)[Size])
+{
+    std::memset(field, 0, Size);
+    if (body.GetBytes(tag, field, Size) != 0)
+        std::memset(field, 0, Size);
+}
+
 template <size_t Size> void Wipe(char (&text)[Size])
 {
     OPENSSL_cleanse(text, Size);

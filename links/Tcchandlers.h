@@ -15,3 +15,42 @@ void TccLogoutReply(TTccLink& link, const TMsgData& body);
 void TccAccAccessReply(TTccLink& link, const TMsgData& body);
 void TccAccReleaseReply(TTccLink& link, const TMsgData& body);
 void TccServerAddressReply(TTccLink& link, const TMsgData& body);
+
+struct TAccOrder;
+
+// Account and order messages (Tccaccount.cpp): account info 3105, balance
+// 3106, position 3107 and order 3108 lists; margin 3115; the updates 3116 to
+// 3119; the order list 3138; the order reply 3103.
+void TccAccInfo(TTccLink& link, const TMsgData& body);
+void TccAccBal(TTccLink& link, const TMsgData& body);
+void TccAccPos(TTccLink& link, const TMsgData& body);
+void TccAccOrder(TTccLink& link, const TMsgData& body);
+void TccAccMargin(TTccLink& link, const TMsgData& body);
+void TccAccInfoUpdate(TTccLink& link, const TMsgData& body);
+void TccAccBalUpdate(TTccLink& link, const TMsgData& body);
+void TccAccPosUpdate(TTccLink& link, const TMsgData& body);
+void TccOrderUpdate(TTccLink& link, const TMsgData& body);
+void TccOrderList(TTccLink& link, const TMsgData& body);
+void TccOrderReply(TTccLink& link, const TMsgData& body);
+// With right bit 97, an order without a reference takes the references of
+// the account's order with the same number.
+void KeepOrderReferences(TAccOrder& order);
+
+// Trade messages (Tcctrade.cpp): done trades 3109 and 3166, trade updates
+// 3171 and reports 3183, company trades 3113, trade reset 3176, trades to
+// confirm 3234 and 3233, confirmation notices 3184 and 3185; currency rates
+// 3112; trade classes 3173.
+void TccTrade(TTccLink& link, const TMsgData& body);
+void TccTrade2(TTccLink& link, const TMsgData& body);
+void TccTradeUpdate(TTccLink& link, const TMsgData& body);
+void TccTradeReport(TTccLink& link, const TMsgData& body);
+void TccCompanyTrade(TTccLink& link, const TMsgData& body);
+void TccTradeReset(TTccLink& link, const TMsgData& body);
+void TccConfNewTrade(TTccLink& link, const TMsgData& body);
+void TccConfNewTradeUpdate(TTccLink& link, const TMsgData& body);
+void TccTradeConfNotice(TTccLink& link, const TMsgData& body);
+void TccTradeConfNotice2(TTccLink& link, const TMsgData& body);
+void TccCcyRate(TTccLink& link, const TMsgData& body);
+void TccTradeClass(TTccLink& link, const TMsgData& body);
+// The trade-class list is complete (the 3173 end record arrived).
+extern bool TradeClassesComplete;

@@ -102,7 +102,7 @@ void TTccLink::OnDebug(int /*sock*/, const char* text)
 
 int32_t TTccLink::SendBody(uint16_t id, const TMsgData& body)
 {
-    return SendMsg(id, kMsgClassRequest, body.Buffer(), static_cast<int32_t>(body.WritePos()));
+    return Transmit(id, kMsgClassRequest, body.Buffer(), static_cast<int32_t>(body.WritePos()));
 }
 
 int32_t TTccLink::SendUserLogin(const TUserLoginRequest& request)
@@ -142,7 +142,7 @@ int32_t TTccLink::SendUserLogin(const TUserLoginRequest& request)
 
 int32_t TTccLink::SendUserLogout()
 {
-    return SendMsg(kMsgUserLogout, kMsgClassRequest, nullptr, 0);
+    return Transmit(kMsgUserLogout, kMsgClassRequest, nullptr, 0);
 }
 
 int32_t TTccLink::SendAccAccess(const char* account, int8_t flag, int32_t value)
@@ -155,7 +155,7 @@ int32_t TTccLink::SendAccAccess(const char* account, int8_t flag, int32_t value)
 
 int32_t TTccLink::SendAccRelease()
 {
-    return SendMsg(kMsgAccRelease, kMsgClassRequest, nullptr, 0);
+    return Transmit(kMsgAccRelease, kMsgClassRequest, nullptr, 0);
 }
 
 int32_t TTccLink::SendServerAddressReq(int16_t linkCode)

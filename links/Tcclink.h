@@ -20,8 +20,10 @@
 #include "core/Signal.h"
 #include "links/Linktable.h"
 #include "links/Serverhost.h"
+#include "links/Tccdata.h"
 
 class TMsgData;
+struct TAccOrder;
 
 // Last event of a link, read and reset by the login checks.
 enum : uint8_t {
@@ -34,13 +36,74 @@ enum : uint8_t {
     kLinkEventLoggedOut = 6,
 };
 
-// Message ids of the session messages.
+// Message ids of the trade link.
 enum : uint16_t {
     kMsgUserLogin = 3101,
     kMsgUserLogout = 3102,
+    kMsgOrder = 3103,
+    kMsgAccInfo = 3105,
+    kMsgAccBal = 3106,
+    kMsgAccPos = 3107,
+    kMsgAccOrder = 3108,
+    kMsgTrade = 3109,
+    kMsgCcyRate = 3112,
+    kMsgCompanyTrade = 3113,
+    kMsgAccMargin = 3115,
+    kMsgAccInfoUpdate = 3116,
+    kMsgAccBalUpdate = 3117,
+    kMsgAccPosUpdate = 3118,
+    kMsgOrderUpdate = 3119,
     kMsgAccAccess = 3121,
     kMsgAccRelease = 3122,
+    kMsgCashChange = 3123,
+    kMsgMarketControl = 3125,
+    kMsgAccControlQuery = 3128,
+    kMsgAccControl = 3130,
+    kMsgCreditLimit = 3132,
+    kMsgMaxMargin = 3133,
+    kMsgTradeAction = 3135,
+    kMsgMaxLoan = 3136,
+    kMsgDealOrderQuery = 3137,
+    kMsgOrderList = 3138,
+    kMsgAdminMsg = 3140,
+    kMsgTradeConfMark = 3142,
+    kMsgApprovalQuery = 3143,
+    kMsgApprovalAction = 3145,
+    kMsgAEInfoQuery = 3146,
+    kMsgAEOrder = 3147,
+    kMsgTradingLimit = 3148,
+    kMsgPasswordChange = 3161,
+    kMsgGeneralMessage = 3162,
+    kMsgQuoteRequest = 3163,
     kMsgServerAddress = 3164,
+    kMsgTrade2 = 3166,
+    kMsgAccQuery = 3167,
+    kMsgWebCategory = 3170,
+    kMsgTradeUpdate = 3171,
+    kMsgTradeClass = 3173,
+    kMsgTradeReset = 3176,
+    kMsgTextQuery = 3177,
+    kMsgPosChange = 3179,
+    kMsgReallocTrade = 3180,
+    kMsgLoadTrades = 3181,
+    kMsgReloadTrades = 3182,
+    kMsgTradeReport = 3183,
+    kMsgTradeConfNotice = 3184,
+    kMsgTradeConfNotice2 = 3185,
+    kMsgLoadData = 3189,
+    kMsgLoadAEOrder = 3193,
+    kMsgUserCtrl = 3195,
+    kMsgChallenge = 3196,
+    kMsgChangeLanguage = 3197,
+    kMsgChallengeState = 3200,
+    kMsgChallengeRenew = 3202,
+    kMsgRemoveDevice = 3203,
+    kMsgDeviceListQuery = 3204,
+    kMsgIdleTime = 3208,
+    kMsgTargetPos = 3214,
+    kMsgTargetPosCancel = 3216,
+    kMsgConfNewTradeUpdate = 3233,
+    kMsgConfNewTrade = 3234,
 };
 
 // Message classes on the trade link.
@@ -144,7 +207,7 @@ class TTccLink : public KvtSockCli {
     enum TOrderListenerRank : int { kRankChangeOrderForms = 0, kRankProgramOrders = 1 };
 
     TTccLink();
-    ~TTccLink();
+    virtual ~TTccLink();
 
     // Disconnects the order listeners and installs the socket events.
     void Init();
@@ -167,8 +230,93 @@ class TTccLink : public KvtSockCli {
     [[nodiscard]] int32_t SendAccRelease();
     [[nodiscard]] int32_t SendServerAddressReq(int16_t linkCode);
 
+    // The order record on the wire: read by tag (any order), written in the
+    // senders' fixed order with every text as fixed 16 bytes.
+    static void GetOrderFields(const TMsgData& body, TAccOrder& order);
+    [[nodiscard]] static int PutOrderFields(TMsgData& body, const TAccOrder& order);
+
+    // Request senders (Tccsenders.cpp). Each answers 0 when the message was
+    // queued; a negative value when the link cannot send, when a field does
+    // not fit (nothing is sent then) or, for a body carrying the password,
+    // when the link may not carry it (kTccPasswordNeedsTls).
+    [[nodiscard]] int32_t SendOrderRequest(int32_t requestNo, const char* account, uint8_t requestType,
+                                           const TAccOrder& order, int64_t tradeNo, int32_t priceDiff,
+                                           int32_t qtyDiff, const char* text);
+    [[nodiscard]] int32_t SendQuoteRequest(const char* product, int32_t qty, int8_t side);
+    [[nodiscard]] int32_t SendTextQuery(const char* code, const char* query, int8_t kind);
+    [[nodiscard]] int32_t SendPosChange(const char* account, const char* product, int8_t side, int32_t qty,
+                                        int64_t amount, int8_t decimals, const char* remark);
+    [[nodiscard]] int32_t SendCashChange(const char* account, int8_t direction, const char* currency,
+                                         double amount, double value572, double value591, int8_t value592,
+                                         const char* remark);
+    [[nodiscard]] int32_t SendCreditLimit(const char* account, double limit);
+    [[nodiscard]] int32_t SendMaxMargin(const char* account, double limit);
+    [[nodiscard]] int32_t SendMaxLoan(const char* account, double limit);
+    [[nodiscard]] int32_t SendTradingLimit(const char* account, double limit);
+    [[nodiscard]] int32_t SendMarketControl(int8_t suspend);
+    [[nodiscard]] int32_t SendAccControlQuery(const char* account);
+    [[nodiscard]] int32_t SendAccControl(const char* account, int8_t accessLevel, int8_t kickOut);
+    [[nodiscard]] int32_t SendAccQuery(const char* account);
+    [[nodiscard]] int32_t SendPasswordChange(const char* userId, const char (&oldPassword)[16],
+                                             const char (&newPassword)[16], int8_t value93);
+    [[nodiscard]] int32_t SendTradeAction(const char* account, int8_t action, int8_t side, const char* product,
+                                          int32_t qty, int32_t price, int64_t orderId, int8_t orderType,
+                                          const char* ref2, int8_t decimals, int64_t tradeNo, const char* text);
+    [[nodiscard]] int32_t SendReallocTrade(const char* account, const char* target, int8_t side,
+                                           const char* product, int32_t qty, int32_t price, int64_t orderId,
+                                           int32_t orderNo, const char* ref, const char* code548,
+                                           int8_t decimals, int64_t tradeNo);
+    [[nodiscard]] int32_t SendDealOrderQuery(const char* userId);
+    [[nodiscard]] int32_t SendApprovalQuery(const char* userId);
+    [[nodiscard]] int32_t SendApprovalAction(const char* userId, int8_t action, int8_t kind, const char* account,
+                                             const TAccOrder& order, double amount, const char* reason);
+    [[nodiscard]] int32_t SendTradeConfMark(int64_t tradeNo, const char* product, int8_t side,
+                                            const char* code548, int8_t status);
+    [[nodiscard]] int32_t SendAdminMsg(const char* userId, int8_t type, const char* message);
+    [[nodiscard]] int32_t SendLoadTrades(int32_t value44);
+    [[nodiscard]] int32_t SendReloadTrades(int32_t value44);
+    [[nodiscard]] int32_t SendAEInfoQuery();
+    [[nodiscard]] int32_t SendLoadData(const char* account, const char* aeId, int32_t mask, int32_t value67,
+                                       int32_t value609, int8_t value586);
+    [[nodiscard]] int32_t SendLoadAEOrder(const char* account, int32_t orderNo, int8_t status);
+    [[nodiscard]] int32_t SendTargetPos(int32_t requestNo, const char* account, const char* product, int8_t side,
+                                        int32_t qty, double targetPrice, int8_t orderType);
+    [[nodiscard]] int32_t SendTargetPosCancel(int8_t kind);
+    [[nodiscard]] int32_t SendUserCtrl(const char* userId, uint8_t value90);
+    [[nodiscard]] int32_t SendChallengeAnswer(int32_t challengeTime, const char* answer);
+    [[nodiscard]] int32_t AckChallenge(int32_t requestNo, int8_t type, const char* response, int8_t mode);
+    [[nodiscard]] int32_t SendChallengeRenew(int8_t type);
+    [[nodiscard]] int32_t SendRemoveDevice(int8_t scope, const char* deviceId);
+    [[nodiscard]] int32_t SendDeviceListQuery();
+    [[nodiscard]] int32_t SendIdleTime(int32_t idleSeconds);
+    [[nodiscard]] int32_t SendChangeLanguage(int8_t language);
+    // Acknowledgements of sequenced pushes (class 3, the push's id).
+    [[nodiscard]] int32_t AckTrade(int32_t sequence) { return AckSequence(kMsgTrade, sequence); }
+    [[nodiscard]] int32_t AckTrade2(int32_t sequence) { return AckSequence(kMsgTrade2, sequence); }
+    [[nodiscard]] int32_t AckTradeUpdate(int32_t sequence) { return AckSequence(kMsgTradeUpdate, sequence); }
+    [[nodiscard]] int32_t AckTradeReport(int32_t sequence) { return AckSequence(kMsgTradeReport, sequence); }
+    [[nodiscard]] int32_t AckCompanyTrade(int32_t sequence) { return AckSequence(kMsgCompanyTrade, sequence); }
+    [[nodiscard]] int32_t AckCcyRate(uint16_t sequence);
+    [[nodiscard]] int32_t AckAEOrder(const char* account, int32_t orderNo);
+    [[nodiscard]] int32_t AckGeneralMessage(int32_t messageNo);
+
+    // Where the password of a request body (tag 31) comes from: it fills the
+    // 16-byte field, which the sender wipes right after writing it.
+    void SetPasswordReader(std::function<void(char (&password)[16])> reader) { readPassword_ = std::move(reader); }
+    // What the trade link's data messages need of the modules above it.
+    TTccDataHooks& Data() { return data_; }
+
     // Routes a received message to its handler (Tccdispatch.cpp).
     void OnMessage(int sock, uint16_t id, uint8_t msgClass, const uint8_t* body, uint16_t length);
+
+    // The web links are complete (their run ended); the logout clean-up
+    // clears it with ClearWebLinkRun.
+    bool WebLinksComplete = false;
+    void ClearWebLinkRun()
+    {
+        webLinkPending_ = false;
+        WebLinksComplete = false;
+    }
 
     OrderReplySignal orderReplied;
     OrderUpdateSignal orderUpdated;
@@ -184,12 +332,25 @@ class TTccLink : public KvtSockCli {
     void OnDebug(int sock, const char* text);
     bool KeepPeerCertificate(X509* certificate);
     [[nodiscard]] int32_t SendBody(uint16_t id, const TMsgData& body);
+    [[nodiscard]] int32_t AckSequence(uint16_t id, int32_t sequence);
+    friend class TTccRequest;
+
+  protected:
+    // Every sender's bytes leave through here; a test link overrides it to
+    // keep the bodies.
+    [[nodiscard]] virtual int32_t Transmit(uint16_t id, uint8_t msgClass, const void* payload, int32_t length);
+
+  private:
 
     struct X509Free {
         void operator()(X509* certificate) const { X509_free(certificate); }
     };
 
     TTccSessionHooks session_;
+    TTccDataHooks data_;
+    std::function<void(char (&password)[16])> readPassword_;
+    // The web-link run: a run of 3170 messages ends at the first other id.
+    bool webLinkPending_ = false;
     TServerHostList* replyHostList_ = nullptr;
     bool allowUnencryptedPassword_ = false;
     std::unique_ptr<X509, X509Free> peerCert_;

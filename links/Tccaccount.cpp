@@ -1,0 +1,315 @@
+// The trade link's account and order messages: the account list pushes that
+// load the current account, their updates, the margin figures, the order
+// updates and the order reply.
+#include <cstring>
+
+#include "core/Commondata.h"
+#include "core/Msgdata.h"
+#include "links/Linklog.h"
+#include "links/Loginstate.h"
+#include "links/Pricedata.h"
+#include "links/Tccfields.h"
+#include "links/Tcchandlers.h"
+#include "links/Tcclink.h"
+#include "links/Updateacc.h"
+
+TAccLoadFlags AccLoadFlags;
+
+using qm::tcc::GetFixed;
+
+namespace {
+
+constexpr int kRightKeepReferences = 97;
+
+void DecodeAccInfo(const TMsgData& body, TAccInfo& info)
+{
+    std::memset(&info, 0, sizeof(info));
+    GetFixed(body, 4, info.Name);
+    GetFixed(body, 7, info.BaseCcy);
+    body.GetDouble(5, &info.CreditGranted);
+    body.GetDouble(6, &info.MaxMargin);
+    body.GetDouble(569, &info.MaxLoanLimit);
+    body.GetDouble(616, &info.TradingLimit);
+    GetFixed(body, 8, info.MarginClass);
+    body.GetUInt8(96, &info.Byte96);
+    body.GetUInt8(95, &info.CtrlLevel);
+    body.GetUInt8(57, &info.Byte57);
+    GetFixed(body, 97, info.Code97);
+    GetFixed(body, 98, info.AEId);
+}
+
+void DecodeAccBal(const TMsgData& body, TAccBal& balance)
+{
+    std::memset(&balance, 0, sizeof(balance));
+    GetFixed(body, 12, balance.Ccy);
+    body.GetDouble(518, &balance.CashBf);
+    body.GetDouble(519, &balance.TodayInOut);
+    body.GetDouble(10, &balance.Unsettled);
+    body.GetDouble(572, &balance.Unpresented);
+    body.GetDouble(591, &balance.WithdrawalReq);
+}
+
+void DecodeAccPos(const TMsgData& body, TAccPos& position)
+{
+    std::memset(&position, 0, sizeof(position));
+    GetFixed(body, 16, position.ProdCode);
+    uint8_t side = 0;
+    body.GetUInt8(14, &side);
+    position.InOutSide = static_cast<char>(side);
+    body.GetInt32(18, &position.InOutQty);
+    position.InOutAmt = body.GetAnyInt64(13);
+    body.GetInt32(59, &position.DayLong);
+    body.GetInt64(60, &position.DayLongAmt);
+    body.GetInt32(61, &position.DayShort);
+    body.GetInt64(62, &position.DayShortAmt);
+    body.GetInt32(579, &position.PrevQty);
+    body.GetInt64(580, &position.PrevAmt);
+    body.GetInt32(597, &position.CoveredQty);
+    body.GetUInt8(40, &position.DecInPrice);
+    body.GetFloat(610, &position.Value610);
+    body.GetInt32(630, &position.RefPrice);
+    body.GetUInt32(692, &position.PosFlags);
+}
+
+void DecodeOrder(const TMsgData& body, TAccOrder& order)
+{
+    std::memset(&order, 0, sizeof(order));
+    TTccLink::GetOrderFields(body, order);
+}
+
+void BroadcastAccountLoaded(TTccLink& link, int32_t value)
+{
+    if (link.Data().broadcastAccountLoaded)
+        link.Data().broadcastAccountLoaded(value);
+}
+
+struct TListFlags {
+    uint8_t begin = 0;
+    uint8_t end = 0;
+    char account[16] = {};
+};
+
+TListFlags ReadListFlags(const TMsgData& body)
+{
+    TListFlags flags;
+    GetFixed(body, 3, flags.account);
+    body.GetUInt8(75, &flags.begin);
+    body.GetUInt8(76, &flags.end);
+    return flags;
+}
+
+// The list pushes load the account only while it is accessed.
+bool AccountLoading()
+{
+    return AccLoginStatus == kAccAccessed;
+}
+
+void LogOrder(const char* what, int32_t requestNo, uint8_t action, const char* account, const TAccOrder& order)
+{
+    LinkLog("%s: Req#%d Action %d Status %d %.*s:%d %.*s %c %dx%d", what, requestNo, action, order.Status, 16,
+            account, order.OrderNo, 16, order.ProdCode, order.BuySell ? order.BuySell : ' ', order.Price,
+            order.Qty);
+}
+
+} // namespace
+
+void KeepOrderReferences(TAccOrder& order)
+{
+    if (!HasRight(kRightKeepReferences) || order.Ref[0] != '\0' || !ClientAcc.AccOrderList)
+        return;
+    const TAccOrder* known = ClientAcc.AccOrderList->FindRecord(&order.OrderNo);
+    if (!known)
+        return;
+    if (known->Ref[0] != '\0')
+        std::memcpy(order.Ref, known->Ref, sizeof(order.Ref));
+    if (order.Ref2[0] == '\0' && known->Ref2[0] != '\0')
+        std::memcpy(order.Ref2, known->Ref2, sizeof(order.Ref2));
+}
+
+void TccAccInfo(TTccLink& link, const TMsgData& body)
+{
+    if (!AccountLoading())
+        return;
+    char account[16];
+    GetFixed(body, 3, account);
+    if (!IsCurrentAccount(account))
+        return;
+    TAccInfo info;
+    DecodeAccInfo(body, info);
+    UpdateAccInfo(account, info);
+    EmptyAccBalances();
+    EmptyAccPositions();
+    EmptyAccOrders();
+    AccLoadFlags = {true, true, true, true, false};
+    BroadcastAccountLoaded(link, 1);
+}
+
+void TccAccBal(TTccLink& link, const TMsgData& body)
+{
+    if (!AccountLoading() || !ClientAcc.AccBalList)
+        return;
+    const TListFlags flags = ReadListFlags(body);
+    TAccBal balance;
+    DecodeAccBal(body, balance);
+    if (flags.begin) {
+        AccLoadFlags.balances = false;
+        EmptyAccBalances();
+    }
+    UpdateAccBal(kActionInsert, flags.account, balance);
+    if (flags.end) {
+        AccLoadFlags.balances = true;
+        BroadcastAccountLoaded(link, 0);
+    }
+}
+
+void TccAccPos(TTccLink& link, const TMsgData& body)
+{
+    if (!AccountLoading() || !ClientAcc.AccPosList)
+        return;
+    const TListFlags flags = ReadListFlags(body);
+    TAccPos position;
+    DecodeAccPos(body, position);
+    if (flags.begin) {
+        AccLoadFlags.positions = false;
+        EmptyAccPositions();
+    }
+    UpdateAccPos(kActionInsert, flags.account, position);
+    if (flags.end) {
+        AccLoadFlags.positions = true;
+        BroadcastAccountLoaded(link, 0);
+    }
+}
+
+void TccAccOrder(TTccLink& link, const TMsgData& body)
+{
+    if (!AccountLoading() || !ClientAcc.AccOrderList)
+        return;
+    const TListFlags flags = ReadListFlags(body);
+    TAccOrder order;
+    DecodeOrder(body, order);
+    if (flags.begin) {
+        AccLoadFlags.orders = false;
+        EmptyAccOrders();
+    }
+    KeepOrderReferences(order);
+    UpdateAccOrder(0, kActionInsert, flags.account, order);
+    if (flags.end) {
+        AccLoadFlags.orders = true;
+        BroadcastAccountLoaded(link, 0);
+    }
+}
+
+void TccAccMargin(TTccLink& link, const TMsgData& body)
+{
+    char account[16];
+    GetFixed(body, 3, account);
+    if (!IsCurrentAccount(account))
+        return;
+    TAccMarginData margin{};
+    body.GetUInt8(85, &margin.Period);
+    static constexpr uint16_t kTags[9] = {575, 72, 73, 557, 622, 623, 558, 618, 522};
+    for (int i = 0; i < 9; ++i)
+        body.GetDouble(kTags[i], &margin.Values[i]);
+    uint32_t length = 0;
+    margin.BuyingPowerGiven = body.FindField(618, &length) != nullptr;
+    if (link.Data().setMargin)
+        link.Data().setMargin(margin);
+    if (ClientAcc.AccInfoList)
+        ClientAcc.AccInfoList->MarkUpdated(0);
+    AccLoadFlags.margin = true;
+}
+
+void TccAccInfoUpdate(TTccLink& /*link*/, const TMsgData& body)
+{
+    char account[16];
+    GetFixed(body, 3, account);
+    TAccInfo info;
+    DecodeAccInfo(body, info);
+    UpdateAccInfo(account, info);
+}
+
+void TccAccBalUpdate(TTccLink& /*link*/, const TMsgData& body)
+{
+    char account[16];
+    GetFixed(body, 3, account);
+    uint8_t action = 0;
+    body.GetUInt8(2, &action);
+    TAccBal balance;
+    DecodeAccBal(body, balance);
+    UpdateAccBal(action, account, balance);
+}
+
+void TccAccPosUpdate(TTccLink& /*link*/, const TMsgData& body)
+{
+    char account[16];
+    GetFixed(body, 3, account);
+    uint8_t action = 0;
+    body.GetUInt8(2, &action);
+    TAccPos position;
+    DecodeAccPos(body, position);
+    UpdateAccPos(action, account, position);
+}
+
+void TccOrderUpdate(TTccLink& link, const TMsgData& body)
+{
+    uint8_t action = 0;
+    body.GetUInt8(2, &action);
+    char account[16];
+    GetFixed(body, 3, account);
+    TAccOrder order;
+    DecodeOrder(body, order);
+    int32_t requestNo = 0;
+    body.GetInt32(91, &requestNo);
+    if (order.CondType == kCondOco && order.DecInPrice == 0)
+        order.DecInPrice = GetProductDecimals(order.ProdCode);
+    KeepOrderReferences(order);
+    LogOrder("Recv Order Update", requestNo, action, account, order);
+    link.orderUpdated.Emit(action, account, &order);
+    UpdateAccOrder(requestNo, action, account, order);
+    if (link.Data().orderUpdateApplied)
+        link.Data().orderUpdateApplied(requestNo, action, account, order);
+}
+
+void TccOrderList(TTccLink& /*link*/, const TMsgData& /*body*/)
+{
+    // The server's order list answer carries nothing the terminal keeps.
+}
+
+void TccOrderReply(TTccLink& link, const TMsgData& body)
+{
+    char account[16];
+    GetFixed(body, 3, account);
+    uint8_t action = 0;
+    body.GetUInt8(2, &action);
+    TAccOrder order;
+    DecodeOrder(body, order);
+    int32_t requestNo = 0;
+    body.GetInt32(91, &requestNo);
+    int32_t code = 0;
+    body.GetInt32(32, &code);
+    char text[1001];
+    qm::tcc::GetText(body, 42, text);
+    int32_t totalQty = 0;
+    int32_t remainQty = 0;
+    int32_t tradedQty = 0;
+    body.GetLong(602, &totalQty);
+    body.GetLong(603, &remainQty);
+    body.GetLong(604, &tradedQty);
+    LinkDebug("OrderReply [%d]: ProdCode:%.16s, Qty:%d, TradedQty:%d, total_qty:%d, traded_qty:%d, remain_qty:%d",
+              order.Status, order.ProdCode, order.Qty, order.TradedQty, totalQty, tradedQty, remainQty);
+    KeepOrderReferences(order);
+    LinkLog("Recv Order Reply: Req#%d Action %d Status %d %.*s:%d %.*s %c %dx%d Return %d %s", requestNo, action,
+            order.Status, 16, account, order.OrderNo, 16, order.ProdCode, order.BuySell ? order.BuySell : ' ',
+            order.Price, order.Qty, code, text);
+    OnOrderReplyForAccount(requestNo, action, account, order, code);
+    bool handled = false;
+    link.orderReplied.Emit(action, account, &order, code, text, handled);
+    LinkDebug("On Order:%.16s, %d, Qty:%d+%d", order.ProdCode, order.Status, order.Qty, order.TradedQty);
+    const TTccDataHooks& data = link.Data();
+    if (data.offerOrderReply)
+        data.offerOrderReply(action, account, order, code, text, handled);
+    if (!handled && data.showOrderReply)
+        data.showOrderReply(action, account, order, code, text);
+    if (data.logOrderReply)
+        data.logOrderReply(requestNo, action, account, order, code, text);
+}

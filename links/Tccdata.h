@@ -1,0 +1,129 @@
+// The records the trade link's data messages decode, and what those messages
+// hand to the modules above the link (done trades, margin figures, reply
+// pop-ups, the windows). A hook left empty does nothing, so each module is
+// wired in when it exists.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "links/Clientacc.h"
+
+class TMsgData;
+
+// One done trade of an account.
+struct TTradeLogData {
+    int32_t Sequence;    // 45, the list key
+    int32_t Time;        // 46
+    int64_t TradeNo;     // 43
+    int32_t RunningPos;  // net quantity after this trade, kept by the trade lists
+    int32_t Value94;     // 94
+    int32_t Value551;    // 551
+    int32_t Value583;    // 583
+    char Code582[16];    // 582
+    char AccNo[16];      // 3
+    char TradeText[40];  // 532
+    char Reserved[16];   // keeps the order copy on an 8-byte boundary at 120
+    TAccOrder Order;     // the traded order: Qty traded, Price the trade price
+};
+static_assert(sizeof(TTradeLogData) == 360 && offsetof(TTradeLogData, Order) == 120);
+
+// One trade of the company list.
+struct TCompanyTradeData {
+    int32_t Sequence; // 45
+    int32_t Time;     // 46
+    int64_t TradeNo;
+    int32_t Value94; // 94
+    char AccNo[16];  // 3
+    char Reserved1[4];
+    TAccOrder Order;
+    int32_t MatchedByPushes;
+    int32_t MatchedByOwnTrades;
+    char Source; // 'O' a pushed company trade, 'L' made from an own trade
+    char Reserved2[7];
+};
+static_assert(sizeof(TCompanyTradeData) == 296);
+
+// A new trade to confirm (3234), or the status change of one (3233).
+struct TTradeRepLogData {
+    int32_t Sequence;   // 45
+    int32_t TradeTime;  // 44, truncated to whole seconds
+    char AccNo[16];     // 3
+    char AccNo2[16];
+    int32_t AccOrderNo; // 77
+    int32_t Qty;        // 709
+    int64_t TradeNo;    // 43
+    int64_t OrderId;    // 15
+    char OrderIdText[24];
+    char ProdCode[16]; // 16
+    char Initiator[16]; // 26
+    char Code548[16];   // 548
+    int32_t Price;      // 708, scaled by DecInPrice
+    char BuySell;       // 17
+    uint8_t Status;     // 29
+    uint8_t DecInPrice; // 40
+    char Reserved[121];
+};
+static_assert(sizeof(TTradeRepLogData) == 264);
+
+// The margin figures of the current account (3115).
+struct TAccMarginData {
+    uint8_t Period;        // 85
+    double Values[9];      // 575, 72, 73, 557, 622, 623, 558, 618, 522 in this order
+    bool BuyingPowerGiven; // 618 was present
+};
+
+// The five account list-complete flags the account windows read.
+struct TAccLoadFlags {
+    bool info = false;
+    bool balances = false;
+    bool positions = false;
+    bool orders = false;
+    bool margin = false;
+};
+extern TAccLoadFlags AccLoadFlags;
+
+struct TTccDataHooks {
+    // The windows: an account was (re)loaded, with 1 for a new load and 0
+    // for a finished list.
+    std::function<void(int32_t value)> broadcastAccountLoaded;
+    std::function<void(const TAccMarginData& margin)> setMargin;
+    // The order reply pop-up (shown when no listener handled the reply).
+    std::function<void(uint8_t action, const char* account, const TAccOrder& order, int32_t code,
+                       const char* text)>
+        showOrderReply;
+    // The strategies and the spread engine see every reply first and may
+    // take it (set handled).
+    std::function<void(uint8_t action, const char* account, const TAccOrder& order, int32_t code,
+                       const char* text, bool& handled)>
+        offerOrderReply;
+    // The order/trade log and the Trader API after every reply.
+    std::function<void(int32_t requestNo, uint8_t action, const char* account, const TAccOrder& order,
+                       int32_t code, const char* text)>
+        logOrderReply;
+    // Every order update after it was applied (Trader API, strategies, spread engine).
+    std::function<void(int32_t requestNo, uint8_t action, const char* account, const TAccOrder& order)>
+        orderUpdateApplied;
+    // Done trades.
+    std::function<void(const TTradeLogData& trade)> addClearTrade;
+    std::function<void(const TTradeLogData& trade)> addTradeRepLog;
+    std::function<void(const TTradeLogData& trade, const char* secondAccount)> updateTrade;
+    std::function<void(const TTradeLogData& trade, const char* secondAccount)> updateTradeRepLog;
+    std::function<void(const TCompanyTradeData& trade)> addCompanyTrade;
+    std::function<void(const char* account)> clearTradeLists;
+    std::function<void(const TTradeRepLogData& trade)> addConfNewTrade;
+    std::function<void(int32_t sequence, int64_t tradeNo, char side, const char* code548, uint8_t status)>
+        updateTradeLogStatus;
+    // 3184: the account, 585, 617, 727, 728; 3185: 585.
+    std::function<void(const char* account, uint8_t needed, int8_t value617, int32_t value727, int32_t value728)>
+        tradeConfNotice;
+    std::function<void(uint8_t needed)> tradeConfNotice2;
+    // The spread engine sees the account's own trades.
+    std::function<void(const TTradeLogData& trade)> ownTradeDone;
+    std::function<void()> tradeClassesLoaded;
+    // The run of web-link messages (3170) ended.
+    std::function<void()> webLinksChanged;
+    // The administrative, approval and service messages, until their
+    // handlers exist: the id, the class and the body.
+    std::function<void(uint16_t id, uint8_t msgClass, const TMsgData& body)> serviceMessage;
+};

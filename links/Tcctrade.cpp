@@ -1,0 +1,282 @@
+// The trade link's trade messages: done trades of the account and of the
+// AE's accounts, trade updates and reports, company trades, trades to
+// confirm; and the currency rates and trade classes the server pushes.
+// Every sequenced push is acknowledged after it was applied, whether or not
+// applying it succeeded.
+#include <cstdio>
+#include <cstring>
+
+#include "core/Commondata.h"
+#include "core/Msgdata.h"
+#include "links/Ccyrate.h"
+#include "links/Linklog.h"
+#include "links/Pricedata.h"
+#include "links/Pricetick.h"
+#include "links/Tccfields.h"
+#include "links/Tcchandlers.h"
+#include "links/Tcclink.h"
+#include "links/Updateacc.h"
+
+bool TradeClassesComplete = false;
+
+using qm::tcc::GetFixed;
+
+namespace {
+
+constexpr int kRightDealer = 2;
+
+int32_t GetSequence(const TMsgData& body)
+{
+    int32_t sequence = 0;
+    body.GetInt32(45, &sequence);
+    return sequence;
+}
+
+// The fields 3109 and 3166 share.
+void DecodeDoneTrade(const TMsgData& body, TTradeLogData& trade)
+{
+    std::memset(&trade, 0, sizeof(trade));
+    trade.Sequence = GetSequence(body);
+    body.GetInt32(46, &trade.Time);
+    GetFixed(body, 3, trade.AccNo);
+    GetFixed(body, 582, trade.Code582);
+    body.GetInt32(583, &trade.Value583);
+    TTccLink::GetOrderFields(body, trade.Order);
+    double time67 = 0;
+    body.GetDouble(67, &time67);
+    if (time67 != 0)
+        trade.Order.TimeStamp = time67;
+    body.GetInt32(551, &trade.Value551);
+    // A trade number sent in 4 bytes is sign-extended.
+    trade.TradeNo = body.GetAnyInt64(43);
+    GetFixed(body, 532, trade.TradeText);
+    trade.Value94 = static_cast<int32_t>(body.GetAnyInt64(94));
+}
+
+// The fields 3171 and 3183 share; `secondAccount` gets 581.
+void DecodeTradeUpdate(const TMsgData& body, TTradeLogData& trade, char (&secondAccount)[17])
+{
+    std::memset(&trade, 0, sizeof(trade));
+    trade.Sequence = GetSequence(body);
+    GetFixed(body, 3, trade.AccNo);
+    std::memset(secondAccount, 0, sizeof(secondAccount));
+    body.GetBytes(581, secondAccount, 16);
+    TTccLink::GetOrderFields(body, trade.Order);
+    body.GetInt32(551, &trade.Value551);
+    trade.TradeNo = body.GetAnyInt64(43);
+    GetFixed(body, 532, trade.TradeText);
+    trade.Time = static_cast<int32_t>(trade.Order.TimeStamp);
+}
+
+void LogTrade(const char* what, const TTradeLogData& trade)
+{
+    const TAccOrder& order = trade.Order;
+    LinkLog("-Recv %s: Trade#%lld %.*s:%d %.*s %c %dx%d %c", what, static_cast<long long>(trade.TradeNo), 16,
+            trade.AccNo, order.OrderNo, 16, order.ProdCode, order.BuySell ? order.BuySell : ' ', order.Price,
+            order.Qty, order.Status ? static_cast<char>(order.Status + '0') : ' ');
+}
+
+void Acked(int32_t result, uint16_t id)
+{
+    if (result != 0)
+        LinkLog("Tcc ack %u not sent: %d", static_cast<unsigned>(id), result);
+}
+
+} // namespace
+
+void TccTrade(TTccLink& link, const TMsgData& body)
+{
+    TTradeLogData trade;
+    DecodeDoneTrade(body, trade);
+    if (trade.Order.OrderNo != 0)
+        KeepOrderReferences(trade.Order);
+    LogTrade("Trade", trade);
+    const TTccDataHooks& data = link.Data();
+    if (data.addClearTrade)
+        data.addClearTrade(trade);
+    if (!HasRight(kRightDealer) && data.ownTradeDone)
+        data.ownTradeDone(trade);
+    Acked(link.AckTrade(trade.Sequence), kMsgTrade);
+}
+
+void TccTrade2(TTccLink& link, const TMsgData& body)
+{
+    TTradeLogData trade;
+    DecodeDoneTrade(body, trade);
+    const TTccDataHooks& data = link.Data();
+    if (data.addTradeRepLog)
+        data.addTradeRepLog(trade);
+    Acked(link.AckTrade2(trade.Sequence), kMsgTrade2);
+    if (data.ownTradeDone)
+        data.ownTradeDone(trade);
+}
+
+void TccTradeUpdate(TTccLink& link, const TMsgData& body)
+{
+    TTradeLogData trade;
+    char secondAccount[17];
+    DecodeTradeUpdate(body, trade, secondAccount);
+    if (link.Data().updateTrade)
+        link.Data().updateTrade(trade, secondAccount);
+    Acked(link.AckTradeUpdate(trade.Sequence), kMsgTradeUpdate);
+}
+
+void TccTradeReport(TTccLink& link, const TMsgData& body)
+{
+    TTradeLogData trade;
+    char secondAccount[17];
+    DecodeTradeUpdate(body, trade, secondAccount);
+    if (link.Data().updateTradeRepLog)
+        link.Data().updateTradeRepLog(trade, secondAccount);
+    Acked(link.AckTradeReport(trade.Sequence), kMsgTradeReport);
+}
+
+void TccCompanyTrade(TTccLink& link, const TMsgData& body)
+{
+    TCompanyTradeData trade;
+    std::memset(&trade, 0, sizeof(trade));
+    trade.Sequence = GetSequence(body);
+    body.GetInt32(46, &trade.Time);
+    GetFixed(body, 3, trade.AccNo);
+    trade.Value94 = static_cast<int32_t>(body.GetAnyInt64(94));
+    TAccOrder& order = trade.Order;
+    uint8_t side = 0;
+    body.GetUInt8(17, &side);
+    order.BuySell = static_cast<char>(side);
+    GetFixed(body, 16, order.ProdCode);
+    body.GetInt32(18, &order.Qty);
+    body.GetInt32(19, &order.Price);
+    body.GetInt32(77, &order.OrderNo);
+    body.GetInt64(15, &order.ExtOrderNo);
+    GetFixed(body, 26, order.Initiator);
+    GetFixed(body, 548, order.Code548);
+    body.GetUInt8(40, &order.DecInPrice);
+    FillOrderProductName(order);
+    order.Status = kOrderStatusTraded;
+    trade.Source = 'O';
+    if (link.Data().addCompanyTrade)
+        link.Data().addCompanyTrade(trade);
+    Acked(link.AckCompanyTrade(trade.Sequence), kMsgCompanyTrade);
+}
+
+void TccTradeReset(TTccLink& link, const TMsgData& body)
+{
+    char account[17] = {};
+    body.GetBytes(3, account, 16);
+    if (link.Data().clearTradeLists)
+        link.Data().clearTradeLists(account);
+}
+
+void TccConfNewTrade(TTccLink& link, const TMsgData& body)
+{
+    TTradeRepLogData trade;
+    std::memset(&trade, 0, sizeof(trade));
+    trade.Sequence = GetSequence(body);
+    GetFixed(body, 3, trade.AccNo);
+    body.GetInt32(77, &trade.AccOrderNo);
+    GetFixed(body, 16, trade.ProdCode);
+    uint8_t side = 0;
+    body.GetUInt8(17, &side);
+    trade.BuySell = static_cast<char>(side);
+    body.GetInt32(709, &trade.Qty);
+    body.GetInt64(15, &trade.OrderId);
+    std::snprintf(trade.OrderIdText, sizeof(trade.OrderIdText), "%.20s", FormatOrderId(trade.OrderId));
+    trade.TradeNo = body.GetAnyInt64(43);
+    double tradeTime = 0;
+    body.GetDouble(44, &tradeTime);
+    trade.TradeTime = static_cast<int32_t>(tradeTime);
+    body.GetUInt8(40, &trade.DecInPrice);
+    GetFixed(body, 26, trade.Initiator);
+    body.GetUInt8(29, &trade.Status);
+    GetFixed(body, 548, trade.Code548);
+    double price = 0;
+    body.GetDouble(708, &price);
+    trade.Price = PriceToInt(price, trade.DecInPrice);
+    LinkLog("-Recv ConfNewTrade: Trade#%lld %.*s:%d %.*s %c %dx%d ", static_cast<long long>(trade.TradeNo), 16,
+            trade.AccNo, trade.AccOrderNo, 16, trade.ProdCode, trade.BuySell ? trade.BuySell : ' ', trade.Price,
+            trade.Qty);
+    if (link.Data().addConfNewTrade)
+        link.Data().addConfNewTrade(trade);
+}
+
+void TccConfNewTradeUpdate(TTccLink& link, const TMsgData& body)
+{
+    const int32_t sequence = GetSequence(body);
+    const int64_t tradeNo = body.GetAnyInt64(43);
+    uint8_t side = 0;
+    body.GetUInt8(17, &side);
+    char code548[17] = {};
+    body.GetBytes(548, code548, 16);
+    uint8_t status = 0;
+    body.GetUInt8(29, &status);
+    LinkLog("-Recv ConfNewTrade Update: Trade#%lld %c : %d ", static_cast<long long>(tradeNo),
+            side ? static_cast<char>(side) : ' ', status);
+    if (link.Data().updateTradeLogStatus)
+        link.Data().updateTradeLogStatus(sequence, tradeNo, static_cast<char>(side), code548, status);
+}
+
+void TccTradeConfNotice(TTccLink& link, const TMsgData& body)
+{
+    char account[17] = {};
+    body.GetBytes(3, account, 16);
+    uint8_t needed = 0;
+    int8_t value617 = 0;
+    int32_t value727 = 0;
+    int32_t value728 = 0;
+    body.GetUInt8(585, &needed);
+    body.GetInt8(617, &value617);
+    body.GetInt32(727, &value727);
+    body.GetInt32(728, &value728);
+    if (link.Data().tradeConfNotice)
+        link.Data().tradeConfNotice(account, needed, value617, value727, value728);
+}
+
+void TccTradeConfNotice2(TTccLink& link, const TMsgData& body)
+{
+    uint8_t needed = 0;
+    body.GetUInt8(585, &needed);
+    if (link.Data().tradeConfNotice2)
+        link.Data().tradeConfNotice2(needed);
+}
+
+void TccCcyRate(TTccLink& link, const TMsgData& body)
+{
+    if (!CcyRateList)
+        return;
+    uint16_t sequence = 0;
+    body.GetUInt16(39, &sequence);
+    TCcyRate rate;
+    std::memset(&rate, 0, sizeof(rate));
+    GetFixed(body, 12, rate.Ccy);
+    body.GetDouble(70, &rate.Rate);
+    rate.Rate2 = rate.Rate;
+    body.GetDouble(736, &rate.Rate2);
+    if (CcyRateList->ReplaceByKey(rate.Ccy, rate) != 0)
+        CcyRateList->AddRecord(rate);
+    Acked(link.AckCcyRate(sequence), kMsgCcyRate);
+}
+
+void TccTradeClass(TTccLink& link, const TMsgData& body)
+{
+    if (!TradeClassList)
+        return;
+    TTradeClassData tradeClass;
+    std::memset(&tradeClass, 0, sizeof(tradeClass));
+    GetFixed(body, 145, tradeClass.InstrumentCode);
+    body.GetUInt8(555, &tradeClass.Flags);
+    body.GetDouble(795, &tradeClass.Multiplier);
+    uint8_t begin = 0;
+    uint8_t end = 0;
+    body.GetUInt8(75, &begin);
+    body.GetUInt8(76, &end);
+    if (begin) {
+        TradeClassList->ClearList();
+        TradeClassesComplete = false;
+    }
+    TradeClassList->AddRecord(tradeClass);
+    if (end) {
+        TradeClassesComplete = true;
+        if (link.Data().tradeClassesLoaded)
+            link.Data().tradeClassesLoaded();
+    }
+}
