@@ -3,13 +3,27 @@
 #include "core/Httport.h"
 #include "core/Loopslots.h"
 #include "links/Clicall.h"
+#include "links/Multireq.h"
+#include "links/Updateacc.h"
 
 void InstallLinks()
 {
-    SetInitStep(isCliCallInit, CliCallInit);
+    SetInitStep(isCliCallInit, [] {
+        const int result = CliCallInit();
+        SetOrderLink(TccLink);
+        return result;
+    });
+    SetInitStep(isInitMultiReq, InitMultiReq);
+    SetInitStep(isInitUpdateAcc, InitUpdateAcc);
     SetPollStep(psCliPoll, [] {
         HttportPoll(); // tunnelled links move only while the tunnel is polled
         CliPoll();
     });
-    SetFreeStep(fsCliCallFree, CliCallFree);
+    SetReqPollStep(rsPollMRList, PollMRList);
+    SetFreeStep(fsFreeUpdateAcc, FreeUpdateAcc);
+    SetFreeStep(fsFreeMultiReq, FreeMultiReq);
+    SetFreeStep(fsCliCallFree, [] {
+        SetOrderLink(nullptr);
+        CliCallFree();
+    });
 }

@@ -104,7 +104,8 @@ bool AccountLoading()
     return AccLoginStatus == kAccAccessed;
 }
 
-void LogOrder(const char* what, int32_t requestNo, uint8_t action, const char* account, const TAccOrder& order)
+void LogOrder(const char* what, int32_t requestNo, uint8_t action, const char* account,
+              const TAccOrder& order)
 {
     LinkLog("%s: Req#%d Action %d Status %d %.*s:%d %.*s %c %dx%d", what, requestNo, action, order.Status, 16,
             account, order.OrderNo, 16, order.ProdCode, order.BuySell ? order.BuySell : ' ', order.Price,
@@ -295,12 +296,13 @@ void TccOrderReply(TTccLink& link, const TMsgData& body)
     body.GetLong(602, &totalQty);
     body.GetLong(603, &remainQty);
     body.GetLong(604, &tradedQty);
-    LinkDebug("OrderReply [%d]: ProdCode:%.16s, Qty:%d, TradedQty:%d, total_qty:%d, traded_qty:%d, remain_qty:%d",
-              order.Status, order.ProdCode, order.Qty, order.TradedQty, totalQty, tradedQty, remainQty);
+    LinkDebug(
+        "OrderReply [%d]: ProdCode:%.16s, Qty:%d, TradedQty:%d, total_qty:%d, traded_qty:%d, remain_qty:%d",
+        order.Status, order.ProdCode, order.Qty, order.TradedQty, totalQty, tradedQty, remainQty);
     KeepOrderReferences(order);
-    LinkLog("Recv Order Reply: Req#%d Action %d Status %d %.*s:%d %.*s %c %dx%d Return %d %s", requestNo, action,
-            order.Status, 16, account, order.OrderNo, 16, order.ProdCode, order.BuySell ? order.BuySell : ' ',
-            order.Price, order.Qty, code, text);
+    LinkLog("Recv Order Reply: Req#%d Action %d Status %d %.*s:%d %.*s %c %dx%d Return %d %s", requestNo,
+            action, order.Status, 16, account, order.OrderNo, 16, order.ProdCode,
+            order.BuySell ? order.BuySell : ' ', order.Price, order.Qty, code, text);
     OnOrderReplyForAccount(requestNo, action, account, order, code);
     bool handled = false;
     link.orderReplied.Emit(action, account, &order, code, text, handled);

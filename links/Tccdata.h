@@ -13,18 +13,18 @@ class TMsgData;
 
 // One done trade of an account.
 struct TTradeLogData {
-    int32_t Sequence;    // 45, the list key
-    int32_t Time;        // 46
-    int64_t TradeNo;     // 43
-    int32_t RunningPos;  // net quantity after this trade, kept by the trade lists
-    int32_t Value94;     // 94
-    int32_t Value551;    // 551
-    int32_t Value583;    // 583
-    char Code582[16];    // 582
-    char AccNo[16];      // 3
-    char TradeText[40];  // 532
-    char Reserved[16];   // keeps the order copy on an 8-byte boundary at 120
-    TAccOrder Order;     // the traded order: Qty traded, Price the trade price
+    int32_t Sequence;   // 45, the list key
+    int32_t Time;       // 46
+    int64_t TradeNo;    // 43
+    int32_t RunningPos; // net quantity after this trade, kept by the trade lists
+    int32_t Value94;    // 94
+    int32_t Value551;   // 551
+    int32_t Value583;   // 583
+    char Code582[16];   // 582
+    char AccNo[16];     // 3
+    char TradeText[40]; // 532
+    char Reserved[16];  // keeps the order copy on an 8-byte boundary at 120
+    TAccOrder Order;    // the traded order: Qty traded, Price the trade price
 };
 static_assert(sizeof(TTradeLogData) == 360 && offsetof(TTradeLogData, Order) == 120);
 
@@ -46,16 +46,16 @@ static_assert(sizeof(TCompanyTradeData) == 296);
 
 // A new trade to confirm (3234), or the status change of one (3233).
 struct TTradeRepLogData {
-    int32_t Sequence;   // 45
-    int32_t TradeTime;  // 44, truncated to whole seconds
-    char AccNo[16];     // 3
+    int32_t Sequence;  // 45
+    int32_t TradeTime; // 44, truncated to whole seconds
+    char AccNo[16];    // 3
     char AccNo2[16];
     int32_t AccOrderNo; // 77
     int32_t Qty;        // 709
     int64_t TradeNo;    // 43
     int64_t OrderId;    // 15
     char OrderIdText[24];
-    char ProdCode[16]; // 16
+    char ProdCode[16];  // 16
     char Initiator[16]; // 26
     char Code548[16];   // 548
     int32_t Price;      // 708, scaled by DecInPrice
@@ -115,7 +115,8 @@ struct TTccDataHooks {
     std::function<void(int32_t sequence, int64_t tradeNo, char side, const char* code548, uint8_t status)>
         updateTradeLogStatus;
     // 3184: the account, 585, 617, 727, 728; 3185: 585.
-    std::function<void(const char* account, uint8_t needed, int8_t value617, int32_t value727, int32_t value728)>
+    std::function<void(const char* account, uint8_t needed, int8_t value617, int32_t value727,
+                       int32_t value728)>
         tradeConfNotice;
     std::function<void(uint8_t needed)> tradeConfNotice2;
     // The spread engine sees the account's own trades.

@@ -49,9 +49,9 @@ struct TTccDispatch {
 
     // Replies, in id order.
     static constexpr std::array kReplies{
-        Route{kMsgUserLogin, TccUserLoginReply},         Route{kMsgUserLogout, TccLogoutReply},
-        Route{kMsgOrder, TccOrderReply},                 Route{kMsgAccAccess, TccAccAccessReply},
-        Route{kMsgAccRelease, TccAccReleaseReply},       Route{kMsgServerAddress, TccServerAddressReply},
+        Route{kMsgUserLogin, TccUserLoginReply},   Route{kMsgUserLogout, TccLogoutReply},
+        Route{kMsgOrder, TccOrderReply},           Route{kMsgAccAccess, TccAccAccessReply},
+        Route{kMsgAccRelease, TccAccReleaseReply}, Route{kMsgServerAddress, TccServerAddressReply},
     };
 
     // Service pushes and replies, in id order.

@@ -259,17 +259,19 @@ class TTccLink : public KvtSockCli {
     [[nodiscard]] int32_t SendAccQuery(const char* account);
     [[nodiscard]] int32_t SendPasswordChange(const char* userId, const char (&oldPassword)[16],
                                              const char (&newPassword)[16], int8_t value93);
-    [[nodiscard]] int32_t SendTradeAction(const char* account, int8_t action, int8_t side, const char* product,
-                                          int32_t qty, int32_t price, int64_t orderId, int8_t orderType,
-                                          const char* ref2, int8_t decimals, int64_t tradeNo, const char* text);
+    [[nodiscard]] int32_t SendTradeAction(const char* account, int8_t action, int8_t side,
+                                          const char* product, int32_t qty, int32_t price, int64_t orderId,
+                                          int8_t orderType, const char* ref2, int8_t decimals,
+                                          int64_t tradeNo, const char* text);
     [[nodiscard]] int32_t SendReallocTrade(const char* account, const char* target, int8_t side,
                                            const char* product, int32_t qty, int32_t price, int64_t orderId,
                                            int32_t orderNo, const char* ref, const char* code548,
                                            int8_t decimals, int64_t tradeNo);
     [[nodiscard]] int32_t SendDealOrderQuery(const char* userId);
     [[nodiscard]] int32_t SendApprovalQuery(const char* userId);
-    [[nodiscard]] int32_t SendApprovalAction(const char* userId, int8_t action, int8_t kind, const char* account,
-                                             const TAccOrder& order, double amount, const char* reason);
+    [[nodiscard]] int32_t SendApprovalAction(const char* userId, int8_t action, int8_t kind,
+                                             const char* account, const TAccOrder& order, double amount,
+                                             const char* reason);
     [[nodiscard]] int32_t SendTradeConfMark(int64_t tradeNo, const char* product, int8_t side,
                                             const char* code548, int8_t status);
     [[nodiscard]] int32_t SendAdminMsg(const char* userId, int8_t type, const char* message);
@@ -279,8 +281,8 @@ class TTccLink : public KvtSockCli {
     [[nodiscard]] int32_t SendLoadData(const char* account, const char* aeId, int32_t mask, int32_t value67,
                                        int32_t value609, int8_t value586);
     [[nodiscard]] int32_t SendLoadAEOrder(const char* account, int32_t orderNo, int8_t status);
-    [[nodiscard]] int32_t SendTargetPos(int32_t requestNo, const char* account, const char* product, int8_t side,
-                                        int32_t qty, double targetPrice, int8_t orderType);
+    [[nodiscard]] int32_t SendTargetPos(int32_t requestNo, const char* account, const char* product,
+                                        int8_t side, int32_t qty, double targetPrice, int8_t orderType);
     [[nodiscard]] int32_t SendTargetPosCancel(int8_t kind);
     [[nodiscard]] int32_t SendUserCtrl(const char* userId, uint8_t value90);
     [[nodiscard]] int32_t SendChallengeAnswer(int32_t challengeTime, const char* answer);
@@ -295,14 +297,20 @@ class TTccLink : public KvtSockCli {
     [[nodiscard]] int32_t AckTrade2(int32_t sequence) { return AckSequence(kMsgTrade2, sequence); }
     [[nodiscard]] int32_t AckTradeUpdate(int32_t sequence) { return AckSequence(kMsgTradeUpdate, sequence); }
     [[nodiscard]] int32_t AckTradeReport(int32_t sequence) { return AckSequence(kMsgTradeReport, sequence); }
-    [[nodiscard]] int32_t AckCompanyTrade(int32_t sequence) { return AckSequence(kMsgCompanyTrade, sequence); }
+    [[nodiscard]] int32_t AckCompanyTrade(int32_t sequence)
+    {
+        return AckSequence(kMsgCompanyTrade, sequence);
+    }
     [[nodiscard]] int32_t AckCcyRate(uint16_t sequence);
     [[nodiscard]] int32_t AckAEOrder(const char* account, int32_t orderNo);
     [[nodiscard]] int32_t AckGeneralMessage(int32_t messageNo);
 
     // Where the password of a request body (tag 31) comes from: it fills the
     // 16-byte field, which the sender wipes right after writing it.
-    void SetPasswordReader(std::function<void(char (&password)[16])> reader) { readPassword_ = std::move(reader); }
+    void SetPasswordReader(std::function<void(char (&password)[16])> reader)
+    {
+        readPassword_ = std::move(reader);
+    }
     // What the trade link's data messages need of the modules above it.
     TTccDataHooks& Data() { return data_; }
 
@@ -338,10 +346,10 @@ class TTccLink : public KvtSockCli {
   protected:
     // Every sender's bytes leave through here; a test link overrides it to
     // keep the bodies.
-    [[nodiscard]] virtual int32_t Transmit(uint16_t id, uint8_t msgClass, const void* payload, int32_t length);
+    [[nodiscard]] virtual int32_t Transmit(uint16_t id, uint8_t msgClass, const void* payload,
+                                           int32_t length);
 
   private:
-
     struct X509Free {
         void operator()(X509* certificate) const { X509_free(certificate); }
     };

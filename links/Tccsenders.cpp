@@ -95,8 +95,8 @@ int32_t TTccLink::Transmit(uint16_t id, uint8_t msgClass, const void* payload, i
 }
 
 int32_t TTccLink::SendOrderRequest(int32_t requestNo, const char* account, uint8_t requestType,
-                                   const TAccOrder& order, int64_t tradeNo, int32_t priceDiff, int32_t qtyDiff,
-                                   const char* text)
+                                   const TAccOrder& order, int64_t tradeNo, int32_t priceDiff,
+                                   int32_t qtyDiff, const char* text)
 {
     LinkLog("Send Order Req: Req#%d Action %d Status %d %.*s(%.*s):%d %.*s %c %dx%d", requestNo, requestType,
             order.Status, 16, account, 16, order.Initiator, order.OrderNo, 16, order.ProdCode,
@@ -187,7 +187,11 @@ int32_t TTccLink::SendAccControlQuery(const char* account)
 
 int32_t TTccLink::SendAccControl(const char* account, int8_t accessLevel, int8_t kickOut)
 {
-    return TTccRequest(*this).Fixed16(3, account).Int8(56, accessLevel).Int8(95, kickOut).Send(kMsgAccControl);
+    return TTccRequest(*this)
+        .Fixed16(3, account)
+        .Int8(56, accessLevel)
+        .Int8(95, kickOut)
+        .Send(kMsgAccControl);
 }
 
 int32_t TTccLink::SendAccQuery(const char* account)
@@ -208,8 +212,8 @@ int32_t TTccLink::SendPasswordChange(const char* userId, const char (&oldPasswor
 }
 
 int32_t TTccLink::SendTradeAction(const char* account, int8_t action, int8_t side, const char* product,
-                                  int32_t qty, int32_t price, int64_t orderId, int8_t orderType, const char* ref2,
-                                  int8_t decimals, int64_t tradeNo, const char* text)
+                                  int32_t qty, int32_t price, int64_t orderId, int8_t orderType,
+                                  const char* ref2, int8_t decimals, int64_t tradeNo, const char* text)
 {
     return TTccRequest(*this)
         .Fixed16(3, account)
@@ -229,8 +233,8 @@ int32_t TTccLink::SendTradeAction(const char* account, int8_t action, int8_t sid
 }
 
 int32_t TTccLink::SendReallocTrade(const char* account, const char* target, int8_t side, const char* product,
-                                   int32_t qty, int32_t price, int64_t orderId, int32_t orderNo, const char* ref,
-                                   const char* code548, int8_t decimals, int64_t tradeNo)
+                                   int32_t qty, int32_t price, int64_t orderId, int32_t orderNo,
+                                   const char* ref, const char* code548, int8_t decimals, int64_t tradeNo)
 {
     return TTccRequest(*this)
         .Fixed16(3, account)
@@ -327,8 +331,8 @@ int32_t TTccLink::SendLoadAEOrder(const char* account, int32_t orderNo, int8_t s
 int32_t TTccLink::SendTargetPos(int32_t requestNo, const char* account, const char* product, int8_t side,
                                 int32_t qty, double targetPrice, int8_t orderType)
 {
-    LinkLog("Send TargetPos Req: Req#%d OrderType %d %.*s: %.*s  %c %fx%d", requestNo, orderType, 16, account, 16,
-            product, side ? side : ' ', targetPrice, qty);
+    LinkLog("Send TargetPos Req: Req#%d OrderType %d %.*s: %.*s  %c %fx%d", requestNo, orderType, 16, account,
+            16, product, side ? side : ' ', targetPrice, qty);
     return TTccRequest(*this)
         .Long(1, requestNo)
         .Fixed16(3, account)

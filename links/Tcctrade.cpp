@@ -192,9 +192,9 @@ void TccConfNewTrade(TTccLink& link, const TMsgData& body)
     double price = 0;
     body.GetDouble(708, &price);
     trade.Price = PriceToInt(price, trade.DecInPrice);
-    LinkLog("-Recv ConfNewTrade: Trade#%lld %.*s:%d %.*s %c %dx%d ", static_cast<long long>(trade.TradeNo), 16,
-            trade.AccNo, trade.AccOrderNo, 16, trade.ProdCode, trade.BuySell ? trade.BuySell : ' ', trade.Price,
-            trade.Qty);
+    LinkLog("-Recv ConfNewTrade: Trade#%lld %.*s:%d %.*s %c %dx%d ", static_cast<long long>(trade.TradeNo),
+            16, trade.AccNo, trade.AccOrderNo, 16, trade.ProdCode, trade.BuySell ? trade.BuySell : ' ',
+            trade.Price, trade.Qty);
     if (link.Data().addConfNewTrade)
         link.Data().addConfNewTrade(trade);
 }

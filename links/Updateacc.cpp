@@ -25,8 +25,8 @@ bool MatchingOn()
 }
 
 // Applies one keyed action to a list; any other action does nothing.
-template <class List, class Record, class Key> int ApplyAction(List& list, uint8_t action, const Key* key,
-                                                               const Record& record)
+template <class List, class Record, class Key>
+int ApplyAction(List& list, uint8_t action, const Key* key, const Record& record)
 {
     switch (action) {
     case kActionInsert:
@@ -67,7 +67,13 @@ void UpdateSentOrders(uint8_t action, const TAccOrder& order, int32_t requestNo)
                 }
             }
         }
-        SentOrderList->AddRecord(entry);
+        // A reply that came before this insert has already numbered the
+        // entry; a second one would show the order twice.
+        const int32_t known = order.OrderNo != 0 ? SentOrderList->Find(&order.OrderNo) : -1;
+        if (known >= 0)
+            SentOrderList->AtForUpdate(known)->Order = order;
+        else
+            SentOrderList->AddRecord(entry);
     } else if (action == kActionUpdate) {
         const int32_t index = SentOrderList->Find(&order.OrderNo);
         if (index >= 0)
@@ -195,8 +201,8 @@ int UpdateAccOrder(int32_t requestNo, uint8_t action, const char* account, const
     return result;
 }
 
-int OnOrderReplyForAccount(int32_t requestNo, uint8_t requestType, const char* account, const TAccOrder& order,
-                           int32_t returnCode)
+int OnOrderReplyForAccount(int32_t requestNo, uint8_t requestType, const char* account,
+                           const TAccOrder& order, int32_t returnCode)
 {
     if (!IsCurrentAccount(account))
         return -1;

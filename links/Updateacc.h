@@ -63,8 +63,8 @@ int UpdateAccPos(uint8_t action, const char* account, const TAccPos& position);
 int UpdateAccOrder(int32_t requestNo, uint8_t action, const char* account, const TAccOrder& order);
 
 // The reply to an order request: settles the pending sent order of an add.
-int OnOrderReplyForAccount(int32_t requestNo, uint8_t requestType, const char* account, const TAccOrder& order,
-                           int32_t returnCode);
+int OnOrderReplyForAccount(int32_t requestNo, uint8_t requestType, const char* account,
+                           const TAccOrder& order, int32_t returnCode);
 // Records an add request just sent: 0; -1 without the list.
 int RecordSentOrder(int32_t requestNo, uint8_t requestType, const TAccOrder& order);
 // Counts a company trade against the sent order with its exchange id.

@@ -300,6 +300,8 @@ void AttachTradeLink(TTccLink& link)
         CallHook(LoginLinkHooks.setServerTimeOffset, receiveTime, serverClock);
     };
     hooks.isProfileLogin = [] { return HasRight(199); };
+    link.SetPasswordReader(
+        [](char(&field)[16]) { DecryptPassword(field, sizeof(field), LoginSession.password.c_str()); });
 }
 
 int InitLogin()

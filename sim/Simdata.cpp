@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -284,6 +285,8 @@ class Parser {
             return ParseNumber(value, 1, 65535, account.positionCapacity) ? "" : "positions must be 1-65535";
         if (key == "orders")
             return ParseNumber(value, 1, 65535, account.orderCapacity) ? "" : "orders must be 1-65535";
+        if (key == "cash")
+            return ParseDouble(value, account.cash) ? "" : "cash must be a number";
         return "unknown account value '" + key + "'";
     }
 
@@ -303,6 +306,10 @@ class Parser {
         }
         if (key == "decimals")
             return ParseNumber(value, 0, 9, product.decimals) ? "" : "decimals must be 0-9";
+        if (key == "last_price")
+            return ParseNumber(value, 1, INT32_MAX - 1, product.lastPrice)
+                       ? ""
+                       : "last_price must be a positive price";
         return "unknown product value '" + key + "'";
     }
 

@@ -19,6 +19,7 @@
 //   [product HSIF6]
 //   name = Index Future
 //   decimals = 0
+//   last_price = 20150                # scaled by decimals; orders crossing it fill
 #pragma once
 
 #include <cstdint>
@@ -64,6 +65,7 @@ struct SimAccount {
     uint16_t balanceCapacity = 20;
     uint16_t positionCapacity = 100;
     uint16_t orderCapacity = 200;
+    double cash = 0; // opening cash in the account's currency
 };
 
 struct SimProduct {
@@ -72,6 +74,7 @@ struct SimProduct {
     std::string instrument;
     std::string market;
     int decimals = 0;
+    int32_t lastPrice = 0; // the matching engine's opening price; 0: none
 };
 
 struct SimData {

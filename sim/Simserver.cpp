@@ -47,6 +47,27 @@ std::string SimTradeServer::Start(const SimServerOptions& options)
 void SimTradeServer::Poll()
 {
     server_->Poll();
+    const int64_t now = qm::NowSeconds();
+    if (now != lastTick_) {
+        lastTick_ = now;
+        SimTradeLogic::Outbox out;
+        logic_.Tick(now, out);
+        Deliver(out);
+    }
+}
+
+void SimTradeServer::SetLastPrice(const std::string& product, int32_t price)
+{
+    SimTradeLogic::Outbox out;
+    logic_.SetLastPrice(product, price, out);
+    Deliver(out);
+}
+
+void SimTradeServer::Deliver(const SimTradeLogic::Outbox& out)
+{
+    for (const auto& [sock, frame] : out) // a failed send: the client is closing
+        (void)server_->SendMsgTo(sock, frame.id, frame.msgClass, frame.body.data(),
+                                 static_cast<int32_t>(frame.body.size()));
 }
 
 void SimTradeServer::WaitForWork(int wakeFd)

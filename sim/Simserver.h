@@ -46,13 +46,17 @@ class SimTradeServer {
     // send a message of the server's choosing to every connection.
     void DropConnections();
     void SendToAll(uint16_t id, uint8_t msgClass, const std::vector<uint8_t>& body);
+    // Moves a product's last price; orders that now cross it fill.
+    void SetLastPrice(const std::string& product, int32_t price);
 
   private:
     void OnMessage(int sock, uint16_t id, uint8_t msgClass, const uint8_t* body, uint16_t length);
+    void Deliver(const SimTradeLogic::Outbox& out);
 
     SimTradeLogic logic_;
     std::unique_ptr<KvtSockSvr> server_;
     bool tls_ = false;
+    int64_t lastTick_ = 0;
 };
 
 } // namespace qm::sim

@@ -17,65 +17,10 @@ constexpr uint16_t kUserLogout = 3102;
 constexpr uint16_t kAccAccess = 3121;
 constexpr uint16_t kAccRelease = 3122;
 constexpr uint16_t kServerAddress = 3164;
-constexpr uint8_t kReply = 3;
-
-// A reply body under construction.
-class Body {
-  public:
-    Body() : msg_(buffer_, sizeof(buffer_)) {}
-
-    Body& Int8(uint16_t tag, int8_t value) { return Check(msg_.PutInt8(tag, value)); }
-    Body& UInt8(uint16_t tag, uint8_t value) { return Check(msg_.PutUInt8(tag, value)); }
-    Body& Int16(uint16_t tag, int16_t value) { return Check(msg_.PutInt16(tag, value)); }
-    Body& UInt16(uint16_t tag, uint16_t value) { return Check(msg_.PutUInt16(tag, value)); }
-    Body& Int32(uint16_t tag, int32_t value) { return Check(msg_.PutInt32(tag, value)); }
-    Body& UInt32(uint16_t tag, uint32_t value) { return Check(msg_.PutUInt32(tag, value)); }
-    Body& Double(uint16_t tag, double value) { return Check(msg_.PutDouble(tag, value)); }
-    Body& Text(uint16_t tag, const std::string& text)
-    {
-        return Check(msg_.PutString(tag, text.data(), static_cast<uint32_t>(text.size())));
-    }
-
-    SimFrame Frame(uint16_t id) const
-    {
-        SimFrame frame{id, kReply, {}};
-        frame.body.assign(buffer_, buffer_ + msg_.WritePos());
-        return frame;
-    }
-
-  private:
-    // Replies are built from the simulator's own data, which always fits.
-    Body& Check(int result)
-    {
-        if (result != 0)
-            std::fprintf(stderr, "quelmont-sim: reply field does not fit\n");
-        return *this;
-    }
-
-    uint8_t buffer_[8192];
-    TMsgData msg_;
-};
-
-// A received fixed-16 or text field as a string (up to its first NUL);
-// false when it is missing or wider than `width`.
-bool GetText(const TMsgData& body, uint16_t tag, size_t width, std::string& out)
-{
-    uint32_t length = 0;
-    const uint8_t* data = body.FindField(tag, &length);
-    if (!data || length > width)
-        return false;
-    out.assign(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), length));
-    return true;
-}
-
-// The terminal writes these fields with exact widths; anything else is a
-// malformed request, not something to guess at.
-bool HasWidth(const TMsgData& body, uint16_t tag, uint32_t width)
-{
-    uint32_t length = 0;
-    return body.FindField(tag, &length) && length == width;
-}
-
+constexpr uint16_t kOrderRequest = 3103;
+constexpr uint16_t kTradeAck = 3109;
+// Seconds a done trade waits for its acknowledgement before it goes again.
+constexpr int64_t kTradeResendSeconds = 5;
 } // namespace
 
 SimUser* SimTradeLogic::MutableUser(const std::string& id)
@@ -103,11 +48,15 @@ void SimTradeLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, con
     record.id = id;
     record.msgClass = msgClass;
     record.body.assign(body, body + length);
+    const TMsgData message(static_cast<const void*>(body), length);
+    if (msgClass == kSimReply && id == kTradeAck) {
+        accounts_.OnTradeAck(message);
+        return;
+    }
     if (msgClass != 0) {
         record.refusal = "not a request";
         return;
     }
-    const TMsgData message(static_cast<const void*>(body), length);
     if (id == kUserLogin) {
         OnUserLogin(connection, message, record, out);
         return;
@@ -116,6 +65,7 @@ void SimTradeLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, con
     const bool loggedIn = session != sessions_.end();
     switch (id) {
     case kServerAddress:
+    case kOrderRequest:
     case kAccAccess:
     case kAccRelease:
     case kUserLogout:
@@ -131,6 +81,8 @@ void SimTradeLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, con
     }
     if (id == kServerAddress)
         OnServerAddress(session->second, message, record, out);
+    else if (id == kOrderRequest)
+        accounts_.OnOrderRequest(session->second.account, message, qm::NowSeconds(), record.refusal, out);
     else if (id == kAccAccess)
         OnAccAccess(session->second, message, record, out);
     else if (id == kAccRelease)
@@ -206,6 +158,40 @@ void SimTradeLogic::OnUserLogin(int connection, const TMsgData& body, SimReceive
         return;
     }
     sessions_[connection] = Session{user->id, user->openAccount};
+    accounts_.LoginPushes(out);
+    if (!user->openAccount.empty())
+        accounts_.LoadAccount(user->openAccount, now, out);
+}
+
+void SimTradeLogic::OnClosed(int connection)
+{
+    auto session = sessions_.find(connection);
+    if (session == sessions_.end())
+        return;
+    accounts_.ConnectionLost(session->second.account);
+    sessions_.erase(session);
+}
+
+void SimTradeLogic::SetLastPrice(const std::string& product, int32_t price, Outbox& out)
+{
+    accounts_.Matcher().SetLastPrice(product, price);
+    const int64_t now = qm::NowSeconds();
+    for (const auto& [connection, session] : sessions_) {
+        std::vector<SimFrame> frames;
+        accounts_.FillCrossing(session.account, now, frames);
+        for (SimFrame& frame : frames)
+            out.emplace_back(connection, std::move(frame));
+    }
+}
+
+void SimTradeLogic::Tick(int64_t now, Outbox& out)
+{
+    for (const auto& [connection, session] : sessions_) {
+        std::vector<SimFrame> frames;
+        accounts_.ResendUnacked(session.account, now, kTradeResendSeconds, frames);
+        for (SimFrame& frame : frames)
+            out.emplace_back(connection, std::move(frame));
+    }
 }
 
 SimFrame SimTradeLogic::LoginAccepted(const SimUser& user, int32_t serverTime, bool goodProof) const
@@ -239,7 +225,7 @@ SimFrame SimTradeLogic::LoginAccepted(const SimUser& user, int32_t serverTime, b
         body.Text(3, account->id)
             .UInt16(33, account->balanceCapacity)
             .UInt16(34, account->positionCapacity)
-            .UInt16(35, account->orderCapacity);
+            .UInt16(35, accounts_.OrderCapacity(*account));
     }
     return body.Frame(kUserLogin);
 }
@@ -294,12 +280,13 @@ void SimTradeLogic::OnAccAccess(Session& session, const TMsgData& body, SimRecei
                       .Text(3, found->id)
                       .UInt16(33, found->balanceCapacity)
                       .UInt16(34, found->positionCapacity)
-                      .UInt16(35, found->orderCapacity)
+                      .UInt16(35, accounts_.OrderCapacity(*found))
                       .UInt8(527, static_cast<uint8_t>(flag))
                       .Int32(529, static_cast<int32_t>(qm::NowSeconds()))
                       .Int32(32, 0)
                       .Text(42, "Account OK")
                       .Frame(kAccAccess));
+    accounts_.LoadAccount(found->id, qm::NowSeconds(), out);
 }
 
 void SimTradeLogic::OnAccRelease(Session& session, std::vector<SimFrame>& out)

@@ -11,17 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "sim/Simaccount.h"
 #include "sim/Simdata.h"
+#include "sim/Simwire.h"
 
 class TMsgData;
 
 namespace qm::sim {
-
-struct SimFrame {
-    uint16_t id = 0;
-    uint8_t msgClass = 0;
-    std::vector<uint8_t> body;
-};
 
 struct SimReceived {
     int connection = 0;
@@ -43,12 +39,20 @@ enum : int32_t {
 
 class SimTradeLogic {
   public:
-    explicit SimTradeLogic(SimData data) : data_(std::move(data)) {}
+    explicit SimTradeLogic(SimData data) : data_(std::move(data)), accounts_(data_) {}
 
     // One received message of a connection; appends the replies to `out`.
     void OnMessage(int connection, uint16_t id, uint8_t msgClass, const uint8_t* body, uint32_t length,
                    std::vector<SimFrame>& out);
-    void OnClosed(int connection) { sessions_.erase(connection); }
+    void OnClosed(int connection);
+
+    // Frames for connections other than the one a message came on.
+    using Outbox = std::vector<std::pair<int, SimFrame>>;
+    // A new last price: fills every accessed account's orders that cross it.
+    void SetLastPrice(const std::string& product, int32_t price, Outbox& out);
+    // Once a second: sends again the trades not acknowledged for a while.
+    void Tick(int64_t now, Outbox& out);
+    SimAccountServer& Accounts() { return accounts_; }
 
     // Test controls: how a user's next login is answered, and the addresses
     // handed out for a link code.
@@ -77,6 +81,7 @@ class SimTradeLogic {
     SimFrame LoginAccepted(const SimUser& user, int32_t serverTime, bool goodProof) const;
 
     SimData data_;
+    SimAccountServer accounts_;
     std::map<int, Session> sessions_;
     std::vector<SimReceived> received_;
     uint64_t tokenCounter_ = 0;

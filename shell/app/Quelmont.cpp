@@ -18,6 +18,7 @@
 
 #include "core/Install.h"
 #include "links/Install.h"
+#include "orders/ui/Install.h"
 #include "platform/gui/Dialogs.h"
 #include "session/Install.h"
 #include "session/ui/Install.h"
@@ -82,6 +83,7 @@ void InstallFolders()
     InstallShell();
     InstallSessionUi();
     InstallShellUi();
+    InstallOrdersUi();
 }
 
 } // namespace

@@ -1,0 +1,211 @@
+// The trade link's dispatcher and its account, order and trade handlers,
+// fed with bodies written byte by byte.
+#include <gtest/gtest.h>
+
+#include "links/Tcchandlers.h"
+#include "links/Tcctestkit.h"
+
+namespace {
+
+using qm::test::MakeOrder;
+using qm::test::Wire;
+
+Wire OrderWire(const TAccOrder& o, Wire w = Wire())
+{
+    // The server's field order differs from the terminal's; reading is by tag.
+    return w.U8(17, static_cast<uint8_t>(o.BuySell))
+        .Text(16, o.ProdCode)
+        .I32(18, o.Qty)
+        .I32(19, o.Price)
+        .I32(77, o.OrderNo)
+        .I64(15, o.ExtOrderNo)
+        .U8(515, static_cast<uint8_t>(o.CondType))
+        .I32(22, o.TradedQty)
+        .U8(29, o.Status)
+        .U8(40, o.DecInPrice);
+}
+
+class TccDispatch : public qm::test::AccountTest {
+  protected:
+    void SetUp() override
+    {
+        AccountTest::SetUp();
+        TTccDataHooks& data = tcc_.Data();
+        data.broadcastAccountLoaded = [this](int32_t value) {
+            events_.push_back("loaded " + std::to_string(value));
+        };
+        data.webLinksChanged = [this] { events_.push_back("weblinks"); };
+        data.showOrderReply = [this](uint8_t, const char*, const TAccOrder&, int32_t code, const char*) {
+            events_.push_back("popup " + std::to_string(code));
+        };
+        data.logOrderReply = [this](int32_t requestNo, uint8_t, const char*, const TAccOrder&, int32_t,
+                                    const char*) {
+            events_.push_back("logged " + std::to_string(requestNo));
+        };
+        data.addClearTrade = [this](const TTradeLogData& trade) { trades_.push_back(trade); };
+    }
+
+    std::vector<std::string> TakeEvents() { return std::exchange(events_, {}); }
+
+    std::vector<std::string> events_;
+    std::vector<TTradeLogData> trades_;
+};
+
+TEST_F(TccDispatch, ListPushesLoadTheAccountOnlyWhileItIsAccessed)
+{
+    const std::string balance = Wire().Text(3, "ACC1").U8(75, 1).U8(76, 1).Text(12, "HKD").Dbl(518, 100.0);
+    AccLoginStatus = kAccRequested;
+    tcc_.Receive(kMsgAccBal, 0, balance);
+    EXPECT_EQ(ClientAcc.AccBalList->Count(), 0);
+    EXPECT_TRUE(TakeEvents().empty());
+
+    AccLoginStatus = kAccAccessed;
+    TAccBal stale{};
+    std::memcpy(stale.Ccy, "USD", 3);
+    ASSERT_EQ(ClientAcc.AccBalList->AddRecord(stale), 0);
+    tcc_.Receive(kMsgAccBal, 0, balance); // a one-message list: begin and end
+    ASSERT_EQ(ClientAcc.AccBalList->Count(), 1);
+    EXPECT_EQ(ClientAcc.AccBalList->At(0)->CashBf, 100.0);
+    EXPECT_TRUE(AccLoadFlags.balances);
+    EXPECT_EQ(TakeEvents(), std::vector<std::string>{"loaded 0"});
+}
+
+TEST_F(TccDispatch, AccountInfoStartsALoad)
+{
+    ASSERT_EQ(RecordSentOrder(1, kReqAddOrder, MakeOrder("HSIF6", 'B', 1, 1)), 0);
+    UserRights.Set(90, true);
+    ASSERT_EQ(RecordSentOrder(1, kReqAddOrder, MakeOrder("HSIF6", 'B', 1, 1)), 0);
+    ASSERT_EQ(UpdateAccOrder(0, kActionInsert, "ACC1", MakeOrder("HSIF6", 'B', 1, 1, 5)), 0);
+    AccLoadFlags.margin = true;
+    tcc_.Receive(kMsgAccInfo, 0, Wire().Text(3, "ACC1").Text(4, "Client One").Text(7, "HKD").Dbl(5, 1e6));
+    EXPECT_STREQ(ClientAcc.Info()->Name, "Client One");
+    EXPECT_EQ(ClientAcc.Info()->CreditGranted, 1e6);
+    EXPECT_EQ(ClientAcc.AccOrderList->Count(), 0);
+    EXPECT_EQ(SentOrderList->Count(), 0);
+    EXPECT_EQ(PriceRefCount(qm::test::Key("HSIF6")), 0);
+    EXPECT_TRUE(AccLoadFlags.info && AccLoadFlags.balances && AccLoadFlags.positions && AccLoadFlags.orders);
+    EXPECT_FALSE(AccLoadFlags.margin);
+    EXPECT_EQ(TakeEvents(), std::vector<std::string>{"loaded 1"});
+}
+
+TEST_F(TccDispatch, OrderUpdateIsHeardThenAppliedAndOcoTakesTheProductsDecimals)
+{
+    Add(qm::test::MakeProduct("HSIF6", 2));
+    std::vector<std::string> heard;
+    tcc_.orderUpdated.Connect(
+        [&](uint8_t action, const char*, const void* order) {
+            heard.push_back(std::to_string(action) + " in list " +
+                            std::to_string(ClientAcc.AccOrderList->Count()) + " dec " +
+                            std::to_string(static_cast<const TAccOrder*>(order)->DecInPrice));
+        },
+        0);
+    TAccOrder order = MakeOrder("HSIF6", 'B', 2, 100, 31);
+    order.CondType = kCondOco;
+    tcc_.Receive(kMsgOrderUpdate, 0, OrderWire(order, Wire().U8(2, 1).Text(3, "ACC1")).I32(91, 4));
+    EXPECT_EQ(heard, std::vector<std::string>{"1 in list 0 dec 2"});
+    ASSERT_EQ(ClientAcc.AccOrderList->Count(), 1);
+    EXPECT_EQ(ClientAcc.AccOrderList->At(0)->DecInPrice, 2);
+}
+
+TEST_F(TccDispatch, AReplyTakenByAListenerShowsNoPopupButIsLogged)
+{
+    const std::string reply = OrderWire(MakeOrder("HSIF6", 'B', 1, 100, 9), Wire().Text(3, "ACC1").U8(2, 1))
+                                  .I32(91, 12)
+                                  .I32(32, -4)
+                                  .Text(42, "no money");
+    tcc_.Receive(kMsgOrder, 3, reply);
+    EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"popup -4", "logged 12"}));
+    tcc_.orderReplied.Connect(
+        [](uint8_t, const char*, const void*, int32_t, const char*, bool& handled) { handled = true; }, 0);
+    tcc_.Receive(kMsgOrder, 3, reply);
+    EXPECT_EQ(TakeEvents(), std::vector<std::string>{"logged 12"});
+}
+
+TEST_F(TccDispatch, DoneTradeIsAppliedThenAcknowledgedWithItsSequence)
+{
+    tcc_.Data().addClearTrade = [this](const TTradeLogData& trade) {
+        trades_.push_back(trade);
+        EXPECT_TRUE(tcc_.sent.empty()); // not acknowledged before it was applied
+    };
+    TAccOrder order = MakeOrder("HSIF6", 'S', 2, 100, 9);
+    const std::string trade =
+        OrderWire(order, Wire().I32(45, 77).I32(46, 1700000000).Text(3, "ACC1")).I32(43, -2).Dbl(67, 99.5);
+    tcc_.Receive(kMsgTrade, 0, trade);
+    ASSERT_EQ(trades_.size(), 1u);
+    EXPECT_EQ(trades_[0].TradeNo, -2); // a 4-byte trade number is sign-extended
+    EXPECT_EQ(trades_[0].Order.TimeStamp, 99.5);
+    EXPECT_EQ(trades_[0].Order.Qty, 2);
+    ASSERT_EQ(tcc_.sent.size(), 1u);
+    EXPECT_EQ(tcc_.sent[0].id, kMsgTrade);
+    EXPECT_EQ(tcc_.sent[0].msgClass, kMsgClassReply);
+    EXPECT_EQ(tcc_.sent[0].body, Wire().I32(45, 77).Bytes());
+}
+
+TEST_F(TccDispatch, AcknowledgementsGoOutEvenWhenNothingTakesThePush)
+{
+    tcc_.Data() = {};
+    const std::string sequenced = Wire().I32(45, 5).Text(3, "ACC1");
+    for (uint16_t id : {kMsgTrade, kMsgTrade2, kMsgTradeUpdate, kMsgTradeReport, kMsgCompanyTrade})
+        tcc_.Receive(id, 0, sequenced);
+    tcc_.Receive(kMsgConfNewTrade, 0, sequenced); // not acknowledged
+    ASSERT_EQ(tcc_.sent.size(), 5u);
+    for (const auto& frame : tcc_.sent) {
+        EXPECT_EQ(frame.msgClass, kMsgClassReply);
+        EXPECT_EQ(frame.body, Wire().I32(45, 5).Bytes());
+    }
+}
+
+TEST_F(TccDispatch, WebLinkRunEndsAtTheFirstOtherMessageAfterItWasHandled)
+{
+    tcc_.Receive(kMsgWebCategory, 0, Wire().Text(526, "http://a").I32(528, 1));
+    tcc_.Receive(kMsgWebCategory, 0, Wire().Text(526, "http://b").I32(528, 2));
+    EXPECT_FALSE(tcc_.WebLinksComplete);
+    tcc_.Receive(kMsgAccInfo, 0, Wire().Text(3, "ACC1"));
+    EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"loaded 1", "weblinks"}));
+    EXPECT_TRUE(tcc_.WebLinksComplete);
+    tcc_.Receive(kMsgAccInfo, 0, Wire().Text(3, "ACC1"));
+    EXPECT_EQ(TakeEvents(), std::vector<std::string>{"loaded 1"});
+}
+
+TEST_F(TccDispatch, RateWithoutSecondRateStoresTheFirstTwiceAndIsAcknowledged)
+{
+    tcc_.Receive(kMsgCcyRate, 0, Wire().U16(39, 3).Text(12, "USD").Dbl(70, 7.8));
+    tcc_.Receive(kMsgCcyRate, 0, Wire().U16(39, 4).Text(12, "USD").Dbl(70, 7.7).Dbl(736, 7.9));
+    ASSERT_EQ(CcyRateList->Count(), 1);
+    EXPECT_EQ(CcyRateList->At(0)->Rate, 7.7);
+    EXPECT_EQ(CcyRateList->At(0)->Rate2, 7.9);
+    ASSERT_EQ(tcc_.sent.size(), 2u);
+    EXPECT_EQ(tcc_.sent[0].body, Wire().U16(39, 3).Bytes());
+}
+
+TEST_F(TccDispatch, TradeClassesReplaceTheListBetweenBeginAndEnd)
+{
+    int loaded = 0;
+    tcc_.Data().tradeClassesLoaded = [&] { ++loaded; };
+    TTradeClassData old{};
+    std::memcpy(old.InstrumentCode, "OLD", 3);
+    TradeClassList->AddRecord(old);
+    tcc_.Receive(kMsgTradeClass, 0, Wire().Text(145, "HSI").U8(555, 8).Dbl(795, 50.0).U8(75, 1));
+    EXPECT_FALSE(TradeClassesComplete);
+    tcc_.Receive(kMsgTradeClass, 0, Wire().Text(145, "MHI").Dbl(795, 10.0).U8(76, 1));
+    ASSERT_EQ(TradeClassList->Count(), 2);
+    EXPECT_EQ(TradeClassList->At(0)->Multiplier, 50.0);
+    EXPECT_TRUE(TradeClassesComplete);
+    EXPECT_EQ(loaded, 1);
+}
+
+TEST_F(TccDispatch, ServiceMessagesReachTheirHookAndUnknownOnesAreIgnored)
+{
+    std::vector<std::pair<uint16_t, uint8_t>> service;
+    tcc_.Data().serviceMessage = [&](uint16_t id, uint8_t msgClass, const TMsgData&) {
+        service.emplace_back(id, msgClass);
+    };
+    tcc_.Receive(3196, 0, "");
+    tcc_.Receive(3196, 3, "");
+    tcc_.Receive(3161, 3, "");
+    tcc_.Receive(3161, 0, ""); // a reply id sent as a push
+    tcc_.Receive(3999, 0, "");
+    EXPECT_EQ(service, (std::vector<std::pair<uint16_t, uint8_t>>{{3196, 0}, {3196, 3}, {3161, 3}}));
+}
+
+} // namespace

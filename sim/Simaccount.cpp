@@ -1,0 +1,530 @@
+#include "sim/Simaccount.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "core/Msgdata.h"
+
+namespace qm::sim {
+
+namespace {
+
+constexpr uint16_t kOrder = 3103;
+constexpr uint16_t kAccInfo = 3105;
+constexpr uint16_t kAccBal = 3106;
+constexpr uint16_t kAccPos = 3107;
+constexpr uint16_t kAccOrder = 3108;
+constexpr uint16_t kTrade = 3109;
+constexpr uint16_t kCcyRate = 3112;
+constexpr uint16_t kAccMargin = 3115;
+constexpr uint16_t kAccBalUpdate = 3117;
+constexpr uint16_t kAccPosUpdate = 3118;
+constexpr uint16_t kOrderUpdate = 3119;
+constexpr uint16_t kTradeClass = 3173;
+
+constexpr uint8_t kInsert = 1;
+constexpr uint8_t kUpdate = 2;
+
+constexpr uint8_t kAdd = 1;
+constexpr uint8_t kChange = 2;
+constexpr uint8_t kDelete = 3;
+constexpr uint8_t kActivate = 8;
+constexpr uint8_t kInactivate = 9;
+constexpr uint8_t kAddInactive = 10;
+
+constexpr uint8_t kWorking = 1;
+constexpr uint8_t kInactive = 2;
+constexpr uint8_t kPartTraded = 8;
+constexpr uint8_t kTraded = 9;
+constexpr uint8_t kDeleted = 10;
+
+// The order fields of a request, read by tag with the widths the terminal writes.
+bool ReadOrder(const TMsgData& body, SimOrder& order, std::string& refusal)
+{
+    static const struct {
+        uint16_t tag;
+        uint32_t width;
+    } kWidths[] = {{77, 4},  {15, 8},  {16, 16}, {19, 4},  {18, 4},  {17, 1}, {27, 16},
+                   {28, 16}, {29, 1},  {20, 4},  {25, 1},  {23, 1},  {24, 4}, {515, 1},
+                   {514, 4}, {26, 16}, {21, 8},  {584, 1}, {624, 4}, {40, 1}};
+    for (const auto& field : kWidths) {
+        if (!HasWidth(body, field.tag, field.width)) {
+            refusal = "order field " + std::to_string(field.tag) + " missing or of the wrong width";
+            return false;
+        }
+    }
+    int8_t byte = 0;
+    body.GetInt32(77, &order.orderNo);
+    body.GetInt64(15, &order.extOrderNo);
+    GetText(body, 16, 16, order.product);
+    GetText(body, 27, 16, order.ref);
+    GetText(body, 28, 16, order.ref2);
+    GetText(body, 26, 16, order.initiator);
+    GetText(body, 548, 16, order.code548);
+    body.GetInt32(19, &order.price);
+    body.GetInt32(18, &order.qty);
+    body.GetInt8(17, &byte);
+    order.side = static_cast<char>(byte);
+    body.GetInt32(20, &order.stopPrice);
+    body.GetInt32(24, &order.specTime);
+    body.GetInt32(514, &order.schedTime);
+    auto getByte = [&](uint16_t tag, uint8_t& field) {
+        int8_t value = 0;
+        body.GetInt8(tag, &value);
+        field = static_cast<uint8_t>(value);
+    };
+    getByte(25, order.orderType);
+    getByte(23, order.validType);
+    getByte(515, order.condType);
+    getByte(78, order.stopType);
+    getByte(584, order.openClose);
+    getByte(40, order.decimals);
+    getByte(29, order.status);
+    body.GetUInt32(624, &order.flags);
+    body.GetDouble(21, &order.timeStamp);
+    return true;
+}
+
+void WriteOrder(Body& body, const SimOrder& o)
+{
+    body.UInt8(17, static_cast<uint8_t>(o.side))
+        .Text(16, o.product)
+        .Int32(18, o.qty)
+        .Int32(19, o.price)
+        .Int32(77, o.orderNo)
+        .Int64(15, o.extOrderNo);
+    if (!o.ref.empty())
+        body.Text(27, o.ref);
+    if (!o.ref2.empty())
+        body.Text(28, o.ref2);
+    body.Int32(20, o.stopPrice)
+        .UInt8(78, o.stopType)
+        .UInt8(25, o.orderType)
+        .UInt8(23, o.validType)
+        .Int32(24, o.specTime)
+        .UInt8(515, o.condType)
+        .Int32(514, o.schedTime);
+    if (!o.initiator.empty())
+        body.Text(26, o.initiator);
+    body.Double(21, o.timeStamp).Int32(22, o.tradedQty).UInt8(29, o.status);
+    if (!o.code548.empty())
+        body.Text(548, o.code548);
+    body.UInt8(584, o.openClose).UInt32(624, o.flags).UInt8(40, o.decimals);
+}
+
+// The head of a list record (action 0: a list push) or of an update.
+void ListHead(Body& body, uint8_t action, const std::string& account, bool begin, bool end)
+{
+    if (action != 0)
+        body.UInt8(2, action);
+    body.Text(3, account);
+    if (begin)
+        body.UInt8(75, 1);
+    if (end)
+        body.UInt8(76, 1);
+}
+
+double Scale(int decimals)
+{
+    return std::pow(10.0, decimals);
+}
+
+} // namespace
+
+SimAccountServer::SimAccountServer(const SimData& data) : data_(data)
+{
+    for (const auto& [id, account] : data.accounts)
+        books_[id].cash[account.currency] = account.cash;
+    for (const auto& [code, product] : data.products) {
+        if (product.lastPrice > 0)
+            matcher_.SetLastPrice(code, product.lastPrice);
+    }
+}
+
+const SimBook* SimAccountServer::Book(const std::string& account) const
+{
+    auto found = books_.find(account);
+    return found == books_.end() ? nullptr : &found->second;
+}
+
+void SimAccountServer::RejectNextOrder(int32_t code, std::string text)
+{
+    rejectCode_ = code;
+    rejectText_ = std::move(text);
+}
+
+uint16_t SimAccountServer::OrderCapacity(const SimAccount& account) const
+{
+    const SimBook* book = Book(account.id);
+    const size_t held = book ? book->orders.size() : 0;
+    return static_cast<uint16_t>(
+        std::min<size_t>(65535, std::max<size_t>(account.orderCapacity, held + 100)));
+}
+
+int SimAccountServer::DecimalsOf(const std::string& product) const
+{
+    auto found = data_.products.find(product);
+    return found == data_.products.end() ? 0 : found->second.decimals;
+}
+
+void SimAccountServer::LoginPushes(Frames& out) const
+{
+    std::vector<const SimProduct*> classes;
+    for (const auto& [code, product] : data_.products) {
+        const std::string& instrument = product.instrument.empty() ? code : product.instrument;
+        if (std::none_of(classes.begin(), classes.end(), [&](const SimProduct* p) {
+                return (p->instrument.empty() ? p->code : p->instrument) == instrument;
+            }))
+            classes.push_back(&product);
+    }
+    for (size_t i = 0; i < classes.size(); ++i) {
+        const SimProduct& p = *classes[i];
+        Body body;
+        body.Text(146, p.market.empty() ? "SIM" : p.market)
+            .Text(145, p.instrument.empty() ? p.code : p.instrument)
+            .UInt8(555, 8)
+            .UInt8(40, static_cast<uint8_t>(p.decimals))
+            .Text(12, "HKD")
+            .Float(197, 1.0F)
+            .Double(795, 1.0);
+        if (i == 0)
+            body.UInt8(75, 1);
+        if (i + 1 == classes.size())
+            body.UInt8(76, 1);
+        out.push_back(body.Push(kTradeClass));
+    }
+    uint16_t sequence = 1;
+    out.push_back(Body().UInt16(39, sequence++).Text(12, "HKD").Double(70, 1.0).Push(kCcyRate));
+    out.push_back(
+        Body().UInt16(39, sequence++).Text(12, "USD").Double(70, 7.8).Double(736, 7.79).Push(kCcyRate));
+}
+
+void SimAccountServer::LoadAccount(const std::string& accountId, int64_t now, Frames& out)
+{
+    const SimAccount* account = data_.FindAccount(accountId);
+    if (!account)
+        return;
+    SimBook& book = books_[account->id];
+    out.push_back(Body()
+                      .Text(3, account->id)
+                      .Text(4, account->name.empty() ? account->id : account->name)
+                      .Text(7, account->currency)
+                      .Double(5, 1e7)
+                      .Double(6, 1e7)
+                      .Double(569, 0)
+                      .Double(616, 0)
+                      .UInt8(95, 0)
+                      .Push(kAccInfo));
+    size_t i = 0;
+    for (const auto& [currency, cash] : book.cash) {
+        ++i;
+        out.push_back(BalancePush(account->id, 0, currency, cash, i == 1, i == book.cash.size(), kAccBal));
+    }
+    i = 0;
+    for (const auto& [product, position] : book.positions) {
+        ++i;
+        out.push_back(
+            PositionPush(account->id, 0, product, position, i == 1, i == book.positions.size(), kAccPos));
+    }
+    i = 0;
+    for (const auto& [number, order] : book.orders) {
+        ++i;
+        Body body;
+        body.Text(3, account->id);
+        if (i == 1)
+            body.UInt8(75, 1);
+        if (i == book.orders.size())
+            body.UInt8(76, 1);
+        WriteOrder(body, order);
+        out.push_back(body.Push(kAccOrder));
+    }
+    out.push_back(MarginPush(account->id, book));
+    ConnectionLost(account->id);
+    ResendUnacked(account->id, now, 0, out);
+}
+
+void SimAccountServer::ConnectionLost(const std::string& account)
+{
+    auto found = books_.find(account);
+    if (found == books_.end())
+        return;
+    for (SimTrade& trade : found->second.trades)
+        trade.sentAt = 0;
+}
+
+void SimAccountServer::ResendUnacked(const std::string& account, int64_t now, int64_t after, Frames& out)
+{
+    auto found = books_.find(account);
+    if (found == books_.end())
+        return;
+    for (SimTrade& trade : found->second.trades) {
+        if (trade.acked || (trade.sentAt != 0 && now - trade.sentAt < after))
+            continue;
+        trade.sentAt = now;
+        out.push_back(TradePush(account, trade));
+    }
+}
+
+void SimAccountServer::OnTradeAck(const TMsgData& body)
+{
+    int32_t sequence = 0;
+    if (!HasWidth(body, 45, 4) || body.GetInt32(45, &sequence) != 0)
+        return;
+    for (auto& [id, book] : books_) {
+        for (SimTrade& trade : book.trades) {
+            if (trade.sequence == sequence)
+                trade.acked = true;
+        }
+    }
+}
+
+void SimAccountServer::OnOrderRequest(const std::string& account, const TMsgData& body, int64_t now,
+                                      std::string& refusal, Frames& out)
+{
+    std::string named;
+    int8_t typeByte = 0;
+    int32_t requestNo = 0;
+    SimOrder order;
+    if (!HasWidth(body, 3, 16) || !GetText(body, 3, 16, named) || !HasWidth(body, 2, 1) ||
+        body.GetInt8(2, &typeByte) != 0 || !HasWidth(body, 91, 4) || !HasWidth(body, 31, 16) ||
+        !ReadOrder(body, order, refusal)) {
+        if (refusal.empty())
+            refusal = "malformed order request";
+        out.push_back(Body().Int32(32, -1001).Text(42, "Malformed order request").Frame(kOrder));
+        return;
+    }
+    body.GetInt32(91, &requestNo);
+    const uint8_t type = static_cast<uint8_t>(typeByte);
+    auto reject = [&](int32_t code, const std::string& text) {
+        SimOrder answered = order;
+        if (type == kAdd || type == kAddInactive)
+            answered.orderNo = 0;
+        out.push_back(Reply(named, type, answered, requestNo, code, text));
+    };
+    if (named.empty() || named != account) {
+        reject(kSimNoAccount, "Account not accessed");
+        return;
+    }
+    if (rejectCode_ != 0) {
+        const int32_t code = std::exchange(rejectCode_, 0);
+        reject(code, std::exchange(rejectText_, {}));
+        return;
+    }
+    SimBook& book = books_[account];
+    if (type == kAdd || type == kAddInactive) {
+        if (!data_.products.count(order.product)) {
+            reject(kSimUnknownProduct, "Unknown product");
+            return;
+        }
+        if (order.qty <= 0) {
+            reject(kSimBadQuantity, "Invalid quantity");
+            return;
+        }
+        order.orderNo = nextOrderNo_++;
+        order.extOrderNo = nextExtOrderNo_++;
+        order.tradedQty = 0;
+        order.decimals = static_cast<uint8_t>(DecimalsOf(order.product));
+        order.status = type == kAddInactive ? kInactive : kWorking;
+        order.timeStamp = static_cast<double>(now);
+        SimOrder& kept = book.orders[order.orderNo] = order;
+        Accept(account, type, requestNo, kept, out);
+        if (kept.status == kWorking) {
+            if (auto fill = matcher_.Match(kept.product, kept.side, kept.price, kept.orderType, kept.qty))
+                Fill(account, kept, *fill, now, out);
+        }
+        return;
+    }
+    auto held = book.orders.find(order.orderNo);
+    if (held == book.orders.end() || held->second.status == kDeleted || held->second.status == kTraded) {
+        reject(kSimUnknownOrder, "Order not found or no longer open");
+        return;
+    }
+    SimOrder& kept = held->second;
+    switch (type) {
+    case kChange:
+        if (order.qty <= kept.tradedQty) {
+            reject(kSimBadQuantity, "Invalid quantity");
+            return;
+        }
+        kept.price = order.price;
+        kept.qty = order.qty;
+        kept.validType = order.validType;
+        kept.specTime = order.specTime;
+        break;
+    case kDelete:
+        kept.status = kDeleted;
+        break;
+    case kActivate:
+        kept.status = kWorking;
+        break;
+    case kInactivate:
+        kept.status = kInactive;
+        break;
+    default:
+        reject(kSimUnsupportedRequest, "Request type not supported");
+        return;
+    }
+    Accept(account, type, requestNo, kept, out);
+    if (kept.status == kWorking || kept.status == kPartTraded) {
+        if (auto fill = matcher_.Match(kept.product, kept.side, kept.price, kept.orderType,
+                                       kept.qty - kept.tradedQty))
+            Fill(account, kept, *fill, now, out);
+    }
+}
+
+void SimAccountServer::Accept(const std::string& account, uint8_t type, int32_t requestNo, SimOrder& order,
+                              Frames& out)
+{
+    const uint8_t action = type == kAdd || type == kAddInactive ? kInsert : kUpdate;
+    SimFrame push = OrderPush(account, action, order, requestNo);
+    SimFrame reply = Reply(account, type, order, requestNo, 0, "OK");
+    if (replyOrder_ == SimReplyOrder::ReplyFirst)
+        std::swap(push, reply);
+    out.push_back(std::move(push));
+    out.push_back(std::move(reply));
+}
+
+void SimAccountServer::FillCrossing(const std::string& account, int64_t now, Frames& out)
+{
+    auto found = books_.find(account);
+    if (found == books_.end())
+        return;
+    for (auto& [number, order] : found->second.orders) {
+        if (order.status != kWorking && order.status != kPartTraded)
+            continue;
+        if (auto fill = matcher_.Match(order.product, order.side, order.price, order.orderType,
+                                       order.qty - order.tradedQty))
+            Fill(account, order, *fill, now, out);
+    }
+}
+
+void SimAccountServer::Fill(const std::string& account, SimOrder& order, const SimFill& fill, int64_t now,
+                            Frames& out)
+{
+    SimBook& book = books_[account];
+    order.tradedQty += fill.qty;
+    order.status = order.tradedQty >= order.qty ? kTraded : kPartTraded;
+    out.push_back(OrderPush(account, kUpdate, order, 0));
+
+    SimTrade trade;
+    trade.sequence = nextSequence_++;
+    trade.tradeNo = nextTradeNo_++;
+    trade.time = static_cast<int32_t>(now);
+    trade.order = order;
+    trade.order.qty = fill.qty;
+    trade.order.price = fill.price;
+    trade.order.status = kTraded;
+    trade.sentAt = now;
+    book.trades.push_back(trade);
+    out.push_back(TradePush(account, trade));
+
+    const bool known = book.positions.count(order.product) != 0;
+    SimPosition& position = book.positions[order.product];
+    position.decimals = order.decimals;
+    const int64_t amount = static_cast<int64_t>(fill.qty) * fill.price;
+    if (order.side == 'B') {
+        position.dayLong += fill.qty;
+        position.dayLongAmt += amount;
+    } else {
+        position.dayShort += fill.qty;
+        position.dayShortAmt += amount;
+    }
+    out.push_back(
+        PositionPush(account, known ? kUpdate : kInsert, order.product, position, 0, 0, kAccPosUpdate));
+
+    const SimAccount* info = data_.FindAccount(account);
+    const std::string currency = info ? info->currency : "HKD";
+    double& cash = book.cash[currency];
+    cash += (order.side == 'B' ? -1.0 : 1.0) * static_cast<double>(amount) / Scale(order.decimals);
+    out.push_back(BalancePush(account, kUpdate, currency, cash, 0, 0, kAccBalUpdate));
+    out.push_back(MarginPush(account, book));
+}
+
+SimFrame SimAccountServer::Reply(const std::string& account, uint8_t type, const SimOrder& order,
+                                 int32_t requestNo, int32_t code, const std::string& text) const
+{
+    Body body;
+    body.Text(3, account).UInt8(2, type);
+    WriteOrder(body, order);
+    return body.Int32(91, requestNo)
+        .Int32(32, code)
+        .Text(42, text)
+        .Int32(602, order.qty)
+        .Int32(603, order.qty - order.tradedQty)
+        .Int32(604, order.tradedQty)
+        .Frame(kOrder);
+}
+
+SimFrame SimAccountServer::OrderPush(const std::string& account, uint8_t action, const SimOrder& order,
+                                     int32_t requestNo) const
+{
+    Body body;
+    body.UInt8(2, action).Text(3, account);
+    WriteOrder(body, order);
+    return body.Int32(91, requestNo).Push(kOrderUpdate);
+}
+
+SimFrame SimAccountServer::TradePush(const std::string& account, const SimTrade& trade) const
+{
+    Body body;
+    body.Int32(45, trade.sequence).Int32(46, trade.time).Text(3, account);
+    WriteOrder(body, trade.order);
+    return body.Int64(43, trade.tradeNo).Text(532, "SIM").Int32(94, 0).Push(kTrade);
+}
+
+SimFrame SimAccountServer::PositionPush(const std::string& account, uint8_t action,
+                                        const std::string& product, const SimPosition& p, uint8_t begin,
+                                        uint8_t end, uint16_t id) const
+{
+    Body body;
+    ListHead(body, action, account, begin, end);
+    return body.Text(16, product)
+        .UInt8(14, 'B')
+        .Int32(18, 0)
+        .Int64(13, 0)
+        .Int32(59, p.dayLong)
+        .Int64(60, p.dayLongAmt)
+        .Int32(61, p.dayShort)
+        .Int64(62, p.dayShortAmt)
+        .Int32(579, 0)
+        .Int64(580, 0)
+        .UInt8(40, p.decimals)
+        .Push(id);
+}
+
+SimFrame SimAccountServer::BalancePush(const std::string& account, uint8_t action,
+                                       const std::string& currency, double cash, uint8_t begin, uint8_t end,
+                                       uint16_t id) const
+{
+    Body body;
+    ListHead(body, action, account, begin, end);
+    return body.Text(12, currency)
+        .Double(518, cash)
+        .Double(519, 0)
+        .Double(10, 0)
+        .Double(572, 0)
+        .Double(591, 0)
+        .Push(id);
+}
+
+SimFrame SimAccountServer::MarginPush(const std::string& account, const SimBook& book) const
+{
+    double cash = 0;
+    for (const auto& [currency, amount] : book.cash)
+        cash += amount;
+    return Body()
+        .Text(3, account)
+        .UInt8(85, 0)
+        .Double(575, cash)
+        .Double(72, 0)
+        .Double(73, 0)
+        .Double(557, 0)
+        .Double(622, 0)
+        .Double(623, 0)
+        .Double(558, 0)
+        .Double(522, cash)
+        .Push(kAccMargin);
+}
+
+} // namespace qm::sim

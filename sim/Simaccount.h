@@ -1,0 +1,143 @@
+// The trade server's account side: per account its cash, positions, orders
+// and done trades, kept in memory. It answers the order requests (3103) the
+// terminal's senders use, loads an accessed account (3105 to 3108, 3115),
+// pushes the rates (3112) and trade classes (3173) at login, fills orders
+// through the matching engine (3119, 3109, 3118, 3117, 3115), and resends a
+// done trade until the terminal acknowledges it, also after a reconnect.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sim/Simdata.h"
+#include "sim/Simmatching.h"
+#include "sim/Simwire.h"
+
+class TMsgData;
+
+namespace qm::sim {
+
+// The order record as the server keeps it.
+struct SimOrder {
+    int32_t orderNo = 0;
+    int64_t extOrderNo = 0;
+    std::string product;
+    std::string ref;
+    std::string ref2;
+    std::string initiator;
+    std::string code548;
+    char side = 0;
+    int32_t qty = 0;
+    int32_t price = 0;
+    int32_t tradedQty = 0;
+    int32_t stopPrice = 0;
+    int32_t specTime = 0;
+    int32_t schedTime = 0;
+    uint8_t status = 0;
+    uint8_t orderType = 0;
+    uint8_t validType = 0;
+    uint8_t condType = 0;
+    uint8_t stopType = 0;
+    uint8_t openClose = 0;
+    uint8_t decimals = 0;
+    uint32_t flags = 0;
+    double timeStamp = 0;
+};
+
+struct SimPosition {
+    int32_t dayLong = 0;
+    int32_t dayShort = 0;
+    int64_t dayLongAmt = 0;
+    int64_t dayShortAmt = 0;
+    uint8_t decimals = 0;
+};
+
+struct SimTrade {
+    int32_t sequence = 0;
+    int64_t tradeNo = 0;
+    int32_t time = 0;
+    SimOrder order; // Qty the traded quantity, Price the trade price
+    bool acked = false;
+    int64_t sentAt = 0; // seconds; 0: not sent on the current connection
+};
+
+struct SimBook {
+    std::map<std::string, double> cash; // by currency
+    std::map<std::string, SimPosition> positions;
+    std::map<int32_t, SimOrder> orders;
+    std::vector<SimTrade> trades;
+};
+
+// Which message of an accepted request goes first: the order push (3119)
+// or the reply (3103).
+enum class SimReplyOrder { UpdateFirst, ReplyFirst };
+
+// Return codes of the account server's refusals.
+enum : int32_t {
+    kSimUnknownProduct = -1101,
+    kSimBadQuantity = -1102,
+    kSimUnknownOrder = -1103,
+    kSimUnsupportedRequest = -1104,
+    kSimNoAccount = -1105,
+};
+
+class SimAccountServer {
+  public:
+    using Frames = std::vector<SimFrame>;
+
+    explicit SimAccountServer(const SimData& data);
+
+    void LoginPushes(Frames& out) const;
+    // The account load after an access, then every trade not yet acknowledged.
+    void LoadAccount(const std::string& account, int64_t now, Frames& out);
+    // An order request of a session on `account` ("" when none is
+    // accessed). `refusal` says why a malformed body was not taken.
+    void OnOrderRequest(const std::string& account, const TMsgData& body, int64_t now, std::string& refusal,
+                        Frames& out);
+    void OnTradeAck(const TMsgData& body);
+    // A new last price: fills the account's orders that now cross it.
+    void FillCrossing(const std::string& account, int64_t now, Frames& out);
+    // Sends again the account's trades not acknowledged `after` seconds
+    // after their last send.
+    void ResendUnacked(const std::string& account, int64_t now, int64_t after, Frames& out);
+    // Forgets on which connection the trades went: all go again on the next load.
+    void ConnectionLost(const std::string& account);
+    // The order-list capacity to announce: room for every order held and more.
+    uint16_t OrderCapacity(const SimAccount& account) const;
+
+    SimMatcher& Matcher() { return matcher_; }
+    void SetReplyOrder(SimReplyOrder order) { replyOrder_ = order; }
+    // The next order request is refused with this code and text.
+    void RejectNextOrder(int32_t code, std::string text);
+    const SimBook* Book(const std::string& account) const;
+
+  private:
+    void Accept(const std::string& account, uint8_t type, int32_t requestNo, SimOrder& order, Frames& out);
+    void Fill(const std::string& account, SimOrder& order, const SimFill& fill, int64_t now, Frames& out);
+    SimFrame Reply(const std::string& account, uint8_t type, const SimOrder& order, int32_t requestNo,
+                   int32_t code, const std::string& text) const;
+    SimFrame OrderPush(const std::string& account, uint8_t action, const SimOrder& order,
+                       int32_t requestNo) const;
+    SimFrame TradePush(const std::string& account, const SimTrade& trade) const;
+    SimFrame PositionPush(const std::string& account, uint8_t action, const std::string& product,
+                          const SimPosition& position, uint8_t begin, uint8_t end, uint16_t id) const;
+    SimFrame BalancePush(const std::string& account, uint8_t action, const std::string& currency, double cash,
+                         uint8_t begin, uint8_t end, uint16_t id) const;
+    SimFrame MarginPush(const std::string& account, const SimBook& book) const;
+    int DecimalsOf(const std::string& product) const;
+
+    const SimData& data_;
+    std::map<std::string, SimBook> books_;
+    SimMatcher matcher_;
+    SimReplyOrder replyOrder_ = SimReplyOrder::UpdateFirst;
+    int32_t rejectCode_ = 0;
+    std::string rejectText_;
+    int32_t nextOrderNo_ = 1001;
+    int64_t nextExtOrderNo_ = 900000001;
+    int32_t nextSequence_ = 1;
+    int64_t nextTradeNo_ = 5000001;
+};
+
+} // namespace qm::sim
