@@ -74,7 +74,7 @@ enum : uint16_t {
     kMsgTradingLimit = 3148,
     kMsgPasswordChange = 3161,
     kMsgGeneralMessage = 3162,
-    kMsgQuoteRequest = 3163,
+    kMsgTradeQuoteRequest = 3163,
     kMsgServerAddress = 3164,
     kMsgTrade2 = 3166,
     kMsgAccQuery = 3167,

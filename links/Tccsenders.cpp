@@ -116,7 +116,7 @@ int32_t TTccLink::SendOrderRequest(int32_t requestNo, const char* account, uint8
 
 int32_t TTccLink::SendQuoteRequest(const char* product, int32_t qty, int8_t side)
 {
-    return TTccRequest(*this).Fixed16(16, product).Int32(18, qty).Int8(17, side).Send(kMsgQuoteRequest);
+    return TTccRequest(*this).Fixed16(16, product).Int32(18, qty).Int8(17, side).Send(kMsgTradeQuoteRequest);
 }
 
 int32_t TTccLink::SendTextQuery(const char* code, const char* query, int8_t kind)
