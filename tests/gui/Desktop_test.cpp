@@ -3,9 +3,15 @@
 #include "shell/ui/Desktop.h"
 
 #include "core/Regini.h"
+#include "links/Clientacc.h"
 #include "platform/gui/Registry.h"
 #include "shell/Businessdate.h"
+#include "shell/Datachg.h"
+#include "shell/Weblinks.h"
+#include "shell/ui/Accountreset.h"
 #include "shell/ui/Clockwin.h"
+#include "shell/ui/Entrypoints.h"
+#include "shell/ui/Fanout.h"
 #include "shell/ui/Windowfactory.h"
 #include "tests/watchwin/Watchwin.h"
 
@@ -16,7 +22,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -160,4 +168,55 @@ TEST_F(DesktopTest, DamagedAndUnknownEntriesAreSkipped)
     EXPECT_EQ(std::get<0>(Clocks()[0]), 70);
 }
 
+// An account window: it shows the current account and notes what it was told.
+class TfrmAccountProbe : public Form {
+    Q_OBJECT
+
+  public:
+    explicit TfrmAccountProbe(QWidget* owner = nullptr) : Form({.style = FormStyle::MdiChild}, owner) {}
+    std::vector<std::string> told;
+
+  protected:
+    void FormClose(CloseAction& action) override { action = CloseAction::Free; }
+};
+
+TEST_F(DesktopTest, AnAccountClearedEmptiesTheWindowsAndALogoutRestoresAgainAtTheNextLogin)
+{
+    using namespace qm::wm;
+    static const bool answered = [] {
+        Answer<PollDataChgEvent, TfrmAccountProbe>([](TfrmAccountProbe& window, PollDataChgEvent&) {
+            window.told.push_back(std::string("poll ") + (ClientAcc.AccNo[0] ? ClientAcc.AccNo : "-"));
+        });
+        Answer<ClearDataEvent, TfrmAccountProbe>(
+            [](TfrmAccountProbe& window, ClearDataEvent&) { window.told.push_back("clear"); });
+        return true;
+    }();
+    (void)answered;
+    qm::testing::ClearDataChgSlots();
+    SetDataChgWindowWalk(PollWindowsDataChg);
+    auto* probe = new TfrmAccountProbe(area_.get());
+    std::memcpy(ClientAcc.AccNo, "ACC1", 4);
+    ClearCurrentAccount();
+    EXPECT_EQ(probe->told, (std::vector<std::string>{"poll -", "clear"}));
+
+    // A logout forgets the business date and the session's web links, so the
+    // next login's first date brings the desktop back again.
+    Clock(10, 20, 300, 120);
+    UpdateBusinessDate(20260105);
+    SaveAllDesktop(false, false);
+    OnWebCategory("https://pane", kWebChartPage);
+    ResetSessionOnLogout();
+    EXPECT_EQ(BusinessDate, 0);
+    EXPECT_EQ(WebLink(kWebChartPage), "");
+    StopProgram();
+    StartProgram();
+    UpdateBusinessDate(20260106);
+    EXPECT_EQ(Clocks(), (std::vector<Geometry>{{10, 20, 300, 120}}));
+    qm::testing::RestoreDataChgSlots();
+    SetDataChgWindowWalk(PollWindowsDataChg);
+    InstallDataChgSharedWindows();
+}
+
 } // namespace
+
+#include "Desktop_test.moc"
