@@ -61,7 +61,8 @@ SETTINGS
 
   # The login profile of the demo broker (written again when the port changed).
   local profile=$config/VQLogin.ini
-  if [[ ! -f $profile ]] || ! grep -qF "\"127.0.0.1:$port\"" "$profile"; then
+  local cloud=https://127.0.0.1:$((port + 1))
+  if [[ ! -f $profile ]] || ! grep -qF "\"127.0.0.1:$port\"" "$profile" || ! grep -qxF "CLOUD1=$cloud" "$profile"; then
     cat >"$profile" <<PROFILE
 [DEMOSYS Demo]
 Name=Quelmont Demo Broker
@@ -73,6 +74,7 @@ HostNameList=["Demo broker (this computer)"]
 Host=127.0.0.1:$port
 UserId=DEMO1
 UserIdList=DEMO1;DEMO2
+CLOUD1=$cloud
 PROFILE
   fi
 

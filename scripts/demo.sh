@@ -3,7 +3,8 @@
 #   - installs what is missing and builds quelmont and quelmont-sim (build/demo,
 #     Release, no sanitizers);
 #   - makes a demo CA and a server certificate for 127.0.0.1 on the first run;
-#   - starts quelmont-sim on 127.0.0.1 with the demo data (sim/demo.dat);
+#   - starts quelmont-sim on 127.0.0.1 with the demo data (sim/demo.dat), its
+#     web services (the cloud profile) on the next port;
 #   - starts quelmont with settings and data folders of its own under
 #     build/demo/run, seeded to point at the demo broker (login profile, TLS,
 #     the demo CA as the broker CA), so the user's own settings are never touched.
@@ -33,7 +34,7 @@ stop_sim() {
 trap stop_sim EXIT
 trap 'exit 130' INT TERM HUP
 
-build/demo/sim/quelmont-sim --data sim/demo.dat --trade-port "$port" \
+build/demo/sim/quelmont-sim --data sim/demo.dat --trade-port "$port" --web-port "$((port + 1))" \
   --cert "$run/pki/server.pem" --key "$run/pki/server.key" >>"$sim_log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 100); do

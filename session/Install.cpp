@@ -3,11 +3,15 @@
 #include "core/Brokerlist.h"
 #include "core/Loopslots.h"
 #include "session/Clouddownload.h"
+#include "session/Cloudstate.h"
 #include "session/Loginreq.h"
 
 void InstallSession()
 {
     InstallLoginReq();
     SetBrokerListDecoder(DecodeCacheText);
+    CloudHooks.tradeChartLink = [] {
+        return LoginSession.chartLinkReceived ? std::string(LoginSession.chartHost) : std::string();
+    };
     SetFreeStep(fsClearStoredPassword, WipeStoredPassword);
 }

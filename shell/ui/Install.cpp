@@ -10,6 +10,7 @@
 #include "links/Clicall.h"
 #include "links/Tcclink.h"
 #include "platform/gui/Dialogs.h"
+#include "session/Cloudstate.h"
 #include "shell/Datachg.h"
 #include "shell/Weblinks.h"
 #include "shell/ui/Autoforms.h"
@@ -77,7 +78,11 @@ void InstallShellUi()
                 if (frmMain)
                     frmMain->ApplyTopmost(topmost);
             },
+        // Once the account data of the next login has loaded, the cloud
+        // client probes its servers again for the fresh profiles.
+        .requestProfileProbe = [] { CloudState.probeRerun = true; },
     });
+    CloudHooks.broadcastChartWebReady = BroadcastChartWebReady;
 
     // Until the reply-message module takes its place, its poll shows the
     // queued pop-ups, one per poll.
