@@ -1,0 +1,4 @@
+// The price windows join the window manager.
+#pragma once
+
+void InstallPricesUi();
