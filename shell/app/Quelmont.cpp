@@ -20,6 +20,7 @@
 #include "links/Install.h"
 #include "orders/ui/Install.h"
 #include "platform/gui/Dialogs.h"
+#include "prices/ui/Install.h"
 #include "session/Install.h"
 #include "session/ui/Install.h"
 #include "shell/Install.h"
@@ -84,6 +85,7 @@ void InstallFolders()
     InstallSessionUi();
     InstallShellUi();
     InstallOrdersUi();
+    InstallPricesUi();
 }
 
 } // namespace
