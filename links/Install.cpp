@@ -3,7 +3,9 @@
 #include "core/Httport.h"
 #include "core/Loopslots.h"
 #include "links/Clicall.h"
+#include "links/Longpricedata.h"
 #include "links/Multireq.h"
+#include "links/Pricedata.h"
 #include "links/Updateacc.h"
 
 void InstallLinks()
@@ -26,4 +28,10 @@ void InstallLinks()
         SetOrderLink(nullptr);
         CliCallFree();
     });
+    SetInitStep(isInitPriceData, InitPriceData);
+    SetInitStep(isInitLongPriceData, InitLongPriceData);
+    SetPollStep(psPollPriceData, PollPriceData);
+    SetPollStep(psPollLongPriceData, PollLongPriceData);
+    SetFreeStep(fsFreeLongPriceData, FreeLongPriceData);
+    SetFreeStep(fsFreePriceData, FreePriceData);
 }

@@ -5,6 +5,7 @@
 #include "session/Clouddownload.h"
 #include "session/Cloudstate.h"
 #include "session/Loginreq.h"
+#include "session/Pricelogin.h"
 
 void InstallSession()
 {
@@ -13,5 +14,6 @@ void InstallSession()
     CloudHooks.tradeChartLink = [] {
         return LoginSession.chartLinkReceived ? std::string(LoginSession.chartHost) : std::string();
     };
+    InstallPriceLogin();
     SetFreeStep(fsClearStoredPassword, WipeStoredPassword);
 }

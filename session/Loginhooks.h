@@ -42,6 +42,12 @@ class TLoginStatusSink {
 // The link checks and relogin (steps 3 to 7 of the poll).
 struct TLoginLinkHooks {
     std::function<void()> checkLoginNonTS;
+    // The margin-check and trade-blotter links' checks, inside CheckLoginNonTS.
+    std::function<void()> checkLoginMCS;
+    std::function<void()> checkLoginTBS;
+    // A link other than the trade link came up or went down (by TLinkKind):
+    // its windows show it.
+    std::function<void(int kind, bool up)> notifyLinkState;
     std::function<void()> checkIdleTime;
     std::function<void()> checkRelogin;
     std::function<void()> checkUserStatus;

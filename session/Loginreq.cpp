@@ -33,6 +33,7 @@
 
 TLoginSession LoginSession;
 TLinkHosts TradeHosts;
+TLinkHosts OtherHosts[kLinkKindCount];
 TLoginLinkHooks LoginLinkHooks;
 TLoginMainHooks LoginMainHooks;
 TLoginAccountHooks LoginAccountHooks;
@@ -54,7 +55,6 @@ constexpr int32_t kTextPasswordNeedsTls = 3402;
 constexpr int32_t kTextUnableToSendLogin = 3403;
 
 // Host tracking of the other links, by TLinkKind.
-TLinkHosts OtherHosts[kLinkKindCount];
 char DeviceId[201];
 bool InLoginReqPoll = false;
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Programversion.h"
+#include "links/Linktable.h"
 #include "links/Serverhost.h"
 
 class KvtSockCli;
@@ -76,6 +77,8 @@ constexpr double kTerminalBuild = kProgramBuild;
 extern TLoginSession LoginSession;
 // Host tracking of the trade link (the other links' sets join with them).
 extern TLinkHosts TradeHosts;
+// Host tracking of the other links, by TLinkKind.
+extern TLinkHosts OtherHosts[kLinkKindCount];
 
 // Installs the login's hooks on the link set and the trade link.
 void InstallLoginReq();

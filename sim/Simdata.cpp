@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -310,6 +311,36 @@ class Parser {
             return ParseNumber(value, 1, INT32_MAX - 1, product.lastPrice)
                        ? ""
                        : "last_price must be a positive price";
+        return PriceValue(product, key, value);
+    }
+
+    // The values only the price servers read.
+    static std::string PriceValue(SimProduct& product, const std::string& key, const std::string& value)
+    {
+        if (key == "type")
+            return ParseNumber(value, 0, 255, product.type) ? "" : "type must be 0-255";
+        if (key == "lot")
+            return ParseNumber(value, 1, INT32_MAX, product.lot) ? "" : "lot must be positive";
+        if (key == "tick")
+            return ParseNumber(value, 0, INT32_MAX, product.tick) ? "" : "tick must not be negative";
+        if (key == "expiry")
+            return ParseNumber(value, 0, INT32_MAX, product.expiry) ? "" : "expiry must be a time";
+        if (key == "strike")
+            return ParseNumber(value, 0, INT32_MAX, product.strike) ? "" : "strike must not be negative";
+        if (key == "call_put") {
+            if (value != "C" && value != "P")
+                return "call_put must be C or P";
+            product.callPut = value[0];
+            return {};
+        }
+        if (key == "underlying" && value.size() <= 16) {
+            product.underlying = value;
+            return {};
+        }
+        if (key == "tick_table" && value.size() == 2) {
+            product.tickTable = value;
+            return {};
+        }
         return "unknown product value '" + key + "'";
     }
 

@@ -74,7 +74,16 @@ struct SimProduct {
     std::string instrument;
     std::string market;
     int decimals = 0;
-    int32_t lastPrice = 0; // the matching engine's opening price; 0: none
+    int32_t lastPrice = 0; // the matching engine's opening price and the price walk's start; 0: none
+    // What the price servers describe and walk.
+    int type = 1; // tag 144: 1 future, 2 option, 4 stock, 6 warrant ...
+    int32_t lot = 1;
+    int32_t tick = 0; // 0: the terminal's default
+    int32_t expiry = 0;
+    int32_t strike = 0;
+    char callPut = 0; // 'C' or 'P'
+    std::string underlying;
+    std::string tickTable; // tag 735
 };
 
 struct SimData {

@@ -1,12 +1,19 @@
 // quelmont-sim: the loopback broker for the integration tests and the demo.
 //
 //   quelmont-sim --data FILE [--trade-port N] [--web-port N] (--cert PEM --key PEM | --plain)
+//                [--price-port N] [--long-price-port N] [--info-port N]
+//                [--price-hosts 1|2] [--price-rate N] [--price-seed N]
+//                [--price-fault out-of-order|legacy-depth|text-frames]...
 //
 // Binds 127.0.0.1 only. Once listening it prints one line that scripts can
-// parse, e.g. "quelmont-sim listening trade=127.0.0.1:40123 tls=on", and runs
-// until SIGINT or SIGTERM. With --web-port the broker's web services answer
-// on that port too (HTTPS with the same certificate), on a thread of their
-// own, and the line ends with " web=127.0.0.1:P".
+// parse, e.g. "quelmont-sim listening trade=127.0.0.1:40123 tls=on
+// price=127.0.0.1:40124 long_price=127.0.0.1:40125 information=127.0.0.1:40126",
+// and runs until SIGINT or SIGTERM. With --web-port the broker's web services
+// answer on that port too (HTTPS with the same certificate), on a thread of
+// their own, and the line ends with " web=127.0.0.1:P". The trade server hands
+// the price servers' addresses out; with --price-hosts 2 each price slot has
+// two servers (the first port as given, the second ephemeral). --price-rate is
+// the updates per second of all price servers together (at most 5000).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,6 +26,12 @@
 #include <string>
 #include <thread>
 
+#include <poll.h>
+
+#include <memory>
+#include <vector>
+
+#include "sim/Pricesetup.h"
 #include "sim/Simdata.h"
 #include "sim/Simserver.h"
 #include "sim/Simweb.h"
@@ -45,7 +58,9 @@ int Usage(const char* problem)
     std::fprintf(
         stderr,
         "quelmont-sim: %s\n"
-        "usage: quelmont-sim --data FILE [--trade-port N] [--web-port N] (--cert PEM --key PEM | --plain)\n",
+        "usage: quelmont-sim --data FILE [--trade-port N] [--web-port N] (--cert PEM --key PEM | --plain)\n"
+        "       [--price-port N] [--long-price-port N] [--info-port N] [--price-hosts 1|2]\n"
+        "       [--price-rate N] [--price-seed N] [--price-fault out-of-order|legacy-depth|text-frames]\n",
         problem);
     return 2;
 }
@@ -70,6 +85,7 @@ int main(int argc, char** argv)
     bool plain = false;
     bool web = false;
     uint16_t webPort = 0;
+    qm::sim::SimPriceSetup prices;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -89,6 +105,12 @@ int main(int argc, char** argv)
             if (!ParsePort(argv[++i], options.port))
                 return Usage("--trade-port takes 0-65535");
             portGiven = true;
+        } else if (const std::string problem =
+                       qm::sim::ParsePriceFlag(flag, hasValue ? argv[i + 1] : nullptr, prices);
+                   problem != "not a price flag") {
+            if (!problem.empty())
+                return Usage(problem.c_str());
+            ++i;
         } else {
             return Usage(("unknown or incomplete option " + flag).c_str());
         }
@@ -124,6 +146,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quelmont-sim: %s\n", startError.c_str());
         return 1;
     }
+    std::vector<std::unique_ptr<qm::sim::SimPriceServer>> priceServers;
+    const std::string priceError = qm::sim::StartPriceServers(data, prices, server.Logic(), priceServers);
+    if (!priceError.empty()) {
+        std::fprintf(stderr, "quelmont-sim: %s\n", priceError.c_str());
+        return 1;
+    }
     qm::sim::SimWebServer webServer;
     std::thread webThread;
     if (web) {
@@ -134,7 +162,7 @@ int main(int argc, char** argv)
         webOptions.systemId = data.systemId;
         webOptions.tradeHost = "127.0.0.1:" + std::to_string(server.Port());
         webOptions.priceHost = "127.0.0.1";
-        webOptions.pricePort = server.Port();
+        webOptions.pricePort = priceServers.front()->Port();
         const std::string webError = webServer.Start(webOptions);
         int webWake[2];
         if (!webError.empty() || pipe2(webWake, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -149,15 +177,26 @@ int main(int argc, char** argv)
             }
         });
     }
-    std::printf("quelmont-sim listening trade=127.0.0.1:%u tls=%s", server.Port(),
-                options.tls ? "on" : "off");
+    std::printf("quelmont-sim listening trade=127.0.0.1:%u tls=%s%s", server.Port(),
+                options.tls ? "on" : "off", qm::sim::PriceServerText(priceServers).c_str());
     if (web)
         std::printf(" web=127.0.0.1:%u", webServer.Port());
     std::printf("\n");
     std::fflush(stdout);
     while (!gStop) {
         server.Poll();
-        server.WaitForWork(wake[0]);
+        std::vector<pollfd> fds{{wake[0], POLLIN, 0}};
+        server.AddPollFds(fds);
+        int timeoutMs = server.NextDueMs();
+        for (auto& price : priceServers) {
+            price->Poll();
+            price->AddPollFds(fds);
+            const int due = price->NextDueMs();
+            if (due >= 0 && (timeoutMs < 0 || due < timeoutMs))
+                timeoutMs = due;
+        }
+        // A failure (a signal) only ends this wait early; the loop polls anyway.
+        poll(fds.data(), fds.size(), timeoutMs);
     }
     if (webThread.joinable())
         webThread.join();

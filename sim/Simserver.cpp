@@ -11,6 +11,21 @@ namespace {
 constexpr int kMaxClients = 64;
 }
 
+void AddServerPollFds(const KvtSockSvr& server, std::vector<pollfd>& fds)
+{
+    if (server.State() == kSvrStateListening)
+        fds.push_back({server.ListenSocket(), POLLIN, 0});
+    for (int i = 0; i < server.ClientCount(); ++i) {
+        const KvtSockCli* client = server.ClientAt(i);
+        if (!client || client->Socket() == kInvalidSocket)
+            continue;
+        // Writable matters only while bytes wait or the socket has not yet
+        // been seen writable: an idle socket is always writable.
+        const short events = static_cast<short>(POLLIN | (client->IsSendBusy() ? POLLOUT : 0));
+        fds.push_back({client->Socket(), events, 0});
+    }
+}
+
 SimTradeServer::SimTradeServer(SimData data)
     : logic_(std::move(data)), server_(std::make_unique<KvtSockSvr>(kMaxClients))
 {
@@ -75,21 +90,20 @@ void SimTradeServer::WaitForWork(int wakeFd)
     std::vector<pollfd> fds;
     if (wakeFd != -1)
         fds.push_back({wakeFd, POLLIN, 0});
-    if (server_->State() == kSvrStateListening)
-        fds.push_back({server_->ListenSocket(), POLLIN, 0});
-    for (int i = 0; i < server_->ClientCount(); ++i) {
-        const KvtSockCli* client = server_->ClientAt(i);
-        if (!client || client->Socket() == kInvalidSocket)
-            continue;
-        // Writable matters only while bytes wait or the socket has not yet
-        // been seen writable: an idle socket is always writable.
-        const short events = static_cast<short>(POLLIN | (client->IsSendBusy() ? POLLOUT : 0));
-        fds.push_back({client->Socket(), events, 0});
-    }
-    const int timeoutMs =
-        server_->ClientCount() > 0 ? static_cast<int>(1000 - qm::NowMilliseconds() % 1000) : -1;
+    AddPollFds(fds);
     // A failure (a signal) only ends this wait early; the caller polls anyway.
-    poll(fds.data(), fds.size(), timeoutMs);
+    poll(fds.data(), fds.size(), NextDueMs());
+}
+
+void SimTradeServer::AddPollFds(std::vector<pollfd>& fds) const
+{
+    AddServerPollFds(*server_, fds);
+}
+
+int SimTradeServer::NextDueMs() const
+{
+    // Open connections have whole-second timers.
+    return server_->ClientCount() > 0 ? static_cast<int>(1000 - qm::NowMilliseconds() % 1000) : -1;
 }
 
 uint16_t SimTradeServer::Port() const

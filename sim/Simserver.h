@@ -3,6 +3,8 @@
 // is given.
 #pragma once
 
+#include <poll.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,6 +15,9 @@
 class KvtSockSvr;
 
 namespace qm::sim {
+
+// The listening socket and the connections of a socket server, for a wait in poll.
+void AddServerPollFds(const KvtSockSvr& server, std::vector<struct pollfd>& fds);
 
 struct SimServerOptions {
     uint16_t port = 0; // 0: a port the system chooses
@@ -36,6 +41,9 @@ class SimTradeServer {
     // open, their timers may fall due (they count whole seconds). An idle
     // server without connections sleeps until a socket needs it.
     void WaitForWork(int wakeFd);
+    // The sockets WaitForWork waits on, and how long it may sleep (ms; -1: until a socket needs it).
+    void AddPollFds(std::vector<struct pollfd>& fds) const;
+    int NextDueMs() const;
 
     uint16_t Port() const;
     bool TlsOn() const { return tls_; }

@@ -18,6 +18,7 @@
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Popupmsg.h"
+#include "shell/ui/Pricehooks.h"
 #include "shell/ui/Sessionhooks.h"
 #include "shell/ui/Shareddlghost.h"
 
@@ -66,6 +67,7 @@ void InstallShellUi()
     };
     qm::SetCommonioHooks(hooks);
     InstallSessionHooks();
+    InstallPriceLinkHooks();
     qm::SetLanguageHooks({.recaptionAll = BroadcastLanguage});
     // Server messages are acknowledged by the reply-message module once it
     // exists; until then a closed notice acknowledges nothing.

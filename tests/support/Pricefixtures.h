@@ -11,7 +11,7 @@ namespace qm::testsupport {
 // 4102, packed groups, binary: HSIZ6, sequence 7; bids 20000/19999/19998
 // with compressed quantities 123400, 9999, 1000000 and orders 1, 2, 30;
 // asks (no base: the bids' 20000) 20001 and the at-auction mark, quantities
-// 5 and 10; one trade 20001 x 2 at 09:30; volume 5000000000 (8 bytes),
+// 5 and 10 (as 10001); one trade 20001 x 2 at 09:30; volume 5000000000 (8 bytes),
 // turnover 123456 (4 bytes), open 19950, session 5.
 inline const std::vector<uint8_t> kPackedUpdate = {
     0x10, 0x00, 0x05, 0x00, 'H',  'S',  'I',  'Z',  '6',                    // 16 code
@@ -23,7 +23,7 @@ inline const std::vector<uint8_t> kPackedUpdate = {
     0x3B, 0x01, 0x06, 0x00, 0x01, 0x00, 0x02, 0x00, 0x13, 0x27,             // 315 1 2 10003
     0x3C, 0x01, 0x02, 0x00, 0x02, 0x00,                                     // 316 ask count
     0x3E, 0x01, 0x04, 0x00, 0x01, 0x00, 0xFF, 0x7F,                         // 318 steps 1 32767
-    0x3F, 0x01, 0x04, 0x00, 0x05, 0x00, 0x0A, 0x00,                         // 319 5 10
+    0x3F, 0x01, 0x04, 0x00, 0x05, 0x00, 0x11, 0x27,                         // 319 5 10001
     0x41, 0x01, 0x02, 0x00, 0x01, 0x00,                                     // 321 trade count
     0x42, 0x01, 0x04, 0x00, 0x21, 0x4E, 0x00, 0x00,                         // 322 trade base
     0x43, 0x01, 0x02, 0x00, 0x00, 0x00,                                     // 323 step 0

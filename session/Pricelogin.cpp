@@ -1,0 +1,151 @@
+#include "session/Pricelogin.h"
+
+#include <openssl/crypto.h>
+
+#include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "core/Langtext.h"
+#include "links/Clicall.h"
+#include "links/Loginstate.h"
+#include "links/Longpricedata.h"
+#include "links/Pricedata.h"
+#include "links/Qpchooks.h"
+#include "links/Qpclink.h"
+#include "links/Tcclink.h"
+#include "session/Loginhooks.h"
+#include "session/Loginreq.h"
+#include "session/Proxytunnel.h"
+#include "session/Pswcipher.h"
+
+namespace {
+
+constexpr int kRightScrambledPriceLogin = 186;
+constexpr int kRightOtherLinks = 2;
+
+bool IsPriceKind(int kind)
+{
+    return kind >= kLinkPrice && kind <= kLinkInformation;
+}
+
+int32_t SendPriceLogin(TQpcLink& link)
+{
+    TPriceLoginRequest request{};
+    request.systemId = LoginSystemId;
+    request.userId = LoginSession.userId;
+    request.appId = kAppId;
+    request.version = kTerminalVersion;
+    request.release = kTerminalRelease;
+    request.build = kTerminalBuild;
+    request.language = static_cast<int8_t>(CurrentLanguage());
+    uint32_t rights[8];
+    for (int i = 0; i < 8; ++i)
+        rights[i] = UserRights.Word(i);
+    request.rights = rights;
+    request.rightsCount = 8;
+    request.serverText = LoginSession.serverText;
+    request.scramble = HasRight(kRightScrambledPriceLogin);
+    request.readLoginKey = [](char* key, int size) {
+        if (DecryptPassword(key, size, LoginSession.loginKey.c_str()) < 0)
+            OPENSSL_cleanse(key, static_cast<size_t>(size));
+    };
+    return link.SendLogin(request);
+}
+
+// The link is logged in: what each slot does first.
+void OnPriceSideLoggedIn(int kind, TQpcLink& link)
+{
+    const int16_t code = kLinkTable[kind].linkCode;
+    if (kind == kLinkPrice) {
+        const auto& newPriceTree = PriceDataHooks().newPriceTree;
+        if (!newPriceTree || newPriceTree())
+            CallHook(QpcHooks().broadcastPriceReady);
+        else
+            RequestAllTradeClassProducts();
+    } else if (kind == kLinkLongPrice) {
+        if (link.SendListRequest("", 0, kFeedLongPrice) != 0)
+            WriteLog("Lpc List Request Not Sent");
+    } else if (link.SendInfoFeedSwitch(1) != 0 || link.SendInfoFeedSwitch2(1) != 0) {
+        WriteLog("Voz Feed Switch Not Sent");
+    }
+    CallHook(LoginLinkHooks.notifyLinkState, kind, true);
+    CallHook(LoginModuleHooks.traderApiLinkStatus, code);
+}
+
+} // namespace
+
+void CheckLoginPS(int kind)
+{
+    TQpcLink* link = QpcLinks[kind];
+    if (!link || link->LinkEvent == kLinkEventNone)
+        return;
+    const uint8_t event = link->LinkEvent;
+    link->LinkEvent = kLinkEventNone;
+    uint8_t& status = LinkLoginStatus[kind];
+    TLinkHosts& hosts = OtherHosts[kind];
+    switch (event) {
+    case kLinkEventConnected:
+        status = kLinkConnected;
+        hosts.reloginMark = kReloginNone;
+        if (SendPriceLogin(*link) == 0)
+            status = kLinkLoginSent;
+        break;
+    case kLinkEventSocketError:
+        if (status == kLinkConnecting || status == kLinkLoginSent || status == kLinkLoggingOut) {
+            status = kLinkIdle;
+            hosts.reloginMark = kReloginBroken;
+        }
+        break;
+    case kLinkEventLoginAccepted:
+        status = kLinkLoggedIn;
+        OnPriceSideLoggedIn(kind, *link);
+        break;
+    case kLinkEventLoginRefused:
+        status = kLinkRefused;
+        link->Disconnect();
+        WriteLog("CheckLoginPS:  result = LR_LOGIN_FAILED!");
+        CallHook(LoginLinkHooks.logoutForRelogin);
+        break;
+    case kLinkEventLoggedOut:
+        if (status == kLinkLoggedIn || status == kLinkLoggingOut)
+            link->Disconnect();
+        status = kLinkLoggedOut;
+        break;
+    case kLinkEventClosed:
+        if (status != kLinkLoggingOut && status != kLinkLoggedOut) {
+            link->Disconnect();
+            hosts.roundStart = hosts.hostIndex;
+            hosts.reloginMark = kReloginBroken;
+        }
+        status = kLinkIdle;
+        CallHook(LoginModuleHooks.traderApiLinkStatus, kLinkTable[kind].linkCode);
+        TunnelLinkClosed(kLinkTable[kind].tunnelSlot);
+        break;
+    default:
+        break;
+    }
+}
+
+void CheckLoginNonTS()
+{
+    CheckLoginPS(kLinkPrice);
+    CheckLoginPS(kLinkLongPrice);
+    CheckLoginPS(kLinkInformation);
+    if (HasRight(kRightOtherLinks)) {
+        CallHook(LoginLinkHooks.checkLoginMCS);
+        CallHook(LoginLinkHooks.checkLoginTBS);
+    }
+}
+
+void InstallPriceLogin()
+{
+    LoginLinkHooks.checkLoginNonTS = CheckLoginNonTS;
+    LoginLinkHooks.resetLinkRequests = [](int kind) {
+        if (kind == kLinkPrice)
+            ResetPriceRequests();
+        else if (kind == kLinkLongPrice)
+            ResetLongPriceRequests();
+    };
+    LoginLinkHooks.sendLinkLogout = [](int kind) -> int32_t {
+        return IsPriceKind(kind) && QpcLinks[kind] ? QpcLinks[kind]->SendLogout() : -1;
+    };
+}

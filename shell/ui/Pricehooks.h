@@ -1,0 +1,5 @@
+// What the price links tell the windows: product data and long-price lists
+// ready, and the price-side links' state.
+#pragma once
+
+void InstallPriceLinkHooks();

@@ -1,0 +1,232 @@
+#include "sim/Priceenc.h"
+
+#include <climits>
+#include <cstring>
+#include <stdexcept>
+
+#include "core/Msgdata.h"
+
+namespace qm::sim {
+
+namespace {
+
+constexpr uint32_t kBodySize = 8192;
+constexpr int32_t kAuctionUp = 32767;
+constexpr int32_t kAuctionDown = -32768;
+
+// A body being written; a field that does not fit is a fault of the sim.
+class SimBody {
+  public:
+    explicit SimBody(uint8_t encoding) : buffer_(kBodySize), body_(encoding, buffer_.data(), kBodySize) {}
+    SimBody& Text(uint16_t tag, const std::string& text)
+    {
+        return Check(body_.PutField(tag, text.data(), static_cast<uint32_t>(text.size())));
+    }
+    SimBody& Bytes(uint16_t tag, const void* data, size_t size)
+    {
+        return Check(body_.PutField(tag, data, static_cast<uint32_t>(size)));
+    }
+    SimBody& U8(uint16_t tag, uint8_t value) { return Check(body_.PutUInt8(tag, value)); }
+    SimBody& I16(uint16_t tag, int16_t value) { return Check(body_.PutInt16(tag, value)); }
+    SimBody& I32(uint16_t tag, int32_t value) { return Check(body_.PutInt32(tag, value)); }
+    SimBody& I64(uint16_t tag, int64_t value) { return Check(body_.PutInt64(tag, value)); }
+    SimBody& F32(uint16_t tag, float value)
+    {
+        if (body_.Encoding() == TMsgData::kText)
+            return Check(body_.PutDouble(tag, value));
+        return Bytes(tag, &value, sizeof value);
+    }
+    // 4 bytes when the value fits, else 8 (volume and turnover).
+    SimBody& Wide(uint16_t tag, int64_t value)
+    {
+        return value >= INT32_MIN && value <= INT32_MAX ? I32(tag, static_cast<int32_t>(value))
+                                                        : I64(tag, value);
+    }
+    SimBody& I32IfSet(uint16_t tag, int32_t value) { return value ? I32(tag, value) : *this; }
+    std::vector<uint8_t> Take() const { return {buffer_.begin(), buffer_.begin() + body_.WritePos()}; }
+
+  private:
+    SimBody& Check(int result)
+    {
+        if (result != 0)
+            throw std::length_error("sim price body overflow");
+        return *this;
+    }
+    std::vector<uint8_t> buffer_;
+    TMsgData body_;
+};
+
+int16_t StepOf(int32_t price, int32_t base)
+{
+    if (price == INT32_MAX)
+        return kAuctionUp;
+    if (price == INT32_MIN)
+        return kAuctionDown;
+    return static_cast<int16_t>(price - base);
+}
+
+bool StepsFit(const std::vector<SimLevel>& levels, int32_t base)
+{
+    for (const SimLevel& level : levels) {
+        if (level.price == INT32_MAX || level.price == INT32_MIN)
+            continue;
+        const int64_t step = int64_t{level.price} - base;
+        if (step <= kAuctionDown || step >= kAuctionUp)
+            return false;
+    }
+    return true;
+}
+
+int32_t FirstPrice(const std::vector<SimLevel>& levels)
+{
+    for (const SimLevel& level : levels)
+        if (level.price != INT32_MAX && level.price != INT32_MIN)
+            return level.price;
+    return 0;
+}
+
+// One packed group: count, base (unless reused), steps, quantities, and the
+// third array when any entry has one.
+void PutGroup(SimBody& body, uint16_t firstTag, const std::vector<SimLevel>& levels, int32_t base,
+              bool sendBase, bool compressThird)
+{
+    const size_t count = std::min<size_t>(levels.size(), 20);
+    std::vector<int16_t> steps;
+    std::vector<uint16_t> quantities;
+    std::vector<int16_t> thirds;
+    bool anyThird = false;
+    for (size_t i = 0; i < count; ++i) {
+        steps.push_back(StepOf(levels[i].price, base));
+        quantities.push_back(CompressNumber(levels[i].quantity));
+        thirds.push_back(compressThird ? static_cast<int16_t>(CompressNumber(levels[i].third))
+                                       : static_cast<int16_t>(levels[i].third));
+        anyThird = anyThird || levels[i].third != 0;
+    }
+    body.I16(firstTag, static_cast<int16_t>(count));
+    if (sendBase)
+        body.I32(static_cast<uint16_t>(firstTag + 1), base);
+    body.Bytes(static_cast<uint16_t>(firstTag + 2), steps.data(), steps.size() * 2);
+    body.Bytes(static_cast<uint16_t>(firstTag + 3), quantities.data(), quantities.size() * 2);
+    if (anyThird)
+        body.Bytes(static_cast<uint16_t>(firstTag + 4), thirds.data(), thirds.size() * 2);
+}
+
+void PutStatistics(SimBody& body, const SimQuote& quote)
+{
+    if (quote.volume)
+        body.Wide(137, quote.volume);
+    if (quote.turnover)
+        body.Wide(138, quote.turnover);
+    body.I32IfSet(131, quote.open).I32IfSet(132, quote.high).I32IfSet(133, quote.low);
+    body.I32IfSet(134, quote.prevClose).I32IfSet(188, quote.session);
+}
+
+void PutLegacyGroup(SimBody& body, uint16_t priceTag, uint16_t quantityTag, uint16_t thirdTag,
+                    const std::vector<SimLevel>& levels)
+{
+    for (size_t i = 0; i < std::min<size_t>(levels.size(), 5); ++i) {
+        const auto n = static_cast<uint16_t>(i + 1);
+        body.I32(static_cast<uint16_t>(priceTag + n), levels[i].price);
+        body.I32(static_cast<uint16_t>(quantityTag + n), levels[i].quantity);
+        body.I32IfSet(static_cast<uint16_t>(thirdTag + n), levels[i].third);
+    }
+}
+
+} // namespace
+
+uint16_t CompressNumber(int32_t value)
+{
+    if (value <= 0)
+        return 0;
+    static constexpr int32_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    for (int e = 6; e >= 0; --e)
+        if (value % kScale[e] == 0 && value / kScale[e] < 10000)
+            return static_cast<uint16_t>(value / kScale[e] + 10000 * e);
+    for (int e = 0; e <= 5; ++e)
+        if (value / kScale[e] < 10000)
+            return static_cast<uint16_t>(value / kScale[e] + 10000 * e);
+    return 59999;
+}
+
+std::vector<uint8_t> EncodePackedUpdate(const SimQuote& quote)
+{
+    SimBody body(TMsgData::kBinary);
+    body.Text(16, quote.code).I32(67, quote.sequence);
+    const int32_t bidBase = FirstPrice(quote.bids);
+    PutGroup(body, 311, quote.bids, bidBase, true, true);
+    const bool reuse = !quote.bids.empty() && StepsFit(quote.asks, bidBase);
+    PutGroup(body, 316, quote.asks, reuse ? bidBase : FirstPrice(quote.asks), !reuse, true);
+    if (!quote.trades.empty())
+        PutGroup(body, 321, quote.trades, FirstPrice(quote.trades), true, false);
+    PutStatistics(body, quote);
+    return body.Take();
+}
+
+std::vector<uint8_t> EncodeLegacyUpdate(const SimQuote& quote, uint8_t encoding)
+{
+    SimBody body(encoding);
+    body.Text(16, quote.code).I32(67, quote.sequence);
+    PutLegacyGroup(body, 100, 105, 250, quote.bids);
+    PutLegacyGroup(body, 110, 115, 255, quote.asks);
+    PutLegacyGroup(body, 120, 125, 260, quote.trades);
+    PutStatistics(body, quote);
+    return body.Take();
+}
+
+std::vector<uint8_t> EncodeStatic(const SimProduct& p, bool begin, bool end, bool withFlags, uint8_t encoding)
+{
+    SimBody body(encoding);
+    if (withFlags)
+        body.U8(75, begin).U8(76, end);
+    body.Text(16, p.code).Text(143, p.name).U8(144, static_cast<uint8_t>(p.type)).Text(145, p.instrument);
+    body.Text(146, p.market).U8(40, static_cast<uint8_t>(p.decimals)).I32(191, p.lot);
+    body.I32IfSet(192, p.tick).I32IfSet(141, p.expiry).I32IfSet(151, p.strike);
+    if (!p.tickTable.empty())
+        body.Text(735, p.tickTable);
+    if (!p.underlying.empty())
+        body.Text(153, p.underlying);
+    if (p.callPut)
+        body.U8(152, static_cast<uint8_t>(p.callPut));
+    return body.Take();
+}
+
+std::vector<uint8_t> EncodeBook(const std::string& code, const std::vector<SimBookEntry>& entries,
+                                bool relative, int32_t base, uint8_t encoding)
+{
+    const size_t count = std::min<size_t>(entries.size(), 250);
+    std::vector<uint8_t> wire;
+    for (size_t i = 0; i < count; ++i) {
+        const int16_t step = StepOf(entries[i].price, relative ? base : 0);
+        const auto quantity = static_cast<int16_t>(entries[i].quantity);
+        const uint8_t entry[6] = {static_cast<uint8_t>(step),
+                                  static_cast<uint8_t>(step >> 8),
+                                  static_cast<uint8_t>(quantity),
+                                  static_cast<uint8_t>(quantity >> 8),
+                                  entries[i].marked ? uint8_t{1} : uint8_t{0},
+                                  0};
+        wire.insert(wire.end(), entry, entry + 6);
+    }
+    SimBody body(encoding);
+    body.Text(16, code).I16(63, static_cast<int16_t>(count));
+    if (relative)
+        body.I32(303, base);
+    body.Bytes(301, wire.data(), wire.size());
+    return body.Take();
+}
+
+std::vector<uint8_t> EncodeLongPriceProduct(const SimProduct& product, bool begin, bool end, uint8_t encoding)
+{
+    SimBody body(encoding);
+    body.Text(16, product.code).U8(40, static_cast<uint8_t>(product.decimals)).U8(75, begin).U8(76, end);
+    return body.Take();
+}
+
+std::vector<uint8_t> EncodeTick(const std::string& code, int32_t time, int32_t price, int32_t quantity,
+                                uint8_t decimals, uint8_t type, uint8_t encoding)
+{
+    SimBody body(encoding);
+    body.I32(46, time).Text(16, code).I32(19, price).I32(18, quantity).U8(40, decimals).U8(639, type);
+    return body.Take();
+}
+
+} // namespace qm::sim

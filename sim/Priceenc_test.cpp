@@ -1,0 +1,68 @@
+#include "sim/Priceenc.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "core/Msgdata.h"
+#include "tests/support/Pricefixtures.h"
+
+namespace {
+
+using qm::sim::SimLevel;
+using qm::sim::SimQuote;
+
+TEST(SimPriceEncoder, PackedUpdateMatchesTheFixture)
+{
+    SimQuote quote;
+    quote.code = "HSIZ6";
+    quote.sequence = 7;
+    quote.bids = {{20000, 123400, 1}, {19999, 9999, 2}, {19998, 1000000, 30}};
+    quote.asks = {{20001, 5, 0}, {INT32_MAX, 10, 0}};
+    quote.trades = {{20001, 2, 930}};
+    quote.volume = 5000000000LL;
+    quote.turnover = 123456;
+    quote.open = 19950;
+    quote.session = 5;
+    EXPECT_EQ(qm::sim::EncodePackedUpdate(quote), qm::testsupport::kPackedUpdate);
+}
+
+TEST(SimPriceEncoder, LegacyTextUpdateMatchesTheFixture)
+{
+    SimQuote quote;
+    quote.code = "HSIZ6";
+    quote.sequence = 8;
+    quote.bids = {{20010, 40, 3}, {20009, 7, 0}};
+    EXPECT_EQ(qm::sim::EncodeLegacyUpdate(quote, TMsgData::kText), qm::testsupport::kLegacyTextUpdate);
+}
+
+TEST(SimPriceEncoder, StaticDataAndBooksMatchTheFixtures)
+{
+    qm::sim::SimProduct stock;
+    stock.code = "00005";
+    stock.name = "Demo Bank";
+    stock.type = 4;
+    stock.instrument = "HK";
+    stock.market = "SEHK";
+    stock.decimals = 3;
+    stock.lot = 500;
+    EXPECT_EQ(qm::sim::EncodeStatic(stock, true, true, true, TMsgData::kBinary),
+              qm::testsupport::kStaticStock);
+    const std::vector<qm::sim::SimBookEntry> entries = {
+        {9999, 300, false}, {10000, 500, true}, {10001, -200, false}};
+    EXPECT_EQ(qm::sim::EncodeBook("HSIZ6", entries, true, 10000, TMsgData::kBinary),
+              qm::testsupport::kRelativeBook);
+}
+
+TEST(SimPriceEncoder, CompressedQuantitiesTakeTheLargestExactPower)
+{
+    const struct {
+        int32_t value;
+        uint16_t wire;
+    } cases[] = {{0, 0},          {7, 7},           {9999, 9999},     {10, 10001},
+                 {123400, 21234}, {1000000, 60001}, {12345678, 41234}};
+    for (const auto& c : cases)
+        EXPECT_EQ(qm::sim::CompressNumber(c.value), c.wire) << c.value;
+}
+
+} // namespace

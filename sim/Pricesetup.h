@@ -1,0 +1,35 @@
+// The price servers as quelmont-sim starts them: its flags, the servers of
+// each price slot, and their addresses handed out by the trade server.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/Pricesim.h"
+
+namespace qm::sim {
+
+class SimTradeLogic;
+
+struct SimPriceSetup {
+    uint16_t ports[3] = {}; // price, long price, information; 0: ephemeral
+    int hostsPerSlot = 1;
+    double updatesPerSecond = 200; // all price servers together
+    uint32_t seed = 1;
+    SimPriceOptions faults; // only the fault switches are read
+};
+
+constexpr double kMaxPriceRate = 5000;
+
+// One flag with its value: "" when taken, "not a price flag", or why not.
+std::string ParsePriceFlag(const std::string& flag, const char* value, SimPriceSetup& setup);
+// Starts the servers (price, long price, information; each slot's second
+// host after its first) and has the trade server hand their addresses out.
+std::string StartPriceServers(const SimData& data, const SimPriceSetup& setup, SimTradeLogic& trade,
+                              std::vector<std::unique_ptr<SimPriceServer>>& servers);
+// " price=127.0.0.1:P[,127.0.0.1:Q] long_price=... information=..."
+std::string PriceServerText(const std::vector<std::unique_ptr<SimPriceServer>>& servers);
+
+} // namespace qm::sim

@@ -1,0 +1,258 @@
+// The price links against the loopback broker's price servers: after the
+// trade login the three price slots get their addresses, connect, log in and
+// load the product list; subscriptions then receive updates on the price
+// slot, books on the long-price slot and ticks on the information slot.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "core/Msgdata.h"
+#include "core/Proofconst.h"
+#include "core/Regini.h"
+#include "links/Clicall.h"
+#include "links/Loginstate.h"
+#include "links/Longpricedata.h"
+#include "links/Pricedata.h"
+#include "links/Pricereq.h"
+#include "links/Qpchooks.h"
+#include "links/Qpclink.h"
+#include "session/Certcheck.h"
+#include "session/Loginhooks.h"
+#include "session/Loginreq.h"
+#include "session/Loginsettings.h"
+#include "session/Pricelogin.h"
+#include "session/Sessionreset.h"
+#include "sim/Pricesim.h"
+#include "sim/Simserver.h"
+#include "tests/support/Pollwait.h"
+#include "tests/support/Testpki.h"
+
+namespace {
+
+constexpr int kWaitSeconds = 30;
+
+constexpr const char* kSimData = R"(
+[server]
+system_id = SYSPRICE
+[user USER01]
+password = secret01
+rights = 0, 0, 0, 0, 0, 0
+accounts = ACC1
+[user SCRAMBLE]
+password = scramble
+rights = 0, 0, 0, 0, 0, 0x04000000
+[account ACC1]
+name = Price Account
+[product HSIZ6]
+name = Index Future Dec
+instrument = HSI
+market = FUTX
+type = 1
+last_price = 20000
+[product 00005]
+name = Demo Bank
+instrument = SEHK
+market = SEHK
+decimals = 3
+type = 4
+lot = 400
+tick = 50
+tick_table = 01
+last_price = 62500
+)";
+
+class Dialog : public TLoginStatusSink {
+  public:
+    void SetStatus(const char*, int32_t) override {}
+    void SetProgress(TLoginStep step) override { last = step; }
+    void CloseLoggedIn() override {}
+    bool ShowLogin(const char*, bool, bool) override { return false; }
+    void OnLoginRequest() override {}
+    bool IsDemoLogin() const override { return false; }
+    TLoginStep last = TLoginStep::Connecting;
+};
+
+struct PriceFaults {
+    const char* name;
+    bool textFrames;
+    bool outOfOrder;
+};
+
+class PriceLinkTest : public ::testing::TestWithParam<PriceFaults> {
+  protected:
+    void SetUp() override
+    {
+        folder_ = std::filesystem::temp_directory_path() / ("qm-price-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+        SetRegRoot("quelmont");
+        cert_ = pki_.IssueLoopbackServer();
+        SetBrokerCaFile(pki_.CaFile().c_str());
+        qm::testing::ResetSession();
+        ASSERT_EQ(qm::sim::ParseSimData(kSimData, data_), "");
+        trade_ = std::make_unique<qm::sim::SimTradeServer>(data_);
+        qm::sim::SimServerOptions options;
+        options.certFile = cert_.certFile;
+        options.keyFile = cert_.keyFile;
+        ASSERT_EQ(trade_->Start(options), "");
+        const qm::sim::SimPriceRole roles[] = {qm::sim::SimPriceRole::Price, qm::sim::SimPriceRole::LongPrice,
+                                               qm::sim::SimPriceRole::Information};
+        const int codes[] = {kLinkCodePrice, kLinkCodeLongPrice, kLinkCodeInformation};
+        for (int slot = 0; slot < 3; ++slot) {
+            qm::sim::SimPriceOptions price;
+            price.role = roles[slot];
+            price.updatesPerSecond = 200;
+            price.textFrames = GetParam().textFrames;
+            price.outOfOrder = GetParam().outOfOrder;
+            prices_.push_back(std::make_unique<qm::sim::SimPriceServer>(data_, price));
+            ASSERT_EQ(prices_.back()->Start(), "");
+            trade_->Logic().SetAddresses(codes[slot], {{"127.0.0.1", prices_.back()->Port()}});
+        }
+        LoginSettings.priceLink.ascMode = LoginSettings.longPriceLink.ascMode =
+            LoginSettings.informationLink.ascMode = GetParam().textFrames;
+        TQpcHooks hooks;
+        hooks.addTicker = [this](const TQpcTick& tick) { ticks_.push_back(tick); };
+        SetQpcHooks(hooks);
+        LoginStatusSink = &dialog_;
+        InstallLoginReq();
+        InstallPriceLogin();
+        InitPriceData();
+        InitLongPriceData();
+        CliCallInit();
+    }
+    void TearDown() override
+    {
+        CliCallFree();
+        FreeLongPriceData();
+        FreePriceData();
+        SetQpcHooks({});
+        LoginLinkHooks = {};
+        LoginStatusSink = nullptr;
+        qm::testing::ResetSession();
+        SetBrokerCaFile("");
+        std::filesystem::remove_all(folder_);
+    }
+    void Poll()
+    {
+        CliPoll();
+        PollPriceData();
+        PollLongPriceData();
+        trade_->Poll();
+        for (auto& price : prices_)
+            price->Poll();
+    }
+    bool PollUntil(const std::function<bool()>& done)
+    {
+        return qm::testsupport::PollUntil(
+            done, [this] { Poll(); }, kWaitSeconds);
+    }
+    void Login(const char* user, const char* password)
+    {
+        char typed[32];
+        std::snprintf(typed, sizeof typed, "%s", password);
+        const std::string host = "127.0.0.1:" + std::to_string(trade_->Port());
+        SetLoginHosts(host.c_str(), "", "", user, typed, false, false, "", -1, false);
+        LoginRequest = kLoginRequestPending;
+        ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserLoggedIn; }));
+        ASSERT_TRUE(PollUntil([] {
+            return LinkLoginStatus[kLinkPrice] == kLinkLoggedIn &&
+                   LinkLoginStatus[kLinkLongPrice] == kLinkLoggedIn &&
+                   LinkLoginStatus[kLinkInformation] == kLinkLoggedIn;
+        })) << "price slots "
+            << int(LinkLoginStatus[0]) << int(LinkLoginStatus[1]) << int(LinkLoginStatus[2]);
+    }
+
+    std::filesystem::path folder_;
+    qm::testsupport::TestPki pki_;
+    qm::testsupport::TestCert cert_;
+    qm::sim::SimData data_;
+    std::unique_ptr<qm::sim::SimTradeServer> trade_;
+    std::vector<std::unique_ptr<qm::sim::SimPriceServer>> prices_;
+    Dialog dialog_;
+    std::vector<TQpcTick> ticks_;
+};
+
+TEST_P(PriceLinkTest, EachSlotLogsInAndItsSubscriptionReceivesData)
+{
+    Login("USER01", "secret01");
+    ASSERT_TRUE(PollUntil([] { return ProductDataComplete == 1; }));
+    ASSERT_NE(FindProduct("HSIZ6"), nullptr);
+    ASSERT_NE(FindProduct("00005"), nullptr);
+    EXPECT_EQ(std::string(FindProduct("00005")->TickTableId, 2), "01");
+    EXPECT_EQ(FindProduct("00005")->LotSize, 400);
+
+    SubscribePrice("HSIZ6", kPriceKindFull);
+    int32_t lastSequence = 0;
+    bool wentBack = false;
+    ASSERT_TRUE(PollUntil([&] {
+        const int32_t sequence = FindProduct("HSIZ6")->UpdateSeq;
+        wentBack = wentBack || sequence < lastSequence;
+        lastSequence = sequence;
+        return sequence >= 10;
+    }));
+    EXPECT_FALSE(wentBack); // an older sequence is dropped, never applied
+    const TProduct& future = *FindProduct("HSIZ6");
+    EXPECT_GT(future.BidPrice[0], 0);
+    EXPECT_GT(future.AskPrice[0], future.BidPrice[0]);
+    EXPECT_GT(future.TradePrice[0], 0);
+    EXPECT_GT(future.BidQty[0], 0);
+
+    ASSERT_TRUE(PollUntil([] { return LongPriceListComplete == 1; }));
+    SubscribeLongPrice("HSIZ6");
+    ASSERT_TRUE(PollUntil([] {
+        char key[kCodeSize];
+        qm::CopyCode(key, "HSIZ6");
+        const TOrderbookData* book = OrderbookList->FindRecord(key);
+        return book && book->Count == 20;
+    }));
+
+    TTradeClassData futures{};
+    qm::CopyCode(futures.InstrumentCode, "HSI");
+    ASSERT_EQ(TradeClassList->AddRecord(futures), 0);
+    ASSERT_EQ(QpcLinks[kLinkInformation]->SendSubscribe("HSIZ6", kPriceKindFull, kFeedInformation), 0);
+    ASSERT_TRUE(PollUntil([this] { return ticks_.size() >= 3; }));
+    EXPECT_EQ(qm::CodeText(ticks_.back().ProductCode), "HSIZ6");
+
+    // The information slot turned both feeds on after its login.
+    int switches = 0;
+    for (const auto& received : prices_[2]->Logic().Received())
+        switches += received.id == kMsgInfoFeedSwitch || received.id == kMsgInfoFeedSwitch2;
+    EXPECT_EQ(switches, 2);
+}
+
+TEST_P(PriceLinkTest, ScrambledLoginCarriesNoClearUserId)
+{
+    Login("SCRAMBLE", "scramble");
+    for (const auto& server : prices_) {
+        ASSERT_FALSE(server->Logic().Received().empty());
+        const auto& login = server->Logic().Received().front();
+        ASSERT_EQ(login.id, kMsgPriceLogin);
+        EXPECT_TRUE(login.refusal.empty()) << login.refusal;
+        const TMsgData body(GetParam().textFrames ? TMsgData::kText : TMsgData::kBinary,
+                            static_cast<const void*>(login.body.data()),
+                            static_cast<uint32_t>(login.body.size()));
+        char field[17] = {};
+        EXPECT_NE(body.GetBytes(30, field, 16), 0); // no clear user id
+        EXPECT_NE(body.GetBytes(523, field, 16), 0);
+        EXPECT_EQ(body.GetBytes(703, field, 16), 0);
+        EXPECT_EQ(server->Logic().LoggedInUser(login.connection), "SCRAMBLE");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, PriceLinkTest,
+                         ::testing::Values(PriceFaults{"Plain", false, false},
+                                           PriceFaults{"TextFrames", true, false},
+                                           PriceFaults{"OutOfOrder", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
