@@ -218,7 +218,9 @@ TEST_P(PriceLinkTest, EachSlotLogsInAndItsSubscriptionReceivesData)
 
     TTradeClassData futures{};
     qm::CopyCode(futures.InstrumentCode, "HSI");
-    ASSERT_EQ(TradeClassList->AddRecord(futures), 0);
+    if (!TradeClassList->FindRecord(futures.InstrumentCode)) { // the trade server may have named it
+        ASSERT_EQ(TradeClassList->AddRecord(futures), 0);
+    }
     ASSERT_EQ(QpcLinks[kLinkInformation]->SendSubscribe("HSIZ6", kPriceKindFull, kFeedInformation), 0);
     ASSERT_TRUE(PollUntil([this] { return ticks_.size() >= 3; }));
     EXPECT_EQ(qm::CodeText(ticks_.back().ProductCode), "HSIZ6");
