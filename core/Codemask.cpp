@@ -97,6 +97,12 @@ void ApplyAccountMask(char account_out[16], const char* account)
     CopyField16(account_out, masked);
 }
 
+int32_t BusinessDateInt()
+{
+    const time_t date = MaskHooks().businessDate ? MaskHooks().businessDate() : 0;
+    return date > 0 ? DateToInt(date) : 0;
+}
+
 bool IsBusinessDateText(const char* text)
 {
     if (text == nullptr || !MaskHooks().businessDate)

@@ -26,6 +26,9 @@ void SetAccountMask(const TAccountMask& mask);
 // The masked account, written into 16 characters (not terminated when full).
 void ApplyAccountMask(char account_out[16], const char* account);
 
+// The trade server's business date as yyyymmdd; 0 before login.
+int32_t BusinessDateInt();
+
 // True when the text without "-" equals the business date's year and month
 // (6 characters) or year, month and day (8 characters).
 bool IsBusinessDateText(const char* text);

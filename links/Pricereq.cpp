@@ -22,6 +22,12 @@ std::function<void(const std::string&, const std::string&)>& ErrorSink()
     return sink;
 }
 
+std::string& RefusalText()
+{
+    static std::string text;
+    return text;
+}
+
 bool Usable(const char* code, int32_t kind)
 {
     return PriceReqList && Link != nullptr && code != nullptr && code[0] != 0 && kind == kPriceKindFull;
@@ -192,9 +198,18 @@ void ShowPriceRequestError(const char* message, const char* replyProduct, int32_
 {
     if (replyType == 1 && replyProduct != nullptr && replyProduct[0] != 0)
         qm::CopyCode(LastReplyProduct, replyProduct);
-    if (returnCode >= 0 || message == nullptr || message[0] == 0 || !ErrorSink())
+    if (returnCode >= 0 || message == nullptr || message[0] == 0)
+        return;
+    if (replyType == 1)
+        RefusalText().assign(message, strnlen(message, kCodeSize));
+    if (!ErrorSink())
         return;
     ErrorSink()(replyType == 2 ? "Release Price Error" : "Request Price Error", message);
+}
+
+std::string PriceRefusalText()
+{
+    return RefusalText();
 }
 
 void DumpPriceRequestList()

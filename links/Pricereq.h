@@ -46,6 +46,9 @@ int RequestPriceSnapshot(const char* code);
 void ShowPriceRequestError(const char* message, const char* replyProduct, int32_t replyType,
                            int32_t returnCode);
 void DumpPriceRequestList();
+// The text (at most 16 characters) the price server sent with the last
+// refused subscription that carried one; empty until then.
+std::string PriceRefusalText();
 // Reference count of a code; 0 when it has no entry.
 int32_t PriceRefCount(const char* code);
 

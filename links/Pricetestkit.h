@@ -65,7 +65,7 @@ class RecordingPriceLink : public TPriceLinkPort {
 };
 
 // A fresh store, no rights, price slot 1 logged in on the recording link.
-class PriceStoreTest : public testing::Test {
+class PriceStoreTest : public ::testing::Test {
   protected:
     void SetUp() override
     {

@@ -15,6 +15,7 @@
 #include "shell/Weblinks.h"
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Clockwin.h"
+#include "shell/ui/Editcol.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Popupmsg.h"
@@ -99,6 +100,7 @@ void InstallShellUi()
     InstallSharedDialogHost();
     WebLinkHooks().webLinkChanged = BroadcastWebLinkChanged;
     WebLinkHooks().refreshWebPanes = RefreshWebPanes;
+    InstallEditColumnsDialog();
     InstallDataChgSharedWindows();
     static const bool classesRegistered = [] {
         TfrmClock::Register();

@@ -1,0 +1,763 @@
+#include "prices/ui/Treepricebox.h"
+
+#include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "core/Langtext.h"
+#include "core/Options.h"
+#include "core/Regini.h"
+#include "links/Pricedata.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Grid.h"
+#include "platform/registry/Reginifile.h"
+#include "prices/Pricesort.h"
+#include "prices/ui/Pricetbl.h"
+#include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Windowfactory.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace qm::wm;
+
+namespace {
+
+enum : int32_t {
+    kTextDdeProgramPrice = 181,
+    kTextMarketPrice = 308,
+    kTextRenamePriceList = 309,
+    kTextName = 310,
+    kTextConfirmClear = 311,
+    kTextClearPriceList = 312,
+    kTextListTooLong = 315,
+    kTextSomeSkipped = 316,
+    kTextInsertPrice = 457,
+    kTextRemovePrice = 458,
+    kTextRenameMenu = 460,
+    kTextClearMenu = 461,
+    kTextEditColumns = 1595,
+    kTextMarketTab = 2615,
+};
+
+constexpr const char* kDefaultSection = "Default";
+constexpr const char* kRowMime = "application/x-quelmont-pricerow";
+constexpr int kNodeRole = Qt::UserRole + 1;
+constexpr int32_t kTreePanelWidth = 160;
+
+QString Text(int32_t id)
+{
+    return QString::fromUtf8(GetLangText(id));
+}
+
+QString FromUtf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+std::string ToUtf8(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+
+void OpenPriceInfoSetUp(qm::gui::Form& form)
+{
+    auto& window = static_cast<TfrmTreePriceBox&>(form);
+    window.SetListMode(0);
+    window.ApplyDisplaySettings();
+    window.ShowFirstPage();
+}
+
+} // namespace
+
+void TfrmTreePriceBox::Register()
+{
+    RegisterWindowClass<TfrmTreePriceBox>({.setUp = OpenPriceInfoSetUp});
+    Answer<PollDataChgEvent, TfrmTreePriceBox>(
+        [](TfrmTreePriceBox& w, PollDataChgEvent&) { w.PollDataChg(); });
+    Answer<PriceReadyEvent, TfrmTreePriceBox>(
+        [](TfrmTreePriceBox& w, PriceReadyEvent&) { w.PriceReadyUpdate(); });
+    Answer<TradeClassLoadedEvent, TfrmTreePriceBox>([](TfrmTreePriceBox& w, TradeClassLoadedEvent& e) {
+        if (e.tradeClass)
+            w.TradeClassLoaded(qm::CodeText(e.tradeClass->InstrumentCode));
+    });
+    Answer<DisplaySettingsEvent, TfrmTreePriceBox>(
+        [](TfrmTreePriceBox& w, DisplaySettingsEvent&) { w.DisplaySettingsChanged(); });
+    Answer<LanguageEvent, TfrmTreePriceBox>([](TfrmTreePriceBox& w, LanguageEvent&) { w.UpdateLanguage(); });
+    Answer<LinkStateEvent<LinkKind::Price>, TfrmTreePriceBox>(
+        [](TfrmTreePriceBox& w, LinkStateEvent<LinkKind::Price>& e) { w.SetPriceLinkState(e.up); });
+    Answer<InsertProductEvent, TfrmTreePriceBox>([](TfrmTreePriceBox& w, InsertProductEvent& e) {
+        w.InsertProduct(e.product.Text(), e.secondProduct.Text());
+    });
+}
+
+TfrmTreePriceBox::TfrmTreePriceBox(QWidget* owner)
+    : Form({.style = qm::gui::FormStyle::MdiChild}, owner), pages_(MakePricePages()),
+      treeRoot_(std::make_unique<TPriceNode>())
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    splPrice = new QSplitter(Qt::Horizontal, this);
+    layout->addWidget(splPrice);
+
+    PageControl1 = new QTabWidget(splPrice);
+    tabTreeFilter = new QWidget(PageControl1);
+    auto* treeLayout = new QVBoxLayout(tabTreeFilter);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    cboMarketCode = new QComboBox(tabTreeFilter);
+    cboMarketCode->setMaxVisibleItems(100);
+    tvwPrice = new QTreeWidget(tabTreeFilter);
+    tvwPrice->setHeaderHidden(true);
+    tvwPrice->setDragEnabled(true);
+    tvwPrice->setAcceptDrops(true);
+    treeViewport_ = tvwPrice->viewport();
+    treeViewport_->installEventFilter(this);
+    treeLayout->addWidget(cboMarketCode);
+    treeLayout->addWidget(tvwPrice);
+    PageControl1->addTab(tabTreeFilter, QString());
+
+    auto* right = new QWidget(splPrice);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->setSpacing(0);
+    tbcPrice = new QTabBar(right);
+    tblPrice = new qm::gui::Grid(right);
+    tblPrice->setAcceptDrops(true);
+    tblPrice->viewport()->setAcceptDrops(true);
+    gridViewport_ = tblPrice->viewport();
+    gridViewport_->installEventFilter(this);
+    rightLayout->addWidget(tbcPrice);
+    rightLayout->addWidget(tblPrice);
+    splPrice->setSizes({kTreePanelWidth, 600});
+
+    table_ = std::make_unique<TPriceTbl>(tblPrice);
+    table_->OnColumnsChanged = [this](const std::vector<int32_t>& ids, int32_t lock) {
+        OnPageColumnsChanged(ids, lock);
+    };
+    table_->OnProductsChanged = [this](const std::vector<std::string>& p) { OnPageProductsChanged(p); };
+    table_->OnSortRequest = [this](const std::vector<std::string>& p, int32_t id, int32_t state) {
+        SortPage(p, id, state);
+    };
+
+    connect(tbcPrice, &QTabBar::currentChanged, this, [this](int index) {
+        if (!syncing_)
+            ShowPage(index);
+    });
+    connect(tvwPrice, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+        if (!syncing_ && !ExpandItem(item)) {
+            syncing_ = true;
+            item->setExpanded(false);
+            syncing_ = false;
+        }
+    });
+    connect(cboMarketCode, &QComboBox::activated, this, [this](int) {
+        selectedMarket_ = ToUtf8(cboMarketCode->currentText()).substr(0, kCodeSize);
+        BuildTradeClassTree();
+    });
+    BuildMenus();
+    SetBounds(0, 0, 760, 420);
+}
+
+TfrmTreePriceBox::~TfrmTreePriceBox()
+{
+    // The children outlive this body: no event of theirs may reach it.
+    gridViewport_->removeEventFilter(this);
+    treeViewport_->removeEventFilter(this);
+    gridViewport_ = treeViewport_ = nullptr;
+}
+
+void TfrmTreePriceBox::BuildMenus()
+{
+    popPrice = new QMenu(this);
+    QAction* insert = popPrice->addAction(QString(), this, [this] {
+        const TTabPriceItem* page = CurrentPage();
+        if (page && int32_t(page->products.size()) < table_->Limit())
+            table_->AskInsertProduct();
+        else
+            QueuePopupMsg(GetLangText(kTextListTooLong), ToUtf8(Caption()).c_str());
+    });
+    insert->setShortcut(Qt::Key_Insert);
+    insert->setObjectName(QStringLiteral("mnuInsertProduct"));
+    QAction* remove = popPrice->addAction(QString(), this, [this] { table_->DeleteSelected(); });
+    remove->setShortcut(Qt::Key_Delete);
+    remove->setObjectName(QStringLiteral("mnuDeleteProduct"));
+    popPrice->addAction(QString(), this, [this] { ClearPriceList(); })
+        ->setObjectName(QStringLiteral("mnuClearPriceList"));
+    popPrice->addAction(QString(), this, [this] { RenamePriceList(); })
+        ->setObjectName(QStringLiteral("mnuRenamePriceList"));
+    for (QAction* action : popPrice->actions())
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    tblPrice->addActions(popPrice->actions());
+
+    popEditColumn = new QMenu(this);
+    popEditColumn->addAction(QString(), this, [this] { table_->EditColumns(); })
+        ->setObjectName(QStringLiteral("mnuEditColumn"));
+    table_->SetPopupMenus(popPrice, popEditColumn);
+}
+
+// --- Opening -----------------------------------------------------------------
+
+void TfrmTreePriceBox::SetListMode(int32_t mode)
+{
+    mode_ = mode;
+    ApplyCaptions();
+    LoadDefaultLists();
+    table_->SetDdeMode(mode == 1);
+    FillPageTabs();
+    table_->SetupGrid();
+    table_->SetRowPopupTag(0);
+    ShowTree(true);
+    selectedMarket_ = "HKIF";
+    if (MachineOptions.NewPriceTree)
+        FillMarketCombo();
+    else
+        BuildInstrumentTree();
+}
+
+void TfrmTreePriceBox::ApplyDisplaySettings()
+{
+    table_->ApplyColors();
+}
+
+void TfrmTreePriceBox::ApplyCaptions()
+{
+    UpdateCaption();
+    PageControl1->setTabText(0, Text(kTextMarketTab));
+    const auto actions = popPrice->actions();
+    const int32_t ids[] = {kTextInsertPrice, kTextRemovePrice, kTextClearMenu, kTextRenameMenu};
+    for (int i = 0; i < actions.size() && i < 4; ++i)
+        actions[i]->setText(Text(ids[i]));
+    popEditColumn->actions().front()->setText(Text(kTextEditColumns));
+}
+
+void TfrmTreePriceBox::UpdateCaption()
+{
+    const int index = tbcPrice->currentIndex();
+    if (index < 0) {
+        SetCaption(Text(kTextMarketPrice));
+        return;
+    }
+    char caption[256];
+    snprintf(caption, sizeof caption, "%.100s - %.100s", GetLangText(kTextMarketPrice),
+             ToUtf8(tbcPrice->tabText(index)).c_str());
+    SetCaption(QString::fromUtf8(caption));
+}
+
+void TfrmTreePriceBox::ShowTree(bool show)
+{
+    PageControl1->setVisible(show);
+}
+
+std::string TfrmTreePriceBox::GetSelectedProduct() const
+{
+    const std::string code = table_->CurrentProduct();
+    return !code.empty() && FindProduct(code.c_str()) ? code : std::string();
+}
+
+// --- Entry points ---------------------------------------------------------------
+
+void TfrmTreePriceBox::PollDataChg()
+{
+    table_->PollChanges();
+}
+
+void TfrmTreePriceBox::PriceReadyUpdate()
+{
+    if (!MachineOptions.NewPriceTree)
+        BuildInstrumentTree();
+    else
+        FillMarketCombo();
+}
+
+void TfrmTreePriceBox::TradeClassListReady()
+{
+    if (MachineOptions.NewPriceTree)
+        FillMarketCombo();
+}
+
+void TfrmTreePriceBox::TradeClassLoaded(const std::string& code)
+{
+    TPriceNode* node = FindTreeNode(*treeRoot_, code);
+    QTreeWidgetItem* item = node ? ItemOf(*node) : nullptr;
+    if (!item)
+        return;
+    BuildNodeChildren(*node, TPriceTreeStyle::Market);
+    SyncChildren(item, *node);
+    syncing_ = true;
+    item->setExpanded(true);
+    syncing_ = false;
+    tvwPrice->setStyleSheet(QString());
+}
+
+void TfrmTreePriceBox::DisplaySettingsChanged()
+{
+    ApplyDisplaySettings();
+    table_->RefreshAll();
+}
+
+void TfrmTreePriceBox::UpdateLanguage()
+{
+    ApplyCaptions();
+    table_->RefreshCaptions();
+    DisplaySettingsChanged();
+    if (MachineOptions.NewPriceTree)
+        BuildTradeClassTree();
+}
+
+void TfrmTreePriceBox::SetPriceLinkState(bool up)
+{
+    table_->SetLinkState(up);
+}
+
+void TfrmTreePriceBox::InsertProduct(const std::string& code, const std::string& secondCode)
+{
+    table_->InsertProduct(code, secondCode);
+}
+
+// --- Pages ----------------------------------------------------------------------
+
+TTabPriceItem* TfrmTreePriceBox::CurrentPage()
+{
+    const int index = tbcPrice->currentIndex();
+    return index >= 0 && index < kPricePageCount ? &pages_[size_t(index)] : nullptr;
+}
+
+int32_t TfrmTreePriceBox::PageIndex() const
+{
+    return tbcPrice->currentIndex();
+}
+
+void TfrmTreePriceBox::FillPageTabs()
+{
+    syncing_ = true;
+    const int remembered = tbcPrice->currentIndex();
+    while (tbcPrice->count() > 0)
+        tbcPrice->removeTab(0);
+    if (mode_ == 1) {
+        tbcPrice->addTab(Text(kTextDdeProgramPrice));
+    } else {
+        for (const TTabPriceItem& page : pages_)
+            tbcPrice->addTab(FromUtf8(page.name));
+    }
+    tbcPrice->setCurrentIndex(remembered >= 0 && remembered < tbcPrice->count() ? remembered : 0);
+    syncing_ = false;
+}
+
+void TfrmTreePriceBox::ShowPage(int32_t index)
+{
+    if (index < 0 || index >= kPricePageCount)
+        return;
+    if (tbcPrice->currentIndex() != index) {
+        syncing_ = true;
+        tbcPrice->setCurrentIndex(index);
+        syncing_ = false;
+    }
+    const TTabPriceItem& page = pages_[size_t(index)];
+    table_->SetRowPopupTag(index);
+    table_->SetSortState(page.tblSort, page.tblCol);
+    table_->ShowList(page.ShownProducts(), page.columnIds, page.lockColumnCount);
+    table_->RefreshCaptions();
+    UpdateCaption();
+}
+
+void TfrmTreePriceBox::OnPageColumnsChanged(const std::vector<int32_t>& ids, int32_t lockCount)
+{
+    if (TTabPriceItem* page = CurrentPage()) {
+        page->columnIds = ids;
+        page->lockColumnCount = lockCount;
+    }
+}
+
+void TfrmTreePriceBox::OnPageProductsChanged(const std::vector<std::string>& products)
+{
+    if (TTabPriceItem* page = CurrentPage()) {
+        page->products = products;
+        page->displayOrder = products;
+    }
+}
+
+void TfrmTreePriceBox::ShowPageProducts()
+{
+    if (const TTabPriceItem* page = CurrentPage())
+        table_->ShowList(page->ShownProducts(), page->columnIds, page->lockColumnCount);
+}
+
+void TfrmTreePriceBox::SortPage(const std::vector<std::string>& products, int32_t columnId, int32_t state)
+{
+    TTabPriceItem* page = CurrentPage();
+    if (!page)
+        return;
+    page->tblCol = columnId;
+    page->tblSort = state;
+    if (state == psNone) {
+        table_->ShowList(page->products, page->columnIds, page->lockColumnCount);
+    } else {
+        page->displayOrder = SortPriceCodes(products, columnId, state);
+        table_->ShowList(page->displayOrder, page->columnIds, page->lockColumnCount);
+    }
+    table_->SetSortState(state, columnId);
+    table_->RefreshCaptions();
+}
+
+void TfrmTreePriceBox::ReplacePageProducts(const std::vector<std::string>& products, const std::string& name)
+{
+    TTabPriceItem* page = CurrentPage();
+    if (!page)
+        return;
+    page->products = products;
+    page->displayOrder = products;
+    table_->SetSortState(psNone, -1);
+    table_->ShowList(page->products, page->columnIds, page->lockColumnCount);
+    table_->RefreshCaptions();
+    page->name = PageName(name);
+    tbcPrice->setTabText(tbcPrice->currentIndex(), FromUtf8(page->name));
+    UpdateCaption();
+}
+
+void TfrmTreePriceBox::ClearPriceList()
+{
+    TTabPriceItem* page = CurrentPage();
+    if (!page || !AskYesNo(GetLangText(kTextConfirmClear), GetLangText(kTextClearPriceList)))
+        return;
+    page->products.clear();
+    page->displayOrder.clear();
+    table_->SetProducts({});
+}
+
+void TfrmTreePriceBox::RenamePriceList()
+{
+    TTabPriceItem* page = CurrentPage();
+    if (!page)
+        return;
+    QString name = FromUtf8(page->name);
+    if (!qm::gui::InputQuery(Text(kTextRenamePriceList), Text(kTextName), name))
+        return;
+    page->name = PageName(ToUtf8(name));
+    tbcPrice->setTabText(tbcPrice->currentIndex(), FromUtf8(page->name));
+}
+
+void TfrmTreePriceBox::SaveDefaultLists()
+{
+    TRegIniPtr ini = OpenUserIni();
+    if (!ini)
+        return;
+    SavePriceLists(*ini, kDefaultSection, pages_);
+    if (!CloseIni(std::move(ini)))
+        WriteLog("Price lists not saved");
+}
+
+void TfrmTreePriceBox::LoadDefaultLists()
+{
+    if (TRegIniPtr ini = OpenUserIni())
+        LoadPriceLists(*ini, kDefaultSection, pages_);
+}
+
+void TfrmTreePriceBox::SaveSettings(TRegIniFile& ini, const std::string& section)
+{
+    ini.WriteInteger(section, "WindowState", WindowState());
+    ini.WriteInteger(section, "Left", Left());
+    ini.WriteInteger(section, "Top", Top());
+    ini.WriteInteger(section, "Width", Width());
+    ini.WriteInteger(section, "Height", Height());
+    ini.WriteInteger(section, "PageIndex", PageIndex());
+    ini.WriteInteger(section, "TreeHSplitPos", tvwPrice->width());
+    ini.WriteInteger(section, "ShowTree", PageControl1->isVisible() ? 1 : 0);
+    ini.WriteString(section, "SelectedMarket", selectedMarket_);
+    ini.WriteBool(section, "LinkToDde", mode_ == 1);
+    SavePriceLists(ini, section, pages_);
+}
+
+void TfrmTreePriceBox::LoadSettings(const TRegIniFile& ini, const std::string& section)
+{
+    SetBounds(ini.ReadInteger(section, "Left", Left()), ini.ReadInteger(section, "Top", Top()),
+              ini.ReadInteger(section, "Width", Width()), ini.ReadInteger(section, "Height", Height()));
+    SetWindowState(ini.ReadInteger(section, "WindowState", WindowState()));
+    mode_ = ini.ReadBool(section, "LinkToDde", mode_ == 1) ? 1 : 0;
+    const int32_t pageIndex = ini.ReadInteger(section, "PageIndex", PageIndex());
+    splPrice->setSizes({ini.ReadInteger(section, "TreeHSplitPos", tvwPrice->width()), width()});
+    const bool showTree = ini.ReadInteger(section, "ShowTree", PageControl1->isVisible() ? 1 : 0) != 0;
+    selectedMarket_ = ini.ReadString(section, "SelectedMarket", selectedMarket_).substr(0, kCodeSize);
+    LoadPriceLists(ini, section, pages_);
+    table_->SetDdeMode(mode_ == 1);
+    FillPageTabs();
+    ShowPage(mode_ == 1 ? 0 : std::clamp(pageIndex, 0, kPricePageCount - 1));
+    ShowTree(showTree);
+}
+
+void TfrmTreePriceBox::FormClose(qm::gui::CloseAction& action)
+{
+    SaveDefaultLists();
+    action = qm::gui::CloseAction::Free;
+}
+
+// --- Drag and drop ----------------------------------------------------------------
+
+// The page index a drop on grid row `dropRow` goes to; -1 for the header.
+int32_t TfrmTreePriceBox::DropIndex(int32_t dropRow) const
+{
+    if (dropRow == 0)
+        return -1;
+    const TTabPriceItem& page = pages_[size_t(std::max(PageIndex(), 0))];
+    if (dropRow < 0 || size_t(dropRow) > page.products.size())
+        return int32_t(page.products.size());
+    return dropRow - 1;
+}
+
+bool TfrmTreePriceBox::MoveCurrentRow(int32_t dropRow)
+{
+    TTabPriceItem* page = CurrentPage();
+    const int32_t from = tblPrice->Row() - 1;
+    if (!page || dropRow == 0 || dropRow - 1 == from || from < 0 || size_t(from) >= page->products.size())
+        return false;
+    const std::string code = table_->Products()[size_t(from)];
+    for (auto* list : {&page->products, &page->displayOrder}) {
+        auto it = std::find(list->begin(), list->end(), code);
+        if (it == list->end())
+            continue;
+        list->erase(it);
+        const size_t to = dropRow < 0 ? list->size() : std::min(size_t(dropRow - 1), list->size());
+        list->insert(list->begin() + std::ptrdiff_t(to), code);
+    }
+    table_->SetProducts(page->ShownProducts());
+    return true;
+}
+
+bool TfrmTreePriceBox::DropTreeNode(TPriceNode& node, int32_t dropRow)
+{
+    TTabPriceItem* page = CurrentPage();
+    if (!page || dropRow == 0)
+        return false;
+    std::vector<std::string> codes;
+    if (!node.hasChildren) {
+        codes.push_back(node.text);
+    } else {
+        if (node.children.empty() && !CanExpandNode(node))
+            return false;
+        if (node.children.empty() || node.children.front()->hasChildren)
+            return false;
+        for (const auto& child : node.children)
+            codes.push_back(child->text);
+    }
+    const int32_t limit = table_->Limit();
+    if (int32_t(page->products.size()) >= limit) {
+        QueuePopupMsg(GetLangText(kTextListTooLong), ToUtf8(Caption()).c_str());
+        return false;
+    }
+    const int32_t at = DropIndex(dropRow);
+    const bool below = size_t(at) >= page->products.size();
+    for (size_t i = 0; i < codes.size(); ++i) {
+        if (int32_t(page->products.size()) >= limit) {
+            QueuePopupMsg(GetLangText(kTextSomeSkipped), ToUtf8(Caption()).c_str());
+            break;
+        }
+        const std::string& code = codes[i];
+        if (std::find(page->products.begin(), page->products.end(), code) != page->products.end())
+            continue;
+        if (below)
+            page->products.push_back(code);
+        else
+            page->products.insert(page->products.begin() + at, code);
+        if (std::find(page->displayOrder.begin(), page->displayOrder.end(), code) ==
+            page->displayOrder.end()) {
+            if (!below && size_t(at) < page->displayOrder.size())
+                page->displayOrder.insert(page->displayOrder.begin() + at, code);
+            else
+                page->displayOrder.push_back(code);
+        }
+    }
+    table_->SetProducts(page->ShownProducts());
+    return true;
+}
+
+void TfrmTreePriceBox::RemoveRows(int32_t first, int32_t last)
+{
+    TTabPriceItem* page = CurrentPage();
+    if (!page)
+        return;
+    for (int32_t row = last; row >= first; --row) {
+        const size_t index = size_t(row - 1);
+        if (row < 1 || index >= table_->Products().size())
+            continue;
+        const std::string code = table_->Products()[index];
+        for (auto* list : {&page->products, &page->displayOrder}) {
+            auto it = std::find(list->begin(), list->end(), code);
+            if (it != list->end())
+                list->erase(it);
+        }
+    }
+    table_->SetProducts(page->ShownProducts());
+}
+
+bool TfrmTreePriceBox::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool onGrid = watched == gridViewport_;
+    const bool onTree = watched == treeViewport_;
+    if (!onGrid && !onTree)
+        return Form::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (onGrid && mouse->button() == Qt::LeftButton) {
+            const QModelIndex index = tblPrice->indexAt(mouse->position().toPoint());
+            dragStartRow_ = index.isValid() && index.column() == 0 && index.row() >= 1 ? index.row() : -1;
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        IdleTime.NoteAction();
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (onGrid && dragStartRow_ >= 1 && (mouse->buttons() & Qt::LeftButton)) {
+            auto* drag = new QDrag(tblPrice);
+            auto* data = new QMimeData;
+            data->setData(kRowMime, QByteArray::number(dragStartRow_));
+            drag->setMimeData(data);
+            dragStartRow_ = -1;
+            drag->exec(Qt::MoveAction);
+            return true;
+        }
+        break;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        const bool fromGrid = drag->source() == tblPrice;
+        const bool fromTree = drag->source() == tvwPrice;
+        const int row = tblPrice->rowAt(drag->position().toPoint().y());
+        const bool accept = onGrid ? (fromGrid || fromTree) && row != 0 : fromGrid;
+        if (accept)
+            drag->acceptProposedAction();
+        else
+            drag->ignore();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const int row = tblPrice->rowAt(drop->position().toPoint().y());
+        if (onTree && drop->source() == tblPrice) {
+            const std::vector<int> rows = tblPrice->SelectedRows();
+            if (!rows.empty())
+                RemoveRows(rows.front(), rows.back());
+        } else if (onGrid && drop->source() == tblPrice) {
+            MoveCurrentRow(row);
+        } else if (onGrid && drop->source() == tvwPrice) {
+            if (TPriceNode* node = NodeOf(tvwPrice->currentItem()))
+                DropTreeNode(*node, row);
+        }
+        drop->acceptProposedAction();
+        return true;
+    }
+    default:
+        break;
+    }
+    return Form::eventFilter(watched, event);
+}
+
+// --- Market tree ----------------------------------------------------------------------
+
+void TfrmTreePriceBox::FillMarketCombo()
+{
+    cboMarketCode->clear();
+    for (const std::string& market : TradeClassMarkets())
+        cboMarketCode->addItem(FromUtf8(market));
+    cboMarketCode->setEnabled(cboMarketCode->count() > 0);
+    if (cboMarketCode->isEnabled()) {
+        const int index = cboMarketCode->findText(FromUtf8(selectedMarket_));
+        cboMarketCode->setCurrentIndex(index >= 0 ? index : 0);
+    }
+    BuildTradeClassTree();
+}
+
+void TfrmTreePriceBox::BuildTradeClassTree()
+{
+    if (!TradeClassList)
+        return;
+    ::BuildTradeClassTree(*treeRoot_, cboMarketCode->isEnabled(), ToUtf8(cboMarketCode->currentText()),
+                          false);
+    SyncTopLevel();
+}
+
+void TfrmTreePriceBox::BuildInstrumentTree()
+{
+    ::BuildInstrumentTree(*treeRoot_);
+    SyncTopLevel();
+}
+
+bool TfrmTreePriceBox::CanExpandNode(TPriceNode& node)
+{
+    if (!node.children.empty())
+        return true;
+    if (MachineOptions.NewPriceTree && node.Level() == 0 && node.hasChildren &&
+        !RequestTradeClassProducts(node.text.c_str())) {
+        tvwPrice->setStyleSheet(QStringLiteral("QTreeWidget { background: silver; }"));
+        return false;
+    }
+    BuildNodeChildren(node, TPriceTreeStyle::Market);
+    return true;
+}
+
+bool TfrmTreePriceBox::ExpandItem(QTreeWidgetItem* item)
+{
+    TPriceNode* node = NodeOf(item);
+    if (!node)
+        return false;
+    ClearTradeClassLoaded(node->text.c_str());
+    const bool hadChildren = !node->children.empty();
+    if (!CanExpandNode(*node))
+        return false;
+    if (!hadChildren || item->childCount() == 0)
+        SyncChildren(item, *node);
+    return true;
+}
+
+TPriceNode* TfrmTreePriceBox::NodeOf(QTreeWidgetItem* item) const
+{
+    return item ? reinterpret_cast<TPriceNode*>(item->data(0, kNodeRole).value<quintptr>()) : nullptr;
+}
+
+QTreeWidgetItem* TfrmTreePriceBox::ItemOf(const TPriceNode& node) const
+{
+    QTreeWidgetItemIterator it(tvwPrice);
+    for (; *it; ++it)
+        if (NodeOf(*it) == &node)
+            return *it;
+    return nullptr;
+}
+
+void TfrmTreePriceBox::SyncChildren(QTreeWidgetItem* item, TPriceNode& node)
+{
+    syncing_ = true;
+    qDeleteAll(item->takeChildren());
+    for (const auto& child : node.children) {
+        auto* childItem = new QTreeWidgetItem(item, {FromUtf8(child->text)});
+        childItem->setData(0, kNodeRole, QVariant::fromValue(quintptr(child.get())));
+        childItem->setChildIndicatorPolicy(child->hasChildren ? QTreeWidgetItem::ShowIndicator
+                                                              : QTreeWidgetItem::DontShowIndicator);
+    }
+    syncing_ = false;
+}
+
+void TfrmTreePriceBox::SyncTopLevel()
+{
+    syncing_ = true;
+    tvwPrice->setUpdatesEnabled(false);
+    tvwPrice->clear();
+    for (const auto& node : treeRoot_->children) {
+        auto* item = new QTreeWidgetItem(tvwPrice, {FromUtf8(node->text)});
+        item->setData(0, kNodeRole, QVariant::fromValue(quintptr(node.get())));
+        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    }
+    tvwPrice->setUpdatesEnabled(true);
+    syncing_ = false;
+}

@@ -1,0 +1,166 @@
+#include "shell/ui/Editcol.h"
+
+#include "core/Langtext.h"
+#include "platform/gui/Vcltypes.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace qm::gui;
+
+namespace {
+
+enum : int32_t {
+    kTextOk = 1,
+    kTextCancel = 2,
+    kTextEditColumns = 1595,
+    kTextShown = 1596,
+    kTextHidden = 1597,
+    kTextInsert = 1598,
+    kTextHide = 1599,
+    kTextDefault = 2568,
+};
+
+QString Text(int32_t id)
+{
+    return QString::fromUtf8(GetLangText(id));
+}
+
+QString FromUtf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+} // namespace
+
+TfrmEditCol::TfrmEditCol(QWidget* owner)
+    : Form({.style = FormStyle::Dialog,
+            .border = BorderStyle::Single,
+            .position = FormPosition::MainFormCenter,
+            .systemMenuOnly = true},
+           owner)
+{
+    SetClientSize(412, 237);
+    lblShown = new QLabel(this);
+    lblShown->setGeometry(4, 6, 168, 16);
+    lblHidden = new QLabel(this);
+    lblHidden->setGeometry(241, 6, 168, 16);
+    tblSelected = new QListWidget(this);
+    tblSelected->setGeometry(4, 24, 168, 172);
+    tblHidden = new QListWidget(this);
+    tblHidden->setGeometry(241, 24, 168, 172);
+    btnAdd = new QPushButton(this);
+    btnAdd->setGeometry(174, 32, 65, 25);
+    btnRemove = new QPushButton(this);
+    btnRemove->setGeometry(174, 64, 65, 25);
+    btnUp = new QToolButton(this);
+    btnUp->setArrowType(Qt::UpArrow);
+    btnUp->setGeometry(174, 96, 25, 20);
+    btnDown = new QToolButton(this);
+    btnDown->setArrowType(Qt::DownArrow);
+    btnDown->setGeometry(174, 117, 25, 20);
+    btnDefault = new QPushButton(this);
+    btnDefault->setGeometry(17, 208, 75, 25);
+    btnOK = new QPushButton(this);
+    btnOK->setGeometry(246, 208, 75, 25);
+    btnCancel = new QPushButton(this);
+    btnCancel->setGeometry(330, 208, 75, 25);
+    SetButtonResult(btnOK, mrOk);
+    SetButtonResult(btnCancel, mrCancel);
+    SetDefaultButton(btnOK);
+    SetCancelButton(btnCancel);
+
+    connect(btnAdd, &QPushButton::clicked, this, [this] {
+        if (!state_)
+            return;
+        const int row = state_->Insert(tblHidden->currentRow(), tblSelected->currentRow());
+        if (row >= 0)
+            Redraw(row);
+    });
+    connect(btnRemove, &QPushButton::clicked, this, [this] {
+        const int row = tblSelected->currentRow();
+        if (state_ && state_->Hide(row))
+            Redraw(std::min(row, int(state_->Shown().size()) - 1));
+    });
+    connect(btnUp, &QToolButton::clicked, this, [this] {
+        if (state_)
+            Redraw(state_->MoveUp(tblSelected->currentRow()));
+    });
+    connect(btnDown, &QToolButton::clicked, this, [this] {
+        if (state_)
+            Redraw(state_->MoveDown(tblSelected->currentRow()));
+    });
+    connect(btnDefault, &QPushButton::clicked, this, [this] {
+        if (state_) {
+            state_->Default();
+            Redraw(0);
+        }
+    });
+    connect(tblSelected, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        if (!redrawing_)
+            LockChanged(tblSelected->row(item));
+    });
+}
+
+void TfrmEditCol::LockChanged(int row)
+{
+    QListWidgetItem* item = tblSelected->item(row);
+    if (!state_ || !item)
+        return;
+    Redraw(state_->SetLocked(row, item->checkState() == Qt::Checked));
+}
+
+// One row per shown name (checked while locked), one per hidden name.
+void TfrmEditCol::Redraw(int selectedRow)
+{
+    redrawing_ = true;
+    tblSelected->clear();
+    tblHidden->clear();
+    for (size_t i = 0; i < state_->Shown().size(); ++i) {
+        auto* item = new QListWidgetItem(FromUtf8(state_->Shown()[i]), tblSelected);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(int32_t(i) < state_->LockCount() ? Qt::Checked : Qt::Unchecked);
+    }
+    for (const std::string& name : state_->Hidden())
+        tblHidden->addItem(FromUtf8(name));
+    if (selectedRow >= 0 && selectedRow < tblSelected->count())
+        tblSelected->setCurrentRow(selectedRow);
+    if (tblHidden->count() > 0)
+        tblHidden->setCurrentRow(0);
+    redrawing_ = false;
+}
+
+int TfrmEditCol::Setup(TEditColumnsRequest& request)
+{
+    SetCaption(Text(kTextEditColumns));
+    lblShown->setText(Text(kTextShown));
+    lblHidden->setText(Text(kTextHidden));
+    btnAdd->setText(Text(kTextInsert));
+    btnRemove->setText(Text(kTextHide));
+    btnOK->setText(Text(kTextOk));
+    btnCancel->setText(Text(kTextCancel));
+    btnDefault->setText(Text(kTextDefault));
+    state_ = std::make_unique<TEditColState>(request.titles, request.shownIds, request.keyColumnId,
+                                             request.lockCount, request.defaultIds, request.noLockFlag != 0);
+    Redraw(0);
+    const int result = ShowModal();
+    if (result == mrOk) {
+        request.shownIds = state_->ResultIds(request.maxShown);
+        request.lockCount = state_->LockCount();
+    }
+    state_.reset();
+    return result == mrOk ? 1 : 2;
+}
+
+void InstallEditColumnsDialog()
+{
+    SetEditColumnsDialog([](TEditColumnsRequest& request) {
+        static QPointer<TfrmEditCol> form;
+        if (!form)
+            form = new TfrmEditCol;
+        return form->Setup(request);
+    });
+}
