@@ -101,6 +101,10 @@ void TfrmTreePriceBox::Register()
     Answer<InsertProductEvent, TfrmTreePriceBox>([](TfrmTreePriceBox& w, InsertProductEvent& e) {
         w.InsertProduct(e.product.Text(), e.secondProduct.Text());
     });
+    Answer<SaveDesktopEvent, TfrmTreePriceBox>(
+        [](TfrmTreePriceBox& w, SaveDesktopEvent& e) { w.SaveSettings(*e.file, e.section); });
+    Answer<LoadDesktopEvent, TfrmTreePriceBox>(
+        [](TfrmTreePriceBox& w, LoadDesktopEvent& e) { w.LoadSettings(*e.file, e.section); });
 }
 
 TfrmTreePriceBox::TfrmTreePriceBox(QWidget* owner)
