@@ -14,7 +14,7 @@ template <class Hook, class Default> auto Ask(const Hook& hook, Default otherwis
     return hook ? hook() : otherwise;
 }
 
-template <class Hook> void Call(const Hook& hook)
+template <class Hook> void CallDateHook(const Hook& hook)
 {
     if (hook)
         hook();
@@ -28,16 +28,16 @@ void RestoreLoginDesktop(int32_t date)
         hooks.releaseDeferredMenus();
     if (!Ask(hooks.multiServerSwitching, false)) {
         if (HasRightByte(113, 2))
-            Call(hooks.openSingleWindowMaximised);
+            CallDateHook(hooks.openSingleWindowMaximised);
         else if (Ask(hooks.singleWindowMode, false))
-            Call(hooks.loadSingleDesktop);
+            CallDateHook(hooks.loadSingleDesktop);
         else
-            Call(hooks.loadDesktop);
+            CallDateHook(hooks.loadDesktop);
     }
     constexpr int32_t kBrokerListLoaded = 3;
     if (date > Ask(hooks.brokerListDate, int32_t{0}) &&
         Ask(hooks.brokerListState, int32_t{0}) != kBrokerListLoaded)
-        Call(hooks.reloadBrokerList);
+        CallDateHook(hooks.reloadBrokerList);
     WriteLog("UpdateBusinessDispose End!");
 }
 
@@ -59,8 +59,8 @@ void UpdateBusinessDate(int32_t date)
     if (BusinessDate == 0)
         RestoreLoginDesktop(date);
     BusinessDate = date;
-    Call(BusinessDateHooks().updateTitle);
-    Call(BusinessDateHooks().continueAccountAccess);
+    CallDateHook(BusinessDateHooks().updateTitle);
+    CallDateHook(BusinessDateHooks().continueAccountAccess);
 }
 
 void ResetBusinessDate()

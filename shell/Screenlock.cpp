@@ -15,7 +15,7 @@ constexpr int32_t kTextLockDesktop = 1896;
 constexpr int32_t kTextPassword = 1897;
 constexpr int32_t kTextWrongPassword = 1898;
 
-template <class Hook, class... Args> void Call(const Hook& hook, Args&&... args)
+template <class Hook, class... Args> void CallLockHook(const Hook& hook, Args&&... args)
 {
     if (hook)
         hook(std::forward<Args>(args)...);
@@ -63,24 +63,24 @@ void LockDesktop()
     auto& hooks = ScreenLockHooks();
     if (!hooks.askPassword)
         return; // no way to unlock: never lock
-    Call(hooks.saveDesktopWithoutTickers);
-    Call(hooks.closeWindowsKeepingTickers);
-    Call(hooks.showLockForm);
+    CallLockHook(hooks.saveDesktopWithoutTickers);
+    CallLockHook(hooks.closeWindowsKeepingTickers);
+    CallLockHook(hooks.showLockForm);
     int32_t failures = 0;
     for (;;) {
         Wiped<kLockPasswordLength + 1> password;
         if (!hooks.askPassword(GetLangText(kTextLockDesktop), LockPrompt(failures), password.text))
             continue; // a cancelled prompt comes back
         if (IsLoginPassword(password.text)) {
-            Call(hooks.closeLockForm);
-            Call(hooks.reopenDesktopKeepingTickers);
+            CallLockHook(hooks.closeLockForm);
+            CallLockHook(hooks.reopenDesktopKeepingTickers);
             return;
         }
         if (failures >= kLockAttempts) {
-            Call(hooks.terminate);
+            CallLockHook(hooks.terminate);
             return;
         }
         ++failures;
-        Call(hooks.showMessage, std::string(GetLangText(kTextWrongPassword)));
+        CallLockHook(hooks.showMessage, std::string(GetLangText(kTextWrongPassword)));
     }
 }

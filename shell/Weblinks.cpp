@@ -19,7 +19,7 @@ TWebLinkHooks& Hooks()
     return WebLinkHooks();
 }
 
-template <class Hook, class... Args> void Call(const Hook& hook, Args&&... args)
+template <class Hook, class... Args> void CallWebLinkHook(const Hook& hook, Args&&... args)
 {
     if (hook)
         hook(std::forward<Args>(args)...);
@@ -69,7 +69,7 @@ void Apply(const char* text, int32_t category)
 {
     switch (category) {
     case kWebUpgradeLink:
-        Call(Hooks().setUpgradeInfoAddress, std::string(text));
+        CallWebLinkHook(Hooks().setUpgradeInfoAddress, std::string(text));
         WriteRootGeneral("UpgradeLink", text);
         break;
     case kWebHelpLink:
@@ -79,7 +79,7 @@ void Apply(const char* text, int32_t category)
         SessionWebCategory3Text = text;
         if (Hooks().profileLinks && Hooks().profileLinks()) {
             WebCategoryLinks[category] = text;
-            Call(Hooks().refreshWebPanes);
+            CallWebLinkHook(Hooks().refreshWebPanes);
         }
         break;
     case kWebReportBase:
@@ -89,7 +89,7 @@ void Apply(const char* text, int32_t category)
         break;
     default:
         if (category >= kWebFirstSpeedProbe && category <= kWebLastSpeedProbe)
-            Call(Hooks().speedProbeLink, category - kWebFirstSpeedProbe + 1);
+            CallWebLinkHook(Hooks().speedProbeLink, category - kWebFirstSpeedProbe + 1);
         break;
     }
 }
@@ -116,14 +116,14 @@ void OnWebCategory(const char* text, int32_t category)
         Store(text, category);
         Apply(text, category);
     }
-    Call(Hooks().webLinkChanged, category);
+    CallWebLinkHook(Hooks().webLinkChanged, category);
 }
 
 void OnWebCategoryEnd()
 {
     if (!(Hooks().navigationPageReceived && Hooks().navigationPageReceived()))
-        Call(Hooks().setNavigationState, 3);
-    Call(Hooks().refreshWebHelpGeneralWindows);
+        CallWebLinkHook(Hooks().setNavigationState, 3);
+    CallWebLinkHook(Hooks().refreshWebHelpGeneralWindows);
     WebCategoriesReceived = true;
 }
 
