@@ -5,6 +5,7 @@
 #include "core/Updatedlist.h"
 #include "core/Vqexception.h"
 #include "links/Clientacc.h"
+#include "links/Pricedata.h"
 
 #include <array>
 #include <exception>
@@ -89,6 +90,16 @@ void InstallExistingSteps()
 {
     Slots& slots = TheSlots();
     slots.shared[static_cast<size_t>(TDataChgSharedSlot::ClearAccountLists)] = ClearAccountLists;
+    // The product store's flags, read by every price window, are cleared
+    // once all of them have polled.
+    slots.shared[static_cast<size_t>(TDataChgSharedSlot::ClearPriceList)] = [] {
+        if (PriceList)
+            PriceList->ClearAllFlags();
+    };
+    slots.shared[static_cast<size_t>(TDataChgSharedSlot::ClearOptionList)] = [] {
+        if (OptionList)
+            OptionList->ClearAllFlags();
+    };
     slots.shared[static_cast<size_t>(TDataChgSharedSlot::ClearAccountControlChanged)] = [] {
         AccountControlChanged = false;
     };

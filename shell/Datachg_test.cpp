@@ -13,6 +13,7 @@
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "links/Clientacc.h"
+#include "links/Pricedata.h"
 
 namespace {
 
@@ -159,6 +160,20 @@ TEST(LoginRightFlagsTest, FxAndMarketOrderFollowTheirRights)
     }
     UserRights.Clear();
     TakeLoginRightFlags();
+}
+
+TEST_F(DataChgTest, WithoutWindowsTheProductStoresFlagsAreCleared)
+{
+    qm::testing::RestoreDataChgSlots();
+    ASSERT_EQ(InitPriceData(), 0);
+    TProduct product{};
+    qm::CopyCode(product.ProductCode, "HSIZ6");
+    ASSERT_EQ(PriceList->AddRecord(product), 0);
+    ASSERT_TRUE(PriceList->IsChanged());
+    PollDataChg();
+    EXPECT_FALSE(PriceList->IsChanged());
+    EXPECT_FALSE(PriceList->IsUpdated(0));
+    FreePriceData();
 }
 
 } // namespace

@@ -66,6 +66,9 @@ class GridModel : public QAbstractTableModel {
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : cols_; }
 
     QVariant data(const QModelIndex& index, int role) const override;
+    // The delegate asks for every role of a cell at once: the cell's style
+    // is worked out once for its colours and font.
+    void multiData(const QModelIndex& index, QModelRoleDataSpan roleDataSpan) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
@@ -144,6 +147,36 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     }
     default:
         return {};
+    }
+}
+
+void GridModel::multiData(const QModelIndex& index, QModelRoleDataSpan roleDataSpan) const
+{
+    std::optional<CellStyle> style;
+    const auto styleOnce = [&]() -> const CellStyle& {
+        if (!style)
+            style = grid_->StyleOf(index.column(), index.row());
+        return *style;
+    };
+    for (QModelRoleData& roleData : roleDataSpan) {
+        if (!IsCell(index)) {
+            roleData.clearData();
+            continue;
+        }
+        switch (roleData.role()) {
+        case Qt::BackgroundRole:
+            roleData.setData(QBrush(ToQColor(styleOnce().background)));
+            break;
+        case Qt::ForegroundRole:
+            roleData.setData(QBrush(ToQColor(styleOnce().fontColor)));
+            break;
+        case Qt::FontRole:
+            roleData.setData(grid_->FontOf(index.column(), index.row(), styleOnce()));
+            break;
+        default:
+            roleData.setData(data(index, roleData.role()));
+            break;
+        }
     }
 }
 
@@ -659,8 +692,12 @@ CellStyle Grid::StyleOf(int col, int row) const
 
 QFont Grid::FontOf(int col, int row) const
 {
+    return FontOf(col, row, StyleOf(col, row));
+}
+
+QFont Grid::FontOf(int col, int row, const CellStyle& style) const
+{
     QFont result = IsFixed(col, row) ? fixedFont_ : font();
-    const CellStyle style = StyleOf(col, row);
     if (style.fontStyle & fsBold)
         result.setBold(true);
     if (style.fontStyle & fsItalic)

@@ -4,8 +4,6 @@
 
 #include <QCoreApplication>
 
-#include <exception>
-
 namespace qm::gui {
 namespace {
 
@@ -25,15 +23,9 @@ void ShowException(const QString& message)
 
 } // namespace
 
-void RunGuarded(const std::function<void()>& handler)
+void detail::ShowEscapedException(const char* what)
 {
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        ShowException(QString::fromUtf8(e.what()));
-    } catch (...) {
-        ShowException(QStringLiteral("Unknown exception"));
-    }
+    ShowException(what ? QString::fromUtf8(what) : QStringLiteral("Unknown exception"));
 }
 
 void SetExceptionHandler(std::function<void(const QString& message)> handler)

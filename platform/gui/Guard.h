@@ -6,11 +6,29 @@
 
 #include <QString>
 
+#include <exception>
 #include <functional>
+#include <utility>
 
 namespace qm::gui {
 
-void RunGuarded(const std::function<void()>& handler);
+namespace detail {
+// Shows an escaped exception's text; null for an exception of no known type.
+void ShowEscapedException(const char* what);
+} // namespace detail
+
+// A template, so that a grid asking for thousands of cells per paint pays no
+// heap allocation per call for wrapping its handler.
+template <class Handler> void RunGuarded(Handler&& handler)
+{
+    try {
+        std::forward<Handler>(handler)();
+    } catch (const std::exception& e) {
+        detail::ShowEscapedException(e.what());
+    } catch (...) {
+        detail::ShowEscapedException(nullptr);
+    }
+}
 
 // Replaces the display of escaped exceptions (the main window logs them too);
 // an empty function restores the message box.

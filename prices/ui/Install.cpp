@@ -1,6 +1,7 @@
 #include "prices/ui/Install.h"
 
 #include "prices/ui/Pricedepth.h"
+#include "prices/ui/Pricetreedlg.h"
 #include "prices/ui/Treepricebox.h"
 
 void InstallPricesUi()
@@ -8,6 +9,7 @@ void InstallPricesUi()
     static const bool registered = [] {
         TfrmPriceDepth::Register();
         TfrmTreePriceBox::Register();
+        InstallPriceTreeDialog();
         return true;
     }();
     (void)registered;

@@ -3,6 +3,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QImage>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -37,6 +38,23 @@ TEST_F(GridTest, ModelPassesQtsModelTester)
     grid.SetRowCount(3);
     EXPECT_EQ(grid.RowCount(), 3);
     EXPECT_EQ(grid.ColCount(), 6);
+}
+
+TEST_F(GridTest, EachCellsStyleIsAskedOncePerPaint)
+{
+    grid.SetFixedRows(0);
+    grid.SetFixedCols(0);
+    int asked = 0;
+    grid.OnGetCellColor = [&asked](int, int, CellStyle& style) {
+        ++asked;
+        style.fontColor = clRed;
+    };
+    grid.show();
+    QImage image(grid.size(), QImage::Format_ARGB32_Premultiplied);
+    grid.render(&image);
+    asked = 0;
+    grid.render(&image);
+    EXPECT_EQ(asked, 5 * 4); // colours and font from one answer per cell
 }
 
 TEST_F(GridTest, OnlyChangedCellsAreRepainted)
