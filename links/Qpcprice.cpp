@@ -353,8 +353,11 @@ bool SkipsStatic(const TQpcServerGen& server, const char* instrument, uint8_t ty
 
 int32_t DecompressNumber(uint16_t value)
 {
-    static constexpr int32_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-    return static_cast<int32_t>(value % 10000) * kScale[value / 10000];
+    static constexpr int64_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    // From 2148 millions up the power 6 passes what the 32-bit fields hold: a
+    // server's number is never that large, so such a value is pinned, not wrapped.
+    const int64_t number = static_cast<int64_t>(value % 10000) * kScale[value / 10000];
+    return static_cast<int32_t>(std::min<int64_t>(number, INT32_MAX));
 }
 
 int OnProductStaticBody(const uint8_t* body, uint32_t length, uint8_t encoding, bool withFlags,

@@ -70,7 +70,9 @@ TEST(QpcNumbers, CompressedNumbersScaleByTheirTenThousands)
     const struct {
         uint16_t wire;
         int32_t value;
-    } cases[] = {{0, 0}, {9999, 9999}, {21234, 123400}, {10003, 30}, {59999, 999900000}, {60001, 1000000}};
+    } cases[] = {
+        {0, 0},           {9999, 9999},        {21234, 123400},    {10003, 30},       {59999, 999900000},
+        {60001, 1000000}, {62147, 2147000000}, {62148, INT32_MAX}, {65535, INT32_MAX}};
     for (const auto& c : cases)
         EXPECT_EQ(DecompressNumber(c.wire), c.value) << c.wire;
 }
