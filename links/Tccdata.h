@@ -122,6 +122,10 @@ struct TTccDataHooks {
     // The spread engine sees the account's own trades.
     std::function<void(const TTradeLogData& trade)> ownTradeDone;
     std::function<void()> tradeClassesLoaded;
+    // The server's business date (yyyymmdd, 0 when absent).
+    std::function<void(int32_t date)> businessDate;
+    // One web-category link: its text (at most 255 bytes) and category.
+    std::function<void(const char* text, int32_t category)> webCategory;
     // The run of web-link messages (3170) ended.
     std::function<void()> webLinksChanged;
     // The administrative, approval and service messages, until their

@@ -36,7 +36,9 @@ struct TTccDispatch {
         Route{kMsgAccPosUpdate, TccAccPosUpdate},
         Route{kMsgOrderUpdate, TccOrderUpdate},
         Route{kMsgOrderList, TccOrderList},
+        Route{kMsgBusinessDate, TccBusinessDate},
         Route{kMsgTrade2, TccTrade2},
+        Route{kMsgWebCategory, TccWebCategory},
         Route{kMsgTradeUpdate, TccTradeUpdate},
         Route{kMsgTradeClass, TccTradeClass},
         Route{kMsgTradeReset, TccTradeReset},
@@ -55,8 +57,8 @@ struct TTccDispatch {
     };
 
     // Service pushes and replies, in id order.
-    static constexpr std::array<uint16_t, 20> kServicePushes{3129, 3131, 3144, 3147, 3162, 3165, 3168,
-                                                             3170, 3174, 3178, 3188, 3190, 3196, 3198,
+    static constexpr std::array<uint16_t, 18> kServicePushes{3129, 3131, 3144, 3147, 3162, 3168,
+                                                             3174, 3178, 3188, 3190, 3196, 3198,
                                                              3200, 3205, 3206, 3209, 3215, 3217};
     static constexpr std::array<uint16_t, 23> kServiceReplies{3123, 3130, 3132, 3133, 3135, 3136, 3139, 3140,
                                                               3142, 3145, 3148, 3161, 3177, 3179, 3180, 3187,

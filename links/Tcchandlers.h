@@ -54,3 +54,8 @@ void TccCcyRate(TTccLink& link, const TMsgData& body);
 void TccTradeClass(TTccLink& link, const TMsgData& body);
 // The trade-class list is complete (the 3173 end record arrived).
 extern bool TradeClassesComplete;
+
+// Service pushes (Tccservice.cpp): the business date 3165 and the web
+// categories 3170.
+void TccBusinessDate(TTccLink& link, const TMsgData& body);
+void TccWebCategory(TTccLink& link, const TMsgData& body);

@@ -76,6 +76,7 @@ enum : uint16_t {
     kMsgGeneralMessage = 3162,
     kMsgTradeQuoteRequest = 3163,
     kMsgServerAddress = 3164,
+    kMsgBusinessDate = 3165,
     kMsgTrade2 = 3166,
     kMsgAccQuery = 3167,
     kMsgWebCategory = 3170,

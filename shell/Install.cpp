@@ -4,8 +4,11 @@
 
 #include "core/Httport.h"
 #include "core/Loopslots.h"
+#include "links/Clicall.h"
+#include "links/Tcclink.h"
 #include "platform/tunnel/Httunnel.h"
 #include "shell/Datachg.h"
+#include "shell/Tradeservices.h"
 
 void InstallShell()
 {
@@ -14,4 +17,10 @@ void InstallShell()
     SetInitStep(isHttpGlobalInit, [] { return static_cast<int>(curl_global_init(CURL_GLOBAL_ALL)); });
     SetFreeStep(fsHttpGlobalCleanup, curl_global_cleanup);
     SetPollStep(psPollDataChg, PollDataChg);
+    // The login attaches its session handlers first; the shell adds its own.
+    LinkSetHooks.attachTradeLink = [attachLogin = LinkSetHooks.attachTradeLink](TTccLink& link) {
+        if (attachLogin)
+            attachLogin(link);
+        AttachTradeServices(link.Data());
+    };
 }

@@ -136,7 +136,7 @@ class Parser {
     }
 
   private:
-    enum class Kind { None, Server, Addresses, User, Account, Product };
+    enum class Kind { None, Server, Addresses, WebLinks, User, Account, Product };
 
     static std::string Fail(int number, const std::string& what)
     {
@@ -154,8 +154,8 @@ class Parser {
         std::string extra;
         if (stream >> extra)
             return "unexpected text after the section name";
-        if (kind == "server" || kind == "addresses") {
-            kind_ = kind == "server" ? Kind::Server : Kind::Addresses;
+        if (kind == "server" || kind == "addresses" || kind == "weblinks") {
+            kind_ = kind == "server" ? Kind::Server : kind == "addresses" ? Kind::Addresses : Kind::WebLinks;
             return name.empty() ? "" : "section [" + kind + "] takes no name";
         }
         if (name.empty() || name.size() > 16)
@@ -192,6 +192,8 @@ class Parser {
             return ServerValue(key, value);
         case Kind::Addresses:
             return AddressValue(key, value);
+        case Kind::WebLinks:
+            return WebLinkValue(key, value);
         case Kind::User:
             return UserValue(data_.users[key_], key, value);
         case Kind::Account:
@@ -216,6 +218,10 @@ class Parser {
             return ParseDouble(value, data_.serverVersion) ? "" : "version must be a number";
         if (key == "release")
             return ParseDouble(value, data_.serverRelease) ? "" : "release must be a number";
+        if (key == "business_date")
+            return ParseNumber(value, 19000101, 99991231, data_.businessDate)
+                       ? ""
+                       : "business_date must be yyyymmdd";
         return "unknown server value '" + key + "'";
     }
 
@@ -232,6 +238,17 @@ class Parser {
                 return "bad address '" + item + "' (host:port, port 1-65535)";
             hosts.push_back(host);
         }
+        return {};
+    }
+
+    std::string WebLinkValue(const std::string& key, const std::string& value)
+    {
+        int32_t category = 0;
+        if (!ParseNumber(key, 0, 999, category))
+            return "a web category of 0-999 is expected";
+        if (value.size() > 255)
+            return "a web link has at most 255 characters";
+        data_.webLinks[category] = value;
         return {};
     }
 

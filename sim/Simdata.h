@@ -6,8 +6,11 @@
 //   [server]
 //   system_id = SYS1
 //   trade_port = 0                    # 0: an ephemeral port
+//   business_date = 20260105          # sent at login; absent: today's date
 //   [addresses]
 //   83 = 127.0.0.1:18083              # link code = host:port[, host:port ...]
+//   [weblinks]
+//   1 = https://example.test/chart    # web category = link, sent at login
 //   [user DEMO1]
 //   password = demo1
 //   rights = 0x18600000, 0, 0x04000000
@@ -91,7 +94,9 @@ struct SimData {
     uint16_t tradePort = 0;
     double serverVersion = 1.0;
     double serverRelease = 8.8;
+    int32_t businessDate = 0;                      // yyyymmdd; 0: today's date at each login
     std::map<int, std::vector<SimHost>> addresses; // by link code (3164)
+    std::map<int32_t, std::string> webLinks;       // by web category
     std::map<std::string, SimUser> users;          // by upper-case user id
     std::map<std::string, SimAccount> accounts;    // by upper-case account id
     std::map<std::string, SimProduct> products;    // by code

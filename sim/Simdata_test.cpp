@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 namespace qm::sim {
 namespace {
 
@@ -10,6 +13,9 @@ constexpr const char* kSample = R"(
 [server]
 system_id = SYS1
 trade_port = 0        # ephemeral
+business_date = 20260105
+[weblinks]
+1 = https://chart.test/page
 [addresses]
 83 = 127.0.0.1:9083, 127.0.0.2:9084
 [user demo1]
@@ -36,6 +42,8 @@ TEST(SimDataTest, ReadsEverySection)
     SimData data;
     ASSERT_EQ(ParseSimData(kSample, data), "");
     EXPECT_EQ(data.systemId, "SYS1");
+    EXPECT_EQ(data.businessDate, 20260105);
+    EXPECT_EQ(data.webLinks, (std::map<int32_t, std::string>{{1, "https://chart.test/page"}}));
     ASSERT_EQ(data.addresses[83].size(), 2u);
     EXPECT_EQ(data.addresses[83][1].host, "127.0.0.2");
     EXPECT_EQ(data.addresses[83][1].port, 9084);
@@ -59,7 +67,7 @@ TEST(SimDataTest, ReadsEverySection)
 TEST(SimDataTest, NamesTheLineOfTheFirstFault)
 {
     struct Case {
-        const char* text;
+        std::string text;
         const char* error;
     };
     const Case cases[] = {
@@ -72,6 +80,9 @@ TEST(SimDataTest, NamesTheLineOfTheFirstFault)
         {"[user A]\n[user a]", "line 2: user A given twice"},
         {"[user A]\nrights = 1,2,3,4,5,6,7,8,9", "line 2: at most 8 rights words"},
         {"[user A]\naccounts = X", "user A names unknown account X"},
+        {"[server]\nbusiness_date = 260105", "line 2: business_date must be yyyymmdd"},
+        {"[weblinks]\n1000 = x", "line 2: a web category of 0-999 is expected"},
+        {"[weblinks]\n1 = " + std::string(256, 'x'), "line 2: a web link has at most 255 characters"},
         {"[wizard W]", "line 1: unknown section 'wizard'"},
         {"[user]", "line 1: a name of 1-16 characters is required"},
     };

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Kvtsocksvr.h"
+#include "sim/Simservice.h"
 
 #include <poll.h>
 
@@ -76,6 +77,12 @@ void SimTradeServer::SetLastPrice(const std::string& product, int32_t price)
     SimTradeLogic::Outbox out;
     logic_.SetLastPrice(product, price, out);
     Deliver(out);
+}
+
+void SimTradeServer::PushBusinessDate(int32_t date)
+{
+    const SimFrame frame = BusinessDatePush(date);
+    SendToAll(frame.id, frame.msgClass, frame.body);
 }
 
 void SimTradeServer::Deliver(const SimTradeLogic::Outbox& out)

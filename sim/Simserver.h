@@ -56,6 +56,8 @@ class SimTradeServer {
     void SendToAll(uint16_t id, uint8_t msgClass, const std::vector<uint8_t>& body);
     // Moves a product's last price; orders that now cross it fill.
     void SetLastPrice(const std::string& product, int32_t price);
+    // A new business date (yyyymmdd) to every connection.
+    void PushBusinessDate(int32_t date);
 
   private:
     void OnMessage(int sock, uint16_t id, uint8_t msgClass, const uint8_t* body, uint16_t length);

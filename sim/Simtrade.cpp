@@ -7,6 +7,7 @@
 #include "core/Clock.h"
 #include "core/Msgdata.h"
 #include "session/Loginkey.h"
+#include "sim/Simservice.h"
 
 namespace qm::sim {
 
@@ -159,6 +160,7 @@ void SimTradeLogic::OnUserLogin(int connection, const TMsgData& body, SimReceive
     }
     sessions_[connection] = Session{user->id, user->openAccount};
     accounts_.LoginPushes(out);
+    LoginServicePushes(data_, now, out);
     if (!user->openAccount.empty())
         accounts_.LoadAccount(user->openAccount, now, out);
 }

@@ -1,0 +1,12 @@
+#include "shell/Tradeservices.h"
+
+#include "links/Tccdata.h"
+#include "shell/Businessdate.h"
+#include "shell/Weblinks.h"
+
+void AttachTradeServices(TTccDataHooks& data)
+{
+    data.businessDate = UpdateBusinessDate;
+    data.webCategory = OnWebCategory;
+    data.webLinksChanged = OnWebCategoryEnd;
+}

@@ -1,0 +1,7 @@
+// Hands the trade server's service pushes that the main window keeps (the
+// business date and the web links) to their shell units.
+#pragma once
+
+struct TTccDataHooks;
+
+void AttachTradeServices(TTccDataHooks& data);

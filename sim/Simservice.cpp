@@ -1,0 +1,33 @@
+#include "sim/Simservice.h"
+
+#include <ctime>
+
+namespace qm::sim {
+
+SimFrame BusinessDatePush(int32_t date)
+{
+    return Body().Int32(521, date).Push(kSimBusinessDate);
+}
+
+SimFrame WebCategoryPush(int32_t category, const std::string& link)
+{
+    return Body().Text(526, link).Int32(528, category).Push(kSimWebCategory);
+}
+
+int32_t LocalDate(int64_t time)
+{
+    const time_t seconds = static_cast<time_t>(time);
+    struct tm local {};
+    if (!localtime_r(&seconds, &local))
+        return 0;
+    return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+}
+
+void LoginServicePushes(const SimData& data, int64_t now, std::vector<SimFrame>& out)
+{
+    for (const auto& [category, link] : data.webLinks)
+        out.push_back(WebCategoryPush(category, link));
+    out.push_back(BusinessDatePush(data.businessDate != 0 ? data.businessDate : LocalDate(now)));
+}
+
+} // namespace qm::sim

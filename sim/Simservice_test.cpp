@@ -1,0 +1,54 @@
+#include "sim/Simservice.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qm::sim {
+namespace {
+
+std::vector<uint8_t> Bytes(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
+
+TEST(SimServiceTest, PushesCarryTheirFieldsByteForByte)
+{
+    // 521 int32 20260105 (0x01352509).
+    const SimFrame date = BusinessDatePush(20260105);
+    EXPECT_EQ(date.id, 3165);
+    EXPECT_EQ(date.msgClass, kSimPush);
+    EXPECT_EQ(date.body, Bytes(std::string("\x09\x02\x04\x00\x09\x25\x35\x01", 8)));
+
+    // 526 text "https://x" without terminator, then 528 int32 23.
+    const SimFrame link = WebCategoryPush(23, "https://x");
+    EXPECT_EQ(link.id, 3170);
+    EXPECT_EQ(link.msgClass, kSimPush);
+    EXPECT_EQ(link.body, Bytes(std::string("\x0e\x02\x09\x00"
+                                           "https://x"
+                                           "\x10\x02\x04\x00\x17\x00\x00\x00",
+                                           21)));
+}
+
+TEST(SimServiceTest, LoginSendsTheLinksThenTheDateOfTheDataOrOfToday)
+{
+    SimData data;
+    data.webLinks = {{3, "https://pane"}, {1, "https://chart"}};
+    std::vector<SimFrame> out;
+    // 2026-01-05 12:00 in Hong Kong.
+    const int64_t noon = 1767585600;
+    LoginServicePushes(data, noon, out);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].body, WebCategoryPush(1, "https://chart").body);
+    EXPECT_EQ(out[1].body, WebCategoryPush(3, "https://pane").body);
+    EXPECT_EQ(out[2].body, BusinessDatePush(20260105).body);
+
+    data.businessDate = 20251231;
+    out.clear();
+    LoginServicePushes(data, noon, out);
+    EXPECT_EQ(out.back().body, BusinessDatePush(20251231).body);
+}
+
+} // namespace
+} // namespace qm::sim
