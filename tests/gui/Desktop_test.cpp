@@ -2,17 +2,26 @@
 // reopened in place by the first business date of the next login.
 #include "shell/ui/Desktop.h"
 
+#include "core/Clock.h"
+#include "core/Kvtrawsock.h"
+#include "core/Kvtsslsock.h"
 #include "core/Regini.h"
 #include "links/Clientacc.h"
+#include "links/Tcclink.h"
 #include "platform/gui/Registry.h"
+#include "session/Loginkey.h"
 #include "shell/Businessdate.h"
 #include "shell/Datachg.h"
+#include "shell/Tradeservices.h"
 #include "shell/Weblinks.h"
 #include "shell/ui/Accountreset.h"
 #include "shell/ui/Clockwin.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Windowfactory.h"
+#include "sim/Simserver.h"
+#include "tests/support/Pollwait.h"
+#include "tests/support/Testpki.h"
 #include "tests/watchwin/Watchwin.h"
 
 #include <QCoreApplication>
@@ -215,6 +224,77 @@ TEST_F(DesktopTest, AnAccountClearedEmptiesTheWindowsAndALogoutRestoresAgainAtTh
     qm::testing::RestoreDataChgSlots();
     SetDataChgWindowWalk(PollWindowsDataChg);
     InstallDataChgSharedWindows();
+}
+
+// The loopback broker's login sends its web links and business date; the
+// trade link hands them to the shell as the program wires it.
+TEST_F(DesktopTest, ALoginAgainstTheLoopbackBrokerRestoresTheSavedDesktop)
+{
+    Clock(10, 20, 300, 120);
+    Clock(400, 30, 250, 100);
+    const std::vector<Geometry> saved = Clocks();
+    SaveAllDesktop(false, false);
+    StopProgram();
+    StartProgram();
+    ASSERT_EQ(MdiChildCount(), 0);
+
+    qm::testsupport::TestPki pki;
+    const qm::testsupport::TestCert cert = pki.IssueLoopbackServer();
+    SetBrokerCaFile(pki.CaFile().c_str());
+    qm::sim::SimData data;
+    ASSERT_EQ(
+        qm::sim::ParseSimData("[server]\nbusiness_date = 20260105\n[weblinks]\n1 = https://chart.test/\n"
+                              "[user USER01]\npassword = secret01\nrights = 0x18600000\n",
+                              data),
+        "");
+    qm::sim::SimTradeServer server(data);
+    qm::sim::SimServerOptions options;
+    options.tls = true;
+    options.certFile = cert.certFile;
+    options.keyFile = cert.keyFile;
+    ASSERT_EQ(server.Start(options), "");
+    TTccLink link;
+    AttachTradeServices(link.Data());
+    const auto poll = [&] {
+        link.Poll();
+        server.Poll();
+    };
+    constexpr int kWaitSeconds = 30; // a loaded machine running the sanitizer build
+    link.EnableSsl(true);
+    ASSERT_EQ(link.ConnectIp(TextToIp("127.0.0.1"), server.Port(), 0), 0);
+    ASSERT_TRUE(qm::testsupport::PollUntil([&] { return link.LinkEvent == kLinkEventConnected; }, poll,
+                                           kWaitSeconds));
+
+    const int32_t now = static_cast<int32_t>(qm::NowSeconds());
+    char key[101] = {};
+    ASSERT_EQ(LoginKey("USER01", now, key, sizeof(key)), 0);
+    TUserLoginRequest request{};
+    std::snprintf(request.userId, sizeof(request.userId), "USER01");
+    request.appId = 3;
+    request.version = 1.0;
+    request.release = 8.8;
+    request.build = 6.0;
+    request.readPassword = [](char(&field)[16]) { std::strncpy(field, "secret01", sizeof(field)); };
+    request.terminalInfo = "VER:8.80.6";
+    request.macAddress = "AA-BB-CC-DD-EE-FF";
+    request.publicIp = "203.0.113.7";
+    request.localIp = "192.168.1.5";
+    request.time = now;
+    request.loginKey = key;
+    request.deviceId = "DEVICE-1";
+    ASSERT_EQ(link.SendUserLogin(request), 0);
+    ASSERT_TRUE(qm::testsupport::PollUntil([] { return BusinessDate != 0; }, poll, kWaitSeconds));
+    EXPECT_EQ(BusinessDate, 20260105);
+    EXPECT_EQ(Clocks(), saved);
+    EXPECT_EQ(WebLink(kWebChartPage), "https://chart.test/");
+    EXPECT_TRUE(WebCategoriesReceived);
+
+    // A new date of the same login keeps the windows.
+    server.PushBusinessDate(20260106);
+    ASSERT_TRUE(qm::testsupport::PollUntil([] { return BusinessDate == 20260106; }, poll, kWaitSeconds));
+    EXPECT_EQ(MdiChildCount(), 2);
+    SetBrokerCaFile("");
+    qm::testing::ResetWebLinks();
 }
 
 } // namespace
