@@ -22,6 +22,7 @@ struct SlistFree {
 struct WriteTarget {
     std::string* buffer;
     const std::atomic<bool>* abort;
+    size_t limit; // 0: unbounded
 };
 
 size_t Append(char* data, size_t size, size_t count, void* user)
@@ -29,6 +30,8 @@ size_t Append(char* data, size_t size, size_t count, void* user)
     auto* target = static_cast<WriteTarget*>(user);
     if (*target->abort)
         return 0; // a count other than offered ends the transfer
+    if (target->limit != 0 && size * count > target->limit - target->buffer->size())
+        return 0;
     target->buffer->append(data, size * count);
     return size * count;
 }
@@ -90,6 +93,7 @@ int CurlRequest::Start()
     runPost_ = hasPostBody;
     runBody_ = hasPostBody ? postBody : std::string();
     runTimeout_ = timeout;
+    runMaxBody_ = maxBody;
     brokerCaFile_ = GetBrokerCaFile();
     busy_ = true;
     abort_ = false;
@@ -158,8 +162,8 @@ void CurlRequest::Transfer()
         return;
     }
     CURL* h = curl.get();
-    WriteTarget bodyTarget{&body_, &abort_};
-    WriteTarget headerTarget{&header_, &abort_};
+    WriteTarget bodyTarget{&body_, &abort_, runMaxBody_};
+    WriteTarget headerTarget{&header_, &abort_, 0};
     CaTarget caTarget{&brokerCaFile_, &caFailed_};
     const char* protocols = StartsWithNoCase(runUrl_, "http:") ? "http,https" : "https";
     curl_easy_setopt(h, CURLOPT_URL, runUrl_.c_str());

@@ -46,6 +46,9 @@ class CurlRequest {
     // Written by the owner while the request is idle.
     std::string url;
     int32_t timeout = 20; // seconds for the whole transfer
+    // A body growing past this many bytes ends the transfer with
+    // kCurlWriteError; 0 leaves it unbounded.
+    size_t maxBody = 0;
     // Sent as a POST with "Content-Type:application/json" while `hasPostBody`
     // is set; a body longer than kCurlPostBodyMax is refused by Start.
     std::string postBody;
@@ -78,6 +81,7 @@ class CurlRequest {
     std::string runBody_;
     bool runPost_ = false;
     int32_t runTimeout_ = 0;
+    size_t runMaxBody_ = 0;
     std::string brokerCaFile_;
 
     bool busy_ = false;

@@ -306,7 +306,8 @@ void SimWebServer::Queue(Connection& c, const Answer& answer)
 {
     c.out = "HTTP/1.1 " + std::to_string(answer.status) + " " + Reason(answer.status) +
             "\r\nContent-Type: " + answer.contentType +
-            "\r\nContent-Length: " + std::to_string(answer.body.size()) + "\r\nConnection: close\r\n";
+            "\r\nContent-Length: " + std::to_string(answer.body.size() * (answer.cutShort ? 2 : 1)) +
+            "\r\nConnection: close\r\n";
     if (!answer.location.empty())
         c.out += "Location: " + answer.location + "\r\n";
     c.out += "\r\n" + answer.body;
@@ -333,6 +334,10 @@ SimWebServer::Answer SimWebServer::Route(const SimWebRequest& request) const
         break;
     case SimWebFault::Text:
         answer.body = s.text;
+        break;
+    case SimWebFault::Short:
+        answer.body = s.text;
+        answer.cutShort = true;
         break;
     case SimWebFault::None:
     case SimWebFault::Slow:

@@ -37,6 +37,7 @@ enum class SimWebFault {
     Empty,   // 200 with no body
     BadJson, // 200 with a body that is not JSON
     Text,    // 200 with `text`
+    Short,   // 200 with `text`, its length announced twice over, then closed
 };
 
 struct SimWebSwitch {
@@ -113,6 +114,7 @@ class SimWebServer {
         std::string body;
         std::string contentType = "application/json";
         std::string location;
+        bool cutShort = false;
     };
 
     void Accept();

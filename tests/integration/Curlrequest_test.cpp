@@ -164,6 +164,17 @@ TEST_F(CurlRequestTest, SlowServerEndsInATimeOut)
     EXPECT_EQ(Run(request, *server_).code, qm::kCurlTimedOut);
 }
 
+TEST_F(CurlRequestTest, BodyPastItsBoundEndsTheTransfer)
+{
+    server_->SetSwitch("/ok", qm::sim::TextAnswer(std::string(5000, 'x')));
+    CurlRequest request;
+    request.url = server_->Base() + "/ok";
+    request.maxBody = 4999;
+    EXPECT_EQ(Run(request, *server_).code, qm::kCurlWriteError);
+    request.maxBody = 5000;
+    EXPECT_EQ(Run(request, *server_).length, 5000u);
+}
+
 TEST_F(CurlRequestTest, UntrustedServersFailAndAreNeverAskedWithoutVerification)
 {
     qm::testsupport::LeafSpec selfSigned;
