@@ -12,6 +12,7 @@ packages=(
   libopencc-dev opencc
   libquantlib0-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  alsa-utils
   xvfb xauth fonts-wqy-microhei fonts-dejavu-core
 )
 

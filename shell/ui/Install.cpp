@@ -20,6 +20,7 @@
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Popupmsg.h"
 #include "shell/ui/Pricehooks.h"
+#include "shell/ui/Replypopups.h"
 #include "shell/ui/Sessionhooks.h"
 #include "shell/ui/Shareddlghost.h"
 
@@ -87,12 +88,7 @@ void InstallShellUi()
     });
     CloudHooks.broadcastChartWebReady = BroadcastChartWebReady;
 
-    // Until the reply-message module takes its place, its poll shows the
-    // queued pop-ups, one per poll.
-    SetPollStep(psPollReplyMsg, [] {
-        if (frmPopupMsg)
-            frmPopupMsg->ShowNextMessage();
-    });
+    InstallReplyMsg();
 
     // The window manager: its walk and shared windows in the data-change
     // poll, then the shell's window classes (registered once).

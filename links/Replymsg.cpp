@@ -1,0 +1,378 @@
+#include "links/Replymsg.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "core/Codemask.h"
+#include "core/Commondata.h"
+#include "core/Langtext.h"
+#include "links/Ccyrate.h"
+#include "links/Loginstate.h"
+#include "links/Multireq.h"
+#include "links/Pricedata.h"
+#include "links/Updateacc.h"
+#include "links/Valuetext.h"
+
+namespace {
+
+TReplyMsgHooks gHooks;
+
+// Right bits read here.
+constexpr int kRightAe = 2;
+constexpr int kRightApprovalAmount = 11;
+constexpr int kRightApprovalRequeue = 54;
+constexpr int kRightTradeGenMsg = 73;
+
+constexpr int32_t kYes = 6;
+constexpr int32_t kNo = 7;
+constexpr int16_t kGenMsgTrade = 6;
+
+[[gnu::format(printf, 2, 3)]] void Appendf(std::string& out, const char* format, ...)
+{
+    char buffer[4096];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (n > 0)
+        out.append(buffer, std::min<size_t>(static_cast<size_t>(n), sizeof buffer - 1));
+}
+
+// A fixed 16-byte field as text (not terminated when full).
+std::string Field16(const char (&field)[16])
+{
+    return std::string(field, strnlen(field, sizeof field));
+}
+
+void AppendLine(std::string& out, int32_t textId, const std::string& value)
+{
+    Appendf(out, "%.100s: %.100s\n", GetLangText(textId), value.c_str());
+}
+
+void AppendAccount(std::string& out, const char* account)
+{
+    Appendf(out, "%.100s: [%.100s]\n", GetLangText(1375), account);
+}
+
+int32_t SideColour(char side)
+{
+    if ((side == 'B' || side == 'S') && gHooks.sideColour)
+        return gHooks.sideColour(side);
+    return kColourBlack;
+}
+
+void AddTradeMessage(const std::string& text)
+{
+    if (gHooks.addGeneralMessage)
+        gHooks.addGeneralMessage(kGenMsgTrade, text);
+}
+
+bool StartsWith(const char (&field)[16], const char* prefix)
+{
+    return std::strncmp(field, prefix, std::strlen(prefix)) == 0;
+}
+
+// The order as the current account holds it, or null.
+const TAccOrder* HeldOrder(int32_t orderNo)
+{
+    if (!ClientAcc.AccOrderList)
+        return nullptr;
+    const int index = ClientAcc.AccOrderList->Find(&orderNo);
+    return index >= 0 ? ClientAcc.AccOrderList->At(index) : nullptr;
+}
+
+// A rejected order that needs approval goes back to the queue, which asks
+// the approval question; true when the queue took it (or it no longer exists).
+bool RequeueForApproval(uint8_t requestType, const char* account, const TAccOrder& order, const char* note,
+                        bool& stop)
+{
+    int32_t priceDiff = 0;
+    int32_t qtyDiff = 0;
+    if (requestType == kReqChangeOrder) {
+        const TAccOrder* held = HeldOrder(order.OrderNo);
+        if (!held) {
+            stop = true;
+            return false;
+        }
+        priceDiff = held->Price - order.Price;
+        qtyDiff = held->Qty - order.Qty;
+    }
+    TAccOrder copy = order;
+    return AddReq(requestType, account, copy, priceDiff, qtyDiff, note, 0) >= 0;
+}
+
+bool SilentOnSuccess(uint8_t requestType, const TAccOrder& order)
+{
+    switch (order.Status) {
+    case 1:
+    case 8:
+    case 9:
+    case 17:
+        return true;
+    default:
+        return requestType == 9 && order.Status == 2;
+    }
+}
+
+void ShowReply(int32_t typeTextId, std::string_view details, int32_t code, const char* serverText)
+{
+    if (code == 0)
+        ShowReplyOk(GetLangText(typeTextId), details, 0);
+    else
+        ShowServerError(GetLangText(typeTextId), code, serverText ? serverText : "", 0);
+}
+
+bool SoundSwitchOn(TSoundIndex sound)
+{
+    switch (sound) {
+    case sndTrade:
+        return Alerts.TradeSound;
+    case sndAETrade:
+        return Alerts.AETradeSound;
+    case sndInitiatorTrade:
+        return Alerts.InitiatorTradeSound;
+    case sndError:
+        return Alerts.ErrorSound;
+    case sndConfirm:
+        return Alerts.ConfirmSound;
+    case sndAccepted:
+        return Alerts.AcceptedSound;
+    case sndProfit:
+        return Alerts.ProfitSound;
+    case sndLoss:
+        return Alerts.LossSound;
+    case sndMgnAlert1:
+        return Alerts.MgnAlertSound1;
+    case sndMgnAlert2:
+        return Alerts.MgnAlertSound2;
+    case sndNewApproval:
+        return Alerts.NewApprovalSound;
+    case kSoundCount:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
+void SetReplyMsgHooks(TReplyMsgHooks hooks)
+{
+    gHooks = std::move(hooks);
+}
+
+void PlayEventSound(TSoundIndex sound)
+{
+    if (SoundSwitchOn(sound) && gHooks.playSound)
+        gHooks.playSound(sound);
+}
+
+void QueueReplyPopup(std::string_view text, char side)
+{
+    if (gHooks.queueMessage)
+        gHooks.queueMessage(text, GetLangText(1367), SideColour(side), -1, 0);
+}
+
+void QueueGeneralMsgPopup(std::string_view text, int32_t messageNo)
+{
+    if (gHooks.queueMessage)
+        gHooks.queueMessage(text, GetLangText(1367), kColourBlack, -1, messageNo);
+}
+
+int AskYesNoBySide(std::string_view text, std::string_view caption, char side, int* answer)
+{
+    *answer = 0;
+    const int32_t result =
+        gHooks.showYesNo ? gHooks.showYesNo(TReplyPopup::Question, text, caption, SideColour(side)) : 0;
+    if (result == kYes)
+        *answer = 1;
+    return result == kYes || result == kNo ? 0 : -1;
+}
+
+std::string FormatOrderDetails(const char* account, const TAccOrder& order)
+{
+    std::string out;
+    AppendAccount(out, account);
+    double multiplier = 0;
+    const TProduct* product = order.ProdCode[0] ? FindProduct(order.ProdCode) : nullptr;
+    if (product) {
+        multiplier = GetTradeClassMultiplier(*product);
+        char base[4] = {};
+        const std::string productCcy(product->Currency, strnlen(product->Currency, sizeof product->Currency));
+        if (GetAccountCcy(base) == 0 && base[0] != 0) {
+            const std::string baseCcy(base, strnlen(base, sizeof base));
+            if (baseCcy != productCcy) {
+                double rate = 0;
+                if (GetCcyRate(baseCcy.c_str(), productCcy.c_str(), &rate, false) != 0)
+                    rate = 0;
+                Appendf(out, "%.100s(%.100s/%.100s): %.4f\n", GetLangText(1003), productCcy.c_str(),
+                        baseCcy.c_str(), rate);
+            }
+        }
+    }
+    out += '\n';
+    if (order.OrderNo != 0)
+        Appendf(out, "%.100s: %d\n", GetLangText(1376), order.OrderNo);
+    if (order.BuySell == 'B' || order.BuySell == 'S')
+        Appendf(out, "%.100s: %.100s\n", GetLangText(1378), SideText(order.BuySell));
+    const char* name = order.ProdName[0] ? order.ProdName : product ? product->ProductName : "";
+    if (name[0])
+        Appendf(out, "%s: %.*s\n", GetLangText(320), static_cast<int>(strnlen(name, 40)), name);
+    if (order.ProdCode[0])
+        AppendLine(out, 1377, Field16(order.ProdCode));
+    if (order.Price != 0)
+        AppendLine(out, 1380, FormatOrderPriceByType(order.Price, order.DecInPrice, order.OrderType));
+    if (order.Qty != 0)
+        AppendLine(out, 1379, ScaledQtyStr(order.Qty, multiplier));
+    out += '\n';
+    if (order.CondType != 0 || HasExtendedCondition(order))
+        AppendLine(out, 1381, ConditionText(order));
+    AppendLine(out, 1382, ValidityText(order.ValidType, order.SpecTime, order.Flags));
+    if (order.Ref[0])
+        AppendLine(out, 1383, Field16(order.Ref));
+    return out;
+}
+
+void ShowReplyOk(std::string_view typeText, std::string_view details, char side)
+{
+    if (Alerts.RequestDoneAlert) {
+        std::string text;
+        Appendf(text, "%.100s%.100s!\n\n%.2000s", std::string(typeText).c_str(), GetLangText(1368),
+                std::string(details).c_str());
+        QueueReplyPopup(text, side);
+    }
+    PlayEventSound(sndAccepted);
+}
+
+void ShowServerError(std::string_view typeText, int32_t code, std::string_view serverText, char side)
+{
+    if (Alerts.RequestErrorAlert) {
+        // Codes -16000000 to -16009999 are refusals the server made on its own.
+        const int32_t suffix = code / 10000 == -1600 ? 1370 : 1369;
+        std::string text;
+        Appendf(text, "%.100s%.100s %d:%.1000s!", std::string(typeText).c_str(), GetLangText(suffix), code,
+                std::string(serverText).c_str());
+        QueueReplyPopup(text, side);
+    }
+    PlayEventSound(sndError);
+}
+
+bool ConfirmRequest(uint8_t requestType, const char* account, const TAccOrder& order)
+{
+    return !WindowOptions.OrderConfirm || ConfirmRequestDialog(requestType, account, order);
+}
+
+bool ConfirmRequestDialog(uint8_t requestType, const char* account, const TAccOrder& order)
+{
+    PlayEventSound(sndConfirm);
+    std::string caption;
+    Appendf(caption, "%.100s%.100s", RequestTypeText(requestType), GetLangText(1374));
+    std::string text;
+    Appendf(text, "%.100s\n\n%.1000s", caption.c_str(), FormatOrderDetails(account, order).c_str());
+    int answer = 0;
+    AskYesNoBySide(text, caption, order.BuySell, &answer);
+    return answer == 1;
+}
+
+bool ConfirmApprovalRequest(uint8_t, const char* account, const TAccOrder& order, const char* note)
+{
+    PlayEventSound(sndConfirm);
+    std::string question;
+    Appendf(question, "%.1000s!\n%.100s", note ? note : "", GetLangText(1371));
+    if (HasRight(kRightApprovalRequeue) && HasRight(kRightApprovalAmount))
+        Appendf(question, "%.100s", GetLangText(1372));
+    std::string text;
+    Appendf(text, "%.1000s\n\n%.1000s", question.c_str(), FormatOrderDetails(account, order).c_str());
+    return gHooks.showYesNo &&
+           gHooks.showYesNo(TReplyPopup::Approval, text, GetLangText(49), SideColour(order.BuySell)) == kYes;
+}
+
+void ShowOrderReply(uint8_t requestType, const char* account, const TAccOrder& order, int32_t code,
+                    const char* serverText)
+{
+    const char* server = serverText ? serverText : "";
+    const bool needsApproval = order.Status == 19 || (order.Flags & kOrderFlagNeedsApproval) != 0;
+    if (code != 0 && needsApproval && HasRight(kRightApprovalRequeue)) {
+        bool stop = false;
+        if (RequeueForApproval(requestType, account, order, server, stop) || stop)
+            return;
+    }
+    if (code == 0 && SilentOnSuccess(requestType, order))
+        return;
+    if (code == 0)
+        ShowReplyOk(RequestTypeText(requestType), FormatOrderDetails(account, order), order.BuySell);
+    else
+        ShowServerError(RequestTypeText(requestType), code, server, order.BuySell);
+}
+
+void ShowTradeReplyPopup(const char* account, const TAccOrder& order, bool ownAccount)
+{
+    const std::string user = gHooks.currentUserId ? gHooks.currentUserId() : std::string();
+    const bool mine = !user.empty() && Field16(order.Initiator) == user;
+    const bool ae = HasRight(kRightAe);
+    std::string text;
+    Appendf(text, "%.100s\n\n%.1000s", GetLangText(1373), FormatOrderDetails(account, order).c_str());
+
+    const auto pick = [&](bool own, bool initiator, bool aeCopy) {
+        return ownAccount ? own : ae && ((mine && initiator) || aeCopy);
+    };
+    if (pick(Alerts.TradeAlert, Alerts.InitiatorTradeAlert, Alerts.AETradeAlert))
+        QueueReplyPopup(text, order.BuySell);
+    if (HasRight(kRightTradeGenMsg) &&
+        pick(Alerts.TradeSaveMsg, Alerts.InitiatorTradeSaveMsg, Alerts.AETradeSaveMsg))
+        AddTradeMessage(text);
+
+    if (ownAccount) {
+        if (Alerts.TradeSound)
+            PlayTradeSound(order);
+    } else if (ae) {
+        if (mine && Alerts.InitiatorTradeSound)
+            PlayEventSound(sndInitiatorTrade);
+        else if (Alerts.AETradeSound)
+            PlayEventSound(sndAETrade);
+    }
+}
+
+void PlayTradeSound(const TAccOrder& order)
+{
+    if (!SentOrderList)
+        return;
+    int32_t orderNo = order.OrderNo;
+    const int index = SentOrderList->Find(&orderNo);
+    if (index < 0) {
+        PlayEventSound(sndTrade);
+        return;
+    }
+    const TAccOrder& sent = SentOrderList->At(index)->Order;
+    const char condition = GetConditionType(sent);
+    const bool bullBear = StartsWith(sent.Ref, "BB#");
+    const bool callBack = StartsWith(sent.Ref, "CB#");
+    if ((condition == 4 && bullBear) || (condition == 9 && callBack))
+        PlayEventSound(sndProfit);
+    else if (condition == 0 && (bullBear || callBack))
+        PlayEventSound(sndLoss);
+    else
+        PlayEventSound(sndTrade);
+}
+
+void ShowAmountReply(int32_t typeTextId, const char* account, double amount, int32_t code,
+                     const char* serverText)
+{
+    std::string details;
+    AppendAccount(details, account);
+    Appendf(details, "%.100s: %.2f\n", GetLangText(1385), amount);
+    ShowReply(typeTextId, details, code, serverText);
+}
+
+void ShowPswChangeReply(int32_t code, const char* serverText)
+{
+    ShowReply(121, "", code, serverText);
+}
+
+void ShowAccControlReply(const char* account, int32_t code, const char* serverText)
+{
+    std::string details;
+    AppendAccount(details, account);
+    ShowReply(123, details, code, serverText);
+}

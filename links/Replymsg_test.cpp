@@ -1,0 +1,331 @@
+// Reply texts, confirmations, trade pop-ups and sounds.
+#include <gtest/gtest.h>
+
+#include "links/Tcctestkit.h" // first: it names ::testing inside qm
+
+#include <string>
+#include <vector>
+
+#include "core/Codemask.h"
+#include "core/Langtext.h"
+#include "links/Multireq.h"
+#include "links/Replymsg.h"
+#include "links/Updateacc.h"
+
+namespace {
+
+using qm::test::MakeOrder;
+
+struct Popup {
+    std::string text;
+    std::string caption;
+    int32_t colour;
+    int32_t messageNo;
+};
+
+struct Question {
+    TReplyPopup popup;
+    std::string text;
+    std::string caption;
+    int32_t colour;
+};
+
+constexpr int32_t kBidColour = 0x0000ff;
+constexpr int32_t kAskColour = 0xff0000;
+
+class ReplyMsg : public qm::test::AccountTest {
+  protected:
+    void SetUp() override
+    {
+        AccountTest::SetUp();
+        Alerts = {};
+        WindowOptions = {};
+        TReplyMsgHooks hooks;
+        hooks.queueMessage = [this](std::string_view text, std::string_view caption, int32_t colour, int32_t,
+                                    int32_t messageNo) {
+            popups.push_back({std::string(text), std::string(caption), colour, messageNo});
+        };
+        hooks.showYesNo = [this](TReplyPopup popup, std::string_view text, std::string_view caption,
+                                 int32_t colour) {
+            questions.push_back({popup, std::string(text), std::string(caption), colour});
+            return answer;
+        };
+        hooks.sideColour = [](char side) { return side == 'B' ? kBidColour : kAskColour; };
+        hooks.playSound = [this](TSoundIndex sound) { sounds.push_back(sound); };
+        hooks.currentUserId = [] { return std::string("DEALER1"); };
+        hooks.addGeneralMessage = [this](int16_t, std::string_view text) { messages.emplace_back(text); };
+        SetReplyMsgHooks(std::move(hooks));
+    }
+    void TearDown() override
+    {
+        SetReplyMsgHooks({});
+        Alerts = {};
+        WindowOptions = {};
+        AccountTest::TearDown();
+    }
+    static void AllSoundsOn()
+    {
+        Alerts.TradeSound = Alerts.AETradeSound = Alerts.InitiatorTradeSound = Alerts.ErrorSound = true;
+        Alerts.ConfirmSound = Alerts.AcceptedSound = Alerts.ProfitSound = Alerts.LossSound = true;
+    }
+
+    std::vector<Popup> popups;
+    std::vector<Question> questions;
+    std::vector<TSoundIndex> sounds;
+    std::vector<std::string> messages;
+    int32_t answer = 6;
+};
+
+TEST_F(ReplyMsg, ServerErrorNamesRefusalsTheServerMadeOnItsOwn)
+{
+    struct Case {
+        int32_t code;
+        int32_t suffixId;
+    };
+    const Case cases[] = {
+        {-16000000, 1370}, {-16009999, 1370}, {-16010000, 1369}, {-15999999, 1369}, {-5, 1369}, {7, 1369},
+    };
+    for (const Case& c : cases) {
+        popups.clear();
+        ShowServerError("Add Order", c.code, "no money", 'S');
+        ASSERT_EQ(popups.size(), 1u) << c.code;
+        EXPECT_EQ(popups[0].text, std::string("Add Order") + GetLangText(c.suffixId) + " " +
+                                      std::to_string(c.code) + ":no money!");
+        EXPECT_EQ(popups[0].caption, GetLangText(1367));
+        EXPECT_EQ(popups[0].colour, kAskColour);
+    }
+}
+
+TEST_F(ReplyMsg, SwitchedOffAlertsStillPlayTheirSounds)
+{
+    AllSoundsOn();
+    Alerts.RequestDoneAlert = false;
+    Alerts.RequestErrorAlert = false;
+    ShowReplyOk("Add Order", "details", 'B');
+    ShowServerError("Add Order", -1, "bad", 'B');
+    EXPECT_TRUE(popups.empty());
+    EXPECT_EQ(sounds, (std::vector<TSoundIndex>{sndAccepted, sndError}));
+
+    sounds.clear();
+    Alerts.AcceptedSound = Alerts.ErrorSound = false;
+    ShowReplyOk("Add Order", "details", 'B');
+    ShowServerError("Add Order", -1, "bad", 'B');
+    EXPECT_TRUE(sounds.empty());
+}
+
+TEST_F(ReplyMsg, OrderDetailsListTheOrderLineByLine)
+{
+    TAccOrder order = MakeOrder("HSIF6", 'B', 2, 21000, 77);
+    std::memcpy(order.Ref, "MYREF", 5);
+    const std::string details = FormatOrderDetails("ACC1", order);
+    const std::string expected =
+        std::string(GetLangText(1375)) + ": [ACC1]\n\n" + GetLangText(1376) + ": 77\n" + GetLangText(1378) +
+        ": " + SideText('B') + "\n" + GetLangText(1377) + ": HSIF6\n" + GetLangText(1380) + ": " +
+        FormatOrderPriceByType(21000, 0, 0) + "\n" + GetLangText(1379) + ": 2\n\n" + GetLangText(1382) +
+        ": " + ValidityText(0, 0, 0) + "\n" + GetLangText(1383) + ": MYREF\n";
+    EXPECT_EQ(details, expected);
+}
+
+TEST_F(ReplyMsg, OrderDetailsShowTheRateToTheAccountCurrencyAndTheStoredName)
+{
+    TProduct product = qm::test::MakeProduct("SSIF6", 0, 1, "Nikkei Future");
+    std::memcpy(product.Currency, "JPY", 3);
+    Add(product);
+    qm::SetCodemaskHooks({.businessDate = {}, .accountCurrency = [](char currency[4]) {
+                              std::memcpy(currency, "HKD", 4);
+                              return 0;
+                          }});
+    const std::string details = FormatOrderDetails("ACC1", MakeOrder("SSIF6", 'S', 1, 0));
+    EXPECT_NE(details.find(std::string(GetLangText(1003)) + "(JPY/HKD): 0.0000\n"), std::string::npos)
+        << details;
+    EXPECT_NE(details.find(std::string(GetLangText(320)) + ": Nikkei Future\n"), std::string::npos)
+        << details;
+}
+
+TEST_F(ReplyMsg, SuccessfulOrderRepliesStaySilentForStatesTheWindowsShow)
+{
+    struct Case {
+        uint8_t requestType;
+        uint8_t status;
+        bool shown;
+    };
+    const Case cases[] = {
+        {kReqAddOrder, 0, true},  {kReqAddOrder, 1, false},   {kReqAddOrder, 17, false},
+        {kReqAddOrder, 8, false}, {kReqAddOrder, 9, false},   {9, 2, false},
+        {kReqAddOrder, 2, true},  {kReqDeleteOrder, 3, true},
+    };
+    for (const Case& c : cases) {
+        popups.clear();
+        TAccOrder order = MakeOrder("HSIF6", 'B', 1, 100, 5);
+        order.Status = c.status;
+        ShowOrderReply(c.requestType, "ACC1", order, 0, "");
+        EXPECT_EQ(popups.size(), c.shown ? 1u : 0u) << int(c.requestType) << "/" << int(c.status);
+    }
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0].text.rfind(std::string(RequestTypeText(kReqDeleteOrder)) + GetLangText(1368) +
+                                       "!\n\n" + GetLangText(1375) + ": [ACC1]",
+                                   0),
+              0u)
+        << popups[0].text;
+    EXPECT_EQ(popups[0].colour, kBidColour);
+}
+
+TEST_F(ReplyMsg, RejectedOrderThatNeedsApprovalGoesBackToTheQueue)
+{
+    TAccOrder order = MakeOrder("HSIF6", 'B', 1, 100, 5);
+    order.Status = 19;
+
+    ShowOrderReply(kReqAddOrder, "ACC1", order, -90000001, "over limit");
+    EXPECT_EQ(GetMRListCount(), 0);
+    ASSERT_EQ(popups.size(), 1u) << "without the right the error shows";
+
+    popups.clear();
+    UserRights.Set(54, true);
+    ShowOrderReply(kReqAddOrder, "ACC1", order, -90000001, "over limit");
+    EXPECT_EQ(GetMRListCount(), 1);
+    EXPECT_TRUE(popups.empty());
+    EXPECT_STREQ(MRList->At(0)->Note, "over limit");
+
+    // A change of an order the account no longer holds: nothing queued, nothing shown.
+    ShowOrderReply(kReqChangeOrder, "ACC1", order, -90000001, "over limit");
+    EXPECT_EQ(GetMRListCount(), 1);
+    EXPECT_TRUE(popups.empty());
+}
+
+TEST_F(ReplyMsg, RequeuedChangeCarriesTheDifferencesToTheHeldOrder)
+{
+    UserRights.Set(54, true);
+    TAccOrder held = MakeOrder("HSIF6", 'B', 5, 100, 8);
+    ASSERT_GE(ClientAcc.AccOrderList->AddRecord(held), 0);
+    TAccOrder changed = MakeOrder("HSIF6", 'B', 3, 90, 8);
+    changed.Flags = kOrderFlagNeedsApproval;
+    ShowOrderReply(kReqChangeOrder, "ACC1", changed, -1, "approval");
+    ASSERT_EQ(GetMRListCount(), 1);
+    EXPECT_EQ(MRList->At(0)->PriceDiff, 10);
+    EXPECT_EQ(MRList->At(0)->QtyDiff, 2);
+}
+
+TEST_F(ReplyMsg, ConfirmationAsksOnlyWhenSwitchedOn)
+{
+    AllSoundsOn();
+    const TAccOrder order = MakeOrder("HSIF6", 'S', 1, 100);
+    WindowOptions.OrderConfirm = false;
+    EXPECT_TRUE(ConfirmRequest(kReqAddOrder, "ACC1", order));
+    EXPECT_TRUE(questions.empty());
+
+    WindowOptions.OrderConfirm = true;
+    struct Case {
+        int32_t result;
+        bool goesOn;
+    };
+    for (const Case c : {Case{6, true}, Case{7, false}, Case{2, false}}) {
+        answer = c.result;
+        EXPECT_EQ(ConfirmRequest(kReqAddOrder, "ACC1", order), c.goesOn) << c.result;
+    }
+    ASSERT_EQ(questions.size(), 3u);
+    const std::string caption = std::string(RequestTypeText(kReqAddOrder)) + GetLangText(1374);
+    EXPECT_EQ(questions[0].caption, caption);
+    EXPECT_EQ(questions[0].text.rfind(caption + "\n\n" + GetLangText(1375), 0), 0u);
+    EXPECT_EQ(questions[0].colour, kAskColour);
+    EXPECT_EQ(sounds, (std::vector<TSoundIndex>{sndConfirm, sndConfirm, sndConfirm}));
+
+    int yes = -1;
+    answer = 0;
+    EXPECT_EQ(AskYesNoBySide("q", "c", 'B', &yes), -1);
+    EXPECT_EQ(yes, 0);
+}
+
+TEST_F(ReplyMsg, ApprovalQuestionPromisesTheMarketOnlyWithBothRights)
+{
+    const TAccOrder order = MakeOrder("HSIF6", 'B', 1, 100);
+    EXPECT_TRUE(ConfirmApprovalRequest(kReqAddOrder, "ACC1", order, "over limit"));
+    UserRights.Set(54, true);
+    UserRights.Set(11, true);
+    answer = 7;
+    EXPECT_FALSE(ConfirmApprovalRequest(kReqAddOrder, "ACC1", order, "over limit"));
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[0].popup, TReplyPopup::Approval);
+    EXPECT_EQ(questions[0].caption, GetLangText(49));
+    const std::string head = std::string("over limit!\n") + GetLangText(1371);
+    EXPECT_EQ(questions[0].text.rfind(head + "\n\n", 0), 0u);
+    EXPECT_EQ(questions[1].text.rfind(head + GetLangText(1372) + "\n\n", 0), 0u);
+}
+
+TEST_F(ReplyMsg, TradeSoundTellsProfitAndLossOfBracketOrders)
+{
+    Alerts.TradeSound = Alerts.ProfitSound = Alerts.LossSound = true;
+    UserRights.Set(90, true); // sent-order matching keeps the sent orders
+    struct Case {
+        char condition;
+        const char* ref;
+        TSoundIndex sound;
+    };
+    const Case cases[] = {
+        {kCondOco, "BB#1", sndProfit}, {kCondTriggerFollowUp, "CB#1", sndProfit},
+        {kCondNone, "BB#1", sndLoss},  {kCondNone, "CB#2", sndLoss},
+        {kCondOco, "CB#1", sndTrade},  {kCondNone, "XX#1", sndTrade},
+    };
+    int32_t orderNo = 100;
+    for (const Case& c : cases) {
+        TAccOrder sent = MakeOrder("HSIF6", 'B', 1, 100, ++orderNo);
+        sent.CondType = c.condition;
+        std::memcpy(sent.Ref, c.ref, std::strlen(c.ref));
+        ASSERT_GE(RecordSentOrder(orderNo, kReqAddOrder, sent), 0);
+        sounds.clear();
+        PlayTradeSound(MakeOrder("HSIF6", 'B', 1, 100, orderNo));
+        EXPECT_EQ(sounds, std::vector<TSoundIndex>{c.sound}) << c.ref << " " << int(c.condition);
+    }
+    sounds.clear();
+    PlayTradeSound(MakeOrder("HSIF6", 'B', 1, 100, 9999));
+    EXPECT_EQ(sounds, std::vector<TSoundIndex>{sndTrade}) << "an order this terminal did not send";
+}
+
+TEST_F(ReplyMsg, TradePopupFollowsOwnAeAndInitiatorSwitches)
+{
+    AllSoundsOn();
+    struct Case {
+        const char* name;
+        bool own;
+        bool ae;
+        bool mine;
+        bool tradeAlert, aeAlert, initiatorAlert;
+        bool popup;
+        std::vector<TSoundIndex> sounds;
+    };
+    const Case cases[] = {
+        {"own", true, false, false, true, false, false, true, {sndTrade}},
+        {"own, alert off", true, true, true, false, true, true, false, {sndTrade}},
+        {"other, not AE", false, false, true, true, true, true, false, {}},
+        {"AE, mine", false, true, true, false, false, true, true, {sndInitiatorTrade}},
+        {"AE, mine, initiator off", false, true, true, false, true, false, true, {sndInitiatorTrade}},
+        {"AE, not mine", false, true, false, false, false, true, false, {sndAETrade}},
+        {"AE, not mine, AE on", false, true, false, false, true, false, true, {sndAETrade}},
+    };
+    for (const Case& c : cases) {
+        popups.clear();
+        sounds.clear();
+        UserRights.Set(2, c.ae);
+        Alerts.TradeAlert = c.tradeAlert;
+        Alerts.AETradeAlert = c.aeAlert;
+        Alerts.InitiatorTradeAlert = c.initiatorAlert;
+        TAccOrder order = MakeOrder("HSIF6", 'S', 1, 100, 5);
+        std::memcpy(order.Initiator, c.mine ? "DEALER1" : "OTHER", c.mine ? 7 : 5);
+        ShowTradeReplyPopup("ACC1", order, c.own);
+        EXPECT_EQ(popups.size(), c.popup ? 1u : 0u) << c.name;
+        EXPECT_EQ(sounds, c.sounds) << c.name;
+    }
+}
+
+TEST_F(ReplyMsg, TradeTextsAreKeptAsMessagesOnlyWithTheRight)
+{
+    Alerts.TradeSaveMsg = true;
+    const TAccOrder order = MakeOrder("HSIF6", 'B', 1, 100, 5);
+    ShowTradeReplyPopup("ACC1", order, true);
+    EXPECT_TRUE(messages.empty());
+    UserRights.Set(73, true);
+    ShowTradeReplyPopup("ACC1", order, true);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind(std::string(GetLangText(1373)) + "\n\n", 0), 0u);
+}
+
+} // namespace

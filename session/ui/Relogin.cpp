@@ -1,0 +1,75 @@
+#include "session/ui/Relogin.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "core/Langtext.h"
+#include "core/Options.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/Vcltypes.h"
+
+using namespace qm::gui;
+
+namespace {
+
+QString Text(int32_t id)
+{
+    return QString::fromUtf8(GetLangText(id));
+}
+
+} // namespace
+
+TfrmRelogin::TfrmRelogin(QWidget* owner)
+    : Form({.style = FormStyle::Dialog,
+            .border = BorderStyle::Single,
+            .position = FormPosition::MainFormCenter,
+            .systemMenuOnly = true},
+           owner)
+{
+    SetClientSize(260, 90);
+    lblMessage = NewPlainLabel(QString(), this, 16, 16);
+    lblMessage->setFixedWidth(228);
+    btnOK = new QPushButton(this);
+    btnOK->setGeometry(40, 52, 80, 25);
+    btnCancel = new QPushButton(this);
+    btnCancel->setGeometry(140, 52, 80, 25);
+    SetButtonResult(btnOK, mrOk);
+    SetButtonResult(btnCancel, mrCancel);
+    SetDefaultButton(btnOK);
+    SetCancelButton(btnCancel);
+    tmrCount = new Timer(this, 500);
+    tmrCount->SetEnabled(false);
+    tmrCount->OnTimer = [this] { tmrCountTimer(); };
+}
+
+bool TfrmRelogin::AskRelogin()
+{
+    SetModalResult(0);
+    tmrCount->SetEnabled(true);
+    const int result = ShowModal();
+    tmrCount->SetEnabled(false);
+    return result == mrOk;
+}
+
+void TfrmRelogin::FormShow()
+{
+    btnOK->setText(Text(3));
+    btnCancel->setText(Text(4));
+    countdown_.Start(WindowOptions.ReloginIntv);
+    Refresh();
+}
+
+void TfrmRelogin::tmrCountTimer()
+{
+    if (!isVisible())
+        return;
+    Refresh();
+    if (countdown_.Expired())
+        SetModalResult(mrOk);
+}
+
+void TfrmRelogin::Refresh()
+{
+    SetCaption(Text(1299));
+    lblMessage->setText(QString::fromUtf8(countdown_.Label().c_str()));
+}

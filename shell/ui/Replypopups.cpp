@@ -1,0 +1,107 @@
+#include "shell/ui/Replypopups.h"
+
+#include <ctime>
+
+#include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "core/Desktopprop.h"
+#include "core/Loopslots.h"
+#include "links/Clicall.h"
+#include "links/Multireq.h"
+#include "links/Replymsg.h"
+#include "links/Tcclink.h"
+#include "platform/os/Eventsound.h"
+#include "session/Loginreq.h"
+#include "shell/ui/Autoforms.h"
+#include "shell/ui/Mainwin.h"
+#include "shell/ui/Popupmsg.h"
+
+QPointer<TfrmPopupMsg> frmQuestionPopup;
+QPointer<TfrmPopupMsg> frmApprovalPopup;
+QPointer<TfrmPopupMsg> frmChallengePopup;
+QPointer<TfrmPopupMsg> frmMainPopup;
+
+namespace {
+
+TfrmPopupMsg* PopupOf(TReplyPopup popup)
+{
+    switch (popup) {
+    case TReplyPopup::Question:
+        return frmQuestionPopup;
+    case TReplyPopup::Approval:
+        return frmApprovalPopup;
+    case TReplyPopup::Challenge:
+        return frmChallengePopup;
+    case TReplyPopup::MainWindow:
+        return frmMainPopup;
+    }
+    return nullptr;
+}
+
+void DeletePopup(QPointer<TfrmPopupMsg>& popup)
+{
+    delete popup.data();
+    popup = nullptr;
+}
+
+} // namespace
+
+int InitReplyMsg()
+{
+    for (QPointer<TfrmPopupMsg>* popup :
+         {&frmQuestionPopup, &frmApprovalPopup, &frmChallengePopup, &frmMainPopup})
+        if (!*popup)
+            *popup = new TfrmPopupMsg(frmMain);
+    if (TccLink)
+        TccLink->Data().showOrderReply = ShowOrderReply;
+    return 0;
+}
+
+void FreeReplyMsg()
+{
+    if (TccLink)
+        TccLink->Data().showOrderReply = nullptr;
+    for (QPointer<TfrmPopupMsg>* popup :
+         {&frmQuestionPopup, &frmApprovalPopup, &frmChallengePopup, &frmMainPopup})
+        DeletePopup(*popup);
+}
+
+void PollReplyMsg()
+{
+    if (frmPopupMsg)
+        frmPopupMsg->ShowNextMessage();
+}
+
+void InstallReplyMsg()
+{
+    TReplyMsgHooks hooks;
+    hooks.queueMessage = [](std::string_view text, std::string_view caption, int32_t colour, int32_t language,
+                            int32_t messageNo) {
+        if (frmPopupMsg)
+            frmPopupMsg->QueueMessage(text, caption, colour, language, messageNo);
+    };
+    hooks.showYesNo = [](TReplyPopup popup, std::string_view text, std::string_view caption, int32_t colour) {
+        TfrmPopupMsg* window = PopupOf(popup);
+        return window ? window->ShowYesNo(text, caption, colour) : int32_t{0};
+    };
+    hooks.showText = [](std::string_view text) {
+        if (frmQuestionPopup)
+            frmQuestionPopup->ShowPlain(text);
+    };
+    hooks.sideColour = [](char side) {
+        return side == 'B' ? DesktopColors.bid : side == 'S' ? DesktopColors.ask : kColourBlack;
+    };
+    hooks.playSound = [](TSoundIndex sound) { qm::os::PlayEventSound(Alerts.SoundSettings[sound].fileName); };
+    hooks.currentUserId = [] { return std::string(LoginSession.userId); };
+    hooks.addGeneralMessage = [](int16_t type, std::string_view text) {
+        const std::string copy(text);
+        AddGenMsg(static_cast<int32_t>(std::time(nullptr)), type, copy.c_str(), 0, 0);
+    };
+    SetReplyMsgHooks(std::move(hooks));
+
+    qm::os::EventSoundPlayer().log = [](const std::string& line) { WriteLog("%s", line.c_str()); };
+    MultiReqHooks().confirmApproval = ConfirmApprovalRequest;
+    SetInitStep(isInitReplyMsg, InitReplyMsg);
+    SetFreeStep(fsFreeReplyMsg, FreeReplyMsg);
+    SetPollStep(psPollReplyMsg, PollReplyMsg);
+}
