@@ -17,7 +17,7 @@
 
 namespace {
 
-TReplyMsgHooks gHooks;
+TReplyMsgHooks gReplyHooks;
 
 // Right bits read here.
 constexpr int kRightAe = 2;
@@ -58,15 +58,15 @@ void AppendAccount(std::string& out, const char* account)
 
 int32_t SideColour(char side)
 {
-    if ((side == 'B' || side == 'S') && gHooks.sideColour)
-        return gHooks.sideColour(side);
+    if ((side == 'B' || side == 'S') && gReplyHooks.sideColour)
+        return gReplyHooks.sideColour(side);
     return kColourBlack;
 }
 
 void AddTradeMessage(const std::string& text)
 {
-    if (gHooks.addGeneralMessage)
-        gHooks.addGeneralMessage(kGenMsgTrade, text);
+    if (gReplyHooks.addGeneralMessage)
+        gReplyHooks.addGeneralMessage(kGenMsgTrade, text);
 }
 
 bool StartsWith(const char (&field)[16], const char* prefix)
@@ -159,32 +159,33 @@ bool SoundSwitchOn(TSoundIndex sound)
 
 void SetReplyMsgHooks(TReplyMsgHooks hooks)
 {
-    gHooks = std::move(hooks);
+    gReplyHooks = std::move(hooks);
 }
 
 void PlayEventSound(TSoundIndex sound)
 {
-    if (SoundSwitchOn(sound) && gHooks.playSound)
-        gHooks.playSound(sound);
+    if (SoundSwitchOn(sound) && gReplyHooks.playSound)
+        gReplyHooks.playSound(sound);
 }
 
 void QueueReplyPopup(std::string_view text, char side)
 {
-    if (gHooks.queueMessage)
-        gHooks.queueMessage(text, GetLangText(1367), SideColour(side), -1, 0);
+    if (gReplyHooks.queueMessage)
+        gReplyHooks.queueMessage(text, GetLangText(1367), SideColour(side), -1, 0);
 }
 
 void QueueGeneralMsgPopup(std::string_view text, int32_t messageNo)
 {
-    if (gHooks.queueMessage)
-        gHooks.queueMessage(text, GetLangText(1367), kColourBlack, -1, messageNo);
+    if (gReplyHooks.queueMessage)
+        gReplyHooks.queueMessage(text, GetLangText(1367), kColourBlack, -1, messageNo);
 }
 
 int AskYesNoBySide(std::string_view text, std::string_view caption, char side, int* answer)
 {
     *answer = 0;
-    const int32_t result =
-        gHooks.showYesNo ? gHooks.showYesNo(TReplyPopup::Question, text, caption, SideColour(side)) : 0;
+    const int32_t result = gReplyHooks.showYesNo
+                               ? gReplyHooks.showYesNo(TReplyPopup::Question, text, caption, SideColour(side))
+                               : 0;
     if (result == kYes)
         *answer = 1;
     return result == kYes || result == kNo ? 0 : -1;
@@ -284,8 +285,8 @@ bool ConfirmApprovalRequest(uint8_t, const char* account, const TAccOrder& order
         Appendf(question, "%.100s", GetLangText(1372));
     std::string text;
     Appendf(text, "%.1000s\n\n%.1000s", question.c_str(), FormatOrderDetails(account, order).c_str());
-    return gHooks.showYesNo &&
-           gHooks.showYesNo(TReplyPopup::Approval, text, GetLangText(49), SideColour(order.BuySell)) == kYes;
+    return gReplyHooks.showYesNo && gReplyHooks.showYesNo(TReplyPopup::Approval, text, GetLangText(49),
+                                                          SideColour(order.BuySell)) == kYes;
 }
 
 void ShowOrderReply(uint8_t requestType, const char* account, const TAccOrder& order, int32_t code,
@@ -308,7 +309,7 @@ void ShowOrderReply(uint8_t requestType, const char* account, const TAccOrder& o
 
 void ShowTradeReplyPopup(const char* account, const TAccOrder& order, bool ownAccount)
 {
-    const std::string user = gHooks.currentUserId ? gHooks.currentUserId() : std::string();
+    const std::string user = gReplyHooks.currentUserId ? gReplyHooks.currentUserId() : std::string();
     const bool mine = !user.empty() && Field16(order.Initiator) == user;
     const bool ae = HasRight(kRightAe);
     std::string text;
