@@ -9,6 +9,7 @@ namespace {
 // The GUI thread alone runs poll steps and opens boxes.
 int g_pollStepDepth = 0;
 int g_allowedDepth = 0;
+int g_heldDepth = 0;
 
 } // namespace
 
@@ -30,6 +31,21 @@ ModalInPollScope::ModalInPollScope(TModalInPoll /*place*/)
 ModalInPollScope::~ModalInPollScope()
 {
     --g_allowedDepth;
+}
+
+HeldPollsScope::HeldPollsScope()
+{
+    ++g_heldDepth;
+}
+
+HeldPollsScope::~HeldPollsScope()
+{
+    --g_heldDepth;
+}
+
+bool ArePollsHeld()
+{
+    return g_heldDepth > 0;
 }
 
 bool IsModalBoxAllowed()

@@ -13,6 +13,7 @@ enum class TModalInPoll {
     LoginPollException,    // a step of the login state machine failed
     SystemSwitchRefused,   // a switch to another trading system was refused by the server
     PasswordCipherFailure, // the stored session secrets could not be encrypted or decrypted
+    ReloginCountdown,      // the trade link was lost: relogin now or not
 };
 
 // Marks a running poll step; the main loop holds one around each slot.
@@ -32,6 +33,18 @@ class ModalInPollScope {
     ModalInPollScope(const ModalInPollScope&) = delete;
     ModalInPollScope& operator=(const ModalInPollScope&) = delete;
 };
+
+// Held while a modal question about the session or a request is open: the
+// main loop's poll timers then only keep the links alive, so that no poll
+// step runs (and no second question opens) under the question.
+class HeldPollsScope {
+  public:
+    HeldPollsScope();
+    ~HeldPollsScope();
+    HeldPollsScope(const HeldPollsScope&) = delete;
+    HeldPollsScope& operator=(const HeldPollsScope&) = delete;
+};
+bool ArePollsHeld();
 
 // True unless a poll step runs outside every listed place.
 bool IsModalBoxAllowed();

@@ -429,6 +429,7 @@ void SetLoginHosts(const char* host, const char* host2, const char* host3, const
     LoginSettings.defPort80 = port80;
     TradeHosts.list->clear();
     LoginSession.lastNotice[0] = '\0';
+    LoginSession.noticePending = false;
     const char* hosts[3] = {host, host2, host3};
     for (int i = 0; i < 3; ++i)
         LoginSettings.traderHost[i] = std::string(hosts[i] ? hosts[i] : "").substr(0, 255);

@@ -60,7 +60,8 @@ struct TLoginSession {
     int32_t value596 = 1;
     int32_t serverLoginTime = 0; // the session time of web queries and the other logins
     char lastNotice[1001] = {};
-    int32_t reloginMode = 0; // 0 none, 3 relogin due, 4 relogin running
+    bool noticePending = false; // the dialog shows the last notice when it is open
+    int32_t reloginMode = 0;    // 0 none, 3 relogin due, 4 relogin running
     bool reloginWanted = false;
     int32_t redirectCount = 0;
     bool redirectReconnect = false;

@@ -56,8 +56,11 @@ class RunningSlotScope {
 bool LinksMayBePolledAgain()
 {
     const PollProgress& progress = Progress();
-    if (progress.runningSlot < 0 || progress.keepAliveRunning)
+    if (progress.keepAliveRunning)
         return false;
+    // Outside a step the poll timer polls them, unless it is held under a question.
+    if (progress.runningSlot < 0)
+        return qm::ArePollsHeld();
     return progress.runningSlot != psCliPoll || IsCliPollPastLinks();
 }
 

@@ -23,6 +23,7 @@
 #include "core/Commonio.h"
 #include "core/Kvttimer.h"
 #include "core/Langtext.h"
+#include "core/Modalcheck.h"
 #include "core/Options.h"
 #include "core/Regini.h"
 #include "core/ui/Debugwin.h"
@@ -273,6 +274,10 @@ void TfrmMain::tmrPollTimer()
 {
     if (!tmrPoll->Enabled())
         return;
+    if (qm::ArePollsHeld()) {
+        MainLoopKeepAlive(); // a question is open: only the links go on
+        return;
+    }
     tmrPoll->SetEnabled(false);
     // Whatever the hooks below throw, the polls go on; a closed window stays stopped.
     ReEnable rearm([this] {
@@ -310,7 +315,7 @@ void TfrmMain::tmrPollTimer()
 
 void TfrmMain::tmrPollReqTimer()
 {
-    if (!tmrPollReq->Enabled())
+    if (!tmrPollReq->Enabled() || qm::ArePollsHeld())
         return;
     tmrPollReq->SetEnabled(false);
     {

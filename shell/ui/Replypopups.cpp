@@ -6,6 +6,7 @@
 #include "core/Commonio.h"
 #include "core/Desktopprop.h"
 #include "core/Loopslots.h"
+#include "core/Modalcheck.h"
 #include "links/Clicall.h"
 #include "links/Multireq.h"
 #include "links/Replymsg.h"
@@ -82,6 +83,7 @@ void InstallReplyMsg()
     };
     hooks.showYesNo = [](TReplyPopup popup, std::string_view text, std::string_view caption, int32_t colour) {
         TfrmPopupMsg* window = PopupOf(popup);
+        qm::HeldPollsScope held;
         return window ? window->ShowYesNo(text, caption, colour) : int32_t{0};
     };
     hooks.showText = [](std::string_view text) {

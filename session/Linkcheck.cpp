@@ -1,0 +1,371 @@
+#include "session/Linkcheck.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "core/Langtext.h"
+#include "core/Modalcheck.h"
+#include "links/Clicall.h"
+#include "links/Loginstate.h"
+#include "links/Tcclink.h"
+#include "session/Loginhooks.h"
+#include "session/Loginreply.h"
+#include "session/Loginreq.h"
+
+TLinkCheckHooks LinkCheckHooks;
+TCasSystemList CasSystems;
+
+namespace {
+
+constexpr int32_t kTextDisconnect = 262;
+constexpr int32_t kTextTradeBroken = 263;
+constexpr int32_t kTextInactiveCaption = 269;
+constexpr int32_t kTextInactive = 270;
+constexpr int32_t kTextTradeNextHost = 1287;
+constexpr int32_t kTextRelogin = 1288;
+constexpr int32_t kTextSwitchSystem = 1354;
+constexpr int32_t kTextSystemMismatch = 1362;
+// "<Link> Link Broken, Please Re-login!" by TLinkKind.
+constexpr int32_t kTextLinkBroken[kLinkKindCount] = {264, 265, 266, 267, 268};
+
+constexpr int32_t kReloginDue = 3;
+constexpr int32_t kReloginRunning = 4;
+constexpr int kRightNoCtpLoginBox = 179;
+constexpr const char* kMismatch = "####";
+
+bool HookTrue(const std::function<bool()>& hook)
+{
+    return hook && hook();
+}
+
+bool LoginDialogVisible()
+{
+    return HookTrue(LinkCheckHooks.isLoginDialogVisible);
+}
+
+// The pop-up and the status line say the same.
+void TellUser(int32_t textId, int32_t captionId)
+{
+    QueuePopupMsg(GetLangText(textId), GetLangText(captionId));
+    ShowStatusText("%s", GetLangText(textId));
+}
+
+int32_t HostCount(const TLinkHosts& hosts)
+{
+    return hosts.list ? static_cast<int32_t>(hosts.list->size()) : 0;
+}
+
+// The next host with wrap; true when it is not where the round began.
+bool StepToNextHost(TLinkHosts& hosts)
+{
+    const int32_t count = HostCount(hosts);
+    hosts.hostIndex = count > 0 && hosts.hostIndex + 1 < count ? hosts.hostIndex + 1 : 0;
+    if (hosts.roundStart < 0) {
+        // A round that began before the first host (a language change)
+        // begins at the first host: the index could never come back to -1,
+        // and hosts that all refuse would be tried on every poll forever.
+        hosts.roundStart = hosts.hostIndex;
+        return true;
+    }
+    return hosts.hostIndex != hosts.roundStart;
+}
+
+void RoundEnded(TLinkHosts& hosts)
+{
+    LoginSession.reloginMode = kReloginDue;
+    hosts.reloginMark = kReloginRoundEnded;
+}
+
+void MoveTradeLink()
+{
+    TLinkHosts& hosts = TradeHosts;
+    if (hosts.reloginMark != kReloginBroken || !TccLink || !TccLink->IsClosed())
+        return;
+    // The session is gone: the title and menus say so.
+    CallHook(LoginMainHooks.refreshTitleAndEntries);
+    if (StepToNextHost(hosts)) {
+        if (!LoginDialogVisible())
+            TellUser(kTextTradeNextHost, kTextRelogin);
+        Connect2();
+        hosts.reloginMark = kReloginIssued;
+    } else if (LoginSession.autoRelogin) {
+        RoundEnded(hosts);
+    } else {
+        TellUser(kTextTradeBroken, kTextDisconnect);
+        hosts.reloginMark = kReloginNone;
+    }
+}
+
+void MoveOtherLink(int kind)
+{
+    TLinkHosts& hosts = OtherHosts[kind];
+    if (hosts.reloginMark != kReloginBroken || !LinkSlots[kind] || !LinkSlots[kind]->IsClosed())
+        return;
+    if (StepToNextHost(hosts)) {
+        RequestLinkAddress(kLinkTable[kind].linkCode);
+        hosts.reloginMark = kReloginIssued;
+    } else if (LoginSession.autoRelogin) {
+        RoundEnded(hosts);
+    } else {
+        TellUser(kTextLinkBroken[kind], kTextDisconnect);
+        CallHook(LoginLinkHooks.notifyLinkState, kind, false);
+        hosts.reloginMark = kReloginNone;
+    }
+}
+
+void OfferRelogin()
+{
+    if (!LoginSession.autoRelogin || LoginSession.reloginMode != kReloginDue ||
+        UserLoginStatus != kUserIdle || !LoginSession.reloginWanted || LoginDialogVisible())
+        return;
+    bool goOn = false;
+    {
+        qm::ModalInPollScope listed(qm::TModalInPoll::ReloginCountdown);
+        qm::HeldPollsScope held;
+        goOn = HookTrue(LinkCheckHooks.askRelogin);
+    }
+    if (goOn) {
+        LoginSession.reloginMode = kReloginRunning;
+        Connect2();
+        if (UserLoginStatus == kUserIdle)
+            LoginSession.reloginWanted = false;
+    } else {
+        LoginSession.reloginMode = 0;
+    }
+}
+
+void ShowPendingNotice()
+{
+    if (!LoginDialogVisible() || !LoginSession.noticePending)
+        return;
+    LoginSession.noticePending = false;
+    if (LoginSession.lastNotice[0] && LoginStatusSink)
+        LoginStatusSink->SetStatus(LoginSession.lastNotice, -1);
+}
+
+bool IsPriceCode(int16_t code)
+{
+    return code == kLinkCodePrice || code == kLinkCodeLongPrice || code == kLinkCodeInformation;
+}
+
+// Splits by the delimited-text rule: items end at ';' or a control
+// character or blank, a quoted item keeps what it encloses ("" is a quote),
+// and a ';' at the very end adds an empty item.
+std::vector<std::string> SplitDelimited(const std::string& text)
+{
+    std::vector<std::string> items;
+    const auto isBlank = [](char c) { return c != '\0' && static_cast<unsigned char>(c) <= ' '; };
+    const char* p = text.c_str();
+    while (isBlank(*p))
+        ++p;
+    while (*p) {
+        std::string item;
+        if (*p == '"') {
+            ++p;
+            while (*p && !(*p == '"' && p[1] != '"')) {
+                if (*p == '"')
+                    ++p; // the first of a doubled quote
+                item += *p++;
+            }
+            if (*p == '"')
+                ++p;
+        } else {
+            while (*p && !isBlank(*p) && *p != ';')
+                item += *p++;
+        }
+        items.push_back(item);
+        while (isBlank(*p))
+            ++p;
+        if (*p == ';') {
+            if (p[1] == '\0')
+                items.emplace_back();
+            do
+                ++p;
+            while (isBlank(*p));
+        }
+    }
+    return items;
+}
+
+void CopyText(char* target, size_t size, const std::string& text)
+{
+    std::snprintf(target, size, "%s", text.c_str());
+}
+
+} // namespace
+
+void LogoutForRelogin()
+{
+    (void)UserLogout(); // the trade link is usually gone: nothing to send
+    TradeHosts.roundStart = TradeHosts.hostIndex;
+    TradeHosts.reloginMark = kReloginBroken;
+    CallHook(LoginMainHooks.refreshTitleAndEntries);
+}
+
+void CheckRelogin()
+{
+    MoveTradeLink();
+    for (int kind = 0; kind < kLinkKindCount; ++kind)
+        MoveOtherLink(kind);
+    OfferRelogin();
+    ShowPendingNotice();
+}
+
+void CheckIdleTime()
+{
+    if (!IdleTime.IsEnabled())
+        return;
+    IdleTime.Poll();
+    if (!IdleTime.IsIdleLimitReached())
+        return;
+    (void)UserLogout(); // a send failure is in the log; the session ends anyway
+    CallHook(LoginMainHooks.refreshTitleAndEntries);
+    TellUser(kTextInactive, kTextInactiveCaption);
+}
+
+void CheckUserStatus()
+{
+    if (LoginDialogVisible() || HookTrue(LinkCheckHooks.isPasswordChangeVisible) ||
+        HookTrue(LinkCheckHooks.businessDatePending))
+        return;
+    if ((UserOptionBits & 3u) == 0)
+        return;
+    CallHook(LinkCheckHooks.showPasswordChange);
+    UserOptionBits &= ~3u;
+}
+
+void CheckCtpAutoShowLoginBox()
+{
+    if (HasRight(kRightNoCtpLoginBox))
+        return;
+    if (HookTrue(LinkCheckHooks.loginDialogExists) && !LoginDialogVisible())
+        CallHook(LinkCheckHooks.showCtpLoginBoxWhenDue);
+}
+
+void RequestClosedLinkAddresses()
+{
+    for (const TLinkDescriptor& link : kLinkTable)
+        RequestLinkAddress(link.linkCode);
+}
+
+void RotatePriceServers()
+{
+    if (HostCount(OtherHosts[kLinkPrice]) < 2)
+        return;
+    OtherHosts[kLinkLongPrice].hostIndex = OtherHosts[kLinkInformation].hostIndex =
+        OtherHosts[kLinkPrice].hostIndex;
+    // Status "logged in" makes each close mark the link for the next host.
+    for (int kind = kLinkPrice; kind <= kLinkInformation; ++kind) {
+        LinkLoginStatus[kind] = kLinkLoggedIn;
+        if (LinkSlots[kind])
+            LinkSlots[kind]->Disconnect();
+    }
+}
+
+void RotatePriceServer(int16_t code)
+{
+    const TLinkDescriptor* link = LinkOfCode(code);
+    if (!link || !IsPriceCode(code) || HostCount(OtherHosts[link->kind]) < 2)
+        return;
+    LinkLoginStatus[link->kind] = kLinkLoggedIn;
+    if (LinkSlots[link->kind])
+        LinkSlots[link->kind]->Disconnect();
+}
+
+void ChangeLanguageOnLinks()
+{
+    if (HostCount(OtherHosts[kLinkPrice]) == 0)
+        return;
+    // The close marks the link with round start -1, so the next host is the
+    // first one, where it logs in again with the new language.
+    OtherHosts[kLinkPrice].hostIndex = -1;
+    LinkLoginStatus[kLinkPrice] = kLinkLoggedIn;
+    if (LinkSlots[kLinkPrice])
+        LinkSlots[kLinkPrice]->Disconnect();
+}
+
+void OnLoginNotice(int32_t number, const char* text)
+{
+    if (number <= 0)
+        return;
+    const bool hasText = text && text[0];
+    if (hasText)
+        ClosePopupMsg();
+    if (UserLoginStatus == kUserLoggedIn && TccLink && !TccLink->IsClosed()) {
+        (void)UserLogout(); // the links are closed below in any case
+        CallHook(LoginMainHooks.refreshTitleAndEntries);
+    }
+    if (TccLink)
+        TccLink->Disconnect();
+    for (KvtSockCli* link : LinkSlots) {
+        if (link)
+            link->Disconnect();
+    }
+    CallHook(LinkCheckHooks.restoreMainWindow);
+    if (!LoginDialogVisible())
+        CallHook(LinkCheckHooks.requestShowLogin);
+    LoginSession.noticePending = true;
+    CopyText(LoginSession.lastNotice, sizeof LoginSession.lastNotice, hasText ? text : "");
+}
+
+std::string GetDelimitedItem(const char* text, int32_t expected, int32_t index)
+{
+    std::string blanked = text ? text : "";
+    for (char& c : blanked) {
+        if (c == ' ')
+            c = '#';
+    }
+    const std::vector<std::string> items = SplitDelimited(blanked);
+    if (static_cast<int32_t>(items.size()) != expected || index < 0 || index >= expected)
+        return kMismatch;
+    std::string item = items[static_cast<size_t>(index)];
+    for (char& c : item) {
+        if (c == '#')
+            c = ' ';
+    }
+    return item;
+}
+
+void OnSystemList(int32_t count, const char* systemIds, const char* userIds, const char* englishNames,
+                  const char* traditionalNames, const char* simplifiedNames)
+{
+    CasSystems = TCasSystemList();
+    const char* names[3] = {englishNames, traditionalNames, simplifiedNames};
+    for (int32_t i = 0; i < count; ++i) {
+        const std::string systemId = GetDelimitedItem(systemIds, count, i).substr(0, 100);
+        const std::string userId = GetDelimitedItem(userIds, count, i).substr(0, 16);
+        std::string name[3];
+        bool mismatch = systemId == kMismatch || userId == kMismatch;
+        for (int n = 0; n < 3; ++n) {
+            if (names[n] && names[n][0])
+                name[n] = GetDelimitedItem(names[n], count, i).substr(0, 40);
+            mismatch = mismatch || name[n] == kMismatch;
+        }
+        if (mismatch) {
+            QueuePopupMsg(GetLangText(kTextSystemMismatch), GetLangText(kTextSwitchSystem));
+            break;
+        }
+        TCasSystem system{};
+        system.index = i;
+        CopyText(system.userId, sizeof system.userId, userId);
+        CopyText(system.systemId, sizeof system.systemId, systemId);
+        for (int n = 0; n < 3; ++n)
+            CopyText(system.name[n], sizeof system.name[n], name[n]);
+        CasSystems.systems.push_back(system);
+    }
+    if (count > 0)
+        CasSystems.received = true;
+    CallHook(LinkCheckHooks.refreshSystemSwitching);
+}
+
+void InstallLinkCheck()
+{
+    LoginLinkHooks.checkIdleTime = CheckIdleTime;
+    LoginLinkHooks.checkRelogin = CheckRelogin;
+    LoginLinkHooks.checkUserStatus = CheckUserStatus;
+    LoginLinkHooks.checkCtpAutoShowLoginBox = CheckCtpAutoShowLoginBox;
+    LoginLinkHooks.logoutForRelogin = LogoutForRelogin;
+    LinkSetHooks.changeLanguage = [](int32_t) { ChangeLanguageOnLinks(); };
+}
