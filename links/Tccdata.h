@@ -122,12 +122,17 @@ struct TTccDataHooks {
     // The spread engine sees the account's own trades.
     std::function<void(const TTradeLogData& trade)> ownTradeDone;
     std::function<void()> tradeClassesLoaded;
-    // The server's business date (yyyymmdd, 0 when absent).
+    // The server's business date (yyyymmdd); a push without one is dropped.
     std::function<void(int32_t date)> businessDate;
     // One web-category link: its text (at most 255 bytes) and category.
     std::function<void(const char* text, int32_t category)> webCategory;
     // The run of web-link messages (3170) ended.
     std::function<void()> webLinksChanged;
+    // A general message of type 9 for the close-position monitor: the
+    // account and the line "<message time> <text>".
+    std::function<void(const char* account, const char* line)> closePositionMessage;
+    // A login notice (3198): its number and text.
+    std::function<void(int32_t number, const char* text)> loginNotice;
     // The administrative, approval and service messages, until their
     // handlers exist: the id, the class and the body.
     std::function<void(uint16_t id, uint8_t msgClass, const TMsgData& body)> serviceMessage;

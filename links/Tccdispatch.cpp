@@ -2,8 +2,8 @@
 // (class 0) or answers (class 3) is routed by its id to one handler. Ids and
 // classes without a route are ignored. A new message needs its handler in its
 // area's unit (declared in Tcchandlers.h) and one line in a table here.
-// The administrative, approval and service messages go to the link's
-// service hook until their handlers exist.
+// The administrative, approval and service messages without a handler here
+// go to the link's service hook.
 #include <algorithm>
 #include <array>
 #include <span>
@@ -35,25 +35,48 @@ struct TTccDispatch {
         Route{kMsgAccBalUpdate, TccAccBalUpdate},
         Route{kMsgAccPosUpdate, TccAccPosUpdate},
         Route{kMsgOrderUpdate, TccOrderUpdate},
+        Route{kMsgMarketStatus, TccMarketStatus},
         Route{kMsgOrderList, TccOrderList},
+        Route{kMsgGeneralMessage, TccGeneralMessage},
         Route{kMsgBusinessDate, TccBusinessDate},
         Route{kMsgTrade2, TccTrade2},
         Route{kMsgWebCategory, TccWebCategory},
         Route{kMsgTradeUpdate, TccTradeUpdate},
         Route{kMsgTradeClass, TccTradeClass},
+        Route{kMsgBrokerQueue, TccBrokerQueue},
         Route{kMsgTradeReset, TccTradeReset},
         Route{kMsgTradeReport, TccTradeReport},
         Route{kMsgTradeConfNotice, TccTradeConfNotice},
         Route{kMsgTradeConfNotice2, TccTradeConfNotice2},
+        Route{kMsgLoadDataEnd, TccLoadDataEnd},
+        Route{kMsgLoadAEDataEnd, TccLoadAEDataEnd},
+        Route{kMsgLoginNotice, TccLoginNotice},
+        Route{kMsgIdleNotice, TccIdleNotice},
+        Route{kMsgTargetPosUpdate, TccTargetPosUpdate},
         Route{kMsgConfNewTradeUpdate, TccConfNewTradeUpdate},
         Route{kMsgConfNewTrade, TccConfNewTrade},
     };
 
     // Replies, in id order.
     static constexpr std::array kReplies{
-        Route{kMsgUserLogin, TccUserLoginReply},   Route{kMsgUserLogout, TccLogoutReply},
-        Route{kMsgOrder, TccOrderReply},           Route{kMsgAccAccess, TccAccAccessReply},
-        Route{kMsgAccRelease, TccAccReleaseReply}, Route{kMsgServerAddress, TccServerAddressReply},
+        Route{kMsgUserLogin, TccUserLoginReply},
+        Route{kMsgUserLogout, TccLogoutReply},
+        Route{kMsgOrder, TccOrderReply},
+        Route{kMsgAccAccess, TccAccAccessReply},
+        Route{kMsgAccRelease, TccAccReleaseReply},
+        Route{kMsgAccControl, TccAccControlReply},
+        Route{kMsgCreditLimit, TccCreditLimitReply},
+        Route{kMsgMaxMargin, TccMaxMarginReply},
+        Route{kMsgMaxLoan, TccMaxLoanReply},
+        Route{kMsgTradeConfMark, TccNoEffectReply},
+        Route{kMsgTradingLimit, TccTradingLimitReply},
+        Route{kMsgServerAddress, TccServerAddressReply},
+        Route{kMsgLoadDataReply, TccLoadDataReply},
+        Route{kMsgLoadData, TccLoadAEDataReply},
+        Route{kMsgLoadAEOrder, TccNoEffectReply},
+        Route{kMsgUserCtrl, TccNoEffectReply},
+        Route{kMsgChangeLanguage, TccChangeLangReply},
+        Route{kMsgTargetPos, TccTargetPosReply},
     };
 
     // Service pushes and replies, in id order.

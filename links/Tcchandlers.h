@@ -55,7 +55,31 @@ void TccTradeClass(TTccLink& link, const TMsgData& body);
 // The trade-class list is complete (the 3173 end record arrived).
 extern bool TradeClassesComplete;
 
-// Service pushes (Tccservice.cpp): the business date 3165 and the web
-// categories 3170.
+// Service pushes (Tccservice.cpp): market status 3131, general messages
+// 3162, the business date 3165, the web categories 3170, the broker queue
+// 3174, data-load ends 3188 and 3190, login notices 3198, idle notices 3209.
+void TccMarketStatus(TTccLink& link, const TMsgData& body);
+void TccGeneralMessage(TTccLink& link, const TMsgData& body);
 void TccBusinessDate(TTccLink& link, const TMsgData& body);
 void TccWebCategory(TTccLink& link, const TMsgData& body);
+void TccBrokerQueue(TTccLink& link, const TMsgData& body);
+void TccLoadDataEnd(TTccLink& link, const TMsgData& body);
+void TccLoadAEDataEnd(TTccLink& link, const TMsgData& body);
+void TccLoginNotice(TTccLink& link, const TMsgData& body);
+void TccIdleNotice(TTccLink& link, const TMsgData& body);
+
+// Administrative replies (Tccadmin.cpp): account control 3130, the limit
+// changes 3132, 3133, 3136 and 3148, data loads 3187 and 3189, the language
+// change 3197, target positions 3214 and their updates 3217 (a push); 3142,
+// 3193 and 3195 have no effect.
+void TccAccControlReply(TTccLink& link, const TMsgData& body);
+void TccCreditLimitReply(TTccLink& link, const TMsgData& body);
+void TccMaxMarginReply(TTccLink& link, const TMsgData& body);
+void TccMaxLoanReply(TTccLink& link, const TMsgData& body);
+void TccTradingLimitReply(TTccLink& link, const TMsgData& body);
+void TccLoadDataReply(TTccLink& link, const TMsgData& body);
+void TccLoadAEDataReply(TTccLink& link, const TMsgData& body);
+void TccChangeLangReply(TTccLink& link, const TMsgData& body);
+void TccTargetPosReply(TTccLink& link, const TMsgData& body);
+void TccTargetPosUpdate(TTccLink& link, const TMsgData& body);
+void TccNoEffectReply(TTccLink& link, const TMsgData& body);

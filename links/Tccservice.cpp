@@ -1,14 +1,32 @@
-// The trade server's service pushes that the main window keeps: the business
-// date and the web-category links.
+// The trade server's service pushes: the business date, the web-category
+// links, general messages, the market state, the broker queue, data-load
+// ends, login and idle notices.
+#include "links/Tccservice.h"
+
+#include <cstdio>
+
+#include "core/Brokerlist.h"
+#include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "core/Kvttimer.h"
+#include "core/Langconv.h"
+#include "core/Langtext.h"
 #include "core/Msgdata.h"
+#include "links/Multireq.h"
+#include "links/Replymsg.h"
 #include "links/Tccfields.h"
 #include "links/Tcchandlers.h"
 #include "links/Tcclink.h"
 
+uint8_t MarketState = 0;
+
 void TccBusinessDate(TTccLink& link, const TMsgData& body)
 {
+    // Without a date there is nothing to compare with the stored one: a 0
+    // would count as a new business day and restore the desktop again.
     int32_t date = 0;
-    body.GetInt32(521, &date);
+    if (body.GetInt32(521, &date) != 0 || date <= 0)
+        return;
     if (link.Data().businessDate)
         link.Data().businessDate(date);
 }
@@ -21,4 +39,95 @@ void TccWebCategory(TTccLink& link, const TMsgData& body)
     body.GetInt32(528, &category);
     if (link.Data().webCategory)
         link.Data().webCategory(text, category);
+}
+
+void TccGeneralMessage(TTccLink& link, const TMsgData& body)
+{
+    int32_t number = 0;
+    int32_t time = 0;
+    uint8_t type = 0;
+    char text[1001];
+    body.GetInt32(1, &number);
+    body.GetInt32(46, &time);
+    body.GetUInt8(89, &type);
+    qm::tcc::GetText(body, 88, text);
+    const bool quiet = HasRight(97) || HasRight(98);
+
+    if (type == 9) {
+        char account[17];
+        qm::tcc::GetText(body, 3, account);
+        char when[32];
+        char line[1200];
+        std::snprintf(line, sizeof line, "%.100s %.1000s", FormatTime(time, when, sizeof when), text);
+        if (link.Data().closePositionMessage)
+            link.Data().closePositionMessage(account, line);
+        return;
+    }
+    if (type != 0) {
+        // Closing the pop-up acknowledges the message number.
+        if (!quiet)
+            QueueGeneralMsgPopup(text, number);
+        AddGenMsg(time, type, text, 0, number);
+        return;
+    }
+    if (!quiet)
+        QueueGeneralMsgPopup(qm::ServerTextToUtf8(text, CurrentLanguage()), 0);
+}
+
+void TccMarketStatus(TTccLink& /*link*/, const TMsgData& body)
+{
+    uint8_t state = 0;
+    body.GetUInt8(51, &state);
+    MarketState = state;
+}
+
+void TccBrokerQueue(TTccLink& /*link*/, const TMsgData& body)
+{
+    int16_t broker = 0;
+    int32_t maxLots = 0;
+    uint8_t gatewayType = 0;
+    body.GetInt16(568, &broker);
+    body.GetInt32(598, &maxLots);
+    body.GetUInt8(243, &gatewayType);
+    SplitOrderMaxLots = maxLots;
+    SplitOrderGatewayType = gatewayType;
+    SetHighlightBrokerNo(broker);
+}
+
+void TccLoadDataEnd(TTccLink& /*link*/, const TMsgData& body)
+{
+    char account[17];
+    int32_t mask = 0;
+    qm::tcc::GetText(body, 3, account);
+    body.GetInt32(601, &mask);
+    WriteLog("Load Data End: acc:%.16s, mask:%d", account, mask);
+}
+
+void TccLoadAEDataEnd(TTccLink& /*link*/, const TMsgData& body)
+{
+    char account[17];
+    char aeId[17];
+    int32_t mask = 0;
+    qm::tcc::GetText(body, 3, account);
+    qm::tcc::GetText(body, 98, aeId);
+    body.GetInt32(601, &mask);
+    WriteLog("Load AE Data End: acc:%.16s, ae:%.16s, mask:%d", account, aeId, mask);
+}
+
+void TccLoginNotice(TTccLink& link, const TMsgData& body)
+{
+    int32_t number = 0;
+    char text[1001];
+    body.GetInt32(587, &number);
+    qm::tcc::GetText(body, 88, text);
+    if (link.Data().loginNotice)
+        link.Data().loginNotice(number, text);
+}
+
+void TccIdleNotice(TTccLink& /*link*/, const TMsgData& body)
+{
+    char text[1001];
+    qm::tcc::GetText(body, 88, text);
+    uint32_t length = 0;
+    IdleTime.ShowIdle(body.FindField(88, &length) != nullptr, text);
 }

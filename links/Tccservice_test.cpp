@@ -1,29 +1,74 @@
-// The business-date and web-category pushes, from bodies written byte by byte.
+// The service pushes and administrative replies, from bodies written byte by byte.
 #include <gtest/gtest.h>
+
+#include "links/Tcctestkit.h" // first: it names ::testing inside qm
 
 #include <string>
 #include <vector>
 
-#include "links/Tcctestkit.h"
+#include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "links/Multireq.h"
+#include "links/Replymsg.h"
+#include "links/Tccservice.h"
 
 namespace {
 
 using qm::test::Wire;
 
-class TccService : public ::testing::Test {
+struct Popup {
+    std::string text;
+    std::string caption;
+    int32_t messageNo;
+};
+
+class TccService : public qm::test::AccountTest {
   protected:
     void SetUp() override
     {
+        AccountTest::SetUp();
+        ASSERT_EQ(InitGenMsg(), 0);
         TTccDataHooks& data = tcc_.Data();
         data.businessDate = [this](int32_t date) { events_.push_back("date " + std::to_string(date)); };
         data.webCategory = [this](const char* text, int32_t category) {
             events_.push_back("link " + std::to_string(category) + " " + text);
         };
         data.webLinksChanged = [this] { events_.push_back("links done"); };
+        data.closePositionMessage = [this](const char* account, const char* line) {
+            events_.push_back(std::string("close-position ") + account + " " + line);
+        };
+        data.serviceMessage = [this](uint16_t id, uint8_t, const TMsgData&) {
+            events_.push_back("service " + std::to_string(id));
+        };
+        TReplyMsgHooks hooks;
+        hooks.queueMessage = [this](std::string_view text, std::string_view caption, int32_t, int32_t,
+                                    int32_t messageNo) {
+            popups_.push_back({std::string(text), std::string(caption), messageNo});
+        };
+        SetReplyMsgHooks(std::move(hooks));
+        qm::CommonioHooks io;
+        io.statusText = [this](const std::string& text) { status_.push_back(text); };
+        qm::SetCommonioHooks(std::move(io));
+    }
+    void TearDown() override
+    {
+        qm::SetCommonioHooks({});
+        SetReplyMsgHooks({});
+        FreeGenMsg();
+        MarketState = 0;
+        AccountTest::TearDown();
+    }
+    std::vector<std::string> StoredMessages() const
+    {
+        std::vector<std::string> texts;
+        for (int i = 0; i < GenMsgList()->Count(); ++i)
+            texts.emplace_back(GenMsgList()->At(i)->text);
+        return texts;
     }
 
-    qm::test::RecordingTccLink tcc_;
     std::vector<std::string> events_;
+    std::vector<Popup> popups_;
+    std::vector<std::string> status_;
 };
 
 TEST_F(TccService, PushesReachTheirHooksWithMissingFieldsAsDefaults)
@@ -31,12 +76,14 @@ TEST_F(TccService, PushesReachTheirHooksWithMissingFieldsAsDefaults)
     struct Case {
         uint16_t id;
         std::string body;
-        std::string event;
+        std::string event; // empty: the push is dropped
     };
     const Case cases[] = {
         {kMsgBusinessDate, std::string("\x09\x02\x04\x00\x09\x25\x35\x01", 8), "date 20260105"},
-        {kMsgBusinessDate, "", "date 0"},
-        {kMsgBusinessDate, Wire().U16(521, 7), "date 0"}, // of another width
+        // Without a usable date the push would count as a new business day.
+        {kMsgBusinessDate, "", ""},
+        {kMsgBusinessDate, Wire().U16(521, 7), ""}, // of another width
+        {kMsgBusinessDate, Wire().I32(521, 0), ""},
         {kMsgWebCategory,
          std::string("\x0e\x02\x09\x00"
                      "https://x"
@@ -51,6 +98,10 @@ TEST_F(TccService, PushesReachTheirHooksWithMissingFieldsAsDefaults)
     for (const Case& c : cases) {
         events_.clear();
         tcc_.Receive(c.id, kMsgClassRequest, c.body);
+        if (c.event.empty()) {
+            EXPECT_TRUE(events_.empty()) << testing::PrintToString(c.body);
+            continue;
+        }
         ASSERT_FALSE(events_.empty()) << c.event;
         EXPECT_EQ(events_.front(), c.event);
     }
@@ -67,6 +118,101 @@ TEST_F(TccService, TheDateAfterARunOfLinksEndsTheRun)
     events_.clear();
     tcc_.Receive(kMsgBusinessDate, kMsgClassReply, Wire().I32(521, 20260106));
     EXPECT_TRUE(events_.empty());
+}
+
+TEST_F(TccService, GeneralMessagesPopUpByTypeAndRights)
+{
+    struct Case {
+        const char* name;
+        int quietBit; // -1: none
+        uint8_t type;
+        int32_t number;
+        int32_t popupNumber; // -1: no pop-up
+        bool stored;
+    };
+    const Case cases[] = {
+        {"numbered message", -1, 1, 7, 7, true},
+        {"type 8", -1, 8, 9, 9, true},
+        {"quiet by bit 97", 97, 1, 7, -1, true},
+        {"quiet by bit 98", 98, 1, 7, -1, true},
+        {"type 0 is never acknowledged", -1, 0, 7, 0, false},
+        {"type 0 for a quiet user", 97, 0, 7, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        popups_.clear();
+        GenMsgList()->Clear();
+        UserRights.Clear();
+        if (c.quietBit >= 0)
+            UserRights.Set(c.quietBit, true);
+        tcc_.Receive(
+            kMsgGeneralMessage, kMsgClassRequest,
+            Wire().I32(1, c.number).I32(46, 1767585600).U8(89, c.type).Text(88, "Market opens late"));
+        if (c.popupNumber < 0) {
+            EXPECT_TRUE(popups_.empty());
+        } else {
+            ASSERT_EQ(popups_.size(), 1u);
+            EXPECT_EQ(popups_[0].text, "Market opens late");
+            EXPECT_EQ(popups_[0].caption, "Message");
+            EXPECT_EQ(popups_[0].messageNo, c.popupNumber);
+        }
+        EXPECT_EQ(StoredMessages(),
+                  c.stored ? std::vector<std::string>{"Market opens late"} : std::vector<std::string>{});
+    }
+    EXPECT_TRUE(tcc_.sent.empty()); // acknowledged only when the pop-up closes
+}
+
+TEST_F(TccService, AType9MessageGoesOnlyToTheClosePositionMonitor)
+{
+    // 12:00:00 in Hong Kong.
+    tcc_.Receive(kMsgGeneralMessage, kMsgClassRequest,
+                 Wire().I32(1, 4).I32(46, 1767585600).U8(89, 9).Fixed(3, "ACC1", 16).Text(88, "closed"));
+    EXPECT_EQ(events_, std::vector<std::string>{"close-position ACC1 12:00:00 closed"});
+    EXPECT_TRUE(popups_.empty());
+    EXPECT_TRUE(StoredMessages().empty());
+}
+
+TEST_F(TccService, MarketStateAndBrokerQueueAreKept)
+{
+    tcc_.Receive(kMsgMarketStatus, kMsgClassRequest, std::string("\x33\x00\x01\x00\x02", 5));
+    EXPECT_EQ(MarketState, 2);
+    tcc_.Receive(kMsgMarketStatus, kMsgClassRequest, "");
+    EXPECT_EQ(MarketState, 0);
+
+    tcc_.Receive(kMsgBrokerQueue, kMsgClassRequest, Wire().Num<int16_t>(568, 1234).I32(598, 500).U8(243, 3));
+    EXPECT_EQ(SplitOrderMaxLots, 500);
+    EXPECT_EQ(SplitOrderGatewayType, 3);
+    SplitOrderMaxLots = 3000;
+    SplitOrderGatewayType = 1;
+    EXPECT_TRUE(events_.empty());
+}
+
+TEST_F(TccService, LimitAndAccountControlRepliesShowTheirReplyMessage)
+{
+    struct Case {
+        uint16_t id;
+        uint16_t valueTag;
+        const char* typeText;
+    };
+    const Case cases[] = {
+        {3132, 5, "Change Credit Granted"},
+        {3133, 6, "Change Max Margin"},
+        {3136, 569, "Change Max Loan Limit"},
+        {3148, 616, "Change Trading Limit"},
+    };
+    for (const Case& c : cases) {
+        popups_.clear();
+        tcc_.Receive(c.id, kMsgClassReply, Wire().Dbl(c.valueTag, 2500.5).I32(32, 0).Text(42, ""));
+        ASSERT_EQ(popups_.size(), 1u) << c.id;
+        EXPECT_NE(popups_[0].text.find(c.typeText), std::string::npos) << popups_[0].text;
+        EXPECT_NE(popups_[0].text.find("[ACC1]"), std::string::npos) << popups_[0].text;
+        EXPECT_NE(popups_[0].text.find("2500.50"), std::string::npos) << popups_[0].text;
+    }
+
+    tcc_.Receive(kMsgAccControl, kMsgClassReply, Wire().Fixed(3, "ACC2", 16).I32(32, -5).Text(42, "Locked"));
+    tcc_.Receive(kMsgAccControl, kMsgClassReply, Wire().Fixed(3, "ACC2", 16).I32(32, 0));
+    EXPECT_EQ(status_, (std::vector<std::string>{"Acc Control Error -5:Locked!", "Acc Control OK!"}));
+    EXPECT_TRUE(events_.empty()); // none reached the service hook
 }
 
 } // namespace

@@ -14,6 +14,16 @@ SimFrame WebCategoryPush(int32_t category, const std::string& link)
     return Body().Text(526, link).Int32(528, category).Push(kSimWebCategory);
 }
 
+SimFrame MarketStatusPush(uint8_t state)
+{
+    return Body().UInt8(51, state).Push(kSimMarketStatus);
+}
+
+SimFrame GeneralMessagePush(int32_t number, int32_t time, uint8_t type, const std::string& text)
+{
+    return Body().Int32(1, number).Int32(46, time).UInt8(89, type).Text(88, text).Push(kSimGeneralMessage);
+}
+
 int32_t LocalDate(int64_t time)
 {
     const time_t seconds = static_cast<time_t>(time);

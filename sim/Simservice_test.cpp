@@ -31,6 +31,25 @@ TEST(SimServiceTest, PushesCarryTheirFieldsByteForByte)
                                            21)));
 }
 
+TEST(SimServiceTest, MessagePushesCarryTheirFieldsByteForByte)
+{
+    // 51 uint8 2.
+    const SimFrame state = MarketStatusPush(2);
+    EXPECT_EQ(state.id, 3131);
+    EXPECT_EQ(state.msgClass, kSimPush);
+    EXPECT_EQ(state.body, Bytes(std::string("\x33\x00\x01\x00\x02", 5)));
+
+    // 1 int32 7, 46 int32 1767585600 (0x695B3740), 89 uint8 1, 88 text "Hi".
+    const SimFrame message = GeneralMessagePush(7, 1767585600, 1, "Hi");
+    EXPECT_EQ(message.id, 3162);
+    EXPECT_EQ(message.msgClass, kSimPush);
+    EXPECT_EQ(message.body, Bytes(std::string("\x01\x00\x04\x00\x07\x00\x00\x00"
+                                              "\x2e\x00\x04\x00\x40\x37\x5b\x69"
+                                              "\x59\x00\x01\x00\x01"
+                                              "\x58\x00\x02\x00Hi",
+                                              27)));
+}
+
 TEST(SimServiceTest, LoginSendsTheLinksThenTheDateOfTheDataOrOfToday)
 {
     SimData data;

@@ -54,6 +54,9 @@ void SimTradeLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, con
         accounts_.OnTradeAck(message);
         return;
     }
+    if (msgClass == kSimReply && id == kSimGeneralMessage)
+        return; // the acknowledgement of a closed message: kept for the tests
+
     if (msgClass != 0) {
         record.refusal = "not a request";
         return;

@@ -39,6 +39,12 @@ std::string TradeServerCommonName()
     return name;
 }
 
+void AckGeneralMessageOnTradeLink(int32_t number)
+{
+    if (const int32_t result = TccLink ? TccLink->AckGeneralMessage(number) : -1; result != 0)
+        WriteLog("General message %d not acknowledged: %d", number, result);
+}
+
 } // namespace
 
 void InstallShellUi()
@@ -71,9 +77,8 @@ void InstallShellUi()
     InstallSessionHooks();
     InstallPriceLinkHooks();
     qm::SetLanguageHooks({.recaptionAll = BroadcastLanguage});
-    // Server messages are acknowledged by the reply-message module once it
-    // exists; until then a closed notice acknowledges nothing.
-    SetPopupMsgHooks({.noteUserAction = NoteUserAction});
+    // Closing a server message acknowledges it on the trade link.
+    SetPopupMsgHooks({.ackGeneralMessage = AckGeneralMessageOnTradeLink, .noteUserAction = NoteUserAction});
 
     SetOptionHooks({
         .mainTopmost = [] { return frmMain && frmMain->IsTopmost(); },

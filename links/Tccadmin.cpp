@@ -1,0 +1,140 @@
+// The trade server's replies to administrative requests: account control,
+// the limit changes, data loads, the language change and target positions
+// (with the target-position updates the server pushes later).
+// Every reply carries its return code (32) and result text (42).
+#include <cstring>
+
+#include "core/Commonio.h"
+#include "core/Msgdata.h"
+#include "links/Clientacc.h"
+#include "links/Replymsg.h"
+#include "links/Tccfields.h"
+#include "links/Tcchandlers.h"
+#include "links/Tcclink.h"
+
+namespace {
+
+struct TAdminResult {
+    int32_t code = 0;
+    char text[1001];
+
+    explicit TAdminResult(const TMsgData& body)
+    {
+        body.GetInt32(32, &code);
+        qm::tcc::GetText(body, 42, text);
+    }
+};
+
+// The current account as a terminated text.
+struct TCurrentAccount {
+    char text[17] = {};
+    TCurrentAccount() { std::memcpy(text, ClientAcc.AccNo, sizeof ClientAcc.AccNo); }
+};
+
+void ShowLimitReply(int32_t typeTextId, uint16_t valueTag, const TMsgData& body)
+{
+    const TAdminResult result(body);
+    double value = 0;
+    body.GetDouble(valueTag, &value);
+    ShowAmountReply(typeTextId, TCurrentAccount().text, value, result.code, result.text);
+}
+
+} // namespace
+
+void TccCreditLimitReply(TTccLink& /*link*/, const TMsgData& body)
+{
+    ShowLimitReply(117, 5, body);
+}
+
+void TccMaxMarginReply(TTccLink& /*link*/, const TMsgData& body)
+{
+    ShowLimitReply(118, 6, body);
+}
+
+void TccMaxLoanReply(TTccLink& /*link*/, const TMsgData& body)
+{
+    ShowLimitReply(119, 569, body);
+}
+
+void TccTradingLimitReply(TTccLink& /*link*/, const TMsgData& body)
+{
+    ShowLimitReply(120, 616, body);
+}
+
+void TccAccControlReply(TTccLink& /*link*/, const TMsgData& body)
+{
+    const TAdminResult result(body);
+    char account[17];
+    qm::tcc::GetText(body, 3, account);
+    ShowAccControlReply(account, result.code, result.text);
+    if (result.code != 0)
+        ShowStatusText("Acc Control Error %d:%s!", result.code, result.text);
+    else
+        ShowStatusText("Acc Control OK!");
+}
+
+void TccLoadDataReply(TTccLink& /*link*/, const TMsgData& body)
+{
+    const TAdminResult result(body);
+    char account[17];
+    int32_t mask = 0;
+    qm::tcc::GetText(body, 3, account);
+    body.GetInt32(601, &mask);
+    WriteLog("Load Data Reply: acc:%.16s, mask:%d, return:%d", account, mask, result.code);
+}
+
+void TccLoadAEDataReply(TTccLink& /*link*/, const TMsgData& body)
+{
+    const TAdminResult result(body);
+    char account[17];
+    char aeId[17];
+    int32_t mask = 0;
+    qm::tcc::GetText(body, 3, account);
+    qm::tcc::GetText(body, 98, aeId);
+    body.GetInt32(601, &mask);
+    WriteLog("Load AE Data Reply: acc:%.16s, ae:%.16s, mask:%d, return:%d", account, aeId, mask, result.code);
+}
+
+void TccChangeLangReply(TTccLink& /*link*/, const TMsgData& body)
+{
+    int32_t code = 0;
+    body.GetInt32(32, &code);
+    if (code != 0)
+        WriteLog("RecvChangeLangReply ret_code:%d", code);
+}
+
+// The close-position module's target-position messages are only logged:
+// the reply (3214) and the later updates (3217, which add the state 633).
+static void LogTargetPos(const TMsgData& body, bool update)
+{
+    int32_t requestNo = 0;
+    int32_t code = 0;
+    uint8_t state = 0;
+    char account[17];
+    char product[17];
+    char text[1001];
+    body.GetLong(1, &requestNo);
+    qm::tcc::GetText(body, 3, account);
+    qm::tcc::GetText(body, 16, product);
+    body.GetUInt8(633, &state);
+    body.GetLong(32, &code);
+    qm::tcc::GetText(body, 42, text);
+    if (update)
+        WriteLog("Recv TargetPos Update: Req#%d %.*s: %.*s State:%d Return %d %s", requestNo, 16, account, 16,
+                 product, state, code, text);
+    else
+        WriteLog("Recv TargetPos Reply: Req#%d %.*s: %.*s Return %d %s", requestNo, 16, account, 16, product,
+                 code, text);
+}
+
+void TccTargetPosReply(TTccLink& /*link*/, const TMsgData& body)
+{
+    LogTargetPos(body, false);
+}
+
+void TccTargetPosUpdate(TTccLink& /*link*/, const TMsgData& body)
+{
+    LogTargetPos(body, true);
+}
+
+void TccNoEffectReply(TTccLink& /*link*/, const TMsgData& /*body*/) {}

@@ -1,0 +1,8 @@
+// What the trade server's service pushes leave for the windows to read.
+#pragma once
+
+#include <cstdint>
+
+// The market state of the last market-status push (3131); the market control
+// window shows and polls it. 0 until the server sends one.
+extern uint8_t MarketState;

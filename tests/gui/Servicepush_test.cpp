@@ -1,0 +1,136 @@
+// The trade server's service pushes against the loopback broker: a general
+// message pops up and is acknowledged when the user closes it, and the
+// market state is kept.
+#include "shell/ui/Popupmsg.h"
+
+#include "core/Clock.h"
+#include "core/Commondata.h"
+#include "core/Msgdata.h"
+#include "links/Replymsg.h"
+#include "links/Tcclink.h"
+#include "links/Tccservice.h"
+#include "session/Loginkey.h"
+#include "sim/Simserver.h"
+#include "sim/Simservice.h"
+#include "tests/support/Pollwait.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kWaitSeconds = 30; // a loaded machine running the sanitizer build
+
+class ServicePushTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        qm::sim::SimData data;
+        ASSERT_EQ(qm::sim::ParseSimData("[user USER01]\npassword = secret01\nrights = 0x18600000\n", data),
+                  "");
+        server_ = std::make_unique<qm::sim::SimTradeServer>(data);
+        qm::sim::SimServerOptions options;
+        options.tls = false;
+        ASSERT_EQ(server_->Start(options), "");
+
+        UserRights.Clear();
+        TReplyMsgHooks hooks;
+        hooks.queueMessage = [this](std::string_view text, std::string_view caption, int32_t colour,
+                                    int32_t language, int32_t messageNo) {
+            box_.QueueMessage(text, caption, colour, language, messageNo);
+        };
+        SetReplyMsgHooks(std::move(hooks));
+        SetPopupMsgHooks(
+            {.ackGeneralMessage = [this](int32_t number) { ASSERT_EQ(link_.AckGeneralMessage(number), 0); },
+             .noteUserAction = [] {}});
+        ASSERT_TRUE(LogIn());
+    }
+    void TearDown() override
+    {
+        SetPopupMsgHooks({});
+        SetReplyMsgHooks({});
+        UserRights.Clear();
+        MarketState = 0;
+    }
+    bool PollUntil(const std::function<bool()>& done)
+    {
+        return qm::testsupport::PollUntil(
+            done,
+            [this] {
+                link_.Poll();
+                server_->Poll();
+            },
+            kWaitSeconds);
+    }
+    bool LogIn()
+    {
+        link_.AllowUnencryptedPassword(true); // plain loopback in this test only
+        if (link_.ConnectIp(TextToIp("127.0.0.1"), server_->Port(), 0) != 0 ||
+            !PollUntil([this] { return link_.LinkEvent == kLinkEventConnected; }))
+            return false;
+        const int32_t now = static_cast<int32_t>(qm::NowSeconds());
+        char key[101] = {};
+        if (LoginKey("USER01", now, key, sizeof(key)) != 0)
+            return false;
+        TUserLoginRequest request{};
+        std::snprintf(request.userId, sizeof(request.userId), "USER01");
+        request.readPassword = [](char(&field)[16]) { std::memcpy(field, "secret01", 8); };
+        request.terminalInfo = "T";
+        request.macAddress = "M";
+        request.publicIp = "1.1.1.1";
+        request.localIp = "1.1.1.1";
+        request.time = now;
+        request.loginKey = key;
+        request.deviceId = "D";
+        return link_.SendUserLogin(request) == 0 &&
+               PollUntil([this] { return link_.LinkEvent == kLinkEventLoginAccepted; });
+    }
+    void Push(const qm::sim::SimFrame& frame) { server_->SendToAll(frame.id, frame.msgClass, frame.body); }
+    // The general-message acknowledgements the broker received.
+    std::vector<int32_t> Acks() const
+    {
+        std::vector<int32_t> numbers;
+        for (const qm::sim::SimReceived& received : server_->Logic().Received()) {
+            if (received.id != qm::sim::kSimGeneralMessage || received.msgClass != qm::sim::kSimReply)
+                continue;
+            const TMsgData body(static_cast<const void*>(received.body.data()),
+                                static_cast<uint32_t>(received.body.size()));
+            int32_t number = 0;
+            body.GetInt32(1, &number);
+            numbers.push_back(number);
+        }
+        return numbers;
+    }
+
+    std::unique_ptr<qm::sim::SimTradeServer> server_;
+    TTccLink link_;
+    TfrmPopupMsg box_;
+};
+
+TEST_F(ServicePushTest, AGeneralMessageIsAcknowledgedWhenItsBoxCloses)
+{
+    Push(qm::sim::GeneralMessagePush(11, static_cast<int32_t>(qm::NowSeconds()), 1, "Trading halted"));
+    ASSERT_TRUE(PollUntil([this] { return box_.QueueCount() == 1; }));
+    box_.ShowNextMessage();
+    EXPECT_EQ(box_.lblText->text(), QStringLiteral("Trading halted"));
+    EXPECT_EQ(box_.Caption(), QStringLiteral("Message"));
+    EXPECT_TRUE(Acks().empty()); // not before the user closed it
+
+    box_.btnOK->click();
+    ASSERT_TRUE(PollUntil([this] { return !Acks().empty(); }));
+    EXPECT_EQ(Acks(), std::vector<int32_t>{11});
+}
+
+TEST_F(ServicePushTest, TheMarketStateIsKept)
+{
+    Push(qm::sim::MarketStatusPush(3));
+    ASSERT_TRUE(PollUntil([] { return MarketState == 3; }));
+}
+
+} // namespace
