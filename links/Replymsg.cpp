@@ -7,11 +7,13 @@
 
 #include "core/Codemask.h"
 #include "core/Commondata.h"
+#include "core/Langconv.h"
 #include "core/Langtext.h"
 #include "links/Ccyrate.h"
 #include "links/Loginstate.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
+#include "links/Pricetext.h"
 #include "links/Updateacc.h"
 #include "links/Valuetext.h"
 
@@ -116,12 +118,23 @@ bool SilentOnSuccess(uint8_t requestType, const TAccOrder& order)
     }
 }
 
-void ShowReply(int32_t typeTextId, std::string_view details, int32_t code, const char* serverText)
+void ShowReplyAs(const char* typeText, std::string_view details, int32_t code, const char* serverText,
+                 char side)
 {
     if (code == 0)
-        ShowReplyOk(GetLangText(typeTextId), details, 0);
+        ShowReplyOk(typeText, details, side);
     else
-        ShowServerError(GetLangText(typeTextId), code, serverText ? serverText : "", 0);
+        ShowServerError(typeText, code, serverText ? serverText : "", side);
+}
+
+void ShowReply(int32_t typeTextId, std::string_view details, int32_t code, const char* serverText)
+{
+    ShowReplyAs(GetLangText(typeTextId), details, code, serverText, 0);
+}
+
+void AppendAmount(std::string& out, int32_t textId, double amount)
+{
+    Appendf(out, "%.100s: %.2f\n", GetLangText(textId), amount);
 }
 
 bool SoundSwitchOn(TSoundIndex sound)
@@ -178,6 +191,13 @@ void QueueGeneralMsgPopup(std::string_view text, int32_t messageNo)
 {
     if (gReplyHooks.queueMessage)
         gReplyHooks.queueMessage(text, GetLangText(1367), kColourBlack, -1, messageNo);
+}
+
+void QueueServerTextPopup(const char* text)
+{
+    if (gReplyHooks.queueMessage)
+        gReplyHooks.queueMessage(ConvertServerText(text ? text : ""), GetLangText(1367), kColourBlack,
+                                 CurrentLanguage(), 0);
 }
 
 int AskYesNoBySide(std::string_view text, std::string_view caption, char side, int* answer)
@@ -362,7 +382,7 @@ void ShowAmountReply(int32_t typeTextId, const char* account, double amount, int
 {
     std::string details;
     AppendAccount(details, account);
-    Appendf(details, "%.100s: %.2f\n", GetLangText(1385), amount);
+    AppendAmount(details, 1385, amount);
     ShowReply(typeTextId, details, code, serverText);
 }
 
@@ -376,4 +396,144 @@ void ShowAccControlReply(const char* account, int32_t code, const char* serverTe
     std::string details;
     AppendAccount(details, account);
     ShowReply(123, details, code, serverText);
+}
+
+std::string FormatSpreadOrderDetails(const TSpreadOrder& order)
+{
+    const int32_t legTexts[2] = {2977, 2978};
+    const char* accounts[2] = {order.leg1Account, order.leg2Account};
+    const char* codes[2] = {order.leg1Code, order.leg2Code};
+    const int32_t quantities[2] = {order.leg1Qty, order.leg2Qty};
+    std::string out;
+    for (int leg = 0; leg < 2; ++leg)
+        Appendf(out, "%.100s%.100s: [%.100s]\n", GetLangText(legTexts[leg]), GetLangText(1375),
+                accounts[leg]);
+    out += '\n';
+    AppendLine(out, 1378, SideText(order.side == '0' ? 'B' : 'S'));
+    if (order.priceDiff != 0)
+        AppendAmount(out, 3052, order.priceDiff);
+    if (order.orderFirst == 1 || order.orderFirst == 2)
+        AppendLine(out, 3066, GetLangText(order.orderFirst == 1 ? 2987 : 2988));
+    out += '\n';
+    for (int leg = 0; leg < 2; ++leg) {
+        if (!codes[leg][0])
+            continue;
+        Appendf(out, "%.100s%.100s: %.100s\n", GetLangText(legTexts[leg]), GetLangText(1377), codes[leg]);
+        Appendf(out, "%.100s%.100s: %d\n", GetLangText(legTexts[leg]), GetLangText(1379), quantities[leg]);
+    }
+    return out;
+}
+
+bool ConfirmRequestCustom(uint8_t requestType, const TSpreadOrder& order)
+{
+    return !WindowOptions.OrderConfirm || ConfirmSpreadRequest(requestType, order);
+}
+
+bool ConfirmSpreadRequest(uint8_t requestType, const TSpreadOrder& order)
+{
+    PlayEventSound(sndConfirm);
+    std::string caption;
+    Appendf(caption, "%.100s%.100s", RequestTypeText(requestType), GetLangText(1374));
+    std::string text;
+    Appendf(text, "%.200s\n\n%.3000s", caption.c_str(), FormatSpreadOrderDetails(order).c_str());
+    int answer = 0;
+    AskYesNoBySide(text, caption, order.side == '0' ? 'B' : 'S', &answer);
+    return answer == 1;
+}
+
+std::string ShowPriceAlertMessage(const TPriceAlert& alert, int32_t price)
+{
+    const int32_t kindTexts[4] = {1845, 1843, 1844, 334};
+    const char* kind = alert.priceKind < 4 ? GetLangText(kindTexts[alert.priceKind]) : "";
+    const char* code = alert.productCode;
+    std::string text;
+    AppendLine(text, 1377, code);
+    const auto level = [&](int32_t levelPrice, int32_t textId) {
+        Appendf(text, "%.100s: %.100s\n", kind, FormatPriceForProduct(price, code).c_str());
+        Appendf(text, "%.100s: %.100s\n", GetLangText(textId),
+                FormatPriceForProduct(levelPrice, code).c_str());
+    };
+    if (alert.upper != 0 && price >= alert.upper)
+        level(alert.upper, 1823);
+    if (alert.lower != 0 && price <= alert.lower)
+        level(alert.lower, 1824);
+    PlayEventSound(sndConfirm);
+    if (gReplyHooks.queueMessage)
+        gReplyHooks.queueMessage(text, GetLangText(1367), kColourBlack, -1, 0);
+    return text;
+}
+
+void ShowTradeActionReply(uint8_t type, const char* account, const TAccOrder& order, int64_t tradeNo,
+                          int32_t code, const char* serverText)
+{
+    int32_t typeText = 0;
+    switch (type) {
+    case 21:
+        typeText = 124;
+        break;
+    case 22:
+        typeText = 125;
+        break;
+    case 23:
+        typeText = 126;
+        break;
+    case 24:
+        typeText = 128;
+        break;
+    default:
+        return;
+    }
+    // The server answers a reallocation it passes on to the other side with this code.
+    if (type == 24 && code == -90009039)
+        return;
+    std::string details = FormatOrderDetails(account, order);
+    Appendf(details, "%.100s: %lld\n", GetLangText(1392), static_cast<long long>(tradeNo));
+    ShowReply(typeText, details, code, serverText);
+}
+
+void ShowReallocTradeReply(const char* account, const TAccOrder& order, int64_t tradeNo, const char* target,
+                           int32_t code, const char* serverText)
+{
+    std::string details = FormatOrderDetails(account, order);
+    Appendf(details, "%.100s: %lld\n", GetLangText(1392), static_cast<long long>(tradeNo));
+    Appendf(details, "%.100s: [%.100s]\n", GetLangText(1393), target ? target : "");
+    ShowReply(128, details, code, serverText);
+}
+
+void ShowPosChangeReply(const char* account, char side, int32_t code, const char* serverText)
+{
+    std::string details;
+    AppendAccount(details, account);
+    AppendLine(details, 1378, GetLangText(side == 'B' ? 1390 : 1391));
+    ShowReplyAs(GetLangText(122), details, code, serverText, side);
+}
+
+void ShowCashChangeReply(const char* account, const TCashChange& change, int32_t code, const char* serverText)
+{
+    std::string details;
+    AppendAccount(details, account);
+    AppendLine(details, 1378, GetLangText(change.side == 'B' ? 1388 : 1389));
+    AppendLine(details, 1384, std::string(change.currency, strnlen(change.currency, 4)));
+    if (change.kind == 1 || change.amount != 0)
+        AppendAmount(details, 1385, change.amount);
+    if (change.kind == 2 || change.unpresented != 0)
+        AppendAmount(details, 1386, change.unpresented);
+    if (change.kind == 4 || change.withdrawal != 0)
+        AppendAmount(details, 1387, change.withdrawal);
+    ShowReplyAs(GetLangText(116), details, code, serverText, change.side);
+}
+
+void ShowApprovalActionReply(uint8_t requestType, char kind, const char* account, const TAccOrder& order,
+                             const TCashChange& cash, int32_t code, const char* serverText)
+{
+    std::string details;
+    if (kind == 'O') {
+        details = FormatOrderDetails(account, order);
+    } else if (kind == 'C' || kind == 'U') {
+        AppendAccount(details, account);
+        AppendLine(details, 1378, GetLangText(kind == 'U' ? 1649 : cash.side == 'B' ? 1388 : 1389));
+        AppendLine(details, 1384, std::string(cash.currency, strnlen(cash.currency, 4)));
+        AppendAmount(details, 1385, cash.amount);
+    }
+    ShowReplyAs(RequestTypeText(requestType), details, code, serverText, 0);
 }

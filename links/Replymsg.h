@@ -39,8 +39,31 @@ constexpr int32_t kColourBlack = 0;
 // Plays the sound when its switch is on; the player decides whether the wave file exists.
 void PlayEventSound(TSoundIndex sound);
 
+// A spread order of the futures gateway, as its confirmation shows it.
+struct TSpreadOrder {
+    char leg1Account[17];
+    char leg2Account[17];
+    char side; // '0' buy, '1' sell
+    double priceDiff;
+    uint8_t orderFirst; // 1 leg 1 first, 2 leg 2 first
+    char leg1Code[17];
+    char leg2Code[17];
+    int32_t leg1Qty;
+    int32_t leg2Qty;
+};
+
+// A price alert as its hit message reads it: levels 0 are not set.
+struct TPriceAlert {
+    char productCode[17];
+    int32_t upper;
+    int32_t lower;
+    uint8_t priceKind; // 0 last, 1 bid, 2 ask, 3 last quantity
+};
+
 void QueueReplyPopup(std::string_view text, char side);
 void QueueGeneralMsgPopup(std::string_view text, int32_t messageNo);
+// A text of the server, in the server's language, shown in the current one.
+void QueueServerTextPopup(const char* text);
 // 0 with answer 1 on Yes or 0 on No; -1 with answer 0 when the question was closed.
 int AskYesNoBySide(std::string_view text, std::string_view caption, char side, int* answer);
 
@@ -53,6 +76,11 @@ bool ConfirmRequest(uint8_t requestType, const char* account, const TAccOrder& o
 bool ConfirmRequestDialog(uint8_t requestType, const char* account, const TAccOrder& order);
 bool ConfirmApprovalRequest(uint8_t requestType, const char* account, const TAccOrder& order,
                             const char* note);
+std::string FormatSpreadOrderDetails(const TSpreadOrder& order);
+bool ConfirmRequestCustom(uint8_t requestType, const TSpreadOrder& order);
+bool ConfirmSpreadRequest(uint8_t requestType, const TSpreadOrder& order);
+// The hit message of a price alert at `price`, queued after the confirm sound; the text shown.
+std::string ShowPriceAlertMessage(const TPriceAlert& alert, int32_t price);
 
 void ShowOrderReply(uint8_t requestType, const char* account, const TAccOrder& order, int32_t code,
                     const char* serverText);
@@ -64,3 +92,23 @@ void ShowAmountReply(int32_t typeTextId, const char* account, double amount, int
                      const char* serverText);
 void ShowPswChangeReply(int32_t code, const char* serverText);
 void ShowAccControlReply(const char* account, int32_t code, const char* serverText);
+// Trade actions: add (21), change (22), reject (23), reallocate (24); other types show nothing.
+void ShowTradeActionReply(uint8_t type, const char* account, const TAccOrder& order, int64_t tradeNo,
+                          int32_t code, const char* serverText);
+void ShowReallocTradeReply(const char* account, const TAccOrder& order, int64_t tradeNo, const char* target,
+                           int32_t code, const char* serverText);
+void ShowPosChangeReply(const char* account, char side, int32_t code, const char* serverText);
+// Cash in/out: kind 1 amount, 2 unpresented cheque, 4 client withdrawal.
+struct TCashChange {
+    char side;
+    char currency[4];
+    int32_t kind;
+    double amount;
+    double unpresented;
+    double withdrawal;
+};
+void ShowCashChangeReply(const char* account, const TCashChange& change, int32_t code,
+                         const char* serverText);
+// An approval action: kind 'O' an order, 'C' cash, 'U' an unpresented cheque.
+void ShowApprovalActionReply(uint8_t requestType, char kind, const char* account, const TAccOrder& order,
+                             const TCashChange& cash, int32_t code, const char* serverText);

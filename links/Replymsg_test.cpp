@@ -329,3 +329,61 @@ TEST_F(ReplyMsg, TradeTextsAreKeptAsMessagesOnlyWithTheRight)
 }
 
 } // namespace
+
+TEST_F(ReplyMsg, SpreadConfirmationListsBothLegsAndAsksOnTheLegSide)
+{
+    WindowOptions.OrderConfirm = true;
+    TSpreadOrder spread{};
+    std::snprintf(spread.leg1Account, sizeof spread.leg1Account, "ACC1");
+    std::snprintf(spread.leg2Account, sizeof spread.leg2Account, "ACC2");
+    spread.side = '1';
+    spread.priceDiff = 2.5;
+    spread.orderFirst = 2;
+    std::snprintf(spread.leg1Code, sizeof spread.leg1Code, "HSIZ6");
+    spread.leg1Qty = 3; // leg 2 has no product: left out
+    answer = 7;
+    EXPECT_FALSE(ConfirmRequestCustom(1, spread));
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].colour, kAskColour);
+    const std::string details =
+        "Leg 1 Account: [ACC1]\nLeg 2 Account: [ACC2]\n\nCmd: Sell\nPrice Diff: 2.50\n"
+        "Order First: Leg 2 First\n\nLeg 1 Id: HSIZ6\nLeg 1 Qty: 3\n";
+    EXPECT_EQ(FormatSpreadOrderDetails(spread), details);
+    EXPECT_EQ(questions[0].text, questions[0].caption + "\n\n" + details);
+
+    WindowOptions.OrderConfirm = false;
+    EXPECT_TRUE(ConfirmRequestCustom(1, spread));
+    EXPECT_EQ(questions.size(), 1u);
+}
+
+TEST_F(ReplyMsg, AccountCommandRepliesCarryTheirLines)
+{
+    TCashChange cheque{'S', "HKD", 2, 0, 1500, 0};
+    ShowCashChangeReply("ACC1", cheque, 0, "");
+    ShowPosChangeReply("ACC1", 'B', 0, "");
+    TAccOrder order = MakeOrder("HSIZ6", 'B', 1, 20000);
+    ShowTradeActionReply(24, "ACC1", order, 77, -90009039, "passed on"); // shows nothing
+    ShowTradeActionReply(30, "ACC1", order, 77, 0, "");                  // not a trade action
+    ShowReallocTradeReply("ACC1", order, 77, "ACC9", -5, "locked");
+    ASSERT_EQ(popups.size(), 3u);
+    EXPECT_EQ(popups[0].text, "Cash In/Out has been sent!\n\nAccount: [ACC1]\nCmd: Cash Out\nCurrency: HKD\n"
+                              "Unpresented: 1500.00\n");
+    EXPECT_EQ(popups[0].colour, kAskColour);
+    EXPECT_EQ(popups[1].text, "Stock/Commodity In/Out has been sent!\n\nAccount: [ACC1]\nCmd: In\n");
+    EXPECT_EQ(popups[2].text, "Reallocate Trade Error -5:locked!");
+}
+
+TEST_F(ReplyMsg, PriceAlertNamesTheLevelThePriceReached)
+{
+    TPriceAlert alert{};
+    std::snprintf(alert.productCode, sizeof alert.productCode, "HSIZ6");
+    alert.upper = 20100;
+    alert.lower = 19000;
+    alert.priceKind = 1;
+    const std::string text = ShowPriceAlertMessage(alert, 20150);
+    EXPECT_NE(text.find("Bid: 20150\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Above or Equal: 20100\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Below or Equal"), std::string::npos) << text;
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0].caption, "Message");
+}
