@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/Clock.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "core/Modalcheck.h"
+#include "core/Options.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "links/Tcclink.h"
@@ -34,6 +36,13 @@ constexpr int32_t kReloginDue = 3;
 constexpr int32_t kReloginRunning = 4;
 constexpr int kRightNoCtpLoginBox = 179;
 constexpr const char* kMismatch = "####";
+
+// When the round of each link other than the trade link ended (program clock, ms).
+int64_t RoundEndedMs[kLinkKindCount] = {};
+// The user state at the last check, and the price-side links that were
+// still logging out of an earlier session when the user logged in again.
+uint8_t LastUserStatus = kUserIdle;
+bool LateFromLastSession[kLinkKindCount] = {};
 
 bool HookTrue(const std::function<bool()>& hook)
 {
@@ -98,9 +107,25 @@ void MoveTradeLink()
     }
 }
 
+// A link whose round ended while the user stays logged in: the relogin
+// waits for a lost trade session, which may never come, so the link tries
+// its hosts again once every relogin interval instead of staying down.
+void RetryEndedRound(int kind)
+{
+    TLinkHosts& hosts = OtherHosts[kind];
+    if (hosts.reloginMark != kReloginRoundEnded || UserLoginStatus != kUserLoggedIn || !LinkSlots[kind] ||
+        !LinkSlots[kind]->IsClosed())
+        return;
+    if (qm::NowMilliseconds() - RoundEndedMs[kind] < int64_t{WindowOptions.ReloginIntv} * 1000)
+        return;
+    RequestLinkAddress(kLinkTable[kind].linkCode);
+    hosts.reloginMark = kReloginIssued;
+}
+
 void MoveOtherLink(int kind)
 {
     TLinkHosts& hosts = OtherHosts[kind];
+    RetryEndedRound(kind);
     if (hosts.reloginMark != kReloginBroken || !LinkSlots[kind] || !LinkSlots[kind]->IsClosed())
         return;
     if (StepToNextHost(hosts)) {
@@ -108,10 +133,38 @@ void MoveOtherLink(int kind)
         hosts.reloginMark = kReloginIssued;
     } else if (LoginSession.autoRelogin) {
         RoundEnded(hosts);
+        RoundEndedMs[kind] = qm::NowMilliseconds();
     } else {
         TellUser(kTextLinkBroken[kind], kTextDisconnect);
         CallHook(LoginLinkHooks.notifyLinkState, kind, false);
         hosts.reloginMark = kReloginNone;
+    }
+}
+
+// A relogin can complete before a price-side link of the lost session has
+// closed; the new session's address requests skip a link that is not closed,
+// and its close (while logging out) marks nothing, so it would stay down.
+// Such a link connects to its current host once it has closed. (A link the
+// address requests took is at "address requested" by then.)
+void BringUpLinksOfTheLastSession()
+{
+    const bool loggedIn = UserLoginStatus == kUserLoggedIn;
+    const bool justLoggedIn = loggedIn && LastUserStatus != kUserLoggedIn;
+    LastUserStatus = UserLoginStatus;
+    for (int kind = kLinkPrice; kind <= kLinkInformation; ++kind) {
+        KvtSockCli* link = LinkSlots[kind];
+        if (!loggedIn || !link) {
+            LateFromLastSession[kind] = false;
+            continue;
+        }
+        const uint8_t status = LinkLoginStatus[kind];
+        // Idle here means its close came between the login and this check.
+        if (justLoggedIn && (status == kLinkIdle || status == kLinkLoggingOut || status == kLinkLoggedOut))
+            LateFromLastSession[kind] = true;
+        if (LateFromLastSession[kind] && link->IsClosed() && status == kLinkIdle) {
+            LateFromLastSession[kind] = false;
+            RequestLinkAddress(kLinkTable[kind].linkCode);
+        }
     }
 }
 
@@ -209,6 +262,7 @@ void CheckRelogin()
     MoveTradeLink();
     for (int kind = 0; kind < kLinkKindCount; ++kind)
         MoveOtherLink(kind);
+    BringUpLinksOfTheLastSession();
     OfferRelogin();
     ShowPendingNotice();
 }

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "core/Clock.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "core/Options.h"
 #include "core/Regini.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
@@ -211,6 +213,48 @@ TEST_F(LinkCheckTest, RefusingPriceHostsAreTriedOnceEachThenTheRoundEnds)
             EXPECT_EQ(notices_, (std::vector<std::pair<int, bool>>{{kLinkPrice, false}}));
         }
     }
+}
+
+TEST_F(LinkCheckTest, EndedPriceRoundIsTriedAgainEachReloginIntervalWhileLoggedIn)
+{
+    qm::FakeClock clock;
+    qm::ScopedClock scoped(clock);
+    WindowOptions.ReloginIntv = 5;
+    LoginSession.autoRelogin = true;
+    UserLoginStatus = kUserLoggedIn;
+    *OtherHosts[kLinkPrice].list = RefusingHosts(1);
+    OtherHosts[kLinkPrice].hostIndex = OtherHosts[kLinkPrice].roundStart = 0;
+    LinkLoginStatus[kLinkPrice] = kLinkLoggedIn;
+    CheckRelogin(); // a session with its price link up
+    LinkLoginStatus[kLinkPrice] = kLinkIdle;
+    OtherHosts[kLinkPrice].reloginMark = kReloginBroken; // its server went away
+    CheckRelogin();
+    ASSERT_EQ(OtherHosts[kLinkPrice].reloginMark, kReloginRoundEnded);
+    clock.AdvanceSeconds(4);
+    CheckRelogin();
+    EXPECT_EQ(OtherHosts[kLinkPrice].reloginMark, kReloginRoundEnded) << "not before the interval";
+    clock.AdvanceSeconds(1);
+    CheckRelogin();
+    EXPECT_EQ(OtherHosts[kLinkPrice].reloginMark, kReloginIssued);
+    Price().Close();
+    UserLoginStatus = kUserIdle;
+}
+
+TEST_F(LinkCheckTest, PriceLinkStillLoggingOutWhenTheRelogInCompletesComesBack)
+{
+    *OtherHosts[kLinkPrice].list = RefusingHosts(1);
+    UserLoginStatus = kUserIdle;
+    CheckRelogin();
+    LinkLoginStatus[kLinkPrice] = kLinkLoggingOut; // the logout of the lost session is still open
+    UserLoginStatus = kUserLoggedIn;
+    CheckRelogin();
+    Price().LinkEvent = kLinkEventClosed;
+    CheckLoginPS(kLinkPrice);
+    ASSERT_EQ(OtherHosts[kLinkPrice].reloginMark, kReloginNone) << "a close while logging out marks nothing";
+    CheckRelogin();
+    EXPECT_TRUE(LinkLoginStatus[kLinkPrice] == kLinkConnecting || !Price().IsClosed()) << "connecting again";
+    Price().Close();
+    UserLoginStatus = kUserIdle;
 }
 
 TEST_F(LinkCheckTest, LanguageChangeWithEveryHostRefusingEndsItsRound)

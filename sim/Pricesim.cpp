@@ -355,13 +355,25 @@ SimPriceServer::~SimPriceServer() = default;
 
 std::string SimPriceServer::Start()
 {
+    startMs_ = qm::NowMilliseconds();
+    return Restart();
+}
+
+std::string SimPriceServer::Restart()
+{
     const int32_t result = server_->ListenOn("127.0.0.1", options_.port, 5,
                                              kAcceptNoDelay | kAcceptKeepAlive | kAcceptNonBlocking);
     if (result != 0)
         return "cannot listen on 127.0.0.1:" + std::to_string(options_.port) + " (" + std::to_string(result) +
                ")";
-    startMs_ = qm::NowMilliseconds();
+    options_.port = server_->ListenPort(); // a restart comes back on the same port
     return {};
+}
+
+void SimPriceServer::Stop()
+{
+    DropConnections();
+    (void)server_->CloseListener(); // -1 only when it was not listening
 }
 
 void SimPriceServer::Poll()

@@ -20,6 +20,7 @@
 
 #include "sim/Priceenc.h"
 #include "sim/Simdata.h"
+#include "sim/Simfaults.h"
 #include "sim/Simtrade.h"
 
 class KvtSockSvr;
@@ -86,10 +87,10 @@ class SimPriceLogic {
     size_t cursor_ = 0;
 };
 
-class SimPriceServer {
+class SimPriceServer : public SimFaultTarget {
   public:
     SimPriceServer(const SimData& data, const SimPriceOptions& options);
-    ~SimPriceServer();
+    ~SimPriceServer() override;
     SimPriceServer(const SimPriceServer&) = delete;
     SimPriceServer& operator=(const SimPriceServer&) = delete;
 
@@ -103,7 +104,9 @@ class SimPriceServer {
 
     uint16_t Port() const;
     SimPriceLogic& Logic() { return logic_; }
-    void DropConnections();
+    void DropConnections() override;
+    void Stop() override;
+    std::string Restart() override;
 
   private:
     SimPriceOptions options_;

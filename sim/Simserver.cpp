@@ -52,12 +52,24 @@ std::string SimTradeServer::Start(const SimServerOptions& options)
         if (server_->UsePrivateKeyFile(options.keyFile.c_str()) != 0)
             return "cannot load the key " + options.keyFile;
     }
-    const int32_t result = server_->ListenOn("127.0.0.1", options.port, 5,
-                                             kAcceptNoDelay | kAcceptKeepAlive | kAcceptNonBlocking);
+    port_ = options.port;
+    return Restart();
+}
+
+std::string SimTradeServer::Restart()
+{
+    const int32_t result =
+        server_->ListenOn("127.0.0.1", port_, 5, kAcceptNoDelay | kAcceptKeepAlive | kAcceptNonBlocking);
     if (result != 0)
-        return "cannot listen on 127.0.0.1:" + std::to_string(options.port) + " (" + std::to_string(result) +
-               ")";
+        return "cannot listen on 127.0.0.1:" + std::to_string(port_) + " (" + std::to_string(result) + ")";
+    port_ = server_->ListenPort();
     return {};
+}
+
+void SimTradeServer::Stop()
+{
+    DropConnections();
+    (void)server_->CloseListener(); // -1 only when it was not listening
 }
 
 void SimTradeServer::Poll()

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/Simfaults.h"
 #include "sim/Simtrade.h"
 
 class KvtSockSvr;
@@ -26,10 +27,10 @@ struct SimServerOptions {
     std::string keyFile;  // PEM private key
 };
 
-class SimTradeServer {
+class SimTradeServer : public SimFaultTarget {
   public:
     explicit SimTradeServer(SimData data);
-    ~SimTradeServer();
+    ~SimTradeServer() override;
     SimTradeServer(const SimTradeServer&) = delete;
     SimTradeServer& operator=(const SimTradeServer&) = delete;
 
@@ -52,7 +53,9 @@ class SimTradeServer {
 
     // Test controls: close every connection from the server's side, and
     // send a message of the server's choosing to every connection.
-    void DropConnections();
+    void DropConnections() override;
+    void Stop() override;
+    std::string Restart() override;
     void SendToAll(uint16_t id, uint8_t msgClass, const std::vector<uint8_t>& body);
     // Moves a product's last price; orders that now cross it fill.
     void SetLastPrice(const std::string& product, int32_t price);
@@ -66,6 +69,7 @@ class SimTradeServer {
     SimTradeLogic logic_;
     std::unique_ptr<KvtSockSvr> server_;
     bool tls_ = false;
+    uint16_t port_ = 0; // the port it listens on, kept for a restart
     int64_t lastTick_ = 0;
 };
 

@@ -128,6 +128,11 @@ void SimTradeLogic::OnUserLogin(int connection, const TMsgData& body, SimReceive
         out.push_back(Refusal(kUserLogin, kSimBadUser, "Invalid user id or password"));
         return;
     }
+    if (loginGate_.Refusing()) {
+        record.refusal = "logins refused for a while";
+        out.push_back(Refusal(kUserLogin, kSimLoginsRefused, "Server busy, please try later"));
+        return;
+    }
     char expectedKey[101] = {};
     if (LoginKey(userId.c_str(), clientTime, expectedKey, sizeof(expectedKey)) != 0 ||
         loginKey != expectedKey) {

@@ -13,6 +13,7 @@
 
 #include "sim/Simaccount.h"
 #include "sim/Simdata.h"
+#include "sim/Simfaults.h"
 #include "sim/Simwire.h"
 
 class TMsgData;
@@ -34,6 +35,7 @@ enum : int32_t {
     kSimBadLoginKey = -1003,
     kSimNotLoggedIn = -1004,
     kSimUnknownAccount = -1005,
+    kSimLoginsRefused = -1006,
     kSimRedirect = -11460007,
 };
 
@@ -59,6 +61,8 @@ class SimTradeLogic {
     SimUser* MutableUser(const std::string& id);
     void SetAddresses(int code, std::vector<SimHost> hosts) { data_.addresses[code] = std::move(hosts); }
     const SimData& Data() const { return data_; }
+    // Refuses every login while it is closed.
+    SimLoginGate& LoginGate() { return loginGate_; }
 
     const std::vector<SimReceived>& Received() const { return received_; }
     void ClearReceived() { received_.clear(); }
@@ -81,6 +85,7 @@ class SimTradeLogic {
     SimFrame LoginAccepted(const SimUser& user, int32_t serverTime, bool goodProof) const;
 
     SimData data_;
+    SimLoginGate loginGate_;
     SimAccountServer accounts_;
     std::map<int, Session> sessions_;
     std::vector<SimReceived> received_;

@@ -1,0 +1,364 @@
+// Reliability against the loopback broker with automatic relogin on: the
+// trade server drops while orders work, a price server goes away and comes
+// back, and random drops of random links during a run of orders and price
+// updates. Each ends with the account equal to the broker's own record,
+// every order, trade and position exactly once.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Clock.h"
+#include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "core/Options.h"
+#include "core/Regini.h"
+#include "links/Clicall.h"
+#include "links/Clientacc.h"
+#include "links/Loginstate.h"
+#include "links/Multireq.h"
+#include "links/Pricedata.h"
+#include "links/Pricereq.h"
+#include "links/Qpclink.h"
+#include "links/Tcclink.h"
+#include "links/Updateacc.h"
+#include "session/Certcheck.h"
+#include "session/Linkcheck.h"
+#include "session/Loginhooks.h"
+#include "session/Loginreq.h"
+#include "session/Loginsettings.h"
+#include "session/Pricelogin.h"
+#include "session/Relogincount.h"
+#include "session/Sessionreset.h"
+#include "sim/Pricesim.h"
+#include "sim/Simfaults.h"
+#include "sim/Simserver.h"
+#include "tests/support/Pollwait.h"
+#include "tests/support/Testpki.h"
+
+namespace {
+
+constexpr int kWaitSeconds = 60;
+
+constexpr const char* kSimData = R"(
+[server]
+system_id = SYSREL
+[user TRADER1]
+password = secret01
+rights = 0x18600000, 0, 0x04000000
+accounts = ACC1
+open_account = ACC1
+[account ACC1]
+name = Reliability
+cash = 10000000
+orders = 500
+[product HSIZ6]
+name = Index Future Dec
+instrument = HSI
+market = FUTX
+type = 1
+decimals = 0
+last_price = 20000
+)";
+
+class ReliabilityTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("qm-reliability-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+        SetRegRoot("quelmont");
+        cert_ = pki_.IssueLoopbackServer();
+        SetBrokerCaFile(pki_.CaFile().c_str());
+        qm::testing::ResetSession();
+        ASSERT_EQ(qm::sim::ParseSimData(kSimData, data_), "");
+        trade_ = std::make_unique<qm::sim::SimTradeServer>(data_);
+        qm::sim::SimServerOptions options;
+        options.certFile = cert_.certFile;
+        options.keyFile = cert_.keyFile;
+        ASSERT_EQ(trade_->Start(options), "");
+        StartPriceServers();
+
+        WindowOptions.ReloginIntv = 1; // also the pause before a single-host price link is tried again
+        LinkCheckHooks.askRelogin = [this] { return CountDown(); };
+        LoginStatusSink = &dialog_;
+        InstallLoginReq();
+        InstallPriceLogin();
+        InstallLinkCheck();
+        ASSERT_EQ(InitPriceData(), 0);
+        ASSERT_EQ(CliCallInit(), 0);
+        ASSERT_EQ(InitUpdateAcc(), 0);
+        ASSERT_EQ(InitMultiReq(), 0);
+        SetOrderLink(TccLink);
+        TccLink->Data().addClearTrade = [this](const TTradeLogData& trade) {
+            ++tradeDeliveries_[trade.TradeNo];
+        };
+        LoginAccountHooks.loadAccount = [](const char*, uint16_t balances, uint16_t positions,
+                                           uint16_t orders, uint8_t, int32_t) {
+            char account[sizeof ClientAcc.AccNo];
+            std::memcpy(account, ClientAcc.AccNo, sizeof account); // the lists' release forgets it
+            ClientAcc.FreeLists();
+            ASSERT_EQ(ClientAcc.CreateLists(balances, positions, orders), 0);
+            std::memcpy(ClientAcc.AccNo, account, sizeof account);
+        };
+    }
+    void TearDown() override
+    {
+        SetOrderLink(nullptr);
+        FreeMultiReq();
+        FreeUpdateAcc();
+        CliCallFree();
+        ClientAcc.FreeLists();
+        FreePriceData();
+        LinkCheckHooks = {};
+        LoginStatusSink = nullptr;
+        qm::testing::ResetSession();
+        SetBrokerCaFile("");
+        std::filesystem::remove_all(folder_);
+    }
+
+    // The price slot has two servers, the other slots one.
+    void StartPriceServers()
+    {
+        const qm::sim::SimPriceRole roles[] = {qm::sim::SimPriceRole::Price, qm::sim::SimPriceRole::Price,
+                                               qm::sim::SimPriceRole::LongPrice,
+                                               qm::sim::SimPriceRole::Information};
+        for (qm::sim::SimPriceRole role : roles) {
+            qm::sim::SimPriceOptions price;
+            price.role = role;
+            price.updatesPerSecond = 100;
+            prices_.push_back(std::make_unique<qm::sim::SimPriceServer>(data_, price));
+            ASSERT_EQ(prices_.back()->Start(), "");
+        }
+        trade_->Logic().SetAddresses(kLinkCodePrice,
+                                     {{"127.0.0.1", prices_[0]->Port()}, {"127.0.0.1", prices_[1]->Port()}});
+        trade_->Logic().SetAddresses(kLinkCodeLongPrice, {{"127.0.0.1", prices_[2]->Port()}});
+        trade_->Logic().SetAddresses(kLinkCodeInformation, {{"127.0.0.1", prices_[3]->Port()}});
+    }
+
+    // The relogin count-down, run to its end on a test clock.
+    bool CountDown()
+    {
+        ++reloginsAsked_;
+        qm::FakeClock clock(qm::NowSeconds());
+        qm::ScopedClock scoped(clock);
+        TReloginCountdown countdown;
+        countdown.Start(WindowOptions.ReloginIntv);
+        int ticks = 0;
+        while (!countdown.Expired() && ticks < 1000) {
+            clock.AdvanceMilliseconds(500);
+            ++ticks;
+        }
+        EXPECT_EQ(ticks, WindowOptions.ReloginIntv * 2);
+        return true;
+    }
+
+    void Poll()
+    {
+        CliPoll();
+        PollMRList();
+        PollPriceData();
+        trade_->Poll();
+        for (auto& price : prices_)
+            price->Poll();
+    }
+    bool PollUntil(const std::function<bool()>& done)
+    {
+        return qm::testsupport::PollUntil(
+            done, [this] { Poll(); }, kWaitSeconds);
+    }
+    // A few more rounds, so that anything sent twice would have arrived.
+    void Settle(int milliseconds = 500)
+    {
+        const int64_t until = qm::NowMilliseconds() + milliseconds;
+        while (qm::NowMilliseconds() < until)
+            Poll();
+    }
+
+    static std::string LinkStates()
+    {
+        std::string text;
+        for (int kind = kLinkPrice; kind <= kLinkInformation; ++kind)
+            text += " link " + std::to_string(kind) + ": status " + std::to_string(LinkLoginStatus[kind]) +
+                    " mark " + std::to_string(OtherHosts[kind].reloginMark) + " host " +
+                    std::to_string(OtherHosts[kind].hostIndex) + " closed " +
+                    std::to_string(LinkSlots[kind]->IsClosed());
+        return text + " relogin mode " + std::to_string(LoginSession.reloginMode);
+    }
+    static bool AllLoggedIn()
+    {
+        return UserLoginStatus == kUserLoggedIn && ClientAcc.AccOrderList != nullptr &&
+               LinkLoginStatus[kLinkPrice] == kLinkLoggedIn &&
+               LinkLoginStatus[kLinkLongPrice] == kLinkLoggedIn &&
+               LinkLoginStatus[kLinkInformation] == kLinkLoggedIn;
+    }
+
+    void Login()
+    {
+        char typed[] = "secret01";
+        const std::string host = "127.0.0.1:" + std::to_string(trade_->Port());
+        SetLoginHosts(host.c_str(), "", "", "TRADER1", typed, true, false, "", -1, false);
+        LoginRequest = kLoginRequestConnect;
+        ASSERT_TRUE(PollUntil(AllLoggedIn)) << "user " << int(UserLoginStatus);
+        ASSERT_TRUE(PollUntil([] { return ProductDataComplete == 1 && FindProduct("HSIZ6"); }));
+    }
+
+    int32_t SendOrder(char side, int32_t qty, int32_t price)
+    {
+        TAccOrder order{};
+        qm::CopyCode(order.ProdCode, "HSIZ6");
+        order.BuySell = side;
+        order.Qty = qty;
+        order.Price = price;
+        return AddReq(1, "ACC1", order, 0, 0, nullptr, 0);
+    }
+
+    // Every order, position and trade of the broker's book is in the
+    // account exactly once. A trade whose acknowledgement a drop cut off is
+    // sent again by the broker, and the done-trade list keeps it once; with
+    // `exactTrades` no trade may come twice.
+    void ExpectAccountEqualsTheBroker(bool exactTrades = true)
+    {
+        const qm::sim::SimBook* book = trade_->Logic().Accounts().Book("ACC1");
+        ASSERT_NE(book, nullptr);
+        ASSERT_NE(ClientAcc.AccOrderList, nullptr);
+        std::map<int32_t, int> orders;
+        for (int32_t i = 0; i < ClientAcc.AccOrderList->Count(); ++i)
+            ++orders[ClientAcc.AccOrderList->At(i)->OrderNo];
+        ASSERT_EQ(orders.size(), book->orders.size());
+        for (const auto& [number, order] : book->orders) {
+            EXPECT_EQ(orders[number], 1) << "order " << number;
+            for (int32_t i = 0; i < ClientAcc.AccOrderList->Count(); ++i) {
+                const TAccOrder& kept = *ClientAcc.AccOrderList->At(i);
+                if (kept.OrderNo == number) {
+                    EXPECT_EQ(kept.TradedQty, order.tradedQty) << "order " << number;
+                    EXPECT_EQ(kept.Status, order.status) << "order " << number;
+                }
+            }
+        }
+        ASSERT_EQ(ClientAcc.AccPosList->Count(), static_cast<int32_t>(book->positions.size()));
+        for (int32_t i = 0; i < ClientAcc.AccPosList->Count(); ++i) {
+            const TAccPos& position = *ClientAcc.AccPosList->At(i);
+            const auto found = book->positions.find(qm::CodeText(position.ProdCode));
+            ASSERT_NE(found, book->positions.end());
+            EXPECT_EQ(position.DayLong, found->second.dayLong);
+            EXPECT_EQ(position.DayShort, found->second.dayShort);
+        }
+        ASSERT_EQ(tradeDeliveries_.size(), book->trades.size());
+        for (const qm::sim::SimTrade& trade : book->trades) {
+            if (exactTrades)
+                EXPECT_EQ(tradeDeliveries_[trade.tradeNo], 1) << "trade " << trade.tradeNo;
+            else
+                EXPECT_GE(tradeDeliveries_[trade.tradeNo], 1) << "trade " << trade.tradeNo;
+        }
+    }
+
+    std::filesystem::path folder_;
+    qm::testsupport::TestPki pki_;
+    qm::testsupport::TestCert cert_;
+    qm::sim::SimData data_;
+    std::unique_ptr<qm::sim::SimTradeServer> trade_;
+    std::vector<std::unique_ptr<qm::sim::SimPriceServer>> prices_;
+    struct QuietDialog : TLoginStatusSink {
+        void SetStatus(const char*, int32_t) override {}
+        void SetProgress(TLoginStep) override {}
+        void CloseLoggedIn() override {}
+        bool ShowLogin(const char*, bool, bool) override { return false; }
+        void OnLoginRequest() override {}
+        bool IsDemoLogin() const override { return false; }
+    } dialog_;
+    std::map<int64_t, int> tradeDeliveries_;
+    int reloginsAsked_ = 0;
+};
+
+TEST_F(ReliabilityTest, TradeServerDropWhileOrdersWorkReloadsTheAccountOnce)
+{
+    Login();
+    ASSERT_EQ(SendOrder('B', 2, 20100), 0); // crosses the last price: fills
+    ASSERT_EQ(SendOrder('B', 1, 19000), 0); // these two keep working
+    ASSERT_EQ(SendOrder('S', 3, 21000), 0);
+    ASSERT_TRUE(PollUntil([] { return ClientAcc.AccOrderList->Count() == 3; }));
+    ASSERT_TRUE(PollUntil([this] { return tradeDeliveries_.size() == 1; }));
+    Settle();
+
+    trade_->DropConnections();
+    ASSERT_TRUE(PollUntil([] { return UserLoginStatus != kUserLoggedIn; }));
+    ASSERT_TRUE(PollUntil(AllLoggedIn));
+    EXPECT_EQ(reloginsAsked_, 1);
+    ASSERT_TRUE(
+        PollUntil([] { return ClientAcc.AccOrderList->Count() == 3 && ClientAcc.AccPosList->Count() == 1; }));
+    Settle(1500); // past the broker's resend of unacknowledged trades
+    ExpectAccountEqualsTheBroker();
+
+    // The session works again: a new order goes through.
+    ASSERT_EQ(SendOrder('S', 1, 19900), 0);
+    ASSERT_TRUE(PollUntil([this] { return tradeDeliveries_.size() == 2; }));
+    Settle();
+    ExpectAccountEqualsTheBroker();
+}
+
+TEST_F(ReliabilityTest, PriceServerGoneMovesToTheSecondHostAndBack)
+{
+    Login();
+    SubscribePrice("HSIZ6", kPriceKindFull);
+    const auto pricesMoveOn = [this](uint16_t port) {
+        return PollUntil([port] {
+                   return LinkLoginStatus[kLinkPrice] == kLinkLoggedIn &&
+                          QpcLinks[kLinkPrice]->RemotePort() == port;
+               }) &&
+               PollUntil([] { return FindProduct("HSIZ6") && FindProduct("HSIZ6")->UpdateSeq >= 5; });
+    };
+    ASSERT_TRUE(pricesMoveOn(prices_[0]->Port()));
+
+    const uint16_t firstPort = prices_[0]->Port();
+    prices_[0]->Stop();
+    EXPECT_TRUE(pricesMoveOn(prices_[1]->Port())) << "moved to the second host";
+    EXPECT_EQ(UserLoginStatus, kUserLoggedIn) << "the session stays";
+
+    ASSERT_EQ(prices_[0]->Restart(), "");
+    EXPECT_EQ(prices_[0]->Port(), firstPort);
+    prices_[1]->Stop();
+    EXPECT_TRUE(pricesMoveOn(firstPort)) << "back on the restarted first host";
+    EXPECT_EQ(reloginsAsked_, 0);
+}
+
+TEST_F(ReliabilityTest, RandomDropsDuringARunLeaveTheAccountEqualToTheBroker)
+{
+    Login();
+    SubscribePrice("HSIZ6", kPriceKindFull);
+    std::vector<qm::sim::SimFaultTarget*> targets{trade_.get()};
+    for (auto& price : prices_)
+        targets.push_back(price.get());
+    qm::sim::SimRandomDrops drops(targets, 26);
+    int32_t price = 19950;
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE(round);
+        // An order that fills and one that keeps working, then a drop.
+        ASSERT_EQ(SendOrder(round % 2 ? 'S' : 'B', 1, round % 2 ? 19000 : 21000), 0);
+        ASSERT_EQ(SendOrder('B', 1, price -= 1), 0);
+        Settle(20);
+        drops.DropOne();
+        ASSERT_TRUE(PollUntil(AllLoggedIn)) << "user " << int(UserLoginStatus) << LinkStates();
+    }
+    ASSERT_TRUE(PollUntil([this] {
+        const qm::sim::SimBook* book = trade_->Logic().Accounts().Book("ACC1");
+        return book && ClientAcc.AccOrderList->Count() == static_cast<int32_t>(book->orders.size()) &&
+               tradeDeliveries_.size() == book->trades.size();
+    }));
+    Settle(1500);
+    ExpectAccountEqualsTheBroker(false);
+}
+
+} // namespace
