@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 
 namespace qm {
 namespace {
@@ -33,6 +34,16 @@ int64_t NowMilliseconds()
 void SetClockSource(const ClockSource* source)
 {
     g_source.store(source ? source : &kSystemClock, std::memory_order_relaxed);
+}
+
+int64_t TodayLocalMidnight()
+{
+    const time_t now = static_cast<time_t>(NowSeconds());
+    tm day{};
+    localtime_r(&now, &day);
+    day.tm_hour = day.tm_min = day.tm_sec = 0;
+    day.tm_isdst = -1;
+    return mktime(&day);
 }
 
 } // namespace qm

@@ -18,6 +18,8 @@ class ClockSource {
 
 int64_t NowSeconds();
 int64_t NowMilliseconds();
+// The local midnight that began today, in seconds since the epoch.
+int64_t TodayLocalMidnight();
 
 // Installs `source` as the program's clock; nullptr restores the system clock.
 void SetClockSource(const ClockSource* source);

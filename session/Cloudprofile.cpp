@@ -42,15 +42,6 @@ bool IsCurrentSystem(const std::string& systemId)
     return !systemId.empty() && systemId == LoginSystemId;
 }
 
-time_t LocalMidnight()
-{
-    const time_t now = static_cast<time_t>(qm::NowSeconds());
-    tm local{};
-    localtime_r(&now, &local);
-    local.tm_hour = local.tm_min = local.tm_sec = 0;
-    return mktime(&local);
-}
-
 void Call(const std::function<void()>& hook)
 {
     if (hook)
@@ -351,7 +342,7 @@ int AnalyzeProfile(std::string_view answer)
             registry->WriteString(section, "sitegroup", siteGroup);
             for (int i = 0; i < 6; ++i)
                 registry->WriteString(section, kLinkNames[i], links[i]);
-            registry->WriteInteger(section, "UpdateTime", static_cast<int32_t>(LocalMidnight()));
+            registry->WriteInteger(section, "UpdateTime", static_cast<int32_t>(qm::TodayLocalMidnight()));
         }
         if (current) {
             CloudState.hostNotListed = record.hostNotListed != 0;

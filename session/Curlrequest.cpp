@@ -36,9 +36,20 @@ size_t Append(char* data, size_t size, size_t count, void* user)
     return size * count;
 }
 
-int AbortCheck(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+struct ProgressTarget {
+    const std::atomic<bool>* abort;
+    std::atomic<int64_t>* received;
+    std::atomic<int64_t>* total;
+};
+
+// Called by libcurl about once a second and on every block: publishes the
+// counts for the owner's poll and ends the transfer once cancelled.
+int ReportProgress(void* user, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t, curl_off_t)
 {
-    return *static_cast<const std::atomic<bool>*>(user) ? 1 : 0;
+    auto* target = static_cast<ProgressTarget*>(user);
+    target->received->store(downloaded);
+    target->total->store(downloadTotal);
+    return *target->abort ? 1 : 0;
 }
 
 struct CaTarget {
@@ -98,6 +109,8 @@ int CurlRequest::Start()
     busy_ = true;
     abort_ = false;
     finished_ = false;
+    received_ = 0;
+    total_ = 0;
     try {
         thread_ = std::thread([this] { Transfer(); });
     } catch (const std::system_error&) {
@@ -181,8 +194,9 @@ void CurlRequest::Transfer()
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, AbortCheck);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &abort_);
+    ProgressTarget progressTarget{&abort_, &received_, &total_};
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, ReportProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &progressTarget);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_HEADER, 0L);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, Append);

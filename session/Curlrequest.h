@@ -68,6 +68,10 @@ class CurlRequest {
     bool Deliver();
 
     bool Busy() const { return busy_; }
+    // Bytes of the body received so far and its announced size (0 while
+    // unknown), as last reported by the running or ended transfer.
+    int64_t Received() const { return received_; }
+    int64_t Total() const { return total_; }
     uint8_t CurlCode() const { return curlCode_; }
     long ResponseCode() const { return responseCode_; }
     const std::string& Body() const { return body_; }
@@ -87,6 +91,8 @@ class CurlRequest {
     bool busy_ = false;
     std::atomic<bool> abort_{false};
     std::atomic<bool> finished_{false};
+    std::atomic<int64_t> received_{0};
+    std::atomic<int64_t> total_{0};
     std::thread thread_;
     uint8_t curlCode_ = 0;
     long responseCode_ = 0;

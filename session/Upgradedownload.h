@@ -23,6 +23,14 @@ constexpr size_t kSetupFileMax = size_t{256} << 20;
 // when it could not be written (the temporary file is then removed).
 std::string SaveSetupFile(const std::string& folder, std::string_view body);
 
+// What the profile offers: the version, the upgrade action ("A" lets the
+// user postpone it to the next working day) and the setup program's address.
+struct TUpgradeOffer {
+    std::string version;
+    std::string action;
+    std::string link;
+};
+
 class UpgradeDownload {
   public:
     using DoneFn = std::function<void(const std::string& path)>;
@@ -35,6 +43,10 @@ class UpgradeDownload {
     // Runs onDone or onFail on the calling thread once the transfer ended.
     bool Poll() { return web_.Deliver(); }
     bool Busy() const { return web_.Busy(); }
+    // Stops a running download; its result is dropped.
+    void Cancel() { (void)web_.Cancel(); }
+    int64_t Received() const { return web_.Received(); }
+    int64_t Total() const { return web_.Total(); }
 
     DoneFn onDone;
     FailFn onFail;

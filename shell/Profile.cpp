@@ -164,6 +164,20 @@ bool UpgradeDue(int64_t todayMidnight)
            todayMidnight > links.updateActionTime && IsNewerVersion();
 }
 
+int32_t SaveUpgradeRemindDate(const std::string& systemId, int64_t midnight)
+{
+    ProfileLinks.updateActionTime = midnight;
+    if (systemId.empty())
+        return -1;
+    TRegIniPtr root = OpenRootIni();
+    if (!root)
+        return -1;
+    // The settings keep 32-bit integers: a time_t fits them until 2038.
+    root->WriteInteger(ProfileSection("Profile", systemId), "UpdateActionTime",
+                       static_cast<int32_t>(midnight));
+    return CloseIni(std::move(root)) ? 0 : -1;
+}
+
 std::string DefaultDesktopFileName(const std::string& role, bool fallBack, int screenHeight)
 {
     const std::string letter = role.substr(0, 100);

@@ -52,6 +52,10 @@ bool IsNewerVersion(const std::string& candidate = "");
 std::string ProgramVersionText();
 // Whether the upgrade window should be offered now (today's local midnight given).
 bool UpgradeDue(int64_t todayMidnight);
+// Postpones the offer: `midnight` becomes the remind date of the links and
+// of the system's profile ("UpdateActionTime"). -1 for an empty id or when
+// the settings could not be written.
+int32_t SaveUpgradeRemindDate(const std::string& systemId, int64_t midnight);
 
 // The preset desktop file of a role letter ("f", "o", "s") in the current
 // folder; with fallBack the older extensions are tried when the file is missing.

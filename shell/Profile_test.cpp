@@ -110,6 +110,17 @@ TEST_F(ProfileTest, TheUpgradeIsOfferedOnlyWhenAskedForAndNotPostponedToday)
     EXPECT_FALSE(UpgradeDue(today + 86400));
 }
 
+TEST_F(ProfileTest, APostponedOfferIsRememberedInTheSystemsProfile)
+{
+    const int64_t today = 1767196800;
+    EXPECT_EQ(SaveUpgradeRemindDate("", today), -1);
+    WriteProfile("Profile\\BROKER1", {{"UpdateLink", "https://upgrade"}});
+    ASSERT_EQ(SaveUpgradeRemindDate("BROKER1", today), 0);
+    ProfileLinks = {};
+    ASSERT_EQ(ReadProfileSettings("BROKER1", false), 0);
+    EXPECT_EQ(ProfileLinks.updateActionTime, today);
+}
+
 TEST_F(ProfileTest, PresetDesktopFilesFollowTheRoleAndTheScreen)
 {
     const auto folder = std::filesystem::path(temp_.Path());

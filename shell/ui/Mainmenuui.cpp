@@ -62,16 +62,6 @@ constexpr int32_t kTextSavePresetQuestion[3] = {259, 260, 261};
 constexpr const char* kPresetLetters[3] = {"f", "o", "s"};
 constexpr int kUpgradeCheckDelayMs = 10000;
 
-int64_t TodayMidnight()
-{
-    const time_t now = static_cast<time_t>(qm::NowSeconds());
-    struct tm day {};
-    localtime_r(&now, &day);
-    day.tm_hour = day.tm_min = day.tm_sec = 0;
-    day.tm_isdst = -1;
-    return mktime(&day);
-}
-
 int ScreenHeight()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -556,6 +546,6 @@ void TfrmMain::ScheduleUpgradeCheck(bool report)
 void TfrmMain::tmrCheckUpdateTimer()
 {
     tmrCheckUpdate->SetEnabled(false);
-    if (CliIsUserLoggedIn() && UpgradeDue(TodayMidnight()))
+    if (CliIsUserLoggedIn() && UpgradeDue(qm::TodayLocalMidnight()))
         qm::wm::ShowUpgradeWindow();
 }

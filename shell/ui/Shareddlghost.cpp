@@ -1,10 +1,17 @@
 #include "shell/ui/Shareddlghost.h"
 
+#include <QPointer>
+
+#include "core/Commonio.h"
 #include "core/ui/Debugwin.h"
+#include "links/Loginstate.h"
 #include "session/Loginreply.h"
+#include "session/ui/Newupgrade.h"
+#include "shell/Profile.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Fanout.h"
+#include "shell/ui/Mainwin.h"
 #include "shell/ui/Smalldlgs.h"
 
 namespace {
@@ -24,6 +31,20 @@ class TShellDialogHost : public qm::wm::TSharedDialogHost {
         if (frmDebug)
             frmDebug->ShowDebug();
     }
+    void UpgradeShowModal() override
+    {
+        if (!frmMain)
+            return;
+        if (!upgrade_) {
+            upgrade_ = new TfrmNewUpgrade(frmMain);
+            upgrade_->onPostpone = [](int64_t midnight) { SaveUpgradeRemindDate(LoginSystemId, midnight); };
+        }
+        const TProfileLinks& links = ProfileLinks;
+        upgrade_->ShowOffer({links.updateVersion, links.updateAction, links.updateLink}, GetDataFolder());
+    }
+
+  private:
+    QPointer<TfrmNewUpgrade> upgrade_;
 };
 
 } // namespace
