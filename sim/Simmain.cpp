@@ -163,6 +163,7 @@ int main(int argc, char** argv)
         webOptions.tradeHost = "127.0.0.1:" + std::to_string(server.Port());
         webOptions.priceHost = "127.0.0.1";
         webOptions.pricePort = priceServers.front()->Port();
+        webOptions.products = data.products;
         const std::string webError = webServer.Start(webOptions);
         int webWake[2];
         if (!webError.empty() || pipe2(webWake, O_CLOEXEC | O_NONBLOCK) != 0) {

@@ -1,5 +1,7 @@
 #include "sim/Simweb.h"
 
+#include "sim/Simchart.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 
 #include "core/Kvtsslsock.h"
 
@@ -366,6 +369,12 @@ SimWebServer::Answer SimWebServer::Normal(const SimWebRequest& request) const
         answer.location = "http://127.0.0.1:" + std::to_string(port_) + "/ok";
     } else if (path == "/echo") {
         answer.body = request.method + "\n" + request.contentType + "\n" + request.body;
+        answer.contentType = "text/plain";
+    } else if (EndsWith(path, "/chart/pserver/chartdata_query.php")) {
+        answer.body = SimChartBarAnswer(options_.products, request.query, std::time(nullptr));
+        answer.contentType = "text/plain";
+    } else if (Contains(path, "/chart/ticker/query/")) {
+        answer.body = SimChartTickAnswer(options_.products, path, std::time(nullptr));
         answer.contentType = "text/plain";
     } else if (EndsWith(path, "/vqmpserver/testspeed.php")) {
         answer.body = kSimProbeToken;

@@ -7,6 +7,8 @@
 // the test's choosing.
 #pragma once
 
+#include "sim/Simdata.h"
+
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -28,6 +30,8 @@ struct SimWebOptions {
     std::string tradeHost; // "127.0.0.1:P", the system profile's login host
     std::string priceHost; // "127.0.0.1", with priceport for the price-side groups
     uint16_t pricePort = 0;
+    // Whose bars and ticks the chart data paths (below "/chart") answer.
+    std::map<std::string, SimProduct> products;
 };
 
 enum class SimWebFault {

@@ -1,0 +1,112 @@
+#include "charts/Chartport.h"
+
+#include "core/Clock.h"
+#include "core/Commonio.h"
+#include "links/Pricedata.h"
+#include "links/Pricereq.h"
+#include "session/Curlrequest.h"
+#include "session/Webquery.h"
+
+#include <strings.h>
+
+namespace {
+
+// Price link kind of the chart's subscriptions.
+constexpr int32_t kChartPriceKind = 5;
+// A chart answer is text of at most some tens of thousands of lines.
+constexpr size_t kChartBodyMax = 16 * 1024 * 1024;
+
+ChartLinkHooks gChartLinkHooks;
+
+class TerminalChartPort final : public TChartPort {
+  public:
+    std::string ChartDataUrl() override
+    {
+        return gChartLinkHooks.chartDataUrl ? gChartLinkHooks.chartDataUrl().substr(0, 255) : std::string();
+    }
+
+    std::string SignQuery(const std::string& url) override
+    {
+        char full[kWebQuerySize] = {};
+        char query[kWebQuerySize] = {};
+        const std::string user =
+            gChartLinkHooks.userId ? gChartLinkHooks.userId().substr(0, 16) : std::string();
+        BuildWebQuery(url.c_str(), full, query, user.c_str(), false, true, false, false);
+        return full;
+    }
+
+    bool IsProductKnown(const std::string& code) override { return FindProduct(code.c_str()) != nullptr; }
+    bool IsProductEnabled(const std::string& code) override { return ::IsProductEnabled(code.c_str()); }
+
+    bool ProductInfo(const std::string& code, int32_t& decimals, int32_t& tick, int32_t& priceMode) override
+    {
+        const TProduct* product = FindProduct(code.c_str());
+        priceMode = -1;
+        if (!product)
+            return false;
+        decimals = product->Decimals;
+        tick = GetProductTick(*product);
+        return true;
+    }
+
+    void Subscribe(const std::string& code) override { SubscribePrice(code.c_str(), kChartPriceKind); }
+    void Release(const std::string& code) override { ReleasePrice(code.c_str(), kChartPriceKind); }
+
+    int StartHttp(const std::string& url, DoneFn done, ErrorFn error) override
+    {
+        return http_.Start(url, std::move(done), std::move(error));
+    }
+    void AbortHttp() override { http_.Abort(); }
+    void DeliverHttp() override { http_.Deliver(); }
+    void QueuePopup(const std::string& text, const std::string& title) override
+    {
+        QueuePopupMsg(text.c_str(), title.c_str());
+    }
+    int64_t NowMs() override { return qm::NowMilliseconds(); }
+
+  private:
+    TChartHttpWorker http_;
+};
+
+} // namespace
+
+struct TChartHttpWorker::Impl {
+    qm::CurlRequest request;
+};
+
+TChartHttpWorker::TChartHttpWorker() : impl_(std::make_unique<Impl>()) {}
+TChartHttpWorker::~TChartHttpWorker() = default;
+
+int TChartHttpWorker::Start(const std::string& url, TChartPort::DoneFn done, TChartPort::ErrorFn error)
+{
+    qm::CurlRequest& request = impl_->request;
+    request.Cancel();
+    request.url = url;
+    request.maxBody = kChartBodyMax;
+    request.onDone = [done](const char* body, size_t length) { done(std::string(body, length)); };
+    request.onError = [error](int code, long status) {
+        WriteLog("Chart HTTP error %d (HTTP %ld)", code, status);
+        error();
+    };
+    return request.Start() == 0 ? 0 : -1;
+}
+
+void TChartHttpWorker::Abort()
+{
+    impl_->request.Cancel();
+}
+
+void TChartHttpWorker::Deliver()
+{
+    impl_->request.Deliver();
+}
+
+void SetChartLinkHooks(ChartLinkHooks hooks)
+{
+    gChartLinkHooks = std::move(hooks);
+}
+
+std::unique_ptr<TChartPort> MakeTerminalChartPort()
+{
+    return std::make_unique<TerminalChartPort>();
+}

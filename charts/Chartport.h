@@ -1,0 +1,34 @@
+// The chart controller's port onto the terminal: the product list and price
+// subscriptions of the price link, the signed web query, the HTTP worker and
+// the popup message queue.
+#pragma once
+
+#include "charts/Newvqchart.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// Where the chart data service is and who asks: the login sets them.
+struct ChartLinkHooks {
+    std::function<std::string()> chartDataUrl; // base address, empty while not known
+    std::function<std::string()> userId;
+};
+void SetChartLinkHooks(ChartLinkHooks hooks);
+
+// The HTTP part of a chart port over the HTTP worker: one transfer at a
+// time, always verified, its result taken at the owner's poll.
+class TChartHttpWorker {
+  public:
+    TChartHttpWorker();
+    ~TChartHttpWorker();
+    int Start(const std::string& url, TChartPort::DoneFn done, TChartPort::ErrorFn error);
+    void Abort();
+    void Deliver();
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+std::unique_ptr<TChartPort> MakeTerminalChartPort();

@@ -1,0 +1,149 @@
+// The chart controller: loads a product's bars at an interval from the chart
+// data service through a state machine that the window polls, keeps the
+// chart live with the product's trades, and forwards view commands to its
+// drawing model. It reaches the rest of the terminal only through its port
+// and calls its window back only through the closures the window sets.
+#pragma once
+
+#include "charts/Newvqchartgraph.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Load states.
+enum : int32_t {
+    kLoadIdle = 0,
+    kLoadRequested = 1,
+    kLoadWaitProduct = 2,
+    kLoadWaitEnabled = 3,
+    kLoadDownloading = 4,
+    kLoadReceived = 5,
+    kLoadDone = 6,
+    kLoadFailed = 7,
+};
+
+enum : int32_t { kDownloadIdle = 0, kDownloading = 1, kDownloadDone = 2, kDownloadFailed = 3 };
+
+// What the controller needs of the terminal; the program's port speaks to
+// the product list, the price subscriptions and the HTTP worker, tests give
+// their own.
+class TChartPort {
+  public:
+    using DoneFn = std::function<void(const std::string& body)>;
+    using ErrorFn = std::function<void()>;
+
+    virtual ~TChartPort() = default;
+    // Base address of the chart data service; empty while not known.
+    virtual std::string ChartDataUrl() = 0;
+    // The address with the shared signed web query of the logged-in user.
+    virtual std::string SignQuery(const std::string& url) = 0;
+    virtual bool IsProductKnown(const std::string& code) = 0;
+    virtual bool IsProductEnabled(const std::string& code) = 0;
+    // Decimals, base tick and price mode (-1 none); false for an unknown code.
+    virtual bool ProductInfo(const std::string& code, int32_t& decimals, int32_t& tick,
+                             int32_t& priceMode) = 0;
+    virtual void Subscribe(const std::string& code) = 0;
+    virtual void Release(const std::string& code) = 0;
+    // Starts a download, aborting the one running; 0 or -1. The answer comes
+    // through `done` or `error` from DeliverHttp, on the polling thread.
+    virtual int StartHttp(const std::string& url, DoneFn done, ErrorFn error) = 0;
+    virtual void AbortHttp() = 0;
+    virtual void DeliverHttp() = 0;
+    virtual void QueuePopup(const std::string& text, const std::string& title) = 0;
+    virtual int64_t NowMs() = 0;
+};
+
+class TNewVQChart {
+  public:
+    TNewVQChart(std::unique_ptr<TChartPort> port, int32_t capacity = 20000);
+    ~TNewVQChart();
+    TNewVQChart(const TNewVQChart&) = delete;
+    TNewVQChart& operator=(const TNewVQChart&) = delete;
+
+    int Init();
+    // One step of the load; the window's poll timer calls it.
+    void Poll();
+    // -1 while a request waits to be picked up, for an empty code, or for the
+    // product on screen unless forced.
+    int LoadProduct(const std::string& code, bool force, bool saveZoom);
+    int Reload();
+    int SetInterval(int32_t interval, bool timeSharing, bool force);
+    void SetIntervalValue(int32_t interval);
+    bool IsDownloading() const { return DownloadState == kDownloading; }
+    void Close();
+
+    // A trade of the product (prices already in units): merged into the bars.
+    void AddTicker(time_t time, const std::string& code, double open, double high, double low, double price,
+                   int32_t quantity, int32_t tickerType);
+
+    // View.
+    void Resize(int32_t width, int32_t height);
+    void Paint(qm::DrawSurface* dc) { Graph->Paint(dc); }
+    void ZoomIn();
+    void ZoomOut();
+    void ScrollTo(int32_t lastBar);
+    void ToggleCrossHair();
+    void ShowTickLine(bool on);
+    // The speed buttons' indicators with their built-in parameters; -1 with
+    // five sub-windows or no price chart.
+    int ReplaceIndicator(int32_t id);
+    // Scroll bar (min, max, page, position) as the window shows it.
+    struct ScrollRange {
+        int32_t minimum = 0, maximum = 0, page = 0, position = 0;
+        bool valid = false;
+    };
+    ScrollRange ScrollBarRange() const;
+
+    int SaveZoom();
+    int32_t GetSavedZoom(int32_t interval) const;
+
+    std::unique_ptr<TNewVQChartGraph> Graph;
+    int32_t Interval = 60;
+    int32_t ReqInterval = 0;
+    bool TimeSharing = false;
+    bool ClassicStyle = false;
+    bool TickChart = false;
+    int32_t DownloadState = kDownloadIdle;
+    int32_t LoadState = kLoadIdle;
+    int32_t PriceStep = 1;
+    int32_t Decimals = 0;
+    int32_t MAPriceType = 3;
+    std::string ProdCode;
+    std::string ReqProdCode;
+    std::string LastReqProdCode;
+    bool ShowDayLine = true;
+    bool FirstLoad = true;
+    // A short text for the window's status panel ("Loading...", empty).
+    std::string StatusText;
+
+    std::function<void(bool full)> OnRefresh;
+    std::function<void()> OnProductLoaded;
+    std::function<void(int32_t interval)> OnIntervalLoaded;
+
+  private:
+    int StartLoad(const std::string& code, int32_t interval);
+    int SendQuery();
+    void OnHttpDone(uint64_t generation, bool tick, const std::string& body);
+    void OnHttpError(uint64_t generation, bool tick);
+    void LoadProductInfo(const std::string& code);
+    void ApplyBarSpacing();
+    int ApplyLoadedProduct();
+    void LoadFailed();
+    void ReleaseRequest();
+    void Refresh(bool full);
+    void Arm(int32_t seconds);
+    bool Due() const;
+
+    std::unique_ptr<TChartPort> port_;
+    int64_t dueMs_ = -1;
+    // The request in flight: answers of any other are dropped.
+    uint64_t generation_ = 0;
+    // The requested product holds a subscription that a failure must release.
+    bool reqSubscribed_ = false;
+};
+
+// Bar spacing slot of an interval; -1 when it has none.
+int32_t ZoomSlotOf(int32_t interval, bool timeSharing);

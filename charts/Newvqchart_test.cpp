@@ -1,0 +1,309 @@
+// The chart controller's load cycle against a port double: products that
+// appear late or never, answers that fail, arrive late or belong to a
+// superseded request, and the subscriptions each path leaves.
+#include "charts/Newvqchart.h"
+
+#include "core/Langtext.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// 2025-12-14 10:00:00 in Hong Kong.
+constexpr int64_t kTen = 1765677600;
+
+std::string Counted(const std::string& rest)
+{
+    size_t total = rest.size() + 2;
+    while (std::to_string(total).size() + 1 + rest.size() != total)
+        total = std::to_string(total).size() + 1 + rest.size();
+    return std::to_string(total) + ":" + rest;
+}
+
+std::string BarAnswer(int bars)
+{
+    std::string rest = "0:2:5:";
+    for (int i = 0; i < bars; ++i)
+        rest += "10.0,10.5,9.5,10.25,100," + std::to_string(kTen + 60 * i) + ",0\n";
+    return Counted(rest);
+}
+
+struct PortState {
+    std::string base = "https://127.0.0.1:1/chart";
+    std::set<std::string> known{"HSIZ5"};
+    std::set<std::string> disabled;
+    std::map<std::string, int> refs; // subscriptions held
+    std::vector<std::string> urls;
+    std::vector<std::pair<std::string, std::string>> popups;
+    TChartPort::DoneFn done;
+    TChartPort::ErrorFn error;
+    int64_t now = 0;
+};
+
+class FakePort final : public TChartPort {
+  public:
+    explicit FakePort(PortState& s) : s_(s) {}
+    std::string ChartDataUrl() override { return s_.base; }
+    std::string SignQuery(const std::string& url) override { return url + "&sso_token=T&key=K"; }
+    bool IsProductKnown(const std::string& code) override { return s_.known.count(code) > 0; }
+    bool IsProductEnabled(const std::string& code) override { return s_.disabled.count(code) == 0; }
+    bool ProductInfo(const std::string& code, int32_t& decimals, int32_t& tick, int32_t& mode) override
+    {
+        decimals = 3;
+        tick = 7;
+        mode = -1;
+        return IsProductKnown(code);
+    }
+    void Subscribe(const std::string& code) override { ++s_.refs[code]; }
+    void Release(const std::string& code) override
+    {
+        if (--s_.refs[code] == 0)
+            s_.refs.erase(code);
+    }
+    int StartHttp(const std::string& url, DoneFn done, ErrorFn error) override
+    {
+        s_.urls.push_back(url);
+        s_.done = std::move(done);
+        s_.error = std::move(error);
+        return 0;
+    }
+    void AbortHttp() override {}
+    void DeliverHttp() override {}
+    void QueuePopup(const std::string& text, const std::string& title) override
+    {
+        s_.popups.emplace_back(text, title);
+    }
+    int64_t NowMs() override { return s_.now; }
+
+  private:
+    PortState& s_;
+};
+
+class ChartLoadTest : public ::testing::Test {
+  public:
+    ChartLoadTest() : chart(std::make_unique<FakePort>(port), 20000)
+    {
+        chart.Init();
+        chart.OnProductLoaded = [this] { ++loaded; };
+    }
+    void Advance(int seconds)
+    {
+        port.now += seconds * 1000LL;
+        chart.Poll();
+    }
+    // Loads the product to the sent request.
+    void Request(const std::string& code)
+    {
+        ASSERT_EQ(chart.LoadProduct(code, false, true), 0);
+        chart.Poll();
+    }
+    void ExpectFailedWithMessage()
+    {
+        EXPECT_EQ(chart.LoadState, kLoadIdle);
+        EXPECT_TRUE(chart.ProdCode.empty());
+        ASSERT_FALSE(port.popups.empty());
+        EXPECT_EQ(port.popups.back().first, GetLangText(2199));
+        EXPECT_EQ(port.popups.back().second, "VQChart");
+    }
+
+    PortState port;
+    TNewVQChart chart;
+    int loaded = 0;
+};
+
+TEST_F(ChartLoadTest, AKnownProductLoadsItsBarsAndKeepsOneSubscription)
+{
+    Request("HSIZ5");
+    ASSERT_EQ(chart.LoadState, kLoadDownloading);
+    ASSERT_EQ(port.urls.size(), 1u);
+    EXPECT_NE(
+        port.urls[0].find("/pserver/chartdata_query.php?&action=vqchart&sso_token=T&key=K&prod_code=HSIZ5"
+                          "&second=60"),
+        std::string::npos);
+    port.done(BarAnswer(30));
+    chart.Poll();
+    EXPECT_EQ(chart.LoadState, kLoadIdle);
+    EXPECT_EQ(chart.ProdCode, "HSIZ5");
+    EXPECT_EQ(chart.Graph->BarCount(), 30);
+    EXPECT_EQ(chart.Decimals, 2);
+    EXPECT_EQ(chart.PriceStep, 5);
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(port.refs, (std::map<std::string, int>{{"HSIZ5", 1}}));
+    const auto range = chart.ScrollBarRange();
+    EXPECT_EQ(range.position, 35);
+    EXPECT_EQ(range.maximum, 35);
+
+    // The same product again is refused unless forced; a reload keeps one
+    // subscription.
+    EXPECT_EQ(chart.LoadProduct("HSIZ5", false, true), -1);
+    EXPECT_EQ(chart.LoadProduct("HSIZ5", true, true), 0);
+    EXPECT_EQ(chart.LoadProduct("HSIZ5", true, true), -1); // not yet picked up
+    chart.Poll();
+    port.done(BarAnswer(31));
+    chart.Poll();
+    EXPECT_EQ(chart.Graph->BarCount(), 31);
+    EXPECT_EQ(port.refs, (std::map<std::string, int>{{"HSIZ5", 1}}));
+}
+
+TEST_F(ChartLoadTest, EveryFailureEndsInTheMessageAndReleasesWhatItHeld)
+{
+    const struct {
+        const char* name;
+        std::function<void(ChartLoadTest&)> fail;
+    } cases[] = {
+        {"unknown product for 20 s", [](ChartLoadTest& t) { t.Advance(20); }},
+        {"never enabled for 10 s",
+         [](ChartLoadTest& t) {
+             t.port.known.insert("UNKNOWN");
+             t.port.disabled.insert("UNKNOWN");
+             t.Advance(0);
+             t.Advance(10);
+         }},
+        {"no answer in 50 s",
+         [](ChartLoadTest& t) {
+             t.port.known.insert("UNKNOWN");
+             t.Advance(0);
+             t.Advance(50);
+         }},
+        {"byte count off by one",
+         [](ChartLoadTest& t) {
+             t.port.known.insert("UNKNOWN");
+             t.Advance(0);
+             const std::string good = BarAnswer(3);
+             t.port.done(std::to_string(good.size() + 1) + good.substr(good.find(':')));
+             t.chart.Poll();
+         }},
+        {"empty answer",
+         [](ChartLoadTest& t) {
+             t.port.known.insert("UNKNOWN");
+             t.Advance(0);
+             t.port.done("");
+             t.chart.Poll();
+         }},
+        {"HTTP error",
+         [](ChartLoadTest& t) {
+             t.port.known.insert("UNKNOWN");
+             t.Advance(0);
+             t.port.error();
+             t.chart.Poll();
+         }},
+    };
+    for (const auto& c : cases) {
+        port = PortState{};
+        chart.Init();
+        Request("HSIZ5");
+        port.done(BarAnswer(5));
+        chart.Poll();
+        ASSERT_EQ(chart.ProdCode, "HSIZ5") << c.name;
+
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(chart.LoadProduct("UNKNOWN", false, true), 0);
+        chart.Poll();
+        c.fail(*this);
+        ExpectFailedWithMessage();
+        EXPECT_TRUE(port.refs.empty()) << c.name;
+        EXPECT_EQ(chart.Graph->BarCount(), 0) << c.name;
+    }
+}
+
+TEST_F(ChartLoadTest, AnAnswerOfASupersededRequestIsDropped)
+{
+    port.known.insert("OTHER");
+    Request("HSIZ5");
+    const TChartPort::DoneFn first = port.done;
+    ASSERT_EQ(chart.LoadProduct("OTHER", false, true), 0);
+    first(BarAnswer(7)); // the old answer arrives while the new request waits
+    chart.Poll();
+    EXPECT_EQ(chart.LoadState, kLoadDownloading);
+    EXPECT_EQ(port.urls.size(), 2u);
+    port.done(BarAnswer(9));
+    chart.Poll();
+    EXPECT_EQ(chart.ProdCode, "OTHER");
+    EXPECT_EQ(chart.Graph->BarCount(), 9);
+    EXPECT_EQ(port.refs, (std::map<std::string, int>{{"OTHER", 1}}));
+}
+
+TEST_F(ChartLoadTest, NoDataIsAnEmptyChartWithoutAMessage)
+{
+    Request("HSIZ5");
+    port.done(Counted("-1:0:0:"));
+    chart.Poll();
+    EXPECT_EQ(chart.ProdCode, "HSIZ5");
+    EXPECT_EQ(chart.Graph->BarCount(), 0);
+    EXPECT_EQ(chart.Decimals, 3); // from the product list
+    EXPECT_TRUE(port.popups.empty());
+}
+
+TEST_F(ChartLoadTest, NoRequestWithoutAnHttpsAddress)
+{
+    for (const char* base : {"", "http://127.0.0.1:1/chart"}) {
+        port = PortState{};
+        port.base = base;
+        chart.Init();
+        Request("HSIZ5");
+        EXPECT_EQ(chart.LoadState, kLoadWaitEnabled) << base;
+        EXPECT_TRUE(port.urls.empty()) << base;
+        Advance(10);
+        ExpectFailedWithMessage();
+    }
+}
+
+TEST_F(ChartLoadTest, IntervalsKeepTheirZoomAndTickChartsAskForTicks)
+{
+    Request("HSIZ5");
+    port.done(BarAnswer(30));
+    chart.Poll();
+    EXPECT_EQ(chart.SetInterval(60, false, false), -1);
+    ASSERT_EQ(chart.SetInterval(5, false, false), 0);
+    chart.Poll();
+    port.done(BarAnswer(30));
+    chart.Poll();
+    chart.ZoomIn();
+    chart.ZoomIn();
+    EXPECT_EQ(chart.Graph->Graph.barSpacing, 6);
+    chart.SetInterval(60, false, false);
+    chart.Poll();
+    port.done(BarAnswer(30));
+    chart.Poll();
+    EXPECT_EQ(chart.Graph->Graph.barSpacing, 4);
+    chart.SetInterval(5, false, false);
+    chart.Poll();
+    port.done(BarAnswer(30));
+    chart.Poll();
+    EXPECT_EQ(chart.Graph->Graph.barSpacing, 6);
+    EXPECT_EQ(chart.GetSavedZoom(86400), 4);
+
+    ASSERT_EQ(chart.SetInterval(1, false, false), 0);
+    chart.Poll();
+    EXPECT_EQ(port.urls.back(), "https://127.0.0.1:1/chart/ticker/query/HSIZ5/100");
+    port.done("10.5,3," + std::to_string(kTen) + "\n");
+    chart.Poll();
+    EXPECT_EQ(chart.Interval, 1);
+    EXPECT_EQ(chart.Graph->BarCount(), 1);
+}
+
+TEST_F(ChartLoadTest, TradesOfTheProductOnScreenOnlyMoveTheBars)
+{
+    Request("HSIZ5");
+    port.done(BarAnswer(3));
+    chart.Poll();
+    const time_t inLastMinute = kTen + 2 * 60 + 10;
+    chart.AddTicker(inLastMinute, "HSIZ5", 11, 11, 11, 11, 1, 2); // ticker type 2
+    chart.AddTicker(inLastMinute, "OTHER", 11, 11, 11, 11, 1, 1);
+    EXPECT_EQ(chart.Graph->Bars.close.data[2], 10.25);
+    chart.AddTicker(inLastMinute, "hsiz5", 11, 11, 11, 11, 1, 1);
+    EXPECT_EQ(chart.Graph->Bars.close.data[2], 11);
+    chart.AddTicker(kTen + 3 * 60 + 1, "HSIZ5", 12, 12, 12, 12, 1, 20);
+    EXPECT_EQ(chart.Graph->BarCount(), 4);
+
+    ASSERT_EQ(chart.LoadProduct("HSIZ5", true, true), 0);
+    chart.AddTicker(kTen + 3 * 60 + 2, "HSIZ5", 13, 13, 13, 13, 1, 1); // during a load
+    EXPECT_EQ(chart.Graph->Bars.close.data[3], 12);
+}
+
+} // namespace

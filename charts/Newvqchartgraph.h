@@ -1,0 +1,252 @@
+// The drawing model behind one chart: the library graph and bar set, and
+// beside them what the library does not know: which indicator each library
+// chart is, with its parameters and the work array that holds its values,
+// the captions of each sub-window's header line, the sub-window slots, the
+// zoom memory per interval and the last-price line. Everything is allocated
+// when the model is made; adding, recomputing and painting never allocate.
+#pragma once
+
+#include "ta/Fmgraph.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Indicator ids by which commands, records and settings name an indicator.
+enum : int32_t {
+    kIndPrice = 1,
+    kIndVolume = 2,
+    kIndSMA = 3,
+    kIndWMA = 4,
+    kIndEMA = 5,
+    kIndRSI = 6,
+    kIndBollinger = 8,
+    kIndOBV = 9,
+    kIndMACD = 10,
+    kIndPROC = 12,
+    kIndCCI = 14,
+    kIndWilliamsR = 15,
+    kIndDX = 17,
+    kIndVWAP = 24,
+    kIndBIAS = 26,
+};
+
+// Line kind of the last-price line.
+constexpr int32_t kLineKindTickLine = 46;
+// Empty bar places right of the last bar.
+constexpr int32_t kRightMarginBars = 5;
+constexpr int32_t kMaxSubwins = 5;
+constexpr int32_t kWorkArrayCount = 50;
+constexpr int32_t kSlotListCapacity = 50;
+constexpr int32_t kZoomSlots = 10;
+
+// One library chart of a sub-window.
+struct TVQChartData {
+    int32_t ChartNo; // position of the library chart in its sub-window
+    char ChartName[100];
+    int32_t ChartPeriod;
+    int32_t ChartType; // indicator id
+    int32_t Color1;
+    int32_t Color2;
+    int32_t Color3;
+    int32_t ArrayNum; // work array 0..49, -1 when the chart draws the bar set
+    int32_t Weight;
+    int32_t Pattern;
+    int32_t ChartPeriod1;
+    int32_t ChartPeriod2;
+    int32_t ChartPeriod3;
+    double ChartValue1;
+    double ChartValue2;
+    int32_t MAPriceType;
+};
+
+// One caption of a sub-window's indicator header line.
+struct TVQChartIndText {
+    int32_t TextNo;
+    int32_t ChartType;
+    char Caption[100];
+    double LastValue;
+    int32_t Color;
+    int32_t ArrayNum; // 100 for the volume caption
+    int32_t ChartNo;
+};
+
+// One library line: the drawing mode that made it (46 the last-price line).
+struct TVQChartLine {
+    int32_t LineNo;
+    int32_t Kind;
+};
+
+// What an indicator line is computed from and drawn with.
+struct TIndicatorSpec {
+    int32_t id = kIndSMA;
+    int32_t line = 1; // 1..3 for indicators of several lines
+    int32_t period1 = 0;
+    int32_t period2 = 0;
+    int32_t period3 = 0;
+    double value1 = 0; // Bollinger width factor
+    int32_t color = 0x008000;
+    int32_t width = 1;
+    int32_t pattern = 0;
+};
+
+class TNewVQChartGraph {
+  public:
+    explicit TNewVQChartGraph(int32_t capacity);
+    ~TNewVQChartGraph();
+    TNewVQChartGraph(const TNewVQChartGraph&) = delete;
+    TNewVQChartGraph& operator=(const TNewVQChartGraph&) = delete;
+
+    // Resets settings and drawing lists to their defaults; 1.
+    int Init();
+
+    // Bars. -1 for an index from the capacity on.
+    int SetBar(int32_t index, double open, double high, double low, double close, double volume, double date,
+               int32_t sessionFlag);
+    int ResizeBars(int32_t count);
+    int32_t BarCount() const { return Bars.size; }
+    int32_t BarCapacity() const { return Bars.max; }
+    int SetDateRange(double first, double last);
+    // Field names "OP", "HI", "LO", "CL", "VOL", "DT" in any case; 0 or -1.
+    int GetBarValue(int32_t index, double* out, const char* name) const;
+
+    // Slot of sub-window n (taking a free one for the next new sub-window),
+    // or -1.
+    int GetSubwinSlot(int32_t n);
+    // A free work array (-1), or array n claimed back for a recomputation;
+    // -1 when the pool is empty (two indicators never share an array).
+    int TakeWorkArray(int32_t n);
+    void ReturnWorkArray(int32_t n);
+    int32_t FreeWorkArrays() const { return static_cast<int32_t>(arrayPool_.size()); }
+
+    // View.
+    void SetSize(int32_t width, int32_t height);
+    void SetLastBar(int32_t bar);
+    void ApplyBarSpacing();
+    void ZoomIn();
+    void ZoomOut();
+    // Scrolls by whole bars, kept within the bars and the right margin.
+    void ScrollBars(int32_t delta);
+    void SetDayDividers(bool on) { Graph.dayDividers = on ? 1 : 0; }
+    void SetColorScheme(int32_t scheme);
+
+    // Charts.
+    int AddBaseChart(int32_t decimals, int32_t priceStep);
+    int AddVolumeChart(int32_t subwin, int32_t position, int32_t thirdColor);
+    // Adds one indicator line at the end of the sub-window (the count of
+    // sub-windows makes a new one); 0 or a negative status.
+    int AddIndicator(const TIndicatorSpec& spec, int32_t subwin);
+    // Removes every chart of the kind of that chart; 1, or -1.
+    int RemoveIndicator(int32_t subwin, int32_t position);
+    int ClearIndicators();
+    int32_t SubwinCount() const { return Graph.subwinCount; }
+    // Recomputes every indicator in place (same work array, same position)
+    // after the bars changed or a parameter was edited; `inPlace` only
+    // refreshes values, otherwise charts are re-added with the new bar count.
+    void UpdateIndicatorCharts(bool inPlace);
+    // Changes the parameters of the indicator at (subwin, position) and
+    // recomputes it; -1 when there is none.
+    int ChangeIndicator(int32_t subwin, int32_t position, const TIndicatorSpec& spec);
+    const std::vector<TVQChartData>& ChartData(int32_t subwin) const;
+    const std::vector<TVQChartIndText>& IndTexts(int32_t subwin) const;
+
+    // Live bars (one trade or a group of trades of one bar).
+    void UpdateBarData(time_t time, double open, double high, double low, double close, int32_t volume,
+                       int32_t decimals, int32_t priceStep, int32_t interval);
+    void SetLastTrade(int32_t quantity, double price);
+    void ApplyTickLine();
+    void MoveTickLine();
+    // The last-price label text: the last close, with the last quantity in
+    // parentheses when it is 1 or more; empty without bars.
+    std::string LastPriceLabel() const;
+
+    // Painting: the library picture, then the header line and the captions
+    // of the bar under the cross-hair or of the last bar.
+    int Paint(qm::DrawSurface* dc);
+    // The header line of a bar; empty when there is no such bar.
+    std::string HeaderText(int32_t bar) const;
+
+    // Pointer.
+    void MouseMoved(qm::DrawSurface* dc, int32_t x, int32_t y);
+    void SetCrossHair(bool on) { crossHair_ = on; }
+    bool CrossHair() const { return crossHair_; }
+    int32_t CrossBar() const { return crossBar_; }
+
+    fmGraph Graph{};
+    fmBars Bars{};
+
+    int32_t Interval = 60;
+    bool TimeSharing = false;
+    bool TickChart = false;
+    bool BaseChartAdded = false;
+    bool DefaultIndicatorsPending = true;
+    int32_t MAPriceType = 3;
+    int32_t Decimals = 0;
+    int32_t PriceStep = 1;
+    int32_t PendingBarSpacing = 0;
+    std::array<int32_t, kZoomSlots> ChartPeriodWidth{};
+    std::array<int32_t, kMaxSubwins> SubwinHeight{};
+    int32_t MainChartStyle = fmStyleCandle;
+    int32_t UpColor = 255;
+    int32_t DownColor = 65280;
+    int32_t ThirdColor = 0xFFFFFF;
+    bool ShowTickLabel = false;
+    bool ShowTickLine = false;
+    int32_t TickLineColor = 0x0080FF;
+    int32_t TickLineType = 1;
+    int32_t TickLineWidth = 1;
+    int32_t LastTradeQty = 0;
+    int32_t ChartIndTextSizeType = 1;
+    // The window's notification after a live update: (added, last bar).
+    std::function<void(int32_t added, int32_t bar)> OnGraphNotify;
+
+  private:
+    struct Slot {
+        std::vector<TVQChartData> charts;
+        std::vector<TVQChartIndText> texts;
+        std::vector<TVQChartLine> lines;
+    };
+
+    Slot* SlotOf(int32_t subwin);
+    int AddLibraryChart(int32_t subwin, const fmArray* series, const fmBars* bars, int32_t style,
+                        int32_t scaleFlags, int32_t autoMin, int32_t color, int32_t width, int32_t penStyle);
+    int ComputeIndicator(const TIndicatorSpec& spec, fmArray& out);
+    void AddCaption(int32_t subwin, const TIndicatorSpec& spec, int32_t arrayNum, int32_t chartNo);
+    void RefreshCaptions();
+    void RemoveChartAt(int32_t subwin, int32_t position);
+    void RemoveSubwinAt(int32_t subwin);
+    void AddDefaultIndicators();
+    void ViewFollowsNewBar();
+    void ShrinkBars(int32_t keep);
+    int32_t AppendBar(double date, double open, double high, double low, double close, double volume);
+    void SetSeriesSizes(int32_t n);
+    void PaintHeader(qm::DrawSurface& dc, int32_t bar);
+
+    std::array<Slot, kMaxSubwins> slots_;
+    std::vector<int32_t> subwinSlots_; // slot of each sub-window, in screen order
+    std::vector<int32_t> freeSlots_;   // in the order they became free
+    std::vector<int32_t> arrayPool_;   // free work arrays, taken from the end
+    std::array<fmArray, kWorkArrayCount> workArrays_{};
+    std::array<fmArray, 4> scratch_{};
+    fmArray priceField_{};
+    bool crossHair_ = false;
+    int32_t crossBar_ = -1;
+    int32_t crossX_ = 0;
+    int32_t crossY_ = 0;
+};
+
+// The local time as a library date, through its slash text as the chart
+// answers and live bars are dated.
+double ChartTimeToDate(time_t time);
+// The library date back as a local time (whole seconds).
+time_t ChartDateToTime(double date);
+// Seconds minus seconds modulo the interval when the interval is not a
+// whole number of minutes, else 0.
+int64_t AlignTimeToPeriod(int64_t seconds, int32_t interval);
+// The local time as "%04d/%02d/%02d/%02d/%02d/00".
+std::string FormatChartMinute(time_t time);
+// Copies series 0 open .. 4 volume of the bars into the target (allocated
+// with the source's capacity when it has none); other fields leave it.
+void CopyBarsField(int32_t field, fmArray* target, const fmBars* bars);
