@@ -199,6 +199,7 @@ int TNewVQChartGraph::AddLibraryChart(int32_t subwin, const fmArray* series, con
         Graph.subwins[subwin].showTitle = 1;
     if (rc != 0)
         return rc;
+    SetYGrid(Grid.yWeight, Grid.yColor, Grid.yPattern);
     const int32_t position = Graph.subwins[subwin].charts.count - 1;
     if (Graph.subwins[0].charts.count > 0)
         fmGraphChartSetPrecision(&Graph, subwin, position, Decimals + 1, 0);
@@ -321,6 +322,7 @@ int TNewVQChartGraph::AddBaseChart(int32_t decimals, int32_t priceStep)
     fmGraphChartSetPrecision(&Graph, 0, 0, decimals, priceStep);
     Decimals = decimals;
     PriceStep = priceStep;
+    SetYGrid(Grid.yWeight, Grid.yColor, Grid.yPattern);
     BaseChartAdded = true;
     Graph.subwins[0].showTitle = 1;
     if (DefaultIndicatorsPending) {
@@ -371,6 +373,7 @@ int TNewVQChartGraph::AddVolumeChart(int32_t subwin, int32_t position, int32_t t
         return rc;
     }
     Graph.subwins[subwin].showTitle = 1;
+    SetYGrid(Grid.yWeight, Grid.yColor, Grid.yPattern);
     if (position != -1)
         return 0;
     Slot* slot = SlotOf(subwin);

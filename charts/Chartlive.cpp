@@ -1,5 +1,5 @@
 // Live trades folded into the chart model's bars, the last-price line and
-// label, painting with the header line, and the pointer's cross-hair.
+// label, and painting with the header line.
 #include "charts/Newvqchartgraph.h"
 
 #include "core/Commonio.h"
@@ -16,6 +16,19 @@ namespace {
 
 constexpr double kSecond = 1.15740741e-05; // one second in days
 constexpr double kMergeTolerance = 1.1e-05;
+
+// A live bar set is full 1000 bars before its capacity (19000 of 20000),
+// a tick chart at 1000 bars; a shrink keeps a quarter of the capacity (5000)
+// or 500 ticks.
+int32_t FullAt(int32_t capacity, int32_t interval)
+{
+    return interval == 1 ? std::min(1000, capacity - 2) : std::max(2, capacity - 1000);
+}
+
+int32_t KeptAfterShrink(int32_t capacity, int32_t interval)
+{
+    return interval == 1 ? std::min(500, capacity / 4) : capacity / 4;
+}
 
 template <typename Step> void Guarded(const char* format, Step step)
 {
@@ -79,14 +92,14 @@ void TNewVQChartGraph::UpdateBarData(time_t time, double open, double high, doub
 {
     const int32_t n = Bars.size;
     if (interval <= 0) {
-        if (n < 19000)
+        if (n < FullAt(Bars.max, 60))
             return;
-        ShrinkBars(5000);
+        ShrinkBars(KeptAfterShrink(Bars.max, 60));
         if (AppendBar(ChartTimeToDate(time), open, high, low, close, volume) >= 0)
             ViewFollowsNewBar();
         return;
     }
-    const int32_t threshold = std::min(interval == 1 ? 1000 : 19000, Bars.max - 2);
+    const int32_t threshold = FullAt(Bars.max, interval);
     if (n == 0) {
         const double date = fmDateStrToDate(FormatChartMinute(time).c_str(), fmOrderYMD);
         if (fmReSizeBars(&Bars, 1) != 0)
@@ -101,7 +114,7 @@ void TNewVQChartGraph::UpdateBarData(time_t time, double open, double high, doub
         return;
     }
     if (n >= threshold) {
-        ShrinkBars(interval == 1 ? 500 : 5000);
+        ShrinkBars(KeptAfterShrink(Bars.max, interval));
         if (AppendBar(ChartTimeToDate(time), open, high, low, close, volume) < 0)
             return;
         AddBaseChart(decimals, priceStep);
@@ -263,22 +276,8 @@ int TNewVQChartGraph::Paint(qm::DrawSurface* dc)
         const int32_t bar = crossHair_ && crossBar_ >= 0 ? crossBar_ : Bars.size - 1;
         RefreshCaptions();
         PaintHeader(*dc, bar);
-        if (crossHair_) {
-            qm::SurfaceState keep(*dc);
-            dc->SetPen({qm::kPenDot, 1, 0x808080});
-            dc->Line(Graph.rcPlot.left, crossY_, Graph.rcPlot.right, crossY_);
-            dc->Line(crossX_, Graph.rcPlot.top, crossX_, Graph.rcPlot.bottom);
-        }
+        if (crossHair_)
+            DrawCrossHair(*dc);
     });
     return 1;
-}
-
-void TNewVQChartGraph::MouseMoved(qm::DrawSurface* dc, int32_t x, int32_t y)
-{
-    fmXYInfo info{};
-    fmGraphGetXYinfo(&Graph, dc, x, y, &info);
-    crossX_ = x;
-    crossY_ = y;
-    if (Bars.size > 0 && info.barPos >= 0)
-        crossBar_ = std::min(static_cast<int32_t>(info.barPos), Bars.size - 1);
 }

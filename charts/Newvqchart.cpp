@@ -3,8 +3,10 @@
 #include "charts/Chartanswer.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "links/Valuetext.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <strings.h>
@@ -348,7 +350,7 @@ int TNewVQChart::ApplyLoadedProduct()
     Graph->AddBaseChart(Decimals, PriceStep);
     Graph->UpdateIndicatorCharts(false);
     Graph->Graph.lastBar = Graph->BarCount() > 0 ? Graph->BarCount() + kRightMarginBars : 0;
-    Graph->Graph.valueDigits = Decimals >= 5 ? 10 : 8;
+    Graph->SetAxisLabelWidth(Decimals >= 5 ? 10 : 8);
     Graph->SetDayDividers(ShowDayLine);
     Graph->ApplyTickLine();
     StatusText.clear();
@@ -368,11 +370,8 @@ void TNewVQChart::LoadFailed()
     if (!ProdCode.empty())
         port_->Release(ProdCode);
     ProdCode.clear();
-    Graph->ClearIndicators();
-    while (Graph->Graph.subwinCount > 0)
-        fmGraphSubwinRemove(&Graph->Graph, 0);
+    Graph->RemoveAllSubwins();
     Graph->ResizeBars(0);
-    Graph->BaseChartAdded = false;
     Graph->DefaultIndicatorsPending = true;
     DownloadState = kDownloadFailed;
     StatusText.clear();
@@ -408,6 +407,7 @@ void TNewVQChart::AddTicker(time_t time, const std::string& code, double open, d
 
 void TNewVQChart::Resize(int32_t width, int32_t height)
 {
+    Graph->RestoreSubwinHeights();
     Graph->SetSize(width, height);
     Refresh(false);
 }
@@ -434,6 +434,60 @@ void TNewVQChart::ToggleCrossHair()
 {
     Graph->SetCrossHair(!Graph->CrossHair());
     Refresh(false);
+}
+
+void TNewVQChart::OnMouseDown(qm::DrawSurface* dc, int32_t x, int32_t y)
+{
+    if (!Graph->BaseChartAdded)
+        return;
+    Graph->MouseDown(dc, x, y);
+    Refresh(false);
+}
+
+void TNewVQChart::OnMouseMove(qm::DrawSurface* dc, int32_t x, int32_t y)
+{
+    if (Graph->MouseMoved(dc, x, y) == 0)
+        Refresh(false);
+}
+
+void TNewVQChart::OnMouseUp(bool leftButton)
+{
+    Graph->MouseUp();
+    if (OnSelectionChanged)
+        OnSelectionChanged(Graph->SelectedKind != -1);
+    double price = 0;
+    if (leftButton && Graph->GetCrossHairPrice(&price) == 0) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*f", std::max(0, Decimals), price);
+        port_->SendPriceToOrderWindows(ProdCode, PriceTextToInt(text, std::max(0, Decimals)));
+    }
+    Refresh(false);
+}
+
+void TNewVQChart::OnImageDblClick()
+{
+    int32_t id = 0, field = 3;
+    if (Graph->GetSelection(id, field) == 0) {
+        if (OnOpenSettings)
+            OnOpenSettings(id, field);
+        return;
+    }
+    if (Graph->BaseChartAdded)
+        ToggleCrossHair();
+}
+
+void TNewVQChart::RemoveSubwin(int32_t subwin)
+{
+    Graph->RemoveSubwin(subwin);
+    Refresh(false);
+}
+
+void TNewVQChart::ResetCharts(bool withIndicators)
+{
+    if (!Graph->BaseChartAdded)
+        return;
+    Graph->ResetCharts(withIndicators);
+    Refresh(true);
 }
 
 void TNewVQChart::ShowTickLine(bool on)

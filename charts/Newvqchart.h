@@ -54,6 +54,8 @@ class TChartPort {
     virtual void DeliverHttp() = 0;
     virtual void QueuePopup(const std::string& text, const std::string& title) = 0;
     virtual int64_t NowMs() = 0;
+    // Hands a price picked on the chart to the open order-entry windows.
+    virtual void SendPriceToOrderWindows(const std::string& /*code*/, int32_t /*scaledPrice*/) {}
 };
 
 class TNewVQChart {
@@ -86,6 +88,14 @@ class TNewVQChart {
     void ZoomOut();
     void ScrollTo(int32_t lastBar);
     void ToggleCrossHair();
+    // The picture's pointer events, with the surface the picture was
+    // painted on.
+    void OnMouseDown(qm::DrawSurface* dc, int32_t x, int32_t y);
+    void OnMouseMove(qm::DrawSurface* dc, int32_t x, int32_t y);
+    void OnMouseUp(bool leftButton);
+    void OnImageDblClick();
+    void RemoveSubwin(int32_t subwin);
+    void ResetCharts(bool withIndicators);
     void ShowTickLine(bool on);
     // The speed buttons' indicators with their built-in parameters; -1 with
     // five sub-windows or no price chart.
@@ -122,6 +132,9 @@ class TNewVQChart {
     std::function<void(bool full)> OnRefresh;
     std::function<void()> OnProductLoaded;
     std::function<void(int32_t interval)> OnIntervalLoaded;
+    // A selected indicator chart was double-clicked: its id and price field.
+    std::function<void(int32_t id, int32_t field)> OnOpenSettings;
+    std::function<void(bool selected)> OnSelectionChanged;
 
   private:
     int StartLoad(const std::string& code, int32_t interval);

@@ -124,7 +124,12 @@ int TNewVQChartGraph::Init()
     Graph.tradeButtons = 0;
     if (Graph.axisFlags == 0)
         Graph.axisFlags = 2;
-    MainChartStyle = fmStyleCandle;
+    MainChartStyle = MainChartStyle2 = fmStyleCandle;
+    Background = 0;
+    Grid = TGridStyle{};
+    ApplyGridStyle();
+    SelectedSubwin = SelectedIndex = SelectedKind = -1;
+    moving_ = false;
     UpColor = 255;
     DownColor = 65280;
     ThirdColor = 0xFFFFFF;

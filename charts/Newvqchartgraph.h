@@ -33,6 +33,10 @@ enum : int32_t {
     kIndBIAS = 26,
 };
 
+// Kinds of the selection.
+constexpr int32_t kSelectIndicator = 36;
+constexpr int32_t kSelectSeparator = 38;
+
 // Line kind of the last-price line.
 constexpr int32_t kLineKindTickLine = 46;
 // Empty bar places right of the last bar.
@@ -90,6 +94,25 @@ struct TIndicatorSpec {
     int32_t color = 0x008000;
     int32_t width = 1;
     int32_t pattern = 0;
+};
+
+// What the settings dialog reads of one chart.
+struct TChartSettings {
+    std::string name;
+    int32_t period = 0;
+    int32_t style = 0;
+    int32_t color1 = 0, color2 = 0, color3 = 0;
+    int32_t width = 0;
+    int32_t penStyle = 0;
+    int32_t period1 = 0, period2 = 0, period3 = 0;
+    double value1 = 0, value2 = 0;
+};
+
+// The date grid (X), the value grid (Y) and the 3-D look.
+struct TGridStyle {
+    int32_t xColor = 128, xWeight = 0, xPattern = 2;
+    int32_t yColor = 128, yWeight = 1, yPattern = 2;
+    int32_t apparence = 0;
 };
 
 class TNewVQChartGraph {
@@ -168,11 +191,51 @@ class TNewVQChartGraph {
     // The header line of a bar; empty when there is no such bar.
     std::string HeaderText(int32_t bar) const;
 
-    // Pointer.
-    void MouseMoved(qm::DrawSurface* dc, int32_t x, int32_t y);
+    // Pointer: -1 without bars or price chart, or when nothing was done.
+    int MouseDown(qm::DrawSurface* dc, int32_t x, int32_t y);
+    int MouseMoved(qm::DrawSurface* dc, int32_t x, int32_t y);
+    int MouseUp();
+    // The indicator id and price field of a selected indicator chart; -1.
+    int GetSelection(int32_t& id, int32_t& field) const;
     void SetCrossHair(bool on) { crossHair_ = on; }
     bool CrossHair() const { return crossHair_; }
-    int32_t CrossBar() const { return crossBar_; }
+    int32_t GetCrossHairBar() const;
+    // The price under the cross-hair in the price sub-window, on the step.
+    int GetCrossHairPrice(double* out) const;
+    int GetLastClose(double* out) const;
+    double TruncateToPriceStep(double value) const;
+    void DrawCrossHair(qm::DrawSurface& dc);
+    void DrawCursorValue(qm::DrawSurface& dc);
+
+    // Value axis, styles and settings.
+    void SetAxisLabelWidth(int32_t n);
+    void SetScalePosition(int32_t n);
+    int32_t GetScalePosition() const { return Graph.axisFlags; }
+    int SetChartStyle(int32_t subwin, int32_t chart, int32_t style);
+    // -1 when the chart has no record; the outputs are left as they were.
+    int GetChartSettings(int32_t subwin, int32_t chart, TChartSettings& out) const;
+    int32_t CountIndicatorCharts(int32_t type, int32_t subwin) const;
+    bool IsChartOfIndicator(int32_t type, int32_t subwin, int32_t chart) const;
+
+    // Layout and look.
+    void SetXGrid(int32_t weight, int32_t color, int32_t pattern);
+    void SetYGrid(int32_t weight, int32_t color, int32_t pattern);
+    void SetGridStyle(const TGridStyle& style);
+    void ApplyGridStyle() { SetGridStyle(Grid); }
+    void SetBackgroundColor(int32_t color);
+    int32_t GetBackgroundColor() const { return Graph.backColor; }
+    void RememberSubwinHeights();
+    int32_t RestoreSubwinHeights();
+    void RemoveAllSubwins();
+    // Removes sub-window n (not the price sub-window) with its charts.
+    int RemoveSubwin(int32_t subwin);
+    // The default layout (price chart, five averages, volume, MACD), or the
+    // price chart with volume only.
+    int ResetCharts(bool withIndicators);
+    // 1 filled, -1 hollow, 0 toggles.
+    int SetHollowBar(int32_t mode);
+    int32_t GetHollowBar() const { return Graph.candleMode; }
+    int32_t SumVolume(int32_t first, int32_t end) const;
 
     fmGraph Graph{};
     fmBars Bars{};
@@ -189,6 +252,12 @@ class TNewVQChartGraph {
     std::array<int32_t, kZoomSlots> ChartPeriodWidth{};
     std::array<int32_t, kMaxSubwins> SubwinHeight{};
     int32_t MainChartStyle = fmStyleCandle;
+    int32_t MainChartStyle2 = fmStyleCandle;
+    int32_t Background = 0;
+    TGridStyle Grid;
+    int32_t SelectedSubwin = -1;
+    int32_t SelectedIndex = -1;
+    int32_t SelectedKind = -1;
     int32_t UpColor = 255;
     int32_t DownColor = 65280;
     int32_t ThirdColor = 0xFFFFFF;
@@ -210,6 +279,8 @@ class TNewVQChartGraph {
     };
 
     Slot* SlotOf(int32_t subwin);
+    const TVQChartData* FindChartData(int32_t subwin, int32_t chart) const;
+    void DragSeparator(int32_t y);
     int AddLibraryChart(int32_t subwin, const fmArray* series, const fmBars* bars, int32_t style,
                         int32_t scaleFlags, int32_t autoMin, int32_t color, int32_t width, int32_t penStyle);
     int ComputeIndicator(const TIndicatorSpec& spec, fmArray& out);
@@ -232,6 +303,9 @@ class TNewVQChartGraph {
     std::array<fmArray, 4> scratch_{};
     fmArray priceField_{};
     bool crossHair_ = false;
+    bool moving_ = false;
+    int32_t hitSubwin_ = -1;
+    double crossValue_ = 0;
     int32_t crossBar_ = -1;
     int32_t crossX_ = 0;
     int32_t crossY_ = 0;

@@ -3,9 +3,8 @@
 // malformed, each ending in the chart's message instead of a hang.
 #include <gtest/gtest.h>
 
-#include "charts/Chartport.h"
+#include "charts/Chartportkit.h"
 #include "charts/Newvqchart.h"
-#include "core/Clock.h"
 #include "core/Kvtsslsock.h"
 #include "core/Langtext.h"
 #include "sim/Simchart.h"
@@ -22,43 +21,6 @@ namespace {
 using qm::sim::SimWebServer;
 
 constexpr const char* kBarPath = "/chart/pserver/chartdata_query.php";
-
-struct SimPortState {
-    std::string base;
-    int64_t extraMs = 0; // added to the real clock, to run out a timer
-    std::vector<std::string> popups;
-};
-
-// The terminal's HTTP worker with the sim's product known and enabled.
-class SimChartPort final : public TChartPort {
-  public:
-    explicit SimChartPort(SimPortState& s) : s_(s) {}
-    std::string ChartDataUrl() override { return s_.base; }
-    std::string SignQuery(const std::string& url) override { return url + "&sso_token=secret"; }
-    bool IsProductKnown(const std::string&) override { return true; }
-    bool IsProductEnabled(const std::string&) override { return true; }
-    bool ProductInfo(const std::string&, int32_t& decimals, int32_t& tick, int32_t& mode) override
-    {
-        decimals = 2;
-        tick = 5;
-        mode = -1;
-        return true;
-    }
-    void Subscribe(const std::string&) override {}
-    void Release(const std::string&) override {}
-    int StartHttp(const std::string& url, DoneFn done, ErrorFn error) override
-    {
-        return http_.Start(url, std::move(done), std::move(error));
-    }
-    void AbortHttp() override { http_.Abort(); }
-    void DeliverHttp() override { http_.Deliver(); }
-    void QueuePopup(const std::string& text, const std::string&) override { s_.popups.push_back(text); }
-    int64_t NowMs() override { return qm::NowMilliseconds() + s_.extraMs; }
-
-  private:
-    SimPortState& s_;
-    TChartHttpWorker http_;
-};
 
 class ChartLoadSimTest : public ::testing::Test {
   protected:
@@ -77,7 +39,7 @@ class ChartLoadSimTest : public ::testing::Test {
         options.products[product.code] = product;
         ASSERT_EQ(server_.Start(options), "");
         state_.base = server_.Base() + "/chart";
-        chart_ = std::make_unique<TNewVQChart>(std::make_unique<SimChartPort>(state_));
+        chart_ = std::make_unique<TNewVQChart>(std::make_unique<qm::test::HttpChartPort>(state_));
         chart_->Init();
     }
     void TearDown() override
@@ -99,7 +61,7 @@ class ChartLoadSimTest : public ::testing::Test {
 
     qm::testsupport::TestPki pki_;
     SimWebServer server_;
-    SimPortState state_;
+    qm::test::ChartPortState state_;
     std::unique_ptr<TNewVQChart> chart_;
 };
 

@@ -1,0 +1,170 @@
+// The pointer on the chart model: presses that select an indicator chart or
+// take a separator, moves that drag the separator or carry the cross-hair,
+// and the cross-hair's lines and value label.
+#include "charts/Newvqchartgraph.h"
+
+#include "core/Commonio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// The smallest height weight a dragged separator leaves a sub-window.
+constexpr int32_t kMinSubwinHeight = 20;
+
+} // namespace
+
+double TNewVQChartGraph::TruncateToPriceStep(double value) const
+{
+    return fmRoundToStep(value, Decimals, PriceStep == 0 ? 1 : PriceStep);
+}
+
+int TNewVQChartGraph::MouseDown(qm::DrawSurface* dc, int32_t x, int32_t y)
+{
+    if (Bars.size <= 0 || !BaseChartAdded)
+        return -1;
+    fmXYInfo info{};
+    fmGraphGetXYinfo(&Graph, dc, x, y, &info);
+    hitSubwin_ = info.subwin;
+    if (crossHair_)
+        return 0;
+    for (int32_t sub = 0; sub < Graph.subwinCount; ++sub)
+        for (int32_t c = 0; c < Graph.subwins[sub].charts.count; ++c)
+            Graph.subwins[sub].charts.items[c].selected = 0;
+    SelectedSubwin = SelectedIndex = SelectedKind = -1;
+    moving_ = false;
+    if (info.kind == fmObjSeparator) {
+        moving_ = true;
+        SelectedKind = kSelectSeparator;
+        SelectedSubwin = info.subwin;
+        return 0;
+    }
+    if (info.kind == fmObjChart) {
+        for (const TVQChartData& r : ChartData(info.subwin)) {
+            if (r.ChartNo != info.index)
+                continue;
+            SelectedSubwin = info.subwin;
+            SelectedIndex = info.index;
+            SelectedKind = kSelectIndicator;
+            for (const TVQChartData& same : ChartData(info.subwin))
+                if (same.ChartType == r.ChartType && same.ChartNo < Graph.subwins[info.subwin].charts.count)
+                    Graph.subwins[info.subwin].charts.items[same.ChartNo].selected = 1;
+            return 0;
+        }
+    }
+    return -1;
+}
+
+int TNewVQChartGraph::MouseMoved(qm::DrawSurface* dc, int32_t x, int32_t y)
+{
+    if (Bars.size <= 0 || !BaseChartAdded)
+        return -1;
+    fmXYInfo info{};
+    fmGraphGetXYinfo(&Graph, dc, x, y, &info);
+    hitSubwin_ = info.subwin;
+    crossX_ = x;
+    crossY_ = y;
+    crossValue_ = info.rightValue;
+    if (info.subwin < 0)
+        return -1;
+    if (moving_ && SelectedKind == kSelectSeparator) {
+        DragSeparator(y);
+        return 0;
+    }
+    if (!crossHair_)
+        return -1;
+    crossX_ = info.x;
+    crossBar_ = std::clamp(static_cast<int32_t>(info.barPos), 0, Bars.size - 1);
+    return 0;
+}
+
+// The separator below the selected sub-window follows y; the two
+// sub-windows beside it keep their total and neither falls below the least
+// height.
+void TNewVQChartGraph::DragSeparator(int32_t y)
+{
+    const int32_t sub = SelectedSubwin;
+    if (sub < 0 || sub + 1 >= Graph.subwinCount)
+        return;
+    int32_t above = 0;
+    for (int32_t i = 0; i < sub; ++i)
+        above += Graph.subwins[i].heightWeight;
+    fmSubwin& upper = Graph.subwins[sub];
+    fmSubwin& lower = Graph.subwins[sub + 1];
+    const int32_t total = upper.heightWeight + lower.heightWeight;
+    if (total < 2 * kMinSubwinHeight)
+        return;
+    upper.heightWeight = std::clamp(y - above, kMinSubwinHeight, total - kMinSubwinHeight);
+    lower.heightWeight = total - upper.heightWeight;
+    RememberSubwinHeights();
+}
+
+int TNewVQChartGraph::MouseUp()
+{
+    moving_ = false;
+    if (SelectedKind == kSelectSeparator)
+        SelectedKind = -1;
+    return 0;
+}
+
+int TNewVQChartGraph::GetSelection(int32_t& id, int32_t& field) const
+{
+    if (SelectedKind == kSelectIndicator)
+        for (const TVQChartData& r : ChartData(SelectedSubwin))
+            if (r.ChartNo == SelectedIndex) {
+                id = r.ChartType;
+                field = r.MAPriceType;
+                return 0;
+            }
+    return -1;
+}
+
+int TNewVQChartGraph::GetCrossHairPrice(double* out) const
+{
+    if (!out || hitSubwin_ != 0 || !crossHair_)
+        return -1;
+    *out = TruncateToPriceStep(crossValue_);
+    return 0;
+}
+
+void TNewVQChartGraph::DrawCrossHair(qm::DrawSurface& dc)
+{
+    if (crossX_ < 0)
+        return;
+    qm::SurfaceState keep(dc);
+    dc.SetPen({qm::kPenSolid, 1, Graph.backColor == 0 ? 0xFFFFFF : 0});
+    const fmRect& r = Graph.rcGraph;
+    if (crossX_ >= r.left && crossX_ < r.right)
+        dc.Line(crossX_, r.top, crossX_, r.bottom);
+    if (crossY_ >= r.top && crossY_ <= r.bottom)
+        dc.Line(r.left, crossY_, r.right, crossY_);
+    DrawCursorValue(dc);
+}
+
+void TNewVQChartGraph::DrawCursorValue(qm::DrawSurface& dc)
+{
+    if (hitSubwin_ < 0 || hitSubwin_ >= Graph.subwinCount)
+        return;
+    char text[64];
+    int32_t kind = 0;
+    for (const TVQChartData& r : ChartData(hitSubwin_))
+        if (r.ChartType == kIndVolume || r.ChartType == kIndBIAS) {
+            kind = r.ChartType;
+            break;
+        }
+    if (hitSubwin_ == 0)
+        std::snprintf(text, sizeof text, "%.*f", std::max(0, Decimals), TruncateToPriceStep(crossValue_));
+    else if (kind == kIndVolume)
+        std::snprintf(text, sizeof text, "%d", static_cast<int32_t>(std::floor(crossValue_)));
+    else if (kind == kIndBIAS)
+        std::snprintf(text, sizeof text, "%.*f", Decimals <= 2 ? 2 : Decimals + 2, crossValue_);
+    else
+        std::snprintf(text, sizeof text, "%.*f", std::max(0, Decimals), crossValue_);
+    const bool light = Graph.backColor == 0xFFFFFF || Graph.backColor == -1;
+    dc.SetTextColor(light ? 0 : 0xFFFFFF);
+    dc.SetBkColor(Graph.backColor == -1 ? 0xFFFFFF : Graph.backColor);
+    const int32_t x = Graph.axisFlags == 1 ? Graph.rcLeftAxis.left + 1 : Graph.rcRightAxis.left + 1;
+    dc.TextOut(x, crossY_ - dc.Metrics().height / 2, text);
+}

@@ -1,0 +1,176 @@
+#include "charts/ui/Chartwidget.h"
+
+#include "platform/chart/Qtsurface.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollBar>
+
+namespace {
+
+constexpr int kPollMs = 100;
+
+} // namespace
+
+TChartWidget::TChartWidget(std::unique_ptr<TChartPort> port, QWidget* parent, int32_t capacity)
+    : QWidget(parent), chart_(std::make_unique<TNewVQChart>(std::move(port), capacity))
+{
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    scrollBar_ = new QScrollBar(Qt::Horizontal, this);
+    priceLabel_ = new QLabel(this);
+    priceLabel_->hide();
+    statusLabel_ = new QLabel(this);
+    chart_->Init();
+    chart_->OnRefresh = [this](bool full) { OnRefresh(full); };
+    connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
+        if (!syncing_)
+            chart_->ScrollTo(value);
+    });
+    pollTimer_ = new QTimer(this);
+    connect(pollTimer_, &QTimer::timeout, this, &TChartWidget::PollChart);
+    pollTimer_->start(kPollMs);
+}
+
+TChartWidget::~TChartWidget()
+{
+    chart_->OnRefresh = nullptr;
+    chart_->Close();
+}
+
+void TChartWidget::PollChart()
+{
+    const int32_t state = chart_->LoadState;
+    chart_->Poll();
+    if (state != chart_->LoadState)
+        ShowLabels();
+}
+
+void TChartWidget::OnRefresh(bool full)
+{
+    dirty_ = true;
+    if (full)
+        SyncScrollBar();
+    ShowLabels();
+    update();
+}
+
+void TChartWidget::ShowLabels()
+{
+    statusLabel_->setText(QString::fromStdString(chart_->StatusText));
+    statusLabel_->adjustSize();
+    const std::string price = chart_->Graph->LastPriceLabel();
+    priceLabel_->setText(QString::fromStdString(price));
+    priceLabel_->adjustSize();
+    priceLabel_->setVisible(chart_->Graph->ShowTickLabel && !price.empty());
+}
+
+void TChartWidget::SyncScrollBar()
+{
+    const TNewVQChart::ScrollRange range = chart_->ScrollBarRange();
+    if (!range.valid)
+        return;
+    syncing_ = true;
+    scrollBar_->setRange(range.minimum, range.maximum);
+    scrollBar_->setPageStep(range.page);
+    scrollBar_->setValue(range.position);
+    syncing_ = false;
+}
+
+void TChartWidget::Render()
+{
+    const QSize size(width(), std::max(1, height() - scrollBar_->sizeHint().height()));
+    if (picture_.size() != size) {
+        picture_ = QImage(size, QImage::Format_RGB32);
+        picture_.setDotsPerMeterX(3780);
+        picture_.setDotsPerMeterY(3780);
+    }
+    picture_.fill(Qt::black);
+    qm::QtImageSurface surface(picture_);
+    chart_->Paint(&surface);
+    dirty_ = false;
+}
+
+void TChartWidget::paintEvent(QPaintEvent*)
+{
+    if (dirty_ || picture_.isNull())
+        Render();
+    QPainter painter(this);
+    painter.drawImage(0, 0, picture_);
+}
+
+void TChartWidget::resizeEvent(QResizeEvent*)
+{
+    const int bar = scrollBar_->sizeHint().height();
+    scrollBar_->setGeometry(0, height() - bar, width(), bar);
+    statusLabel_->move(4, height() - bar - statusLabel_->height());
+    priceLabel_->move(width() - priceLabel_->width() - 4, 4);
+    chart_->Resize(width(), std::max(1, height() - bar));
+    SyncScrollBar();
+}
+
+void TChartWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (picture_.isNull())
+        return;
+    qm::QtImageSurface surface(picture_);
+    chart_->OnMouseDown(&surface, event->position().x(), event->position().y());
+}
+
+void TChartWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (picture_.isNull())
+        return;
+    qm::QtImageSurface surface(picture_);
+    chart_->OnMouseMove(&surface, event->position().x(), event->position().y());
+}
+
+void TChartWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    chart_->OnMouseUp(event->button() == Qt::LeftButton);
+}
+
+void TChartWidget::mouseDoubleClickEvent(QMouseEvent*)
+{
+    chart_->OnImageDblClick();
+}
+
+void TChartWidget::wheelEvent(QWheelEvent* event)
+{
+    if (event->angleDelta().y() > 0)
+        chart_->ZoomIn();
+    else if (event->angleDelta().y() < 0)
+        chart_->ZoomOut();
+    SyncScrollBar();
+}
+
+void TChartWidget::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Up:
+        chart_->ZoomIn();
+        break;
+    case Qt::Key_Minus:
+    case Qt::Key_Down:
+        chart_->ZoomOut();
+        break;
+    case Qt::Key_Left:
+        chart_->Graph->ScrollBars(-1);
+        OnRefresh(false);
+        break;
+    case Qt::Key_Right:
+        chart_->Graph->ScrollBars(1);
+        OnRefresh(false);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    SyncScrollBar();
+}

@@ -1,0 +1,58 @@
+// The chart widget that the chart windows embed: it owns one chart
+// controller, polls its load from a timer, paints its model onto an image,
+// and turns the pointer, the wheel and the keys into cross-hair, zoom and
+// scrolling. A scroll bar under the picture follows the visible bars.
+#pragma once
+
+#include "charts/Newvqchart.h"
+
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
+#include <memory>
+
+class QLabel;
+class QScrollBar;
+class QTimer;
+
+class TChartWidget : public QWidget {
+    Q_OBJECT
+
+  public:
+    TChartWidget(std::unique_ptr<TChartPort> port, QWidget* parent = nullptr, int32_t capacity = 20000);
+    ~TChartWidget() override;
+
+    TNewVQChart& Chart() { return *chart_; }
+    QScrollBar* ScrollBar() const { return scrollBar_; }
+    QLabel* PriceLabel() const { return priceLabel_; }
+    QLabel* StatusLabel() const { return statusLabel_; }
+    // The picture of the last paint.
+    const QImage& Picture() const { return picture_; }
+    // One step of the load, as the poll timer runs it.
+    void PollChart();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void OnRefresh(bool full);
+    void Render();
+    void SyncScrollBar();
+    void ShowLabels();
+
+    std::unique_ptr<TNewVQChart> chart_;
+    QImage picture_;
+    QScrollBar* scrollBar_ = nullptr;
+    QLabel* priceLabel_ = nullptr;
+    QLabel* statusLabel_ = nullptr;
+    QTimer* pollTimer_ = nullptr;
+    bool syncing_ = false;
+    bool dirty_ = true;
+};
