@@ -13,13 +13,16 @@
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Options.h"
+#include "links/Loginstate.h"
 #include "platform/gui/Dialogs.h"
+#include "session/Cloudstate.h"
 #include "session/Loginhooks.h"
 #include "session/Loginreq.h"
 #include "shell/Businessdate.h"
 #include "shell/Profile.h"
 #include "shell/Screenlock.h"
 #include "shell/Userkey.h"
+#include "shell/Weblinks.h"
 #include "shell/ui/Accountreset.h"
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Desktop.h"
@@ -85,6 +88,27 @@ void CompleteMenuState(TMenuState& state)
     for (int preset = 0; preset < 3; ++preset)
         state.presetFile[preset] =
             std::filesystem::exists(DefaultDesktopFileName(letters[preset], true, height));
+}
+
+// What the cloud profile client reads of the session and the shell. The
+// trade web and public-data fallbacks stay unset until the trade server's
+// categories for them are known; the client then shows its profile error.
+void InstallCloudHooks()
+{
+    CloudHooks.businessDate = BusinessDateTime;
+    CloudHooks.singleWindow = SingleWindowMode;
+    CloudHooks.demoLogin = [] { return LoginStatusSink && LoginStatusSink->IsDemoLogin(); };
+    CloudHooks.readProfileSettings = [] { return ReadProfileSettings(LoginSystemId, true) == 0; };
+    // The trade server's option web-API link is its web category 4.
+    CloudHooks.tradeWebApiLink = [] { return WebLink(4); };
+    CloudHooks.broadcastUserLogin = BroadcastUserLogin;
+    CloudHooks.broadcastCatalogueReady = BroadcastCatalogLoaded;
+    const auto refreshMenu = [] {
+        if (frmMain)
+            frmMain->ApplyMenuRights();
+    };
+    CloudHooks.refreshMainMenu = refreshMenu;
+    CloudHooks.refreshMenuAndSystems = refreshMenu;
 }
 
 void InstallScreenLock()
@@ -166,4 +190,5 @@ void InstallSessionHooks()
     DesktopHooks().singleWindowMode = SingleWindowMode;
     DesktopHooks().testMenuEnabled = [] { return MachineOptions.EnableTestMenu; };
     InstallScreenLock();
+    InstallCloudHooks();
 }

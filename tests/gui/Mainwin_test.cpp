@@ -34,10 +34,13 @@
 #include "links/Loginstate.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Registry.h"
+#include "session/Cloudstate.h"
 #include "session/Loginreq.h"
 #include "session/Pswcipher.h"
 #include "session/ui/Loginbox.h"
+#include "shell/Businessdate.h"
 #include "shell/Mainloop.h"
+#include "shell/Weblinks.h"
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Clockwin.h"
 #include "shell/ui/Install.h"
@@ -648,3 +651,26 @@ TEST_F(MainWindowTest, APresetDesktopLoadsAfterItsQuestionAndCancelKeepsTheWindo
 } // namespace
 
 #include "Mainwin_test.moc"
+
+namespace {
+
+// The cloud client stamps its downloads with the business date and falls
+// back on the trade server's web-API link: both reach it from the shell.
+TEST_F(MainWindowTest, TheCloudClientReadsTheBusinessDateAndTheTradeServersWebApiLink)
+{
+    Start();
+    const int32_t savedDate = BusinessDate;
+    BusinessDate = 20261214;
+    ASSERT_TRUE(CloudHooks.businessDate);
+    EXPECT_EQ(CloudHooks.businessDate(), 1797177600) << "local midnight in Hong Kong";
+    EXPECT_FALSE(qm::DownloadIsCurrent(1797177600 - 86400)) << "fetched the day before";
+    EXPECT_TRUE(qm::DownloadIsCurrent(1797177600));
+    OnWebCategory("https://webapi.example/", 4);
+    ASSERT_TRUE(CloudHooks.tradeWebApiLink);
+    EXPECT_EQ(CloudHooks.tradeWebApiLink(), "https://webapi.example/");
+    BusinessDate = savedDate;
+    WebCategoryLinks[4].clear();
+    CloudHooks = {};
+}
+
+} // namespace
