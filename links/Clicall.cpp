@@ -10,11 +10,13 @@
 #include "links/Loginstate.h"
 #include "links/Longpricedata.h"
 #include "links/Qpclink.h"
+#include "links/Tbclink.h"
 #include "links/Tcclink.h"
 
 TTccLink* TccLink = nullptr;
 TQpcLink* QpcLinks[kLinkInformation + 1] = {};
 KvtSockCli* LinkSlots[kLinkKindCount] = {};
+TTbcLink* TbcLink = nullptr;
 TLinkSetHooks LinkSetHooks;
 
 namespace {
@@ -68,6 +70,8 @@ int CliCallInit()
     }
     SetPriceLink(QpcLinks[kLinkPrice]);
     SetLongPriceLink(QpcLinks[kLinkLongPrice]);
+    TbcLink = new TTbcLink();
+    LinkSlots[kLinkTradeBlotter] = TbcLink;
     if (LinkSetHooks.createOtherLinks)
         LinkSetHooks.createOtherLinks();
     return 0;
@@ -79,6 +83,9 @@ void CliCallFree()
         return;
     if (LinkSetHooks.freeOtherLinks)
         LinkSetHooks.freeOtherLinks();
+    LinkSlots[kLinkTradeBlotter] = nullptr;
+    delete TbcLink;
+    TbcLink = nullptr;
     SetPriceLink(nullptr);
     SetLongPriceLink(nullptr);
     for (int kind = kLinkPrice; kind <= kLinkInformation; ++kind) {

@@ -16,9 +16,12 @@
 
 class KvtSockCli;
 class TQpcLink;
+class TTbcLink;
 class TTccLink;
 
 extern TTccLink* TccLink;
+// The trade-blotter link (links/Tbclink.h); also in LinkSlots.
+extern TTbcLink* TbcLink;
 // The three price slots (price, long price, information), by link kind; the
 // same links as in LinkSlots.
 extern TQpcLink* QpcLinks[kLinkInformation + 1];

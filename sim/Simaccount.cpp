@@ -86,6 +86,25 @@ bool ReadOrder(const TMsgData& body, SimOrder& order, std::string& refusal)
     return true;
 }
 
+// The head of a list record (action 0: a list push) or of an update.
+void ListHead(Body& body, uint8_t action, const std::string& account, bool begin, bool end)
+{
+    if (action != 0)
+        body.UInt8(2, action);
+    body.Text(3, account);
+    if (begin)
+        body.UInt8(75, 1);
+    if (end)
+        body.UInt8(76, 1);
+}
+
+double Scale(int decimals)
+{
+    return std::pow(10.0, decimals);
+}
+
+} // namespace
+
 void WriteOrder(Body& body, const SimOrder& o)
 {
     body.UInt8(17, static_cast<uint8_t>(o.side))
@@ -113,25 +132,6 @@ void WriteOrder(Body& body, const SimOrder& o)
     body.UInt8(584, o.openClose).UInt32(624, o.flags).UInt8(40, o.decimals);
 }
 
-// The head of a list record (action 0: a list push) or of an update.
-void ListHead(Body& body, uint8_t action, const std::string& account, bool begin, bool end)
-{
-    if (action != 0)
-        body.UInt8(2, action);
-    body.Text(3, account);
-    if (begin)
-        body.UInt8(75, 1);
-    if (end)
-        body.UInt8(76, 1);
-}
-
-double Scale(int decimals)
-{
-    return std::pow(10.0, decimals);
-}
-
-} // namespace
-
 SimAccountServer::SimAccountServer(const SimData& data) : data_(data)
 {
     for (const auto& [id, account] : data.accounts)
@@ -140,6 +140,13 @@ SimAccountServer::SimAccountServer(const SimData& data) : data_(data)
         if (product.lastPrice > 0)
             matcher_.SetLastPrice(code, product.lastPrice);
     }
+}
+
+void SimAccountServer::SeedOrder(const std::string& account, SimOrder order)
+{
+    if (order.orderNo == 0)
+        order.orderNo = nextOrderNo_++;
+    books_[account].orders[order.orderNo] = std::move(order);
 }
 
 const SimBook* SimAccountServer::Book(const std::string& account) const

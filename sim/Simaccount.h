@@ -46,6 +46,9 @@ struct SimOrder {
     double timeStamp = 0;
 };
 
+// The order fields of a record body, as every order-carrying push writes them.
+void WriteOrder(Body& body, const SimOrder& order);
+
 struct SimPosition {
     int32_t dayLong = 0;
     int32_t dayShort = 0;
@@ -112,6 +115,9 @@ class SimAccountServer {
     // The next order request is refused with this code and text.
     void RejectNextOrder(int32_t code, std::string text);
     const SimBook* Book(const std::string& account) const;
+    // Puts an order into an account's book as it stands, numbered when its
+    // number is 0 (the day's orders a scenario starts with).
+    void SeedOrder(const std::string& account, SimOrder order);
 
   private:
     void Accept(const std::string& account, uint8_t type, int32_t requestNo, SimOrder& order, Frames& out);

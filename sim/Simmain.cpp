@@ -14,6 +14,9 @@
 // the price servers' addresses out; with --price-hosts 2 each price slot has
 // two servers (the first port as given, the second ephemeral). --price-rate is
 // the updates per second of all price servers together (at most 5000).
+// The trade-blotter server listens on a port of its own, handed out by the
+// trade server and printed as " trade_blotter=127.0.0.1:P"; SIGUSR1 makes it
+// reset every terminal's blotter.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -32,6 +35,7 @@
 #include <vector>
 
 #include "sim/Pricesetup.h"
+#include "sim/Simblotter.h"
 #include "sim/Simdata.h"
 #include "sim/Simserver.h"
 #include "sim/Simweb.h"
@@ -39,9 +43,18 @@
 namespace {
 
 std::atomic<bool> gStop{false}; // lock-free: safe in a signal handler and across threads
+std::atomic<bool> gResetBlotter{false};
 // Written by the signal handler so that the server's wait in poll ends.
 int gWakeWrite = -1;
 int gWebWakeWrite = -1;
+
+void OnResetSignal(int)
+{
+    const int savedErrno = errno;
+    gResetBlotter = true;
+    [[maybe_unused]] ssize_t written = write(gWakeWrite, "r", 1);
+    errno = savedErrno;
+}
 
 void OnSignal(int)
 {
@@ -140,6 +153,7 @@ int main(int argc, char** argv)
     gWakeWrite = wake[1];
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    std::signal(SIGUSR1, OnResetSignal);
     qm::sim::SimTradeServer server(data);
     const std::string startError = server.Start(options);
     if (!startError.empty()) {
@@ -150,6 +164,14 @@ int main(int argc, char** argv)
     const std::string priceError = qm::sim::StartPriceServers(data, prices, server.Logic(), priceServers);
     if (!priceError.empty()) {
         std::fprintf(stderr, "quelmont-sim: %s\n", priceError.c_str());
+        return 1;
+    }
+    qm::sim::SimBlotterServer blotterServer(server.Logic());
+    qm::sim::SimServerOptions blotterOptions = options;
+    blotterOptions.port = 0;
+    const std::string blotterError = blotterServer.Start(blotterOptions);
+    if (!blotterError.empty()) {
+        std::fprintf(stderr, "quelmont-sim: trade-blotter server: %s\n", blotterError.c_str());
         return 1;
     }
     qm::sim::SimWebServer webServer;
@@ -180,6 +202,7 @@ int main(int argc, char** argv)
     }
     std::printf("quelmont-sim listening trade=127.0.0.1:%u tls=%s%s", server.Port(),
                 options.tls ? "on" : "off", qm::sim::PriceServerText(priceServers).c_str());
+    std::printf(" trade_blotter=127.0.0.1:%u", blotterServer.Port());
     if (web)
         std::printf(" web=127.0.0.1:%u", webServer.Port());
     std::printf("\n");
@@ -188,7 +211,13 @@ int main(int argc, char** argv)
         server.Poll();
         std::vector<pollfd> fds{{wake[0], POLLIN, 0}};
         server.AddPollFds(fds);
+        if (gResetBlotter.exchange(false))
+            blotterServer.ResetBlotter();
+        blotterServer.Poll();
+        blotterServer.AddPollFds(fds);
         int timeoutMs = server.NextDueMs();
+        if (const int due = blotterServer.NextDueMs(); due >= 0 && (timeoutMs < 0 || due < timeoutMs))
+            timeoutMs = due;
         for (auto& price : priceServers) {
             price->Poll();
             price->AddPollFds(fds);
@@ -198,6 +227,9 @@ int main(int argc, char** argv)
         }
         // A failure (a signal) only ends this wait early; the loop polls anyway.
         poll(fds.data(), fds.size(), timeoutMs);
+        char drained[16];
+        while (read(wake[0], drained, sizeof drained) > 0) {
+        }
     }
     if (webThread.joinable())
         webThread.join();

@@ -39,19 +39,38 @@ SimTradeServer::SimTradeServer(SimData data)
 
 SimTradeServer::~SimTradeServer() = default;
 
+std::string EnableSimTls(KvtSockSvr& server, const SimServerOptions& options)
+{
+    if (!options.tls)
+        return {};
+    if (options.certFile.empty() || options.keyFile.empty())
+        return "TLS needs a certificate and a key (or run plain on purpose)";
+    if (server.EnableSsl(true) != 0)
+        return "cannot make a TLS context";
+    if (server.UseCertificateFile(options.certFile.c_str()) != 0)
+        return "cannot load the certificate " + options.certFile;
+    if (server.UsePrivateKeyFile(options.keyFile.c_str()) != 0)
+        return "cannot load the key " + options.keyFile;
+    return {};
+}
+
+std::string StartSimListener(KvtSockSvr& server, const SimServerOptions& options)
+{
+    if (std::string error = EnableSimTls(server, options); !error.empty())
+        return error;
+    const int32_t result =
+        server.ListenOn("127.0.0.1", options.port, 5, kAcceptNoDelay | kAcceptKeepAlive | kAcceptNonBlocking);
+    if (result != 0)
+        return "cannot listen on 127.0.0.1:" + std::to_string(options.port) + " (" + std::to_string(result) +
+               ")";
+    return {};
+}
+
 std::string SimTradeServer::Start(const SimServerOptions& options)
 {
     tls_ = options.tls;
-    if (tls_) {
-        if (options.certFile.empty() || options.keyFile.empty())
-            return "TLS needs a certificate and a key (or run plain on purpose)";
-        if (server_->EnableSsl(true) != 0)
-            return "cannot make a TLS context";
-        if (server_->UseCertificateFile(options.certFile.c_str()) != 0)
-            return "cannot load the certificate " + options.certFile;
-        if (server_->UsePrivateKeyFile(options.keyFile.c_str()) != 0)
-            return "cannot load the key " + options.keyFile;
-    }
+    if (std::string error = EnableSimTls(*server_, options); !error.empty())
+        return error;
     port_ = options.port;
     return Restart();
 }

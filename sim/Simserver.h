@@ -27,6 +27,13 @@ struct SimServerOptions {
     std::string keyFile;  // PEM private key
 };
 
+// TLS on a server as the options ask (nothing with TLS off); empty on
+// success, else why not.
+std::string EnableSimTls(KvtSockSvr& server, const SimServerOptions& options);
+// TLS as the options ask, then listening on 127.0.0.1. Empty on success,
+// else why it could not.
+std::string StartSimListener(KvtSockSvr& server, const SimServerOptions& options);
+
 class SimTradeServer : public SimFaultTarget {
   public:
     explicit SimTradeServer(SimData data);

@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "accounts/Install.h"
 #include "core/Install.h"
 #include "links/Install.h"
 #include "orders/ui/Install.h"
@@ -82,6 +83,7 @@ void InstallFolders()
     InstallLinks();
     InstallSession();
     InstallShell();
+    InstallAccounts();
     InstallSessionUi();
     InstallShellUi();
     InstallOrdersUi();

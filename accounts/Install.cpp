@@ -1,0 +1,19 @@
+#include "accounts/Install.h"
+
+#include "accounts/Tradeblotter.h"
+#include "core/Loopslots.h"
+#include "links/Tbclink.h"
+#include "shell/Datachg.h"
+
+void InstallAccounts()
+{
+    SetInitStep(isTradeBlotterCreate, TradeBlotterCreate);
+    SetFreeStep(fsTradeBlotterFree, TradeBlotterFree);
+    SetDataChgModuleStep(TDataChgModuleSlot::TradeBlotterPoll, TradeBlotterPoll);
+    SetDataChgSharedStep(TDataChgSharedSlot::ClearTradeBlotter, TradeBlotterClearChanges);
+    TTbcHooks& link = TbcHooks();
+    link.addOrUpdate = [](const TBlotterRecord& r, bool notify) {
+        TradeBlotterAddOrUpdate(r.blotterId, r.version, r.updateTime, r.accNo, r.aeNo, r.order, notify);
+    };
+    link.resetStore = TradeBlotterReset;
+}

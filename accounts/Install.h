@@ -1,0 +1,6 @@
+// Puts the account folder's data modules into their main-loop slots and
+// connects the trade blotter store to the blotter link; called once by the
+// program at start.
+#pragma once
+
+void InstallAccounts();

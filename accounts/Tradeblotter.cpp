@@ -1,0 +1,356 @@
+#include "accounts/Tradeblotter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+
+#include "core/Clock.h"
+#include "core/Commondata.h"
+#include "core/Keylist.h"
+#include "core/Kvttimer.h"
+#include "core/Langtext.h"
+#include "core/Vcltimer.h"
+
+namespace {
+
+constexpr int32_t kBlotterCapacity = 10000;
+constexpr double kDownloadWaitSeconds = 30;
+constexpr int kTextEmptyGateway = 2682;
+constexpr int kTextEmptyRef = 2683;
+
+using TBlotterList =
+    __TSingleKeyList<TTradeBlotter, sizeof(TTradeBlotter), int32_t, 4, 0, kKeyCompareBytes | kKeyUnique, 1>;
+
+struct TBlotterStore {
+    TBlotterList list{kBlotterCapacity, 1};
+    // Blotter number -> row; rows keep their place until a clear.
+    std::unordered_map<int32_t, int32_t> rows;
+};
+
+std::unique_ptr<TBlotterStore> gBlotter;
+TTradeBlotterHooks gBlotterHooks;
+int gLoadState = kBlotterLoadIdle;
+bool gAccountDataLoaded = false;
+bool gWindowSeen = false;
+TVclIntervalTimer gLoadTimer;
+int32_t gNotifiedCount = 0;
+bool gRecordReplaced = false;
+
+void AnnounceRow(int32_t index, int newRow)
+{
+    if (gBlotterHooks.announceRow)
+        gBlotterHooks.announceRow(index, newRow);
+}
+
+void CopyEntry(TTradeBlotter& entry, int32_t version, int32_t updateTime, const char* accNo, const char* aeNo,
+               const TAccOrder& order)
+{
+    entry.Version = version;
+    entry.UpdateTime = updateTime;
+    std::memset(entry.AccNo, 0, sizeof entry.AccNo);
+    std::memcpy(entry.AccNo, accNo, strnlen(accNo, sizeof entry.AccNo));
+    std::memset(entry.AENo, 0, sizeof entry.AENo);
+    std::memcpy(entry.AENo, aeNo, strnlen(aeNo, sizeof entry.AENo));
+    entry.Order = order;
+}
+
+// Adds a new entry at the end; its row, or -1 when the list is full.
+int32_t AppendEntry(int32_t blotterId, int32_t version, int32_t updateTime, const char* accNo,
+                    const char* aeNo, const TAccOrder& order)
+{
+    TTradeBlotter* entry = gBlotter->list.AppendEmpty();
+    if (!entry)
+        return -1;
+    std::memset(entry, 0, sizeof *entry);
+    entry->BlotterId = blotterId;
+    CopyEntry(*entry, version, updateTime, accNo, aeNo, order);
+    const int32_t row = gBlotter->list.Count() - 1;
+    gBlotter->rows[blotterId] = row;
+    return row;
+}
+
+void ClearEntries()
+{
+    gBlotter->list.ClearList();
+    gBlotter->rows.clear();
+}
+
+// A record field of at most 16 characters as text.
+template <size_t Size> std::string FieldText(const char (&field)[Size])
+{
+    return std::string(field, strnlen(field, Size));
+}
+
+template <class T> void AppendDistinct(std::vector<T>& list, const T& value)
+{
+    if (std::find(list.begin(), list.end(), value) == list.end())
+        list.push_back(value);
+}
+
+void AppendNonEmpty(std::vector<std::string>* list, const std::string& value)
+{
+    if (list && !value.empty())
+        AppendDistinct(*list, value);
+}
+
+template <class Visit> void ForEachEntry(Visit visit)
+{
+    if (!gBlotter)
+        return;
+    for (int32_t i = 0; i < gBlotter->list.Count(); ++i)
+        visit(*gBlotter->list.At(i));
+}
+
+void CollectOrEmpty(std::vector<std::string>& list, const std::string& value, int emptyTextId)
+{
+    AppendDistinct(list, value.empty() ? std::string(GetLangText(emptyTextId)) : value);
+}
+
+} // namespace
+
+void SetTradeBlotterHooks(TTradeBlotterHooks hooks)
+{
+    gBlotterHooks = std::move(hooks);
+}
+
+int TradeBlotterCreate()
+{
+    gLoadState = kBlotterLoadIdle;
+    gAccountDataLoaded = false;
+    gLoadTimer.Init();
+    gNotifiedCount = 0;
+    gRecordReplaced = false;
+    gBlotter = std::make_unique<TBlotterStore>();
+    if (gBlotter->list.Capacity() <= 0)
+        gBlotter.reset(); // no memory: every operation does nothing
+    return 0;
+}
+
+int TradeBlotterFree()
+{
+    gWindowSeen = false;
+    gNotifiedCount = 0;
+    gLoadState = kBlotterLoadIdle;
+    gBlotter.reset();
+    return 0;
+}
+
+void TradeBlotterReset()
+{
+    gLoadState = kBlotterLoadIdle;
+    gAccountDataLoaded = false;
+    if (gBlotter)
+        ClearEntries();
+}
+
+void TradeBlotterAddOrUpdate(int32_t blotterId, int32_t version, int32_t updateTime, const char* accNo,
+                             const char* aeNo, const TAccOrder& order, bool notify)
+{
+    if (!gBlotter)
+        return;
+    const auto found = gBlotter->rows.find(blotterId);
+    if (found == gBlotter->rows.end()) {
+        const int32_t row = AppendEntry(blotterId, version, updateTime, accNo, aeNo, order);
+        if (row >= 0 && notify)
+            AnnounceRow(row, 0);
+        return;
+    }
+    const int32_t row = found->second;
+    TTradeBlotter entry = *gBlotter->list.At(row);
+    if (version <= entry.Version)
+        return; // the same report again, or an older one
+    CopyEntry(entry, version, updateTime, accNo, aeNo, order);
+    gBlotter->list.Replace(row, entry);
+    if (notify)
+        AnnounceRow(row, 0);
+    gRecordReplaced = true;
+}
+
+void TradeBlotterPoll()
+{
+    TradeBlotterLoadStep();
+    TradeBlotterNotifyNew();
+}
+
+void TradeBlotterLoadStep()
+{
+    const bool hasRight =
+        gBlotterHooks.hasBlotterRight ? gBlotterHooks.hasBlotterRight() : HasRightByte(116, 4);
+    if (!hasRight || !gWindowSeen || !gAccountDataLoaded)
+        return;
+    // The states are tested in this order within one call.
+    if (gLoadState == kBlotterLoadIdle)
+        gLoadState = kBlotterLoadStart;
+    if (gLoadState == kBlotterLoadStart && gBlotterHooks.startDownload && gBlotterHooks.startDownload()) {
+        gLoadTimer.Start(kDownloadWaitSeconds);
+        gLoadState = kBlotterLoadWaiting;
+    }
+    if (gLoadState == kBlotterLoadWaiting && gLoadTimer.IsDue()) {
+        // Too late: the answer must not arrive over the follow-up's entries.
+        if (gBlotterHooks.abortDownload)
+            gBlotterHooks.abortDownload();
+        gLoadState = kBlotterLoadFollowUp;
+    }
+    if (gLoadState == kBlotterLoadFollowUp && gBlotterHooks.sendFollowUp &&
+        gBlotterHooks.sendFollowUp(static_cast<int32_t>(qm::NowSeconds())))
+        gLoadState = kBlotterLoadAnswered;
+    if (gLoadState == kBlotterLoadAnswered)
+        gLoadState = kBlotterLoadDone;
+}
+
+void TradeBlotterNotifyNew()
+{
+    if (!gBlotter)
+        return;
+    const int32_t count = gBlotter->list.Count();
+    if (count == gNotifiedCount)
+        return;
+    if (count < gNotifiedCount)
+        gNotifiedCount = 0; // the list was cleared
+    while (gNotifiedCount < count) {
+        const int32_t row = gNotifiedCount++;
+        AnnounceRow(row, 1);
+    }
+}
+
+void TradeBlotterClearChanges()
+{
+    if (!gBlotter)
+        return;
+    gBlotter->list.ClearUpdated();
+    gBlotter->list.ClearStructureChanged();
+}
+
+void TradeBlotterSetAccountDataLoaded()
+{
+    gAccountDataLoaded = true;
+}
+
+void TradeBlotterSetWindowSeen()
+{
+    gWindowSeen = true;
+}
+
+void TradeBlotterDownloadAnswer(const std::vector<TTradeBlotter>& entries)
+{
+    if (!gBlotter || gLoadState != kBlotterLoadWaiting)
+        return;
+    ClearEntries();
+    int32_t latest = 0;
+    for (const TTradeBlotter& e : entries) {
+        TradeBlotterAddOrUpdate(e.BlotterId, e.Version, e.UpdateTime, e.AccNo, e.AENo, e.Order, false);
+        latest = std::max(latest, e.UpdateTime);
+    }
+    // Duplicates in the answer make fewer entries than lines: count entries,
+    // or the next poll would take the store as cleared and announce all again.
+    gNotifiedCount = gBlotter->list.Count();
+    const bool sent = gBlotterHooks.sendFollowUp && gBlotterHooks.sendFollowUp(latest);
+    gLoadState = sent ? kBlotterLoadAnswered : kBlotterLoadFollowUp;
+}
+
+void TradeBlotterDownloadFailed()
+{
+    if (gLoadState == kBlotterLoadWaiting)
+        gLoadState = kBlotterLoadFollowUp;
+}
+
+bool TradeBlotterExists()
+{
+    return gBlotter != nullptr;
+}
+
+int32_t TradeBlotterCount()
+{
+    return gBlotter ? gBlotter->list.Count() : 0;
+}
+
+const TTradeBlotter* TradeBlotterAt(int32_t index)
+{
+    if (!gBlotter || index < 0 || index >= gBlotter->list.Count())
+        return nullptr;
+    return gBlotter->list.At(index);
+}
+
+int TradeBlotterLoadState()
+{
+    return gLoadState;
+}
+
+int32_t TradeBlotterNotifiedCount()
+{
+    return gNotifiedCount;
+}
+
+bool TradeBlotterTakeReplaced()
+{
+    return std::exchange(gRecordReplaced, false);
+}
+
+bool TradeBlotterStructureChanged()
+{
+    return gBlotter && gBlotter->list.IsStructureChanged();
+}
+
+void TradeBlotterCollectFilterValues(std::vector<std::string>* accounts, std::vector<std::string>* initiators,
+                                     std::vector<std::string>* aes, std::vector<std::string>* products)
+{
+    ForEachEntry([&](const TTradeBlotter& e) {
+        AppendNonEmpty(accounts, FieldText(e.AccNo));
+        AppendNonEmpty(initiators, FieldText(e.Order.Initiator));
+        if (e.AENo[0] != ' ')
+            AppendNonEmpty(aes, FieldText(e.AENo));
+        AppendNonEmpty(products, FieldText(e.Order.ProdCode));
+    });
+}
+
+void TradeBlotterCollectStatuses(std::vector<std::pair<uint8_t, uint32_t>>& statuses)
+{
+    statuses.clear();
+    std::vector<std::string> texts;
+    ForEachEntry([&](const TTradeBlotter& e) {
+        const std::string text = OrderStatusText(e.Order.Status, e.Order.Flags);
+        if (std::find(texts.begin(), texts.end(), text) != texts.end())
+            return;
+        texts.push_back(text);
+        statuses.emplace_back(e.Order.Status, e.Order.Flags);
+    });
+}
+
+void TradeBlotterCollectSides(std::vector<uint16_t>& sides)
+{
+    sides.clear();
+    ForEachEntry([&](const TTradeBlotter& e) {
+        AppendDistinct(sides, static_cast<uint16_t>(static_cast<uint8_t>(e.Order.BuySell)));
+    });
+}
+
+void TradeBlotterCollectValidities(std::vector<std::string>& validities)
+{
+    ForEachEntry([&](const TTradeBlotter& e) {
+        AppendNonEmpty(&validities, ValidityText(e.Order.ValidType, e.Order.SpecTime, e.Order.Flags));
+    });
+}
+
+void TradeBlotterCollectGateways(std::vector<std::string>& gateways)
+{
+    ForEachEntry([&](const TTradeBlotter& e) {
+        CollectOrEmpty(gateways, FieldText(e.Order.Code548), kTextEmptyGateway);
+    });
+}
+
+void TradeBlotterCollectRefs(std::vector<std::string>& refs)
+{
+    ForEachEntry(
+        [&](const TTradeBlotter& e) { CollectOrEmpty(refs, FieldText(e.Order.Ref), kTextEmptyRef); });
+}
+
+void TradeBlotterCollectDates(std::vector<std::string>& dates)
+{
+    ForEachEntry([&](const TTradeBlotter& e) {
+        char text[64] = {};
+        if (e.UpdateTime != 0)
+            FormatDateTime(e.UpdateTime, text, sizeof text);
+        AppendDistinct(dates, std::strlen(text) < 10 ? std::string("Not") : std::string(text, 10));
+    });
+}

@@ -1,0 +1,301 @@
+#include "links/Tbclink.h"
+
+#include <openssl/crypto.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "core/Langconv.h"
+#include "core/Msgdata.h"
+#include "links/Tccfields.h"
+#include "links/Tcclink.h"
+
+namespace {
+
+constexpr uint8_t kTbcClassPush = 0;
+constexpr uint8_t kTbcClassReply = 3;
+constexpr int kPackedLogEvery = 100;
+
+template <class Hook, class... Args> void CallTbcHook(const Hook& hook, Args&&... args)
+{
+    if (hook)
+        hook(std::forward<Args>(args)...);
+}
+
+// A 16-character field: zero-padded; the text encoding stops at the padding.
+int PutFixed(TMsgData& body, uint16_t tag, const char* text, size_t width)
+{
+    char field[256] = {};
+    std::memcpy(field, text, strnlen(text, width));
+    return body.PutString(tag, field, static_cast<uint32_t>(width));
+}
+
+void LogRecord(const TBlotterRecord& record)
+{
+    WriteLog("TBC Trade Blotter: acc:%.16s:%d, stat:%d", record.accNo, record.order.OrderNo,
+             record.order.Status);
+}
+
+} // namespace
+
+TTbcHooks& TbcHooks()
+{
+    static TTbcHooks hooks;
+    return hooks;
+}
+
+TTbcLink::TTbcLink()
+{
+    KvtSockCliEvents& events = Events();
+    events.OnMsgReceived = [this](int, uint16_t id, uint8_t type, const uint8_t* payload, uint16_t length) {
+        OnMessage(id, type, payload, length);
+    };
+    events.OnConnected = [this](int sock) {
+        if (SockRecvBufSize != 0)
+            KvtRawSock::SetRecvBuffer(sock, SockRecvBufSize);
+        if (SockSendBufSize != 0)
+            KvtRawSock::SetSendBuffer(sock, SockSendBufSize);
+        LinkEvent = kLinkEventConnected;
+    };
+    events.OnClosed = [this](int) { LinkEvent = kLinkEventClosed; };
+    events.OnError = [this](int sock, int32_t code) {
+        LinkEvent = kLinkEventSocketError;
+        LastSocketError = code;
+        DebugPrint("Socket Error (%d): %d", sock, code);
+    };
+    events.OnDebug = [](int, const char* text) { DebugPrint("Tbc Debug: %s", text); };
+}
+
+void TTbcLink::SetSocketBuffers(int32_t recvSize, int32_t sendSize)
+{
+    SockRecvBufSize = recvSize;
+    SockSendBufSize = sendSize;
+}
+
+int32_t TTbcLink::Transmit(uint16_t id, uint8_t msgClass, const void* payload, int32_t length)
+{
+    return SendMsg(id, msgClass, payload, length);
+}
+
+// ---- Requests ----
+
+int32_t TTbcLink::SendLogin(const TBlotterLoginRequest& request)
+{
+    uint8_t buffer[TMsgData::kDefaultCapacity];
+    TMsgData body(Settings().frameEncoding, buffer, sizeof buffer);
+    char token[256] = {};
+    const bool stored = request.readSsoToken && request.readSsoToken(token, sizeof token);
+    token[sizeof token - 1] = '\0';
+    if (!stored) {
+        OPENSSL_cleanse(token, sizeof token);
+        WriteLog("DecryptPSW: DecryptSsoToken. SsoToken=0");
+    } else if (!TlsOn() && !allowUnencryptedSecrets_) {
+        // The token also opens the broker's web pages: never in the clear.
+        OPENSSL_cleanse(token, sizeof token);
+        WriteLog("TBC Login: session token not sent on a link without TLS");
+    }
+    int failed = 0;
+    failed |= PutFixed(body, 30, request.userId, 16);
+    failed |= body.PutInt16(501, request.appId);
+    failed |= body.PutDouble(502, request.version);
+    failed |= body.PutDouble(503, request.release);
+    failed |= body.PutDouble(662, request.build);
+    failed |= body.PutInt8(504, request.language);
+    failed |= body.PutString(655, token, static_cast<uint32_t>(std::strlen(token)));
+    OPENSSL_cleanse(token, sizeof token);
+    const int count = std::clamp(request.rightsCount, 0, 8);
+    failed |= body.PutInt8(63, static_cast<int8_t>(count));
+    for (int i = 0; i < count; ++i)
+        failed |= body.PutUInt32(524, request.rights[i]);
+    failed |= PutFixed(body, 556, request.serverText, 256);
+    failed |= body.PutString(523, request.systemId, static_cast<uint32_t>(strnlen(request.systemId, 100)));
+    failed |= body.PutInt32(529, request.loginTime);
+    failed |= body.PutInt32(688, RecvBufferSize());
+    const int32_t result = failed ? -1
+                                  : Transmit(kMsgBlotterLogin, kTbcClassPush, body.Buffer(),
+                                             static_cast<int32_t>(body.WritePos()));
+    OPENSSL_cleanse(buffer, sizeof buffer);
+    return result;
+}
+
+int32_t TTbcLink::SendLogout()
+{
+    return Transmit(kMsgBlotterLogout, kTbcClassPush, nullptr, 0);
+}
+
+int32_t TTbcLink::SendBlotterReq()
+{
+    return Transmit(kMsgBlotterRequest, kTbcClassPush, nullptr, 0);
+}
+
+int32_t TTbcLink::AckBlotterRecord(int32_t blotterId)
+{
+    TMsgData body;
+    if (body.PutInt32(39, blotterId) != 0)
+        return -1;
+    return Transmit(kMsgBlotterRecord, kTbcClassReply, body.Buffer(), static_cast<int32_t>(body.WritePos()));
+}
+
+// ---- Received messages ----
+
+void TTbcLink::OnMessage(uint16_t id, uint8_t msgClass, const uint8_t* body, uint16_t length)
+{
+    if (msgClass == kTbcClassPush) {
+        switch (id) {
+        case kMsgGeneralMessage:
+            OnGeneralMessage(body, length);
+            break;
+        case kMsgBlotterRecord:
+            OnBlotterRecord(body, length);
+            break;
+        case kMsgBlotterReset:
+            OnBlotterReset();
+            break;
+        case kMsgBlotterPacked:
+            OnBlotterPacked(body, length);
+            break;
+        default:
+            break;
+        }
+    } else if (msgClass == kTbcClassReply) {
+        if (id == kMsgBlotterLogin) {
+            OnLoginReply(body, length);
+        } else if (id == kMsgBlotterLogout) {
+            LinkEvent = kLinkEventLoggedOut;
+        } else if (id == kMsgBlotterRequest) {
+            const TMsgData reply(static_cast<const void*>(body), length);
+            int32_t code = -1;
+            if (reply.GetInt32(32, &code) == 0 && code == 0)
+                CallTbcHook(TbcHooks().blotterComplete);
+        }
+    }
+}
+
+void TTbcLink::OnLoginReply(const uint8_t* bytes, uint16_t length)
+{
+    const TMsgData body(Settings().frameEncoding, static_cast<const void*>(bytes), length);
+    ServerVersion = 0;
+    ServerRelease = 0;
+    body.GetDouble(502, &ServerVersion);
+    body.GetDouble(503, &ServerRelease);
+    int32_t code = -1;
+    body.GetInt32(32, &code);
+    if (code == 0) {
+        if (SendBlotterReq() != 0)
+            WriteLog("TBC Blotter Request Not Sent");
+        LinkEvent = kLinkEventLoginAccepted;
+    } else {
+        LinkEvent = kLinkEventLoginRefused;
+    }
+}
+
+void TTbcLink::DecodeBlotterRecord(const TMsgData& body, TBlotterRecord& record)
+{
+    std::memset(&record, 0, sizeof record);
+    body.GetInt32(39, &record.blotterId);
+    qm::tcc::GetFixed(body, 3, record.accNo);
+    body.GetInt32(611, &record.version);
+    body.GetInt32(67, &record.updateTime);
+    qm::tcc::GetFixed(body, 98, record.aeNo);
+    TTccLink::GetOrderFields(body, record.order);
+}
+
+void TTbcLink::OnBlotterRecord(const uint8_t* bytes, uint16_t length)
+{
+    const TMsgData body(static_cast<const void*>(bytes), length);
+    TBlotterRecord record;
+    DecodeBlotterRecord(body, record);
+    LogRecord(record);
+    CallTbcHook(TbcHooks().addOrUpdate, record, true);
+    if (AckBlotterRecord(record.blotterId) != 0)
+        WriteLog("TBC Ack Not Sent: %d", record.blotterId);
+}
+
+int32_t TTbcLink::DecodeBlotterHeader(const uint8_t* bytes, uint32_t length, uint16_t& id, uint8_t& msgClass,
+                                      const uint8_t*& payload, uint32_t& payloadLength)
+{
+    const TMsgData frame(static_cast<const void*>(bytes), length);
+    uint32_t position = 0;
+    if (frame.ReadBinaryUInt16(1, &id, &position) != 0 || frame.ReadBinaryUInt8(3, &msgClass, &position) != 0)
+        return -1;
+    payload = frame.ReadBinaryField(2, &payloadLength, &position);
+    if (!payload)
+        return -1;
+    return static_cast<int32_t>(position);
+}
+
+void TTbcLink::ApplyPackedFrames(const uint8_t* bytes, uint32_t length)
+{
+    uint32_t used = 0;
+    while (used < length) {
+        uint16_t id = 0;
+        uint8_t msgClass = 0;
+        const uint8_t* payload = nullptr;
+        uint32_t payloadLength = 0;
+        const int32_t size =
+            DecodeBlotterHeader(bytes + used, length - used, id, msgClass, payload, payloadLength);
+        if (size <= 0) {
+            WriteLog("TBC Packed Message: broken frame at byte %u of %u", used, length);
+            return;
+        }
+        used += static_cast<uint32_t>(size);
+        if (id != kMsgBlotterRecord)
+            continue;
+        const TMsgData body(static_cast<const void*>(payload), payloadLength);
+        TBlotterRecord record;
+        DecodeBlotterRecord(body, record);
+        if (PackedCount % kPackedLogEvery == 0)
+            LogRecord(record);
+        ++PackedCount;
+        CallTbcHook(TbcHooks().addOrUpdate, record, false);
+        LastPackedId = record.blotterId;
+    }
+}
+
+void TTbcLink::OnBlotterPacked(const uint8_t* body, uint16_t length)
+{
+    CallTbcHook(TbcHooks().bulkLoadStarts);
+    inflated_.resize(kMaxInflated);
+    uLongf inflatedLength = kMaxInflated;
+    const int result = uncompress(inflated_.data(), &inflatedLength, body, length);
+    if (result != Z_OK) {
+        // Z_BUF_ERROR: more than the buffer holds; Z_DATA_ERROR: not a zlib stream.
+        WriteLog("TBC Packed Message Refused: %u bytes, inflate result %d", length, result);
+        return;
+    }
+    ApplyPackedFrames(inflated_.data(), static_cast<uint32_t>(inflatedLength));
+    if (AckBlotterRecord(LastPackedId) != 0)
+        WriteLog("TBC Ack Not Sent: %d", LastPackedId);
+}
+
+void TTbcLink::OnBlotterReset()
+{
+    WriteLog("TBC data reset!");
+    CallTbcHook(TbcHooks().resetStore);
+    CallTbcHook(TbcHooks().blotterReset);
+    if (SendBlotterReq() != 0)
+        WriteLog("TBC Blotter Request Not Sent");
+}
+
+void TTbcLink::OnGeneralMessage(const uint8_t* bytes, uint16_t length)
+{
+    const TMsgData body(static_cast<const void*>(bytes), length);
+    int32_t time = 0;
+    uint8_t type = 0;
+    char text[1001];
+    body.GetInt32(46, &time);
+    body.GetUInt8(89, &type);
+    qm::tcc::GetText(body, 88, text);
+    const bool quiet = TbcHooks().isQuietUser && TbcHooks().isQuietUser();
+    if (type == 0) {
+        if (!quiet)
+            CallTbcHook(TbcHooks().queueGeneralMessage, ConvertServerText(text));
+        return;
+    }
+    if (!quiet)
+        CallTbcHook(TbcHooks().queueGeneralMessage, static_cast<const char*>(text));
+    AddGenMsg(time, type, text, 1, 0);
+}

@@ -1,0 +1,294 @@
+#include "sim/Simblotter.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/Clock.h"
+#include "core/Kvtsocksvr.h"
+#include "core/Msgdata.h"
+#include "sim/Simtrade.h"
+
+namespace qm::sim {
+
+namespace {
+
+constexpr uint16_t kBlotterRecord = 3291;
+constexpr uint16_t kBlotterLogin = 7101;
+constexpr uint16_t kBlotterLogout = 7102;
+constexpr uint16_t kBlotterRequest = 7103;
+constexpr uint16_t kBlotterReset = 7104;
+constexpr uint16_t kBlotterPacked = 7888;
+constexpr int kMaxBlotterClients = 16;
+constexpr size_t kMaxInflated = 500000; // what the terminal inflates at most
+constexpr size_t kFrameOverhead = 15;   // fields 1, 3 and 2 around a payload
+// The AE every simulated account belongs to.
+constexpr const char* kSimAeId = "AE01";
+
+bool UserHasBit(const SimUser& user, int bit)
+{
+    const size_t word = static_cast<size_t>(bit / 32);
+    return word < user.rights.size() && (user.rights[word] >> (bit % 32) & 1) != 0;
+}
+
+void AppendFrame(std::vector<uint8_t>& out, uint16_t id, uint8_t msgClass,
+                 const std::vector<uint8_t>& payload)
+{
+    auto put16 = [&out](uint16_t value) {
+        out.push_back(static_cast<uint8_t>(value & 0xFF));
+        out.push_back(static_cast<uint8_t>(value >> 8));
+    };
+    put16(1);
+    put16(2);
+    put16(id);
+    put16(3);
+    put16(1);
+    out.push_back(msgClass);
+    put16(2);
+    put16(static_cast<uint16_t>(payload.size()));
+    out.insert(out.end(), payload.begin(), payload.end());
+}
+
+// Packs of at most 250 records whose bodies fit `maxBody`; a run that
+// compresses to more is split until it fits.
+void PackRuns(const std::vector<std::vector<uint8_t>>& records, size_t first, size_t count, size_t maxBody,
+              std::vector<std::vector<uint8_t>>& packs)
+{
+    if (count == 0)
+        return;
+    const std::vector<std::vector<uint8_t>> run(records.begin() + static_cast<ptrdiff_t>(first),
+                                                records.begin() + static_cast<ptrdiff_t>(first + count));
+    std::vector<uint8_t> pack = EncodeBlotterPack(run);
+    if (pack.size() <= maxBody || count == 1) {
+        packs.push_back(std::move(pack));
+        return;
+    }
+    PackRuns(records, first, count / 2, maxBody, packs);
+    PackRuns(records, first + count / 2, count - count / 2, maxBody, packs);
+}
+
+} // namespace
+
+std::vector<uint8_t> EncodeBlotterRecord(int32_t blotterId, int32_t version, int32_t updateTime,
+                                         const std::string& account, const std::string& aeId,
+                                         const SimOrder& order)
+{
+    Body body;
+    body.Int32(39, blotterId).Text(3, account).Int32(611, version).Int32(67, updateTime).Text(98, aeId);
+    WriteOrder(body, order);
+    return body.Push(kBlotterRecord).body;
+}
+
+std::vector<uint8_t> EncodeBlotterPack(const std::vector<std::vector<uint8_t>>& records)
+{
+    std::vector<uint8_t> frames;
+    for (const auto& record : records)
+        AppendFrame(frames, kBlotterRecord, kSimPush, record);
+    if (frames.size() > kMaxInflated)
+        throw std::length_error("sim blotter pack larger than the terminal inflates");
+    uLongf packedLength = compressBound(static_cast<uLong>(frames.size()));
+    std::vector<uint8_t> packed(packedLength);
+    if (compress(packed.data(), &packedLength, frames.data(), static_cast<uLong>(frames.size())) != Z_OK)
+        throw std::runtime_error("sim blotter pack not compressed");
+    packed.resize(packedLength);
+    return packed;
+}
+
+void SimBlotterLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, const uint8_t* bytes,
+                                uint32_t length, std::vector<SimFrame>& out)
+{
+    const TMsgData body(static_cast<const void*>(bytes), length);
+    if (id == kBlotterLogin && msgClass == kSimPush) {
+        OnLogin(connection, body, out);
+        return;
+    }
+    const auto session = sessions_.find(connection);
+    if (session == sessions_.end())
+        return;
+    if (id == kBlotterRequest && msgClass == kSimPush) {
+        SendBlotter(session->second, out);
+    } else if (id == kBlotterRecord && msgClass == kSimReply) {
+        int32_t blotterId = 0;
+        if (body.GetInt32(39, &blotterId) == 0)
+            session->second.acks.push_back(blotterId);
+    } else if (id == kBlotterLogout && msgClass == kSimPush) {
+        out.push_back(Body().Int32(32, 0).Frame(kBlotterLogout));
+        sessions_.erase(session);
+    }
+}
+
+void SimBlotterLogic::OnLogin(int connection, const TMsgData& body, std::vector<SimFrame>& out)
+{
+    std::string user;
+    std::string token;
+    GetText(body, 30, 16, user);
+    GetText(body, 655, 255, token);
+    const SimUser* known = trade_.Data().FindUser(user);
+    int32_t code = 0;
+    if (!known || !UserHasBit(*known, 2) || !UserHasBit(*known, 181))
+        code = kSimBadUser;
+    else if (token.rfind("SSO-" + known->id + "-", 0) != 0)
+        code = kSimBadLoginKey; // not the token the trade server handed out
+    out.push_back(Body()
+                      .Text(30, user)
+                      .Double(502, trade_.Data().serverVersion)
+                      .Double(503, trade_.Data().serverRelease)
+                      .Int32(32, code)
+                      .Frame(kBlotterLogin));
+    if (code != 0)
+        return;
+    Session& session = sessions_[connection];
+    session.user = known->id;
+    body.GetInt32(688, &session.recvBuffer);
+}
+
+void SimBlotterLogic::Sync(int64_t now)
+{
+    for (const auto& [accountId, account] : trade_.Data().accounts) {
+        const SimBook* book = trade_.Accounts().Book(accountId);
+        if (!book)
+            continue;
+        for (const auto& [orderNo, order] : book->orders) {
+            Entry& entry = entries_[{accountId, orderNo}];
+            std::vector<uint8_t> state = EncodeBlotterRecord(0, 0, 0, accountId, kSimAeId, order);
+            std::string text(state.begin(), state.end());
+            if (entry.blotterId != 0 && entry.state == text)
+                continue;
+            if (entry.blotterId == 0) {
+                entry.blotterId = nextBlotterId_++;
+                entry.account = accountId;
+                entry.aeId = kSimAeId;
+            }
+            ++entry.version;
+            entry.updateTime = static_cast<int32_t>(now);
+            entry.state = std::move(text);
+            entry.pending = true;
+        }
+    }
+}
+
+void SimBlotterLogic::SendBlotter(Session& session, std::vector<SimFrame>& out)
+{
+    Sync(qm::NowSeconds());
+    std::vector<std::vector<uint8_t>> records;
+    for (auto& [key, entry] : entries_) {
+        const SimBook* book = trade_.Accounts().Book(entry.account);
+        records.push_back(EncodeBlotterRecord(entry.blotterId, entry.version, entry.updateTime, entry.account,
+                                              entry.aeId, book->orders.at(key.second)));
+        entry.pending = false;
+    }
+    // A frame must fit the terminal's receive buffer and the 16-bit length.
+    const size_t announced = session.recvBuffer > 0 ? static_cast<size_t>(session.recvBuffer) : 16384;
+    const size_t maxBody = std::min<size_t>(65535, announced - std::min(announced, kFrameOverhead));
+    std::vector<std::vector<uint8_t>> packs;
+    for (size_t first = 0; first < records.size(); first += kRecordsPerPack)
+        PackRuns(records, first, std::min(kRecordsPerPack, records.size() - first), maxBody, packs);
+    for (auto& pack : packs)
+        out.push_back({kBlotterPacked, kSimPush, std::move(pack)});
+    out.push_back(Body().Int32(32, 0).Frame(kBlotterRequest));
+    session.loaded = true;
+}
+
+void SimBlotterLogic::Tick(int64_t now, std::vector<std::pair<int, SimFrame>>& out)
+{
+    Sync(now);
+    for (auto& [key, entry] : entries_) {
+        if (!entry.pending)
+            continue;
+        entry.pending = false;
+        const SimBook* book = trade_.Accounts().Book(entry.account);
+        const std::vector<uint8_t> record =
+            EncodeBlotterRecord(entry.blotterId, entry.version, entry.updateTime, entry.account, entry.aeId,
+                                book->orders.at(key.second));
+        for (const auto& [connection, session] : sessions_)
+            if (session.loaded)
+                out.emplace_back(connection, SimFrame{kBlotterRecord, kSimPush, record});
+    }
+}
+
+void SimBlotterLogic::Reset(std::vector<std::pair<int, SimFrame>>& out)
+{
+    for (auto& [connection, session] : sessions_) {
+        session.loaded = false;
+        out.emplace_back(connection, SimFrame{kBlotterReset, kSimPush, {}});
+    }
+}
+
+std::vector<int32_t> SimBlotterLogic::Acks(int connection) const
+{
+    const auto session = sessions_.find(connection);
+    return session == sessions_.end() ? std::vector<int32_t>{} : session->second.acks;
+}
+
+SimBlotterServer::SimBlotterServer(SimTradeLogic& trade)
+    : trade_(trade), logic_(trade), server_(std::make_unique<KvtSockSvr>(kMaxBlotterClients))
+{
+    KvtSockCliEvents& events = server_->ClientEvents();
+    events.OnMsgReceived = [this](int sock, uint16_t id, uint8_t msgClass, const uint8_t* body,
+                                  uint16_t length) {
+        std::vector<SimFrame> replies;
+        logic_.OnMessage(sock, id, msgClass, body, length, replies);
+        std::vector<std::pair<int, SimFrame>> out;
+        for (SimFrame& reply : replies)
+            out.emplace_back(sock, std::move(reply));
+        Deliver(out);
+    };
+    events.OnClosed = [this](int sock) { logic_.OnClosed(sock); };
+    events.OnError = [this](int sock, int32_t) { logic_.OnClosed(sock); };
+}
+
+SimBlotterServer::~SimBlotterServer() = default;
+
+std::string SimBlotterServer::Start(const SimServerOptions& options)
+{
+    const std::string error = StartSimListener(*server_, options);
+    if (error.empty())
+        trade_.SetAddresses(89, {{"127.0.0.1", Port()}});
+    return error;
+}
+
+void SimBlotterServer::Deliver(const std::vector<std::pair<int, SimFrame>>& out)
+{
+    for (const auto& [sock, frame] : out) // a failed send: the client is closing
+        (void)server_->SendMsgTo(sock, frame.id, frame.msgClass, frame.body.data(),
+                                 static_cast<int32_t>(frame.body.size()));
+}
+
+void SimBlotterServer::Poll()
+{
+    server_->Poll();
+    const int64_t now = qm::NowSeconds();
+    if (now == lastTick_)
+        return;
+    lastTick_ = now;
+    std::vector<std::pair<int, SimFrame>> out;
+    logic_.Tick(now, out);
+    Deliver(out);
+}
+
+void SimBlotterServer::ResetBlotter()
+{
+    std::vector<std::pair<int, SimFrame>> out;
+    logic_.Reset(out);
+    Deliver(out);
+}
+
+void SimBlotterServer::AddPollFds(std::vector<pollfd>& fds) const
+{
+    AddServerPollFds(*server_, fds);
+}
+
+int SimBlotterServer::NextDueMs() const
+{
+    if (server_->ClientCount() == 0)
+        return -1;
+    return static_cast<int>(1000 - qm::NowMilliseconds() % 1000);
+}
+
+uint16_t SimBlotterServer::Port() const
+{
+    return server_->ListenPort();
+}
+
+} // namespace qm::sim

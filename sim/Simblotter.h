@@ -1,0 +1,110 @@
+// The loopback broker's trade-blotter server. A dealer or AE with the
+// blotter rights logs in (7101) with the session token the trade server
+// handed out; the whole-blotter request (7103) is answered with every order of
+// the account server's books as blotter records, packed with zlib into 7888
+// messages of at most 250 records that each fit the receive buffer the
+// terminal announced, then 7103 (complete). Afterwards every new or changed
+// order goes out as a single record (3291), which the terminal acknowledges.
+// A reset on command (7104) makes the terminal ask for the blotter again.
+#pragma once
+
+#include <poll.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sim/Simserver.h"
+#include "sim/Simwire.h"
+
+class KvtSockSvr;
+
+namespace qm::sim {
+
+class SimTradeLogic;
+struct SimOrder;
+
+// The 3291 record body of an entry.
+std::vector<uint8_t> EncodeBlotterRecord(int32_t blotterId, int32_t version, int32_t updateTime,
+                                         const std::string& account, const std::string& aeId,
+                                         const SimOrder& order);
+// A 7888 body: the zlib `compress` stream of the records as binary 3291 frames.
+std::vector<uint8_t> EncodeBlotterPack(const std::vector<std::vector<uint8_t>>& records);
+
+class SimBlotterLogic {
+  public:
+    static constexpr size_t kRecordsPerPack = 250;
+
+    explicit SimBlotterLogic(SimTradeLogic& trade) : trade_(trade) {}
+
+    void OnMessage(int connection, uint16_t id, uint8_t msgClass, const uint8_t* body, uint32_t length,
+                   std::vector<SimFrame>& out);
+    void OnClosed(int connection) { sessions_.erase(connection); }
+    // New and changed orders of the books as single records to every
+    // connection whose blotter is loaded.
+    void Tick(int64_t now, std::vector<std::pair<int, SimFrame>>& out);
+    // A 7104 to every logged-in connection.
+    void Reset(std::vector<std::pair<int, SimFrame>>& out);
+
+    // The record numbers each connection acknowledged, in order.
+    std::vector<int32_t> Acks(int connection) const;
+    size_t EntryCount() const { return entries_.size(); }
+
+  private:
+    struct Session {
+        std::string user;
+        int32_t recvBuffer = 0; // what the terminal's 7101 announced
+        bool loaded = false;
+        std::vector<int32_t> acks;
+    };
+    struct Entry {
+        int32_t blotterId = 0;
+        int32_t version = 0;
+        int32_t updateTime = 0;
+        std::string account;
+        std::string aeId;
+        std::string state; // the order's record body, to see changes
+        bool pending = false;
+    };
+
+    void OnLogin(int connection, const TMsgData& body, std::vector<SimFrame>& out);
+    void SendBlotter(Session& session, std::vector<SimFrame>& out);
+    // Takes the books' orders into the entries; changed ones become pending.
+    void Sync(int64_t now);
+
+    SimTradeLogic& trade_;
+    std::map<int, Session> sessions_;
+    std::map<std::pair<std::string, int32_t>, Entry> entries_; // by account and order number
+    int32_t nextBlotterId_ = 1;
+};
+
+class SimBlotterServer {
+  public:
+    explicit SimBlotterServer(SimTradeLogic& trade);
+    ~SimBlotterServer();
+    SimBlotterServer(const SimBlotterServer&) = delete;
+    SimBlotterServer& operator=(const SimBlotterServer&) = delete;
+
+    // Listens on 127.0.0.1 and has the trade server hand the address out.
+    std::string Start(const SimServerOptions& options);
+    void Poll();
+    void AddPollFds(std::vector<struct pollfd>& fds) const;
+    int NextDueMs() const;
+    uint16_t Port() const;
+    SimBlotterLogic& Logic() { return logic_; }
+    // Sends 7104 to every logged-in terminal.
+    void ResetBlotter();
+
+  private:
+    void Deliver(const std::vector<std::pair<int, SimFrame>>& out);
+
+    SimTradeLogic& trade_;
+    SimBlotterLogic logic_;
+    std::unique_ptr<KvtSockSvr> server_;
+    int64_t lastTick_ = 0;
+};
+
+} // namespace qm::sim
