@@ -9,6 +9,7 @@
 #include "links/Linklog.h"
 #include "links/Loginstate.h"
 #include "links/Longpricedata.h"
+#include "links/Mcclink.h"
 #include "links/Qpclink.h"
 #include "links/Tbclink.h"
 #include "links/Tcclink.h"
@@ -16,6 +17,7 @@
 TTccLink* TccLink = nullptr;
 TQpcLink* QpcLinks[kLinkInformation + 1] = {};
 KvtSockCli* LinkSlots[kLinkKindCount] = {};
+TMccLink* MccLink = nullptr;
 TTbcLink* TbcLink = nullptr;
 TLinkSetHooks LinkSetHooks;
 
@@ -70,6 +72,8 @@ int CliCallInit()
     }
     SetPriceLink(QpcLinks[kLinkPrice]);
     SetLongPriceLink(QpcLinks[kLinkLongPrice]);
+    MccLink = new TMccLink();
+    LinkSlots[kLinkMarginCheck] = MccLink;
     TbcLink = new TTbcLink();
     LinkSlots[kLinkTradeBlotter] = TbcLink;
     if (LinkSetHooks.createOtherLinks)
@@ -86,6 +90,9 @@ void CliCallFree()
     LinkSlots[kLinkTradeBlotter] = nullptr;
     delete TbcLink;
     TbcLink = nullptr;
+    LinkSlots[kLinkMarginCheck] = nullptr;
+    delete MccLink;
+    MccLink = nullptr;
     SetPriceLink(nullptr);
     SetLongPriceLink(nullptr);
     for (int kind = kLinkPrice; kind <= kLinkInformation; ++kind) {

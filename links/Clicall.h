@@ -15,12 +15,15 @@
 #include "links/Linktable.h"
 
 class KvtSockCli;
+class TMccLink;
 class TQpcLink;
 class TTbcLink;
 class TTccLink;
 
 extern TTccLink* TccLink;
-// The trade-blotter link (links/Tbclink.h); also in LinkSlots.
+// The margin-check and trade-blotter links (links/Mcclink.h, links/Tbclink.h);
+// also in LinkSlots.
+extern TMccLink* MccLink;
 extern TTbcLink* TbcLink;
 // The three price slots (price, long price, information), by link kind; the
 // same links as in LinkSlots.

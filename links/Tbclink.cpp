@@ -10,6 +10,7 @@
 #include "core/Commonio.h"
 #include "core/Langconv.h"
 #include "core/Msgdata.h"
+#include "links/Linkevents.h"
 #include "links/Tccfields.h"
 #include "links/Tcclink.h"
 
@@ -49,21 +50,13 @@ TTbcHooks& TbcHooks()
 
 TTbcLink::TTbcLink()
 {
+    InstallLinkEvents(*this, {LinkEvent, LastSocketError, SockRecvBufSize, SockSendBufSize});
     KvtSockCliEvents& events = Events();
     events.OnMsgReceived = [this](int, uint16_t id, uint8_t type, const uint8_t* payload, uint16_t length) {
         OnMessage(id, type, payload, length);
     };
-    events.OnConnected = [this](int sock) {
-        if (SockRecvBufSize != 0)
-            KvtRawSock::SetRecvBuffer(sock, SockRecvBufSize);
-        if (SockSendBufSize != 0)
-            KvtRawSock::SetSendBuffer(sock, SockSendBufSize);
-        LinkEvent = kLinkEventConnected;
-    };
-    events.OnClosed = [this](int) { LinkEvent = kLinkEventClosed; };
-    events.OnError = [this](int sock, int32_t code) {
-        LinkEvent = kLinkEventSocketError;
-        LastSocketError = code;
+    events.OnError = [linkError = events.OnError](int sock, int32_t code) {
+        linkError(sock, code);
         DebugPrint("Socket Error (%d): %d", sock, code);
     };
     events.OnDebug = [](int, const char* text) { DebugPrint("Tbc Debug: %s", text); };

@@ -4,6 +4,7 @@
 #include "core/Loopslots.h"
 #include "session/Clouddownload.h"
 #include "session/Cloudstate.h"
+#include "session/Dealerlogin.h"
 #include "session/Linkcheck.h"
 #include "session/Loginreq.h"
 #include "session/Pricelogin.h"
@@ -16,6 +17,7 @@ void InstallSession()
         return LoginSession.chartLinkReceived ? std::string(LoginSession.chartHost) : std::string();
     };
     InstallPriceLogin();
+    InstallDealerLogin();
     InstallLinkCheck();
     SetFreeStep(fsClearStoredPassword, WipeStoredPassword);
 }

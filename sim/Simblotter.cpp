@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "core/Clock.h"
-#include "core/Kvtsocksvr.h"
 #include "core/Msgdata.h"
 #include "sim/Simtrade.h"
 
@@ -20,17 +19,10 @@ constexpr uint16_t kBlotterLogout = 7102;
 constexpr uint16_t kBlotterRequest = 7103;
 constexpr uint16_t kBlotterReset = 7104;
 constexpr uint16_t kBlotterPacked = 7888;
-constexpr int kMaxBlotterClients = 16;
 constexpr size_t kMaxInflated = 500000; // what the terminal inflates at most
 constexpr size_t kFrameOverhead = 15;   // fields 1, 3 and 2 around a payload
 // The AE every simulated account belongs to.
 constexpr const char* kSimAeId = "AE01";
-
-bool UserHasBit(const SimUser& user, int bit)
-{
-    const size_t word = static_cast<size_t>(bit / 32);
-    return word < user.rights.size() && (user.rights[word] >> (bit % 32) & 1) != 0;
-}
 
 void AppendFrame(std::vector<uint8_t>& out, uint16_t id, uint8_t msgClass,
                  const std::vector<uint8_t>& payload)
@@ -126,7 +118,7 @@ void SimBlotterLogic::OnLogin(int connection, const TMsgData& body, std::vector<
     GetText(body, 655, 255, token);
     const SimUser* known = trade_.Data().FindUser(user);
     int32_t code = 0;
-    if (!known || !UserHasBit(*known, 2) || !UserHasBit(*known, 181))
+    if (!known || !SimUserHasRight(*known, 2) || !SimUserHasRight(*known, 181))
         code = kSimBadUser;
     else if (token.rfind("SSO-" + known->id + "-", 0) != 0)
         code = kSimBadLoginKey; // not the token the trade server handed out
@@ -190,7 +182,7 @@ void SimBlotterLogic::SendBlotter(Session& session, std::vector<SimFrame>& out)
     session.loaded = true;
 }
 
-void SimBlotterLogic::Tick(int64_t now, std::vector<std::pair<int, SimFrame>>& out)
+void SimBlotterLogic::Tick(int64_t now, SimOutbox& out)
 {
     Sync(now);
     for (auto& [key, entry] : entries_) {
@@ -207,7 +199,7 @@ void SimBlotterLogic::Tick(int64_t now, std::vector<std::pair<int, SimFrame>>& o
     }
 }
 
-void SimBlotterLogic::Reset(std::vector<std::pair<int, SimFrame>>& out)
+void SimBlotterLogic::Reset(SimOutbox& out)
 {
     for (auto& [connection, session] : sessions_) {
         session.loaded = false;
@@ -219,76 +211,6 @@ std::vector<int32_t> SimBlotterLogic::Acks(int connection) const
 {
     const auto session = sessions_.find(connection);
     return session == sessions_.end() ? std::vector<int32_t>{} : session->second.acks;
-}
-
-SimBlotterServer::SimBlotterServer(SimTradeLogic& trade)
-    : trade_(trade), logic_(trade), server_(std::make_unique<KvtSockSvr>(kMaxBlotterClients))
-{
-    KvtSockCliEvents& events = server_->ClientEvents();
-    events.OnMsgReceived = [this](int sock, uint16_t id, uint8_t msgClass, const uint8_t* body,
-                                  uint16_t length) {
-        std::vector<SimFrame> replies;
-        logic_.OnMessage(sock, id, msgClass, body, length, replies);
-        std::vector<std::pair<int, SimFrame>> out;
-        for (SimFrame& reply : replies)
-            out.emplace_back(sock, std::move(reply));
-        Deliver(out);
-    };
-    events.OnClosed = [this](int sock) { logic_.OnClosed(sock); };
-    events.OnError = [this](int sock, int32_t) { logic_.OnClosed(sock); };
-}
-
-SimBlotterServer::~SimBlotterServer() = default;
-
-std::string SimBlotterServer::Start(const SimServerOptions& options)
-{
-    const std::string error = StartSimListener(*server_, options);
-    if (error.empty())
-        trade_.SetAddresses(89, {{"127.0.0.1", Port()}});
-    return error;
-}
-
-void SimBlotterServer::Deliver(const std::vector<std::pair<int, SimFrame>>& out)
-{
-    for (const auto& [sock, frame] : out) // a failed send: the client is closing
-        (void)server_->SendMsgTo(sock, frame.id, frame.msgClass, frame.body.data(),
-                                 static_cast<int32_t>(frame.body.size()));
-}
-
-void SimBlotterServer::Poll()
-{
-    server_->Poll();
-    const int64_t now = qm::NowSeconds();
-    if (now == lastTick_)
-        return;
-    lastTick_ = now;
-    std::vector<std::pair<int, SimFrame>> out;
-    logic_.Tick(now, out);
-    Deliver(out);
-}
-
-void SimBlotterServer::ResetBlotter()
-{
-    std::vector<std::pair<int, SimFrame>> out;
-    logic_.Reset(out);
-    Deliver(out);
-}
-
-void SimBlotterServer::AddPollFds(std::vector<pollfd>& fds) const
-{
-    AddServerPollFds(*server_, fds);
-}
-
-int SimBlotterServer::NextDueMs() const
-{
-    if (server_->ClientCount() == 0)
-        return -1;
-    return static_cast<int>(1000 - qm::NowMilliseconds() % 1000);
-}
-
-uint16_t SimBlotterServer::Port() const
-{
-    return server_->ListenPort();
 }
 
 } // namespace qm::sim

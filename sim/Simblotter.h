@@ -17,10 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "sim/Simserver.h"
-#include "sim/Simwire.h"
-
-class KvtSockSvr;
+#include "sim/Simdealer.h"
 
 namespace qm::sim {
 
@@ -45,9 +42,9 @@ class SimBlotterLogic {
     void OnClosed(int connection) { sessions_.erase(connection); }
     // New and changed orders of the books as single records to every
     // connection whose blotter is loaded.
-    void Tick(int64_t now, std::vector<std::pair<int, SimFrame>>& out);
+    void Tick(int64_t now, SimOutbox& out);
     // A 7104 to every logged-in connection.
-    void Reset(std::vector<std::pair<int, SimFrame>>& out);
+    void Reset(SimOutbox& out);
 
     // The record numbers each connection acknowledged, in order.
     std::vector<int32_t> Acks(int connection) const;
@@ -81,30 +78,6 @@ class SimBlotterLogic {
     int32_t nextBlotterId_ = 1;
 };
 
-class SimBlotterServer {
-  public:
-    explicit SimBlotterServer(SimTradeLogic& trade);
-    ~SimBlotterServer();
-    SimBlotterServer(const SimBlotterServer&) = delete;
-    SimBlotterServer& operator=(const SimBlotterServer&) = delete;
-
-    // Listens on 127.0.0.1 and has the trade server hand the address out.
-    std::string Start(const SimServerOptions& options);
-    void Poll();
-    void AddPollFds(std::vector<struct pollfd>& fds) const;
-    int NextDueMs() const;
-    uint16_t Port() const;
-    SimBlotterLogic& Logic() { return logic_; }
-    // Sends 7104 to every logged-in terminal.
-    void ResetBlotter();
-
-  private:
-    void Deliver(const std::vector<std::pair<int, SimFrame>>& out);
-
-    SimTradeLogic& trade_;
-    SimBlotterLogic logic_;
-    std::unique_ptr<KvtSockSvr> server_;
-    int64_t lastTick_ = 0;
-};
+using SimBlotterServer = SimDealerServer<SimBlotterLogic>;
 
 } // namespace qm::sim

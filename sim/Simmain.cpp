@@ -14,9 +14,10 @@
 // the price servers' addresses out; with --price-hosts 2 each price slot has
 // two servers (the first port as given, the second ephemeral). --price-rate is
 // the updates per second of all price servers together (at most 5000).
-// The trade-blotter server listens on a port of its own, handed out by the
-// trade server and printed as " trade_blotter=127.0.0.1:P"; SIGUSR1 makes it
-// reset every terminal's blotter.
+// The margin-check and trade-blotter servers listen on ports of their own,
+// handed out by the trade server and printed as " margin_check=127.0.0.1:P
+// trade_blotter=127.0.0.1:Q"; SIGUSR1 makes the blotter server reset every
+// terminal's blotter.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -37,6 +38,7 @@
 #include "sim/Pricesetup.h"
 #include "sim/Simblotter.h"
 #include "sim/Simdata.h"
+#include "sim/Simmargin.h"
 #include "sim/Simserver.h"
 #include "sim/Simweb.h"
 
@@ -166,14 +168,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quelmont-sim: %s\n", priceError.c_str());
         return 1;
     }
+    qm::sim::SimServerOptions dealerOptions = options;
+    dealerOptions.port = 0;
+    qm::sim::SimMarginServer marginServer(server.Logic());
     qm::sim::SimBlotterServer blotterServer(server.Logic());
-    qm::sim::SimServerOptions blotterOptions = options;
-    blotterOptions.port = 0;
-    const std::string blotterError = blotterServer.Start(blotterOptions);
-    if (!blotterError.empty()) {
-        std::fprintf(stderr, "quelmont-sim: trade-blotter server: %s\n", blotterError.c_str());
-        return 1;
+    for (const std::string& error : {marginServer.Start(dealerOptions), blotterServer.Start(dealerOptions)}) {
+        if (!error.empty()) {
+            std::fprintf(stderr, "quelmont-sim: dealer server: %s\n", error.c_str());
+            return 1;
+        }
     }
+    server.Logic().SetAddresses(85, {{"127.0.0.1", marginServer.Port()}});
+    server.Logic().SetAddresses(89, {{"127.0.0.1", blotterServer.Port()}});
     qm::sim::SimWebServer webServer;
     std::thread webThread;
     if (web) {
@@ -202,7 +208,8 @@ int main(int argc, char** argv)
     }
     std::printf("quelmont-sim listening trade=127.0.0.1:%u tls=%s%s", server.Port(),
                 options.tls ? "on" : "off", qm::sim::PriceServerText(priceServers).c_str());
-    std::printf(" trade_blotter=127.0.0.1:%u", blotterServer.Port());
+    std::printf(" margin_check=127.0.0.1:%u trade_blotter=127.0.0.1:%u", marginServer.Port(),
+                blotterServer.Port());
     if (web)
         std::printf(" web=127.0.0.1:%u", webServer.Port());
     std::printf("\n");
@@ -211,13 +218,20 @@ int main(int argc, char** argv)
         server.Poll();
         std::vector<pollfd> fds{{wake[0], POLLIN, 0}};
         server.AddPollFds(fds);
-        if (gResetBlotter.exchange(false))
-            blotterServer.ResetBlotter();
-        blotterServer.Poll();
-        blotterServer.AddPollFds(fds);
+        if (gResetBlotter.exchange(false)) {
+            qm::sim::SimOutbox reset;
+            blotterServer.GetLogic().Reset(reset);
+            blotterServer.Deliver(reset);
+        }
         int timeoutMs = server.NextDueMs();
-        if (const int due = blotterServer.NextDueMs(); due >= 0 && (timeoutMs < 0 || due < timeoutMs))
-            timeoutMs = due;
+        auto pollDealer = [&fds, &timeoutMs](auto& dealer) {
+            dealer.Poll();
+            dealer.AddPollFds(fds);
+            if (const int due = dealer.NextDueMs(); due >= 0 && (timeoutMs < 0 || due < timeoutMs))
+                timeoutMs = due;
+        };
+        pollDealer(marginServer);
+        pollDealer(blotterServer);
         for (auto& price : priceServers) {
             price->Poll();
             price->AddPollFds(fds);

@@ -37,6 +37,10 @@ class Body {
     Body& Int64(uint16_t tag, int64_t value) { return Check(msg_.PutInt64(tag, value)); }
     Body& Float(uint16_t tag, float value) { return Check(msg_.PutBinary(tag, &value, sizeof(value))); }
     Body& Double(uint16_t tag, double value) { return Check(msg_.PutDouble(tag, value)); }
+    Body& Bytes(uint16_t tag, const void* data, size_t length)
+    {
+        return Check(msg_.PutBinary(tag, data, static_cast<uint32_t>(length)));
+    }
     Body& Text(uint16_t tag, const std::string& text)
     {
         return Check(msg_.PutString(tag, text.data(), static_cast<uint32_t>(text.size())));

@@ -1,0 +1,461 @@
+#include "links/Mcclink.h"
+
+#include <openssl/crypto.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/Commonio.h"
+#include "core/Msgdata.h"
+#include "links/Linkevents.h"
+#include "links/Tcclink.h"
+
+namespace {
+
+constexpr uint8_t kMccClassPush = 0;
+constexpr uint8_t kMccClassReply = 3;
+constexpr uint32_t kMaxAccountListText = 8501;
+
+template <class Hook, class... Args> void CallMccHook(const Hook& hook, Args&&... args)
+{
+    if (hook)
+        hook(std::forward<Args>(args)...);
+}
+
+template <class Record> struct TDoubleField {
+    uint16_t tag;
+    double Record::*field;
+};
+template <class Record> struct TInt32Field {
+    uint16_t tag;
+    int32_t Record::*field;
+};
+
+constexpr TDoubleField<TAccMgnData> kAccDoubles[] = {
+    {575, &TAccMgnData::ProjOvnMargin},
+    {72, &TAccMgnData::CurIM},
+    {73, &TAccMgnData::CurMM},
+    {576, &TAccMgnData::MarginLevel},
+    {577, &TAccMgnData::Fig577},
+    {599, &TAccMgnData::LoanRatio},
+    {9, &TAccMgnData::TotalCash},
+    {559, &TAccMgnData::CashBalance},
+    {557, &TAccMgnData::TransAmount},
+    {620, &TAccMgnData::Fig620},
+    {558, &TAccMgnData::MarginableValue},
+    {621, &TAccMgnData::Fig621},
+    {236, &TAccMgnData::NetAssetValue},
+    {64, &TAccMgnData::NetEquity},
+    {65, &TAccMgnData::TotalEquity},
+    {11, &TAccMgnData::ProfitLoss},
+    {522, &TAccMgnData::Fee},
+    {560, &TAccMgnData::MarketValue},
+    {100, &TAccMgnData::Fig100},
+    {99, &TAccMgnData::CurrentCall},
+    {572, &TAccMgnData::Unpresented},
+    {5, &TAccMgnData::CreditGranted},
+    {6, &TAccMgnData::MaxMargin},
+    {569, &TAccMgnData::MaxLoanLimit},
+    {616, &TAccMgnData::TradingLimit},
+};
+constexpr TInt32Field<TAccMgnData> kAccInt32s[] = {{36, &TAccMgnData::Num36},
+                                                   {37, &TAccMgnData::Num37},
+                                                   {38, &TAccMgnData::Num38},
+                                                   {67, &TAccMgnData::UpdateTime}};
+
+constexpr TDoubleField<TAEMgnData> kAEDoubles[] = {
+    {99, &TAEMgnData::CurrentCall},      {5, &TAEMgnData::CreditGranted},  {6, &TAEMgnData::MaxMargin},
+    {569, &TAEMgnData::MaxLoanLimit},    {616, &TAEMgnData::TradingLimit}, {236, &TAEMgnData::NetAssetValue},
+    {575, &TAEMgnData::ProjOvnMargin},   {72, &TAEMgnData::CurIM},         {73, &TAEMgnData::CurMM},
+    {9, &TAEMgnData::TotalCash},         {559, &TAEMgnData::CashBalance},  {557, &TAEMgnData::TransAmount},
+    {558, &TAEMgnData::MarginableValue}, {64, &TAEMgnData::NetEquity},     {65, &TAEMgnData::TotalEquity},
+    {11, &TAEMgnData::ProfitLoss},       {522, &TAEMgnData::Fee},          {560, &TAEMgnData::MarketValue},
+    {572, &TAEMgnData::Unpresented},
+};
+constexpr TInt32Field<TAEMgnData> kAEInt32s[] = {{36, &TAEMgnData::Num36},
+                                                 {37, &TAEMgnData::Num37},
+                                                 {38, &TAEMgnData::Num38},
+                                                 {67, &TAEMgnData::UpdateTime}};
+
+template <class Record, size_t D, size_t I>
+void ApplyNumbers(const TMsgData& body, Record& record, const TDoubleField<Record> (&doubles)[D],
+                  const TInt32Field<Record> (&ints)[I])
+{
+    for (const auto& f : doubles)
+        body.GetDouble(f.tag, &(record.*f.field)); // an absent field leaves the value
+    for (const auto& f : ints)
+        body.GetInt32(f.tag, &(record.*f.field));
+}
+
+// A text field of at most N bytes into a record's fixed field, zero-padded;
+// an absent or longer field leaves the field as it is.
+template <size_t Size> void ApplyText(const TMsgData& body, uint16_t tag, char (&field)[Size])
+{
+    uint32_t length = 0;
+    const uint8_t* data = body.FindField(tag, &length);
+    if (!data || length > Size)
+        return;
+    std::memset(field, 0, Size);
+    std::memcpy(field, data, length);
+}
+
+// A fixed field as a terminated text for the hooks.
+template <size_t Size> struct TKeyText {
+    explicit TKeyText(const char (&field)[Size]) { std::memcpy(text, field, Size); }
+    char text[Size + 1] = {};
+};
+
+int PutText(TMsgData& body, uint16_t tag, const char* text, size_t width)
+{
+    return body.PutBinary(tag, text, static_cast<uint32_t>(strnlen(text, width)));
+}
+
+} // namespace
+
+TMccHooks& MccHooks()
+{
+    static TMccHooks hooks;
+    return hooks;
+}
+
+TMccLink::TMccLink()
+{
+    InstallLinkEvents(*this, {LinkEvent, LastSocketError, SockRecvBufSize, SockSendBufSize});
+    Events().OnMsgReceived = [this](int, uint16_t id, uint8_t type, const uint8_t* payload, uint16_t length) {
+        OnMessage(id, type, payload, length);
+    };
+}
+
+void TMccLink::SetSocketBuffers(int32_t recvSize, int32_t sendSize)
+{
+    SockRecvBufSize = recvSize;
+    SockSendBufSize = sendSize;
+}
+
+int32_t TMccLink::Transmit(uint16_t id, uint8_t msgClass, const void* payload, int32_t length)
+{
+    return SendMsg(id, msgClass, payload, length);
+}
+
+int32_t TMccLink::SendBody(uint16_t id, const TMsgData& body)
+{
+    return Transmit(id, kMccClassPush, body.Buffer(), static_cast<int32_t>(body.WritePos()));
+}
+
+// ---- Requests (always binary) ----
+
+int32_t TMccLink::SendLogin(const TMarginLoginRequest& request)
+{
+    uint8_t buffer[TMsgData::kDefaultCapacity];
+    TMsgData body(buffer, sizeof buffer);
+    int failed = 0;
+    failed |= PutText(body, 30, request.userId, 16);
+    failed |= body.PutInt16(501, request.appId);
+    failed |= body.PutDouble(502, request.version);
+    failed |= body.PutDouble(503, request.release);
+    failed |= body.PutDouble(662, request.build);
+    failed |= body.PutInt8(504, request.language);
+    const int count = std::clamp(request.rightsCount, 0, 8);
+    failed |= body.PutInt8(63, static_cast<int8_t>(count));
+    for (int i = 0; i < count; ++i)
+        failed |= body.PutUInt32(524, request.rights[i]);
+    char key[256] = {};
+    if (!TlsOn() && !allowUnencryptedSecrets_)
+        WriteLog("MCC Login: login key not sent on a link without TLS");
+    else if (request.readLoginKey)
+        request.readLoginKey(key, sizeof key);
+    key[sizeof key - 1] = '\0';
+    failed |= body.PutBinary(507, key, static_cast<uint32_t>(std::strlen(key)));
+    OPENSSL_cleanse(key, sizeof key);
+    failed |= PutText(body, 556, request.serverText, 256);
+    failed |= PutText(body, 523, request.systemId, 100);
+    // A body that lost a field would log in without it: nothing goes out.
+    const int32_t result = failed ? -1 : SendBody(kMsgMgnLogin, body);
+    OPENSSL_cleanse(buffer, sizeof buffer);
+    return result;
+}
+
+int32_t TMccLink::SendLogout()
+{
+    return Transmit(kMsgMgnLogout, kMccClassPush, nullptr, 0);
+}
+
+int32_t TMccLink::SendText16(uint16_t id, uint16_t tag, const char* text)
+{
+    TMsgData body;
+    if (PutText(body, tag, text, 16) != 0)
+        return -1;
+    return SendBody(id, body);
+}
+
+int32_t TMccLink::SendSubscribe(uint16_t id, uint16_t tag, const char* key, int8_t flag)
+{
+    TMsgData body;
+    if (PutText(body, tag, key, 16) != 0 || body.PutInt8(90, flag) != 0)
+        return -1;
+    return SendBody(id, body);
+}
+
+int32_t TMccLink::SendUserQuery(const char* userId)
+{
+    return SendText16(kMsgMgnUserQuery, 30, userId);
+}
+
+int32_t TMccLink::SendUserQuery3(const char* userId)
+{
+    return SendText16(kMsgMgnUserQuery3, 30, userId);
+}
+
+int32_t TMccLink::SendUserQuery2(const char* aeId)
+{
+    return SendText16(kMsgMgnUserQuery2, 30, aeId);
+}
+
+int32_t TMccLink::SendAccountQuery(const char* account)
+{
+    return SendText16(kMsgMgnAccountQuery, 3, account);
+}
+
+int32_t TMccLink::SendAccMarginSubscribe(const char* account, int8_t flag)
+{
+    return SendSubscribe(kMsgMgnAccMargin, 3, account, flag);
+}
+
+int32_t TMccLink::SendAEMarginSubscribe(const char* aeId, int8_t flag)
+{
+    return SendSubscribe(kMsgMgnAEMargin, 98, aeId, flag);
+}
+
+// ---- Received messages ----
+
+void TMccLink::OnMessage(uint16_t id, uint8_t msgClass, const uint8_t* bytes, uint16_t length)
+{
+    const TMsgData body(static_cast<const void*>(bytes), length); // always binary
+    if (msgClass == kMccClassPush) {
+        switch (id) {
+        case kMsgMgnAccountEntry:
+            OnAccountEntry(body);
+            break;
+        case kMsgMgnAEEntry:
+            OnAEEntry(body);
+            break;
+        case kMsgMgnAccUpdate:
+            OnAccMarginUpdate(body);
+            break;
+        case kMsgMgnCallList:
+        case kMsgMgnCallList2:
+            OnMarginCallList(body);
+            break;
+        default:
+            break;
+        }
+    } else if (msgClass == kMccClassReply) {
+        switch (id) {
+        case kMsgMgnLogin:
+            OnLoginReply(body);
+            break;
+        case kMsgMgnLogout:
+            LinkEvent = kLinkEventLoggedOut;
+            break;
+        case kMsgMgnAccountQuery:
+            OnAccountReply(body);
+            break;
+        case kMsgMgnAccMargin:
+            OnAccMarginReply(body);
+            break;
+        case kMsgMgnAEMargin:
+            OnAEMarginReply(body);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void TMccLink::OnLoginReply(const TMsgData& body)
+{
+    int32_t code = -1;
+    double release = 0;
+    double third = 0;
+    body.GetInt32(32, &code);
+    body.GetDouble(503, &release);
+    body.GetDouble(662, &third);
+    // Servers from release 8.7 with third version 7.0 answer host requests.
+    constexpr double kEpsilon = 1e-9;
+    const bool newer =
+        release > 8.7 + kEpsilon || (std::fabs(release - 8.7) <= kEpsilon && third >= 7.0 - kEpsilon);
+    CallMccHook(MccHooks().setHostRequestMode, newer ? 1 : 0);
+    LinkEvent = code != 0 ? kLinkEventLoginRefused : kLinkEventLoginAccepted;
+}
+
+void TMccLink::ApplyAccMarginFields(const TMsgData& body, TAccMgnData& record, bool with642)
+{
+    const double stored642 = record.Fig642;
+    ApplyNumbers(body, record, kAccDoubles, kAccInt32s);
+    if (with642)
+        body.GetDouble(642, &record.Fig642);
+    else
+        record.Fig642 = stored642;
+    uint32_t length = 0;
+    if (!body.FindField(620, &length))
+        record.Fig620 = record.TransAmount;
+    if (!body.FindField(621, &length))
+        record.Fig621 = record.MarginableValue;
+    ApplyText(body, 523, record.SystemId);
+    ApplyText(body, 505, record.TradeHost);
+    ApplyText(body, 4, record.AccName);
+    ApplyText(body, 7, record.BaseCcy);
+    ApplyText(body, 8, record.MarginClass);
+    ApplyText(body, 97, record.Code97);
+    ApplyText(body, 98, record.AENo);
+    body.GetUInt16(506, &record.TradePort);
+    body.GetInt8(85, &record.TradingPeriod);
+    body.GetUInt8(96, &record.Flag96);
+    body.GetInt8(95, &record.ControlLevel);
+}
+
+void TMccLink::ApplyAEMarginFields(const TMsgData& body, TAEMgnData& record)
+{
+    ApplyNumbers(body, record, kAEDoubles, kAEInt32s);
+    ApplyText(body, 7, record.Ccy);
+}
+
+void TMccLink::OnAccountEntry(const TMsgData& body)
+{
+    TAccMgnData record{};
+    ApplyText(body, 3, record.AccNo);
+    ApplyText(body, 523, record.SystemId);
+    ApplyText(body, 4, record.AccName);
+    ApplyText(body, 505, record.TradeHost);
+    body.GetUInt16(506, &record.TradePort);
+    uint32_t length = 0;
+    if (body.FindField(523, &length))
+        CallMccHook(MccHooks().setHostRequestMode, 1);
+    uint8_t begin = 0;
+    uint8_t end = 0;
+    body.GetUInt8(75, &begin);
+    body.GetUInt8(76, &end);
+    if (begin) {
+        CallMccHook(MccHooks().setAccountsComplete, false);
+        CallMccHook(MccHooks().clearAccounts);
+    }
+    if (end)
+        CallMccHook(MccHooks().setAccountsComplete, true);
+    CallMccHook(MccHooks().addAccount, record);
+    const TKeyText account(record.AccNo);
+    if (SendAccMarginSubscribe(account.text, 0) != 0)
+        WriteLog("MCC Margin Request Not Sent: %.16s", account.text);
+}
+
+void TMccLink::OnAEEntry(const TMsgData& body)
+{
+    TAEMgnData record{};
+    ApplyText(body, 98, record.AENo);
+    uint8_t begin = 0;
+    uint8_t end = 0;
+    body.GetUInt8(75, &begin);
+    body.GetUInt8(76, &end);
+    if (begin) {
+        CallMccHook(MccHooks().setAEsComplete, false);
+        CallMccHook(MccHooks().clearAEs);
+    }
+    if (end)
+        CallMccHook(MccHooks().setAEsComplete, true);
+    CallMccHook(MccHooks().addAE, record);
+    const TKeyText ae(record.AENo);
+    if (SendAEMarginSubscribe(ae.text, 0) != 0)
+        WriteLog("MCC AE Margin Request Not Sent: %.16s", ae.text);
+}
+
+void TMccLink::OnAccMarginReply(const TMsgData& body)
+{
+    TAccMgnData record{};
+    ApplyText(body, 3, record.AccNo);
+    const TKeyText account(record.AccNo);
+    const TMccHooks& hooks = MccHooks();
+    const bool inCallList = hooks.mgnCallHasAcc && hooks.mgnCallHasAcc(account.text);
+    const bool watched = hooks.findAccount && hooks.findAccount(account.text, record);
+    const bool navAlert = hooks.fiAlertFindAcc && hooks.fiAlertFindAcc(account.text);
+    if (!inCallList && !watched && !navAlert)
+        return; // nobody watches this account
+    ApplyAccMarginFields(body, record, true);
+    record.ProjOvnCall =
+        record.CurrentCall > 0 ? record.CurrentCall + (record.ProjOvnMargin - record.CurIM) : 0;
+    if (inCallList || watched) {
+        CallMccHook(hooks.mgnCallUpdateAcc, record);
+        if (watched)
+            CallMccHook(hooks.replaceAccount, record);
+        CallMccHook(hooks.cutMarginCheck, record);
+    }
+    if (navAlert)
+        CallMccHook(hooks.fiAlertCheckAcc, record);
+}
+
+void TMccLink::OnAccMarginUpdate(const TMsgData& body)
+{
+    TAccMgnData record{};
+    ApplyText(body, 3, record.AccNo);
+    const TKeyText account(record.AccNo);
+    const TMccHooks& hooks = MccHooks();
+    const bool watched = hooks.findAccount && hooks.findAccount(account.text, record);
+    ApplyAccMarginFields(body, record, false);
+    if (watched)
+        CallMccHook(hooks.replaceAccount, record);
+    CallMccHook(hooks.marginAlertCheck, record);
+    CallMccHook(hooks.cutMarginCheck, record);
+}
+
+void TMccLink::OnAEMarginReply(const TMsgData& body)
+{
+    TAEMgnData record{};
+    ApplyText(body, 98, record.AENo);
+    const TKeyText ae(record.AENo);
+    const TMccHooks& hooks = MccHooks();
+    if (!hooks.findAE || !hooks.findAE(ae.text, record))
+        return; // an AE nobody listed
+    ApplyAEMarginFields(body, record);
+    CallMccHook(hooks.replaceAE, record);
+}
+
+void TMccLink::OnMarginCallList(const TMsgData& body)
+{
+    uint8_t kind = 1;
+    int32_t count = 0;
+    body.GetUInt8(614, &kind);
+    body.GetInt32(63, &count);
+    char accounts[kMaxAccountListText + 1] = {};
+    uint32_t length = 0;
+    if (const uint8_t* text = body.FindField(3, &length); text && length <= kMaxAccountListText)
+        std::memcpy(accounts, text, length);
+    // The arrays hold no more entries than their fields carry.
+    uint32_t bytes577 = 0;
+    uint32_t bytes576 = 0;
+    const uint8_t* raw577 = body.FindField(577, &bytes577);
+    const uint8_t* raw576 = body.FindField(576, &bytes576);
+    count = std::clamp(count, 0, kMaxMarginCallCount);
+    count = std::min<int32_t>(count, static_cast<int32_t>(std::min(bytes577, bytes576) / sizeof(float)));
+    float fig577[kMaxMarginCallCount];
+    float levels[kMaxMarginCallCount];
+    if (count > 0) {
+        std::memcpy(fig577, raw577, static_cast<size_t>(count) * sizeof(float));
+        std::memcpy(levels, raw576, static_cast<size_t>(count) * sizeof(float));
+    }
+    CallMccHook(MccHooks().mgnCallListLoad, kind, static_cast<const char*>(accounts),
+                static_cast<const float*>(fig577), static_cast<const float*>(levels), count);
+}
+
+void TMccLink::OnAccountReply(const TMsgData& body)
+{
+    TAccMgnData record{};
+    int32_t code = -1;
+    ApplyText(body, 3, record.AccNo);
+    body.GetInt32(32, &code);
+    if (code == 0) {
+        ApplyText(body, 4, record.AccName);
+        ApplyText(body, 523, record.SystemId);
+        ApplyText(body, 505, record.TradeHost);
+        body.GetUInt16(506, &record.TradePort);
+    }
+    CallMccHook(MccHooks().onHostReply, record, code);
+}

@@ -1,0 +1,277 @@
+#include "sim/Simmargin.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/Msgdata.h"
+#include "sim/Simtrade.h"
+
+namespace qm::sim {
+
+namespace {
+
+constexpr uint16_t kMgnUserQuery = 5002;
+constexpr uint16_t kMgnAccountEntry = 5003;
+constexpr uint16_t kMgnAccMargin = 5004;
+constexpr uint16_t kMgnUserQuery3 = 5005;
+constexpr uint16_t kMgnAEEntry = 5006;
+constexpr uint16_t kMgnAEMargin = 5007;
+constexpr uint16_t kMgnUserQuery2 = 5008;
+constexpr uint16_t kMgnLogin = 5009;
+constexpr uint16_t kMgnLogout = 5010;
+constexpr uint16_t kMgnAccUpdate = 5011;
+constexpr uint16_t kMgnCallList = 5014;
+constexpr uint16_t kMgnCallList2 = 5015;
+constexpr uint16_t kMgnAccountQuery = 5016;
+// The margin an open lot needs, in the account's currency.
+constexpr double kMgnMarginPerLot = 20000;
+// Accounts whose equity covers less of their margin are listed for a call.
+constexpr double kMgnCallLevel = 100;
+
+std::string Text16(const TMsgData& body, uint16_t tag)
+{
+    std::string text;
+    GetText(body, tag, 16, text);
+    return text;
+}
+
+} // namespace
+
+std::vector<uint8_t> EncodeAccMargin(const std::string& account, const std::string& name,
+                                     const std::string& systemId, const SimMarginFigures& f, int32_t time,
+                                     bool with642)
+{
+    const double equity = f.totalCash + f.marketValue;
+    Body body;
+    body.Text(3, account)
+        .Text(523, systemId)
+        .Text(505, "127.0.0.1")
+        .Double(575, f.initialMargin)
+        .Double(72, f.initialMargin)
+        .Double(73, f.maintenanceMargin)
+        .Double(576, f.marginLevel)
+        .Double(577, f.currentCall)
+        .Double(599, 0)
+        .Double(9, f.totalCash)
+        .Double(559, f.totalCash)
+        .Double(557, 0)
+        .Double(558, f.marketValue)
+        .Double(236, equity)
+        .Double(64, equity)
+        .Double(65, equity)
+        .Double(11, f.marketValue)
+        .Double(522, 0)
+        .Double(560, f.marketValue);
+    if (with642)
+        body.Double(642, 0);
+    body.Double(100, 0)
+        .Double(99, f.currentCall)
+        .Double(572, 0)
+        .Int32(36, 0)
+        .Int32(37, 0)
+        .Int32(38, 0)
+        .Int32(67, time)
+        .UInt16(506, 0)
+        .Int8(85, 2)
+        .Double(5, 1000000)
+        .Double(6, 0)
+        .Double(569, 0)
+        .Double(616, 0)
+        .Text(4, name)
+        .Text(7, "HKD")
+        .Text(8, "STD")
+        .Text(97, "")
+        .Text(98, SimMarginLogic::kAeId)
+        .UInt8(96, 0)
+        .Int8(95, 0);
+    return body.Push(kMgnAccMargin).body;
+}
+
+std::vector<uint8_t> EncodeMarginCallList(uint8_t kind, const std::vector<std::string>& accounts,
+                                          const std::vector<float>& fig577, const std::vector<float>& levels)
+{
+    std::string text;
+    for (const std::string& account : accounts)
+        text += (text.empty() ? "" : ",") + account;
+    Body body;
+    body.UInt8(613, 0).UInt8(614, kind).Int32(63, static_cast<int32_t>(accounts.size())).Text(3, text);
+    body.Bytes(577, fig577.data(), fig577.size() * sizeof(float));
+    body.Bytes(576, levels.data(), levels.size() * sizeof(float));
+    return body.Push(kMgnCallList).body;
+}
+
+SimMarginFigures SimMarginLogic::Figures(const std::string& account) const
+{
+    SimMarginFigures f;
+    const SimBook* book = trade_.Accounts().Book(account);
+    const SimAccount* known = trade_.Data().FindAccount(account);
+    if (!book) {
+        f.totalCash = known ? known->cash : 0;
+    } else {
+        for (const auto& [currency, cash] : book->cash)
+            f.totalCash += cash;
+        for (const auto& [product, position] : book->positions)
+            f.initialMargin += kMgnMarginPerLot * std::abs(position.dayLong - position.dayShort);
+    }
+    f.maintenanceMargin = f.initialMargin * 0.8;
+    const double equity = f.totalCash + f.marketValue;
+    f.marginLevel = f.initialMargin > 0 ? equity * 100 / f.initialMargin : 0;
+    f.currentCall = std::max(0.0, f.initialMargin - equity);
+    return f;
+}
+
+void SimMarginLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, const uint8_t* bytes,
+                               uint32_t length, std::vector<SimFrame>& out)
+{
+    if (msgClass != kSimPush)
+        return;
+    const TMsgData body(static_cast<const void*>(bytes), length);
+    if (id == kMgnLogin) {
+        OnLogin(connection, body, out);
+        return;
+    }
+    const auto found = sessions_.find(connection);
+    if (found == sessions_.end())
+        return;
+    Session& session = found->second;
+    session.received.push_back(id);
+    switch (id) {
+    case kMgnUserQuery:
+    case kMgnUserQuery2:
+        ListAccounts(AccountsOf(session), out);
+        break;
+    case kMgnUserQuery3:
+        out.push_back(Body().Text(98, kAeId).UInt8(75, 1).UInt8(76, 1).Push(kMgnAEEntry));
+        ListAccounts(AccountsOf(session), out);
+        break;
+    case kMgnAccMargin: {
+        const std::string account = Text16(body, 3);
+        if (trade_.Data().FindAccount(account)) {
+            session.subscribed.insert(account);
+            out.push_back(AccMargin(account, kMgnAccMargin, kSimReply, true));
+        }
+        break;
+    }
+    case kMgnAEMargin: {
+        double call = 0;
+        for (const std::string& account : AccountsOf(session))
+            call += Figures(account).currentCall;
+        out.push_back(Body()
+                          .Text(98, Text16(body, 98))
+                          .Text(7, "HKD")
+                          .Double(99, call)
+                          .Int32(67, 0)
+                          .Frame(kMgnAEMargin));
+        break;
+    }
+    case kMgnAccountQuery: {
+        const std::string account = Text16(body, 3);
+        const SimAccount* known = trade_.Data().FindAccount(account);
+        Body reply;
+        reply.Text(3, account).Int32(32, known ? 0 : kSimUnknownAccount);
+        if (known)
+            reply.Text(4, known->name)
+                .Text(523, trade_.Data().systemId)
+                .Text(505, "127.0.0.1")
+                .UInt16(506, 0);
+        out.push_back(reply.Frame(kMgnAccountQuery));
+        break;
+    }
+    case kMgnLogout:
+        out.push_back(Body().Int32(32, 0).Frame(kMgnLogout));
+        sessions_.erase(found);
+        break;
+    default:
+        break;
+    }
+}
+
+void SimMarginLogic::OnLogin(int connection, const TMsgData& body, std::vector<SimFrame>& out)
+{
+    const std::string user = Text16(body, 30);
+    std::string key;
+    GetText(body, 507, 200, key);
+    const SimUser* known = trade_.Data().FindUser(user);
+    int32_t code = 0;
+    if (!known || !SimUserHasRight(*known, 2))
+        code = kSimBadUser;
+    else if (key != "KEY-" + known->id) // the key the trade server handed out
+        code = kSimBadLoginKey;
+    out.push_back(Body()
+                      .Text(30, user)
+                      .Int32(32, code)
+                      .Double(502, trade_.Data().serverVersion)
+                      .Double(503, trade_.Data().serverRelease)
+                      .Double(662, 7.0)
+                      .Frame(kMgnLogin));
+    if (code == 0)
+        sessions_[connection].user = known->id;
+}
+
+std::vector<std::string> SimMarginLogic::AccountsOf(const Session& session) const
+{
+    const SimUser* user = trade_.Data().FindUser(session.user);
+    return user ? user->accounts : std::vector<std::string>{};
+}
+
+void SimMarginLogic::ListAccounts(const std::vector<std::string>& accounts, std::vector<SimFrame>& out) const
+{
+    for (size_t i = 0; i < accounts.size(); ++i) {
+        const SimAccount* account = trade_.Data().FindAccount(accounts[i]);
+        Body entry;
+        entry.Text(3, accounts[i]);
+        if (i == 0)
+            entry.UInt8(75, 1);
+        if (i + 1 == accounts.size())
+            entry.UInt8(76, 1);
+        entry.Text(523, trade_.Data().systemId)
+            .Text(4, account ? account->name : accounts[i])
+            .Text(505, "127.0.0.1")
+            .UInt16(506, 0);
+        out.push_back(entry.Push(kMgnAccountEntry));
+    }
+}
+
+SimFrame SimMarginLogic::AccMargin(const std::string& account, uint16_t id, uint8_t msgClass,
+                                   bool with642) const
+{
+    const SimAccount* known = trade_.Data().FindAccount(account);
+    return {id, msgClass,
+            EncodeAccMargin(account, known ? known->name : account, trade_.Data().systemId, Figures(account),
+                            static_cast<int32_t>(qm::NowSeconds()), with642)};
+}
+
+void SimMarginLogic::Tick(int64_t now, SimOutbox& out)
+{
+    if (now - lastUpdate_ < kUpdateSeconds)
+        return;
+    lastUpdate_ = now;
+    for (const auto& [connection, session] : sessions_) {
+        std::vector<std::string> called;
+        std::vector<float> calls;
+        std::vector<float> levels;
+        for (const std::string& account : session.subscribed) {
+            out.emplace_back(connection, AccMargin(account, kMgnAccUpdate, kSimPush, false));
+            const SimMarginFigures figures = Figures(account);
+            if (figures.initialMargin > 0 && figures.marginLevel < kMgnCallLevel) {
+                called.push_back(account);
+                calls.push_back(static_cast<float>(figures.currentCall));
+                levels.push_back(static_cast<float>(figures.marginLevel));
+            }
+        }
+        if (session.subscribed.empty())
+            continue;
+        out.emplace_back(connection,
+                         SimFrame{kMgnCallList, kSimPush, EncodeMarginCallList(1, called, calls, levels)});
+        out.emplace_back(connection, SimFrame{kMgnCallList2, kSimPush, EncodeMarginCallList(2, {}, {}, {})});
+    }
+}
+
+std::vector<uint16_t> SimMarginLogic::Received(int connection) const
+{
+    const auto session = sessions_.find(connection);
+    return session == sessions_.end() ? std::vector<uint16_t>{} : session->second.received;
+}
+
+} // namespace qm::sim

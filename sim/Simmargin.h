@@ -1,0 +1,78 @@
+// The loopback broker's margin-check server. A dealer or AE (right bit 2)
+// logs in (5009) with the login key the trade server handed out; the server
+// lists the user's accounts (5003) and AEs (5006), answers margin
+// subscriptions (5004, 5007) with figures worked out from the account
+// server's books, pushes every subscribed account's figures again each
+// update period (5011) and the margin-call lists (5014, 5015), and answers
+// account identity queries (5016).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "sim/Simdealer.h"
+
+class TMsgData;
+
+namespace qm::sim {
+
+class SimTradeLogic;
+
+// An account's margin figures, as the server works them out.
+struct SimMarginFigures {
+    double totalCash = 0;
+    double initialMargin = 0;
+    double maintenanceMargin = 0;
+    double marginLevel = 0; // percent of the initial margin the equity covers
+    double currentCall = 0;
+    double marketValue = 0;
+};
+
+// The account margin body (5004 reply, 5011 push; 642 only in the reply).
+std::vector<uint8_t> EncodeAccMargin(const std::string& account, const std::string& name,
+                                     const std::string& systemId, const SimMarginFigures& figures,
+                                     int32_t time, bool with642);
+// A margin-call list body (5014, 5015).
+std::vector<uint8_t> EncodeMarginCallList(uint8_t kind, const std::vector<std::string>& accounts,
+                                          const std::vector<float>& fig577, const std::vector<float>& levels);
+
+class SimMarginLogic {
+  public:
+    static constexpr int64_t kUpdateSeconds = 2;
+    static constexpr const char* kAeId = "AE01";
+
+    explicit SimMarginLogic(SimTradeLogic& trade) : trade_(trade) {}
+
+    void OnMessage(int connection, uint16_t id, uint8_t msgClass, const uint8_t* body, uint32_t length,
+                   std::vector<SimFrame>& out);
+    void OnClosed(int connection) { sessions_.erase(connection); }
+    // Each update period: 5011 for every subscribed account, then the lists.
+    void Tick(int64_t now, SimOutbox& out);
+
+    SimMarginFigures Figures(const std::string& account) const;
+    // The messages each connection sent, in order.
+    std::vector<uint16_t> Received(int connection) const;
+
+  private:
+    struct Session {
+        std::string user;
+        std::set<std::string> subscribed;
+        std::vector<uint16_t> received;
+    };
+
+    void OnLogin(int connection, const TMsgData& body, std::vector<SimFrame>& out);
+    void ListAccounts(const std::vector<std::string>& accounts, std::vector<SimFrame>& out) const;
+    SimFrame AccMargin(const std::string& account, uint16_t id, uint8_t msgClass, bool with642) const;
+    std::vector<std::string> AccountsOf(const Session& session) const;
+
+    SimTradeLogic& trade_;
+    std::map<int, Session> sessions_;
+    int64_t lastUpdate_ = 0;
+};
+
+using SimMarginServer = SimDealerServer<SimMarginLogic>;
+
+} // namespace qm::sim

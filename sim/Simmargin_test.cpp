@@ -1,0 +1,127 @@
+// The margin-check server alone: its bodies against hand-written fixtures,
+// the login's checks, the account burst, subscriptions and periodic pushes.
+#include "sim/Simmargin.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Msgdata.h"
+#include "sim/Simdata.h"
+#include "sim/Simtrade.h"
+
+namespace {
+
+using qm::sim::SimFrame;
+
+constexpr char kDataFile[] = R"([server]
+system_id = SIMSYS
+[user DEALER1]
+password = d1
+rights = 0x4
+accounts = ACC1, ACC2, ACC3
+[user CLIENT1]
+password = c1
+rights = 0
+accounts = ACC1
+[account ACC1]
+name = One
+cash = 5000
+[account ACC2]
+[account ACC3]
+)";
+
+class SimMarginTest : public ::testing::Test {
+  protected:
+    SimMarginTest()
+    {
+        qm::sim::SimData data;
+        EXPECT_EQ(qm::sim::ParseSimData(kDataFile, data), "");
+        trade_ = std::make_unique<qm::sim::SimTradeLogic>(data);
+        logic_ = std::make_unique<qm::sim::SimMarginLogic>(*trade_);
+    }
+    std::vector<SimFrame> Send(uint16_t id, const qm::sim::Body& body)
+    {
+        const std::vector<uint8_t> bytes = body.Push(id).body;
+        std::vector<SimFrame> out;
+        logic_->OnMessage(1, id, 0, bytes.data(), static_cast<uint32_t>(bytes.size()), out);
+        return out;
+    }
+    int32_t LoginCode(const std::string& user, const std::string& key)
+    {
+        logic_->OnClosed(1);
+        const std::vector<SimFrame> out = Send(5009, qm::sim::Body().Text(30, user).Text(507, key));
+        EXPECT_EQ(out.size(), 1u);
+        const TMsgData reply(static_cast<const void*>(out.at(0).body.data()),
+                             static_cast<uint32_t>(out.at(0).body.size()));
+        int32_t code = 99;
+        reply.GetInt32(32, &code);
+        return code;
+    }
+
+    std::unique_ptr<qm::sim::SimTradeLogic> trade_;
+    std::unique_ptr<qm::sim::SimMarginLogic> logic_;
+};
+
+TEST_F(SimMarginTest, MarginCallListBytesAsTheTerminalReadsThem)
+{
+    constexpr char kBytes[] = "\x65\x02\x01\x00\x00"             // 613
+                              "\x66\x02\x01\x00\x01"             // 614: kind 1
+                              "\x3F\x00\x04\x00\x02\x00\x00\x00" // 63: count 2
+                              "\x03\x00\x05\x00"
+                              "A1,A2"                                             // 3
+                              "\x41\x02\x08\x00\x00\x00\x80\x3F\x00\x00\x00\x40"  // 577: 1.0, 2.0
+                              "\x40\x02\x08\x00\x00\x00\x40\x40\x00\x00\x80\x40"; // 576: 3.0, 4.0
+    const std::string expected(kBytes, sizeof kBytes - 1);
+    const std::vector<uint8_t> body =
+        qm::sim::EncodeMarginCallList(1, {"A1", "A2"}, {1.0f, 2.0f}, {3.0f, 4.0f});
+    EXPECT_EQ(std::string(body.begin(), body.end()), expected);
+}
+
+TEST_F(SimMarginTest, LoginNeedsTheRightAndTheHandedOutKey)
+{
+    EXPECT_EQ(LoginCode("DEALER1", "KEY-DEALER1"), 0);
+    EXPECT_NE(LoginCode("DEALER1", ""), 0);
+    EXPECT_NE(LoginCode("CLIENT1", "KEY-CLIENT1"), 0);
+    EXPECT_NE(LoginCode("NOBODY", "KEY-NOBODY"), 0);
+}
+
+TEST_F(SimMarginTest, UserQueryListsTheAccountsAsOneBurstAndSubscriptionsArePushedAgain)
+{
+    ASSERT_EQ(LoginCode("DEALER1", "KEY-DEALER1"), 0);
+    const std::vector<SimFrame> burst = Send(5002, qm::sim::Body().Text(30, "DEALER1"));
+    ASSERT_EQ(burst.size(), 3u);
+    std::vector<std::string> flags;
+    for (const SimFrame& entry : burst) {
+        EXPECT_EQ(entry.id, 5003);
+        const TMsgData body(static_cast<const void*>(entry.body.data()),
+                            static_cast<uint32_t>(entry.body.size()));
+        uint8_t begin = 0, end = 0;
+        body.GetUInt8(75, &begin);
+        body.GetUInt8(76, &end);
+        flags.push_back(std::to_string(begin) + std::to_string(end));
+    }
+    EXPECT_EQ(flags, (std::vector<std::string>{"10", "00", "01"}));
+
+    const std::vector<SimFrame> reply = Send(5004, qm::sim::Body().Text(3, "ACC1").Int8(90, 0));
+    ASSERT_EQ(reply.size(), 1u);
+    EXPECT_EQ(reply[0].msgClass, 3);
+    const TMsgData figures(static_cast<const void*>(reply[0].body.data()),
+                           static_cast<uint32_t>(reply[0].body.size()));
+    double cash = 0;
+    EXPECT_EQ(figures.GetDouble(9, &cash), 0);
+    EXPECT_DOUBLE_EQ(cash, 5000);
+
+    qm::sim::SimOutbox pushes;
+    logic_->Tick(100, pushes);
+    ASSERT_GE(pushes.size(), 1u);
+    EXPECT_EQ(pushes[0].second.id, 5011);
+    uint32_t length = 0;
+    const TMsgData update(static_cast<const void*>(pushes[0].second.body.data()),
+                          static_cast<uint32_t>(pushes[0].second.body.size()));
+    EXPECT_EQ(update.FindField(642, &length), nullptr) << "updates carry no 642";
+}
+
+} // namespace

@@ -1,0 +1,228 @@
+// The dealer links against the loopback broker: a dealer's trade login
+// brings up the margin-check and trade-blotter links over TLS; the blotter
+// store loads the day's orders through packed messages, takes new orders as
+// they come and reloads after a reset; the margin link lists the dealer's
+// accounts and receives their figures as the server pushes them.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "accounts/Tradeblotter.h"
+#include "core/Regini.h"
+#include "links/Clicall.h"
+#include "links/Loginstate.h"
+#include "links/Mcclink.h"
+#include "links/Tbclink.h"
+#include "session/Certcheck.h"
+#include "session/Dealerlogin.h"
+#include "session/Loginhooks.h"
+#include "session/Loginreq.h"
+#include "session/Loginsettings.h"
+#include "session/Pricelogin.h"
+#include "session/Sessionreset.h"
+#include "sim/Simblotter.h"
+#include "sim/Simmargin.h"
+#include "sim/Simserver.h"
+#include "tests/support/Pollwait.h"
+#include "tests/support/Testpki.h"
+
+namespace {
+
+constexpr int kWaitSeconds = 30;
+constexpr int kDayOrders = 600;
+
+constexpr const char* kSimData = R"(
+[server]
+system_id = SYSDEAL
+[user DEALER1]
+password = dealer01
+rights = 0x4, 0, 0, 0, 0, 0x200000
+accounts = ACC1, ACC2
+[user AE1]
+password = ae01
+rights = 0x4
+accounts = ACC2
+[account ACC1]
+name = Dealer Account One
+cash = 100000
+[account ACC2]
+name = Dealer Account Two
+)";
+
+class Dialog : public TLoginStatusSink {
+  public:
+    void SetStatus(const char*, int32_t) override {}
+    void SetProgress(TLoginStep) override {}
+    void CloseLoggedIn() override {}
+    bool ShowLogin(const char*, bool, bool) override { return false; }
+    void OnLoginRequest() override {}
+    bool IsDemoLogin() const override { return false; }
+};
+
+class DealerLinksTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        folder_ = std::filesystem::temp_directory_path() / ("qm-dealer-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+        SetRegRoot("quelmont");
+        cert_ = pki_.IssueLoopbackServer();
+        SetBrokerCaFile(pki_.CaFile().c_str());
+        qm::testing::ResetSession();
+        ASSERT_EQ(qm::sim::ParseSimData(kSimData, data_), "");
+        trade_ = std::make_unique<qm::sim::SimTradeServer>(data_);
+        qm::sim::SimServerOptions options;
+        options.certFile = cert_.certFile;
+        options.keyFile = cert_.keyFile;
+        ASSERT_EQ(trade_->Start(options), "");
+        for (int i = 0; i < kDayOrders; ++i)
+            SeedOrder(i % 2 ? "ACC1" : "ACC2");
+        blotter_ = std::make_unique<qm::sim::SimBlotterServer>(trade_->Logic());
+        ASSERT_EQ(blotter_->Start(options), "");
+        margin_ = std::make_unique<qm::sim::SimMarginServer>(trade_->Logic());
+        ASSERT_EQ(margin_->Start(options), "");
+        trade_->Logic().SetAddresses(kLinkCodeTradeBlotter, {{"127.0.0.1", blotter_->Port()}});
+        trade_->Logic().SetAddresses(kLinkCodeMarginCheck, {{"127.0.0.1", margin_->Port()}});
+
+        TTbcHooks& blotterHooks = TbcHooks();
+        blotterHooks.addOrUpdate = [](const TBlotterRecord& r, bool notify) {
+            TradeBlotterAddOrUpdate(r.blotterId, r.version, r.updateTime, r.accNo, r.aeNo, r.order, notify);
+        };
+        blotterHooks.resetStore = TradeBlotterReset;
+        blotterHooks.bulkLoadStarts = [this] { ++packs_; };
+        blotterHooks.blotterComplete = [this] { ++completes_; };
+        TMccHooks& marginHooks = MccHooks();
+        marginHooks.clearAccounts = [this] { watched_.clear(); };
+        marginHooks.addAccount = [this](const TAccMgnData& r) { watched_[r.AccNo] = r; };
+        marginHooks.findAccount = [this](const char* account, TAccMgnData& r) {
+            const auto found = watched_.find(account);
+            if (found != watched_.end())
+                r = found->second;
+            return found != watched_.end();
+        };
+        marginHooks.replaceAccount = [this](const TAccMgnData& r) {
+            watched_[r.AccNo] = r;
+            ++marginFigures_;
+        };
+        DealerLoginHooks.accMgnQueryUser = [](const char* user) { (void)MccLink->SendUserQuery(user); };
+        LoginStatusSink = &dialog_;
+        InstallLoginReq();
+        InstallPriceLogin();
+        InstallDealerLogin();
+        ASSERT_EQ(TradeBlotterCreate(), 0);
+        CliCallInit();
+    }
+    void TearDown() override
+    {
+        CliCallFree();
+        TradeBlotterFree();
+        TbcHooks() = {};
+        MccHooks() = {};
+        DealerLoginHooks = {};
+        LoginLinkHooks = {};
+        LoginStatusSink = nullptr;
+        qm::testing::ResetSession();
+        SetBrokerCaFile("");
+        std::filesystem::remove_all(folder_);
+    }
+    void SeedOrder(const char* account)
+    {
+        qm::sim::SimOrder order;
+        order.product = "HSIZ6";
+        order.side = 'S';
+        order.qty = 2;
+        order.price = 20000;
+        order.initiator = "DEALER1";
+        order.status = 2;
+        trade_->Logic().Accounts().SeedOrder(account, order);
+    }
+    void Poll()
+    {
+        CliPoll();
+        TradeBlotterPoll();
+        trade_->Poll();
+        blotter_->Poll();
+        margin_->Poll();
+    }
+    bool PollUntil(const std::function<bool()>& done)
+    {
+        return qm::testsupport::PollUntil(
+            done, [this] { Poll(); }, kWaitSeconds);
+    }
+    void Login(const char* user, const char* password)
+    {
+        char typed[32];
+        std::snprintf(typed, sizeof typed, "%s", password);
+        const std::string host = "127.0.0.1:" + std::to_string(trade_->Port());
+        SetLoginHosts(host.c_str(), "", "", user, typed, false, false, "", -1, false);
+        LoginRequest = kLoginRequestPending;
+        ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserLoggedIn; }));
+    }
+
+    std::filesystem::path folder_;
+    qm::testsupport::TestPki pki_;
+    qm::testsupport::TestCert cert_;
+    qm::sim::SimData data_;
+    std::unique_ptr<qm::sim::SimTradeServer> trade_;
+    std::unique_ptr<qm::sim::SimBlotterServer> blotter_;
+    std::unique_ptr<qm::sim::SimMarginServer> margin_;
+    Dialog dialog_;
+    std::map<std::string, TAccMgnData> watched_;
+    int marginFigures_ = 0;
+    int packs_ = 0;
+    int completes_ = 0;
+};
+
+TEST_F(DealerLinksTest, DealerLoginBringsUpBothLinksAndTheirDataFlows)
+{
+    Login("DEALER1", "dealer01");
+    ASSERT_TRUE(PollUntil([] {
+        return LinkLoginStatus[kLinkMarginCheck] == kLinkLoggedIn &&
+               LinkLoginStatus[kLinkTradeBlotter] == kLinkLoggedIn;
+    })) << "margin "
+        << int(LinkLoginStatus[kLinkMarginCheck]) << " blotter " << int(LinkLoginStatus[kLinkTradeBlotter]);
+
+    // The whole blotter through packed messages, then its end.
+    ASSERT_TRUE(PollUntil([this] { return completes_ == 1; }));
+    EXPECT_EQ(TradeBlotterCount(), kDayOrders);
+    EXPECT_GE(packs_, 3);
+
+    // A new order reaches the store singly.
+    SeedOrder("ACC1");
+    ASSERT_TRUE(PollUntil([] { return TradeBlotterCount() == kDayOrders + 1; }));
+
+    // The margin lists: both accounts, then their figures as pushed.
+    ASSERT_TRUE(PollUntil([this] { return watched_.size() == 2 && marginFigures_ >= 4; }));
+    EXPECT_DOUBLE_EQ(watched_["ACC1"].TotalCash, 100000);
+    EXPECT_STREQ(watched_["ACC2"].AccName, "Dealer Account Two");
+
+    // A reset empties the store and loads it again.
+    qm::sim::SimOutbox reset;
+    blotter_->GetLogic().Reset(reset);
+    blotter_->Deliver(reset);
+    ASSERT_TRUE(PollUntil([this] { return completes_ == 2; }));
+    EXPECT_EQ(TradeBlotterCount(), kDayOrders + 1);
+}
+
+TEST_F(DealerLinksTest, AnAEWithoutTheBlotterRightGetsOnlyTheMarginLink)
+{
+    Login("AE1", "ae01");
+    ASSERT_TRUE(PollUntil([] { return LinkLoginStatus[kLinkMarginCheck] == kLinkLoggedIn; }));
+    ASSERT_TRUE(PollUntil([this] { return watched_.size() == 1; }));
+    for (int i = 0; i < 50; ++i)
+        Poll();
+    EXPECT_NE(LinkLoginStatus[kLinkTradeBlotter], kLinkLoggedIn);
+    EXPECT_EQ(TradeBlotterCount(), 0);
+}
+
+} // namespace
