@@ -237,16 +237,18 @@ TEST_F(LoginTest, SuccessfulSessionFromLoginToLogout)
     EXPECT_FALSE(HasRight(200)); // cleared before the reply's words were copied
     EXPECT_FALSE(LoginSession.sessionPassword.empty());
 
-    // Addresses are asked for the links that exist (the three price slots),
-    // the chart server and the further address.
+    // Addresses are asked for the three price slots, the chart server, the
+    // further address and, with right bit 2, the margin-check and
+    // trade-blotter links.
     ASSERT_TRUE(PollUntil([this] { return LoginSession.chartLinkReceived; }));
     std::vector<int16_t> asked;
     for (const auto& received : server_->Logic().Received()) {
         if (received.id == kMsgServerAddress)
             asked.push_back(static_cast<int16_t>(received.body[4] | received.body[5] << 8));
     }
-    EXPECT_EQ(asked, (std::vector<int16_t>{kLinkCodePrice, kLinkCodeLongPrice, kLinkCodeInformation,
-                                           kLinkCodeChart, kLinkCodeFurther}));
+    EXPECT_EQ(asked,
+              (std::vector<int16_t>{kLinkCodePrice, kLinkCodeLongPrice, kLinkCodeInformation, kLinkCodeChart,
+                                    kLinkCodeFurther, kLinkCodeMarginCheck, kLinkCodeTradeBlotter}));
 
     char account[17] = "acc1";
     ASSERT_EQ(SendAccAccessReq(account, 0, 0), 0);
@@ -517,12 +519,8 @@ TEST_F(LoginTest, ExistingLinkConnectsToItsServerAddress)
     ASSERT_TRUE(connected);
     EXPECT_EQ(LinkLoginStatus[kLinkMarginCheck], kLinkConnecting);
     EXPECT_EQ(LoginHostLists->marginCheck.size(), 1u);
-    // No blotter link exists, so its address was never asked for.
-    for (const auto& received : server_->Logic().Received()) {
-        if (received.id == kMsgServerAddress) {
-            EXPECT_NE(received.body[4] | received.body[5] << 8, kLinkCodeTradeBlotter);
-        }
-    }
+    // The blotter link needs right bit 181 as well, which the user lacks.
+    EXPECT_NE(LinkLoginStatus[kLinkTradeBlotter], kLinkConnecting);
     LinkLoginStatus[kLinkMarginCheck] = kLinkIdle;
 }
 
