@@ -23,6 +23,7 @@
 #include "session/Certcheck.h"
 #include "session/Cryptoutils.h"
 #include "session/Deviceid.h"
+#include "session/Linkcheck.h"
 #include "session/Loginhooks.h"
 #include "session/Loginkey.h"
 #include "session/Loginreply.h"
@@ -300,6 +301,7 @@ void AttachTradeLink(TTccLink& link)
         CallHook(LoginLinkHooks.setServerTimeOffset, receiveTime, serverClock);
     };
     hooks.isProfileLogin = [] { return HasRight(199); };
+    link.Data().loginNotice = OnLoginNotice;
     link.SetPasswordReader(
         [](char(&field)[16]) { DecryptPassword(field, sizeof(field), LoginSession.password.c_str()); });
 }

@@ -169,6 +169,20 @@ void SimTradeServer::SendToAll(uint16_t id, uint8_t msgClass, const std::vector<
     }
 }
 
+void SimTradeServer::SendRawToAll(const std::vector<uint8_t>& bytes)
+{
+    for (int i = 0; i < server_->ClientCount(); ++i) {
+        KvtSockCli* client = server_->ClientAt(i);
+        if (!client)
+            continue;
+        // Raw bytes go out only unframed; the connection is broken on purpose.
+        const uint8_t framed = client->Framed();
+        client->SetFramed(0);
+        (void)client->SendRaw(bytes.data(), static_cast<int32_t>(bytes.size())); // failed: it is closing
+        client->SetFramed(framed);
+    }
+}
+
 void SimTradeServer::OnMessage(int sock, uint16_t id, uint8_t msgClass, const uint8_t* body, uint16_t length)
 {
     std::vector<SimFrame> replies;

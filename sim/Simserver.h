@@ -64,6 +64,8 @@ class SimTradeServer : public SimFaultTarget {
     void Stop() override;
     std::string Restart() override;
     void SendToAll(uint16_t id, uint8_t msgClass, const std::vector<uint8_t>& body);
+    // Bytes outside any frame to every connection (a malformed message).
+    void SendRawToAll(const std::vector<uint8_t>& bytes);
     // Moves a product's last price; orders that now cross it fill.
     void SetLastPrice(const std::string& product, int32_t price);
     // A new business date (yyyymmdd) to every connection.

@@ -309,6 +309,20 @@ TEST_F(ReliabilityTest, TradeServerDropWhileOrdersWorkReloadsTheAccountOnce)
     ExpectAccountEqualsTheBroker();
 }
 
+TEST_F(ReliabilityTest, MalformedBytesFromTheTradeServerEndInARelogin)
+{
+    Login();
+    ASSERT_EQ(SendOrder('B', 1, 19000), 0);
+    ASSERT_TRUE(PollUntil([] { return ClientAcc.AccOrderList->Count() == 1; }));
+    trade_->SendRawToAll(std::vector<uint8_t>(64, 0xFF));
+    ASSERT_TRUE(PollUntil([] { return UserLoginStatus != kUserLoggedIn; }));
+    ASSERT_TRUE(PollUntil(AllLoggedIn));
+    EXPECT_EQ(reloginsAsked_, 1);
+    ASSERT_TRUE(PollUntil([] { return ClientAcc.AccOrderList->Count() == 1; }));
+    Settle();
+    ExpectAccountEqualsTheBroker();
+}
+
 TEST_F(ReliabilityTest, PriceServerGoneMovesToTheSecondHostAndBack)
 {
     Login();
