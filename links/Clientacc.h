@@ -125,6 +125,8 @@ using TAccBalList = __TSingleKeyList<TAccBal, 48, char, 4, 40, 7, 1>;
 using TAccPosList = __TSingleKeyList<TAccPos, 88, char, 16, 68, 7, 1>;
 using TAccOrderList = __TSingleKeyList<TAccOrder, 240, int32_t, 4, 16, 4, 1>;
 
+struct TAccSummary;
+
 class TClientAcc {
   public:
     TClientAcc() = default;
@@ -142,6 +144,17 @@ class TClientAcc {
 
     // The one TAccInfo record, or null when no account is loaded.
     TAccInfo* Info();
+
+    // The valuation (links/Accvalue.h), in the account's base currency.
+    int CalcAccSummary(TAccSummary& summary);
+    int GetCashInBaseCcy(double* cash);
+    // 0, or -1 with both set to the no-value mark when a derivative position
+    // has no price or no rate.
+    int GetDerivativesPL(double* derivativesPL, double* marginPL);
+    int GetSecuritiesValue(double* securitiesValue, double* optionValue, double* premium,
+                           uint8_t* valueMissing);
+    // Today's traded securities amount in one currency (short minus long).
+    int GetSecuritiesAmountInCcy(const char* ccy, double* amount);
 
     char AccNo[16] = {}; // zero-padded, not terminated when full
     // Null lists: no account is loaded. Readers check first.

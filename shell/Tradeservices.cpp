@@ -1,5 +1,6 @@
 #include "shell/Tradeservices.h"
 
+#include "links/Accvalue.h"
 #include "links/Tccdata.h"
 #include "shell/Businessdate.h"
 #include "shell/Weblinks.h"
@@ -9,4 +10,5 @@ void AttachTradeServices(TTccDataHooks& data)
     data.businessDate = UpdateBusinessDate;
     data.webCategory = OnWebCategory;
     data.webLinksChanged = OnWebCategoryEnd;
+    data.setMargin = SetAccMargin;
 }

@@ -1,5 +1,6 @@
 // Hands the trade server's service pushes that the main window keeps (the
-// business date and the web links) to their shell units.
+// business date and the web links) to their shell units, and the current
+// account's margin figures to the valuation.
 #pragma once
 
 struct TTccDataHooks;

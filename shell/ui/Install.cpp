@@ -7,12 +7,14 @@
 #include "core/Langtext.h"
 #include "core/Loopslots.h"
 #include "core/Options.h"
+#include "links/Accvalue.h"
 #include "links/Clicall.h"
 #include "links/Tcclink.h"
 #include "platform/gui/Dialogs.h"
 #include "session/Cloudstate.h"
 #include "shell/Datachg.h"
 #include "shell/Weblinks.h"
+#include "shell/ui/Accountreset.h"
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Clockwin.h"
 #include "shell/ui/Editcol.h"
@@ -74,6 +76,10 @@ void InstallShellUi()
             frmPopupMsg->ShowPlain(text);
     };
     qm::SetCommonioHooks(hooks);
+    SessionResetHooks().clearAccountData = [] {
+        ClearAccMargin();
+        AccLoadFlags = {};
+    };
     InstallSessionHooks();
     InstallPriceLinkHooks();
     qm::SetLanguageHooks({.recaptionAll = BroadcastLanguage});
