@@ -2,14 +2,58 @@
 
 #include "core/Httport.h"
 #include "core/Loopslots.h"
+#include "core/Regini.h"
 #include "links/Clicall.h"
+#include "links/Clientlog.h"
 #include "links/Longpricedata.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
+#include "links/Qpchooks.h"
+#include "links/Qpclink.h"
 #include "links/Updateacc.h"
+
+namespace {
+
+// The information link carries the ticker feed (kind 5, feed 2).
+class TInfoTickerLink : public TTickerLinkPort {
+  public:
+    bool IsConnected() const override { return Link() != nullptr && Link()->IsConnected(); }
+    int SendTickerSubscribe(const char* code) override
+    {
+        return Link() ? Link()->SendSubscribe(code, 5, 2) : -1;
+    }
+    int SendTickerRelease(const char* code) override { return Link() ? Link()->SendRelease(code, 5, 2) : -1; }
+
+  private:
+    static TQpcLink* Link() { return QpcLinks[kLinkInformation]; }
+};
+
+void InstallClientLogData()
+{
+    static TInfoTickerLink tickerLink;
+    SetTickerLink(&tickerLink);
+    SetInitStep(isInitClientLogData, InitClientLogData);
+    SetInitStep(isPollClientLogData, [] {
+        if (TRegIniPtr root = OpenRootIni())
+            EnableFileTicker = root->ReadBool("General", "EnableFileTicker", false);
+        LoadClientLogData();
+        return 0;
+    });
+    SetPollStep(psPollTickerRequests, PollClientLogData);
+    SetFreeStep(fsFreeClientLogData, FreeClientLogData);
+    TQpcHooks feed = QpcHooks();
+    feed.addTicker = [](const TQpcTick& tick) { AddTicker(TickerFromFeed(tick)); };
+    SetQpcHooks(feed);
+    TUpdateAccHooks accountHooks;
+    accountHooks.orderTraded = AddCheckTradeComeBack;
+    SetUpdateAccHooks(accountHooks);
+}
+
+} // namespace
 
 void InstallLinks()
 {
+    InstallClientLogData();
     SetInitStep(isCliCallInit, [] {
         const int result = CliCallInit();
         SetOrderLink(TccLink);

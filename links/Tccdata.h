@@ -62,7 +62,8 @@ struct TTradeRepLogData {
     char BuySell;       // 17
     uint8_t Status;     // 29
     uint8_t DecInPrice; // 40
-    char Reserved[121];
+    uint8_t Remarked;   // 1 after a status update to 20
+    char Reserved[120];
 };
 static_assert(sizeof(TTradeRepLogData) == 264);
 

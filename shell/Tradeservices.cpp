@@ -1,6 +1,7 @@
 #include "shell/Tradeservices.h"
 
 #include "links/Accvalue.h"
+#include "links/Clientlog.h"
 #include "links/Tccdata.h"
 #include "shell/Businessdate.h"
 #include "shell/Weblinks.h"
@@ -11,4 +12,5 @@ void AttachTradeServices(TTccDataHooks& data)
     data.webCategory = OnWebCategory;
     data.webLinksChanged = OnWebCategoryEnd;
     data.setMargin = SetAccMargin;
+    AttachClientLogData(data);
 }

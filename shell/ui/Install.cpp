@@ -1,5 +1,6 @@
 #include "shell/ui/Install.h"
 
+#include <cstring>
 #include <string>
 
 #include "core/Commondata.h"
@@ -9,9 +10,13 @@
 #include "core/Options.h"
 #include "links/Accvalue.h"
 #include "links/Clicall.h"
+#include "links/Clientlog.h"
 #include "links/Tcclink.h"
 #include "platform/gui/Dialogs.h"
 #include "session/Cloudstate.h"
+#include "session/Loginhooks.h"
+#include "session/Loginreply.h"
+#include "session/Loginreq.h"
 #include "shell/Datachg.h"
 #include "shell/Weblinks.h"
 #include "shell/ui/Accountreset.h"
@@ -47,6 +52,32 @@ void AckGeneralMessageOnTradeLink(int32_t number)
         WriteLog("General message %d not acknowledged: %d", number, result);
 }
 
+// The done trades learn the session's times and ask it to reload the account.
+void InstallClientLogHooks()
+{
+    TClientLogHooks hooks;
+    hooks.userLoginTime = [] { return LoginSession.serverLoginTime; };
+    hooks.reloadCurrentAccount = [] {
+        char account[17] = {};
+        std::memcpy(account, ClientAcc.AccNo, 16);
+        if (SendAccAccessReq(account, 0, 0) != 0)
+            WriteLog("Account access not sent for the trade reload: %.16s", account);
+        ClearCurrentAccount();
+    };
+    SetClientLogHooks(std::move(hooks));
+    LoginAccountHooks.loadAccount =
+        [load = LoginAccountHooks.loadAccount](const char* account, uint16_t balances, uint16_t positions,
+                                               uint16_t orders, uint8_t flag, int32_t loginTime) {
+            AccountLoadTime = loginTime;
+            if (load)
+                load(account, balances, positions, orders, flag, loginTime);
+        };
+    LoginAccountHooks.requestTradeReload = [] {
+        if (RequestTradeReload() != 0)
+            WriteLog("Trade reload request not sent");
+    };
+}
+
 } // namespace
 
 void InstallShellUi()
@@ -79,7 +110,10 @@ void InstallShellUi()
     SessionResetHooks().clearAccountData = [] {
         ClearAccMargin();
         AccLoadFlags = {};
+        ClearAccountTradeData();
+        AccountLoadTime = 0;
     };
+    InstallClientLogHooks();
     InstallSessionHooks();
     InstallPriceLinkHooks();
     qm::SetLanguageHooks({.recaptionAll = BroadcastLanguage});

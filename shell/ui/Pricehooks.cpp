@@ -1,5 +1,6 @@
 #include "shell/ui/Pricehooks.h"
 
+#include "links/Clientlog.h"
 #include "links/Linktable.h"
 #include "links/Qpchooks.h"
 #include "session/Loginhooks.h"
@@ -12,8 +13,10 @@ void InstallPriceLinkHooks()
             NotifyPriceLinkState(up);
         else if (kind == kLinkLongPrice)
             NotifyLongPriceLinkState(up);
-        else if (kind == kLinkInformation)
+        else if (kind == kLinkInformation) {
+            ResetTickerRequests(); // the poll subscribes them again once the link is logged in
             NotifyTickerLinkState(up);
+        }
     };
     TQpcHooks prices = QpcHooks();
     prices.broadcastPriceReady = BroadcastPriceReady;

@@ -1,7 +1,9 @@
 // The order road against the loopback broker: an order added to the request
 // queue is sent, accepted and filled, and its order, position, balance and
 // trade reach the client account exactly once; rejections carry their code;
-// split orders send every part; the reply order does not change the result.
+// split orders send every part; the reply order does not change the result;
+// a filled order shows as a done trade with its pop-up and moves the account
+// summary by its P/L.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,10 +15,13 @@
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Msgdata.h"
+#include "links/Accvalue.h"
 #include "links/Clientacc.h"
+#include "links/Clientlog.h"
 #include "links/Loginstate.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
+#include "links/Replymsg.h"
 #include "links/Tcclink.h"
 #include "links/Updateacc.h"
 #include "session/Loginkey.h"
@@ -223,6 +228,67 @@ TEST_F(OrderRoad, SplitOrderSendsEveryPart)
     ASSERT_TRUE(PollUntil([this] { return trades_.size() == 3; }));
     Settle();
     EXPECT_EQ(trades_.size(), 3u);
+}
+
+// The done-trade lists and the reply pop-ups on the same road: the product
+// is an index future of contract size 50 valued at its day close.
+class DoneTradeRoad : public OrderRoad {
+  protected:
+    static constexpr int32_t kMarkPrice = 20300;
+    static constexpr float kContractSize = 50;
+
+    void SetUp() override
+    {
+        OrderRoad::SetUp();
+        TProduct& product = *FindProduct("HSIF6");
+        std::memcpy(product.Currency, "HKD", 3);
+        product.ProductType = 1;
+        product.ContractSize = kContractSize;
+        product.DayClose = kMarkPrice;
+        ASSERT_EQ(InitClientLogData(), 0);
+        AttachClientLogData(link_.Data());
+        AccountLoadTime = static_cast<int32_t>(qm::NowSeconds()) - 60; // trades from now on are new
+        TReplyMsgHooks reply;
+        reply.queueMessage = [this](std::string_view text, std::string_view, int32_t, int32_t, int32_t) {
+            popups_.emplace_back(text);
+        };
+        SetReplyMsgHooks(reply);
+    }
+    void TearDown() override
+    {
+        SetReplyMsgHooks({});
+        AccountLoadTime = 0;
+        FreeClientLogData();
+        OrderRoad::TearDown();
+    }
+
+    std::vector<std::string> popups_;
+};
+
+TEST_F(DoneTradeRoad, AFilledOrderIsOneDoneTradeWithItsPopUpAndMovesTheSummaryByItsPL)
+{
+    TAccSummary before{};
+    ClientAcc.CalcAccSummary(before);
+    ASSERT_EQ(before.DerivativesPL, 0);
+
+    TAccOrder order = Order('B', 2, 20200); // crosses the last price 20150
+    ASSERT_EQ(AddReq(1, "ACC1", order, 0, 0, nullptr, 0), 0);
+    ASSERT_TRUE(PollUntil([] { return TradeLogList->Count() > 0; }));
+    Settle();
+
+    ASSERT_EQ(TradeLogList->Count(), 1);
+    const TTradeLogData& trade = *TradeLogList->At(0);
+    EXPECT_EQ(trade.Order.Qty, 2);
+    EXPECT_EQ(trade.Order.Price, 20150);
+    EXPECT_EQ(trade.RunningPos, 2);
+    ASSERT_EQ(popups_.size(), 1u);
+    EXPECT_NE(popups_[0].find("ACC1"), std::string::npos) << popups_[0];
+
+    TAccSummary after{};
+    ClientAcc.CalcAccSummary(after);
+    const double tradePL = 2.0 * (kMarkPrice - 20150) * kContractSize;
+    EXPECT_EQ(after.DerivativesPL - before.DerivativesPL, tradePL);
+    EXPECT_EQ(after.Equity - before.Equity, tradePL + (after.EquityBeforePL - before.EquityBeforePL));
 }
 
 } // namespace
