@@ -3,13 +3,17 @@
 #include "core/Httport.h"
 #include "core/Loopslots.h"
 #include "core/Regini.h"
+#include "links/Approvaldata.h"
 #include "links/Clicall.h"
 #include "links/Clientlog.h"
+#include "links/Dealorderdata.h"
 #include "links/Longpricedata.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
 #include "links/Qpchooks.h"
 #include "links/Qpclink.h"
+#include "links/Quotereqdata.h"
+#include "links/Systemtime.h"
 #include "links/Updateacc.h"
 
 namespace {
@@ -61,6 +65,19 @@ void InstallLinks()
     });
     SetInitStep(isInitMultiReq, InitMultiReq);
     SetInitStep(isInitUpdateAcc, InitUpdateAcc);
+    SetInitStep(isInitQuoteReqData, InitQuoteReqData);
+    // The information server passes quote requests on as the trade server does.
+    TQpcHooks qpc = QpcHooks();
+    qpc.addQuoteRequest = [](const char* product, int32_t qty, uint8_t side) {
+        AddQuoteRequest(product, qty, static_cast<char>(side));
+    };
+    SetQpcHooks(std::move(qpc));
+    SetFreeStep(fsFreeQuoteReqData, FreeQuoteReqData);
+    SetInitStep(isInitDealOrderData, InitDealOrderData);
+    SetInitStep(isInitApprovalData, InitApprovalData);
+    SetFreeStep(fsFreeApprovalData, FreeApprovalData);
+    SetFreeStep(fsFreeDealOrderData, FreeDealOrderData);
+    SetReqPollStep(rsCheckServerTime, CheckServerTime);
     SetPollStep(psCliPoll, [] {
         HttportPoll(); // tunnelled links move only while the tunnel is polled
         CliPoll();

@@ -3,6 +3,7 @@
 #include "core/Commondata.h"
 #include "core/Vcltimer.h"
 #include "links/Clientacc.h"
+#include "links/Optioncache.h"
 #include "links/Pricereq.h"
 #include "links/Pricetick.h"
 
@@ -163,16 +164,14 @@ void PollPriceData()
 
 void PollPriceDataRefresh()
 {
-    if (PriceHooks().recomputeOptionUnderlyingsIfDirty)
-        PriceHooks().recomputeOptionUnderlyingsIfDirty();
+    RecomputeOptionUnderlyingsIfDirty();
     LoadDeferredProducts();
     LoadDeferredProducts2();
 }
 
 void RecomputeAllOptionUnderlyings()
 {
-    if (PriceHooks().updateOptionUnderlyingPrices)
-        PriceHooks().updateOptionUnderlyingPrices();
+    UpdateOptionUnderlyingPrices(true);
     if (!PriceHooks().newPriceTree || PriceHooks().newPriceTree())
         FlushDeferredTradeClasses();
 }

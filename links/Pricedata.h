@@ -350,11 +350,9 @@ extern int32_t RemainingValue;
 // The product of the last subscribe reply (16 characters).
 extern char LastReplyProduct[kCodeSize];
 
-// What the store needs of the windows, the option cache, the done trades and
+// What the store needs of the windows, the done trades and
 // the settings; an empty member does nothing (or answers 0 / its default).
 struct TPriceDataHooks {
-    std::function<void()> recomputeOptionUnderlyingsIfDirty;
-    std::function<void()> updateOptionUnderlyingPrices;
     std::function<void(const std::string& code)> broadcastProductLoaded;
     std::function<void(const std::string& code)> broadcastAETradeProductLoaded;
     std::function<void(const std::string& instrument)> broadcastTradeClassLoaded;

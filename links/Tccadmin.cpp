@@ -7,6 +7,7 @@
 #include "core/Commonio.h"
 #include "core/Msgdata.h"
 #include "links/Clientacc.h"
+#include "links/Dealorderdata.h"
 #include "links/Replymsg.h"
 #include "links/Tccfields.h"
 #include "links/Tcchandlers.h"
@@ -71,6 +72,16 @@ void TccAccControlReply(TTccLink& /*link*/, const TMsgData& body)
         ShowStatusText("Acc Control Error %d:%s!", result.code, result.text);
     else
         ShowStatusText("Acc Control OK!");
+}
+
+void TccDealOrderReply(TTccLink& /*link*/, const TMsgData& body)
+{
+    const TAdminResult result(body);
+    char account[17];
+    int32_t orderNo = 0;
+    qm::tcc::GetText(body, 3, account);
+    body.GetInt32(77, &orderNo);
+    SetDealOrderStatus(account, orderNo, result.code, result.text); // an unknown deal changes nothing
 }
 
 void TccLoadDataReply(TTccLink& /*link*/, const TMsgData& body)

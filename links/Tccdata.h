@@ -132,6 +132,8 @@ struct TTccDataHooks {
     // A general message of type 9 for the close-position monitor: the
     // account and the line "<message time> <text>".
     std::function<void(const char* account, const char* line)> closePositionMessage;
+    // The account control window refreshes its status (3129 for the account).
+    std::function<void(const char* account)> accControlChanged;
     // A login notice (3198): its number and text.
     std::function<void(int32_t number, const char* text)> loginNotice;
     // The administrative, approval and service messages, until their

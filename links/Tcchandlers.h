@@ -55,24 +55,30 @@ void TccTradeClass(TTccLink& link, const TMsgData& body);
 // The trade-class list is complete (the 3173 end record arrived).
 extern bool TradeClassesComplete;
 
-// Service pushes (Tccservice.cpp): market status 3131, general messages
-// 3162, the business date 3165, the web categories 3170, the broker queue
+// Service pushes (Tccservice.cpp): account control 3129, market status 3131, approvals 3144, general messages
+// 3162, the business date 3165, quote requests 3168, the web categories
+// 3170, the broker queue
 // 3174, data-load ends 3188 and 3190, login notices 3198, idle notices 3209.
+void TccAccControl(TTccLink& link, const TMsgData& body);
 void TccMarketStatus(TTccLink& link, const TMsgData& body);
+void TccApprovalUpdate(TTccLink& link, const TMsgData& body);
 void TccGeneralMessage(TTccLink& link, const TMsgData& body);
 void TccBusinessDate(TTccLink& link, const TMsgData& body);
 void TccWebCategory(TTccLink& link, const TMsgData& body);
+void TccQuoteRequest(TTccLink& link, const TMsgData& body);
 void TccBrokerQueue(TTccLink& link, const TMsgData& body);
 void TccLoadDataEnd(TTccLink& link, const TMsgData& body);
 void TccLoadAEDataEnd(TTccLink& link, const TMsgData& body);
 void TccLoginNotice(TTccLink& link, const TMsgData& body);
 void TccIdleNotice(TTccLink& link, const TMsgData& body);
 
-// Administrative replies (Tccadmin.cpp): account control 3130, the limit
+// Administrative replies (Tccadmin.cpp): account control 3130, deal orders
+// 3139, the limit
 // changes 3132, 3133, 3136 and 3148, data loads 3187 and 3189, the language
 // change 3197, target positions 3214 and their updates 3217 (a push); 3142,
 // 3193 and 3195 have no effect.
 void TccAccControlReply(TTccLink& link, const TMsgData& body);
+void TccDealOrderReply(TTccLink& link, const TMsgData& body);
 void TccCreditLimitReply(TTccLink& link, const TMsgData& body);
 void TccMaxMarginReply(TTccLink& link, const TMsgData& body);
 void TccMaxLoanReply(TTccLink& link, const TMsgData& body);

@@ -12,13 +12,18 @@
 #include "core/Langconv.h"
 #include "core/Langtext.h"
 #include "core/Msgdata.h"
+#include "links/Approvaldata.h"
+#include "links/Clientacc.h"
 #include "links/Multireq.h"
+#include "links/Quotereqdata.h"
 #include "links/Replymsg.h"
 #include "links/Tccfields.h"
 #include "links/Tcchandlers.h"
 #include "links/Tcclink.h"
 
 uint8_t MarketState = 0;
+uint8_t AccessControlLevel = 0;
+bool AccessControlKnown = false;
 
 void TccBusinessDate(TTccLink& link, const TMsgData& body)
 {
@@ -74,11 +79,64 @@ void TccGeneralMessage(TTccLink& link, const TMsgData& body)
         QueueGeneralMsgPopup(qm::ServerTextToUtf8(text, CurrentLanguage()), 0);
 }
 
+void TccAccControl(TTccLink& link, const TMsgData& body)
+{
+    char account[17];
+    uint8_t level = 0;
+    uint8_t ctrlLevel = 0;
+    qm::tcc::GetText(body, 3, account);
+    body.GetUInt8(54, &level);
+    body.GetUInt8(95, &ctrlLevel);
+    if (!ClientAcc.AccInfoList)
+        return;
+    TAccInfo info{};
+    if (ClientAcc.AccInfoList->Get(0, &info) == 0) {
+        info.CtrlLevel = ctrlLevel;
+        ClientAcc.AccInfoList->Replace(0, &info);
+    }
+    AccessControlLevel = level;
+    AccessControlKnown = true;
+    if (link.Data().accControlChanged)
+        link.Data().accControlChanged(account);
+}
+
+void TccApprovalUpdate(TTccLink& /*link*/, const TMsgData& body)
+{
+    uint8_t action = 0;
+    uint8_t begin = 0;
+    uint8_t end = 0;
+    uint8_t kind = 0;
+    double amount = 0;
+    char account[17];
+    char reason[1001];
+    TAccOrder order{};
+    body.GetUInt8(2, &action);
+    body.GetUInt8(75, &begin);
+    body.GetUInt8(76, &end);
+    qm::tcc::GetText(body, 3, account);
+    body.GetDouble(47, &amount);
+    body.GetUInt8(586, &kind);
+    qm::tcc::GetText(body, 588, reason);
+    TTccLink::GetOrderFields(body, order);
+    UpdateApproval(action, begin != 0, end != 0, static_cast<char>(kind), account, order, amount, reason);
+}
+
 void TccMarketStatus(TTccLink& /*link*/, const TMsgData& body)
 {
     uint8_t state = 0;
     body.GetUInt8(51, &state);
     MarketState = state;
+}
+
+void TccQuoteRequest(TTccLink& /*link*/, const TMsgData& body)
+{
+    char product[17];
+    int32_t qty = 0;
+    uint8_t side = 0;
+    qm::tcc::GetText(body, 16, product);
+    body.GetInt32(18, &qty);
+    body.GetUInt8(17, &side);
+    AddQuoteRequest(product, qty, static_cast<char>(side)); // without the list there is no one to show it
 }
 
 void TccBrokerQueue(TTccLink& /*link*/, const TMsgData& body)

@@ -187,6 +187,23 @@ TEST_F(TccService, MarketStateAndBrokerQueueAreKept)
     EXPECT_TRUE(events_.empty());
 }
 
+TEST_F(TccService, AccountControlSetsTheLevelsOnlyWithAnAccount)
+{
+    ClientAcc.FreeLists();
+    tcc_.Receive(3129, kMsgClassRequest, Wire().Fixed(3, "ACC1", 16).U8(54, 2).U8(95, 3));
+    EXPECT_FALSE(AccessControlKnown);
+
+    ASSERT_EQ(ClientAcc.CreateLists(10, 10, 50), 0);
+    tcc_.Receive(3129, kMsgClassRequest, Wire().Fixed(3, "ACC1", 16).U8(54, 2).U8(95, 3));
+    EXPECT_TRUE(AccessControlKnown);
+    EXPECT_EQ(AccessControlLevel, 2);
+    TAccInfo info{};
+    ASSERT_EQ(ClientAcc.AccInfoList->Get(0, &info), 0);
+    EXPECT_EQ(info.CtrlLevel, 3);
+    AccessControlKnown = false;
+    AccessControlLevel = 0;
+}
+
 TEST_F(TccService, LimitAndAccountControlRepliesShowTheirReplyMessage)
 {
     struct Case {

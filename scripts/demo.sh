@@ -34,8 +34,10 @@ stop_sim() {
 trap stop_sim EXIT
 trap 'exit 130' INT TERM HUP
 
+commands=$run/sim-commands.txt
+: >"$commands"
 build/demo/sim/quelmont-sim --data sim/demo.dat --trade-port "$port" --web-port "$((port + 1))" \
-  --cert "$run/pki/server.pem" --key "$run/pki/server.key" >>"$sim_log" 2>&1 &
+  --cert "$run/pki/server.pem" --key "$run/pki/server.key" --commands "$commands" >>"$sim_log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 100); do
   grep -q "listening" "$sim_log" && break
@@ -53,6 +55,9 @@ password=$(awk '/^\[user DEMO1\]/ { found = 1; next } /^\[/ { found = 0 } found 
 echo
 echo "Demo broker on 127.0.0.1:$port ($(head -n1 "$sim_log"))"
 echo "Log in with the profile \"Quelmont Demo Broker\": user DEMO1, password $password"
+echo "The broker pushes what is appended to $commands, e.g."
+echo "  echo 'message 1 1 Trading halts at 12:00' >> $commands"
+echo "  (also: market <state>, date <yyyymmdd>, rate <ccy> <rate>, approval ..., quote ...; see sim/Simcommand.h)"
 echo
 
 export XDG_CONFIG_HOME=$run/config

@@ -222,6 +222,10 @@ class Parser {
             return ParseNumber(value, 19000101, 99991231, data_.businessDate)
                        ? ""
                        : "business_date must be yyyymmdd";
+        if (key == "clock_offset")
+            return ParseNumber(value, -86400, 86400, data_.clockOffset)
+                       ? ""
+                       : "clock_offset must be -86400 to 86400 seconds";
         return "unknown server value '" + key + "'";
     }
 

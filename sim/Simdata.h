@@ -7,6 +7,7 @@
 //   system_id = SYS1
 //   trade_port = 0                    # 0: an ephemeral port
 //   business_date = 20260105          # sent at login; absent: today's date
+//   clock_offset = -6                 # seconds the server clock runs ahead (+) or behind (-)
 //   [addresses]
 //   83 = 127.0.0.1:18083              # link code = host:port[, host:port ...]
 //   [weblinks]
@@ -95,6 +96,7 @@ struct SimData {
     double serverVersion = 1.0;
     double serverRelease = 8.8;
     int32_t businessDate = 0;                      // yyyymmdd; 0: today's date at each login
+    int32_t clockOffset = 0;                       // seconds added to the clock the login reply names
     std::map<int, std::vector<SimHost>> addresses; // by link code (3164)
     std::map<int32_t, std::string> webLinks;       // by web category
     std::map<std::string, SimUser> users;          // by upper-case user id

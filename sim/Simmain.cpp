@@ -3,7 +3,7 @@
 //   quelmont-sim --data FILE [--trade-port N] [--web-port N] (--cert PEM --key PEM | --plain)
 //                [--price-port N] [--long-price-port N] [--info-port N]
 //                [--price-hosts 1|2] [--price-rate N] [--price-seed N]
-//                [--price-fault out-of-order|legacy-depth|text-frames]...
+//                [--price-fault out-of-order|legacy-depth|text-frames]... [--commands FILE]
 //
 // Binds 127.0.0.1 only. Once listening it prints one line that scripts can
 // parse, e.g. "quelmont-sim listening trade=127.0.0.1:40123 tls=on
@@ -17,7 +17,9 @@
 // The margin-check and trade-blotter servers listen on ports of their own,
 // handed out by the trade server and printed as " margin_check=127.0.0.1:P
 // trade_blotter=127.0.0.1:Q"; SIGUSR1 makes the blotter server reset every
-// terminal's blotter.
+// terminal's blotter. With --commands, lines appended to FILE while the broker
+// runs become pushes to every connected terminal (general messages, market
+// states, business dates, rates, approval and quote requests; see Simcommand.h).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -37,6 +39,7 @@
 
 #include "sim/Pricesetup.h"
 #include "sim/Simblotter.h"
+#include "sim/Simcommand.h"
 #include "sim/Simdata.h"
 #include "sim/Simmargin.h"
 #include "sim/Simserver.h"
@@ -75,9 +78,21 @@ int Usage(const char* problem)
         "quelmont-sim: %s\n"
         "usage: quelmont-sim --data FILE [--trade-port N] [--web-port N] (--cert PEM --key PEM | --plain)\n"
         "       [--price-port N] [--long-price-port N] [--info-port N] [--price-hosts 1|2]\n"
-        "       [--price-rate N] [--price-seed N] [--price-fault out-of-order|legacy-depth|text-frames]\n",
+        "       [--price-rate N] [--price-seed N] [--price-fault out-of-order|legacy-depth|text-frames]\n"
+        "       [--commands FILE]\n",
         problem);
     return 2;
+}
+
+void SendCommands(qm::sim::SimCommandFile& commands, qm::sim::SimTradeServer& server)
+{
+    std::vector<qm::sim::SimFrame> pushes;
+    std::vector<std::string> errors;
+    commands.Poll(pushes, errors);
+    for (const std::string& error : errors)
+        std::fprintf(stderr, "quelmont-sim: command %s\n", error.c_str());
+    for (const qm::sim::SimFrame& push : pushes)
+        server.SendToAll(push.id, push.msgClass, push.body);
 }
 
 bool ParsePort(const char* text, uint16_t& port)
@@ -95,6 +110,7 @@ bool ParsePort(const char* text, uint16_t& port)
 int main(int argc, char** argv)
 {
     std::string dataPath;
+    std::string commandPath;
     qm::sim::SimServerOptions options;
     bool portGiven = false;
     bool plain = false;
@@ -108,6 +124,8 @@ int main(int argc, char** argv)
             plain = true;
         } else if (flag == "--data" && hasValue) {
             dataPath = argv[++i];
+        } else if (flag == "--commands" && hasValue) {
+            commandPath = argv[++i];
         } else if (flag == "--cert" && hasValue) {
             options.certFile = argv[++i];
         } else if (flag == "--key" && hasValue) {
@@ -214,8 +232,12 @@ int main(int argc, char** argv)
         std::printf(" web=127.0.0.1:%u", webServer.Port());
     std::printf("\n");
     std::fflush(stdout);
+    qm::sim::SimCommandFile commands(commandPath);
     while (!gStop) {
         server.Poll();
+        // Commands wait in the file until a terminal is there to receive them.
+        if (!commandPath.empty() && server.ClientCount() > 0)
+            SendCommands(commands, server);
         std::vector<pollfd> fds{{wake[0], POLLIN, 0}};
         server.AddPollFds(fds);
         if (gResetBlotter.exchange(false)) {

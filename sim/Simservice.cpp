@@ -24,6 +24,46 @@ SimFrame GeneralMessagePush(int32_t number, int32_t time, uint8_t type, const st
     return Body().Int32(1, number).Int32(46, time).UInt8(89, type).Text(88, text).Push(kSimGeneralMessage);
 }
 
+SimFrame ApprovalPush(const SimApproval& a)
+{
+    return Body()
+        .UInt8(2, a.action)
+        .UInt8(75, a.begin ? 1 : 0)
+        .UInt8(76, a.end ? 1 : 0)
+        .Text(3, a.account)
+        .Double(47, a.amount)
+        .UInt8(586, static_cast<uint8_t>(a.kind))
+        .Text(588, a.reason)
+        .UInt8(17, static_cast<uint8_t>(a.side))
+        .Text(16, a.product)
+        .Int32(18, a.qty)
+        .Int32(19, a.price)
+        .Int32(77, a.orderNo)
+        .Push(kSimApprovalUpdate);
+}
+
+SimFrame QuoteRequestPush(const std::string& product, int32_t qty, char side)
+{
+    return Body()
+        .Text(16, product)
+        .Int32(18, qty)
+        .UInt8(17, static_cast<uint8_t>(side))
+        .Push(kSimQuoteRequestPush);
+}
+
+void OnQuoteRequest(const TMsgData& body, std::string& refusal, std::vector<SimFrame>& out)
+{
+    std::string product;
+    int32_t qty = 0;
+    int8_t side = 0;
+    if (!HasWidth(body, 16, 16) || !GetText(body, 16, 16, product) || body.GetInt32(18, &qty) != 0 ||
+        body.GetInt8(17, &side) != 0) {
+        refusal = "malformed quote request";
+        return;
+    }
+    out.push_back(QuoteRequestPush(product, qty, static_cast<char>(side)));
+}
+
 int32_t LocalDate(int64_t time)
 {
     const time_t seconds = static_cast<time_t>(time);

@@ -13,13 +13,38 @@
 namespace qm::sim {
 
 constexpr uint16_t kSimMarketStatus = 3131;
+constexpr uint16_t kSimApprovalUpdate = 3144;
 constexpr uint16_t kSimGeneralMessage = 3162;
+constexpr uint16_t kSimQuoteRequest = 3163;
 constexpr uint16_t kSimBusinessDate = 3165;
+constexpr uint16_t kSimQuoteRequestPush = 3168;
 constexpr uint16_t kSimWebCategory = 3170;
 
 SimFrame BusinessDatePush(int32_t date);
 SimFrame WebCategoryPush(int32_t category, const std::string& link);
 SimFrame MarketStatusPush(uint8_t state);
+// A participant's quote request as the market makers get it; side 'B', 'S' or 0.
+SimFrame QuoteRequestPush(const std::string& product, int32_t qty, char side);
+// A quote request (3163: 16 fixed 16, 18 int32, 17 int8) is passed back as
+// the market makers get it; a malformed one only says why in `refusal`.
+void OnQuoteRequest(const TMsgData& body, std::string& refusal, std::vector<SimFrame>& out);
+
+// An order waiting for a dealer's approval (or leaving the list).
+struct SimApproval {
+    uint8_t action = 1; // 1 insert, 2 update, 3 delete
+    bool begin = false; // the first of a full list: the terminal empties the kind's list
+    bool end = false;
+    char kind = 'O'; // 'O' pending approval, 'C' or 'U'
+    std::string account;
+    int32_t orderNo = 0;
+    std::string product;
+    char side = 'B';
+    int32_t qty = 0;
+    int32_t price = 0;
+    double amount = 0;
+    std::string reason;
+};
+SimFrame ApprovalPush(const SimApproval& approval);
 // A message the terminal acknowledges (3162, class 3, its number) when the
 // user closes it; type 0 is never acknowledged.
 SimFrame GeneralMessagePush(int32_t number, int32_t time, uint8_t type, const std::string& text);

@@ -50,6 +50,40 @@ TEST(SimServiceTest, MessagePushesCarryTheirFieldsByteForByte)
                                               27)));
 }
 
+TEST(SimServiceTest, AnApprovalPushCarriesItsOrderByteForByte)
+{
+    SimApproval approval;
+    approval.action = 2;
+    approval.begin = true;
+    approval.kind = 'C';
+    approval.account = "A1";
+    approval.orderNo = 5;
+    approval.product = "HS";
+    approval.side = 'S';
+    approval.qty = 3;
+    approval.price = 100;
+    approval.amount = 1.0;
+    approval.reason = "r";
+    const SimFrame push = ApprovalPush(approval);
+    EXPECT_EQ(push.id, 3144);
+    EXPECT_EQ(push.msgClass, kSimPush);
+    EXPECT_EQ(push.body, Bytes(std::string("\x02\x00\x01\x00\x02" // 2 action
+                                           "\x4b\x00\x01\x00\x01" // 75 begin
+                                           "\x4c\x00\x01\x00\x00" // 76 end
+                                           "\x03\x00\x02\x00"     // 3 account
+                                           "A1"
+                                           "\x2f\x00\x08\x00\x00\x00\x00\x00\x00\x00\xf0\x3f" // 47 1.0
+                                           "\x4a\x02\x01\x00\x43"                             // 586 'C'
+                                           "\x4c\x02\x01\x00r"                                // 588
+                                           "\x11\x00\x01\x00\x53"                             // 17 'S'
+                                           "\x10\x00\x02\x00"                                 // 16
+                                           "HS"
+                                           "\x12\x00\x04\x00\x03\x00\x00\x00"  // 18 3
+                                           "\x13\x00\x04\x00\x64\x00\x00\x00"  // 19 100
+                                           "\x4d\x00\x04\x00\x05\x00\x00\x00", // 77 5
+                                           78)));
+}
+
 TEST(SimServiceTest, LoginSendsTheLinksThenTheDateOfTheDataOrOfToday)
 {
     SimData data;

@@ -70,6 +70,7 @@ void SimTradeLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, con
     switch (id) {
     case kServerAddress:
     case kOrderRequest:
+    case kSimQuoteRequest:
     case kAccAccess:
     case kAccRelease:
     case kUserLogout:
@@ -85,6 +86,8 @@ void SimTradeLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, con
     }
     if (id == kServerAddress)
         OnServerAddress(session->second, message, record, out);
+    else if (id == kSimQuoteRequest)
+        OnQuoteRequest(message, record.refusal, out);
     else if (id == kOrderRequest)
         accounts_.OnOrderRequest(session->second.account, message, qm::NowSeconds(), record.refusal, out);
     else if (id == kAccAccess)
@@ -223,7 +226,7 @@ SimFrame SimTradeLogic::LoginAccepted(const SimUser& user, int32_t serverTime, b
         body.UInt32(524, word);
     body.UInt32(537, 0)
         .Text(556, "SIM")
-        .Int32(578, static_cast<int32_t>(qm::NowSeconds()))
+        .Int32(578, static_cast<int32_t>(qm::NowSeconds() + data_.clockOffset))
         .Int32(529, serverTime)
         .Int32(596, 1)
         .Int32(32, 0)

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "links/Approvaldata.h"
 #include "links/Clientacc.h"
+#include "links/Dealorderdata.h"
 #include "shell/Businessdate.h"
 #include "shell/Datachg.h"
 #include "shell/Profile.h"
@@ -28,6 +30,8 @@ TSessionResetHooks& SessionResetHooks()
 void ClearCurrentAccount()
 {
     ClientAcc.ClearLists();
+    ClearApprovalData();
+    ClearDealOrders();
     std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
     Call(SessionResetHooks().clearAccountData);
     ClearOrderTradeLogs();

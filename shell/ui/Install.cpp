@@ -9,14 +9,17 @@
 #include "core/Loopslots.h"
 #include "core/Options.h"
 #include "links/Accvalue.h"
+#include "links/Approvaldata.h"
 #include "links/Clicall.h"
 #include "links/Clientlog.h"
+#include "links/Systemtime.h"
 #include "links/Tcclink.h"
 #include "platform/gui/Dialogs.h"
 #include "session/Cloudstate.h"
 #include "session/Loginhooks.h"
 #include "session/Loginreply.h"
 #include "session/Loginreq.h"
+#include "shell/Businessdate.h"
 #include "shell/Datachg.h"
 #include "shell/Weblinks.h"
 #include "shell/ui/Accountreset.h"
@@ -78,6 +81,30 @@ void InstallClientLogHooks()
     };
 }
 
+// The clock warning asks on the main pop-up after the login's business date;
+// the approval lists ask for the user's own approvals.
+void InstallServerTimeAndApprovals()
+{
+    LoginLinkHooks.setServerTimeOffset = SetServerTimeOffset;
+    SetServerTimeHooks({
+        .businessDateHandled = [] { return BusinessDate != 0; },
+        .ask =
+            [](const std::string& text, const std::string& caption, const std::string& first,
+               const std::string& second) {
+                return frmPopupMsg
+                           ? frmPopupMsg->ShowYesNoCaptions(text, caption, first.c_str(), second.c_str())
+                           : kIdNo;
+            },
+        .inform =
+            [](const std::string& text, const std::string& caption) {
+                if (frmPopupMsg)
+                    frmPopupMsg->QueueMessage(text, caption, 0, -1, 0);
+            },
+    });
+    SetApprovalHooks(
+        {.currentUserId = [] { return std::string(LoginSession.userId); }, .showApprovalWindow = {}});
+}
+
 } // namespace
 
 void InstallShellUi()
@@ -119,6 +146,7 @@ void InstallShellUi()
     qm::SetLanguageHooks({.recaptionAll = BroadcastLanguage});
     // Closing a server message acknowledges it on the trade link.
     SetPopupMsgHooks({.ackGeneralMessage = AckGeneralMessageOnTradeLink, .noteUserAction = NoteUserAction});
+    InstallServerTimeAndApprovals();
 
     SetOptionHooks({
         .mainTopmost = [] { return frmMain && frmMain->IsTopmost(); },

@@ -1,12 +1,17 @@
 // The trade server's service pushes against the loopback broker: a general
-// message pops up and is acknowledged when the user closes it, and the
-// market state is kept.
+// message pops up and is acknowledged when the user closes it, the market
+// state is kept, an approval request reaches the approval list, a quote
+// request comes back as the market makers get it, and a server
+// clock more than 5 s off raises the "PC's Time" question.
 #include "shell/ui/Popupmsg.h"
 
 #include "core/Clock.h"
 #include "core/Commondata.h"
 #include "core/Msgdata.h"
+#include "links/Approvaldata.h"
+#include "links/Quotereqdata.h"
 #include "links/Replymsg.h"
+#include "links/Systemtime.h"
 #include "links/Tcclink.h"
 #include "links/Tccservice.h"
 #include "session/Loginkey.h"
@@ -31,15 +36,10 @@ class ServicePushTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        qm::sim::SimData data;
-        ASSERT_EQ(qm::sim::ParseSimData("[user USER01]\npassword = secret01\nrights = 0x18600000\n", data),
-                  "");
-        server_ = std::make_unique<qm::sim::SimTradeServer>(data);
-        qm::sim::SimServerOptions options;
-        options.tls = false;
-        ASSERT_EQ(server_->Start(options), "");
-
         UserRights.Clear();
+        ResetServerTime();
+        ASSERT_EQ(InitApprovalData(), 0);
+        ASSERT_EQ(InitQuoteReqData(), 0);
         TReplyMsgHooks hooks;
         hooks.queueMessage = [this](std::string_view text, std::string_view caption, int32_t colour,
                                     int32_t language, int32_t messageNo) {
@@ -49,12 +49,30 @@ class ServicePushTest : public ::testing::Test {
         SetPopupMsgHooks(
             {.ackGeneralMessage = [this](int32_t number) { ASSERT_EQ(link_.AckGeneralMessage(number), 0); },
              .noteUserAction = [] {}});
+        link_.Session().setServerTimeOffset = SetServerTimeOffset;
+    }
+    // The broker with the given [server] lines, and a login of USER01.
+    void Start(const std::string& serverLines = "")
+    {
+        qm::sim::SimData data;
+        ASSERT_EQ(
+            qm::sim::ParseSimData("[server]\n" + serverLines +
+                                      "[user USER01]\npassword = secret01\nrights = 0x18600000, 0x10000000\n",
+                                  data),
+            "");
+        server_ = std::make_unique<qm::sim::SimTradeServer>(data);
+        qm::sim::SimServerOptions options;
+        options.tls = false;
+        ASSERT_EQ(server_->Start(options), "");
         ASSERT_TRUE(LogIn());
     }
     void TearDown() override
     {
         SetPopupMsgHooks({});
         SetReplyMsgHooks({});
+        FreeApprovalData();
+        FreeQuoteReqData();
+        ResetServerTime();
         UserRights.Clear();
         MarketState = 0;
     }
@@ -108,6 +126,25 @@ class ServicePushTest : public ::testing::Test {
         return numbers;
     }
 
+    // The questions of the clock check after the login of a user with the
+    // clock warning's right (the session sets the rights in the program).
+    static std::vector<std::string> TimeQuestions()
+    {
+        UserRights.Set(60, true);
+        std::vector<std::string> questions;
+        SetServerTimeHooks(
+            {.businessDateHandled = [] { return true; },
+             .ask =
+                 [&](const std::string& text, const std::string&, const std::string&, const std::string&) {
+                     questions.push_back(text);
+                     return 7;
+                 },
+             .inform = {}});
+        CheckServerTime();
+        SetServerTimeHooks({});
+        return questions;
+    }
+
     std::unique_ptr<qm::sim::SimTradeServer> server_;
     TTccLink link_;
     TfrmPopupMsg box_;
@@ -115,6 +152,7 @@ class ServicePushTest : public ::testing::Test {
 
 TEST_F(ServicePushTest, AGeneralMessageIsAcknowledgedWhenItsBoxCloses)
 {
+    Start();
     Push(qm::sim::GeneralMessagePush(11, static_cast<int32_t>(qm::NowSeconds()), 1, "Trading halted"));
     ASSERT_TRUE(PollUntil([this] { return box_.QueueCount() == 1; }));
     box_.ShowNextMessage();
@@ -127,10 +165,55 @@ TEST_F(ServicePushTest, AGeneralMessageIsAcknowledgedWhenItsBoxCloses)
     EXPECT_EQ(Acks(), std::vector<int32_t>{11});
 }
 
-TEST_F(ServicePushTest, TheMarketStateIsKept)
+TEST_F(ServicePushTest, TheMarketStateIsKeptAndAnApprovalRequestIsListed)
 {
+    Start();
     Push(qm::sim::MarketStatusPush(3));
     ASSERT_TRUE(PollUntil([] { return MarketState == 3; }));
+
+    qm::sim::SimApproval approval;
+    approval.account = "ACC1";
+    approval.orderNo = 42;
+    approval.product = "HSIF6";
+    approval.qty = 2;
+    approval.price = 20100;
+    approval.amount = 40200;
+    approval.reason = "Over the trading limit";
+    Push(qm::sim::ApprovalPush(approval));
+    ASSERT_TRUE(PollUntil([] { return ApprovalList(1)->Count() == 1; }));
+    const TApprovalData& listed = *ApprovalList(1)->At(0);
+    EXPECT_EQ(listed.Order.OrderNo, 42);
+    EXPECT_EQ(listed.Order.Qty, 2);
+    EXPECT_STREQ(listed.Reason, "Over the trading limit");
+}
+
+TEST_F(ServicePushTest, AQuoteRequestReachesTheQuoteRequestList)
+{
+    Start();
+    ASSERT_EQ(link_.SendQuoteRequest("HSIF6", 5, 'S'), 0);
+    ASSERT_TRUE(PollUntil([] { return QuoteReqList()->Count() == 1; }));
+    const TQuoteReqData& request = *QuoteReqList()->At(0);
+    EXPECT_EQ(std::string(request.ProdCode, strnlen(request.ProdCode, 16)), "HSIF6");
+    EXPECT_EQ(request.Qty, 5);
+    EXPECT_EQ(request.BuySell, 'S');
+}
+
+TEST_F(ServicePushTest, AServerClockFiveSecondsAheadRaisesNoTimeQuestion)
+{
+    // The second turning between send and receipt only shrinks this offset.
+    Start("clock_offset = 5\n");
+    EXPECT_LE(ServerTimeOffset(), -4);
+    EXPECT_TRUE(TimeQuestions().empty());
+}
+
+TEST_F(ServicePushTest, AServerClockSixSecondsBehindRaisesTheTimeQuestion)
+{
+    // The same turn only widens this one.
+    Start("clock_offset = -6\n");
+    EXPECT_GE(ServerTimeOffset(), 6);
+    const std::vector<std::string> questions = TimeQuestions();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_NE(questions[0].find("Your PC's time difference to the server is +"), std::string::npos);
 }
 
 } // namespace

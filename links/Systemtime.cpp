@@ -1,0 +1,70 @@
+#include "links/Systemtime.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "core/Commondata.h"
+#include "core/Langtext.h"
+#include "core/Options.h"
+
+namespace {
+
+int32_t gClockOffset = 0;
+bool gClockWarningRaised = false;
+TServerTimeHooks gServerTimeHooks;
+
+constexpr int32_t kAnswerFirst = 6;
+constexpr int32_t kClockAdviceText = 3472;
+
+} // namespace
+
+void SetServerTimeHooks(TServerTimeHooks hooks)
+{
+    gServerTimeHooks = std::move(hooks);
+}
+
+int32_t ServerTimeOffset()
+{
+    return gClockOffset;
+}
+
+bool ServerTimeWarningRaised()
+{
+    return gClockWarningRaised;
+}
+
+void ResetServerTime()
+{
+    gClockOffset = 0;
+    gClockWarningRaised = false;
+}
+
+void SetServerTimeOffset(int64_t receiveTime, int32_t serverClock)
+{
+    if (receiveTime == 0 || serverClock == 0)
+        return;
+    gClockOffset = static_cast<int32_t>(receiveTime - serverClock);
+    if (gClockOffset > kAllowedClockDifference || gClockOffset < -kAllowedClockDifference)
+        gClockWarningRaised = true;
+}
+
+void CheckServerTime()
+{
+    // The business-date handling of a login may restore the desktop; the
+    // question waits until it has run.
+    if (HasRight(180) && gServerTimeHooks.businessDateHandled && !gServerTimeHooks.businessDateHandled())
+        return;
+    if (!gClockWarningRaised)
+        return;
+    gClockWarningRaised = false;
+    if (!HasRight(60) || !WindowOptions.EnableAlertSystemTime || !gServerTimeHooks.ask)
+        return;
+    char text[256];
+    std::snprintf(text, sizeof text, "%.100s%+d%.100s!", GetLangText(1891), gClockOffset, GetLangText(1893));
+    if (gServerTimeHooks.ask(text, GetLangText(1890), GetLangText(1894), GetLangText(1895)) != kAnswerFirst)
+        return;
+    // A desktop program does not set the system clock (it needs privileges,
+    // and the offset comes from the network): it says how to keep it right.
+    if (gServerTimeHooks.inform)
+        gServerTimeHooks.inform(GetLangText(kClockAdviceText), GetLangText(1890));
+}

@@ -1,0 +1,36 @@
+// The server clock offset taken from each trade login and the "PC's Time"
+// warning it raises. The terminal never sets the computer's clock: the
+// warning's first button shows how to turn on time synchronisation instead.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Seconds the local clock may differ from the server's without a warning.
+constexpr int32_t kAllowedClockDifference = 5;
+
+struct TServerTimeHooks {
+    // Whether the main window has handled the business date since the login.
+    std::function<bool()> businessDateHandled;
+    // A modal question with two buttons; 6 when the first was chosen.
+    std::function<int32_t(const std::string& text, const std::string& caption, const std::string& first,
+                          const std::string& second)>
+        ask;
+    // A queued information pop-up.
+    std::function<void(const std::string& text, const std::string& caption)> inform;
+};
+void SetServerTimeHooks(TServerTimeHooks hooks);
+
+// Local minus server, in seconds; 0 until a login carried a server clock.
+int32_t ServerTimeOffset();
+bool ServerTimeWarningRaised();
+// Forgets the offset and the warning.
+void ResetServerTime();
+
+// From a login reply: when both are non-zero, keeps local - server and raises
+// the warning when it is more than the allowed difference either way.
+void SetServerTimeOffset(int64_t receiveTime, int32_t serverClock);
+// The request-poll step: asks about a raised warning once, when the user has
+// the right and the option, and not before the login's business date.
+void CheckServerTime();

@@ -1,0 +1,117 @@
+// The server clock offset and the "PC's Time" question.
+#include "links/Systemtime.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/Commondata.h"
+#include "core/Options.h"
+
+namespace {
+
+class ServerTime : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        ResetServerTime();
+        UserRights.Clear();
+        UserRights.Set(60, true);
+        WindowOptions.EnableAlertSystemTime = true;
+        SetServerTimeHooks({
+            .businessDateHandled = [this] { return dateHandled; },
+            .ask =
+                [this](const std::string& text, const std::string& caption, const std::string& first,
+                       const std::string& second) {
+                    questions.push_back(caption + "|" + text + "|" + first + "|" + second);
+                    return answer;
+                },
+            .inform = [this](const std::string& text,
+                             const std::string& caption) { notes.push_back(caption + "|" + text); },
+        });
+    }
+    void TearDown() override
+    {
+        SetServerTimeHooks({});
+        ResetServerTime();
+        UserRights.Clear();
+        WindowOptions = {};
+    }
+
+    bool dateHandled = true;
+    int32_t answer = 7;
+    std::vector<std::string> questions;
+    std::vector<std::string> notes;
+};
+
+TEST_F(ServerTime, MoreThanFiveSecondsEitherWayRaisesTheWarning)
+{
+    const struct {
+        int64_t local;
+        int32_t server;
+        int32_t offset;
+        bool raised;
+    } cases[] = {
+        {1000, 995, 5, false},  {1000, 994, 6, true}, {1000, 1005, -5, false},
+        {1000, 1006, -6, true}, {0, 994, 0, false},   {1000, 0, 0, false}, // no clock: nothing changes
+    };
+    for (const auto& c : cases) {
+        ResetServerTime();
+        SetServerTimeOffset(c.local, c.server);
+        EXPECT_EQ(ServerTimeOffset(), c.offset) << c.local << " " << c.server;
+        EXPECT_EQ(ServerTimeWarningRaised(), c.raised) << c.local << " " << c.server;
+    }
+}
+
+TEST_F(ServerTime, TheQuestionIsAskedOnceAndNeverSetsTheClock)
+{
+    SetServerTimeOffset(1000, 994);
+    CheckServerTime();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(
+        questions[0],
+        "PC's Time|Your PC's time difference to the server is +6 seconds!|Adjust your PC's time|Ignore");
+    EXPECT_TRUE(notes.empty()); // "Ignore"
+    CheckServerTime();
+    EXPECT_EQ(questions.size(), 1u);
+
+    answer = 6;
+    SetServerTimeOffset(1000, 1010);
+    CheckServerTime();
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_NE(questions[1].find("is -10 seconds!"), std::string::npos);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("timedatectl"), std::string::npos) << notes[0];
+    EXPECT_EQ(ServerTimeOffset(), -10); // the clock was not touched, so the offset stands
+}
+
+TEST_F(ServerTime, TheWarningIsDroppedWithoutTheOptionOrRightAndWaitsForTheBusinessDate)
+{
+    WindowOptions.EnableAlertSystemTime = false;
+    SetServerTimeOffset(1000, 994);
+    CheckServerTime();
+    EXPECT_FALSE(ServerTimeWarningRaised());
+    EXPECT_TRUE(questions.empty());
+
+    WindowOptions.EnableAlertSystemTime = true;
+    UserRights.Set(60, false);
+    SetServerTimeOffset(1000, 994);
+    CheckServerTime();
+    EXPECT_FALSE(ServerTimeWarningRaised());
+    EXPECT_TRUE(questions.empty());
+
+    // With the business-date option the question waits for the date.
+    UserRights.Set(60, true);
+    UserRights.Set(180, true);
+    dateHandled = false;
+    SetServerTimeOffset(1000, 994);
+    CheckServerTime();
+    EXPECT_TRUE(ServerTimeWarningRaised());
+    EXPECT_TRUE(questions.empty());
+    dateHandled = true;
+    CheckServerTime();
+    EXPECT_EQ(questions.size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,149 @@
+#include "sim/Simcommand.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <sstream>
+
+#include "sim/Simservice.h"
+
+namespace qm::sim {
+
+namespace {
+
+constexpr uint16_t kSimCcyRate = 3112;
+
+bool ReadInt(std::istringstream& in, int64_t low, int64_t high, int32_t& value)
+{
+    std::string word;
+    if (!(in >> word))
+        return false;
+    char* end = nullptr;
+    const long long number = std::strtoll(word.c_str(), &end, 10);
+    if (*end != '\0' || number < low || number > high)
+        return false;
+    value = static_cast<int32_t>(number);
+    return true;
+}
+
+// The rest of the line without its leading blank.
+std::string Rest(std::istringstream& in)
+{
+    std::string rest;
+    std::getline(in, rest);
+    const size_t start = rest.find_first_not_of(' ');
+    return start == std::string::npos ? std::string() : rest.substr(start);
+}
+
+bool ReadSide(std::istringstream& in, bool bothAllowed, char& side)
+{
+    std::string word;
+    if (!(in >> word) || word.size() != 1)
+        return false;
+    side = word[0] == '-' ? 0 : word[0];
+    return side == 'B' || side == 'S' || (bothAllowed && side == 0);
+}
+
+} // namespace
+
+bool ParseSimCommand(const std::string& line, uint16_t& rateSequence, SimFrame& push, std::string& error)
+{
+    std::istringstream in(line);
+    std::string command;
+    in >> command;
+    if (command == "message") {
+        int32_t number = 0;
+        int32_t type = 0;
+        if (ReadInt(in, 0, INT32_MAX, number) && ReadInt(in, 0, 255, type)) {
+            push = GeneralMessagePush(number, static_cast<int32_t>(std::time(nullptr)),
+                                      static_cast<uint8_t>(type), Rest(in));
+            return true;
+        }
+        error = "message <number> <type> <text>";
+    } else if (command == "market") {
+        int32_t state = 0;
+        if (ReadInt(in, 0, 255, state)) {
+            push = MarketStatusPush(static_cast<uint8_t>(state));
+            return true;
+        }
+        error = "market <state 0-255>";
+    } else if (command == "date") {
+        int32_t date = 0;
+        if (ReadInt(in, 19000101, 99991231, date)) {
+            push = BusinessDatePush(date);
+            return true;
+        }
+        error = "date <yyyymmdd>";
+    } else if (command == "rate") {
+        std::string currency;
+        std::string rateText;
+        char* end = nullptr;
+        if (in >> currency >> rateText && currency.size() <= 4) {
+            const double rate = std::strtod(rateText.c_str(), &end);
+            if (*end == '\0' && rate > 0) {
+                push =
+                    Body().UInt16(39, rateSequence++).Text(12, currency).Double(70, rate).Push(kSimCcyRate);
+                return true;
+            }
+        }
+        error = "rate <currency> <rate above 0>";
+    } else if (command == "approval") {
+        SimApproval approval;
+        if (in >> approval.account && ReadInt(in, 1, INT32_MAX, approval.orderNo) && in >> approval.product &&
+            ReadSide(in, false, approval.side) && ReadInt(in, 1, INT32_MAX, approval.qty) &&
+            ReadInt(in, INT32_MIN, INT32_MAX, approval.price)) {
+            approval.reason = Rest(in);
+            approval.amount = static_cast<double>(approval.qty) * approval.price;
+            push = ApprovalPush(approval);
+            return true;
+        }
+        error = "approval <account> <order number> <product> <B|S> <qty> <price> <reason>";
+    } else if (command == "quote") {
+        std::string product;
+        int32_t qty = 0;
+        char side = 0;
+        if (in >> product && ReadInt(in, 0, INT32_MAX, qty) && ReadSide(in, true, side)) {
+            push = QuoteRequestPush(product, qty, side);
+            return true;
+        }
+        error = "quote <product> <qty> <B|S|->";
+    } else {
+        error = "unknown command '" + command + "'";
+    }
+    return false;
+}
+
+void SimCommandFile::Poll(std::vector<SimFrame>& pushes, std::vector<std::string>& errors)
+{
+    std::FILE* file = std::fopen(path_.c_str(), "rb");
+    if (!file)
+        return;
+    if (std::fseek(file, 0, SEEK_END) == 0 && std::ftell(file) < offset_)
+        offset_ = 0; // replaced by a shorter file
+    std::fseek(file, offset_, SEEK_SET);
+    std::string pending;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, file)) {
+        pending += buffer;
+        if (pending.back() != '\n')
+            continue; // a line still being written, or longer than the buffer
+        offset_ += static_cast<long>(pending.size());
+        pending.pop_back();
+        if (!pending.empty() && pending.back() == '\r')
+            pending.pop_back();
+        const size_t start = pending.find_first_not_of(" \t");
+        if (start != std::string::npos && pending[start] != '#') {
+            SimFrame push;
+            std::string error;
+            if (ParseSimCommand(pending.substr(start), rateSequence_, push, error))
+                pushes.push_back(std::move(push));
+            else
+                errors.push_back(pending + ": " + error);
+        }
+        pending.clear();
+    }
+    std::fclose(file);
+}
+
+} // namespace qm::sim

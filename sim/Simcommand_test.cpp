@@ -1,0 +1,92 @@
+#include "sim/Simcommand.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "sim/Simservice.h"
+
+namespace qm::sim {
+namespace {
+
+TEST(SimCommandTest, EachCommandMakesItsPushAndBadLinesSayWhy)
+{
+    const struct {
+        const char* line;
+        uint16_t id; // 0: refused
+    } cases[] = {
+        {"message 12 1 Trading halts at 12:00", 3162},
+        {"message 12", 0},
+        {"market 2", 3131},
+        {"market 256", 0},
+        {"date 20260106", 3165},
+        {"date 2026", 0},
+        {"rate USD 7.81", 3112},
+        {"rate USD -1", 0},
+        {"approval ACC1 42 HSIF6 B 2 20100 Over the limit", 3144},
+        {"approval ACC1 42 HSIF6 X 2 20100", 0},
+        {"quote HSIF6 0 -", 3168},
+        {"quote HSIF6 five B", 0},
+        {"launch rockets", 0},
+    };
+    uint16_t sequence = 1;
+    for (const auto& c : cases) {
+        SimFrame push;
+        std::string error;
+        EXPECT_EQ(ParseSimCommand(c.line, sequence, push, error), c.id != 0) << c.line;
+        if (c.id != 0)
+            EXPECT_EQ(push.id, c.id) << c.line;
+        else
+            EXPECT_FALSE(error.empty()) << c.line;
+    }
+    SimFrame push;
+    std::string error;
+    ASSERT_TRUE(ParseSimCommand("quote HSIF6 5 S", sequence, push, error));
+    EXPECT_EQ(push.body, QuoteRequestPush("HSIF6", 5, 'S').body);
+    ASSERT_TRUE(ParseSimCommand("message 7 1 Hello  there", sequence, push, error));
+    EXPECT_EQ(push.body.size(), GeneralMessagePush(7, 0, 1, "Hello  there").body.size());
+}
+
+TEST(SimCommandTest, TheFileIsReadOnceLineByLine)
+{
+    char path[] = "/tmp/qm-simcmd-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const auto append = [&](const char* text, const char* mode = "ab") {
+        std::FILE* file = std::fopen(path, mode);
+        ASSERT_NE(file, nullptr);
+        std::fputs(text, file);
+        std::fclose(file);
+    };
+    SimCommandFile commands(path);
+    std::vector<SimFrame> pushes;
+    std::vector<std::string> errors;
+
+    append("# the demo's pushes\nmarket 1\nbogus\n\ndate 2026");
+    commands.Poll(pushes, errors);
+    ASSERT_EQ(pushes.size(), 1u);
+    EXPECT_EQ(pushes[0].id, 3131);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("bogus: unknown command", 0), 0u) << errors[0];
+
+    append("0106\n"); // the unfinished line completes
+    commands.Poll(pushes, errors);
+    ASSERT_EQ(pushes.size(), 2u);
+    EXPECT_EQ(pushes[1].body, BusinessDatePush(20260106).body);
+    commands.Poll(pushes, errors);
+    EXPECT_EQ(pushes.size(), 2u); // nothing is sent twice
+
+    append("market 3\n", "wb"); // a new, shorter file starts over
+    commands.Poll(pushes, errors);
+    ASSERT_EQ(pushes.size(), 3u);
+    EXPECT_EQ(pushes[2].body, MarketStatusPush(3).body);
+    std::remove(path);
+}
+
+} // namespace
+} // namespace qm::sim
