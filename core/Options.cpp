@@ -585,6 +585,11 @@ void SetOptionHooks(TOptionHooks hooks)
     Hooks() = std::move(hooks);
 }
 
+void SetProdDevLoadHook(std::function<void()> load)
+{
+    Hooks().prodDevLoad = std::move(load);
+}
+
 void ReadGeneralSettings()
 {
     SetRegRoot("quelmont");

@@ -345,6 +345,8 @@ struct TOptionHooks {
     std::function<void()> fiAlertSave{};
 };
 void SetOptionHooks(TOptionHooks hooks);
+// Sets the one hook of the order folder, which installs after the shell.
+void SetProdDevLoadHook(std::function<void()> load);
 
 void ReadGeneralSettings();
 void ReadUserOptions();

@@ -1,11 +1,17 @@
 #include "orders/ui/Install.h"
 
+#include "core/Loopslots.h"
+#include "core/Options.h"
 #include "links/Multireq.h"
+#include "orders/Proddevdata.h"
 #include "orders/ui/Apprreqreason.h"
 #include "orders/ui/Quotereqbox.h"
 
 void InstallOrdersUi()
 {
+    SetInitStep(isProdDevCreate, ProdDevCreate);
+    SetFreeStep(fsProdDevFree, [] { ProdDevFree(); });
+    SetProdDevLoadHook(ProdDevLoad);
     frmApprReqReason = new TfrmApprReqReason;
     frmQuoteReq = new TfrmQuoteReq;
     MultiReqHooks().askReason = [](char(&reason)[1000]) {
