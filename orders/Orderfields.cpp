@@ -20,22 +20,6 @@ using namespace qm::ordertext;
 
 namespace {
 
-enum : int {
-    kRightOco = 1,
-    kRightGtc1 = 5,
-    kRightTimeToSend = 6,
-    kRightTradeBooking = 16,
-    kRightGtc2 = 21,
-    kRightBullBear = 35,
-    kRightEnhancedStop = 36,
-    kRightIceberg = 37,
-    kRightManualTrade = 40,
-    kRightOrderValueLimit = 78,
-    kRightBookingOnly = 79,
-    kRightGtc3 = 88,
-    kRightGtc4 = 159,
-};
-
 constexpr size_t kBrokerIdMax = 8;
 constexpr size_t kRefMax = sizeof(TAccOrder::Ref);
 

@@ -1,5 +1,5 @@
-// Text ids of the order forms' messages, and the bounds every order field
-// check shares.
+// Text ids of the order forms' messages, the user rights they read, and
+// the bounds every order field check shares.
 #pragma once
 
 #include "core/Langtext.h"
@@ -54,6 +54,7 @@ enum : int32_t {
     kTextMayTrigger = 745,
     kTextCrossTrade = 747,
     kTextScheduledTime = 748,
+    kTextNotAllowed = 749,
     kTextExecBrokerTooLong = 750,
     kTextClearBrokerTooLong = 751,
     kTextOverDeviationRange = 752,
@@ -62,6 +63,27 @@ enum : int32_t {
     kTextNotBoardLot = 755,
     kTextShortSell = 2695,
     kTextRefTooLong = 3432,
+};
+
+// User rights the order forms read (bit n of the user's rights).
+enum : int {
+    kRightOco = 1,
+    kRightGtc1 = 5,
+    kRightTimeToSend = 6,
+    kRightTradeBooking = 16,
+    kRightGtc2 = 21,
+    kRightBullBear = 35,
+    kRightEnhancedStop = 36,
+    kRightIceberg = 37,
+    kRightManualTrade = 40,
+    kRightOddLotBuy = 48,
+    kRightOddLotSell = 49,
+    kRightCrossCheck = 53,
+    kRightOrderValueLimit = 78,
+    kRightBookingOnly = 79,
+    kRightGtc3 = 88,
+    kRightStopMarket = 130,
+    kRightGtc4 = 159,
 };
 
 // The largest quantity one order may carry.

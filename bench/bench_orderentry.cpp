@@ -1,0 +1,196 @@
+// The order entry window on loopback: Ctrl+Enter on a form with a side
+// chosen, through the form's field checks, the order building and the
+// request queue, until the queue has written the order to the trade link's
+// socket; timed over 2,000 orders (p50 and p99), offscreen.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/Clock.h"
+#include "core/Commondata.h"
+#include "core/Options.h"
+#include "links/Clientacc.h"
+#include "links/Loginstate.h"
+#include "links/Multireq.h"
+#include "links/Pricedata.h"
+#include "links/Tcclink.h"
+#include "links/Updateacc.h"
+#include "orders/Proddevdata.h"
+#include "orders/ui/Orderentry3.h"
+#include "session/Loginkey.h"
+#include "sim/Simserver.h"
+
+namespace {
+
+constexpr int kOrders = 2000;
+
+constexpr const char* kSimData = R"(
+[user BENCH1]
+password = bench
+accounts = ACC1
+open_account = ACC1
+[account ACC1]
+cash = 100000000
+orders = 5000
+[product HSIF6]
+last_price = 20000
+)";
+
+using Clock = std::chrono::steady_clock;
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "bench_orderentry";
+    static char* argv[] = {name, nullptr};
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static QApplication app(argc, argv);
+    return app;
+}
+
+class Desk {
+  public:
+    Desk()
+    {
+        qm::sim::SimData data;
+        if (!qm::sim::ParseSimData(kSimData, data).empty())
+            std::abort();
+        server_ = std::make_unique<qm::sim::SimTradeServer>(data);
+        qm::sim::SimServerOptions options;
+        options.tls = false;
+        if (!server_->Start(options).empty())
+            std::abort();
+        WindowOptions.OrderConfirm = false;
+        InitPriceData();
+        ProdDevCreate();
+        TProduct product{};
+        qm::CopyCode(product.ProductCode, "HSIF6");
+        product.LotSize = 1;
+        product.TickSize = 1;
+        product.ProductType = 1;
+        product.BidPrice[0] = 19990;
+        product.AskPrice[0] = 20000;
+        PriceList->AddRecord(product);
+        InitUpdateAcc();
+        InitMultiReq();
+        UserRights.Set(90, true);
+        link_.AllowUnencryptedPassword(true);
+        link_.SetPasswordReader([](char(&field)[16]) { std::memcpy(field, "bench", 5); });
+        link_.Session().onAccAccessResult = [](const TAccAccessResult& access) {
+            ClientAcc.CreateLists(access.balanceCount, access.positionCount, access.orderCount);
+            std::memcpy(ClientAcc.AccNo, access.account, sizeof(ClientAcc.AccNo));
+            AccLoginStatus = kAccAccessed;
+        };
+        link_.orderReplied.Connect(
+            [](uint8_t, const char*, const void*, int32_t, const char*, bool& handled) { handled = true; },
+            0);
+        SetOrderLink(&link_);
+        LogIn();
+        form_ = std::make_unique<TfrmOrderEntry3>();
+        form_->Show();
+        form_->AccountLoaded();
+        form_->txtProdCode->setText(QStringLiteral("HSIF6"));
+        form_->NormalizeProduct();
+        form_->chkKeepAll->setChecked(true); // the same order each time
+    }
+    ~Desk()
+    {
+        form_.reset();
+        SetOrderLink(nullptr);
+        FreeMultiReq();
+        FreeUpdateAcc();
+        ClientAcc.FreeLists();
+        ProdDevFree();
+        FreePriceData();
+    }
+
+    // Ctrl+Enter to the order written on the link.
+    std::chrono::nanoseconds KeyToWire(int32_t price)
+    {
+        form_->txtPrice->setText(QString::number(price)); // below the last price: it rests
+        form_->txtQty->setText(QStringLiteral("1"));
+        form_->SelectSide('B');
+        const int32_t sentBefore = SentOrderList->Count();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+        const auto start = Clock::now();
+        QApplication::sendEvent(form_->txtQty, &press);
+        PollMRList();
+        const auto took = Clock::now() - start;
+        if (SentOrderList->Count() != sentBefore + 1)
+            std::abort();
+        Drain();
+        return took;
+    }
+
+  private:
+    void Drain()
+    {
+        for (int i = 0; i < 20; ++i) {
+            server_->Poll();
+            link_.Poll();
+        }
+    }
+
+    void LogIn()
+    {
+        if (link_.ConnectIp(TextToIp("127.0.0.1"), server_->Port(), 0) != 0)
+            std::abort();
+        while (link_.LinkEvent != kLinkEventConnected) {
+            link_.Poll();
+            server_->Poll();
+        }
+        const int32_t now = static_cast<int32_t>(qm::NowSeconds());
+        char key[101] = {};
+        LoginKey("BENCH1", now, key, sizeof(key));
+        TUserLoginRequest request{};
+        std::snprintf(request.userId, sizeof(request.userId), "BENCH1");
+        request.readPassword = [](char(&field)[16]) { std::memcpy(field, "bench", 5); };
+        request.terminalInfo = request.macAddress = request.publicIp = request.localIp = request.deviceId =
+            "B";
+        request.time = now;
+        request.loginKey = key;
+        if (link_.SendUserLogin(request) != 0)
+            std::abort();
+        while (!AccLoadFlags.margin) {
+            link_.Poll();
+            server_->Poll();
+        }
+    }
+
+    std::unique_ptr<qm::sim::SimTradeServer> server_;
+    TTccLink link_;
+    std::unique_ptr<TfrmOrderEntry3> form_;
+};
+
+void BM_KeyPressToWire(benchmark::State& state)
+{
+    App();
+    for (auto _ : state) {
+        Desk desk;
+        std::vector<std::chrono::nanoseconds> times;
+        times.reserve(kOrders);
+        for (int i = 0; i < kOrders; ++i)
+            times.push_back(desk.KeyToWire(19000 + i % 500));
+        std::sort(times.begin(), times.end());
+        auto at = [&](double q) {
+            return static_cast<double>(times[static_cast<size_t>(q * (times.size() - 1))].count()) / 1e3;
+        };
+        state.counters["p50_us"] = at(0.50);
+        state.counters["p99_us"] = at(0.99);
+        state.counters["max_us"] = at(1.0);
+    }
+}
+BENCHMARK(BM_KeyPressToWire)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

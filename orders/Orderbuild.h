@@ -1,0 +1,55 @@
+// Turning what the full order entry form holds into an order record, and the
+// send sequence behind its Buy and Sell buttons: the checks, the questions,
+// the request type and the hand-over to the order request queue.
+#pragma once
+
+#include "links/Clientacc.h"
+#include "links/Updateacc.h"
+#include "orders/Orderfields.h"
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+// The entry form's controls that the checks do not read but the order does.
+struct TOrderEntryValues {
+    TOrderFieldValues fields;
+    bool auction = false; // checked
+    bool market = false;  // visible and checked
+    bool inactive = false;
+    bool tPlus1 = false; // visible and checked
+    bool trailStop = false;
+    bool stopGtd = false;
+    time_t stopGtdDate = 0;  // local midnight
+    time_t schedTime = 0;    // local time, minute precision
+    std::string visibleQty;  // iceberg
+    bool bbMarket = false;   // bull and bear at the market
+    int32_t tradeIndex = -1; // manual trade indicator item
+    std::string brokerNo;    // manual trade
+    std::string shortCode;   // manual trade
+};
+
+// The request type of trade bookings and manual trades (orders and inactive
+// orders take the queue's own kReqAddOrder and kReqAddInactive).
+constexpr uint8_t kReqAddTrade = 21;
+
+// The stop-list item of a stop-market order (offered with its right).
+constexpr int32_t kStopMarketItem = 3;
+
+// 0 with the account (16 characters), the order and its inactive flag; -1
+// when the product is not in the store or a bull-and-bear market order has
+// no price on the other side (the user is told).
+int BuildOrder(const TCheckPrompt& prompt, const TOrderEntryValues& values, char side,
+               bool applyMarketTolerance, char (&account)[16], TAccOrder& order, bool* inactive);
+// ",,,,<short code>" of a manual trade.
+std::string ManualTradeText(const std::string& shortCode);
+
+enum class TSendResult {
+    Refused, // a check or the user stopped it: nothing was sent
+    Sent,
+    SendFailed, // handed over but the queue or the link refused it (logged)
+};
+
+// The whole send of one side, with the user's condition list.
+TSendResult SendEntryOrder(const TCheckPrompt& prompt, const TConditionTable& table,
+                           const TOrderEntryValues& values, char side);

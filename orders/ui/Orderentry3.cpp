@@ -1,0 +1,596 @@
+#include "orders/ui/Orderentry3.h"
+
+#include "core/Codemask.h"
+#include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "core/Langtext.h"
+#include "core/Options.h"
+#include "links/Clientacc.h"
+#include "links/Pricedata.h"
+#include "links/Pricereq.h"
+#include "links/Pricetext.h"
+#include "links/Valuetext.h"
+#include "orders/Orderchecks.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/Convert.h"
+#include "platform/gui/Guard.h"
+#include "shell/ui/Entrypoints.h"
+#include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Windowfactory.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <climits>
+#include <cstring>
+
+using namespace qm::gui;
+
+namespace {
+
+// The subscription kind of the order forms.
+constexpr int32_t kPriceKind = 5;
+
+enum : int32_t {
+    kTextBuy = 13,
+    kTextSell = 14,
+    kTextValidity = 19, // 19-23: Today, FaK, FoK, GTC, Date
+    kTextStopLimit = 24,
+    kTextUpTrigger = 26,
+    kTextDownTrigger = 27,
+    kTextAO = 77,
+    kTextMarketPrice = 78,
+    kTextAcc = 637,
+    kTextId = 638,
+    kTextPrice = 639,
+    kTextQty = 640,
+    kTextAuction = 641,
+    kTextMarket = 642,
+    kTextType = 645,
+    kTextStopOrder = 647,
+    kTextStopPrice = 648,
+    kTextRef = 649,
+    kTextInactive = 652,
+    kTextValue = 655,
+    kTextCond = 657,
+    kTextStopMarket = 757,
+    kTextLock = 760,
+    kTextEnterOrder = 777,
+    kTextKeepAll = 780,
+};
+
+enum : int {
+    kRightAnyAccount = 2,
+    kRightMarketOrder = 46,
+    kRightStopMarket = 130,
+};
+
+// The conditions whose panels this form has; the others stay off its list.
+bool HasPanel(int32_t code)
+{
+    return code == ocNormal;
+}
+
+std::string Utf8(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+
+template <class W> W* Place(W* widget, int left, int top, int width, int height = 22)
+{
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+QToolButton* Arrow(QWidget* parent, Qt::ArrowType arrow, int left, int top)
+{
+    auto* button = Place(new QToolButton(parent), left, top, 16, 11);
+    button->setArrowType(arrow);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+void SetEnabledUnchecking(QCheckBox* box, bool enabled)
+{
+    box->setEnabled(enabled);
+    if (!enabled)
+        box->setChecked(false);
+}
+
+} // namespace
+
+void TfrmOrderEntry3::Register()
+{
+    using namespace qm::wm;
+    RegisterWindowClass<TfrmOrderEntry3>(
+        {.setUp = [](Form& form) { static_cast<TfrmOrderEntry3&>(form).UpdateControls(); }});
+    Answer<FillOrderEntryEvent, TfrmOrderEntry3>([](TfrmOrderEntry3& w, FillOrderEntryEvent& e) {
+        w.FillFromClick(e.product.Text(), e.price, e.quantity, e.side);
+    });
+    Answer<ShowProductInOrderEntryEvent, TfrmOrderEntry3>(
+        [](TfrmOrderEntry3& w, ShowProductInOrderEntryEvent& e) {
+            w.FillFromClick(e.product.Text(), 0, 0, 0);
+        });
+    Answer<AccountLoadedEvent, TfrmOrderEntry3>(
+        [](TfrmOrderEntry3& w, AccountLoadedEvent&) { w.AccountLoaded(); });
+    Answer<PriceReadyEvent, TfrmOrderEntry3>(
+        [](TfrmOrderEntry3& w, PriceReadyEvent&) { w.UpdateControls(); });
+    Answer<LanguageEvent, TfrmOrderEntry3>([](TfrmOrderEntry3& w, LanguageEvent&) { w.UpdateLanguage(); });
+}
+
+TfrmOrderEntry3::TfrmOrderEntry3(QWidget* owner)
+    : Form({.style = FormStyle::MdiChild, .systemMenuOnly = true}, owner)
+{
+    SetClientSize(390, 236);
+    BuildControls();
+    ConnectHandlers();
+}
+
+TfrmOrderEntry3::~TfrmOrderEntry3()
+{
+    if (!product_.empty())
+        ReleasePrice(product_.c_str(), kPriceKind);
+}
+
+void TfrmOrderEntry3::BuildControls()
+{
+    lblAccNo = NewPlainLabel({}, this, 8, 12);
+    cboAccNo = Place(new QComboBox(this), 60, 8, 120);
+    cboAccNo->setEditable(true);
+    chkLockAccNo = Place(new QCheckBox(this), 186, 8, 60);
+    lblAccName = NewPlainLabel({}, this, 250, 12);
+    lblProdCode = NewPlainLabel({}, this, 8, 38);
+    txtProdCode = Place(new QLineEdit(this), 60, 34, 120);
+    txtProdCode->setMaxLength(kCodeSize);
+    chkLockId = Place(new QCheckBox(this), 186, 34, 60);
+    lblPrice = NewPlainLabel({}, this, 8, 64);
+    txtPrice = Place(new QLineEdit(this), 60, 60, 104);
+    btnPriceUp = Arrow(this, Qt::UpArrow, 164, 60);
+    btnPriceDown = Arrow(this, Qt::DownArrow, 164, 71);
+    lblQty = NewPlainLabel({}, this, 8, 90);
+    txtQty = Place(new QLineEdit(this), 60, 86, 104);
+    btnQtyUp = Arrow(this, Qt::UpArrow, 164, 86);
+    btnQtyDown = Arrow(this, Qt::DownArrow, 164, 97);
+    lblRef = NewPlainLabel({}, this, 8, 116);
+    txtRef = Place(new QLineEdit(this), 60, 112, 120);
+    lblCond = NewPlainLabel({}, this, 8, 142);
+    cboCond = Place(new QComboBox(this), 60, 138, 120);
+    lblValidType = NewPlainLabel({}, this, 190, 64);
+    cboValidType = Place(new QComboBox(this), 240, 60, 140);
+    chkAuctionOrder = Place(new QCheckBox(this), 190, 86, 60);
+    chkMarketOrder = Place(new QCheckBox(this), 250, 86, 70);
+    chkInactive = Place(new QCheckBox(this), 320, 86, 70);
+    chkStopOrder = Place(new QCheckBox(this), 190, 112, 190);
+    cboStopOrder = Place(new QComboBox(this), 190, 138, 110);
+    lblStopPrice = NewPlainLabel({}, this, 190, 168);
+    txtStopPrice = Place(new QLineEdit(this), 240, 164, 140);
+    lblOrderValue = NewPlainLabel({}, this, 8, 168);
+    txtOrderValue = NewPlainLabel({}, this, 60, 168);
+    chkKeepAll = Place(new QCheckBox(this), 8, 204, 110);
+    btnBuy = Place(new QPushButton(this), 190, 196, 90, 32);
+    btnSell = Place(new QPushButton(this), 290, 196, 90, 32);
+}
+
+void TfrmOrderEntry3::ConnectHandlers()
+{
+    connect(btnBuy, &QPushButton::clicked, this, [this] { RunGuarded([this] { SendOrder('B'); }); });
+    connect(btnSell, &QPushButton::clicked, this, [this] { RunGuarded([this] { SendOrder('S'); }); });
+    connect(btnPriceUp, &QToolButton::clicked, this, [this] { StepPrice(kStepUp); });
+    connect(btnPriceDown, &QToolButton::clicked, this, [this] { StepPrice(kStepDown); });
+    connect(btnQtyUp, &QToolButton::clicked, this, [this] { StepQty(kStepUp); });
+    connect(btnQtyDown, &QToolButton::clicked, this, [this] { StepQty(kStepDown); });
+    for (QCheckBox* box : {chkLockAccNo, chkLockId, chkStopOrder, chkInactive})
+        connect(box, &QCheckBox::clicked, this, [this] { UpdateControls(); });
+    for (QCheckBox* box : {chkAuctionOrder, chkMarketOrder})
+        connect(box, &QCheckBox::clicked, this, [this] {
+            txtPrice->clear();
+            UpdateControls();
+        });
+    for (QComboBox* list : {cboCond, cboValidType, cboStopOrder})
+        connect(list, &QComboBox::activated, this, [this] { UpdateControls(); });
+    connect(txtProdCode, &QLineEdit::editingFinished, this, [this] {
+        NormalizeProduct();
+        UpdateControls();
+    });
+    connect(txtProdCode, &QLineEdit::textChanged, this, [this] { UpdateControls(); });
+    connect(txtPrice, &QLineEdit::textChanged, this, [this] { UpdateOrderValue(); });
+    connect(txtQty, &QLineEdit::textChanged, this, [this] { UpdateOrderValue(); });
+    connect(txtQty, &QLineEdit::editingFinished, this, [this] {
+        std::string qty = Utf8(txtQty->text());
+        if (NormalizeQtyText(Utf8(txtProdCode->text()), qty))
+            txtQty->setText(FromUtf8(qty));
+    });
+}
+
+void TfrmOrderEntry3::FormShow()
+{
+    if (shown_)
+        return;
+    shown_ = true;
+    const TConditionTable offered = BuildConditionTable();
+    for (int32_t i = 0; i < offered.count; ++i)
+        if (HasPanel(offered.codes[static_cast<size_t>(i)]))
+            conditions_.codes[static_cast<size_t>(conditions_.count++)] =
+                offered.codes[static_cast<size_t>(i)];
+    UpdateLanguage();
+    ResetFields();
+    cboCond->setCurrentIndex(conditions_.count > 0 ? 0 : -1);
+    UpdateControls();
+    UpdateSideButtons();
+    if (cboAccNo->isEnabled() && !chkLockAccNo->isChecked())
+        cboAccNo->setFocus();
+    else if (!chkLockId->isChecked())
+        txtProdCode->setFocus();
+    else
+        txtPrice->setFocus();
+}
+
+void TfrmOrderEntry3::FormClose(CloseAction& action)
+{
+    action = CloseAction::Free;
+}
+
+void TfrmOrderEntry3::UpdateLanguage()
+{
+    const int cond = cboCond->currentIndex();
+    cboCond->clear();
+    for (int32_t i = 0; i < conditions_.count; ++i)
+        cboCond->addItem(FromUtf8(ConditionCodeName(conditions_.codes[static_cast<size_t>(i)])));
+    cboCond->setCurrentIndex(cond < cboCond->count() ? cond : cboCond->count() - 1);
+    const int valid = cboValidType->currentIndex();
+    cboValidType->clear();
+    for (int32_t i = 0; i < ValidityItemCount(); ++i)
+        cboValidType->addItem(LangText(kTextValidity + i));
+    cboValidType->setCurrentIndex(std::min(std::max(valid, 0), cboValidType->count() - 1));
+    const int stop = cboStopOrder->currentIndex();
+    cboStopOrder->clear();
+    for (int32_t id : {kTextStopLimit, kTextUpTrigger, kTextDownTrigger})
+        cboStopOrder->addItem(LangText(id));
+    if (HasRight(kRightStopMarket))
+        cboStopOrder->addItem(LangText(kTextStopMarket));
+    cboStopOrder->setCurrentIndex(std::min(std::max(stop, 0), cboStopOrder->count() - 1));
+    lblAccNo->setText(LangText(kTextAcc));
+    lblProdCode->setText(LangText(kTextId));
+    lblPrice->setText(LangText(kTextPrice));
+    lblQty->setText(LangText(kTextQty));
+    lblRef->setText(LangText(kTextRef));
+    lblCond->setText(LangText(kTextCond));
+    lblValidType->setText(LangText(kTextType));
+    chkAuctionOrder->setText(LangText(kTextAuction));
+    chkMarketOrder->setText(LangText(kTextMarket));
+    chkInactive->setText(LangText(kTextInactive));
+    chkStopOrder->setText(LangText(kTextStopOrder));
+    lblStopPrice->setText(LangText(kTextStopPrice));
+    lblOrderValue->setText(LangText(kTextValue));
+    chkLockAccNo->setText(LangText(kTextLock));
+    chkLockId->setText(LangText(kTextLock));
+    chkKeepAll->setText(LangText(kTextKeepAll));
+    btnBuy->setText(LangText(kTextBuy));
+    btnSell->setText(LangText(kTextSell));
+    FitTexts(this);
+    UpdateCaption();
+    UpdateControls();
+}
+
+void TfrmOrderEntry3::UpdateCaption()
+{
+    std::string caption = GetLangText(kTextEnterOrder);
+    caption += chkLockId->isChecked() ? " * " : " - ";
+    if (!product_.empty())
+        AppendProductNameAndCode(caption, product_.c_str());
+    SetCaption(FromUtf8(caption));
+    const TAccInfo* info = ClientAcc.Info();
+    const std::string current = qm::CodeText(ClientAcc.AccNo);
+    if (!current.empty() && Utf8(cboAccNo->currentText()).substr(0, kCodeSize) == current && info != nullptr)
+        lblAccName->setText(FromUtf8(qm::CodeText(info->Name, sizeof info->Name)));
+    else if (cboAccNo->currentText().isEmpty())
+        lblAccName->clear();
+}
+
+bool TfrmOrderEntry3::HasProduct() const
+{
+    return !txtProdCode->text().isEmpty();
+}
+
+int32_t TfrmOrderEntry3::SelectedCondition() const
+{
+    return conditions_.ConditionOfIndex(cboCond->currentIndex());
+}
+
+void TfrmOrderEntry3::UpdateControls()
+{
+    const bool product = HasProduct();
+    const bool normal = SelectedCondition() == ocNormal;
+    const bool stopMarketAllowed = HasRight(kRightStopMarket);
+    const int v = cboValidType->currentIndex();
+    if (v != 0 && v != 3 && v != 4)
+        chkStopOrder->setChecked(false);
+    const bool stop = chkStopOrder->isChecked();
+    const bool ao = chkAuctionOrder->isChecked();
+    const bool market = chkMarketOrder->isChecked();
+    const bool stopMarket = stopMarketAllowed && stop && cboStopOrder->currentIndex() == kStopMarketItem;
+    const bool anyAccount = HasRight(kRightAnyAccount);
+
+    chkLockAccNo->setEnabled(!cboAccNo->currentText().isEmpty() && anyAccount);
+    chkLockAccNo->setVisible(anyAccount);
+    cboAccNo->setEnabled(!chkLockAccNo->isChecked() && anyAccount);
+    chkLockId->setEnabled(product);
+    txtProdCode->setReadOnly(chkLockId->isChecked());
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{cboCond, txtQty, txtRef, btnBuy, btnSell, btnQtyUp, btnQtyDown})
+        control->setEnabled(product);
+    cboValidType->setEnabled(product && normal && !ao && !market && (!stop || stopMarketAllowed));
+    SetEnabledUnchecking(chkStopOrder, product && normal && !ao && !market &&
+                                           (v == 0 || (stopMarketAllowed && (v == 3 || v == 4))));
+    if (!chkStopOrder->isChecked()) {
+        cboStopOrder->setCurrentIndex(0);
+        txtStopPrice->clear();
+    }
+    SetEnabledUnchecking(chkAuctionOrder, product && normal && !stop && !market && v == 0);
+    SetEnabledUnchecking(chkMarketOrder, product && normal && !chkAuctionOrder->isChecked() && v == 0 &&
+                                             !chkStopOrder->isChecked());
+    chkMarketOrder->setVisible(HasRight(kRightMarketOrder) || stopMarketAllowed);
+    SetEnabledUnchecking(chkInactive, product && normal);
+    const bool stopOn = chkStopOrder->isEnabled() && chkStopOrder->isChecked();
+    cboStopOrder->setEnabled(stopOn);
+    txtStopPrice->setEnabled(stopOn);
+    lblStopPrice->setEnabled(stopOn);
+    const bool priceOn = product &&
+                         !(normal && (chkAuctionOrder->isChecked() || chkMarketOrder->isChecked())) &&
+                         !(stopOn && stopMarket);
+    txtPrice->setEnabled(priceOn);
+    btnPriceUp->setEnabled(priceOn);
+    btnPriceDown->setEnabled(priceOn);
+    if (chkAuctionOrder->isEnabled() && chkAuctionOrder->isChecked())
+        txtPrice->setText(LangText(kTextAO));
+    else if ((chkMarketOrder->isEnabled() && chkMarketOrder->isChecked()) || (stopOn && stopMarket))
+        txtPrice->setText(LangText(kTextMarketPrice));
+    cboCond->setVisible(cboCond->count() > 1 || SelectedCondition() != ocNormal);
+    lblCond->setVisible(!cboCond->isHidden());
+    UpdateOrderValue();
+}
+
+TOrderEntryValues TfrmOrderEntry3::Values() const
+{
+    TOrderEntryValues v;
+    TOrderFieldValues& f = v.fields;
+    f.accNo = Utf8(cboAccNo->currentText());
+    f.condition = SelectedCondition();
+    f.prodCode = Utf8(txtProdCode->text());
+    f.validity = {cboValidType->isEnabled(), cboValidType->currentIndex()};
+    f.stopOrderChecked = chkStopOrder->isChecked();
+    f.stopOrderIndex = cboStopOrder->currentIndex();
+    f.stopPrice = Utf8(txtStopPrice->text());
+    f.price = {txtPrice->isEnabled(), Utf8(txtPrice->text())};
+    f.qty = Utf8(txtQty->text());
+    f.ref = Utf8(txtRef->text());
+    v.auction = chkAuctionOrder->isChecked();
+    v.market = !chkMarketOrder->isHidden() && chkMarketOrder->isChecked();
+    v.inactive = chkInactive->isChecked();
+    return v;
+}
+
+void TfrmOrderEntry3::UpdateOrderValue()
+{
+    double value = 0;
+    const bool shown = OrderValue(Utf8(txtProdCode->text()), {txtPrice->isEnabled(), Utf8(txtPrice->text())},
+                                  Utf8(txtQty->text()), &value);
+    txtOrderValue->setText(shown ? FromUtf8(FormatFloat("#,##0.###", value)) : QString());
+    lblOrderValue->setVisible(shown);
+}
+
+void TfrmOrderEntry3::SetProduct(const std::string& code)
+{
+    if (code == product_)
+        return;
+    if (!product_.empty())
+        ReleasePrice(product_.c_str(), kPriceKind);
+    product_ = code;
+    txtProdCode->setText(FromUtf8(code));
+    if (!product_.empty())
+        SubscribePrice(product_.c_str(), kPriceKind);
+    UpdateCaption();
+    UpdateOrderValue();
+}
+
+void TfrmOrderEntry3::NormalizeProduct()
+{
+    char code[kCodeSize + 1] = {};
+    NormalizeProdCode(code, Utf8(txtProdCode->text()).c_str());
+    const std::string normal = qm::CodeText(code);
+    txtProdCode->setText(FromUtf8(normal));
+    SetProduct(normal);
+}
+
+void TfrmOrderEntry3::LockOnProduct(const std::string& code)
+{
+    chkLockId->setChecked(true);
+    SetProduct(code);
+    UpdateControls();
+}
+
+void TfrmOrderEntry3::AccountLoaded()
+{
+    if (!chkLockAccNo->isChecked() || !HasRight(kRightAnyAccount))
+        cboAccNo->setCurrentText(FromUtf8(qm::CodeText(ClientAcc.AccNo)));
+    UpdateCaption();
+    UpdateControls();
+}
+
+void TfrmOrderEntry3::StepPrice(int32_t direction)
+{
+    if (!txtPrice->isEnabled())
+        return;
+    std::string text = Utf8(txtPrice->text());
+    SpinPriceEdit(text, direction, product_.c_str(), 0);
+    txtPrice->setText(FromUtf8(text));
+}
+
+void TfrmOrderEntry3::StepQty(int32_t direction)
+{
+    if (!txtQty->isEnabled())
+        return;
+    std::string text = Utf8(txtQty->text());
+    SpinQtyEdit(text, direction, product_.c_str(), false);
+    txtQty->setText(FromUtf8(text));
+}
+
+void TfrmOrderEntry3::SelectSide(char side)
+{
+    QPushButton* button = side == 'B' ? btnBuy : btnSell;
+    if (!button->isEnabled())
+        return;
+    side_ = side;
+    UpdateSideButtons();
+}
+
+void TfrmOrderEntry3::ClearSide()
+{
+    side_ = 0;
+    UpdateSideButtons();
+}
+
+void TfrmOrderEntry3::UpdateSideButtons()
+{
+    btnBuy->setVisible(side_ != 'S');
+    btnSell->setVisible(side_ != 'B');
+}
+
+void TfrmOrderEntry3::SendOrder(char side)
+{
+    NormalizeProduct();
+    const TCheckPrompt prompt{Utf8(Caption()), false};
+    if (SendEntryOrder(prompt, conditions_, Values(), side) == TSendResult::Refused)
+        return;
+    AfterSend();
+    UpdateControls();
+    UpdateSideButtons();
+}
+
+void TfrmOrderEntry3::AfterSend()
+{
+    if (chkKeepAll->isChecked())
+        return;
+    if (OrderRequest.ResetAfterSend) {
+        cboCond->setCurrentIndex(conditions_.count > 0 ? 0 : -1);
+        if (!chkLockAccNo->isChecked() && HasRight(kRightAnyAccount) && OrderRequest.ResetAccNoAfterSend)
+            cboAccNo->setCurrentText({});
+        if (!chkLockId->isChecked())
+            txtProdCode->clear();
+        txtPrice->clear();
+        txtQty->clear();
+    }
+    if (chkStopOrder->isChecked() && cboStopOrder->currentIndex() == kStopMarketItem) {
+        txtPrice->clear();
+        txtQty->clear();
+    }
+    cboValidType->setCurrentIndex(0);
+    chkStopOrder->setChecked(false);
+    cboStopOrder->setCurrentIndex(0);
+    txtStopPrice->clear();
+    for (QCheckBox* box : {chkAuctionOrder, chkMarketOrder, chkInactive})
+        box->setChecked(false);
+    txtRef->clear();
+    ClearSide();
+}
+
+void TfrmOrderEntry3::ResetFields()
+{
+    cboAccNo->setCurrentText(FromUtf8(qm::CodeText(ClientAcc.AccNo)));
+    chkLockAccNo->setChecked(false);
+    chkLockId->setChecked(false);
+    txtProdCode->setText(FromUtf8(product_));
+    txtQty->clear();
+    txtPrice->clear();
+    chkKeepAll->setChecked(false);
+    cboValidType->setCurrentIndex(0);
+    chkStopOrder->setChecked(false);
+    cboStopOrder->setCurrentIndex(0);
+    txtStopPrice->clear();
+    for (QCheckBox* box : {chkAuctionOrder, chkMarketOrder, chkInactive})
+        box->setChecked(false);
+    txtRef->clear();
+    ClearSide();
+}
+
+void TfrmOrderEntry3::FillFromClick(const std::string& code, int32_t price, int32_t quantity, char side)
+{
+    const bool same = code == product_;
+    const TProduct* product = FindProduct(qm::wm::ProductCode(code.c_str()).code);
+    if ((chkLockId->isChecked() && !same) || product == nullptr || product->ProductType == 0)
+        return;
+    SetProduct(code);
+    const int64_t lot = product->LotSize;
+    const int64_t cap = OrderRequest.MaxQty != 0 ? OrderRequest.MaxQty * lot : INT64_MAX;
+    const double scale = GetTradeClassMultiplier(*product);
+    if (txtQty->isEnabled()) {
+        const int64_t qty = std::min<int64_t>(quantity != 0 ? quantity : OrderRequest.MaxSnapQty * lot, cap);
+        txtQty->setText(qty != 0 ? FromUtf8(ScaledQtyStr(qty, scale)) : QString());
+    }
+    if (txtPrice->isEnabled() || price == INT32_MAX || price == INT32_MIN) {
+        int32_t shown = price;
+        if (shown == 0 && GetDefaultOrderPrice(product->ProductCode, side, &shown, 0) != 0)
+            shown = 0;
+        if (price == INT32_MAX || price == INT32_MIN) {
+            chkAuctionOrder->setChecked(true);
+            txtPrice->clear();
+        } else {
+            chkAuctionOrder->setChecked(false);
+            txtPrice->setText(shown != 0 || IsSpreadType(product->ProductType)
+                                  ? FromUtf8(FormatPrice(shown, product->Decimals, GetProductTick(*product)))
+                                  : QString());
+        }
+    }
+    chkStopOrder->setChecked(false);
+    chkInactive->setChecked(false);
+    if (!same && !chkKeepAll->isChecked()) {
+        cboValidType->setCurrentIndex(0);
+        cboStopOrder->setCurrentIndex(0);
+    }
+    txtStopPrice->clear();
+    UpdateControls();
+}
+
+void TfrmOrderEntry3::FormKeyDown(KeyCode& key)
+{
+    namespace vk = qm::gui::vk;
+    const bool ctrl = (key.shift & ssCtrl) != 0;
+    if ((key.code == vk::Up || key.code == vk::Down) && !ctrl) {
+        const int32_t direction = key.code == vk::Up ? kStepUp : kStepDown;
+        if (txtPrice->hasFocus())
+            StepPrice(direction);
+        else if (txtQty->hasFocus())
+            StepQty(direction);
+        else
+            return;
+        key.code = 0;
+    } else if (WindowOptions.BuySellHotKey && (key.code == vk::Add || key.code == vk::Subtract)) {
+        SelectSide(key.code == vk::Add ? 'B' : 'S');
+        key.code = 0;
+    } else if (key.code == vk::Escape) {
+        if (side_ != 0)
+            ClearSide();
+        else
+            AfterSend();
+        key.code = 0;
+    } else if (key.code == vk::Return && ctrl) {
+        if (side_ == 'B')
+            btnBuy->click();
+        else if (side_ == 'S')
+            btnSell->click();
+        key.code = 0;
+    }
+}
+
+void TfrmOrderEntry3::FormKeyPress(char16_t& ch)
+{
+    if ((ch == u'k' || ch == u'K') && txtQty->hasFocus()) {
+        txtQty->setText(txtQty->text() + QStringLiteral(",000"));
+        txtQty->setCursorPosition(static_cast<int>(txtQty->text().size()));
+        ch = 0;
+    }
+}

@@ -1,0 +1,103 @@
+// "Enter Order": the full order entry window. The user picks an account, a
+// product, a price stepped by the product's tick, a quantity stepped by its
+// lot, a condition and a validity, and sends with Buy or Sell; every field
+// goes through the order checks before the order reaches the request queue.
+#pragma once
+
+#include "orders/Orderbuild.h"
+#include "platform/gui/Form.h"
+
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+class TfrmOrderEntry3 : public qm::gui::Form {
+    Q_OBJECT
+
+  public:
+    explicit TfrmOrderEntry3(QWidget* owner = nullptr);
+    ~TfrmOrderEntry3() override;
+    static void Register();
+
+    // --- Entry points -----------------------------------------------------------
+    void UpdateControls();
+    void LockOnProduct(const std::string& code);
+    void FillFromClick(const std::string& code, int32_t price, int32_t quantity, char side);
+    void AccountLoaded();
+    void UpdateLanguage();
+
+    // --- Operations -------------------------------------------------------------
+    void SetProduct(const std::string& code);
+    void NormalizeProduct();
+    void SendOrder(char side);
+    void AfterSend();
+    void ResetFields();
+    void SelectSide(char side);
+    void ClearSide();
+    void StepPrice(int32_t direction);
+    void StepQty(int32_t direction);
+    // What the controls hold, as the checks and the order builder read them.
+    TOrderEntryValues Values() const;
+    const std::string& CurrentProduct() const { return product_; }
+    char Side() const { return side_; }
+    const TConditionTable& Conditions() const { return conditions_; }
+
+    QComboBox* cboAccNo;
+    QLabel* lblAccNo;
+    QLabel* lblAccName;
+    QCheckBox* chkLockAccNo;
+    QLineEdit* txtProdCode;
+    QLabel* lblProdCode;
+    QCheckBox* chkLockId;
+    QLineEdit* txtPrice;
+    QLabel* lblPrice;
+    QToolButton* btnPriceUp;
+    QToolButton* btnPriceDown;
+    QLineEdit* txtQty;
+    QLabel* lblQty;
+    QToolButton* btnQtyUp;
+    QToolButton* btnQtyDown;
+    QLineEdit* txtRef;
+    QLabel* lblRef;
+    QComboBox* cboCond;
+    QLabel* lblCond;
+    QComboBox* cboValidType;
+    QLabel* lblValidType;
+    QCheckBox* chkAuctionOrder;
+    QCheckBox* chkMarketOrder;
+    QCheckBox* chkInactive;
+    QCheckBox* chkStopOrder;
+    QComboBox* cboStopOrder;
+    QLineEdit* txtStopPrice;
+    QLabel* lblStopPrice;
+    QLabel* lblOrderValue;
+    QLabel* txtOrderValue;
+    QCheckBox* chkKeepAll;
+    QPushButton* btnBuy;
+    QPushButton* btnSell;
+
+  protected:
+    void FormShow() override;
+    void FormClose(qm::gui::CloseAction& action) override;
+    void FormKeyDown(qm::gui::KeyCode& key) override;
+    void FormKeyPress(char16_t& ch) override;
+
+  private:
+    void BuildControls();
+    void ConnectHandlers();
+    void UpdateCaption();
+    void UpdateOrderValue();
+    void UpdateSideButtons();
+    bool HasProduct() const;
+    int32_t SelectedCondition() const;
+
+    TConditionTable conditions_;
+    std::string product_; // the product the form works on; subscribed while set
+    char side_ = 0;
+    bool shown_ = false;
+};

@@ -1,0 +1,277 @@
+// The order entry window against the loopback broker: orders typed into the
+// form are checked, built and sent through the request queue; the broker
+// fills them or refuses them with its own text; the price keys follow the
+// product's tick table across a band.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Clock.h"
+#include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "core/Langtext.h"
+#include "core/Options.h"
+#include "links/Clientacc.h"
+#include "links/Loginstate.h"
+#include "links/Multireq.h"
+#include "links/Pricedata.h"
+#include "links/Pricetick.h"
+#include "links/Tcclink.h"
+#include "links/Updateacc.h"
+#include "orders/Proddevdata.h"
+#include "orders/ui/Orderentry3.h"
+#include "session/Loginkey.h"
+#include "shell/ui/Windowfactory.h"
+#include "sim/Simserver.h"
+#include "tests/support/Pollwait.h"
+
+namespace {
+
+constexpr int kWaitSeconds = 30;
+
+constexpr const char* kSimData = R"(
+[server]
+system_id = SYSORD
+[user TRADER1]
+password = secret01
+rights = 0x18600000, 0, 0x04000000
+accounts = ACC1
+open_account = ACC1
+[account ACC1]
+name = Order Entry
+cash = 1000000
+orders = 500
+[product HSIF6]
+name = Index Future
+instrument = HSI
+decimals = 0
+last_price = 20150
+)";
+
+class OrderEntry : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        qm::sim::SimData data;
+        ASSERT_EQ(qm::sim::ParseSimData(kSimData, data), "");
+        server_ = std::make_unique<qm::sim::SimTradeServer>(data);
+        qm::sim::SimServerOptions options;
+        options.tls = false;
+        ASSERT_EQ(server_->Start(options), "");
+
+        qm::testing::ResetOptions();
+        WindowOptions.OrderConfirm = false;
+        ASSERT_EQ(InitPriceData(), 0);
+        ProdDevCreate();
+        TProduct future{};
+        qm::CopyCode(future.ProductCode, "HSIF6");
+        std::memcpy(future.ProductName, "Index Future", 12);
+        future.LotSize = 1;
+        future.TickSize = 1;
+        future.GatewayType = 1;
+        future.ProductType = 1;
+        future.BidPrice[0] = 20140;
+        future.AskPrice[0] = 20150;
+        future.TradePrice[0] = 20150;
+        ASSERT_EQ(PriceList->AddRecord(future), 0);
+        TProduct stock{};
+        qm::CopyCode(stock.ProductCode, "0700.HK");
+        stock.Decimals = 3;
+        stock.LotSize = 100;
+        stock.ProductType = 4;
+        stock.TickTableId[0] = '0', stock.TickTableId[1] = '1';
+        ASSERT_EQ(PriceList->AddRecord(stock), 0);
+        ASSERT_EQ(InitUpdateAcc(), 0);
+        ASSERT_EQ(InitMultiReq(), 0);
+        UserRights.Clear();
+        UserRights.Set(90, true);
+
+        qm::CommonioHooks hooks;
+        hooks.messageBox = [this](const std::string& text, const std::string&, int) {
+            messages_.push_back(text);
+            return kIdYes;
+        };
+        hooks.queuePopup = [this](const std::string& text, const std::string&) { messages_.push_back(text); };
+        qm::SetCommonioHooks(hooks);
+
+        link_.AllowUnencryptedPassword(true); // plain loopback in this test only
+        link_.SetPasswordReader([](char(&field)[16]) { std::memcpy(field, "secret01", 8); });
+        link_.Session().onAccAccessResult = [](const TAccAccessResult& access) {
+            ASSERT_EQ(ClientAcc.CreateLists(access.balanceCount, access.positionCount, access.orderCount), 0);
+            std::memcpy(ClientAcc.AccNo, access.account, sizeof(ClientAcc.AccNo));
+            AccLoginStatus = kAccAccessed;
+        };
+        TTccDataHooks& dataHooks = link_.Data();
+        dataHooks.addClearTrade = [this](const TTradeLogData& trade) { trades_.push_back(trade); };
+        dataHooks.showOrderReply = [this](uint8_t, const char*, const TAccOrder&, int32_t code,
+                                          const char* text) { replies_.emplace_back(code, text); };
+        SetOrderLink(&link_);
+        ASSERT_TRUE(LogIn());
+
+        form_ = new TfrmOrderEntry3;
+        form_->Show();
+        form_->AccountLoaded();
+    }
+
+    void TearDown() override
+    {
+        delete form_;
+        SetOrderLink(nullptr);
+        qm::SetCommonioHooks({});
+        FreeMultiReq();
+        FreeUpdateAcc();
+        ClientAcc.FreeLists();
+        std::memset(ClientAcc.AccNo, 0, sizeof(ClientAcc.AccNo));
+        AccLoginStatus = 0;
+        UserRights.Clear();
+        ProdDevFree();
+        FreePriceData();
+        qm::testing::ResetOptions();
+    }
+
+    void Poll()
+    {
+        PollMRList();
+        link_.Poll();
+        server_->Poll();
+    }
+    bool PollUntil(const std::function<bool()>& done)
+    {
+        return qm::testsupport::PollUntil(
+            done, [this] { Poll(); }, kWaitSeconds);
+    }
+
+    bool LogIn()
+    {
+        link_.LinkEvent = kLinkEventNone;
+        if (link_.ConnectIp(TextToIp("127.0.0.1"), server_->Port(), 0) != 0 ||
+            !PollUntil([this] { return link_.LinkEvent == kLinkEventConnected; }))
+            return false;
+        const int32_t now = static_cast<int32_t>(qm::NowSeconds());
+        char key[101] = {};
+        if (LoginKey("TRADER1", now, key, sizeof(key)) != 0)
+            return false;
+        TUserLoginRequest request{};
+        std::snprintf(request.userId, sizeof(request.userId), "TRADER1");
+        request.readPassword = [](char(&field)[16]) { std::memcpy(field, "secret01", 8); };
+        request.terminalInfo = "T";
+        request.macAddress = "M";
+        request.publicIp = "1.1.1.1";
+        request.localIp = "1.1.1.1";
+        request.time = now;
+        request.loginKey = key;
+        request.deviceId = "D";
+        return link_.SendUserLogin(request) == 0 &&
+               PollUntil([] { return AccLoadFlags.margin && ClientAcc.AccBalList != nullptr; });
+    }
+
+    // Types an order into the form the way a user does.
+    void Type(const char* product, const char* price, const char* qty)
+    {
+        form_->txtProdCode->setText(QString::fromLatin1(product));
+        form_->NormalizeProduct();
+        form_->UpdateControls();
+        form_->txtPrice->setText(QString::fromLatin1(price));
+        form_->txtQty->setText(QString::fromLatin1(qty));
+    }
+
+    std::unique_ptr<qm::sim::SimTradeServer> server_;
+    TTccLink link_;
+    TfrmOrderEntry3* form_ = nullptr;
+    std::vector<TTradeLogData> trades_;
+    std::vector<std::pair<int32_t, std::string>> replies_;
+    std::vector<std::string> messages_;
+};
+
+TEST_F(OrderEntry, BuyAndSellAtLimitAreFilledAndReachTheAccount)
+{
+    Type("HSIF6", "20200", "2");
+    QTest::mouseClick(form_->btnBuy, Qt::LeftButton);
+    ASSERT_TRUE(PollUntil([this] { return trades_.size() == 1; })) << testing::PrintToString(messages_);
+    EXPECT_EQ(trades_[0].Order.BuySell, 'B');
+    EXPECT_EQ(trades_[0].Order.Qty, 2);
+    EXPECT_TRUE(form_->txtRef->text().isEmpty()) << "the form resets after a send";
+
+    Type("HSIF6", "20100", "1");
+    QTest::mouseClick(form_->btnSell, Qt::LeftButton);
+    ASSERT_TRUE(PollUntil([this] { return trades_.size() == 2; }));
+    EXPECT_EQ(trades_[1].Order.BuySell, 'S');
+    ASSERT_TRUE(PollUntil([] { return ClientAcc.AccPosList && ClientAcc.AccPosList->Count() == 1; }));
+    EXPECT_TRUE(messages_.empty()) << testing::PrintToString(messages_);
+}
+
+TEST_F(OrderEntry, RefusedFieldsSendNothingAndTheBrokersRejectionComesBack)
+{
+    Type("HSIF6", "20200", "0");
+    QTest::mouseClick(form_->btnBuy, Qt::LeftButton);
+    EXPECT_EQ(messages_, std::vector<std::string>{"Invalid quantity!"});
+    EXPECT_EQ(GetMRListCount(), 0);
+
+    server_->Logic().Accounts().RejectNextOrder(-16001234, "Credit limit exceeded");
+    Type("HSIF6", "20150", "1");
+    QTest::mouseClick(form_->btnSell, Qt::LeftButton);
+    ASSERT_TRUE(PollUntil([this] { return !replies_.empty(); }));
+    EXPECT_EQ(replies_[0].first, -16001234);
+    EXPECT_EQ(replies_[0].second, "Credit limit exceeded");
+    EXPECT_TRUE(trades_.empty());
+}
+
+TEST_F(OrderEntry, AuctionOrderGoesOutAtTheAuctionMark)
+{
+    Type("HSIF6", "", "1");
+    form_->chkAuctionOrder->setChecked(true);
+    form_->UpdateControls();
+    EXPECT_FALSE(form_->txtPrice->isEnabled());
+    EXPECT_EQ(form_->txtPrice->text().toStdString(), GetLangText(77));
+    const TOrderEntryValues values = form_->Values();
+    char account[16];
+    TAccOrder order{};
+    bool inactive = false;
+    ASSERT_EQ(BuildOrder(TCheckPrompt{}, values, 'B', true, account, order, &inactive), 0);
+    EXPECT_EQ(order.Price, INT32_MAX);
+    EXPECT_EQ(order.OrderType, kOrderTypeAuction);
+}
+
+TEST_F(OrderEntry, PriceKeysFollowTheTickTableAcrossABand)
+{
+    Type("0700.HK", "9.990", "100");
+    form_->txtPrice->setFocus();
+    const char* expected[] = {"10.000", "10.020", "10.040"};
+    for (const char* text : expected) {
+        QTest::keyClick(form_->txtPrice, Qt::Key_Up);
+        EXPECT_EQ(form_->txtPrice->text().toStdString(), text);
+    }
+    QTest::keyClick(form_->txtPrice, Qt::Key_Down);
+    QTest::keyClick(form_->txtPrice, Qt::Key_Down);
+    QTest::keyClick(form_->txtPrice, Qt::Key_Down);
+    EXPECT_EQ(form_->txtPrice->text().toStdString(), "9.990");
+    form_->txtQty->setFocus();
+    QTest::keyClick(form_->txtQty, Qt::Key_Up);
+    EXPECT_EQ(form_->txtQty->text().toStdString(), "200") << "one lot";
+    QTest::keyClick(form_->txtQty, Qt::Key_K);
+    EXPECT_EQ(form_->txtQty->text().toStdString(), "200,000");
+}
+
+TEST_F(OrderEntry, SpeaksThreeLanguagesAndRegisters)
+{
+    TfrmOrderEntry3::Register();
+    EXPECT_TRUE(qm::wm::IsWindowClassBuilt("TfrmOrderEntry3"));
+    for (int language : {1, 2, 0}) {
+        SetLanguage(language);
+        form_->UpdateLanguage();
+        EXPECT_EQ(form_->btnBuy->text().toStdString(), FindLangText(language, 13));
+        EXPECT_FALSE(form_->lblPrice->text().isEmpty());
+    }
+}
+
+} // namespace
