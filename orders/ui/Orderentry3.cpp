@@ -561,9 +561,9 @@ void TfrmOrderEntry3::FormKeyDown(KeyCode& key)
     const bool ctrl = (key.shift & ssCtrl) != 0;
     if ((key.code == vk::Up || key.code == vk::Down) && !ctrl) {
         const int32_t direction = key.code == vk::Up ? kStepUp : kStepDown;
-        if (txtPrice->hasFocus())
+        if (focusWidget() == txtPrice)
             StepPrice(direction);
-        else if (txtQty->hasFocus())
+        else if (focusWidget() == txtQty)
             StepQty(direction);
         else
             return;
@@ -588,7 +588,7 @@ void TfrmOrderEntry3::FormKeyDown(KeyCode& key)
 
 void TfrmOrderEntry3::FormKeyPress(char16_t& ch)
 {
-    if ((ch == u'k' || ch == u'K') && txtQty->hasFocus()) {
+    if ((ch == u'k' || ch == u'K') && focusWidget() == txtQty) {
         txtQty->setText(txtQty->text() + QStringLiteral(",000"));
         txtQty->setCursorPosition(static_cast<int>(txtQty->text().size()));
         ch = 0;
