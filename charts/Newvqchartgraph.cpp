@@ -43,7 +43,7 @@ std::string FormatChartMinute(time_t time)
     std::tm local{};
     if (!localtime_r(&time, &local))
         return "";
-    char text[32];
+    char text[64]; // room for any int the fields could hold, as the compiler counts
     std::snprintf(text, sizeof text, "%04d/%02d/%02d/%02d/%02d/00", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min);
     return text;
