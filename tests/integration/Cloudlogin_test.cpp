@@ -30,6 +30,7 @@
 #include "session/Loginsettings.h"
 #include "session/Pswcipher.h"
 #include "session/Sessionreset.h"
+#include "session/Speedtest.h"
 #include "sim/Simserver.h"
 #include "sim/Simweb.h"
 #include "tests/support/Pollwait.h"
@@ -109,6 +110,12 @@ class CloudLoginTest : public ::testing::Test {
         ASSERT_EQ(web_.Start(webOptions), "");
         for (int i = 0; i < 5; ++i)
             CloudState.cloudLinks[i] = web_.Base() + "/c" + std::to_string(i + 1);
+        // Five TLS handshakes with a server polled on this thread can outlast
+        // the probes' 3-5 s limits on a loaded machine, and then every case
+        // takes the all-probes-failed road; no case here is about those limits.
+        PollCloudClient();
+        for (int i = 0; i < 5; ++i)
+            CloudClient()->Probe(i).timeout = kWaitSeconds;
     }
 
     void TearDown() override
