@@ -1,9 +1,15 @@
 // The Price Info window under a price burst, offscreen: 2,000 price updates a
 // second over 400 products, shown by four windows of one page of 100 each,
-// through the 1 ms data-change poll. Reports the time from an update to the
-// first paint of its row's cells (p50, p99), the CPU time per second of
-// burst, the cell paints per update, and the growth of the resident memory
-// over the run (--benchmark_min_time or QM_BENCH_SECONDS for a longer one).
+// through the 1 ms data-change poll. Two feeds:
+//  - BM_PriceListFromBroker: the loopback broker's price server streams the
+//    updates (on a thread of its own) and the terminal takes them through its
+//    logged-in price link; the latency runs from an update leaving the
+//    broker to the first paint of its row's cells;
+//  - BM_PriceListBurst: the updates are written into the store directly, so
+//    the latency is the windows' share alone.
+// Each reports p50 and p99 of that latency, the GUI thread's CPU time per
+// second, the cell paints per update and the growth of the resident memory
+// over the run (QM_BENCH_SECONDS for a longer one, e.g. 600).
 //
 // Needs the GUI: it builds only in a bench configuration with QM_GUI on,
 //   cmake -S . -B build/bench-gui -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -11,6 +17,11 @@
 //   cmake --build build/bench-gui --target bench_pricelist
 //   QT_QPA_PLATFORM=offscreen build/bench-gui/bench/bench_pricelist
 #include "core/Commondata.h"
+#include "core/Kvtsslsock.h"
+#include "core/Regini.h"
+#include "links/Clicall.h"
+#include "links/Loginstate.h"
+#include "links/Longpricedata.h"
 #include "links/Pricedata.h"
 #include "links/Pricereq.h"
 #include "platform/gui/Form.h"
@@ -18,8 +29,18 @@
 #include "prices/ui/Install.h"
 #include "prices/ui/Pricetbl.h"
 #include "prices/ui/Treepricebox.h"
+#include "session/Loginhooks.h"
+#include "session/Loginreq.h"
+#include "session/Pricelogin.h"
+#include "session/Sessionreset.h"
 #include "shell/Datachg.h"
 #include "shell/ui/Fanout.h"
+#include "sim/Pricesim.h"
+#include "sim/Simserver.h"
+#include "tests/support/Testpki.h"
+
+#include <poll.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -29,14 +50,17 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -53,10 +77,11 @@ int64_t NowNs()
         .count();
 }
 
+// The GUI thread's CPU: the terminal's work, not the broker thread's.
 double CpuSeconds()
 {
     timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
@@ -91,27 +116,130 @@ std::string Code(int index)
     return code;
 }
 
+int ProductIndex(const std::string& code)
+{
+    return std::atoi(code.c_str() + 1);
+}
+
+int BenchSeconds()
+{
+    const char* seconds = std::getenv("QM_BENCH_SECONDS");
+    return seconds ? std::max(1, std::atoi(seconds)) : 10;
+}
+
+// The loopback broker on a thread of its own: the trade server for the
+// login and the three price slots, the price slot streaming 2,000 updates a
+// second over whatever is subscribed. Each update's send time is kept by its
+// sequence, which the terminal stores in the product.
+class Broker {
+  public:
+    static constexpr size_t kSequences = size_t(1) << 21;
+
+    Broker() : sentNs_(kSequences)
+    {
+        std::string text = "[server]\nsystem_id = SYSBENCH\n[user USER01]\npassword = secret01\n"
+                           "rights = 0, 0, 0, 0, 0, 0\naccounts = ACC1\n[account ACC1]\nname = Bench\n";
+        for (int i = 0; i < kProducts; ++i)
+            text += "[product " + Code(i) + "]\nname = Bench " + Code(i) +
+                    "\ninstrument = HSI\nmarket = FUTX\ntype = 1\nlast_price = " + std::to_string(20000 + i) +
+                    "\n";
+        Check(qm::sim::ParseSimData(text, data_));
+        cert_ = pki_.IssueLoopbackServer();
+        SetBrokerCaFile(pki_.CaFile().c_str());
+        trade_ = std::make_unique<qm::sim::SimTradeServer>(data_);
+        qm::sim::SimServerOptions options;
+        options.certFile = cert_.certFile;
+        options.keyFile = cert_.keyFile;
+        Check(trade_->Start(options));
+        const qm::sim::SimPriceRole roles[] = {qm::sim::SimPriceRole::Price, qm::sim::SimPriceRole::LongPrice,
+                                               qm::sim::SimPriceRole::Information};
+        const int codes[] = {kLinkCodePrice, kLinkCodeLongPrice, kLinkCodeInformation};
+        for (int slot = 0; slot < 3; ++slot) {
+            qm::sim::SimPriceOptions price;
+            price.role = roles[slot];
+            price.updatesPerSecond = slot == 0 ? 1000.0 * kUpdatesPerTick : 0;
+            price.onPriceUpdate = [this](const std::string&, int32_t sequence) {
+                sentNs_[size_t(sequence) % kSequences].store(NowNs(), std::memory_order_relaxed);
+                sent_.fetch_add(1, std::memory_order_relaxed);
+            };
+            prices_.push_back(std::make_unique<qm::sim::SimPriceServer>(data_, price));
+            Check(prices_.back()->Start());
+            trade_->Logic().SetAddresses(codes[slot], {{"127.0.0.1", prices_.back()->Port()}});
+        }
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~Broker()
+    {
+        stop_ = true;
+        thread_.join();
+        SetBrokerCaFile("");
+    }
+
+    uint16_t TradePort() const { return trade_->Port(); }
+    int64_t Sent() const { return sent_.load(std::memory_order_relaxed); }
+    int64_t SentNs(int32_t sequence) const
+    {
+        return sentNs_[size_t(sequence) % kSequences].load(std::memory_order_relaxed);
+    }
+
+  private:
+    static void Check(const std::string& error)
+    {
+        if (!error.empty()) {
+            std::fprintf(stderr, "bench_pricelist: %s\n", error.c_str());
+            std::exit(1);
+        }
+    }
+    void Serve()
+    {
+        std::vector<pollfd> fds;
+        while (!stop_) {
+            fds.clear();
+            trade_->AddPollFds(fds);
+            for (const auto& price : prices_)
+                price->AddPollFds(fds);
+            (void)::poll(fds.data(), fds.size(), 1);
+            trade_->Poll();
+            for (const auto& price : prices_)
+                price->Poll();
+        }
+    }
+
+    qm::testsupport::TestPki pki_;
+    qm::testsupport::TestCert cert_;
+    qm::sim::SimData data_;
+    std::unique_ptr<qm::sim::SimTradeServer> trade_;
+    std::vector<std::unique_ptr<qm::sim::SimPriceServer>> prices_;
+    std::vector<std::atomic<int64_t>> sentNs_;
+    std::atomic<int64_t> sent_{0};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+class SilentLogin : public TLoginStatusSink {
+  public:
+    void SetStatus(const char*, int32_t) override {}
+    void SetProgress(TLoginStep) override {}
+    void CloseLoggedIn() override {}
+    bool ShowLogin(const char*, bool, bool) override { return false; }
+    void OnLoginRequest() override {}
+    bool IsDemoLogin() const override { return false; }
+};
+
 // Four Price Info windows tiled so that every row is painted, each showing
-// one page of 100 of the 400 products.
+// one page of 100 of the 400 products. With a broker, the terminal logs in
+// and takes the products and their prices from it; without one, the
+// products are made here and the updates written into the store.
 class Desk {
   public:
-    Desk() : changedNs_(kProducts, 0), firstPaintNs_(kProducts, 0)
+    explicit Desk(Broker* broker)
+        : broker_(broker), changedNs_(kProducts, 0), firstPaintNs_(kProducts, 0), paintedSeq_(kProducts, 0)
     {
         App();
-        InitPriceData();
-        TTradeClassData tradeClass{};
-        qm::CopyCode(tradeClass.InstrumentCode, "HSI");
-        TradeClassList->AddRecord(tradeClass);
-        for (int i = 0; i < kProducts; ++i) {
-            TProduct p{};
-            qm::CopyCode(p.ProductCode, Code(i).c_str());
-            qm::CopyCode(p.InstrumentCode, "HSI");
-            p.ProductType = kProdFuture;
-            p.TickSize = 1;
-            p.LotSize = 1;
-            p.StaticLoaded = 1;
-            PriceList->AddRecord(p);
-        }
+        if (broker_)
+            LogIn();
+        else
+            MakeProducts();
         area_ = std::make_unique<QMdiArea>();
         area_->resize(3000, 2400);
         area_->show();
@@ -132,14 +260,8 @@ class Desk {
             windows_.push_back(window);
         }
         area_->tileSubWindows();
-        for (int i = 0; i < kProducts; ++i) {
-            TProduct* p = FindProduct(Code(i).c_str());
-            p->BidPrice[0] = 20000 + i;
-            p->BidQty[0] = 1;
-            p->AskPrice[0] = 20001 + i;
-            p->AskQty[0] = 1;
-        }
-        PriceList->ClearAllFlags();
+        if (!broker_)
+            FirstQuotes();
         SetDataChgWindowWalk(PollWindowsDataChg);
         SetDataChgSharedStep(TDataChgSharedSlot::ClearPriceList, [] { PriceList->ClearAllFlags(); });
         SetDataChgSharedStep(TDataChgSharedSlot::ClearOptionList, [] { OptionList->ClearAllFlags(); });
@@ -150,27 +272,28 @@ class Desk {
         area_.reset();
         qm::gui::SetMdiArea(nullptr);
         qm::gui::SetMainForm(nullptr);
+        SetDataChgWindowWalk(nullptr);
+        if (broker_) {
+            CliCallFree();
+            FreeLongPriceData();
+            LoginStatusSink = nullptr;
+            qm::testing::ResetSession();
+        }
         FreePriceData();
     }
 
-    // Runs the event loop for `ms` with the 1 ms poll and `updatesPerTick`
-    // price updates before each poll.
+    // Runs the event loop for `ms` with the 1 ms main-loop poll; without a
+    // broker, `updatesPerTick` price updates are written before each poll.
     void Run(int ms, int updatesPerTick = 0)
     {
         QTimer poll;
         poll.setTimerType(Qt::PreciseTimer);
         poll.setInterval(1);
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            for (int i = 0; i < updatesPerTick; ++i) {
-                const int index = int(random_() % kProducts);
-                char key[kCodeSize];
-                qm::CopyCode(key, Code(index).c_str());
-                TProduct* p = PriceList->FindRecordForUpdate(key);
-                p->BidPrice[0] += 1;
-                p->Volume += 1;
-                changedNs_[size_t(index)] = NowNs();
-                ++updates;
-            }
+            if (broker_)
+                PollLinks();
+            for (int i = 0; i < updatesPerTick; ++i)
+                WriteUpdate();
             PollDataChg();
         });
         poll.start();
@@ -179,12 +302,97 @@ class Desk {
         loop.exec();
     }
 
-    bool measuring = false;
-    int64_t updates = 0;
+    void StartMeasuring()
+    {
+        measuring_ = true;
+        sentBefore_ = broker_ ? broker_->Sent() : 0;
+    }
+    // The updates since the measuring began: sent by the broker, or written.
+    int64_t Updates() const { return broker_ ? broker_->Sent() - sentBefore_ : updates_; }
+
     int64_t cellPaints = 0;
     std::vector<int64_t> latenciesNs;
 
   private:
+    static void PollLinks()
+    {
+        CliPoll();
+        PollPriceData();
+        PollLongPriceData();
+    }
+
+    void LogIn()
+    {
+        folder_ =
+            std::filesystem::temp_directory_path() / ("qm-bench-pricelist-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+        SetRegRoot("quelmont");
+        qm::testing::ResetSession();
+        LoginStatusSink = &dialog_;
+        InstallLoginReq();
+        InstallPriceLogin();
+        InitPriceData();
+        InitLongPriceData();
+        CliCallInit();
+        char password[] = "secret01";
+        const std::string host = "127.0.0.1:" + std::to_string(broker_->TradePort());
+        SetLoginHosts(host.c_str(), "", "", "USER01", password, false, false, "", -1, false);
+        LoginRequest = kLoginRequestPending;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!(UserLoginStatus == kUserLoggedIn && LinkLoginStatus[kLinkPrice] == kLinkLoggedIn &&
+                 ProductDataComplete == 1)) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                std::fprintf(stderr, "bench_pricelist: the login to the loopback broker did not finish\n");
+                std::exit(1);
+            }
+            PollLinks();
+            ::usleep(1000);
+        }
+    }
+
+    void MakeProducts()
+    {
+        InitPriceData();
+        TTradeClassData tradeClass{};
+        qm::CopyCode(tradeClass.InstrumentCode, "HSI");
+        TradeClassList->AddRecord(tradeClass);
+        for (int i = 0; i < kProducts; ++i) {
+            TProduct p{};
+            qm::CopyCode(p.ProductCode, Code(i).c_str());
+            qm::CopyCode(p.InstrumentCode, "HSI");
+            p.ProductType = kProdFuture;
+            p.TickSize = 1;
+            p.LotSize = 1;
+            p.StaticLoaded = 1;
+            PriceList->AddRecord(p);
+        }
+    }
+
+    void FirstQuotes()
+    {
+        for (int i = 0; i < kProducts; ++i) {
+            TProduct* p = FindProduct(Code(i).c_str());
+            p->BidPrice[0] = 20000 + i;
+            p->BidQty[0] = 1;
+            p->AskPrice[0] = 20001 + i;
+            p->AskQty[0] = 1;
+        }
+        PriceList->ClearAllFlags();
+    }
+
+    void WriteUpdate()
+    {
+        const int index = int(random_() % kProducts);
+        char key[kCodeSize];
+        qm::CopyCode(key, Code(index).c_str());
+        TProduct* p = PriceList->FindRecordForUpdate(key);
+        p->BidPrice[0] += 1;
+        p->Volume += 1;
+        changedNs_[size_t(index)] = NowNs();
+        updates_ += measuring_ ? 1 : 0;
+    }
+
     // Wraps the grid's cell text event: the first paint of a product's row
     // after its update gives the latency; every data cell painted is counted.
     void Watch(TPriceTbl& table)
@@ -192,21 +400,43 @@ class Desk {
         qm::gui::Grid* grid = table.Grid();
         auto inner = grid->OnGetCellText;
         grid->OnGetCellText = [this, inner, &table](int col, int row) {
-            if (measuring && row >= 1 && size_t(row) <= table.Products().size()) {
+            if (measuring_ && row >= 1 && size_t(row) <= table.Products().size()) {
                 ++cellPaints;
-                const int index = std::atoi(table.Products()[size_t(row - 1)].c_str() + 1);
-                const int64_t changed = changedNs_[size_t(index)];
-                if (changed > firstPaintNs_[size_t(index)]) {
-                    latenciesNs.push_back(NowNs() - changed);
-                    firstPaintNs_[size_t(index)] = changed;
+                const std::string& code = table.Products()[size_t(row - 1)];
+                const auto index = size_t(ProductIndex(code));
+                if (broker_)
+                    TimeBrokerUpdate(code, index);
+                else if (changedNs_[index] > firstPaintNs_[index]) {
+                    latenciesNs.push_back(NowNs() - changedNs_[index]);
+                    firstPaintNs_[index] = changedNs_[index];
                 }
             }
             return inner(col, row);
         };
     }
 
+    // The product's newest sequence, painted for the first time: the time
+    // since the broker sent it. Every update the terminal received counts.
+    void TimeBrokerUpdate(const std::string& code, size_t index)
+    {
+        const TProduct* p = FindProduct(code.c_str());
+        if (!p || p->UpdateSeq <= paintedSeq_[index])
+            return;
+        const int64_t sent = broker_->SentNs(p->UpdateSeq);
+        if (sent > 0)
+            latenciesNs.push_back(NowNs() - sent);
+        paintedSeq_[index] = p->UpdateSeq;
+    }
+
+    Broker* broker_;
+    bool measuring_ = false;
+    int64_t sentBefore_ = 0;
+    int64_t updates_ = 0;
+    std::filesystem::path folder_;
+    SilentLogin dialog_;
     std::vector<int64_t> changedNs_;
     std::vector<int64_t> firstPaintNs_;
+    std::vector<int32_t> paintedSeq_;
     std::unique_ptr<QMdiArea> area_;
     std::vector<TfrmTreePriceBox*> windows_;
     std::mt19937 random_{42};
@@ -221,28 +451,42 @@ double Percentile(std::vector<int64_t> values, double share)
     return double(values[at]);
 }
 
-// One iteration is one second of the burst.
-void BM_PriceListBurst(benchmark::State& state)
+// Warms up, then runs the burst for the run's seconds and reports.
+void MeasureBurst(benchmark::State& state, Desk& desk, int updatesPerTick)
 {
-    Desk desk;
-    desk.Run(2000, kUpdatesPerTick); // warm up: caches, fonts, allocator
-    desk.measuring = true;
+    desk.Run(2000, updatesPerTick); // warm up: caches, fonts, allocator
+    desk.StartMeasuring();
     const int64_t rssBefore = ResidentKb();
     double cpu = 0;
     for (auto _ : state) {
         const double before = CpuSeconds();
-        desk.Run(1000, kUpdatesPerTick);
+        desk.Run(1000, updatesPerTick);
         cpu += CpuSeconds() - before;
     }
     const double seconds = double(state.iterations());
     state.counters["cpu_ms_per_s"] = cpu * 1000 / seconds;
     state.counters["paint_p50_ms"] = Percentile(desk.latenciesNs, 0.50) / 1e6;
     state.counters["paint_p99_ms"] = Percentile(desk.latenciesNs, 0.99) / 1e6;
-    state.counters["updates_per_s"] = double(desk.updates) / seconds;
+    state.counters["updates_per_s"] = double(desk.Updates()) / seconds;
     state.counters["cell_paints_per_update"] =
-        double(desk.cellPaints) / double(std::max<int64_t>(desk.updates, 1));
+        double(desk.cellPaints) / double(std::max<int64_t>(desk.Updates(), 1));
     state.counters["rss_growth_kb"] = double(ResidentKb() - rssBefore);
 }
-BENCHMARK(BM_PriceListBurst)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One iteration is one second of the burst.
+void BM_PriceListFromBroker(benchmark::State& state)
+{
+    Broker broker;
+    Desk desk(&broker);
+    MeasureBurst(state, desk, 0);
+}
+BENCHMARK(BM_PriceListFromBroker)->Iterations(BenchSeconds())->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PriceListBurst(benchmark::State& state)
+{
+    Desk desk(nullptr);
+    MeasureBurst(state, desk, kUpdatesPerTick);
+}
+BENCHMARK(BM_PriceListBurst)->Iterations(BenchSeconds())->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -313,6 +313,8 @@ SimFrame SimPriceLogic::Image(const std::string& code)
     quote.sequence = ++sequence_;
     if (options_.outOfOrder && ++steps_ % 5 == 0)
         quote.sequence = std::max(0, sequence_ - 3); // older than what was sent before
+    if (options_.onPriceUpdate)
+        options_.onPriceUpdate(code, quote.sequence);
     if (options_.legacyDepth || options_.textFrames)
         return Push(4102, EncodeLegacyUpdate(quote, Encoding()));
     return Push(4102, EncodePackedUpdate(quote));

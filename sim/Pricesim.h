@@ -10,6 +10,7 @@
 #include <poll.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -41,6 +42,9 @@ struct SimPriceOptions {
     bool outOfOrder = false;  // every fifth update repeats an older sequence
     bool legacyDepth = false; // the legacy five-level form instead of packed groups
     bool textFrames = false;  // text frames and bodies (legacy depth then)
+    // Sees each price update as it is built to be sent: its product and the
+    // sequence the terminal will store (benchmarks time the road from here).
+    std::function<void(const std::string& code, int32_t sequence)> onPriceUpdate;
 };
 
 // The server's side apart from any socket.
