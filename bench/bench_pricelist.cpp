@@ -42,7 +42,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QMdiArea>
 #include <QTimer>
@@ -393,14 +395,34 @@ class Desk {
         updates_ += measuring_ ? 1 : 0;
     }
 
+    // Marks the paints of a grid's views, so that the cell texts asked for
+    // while painting are told apart from those the table reads to decide
+    // what to repaint.
+    class PaintMark : public QObject {
+      public:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() != QEvent::Paint || painting)
+                return false; // the paint itself, sent again below
+            painting = true;
+            QCoreApplication::sendEvent(watched, event);
+            painting = false;
+            return true;
+        }
+        static inline bool painting = false;
+    };
+
     // Wraps the grid's cell text event: the first paint of a product's row
     // after its update gives the latency; every data cell painted is counted.
     void Watch(TPriceTbl& table)
     {
         qm::gui::Grid* grid = table.Grid();
+        grid->viewport()->installEventFilter(&paintMark_);
+        for (QAbstractScrollArea* view : grid->findChildren<QAbstractScrollArea*>()) // the fixed parts
+            view->viewport()->installEventFilter(&paintMark_);
         auto inner = grid->OnGetCellText;
         grid->OnGetCellText = [this, inner, &table](int col, int row) {
-            if (measuring_ && row >= 1 && size_t(row) <= table.Products().size()) {
+            if (measuring_ && PaintMark::painting && row >= 1 && size_t(row) <= table.Products().size()) {
                 ++cellPaints;
                 const std::string& code = table.Products()[size_t(row - 1)];
                 const auto index = size_t(ProductIndex(code));
@@ -429,6 +451,7 @@ class Desk {
     }
 
     Broker* broker_;
+    PaintMark paintMark_;
     bool measuring_ = false;
     int64_t sentBefore_ = 0;
     int64_t updates_ = 0;

@@ -25,6 +25,9 @@ constexpr int8_t kNoCheckBox = -1;
 
 struct CellData {
     QString text;
+    // What the cell showed at its last paint (written while painting, so
+    // it is mutable like a cache).
+    mutable QString painted;
     TColor fontColor = clNone;
     TColor background = clNone;
     uint8_t fontStyle = 0;
@@ -44,11 +47,17 @@ class GridDelegate : public QStyledItemDelegate {
         opt.state &= ~QStyle::State_HasFocus;
         if (!selectionVisible_)
             opt.state &= ~QStyle::State_Selected;
+        painting_ = true;
         QStyledItemDelegate::paint(painter, opt, index);
+        painting_ = false;
     }
+
+    // True while a cell paints: the model then keeps the text it gives.
+    static bool Painting() { return painting_; }
 
   private:
     const bool& selectionVisible_;
+    static inline bool painting_ = false; // the GUI thread's only
 };
 
 } // namespace
@@ -173,6 +182,13 @@ void GridModel::multiData(const QModelIndex& index, QModelRoleDataSpan roleDataS
         case Qt::FontRole:
             roleData.setData(grid_->FontOf(index.column(), index.row(), styleOnce()));
             break;
+        case Qt::DisplayRole: {
+            QString text = TextAt(index.column(), index.row());
+            if (GridDelegate::Painting())
+                At(index.column(), index.row())->painted = text;
+            roleData.setData(std::move(text));
+            break;
+        }
         default:
             roleData.setData(data(index, roleData.role()));
             break;
@@ -506,6 +522,13 @@ void Grid::ClearRows(int row, int count)
 void Grid::RepaintCell(int col, int row)
 {
     if (model_->Contains(col, row))
+        model_->CellChanged(col, row);
+}
+
+void Grid::RepaintCellIfTextChanged(int col, int row)
+{
+    const CellData* cell = model_->At(col, row);
+    if (cell && model_->TextAt(col, row) != cell->painted)
         model_->CellChanged(col, row);
 }
 

@@ -68,6 +68,10 @@ class Grid : public QTableView {
     // Empties every cell of the rows (texts, own colours, check boxes).
     void ClearRows(int row, int count);
     void RepaintCell(int col, int row);
+    // Repaints the cell only when its text now differs from the text it
+    // showed at its last paint: for models whose values change often while
+    // their colours do not (the text is asked for, the paint is spared).
+    void RepaintCellIfTextChanged(int col, int row);
     void RepaintRow(int row);
     void RepaintAll();
 

@@ -365,7 +365,7 @@ void TPriceTbl::FlushFrame()
         for (int32_t col = 0; col < grid->ColCount(); ++col) {
             const int32_t id = ColumnIdAt(col);
             if (withStatic || (id != pcId && id != pcName))
-                grid->RepaintCell(col, row);
+                grid->RepaintCellIfTextChanged(col, row);
         }
     }
     dirtyRows_.clear();

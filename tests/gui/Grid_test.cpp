@@ -76,6 +76,43 @@ TEST_F(GridTest, OnlyChangedCellsAreRepainted)
     EXPECT_EQ(changed.size(), 3);
 }
 
+// Cells asked for while painting: a repaint is asked only when the text
+// differs from what the cell showed at its last paint, whatever other
+// readers of the text saw in between.
+TEST_F(GridTest, AskedTextRepaintsOnlyWhenItDiffersFromThePaintedText)
+{
+    QString price = QStringLiteral("100");
+    grid.OnGetCellText = [&price](int col, int row) -> std::optional<QString> {
+        if (col == 1 && row == 1)
+            return price;
+        return std::nullopt;
+    };
+    grid.show();
+    QImage image(grid.size(), QImage::Format_ARGB32_Premultiplied);
+    grid.render(&image);
+    QSignalSpy changed(grid.Model(), &QAbstractItemModel::dataChanged);
+
+    grid.RepaintCellIfTextChanged(1, 1);
+    EXPECT_EQ(changed.size(), 0) << "the cell shows its text already";
+
+    price = QStringLiteral("101");
+    EXPECT_EQ(grid.Cell(1, 1), QStringLiteral("101")); // read, not painted
+    price = QStringLiteral("100");
+    grid.RepaintCellIfTextChanged(1, 1);
+    EXPECT_EQ(changed.size(), 0) << "back to the painted text before any paint";
+
+    price = QStringLiteral("101");
+    (void)grid.Cell(1, 1);
+    grid.RepaintCellIfTextChanged(1, 1);
+    ASSERT_EQ(changed.size(), 1) << "a read of the new text does not count as its paint";
+    EXPECT_EQ(changed[0][0].toModelIndex(), grid.Model()->index(1, 1));
+
+    grid.render(&image);
+    grid.RepaintCellIfTextChanged(1, 1);
+    grid.RepaintCellIfTextChanged(9, 9); // outside the grid
+    EXPECT_EQ(changed.size(), 1);
+}
+
 TEST_F(GridTest, CellsOutsideTheGridAreIgnored)
 {
     QSignalSpy changed(grid.Model(), &QAbstractItemModel::dataChanged);

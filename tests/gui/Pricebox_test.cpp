@@ -270,10 +270,18 @@ TEST_F(PriceTableTest, DdeRowAndCopiedBlock)
     EXPECT_TRUE(copied.section(QStringLiteral("\r\n"), 0, 0).contains(QStringLiteral("\t21000\t21001\t")));
 }
 
-TEST_F(PriceTableTest, PriceUpdatesRepaintTheirRowOncePerFrame)
+TEST_F(PriceTableTest, PriceUpdatesRepaintTheirChangedCellsOncePerFrame)
 {
+    grid_->show();
     Settle();
     PriceList->ClearAllFlags();
+    const auto rowTexts = [this] {
+        std::vector<std::string> texts;
+        for (int col = 0; col < grid_->ColCount(); ++col)
+            texts.push_back(Cell(col, 1));
+        return texts;
+    };
+    const std::vector<std::string> before = rowTexts();
     QSignalSpy painted(grid_->Model(), &QAbstractItemModel::dataChanged);
     TProduct* hsi = FindProduct("HSIZ6");
     hsi->StaticTime = int32_t(qm::NowSeconds() + 1000); // static data newer than any repaint
@@ -284,10 +292,19 @@ TEST_F(PriceTableTest, PriceUpdatesRepaintTheirRowOncePerFrame)
     }
     EXPECT_EQ(painted.count(), 0); // nothing before the frame
     Settle();
-    // Row 1's value cells once each (Id and Name too: the static data is new).
-    EXPECT_EQ(painted.count(), 27);
-    for (const QList<QVariant>& call : painted)
+    // Each cell of row 1 whose text changed, once; none of the others.
+    const std::vector<std::string> after = rowTexts();
+    std::vector<int> changedCols;
+    for (size_t col = 0; col < after.size(); ++col)
+        if (after[col] != before[col])
+            changedCols.push_back(int(col));
+    ASSERT_FALSE(changedCols.empty());
+    std::vector<int> paintedCols;
+    for (const QList<QVariant>& call : painted) {
         EXPECT_EQ(call[0].toModelIndex().row(), 1);
+        paintedCols.push_back(call[0].toModelIndex().column());
+    }
+    EXPECT_EQ(paintedCols, changedCols);
 }
 
 // --- The window ------------------------------------------------------------------------
