@@ -3,6 +3,7 @@
 #include "core/Codemask.h"
 #include "core/Kvttimer.h"
 #include "core/Langtext.h"
+#include "links/Optioncache.h"
 #include "links/Pricedata.h"
 #include "links/Pricereq.h"
 #include "links/Pricetext.h"
@@ -123,13 +124,6 @@ std::string OptionDouble(double value, int32_t decimals)
     return value == kOptionNoValue ? std::string() : FormatDouble(value, decimals);
 }
 
-double MidVolatility(const TOptionData& option)
-{
-    if (option.BidVol == kOptionNoValue || option.AskVol == kOptionNoValue)
-        return kOptionNoValue;
-    return (option.BidVol + option.AskVol) / 2;
-}
-
 std::string MonthText(int32_t yyyymmdd)
 {
     return yyyymmdd == 0 ? std::string() : GetMonthText(yyyymmdd / 100 % 100);
@@ -185,11 +179,13 @@ std::string DepthText(int32_t id, const TProduct& p, const TRowValues& v, bool d
     return Masked(v, v.enabled, QuantityText(p.TradeQty[LevelOf(id, pcLastQty2)], v, dde));
 }
 
-std::string OptionText(int32_t id, const TProduct& p, const TRowValues& v)
+// The figures come from the option analytics cache, which computes a dirty
+// one and keeps it in the option record; the price windows use no rates.
+std::string OptionText(int32_t id, const TProduct& p, TRowValues& v)
 {
     if (!v.optionLike)
         return "";
-    const TOptionData& o = v.option;
+    TOptionData& o = v.option;
     switch (id) {
     case 25:
         return PriceOrEmpty(p.StrikePrice, v);
@@ -202,9 +198,9 @@ std::string OptionText(int32_t id, const TProduct& p, const TRowValues& v)
         return "";
     switch (id) {
     case 27:
-        return OptionPercent(o.BidVol);
+        return OptionPercent(GetOptionBidVolatility(o, false, 0, 0));
     case 28:
-        return OptionPercent(o.AskVol);
+        return OptionPercent(GetOptionAskVolatility(o, false, 0, 0));
     case 29:
     case 30:
     case 31:
@@ -212,21 +208,21 @@ std::string OptionText(int32_t id, const TProduct& p, const TRowValues& v)
     case 33:
         return OptionPercent(o.Figure163[id - 29]);
     case 34:
-        return OptionPercent(MidVolatility(o));
+        return OptionPercent(GetOptionMidVolatility(o, false, 0, 0));
     case 35:
-        return OptionDouble(o.BreakEven, 2);
+        return OptionDouble(GetOptionBreakEven(o, false), 2);
     case 36:
-        return OptionDouble(o.Gearing, 2);
+        return OptionDouble(GetOptionGearing(o, false), 2);
     case 37:
-        return OptionDouble(o.Delta, 2);
+        return OptionDouble(GetOptionDelta(o, false, 0, 0), 2);
     case 38:
-        return OptionDouble(o.Gamma, 6);
+        return OptionDouble(GetOptionGamma(o, false, 0, 0), 6);
     case 39:
-        return OptionDouble(o.Vega, 2);
+        return OptionDouble(GetOptionVega(o, false, 0, 0), 2);
     case 40:
-        return OptionDouble(o.Theta, 2);
+        return OptionDouble(GetOptionTheta(o, false, 0, 0), 2);
     default:
-        return OptionDouble(o.TheoPrice, 2);
+        return OptionDouble(GetOptionTheoPrice(o, false, 0, 0), 2);
     }
 }
 
@@ -257,7 +253,7 @@ std::string BondTrustText(int32_t id, const TProduct& p)
 
 std::string CellText(int32_t id, const TProduct& p, bool dde)
 {
-    const TRowValues v = RowValues(p);
+    TRowValues v = RowValues(p);
     const bool en = v.enabled;
     switch (id) {
     case pcId:

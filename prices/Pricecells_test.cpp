@@ -1,6 +1,7 @@
 #include "prices/Pricecells.h"
 
 #include "core/Codemask.h"
+#include "links/Optioncache.h"
 #include "links/Pricetestkit.h"
 #include "prices/Pricecols.h"
 
@@ -155,9 +156,18 @@ TEST_F(PriceCells, OptionCellsReadTheOptionRecord)
     ASSERT_EQ(OptionList->AddRecord(option), 0);
     EXPECT_EQ(ProductCellText(27, p, false), "25.1");
     EXPECT_EQ(ProductCellText(28, p, false), "");
-    EXPECT_EQ(ProductCellText(34, p, false), ""); // no mid without both sides
+    EXPECT_EQ(ProductCellText(34, p, false), "25.1"); // the one usable side
     EXPECT_EQ(ProductCellText(37, p, false), "0.46");
     EXPECT_EQ(ProductCellText(26, p, false), "C");
+
+    // A figure the cache marked dirty is computed once and kept.
+    TOptionData* kept = OptionList->FindRecordForUpdate(option.ProductCode);
+    kept->Changed[kOptBidVolDirty] = 1;
+    kept->BidVol = 0.5;
+    const std::string computed = ProductCellText(27, p, false);
+    EXPECT_NE(computed, "50.0") << "the stale figure was shown";
+    EXPECT_EQ(OptionList->FindRecord(option.ProductCode)->Changed[kOptBidVolDirty], 0);
+    EXPECT_EQ(ProductCellText(27, p, false), computed);
 }
 
 TEST(PriceColumns, CaptionsCarryTheSortMark)
