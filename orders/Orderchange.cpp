@@ -1,0 +1,562 @@
+#include "orders/Orderchange.h"
+
+#include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "core/Langtext.h"
+#include "core/Signal.h"
+#include "links/Multireq.h"
+#include "links/Pricedata.h"
+#include "links/Replymsg.h"
+#include "links/Tcclink.h"
+#include "links/Updateacc.h"
+#include "links/Valuetext.h"
+#include "orders/Orderchecks.h"
+#include "orders/Orderfields.h"
+#include "orders/Ordertexts.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+enum : int32_t {
+    kTextWaitApproval = 49,
+    kTextOverOriginalQty = 734,
+    kTextAddNewOrderOf = 735,
+    kTextInstead = 736,
+    kTextRemainChanged = 738,
+    kTextRemainQtyIs = 739,
+    kTextChangeItTo = 740,
+    kTextChangeWarning = 741,
+    kTextRemainChangedAgain = 742,
+    kTextChangeAborted = 743,
+    kTextOrderRequesting = 746,
+    kTextCancelForApproval = 756,
+    kTextChangeTrade = 794,
+    kTextAlreadyDeleted = 796,
+    kTextNoChange = 797,
+    kTextBullBearNoChange = 798,
+};
+
+enum : int { kRightApprovalChange = 94, kRightApprovalReplace = 54 };
+
+// Return codes with which the server refuses a change for want of approval.
+bool IsApprovalRefusal(int32_t code)
+{
+    return code == -15270012 || code == -15270013 || (code >= -15289999 && code <= -15280000);
+}
+
+[[gnu::format(printf, 1, 2)]] std::string Format(const char* format, ...)
+{
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
+}
+
+std::string QtyText(int64_t qty, const char* code)
+{
+    return ScaledQtyStr(qty, GetTradeClassMultiplierByCode(code));
+}
+
+// The copy of an order that goes out as a new one.
+TAccOrder AsNewOrder(const TAccOrder& order)
+{
+    TAccOrder fresh = order;
+    fresh.TimeStamp = 0;
+    fresh.ExtOrderNo = 0;
+    fresh.TradedQty = 0;
+    return fresh;
+}
+
+bool AccountHasWaitingApproval()
+{
+    TAccOrderList* list = ClientAcc.AccOrderList.get();
+    if (!list)
+        return false;
+    for (int32_t i = 0; i < list->Count(); ++i)
+        if (list->At(i)->Status == kOrderStatusWaitApproval)
+            return true;
+    return false;
+}
+
+bool IsTransient(uint8_t status)
+{
+    return status == kOrderStatusChanging || status == kOrderStatusDeleting;
+}
+
+// --- Shared slots -------------------------------------------------------------
+
+struct TEventSlots {
+    const void* replyOwner = nullptr;
+    TOrderReplyEvent reply;
+    const void* updateOwner = nullptr;
+    TOrderUpdateEvent update;
+    TTccLink* link = nullptr;
+    qm::SignalToken replyToken = 0;
+    qm::SignalToken updateToken = 0;
+};
+
+TEventSlots& Slots()
+{
+    static TEventSlots slots;
+    return slots;
+}
+
+} // namespace
+
+void SetOrderReplyEvent(const void* owner, TOrderReplyEvent event)
+{
+    Slots().replyOwner = event ? owner : nullptr;
+    Slots().reply = std::move(event);
+}
+
+void SetOrderUpdateEvent(const void* owner, TOrderUpdateEvent event)
+{
+    Slots().updateOwner = event ? owner : nullptr;
+    Slots().update = std::move(event);
+}
+
+void ClearOrderEvents(const void* owner)
+{
+    if (Slots().replyOwner == owner)
+        SetOrderReplyEvent(nullptr, nullptr);
+    if (Slots().updateOwner == owner)
+        SetOrderUpdateEvent(nullptr, nullptr);
+}
+
+bool HasOrderReplyEvent(const void* owner)
+{
+    return Slots().reply && Slots().replyOwner == owner;
+}
+
+bool HasOrderUpdateEvent(const void* owner)
+{
+    return Slots().update && Slots().updateOwner == owner;
+}
+
+void DeliverOrderReply(uint8_t requestType, const char* account, const TAccOrder& order, int32_t code,
+                       const char* text, bool& handled)
+{
+    // The event may replace itself while it runs.
+    if (TOrderReplyEvent event = Slots().reply)
+        event(requestType, account, order, code, text ? text : "", handled);
+}
+
+void DeliverOrderUpdate(uint8_t action, const char* account, const TAccOrder& order)
+{
+    if (TOrderUpdateEvent event = Slots().update)
+        event(action, account, order);
+}
+
+void ConnectOrderChangeEvents(TTccLink* link)
+{
+    TEventSlots& slots = Slots();
+    if (slots.link) {
+        slots.link->orderReplied.Disconnect(slots.replyToken);
+        slots.link->orderUpdated.Disconnect(slots.updateToken);
+    }
+    slots.link = link;
+    if (!link)
+        return;
+    slots.replyToken = link->orderReplied.Connect(
+        [](uint8_t type, const char* account, const void* order, int32_t code, const char* text,
+           bool& handled) {
+            DeliverOrderReply(type, account, *static_cast<const TAccOrder*>(order), code, text, handled);
+        },
+        TTccLink::kRankChangeOrderForms);
+    slots.updateToken = link->orderUpdated.Connect(
+        [](uint8_t action, const char* account, const void* order) {
+            DeliverOrderUpdate(action, account, *static_cast<const TAccOrder*>(order));
+        },
+        TTccLink::kRankChangeOrderForms);
+}
+
+// --- Building ------------------------------------------------------------------
+
+int32_t ChangeConditionCode(const TAccOrder& order, bool isTrade)
+{
+    if (isTrade)
+        return ocTradeBooking;
+    switch (order.CondType) {
+    case 6:
+        return ocEnhancedStop;
+    case 1:
+        if (order.StopType == 'L' || order.StopType == 'P')
+            return HasRight(qm::ordertext::kRightEnhancedStop) ? ocEnhancedStop : ocNormal;
+        return ocNormal;
+    case 3:
+        return ocTimeToSend;
+    case 7:
+        return ocIceberg;
+    case 4:
+        return ocOco;
+    default:
+        return ocNormal;
+    }
+}
+
+TAccOrder BuildChangedOrder(const TAccOrder& order, const TChangeValues& values)
+{
+    const TOrderEntryValues& v = values.entry;
+    const int32_t decimals = order.DecInPrice;
+    auto price = [decimals](const std::string& text) { return PriceTextToInt(text, decimals); };
+    TAccOrder n = order;
+    if (values.priceEnabled)
+        n.Price = price(v.fields.price.text);
+    const double scale = GetTradeClassMultiplierByCode(order.ProdCode);
+    n.Qty =
+        static_cast<int32_t>(std::clamp<int64_t>(ScaledQtyTextToInt64(v.fields.qty, scale), 0, INT32_MAX));
+    std::memset(n.Ref, 0, sizeof n.Ref);
+    std::memcpy(n.Ref, v.fields.ref.data(), std::min(v.fields.ref.size(), sizeof n.Ref));
+    const int32_t code = v.fields.condition;
+    switch (code) {
+    case ocNormal:
+        n.ValidType = static_cast<char>(v.fields.validity.index);
+        if (v.fields.validity.index == 4)
+            n.SpecTime = static_cast<int32_t>(v.fields.specDate);
+        if (v.fields.stopOrderChecked) {
+            static constexpr char kStopTypes[] = {'L', 'U', 'D'};
+            n.StopPrice = price(v.fields.stopPrice);
+            n.CondType = 1;
+            if (v.fields.stopOrderIndex >= 0 && v.fields.stopOrderIndex < 3)
+                n.StopType = kStopTypes[v.fields.stopOrderIndex];
+        } else {
+            n.CondType = 0;
+            n.StopType = 0;
+            n.StopPrice = 0;
+        }
+        break;
+    case ocHigherToSend:
+    case ocLowerToSend:
+    case ocEnhancedStop:
+        n.Price = price(v.fields.price.text);
+        n.StopPrice = price(v.fields.stopLevel.text);
+        n.CondType = 1;
+        n.StopType = code == ocHigherToSend ? 'U' : code == ocLowerToSend ? 'D' : 'L';
+        if (code == ocEnhancedStop) {
+            if (v.stopGtd) {
+                n.ValidType = 4;
+                n.SpecTime = static_cast<int32_t>(v.stopGtdDate);
+            }
+            if (v.trailStop) {
+                n.CondType = 6;
+                (n.BuySell == 'B' ? n.DownLevel : n.UpLevel) = price(v.fields.trailStep.text);
+            }
+        }
+        break;
+    case ocTimeToSend:
+        n.CondType = 3;
+        n.SchedTime = static_cast<int32_t>(v.schedTime);
+        break;
+    case ocOco: {
+        n.CondType = 4;
+        const int32_t level = price(v.fields.ocoLevel.text);
+        const int32_t tolerance = price(v.fields.ocoTol.text);
+        if (n.BuySell == 'B') {
+            n.UpLevel = level;
+            n.UpPrice = level + tolerance;
+            n.DownLevel = n.DownPrice = 0;
+        } else {
+            n.UpLevel = n.UpPrice = 0;
+            n.DownLevel = level;
+            n.DownPrice = level - tolerance;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return n;
+}
+
+// --- The sequence ------------------------------------------------------------------
+
+TOrderChange::~TOrderChange()
+{
+    ClearOrderEvents(this);
+}
+
+const char* TOrderChange::Account() const
+{
+    return accountGiven_ ? givenAccount_ : ClientAcc.AccNo;
+}
+
+void TOrderChange::ListenWhileOpen()
+{
+    SetOrderReplyEvent(this, [this](uint8_t type, const char* account, const TAccOrder& order, int32_t code,
+                                    const char* text, bool& handled) {
+        OnReplyWhileOpen(type, account, order, code, text, handled);
+    });
+    SetOrderUpdateEvent(this, [this](uint8_t action, const char* account, const TAccOrder& order) {
+        OnOrderUpdate(action, account, order);
+    });
+}
+
+void TOrderChange::ListenForAnswer()
+{
+    view_.EnableButtons(false);
+    SetOrderReplyEvent(this, [this](uint8_t type, const char* account, const TAccOrder& order, int32_t code,
+                                    const char* text, bool& handled) {
+        OnChangeReply(type, account, order, code, text, handled);
+    });
+    if (HasOrderUpdateEvent(this))
+        SetOrderUpdateEvent(nullptr, nullptr);
+}
+
+TChangeShow TOrderChange::ShowForOrder(const TAccOrder& order)
+{
+    const std::string title = GetLangText(kTextChangeTrade);
+    if (HasExtendedCondition(order)) {
+        AppMessageBox(GetLangText(kTextBullBearNoChange), title.c_str(), kMbOk);
+        return TChangeShow::NotShown;
+    }
+    if (order.Status == kOrderStatusAdding || IsTransient(order.Status))
+        AppMessageBox(GetLangText(kTextOrderRequesting), title.c_str(), kMbOk);
+    view_.EnableButtons(true);
+    mode_ = kModeOrder;
+    order_ = order;
+    int answer = 0;
+    if (ConfirmSplitOrderRequest(kReqChangeOrder, order, &answer) != 0)
+        return TChangeShow::NotShown;
+    applyToSplit_ = answer == 1;
+    if (applyToSplit_) {
+        int64_t qty = 0, value = 0;
+        int32_t count = 0;
+        SumSplitOrderQty(order, &qty, &value, &count);
+        order_.Qty = static_cast<int32_t>(std::min<int64_t>(qty, INT32_MAX));
+    }
+    shownQty_ = liveQty_ = order_.Qty;
+    livePrice_ = order_.Price;
+    ListenWhileOpen();
+    return TChangeShow::Shown;
+}
+
+void TOrderChange::ShowForTrade(const TAccOrder& trade, int64_t tradeNo)
+{
+    if (trade.Status == kOrderStatusAdding || IsTransient(trade.Status))
+        AppMessageBox(GetLangText(kTextOrderRequesting), view_.Caption().c_str(), kMbOk);
+    view_.EnableButtons(true);
+    mode_ = kModeTrade;
+    order_ = trade;
+    shownQty_ = liveQty_ = trade.Qty;
+    livePrice_ = trade.Price;
+    tradeNo_ = tradeNo;
+    applyToSplit_ = false;
+}
+
+void TOrderChange::Hide()
+{
+    ClearOrderEvents(this);
+    accountGiven_ = false;
+}
+
+void TOrderChange::SetPresetText(bool on, const char* account)
+{
+    accountGiven_ = on;
+    std::memset(givenAccount_, 0, sizeof givenAccount_);
+    if (account)
+        std::memcpy(givenAccount_, account, strnlen(account, sizeof givenAccount_));
+}
+
+int TOrderChange::SendChange(const TCheckPrompt& prompt, TAccOrder changed)
+{
+    char account[16];
+    std::memcpy(account, Account(), sizeof account);
+    if (mode_ == kModeOrder && !accountGiven_ && ClientAcc.AccOrderList) {
+        const TAccOrder* listed = ClientAcc.AccOrderList->FindRecord(&order_.OrderNo);
+        if (!listed) {
+            if (!AskYesNo(GetLangText(kTextAlreadyDeleted), view_.Caption().c_str()))
+                return -1;
+        } else if (!applyToSplit_ && std::memcmp(listed, &changed, sizeof changed) == 0) {
+            AppMessageBox(GetLangText(kTextNoChange), view_.Caption().c_str(), kMbOk);
+            return -1;
+        }
+    }
+    if (HasRight(qm::ordertext::kRightCrossCheck) && CheckCrossTrade(changed))
+        return -1;
+    bool mayTrigger = false;
+    if (!CheckConditionPrices(prompt, changed, &mayTrigger))
+        return -1;
+    if (!ConfirmRequest(kReqChangeOrder, account, changed))
+        return -1;
+    if (CheckShortSell(changed))
+        return -1;
+    lastSent_ = changed;
+    if (order_.Status == kOrderStatusWaitApproval) {
+        ReplaceViaApproval(GetLangText(kTextWaitApproval));
+        return -1;
+    }
+    if (liveQty_ != shownQty_ && liveQty_ != changed.Qty) {
+        const int32_t asked = liveQty_;
+        const std::string question =
+            Format("%.100s,\n%.100s%s,\n%.100s%s?", GetLangText(kTextRemainChanged),
+                   GetLangText(kTextRemainQtyIs), QtyText(liveQty_, changed.ProdCode).c_str(),
+                   GetLangText(kTextChangeItTo), QtyText(changed.Qty, changed.ProdCode).c_str());
+        int answer = 0;
+        AskYesNoBySide(question, GetLangText(kTextChangeWarning), changed.BuySell, &answer);
+        if (answer != 1)
+            return -1;
+        if (liveQty_ != asked) {
+            QueuePopupMsg(GetLangText(kTextRemainChangedAgain), GetLangText(kTextChangeAborted));
+            return -1;
+        }
+    }
+    const int result = QueueChange(changed);
+    if (result == 0) {
+        ListenForAnswer();
+        reAddPending_ = false;
+    }
+    if (accountGiven_)
+        view_.CloseForm();
+    return result;
+}
+
+// The request of a change: a trade change, a plain change, or a new order of
+// the added quantity (with a change of the rest when anything else changed).
+int TOrderChange::QueueChange(TAccOrder& changed)
+{
+    const char* account = Account();
+    if (mode_ == kModeTrade)
+        return QueueOrderReqNoText(kReqChangeTrade, account, changed, tradeNo_);
+    if (liveQty_ >= changed.Qty || changed.Price != livePrice_ || changed.Status == kOrderStatusInactive ||
+        allowAddQty)
+        return AddReqForAccountOrders(kReqChangeOrder, account, changed, livePrice_ - changed.Price,
+                                      liveQty_ - changed.Qty, applyToSplit_);
+    const int32_t added = changed.Qty - liveQty_;
+    const std::string question =
+        Format("%.100s%s,\n%.100s%s%.100s", GetLangText(kTextOverOriginalQty),
+               QtyText(liveQty_, changed.ProdCode).c_str(), GetLangText(kTextAddNewOrderOf),
+               QtyText(added, changed.ProdCode).c_str(), GetLangText(kTextInstead));
+    int answer = 0;
+    AskYesNoBySide(question, view_.Caption(), changed.BuySell, &answer);
+    if (answer != 1)
+        return -1;
+    TAccOrder extra = AsNewOrder(changed);
+    extra.OrderNo = 0;
+    extra.Qty = added;
+    if (applyToSplit_)
+        std::memset(extra.Ref2, 0, sizeof extra.Ref2);
+    int result = AddReq(kReqAddOrder, account, extra, 0, 0, nullptr, 0);
+    if (result != 0)
+        return result;
+    changed.Qty = liveQty_;
+    if (std::memcmp(&changed, &order_, sizeof changed) != 0)
+        result = AddReqForAccountOrders(kReqChangeOrder, account, changed, livePrice_ - changed.Price, 0,
+                                        applyToSplit_);
+    return result;
+}
+
+int TOrderChange::ReplaceViaApproval(const std::string& firstLine)
+{
+    const std::string question =
+        Format("%.100s\n%.100s", firstLine.c_str(), GetLangText(kTextCancelForApproval));
+    int answer = 0;
+    AskYesNoBySide(question, GetLangText(kTextChangeWarning), order_.BuySell, &answer);
+    if (answer != 1)
+        return -1;
+    TAccOrder cancel = order_;
+    if (AddReq(kReqDeleteOrder, ClientAcc.AccNo, cancel, 0, 0, nullptr, 0) == 0) {
+        ListenForAnswer();
+        reAddPending_ = true;
+    }
+    return 0;
+}
+
+void TOrderChange::ReAddAfterDelete()
+{
+    TAccOrder again = AsNewOrder(lastSent_);
+    again.Status = 0;
+    std::memset(again.Initiator, 0, sizeof again.Initiator);
+    if (AddReq(kReqAddOrder, ClientAcc.AccNo, again, 0, 0, nullptr, 0) == 0)
+        reAddPending_ = false;
+}
+
+void TOrderChange::OnChangeReply(uint8_t requestType, const char* account, const TAccOrder& order,
+                                 int32_t code, const char* text, bool& handled)
+{
+    if (!IsCurrentAccount(account) || IsTransient(order.Status))
+        return;
+    view_.EnableButtons(true);
+    ClearOrderEvents(this);
+    if (HasRight(kRightApprovalChange) && HasRight(kRightApprovalReplace) && requestType == kReqChangeOrder &&
+        order.Status != kOrderStatusInactive && IsApprovalRefusal(code) && !AccountHasWaitingApproval()) {
+        ReplaceViaApproval(text ? text : "");
+        handled = true;
+        return;
+    }
+    if (requestType == kReqDeleteOrder && order.Status != kOrderStatusDeleting && reAddPending_) {
+        if (code == 0)
+            ReAddAfterDelete();
+        else
+            QueuePopupMsg("Order cannot be added due to deletion error! Please contact your AE!",
+                          view_.Caption().c_str());
+    }
+    if (code == 0 || (order.Flags & kOrderFlagNeedsApproval) != 0)
+        view_.CloseForm();
+}
+
+void TOrderChange::OnReplyWhileOpen(uint8_t requestType, const char* account, const TAccOrder& order,
+                                    int32_t code, const char*, bool&)
+{
+    if (code == 0)
+        OnOrderUpdate(requestType, account, order);
+}
+
+void TOrderChange::OnOrderUpdate(uint8_t action, const char* account, const TAccOrder& order)
+{
+    if (!IsCurrentAccount(account) || order.OrderNo != order_.OrderNo)
+        return;
+    if (action == kActionUpdate) {
+        const int64_t drop = static_cast<int64_t>(order_.Qty) - order.Qty;
+        const int64_t typed = view_.TypedQty();
+        if (drop != 0 && typed >= 0)
+            view_.SetTypedQty(std::max<int64_t>(typed - drop, 0));
+        order_ = order;
+        liveQty_ = order.Qty;
+        livePrice_ = order.Price;
+    } else if (action == kActionDelete) {
+        view_.EnableButtons(true);
+        ClearOrderEvents(this);
+        view_.CloseForm();
+    }
+}
+
+int TOrderChange::DeleteOrder(const TAccOrder& order)
+{
+    TAccOrder copy = order;
+    int answer = 0;
+    if (ConfirmSplitOrderRequest(kReqDeleteOrder, order, &answer) != 0)
+        return -1;
+    if (answer == 1) {
+        int64_t qty = 0, value = 0;
+        int32_t count = 0;
+        SumSplitOrderQty(order, &qty, &value, &count);
+        copy.Qty = static_cast<int32_t>(std::min<int64_t>(qty, INT32_MAX));
+    }
+    return SendDeleteRequest(copy, answer == 1);
+}
+
+int TOrderChange::SendDeleteRequest(const TAccOrder& order, bool applyToSplit)
+{
+    const char* account = Account();
+    if (!ConfirmRequest(kReqDeleteOrder, account, order))
+        return -1;
+    TAccOrder copy = order;
+    const int result = AddReqForAccountOrders(kReqDeleteOrder, account, copy, 0, 0, applyToSplit);
+    NoteUserAction();
+    return result;
+}
+
+int TOrderChange::DeleteTrade(const TAccOrder& trade, int64_t tradeNo)
+{
+    if (!ConfirmRequest(kReqDeleteOrder, ClientAcc.AccNo, trade))
+        return -1;
+    const int result = QueueOrderReqNoText(kReqDeleteTrade, ClientAcc.AccNo, trade, tradeNo);
+    NoteUserAction();
+    return result;
+}

@@ -1,0 +1,161 @@
+// Changing and deleting one working order (or one manually booked trade):
+// the changed order built from the change form's controls, the send
+// sequence behind its Change button, the cancel-and-add-again path of orders
+// that need approval, the server's reply after a send, the following of the
+// order while the form is open, and the deletes.
+//
+// The trade link has one reply slot and one update slot for the change forms;
+// whichever form set them last hears the replies. A form talks to its
+// controls through TOrderChangeView, so the whole sequence runs headless.
+#pragma once
+
+#include "links/Clientacc.h"
+#include "orders/Orderbuild.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class TTccLink;
+
+// Request types of changes and deletes (the queue's own add types are in
+// links/Updateacc.h).
+constexpr uint8_t kReqChangeTrade = 22;
+constexpr uint8_t kReqDeleteTrade = 23;
+constexpr uint8_t kReqActivate = 8;
+constexpr uint8_t kReqInactivate = 9;
+constexpr uint8_t kReqDeleteAll = 11;
+constexpr uint8_t kReqActivateAll = 12;
+constexpr uint8_t kReqInactivateAll = 13;
+
+// Statuses a change looks at.
+constexpr uint8_t kOrderStatusWorking = 1;
+constexpr uint8_t kOrderStatusInactive = 2;
+constexpr uint8_t kOrderStatusAdding = 4;
+constexpr uint8_t kOrderStatusChanging = 5;
+constexpr uint8_t kOrderStatusDeleting = 6;
+
+// --- The change forms' shared event slots -----------------------------------
+
+using TOrderReplyEvent = std::function<void(uint8_t requestType, const char* account, const TAccOrder& order,
+                                            int32_t code, const char* text, bool& handled)>;
+using TOrderUpdateEvent = std::function<void(uint8_t action, const char* account, const TAccOrder& order)>;
+
+// The slots and who set them. Clearing by an owner that lost a slot leaves
+// the new owner's event alone.
+void SetOrderReplyEvent(const void* owner, TOrderReplyEvent event);
+void SetOrderUpdateEvent(const void* owner, TOrderUpdateEvent event);
+void ClearOrderEvents(const void* owner);
+bool HasOrderReplyEvent(const void* owner);
+bool HasOrderUpdateEvent(const void* owner);
+// Hands the link's order replies and updates to the slots, ahead of the
+// other listeners; a null link disconnects.
+void ConnectOrderChangeEvents(TTccLink* link);
+// What the link hands to the slots (also the tests' entry).
+void DeliverOrderReply(uint8_t requestType, const char* account, const TAccOrder& order, int32_t code,
+                       const char* text, bool& handled);
+void DeliverOrderUpdate(uint8_t action, const char* account, const TAccOrder& order);
+
+// --- Building ------------------------------------------------------------------
+
+// What the change form's controls hold beyond the shared order fields.
+struct TChangeValues {
+    TOrderEntryValues entry;
+    bool priceEnabled = true;
+};
+
+// The changed order: a copy of `order` with what the controls allow to
+// change. Prices are read with the order's decimals, the quantity with the
+// product's trade-class multiplier.
+TAccOrder BuildChangedOrder(const TAccOrder& order, const TChangeValues& values);
+
+// The condition code the form shows for an order (a trade shows Trade Booking).
+int32_t ChangeConditionCode(const TAccOrder& order, bool isTrade);
+
+// --- The form's state and sequence ----------------------------------------------
+
+// What the sequence needs of the form's controls.
+class TOrderChangeView {
+  public:
+    virtual ~TOrderChangeView() = default;
+    virtual void EnableButtons(bool /*on*/) {}
+    virtual void CloseForm() {}
+    virtual std::string Caption() const { return {}; }
+    // The typed quantity in the order's unit, or -1 when the field holds no
+    // valid quantity.
+    virtual int64_t TypedQty() const { return -1; }
+    virtual void SetTypedQty(int64_t /*qty*/) {}
+};
+
+enum class TChangeShow {
+    Shown,
+    NotShown, // a bull-and-bear order, or the split question was closed
+};
+
+class TOrderChange {
+  public:
+    static constexpr uint8_t kModeOrder = kReqChangeOrder;
+    static constexpr uint8_t kModeTrade = kReqChangeTrade;
+
+    explicit TOrderChange(TOrderChangeView& view) : view_(view) {}
+    ~TOrderChange();
+    TOrderChange(const TOrderChange&) = delete;
+    TOrderChange& operator=(const TOrderChange&) = delete;
+
+    // Shows an order: the messages, the split question, the quantities and
+    // the events of an open form. The caller shows and prepares the form.
+    TChangeShow ShowForOrder(const TAccOrder& order);
+    void ShowForTrade(const TAccOrder& trade, int64_t tradeNo);
+    // The form hides: both events are released and the given account forgotten.
+    void Hide();
+    void SetPresetText(bool on, const char* account);
+
+    // The whole send of a built change; 0 when a request was queued, -1
+    // when a check, the user or the queue stopped it.
+    int SendChange(const TCheckPrompt& prompt, TAccOrder changed);
+    int ReplaceViaApproval(const std::string& firstLine);
+    void ReAddAfterDelete();
+    void OnChangeReply(uint8_t requestType, const char* account, const TAccOrder& order, int32_t code,
+                       const char* text, bool& handled);
+    void OnReplyWhileOpen(uint8_t requestType, const char* account, const TAccOrder& order, int32_t code,
+                          const char* text, bool& handled);
+    void OnOrderUpdate(uint8_t action, const char* account, const TAccOrder& order);
+
+    // Deletes; each asks before it queues. 0, or -1 when nothing was queued.
+    int DeleteOrder(const TAccOrder& order);
+    int SendDeleteRequest(const TAccOrder& order, bool applyToSplit);
+    int DeleteTrade(const TAccOrder& trade, int64_t tradeNo);
+
+    // "AllowChangeOrderAddQty": a raised quantity goes out as a plain change.
+    bool allowAddQty = false;
+
+    const TAccOrder& Order() const { return order_; }
+    uint8_t Mode() const { return mode_; }
+    bool ApplyToSplit() const { return applyToSplit_; }
+    int32_t ShownQty() const { return shownQty_; }
+    int32_t LiveQty() const { return liveQty_; }
+    int32_t LivePrice() const { return livePrice_; }
+    bool AccountGiven() const { return accountGiven_; }
+    bool ReAddPending() const { return reAddPending_; }
+    const TAccOrder& LastSent() const { return lastSent_; }
+    // The account of requests: the given one, else the current one.
+    const char* Account() const;
+
+  private:
+    void ListenWhileOpen();
+    void ListenForAnswer();
+    int QueueChange(TAccOrder& changed);
+
+    TOrderChangeView& view_;
+    TAccOrder order_{};
+    TAccOrder lastSent_{};
+    int64_t tradeNo_ = 0;
+    int32_t shownQty_ = 0;
+    int32_t liveQty_ = 0;
+    int32_t livePrice_ = 0;
+    char givenAccount_[16] = {};
+    uint8_t mode_ = kModeOrder;
+    bool applyToSplit_ = false;
+    bool accountGiven_ = false;
+    bool reAddPending_ = false;
+};
