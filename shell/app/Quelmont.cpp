@@ -28,6 +28,7 @@
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Install.h"
 #include "shell/ui/Mainwin.h"
+#include "strategy/Install.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ void InstallFolders()
     InstallSession();
     InstallShell();
     InstallAccounts();
+    InstallStrategy();
     InstallSessionUi();
     InstallShellUi();
     InstallOrdersUi();
