@@ -478,6 +478,10 @@ double Percentile(std::vector<int64_t> values, double share)
 void MeasureBurst(benchmark::State& state, Desk& desk, int updatesPerTick)
 {
     desk.Run(2000, updatesPerTick); // warm up: caches, fonts, allocator
+    // Room for every latency of the run, touched now, so that the memory
+    // growth measured is the terminal's.
+    desk.latenciesNs.resize(size_t(state.max_iterations) * 4000);
+    desk.latenciesNs.clear();
     desk.StartMeasuring();
     const int64_t rssBefore = ResidentKb();
     double cpu = 0;
