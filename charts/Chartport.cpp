@@ -1,13 +1,17 @@
 #include "charts/Chartport.h"
 
 #include "core/Clock.h"
+#include "core/Codemask.h"
 #include "core/Commonio.h"
+#include "links/Clientlog.h"
 #include "links/Pricedata.h"
 #include "links/Pricereq.h"
 #include "session/Curlrequest.h"
 #include "session/Webquery.h"
 
 #include <strings.h>
+
+#include <cstring>
 
 namespace {
 
@@ -63,6 +67,23 @@ class TerminalChartPort final : public TChartPort {
         QueuePopupMsg(text.c_str(), title.c_str());
     }
     int64_t NowMs() override { return qm::NowMilliseconds(); }
+    int32_t BusinessDate() override { return BusinessDateInt(); }
+
+    int32_t DoneTradeCount() override { return TradeLogList ? TradeLogList->Count() : 0; }
+    bool DoneTradesChanged() override { return TradeLogList && TradeLogList->IsChanged(); }
+    bool DoneTrade(int32_t index, TChartDoneTrade& trade) override
+    {
+        const TTradeLogData* record =
+            TradeLogList && index >= 0 && index < TradeLogList->Count() ? TradeLogList->At(index) : nullptr;
+        if (!record)
+            return false;
+        trade.time = record->Time;
+        trade.code.assign(record->Order.ProdCode,
+                          strnlen(record->Order.ProdCode, sizeof record->Order.ProdCode));
+        trade.side = record->Order.BuySell;
+        trade.quantity = record->Order.Qty;
+        return true;
+    }
 
   private:
     TChartHttpWorker http_;

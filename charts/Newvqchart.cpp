@@ -127,6 +127,7 @@ int TNewVQChart::LoadProduct(const std::string& code, bool force, bool saveZoom)
         return -1;
     if (saveZoom)
         SaveZoom();
+    ResetMarkers(true);
     return StartLoad(code, Interval);
 }
 
@@ -238,6 +239,7 @@ void TNewVQChart::OnHttpDone(uint64_t generation, bool tick, const std::string& 
             return;
         }
         ReadTickAnswer(body, *Graph);
+        ResetMarkers(false);
         LoadState = kLoadReceived;
         return;
     }
@@ -257,6 +259,7 @@ void TNewVQChart::OnHttpDone(uint64_t generation, bool tick, const std::string& 
     }
     Decimals = answer.decimals;
     PriceStep = answer.priceStep;
+    ResetMarkers(true);
     DownloadState = read == TChartRead::Bars ? kDownloadDone : kDownloadFailed;
     LoadState = kLoadReceived;
     DebugPrint("Chart HTTP Complete[%lld]!", static_cast<long long>(port_->NowMs()));

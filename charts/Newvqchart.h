@@ -8,6 +8,7 @@
 #include "charts/Newvqchartgraph.h"
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +27,14 @@ enum : int32_t {
 };
 
 enum : int32_t { kDownloadIdle = 0, kDownloading = 1, kDownloadDone = 2, kDownloadFailed = 3 };
+
+// One of the user's done trades, as the chart marks it.
+struct TChartDoneTrade {
+    time_t time = 0; // seconds since 1970
+    std::string code;
+    char side = 0; // 'B' buy
+    int32_t quantity = 0;
+};
 
 // What the controller needs of the terminal; the program's port speaks to
 // the product list, the price subscriptions and the HTTP worker, tests give
@@ -56,6 +65,14 @@ class TChartPort {
     virtual int64_t NowMs() = 0;
     // Hands a price picked on the chart to the open order-entry windows.
     virtual void SendPriceToOrderWindows(const std::string& /*code*/, int32_t /*scaledPrice*/) {}
+    // The business date (yyyymmdd; 0 while unknown).
+    virtual int32_t BusinessDate() { return 0; }
+    // The user's done trades in their list's order; `DoneTradesChanged`
+    // reports (without clearing) a change since the data-change poll last
+    // cleared the list's flags.
+    virtual int32_t DoneTradeCount() { return 0; }
+    virtual bool DoneTradesChanged() { return false; }
+    virtual bool DoneTrade(int32_t /*index*/, TChartDoneTrade& /*trade*/) { return false; }
 };
 
 class TNewVQChart {
@@ -80,6 +97,27 @@ class TNewVQChart {
     // A trade of the product (prices already in units): merged into the bars.
     void AddTicker(time_t time, const std::string& code, double open, double high, double low, double price,
                    int32_t quantity, int32_t tickerType);
+    // The chart writes no auto-save file: accepted and ignored.
+    void SetAutoSaveData(bool /*on*/, const std::string& /*path*/, int32_t /*format*/) {}
+
+    // Marks of the user's done trades on the price chart, from the window's poll.
+    void PollTradeLog();
+    // The business day's first bar, or the bar of the last trade mark when later.
+    int32_t FindTodayStartBar() const;
+    void ResetTradeLogPos();
+    // With `all` the trade marks and the scan start again; order lines drawn
+    // by the buy and sell buttons go, the base chart scaling automatically.
+    void ResetMarkers(bool all);
+    // Trade marks (side 1 buy, 2 sell) and candle marks of the price sub-window.
+    void AddTradeMark(int32_t bar, int32_t side, int32_t quantity);
+    int32_t GetTradeMarkCount() const;
+    int RemoveAllTradeMarks();
+    void AddCandleMark(double bar);
+    int32_t GetCandleMarkCount() const;
+    // Moves candle mark `index` of the sub-window; -1 when it has no candle marks.
+    int SetCandleMarkBar(int32_t subwin, int32_t index, double bar);
+    int RemoveAllCandleMarks();
+    int RemoveAllOrderDetails();
 
     // View.
     void Resize(int32_t width, int32_t height);
@@ -128,6 +166,11 @@ class TNewVQChart {
     bool FirstLoad = true;
     // A short text for the window's status panel ("Loading...", empty).
     std::string StatusText;
+    bool AutoSaveData = false;
+    int32_t OrderLinesShown = 0;
+    // The next done trade to look at, and the bar of the last trade mark (0 none).
+    int32_t TradeLogPos = 0;
+    int32_t LastTradeMarkBar = 0;
 
     std::function<void(bool full)> OnRefresh;
     std::function<void()> OnProductLoaded;

@@ -43,6 +43,8 @@ struct PortState {
     TChartPort::DoneFn done;
     TChartPort::ErrorFn error;
     int64_t now = 0;
+    int32_t businessDate = 20251214;
+    std::vector<TChartDoneTrade> trades;
 };
 
 class FakePort final : public TChartPort {
@@ -79,6 +81,16 @@ class FakePort final : public TChartPort {
         s_.popups.emplace_back(text, title);
     }
     int64_t NowMs() override { return s_.now; }
+    int32_t BusinessDate() override { return s_.businessDate; }
+    int32_t DoneTradeCount() override { return int32_t(s_.trades.size()); }
+    bool DoneTradesChanged() override { return false; }
+    bool DoneTrade(int32_t index, TChartDoneTrade& trade) override
+    {
+        if (index < 0 || size_t(index) >= s_.trades.size())
+            return false;
+        trade = s_.trades[size_t(index)];
+        return true;
+    }
 
   private:
     PortState& s_;
@@ -304,6 +316,74 @@ TEST_F(ChartLoadTest, TradesOfTheProductOnScreenOnlyMoveTheBars)
     ASSERT_EQ(chart.LoadProduct("HSIZ5", true, true), 0);
     chart.AddTicker(kTen + 3 * 60 + 2, "HSIZ5", 13, 13, 13, 13, 1, 1); // during a load
     EXPECT_EQ(chart.Graph->Bars.close.data[3], 12);
+}
+
+// Marks of the user's done trades: on the bar whose slot holds the trade's
+// time of day, from the business day's first bar; a trade later than the
+// last bar waits for the live bars.
+TEST_F(ChartLoadTest, DoneTradesAreMarkedOnTheBarsOfTheirTimeOfDay)
+{
+    Request("HSIZ5");
+    port.done(BarAnswer(3)); // 10:00, 10:01, 10:02
+    chart.Poll();
+    const auto trade = [](int64_t at, const char* code, char side, int32_t quantity) {
+        return TChartDoneTrade{time_t(at), code, side, quantity};
+    };
+    port.trades = {
+        trade(kTen + 90, "HSIZ5", 'B', 2),  // 10:01:30
+        trade(kTen - 60, "HSIZ5", 'S', 9),  // 09:59: before the day's first bar, dropped
+        trade(kTen + 100, "OTHER", 'B', 5), // another product
+        trade(kTen + 105, "hsiz5", 'S', 3), // 10:01:45, the same bar
+        trade(kTen + 310, "HSIZ5", 'B', 1), // 10:05:10, no bar yet
+    };
+    chart.PollTradeLog();
+    ASSERT_EQ(chart.GetTradeMarkCount(), 1);
+    const fmTradeMark& mark = chart.Graph->Graph.subwins[0].tradeMarks.items[0];
+    EXPECT_EQ(mark.bar, 1);
+    EXPECT_EQ(mark.buyCount, 2);
+    EXPECT_EQ(mark.sellCount, 3);
+    EXPECT_EQ(chart.TradeLogPos, 4) << "the trade after the last bar is tried again";
+    EXPECT_EQ(chart.LastTradeMarkBar, 1);
+
+    chart.AddTicker(kTen + 305, "HSIZ5", 12, 12, 12, 12, 1, 1); // the live bars reach 10:05
+    chart.PollTradeLog();
+    ASSERT_EQ(chart.GetTradeMarkCount(), 2);
+    EXPECT_EQ(chart.Graph->Graph.subwins[0].tradeMarks.items[1].bar, chart.Graph->BarCount() - 1);
+    EXPECT_EQ(chart.TradeLogPos, 5);
+
+    // A new load starts the marks afresh.
+    ASSERT_EQ(chart.LoadProduct("HSIZ5", true, true), 0);
+    EXPECT_EQ(chart.GetTradeMarkCount(), 0);
+    EXPECT_EQ(chart.TradeLogPos, 0);
+}
+
+TEST_F(ChartLoadTest, WithoutBarsOfTheBusinessDayTheScanStartsAtTheFirstBar)
+{
+    port.businessDate = 20251215; // the bars are all of the day before
+    Request("HSIZ5");
+    port.done(BarAnswer(3));
+    chart.Poll();
+    EXPECT_EQ(chart.FindTodayStartBar(), 0);
+    port.trades = {TChartDoneTrade{time_t(kTen + 30), "HSIZ5", 'B', 1}};
+    chart.PollTradeLog(); // only the time of day is compared: the first bar takes it
+    EXPECT_EQ(chart.GetTradeMarkCount(), 1);
+}
+
+TEST_F(ChartLoadTest, CandleMarksMoveOrAreAdded)
+{
+    Request("HSIZ5");
+    port.done(BarAnswer(3));
+    chart.Poll();
+    EXPECT_EQ(chart.SetCandleMarkBar(0, 0, 2.0), -1);
+    EXPECT_EQ(chart.GetCandleMarkCount(), 0);
+    chart.AddCandleMark(1.7);
+    ASSERT_EQ(chart.GetCandleMarkCount(), 1);
+    EXPECT_EQ(chart.Graph->Graph.subwins[0].marks.items[0].bar, 1);
+    EXPECT_EQ(chart.SetCandleMarkBar(0, 0, 2.9), 0);
+    EXPECT_EQ(chart.GetCandleMarkCount(), 1);
+    EXPECT_EQ(chart.Graph->Graph.subwins[0].marks.items[0].bar, 2);
+    EXPECT_EQ(chart.RemoveAllCandleMarks(), 0);
+    EXPECT_EQ(chart.GetCandleMarkCount(), 0);
 }
 
 } // namespace

@@ -47,6 +47,10 @@ void TChartWidget::PollChart()
 {
     const int32_t state = chart_->LoadState;
     chart_->Poll();
+    const int32_t scanned = chart_->TradeLogPos;
+    chart_->PollTradeLog();
+    if (scanned != chart_->TradeLogPos)
+        OnRefresh(false); // a trade may have been marked
     if (state != chart_->LoadState)
         ShowLabels();
 }
