@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -218,6 +219,18 @@ TEST_F(StrategyEngine, OrderBringsThePositionToTheAskedSize)
         EXPECT_EQ(qm::CodeText(o.Ref), "@VQOrd_1") << c.name;
         EXPECT_EQ(o.OrderType, 0) << c.name;
         EXPECT_EQ(o.ValidType, 0) << c.name;
+    }
+}
+
+TEST_F(StrategyEngine, NoOrderWithoutALastPrice)
+{
+    SetPosition(0);
+    for (int32_t last : {0, INT32_MAX}) { // none yet, or an auction mark
+        product_->TradePrice[0] = last;
+        StrategyOpenLong(1, 1, 0);
+        ScripterCommonDataPoll();
+        EXPECT_TRUE(Queued().empty()) << last;
+        EXPECT_EQ(Strategy().HasOrder, 0) << last;
     }
 }
 
