@@ -29,6 +29,11 @@ constexpr IndicatorInfo kIndicators[] = {
     {kIndWMA, {"WMA"}, fmStyleLine, 0},
     {kIndEMA, {"EMA"}, fmStyleLine, 0},
     {kIndRSI, {"RSI"}, fmStyleLine, 0},
+    {kIndDMI, {"ADX", "DI+", "DI-"}, fmStyleLine, 0},
+    {kIndKDJ, {"K", "D", "J"}, fmStyleLine, 0},
+    {kIndRange, {"RI"}, fmStyleLine, 0},
+    {kIndDPO, {"DPO"}, fmStyleLine, fmScaleZeroSym},
+    {kIndSAR, {"SAR"}, fmStyleLine, 0},
     {kIndBollinger, {"BOL-H", "BOL-M", "BOL-L"}, fmStyleLine, 0},
     {kIndOBV, {"OBV"}, fmStyleLine, 0},
     {kIndMACD, {"DIF", "MACD", "DEA"}, fmStyleLine, fmScaleZeroSym},
@@ -88,6 +93,28 @@ std::string CaptionOf(const TIndicatorSpec& s)
     case kIndPROC:
         std::snprintf(text, sizeof text, "Price ROC(%d)", s.period1);
         break;
+    case kIndDPO:
+        std::snprintf(text, sizeof text, "DPO(%d)", s.period1);
+        break;
+    case kIndRange:
+        std::snprintf(text, sizeof text, "Range Indicator(%d,%d)", s.period1, s.period2);
+        break;
+    case kIndSAR:
+        std::snprintf(text, sizeof text, "SAR(%.30s,%.30s)", FormatParamValue(s.value1, 4).c_str(),
+                      FormatParamValue(s.value2, 3).c_str());
+        break;
+    case kIndDMI:
+        if (s.line == 1)
+            std::snprintf(text, sizeof text, "ADX(%d)", s.period2);
+        else
+            std::snprintf(text, sizeof text, "%s", s.line == 2 ? "DI+" : "DI-");
+        break;
+    case kIndKDJ:
+        if (s.line == 1)
+            std::snprintf(text, sizeof text, "KDJ(%d,%d,%d) K", s.period1, s.period2, s.period3);
+        else
+            std::snprintf(text, sizeof text, "%s", s.line == 2 ? "D" : "J");
+        break;
     case kIndBollinger:
         if (s.line == 1)
             std::snprintf(text, sizeof text, "BOL(%d,%.30s)(h)", s.period1,
@@ -115,6 +142,7 @@ TIndicatorSpec SpecOf(const TVQChartData& r)
     s.width = r.Weight;
     s.pattern = r.Pattern;
     s.value1 = r.ChartValue1;
+    s.value2 = r.ChartValue2;
     s.period1 = r.ChartPeriod1;
     s.period2 = r.ChartPeriod2;
     s.period3 = r.ChartPeriod3;
@@ -127,6 +155,13 @@ TIndicatorSpec SpecOf(const TVQChartData& r)
 }
 
 } // namespace
+
+// The directional lines are shown with the bars they were computed on;
+// every other indicator line with none.
+const fmBars& TNewVQChartGraph::BarsShownWith(int32_t id) const
+{
+    return id == kIndDMI ? Bars : kNoBars;
+}
 
 int TNewVQChartGraph::ComputeIndicator(const TIndicatorSpec& s, fmArray& out)
 {
@@ -163,6 +198,33 @@ int TNewVQChartGraph::ComputeIndicator(const TIndicatorSpec& s, fmArray& out)
         return fmOBV(&Bars, &out, 0);
     case kIndVWAP:
         return fmVWAP(&Bars, &out, 0);
+    case kIndDPO:
+        return fmDPO(&Bars.close, &out, s.period1, 0);
+    case kIndRange:
+        return fmRangeIndicator(&Bars, &out, s.period1, s.period2, 0);
+    case kIndSAR:
+        return fmSAR(&Bars, &out, &sc[0], s.value1, s.value2, 0);
+    case kIndDMI:
+        if (s.line == 1)
+            return fmADX(&Bars, &out, s.period1, s.period2, 0);
+        return s.line == 2 ? fmDI(&Bars, &out, &sc[0], s.period1, 0)
+                           : fmDI(&Bars, &sc[0], &out, s.period1, 0);
+    case kIndKDJ: {
+        // %K, smoothed, and %D by exponential averages; J = 3K - 2D.
+        if (s.line == 1)
+            return fmStochasticOscillator(&Bars, &out, &sc[0], 0, s.period1, s.period2, s.period3, 0);
+        if (s.line == 2)
+            return fmStochasticOscillator(&Bars, &sc[0], &out, 0, s.period1, s.period2, s.period3, 0);
+        const int32_t rc =
+            fmStochasticOscillator(&Bars, &sc[0], &sc[1], 0, s.period1, s.period2, s.period3, 0);
+        if (rc != 0)
+            return rc;
+        for (int32_t i = 0; i < out.max; ++i)
+            out.data[i] = 3 * sc[0].data[i] - 2 * sc[1].data[i];
+        out.size = sc[0].size;
+        out.firstValid = std::max(sc[0].firstValid, sc[1].firstValid);
+        return 0;
+    }
     case kIndBollinger: {
         fmArray* lines[3] = {&sc[0], &sc[1], &sc[2]};
         lines[s.line - 1] = &out;
@@ -211,7 +273,7 @@ int TNewVQChartGraph::AddIndicator(const TIndicatorSpec& spec, int32_t subwin)
     const IndicatorInfo* info = FindIndicator(spec.id);
     if (!info || spec.line < 1 || spec.line > 3 || !info->names[spec.line - 1])
         return -1;
-    if (spec.period1 <= 0 && spec.id != kIndOBV && spec.id != kIndVWAP)
+    if (spec.period1 <= 0 && !spec.TakesNoPeriod())
         return -1;
     subwin = std::min(subwin, Graph.subwinCount);
     if (subwin >= kMaxSubwins)
@@ -233,8 +295,9 @@ int TNewVQChartGraph::AddIndicator(const TIndicatorSpec& spec, int32_t subwin)
     }
     const bool dif = spec.id == kIndMACD && spec.line == 1;
     const int32_t pattern = ShortOfPeriod(spec, Bars.size) ? qm::kPenNull : spec.pattern;
-    const int32_t position = AddLibraryChart(subwin, &out, &kNoBars, dif ? fmStyleHistogram : info->style,
-                                             info->scaleFlags, 1, spec.color, spec.width, dif ? 0 : pattern);
+    const int32_t position =
+        AddLibraryChart(subwin, &out, &BarsShownWith(spec.id), dif ? fmStyleHistogram : info->style,
+                        info->scaleFlags, 1, spec.color, spec.width, dif ? 0 : pattern);
     if (position < 0) {
         ReturnWorkArray(arrayNum);
         fmErrMessageBox(position, "Error in fmGraphChartAdd Indicator");
@@ -253,6 +316,7 @@ int TNewVQChartGraph::AddIndicator(const TIndicatorSpec& spec, int32_t subwin)
     record.ChartPeriod2 = spec.period2;
     record.ChartPeriod3 = spec.period3;
     record.ChartValue1 = spec.value1;
+    record.ChartValue2 = spec.value2;
     record.MAPriceType = MAPriceType;
     slot->charts.push_back(record);
     AddCaption(subwin, spec, arrayNum, position);
@@ -467,12 +531,13 @@ int TNewVQChartGraph::ChangeIndicator(int32_t subwin, int32_t position, const TI
     for (TVQChartData& r : slot.charts) {
         if (r.ChartNo != position || r.ArrayNum < 0)
             continue;
-        if (spec.period1 <= 0 && spec.id != kIndOBV && spec.id != kIndVWAP)
+        if (spec.period1 <= 0 && !spec.TakesNoPeriod())
             return -1;
         r.ChartPeriod = r.ChartPeriod1 = spec.period1;
         r.ChartPeriod2 = spec.period2;
         r.ChartPeriod3 = spec.period3;
         r.ChartValue1 = spec.value1;
+        r.ChartValue2 = spec.value2;
         r.Color1 = r.Color2 = r.Color3 = spec.color;
         r.Weight = spec.width;
         r.Pattern = spec.pattern;
@@ -513,8 +578,8 @@ void TNewVQChartGraph::UpdateIndicatorCharts(bool inPlace)
                 continue;
             const int32_t pattern = ShortOfPeriod(spec, Bars.size) ? qm::kPenNull : r.Pattern;
             fmGraphChartAdd(&Graph, sub, r.ChartNo, chart.scaleFlags, chart.autoMin, chart.autoMax,
-                            chart.minValue, chart.maxValue, chart.scaleChart, &out, &kNoBars, chart.style,
-                            r.Color1, r.Color2, r.Color3, r.Weight,
+                            chart.minValue, chart.maxValue, chart.scaleChart, &out,
+                            &BarsShownWith(r.ChartType), chart.style, r.Color1, r.Color2, r.Color3, r.Weight,
                             chart.style == fmStyleHistogram ? 0 : pattern, chart.selected);
             fmGraphChartSetPrecision(&Graph, sub, r.ChartNo, Decimals + 1, 0);
         }

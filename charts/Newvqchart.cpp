@@ -559,6 +559,34 @@ int TNewVQChart::ReplaceIndicator(int32_t id)
             rc = Graph->AddIndicator({id, line, 12, 26, 9, 0, colours[line - 1]}, n);
         break;
     }
+    case kIndDMI: {
+        const int32_t colours[] = {0x008000, 0x000080, 0x800000};
+        for (int32_t line = 1; line <= 3 && rc == 0; ++line)
+            rc = Graph->AddIndicator(
+                {.id = id, .line = line, .period1 = 14, .period2 = 14, .color = colours[line - 1]}, n);
+        break;
+    }
+    case kIndKDJ: {
+        const int32_t colours[] = {0x808000, 0x000080, 0x008000};
+        for (int32_t line = 1; line <= 3 && rc == 0; ++line)
+            rc = Graph->AddIndicator({.id = id,
+                                      .line = line,
+                                      .period1 = 5,
+                                      .period2 = 3,
+                                      .period3 = 3,
+                                      .color = colours[line - 1]},
+                                     n);
+        break;
+    }
+    case kIndRange:
+        rc = Graph->AddIndicator({.id = id, .period1 = 10, .period2 = 10}, n);
+        break;
+    case kIndDPO:
+        rc = Graph->AddIndicator({.id = id, .period1 = 20}, n);
+        break;
+    case kIndSAR:
+        rc = Graph->AddIndicator({.id = id, .value1 = 0.02, .value2 = 0.2}, n);
+        break;
     case kIndOBV:
     case kIndVWAP:
         rc = Graph->AddIndicator({id, 1, 0, 0, 0, 0, 0x808000}, n);

@@ -22,13 +22,18 @@ enum : int32_t {
     kIndWMA = 4,
     kIndEMA = 5,
     kIndRSI = 6,
+    kIndDMI = 7,
     kIndBollinger = 8,
     kIndOBV = 9,
     kIndMACD = 10,
+    kIndKDJ = 11,
     kIndPROC = 12,
+    kIndRange = 13,
     kIndCCI = 14,
     kIndWilliamsR = 15,
+    kIndDPO = 16,
     kIndDX = 17,
+    kIndSAR = 18,
     kIndVWAP = 24,
     kIndBIAS = 26,
 };
@@ -90,10 +95,14 @@ struct TIndicatorSpec {
     int32_t period1 = 0;
     int32_t period2 = 0;
     int32_t period3 = 0;
-    double value1 = 0; // Bollinger width factor
+    double value1 = 0; // Bollinger width factor, SAR step
     int32_t color = 0x008000;
     int32_t width = 1;
     int32_t pattern = 0;
+    double value2 = 0; // SAR maximum
+
+    // Indicators whose parameters are not a period.
+    bool TakesNoPeriod() const { return id == kIndOBV || id == kIndVWAP || id == kIndSAR; }
 };
 
 // What the settings dialog reads of one chart.
@@ -284,6 +293,7 @@ class TNewVQChartGraph {
     int AddLibraryChart(int32_t subwin, const fmArray* series, const fmBars* bars, int32_t style,
                         int32_t scaleFlags, int32_t autoMin, int32_t color, int32_t width, int32_t penStyle);
     int ComputeIndicator(const TIndicatorSpec& spec, fmArray& out);
+    const fmBars& BarsShownWith(int32_t id) const;
     void AddCaption(int32_t subwin, const TIndicatorSpec& spec, int32_t arrayNum, int32_t chartNo);
     void RefreshCaptions();
     void RemoveChartAt(int32_t subwin, int32_t position);

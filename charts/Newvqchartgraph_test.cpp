@@ -3,11 +3,14 @@
 #include "charts/Newvqchartgraph.h"
 
 #include "ta/Fmaverage.h"
+#include "ta/Fmoscil.h"
+#include "ta/Fmtrend.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <ctime>
+#include <functional>
 
 namespace {
 
@@ -171,6 +174,75 @@ TEST_F(ChartGraphTest, RemovingAnIndicatorFreesItsArraysAndAnEmptySubwindow)
     EXPECT_EQ(graph.SubwinCount(), 1);
     EXPECT_EQ(graph.FreeWorkArrays(), free);
     EXPECT_EQ(graph.RemoveIndicator(0, 0), -1);
+}
+
+// Each line of the directional, stochastic, range, detrended and stop-and-
+// reverse indicators holds what the library computes for it, under its
+// caption; the directional lines are drawn with their bars.
+TEST_F(ChartGraphTest, MoreIndicatorsHoldTheLibrarysValuesUnderTheirCaptions)
+{
+    Fill(80);
+    for (int32_t i = 0; i < 80; ++i) { // a wave, so that every indicator moves
+        const double c = 100 + 10 * std::sin(i / 5.0);
+        graph.SetBar(i, c, c + 2 + i % 3, c - 2 - i % 2, c + (i % 2 ? 1 : -1), 10 + i,
+                     graph.Bars.date.data[i], i == 0);
+    }
+    const fmBars& bars = graph.Bars;
+    struct Case {
+        TIndicatorSpec spec;
+        const char* name;
+        const char* caption;
+        std::function<void(fmArray& out, fmArray& a, fmArray& b)> library;
+    };
+    const Case cases[] = {
+        {{.id = kIndDMI, .line = 1, .period1 = 14, .period2 = 14},
+         "ADX",
+         "ADX(14)",
+         [&](fmArray& out, fmArray&, fmArray&) { fmADX(&bars, &out, 14, 14, 0); }},
+        {{.id = kIndDMI, .line = 3, .period1 = 14, .period2 = 14},
+         "DI-",
+         "DI-",
+         [&](fmArray& out, fmArray& a, fmArray&) { fmDI(&bars, &a, &out, 14, 0); }},
+        {{.id = kIndKDJ, .line = 2, .period1 = 5, .period2 = 3, .period3 = 3},
+         "D",
+         "D",
+         [&](fmArray& out, fmArray& a, fmArray&) { fmStochasticOscillator(&bars, &a, &out, 0, 5, 3, 3, 0); }},
+        {{.id = kIndKDJ, .line = 3, .period1 = 5, .period2 = 3, .period3 = 3},
+         "J",
+         "J",
+         [&](fmArray& out, fmArray& k, fmArray& d) {
+             fmStochasticOscillator(&bars, &k, &d, 0, 5, 3, 3, 0);
+             for (int32_t i = 0; i < bars.size; ++i)
+                 out.data[i] = 3 * k.data[i] - 2 * d.data[i];
+         }},
+        {{.id = kIndRange, .period1 = 10, .period2 = 10},
+         "RI",
+         "Range Indicator(10,10)",
+         [&](fmArray& out, fmArray&, fmArray&) { fmRangeIndicator(&bars, &out, 10, 10, 0); }},
+        {{.id = kIndDPO, .period1 = 20},
+         "DPO",
+         "DPO(20)",
+         [&](fmArray& out, fmArray&, fmArray&) { fmDPO(&bars.close, &out, 20, 0); }},
+        {{.id = kIndSAR, .value1 = 0.02, .value2 = 0.2},
+         "SAR",
+         "SAR(0.020,0.20)",
+         [&](fmArray& out, fmArray& a, fmArray&) { fmSAR(&bars, &out, &a, 0.02, 0.2, 0); }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(graph.AddIndicator(c.spec, 1), 0) << c.name;
+        const TVQChartData record = graph.ChartData(1).back();
+        EXPECT_STREQ(record.ChartName, c.name);
+        EXPECT_STREQ(graph.IndTexts(1).back().Caption, c.caption) << c.name;
+        const fmChart& chart = graph.Graph.subwins[1].charts.items[record.ChartNo];
+        EXPECT_EQ(chart.bars.size > 0, c.spec.id == kIndDMI) << c.name;
+        fmArray expected{}, a{}, b{};
+        fmAllocArray(&expected, bars.size), fmAllocArray(&a, bars.size), fmAllocArray(&b, bars.size);
+        c.library(expected, a, b);
+        for (int32_t i = 40; i < bars.size; i += 13)
+            EXPECT_DOUBLE_EQ(chart.series.data[i], expected.data[i]) << c.name << " bar " << i;
+        fmFreeArray(&expected), fmFreeArray(&a), fmFreeArray(&b);
+        graph.RemoveIndicator(1, record.ChartNo);
+    }
 }
 
 TEST_F(ChartGraphTest, TheViewStaysWithinTheBars)
