@@ -204,6 +204,21 @@ TChartRead ReadBarAnswer(std::string_view body, bool oneDayCut, bool priceOnly, 
     return TChartRead::Bars;
 }
 
+int32_t ReadTickerList(const std::vector<TChartTick>& ticks, TNewVQChartGraph& graph)
+{
+    const auto n = static_cast<int32_t>(ticks.size());
+    const int32_t first = n >= graph.BarCapacity() ? n - kChartKeepOnOverflow : 0;
+    int32_t k = 0;
+    for (int32_t i = first; i < n; ++i) {
+        const TChartTick& tick = ticks[size_t(i)];
+        graph.SetBar(k++, tick.price, tick.price, tick.price, tick.price, tick.quantity,
+                     ChartTimeToDate(tick.time), 0);
+    }
+    graph.ResizeBars(k);
+    StoreDateRange(graph);
+    return k;
+}
+
 int32_t ReadTickAnswer(std::string_view body, TNewVQChartGraph& graph)
 {
     const std::vector<std::string_view> lines = SplitLines(body);

@@ -5,10 +5,19 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TNewVQChartGraph;
+
+// One trade of the local ticker list, its price in units.
+struct TChartTick {
+    time_t time = 0;
+    double price = 0;
+    int32_t quantity = 0;
+};
 
 // Bar answers of this many lines or more keep only their newest 3000.
 constexpr int32_t kChartKeepOnOverflow = 3000;
@@ -44,3 +53,6 @@ TChartRead ReadBarAnswer(std::string_view body, bool oneDayCut, bool priceOnly, 
                          TChartAnswer& answer);
 // A tick answer: lines "price,volume,time", no header. The number of bars.
 int32_t ReadTickAnswer(std::string_view body, TNewVQChartGraph& graph);
+// The product's ticks of the local ticker list, one bar each (the newest
+// ones when they do not fit). The number of bars.
+int32_t ReadTickerList(const std::vector<TChartTick>& ticks, TNewVQChartGraph& graph);

@@ -6,6 +6,7 @@
 #include "links/Clientlog.h"
 #include "links/Pricedata.h"
 #include "links/Pricereq.h"
+#include "links/Pricetick.h"
 #include "session/Curlrequest.h"
 #include "session/Webquery.h"
 
@@ -83,6 +84,20 @@ class TerminalChartPort final : public TChartPort {
         trade.side = record->Order.BuySell;
         trade.quantity = record->Order.Qty;
         return true;
+    }
+
+    std::vector<TChartTick> Ticks(const std::string& code) override
+    {
+        std::vector<TChartTick> ticks;
+        if (!TickerList)
+            return ticks;
+        for (int32_t i = 0; i < TickerList->Count(); ++i) {
+            const auto* record = static_cast<const TTickerData*>(TickerList->At(i));
+            if (strncmp(record->ProdCode, code.c_str(), sizeof record->ProdCode) != 0)
+                continue;
+            ticks.push_back({record->Time, IntToPriceForProduct(record->Price, code.c_str()), record->Qty});
+        }
+        return ticks;
     }
 
   private:

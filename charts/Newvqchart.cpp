@@ -16,6 +16,9 @@ namespace {
 constexpr int32_t kProductWaitSeconds = 20;
 constexpr int32_t kEnableWaitSeconds = 10;
 constexpr int32_t kDownloadWaitSeconds = 50;
+// A tick chart is built from the local ticker list when it holds more of the
+// product's trades than this.
+constexpr size_t kEnoughTickers = 99;
 constexpr int32_t kTickQueryCount = 100;
 
 // Local midnight of yesterday.
@@ -115,8 +118,29 @@ int TNewVQChart::StartLoad(const std::string& code, int32_t interval)
     LastReqProdCode = ReqProdCode;
     ReqInterval = interval;
     Graph->Interval = interval;
+    if (interval == 1 && HasEnoughTickers(ReqProdCode)) {
+        Interval = 1;
+        LoadFromTickerList(ReqProdCode);
+        return 0;
+    }
     LoadState = kLoadRequested;
     return 0;
+}
+
+bool TNewVQChart::HasEnoughTickers(const std::string& code)
+{
+    return port_->Ticks(code).size() > kEnoughTickers;
+}
+
+void TNewVQChart::LoadFromTickerList(const std::string& code)
+{
+    port_->Subscribe(code);
+    reqSubscribed_ = true;
+    ReadTickerList(port_->Ticks(code), *Graph);
+    ApplyLoadedProduct();
+    LoadProductInfo(code);
+    ResetMarkers(false);
+    FirstLoad = false;
 }
 
 int TNewVQChart::LoadProduct(const std::string& code, bool force, bool saveZoom)
@@ -127,8 +151,9 @@ int TNewVQChart::LoadProduct(const std::string& code, bool force, bool saveZoom)
         return -1;
     if (saveZoom)
         SaveZoom();
+    const int rc = StartLoad(code, Interval);
     ResetMarkers(true);
-    return StartLoad(code, Interval);
+    return rc;
 }
 
 int TNewVQChart::Reload()
@@ -271,10 +296,13 @@ void TNewVQChart::OnHttpError(uint64_t generation, bool tick)
         return;
     DownloadState = kDownloadFailed;
     if (tick) {
-        // No ticker list of our own to fall back on: an empty tick chart.
-        Graph->ResizeBars(0);
+        // The chart is built from the local ticker list instead (empty when
+        // it holds none of the product's trades); the request's
+        // subscription goes over to it, so none is taken twice.
         Graph->SetDateRange(0, 0);
+        ReadTickerList(port_->Ticks(ReqProdCode), *Graph);
         Decimals = PriceStep = -1;
+        ResetMarkers(false);
         LoadState = kLoadReceived;
         return;
     }

@@ -5,6 +5,7 @@
 // and calls its window back only through the closures the window sets.
 #pragma once
 
+#include "charts/Chartanswer.h"
 #include "charts/Newvqchartgraph.h"
 
 #include <cstdint>
@@ -73,6 +74,8 @@ class TChartPort {
     virtual int32_t DoneTradeCount() { return 0; }
     virtual bool DoneTradesChanged() { return false; }
     virtual bool DoneTrade(int32_t /*index*/, TChartDoneTrade& /*trade*/) { return false; }
+    // The product's trades of the local ticker list, oldest first.
+    virtual std::vector<TChartTick> Ticks(const std::string& /*code*/) { return {}; }
 };
 
 class TNewVQChart {
@@ -181,6 +184,10 @@ class TNewVQChart {
 
   private:
     int StartLoad(const std::string& code, int32_t interval);
+    // A tick chart straight from the local ticker list, when it holds
+    // enough of the product's trades.
+    bool HasEnoughTickers(const std::string& code);
+    void LoadFromTickerList(const std::string& code);
     int SendQuery();
     void OnHttpDone(uint64_t generation, bool tick, const std::string& body);
     void OnHttpError(uint64_t generation, bool tick);

@@ -45,6 +45,7 @@ struct PortState {
     int64_t now = 0;
     int32_t businessDate = 20251214;
     std::vector<TChartDoneTrade> trades;
+    std::map<std::string, std::vector<TChartTick>> ticks; // the local ticker list
 };
 
 class FakePort final : public TChartPort {
@@ -90,6 +91,12 @@ class FakePort final : public TChartPort {
             return false;
         trade = s_.trades[size_t(index)];
         return true;
+    }
+
+    std::vector<TChartTick> Ticks(const std::string& code) override
+    {
+        const auto found = s_.ticks.find(code);
+        return found == s_.ticks.end() ? std::vector<TChartTick>{} : found->second;
     }
 
   private:
@@ -384,6 +391,45 @@ TEST_F(ChartLoadTest, CandleMarksMoveOrAreAdded)
     EXPECT_EQ(chart.Graph->Graph.subwins[0].marks.items[0].bar, 2);
     EXPECT_EQ(chart.RemoveAllCandleMarks(), 0);
     EXPECT_EQ(chart.GetCandleMarkCount(), 0);
+}
+
+// Tick charts and the local ticker list: enough of the product's trades
+// build the chart without a request; a failing tick request falls back to
+// whatever the list holds. Either way one subscription is held.
+TEST_F(ChartLoadTest, TickChartsComeFromTheTickerListWhenItHoldsEnoughOrTheServerFails)
+{
+    Request("HSIZ5");
+    port.done(BarAnswer(3));
+    chart.Poll();
+    const auto ticks = [](int count) {
+        std::vector<TChartTick> list;
+        for (int i = 0; i < count; ++i)
+            list.push_back({time_t(kTen + i), 10.0 + i, i + 1});
+        return list;
+    };
+
+    port.ticks["HSIZ5"] = ticks(5);
+    const size_t sent = port.urls.size();
+    ASSERT_EQ(chart.SetInterval(1, false, false), 0);
+    chart.Poll();
+    ASSERT_EQ(port.urls.size(), sent + 1) << "few trades: the server is asked";
+    port.error();
+    chart.Poll();
+    EXPECT_EQ(chart.LoadState, kLoadIdle);
+    EXPECT_TRUE(port.popups.empty());
+    EXPECT_EQ(chart.ProdCode, "HSIZ5");
+    ASSERT_EQ(chart.Graph->BarCount(), 5) << "every trade of the list, the last one too";
+    EXPECT_EQ(chart.Graph->Bars.close.data[4], 14.0);
+    EXPECT_EQ(chart.Graph->Bars.volume.data[4], 5);
+    EXPECT_EQ(port.refs, (std::map<std::string, int>{{"HSIZ5", 1}}));
+
+    port.known.insert("MHIZ5");
+    port.ticks["MHIZ5"] = ticks(100);
+    ASSERT_EQ(chart.LoadProduct("MHIZ5", false, true), 0);
+    EXPECT_EQ(port.urls.size(), sent + 1) << "enough trades: no request";
+    EXPECT_EQ(chart.ProdCode, "MHIZ5");
+    EXPECT_EQ(chart.Graph->BarCount(), 100);
+    EXPECT_EQ(port.refs, (std::map<std::string, int>{{"MHIZ5", 1}}));
 }
 
 } // namespace
