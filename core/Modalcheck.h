@@ -14,6 +14,7 @@ enum class TModalInPoll {
     SystemSwitchRefused,   // a switch to another trading system was refused by the server
     PasswordCipherFailure, // the stored session secrets could not be encrypted or decrypted
     ReloginCountdown,      // the trade link was lost: relogin now or not
+    CutMarginConfirm,      // the cut-margin process asks before each delete or close it sends
 };
 
 // Marks a running poll step; the main loop holds one around each slot.

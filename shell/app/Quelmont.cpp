@@ -18,6 +18,7 @@
 
 #include "accounts/Install.h"
 #include "core/Install.h"
+#include "dealer/Install.h"
 #include "links/Install.h"
 #include "orders/ui/Install.h"
 #include "platform/gui/Dialogs.h"
@@ -86,6 +87,7 @@ void InstallFolders()
     InstallShell();
     InstallAccounts();
     InstallStrategy();
+    InstallDealer();
     InstallSessionUi();
     InstallShellUi();
     InstallOrdersUi();

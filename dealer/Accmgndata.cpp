@@ -1,0 +1,455 @@
+#include "dealer/Accmgndata.h"
+
+#include <cfloat>
+#include <cstdio>
+#include <cstring>
+
+#include "core/Clock.h"
+#include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "core/Langtext.h"
+#include "core/Vcltimer.h"
+#include "dealer/Cutmargin.h"
+#include "links/Clicall.h"
+#include "links/Mcclink.h"
+
+std::unique_ptr<TCMRuleList> CMRuleList;
+std::unique_ptr<TCMClassList> CMClassList;
+std::unique_ptr<TCMAccList> CMAccList;
+std::unique_ptr<TMgnCallAccList> MgnCallAccList[kMgnCallListCount];
+std::unique_ptr<TMgnCallAccList> MgnCallAccListPrev;
+std::unique_ptr<TAccMgnList> AccMgnList;
+std::unique_ptr<TAEMgnList> AEMgnList;
+std::unique_ptr<TMgnAlertedList> MgnAlertedList;
+std::unique_ptr<TCutProdList> CutProdList;
+
+TMgnAlertSettings MgnAlert;
+bool AccMgnListComplete = false;
+bool AEMgnListComplete = false;
+int32_t MarginMode = 1;
+int32_t MgnCallListKind = 1;
+bool CutMarginStarted = false;
+int32_t CutMarginMode = 0;
+int32_t CutToLevel = 0;
+
+namespace {
+
+constexpr int32_t kTextCurrentCall = 1034;
+constexpr int32_t kTextAccountFrozen = 1053;
+constexpr int32_t kTextCall = 1470;
+constexpr uint8_t kAlertCtrlFrozen = 3;
+
+struct TRotation {
+    TVclIntervalTimer timer;
+    int32_t next = 0;
+};
+
+TRotation accRotation;
+TRotation aeRotation;
+TVclIntervalTimer mgnCallTimer;
+int32_t mgnCallNext[kMgnCallListCount];
+TVclIntervalTimer alertedTimer;
+bool mgnCallChanged[kMgnCallListCount];
+
+TAccMgnHooks& Hooks()
+{
+    static TAccMgnHooks hooks;
+    return hooks;
+}
+
+template <class List> bool Create(std::unique_ptr<List>& list, int32_t capacity)
+{
+    list = std::make_unique<List>(capacity, 1);
+    return list->Capacity() >= capacity;
+}
+
+void StartTimer(TVclIntervalTimer& timer, double seconds)
+{
+    timer.Start(seconds);
+    timer.Expire();
+}
+
+void SetAlertDefaults()
+{
+    MgnAlert = {};
+    MgnAlert.Levels[0] = {0.5, 1.0, true, true, true, true};
+    MgnAlert.Levels[1] = {0.3, 1.0, true, true, true, true};
+    std::snprintf(MgnAlert.PopupMessage[0], sizeof MgnAlert.PopupMessage[0], "* Low Margin Alert *");
+    std::snprintf(MgnAlert.PopupMessage[1], sizeof MgnAlert.PopupMessage[1], "* Extreme Low Margin Alert *");
+    MgnAlert.SleepInterval = 300;
+}
+
+void RequestAccMargin(const char* account, int8_t flag)
+{
+    if (MccLink)
+        (void)MccLink->SendAccMarginSubscribe(account, flag); // the rotation comes back to it
+}
+
+// The rotation's next record, or null when the list is empty or the timer
+// is not due.
+template <class List> auto* NextInRotation(List* list, TRotation& rotation)
+{
+    using Record = std::remove_pointer_t<decltype(list->At(0))>;
+    if (!list || list->Count() == 0 || !rotation.timer.CheckDue())
+        return static_cast<Record*>(nullptr);
+    if (rotation.next >= list->Count())
+        rotation.next = 0;
+    return list->At(rotation.next++);
+}
+
+// Which alert entry an update matches: the lowest matching margin level and
+// the highest matching loan level win; the later entry wins when it
+// improves either. -1 for none.
+int ChooseAlertEntry(const TAccMgnData& record, double& bestLevel, double& bestLoan)
+{
+    bestLevel = DBL_MAX;
+    bestLoan = -DBL_MAX;
+    int chosen = -1;
+    for (int i = 0; i < 2; ++i) {
+        const TMgnAlertLevel& entry = MgnAlert.Levels[i];
+        if (!entry.Enabled)
+            continue;
+        if (record.MarginLevel <= entry.Level && entry.Level < bestLevel) {
+            bestLevel = entry.Level;
+            chosen = i;
+        }
+        if (record.LoanRatio >= entry.LoanLevel && entry.LoanLevel > bestLoan) {
+            bestLoan = entry.LoanLevel;
+            chosen = i;
+        }
+    }
+    return chosen;
+}
+
+void FormatAlertText(const TAccMgnData& record, bool levelMatched, bool loanMatched, char (&text)[1200])
+{
+    const char* frozen = record.ControlLevel == kAlertCtrlFrozen ? GetLangText(kTextAccountFrozen) : "";
+    char marginPart[300] = "";
+    if (levelMatched && HasRightByte(103, 2))
+        std::snprintf(marginPart, sizeof marginPart, " M<%.2f%% (%.100s %.2f %.*s)", record.MarginLevel * 100,
+                      GetLangText(HasRightByte(125, 3) ? kTextCurrentCall : kTextCall),
+                      record.ProjOvnMargin - record.TotalEquity, 4, record.BaseCcy);
+    char loanPart[300] = "";
+    if (loanMatched && HasRightByte(113, 3))
+        std::snprintf(loanPart, sizeof loanPart, " L>%.2f%% (%.10s %.2f %.*s)", record.LoanRatio * 100,
+                      "Loan", -record.TotalCash, 4, record.BaseCcy);
+    std::snprintf(text, sizeof text, "[%.*s%.100s]%.500s%.500s", 16, record.AccNo, frozen, marginPart,
+                  loanPart);
+}
+
+// Whether the account pops up now: once per SleepInterval, never when frozen.
+bool ShouldNotify(const TAccMgnData& record, double bestLevel, double bestLoan, int32_t now)
+{
+    if (record.ControlLevel == kAlertCtrlFrozen)
+        return false;
+    if (!MgnAlertedList)
+        return true;
+    if (TMgnAlertedItem* item = MgnAlertedList->FindRecord(record.AccNo)) {
+        if (now < item->NextAlert)
+            return false;
+        item->NextAlert = now + MgnAlert.SleepInterval;
+        MgnAlertedList->MarkUpdatedByKey(record.AccNo);
+        return true;
+    }
+    TMgnAlertedItem item{};
+    std::memcpy(item.AccNo, record.AccNo, sizeof item.AccNo);
+    item.Level = bestLevel;
+    item.Loan = bestLoan;
+    item.AlertTime = now;
+    item.NextAlert = now + MgnAlert.SleepInterval;
+    (void)MgnAlertedList->AddRecord(item); // a failed add still notifies
+    return true;
+}
+
+bool HasMgnCallKindRight(uint8_t kind)
+{
+    switch (kind) {
+    case 1:
+    case 2:
+        return HasRightByte(113, 5);
+    case 3:
+        return HasRightByte(115, 3);
+    case 4:
+        return HasRightByte(115, 4);
+    default:
+        return false;
+    }
+}
+
+int MgnCallListIndex(uint8_t kind)
+{
+    return kind <= 2 ? 0 : kind - 1;
+}
+
+void CopyToPrevious(TMgnCallAccList& list)
+{
+    (void)MgnCallAccListPrev->ClearList();
+    TMgnCallAcc row;
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        if (list.Get(i, row) != 0)
+            break;
+        (void)MgnCallAccListPrev->AddRecord(row);
+    }
+}
+
+// The next comma-separated account of `text` (at most 99 characters read,
+// 16 kept); advances `text` past it.
+void NextAccount(const char*& text, char (&account)[16])
+{
+    std::memset(account, 0, sizeof account);
+    int read = 0;
+    while (*text && *text != ',') {
+        if (read < 99 && read < 16)
+            account[read] = *text;
+        ++read;
+        ++text;
+    }
+    if (*text == ',')
+        ++text;
+}
+
+// The row's margin record: from the previous list, else from the account
+// list; when neither knows the account, it is asked for.
+void FillRowMargin(TMgnCallAcc& row)
+{
+    if (const TMgnCallAcc* previous = MgnCallAccListPrev->FindRecord(row.AccNo)) {
+        row.Margin = previous->Margin;
+        return;
+    }
+    if (AccMgnList) {
+        if (const TAccMgnData* known = AccMgnList->FindRecord(row.AccNo)) {
+            row.Margin = *known;
+            return;
+        }
+    }
+    RequestAccMargin(row.AccNo, 0);
+}
+
+} // namespace
+
+TAccMgnHooks& AccMgnHooks()
+{
+    return Hooks();
+}
+
+int AccMgnInit()
+{
+    if (!Create(CMRuleList, 1000) || !Create(CMClassList, 100) || !Create(CMAccList, 100))
+        return -1;
+    for (auto& list : MgnCallAccList)
+        if (!Create(list, 500))
+            return -1;
+    if (!Create(MgnCallAccListPrev, 500) || !Create(AccMgnList, 1000) || !Create(AEMgnList, 1000) ||
+        !Create(MgnAlertedList, 500) || !Create(CutProdList, 50))
+        return -1;
+    for (int i = 0; i < kMgnCallListCount; ++i) {
+        mgnCallNext[i] = 0;
+        mgnCallChanged[i] = false;
+    }
+    StartTimer(accRotation.timer, 1.0);
+    StartTimer(aeRotation.timer, 1.0);
+    StartTimer(mgnCallTimer, 1.0);
+    StartTimer(alertedTimer, 5.0);
+    accRotation.next = 0;
+    aeRotation.next = 0;
+    SetAlertDefaults();
+    ResetCutMarginProcess();
+    return 0;
+}
+
+int AccMgnFree()
+{
+    CutProdList.reset();
+    MgnAlertedList.reset();
+    AEMgnList.reset();
+    AccMgnList.reset();
+    MgnCallAccListPrev.reset();
+    for (int i = kMgnCallListCount - 1; i >= 0; --i)
+        MgnCallAccList[i].reset();
+    CMAccList.reset();
+    CMClassList.reset();
+    CMRuleList.reset();
+    return 0;
+}
+
+void AccMgnPoll()
+{
+    AccMgnRequestNext();
+    AEMgnRequestNext();
+    AlertedExpiry();
+    CutMarginStep();
+    MgnCallRequestNext();
+    MgnCallWindowsRefresh();
+}
+
+void AccMgnRequestNext()
+{
+    if (const TAccMgnData* record = NextInRotation(AccMgnList.get(), accRotation))
+        RequestAccMargin(record->AccNo, 0);
+}
+
+void AEMgnRequestNext()
+{
+    if (const TAEMgnData* record = NextInRotation(AEMgnList.get(), aeRotation); record && MccLink)
+        (void)MccLink->SendAEMarginSubscribe(record->AENo, 0);
+}
+
+void MgnCallRequestNext()
+{
+    if (!mgnCallTimer.CheckDue())
+        return;
+    for (int i = 0; i < kMgnCallListCount && MgnCallAccList[i]; ++i) {
+        TMgnCallAccList& list = *MgnCallAccList[i];
+        if (list.Count() == 0)
+            continue;
+        if (mgnCallNext[i] >= list.Count())
+            mgnCallNext[i] = 0;
+        RequestAccMargin(list.At(mgnCallNext[i]++)->AccNo, 0);
+    }
+}
+
+void AccMgnQueryUser(const char* userId)
+{
+    if (MarginMode == 1) {
+        if (MccLink)
+            (void)MccLink->SendUserQuery3(userId); // the server's lists are emptied all the same
+        if (AEMgnList)
+            (void)AEMgnList->ClearList();
+        if (AccMgnList)
+            (void)AccMgnList->ClearList();
+    } else if (MarginMode == 0) {
+        if (MccLink)
+            (void)MccLink->SendUserQuery(userId);
+        if (AccMgnList)
+            (void)AccMgnList->ClearList();
+    }
+}
+
+void MarginAlertCheck(const TAccMgnData& record)
+{
+    if (!HasRightByte(103, 2) && !HasRightByte(113, 3))
+        return;
+    double bestLevel = 0;
+    double bestLoan = 0;
+    const int chosen = ChooseAlertEntry(record, bestLevel, bestLoan);
+    if (chosen < 0)
+        return;
+    const TMgnAlertLevel& entry = MgnAlert.Levels[chosen];
+    char text[1200];
+    FormatAlertText(record, bestLevel != DBL_MAX, bestLoan != -DBL_MAX, text);
+    const int32_t now = static_cast<int32_t>(qm::NowSeconds());
+    if (entry.ShowInList && Hooks().alertToWindows)
+        Hooks().alertToWindows(now, text);
+    if (!ShouldNotify(record, bestLevel, bestLoan, now))
+        return;
+    if (entry.ShowPopup) {
+        char popup[1600];
+        std::snprintf(popup, sizeof popup, "%.500s: %.1000s", MgnAlert.PopupMessage[chosen], text);
+        QueuePopupMsg(popup, "Watchdog");
+    }
+    if (entry.PlaySound && Hooks().playMarginAlertSound)
+        Hooks().playMarginAlertSound(chosen);
+}
+
+void AlertedExpiry()
+{
+    if (!MgnAlertedList || !MccLink || !alertedTimer.CheckDue())
+        return;
+    const int32_t now = static_cast<int32_t>(qm::NowSeconds());
+    for (int32_t i = 0; i < MgnAlertedList->Count(); ++i) {
+        TMgnAlertedItem* item = MgnAlertedList->At(i);
+        if (item->Recheck != 0 && now > item->Recheck) {
+            item->Recheck = 0;
+            RequestAccMargin(item->AccNo, 1);
+        }
+    }
+    for (int32_t i = MgnAlertedList->Count() - 1; i >= 0; --i) {
+        const TMgnAlertedItem* item = MgnAlertedList->At(i);
+        if (now >= item->NextAlert && (item->Recheck == 0 || now >= item->Recheck))
+            (void)MgnAlertedList->Delete(i);
+    }
+}
+
+void SetAlertedRecheck(const char* account, int32_t seconds)
+{
+    if (!MgnAlertedList)
+        return;
+    char key[16] = {};
+    std::memcpy(key, account, strnlen(account, sizeof key));
+    if (TMgnAlertedItem* item = MgnAlertedList->FindRecord(key))
+        item->Recheck = static_cast<int32_t>(qm::NowSeconds()) + seconds;
+}
+
+void MgnCallListLoad(uint8_t kind, const char* accounts, const float* figures1, const float* figures2,
+                     int count)
+{
+    if (kind < 1 || kind > 4 || !HasMgnCallKindRight(kind) || !MgnCallAccListPrev)
+        return;
+    const int index = MgnCallListIndex(kind);
+    if (!MgnCallAccList[index])
+        return;
+    TMgnCallAccList& list = *MgnCallAccList[index];
+    if (index == 0)
+        MgnCallListKind = kind;
+    CopyToPrevious(list);
+    (void)list.ClearList();
+    const char* next = accounts ? accounts : "";
+    for (int i = 0; i < count && i < TMccLink::kMaxMarginCallCount; ++i) {
+        TMgnCallAcc row{};
+        NextAccount(next, row.AccNo);
+        row.Figure1 = figures1[i];
+        row.Figure2 = figures2[i];
+        FillRowMargin(row);
+        (void)list.AddRecord(row); // a repeated account keeps its first row
+    }
+    mgnCallChanged[index] = true;
+}
+
+void MgnCallWindowsRefresh()
+{
+    if (!HasRightByte(100, 2))
+        return;
+    for (int i = 0; i < kMgnCallListCount; ++i) {
+        if (!mgnCallChanged[i])
+            continue;
+        const bool allowed = i <= 1   ? HasRightByte(113, 5)
+                             : i == 2 ? HasRightByte(115, 3)
+                                      : HasRightByte(115, 4);
+        if (allowed && Hooks().showMarginCallWindow)
+            Hooks().showMarginCallWindow(i, MgnCallListKind);
+        mgnCallChanged[i] = false;
+    }
+}
+
+void MgnCallUpdateAcc(const TAccMgnData& record)
+{
+    for (int i = 0; i < kMgnCallListCount && MgnCallAccList[i]; ++i) {
+        TMgnCallAccList& list = *MgnCallAccList[i];
+        if (TMgnCallAcc* row = list.FindRecord(record.AccNo)) {
+            row->Margin = record;
+            list.MarkUpdatedByKey(record.AccNo);
+        }
+    }
+}
+
+int MgnCallHasAcc(const char* account)
+{
+    char key[16] = {};
+    std::memcpy(key, account, strnlen(account, sizeof key));
+    for (int i = 0; i < kMgnCallListCount && MgnCallAccList[i]; ++i)
+        if (MgnCallAccList[i]->Exists(key))
+            return 0;
+    return -1;
+}
+
+namespace qm::testing {
+
+void ExpireAccMgnTimers()
+{
+    accRotation.timer.Expire();
+    aeRotation.timer.Expire();
+    mgnCallTimer.Expire();
+    alertedTimer.Expire();
+}
+
+} // namespace qm::testing

@@ -1,0 +1,185 @@
+// The margin watch of a dealer or account executive: process-wide lists of
+// the margin figures of many client accounts and AEs, fed by the
+// margin-check link (links/Mcclink.h); a slow request rotation over them;
+// the two margin alert levels with their pop-up, sound and window lines;
+// the margin-call and loan-call lists the server pushes; and the stores of
+// the cut-margin process (dealer/Cutmargin.h). All of it runs on the GUI
+// thread. Each list pointer is null before AccMgnInit and after AccMgnFree;
+// every user tests it first.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "core/Keylist.h"
+#include "links/Mccdata.h"
+
+// One automatic-liquidation rule.
+struct TCutMarginRule {
+    char MarginClass[16]; // the margin class the rule applies to
+    char InstCode[16];    // the instrument whose non-option positions it closes
+    int32_t PeriodFrom;   // local hhmm at which it starts to apply
+    int32_t PeriodTo;     // local hhmm at which it stops (wraps over midnight)
+    double CutLevel;      // margin level below which it cuts (0.8 = 80 %)
+    double MarginValue;   // margin one lot releases; 0: lots not capped
+};
+static_assert(sizeof(TCutMarginRule) == 56);
+
+struct TCMClassName {
+    char Name[16];
+};
+static_assert(sizeof(TCMClassName) == 16);
+
+// The states of one account in the cut-margin process.
+enum : uint8_t {
+    kCutNew = 0,
+    kCutSwitching = 1,
+    kCutLocked = 2,
+    kCutWaitOrders = 3,
+    kCutClosing = 4,
+    kCutWaitQueue = 5,
+    kCutFinished = 6,
+    kCutSkipped = 255,
+};
+
+// One account of the cut-margin process.
+struct TCutMarginAcc {
+    char AccNo[16];
+    double Level;       // the margin level the account was listed with
+    int32_t StartTime;  // when the process locked it
+    uint8_t SavedLevel; // the control level before the lock
+    uint8_t State;      // kCut*
+    // The lock was applied: SavedLevel holds the client's own level and is
+    // never read again from the (by then locked) account.
+    uint8_t Locked;
+    uint8_t Reserved;
+};
+static_assert(sizeof(TCutMarginAcc) == 32);
+
+// One product to close in one cut; the key is the expiry "yyyymm".
+struct TCutProduct {
+    char ProdCode[16];
+    char Expiry[10];
+};
+static_assert(sizeof(TCutProduct) == 26);
+
+// One row of a margin-call or loan-call list.
+struct TMgnCallAcc {
+    char AccNo[16];
+    double Figure1;     // tag 577 of the list
+    double Figure2;     // tag 576: the margin level for the margin-call lists
+    TAccMgnData Margin; // the latest margin record (zero until one is known)
+};
+
+// One account that raised a margin alert.
+struct TMgnAlertedItem {
+    char AccNo[16];
+    double Level;      // the margin level that matched (largest double: none)
+    double Loan;       // the loan level that matched (lowest double: none)
+    int32_t AlertTime; // first alert
+    int32_t NextAlert; // no pop-up again before this time
+    int32_t Recheck;   // margin asked for again at this time; 0: none
+    int32_t Reserved;
+};
+static_assert(sizeof(TMgnAlertedItem) == 48);
+
+// Key flags of the stores.
+constexpr uint8_t kMgnKeyAccount = 7;       // case-insensitive text, unique
+constexpr uint8_t kMgnKeyClass = 5;         // text, unique
+constexpr uint8_t kMgnKeyExpirySorted = 13; // text, unique, ascending
+
+using TCMRuleList = __TSingleKeyList<TCutMarginRule, 56, TCutMarginRule, 56, 0, 0, 0>;
+using TCMClassList = __TSingleKeyList<TCMClassName, 16, char, 16, 0, kMgnKeyClass, 0>;
+using TCMAccList = __TSingleKeyList<TCutMarginAcc, 32, char, 16, 0, kMgnKeyAccount, 0>;
+using TMgnCallAccList =
+    __TSingleKeyList<TMgnCallAcc, static_cast<int32_t>(sizeof(TMgnCallAcc)), char, 16, 0, kMgnKeyAccount, 1>;
+using TAccMgnList =
+    __TSingleKeyList<TAccMgnData, static_cast<int32_t>(sizeof(TAccMgnData)), char, 16, 0, kMgnKeyAccount, 1>;
+using TAEMgnList =
+    __TSingleKeyList<TAEMgnData, static_cast<int32_t>(sizeof(TAEMgnData)), char, 16, 0, kMgnKeyAccount, 1>;
+using TMgnAlertedList = __TSingleKeyList<TMgnAlertedItem, 48, char, 16, 0, kMgnKeyAccount, 0>;
+using TCutProdList = __TSingleKeyList<TCutProduct, 26, char, 10, 16, kMgnKeyExpirySorted, 0>;
+
+constexpr int kMgnCallListCount = 4;
+
+extern std::unique_ptr<TCMRuleList> CMRuleList;
+extern std::unique_ptr<TCMClassList> CMClassList;
+extern std::unique_ptr<TCMAccList> CMAccList;
+extern std::unique_ptr<TMgnCallAccList> MgnCallAccList[kMgnCallListCount];
+extern std::unique_ptr<TMgnCallAccList> MgnCallAccListPrev;
+extern std::unique_ptr<TAccMgnList> AccMgnList;
+extern std::unique_ptr<TAEMgnList> AEMgnList;
+extern std::unique_ptr<TMgnAlertedList> MgnAlertedList;
+extern std::unique_ptr<TCutProdList> CutProdList;
+
+// One of the two alert levels: 0 "Low", 1 "Extreme Low".
+struct TMgnAlertLevel {
+    double Level;     // alerts at or below this margin level
+    double LoanLevel; // alerts at or above this loan ratio
+    bool Enabled;
+    bool ShowInList;
+    bool ShowPopup;
+    bool PlaySound;
+};
+
+struct TMgnAlertSettings {
+    TMgnAlertLevel Levels[2];
+    char PopupMessage[2][101];
+    int32_t SleepInterval; // seconds before the same account pops up again
+};
+extern TMgnAlertSettings MgnAlert;
+
+// The server has sent the whole account (AE) list.
+extern bool AccMgnListComplete;
+extern bool AEMgnListComplete;
+// 0: the user follows his own accounts; 1: AE mode (AEs and their accounts).
+extern int32_t MarginMode;
+// The last kind (1 or 2) of the list that filled margin-call list 0.
+extern int32_t MgnCallListKind;
+// The cut-margin settings the Auto Liquidation window writes.
+extern bool CutMarginStarted;
+extern int32_t CutMarginMode; // 0 Asked, 1 Auto, 2 Test
+extern int32_t CutToLevel;    // 0: to 100 %; 1: to the rule's CutLevel
+
+// What the module needs of the windows above it. Unset entries are skipped.
+struct TAccMgnHooks {
+    // A line for the alert list of every open Margin Check window.
+    std::function<void(int64_t time, const char* text)> alertToWindows;
+    // Margin alert sound 0 or 1.
+    std::function<void(int index)> playMarginAlertSound;
+    // Refreshes margin-call or loan-call window `list` (0, 2, 3) with the
+    // list's kind, or opens it when it is not open.
+    std::function<void(int list, int32_t kind)> showMarginCallWindow;
+    // A line of the Auto Liquidation window's log (prefixed with the time there).
+    std::function<void(const char* line)> cutMarginLog;
+};
+TAccMgnHooks& AccMgnHooks();
+
+int AccMgnInit();
+int AccMgnFree();
+// One step of the main poll: the rotations, the alert expiry, the cut
+// process and the margin-call windows.
+void AccMgnPoll();
+
+// Entry points of the margin-check link.
+void AccMgnQueryUser(const char* userId);
+void MarginAlertCheck(const TAccMgnData& record);
+void MgnCallListLoad(uint8_t kind, const char* accounts, const float* figures1, const float* figures2,
+                     int count);
+void MgnCallUpdateAcc(const TAccMgnData& record);
+// 0 when any margin-call list holds the account, else -1.
+int MgnCallHasAcc(const char* account);
+void SetAlertedRecheck(const char* account, int32_t seconds);
+
+// The steps of one poll, each on its own timer (tests call them one by one).
+void AccMgnRequestNext();
+void AEMgnRequestNext();
+void MgnCallRequestNext();
+void AlertedExpiry();
+void MgnCallWindowsRefresh();
+
+namespace qm::testing {
+// The four timers due again (a test's next poll runs every rotation).
+void ExpireAccMgnTimers();
+} // namespace qm::testing

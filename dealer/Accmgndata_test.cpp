@@ -1,0 +1,275 @@
+#include "dealer/Accmgndata.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/Clock.h"
+#include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "core/Msgdata.h"
+#include "links/Clicall.h"
+#include "links/Mcclink.h"
+
+namespace {
+
+// "5004 A1 0": the id, the account or AE and the flag of each request.
+class RecordingMccLink : public TMccLink {
+  public:
+    std::vector<std::string> sent;
+
+  protected:
+    int32_t Transmit(uint16_t id, uint8_t, const void* payload, int32_t length) override
+    {
+        const TMsgData body(payload, static_cast<uint32_t>(length));
+        char key[17] = {};
+        int8_t flag = -1;
+        body.GetBytes(id == kMsgMgnAEMargin ? 98 : 3, key, 16);
+        body.GetNthInt8(90, 0, &flag);
+        sent.push_back(std::to_string(id) + " " + key + " " + std::to_string(flag));
+        return 0;
+    }
+};
+
+void GiveRight(int rightByte, int bit)
+{
+    UserRights.Set((rightByte - 100) * 8 + bit, true);
+}
+
+TAccMgnData Margin(const char* account, double level, double loanRatio = 0, int8_t ctrlLevel = 0)
+{
+    TAccMgnData r{};
+    std::memcpy(r.AccNo, account, strnlen(account, 16));
+    r.MarginLevel = level;
+    r.LoanRatio = loanRatio;
+    r.ProjOvnMargin = 150000;
+    r.TotalEquity = 100000;
+    r.TotalCash = 20000;
+    std::memcpy(r.BaseCcy, "HKD", 3);
+    r.ControlLevel = ctrlLevel;
+    return r;
+}
+
+class AccMgnTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        UserRights.Clear();
+        ASSERT_EQ(AccMgnInit(), 0);
+        MccLink = &link_;
+        AccMgnHooks() = {};
+        AccMgnHooks().alertToWindows = [this](int64_t, const char* text) { lines_.push_back(text); };
+        AccMgnHooks().playMarginAlertSound = [this](int index) { sounds_.push_back(index); };
+        AccMgnHooks().showMarginCallWindow = [this](int list, int32_t kind) {
+            windows_.push_back(std::to_string(list) + "/" + std::to_string(kind));
+        };
+        qm::CommonioHooks io;
+        io.queuePopup = [this](const std::string& text, const std::string& caption) {
+            popups_.push_back(caption + "|" + text);
+        };
+        qm::SetCommonioHooks(io);
+    }
+    void TearDown() override
+    {
+        qm::SetCommonioHooks({});
+        AccMgnHooks() = {};
+        MccLink = nullptr;
+        AccMgnFree();
+        UserRights.Clear();
+    }
+    std::vector<std::string> TakeSent() { return std::exchange(link_.sent, {}); }
+    static void AddAccounts(std::initializer_list<const char*> accounts)
+    {
+        for (const char* account : accounts)
+            ASSERT_EQ(AccMgnList->AddRecord(Margin(account, 1.0)), 0);
+    }
+
+    qm::FakeClock clock_{1767225600};
+    qm::ScopedClock scoped_{clock_};
+    RecordingMccLink link_;
+    std::vector<std::string> lines_;
+    std::vector<int> sounds_;
+    std::vector<std::string> popups_;
+    std::vector<std::string> windows_;
+};
+
+TEST_F(AccMgnTest, RotationAsksOneAccountASecondEachInTurn)
+{
+    AccMgnRequestNext(); // an empty list asks nothing, and the timer stays due
+    EXPECT_TRUE(TakeSent().empty());
+    AddAccounts({"A1", "A2", "A3"});
+    std::vector<std::string> asked;
+    for (int second = 0; second < 7; ++second) {
+        AccMgnRequestNext();
+        AccMgnRequestNext(); // a second call in the same second asks nothing
+        for (const std::string& s : TakeSent())
+            asked.push_back(s);
+        clock_.AdvanceSeconds(1);
+    }
+    EXPECT_EQ(asked, (std::vector<std::string>{"5004 A1 0", "5004 A2 0", "5004 A3 0", "5004 A1 0",
+                                               "5004 A2 0", "5004 A3 0", "5004 A1 0"}));
+}
+
+TEST_F(AccMgnTest, AERotationAndMarginCallListsEachAskOnceASecond)
+{
+    TAEMgnData ae{};
+    std::memcpy(ae.AENo, "AE01", 4);
+    ASSERT_EQ(AEMgnList->AddRecord(ae), 0);
+    GiveRight(113, 5);
+    GiveRight(115, 3);
+    const float f[2] = {1, 2};
+    MgnCallListLoad(1, "C1,C2", f, f, 2);
+    MgnCallListLoad(3, "L1", f, f, 1);
+    TakeSent(); // the unknown rows were asked for at once
+    for (int second = 0; second < 2; ++second) {
+        AEMgnRequestNext();
+        MgnCallRequestNext();
+        MgnCallRequestNext();
+        clock_.AdvanceSeconds(1);
+    }
+    EXPECT_EQ(TakeSent(), (std::vector<std::string>{"5007 AE01 0", "5004 C1 0", "5004 L1 0", "5007 AE01 0",
+                                                    "5004 C2 0", "5004 L1 0"}));
+}
+
+TEST_F(AccMgnTest, AlertsChooseTheLevelAndFormatTheirText)
+{
+    struct Case {
+        const char* name;
+        double level;
+        double loan;
+        int8_t ctrl;
+        bool currentCallRight;
+        const char* line; // "" for no alert
+        const char* popup;
+        int sound;
+    };
+    const Case cases[] = {
+        {"above both levels", 0.51, 0, 0, false, "", "", -1},
+        {"exactly the low level", 0.50, 0, 0, false, "[A1] M<50.00% (Call 50000.00 HKD)",
+         "Watchdog|* Low Margin Alert *: [A1] M<50.00% (Call 50000.00 HKD)", 0},
+        {"exactly the extreme level", 0.30, 0, 0, false, "[A1] M<30.00% (Call 50000.00 HKD)",
+         "Watchdog|* Extreme Low Margin Alert *: [A1] M<30.00% (Call 50000.00 HKD)", 1},
+        {"margin and loan", 0.25, 1.2, 0, false,
+         "[A1] M<25.00% (Call 50000.00 HKD) L>120.00% (Loan -20000.00 HKD)",
+         "Watchdog|* Extreme Low Margin Alert *: [A1] M<25.00% (Call 50000.00 HKD) L>120.00% (Loan -20000.00 "
+         "HKD)",
+         1},
+        // Both entries alert at the same loan level: the first one keeps it.
+        {"loan only", 0.9, 1.0, 0, false, "[A1] L>100.00% (Loan -20000.00 HKD)",
+         "Watchdog|* Low Margin Alert *: [A1] L>100.00% (Loan -20000.00 HKD)", 0},
+        {"current call right", 0.45, 0, 0, true, "[A1] M<45.00% (Current Call 50000.00 HKD)",
+         "Watchdog|* Low Margin Alert *: [A1] M<45.00% (Current Call 50000.00 HKD)", 0},
+        {"frozen never pops up", 0.45, 0, 3, false, "[A1Account Frozen] M<45.00% (Call 50000.00 HKD)", "",
+         -1},
+        {"no value is below every level", -9999999999.0, 0, 0, false,
+         "[A1] M<-999999999900.00% (Call 50000.00 HKD)",
+         "Watchdog|* Extreme Low Margin Alert *: [A1] M<-999999999900.00% (Call 50000.00 HKD)", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserRights.Clear();
+        GiveRight(103, 2);
+        GiveRight(113, 3);
+        if (c.currentCallRight)
+            GiveRight(125, 3);
+        (void)MgnAlertedList->ClearList();
+        lines_.clear();
+        popups_.clear();
+        sounds_.clear();
+        MarginAlertCheck(Margin("A1", c.level, c.loan, c.ctrl));
+        EXPECT_EQ(lines_.empty() ? "" : lines_[0], c.line);
+        EXPECT_EQ(popups_.empty() ? "" : popups_[0], c.popup);
+        EXPECT_EQ(sounds_.empty() ? -1 : sounds_[0], c.sound);
+    }
+}
+
+TEST_F(AccMgnTest, AlertsNeedARightAndEachPartItsOwn)
+{
+    MarginAlertCheck(Margin("A1", 0.2, 2.0));
+    EXPECT_TRUE(lines_.empty());
+    GiveRight(113, 3); // loan alerts only: the margin part is left out
+    MarginAlertCheck(Margin("A1", 0.2, 2.0));
+    EXPECT_EQ(lines_, std::vector<std::string>{"[A1] L>200.00% (Loan -20000.00 HKD)"});
+}
+
+TEST_F(AccMgnTest, AnAccountPopsUpOncePerSleepIntervalButIsListedEveryTime)
+{
+    GiveRight(103, 2);
+    MarginAlertCheck(Margin("A1", 0.45));
+    clock_.AdvanceSeconds(299);
+    MarginAlertCheck(Margin("A1", 0.45));
+    EXPECT_EQ(lines_.size(), 2u);
+    EXPECT_EQ(popups_.size(), 1u);
+    EXPECT_EQ(sounds_.size(), 1u);
+    clock_.AdvanceSeconds(1);
+    MarginAlertCheck(Margin("A1", 0.45));
+    EXPECT_EQ(popups_.size(), 2u);
+    EXPECT_EQ(sounds_.size(), 2u);
+}
+
+TEST_F(AccMgnTest, AlertedAccountsExpireAndARecheckAsksForTheMarginAgain)
+{
+    GiveRight(103, 2);
+    MarginAlertCheck(Margin("A1", 0.45));
+    MarginAlertCheck(Margin("A2", 0.45));
+    SetAlertedRecheck("A2", 400);
+    SetAlertedRecheck("A9", 5); // not alerted: nothing
+    clock_.AdvanceSeconds(300);
+    qm::testing::ExpireAccMgnTimers();
+    AlertedExpiry();
+    EXPECT_TRUE(TakeSent().empty());
+    ASSERT_EQ(MgnAlertedList->Count(), 1); // A1 left once its interval was over
+    EXPECT_STREQ(MgnAlertedList->At(0)->AccNo, "A2");
+    clock_.AdvanceSeconds(101);
+    qm::testing::ExpireAccMgnTimers();
+    AlertedExpiry();
+    EXPECT_EQ(TakeSent(), std::vector<std::string>{"5004 A2 1"});
+    EXPECT_EQ(MgnAlertedList->Count(), 0);
+}
+
+TEST_F(AccMgnTest, MarginCallListsFillByKindAndRight)
+{
+    GiveRight(100, 2);
+    GiveRight(113, 5);
+    const float calls[3] = {50000, 20000, 1000};
+    const float levels[3] = {0.4f, 0.3f, 0.2f};
+    MgnCallListLoad(3, "L1", calls, levels, 1); // no right 115.3: dropped whole
+    EXPECT_EQ(MgnCallAccList[2]->Count(), 0);
+
+    AddAccounts({"A2"});
+    MgnCallListLoad(1, "A1,A2,A3", calls, levels, 3);
+    ASSERT_EQ(MgnCallAccList[0]->Count(), 3);
+    EXPECT_STREQ(MgnCallAccList[0]->At(1)->AccNo, "A2");
+    EXPECT_DOUBLE_EQ(MgnCallAccList[0]->At(1)->Figure1, 20000);
+    EXPECT_FLOAT_EQ(static_cast<float>(MgnCallAccList[0]->At(1)->Figure2), 0.3f);
+    EXPECT_DOUBLE_EQ(MgnCallAccList[0]->At(1)->Margin.MarginLevel, 1.0); // from the account list
+    // Rows nobody knows are asked for at once.
+    EXPECT_EQ(TakeSent(), (std::vector<std::string>{"5004 A1 0", "5004 A3 0"}));
+
+    MgnCallUpdateAcc(Margin("A1", 0.35));
+    EXPECT_EQ(MgnCallHasAcc("A1"), 0);
+    EXPECT_EQ(MgnCallHasAcc("A9"), -1);
+
+    // Kind 2 replaces list 0; a row known from the list before keeps its figures.
+    MgnCallListLoad(2, "A1", calls, levels, 1);
+    ASSERT_EQ(MgnCallAccList[0]->Count(), 1);
+    EXPECT_DOUBLE_EQ(MgnCallAccList[0]->At(0)->Margin.MarginLevel, 0.35);
+    EXPECT_TRUE(TakeSent().empty());
+
+    MgnCallWindowsRefresh();
+    MgnCallWindowsRefresh(); // shown once per change
+    EXPECT_EQ(windows_, std::vector<std::string>{"0/2"});
+}
+
+TEST_F(AccMgnTest, QueryUserEmptiesTheListsTheServerSendsAgain)
+{
+    AddAccounts({"A1"});
+    MarginMode = 0;
+    AccMgnQueryUser("DEALER1");
+    EXPECT_EQ(AccMgnList->Count(), 0);
+    MarginMode = 1;
+}
+
+} // namespace

@@ -1,0 +1,84 @@
+#include "dealer/Install.h"
+
+#include <cstring>
+
+#include "core/Loopslots.h"
+#include "dealer/Accmgndata.h"
+#include "dealer/Cutmargin.h"
+#include "links/Mcclink.h"
+#include "session/Dealerlogin.h"
+#include "shell/Datachg.h"
+
+namespace {
+
+template <class List, class Record> bool FindIn(List* list, const char* key, Record& record)
+{
+    char field[16] = {};
+    std::memcpy(field, key, strnlen(key, sizeof field));
+    const Record* found = list ? list->FindRecord(field) : nullptr;
+    if (found)
+        record = *found;
+    return found != nullptr;
+}
+
+// Adds the record, or replaces the one of the same key.
+template <class List, class Record> void Store(List* list, const Record& record)
+{
+    if (!list)
+        return;
+    if (list->ReplaceByKey(reinterpret_cast<const char*>(&record), record) != 0)
+        (void)list->AddRecord(record); // a full list that cannot grow drops the record
+}
+
+template <class List> void ClearViewer0(List* list)
+{
+    if (!list)
+        return;
+    list->ClearUpdated();
+    list->ClearStructureChanged();
+}
+
+void ConnectMarginLink()
+{
+    TMccHooks& link = MccHooks();
+    link.clearAccounts = [] {
+        if (AccMgnList)
+            (void)AccMgnList->ClearList();
+    };
+    link.addAccount = [](const TAccMgnData& r) { Store(AccMgnList.get(), r); };
+    link.findAccount = [](const char* account, TAccMgnData& r) {
+        return FindIn(AccMgnList.get(), account, r);
+    };
+    link.replaceAccount = [](const TAccMgnData& r) { Store(AccMgnList.get(), r); };
+    link.setAccountsComplete = [](bool complete) { AccMgnListComplete = complete; };
+    link.clearAEs = [] {
+        if (AEMgnList)
+            (void)AEMgnList->ClearList();
+    };
+    link.addAE = [](const TAEMgnData& r) { Store(AEMgnList.get(), r); };
+    link.findAE = [](const char* ae, TAEMgnData& r) { return FindIn(AEMgnList.get(), ae, r); };
+    link.replaceAE = [](const TAEMgnData& r) { Store(AEMgnList.get(), r); };
+    link.setAEsComplete = [](bool complete) { AEMgnListComplete = complete; };
+    link.mgnCallHasAcc = [](const char* account) { return MgnCallHasAcc(account) == 0; };
+    link.mgnCallUpdateAcc = MgnCallUpdateAcc;
+    link.mgnCallListLoad = MgnCallListLoad;
+    link.cutMarginCheck = CutMarginCheck;
+    link.marginAlertCheck = MarginAlertCheck;
+}
+
+} // namespace
+
+void InstallDealer()
+{
+    SetInitStep(isAccMgnInit, AccMgnInit);
+    SetPollStep(psAccMgnPoll, AccMgnPoll);
+    SetFreeStep(fsAccMgnFree, [] { (void)AccMgnFree(); });
+    SetDataChgSharedStep(TDataChgSharedSlot::ClearAccMgn, [] { ClearViewer0(AccMgnList.get()); });
+    SetDataChgSharedStep(TDataChgSharedSlot::ClearAEMgn, [] { ClearViewer0(AEMgnList.get()); });
+    SetDataChgSharedStep(TDataChgSharedSlot::ClearMarginCallLists, [] {
+        for (auto& list : MgnCallAccList)
+            ClearViewer0(list.get());
+    });
+    ConnectMarginLink();
+    DealerLoginHooks.accMgnQueryUser = AccMgnQueryUser;
+}
