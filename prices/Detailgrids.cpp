@@ -115,10 +115,9 @@ bool ShownProductUpdated(const std::string& code)
 
 TCellTexts DetailTitles(uint8_t productType)
 {
-    static constexpr int32_t kFixedTitles[] = {kDtState,     kDtNominal, kDtLast,   kDtLastQty,
-                                               kDtHigh,      kDtLow,     kDtOpen,   kDtPrevClose,
-                                               kDtChange,    kDtChangePct, kDtVolume, kDtTurnover,
-                                               kDtLot,       kDtTick};
+    static constexpr int32_t kFixedTitles[] = {kDtState,  kDtNominal,  kDtLast,      kDtLastQty, kDtHigh,
+                                               kDtLow,    kDtOpen,     kDtPrevClose, kDtChange,  kDtChangePct,
+                                               kDtVolume, kDtTurnover, kDtLot,       kDtTick};
     TCellTexts titles(1, kDetailRows);
     int32_t row = 0;
     for (int32_t id : kFixedTitles)
@@ -230,8 +229,9 @@ TCellTexts DetailValues(const TShownProduct& shown, bool productListComplete, in
         }
         values.Set(0, 1, PriceStr(p.NominalPrice, d));
         values.Set(0, 2, Joined(PriceStr(p.TradePrice[0], d), PriceStr(p.EqPrice, d)));
-        values.Set(0, 3, Joined(ScaledValueStr(p.TradeQty[0], basis.multiplier),
-                                ScaledValueStr(p.EqVolume, basis.multiplier)));
+        values.Set(0, 3,
+                   Joined(ScaledValueStr(p.TradeQty[0], basis.multiplier),
+                          ScaledValueStr(p.EqVolume, basis.multiplier)));
         values.Set(0, 4, PriceStr(p.HighPrice, d));
         values.Set(0, 5, PriceStr(p.LowPrice, d));
         values.Set(0, 6, PriceStr(p.OpenPrice, d));
@@ -359,7 +359,9 @@ TCellTexts LinkedCodeTexts(const TProduct& p)
     texts.Set(0, 0, GetLangText(kDtLinked));
     for (int32_t i = 0; i < rows * kLinkedCols && i < count; ++i) {
         const TLinkedCodeData* entry =
-            LinkedCodeList ? static_cast<const TLinkedCodeData*>(LinkedCodeList->At(int32_t(p.LinkedFirst) + i)) : nullptr;
+            LinkedCodeList
+                ? static_cast<const TLinkedCodeData*>(LinkedCodeList->At(int32_t(p.LinkedFirst) + i))
+                : nullptr;
         if (entry)
             texts.Set(i % kLinkedCols, 1 + i / kLinkedCols, qm::CodeText(entry->LinkedCode));
     }

@@ -85,8 +85,8 @@ std::vector<std::string> LinkedCodesOf(const TCellTexts& texts);
 
 // --- Price source line --------------------------------------------------------
 struct TPriceSourceLine {
-    std::string source;      // the source text, the remark and the remaining count
-    std::string updated;     // "Last Updated:hh:mm:ss   "
+    std::string source;  // the source text, the remark and the remaining count
+    std::string updated; // "Last Updated:hh:mm:ss   "
     bool snapshotShown = false;
     bool snapshotEnabled = false;
 };

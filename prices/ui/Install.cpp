@@ -1,6 +1,7 @@
 #include "prices/ui/Install.h"
 
 #include "prices/ui/Pricedepth.h"
+#include "prices/ui/Pricedetail.h"
 #include "prices/ui/Pricetreedlg.h"
 #include "prices/ui/Treepricebox.h"
 
@@ -8,6 +9,7 @@ void InstallPricesUi()
 {
     static const bool registered = [] {
         TfrmPriceDepth::Register();
+        TfrmPriceDetail::Register();
         TfrmTreePriceBox::Register();
         InstallPriceTreeDialog();
         return true;

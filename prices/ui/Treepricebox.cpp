@@ -10,6 +10,8 @@
 #include "platform/gui/Grid.h"
 #include "platform/registry/Reginifile.h"
 #include "prices/Pricesort.h"
+#include "prices/ui/Pricedepth.h"
+#include "prices/ui/Pricedetail.h"
 #include "prices/ui/Pricetbl.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
@@ -48,10 +50,14 @@ enum : int32_t {
     kTextRemovePrice = 458,
     kTextRenameMenu = 460,
     kTextClearMenu = 461,
+    kTextPriceDepthMenu = 432,
+    kTextPriceDetailMenu = 433,
     kTextEditColumns = 1595,
     kTextMarketTab = 2615,
 };
 
+// The right that shows the Price Details item.
+constexpr int kRightPriceDetail = 31;
 constexpr const char* kDefaultSection = "Default";
 constexpr const char* kRowMime = "application/x-quelmont-pricerow";
 constexpr int kNodeRole = Qt::UserRole + 1;
@@ -201,6 +207,22 @@ void TfrmTreePriceBox::BuildMenus()
         ->setObjectName(QStringLiteral("mnuClearPriceList"));
     popPrice->addAction(QString(), this, [this] { RenamePriceList(); })
         ->setObjectName(QStringLiteral("mnuRenamePriceList"));
+    popPrice
+        ->addAction(QString(), this,
+                    [this] {
+                        const std::string code = GetSelectedProduct();
+                        if (!code.empty())
+                            OpenPriceDepthFor(code);
+                    })
+        ->setObjectName(QStringLiteral("mnuNewPriceDepth"));
+    QAction* detail = popPrice->addAction(QString(), this, [this] {
+        const std::string code = GetSelectedProduct();
+        if (!code.empty())
+            OpenPriceDetailFor(code);
+    });
+    detail->setObjectName(QStringLiteral("mnuNewPriceDetail"));
+    connect(popPrice, &QMenu::aboutToShow, this,
+            [detail] { detail->setVisible(HasRight(kRightPriceDetail)); });
     for (QAction* action : popPrice->actions())
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     tblPrice->addActions(popPrice->actions());
@@ -240,8 +262,9 @@ void TfrmTreePriceBox::ApplyCaptions()
     UpdateCaption();
     PageControl1->setTabText(0, Text(kTextMarketTab));
     const auto actions = popPrice->actions();
-    const int32_t ids[] = {kTextInsertPrice, kTextRemovePrice, kTextClearMenu, kTextRenameMenu};
-    for (int i = 0; i < actions.size() && i < 4; ++i)
+    const int32_t ids[] = {kTextInsertPrice, kTextRemovePrice,    kTextClearMenu,
+                           kTextRenameMenu,  kTextPriceDepthMenu, kTextPriceDetailMenu};
+    for (int i = 0; i < actions.size() && i < int(std::size(ids)); ++i)
         actions[i]->setText(Text(ids[i]));
     popEditColumn->actions().front()->setText(Text(kTextEditColumns));
 }
