@@ -241,16 +241,80 @@ void SimPriceLogic::OnListRequest(const TMsgData& body, std::vector<SimFrame>& o
     out.push_back(Push(4124, {}));
 }
 
+namespace {
+
+// The value of KEY="value" in a catalogue query; "" when the key is absent.
+std::string SimCatalogueValue(const std::string& query, const std::string& key)
+{
+    const std::string marker = key + "=\"";
+    size_t at = query.find(marker);
+    while (at != std::string::npos && at != 0 && query[at - 1] != '&')
+        at = query.find(marker, at + 1);
+    if (at == std::string::npos)
+        return {};
+    const size_t start = at + marker.size();
+    const size_t end = query.find('"', start);
+    return end == std::string::npos ? std::string() : query.substr(start, end - start);
+}
+
+std::string SimCatalogueTypeName(int type)
+{
+    switch (type) {
+    case 1:
+        return "Future";
+    case 2:
+    case 5:
+        return "Option";
+    case 4:
+        return "Stock";
+    case 6:
+        return "Warrant";
+    default:
+        return "Type " + std::to_string(type);
+    }
+}
+
+} // namespace
+
+// The catalogue one level below the query's path: markets, the market's
+// instruments, the instrument's product types, then the products of a type.
 void SimPriceLogic::OnProductQuery(const TMsgData& body, std::vector<SimFrame>& out)
 {
-    const std::string wanted = FieldText(body, 88, 5000);
-    std::string result;
-    for (const auto& [code, product] : data_.products)
-        if (code.find(wanted) != std::string::npos || product.name.find(wanted) != std::string::npos)
-            result += (result.empty() ? "" : ";") + code;
+    const std::string query = FieldText(body, 88, 5000);
+    const std::string market = SimCatalogueValue(query, "MARKET");
+    const std::string instrument = SimCatalogueValue(query, "INST");
+    const std::string type = SimCatalogueValue(query, "TYPE");
+    const char* key = market.empty()       ? "MARKET"
+                      : instrument.empty() ? "INST"
+                      : type.empty()       ? "TYPE"
+                                           : "PRODUCT";
+    std::vector<std::pair<std::string, std::string>> records;
+    const auto add = [&records](const std::string& code, const std::string& name) {
+        if (std::find_if(records.begin(), records.end(), [&](const auto& r) { return r.first == code; }) ==
+            records.end())
+            records.emplace_back(code, name);
+    };
+    for (const auto& [code, product] : data_.products) {
+        if (market.empty())
+            add(product.market, product.market);
+        else if (product.market != market)
+            continue;
+        else if (instrument.empty())
+            add(product.instrument, product.instrument);
+        else if (product.instrument != instrument)
+            continue;
+        else if (type.empty())
+            add(std::to_string(product.type), SimCatalogueTypeName(product.type));
+        else if (std::to_string(product.type) == type)
+            add(code, product.name);
+    }
+    std::string result = std::string(key) + "=";
+    for (const auto& [code, name] : records)
+        result += "\"" + code + "\",\"" + name + "\";";
     std::vector<uint8_t> buffer(6000);
     TMsgData reply(Encoding(), buffer.data(), static_cast<uint32_t>(buffer.size()));
-    if (reply.PutField(88, result.data(), static_cast<uint32_t>(result.size())) != 0 ||
+    if (reply.PutField(88, result.data(), static_cast<uint32_t>(std::min<size_t>(result.size(), 5000))) !=
+            0 ||
         reply.PutUInt8(504, 0) != 0 || reply.PutInt32(32, 0) != 0)
         throw std::length_error("sim query reply overflow");
     buffer.resize(reply.WritePos());
