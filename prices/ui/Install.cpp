@@ -1,7 +1,10 @@
 #include "prices/ui/Install.h"
 
+#include "prices/ui/Fxfuture.h"
+#include "prices/ui/Longprice.h"
 #include "prices/ui/Pricedepth.h"
 #include "prices/ui/Pricedetail.h"
+#include "prices/ui/Pricequerydlg.h"
 #include "prices/ui/Pricetreedlg.h"
 #include "prices/ui/Treepricebox.h"
 
@@ -10,6 +13,10 @@ void InstallPricesUi()
     static const bool registered = [] {
         TfrmPriceDepth::Register();
         TfrmPriceDetail::Register();
+        TfrmLongPrice::Register();
+        TfrmFXFut::Register();
+        TfrmFXFutChild::Register();
+        TfrmPriceQuery::Register();
         TfrmTreePriceBox::Register();
         InstallPriceTreeDialog();
         return true;

@@ -56,6 +56,13 @@ instrument = HSI
 market = FUTX
 type = 1
 last_price = 20000
+[product 6EM6]
+name = Euro Jun
+instrument = EUR
+market = FUTX
+decimals = 4
+type = 1
+last_price = 11250
 )";
 
 class PriceWindowSimTest : public ::testing::Test {
@@ -148,14 +155,10 @@ class PriceWindowSimTest : public ::testing::Test {
     {
         if (pollWindows)
             pollWindows();
-        if (PriceList) {
-            PriceList->ClearUpdated();
-            PriceList->ClearChanged();
-        }
-        if (OrderbookList) {
-            OrderbookList->ClearUpdated();
-            OrderbookList->ClearChanged();
-        }
+        if (PriceList)
+            PriceList->ClearAllFlags();
+        if (OrderbookList)
+            OrderbookList->ClearAllFlags();
     }
     // How many messages of `id` the price server received.
     size_t ReceivedCount(uint16_t id) const
