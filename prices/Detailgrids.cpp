@@ -43,27 +43,27 @@ enum : int32_t {
     kDtRemaining = 527,
 };
 
-const std::string kEmpty;
+const std::string kDtEmpty;
 
 // Everything a product's cells need besides the record.
-struct TCellBasis {
+struct TDtBasis {
     bool gated = false;
     int32_t decimals = 0;
     double multiplier = 0;
 };
 
-TCellBasis BasisOf(const TProduct& p)
+TDtBasis DtBasisOf(const TProduct& p)
 {
     return {IsTradeClassEnabled(p.InstrumentCode, p.ProductType),
             p.ProductType == kProdUnderlying ? p.Flag147 : p.Decimals, GetTradeClassMultiplier(p)};
 }
 
-std::string FixedField(const char* field, size_t size)
+std::string DtField(const char* field, size_t size)
 {
     return std::string(field, strnlen(field, size));
 }
 
-std::string Joined(std::string text, const std::string& extra)
+std::string DtJoined(std::string text, const std::string& extra)
 {
     return extra.empty() ? text : text + "/" + extra;
 }
@@ -78,7 +78,7 @@ TCellTexts::TCellTexts(int32_t cols, int32_t rows)
 const std::string& TCellTexts::At(int32_t col, int32_t row) const
 {
     if (col < 0 || row < 0 || col >= cols_ || row >= rows_)
-        return kEmpty;
+        return kDtEmpty;
     return cells_[size_t(row) * size_t(cols_) + size_t(col)];
 }
 
@@ -147,7 +147,7 @@ TCellTexts DetailTitles(uint8_t productType)
 
 namespace {
 
-std::string StateText(const TShownProduct& shown, bool listComplete, int32_t businessDate)
+std::string DtStateText(const TShownProduct& shown, bool listComplete, int32_t businessDate)
 {
     const TProduct& p = shown.record;
     if (!shown.known)
@@ -159,7 +159,7 @@ std::string StateText(const TShownProduct& shown, bool listComplete, int32_t bus
     return SessionStatusText(p.SessionCode);
 }
 
-std::string PrevCloseText(const TProduct& p, int32_t decimals)
+std::string DtPrevCloseText(const TProduct& p, int32_t decimals)
 {
     std::string text = PriceStr(p.PrevClose, decimals);
     if (CloseDateOf(p) != 0) {
@@ -173,7 +173,7 @@ std::string PrevCloseText(const TProduct& p, int32_t decimals)
 }
 
 // Rows 14 to 17 by product type.
-void WriteTypeRows(const TProduct& p, int32_t decimals, TCellTexts& values)
+void DtWriteTypeRows(const TProduct& p, int32_t decimals, TCellTexts& values)
 {
     std::vector<std::string> rows;
     switch (p.ProductType) {
@@ -213,11 +213,11 @@ void WriteTypeRows(const TProduct& p, int32_t decimals, TCellTexts& values)
 TCellTexts DetailValues(const TShownProduct& shown, bool productListComplete, int32_t businessDate)
 {
     TCellTexts values(1, kDetailRows);
-    values.Set(0, 0, StateText(shown, productListComplete, businessDate));
+    values.Set(0, 0, DtStateText(shown, productListComplete, businessDate));
     if (!shown.known)
         return values;
     const TProduct& p = shown.record;
-    const TCellBasis basis = BasisOf(p);
+    const TDtBasis basis = DtBasisOf(p);
     const int32_t d = basis.decimals;
     if (basis.gated) {
         const int32_t nominal = p.NominalPrice != 0 ? p.NominalPrice : p.TradePrice[0];
@@ -228,14 +228,14 @@ TCellTexts DetailValues(const TShownProduct& shown, bool productListComplete, in
             ratio = double(change) / double(p.PrevClose);
         }
         values.Set(0, 1, PriceStr(p.NominalPrice, d));
-        values.Set(0, 2, Joined(PriceStr(p.TradePrice[0], d), PriceStr(p.EqPrice, d)));
+        values.Set(0, 2, DtJoined(PriceStr(p.TradePrice[0], d), PriceStr(p.EqPrice, d)));
         values.Set(0, 3,
-                   Joined(ScaledValueStr(p.TradeQty[0], basis.multiplier),
-                          ScaledValueStr(p.EqVolume, basis.multiplier)));
+                   DtJoined(ScaledValueStr(p.TradeQty[0], basis.multiplier),
+                            ScaledValueStr(p.EqVolume, basis.multiplier)));
         values.Set(0, 4, PriceStr(p.HighPrice, d));
         values.Set(0, 5, PriceStr(p.LowPrice, d));
         values.Set(0, 6, PriceStr(p.OpenPrice, d));
-        values.Set(0, 7, PrevCloseText(p, d));
+        values.Set(0, 7, DtPrevCloseText(p, d));
         values.Set(0, 8, PriceStr(change, d));
         values.Set(0, 9, PercentStr2(ratio));
         values.Set(0, 10, ScaledInt64Str(p.Volume, basis.multiplier));
@@ -243,7 +243,7 @@ TCellTexts DetailValues(const TShownProduct& shown, bool productListComplete, in
     }
     values.Set(0, 12, ScaledQtyStr(p.LotSize, basis.multiplier));
     values.Set(0, 13, PriceStr(GetProductTick(p), d));
-    WriteTypeRows(p, d, values);
+    DtWriteTypeRows(p, d, values);
     return values;
 }
 
@@ -257,7 +257,7 @@ int32_t QuoteGridRows(bool newPriceMode)
 TCellTexts BidAskTexts(const TProduct& p, bool newPriceMode)
 {
     TCellTexts texts(kBidAskCols, QuoteGridRows(newPriceMode));
-    const TCellBasis basis = BasisOf(p);
+    const TDtBasis basis = DtBasisOf(p);
     if (!basis.gated)
         return texts;
     const auto price = [&](int32_t value) {
@@ -294,7 +294,7 @@ TCellTexts LastTradeTexts(const TProduct& p, bool newPriceMode)
 {
     TCellTexts texts(kLastTradeCols, QuoteGridRows(newPriceMode));
     texts.Set(0, 0, GetLangText(kDtLast));
-    const TCellBasis basis = BasisOf(p);
+    const TDtBasis basis = DtBasisOf(p);
     if (!basis.gated)
         return texts;
     const int32_t levels = std::min(QuoteGridLevels(newPriceMode, LastTradeCount(p)), texts.Rows() - 1);
@@ -387,9 +387,9 @@ TPriceSourceLine PriceSourceLine(const TShownProduct& shown, int32_t remainingSn
         return line;
     const TProduct& p = shown.record;
     char text[512];
-    std::snprintf(text, sizeof text, "  %.100s ", FixedField(p.StatusText, sizeof p.StatusText).c_str());
+    std::snprintf(text, sizeof text, "  %.100s ", DtField(p.StatusText, sizeof p.StatusText).c_str());
     line.source = text;
-    const std::string remark = FixedField(p.NoteText, sizeof p.NoteText);
+    const std::string remark = DtField(p.NoteText, sizeof p.NoteText);
     if (p.ShowNote != 0 && !remark.empty()) {
         std::snprintf(text, sizeof text, "-- %.100s,  ", remark.c_str());
         line.source += text;

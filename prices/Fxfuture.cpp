@@ -24,26 +24,26 @@ enum : int32_t {
 };
 
 constexpr const char* kFxInstruments[] = {"AUD", "CAD", "CHF", "EUR", "GBP", "JPY", "NZD", "RY"};
-constexpr double kSecondsPerDay = 86400;
+constexpr double kFxSecondsPerDay = 86400;
 
-double Scaled(int32_t price, int32_t decimals)
+double FxScaled(int32_t price, int32_t decimals)
 {
     return double(price) / std::pow(10.0, decimals);
 }
 
-double Inverse(double value)
+double FxInverse(double value)
 {
     return value == 0 ? 0 : 1 / value;
 }
 
-std::string Fixed(double value, int32_t decimals)
+std::string FxFixed(double value, int32_t decimals)
 {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
 }
 
-std::string Labelled(int32_t textId, double value, int32_t decimals)
+std::string FxLabelled(int32_t textId, double value, int32_t decimals)
 {
     char text[160];
     std::snprintf(text, sizeof text, "%.100s:%.*f", GetLangText(textId), decimals, value);
@@ -51,7 +51,7 @@ std::string Labelled(int32_t textId, double value, int32_t decimals)
 }
 
 // Whole days from `today` to the yyyymmdd expiry; negative after it.
-int32_t DaysTo(int32_t expiry, time_t today)
+int32_t FxDaysTo(int32_t expiry, time_t today)
 {
     if (expiry <= 0)
         return 0;
@@ -61,7 +61,7 @@ int32_t DaysTo(int32_t expiry, time_t today)
     date.tm_mday = expiry % 100;
     date.tm_isdst = -1;
     const time_t expiryDay = mktime(&date);
-    return int32_t(std::floor(std::difftime(expiryDay, today) / kSecondsPerDay + 0.5));
+    return int32_t(std::floor(std::difftime(expiryDay, today) / kFxSecondsPerDay + 0.5));
 }
 
 } // namespace
@@ -105,20 +105,20 @@ TFxQuote FxQuoteOf(const TProduct& p, time_t today)
     const int32_t r = static_cast<int8_t>(p.Flag147);
     quote.inverted = r < 0;
     const int32_t shown = quote.inverted ? std::abs(r) : d;
-    const int32_t days = DaysTo(p.ExpiryDate, today);
-    const double bid = Scaled(GetBestBid(p), d), ask = Scaled(GetBestAsk(p), d);
-    const double high = Scaled(p.HighPrice, d), low = Scaled(p.LowPrice, d),
-                 last = Scaled(p.TradePrice[0], d);
-    const double reference = Scaled(p.RefPrice, std::abs(r));
+    const int32_t days = FxDaysTo(p.ExpiryDate, today);
+    const double bid = FxScaled(GetBestBid(p), d), ask = FxScaled(GetBestAsk(p), d);
+    const double high = FxScaled(p.HighPrice, d), low = FxScaled(p.LowPrice, d),
+                 last = FxScaled(p.TradePrice[0], d);
+    const double reference = FxScaled(p.RefPrice, std::abs(r));
     quote.reference = reference;
     const double volume = double(p.Volume) * p.ContractSize;
     double b = bid, a = ask, h = high, l = low, t = last;
     if (quote.inverted) {
-        b = RoundHalfUp(Inverse(ask), shown);
-        a = RoundHalfUp(Inverse(bid), shown);
-        h = Inverse(low);
-        l = Inverse(high);
-        t = Inverse(last);
+        b = RoundHalfUp(FxInverse(ask), shown);
+        a = RoundHalfUp(FxInverse(bid), shown);
+        h = FxInverse(low);
+        l = FxInverse(high);
+        t = FxInverse(last);
         if (b != 0 && b == a)
             a += std::pow(10.0, -shown);
     }
@@ -132,18 +132,18 @@ TFxQuote FxQuoteOf(const TProduct& p, time_t today)
                   GetLangText(kFxTextSwapHead));
     auto& c = quote.cells;
     c[kFxHeadRow][0] = head;
-    c[kFxQuoteRow][0] = b != 0 ? Fixed(b, shown) : "";
-    c[kFxQuoteRow][1] = a != 0 ? Fixed(a, shown) : "";
+    c[kFxQuoteRow][0] = b != 0 ? FxFixed(b, shown) : "";
+    c[kFxQuoteRow][1] = a != 0 ? FxFixed(a, shown) : "";
     const double sides[2] = {b, a};
     for (int col = 0; col < kFxCols; ++col) {
         if (sides[col] == 0 || swap == 0)
             continue;
-        const TPipsSplit split = SplitPips(Fixed(sides[col] - swap, shown));
+        const TPipsSplit split = SplitPips(FxFixed(sides[col] - swap, shown));
         c[kFxSpotRow][size_t(col)] = split.head;
         c[kFxPipsRow][size_t(col)] = split.tail;
     }
     if (swap != 0)
-        c[kFxSwapRow][0] = Labelled(kFxTextSwap, swap, shown);
+        c[kFxSwapRow][0] = FxLabelled(kFxTextSwap, swap, shown);
     if (interest != 0) {
         char text[160];
         std::snprintf(text, sizeof text, "%.100s:%.2f%%", GetLangText(kFxTextIntDiff), interest * 100);
@@ -151,11 +151,11 @@ TFxQuote FxQuoteOf(const TProduct& p, time_t today)
     }
     if (swap != 0) {
         if (l != 0)
-            c[kFxRangeRow][0] = Labelled(kFxTextLow, l - swap, shown);
+            c[kFxRangeRow][0] = FxLabelled(kFxTextLow, l - swap, shown);
         if (h != 0)
-            c[kFxRangeRow][1] = Labelled(kFxTextHigh, h - swap, shown);
+            c[kFxRangeRow][1] = FxLabelled(kFxTextHigh, h - swap, shown);
         if (t != 0)
-            c[kFxLastRow][0] = Labelled(kFxTextLast, t - swap, shown);
+            c[kFxLastRow][0] = FxLabelled(kFxTextLast, t - swap, shown);
         if (volume != 0) {
             char text[160];
             std::snprintf(text, sizeof text, "%.100s:%.100s", GetLangText(kFxTextVol),

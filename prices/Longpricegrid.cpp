@@ -21,7 +21,7 @@ enum : int32_t {
     kLpAskAccu = 610,
 };
 
-std::string Printf(const char* format, auto... values)
+std::string LpText(const char* format, auto... values)
 {
     char text[64];
     std::snprintf(text, sizeof text, format, values...);
@@ -29,7 +29,7 @@ std::string Printf(const char* format, auto... values)
 }
 
 // The running average and accumulation of one side, level after level.
-struct TRunning {
+struct TLpRunning {
     double average = 0;
     int64_t accumulated = 0;
     void Add(int32_t price, int64_t quantity, int32_t skippedPrice)
@@ -45,12 +45,12 @@ struct TRunning {
     }
 };
 
-int64_t Total(const int32_t (&values)[kOrderbookBands])
+int64_t LpTotal(const int32_t (&values)[kOrderbookBands])
 {
     return int64_t(values[0]) + values[1] + values[2];
 }
 
-int32_t Clamped(int64_t value)
+int32_t LpClamped(int64_t value)
 {
     return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
@@ -59,9 +59,9 @@ int32_t Clamped(int64_t value)
 
 std::array<std::string, kLongPriceCols> LongPriceHeaders(int32_t t1, int32_t t2)
 {
-    const std::string over = Printf(">%d", t2);
-    const std::string middle = Printf("%d-%d", t1 + 1, t2);
-    const std::string low = Printf("1-%d", t1);
+    const std::string over = LpText(">%d", t2);
+    const std::string middle = LpText("%d-%d", t1 + 1, t2);
+    const std::string low = LpText("1-%d", t1);
     return {GetLangText(kLpBidAccu),
             GetLangText(kLpBidAvg),
             over,
@@ -106,8 +106,8 @@ std::string FormatBand(int32_t quantity, int32_t orders, int32_t flagged)
 {
     if (quantity == 0)
         return {};
-    return flagged != 0 ? Printf("%2d(%2d)%2d", quantity, orders, flagged)
-                        : Printf("%2d(%2d)", quantity, orders);
+    return flagged != 0 ? LpText("%2d(%2d)%2d", quantity, orders, flagged)
+                        : LpText("%2d(%2d)", quantity, orders);
 }
 
 TLongPriceRows LongPriceRows(const TOrderbookView& view, int32_t mode, int32_t maxDepth)
@@ -124,7 +124,7 @@ TLongPriceRows LongPriceRows(const TOrderbookView& view, int32_t mode, int32_t m
     const auto set = [&](int32_t col, int32_t row, std::string text, char side, int32_t rank = -1) {
         out.cells[size_t(row * kLongPriceCols + col)] = {std::move(text), side, rank};
     };
-    TRunning bidRun, askRun;
+    TLpRunning bidRun, askRun;
     for (int32_t row = 0; row < out.rows; ++row) {
         for (const char side : {'B', 'S'}) {
             const bool bid = side == 'B';
@@ -140,12 +140,12 @@ TLongPriceRows LongPriceRows(const TOrderbookView& view, int32_t mode, int32_t m
                 continue;
             }
             const auto& q = level.Quantity;
-            TRunning& run = bid ? bidRun : askRun;
-            run.Add(level.Price, Total(q), bid ? INT32_MAX : INT32_MIN);
+            TLpRunning& run = bid ? bidRun : askRun;
+            run.Add(level.Price, LpTotal(q), bid ? INT32_MAX : INT32_MIN);
             (bid ? out.bidAccu : out.askAccu)[size_t(row)] = run.accumulated;
             set(qtyCol, row,
-                FormatBand(Clamped(Total(q)), Clamped(Total(level.EntryCount)),
-                           Clamped(Total(level.MarkedQuantity))),
+                FormatBand(LpClamped(LpTotal(q)), LpClamped(LpTotal(level.EntryCount)),
+                           LpClamped(LpTotal(level.MarkedQuantity))),
                 side);
             // Bands from the price outwards: the bid side reads 2, 1, 0 from the left.
             for (int32_t band = 0; band < kOrderbookBands; ++band) {
@@ -164,10 +164,10 @@ TLongAverage AverageThrough(const TOrderbookView& view, char side, int32_t level
 {
     const bool bid = side == 'B';
     const int32_t count = std::clamp(bid ? view.BidCount : view.AskCount, 0, kOrderbookEntries);
-    TRunning run;
+    TLpRunning run;
     for (int32_t i = 0; i <= level && i < count; ++i) {
         const TOrderbookViewLevel& entry = bid ? view.Bid[i] : view.Ask[i];
-        run.Add(entry.Price, Total(entry.Quantity), bid ? INT32_MAX : INT32_MIN);
+        run.Add(entry.Price, LpTotal(entry.Quantity), bid ? INT32_MAX : INT32_MIN);
     }
     return {int32_t(run.average), run.accumulated};
 }
@@ -183,9 +183,9 @@ std::optional<TLongPriceClick> LongPriceClick(const TLongPriceRows& rows, int32_
     case kLongAskPriceCol:
         return TLongPriceClick{'S', rows.askPrice[r], 0};
     case kLongBidQtyCol:
-        return TLongPriceClick{'B', rows.bidPrice[r], Clamped(rows.bidAccu[r])};
+        return TLongPriceClick{'B', rows.bidPrice[r], LpClamped(rows.bidAccu[r])};
     case kLongAskQtyCol:
-        return TLongPriceClick{'S', rows.askPrice[r], Clamped(rows.askAccu[r])};
+        return TLongPriceClick{'S', rows.askPrice[r], LpClamped(rows.askAccu[r])};
     default:
         return std::nullopt;
     }

@@ -10,33 +10,33 @@
 
 namespace {
 
-constexpr size_t kQueryTextMax = 98; // a code or a name: shorter than 99 characters
+constexpr size_t kPqTextMax = 98; // a code or a name: shorter than 99 characters
 
-std::string FieldText(const char* field, size_t size)
+std::string PqField(const char* field, size_t size)
 {
     return std::string(field, strnlen(field, size));
 }
 
-template <size_t N> void CopyField(char (&field)[N], const std::string& text)
+template <size_t N> void PqCopy(char (&field)[N], const std::string& text)
 {
     std::memset(field, 0, N);
     std::memcpy(field, text.data(), std::min(text.size(), N));
 }
 
 // Reads `"text"` at `pos`; false for a missing quote or a text too long.
-bool ReadQuoted(const std::string& text, size_t& pos, std::string& out)
+bool PqReadQuoted(const std::string& text, size_t& pos, std::string& out)
 {
     if (pos >= text.size() || text[pos] != '"')
         return false;
     const size_t end = text.find('"', pos + 1);
-    if (end == std::string::npos || end - pos - 1 > kQueryTextMax)
+    if (end == std::string::npos || end - pos - 1 > kPqTextMax)
         return false;
     out = text.substr(pos + 1, end - pos - 1);
     pos = end + 1;
     return true;
 }
 
-bool ReadChar(const std::string& text, size_t& pos, char wanted)
+bool PqReadChar(const std::string& text, size_t& pos, char wanted)
 {
     if (pos >= text.size() || text[pos] != wanted)
         return false;
@@ -44,7 +44,7 @@ bool ReadChar(const std::string& text, size_t& pos, char wanted)
     return true;
 }
 
-bool MarketHasTradeClass(const char* market)
+bool PqMarketHasTradeClass(const char* market)
 {
     for (int32_t i = 0; i < TradeClassList->Count(); ++i) {
         const auto* tradeClass = static_cast<const TTradeClassData*>(TradeClassList->At(i));
@@ -64,8 +64,7 @@ std::string PriceQueryText(const std::vector<TPriceQueryData>& path)
     for (const TPriceQueryData& entry : path) {
         if (!text.empty())
             text += '&';
-        text +=
-            FieldText(entry.Key, sizeof entry.Key) + "=\"" + FieldText(entry.Value, sizeof entry.Value) + '"';
+        text += PqField(entry.Key, sizeof entry.Key) + "=\"" + PqField(entry.Value, sizeof entry.Value) + '"';
     }
     return text;
 }
@@ -84,12 +83,12 @@ ParsePriceQueryReply(const std::string& text, int32_t returnCode,
     size_t pos = equals + 1;
     for (size_t read = 0; read < kQueryRepliesMax; ++read) {
         std::string code, name;
-        if (!ReadQuoted(text, pos, code) || !ReadChar(text, pos, ',') || !ReadQuoted(text, pos, name) ||
-            !ReadChar(text, pos, ';'))
+        if (!PqReadQuoted(text, pos, code) || !PqReadChar(text, pos, ',') || !PqReadQuoted(text, pos, name) ||
+            !PqReadChar(text, pos, ';'))
             break;
         TPriceReplyData record{};
-        CopyField(record.Code, code);
-        CopyField(record.Name, name.empty() ? code : name);
+        PqCopy(record.Code, code);
+        PqCopy(record.Name, name.empty() ? code : name);
         if (!keep || keep(reply.key, record))
             reply.records.push_back(record);
     }
@@ -103,11 +102,11 @@ bool KeepQueryRecord(const std::string& key, const TPriceReplyData& record, uint
     char code[kCodeSize] = {};
     std::memcpy(code, record.Code, kCodeSize);
     if (key == "MARKET")
-        return MarketHasTradeClass(code);
+        return PqMarketHasTradeClass(code);
     if (key == "INST")
         return TradeClassList->FindRecord(code) != nullptr;
     if (key == "TYPE" && (excludeOptions & 1) != 0) {
-        const int type = std::atoi(FieldText(record.Code, sizeof record.Code).c_str());
+        const int type = std::atoi(PqField(record.Code, sizeof record.Code).c_str());
         return !IsOptionType(static_cast<uint8_t>(type));
     }
     return true;
@@ -137,7 +136,7 @@ int32_t TPriceQuery::Query()
 {
     excludeOptions_ = 0;
     for (const TPriceQueryData& entry : path_) {
-        if (FieldText(entry.Key, sizeof entry.Key) != "INST" || !TradeClassList)
+        if (PqField(entry.Key, sizeof entry.Key) != "INST" || !TradeClassList)
             continue;
         char code[kCodeSize] = {};
         std::memcpy(code, entry.Value, kCodeSize);
@@ -158,7 +157,7 @@ int32_t TPriceQuery::Pick(size_t index)
     if (path_.size() >= kQueryPathMax)
         return -1;
     TPriceQueryData entry{};
-    CopyField(entry.Key, replyKey_);
+    PqCopy(entry.Key, replyKey_);
     std::memcpy(entry.Value, replies_[index].Code, sizeof entry.Value);
     std::memcpy(entry.Name, replies_[index].Name, sizeof entry.Name);
     path_.push_back(entry);
@@ -201,7 +200,7 @@ void TPriceQuery::AddPicked(const std::vector<size_t>& indexes)
 {
     for (size_t index : indexes)
         if (index < replies_.size())
-            codes_.push_back(FieldText(replies_[index].Code, sizeof replies_[index].Code));
+            codes_.push_back(PqField(replies_[index].Code, sizeof replies_[index].Code));
     result_ = TQueryResult::CodesAdded;
 }
 
@@ -222,8 +221,8 @@ std::vector<std::string> TPriceQuery::ListLines() const
 {
     std::vector<std::string> lines;
     for (const TPriceReplyData& reply : replies_) {
-        const std::string name = FieldText(reply.Name, sizeof reply.Name);
-        lines.push_back(ProductLevel() ? FieldText(reply.Code, sizeof reply.Code) + " - " + name : name);
+        const std::string name = PqField(reply.Name, sizeof reply.Name);
+        lines.push_back(ProductLevel() ? PqField(reply.Code, sizeof reply.Code) + " - " + name : name);
     }
     return lines;
 }
@@ -234,7 +233,7 @@ std::string TPriceQuery::PathText() const
     for (const TPriceQueryData& entry : path_) {
         if (!text.empty())
             text += " >> ";
-        text += FieldText(entry.Name, sizeof entry.Name);
+        text += PqField(entry.Name, sizeof entry.Name);
     }
     return text;
 }
