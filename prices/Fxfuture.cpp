@@ -38,14 +38,14 @@ double FxInverse(double value)
 
 std::string FxFixed(double value, int32_t decimals)
 {
-    char text[64];
+    char text[512];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
 }
 
 std::string FxLabelled(int32_t textId, double value, int32_t decimals)
 {
-    char text[160];
+    char text[512];
     std::snprintf(text, sizeof text, "%.100s:%.*f", GetLangText(textId), decimals, value);
     return text;
 }
@@ -126,7 +126,7 @@ TFxQuote FxQuoteOf(const TProduct& p, time_t today)
     const double swap = mid != 0 && reference != 0 ? RoundHalfUp(mid - reference, shown) : 0;
     const double interest = reference != 0 && days != 0 ? swap / reference * 365 / days : 0;
 
-    char head[256];
+    char head[512];
     std::snprintf(head, sizeof head, "%.100s%d%.100s%.100s%.100s", GetLangText(kFxTextEqv), days,
                   GetLangText(kFxTextDays), qm::CodeText(p.UnderlyingCode).substr(0, 40).c_str(),
                   GetLangText(kFxTextSwapHead));
@@ -145,7 +145,7 @@ TFxQuote FxQuoteOf(const TProduct& p, time_t today)
     if (swap != 0)
         c[kFxSwapRow][0] = FxLabelled(kFxTextSwap, swap, shown);
     if (interest != 0) {
-        char text[160];
+        char text[512];
         std::snprintf(text, sizeof text, "%.100s:%.2f%%", GetLangText(kFxTextIntDiff), interest * 100);
         c[kFxSwapRow][1] = text;
     }
@@ -157,7 +157,7 @@ TFxQuote FxQuoteOf(const TProduct& p, time_t today)
         if (t != 0)
             c[kFxLastRow][0] = FxLabelled(kFxTextLast, t - swap, shown);
         if (volume != 0) {
-            char text[160];
+            char text[512];
             std::snprintf(text, sizeof text, "%.100s:%.100s", GetLangText(kFxTextVol),
                           FormatAmount(volume).c_str());
             c[kFxLastRow][1] = text;
