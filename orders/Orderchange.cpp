@@ -6,6 +6,7 @@
 #include "core/Signal.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
+#include "links/Pricetext.h"
 #include "links/Replymsg.h"
 #include "links/Tcclink.h"
 #include "links/Updateacc.h"
@@ -15,6 +16,7 @@
 #include "orders/Ordertexts.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -48,7 +50,7 @@ bool IsApprovalRefusal(int32_t code)
     return code == -15270012 || code == -15270013 || (code >= -15289999 && code <= -15280000);
 }
 
-[[gnu::format(printf, 1, 2)]] std::string Format(const char* format, ...)
+[[gnu::format(printf, 1, 2)]] std::string ChangeFormat(const char* format, ...)
 {
     char buffer[1024];
     va_list args;
@@ -58,7 +60,7 @@ bool IsApprovalRefusal(int32_t code)
     return buffer;
 }
 
-std::string QtyText(int64_t qty, const char* code)
+std::string ChangeQtyText(int64_t qty, const char* code)
 {
     return ScaledQtyStr(qty, GetTradeClassMultiplierByCode(code));
 }
@@ -200,6 +202,73 @@ int32_t ChangeConditionCode(const TAccOrder& order, bool isTrade)
     }
 }
 
+TChangeValues ChangeValuesOf(const TAccOrder& order, bool isTrade, const char* account, bool accountGiven)
+{
+    TChangeValues values;
+    TOrderEntryValues& e = values.entry;
+    TOrderFieldValues& f = e.fields;
+    const int32_t tick = GetProductTickByCode(order.ProdCode);
+    const int32_t decimals = order.DecInPrice;
+    auto price = [&](int32_t value) { return FormatPrice(value, decimals, tick); };
+    f.accountGiven = accountGiven;
+    f.accNo.assign(account, strnlen(account, 16));
+    f.condition = ChangeConditionCode(order, isTrade);
+    f.prodCode.assign(order.ProdCode, strnlen(order.ProdCode, sizeof order.ProdCode));
+    f.ref.assign(order.Ref, strnlen(order.Ref, sizeof order.Ref));
+    f.qty = ScaledQtyStr(order.Qty, GetTradeClassMultiplierByCode(order.ProdCode));
+    f.validity.index = static_cast<uint8_t>(order.ValidType);
+    f.specDate = order.SpecTime;
+    e.auction = order.Price == INT32_MAX || order.OrderType == kOrderTypeAuction;
+    e.market = order.OrderType == kOrderTypeMarket;
+    e.inactive = order.Status == kOrderStatusInactive;
+    e.tPlus1 = (order.Flags & kOrderFlagTPlus1) != 0;
+    f.price.text = FormatOrderPriceTick(order.Price, decimals, tick);
+    const bool stopPanel =
+        f.condition == ocHigherToSend || f.condition == ocLowerToSend || f.condition == ocEnhancedStop;
+    f.price.enabled = !stopPanel && !(f.condition == ocNormal && (e.auction || e.market));
+    values.priceEnabled = f.price.enabled;
+    switch (f.condition) {
+    case ocNormal:
+        if (order.StopPrice != 0 || order.CondType == 1) {
+            static constexpr char kStopTypes[] = "LUD";
+            f.stopOrderChecked = true;
+            const char* found = order.StopType ? std::strchr(kStopTypes, order.StopType) : nullptr;
+            f.stopOrderIndex = found ? static_cast<int32_t>(found - kStopTypes) : -1;
+            f.stopPrice = price(order.StopPrice);
+        }
+        break;
+    case ocHigherToSend:
+    case ocLowerToSend:
+    case ocEnhancedStop:
+        f.stopLevel = {true, order.StopPrice != 0 || order.CondType == 1 ? price(order.StopPrice) : ""};
+        f.stopSide.index = order.BuySell == 'B' ? 0 : 1;
+        if (order.OrderType != kOrderTypeMarket)
+            f.stopTol = {true, price(order.BuySell == 'B' ? order.Price - order.StopPrice
+                                                          : order.StopPrice - order.Price)};
+        e.trailStop = order.CondType == 6;
+        if (e.trailStop)
+            f.trailStep = {true, price(order.BuySell == 'B' ? order.DownLevel : order.UpLevel)};
+        e.stopGtd = order.ValidType == 4 && order.StopType == 'L';
+        e.stopGtdDate = e.stopGtd ? order.SpecTime : 0;
+        break;
+    case ocTimeToSend:
+        e.schedTime = order.SchedTime;
+        break;
+    case ocIceberg:
+        e.visibleQty = std::to_string(order.SchedTime);
+        break;
+    case ocOco:
+        f.ocoSide.index = order.BuySell == 'B' ? 0 : 1;
+        f.ocoLevel = {true, price(order.BuySell == 'B' ? order.UpLevel : order.DownLevel)};
+        f.ocoTol = {true, price(order.BuySell == 'B' ? order.UpPrice - order.UpLevel
+                                                     : order.DownLevel - order.DownPrice)};
+        break;
+    default:
+        break;
+    }
+    return values;
+}
+
 TAccOrder BuildChangedOrder(const TAccOrder& order, const TChangeValues& values)
 {
     const TOrderEntryValues& v = values.entry;
@@ -339,7 +408,7 @@ TChangeShow TOrderChange::ShowForOrder(const TAccOrder& order)
 void TOrderChange::ShowForTrade(const TAccOrder& trade, int64_t tradeNo)
 {
     if (trade.Status == kOrderStatusAdding || IsTransient(trade.Status))
-        AppMessageBox(GetLangText(kTextOrderRequesting), view_.Caption().c_str(), kMbOk);
+        AppMessageBox(GetLangText(kTextOrderRequesting), view_.FormCaption().c_str(), kMbOk);
     view_.EnableButtons(true);
     mode_ = kModeTrade;
     order_ = trade;
@@ -370,10 +439,10 @@ int TOrderChange::SendChange(const TCheckPrompt& prompt, TAccOrder changed)
     if (mode_ == kModeOrder && !accountGiven_ && ClientAcc.AccOrderList) {
         const TAccOrder* listed = ClientAcc.AccOrderList->FindRecord(&order_.OrderNo);
         if (!listed) {
-            if (!AskYesNo(GetLangText(kTextAlreadyDeleted), view_.Caption().c_str()))
+            if (!AskYesNo(GetLangText(kTextAlreadyDeleted), view_.FormCaption().c_str()))
                 return -1;
         } else if (!applyToSplit_ && std::memcmp(listed, &changed, sizeof changed) == 0) {
-            AppMessageBox(GetLangText(kTextNoChange), view_.Caption().c_str(), kMbOk);
+            AppMessageBox(GetLangText(kTextNoChange), view_.FormCaption().c_str(), kMbOk);
             return -1;
         }
     }
@@ -394,9 +463,9 @@ int TOrderChange::SendChange(const TCheckPrompt& prompt, TAccOrder changed)
     if (liveQty_ != shownQty_ && liveQty_ != changed.Qty) {
         const int32_t asked = liveQty_;
         const std::string question =
-            Format("%.100s,\n%.100s%s,\n%.100s%s?", GetLangText(kTextRemainChanged),
-                   GetLangText(kTextRemainQtyIs), QtyText(liveQty_, changed.ProdCode).c_str(),
-                   GetLangText(kTextChangeItTo), QtyText(changed.Qty, changed.ProdCode).c_str());
+            ChangeFormat("%.100s,\n%.100s%s,\n%.100s%s?", GetLangText(kTextRemainChanged),
+                         GetLangText(kTextRemainQtyIs), ChangeQtyText(liveQty_, changed.ProdCode).c_str(),
+                         GetLangText(kTextChangeItTo), ChangeQtyText(changed.Qty, changed.ProdCode).c_str());
         int answer = 0;
         AskYesNoBySide(question, GetLangText(kTextChangeWarning), changed.BuySell, &answer);
         if (answer != 1)
@@ -429,11 +498,11 @@ int TOrderChange::QueueChange(TAccOrder& changed)
                                       liveQty_ - changed.Qty, applyToSplit_);
     const int32_t added = changed.Qty - liveQty_;
     const std::string question =
-        Format("%.100s%s,\n%.100s%s%.100s", GetLangText(kTextOverOriginalQty),
-               QtyText(liveQty_, changed.ProdCode).c_str(), GetLangText(kTextAddNewOrderOf),
-               QtyText(added, changed.ProdCode).c_str(), GetLangText(kTextInstead));
+        ChangeFormat("%.100s%s,\n%.100s%s%.100s", GetLangText(kTextOverOriginalQty),
+                     ChangeQtyText(liveQty_, changed.ProdCode).c_str(), GetLangText(kTextAddNewOrderOf),
+                     ChangeQtyText(added, changed.ProdCode).c_str(), GetLangText(kTextInstead));
     int answer = 0;
-    AskYesNoBySide(question, view_.Caption(), changed.BuySell, &answer);
+    AskYesNoBySide(question, view_.FormCaption(), changed.BuySell, &answer);
     if (answer != 1)
         return -1;
     TAccOrder extra = AsNewOrder(changed);
@@ -454,7 +523,7 @@ int TOrderChange::QueueChange(TAccOrder& changed)
 int TOrderChange::ReplaceViaApproval(const std::string& firstLine)
 {
     const std::string question =
-        Format("%.100s\n%.100s", firstLine.c_str(), GetLangText(kTextCancelForApproval));
+        ChangeFormat("%.100s\n%.100s", firstLine.c_str(), GetLangText(kTextCancelForApproval));
     int answer = 0;
     AskYesNoBySide(question, GetLangText(kTextChangeWarning), order_.BuySell, &answer);
     if (answer != 1)
@@ -494,7 +563,7 @@ void TOrderChange::OnChangeReply(uint8_t requestType, const char* account, const
             ReAddAfterDelete();
         else
             QueuePopupMsg("Order cannot be added due to deletion error! Please contact your AE!",
-                          view_.Caption().c_str());
+                          view_.FormCaption().c_str());
     }
     if (code == 0 || (order.Flags & kOrderFlagNeedsApproval) != 0)
         view_.CloseForm();

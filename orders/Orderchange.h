@@ -69,6 +69,11 @@ struct TChangeValues {
 // product's trade-class multiplier.
 TAccOrder BuildChangedOrder(const TAccOrder& order, const TChangeValues& values);
 
+// What the change form shows for an order (or a trade): every field the
+// checks and the builder read, so that building from it unchanged gives the
+// order back.
+TChangeValues ChangeValuesOf(const TAccOrder& order, bool isTrade, const char* account, bool accountGiven);
+
 // The condition code the form shows for an order (a trade shows Trade Booking).
 int32_t ChangeConditionCode(const TAccOrder& order, bool isTrade);
 
@@ -80,7 +85,7 @@ class TOrderChangeView {
     virtual ~TOrderChangeView() = default;
     virtual void EnableButtons(bool /*on*/) {}
     virtual void CloseForm() {}
-    virtual std::string Caption() const { return {}; }
+    virtual std::string FormCaption() const { return {}; }
     // The typed quantity in the order's unit, or -1 when the field holds no
     // valid quantity.
     virtual int64_t TypedQty() const { return -1; }

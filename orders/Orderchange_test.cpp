@@ -7,6 +7,7 @@
 #include "links/Multireq.h"
 #include "links/Replymsg.h"
 #include "links/Tcctestkit.h"
+#include "orders/Orderfields.h"
 #include "orders/Ordertestkit.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ class FakeView : public TOrderChangeView {
   public:
     void EnableButtons(bool on) override { buttons = on; }
     void CloseForm() override { ++closes; }
-    std::string Caption() const override { return "Change/Delete Order #7"; }
+    std::string FormCaption() const override { return "Change/Delete Order #7"; }
     int64_t TypedQty() const override { return typed; }
     void SetTypedQty(int64_t qty) override { typed = qty; }
 
@@ -511,6 +512,43 @@ TEST(OrderChangeCondition, TheShownConditionFollowsTheOrder)
     }
     UserRights = {};
     EXPECT_EQ(ChangeConditionCode(TAccOrder{}, true), 6);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OrderChangeTest, AnOrderShownAndBuiltUnchangedComesBackWhole)
+{
+    UserRights.Set(36, true);
+    auto make = [](char side, char condType, char stopType, int32_t stopPrice) {
+        TAccOrder order = qm::test::MakeOrder("HK1", side, 500, 1000, 7);
+        order.DecInPrice = 2;
+        order.Status = kOrderStatusWorking;
+        order.CondType = condType;
+        order.StopType = stopType;
+        order.StopPrice = stopPrice;
+        std::strcpy(order.Ref, "R9");
+        return order;
+    };
+    TAccOrder oco = make('S', 4, 0, 0);
+    oco.DownLevel = 950;
+    oco.DownPrice = 940;
+    TAccOrder trailing = make('B', 6, 'L', 990);
+    trailing.DownLevel = 5;
+    const TAccOrder cases[] = {
+        make('B', 0, 0, 0), make('S', 1, 'U', 1020), make('B', 1, 'L', 990), oco, trailing,
+    };
+    for (const TAccOrder& order : cases) {
+        SCOPED_TRACE(std::string(1, order.CondType + '0') + order.StopType);
+        const TChangeValues values = ChangeValuesOf(order, false, "ACC1", false);
+        const TAccOrder built = BuildChangedOrder(order, values);
+        EXPECT_EQ(std::memcmp(&built, &order, sizeof order), 0)
+            << "price " << built.Price << " stop " << built.StopPrice << " cond " << int(built.CondType)
+            << " stopType " << built.StopType << " levels " << built.UpLevel << "/" << built.DownLevel << "/"
+            << built.DownPrice;
+        EXPECT_TRUE(CheckOrderFields({}, values.entry.fields, false));
+    }
 }
 
 } // namespace

@@ -105,11 +105,16 @@ double Scale(int decimals)
 
 } // namespace
 
-void WriteOrder(Body& body, const SimOrder& o)
+int32_t OpenQty(const SimOrder& order)
+{
+    return order.status == kDeleted || order.status == kTraded ? 0 : std::max(order.qty - order.tradedQty, 0);
+}
+
+void WriteOrder(Body& body, const SimOrder& o, int32_t qty)
 {
     body.UInt8(17, static_cast<uint8_t>(o.side))
         .Text(16, o.product)
-        .Int32(18, o.qty)
+        .Int32(18, qty)
         .Int32(19, o.price)
         .Int32(77, o.orderNo)
         .Int64(15, o.extOrderNo);
@@ -243,7 +248,7 @@ void SimAccountServer::LoadAccount(const std::string& accountId, int64_t now, Fr
             body.UInt8(75, 1);
         if (i == book.orders.size())
             body.UInt8(76, 1);
-        WriteOrder(body, order);
+        WriteOrder(body, order, OpenQty(order));
         out.push_back(body.Push(kAccOrder));
     }
     out.push_back(MarginPush(account->id, book));
@@ -350,12 +355,13 @@ void SimAccountServer::OnOrderRequest(const std::string& account, const TMsgData
     SimOrder& kept = held->second;
     switch (type) {
     case kChange:
-        if (order.qty <= kept.tradedQty) {
+        // The request carries the new open quantity.
+        if (order.qty <= 0) {
             reject(kSimBadQuantity, "Invalid quantity");
             return;
         }
         kept.price = order.price;
-        kept.qty = order.qty;
+        kept.qty = order.qty + kept.tradedQty;
         kept.validType = order.validType;
         kept.specTime = order.specTime;
         break;
@@ -406,6 +412,23 @@ void SimAccountServer::FillCrossing(const std::string& account, int64_t now, Fra
     }
 }
 
+bool SimAccountServer::FillPart(const std::string& account, int32_t orderNo, int32_t qty, int64_t now,
+                                Frames& out)
+{
+    auto book = books_.find(account);
+    if (book == books_.end() || qty <= 0)
+        return false;
+    auto held = book->second.orders.find(orderNo);
+    if (held == book->second.orders.end())
+        return false;
+    SimOrder& order = held->second;
+    const int32_t open = order.qty - order.tradedQty;
+    if ((order.status != kWorking && order.status != kPartTraded) || open <= 0)
+        return false;
+    Fill(account, order, SimFill{std::min(qty, open), order.price}, now, out);
+    return true;
+}
+
 void SimAccountServer::Fill(const std::string& account, SimOrder& order, const SimFill& fill, int64_t now,
                             Frames& out)
 {
@@ -453,7 +476,7 @@ SimFrame SimAccountServer::Reply(const std::string& account, uint8_t type, const
 {
     Body body;
     body.Text(3, account).UInt8(2, type);
-    WriteOrder(body, order);
+    WriteOrder(body, order, OpenQty(order));
     return body.Int32(91, requestNo)
         .Int32(32, code)
         .Text(42, text)
@@ -468,7 +491,7 @@ SimFrame SimAccountServer::OrderPush(const std::string& account, uint8_t action,
 {
     Body body;
     body.UInt8(2, action).Text(3, account);
-    WriteOrder(body, order);
+    WriteOrder(body, order, OpenQty(order));
     return body.Int32(91, requestNo).Push(kOrderUpdate);
 }
 
@@ -476,7 +499,7 @@ SimFrame SimAccountServer::TradePush(const std::string& account, const SimTrade&
 {
     Body body;
     body.Int32(45, trade.sequence).Int32(46, trade.time).Text(3, account);
-    WriteOrder(body, trade.order);
+    WriteOrder(body, trade.order, trade.order.qty);
     return body.Int64(43, trade.tradeNo).Text(532, "SIM").Int32(94, 0).Push(kTrade);
 }
 

@@ -47,7 +47,10 @@ struct SimOrder {
 };
 
 // The order fields of a record body, as every order-carrying push writes them.
-void WriteOrder(Body& body, const SimOrder& order);
+// `qty` goes out as the order's quantity (tag 18): what is still open for
+// orders and replies, the filled quantity for trades.
+void WriteOrder(Body& body, const SimOrder& order, int32_t qty);
+int32_t OpenQty(const SimOrder& order);
 
 struct SimPosition {
     int32_t dayLong = 0;
@@ -102,6 +105,9 @@ class SimAccountServer {
     void OnTradeAck(const TMsgData& body);
     // A new last price: fills the account's orders that now cross it.
     void FillCrossing(const std::string& account, int64_t now, Frames& out);
+    // Fills `qty` of a working order at its own price (at most what is open);
+    // false when the account has no such open order.
+    bool FillPart(const std::string& account, int32_t orderNo, int32_t qty, int64_t now, Frames& out);
     // Sends again the account's trades not acknowledged `after` seconds
     // after their last send.
     void ResendUnacked(const std::string& account, int64_t now, int64_t after, Frames& out);

@@ -68,7 +68,7 @@ std::vector<uint8_t> EncodeBlotterRecord(int32_t blotterId, int32_t version, int
 {
     Body body;
     body.Int32(39, blotterId).Text(3, account).Int32(611, version).Int32(67, updateTime).Text(98, aeId);
-    WriteOrder(body, order);
+    WriteOrder(body, order, order.qty);
     return body.Push(kBlotterRecord).body;
 }
 

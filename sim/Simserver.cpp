@@ -110,6 +110,14 @@ void SimTradeServer::SetLastPrice(const std::string& product, int32_t price)
     Deliver(out);
 }
 
+bool SimTradeServer::FillPart(const std::string& account, int32_t orderNo, int32_t qty)
+{
+    SimTradeLogic::Outbox out;
+    const bool filled = logic_.FillPart(account, orderNo, qty, out);
+    Deliver(out);
+    return filled;
+}
+
 void SimTradeServer::PushBusinessDate(int32_t date)
 {
     const SimFrame frame = BusinessDatePush(date);

@@ -68,6 +68,8 @@ class SimTradeServer : public SimFaultTarget {
     void SendRawToAll(const std::vector<uint8_t>& bytes);
     // Moves a product's last price; orders that now cross it fill.
     void SetLastPrice(const std::string& product, int32_t price);
+    // Fills part of a working order at its price; false when it is not open.
+    bool FillPart(const std::string& account, int32_t orderNo, int32_t qty);
     // A new business date (yyyymmdd) to every connection.
     void PushBusinessDate(int32_t date);
 

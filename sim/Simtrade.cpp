@@ -197,6 +197,18 @@ void SimTradeLogic::SetLastPrice(const std::string& product, int32_t price, Outb
     }
 }
 
+bool SimTradeLogic::FillPart(const std::string& account, int32_t orderNo, int32_t qty, Outbox& out)
+{
+    std::vector<SimFrame> frames;
+    if (!accounts_.FillPart(account, orderNo, qty, qm::NowSeconds(), frames))
+        return false;
+    for (const auto& [connection, session] : sessions_)
+        if (session.account == account)
+            for (const SimFrame& frame : frames)
+                out.emplace_back(connection, frame);
+    return true;
+}
+
 void SimTradeLogic::Tick(int64_t now, Outbox& out)
 {
     for (const auto& [connection, session] : sessions_) {

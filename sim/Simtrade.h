@@ -52,6 +52,8 @@ class SimTradeLogic {
     using Outbox = std::vector<std::pair<int, SimFrame>>;
     // A new last price: fills every accessed account's orders that cross it.
     void SetLastPrice(const std::string& product, int32_t price, Outbox& out);
+    // Fills part of an order of an accessed account (see SimAccountServer::FillPart).
+    bool FillPart(const std::string& account, int32_t orderNo, int32_t qty, Outbox& out);
     // Once a second: sends again the trades not acknowledged for a while.
     void Tick(int64_t now, Outbox& out);
     SimAccountServer& Accounts() { return accounts_; }

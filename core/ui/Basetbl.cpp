@@ -33,6 +33,11 @@ void SetEditColumnsDialog(TEditColumnsDialog dialog)
     EditColumnsDialog() = std::move(dialog);
 }
 
+int RunEditColumnsDialog(TEditColumnsRequest& request)
+{
+    return EditColumnsDialog() ? EditColumnsDialog()(request) : 2;
+}
+
 uint32_t ClipboardLocale(int32_t language)
 {
     switch (language) {

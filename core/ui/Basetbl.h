@@ -37,6 +37,8 @@ struct TEditColumnsRequest {
 // Cancel. The shell installs it; without one the columns never change.
 using TEditColumnsDialog = std::function<int(TEditColumnsRequest&)>;
 void SetEditColumnsDialog(TEditColumnsDialog dialog);
+// The installed dialog on a request: 1 on OK, 2 on Cancel or without a dialog.
+int RunEditColumnsDialog(TEditColumnsRequest& request);
 
 // The clipboard locale beside a copied grid: Traditional or Simplified
 // Chinese for those languages, 0 otherwise.

@@ -16,6 +16,12 @@
 
 namespace {
 
+TOrderDialogs& OrderDialogs()
+{
+    static TOrderDialogs dialogs;
+    return dialogs;
+}
+
 class TShellDialogHost : public qm::wm::TSharedDialogHost {
   public:
     int32_t SendAccAccessReq(char* account, int32_t mode) override
@@ -43,11 +49,36 @@ class TShellDialogHost : public qm::wm::TSharedDialogHost {
         upgrade_->ShowOffer({links.updateVersion, links.updateAction, links.updateLink}, GetDataFolder());
     }
 
+    void OrderChange3ShowForOrder(const TAccOrder& order) override
+    {
+        if (OrderDialogs().changeShowForOrder)
+            OrderDialogs().changeShowForOrder(order);
+    }
+    int32_t OrderChange3DeleteOrder(const TAccOrder& order) override
+    {
+        return OrderDialogs().changeDeleteOrder ? OrderDialogs().changeDeleteOrder(order) : -1;
+    }
+    void OrderChange3SetPresetText(bool on, const std::string& text) override
+    {
+        if (OrderDialogs().changeSetPresetText)
+            OrderDialogs().changeSetPresetText(on, text);
+    }
+    bool HasOrderHistory() override { return static_cast<bool>(OrderDialogs().historyShow); }
+    void OrderHistoryShow(int32_t orderNumber, bool showDetail, int32_t mode) override
+    {
+        OrderDialogs().historyShow(orderNumber, showDetail, mode);
+    }
+
   private:
     QPointer<TfrmNewUpgrade> upgrade_;
 };
 
 } // namespace
+
+void SetOrderDialogs(TOrderDialogs dialogs)
+{
+    OrderDialogs() = std::move(dialogs);
+}
 
 void ApplyTopmostToToolWindows()
 {

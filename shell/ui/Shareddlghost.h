@@ -3,7 +3,22 @@
 // dialogs join as their folders build them.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct TAccOrder;
+
 void InstallSharedDialogHost();
+
+// The order dialogs answer for the host once their folder installs them.
+struct TOrderDialogs {
+    std::function<void(const TAccOrder&)> changeShowForOrder;
+    std::function<int32_t(const TAccOrder&)> changeDeleteOrder;
+    std::function<void(bool on, const std::string& account)> changeSetPresetText;
+    std::function<void(int32_t orderNumber, bool showDetail, int32_t mode)> historyShow;
+};
+void SetOrderDialogs(TOrderDialogs dialogs);
 // After every change of the main window's stay-on-top switch: the margin-call
 // windows and the market order dialog that exist stay on top again (they are
 // never taken off it here).

@@ -1,0 +1,313 @@
+// The order list and the change dialog against the loopback broker: an order
+// placed, changed in price and quantity from the list, partly filled and
+// deleted, with the list showing each step as the broker reports it.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Clock.h"
+#include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "core/Langtext.h"
+#include "core/Options.h"
+#include "links/Clientacc.h"
+#include "links/Clientlog.h"
+#include "links/Loginstate.h"
+#include "links/Multireq.h"
+#include "links/Pricedata.h"
+#include "links/Tcclink.h"
+#include "links/Updateacc.h"
+#include "orders/Ordercells.h"
+#include "orders/Orderchange.h"
+#include "orders/ui/Orderchange3.h"
+#include "orders/ui/Orderhistbox.h"
+#include "orders/ui/Orderlistbox.h"
+#include "orders/ui/Ordertbl.h"
+#include "platform/gui/Grid.h"
+#include "session/Loginkey.h"
+#include "shell/Shareddlgs.h"
+#include "shell/ui/Shareddlghost.h"
+#include "shell/ui/Windowfactory.h"
+#include "sim/Simserver.h"
+#include "tests/support/Pollwait.h"
+
+namespace {
+
+constexpr int kWaitSeconds = 30;
+
+constexpr const char* kSimData = R"(
+[server]
+system_id = SYSORD
+[user TRADER1]
+password = secret01
+rights = 0x18600000, 0, 0x04000000
+accounts = ACC1
+open_account = ACC1
+[account ACC1]
+name = Order List
+cash = 1000000
+orders = 500
+[product HSIF6]
+name = Index Future
+instrument = HSI
+decimals = 0
+last_price = 20150
+)";
+
+class OrderList : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        qm::sim::SimData data;
+        ASSERT_EQ(qm::sim::ParseSimData(kSimData, data), "");
+        server_ = std::make_unique<qm::sim::SimTradeServer>(data);
+        qm::sim::SimServerOptions options;
+        options.tls = false;
+        ASSERT_EQ(server_->Start(options), "");
+
+        qm::testing::ResetOptions();
+        WindowOptions.OrderConfirm = false;
+        ASSERT_EQ(InitPriceData(), 0);
+        TProduct future{};
+        qm::CopyCode(future.ProductCode, "HSIF6");
+        future.LotSize = 1;
+        future.TickSize = 1;
+        future.GatewayType = 1;
+        future.ProductType = 1;
+        future.BidPrice[0] = 20140;
+        future.AskPrice[0] = 20150;
+        future.TradePrice[0] = 20150;
+        ASSERT_EQ(PriceList->AddRecord(future), 0);
+        ASSERT_EQ(InitUpdateAcc(), 0);
+        ASSERT_EQ(InitMultiReq(), 0);
+        UserRights.Clear();
+        UserRights.Set(90, true);
+
+        qm::CommonioHooks hooks;
+        hooks.messageBox = [this](const std::string& text, const std::string&, int) {
+            messages_.push_back(text);
+            return kIdYes;
+        };
+        hooks.queuePopup = [this](const std::string& text, const std::string&) { messages_.push_back(text); };
+        qm::SetCommonioHooks(hooks);
+
+        link_.AllowUnencryptedPassword(true); // plain loopback in this test only
+        link_.SetPasswordReader([](char(&field)[16]) { std::memcpy(field, "secret01", 8); });
+        link_.Session().onAccAccessResult = [](const TAccAccessResult& access) {
+            ASSERT_EQ(ClientAcc.CreateLists(access.balanceCount, access.positionCount, access.orderCount), 0);
+            std::memcpy(ClientAcc.AccNo, access.account, sizeof(ClientAcc.AccNo));
+            AccLoginStatus = kAccAccessed;
+        };
+        ASSERT_EQ(InitClientLogData(), 0);
+        AttachClientLogData(link_.Data());
+        SetOrderLink(&link_);
+        ConnectOrderChangeEvents(&link_);
+        ASSERT_TRUE(LogIn());
+
+        InstallSharedDialogHost();
+        change_ = new TfrmOrderChange3;
+        SetOrderDialogs({
+            .changeShowForOrder = [this](const TAccOrder& order) { change_->ShowForOrder(order); },
+            .changeDeleteOrder = [this](const TAccOrder& order) { return change_->DeleteOrder(order); },
+            .changeSetPresetText = {},
+            .historyShow = {},
+        });
+        list_ = new TfrmOrderList;
+        list_->Show();
+        list_->AccountLoaded();
+    }
+
+    void TearDown() override
+    {
+        delete list_;
+        delete change_;
+        SetOrderDialogs({});
+        ConnectOrderChangeEvents(nullptr);
+        SetOrderLink(nullptr);
+        qm::SetCommonioHooks({});
+        FreeMultiReq();
+        FreeClientLogData();
+        FreeUpdateAcc();
+        ClientAcc.FreeLists();
+        std::memset(ClientAcc.AccNo, 0, sizeof(ClientAcc.AccNo));
+        AccLoginStatus = 0;
+        UserRights.Clear();
+        FreePriceData();
+        qm::testing::ResetOptions();
+    }
+
+    // One main-loop turn: the queue, the link, the broker, then the list's
+    // data-change poll and the clearing of the change flags after it.
+    void Poll()
+    {
+        PollMRList();
+        link_.Poll();
+        server_->Poll();
+        if (list_)
+            list_->PollDataChg();
+        if (SentOrderList)
+            SentOrderList->ClearAllFlags();
+    }
+    bool PollUntil(const std::function<bool()>& done)
+    {
+        return qm::testsupport::PollUntil(
+            done, [this] { Poll(); }, kWaitSeconds);
+    }
+
+    bool LogIn()
+    {
+        link_.LinkEvent = kLinkEventNone;
+        if (link_.ConnectIp(TextToIp("127.0.0.1"), server_->Port(), 0) != 0 ||
+            !PollUntil([this] { return link_.LinkEvent == kLinkEventConnected; }))
+            return false;
+        const int32_t now = static_cast<int32_t>(qm::NowSeconds());
+        char key[101] = {};
+        if (LoginKey("TRADER1", now, key, sizeof(key)) != 0)
+            return false;
+        TUserLoginRequest request{};
+        std::snprintf(request.userId, sizeof(request.userId), "TRADER1");
+        request.readPassword = [](char(&field)[16]) { std::memcpy(field, "secret01", 8); };
+        request.terminalInfo = "T";
+        request.macAddress = "M";
+        request.publicIp = "1.1.1.1";
+        request.localIp = "1.1.1.1";
+        request.time = now;
+        request.loginKey = key;
+        request.deviceId = "D";
+        return link_.SendUserLogin(request) == 0 &&
+               PollUntil([] { return AccLoadFlags.margin && ClientAcc.AccBalList != nullptr; });
+    }
+
+    // The text of the list's cell in the column of `id` on data row 1.
+    std::string Cell(int32_t id) const
+    {
+        int32_t ids[kOrderColumnCount];
+        const int32_t count = list_->Table().GetColumns(ids, kOrderColumnCount);
+        for (int32_t col = 0; col < count; ++col)
+            if (ids[col] == id)
+                return list_->grid->Cell(col, 1).toStdString();
+        return "?";
+    }
+    std::string Row() const
+    {
+        return Cell(kColOrderNo) + " " + Cell(kColBuyQty) + "@" + Cell(kColPrice) + " traded " +
+               Cell(kColTraded) + " " + Cell(kColStatus);
+    }
+
+    std::unique_ptr<qm::sim::SimTradeServer> server_;
+    TTccLink link_;
+    TfrmOrderList* list_ = nullptr;
+    TfrmOrderChange3* change_ = nullptr;
+    std::vector<std::string> messages_;
+};
+
+TEST_F(OrderList, AnOrderIsChangedPartlyFilledAndDeletedFromTheList)
+{
+    TAccOrder order{};
+    qm::CopyCode(order.ProdCode, "HSIF6");
+    order.BuySell = 'B';
+    order.Qty = 10;
+    order.Price = 20000;
+    ASSERT_EQ(AddReq(kReqAddOrder, ClientAcc.AccNo, order, 0, 0, nullptr, 0), 0);
+    ASSERT_TRUE(PollUntil([this] { return OrderNoOfCell(Cell(kColOrderNo)) != 0; })) << Row();
+    const int32_t orderNo = OrderNoOfCell(Cell(kColOrderNo));
+    EXPECT_EQ(Cell(kColBuyQty), "10");
+    EXPECT_EQ(Cell(kColPrice), "20000");
+    EXPECT_EQ(list_->grid->RowCount(), 2);
+    TfrmOrderHist history;
+    auto historyRows = [&history](int32_t number) {
+        history.ShowForOrder(number, false, false);
+        std::vector<std::string> rows;
+        for (int row = 1; row < history.tblOrderHist->RowCount(); ++row)
+            rows.push_back(history.tblOrderHist->Cell(1, row).toStdString() + " " +
+                           history.tblOrderHist->Cell(4, row).toStdString() + "/" +
+                           history.tblOrderHist->Cell(5, row).toStdString() + "@" +
+                           history.tblOrderHist->Cell(6, row).toStdString());
+        history.Hide();
+        return rows;
+    };
+    const std::string working = OrderStatusText(1, 0);
+    EXPECT_EQ(historyRows(orderNo), std::vector<std::string>{working + " 10/@20000"});
+
+    // Change price and quantity from the list, as a double click does.
+    list_->grid->SetRow(1);
+    list_->Table().ChangeCurrentOrder();
+    ASSERT_TRUE(change_->isVisible());
+    EXPECT_EQ(change_->txtQty->text().toStdString(), "10");
+    change_->txtPrice->setText(QStringLiteral("20010"));
+    change_->txtQty->setText(QStringLiteral("8"));
+    QTest::mouseClick(change_->btnChange, Qt::LeftButton);
+    EXPECT_FALSE(change_->btnChange->isEnabled()) << "waiting for the reply";
+    ASSERT_TRUE(PollUntil([this] { return Cell(kColPrice) == "20010" && Cell(kColBuyQty) == "8"; })) << Row();
+    ASSERT_TRUE(PollUntil([this] { return !change_->isVisible(); }))
+        << "the accepted change closes the dialog";
+    EXPECT_TRUE(change_->btnChange->isEnabled());
+    EXPECT_EQ(historyRows(orderNo), std::vector<std::string>{working + " 8/@20010"});
+
+    // A part fill shows in the list.
+    ASSERT_TRUE(server_->FillPart("ACC1", orderNo, 3));
+    ASSERT_TRUE(PollUntil([this] { return Cell(kColTraded) == "3"; })) << Row();
+    EXPECT_EQ(Cell(kColBuyQty), "5");
+    EXPECT_EQ(Cell(kColStatus), OrderStatusText(kOrderStatusPartTraded, 0));
+    ASSERT_TRUE(PollUntil([] { return TradeLogList->Count() == 1; }));
+    const std::vector<std::string> partFilled = {std::string(OrderStatusText(9, 0)) + " /3@20010",
+                                                 std::string(OrderStatusText(kOrderStatusPartTraded, 0)) +
+                                                     " 5/@20010"};
+    EXPECT_EQ(historyRows(orderNo), partFilled);
+    history.ShowForOrder(orderNo, false, false);
+    EXPECT_EQ(history.tblOrderSmry->Cell(5, 1).toStdString(), "3");
+    EXPECT_EQ(history.tblOrderSmry->Cell(6, 1).toStdString(), "20010.00");
+    history.Hide();
+
+    // Delete with the list's Delete key.
+    list_->grid->SetRow(1);
+    list_->Table().OnKeyDown(qm::gui::vk::Delete, 0);
+    ASSERT_TRUE(PollUntil([this, orderNo] {
+        TAccOrder listed{};
+        return ClientAcc.AccOrderList->GetByKey(&orderNo, listed) != 0 || listed.Status == 10;
+    })) << Row();
+    EXPECT_TRUE(PollUntil([this] { return Cell(kColStatus) != OrderStatusText(kOrderStatusPartTraded, 0); }))
+        << Row();
+    // The only question was the quantity limit of the change to 8 (answered Yes).
+    EXPECT_EQ(messages_, std::vector<std::string>{"Over your quantity limit of 5! Continue?"});
+}
+
+TEST_F(OrderList, AnOrderDeletedWhileTheDialogIsOpenClosesIt)
+{
+    TAccOrder order{};
+    qm::CopyCode(order.ProdCode, "HSIF6");
+    order.BuySell = 'B';
+    order.Qty = 5;
+    order.Price = 20000;
+    ASSERT_EQ(AddReq(kReqAddOrder, ClientAcc.AccNo, order, 0, 0, nullptr, 0), 0);
+    ASSERT_TRUE(PollUntil([this] { return OrderNoOfCell(Cell(kColOrderNo)) != 0; }));
+    list_->grid->SetRow(1);
+    list_->Table().ChangeCurrentOrder();
+    ASSERT_TRUE(change_->isVisible());
+    TAccOrder shown{};
+    ASSERT_EQ(list_->Table().GetSelectedOrder(shown), 0);
+    ASSERT_EQ(AddReq(kReqDeleteOrder, ClientAcc.AccNo, shown, 0, 0, nullptr, 0), 0);
+    EXPECT_TRUE(PollUntil([this] { return !change_->isVisible(); }));
+}
+
+TEST_F(OrderList, SpeaksThreeLanguagesAndRegisters)
+{
+    TfrmOrderList::Register();
+    EXPECT_TRUE(qm::wm::IsWindowClassBuilt("TfrmOrderList"));
+    for (int language : {1, 2, 0}) {
+        SetLanguage(language);
+        list_->UpdateLanguage();
+        EXPECT_EQ(list_->Caption().toStdString(), FindLangText(language, 2308));
+        EXPECT_EQ(list_->mnuDelete->text().toStdString(), FindLangText(language, 918));
+        EXPECT_EQ(list_->grid->Cell(0, 0).toStdString(), FindLangText(language, 892));
+    }
+}
+
+} // namespace
