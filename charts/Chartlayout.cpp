@@ -223,6 +223,26 @@ int TNewVQChartGraph::GetLastClose(double* out) const
     return 0;
 }
 
+void TNewVQChartGraph::CopyBarArrays(int32_t series, double* destination, int32_t& count) const
+{
+    const fmArray* fields[] = {&Bars.open, &Bars.high, &Bars.low, &Bars.close};
+    // A model larger than a block hands over the block's worth only.
+    const int32_t values = std::min(Bars.max, kBarArrayBlock);
+    for (int32_t i = 0; i < std::min(series, 4); ++i)
+        std::copy_n(fields[i]->data, values, destination + size_t(i) * kBarArrayBlock);
+    count = Bars.size;
+}
+
+void TNewVQChartGraph::SetBars(const fmBars& bars)
+{
+    const int32_t count = std::min(bars.size, Bars.max);
+    ResizeBars(count);
+    for (int k = 0; k < fmSeriesCount; ++k)
+        std::copy_n(fmBarSeries(&bars, k)->data, count, fmBarSeries(&Bars, k)->data);
+    AddBaseChart(Decimals, PriceStep);
+    UpdateIndicatorCharts(false);
+}
+
 int32_t TNewVQChartGraph::SumVolume(int32_t first, int32_t end) const
 {
     int32_t sum = 0;

@@ -50,6 +50,8 @@ constexpr int32_t kMaxSubwins = 5;
 constexpr int32_t kWorkArrayCount = 50;
 constexpr int32_t kSlotListCapacity = 50;
 constexpr int32_t kZoomSlots = 10;
+// Values per series that plug-ins receive.
+constexpr int32_t kBarArrayBlock = 20000;
 
 // One library chart of a sub-window.
 struct TVQChartData {
@@ -245,6 +247,14 @@ class TNewVQChartGraph {
     int SetHollowBar(int32_t mode);
     int32_t GetHollowBar() const { return Graph.candleMode; }
     int32_t SumVolume(int32_t first, int32_t end) const;
+    // Copies open, high, low and close (the first `series` of them, at most
+    // four) into consecutive blocks of kBarArrayBlock values each, for user
+    // plug-ins; `count` takes the bar count. `destination` holds
+    // series x kBarArrayBlock values.
+    void CopyBarArrays(int32_t series, double* destination, int32_t& count) const;
+    // The bars become a copy of the given set (as much as fits), then the
+    // price chart and every indicator are made again over them.
+    void SetBars(const fmBars& bars);
 
     fmGraph Graph{};
     fmBars Bars{};

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <ctime>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -243,6 +244,37 @@ TEST_F(ChartGraphTest, MoreIndicatorsHoldTheLibrarysValuesUnderTheirCaptions)
         fmFreeArray(&expected), fmFreeArray(&a), fmFreeArray(&b);
         graph.RemoveIndicator(1, record.ChartNo);
     }
+}
+
+// Imported bars replace the set and every indicator follows them; plug-ins
+// receive the four price series in blocks of a fixed size.
+TEST_F(ChartGraphTest, ImportedBarsReplaceTheSetAndPluginsReadItsPrices)
+{
+    Fill(50);
+    ASSERT_EQ(graph.AddIndicator({kIndSMA, 1, 5, 0, 0, 0, 0x80}, 0), 0);
+    fmBars imported{};
+    ASSERT_EQ(fmAllocBars(&imported, 30), 0);
+    for (int32_t i = 0; i < 30; ++i) {
+        imported.open.data[i] = 199 + i, imported.high.data[i] = 201 + i;
+        imported.low.data[i] = 198 + i, imported.close.data[i] = 200 + i;
+        imported.date.data[i] = ChartTimeToDate(kTen + 60 * i);
+    }
+    imported.size = 30;
+    graph.SetBars(imported);
+    fmFreeBars(&imported);
+    ASSERT_EQ(graph.BarCount(), 30);
+    EXPECT_EQ(graph.Bars.close.data[29], 229);
+    const TVQChartData record = graph.ChartData(0).back();
+    const fmArray& average = graph.Graph.subwins[0].charts.items[record.ChartNo].series;
+    EXPECT_DOUBLE_EQ(average.data[29], (225 + 226 + 227 + 228 + 229) / 5.0);
+
+    std::vector<double> blocks(3 * kBarArrayBlock, -1);
+    int32_t count = 0;
+    graph.CopyBarArrays(3, blocks.data(), count);
+    EXPECT_EQ(count, 30);
+    EXPECT_EQ(blocks[29], 228);                      // open
+    EXPECT_EQ(blocks[kBarArrayBlock + 29], 230);     // high
+    EXPECT_EQ(blocks[2 * kBarArrayBlock + 29], 227); // low
 }
 
 TEST_F(ChartGraphTest, TheViewStaysWithinTheBars)
