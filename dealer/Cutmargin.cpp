@@ -21,6 +21,7 @@
 #include "links/Replymsg.h"
 #include "links/Tccdata.h"
 #include "links/Tcclink.h"
+#include "links/Updateacc.h"
 #include "shell/Shareddlgs.h"
 
 namespace {
@@ -35,6 +36,14 @@ enum : uint8_t {
     kCtrlClientTradeOnly = 4,
 };
 constexpr char kValidFillAndKill = 1;
+// Order statuses of orders that are done, besides kOrderStatusTraded.
+enum : uint8_t {
+    kStatusDeleted = 10,
+    kStatusDeletedReported = 21,
+    kStatusTradedReported = 27,
+    kStatusPartTradedDeleted = 28,
+    kStatusPartTradedDeletedReported = 29,
+};
 
 struct TCutProcessState {
     int stepState = 0; // 0: load the process list; 1: processing
@@ -71,7 +80,7 @@ bool SameCode16(const char* a, const char* b)
     return std::strncmp(a, b, 16) == 0;
 }
 
-bool IsCurrentAccount(const char* account)
+bool IsCurrentCutAccount(const char* account)
 {
     return SameCode16(ClientAcc.AccNo, account);
 }
@@ -87,6 +96,32 @@ bool RuleApplies(const TCutMarginRule& rule, const char* marginClass, int32_t hh
 bool IsNoValueLevel(double level)
 {
     return level <= kNoValue || std::isnan(level);
+}
+
+// Orders that are done keep their row in the account's order list: only
+// the others are deleted and waited for.
+bool IsOpenOrder(const TAccOrder& order)
+{
+    switch (order.Status) {
+    case kOrderStatusTraded:
+    case kStatusDeleted:
+    case kStatusDeletedReported:
+    case kStatusTradedReported:
+    case kStatusPartTradedDeleted:
+    case kStatusPartTradedDeletedReported:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool HasOpenOrders()
+{
+    if (ClientAcc.AccOrderList)
+        for (int32_t i = 0; i < ClientAcc.AccOrderList->Count(); ++i)
+            if (IsOpenOrder(*ClientAcc.AccOrderList->At(i)))
+                return true;
+    return false;
 }
 
 bool AccountLoaded()
@@ -181,7 +216,8 @@ void DeleteOrders(TCutMarginAcc& entry)
     std::vector<TAccOrder> orders;
     if (ClientAcc.AccOrderList)
         for (int32_t i = 0; i < ClientAcc.AccOrderList->Count(); ++i)
-            orders.push_back(*ClientAcc.AccOrderList->At(i));
+            if (IsOpenOrder(*ClientAcc.AccOrderList->At(i)))
+                orders.push_back(*ClientAcc.AccOrderList->At(i));
     const char* modeText = CutMarginModeText(CutMarginMode);
     for (TAccOrder& order : orders) {
         if (!SendOrAsk(kRequestDelete, entry.AccNo, order)) {
@@ -333,7 +369,7 @@ int ClosePositions(TCutMarginAcc& entry, const TAccInfo& info)
 bool SwitchIfNeeded(TCutMarginAcc& entry)
 {
     const uint8_t status = AccLoginStatus;
-    const bool other = !IsCurrentAccount(entry.AccNo);
+    const bool other = !IsCurrentCutAccount(entry.AccNo);
     if (status == kAccReleased || status == 0 || ((status == kAccError || status == kAccAccessed) && other)) {
         // A released account may still be named current: SwitchAccount would
         // then send nothing.
@@ -344,9 +380,12 @@ bool SwitchIfNeeded(TCutMarginAcc& entry)
         CutLog("%.*s: Switch Acc", 16, entry.AccNo);
         if (result != 0)
             CutLog("%.*s: Switch Acc not sent (%d)", 16, entry.AccNo, result);
-        // An account already locked keeps the state it reached.
+        // An account already locked keeps the state it reached; deletes
+        // lost with the link are sent again for the orders still open.
         if (!entry.Locked)
             entry.State = kCutSwitching;
+        else if (entry.State == kCutWaitOrders)
+            entry.State = kCutLocked;
         return true;
     }
     return false;
@@ -477,13 +516,13 @@ int CutMarginProcessAcc(int32_t index)
     }
     if (SwitchIfNeeded(entry))
         return 0;
-    if (AccLoginStatus == kAccError && IsCurrentAccount(entry.AccNo)) {
+    if (AccLoginStatus == kAccError && IsCurrentCutAccount(entry.AccNo)) {
         CutLog("%.*s: SKIP to Switch Acc.", 16, entry.AccNo);
         RestoreSkipped(entry);
         entry.State = kCutSkipped;
         return 1;
     }
-    if (AccLoginStatus != kAccAccessed || !IsCurrentAccount(entry.AccNo))
+    if (AccLoginStatus != kAccAccessed || !IsCurrentCutAccount(entry.AccNo))
         return 0;
     if (WaitingForLoad(now))
         return 0;
@@ -496,7 +535,7 @@ int CutMarginProcessAcc(int32_t index)
         DeleteOrders(entry);
     }
     if (entry.State == kCutWaitOrders) {
-        if (ClientAcc.AccOrderList && ClientAcc.AccOrderList->Count() != 0)
+        if (HasOpenOrders())
             return 0;
         entry.State = kCutClosing;
     }

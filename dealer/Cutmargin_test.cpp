@@ -220,12 +220,26 @@ TEST_F(CutMarginTest, ASwitchAwayMidCutNeitherLocksAgainNorLosesTheClientLevel)
     AccLoginStatus = kAccReleased; // the trade link dropped the account
     CutMarginStep();
     EXPECT_EQ(host_.accessed, Lines{"A1/1"});
-    Accessed("A1", 1); // the server now shows the locked level
+    Accessed("A1", 1); // the server now shows the locked level, and the order is still open
+    ASSERT_EQ(ClientAcc.AccOrderList->AddRecord(qm::test::MakeOrder("HSIH6", 'B', 1, 19000, 501)), 0);
     CutMarginStep();
     clock_.AdvanceSeconds(1);
     CutMarginStep();
+    EXPECT_EQ(Wire(), Lines{"3103 t3 #501"}); // the lost delete again, no second lock
+    ASSERT_EQ(ClientAcc.AccOrderList->ClearList(), 0);
     CutMarginStep();
     EXPECT_EQ(Wire(), Lines{"3130 A1 4"});
+}
+
+TEST_F(CutMarginTest, DoneOrdersAreNeitherDeletedNorWaitedFor)
+{
+    StartOnA1(1);
+    for (uint8_t status : {9, 10, 21, 27, 28, 29}) {
+        TAccOrder order = qm::test::MakeOrder("HSIH6", 'B', 1, 19000, status);
+        order.Status = status;
+        ASSERT_EQ(ClientAcc.AccOrderList->AddRecord(order), 0);
+    }
+    EXPECT_EQ(CutOnce(), Lines{"3130 A1 1"});
 }
 
 TEST_F(CutMarginTest, LockLevelFollowsTheClientLevel)

@@ -38,6 +38,8 @@ constexpr uint8_t kInactive = 2;
 constexpr uint8_t kPartTraded = 8;
 constexpr uint8_t kTraded = 9;
 constexpr uint8_t kDeleted = 10;
+constexpr uint8_t kPartTradedDeleted = 28;
+constexpr uint8_t kFillAndKill = 1; // validity
 
 // The order fields of a request, read by tag with the widths the terminal writes.
 bool ReadOrder(const TMsgData& body, SimOrder& order, std::string& refusal)
@@ -226,7 +228,8 @@ void SimAccountServer::LoadAccount(const std::string& accountId, int64_t now, Fr
                       .Double(6, 1e7)
                       .Double(569, 0)
                       .Double(616, 0)
-                      .UInt8(95, 0)
+                      .Text(8, account->marginClass)
+                      .UInt8(95, ControlLevel(account->id))
                       .Push(kAccInfo));
     size_t i = 0;
     for (const auto& [currency, cash] : book.cash) {
@@ -292,7 +295,7 @@ void SimAccountServer::OnTradeAck(const TMsgData& body)
 }
 
 void SimAccountServer::OnOrderRequest(const std::string& account, const TMsgData& body, int64_t now,
-                                      std::string& refusal, Frames& out)
+                                      std::string& refusal, Frames& out, bool byClient)
 {
     std::string named;
     int8_t typeByte = 0;
@@ -316,6 +319,11 @@ void SimAccountServer::OnOrderRequest(const std::string& account, const TMsgData
     };
     if (named.empty() || named != account) {
         reject(kSimNoAccount, "Account not accessed");
+        return;
+    }
+    const uint8_t level = ControlLevel(account);
+    if (byClient && level >= 1 && level <= 3) {
+        reject(kSimAccountLocked, "Account locked");
         return;
     }
     if (rejectCode_ != 0) {
@@ -344,11 +352,13 @@ void SimAccountServer::OnOrderRequest(const std::string& account, const TMsgData
         if (kept.status == kWorking) {
             if (auto fill = matcher_.Match(kept.product, kept.side, kept.price, kept.orderType, kept.qty))
                 Fill(account, kept, *fill, now, out);
+            KillRest(account, kept, out);
         }
         return;
     }
     auto held = book.orders.find(order.orderNo);
-    if (held == book.orders.end() || held->second.status == kDeleted || held->second.status == kTraded) {
+    if (held == book.orders.end() || held->second.status == kDeleted || held->second.status == kTraded ||
+        held->second.status == kPartTradedDeleted) {
         reject(kSimUnknownOrder, "Order not found or no longer open");
         return;
     }
@@ -384,6 +394,20 @@ void SimAccountServer::OnOrderRequest(const std::string& account, const TMsgData
                                        kept.qty - kept.tradedQty))
             Fill(account, kept, *fill, now, out);
     }
+}
+
+uint8_t SimAccountServer::ControlLevel(const std::string& account) const
+{
+    const auto level = controlLevels_.find(account);
+    return level == controlLevels_.end() ? 0 : level->second;
+}
+
+void SimAccountServer::KillRest(const std::string& account, SimOrder& order, Frames& out)
+{
+    if (order.validType != kFillAndKill || (order.status != kWorking && order.status != kPartTraded))
+        return;
+    order.status = order.status == kPartTraded ? kPartTradedDeleted : kDeleted;
+    out.push_back(OrderPush(account, kUpdate, order, 0));
 }
 
 void SimAccountServer::Accept(const std::string& account, uint8_t type, int32_t requestNo, SimOrder& order,

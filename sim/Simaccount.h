@@ -4,6 +4,10 @@
 // pushes the rates (3112) and trade classes (3173) at login, fills orders
 // through the matching engine (3119, 3109, 3118, 3117, 3115), and resends a
 // done trade until the terminal acknowledges it, also after a reconnect.
+// A dealer's account control (3130) sets an account's control level: while it
+// shuts the client out (1 to 3), the client's own order requests are refused
+// and only a dealer trades the account. A fill-and-kill order leaves the book
+// at once with what did not fill.
 #pragma once
 
 #include <cstdint>
@@ -87,6 +91,7 @@ enum : int32_t {
     kSimUnknownOrder = -1103,
     kSimUnsupportedRequest = -1104,
     kSimNoAccount = -1105,
+    kSimAccountLocked = -1106,
 };
 
 class SimAccountServer {
@@ -101,7 +106,10 @@ class SimAccountServer {
     // An order request of a session on `account` ("" when none is
     // accessed). `refusal` says why a malformed body was not taken.
     void OnOrderRequest(const std::string& account, const TMsgData& body, int64_t now, std::string& refusal,
-                        Frames& out);
+                        Frames& out, bool byClient = false);
+    // 0 normal, 1 disable trade, 2 client suspended, 3 account frozen, 4 client trade only.
+    void SetControlLevel(const std::string& account, uint8_t level) { controlLevels_[account] = level; }
+    uint8_t ControlLevel(const std::string& account) const;
     void OnTradeAck(const TMsgData& body);
     // A new last price: fills the account's orders that now cross it.
     void FillCrossing(const std::string& account, int64_t now, Frames& out);
@@ -127,6 +135,8 @@ class SimAccountServer {
 
   private:
     void Accept(const std::string& account, uint8_t type, int32_t requestNo, SimOrder& order, Frames& out);
+    // A fill-and-kill order's unfilled rest leaves the book.
+    void KillRest(const std::string& account, SimOrder& order, Frames& out);
     void Fill(const std::string& account, SimOrder& order, const SimFill& fill, int64_t now, Frames& out);
     SimFrame Reply(const std::string& account, uint8_t type, const SimOrder& order, int32_t requestNo,
                    int32_t code, const std::string& text) const;
@@ -142,6 +152,7 @@ class SimAccountServer {
 
     const SimData& data_;
     std::map<std::string, SimBook> books_;
+    std::map<std::string, uint8_t> controlLevels_;
     SimMatcher matcher_;
     SimReplyOrder replyOrder_ = SimReplyOrder::UpdateFirst;
     int32_t rejectCode_ = 0;

@@ -3,6 +3,7 @@
 // reconnect.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/Msgdata.h"
@@ -16,7 +17,8 @@ using qm::sim::SimFrame;
 // An order request as the terminal writes it, built by hand.
 class Request {
   public:
-    Request(uint8_t type, const char* product, char side, int32_t qty, int32_t price, int32_t orderNo = 0)
+    Request(uint8_t type, const char* product, char side, int32_t qty, int32_t price, int32_t orderNo = 0,
+            int8_t validity = 0)
     {
         Fixed(3, "ACC1");
         Num<int8_t>(2, static_cast<int8_t>(type));
@@ -30,7 +32,7 @@ class Request {
         Fixed(28, "");
         Fixed(548, "");
         for (uint16_t tag : {29, 80, 78, 25, 23, 515, 584, 40})
-            Num<int8_t>(tag, 0);
+            Num<int8_t>(tag, tag == 23 ? validity : 0);
         for (uint16_t tag : {20, 22, 24, 509, 510, 511, 512, 514})
             Num<int32_t>(tag, 0);
         Fixed(26, "TRADER1");
@@ -78,11 +80,11 @@ class AccountServer : public ::testing::Test {
         server_.Matcher().SetLastPrice("HSIF6", 100);
     }
 
-    std::vector<uint16_t> Send(Request request)
+    std::vector<uint16_t> Send(Request request, bool byClient = false)
     {
         std::vector<SimFrame> out;
         std::string refusal;
-        server_.OnOrderRequest("ACC1", request.Body(), 1000, refusal, out);
+        server_.OnOrderRequest("ACC1", request.Body(), 1000, refusal, out, byClient);
         EXPECT_EQ(refusal, "");
         last_ = out;
         std::vector<uint16_t> ids;
@@ -96,6 +98,15 @@ class AccountServer : public ::testing::Test {
                             static_cast<uint32_t>(frame.body.size()));
         int32_t value = 0;
         body.GetInt32(tag, &value);
+        return value;
+    }
+
+    static int Byte(const SimFrame& frame, uint16_t tag)
+    {
+        const TMsgData body(static_cast<const void*>(frame.body.data()),
+                            static_cast<uint32_t>(frame.body.size()));
+        uint8_t value = 0;
+        body.GetUInt8(tag, &value);
         return value;
     }
 
@@ -134,6 +145,44 @@ TEST_F(AccountServer, RefusalsCarryACodeAndText)
     server_.RejectNextOrder(-5, "No");
     EXPECT_EQ(Send(Request(1, "HSIF6", 'B', 1, 90)), std::vector<uint16_t>{3103});
     EXPECT_EQ(Int(last_[0], 32), -5);
+}
+
+TEST_F(AccountServer, ALockShutsTheClientOutButNotTheDealer)
+{
+    struct Case {
+        uint8_t level;
+        bool clientRefused;
+    };
+    for (const Case c : {Case{0, false}, Case{1, true}, Case{2, true}, Case{3, true}, Case{4, false}}) {
+        SCOPED_TRACE(c.level);
+        server_.SetControlLevel("ACC1", c.level);
+        Send(Request(1, "HSIF6", 'B', 1, 90), true);
+        EXPECT_EQ(Int(last_.back(), 32), c.clientRefused ? qm::sim::kSimAccountLocked : 0);
+        Send(Request(1, "HSIF6", 'B', 1, 90), false);
+        EXPECT_EQ(Int(last_.back(), 32), 0);
+    }
+    // The account load carries the level.
+    std::vector<SimFrame> load;
+    server_.LoadAccount("ACC1", 1000, load);
+    const TMsgData info(static_cast<const void*>(load.at(0).body.data()),
+                        static_cast<uint32_t>(load.at(0).body.size()));
+    uint8_t level = 0;
+    info.GetUInt8(95, &level);
+    EXPECT_EQ(level, 4);
+}
+
+TEST_F(AccountServer, AFillAndKillOrderLeavesTheBookWithItsUnfilledRest)
+{
+    constexpr int8_t kFaK = 1;
+    EXPECT_EQ(Send(Request(1, "HSIF6", 'S', 2, 110, 0, kFaK)), (std::vector<uint16_t>{3119, 3103, 3119}));
+    EXPECT_EQ(Byte(last_[2], 29), 10); // deleted, nothing traded
+    const int32_t orderNo = Int(last_[2], 77);
+    EXPECT_EQ(Send(Request(3, "HSIF6", 'S', 2, 110, orderNo)), std::vector<uint16_t>{3103});
+    EXPECT_EQ(Int(last_[0], 32), qm::sim::kSimUnknownOrder);
+    // A crossing one fills at once and has no rest.
+    const std::vector<uint16_t> filled = Send(Request(1, "HSIF6", 'S', 1, 90, 0, kFaK));
+    EXPECT_EQ(std::count(filled.begin(), filled.end(), 3109), 1);
+    EXPECT_EQ(Byte(last_[2], 29), 9); // traded
 }
 
 TEST_F(AccountServer, TradesGoAgainUntilAcknowledgedAndAfterAReconnect)

@@ -47,6 +47,25 @@ bool ReadSide(std::istringstream& in, bool bothAllowed, char& side)
 
 } // namespace
 
+bool ParseMarginCallCommand(const std::string& line, SimMarginCall& call, std::string& error)
+{
+    std::istringstream in(line);
+    std::string command;
+    in >> command;
+    if (command != "margincall")
+        return false;
+    std::string level;
+    if (in >> call.account >> level) {
+        call.lift = level == "off";
+        char* end = nullptr;
+        call.level = call.lift ? 0 : std::strtod(level.c_str(), &end);
+        if (call.lift || (*end == '\0' && call.level >= 0 && call.level < 100))
+            return true;
+    }
+    error = "margincall <account> <level|off>";
+    return true;
+}
+
 bool ParseSimCommand(const std::string& line, uint16_t& rateSequence, SimFrame& push, std::string& error)
 {
     std::istringstream in(line);
@@ -114,7 +133,8 @@ bool ParseSimCommand(const std::string& line, uint16_t& rateSequence, SimFrame& 
     return false;
 }
 
-void SimCommandFile::Poll(std::vector<SimFrame>& pushes, std::vector<std::string>& errors)
+void SimCommandFile::Poll(std::vector<SimFrame>& pushes, std::vector<std::string>& errors,
+                          std::vector<SimMarginCall>* marginCalls)
 {
     std::FILE* file = std::fopen(path_.c_str(), "rb");
     if (!file)
@@ -135,8 +155,14 @@ void SimCommandFile::Poll(std::vector<SimFrame>& pushes, std::vector<std::string
         const size_t start = pending.find_first_not_of(" \t");
         if (start != std::string::npos && pending[start] != '#') {
             SimFrame push;
+            SimMarginCall call;
             std::string error;
-            if (ParseSimCommand(pending.substr(start), rateSequence_, push, error))
+            if (ParseMarginCallCommand(pending.substr(start), call, error)) {
+                if (!error.empty() || !marginCalls)
+                    errors.push_back(pending + ": " + (error.empty() ? "no margin-check server" : error));
+                else
+                    marginCalls->push_back(call);
+            } else if (ParseSimCommand(pending.substr(start), rateSequence_, push, error))
                 pushes.push_back(std::move(push));
             else
                 errors.push_back(pending + ": " + error);

@@ -81,6 +81,18 @@ TEST(SimCommandTest, TheFileIsReadOnceLineByLine)
     commands.Poll(pushes, errors);
     EXPECT_EQ(pushes.size(), 2u); // nothing is sent twice
 
+    std::vector<SimMarginCall> calls;
+    append("margincall ACC2 0.4\nmargincall ACC2 off\nmargincall ACC2 lots\n");
+    commands.Poll(pushes, errors, &calls);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].account, "ACC2");
+    EXPECT_DOUBLE_EQ(calls[0].level, 0.4);
+    EXPECT_FALSE(calls[0].lift);
+    EXPECT_TRUE(calls[1].lift);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[1], "margincall ACC2 lots: margincall <account> <level|off>");
+    EXPECT_EQ(pushes.size(), 2u);
+
     append("market 3\n", "wb"); // a new, shorter file starts over
     commands.Poll(pushes, errors);
     ASSERT_EQ(pushes.size(), 3u);

@@ -70,6 +70,7 @@ struct SimAccount {
     uint16_t positionCapacity = 100;
     uint16_t orderCapacity = 200;
     double cash = 0; // opening cash in the account's currency
+    std::string marginClass = "STD";
 };
 
 struct SimProduct {

@@ -84,11 +84,19 @@ int Usage(const char* problem)
     return 2;
 }
 
-void SendCommands(qm::sim::SimCommandFile& commands, qm::sim::SimTradeServer& server)
+void SendCommands(qm::sim::SimCommandFile& commands, qm::sim::SimTradeServer& server,
+                  qm::sim::SimMarginLogic& margin)
 {
     std::vector<qm::sim::SimFrame> pushes;
     std::vector<std::string> errors;
-    commands.Poll(pushes, errors);
+    std::vector<qm::sim::SimMarginCall> calls;
+    commands.Poll(pushes, errors, &calls);
+    for (const qm::sim::SimMarginCall& call : calls) {
+        if (call.lift)
+            margin.LiftCall(call.account);
+        else
+            margin.PutUnderCall(call.account, call.level);
+    }
     for (const std::string& error : errors)
         std::fprintf(stderr, "quelmont-sim: command %s\n", error.c_str());
     for (const qm::sim::SimFrame& push : pushes)
@@ -237,7 +245,7 @@ int main(int argc, char** argv)
         server.Poll();
         // Commands wait in the file until a terminal is there to receive them.
         if (!commandPath.empty() && server.ClientCount() > 0)
-            SendCommands(commands, server);
+            SendCommands(commands, server, marginServer.GetLogic());
         std::vector<pollfd> fds{{wake[0], POLLIN, 0}};
         server.AddPollFds(fds);
         if (gResetBlotter.exchange(false)) {

@@ -27,7 +27,7 @@ constexpr uint16_t kMgnAccountQuery = 5016;
 // The margin an open lot needs, in the account's currency.
 constexpr double kMgnMarginPerLot = 20000;
 // Accounts whose equity covers less of their margin are listed for a call.
-constexpr double kMgnCallLevel = 100;
+constexpr double kMgnCallLevel = 1.0;
 
 std::string Text16(const TMsgData& body, uint16_t tag)
 {
@@ -116,8 +116,10 @@ SimMarginFigures SimMarginLogic::Figures(const std::string& account) const
     }
     f.maintenanceMargin = f.initialMargin * 0.8;
     const double equity = f.totalCash + f.marketValue;
-    f.marginLevel = f.initialMargin > 0 ? equity * 100 / f.initialMargin : 0;
+    f.marginLevel = f.initialMargin > 0 ? equity / f.initialMargin : 0;
     f.currentCall = std::max(0.0, f.initialMargin - equity);
+    if (const auto call = calls_.find(account); call != calls_.end())
+        f.marginLevel = call->second;
     return f;
 }
 
@@ -254,7 +256,8 @@ void SimMarginLogic::Tick(int64_t now, SimOutbox& out)
         for (const std::string& account : session.subscribed) {
             out.emplace_back(connection, AccMargin(account, kMgnAccUpdate, kSimPush, false));
             const SimMarginFigures figures = Figures(account);
-            if (figures.initialMargin > 0 && figures.marginLevel < kMgnCallLevel) {
+            const bool putUnderCall = calls_.count(account) != 0;
+            if (putUnderCall || (figures.initialMargin > 0 && figures.marginLevel < kMgnCallLevel)) {
                 called.push_back(account);
                 calls.push_back(static_cast<float>(figures.currentCall));
                 levels.push_back(static_cast<float>(figures.marginLevel));
@@ -264,7 +267,9 @@ void SimMarginLogic::Tick(int64_t now, SimOutbox& out)
             continue;
         out.emplace_back(connection,
                          SimFrame{kMgnCallList, kSimPush, EncodeMarginCallList(1, called, calls, levels)});
-        out.emplace_back(connection, SimFrame{kMgnCallList2, kSimPush, EncodeMarginCallList(2, {}, {}, {})});
+        // The loan-call list by market value (kind 3), empty: a kind-2 list
+        // would replace the margin-call list just sent.
+        out.emplace_back(connection, SimFrame{kMgnCallList2, kSimPush, EncodeMarginCallList(3, {}, {}, {})});
     }
 }
 

@@ -4,7 +4,9 @@
 // subscriptions (5004, 5007) with figures worked out from the account
 // server's books, pushes every subscribed account's figures again each
 // update period (5011) and the margin-call lists (5014, 5015), and answers
-// account identity queries (5016).
+// account identity queries (5016). A test or the command file can put an
+// account under margin call at a level of its choosing and lift the call
+// again; the figures and the margin-call list follow.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +28,7 @@ struct SimMarginFigures {
     double totalCash = 0;
     double initialMargin = 0;
     double maintenanceMargin = 0;
-    double marginLevel = 0; // percent of the initial margin the equity covers
+    double marginLevel = 0; // the part of the initial margin the equity covers (1.0 = 100 %)
     double currentCall = 0;
     double marketValue = 0;
 };
@@ -53,6 +55,9 @@ class SimMarginLogic {
     void Tick(int64_t now, SimOutbox& out);
 
     SimMarginFigures Figures(const std::string& account) const;
+    // The account shows `level` and stays in the margin-call list until lifted.
+    void PutUnderCall(const std::string& account, double level) { calls_[account] = level; }
+    void LiftCall(const std::string& account) { calls_.erase(account); }
     // The messages each connection sent, in order.
     std::vector<uint16_t> Received(int connection) const;
 
@@ -71,6 +76,7 @@ class SimMarginLogic {
     SimTradeLogic& trade_;
     std::map<int, Session> sessions_;
     int64_t lastUpdate_ = 0;
+    std::map<std::string, double> calls_; // accounts put under call, with their level
 };
 
 using SimMarginServer = SimDealerServer<SimMarginLogic>;

@@ -124,4 +124,36 @@ TEST_F(SimMarginTest, UserQueryListsTheAccountsAsOneBurstAndSubscriptionsArePush
     EXPECT_EQ(update.FindField(642, &length), nullptr) << "updates carry no 642";
 }
 
+TEST_F(SimMarginTest, AnAccountPutUnderCallIsListedWithItsLevelUntilLifted)
+{
+    ASSERT_EQ(LoginCode("DEALER1", "KEY-DEALER1"), 0);
+    Send(5004, qm::sim::Body().Text(3, "ACC2").Int8(90, 0));
+    // The list sent with each update period: its accounts and levels.
+    auto listed = [this](int64_t now) {
+        qm::sim::SimOutbox pushes;
+        logic_->Tick(now, pushes);
+        std::string text;
+        for (const auto& [connection, frame] : pushes) {
+            const TMsgData body(static_cast<const void*>(frame.body.data()),
+                                static_cast<uint32_t>(frame.body.size()));
+            uint8_t kind = 0;
+            body.GetUInt8(614, &kind);
+            if (frame.id != 5014 || kind != 1)
+                continue;
+            char accounts[64] = {};
+            float level = 0;
+            body.GetBytes(3, accounts, sizeof accounts - 1);
+            body.GetNthBytes(576, 0, &level, sizeof level);
+            text += std::string(accounts) + (accounts[0] ? " " + std::to_string(level).substr(0, 4) : "");
+        }
+        return text;
+    };
+    EXPECT_EQ(listed(100), "");
+    logic_->PutUnderCall("ACC2", 0.4);
+    EXPECT_DOUBLE_EQ(logic_->Figures("ACC2").marginLevel, 0.4);
+    EXPECT_EQ(listed(102), "ACC2 0.40");
+    logic_->LiftCall("ACC2");
+    EXPECT_EQ(listed(104), "");
+}
+
 } // namespace

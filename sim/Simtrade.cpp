@@ -20,6 +20,14 @@ constexpr uint16_t kAccRelease = 3122;
 constexpr uint16_t kServerAddress = 3164;
 constexpr uint16_t kOrderRequest = 3103;
 constexpr uint16_t kTradeAck = 3109;
+constexpr uint16_t kAccControl = 3130;
+constexpr int32_t kSimNotADealer = -1107;
+
+// Dealers and AEs hold right bit 2.
+bool IsDealer(const SimUser* user)
+{
+    return user && !user->rights.empty() && (user->rights[0] & 4u) != 0;
+}
 // Seconds a done trade waits for its acknowledgement before it goes again.
 constexpr int64_t kTradeResendSeconds = 5;
 } // namespace
@@ -73,6 +81,7 @@ void SimTradeLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, con
     case kSimQuoteRequest:
     case kAccAccess:
     case kAccRelease:
+    case kAccControl:
     case kUserLogout:
         if (!loggedIn) {
             record.refusal = "not logged in";
@@ -89,7 +98,10 @@ void SimTradeLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, con
     else if (id == kSimQuoteRequest)
         OnQuoteRequest(message, record.refusal, out);
     else if (id == kOrderRequest)
-        accounts_.OnOrderRequest(session->second.account, message, qm::NowSeconds(), record.refusal, out);
+        accounts_.OnOrderRequest(session->second.account, message, qm::NowSeconds(), record.refusal, out,
+                                 !IsDealer(data_.FindUser(session->second.user)));
+    else if (id == kAccControl)
+        OnAccControl(session->second, message, record, out);
     else if (id == kAccAccess)
         OnAccAccess(session->second, message, record, out);
     else if (id == kAccRelease)
@@ -312,6 +324,31 @@ void SimTradeLogic::OnAccAccess(Session& session, const TMsgData& body, SimRecei
                       .Text(42, "Account OK")
                       .Frame(kAccAccess));
     accounts_.LoadAccount(found->id, qm::NowSeconds(), out);
+}
+
+void SimTradeLogic::OnAccControl(const Session& session, const TMsgData& body, SimReceived& record,
+                                 std::vector<SimFrame>& out)
+{
+    std::string account;
+    int8_t value = 0;
+    int8_t level = 0;
+    if (!HasWidth(body, 3, 16) || !GetText(body, 3, 16, account) || body.GetInt8(56, &value) != 0 ||
+        body.GetInt8(95, &level) != 0 || level < 0 || level > 4) {
+        record.refusal = "malformed account control";
+        out.push_back(Refusal(kAccControl, kSimMalformed, "Malformed account control"));
+        return;
+    }
+    const SimUser* user = data_.FindUser(session.user);
+    const SimAccount* found = data_.FindAccount(account);
+    if (!IsDealer(user) || !found ||
+        std::find(user->accounts.begin(), user->accounts.end(), found->id) == user->accounts.end()) {
+        record.refusal = "account control not allowed";
+        out.push_back(
+            Body().Text(3, account).Int32(32, kSimNotADealer).Text(42, "Not allowed").Frame(kAccControl));
+        return;
+    }
+    accounts_.SetControlLevel(found->id, static_cast<uint8_t>(level));
+    out.push_back(Body().Text(3, found->id).Int32(32, 0).Text(42, "OK").Frame(kAccControl));
 }
 
 void SimTradeLogic::OnAccRelease(Session& session, std::vector<SimFrame>& out)

@@ -1,7 +1,8 @@
 // The trade server's side of the session messages, apart from any socket:
 // the user login (3101) with its reply (rights, versions, system id, proof,
 // session token), the addresses of the other servers (3164), account access
-// (3121) and release (3122) and logout (3102). It records every message it
+// (3121) and release (3122), a dealer's account control (3130) and logout
+// (3102). It records every message it
 // receives so that tests can look at what the terminal sent, and answers a
 // body it cannot decode with a refusal instead of guessing.
 #pragma once
@@ -81,6 +82,9 @@ class SimTradeLogic {
     void OnServerAddress(const Session& session, const TMsgData& body, SimReceived& record,
                          std::vector<SimFrame>& out);
     void OnAccAccess(Session& session, const TMsgData& body, SimReceived& record, std::vector<SimFrame>& out);
+    // A dealer's account control (3130): the account's new control level.
+    void OnAccControl(const Session& session, const TMsgData& body, SimReceived& record,
+                      std::vector<SimFrame>& out);
     void OnAccRelease(Session& session, std::vector<SimFrame>& out);
     void OnUserLogout(int connection, std::vector<SimFrame>& out);
     static SimFrame Refusal(uint16_t id, int32_t code, const char* text);
