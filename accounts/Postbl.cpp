@@ -1,0 +1,648 @@
+#include "accounts/Postbl.h"
+
+#include "core/Commondata.h"
+#include "core/Langtext.h"
+#include "core/Options.h"
+#include "links/Accvalue.h"
+#include "links/Ccyrate.h"
+#include "links/Clientacc.h"
+#include "links/Pricedata.h"
+#include "links/Pricetext.h"
+#include "links/Valuetext.h"
+#include "shell/Businessdate.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <strings.h>
+
+namespace {
+
+TPosOpenInfoSource& OpenInfoSource()
+{
+    static TPosOpenInfoSource source;
+    return source;
+}
+
+constexpr int32_t kTitleIds[kPosColumnCount] = {931, 320, 932, 933, 934, 935, 967, 936, 941, 942, 943,
+                                                944, 945, 946, 947, 948, 949, 950, 951, 367, 968, 370,
+                                                325, 970, 971, 347, 348, 953, 954, 955, 956};
+
+double Pow10(int32_t decimals)
+{
+    return std::pow(10.0, decimals);
+}
+
+bool IsOptionTypeProduct(uint8_t type)
+{
+    return type == 2 || type == 5 || type == 6 || type == 7;
+}
+
+bool IsDerivativeProduct(uint8_t type)
+{
+    return type == 1 || type == 2 || type == 3 || type == 5 || type == 11 || type == 13;
+}
+
+bool IsSecuritiesProduct(uint8_t type)
+{
+    return type == 4 || (type >= 6 && type <= 10);
+}
+
+std::string Field(const char* field, size_t size)
+{
+    return std::string(field, strnlen(field, size));
+}
+
+std::string Ccy(const char* ccy4)
+{
+    return Field(ccy4, 4);
+}
+
+double ConversionRate(const char* baseCcy, const char* ccy4, bool gain)
+{
+    if (CcyRateList == nullptr)
+        return 0;
+    char base[5] = {};
+    char ccy[5] = {};
+    std::memcpy(base, baseCcy, strnlen(baseCcy, 4));
+    std::memcpy(ccy, ccy4, strnlen(ccy4, 4));
+    double rate = 0;
+    return GetCcyRate(base, ccy, &rate, gain) == 0 ? rate : 0;
+}
+
+std::string StateText(const TProduct& p, bool missing, const TPosRowContext& context)
+{
+    if (missing)
+        return context.productListComplete ? "???" : "";
+    if (p.ExpiryDate != 0 && context.businessDate > p.ExpiryDate)
+        return GetLangText(512);
+    return SessionStatusText(p.SessionCode);
+}
+
+// Average of one part of the position: its quantity 0 takes the amount itself.
+double PartAverage(int64_t amount, int64_t qty, int32_t decimals)
+{
+    const double price = static_cast<double>(amount) / Pow10(decimals);
+    return qty == 0 ? price : price / static_cast<double>(qty);
+}
+
+// The two numbers a mode-2 sort compares; false for an unmarked text.
+bool MarkedText(const std::string& text)
+{
+    return text.find(' ') != std::string::npos || text.find('@') != std::string::npos || text == "0";
+}
+
+std::string WithoutCommas(std::string text)
+{
+    text.erase(std::remove(text.begin(), text.end(), ','), text.end());
+    return text;
+}
+
+int Sign(double difference)
+{
+    return difference > 0 ? 1 : (difference < 0 ? -1 : 0);
+}
+
+std::string CutMissingMark(const std::string& text)
+{
+    const size_t mark = text.find("(*)");
+    return mark == std::string::npos ? text : text.substr(0, mark);
+}
+
+} // namespace
+
+void SetPosOpenInfoSource(TPosOpenInfoSource source)
+{
+    OpenInfoSource() = std::move(source);
+}
+
+TPosRights PosRightsOfUser()
+{
+    TPosRights r;
+    r.showSec = HasRight(8);
+    r.showPL = !HasRight(86);
+    r.showOption = HasRight(88);
+    r.showContract = HasRight(88) || HasRight(5) || HasRight(21);
+    r.showCovered = HasRight(88) && !HasRight(95);
+    return r;
+}
+
+std::vector<int32_t> PosDefaultColumns(const TPosRights& r)
+{
+    std::vector<int32_t> ids{pcId, pcName, pcPrev, pcInOut, pcDayLong, pcDayShort, pcDayNet, pcNet};
+    if (r.showCovered)
+        ids.push_back(pcCovered);
+    ids.push_back(pcMktPrice);
+    if (r.showPL)
+        ids.push_back(pcPL);
+    ids.push_back(pcPrevClose);
+    if (r.showSec)
+        ids.insert(ids.end(), {pcDayGrossTurn, pcDayNetTurn, pcMktValue, pcMarginable});
+    if (r.showOption)
+        ids.push_back(pcOptValue);
+    if (r.showSec || r.showOption || r.showPL)
+        ids.push_back(pcFxRate);
+    if (r.showPL)
+        ids.push_back(pcPLBase);
+    if (r.showSec)
+        ids.insert(ids.end(), {pcMktValueBase, pcMarginableBase});
+    if (r.showOption)
+        ids.push_back(pcOptValueBase);
+    if (r.showContract)
+        ids.push_back(pcContract);
+    ids.insert(ids.end(), {pcNotional, pcMonth});
+    return ids;
+}
+
+std::string PosColumnTitle(int32_t id)
+{
+    return id >= 0 && id < kPosColumnCount ? GetLangText(kTitleIds[id]) : "";
+}
+
+std::string PosQtyAvgText(int64_t qty, double multiplier, double average, int32_t decimals, bool hideAverage,
+                          bool netForm)
+{
+    const std::string q = ScaledQtyStr(qty, multiplier);
+    if (!netForm) {
+        if (qty == 0 && average == 0)
+            return "";
+        if (average == 0)
+            return q;
+    }
+    if (hideAverage)
+        return q;
+    char text[160];
+    std::snprintf(text, sizeof text, "%.100s@%.*f", q.c_str(), decimals + 2, average);
+    return text;
+}
+
+int PosCompareText(int mode, const std::string& a, const std::string& b)
+{
+    if (mode == 1) {
+        // A code such as 700.HK sorts as 0700.HK.
+        auto padded = [](const std::string& text) {
+            const size_t hk = text.find(".HK");
+            return hk != std::string::npos && hk <= 4 ? "0" + text : text;
+        };
+        const std::string x = padded(a), y = padded(b);
+        for (size_t i = 0; i < std::max(x.size(), y.size()); ++i) {
+            const auto cx = static_cast<signed char>(i < x.size() ? x[i] : 0);
+            const auto cy = static_cast<signed char>(i < y.size() ? y[i] : 0);
+            if (cx != cy)
+                return cx > cy ? 1 : -1;
+        }
+        return 0;
+    }
+    const bool markedA = !a.empty() && MarkedText(a);
+    const bool markedB = !b.empty() && MarkedText(b);
+    if (markedA && markedB) {
+        const size_t blankA = a.find(' '), blankB = b.find(' ');
+        if (blankA != std::string::npos && blankB != std::string::npos) {
+            int32_t decimals = 0;
+            const double x = ParseDecimalText(WithoutCommas(a.substr(0, blankA)), &decimals);
+            const double y = ParseDecimalText(WithoutCommas(b.substr(0, blankB)), &decimals);
+            return Sign(x - y);
+        }
+        const bool qtyA = a.find('@') != std::string::npos || a == "0";
+        const bool qtyB = b.find('@') != std::string::npos || b == "0";
+        if (qtyA && qtyB) {
+            bool valid = false;
+            const int64_t x = a == "0" ? 0 : ParseQtyText(a.substr(0, a.find('@')), &valid);
+            const int64_t y = b == "0" ? 0 : ParseQtyText(b.substr(0, b.find('@')), &valid);
+            return x > y ? 1 : (x < y ? -1 : 0);
+        }
+        return 0;
+    }
+    if (markedA == markedB)
+        return 0;
+    const std::string& unmarked = markedA ? b : a;
+    const int unmarkedOrder = unmarked.empty() ? -1 : 1;
+    return markedA ? -unmarkedOrder : unmarkedOrder;
+}
+
+std::string HtmlEscape(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+TPosRow ComputePosRow(const TAccPos& s, const TProduct* product, const TPosRowContext& context)
+{
+    static const TProduct kNoProduct{};
+    const TProduct& p = product != nullptr ? *product : kNoProduct;
+    const bool missing = product == nullptr;
+    const bool flaggedMissing = missing && context.productListComplete;
+    const int32_t d = static_cast<int8_t>(s.DecInPrice);
+    const int32_t pd = p.Decimals;
+    const double cs = p.ContractSize;
+    const double m = GetTradeClassMultiplier(p);
+    const uint8_t type = p.ProductType;
+    const bool optionPosition = (s.PosFlags & 2) != 0 || type == 5;
+    const bool derivativePosition = IsDerivativeProduct(type) && !optionPosition;
+    const bool securities = IsSecuritiesProduct(type);
+    const bool hideAvg = securities && context.hideStockAverage;
+    const TPosRights& r = context.rights;
+    const std::string ccy = Ccy(p.Currency);
+    const char* pCcy = ccy.c_str();
+    const char* base = context.baseCcy;
+    auto price = [d](int64_t amount) { return static_cast<double>(amount) / Pow10(d); };
+
+    char side = 'B';
+    int64_t q = 0, amt = 0;
+    GetNetPosition(s, &side, &q, &amt);
+    int32_t mktPrice = 0;
+    int64_t pl = 0;
+    GetPosRecordPL(p, s, side, q, amt, &mktPrice, &pl);
+    const double PL = static_cast<double>(pl) / Pow10(d) * cs;
+    const double MV = static_cast<double>(q) * mktPrice / Pow10(pd) * cs;
+    const double sMV = side == 'B' ? MV : -MV;
+    const double dayNetTurn = static_cast<double>(s.DayShortAmt - s.DayLongAmt) / Pow10(d) * cs;
+    const double dayGrossTurn = static_cast<double>(s.DayShortAmt + s.DayLongAmt) / Pow10(d) * cs;
+    // The strike is a product price: scaled by the product's decimals.
+    const float notional = static_cast<float>(p.StrikePrice / Pow10(pd) * static_cast<double>(q) * cs);
+    const double rate = ConversionRate(base, p.Currency, PL > 0);
+    const double plBase = PL * rate;
+    const double sMVBase = sMV * rate;
+
+    const int64_t prevQ = s.PrevQty;
+    const int64_t inOutQ = s.InOutSide == 'S' ? -int64_t{s.InOutQty} : int64_t{s.InOutQty};
+    const double avgPrev = PartAverage(s.PrevAmt, s.PrevQty, d);
+    const double avgInOut = PartAverage(s.InOutAmt, s.InOutQty, d);
+    const double avgLong = PartAverage(s.DayLongAmt, s.DayLong, d);
+    const double avgShort = PartAverage(s.DayShortAmt, s.DayShort, d);
+    const int64_t netQ = side == 'S' ? -q : q;
+    double avgNet = q == 0 ? price(amt) : price(amt) / static_cast<double>(q);
+    if (netQ == 0 && securities)
+        avgNet = 0;
+    const int64_t dayNetQ = int64_t{s.DayLong} - s.DayShort;
+    const int64_t dayNetAmt = dayNetQ >= 0 ? s.DayLongAmt - s.DayShortAmt : s.DayShortAmt - s.DayLongAmt;
+    const double avgDayNet = dayNetQ == 0 ? 0 : price(dayNetAmt) / static_cast<double>(std::llabs(dayNetQ));
+    const double marginable = sMV > 0 ? sMV * s.Value610 : 0;
+    const double marginableBase = sMV > 0 ? sMVBase * s.Value610 : 0;
+
+    TPosOpenInfo open{.openQty = kNoOpenQty};
+    if (OpenInfoSource())
+        open = OpenInfoSource()(s.ProdCode);
+    if (open.openQty == kNoOpenQty)
+        open = {};
+
+    TPosRow row;
+    auto& c = row.cells;
+    c[pcId] = Field(s.ProdCode, sizeof s.ProdCode) + (flaggedMissing ? "(*)" : "");
+    c[pcName] = Field(p.ShortName, sizeof p.ShortName);
+    c[pcPrev] = PosQtyAvgText(prevQ, m, avgPrev, d, hideAvg, false);
+    c[pcInOut] = PosQtyAvgText(inOutQ, m, avgInOut, d, hideAvg, false);
+    c[pcDayLong] = PosQtyAvgText(s.DayLong, m, avgLong, d, hideAvg, false);
+    c[pcDayShort] = PosQtyAvgText(-int64_t{s.DayShort}, m, avgShort, d, hideAvg, false);
+    c[pcDayNet] = PosQtyAvgText(dayNetQ, m, avgDayNet, d, hideAvg, false);
+    c[pcNet] = PosQtyAvgText(netQ, m, avgNet, d, hideAvg, true);
+    if (!missing && IsTradeClassEnabled(p.InstrumentCode, type))
+        c[pcMktPrice] = FormatPrice(mktPrice, pd, p.TickSize);
+    const bool plShown = derivativePosition ? r.showPL : !(hideAvg || type == 0);
+    if (plShown) {
+        c[pcPL] = AmountCcyStr(PL, pCcy);
+        c[pcPLBase] = AmountCcyStr(plBase, base);
+        c[pcFloatingPL] = AmountCcyStr(open.openPL, pCcy);
+    }
+    if (!derivativePosition && r.showSec) {
+        c[pcDayNetTurn] = AmountCcyStr(dayNetTurn, pCcy);
+        c[pcDayGrossTurn] = AmountCcyStr(dayGrossTurn, pCcy);
+        if (securities) {
+            c[pcMktValue] = AmountCcyStr(sMV, pCcy);
+            c[pcMktValueBase] = AmountCcyStr(sMVBase, base);
+        }
+    }
+    if (r.showSec || r.showOption || r.showPL) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.4f", rate);
+        c[pcFxRate] = text;
+    }
+    c[pcCovered] = ScaledQtyStr(s.CoveredQty, m);
+    if (!derivativePosition && r.showOption && optionPosition) {
+        c[pcOptValue] = AmountCcyStr(sMV, pCcy);
+        c[pcOptValueBase] = AmountCcyStr(sMVBase, base);
+    }
+    if (r.showContract)
+        c[pcContract] = QtyStrDec3(cs);
+    c[pcPrevClose] = FormatPrice(p.PrevClose, pd, p.TickSize);
+    c[pcMarket] = Field(p.MarketCode, sizeof p.MarketCode);
+    c[pcState] = StateText(p, missing, context);
+    if (r.showSec) {
+        c[pcMarginable] = AmountCcyStr(marginable, pCcy);
+        c[pcMarginableBase] = AmountCcyStr(marginableBase, base);
+    }
+    if (IsOptionTypeProduct(type)) {
+        c[pcStrike] = PriceStrEx(p.StrikePrice, pd, p.TickSize);
+        c[pcCallPut] = p.CallPut != 0 ? std::string(1, p.CallPut) : "";
+        c[pcNotional] = AmountCcyStr(notional, pCcy);
+    }
+    c[pcOpen] = PosQtyAvgText(open.openQty, m, open.openAvg, d, hideAvg, true);
+    if (p.ExpiryMonth != 0) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04d%02d", p.ExpiryMonth / 10000 % 10000,
+                      p.ExpiryMonth / 100 % 100);
+        c[pcMonth] = text;
+    }
+    row.plBase = plBase;
+    row.grossTurnBase = dayGrossTurn * rate;
+    return row;
+}
+
+TPosTbl::TPosTbl(int32_t mode) : mode_(mode)
+{
+    DefaultColumns();
+    rows_.resize(1);
+}
+
+void TPosTbl::SetupGrid()
+{
+    rights_ = PosRightsOfUser();
+    DefaultColumns();
+}
+
+void TPosTbl::DefaultColumns()
+{
+    defaultColumns_ = PosDefaultColumns(rights_);
+    columns_ = defaultColumns_;
+    lockCount = 1;
+}
+
+void TPosTbl::SetColumns(const std::vector<int32_t>& ids)
+{
+    if (ids.empty()) {
+        DefaultColumns();
+        return;
+    }
+    columns_.assign(ids.begin(), ids.begin() + std::min<size_t>(ids.size(), kPosColumnCount));
+}
+
+void TPosTbl::ApplyColumns(const std::vector<int32_t>& ids)
+{
+    SetColumns(ids);
+    Refresh();
+}
+
+int32_t TPosTbl::PosOfColumn(int32_t id) const
+{
+    const auto it = std::find(columns_.begin(), columns_.end(), id);
+    return it == columns_.end() ? -1 : static_cast<int32_t>(it - columns_.begin());
+}
+
+int32_t TPosTbl::FixedColumnCount() const
+{
+    if (positionCount_ == 0)
+        return 0;
+    const auto shown = static_cast<int32_t>(columns_.size());
+    return lockCount >= shown ? std::max(0, lockCount - 1) : lockCount;
+}
+
+TPosRowContext TPosTbl::Context() const
+{
+    TPosRowContext context;
+    const TAccInfo* info = ClientAcc.Info();
+    context.baseCcy = info != nullptr ? info->BaseCcy : "";
+    context.rights = rights_;
+    context.hideStockAverage = WindowOptions.HideStockAveragePrice;
+    context.businessDate = BusinessDate;
+    context.productListComplete = ProductDataComplete != 0;
+    return context;
+}
+
+void TPosTbl::FillRow(int32_t index, int32_t row, const TPosRowContext& context)
+{
+    if (row < 1 || row > DataRowCount() || ClientAcc.Info() == nullptr)
+        return;
+    const TAccPos* pos = static_cast<const TAccPos*>(ClientAcc.AccPosList->At(index));
+    if (pos == nullptr)
+        return;
+    rows_[row - 1] = ComputePosRow(*pos, FindProduct(pos->ProdCode), context);
+    changedRows_.push_back(row);
+}
+
+void TPosTbl::Refresh()
+{
+    if (ClientAcc.AccPosList == nullptr) {
+        positionCount_ = 0;
+        rows_.assign(1, TPosRow{});
+        totals_.clear();
+        return;
+    }
+    positionCount_ = ClientAcc.AccPosList->Count();
+    rows_.assign(std::max(positionCount_, 1), TPosRow{});
+    changedRows_.clear();
+    const TPosRowContext context = Context();
+    for (int32_t i = 0; i < positionCount_; ++i)
+        FillRow(i, i + 1, context);
+    if (positionCount_ == 0)
+        changedRows_.push_back(1);
+    ComputeTotals();
+    if (onChange)
+        onChange(0, 0);
+}
+
+bool TPosTbl::UpdateChanged()
+{
+    TAccPosList* list = ClientAcc.AccPosList.get();
+    if (PriceList == nullptr || list == nullptr || (!list->IsChanged() && !PriceList->IsChanged()))
+        return false;
+    if (list->IsStructureChanged() || list->Count() != positionCount_) {
+        Refresh();
+        return true;
+    }
+    const TPosRowContext context = Context();
+    bool written = false;
+    for (int32_t i = 0; i < list->Count(); ++i) {
+        const TAccPos* pos = static_cast<const TAccPos*>(list->At(i));
+        if (pos == nullptr || (!list->IsUpdated(i) && PriceList->IsUpdatedByKey(pos->ProdCode) <= 0))
+            continue;
+        const int32_t row = FindRowOfProduct(pos->ProdCode);
+        if (row > 0) {
+            FillRow(i, row, context);
+            written = true;
+        }
+    }
+    ComputeTotals();
+    return written;
+}
+
+std::string TPosTbl::Cell(int32_t col, int32_t row) const
+{
+    if (col < 0 || col >= static_cast<int32_t>(columns_.size()) || row < 0 || row > DataRowCount())
+        return "";
+    const int32_t id = columns_[col];
+    if (row == 0)
+        return PosColumnTitle(id);
+    return id >= 0 && id < kPosColumnCount ? rows_[row - 1].cells[id] : "";
+}
+
+std::vector<int32_t> TPosTbl::TakeChangedRows()
+{
+    std::vector<int32_t> rows;
+    rows.swap(changedRows_);
+    return rows;
+}
+
+int32_t TPosTbl::FindRowOfProduct(const char* code) const
+{
+    if (PosOfColumn(pcId) < 0)
+        return -1;
+    const std::string wanted = Field(code, 16);
+    int32_t lastEmpty = -1;
+    for (int32_t r = 0; r < DataRowCount(); ++r) {
+        const std::string id = CutMissingMark(rows_[r].cells[pcId]);
+        if (id.empty())
+            lastEmpty = r + 1;
+        else if (strncasecmp(id.c_str(), wanted.c_str(), 16) == 0 && id.size() == wanted.size())
+            return r + 1;
+    }
+    return lastEmpty;
+}
+
+int TPosTbl::GetSelectedProduct(char (&code)[16]) const
+{
+    if (currentRow < 1 || currentRow > DataRowCount() || PosOfColumn(pcId) < 0)
+        return -1;
+    std::string id = CutMissingMark(rows_[currentRow - 1].cells[pcId]);
+    if (id.empty())
+        return -1;
+    std::transform(id.begin(), id.end(), id.begin(), [](unsigned char ch) { return std::toupper(ch); });
+    std::memset(code, 0, sizeof code);
+    std::memcpy(code, id.data(), std::min<size_t>(id.size(), sizeof code));
+    return 0;
+}
+
+std::string TPosTbl::CountText() const
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "%s : %d", GetLangText(929), positionCount_);
+    return text;
+}
+
+void TPosTbl::ComputeTotals()
+{
+    totals_.clear();
+    const TAccInfo* info = ClientAcc.Info();
+    if (!rights_.showSec || info == nullptr)
+        return;
+    double plTotal = 0, turnTotal = 0;
+    for (int32_t r = 0; r < positionCount_; ++r) {
+        plTotal += rows_[r].plBase;
+        turnTotal += rows_[r].grossTurnBase;
+    }
+    char text[400];
+    std::snprintf(text, sizeof text, "    %s (%s) %s:%s    %s:%s", GetLangText(2324),
+                  Ccy(info->BaseCcy).c_str(), GetLangText(942), AmountStrComma(plTotal).c_str(),
+                  GetLangText(944), AmountStrComma(turnTotal).c_str());
+    totals_ = text;
+}
+
+bool TPosTbl::CanSort(int32_t col) const
+{
+    const int32_t id = col >= 0 && col < static_cast<int32_t>(columns_.size()) ? columns_[col] : -1;
+    return !(id == pcPL && rights_.showPL) && !(id == pcMktValue && rights_.showSec);
+}
+
+void TPosTbl::SortByColumn(int32_t col, bool ascending)
+{
+    if (!CanSort(col) || positionCount_ < 2)
+        return;
+    char selected[16] = {};
+    const bool hadSelection = GetSelectedProduct(selected) == 0;
+    const int32_t id = columns_[col];
+    if (id < 0 || id >= kPosColumnCount)
+        return;
+    int mode = 0;
+    if (id == pcId)
+        mode = 1;
+    else if (id == pcPrev || id == pcDayLong || id == pcDayShort || id == pcDayNet || id == pcNet ||
+             id == pcDayNetTurn || id == pcDayGrossTurn || id == pcPLBase || id == pcMktValueBase ||
+             id == pcMarginable || id == pcMarginableBase)
+        mode = 2;
+    auto compare = [mode, id](const TPosRow& a, const TPosRow& b) {
+        const std::string &x = a.cells[id], &y = b.cells[id];
+        return mode != 0 ? PosCompareText(mode, x, y) : x.compare(y);
+    };
+    std::stable_sort(rows_.begin(), rows_.end(), [&](const TPosRow& a, const TPosRow& b) {
+        return ascending ? compare(a, b) < 0 : compare(b, a) < 0;
+    });
+    for (int32_t r = 1; r <= DataRowCount(); ++r)
+        changedRows_.push_back(r);
+    if (hadSelection) {
+        const int32_t row = FindRowOfProduct(selected);
+        if (row > 0)
+            currentRow = row;
+    }
+}
+
+void TPosTbl::SaveHtml(std::vector<std::string>& lines) const
+{
+    char heading[200];
+    std::snprintf(heading, sizeof heading, "<B><font size=3>%.100s:</B></font><br><table border=1>",
+                  HtmlEscape(GetLangText(2309)).c_str());
+    lines.emplace_back(heading);
+    if (ClientAcc.AccPosList == nullptr)
+        return;
+    for (int32_t row = 0; row <= positionCount_; ++row) {
+        std::string line = "<tr>";
+        for (size_t col = 0; col < columns_.size(); ++col) {
+            const std::string cell = HtmlEscape(Cell(static_cast<int32_t>(col), row));
+            line += row == 0 ? "<td><B><font size=2>" + cell + "&nbsp;</font></B></td>  "
+                             : "<td><font size=2>" + cell + "&nbsp;</font></td>  ";
+        }
+        lines.push_back(line + "</tr>");
+    }
+    lines.emplace_back("</table>");
+    lines.emplace_back("<br>");
+}
+
+int TPosTbl::SaveText(const std::string& path, int mode) const
+{
+    const char separator = mode == 1 ? ',' : ';';
+    std::string text;
+    bool first = true;
+    for (int32_t id : columns_) {
+        if (id < 0 || id >= kPosColumnCount)
+            continue;
+        if (!first)
+            text += separator;
+        text += PosColumnTitle(id);
+        first = false;
+    }
+    text += '\n';
+    for (int32_t row = 1; row <= positionCount_; ++row) {
+        for (size_t col = 0; col < columns_.size(); ++col) {
+            if (col > 0)
+                text += separator;
+            text += WithoutCommas(Cell(static_cast<int32_t>(col), row));
+        }
+        text += '\n';
+    }
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+    return file.good() ? 0 : -1;
+}
