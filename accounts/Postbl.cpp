@@ -1,5 +1,7 @@
 #include "accounts/Postbl.h"
 
+#include "accounts/Tblrows.h"
+
 #include "core/Commondata.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
@@ -27,9 +29,9 @@ TPosOpenInfoSource& OpenInfoSource()
     return source;
 }
 
-constexpr int32_t kTitleIds[kPosColumnCount] = {931, 320, 932, 933, 934, 935, 967, 936, 941, 942, 943,
-                                                944, 945, 946, 947, 948, 949, 950, 951, 367, 968, 370,
-                                                325, 970, 971, 347, 348, 953, 954, 955, 956};
+constexpr int32_t kPosTitleIds[kPosColumnCount] = {931, 320, 932, 933, 934, 935, 967, 936, 941, 942, 943,
+                                                   944, 945, 946, 947, 948, 949, 950, 951, 367, 968, 370,
+                                                   325, 970, 971, 347, 348, 953, 954, 955, 956};
 
 double Pow10(int32_t decimals)
 {
@@ -49,28 +51,6 @@ bool IsDerivativeProduct(uint8_t type)
 bool IsSecuritiesProduct(uint8_t type)
 {
     return type == 4 || (type >= 6 && type <= 10);
-}
-
-std::string Field(const char* field, size_t size)
-{
-    return std::string(field, strnlen(field, size));
-}
-
-std::string Ccy(const char* ccy4)
-{
-    return Field(ccy4, 4);
-}
-
-double ConversionRate(const char* baseCcy, const char* ccy4, bool gain)
-{
-    if (CcyRateList == nullptr)
-        return 0;
-    char base[5] = {};
-    char ccy[5] = {};
-    std::memcpy(base, baseCcy, strnlen(baseCcy, 4));
-    std::memcpy(ccy, ccy4, strnlen(ccy4, 4));
-    double rate = 0;
-    return GetCcyRate(base, ccy, &rate, gain) == 0 ? rate : 0;
 }
 
 std::string StateText(const TProduct& p, bool missing, const TPosRowContext& context)
@@ -106,17 +86,26 @@ int Sign(double difference)
     return difference > 0 ? 1 : (difference < 0 ? -1 : 0);
 }
 
-std::string CutMissingMark(const std::string& text)
-{
-    const size_t mark = text.find("(*)");
-    return mark == std::string::npos ? text : text.substr(0, mark);
-}
-
 } // namespace
 
 void SetPosOpenInfoSource(TPosOpenInfoSource source)
 {
     OpenInfoSource() = std::move(source);
+}
+
+int64_t PosSignedNetQty(const char* code16)
+{
+    if (OpenInfoSource())
+        return OpenInfoSource()(code16).openQty;
+    const auto* pos = ClientAcc.AccPosList != nullptr
+                          ? static_cast<const TAccPos*>(ClientAcc.AccPosList->FindRecord(code16))
+                          : nullptr;
+    if (pos == nullptr)
+        return kNoOpenQty;
+    char side = 'B';
+    int64_t q = 0;
+    GetNetPosition(*pos, &side, &q, nullptr);
+    return side == 'S' ? -q : q;
 }
 
 TPosRights PosRightsOfUser()
@@ -159,7 +148,7 @@ std::vector<int32_t> PosDefaultColumns(const TPosRights& r)
 
 std::string PosColumnTitle(int32_t id)
 {
-    return id >= 0 && id < kPosColumnCount ? GetLangText(kTitleIds[id]) : "";
+    return id >= 0 && id < kPosColumnCount ? GetLangText(kPosTitleIds[id]) : "";
 }
 
 std::string PosQtyAvgText(int64_t qty, double multiplier, double average, int32_t decimals, bool hideAverage,
@@ -223,34 +212,6 @@ int PosCompareText(int mode, const std::string& a, const std::string& b)
     return markedA ? -unmarkedOrder : unmarkedOrder;
 }
 
-std::string HtmlEscape(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 TPosRow ComputePosRow(const TAccPos& s, const TProduct* product, const TPosRowContext& context)
 {
     static const TProduct kNoProduct{};
@@ -267,7 +228,7 @@ TPosRow ComputePosRow(const TAccPos& s, const TProduct* product, const TPosRowCo
     const bool securities = IsSecuritiesProduct(type);
     const bool hideAvg = securities && context.hideStockAverage;
     const TPosRights& r = context.rights;
-    const std::string ccy = Ccy(p.Currency);
+    const std::string ccy = FieldText(p.Currency, 4);
     const char* pCcy = ccy.c_str();
     const char* base = context.baseCcy;
     auto price = [d](int64_t amount) { return static_cast<double>(amount) / Pow10(d); };
@@ -285,7 +246,7 @@ TPosRow ComputePosRow(const TAccPos& s, const TProduct* product, const TPosRowCo
     const double dayGrossTurn = static_cast<double>(s.DayShortAmt + s.DayLongAmt) / Pow10(d) * cs;
     // The strike is a product price: scaled by the product's decimals.
     const float notional = static_cast<float>(p.StrikePrice / Pow10(pd) * static_cast<double>(q) * cs);
-    const double rate = ConversionRate(base, p.Currency, PL > 0);
+    const double rate = ConversionRateToBase(base, p.Currency, PL > 0);
     const double plBase = PL * rate;
     const double sMVBase = sMV * rate;
 
@@ -313,8 +274,8 @@ TPosRow ComputePosRow(const TAccPos& s, const TProduct* product, const TPosRowCo
 
     TPosRow row;
     auto& c = row.cells;
-    c[pcId] = Field(s.ProdCode, sizeof s.ProdCode) + (flaggedMissing ? "(*)" : "");
-    c[pcName] = Field(p.ShortName, sizeof p.ShortName);
+    c[pcId] = FieldText(s.ProdCode, sizeof s.ProdCode) + (flaggedMissing ? "(*)" : "");
+    c[pcName] = FieldText(p.ShortName, sizeof p.ShortName);
     c[pcPrev] = PosQtyAvgText(prevQ, m, avgPrev, d, hideAvg, false);
     c[pcInOut] = PosQtyAvgText(inOutQ, m, avgInOut, d, hideAvg, false);
     c[pcDayLong] = PosQtyAvgText(s.DayLong, m, avgLong, d, hideAvg, false);
@@ -337,11 +298,8 @@ TPosRow ComputePosRow(const TAccPos& s, const TProduct* product, const TPosRowCo
             c[pcMktValueBase] = AmountCcyStr(sMVBase, base);
         }
     }
-    if (r.showSec || r.showOption || r.showPL) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.4f", rate);
-        c[pcFxRate] = text;
-    }
+    if (r.showSec || r.showOption || r.showPL)
+        c[pcFxRate] = RateText(rate);
     c[pcCovered] = ScaledQtyStr(s.CoveredQty, m);
     if (!derivativePosition && r.showOption && optionPosition) {
         c[pcOptValue] = AmountCcyStr(sMV, pCcy);
@@ -350,7 +308,7 @@ TPosRow ComputePosRow(const TAccPos& s, const TProduct* product, const TPosRowCo
     if (r.showContract)
         c[pcContract] = QtyStrDec3(cs);
     c[pcPrevClose] = FormatPrice(p.PrevClose, pd, p.TickSize);
-    c[pcMarket] = Field(p.MarketCode, sizeof p.MarketCode);
+    c[pcMarket] = FieldText(p.MarketCode, sizeof p.MarketCode);
     c[pcState] = StateText(p, missing, context);
     if (r.showSec) {
         c[pcMarginable] = AmountCcyStr(marginable, pCcy);
@@ -511,7 +469,7 @@ int32_t TPosTbl::FindRowOfProduct(const char* code) const
 {
     if (PosOfColumn(pcId) < 0)
         return -1;
-    const std::string wanted = Field(code, 16);
+    const std::string wanted = FieldText(code, 16);
     int32_t lastEmpty = -1;
     for (int32_t r = 0; r < DataRowCount(); ++r) {
         const std::string id = CutMissingMark(rows_[r].cells[pcId]);
@@ -556,7 +514,7 @@ void TPosTbl::ComputeTotals()
     }
     char text[400];
     std::snprintf(text, sizeof text, "    %s (%s) %s:%s    %s:%s", GetLangText(2324),
-                  Ccy(info->BaseCcy).c_str(), GetLangText(942), AmountStrComma(plTotal).c_str(),
+                  FieldText(info->BaseCcy, 4).c_str(), GetLangText(942), AmountStrComma(plTotal).c_str(),
                   GetLangText(944), AmountStrComma(turnTotal).c_str());
     totals_ = text;
 }
@@ -601,23 +559,10 @@ void TPosTbl::SortByColumn(int32_t col, bool ascending)
 
 void TPosTbl::SaveHtml(std::vector<std::string>& lines) const
 {
-    char heading[200];
-    std::snprintf(heading, sizeof heading, "<B><font size=3>%.100s:</B></font><br><table border=1>",
-                  HtmlEscape(GetLangText(2309)).c_str());
-    lines.emplace_back(heading);
-    if (ClientAcc.AccPosList == nullptr)
-        return;
-    for (int32_t row = 0; row <= positionCount_; ++row) {
-        std::string line = "<tr>";
-        for (size_t col = 0; col < columns_.size(); ++col) {
-            const std::string cell = HtmlEscape(Cell(static_cast<int32_t>(col), row));
-            line += row == 0 ? "<td><B><font size=2>" + cell + "&nbsp;</font></B></td>  "
-                             : "<td><font size=2>" + cell + "&nbsp;</font></td>  ";
-        }
-        lines.push_back(line + "</tr>");
-    }
-    lines.emplace_back("</table>");
-    lines.emplace_back("<br>");
+    AppendHtmlTable(
+        lines, GetLangText(2309), ClientAcc.AccPosList == nullptr ? -1 : positionCount_,
+        static_cast<int32_t>(columns_.size()), [this](int32_t col, int32_t row) { return Cell(col, row); },
+        [](int32_t, int32_t row) { return row == 0; });
 }
 
 int TPosTbl::SaveText(const std::string& path, int mode) const

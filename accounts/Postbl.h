@@ -103,8 +103,10 @@ std::string PosQtyAvgText(int64_t qty, double multiplier, double average, int32_
 // The custom comparisons of the sort: mode 1 product codes, mode 2 amounts
 // and quantity@average texts. 1 after, -1 before, 0 equal.
 int PosCompareText(int mode, const std::string& a, const std::string& b);
-// &, <, >, " and ' as entities, for the HTML exports.
-std::string HtmlEscape(const std::string& text);
+// The signed net quantity of a product's position as the open-position
+// source gives it (the net position when no source is set); kNoOpenQty
+// when none is known.
+int64_t PosSignedNetQty(const char* code16);
 
 class TPosTbl {
   public:
@@ -167,9 +169,15 @@ class TPosTbl {
 
     // Called with (0, 0) after a full rebuild.
     std::function<void(int32_t col, int32_t row)> onChange;
-    // Set by the close commands while they wait for cancellations.
+    // Set by the close commands while they wait for cancellations, with the
+    // account and the time the wait began.
     bool deferredQuickClose = false;
     bool deferredOneKeyClose = false;
+    char deferredAccount[16] = {};
+    int64_t deferredSinceMs = 0;
+    // The owner's hit-ticks edit: the ticks a quick close goes past the best price.
+    int32_t hitTicks = 0;
+    bool hitTicksEnabled = false;
 
   private:
     TPosRowContext Context() const;

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "accounts/Install.h"
+#include "accounts/ui/Install.h"
 #include "core/Install.h"
 #include "dealer/Install.h"
 #include "links/Install.h"
@@ -92,6 +93,7 @@ void InstallFolders()
     InstallShellUi();
     InstallOrdersUi();
     InstallPricesUi();
+    InstallAccountsUi();
 }
 
 } // namespace

@@ -1,0 +1,4 @@
+// Registers the account windows with the window factory.
+#pragma once
+
+void InstallAccountsUi();

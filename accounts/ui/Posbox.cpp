@@ -1,0 +1,264 @@
+#include "accounts/ui/Posbox.h"
+
+#include "accounts/Posclose.h"
+#include "core/Desktopprop.h"
+#include "core/Langtext.h"
+#include "core/Options.h"
+#include "core/ui/Basetbl.h"
+#include "links/Clientacc.h"
+#include "links/Pricedata.h"
+#include "platform/registry/Reginifile.h"
+#include "shell/ui/Entrypoints.h"
+#include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Windowfactory.h"
+
+#include <QMenu>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+QString Text(const std::string& text)
+{
+    return QString::fromUtf8(text.c_str());
+}
+
+std::string ColumnsSection(const std::string& section)
+{
+    return section + "\\Columns\\PosColumns";
+}
+
+} // namespace
+
+void TfrmPos::Register()
+{
+    using namespace qm::wm;
+    RegisterWindowClass<TfrmPos>({.setUp = [](qm::gui::Form& form) {
+        auto& window = static_cast<TfrmPos&>(form);
+        window.ApplyColors();
+        window.Table().Refresh();
+        window.ShowTable(true);
+    }});
+    Answer<PollDataChgEvent, TfrmPos>([](TfrmPos& w, PollDataChgEvent&) { w.PollDataChg(); });
+    Answer<AccountLoadedEvent, TfrmPos>([](TfrmPos& w, AccountLoadedEvent&) { w.AccountLoaded(); });
+    Answer<DisplaySettingsEvent, TfrmPos>(
+        [](TfrmPos& w, DisplaySettingsEvent&) { w.ApplyDisplaySettings(); });
+    Answer<LanguageEvent, TfrmPos>([](TfrmPos& w, LanguageEvent&) { w.UpdateLanguage(); });
+    Answer<SaveDesktopEvent, TfrmPos>(
+        [](TfrmPos& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
+    Answer<LoadDesktopEvent, TfrmPos>(
+        [](TfrmPos& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+}
+
+TfrmPos::TfrmPos(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiChild}, owner)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    tblPos = new qm::gui::Grid(this);
+    layout->addWidget(tblPos, 1);
+    popEditColumn = new QMenu(this);
+    mnuEditColumn = popEditColumn->addAction(QString(), this, [this] { EditColumns(); });
+
+    tblPos->SetFixedRows(1);
+    tblPos->SetGridLineWidth(0);
+    tblPos->OnGetCellText = [this](int col, int row) -> std::optional<QString> {
+        return Text(table_.Cell(col, row));
+    };
+    tblPos->OnClickCell = [this](int col, int row) { ClickCell(col, row); };
+    tblPos->OnRightClickCell = [this](int col, int row) { RightClickCell(col, row); };
+    tblPos->OnGridHint = [this](int col, int row) {
+        const int first = table_.PosOfColumn(pcPrev), last = table_.PosOfColumn(pcNet);
+        return row > 0 && first >= 0 && col >= first && col <= last ? Text(GetLangText(952)) : QString();
+    };
+    resize(640, 200);
+    SetTexts();
+}
+
+TfrmPos::~TfrmPos() = default;
+
+void TfrmPos::FormShow()
+{
+    if (shown_)
+        return;
+    shown_ = true;
+    SetTexts();
+    table_.SetupGrid();
+    ShowTable(true);
+}
+
+void TfrmPos::FormClose(qm::gui::CloseAction& action)
+{
+    action = qm::gui::CloseAction::Free;
+}
+
+void TfrmPos::SetTexts()
+{
+    mnuEditColumn->setText(Text(GetLangText(1595)));
+    SetCaption();
+}
+
+void TfrmPos::SetCaption()
+{
+    char caption[200];
+    if (ClientAcc.AccNo[0] != '\0')
+        std::snprintf(caption, sizeof caption, "%.50s - [%.*s]", GetLangText(870),
+                      static_cast<int>(strnlen(ClientAcc.AccNo, sizeof ClientAcc.AccNo)), ClientAcc.AccNo);
+    else
+        std::snprintf(caption, sizeof caption, "%.50s - %.50s", GetLangText(870), GetLangText(871));
+    Form::SetCaption(Text(caption));
+}
+
+void TfrmPos::ApplyColors()
+{
+    tblPos->SetFontColor(DesktopColors.foreground);
+    tblPos->SetColor(DesktopColors.background);
+    tblPos->SetBands(true, DesktopColors.background, DesktopColors.background2);
+    tblPos->SetFixedFontColor(0x008000);
+    tblPos->SetFixedColor(qm::gui::clBtnFace);
+    tblPos->SetSelectionColors(0x008000, 0xFFFFFF);
+}
+
+void TfrmPos::ShowTable(bool all)
+{
+    const int rows = table_.DataRowCount() + 1;
+    const int cols = static_cast<int>(table_.Columns().size());
+    const bool reshaped = tblPos->RowCount() != rows || tblPos->ColCount() != cols;
+    tblPos->SetRowCount(rows);
+    tblPos->SetColCount(cols);
+    tblPos->SetFixedCols(table_.FixedColumnCount());
+    tblPos->SetGridLineWidth(table_.PositionCount() > 0 ? 1 : 0);
+    tblPos->SetSelectionVisible(table_.PositionCount() > 0);
+    const std::vector<int32_t> changed = table_.TakeChangedRows();
+    if (all || reshaped) {
+        tblPos->RepaintAll();
+        tblPos->AutoSizeColumns(true, WindowOptions.AutoColumnPadding);
+    } else {
+        for (int32_t row : changed)
+            tblPos->RepaintRow(row);
+    }
+    if (table_.currentRow >= 1 && table_.currentRow < rows)
+        tblPos->SetRow(table_.currentRow);
+}
+
+void TfrmPos::PollDataChg()
+{
+    bool refresh = false;
+    if (ProductDataComplete != 0 && !productListSeen_) {
+        productListSeen_ = true;
+        refresh = true;
+    } else if (ProductDataComplete == 0) {
+        productListSeen_ = false;
+    }
+    if (ClientAcc.AccPosList != nullptr && ClientAcc.AccPosList->IsChanged())
+        refresh = true;
+    if (refresh)
+        table_.Refresh();
+    table_.UpdateChanged();
+    ShowTable(refresh);
+    if (ClientAcc.AccInfoList != nullptr && ClientAcc.AccInfoList->IsUpdated(0) > 0)
+        SetCaption();
+    PollDeferred(table_);
+}
+
+void TfrmPos::AccountLoaded()
+{
+    table_.Refresh();
+    ShowTable(true);
+    SetCaption();
+}
+
+void TfrmPos::ApplyDisplaySettings()
+{
+    ApplyColors();
+    table_.Refresh();
+    ShowTable(true);
+}
+
+void TfrmPos::UpdateLanguage()
+{
+    SetTexts();
+    ApplyDisplaySettings();
+}
+
+void TfrmPos::ClickCell(int col, int row)
+{
+    if (row == 0) {
+        if (!table_.CanSort(col))
+            return;
+        sortAscending_ = sortColumn_ == col ? !sortAscending_ : true;
+        sortColumn_ = col;
+        table_.currentRow = tblPos->Row();
+        table_.SortByColumn(col, sortAscending_);
+        ShowTable(true);
+        return;
+    }
+    table_.currentRow = row;
+    if (table_.onChange)
+        table_.onChange(col, row);
+}
+
+void TfrmPos::RightClickCell(int, int row)
+{
+    if (row == 0) {
+        popEditColumn->setProperty("tag", 1);
+        tblPos->SetPopupMenu(popEditColumn);
+        return;
+    }
+    table_.currentRow = row;
+    tblPos->SetPopupMenu(nullptr); // the window has no row menu
+}
+
+void TfrmPos::EditColumns()
+{
+    if (popEditColumn->property("tag").toInt() != 1)
+        return;
+    TEditColumnsRequest request;
+    for (int32_t id = 0; id < kPosColumnCount; ++id)
+        request.titles.push_back(PosColumnTitle(id));
+    request.shownIds = table_.Columns();
+    request.keyColumnId = pcId;
+    request.maxShown = kPosColumnCount;
+    request.lockCount = table_.lockCount;
+    request.defaultIds = table_.DefaultColumnIds();
+    if (RunEditColumnsDialog(request) != 1)
+        return;
+    table_.lockCount = request.lockCount;
+    table_.ApplyColumns(request.shownIds);
+    ShowTable(true);
+}
+
+void TfrmPos::SaveDesktop(TRegIniFile& file, const std::string& section)
+{
+    file.WriteInteger(section, "WindowState", WindowState());
+    file.WriteInteger(section, "Left", Left());
+    file.WriteInteger(section, "Top", Top());
+    file.WriteInteger(section, "Width", Width());
+    file.WriteInteger(section, "Height", Height());
+    const std::string columns = ColumnsSection(section);
+    const std::vector<int32_t>& ids = table_.Columns();
+    file.WriteInteger(columns, "ColCount", static_cast<int32_t>(ids.size()));
+    for (size_t i = 0; i < ids.size(); ++i)
+        file.WriteInteger(columns, "Col" + std::to_string(i + 1), ids[i]);
+    file.WriteInteger(columns, "LockColumnCount", table_.lockCount);
+}
+
+void TfrmPos::LoadDesktop(TRegIniFile& file, const std::string& section)
+{
+    SetLeft(file.ReadInteger(section, "Left", Left()));
+    SetTop(file.ReadInteger(section, "Top", Top()));
+    SetWidth(file.ReadInteger(section, "Width", Width()));
+    SetHeight(file.ReadInteger(section, "Height", Height()));
+    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    const std::string columns = ColumnsSection(section);
+    const int32_t count = std::clamp(file.ReadInteger(columns, "ColCount", 0), 0, kPosColumnCount);
+    std::vector<int32_t> ids;
+    for (int32_t i = 1; i <= count; ++i)
+        ids.push_back(file.ReadInteger(columns, "Col" + std::to_string(i), 0));
+    table_.ApplyColumns(ids);
+    table_.lockCount = file.ReadInteger(columns, "LockColumnCount", 1);
+    ShowTable(true);
+}

@@ -1,0 +1,257 @@
+// The Positions window against the loopback broker: a filled order shows as
+// a position row (and changes the cash row), a price move changes its P/L,
+// and a close from the row sends the closing order that makes it flat.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "accounts/Baltbl.h"
+#include "accounts/Posclose.h"
+#include "accounts/ui/Install.h"
+#include "accounts/ui/Posbox.h"
+#include "core/Clock.h"
+#include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "core/Options.h"
+#include "links/Ccyrate.h"
+#include "links/Clientacc.h"
+#include "links/Loginstate.h"
+#include "links/Multireq.h"
+#include "links/Pricedata.h"
+#include "links/Pricetestkit.h"
+#include "links/Tcclink.h"
+#include "links/Updateacc.h"
+#include "session/Loginkey.h"
+#include "shell/ui/Windowfactory.h"
+#include "sim/Simserver.h"
+#include "tests/support/Pollwait.h"
+
+namespace {
+
+constexpr int kWaitSeconds = 30;
+
+constexpr const char* kSimData = R"(
+[server]
+system_id = SYSPOS
+[user TRADER1]
+password = secret01
+rights = 0x18600000, 0, 0x04000000
+accounts = ACC1
+open_account = ACC1
+[account ACC1]
+name = Positions
+cash = 1000000
+orders = 500
+[product HSIF6]
+name = Index Future
+instrument = HSI
+decimals = 0
+last_price = 20150
+)";
+
+class PositionsWindow : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        qm::sim::SimData data;
+        ASSERT_EQ(qm::sim::ParseSimData(kSimData, data), "");
+        server_ = std::make_unique<qm::sim::SimTradeServer>(data);
+        qm::sim::SimServerOptions options;
+        options.tls = false;
+        ASSERT_EQ(server_->Start(options), "");
+
+        qm::testing::ResetOptions();
+        WindowOptions.OrderConfirm = false;
+        ASSERT_EQ(InitPriceData(), 0);
+        TProduct future{};
+        qm::CopyCode(future.ProductCode, "HSIF6");
+        std::memcpy(future.ProductName, "Index Future", 12);
+        std::memcpy(future.Currency, "HKD", 3);
+        future.LotSize = 1;
+        future.TickSize = 1;
+        future.ProductType = 1;
+        future.ContractSize = 50;
+        future.BidPrice[0] = 20140;
+        future.AskPrice[0] = 20150;
+        future.TradePrice[0] = 20150;
+        ASSERT_EQ(PriceList->AddRecord(future), 0);
+        ASSERT_EQ(InitCcyRates(), 0);
+        ASSERT_EQ(InitUpdateAcc(), 0);
+        ASSERT_EQ(InitMultiReq(), 0);
+        UserRights.Clear();
+
+        qm::CommonioHooks hooks;
+        hooks.messageBox = [this](const std::string& text, const std::string&, int) {
+            messages_.push_back(text);
+            return kIdYes;
+        };
+        hooks.queuePopup = [this](const std::string& text, const std::string&) { messages_.push_back(text); };
+        qm::SetCommonioHooks(hooks);
+
+        link_.AllowUnencryptedPassword(true); // plain loopback in this test only
+        link_.SetPasswordReader([](char(&field)[16]) { std::memcpy(field, "secret01", 8); });
+        link_.Session().onAccAccessResult = [](const TAccAccessResult& access) {
+            ASSERT_EQ(ClientAcc.CreateLists(access.balanceCount, access.positionCount, access.orderCount), 0);
+            std::memcpy(ClientAcc.AccNo, access.account, sizeof(ClientAcc.AccNo));
+            AccLoginStatus = kAccAccessed;
+        };
+        SetOrderLink(&link_);
+        ASSERT_TRUE(LogIn());
+
+        window_ = new TfrmPos;
+        window_->Show();
+        window_->AccountLoaded();
+    }
+
+    void TearDown() override
+    {
+        delete window_;
+        SetOrderLink(nullptr);
+        qm::SetCommonioHooks({});
+        FreeMultiReq();
+        FreeUpdateAcc();
+        FreeCcyRates();
+        ClientAcc.FreeLists();
+        std::memset(ClientAcc.AccNo, 0, sizeof(ClientAcc.AccNo));
+        AccLoginStatus = 0;
+        UserRights.Clear();
+        FreePriceData();
+        qm::testing::ResetOptions();
+    }
+
+    // One turn of the main loop: the queue, the link, the broker, then the
+    // window's data-change poll and the flags cleared as the window manager does.
+    void Poll()
+    {
+        PollMRList();
+        link_.Poll();
+        server_->Poll();
+        window_->PollDataChg();
+        ClientAcc.AccPosList->ClearChanged();
+        ClientAcc.AccPosList->ClearStructureChanged();
+        ClientAcc.AccPosList->ClearUpdated();
+        PriceList->ClearChanged();
+        PriceList->ClearUpdated();
+    }
+    bool PollUntil(const std::function<bool()>& done)
+    {
+        return qm::testsupport::PollUntil(
+            done, [this] { Poll(); }, kWaitSeconds);
+    }
+
+    bool LogIn()
+    {
+        link_.LinkEvent = kLinkEventNone;
+        if (link_.ConnectIp(TextToIp("127.0.0.1"), server_->Port(), 0) != 0 ||
+            !qm::testsupport::PollUntil([this] { return link_.LinkEvent == kLinkEventConnected; },
+                                        [this] {
+                                            link_.Poll();
+                                            server_->Poll();
+                                        },
+                                        kWaitSeconds))
+            return false;
+        const int32_t now = static_cast<int32_t>(qm::NowSeconds());
+        char key[101] = {};
+        if (LoginKey("TRADER1", now, key, sizeof(key)) != 0)
+            return false;
+        TUserLoginRequest request{};
+        std::snprintf(request.userId, sizeof(request.userId), "TRADER1");
+        request.readPassword = [](char(&field)[16]) { std::memcpy(field, "secret01", 8); };
+        request.terminalInfo = "T";
+        request.macAddress = "M";
+        request.publicIp = "1.1.1.1";
+        request.localIp = "1.1.1.1";
+        request.time = now;
+        request.loginKey = key;
+        request.deviceId = "D";
+        return link_.SendUserLogin(request) == 0 &&
+               qm::testsupport::PollUntil(
+                   [] { return AccLoadFlags.margin && ClientAcc.AccBalList != nullptr; },
+                   [this] {
+                       link_.Poll();
+                       server_->Poll();
+                   },
+                   kWaitSeconds);
+    }
+
+    std::string Cell(TPosColumn id, int row = 1)
+    {
+        const int col = window_->Table().PosOfColumn(id);
+        return window_->tblPos->Cell(col, row).toStdString();
+    }
+    void MovePrice(int32_t bid, int32_t ask)
+    {
+        TProduct* product = FindProduct(qm::test::Key("HSIF6"));
+        product->BidPrice[0] = bid;
+        product->AskPrice[0] = ask;
+        PriceList->MarkUpdatedByKey(qm::test::Key("HSIF6"));
+        window_->PollDataChg();
+    }
+    int64_t NetQty()
+    {
+        const auto* pos =
+            static_cast<const TAccPos*>(ClientAcc.AccPosList->FindRecord(qm::test::Key("HSIF6")));
+        int64_t q = -1;
+        char side = 0;
+        if (pos != nullptr)
+            GetNetPosition(*pos, &side, &q, nullptr);
+        return q;
+    }
+
+    std::unique_ptr<qm::sim::SimTradeServer> server_;
+    TTccLink link_;
+    TfrmPos* window_ = nullptr;
+    std::vector<std::string> messages_;
+};
+
+TEST_F(PositionsWindow, IsRegisteredAndNamesTheAccount)
+{
+    InstallAccountsUi();
+    EXPECT_TRUE(qm::wm::IsWindowClassBuilt("TfrmPos"));
+    EXPECT_EQ(window_->Caption().toStdString(), "Trade Statistics - [ACC1]");
+    EXPECT_EQ(window_->tblPos->RowCount(), 2); // the title and one empty row
+    EXPECT_EQ(window_->tblPos->Cell(0, 1).toStdString(), "");
+}
+
+TEST_F(PositionsWindow, FillPriceMoveAndCloseFromTheRow)
+{
+    TBalTbl balances;
+    balances.SetupGrid();
+    balances.Refresh();
+    const int cashCol = balances.PosOfColumn(bcCash);
+    EXPECT_EQ(balances.Cell(cashCol, 1), "1,000,000.00");
+
+    TAccOrder buy{};
+    qm::CopyCode(buy.ProdCode, "HSIF6");
+    buy.BuySell = 'B';
+    buy.Price = 20200;
+    buy.Qty = 2;
+    ASSERT_GE(AddReq(1, ClientAcc.AccNo, buy, 0, 0, nullptr, 0), 0);
+    ASSERT_TRUE(PollUntil([this] { return Cell(pcId) == "HSIF6"; })) << testing::PrintToString(messages_);
+    EXPECT_EQ(Cell(pcNet), "2@20150.00");
+    EXPECT_EQ(Cell(pcPL), "-1,000.00 HKD"); // valued at the best bid 20140
+    ASSERT_TRUE(PollUntil([&] {
+        balances.UpdateChanged();
+        return balances.Cell(cashCol, 1) == "959,700.00";
+    })) << balances.Cell(cashCol, 1);
+
+    MovePrice(20100, 20110);
+    EXPECT_EQ(Cell(pcPL), "-5,000.00 HKD");
+    MovePrice(20190, 20200);
+    EXPECT_EQ(Cell(pcPL), "4,000.00 HKD");
+
+    // The bid falls below the broker's last price: the close crosses it.
+    MovePrice(20100, 20110);
+    window_->Table().currentRow = 1;
+    OneKeyClose(window_->Table());
+    ASSERT_TRUE(PollUntil([this] { return NetQty() == 0; })) << testing::PrintToString(messages_);
+    EXPECT_EQ(Cell(pcNet).substr(0, 2), "0@");
+    EXPECT_EQ(Cell(pcDayShort), "-2@20150.00");
+    EXPECT_TRUE(messages_.empty()) << testing::PrintToString(messages_);
+}
+
+} // namespace
