@@ -97,11 +97,12 @@ int CurlRequest::Start()
 {
     if (busy_)
         return -2;
-    if (hasPostBody && postBody.size() > kCurlPostBodyMax)
+    if (hasPostBody && postBody.size() > (postForm ? kCurlFormBodyMax : kCurlPostBodyMax))
         return -3;
     Join();
     runUrl_ = url;
     runPost_ = hasPostBody;
+    runForm_ = postForm;
     runBody_ = hasPostBody ? postBody : std::string();
     runTimeout_ = timeout;
     runMaxBody_ = maxBody;
@@ -203,7 +204,8 @@ void CurlRequest::Transfer()
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &headerTarget);
     std::unique_ptr<curl_slist, SlistFree> headers;
     if (runPost_) {
-        headers.reset(curl_slist_append(nullptr, "Content-Type:application/json"));
+        headers.reset(curl_slist_append(nullptr, runForm_ ? "Content-Type:application/x-www-form-urlencoded"
+                                                          : "Content-Type:application/json"));
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(runBody_.size()));
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, runBody_.c_str());

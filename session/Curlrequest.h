@@ -28,6 +28,8 @@ constexpr int kCurlPeerFailedVerification = -60;
 
 // Largest JSON body a POST carries.
 constexpr size_t kCurlPostBodyMax = 1024;
+// Largest form body a POST carries (three lists of ten hosts).
+constexpr size_t kCurlFormBodyMax = 8192;
 
 class CurlRequest {
   public:
@@ -53,6 +55,9 @@ class CurlRequest {
     // is set; a body longer than kCurlPostBodyMax is refused by Start.
     std::string postBody;
     bool hasPostBody = false;
+    // The POST body is form data ("application/x-www-form-urlencoded", up to
+    // kCurlFormBodyMax) instead of JSON.
+    bool postForm = false;
     DoneFn onDone;
     ErrorFn onError;
     HeaderFn onHeader;
@@ -84,6 +89,7 @@ class CurlRequest {
     std::string runUrl_;
     std::string runBody_;
     bool runPost_ = false;
+    bool runForm_ = false;
     int32_t runTimeout_ = 0;
     size_t runMaxBody_ = 0;
     std::string brokerCaFile_;

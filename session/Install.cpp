@@ -6,8 +6,34 @@
 #include "session/Cloudstate.h"
 #include "session/Dealerlogin.h"
 #include "session/Linkcheck.h"
+#include "session/Loginhooks.h"
 #include "session/Loginreq.h"
+#include "session/Navpage.h"
 #include "session/Pricelogin.h"
+#include "session/Servernav.h"
+
+namespace {
+
+void InstallServerNavigation()
+{
+    SetInitStep(isInitServerNavigation, [] {
+        InitServerNavigation();
+        NavPageSource.word = ReadNavigationWord();
+        return 0;
+    });
+    SetFreeStep(fsFreeServerNavigation, [] {
+        FreeServerNavigation();
+        FreeNavPageLoader();
+    });
+    InstallNavPageLoader();
+    ServerNavHooks.requestLinkAddress = RequestLinkAddress;
+    LoginMainHooks.startServerNavigation = [] {
+        StartServerNavigation();
+        StartManualNavList();
+    };
+}
+
+} // namespace
 
 void InstallSession()
 {
@@ -20,4 +46,5 @@ void InstallSession()
     InstallDealerLogin();
     InstallLinkCheck();
     SetFreeStep(fsClearStoredPassword, WipeStoredPassword);
+    InstallServerNavigation();
 }

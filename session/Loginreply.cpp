@@ -20,6 +20,7 @@
 #include "session/Loginhooks.h"
 #include "session/Loginkey.h"
 #include "session/Loginreq.h"
+#include "session/Servernav.h"
 
 bool AccountLoaded = false;
 
@@ -133,6 +134,7 @@ void LoginAccepted(const TUserLoginResult& result, const char* text)
     if (result.version == 1.0 && result.release < 8.07)
         UserRights.Set(35, false);
 
+    ServerNav.showManualNavBox = HasRight(114);
     if (HasRight(114))
         CallHook(LoginMainHooks.startServerNavigation);
     else

@@ -30,6 +30,7 @@
 #include "session/Loginsettings.h"
 #include "session/Proxytunnel.h"
 #include "session/Pswcipher.h"
+#include "session/Servernav.h"
 #include "session/Speedtest.h"
 
 TLoginSession LoginSession;
@@ -42,6 +43,11 @@ TLoginModuleHooks LoginModuleHooks;
 TLoginStatusSink* LoginStatusSink = nullptr;
 
 namespace {
+
+// What server navigation decided for a price-side address reply (else the
+// result of LoadNavigationGroupHosts).
+constexpr int32_t kNavHostsLater = 1;   // the navigation page connects the link
+constexpr int32_t kNavHostsNotUsed = 2; // no navigation: the reply's hosts
 
 // Texts of the text table.
 constexpr int32_t kTextPinFingerprint = 88;
@@ -604,10 +610,21 @@ void OnLinkAddresses(int16_t code, const char* host, uint16_t port, int32_t retu
     case kLinkCodeLongPrice:
     case kLinkCodeInformation:
         if (IsClosedLink(slot)) {
-            CopyHostList(*OtherHosts[slot].list, LoginHostLists->work, false);
+            // With server navigation the chosen group gives the hosts, or the
+            // navigation page does and connects the link later.
+            int32_t loaded = kNavHostsNotUsed;
+            if (HasRight(114)) {
+                NavAddressReceived(code);
+                loaded = ServerNav.useManualServer ? LoadNavigationGroupHosts(code) : kNavHostsLater;
+            }
+            if (loaded != 0)
+                CopyHostList(*OtherHosts[slot].list, LoginHostLists->work, false);
             if (std::strcmp(text, "ProServerLinkGroup") != 0)
                 OtherHosts[slot].hostIndex = 0;
-            RequestLinkAddress(code);
+            // A chosen group that cannot be loaded leaves the trade server's
+            // addresses: connect to them rather than leave the link down.
+            if (loaded != kNavHostsLater)
+                RequestLinkAddress(code);
         }
         break;
     case kLinkCodeMarginCheck:

@@ -7,8 +7,11 @@
 #include "links/Clicall.h"
 #include "links/Tcclink.h"
 #include "platform/tunnel/Httunnel.h"
+#include "session/Navpage.h"
+#include "session/Servernav.h"
 #include "shell/Datachg.h"
 #include "shell/Tradeservices.h"
+#include "shell/Weblinks.h"
 
 void InstallShell()
 {
@@ -17,6 +20,13 @@ void InstallShell()
     SetInitStep(isHttpGlobalInit, [] { return static_cast<int>(curl_global_init(CURL_GLOBAL_ALL)); });
     SetFreeStep(fsHttpGlobalCleanup, curl_global_cleanup);
     SetPollStep(psPollDataChg, PollDataChg);
+    SetDataChgModuleStep(TDataChgModuleSlot::PollServerNavigation, [] {
+        PollNavPageLoader();
+        PollServerNavigation();
+    });
+    NavPageSource.pageLink = [](int index) { return WebLink(kWebNavigationPage1 + index); };
+    WebLinkHooks().navigationPageReceived = [] { return ServerNav.linkKnown[0] || ServerNav.linkKnown[1]; };
+    WebLinkHooks().setNavigationState = [](int32_t) { NavWebLinksComplete(true); };
     // The login attaches its session handlers first; the shell adds its own.
     LinkSetHooks.attachTradeLink = [attachLogin = LinkSetHooks.attachTradeLink](TTccLink& link) {
         if (attachLogin)

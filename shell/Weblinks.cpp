@@ -4,6 +4,7 @@
 
 #include "core/Commonio.h"
 #include "core/Regini.h"
+#include "session/Servernav.h"
 
 std::string WebCategoryLinks[kWebCategoryCount + 1];
 char WebCategory3Text[1001];
@@ -116,6 +117,7 @@ void OnWebCategory(const char* text, int32_t category)
         Store(text, category);
         Apply(text, category);
     }
+    NavWebLinkCategory(category);
     CallWebLinkHook(Hooks().webLinkChanged, category);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "sim/Simnav.h"
 #include "sim/Simtrade.h"
 
 namespace qm::sim {
@@ -40,7 +41,11 @@ std::string ParsePriceFlag(const std::string& flag, const char* value, SimPriceS
             return {};
         }
     }
-    if (flag == "--price-hosts") {
+    if (flag == "--price-dead-host") {
+        if (!ParseUnsigned(value, 1, number))
+            return "--price-dead-host takes 0 or 1";
+        setup.deadHostFirst = number == 1;
+    } else if (flag == "--price-hosts") {
         if (!ParseUnsigned(value, 2, number) || number < 1)
             return "--price-hosts takes 1 or 2";
         setup.hostsPerSlot = static_cast<int>(number);
@@ -73,6 +78,8 @@ std::string StartPriceServers(const SimData& data, const SimPriceSetup& setup, S
 {
     for (int slot = 0; slot < 3; ++slot) {
         std::vector<SimHost> hosts;
+        if (setup.deadHostFirst)
+            hosts.push_back({"127.0.0.1", SimDeadPort()});
         for (int host = 0; host < setup.hostsPerSlot; ++host) {
             SimPriceOptions options = setup.faults;
             options.role = kRoles[slot];

@@ -16,6 +16,8 @@ class SimTradeLogic;
 struct SimPriceSetup {
     uint16_t ports[3] = {}; // price, long price, information; 0: ephemeral
     int hostsPerSlot = 1;
+    // Each slot's address list starts with a host that is down.
+    bool deadHostFirst = false;
     double updatesPerSecond = 200; // all price servers together
     uint32_t seed = 1;
     SimPriceOptions faults; // only the fault switches are read

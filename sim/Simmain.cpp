@@ -2,7 +2,7 @@
 //
 //   quelmont-sim --data FILE [--trade-port N] [--web-port N] (--cert PEM --key PEM | --plain)
 //                [--price-port N] [--long-price-port N] [--info-port N]
-//                [--price-hosts 1|2] [--price-rate N] [--price-seed N]
+//                [--price-hosts 1|2] [--price-dead-host 0|1] [--price-rate N] [--price-seed N]
 //                [--price-fault out-of-order|legacy-depth|text-frames]... [--commands FILE]
 //
 // Binds 127.0.0.1 only. Once listening it prints one line that scripts can
@@ -12,7 +12,10 @@
 // answer on that port too (HTTPS with the same certificate), on a thread of
 // their own, and the line ends with " web=127.0.0.1:P". The trade server hands
 // the price servers' addresses out; with --price-hosts 2 each price slot has
-// two servers (the first port as given, the second ephemeral). --price-rate is
+// two servers (the first port as given, the second ephemeral); with
+// --price-dead-host 1 each slot's list starts with a host that is down. The
+// web service answers the navigation pages (web links 20 and 21) with the
+// price-side hosts and two server groups of them. --price-rate is
 // the updates per second of all price servers together (at most 5000).
 // The margin-check and trade-blotter servers listen on ports of their own,
 // handed out by the trade server and printed as " margin_check=127.0.0.1:P
@@ -42,6 +45,7 @@
 #include "sim/Simcommand.h"
 #include "sim/Simdata.h"
 #include "sim/Simmargin.h"
+#include "sim/Simnav.h"
 #include "sim/Simserver.h"
 #include "sim/Simweb.h"
 
@@ -218,7 +222,10 @@ int main(int argc, char** argv)
         webOptions.priceHost = "127.0.0.1";
         webOptions.pricePort = priceServers.front()->Port();
         webOptions.products = data.products;
+        qm::sim::ServeNavigationPages(server.Logic(), webOptions);
         const std::string webError = webServer.Start(webOptions);
+        server.Logic().SetWebLink(20, webServer.Base() + "/vqnavigation.php");
+        server.Logic().SetWebLink(21, webServer.Base() + "/vqnavigation.php");
         int webWake[2];
         if (!webError.empty() || pipe2(webWake, O_CLOEXEC | O_NONBLOCK) != 0) {
             std::fprintf(stderr, "quelmont-sim: %s\n", webError.empty() ? "pipe failed" : webError.c_str());

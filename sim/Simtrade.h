@@ -63,6 +63,7 @@ class SimTradeLogic {
     // handed out for a link code.
     SimUser* MutableUser(const std::string& id);
     void SetAddresses(int code, std::vector<SimHost> hosts) { data_.addresses[code] = std::move(hosts); }
+    void SetWebLink(int32_t category, std::string link) { data_.webLinks[category] = std::move(link); }
     const SimData& Data() const { return data_; }
     // Refuses every login while it is closed.
     SimLoginGate& LoginGate() { return loginGate_; }

@@ -376,6 +376,10 @@ SimWebServer::Answer SimWebServer::Normal(const SimWebRequest& request) const
     } else if (Contains(path, "/chart/ticker/query/")) {
         answer.body = SimChartTickAnswer(options_.products, path, std::time(nullptr));
         answer.contentType = "text/plain";
+    } else if (EndsWith(path, "/vqnavigation.php")) {
+        answer.body =
+            Contains(request.query, "manualnav=1") ? options_.manualNavAnswer : options_.navigationAnswer;
+        answer.contentType = "text/plain";
     } else if (EndsWith(path, "/vqmpserver/testspeed.php")) {
         answer.body = kSimProbeToken;
         answer.contentType = "text/plain";

@@ -32,6 +32,10 @@ struct SimWebOptions {
     uint16_t pricePort = 0;
     // Whose bars and ticks the chart data paths (below "/chart") answer.
     std::map<std::string, SimProduct> products;
+    // The navigation pages (path "/vqnavigation.php"): the automatic answer,
+    // and the manual one for "manualnav=1" (see Simnav.h).
+    std::string navigationAnswer;
+    std::string manualNavAnswer;
 };
 
 enum class SimWebFault {

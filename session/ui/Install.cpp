@@ -3,6 +3,7 @@
 #include "platform/gui/Form.h"
 #include "session/Linkcheck.h"
 #include "session/Loginhooks.h"
+#include "session/Servernav.h"
 #include "session/ui/Loginbox.h"
 #include "session/ui/Relogin.h"
 
@@ -10,6 +11,11 @@ void InstallSessionUi()
 {
     RegisterLoginBox();
     LoginStatusSink = frmLoginBox.data();
+    LoginMainHooks.writeManualServers = [] {
+        if (frmLoginBox)
+            frmLoginBox->WriteManualServers();
+    };
+    ServerNavHooks.writeManualServers = LoginMainHooks.writeManualServers;
     LinkCheckHooks.loginDialogExists = [] { return !frmLoginBox.isNull(); };
     LinkCheckHooks.isLoginDialogVisible = [] { return frmLoginBox && frmLoginBox->isVisible(); };
     LinkCheckHooks.askRelogin = [] {

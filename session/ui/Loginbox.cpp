@@ -29,6 +29,7 @@
 #include "platform/registry/Regstore.h"
 #include "session/Loginreq.h"
 #include "session/Loginsettings.h"
+#include "session/Servernav.h"
 #include "session/ui/Loginprofile.h"
 
 QPointer<TfrmLoginBox> frmLoginBox;
@@ -238,7 +239,8 @@ void TfrmLoginBox::FormShow()
 {
     PrepareOptions();
     FocusInput();
-    ShowServerPanel();
+    FillServerGroups();
+    ShowServerChoice(ServerNav.useManualServer, ServerNav.manualServerIndex);
     FillProfiles(LoginSettings.saveProfileName);
     DebugPrint("PublicFolder:%s", qm::RegistryFolder().c_str());
 }
@@ -304,16 +306,47 @@ void TfrmLoginBox::FocusInput()
         txtPassword->setFocus();
 }
 
-// The profile's manual server groups are not offered (no server
-// navigation): the row stays hidden and no group is chosen.
+// The server row shows only where the profile offers manual server groups.
 void TfrmLoginBox::ShowServerPanel()
 {
-    pnlServer->hide();
-    pnlProfile->move(0, 0);
-    pnlHosts->move(0, pnlProfile->height());
-    pnlHost->resize(pnlHost->width(), pnlProfile->height() + pnlHosts->height());
-    chkAutoNav->setChecked(false);
-    cboChangeServer->setCurrentIndex(-1);
+    const bool shown = ServerNav.showManualNavBox;
+    pnlServer->setVisible(shown);
+    const int top = shown ? pnlServer->height() : 0;
+    pnlProfile->move(0, top);
+    pnlHosts->move(0, top + pnlProfile->height());
+    pnlHost->resize(pnlHost->width(), top + pnlProfile->height() + pnlHosts->height());
+    if (!shown) {
+        chkAutoNav->setChecked(false);
+        cboChangeServer->setCurrentIndex(-1);
+    }
+}
+
+void TfrmLoginBox::FillServerGroups()
+{
+    const int chosen = cboChangeServer->currentIndex();
+    cboChangeServer->clear();
+    for (int32_t i = 0; i < ServerNav.groups.Count(); ++i)
+        cboChangeServer->addItem(QString::fromUtf8(NavGroupName(*ServerNav.groups.At(i))).toUpper());
+    cboChangeServer->setCurrentIndex(chosen < cboChangeServer->count() ? chosen : -1);
+    ShowServerPanel();
+}
+
+void TfrmLoginBox::ShowServerChoice(bool manual, int32_t index)
+{
+    chkAutoNav->setChecked(manual);
+    cboChangeServer->setEnabled(manual);
+    SetBackground(cboChangeServer, manual ? clWindow : clGrayText);
+    cboChangeServer->setCurrentIndex(index < cboChangeServer->count() ? index : -1);
+}
+
+void TfrmLoginBox::WriteManualServers()
+{
+    const std::string section = FindSection();
+    if (section.empty())
+        return;
+    TIniFile ini = ProfileFile();
+    if (!WriteProfileServerGroups(ini, section))
+        QueuePopupMsg(kProfileWriteError, "Write Manual Server Host Error");
 }
 
 void TfrmLoginBox::ApplyLanguage()
@@ -387,11 +420,14 @@ void TfrmLoginBox::btnLoginClick()
     if (!CheckInputs())
         return;
     pnlBottom->setEnabled(false);
+    ServerNav.useManualServer = chkAutoNav->isChecked();
+    ServerNav.manualServerIndex = chkAutoNav->isChecked() ? cboChangeServer->currentIndex() : -1;
     const bool typed = txtNewHost->isVisibleTo(this);
     const std::string host =
         typed ? Utf8(txtNewHost->text())
               : HostOfName(Utf8(cboNewHost->currentText()), hostList_, hostNameList_, CurrentLanguage());
     SaveProfileChoice(host);
+    SetNavigationTradeHosts(host.c_str(), "", "");
     const std::string user = Utf8(cboUserId->currentText()).substr(0, 100);
     char password[101];
     QByteArray typedPassword = txtPassword->text().toUtf8();
@@ -538,7 +574,10 @@ void TfrmLoginBox::ReadServerHost(const std::string& section)
             if (cboUserId->currentText().isEmpty())
                 cboUserId->setFocus();
         }
-        ShowServerPanel();
+        ReadProfileServerGroups(ini, section);
+        FillServerGroups();
+        ShowServerChoice(ini.ReadBool(section, "UseManualServer", false),
+                         ini.ReadInteger(section, "ManualServerIndex", -1));
     } catch (const std::exception& exception) {
         FatalError("ReadServerHost Exception![%s]", exception.what());
     }
@@ -576,10 +615,11 @@ void TfrmLoginBox::SaveProfileChoice(const std::string& host)
     if (!cboProfile->currentText().isEmpty()) {
         section = FindSection();
         TIniFile ini = ProfileFile();
-        if (!section.empty() && !(ini.WriteString(section, "UserId", Utf8(cboUserId->currentText())) &&
-                                  ini.WriteBool(section, "UseManualServer", chkAutoNav->isChecked()) &&
-                                  ini.WriteInteger(section, "ManualServerIndex", -1) &&
-                                  ini.WriteString(section, "Host", host.substr(0, 200))))
+        if (!section.empty() &&
+            !(ini.WriteString(section, "UserId", Utf8(cboUserId->currentText())) &&
+              ini.WriteBool(section, "UseManualServer", chkAutoNav->isChecked()) &&
+              ini.WriteInteger(section, "ManualServerIndex", ServerNav.manualServerIndex) &&
+              ini.WriteString(section, "Host", host.substr(0, 200))))
             QueuePopupMsg(kProfileWriteError, "Write Server Host Error");
     }
     LoginSettings.saveProfileName = section.substr(0, 200);

@@ -7,8 +7,8 @@
 //
 // Not offered here because the modules behind them do not exist: the login
 // web page, the disclaimer, the trial login, the help buttons and links, the
-// proxy settings dialog, cloud profiles and the manual server groups (the
-// server row stays hidden and Login sends no manual server).
+// proxy settings dialog and cloud profiles. The server row shows the
+// profile's manual server groups when it offers them.
 #pragma once
 
 #include "platform/gui/Form.h"
@@ -48,6 +48,8 @@ class TfrmLoginBox : public qm::gui::Form, public TLoginStatusSink {
     void CloseLoggedIn() override;
     void OnLoginRequest() override;
     bool IsDemoLogin() const override { return false; }
+    // Writes the server groups into the chosen profile's section.
+    void WriteManualServers();
 
     int32_t StatusCode() const { return statusCode_; }
     QString StatusText() const;
@@ -110,6 +112,8 @@ class TfrmLoginBox : public qm::gui::Form, public TLoginStatusSink {
     void PrepareOptions();
     void FocusInput();
     void ShowServerPanel();
+    void FillServerGroups();
+    void ShowServerChoice(bool manual, int32_t index);
     bool CheckInputs();
 
     // The login profiles (the profile file of LoginProfileIni).

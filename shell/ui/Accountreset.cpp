@@ -5,6 +5,7 @@
 #include "links/Approvaldata.h"
 #include "links/Clientacc.h"
 #include "links/Dealorderdata.h"
+#include "session/Servernav.h"
 #include "shell/Businessdate.h"
 #include "shell/Datachg.h"
 #include "shell/Profile.h"
@@ -61,6 +62,7 @@ void ResetUserLogin()
 {
     ResetSessionWebLinks();
     WebCategoriesReceived = false;
+    ResetServerNavigation();
     Call(SessionResetHooks().clearUserLogin);
 }
 

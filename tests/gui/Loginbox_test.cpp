@@ -33,6 +33,7 @@
 #include "platform/registry/Regtestdir.h"
 #include "session/Loginreq.h"
 #include "session/Loginsettings.h"
+#include "session/Servernav.h"
 #include "session/Sessionreset.h"
 #include "session/ui/Loginprofile.h"
 #include "sim/Simserver.h"
@@ -276,6 +277,50 @@ TEST_F(LoginBoxTest, TypedHostWithoutProfileLogsIn)
     EXPECT_EQ(sink_->steps.back(), TLoginStep::LoggedIn);
     EXPECT_EQ(UserLoginStatus, kUserLoggedIn);
     EXPECT_FALSE(std::filesystem::exists(ProfilePath())) << "nothing to save without a profile";
+}
+
+TEST_F(LoginBoxTest, ServerRowOffersTheProfileGroupsAndLoginTakesTheChoice)
+{
+    ServerNav = TServerNavigation();
+    WriteProfiles("[SYSDLG Sim]\nName=Sim Broker\nHost=" + Host() +
+                  "\nShowManualNavBox=1\nCount=2\nGroupNo#0=4\nGroupNameEng#4=East\nQPCount#4=1\n"
+                  "QPHostGroupHost#4#0=127.0.0.1\nQPHostGroupPort#4#0=1\nGroupNo#1=9\nGroupNameEng#9=West\n"
+                  "\n[OTHER]\nName=Other\nCount=0\n");
+    const bool loggedIn = ShowWith([this] {
+        dialog_->cboProfile->setCurrentIndex(dialog_->cboProfile->findText(QStringLiteral("Sim Broker")));
+        emit dialog_->cboProfile->activated(dialog_->cboProfile->currentIndex());
+        ASSERT_TRUE(dialog_->pnlServer->isVisibleTo(dialog_.get()));
+        ASSERT_EQ(dialog_->cboChangeServer->count(), 2);
+        EXPECT_EQ(dialog_->cboChangeServer->itemText(1), QStringLiteral("WEST"));
+        EXPECT_FALSE(dialog_->cboChangeServer->isEnabled()) << "automatic navigation is the default";
+
+        // Manual mode without a group is refused.
+        dialog_->chkAutoNav->click();
+        Type("USER01", "secret01");
+        dialog_->btnLogin->click();
+        EXPECT_EQ(UserLoginStatus, kUserIdle);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back(), "Please select a server first");
+
+        dialog_->cboChangeServer->setCurrentIndex(1);
+        Type("USER01", "secret01");
+        LoginAndWait();
+    });
+    EXPECT_TRUE(loggedIn);
+    EXPECT_TRUE(ServerNav.useManualServer);
+    EXPECT_EQ(ServerNav.manualServerIndex, 1);
+    const TIniFile ini(ProfilePath());
+    EXPECT_TRUE(ini.ReadBool("SYSDLG Sim", "UseManualServer", false));
+    EXPECT_EQ(ini.ReadInteger("SYSDLG Sim", "ManualServerIndex", -1), 1);
+
+    // A profile without groups hides the row again.
+    ShowWith([this] {
+        dialog_->cboProfile->setCurrentIndex(dialog_->cboProfile->findText(QStringLiteral("Other")));
+        emit dialog_->cboProfile->activated(dialog_->cboProfile->currentIndex());
+        EXPECT_FALSE(dialog_->pnlServer->isVisibleTo(dialog_.get()));
+        EXPECT_FALSE(dialog_->chkAutoNav->isChecked());
+    });
+    ServerNav = TServerNavigation();
 }
 
 TEST_F(LoginBoxTest, WrongPasswordIsShownAndTheNextTryLogsIn)
