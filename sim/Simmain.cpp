@@ -224,8 +224,8 @@ int main(int argc, char** argv)
         webOptions.products = data.products;
         qm::sim::ServeNavigationPages(server.Logic(), webOptions);
         const std::string webError = webServer.Start(webOptions);
-        server.Logic().SetWebLink(20, webServer.Base() + "/vqnavigation.php");
-        server.Logic().SetWebLink(21, webServer.Base() + "/vqnavigation.php");
+        server.Logic().SetWebLink(20, webServer.Base() + "/vqnavigation.php?");
+        server.Logic().SetWebLink(21, webServer.Base() + "/vqnavigation.php?");
         int webWake[2];
         if (!webError.empty() || pipe2(webWake, O_CLOEXEC | O_NONBLOCK) != 0) {
             std::fprintf(stderr, "quelmont-sim: %s\n", webError.empty() ? "pipe failed" : webError.c_str());

@@ -1,0 +1,194 @@
+// Price-server navigation against the loopback broker: a user with the
+// navigation right logs in, the broker's navigation page hands out price-side
+// hosts whose first one is down, and every price-side link logs in on the
+// next host; the manual page's server groups arrive and are kept.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Kvtsslsock.h"
+#include "core/Regini.h"
+#include "links/Clicall.h"
+#include "links/Loginstate.h"
+#include "session/Certcheck.h"
+#include "session/Linkcheck.h"
+#include "session/Loginhooks.h"
+#include "session/Loginreq.h"
+#include "session/Loginsettings.h"
+#include "session/Navpage.h"
+#include "session/Pricelogin.h"
+#include "session/Servernav.h"
+#include "session/Sessionreset.h"
+#include "sim/Pricesim.h"
+#include "sim/Simnav.h"
+#include "sim/Simserver.h"
+#include "sim/Simweb.h"
+#include "tests/support/Pollwait.h"
+#include "tests/support/Testpki.h"
+
+namespace {
+
+constexpr const char* kSimData = R"(
+[server]
+system_id = SYSNAV
+[user NAVUSER]
+password = secret01
+rights = 0, 0, 0, 0x00040000
+)";
+
+class Dialog : public TLoginStatusSink {
+  public:
+    void SetStatus(const char*, int32_t) override {}
+    void SetProgress(TLoginStep) override {}
+    void CloseLoggedIn() override {}
+    bool ShowLogin(const char*, bool, bool) override { return false; }
+    void OnLoginRequest() override {}
+    bool IsDemoLogin() const override { return false; }
+};
+
+class ServerNavigationRoad : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        folder_ = std::filesystem::temp_directory_path() / ("qm-nav-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+        SetRegRoot("quelmont");
+        cert_ = pki_.IssueLoopbackServer();
+        SetBrokerCaFile(pki_.CaFile().c_str());
+        qm::testing::ResetSession();
+        ServerNav = TServerNavigation();
+        ASSERT_EQ(qm::sim::ParseSimData(kSimData, data_), "");
+        trade_ = std::make_unique<qm::sim::SimTradeServer>(data_);
+        qm::sim::SimServerOptions options;
+        options.certFile = cert_.certFile;
+        options.keyFile = cert_.keyFile;
+        ASSERT_EQ(trade_->Start(options), "");
+        const qm::sim::SimPriceRole roles[] = {qm::sim::SimPriceRole::Price, qm::sim::SimPriceRole::LongPrice,
+                                               qm::sim::SimPriceRole::Information};
+        const int codes[] = {kLinkCodePrice, kLinkCodeLongPrice, kLinkCodeInformation};
+        for (int slot = 0; slot < 3; ++slot) {
+            qm::sim::SimPriceOptions price;
+            price.role = roles[slot];
+            prices_.push_back(std::make_unique<qm::sim::SimPriceServer>(data_, price));
+            ASSERT_EQ(prices_.back()->Start(), "");
+            deadPorts_[slot] = qm::sim::SimDeadPort();
+            // The trade server's own answer: only the live host.
+            trade_->Logic().SetAddresses(codes[slot], {{"127.0.0.1", prices_.back()->Port()}});
+            // The navigation page: the dead host first.
+            navigation_[codes[slot]] = {{"127.0.0.1", deadPorts_[slot]},
+                                        {"127.0.0.1", prices_.back()->Port()}};
+        }
+        qm::sim::SimWebOptions web;
+        web.certFile = cert_.certFile;
+        web.keyFile = cert_.keyFile;
+        web.navigationAnswer = qm::sim::SimNavigationAnswer(navigation_);
+        qm::sim::SimNavGroup group{3, {"Site A", "A", "A"}, navigation_};
+        web.manualNavAnswer = qm::sim::SimManualNavAnswer({group});
+        ASSERT_EQ(web_.Start(web), "");
+        pageLink_ = web_.Base() + "/vqnavigation.php?";
+        static std::string* link = nullptr;
+        link = &pageLink_;
+        NavPageSource.pageLink = [](int) { return *link; };
+
+        LoginStatusSink = &dialog_;
+        InstallLoginReq();
+        InstallPriceLogin();
+        InstallLinkCheck();
+        InstallNavPageLoader();
+        ServerNavHooks.requestLinkAddress = RequestLinkAddress;
+        LoginMainHooks.startServerNavigation = [] {
+            StartServerNavigation();
+            StartManualNavList();
+        };
+        CliCallInit();
+    }
+    void TearDown() override
+    {
+        CliCallFree();
+        FreeNavPageLoader();
+        ServerNavHooks = TServerNavHooks();
+        NavPageSource = TNavPageSource();
+        ServerNav = TServerNavigation();
+        LoginStatusSink = nullptr;
+        qm::testing::ResetSession();
+        SetBrokerCaFile("");
+        std::filesystem::remove_all(folder_);
+    }
+    void Poll()
+    {
+        CliPoll();
+        PollNavPageLoader();
+        PollServerNavigation();
+        trade_->Poll();
+        web_.Poll();
+        for (auto& price : prices_)
+            price->Poll();
+    }
+    bool PollUntil(const std::function<bool()>& done)
+    {
+        return qm::testsupport::PollUntil(
+            done, [this] { Poll(); }, 30);
+    }
+
+    std::filesystem::path folder_;
+    qm::testsupport::TestPki pki_;
+    qm::testsupport::TestCert cert_;
+    qm::sim::SimData data_;
+    std::unique_ptr<qm::sim::SimTradeServer> trade_;
+    std::vector<std::unique_ptr<qm::sim::SimPriceServer>> prices_;
+    std::map<int, std::vector<qm::sim::SimHost>> navigation_;
+    uint16_t deadPorts_[3] = {};
+    qm::sim::SimWebServer web_;
+    std::string pageLink_;
+    Dialog dialog_;
+};
+
+TEST_F(ServerNavigationRoad, AutomaticNavigationSkipsTheHostThatIsDown)
+{
+    char password[] = "secret01";
+    const std::string host = "127.0.0.1:" + std::to_string(trade_->Port());
+    SetLoginHosts(host.c_str(), "", "", "NAVUSER", password, false, false, "", -1, false);
+    SetNavigationTradeHosts(host.c_str(), "", "");
+    LoginRequest = kLoginRequestPending;
+    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserLoggedIn; }));
+    // The trade server sends no navigation pages in this data; they are announced here.
+    NavWebLinkCategory(20);
+    ASSERT_TRUE(PollUntil([] {
+        return LinkLoginStatus[kLinkPrice] == kLinkLoggedIn &&
+               LinkLoginStatus[kLinkLongPrice] == kLinkLoggedIn &&
+               LinkLoginStatus[kLinkInformation] == kLinkLoggedIn;
+    })) << "price slots "
+        << int(LinkLoginStatus[0]) << int(LinkLoginStatus[1]) << int(LinkLoginStatus[2]);
+    EXPECT_EQ(ServerNav.autoState, kNavAutoDone);
+    for (int kind : {kLinkPrice, kLinkLongPrice, kLinkInformation}) {
+        SCOPED_TRACE(kind);
+        const TServerHostList& list = *OtherHosts[kind].list;
+        ASSERT_EQ(list.size(), 2u) << "the navigation page's hosts";
+        EXPECT_EQ(list[0].port, deadPorts_[kind]);
+        EXPECT_EQ(OtherHosts[kind].hostIndex, 1) << "moved past the host that is down";
+    }
+    bool posted = false;
+    for (const auto& request : web_.Received())
+        posted = posted || (request.query.find("action=vqnavigation") != std::string::npos &&
+                            request.body.find("prclink[]=127.0.0.1%3A") != std::string::npos);
+    EXPECT_TRUE(posted) << "the page is asked with the trade server's hosts";
+
+    ASSERT_TRUE(PollUntil([] { return ServerNav.listState == kNavListDone; }));
+    ASSERT_EQ(ServerNav.groups.Count(), 1);
+    const TServerHostGroup& site = *ServerNav.groups.At(0);
+    EXPECT_STREQ(site.name[0], "Site A");
+    EXPECT_EQ(site.kinds[kNavPrice].count, 2);
+    ASSERT_EQ(site.kinds[kNavTrade].count, 1) << "the login's trade host fills a group without one";
+    EXPECT_EQ(std::string(site.kinds[kNavTrade].hosts[0].host), host);
+}
+
+} // namespace
