@@ -1,16 +1,24 @@
 #include "session/Install.h"
 
+#include <cstring>
+
 #include "core/Brokerlist.h"
+#include "core/Commonio.h"
 #include "core/Loopslots.h"
+#include "links/Clicall.h"
+#include "links/Mcclink.h"
 #include "session/Clouddownload.h"
 #include "session/Cloudstate.h"
 #include "session/Dealerlogin.h"
 #include "session/Linkcheck.h"
 #include "session/Loginhooks.h"
+#include "session/Loginreply.h"
 #include "session/Loginreq.h"
+#include "session/Multiswitch.h"
 #include "session/Navpage.h"
 #include "session/Pricelogin.h"
 #include "session/Servernav.h"
+#include "session/Switchsystem.h"
 
 namespace {
 
@@ -33,6 +41,50 @@ void InstallServerNavigation()
     };
 }
 
+TSwitchTarget SwitchTargetOf(const TAccMgnData& record)
+{
+    auto text = [](const char* field, size_t size) { return std::string(field, strnlen(field, size)); };
+    return {text(record.AccNo, sizeof(record.AccNo)), text(record.SystemId, sizeof(record.SystemId)),
+            text(record.TradeHost, sizeof(record.TradeHost)), record.TradePort,
+            text(record.AccName, sizeof(record.AccName))};
+}
+
+void InstallSystemSwitching()
+{
+    TLoginModuleHooks& login = LoginModuleHooks;
+    login.isMultiServerSwitching = [] { return MultiTserverSwitching.IsSwitching(); };
+    login.updateMultiServerSwitching = [] { MultiTserverSwitching.UpdateSwitching(); };
+    login.onConnectFailed = [] { MultiTserverSwitching.OnConnectFailed(); };
+    login.onLoginFailed = [] { MultiTserverSwitching.OnLoginFailed(); };
+    login.onLogoutDone = [] { MultiTserverSwitching.OnLogoutDone(); };
+    login.onAccessResult = [](int32_t code) { MultiTserverSwitching.OnAccessResult(code); };
+    TMultiSwitchHooks& hooks = MultiSwitchHooks;
+    hooks.hasAccountList = [] { return static_cast<bool>(MccHooks().findAccount); };
+    hooks.findAccount = [](const char* account, TSwitchTarget& target) {
+        TAccMgnData record{};
+        if (!MccHooks().findAccount || !MccHooks().findAccount(account, record))
+            return false;
+        target = SwitchTargetOf(record);
+        return true;
+    };
+    hooks.sendAccountQuery = [](const char* account) {
+        return MccLink ? MccLink->SendAccountQuery(account) : -1;
+    };
+    hooks.askYesNo = AskYesNoPopup;
+    hooks.userLogoutQuiet = [] { (void)UserLogoutQuiet(); };
+    hooks.closePopup = ClosePopupMsg;
+    hooks.connectTo = [](const char* host, const char* userId) {
+        SetNavigationTradeHosts(host, "", "");
+        SetSwitchSystemHost(host, userId);
+        Connect2();
+    };
+    MccHooks().setHostRequestMode = [](int mode) { MultiTserverSwitching.hostRequestMode = mode != 0; };
+    MccHooks().onHostReply = [](const TAccMgnData& record, int32_t code) {
+        MultiTserverSwitching.OnHostReply(SwitchTargetOf(record), code);
+    };
+    SwitchSystemHooks.cliLogout = [] { (void)CliLogout(); };
+}
+
 } // namespace
 
 void InstallSession()
@@ -47,4 +99,5 @@ void InstallSession()
     InstallLinkCheck();
     SetFreeStep(fsClearStoredPassword, WipeStoredPassword);
     InstallServerNavigation();
+    InstallSystemSwitching();
 }

@@ -1,11 +1,30 @@
 #include "session/ui/Install.h"
 
 #include "platform/gui/Form.h"
+#include "platform/ini/Inifile.h"
 #include "session/Linkcheck.h"
 #include "session/Loginhooks.h"
+#include "session/Loginsettings.h"
 #include "session/Servernav.h"
+#include "session/Switchsystem.h"
 #include "session/ui/Loginbox.h"
+#include "session/ui/Loginprofile.h"
 #include "session/ui/Relogin.h"
+
+namespace {
+
+// The "Host" of the first profile whose name in any language is `name`.
+std::string ProfileHostOfName(const std::string& name)
+{
+    const TIniFile ini(LoginProfilePath(LoginSettings.loginProfileIni));
+    for (const std::string& section : ini.ReadSections())
+        for (const char* key : {"Name", "TChineseName", "SChineseName"})
+            if (ini.ReadString(section, key, "") == name)
+                return ini.ReadString(section, "Host", "").substr(0, 100);
+    return {};
+}
+
+} // namespace
 
 void InstallSessionUi()
 {
@@ -16,6 +35,7 @@ void InstallSessionUi()
             frmLoginBox->WriteManualServers();
     };
     ServerNavHooks.writeManualServers = LoginMainHooks.writeManualServers;
+    SwitchSystemHooks.profileHostOfName = ProfileHostOfName;
     LinkCheckHooks.loginDialogExists = [] { return !frmLoginBox.isNull(); };
     LinkCheckHooks.isLoginDialogVisible = [] { return frmLoginBox && frmLoginBox->isVisible(); };
     LinkCheckHooks.askRelogin = [] {

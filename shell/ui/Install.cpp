@@ -16,9 +16,11 @@
 #include "links/Tcclink.h"
 #include "platform/gui/Dialogs.h"
 #include "session/Cloudstate.h"
+#include "session/Linkcheck.h"
 #include "session/Loginhooks.h"
 #include "session/Loginreply.h"
 #include "session/Loginreq.h"
+#include "session/ui/Switchsystembox.h"
 #include "shell/Businessdate.h"
 #include "shell/Datachg.h"
 #include "shell/Weblinks.h"
@@ -26,13 +28,16 @@
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Clockwin.h"
 #include "shell/ui/Editcol.h"
+#include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"
+#include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Popupmsg.h"
 #include "shell/ui/Pricehooks.h"
 #include "shell/ui/Replypopups.h"
 #include "shell/ui/Sessionhooks.h"
 #include "shell/ui/Shareddlghost.h"
+#include "shell/ui/Windowfactory.h"
 
 namespace {
 
@@ -173,6 +178,14 @@ void InstallShellUi()
     InstallDataChgSharedWindows();
     static const bool classesRegistered = [] {
         TfrmClock::Register();
+        using namespace qm::wm;
+        RegisterWindowClass<TfrmSwitchSystem>({.instances = Instances::Restore});
+        Answer<LanguageEvent, TfrmSwitchSystem>(
+            [](TfrmSwitchSystem& window, LanguageEvent&) { window.Refresh(); });
+        LinkCheckHooks.refreshSystemSwitching = [] {
+            if (auto* window = LatestWindow<TfrmSwitchSystem>())
+                window->Refresh();
+        };
         return true;
     }();
     (void)classesRegistered;

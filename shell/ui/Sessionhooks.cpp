@@ -18,9 +18,12 @@
 #include "session/Cloudstate.h"
 #include "session/Loginhooks.h"
 #include "session/Loginreq.h"
+#include "session/Multiswitch.h"
+#include "session/Switchsystem.h"
 #include "shell/Businessdate.h"
 #include "shell/Profile.h"
 #include "shell/Screenlock.h"
+#include "shell/Shareddlgs.h"
 #include "shell/Userkey.h"
 #include "shell/Weblinks.h"
 #include "shell/ui/Accountreset.h"
@@ -168,7 +171,28 @@ void InstallSessionHooks()
     main.saveAllDesktop = [] { SaveAllDesktop(false, false); };
     main.eraseDemoUserSettings = [] { EraseDemoUserSettings(LoginSession.userId); };
     main.completeMenuState = CompleteMenuState;
+    main.switchSystemLogin = SwitchSystemLogin;
+    main.startMultiServerSwitch = [] {
+        if (MultiTserverSwitching.State() != kSwitchLoggedOut)
+            return false;
+        MultiTserverSwitching.OnPollTick();
+        return true;
+    };
+    main.multiServerSwitchLogin = [] {
+        if (MultiTserverSwitching.State() == kSwitchReady)
+            MultiTserverSwitching.Connect();
+        // Any switch under way owns the login tick.
+        return MultiTserverSwitching.State() > kSwitchIdle;
+    };
     SetMainWindowHooks(main);
+    BusinessDateHooks().continueAccountAccess = [] { MultiTserverSwitching.OnLoggedIn(); };
+    MultiSwitchHooks.accessAccount = qm::wm::AccessAccount;
+    auto applyMenuRights = [] {
+        if (frmMain)
+            frmMain->ApplyMenuRights();
+    };
+    MultiSwitchHooks.reapplyMenuRights = applyMenuRights;
+    SwitchSystemHooks.reapplyMenuRights = applyMenuRights;
 
     static MainWindowServices services;
     qm::wm::SetFanoutServices(&services);

@@ -6,6 +6,7 @@
 #include "core/ui/Debugwin.h"
 #include "links/Loginstate.h"
 #include "session/Loginreply.h"
+#include "session/Multiswitch.h"
 #include "session/ui/Newupgrade.h"
 #include "shell/Profile.h"
 #include "shell/Shareddlgs.h"
@@ -27,6 +28,10 @@ class TShellDialogHost : public qm::wm::TSharedDialogHost {
     int32_t SendAccAccessReq(char* account, int32_t mode) override
     {
         return ::SendAccAccessReq(account, 0, mode);
+    }
+    int32_t MultiServerAskSwitch(const char* account, int32_t mode) override
+    {
+        return MultiTserverSwitching.AskSwitch(account, mode);
     }
     int32_t InputProduct(qm::wm::Code16& product, bool* lockId) override
     {

@@ -1,0 +1,143 @@
+#include "session/Switchsystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/Commonio.h"
+#include "core/Langtext.h"
+#include "links/Loginstate.h"
+#include "session/Cloudstate.h"
+#include "session/Linkcheck.h"
+#include "session/Loginreq.h"
+#include "session/Loginsettings.h"
+
+namespace {
+
+TCasSystem System(const char* systemId, const char* userId, const char* name)
+{
+    TCasSystem system{};
+    std::snprintf(system.systemId, sizeof(system.systemId), "%s", systemId);
+    std::snprintf(system.userId, sizeof(system.userId), "%s", userId);
+    for (char(&text)[41] : system.name)
+        std::snprintf(text, sizeof(text), "%s", name);
+    return system;
+}
+
+TSysConInfo Profile(const char* systemId, const char* name, const char* host)
+{
+    TSysConInfo info{};
+    std::snprintf(info.systemId, sizeof(info.systemId), "%s", systemId);
+    for (char(&text)[40] : info.names)
+        std::snprintf(text, sizeof(text), "%s", name);
+    std::snprintf(info.hosts[0], sizeof(info.hosts[0]), "%s", host);
+    return info;
+}
+
+class SwitchSystemTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        SetLanguage(0);
+        std::snprintf(LoginSystemId, sizeof(LoginSystemId), "SYSA");
+        std::snprintf(LoginSession.userId, sizeof(LoginSession.userId), "UA");
+        CasSystems.systems = {System("SYSA", "UA", " One"), System("SYSB", "UB", " Two")};
+        CloudState.sysConInfo = {Profile("SYSA", "Broker", "a.test:9000"),
+                                 Profile("SYSB", "Broker", "b.test:9001")};
+        qm::CommonioHooks io;
+        io.queuePopup = [this](const std::string& text, const std::string&) {
+            calls_.push_back("popup " + text);
+        };
+        qm::SetCommonioHooks(io);
+        SwitchSystemHooks.cliLogout = [this] { calls_.push_back("logout"); };
+        SwitchSystemHooks.profileHostOfName = [this](const std::string& name) {
+            calls_.push_back("host of " + name);
+            return std::string("profile.host:7000");
+        };
+        TradeHosts.list = &tradeList_;
+        SwitchSystemState = 0;
+    }
+    void TearDown() override
+    {
+        SwitchSystemHooks = TSwitchSystemHooks();
+        SwitchRequest = TSwitchRequest();
+        CasSystems = TCasSystemList();
+        CloudState = TCloudState();
+        TradeHosts = TLinkHosts();
+        qm::SetCommonioHooks({});
+        LoginSystemId[0] = '\0';
+        LoginSession = TLoginSession();
+        SwitchSystemState = 0;
+    }
+
+    TServerHostList tradeList_;
+    std::vector<std::string> calls_;
+};
+
+TEST_F(SwitchSystemTest, RowsNameTheSystemsAndMarkTheOneInUse)
+{
+    std::vector<TSwitchSystemRow> rows = SwitchSystemRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name, "Broker One");
+    EXPECT_TRUE(rows[0].inUse);
+    EXPECT_EQ(rows[1].name, "Broker Two");
+    EXPECT_EQ(rows[1].userId, "UB");
+    EXPECT_FALSE(rows[1].inUse);
+    EXPECT_FALSE(StartSystemSwitch(rows[0])) << "the row in use";
+    EXPECT_TRUE(calls_.empty());
+
+    // A cloud profile without the system marks it; no profile at all asks for one.
+    CloudState.sysConInfo.pop_back();
+    EXPECT_EQ(SwitchSystemRows()[1].name, "### Two");
+    CloudState.sysConInfo.clear();
+    rows = SwitchSystemRows();
+    EXPECT_EQ(rows[1].name, "??? Two");
+    EXPECT_FALSE(StartSystemSwitch(rows[1]));
+    EXPECT_EQ(calls_, (std::vector<std::string>{"popup No System Profile"}));
+    EXPECT_EQ(SwitchSystemState, 0);
+}
+
+TEST_F(SwitchSystemTest, RowStartsTheSwitchAndTheLoginTickConnectsToTheTarget)
+{
+    const std::vector<TSwitchSystemRow> rows = SwitchSystemRows();
+    ASSERT_TRUE(StartSystemSwitch(rows[1]));
+    EXPECT_EQ(calls_, (std::vector<std::string>{"host of Broker Two", "logout"}));
+    EXPECT_EQ(SwitchSystemState, 1);
+    EXPECT_EQ(SwitchRequest.systemId, "SYSB");
+    EXPECT_EQ(SwitchRequest.userId, "UB");
+
+    SwitchSystemState = 3; // logged out, the login tick is due
+    SwitchSystemLogin();
+    EXPECT_EQ(SwitchSystemState, 4);
+    ASSERT_EQ(tradeList_.size(), 1u);
+    EXPECT_STREQ(tradeList_[0].host, "profile.host");
+    EXPECT_EQ(tradeList_[0].port, 7000);
+    EXPECT_STREQ(LoginSession.userId, "UB");
+    EXPECT_TRUE(SwitchRequest.systemId.empty());
+    EXPECT_EQ(SwitchRequest.displayName, "Broker Two") << "kept for the rows after the switch";
+}
+
+TEST_F(SwitchSystemTest, WithoutAProfileHostTheCloudProfileHostIsUsed)
+{
+    SwitchSystemHooks.profileHostOfName = nullptr;
+    ASSERT_TRUE(StartSystemSwitch(SwitchSystemRows()[1]));
+    SwitchSystemLogin();
+    ASSERT_EQ(tradeList_.size(), 1u);
+    EXPECT_STREQ(tradeList_[0].host, "b.test");
+    EXPECT_EQ(tradeList_[0].port, 9001);
+}
+
+TEST_F(SwitchSystemTest, SwitchLoginWithoutRequestOrProfileDoesNothing)
+{
+    SwitchSystemState = 3;
+    SwitchSystemLogin();
+    EXPECT_EQ(SwitchSystemState, 3);
+    SwitchRequest = {"SYSZ", "", "", "UZ"};
+    SwitchSystemLogin();
+    EXPECT_EQ(SwitchSystemState, 3) << "no profile of that system";
+    EXPECT_TRUE(tradeList_.empty());
+}
+
+} // namespace
