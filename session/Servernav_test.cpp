@@ -30,7 +30,8 @@ TServerHostGroup MakeGroup(int32_t number, const char* name, std::vector<std::ve
         std::snprintf(text, sizeof(text), "%s", name);
     for (size_t kind = 0; kind < hosts.size(); ++kind)
         for (size_t i = 0; i < hosts[kind].size(); ++i)
-            AddGroupHost(group, static_cast<int>(kind), hosts[kind][i], static_cast<uint16_t>(9000 + kind * 10 + i));
+            AddGroupHost(group, static_cast<int>(kind), hosts[kind][i],
+                         static_cast<uint16_t>(9000 + kind * 10 + i));
     return group;
 }
 
@@ -98,7 +99,8 @@ TEST_F(ServerNavTest, GroupsRoundTripThroughBothLayouts)
     ServerNav.showManualNavBox = true;
     ServerNav.useManualServer = true;
     ServerNav.manualServerIndex = 1;
-    ServerNav.groups.Add(MakeGroup(7, "East", {{"ts.east"}, {"p1.east", "p2.east"}, {"lp.east"}, {"if.east"}}));
+    ServerNav.groups.Add(
+        MakeGroup(7, "East", {{"ts.east"}, {"p1.east", "p2.east"}, {"lp.east"}, {"if.east"}}));
     ServerNav.groups.Add(MakeGroup(3, "West", {{}, {"p.west"}, {"lp1.west", "lp2.west"}, {}}));
     const std::vector<TServerHostGroup> written(ServerNav.groups.begin(), ServerNav.groups.end());
 
@@ -106,7 +108,8 @@ TEST_F(ServerNavTest, GroupsRoundTripThroughBothLayouts)
         SCOPED_TRACE(layout);
         ASSERT_EQ(ServerNav.groups.Count(), 2);
         for (int32_t i = 0; i < 2; ++i)
-            EXPECT_EQ(std::memcmp(ServerNav.groups.At(i), &written[static_cast<size_t>(i)], sizeof(TServerHostGroup)),
+            EXPECT_EQ(std::memcmp(ServerNav.groups.At(i), &written[static_cast<size_t>(i)],
+                                  sizeof(TServerHostGroup)),
                       0);
     };
     {
@@ -179,7 +182,12 @@ TEST_F(ServerNavTest, AutomaticNavigationWalksItsStates)
     };
     const Case cases[] = {
         {"first page answers", true, true, true, {true}, {"page 20", "83", "87", "88"}},
-        {"first fails, second answers", true, true, true, {false, true}, {"page 20", "page 21", "83", "87", "88"}},
+        {"first fails, second answers",
+         true,
+         true,
+         true,
+         {false, true},
+         {"page 20", "page 21", "83", "87", "88"}},
         {"both fail", true, true, true, {false, false}, {"page 20", "page 21", "83", "87", "88"}},
         {"only the second page known", false, true, true, {true}, {"page 21", "83", "87", "88"}},
         {"request cannot start", true, false, false, {}, {"page 20", "83", "87", "88"}},
@@ -319,9 +327,16 @@ TEST(NavPageTest, AutomaticAnswerFillsThePriceSideLists)
     };
     auto withLength = [](const std::string& rest) { return std::to_string(rest.size()) + "\r\n" + rest; };
     const Case cases[] = {
-        {"two kinds", withLength("83#p1:8001\r\n83#p2:8002\r\n88#i1:8003\r\n"), true, {"p1:8001", "p2:8002"},
+        {"two kinds",
+         withLength("83#p1:8001\r\n83#p2:8002\r\n88#i1:8003\r\n"),
+         true,
+         {"p1:8001", "p2:8002"},
          {"i1:8003"}},
-        {"a bad line ends the list", withLength("83#p1:8001\r\n99#x:1\r\n88#i1:8003\r\n"), true, {"p1:8001"}, {}},
+        {"a bad line ends the list",
+         withLength("83#p1:8001\r\n99#x:1\r\n88#i1:8003\r\n"),
+         true,
+         {"p1:8001"},
+         {}},
         {"a port out of range ends the list", withLength("83#p1:70000\r\n"), true, {}, {}},
         {"wrong length", "5\r\n83#p1:8001\r\n", false, {"old:1"}, {}},
         {"access denied", "Access Denied", false, {"old:1"}, {}},
