@@ -34,7 +34,7 @@ TPipsSplit SplitPips(const std::string& text);
 double RoundHalfUp(double value, int32_t decimals);
 
 struct TFxQuote {
-    std::array<std::array<std::string, kFxCols>, kFxRows> cells{};
+    std::array<std::array<std::string, kFxCols>, kFxRows> cells;
     bool inverted = false;
     double reference = 0;
 };
