@@ -118,25 +118,23 @@ int TNewVQChart::StartLoad(const std::string& code, int32_t interval)
     LastReqProdCode = ReqProdCode;
     ReqInterval = interval;
     Graph->Interval = interval;
-    if (interval == 1 && HasEnoughTickers(ReqProdCode)) {
-        Interval = 1;
-        LoadFromTickerList(ReqProdCode);
-        return 0;
+    if (interval == 1) {
+        const std::vector<TChartTick> ticks = port_->Ticks(ReqProdCode);
+        if (ticks.size() > kEnoughTickers) {
+            Interval = 1;
+            LoadFromTickerList(ReqProdCode, ticks);
+            return 0;
+        }
     }
     LoadState = kLoadRequested;
     return 0;
 }
 
-bool TNewVQChart::HasEnoughTickers(const std::string& code)
-{
-    return port_->Ticks(code).size() > kEnoughTickers;
-}
-
-void TNewVQChart::LoadFromTickerList(const std::string& code)
+void TNewVQChart::LoadFromTickerList(const std::string& code, const std::vector<TChartTick>& ticks)
 {
     port_->Subscribe(code);
     reqSubscribed_ = true;
-    ReadTickerList(port_->Ticks(code), *Graph);
+    ReadTickerList(ticks, *Graph);
     ApplyLoadedProduct();
     LoadProductInfo(code);
     ResetMarkers(false);

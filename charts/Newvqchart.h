@@ -186,8 +186,7 @@ class TNewVQChart {
     int StartLoad(const std::string& code, int32_t interval);
     // A tick chart straight from the local ticker list, when it holds
     // enough of the product's trades.
-    bool HasEnoughTickers(const std::string& code);
-    void LoadFromTickerList(const std::string& code);
+    void LoadFromTickerList(const std::string& code, const std::vector<TChartTick>& ticks);
     int SendQuery();
     void OnHttpDone(uint64_t generation, bool tick, const std::string& body);
     void OnHttpError(uint64_t generation, bool tick);

@@ -24,7 +24,6 @@ enum : int32_t {
     kTextSuspended = 513,
 };
 
-constexpr double kOptionNoValue = 99999999.99;
 constexpr size_t kCellTextMax = 999;
 
 struct TRowValues {
@@ -116,12 +115,12 @@ std::string Int64Text(int64_t value, bool ddeMode, double multiplier)
 
 std::string OptionPercent(double value)
 {
-    return value == kOptionNoValue ? std::string() : FormatPercent(value);
+    return value == kNoOptionValue ? std::string() : FormatPercent(value);
 }
 
 std::string OptionDouble(double value, int32_t decimals)
 {
-    return value == kOptionNoValue ? std::string() : FormatDouble(value, decimals);
+    return value == kNoOptionValue ? std::string() : FormatDouble(value, decimals);
 }
 
 std::string MonthText(int32_t yyyymmdd)
