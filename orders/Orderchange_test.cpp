@@ -32,20 +32,8 @@ class FakeView : public TOrderChangeView {
     int64_t typed = -1;
 };
 
-struct Queued {
-    uint8_t type;
-    int32_t orderNo;
-    int32_t qty;
-    int32_t price;
-    int32_t qtyDiff;
-    bool operator==(const Queued&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Queued& q)
-{
-    return out << "{type " << int(q.type) << " #" << q.orderNo << " qty " << q.qty << " price " << q.price
-               << " qtyDiff " << q.qtyDiff << "}";
-}
+using qm::test::Queued;
+using qm::test::TakeQueue;
 
 class OrderChangeTest : public qm::test::OrderCheckTest {
   protected:
@@ -87,17 +75,6 @@ class OrderChangeTest : public qm::test::OrderCheckTest {
         std::strncpy(order.Ref, ref, sizeof order.Ref);
         EXPECT_EQ(ClientAcc.AccOrderList->AddRecord(order), 0);
         return order;
-    }
-
-    static std::vector<Queued> TakeQueue()
-    {
-        std::vector<Queued> out;
-        for (int32_t i = 0; i < MRList->Count(); ++i) {
-            const TOrderReqData& r = *MRList->At(i);
-            out.push_back({r.RequestType, r.Order.OrderNo, r.Order.Qty, r.Order.Price, r.QtyDiff});
-        }
-        ClearMRList();
-        return out;
     }
 
     // Shows the order and sends it with a new quantity and price.

@@ -129,9 +129,7 @@ bool CheckConditionAgainst(const TCheckPrompt& prompt, const TAccOrder& order, i
     const bool buy = order.BuySell == 'B';
     if (cond == kCondStop || cond == kCondTrailingStop) {
         const char stop = order.StopType;
-        const bool rise = stop == 'U' || (stop == 'L' && buy) || (stop == 'P' && !buy);
-        const bool fall = stop == 'D' || (stop == 'L' && !buy) || (stop == 'P' && buy);
-        if ((rise && last >= order.StopPrice) || (fall && last > 0 && last <= order.StopPrice))
+        if (StopMayTrigger(order, last))
             *mayTrigger = true;
         if (stop == 'L' && order.OrderType != kOrderTypeMarket) {
             if (buy && order.Price < order.StopPrice)
@@ -357,6 +355,88 @@ bool ConfirmDeviationRange(const TCheckPrompt& prompt, const std::string& label,
             return false;
     }
     return true;
+}
+
+bool CheckCurrentAccount(const TCheckPrompt& prompt, const std::string& accNo)
+{
+    const std::string current = qm::CodeText(ClientAcc.AccNo);
+    if (current.empty())
+        return prompt.Refuse(Text(kTextNotLoggedIn));
+    if (accNo.substr(0, kCodeSize) != current)
+        return prompt.Refuse(Text(kTextChangeAccount));
+    return true;
+}
+
+bool CheckValidityChoice(const TCheckPrompt& prompt, int32_t index, time_t specDate)
+{
+    if (index < 0 || index > 4)
+        return prompt.Refuse(Text(kTextInvalidValidity));
+    if (index == 4 && specDate + 86400 < Today())
+        return prompt.Refuse(Text(kTextInvalidDate));
+    return true;
+}
+
+bool CheckStopFields(const TCheckPrompt& prompt, int32_t stopIndex, const std::string& stopText,
+                     int32_t decimals, bool positive)
+{
+    if (stopIndex < 0)
+        return prompt.Refuse(Text(kTextInvalidCondType));
+    bool valid = false;
+    const int32_t level = ParsePriceText(stopText, decimals, &valid);
+    if (!valid || (positive && level <= 0))
+        return prompt.Refuse(Text(kTextInvalidTrigger));
+    return true;
+}
+
+bool ConfirmOrderValueLimit(const TCheckPrompt& prompt, int64_t qty, int32_t price, int32_t decimals,
+                            double contractSize)
+{
+    const double limit = OrderRequest.MaxOrderValue;
+    if (!HasRight(kRightOrderValueLimit) || limit == 0)
+        return true;
+    const double value = static_cast<double>(qty) * IntToPrice(price, decimals, false) * contractSize;
+    if (value <= limit)
+        return true;
+    char text[512];
+    std::snprintf(text, sizeof text, "%.100s%g%.100s", GetLangText(kTextOverValueLimit), limit,
+                  GetLangText(kTextContinue));
+    return prompt.Ask(text);
+}
+
+bool StopMayTrigger(const TAccOrder& order, int32_t last)
+{
+    const char stop = order.StopType;
+    const bool buy = order.BuySell == 'B';
+    const bool rise = stop == 'U' || (stop == 'L' && buy) || (stop == 'P' && !buy);
+    const bool fall = stop == 'D' || (stop == 'L' && !buy) || (stop == 'P' && buy);
+    return (rise && last >= order.StopPrice) || (fall && last > 0 && last <= order.StopPrice);
+}
+
+bool ConfirmMarketDeviation(const TCheckPrompt& prompt, const char* code, int32_t price, double rate,
+                            bool askAtZero)
+{
+    if (rate == 0)
+        return true;
+    auto ask = [&](int32_t textId, int64_t limit) {
+        char text[512];
+        std::snprintf(text, sizeof text, "%.100s%.0f%%(%.100s)%.100s", GetLangText(textId), rate * 100,
+                      FormatPriceForProduct(Clamp32(limit), code).c_str(), GetLangText(kTextContinue));
+        return prompt.Ask(text);
+    };
+    const bool deviationAsked = askAtZero || price != 0;
+    int32_t buy = 0;
+    if (GetDefaultOrderPrice(code, 'B', &buy, 0) != 0)
+        return prompt.Refuse(Text(kTextNoMarketPrice));
+    const int64_t lower = Truncated((1 - rate) * buy);
+    if (deviationAsked && lower != 0 && price < lower && !ask(kTextBelowDeviation, lower))
+        return false;
+    int32_t sell = 0;
+    if (GetDefaultOrderPrice(code, 'S', &sell, 0) != 0)
+        return prompt.Refuse(Text(kTextNoMarketPrice));
+    const int64_t upper = Truncated((1 + rate) * sell);
+    if (deviationAsked && upper != 0 && price > upper && !ask(kTextOverDeviation, upper))
+        return false;
+    return sell != 0 || prompt.Ask(Text(kTextNoMarketPriceContinue));
 }
 
 int GetBidAsk(const char* code, int32_t* sellPrice, int32_t* buyPrice)

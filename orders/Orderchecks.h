@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 struct TProduct;
@@ -60,6 +61,22 @@ bool CheckOrderPrice(const TCheckPrompt& prompt, const std::string& priceText, c
 // Quantity validity, the quantity limit confirmation and the board lot.
 bool CheckOrderQty(const TCheckPrompt& prompt, const std::string& qtyText, const TProduct& product,
                    bool zeroAllowed);
+// The typed account against the current one: 700 without one, 701 when
+// the first 16 characters differ.
+bool CheckCurrentAccount(const TCheckPrompt& prompt, const std::string& accNo);
+// A validity index of 0 to 4; a Date validity (4) may not lie before
+// yesterday. `specDate` is the local midnight of the picked date.
+bool CheckValidityChoice(const TCheckPrompt& prompt, int32_t index, time_t specDate);
+// The stop fields of a plain order with a stop: a stop type must be picked
+// and the level must be a price (and above 0 when `positive`).
+bool CheckStopFields(const TCheckPrompt& prompt, int32_t stopIndex, const std::string& stopText,
+                     int32_t decimals, bool positive);
+// "MaxOrderValue" with its right: quantity x price x contract size, without
+// currency conversion; false when the user declined a larger order.
+bool ConfirmOrderValueLimit(const TCheckPrompt& prompt, int64_t qty, int32_t price, int32_t decimals,
+                            double contractSize);
+// True when a stop order would trigger at once at this last price.
+bool StopMayTrigger(const TAccOrder& order, int32_t last);
 // Trigger and OCO levels of a conditional order against the market. False
 // without a message when the product is not in the store.
 bool CheckCondOrder(const TCheckPrompt& prompt, const TAccOrder& order, bool* mayTrigger);
@@ -80,6 +97,13 @@ bool ConfirmOverDeviation(const TCheckPrompt& prompt, const std::string& label, 
                           int32_t reference, double rate, double amount, int32_t decimals, int32_t tick = 1);
 bool ConfirmDeviationRange(const TCheckPrompt& prompt, const std::string& label, int32_t difference,
                            int32_t base, double rate, double amount, int32_t decimals, int32_t tick = 1);
+
+// One global deviation rate around the market: below (1 - rate) x the buy
+// reference and over (1 + rate) x the sell reference ask, then a sell
+// reference of 0 asks 710. 706 when a reference cannot be obtained. With
+// `askAtZero` off a price of 0 never asks about the deviation.
+bool ConfirmMarketDeviation(const TCheckPrompt& prompt, const char* code, int32_t price, double rate,
+                            bool askAtZero);
 
 // The default sell and buy prices of the product; the first error (-1).
 int GetBidAsk(const char* code, int32_t* sellPrice, int32_t* buyPrice);

@@ -83,19 +83,10 @@ struct TCheckContext {
 bool CheckNormal(const TCheckContext& c)
 {
     const TOrderFieldValues& f = c.fields;
-    if (f.validity.enabled) {
-        if (f.validity.index < 0 || f.validity.index > 4)
-            return c.Refuse(kTextInvalidValidity);
-        if (f.validity.index == 4 && f.specDate + 86400 < Today())
-            return c.Refuse(kTextInvalidDate);
-    }
-    if (f.stopOrderChecked) {
-        if (f.stopOrderIndex < 0)
-            return c.Refuse(kTextInvalidCondType);
-        if (!c.IsPrice(f.stopPrice))
-            return c.Refuse(kTextInvalidTrigger);
-    }
-    return true;
+    if (f.validity.enabled && !CheckValidityChoice(c.prompt, f.validity.index, f.specDate))
+        return false;
+    return !f.stopOrderChecked ||
+           CheckStopFields(c.prompt, f.stopOrderIndex, f.stopPrice, c.product.Decimals, false);
 }
 
 bool CheckStop(const TCheckContext& c)
@@ -182,17 +173,8 @@ bool CheckQuantity(const TCheckContext& c, int32_t code, int64_t* qty)
 
 bool CheckValueLimit(const TCheckContext& c, int64_t qty)
 {
-    const double limit = OrderRequest.MaxOrderValue;
-    if (!HasRight(kRightOrderValueLimit) || !c.fields.price.enabled || limit == 0)
-        return true;
-    const double value = static_cast<double>(qty) * IntToPrice(c.LimitPrice(), c.product.Decimals, false) *
-                         c.product.ContractSize;
-    if (value <= limit)
-        return true;
-    char text[512];
-    std::snprintf(text, sizeof text, "%.100s%g%.100s", GetLangText(kTextOverValueLimit), limit,
-                  GetLangText(kTextContinue));
-    return c.prompt.Ask(text);
+    return !c.fields.price.enabled ||
+           ConfirmOrderValueLimit(c.prompt, qty, c.LimitPrice(), c.product.Decimals, c.product.ContractSize);
 }
 
 } // namespace
@@ -248,11 +230,8 @@ int32_t ValidityItemCount()
 
 bool CheckOrderFields(const TCheckPrompt& prompt, const TOrderFieldValues& f, bool checkRef)
 {
-    const std::string current = qm::CodeText(ClientAcc.AccNo);
-    if (!f.accountGiven && current.empty())
-        return prompt.Refuse(Text(kTextNotLoggedIn));
-    if (!f.accountGiven && f.accNo.substr(0, kCodeSize) != current)
-        return prompt.Refuse(Text(kTextChangeAccount));
+    if (!f.accountGiven && !CheckCurrentAccount(prompt, f.accNo))
+        return false;
     if (f.accNo.empty())
         return prompt.Refuse(Text(kTextInvalidAccount));
     if (f.condition < 0)

@@ -6,6 +6,7 @@
 #include "core/Commonio.h"
 #include "core/Options.h"
 #include "links/Clientacc.h"
+#include "links/Multireq.h"
 #include "links/Pricetestkit.h"
 #include "links/Updateacc.h"
 #include "orders/Proddevdata.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -88,5 +90,33 @@ class OrderCheckTest : public PriceStoreTest {
 
     PromptRecorder prompts_;
 };
+
+// One request of the order queue as the tests compare them.
+struct Queued {
+    uint8_t type;
+    int32_t orderNo;
+    int32_t qty;
+    int32_t price;
+    int32_t qtyDiff;
+    bool operator==(const Queued&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Queued& q)
+{
+    return out << "{type " << int(q.type) << " #" << q.orderNo << " qty " << q.qty << " price " << q.price
+               << " qtyDiff " << q.qtyDiff << "}";
+}
+
+// The queued requests, in order; the queue is emptied.
+inline std::vector<Queued> TakeQueue()
+{
+    std::vector<Queued> out;
+    for (int32_t i = 0; i < MRList->Count(); ++i) {
+        const TOrderReqData& r = *MRList->At(i);
+        out.push_back({r.RequestType, r.Order.OrderNo, r.Order.Qty, r.Order.Price, r.QtyDiff});
+    }
+    ClearMRList();
+    return out;
+}
 
 } // namespace qm::test

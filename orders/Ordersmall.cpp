@@ -1,0 +1,455 @@
+#include "orders/Ordersmall.h"
+
+#include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "core/Langtext.h"
+#include "core/Options.h"
+#include "links/Accvalue.h"
+#include "links/Ccyrate.h"
+#include "links/Multireq.h"
+#include "links/Pricedata.h"
+#include "links/Pricetext.h"
+#include "links/Pricetick.h"
+#include "links/Replymsg.h"
+#include "links/Updateacc.h"
+#include "links/Valuetext.h"
+#include "orders/Orderchange.h"
+#include "orders/Ordertexts.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+using namespace qm::ordertext;
+
+namespace qm::smallorder {
+namespace {
+
+enum : int32_t {
+    kSmallTextAo = 77,
+    kSmallTextMarketPrice = 78,
+    kSmallTextAlreadyDeleted = 730,
+    kSmallTextAlreadyChanged = 731,
+    kSmallTextNoChange = 732,
+    kSmallTextOverOriginalQty = 734,
+    kSmallTextAddNewOrderOf = 735,
+    kSmallTextInstead = 736,
+    kSmallTextOrderRequesting = 746,
+};
+
+constexpr int32_t kAoPrice = INT32_MAX;
+constexpr char kStopTypes[] = {'L', 'U', 'D'};
+
+std::string CurrentAccount()
+{
+    return qm::CodeText(ClientAcc.AccNo);
+}
+
+// The price a change or order carries for the checks' comparisons.
+int32_t CarriedPrice(const TSmallOrderValues& v, int32_t decimals)
+{
+    if (v.auction)
+        return kAoPrice;
+    if (v.market)
+        return 0;
+    return PriceTextToInt(v.price, decimals);
+}
+
+// Price, type and stop of a new or changed order.
+void ApplyPriceAndStop(const TSmallOrderValues& v, TAccOrder& order)
+{
+    order.OrderType = kOrderTypeLimit;
+    order.Price = CarriedPrice(v, order.DecInPrice);
+    if (v.auction)
+        order.OrderType = kOrderTypeAuction;
+    else if (v.market)
+        order.OrderType = kOrderTypeMarket;
+    order.CondType = kCondNone;
+    order.StopType = 0;
+    order.StopPrice = 0;
+    if (!v.stopChecked)
+        return;
+    order.StopPrice = PriceTextToInt(v.stopPrice, order.DecInPrice);
+    order.CondType = kCondStop;
+    if (v.stopIndex >= 0 && v.stopIndex < 3)
+        order.StopType = kStopTypes[v.stopIndex];
+}
+
+void ApplyCommonFields(const TSmallOrderValues& v, TAccOrder& order)
+{
+    order.Qty = static_cast<int32_t>(std::clamp<int64_t>(QtyTextToInt64(v.qty), INT32_MIN, INT32_MAX));
+    qm::CopyCode(order.Ref, v.ref.c_str());
+    order.ValidType = static_cast<char>(v.validity);
+    if (v.validity == 4)
+        order.SpecTime = static_cast<int32_t>(v.specDate);
+    ApplyPriceAndStop(v, order);
+}
+
+// The typed quantity, 711 when it is no quantity or not above 0 (nor above
+// the largest order when `bounded`), then the "MaxQty" question.
+bool CheckSmallQty(const TCheckPrompt& prompt, const std::string& text, const char* code, bool bounded,
+                   int64_t* qty)
+{
+    bool valid = false;
+    const int64_t q = ParseQtyText(text, &valid);
+    if (!valid || q <= 0 || (bounded && q > kMaxOrderQty))
+        return prompt.Refuse(Text(kTextInvalidQty));
+    const int64_t limit = int64_t{GetLotSize(code)} * OrderRequest.MaxQty;
+    if (OrderRequest.MaxQty != 0 && q > limit) {
+        char question[512];
+        std::snprintf(question, sizeof question, "%.100s%lld%.100s", GetLangText(kTextOverQtyLimit),
+                      static_cast<long long>(limit), GetLangText(kTextContinue));
+        if (!prompt.Ask(question))
+            return false;
+    }
+    *qty = q;
+    return true;
+}
+
+// The enabled price: 705 when it is none, then the deviation questions.
+bool CheckSmallPrice(const TCheckPrompt& prompt, const TSmallOrderValues& v, const TProduct& product,
+                     bool askAtZero)
+{
+    if (!v.priceEnabled)
+        return true;
+    if (!IsPriceText(v.price, product.Decimals))
+        return prompt.Refuse(Text(kTextInvalidPrice));
+    return ConfirmMarketDeviation(prompt, product.ProductCode, PriceTextToInt(v.price, product.Decimals),
+                                  OrderRequest.PriceDev, askAtZero);
+}
+
+bool CheckSmallValue(const TCheckPrompt& prompt, const TSmallOrderValues& v, const TProduct& product,
+                     int64_t qty)
+{
+    return !v.priceEnabled || ConfirmOrderValueLimit(prompt, qty, PriceTextToInt(v.price, product.Decimals),
+                                                     product.Decimals, product.ContractSize);
+}
+
+int QueueRequest(uint8_t requestType, TAccOrder& order, int32_t priceDiff, int32_t qtyDiff)
+{
+    char account[17] = {};
+    std::memcpy(account, ClientAcc.AccNo, kCodeSize);
+    return AddReq(requestType, account, order, priceDiff, qtyDiff, nullptr, 0);
+}
+
+bool Confirmed(uint8_t requestType, const TAccOrder& order)
+{
+    char account[17] = {};
+    std::memcpy(account, ClientAcc.AccNo, kCodeSize);
+    return ConfirmRequest(requestType, account, order);
+}
+
+// The rate from the account's currency to the product's, 0 when unknown.
+double AccountToProductRate(const TProduct& product)
+{
+    const TAccInfo* info = ClientAcc.Info();
+    const char* accountCcy = info != nullptr && info->BaseCcy[0] != 0 ? info->BaseCcy : product.Currency;
+    double rate = 0;
+    return GetCcyRate(accountCcy, product.Currency, &rate, false) == 0 ? rate : 0;
+}
+
+} // namespace
+} // namespace qm::smallorder
+
+using namespace qm::smallorder;
+
+// --- Entry ----------------------------------------------------------------------
+
+bool CheckSmallOrderFields(const TCheckPrompt& prompt, const TSmallOrderValues& v)
+{
+    if (!CheckCurrentAccount(prompt, v.accNo))
+        return false;
+    char key[kCodeSize];
+    qm::CopyCode(key, v.prodCode.c_str());
+    const TProduct* product = FindProduct(key);
+    if (product == nullptr)
+        return prompt.Refuse(Text(kTextInvalidProduct));
+    if (v.validityEnabled && !CheckValidityChoice(prompt, v.validity, v.specDate))
+        return false;
+    int64_t qty = 0;
+    return CheckSmallPrice(prompt, v, *product, true) && CheckSmallQty(prompt, v.qty, key, true, &qty) &&
+           CheckSmallValue(prompt, v, *product, qty) &&
+           (!v.stopChecked || CheckStopFields(prompt, v.stopIndex, v.stopPrice, product->Decimals, true));
+}
+
+TAccOrder BuildSmallOrder(const TSmallOrderValues& v, char side)
+{
+    TAccOrder order{};
+    char key[kCodeSize];
+    qm::CopyCode(key, v.prodCode.c_str());
+    order.DecInPrice = GetProductDecimals(key);
+    order.BuySell = side;
+    std::memcpy(order.ProdCode, key, sizeof key);
+    ApplyCommonFields(v, order);
+    return order;
+}
+
+bool ConfirmStopTrigger(const TCheckPrompt& prompt, const TAccOrder& order)
+{
+    const TProduct* product = FindProduct(order.ProdCode);
+    if (product == nullptr)
+        return false;
+    if (order.CondType == kCondNone)
+        return true;
+    const int32_t last = RescalePrice(product->TradePrice[0], product->Decimals, order.DecInPrice);
+    return !StopMayTrigger(order, last) || prompt.Ask(Text(kTextMayTrigger));
+}
+
+TSendResult SendSmallOrder(const TCheckPrompt& prompt, const TSmallOrderValues& v, char side)
+{
+    if (!CheckSmallOrderFields(prompt, v))
+        return TSendResult::Refused;
+    TAccOrder order = BuildSmallOrder(v, side);
+    const uint8_t requestType = v.inactive ? kReqAddInactive : kReqAddOrder;
+    if ((HasRight(kRightCrossCheck) && CheckCrossTrade(order)) || !ConfirmStopTrigger(prompt, order) ||
+        !Confirmed(requestType, order))
+        return TSendResult::Refused;
+    return QueueRequest(requestType, order, 0, 0) == 0 ? TSendResult::Sent : TSendResult::SendFailed;
+}
+
+bool SmallMaxQty(const std::string& typedCode, const std::string& priceText, int64_t* qty)
+{
+    if (CurrentAccount().empty())
+        return false;
+    TAccSummary summary{};
+    ClientAcc.CalcAccSummary(summary);
+    const double funds = summary.BuyingPower;
+    if (!(funds > 0) || IsNoValue(funds))
+        return false;
+    const double price = std::strtod(priceText.c_str(), nullptr);
+    char key[kCodeSize];
+    qm::CopyCode(key, typedCode.c_str());
+    const TProduct* product = FindProduct(key);
+    if (!(price > 0) || product == nullptr)
+        return false;
+    // A missing rate or contract size would divide by 0: nothing is shown.
+    const double cost = price * product->ContractSize * AccountToProductRate(*product);
+    if (!(cost > 0))
+        return false;
+    const double whole = std::min(std::trunc(funds / cost), static_cast<double>(kMaxOrderQty));
+    int64_t q = static_cast<int64_t>(whole);
+    const int64_t lot = product->LotSize > 0 ? product->LotSize : 1;
+    *qty = q - q % lot;
+    return true;
+}
+
+bool NormalizeSmallQtyText(std::string& qty)
+{
+    bool valid = false;
+    const int64_t q = ParseQtyText(qty, &valid);
+    if (!valid)
+        return false;
+    qty = QtyStr(q);
+    return true;
+}
+
+bool SmallOrderValue(const TSmallOrderValues& v, double* value)
+{
+    char key[kCodeSize];
+    qm::CopyCode(key, v.prodCode.c_str());
+    const TProduct* product = FindProduct(key);
+    if (product == nullptr || !IsSecuritiesType(product->ProductType) || !v.priceEnabled ||
+        !IsPriceText(v.price, product->Decimals) || !IsQtyText(v.qty))
+        return false;
+    *value = static_cast<double>(QtyTextToInt64(v.qty)) *
+             IntToPrice(PriceTextToInt(v.price, product->Decimals), product->Decimals, false) *
+             product->ContractSize * AccountToProductRate(*product);
+    return true;
+}
+
+// --- Change ---------------------------------------------------------------------
+
+TSmallOrderValues SmallValuesOf(const TAccOrder& order)
+{
+    TSmallOrderValues v;
+    v.accNo = CurrentAccount();
+    v.prodCode = qm::CodeText(order.ProdCode);
+    v.qty = std::to_string(order.Qty);
+    v.validityEnabled = false;
+    v.validity = order.ValidType;
+    v.specDate = order.ValidType == 4 ? order.SpecTime : 0;
+    v.price = FormatOrderPriceTick(order.Price, order.DecInPrice, GetProductTickByCode(order.ProdCode));
+    v.auction = order.Price == kAoPrice || order.OrderType == kOrderTypeAuction;
+    v.market = order.OrderType == kOrderTypeMarket;
+    if (v.auction)
+        v.price = Text(kSmallTextAo);
+    else if (v.market)
+        v.price = Text(kSmallTextMarketPrice);
+    v.priceEnabled = !v.auction && !v.market;
+    v.stopChecked =
+        order.StopPrice != 0 || order.CondType == kCondStop || order.CondType == kCondTrailingStop;
+    if (v.stopChecked) {
+        const char* found = std::find(std::begin(kStopTypes), std::end(kStopTypes), order.StopType);
+        v.stopIndex = order.CondType != kCondTrailingStop && found != std::end(kStopTypes)
+                          ? static_cast<int32_t>(found - std::begin(kStopTypes))
+                          : -1;
+        v.stopPrice = FormatOrderPriceTick(order.StopPrice, order.DecInPrice, 1);
+    }
+    v.ref = qm::CodeText(order.Ref);
+    v.inactive = order.Status == kOrderStatusInactive;
+    return v;
+}
+
+TAccOrder BuildSmallChange(const TAccOrder& order, const TSmallOrderValues& v)
+{
+    TAccOrder changed = order;
+    ApplyCommonFields(v, changed);
+    return changed;
+}
+
+TSmallOrderChange::~TSmallOrderChange()
+{
+    ClearOrderEvents(this);
+}
+
+void TSmallOrderChange::ShowForOrder(const TAccOrder& order, const std::string& caption)
+{
+    if (order.Status == kOrderStatusAdding || order.Status == kOrderStatusChanging ||
+        order.Status == kOrderStatusDeleting)
+        AppMessageBox(GetLangText(kSmallTextOrderRequesting), caption.c_str(), kMbOk);
+    view_.EnableButtons(true);
+    NoteUserAction();
+    order_ = order;
+    liveQty_ = order.Qty;
+    livePrice_ = order.Price;
+    SetOrderReplyEvent(this, [this](uint8_t type, const char* account, const TAccOrder& reply, int32_t code,
+                                    const char*, bool&) { OnReplyWhileOpen(type, account, reply, code); });
+    SetOrderUpdateEvent(this, [this](uint8_t action, const char* account, const TAccOrder& update) {
+        OnOrderUpdate(action, account, update);
+    });
+}
+
+void TSmallOrderChange::Hide()
+{
+    ClearOrderEvents(this);
+}
+
+bool TSmallOrderChange::AddsNewOrder(int64_t qty, int32_t price) const
+{
+    return qty > liveQty_ && price == livePrice_ && !allowAddQty;
+}
+
+bool TSmallOrderChange::CheckChange(const TCheckPrompt& prompt, const TSmallOrderValues& v) const
+{
+    if (CurrentAccount().empty())
+        return prompt.Refuse(Text(kTextNotLoggedIn));
+    const TProduct* product = FindProduct(order_.ProdCode);
+    if (product == nullptr)
+        return prompt.Refuse(Text(kTextInvalidProduct));
+    const TAccOrder* listed =
+        ClientAcc.AccOrderList ? ClientAcc.AccOrderList->FindRecord(&order_.OrderNo) : nullptr;
+    if (listed == nullptr)
+        return prompt.Refuse(Text(kSmallTextAlreadyDeleted));
+    if (listed->Qty != order_.Qty && !prompt.Ask(Text(kSmallTextAlreadyChanged)))
+        return false;
+    int64_t qty = 0;
+    if (!CheckSmallPrice(prompt, v, *product, false) ||
+        !CheckSmallQty(prompt, v.qty, order_.ProdCode, false, &qty))
+        return false;
+    if (AddsNewOrder(qty, CarriedPrice(v, order_.DecInPrice))) {
+        char question[1024];
+        std::snprintf(question, sizeof question, "%.100s%d,\n%.100s%lld%.100s",
+                      GetLangText(kSmallTextOverOriginalQty), liveQty_, GetLangText(kSmallTextAddNewOrderOf),
+                      static_cast<long long>(qty - liveQty_), GetLangText(kSmallTextInstead));
+        if (!prompt.Ask(question))
+            return false;
+    }
+    return CheckSmallValue(prompt, v, *product, qty) &&
+           (!v.stopChecked || CheckStopFields(prompt, v.stopIndex, v.stopPrice, product->Decimals, true));
+}
+
+TSendResult TSmallOrderChange::SendChange(const TCheckPrompt& prompt, const TSmallOrderValues& v)
+{
+    NoteUserAction();
+    if (!CheckChange(prompt, v))
+        return TSendResult::Refused;
+    TAccOrder changed = BuildSmallChange(order_, v);
+    const TAccOrder* listed =
+        ClientAcc.AccOrderList ? ClientAcc.AccOrderList->FindRecord(&order_.OrderNo) : nullptr;
+    if (listed == nullptr) {
+        prompt.Refuse(Text(kSmallTextAlreadyDeleted));
+        return TSendResult::Refused;
+    }
+    if (std::memcmp(listed, &changed, sizeof changed) == 0) {
+        prompt.Refuse(Text(kSmallTextNoChange));
+        return TSendResult::Refused;
+    }
+    if ((HasRight(kRightCrossCheck) && CheckCrossTrade(changed)) || !ConfirmStopTrigger(prompt, changed) ||
+        !Confirmed(kReqChangeOrder, changed))
+        return TSendResult::Refused;
+    const int32_t newQty = changed.Qty;
+    const int32_t newPrice = changed.Price;
+    int result = 0;
+    if (AddsNewOrder(newQty, newPrice)) {
+        TAccOrder added = changed;
+        added.Qty = newQty - liveQty_;
+        result =
+            QueueRequest(order_.Status == kOrderStatusInactive ? kReqAddInactive : kReqAddOrder, added, 0, 0);
+        if (result != 0)
+            return TSendResult::SendFailed;
+        changed.Qty = liveQty_;
+        if (std::memcmp(&changed, &order_, sizeof changed) != 0)
+            result = QueueRequest(kReqChangeOrder, changed, livePrice_ - newPrice, 0);
+    } else {
+        result = QueueRequest(kReqChangeOrder, changed, livePrice_ - newPrice, liveQty_ - newQty);
+    }
+    if (result != 0)
+        return TSendResult::SendFailed;
+    view_.EnableButtons(false);
+    SetOrderReplyEvent(this, [this](uint8_t, const char* account, const TAccOrder&, int32_t code, const char*,
+                                    bool&) { OnChangeReply(account, code); });
+    if (HasOrderUpdateEvent(this))
+        SetOrderUpdateEvent(nullptr, nullptr);
+    return TSendResult::Sent;
+}
+
+int TSmallOrderChange::SendDeleteRequest(const TAccOrder& order)
+{
+    if (!Confirmed(kReqDeleteOrder, order))
+        return -1;
+    TAccOrder deleted = order;
+    const int result = QueueRequest(kReqDeleteOrder, deleted, 0, 0);
+    NoteUserAction();
+    return result;
+}
+
+void TSmallOrderChange::OnReplyWhileOpen(uint8_t requestType, const char* account, const TAccOrder& order,
+                                         int32_t code)
+{
+    if (code == 0)
+        OnOrderUpdate(requestType, account, order);
+}
+
+void TSmallOrderChange::OnOrderUpdate(uint8_t action, const char* account, const TAccOrder& order)
+{
+    if (account == nullptr || std::strncmp(account, ClientAcc.AccNo, kCodeSize) != 0 ||
+        order.OrderNo != order_.OrderNo)
+        return;
+    if (action == kReqChangeOrder) {
+        const int64_t filled = int64_t{order_.Qty} - order.Qty;
+        bool valid = false;
+        const int64_t typed = ParseQtyText(view_.TypedQtyText(), &valid);
+        if (filled != 0 && valid)
+            view_.SetTypedQtyText(std::to_string(std::max<int64_t>(typed - filled, 0)));
+        order_ = order;
+        liveQty_ = order.Qty;
+        livePrice_ = order.Price;
+    } else if (action == kReqDeleteOrder) {
+        view_.EnableButtons(true);
+        ClearOrderEvents(this);
+        view_.CloseDialog(false);
+    }
+}
+
+void TSmallOrderChange::OnChangeReply(const char* account, int32_t code)
+{
+    if (account == nullptr || std::strncmp(account, ClientAcc.AccNo, kCodeSize) != 0)
+        return;
+    view_.EnableButtons(true);
+    ClearOrderEvents(this);
+    if (code == 0)
+        view_.CloseDialog(true);
+}
