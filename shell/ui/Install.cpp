@@ -1,10 +1,15 @@
 #include "shell/ui/Install.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <cstring>
 #include <string>
 
+#include "core/Brokerlist.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
+#include "core/Desktopprop.h"
 #include "core/Langtext.h"
 #include "core/Loopslots.h"
 #include "core/Options.h"
@@ -23,6 +28,8 @@
 #include "session/ui/Switchsystembox.h"
 #include "shell/Businessdate.h"
 #include "shell/Datachg.h"
+#include "shell/Desktopfile.h"
+#include "shell/Profile.h"
 #include "shell/Weblinks.h"
 #include "shell/ui/Accountreset.h"
 #include "shell/ui/Autoforms.h"
@@ -40,6 +47,19 @@
 #include "shell/ui/Windowfactory.h"
 
 namespace {
+
+// A user key without desktop settings takes the preset desktop of the
+// user's role, sized for this screen.
+void ImportRoleDesktop(char role)
+{
+    if (HasDesktopSettings())
+        return;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int height = screen ? screen->availableGeometry().height() : 0;
+    const std::string file = DefaultDesktopFileName(std::string(1, role), true, height);
+    if (ImportDesktopSettings(file.c_str()) != 0)
+        WriteLog("Role desktop %.500s not imported", file.c_str());
+}
 
 QString FromUtf8(const std::string& text)
 {
@@ -163,6 +183,13 @@ void InstallShellUi()
         // Once the account data of the next login has loaded, the cloud
         // client probes its servers again for the fresh profiles.
         .requestProfileProbe = [] { CloudState.probeRerun = true; },
+        .importRoleDesktop = ImportRoleDesktop,
+        .resetDesktopProperties = ResetDesktopProperties,
+        .loadBrokerColors =
+            [] {
+                if (LoadBrokerColors() != 0)
+                    WriteLog("Broker colours not read");
+            },
     });
     CloudHooks.broadcastChartWebReady = BroadcastChartWebReady;
 

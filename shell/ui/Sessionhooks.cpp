@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/Acmapping.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Options.h"
@@ -159,6 +160,9 @@ void InstallSessionHooks()
     LoginMainHooks.readProfileSettings = [](const char* systemId) {
         ReadProfileSettings(systemId ? systemId : "", false);
     };
+    LoginMainHooks.readOrderOptions = ReadUserOptions;
+    // Most installations ship no mapping file: the list then stays empty.
+    LoginMainHooks.loadAcMapping = [] { (void)LoadAcMapping(); };
     LoginMainHooks.startUpgradeCheck = [] {
         if (frmMain)
             frmMain->ScheduleUpgradeCheck(false);
