@@ -3,6 +3,7 @@
 // while a poll step waits in a modal box.
 #include "shell/ui/Mainwin.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
@@ -25,6 +26,7 @@
 #include "core/Clock.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
+#include "core/Desktopprop.h"
 #include "core/Kvtsockcli.h"
 #include "core/Kvtsocksvr.h"
 #include "core/Langtext.h"
@@ -32,9 +34,11 @@
 #include "core/Regini.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
+#include "platform/gui/Convert.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Registry.h"
 #include "session/Cloudstate.h"
+#include "session/Loginhooks.h"
 #include "session/Loginreq.h"
 #include "session/Pswcipher.h"
 #include "session/ui/Loginbox.h"
@@ -671,6 +675,24 @@ TEST_F(MainWindowTest, TheCloudClientReadsTheBusinessDateAndTheTradeServersWebAp
     BusinessDate = savedDate;
     WebCategoryLinks[4].clear();
     CloudHooks = {};
+}
+
+} // namespace
+
+namespace {
+
+// The login reads the user's options again, and with them the desktop
+// colours every grid paints with: without them the grids paint black.
+TEST_F(MainWindowTest, TheLoginReadsTheUserOptionsWithTheDesktopColours)
+{
+    Start();
+    DesktopColors = {};
+    ASSERT_TRUE(LoginMainHooks.setUserRegistryName && LoginMainHooks.readOrderOptions);
+    LoginMainHooks.setUserRegistryName("USER01");
+    LoginMainHooks.readOrderOptions();
+    EXPECT_EQ(qm::gui::ToQColor(DesktopColors.background), QApplication::palette().color(QPalette::Base));
+    EXPECT_EQ(qm::gui::ToQColor(DesktopColors.priceGrid.colors[4]), QColor(192, 192, 192)) << "header";
+    EXPECT_EQ(qm::gui::ToQColor(DesktopColors.bid), QColor(0, 0, 255));
 }
 
 } // namespace
