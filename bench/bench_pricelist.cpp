@@ -2,7 +2,7 @@
 // second over 400 products, shown by four windows of one page of 100 each,
 // through the 1 ms data-change poll. Two feeds:
 //  - BM_PriceListFromBroker: the loopback broker's price server streams the
-//    updates (on a thread of its own) and the terminal takes them through its
+//    updates (from a process of its own) and the terminal takes them through its
 //    logged-in price link; the latency runs from an update leaving the
 //    broker to the first paint of its row's cells;
 //  - BM_PriceListBurst: the updates are written into the store directly, so
@@ -40,6 +40,10 @@
 #include "tests/support/Testpki.h"
 
 #include <poll.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QAbstractScrollArea>
@@ -52,6 +56,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -62,7 +67,6 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -79,7 +83,7 @@ int64_t NowNs()
         .count();
 }
 
-// The GUI thread's CPU: the terminal's work, not the broker thread's.
+// The GUI thread's CPU: the terminal's work.
 double CpuSeconds()
 {
     timespec ts{};
@@ -129,15 +133,80 @@ int BenchSeconds()
     return seconds ? std::max(1, std::atoi(seconds)) : 10;
 }
 
-// The loopback broker on a thread of its own: the trade server for the
-// login and the three price slots, the price slot streaming 2,000 updates a
-// second over whatever is subscribed. Each update's send time is kept by its
-// sequence, which the terminal stores in the product.
+// The loopback broker in a process of its own, so that the terminal's
+// resident memory and CPU are measured alone: the trade server for the login
+// and the three price slots, the price slot streaming 2,000 updates a second
+// over whatever is subscribed. Each update's send time is kept by its
+// sequence in memory shared with the terminal, which stores the sequence in
+// the product.
 class Broker {
   public:
     static constexpr size_t kSequences = size_t(1) << 21;
 
-    Broker() : sentNs_(kSequences)
+    Broker()
+    {
+        cert_ = pki_.IssueLoopbackServer();
+        SetBrokerCaFile(pki_.CaFile().c_str());
+        void* shared =
+            ::mmap(nullptr, sizeof(SendTimes), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (shared == MAP_FAILED)
+            Fail("no shared memory for the send times");
+        times_ = new (shared) SendTimes(); // touches every page now, before any measure
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0)
+            Fail("no pipe to the broker process");
+        pid_ = ::fork();
+        if (pid_ < 0)
+            Fail("the broker process did not start");
+        if (pid_ == 0) {
+            ::close(pipeFds[0]);
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            Serve(pipeFds[1]);
+            ::_exit(0);
+        }
+        ::close(pipeFds[1]);
+        const bool started = ::read(pipeFds[0], &tradePort_, sizeof tradePort_) == ssize_t(sizeof tradePort_);
+        ::close(pipeFds[0]);
+        if (!started)
+            Fail("the broker process did not open its servers");
+    }
+    ~Broker()
+    {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+        times_->~SendTimes();
+        ::munmap(times_, sizeof(SendTimes));
+        SetBrokerCaFile("");
+    }
+
+    uint16_t TradePort() const { return tradePort_; }
+    int64_t Sent() const { return times_->sent.load(std::memory_order_relaxed); }
+    int64_t SentNs(int32_t sequence) const
+    {
+        return times_->ns[size_t(sequence) % kSequences].load(std::memory_order_relaxed);
+    }
+
+  private:
+    struct SendTimes {
+        std::atomic<int64_t> sent{0};
+        std::array<std::atomic<int64_t>, kSequences> ns{};
+    };
+    static_assert(std::atomic<int64_t>::is_always_lock_free, "shared between processes");
+
+    [[noreturn]] static void Fail(const std::string& error)
+    {
+        std::fprintf(stderr, "bench_pricelist: %s\n", error.c_str());
+        std::exit(1);
+    }
+    static void Check(const std::string& error)
+    {
+        if (!error.empty())
+            Fail(error);
+    }
+
+    // The broker process: opens the servers, tells the terminal the trade
+    // port through `portFd` and serves until it is killed.
+    void Serve(int portFd)
     {
         std::string text = "[server]\nsystem_id = SYSBENCH\n[user USER01]\npassword = secret01\n"
                            "rights = 0, 0, 0, 0, 0, 0\naccounts = ACC1\n[account ACC1]\nname = Bench\n";
@@ -145,14 +214,14 @@ class Broker {
             text += "[product " + Code(i) + "]\nname = Bench " + Code(i) +
                     "\ninstrument = HSI\nmarket = FUTX\ntype = 1\nlast_price = " + std::to_string(20000 + i) +
                     "\n";
-        Check(qm::sim::ParseSimData(text, data_));
-        cert_ = pki_.IssueLoopbackServer();
-        SetBrokerCaFile(pki_.CaFile().c_str());
-        trade_ = std::make_unique<qm::sim::SimTradeServer>(data_);
+        qm::sim::SimData data;
+        Check(qm::sim::ParseSimData(text, data));
+        qm::sim::SimTradeServer trade(data);
         qm::sim::SimServerOptions options;
         options.certFile = cert_.certFile;
         options.keyFile = cert_.keyFile;
-        Check(trade_->Start(options));
+        Check(trade.Start(options));
+        std::vector<std::unique_ptr<qm::sim::SimPriceServer>> prices;
         const qm::sim::SimPriceRole roles[] = {qm::sim::SimPriceRole::Price, qm::sim::SimPriceRole::LongPrice,
                                                qm::sim::SimPriceRole::Information};
         const int codes[] = {kLinkCodePrice, kLinkCodeLongPrice, kLinkCodeInformation};
@@ -161,61 +230,35 @@ class Broker {
             price.role = roles[slot];
             price.updatesPerSecond = slot == 0 ? 1000.0 * kUpdatesPerTick : 0;
             price.onPriceUpdate = [this](const std::string&, int32_t sequence) {
-                sentNs_[size_t(sequence) % kSequences].store(NowNs(), std::memory_order_relaxed);
-                sent_.fetch_add(1, std::memory_order_relaxed);
+                times_->ns[size_t(sequence) % kSequences].store(NowNs(), std::memory_order_relaxed);
+                times_->sent.fetch_add(1, std::memory_order_relaxed);
             };
-            prices_.push_back(std::make_unique<qm::sim::SimPriceServer>(data_, price));
-            Check(prices_.back()->Start());
-            trade_->Logic().SetAddresses(codes[slot], {{"127.0.0.1", prices_.back()->Port()}});
+            prices.push_back(std::make_unique<qm::sim::SimPriceServer>(data, price));
+            Check(prices.back()->Start());
+            trade.Logic().SetAddresses(codes[slot], {{"127.0.0.1", prices.back()->Port()}});
         }
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~Broker()
-    {
-        stop_ = true;
-        thread_.join();
-        SetBrokerCaFile("");
-    }
-
-    uint16_t TradePort() const { return trade_->Port(); }
-    int64_t Sent() const { return sent_.load(std::memory_order_relaxed); }
-    int64_t SentNs(int32_t sequence) const
-    {
-        return sentNs_[size_t(sequence) % kSequences].load(std::memory_order_relaxed);
-    }
-
-  private:
-    static void Check(const std::string& error)
-    {
-        if (!error.empty()) {
-            std::fprintf(stderr, "bench_pricelist: %s\n", error.c_str());
-            std::exit(1);
-        }
-    }
-    void Serve()
-    {
+        const uint16_t port = trade.Port();
+        if (::write(portFd, &port, sizeof port) != ssize_t(sizeof port))
+            Fail("the terminal did not take the trade port");
+        ::close(portFd);
         std::vector<pollfd> fds;
-        while (!stop_) {
+        for (;;) {
             fds.clear();
-            trade_->AddPollFds(fds);
-            for (const auto& price : prices_)
-                price->AddPollFds(fds);
+            trade.AddPollFds(fds);
+            for (const auto& server : prices)
+                server->AddPollFds(fds);
             (void)::poll(fds.data(), fds.size(), 1);
-            trade_->Poll();
-            for (const auto& price : prices_)
-                price->Poll();
+            trade.Poll();
+            for (const auto& server : prices)
+                server->Poll();
         }
     }
 
     qm::testsupport::TestPki pki_;
     qm::testsupport::TestCert cert_;
-    qm::sim::SimData data_;
-    std::unique_ptr<qm::sim::SimTradeServer> trade_;
-    std::vector<std::unique_ptr<qm::sim::SimPriceServer>> prices_;
-    std::vector<std::atomic<int64_t>> sentNs_;
-    std::atomic<int64_t> sent_{0};
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
+    SendTimes* times_ = nullptr;
+    pid_t pid_ = -1;
+    uint16_t tradePort_ = 0;
 };
 
 class SilentLogin : public TLoginStatusSink {
