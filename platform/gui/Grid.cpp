@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -557,9 +558,14 @@ void Grid::SetDefaultRowHeight(int height)
         [&](QTableView* view) { view->verticalHeader()->setDefaultSectionSize(std::max(height, 1)); });
 }
 
+// The width a cell needs to show `text` whole: the delegate draws the text
+// inside the style's focus-frame margin on either side.
 int Grid::TextWidth(const QString& text, bool fixedCell) const
 {
-    return QFontMetrics(fixedCell ? fixedFont_ : font()).horizontalAdvance(text);
+    if (text.isEmpty())
+        return 0;
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return QFontMetrics(fixedCell ? fixedFont_ : font()).horizontalAdvance(text) + 2 * margin;
 }
 
 void Grid::AutoSizeColumns(bool withFixed, int padding)

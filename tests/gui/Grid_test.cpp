@@ -329,6 +329,9 @@ TEST_F(GridTest, AutoSizeFitsTheWidestText)
     grid.AutoSizeColumns(true, 4);
     EXPECT_EQ(grid.ColWidth(1), grid.TextWidth(QStringLiteral("1,000,000,000")) + 4);
     EXPECT_EQ(grid.ColWidth(0), 4);
+    // The whole text shows: the width holds the delegate's margins too.
+    const QFontMetrics metrics(grid.font());
+    EXPECT_GT(grid.ColWidth(1), metrics.horizontalAdvance(QStringLiteral("1,000,000,000")) + 4);
 }
 
 } // namespace
