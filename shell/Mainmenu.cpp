@@ -236,8 +236,8 @@ const std::vector<I>& Items()
         {"mnuMarketControl", "mnuAdmin", 0, "Mar&ket Control", I::Item, true},
         {"mnuAdminMsg", "mnuAdmin", 239, "Admin Message", I::Item, false, nullptr, RULE(R(102, 7))},
         {"mnuServerMsg", "mnuAdmin", 240, "Server Message", I::Item, false, nullptr, RULE(R(109, 2))},
-        {"mnuClosePositionMonitor", "mnuAdmin", 250, "Close Position Monitor", I::Item, false, nullptr,
-         RULE(R(125, 6))},
+        {"mnuClosePositionMonitor", "mnuAdmin", 250, "Close Position Monitor", I::Item, false,
+         "TfrmClosePosMonitor", RULE(R(125, 6))},
         // Status
         {"mnuStatus", nullptr, 183, "&Status", I::Submenu},
         {"mnuConnectionStatus", "mnuStatus", 184, "&Connection Status", I::Item, false, "TfrmConStatus"},

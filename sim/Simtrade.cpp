@@ -8,6 +8,7 @@
 #include "core/Msgdata.h"
 #include "session/Loginkey.h"
 #include "sim/Simservice.h"
+#include "sim/Simtargetpos.h"
 
 namespace qm::sim {
 
@@ -79,6 +80,8 @@ void SimTradeLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, con
     case kServerAddress:
     case kOrderRequest:
     case kSimQuoteRequest:
+    case kSimTargetPos:
+    case kSimTargetPosCancel:
     case kAccAccess:
     case kAccRelease:
     case kAccControl:
@@ -97,6 +100,10 @@ void SimTradeLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, con
         OnServerAddress(session->second, message, record, out);
     else if (id == kSimQuoteRequest)
         OnQuoteRequest(message, record.refusal, out);
+    else if (id == kSimTargetPos)
+        OnTargetPos(session->second.account, message, record.refusal, out);
+    else if (id == kSimTargetPosCancel)
+        OnTargetPosCancel(message, qm::NowSeconds(), record.refusal, out);
     else if (id == kOrderRequest)
         accounts_.OnOrderRequest(session->second.account, message, qm::NowSeconds(), record.refusal, out,
                                  !IsDealer(data_.FindUser(session->second.user)));

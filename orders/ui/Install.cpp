@@ -4,18 +4,58 @@
 #include "core/Options.h"
 #include "links/Clicall.h"
 #include "links/Multireq.h"
+#include "links/Tcclink.h"
 #include "links/Updateacc.h"
 #include "orders/Orderchange.h"
 #include "orders/Proddevdata.h"
+#include "orders/Targetpos.h"
 #include "orders/ui/Apprreqreason.h"
+#include "orders/ui/Marketorderentry.h"
+#include "orders/ui/Orderchange2.h"
 #include "orders/ui/Orderchange3.h"
+#include "orders/ui/Orderentry2.h"
 #include "orders/ui/Orderentry3.h"
 #include "orders/ui/Orderhistbox.h"
 #include "orders/ui/Orderlistbox.h"
 #include "orders/ui/Proddevbox.h"
 #include "orders/ui/Quotereqbox.h"
+#include "orders/ui/Targetposbox.h"
 #include "shell/Datachg.h"
+#include "shell/ui/Entrypoints.h"
+#include "shell/ui/Fanout.h"
+#include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Shareddlghost.h"
+
+namespace {
+
+// Target-position requests and close-position commands go out on the trade
+// link, and the close-position process's lines come back from it.
+void ConnectTargetPos(TTccLink* link)
+{
+    if (link == nullptr) {
+        SetTargetPosSenders({});
+        return;
+    }
+    SetTargetPosSenders({.target =
+                             [link](const TTargetPosReqData& r) {
+                                 return link->SendTargetPos(r.ReqNo, r.AccNo, r.ProdCode, r.BuySell, r.Qty,
+                                                            r.Price, static_cast<int8_t>(r.OrderType));
+                             },
+                         .closeCommand = [link](int8_t kind) { return link->SendTargetPosCancel(kind); }});
+    link->Data().closePositionMessage = [](const char*, const char* line) { AddClosePosLine(line); };
+}
+
+// The shared order tickets follow the data-change fan-out.
+void RegisterSharedOrderForms()
+{
+    using namespace qm::wm;
+    Answer<PollDataChgEvent, TfrmMarketOrderEntry>(
+        [](TfrmMarketOrderEntry& w, PollDataChgEvent&) { w.PollDataChg(); });
+    Answer<PollDataChgEvent, TfrmTargetPositionEntry>(
+        [](TfrmTargetPositionEntry& w, PollDataChgEvent&) { w.RefreshData(); });
+}
+
+} // namespace
 
 void InstallOrdersUi()
 {
@@ -23,10 +63,12 @@ void InstallOrdersUi()
     // links exist until the step before they go.
     SetInitStep(isProdDevCreate, [] {
         ConnectOrderChangeEvents(TccLink);
+        ConnectTargetPos(TccLink);
         return ProdDevCreate();
     });
     SetFreeStep(fsProdDevFree, [] {
         ProdDevFree();
+        ConnectTargetPos(nullptr);
         ConnectOrderChangeEvents(nullptr);
     });
     SetDataChgSharedStep(TDataChgSharedSlot::ClearSentOrders, [] {
@@ -38,6 +80,9 @@ void InstallOrdersUi()
     static const bool classesRegistered = [] {
         TfrmOrderEntry3::Register();
         TfrmOrderList::Register();
+        TfrmOrderEntry2::Register();
+        TfrmClosePosMonitor::Register();
+        RegisterSharedOrderForms();
         return true;
     }();
     (void)classesRegistered;
@@ -45,6 +90,11 @@ void InstallOrdersUi()
     frmQuoteReq = new TfrmQuoteReq;
     frmOrderChange3 = new TfrmOrderChange3;
     frmOrderHist = new TfrmOrderHist;
+    frmOrderChange2 = new TfrmOrderChange2;
+    frmMarketOrderEntry = new TfrmMarketOrderEntry;
+    SetSharedWindow(TSharedWindow::MarketOrderEntry, frmMarketOrderEntry);
+    frmTargetPositionEntry = new TfrmTargetPositionEntry;
+    SetSharedWindow(TSharedWindow::TargetPositionEntry, frmTargetPositionEntry);
     SetOrderDialogs({
         .changeShowForOrder = [](const TAccOrder& order) { frmOrderChange3->ShowForOrder(order); },
         .changeDeleteOrder = [](const TAccOrder& order) { return frmOrderChange3->DeleteOrder(order); },
@@ -52,6 +102,18 @@ void InstallOrdersUi()
             [](bool on, const std::string& account) { frmOrderChange3->SetPresetText(on, account); },
         .historyShow = [](int32_t orderNumber, bool showOrderLog,
                           int32_t) { frmOrderHist->ShowForOrder(orderNumber, showOrderLog); },
+        .change2ShowForOrder = [](const TAccOrder& order) { frmOrderChange2->ShowForOrder(order); },
+        .change2DeleteOrder = [](const TAccOrder& order) { return frmOrderChange2->DeleteOrder(order); },
+        .marketOrderShow =
+            [](int32_t mode, const char* product, char side, int32_t price, int32_t qty, int32_t flag,
+               int32_t presetValue) {
+                frmMarketOrderEntry->ShowOrder(mode, product, side, price, qty, static_cast<char>(flag),
+                                               presetValue != 0);
+            },
+        .targetPositionShow =
+            [](int32_t mode, const char* product, int32_t qty, int32_t side) {
+                frmTargetPositionEntry->Open(mode, product, qty, static_cast<char>(side));
+            },
     });
     MultiReqHooks().askReason = [](char(&reason)[1000]) {
         return frmApprReqReason && frmApprReqReason->AskReason(reason);

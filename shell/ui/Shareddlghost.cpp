@@ -68,6 +68,26 @@ class TShellDialogHost : public qm::wm::TSharedDialogHost {
         if (OrderDialogs().changeSetPresetText)
             OrderDialogs().changeSetPresetText(on, text);
     }
+    void OrderChange2ShowForOrder(const TAccOrder& order) override
+    {
+        if (OrderDialogs().change2ShowForOrder)
+            OrderDialogs().change2ShowForOrder(order);
+    }
+    int32_t OrderChange2DeleteOrder(const TAccOrder& order) override
+    {
+        return OrderDialogs().change2DeleteOrder ? OrderDialogs().change2DeleteOrder(order) : -1;
+    }
+    void MarketOrderEntryShowMode(int32_t mode, const char* product, char side, int32_t price,
+                                  int32_t quantity, int32_t flag, int32_t presetValue) override
+    {
+        if (OrderDialogs().marketOrderShow)
+            OrderDialogs().marketOrderShow(mode, product, side, price, quantity, flag, presetValue);
+    }
+    void TargetPositionEntryShowMode(int32_t mode, const char* product, int32_t value, int32_t flag) override
+    {
+        if (OrderDialogs().targetPositionShow)
+            OrderDialogs().targetPositionShow(mode, product, value, flag);
+    }
     bool HasOrderHistory() override { return static_cast<bool>(OrderDialogs().historyShow); }
     void OrderHistoryShow(int32_t orderNumber, bool showDetail, int32_t mode) override
     {

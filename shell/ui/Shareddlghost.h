@@ -13,10 +13,16 @@ void InstallSharedDialogHost();
 
 // The order dialogs answer for the host once their folder installs them.
 struct TOrderDialogs {
-    std::function<void(const TAccOrder&)> changeShowForOrder;
-    std::function<int32_t(const TAccOrder&)> changeDeleteOrder;
-    std::function<void(bool on, const std::string& account)> changeSetPresetText;
-    std::function<void(int32_t orderNumber, bool showDetail, int32_t mode)> historyShow;
+    std::function<void(const TAccOrder&)> changeShowForOrder{};
+    std::function<int32_t(const TAccOrder&)> changeDeleteOrder{};
+    std::function<void(bool on, const std::string& account)> changeSetPresetText{};
+    std::function<void(int32_t orderNumber, bool showDetail, int32_t mode)> historyShow{};
+    std::function<void(const TAccOrder&)> change2ShowForOrder{};
+    std::function<int32_t(const TAccOrder&)> change2DeleteOrder{};
+    std::function<void(int32_t mode, const char* product, char side, int32_t price, int32_t quantity,
+                       int32_t flag, int32_t presetValue)>
+        marketOrderShow{};
+    std::function<void(int32_t mode, const char* product, int32_t value, int32_t flag)> targetPositionShow{};
 };
 void SetOrderDialogs(TOrderDialogs dialogs);
 // After every change of the main window's stay-on-top switch: the margin-call

@@ -1,0 +1,190 @@
+#include "orders/Targetpos.h"
+
+#include "core/Commonio.h"
+#include "core/Langtext.h"
+#include "links/Clientacc.h"
+#include "links/Pricedata.h"
+#include "links/Pricetick.h"
+#include "links/Valuetext.h"
+#include "orders/Orderchecks.h"
+#include "orders/Ordertexts.h"
+
+#include <cstdio>
+#include <cstring>
+
+using namespace qm::ordertext;
+
+TTargetPosReq TargetPosReq;
+
+namespace {
+
+enum : int32_t {
+    kTextTargetPosEnter = 839,
+    kTextTargetReverseEnter = 840,
+    kTextAugmentWarning = 841,
+    kTextReverseWarning = 843,
+    kTextTargetQty = 846,
+    kTextNoPosition = 962,
+};
+
+TTargetPosSenders& Senders()
+{
+    static TTargetPosSenders senders;
+    return senders;
+}
+
+struct TClosePosMonitor {
+    std::vector<std::string> lines;
+    std::function<void(const std::string&)> listener;
+};
+
+TClosePosMonitor& Monitor()
+{
+    static TClosePosMonitor monitor;
+    return monitor;
+}
+
+const TAccPos* PositionOf(const char* key)
+{
+    return ClientAcc.AccPosList ? ClientAcc.AccPosList->FindRecord(key) : nullptr;
+}
+
+} // namespace
+
+void SetTargetPosSenders(TTargetPosSenders senders)
+{
+    Senders() = std::move(senders);
+}
+
+int TTargetPosReq::Send(const char* account, const char* product, char side, int32_t qty, double price,
+                        uint8_t orderType)
+{
+    TTargetPosReqData request{};
+    request.ReqNo = NextReqNo++;
+    qm::CopyCode(request.AccNo, account);
+    qm::CopyCode(request.ProdCode, product);
+    request.BuySell = side;
+    request.Qty = qty;
+    request.Price = price;
+    request.OrderType = orderType;
+    return Senders().target && Senders().target(request) == 0 ? 0 : -1;
+}
+
+int SendClosePosCommand(int8_t kind)
+{
+    return Senders().closeCommand && Senders().closeCommand(kind) == 0 ? 0 : -1;
+}
+
+void AddClosePosLine(const std::string& line)
+{
+    Monitor().lines.push_back(line);
+    if (Monitor().listener)
+        Monitor().listener(line);
+}
+
+const std::vector<std::string>& ClosePosLines()
+{
+    return Monitor().lines;
+}
+
+void SetClosePosLineListener(std::function<void(const std::string&)> listener)
+{
+    Monitor().listener = std::move(listener);
+}
+
+// --- Target position entry ------------------------------------------------------
+
+int32_t TargetCaptionId(int32_t mode)
+{
+    return mode == kTargetClose     ? kTextTargetPosEnter
+           : mode == kTargetReverse ? kTextTargetReverseEnter
+                                    : kTextTargetQty;
+}
+
+bool CheckTargetFields(const TCheckPrompt& prompt, const std::string& code, const TTargetEntryValues& v)
+{
+    if (ClientAcc.AccNo[0] == 0)
+        return prompt.Refuse(Text(kTextNotLoggedIn));
+    char key[kCodeSize];
+    qm::CopyCode(key, code.c_str());
+    const TProduct* product = FindProduct(key);
+    if (product == nullptr)
+        return prompt.Refuse(Text(kTextInvalidProduct));
+    if (v.priceEnabled && !CheckOrderPrice(prompt, v.price, *product, false))
+        return false;
+    if (!CheckOrderQty(prompt, v.qty, *product, true))
+        return false;
+    return PositionOf(key) != nullptr || prompt.Refuse(Text(kTextNoPosition));
+}
+
+TTargetPosReqData BuildTargetRequest(int32_t mode, const std::string& code, char side,
+                                     const TTargetEntryValues& v)
+{
+    TTargetPosReqData request{};
+    request.BuySell = side;
+    qm::CopyCode(request.ProdCode, code.c_str());
+    if (mode != kTargetClose)
+        request.Qty = static_cast<int32_t>(
+            ScaledQtyTextToInt64(v.qty, GetTradeClassMultiplierByCode(request.ProdCode)) & 0xFFFFFFFF);
+    if (!v.priceEnabled) {
+        request.OrderType = kOrderTypeMarket;
+        return request;
+    }
+    const TAccPos* pos = PositionOf(request.ProdCode);
+    const int32_t decimals = pos ? pos->DecInPrice : GetProductDecimals(request.ProdCode);
+    request.Price = IntToPriceForProduct(PriceTextToInt(v.price, decimals), request.ProdCode);
+    request.OrderType = kOrderTypeLimit;
+    return request;
+}
+
+int32_t TargetWarningId(const std::string& code, char side, const std::string& qtyText)
+{
+    char key[kCodeSize];
+    qm::CopyCode(key, code.c_str());
+    const TAccPos* pos = PositionOf(key);
+    if (pos == nullptr)
+        return 0;
+    char netSide = 'B';
+    int64_t netQty = 0;
+    int64_t amount = 0;
+    GetNetPosition(*pos, &netSide, &netQty, &amount);
+    const int64_t qty = ScaledQtyTextToInt64(qtyText, GetTradeClassMultiplierByCode(key));
+    if (side == netSide)
+        return qty > netQty ? kTextAugmentWarning : 0;
+    return qty != 0 ? kTextReverseWarning : 0;
+}
+
+std::string TargetNetText(const std::string& code)
+{
+    char key[kCodeSize];
+    qm::CopyCode(key, code.c_str());
+    const TAccPos* pos = PositionOf(key);
+    if (pos == nullptr)
+        return {};
+    char side = 'B';
+    int64_t qty = 0;
+    int64_t amount = 0;
+    GetNetPosition(*pos, &side, &qty, &amount);
+    const int64_t signedQty = side == 'B' ? qty : -qty;
+    const double average =
+        signedQty != 0 ? Int64ToPrice(amount, pos->DecInPrice) / static_cast<double>(qty) : 0;
+    char text[64];
+    std::snprintf(text, sizeof text, " %lld@%.*f", static_cast<long long>(signedQty), pos->DecInPrice + 2,
+                  average);
+    return text;
+}
+
+TSendResult SendTargetEntry(const TCheckPrompt& prompt, int32_t mode, const std::string& code, char side,
+                            const TTargetEntryValues& values)
+{
+    if (!CheckTargetFields(prompt, code, values))
+        return TSendResult::Refused;
+    const TTargetPosReqData request = BuildTargetRequest(mode, code, side, values);
+    const int32_t warning = TargetWarningId(code, side, values.qty);
+    if (warning != 0 && !prompt.Ask(Text(warning + 1)))
+        return TSendResult::Refused;
+    return TargetPosReq.Send(ClientAcc.AccNo, request.ProdCode, request.BuySell, request.Qty, request.Price,
+                             request.OrderType) == 0
+               ? TSendResult::Sent
+               : TSendResult::SendFailed;
+}

@@ -1,0 +1,80 @@
+// Target positions: a request that asks the trade server to bring the
+// account's net position in one product to a target side and quantity (at
+// the market or at a limit), the close-position commands of the server's
+// close-position process and the lines that process reports, and the checks,
+// warnings and request of the target position entry.
+#pragma once
+
+#include "orders/Orderbuild.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct TTargetPosReqData {
+    int32_t ReqNo;
+    char AccNo[16];
+    char ProdCode[16];
+    double Price; // in price units; 0 at the market
+    int32_t Qty;
+    char BuySell;      // the target side: 'B' long, 'S' short
+    uint8_t OrderType; // 0 limit, 6 market
+};
+
+// The trade link's senders; each answers 0 when sent. Unset: nothing is sent.
+struct TTargetPosSenders {
+    std::function<int32_t(const TTargetPosReqData&)> target;
+    std::function<int32_t(int8_t kind)> closeCommand;
+};
+void SetTargetPosSenders(TTargetPosSenders senders);
+
+class TTargetPosReq {
+  public:
+    // Numbers the request (the number is used up even when the send fails)
+    // and sends it: 0, or -1 when it could not go.
+    int Send(const char* account, const char* product, char side, int32_t qty, double price,
+             uint8_t orderType);
+    int32_t NextReqNo = 1;
+};
+extern TTargetPosReq TargetPosReq;
+
+// Close-position command kinds.
+constexpr int8_t kCloseAllAccounts = 1;
+constexpr int8_t kRescanAccounts = 2;
+int SendClosePosCommand(int8_t kind);
+
+// The close-position process's lines, oldest first, kept for the whole run.
+void AddClosePosLine(const std::string& line);
+const std::vector<std::string>& ClosePosLines();
+// Called after every line added (the monitor window).
+void SetClosePosLineListener(std::function<void(const std::string&)> listener);
+
+// --- Target position entry ------------------------------------------------------
+
+enum TTargetMode : int32_t { kTargetClose = 0, kTargetReverse = 1, kTargetQty = 2 };
+
+int32_t TargetCaptionId(int32_t mode);
+
+struct TTargetEntryValues {
+    bool priceEnabled = false; // Limit chosen
+    std::string price;
+    std::string qty;
+};
+
+bool CheckTargetFields(const TCheckPrompt& prompt, const std::string& code, const TTargetEntryValues& values);
+TTargetPosReqData BuildTargetRequest(int32_t mode, const std::string& code, char side,
+                                     const TTargetEntryValues& values);
+
+// What the entered target does to the net position: 0 nothing to warn of,
+// else the text of the warning (the question adds 1 to it).
+int32_t TargetWarningId(const std::string& code, char side, const std::string& qtyText);
+
+// " %d@%.*f" of the signed net quantity and its average price; "" without
+// a position record.
+std::string TargetNetText(const std::string& code);
+
+// The checks, the warning question and the request; the entry closes after
+// anything but Refused.
+TSendResult SendTargetEntry(const TCheckPrompt& prompt, int32_t mode, const std::string& code, char side,
+                            const TTargetEntryValues& values);

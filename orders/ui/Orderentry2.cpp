@@ -1,0 +1,651 @@
+#include "orders/ui/Orderentry2.h"
+
+#include "core/Acmapping.h"
+#include "core/Codemask.h"
+#include "core/Commondata.h"
+#include "core/Kvttimer.h"
+#include "core/Langtext.h"
+#include "core/Options.h"
+#include "links/Clientacc.h"
+#include "links/Pricedata.h"
+#include "links/Pricereq.h"
+#include "links/Pricetext.h"
+#include "links/Valuetext.h"
+#include "orders/Orderchecks.h"
+#include "orders/Smallquote.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/Guard.h"
+#include "shell/Shareddlgs.h"
+#include "shell/ui/Entrypoints.h"
+#include "shell/ui/Fanout.h"
+#include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Windowfactory.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include <climits>
+
+using namespace qm::gui;
+
+namespace {
+
+// The subscription kind of the order forms.
+constexpr int32_t kPriceKind = 5;
+
+enum : int32_t {
+    kTextBuy = 13,
+    kTextSell = 14,
+    kTextValidity = 19, // 19-23: Today, FaK, FoK, GTC, Date
+    kTextStopLimit = 24,
+    kTextUpTrigger = 26,
+    kTextDownTrigger = 27,
+    kTextAO = 77,
+    kTextMarketPrice = 78,
+    kTextTitle = 157,
+    kTextAcc = 637,
+    kTextId = 638,
+    kTextPrice = 639,
+    kTextQty = 640,
+    kTextAuction = 641,
+    kTextMarket = 642,
+    kTextValidityLabel = 644,
+    kTextType = 645,
+    kTextDate = 646,
+    kTextStopOrder = 647,
+    kTextRef = 649,
+    kTextInactive = 652,
+    kTextValue = 655,
+    kTextMax = 656,
+    kTextLock = 760,
+    kTextPriceDepth = 761,
+    kTextDepthHeaders = 763, // 763-766 BQty, Bid, Ask, AQty; 768, 769 Last, LQty
+};
+
+enum : int {
+    kRightAnyAccount = 2,
+    kRightMarketOrder = 46,
+    kRightOldStyle = 47,
+    kRightStopMarket = 130,
+    kRightAccountTyping = 207,
+};
+
+std::string Utf8(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+
+template <class W> W* Place(W* widget, int left, int top, int width, int height = 22)
+{
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+QToolButton* Arrow(QWidget* parent, Qt::ArrowType arrow, int left, int top)
+{
+    auto* button = Place(new QToolButton(parent), left, top, 16, 11);
+    button->setArrowType(arrow);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+// The menu title without its accelerator mark ("&O" or "(&O)").
+QString TitleText()
+{
+    QString title = LangText(kTextTitle);
+    title.remove(QStringLiteral("(&O)"));
+    title.remove(QLatin1Char('&'));
+    return title.trimmed();
+}
+
+time_t LocalMidnight(const QDate& date)
+{
+    return static_cast<time_t>(QDateTime(date, QTime(0, 0)).toSecsSinceEpoch());
+}
+
+} // namespace
+
+void TfrmOrderEntry2::Register()
+{
+    using namespace qm::wm;
+    RegisterWindowClass<TfrmOrderEntry2>(
+        {.required = {{100 + kRightOldStyle / 8, kRightOldStyle % 8}},
+         .setUp = [](Form& form) { static_cast<TfrmOrderEntry2&>(form).UpdateControls(); }});
+    Answer<FillOrderEntryEvent, TfrmOrderEntry2>([](TfrmOrderEntry2& w, FillOrderEntryEvent& e) {
+        w.FillFromClick(e.product.Text(), e.price, e.quantity);
+    });
+    Answer<ShowProductInOrderEntryEvent, TfrmOrderEntry2>(
+        [](TfrmOrderEntry2& w, ShowProductInOrderEntryEvent& e) { w.FillFromClick(e.product.Text(), 0, 0); });
+    Answer<AccountLoadedEvent, TfrmOrderEntry2>([](TfrmOrderEntry2& w, AccountLoadedEvent&) {
+        w.cboAccNo->setCurrentText(FromUtf8(qm::CodeText(ClientAcc.AccNo)));
+        w.UpdateControls();
+    });
+    Answer<RefreshOrderEntryControlsEvent, TfrmOrderEntry2>(
+        [](TfrmOrderEntry2& w, RefreshOrderEntryControlsEvent&) { w.UpdateControls(); });
+    Answer<PollDataChgEvent, TfrmOrderEntry2>([](TfrmOrderEntry2& w, PollDataChgEvent&) { w.PollDataChg(); });
+    Answer<LanguageEvent, TfrmOrderEntry2>([](TfrmOrderEntry2& w, LanguageEvent&) { w.UpdateLanguage(); });
+}
+
+TfrmOrderEntry2::TfrmOrderEntry2(QWidget* owner)
+    : Form({.style = FormStyle::MdiChild, .border = BorderStyle::Single, .systemMenuOnly = true}, owner)
+{
+    setObjectName(QStringLiteral("frmOrderEntry2"));
+    BuildControls();
+    BuildPricePanel();
+    ConnectHandlers();
+    ShowPriceDepth(false);
+}
+
+TfrmOrderEntry2::~TfrmOrderEntry2()
+{
+    if (!product_.empty())
+        ReleasePrice(product_.c_str(), kPriceKind);
+}
+
+void TfrmOrderEntry2::BuildControls()
+{
+    lblAccNo = NewPlainLabel({}, this, 8, 12);
+    cboAccNo = Place(new QComboBox(this), 60, 8, 120);
+    cboAccNo->setEditable(true);
+    lblAccName = NewPlainLabel({}, this, 190, 12);
+    lblProdCode = NewPlainLabel({}, this, 8, 38);
+    txtProdCode = Place(new QLineEdit(this), 60, 34, 120);
+    txtProdCode->setMaxLength(kCodeSize);
+    chkLockId = Place(new QCheckBox(this), 186, 34, 70);
+    lblPrice = NewPlainLabel({}, this, 8, 64);
+    txtPrice = Place(new QLineEdit(this), 60, 60, 104);
+    btnPriceUp = Arrow(this, Qt::UpArrow, 164, 60);
+    btnPriceDown = Arrow(this, Qt::DownArrow, 164, 71);
+    lblQty = NewPlainLabel({}, this, 8, 90);
+    txtQty = Place(new QLineEdit(this), 60, 86, 104);
+    btnQtyUp = Arrow(this, Qt::UpArrow, 164, 86);
+    btnQtyDown = Arrow(this, Qt::DownArrow, 164, 97);
+    btnMaxQty = Place(new QPushButton(this), 186, 86, 50);
+    lblRef = NewPlainLabel({}, this, 8, 116);
+    txtRef = Place(new QLineEdit(this), 60, 112, 120);
+    txtRef->setMaxLength(16);
+    chkAuctionOrder = Place(new QCheckBox(this), 250, 34, 60);
+    chkMarketOrder = Place(new QCheckBox(this), 250, 60, 80);
+    chkInactive = Place(new QCheckBox(this), 250, 112, 100);
+    lblValidity = NewPlainLabel({}, this, 8, 142);
+    lblValidType = NewPlainLabel({}, this, 80, 142);
+    cboValidType = Place(new QComboBox(this), 120, 138, 80);
+    lblSpecTime = NewPlainLabel({}, this, 210, 142);
+    dtpSpecTime = Place(new QDateEdit(this), 250, 138, 110);
+    dtpSpecTime->setCalendarPopup(true);
+    chkStopOrder = Place(new QCheckBox(this), 8, 166, 150);
+    cboStopOrder = Place(new QComboBox(this), 160, 164, 110);
+    txtStopPrice = Place(new QLineEdit(this), 276, 164, 84);
+    lblOrderValue = NewPlainLabel({}, this, 8, 196);
+    txtOrderValue = NewPlainLabel({}, this, 60, 196);
+    btnBuy = Place(new QPushButton(this), 170, 192, 90, 28);
+    btnSell = Place(new QPushButton(this), 270, 192, 90, 28);
+    btnShowPrice = Place(new QPushButton(this), 8, 222, 130, 20);
+}
+
+void TfrmOrderEntry2::BuildPricePanel()
+{
+    pnlPrice = Place(new QWidget(this), 0, 246, 370, 150);
+    lblQuote = Place(new QLabel(pnlPrice), 8, 0, 356, 18);
+    tblDepth = Place(new QTableWidget(5, 6, pnlPrice), 8, 20, 356, 126);
+    tblDepth->verticalHeader()->hide();
+    tblDepth->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tblDepth->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tblDepth->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tblDepth->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    tblDepth->verticalHeader()->setDefaultSectionSize(16);
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < 6; ++column)
+            tblDepth->setItem(row, column, new QTableWidgetItem);
+}
+
+void TfrmOrderEntry2::ConnectHandlers()
+{
+    connect(btnBuy, &QPushButton::clicked, this, [this] { RunGuarded([this] { SendOrder('B'); }); });
+    connect(btnSell, &QPushButton::clicked, this, [this] { RunGuarded([this] { SendOrder('S'); }); });
+    connect(btnMaxQty, &QPushButton::clicked, this, [this] { MaxQty(); });
+    connect(btnShowPrice, &QPushButton::clicked, this, [this] { ShowPriceDepth(!pnlPrice->isVisible()); });
+    connect(btnPriceUp, &QToolButton::clicked, this, [this] { StepPrice(txtPrice, kStepUp); });
+    connect(btnPriceDown, &QToolButton::clicked, this, [this] { StepPrice(txtPrice, kStepDown); });
+    connect(btnQtyUp, &QToolButton::clicked, this, [this] { StepQty(kStepUp); });
+    connect(btnQtyDown, &QToolButton::clicked, this, [this] { StepQty(kStepDown); });
+    for (QCheckBox* box : {chkStopOrder, chkInactive})
+        connect(box, &QCheckBox::clicked, this, [this] { UpdateControls(); });
+    connect(chkLockId, &QCheckBox::clicked, this, [this] {
+        UpdateControls();
+        UpdateCaption();
+    });
+    for (QCheckBox* box : {chkAuctionOrder, chkMarketOrder})
+        connect(box, &QCheckBox::clicked, this, [this] {
+            txtPrice->clear();
+            UpdateControls();
+        });
+    for (QComboBox* list : {cboValidType, cboStopOrder})
+        connect(list, &QComboBox::activated, this, [this] { UpdateControls(); });
+    connect(txtProdCode, &QLineEdit::textEdited, this, [this] {
+        UpdateControls();
+        RefreshPrices();
+    });
+    connect(txtProdCode, &QLineEdit::editingFinished, this, [this] { ApplyProductText(); });
+    connect(txtProdCode, &QLineEdit::returnPressed, this, [this] {
+        txtPrice->clear();
+        txtQty->clear();
+        ShowProductInLinkedWindows(product_.c_str());
+        (txtPrice->isEnabled() ? txtPrice : txtQty)->setFocus();
+    });
+    for (QLineEdit* edit : {txtPrice, txtQty})
+        connect(edit, &QLineEdit::textChanged, this, [this] {
+            UpdateOrderValue();
+            NoteUserAction();
+        });
+    connect(txtQty, &QLineEdit::editingFinished, this, [this] {
+        std::string qty = Utf8(txtQty->text());
+        if (NormalizeSmallQtyText(qty))
+            txtQty->setText(FromUtf8(qty));
+    });
+    connect(cboAccNo, &QComboBox::activated, this, [this] { SwitchToTypedAccount(); });
+    connect(cboAccNo->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        NormalizeAccNo();
+        SwitchToTypedAccount();
+    });
+    connect(tblDepth, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        if (WindowOptions.ClickMethod == 1)
+            PickFromDepth(row, column);
+    });
+    connect(tblDepth, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+        if (WindowOptions.ClickMethod == 2)
+            PickFromDepth(row, column);
+    });
+}
+
+void TfrmOrderEntry2::FormShow()
+{
+    if (shown_)
+        return;
+    shown_ = true;
+    UpdateLanguage();
+    ClearFields();
+    UpdateControls();
+    RefreshPrices();
+    if (cboAccNo->isEnabled() && cboAccNo->currentText().isEmpty())
+        cboAccNo->setFocus();
+    else if (txtProdCode->isEnabled())
+        txtProdCode->setFocus();
+}
+
+void TfrmOrderEntry2::FormClose(CloseAction& action)
+{
+    action = CloseAction::Free;
+}
+
+void TfrmOrderEntry2::ClearFields()
+{
+    cboAccNo->setCurrentText(FromUtf8(qm::CodeText(ClientAcc.AccNo)));
+    lblAccName->clear();
+    for (QLineEdit* edit : {txtProdCode, txtQty, txtPrice, txtStopPrice, txtRef})
+        edit->clear();
+    for (QCheckBox* box : {chkLockId, chkStopOrder, chkAuctionOrder, chkMarketOrder, chkInactive})
+        box->setChecked(false);
+    cboStopOrder->setCurrentIndex(-1);
+    cboValidType->setCurrentIndex(0);
+    const QDate today = QDate::currentDate();
+    dtpSpecTime->setMinimumDate(today.addDays(-1));
+    dtpSpecTime->setDate(today);
+    side_ = 0;
+}
+
+void TfrmOrderEntry2::UpdateLanguage()
+{
+    const int valid = cboValidType->currentIndex();
+    cboValidType->clear();
+    for (int32_t i = 0; i < 5; ++i)
+        cboValidType->addItem(LangText(kTextValidity + i));
+    cboValidType->setCurrentIndex(valid);
+    const int stop = cboStopOrder->currentIndex();
+    cboStopOrder->clear();
+    for (int32_t id : {kTextStopLimit, kTextUpTrigger, kTextDownTrigger})
+        cboStopOrder->addItem(LangText(id));
+    cboStopOrder->setCurrentIndex(stop);
+    const std::pair<QLabel*, int32_t> labels[] = {
+        {lblAccNo, kTextAcc},      {lblProdCode, kTextId},   {lblPrice, kTextPrice},
+        {lblQty, kTextQty},        {lblRef, kTextRef},       {lblValidity, kTextValidityLabel},
+        {lblValidType, kTextType}, {lblSpecTime, kTextDate}, {lblOrderValue, kTextValue},
+    };
+    for (const auto& [label, id] : labels)
+        label->setText(LangText(id));
+    chkAuctionOrder->setText(LangText(kTextAuction));
+    chkMarketOrder->setText(LangText(kTextMarket));
+    chkStopOrder->setText(LangText(kTextStopOrder));
+    chkInactive->setText(LangText(kTextInactive));
+    chkLockId->setText(LangText(kTextLock));
+    btnMaxQty->setText(LangText(kTextMax));
+    btnShowPrice->setText(LangText(kTextPriceDepth));
+    btnBuy->setText(LangText(kTextBuy) + QStringLiteral("(+)"));
+    btnSell->setText(LangText(kTextSell) + QStringLiteral("(-)"));
+    QStringList headers;
+    for (int32_t offset : {0, 1, 2, 3, 5, 6})
+        headers << LangText(kTextDepthHeaders + offset);
+    tblDepth->setHorizontalHeaderLabels(headers);
+    FitTexts(this);
+    UpdateCaption();
+}
+
+void TfrmOrderEntry2::UpdateCaption()
+{
+    std::string caption = Utf8(TitleText());
+    caption += chkLockId->isChecked() ? " * " : " - ";
+    captionLacksName_ = product_.empty() || AppendProductCodeAndName(caption, product_.c_str()) != 0;
+    if (product_.empty())
+        caption += product_;
+    SetCaption(FromUtf8(caption));
+    const TAccInfo* info = ClientAcc.Info();
+    const std::string current = qm::CodeText(ClientAcc.AccNo);
+    if (!current.empty()) {
+        cboAccNo->setCurrentText(FromUtf8(current));
+        lblAccName->setText(info ? FromUtf8(qm::CodeText(info->Name, sizeof info->Name)) : QString());
+    } else {
+        cboAccNo->setCurrentText({});
+        lblAccName->clear();
+    }
+}
+
+void TfrmOrderEntry2::UpdateControls()
+{
+    const bool accountTyping = HasRight(kRightAnyAccount) || HasRight(kRightAccountTyping);
+    cboAccNo->setEnabled(accountTyping);
+    const bool hasAccount = ClientAcc.AccNo[0] != 0;
+    const bool idle = txtProdCode->text().isEmpty() || !hasAccount;
+    const int validity = cboValidType->currentIndex();
+    if (idle) {
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 chkLockId, txtQty, txtPrice, txtRef, chkAuctionOrder, chkMarketOrder, cboValidType,
+                 dtpSpecTime, chkInactive, btnBuy, btnSell, chkStopOrder})
+            control->setEnabled(false);
+        btnBuy->setVisible(true);
+        btnSell->setVisible(true);
+    } else {
+        for (QWidget* control :
+             std::initializer_list<QWidget*>{chkLockId, txtQty, txtRef, btnBuy, btnSell, chkInactive})
+            control->setEnabled(true);
+        const bool ao = chkAuctionOrder->isChecked();
+        const bool market = chkMarketOrder->isChecked();
+        const bool stop = chkStopOrder->isChecked();
+        if (ao)
+            txtPrice->setText(LangText(kTextAO));
+        else if (market)
+            txtPrice->setText(LangText(kTextMarketPrice));
+        txtPrice->setEnabled(!ao && !market);
+        chkAuctionOrder->setEnabled(!stop && !market && validity == 0);
+        chkMarketOrder->setEnabled(!ao && validity == 0);
+        chkStopOrder->setEnabled(!ao && validity == 0);
+        cboValidType->setEnabled(!stop && !ao && !market);
+        if (!stop) {
+            cboStopOrder->setCurrentIndex(-1);
+            txtStopPrice->clear();
+        }
+        btnBuy->setVisible(side_ != 'S');
+        btnSell->setVisible(side_ != 'B');
+    }
+    const bool dateOn = cboValidType->isEnabled() && validity == 4;
+    dtpSpecTime->setEnabled(dateOn);
+    dtpSpecTime->setVisible(validity == 4);
+    lblSpecTime->setVisible(validity == 4);
+    if (dateOn && dtpSpecTime->date() < QDate::currentDate())
+        dtpSpecTime->setDate(QDate::currentDate());
+    txtProdCode->setEnabled(hasAccount && !(chkLockId->isEnabled() && chkLockId->isChecked()));
+    txtProdCode->setReadOnly(chkLockId->isChecked());
+    const std::pair<QWidget*, QWidget*> companions[] = {
+        {lblProdCode, txtProdCode},
+        {lblQty, txtQty},
+        {btnQtyUp, txtQty},
+        {btnQtyDown, txtQty},
+        {btnMaxQty, txtQty},
+        {lblPrice, txtPrice},
+        {btnPriceUp, txtPrice},
+        {btnPriceDown, txtPrice},
+        {lblRef, txtRef},
+        {lblValidity, cboValidType},
+        {lblValidType, cboValidType},
+        {lblSpecTime, dtpSpecTime},
+    };
+    for (const auto& [companion, control] : companions)
+        companion->setEnabled(control->isEnabled());
+    txtOrderValue->setEnabled(txtPrice->isEnabled() && txtQty->isEnabled());
+    lblOrderValue->setEnabled(txtOrderValue->isEnabled());
+    cboStopOrder->setEnabled(chkStopOrder->isEnabled() && chkStopOrder->isChecked());
+    txtStopPrice->setEnabled(cboStopOrder->isEnabled());
+    chkMarketOrder->setVisible(HasRight(kRightMarketOrder) || HasRight(kRightStopMarket));
+    UpdateOrderValue();
+    NoteUserAction();
+}
+
+TSmallOrderValues TfrmOrderEntry2::Values() const
+{
+    TSmallOrderValues v;
+    v.accNo = Utf8(cboAccNo->currentText());
+    v.prodCode = product_;
+    v.validityEnabled = cboValidType->isEnabled();
+    v.validity = cboValidType->currentIndex();
+    v.specDate = LocalMidnight(dtpSpecTime->date());
+    v.priceEnabled = txtPrice->isEnabled();
+    v.price = Utf8(txtPrice->text());
+    v.qty = Utf8(txtQty->text());
+    v.auction = chkAuctionOrder->isChecked();
+    v.market = !chkMarketOrder->isHidden() && chkMarketOrder->isChecked();
+    v.inactive = chkInactive->isChecked();
+    v.stopChecked = chkStopOrder->isChecked();
+    v.stopIndex = cboStopOrder->currentIndex();
+    v.stopPrice = Utf8(txtStopPrice->text());
+    v.ref = Utf8(txtRef->text());
+    return v;
+}
+
+void TfrmOrderEntry2::UpdateOrderValue()
+{
+    double value = 0;
+    const bool shown = SmallOrderValue(Values(), &value);
+    txtOrderValue->setText(shown ? FromUtf8(FormatFloat("#,##0.###", value)) : QString());
+    lblOrderValue->setVisible(shown);
+    const TProduct* product = FindProduct(qm::wm::ProductCode(product_.c_str()).code);
+    btnMaxQty->setVisible(product != nullptr && IsSecuritiesType(product->ProductType));
+}
+
+void TfrmOrderEntry2::ApplyProductText()
+{
+    char code[kCodeSize + 1] = {};
+    NormalizeProdCode(code, Utf8(txtProdCode->text()).c_str());
+    SetProduct(qm::CodeText(code));
+}
+
+void TfrmOrderEntry2::SetProduct(const std::string& code)
+{
+    if (code == product_)
+        return;
+    if (!product_.empty())
+        ReleasePrice(product_.c_str(), kPriceKind);
+    product_ = code;
+    txtProdCode->setText(FromUtf8(code));
+    if (!product_.empty())
+        SubscribePrice(product_.c_str(), kPriceKind);
+    UpdateCaption();
+    UpdateControls();
+    RefreshPrices();
+}
+
+void TfrmOrderEntry2::LockOnProduct(const std::string& code)
+{
+    chkLockId->setChecked(true);
+    SetProduct(code);
+    UpdateControls();
+    RefreshPrices();
+}
+
+void TfrmOrderEntry2::FillFromClick(const std::string& code, int32_t price, int64_t quantity)
+{
+    if (chkLockId->isChecked() && code != product_)
+        return;
+    const TProduct* product = FindProduct(qm::wm::ProductCode(code.c_str()).code);
+    if (product == nullptr || product->ProductType == 0)
+        return;
+    SetProduct(code);
+    const int64_t qty = SmallClickQty(quantity, product->LotSize);
+    txtQty->setText(qty != 0 ? FromUtf8(QtyStr(qty)) : QString());
+    int32_t shown = price;
+    if (price == 0 || IsSpreadType(product->ProductType)) {
+        if (GetDefaultOrderPrice(product->ProductCode, 'B', &shown, 0) != 0)
+            shown = 0;
+    }
+    if (shown == INT32_MAX || shown == INT32_MIN) {
+        chkAuctionOrder->setChecked(true);
+        txtPrice->clear();
+    } else {
+        chkAuctionOrder->setChecked(false);
+        txtPrice->setText(shown != 0
+                              ? FromUtf8(FormatPrice(shown, product->Decimals, GetProductTick(*product)))
+                              : QString());
+    }
+    chkStopOrder->setChecked(false);
+    chkInactive->setChecked(false);
+    UpdateControls();
+    RefreshPrices();
+}
+
+void TfrmOrderEntry2::PickFromDepth(int row, int column)
+{
+    const QTableWidgetItem* cell = tblDepth->item(row, column);
+    int32_t price = 0;
+    int64_t qty = 0;
+    if (cell != nullptr && PickFromSmallDepth(product_, column, row, Utf8(cell->text()), &price, &qty))
+        FillFromClick(product_, price, qty);
+}
+
+void TfrmOrderEntry2::ShowPriceDepth(bool on)
+{
+    pnlPrice->setVisible(on);
+    SetClientSize(370, on ? pnlPrice->geometry().bottom() + 4 : pnlPrice->y());
+}
+
+void TfrmOrderEntry2::RefreshPrices()
+{
+    const TSmallQuote quote = SmallQuoteOf(product_);
+    const QString line = QStringLiteral("Op %1  Hi %2  Lo %3  Cls %4  Chg %5 %6  Vol %7  Trn %8")
+                             .arg(FromUtf8(quote.open), FromUtf8(quote.high), FromUtf8(quote.low),
+                                  FromUtf8(quote.close), FromUtf8(quote.change), FromUtf8(quote.perChg),
+                                  FromUtf8(quote.volume), FromUtf8(quote.turnover));
+    lblQuote->setText(line);
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < 6; ++column)
+            tblDepth->item(row, column)
+                ->setText(FromUtf8(quote.depth[static_cast<size_t>(row)][static_cast<size_t>(column)]));
+}
+
+void TfrmOrderEntry2::PollDataChg()
+{
+    if (product_.empty() || !PriceList || !PriceList->IsChanged())
+        return;
+    if (PriceList->IsUpdatedByKey(qm::wm::ProductCode(product_.c_str()).code) <= 0)
+        return;
+    RefreshPrices();
+    if (captionLacksName_)
+        UpdateCaption();
+}
+
+void TfrmOrderEntry2::NormalizeAccNo()
+{
+    char account[kCodeSize] = {};
+    const std::string typed = Utf8(cboAccNo->currentText());
+    if (MapAccountNo(account, typed.c_str()) == 0)
+        ApplyAccountMask(account, typed.c_str());
+    cboAccNo->setCurrentText(FromUtf8(qm::CodeText(account)));
+}
+
+void TfrmOrderEntry2::SwitchToTypedAccount()
+{
+    const std::string typed = Utf8(cboAccNo->currentText()).substr(0, kCodeSize);
+    if (!typed.empty() && typed != qm::CodeText(ClientAcc.AccNo))
+        qm::wm::SwitchAccount(typed.c_str(), 0);
+}
+
+void TfrmOrderEntry2::SendOrder(char side)
+{
+    NoteUserAction();
+    ApplyProductText();
+    const TCheckPrompt prompt{Utf8(Caption()), false};
+    if (SendSmallOrder(prompt, Values(), side) == TSendResult::Refused)
+        return;
+    if (cboAccNo->isEnabled())
+        cboAccNo->setFocus();
+    else if (txtProdCode->isEnabled())
+        txtProdCode->setFocus();
+    side_ = 0;
+    UpdateControls();
+}
+
+void TfrmOrderEntry2::SelectSide(char side)
+{
+    if (!(side == 'B' ? btnBuy : btnSell)->isEnabled())
+        return;
+    side_ = side;
+    UpdateControls();
+}
+
+void TfrmOrderEntry2::MaxQty()
+{
+    int64_t qty = 0;
+    if (SmallMaxQty(Utf8(txtProdCode->text()), Utf8(txtPrice->text()), &qty))
+        txtQty->setText(QString::number(qty));
+}
+
+void TfrmOrderEntry2::StepPrice(QLineEdit* edit, int32_t direction)
+{
+    if (!edit->isEnabled())
+        return;
+    std::string text = Utf8(edit->text());
+    SpinPriceEdit(text, direction, product_.c_str(), 0);
+    edit->setText(FromUtf8(text));
+}
+
+void TfrmOrderEntry2::StepQty(int32_t direction)
+{
+    if (!txtQty->isEnabled())
+        return;
+    std::string text = Utf8(txtQty->text());
+    SpinQtyEdit(text, direction, product_.c_str(), false);
+    txtQty->setText(FromUtf8(text));
+}
+
+void TfrmOrderEntry2::FormKeyDown(KeyCode& key)
+{
+    namespace vk = qm::gui::vk;
+    const bool ctrl = (key.shift & ssCtrl) != 0;
+    if ((key.code == vk::Up || key.code == vk::Down) && !ctrl) {
+        const int32_t direction = key.code == vk::Up ? kStepUp : kStepDown;
+        if (focusWidget() == txtPrice || focusWidget() == txtStopPrice)
+            StepPrice(static_cast<QLineEdit*>(focusWidget()), direction);
+        else if (focusWidget() == txtQty)
+            StepQty(direction);
+        else
+            return;
+        key.code = 0;
+    } else if (key.code == vk::Add || key.code == vk::Subtract) {
+        SelectSide(key.code == vk::Add ? 'B' : 'S');
+        key.code = 0;
+    } else if (key.code == vk::Escape) {
+        side_ = 0;
+        UpdateControls();
+        key.code = 0;
+    } else if (key.code == vk::Return && ctrl) {
+        if (side_ == 'B')
+            btnBuy->click();
+        else if (side_ == 'S')
+            btnSell->click();
+        key.code = 0;
+    }
+}

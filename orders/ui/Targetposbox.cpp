@@ -1,0 +1,383 @@
+#include "orders/ui/Targetposbox.h"
+
+#include "core/Commondata.h"
+#include "core/Desktopprop.h"
+#include "core/Langtext.h"
+#include "links/Clientacc.h"
+#include "links/Pricedata.h"
+#include "links/Pricetext.h"
+#include "links/Valuetext.h"
+#include "orders/Orderchecks.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/Convert.h"
+#include "platform/gui/Guard.h"
+#include "shell/ui/Windowfactory.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+TfrmTargetPositionEntry* frmTargetPositionEntry = nullptr;
+
+namespace {
+
+enum : int32_t {
+    kTextMarket = 78,
+    kTextAcc = 637,
+    kTextId = 638,
+    kTextTargetQty = 846,
+    kTextTargetPrice = 847,
+    kTextLong = 848,
+    kTextShort = 849,
+    kTextDirection = 850,
+    kTextLimit = 851,
+    kTextSend = 852,
+    kTextOrderType = 853,
+    kTextNet = 936,
+    kTextClosePosition = 958,
+    kTextAsk1 = 2169,
+    kTextBid1 = 2179,
+};
+
+constexpr int kCloseHeight = 208;
+constexpr int kFullHeight = 345;
+
+std::string Utf8(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+
+QString Text(int32_t id)
+{
+    return qm::gui::LangText(id);
+}
+
+} // namespace
+
+TfrmTargetPositionEntry::TfrmTargetPositionEntry(QWidget* owner)
+    : Form({.style = qm::gui::FormStyle::StayOnTop,
+            .border = qm::gui::BorderStyle::Single,
+            .systemMenuOnly = true},
+           owner)
+{
+    setObjectName(QStringLiteral("frmTargetPositionEntry"));
+    auto* layout = new QGridLayout(this);
+    int row = 0;
+    auto addRow = [&](const char* name, QWidget* field, QWidget* extra) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QLatin1String(name));
+        layout->addWidget(label, row, 0);
+        layout->addWidget(field, row, 1);
+        if (extra)
+            layout->addWidget(extra, row, 2);
+        ++row;
+    };
+    auto readOnly = [this] {
+        auto* edit = new QLineEdit(this);
+        edit->setReadOnly(true);
+        return edit;
+    };
+    txtAcc = readOnly();
+    lblAccName = new QLabel(this);
+    addRow("lblAcc", txtAcc, lblAccName);
+    txtProdCode = readOnly();
+    lblProdName = new QLabel(this);
+    addRow("lblProdCode", txtProdCode, lblProdName);
+    txtNet = readOnly();
+    addRow("lblNet", txtNet, nullptr);
+    auto* direction = new QWidget(this);
+    auto* directionRow = new QHBoxLayout(direction);
+    directionRow->setContentsMargins(0, 0, 0, 0);
+    rabTargetLong = new QRadioButton(direction);
+    rabTargetShort = new QRadioButton(direction);
+    directionRow->addWidget(rabTargetLong);
+    directionRow->addWidget(rabTargetShort);
+    addRow("lblDirection", direction, nullptr);
+    txtQty = new QLineEdit(this);
+    imgWarning = new QLabel(QStringLiteral("⚠"), this);
+    imgWarning->hide();
+    addRow("lblQty", txtQty, imgWarning);
+    txtPrice = new QLineEdit(this);
+    auto* quotes = new QWidget(this);
+    auto* quoteRow = new QHBoxLayout(quotes);
+    quoteRow->setContentsMargins(0, 0, 0, 0);
+    lblBid = new QPushButton(quotes);
+    lblAsk = new QPushButton(quotes);
+    lblBid->setFlat(true);
+    lblAsk->setFlat(true);
+    quoteRow->addWidget(lblBid);
+    quoteRow->addWidget(lblAsk);
+    addRow("lblPrice", txtPrice, quotes);
+    auto* type = new QWidget(this);
+    auto* typeRow = new QHBoxLayout(type);
+    typeRow->setContentsMargins(0, 0, 0, 0);
+    rabMarket = new QRadioButton(type);
+    rabLimit = new QRadioButton(type);
+    auto* typeGroup = new QButtonGroup(this);
+    typeGroup->addButton(rabMarket);
+    typeGroup->addButton(rabLimit);
+    typeRow->addWidget(rabMarket);
+    typeRow->addWidget(rabLimit);
+    btnSend = new QPushButton(this);
+    addRow("lblValidType", type, btnSend);
+
+    connect(rabTargetLong, &QRadioButton::clicked, this, [this] { SetDirection('B'); });
+    connect(rabTargetShort, &QRadioButton::clicked, this, [this] { SetDirection('S'); });
+    connect(rabMarket, &QRadioButton::clicked, this, [this] { SetLimit(false); });
+    connect(rabLimit, &QRadioButton::clicked, this, [this] { SetLimit(true); });
+    connect(txtQty, &QLineEdit::textChanged, this, [this] { UpdateWarning(); });
+    connect(lblAsk, &QPushButton::clicked, this, [this] { TakeMarketPrice('B'); });
+    connect(lblBid, &QPushButton::clicked, this, [this] { TakeMarketPrice('S'); });
+    connect(btnSend, &QPushButton::clicked, this, [this] { qm::gui::RunGuarded([this] { Send(); }); });
+}
+
+TfrmTargetPositionEntry::~TfrmTargetPositionEntry()
+{
+    if (frmTargetPositionEntry == this)
+        frmTargetPositionEntry = nullptr;
+}
+
+void TfrmTargetPositionEntry::Open(int32_t mode, const char* code, int32_t qty, char side)
+{
+    if (isVisible())
+        Close();
+    mode_ = mode;
+    code_ = qm::CodeText(code);
+    givenQty_ = qty;
+    side_ = side;
+    Show();
+}
+
+void TfrmTargetPositionEntry::FormShow()
+{
+    ApplyTexts();
+    rabMarket->setChecked(true);
+    for (QLineEdit* edit : {txtProdCode, txtPrice, txtNet})
+        edit->clear();
+    lblProdName->clear();
+    txtQty->setText(QStringLiteral("0"));
+    FillFields(true);
+    UpdateControls(true);
+    txtNet->setText(qm::gui::FromUtf8(TargetNetText(code_)));
+    setFixedHeight(mode_ == kTargetClose ? kCloseHeight : kFullHeight);
+    if (txtQty->isEnabled()) {
+        txtQty->setFocus();
+        txtQty->selectAll();
+    }
+}
+
+void TfrmTargetPositionEntry::FormClose(qm::gui::CloseAction& action)
+{
+    action = qm::gui::CloseAction::Hide;
+}
+
+void TfrmTargetPositionEntry::ApplyTexts()
+{
+    std::string caption = GetLangText(TargetCaptionId(mode_));
+    caption += " - ";
+    AppendProductNameAndCode(caption, code_.c_str());
+    SetCaption(qm::gui::FromUtf8(caption));
+    const TAccInfo* info = ClientAcc.Info();
+    lblAccName->setText(info ? qm::gui::FromUtf8(qm::CodeText(info->Name, sizeof info->Name)) : QString());
+    const std::pair<const char*, int32_t> labels[] = {
+        {"lblAcc", kTextAcc},
+        {"lblProdCode", kTextId},
+        {"lblPrice", kTextTargetPrice},
+        {"lblQty", kTextTargetQty},
+        {"lblValidType", kTextOrderType},
+        {"lblNet", kTextNet},
+        {"lblDirection", kTextDirection},
+    };
+    for (const auto& [name, id] : labels)
+        findChild<QLabel*>(QLatin1String(name))->setText(Text(id));
+    rabTargetLong->setText(Text(kTextLong));
+    rabTargetShort->setText(Text(kTextShort));
+    rabMarket->setText(Text(kTextMarket));
+    rabLimit->setText(Text(kTextLimit));
+    if (mode_ == kTargetClose)
+        btnSend->setText(Text(kTextClosePosition));
+    else if (mode_ == kTargetQty)
+        btnSend->setText(Text(kTextSend));
+    QFont bold = btnSend->font();
+    bold.setBold(true);
+    btnSend->setFont(bold);
+}
+
+void TfrmTargetPositionEntry::FillFields(bool resetQty)
+{
+    txtAcc->setText(qm::gui::FromUtf8(qm::CodeText(ClientAcc.AccNo)));
+    txtProdCode->setText(qm::gui::FromUtf8(code_));
+    if (mode_ == kTargetReverse)
+        txtQty->setText(QString::number(givenQty_));
+    else if (resetQty)
+        txtQty->setText(QStringLiteral("0"));
+    char key[kCodeSize];
+    qm::CopyCode(key, code_.c_str());
+    const TProduct* product = FindProduct(key);
+    if (product == nullptr)
+        return;
+    lblProdName->setText(qm::gui::FromUtf8(qm::CodeText(product->ProductName, sizeof product->ProductName)));
+    int32_t price = 0;
+    if (!IsTradeClassEnabled(product->InstrumentCode, product->ProductType) ||
+        GetDefaultOrderPrice(key, OppositeSide(side_), &price, 0) != 0)
+        price = 0;
+    txtPrice->setText(price != 0
+                          ? qm::gui::FromUtf8(FormatPrice(price, product->Decimals, GetProductTick(*product)))
+                          : QString());
+}
+
+void TfrmTargetPositionEntry::UpdateControls(bool resetQty)
+{
+    const bool product = !code_.empty();
+    const bool limit = rabLimit->isChecked();
+    if (product) {
+        if (limit)
+            FillFields(resetQty);
+        else
+            txtPrice->setText(Text(kTextMarket));
+    }
+    txtPrice->setEnabled(product && limit);
+    txtQty->setEnabled(product);
+    btnSend->setEnabled(product);
+    lblBid->setVisible(txtPrice->isEnabled());
+    lblAsk->setVisible(txtPrice->isEnabled());
+    rabTargetLong->setChecked(side_ == 'B');
+    rabTargetShort->setChecked(side_ == 'S');
+    if (mode_ != kTargetReverse) {
+        const bool open = mode_ == kTargetQty;
+        for (QWidget* control :
+             std::initializer_list<QWidget*>{rabTargetLong, rabTargetShort, txtQty, rabMarket, rabLimit})
+            control->setEnabled(open && product);
+    }
+    QFont bold = lblAsk->font();
+    bold.setBold(side_ == 'B');
+    lblAsk->setFont(bold);
+    bold.setBold(side_ == 'S');
+    lblBid->setFont(bold);
+}
+
+void TfrmTargetPositionEntry::SetDirection(char side)
+{
+    side_ = side;
+    ApplyTexts();
+    UpdateControls(true);
+    UpdateWarning();
+}
+
+void TfrmTargetPositionEntry::SetLimit(bool limit)
+{
+    rabLimit->setChecked(limit);
+    rabMarket->setChecked(!limit);
+    UpdateControls(false);
+}
+
+void TfrmTargetPositionEntry::UpdateWarning()
+{
+    const int32_t warning = TargetWarningId(code_, side_, Utf8(txtQty->text()));
+    imgWarning->setVisible(warning != 0);
+    imgWarning->setToolTip(warning != 0 ? Text(warning) : QString());
+}
+
+void TfrmTargetPositionEntry::TakeMarketPrice(char side)
+{
+    char key[kCodeSize];
+    qm::CopyCode(key, code_.c_str());
+    const TProduct* product = FindProduct(key);
+    if (product == nullptr || product->ProductType == 0)
+        return;
+    int32_t price = 0;
+    txtPrice->setText(GetHitPriceTicks(key, side, &price, 0) == 0
+                          ? qm::gui::FromUtf8(FormatPrice(price, product->Decimals, GetProductTick(*product)))
+                          : QString());
+}
+
+TTargetEntryValues TfrmTargetPositionEntry::Values() const
+{
+    return {txtPrice->isEnabled(), Utf8(txtPrice->text()), Utf8(txtQty->text())};
+}
+
+void TfrmTargetPositionEntry::Send()
+{
+    btnSend->setEnabled(false);
+    if (SendTargetEntry({Utf8(Caption()), false}, mode_, code_, side_, Values()) == TSendResult::Refused) {
+        btnSend->setEnabled(true);
+        return;
+    }
+    Close();
+}
+
+void TfrmTargetPositionEntry::RefreshData()
+{
+    if (ClientAcc.AccPosList && ClientAcc.AccPosList->IsChanged())
+        txtNet->setText(qm::gui::FromUtf8(TargetNetText(code_)));
+    char key[kCodeSize];
+    qm::CopyCode(key, code_.c_str());
+    if (!rabLimit->isChecked() || !PriceList || !PriceList->IsChanged() ||
+        PriceList->IsUpdatedByKey(key) <= 0)
+        return;
+    const TProduct* product = FindProduct(key);
+    if (product == nullptr)
+        return;
+    auto quote = [&](int32_t textId, int32_t price) {
+        const QString label = Text(textId);
+        return price != 0
+                   ? label + QStringLiteral(": ") +
+                         qm::gui::FromUtf8(PriceStrEx(price, product->Decimals, GetProductTick(*product)))
+                   : label;
+    };
+    lblBid->setText(quote(kTextBid1, product->BidPrice[0]));
+    lblAsk->setText(quote(kTextAsk1, product->AskPrice[0]));
+}
+
+// --- Close Position Monitor ---------------------------------------------------------
+
+void TfrmClosePosMonitor::Register()
+{
+    qm::wm::RegisterWindowClass<TfrmClosePosMonitor>(
+        {.required = {{125, 6}}, .instances = qm::wm::Instances::KeepOne});
+}
+
+TfrmClosePosMonitor::TfrmClosePosMonitor(QWidget* owner)
+    : Form({.style = qm::gui::FormStyle::StayOnTop, .position = qm::gui::FormPosition::MainFormCenter}, owner)
+{
+    setObjectName(QStringLiteral("frmClosePosMonitor"));
+    SetCaption(QStringLiteral("Close Position Monitor"));
+    auto* layout = new QVBoxLayout(this);
+    lbMsg = new QListWidget(this);
+    layout->addWidget(lbMsg);
+    auto* buttons = new QHBoxLayout;
+    btnCloseAllAccAllPos = new QPushButton(QStringLiteral("Close All Account All Position"), this);
+    btnRescanAccToClosePos = new QPushButton(QStringLiteral("Rescan Account To Close Position"), this);
+    buttons->addWidget(btnCloseAllAccAllPos);
+    buttons->addWidget(btnRescanAccToClosePos);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    connect(btnCloseAllAccAllPos, &QPushButton::clicked, this,
+            [] { SendClosePosCommand(kCloseAllAccounts); });
+    connect(btnRescanAccToClosePos, &QPushButton::clicked, this,
+            [] { SendClosePosCommand(kRescanAccounts); });
+    for (const std::string& line : ClosePosLines())
+        AddLine(line);
+    SetClosePosLineListener([this](const std::string& line) { AddLine(line); });
+}
+
+TfrmClosePosMonitor::~TfrmClosePosMonitor()
+{
+    SetClosePosLineListener({});
+}
+
+void TfrmClosePosMonitor::AddLine(const std::string& line)
+{
+    lbMsg->addItem(qm::gui::FromUtf8(line));
+}
+
+void TfrmClosePosMonitor::FormClose(qm::gui::CloseAction& action)
+{
+    action = qm::gui::CloseAction::Hide;
+}

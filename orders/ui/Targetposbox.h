@@ -1,0 +1,84 @@
+// "Target Position Entry": closes the account's position in one product,
+// or sets a target for it, through one target-position request to the trade
+// server; and the "Close Position Monitor" with the server's close-position
+// process lines and its two commands.
+#pragma once
+
+#include "orders/Targetpos.h"
+#include "platform/gui/Form.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+
+class TfrmTargetPositionEntry : public qm::gui::Form {
+    Q_OBJECT
+
+  public:
+    explicit TfrmTargetPositionEntry(QWidget* owner = nullptr);
+    ~TfrmTargetPositionEntry() override;
+
+    // --- Entry points -----------------------------------------------------------
+    void Open(int32_t mode, const char* code, int32_t qty, char side);
+    void RefreshData();
+
+    void Send();
+    void SetDirection(char side);
+    void SetLimit(bool limit);
+    TTargetEntryValues Values() const;
+    char Side() const { return side_; }
+
+    QLineEdit* txtAcc;
+    QLabel* lblAccName;
+    QLineEdit* txtProdCode;
+    QLabel* lblProdName;
+    QLineEdit* txtNet;
+    QRadioButton* rabTargetLong;
+    QRadioButton* rabTargetShort;
+    QLineEdit* txtQty;
+    QLabel* imgWarning;
+    QLineEdit* txtPrice;
+    QPushButton* lblBid;
+    QPushButton* lblAsk;
+    QRadioButton* rabMarket;
+    QRadioButton* rabLimit;
+    QPushButton* btnSend;
+
+  protected:
+    void FormShow() override;
+    void FormClose(qm::gui::CloseAction& action) override;
+
+  private:
+    void ApplyTexts();
+    void FillFields(bool resetQty);
+    void UpdateControls(bool resetQty);
+    void UpdateWarning();
+    void TakeMarketPrice(char side);
+
+    int32_t mode_ = kTargetClose;
+    std::string code_;
+    int32_t givenQty_ = 0;
+    char side_ = 'B';
+};
+
+class TfrmClosePosMonitor : public qm::gui::Form {
+    Q_OBJECT
+
+  public:
+    explicit TfrmClosePosMonitor(QWidget* owner = nullptr);
+    ~TfrmClosePosMonitor() override;
+    static void Register();
+
+    void AddLine(const std::string& line);
+
+    QListWidget* lbMsg;
+    QPushButton* btnCloseAllAccAllPos;
+    QPushButton* btnRescanAccToClosePos;
+
+  protected:
+    void FormClose(qm::gui::CloseAction& action) override;
+};
+
+extern TfrmTargetPositionEntry* frmTargetPositionEntry;

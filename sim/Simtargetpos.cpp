@@ -1,0 +1,79 @@
+#include "sim/Simtargetpos.h"
+
+#include "sim/Simservice.h"
+
+namespace qm::sim {
+
+namespace {
+
+constexpr int32_t kRefusedAccount = -15214001;
+
+SimFrame TargetPosReply(const SimTargetPos& r, int32_t code, const std::string& text)
+{
+    return Body()
+        .Int32(1, r.reqNo)
+        .Text(3, r.account)
+        .Text(16, r.product)
+        .Int32(32, code)
+        .Text(42, text)
+        .Frame(kSimTargetPos);
+}
+
+SimFrame TargetPosUpdate(const SimTargetPos& r, uint8_t state, const std::string& text)
+{
+    return Body()
+        .Int32(1, r.reqNo)
+        .Text(3, r.account)
+        .Text(16, r.product)
+        .UInt8(633, state)
+        .Int32(32, 0)
+        .Text(42, text)
+        .Push(kSimTargetPosUpdate);
+}
+
+} // namespace
+
+bool ParseTargetPos(const TMsgData& body, SimTargetPos& r, std::string& refusal)
+{
+    int8_t side = 0;
+    if (body.GetInt32(1, &r.reqNo) != 0 || !HasWidth(body, 3, 16) || !GetText(body, 3, 16, r.account) ||
+        !HasWidth(body, 16, 16) || !GetText(body, 16, 16, r.product) || body.GetInt8(14, &side) != 0 ||
+        body.GetInt32(18, &r.qty) != 0 || body.GetDouble(711, &r.price) != 0 ||
+        body.GetInt8(25, &r.orderType) != 0) {
+        refusal = "malformed target position request";
+        return false;
+    }
+    r.side = static_cast<char>(side);
+    return true;
+}
+
+void OnTargetPos(const std::string& sessionAccount, const TMsgData& body, std::string& refusal,
+                 std::vector<SimFrame>& out)
+{
+    SimTargetPos request;
+    if (!ParseTargetPos(body, request, refusal))
+        return;
+    if (request.account != sessionAccount) {
+        refusal = "target position for another account";
+        out.push_back(TargetPosReply(request, kRefusedAccount, "Account not accessed"));
+        return;
+    }
+    out.push_back(TargetPosReply(request, 0, "Accepted"));
+    out.push_back(TargetPosUpdate(request, 1, "Target reached"));
+}
+
+void OnTargetPosCancel(const TMsgData& body, int64_t now, std::string& refusal, std::vector<SimFrame>& out)
+{
+    int8_t kind = 0;
+    if (body.GetInt8(52, &kind) != 0 || (kind != 1 && kind != 2)) {
+        refusal = "malformed close position command";
+        return;
+    }
+    const std::string what =
+        kind == 1 ? "Close all account all position" : "Rescan account to close position";
+    const auto time = static_cast<int32_t>(now);
+    out.push_back(GeneralMessagePush(0, time, kSimClosePosMessageType, what + " started"));
+    out.push_back(GeneralMessagePush(0, time, kSimClosePosMessageType, what + " done"));
+}
+
+} // namespace qm::sim

@@ -1,0 +1,91 @@
+// The market order ticket against the loopback broker: a long position is
+// closed at the market with its tolerance, and a close larger than the
+// position is refused with nothing sent.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/Langtext.h"
+#include "orders/ui/Marketorderentry.h"
+#include "tests/gui/Ordersim.h"
+
+namespace {
+
+const char* HsiKey()
+{
+    static char key[kCodeSize];
+    qm::CopyCode(key, "HSIF6");
+    return key;
+}
+
+class MarketOrderTicket : public qm::test::OrderSimTest {
+  protected:
+    void SetUp() override
+    {
+        OrderSimTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        UserRights.Set(130, true);
+        WindowOptions.ShortSellAlert = false;
+        ticket_ = new TfrmMarketOrderEntry;
+        TAccOrder order{};
+        qm::CopyCode(order.ProdCode, "HSIF6");
+        order.BuySell = 'B';
+        order.Qty = 2;
+        order.Price = 20200;
+        ASSERT_EQ(AddReq(kReqAddOrder, ClientAcc.AccNo, order, 0, 0, nullptr, 0), 0);
+        ASSERT_TRUE(PollUntil([] { return NetQty() == 2; })) << testing::PrintToString(messages_);
+    }
+    void TearDown() override
+    {
+        delete ticket_;
+        OrderSimTest::TearDown();
+    }
+    static int64_t NetQty()
+    {
+        const TAccPos* pos = ClientAcc.AccPosList ? ClientAcc.AccPosList->FindRecord(HsiKey()) : nullptr;
+        if (pos == nullptr)
+            return -1;
+        char side = 'B';
+        int64_t qty = 0;
+        int64_t amount = 0;
+        GetNetPosition(*pos, &side, &qty, &amount);
+        return side == 'B' ? qty : -qty;
+    }
+
+    TfrmMarketOrderEntry* ticket_ = nullptr;
+};
+
+TEST_F(MarketOrderTicket, ClosesTheLongPositionAtTheBidLessItsTolerance)
+{
+    ticket_->ShowOrder(kMarketEntryClose, "HSIF6", 'S', 0, 2, 'C', false);
+    ASSERT_TRUE(ticket_->isVisible());
+    EXPECT_TRUE(ticket_->Caption().startsWith(QString::fromUtf8(GetLangText(836))));
+    EXPECT_EQ(ticket_->btnSend->text(), QString::fromUtf8(GetLangText(654)));
+    EXPECT_TRUE(ticket_->chkMarketOrder->isChecked());
+    EXPECT_EQ(ticket_->cboValidType->currentIndex(), 1) << "FaK without a stored validity";
+    EXPECT_EQ(ticket_->txtQty->text(), QStringLiteral("2"));
+    EXPECT_EQ(ticket_->txtMarketPrice->text(), QStringLiteral("20135"));
+    QTest::mouseClick(ticket_->btnSend, Qt::LeftButton);
+    EXPECT_FALSE(ticket_->isVisible());
+    ASSERT_TRUE(PollUntil([] { return NetQty() == 0; })) << testing::PrintToString(messages_);
+    const TAccOrder* close = ListedOrder(NewestOrderNo());
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->Price, 20135);
+    EXPECT_EQ(std::string(close->Ref, 9), "@CLOSEPOS");
+}
+
+TEST_F(MarketOrderTicket, ACloseLargerThanThePositionIsRefused)
+{
+    ticket_->ShowOrder(kMarketEntryClose, "HSIF6", 'S', 0, 2, 'C', false);
+    ticket_->txtQty->setText(QStringLiteral("3"));
+    QTest::mouseClick(ticket_->btnSend, Qt::LeftButton);
+    EXPECT_EQ(messages_, std::vector<std::string>{"Qty Cannot Exceed Position!"});
+    EXPECT_TRUE(ticket_->isVisible());
+    EXPECT_TRUE(ticket_->btnSend->isEnabled());
+    EXPECT_EQ(GetMRListCount(), 0);
+}
+
+} // namespace

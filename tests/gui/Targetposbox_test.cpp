@@ -1,0 +1,124 @@
+// The target position entry and the close-position monitor against the
+// loopback broker: a target from the position table's opener reaches the
+// broker as one request, which answers it; a target on a product without a
+// position is refused; the monitor's commands bring the close-position
+// process's lines back.
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "core/Langtext.h"
+#include "core/Msgdata.h"
+#include "orders/ui/Targetposbox.h"
+#include "shell/Shareddlgs.h"
+#include "shell/ui/Shareddlghost.h"
+#include "sim/Simtargetpos.h"
+#include "tests/gui/Ordersim.h"
+
+namespace {
+
+class TargetPositionForms : public qm::test::OrderSimTest {
+  protected:
+    void SetUp() override
+    {
+        OrderSimTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        SetTargetPosSenders(
+            {.target =
+                 [this](const TTargetPosReqData& r) {
+                     return link_.SendTargetPos(r.ReqNo, r.AccNo, r.ProdCode, r.BuySell, r.Qty, r.Price,
+                                                static_cast<int8_t>(r.OrderType));
+                 },
+             .closeCommand = [this](int8_t kind) { return link_.SendTargetPosCancel(kind); }});
+        link_.Data().closePositionMessage = [](const char*, const char* line) { AddClosePosLine(line); };
+        entry_ = new TfrmTargetPositionEntry;
+        InstallSharedDialogHost();
+        SetOrderDialogs(
+            {.targetPositionShow = [this](int32_t mode, const char* product, int32_t qty, int32_t side) {
+                entry_->Open(mode, product, qty, static_cast<char>(side));
+            }});
+        TAccOrder order{};
+        qm::CopyCode(order.ProdCode, "HSIF6");
+        order.BuySell = 'B';
+        order.Qty = 3;
+        order.Price = 20200;
+        ASSERT_EQ(AddReq(kReqAddOrder, ClientAcc.AccNo, order, 0, 0, nullptr, 0), 0);
+        ASSERT_TRUE(PollUntil([] { return ClientAcc.AccPosList && ClientAcc.AccPosList->Count() == 1; }));
+        server_->Logic().ClearReceived();
+    }
+    void TearDown() override
+    {
+        SetOrderDialogs({});
+        delete entry_;
+        SetTargetPosSenders({});
+        OrderSimTest::TearDown();
+    }
+    // The broker's target requests, each "account product side qty".
+    std::vector<std::string> TargetRequests() const
+    {
+        std::vector<std::string> requests;
+        for (const auto& received : server_->Logic().Received()) {
+            if (received.id != qm::sim::kSimTargetPos)
+                continue;
+            qm::sim::SimTargetPos r;
+            std::string refusal;
+            const TMsgData body(received.body.data(), static_cast<uint32_t>(received.body.size()));
+            if (qm::sim::ParseTargetPos(body, r, refusal) && received.refusal.empty())
+                requests.push_back(r.account + " " + r.product + " " + r.side + " " + std::to_string(r.qty));
+        }
+        return requests;
+    }
+
+    TfrmTargetPositionEntry* entry_ = nullptr;
+};
+
+TEST_F(TargetPositionForms, ATargetFromThePositionOpenerReachesTheBroker)
+{
+    qm::wm::ShowTargetPositionEntry(2, "HSIF6", 3, 'B');
+    ASSERT_TRUE(entry_->isVisible());
+    EXPECT_TRUE(entry_->Caption().startsWith(QString::fromUtf8(GetLangText(846))));
+    EXPECT_EQ(entry_->txtNet->text(), QStringLiteral(" 3@20150.00"));
+    EXPECT_TRUE(entry_->txtQty->isEnabled());
+    entry_->txtQty->setText(QStringLiteral("1"));
+    QTest::mouseClick(entry_->btnSend, Qt::LeftButton);
+    EXPECT_FALSE(entry_->isVisible());
+    EXPECT_TRUE(messages_.empty()) << testing::PrintToString(messages_);
+    ASSERT_TRUE(PollUntil([this] { return !TargetRequests().empty(); }));
+    EXPECT_EQ(TargetRequests(), std::vector<std::string>{"ACC1 HSIF6 B 1"});
+}
+
+TEST_F(TargetPositionForms, AProductWithoutAPositionIsRefused)
+{
+    TProduct other{};
+    qm::CopyCode(other.ProductCode, "HSIG6");
+    other.LotSize = 1;
+    other.ProductType = 1;
+    other.BidPrice[0] = 20100;
+    other.AskPrice[0] = 20110;
+    ASSERT_EQ(PriceList->AddRecord(other), 0);
+    qm::wm::ShowTargetPositionEntry(0, "HSIG6", 0, 'B');
+    EXPECT_FALSE(entry_->txtQty->isEnabled()) << "a close has no quantity of its own";
+    QTest::mouseClick(entry_->btnSend, Qt::LeftButton);
+    EXPECT_EQ(messages_, std::vector<std::string>{GetLangText(962)});
+    EXPECT_TRUE(entry_->isVisible());
+    EXPECT_TRUE(entry_->btnSend->isEnabled());
+    for (int i = 0; i < 5; ++i)
+        Poll();
+    EXPECT_TRUE(TargetRequests().empty());
+}
+
+TEST_F(TargetPositionForms, TheMonitorsCommandsBringTheProcesssLines)
+{
+    TfrmClosePosMonitor monitor;
+    const int before = monitor.lbMsg->count();
+    QTest::mouseClick(monitor.btnRescanAccToClosePos, Qt::LeftButton);
+    ASSERT_TRUE(PollUntil([&] { return monitor.lbMsg->count() == before + 2; }));
+    EXPECT_TRUE(monitor.lbMsg->item(before + 1)
+                    ->text()
+                    .endsWith(QStringLiteral("Rescan account to close position done")));
+}
+
+} // namespace
