@@ -8,8 +8,10 @@
 //  - BM_PriceListBurst: the updates are written into the store directly, so
 //    the latency is the windows' share alone.
 // Each reports p50 and p99 of that latency, the GUI thread's CPU time per
-// second, the cell paints per update and the growth of the resident memory
-// over the run (QM_BENCH_SECONDS for a longer one, e.g. 600).
+// second, the cell paints per update, and the growth over the run of the
+// heap in use, of the resident memory, and of the resident memory once the
+// allocator has given its free pages back (QM_BENCH_SECONDS for a longer
+// run, e.g. 600).
 //
 // Needs the GUI: it builds only in a bench configuration with QM_GUI on,
 //   cmake -S . -B build/bench-gui -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -39,6 +41,7 @@
 #include "sim/Simserver.h"
 #include "tests/support/Testpki.h"
 
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -99,6 +102,14 @@ int64_t ResidentKb()
         if (line.rfind("VmRSS:", 0) == 0)
             return std::atoll(line.c_str() + 6);
     return 0;
+}
+
+// The bytes the allocator has handed out and not taken back: unlike the
+// resident size, it does not count the pages a freed block leaves behind.
+int64_t HeapInUseKb()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return int64_t((info.uordblks + info.hblkhd) / 1024);
 }
 
 QApplication& App()
@@ -527,6 +538,7 @@ void MeasureBurst(benchmark::State& state, Desk& desk, int updatesPerTick)
     desk.latenciesNs.clear();
     desk.StartMeasuring();
     const int64_t rssBefore = ResidentKb();
+    const int64_t heapBefore = HeapInUseKb();
     double cpu = 0;
     for (auto _ : state) {
         const double before = CpuSeconds();
@@ -541,6 +553,10 @@ void MeasureBurst(benchmark::State& state, Desk& desk, int updatesPerTick)
     state.counters["cell_paints_per_update"] =
         double(desk.cellPaints) / double(std::max<int64_t>(desk.Updates(), 1));
     state.counters["rss_growth_kb"] = double(ResidentKb() - rssBefore);
+    state.counters["heap_growth_kb"] = double(HeapInUseKb() - heapBefore);
+    // What of the growth is free memory the allocator kept for reuse.
+    ::malloc_trim(0);
+    state.counters["rss_trimmed_kb"] = double(ResidentKb() - rssBefore);
 }
 
 // One iteration is one second of the burst.
