@@ -1,9 +1,14 @@
 #include "accounts/Install.h"
 
+#include "accounts/Otlog.h"
+
 #include "accounts/Postbl.h"
 #include "accounts/Tradeblotter.h"
 #include "core/Loopslots.h"
+#include "links/Clicall.h"
 #include "links/Tbclink.h"
+#include "links/Tccdata.h"
+#include "links/Tcclink.h"
 #include "shell/Datachg.h"
 #include "strategy/Strategypos.h"
 
@@ -12,6 +17,27 @@ void InstallAccounts()
     SetInitStep(isTradeBlotterCreate, TradeBlotterCreate);
     SetFreeStep(fsTradeBlotterFree, TradeBlotterFree);
     SetDataChgModuleStep(TDataChgModuleSlot::TradeBlotterPoll, TradeBlotterPoll);
+    SetInitStep(isOrdTradeLogCreate, OrdTradeLogCreate);
+    SetFreeStep(fsOrdTradeLogFree, OrdTradeLogFree);
+    SetDataChgSharedStep(TDataChgSharedSlot::OrdTradeLogPoll, OrdTradeLogPoll);
+    // The trade link's replies and done trades also go to the order/trade log.
+    LinkSetHooks.attachTradeLink = [attachBefore = LinkSetHooks.attachTradeLink](TTccLink& link) {
+        if (attachBefore)
+            attachBefore(link);
+        TTccDataHooks& data = link.Data();
+        data.logOrderReply = [logBefore = data.logOrderReply](int32_t requestNo, uint8_t action,
+                                                              const char* account, const TAccOrder& order,
+                                                              int32_t code, const char* text) {
+            if (logBefore)
+                logBefore(requestNo, action, account, order, code, text);
+            OrdTradeLogOrderReply(action, account, order, code, text);
+        };
+        data.addClearTrade = [addBefore = data.addClearTrade](const TTradeLogData& trade) {
+            if (addBefore)
+                addBefore(trade);
+            OrdTradeLogAddNote(trade.AccNo, trade.Order);
+        };
+    };
     SetDataChgSharedStep(TDataChgSharedSlot::ClearTradeBlotter, TradeBlotterClearChanges);
     TTbcHooks& link = TbcHooks();
     link.addOrUpdate = [](const TBlotterRecord& r, bool notify) {

@@ -1,5 +1,6 @@
 #include "accounts/Tblottbl.h"
 
+#include "core/Kvttimer.h"
 #include "core/Langtext.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
@@ -62,17 +63,10 @@ std::string BlotterQtyText(int64_t quantity, const TAccOrder& order)
     return ScaledQtyStr(quantity, GetTradeClassMultiplierByCode(order.ProdCode));
 }
 
-std::string BlotterTimeText(int32_t seconds)
+std::string BlotterTimeText(int64_t seconds)
 {
-    if (seconds == 0)
-        return {};
-    const time_t t = seconds;
-    struct tm local {};
-    localtime_r(&t, &local);
     char text[32];
-    std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    return text;
+    return FormatDateTime(static_cast<time_t>(seconds), text, sizeof text);
 }
 
 std::string BlotterPriceText(const TAccOrder& order)

@@ -29,6 +29,7 @@ constexpr uint8_t kUpdate = 2;
 constexpr uint8_t kAdd = 1;
 constexpr uint8_t kChange = 2;
 constexpr uint8_t kDelete = 3;
+constexpr uint8_t kManualTrade = 7;
 constexpr uint8_t kActivate = 8;
 constexpr uint8_t kInactivate = 9;
 constexpr uint8_t kAddInactive = 10;
@@ -363,6 +364,20 @@ void SimAccountServer::OnOrderRequest(const std::string& account, const TMsgData
         return;
     }
     SimOrder& kept = held->second;
+    if (type == kManualTrade) {
+        // A dealer reports a fill of the order at a price and quantity of his own.
+        if (byClient) {
+            reject(kSimUnsupportedRequest, "Request type not supported");
+            return;
+        }
+        if (order.qty <= 0 || order.qty > kept.qty - kept.tradedQty || order.price <= 0) {
+            reject(kSimBadQuantity, "Invalid quantity");
+            return;
+        }
+        Fill(account, kept, SimFill{order.qty, order.price}, now, out);
+        out.push_back(Reply(account, type, kept, requestNo, 0, "OK"));
+        return;
+    }
     switch (type) {
     case kChange:
         // The request carries the new open quantity.

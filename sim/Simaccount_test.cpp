@@ -209,3 +209,22 @@ TEST_F(AccountServer, TradesGoAgainUntilAcknowledgedAndAfterAReconnect)
 }
 
 } // namespace
+
+TEST_F(AccountServer, DealersManualTradeFillsAtTheReportedPrice)
+{
+    Send(Request(1, "HSIF6", 'B', 5, 90));
+    const int32_t orderNo = Int(last_[0], 77);
+    ASSERT_NE(orderNo, 0);
+    std::vector<uint16_t> ids = Send(Request(7, "HSIF6", 'B', 2, 95, orderNo));
+    ASSERT_FALSE(ids.empty());
+    EXPECT_EQ(ids.front(), 3119);
+    EXPECT_EQ(ids.back(), 3103);
+    EXPECT_EQ(Int(last_.back(), 32), 0);
+    EXPECT_EQ(Int(last_[0], 22), 2) << "traded quantity";
+    EXPECT_EQ(Int(last_[1], 19), 95) << "traded at the reported price";
+
+    Send(Request(7, "HSIF6", 'B', 4, 95, orderNo));
+    EXPECT_NE(Int(last_.back(), 32), 0) << "more than the open quantity";
+    Send(Request(7, "HSIF6", 'B', 1, 95, orderNo), true);
+    EXPECT_NE(Int(last_.back(), 32), 0) << "a client cannot report fills";
+}

@@ -1,16 +1,31 @@
 #include "accounts/ui/Install.h"
 
+#include "accounts/Otlog.h"
 #include "accounts/Tradeblotter.h"
+#include "accounts/ui/Autoliqbox.h"
+#include "accounts/ui/Otlogbox.h"
 #include "accounts/ui/Posbox.h"
 #include "accounts/ui/Tradeblotterbox.h"
+#include "accounts/ui/Tradedlgs.h"
+#include "dealer/Accmgndata.h"
 #include "links/Tbclink.h"
+#include "shell/ui/Accountreset.h"
 #include "shell/ui/Fanout.h"
+#include "shell/ui/Windowfactory.h"
 
 void InstallAccountsUi()
 {
     static const bool registered = [] {
         TfrmPos::Register();
         TfrmAllTradeBlotter::Register();
+        TfrmCutMargin::Register();
+        TfrmOrderTradeLog::Register();
+        // Cleared once with the account; the open log windows are told by the shell.
+        SessionResetHooks().clearAccountData = [clearBefore = SessionResetHooks().clearAccountData] {
+            if (clearBefore)
+                clearBefore();
+            OrdTradeLogClear();
+        };
         return true;
     }();
     (void)registered;
@@ -22,4 +37,13 @@ void InstallAccountsUi()
     link.bulkLoadStarts = OnBlotterPacked;
     link.blotterComplete = OnBlotterReply;
     link.blotterReset = OnBlotterReset;
+    SetOrdTradeLogSink([](const TOrdTradeLogData& entry) {
+        AddOrderTradeLog(entry.LogNo, entry.LogTime, static_cast<int8_t>(entry.Kind), entry.Text, entry.Order,
+                         entry.AccNo);
+    });
+    AccMgnHooks().cutMarginLog = [](const char* line) {
+        if (auto* window = qm::wm::LatestWindow<TfrmCutMargin>())
+            window->AddLog(line);
+    };
+    InstallTradeDialogs();
 }

@@ -23,6 +23,12 @@ TOrderDialogs& OrderDialogs()
     return dialogs;
 }
 
+TTradeDialogs& TradeDialogs()
+{
+    static TTradeDialogs dialogs;
+    return dialogs;
+}
+
 class TShellDialogHost : public qm::wm::TSharedDialogHost {
   public:
     int32_t SendAccAccessReq(char* account, int32_t mode) override
@@ -94,6 +100,27 @@ class TShellDialogHost : public qm::wm::TSharedDialogHost {
         OrderDialogs().historyShow(orderNumber, showDetail, mode);
     }
 
+    int32_t TradeInputShowChangeTradeInfo(const TTradeLogData& trade) override
+    {
+        return TradeDialogs().changeTradeInfo ? TradeDialogs().changeTradeInfo(trade) : 0;
+    }
+    int32_t ReallocTradeExecute(const char* account, const TAccOrder& order, int64_t tradeNumber,
+                                int32_t flag) override
+    {
+        return TradeDialogs().reallocTrade ? TradeDialogs().reallocTrade(account, order, tradeNumber, flag)
+                                           : 0;
+    }
+    void TradePriceShowFor(const char* product, int32_t flag) override
+    {
+        if (TradeDialogs().tradePrice)
+            TradeDialogs().tradePrice(product, flag);
+    }
+    void CutMarginOpen() override
+    {
+        if (TradeDialogs().cutMarginOpen)
+            TradeDialogs().cutMarginOpen();
+    }
+
   private:
     QPointer<TfrmNewUpgrade> upgrade_;
 };
@@ -103,6 +130,11 @@ class TShellDialogHost : public qm::wm::TSharedDialogHost {
 void SetOrderDialogs(TOrderDialogs dialogs)
 {
     OrderDialogs() = std::move(dialogs);
+}
+
+void SetTradeDialogs(TTradeDialogs dialogs)
+{
+    TradeDialogs() = std::move(dialogs);
 }
 
 void ApplyTopmostToToolWindows()

@@ -8,6 +8,7 @@
 #include <string>
 
 struct TAccOrder;
+struct TTradeLogData;
 
 void InstallSharedDialogHost();
 
@@ -25,6 +26,15 @@ struct TOrderDialogs {
     std::function<void(int32_t mode, const char* product, int32_t value, int32_t flag)> targetPositionShow{};
 };
 void SetOrderDialogs(TOrderDialogs dialogs);
+// The dealer's trade dialogs and the Auto Liquidation window, set by the account windows.
+struct TTradeDialogs {
+    std::function<int32_t(const TTradeLogData&)> changeTradeInfo;
+    std::function<int32_t(const char* account, const TAccOrder&, int64_t tradeNumber, int32_t flag)>
+        reallocTrade;
+    std::function<void(const char* product, int32_t side)> tradePrice;
+    std::function<void()> cutMarginOpen;
+};
+void SetTradeDialogs(TTradeDialogs dialogs);
 // After every change of the main window's stay-on-top switch: the margin-call
 // windows and the market order dialog that exist stay on top again (they are
 // never taken off it here).

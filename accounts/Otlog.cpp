@@ -1,0 +1,195 @@
+#include "accounts/Otlog.h"
+
+#include "core/Clock.h"
+#include "core/Keylist.h"
+#include "core/Kvttimer.h"
+#include "core/Langtext.h"
+#include "links/Pricedata.h"
+#include "links/Valuetext.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+namespace {
+
+constexpr int kOtlogTextSent = 1368;
+constexpr int kOtlogTextError = 1369;
+constexpr int kOtlogTextFromSystem = 1370;
+constexpr int kOtlogTextDoneTrade = 1373;
+constexpr int kOtlogTextOrder = 2732;
+constexpr int kOtlogTextTrade = 2733;
+constexpr int32_t kOtlogSystemCode = -1599;
+constexpr uint8_t kOtlogRequestInactivate = 9;
+
+using TOrdTradeLogList = __TSingleKeyList<TOrdTradeLogData, sizeof(TOrdTradeLogData), int32_t, 4, 0,
+                                          kKeyCompareBytes | kKeyUnique, 1>;
+
+std::unique_ptr<TOrdTradeLogList> gOtlog;
+int32_t gOtlogNextNo = 0;
+int32_t gOtlogHanded = 0;
+bool gOtlogFeed = false;
+std::function<void(const TOrdTradeLogData&)> gOtlogSink;
+
+std::string OtlogTimeText(int64_t seconds)
+{
+    char text[32];
+    return FormatDateTime(static_cast<time_t>(seconds), text, sizeof text);
+}
+
+int32_t OtlogNow()
+{
+    return static_cast<int32_t>(qm::NowSeconds());
+}
+
+} // namespace
+
+void SetOrdTradeLogSink(std::function<void(const TOrdTradeLogData& entry)> sink)
+{
+    gOtlogSink = std::move(sink);
+}
+
+int OrdTradeLogCreate()
+{
+    gOtlogNextNo = 0;
+    gOtlogHanded = 0;
+    gOtlog = std::make_unique<TOrdTradeLogList>(kOrdTradeLogCapacity, 0);
+    return 0;
+}
+
+void OrdTradeLogFree()
+{
+    gOtlogNextNo = 0;
+    gOtlogHanded = 0;
+    gOtlog.reset();
+}
+
+void OrdTradeLogClear()
+{
+    if (gOtlog)
+        (void)gOtlog->ClearList();
+    gOtlogNextNo = 0;
+    gOtlogHanded = 0;
+}
+
+void OrdTradeLogAdd(int32_t time, int16_t kind, const char* text, const TAccOrder& order, const char* accNo)
+{
+    if (!gOtlog)
+        return;
+    if (gOtlog->Count() >= kOrdTradeLogCapacity) {
+        (void)gOtlog->Delete(0);
+        // Never below 0: with nothing handed yet, the next poll still starts at the oldest entry.
+        if (gOtlogHanded > 0)
+            --gOtlogHanded;
+    }
+    TOrdTradeLogData entry{};
+    entry.LogNo = gOtlogNextNo++;
+    entry.LogTime = time;
+    entry.Kind = kind;
+    std::snprintf(entry.Text, sizeof entry.Text, "%s", text);
+    std::memcpy(entry.AccNo, accNo, strnlen(accNo, sizeof entry.AccNo));
+    entry.Order = order;
+    (void)gOtlog->AddRecord(entry);
+}
+
+void OrdTradeLogOrderReply(uint8_t requestType, const char* accNo, const TAccOrder& order, int32_t returnCode,
+                           const char* serverText)
+{
+    if (returnCode == 0) {
+        const uint8_t status = order.Status;
+        if (status == 1 || status == 17 || status == 8 || status == 9)
+            return;
+        if (requestType == kOtlogRequestInactivate && status == 2)
+            return;
+    }
+    OrdTradeLogAdd(OtlogNow(), kOrdTradeLogReply,
+                   OrdTradeLogFormatResult(requestType, returnCode, serverText).c_str(), order, accNo);
+}
+
+void OrdTradeLogAddNote(const char* accNo, const TAccOrder& order)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "%.100s", GetLangText(kOtlogTextDoneTrade));
+    OrdTradeLogAdd(OtlogNow(), kOrdTradeLogTrade, text, order, accNo);
+}
+
+std::string OrdTradeLogFormatResult(uint8_t requestType, int32_t returnCode, const char* serverText)
+{
+    char text[1000];
+    if (returnCode == 0) {
+        std::snprintf(text, sizeof text, "%.100s %.100s", RequestTypeText(requestType),
+                      GetLangText(kOtlogTextSent));
+    } else {
+        const int suffix = returnCode / 10000 == kOtlogSystemCode ? kOtlogTextFromSystem : kOtlogTextError;
+        std::snprintf(text, sizeof text, "%.100s%.100s %d:%.100s!", RequestTypeText(requestType),
+                      GetLangText(suffix), returnCode, serverText ? serverText : "");
+    }
+    return text;
+}
+
+void OrdTradeLogStartFeed()
+{
+    gOtlogHanded = 0;
+    gOtlogFeed = true;
+}
+
+void OrdTradeLogStopFeed()
+{
+    gOtlogHanded = 0;
+    gOtlogFeed = false;
+}
+
+void OrdTradeLogPoll()
+{
+    if (!gOtlog || !gOtlogFeed)
+        return;
+    const int32_t count = gOtlog->Count();
+    if (count == gOtlogHanded)
+        return;
+    if (count < gOtlogHanded)
+        gOtlogHanded = count;
+    while (gOtlogHanded < count) {
+        const TOrdTradeLogData entry = *gOtlog->At(gOtlogHanded++);
+        if (gOtlogSink)
+            gOtlogSink(entry);
+    }
+}
+
+int32_t OrdTradeLogCount()
+{
+    return gOtlog ? gOtlog->Count() : 0;
+}
+
+const TOrdTradeLogData* OrdTradeLogAt(int32_t index)
+{
+    return gOtlog && index >= 0 && index < gOtlog->Count() ? gOtlog->At(index) : nullptr;
+}
+
+std::array<std::string, kOrdTradeLogColumns> OrdTradeLogCells(const TOrdTradeLogData& entry)
+{
+    const TAccOrder& order = entry.Order;
+    std::array<std::string, kOrdTradeLogColumns> cells;
+    cells[0] = OtlogTimeText(static_cast<int64_t>(order.TimeStamp));
+    cells[1] = entry.Kind == kOrdTradeLogReply   ? GetLangText(kOtlogTextOrder)
+               : entry.Kind == kOrdTradeLogTrade ? GetLangText(kOtlogTextTrade)
+                                                 : "";
+    cells[2] = std::string(order.ProdCode, strnlen(order.ProdCode, sizeof order.ProdCode));
+    const std::string qty = ScaledQtyStr(order.Qty, GetTradeClassMultiplierByCode(cells[2].c_str()));
+    cells[3] = order.BuySell == 'B' ? qty : "";
+    cells[4] = order.BuySell == 'S' ? qty : "";
+    cells[5] = FormatOrderPriceByTypeTick(order.Price, order.DecInPrice,
+                                          GetProductTickByCode(cells[2].c_str()), order.OrderType);
+    cells[6] = std::string(entry.AccNo, strnlen(entry.AccNo, sizeof entry.AccNo));
+    cells[7] = std::to_string(order.OrderNo);
+    cells[8] = std::string(entry.Text, strnlen(entry.Text, sizeof entry.Text));
+    return cells;
+}
+
+std::vector<std::string> OrdTradeLogTitles()
+{
+    std::vector<std::string> titles;
+    for (int id : {2729, 2730, 894, 895, 896, 897, 906, 893, 2731})
+        titles.emplace_back(GetLangText(id));
+    return titles;
+}
