@@ -15,11 +15,14 @@
 
 void InstallAccountsUi()
 {
-    static const bool registered = [] {
+    // Again after the window registry was emptied (the tests do).
+    if (!qm::wm::IsWindowClassBuilt("TfrmPos")) {
         TfrmPos::Register();
         TfrmAllTradeBlotter::Register();
         TfrmCutMargin::Register();
         TfrmOrderTradeLog::Register();
+    }
+    static const bool chained = [] {
         // Cleared once with the account; the open log windows are told by the shell.
         SessionResetHooks().clearAccountData = [clearBefore = SessionResetHooks().clearAccountData] {
             if (clearBefore)
@@ -28,7 +31,7 @@ void InstallAccountsUi()
         };
         return true;
     }();
-    (void)registered;
+    (void)chained;
     // The blotter's rows and loads reach the open blotter windows.
     TTradeBlotterHooks blotter;
     blotter.announceRow = [](int32_t index, int newRow) { OnBlotterRecord(index, newRow); };
