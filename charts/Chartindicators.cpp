@@ -62,18 +62,6 @@ bool ShortOfPeriod(const TIndicatorSpec& spec, int32_t bars)
     return averaging && bars <= spec.period1;
 }
 
-// Real parameters printed with at most `n - 1` digits after the point.
-std::string FormatParamValue(double value, int n)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.18g", value);
-    std::string s = text;
-    const size_t point = s.find('.');
-    if (point != std::string::npos && s.size() > point + n)
-        s.resize(point + n);
-    return s;
-}
-
 std::string CaptionOf(const TIndicatorSpec& s)
 {
     char text[100];
@@ -155,6 +143,38 @@ TIndicatorSpec SpecOf(const TVQChartData& r)
 }
 
 } // namespace
+
+std::string FormatParamValue(double value, int n)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.18g", value);
+    std::string s = text;
+    const size_t point = s.find('.');
+    if (point != std::string::npos && s.size() > point + n)
+        s.resize(point + n);
+    return s;
+}
+
+// Indicators read from the settings, made again in their sub-windows over
+// the loaded bars with fresh work arrays (a stored array number is not
+// trusted). The price chart is made by the caller.
+void TNewVQChartGraph::RebuildLoadedCharts()
+{
+    chartsPending_ = false;
+    for (int32_t n = 0; n < kMaxSubwins; ++n) {
+        const int32_t subwin = std::min(n, Graph.subwinCount);
+        for (const TVQChartData& r : loadedCharts_[n]) {
+            if (r.ChartType == kIndPrice)
+                continue;
+            if (r.ChartType == kIndVolume)
+                AddVolumeChart(subwin, -1, r.Color3);
+            else
+                AddIndicator(SpecOf(r), subwin);
+        }
+        loadedCharts_[n].clear();
+    }
+    RestoreSubwinHeights();
+}
 
 // The directional lines are shown with the bars they were computed on;
 // every other indicator line with none.
@@ -389,6 +409,8 @@ int TNewVQChartGraph::AddBaseChart(int32_t decimals, int32_t priceStep)
     SetYGrid(Grid.yWeight, Grid.yColor, Grid.yPattern);
     BaseChartAdded = true;
     Graph.subwins[0].showTitle = 1;
+    if (chartsPending_)
+        RebuildLoadedCharts();
     if (DefaultIndicatorsPending) {
         DefaultIndicatorsPending = false;
         AddDefaultIndicators();

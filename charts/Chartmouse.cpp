@@ -25,23 +25,52 @@ int TNewVQChartGraph::MouseDown(qm::DrawSurface* dc, int32_t x, int32_t y)
 {
     if (Bars.size <= 0 || !BaseChartAdded)
         return -1;
+    if (skipNextPress_) {
+        moving_ = resizing_ = skipNextPress_ = false;
+        return -1;
+    }
     fmXYInfo info{};
     fmGraphGetXYinfo(&Graph, dc, x, y, &info);
     hitSubwin_ = info.subwin;
+    pressBar_ = info.barPos;
+    pressValue_ = MeasureStartValue = info.rightValue;
+    pressX_ = x;
+    pressY_ = y;
+    const bool inPlot = info.subwin >= 0 && x >= Graph.rcPlot.left && x < Graph.rcPlot.right &&
+                        info.kind != fmObjSeparator && info.kind != fmObjTitle;
     if (crossHair_)
         return 0;
+    if (DrawMode == kDrawRemark && inPlot && OnAskRemark) {
+        std::string text;
+        if (OnAskRemark(text)) {
+            fmGraphTextAdd(&Graph, info.subwin, -1, 0, 0, std::trunc(pressBar_), pressValue_, text.c_str(),
+                           0);
+            return 0;
+        }
+    }
+    if (DrawMode == kDrawMeasure && inPlot) {
+        if (AddShape(info.subwin, 1, std::trunc(pressBar_), pressValue_, std::trunc(pressBar_), pressValue_,
+                     kDrawColor, 1, qm::kPenSolid) < 0)
+            return -1;
+        Measuring = true;
+        DrawSubwin = info.subwin;
+        MeasureStartBar = MeasureEndBar = static_cast<int32_t>(pressBar_);
+        MeasureEndValue = pressValue_;
+        return 0;
+    }
+    ClearDrawnSelection();
     for (int32_t sub = 0; sub < Graph.subwinCount; ++sub)
         for (int32_t c = 0; c < Graph.subwins[sub].charts.count; ++c)
             Graph.subwins[sub].charts.items[c].selected = 0;
-    SelectedSubwin = SelectedIndex = SelectedKind = -1;
-    moving_ = false;
+    DrawSubwin = SelectedSubwin = SelectedIndex = SelectedKind = -1;
+    moving_ = resizing_ = false;
     if (info.kind == fmObjSeparator) {
         moving_ = true;
         SelectedKind = kSelectSeparator;
         SelectedSubwin = info.subwin;
         return 0;
     }
-    if (info.kind == fmObjChart) {
+    if (DrawMode == kDrawSelect && info.kind == fmObjChart) {
         for (const TVQChartData& r : ChartData(info.subwin)) {
             if (r.ChartNo != info.index)
                 continue;
@@ -54,6 +83,13 @@ int TNewVQChartGraph::MouseDown(qm::DrawSurface* dc, int32_t x, int32_t y)
             return 0;
         }
     }
+    if (DrawMode == kDrawSelect && SelectDrawn(info) == 0)
+        return 0;
+    SelectedSubwin = SelectedIndex = SelectedKind = -1;
+    DrawSubwin = -1;
+    moving_ = resizing_ = false;
+    if (inPlot)
+        return StartTool(info.subwin, pressBar_, pressValue_);
     return -1;
 }
 
@@ -69,8 +105,23 @@ int TNewVQChartGraph::MouseMoved(qm::DrawSurface* dc, int32_t x, int32_t y)
     crossValue_ = info.rightValue;
     if (info.subwin < 0)
         return -1;
+    const bool activePlot = info.subwin == DrawSubwin && x >= Graph.rcPlot.left && x < Graph.rcPlot.right &&
+                            info.kind != fmObjSeparator && info.kind != fmObjTitle;
     if (moving_ && SelectedKind == kSelectSeparator) {
         DragSeparator(y);
+        return 0;
+    }
+    if (moving_ && MoveSelected(info.barPos, info.rightValue))
+        return 0;
+    if (resizing_ && activePlot && SelectedKind == kSelectShape && SelectedIndex >= 0 &&
+        SelectedIndex < Graph.subwins[DrawSubwin].shapes.count) {
+        fmShape& s = Graph.subwins[DrawSubwin].shapes.items[SelectedIndex];
+        s.x2 = std::trunc(info.barPos);
+        s.y2 = info.rightValue;
+        return 0;
+    }
+    if (DrawSubwin >= 0 && activePlot && DrawMode != kDrawSelect) {
+        DragTool(info.barPos, info.rightValue);
         return 0;
     }
     if (!crossHair_)
@@ -103,7 +154,21 @@ void TNewVQChartGraph::DragSeparator(int32_t y)
 
 int TNewVQChartGraph::MouseUp()
 {
-    moving_ = false;
+    if (DrawSubwin >= 0 && DrawSubwin < Graph.subwinCount && DrawMode != kDrawSelect && !resizing_) {
+        FinishTool(0, 0);
+        moving_ = false;
+        return 0;
+    }
+    if (DrawMode == kDrawSelect || resizing_) {
+        DrawSubwin = -1;
+        moving_ = resizing_ = false;
+        DrawMode = kDrawSelect;
+    } else {
+        moving_ = resizing_ = false;
+        SelectedKind = -1;
+        if (!crossHair_)
+            DrawMode = kDrawSelect;
+    }
     if (SelectedKind == kSelectSeparator)
         SelectedKind = -1;
     return 0;

@@ -4,6 +4,7 @@
 #include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "links/Valuetext.h"
+#include "platform/registry/Reginifile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -48,6 +49,7 @@ int32_t ZoomSlotOf(int32_t interval, bool timeSharing)
 TNewVQChart::TNewVQChart(std::unique_ptr<TChartPort> port, int32_t capacity)
     : Graph(std::make_unique<TNewVQChartGraph>(capacity)), port_(std::move(port))
 {
+    UniqueCode = static_cast<int32_t>(std::time(nullptr));
 }
 
 TNewVQChart::~TNewVQChart()
@@ -178,6 +180,51 @@ void TNewVQChart::SetIntervalValue(int32_t interval)
 {
     Interval = interval;
     Graph->Interval = interval;
+}
+
+int TNewVQChart::EraseSelected()
+{
+    const int rc = Graph->EraseSelected();
+    Refresh(false);
+    return rc;
+}
+
+void TNewVQChart::EraseAll()
+{
+    Graph->EraseAll();
+    Graph->ApplyTickLine();
+    Refresh(false);
+}
+
+void TNewVQChart::SaveSettings(TRegIniFile& ini, const std::string& section)
+{
+    SaveZoom();
+    Graph->SaveChartSettings(ini, section);
+    const std::string s = section.substr(0, 900);
+    ini.WriteInteger(s, "UniqueCode", UniqueCode);
+    ini.WriteBool(s, "ShowDayLine", ShowDayLine);
+}
+
+void TNewVQChart::LoadSettings(const TRegIniFile& ini, const std::string& section)
+{
+    const bool shown = Graph->BaseChartAdded;
+    if (shown) {
+        Graph->EraseAll();
+        Graph->RemoveAllSubwins();
+    }
+    Graph->LoadChartSettings(ini, section);
+    const std::string s = section.substr(0, 900);
+    UniqueCode = ini.ReadInteger(s, "UniqueCode", UniqueCode);
+    ShowDayLine = ini.ReadBool(s, "ShowDayLine", ShowDayLine);
+    Graph->ApplyGridStyle();
+    Graph->SetBackgroundColor(Graph->Background);
+    if (shown && Graph->BarCount() > 0) {
+        Graph->AddBaseChart(Decimals, PriceStep);
+        Graph->ApplyLoadedObjects();
+        Graph->SetDayDividers(ShowDayLine);
+        Graph->ApplyTickLine();
+        Refresh(true);
+    }
 }
 
 int TNewVQChart::SaveZoom()
@@ -378,6 +425,7 @@ int TNewVQChart::ApplyLoadedProduct()
     Graph->Interval = Interval;
     Graph->AddBaseChart(Decimals, PriceStep);
     Graph->UpdateIndicatorCharts(false);
+    Graph->ApplyLoadedObjects();
     Graph->Graph.lastBar = Graph->BarCount() > 0 ? Graph->BarCount() + kRightMarginBars : 0;
     Graph->SetAxisLabelWidth(Decimals >= 5 ? 10 : 8);
     Graph->SetDayDividers(ShowDayLine);

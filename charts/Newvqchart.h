@@ -148,6 +148,19 @@ class TNewVQChart {
     };
     ScrollRange ScrollBarRange() const;
 
+    // Drawing tools and the removal of drawn objects; the last-price line
+    // comes back after EraseAll.
+    void SetDrawMode(int32_t mode) { Graph->SetDrawMode(mode); }
+    int EraseSelected();
+    void EraseAll();
+
+    // The chart's settings below `section`: the model's, the unique code and
+    // the day lines. A load replaces what the chart shows; with bars on
+    // screen the restored charts and objects appear at once, else with the
+    // next load.
+    void SaveSettings(TRegIniFile& ini, const std::string& section);
+    void LoadSettings(const TRegIniFile& ini, const std::string& section);
+
     int SaveZoom();
     int32_t GetSavedZoom(int32_t interval) const;
 
@@ -166,6 +179,8 @@ class TNewVQChart {
     std::string ReqProdCode;
     std::string LastReqProdCode;
     bool ShowDayLine = true;
+    // When this chart was made; kept with its settings.
+    int32_t UniqueCode = 0;
     bool FirstLoad = true;
     // A short text for the window's status panel ("Loading...", empty).
     std::string StatusText;

@@ -129,12 +129,23 @@ int TNewVQChartGraph::Init()
     Grid = TGridStyle{};
     ApplyGridStyle();
     SelectedSubwin = SelectedIndex = SelectedKind = -1;
-    moving_ = false;
+    moving_ = resizing_ = skipNextPress_ = false;
+    DrawMode = kDrawSelect;
+    DrawSubwin = -1;
+    Measuring = false;
+    MeasureStartBar = MeasureEndBar = 0;
+    MeasureStartValue = MeasureEndValue = 0;
+    HorizontalLineColor = kDrawColor;
     UpColor = 255;
     DownColor = 65280;
     ThirdColor = 0xFFFFFF;
-    for (Slot& slot : slots_)
+    for (Slot& slot : slots_) {
         slot.lines.clear();
+        slot.gannFans.clear();
+        slot.beelines.clear();
+        slot.fibonaccis.clear();
+        slot.fibTimes.clear();
+    }
     DefaultIndicatorsPending = true;
     ChartPeriodWidth.fill(4);
     ChartPeriodWidth[8] = 1;
@@ -280,6 +291,7 @@ void TNewVQChartGraph::ZoomIn()
     if (Graph.lastBar - Graph.firstBar > kRightMarginBars + Bars.size)
         Graph.lastBar = kRightMarginBars + Bars.size;
     ++Graph.barSpacing;
+    BeelineOnPaint();
     DebugPrint("ZoomIn:%d", Graph.barSpacing);
 }
 
@@ -290,6 +302,7 @@ void TNewVQChartGraph::ZoomOut()
     if (Graph.lastBar - Graph.firstBar > kRightMarginBars + Bars.size)
         Graph.lastBar = kRightMarginBars + Bars.size;
     --Graph.barSpacing;
+    BeelineOnPaint();
     DebugPrint("ZoomOut:%d", Graph.barSpacing);
 }
 

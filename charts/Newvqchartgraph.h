@@ -8,6 +8,8 @@
 
 #include "ta/Fmgraph.h"
 
+class TRegIniFile;
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -38,9 +40,39 @@ enum : int32_t {
     kIndBIAS = 26,
 };
 
+// Drawing tools (DrawMode).
+enum : int32_t {
+    kDrawNone = -1,
+    kDrawSegment = 1,
+    kDrawRectangle = 2,
+    kDrawEllipse = 3,
+    kDrawGannFan = 32,
+    kDrawFibonacci = 33,
+    kDrawHorLine = 34,
+    kDrawBeeline = 35,
+    kDrawSelect = 37,
+    kDrawFibTime = 39,
+    kDrawRemark = 40,
+    kDrawMeasure = 45,
+};
+
 // Kinds of the selection.
+constexpr int32_t kSelectShape = 31;
+constexpr int32_t kSelectGannFan = 32;
+constexpr int32_t kSelectFibonacci = 33;
+constexpr int32_t kSelectHorLine = 34;
+constexpr int32_t kSelectBeeline = 35;
 constexpr int32_t kSelectIndicator = 36;
 constexpr int32_t kSelectSeparator = 38;
+constexpr int32_t kSelectFibTime = 39;
+constexpr int32_t kSelectText = 40;
+constexpr int32_t kSelectTickLine = 46;
+
+// Colours of drawn objects.
+constexpr int32_t kDrawColor = 0x0080FF;
+constexpr int32_t kGuideColor = 0xC0C0C0;
+constexpr int32_t kGannFanShapes = 10;
+constexpr int32_t kFibonacciLevels = 9;
 
 // Line kind of the last-price line.
 constexpr int32_t kLineKindTickLine = 46;
@@ -88,6 +120,48 @@ struct TVQChartIndText {
 struct TVQChartLine {
     int32_t LineNo;
     int32_t Kind;
+};
+
+// A Gann fan (its guide rectangle at FirstShape, nine fan segments after
+// it) or an infinite line (its one segment at FirstShape, through the two
+// points X1/Y1 and X2/Y2).
+struct TVQChartGannFan {
+    int32_t GannFanNo;
+    int32_t FirstShape;
+    int32_t X1;
+    int32_t X2;
+    double Y1;
+    double Y2;
+    double AnchorPos;
+    int32_t AnchorValue;
+};
+
+// A Fibonacci retracement: its guide segment and its nine level lines.
+struct TVQChartFibonacci {
+    int32_t FibonacciNo;
+    int32_t FirstShape;
+    int32_t FirstLine;
+    int32_t Color;
+    double Levels[kFibonacciLevels];
+    double AnchorX;
+    double AnchorY;
+};
+
+// Fibonacci time zones: ShapeCount vertical segments from FirstShape.
+struct TVQChartFibTime {
+    int32_t FibTimeNo;
+    int32_t FirstShape;
+    int32_t ShapeCount;
+};
+
+// A drawn object read from the settings, waiting for bars to be added.
+struct TPendingObject {
+    double value = 0; // horizontal lines
+    std::string text; // shapes: "x1,y1,x2,y2"
+    int32_t color = kDrawColor;
+    int32_t type = 0;
+    int32_t weight = 1;
+    int32_t pattern = 0;
 };
 
 // What an indicator line is computed from and drawn with.
@@ -218,6 +292,44 @@ class TNewVQChartGraph {
     void DrawCrossHair(qm::DrawSurface& dc);
     void DrawCursorValue(qm::DrawSurface& dc);
 
+    // Drawing tools. Setting a tool clears the selection's kind.
+    void SetDrawMode(int32_t mode);
+    // A library shape or line of the sub-window with its record; its index,
+    // or -1 (reported in the error box) when the library or the list refuses it.
+    int AddShape(int32_t subwin, int32_t kind, double x1, double y1, double x2, double y2, int32_t color,
+                 int32_t width, int32_t penStyle);
+    int AddLine(int32_t subwin, double value, int32_t color, int32_t width, int32_t penStyle,
+                int32_t showValue, int32_t kind);
+    // The segment `shape` spans the view along the line through both points;
+    // -1 for equal points.
+    int ExtendBeeline(int32_t subwin, int32_t shape, double x1, double y1, double x2, double y2);
+    // Spreads the fan whose guide is `first` from (x1, y1) through (x2, y2).
+    void UpdateGannFan(int32_t subwin, int32_t first, double x2, double y2, double x1, double y1);
+    // The levels of retracement `record` from the points a and b; `mode`
+    // says which guide points follow (1 second = a, 3 values only, 4 first
+    // = b and second = a).
+    void Fibonacci(int32_t subwin, int32_t record, double xa, double ya, double xb, double yb, int32_t mode);
+    // Time zones from `bar` to the last bar; the count of zones, or -1.
+    int AddFibTime(int32_t subwin, int32_t bar, int32_t color);
+    // Removes the selected drawn object (the last-price line is hidden).
+    int EraseSelected();
+    // Removes every drawn shape, line and text of every sub-window.
+    void EraseAll();
+    const std::vector<TVQChartLine>& Lines(int32_t subwin) const;
+    const std::vector<TVQChartGannFan>& GannFans(int32_t subwin) const;
+    const std::vector<TVQChartGannFan>& Beelines(int32_t subwin) const;
+    const std::vector<TVQChartFibonacci>& Fibonaccis(int32_t subwin) const;
+    const std::vector<TVQChartFibTime>& FibTimes(int32_t subwin) const;
+    // The measure tool's text lines; empty while not measuring.
+    std::string MeasureText() const;
+
+    // Settings below `section` of the settings file. A load keeps the chart
+    // records until the next base chart and the drawn lines and shapes until
+    // ApplyLoadedObjects.
+    void SaveChartSettings(TRegIniFile& ini, const std::string& section) const;
+    void LoadChartSettings(const TRegIniFile& ini, const std::string& section);
+    void ApplyLoadedObjects();
+
     // Value axis, styles and settings.
     void SetAxisLabelWidth(int32_t n);
     void SetScalePosition(int32_t n);
@@ -287,6 +399,14 @@ class TNewVQChartGraph {
     int32_t TickLineWidth = 1;
     int32_t LastTradeQty = 0;
     int32_t ChartIndTextSizeType = 1;
+    int32_t HorizontalLineColor = kDrawColor;
+    int32_t DrawMode = 0;
+    int32_t DrawSubwin = -1;
+    bool Measuring = false;
+    int32_t MeasureStartBar = 0, MeasureEndBar = 0;
+    double MeasureStartValue = 0, MeasureEndValue = 0;
+    // Asks the user for the text of a remark; false when cancelled.
+    std::function<bool(std::string& text)> OnAskRemark;
     // The window's notification after a live update: (added, last bar).
     std::function<void(int32_t added, int32_t bar)> OnGraphNotify;
 
@@ -295,7 +415,30 @@ class TNewVQChartGraph {
         std::vector<TVQChartData> charts;
         std::vector<TVQChartIndText> texts;
         std::vector<TVQChartLine> lines;
+        std::vector<TVQChartGannFan> gannFans;
+        std::vector<TVQChartGannFan> beelines;
+        std::vector<TVQChartFibonacci> fibonaccis;
+        std::vector<TVQChartFibTime> fibTimes;
     };
+
+    // Drawing: tool start, drag and finish; selection of drawn objects and
+    // their moves; the removal of items with the renumbering of every record
+    // that points past them.
+    int StartTool(int32_t subwin, double barPos, double value);
+    void DragTool(double barPos, double value);
+    void FinishTool(double barPos, double value);
+    int SelectDrawn(const fmXYInfo& info);
+    bool MoveSelected(double barPos, double value);
+    void ClearDrawnSelection();
+    void RemoveShapes(int32_t subwin, int32_t first, int32_t count);
+    void RemoveLines(int32_t subwin, int32_t first, int32_t count);
+    int32_t AddGannFan(int32_t subwin, double bar, double value);
+    int32_t AddFibonacci(int32_t subwin, double bar, double value);
+    void SetGuideStyle(int32_t subwin, int32_t shape, int32_t penStyle);
+    void BeelineOnPaint();
+    void ShowFibonacciText(qm::DrawSurface& dc);
+    void ShowMeasureText(qm::DrawSurface& dc);
+    void RebuildLoadedCharts();
 
     Slot* SlotOf(int32_t subwin);
     const TVQChartData* FindChartData(int32_t subwin, int32_t chart) const;
@@ -324,6 +467,16 @@ class TNewVQChartGraph {
     fmArray priceField_{};
     bool crossHair_ = false;
     bool moving_ = false;
+    bool resizing_ = false;
+    bool skipNextPress_ = false;
+    double pressBar_ = 0, pressValue_ = 0;
+    int32_t pressX_ = 0, pressY_ = 0;
+    double dragDX1_ = 0, dragDX2_ = 0, dragDY1_ = 0, dragDY2_ = 0;
+    // Read from the settings, waiting for the next base chart and bars.
+    std::array<std::vector<TVQChartData>, kMaxSubwins> loadedCharts_;
+    std::array<std::vector<TPendingObject>, kMaxSubwins> pendingLines_;
+    std::array<std::vector<TPendingObject>, kMaxSubwins> pendingShapes_;
+    bool chartsPending_ = false;
     int32_t hitSubwin_ = -1;
     double crossValue_ = 0;
     int32_t crossBar_ = -1;
@@ -344,3 +497,5 @@ std::string FormatChartMinute(time_t time);
 // Copies series 0 open .. 4 volume of the bars into the target (allocated
 // with the source's capacity when it has none); other fields leave it.
 void CopyBarsField(int32_t field, fmArray* target, const fmBars* bars);
+// Real parameters printed with at most `n - 1` digits after the point.
+std::string FormatParamValue(double value, int n);

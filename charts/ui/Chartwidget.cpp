@@ -1,5 +1,6 @@
 #include "charts/ui/Chartwidget.h"
 
+#include "core/Langtext.h"
 #include "platform/chart/Qtsurface.h"
 
 #include <QtCore/QTimer>
@@ -7,7 +8,9 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
+#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollBar>
 
 namespace {
@@ -28,6 +31,7 @@ TChartWidget::TChartWidget(std::unique_ptr<TChartPort> port, QWidget* parent, in
     statusLabel_ = new QLabel(this);
     chart_->Init();
     chart_->OnRefresh = [this](bool full) { OnRefresh(full); };
+    chart_->Graph->OnAskRemark = [this](std::string& text) { return AskRemark(text); };
     connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
         if (!syncing_)
             chart_->ScrollTo(value);
@@ -40,6 +44,7 @@ TChartWidget::TChartWidget(std::unique_ptr<TChartPort> port, QWidget* parent, in
 TChartWidget::~TChartWidget()
 {
     chart_->OnRefresh = nullptr;
+    chart_->Graph->OnAskRemark = nullptr;
     chart_->Close();
 }
 
@@ -144,6 +149,18 @@ void TChartWidget::mouseDoubleClickEvent(QMouseEvent*)
     chart_->OnImageDblClick();
 }
 
+bool TChartWidget::AskRemark(std::string& text)
+{
+    bool ok = false;
+    const QString entered =
+        QInputDialog::getText(this, QString::fromUtf8(GetLangText(2167)),
+                              QString::fromUtf8(GetLangText(2168)), QLineEdit::Normal, QString(), &ok);
+    if (!ok)
+        return false;
+    text = entered.toStdString();
+    return true;
+}
+
 void TChartWidget::wheelEvent(QWheelEvent* event)
 {
     if (event->angleDelta().y() > 0)
@@ -171,6 +188,9 @@ void TChartWidget::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Right:
         chart_->Graph->ScrollBars(1);
         OnRefresh(false);
+        break;
+    case Qt::Key_Delete:
+        chart_->EraseSelected();
         break;
     default:
         QWidget::keyPressEvent(event);

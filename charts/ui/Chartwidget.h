@@ -43,6 +43,8 @@ class TChartWidget : public QWidget {
 
   private:
     void OnRefresh(bool full);
+    // The text of a new remark; false when the user cancels.
+    bool AskRemark(std::string& text);
     void Render();
     void SyncScrollBar();
     void ShowLabels();

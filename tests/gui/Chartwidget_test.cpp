@@ -1,16 +1,21 @@
 // The chart widget in a plain test window, offscreen, loading from the
 // sim's chart data service: the chart loads, live prices move the last bar
 // and a new minute starts a bar, an indicator added and changed is
-// recomputed, and zoom and scrolling keep the view within the bars.
+// recomputed, zoom and scrolling keep the view within the bars, and every
+// drawing tool draws with the pointer, moves, and comes back with the
+// chart's settings on a new chart.
 #include "charts/ui/Chartwidget.h"
 
 #include "charts/Chartportkit.h"
 #include "core/Kvtsslsock.h"
+#include "platform/registry/Reginifile.h"
+#include "platform/registry/Regtestdir.h"
 #include "sim/Simchart.h"
 #include "sim/Simweb.h"
 #include "tests/support/Pollwait.h"
 #include "tests/support/Testpki.h"
 
+#include <QtGui/QMouseEvent>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
@@ -36,21 +41,61 @@ class ChartWidgetTest : public ::testing::Test {
         ASSERT_EQ(server_.Start(options), "");
         state_.base = server_.Base() + "/chart";
         window_.resize(900, 560);
-        widget_ = new TChartWidget(std::make_unique<qm::test::HttpChartPort>(state_), &window_);
-        widget_->setGeometry(0, 0, 900, 560);
+        widget_ = OpenChart();
+        ASSERT_TRUE(widget_);
+    }
+    // A chart widget in the window with the product loaded.
+    TChartWidget* OpenChart(const TRegIniFile* settings = nullptr)
+    {
+        auto* widget = new TChartWidget(std::make_unique<qm::test::HttpChartPort>(state_), &window_);
+        widget->setGeometry(0, 0, 900, 560);
         window_.show();
-        ASSERT_EQ(Chart().LoadProduct("HSIZ5", false, true), 0);
-        ASSERT_TRUE(qm::testsupport::PollUntil([&] { return Chart().LoadState == kLoadIdle; },
-                                               [&] {
-                                                   server_.Poll();
-                                                   widget_->PollChart();
-                                               },
-                                               30));
-        ASSERT_EQ(Chart().Graph->BarCount(), qm::sim::kSimChartBars);
+        widget->show();
+        if (settings)
+            widget->Chart().LoadSettings(*settings, kChartSection);
+        if (widget->Chart().LoadProduct("HSIZ5", false, true) != 0)
+            return nullptr;
+        const bool loaded = qm::testsupport::PollUntil([&] { return widget->Chart().LoadState == kLoadIdle; },
+                                                       [&] {
+                                                           server_.Poll();
+                                                           widget->PollChart();
+                                                       },
+                                                       30);
+        if (!loaded || widget->Chart().Graph->BarCount() != qm::sim::kSimChartBars)
+            return nullptr;
+        widget->grab();
+        return widget;
     }
     void TearDown() override { SetBrokerCaFile(""); }
 
+    static constexpr const char* kChartSection = "DesktopDEFNEWCHARTFORM\\Chart";
+
     TNewVQChart& Chart() { return widget_->Chart(); }
+    // The widget pixel of a bar and value of the price sub-window.
+    QPoint At(double bar, double value)
+    {
+        int32_t x = 0, y = 0;
+        fmGraphGetXYpos(&Chart().Graph->Graph, 0, 0, bar, value, &x, &y);
+        return {x, y};
+    }
+    void Mouse(QEvent::Type type, QPoint at)
+    {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, QPointF(at), QPointF(widget_->mapToGlobal(at)), Qt::LeftButton, held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(widget_, &event);
+    }
+    // Presses at a, drags through the middle to b and releases.
+    void Drag(QPoint a, QPoint b)
+    {
+        Mouse(QEvent::MouseButtonPress, a);
+        Mouse(QEvent::MouseMove, (a + b) / 2);
+
+        Mouse(QEvent::MouseMove, b);
+        Mouse(QEvent::MouseButtonRelease, b);
+        Repaint();
+    }
+    const fmSubwin& Price() { return Chart().Graph->Graph.subwins[0]; }
     QImage Repaint()
     {
         widget_->grab(); // paints, offscreen too
@@ -68,6 +113,7 @@ class ChartWidgetTest : public ::testing::Test {
         QApplication::sendEvent(widget_, &event);
     }
 
+    qm::testing::TempSettingsDir settingsDir_;
     qm::testsupport::TestPki pki_;
     qm::sim::SimWebServer server_;
     qm::test::ChartPortState state_;
@@ -159,6 +205,77 @@ TEST_F(ChartWidgetTest, ZoomAndScrollKeepTheViewWithinTheBars)
     for (int i = 0; i < 50; ++i)
         Chart().Graph->ScrollBars(1);
     EXPECT_EQ(Chart().Graph->Graph.lastBar, bars + kRightMarginBars);
+}
+
+TEST_F(ChartWidgetTest, EveryToolDrawsMovesAndComesBackWithTheSettings)
+{
+    const int32_t last = Chart().Graph->BarCount() - 1;
+    // Values a twentieth of the price scale apart, around its middle.
+    const fmChart& prices = Price().charts.items[0];
+    const double step = (prices.maxValue - prices.minValue) / 20;
+    const double close = (prices.maxValue + prices.minValue) / 2;
+    struct Tool {
+        int32_t mode;
+        double fromBar, fromValue, toBar, toValue;
+    } tools[] = {
+        {kDrawSegment, last - 60.0, close - 4 * step, last - 30.0, close + 4 * step},
+        {kDrawRectangle, last - 80.0, close - 2 * step, last - 70.0, close + 2 * step},
+        {kDrawEllipse, last - 50.0, close - 3 * step, last - 40.0, close - step},
+        {kDrawHorLine, last - 10.0, close + 6 * step, last - 10.0, close + 7 * step},
+        {kDrawBeeline, last - 90.0, close, last - 20.0, close + step},
+        {kDrawGannFan, last - 100.0, close, last - 95.0, close + step},
+        {kDrawFibonacci, last - 120.0, close + 5 * step, last - 110.0, close - 5 * step},
+        {kDrawFibTime, last - 8.0, close, last - 8.0, close},
+    };
+    int32_t shapes = 0, lines = Price().lines.count;
+    for (const Tool& t : tools) {
+        Chart().SetDrawMode(t.mode);
+        Drag(At(t.fromBar, t.fromValue), At(t.toBar, t.toValue));
+        EXPECT_EQ(Chart().Graph->DrawMode, kDrawSelect) << t.mode;
+        EXPECT_GT(Price().shapes.count + Price().lines.count, shapes + lines) << t.mode;
+        shapes = Price().shapes.count;
+        lines = Price().lines.count;
+    }
+    EXPECT_EQ(Chart().Graph->GannFans(0).size(), 1u);
+    EXPECT_EQ(Chart().Graph->Fibonaccis(0).size(), 1u);
+    EXPECT_EQ(Chart().Graph->Beelines(0).size(), 1u);
+    EXPECT_EQ(Chart().Graph->FibTimes(0).size(), 1u);
+
+    // The trend line grabbed in its middle moves with the pointer.
+    const fmShape trend = Price().shapes.items[0];
+    Drag(At(last - 45.0, (trend.y1 + trend.y2) / 2), At(last - 40.0, (trend.y1 + trend.y2) / 2 + 2 * step));
+    const fmShape moved = Price().shapes.items[0];
+    EXPECT_NEAR(moved.x1 - trend.x1, 5, 1);
+    EXPECT_NEAR(moved.y1 - trend.y1, 2 * step, 1.0) << "the grab offsets are whole value units";
+
+    TRegIniFile ini("Software\\quelmont\\User\\U1");
+    Chart().SaveSettings(ini, kChartSection);
+    TChartWidget* restored = OpenChart(&ini);
+    ASSERT_TRUE(restored);
+    const fmSubwin& again = restored->Chart().Graph->Graph.subwins[0];
+    ASSERT_EQ(again.shapes.count, Price().shapes.count);
+    const fmShape& back = again.shapes.items[0];
+    EXPECT_EQ(back.x1, std::trunc(moved.x1));
+    EXPECT_EQ(back.x2, std::trunc(moved.x2));
+    EXPECT_NEAR(back.y1, moved.y1, 1e-6);
+    EXPECT_NEAR(back.y2, moved.y2, 1e-6);
+    EXPECT_EQ(back.color, moved.color);
+    // Only the horizontal line of the price sub-window's lines is kept.
+    int32_t horizontal = 0;
+    for (const TVQChartLine& l : restored->Chart().Graph->Lines(0))
+        horizontal += l.Kind == kDrawHorLine;
+    EXPECT_EQ(horizontal, 1);
+    EXPECT_EQ(restored->Chart().Graph->SubwinCount(), Chart().Graph->SubwinCount());
+
+    // Erased with the Delete key once selected.
+    widget_->setFocus();
+    const fmShape now = Price().shapes.items[0];
+    Mouse(QEvent::MouseButtonPress, At((now.x1 + now.x2) / 2, (now.y1 + now.y2) / 2));
+    Mouse(QEvent::MouseButtonRelease, At((now.x1 + now.x2) / 2, (now.y1 + now.y2) / 2));
+    ASSERT_EQ(Chart().Graph->SelectedKind, kSelectShape);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(widget_, &del);
+    EXPECT_EQ(Price().shapes.count, again.shapes.count - 1);
 }
 
 } // namespace
