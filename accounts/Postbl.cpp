@@ -33,7 +33,7 @@ constexpr int32_t kPosTitleIds[kPosColumnCount] = {931, 320, 932, 933, 934, 935,
                                                    944, 945, 946, 947, 948, 949, 950, 951, 367, 968, 370,
                                                    325, 970, 971, 347, 348, 953, 954, 955, 956};
 
-double Pow10(int32_t decimals)
+double PosPow10(int32_t decimals)
 {
     return std::pow(10.0, decimals);
 }
@@ -65,7 +65,7 @@ std::string StateText(const TProduct& p, bool missing, const TPosRowContext& con
 // Average of one part of the position: its quantity 0 takes the amount itself.
 double PartAverage(int64_t amount, int64_t qty, int32_t decimals)
 {
-    const double price = static_cast<double>(amount) / Pow10(decimals);
+    const double price = static_cast<double>(amount) / PosPow10(decimals);
     return qty == 0 ? price : price / static_cast<double>(qty);
 }
 
@@ -231,7 +231,7 @@ TPosRow ComputePosRow(const TAccPos& s, const TProduct* product, const TPosRowCo
     const std::string ccy = FieldText(p.Currency, 4);
     const char* pCcy = ccy.c_str();
     const char* base = context.baseCcy;
-    auto price = [d](int64_t amount) { return static_cast<double>(amount) / Pow10(d); };
+    auto price = [d](int64_t amount) { return static_cast<double>(amount) / PosPow10(d); };
 
     char side = 'B';
     int64_t q = 0, amt = 0;
@@ -239,13 +239,13 @@ TPosRow ComputePosRow(const TAccPos& s, const TProduct* product, const TPosRowCo
     int32_t mktPrice = 0;
     int64_t pl = 0;
     GetPosRecordPL(p, s, side, q, amt, &mktPrice, &pl);
-    const double PL = static_cast<double>(pl) / Pow10(d) * cs;
-    const double MV = static_cast<double>(q) * mktPrice / Pow10(pd) * cs;
+    const double PL = static_cast<double>(pl) / PosPow10(d) * cs;
+    const double MV = static_cast<double>(q) * mktPrice / PosPow10(pd) * cs;
     const double sMV = side == 'B' ? MV : -MV;
-    const double dayNetTurn = static_cast<double>(s.DayShortAmt - s.DayLongAmt) / Pow10(d) * cs;
-    const double dayGrossTurn = static_cast<double>(s.DayShortAmt + s.DayLongAmt) / Pow10(d) * cs;
+    const double dayNetTurn = static_cast<double>(s.DayShortAmt - s.DayLongAmt) / PosPow10(d) * cs;
+    const double dayGrossTurn = static_cast<double>(s.DayShortAmt + s.DayLongAmt) / PosPow10(d) * cs;
     // The strike is a product price: scaled by the product's decimals.
-    const float notional = static_cast<float>(p.StrikePrice / Pow10(pd) * static_cast<double>(q) * cs);
+    const float notional = static_cast<float>(p.StrikePrice / PosPow10(pd) * static_cast<double>(q) * cs);
     const double rate = ConversionRateToBase(base, p.Currency, PL > 0);
     const double plBase = PL * rate;
     const double sMVBase = sMV * rate;
