@@ -3,6 +3,7 @@
 #include "accounts/Otlog.h"
 #include "accounts/Tradeblotter.h"
 #include "accounts/ui/Autoliqbox.h"
+#include "accounts/ui/Mousetrade.h"
 #include "accounts/ui/Otlogbox.h"
 #include "accounts/ui/Posbox.h"
 #include "accounts/ui/Tradeblotterbox.h"
@@ -21,6 +22,7 @@ void InstallAccountsUi()
         TfrmAllTradeBlotter::Register();
         TfrmCutMargin::Register();
         TfrmOrderTradeLog::Register();
+        TfrmMouseTrade::Register();
     }
     static const bool chained = [] {
         // Cleared once with the account; the open log windows are told by the shell.
