@@ -84,8 +84,8 @@ std::string ClickTradeHitCaption(const char* code, char side, THitTicksBox& box)
         return title;
     char text[512];
     std::snprintf(text, sizeof text, "%.100s %.100s\n(%.100s%.100s)", title,
-                  FormatPrice(best, product->Decimals, product->FractionTick).c_str(), GetLangText(830),
-                  FormatPrice(hit, product->Decimals, product->FractionTick).c_str());
+                  FormatPrice(best, product->Decimals, product->TickSize).c_str(), GetLangText(830),
+                  FormatPrice(hit, product->Decimals, product->TickSize).c_str());
     return text;
 }
 
@@ -109,14 +109,25 @@ bool SendClickTradeHitOrder(const THitOrder& hit)
     const int64_t qty = ScaledQtyTextToInt64(hit.qtyText, GetTradeClassMultiplier(product));
     if (qty <= 0 || qty > INT32_MAX)
         return false;
+    return QueueOneClickOrder({.side = hit.side,
+                               .code = hit.code.c_str(),
+                               .price = price,
+                               .quantity = qty,
+                               .validity = hit.validity,
+                               .tPlus1 = hit.tPlus1,
+                               .decimals = product.Decimals});
+}
+
+bool QueueOneClickOrder(const TOneClickOrder& one)
+{
     TAccOrder order{};
-    order.DecInPrice = product.Decimals;
-    order.BuySell = hit.side;
-    qm::CopyCode(order.ProdCode, hit.code.c_str());
-    order.Qty = static_cast<int32_t>(qty);
-    order.ValidType = static_cast<char>(std::clamp(hit.validity, 0, 2));
-    order.Price = price;
-    if (hit.tPlus1)
+    order.DecInPrice = one.decimals;
+    order.BuySell = one.side;
+    qm::CopyCode(order.ProdCode, one.code);
+    order.Qty = static_cast<int32_t>(one.quantity);
+    order.ValidType = static_cast<char>(std::clamp(one.validity, 0, 2));
+    order.Price = one.price;
+    if (one.tPlus1)
         order.Flags |= kOrderFlagTPlus1;
     char account[17] = {};
     std::memcpy(account, ClientAcc.AccNo, sizeof ClientAcc.AccNo);

@@ -44,6 +44,20 @@ struct THitOrder {
 // Checks, confirmation and the add request: true when the order was queued.
 bool SendClickTradeHitOrder(const THitOrder& hit);
 
+// A plain limit order of the current account for one click: the order
+// confirmation, the short-sell question, then the add request. True when
+// it was queued.
+struct TOneClickOrder {
+    char side = 'B';
+    const char* code = "";
+    int32_t price = 0;
+    int64_t quantity = 0;
+    int32_t validity = 0; // 0 today, 1 FaK, 2 FoK
+    bool tPlus1 = false;
+    uint8_t decimals = 0;
+};
+bool QueueOneClickOrder(const TOneClickOrder& one);
+
 // The net position labels of the window; `valid` false when the position is
 // not in step with the trades (the labels keep what they showed).
 struct TClickTradePosition {

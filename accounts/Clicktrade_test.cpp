@@ -1,5 +1,6 @@
 #include "accounts/Clicktrade.h"
 #include "accounts/Mousetradetbl.h"
+#include "accounts/Quickorder.h"
 
 #include "core/Clock.h"
 #include "core/Options.h"
@@ -481,6 +482,112 @@ TEST(LadderRows, HeightFollowsTheFontSize)
     EXPECT_EQ(LadderRowHeight(8), 21);
     EXPECT_EQ(LadderRowHeight(10), 24);
     EXPECT_EQ(LadderRowHeight(12), 27);
+}
+
+using QuickOrder = Ladder;
+
+TEST_F(QuickOrder, LimitPricesHitBeyondAndJoinBehindTheMarket)
+{
+    struct Case {
+        char side;
+        int32_t mode;
+        const char* ticks;
+        int32_t reference, limit;
+    };
+    const Case cases[] = {
+        {'B', kQuickJoin, "0", 20150, 20150},  {'B', kQuickJoin, "2", 20150, 20140},
+        {'B', kQuickJoin, "-1", 20150, 20155}, {'S', kQuickJoin, "1", 20165, 20170},
+        {'B', kQuickHit, "3", 20165, 20180},   {'S', kQuickHit, "2", 20150, 20140},
+        {'B', kQuickHit, "-", 20165, 20165}, // a sole sign counts as 0
+    };
+    for (const Case& c : cases) {
+        THitTicksBox box{.text = c.ticks};
+        int32_t reference = 0, limit = 0;
+        ASSERT_TRUE(QuickOrderBestPrice(Product(), c.side, c.mode, &reference))
+            << c.side << c.mode << c.ticks;
+        EXPECT_EQ(reference, c.reference) << c.side << c.mode << c.ticks;
+        if (std::string(c.ticks) == "-") {
+            EXPECT_FALSE(QuickOrderLimitPrice(Product(), c.side, c.mode, box, &limit)); // no integer text
+            continue;
+        }
+        ASSERT_TRUE(QuickOrderLimitPrice(Product(), c.side, c.mode, box, &limit))
+            << c.side << c.mode << c.ticks;
+        EXPECT_EQ(limit, c.limit) << c.side << c.mode << c.ticks;
+    }
+    THitTicksBox box{.text = "12a", .lastValid = "2"};
+    EXPECT_EQ(QuickOrderCaption(Key("HSIZ6"), 'B', kQuickJoin, box), "Join BUY");
+    EXPECT_EQ(box.text, "2");
+    EXPECT_EQ(QuickOrderCaption(Key("HSIZ6"), 'B', kQuickJoin, box), "Join BUY 20150\n(Join to 20140)");
+}
+
+TEST_F(QuickOrder, LotsBecomeQuantitiesAndHandOversBecomeLots)
+{
+    Product().LotSize = 1000;
+    std::string label;
+    ASSERT_TRUE(QuickOrderQtyLabel("2", Key("HSIZ6"), &label));
+    EXPECT_EQ(label, "Qty:2000");
+    EXPECT_FALSE(QuickOrderQtyLabel("2,000", Key("HSIZ6"), &label));
+    TTradeClassData* futures = TradeClassList->FindRecord(Key("HSI"));
+    futures->Multiplier = 1000;
+    futures->Flags |= kClassMultiplierValid;
+    ASSERT_TRUE(QuickOrderQtyLabel("2", Key("HSIZ6"), &label));
+    EXPECT_EQ(label, "Qty:2.0");
+
+    struct Case {
+        int64_t quantity;
+        int32_t maxQty;
+        int64_t lots;
+    };
+    const Case cases[] = {{2000, 5, 2}, {10000, 5, 5}, {10000, 0, 10}, {2500, 5, 2}, {0, 5, 1}};
+    for (const Case& c : cases) {
+        OrderRequest.MaxQty = c.maxQty;
+        EXPECT_EQ(QuickOrderLotsOfQty(c.quantity, 1000), c.lots) << c.quantity << " " << c.maxQty;
+    }
+    OrderRequest = {};
+}
+
+TEST_F(QuickOrder, SendCarriesTheExactLotsTimesLotSize)
+{
+    TTradeClassData* futures = TradeClassList->FindRecord(Key("HSI"));
+    futures->Multiplier = 100; // 1234 lots show as 12.3 units, but 1234 go out
+    futures->Flags |= kClassMultiplierValid;
+    THitTicksBox box{.text = "0"};
+    TQuickOrder quick{.side = 'S',
+                      .mode = kQuickJoin,
+                      .code = "HSIZ6",
+                      .lotsText = "1234",
+                      .ticks = &box,
+                      .validity = 2,
+                      .caption = "Quick Enter Order - HSIZ6"};
+    ASSERT_TRUE(SendQuickOrder(quick)) << testing::PrintToString(prompts_.seen);
+    EXPECT_EQ(MRList->At(0)->Order.ValidType, 2);
+    EXPECT_EQ(TakeRequests(), std::vector<std::string>{"1 S 1234@20165 0 "});
+
+    struct Case {
+        const char* name;
+        const char* account;
+        const char* code;
+        const char* ticks;
+        const char* lots;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no account", "", "HSIZ6", "0", "1", "error: Account not logged in!"},
+        {"unknown product", "ACC1", "NOPE", "0", "1", "error: Invalid product!"},
+        {"bad ticks", "ACC1", "HSIZ6", "x", "1", "error: Invalid price!"},
+        {"lots with a separator", "ACC1", "HSIZ6", "0", "2,000", "error: Invalid quantity!"},
+    };
+    for (const Case& c : cases) {
+        prompts_.seen.clear();
+        std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
+        qm::CopyCode(ClientAcc.AccNo, c.account);
+        box = {.text = c.ticks};
+        quick.code = c.code;
+        quick.lotsText = c.lots;
+        EXPECT_FALSE(SendQuickOrder(quick)) << c.name;
+        EXPECT_TRUE(TakeRequests().empty()) << c.name;
+        EXPECT_EQ(prompts_.seen, std::vector<std::string>{c.message}) << c.name;
+    }
 }
 
 } // namespace

@@ -271,7 +271,7 @@ void TMouseTradeTbl::Refresh()
 void TMouseTradeTbl::WriteRow(int32_t row, int32_t price, const TProduct& product, bool enabled,
                               double multiplier, int32_t levels)
 {
-    std::string text = FormatPrice(price, product.Decimals, product.FractionTick);
+    std::string text = FormatPrice(price, product.Decimals, product.TickSize);
     std::string& mark = At(lcMark, row);
     if (enabled) {
         if (price == product.TradePrice[0]) {

@@ -6,6 +6,7 @@
 #include "accounts/ui/Mousetrade.h"
 #include "accounts/ui/Otlogbox.h"
 #include "accounts/ui/Posbox.h"
+#include "accounts/ui/Quickorder.h"
 #include "accounts/ui/Tradeblotterbox.h"
 #include "accounts/ui/Tradedlgs.h"
 #include "dealer/Accmgndata.h"
@@ -23,6 +24,7 @@ void InstallAccountsUi()
         TfrmCutMargin::Register();
         TfrmOrderTradeLog::Register();
         TfrmMouseTrade::Register();
+        TfrmQuickOrderEntry::Register();
     }
     static const bool chained = [] {
         // Cleared once with the account; the open log windows are told by the shell.

@@ -1,4 +1,5 @@
 #include "accounts/ui/Mousetrade.h"
+#include "accounts/ui/Spinarrows.h"
 
 #include "accounts/Fixstr.h"
 #include "core/Codemask.h"
@@ -43,26 +44,6 @@ constexpr const char* kDeletePicture = "\u00D7";
 QString Utf8(const std::string& text)
 {
     return QString::fromUtf8(text.c_str());
-}
-
-QToolButton* ArrowButton(QWidget* parent, Qt::ArrowType arrow)
-{
-    auto* button = new QToolButton(parent);
-    button->setArrowType(arrow);
-    button->setAutoRepeat(true);
-    button->setFixedSize(18, 12);
-    return button;
-}
-
-QWidget* UpDownPair(QWidget* parent, QToolButton* up, QToolButton* down)
-{
-    auto* pair = new QWidget(parent);
-    auto* layout = new QVBoxLayout(pair);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(up);
-    layout->addWidget(down);
-    return pair;
 }
 
 bool IsPictureColumn(int col)
@@ -135,8 +116,8 @@ void TfrmMouseTrade::BuildControls()
     chkLockId = new QCheckBox(top);
     lblQty = new QLabel(top);
     txtQty = new QLineEdit(top);
-    udQtyUp = ArrowButton(top, Qt::UpArrow);
-    udQtyDown = ArrowButton(top, Qt::DownArrow);
+    udQtyUp = MakeSpinArrow(top, Qt::UpArrow);
+    udQtyDown = MakeSpinArrow(top, Qt::DownArrow);
     lblNetPosT = new QLabel(top);
     lblNetPosPL = new QLabel(top);
     lblNetPosPL2 = new QLabel(top);
@@ -148,8 +129,8 @@ void TfrmMouseTrade::BuildControls()
     chkAutoCenter = new QCheckBox(top);
     lblHitTicks = new QLabel(top);
     txtHitTicks = new QLineEdit(top);
-    udHitTicksUp = ArrowButton(top, Qt::UpArrow);
-    udHitTicksDown = ArrowButton(top, Qt::DownArrow);
+    udHitTicksUp = MakeSpinArrow(top, Qt::UpArrow);
+    udHitTicksDown = MakeSpinArrow(top, Qt::DownArrow);
     btnHitBuy = new QPushButton(top);
     btnHitSell = new QPushButton(top);
     for (QPushButton* button : {btnHitBuy, btnHitSell})
@@ -162,13 +143,13 @@ void TfrmMouseTrade::BuildControls()
     grid->addWidget(chkLockId, 0, 2);
     grid->addWidget(lblQty, 1, 0);
     grid->addWidget(txtQty, 1, 1);
-    grid->addWidget(UpDownPair(top, udQtyUp, udQtyDown), 1, 2);
+    grid->addWidget(MakeSpinPair(top, udQtyUp, udQtyDown), 1, 2);
     grid->addWidget(lblNetPosT, 2, 0, 1, 3);
     grid->addWidget(lblNetPosPL, 3, 0, 1, 3);
     grid->addWidget(lblNetPosPL2, 4, 0, 1, 3);
     grid->addWidget(lblHitTicks, 0, 3);
     grid->addWidget(txtHitTicks, 0, 4);
-    grid->addWidget(UpDownPair(top, udHitTicksUp, udHitTicksDown), 0, 5);
+    grid->addWidget(MakeSpinPair(top, udHitTicksUp, udHitTicksDown), 0, 5);
     grid->addWidget(btnHitBuy, 1, 3, 2, 2);
     grid->addWidget(btnHitSell, 1, 5, 2, 2);
     grid->addWidget(lblCond, 3, 3);
@@ -188,11 +169,11 @@ void TfrmMouseTrade::BuildControls()
     btnOpen = new QPushButton(this);
     btnLow = new QPushButton(this);
     btnCenterPrice = new QPushButton(this);
-    UpDown1 = ArrowButton(this, Qt::UpArrow);
-    UpDown2 = ArrowButton(this, Qt::DownArrow);
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{btnPollOutBuy, btnHigh, btnPreClose, btnCenterPrice,
-                                         UpDownPair(this, UpDown1, UpDown2), btnOpen, btnLow, btnPollOutSell})
+    UpDown1 = MakeSpinArrow(this, Qt::UpArrow);
+    UpDown2 = MakeSpinArrow(this, Qt::DownArrow);
+    for (QWidget* w : std::initializer_list<QWidget*>{btnPollOutBuy, btnHigh, btnPreClose, btnCenterPrice,
+                                                      MakeSpinPair(this, UpDown1, UpDown2), btnOpen, btnLow,
+                                                      btnPollOutSell})
         bottom->addWidget(w);
     root->addLayout(bottom);
 

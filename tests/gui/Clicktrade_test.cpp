@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "accounts/ui/Install.h"
 #include "accounts/ui/Mousetrade.h"
 #include "core/Clock.h"
 #include "core/Commondata.h"
@@ -249,7 +248,7 @@ class ClickTradeWindow : public ::testing::Test {
 
 TEST_F(ClickTradeWindow, IsRegisteredAndSpeaksThreeLanguages)
 {
-    InstallAccountsUi();
+    TfrmMouseTrade::Register(); // another test may have cleared the factory after the accounts' install
     EXPECT_TRUE(qm::wm::IsWindowClassBuilt("TfrmMouseTrade"));
     EXPECT_EQ(window_->Caption().toStdString().rfind("Click To Trade * HSIF6", 0), 0u)
         << window_->Caption().toStdString();

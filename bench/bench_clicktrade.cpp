@@ -1,0 +1,272 @@
+// The click-to-trade ladder under a busy book: one Click To Trade window of
+// 40 price rows whose product takes 2,000 depth updates a second (two per
+// 1 ms main-loop poll, each changing the quantity of one of the ten bid or
+// ask levels on screen), written into the store directly. It reports p50 and
+// p99 of the time from an update to the first paint of its level's quantity
+// cell, the GUI thread's CPU time per second and the cell paints per update
+// (QM_BENCH_SECONDS for a longer run).
+//
+// Needs the GUI: it builds only in a bench configuration with QM_GUI on,
+//   cmake -S . -B build/bench-gui -G Ninja -DCMAKE_BUILD_TYPE=Release
+//         -DQM_TESTS=OFF -DQM_GUI=ON -DQM_BENCH=ON
+//   cmake --build build/bench-gui --target bench_clicktrade
+//   QT_QPA_PLATFORM=offscreen build/bench-gui/bench/bench_clicktrade
+#include "accounts/ui/Mousetrade.h"
+#include "core/Commondata.h"
+#include "links/Pricedata.h"
+#include "platform/gui/Form.h"
+#include "platform/gui/Grid.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMdiArea>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kDataRows = 40;
+constexpr int kLevels = 5;         // each side; ten levels on screen
+constexpr int kUpdatesPerTick = 2; // 1 ms ticks: 2,000 updates a second
+constexpr int32_t kTick = 5;
+constexpr int32_t kBestBid = 20150; // the ask one tick above
+const char* const kCode = "HSIF6";
+
+int64_t NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+double CpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+int BenchSeconds()
+{
+    const char* seconds = std::getenv("QM_BENCH_SECONDS");
+    return seconds ? std::max(1, std::atoi(seconds)) : 10;
+}
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "bench_clicktrade";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+// Marks the paints of the grid's views, so that the cell texts asked for
+// while painting are told apart from those read to decide what to repaint.
+class PaintMark : public QObject {
+  public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || painting)
+            return false;
+        painting = true;
+        QCoreApplication::sendEvent(watched, event);
+        painting = false;
+        return true;
+    }
+    static inline bool painting = false;
+};
+
+class LadderDesk {
+  public:
+    LadderDesk()
+    {
+        App();
+        InitPriceData();
+        TTradeClassData tradeClass{};
+        qm::CopyCode(tradeClass.InstrumentCode, "HSI");
+        TradeClassList->AddRecord(tradeClass);
+        TProduct p{};
+        qm::CopyCode(p.ProductCode, kCode);
+        qm::CopyCode(p.InstrumentCode, "HSI");
+        p.ProductType = kProdFuture;
+        p.TickSize = kTick;
+        p.LotSize = 1;
+        p.StaticLoaded = 1;
+        PriceList->AddRecord(p);
+
+        area_ = std::make_unique<QMdiArea>();
+        area_->resize(1200, 1400);
+        area_->show();
+        qm::gui::SetMdiArea(area_.get());
+        qm::gui::SetMainForm(area_.get());
+        window_ = new TfrmMouseTrade(area_.get());
+        window_->Show();
+        window_->SetProduct(kCode);
+        FitRows();
+        FirstQuotes();
+        window_->Ladder().Centre();
+        window_->ShowLadder();
+        Watch();
+        Run(300); // first paint of everything
+    }
+    ~LadderDesk()
+    {
+        area_.reset();
+        qm::gui::SetMdiArea(nullptr);
+        qm::gui::SetMainForm(nullptr);
+        FreePriceData();
+    }
+
+    void Run(int ms, int updatesPerTick = 0)
+    {
+        QTimer poll;
+        poll.setTimerType(Qt::PreciseTimer);
+        poll.setInterval(1);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (int i = 0; i < updatesPerTick; ++i)
+                WriteUpdate();
+            window_->PollDataChg();
+            PriceList->ClearAllFlags();
+        });
+        poll.start();
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+    void StartMeasuring() { measuring_ = true; }
+    int64_t Updates() const { return updates_; }
+    int Rows() const { return window_->Ladder().DataRowCount(); }
+
+    int64_t cellPaints = 0;
+    std::vector<int64_t> latenciesNs;
+
+  private:
+    // Grows the window until the grid holds the ladder's 40 price rows.
+    void FitRows()
+    {
+        for (int height = 600; height < 1400 && Rows() < kDataRows; height += 10) {
+            auto* frame = window_->parentWidget() ? window_->parentWidget() : window_;
+            frame->resize(480, height);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    void FirstQuotes()
+    {
+        TProduct* p = FindProduct(kCode);
+        p->BidLevels = p->AskLevels = kLevels;
+        for (int level = 0; level < kLevels; ++level) {
+            p->BidPrice[level] = kBestBid - level * kTick;
+            p->BidQty[level] = 10;
+            p->AskPrice[level] = kBestBid + (level + 1) * kTick;
+            p->AskQty[level] = 10;
+        }
+        p->TradePrice[0] = kBestBid;
+        p->TradeQty[0] = 1;
+        PriceList->ClearAllFlags();
+    }
+
+    // Index of a level: 0..4 bids, 5..9 asks.
+    void WriteUpdate()
+    {
+        const int slot = int(random_() % (2 * kLevels));
+        char key[kCodeSize];
+        qm::CopyCode(key, kCode);
+        TProduct* p = PriceList->FindRecordForUpdate(key);
+        int32_t& qty = slot < kLevels ? p->BidQty[slot] : p->AskQty[slot - kLevels];
+        qty = qty % 500 + 1;
+        changedNs_[slot] = NowNs();
+        updates_ += measuring_ ? 1 : 0;
+    }
+
+    int SlotOfCell(int col, int row) const
+    {
+        if (col != lcBid && col != lcAsk)
+            return -1;
+        const int32_t price = window_->Ladder().RowPrice(row);
+        const int32_t steps = col == lcBid ? (kBestBid - price) / kTick : (price - kBestBid) / kTick - 1;
+        if (steps < 0 || steps >= kLevels)
+            return -1;
+        return col == lcBid ? steps : kLevels + steps;
+    }
+
+    void Watch()
+    {
+        qm::gui::Grid* grid = window_->tblMouseTrade;
+        grid->viewport()->installEventFilter(&paintMark_);
+        for (QAbstractScrollArea* view : grid->findChildren<QAbstractScrollArea*>())
+            view->viewport()->installEventFilter(&paintMark_);
+        auto inner = grid->OnGetCellText;
+        grid->OnGetCellText = [this, inner](int col, int row) {
+            if (measuring_ && PaintMark::painting && row >= kLadderFixedRows) {
+                ++cellPaints;
+                const int slot = SlotOfCell(col, row);
+                if (slot >= 0 && changedNs_[slot] > firstPaintNs_[slot]) {
+                    latenciesNs.push_back(NowNs() - changedNs_[slot]);
+                    firstPaintNs_[slot] = changedNs_[slot];
+                }
+            }
+            return inner(col, row);
+        };
+    }
+
+    PaintMark paintMark_;
+    bool measuring_ = false;
+    int64_t updates_ = 0;
+    int64_t changedNs_[2 * kLevels] = {};
+    int64_t firstPaintNs_[2 * kLevels] = {};
+    std::unique_ptr<QMdiArea> area_;
+    TfrmMouseTrade* window_ = nullptr;
+    std::mt19937 random_{42};
+};
+
+double Percentile(std::vector<int64_t> values, double share)
+{
+    if (values.empty())
+        return 0;
+    const auto at = size_t(share * double(values.size() - 1));
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(at), values.end());
+    return double(values[at]);
+}
+
+// One iteration is one second of updates.
+void BM_LadderDepthUpdates(benchmark::State& state)
+{
+    LadderDesk desk;
+    desk.Run(2000, kUpdatesPerTick); // warm up: caches, fonts, allocator
+    desk.latenciesNs.reserve(size_t(state.max_iterations) * 4000);
+    desk.StartMeasuring();
+    double cpu = 0;
+    for (auto _ : state) {
+        const double before = CpuSeconds();
+        desk.Run(1000, kUpdatesPerTick);
+        cpu += CpuSeconds() - before;
+    }
+    const double seconds = double(state.iterations());
+    state.counters["rows"] = desk.Rows();
+    state.counters["cpu_ms_per_s"] = cpu * 1000 / seconds;
+    state.counters["paint_p50_ms"] = Percentile(desk.latenciesNs, 0.50) / 1e6;
+    state.counters["paint_p99_ms"] = Percentile(desk.latenciesNs, 0.99) / 1e6;
+    state.counters["updates_per_s"] = double(desk.Updates()) / seconds;
+    state.counters["cell_paints_per_update"] =
+        double(desk.cellPaints) / double(std::max<int64_t>(desk.Updates(), 1));
+}
+BENCHMARK(BM_LadderDepthUpdates)->Iterations(BenchSeconds())->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
