@@ -1,3 +1,4 @@
+#include "accounts/Posbook.h"
 #include "accounts/Posbookpl.h"
 
 #include "core/Clock.h"
@@ -8,6 +9,8 @@
 
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -40,6 +43,7 @@ class BookPL : public qm::test::PriceStoreTest {
         TProduct call = MakeProduct("HSI20000A6", 0, 1);
         call.ProductType = kProdOption;
         call.ContractSize = 10;
+        call.CallPut = 'C';
         std::memcpy(call.Currency, "HKD", 3);
         qm::CopyCode(call.UnderlyingCode, "HSIF6");
         Add(call);
@@ -131,6 +135,45 @@ TEST_F(BookPL, ChartPointsSpanMinusToPlusTwentyStepsFromTodayOn)
 
     Option().BidVol = Option().AskVol = 99999999.99; // no volatility known: no scenario price
     EXPECT_DOUBLE_EQ(BookChartValue(Key("HSIF6"), 1, 41, kNow), 0);
+}
+
+TEST_F(BookPL, SummaryGroupsByUnderlyingAndDetailShowsTheGroupsPositions)
+{
+    FindProduct(Key("HSI20000A6"))->BidPrice[0] = 120; // the call's market: (120 - 50) x 10
+    Option().Delta = 0.5;
+    Option().Gamma = 99999999.99; // no value: left out of the total, blank in the detail
+    Option().Vega = 3;
+    Option().Theta = -2;
+    Option().TheoPrice = 110;
+    TBookSummaryTbl summary;
+    summary.Refresh();
+    ASSERT_EQ(summary.UnderlyingCount(), 1);
+    const std::vector<std::string> row = {"HSIF6",    "Jan",  "700.00", "2.50",
+                                          "0.000000", "3.00", "-2.00",  "600.00"};
+    for (int col = 0; col < kBookSummaryColumns; ++col)
+        EXPECT_EQ(summary.Cell(col, 1), row[size_t(col)]) << summary.Cell(col, 0);
+
+    TBookDetailTbl detail;
+    detail.SelectUnderlying(summary.SelectedUnderlying(1));
+    ASSERT_EQ(detail.RowCount(), 3);
+    const std::vector<std::vector<std::string>> rows = {
+        {"HSIF6", "Jan", "", "2", "20000", "20000", "0.00", "", "2.00", "", "", "", "20000", "0.00"},
+        {"HSI20000A6", "", "C", "1", "50", "120", "700.00", "0.0", "0.50", "", "3.00", "-2.00", "110",
+         "600.00"},
+    };
+    for (int r = 0; r < 2; ++r)
+        for (int col = 0; col < kBookDetailColumns; ++col)
+            EXPECT_EQ(detail.Cell(col, r + 1), rows[size_t(r)][size_t(col)])
+                << r << " " << detail.Cell(col, 0);
+
+    // A position that goes keeps its row until the underlying is chosen again.
+    ClientAcc.AccPosList->DeleteByKey(Key("HSI20000A6"));
+    detail.Refresh();
+    EXPECT_EQ(detail.Cell(0, 2), "HSI20000A6");
+    detail.SelectUnderlying("HSIF6");
+    EXPECT_EQ(detail.RowCount(), 2);
+    summary.Refresh();
+    EXPECT_EQ(summary.Cell(2, 1), "0.00");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "accounts/ui/Autoliqbox.h"
 #include "accounts/ui/Mousetrade.h"
 #include "accounts/ui/Otlogbox.h"
+#include "accounts/ui/Posbookbox.h"
 #include "accounts/ui/Posbox.h"
 #include "accounts/ui/Quickorder.h"
 #include "accounts/ui/Tradeblotterbox.h"
@@ -25,6 +26,7 @@ void InstallAccountsUi()
         TfrmOrderTradeLog::Register();
         TfrmMouseTrade::Register();
         TfrmQuickOrderEntry::Register();
+        TfrmPosBookBox::Register();
     }
     static const bool chained = [] {
         // Cleared once with the account; the open log windows are told by the shell.

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "accounts/ui/Mousetrade.h"
+#include "accounts/ui/Posbookbox.h"
+#include "accounts/ui/Posbox.h"
 #include "core/Clock.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
@@ -291,6 +293,37 @@ TEST_F(ClickTradeWindow, HitBuyFillsAndShowsTheNetPosition)
     ASSERT_TRUE(PollUntil([&] { return window_->lblNetPosT->text().startsWith("Open: 1@"); }))
         << window_->lblNetPosT->text().toStdString() << testing::PrintToString(messages_);
     EXPECT_TRUE(messages_.empty()) << testing::PrintToString(messages_);
+}
+
+TEST_F(ClickTradeWindow, PositionBookFiguresAgreeWithThePositionsWindow)
+{
+    UserRights.Set(5, true); // the position book right
+    QTest::keyClicks(window_->txtHitTicks, "1");
+    QTest::mouseClick(window_->btnHitBuy, Qt::LeftButton);
+    ASSERT_TRUE(PollUntil([] { return ClientAcc.AccPosList->Count() > 0; }))
+        << testing::PrintToString(messages_);
+
+    TfrmPos positions;
+    positions.Show();
+    positions.AccountLoaded();
+    TfrmPosBookBox book;
+    book.Show();
+    book.AccountLoaded();
+    ASSERT_EQ(book.Summary().SelectedUnderlying(1), "HSIF6");
+    book.tblBookSummary->SetRow(1);
+    book.OnUnderlyingChosen();
+
+    for (auto [bid, ask] : {std::pair{20200, 20205}, std::pair{20100, 20105}}) {
+        SetMarket(bid, ask);
+        positions.PollDataChg();
+        book.PollDataChg();
+        const int plCol = positions.Table().PosOfColumn(pcPL);
+        const std::string positionsPL = positions.tblPos->Cell(plCol, 1).toStdString();
+        EXPECT_EQ(book.tblBookSummary->Cell(2, 1).toStdString() + " HKD", positionsPL) << bid;
+        EXPECT_EQ(book.tblBookDetail->Cell(6, 1).toStdString() + " HKD", positionsPL) << bid;
+        EXPECT_EQ(book.tblBookDetail->Cell(3, 1).toStdString(), "1");
+        EXPECT_EQ(book.tblBookSummary->Cell(3, 1).toStdString(), "1.00"); // delta: the net quantity
+    }
 }
 
 } // namespace
