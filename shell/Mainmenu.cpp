@@ -97,7 +97,6 @@ const std::vector<I>& Items()
          RULE(R(105, 7))},
         {"mnuEnterOrder", "mnuOrder", 158, "&Enter Order", I::Item, false, "TfrmOrderEntry3",
          RULE(!R(109, 7) || R(102, 0) || R(105, 0))},
-        {"mnuOrderList", "mnuOrder", 2308, "Orders", I::Item, false, "TfrmOrderList"},
         {"mnuQuickEnterOrder", "mnuOrder", 160, "&Quick Enter Order", I::Item, false, "TfrmQuickOrderEntry",
          RULE(R(104, 6) && NotSingleEntry())},
         {"mnuMouseTrade", "mnuOrder", 2721, "Click To Trade", I::Item, false, "TfrmMouseTrade",

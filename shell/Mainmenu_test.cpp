@@ -103,12 +103,12 @@ TEST_F(MainMenuTest, TheSingleEntryRightHidesTheOtherEntryItems)
         std::vector<std::string> shown;
     } cases[] = {
         {{{109, 7}, {104, 6}, {109, 0}, {110, 5}, {125, 4}, {120, 3}, {100, 2}, {124, 2}, {122, 2}, {120, 5}},
-         {"mnuOrderList"}},
-        {{{109, 7}, {102, 0}}, {"mnuEnterOrder", "mnuOrderList"}},
-        {{{109, 7}, {105, 0}}, {"mnuEnterOrder", "mnuOrderList"}},
-        {{}, {"mnuEnterOrder", "mnuOrderList", "mnuEasyOrderEntry", "mnuCtpArbOrderEntry2"}},
+         {}},
+        {{{109, 7}, {102, 0}}, {"mnuEnterOrder"}},
+        {{{109, 7}, {105, 0}}, {"mnuEnterOrder"}},
+        {{}, {"mnuEnterOrder", "mnuEasyOrderEntry", "mnuCtpArbOrderEntry2"}},
         {{{101, 4}},
-         {"mnuEnterOrder", "mnuOrderList", "mnuEasyOrderEntry", "mnuCtpArbOrderEntry2", "mnuOrderLogSplit",
+         {"mnuEnterOrder", "mnuEasyOrderEntry", "mnuCtpArbOrderEntry2", "mnuOrderLogSplit",
           "mnuWebOrderLog"}},
     };
     for (const Case& c : cases) {

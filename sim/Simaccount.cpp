@@ -230,6 +230,7 @@ void SimAccountServer::LoadAccount(const std::string& accountId, int64_t now, Fr
                       .Double(569, 0)
                       .Double(616, 0)
                       .Text(8, account->marginClass)
+                      .Text(98, account->ae)
                       .UInt8(95, ControlLevel(account->id))
                       .Push(kAccInfo));
     size_t i = 0;

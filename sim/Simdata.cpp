@@ -309,6 +309,12 @@ class Parser {
             return ParseNumber(value, 1, 65535, account.orderCapacity) ? "" : "orders must be 1-65535";
         if (key == "cash")
             return ParseDouble(value, account.cash) ? "" : "cash must be a number";
+        if (key == "ae") {
+            if (value.size() > 16)
+                return "an AE code has at most 16 characters";
+            account.ae = value;
+            return {};
+        }
         return "unknown account value '" + key + "'";
     }
 

@@ -2,6 +2,7 @@
 
 #include "accounts/Otlog.h"
 #include "accounts/Tradeblotter.h"
+#include "accounts/ui/Accbox.h"
 #include "accounts/ui/Autoliqbox.h"
 #include "accounts/ui/Mousetrade.h"
 #include "accounts/ui/Otlogbox.h"
@@ -27,6 +28,7 @@ void InstallAccountsUi()
         TfrmMouseTrade::Register();
         TfrmQuickOrderEntry::Register();
         TfrmPosBookBox::Register();
+        TfrmAccBox::Register();
     }
     static const bool chained = [] {
         // Cleared once with the account; the open log windows are told by the shell.

@@ -1,0 +1,1064 @@
+#include "accounts/ui/Accbox.h"
+
+#include "accounts/Fixstr.h"
+#include "accounts/Posclose.h"
+#include "core/Codemask.h"
+#include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "core/Desktopprop.h"
+#include "core/Langconv.h"
+#include "core/Langtext.h"
+#include "core/Options.h"
+#include "core/Regini.h"
+#include "core/ui/Basetbl.h"
+#include "links/Ccyrate.h"
+#include "links/Clicall.h"
+#include "links/Clientacc.h"
+#include "links/Loginstate.h"
+#include "links/Pricedata.h"
+#include "links/Tcclink.h"
+#include "orders/Orderacts.h"
+#include "orders/ui/Ordertbl.h"
+#include "platform/gui/Grid.h"
+#include "platform/gui/Menus.h"
+#include "platform/registry/Reginifile.h"
+#include "session/Multiswitch.h"
+#include "shell/Shareddlgs.h"
+#include "shell/ui/Entrypoints.h"
+#include "shell/ui/Fanout.h"
+#include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Windowfactory.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+enum : int32_t {
+    kTextAccountInfo = 872,
+    kTextNotLoggedIn = 873,
+    kTextNetWarning = 877,
+    kTextNetBasisHint = 878,
+    kTextShowSummary = 879,
+    kTextOrderTab = 891,
+    kTextPositionTab = 929,
+    kTextClearTradeTab = 1061,
+    kTextCashTab = 994,
+    kTextRateTab = 1003,
+    kTextBlotterTab = 2654,
+    kTextChangeOrder = 917,
+    kTextDeleteOrder = 918,
+    kTextActivateOrder = 919,
+    kTextInactivateOrder = 920,
+    kTextOrderReport = 926,
+    kTextCopyAllOrder = 2651,
+    kTextBulkDelete = 880,
+    kTextBulkActivate = 881,
+    kTextBulkInactivate = 882,
+    kTextReloadAccount = 1060,
+    kTextCloseAtMarket = 992,
+    kTextNetPosOnly = 993,
+    kTextNotShowFlat = 2646,
+    kTextCopyAllPos = 2649,
+    kTextEditColumns = 1595,
+    kTextClosePosition = 958,
+    kTextOneKeyClose = 1172,
+    kTextQuickClose = 959,
+    kTextReverse = 2607,
+    kTextTargetQty = 846,
+    kTextShowPosition = 886,
+    kTextAcc = 637,
+    kTextReport = 2065,
+    kTextReloadQuestion = 1465,
+    kTextRequestSent = 1466,
+};
+
+constexpr uint8_t kReqDelete = 3;
+constexpr uint8_t kReqActivate = 8;
+constexpr uint8_t kReqInactivate = 9;
+constexpr TColor kSkyBlue = 0xF0CAA6; // red 166, green 202, blue 240
+
+QString Text(int32_t id)
+{
+    return QString::fromUtf8(GetLangText(id));
+}
+QString Utf8(const std::string& text)
+{
+    return QString::fromUtf8(text.c_str());
+}
+
+TAccBoxTabHost& TradeTab()
+{
+    static TAccBoxTabHost host;
+    return host;
+}
+TAccBoxTabHost& BlotterTab()
+{
+    static TAccBoxTabHost host;
+    return host;
+}
+
+qm::gui::Grid* NewGrid(QWidget* parent)
+{
+    auto* grid = new qm::gui::Grid(parent);
+    grid->SetFixedRows(1);
+    grid->SetGridLineWidth(0);
+    return grid;
+}
+
+void ApplyGridColors(qm::gui::Grid* grid, TColor fixedColor)
+{
+    grid->SetFontColor(DesktopColors.foreground);
+    grid->SetColor(DesktopColors.background);
+    grid->SetBands(true, DesktopColors.background, DesktopColors.background2);
+    grid->SetFixedColor(fixedColor);
+}
+
+// Copies a model of title row plus data rows into its grid.
+void ShowRows(qm::gui::Grid* grid, int32_t dataRows, int32_t cols)
+{
+    grid->SetRowCount(std::max(dataRows, 1) + 1);
+    grid->SetColCount(std::max(cols, 1));
+    grid->RepaintAll();
+    grid->AutoSizeColumns(true, WindowOptions.AutoColumnPadding);
+}
+
+std::string ColumnsSection(const std::string& section, const char* grid)
+{
+    return section + "\\Columns\\" + grid;
+}
+
+std::vector<int32_t> ReadColumns(TRegIniFile& file, const std::string& key, int32_t max, int32_t& lockCount)
+{
+    const int32_t count = std::clamp(file.ReadInteger(key, "ColCount", 0), 0, std::min(max, 100));
+    std::vector<int32_t> ids;
+    for (int32_t i = 1; i <= count; ++i)
+        ids.push_back(file.ReadInteger(key, "Col" + std::to_string(i), 0));
+    lockCount = file.ReadInteger(key, "LockColumnCount", 1);
+    return ids;
+}
+
+void WriteColumns(TRegIniFile& file, const std::string& key, const std::vector<int32_t>& ids,
+                  int32_t lockCount)
+{
+    file.WriteInteger(key, "ColCount", static_cast<int32_t>(ids.size()));
+    for (size_t i = 0; i < ids.size(); ++i)
+        file.WriteInteger(key, "Col" + std::to_string(i + 1), ids[i]);
+    file.WriteInteger(key, "LockColumnCount", lockCount);
+}
+
+bool ListChanged(const TBaseUpdatedList* list)
+{
+    return list != nullptr && list->IsChanged();
+}
+
+// The account box: Enter and leaving it apply the typed account.
+class AccountBoxFilter : public QObject {
+  public:
+    explicit AccountBoxFilter(TfrmAccBox& window) : QObject(&window), window_(window) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                window_.NormalizeAccountText();
+                window_.ApplyAccountText();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            window_.NormalizeAccountText();
+            window_.ApplyAccountText();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    TfrmAccBox& window_;
+};
+
+} // namespace
+
+void SetAccBoxTradeTab(TAccBoxTabHost host)
+{
+    TradeTab() = std::move(host);
+}
+
+void SetAccBoxBlotterTab(TAccBoxTabHost host)
+{
+    BlotterTab() = std::move(host);
+}
+
+void TfrmAccBox::Register()
+{
+    using namespace qm::wm;
+    RegisterWindowClass<TfrmAccBox>({.forbiddenBy = {{114, 4}}});
+    Answer<PollDataChgEvent, TfrmAccBox>([](TfrmAccBox& w, PollDataChgEvent&) { w.PollDataChg(); });
+    Answer<AccountLoadedEvent, TfrmAccBox>([](TfrmAccBox& w, AccountLoadedEvent& e) {
+        w.AccountChanged();
+        w.AccountLoaded(e.whole);
+    });
+    Answer<ClearDataEvent, TfrmAccBox>([](TfrmAccBox& w, ClearDataEvent&) {
+        w.AccountChanged();
+        w.AccountLoaded(false);
+    });
+    Answer<PriceReadyEvent, TfrmAccBox>([](TfrmAccBox& w, PriceReadyEvent&) { w.PriceReadyUpdate(); });
+    Answer<DisplaySettingsEvent, TfrmAccBox>(
+        [](TfrmAccBox& w, DisplaySettingsEvent&) { w.ApplyDisplaySettings(); });
+    Answer<LanguageEvent, TfrmAccBox>([](TfrmAccBox& w, LanguageEvent&) { w.UpdateLanguage(); });
+    Answer<UserLoginEvent, TfrmAccBox>([](TfrmAccBox& w, UserLoginEvent&) { w.UserLoggedIn(); });
+    Answer<ApplyPreferencesEvent, TfrmAccBox>([](TfrmAccBox& w, ApplyPreferencesEvent&) {
+        w.UpdateLanguage();
+        w.ApplyEditColumnOption();
+        w.RefreshAll(false);
+    });
+    Answer<ReloadAccountListEvent, TfrmAccBox>(
+        [](TfrmAccBox& w, ReloadAccountListEvent&) { w.ReloadAccountList(); });
+    Answer<ClientAccountListEvent, TfrmAccBox>(
+        [](TfrmAccBox& w, ClientAccountListEvent&) { w.FillClientAccounts(); });
+    Answer<FilterDeletedEvent, TfrmAccBox>(
+        [](TfrmAccBox& w, FilterDeletedEvent&) { w.FilterDeletedChanged(); });
+    Answer<TradeResetEvent, TfrmAccBox>([](TfrmAccBox& w, TradeResetEvent&) { w.RefreshAll(false); });
+    Answer<RefreshAccBoxTradesEvent, TfrmAccBox>(
+        [](TfrmAccBox& w, RefreshAccBoxTradesEvent&) { w.RefreshAll(false); });
+    Answer<SaveDesktopEvent, TfrmAccBox>(
+        [](TfrmAccBox& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
+    Answer<LoadDesktopEvent, TfrmAccBox>(
+        [](TfrmAccBox& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+}
+
+TfrmAccBox::TfrmAccBox(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiChild}, owner)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    layout->addWidget(split, 1);
+    BuildLeftPanel(split);
+
+    pgcClientAcc = new QTabWidget(split);
+    tabOrder = BuildOrderTab();
+    tabPos = BuildPositionTab();
+    tabTrade = new QWidget(pgcClientAcc);
+    auto* tradeLayout = new QVBoxLayout(tabTrade);
+    tradeLayout->setContentsMargins(0, 0, 0, 0);
+    if (TradeTab().create) {
+        tradeTabWidget = TradeTab().create(tabTrade);
+        tradeLayout->addWidget(tradeTabWidget);
+    }
+    tabBal = new QWidget(pgcClientAcc);
+    tblBal = NewGrid(tabBal);
+    (new QVBoxLayout(tabBal))->addWidget(tblBal);
+    tabCcyRate = new QWidget(pgcClientAcc);
+    tblCcyRate = NewGrid(tabCcyRate);
+    (new QVBoxLayout(tabCcyRate))->addWidget(tblCcyRate);
+    tabTradeBlotter = new QWidget(pgcClientAcc);
+    auto* blotterLayout = new QVBoxLayout(tabTradeBlotter);
+    blotterLayout->setContentsMargins(0, 0, 0, 0);
+    if (BlotterTab().create) {
+        blotterTabWidget = BlotterTab().create(tabTradeBlotter);
+        blotterLayout->addWidget(blotterTabWidget);
+    }
+    for (QWidget* tab : {tabOrder, tabPos, tabTrade, tabBal, tabCcyRate, tabTradeBlotter})
+        pgcClientAcc->addTab(tab, QString());
+    split->setStretchFactor(1, 1);
+
+    orderTbl_ = std::make_unique<TOrderTbl>(tblOrder, btnUpChange, btnDownChange, stbOrder);
+    tblBal->OnGetCellText = [this](int col, int row) -> std::optional<QString> {
+        return Utf8(balTbl_.Cell(col, row));
+    };
+    tblCcyRate->OnGetCellText = [this](int col, int row) -> std::optional<QString> {
+        return Utf8(rateTbl_.Cell(col, row));
+    };
+    tblNetPos->OnGetCellText = [this](int col, int row) -> std::optional<QString> {
+        return Utf8(netPosTbl_.Cell(col, row));
+    };
+    tblMkt->OnGetCellText = [this](int col, int row) -> std::optional<QString> {
+        return Utf8(summaryTbl_.Cell(col, row));
+    };
+    tblMkt->OnGridHint = [this](int, int row) { return Utf8(summaryTbl_.Hint(row)); };
+    tblNetPos->OnClickCell = [this](int, int row) { netPosTbl_.currentRow = row; };
+    for (auto [table, grid] : {std::pair{&posTbl_, tblPos}, std::pair{&comPosTbl_, tblComPos}}) {
+        grid->OnGetCellText = [table](int col, int row) -> std::optional<QString> {
+            return Utf8(table->Cell(col, row));
+        };
+        grid->OnClickCell = [table](int, int row) {
+            table->currentRow = row;
+            if (table->onChange)
+                table->onChange(1, row);
+        };
+        table->onChange = [this](int32_t col, int32_t row) { PosSelectionChanged(col, row); };
+    }
+    BuildMenus();
+    ShowSummary(true);
+    resize(900, 420);
+    SetTexts();
+}
+
+TfrmAccBox::~TfrmAccBox() = default;
+
+void TfrmAccBox::BuildLeftPanel(QSplitter* split)
+{
+    pnlMkt = new QWidget(split);
+    auto* left = new QVBoxLayout(pnlMkt);
+    left->setContentsMargins(2, 2, 2, 2);
+    auto* accountRow = new QHBoxLayout;
+    lblAccNo = new QLabel(pnlMkt);
+    cboAccNo = new QComboBox(pnlMkt);
+    cboAccNo->setEditable(true);
+    cboAccNo->setInsertPolicy(QComboBox::NoInsert);
+    cboAccNo->setObjectName("cboAccNo");
+    btnAccInfo = new QPushButton("...", pnlMkt);
+    btnAccInfo->setMaximumWidth(28);
+    btnSummary = new QToolButton(pnlMkt);
+    btnSummary->setCheckable(true);
+    btnReport = new QPushButton(pnlMkt);
+    accountRow->addWidget(lblAccNo);
+    accountRow->addWidget(cboAccNo, 1);
+    accountRow->addWidget(btnAccInfo);
+    accountRow->addWidget(btnReport);
+    left->addLayout(accountRow);
+    auto* grids = new QSplitter(Qt::Vertical, pnlMkt);
+    tblMkt = NewGrid(grids);
+    tblMkt->SetFixedRows(0);
+    tblMkt->SetColCount(2);
+    tblNetPos = NewGrid(grids);
+    left->addWidget(grids, 1);
+
+    auto* filter = new AccountBoxFilter(*this);
+    cboAccNo->lineEdit()->installEventFilter(filter);
+    connect(cboAccNo->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+        const int pos = cboAccNo->lineEdit()->cursorPosition();
+        cboAccNo->lineEdit()->setText(text.toUpper());
+        cboAccNo->lineEdit()->setCursorPosition(pos);
+    });
+    // Picking from the list switches at once; typing never does by itself.
+    connect(cboAccNo, qOverload<int>(&QComboBox::activated), this, [this](int) {
+        selectionPending_ = true;
+        ApplyAccountText();
+        selectionPending_ = false;
+    });
+    connect(btnSummary, &QToolButton::clicked, this, [this] { ShowSummary(!tblMkt->isVisible()); });
+}
+
+QWidget* TfrmAccBox::BuildOrderTab()
+{
+    auto* tab = new QWidget(pgcClientAcc);
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    pnlOrder = new QWidget(tab);
+    auto* buttons = new QHBoxLayout(pnlOrder);
+    buttons->setContentsMargins(2, 2, 2, 2);
+    const auto addButton = [this, buttons](std::function<void()> onClick) {
+        auto* button = new QPushButton(pnlOrder);
+        buttons->addWidget(button);
+        connect(button, &QPushButton::clicked, this, std::move(onClick));
+        return button;
+    };
+    btnDeleteOrder = addButton([this] { orderTbl_->DeleteSelectedOrders(); });
+    btnActivateOrder = addButton([this] { orderTbl_->ActivateSelectedOrders(); });
+    btnInactivateOrder = addButton([this] { orderTbl_->InactivateSelectedOrders(); });
+    btnAcDeleteAll = addButton([this] { orderTbl_->DeleteAllOrders(); });
+    btnAcActivateAll = addButton([this] { orderTbl_->ActivateAllOrders(); });
+    btnAcInactivateAll = addButton([this] { orderTbl_->InactivateAllOrders(); });
+    gbxQuickChangeOrder = new QWidget(pnlOrder);
+    auto* quick = new QHBoxLayout(gbxQuickChangeOrder);
+    quick->setContentsMargins(0, 0, 0, 0);
+    btnUpChange = new QPushButton(QString::fromUtf8("\uFF0B"), gbxQuickChangeOrder);
+    txtQukChgTick = new QLineEdit("1", gbxQuickChangeOrder);
+    txtQukChgTick->setMaximumWidth(40);
+    btnDownChange = new QPushButton(QString::fromUtf8("\uFF0D"), gbxQuickChangeOrder);
+    quick->addWidget(btnUpChange);
+    quick->addWidget(txtQukChgTick);
+    quick->addWidget(btnDownChange);
+    buttons->addWidget(gbxQuickChangeOrder);
+    buttons->addStretch(1);
+    connect(btnUpChange, &QPushButton::clicked, this, [this] { QuickChange(true); });
+    connect(btnDownChange, &QPushButton::clicked, this, [this] { QuickChange(false); });
+    layout->addWidget(pnlOrder);
+
+    auto* split = new QSplitter(Qt::Vertical, tab);
+    tblOrder = NewGrid(split);
+    pnlComPos = new QWidget(split);
+    auto* bottom = new QVBoxLayout(pnlComPos);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    chkShowPos = new QCheckBox(pnlComPos);
+    tblComPos = NewGrid(pnlComPos);
+    bottom->addWidget(chkShowPos);
+    bottom->addWidget(tblComPos, 1);
+    connect(chkShowPos, &QCheckBox::toggled, this, [this](bool on) { SetShowPosition(on); });
+    layout->addWidget(split, 1);
+    stbOrder = new QStatusBar(tab);
+    layout->addWidget(stbOrder);
+    return tab;
+}
+
+QWidget* TfrmAccBox::BuildPositionTab()
+{
+    auto* tab = new QWidget(pgcClientAcc);
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* buttons = new QHBoxLayout;
+    btnClosePos = new QPushButton(tab);
+    btnTargetPos = new QPushButton(tab);
+    btnReverse = new QPushButton(tab);
+    btnQuickClosePos = new QPushButton(tab);
+    txtHitTicks = new QLineEdit("0", tab);
+    txtHitTicks->setMaximumWidth(40);
+    lblPosProdCode = new QLabel(tab);
+    lblPosProdInfo = new QLabel(tab);
+    for (QWidget* w : std::initializer_list<QWidget*>{btnClosePos, btnTargetPos, btnReverse, btnQuickClosePos,
+                                                      txtHitTicks, lblPosProdCode, lblPosProdInfo})
+        buttons->addWidget(w);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    tblPos = NewGrid(tab);
+    layout->addWidget(tblPos, 1);
+    stbPos = new QStatusBar(tab);
+    layout->addWidget(stbPos);
+    connect(btnClosePos, &QPushButton::clicked, this, [this] {
+        RunPositionCommand(btnClosePos, [this] {
+            if (WindowOptions.NewOneKeyClose)
+                OneKeyClose(posTbl_);
+            else
+                ClosePosition(posTbl_);
+        });
+    });
+    connect(btnReverse, &QPushButton::clicked, this,
+            [this] { RunPositionCommand(btnReverse, [this] { ReversePosition(posTbl_); }); });
+    connect(btnTargetPos, &QPushButton::clicked, this,
+            [this] { RunPositionCommand(btnTargetPos, [this] { TargetPosition(posTbl_); }); });
+    connect(btnQuickClosePos, &QPushButton::clicked, this, [this] {
+        posTbl_.hitTicks = TickCountOf(txtHitTicks->text().toStdString());
+        QuickClose(posTbl_);
+    });
+    return tab;
+}
+
+void TfrmAccBox::BuildMenus()
+{
+    using qm::gui::AddMenuItem;
+    popOrder = new qm::gui::PopupMenu(this);
+    mnuChangeOrder = AddMenuItem(popOrder, {}, [this] { orderTbl_->ChangeSelectedOrder(popupOrderNo_); });
+    mnuDeleteOrder = AddMenuItem(popOrder, {}, [this] { orderTbl_->DeleteOrderNo(popupOrderNo_); });
+    mnuActivateOrder =
+        AddMenuItem(popOrder, {}, [this] { ActivateOrInactivateOrderNo(kReqActivate, popupOrderNo_); });
+    mnuInactivateOrder =
+        AddMenuItem(popOrder, {}, [this] { ActivateOrInactivateOrderNo(kReqInactivate, popupOrderNo_); });
+    mnuOrderReport = AddMenuItem(popOrder, {}, [this] { orderTbl_->ShowOrderReport(); });
+    mnuCopyOrder = AddMenuItem(popOrder, {}, [this] { orderTbl_->CopyAll(); });
+    popOrder->addSeparator();
+    const auto bulk = [this](uint8_t type, bool both) {
+        return [this, type, both] { BulkOrderAction(type, popupProduct_, popupSide_, both); };
+    };
+    mnuBulkDeleteAll = AddMenuItem(popOrder, {}, bulk(kReqDelete, true));
+    mnuBulkDeleteSide = AddMenuItem(popOrder, {}, bulk(kReqDelete, false));
+    mnuBulkActivateAll = AddMenuItem(popOrder, {}, bulk(kReqActivate, true));
+    mnuBulkActivateSide = AddMenuItem(popOrder, {}, bulk(kReqActivate, false));
+    mnuBulkInactivateAll = AddMenuItem(popOrder, {}, bulk(kReqInactivate, true));
+    mnuBulkInactivateSide = AddMenuItem(popOrder, {}, bulk(kReqInactivate, false));
+    connect(popOrder, &QMenu::aboutToShow, this, [this] { OpenOrderPopup(); });
+
+    popEditColumn = new QMenu(this);
+    mnuEditColumn = popEditColumn->addAction(QString(), this, [this] { EditColumns(); });
+    orderTbl_->SetPopupMenus(popEditColumn, popOrder);
+
+    popMkt = new qm::gui::PopupMenu(this);
+    mnuReloadAcc = AddMenuItem(popMkt, {}, [this] { ReloadAccount(); });
+    tblMkt->SetPopupMenu(popMkt);
+
+    popNetPos = new qm::gui::PopupMenu(this);
+    mnuClosePosition = AddMenuItem(popNetPos, {}, [this] { netPosTbl_.CloseAtMarket(); });
+    mnuNetPosOnly = AddMenuItem(popNetPos, {}, [this] {
+        WindowOptions.NetPosColMode = mnuNetPosOnly->isChecked() ? 1 : 0;
+        netPosTbl_.SetColumnMode(WindowOptions.NetPosColMode != 1);
+        netPosTbl_.Refresh();
+        ShowRows(tblNetPos, netPosTbl_.DataRowCount(), static_cast<int32_t>(netPosTbl_.Columns().size()));
+    });
+    mnuNetPosOnly->setCheckable(true);
+    mnuNotShowNoPos = AddMenuItem(popNetPos, {}, [this] {
+        netPosTbl_.hideFlatRows = mnuNotShowNoPos->isChecked();
+        netPosTbl_.Refresh();
+        ShowRows(tblNetPos, netPosTbl_.DataRowCount(), static_cast<int32_t>(netPosTbl_.Columns().size()));
+    });
+    mnuNotShowNoPos->setCheckable(true);
+    tblNetPos->SetPopupMenu(popNetPos);
+
+    popPos = new qm::gui::PopupMenu(this);
+    mnuCopyAllPos =
+        AddMenuItem(popPos, {}, [this] { (IsOrderTabActive() ? tblComPos : tblPos)->CopyToClipboard(); });
+    for (qm::gui::Grid* grid : {tblPos, tblComPos})
+        grid->OnRightClickCell = [this, grid](int, int row) {
+            if (row == 0) {
+                popEditColumn->setProperty("tag", 1);
+                grid->SetPopupMenu(WindowOptions.EditColumnOff ? nullptr : popEditColumn);
+            } else {
+                grid->SetPopupMenu(popPos);
+            }
+        };
+    tblBal->OnRightClickCell = [this](int, int row) {
+        popEditColumn->setProperty("tag", 4);
+        tblBal->SetPopupMenu(row == 0 && !WindowOptions.EditColumnOff ? popEditColumn : nullptr);
+    };
+}
+
+void TfrmAccBox::FormShow()
+{
+    if (shown_)
+        return;
+    shown_ = true;
+    SetTexts();
+    orderTbl_->SetupGrid();
+    posTbl_.SetupGrid();
+    comPosTbl_.SetupGrid();
+    balTbl_.SetupGrid();
+    netPosTbl_.SetupGrid();
+    netPosTbl_.SetColumnMode(WindowOptions.NetPosColMode != 1);
+    summaryTbl_.SetupGrid();
+    mnuNetPosOnly->setChecked(WindowOptions.NetPosColMode == 1);
+    pgcClientAcc->setCurrentWidget(tabOrder);
+    SetShowPosition(false);
+    UserLoggedIn();
+    AccountChanged();
+    AccountLoaded(false);
+    ReloadAccountList();
+    FillClientAccounts();
+}
+
+void TfrmAccBox::FormClose(qm::gui::CloseAction& action)
+{
+    action = qm::gui::CloseAction::Free;
+}
+
+void TfrmAccBox::SetTexts()
+{
+    const int32_t tabs[] = {kTextOrderTab, kTextPositionTab, kTextClearTradeTab,
+                            kTextCashTab,  kTextRateTab,     kTextBlotterTab};
+    for (int i = 0; i < 6; ++i)
+        pgcClientAcc->setTabText(i, Text(tabs[i]));
+    btnDeleteOrder->setText(Text(911));
+    btnActivateOrder->setText(Text(912));
+    btnInactivateOrder->setText(Text(913));
+    btnAcDeleteAll->setText(Text(914));
+    btnAcActivateAll->setText(Text(915));
+    btnAcInactivateAll->setText(Text(916));
+    mnuCopyOrder->setText(Text(kTextCopyAllOrder));
+    mnuReloadAcc->setText(Text(kTextReloadAccount));
+    mnuClosePosition->setText(Text(kTextCloseAtMarket));
+    mnuNetPosOnly->setText(Text(kTextNetPosOnly));
+    mnuNotShowNoPos->setText(Text(kTextNotShowFlat));
+    mnuCopyAllPos->setText(Text(kTextCopyAllPos));
+    mnuEditColumn->setText(Text(kTextEditColumns));
+    btnClosePos->setText(Text(WindowOptions.NewOneKeyClose ? kTextOneKeyClose : kTextClosePosition));
+    btnQuickClosePos->setText(Text(kTextQuickClose));
+    btnReverse->setText(Text(kTextReverse));
+    btnTargetPos->setText(Text(kTextTargetQty));
+    chkShowPos->setText(Text(kTextShowPosition));
+    lblAccNo->setText(Text(kTextAcc));
+    btnReport->setText(Text(kTextReport));
+    btnSummary->setToolTip(Text(kTextShowSummary));
+    btnSummary->setText(">");
+    orderTbl_->SetCaptions();
+    UpdateCaption();
+}
+
+void TfrmAccBox::UpdateCaption()
+{
+    TAccCaptionParts parts;
+    parts.title = GetLangText(kTextAccountInfo);
+    parts.notLoggedIn = GetLangText(kTextNotLoggedIn);
+    parts.netWarning = GetLangText(kTextNetWarning);
+    parts.aeView = AccessedAsAE;
+    if (ClientAcc.AccNo[0] != '\0') {
+        parts.account = FixStr16(ClientAcc.AccNo);
+        if (const TAccInfo* info = ClientAcc.Info()) {
+            parts.name = ConvertServerText(FixStr40(info->Name));
+            parts.ae = FixStr16(info->AEId);
+        }
+    }
+    caption_ = AccInfoCaption(parts);
+    SetCaption(Utf8(caption_));
+}
+
+void TfrmAccBox::ApplyAccountColor()
+{
+    const TColor fixed = AccessedAsAE ? kSkyBlue : qm::gui::clBtnFace;
+    for (qm::gui::Grid* grid : {tblOrder, tblPos, tblComPos, tblNetPos, tblBal, tblMkt, tblCcyRate})
+        grid->SetFixedColor(fixed);
+}
+
+void TfrmAccBox::AccountLoaded(bool)
+{
+    UpdateCaption();
+    ApplyAccountColor();
+    pnlOrder->setVisible(!AccessedAsAE);
+    pgcClientAcc->setTabVisible(pgcClientAcc->indexOf(tabTrade), !AccessedAsAE);
+    tblMkt->setToolTip(AccessedAsAE ? Text(kTextNetBasisHint) : QString());
+    cboAccNo->setEditText(QString::fromUtf8(FixStr16(ClientAcc.AccNo)));
+    RefreshAll(true);
+}
+
+void TfrmAccBox::AccountChanged()
+{
+    const bool usable = ClientAcc.AccNo[0] != '\0' && !AccessedAsAE;
+    const TAccBoxControls controls = AccBoxControls(false);
+    cboAccNo->setEnabled(controls.accountBoxEnabled);
+    for (QWidget* button :
+         std::initializer_list<QWidget*>{btnDeleteOrder, btnActivateOrder, btnInactivateOrder, btnAcDeleteAll,
+                                         btnAcActivateAll, btnAcInactivateAll})
+        button->setEnabled(usable);
+    const bool quickChange = usable && HasRight(120);
+    gbxQuickChangeOrder->setVisible(HasRight(120));
+    gbxQuickChangeOrder->setEnabled(quickChange);
+    chkShowPos->setChecked(showPosition_);
+}
+
+void TfrmAccBox::UserLoggedIn()
+{
+    const TAccBoxControls c = AccBoxControls(false);
+    cboAccNo->setEnabled(c.accountBoxEnabled);
+    btnAccInfo->setVisible(c.accInfoButton);
+    cboAccNo->setEditText(QString::fromUtf8(FixStr16(ClientAcc.AccNo)));
+    mnuReloadAcc->setVisible(c.reloadAccount);
+    mnuClosePosition->setVisible(c.closeAtMarket);
+    btnQuickClosePos->setVisible(c.quickClose);
+    txtHitTicks->setVisible(c.quickClose);
+    btnReport->setVisible(c.reportButtons);
+    btnReverse->setVisible(c.reverse);
+    btnTargetPos->setVisible(c.targetQty);
+    pgcClientAcc->setTabVisible(pgcClientAcc->indexOf(tabTradeBlotter), c.tradeBlotterTab);
+    mnuEditColumn->setVisible(!WindowOptions.EditColumnOff);
+}
+
+void TfrmAccBox::ShowPositions(TPosTbl& table, qm::gui::Grid* grid, bool all)
+{
+    const int rows = table.DataRowCount() + 1;
+    const int cols = static_cast<int>(table.Columns().size());
+    const bool reshaped = grid->RowCount() != rows || grid->ColCount() != cols;
+    grid->SetRowCount(rows);
+    grid->SetColCount(cols);
+    grid->SetFixedCols(table.FixedColumnCount());
+    grid->SetGridLineWidth(table.PositionCount() > 0 ? 1 : 0);
+    const std::vector<int32_t> changed = table.TakeChangedRows();
+    if (all || reshaped) {
+        grid->RepaintAll();
+        grid->AutoSizeColumns(true, WindowOptions.AutoColumnPadding);
+    } else {
+        for (int32_t row : changed)
+            grid->RepaintRow(row);
+    }
+    (table.Mode() == 0 ? stbPos : stbOrder)->showMessage(Utf8(table.CountText()));
+}
+
+void TfrmAccBox::ShowModelGrids()
+{
+    ShowRows(tblBal, balTbl_.DataRowCount(), static_cast<int32_t>(balTbl_.Columns().size()));
+    ShowRows(tblCcyRate, rateTbl_.DataRowCount(), 2);
+    ShowRows(tblNetPos, netPosTbl_.DataRowCount(), static_cast<int32_t>(netPosTbl_.Columns().size()));
+    tblMkt->SetRowCount(std::max<int>(1, static_cast<int>(summaryTbl_.Rows().size())));
+    tblMkt->SetColCount(2);
+    tblMkt->RepaintAll();
+    tblMkt->AutoSizeColumns(true, WindowOptions.AutoColumnPadding);
+}
+
+void TfrmAccBox::RefreshAll(bool force)
+{
+    orderTbl_->RefreshAll();
+    posTbl_.Refresh();
+    comPosTbl_.Refresh();
+    netPosTbl_.Refresh();
+    balTbl_.Refresh();
+    summaryTbl_.Refresh();
+    rateTbl_.Refresh();
+    ShowPositions(posTbl_, tblPos, true);
+    ShowPositions(comPosTbl_, tblComPos, true);
+    ShowModelGrids();
+    if (tradeTabWidget && TradeTab().refresh && (force || pgcClientAcc->currentWidget() == tabTrade))
+        TradeTab().refresh(tradeTabWidget, force);
+    if (blotterTabWidget && BlotterTab().refresh)
+        BlotterTab().refresh(blotterTabWidget, force);
+    UpdateCaption();
+}
+
+void TfrmAccBox::PollDataChg()
+{
+    const TBaseUpdatedList* info = ClientAcc.AccInfoList.get();
+    const bool ratesChanged = ListChanged(CcyRateList.get());
+    const bool ordersChanged = ListChanged(ClientAcc.AccOrderList.get());
+    const bool positionsChanged = ListChanged(ClientAcc.AccPosList.get());
+    const bool cashChanged = ListChanged(ClientAcc.AccBalList.get()) || ratesChanged;
+    const bool infoChanged = (info != nullptr && info->IsUpdated(0) > 0) || ratesChanged;
+    bool grids = false;
+    if (ordersChanged)
+        orderTbl_->RefreshChanged();
+    if (positionsChanged) {
+        posTbl_.UpdateChanged();
+        comPosTbl_.UpdateChanged();
+        netPosTbl_.UpdateChanged(false);
+        grids = true;
+    }
+    if (cashChanged || positionsChanged)
+        grids |= balTbl_.UpdateChanged();
+    if (positionsChanged || cashChanged || infoChanged) {
+        summaryTbl_.Refresh();
+        grids = true;
+    }
+    if (ratesChanged)
+        grids |= rateTbl_.UpdateChanged();
+    if (infoChanged)
+        UpdateCaption();
+
+    // Prices.
+    if (ProductDataComplete != 0 && !productDataLatch_) {
+        productDataLatch_ = true;
+        ApplyDisplaySettings();
+    } else if (ProductDataComplete == 0) {
+        productDataLatch_ = false;
+    }
+    if (ListChanged(PriceList.get())) {
+        summaryTbl_.PriceChanged();
+        posTbl_.UpdateChanged();
+        comPosTbl_.UpdateChanged();
+        orderTbl_->RefreshChanged();
+        netPosTbl_.UpdateChanged(true);
+        grids = true;
+    }
+    grids |= summaryTbl_.Poll();
+    ShowPositions(posTbl_, tblPos, false);
+    ShowPositions(comPosTbl_, tblComPos, false);
+    if (grids)
+        ShowModelGrids();
+
+    // Timers.
+    if (tradeTabWidget && TradeTab().poll && pgcClientAcc->currentWidget() == tabTrade)
+        TradeTab().poll(tradeTabWidget);
+    if (blotterTabWidget && BlotterTab().poll)
+        BlotterTab().poll(blotterTabWidget);
+    orderTbl_->RefreshIfDue();
+    PollDeferred(posTbl_);
+    PollDeferred(comPosTbl_);
+}
+
+void TfrmAccBox::PriceReadyUpdate()
+{
+    RefreshAll(false);
+}
+
+void TfrmAccBox::ApplyDisplaySettings()
+{
+    for (qm::gui::Grid* grid : {tblPos, tblComPos, tblNetPos, tblBal, tblMkt, tblCcyRate})
+        ApplyGridColors(grid, qm::gui::clBtnFace);
+    orderTbl_->ApplyColors();
+    ApplyAccountColor();
+    RefreshAll(false);
+    UserLoggedIn();
+}
+
+void TfrmAccBox::UpdateLanguage()
+{
+    SetTexts();
+    ApplyDisplaySettings();
+}
+
+void TfrmAccBox::FilterDeletedChanged()
+{
+    if (tradeTabWidget && TradeTab().refresh && pgcClientAcc->currentWidget() == tabTrade)
+        TradeTab().refresh(tradeTabWidget, true);
+}
+
+void TfrmAccBox::ReloadAccountList()
+{
+    if (!HasRight(2))
+        return;
+    TRegIniPtr ini = OpenUserIni();
+    if (!ini)
+        return;
+    TAccountMask mask;
+    mask.prefix = ini->ReadString("General", "AccMaskPrefix", "").substr(0, 100);
+    mask.suffix = ini->ReadString("General", "AccMaskSuffix", "").substr(0, 100);
+    mask.length = TickCountOf(ini->ReadString("General", "AccMaskLength", ""));
+    SetAccountMask(mask);
+    const int32_t count = ini->ReadInteger("AccountList", "Count", 0);
+    accountList_.clear();
+    for (int32_t n = 1; n <= count; ++n) {
+        const std::string entry = ini->ReadString("AccountList", std::to_string(n), "");
+        if (!entry.empty())
+            accountList_.push_back(entry);
+    }
+    (void)CloseIni(std::move(ini));
+    const QString text = cboAccNo->currentText();
+    cboAccNo->clear();
+    for (const std::string& entry : accountList_)
+        cboAccNo->addItem(Utf8(entry));
+    cboAccNo->setEditText(text);
+}
+
+void TfrmAccBox::FillClientAccounts()
+{
+    if (HasRight(2))
+        return;
+    std::vector<std::string> accounts;
+    MultiClientAcc.FillStrings(accounts);
+    if (accounts.empty())
+        return;
+    const QString text = cboAccNo->currentText();
+    cboAccNo->clear();
+    for (const std::string& entry : accounts)
+        cboAccNo->addItem(Utf8(entry));
+    cboAccNo->setEditText(text);
+}
+
+void TfrmAccBox::NormalizeAccountText()
+{
+    if (!HasRight(2))
+        return;
+    const std::string account = ::NormalizeAccountText(cboAccNo->currentText().toStdString(), accountList_);
+    cboAccNo->setEditText(Utf8(account));
+}
+
+void TfrmAccBox::ApplyAccountText()
+{
+    const std::string text = AccountTextToApply(cboAccNo->currentText().toStdString());
+    if (AccountTextSwitches(text, ClientAcc.AccNo))
+        qm::wm::SwitchAccount(text.c_str(), 0);
+}
+
+void TfrmAccBox::AccInfoPagePicked(const std::string& account)
+{
+    if (!IsAcceptableAccountText(account))
+        return;
+    cboAccNo->setEditText(Utf8(account));
+    ApplyAccountText();
+    cboAccNo->setFocus();
+}
+
+void TfrmAccBox::QuickChange(bool up)
+{
+    const int32_t ticks = TickCountOf(txtQukChgTick->text().toStdString());
+    if (ticks <= 0)
+        return;
+    if (orderTbl_->QuickChangePrice(up, ticks) != 0)
+        QueuePopupMsg("Quick Change Order Error!", "Error");
+}
+
+void TfrmAccBox::OpenOrderPopup()
+{
+    TAccOrder order{};
+    const bool found = orderTbl_->GetSelectedOrder(order) == 0;
+    popupOrderNo_ = found ? order.OrderNo : 0;
+    std::memset(popupProduct_, 0, sizeof popupProduct_);
+    popupSide_ = found ? order.BuySell : 0;
+    if (found)
+        std::memcpy(popupProduct_, order.ProdCode, sizeof popupProduct_);
+    const std::pair<QAction*, int32_t> entries[] = {{mnuChangeOrder, kTextChangeOrder},
+                                                    {mnuDeleteOrder, kTextDeleteOrder},
+                                                    {mnuActivateOrder, kTextActivateOrder},
+                                                    {mnuInactivateOrder, kTextInactivateOrder},
+                                                    {mnuOrderReport, kTextOrderReport}};
+    for (auto [action, text] : entries) {
+        action->setVisible(found);
+        action->setText(found ? Utf8(OrderEntryCaption(GetLangText(text), popupOrderNo_)) : QString());
+    }
+    const std::string buy = SideText('B'), sell = SideText('S'), side = found ? SideText(popupSide_) : "";
+    const std::tuple<QAction*, QAction*, int32_t> bulks[] = {
+        {mnuBulkDeleteAll, mnuBulkDeleteSide, kTextBulkDelete},
+        {mnuBulkActivateAll, mnuBulkActivateSide, kTextBulkActivate},
+        {mnuBulkInactivateAll, mnuBulkInactivateSide, kTextBulkInactivate}};
+    for (auto [all, one, text] : bulks) {
+        all->setVisible(found);
+        one->setVisible(found);
+        all->setText(found ? Utf8(BulkAllCaption(GetLangText(text), popupProduct_, buy, sell)) : QString());
+        one->setText(found ? Utf8(BulkSideCaption(GetLangText(text), popupProduct_, side)) : QString());
+    }
+}
+
+void TfrmAccBox::ShowSummary(bool on)
+{
+    pnlMkt->setVisible(on);
+    btnSummary->setChecked(on);
+}
+
+void TfrmAccBox::ShowComTrade(bool on)
+{
+    pnlComPos->setVisible(on || showPosition_);
+}
+
+void TfrmAccBox::SetShowPosition(bool on)
+{
+    showPosition_ = on;
+    tblComPos->setVisible(on);
+    ShowPositions(comPosTbl_, tblComPos, true);
+}
+
+void TfrmAccBox::ReloadAccount()
+{
+    if (ClientAcc.AccNo[0] == '\0' || TccLink == nullptr)
+        return;
+    const std::string account = FixStr16(ClientAcc.AccNo);
+    const char* title = GetLangText(kTextReloadQuestion);
+    const std::string question = std::string(title) + " [" + account + "]?";
+    if (!AskYesNo(question.c_str(), title))
+        return;
+    if (TccLink->SendAccQuery(account.c_str()) != 0)
+        return;
+    const std::string sent = std::string(title) + " [" + account + "] " + GetLangText(kTextRequestSent) + "!";
+    QueuePopupMsg(sent.c_str(), title);
+}
+
+void TfrmAccBox::RunPositionCommand(QPushButton* button, const std::function<void()>& command)
+{
+    button->setEnabled(false);
+    command();
+    button->setEnabled(true);
+}
+
+void TfrmAccBox::PosSelectionChanged(int32_t, int32_t)
+{
+    TPosTbl& table = ActivePositions();
+    char code[16] = {};
+    if (table.GetSelectedProduct(code) != 0) {
+        lblPosProdCode->clear();
+        lblPosProdInfo->clear();
+        return;
+    }
+    lblPosProdCode->setText(QString::fromUtf8(FixStr16(code)));
+}
+
+bool TfrmAccBox::IsOrderTabActive() const
+{
+    return pgcClientAcc->currentWidget() == tabOrder;
+}
+
+TPosTbl& TfrmAccBox::ActivePositions()
+{
+    return IsOrderTabActive() ? comPosTbl_ : posTbl_;
+}
+
+int TfrmAccBox::EditColumnTag() const
+{
+    return popEditColumn->property("tag").toInt();
+}
+
+void TfrmAccBox::EditColumns()
+{
+    const int tag = EditColumnTag();
+    if (tag == 0) {
+        orderTbl_->EditColumns();
+        return;
+    }
+    TEditColumnsRequest request;
+    if (tag == 1) {
+        TPosTbl& table = ActivePositions();
+        for (int32_t id = 0; id < kPosColumnCount; ++id)
+            request.titles.push_back(PosColumnTitle(id));
+        request.shownIds = table.Columns();
+        request.keyColumnId = pcId;
+        request.maxShown = kPosColumnCount;
+        request.lockCount = table.lockCount;
+        request.defaultIds = table.DefaultColumnIds();
+        if (RunEditColumnsDialog(request) != 1)
+            return;
+        table.lockCount = request.lockCount;
+        table.ApplyColumns(request.shownIds);
+        ShowPositions(table, &table == &posTbl_ ? tblPos : tblComPos, true);
+    } else if (tag == 4) {
+        for (int32_t id = 0; id < kBalColumnCount; ++id)
+            request.titles.push_back(BalColumnTitle(id));
+        request.shownIds = balTbl_.Columns();
+        request.keyColumnId = bcCcy;
+        request.maxShown = kBalColumnCount;
+        request.lockCount = balTbl_.lockCount;
+        request.defaultIds = balTbl_.DefaultColumnIds();
+        if (RunEditColumnsDialog(request) != 1)
+            return;
+        balTbl_.lockCount = request.lockCount;
+        balTbl_.SetColumns(request.shownIds, false);
+        balTbl_.Refresh();
+        ShowModelGrids();
+    }
+}
+
+void TfrmAccBox::ApplyEditColumnOption()
+{
+    mnuEditColumn->setVisible(!WindowOptions.EditColumnOff);
+    if (!WindowOptions.EditColumnOff)
+        return;
+    orderTbl_->ResetColumns();
+    posTbl_.ApplyColumns({});
+    comPosTbl_.ApplyColumns({});
+    balTbl_.SetColumns({}, false);
+    RefreshAll(false);
+}
+
+void TfrmAccBox::SaveDesktop(TRegIniFile& file, const std::string& section)
+{
+    file.WriteInteger(section, "WindowState", WindowState());
+    file.WriteInteger(section, "Left", Left());
+    file.WriteInteger(section, "Top", Top());
+    file.WriteInteger(section, "Width", Width());
+    file.WriteInteger(section, "Height", Height());
+    file.WriteInteger(section, "PageIndex", pgcClientAcc->currentIndex());
+    file.WriteInteger(section, "SummaryHSplitPos", pnlMkt->width());
+    file.WriteInteger(section, "NetPosVSplitPos", tblNetPos->height());
+    file.WriteInteger(section, "ComTradeVSplitPos", pnlComPos->height());
+    file.WriteInteger(section, "OrderBottomVSplitPos", pnlComPos->height());
+    file.WriteInteger(section, "ShowSummary", pnlMkt->isVisible() ? 1 : 0);
+    file.WriteInteger(section, "ShowComTrade", pnlComPos->isVisible() ? 1 : 0);
+    file.WriteBool(section, "NotShowNoPosCode", netPosTbl_.hideFlatRows);
+    file.WriteBool(section, "TradeFilterDeleted", FilterDeleted);
+    file.WriteBool(section, "ShowPos2", showPosition_);
+    int32_t ids[16];
+    const int32_t count = orderTbl_->GetColumns(ids, 16);
+    WriteColumns(file, ColumnsSection(section, "OrderColumns"), std::vector<int32_t>(ids, ids + count),
+                 orderTbl_->LockColumnCount());
+    WriteColumns(file, ColumnsSection(section, "PosColumns"), posTbl_.Columns(), posTbl_.lockCount);
+    WriteColumns(file, ColumnsSection(section, "ComPosColumns"), comPosTbl_.Columns(), comPosTbl_.lockCount);
+    WriteColumns(file, ColumnsSection(section, "BalColumns"), balTbl_.Columns(), balTbl_.lockCount);
+}
+
+void TfrmAccBox::LoadDesktop(TRegIniFile& file, const std::string& section)
+{
+    SetLeft(file.ReadInteger(section, "Left", Left()));
+    SetTop(file.ReadInteger(section, "Top", Top()));
+    SetWidth(file.ReadInteger(section, "Width", Width()));
+    SetHeight(file.ReadInteger(section, "Height", Height()));
+    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    int32_t lock = 1;
+    std::vector<int32_t> ids = ReadColumns(file, ColumnsSection(section, "OrderColumns"), 16, lock);
+    orderTbl_->SetLockColumnCount(lock);
+    orderTbl_->SetColumns(ids.data(), static_cast<int32_t>(ids.size()));
+    ids = ReadColumns(file, ColumnsSection(section, "PosColumns"), kPosColumnCount, lock);
+    posTbl_.lockCount = lock;
+    posTbl_.ApplyColumns(ids);
+    ids = ReadColumns(file, ColumnsSection(section, "ComPosColumns"), kPosColumnCount, lock);
+    comPosTbl_.lockCount = lock;
+    comPosTbl_.ApplyColumns(ids);
+    ids = ReadColumns(file, ColumnsSection(section, "BalColumns"), kBalColumnCount, lock);
+    balTbl_.lockCount = lock;
+    balTbl_.SetColumns(ids, !HasRight(2));
+    const int page = file.ReadInteger(section, "PageIndex", pgcClientAcc->currentIndex());
+    if (page >= 0 && page < pgcClientAcc->count() && pgcClientAcc->isTabVisible(page))
+        pgcClientAcc->setCurrentIndex(page);
+    ShowSummary(file.ReadInteger(section, "ShowSummary", pnlMkt->isVisible() ? 1 : 0) != 0);
+    netPosTbl_.hideFlatRows = file.ReadBool(section, "NotShowNoPosCode", netPosTbl_.hideFlatRows);
+    mnuNotShowNoPos->setChecked(netPosTbl_.hideFlatRows);
+    const bool filterDeleted = file.ReadBool(section, "TradeFilterDeleted", FilterDeleted);
+    SetFilterDeleted(HasRight(2) && filterDeleted);
+    chkShowPos->setChecked(file.ReadBool(section, "ShowPos2", false));
+    SetShowPosition(chkShowPos->isChecked());
+    ApplyEditColumnOption();
+    RefreshAll(false);
+}

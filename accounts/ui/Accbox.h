@@ -1,0 +1,206 @@
+// "Account Info": the main window onto the current account. On the left the
+// account box, the account summary and the net positions; on the right the
+// tabs Order, Position, Clear Trade, Cash, Ref. Fx Rate and Trade Blotter.
+// Choosing another account here switches the current account of the whole
+// program; every open Account Info window follows it.
+#pragma once
+
+#include "accounts/Accinfo.h"
+#include "accounts/Baltbl.h"
+#include "accounts/Ccyratetbl.h"
+#include "accounts/Netpostbl.h"
+#include "accounts/Postbl.h"
+#include "accounts/Summarytbl.h"
+#include "platform/gui/Form.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QStatusBar;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+class TOrderTbl;
+class TRegIniFile;
+
+namespace qm::gui {
+class Grid;
+class PopupMenu;
+} // namespace qm::gui
+
+// A grid of another folder hosted in a tab (the cleared trades, the trade
+// blotter): it builds its widget into the tab and answers the window's
+// entry points. Until one is installed the tab shows an empty page.
+struct TAccBoxTabHost {
+    std::function<QWidget*(QWidget* parent)> create;
+    std::function<void(QWidget* widget, bool whole)> refresh;
+    std::function<void(QWidget* widget)> poll;
+};
+void SetAccBoxTradeTab(TAccBoxTabHost host);
+void SetAccBoxBlotterTab(TAccBoxTabHost host);
+
+class TfrmAccBox : public qm::gui::Form {
+    Q_OBJECT
+
+  public:
+    explicit TfrmAccBox(QWidget* owner = nullptr);
+    ~TfrmAccBox() override;
+    static void Register();
+
+    // --- Entry points -----------------------------------------------------------
+    void PollDataChg();
+    void AccountLoaded(bool whole);
+    void AccountChanged();
+    void PriceReadyUpdate();
+    void ApplyDisplaySettings();
+    void UpdateLanguage();
+    void UserLoggedIn();
+    void RefreshAll(bool force);
+    void ReloadAccountList();
+    void FillClientAccounts();
+    void FilterDeletedChanged();
+    void SaveDesktop(TRegIniFile& file, const std::string& section);
+    void LoadDesktop(TRegIniFile& file, const std::string& section);
+    void ApplyEditColumnOption();
+
+    // --- Account box --------------------------------------------------------------
+    void NormalizeAccountText();
+    void ApplyAccountText();
+    // An account chosen on the account information page.
+    void AccInfoPagePicked(const std::string& account);
+
+    // --- Actions --------------------------------------------------------------------
+    void QuickChange(bool up);
+    void OpenOrderPopup();
+    void ShowSummary(bool on);
+    void ShowComTrade(bool on);
+    void SetShowPosition(bool on);
+    void ReloadAccount();
+
+    TOrderTbl& Orders() const { return *orderTbl_; }
+    TPosTbl& Positions() { return posTbl_; }
+    TPosTbl& OrderTabPositions() { return comPosTbl_; }
+    TBalTbl& Balances() { return balTbl_; }
+    TSummaryTbl& Summary() { return summaryTbl_; }
+    TNetPosTbl& NetPositions() { return netPosTbl_; }
+    TCcyRateTbl& Rates() { return rateTbl_; }
+    std::string CaptionText() const { return caption_; }
+
+    // Controls, named as the form names them.
+    QWidget* pnlMkt = nullptr;
+    QComboBox* cboAccNo = nullptr;
+    QLabel* lblAccNo = nullptr;
+    QPushButton* btnAccInfo = nullptr;
+    QToolButton* btnSummary = nullptr;
+    QPushButton* btnReport = nullptr;
+    qm::gui::Grid* tblMkt = nullptr;
+    qm::gui::Grid* tblNetPos = nullptr;
+    QTabWidget* pgcClientAcc = nullptr;
+    QWidget* tabOrder = nullptr;
+    QWidget* tabPos = nullptr;
+    QWidget* tabTrade = nullptr;
+    QWidget* tabBal = nullptr;
+    QWidget* tabCcyRate = nullptr;
+    QWidget* tabTradeBlotter = nullptr;
+    QWidget* pnlOrder = nullptr;
+    qm::gui::Grid* tblOrder = nullptr;
+    QStatusBar* stbOrder = nullptr;
+    QPushButton* btnDeleteOrder = nullptr;
+    QPushButton* btnActivateOrder = nullptr;
+    QPushButton* btnInactivateOrder = nullptr;
+    QPushButton* btnAcDeleteAll = nullptr;
+    QPushButton* btnAcActivateAll = nullptr;
+    QPushButton* btnAcInactivateAll = nullptr;
+    QWidget* gbxQuickChangeOrder = nullptr;
+    QPushButton* btnUpChange = nullptr;
+    QPushButton* btnDownChange = nullptr;
+    QLineEdit* txtQukChgTick = nullptr;
+    QCheckBox* chkShowPos = nullptr;
+    QWidget* pnlComPos = nullptr;
+    qm::gui::Grid* tblComPos = nullptr;
+    qm::gui::Grid* tblPos = nullptr;
+    QStatusBar* stbPos = nullptr;
+    QLabel* lblPosProdCode = nullptr;
+    QLabel* lblPosProdInfo = nullptr;
+    QPushButton* btnClosePos = nullptr;
+    QPushButton* btnReverse = nullptr;
+    QPushButton* btnTargetPos = nullptr;
+    QPushButton* btnQuickClosePos = nullptr;
+    QLineEdit* txtHitTicks = nullptr;
+    qm::gui::Grid* tblBal = nullptr;
+    qm::gui::Grid* tblCcyRate = nullptr;
+    QWidget* tradeTabWidget = nullptr;
+    QWidget* blotterTabWidget = nullptr;
+    qm::gui::PopupMenu* popOrder = nullptr;
+    QAction* mnuChangeOrder = nullptr;
+    QAction* mnuDeleteOrder = nullptr;
+    QAction* mnuActivateOrder = nullptr;
+    QAction* mnuInactivateOrder = nullptr;
+    QAction* mnuOrderReport = nullptr;
+    QAction* mnuCopyOrder = nullptr;
+    QAction* mnuBulkDeleteAll = nullptr;
+    QAction* mnuBulkDeleteSide = nullptr;
+    QAction* mnuBulkActivateAll = nullptr;
+    QAction* mnuBulkActivateSide = nullptr;
+    QAction* mnuBulkInactivateAll = nullptr;
+    QAction* mnuBulkInactivateSide = nullptr;
+    qm::gui::PopupMenu* popMkt = nullptr;
+    QAction* mnuReloadAcc = nullptr;
+    qm::gui::PopupMenu* popNetPos = nullptr;
+    QAction* mnuClosePosition = nullptr;
+    QAction* mnuNetPosOnly = nullptr;
+    QAction* mnuNotShowNoPos = nullptr;
+    qm::gui::PopupMenu* popPos = nullptr;
+    QAction* mnuCopyAllPos = nullptr;
+    QMenu* popEditColumn = nullptr;
+    QAction* mnuEditColumn = nullptr;
+
+  protected:
+    void FormShow() override;
+    void FormClose(qm::gui::CloseAction& action) override;
+
+  private:
+    void BuildLeftPanel(QSplitter* split);
+    QWidget* BuildOrderTab();
+    QWidget* BuildPositionTab();
+    void BuildMenus();
+    void SetTexts();
+    void UpdateCaption();
+    void ApplyAccountColor();
+    void ShowPositions(TPosTbl& table, qm::gui::Grid* grid, bool all);
+    void ShowModelGrids();
+    void RunPositionCommand(QPushButton* button, const std::function<void()>& command);
+    void PosSelectionChanged(int32_t col, int32_t row);
+    void EditColumns();
+    int EditColumnTag() const;
+    TPosTbl& ActivePositions();
+    bool IsOrderTabActive() const;
+
+    std::unique_ptr<TOrderTbl> orderTbl_;
+    TPosTbl posTbl_{0};
+    TPosTbl comPosTbl_{1};
+    TBalTbl balTbl_;
+    TSummaryTbl summaryTbl_;
+    TNetPosTbl netPosTbl_;
+    TCcyRateTbl rateTbl_;
+    std::vector<std::string> accountList_;
+    std::string caption_;
+    bool shown_ = false;
+    bool selectionPending_ = false;
+    bool productDataLatch_ = false;
+    bool showPosition_ = false;
+    // The order under the order pop-up, taken when it opened.
+    int32_t popupOrderNo_ = 0;
+    char popupProduct_[16] = {};
+    char popupSide_ = 0;
+};
