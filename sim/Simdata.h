@@ -71,7 +71,7 @@ struct SimAccount {
     uint16_t orderCapacity = 200;
     double cash = 0; // opening cash in the account's currency
     std::string marginClass = "STD";
-    std::string ae; // the account's AE code
+    std::string ae{}; // the account's AE code
 };
 
 struct SimProduct {
