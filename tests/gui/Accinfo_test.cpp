@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "accounts/ui/Accbox.h"
-#include "accounts/ui/Install.h"
 #include "core/Clock.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
@@ -137,7 +136,7 @@ class AccountInfoWindow : public ::testing::Test {
         qm::wm::SetSharedDialogHost(&host_);
         ASSERT_TRUE(LogIn());
 
-        InstallAccountsUi();
+        TfrmAccBox::Register();
         window_ = new TfrmAccBox;
         window_->Show();
         window_->AccountLoaded(true);
