@@ -18,5 +18,5 @@ if(QM_BENCH)
 endif()
 if(QM_GUI)
   # moc runs only in the window folders (see the top CMakeLists.txt).
-  find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+  find_package(Qt6 REQUIRED COMPONENTS Widgets Test WebEngineWidgets)
 endif()

@@ -42,7 +42,7 @@ function(qm_module target)
   endif()
 endfunction()
 
-# qm_test(<name> SOURCES <files>... [LIBS <libs>...] [LABEL <label>])
+# qm_test(<name> SOURCES <files>... [LIBS <libs>...] [LABEL <label>] [ENVIRONMENT <VAR=value>...])
 #
 # One GoogleTest program. In a window folder (QM_GUI_FOLDER) its main() is the
 # shared one that makes a QApplication (qm_guitest_main) and it takes the Qt
@@ -58,7 +58,7 @@ endfunction()
 # (handy for -R on one case locally; each case then pays a process start).
 set(QM_RUNTEST ${CMAKE_CURRENT_LIST_DIR}/runtest.sh)
 function(qm_test name)
-  cmake_parse_arguments(ARG "" "LABEL;SHARDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;SHARDS" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
@@ -74,7 +74,7 @@ function(qm_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
     target_precompile_headers(${name} REUSE_FROM qm_pch_test)
   endif()
-  set(environment "TZ=Asia/Hong_Kong;QT_QPA_PLATFORM=offscreen")
+  set(environment "TZ=Asia/Hong_Kong;QT_QPA_PLATFORM=offscreen" ${ARG_ENVIRONMENT})
   if(QM_TEST_CASES)
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST

@@ -11,7 +11,7 @@ packages=(
   libcurl4-openssl-dev zlib1g-dev libminizip-dev libcjson-dev
   libopencc-dev opencc
   libquantlib0-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-webengine-dev
   alsa-utils
   xvfb xauth fonts-wqy-microhei fonts-dejavu-core
 )

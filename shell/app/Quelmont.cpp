@@ -101,6 +101,8 @@ void InstallFolders()
 int main(int argc, char** argv)
 {
     try {
+        // The embedded browser shares its GL contexts; this must precede the application.
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         QApplication application(argc, argv);
         // Every text and number format of the program is written with the C
         // library's formats, which must not follow the user's decimal comma.

@@ -10,6 +10,7 @@
 #include "shell/Datachg.h"
 #include "shell/Profile.h"
 #include "shell/Weblinks.h"
+#include "shell/Weborder.h"
 #include "shell/ui/Fanout.h"
 
 namespace {
@@ -46,6 +47,7 @@ void ResetSessionOnLogout()
 {
     Call(SessionResetHooks().clearLogoutData);
     ClearCurrentAccount();
+    ClearWebOrders();
     ResetSessionWebLinks();
     WebCategoriesReceived = false;
     ResetBusinessDate();
@@ -55,11 +57,13 @@ void ResetSessionOnLogout()
 void ResetTradeData()
 {
     Call(SessionResetHooks().clearTradeData);
+    ClearWebOrders();
     ResetBusinessDate();
 }
 
 void ResetUserLogin()
 {
+    ClearWebOrders();
     ResetSessionWebLinks();
     WebCategoriesReceived = false;
     ResetServerNavigation();

@@ -44,6 +44,7 @@
 #include "shell/ui/Replypopups.h"
 #include "shell/ui/Sessionhooks.h"
 #include "shell/ui/Shareddlghost.h"
+#include "shell/ui/Webinstall.h"
 #include "shell/ui/Windowfactory.h"
 
 namespace {
@@ -203,6 +204,7 @@ void InstallShellUi()
     WebLinkHooks().refreshWebPanes = RefreshWebPanes;
     InstallEditColumnsDialog();
     InstallDataChgSharedWindows();
+    InstallWebWindows();
     static const bool classesRegistered = [] {
         TfrmClock::Register();
         using namespace qm::wm;

@@ -1,0 +1,197 @@
+#include "platform/web/Webbrowser.h"
+
+#include "core/Commonio.h"
+
+#include <QDesktopServices>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWebEngineCertificateError>
+#include <QWebEngineDownloadRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+namespace qm::web {
+
+namespace {
+
+constexpr int kMaxUrlLength = 2000;
+
+std::string Utf8(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+
+// The address without its query, which can carry the user's signed key.
+std::string ForLog(const QUrl& url)
+{
+    return Utf8(url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo));
+}
+
+void OpenInDesktopBrowser(const std::string& url)
+{
+    if (WebHooks().openExternal)
+        WebHooks().openExternal(url);
+    else
+        QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+}
+
+// One profile for every browser of the process: nothing is kept on disk, and
+// every download is refused.
+QWebEngineProfile* SharedProfile()
+{
+    static QPointer<QWebEngineProfile> profile;
+    if (!profile) {
+        profile = new QWebEngineProfile(qApp);
+        QObject::connect(profile, &QWebEngineProfile::downloadRequested,
+                         [](QWebEngineDownloadRequest* download) {
+                             WriteLog("Web: download refused: %s", ForLog(download->url()).c_str());
+                             download->cancel();
+                         });
+    }
+    return profile;
+}
+
+bool CertificateTrusted(const QWebEngineCertificateError& error)
+{
+    if (!WebHooks().verifyCertificate)
+        return false;
+    std::vector<std::string> chain;
+    for (const QSslCertificate& certificate : error.certificateChain())
+        chain.push_back(certificate.toDer().toStdString());
+    return !chain.empty() && WebHooks().verifyCertificate(chain, Utf8(error.url().host()));
+}
+
+} // namespace
+
+TWebHooks& WebHooks()
+{
+    static TWebHooks hooks;
+    return hooks;
+}
+
+struct TCppWebBrowser::Impl {
+    QWebEngineView* view = nullptr;
+};
+
+class TCppWebBrowser::Page : public QWebEnginePage {
+  public:
+    explicit Page(TCppWebBrowser& owner) : QWebEnginePage(SharedProfile(), &owner), owner_(owner)
+    {
+        connect(this, &QWebEnginePage::certificateError, this, [](QWebEngineCertificateError error) {
+            if (CertificateTrusted(error)) {
+                error.acceptCertificate();
+                return;
+            }
+            WriteLog("Web: certificate refused: %s (%s)", ForLog(error.url()).c_str(),
+                     Utf8(error.description()).c_str());
+            error.rejectCertificate();
+        });
+    }
+
+  protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+    {
+        const std::string text = Utf8(url.toString(QUrl::FullyEncoded));
+        const TNavPolicy policy = WebHooks().policy ? WebHooks().policy() : TNavPolicy{};
+        switch (DecideNavigation(policy, text, type == NavigationTypeLinkClicked)) {
+        case TNavDecision::Allow:
+            return true;
+        case TNavDecision::OpenExternal:
+            WriteLog("Web: opened in the desktop's browser: %s", ForLog(url).c_str());
+            OpenInDesktopBrowser(text);
+            return false;
+        case TNavDecision::Refuse:
+            break;
+        }
+        WriteLog("Web: navigation refused: %s", ForLog(url).c_str());
+        return false;
+    }
+
+    QWebEnginePage* createWindow(WebWindowType) override
+    {
+        TCppWebBrowser* browser = owner_.OnNewWindow ? owner_.OnNewWindow() : nullptr;
+        if (browser == nullptr) {
+            WriteLog("Web: new window refused");
+            return nullptr;
+        }
+        return browser->impl_->view->page();
+    }
+
+  private:
+    TCppWebBrowser& owner_;
+};
+
+TCppWebBrowser::TCppWebBrowser(QWidget* parent) : QWidget(parent), impl_(std::make_unique<Impl>())
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    impl_->view = new QWebEngineView(this);
+    auto* page = new Page(*this);
+    impl_->view->setPage(page);
+    layout->addWidget(impl_->view);
+    connect(page, &QWebEnginePage::titleChanged, this, [this](const QString& title) {
+        if (OnTitleChange)
+            OnTitleChange(Utf8(title));
+    });
+    connect(page, &QWebEnginePage::linkHovered, this, [this](const QString& url) {
+        if (OnStatusTextChange)
+            OnStatusTextChange(Utf8(url));
+    });
+    connect(page, &QWebEnginePage::windowCloseRequested, this, [this] {
+        if (OnWindowClosing)
+            OnWindowClosing();
+    });
+    connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (OnDocumentComplete)
+            OnDocumentComplete(ok);
+    });
+}
+
+TCppWebBrowser::~TCppWebBrowser() = default;
+
+void TCppWebBrowser::Navigate(const std::string& url, int flags)
+{
+    const QUrl target(QString::fromUtf8(url.data(), qsizetype(std::min<size_t>(url.size(), kMaxUrlLength))));
+    TCppWebBrowser* browser = this;
+    if (flags & kNavOpenInNewWindow) {
+        browser = OnNewWindow ? OnNewWindow() : nullptr;
+        if (browser == nullptr) {
+            WriteLog("Web: new window refused");
+            return;
+        }
+    }
+    browser->impl_->view->setUrl(target);
+}
+
+std::string TCppWebBrowser::LocationURL() const
+{
+    return Utf8(impl_->view->url().toString());
+}
+
+std::string TCppWebBrowser::DocumentTitle() const
+{
+    return Utf8(impl_->view->page()->title());
+}
+
+void TCppWebBrowser::SetDocumentTitle(const std::string& text)
+{
+    // The text goes in as a JSON string literal, so the page's script sees it
+    // as data only.
+    const QByteArray literal =
+        QJsonDocument(QJsonArray{QString::fromUtf8(text.data(), qsizetype(text.size()))})
+            .toJson(QJsonDocument::Compact);
+    impl_->view->page()->runJavaScript(
+        QStringLiteral("document.title = %1[0];").arg(QString::fromUtf8(literal)));
+}
+
+void TCppWebBrowser::RunScript(const std::string& script)
+{
+    impl_->view->page()->runJavaScript(QString::fromStdString(script));
+}
+
+} // namespace qm::web

@@ -1,0 +1,84 @@
+#include "shell/ui/Webinstall.h"
+
+#include "core/Commonio.h"
+#include "core/Regini.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/web/Webbrowser.h"
+#include "session/Certcheck.h"
+#include "session/Loginreq.h"
+#include "shell/Datachg.h"
+#include "shell/Weblinks.h"
+#include "shell/Weborder.h"
+#include "shell/ui/Weborderentry.h"
+
+#include <openssl/x509v3.h>
+
+#include <sstream>
+
+namespace {
+
+std::vector<std::string> HttpHostsSetting()
+{
+    TRegIniPtr root = OpenRootIni();
+    std::vector<std::string> hosts;
+    std::stringstream list(root ? root->ReadString("Login", "WebHttpHosts", "") : std::string());
+    for (std::string host; std::getline(list, host, ',');) {
+        host.erase(0, host.find_first_not_of(" \t"));
+        host.erase(host.find_last_not_of(" \t") + 1);
+        if (!host.empty())
+            hosts.push_back(host);
+    }
+    return hosts;
+}
+
+} // namespace
+
+qm::web::TNavPolicy WebNavPolicy()
+{
+    qm::web::TNavPolicy policy;
+    for (const std::string& link : WebCategoryLinks) {
+        if (link.starts_with("https://") || link.starts_with("HTTPS://")) {
+            const std::string origin = qm::web::WebOrigin(link);
+            if (!origin.empty())
+                policy.httpsHosts.push_back(origin);
+        }
+    }
+    policy.httpHosts = HttpHostsSetting();
+    policy.ownFiles = {GetExePath() + kWebOrderPageFile};
+    policy.reportFolder = GetDataFolder();
+    return policy;
+}
+
+namespace {
+
+// The leaf must chain to the broker's CA and name the host.
+bool BrokerCertificate(const std::vector<std::string>& derChain, const std::string& host)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(derChain.front().data());
+    X509* leaf = d2i_X509(nullptr, &bytes, long(derChain.front().size()));
+    if (leaf == nullptr)
+        return false;
+    const bool named = X509_check_host(leaf, host.c_str(), host.size(), 0, nullptr) == 1 ||
+                       X509_check_ip_asc(leaf, host.c_str(), 0) == 1;
+    const bool trusted = named && CheckCertChainWithBrokerCa(leaf) == 1;
+    X509_free(leaf);
+    return trusted;
+}
+
+} // namespace
+
+void InstallWebWindows()
+{
+    qm::web::WebHooks().policy = WebNavPolicy;
+    qm::web::WebHooks().verifyCertificate = BrokerCertificate;
+    WebOrderHooks().loggedInUserId = [] { return std::string(LoginSession.userId); };
+    WebOrderHooks().showError = [](const std::string& text, const std::string& caption) {
+        qm::gui::MessageBox(QString::fromStdString(text), QString::fromStdString(caption));
+    };
+    SetDataChgSharedStep(TDataChgSharedSlot::ClearWebOrders, [] { WebOrderList().ClearAllFlags(); });
+    static const bool classesRegistered = [] {
+        TfrmWebOrderEntry::Register();
+        return true;
+    }();
+    (void)classesRegistered;
+}

@@ -1,0 +1,219 @@
+#include "shell/ui/Weborderentry.h"
+
+#include "core/Commonio.h"
+#include "core/Langtext.h"
+#include "platform/gui/Grid.h"
+#include "platform/gui/Guard.h"
+#include "platform/registry/Reginifile.h"
+#include "platform/web/Webbrowser.h"
+#include "shell/Pagetitle.h"
+#include "shell/Weborder.h"
+#include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Windowfactory.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace qm::gui;
+
+namespace {
+
+constexpr int32_t kTextWebOrderAddError = 1677;
+constexpr int32_t kTextWebOrderReadError = 1678;
+constexpr int kPageHeight = 417;
+constexpr int kToolBarHeight = 33;
+constexpr int kRowHeight = 21;
+constexpr int kAutoSizePadding = 8;
+
+QString Lang(int32_t id)
+{
+    return QString::fromUtf8(GetLangText(id));
+}
+
+} // namespace
+
+void TfrmWebOrderEntry::Register()
+{
+    using namespace qm::wm;
+    RegisterWindowClass<TfrmWebOrderEntry>(
+        {.required = {{126, 5}}, .instances = Instances::Restore, .setUp = [](Form& form) {
+             static_cast<TfrmWebOrderEntry&>(form).Start();
+         }});
+    Answer<PollDataChgEvent, TfrmWebOrderEntry>(
+        [](TfrmWebOrderEntry& w, PollDataChgEvent&) { w.PollDataChg(); });
+    Answer<LanguageEvent, TfrmWebOrderEntry>(
+        [](TfrmWebOrderEntry& w, LanguageEvent&) { w.UpdateLanguage(); });
+    Answer<SaveDesktopEvent, TfrmWebOrderEntry>(
+        [](TfrmWebOrderEntry& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
+    Answer<LoadDesktopEvent, TfrmWebOrderEntry>(
+        [](TfrmWebOrderEntry& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+}
+
+TfrmWebOrderEntry::TfrmWebOrderEntry(QWidget* owner)
+    : Form({.style = FormStyle::MdiChild, .position = FormPosition::ScreenCenter}, owner)
+{
+    SetClientSize(760, 647);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    layout->addWidget(splitter);
+    CppWebBrowser1 = new qm::web::TCppWebBrowser(splitter);
+    CppWebBrowser1->setMinimumHeight(100);
+    auto* lower = new QWidget(splitter);
+    auto* lowerLayout = new QVBoxLayout(lower);
+    lowerLayout->setContentsMargins(0, 0, 0, 0);
+    auto* toolBar = new QWidget(lower);
+    toolBar->setFixedHeight(kToolBarHeight);
+    auto* toolLayout = new QHBoxLayout(toolBar);
+    toolLayout->setContentsMargins(4, 2, 4, 2);
+    btnAdd = new QPushButton(toolBar);
+    btnDel = new QPushButton(toolBar);
+    btnDelAll = new QPushButton(toolBar);
+    for (QPushButton* button : {btnAdd, btnDel, btnDelAll})
+        toolLayout->addWidget(button);
+    toolLayout->addStretch();
+    tblWebOrder = new Grid(lower);
+    lowerLayout->addWidget(toolBar);
+    lowerLayout->addWidget(tblWebOrder);
+    splitter->setSizes({kPageHeight, 647 - kPageHeight});
+
+    tblWebOrder->SetFixedCols(0);
+    tblWebOrder->SetFixedRows(1);
+    tblWebOrder->SetColCount(kWebOrderColumns);
+    tblWebOrder->SetRowSelect(true);
+    tblWebOrder->SetRangeSelect(true);
+    tblWebOrder->SetHintsForLongTexts(true);
+    tblWebOrder->SetDefaultRowHeight(kRowHeight);
+
+    // The page's commands arrive through its document title; the event text
+    // is not used, the whole title is read from the document.
+    CppWebBrowser1->OnTitleChange = [this](const std::string&) {
+        RunGuarded([this] { HandleTitle(CppWebBrowser1->DocumentTitle()); });
+    };
+    connect(btnAdd, &QPushButton::clicked, this, [this] { RunGuarded([this] { SendSelected(); }); });
+    connect(btnDel, &QPushButton::clicked, this, [this] { RunGuarded([this] { DeleteSelected(); }); });
+    connect(btnDelAll, &QPushButton::clicked, this, [this] { RunGuarded([this] { DeleteAll(); }); });
+    UpdateLanguage();
+}
+
+void TfrmWebOrderEntry::Start()
+{
+    ResubscribeWebOrders();
+    Refresh();
+    tblWebOrder->AutoSizeColumns(true, kAutoSizePadding);
+    CppWebBrowser1->Navigate("file://" + GetExePath() + kWebOrderPageFile);
+}
+
+void TfrmWebOrderEntry::HandleTitle(const std::string& title)
+{
+    TWebOrderTitle command;
+    if (!ParseWebOrderTitle(title, command))
+        return;
+    DebugPrint("%s", command.json.c_str());
+    if (LoadWebOrderJson(command.json.c_str(), command.time) > 0)
+        Refresh();
+}
+
+void TfrmWebOrderEntry::PollDataChg()
+{
+    TWebOrderList& list = WebOrderList();
+    const bool completed = CompleteWaitingWebOrders();
+    if (completed || list.IsChanged())
+        Refresh();
+}
+
+void TfrmWebOrderEntry::Refresh()
+{
+    TWebOrderList& list = WebOrderList();
+    const int rows = std::max(1, int(list.Count()));
+    tblWebOrder->SetRowCount(rows + 1);
+    tblWebOrder->ClearRows(1, rows);
+    for (int32_t i = 0; i < list.Count(); ++i)
+        for (int32_t col = 0; col < kWebOrderColumns; ++col)
+            tblWebOrder->SetCell(col, i + 1, QString::fromStdString(WebOrderCellText(*list.At(i), col)));
+    tblWebOrder->SetGridLineWidth(list.Count() > 0 ? 1 : 0);
+}
+
+std::vector<int32_t> TfrmWebOrderEntry::SelectedNumbers() const
+{
+    std::vector<int> rows = tblWebOrder->SelectedRows();
+    std::sort(rows.rbegin(), rows.rend());
+    std::vector<int32_t> numbers;
+    for (int row : rows) {
+        if (row < tblWebOrder->FixedRows())
+            continue;
+        bool ok = false;
+        const int32_t number = tblWebOrder->Cell(kWebOrderKeyColumn, row).toInt(&ok);
+        numbers.push_back(ok ? number : 0);
+    }
+    return numbers;
+}
+
+void TfrmWebOrderEntry::SendSelected()
+{
+    if (WebOrderList().Count() == 0)
+        return;
+    const TCheckPrompt prompt{Caption().toStdString(), false};
+    for (int32_t number : SelectedNumbers()) {
+        const TWebSendResult result = SendWebOrder(prompt, number);
+        if (result == TWebSendResult::Missing)
+            QueuePopupMsg(GetLangText(kTextWebOrderReadError), GetLangText(kTextWebOrderAddError));
+        if (result != TWebSendResult::Sent)
+            break;
+    }
+    Refresh();
+}
+
+void TfrmWebOrderEntry::DeleteSelected()
+{
+    for (int32_t number : SelectedNumbers())
+        if (!DeleteWebOrder(number))
+            break;
+    Refresh();
+}
+
+void TfrmWebOrderEntry::DeleteAll()
+{
+    DeleteAllWebOrders();
+    Refresh();
+}
+
+void TfrmWebOrderEntry::UpdateLanguage()
+{
+    SetCaption(Lang(1659));
+    btnAdd->setText(Lang(1660));
+    btnDel->setText(Lang(1661));
+    btnDelAll->setText(Lang(1662));
+    for (int32_t col = 0; col < kWebOrderColumns; ++col)
+        tblWebOrder->SetCell(col, 0, Lang(WebOrderHeaderTextId(col)));
+    Refresh();
+    tblWebOrder->AutoSizeColumns(true, kAutoSizePadding);
+}
+
+void TfrmWebOrderEntry::FormClose(CloseAction& action)
+{
+    ReleaseWebOrderPrices();
+    action = CloseAction::Free;
+}
+
+void TfrmWebOrderEntry::SaveDesktop(TRegIniFile& file, std::string_view section)
+{
+    file.WriteInteger(section, "WindowState", WindowState());
+    file.WriteInteger(section, "Left", Left());
+    file.WriteInteger(section, "Top", Top());
+    file.WriteInteger(section, "Width", Width());
+    file.WriteInteger(section, "Height", Height());
+}
+
+void TfrmWebOrderEntry::LoadDesktop(TRegIniFile& file, std::string_view section)
+{
+    SetLeft(file.ReadInteger(section, "Left", Left()));
+    SetTop(file.ReadInteger(section, "Top", Top()));
+    SetWidth(file.ReadInteger(section, "Width", Width()));
+    SetHeight(file.ReadInteger(section, "Height", Height()));
+    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+}

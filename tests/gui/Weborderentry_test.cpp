@@ -1,0 +1,249 @@
+// The web order window with the real browser engine against the loopback
+// broker: the program's own order page hands a batch over through its
+// title, the order is checked and confirmed before it is sent, and the
+// broker fills it.
+#include "core/Clock.h"
+#include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "core/Options.h"
+#include "links/Clientacc.h"
+#include "links/Loginstate.h"
+#include "links/Multireq.h"
+#include "links/Pricedata.h"
+#include "links/Replymsg.h"
+#include "links/Tcclink.h"
+#include "links/Updateacc.h"
+#include "orders/Proddevdata.h"
+#include "platform/gui/Grid.h"
+#include "platform/web/Webbrowser.h"
+#include "session/Loginkey.h"
+#include "shell/Weborder.h"
+#include "shell/ui/Webinstall.h"
+#include "shell/ui/Weborderentry.h"
+#include "sim/Simserver.h"
+#include "tests/support/Pollwait.h"
+
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWaitSeconds = 30;
+constexpr int kPageWaitMs = 30000;
+
+constexpr const char* kSimData = R"(
+[server]
+system_id = SYSWEB
+[user TRADER1]
+password = secret01
+rights = 0x18600000, 0, 0x04000000
+accounts = ACC1
+open_account = ACC1
+[account ACC1]
+name = Web Order
+cash = 1000000
+orders = 500
+[product HSIF6]
+name = Index Future
+instrument = HSI
+decimals = 0
+last_price = 20150
+)";
+
+class WebOrderEntry : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        qm::sim::SimData data;
+        ASSERT_EQ(qm::sim::ParseSimData(kSimData, data), "");
+        server_ = std::make_unique<qm::sim::SimTradeServer>(data);
+        qm::sim::SimServerOptions options;
+        options.tls = false;
+        ASSERT_EQ(server_->Start(options), "");
+
+        qm::testing::ResetOptions();
+        ASSERT_EQ(InitPriceData(), 0);
+        ProdDevCreate();
+        TProduct future{};
+        qm::CopyCode(future.ProductCode, "HSIF6");
+        future.LotSize = 1;
+        future.TickSize = 1;
+        future.ProductType = 1;
+        future.BidPrice[0] = 20140;
+        future.AskPrice[0] = 20150;
+        future.TradePrice[0] = 20150;
+        ASSERT_EQ(PriceList->AddRecord(future), 0);
+        ASSERT_EQ(InitUpdateAcc(), 0);
+        ASSERT_EQ(InitMultiReq(), 0);
+
+        qm::CommonioHooks hooks;
+        hooks.messageBox = [this](const std::string& text, const std::string&, int) {
+            questions_.push_back({text, GetMRListCount()});
+            return kIdYes;
+        };
+        hooks.queuePopup = [this](const std::string& text, const std::string&) {
+            questions_.push_back({text, 0});
+        };
+        qm::SetCommonioHooks(hooks);
+        TReplyMsgHooks reply;
+        reply.showYesNo = [this](TReplyPopup, std::string_view text, std::string_view, int32_t) {
+            // What had gone out when the user was asked.
+            questions_.push_back({std::string(text), GetMRListCount()});
+            return confirm_ ? kIdYes : kIdNo;
+        };
+        SetReplyMsgHooks(reply);
+        InitExePath(); // the page is shipped beside the test program
+        qm::web::WebHooks().policy = WebNavPolicy;
+
+        link_.AllowUnencryptedPassword(true); // plain loopback in this test only
+        link_.SetPasswordReader([](char(&field)[16]) { std::memcpy(field, "secret01", 8); });
+        link_.Session().onAccAccessResult = [](const TAccAccessResult& access) {
+            ASSERT_EQ(ClientAcc.CreateLists(access.balanceCount, access.positionCount, access.orderCount), 0);
+            std::memcpy(ClientAcc.AccNo, access.account, sizeof(ClientAcc.AccNo));
+            AccLoginStatus = kAccAccessed;
+        };
+        link_.Data().addClearTrade = [this](const TTradeLogData& trade) { trades_.push_back(trade); };
+        SetOrderLink(&link_);
+        ASSERT_TRUE(LogIn());
+
+        form_ = new TfrmWebOrderEntry;
+        form_->Show();
+        form_->Start();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return form_->CppWebBrowser1->DocumentTitle() == "Web Enter Order"; }, kPageWaitMs))
+            << form_->CppWebBrowser1->LocationURL();
+    }
+
+    void TearDown() override
+    {
+        delete form_;
+        ClearWebOrders();
+        qm::web::WebHooks() = {};
+        SetOrderLink(nullptr);
+        qm::SetCommonioHooks({});
+        SetReplyMsgHooks({});
+        FreeMultiReq();
+        FreeUpdateAcc();
+        ClientAcc.FreeLists();
+        std::memset(ClientAcc.AccNo, 0, sizeof(ClientAcc.AccNo));
+        AccLoginStatus = 0;
+        ProdDevFree();
+        FreePriceData();
+        qm::testing::ResetOptions();
+    }
+
+    bool PollUntil(const std::function<bool()>& done)
+    {
+        return qm::testsupport::PollUntil(
+            done,
+            [this] {
+                PollMRList();
+                link_.Poll();
+                server_->Poll();
+            },
+            kWaitSeconds);
+    }
+
+    bool LogIn()
+    {
+        if (link_.ConnectIp(TextToIp("127.0.0.1"), server_->Port(), 0) != 0 ||
+            !PollUntil([this] { return link_.LinkEvent == kLinkEventConnected; }))
+            return false;
+        const int32_t now = static_cast<int32_t>(qm::NowSeconds());
+        char key[101] = {};
+        if (LoginKey("TRADER1", now, key, sizeof(key)) != 0)
+            return false;
+        TUserLoginRequest request{};
+        std::snprintf(request.userId, sizeof(request.userId), "TRADER1");
+        request.readPassword = [](char(&field)[16]) { std::memcpy(field, "secret01", 8); };
+        request.terminalInfo = request.macAddress = request.deviceId = "T";
+        request.publicIp = request.localIp = "1.1.1.1";
+        request.time = now;
+        request.loginKey = key;
+        return link_.SendUserLogin(request) == 0 &&
+               PollUntil([] { return AccLoadFlags.margin && ClientAcc.AccBalList != nullptr; });
+    }
+
+    // Fills the page's form and presses its hand-over button, as a user does.
+    void HandOverOnPage(const char* side, const char* price, const char* qty)
+    {
+        form_->CppWebBrowser1->RunScript(std::string("document.getElementById('accNo').value = 'acc1';"
+                                                     "document.getElementById('prodCode').value = 'HSIF6';"
+                                                     "document.getElementById('buySell').value = '") +
+                                         side + "';document.getElementById('priceInDec').value = '" + price +
+                                         "';document.getElementById('qty').value = '" + qty +
+                                         "';document.getElementById('handOver').click();");
+    }
+
+    std::unique_ptr<qm::sim::SimTradeServer> server_;
+    TTccLink link_;
+    TfrmWebOrderEntry* form_ = nullptr;
+    std::vector<TTradeLogData> trades_;
+    struct Question {
+        std::string text;
+        int32_t queuedWhenAsked;
+    };
+    std::vector<Question> questions_;
+    bool confirm_ = true;
+};
+
+TEST_F(WebOrderEntry, PageBatchIsConfirmedBeforeItIsSentAndTheBrokerFillsIt)
+{
+    WindowOptions.OrderConfirm = true;
+    HandOverOnPage("B", "20200", "2");
+    ASSERT_TRUE(QTest::qWaitFor([] { return WebOrderList().Count() == 1; }, kPageWaitMs));
+    form_->PollDataChg();
+    EXPECT_EQ(form_->tblWebOrder->Cell(1, 1).toStdString(), "HSIF6");
+    EXPECT_EQ(form_->tblWebOrder->Cell(3, 1).toStdString(), "ACC1");
+
+    // Declined: nothing goes out and the order stays listed.
+    confirm_ = false;
+    form_->tblWebOrder->SelectRows(1, 1);
+    QTest::mouseClick(form_->btnAdd, Qt::LeftButton);
+    ASSERT_EQ(questions_.size(), 1u);
+    EXPECT_EQ(GetMRListCount(), 0);
+    EXPECT_EQ(WebOrderList().Count(), 1);
+
+    confirm_ = true;
+    form_->tblWebOrder->SelectRows(1, 1);
+    QTest::mouseClick(form_->btnAdd, Qt::LeftButton);
+    ASSERT_EQ(questions_.size(), 2u);
+    EXPECT_EQ(questions_[1].queuedWhenAsked, 0) << "asked before anything was queued";
+    ASSERT_TRUE(PollUntil([this] { return trades_.size() == 1; }));
+    EXPECT_EQ(trades_[0].Order.BuySell, 'B');
+    EXPECT_EQ(trades_[0].Order.Qty, 2);
+    EXPECT_EQ(WebOrderList().Count(), 0);
+}
+
+TEST_F(WebOrderEntry, RefusedFieldSendsNothing)
+{
+    WindowOptions.OrderConfirm = false;
+    HandOverOnPage("S", "20100", "0");
+    ASSERT_TRUE(QTest::qWaitFor([] { return WebOrderList().Count() == 1; }, kPageWaitMs));
+    form_->PollDataChg();
+    form_->tblWebOrder->SelectRows(1, 1);
+    QTest::mouseClick(form_->btnAdd, Qt::LeftButton);
+    ASSERT_EQ(questions_.size(), 1u);
+    EXPECT_EQ(questions_[0].text, "Invalid quantity!");
+    EXPECT_EQ(GetMRListCount(), 0);
+    EXPECT_EQ(WebOrderList().Count(), 1);
+}
+
+TEST_F(WebOrderEntry, PageCannotLeaveForAnotherFileOrScheme)
+{
+    form_->CppWebBrowser1->RunScript("location.href = 'file:///etc/hostname';");
+    form_->CppWebBrowser1->RunScript("setTimeout(function() { location.href = 'data:text/html,x'; }, 50);"
+                                     "setTimeout(function() { document.title = 'STAYED'; }, 500);");
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return form_->CppWebBrowser1->DocumentTitle() == "STAYED"; }, kPageWaitMs));
+    EXPECT_TRUE(form_->CppWebBrowser1->LocationURL().ends_with(kWebOrderPageFile));
+}
+
+} // namespace
