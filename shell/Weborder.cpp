@@ -445,8 +445,9 @@ std::string WebOrderCellText(const TWebOrderData& record, int32_t column)
             return "";
         const time_t when = record.ATime;
         struct tm local {};
-        localtime_r(&when, &local);
-        char text[32];
+        if (!localtime_r(&when, &local))
+            return "";
+        char text[80]; // room for six ints of any size, as the compiler counts
         std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900,
                       local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
         return text;
