@@ -62,6 +62,10 @@ echo
 
 export XDG_CONFIG_HOME=$run/config
 export XDG_DATA_HOME=$run/data
+# The embedded browser's sandbox does not run for root.
+if ((EUID == 0)); then
+  export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z ${QT_QPA_PLATFORM:-} ]]; then
   echo "No display found: the terminal runs on a virtual one (xvfb-run)."
   xvfb-run -a build/demo/shell/app/quelmont
