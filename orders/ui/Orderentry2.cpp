@@ -67,6 +67,13 @@ enum : int32_t {
     kTextLock = 760,
     kTextPriceDepth = 761,
     kTextDepthHeaders = 763, // 763-766 BQty, Bid, Ask, AQty; 768, 769 Last, LQty
+    kTextHigh = 770,
+    kTextLow = 771,
+    kTextOpen = 772,
+    kTextClose = 773,
+    kTextChange = 774,
+    kTextVolume = 775,
+    kTextTurnover = 776,
 };
 
 enum : int {
@@ -333,6 +340,7 @@ void TfrmOrderEntry2::UpdateLanguage()
     for (int32_t offset : {0, 1, 2, 3, 5, 6})
         headers << LangText(kTextDepthHeaders + offset);
     tblDepth->setHorizontalHeaderLabels(headers);
+    RefreshPrices();
     FitTexts(this);
     UpdateCaption();
 }
@@ -535,11 +543,19 @@ void TfrmOrderEntry2::ShowPriceDepth(bool on)
 void TfrmOrderEntry2::RefreshPrices()
 {
     const TSmallQuote quote = SmallQuoteOf(product_);
-    const QString line = QStringLiteral("Op %1  Hi %2  Lo %3  Cls %4  Chg %5 %6  Vol %7  Trn %8")
-                             .arg(FromUtf8(quote.open), FromUtf8(quote.high), FromUtf8(quote.low),
-                                  FromUtf8(quote.close), FromUtf8(quote.change), FromUtf8(quote.perChg),
-                                  FromUtf8(quote.volume), FromUtf8(quote.turnover));
-    lblQuote->setText(line);
+    const std::pair<int32_t, QString> figures[] = {
+        {kTextOpen, FromUtf8(quote.open)},
+        {kTextHigh, FromUtf8(quote.high)},
+        {kTextLow, FromUtf8(quote.low)},
+        {kTextClose, FromUtf8(quote.close)},
+        {kTextChange, FromUtf8(quote.change) + QLatin1Char(' ') + FromUtf8(quote.perChg)},
+        {kTextVolume, FromUtf8(quote.volume)},
+        {kTextTurnover, FromUtf8(quote.turnover)},
+    };
+    QStringList line;
+    for (const auto& [label, value] : figures)
+        line << LangText(label) + QLatin1Char(' ') + value;
+    lblQuote->setText(line.join(QStringLiteral("  ")));
     for (int row = 0; row < 5; ++row)
         for (int column = 0; column < 6; ++column)
             tblDepth->item(row, column)
