@@ -136,6 +136,11 @@ struct TTccDataHooks {
     std::function<void(const char* account)> accControlChanged;
     // A login notice (3198): its number and text.
     std::function<void(int32_t number, const char* text)> loginNotice;
+    // The user's trading systems (3206): ids, user ids and the names in the
+    // three languages, each a ';'-separated list of `count` items.
+    std::function<void(int32_t count, const char* systemIds, const char* userIds, const char* englishNames,
+                       const char* traditionalNames, const char* simplifiedNames)>
+        systemList;
     // The administrative, approval and service messages, until their
     // handlers exist: the id, the class and the body.
     std::function<void(uint16_t id, uint8_t msgClass, const TMsgData& body)> serviceMessage;

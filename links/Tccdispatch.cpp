@@ -54,6 +54,7 @@ struct TTccDispatch {
         Route{kMsgLoadDataEnd, TccLoadDataEnd},
         Route{kMsgLoadAEDataEnd, TccLoadAEDataEnd},
         Route{kMsgLoginNotice, TccLoginNotice},
+        Route{kMsgSystemList, TccSystemList},
         Route{kMsgIdleNotice, TccIdleNotice},
         Route{kMsgTargetPosUpdate, TccTargetPosUpdate},
         Route{kMsgConfNewTradeUpdate, TccConfNewTradeUpdate},
@@ -84,9 +85,8 @@ struct TTccDispatch {
     };
 
     // Service pushes and replies, in id order.
-    static constexpr std::array<uint16_t, 18> kServicePushes{3129, 3131, 3144, 3147, 3162, 3168,
-                                                             3174, 3178, 3188, 3190, 3196, 3198,
-                                                             3200, 3205, 3206, 3209, 3215, 3217};
+    static constexpr std::array<uint16_t, 17> kServicePushes{
+        3129, 3131, 3144, 3147, 3162, 3168, 3174, 3178, 3188, 3190, 3196, 3198, 3200, 3205, 3209, 3215, 3217};
     static constexpr std::array<uint16_t, 23> kServiceReplies{3123, 3130, 3132, 3133, 3135, 3136, 3139, 3140,
                                                               3142, 3145, 3148, 3161, 3177, 3179, 3180, 3187,
                                                               3189, 3193, 3195, 3196, 3197, 3201, 3214};

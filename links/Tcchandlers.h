@@ -71,6 +71,7 @@ void TccLoadDataEnd(TTccLink& link, const TMsgData& body);
 void TccLoadAEDataEnd(TTccLink& link, const TMsgData& body);
 void TccLoginNotice(TTccLink& link, const TMsgData& body);
 void TccIdleNotice(TTccLink& link, const TMsgData& body);
+void TccSystemList(TTccLink& link, const TMsgData& body);
 
 // Administrative replies (Tccadmin.cpp): account control 3130, deal orders
 // 3139, the limit

@@ -110,6 +110,7 @@ enum : uint16_t {
     kMsgChallengeRenew = 3202,
     kMsgRemoveDevice = 3203,
     kMsgDeviceListQuery = 3204,
+    kMsgSystemList = 3206,
     kMsgIdleTime = 3208,
     kMsgIdleNotice = 3209,
     kMsgTargetPos = 3214,

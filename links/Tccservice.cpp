@@ -189,3 +189,19 @@ void TccIdleNotice(TTccLink& /*link*/, const TMsgData& body)
     uint32_t length = 0;
     IdleTime.ShowIdle(body.FindField(88, &length) != nullptr, text);
 }
+
+void TccSystemList(TTccLink& link, const TMsgData& body)
+{
+    // Only a user who may switch systems takes the list.
+    if (!HasRight(162) || !link.Data().systemList)
+        return;
+    uint8_t count = 0;
+    body.GetUInt8(63, &count);
+    char systemIds[10001], userIds[10001], names[3][10001];
+    qm::tcc::GetText(body, 523, systemIds);
+    qm::tcc::GetText(body, 30, userIds);
+    const uint16_t nameTags[3] = {716, 717, 718};
+    for (int n = 0; n < 3; ++n)
+        qm::tcc::GetText(body, nameTags[n], names[n]);
+    link.Data().systemList(count, systemIds, userIds, names[0], names[1], names[2]);
+}

@@ -233,3 +233,33 @@ TEST_F(TccService, LimitAndAccountControlRepliesShowTheirReplyMessage)
 }
 
 } // namespace
+
+namespace {
+
+// The system list reaches the switching only for a user with the switch
+// right; its lists pass as the server wrote them.
+TEST_F(TccService, TheSystemListNeedsTheSwitchRight)
+{
+    std::vector<std::string> lists;
+    tcc_.Data().systemList = [&](int32_t count, const char* ids, const char* users, const char* english,
+                                 const char* traditional, const char* simplified) {
+        lists.push_back(std::to_string(count) + "|" + ids + "|" + users + "|" + english + "|" + traditional +
+                        "|" + simplified);
+    };
+    // Count 2 (tag 63), ids (523), user ids (30), English names (716).
+    const std::string body("\x3f\x00\x01\x00\x02"
+                           "\x0b\x02\x09\x00SYSA;SYSB"
+                           "\x1e\x00\x05\x00U1;U2"
+                           "\xcc\x02\x07\x00One;Two",
+                           38);
+    UserRights.Clear();
+    tcc_.Receive(kMsgSystemList, kMsgClassRequest, body);
+    EXPECT_TRUE(lists.empty()) << "without right 162";
+    UserRights.Set(162, true);
+    tcc_.Receive(kMsgSystemList, kMsgClassRequest, body);
+    EXPECT_EQ(lists, (std::vector<std::string>{"2|SYSA;SYSB|U1;U2|One;Two||"}));
+    EXPECT_TRUE(events_.empty()) << "no longer a bare service message";
+    UserRights.Clear();
+}
+
+} // namespace

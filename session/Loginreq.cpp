@@ -308,6 +308,7 @@ void AttachTradeLink(TTccLink& link)
     };
     hooks.isProfileLogin = [] { return HasRight(199); };
     link.Data().loginNotice = OnLoginNotice;
+    link.Data().systemList = OnSystemList;
     link.SetPasswordReader(
         [](char(&field)[16]) { DecryptPassword(field, sizeof(field), LoginSession.password.c_str()); });
 }
