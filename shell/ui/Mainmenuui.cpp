@@ -28,6 +28,7 @@
 #include "platform/gui/Registry.h"
 #include "session/Deviceid.h"
 #include "session/Logdecode.h"
+#include "session/Loginreq.h"
 #include "shell/Desktopfile.h"
 #include "shell/Mainmenu.h"
 #include "shell/Profile.h"
@@ -38,6 +39,8 @@
 #include "shell/ui/Desktop.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Smalldlgs.h"
+#include "shell/ui/Sysmsgbox.h"
+#include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Windowfactory.h"
 
 using namespace qm::gui;
@@ -171,8 +174,7 @@ void TfrmMain::CreateCaptionButtons()
         layout->addWidget(tool);
         return tool;
     };
-    btnHelp = button("btnHelp", "?", {});
-    btnHelp->setEnabled(false); // the help pages open in a web window not built here
+    btnHelp = button("btnHelp", "?", [] { OpenWebHelp("help=00000000"); });
     btnStatus = button("btnStatus", "C", [] { qm::wm::OpenWindow("TfrmConStatus"); });
     btnStatus->setEnabled(qm::wm::IsWindowClassBuilt("TfrmConStatus"));
     btnDesktopFuture = button("btnDesktopFuture", "F", [this] { LoadPresetDesktop(0); });
@@ -190,10 +192,13 @@ std::map<std::string, std::function<void()>> TfrmMain::MenuCommands()
                 show();
         };
     };
-    const auto webReport = [this] {
-        return [this] {
+    // A web report of the logged-in user; its opener checks the right.
+    const auto webReport = [this](std::function<void(const char* user)> open) {
+        return [this, open] {
             if (WebLink(kWebReportBase).empty())
                 MessageBox(QString::fromUtf8(kNotAllowed), Caption());
+            else if (open)
+                open(LoginSession.userId);
         };
     };
     return {
@@ -223,11 +228,23 @@ std::map<std::string, std::function<void()>> TfrmMain::MenuCommands()
          })},
         {"mnuAccControl", adminOnly(ShowAccControl)},
         {"mnuUserControl", ShowUserControl},
-        {"mnuWebOrderDist", webReport()},
-        {"mnuWebPosDist", webReport()},
-        {"mnuMarginCallReport", webReport()},
-        {"mnuWhatIfCallReport", webReport()},
-        {"mnuDoneTradeReport", webReport()},
+        {"mnuWebOrderDist", webReport({})},
+        {"mnuWebPosDist", webReport([](const char* user) { OpenPosDistPage(user, ""); })},
+        {"mnuMarginCallReport", webReport(OpenMarginCallReport)},
+        {"mnuWhatIfCallReport", webReport(OpenWhatIfCallReport)},
+        {"mnuDoneTradeReport", webReport(OpenTradeReportPage)},
+        {"mnuGenMsg", [] { OpenSysMsgBoxKind(0); }},
+        {"mnuNewNewsBox", [] { OpenSysMsgBoxKind(1); }},
+        {"mnuNewTextPageBox", [] { OpenSysMsgBoxKind(2); }},
+        {"mnuNewMostActiveSecBox", [] { OpenSysMsgBoxKind(3); }},
+        {"mnuNewIndexBox", [] { OpenSysMsgBoxKind(4); }},
+        {"mnuNewOddLotBox", [] { OpenSysMsgBoxKind(5); }},
+        {"mnuTradeMessage", [] { OpenSysMsgBoxKind(6); }},
+        {"mnuServerMsg",
+         [] {
+             if (HasRightByte(109, 2))
+                 OpenSysMsgBoxKind(8);
+         }},
         {"mnuWebPrice",
          [this] {
              if (WebLink(kWebPricePage).empty())

@@ -9,6 +9,8 @@
 #include "shell/Datachg.h"
 #include "shell/Weblinks.h"
 #include "shell/Weborder.h"
+#include "shell/ui/Sysmsgbox.h"
+#include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Weborderentry.h"
 
 #include <openssl/x509v3.h>
@@ -78,6 +80,8 @@ void InstallWebWindows()
     SetDataChgSharedStep(TDataChgSharedSlot::ClearWebOrders, [] { WebOrderList().ClearAllFlags(); });
     static const bool classesRegistered = [] {
         TfrmWebOrderEntry::Register();
+        TfrmWebHelp::Register();
+        TfrmSysMsgBox::Register();
         return true;
     }();
     (void)classesRegistered;

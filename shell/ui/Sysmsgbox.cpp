@@ -1,0 +1,250 @@
+#include "shell/ui/Sysmsgbox.h"
+
+#include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "core/Desktopprop.h"
+#include "core/Langtext.h"
+#include "links/Loginstate.h"
+#include "links/Replymsg.h"
+#include "platform/gui/Captionbtns.h"
+#include "platform/gui/Convert.h"
+#include "platform/gui/Guard.h"
+#include "platform/registry/Reginifile.h"
+#include "session/Loginreq.h"
+#include "shell/Businessdate.h"
+#include "shell/Sysmsg.h"
+#include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Webhelpbox.h"
+#include "shell/ui/Windowfactory.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QMenu>
+#include <QVBoxLayout>
+
+using namespace qm::gui;
+
+namespace {
+
+constexpr int kMaxSelectedLine = 999;
+
+QString Lang(int32_t id)
+{
+    return QString::fromUtf8(GetLangText(id));
+}
+
+} // namespace
+
+void OpenSysMsgBoxKind(int16_t kind)
+{
+    // The class's set-up has applied the colours and cleared the list.
+    if (auto* window = qm::wm::OpenWindow<TfrmSysMsgBox>()) {
+        window->SetKind(kind);
+        window->LoadMessages();
+    }
+}
+
+void TfrmSysMsgBox::Register()
+{
+    using namespace qm::wm;
+    RegisterWindowClass<TfrmSysMsgBox>({.setUp = [](Form& form) {
+        auto& window = static_cast<TfrmSysMsgBox&>(form);
+        window.ApplyColors();
+        window.ClearList();
+    }});
+    Answer<PollDataChgEvent, TfrmSysMsgBox>([](TfrmSysMsgBox& w, PollDataChgEvent&) { w.PollDataChg(); });
+    Answer<LanguageEvent, TfrmSysMsgBox>([](TfrmSysMsgBox& w, LanguageEvent&) { w.UpdateLanguage(); });
+    Answer<SaveDesktopEvent, TfrmSysMsgBox>(
+        [](TfrmSysMsgBox& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
+    Answer<LoadDesktopEvent, TfrmSysMsgBox>(
+        [](TfrmSysMsgBox& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+}
+
+TfrmSysMsgBox::TfrmSysMsgBox(QWidget* owner) : Form({.style = FormStyle::MdiChild}, owner)
+{
+    SetClientSize(421, 240);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    captionButtons = new CaptionButtons(this);
+    btnHelp_ = captionButtons->Add(QStringLiteral("?"), Lang(81));
+    btnMsgPopup_ = captionButtons->Add(QStringLiteral("M"), Lang(634), true);
+    btnMsgSound_ = captionButtons->Add(QStringLiteral("S"), Lang(631), true);
+    captionButtons->OnClick = [this](int index, bool down) {
+        RunGuarded([&] {
+            if (index == btnHelp_)
+                OpenWebHelp(kind_ == kSysMsgServerKind ? "help=02040008" : "help=02040000");
+            else if (index == btnMsgPopup_)
+                SetPopupAlert(down);
+            else if (index == btnMsgSound_)
+                SetSoundAlert(down);
+        });
+    };
+    layout->addWidget(captionButtons);
+    lbSysMsg = new QListWidget(this);
+    layout->addWidget(lbSysMsg);
+    PopupMenu1 = new QMenu(this);
+    mnuSound = PopupMenu1->addAction(QString());
+    mnuMsg = PopupMenu1->addAction(QString());
+    mnuSound->setCheckable(true);
+    mnuMsg->setCheckable(true);
+    connect(mnuSound, &QAction::triggered, this, [this](bool on) { RunGuarded([&] { SetSoundAlert(on); }); });
+    connect(mnuMsg, &QAction::triggered, this, [this](bool on) { RunGuarded([&] { SetPopupAlert(on); }); });
+    lbSysMsg->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lbSysMsg, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (kind_ == kSysMsgServerKind)
+            PopupMenu1->popup(lbSysMsg->mapToGlobal(at));
+    });
+    connect(lbSysMsg, &QListWidget::itemDoubleClicked, this,
+            [this] { RunGuarded([this] { lbSysMsgDblClick(); }); });
+    SetKind(kind_);
+}
+
+void TfrmSysMsgBox::ApplyColors()
+{
+    QPalette palette = lbSysMsg->palette();
+    palette.setColor(QPalette::Text, ToQColor(DesktopColors.messageText));
+    palette.setColor(QPalette::Base, ToQColor(DesktopColors.messageBackground));
+    lbSysMsg->setPalette(palette);
+}
+
+void TfrmSysMsgBox::ClearList()
+{
+    lbSysMsg->clear();
+}
+
+void TfrmSysMsgBox::SetKind(int16_t kind)
+{
+    kind_ = kind;
+    ApplyAlertState();
+    ShowAlertButtons();
+    UpdateLanguage();
+}
+
+void TfrmSysMsgBox::AddLine(const TGenMsgData& message, bool noAlert)
+{
+    const std::string line = SysMsgLine(message);
+    lbSysMsg->addItem(QString::fromUtf8(line.c_str()));
+    if (kind_ != kSysMsgServerKind || noAlert)
+        return;
+    if (showMsgSound)
+        PlayEventSound(sndError);
+    if (showMsgPopup)
+        QueuePopupMsg(line.c_str(), "Server Message");
+}
+
+void TfrmSysMsgBox::LoadMessages()
+{
+    TGenMsgList* list = GenMsgList();
+    for (int32_t i = 0; list && i < list->Count(); ++i)
+        if (SysMsgKindShows(kind_, list->At(i)->type))
+            AddLine(*list->At(i), true);
+    lbSysMsg->setCurrentRow(lbSysMsg->count() - 1);
+}
+
+void TfrmSysMsgBox::PollDataChg()
+{
+    TGenMsgList* list = GenMsgList();
+    if (SysMsgKindFedElsewhere(kind_) || list == nullptr || !list->IsChanged())
+        return;
+    for (int32_t i = 0; i < list->Count(); ++i) {
+        const TGenMsgData& message = *list->At(i);
+        if (!list->IsUpdatedFor(i, 0) || !SysMsgKindShows(kind_, message.type))
+            continue;
+        AddLine(message, message.flag != 0);
+        lbSysMsg->setCurrentRow(lbSysMsg->count() - 1);
+        AppendSysMsgLog(LoginSystemId, LoginSession.userId, BusinessDate, message);
+    }
+}
+
+void TfrmSysMsgBox::AddNotice(int32_t textId)
+{
+    lbSysMsg->addItem(Lang(textId));
+}
+
+void TfrmSysMsgBox::ApplyAlertState()
+{
+    captionButtons->SetDown(btnMsgSound_, showMsgSound);
+    captionButtons->SetDown(btnMsgPopup_, showMsgPopup);
+    mnuSound->setChecked(showMsgSound);
+    mnuMsg->setChecked(showMsgPopup);
+    if (kind_ == kSysMsgServerKind) {
+        AddNotice(showMsgSound ? 633 : 632);
+        AddNotice(showMsgPopup ? 636 : 635);
+    }
+}
+
+void TfrmSysMsgBox::ShowAlertButtons()
+{
+    captionButtons->SetVisible(btnMsgSound_, kind_ == kSysMsgServerKind);
+    captionButtons->SetVisible(btnMsgPopup_, kind_ == kSysMsgServerKind);
+}
+
+void TfrmSysMsgBox::SetSoundAlert(bool on)
+{
+    showMsgSound = on;
+    captionButtons->SetDown(btnMsgSound_, on);
+    mnuSound->setChecked(on);
+    AddNotice(on ? 633 : 632);
+    if (on)
+        PlayEventSound(sndError);
+}
+
+void TfrmSysMsgBox::SetPopupAlert(bool on)
+{
+    showMsgPopup = on;
+    captionButtons->SetDown(btnMsgPopup_, on);
+    mnuMsg->setChecked(on);
+    AddNotice(on ? 636 : 635);
+    if (on)
+        QueuePopupMsg(GetLangText(636), "Server Message");
+}
+
+void TfrmSysMsgBox::lbSysMsgDblClick()
+{
+    if (kind_ != 6 || lbSysMsg->currentItem() == nullptr)
+        return;
+    const std::string line = lbSysMsg->currentItem()->text().toStdString().substr(0, kMaxSelectedLine);
+    const std::string account = SysMsgBracketAccount(line);
+    if (!account.empty()) {
+        qm::wm::ShowAccountInAccMgnEvent event{};
+        event.account = account;
+        qm::wm::Walk(event);
+    }
+}
+
+void TfrmSysMsgBox::UpdateLanguage()
+{
+    SetCaption(Lang(SysMsgCaptionTextId(kind_)));
+    mnuSound->setText(Lang(631));
+    mnuMsg->setText(Lang(634));
+}
+
+void TfrmSysMsgBox::SaveDesktop(TRegIniFile& file, std::string_view section)
+{
+    file.WriteInteger(section, "WindowState", WindowState());
+    file.WriteInteger(section, "Left", Left());
+    file.WriteInteger(section, "Top", Top());
+    file.WriteInteger(section, "Width", Width());
+    file.WriteInteger(section, "Height", Height());
+    file.WriteInteger(section, "MsgType", kind_);
+    file.WriteBool(section, "ShowMsgSound", showMsgSound);
+    file.WriteBool(section, "ShowMsgPopup", showMsgPopup);
+}
+
+void TfrmSysMsgBox::LoadDesktop(TRegIniFile& file, std::string_view section)
+{
+    SetLeft(file.ReadInteger(section, "Left", Left()));
+    SetTop(file.ReadInteger(section, "Top", Top()));
+    SetWidth(file.ReadInteger(section, "Width", Width()));
+    SetHeight(file.ReadInteger(section, "Height", Height()));
+    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    kind_ = int16_t(file.ReadInteger(section, "MsgType", kind_));
+    showMsgSound = file.ReadBool(section, "ShowMsgSound", showMsgSound);
+    showMsgPopup = file.ReadBool(section, "ShowMsgPopup", showMsgPopup);
+    ClearList();
+    ApplyAlertState();
+    ShowAlertButtons();
+    UpdateLanguage();
+    LoadMessages();
+}
