@@ -8,6 +8,7 @@
 #include "links/Pricetick.h"
 #include "options/Optionlib.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -203,4 +204,78 @@ double BookChartValue(const char* underlying, int32_t x, int32_t z, time_t now)
             return 0;
     }
     return BookGroupValue(underlying, s, false, &total) ? total : 0;
+}
+
+TBookPLTbl::TBookPLTbl()
+{
+    Clear();
+}
+
+void TBookPLTbl::Clear()
+{
+    ranges_ = {};
+    cells_.assign(2, std::vector<std::string>(1));
+}
+
+bool TBookPLTbl::SetUnderlying(const char* underlying, time_t now)
+{
+    underlying_ = std::string(underlying, strnlen(underlying, kCodeSize));
+    Clear();
+    if (!BookPLRanges(underlying, now, &ranges_))
+        return false;
+    const auto cols = size_t(ranges_.dateCount) + 1;
+    cells_.assign(size_t(std::max(ranges_.priceCount, 1)) + 1, std::vector<std::string>(cols));
+    char text[64];
+    for (int32_t j = 0; j < ranges_.dateCount; ++j) {
+        const time_t date = ranges_.firstDate + static_cast<time_t>(j) * ranges_.dateStep;
+        struct tm local {};
+        localtime_r(&date, &local);
+        std::snprintf(text, sizeof text, "%d/%d", local.tm_mon + 1, local.tm_mday);
+        cells_[0][size_t(j) + 1] = text;
+    }
+    for (int32_t i = 0; i < ranges_.priceCount; ++i) {
+        const int32_t price = ranges_.firstPrice + i * ranges_.priceStep;
+        std::snprintf(text, sizeof text, "%g", IntToPriceForProduct(price, underlying));
+        std::vector<std::string>& row = cells_[size_t(i) + 1];
+        row[0] = text;
+        for (int32_t j = 0; j < ranges_.dateCount; ++j)
+            row[size_t(j) + 1] = BookTableCellText(
+                underlying, price, ranges_.firstDate + static_cast<time_t>(j) * ranges_.dateStep);
+    }
+    return true;
+}
+
+const std::string& TBookPLTbl::Cell(int32_t col, int32_t row) const
+{
+    static const std::string none;
+    if (row < 0 || row >= RowCount() || col < 0 || col >= ColCount())
+        return none;
+    return cells_[size_t(row)][size_t(col)];
+}
+
+TBookPLSurface BookChartSurface(const char* underlying, time_t now)
+{
+    TBookPLSurface surface;
+    surface.values.reserve(size_t(kBookChartDays * kBookChartPrices));
+    for (int32_t x = 1; x <= kBookChartDays; ++x)
+        for (int32_t z = 1; z <= kBookChartPrices; ++z)
+            surface.values.push_back(BookChartValue(underlying, x, z, now));
+    const auto [low, high] = std::minmax_element(surface.values.begin(), surface.values.end());
+    surface.low = *low;
+    surface.high = *high;
+    return surface;
+}
+
+uint32_t BookHeatColor(double value, double extent)
+{
+    if (!(extent > 0) || !std::isfinite(value))
+        return 0xFFFFFF;
+    const double share = std::min(std::fabs(value) / extent, 1.0);
+    // The other two channels fade from 255 to 64; the value's own channel stays 255 for losses
+    // (red) and eases to 160 for gains so that deep green stays readable.
+    const auto fade = static_cast<uint32_t>(std::lround(255 - share * 191));
+    if (value < 0)
+        return (fade << 16) | (fade << 8) | 0xFF;
+    const auto green = static_cast<uint32_t>(std::lround(255 - share * 95));
+    return (fade << 16) | (green << 8) | fade;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <vector>
 
 // The table: 41 prices 50 scaled units apart around the last price, and the
 // dates from today to the underlying's expiry (at most 30 days ahead).
@@ -39,3 +40,46 @@ constexpr int32_t kBookChartPriceStep = 50;
 // Point (x, z): time shift (x - 1) days, price offset (z - 21) steps. A
 // missing product, value or rate makes the point 0.
 double BookChartValue(const char* underlying, int32_t x, int32_t z, time_t now);
+
+// The P/L table's texts: row 0 the dates ("month/day"), column 0 the prices,
+// the cells the book's value there ("%.2f", or "???").
+class TBookPLTbl {
+  public:
+    TBookPLTbl();
+    // Lays out the underlying's ranges and fills every cell. An underlying
+    // that is not in the product store leaves an empty table rather than
+    // another underlying's figures under its name; false then.
+    bool SetUnderlying(const char* underlying, time_t now);
+    // Grid rows and columns, the header row and column included; at least
+    // one (empty) data row.
+    int32_t RowCount() const { return static_cast<int32_t>(cells_.size()); }
+    int32_t ColCount() const { return static_cast<int32_t>(cells_.front().size()); }
+    bool HasPrices() const { return ranges_.priceCount > 0; }
+    const std::string& Cell(int32_t col, int32_t row) const;
+    const std::string& Underlying() const { return underlying_; }
+    const TBookPLRanges& Ranges() const { return ranges_; }
+
+  private:
+    void Clear();
+
+    std::string underlying_;
+    TBookPLRanges ranges_;
+    std::vector<std::vector<std::string>> cells_;
+};
+
+// The chart's values, day by day (x) and price offset by price offset (z),
+// with their lowest and highest value.
+struct TBookPLSurface {
+    std::vector<double> values; // kBookChartDays x kBookChartPrices, by x then z
+    double low = 0;
+    double high = 0;
+    // Point (x, z), both from 1 as BookChartValue numbers them.
+    double At(int32_t x, int32_t z) const { return values[size_t((x - 1) * kBookChartPrices + (z - 1))]; }
+};
+TBookPLSurface BookChartSurface(const char* underlying, time_t now);
+
+// The heat map's colour (0x00BBGGRR) of a value on a scale that reaches
+// `extent` either side of 0: white at 0, deepening to red for losses and to
+// green for gains; values past the extent take the end colours. An extent
+// that is not positive gives white.
+uint32_t BookHeatColor(double value, double extent);

@@ -176,4 +176,56 @@ TEST_F(BookPL, SummaryGroupsByUnderlyingAndDetailShowsTheGroupsPositions)
     EXPECT_EQ(summary.Cell(2, 1), "0.00");
 }
 
+TEST_F(BookPL, TableLaysOutPricesByDatesWithTheBooksValues)
+{
+    FindProduct(Key("HSIF6"))->ExpiryDate = 20260103;
+    TBookPLTbl table;
+    ASSERT_TRUE(table.SetUnderlying(Key("HSIF6"), kNow));
+    ASSERT_EQ(table.RowCount(), 42);
+    ASSERT_EQ(table.ColCount(), 4);
+    const std::vector<std::string> header = {"", "1/1", "1/2", "1/3"};
+    for (int col = 0; col < 4; ++col)
+        EXPECT_EQ(table.Cell(col, 0), header[size_t(col)]);
+    EXPECT_EQ(table.Cell(0, 1), "19000");
+    EXPECT_EQ(table.Cell(0, 23), "20100");
+    EXPECT_EQ(table.Cell(1, 23), "10500.00");
+    EXPECT_EQ(table.Cell(0, 41), "21000");
+    EXPECT_EQ(table.Cell(4, 1), ""); // outside the table
+
+    // An underlying without an expiry has the price column only; an
+    // unknown one leaves nothing of the last underlying's figures.
+    FindProduct(Key("HSIF6"))->ExpiryDate = 0;
+    ASSERT_TRUE(table.SetUnderlying(Key("HSIF6"), kNow));
+    EXPECT_EQ(table.ColCount(), 1);
+    EXPECT_EQ(table.Cell(0, 41), "21000");
+    EXPECT_FALSE(table.SetUnderlying(Key("NOPE"), kNow));
+    EXPECT_FALSE(table.HasPrices());
+    EXPECT_EQ(table.RowCount(), 2);
+    EXPECT_EQ(table.Cell(0, 1), "");
+}
+
+TEST_F(BookPL, SurfaceHoldsEveryPointWithItsRange)
+{
+    const TBookPLSurface surface = BookChartSurface(Key("HSIF6"), kNow);
+    ASSERT_EQ(surface.values.size(), size_t(kBookChartDays * kBookChartPrices));
+    EXPECT_DOUBLE_EQ(surface.At(1, 41), 9500);
+    EXPECT_DOUBLE_EQ(surface.At(21, 23), 500);
+    EXPECT_DOUBLE_EQ(surface.low, 0);
+    EXPECT_DOUBLE_EQ(surface.high, 9500);
+}
+
+TEST(BookHeatColor, ScalesLossesToRedAndGainsToGreenAroundWhite)
+{
+    struct Case {
+        double value, extent;
+        uint32_t color; // 0x00BBGGRR
+    };
+    const Case cases[] = {
+        {0, 100, 0xFFFFFF},    {-100, 100, 0x4040FF}, {100, 100, 0x40A040},
+        {-500, 100, 0x4040FF}, {-50, 100, 0xA0A0FF},  {5, 0, 0xFFFFFF},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BookHeatColor(c.value, c.extent), c.color) << c.value << " of " << c.extent;
+}
+
 } // namespace

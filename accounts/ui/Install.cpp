@@ -7,6 +7,7 @@
 #include "accounts/ui/Mousetrade.h"
 #include "accounts/ui/Otlogbox.h"
 #include "accounts/ui/Posbookbox.h"
+#include "accounts/ui/Posbookplbox.h"
 #include "accounts/ui/Posbox.h"
 #include "accounts/ui/Quickorder.h"
 #include "accounts/ui/Tradeblotterbox.h"
@@ -57,4 +58,5 @@ void InstallAccountsUi()
             window->AddLog(line);
     };
     InstallTradeDialogs();
+    InstallBookPLDialogs();
 }

@@ -29,6 +29,12 @@ TTradeDialogs& TradeDialogs()
     return dialogs;
 }
 
+TBookDialogs& BookDialogs()
+{
+    static TBookDialogs dialogs;
+    return dialogs;
+}
+
 class TShellDialogHost : public qm::wm::TSharedDialogHost {
   public:
     int32_t SendAccAccessReq(char* account, int32_t mode) override
@@ -120,6 +126,16 @@ class TShellDialogHost : public qm::wm::TSharedDialogHost {
         if (TradeDialogs().cutMarginOpen)
             TradeDialogs().cutMarginOpen();
     }
+    void BookPLTableShowFor(const char* product) override
+    {
+        if (BookDialogs().plTable)
+            BookDialogs().plTable(product);
+    }
+    void BookPLChartShowFor(const char* product) override
+    {
+        if (BookDialogs().plChart)
+            BookDialogs().plChart(product);
+    }
 
   private:
     QPointer<TfrmNewUpgrade> upgrade_;
@@ -135,6 +151,11 @@ void SetOrderDialogs(TOrderDialogs dialogs)
 void SetTradeDialogs(TTradeDialogs dialogs)
 {
     TradeDialogs() = std::move(dialogs);
+}
+
+void SetBookDialogs(TBookDialogs dialogs)
+{
+    BookDialogs() = std::move(dialogs);
 }
 
 void ApplyTopmostToToolWindows()

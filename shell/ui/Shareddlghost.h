@@ -35,6 +35,12 @@ struct TTradeDialogs {
     std::function<void()> cutMarginOpen;
 };
 void SetTradeDialogs(TTradeDialogs dialogs);
+// The position book's P/L table and chart, set by the account windows.
+struct TBookDialogs {
+    std::function<void(const char* underlying)> plTable;
+    std::function<void(const char* underlying)> plChart;
+};
+void SetBookDialogs(TBookDialogs dialogs);
 // After every change of the main window's stay-on-top switch: the margin-call
 // windows and the market order dialog that exist stay on top again (they are
 // never taken off it here).
