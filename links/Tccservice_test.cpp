@@ -246,18 +246,23 @@ TEST_F(TccService, TheSystemListNeedsTheSwitchRight)
         lists.push_back(std::to_string(count) + "|" + ids + "|" + users + "|" + english + "|" + traditional +
                         "|" + simplified);
     };
-    // Count 2 (tag 63), ids (523), user ids (30), English names (716).
+    // Count 2 (tag 63), ids (523), user ids (30), names in English,
+    // Traditional and Simplified Chinese (716, 717, 718); the loopback
+    // broker's encoder is pinned to the same bytes.
     const std::string body("\x3f\x00\x01\x00\x02"
                            "\x0b\x02\x09\x00SYSA;SYSB"
-                           "\x1e\x00\x05\x00U1;U2"
-                           "\xcc\x02\x07\x00One;Two",
-                           38);
+                           "\x1e\x00\x05\x00UA;UB"
+                           "\xcc\x02\x05\x00"
+                           "A;B b"
+                           "\xcd\x02\x05\x00TA;TB"
+                           "\xce\x02\x05\x00SA;SB",
+                           54);
     UserRights.Clear();
     tcc_.Receive(kMsgSystemList, kMsgClassRequest, body);
     EXPECT_TRUE(lists.empty()) << "without right 162";
     UserRights.Set(162, true);
     tcc_.Receive(kMsgSystemList, kMsgClassRequest, body);
-    EXPECT_EQ(lists, (std::vector<std::string>{"2|SYSA;SYSB|U1;U2|One;Two||"}));
+    EXPECT_EQ(lists, (std::vector<std::string>{"2|SYSA;SYSB|UA;UB|A;B b|TA;TB|SA;SB"}));
     EXPECT_TRUE(events_.empty()) << "no longer a bare service message";
     UserRights.Clear();
 }

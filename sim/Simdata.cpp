@@ -286,7 +286,36 @@ class Parser {
         }
         if (key == "login")
             return ParseLoginPath(value, user) ? "" : "bad login path '" + value + "'";
+        if (key == "system")
+            return SystemValue(user, value);
         return "unknown user value '" + key + "'";
+    }
+
+    // "id, user, English[, Traditional[, Simplified]]"; the list travels as
+    // ";"-separated texts, so no item may hold a ";" or a double quote.
+    static std::string SystemValue(SimUser& user, const std::string& value)
+    {
+        if (user.systems.size() >= 20)
+            return "at most 20 systems per user";
+        const std::vector<std::string> items = SplitList(value);
+        if (items.size() < 3 || items.size() > 5)
+            return "system needs an id, a user id and one to three names";
+        for (const std::string& item : items) {
+            if (item.find_first_of(";\"") != std::string::npos)
+                return "a system item may not hold ';' or '\"'";
+        }
+        SimSystem system;
+        system.systemId = items[0];
+        system.userId = Upper(items[1]);
+        if (system.systemId.size() > 16 || system.userId.size() > 16)
+            return "a system id and its user id have at most 16 characters";
+        for (size_t n = 0; n < 3; ++n) {
+            system.names[n] = n + 2 < items.size() ? items[n + 2] : items[2];
+            if (system.names[n].size() > 40)
+                return "a system name has at most 40 bytes";
+        }
+        user.systems.push_back(system);
+        return {};
     }
 
     static std::string AccountValue(SimAccount& account, const std::string& key, const std::string& value)

@@ -17,6 +17,9 @@
 //   rights = 0x18600000, 0, 0x04000000
 //   accounts = A1, A2
 //   login = accept                    # see SimLoginPath
+//   system = SYS1, DEMO1, Main, 主系統, 主系统  # a trading system the user holds (repeatable):
+//                                     # system id, user id there, names in English,
+//                                     # Traditional and Simplified Chinese (missing: English)
 //   [account A1]
 //   name = Demo Account One
 //   currency = HKD
@@ -49,6 +52,13 @@ struct SimHost {
     uint16_t port = 0;
 };
 
+// One of the user's trading systems, as the trade server lists them (3206).
+struct SimSystem {
+    std::string systemId; // at most 16 characters
+    std::string userId;   // at most 16
+    std::string names[3]; // English, Traditional, Simplified Chinese; at most 40 bytes each
+};
+
 struct SimUser {
     std::string id;
     std::string password;
@@ -58,8 +68,9 @@ struct SimUser {
     int32_t refuseCode = 0;
     std::string refuseText;
     SimHost redirect;
-    int32_t timeSkew = 0;    // seconds added to the reply's server time
-    std::string openAccount; // account opened with the login reply, empty: none
+    int32_t timeSkew = 0;           // seconds added to the reply's server time
+    std::string openAccount;        // account opened with the login reply, empty: none
+    std::vector<SimSystem> systems; // listed after login to a user with the switch right
 };
 
 struct SimAccount {

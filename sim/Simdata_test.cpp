@@ -23,6 +23,8 @@ password = pw1
 rights = 0x18600000, 0, 4
 accounts = a1
 open_account = a1
+system = SYS1, demo1, Main, Main TC, Main SC
+system = SYS2, D2, Second
 [user MOVED]
 login = redirect 10.0.0.9:7000
 [user NO]
@@ -54,6 +56,11 @@ TEST(SimDataTest, ReadsEverySection)
     EXPECT_EQ(user->rights, (std::vector<uint32_t>{0x18600000, 0, 4}));
     EXPECT_EQ(user->openAccount, "A1");
     EXPECT_EQ(user->login, SimLoginPath::Accept);
+    ASSERT_EQ(user->systems.size(), 2u);
+    EXPECT_EQ(user->systems[0].userId, "DEMO1");
+    EXPECT_EQ(user->systems[0].names[2], "Main SC");
+    EXPECT_EQ(user->systems[1].systemId, "SYS2");
+    EXPECT_EQ(user->systems[1].names[1], "Second") << "a missing name is the English one";
 
     EXPECT_EQ(data.FindUser("MOVED")->login, SimLoginPath::Redirect);
     EXPECT_EQ(data.FindUser("MOVED")->redirect.port, 7000);
@@ -85,6 +92,11 @@ TEST(SimDataTest, NamesTheLineOfTheFirstFault)
         {"[weblinks]\n1 = " + std::string(256, 'x'), "line 2: a web link has at most 255 characters"},
         {"[wizard W]", "line 1: unknown section 'wizard'"},
         {"[user]", "line 1: a name of 1-16 characters is required"},
+        {"[user A]\nsystem = S1, A", "line 2: system needs an id, a user id and one to three names"},
+        {"[user A]\nsystem = S1, A, x;y", "line 2: a system item may not hold ';' or '\"'"},
+        {"[user A]\nsystem = S1, A, " + std::string(41, 'n'), "line 2: a system name has at most 40 bytes"},
+        {"[user A]\nsystem = S12345678901234567, A, N",
+         "line 2: a system id and its user id have at most 16 characters"},
     };
     for (const Case& c : cases) {
         SimData data;

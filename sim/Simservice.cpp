@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "sim/Simdealer.h"
+
 namespace qm::sim {
 
 SimFrame BusinessDatePush(int32_t date)
@@ -62,6 +64,32 @@ void OnQuoteRequest(const TMsgData& body, std::string& refusal, std::vector<SimF
         return;
     }
     out.push_back(QuoteRequestPush(product, qty, static_cast<char>(side)));
+}
+
+SimFrame SystemListPush(const std::vector<SimSystem>& systems)
+{
+    std::string texts[5];
+    for (size_t i = 0; i < systems.size(); ++i) {
+        const SimSystem& system = systems[i];
+        const std::string* items[5] = {&system.systemId, &system.userId, &system.names[0], &system.names[1],
+                                       &system.names[2]};
+        for (int n = 0; n < 5; ++n)
+            texts[n] += (i == 0 ? "" : ";") + *items[n];
+    }
+    return Body()
+        .UInt8(63, static_cast<uint8_t>(systems.size()))
+        .Text(523, texts[0])
+        .Text(30, texts[1])
+        .Text(716, texts[2])
+        .Text(717, texts[3])
+        .Text(718, texts[4])
+        .Push(kSimSystemList);
+}
+
+void SystemListPushes(const SimUser& user, std::vector<SimFrame>& out)
+{
+    if (!user.systems.empty() && SimUserHasRight(user, kSimSwitchRight))
+        out.push_back(SystemListPush(user.systems));
 }
 
 int32_t LocalDate(int64_t time)

@@ -19,6 +19,9 @@ constexpr uint16_t kSimQuoteRequest = 3163;
 constexpr uint16_t kSimBusinessDate = 3165;
 constexpr uint16_t kSimQuoteRequestPush = 3168;
 constexpr uint16_t kSimWebCategory = 3170;
+constexpr uint16_t kSimSystemList = 3206;
+// The right bit that lets a user switch between trading systems.
+constexpr int kSimSwitchRight = 162;
 
 SimFrame BusinessDatePush(int32_t date);
 SimFrame WebCategoryPush(int32_t category, const std::string& link);
@@ -48,6 +51,12 @@ SimFrame ApprovalPush(const SimApproval& approval);
 // A message the terminal acknowledges (3162, class 3, its number) when the
 // user closes it; type 0 is never acknowledged.
 SimFrame GeneralMessagePush(int32_t number, int32_t time, uint8_t type, const std::string& text);
+// The user's trading systems: 63 count, then ";"-separated texts of the
+// system ids (523), user ids (30) and the names in the three languages
+// (716, 717, 718).
+SimFrame SystemListPush(const std::vector<SimSystem>& systems);
+// The system list when the user may switch systems and holds any.
+void SystemListPushes(const SimUser& user, std::vector<SimFrame>& out);
 // yyyymmdd of a time in the local time zone.
 int32_t LocalDate(int64_t time);
 // The web links, then the business date (which also ends the terminal's run

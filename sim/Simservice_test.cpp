@@ -103,5 +103,43 @@ TEST(SimServiceTest, LoginSendsTheLinksThenTheDateOfTheDataOrOfToday)
     EXPECT_EQ(out.back().body, BusinessDatePush(20251231).body);
 }
 
+// The system list as the terminal reads it: 63 count 2, 523 system ids,
+// 30 user ids, 716/717/718 the names; items joined by ";", blanks kept.
+const std::string kSystemListFixture("\x3f\x00\x01\x00\x02"
+                                     "\x0b\x02\x09\x00SYSA;SYSB"
+                                     "\x1e\x00\x05\x00UA;UB"
+                                     "\xcc\x02\x05\x00"
+                                     "A;B b"
+                                     "\xcd\x02\x05\x00TA;TB"
+                                     "\xce\x02\x05\x00SA;SB",
+                                     54);
+
+TEST(SimServiceTest, TheSystemListGoesOnlyToAUserWithTheSwitchRight)
+{
+    SimUser user;
+    user.systems = {{"SYSA", "UA", {"A", "TA", "SA"}}, {"SYSB", "UB", {"B b", "TB", "SB"}}};
+    const SimFrame list = SystemListPush(user.systems);
+    EXPECT_EQ(list.id, 3206);
+    EXPECT_EQ(list.msgClass, kSimPush);
+    EXPECT_EQ(list.body, Bytes(kSystemListFixture));
+
+    struct Case {
+        std::vector<uint32_t> rights;
+        bool listed;
+    };
+    // Right 162 is bit 2 of the sixth word.
+    const Case cases[] = {{{}, false}, {{0, 0, 0, 0, 0, 2}, false}, {{0, 0, 0, 0, 0, 4}, true}};
+    for (const Case& c : cases) {
+        user.rights = c.rights;
+        std::vector<SimFrame> out;
+        SystemListPushes(user, out);
+        EXPECT_EQ(out.size(), c.listed ? 1u : 0u) << c.rights.size();
+    }
+    user.systems.clear();
+    std::vector<SimFrame> out;
+    SystemListPushes(user, out);
+    EXPECT_TRUE(out.empty()) << "nothing to list";
+}
+
 } // namespace
 } // namespace qm::sim

@@ -191,6 +191,7 @@ void SimTradeLogic::OnUserLogin(int connection, const TMsgData& body, SimReceive
     sessions_[connection] = Session{user->id, user->openAccount};
     accounts_.LoginPushes(out);
     LoginServicePushes(data_, now, out);
+    SystemListPushes(*user, out);
     if (!user->openAccount.empty())
         accounts_.LoadAccount(user->openAccount, now, out);
 }
