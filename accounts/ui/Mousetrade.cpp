@@ -1,4 +1,5 @@
 #include "accounts/ui/Mousetrade.h"
+#include "accounts/ui/Clicktradehover.h"
 #include "accounts/ui/Spinarrows.h"
 
 #include "accounts/Fixstr.h"
@@ -160,6 +161,7 @@ void TfrmMouseTrade::BuildControls()
 
     tblMouseTrade = new qm::gui::Grid(this);
     root->addWidget(tblMouseTrade, 1);
+    WatchOrderWindowHover(*this, {this, top, tblMouseTrade->viewport()});
 
     auto* bottom = new QHBoxLayout;
     btnPollOutBuy = new QPushButton(this);

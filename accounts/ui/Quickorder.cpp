@@ -1,4 +1,5 @@
 #include "accounts/ui/Quickorder.h"
+#include "accounts/ui/Clicktradehover.h"
 #include "accounts/ui/Spinarrows.h"
 
 #include "accounts/Fixstr.h"
@@ -17,6 +18,7 @@
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Windowfactory.h"
 
 #include <QApplication>
@@ -39,6 +41,7 @@ constexpr int kQuickTPlus1Right = 17 * 8 + 1;  // rights entry 17, bit 1
 constexpr int kQuickShowJoinRight = 8 * 8 + 2; // rights entry 8, bit 2
 constexpr int kButtonLock = 0;
 constexpr int kButtonJoin = 1;
+constexpr int kButtonHelp = 2;
 constexpr qm::gui::TColor kQuickBuyFace = 0xFFF0E0;  // pale blue
 constexpr qm::gui::TColor kQuickSellFace = 0xE0E0FF; // rose
 
@@ -101,6 +104,7 @@ void TfrmQuickOrderEntry::BuildControls()
     captionButtons = new qm::gui::CaptionButtons(this);
     captionButtons->Add("*", QString());
     captionButtons->Add("J", QString(), true);
+    captionButtons->Add("?", QString());
     root->addWidget(captionButtons, 0, Qt::AlignRight);
 
     auto* top = new QGridLayout;
@@ -166,6 +170,7 @@ void TfrmQuickOrderEntry::BuildControls()
           lblJoinBuyHotKey, lblJoinSellHotKey);
     root->addWidget(grpHit);
     root->addWidget(grpJoin);
+    WatchOrderWindowHover(*this, {this, grpHit, grpJoin});
 }
 
 void TfrmQuickOrderEntry::ConnectHandlers()
@@ -208,6 +213,8 @@ void TfrmQuickOrderEntry::ConnectHandlers()
         } else if (index == kButtonJoin) {
             showJoin_ = down;
             ApplyShowJoin();
+        } else if (index == kButtonHelp) {
+            OpenWebHelp("help=03040000");
         }
     };
 }

@@ -1,0 +1,71 @@
+// The grid model of the combined (company) trade list: one row per trade in
+// arrival order, drawn from the live list as the grid paints; new trades
+// are noticed by the list's count every half second. Buy rows take the Bid
+// colour and sell rows the Ask colour; a click (or double click, as the
+// click method says) in the first column hands the trade's product, price
+// and quantity to the order tickets; Ctrl+C copies the selected rows.
+#pragma once
+
+#include "accounts/Combtrade.h"
+#include "core/Vcltimer.h"
+#include "core/ui/Basetbl.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QStatusBar;
+struct TCompanyTradeData;
+
+class TComTradeTbl : public TBaseTbl {
+  public:
+    // The status bar may be null.
+    TComTradeTbl(qm::gui::Grid* grid, QStatusBar* statusBar);
+    ~TComTradeTbl() override;
+
+    void SetupGrid();
+    void ApplyColors();
+    void UpdateLanguage();
+    void UpdateColumns();
+    // UpdateColumns, then a full rebuild.
+    void Refresh() override;
+    // The check step: a rebuild when the list's count changed.
+    void Poll();
+    // Product names were filled in: the cells are drawn from the list, so
+    // only the widths follow.
+    void RefreshProduct(const char* product);
+    void ShowOrderReport();
+    void CopyAll();
+    // The cell drawing back on a grid the owner shared with another model.
+    void RestoreDrawHandler();
+    void UpdateStatus();
+    // The trade of a grid row; null for the header or a row past the list.
+    const TCompanyTradeData* TradeOfRow(int32_t row) const;
+    int32_t ShownCount() const { return check_.ShownCount(); }
+
+    void DefaultColumns() override;
+    std::vector<std::string> ColumnNames() override;
+    std::optional<std::string> CellText(int32_t col, int32_t row) override;
+    void CellStyle(int32_t col, int32_t row, TCellColors& colors) override;
+
+    // Set by the owner while another grid stands in its place: the status
+    // text is left alone.
+    bool HideStatus = false;
+
+  private:
+    void Rebuild();
+    void AutoSize();
+    void ClickCell(int32_t col, int32_t row, bool doubleClick);
+    void SelectRowColours(int32_t row);
+    void CopySelection();
+    std::vector<int32_t> ShownColumnIds() const;
+
+    QStatusBar* statusBar_;
+    TColor colors_[7] = {};
+    TComTradeCheck check_;
+    TVclIntervalTimer checkTimer_;
+    TVclIntervalTimer delayedAutoSizeTimer_;
+    bool delayedAutoSizePending_ = false;
+    std::vector<std::string> captions_;
+};
