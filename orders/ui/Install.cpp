@@ -24,6 +24,7 @@
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Prefer.h"
 #include "shell/ui/Shareddlghost.h"
 
 namespace {
@@ -77,6 +78,10 @@ void InstallOrdersUi()
     });
     SetProdDevLoadHook(ProdDevLoad);
     frmProdDev = new TfrmProdDev;
+    TfrmPrefer::DialogOpeners().priceDeviationTable = [] {
+        if (frmProdDev)
+            frmProdDev->ShowProdDevBox();
+    };
     static const bool classesRegistered = [] {
         TfrmOrderEntry3::Register();
         TfrmOrderList::Register();

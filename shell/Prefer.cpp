@@ -1,0 +1,381 @@
+#include "shell/Prefer.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/Codemask.h"
+#include "core/Commondata.h"
+#include "core/Langtext.h"
+
+namespace {
+
+enum : int32_t {
+    kPrefTextInvalidIdleTime = 1121,
+    kPrefTextInvalidPriceDev = 3860,
+    kPrefTextInvalidMaxQty = 3861,
+    kPrefTextInvalidSnapQty = 3862,
+    kPrefTextInvalidValRange = 3863,
+    kPrefTextValRangeLimits = 3864,
+    kPrefTextInvalidOrderValue = 3865,
+    kPrefTextInvalidLevel1 = 3866,
+    kPrefTextInvalidLevel2 = 3867,
+    kPrefTextInvalidMaxDepth = 3868,
+    kPrefTextMaxDepthLimit = 3869,
+    kPrefTextInvalidRelogin = 3870,
+    kPrefTextInvalidMargin1 = 3871,
+    kPrefTextInvalidMargin2 = 3872,
+    kPrefTextMarginOrder = 3873,
+    kPrefTextInvalidLoan1 = 3874,
+    kPrefTextInvalidLoan2 = 3875,
+    kPrefTextLoanOrder = 3876,
+    kPrefTextInvalidSleep = 3877,
+    kPrefTextInvalidMOTicks = 3878,
+};
+
+constexpr int32_t kPreferMaxValRange = 500;
+constexpr int32_t kPreferMaxLongDepth = 125;
+
+TPreferHooks& PreferHookSet()
+{
+    static TPreferHooks hooks;
+    return hooks;
+}
+
+void CallPreferHook(const std::function<void()>& hook)
+{
+    if (hook)
+        hook();
+}
+
+bool PreferRight(int rightByte, int bit)
+{
+    return HasRightByte(rightByte, bit);
+}
+
+const char* SkipLeadingBlanks(const char* text)
+{
+    while (*text != '\0' && std::isspace(static_cast<unsigned char>(*text)))
+        ++text;
+    return text;
+}
+
+// A number text: optional sign, digits with at most one decimal point
+// (at least one digit), blanks around allowed.
+bool IsPreferNumberText(const std::string& text)
+{
+    const char* p = SkipLeadingBlanks(text.c_str());
+    if (*p == '+' || *p == '-')
+        ++p;
+    int digits = 0;
+    bool point = false;
+    for (; *p != '\0' && !std::isspace(static_cast<unsigned char>(*p)); ++p) {
+        if (std::isdigit(static_cast<unsigned char>(*p)))
+            ++digits;
+        else if (*p == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits > 0 && *SkipLeadingBlanks(p) == '\0';
+}
+
+bool IsPreferInteger(const std::string& text)
+{
+    return IsIntegerText(text.c_str());
+}
+
+// The watchdog levels are kept as fractions and shown as percent.
+std::string PercentOfFraction(double fraction)
+{
+    return PreferDoubleText(fraction * 100);
+}
+
+double FractionOfPercent(const std::string& percent)
+{
+    return PreferTextToDouble(percent) * 0.01;
+}
+
+} // namespace
+
+std::string PreferIntText(int32_t value)
+{
+    return std::to_string(value);
+}
+
+std::string PreferDoubleText(double value)
+{
+    char text[64];
+    // Fifteen significant digits, as the class library shows a double: the
+    // stored 0.3 is shown as 30 percent, not 30.000000000000004.
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15);
+    return std::string(text, result.ptr);
+}
+
+int32_t PreferTextToInt(const std::string& text)
+{
+    return std::atoi(text.c_str());
+}
+
+double PreferTextToDouble(const std::string& text)
+{
+    const char* p = SkipLeadingBlanks(text.c_str());
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-')
+        ++p;
+    double value = 0;
+    const auto result = std::from_chars(p, p + std::strlen(p), value, std::chars_format::general);
+    if (result.ec != std::errc())
+        return 0;
+    return negative ? -value : value;
+}
+
+bool IsValidIdleTime(const std::string& text)
+{
+    const int32_t minutes = PreferTextToInt(text);
+    return IsPreferInteger(text) && minutes >= 1 && minutes <= kMaxIdleTimeMin;
+}
+
+TPreferRights PreferRights(bool singleWindow)
+{
+    TPreferRights r;
+    r.admin = PreferRight(100, 2);
+    r.singleWindow = singleWindow;
+    const bool restricted = PreferRight(113, 2);
+    r.webPriceNewWinVisible = PreferRight(104, 1) && !singleWindow;
+    r.newApprovalVisible = r.admin;
+    r.tradeSaveMsgVisible = PreferRight(109, 1);
+    r.hideStockAvgVisible = PreferRight(101, 0) && !singleWindow;
+    r.shortSellVisible = !PreferRight(102, 5);
+    r.crossOrderVisible = PreferRight(106, 5);
+    r.cursorActivateVisible = !r.admin;
+    r.accNoClearVisible = r.admin;
+    r.strategySyncVisible = PreferRight(112, 3);
+    r.maxOrderValueVisible = PreferRight(109, 6);
+    r.advanceOrderVisible = PreferRight(127, 5);
+    r.buySellHotKeyEnabled = !restricted && !singleWindow;
+    r.webPriceNewWinEnabled = !restricted && !singleWindow;
+    r.hideStockAvgEnabled = !restricted && !singleWindow;
+    r.longDepthEnabled = !restricted && !singleWindow;
+    r.advanceOrderEnabled = !singleWindow;
+    r.orderGroupEnabled = !singleWindow;
+    r.reqErrorAlertEnabled = !singleWindow && (PreferRight(112, 3) || PreferRight(112, 2) ||
+                                               PreferRight(110, 3) || MachineOptions.InternalDdePrice);
+    r.reqErrorSoundEnabled = !singleWindow;
+    r.watchdogVisible = r.admin && (PreferRight(103, 2) || PreferRight(113, 3));
+    r.marginLevelVisible = PreferRight(103, 2);
+    r.loanLevelVisible = PreferRight(113, 3);
+    r.marketOrderVisible = PreferRight(105, 4) || PreferRight(108, 3);
+    r.clientMOVisible = PreferRight(105, 4);
+    r.quickCloseVisible = PreferRight(110, 7);
+    return r;
+}
+
+TPreferValues LoadPreferValues(const TPreferRights& rights)
+{
+    TPreferValues v;
+    if (WindowOptions.ClickMethod == 1 || WindowOptions.ClickMethod == 2)
+        v.clickMethodItem = WindowOptions.ClickMethod - 1;
+    v.checkIdle = WindowOptions.CheckIdle;
+    v.idleTimeMin = PreferIntText(WindowOptions.IdleTimeMin);
+    v.orderConfirm = WindowOptions.OrderConfirm;
+    v.reqDoneAlert = Alerts.RequestDoneAlert;
+    v.reqDoneSound = Alerts.AcceptedSound;
+    // An alert the user may not switch off stays on.
+    v.reqErrorAlert = Alerts.RequestErrorAlert || !rights.reqErrorAlertEnabled;
+    v.reqErrorSound = Alerts.ErrorSound || !rights.reqErrorSoundEnabled;
+    v.tradeAlert = Alerts.TradeAlert;
+    v.tradeSound = Alerts.TradeSound;
+    v.tradeSaveMsg = Alerts.TradeSaveMsg;
+    v.orderConfirmSound = Alerts.ConfirmSound;
+    v.newApprovalSound = Alerts.NewApprovalSound;
+    v.alertSystemTime = WindowOptions.EnableAlertSystemTime;
+    v.alertShortSell = WindowOptions.ShortSellAlert;
+    v.alertCrossOrder = WindowOptions.CrossOrderAlert;
+    v.buySellHotKey = WindowOptions.BuySellHotKey;
+    v.priceWheel = WindowOptions.EnablePriceWheel;
+    v.cursorActivate = WindowOptions.CursorActivateOrderBox;
+    v.webPriceNewWin = WindowOptions.WebPriceNewWin;
+    v.hideStockAvgPrc = WindowOptions.HideStockAveragePrice;
+    v.closePosMarprc = WindowOptions.ClosePMarketPrice;
+    v.chgOrdSAPrice = WindowOptions.ChangOrderSAllPrice;
+    v.posPasNetQty = WindowOptions.PosPasteNetQty;
+    v.showExpiryDate = WindowOptions.ShowProductExpDate;
+    v.strategySync = WindowOptions.EnableCheckSync;
+    v.reloginIntv = PreferIntText(WindowOptions.ReloginIntv);
+    v.orderPriceDev = PreferDoubleText(OrderRequest.PriceDev);
+    v.maxOrderQty = PreferIntText(OrderRequest.MaxQty);
+    v.maxSnapQty = PreferIntText(OrderRequest.MaxSnapQty);
+    v.orderJoinHisTicks = PreferIntText(OrderRequest.ManOrMinValRange);
+    v.snapQtyByMax = OrderRequest.SnapQtyByMax;
+    v.resetAfterSend = OrderRequest.ResetAfterSend;
+    v.accNoClear = OrderRequest.ResetAccNoAfterSend;
+    if (rights.maxOrderValueVisible)
+        v.maxOrderValue = PreferDoubleText(OrderRequest.MaxOrderValue);
+    v.lpLevel1 = PreferIntText(LongPriceDepth.Level1);
+    v.lpLevel2 = PreferIntText(LongPriceDepth.Level2);
+    v.maxLongDepth = PreferIntText(LongPriceDepth.MaxDepth);
+    v.oneKeyClose = WindowOptions.NewOneKeyClose;
+    v.oneKeyTicks = PreferIntText(WindowOptions.NewOneKeyTicks);
+    if (rights.watchdogVisible) {
+        const TMarginAlertOptions& m = MarginAlert;
+        v.level[0] = {m.Enabled1,
+                      PercentOfFraction(m.Level1),
+                      PercentOfFraction(m.LoanAlertLevel1),
+                      m.ShowPopup1,
+                      m.PlaySound1,
+                      m.PopupMessage1};
+        // The second level always pops up.
+        v.level[1] = {m.Enabled2,
+                      PercentOfFraction(m.Level2),
+                      PercentOfFraction(m.LoanAlertLevel2),
+                      true,
+                      m.PlaySound2,
+                      m.PopupMessage2};
+        v.maSleepIntv = PreferIntText(m.SleepInterval);
+    }
+    if (rights.marketOrderVisible) {
+        v.clientMO = OrderKeys.EnableClientMarketOrder;
+        v.clientMOTicks = PreferIntText(OrderKeys.ClientMarketOrderTicks);
+        v.quickClose = OrderKeys.EnableQuickClose;
+    }
+    return v;
+}
+
+std::optional<std::string> ValidatePrefer(const TPreferValues& v, const TPreferRights& rights)
+{
+    const auto fail = [](int32_t text) { return std::optional<std::string>(GetLangText(text)); };
+    const auto nonNegativeNumber = [](const std::string& t) {
+        return IsPreferNumberText(t) && PreferTextToDouble(t) >= 0;
+    };
+    const auto nonNegativeInteger = [](const std::string& t) {
+        return IsPreferInteger(t) && PreferTextToInt(t) >= 0;
+    };
+
+    if (!IsValidIdleTime(v.idleTimeMin))
+        return fail(kPrefTextInvalidIdleTime);
+    if (!nonNegativeNumber(v.orderPriceDev))
+        return fail(kPrefTextInvalidPriceDev);
+    if (!nonNegativeInteger(v.maxOrderQty))
+        return fail(kPrefTextInvalidMaxQty);
+    if (!nonNegativeInteger(v.maxSnapQty))
+        return fail(kPrefTextInvalidSnapQty);
+    if (!IsPreferInteger(v.orderJoinHisTicks))
+        return fail(kPrefTextInvalidValRange);
+    if (const int32_t range = PreferTextToInt(v.orderJoinHisTicks); range < 0 || range > kPreferMaxValRange)
+        return fail(kPrefTextValRangeLimits);
+    if (rights.maxOrderValueVisible && !nonNegativeNumber(v.maxOrderValue))
+        return fail(kPrefTextInvalidOrderValue);
+    if (!nonNegativeInteger(v.lpLevel1))
+        return fail(kPrefTextInvalidLevel1);
+    if (!nonNegativeInteger(v.lpLevel2))
+        return fail(kPrefTextInvalidLevel2);
+    if (!IsPreferInteger(v.maxLongDepth) || PreferTextToInt(v.maxLongDepth) <= 0)
+        return fail(kPrefTextInvalidMaxDepth);
+    if (PreferTextToInt(v.maxLongDepth) > kPreferMaxLongDepth)
+        return fail(kPrefTextMaxDepthLimit);
+    if (PreferTextToInt(v.reloginIntv) < 1)
+        return fail(kPrefTextInvalidRelogin);
+    if (rights.watchdogVisible && rights.marginLevelVisible) {
+        if (!nonNegativeNumber(v.level[0].marginLevel))
+            return fail(kPrefTextInvalidMargin1);
+        if (!nonNegativeNumber(v.level[1].marginLevel))
+            return fail(kPrefTextInvalidMargin2);
+        if (PreferTextToDouble(v.level[1].marginLevel) > PreferTextToDouble(v.level[0].marginLevel))
+            return fail(kPrefTextMarginOrder);
+    }
+    if (rights.watchdogVisible && rights.loanLevelVisible) {
+        if (!nonNegativeNumber(v.level[0].loanLevel))
+            return fail(kPrefTextInvalidLoan1);
+        if (!nonNegativeNumber(v.level[1].loanLevel))
+            return fail(kPrefTextInvalidLoan2);
+        if (PreferTextToDouble(v.level[1].loanLevel) < PreferTextToDouble(v.level[0].loanLevel))
+            return fail(kPrefTextLoanOrder);
+    }
+    if (rights.watchdogVisible && !nonNegativeNumber(v.maSleepIntv))
+        return fail(kPrefTextInvalidSleep);
+    if (rights.marketOrderVisible && !nonNegativeInteger(v.clientMOTicks))
+        return fail(kPrefTextInvalidMOTicks);
+    return std::nullopt;
+}
+
+void SetPreferHooks(TPreferHooks hooks)
+{
+    PreferHookSet() = std::move(hooks);
+}
+
+void StorePreferValues(const TPreferValues& v, const TPreferRights& rights)
+{
+    if (v.clickMethodItem == 0 || v.clickMethodItem == 1)
+        WindowOptions.ClickMethod = v.clickMethodItem + 1;
+    WindowOptions.CheckIdle = v.checkIdle;
+    WindowOptions.IdleTimeMin = PreferTextToInt(v.idleTimeMin);
+    CallPreferHook(PreferHookSet().noteUserAction);
+    WindowOptions.OrderConfirm = v.orderConfirm;
+    Alerts.RequestDoneAlert = v.reqDoneAlert;
+    Alerts.AcceptedSound = v.reqDoneSound;
+    Alerts.RequestErrorAlert = v.reqErrorAlert;
+    Alerts.ErrorSound = v.reqErrorSound;
+    Alerts.TradeAlert = Alerts.AETradeAlert = Alerts.InitiatorTradeAlert = v.tradeAlert;
+    Alerts.TradeSound = Alerts.AETradeSound = Alerts.InitiatorTradeSound = v.tradeSound;
+    Alerts.TradeSaveMsg = Alerts.AETradeSaveMsg = Alerts.InitiatorTradeSaveMsg = v.tradeSaveMsg;
+    Alerts.ConfirmSound = v.orderConfirmSound;
+    Alerts.NewApprovalSound = v.newApprovalSound;
+    WindowOptions.EnableAlertSystemTime = v.alertSystemTime;
+    WindowOptions.ShortSellAlert = v.alertShortSell;
+    WindowOptions.CrossOrderAlert = v.alertCrossOrder;
+    WindowOptions.BuySellHotKey = v.buySellHotKey;
+    WindowOptions.EnablePriceWheel = v.priceWheel;
+    WindowOptions.CursorActivateOrderBox = v.cursorActivate;
+    WindowOptions.WebPriceNewWin = v.webPriceNewWin;
+    WindowOptions.HideStockAveragePrice = v.hideStockAvgPrc;
+    WindowOptions.ClosePMarketPrice = v.closePosMarprc;
+    WindowOptions.ChangOrderSAllPrice = v.chgOrdSAPrice;
+    WindowOptions.PosPasteNetQty = v.posPasNetQty;
+    WindowOptions.ShowProductExpDate = v.showExpiryDate;
+    WindowOptions.EnableCheckSync = v.strategySync;
+    WindowOptions.ReloginIntv = PreferTextToInt(v.reloginIntv);
+    OrderRequest.PriceDev = PreferTextToDouble(v.orderPriceDev);
+    OrderRequest.MaxQty = PreferTextToInt(v.maxOrderQty);
+    OrderRequest.MaxSnapQty = PreferTextToInt(v.maxSnapQty);
+    OrderRequest.ManOrMinValRange = PreferTextToInt(v.orderJoinHisTicks);
+    OrderRequest.SnapQtyByMax = v.snapQtyByMax;
+    OrderRequest.ResetAfterSend = v.resetAfterSend;
+    OrderRequest.ResetAccNoAfterSend = v.accNoClear;
+    if (rights.maxOrderValueVisible)
+        OrderRequest.MaxOrderValue = PreferTextToDouble(v.maxOrderValue);
+    const TLongPriceDepthOptions bands{PreferTextToInt(v.lpLevel1), PreferTextToInt(v.lpLevel2),
+                                       PreferTextToInt(v.maxLongDepth)};
+    if (bands.Level1 != LongPriceDepth.Level1 || bands.Level2 != LongPriceDepth.Level2 ||
+        bands.MaxDepth != LongPriceDepth.MaxDepth) {
+        LongPriceDepth = bands;
+        CallPreferHook(PreferHookSet().applyLongPriceLevels);
+    }
+    WindowOptions.NewOneKeyClose = v.oneKeyClose;
+    WindowOptions.NewOneKeyTicks = PreferTextToInt(v.oneKeyTicks);
+    if (rights.watchdogVisible) {
+        TMarginAlertOptions& m = MarginAlert;
+        const TPreferAlertLevel& one = v.level[0];
+        const TPreferAlertLevel& two = v.level[1];
+        m.Enabled1 = one.enabled;
+        m.Level1 = FractionOfPercent(one.marginLevel);
+        m.LoanAlertLevel1 = FractionOfPercent(one.loanLevel);
+        m.ShowPopup1 = one.popup;
+        m.PlaySound1 = one.sound;
+        m.PopupMessage1 = one.popupMessage;
+        m.Enabled2 = two.enabled;
+        m.Level2 = FractionOfPercent(two.marginLevel);
+        m.LoanAlertLevel2 = FractionOfPercent(two.loanLevel);
+        m.ShowPopup2 = two.popup;
+        m.PlaySound2 = two.sound;
+        m.PopupMessage2 = two.popupMessage;
+        m.SleepInterval = PreferTextToInt(v.maSleepIntv);
+    }
+    if (rights.marketOrderVisible) {
+        OrderKeys.EnableClientMarketOrder = v.clientMO;
+        OrderKeys.ClientMarketOrderTicks = PreferTextToInt(v.clientMOTicks);
+        OrderKeys.EnableQuickClose = v.quickClose;
+    }
+    CallPreferHook(PreferHookSet().refreshAccBoxTrades);
+}

@@ -1,0 +1,152 @@
+// The "General Preference" dialog's logic, apart from its widgets: what the
+// user's rights show and allow, the controls' values loaded from the options,
+// the checks of OK and the copy of the values back into the options.
+//
+// The dialog keeps no data of its own: every control maps to one option
+// (core/Options.h). `TPreferValues` is what the controls hold, texts as
+// typed; `TPreferRights` what the rights and the layout show and allow.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/Options.h"
+
+// What the rights and the single-window layout make of the dialog.
+struct TPreferRights {
+    bool admin = false;
+    bool singleWindow = false;
+    // General page.
+    bool webPriceNewWinVisible = false;
+    bool newApprovalVisible = false;
+    bool tradeSaveMsgVisible = false;
+    bool hideStockAvgVisible = false;
+    bool shortSellVisible = false;
+    bool crossOrderVisible = false;
+    bool cursorActivateVisible = false;
+    bool accNoClearVisible = false;
+    bool strategySyncVisible = false;
+    bool maxOrderValueVisible = false;
+    bool advanceOrderVisible = false; // the close-position order group
+    // Disabled by the restricted right (right byte 113 bit 2) or the layout.
+    bool buySellHotKeyEnabled = true;
+    bool webPriceNewWinEnabled = true;
+    bool hideStockAvgEnabled = true;
+    bool longDepthEnabled = true;
+    bool advanceOrderEnabled = true;
+    bool orderGroupEnabled = true;
+    // "Request Error Alert" can be changed; when not, it and (in the
+    // single-window layout) its sound are always on.
+    bool reqErrorAlertEnabled = true;
+    bool reqErrorSoundEnabled = true;
+    // Margin watchdog page.
+    bool watchdogVisible = false;
+    bool marginLevelVisible = false;
+    bool loanLevelVisible = false;
+    // Simulated market order page.
+    bool marketOrderVisible = false;
+    bool clientMOVisible = false;
+    bool quickCloseVisible = false;
+};
+
+// From the logged-in user's rights and the layout.
+TPreferRights PreferRights(bool singleWindow);
+
+// One margin watchdog level as its controls hold it.
+struct TPreferAlertLevel {
+    bool enabled = false;
+    std::string marginLevel; // percent
+    std::string loanLevel;   // percent
+    bool popup = false;
+    bool sound = false;
+    std::string popupMessage;
+};
+
+// What the controls hold.
+struct TPreferValues {
+    int clickMethodItem = -1; // 0 single click, 1 double click, -1 none
+    bool checkIdle = false;
+    std::string idleTimeMin;
+    std::string reloginIntv;
+    // Alerts.
+    bool orderConfirm = false;
+    bool orderConfirmSound = false;
+    bool reqDoneAlert = false;
+    bool reqDoneSound = false;
+    bool reqErrorAlert = false;
+    bool reqErrorSound = false;
+    bool tradeAlert = false;
+    bool tradeSound = false;
+    bool tradeSaveMsg = false;
+    bool newApprovalSound = false;
+    bool alertSystemTime = false;
+    bool alertShortSell = false;
+    bool alertCrossOrder = false;
+    // Order windows.
+    bool buySellHotKey = false;
+    bool priceWheel = false;
+    bool cursorActivate = false;
+    bool webPriceNewWin = false;
+    bool hideStockAvgPrc = false;
+    bool closePosMarprc = false;
+    bool chgOrdSAPrice = false;
+    bool posPasNetQty = false;
+    bool showExpiryDate = false;
+    bool strategySync = false;
+    // Order request.
+    std::string orderPriceDev;
+    std::string maxOrderQty;
+    std::string maxSnapQty;
+    std::string maxOrderValue;
+    std::string orderJoinHisTicks;
+    bool snapQtyByMax = false;
+    bool resetAfterSend = false;
+    bool accNoClear = false;
+    // Long price depth.
+    std::string lpLevel1;
+    std::string lpLevel2;
+    std::string maxLongDepth;
+    // Close position order.
+    bool oneKeyClose = false;
+    std::string oneKeyTicks;
+    // Margin watchdog.
+    TPreferAlertLevel level[2];
+    std::string maSleepIntv;
+    // Simulated market order.
+    bool clientMO = false;
+    std::string clientMOTicks;
+    bool quickClose = false;
+};
+
+// The controls filled from the options.
+TPreferValues LoadPreferValues(const TPreferRights& rights);
+
+// The first failed check's message (in the current language), or none.
+std::optional<std::string> ValidatePrefer(const TPreferValues& values, const TPreferRights& rights);
+
+// The idle-time edit's check, also shown while typing: 1 to 1200 minutes.
+constexpr int kMaxIdleTimeMin = 1200;
+bool IsValidIdleTime(const std::string& text);
+
+// What storing tells other modules; unset hooks do nothing.
+struct TPreferHooks {
+    // The new time-out counts from now.
+    std::function<void()> noteUserAction{};
+    // The long-depth bands changed: every open long-depth window re-bands.
+    std::function<void()> applyLongPriceLevels{};
+    // The account windows' trade lists.
+    std::function<void()> refreshAccBoxTrades{};
+};
+void SetPreferHooks(TPreferHooks hooks);
+
+// Copies the values into the options (after ValidatePrefer passed).
+void StorePreferValues(const TPreferValues& values, const TPreferRights& rights);
+
+// Text forms of the options' numbers: integers as decimal text, doubles with
+// fifteen significant digits; both read back with the C-style conversions (a
+// leading number, else 0), whatever the program's locale.
+std::string PreferIntText(int32_t value);
+std::string PreferDoubleText(double value);
+int32_t PreferTextToInt(const std::string& text);
+double PreferTextToDouble(const std::string& text);

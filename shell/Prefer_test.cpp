@@ -1,0 +1,410 @@
+#include "shell/Prefer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/Commondata.h"
+#include "core/Langtext.h"
+#include "core/Regini.h"
+
+namespace {
+
+void Grant(int rightByte, int bit)
+{
+    UserRights.Set((rightByte - 100) * 8 + bit, true);
+}
+
+// Every right that shows a control or a page of the dialog.
+void GrantEveryPage()
+{
+    for (auto [rightByte, bit] : std::vector<std::pair<int, int>>{
+             {100, 2}, {103, 2}, {113, 3}, {105, 4}, {110, 7}, {109, 6}, {127, 5}, {112, 3}, {109, 1}})
+        Grant(rightByte, bit);
+}
+
+class PreferTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/qm-prefer-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+        SetRegRoot("quelmont");
+        SetRegUser("alice@tradesrv");
+        UserRights.Clear();
+        qm::testing::ResetOptions();
+        SetPreferHooks({});
+    }
+    void TearDown() override
+    {
+        SetPreferHooks({});
+        UserRights.Clear();
+        qm::testing::ResetOptions();
+        SetRegUser("");
+        std::filesystem::remove_all(dir_);
+    }
+
+    // What OK does, then a new process's login reading the user's key.
+    static void OkThenRelogin(const TPreferValues& values, const TPreferRights& rights)
+    {
+        ASSERT_EQ(ValidatePrefer(values, rights), std::nullopt);
+        StorePreferValues(values, rights);
+        SaveUserOptions();
+        qm::testing::ResetOptions();
+        ReadUserOptions();
+    }
+
+    std::string dir_;
+};
+
+struct OptionCase {
+    const char* name;
+    std::function<void(TPreferValues&)> edit;
+    std::function<void()> expect;
+};
+
+// Each control, changed away from its default, reaches its option through
+// OK and the user's key, where every reader of the option finds it.
+TEST_F(PreferTest, EveryOptionWrittenByTheDialogIsReadBackAfterALogin)
+{
+    const std::vector<OptionCase> cases = {
+        {"click method", [](TPreferValues& v) { v.clickMethodItem = 0; },
+         [] { EXPECT_EQ(WindowOptions.ClickMethod, 1); }},
+        {"idle time-out",
+         [](TPreferValues& v) {
+             v.checkIdle = true;
+             v.idleTimeMin = "45";
+         },
+         [] {
+             EXPECT_TRUE(WindowOptions.CheckIdle);
+             EXPECT_EQ(WindowOptions.IdleTimeMin, 45);
+         }},
+        {"relogin interval", [](TPreferValues& v) { v.reloginIntv = "90"; },
+         [] { EXPECT_EQ(WindowOptions.ReloginIntv, 90); }},
+        {"order confirm", [](TPreferValues& v) { v.orderConfirm = false; },
+         [] { EXPECT_FALSE(WindowOptions.OrderConfirm); }},
+        {"accepted alert and sound",
+         [](TPreferValues& v) {
+             v.reqDoneAlert = false;
+             v.reqDoneSound = true;
+         },
+         [] {
+             EXPECT_FALSE(Alerts.RequestDoneAlert);
+             EXPECT_TRUE(Alerts.AcceptedSound);
+         }},
+        {"error alert and sound",
+         [](TPreferValues& v) {
+             v.reqErrorAlert = false;
+             v.reqErrorSound = true;
+         },
+         [] {
+             EXPECT_FALSE(Alerts.RequestErrorAlert);
+             EXPECT_TRUE(Alerts.ErrorSound);
+         }},
+        {"trade alert, sound and message with their AE and initiator copies",
+         [](TPreferValues& v) {
+             v.tradeAlert = false;
+             v.tradeSound = true;
+             v.tradeSaveMsg = true;
+         },
+         [] {
+             EXPECT_FALSE(Alerts.TradeAlert || Alerts.AETradeAlert || Alerts.InitiatorTradeAlert);
+             EXPECT_TRUE(Alerts.TradeSound && Alerts.AETradeSound && Alerts.InitiatorTradeSound);
+             EXPECT_TRUE(Alerts.TradeSaveMsg && Alerts.AETradeSaveMsg && Alerts.InitiatorTradeSaveMsg);
+         }},
+        {"confirm and approval sounds",
+         [](TPreferValues& v) {
+             v.orderConfirmSound = true;
+             v.newApprovalSound = true;
+         },
+         [] {
+             EXPECT_TRUE(Alerts.ConfirmSound);
+             EXPECT_TRUE(Alerts.NewApprovalSound);
+         }},
+        {"time, short-sell and cross alerts",
+         [](TPreferValues& v) {
+             v.alertSystemTime = false;
+             v.alertShortSell = false;
+             v.alertCrossOrder = false;
+         },
+         [] {
+             EXPECT_FALSE(WindowOptions.EnableAlertSystemTime);
+             EXPECT_FALSE(WindowOptions.ShortSellAlert);
+             EXPECT_FALSE(WindowOptions.CrossOrderAlert);
+         }},
+        {"order window switches",
+         [](TPreferValues& v) {
+             v.buySellHotKey = true;
+             v.priceWheel = true;
+             v.cursorActivate = false;
+             v.webPriceNewWin = true;
+             v.hideStockAvgPrc = true;
+             v.closePosMarprc = false;
+             v.chgOrdSAPrice = true;
+             v.posPasNetQty = true;
+             v.showExpiryDate = true;
+             v.strategySync = false;
+         },
+         [] {
+             const TWindowOptions& w = WindowOptions;
+             EXPECT_TRUE(w.BuySellHotKey && w.EnablePriceWheel && w.WebPriceNewWin &&
+                         w.HideStockAveragePrice);
+             EXPECT_FALSE(w.CursorActivateOrderBox || w.ClosePMarketPrice || w.EnableCheckSync);
+             EXPECT_TRUE(w.ChangOrderSAllPrice && w.PosPasteNetQty && w.ShowProductExpDate);
+         }},
+        {"order request",
+         [](TPreferValues& v) {
+             v.orderPriceDev = "0.25";
+             v.maxOrderQty = "12";
+             v.maxSnapQty = "3";
+             v.orderJoinHisTicks = "40";
+             v.maxOrderValue = "123456.5";
+             v.snapQtyByMax = false;
+             v.resetAfterSend = true;
+             v.accNoClear = true;
+         },
+         [] {
+             EXPECT_DOUBLE_EQ(OrderRequest.PriceDev, 0.25);
+             EXPECT_EQ(OrderRequest.MaxQty, 12);
+             EXPECT_EQ(OrderRequest.MaxSnapQty, 3);
+             EXPECT_EQ(OrderRequest.ManOrMinValRange, 40);
+             EXPECT_DOUBLE_EQ(OrderRequest.MaxOrderValue, 123456.5);
+             EXPECT_FALSE(OrderRequest.SnapQtyByMax);
+             EXPECT_TRUE(OrderRequest.ResetAfterSend && OrderRequest.ResetAccNoAfterSend);
+         }},
+        {"long price depth",
+         [](TPreferValues& v) {
+             v.lpLevel1 = "7";
+             v.lpLevel2 = "70";
+             v.maxLongDepth = "100";
+         },
+         [] {
+             EXPECT_EQ(LongPriceDepth.Level1, 7);
+             EXPECT_EQ(LongPriceDepth.Level2, 70);
+             EXPECT_EQ(LongPriceDepth.MaxDepth, 100);
+         }},
+        {"one-key close",
+         [](TPreferValues& v) {
+             v.oneKeyClose = true;
+             v.oneKeyTicks = "3";
+         },
+         [] {
+             EXPECT_TRUE(WindowOptions.NewOneKeyClose);
+             EXPECT_EQ(WindowOptions.NewOneKeyTicks, 3);
+         }},
+        {"margin watchdog",
+         [](TPreferValues& v) {
+             v.level[0] = {false, "40", "120", false, false, "low"};
+             v.level[1] = {true, "20", "150", true, false, "very low"};
+             v.maSleepIntv = "60";
+         },
+         [] {
+             const TMarginAlertOptions& m = MarginAlert;
+             EXPECT_FALSE(m.Enabled1 || m.ShowPopup1 || m.PlaySound1);
+             EXPECT_DOUBLE_EQ(m.Level1, 0.4);
+             EXPECT_DOUBLE_EQ(m.LoanAlertLevel1, 1.2);
+             EXPECT_EQ(m.PopupMessage1, "low");
+             EXPECT_TRUE(m.Enabled2 && m.ShowPopup2);
+             EXPECT_FALSE(m.PlaySound2);
+             EXPECT_DOUBLE_EQ(m.Level2, 0.2);
+             EXPECT_DOUBLE_EQ(m.LoanAlertLevel2, 1.5);
+             EXPECT_EQ(m.PopupMessage2, "very low");
+             EXPECT_EQ(m.SleepInterval, 60);
+         }},
+        {"simulated market order",
+         [](TPreferValues& v) {
+             v.clientMO = true;
+             v.clientMOTicks = "8";
+             v.quickClose = true;
+         },
+         [] {
+             EXPECT_TRUE(OrderKeys.EnableClientMarketOrder);
+             EXPECT_EQ(OrderKeys.ClientMarketOrderTicks, 8);
+             EXPECT_TRUE(OrderKeys.EnableQuickClose);
+         }},
+    };
+    for (const OptionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserRights.Clear();
+        GrantEveryPage();
+        Grant(112, 2); // "Request Error Alert" may be switched off
+        qm::testing::ResetOptions();
+        const TPreferRights rights = PreferRights(false);
+        TPreferValues values = LoadPreferValues(rights);
+        c.edit(values);
+        OkThenRelogin(values, rights);
+        c.expect();
+    }
+}
+
+struct RefusalCase {
+    const char* name;
+    std::function<void(TPreferValues&)> edit;
+    int32_t text; // 0: accepted
+};
+
+TEST_F(PreferTest, OkRefusesTheFirstBadEditWithItsMessage)
+{
+    const std::vector<RefusalCase> cases = {
+        {"idle 0", [](TPreferValues& v) { v.idleTimeMin = "0"; }, 1121},
+        {"idle 1201", [](TPreferValues& v) { v.idleTimeMin = "1201"; }, 1121},
+        {"idle letters", [](TPreferValues& v) { v.idleTimeMin = "abc"; }, 1121},
+        {"idle 1", [](TPreferValues& v) { v.idleTimeMin = "1"; }, 0},
+        {"idle 1200", [](TPreferValues& v) { v.idleTimeMin = "1200"; }, 0},
+        {"negative deviation", [](TPreferValues& v) { v.orderPriceDev = "-0.1"; }, 3860},
+        {"deviation text", [](TPreferValues& v) { v.orderPriceDev = "0.1.2"; }, 3860},
+        {"max quantity", [](TPreferValues& v) { v.maxOrderQty = "-1"; }, 3861},
+        {"default quantity", [](TPreferValues& v) { v.maxSnapQty = "x"; }, 3862},
+        {"range 5x", [](TPreferValues& v) { v.orderJoinHisTicks = "5x"; }, 3863},
+        {"range 501", [](TPreferValues& v) { v.orderJoinHisTicks = "501"; }, 3864},
+        {"order value", [](TPreferValues& v) { v.maxOrderValue = "lots"; }, 3865},
+        {"band 1", [](TPreferValues& v) { v.lpLevel1 = "-5"; }, 3866},
+        {"band 2", [](TPreferValues& v) { v.lpLevel2 = ""; }, 3867},
+        {"depth 0", [](TPreferValues& v) { v.maxLongDepth = "0"; }, 3868},
+        {"depth 126", [](TPreferValues& v) { v.maxLongDepth = "126"; }, 3869},
+        {"relogin as text", [](TPreferValues& v) { v.reloginIntv = "soon"; }, 3870},
+        {"margin 1", [](TPreferValues& v) { v.level[0].marginLevel = "?"; }, 3871},
+        {"margin 2", [](TPreferValues& v) { v.level[1].marginLevel = "-1"; }, 3872},
+        {"margin 2 equal to 1",
+         [](TPreferValues& v) {
+             v.level[0].marginLevel = "40";
+             v.level[1].marginLevel = "40";
+         },
+         0},
+        {"margin 2 above 1",
+         [](TPreferValues& v) {
+             v.level[0].marginLevel = "40";
+             v.level[1].marginLevel = "41";
+         },
+         3873},
+        {"loan 1", [](TPreferValues& v) { v.level[0].loanLevel = "a"; }, 3874},
+        {"loan 2", [](TPreferValues& v) { v.level[1].loanLevel = "b"; }, 3875},
+        {"loan 2 equal to 1",
+         [](TPreferValues& v) {
+             v.level[0].loanLevel = "80";
+             v.level[1].loanLevel = "80";
+         },
+         0},
+        {"loan 2 below 1",
+         [](TPreferValues& v) {
+             v.level[0].loanLevel = "80";
+             v.level[1].loanLevel = "79";
+         },
+         3876},
+        {"sleep", [](TPreferValues& v) { v.maSleepIntv = "-3"; }, 3877},
+        {"market order ticks", [](TPreferValues& v) { v.clientMOTicks = "1.5"; }, 3878},
+        {"first failure wins",
+         [](TPreferValues& v) {
+             v.maxLongDepth = "0";
+             v.orderPriceDev = "x";
+         },
+         3860},
+    };
+    GrantEveryPage();
+    const TPreferRights rights = PreferRights(false);
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPreferValues values = LoadPreferValues(rights);
+        c.edit(values);
+        const std::optional<std::string> message = ValidatePrefer(values, rights);
+        if (c.text == 0)
+            EXPECT_EQ(message, std::nullopt);
+        else
+            EXPECT_EQ(message, std::optional<std::string>(GetLangText(c.text)));
+    }
+}
+
+TEST_F(PreferTest, PagesAndEditsHiddenByRightsAreNeitherCheckedNorStored)
+{
+    MarginAlert.Level1 = 0.5;
+    OrderRequest.MaxOrderValue = 1000;
+    OrderKeys.EnableClientMarketOrder = false;
+    const TPreferRights rights = PreferRights(false); // no rights at all
+    EXPECT_FALSE(rights.watchdogVisible || rights.marketOrderVisible || rights.maxOrderValueVisible);
+    TPreferValues values = LoadPreferValues(rights);
+    values.level[0].marginLevel = "garbage";
+    values.maxOrderValue = "garbage";
+    values.clientMO = true;
+    ASSERT_EQ(ValidatePrefer(values, rights), std::nullopt);
+    StorePreferValues(values, rights);
+    EXPECT_DOUBLE_EQ(MarginAlert.Level1, 0.5);
+    EXPECT_DOUBLE_EQ(OrderRequest.MaxOrderValue, 1000);
+    EXPECT_FALSE(OrderKeys.EnableClientMarketOrder);
+}
+
+TEST_F(PreferTest, WatchdogLevelsShowAsPercentAndStoreAsFractions)
+{
+    GrantEveryPage();
+    MarginAlert.Level2 = 0.3;
+    const TPreferRights rights = PreferRights(false);
+    TPreferValues values = LoadPreferValues(rights);
+    EXPECT_EQ(values.level[1].marginLevel, "30");
+    EXPECT_TRUE(values.level[1].popup); // level 2 always pops up
+    values.level[0].marginLevel = "50";
+    StorePreferValues(values, rights);
+    EXPECT_DOUBLE_EQ(MarginAlert.Level1, 0.5);
+}
+
+TEST_F(PreferTest, OnlyChangedLongDepthBandsReBandTheOpenWindows)
+{
+    int applied = 0;
+    int refreshed = 0;
+    int noted = 0;
+    SetPreferHooks({.noteUserAction = [&] { ++noted; },
+                    .applyLongPriceLevels = [&] { ++applied; },
+                    .refreshAccBoxTrades = [&] { ++refreshed; }});
+    const TPreferRights rights = PreferRights(false);
+    TPreferValues values = LoadPreferValues(rights);
+    StorePreferValues(values, rights);
+    EXPECT_EQ(applied, 0);
+    values.lpLevel2 = "51";
+    StorePreferValues(values, rights);
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(LongPriceDepth.Level2, 51);
+    EXPECT_EQ(refreshed, 2);
+    EXPECT_EQ(noted, 2);
+}
+
+TEST_F(PreferTest, RequestErrorAlertStaysOnWhereTheUserMayNotChangeIt)
+{
+    Alerts.RequestErrorAlert = false;
+    Alerts.ErrorSound = false;
+    struct Case {
+        const char* name;
+        bool single;
+        bool errorRight;
+        bool alertOn;
+        bool soundOn;
+    };
+    for (const Case& c :
+         {Case{"single window", true, true, true, true}, Case{"no right", false, false, true, false},
+          Case{"with a right", false, true, false, false}}) {
+        SCOPED_TRACE(c.name);
+        UserRights.Clear();
+        if (c.errorRight)
+            Grant(110, 3);
+        const TPreferRights rights = PreferRights(c.single);
+        const TPreferValues values = LoadPreferValues(rights);
+        EXPECT_EQ(values.reqErrorAlert, c.alertOn);
+        EXPECT_EQ(values.reqErrorSound, c.soundOn);
+    }
+}
+
+TEST_F(PreferTest, NumberTextsReadLikeTheCConversions)
+{
+    EXPECT_EQ(PreferTextToInt("12abc"), 12);
+    EXPECT_EQ(PreferTextToInt("abc"), 0);
+    EXPECT_DOUBLE_EQ(PreferTextToDouble(" 0.25x"), 0.25);
+    EXPECT_DOUBLE_EQ(PreferTextToDouble("-1.5"), -1.5);
+    EXPECT_DOUBLE_EQ(PreferTextToDouble("x"), 0);
+    EXPECT_EQ(PreferDoubleText(0.1), "0.1");
+    EXPECT_EQ(PreferDoubleText(0.3 * 100), "30");
+}
+
+} // namespace

@@ -1,0 +1,711 @@
+#include "shell/ui/Prefer.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+#include "core/Commondata.h"
+#include "core/Options.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/os/Eventsound.h"
+#include "shell/Shareddlgs.h"
+#include "shell/ui/Fanout.h"
+#include "shell/ui/Mainwin.h"
+
+using namespace qm::gui;
+
+namespace {
+
+enum : int32_t {
+    kTextOk = 1,
+    kTextCancel = 2,
+    kTextHelp = 81,
+    kTextCloseOrder = 836,
+    kTextTitle = 1114,
+    kTextIdleMax = 1120,
+    kTextIdleInvalid = 1122,
+    kTextAccount = 1443,
+    kTextStrategySync = 3879,
+    kTextMarginLevel = 3880,
+    kTextLoanLevel = 3881,
+};
+
+const char* const kHelpPage = "help=09010000";
+
+QLineEdit* NumberEdit(QWidget* parent, int width = 60)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setFixedWidth(width);
+    return edit;
+}
+
+QLabel* PlainLabel(QWidget* parent, const QString& text = {})
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+void SetShown(QWidget* widget, bool shown)
+{
+    widget->setVisible(shown);
+}
+
+QString MaxIdleText()
+{
+    char text[120];
+    std::snprintf(text, sizeof text, "%s%d", LangText(kTextIdleMax).toUtf8().constData(), kMaxIdleTimeMin);
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+TfrmPrefer::Openers& TfrmPrefer::DialogOpeners()
+{
+    static Openers openers;
+    return openers;
+}
+
+TfrmPrefer::TfrmPrefer(QWidget* owner)
+    : Form({.style = FormStyle::Dialog,
+            .border = BorderStyle::Single,
+            .position = FormPosition::MainFormCenter,
+            .systemMenuOnly = true},
+           owner)
+{
+    auto* layout = new QVBoxLayout(this);
+    PageControl1 = new QTabWidget(this);
+    layout->addWidget(PageControl1);
+    BuildGeneralPage();
+    BuildWatchdogPage();
+    BuildMarketOrderPage();
+
+    auto* buttons = new QHBoxLayout;
+    btnHelp = new QPushButton(this);
+    btnOK = new QPushButton(this);
+    btnCancel = new QPushButton(this);
+    buttons->addWidget(btnHelp);
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+    SetDefaultButton(btnOK);
+    SetCancelButton(btnCancel);
+    SetButtonResult(btnCancel, mrCancel);
+    ConnectHandlers();
+}
+
+void TfrmPrefer::BuildGeneralPage()
+{
+    tabGeneral = new QWidget;
+    PageControl1->addTab(tabGeneral, QString());
+    auto* page = new QGridLayout(tabGeneral);
+
+    rgpClickMethod = new QGroupBox(tabGeneral);
+    auto* clicks = new QVBoxLayout(rgpClickMethod);
+    rbSingleClick = new QRadioButton(rgpClickMethod);
+    rbDoubleClick = new QRadioButton(rgpClickMethod);
+    clicks->addWidget(rbSingleClick);
+    clicks->addWidget(rbDoubleClick);
+    page->addWidget(rgpClickMethod, 0, 0);
+
+    grpIdleTime = new QGroupBox(tabGeneral);
+    auto* idle = new QGridLayout(grpIdleTime);
+    chkCheckIdle = new QCheckBox(grpIdleTime);
+    lblIdleTime = PlainLabel(grpIdleTime);
+    txtIdleTimeMin = NumberEdit(grpIdleTime);
+    pnlMaxIdleTime = PlainLabel(grpIdleTime);
+    pnlMaxIdleTime->hide();
+    idle->addWidget(chkCheckIdle, 0, 0, 1, 2);
+    idle->addWidget(lblIdleTime, 1, 0);
+    idle->addWidget(txtIdleTimeMin, 1, 1);
+    idle->addWidget(pnlMaxIdleTime, 2, 0, 1, 2);
+    page->addWidget(grpIdleTime, 1, 0);
+
+    grpLongDepth = new QGroupBox(tabGeneral);
+    auto* depth = new QGridLayout(grpLongDepth);
+    lblLPLevel1 = PlainLabel(grpLongDepth);
+    txtLPLevel1 = NumberEdit(grpLongDepth);
+    lblLPLevel2 = PlainLabel(grpLongDepth);
+    txtLPLevel2 = NumberEdit(grpLongDepth);
+    lblMaxLongDepth = PlainLabel(grpLongDepth);
+    txtMaxLongDepth = NumberEdit(grpLongDepth);
+    depth->addWidget(lblLPLevel1, 0, 0);
+    depth->addWidget(txtLPLevel1, 0, 1);
+    depth->addWidget(lblLPLevel2, 1, 0);
+    depth->addWidget(txtLPLevel2, 1, 1);
+    depth->addWidget(lblMaxLongDepth, 2, 0);
+    depth->addWidget(txtMaxLongDepth, 2, 1);
+    page->addWidget(grpLongDepth, 2, 0);
+
+    grpAlert = new QGroupBox(tabGeneral);
+    auto* alert = new QGridLayout(grpAlert);
+    lblAlertText = PlainLabel(grpAlert);
+    lblAlertSound = PlainLabel(grpAlert);
+    lblAlertMsg = PlainLabel(grpAlert);
+    alert->addWidget(lblAlertText, 0, 1);
+    alert->addWidget(lblAlertSound, 0, 2);
+    alert->addWidget(lblAlertMsg, 0, 3);
+    int row = 1;
+    const auto alertRow = [&](QLabel*& label, QCheckBox** text, QCheckBox** sound, QCheckBox** message) {
+        label = PlainLabel(grpAlert);
+        alert->addWidget(label, row, 0);
+        for (auto [box, column] : {std::pair{text, 1}, {sound, 2}, {message, 3}})
+            if (box) {
+                *box = new QCheckBox(grpAlert);
+                alert->addWidget(*box, row, column);
+            }
+        ++row;
+    };
+    alertRow(lblOrderConfirm, &chkOrderConfirm, &chkOrderConfirmSound, nullptr);
+    alertRow(lblReqDoneAlert, &chkReqDoneAlert, &chkReqDoneSound, nullptr);
+    alertRow(lblReqErrorAlert, &chkReqErrorAlert, &chkReqErrorSound, nullptr);
+    alertRow(lblTradeAlert, &chkTradeAlert, &chkTradeSound, &chkTradeSaveMsg);
+    alertRow(lblAlertSystemTime, &chkAlertSystemTime, nullptr, nullptr);
+    alertRow(lblNewApprovalAlert, nullptr, &chkNewApprovalSound, nullptr);
+    alertRow(lblAlertShortSell, &chkAlertShortSell, nullptr, nullptr);
+    alertRow(lblAlertCrossOrder, &chkAlertCrossOrder, nullptr, nullptr);
+    page->addWidget(grpAlert, 0, 1, 3, 1);
+
+    grpOrderReq = new QGroupBox(tabGeneral);
+    auto* request = new QGridLayout(grpOrderReq);
+    lblOrderPriceDev = PlainLabel(grpOrderReq);
+    txtOrderPriceDev = NumberEdit(grpOrderReq);
+    btnMoreProdDev = new QPushButton(grpOrderReq);
+    lblMaxOrderQty = PlainLabel(grpOrderReq);
+    txtMaxOrderQty = NumberEdit(grpOrderReq);
+    lblMaxSnapQty = PlainLabel(grpOrderReq);
+    txtMaxSnapQty = NumberEdit(grpOrderReq);
+    chkSnapQtyByMax = new QCheckBox(grpOrderReq);
+    lblMaxOrderValue = PlainLabel(grpOrderReq);
+    txtMaxOrderValue = NumberEdit(grpOrderReq, 100);
+    lblMaxTicks = PlainLabel(grpOrderReq);
+    txtOrderJoinHisTicks = NumberEdit(grpOrderReq);
+    lblValRange = PlainLabel(grpOrderReq, QStringLiteral("[+ , -]"));
+    lblResetAfterSend = PlainLabel(grpOrderReq);
+    chkResetAfterSend = new QCheckBox(grpOrderReq);
+    lblAccNo = PlainLabel(grpOrderReq, QStringLiteral("("));
+    chkAccNoClear = new QCheckBox(grpOrderReq);
+    request->addWidget(lblOrderPriceDev, 0, 0);
+    request->addWidget(txtOrderPriceDev, 0, 1);
+    request->addWidget(btnMoreProdDev, 0, 2);
+    request->addWidget(lblMaxOrderQty, 1, 0);
+    request->addWidget(txtMaxOrderQty, 1, 1);
+    request->addWidget(lblMaxSnapQty, 2, 0);
+    request->addWidget(txtMaxSnapQty, 2, 1);
+    request->addWidget(chkSnapQtyByMax, 2, 2);
+    request->addWidget(lblMaxOrderValue, 3, 0);
+    request->addWidget(txtMaxOrderValue, 3, 1, 1, 2);
+    request->addWidget(lblMaxTicks, 4, 0);
+    request->addWidget(txtOrderJoinHisTicks, 4, 1);
+    request->addWidget(lblValRange, 4, 2);
+    auto* reset = new QHBoxLayout;
+    reset->addWidget(chkResetAfterSend);
+    reset->addWidget(lblAccNo);
+    reset->addWidget(chkAccNoClear);
+    reset->addStretch();
+    request->addWidget(lblResetAfterSend, 5, 0);
+    request->addLayout(reset, 5, 1, 1, 2);
+    page->addWidget(grpOrderReq, 3, 0);
+
+    grpOrder = new QGroupBox(tabGeneral);
+    auto* order = new QGridLayout(grpOrder);
+    chkBuySellHotKey = new QCheckBox(grpOrder);
+    chkPriceWheel = new QCheckBox(grpOrder);
+    chkClosePosMarprc = new QCheckBox(grpOrder);
+    chkChgOrdSAPrice = new QCheckBox(grpOrder);
+    chkCursorActivate = new QCheckBox(grpOrder);
+    chkPosPasNetQty = new QCheckBox(grpOrder);
+    order->addWidget(chkBuySellHotKey, 0, 0);
+    order->addWidget(chkPriceWheel, 0, 1);
+    order->addWidget(chkClosePosMarprc, 1, 0);
+    order->addWidget(chkChgOrdSAPrice, 1, 1);
+    order->addWidget(chkCursorActivate, 2, 0);
+    order->addWidget(chkPosPasNetQty, 2, 1);
+    page->addWidget(grpOrder, 3, 1);
+
+    auto* others = new QVBoxLayout;
+    chkHideStockAvgPrc = new QCheckBox(tabGeneral);
+    chkWebPriceNewWin = new QCheckBox(tabGeneral);
+    grpPos = new QGroupBox(tabGeneral);
+    auto* pos = new QVBoxLayout(grpPos);
+    chkShowExpiryDate = new QCheckBox(grpPos);
+    pos->addWidget(chkShowExpiryDate);
+    others->addWidget(chkHideStockAvgPrc);
+    others->addWidget(chkWebPriceNewWin);
+    others->addWidget(grpPos);
+    page->addLayout(others, 4, 1);
+
+    grpAdvanceOrder = new QGroupBox(tabGeneral);
+    auto* advance = new QHBoxLayout(grpAdvanceOrder);
+    chkOneKeyClose = new QCheckBox(grpAdvanceOrder);
+    lblOneKeyDef = PlainLabel(grpAdvanceOrder);
+    txtOneKeyTickes = NumberEdit(grpAdvanceOrder);
+    advance->addWidget(chkOneKeyClose);
+    advance->addWidget(lblOneKeyDef);
+    advance->addWidget(txtOneKeyTickes);
+    page->addWidget(grpAdvanceOrder, 4, 0);
+
+    auto* bottom = new QHBoxLayout;
+    chkStrategySync = new QCheckBox(tabGeneral);
+    lblReloginIntv = PlainLabel(tabGeneral);
+    txtReloginIntv = NumberEdit(tabGeneral);
+    bottom->addWidget(chkStrategySync);
+    bottom->addStretch();
+    bottom->addWidget(lblReloginIntv);
+    bottom->addWidget(txtReloginIntv);
+    page->addLayout(bottom, 5, 0, 1, 2);
+}
+
+void TfrmPrefer::BuildWatchdogPage()
+{
+    tabMgnAlert = new QWidget;
+    PageControl1->addTab(tabMgnAlert, QString());
+    auto* page = new QVBoxLayout(tabMgnAlert);
+    for (LevelControls& l : level) {
+        l.chkMALevel = new QCheckBox(tabMgnAlert);
+        l.grpMALevel = new QGroupBox(tabMgnAlert);
+        auto* grid = new QGridLayout(l.grpMALevel);
+        l.lblMALevel = PlainLabel(l.grpMALevel);
+        l.txtMALevel = NumberEdit(l.grpMALevel);
+        l.lblLALevel = PlainLabel(l.grpMALevel);
+        l.txtLALevel = NumberEdit(l.grpMALevel);
+        l.chkMAPopup = new QCheckBox(l.grpMALevel);
+        l.chkMASound = new QCheckBox(l.grpMALevel);
+        l.lblMAPopupMsg = PlainLabel(l.grpMALevel);
+        l.txtMAPopupMsg = new QLineEdit(l.grpMALevel);
+        grid->addWidget(l.lblMALevel, 0, 0);
+        grid->addWidget(PlainLabel(l.grpMALevel, QStringLiteral("<")), 0, 1);
+        grid->addWidget(l.txtMALevel, 0, 2);
+        grid->addWidget(PlainLabel(l.grpMALevel, QStringLiteral("%")), 0, 3);
+        grid->addWidget(l.lblLALevel, 1, 0);
+        grid->addWidget(PlainLabel(l.grpMALevel, QStringLiteral(">")), 1, 1);
+        grid->addWidget(l.txtLALevel, 1, 2);
+        grid->addWidget(PlainLabel(l.grpMALevel, QStringLiteral("%")), 1, 3);
+        grid->addWidget(l.chkMAPopup, 2, 0);
+        grid->addWidget(l.chkMASound, 2, 2);
+        grid->addWidget(l.lblMAPopupMsg, 3, 0);
+        grid->addWidget(l.txtMAPopupMsg, 3, 1, 1, 3);
+        page->addWidget(l.chkMALevel);
+        page->addWidget(l.grpMALevel);
+    }
+    auto* sleep = new QHBoxLayout;
+    lblMASleepIntv = PlainLabel(tabMgnAlert);
+    txtMASleepIntv = NumberEdit(tabMgnAlert);
+    sleep->addWidget(lblMASleepIntv);
+    sleep->addWidget(txtMASleepIntv);
+    sleep->addStretch();
+    page->addLayout(sleep);
+    page->addStretch();
+}
+
+void TfrmPrefer::BuildMarketOrderPage()
+{
+    tabMarketOrder = new QWidget;
+    PageControl1->addTab(tabMarketOrder, QString());
+    auto* page = new QGridLayout(tabMarketOrder);
+    chkClientMO = new QCheckBox(tabMarketOrder);
+    lblClientMOTicks = PlainLabel(tabMarketOrder);
+    txtClientMOTicks = NumberEdit(tabMarketOrder);
+    chkQuickClose = new QCheckBox(tabMarketOrder);
+    page->addWidget(chkClientMO, 0, 0, 1, 2);
+    page->addWidget(lblClientMOTicks, 1, 0);
+    page->addWidget(txtClientMOTicks, 1, 1);
+    page->addWidget(chkQuickClose, 2, 0, 1, 2);
+    page->setRowStretch(3, 1);
+}
+
+void TfrmPrefer::ConnectHandlers()
+{
+    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(btnHelp, &QPushButton::clicked, this, [] {
+        if (DialogOpeners().webHelp)
+            DialogOpeners().webHelp(kHelpPage);
+    });
+    connect(btnMoreProdDev, &QPushButton::clicked, this, [] {
+        if (DialogOpeners().priceDeviationTable)
+            DialogOpeners().priceDeviationTable();
+    });
+    // The sound boxes let the user hear the sound they switch on.
+    for (auto [box, sound] : {std::pair{chkOrderConfirmSound, sndConfirm},
+                              {chkReqDoneSound, sndAccepted},
+                              {chkReqErrorSound, sndError},
+                              {chkTradeSound, sndTrade},
+                              {chkNewApprovalSound, sndNewApproval},
+                              {level[0].chkMASound, sndMgnAlert1},
+                              {level[1].chkMASound, sndMgnAlert2}})
+        connect(box, &QCheckBox::clicked, this, [sound = sound](bool checked) {
+            if (checked)
+                qm::os::PlayEventSound(Alerts.SoundSettings[sound].fileName);
+        });
+    connect(chkClientMO, &QCheckBox::clicked, this, [this] { chkClientMOClick(); });
+    for (LevelControls& l : level)
+        connect(l.chkMALevel, &QCheckBox::clicked, this, [this] { ApplyRights(); });
+    connect(chkOneKeyClose, &QCheckBox::toggled, txtOneKeyTickes, &QLineEdit::setEnabled);
+    connect(txtIdleTimeMin, &QLineEdit::textEdited, this, [this] { txtIdleTimeMinChange(); });
+    connect(txtIdleTimeMin, &QLineEdit::cursorPositionChanged, pnlMaxIdleTime, &QLabel::show);
+    connect(txtIdleTimeMin, &QLineEdit::editingFinished, pnlMaxIdleTime, &QLabel::hide);
+}
+
+int TfrmPrefer::Execute()
+{
+    return ShowModal();
+}
+
+void TfrmPrefer::FormShow()
+{
+    ApplyRights();
+    ApplyLanguage();
+    LoadValues();
+}
+
+void TfrmPrefer::ApplyRights()
+{
+    const bool single = MainWindowHooks().isSingleWindow && MainWindowHooks().isSingleWindow();
+    rights_ = PreferRights(single);
+    const TPreferRights& r = rights_;
+    SetShown(chkWebPriceNewWin, r.webPriceNewWinVisible);
+    SetShown(chkNewApprovalSound, r.newApprovalVisible);
+    SetShown(lblNewApprovalAlert, r.newApprovalVisible);
+    SetShown(chkTradeSaveMsg, r.tradeSaveMsgVisible);
+    SetShown(lblAlertMsg, r.tradeSaveMsgVisible);
+    SetShown(chkHideStockAvgPrc, r.hideStockAvgVisible);
+    chkQuickClose->setEnabled(chkClientMO->isChecked());
+    SetShown(chkQuickClose, r.quickCloseVisible);
+    SetShown(lblAlertShortSell, r.shortSellVisible);
+    SetShown(chkAlertShortSell, r.shortSellVisible);
+    ApplyLevelGroups();
+    SetShown(chkStrategySync, r.strategySyncVisible);
+    chkBuySellHotKey->setEnabled(r.buySellHotKeyEnabled);
+    chkWebPriceNewWin->setEnabled(r.webPriceNewWinEnabled);
+    chkHideStockAvgPrc->setEnabled(r.hideStockAvgEnabled);
+    grpLongDepth->setEnabled(r.longDepthEnabled);
+    SetShown(lblAlertCrossOrder, r.crossOrderVisible);
+    SetShown(chkAlertCrossOrder, r.crossOrderVisible);
+    SetShown(chkCursorActivate, r.cursorActivateVisible);
+    SetShown(chkClosePosMarprc, false);
+    SetShown(lblAccNo, r.accNoClearVisible);
+    SetShown(chkAccNoClear, r.accNoClearVisible);
+    grpAdvanceOrder->setEnabled(r.advanceOrderEnabled);
+    grpOrder->setEnabled(r.orderGroupEnabled);
+    chkReqErrorAlert->setEnabled(r.reqErrorAlertEnabled);
+    chkReqErrorSound->setEnabled(r.reqErrorSoundEnabled);
+    if (!r.reqErrorSoundEnabled)
+        chkReqErrorSound->setChecked(true);
+}
+
+// Each level's group follows its check box; the second level always pops up.
+void TfrmPrefer::ApplyLevelGroups()
+{
+    if (!PageControl1->isTabVisible(PageControl1->indexOf(tabMgnAlert)))
+        return;
+    for (LevelControls& l : level) {
+        l.grpMALevel->setEnabled(l.chkMALevel->isChecked());
+        for (QWidget* edit : {static_cast<QWidget*>(l.lblMALevel), static_cast<QWidget*>(l.txtMALevel)})
+            SetShown(edit, rights_.marginLevelVisible);
+        for (QWidget* edit : {static_cast<QWidget*>(l.lblLALevel), static_cast<QWidget*>(l.txtLALevel)})
+            SetShown(edit, rights_.loanLevelVisible);
+    }
+    level[1].chkMAPopup->setEnabled(false);
+}
+
+void TfrmPrefer::ApplyLanguage()
+{
+    SetCaption(LangText(kTextTitle));
+    rgpClickMethod->setTitle(LangText(1115));
+    rbSingleClick->setText(LangText(1116));
+    rbDoubleClick->setText(LangText(1117));
+    chkCheckIdle->setText(LangText(1118));
+    lblIdleTime->setText(LangText(1119));
+    pnlMaxIdleTime->setText(MaxIdleText());
+    grpIdleTime->setTitle(QString());
+    grpAlert->setTitle(LangText(1123));
+    lblOrderConfirm->setText(LangText(1124));
+    lblReqDoneAlert->setText(LangText(1125));
+    lblReqErrorAlert->setText(LangText(1126));
+    lblTradeAlert->setText(LangText(1127));
+    lblNewApprovalAlert->setText(LangText(1130));
+    lblAlertSystemTime->setText(LangText(1131));
+    grpOrderReq->setTitle(LangText(1134));
+    lblOrderPriceDev->setText(LangText(1135));
+    lblMaxOrderValue->setText(LangText(1136));
+    lblMaxOrderQty->setText(LangText(1137));
+    lblMaxSnapQty->setText(LangText(1138));
+    chkSnapQtyByMax->setText(LangText(1139));
+    lblResetAfterSend->setText(LangText(1140));
+    btnMoreProdDev->setText(LangText(1141));
+    lblMaxTicks->setText(LangText(1187));
+    grpLongDepth->setTitle(LangText(1142));
+    lblLPLevel1->setText(LangText(1143));
+    lblLPLevel2->setText(LangText(1144));
+    lblMaxLongDepth->setText(LangText(1145));
+    lblAlertText->setText(LangText(1146));
+    lblAlertSound->setText(LangText(1147));
+    lblAlertMsg->setText(LangText(1148));
+    chkBuySellHotKey->setText(LangText(1149));
+    chkWebPriceNewWin->setText(LangText(1150));
+    chkPriceWheel->setText(LangText(1151));
+    chkHideStockAvgPrc->setText(LangText(1152));
+    lblReloginIntv->setText(LangText(1153));
+    chkCursorActivate->setText(LangText(1177));
+    btnOK->setText(LangText(kTextOk));
+    btnCancel->setText(LangText(kTextCancel));
+    btnHelp->setText(LangText(kTextHelp));
+    PageControl1->setTabText(PageControl1->indexOf(tabGeneral), LangText(1154));
+    PageControl1->setTabText(PageControl1->indexOf(tabMgnAlert), LangText(1155));
+    PageControl1->setTabText(PageControl1->indexOf(tabMarketOrder), LangText(1162));
+    level[0].chkMALevel->setText(LangText(1156));
+    level[1].chkMALevel->setText(LangText(1157));
+    for (LevelControls& l : level) {
+        l.chkMAPopup->setText(LangText(1158));
+        l.chkMASound->setText(LangText(1159));
+        l.lblMAPopupMsg->setText(LangText(1160));
+        l.lblMALevel->setText(LangText(kTextMarginLevel));
+        l.lblLALevel->setText(LangText(kTextLoanLevel));
+    }
+    lblMASleepIntv->setText(LangText(1161));
+    chkClientMO->setText(LangText(1163));
+    lblClientMOTicks->setText(LangText(1167));
+    chkQuickClose->setText(LangText(1168));
+    chkAccNoClear->setText(LangText(kTextAccount) + QStringLiteral(")"));
+    lblAlertShortSell->setText(LangText(1170));
+    lblAlertCrossOrder->setText(LangText(1171));
+    grpAdvanceOrder->setTitle(LangText(kTextCloseOrder));
+    chkOneKeyClose->setText(LangText(1174));
+    lblOneKeyDef->setText(LangText(1173));
+    chkClosePosMarprc->setText(LangText(1175));
+    chkChgOrdSAPrice->setText(LangText(1176));
+    chkPosPasNetQty->setText(LangText(1184));
+    grpOrder->setTitle(LangText(1628));
+    grpPos->setTitle(LangText(1185));
+    chkShowExpiryDate->setText(LangText(1186));
+    chkStrategySync->setText(LangText(kTextStrategySync));
+    ArrangeLayout();
+}
+
+// The close-position order group shows with its right; the layout takes
+// the room it leaves.
+void TfrmPrefer::ArrangeLayout()
+{
+    SetShown(grpAdvanceOrder, rights_.advanceOrderVisible);
+    SetShown(btnHelp, static_cast<bool>(DialogOpeners().webHelp));
+    SetShown(btnMoreProdDev, static_cast<bool>(DialogOpeners().priceDeviationTable));
+    adjustSize();
+}
+
+void TfrmPrefer::LoadValues()
+{
+    PageControl1->setCurrentWidget(tabGeneral);
+    PageControl1->setTabVisible(PageControl1->indexOf(tabMgnAlert), rights_.watchdogVisible);
+    PageControl1->setTabVisible(PageControl1->indexOf(tabMarketOrder), rights_.marketOrderVisible);
+    SetShown(txtMaxOrderValue, rights_.maxOrderValueVisible);
+    SetShown(lblMaxOrderValue, rights_.maxOrderValueVisible);
+    SetShown(chkClientMO, rights_.clientMOVisible);
+    ShowValues(LoadPreferValues(rights_));
+    txtOneKeyTickes->setEnabled(chkOneKeyClose->isChecked());
+    pnlMaxIdleTime->hide();
+    ApplyRights();
+}
+
+void TfrmPrefer::ShowValues(const TPreferValues& v)
+{
+    if (v.clickMethodItem == 0)
+        rbSingleClick->setChecked(true);
+    else if (v.clickMethodItem == 1)
+        rbDoubleClick->setChecked(true);
+    chkCheckIdle->setChecked(v.checkIdle);
+    txtIdleTimeMin->setText(QString::fromStdString(v.idleTimeMin));
+    chkOrderConfirm->setChecked(v.orderConfirm);
+    chkReqDoneAlert->setChecked(v.reqDoneAlert);
+    chkReqDoneSound->setChecked(v.reqDoneSound);
+    chkReqErrorAlert->setChecked(v.reqErrorAlert);
+    chkReqErrorSound->setChecked(v.reqErrorSound);
+    chkTradeAlert->setChecked(v.tradeAlert);
+    chkTradeSound->setChecked(v.tradeSound);
+    chkTradeSaveMsg->setChecked(v.tradeSaveMsg);
+    chkOrderConfirmSound->setChecked(v.orderConfirmSound);
+    chkNewApprovalSound->setChecked(v.newApprovalSound);
+    chkAlertSystemTime->setChecked(v.alertSystemTime);
+    chkAlertShortSell->setChecked(v.alertShortSell);
+    chkAlertCrossOrder->setChecked(v.alertCrossOrder);
+    chkBuySellHotKey->setChecked(v.buySellHotKey);
+    chkPriceWheel->setChecked(v.priceWheel);
+    chkCursorActivate->setChecked(v.cursorActivate);
+    chkWebPriceNewWin->setChecked(v.webPriceNewWin);
+    chkHideStockAvgPrc->setChecked(v.hideStockAvgPrc);
+    chkClosePosMarprc->setChecked(v.closePosMarprc);
+    chkChgOrdSAPrice->setChecked(v.chgOrdSAPrice);
+    chkPosPasNetQty->setChecked(v.posPasNetQty);
+    chkShowExpiryDate->setChecked(v.showExpiryDate);
+    chkStrategySync->setChecked(v.strategySync);
+    txtReloginIntv->setText(QString::fromStdString(v.reloginIntv));
+    txtOrderPriceDev->setText(QString::fromStdString(v.orderPriceDev));
+    txtMaxOrderQty->setText(QString::fromStdString(v.maxOrderQty));
+    txtMaxSnapQty->setText(QString::fromStdString(v.maxSnapQty));
+    txtOrderJoinHisTicks->setText(QString::fromStdString(v.orderJoinHisTicks));
+    chkSnapQtyByMax->setChecked(v.snapQtyByMax);
+    chkResetAfterSend->setChecked(v.resetAfterSend);
+    chkAccNoClear->setChecked(v.accNoClear);
+    if (rights_.maxOrderValueVisible)
+        txtMaxOrderValue->setText(QString::fromStdString(v.maxOrderValue));
+    txtLPLevel1->setText(QString::fromStdString(v.lpLevel1));
+    txtLPLevel2->setText(QString::fromStdString(v.lpLevel2));
+    txtMaxLongDepth->setText(QString::fromStdString(v.maxLongDepth));
+    chkOneKeyClose->setChecked(v.oneKeyClose);
+    txtOneKeyTickes->setText(QString::fromStdString(v.oneKeyTicks));
+    if (rights_.watchdogVisible) {
+        for (int i = 0; i < 2; ++i) {
+            const TPreferAlertLevel& source = v.level[i];
+            LevelControls& l = level[i];
+            l.chkMALevel->setChecked(source.enabled);
+            l.txtMALevel->setText(QString::fromStdString(source.marginLevel));
+            l.txtLALevel->setText(QString::fromStdString(source.loanLevel));
+            l.chkMAPopup->setChecked(source.popup);
+            l.chkMASound->setChecked(source.sound);
+            l.txtMAPopupMsg->setText(QString::fromStdString(source.popupMessage));
+        }
+        txtMASleepIntv->setText(QString::fromStdString(v.maSleepIntv));
+    }
+    if (rights_.marketOrderVisible) {
+        chkClientMO->setChecked(v.clientMO);
+        txtClientMOTicks->setText(QString::fromStdString(v.clientMOTicks));
+        chkQuickClose->setChecked(v.quickClose);
+    }
+}
+
+TPreferValues TfrmPrefer::ControlValues() const
+{
+    const auto text = [](const QLineEdit* edit) { return edit->text().toStdString(); };
+    TPreferValues v;
+    v.clickMethodItem = rbSingleClick->isChecked() ? 0 : rbDoubleClick->isChecked() ? 1 : -1;
+    v.checkIdle = chkCheckIdle->isChecked();
+    v.idleTimeMin = text(txtIdleTimeMin);
+    v.reloginIntv = text(txtReloginIntv);
+    v.orderConfirm = chkOrderConfirm->isChecked();
+    v.orderConfirmSound = chkOrderConfirmSound->isChecked();
+    v.reqDoneAlert = chkReqDoneAlert->isChecked();
+    v.reqDoneSound = chkReqDoneSound->isChecked();
+    v.reqErrorAlert = chkReqErrorAlert->isChecked();
+    v.reqErrorSound = chkReqErrorSound->isChecked();
+    v.tradeAlert = chkTradeAlert->isChecked();
+    v.tradeSound = chkTradeSound->isChecked();
+    v.tradeSaveMsg = chkTradeSaveMsg->isChecked();
+    v.newApprovalSound = chkNewApprovalSound->isChecked();
+    v.alertSystemTime = chkAlertSystemTime->isChecked();
+    v.alertShortSell = chkAlertShortSell->isChecked();
+    v.alertCrossOrder = chkAlertCrossOrder->isChecked();
+    v.buySellHotKey = chkBuySellHotKey->isChecked();
+    v.priceWheel = chkPriceWheel->isChecked();
+    v.cursorActivate = chkCursorActivate->isChecked();
+    v.webPriceNewWin = chkWebPriceNewWin->isChecked();
+    v.hideStockAvgPrc = chkHideStockAvgPrc->isChecked();
+    v.closePosMarprc = chkClosePosMarprc->isChecked();
+    v.chgOrdSAPrice = chkChgOrdSAPrice->isChecked();
+    v.posPasNetQty = chkPosPasNetQty->isChecked();
+    v.showExpiryDate = chkShowExpiryDate->isChecked();
+    v.strategySync = chkStrategySync->isChecked();
+    v.orderPriceDev = text(txtOrderPriceDev);
+    v.maxOrderQty = text(txtMaxOrderQty);
+    v.maxSnapQty = text(txtMaxSnapQty);
+    v.maxOrderValue = text(txtMaxOrderValue);
+    v.orderJoinHisTicks = text(txtOrderJoinHisTicks);
+    v.snapQtyByMax = chkSnapQtyByMax->isChecked();
+    v.resetAfterSend = chkResetAfterSend->isChecked();
+    v.accNoClear = chkAccNoClear->isChecked();
+    v.lpLevel1 = text(txtLPLevel1);
+    v.lpLevel2 = text(txtLPLevel2);
+    v.maxLongDepth = text(txtMaxLongDepth);
+    v.oneKeyClose = chkOneKeyClose->isChecked();
+    v.oneKeyTicks = text(txtOneKeyTickes);
+    for (int i = 0; i < 2; ++i) {
+        const LevelControls& l = level[i];
+        v.level[i] = {l.chkMALevel->isChecked(), text(l.txtMALevel),        text(l.txtLALevel),
+                      l.chkMAPopup->isChecked(), l.chkMASound->isChecked(), text(l.txtMAPopupMsg)};
+    }
+    v.maSleepIntv = text(txtMASleepIntv);
+    v.clientMO = chkClientMO->isChecked();
+    v.clientMOTicks = text(txtClientMOTicks);
+    v.quickClose = chkQuickClose->isChecked();
+    return v;
+}
+
+bool TfrmPrefer::Validate()
+{
+    const std::optional<std::string> failure = ValidatePrefer(ControlValues(), rights_);
+    if (!failure)
+        return true;
+    MessageBox(QString::fromStdString(*failure), LangText(kTextTitle), MB_OK);
+    return false;
+}
+
+void TfrmPrefer::StoreValues()
+{
+    StorePreferValues(ControlValues(), rights_);
+}
+
+void TfrmPrefer::btnOKClick()
+{
+    if (!Validate())
+        return;
+    StoreValues();
+    SaveUserOptions();
+    SetModalResult(mrOk);
+}
+
+// Switching the simulated market orders on needs the user's agreement to
+// the disclaimer; anything but Agree switches them off again.
+void TfrmPrefer::chkClientMOClick()
+{
+    if (chkClientMO->isChecked()) {
+        const int answer = DialogOpeners().disclaimer ? DialogOpeners().disclaimer() : mrCancel;
+        if (answer != mrYes)
+            chkClientMO->setChecked(false);
+    }
+    ApplyRights();
+}
+
+void TfrmPrefer::txtIdleTimeMinChange()
+{
+    QPalette palette = pnlMaxIdleTime->palette();
+    if (IsValidIdleTime(txtIdleTimeMin->text().toStdString())) {
+        pnlMaxIdleTime->setText(MaxIdleText());
+        palette.setColor(QPalette::WindowText, palette.color(QPalette::Text));
+    } else {
+        pnlMaxIdleTime->setText(LangText(kTextIdleInvalid));
+        palette.setColor(QPalette::WindowText, Qt::red);
+    }
+    pnlMaxIdleTime->setPalette(palette);
+    pnlMaxIdleTime->show();
+}
+
+void InstallPreferences()
+{
+    SetPreferHooks({.noteUserAction = NoteUserAction,
+                    .applyLongPriceLevels = ApplyLongPriceLevels,
+                    .refreshAccBoxTrades = RefreshAccBoxTrades});
+    // The inactivity time-out follows the options the dialog edits.
+    TIdleHooks idle;
+    idle.checkIdle = [] { return WindowOptions.CheckIdle; };
+    idle.idleTimeMin = [] { return WindowOptions.IdleTimeMin; };
+    IdleTime.SetHooks(std::move(idle));
+    TfrmPrefer::DialogOpeners().disclaimer = [] { return static_cast<int>(qm::wm::ShowDisclaimer()); };
+}
+
+void ShowPreferDialog()
+{
+    static QPointer<TfrmPrefer> dialog;
+    if (!dialog)
+        dialog = new TfrmPrefer(MainForm());
+    dialog->Execute();
+}

@@ -1,0 +1,195 @@
+#include "shell/ui/Prefer.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/Clock.h"
+#include "core/Commondata.h"
+#include "core/Langtext.h"
+#include "core/Options.h"
+#include "core/Regini.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/registry/Regtestdir.h"
+#include "shell/Shareddlgs.h"
+#include "shell/ui/Shareddlghost.h"
+
+namespace {
+
+using namespace qm::gui;
+
+void Grant(int rightByte, int bit)
+{
+    UserRights.Set((rightByte - 100) * 8 + bit, true);
+}
+
+class PreferDialogTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        SetRegRoot("quelmont");
+        SetRegUser("DEMO1@sim");
+        UserRights.Clear();
+        qm::testing::ResetOptions();
+        InstallSharedDialogHost();
+        InstallPreferences();
+        saved_ = TfrmPrefer::DialogOpeners();
+    }
+    void TearDown() override
+    {
+        TfrmPrefer::DialogOpeners() = saved_;
+        UserRights.Clear();
+        qm::testing::ResetOptions();
+        SetLanguage(LANG_ENGLISH);
+        SetRegUser("");
+    }
+
+    // Shows the dialog through the menu's entry point; `fill` works the
+    // controls and presses its buttons.
+    void ShowWith(std::function<void(TfrmPrefer&)> fill)
+    {
+        DialogAnswers answers;
+        answers.modalForm = [&](Form& form) {
+            fill(static_cast<TfrmPrefer&>(form));
+            return mrNone;
+        };
+        answers.messageBox = [this](const MessageBoxRequest& request) {
+            boxes_.push_back(request.text.toStdString());
+            return mrOk;
+        };
+        ScopedDialogAnswers scope(answers);
+        qm::wm::ShowPreferences();
+    }
+
+    qm::testing::TempSettingsDir settings_;
+    TfrmPrefer::Openers saved_;
+    std::vector<std::string> boxes_;
+};
+
+TEST_F(PreferDialogTest, OkWritesTheUsersKeyAndTheIdleTimeOutTakesEffect)
+{
+    ShowWith([](TfrmPrefer& dialog) {
+        EXPECT_TRUE(dialog.rbDoubleClick->isChecked());
+        EXPECT_EQ(dialog.txtIdleTimeMin->text(), QStringLiteral("30"));
+        dialog.rbSingleClick->setChecked(true);
+        dialog.chkCheckIdle->setChecked(true);
+        dialog.txtIdleTimeMin->setText(QStringLiteral("7"));
+        dialog.txtReloginIntv->setText(QStringLiteral("75"));
+        dialog.txtMaxLongDepth->setText(QStringLiteral("80"));
+        dialog.btnOK->click();
+    });
+    EXPECT_EQ(WindowOptions.ClickMethod, 1);
+    EXPECT_EQ(WindowOptions.ReloginIntv, 75);
+
+    qm::testing::ResetOptions();
+    ReadUserOptions();
+    EXPECT_EQ(WindowOptions.ClickMethod, 1);
+    EXPECT_EQ(WindowOptions.IdleTimeMin, 7);
+    EXPECT_EQ(LongPriceDepth.MaxDepth, 80);
+
+    // The inactivity tracker reads the same options.
+    InstallPreferences();
+    qm::FakeClock clock;
+    qm::ScopedClock scope(clock);
+    IdleTime.Start();
+    clock.AdvanceSeconds(6 * 60);
+    EXPECT_FALSE(IdleTime.IsIdleLimitReached());
+    clock.AdvanceSeconds(2 * 60);
+    EXPECT_TRUE(IdleTime.IsIdleLimitReached());
+    IdleTime.Stop();
+}
+
+TEST_F(PreferDialogTest, ABadEditKeepsTheDialogOpenAndStoresNothing)
+{
+    ShowWith([this](TfrmPrefer& dialog) {
+        dialog.txtReloginIntv->setText(QStringLiteral("90"));
+        dialog.txtIdleTimeMin->setText(QStringLiteral("1201"));
+        dialog.btnOK->click();
+        ASSERT_EQ(boxes_, std::vector<std::string>{GetLangText(1121)});
+        EXPECT_TRUE(dialog.IsModal());
+        EXPECT_EQ(WindowOptions.ReloginIntv, 60);
+        dialog.txtIdleTimeMin->setText(QStringLiteral("1200"));
+        dialog.btnOK->click();
+    });
+    EXPECT_EQ(WindowOptions.ReloginIntv, 90);
+    EXPECT_EQ(WindowOptions.IdleTimeMin, 1200);
+}
+
+TEST_F(PreferDialogTest, CancelKeepsTheOptionsAndTheNextShowReloadsThem)
+{
+    ShowWith([](TfrmPrefer& dialog) {
+        dialog.txtReloginIntv->setText(QStringLiteral("5"));
+        dialog.btnCancel->click();
+    });
+    EXPECT_EQ(WindowOptions.ReloginIntv, 60);
+    ShowWith([](TfrmPrefer& dialog) {
+        EXPECT_EQ(dialog.txtReloginIntv->text(), QStringLiteral("60"));
+        dialog.btnCancel->click();
+    });
+}
+
+TEST_F(PreferDialogTest, SimulatedMarketOrdersNeedTheDisclaimersAgreement)
+{
+    Grant(105, 4);
+    Grant(110, 7);
+    for (int answer : {mrCancel, mrYes}) {
+        SCOPED_TRACE(answer);
+        TfrmPrefer::DialogOpeners().disclaimer = [answer] { return answer; };
+        ShowWith([answer](TfrmPrefer& dialog) {
+            EXPECT_TRUE(
+                dialog.PageControl1->isTabVisible(dialog.PageControl1->indexOf(dialog.tabMarketOrder)));
+            EXPECT_FALSE(dialog.PageControl1->isTabVisible(dialog.PageControl1->indexOf(dialog.tabMgnAlert)));
+            EXPECT_FALSE(dialog.chkQuickClose->isEnabled());
+            dialog.chkClientMO->click();
+            EXPECT_EQ(dialog.chkClientMO->isChecked(), answer == mrYes);
+            EXPECT_EQ(dialog.chkQuickClose->isEnabled(), answer == mrYes);
+            dialog.btnOK->click();
+        });
+        EXPECT_EQ(OrderKeys.EnableClientMarketOrder, answer == mrYes);
+    }
+}
+
+TEST_F(PreferDialogTest, ButtonsOfWindowsNotBuiltAreHidden)
+{
+    TfrmPrefer::DialogOpeners().priceDeviationTable = {};
+    TfrmPrefer::DialogOpeners().webHelp = {};
+    ShowWith([](TfrmPrefer& dialog) {
+        EXPECT_FALSE(dialog.btnMoreProdDev->isVisibleTo(&dialog));
+        EXPECT_FALSE(dialog.btnHelp->isVisibleTo(&dialog));
+        dialog.btnCancel->click();
+    });
+    int tables = 0;
+    std::string page;
+    TfrmPrefer::DialogOpeners().priceDeviationTable = [&] { ++tables; };
+    TfrmPrefer::DialogOpeners().webHelp = [&](const char* help) { page = help; };
+    ShowWith([](TfrmPrefer& dialog) {
+        ASSERT_TRUE(dialog.btnMoreProdDev->isVisibleTo(&dialog));
+        dialog.btnMoreProdDev->click();
+        dialog.btnHelp->click();
+        dialog.btnCancel->click();
+    });
+    EXPECT_EQ(tables, 1);
+    EXPECT_EQ(page, "help=09010000");
+}
+
+TEST_F(PreferDialogTest, CaptionsFollowTheLanguage)
+{
+    for (int language : {LANG_ENGLISH, LANG_TRADITIONAL, LANG_SIMPLIFIED}) {
+        SetLanguage(language);
+        ShowWith([language](TfrmPrefer& dialog) {
+            EXPECT_EQ(dialog.Caption().toStdString(), FindLangText(language, 1114));
+            EXPECT_EQ(dialog.chkQuickClose->text().toStdString(), FindLangText(language, 1168));
+            EXPECT_EQ(dialog.PageControl1->tabText(0).toStdString(), FindLangText(language, 1154));
+            dialog.btnCancel->click();
+        });
+    }
+}
+
+} // namespace
