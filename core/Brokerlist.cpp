@@ -312,6 +312,36 @@ int32_t GetBrokerColor(int32_t number)
     return -1;
 }
 
+int32_t GetHighlightColor()
+{
+    return HighlightColour;
+}
+
+bool HasBrokerColorList()
+{
+    return Lists != nullptr;
+}
+
+int32_t BrokerColorCount()
+{
+    return Lists ? static_cast<int32_t>(Lists->colours.size()) : 0;
+}
+
+bool BrokerColorAt(int32_t index, int32_t& number, int32_t& colour)
+{
+    if (index < 0 || index >= BrokerColorCount())
+        return false;
+    number = Lists->colours[size_t(index)].number;
+    colour = Lists->colours[size_t(index)].colour;
+    return true;
+}
+
+void DeleteBrokerColorAt(int32_t index)
+{
+    if (index >= 0 && index < BrokerColorCount())
+        Lists->colours.erase(Lists->colours.begin() + index);
+}
+
 void DumpBrokerList()
 {
     if (!Lists)

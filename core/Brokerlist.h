@@ -34,6 +34,13 @@ void SetHighlightColor(int32_t colour);
 // -1 for 0 and for numbers without a colour; the highlight colour for the
 // highlighted number.
 int32_t GetBrokerColor(int32_t number);
+int32_t GetHighlightColor();
+// The colour list in its order, for the colour editor: false without lists.
+bool HasBrokerColorList();
+int32_t BrokerColorCount();
+// False outside the list.
+bool BrokerColorAt(int32_t index, int32_t& number, int32_t& colour);
+void DeleteBrokerColorAt(int32_t index);
 void DumpBrokerList();
 
 // 1 when a fresh list has to be downloaded.

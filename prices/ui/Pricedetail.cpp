@@ -16,6 +16,7 @@
 #include "platform/registry/Reginifile.h"
 #include "prices/Quotegrids.h"
 #include "shell/Shareddlgs.h"
+#include "shell/ui/Brokercolor.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
@@ -374,8 +375,7 @@ void TfrmPriceDetail::BuildGridMenu(TDetailGridView& view)
         mnuNewPriceMode->setCheckable(true);
     }
     if (view.kind == TDetailGrid::OrderQ)
-        mnuChangeBrokerColor =
-            menu->addAction(QString(), this, [] { OpenWindow(std::string_view("TfrmEditBrokerColor")); });
+        mnuChangeBrokerColor = menu->addAction(QString(), this, [] { EditBrokerColors(); });
     menu->addAction(QString(), this, [this, &view] {
         QString value = QString::number(view.FontSize());
         char prompt[160];

@@ -25,6 +25,7 @@
 #include "session/Loginhooks.h"
 #include "session/Loginreply.h"
 #include "session/Loginreq.h"
+#include "session/Servernav.h"
 #include "session/ui/Switchsystembox.h"
 #include "shell/Businessdate.h"
 #include "shell/Datachg.h"
@@ -34,12 +35,14 @@
 #include "shell/ui/Accountreset.h"
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Clockwin.h"
+#include "shell/ui/Conninfo.h"
 #include "shell/ui/Editcol.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Popupmsg.h"
+#include "shell/ui/Prefer.h"
 #include "shell/ui/Pricehooks.h"
 #include "shell/ui/Replypopups.h"
 #include "shell/ui/Sessionhooks.h"
@@ -205,8 +208,11 @@ void InstallShellUi()
     InstallEditColumnsDialog();
     InstallDataChgSharedWindows();
     InstallWebWindows();
+    InstallPreferences();
+    ServerNavHooks.refreshConnectionStatus = RefreshConStatus;
     static const bool classesRegistered = [] {
         TfrmClock::Register();
+        TfrmConStatus::Register();
         using namespace qm::wm;
         RegisterWindowClass<TfrmSwitchSystem>({.instances = Instances::Restore});
         Answer<LanguageEvent, TfrmSwitchSystem>(

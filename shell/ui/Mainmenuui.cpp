@@ -175,8 +175,9 @@ void TfrmMain::CreateCaptionButtons()
         return tool;
     };
     btnHelp = button("btnHelp", "?", [] { OpenWebHelp("help=00000000"); });
-    btnStatus = button("btnStatus", "C", [] { qm::wm::OpenWindow("TfrmConStatus"); });
-    btnStatus->setEnabled(qm::wm::IsWindowClassBuilt("TfrmConStatus"));
+    // The single-window user's status window is a plain top-level window.
+    btnStatus = button("btnStatus", "C",
+                       [] { qm::wm::OpenWindow(HasRightByte(113, 2) ? "TfrmConStatus1" : "TfrmConStatus"); });
     btnDesktopFuture = button("btnDesktopFuture", "F", [this] { LoadPresetDesktop(0); });
     btnDesktopOption = button("btnDesktopOption", "O", [this] { LoadPresetDesktop(1); });
     btnDesktopStock = button("btnDesktopStock", "S", [this] { LoadPresetDesktop(2); });
@@ -284,13 +285,7 @@ std::map<std::string, std::function<void()>> TfrmMain::MenuCommands()
         {"mnuLoadDesktopOption", [this] { LoadPresetDesktop(1); }},
         {"mnuLoadDesktopStock", [this] { LoadPresetDesktop(2); }},
         {"mnuTopmost", [this] { mnuTopmostClick(); }},
-        {"mnuCheckUpgrade",
-         [] {
-             if (IsNewerVersion())
-                 ShowUpgradeWindow();
-             else
-                 MessageBox(Text(kTextLatestVersion), Text(kTextCheckUpdate));
-         }},
+        {"mnuCheckUpgrade", CheckUpgradeNow},
         {"mnuDisclaimer", [] { ShowDisclaimer(); }},
         {"mnuAbout", ShowAbout},
         {"mnuDebugBox",
@@ -550,6 +545,14 @@ void TfrmMain::LoadPresetDesktop(int preset)
         return;
     LoadDesktopProperties();
     LoadAllDesktop(false);
+}
+
+void TfrmMain::CheckUpgradeNow()
+{
+    if (IsNewerVersion())
+        qm::wm::ShowUpgradeWindow();
+    else
+        MessageBox(Text(kTextLatestVersion), Text(kTextCheckUpdate));
 }
 
 void TfrmMain::ScheduleUpgradeCheck(bool report)

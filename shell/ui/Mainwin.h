@@ -137,6 +137,11 @@ class TfrmMain : public qm::gui::Form {
 
     // "R8.80.6" (the build left out when it is 0).
     static std::string VersionText();
+    // The program file's date as the about box shows it.
+    const std::string& VersionDate() const { return versionDate_; }
+    // The user-started update check: the upgrade window when a newer
+    // version is offered, else a box saying the program is the latest.
+    static void CheckUpgradeNow();
 
     // Published components.
     QMenuBar* MainMenu1;

@@ -10,9 +10,12 @@
 #include "session/ui/Newupgrade.h"
 #include "shell/Profile.h"
 #include "shell/Shareddlgs.h"
+#include "shell/ui/About.h"
 #include "shell/ui/Autoforms.h"
+#include "shell/ui/Disclaim.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Mainwin.h"
+#include "shell/ui/Prefer.h"
 #include "shell/ui/Smalldlgs.h"
 
 namespace {
@@ -136,6 +139,11 @@ class TShellDialogHost : public qm::wm::TSharedDialogHost {
         if (BookDialogs().plChart)
             BookDialogs().plChart(product);
     }
+
+    void PreferencesShowModal() override { ShowPreferDialog(); }
+    void AboutShowModal() override { ShowAboutBox(); }
+    int32_t DisclaimerShow() override { return ShowDisclaimerDialog(); }
+    void ApplyPreferencesToWindows() override { ::ApplyPreferencesToWindows(); }
 
   private:
     QPointer<TfrmNewUpgrade> upgrade_;
