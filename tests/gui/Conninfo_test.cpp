@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "core/Commondata.h"
+#include "core/Kvtsockcli.h"
+#include "core/Kvtsslsock.h"
 #include "core/Langtext.h"
 #include "core/Regini.h"
 #include "links/Clicall.h"
@@ -191,8 +193,7 @@ TEST_F(ConStatusLive, ShowsAPriceLinkGoingDownAndComingBack)
     EXPECT_EQ(window->tblConStatus->item(1, 2)->text(), QStringLiteral("0"));
 
     prices_[0]->Stop();
-    ASSERT_TRUE(PollUntil([&] { return Status(*window, 1) != loggedIn; }));
-    EXPECT_NE(Status(*window, 1).find(Text(1324)), 0u) << "not shown connected while the server is gone";
+    ASSERT_TRUE(PollUntil([&] { return Status(*window, 1) == Text(1326); })) << Status(*window, 1);
     EXPECT_EQ(Status(*window, 0), Text(1327) + loggedIn) << "the other links stay up";
 
     ASSERT_EQ(prices_[0]->Restart(), "");

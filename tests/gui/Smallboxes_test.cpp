@@ -49,6 +49,8 @@ class SmallBoxesTest : public ::testing::Test {
 TEST_F(SmallBoxesTest, AboutShowsTheVersionInEachLanguageAndABrowserOnlyWithAPage)
 {
     InitExePath();
+    const fs::path page = GetExePath() + "login1.htm";
+    fs::remove(page); // left by a run that stopped halfway
     int heightWithout = 0;
     for (int language : {LANG_ENGLISH, LANG_TRADITIONAL, LANG_SIMPLIFIED}) {
         SetLanguage(language);
@@ -66,7 +68,6 @@ TEST_F(SmallBoxesTest, AboutShowsTheVersionInEachLanguageAndABrowserOnlyWithAPag
         qm::wm::ShowAbout();
     }
 
-    const fs::path page = GetExePath() + "login1.htm";
     std::ofstream(page) << "<html><body>News</body></html>";
     SetLanguage(LANG_TRADITIONAL);
     int heightWith = 0;
