@@ -47,6 +47,7 @@
 #include "shell/ui/Replypopups.h"
 #include "shell/ui/Sessionhooks.h"
 #include "shell/ui/Shareddlghost.h"
+#include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Webinstall.h"
 #include "shell/ui/Windowfactory.h"
 
@@ -209,6 +210,8 @@ void InstallShellUi()
     InstallDataChgSharedWindows();
     InstallWebWindows();
     InstallPreferences();
+    TfrmPrefer::DialogOpeners().webHelp = OpenWebHelp;
+    TfrmConStatus::WebHelpOpener() = OpenWebHelp;
     ServerNavHooks.refreshConnectionStatus = RefreshConStatus;
     static const bool classesRegistered = [] {
         TfrmClock::Register();
