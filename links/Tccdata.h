@@ -141,6 +141,15 @@ struct TTccDataHooks {
     std::function<void(int32_t count, const char* systemIds, const char* userIds, const char* englishNames,
                        const char* traditionalNames, const char* simplifiedNames)>
         systemList;
+    // The answer to an odd-lot query (3177 of kind 'O'): its return code and
+    // text (at most 1000 bytes, in the server's code page).
+    std::function<void(int32_t code, const char* text)> oddLotQueryReply;
+    // One order of a pushed odd-lot list (3178), with the decimals of its message.
+    std::function<void(int64_t orderNo, int32_t brokerNo, int32_t price, int32_t qty, char side,
+                       uint8_t decimals)>
+        oddLotOrder;
+    // The last message of an odd-lot list (more-follows 0) arrived.
+    std::function<void()> oddLotListDone;
     // The administrative, approval and service messages, until their
     // handlers exist: the id, the class and the body.
     std::function<void(uint16_t id, uint8_t msgClass, const TMsgData& body)> serviceMessage;

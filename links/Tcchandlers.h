@@ -72,6 +72,7 @@ void TccLoadAEDataEnd(TTccLink& link, const TMsgData& body);
 void TccLoginNotice(TTccLink& link, const TMsgData& body);
 void TccIdleNotice(TTccLink& link, const TMsgData& body);
 void TccSystemList(TTccLink& link, const TMsgData& body);
+void TccOddLotList(TTccLink& link, const TMsgData& body);
 
 // Administrative replies (Tccadmin.cpp): account control 3130, deal orders
 // 3139, the limit
@@ -88,5 +89,6 @@ void TccLoadDataReply(TTccLink& link, const TMsgData& body);
 void TccLoadAEDataReply(TTccLink& link, const TMsgData& body);
 void TccChangeLangReply(TTccLink& link, const TMsgData& body);
 void TccTargetPosReply(TTccLink& link, const TMsgData& body);
+void TccTextQueryReply(TTccLink& link, const TMsgData& body);
 void TccTargetPosUpdate(TTccLink& link, const TMsgData& body);
 void TccNoEffectReply(TTccLink& link, const TMsgData& body);

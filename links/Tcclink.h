@@ -90,6 +90,7 @@ enum : uint16_t {
     kMsgBrokerQueue = 3174,
     kMsgTradeReset = 3176,
     kMsgTextQuery = 3177,
+    kMsgOddLotList = 3178,
     kMsgPosChange = 3179,
     kMsgReallocTrade = 3180,
     kMsgLoadTrades = 3181,

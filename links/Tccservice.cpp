@@ -205,3 +205,44 @@ void TccSystemList(TTccLink& link, const TMsgData& body)
         qm::tcc::GetText(body, nameTags[n], names[n]);
     link.Data().systemList(count, systemIds, userIds, names[0], names[1], names[2]);
 }
+
+void TccTextQueryReply(TTccLink& link, const TMsgData& body)
+{
+    uint8_t kind = 0;
+    int32_t code = 0;
+    char text[1001];
+    body.GetUInt8(534, &kind);
+    body.GetInt32(32, &code);
+    qm::tcc::GetText(body, 42, text);
+    // Only the odd-lot window asks; the answers of other kinds have no reader.
+    if (kind == 'O' && link.Data().oddLotQueryReply)
+        link.Data().oddLotQueryReply(code, text);
+}
+
+void TccOddLotList(TTccLink& link, const TMsgData& body)
+{
+    uint8_t more = 0;
+    uint8_t decimals = 0;
+    int32_t count = 0;
+    body.GetUInt8(71, &more);
+    body.GetUInt8(40, &decimals);
+    body.GetInt32(63, &count);
+    const TTccDataHooks& data = link.Data();
+    // The count comes from the server: entries stop at the first one whose
+    // fields are not all there, so a count larger than the body reads nothing more.
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t qty = 0;
+        int32_t price = 0;
+        int32_t broker = 0;
+        int8_t side = 0;
+        int64_t orderNo = 0;
+        if (body.GetNthInt32(18, i, &qty) != 0 || body.GetNthInt8(17, i, &side) != 0 ||
+            body.GetNthInt32(19, i, &price) != 0 || body.GetNthInt64(15, i, &orderNo) != 0 ||
+            body.GetNthInt32(568, i, &broker) != 0)
+            break;
+        if (data.oddLotOrder)
+            data.oddLotOrder(orderNo, broker, price, qty, static_cast<char>(side), decimals);
+    }
+    if (more == 0 && data.oddLotListDone)
+        data.oddLotListDone();
+}

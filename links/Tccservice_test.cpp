@@ -11,6 +11,7 @@
 #include "links/Multireq.h"
 #include "links/Replymsg.h"
 #include "links/Tccservice.h"
+#include "tests/support/Oddlotfixtures.h"
 
 namespace {
 
@@ -268,3 +269,39 @@ TEST_F(TccService, TheSystemListNeedsTheSwitchRight)
 }
 
 } // namespace
+
+TEST_F(TccService, OddLotAnswersReachTheOddLotWindowOnly)
+{
+    using qm::testsupport::kOddLotList;
+    using qm::testsupport::kOddLotQueryReply;
+    std::vector<std::string> odd;
+    TTccDataHooks& data = tcc_.Data();
+    data.oddLotQueryReply = [&](int32_t code, const char* text) {
+        odd.push_back("reply " + std::to_string(code) + " " + text);
+    };
+    data.oddLotOrder = [&](int64_t orderNo, int32_t broker, int32_t price, int32_t qty, char side,
+                           uint8_t decimals) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%c %d@%d/%d #%lld b%d", side, qty, price, decimals,
+                      static_cast<long long>(orderNo), broker);
+        odd.emplace_back(line);
+    };
+    data.oddLotListDone = [&] { odd.emplace_back("done"); };
+    const auto bytes = [](const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); };
+
+    tcc_.Receive(kMsgTextQuery, kMsgClassReply, bytes(kOddLotQueryReply));
+    tcc_.Receive(kMsgOddLotList, kMsgClassRequest, bytes(kOddLotList));
+    EXPECT_EQ(odd, (std::vector<std::string>{"reply 0 OK", "B 300@1234/2 #900001 b123",
+                                             "S 12000@1236/2 #900002 b4567", "done"}));
+
+    odd.clear();
+    // A news answer is not the odd-lot window's; a list with more to come
+    // does not end it; a count beyond the entries reads only those present.
+    tcc_.Receive(kMsgTextQuery, kMsgClassReply, Wire().Text(535, "x").U8(534, 'N').I32(32, 0));
+    tcc_.Receive(
+        kMsgOddLotList, kMsgClassRequest,
+        Wire().U8(71, 1).U8(40, 3).I32(63, 1000).I32(18, 5).I8(17, 'S').I32(19, 7).I64(15, 9).I32(568, 1));
+    tcc_.Receive(kMsgTextQuery, kMsgClassReply, Wire().U8(534, 'O').I32(32, -7).Text(42, "No such product"));
+    EXPECT_EQ(odd, (std::vector<std::string>{"S 5@7/3 #9 b1", "reply -7 No such product"}));
+    EXPECT_TRUE(events_.empty()) << "odd-lot messages are not service messages";
+}

@@ -82,6 +82,8 @@ void SimTradeLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, con
     case kSimQuoteRequest:
     case kSimTargetPos:
     case kSimTargetPosCancel:
+    case kSimTextQuery:
+    case kSimTradeAction:
     case kAccAccess:
     case kAccRelease:
     case kAccControl:
@@ -104,6 +106,10 @@ void SimTradeLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, con
         OnTargetPos(session->second.account, message, record.refusal, out);
     else if (id == kSimTargetPosCancel)
         OnTargetPosCancel(message, qm::NowSeconds(), record.refusal, out);
+    else if (id == kSimTextQuery)
+        oddLots_.OnTextQuery(message, record.refusal, out);
+    else if (id == kSimTradeAction)
+        oddLots_.OnTradeAction(session->second.account, message, record.refusal, out);
     else if (id == kOrderRequest)
         accounts_.OnOrderRequest(session->second.account, message, qm::NowSeconds(), record.refusal, out,
                                  !IsDealer(data_.FindUser(session->second.user)));

@@ -15,6 +15,7 @@
 #include "sim/Simaccount.h"
 #include "sim/Simdata.h"
 #include "sim/Simfaults.h"
+#include "sim/Simoddlot.h"
 #include "sim/Simwire.h"
 
 class TMsgData;
@@ -42,7 +43,7 @@ enum : int32_t {
 
 class SimTradeLogic {
   public:
-    explicit SimTradeLogic(SimData data) : data_(std::move(data)), accounts_(data_) {}
+    explicit SimTradeLogic(SimData data) : data_(std::move(data)), accounts_(data_), oddLots_(data_) {}
 
     // One received message of a connection; appends the replies to `out`.
     void OnMessage(int connection, uint16_t id, uint8_t msgClass, const uint8_t* body, uint32_t length,
@@ -58,6 +59,7 @@ class SimTradeLogic {
     // Once a second: sends again the trades not acknowledged for a while.
     void Tick(int64_t now, Outbox& out);
     SimAccountServer& Accounts() { return accounts_; }
+    SimOddLotBook& OddLots() { return oddLots_; }
 
     // Test controls: how a user's next login is answered, and the addresses
     // handed out for a link code.
@@ -94,6 +96,7 @@ class SimTradeLogic {
     SimData data_;
     SimLoginGate loginGate_;
     SimAccountServer accounts_;
+    SimOddLotBook oddLots_;
     std::map<int, Session> sessions_;
     std::vector<SimReceived> received_;
     uint64_t tokenCounter_ = 0;

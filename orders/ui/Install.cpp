@@ -11,10 +11,12 @@
 #include "orders/Targetpos.h"
 #include "orders/ui/Apprreqreason.h"
 #include "orders/ui/Marketorderentry.h"
+#include "orders/ui/Oddlottradebox.h"
 #include "orders/ui/Orderchange2.h"
 #include "orders/ui/Orderchange3.h"
 #include "orders/ui/Orderentry2.h"
 #include "orders/ui/Orderentry3.h"
+#include "orders/ui/Orderentrymm2.h"
 #include "orders/ui/Orderhistbox.h"
 #include "orders/ui/Orderlistbox.h"
 #include "orders/ui/Proddevbox.h"
@@ -46,6 +48,36 @@ void ConnectTargetPos(TTccLink* link)
     link->Data().closePositionMessage = [](const char*, const char* line) { AddClosePosLine(line); };
 }
 
+// Odd-lot queries and trades go out on the trade link, and its answers come
+// back to the odd-lot window.
+void ConnectOddLot(TTccLink* link)
+{
+    if (link == nullptr) {
+        qm::oddlot::SetSenders({});
+        return;
+    }
+    qm::oddlot::SetSenders(
+        {.query = [link](const char* product) { return link->SendTextQuery("", product, 'O'); },
+         .trade =
+             [](const TAccOrder& order) {
+                 return SendTradeActionReq(kReqAddTrade, ClientAcc.AccNo, order, 0, "");
+             }});
+    TTccDataHooks& data = link->Data();
+    data.oddLotQueryReply = [](int32_t code, const char* text) {
+        if (frmOddLotTrade)
+            frmOddLotTrade->OnQueryReply(code, text);
+    };
+    data.oddLotOrder = [](int64_t orderNo, int32_t brokerNo, int32_t price, int32_t qty, char side,
+                          uint8_t decimals) {
+        if (frmOddLotTrade)
+            frmOddLotTrade->AddOddLotOrder({orderNo, brokerNo, price, qty, side, decimals, {}});
+    };
+    data.oddLotListDone = [] {
+        if (frmOddLotTrade)
+            frmOddLotTrade->OnListComplete();
+    };
+}
+
 // The shared order tickets follow the data-change fan-out.
 void RegisterSharedOrderForms()
 {
@@ -65,11 +97,13 @@ void InstallOrdersUi()
     SetInitStep(isProdDevCreate, [] {
         ConnectOrderChangeEvents(TccLink);
         ConnectTargetPos(TccLink);
+        ConnectOddLot(TccLink);
         return ProdDevCreate();
     });
     SetFreeStep(fsProdDevFree, [] {
         ProdDevFree();
         ConnectTargetPos(nullptr);
+        ConnectOddLot(nullptr);
         ConnectOrderChangeEvents(nullptr);
     });
     SetDataChgSharedStep(TDataChgSharedSlot::ClearSentOrders, [] {
@@ -86,6 +120,7 @@ void InstallOrdersUi()
         TfrmOrderEntry3::Register();
         TfrmOrderList::Register();
         TfrmOrderEntry2::Register();
+        TfrmOrderEntryMM2::Register();
         TfrmClosePosMonitor::Register();
         RegisterSharedOrderForms();
         return true;
@@ -100,6 +135,7 @@ void InstallOrdersUi()
     SetSharedWindow(TSharedWindow::MarketOrderEntry, frmMarketOrderEntry);
     frmTargetPositionEntry = new TfrmTargetPositionEntry;
     SetSharedWindow(TSharedWindow::TargetPositionEntry, frmTargetPositionEntry);
+    frmOddLotTrade = new TfrmOddLotTrade;
     SetOrderDialogs({
         .changeShowForOrder = [](const TAccOrder& order) { frmOrderChange3->ShowForOrder(order); },
         .changeDeleteOrder = [](const TAccOrder& order) { return frmOrderChange3->DeleteOrder(order); },
@@ -119,6 +155,7 @@ void InstallOrdersUi()
             [](int32_t mode, const char* product, int32_t qty, int32_t side) {
                 frmTargetPositionEntry->Open(mode, product, qty, static_cast<char>(side));
             },
+        .oddLotShow = [](const char* product) { frmOddLotTrade->ShowProduct(product); },
     });
     MultiReqHooks().askReason = [](char(&reason)[1000]) {
         return frmApprReqReason && frmApprReqReason->AskReason(reason);

@@ -13,6 +13,7 @@
 #include "prices/ui/Pricedepth.h"
 #include "prices/ui/Pricedetail.h"
 #include "prices/ui/Pricetbl.h"
+#include "shell/Shareddlgs.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 
@@ -52,12 +53,16 @@ enum : int32_t {
     kTextClearMenu = 461,
     kTextPriceDepthMenu = 432,
     kTextPriceDetailMenu = 433,
+    kTextOddLotMenu = 443,
+    kTextMarketMakerMenu = 444,
     kTextEditColumns = 1595,
     kTextMarketTab = 2615,
 };
 
 // The right that shows the Price Details item.
 constexpr int kRightPriceDetail = 31;
+constexpr int kRightOddLotInput = 39;
+constexpr int kRightMarketMaker = 3;
 constexpr const char* kDefaultSection = "Default";
 constexpr const char* kRowMime = "application/x-quelmont-pricerow";
 constexpr int kNodeRole = Qt::UserRole + 1;
@@ -221,8 +226,27 @@ void TfrmTreePriceBox::BuildMenus()
             OpenPriceDetailFor(code);
     });
     detail->setObjectName(QStringLiteral("mnuNewPriceDetail"));
-    connect(popPrice, &QMenu::aboutToShow, this,
-            [detail] { detail->setVisible(HasRight(kRightPriceDetail)); });
+    QAction* oddLot = popPrice->addAction(QString(), this, [this] {
+        const std::string code = GetSelectedProduct();
+        if (!code.empty())
+            qm::wm::ShowOddLotTrade(code.c_str());
+    });
+    oddLot->setObjectName(QStringLiteral("mnuOddLotTradeInput"));
+    QAction* marketMaker = popPrice->addAction(QString(), this, [this] {
+        const std::string code = GetSelectedProduct();
+        if (code.empty())
+            return;
+        if (qm::gui::Form* window = qm::wm::OpenWindow("TfrmOrderEntryMM2")) {
+            qm::wm::OpenForProductEvent open{qm::wm::ProductCode(code.c_str())};
+            qm::wm::Deliver(*window, open);
+        }
+    });
+    marketMaker->setObjectName(QStringLiteral("mnuNewOrderEntryMM"));
+    connect(popPrice, &QMenu::aboutToShow, this, [detail, oddLot, marketMaker] {
+        detail->setVisible(HasRight(kRightPriceDetail));
+        oddLot->setVisible(HasRight(kRightOddLotInput));
+        marketMaker->setVisible(HasRight(kRightMarketMaker));
+    });
     for (QAction* action : popPrice->actions())
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     tblPrice->addActions(popPrice->actions());
@@ -262,8 +286,8 @@ void TfrmTreePriceBox::ApplyCaptions()
     UpdateCaption();
     PageControl1->setTabText(0, Text(kTextMarketTab));
     const auto actions = popPrice->actions();
-    const int32_t ids[] = {kTextInsertPrice, kTextRemovePrice,    kTextClearMenu,
-                           kTextRenameMenu,  kTextPriceDepthMenu, kTextPriceDetailMenu};
+    const int32_t ids[] = {kTextInsertPrice,    kTextRemovePrice,     kTextClearMenu,  kTextRenameMenu,
+                           kTextPriceDepthMenu, kTextPriceDetailMenu, kTextOddLotMenu, kTextMarketMakerMenu};
     for (int i = 0; i < actions.size() && i < int(std::size(ids)); ++i)
         actions[i]->setText(Text(ids[i]));
     popEditColumn->actions().front()->setText(Text(kTextEditColumns));

@@ -84,6 +84,11 @@ struct ShowProductInOrderEntryEvent {
 struct ShowProductEvent {
     ProductCode product;
 };
+// An opener's product for the window it has just opened (not a hand-over:
+// it reaches only that window).
+struct OpenForProductEvent {
+    ProductCode product;
+};
 struct ShowProductFromCategoryEvent {
     ProductCode product;
 };

@@ -103,6 +103,11 @@ class TShellDialogHost : public qm::wm::TSharedDialogHost {
         if (OrderDialogs().targetPositionShow)
             OrderDialogs().targetPositionShow(mode, product, value, flag);
     }
+    void OddLotTradeShow(const char* product) override
+    {
+        if (OrderDialogs().oddLotShow)
+            OrderDialogs().oddLotShow(product);
+    }
     bool HasOrderHistory() override { return static_cast<bool>(OrderDialogs().historyShow); }
     void OrderHistoryShow(int32_t orderNumber, bool showDetail, int32_t mode) override
     {

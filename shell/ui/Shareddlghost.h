@@ -24,6 +24,7 @@ struct TOrderDialogs {
                        int32_t flag, int32_t presetValue)>
         marketOrderShow{};
     std::function<void(int32_t mode, const char* product, int32_t value, int32_t flag)> targetPositionShow{};
+    std::function<void(const char* product)> oddLotShow{};
 };
 void SetOrderDialogs(TOrderDialogs dialogs);
 // The dealer's trade dialogs and the Auto Liquidation window, set by the account windows.
