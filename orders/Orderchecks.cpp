@@ -1,5 +1,6 @@
 #include "orders/Orderchecks.h"
 
+#include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Kvttimer.h"
 #include "core/Langtext.h"

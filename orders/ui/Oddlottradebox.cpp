@@ -5,6 +5,7 @@
 #include "core/Langconv.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "links/Pricedata.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Grid.h"
@@ -197,7 +198,7 @@ void TfrmOddLotTrade::SetPanelColours(TColor background, TColor buttonFont)
 void TfrmOddLotTrade::ClearTradePanel()
 {
     lblOrderText->clear();
-    SetPanelColours(clBtnFace, clBtnText);
+    SetPanelColours(qm::gui::clBtnFace, qm::gui::clBtnText);
     btnTrade->hide();
 }
 

@@ -29,8 +29,8 @@ using namespace qm::mmquote;
 
 namespace {
 
-constexpr TColor kEditColours[] = {clWhite, clAqua, clFuchsia};  // by EditColour
-constexpr TColor kLevelColours[] = {clSilver, clYellow, clLime}; // by LevelColour
+constexpr TColor kEditColours[] = {qm::gui::clWhite, qm::gui::clAqua, qm::gui::clFuchsia};  // by EditColour
+constexpr TColor kLevelColours[] = {qm::gui::clSilver, qm::gui::clYellow, qm::gui::clLime}; // by LevelColour
 
 void SetBase(QWidget* widget, QPalette::ColorRole role, TColor colour)
 {

@@ -74,18 +74,18 @@ TEST_F(MarketMakerForm, ReplaceAllPutsTheLevelsIntoTheMarketAndFollowsThem)
     QTest::mouseClick(form_->btnReplaceAll, Qt::LeftButton);
     ASSERT_TRUE(PollUntil([this] { return Label('B', 1) == "(2)20000" && Label('S', 1) == "20300(2)"; }))
         << testing::PrintToString(messages_);
-    EXPECT_EQ(LabelColour('B', 1), qm::gui::ToQColor(clLime));
-    EXPECT_EQ(LabelColour('B', 2), qm::gui::ToQColor(clSilver));
+    EXPECT_EQ(LabelColour('B', 1), qm::gui::ToQColor(qm::gui::clLime));
+    EXPECT_EQ(LabelColour('B', 2), qm::gui::ToQColor(qm::gui::clSilver));
     EXPECT_EQ(RequestSides(), "BS");
 
     server_->Logic().ClearReceived();
     form_->txtMidPrice->setText(QStringLiteral("20150"));
-    EXPECT_EQ(LabelColour('B', 1), qm::gui::ToQColor(clYellow));
+    EXPECT_EQ(LabelColour('B', 1), qm::gui::ToQColor(qm::gui::clYellow));
     QTest::mouseClick(form_->btnReplaceAll, Qt::LeftButton);
     ASSERT_TRUE(PollUntil([this] { return Label('B', 1) == "(2)20050" && Label('S', 1) == "20350(2)"; }))
         << testing::PrintToString(messages_);
     EXPECT_EQ(RequestSides(), "SB") << "a rising bid waits for the asks to move away";
-    EXPECT_EQ(LabelColour('S', 1), qm::gui::ToQColor(clLime));
+    EXPECT_EQ(LabelColour('S', 1), qm::gui::ToQColor(qm::gui::clLime));
     EXPECT_TRUE(messages_.empty()) << testing::PrintToString(messages_);
 }
 
@@ -105,7 +105,7 @@ TEST_F(MarketMakerForm, AFaultyLevelIsRefusedAndAnEmptiedOneDeleted)
     TypeLevel('B', 1, "-100", "");
     form_->ReplaceLevelFromMenu('B', 1);
     ASSERT_TRUE(PollUntil([this] { return Label('B', 1).isEmpty(); }));
-    EXPECT_EQ(LabelColour('B', 1), qm::gui::ToQColor(clSilver));
+    EXPECT_EQ(LabelColour('B', 1), qm::gui::ToQColor(qm::gui::clSilver));
 }
 
 TEST_F(MarketMakerForm, OpensForAProductAndSpeaksThreeLanguages)
