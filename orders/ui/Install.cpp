@@ -14,6 +14,7 @@
 #include "orders/ui/Oddlottradebox.h"
 #include "orders/ui/Orderchange2.h"
 #include "orders/ui/Orderchange3.h"
+#include "orders/ui/Orderchart.h"
 #include "orders/ui/Orderentry2.h"
 #include "orders/ui/Orderentry3.h"
 #include "orders/ui/Orderentrymm2.h"
@@ -121,6 +122,7 @@ void InstallOrdersUi()
         TfrmOrderList::Register();
         TfrmOrderEntry2::Register();
         TfrmOrderEntryMM2::Register();
+        TfrmOrderChart::Register();
         TfrmClosePosMonitor::Register();
         RegisterSharedOrderForms();
         return true;

@@ -242,6 +242,18 @@ void TfrmTreePriceBox::BuildMenus()
         }
     });
     marketMaker->setObjectName(QStringLiteral("mnuNewOrderEntryMM"));
+    popPrice
+        ->addAction(QStringLiteral("Order Chart"), this,
+                    [this] {
+                        const std::string code = GetSelectedProduct();
+                        if (code.empty())
+                            return;
+                        if (qm::gui::Form* window = qm::wm::OpenWindow("TfrmOrderChart")) {
+                            qm::wm::OpenForProductEvent open{qm::wm::ProductCode(code.c_str())};
+                            qm::wm::Deliver(*window, open);
+                        }
+                    })
+        ->setObjectName(QStringLiteral("mnuOrderChart"));
     connect(popPrice, &QMenu::aboutToShow, this, [detail, oddLot, marketMaker] {
         detail->setVisible(HasRight(kRightPriceDetail));
         oddLot->setVisible(HasRight(kRightOddLotInput));

@@ -1,0 +1,409 @@
+#include "platform/chart/Serieschart.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace qm::chart {
+
+namespace {
+
+constexpr int kValueLabelCount = 5;
+constexpr int kTickLength = 4;
+
+QString ToQString(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string ValueText(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+} // namespace
+
+SeriesChart::SeriesChart(QWidget* parent) : QWidget(parent)
+{
+    setMouseTracking(true);
+    setAutoFillBackground(true);
+    SetBackground(Qt::white);
+}
+
+int SeriesChart::AddAxis(Axis axis)
+{
+    axes_.push_back(std::move(axis));
+    return static_cast<int>(axes_.size()) - 1;
+}
+
+int SeriesChart::AddSeries(Series series)
+{
+    series_.push_back(std::move(series));
+    return static_cast<int>(series_.size()) - 1;
+}
+
+int SeriesChart::AddLine(ValueLine line)
+{
+    lines_.push_back(line);
+    return static_cast<int>(lines_.size()) - 1;
+}
+
+int SeriesChart::AddCursor(Cursor cursor)
+{
+    cursors_.push_back(std::move(cursor));
+    return static_cast<int>(cursors_.size()) - 1;
+}
+
+void SeriesChart::SetMargins(int left, int top, int right, int bottom)
+{
+    marginLeft_ = left;
+    marginTop_ = top;
+    marginRight_ = right;
+    marginBottom_ = bottom;
+    update();
+}
+
+void SeriesChart::SetCornerText(const std::string& text)
+{
+    cornerText_ = text;
+    update();
+}
+
+void SeriesChart::SetBackground(const QColor& colour)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Window, colour);
+    setPalette(p);
+}
+
+bool SeriesChart::IsVertical(int axis) const
+{
+    const AxisSide side = axes_.at(axis).side;
+    return side == AxisSide::Left || side == AxisSide::Right;
+}
+
+std::pair<double, double> SeriesChart::Range(int axis) const
+{
+    const Axis& a = axes_.at(axis);
+    double lo = std::numeric_limits<double>::max();
+    double hi = std::numeric_limits<double>::lowest();
+    const bool vertical = IsVertical(axis);
+    for (const Series& s : series_) {
+        if (!s.visible || (vertical ? s.verticalAxis : s.horizontalAxis) != axis)
+            continue;
+        for (const Point& p : s.points) {
+            const double v = vertical ? p.y : p.x;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+            if (vertical && s.kind == SeriesKind::Bars) {
+                lo = std::min(lo, p.base);
+                hi = std::max(hi, p.base);
+            }
+        }
+    }
+    if (lo > hi) {
+        lo = 0;
+        hi = 0;
+    } else if (!vertical) {
+        // Markers and bars keep half a unit from the ends.
+        lo -= 0.5;
+        hi += 0.5;
+    }
+    return {a.automaticMinimum ? lo : a.minimum, a.automaticMaximum ? hi : a.maximum};
+}
+
+QRect SeriesChart::PlotRect() const
+{
+    return QRect(QPoint(marginLeft_, marginTop_), QPoint(width() - marginRight_, height() - marginBottom_));
+}
+
+QRect SeriesChart::AxisRect(int axis) const
+{
+    const Axis& a = axes_.at(axis);
+    const QRect plot = PlotRect();
+    if (IsVertical(axis)) {
+        const int top = plot.top() + static_cast<int>(plot.height() * a.startPercent / 100);
+        const int bottom = plot.top() + static_cast<int>(plot.height() * a.endPercent / 100);
+        return QRect(QPoint(plot.left(), top), QPoint(plot.right(), bottom));
+    }
+    const int left = plot.left() + static_cast<int>(plot.width() * a.startPercent / 100);
+    const int right = plot.left() + static_cast<int>(plot.width() * a.endPercent / 100);
+    return QRect(QPoint(left, plot.top()), QPoint(right, plot.bottom()));
+}
+
+double SeriesChart::PixelOf(int axis, double value) const
+{
+    const auto [lo, hi] = Range(axis);
+    const QRect r = AxisRect(axis);
+    const double span = hi - lo;
+    if (IsVertical(axis)) {
+        if (span == 0)
+            return (r.top() + r.bottom()) / 2.0;
+        return r.bottom() - (value - lo) / span * (r.bottom() - r.top());
+    }
+    if (span == 0)
+        return (r.left() + r.right()) / 2.0;
+    return r.left() + (value - lo) / span * (r.right() - r.left());
+}
+
+double SeriesChart::ValueAt(int axis, double pixel) const
+{
+    const auto [lo, hi] = Range(axis);
+    const QRect r = AxisRect(axis);
+    const double length = IsVertical(axis) ? r.bottom() - r.top() : r.right() - r.left();
+    if (length == 0)
+        return lo;
+    const double along = IsVertical(axis) ? r.bottom() - pixel : pixel - r.left();
+    return lo + along / length * (hi - lo);
+}
+
+int SeriesChart::NearestPoint(int series, double x) const
+{
+    const auto& points = series_.at(series).points;
+    int nearest = -1;
+    double best = std::numeric_limits<double>::max();
+    for (size_t i = 0; i < points.size(); ++i) {
+        const double d = std::fabs(points[i].x - x);
+        if (d < best) {
+            best = d;
+            nearest = static_cast<int>(i);
+        }
+    }
+    return nearest;
+}
+
+void SeriesChart::MoveCursor(int cursor, double value)
+{
+    Cursor& c = cursors_.at(cursor);
+    if (c.vertical && c.followMouse) {
+        const int nearest = NearestPoint(c.series, value);
+        if (nearest < 0)
+            return;
+        value = series_.at(c.series).points[nearest].x;
+    }
+    if (c.position == value)
+        return;
+    c.position = value;
+    update();
+    if (c.onChange)
+        c.onChange(value);
+}
+
+int SeriesChart::PointAt(const QPoint& at) const
+{
+    if (draggable_ < 0 || draggable_ >= SeriesCount())
+        return -1;
+    const Series& s = series_[draggable_];
+    const double radius = s.markerSize / 2.0 + 1;
+    for (size_t i = 0; i < s.points.size(); ++i) {
+        const double px = PixelOf(s.horizontalAxis, s.points[i].x);
+        const double py = PixelOf(s.verticalAxis, s.points[i].y);
+        if (std::fabs(px - at.x()) <= radius && std::fabs(py - at.y()) <= radius)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void SeriesChart::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        pressIndex_ = PointAt(event->position().toPoint());
+    QWidget::mousePressEvent(event);
+}
+
+void SeriesChart::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPointF at = event->position();
+    if (pressIndex_ >= 0) {
+        if (!dragging_) {
+            dragging_ = true;
+            if (OnDragPoint)
+                OnDragPoint(pressIndex_);
+        }
+        Series& s = series_[draggable_];
+        s.points[pressIndex_].y = ValueAt(s.verticalAxis, at.y());
+        update();
+    }
+    for (int i = 0; i < static_cast<int>(cursors_.size()); ++i) {
+        if (!cursors_[i].followMouse)
+            continue;
+        const Series& s = series_.at(cursors_[i].series);
+        MoveCursor(i, cursors_[i].vertical ? ValueAt(s.horizontalAxis, at.x())
+                                           : ValueAt(s.verticalAxis, at.y()));
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void SeriesChart::mouseReleaseEvent(QMouseEvent* event)
+{
+    pressIndex_ = -1;
+    dragging_ = false;
+    if (OnMouseUp)
+        OnMouseUp();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void SeriesChart::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (OnDoubleClick)
+        OnDoubleClick(event->position().toPoint());
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+void SeriesChart::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRect plot = PlotRect();
+    painter.setPen(QPen(Qt::gray, 1));
+    painter.drawRect(plot);
+    for (const ValueLine& line : lines_) {
+        if (!line.visible)
+            continue;
+        const int y = static_cast<int>(PixelOf(line.axis, line.value));
+        painter.setPen(QPen(line.colour, line.width));
+        painter.drawLine(plot.left(), y, plot.right(), y);
+    }
+    for (const Series& s : series_)
+        if (s.visible)
+            DrawSeries(painter, s);
+    for (int axis = 0; axis < static_cast<int>(axes_.size()); ++axis)
+        DrawAxis(painter, axis);
+    for (const Cursor& c : cursors_) {
+        if (!c.position)
+            continue;
+        const Series& s = series_.at(c.series);
+        painter.setPen(QPen(c.colour, c.width));
+        if (c.vertical) {
+            const int x = static_cast<int>(PixelOf(s.horizontalAxis, *c.position));
+            painter.drawLine(x, plot.top(), x, plot.bottom());
+        } else {
+            const int y = static_cast<int>(PixelOf(s.verticalAxis, *c.position));
+            painter.drawLine(plot.left(), y, plot.right(), y);
+        }
+    }
+    if (!cornerText_.empty()) {
+        painter.setPen(Qt::black);
+        painter.drawText(plot.left() + 4, plot.bottom() - 4, ToQString(cornerText_));
+    }
+}
+
+void SeriesChart::DrawSeries(QPainter& painter, const Series& s) const
+{
+    const auto pixel = [&](const Point& p) {
+        return QPointF(PixelOf(s.horizontalAxis, p.x), PixelOf(s.verticalAxis, p.y));
+    };
+    const auto colourOf = [&](const Point& p) { return p.colour.isValid() ? p.colour : s.colour; };
+    switch (s.kind) {
+    case SeriesKind::Line:
+    case SeriesKind::Stairs: {
+        painter.setPen(QPen(s.colour, s.lineWidth));
+        for (size_t i = 1; i < s.points.size(); ++i) {
+            const QPointF from = pixel(s.points[i - 1]);
+            const QPointF to = pixel(s.points[i]);
+            if (s.kind == SeriesKind::Line) {
+                painter.drawLine(from, to);
+            } else {
+                painter.drawLine(from, QPointF(to.x(), from.y()));
+                painter.drawLine(QPointF(to.x(), from.y()), to);
+            }
+        }
+        break;
+    }
+    case SeriesKind::Points:
+        for (const Point& p : s.points) {
+            const QPointF at = pixel(p);
+            const QPixmap picture = OnGetImage ? OnGetImage(p) : QPixmap();
+            if (!picture.isNull()) {
+                painter.drawPixmap(QPointF(at.x() - picture.width() / 2.0, at.y() - picture.height() / 2.0),
+                                   picture);
+                continue;
+            }
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(colourOf(p));
+            painter.drawEllipse(at, s.markerSize / 2.0, s.markerSize / 2.0);
+        }
+        break;
+    case SeriesKind::Bars: {
+        const double unit = std::fabs(PixelOf(s.horizontalAxis, 1) - PixelOf(s.horizontalAxis, 0));
+        const double half = std::max(1.0, unit * s.barWidthPercent / 200.0);
+        painter.setPen(Qt::NoPen);
+        for (const Point& p : s.points) {
+            const double x = PixelOf(s.horizontalAxis, p.x);
+            const double top = PixelOf(s.verticalAxis, p.y);
+            const double bottom = PixelOf(s.verticalAxis, p.base);
+            painter.setBrush(colourOf(p));
+            painter.drawRect(
+                QRectF(QPointF(x - half, std::min(top, bottom)), QPointF(x + half, std::max(top, bottom))));
+        }
+        break;
+    }
+    }
+}
+
+void SeriesChart::DrawAxis(QPainter& painter, int axis) const
+{
+    const Axis& a = axes_.at(axis);
+    const QRect r = AxisRect(axis);
+    const QFontMetrics metrics = painter.fontMetrics();
+    painter.setPen(Qt::black);
+    std::vector<std::pair<double, std::string>> labels = a.labels;
+    if (!a.customLabels) {
+        const auto [lo, hi] = Range(axis);
+        labels.clear();
+        for (int i = 0; i < kValueLabelCount && hi > lo; ++i) {
+            const double v = lo + (hi - lo) * i / (kValueLabelCount - 1);
+            labels.emplace_back(v, ValueText(v));
+        }
+    }
+    for (const auto& [value, text] : labels) {
+        const double at = PixelOf(axis, value);
+        const QString label = ToQString(text);
+        switch (a.side) {
+        case AxisSide::Left:
+            painter.drawLine(QPointF(r.left() - kTickLength, at), QPointF(r.left(), at));
+            painter.drawText(QPointF(r.left() - kTickLength - metrics.horizontalAdvance(label) - 2, at + 4),
+                             label);
+            break;
+        case AxisSide::Right:
+            painter.drawLine(QPointF(r.right(), at), QPointF(r.right() + kTickLength, at));
+            painter.drawText(QPointF(r.right() + kTickLength + 2, at + 4), label);
+            break;
+        case AxisSide::Top:
+            painter.drawLine(QPointF(at, r.top() - kTickLength), QPointF(at, r.top()));
+            painter.drawText(QPointF(at - metrics.horizontalAdvance(label) / 2.0, r.top() - kTickLength - 2),
+                             label);
+            break;
+        case AxisSide::Bottom:
+            painter.drawLine(QPointF(at, r.bottom()), QPointF(at, r.bottom() + kTickLength));
+            painter.drawText(
+                QPointF(at - metrics.horizontalAdvance(label) / 2.0, r.bottom() + kTickLength + 12), label);
+            break;
+        }
+    }
+    if (a.title.empty())
+        return;
+    const QString title = ToQString(a.title);
+    switch (a.side) {
+    case AxisSide::Left:
+        painter.drawText(QPointF(2, r.top() + 12), title);
+        break;
+    case AxisSide::Right:
+        painter.drawText(QPointF(width() - metrics.horizontalAdvance(title) - 2, r.top() + 12), title);
+        break;
+    case AxisSide::Top:
+        painter.drawText(QPointF(r.center().x() - metrics.horizontalAdvance(title) / 2.0, 12), title);
+        break;
+    case AxisSide::Bottom:
+        painter.drawText(QPointF(r.center().x() - metrics.horizontalAdvance(title) / 2.0, height() - 4),
+                         title);
+        break;
+    }
+}
+
+} // namespace qm::chart

@@ -1,0 +1,167 @@
+// A series chart of our own on QPainter: axes placed on any side over a part
+// of the plot, line, point, bar and stairs series with markers and labels,
+// horizontal lines on an axis, cursors that follow the mouse and snap to a
+// series' points, a dragged point and a text in the lower left corner. The
+// series are plain data that tests read back; the widget only draws them
+// and reports the mouse.
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qm::chart {
+
+enum class AxisSide { Left, Right, Top, Bottom };
+
+struct Axis {
+    AxisSide side = AxisSide::Left;
+    // The part of the plot's height (vertical axes) or width (horizontal
+    // ones) the axis spans, in percent from the top or the left.
+    double startPercent = 0;
+    double endPercent = 100;
+    // Automatic ends follow the visible series on the axis; a fixed axis
+    // keeps `minimum` and `maximum`.
+    bool automaticMinimum = true;
+    bool automaticMaximum = true;
+    double minimum = 0;
+    double maximum = 0;
+    std::string title{};
+    // Labels at given values in place of the evenly spaced value labels;
+    // `customLabels` with no labels shows none.
+    bool customLabels = false;
+    std::vector<std::pair<double, std::string>> labels{};
+};
+
+enum class SeriesKind {
+    Line,   // a polyline through the points
+    Stairs, // a step to each point's value
+    Points, // a marker per point: the picture the chart is given, else a disc
+    Bars,   // a bar per point from `base` to `y`
+};
+
+struct Point {
+    double x = 0;
+    double y = 0;
+    double base = 0; // bars: where the bar starts
+    std::string label{};
+    QColor colour{}; // invalid: the series' colour
+    int32_t marker = 0;
+};
+
+struct Series {
+    std::string title{};
+    SeriesKind kind = SeriesKind::Line;
+    int horizontalAxis = 0;
+    int verticalAxis = 0;
+    QColor colour = Qt::black;
+    int lineWidth = 1;
+    int markerSize = 21;      // points: the picture's width and height
+    int barWidthPercent = 50; // bars: of the distance between two x units
+    bool visible = true;
+    std::vector<Point> points{};
+};
+
+// A horizontal line at a value of a vertical axis, drawn behind the series.
+struct ValueLine {
+    int axis = 0;
+    double value = 0;
+    QColor colour = Qt::black;
+    int width = 1;
+    bool visible = false;
+};
+
+// A cursor on a series: vertical cursors stand at an x value, horizontal
+// ones at a y value. A cursor that follows the mouse snaps to the nearest
+// point of its series and reports each move.
+struct Cursor {
+    int series = 0;
+    bool vertical = true;
+    bool followMouse = true;
+    QColor colour = Qt::black;
+    int width = 1;
+    std::optional<double> position{};
+    std::function<void(double position)> onChange{};
+};
+
+class SeriesChart : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit SeriesChart(QWidget* parent = nullptr);
+
+    int AddAxis(Axis axis);
+    int AddSeries(Series series);
+    int AddLine(ValueLine line);
+    int AddCursor(Cursor cursor);
+    Axis& AxisAt(int index) { return axes_.at(index); }
+    const Axis& AxisAt(int index) const { return axes_.at(index); }
+    Series& SeriesAt(int index) { return series_.at(index); }
+    const Series& SeriesAt(int index) const { return series_.at(index); }
+    ValueLine& LineAt(int index) { return lines_.at(index); }
+    Cursor& CursorAt(int index) { return cursors_.at(index); }
+    int SeriesCount() const { return static_cast<int>(series_.size()); }
+
+    // Room around the plot, in pixels.
+    void SetMargins(int left, int top, int right, int bottom);
+    void SetCornerText(const std::string& text);
+    const std::string& CornerText() const { return cornerText_; }
+    void SetBackground(const QColor& colour);
+    // Points of this series may be dragged up and down.
+    void SetDraggableSeries(int series) { draggable_ = series; }
+
+    // The range an axis shows now: fixed, or from its visible series.
+    std::pair<double, double> Range(int axis) const;
+    // Pixel of a value on an axis and back (the plot's coordinates).
+    double PixelOf(int axis, double value) const;
+    double ValueAt(int axis, double pixel) const;
+    // The index of the point of the series whose x is nearest, or -1.
+    int NearestPoint(int series, double x) const;
+    // Moves a cursor to a value (snapped when it follows its series) and
+    // reports the move; used by the mouse and by other charts' cursors.
+    void MoveCursor(int cursor, double value);
+    // The plot area inside the margins.
+    QRect PlotRect() const;
+
+    // A point starts being dragged: its index; the drag ends with the mouse
+    // release. A click without a move drags nothing.
+    std::function<void(int index)> OnDragPoint;
+    std::function<void()> OnMouseUp;
+    std::function<void(QPoint at)> OnDoubleClick;
+    // The picture of a point of a Points series; none: a disc in its colour.
+    std::function<QPixmap(const Point& point)> OnGetImage;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+  private:
+    QRect AxisRect(int axis) const;
+    bool IsVertical(int axis) const;
+    void DrawAxis(class QPainter& painter, int axis) const;
+    void DrawSeries(QPainter& painter, const Series& series) const;
+    int PointAt(const QPoint& at) const;
+
+    std::vector<Axis> axes_;
+    std::vector<Series> series_;
+    std::vector<ValueLine> lines_;
+    std::vector<Cursor> cursors_;
+    int marginLeft_ = 40;
+    int marginTop_ = 40;
+    int marginRight_ = 40;
+    int marginBottom_ = 40;
+    std::string cornerText_;
+    int draggable_ = -1;
+    int pressIndex_ = -1; // the point under the pressed button
+    bool dragging_ = false;
+};
+
+} // namespace qm::chart
