@@ -154,8 +154,17 @@ int32_t TargetWarningId(const std::string& code, char side, const std::string& q
     return qty != 0 ? kTextReverseWarning : 0;
 }
 
-std::string TargetNetText(const std::string& code)
+namespace {
+
+// The net quantity the server reports while it does not know it.
+constexpr int64_t kUnknownNetQty = -999999999;
+
+} // namespace
+
+std::string TargetNetText(const std::string& code, bool* settled)
 {
+    if (settled)
+        *settled = true;
     char key[kCodeSize];
     qm::CopyCode(key, code.c_str());
     const TAccPos* pos = PositionOf(key);
@@ -166,6 +175,11 @@ std::string TargetNetText(const std::string& code)
     int64_t amount = 0;
     GetNetPosition(*pos, &side, &qty, &amount);
     const int64_t signedQty = side == 'B' ? qty : -qty;
+    if (signedQty == kUnknownNetQty) {
+        if (settled)
+            *settled = false;
+        return "-999999999";
+    }
     const double average =
         signedQty != 0 ? Int64ToPrice(amount, pos->DecInPrice) / static_cast<double>(qty) : 0;
     char text[64];

@@ -71,8 +71,10 @@ TTargetPosReqData BuildTargetRequest(int32_t mode, const std::string& code, char
 int32_t TargetWarningId(const std::string& code, char side, const std::string& qtyText);
 
 // " %d@%.*f" of the signed net quantity and its average price; "" without
-// a position record.
-std::string TargetNetText(const std::string& code);
+// a position record. The server's mark -999999999 (the net quantity is not
+// known yet) shows as it stands and leaves `settled` false, so that the entry
+// reads the position again at the next data change.
+std::string TargetNetText(const std::string& code, bool* settled = nullptr);
 
 // The checks, the warning question and the request; the entry closes after
 // anything but Refused.

@@ -92,7 +92,21 @@ TEST_F(TargetPosTest, WarningsAgainstTheNetPosition)
     for (const auto& c : cases)
         EXPECT_EQ(TargetWarningId("HK1", c.side, c.qty), c.warning) << c.side << " " << c.qty;
     EXPECT_EQ(TargetWarningId("HK2", 'S', "100"), 0) << "no position record";
-    EXPECT_EQ(TargetNetText("HK1"), " 300@10.0000");
+    bool settled = false;
+    EXPECT_EQ(TargetNetText("HK1", &settled), " 300@10.0000");
+    EXPECT_TRUE(settled);
+}
+
+TEST_F(TargetPosTest, TheServersUnknownNetQuantityIsShownAndReadAgain)
+{
+    TAccPos pos{};
+    qm::CopyCode(pos.ProdCode, "HK2");
+    pos.PrevQty = -999999999;
+    pos.DecInPrice = 2;
+    ASSERT_EQ(ClientAcc.AccPosList->AddRecord(pos), 0);
+    bool settled = true;
+    EXPECT_EQ(TargetNetText("HK2", &settled), "-999999999");
+    EXPECT_FALSE(settled);
 }
 
 TEST_F(TargetPosTest, ASendAsksAboutAReversalAndNeedsAPosition)

@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 TfrmTargetPositionEntry* frmTargetPositionEntry = nullptr;
@@ -100,10 +101,18 @@ TfrmTargetPositionEntry::TfrmTargetPositionEntry(QWidget* owner)
     directionRow->addWidget(rabTargetShort);
     addRow("lblDirection", direction, nullptr);
     txtQty = new QLineEdit(this);
+    udQty = NewArrows([this](int32_t direction) { StepQty(direction); });
     imgWarning = new QLabel(QStringLiteral("⚠"), this);
     imgWarning->hide();
-    addRow("lblQty", txtQty, imgWarning);
+    auto* qtyRow = new QHBoxLayout;
+    qtyRow->addWidget(udQty);
+    qtyRow->addWidget(imgWarning);
+    auto* qtyExtras = new QWidget(this);
+    qtyExtras->setLayout(qtyRow);
+    qtyRow->setContentsMargins(0, 0, 0, 0);
+    addRow("lblQty", txtQty, qtyExtras);
     txtPrice = new QLineEdit(this);
+    udPrice = NewArrows([this](int32_t direction) { StepPrice(direction); });
     auto* quotes = new QWidget(this);
     auto* quoteRow = new QHBoxLayout(quotes);
     quoteRow->setContentsMargins(0, 0, 0, 0);
@@ -111,8 +120,16 @@ TfrmTargetPositionEntry::TfrmTargetPositionEntry(QWidget* owner)
     lblAsk = new QPushButton(quotes);
     lblBid->setFlat(true);
     lblAsk->setFlat(true);
+    quoteRow->addWidget(udPrice);
     quoteRow->addWidget(lblBid);
     quoteRow->addWidget(lblAsk);
+    // Bid figures are drawn in green, ask figures in red.
+    for (auto [label, colour] :
+         {std::pair{lblBid, QColor(0, 128, 0)}, std::pair{lblAsk, QColor(255, 0, 0)}}) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::ButtonText, colour);
+        label->setPalette(palette);
+    }
     addRow("lblPrice", txtPrice, quotes);
     auto* type = new QWidget(this);
     auto* typeRow = new QHBoxLayout(type);
@@ -164,7 +181,8 @@ void TfrmTargetPositionEntry::FormShow()
     txtQty->setText(QStringLiteral("0"));
     FillFields(true);
     UpdateControls(true);
-    txtNet->setText(qm::gui::FromUtf8(TargetNetText(code_)));
+    netPending_ = true;
+    ShowNetPosition();
     setFixedHeight(mode_ == kTargetClose ? kCloseHeight : kFullHeight);
     if (txtQty->isEnabled()) {
         txtQty->setFocus();
@@ -247,6 +265,7 @@ void TfrmTargetPositionEntry::UpdateControls(bool resetQty)
     btnSend->setEnabled(product);
     lblBid->setVisible(txtPrice->isEnabled());
     lblAsk->setVisible(txtPrice->isEnabled());
+    udPrice->setEnabled(txtPrice->isEnabled());
     rabTargetLong->setChecked(side_ == 'B');
     rabTargetShort->setChecked(side_ == 'S');
     if (mode_ != kTargetReverse) {
@@ -255,11 +274,54 @@ void TfrmTargetPositionEntry::UpdateControls(bool resetQty)
              std::initializer_list<QWidget*>{rabTargetLong, rabTargetShort, txtQty, rabMarket, rabLimit})
             control->setEnabled(open && product);
     }
+    udQty->setEnabled(txtQty->isEnabled());
     QFont bold = lblAsk->font();
     bold.setBold(side_ == 'B');
     lblAsk->setFont(bold);
     bold.setBold(side_ == 'S');
     lblBid->setFont(bold);
+}
+
+void TfrmTargetPositionEntry::ShowNetPosition()
+{
+    bool settled = true;
+    txtNet->setText(qm::gui::FromUtf8(TargetNetText(code_, &settled)));
+    netPending_ = !settled;
+}
+
+QWidget* TfrmTargetPositionEntry::NewArrows(const std::function<void(int32_t direction)>& step)
+{
+    auto* arrows = new QWidget(this);
+    auto* column = new QVBoxLayout(arrows);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (const auto& [arrow, direction] :
+         {std::pair{Qt::UpArrow, kStepUp}, std::pair{Qt::DownArrow, kStepDown}}) {
+        auto* button = new QToolButton(arrows);
+        button->setArrowType(arrow);
+        button->setFixedSize(16, 11);
+        connect(button, &QToolButton::clicked, this, [step, direction = direction] { step(direction); });
+        column->addWidget(button);
+    }
+    return arrows;
+}
+
+void TfrmTargetPositionEntry::StepQty(int32_t direction)
+{
+    std::string text = Utf8(txtQty->text());
+    // An empty field becomes 0 rather than a step.
+    if (text.empty())
+        text = "0";
+    else
+        SpinQtyEdit(text, direction, code_.c_str(), true);
+    txtQty->setText(qm::gui::FromUtf8(text));
+}
+
+void TfrmTargetPositionEntry::StepPrice(int32_t direction)
+{
+    std::string text = Utf8(txtPrice->text());
+    SpinPriceEdit(text, direction, code_.c_str(), 0);
+    txtPrice->setText(qm::gui::FromUtf8(text));
 }
 
 void TfrmTargetPositionEntry::SetDirection(char side)
@@ -314,8 +376,8 @@ void TfrmTargetPositionEntry::Send()
 
 void TfrmTargetPositionEntry::RefreshData()
 {
-    if (ClientAcc.AccPosList && ClientAcc.AccPosList->IsChanged())
-        txtNet->setText(qm::gui::FromUtf8(TargetNetText(code_)));
+    if (ClientAcc.AccPosList && (ClientAcc.AccPosList->IsChanged() || netPending_))
+        ShowNetPosition();
     char key[kCodeSize];
     qm::CopyCode(key, code_.c_str());
     if (!rabLimit->isChecked() || !PriceList || !PriceList->IsChanged() ||

@@ -7,11 +7,14 @@
 #include "orders/Targetpos.h"
 #include "platform/gui/Form.h"
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+class QToolButton;
 
 class TfrmTargetPositionEntry : public qm::gui::Form {
     Q_OBJECT
@@ -38,8 +41,10 @@ class TfrmTargetPositionEntry : public qm::gui::Form {
     QRadioButton* rabTargetLong;
     QRadioButton* rabTargetShort;
     QLineEdit* txtQty;
+    QWidget* udQty;
     QLabel* imgWarning;
     QLineEdit* txtPrice;
+    QWidget* udPrice;
     QPushButton* lblBid;
     QPushButton* lblAsk;
     QRadioButton* rabMarket;
@@ -56,11 +61,19 @@ class TfrmTargetPositionEntry : public qm::gui::Form {
     void UpdateControls(bool resetQty);
     void UpdateWarning();
     void TakeMarketPrice(char side);
+    void ShowNetPosition();
+    // Up-down arrows beside an edit: one step per click.
+    QWidget* NewArrows(const std::function<void(int32_t direction)>& step);
+    void StepQty(int32_t direction);
+    void StepPrice(int32_t direction);
 
     int32_t mode_ = kTargetClose;
     std::string code_;
     int32_t givenQty_ = 0;
     char side_ = 'B';
+    // The net position still has to be read (at show, or while the server
+    // reports it as unknown).
+    bool netPending_ = true;
 };
 
 class TfrmClosePosMonitor : public qm::gui::Form {
