@@ -82,7 +82,9 @@ const TAccOrder* LevelOrder(const std::string& product, char side, int level)
     for (int32_t i = 0; i < list->Count(); ++i) {
         const TAccOrder* order = list->At(i);
         // The reference is the level's and nothing more: "@B12" is no level 1.
-        if (order->BuySell == side && CodeText(order->ProdCode) == product &&
+        // A deleted or filled order stays listed with nothing open; it is no
+        // longer the level's, or a replace would change a dead order.
+        if (order->Qty > 0 && order->BuySell == side && CodeText(order->ProdCode) == product &&
             CodeText(order->Ref, sizeof order->Ref) == ref)
             return order;
     }

@@ -52,7 +52,7 @@ enum class LevelColour { NoOrder, Differs, Matches };
 // "@B1" for the bid of level 1.
 std::string LevelRef(char side, int level);
 // The first order of the account's list on the product and side with the
-// level's reference, or null. `level` counts from 1.
+// level's reference and a quantity still open, or null. `level` counts from 1.
 const TAccOrder* LevelOrder(const std::string& product, char side, int level);
 // Mid price plus spread, each read as a decimal number of the product.
 int32_t LevelPrice(const Quote& quote, const Level& level);

@@ -116,6 +116,7 @@ TEST_F(MmQuoteTest, AnEmptyLevelDeletesItsOrderAndOtherReferencesAreNeverTouched
 
 TEST_F(MmQuoteTest, TheFirstOrderInListOrderIsTheLevelOrder)
 {
+    AddWorking(79, 'S', 1005, 0, "@A3"); // deleted: nothing open
     AddWorking(80, 'S', 1010, 300, "@A3");
     AddWorking(81, 'S', 1015, 300, "@A3");
     ASSERT_NE(LevelOrder("HK1", 'S', 3), nullptr);

@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 using namespace qm::orderchart;
 using qm::chart::Axis;
@@ -369,7 +370,8 @@ void TfrmOrderChart::LoadOrders()
     TAccOrderList& list = *ClientAcc.AccOrderList;
     for (int32_t i = 0; i < list.Count(); ++i) {
         const TAccOrder& order = *list.At(i);
-        if (qm::CodeText(order.ProdCode) != prodCode_)
+        // Deleted and filled orders stay listed with nothing open.
+        if (qm::CodeText(order.ProdCode) != prodCode_ || order.Qty <= 0)
             continue;
         AddOrderMarkers(x, order, std::to_string(order.OrderNo), false);
         x += 1;

@@ -101,7 +101,7 @@ TEST_F(OddLotForm, NothingIsTradedWithoutASelectionOrForAnUnknownProduct)
 {
     qm::wm::ShowOddLotTrade("HSIF6");
     EXPECT_EQ(form_->txtProdCode->text(), QStringLiteral("HSIF6"));
-    QTest::mouseClick(form_->btnTrade, Qt::LeftButton);
+    form_->btnTrade->click();
     EXPECT_EQ(messages_, std::vector<std::string>{GetLangText(1812)});
 
     form_->txtProdCode->setText(QStringLiteral("7"));

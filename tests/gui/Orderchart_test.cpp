@@ -2,6 +2,7 @@
 // marker and quantity bar, a fill steps the position staircase, dragging the
 // marker with the mouse hands the moved order to the change form, and
 // without the order-chart right the window stays empty.
+#include <QCoreApplication>
 #include <QTest>
 
 #include "links/Clientlog.h"
@@ -28,6 +29,7 @@ class OrderChartWindow : public qm::test::OrderSimTest {
         chart_ = new TfrmOrderChart;
         chart_->resize(640, 480);
         chart_->Show();
+        QCoreApplication::processEvents();
         afterPoll_ = [this] {
             chart_->RefreshData();
             for (TBaseUpdatedList* list : std::initializer_list<TBaseUpdatedList*>{

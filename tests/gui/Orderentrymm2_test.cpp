@@ -9,6 +9,7 @@
 #include "core/Langtext.h"
 #include "orders/ui/Orderentrymm2.h"
 #include "platform/gui/Convert.h"
+#include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 #include "tests/gui/Ordersim.h"
 
