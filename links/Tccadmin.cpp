@@ -74,6 +74,25 @@ void TccAccControlReply(TTccLink& /*link*/, const TMsgData& body)
         ShowStatusText("Acc Control OK!");
 }
 
+void TccCashChangeReply(TTccLink& /*link*/, const TMsgData& body)
+{
+    const TAdminResult result(body);
+    char account[17];
+    qm::tcc::GetText(body, 3, account);
+    TCashChange change{};
+    int8_t side = 0;
+    int8_t kind = 0;
+    body.GetInt8(17, &side);
+    body.GetInt8(592, &kind);
+    change.side = static_cast<char>(side);
+    change.kind = kind;
+    body.GetBytes(12, change.currency, sizeof change.currency);
+    body.GetDouble(47, &change.amount);
+    body.GetDouble(572, &change.unpresented);
+    body.GetDouble(591, &change.withdrawal);
+    ShowCashChangeReply(account, change, result.code, result.text);
+}
+
 void TccDealOrderReply(TTccLink& /*link*/, const TMsgData& body)
 {
     const TAdminResult result(body);

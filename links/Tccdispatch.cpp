@@ -69,6 +69,7 @@ struct TTccDispatch {
         Route{kMsgOrder, TccOrderReply},
         Route{kMsgAccAccess, TccAccAccessReply},
         Route{kMsgAccRelease, TccAccReleaseReply},
+        Route{kMsgCashChange, TccCashChangeReply},
         Route{kMsgAccControl, TccAccControlReply},
         Route{kMsgCreditLimit, TccCreditLimitReply},
         Route{kMsgMaxMargin, TccMaxMarginReply},

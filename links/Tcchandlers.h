@@ -80,6 +80,7 @@ void TccOddLotList(TTccLink& link, const TMsgData& body);
 // change 3197, target positions 3214 and their updates 3217 (a push); 3142,
 // 3193 and 3195 have no effect.
 void TccAccControlReply(TTccLink& link, const TMsgData& body);
+void TccCashChangeReply(TTccLink& link, const TMsgData& body);
 void TccDealOrderReply(TTccLink& link, const TMsgData& body);
 void TccCreditLimitReply(TTccLink& link, const TMsgData& body);
 void TccMaxMarginReply(TTccLink& link, const TMsgData& body);

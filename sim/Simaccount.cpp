@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <utility>
 
+#include "core/Clock.h"
 #include "core/Msgdata.h"
 
 namespace qm::sim {
@@ -148,6 +150,25 @@ SimAccountServer::SimAccountServer(const SimData& data) : data_(data)
         if (product.lastPrice > 0)
             matcher_.SetLastPrice(code, product.lastPrice);
     }
+    for (const auto& [id, account] : data.accounts)
+        SeedOrders(account);
+}
+
+void SimAccountServer::SeedOrders(const SimAccount& account)
+{
+    for (const std::string& text : account.orders) {
+        std::istringstream words(text);
+        SimOrder order;
+        std::string side;
+        words >> order.product >> side >> order.qty >> order.price;
+        order.side = side[0];
+        order.status = kWorking;
+        order.decimals = static_cast<uint8_t>(DecimalsOf(order.product));
+        order.timeStamp = static_cast<double>(qm::NowSeconds());
+        SeedOrder(account.id, order);
+    }
+    Frames ignored; // nobody is connected yet
+    FillCrossing(account.id, qm::NowSeconds(), ignored);
 }
 
 void SimAccountServer::SeedOrder(const std::string& account, SimOrder order)
@@ -561,6 +582,17 @@ SimFrame SimAccountServer::PositionPush(const std::string& account, uint8_t acti
         .Int64(580, 0)
         .UInt8(40, p.decimals)
         .Push(id);
+}
+
+void SimAccountServer::ChangeCash(const std::string& account, const std::string& currency, double delta,
+                                  Frames& out)
+{
+    SimBook& book = books_[account];
+    const bool known = book.cash.count(currency) != 0;
+    double& cash = book.cash[currency];
+    cash += delta;
+    out.push_back(BalancePush(account, known ? kUpdate : kInsert, currency, cash, 0, 0, kAccBalUpdate));
+    out.push_back(MarginPush(account, book));
 }
 
 SimFrame SimAccountServer::BalancePush(const std::string& account, uint8_t action,

@@ -110,6 +110,9 @@ class SimAccountServer {
     // 0 normal, 1 disable trade, 2 client suspended, 3 account frozen, 4 client trade only.
     void SetControlLevel(const std::string& account, uint8_t level) { controlLevels_[account] = level; }
     uint8_t ControlLevel(const std::string& account) const;
+    // A dealer's cash change: `delta` added to the cash of the currency,
+    // with the balance push.
+    void ChangeCash(const std::string& account, const std::string& currency, double delta, Frames& out);
     void OnTradeAck(const TMsgData& body);
     // A new last price: fills the account's orders that now cross it.
     void FillCrossing(const std::string& account, int64_t now, Frames& out);
@@ -132,6 +135,8 @@ class SimAccountServer {
     // Puts an order into an account's book as it stands, numbered when its
     // number is 0 (the day's orders a scenario starts with).
     void SeedOrder(const std::string& account, SimOrder order);
+    // The orders of the data file, filled where they cross the last price.
+    void SeedOrders(const SimAccount& account);
 
   private:
     void Accept(const std::string& account, uint8_t type, int32_t requestNo, SimOrder& order, Frames& out);

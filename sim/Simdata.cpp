@@ -338,6 +338,17 @@ class Parser {
             return ParseNumber(value, 1, 65535, account.orderCapacity) ? "" : "orders must be 1-65535";
         if (key == "cash")
             return ParseDouble(value, account.cash) ? "" : "cash must be a number";
+        if (key == "order") {
+            std::istringstream words(value);
+            std::string product, side;
+            int64_t qty = 0, price = 0;
+            if (!(words >> product >> side >> qty >> price) || product.size() > 16 ||
+                (side != "B" && side != "S") || qty <= 0 || qty > INT32_MAX || price <= 0 ||
+                price > INT32_MAX)
+                return "an order is PRODUCT B|S QTY PRICE";
+            account.orders.push_back(value);
+            return {};
+        }
         if (key == "ae") {
             if (value.size() > 16)
                 return "an AE code has at most 16 characters";

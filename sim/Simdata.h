@@ -83,6 +83,9 @@ struct SimAccount {
     double cash = 0; // opening cash in the account's currency
     std::string marginClass = "STD";
     std::string ae{}; // the account's AE code
+    // Orders the account holds from the start, as "PRODUCT SIDE QTY PRICE";
+    // one that crosses the product's last price is filled at once.
+    std::vector<std::string> orders{};
 };
 
 struct SimProduct {

@@ -21,6 +21,9 @@ constexpr uint16_t kAccRelease = 3122;
 constexpr uint16_t kServerAddress = 3164;
 constexpr uint16_t kOrderRequest = 3103;
 constexpr uint16_t kTradeAck = 3109;
+constexpr uint16_t kCashChange = 3123;
+constexpr uint16_t kAccControlQuery = 3128;
+constexpr uint16_t kAccControlPush = 3129;
 constexpr uint16_t kAccControl = 3130;
 constexpr int32_t kSimNotADealer = -1107;
 
@@ -87,6 +90,8 @@ void SimTradeLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, con
     case kAccAccess:
     case kAccRelease:
     case kAccControl:
+    case kCashChange:
+    case kAccControlQuery:
     case kUserLogout:
         if (!loggedIn) {
             record.refusal = "not logged in";
@@ -115,6 +120,10 @@ void SimTradeLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, con
                                  !IsDealer(data_.FindUser(session->second.user)));
     else if (id == kAccControl)
         OnAccControl(session->second, message, record, out);
+    else if (id == kCashChange)
+        OnCashChange(session->second, message, record, out);
+    else if (id == kAccControlQuery)
+        OnAccControlQuery(connection, message, record, out);
     else if (id == kAccAccess)
         OnAccAccess(session->second, message, record, out);
     else if (id == kAccRelease)
@@ -363,6 +372,75 @@ void SimTradeLogic::OnAccControl(const Session& session, const TMsgData& body, S
     }
     accounts_.SetControlLevel(found->id, static_cast<uint8_t>(level));
     out.push_back(Body().Text(3, found->id).Int32(32, 0).Text(42, "OK").Frame(kAccControl));
+}
+
+const SimAccount* SimTradeLogic::DealerAccount(const Session& session, const std::string& account) const
+{
+    const SimUser* user = data_.FindUser(session.user);
+    const SimAccount* found = data_.FindAccount(account);
+    if (!IsDealer(user) || !found ||
+        std::find(user->accounts.begin(), user->accounts.end(), found->id) == user->accounts.end())
+        return nullptr;
+    return found;
+}
+
+void SimTradeLogic::OnCashChange(const Session& session, const TMsgData& body, SimReceived& record,
+                                 std::vector<SimFrame>& out)
+{
+    std::string account;
+    std::string currency;
+    int8_t side = 0;
+    int8_t kind = 0;
+    double cash = 0, unpresented = 0, withdrawal = 0;
+    if (!HasWidth(body, 3, 16) || !GetText(body, 3, 16, account) || !GetText(body, 12, 4, currency) ||
+        body.GetInt8(17, &side) != 0 || body.GetInt8(592, &kind) != 0 || body.GetDouble(47, &cash) != 0 ||
+        body.GetDouble(572, &unpresented) != 0 || body.GetDouble(591, &withdrawal) != 0) {
+        record.refusal = "malformed cash change";
+        out.push_back(Refusal(kCashChange, kSimMalformed, "Malformed cash change"));
+        return;
+    }
+    Body reply;
+    reply.Text(3, account)
+        .Int8(17, side)
+        .Text(12, currency)
+        .Double(47, cash)
+        .Double(572, unpresented)
+        .Double(591, withdrawal)
+        .Int8(592, kind);
+    const SimAccount* found = DealerAccount(session, account);
+    if (!found || (side != 'B' && side != 'S')) {
+        record.refusal = "cash change not allowed";
+        out.push_back(reply.Int32(32, kSimNotADealer).Text(42, "Not allowed").Frame(kCashChange));
+        return;
+    }
+    out.push_back(reply.Int32(32, 0).Text(42, "Cash change OK").Frame(kCashChange));
+    if (kind == 1 && cash != 0)
+        accounts_.ChangeCash(found->id, currency, side == 'B' ? cash : -cash, out);
+}
+
+void SimTradeLogic::OnAccControlQuery(int connection, const TMsgData& body, SimReceived& record,
+                                      std::vector<SimFrame>& out)
+{
+    std::string account;
+    if (!HasWidth(body, 3, 16) || !GetText(body, 3, 16, account)) {
+        record.refusal = "malformed account control query";
+        return;
+    }
+    const SimAccount* found = DealerAccount(sessions_.at(connection), account);
+    if (!found) {
+        record.refusal = "account control query not allowed";
+        return;
+    }
+    // Logged in: another session than the asking one has the account open.
+    uint8_t loggedIn = 0;
+    for (const auto& [other, session] : sessions_)
+        if (other != connection && session.account == found->id)
+            loggedIn = 1;
+    out.push_back(Body()
+                      .Text(3, found->id)
+                      .UInt8(54, loggedIn)
+                      .UInt8(95, accounts_.ControlLevel(found->id))
+                      .Push(kAccControlPush));
 }
 
 void SimTradeLogic::OnAccRelease(Session& session, std::vector<SimFrame>& out)

@@ -88,6 +88,15 @@ class SimTradeLogic {
     // A dealer's account control (3130): the account's new control level.
     void OnAccControl(const Session& session, const TMsgData& body, SimReceived& record,
                       std::vector<SimFrame>& out);
+    // A dealer's cash change (3123): the reply echoes the request; a cash
+    // movement changes the account's cash.
+    void OnCashChange(const Session& session, const TMsgData& body, SimReceived& record,
+                      std::vector<SimFrame>& out);
+    // The account control query (3128): the push 3129 with whether a session
+    // has the account open (tag 54) and its control level (tag 95).
+    void OnAccControlQuery(int connection, const TMsgData& body, SimReceived& record,
+                           std::vector<SimFrame>& out);
+    const SimAccount* DealerAccount(const Session& session, const std::string& account) const;
     void OnAccRelease(Session& session, std::vector<SimFrame>& out);
     void OnUserLogout(int connection, std::vector<SimFrame>& out);
     static SimFrame Refusal(uint16_t id, int32_t code, const char* text);

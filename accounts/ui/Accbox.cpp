@@ -1,5 +1,6 @@
 #include "accounts/ui/Accbox.h"
 
+#include "accounts/Accinforeport.h"
 #include "accounts/Fixstr.h"
 #include "accounts/Posclose.h"
 #include "core/Codemask.h"
@@ -31,11 +32,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
@@ -86,6 +89,9 @@ enum : int32_t {
     kTextReport = 2065,
     kTextReloadQuestion = 1465,
     kTextRequestSent = 1466,
+    kTextReportTitle = 2306,
+    kTextPrint = 2312,
+    kTextSave = 2313,
 };
 
 constexpr uint8_t kReqDelete = 3;
@@ -111,6 +117,12 @@ TAccBoxTabHost& BlotterTab()
 {
     static TAccBoxTabHost host;
     return host;
+}
+
+std::function<void(const std::string&)>& ReportOpener()
+{
+    static std::function<void(const std::string&)> open;
+    return open;
 }
 
 qm::gui::Grid* NewGrid(QWidget* parent)
@@ -201,6 +213,11 @@ void SetAccBoxTradeTab(TAccBoxTabHost host)
 void SetAccBoxBlotterTab(TAccBoxTabHost host)
 {
     BlotterTab() = std::move(host);
+}
+
+void SetAccBoxReportOpener(std::function<void(const std::string& path)> open)
+{
+    ReportOpener() = std::move(open);
 }
 
 void TfrmAccBox::Register()
@@ -350,6 +367,11 @@ void TfrmAccBox::BuildLeftPanel(QSplitter* split)
         selectionPending_ = true;
         ApplyAccountText();
         selectionPending_ = false;
+    });
+    connect(btnReport, &QPushButton::clicked, this, [this] {
+        const std::string path = WriteReport();
+        if (!path.empty() && ReportOpener())
+            ReportOpener()(path);
     });
     connect(btnSummary, &QToolButton::clicked, this, [this] { ShowSummary(!tblMkt->isVisible()); });
 }
@@ -916,6 +938,35 @@ void TfrmAccBox::ReloadAccount()
         return;
     const std::string sent = std::string(title) + " [" + account + "] " + GetLangText(kTextRequestSent) + "!";
     QueuePopupMsg(sent.c_str(), title);
+}
+
+std::string TfrmAccBox::WriteReport()
+{
+    if (ClientAcc.AccNo[0] == '\0')
+        return "";
+    const std::string account = FixStr16(ClientAcc.AccNo);
+    const std::string path = AccountReportPath(GetDataFolder(), account);
+    TAccReportParts parts;
+    parts.language = CurrentLanguage();
+    parts.title = GetLangText(kTextReportTitle);
+    const QDateTime now = QDateTime::currentDateTime();
+    parts.date = QLocale::system().toString(now.date(), QLocale::ShortFormat).toStdString();
+    parts.time = QLocale::system().toString(now.time(), QLocale::LongFormat).toStdString();
+    const TAccInfo* info = ClientAcc.Info();
+    const std::string name = info != nullptr ? ConvertServerText(FixStr40(info->Name)) : "";
+    parts.heading = AccountReportHeading(GetLangText(kTextAccountInfo), account, name.substr(0, 100),
+                                         AccessedAsAE, GetLangText(kTextNetWarning));
+    parts.printText = GetLangText(kTextPrint);
+    parts.saveText = GetLangText(kTextSave);
+    summaryTbl_.SaveHtml(parts.tables);
+    QStringList orders;
+    orderTbl_->AppendHtml(orders);
+    for (const QString& line : orders)
+        parts.tables.push_back(line.toStdString());
+    posTbl_.SaveHtml(parts.tables);
+    comPosTbl_.SaveHtml(parts.tables);
+    balTbl_.SaveHtml(parts.tables);
+    return WriteAccountReport(path, AccountReportLines(parts)) ? path : "";
 }
 
 void TfrmAccBox::RunPositionCommand(QPushButton* button, const std::function<void()>& command)

@@ -48,6 +48,9 @@ struct TAccBoxTabHost {
 };
 void SetAccBoxTradeTab(TAccBoxTabHost host);
 void SetAccBoxBlotterTab(TAccBoxTabHost host);
+// Shows a written account report file in the program's web window; until
+// the web windows install it the report is only written.
+void SetAccBoxReportOpener(std::function<void(const std::string& path)> open);
 
 class TfrmAccBox : public qm::gui::Form {
     Q_OBJECT
@@ -86,6 +89,8 @@ class TfrmAccBox : public qm::gui::Form {
     void ShowComTrade(bool on);
     void SetShowPosition(bool on);
     void ReloadAccount();
+    // Writes the account status report; its path, empty when none was written.
+    std::string WriteReport();
 
     TOrderTbl& Orders() const { return *orderTbl_; }
     TPosTbl& Positions() { return posTbl_; }

@@ -3,7 +3,11 @@
 #include "accounts/Otlog.h"
 #include "accounts/Tradeblotter.h"
 #include "accounts/ui/Accbox.h"
+#include "accounts/ui/Accctrlbox.h"
+#include "accounts/ui/Accprefbox.h"
 #include "accounts/ui/Autoliqbox.h"
+#include "accounts/ui/Cashiobox.h"
+#include "accounts/ui/Mgncallbox.h"
 #include "accounts/ui/Mousetrade.h"
 #include "accounts/ui/Otlogbox.h"
 #include "accounts/ui/Posbookbox.h"
@@ -13,10 +17,50 @@
 #include "accounts/ui/Tradeblotterbox.h"
 #include "accounts/ui/Tradedlgs.h"
 #include "dealer/Accmgndata.h"
+#include "links/Clicall.h"
 #include "links/Tbclink.h"
+#include "links/Tcclink.h"
+#include "shell/Shareddlgs.h"
 #include "shell/ui/Accountreset.h"
 #include "shell/ui/Fanout.h"
+#include "shell/ui/Mainwin.h"
+#include "shell/ui/Shareddlghost.h"
 #include "shell/ui/Windowfactory.h"
+
+#include <QPointer>
+
+namespace {
+
+// The account dialogs: one of each for the program's life, made when first asked for.
+template <class Dialog> Dialog& AccountDialog()
+{
+    static QPointer<Dialog> dialog;
+    if (!dialog)
+        dialog = new Dialog(frmMain);
+    return *dialog;
+}
+
+void InstallAccountDialogs()
+{
+    TAccountDialogs dialogs;
+    dialogs.cashBoxShow = [](int32_t kind, const char* currency) {
+        TfrmCashBox& box = AccountDialog<TfrmCashBox>();
+        return kind == cmUnpresented  ? box.ShowUnpresented(currency)
+               : kind == cmWithdrawal ? box.ShowWithdrawal(currency)
+                                      : box.ShowCashIn(currency);
+    };
+    dialogs.accControlShowModal = [] {
+        // The trade server's account-control push refreshes the open dialog.
+        if (TccLink != nullptr && !TccLink->Data().accControlChanged)
+            TccLink->Data().accControlChanged = [](const char*) { qm::wm::UpdateAccControlStatus(); };
+        AccountDialog<TfrmAccCtrl>().ShowModal();
+    };
+    dialogs.accControlUpdateStatus = [] { AccountDialog<TfrmAccCtrl>().UpdateStatus(); };
+    dialogs.accListShowModalPrepared = [] { AccountDialog<TfrmAccList>().ShowModalPrepared(); };
+    SetAccountDialogs(std::move(dialogs));
+}
+
+} // namespace
 
 void InstallAccountsUi()
 {
@@ -38,6 +82,8 @@ void InstallAccountsUi()
                 clearBefore();
             OrdTradeLogClear();
         };
+        InstallMgnCallWindows();
+        InstallAccountDialogs();
         return true;
     }();
     (void)chained;

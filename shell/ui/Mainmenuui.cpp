@@ -95,6 +95,15 @@ std::string AskFileName(bool save, const QString& caption, const char* filter, c
     return request.fileName.toStdString().substr(0, kMaxFileName);
 }
 
+// A menu item that opens a keep-one window through its desktop opener.
+std::function<void()> KeepOneOpener(std::function<void()> TDesktopHooks::*show)
+{
+    return [show] {
+        if (const auto& open = DesktopHooks().*show)
+            open();
+    };
+}
+
 } // namespace
 
 void TfrmMain::CreateMenus()
@@ -215,6 +224,9 @@ std::map<std::string, std::function<void()>> TfrmMain::MenuCommands()
         {"mnuAccWithdrawal", [] { ShowCashWithdrawal(""); }},
         {"mnuLogoutCTP", CtpLogout},
         {"mnuCutMargin", ShowCutMargin},
+        {"mnuMarginCallList", KeepOneOpener(&TDesktopHooks::showMarginCallList)},
+        {"mnuLoanCallMV", KeepOneOpener(&TDesktopHooks::showLoanCallMVList)},
+        {"mnuLoanCallMR", KeepOneOpener(&TDesktopHooks::showLoanCallMRList)},
         {"mnuCashInOut", adminOnly([] { ShowCashBox(""); })},
         {"mnuUnpresentedChange", adminOnly([] { ShowUnpresentedCash(""); })},
         {"mnuPosChange", adminOnly([] { ShowPosChange(""); })},

@@ -38,6 +38,12 @@ TBookDialogs& BookDialogs()
     return dialogs;
 }
 
+TAccountDialogs& AccountDialogs()
+{
+    static TAccountDialogs dialogs;
+    return dialogs;
+}
+
 class TShellDialogHost : public qm::wm::TSharedDialogHost {
   public:
     int32_t SendAccAccessReq(char* account, int32_t mode) override
@@ -144,6 +150,26 @@ class TShellDialogHost : public qm::wm::TSharedDialogHost {
         if (BookDialogs().plChart)
             BookDialogs().plChart(product);
     }
+    int32_t CashBoxShow(int32_t kind, const char* currency) override
+    {
+        return AccountDialogs().cashBoxShow ? AccountDialogs().cashBoxShow(kind, currency) : 0;
+    }
+    bool HasAccControl() override { return static_cast<bool>(AccountDialogs().accControlShowModal); }
+    void AccControlShowModal() override
+    {
+        if (AccountDialogs().accControlShowModal)
+            AccountDialogs().accControlShowModal();
+    }
+    void AccControlUpdateStatus() override
+    {
+        if (AccountDialogs().accControlUpdateStatus)
+            AccountDialogs().accControlUpdateStatus();
+    }
+    void AccListShowModalPrepared() override
+    {
+        if (AccountDialogs().accListShowModalPrepared)
+            AccountDialogs().accListShowModalPrepared();
+    }
 
     void PreferencesShowModal() override { ShowPreferDialog(); }
     void AboutShowModal() override { ShowAboutBox(); }
@@ -169,6 +195,11 @@ void SetTradeDialogs(TTradeDialogs dialogs)
 void SetBookDialogs(TBookDialogs dialogs)
 {
     BookDialogs() = std::move(dialogs);
+}
+
+void SetAccountDialogs(TAccountDialogs dialogs)
+{
+    AccountDialogs() = std::move(dialogs);
 }
 
 void ApplyTopmostToToolWindows()

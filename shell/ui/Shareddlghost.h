@@ -42,6 +42,15 @@ struct TBookDialogs {
     std::function<void(const char* underlying)> plChart;
 };
 void SetBookDialogs(TBookDialogs dialogs);
+
+// The account dialogs answer for the host once their folder installs them.
+struct TAccountDialogs {
+    std::function<int32_t(int32_t kind, const char* currency)> cashBoxShow{};
+    std::function<void()> accControlShowModal{};
+    std::function<void()> accControlUpdateStatus{};
+    std::function<void()> accListShowModalPrepared{};
+};
+void SetAccountDialogs(TAccountDialogs dialogs);
 // After every change of the main window's stay-on-top switch: the margin-call
 // windows and the market order dialog that exist stay on top again (they are
 // never taken off it here).

@@ -1,10 +1,13 @@
-// The Account Info window against the loopback broker: a dealer picks among
-// the accounts open to him in the window's account box and every tab follows
-// the account accessed.
+// The account windows against the loopback broker: a dealer picks among the
+// accounts open to him in the Account Info window's account box and every
+// tab follows the account accessed; a cash change and the account control go
+// to the broker and come back; an account the margin server puts under call
+// shows in the margin-call window.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -15,26 +18,37 @@
 #include <vector>
 
 #include "accounts/ui/Accbox.h"
+#include "accounts/ui/Accctrlbox.h"
+#include "accounts/ui/Cashiobox.h"
+#include "accounts/ui/Mgncallbox.h"
 #include "core/Clock.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "core/Loopslots.h"
 #include "core/Options.h"
+#include "dealer/Accmgndata.h"
+#include "dealer/Install.h"
 #include "links/Ccyrate.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
+#include "links/Mcclink.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
 #include "links/Pricetestkit.h"
+#include "links/Replymsg.h"
 #include "links/Tccdata.h"
 #include "links/Tcclink.h"
+#include "links/Tccservice.h"
 #include "links/Updateacc.h"
 #include "orders/ui/Ordertbl.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
 #include "session/Loginkey.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Windowfactory.h"
+#include "sim/Simmargin.h"
 #include "sim/Simserver.h"
 #include "tests/support/Pollwait.h"
 
@@ -119,6 +133,11 @@ class AccountInfoWindow : public ::testing::Test {
         };
         hooks.queuePopup = [this](const std::string& text, const std::string&) { messages_.push_back(text); };
         qm::SetCommonioHooks(hooks);
+        TReplyMsgHooks replies;
+        replies.queueMessage = [this](std::string_view text, std::string_view, int32_t, int32_t, int32_t) {
+            replies_.emplace_back(text);
+        };
+        SetReplyMsgHooks(replies);
 
         link_.AllowUnencryptedPassword(true); // plain loopback in this test only
         link_.SetPasswordReader([](char(&field)[16]) { std::memcpy(field, "dealer01", 8); });
@@ -145,10 +164,20 @@ class AccountInfoWindow : public ::testing::Test {
     void TearDown() override
     {
         delete window_;
+        window_ = nullptr;
+        if (margin_) {
+            AccMgnHooks() = {};
+            MccHooks() = {};
+            qm::testing::ClearLoopSlots();
+            AccMgnFree();
+            MccLink = nullptr;
+            delete MgnCallWindow(0);
+        }
         qm::wm::SetSharedDialogHost(nullptr);
         TccLink = nullptr;
         SetOrderLink(nullptr);
         qm::SetCommonioHooks({});
+        SetReplyMsgHooks({});
         FreeMultiReq();
         FreeUpdateAcc();
         FreeCcyRates();
@@ -167,6 +196,11 @@ class AccountInfoWindow : public ::testing::Test {
         PollMRList();
         link_.Poll();
         server_->Poll();
+        if (margin_) {
+            mcc_.Poll();
+            margin_->Poll();
+            AccMgnPoll();
+        }
         if (window_ == nullptr)
             return;
         window_->PollDataChg();
@@ -239,11 +273,40 @@ class AccountInfoWindow : public ::testing::Test {
         return row < 0 ? "" : window_->tblMkt->Cell(1, row).toStdString();
     }
 
+    // The margin-check server and link, logged in as the dealer.
+    bool StartMarginWatch()
+    {
+        qm::sim::SimServerOptions options;
+        options.tls = false;
+        margin_ = std::make_unique<qm::sim::SimMarginServer>(server_->Logic());
+        if (margin_->Start(options) != "" || AccMgnInit() != 0)
+            return false;
+        InstallDealer();
+        MccLink = &mcc_;
+        mcc_.AllowUnencryptedSecrets(true);
+        if (mcc_.ConnectIp(TextToIp("127.0.0.1"), margin_->Port(), 0) != 0 ||
+            !PollUntil([this] { return mcc_.LinkEvent == kLinkEventConnected; }))
+            return false;
+        TMarginLoginRequest request{};
+        request.userId = "DEALER1";
+        request.serverText = "";
+        request.systemId = "SYSACC";
+        request.readLoginKey = [](char* key, int size) { std::snprintf(key, size, "KEY-DEALER1"); };
+        if (mcc_.SendLogin(request) != 0 ||
+            !PollUntil([this] { return mcc_.LinkEvent == kLinkEventLoginAccepted; }))
+            return false;
+        AccMgnQueryUser("DEALER1");
+        return PollUntil([] { return AccMgnList->Count() == 2; });
+    }
+
     std::unique_ptr<qm::sim::SimTradeServer> server_;
+    std::unique_ptr<qm::sim::SimMarginServer> margin_;
+    TMccLink mcc_;
     TTccLink link_;
     AccessHost host_{link_};
     TfrmAccBox* window_ = nullptr;
     std::vector<std::string> messages_;
+    std::vector<std::string> replies_;
 };
 
 TEST_F(AccountInfoWindow, IsRegisteredAndNamesTheAccountItsNameAndAe)
@@ -299,6 +362,82 @@ TEST_F(AccountInfoWindow, SpeaksThreeLanguages)
         EXPECT_EQ(window_->pgcClientAcc->tabText(0).toStdString(), FindLangText(language, 891));
         EXPECT_EQ(window_->Caption().toStdString().rfind(FindLangText(language, 872), 0), 0u);
     }
+}
+
+TEST_F(AccountInfoWindow, ACashChangeGoesToTheBrokerAndItsReplyAndBalanceComeBack)
+{
+    TfrmCashBox box;
+    box.Show();
+    box.Prepare(cmCash, "");
+    EXPECT_EQ(box.txtAccNo->text().toStdString(), "ACC1");
+    EXPECT_EQ(box.cboCcy->currentText().toStdString(), "HKD");
+    EXPECT_EQ(box.txtExisting->text().toStdString(), "1,000,000");
+    QTest::keyClicks(box.txtCashIn, "2500.5");
+    EXPECT_EQ(box.txtCashIn->text().toStdString(), "2,500.5");
+    EXPECT_FALSE(box.txtCashOut->isEnabled());
+    box.txtDesc->setText("Deposit");
+    ASSERT_TRUE(box.Change());
+    ASSERT_TRUE(PollUntil([this] { return CashCell() == "1,002,500.50"; })) << CashCell();
+    // The reply of the cash change is shown to the dealer.
+    ASSERT_TRUE(PollUntil([this] { return !replies_.empty(); }));
+    EXPECT_NE(replies_.back().find("ACC1"), std::string::npos) << replies_.back();
+    EXPECT_NE(replies_.back().find("2500.50"), std::string::npos) << replies_.back();
+
+    // A currency the rate list does not hold is refused before anything goes out.
+    std::vector<std::string> boxes;
+    qm::gui::DialogAnswers answers;
+    answers.messageBox = [&boxes](const qm::gui::MessageBoxRequest& r) {
+        boxes.push_back(r.text.toStdString());
+        return qm::gui::mrOk;
+    };
+    qm::gui::ScopedDialogAnswers scoped(answers);
+    box.Prepare(cmCash, "EUR");
+    EXPECT_EQ(box.txtExisting->text().toStdString(), "");
+    QTest::keyClicks(box.txtCashIn, "10");
+    EXPECT_FALSE(box.Change());
+    EXPECT_EQ(boxes, std::vector<std::string>{"Invalid currency!"});
+}
+
+TEST_F(AccountInfoWindow, AccountControlShowsTheStatusAndSetsTheLevel)
+{
+    TfrmAccCtrl box;
+    link_.Data().accControlChanged = [&box](const char*) { box.UpdateStatus(); };
+    box.Prepare();
+    EXPECT_EQ(box.rgpCtrlLevel->findChildren<QRadioButton*>().size(), 4); // no level 4 without its right
+    ASSERT_TRUE(PollUntil([&box] { return !box.txtLogin->text().isEmpty(); }));
+    EXPECT_EQ(box.txtLogin->text().toStdString(), "Logged Out");
+    EXPECT_EQ(box.SelectedLevel(), 0);
+
+    box.findChildren<QRadioButton*>()[2]->setChecked(true);
+    box.ChangeLevel();
+    ASSERT_TRUE(PollUntil([this] { return server_->Logic().Accounts().ControlLevel("ACC1") == 2; }));
+    box.Prepare();
+    ASSERT_TRUE(PollUntil([&box] { return box.SelectedLevel() == 2; }));
+    link_.Data().accControlChanged = nullptr;
+}
+
+TEST_F(AccountInfoWindow, AnAccountPutUnderCallShowsInTheMarginCallWindow)
+{
+    UserRights.Set(13 * 8 + 5, true); // the margin-call list
+    InstallMgnCallWindows();
+    ASSERT_TRUE(StartMarginWatch());
+    EXPECT_EQ(MgnCallWindow(0), nullptr);
+    margin_->GetLogic().PutUnderCall("ACC2", 0.3);
+    ASSERT_TRUE(PollUntil([] { return MgnCallWindow(0) != nullptr; }));
+    TfrmMgnCallAccBox& window = *MgnCallWindow(0);
+    EXPECT_EQ(window.Caption().toStdString(), "Margin Call List (by Margin Level)");
+    const int accountCol = window.Table().PosOfColumn(mcAccount);
+    ASSERT_TRUE(PollUntil([&] { return window.tblMgnCallAcc->Cell(accountCol, 1).toStdString() == "ACC2"; }));
+    EXPECT_EQ(window.tblMgnCallAcc->Cell(window.Table().PosOfColumn(mcNo), 1).toStdString(), "1");
+    EXPECT_EQ(window.Table().RecordCount(), 1);
+
+    // A double-click makes the listed account the current one.
+    window.tblMgnCallAcc->OnDblClickCell(accountCol, 1);
+    ASSERT_TRUE(
+        PollUntil([this] { return AccountComplete() && std::strncmp(ClientAcc.AccNo, "ACC2", 16) == 0; }));
+
+    margin_->GetLogic().LiftCall("ACC2");
+    ASSERT_TRUE(PollUntil([&] { return window.Table().RecordCount() == 0; }));
 }
 
 } // namespace

@@ -1,0 +1,105 @@
+#include "accounts/Accinforeport.h"
+
+#include "accounts/Tblrows.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+bool ReportNameChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_' || c == '-';
+}
+
+std::string ReportFormat(const char* format, const char* a, const char* b)
+{
+    char buffer[1024];
+    std::snprintf(buffer, sizeof buffer, format, a, b);
+    return buffer;
+}
+
+bool WriteAll(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string AccountReportPath(const std::string& folder, const std::string& account)
+{
+    std::string name;
+    for (char c : account.substr(0, 16))
+        if (ReportNameChar(c))
+            name += c;
+    if (name.empty() || name.find_first_not_of('.') == std::string::npos)
+        return "";
+    return folder + (folder.empty() || folder.back() == '/' ? "" : "/") + name + "_acc_report.html";
+}
+
+std::string AccountReportHeading(const std::string& title, const std::string& account,
+                                 const std::string& name, bool aeView, const std::string& netWarning)
+{
+    const std::string acc = account.substr(0, 16);
+    char buffer[512];
+    if (aeView)
+        std::snprintf(buffer, sizeof buffer, "%.100s - %s(AE) %.100s", title.c_str(), acc.c_str(),
+                      netWarning.c_str());
+    else
+        std::snprintf(buffer, sizeof buffer, "%.100s - %s(%.100s)", title.c_str(), acc.c_str(), name.c_str());
+    return buffer;
+}
+
+std::vector<std::string> AccountReportLines(const TAccReportParts& parts)
+{
+    const std::string charset = parts.language == 1   ? "<meta charset=\"Big5\">"
+                                : parts.language == 2 ? "<meta charset=\"GB\">"
+                                                      : "";
+    const std::string script =
+        "<script language=\"JavaScript\">function saveScreen(){if(navigator.userAgent.toLowerCase().indexOf("
+        "\"mac\")!=-1){alert(\"To save this screen, please press 'Command-S'\");}else{document.execCommand('"
+        "SaveAs', null, ' ');}}</script>";
+    std::vector<std::string> lines;
+    lines.push_back("<html><head><title></title>" + charset + script + "</head><body><H1>" +
+                    HtmlEscape(parts.title) + "(" + HtmlEscape(parts.date) + "/" + HtmlEscape(parts.time) +
+                    ")</H1><br>");
+    lines.push_back("<B>" + HtmlEscape(parts.heading.substr(0, 300)) + "</B><br><br>");
+    lines.insert(lines.end(), parts.tables.begin(), parts.tables.end());
+    lines.push_back(
+        ReportFormat("<TABLE BORDER=0  ><tr><td VALIGN=TOP ALIGN=left nowap><a href='javascript: "
+                     "print()'>[%.100s]</a>  <a href='javascript: saveScreen()'>[%.100s]</a></td></tr>"
+                     "</TABLE>",
+                     HtmlEscape(parts.printText).c_str(), HtmlEscape(parts.saveText).c_str()));
+    lines.push_back("</body></html>");
+    return lines;
+}
+
+bool WriteAccountReport(const std::string& path, const std::vector<std::string>& lines)
+{
+    if (path.empty())
+        return false;
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return false;
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i)
+        text += lines[i] + (i + 1 < lines.size() ? "\r\n" : "");
+    const bool written = WriteAll(fd, text);
+    const bool closed = ::close(fd) == 0;
+    // rename replaces a link at the name instead of writing through it.
+    if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
