@@ -1,6 +1,7 @@
 #include "accounts/Accinforeport.h"
 
 #include "accounts/Tblrows.h"
+#include "core/Langconv.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -80,6 +81,10 @@ std::vector<std::string> AccountReportLines(const TAccReportParts& parts)
                      "</TABLE>",
                      HtmlEscape(parts.printText).c_str(), HtmlEscape(parts.saveText).c_str()));
     lines.push_back("</body></html>");
+    // The page is written in the code page its character-set tag names.
+    if (parts.language == 1 || parts.language == 2)
+        for (std::string& line : lines)
+            line = qm::Utf8ToServerText(line, parts.language);
     return lines;
 }
 

@@ -26,7 +26,8 @@ struct TAccReportParts {
 std::string AccountReportHeading(const std::string& title, const std::string& account,
                                  const std::string& name, bool aeView, const std::string& netWarning);
 // The page's lines: head with the character-set tag and the save script,
-// the heading (escaped), the tables, the print and save links.
+// the heading (escaped), the tables, the print and save links; in Big5 for
+// Traditional and GB for Simplified Chinese, as the tag says.
 std::vector<std::string> AccountReportLines(const TAccReportParts& parts);
 // Replaces the file with the lines (CR LF between them) through a private
 // temporary file; never follows a link at the name. False on failure.

@@ -47,6 +47,18 @@ TEST(AccountReport, LinesCarryTheCharsetTheHeadingEscapedAndTheTables)
               "Account Info - AE01(AE) *** Warning ***");
 }
 
+TEST(AccountReport, AChinesePageIsWrittenInTheCodePageItsTagNames)
+{
+    TAccReportParts parts;
+    parts.title = "\xE5\xB8\xB3"; // U+5E33, Big5 B1 62
+    parts.language = 1;
+    const std::string big5 = AccountReportLines(parts)[0];
+    EXPECT_NE(big5.find("<H1>\xB1\x62("), std::string::npos);
+    EXPECT_EQ(big5.find("\xE5\xB8\xB3"), std::string::npos);
+    parts.language = 0;
+    EXPECT_NE(AccountReportLines(parts)[0].find("<H1>\xE5\xB8\xB3("), std::string::npos);
+}
+
 TEST(AccountReport, WritingReplacesTheFileAndALinkAtTheName)
 {
     const std::filesystem::path folder =

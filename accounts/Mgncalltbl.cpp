@@ -10,8 +10,10 @@
 #include "links/Valuetext.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 
 namespace {
 
@@ -120,6 +122,12 @@ double FinancialValue(const std::string& text)
         if (c != ',')
             digits += c;
     return std::strtod(digits.c_str(), nullptr);
+}
+
+// A sort key never NaN, which no order could place.
+double SortNumber(double value)
+{
+    return std::isnan(value) ? 0 : value;
 }
 
 bool MgnIsNumber(const std::string& text)
@@ -561,7 +569,9 @@ int32_t TMgnCallAccTbl::RowBand(int32_t row) const
         const TMgnCallAcc* record = Record(i);
         if (record == nullptr || account != FixStr16(record->AccNo))
             continue;
-        const int64_t v = static_cast<int64_t>(record->Figure1 * 100);
+        // Truncated toward zero; a figure beyond any level (or none) is kept in range.
+        const double percent = std::isnan(record->Figure1) ? 0 : record->Figure1 * 100;
+        const int64_t v = static_cast<int64_t>(std::clamp(percent, -1e15, 1e15));
         int32_t band = -1;
         for (int32_t b = 0; b < 5; ++b)
             if (levels_[b] >= v && v > levels_[b + 1])
@@ -624,22 +634,28 @@ int32_t TMgnCallAccTbl::SortByColumn(int32_t col, bool ascending, int32_t select
     const std::string kept = AccountOfRow(selectedRow);
     const int32_t id = shownIds_[col];
     const TMgnSortStyle style = MgnCallSortStyle(id);
-    const auto less = [id, style](const Row& x, const Row& y) {
-        const std::string &a = x[id], &b = y[id];
+    // Each style orders by a key, so that the order is a strict weak one as a
+    // sort needs: percentages between empty cells and other texts, numbers
+    // before texts.
+    using Key = std::tuple<int, double, std::string>;
+    const auto key = [id, style](const Row& row) -> Key {
+        const std::string& text = row[id];
         switch (style) {
         case TMgnSortStyle::Custom:
-            return MgnCallCompare(a, b) < 0;
+            if (text.empty())
+                return {0, 0, ""};
+            return EndsInPercent(text) ? Key{1, SortNumber(LeadingNumber(text)), ""} : Key{2, 0, ""};
         case TMgnSortStyle::Financial:
-            return FinancialValue(a) < FinancialValue(b);
+            return {0, SortNumber(FinancialValue(text)), ""};
         case TMgnSortStyle::Automatic:
-            if (MgnIsNumber(a) && MgnIsNumber(b))
-                return std::strtod(a.c_str(), nullptr) < std::strtod(b.c_str(), nullptr);
-            return a < b;
+            return MgnIsNumber(text) ? Key{0, SortNumber(std::strtod(text.c_str(), nullptr)), ""}
+                                     : Key{1, 0, text};
         case TMgnSortStyle::Alphabetic:
             break;
         }
-        return a < b;
+        return {0, 0, text};
     };
+    const auto less = [&key](const Row& x, const Row& y) { return key(x) < key(y); };
     std::stable_sort(rows_.begin(), rows_.begin() + recordCount_,
                      [&](const Row& x, const Row& y) { return ascending ? less(x, y) : less(y, x); });
     for (int32_t r = 1; r <= recordCount_; ++r)

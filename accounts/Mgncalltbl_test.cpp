@@ -132,7 +132,8 @@ TEST_F(MgnCallTable, RowsTakeTheBandOfTheirListFigure)
         const char* account;
         double figure;
         int32_t band;
-    } cases[] = {{"B1", 0.5, 1}, {"B2", 0.05, 5}, {"B3", 0.8, 0}, {"B4", 0.81, -1}, {"B5", -0.3, 5}};
+    } cases[] = {{"B1", 0.5, 1},  {"B2", 0.05, 5},  {"B3", 0.8, 0}, {"B4", 0.81, -1},
+                 {"B5", -0.3, 5}, {"B6", 1e300, -1}}; // a figure beyond any integer is above every level
     for (const Case& c : cases)
         Add(0, Account(c.account, c.figure));
     TMgnCallAccTbl table;
@@ -205,13 +206,17 @@ TEST_F(MgnCallTable, PercentagesSortBelowEmptyAboveOtherTexts)
     Add(0, Account("A1", 0.5));
     Add(0, Account("A2", 0.3));
     Add(0, Account("A3", 0.9));
+    Add(0, Account("A4", 0));      // "-"
+    Add(0, Account("A5", 0.0005)); // "0%"
     TMgnCallAccTbl table;
     table.SetList(1, false);
     const int32_t selected = table.FindRowOfAccount("A1");
     const int32_t row = table.SortByColumn(table.PosOfColumn(mcLevel), true, selected);
-    EXPECT_EQ(Cell(table, mcAccount, 1), "A2");
-    EXPECT_EQ(Cell(table, mcAccount, 3), "A3");
-    EXPECT_EQ(row, 2); // A1 stays selected
+    std::vector<std::string> order;
+    for (int32_t r = 1; r <= table.DataRowCount(); ++r)
+        order.push_back(Cell(table, mcAccount, r));
+    EXPECT_EQ(order, (std::vector<std::string>{"A5", "A2", "A1", "A3", "A4"}));
+    EXPECT_EQ(row, 3); // A1 stays selected
 }
 
 } // namespace

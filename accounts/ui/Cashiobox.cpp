@@ -212,7 +212,9 @@ bool TfrmCashBox::Change()
         std::memcpy(account, ClientAcc.AccNo, sizeof ClientAcc.AccNo);
         char currency[5] = {};
         std::memcpy(currency, input.currency.data(), std::min<size_t>(input.currency.size(), 4));
-        const std::string desc = txtDesc->text().toStdString().substr(0, 40);
+        // The server takes the description in its own code page.
+        const std::string desc =
+            qm::Utf8ToServerText(qm::CutToDbcsBytes(txtDesc->text().toStdString(), 40), ServerLanguage());
         sent =
             TccLink->SendCashChange(account, static_cast<int8_t>(request.side), currency, request.cash,
                                     request.unpresented, request.withdrawal, request.kind, desc.c_str()) == 0;

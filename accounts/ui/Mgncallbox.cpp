@@ -496,7 +496,8 @@ void TfrmMgnCallAccBox::LoadDesktop(TRegIniFile& file, const std::string& sectio
     for (int32_t i = 1; i <= count; ++i)
         ids.push_back(file.ReadInteger(columns, "Col" + std::to_string(i), 0));
     table_.ApplyColumns(ids);
-    table_.lockCount = count == 0 ? 0 : file.ReadInteger(columns, "LockColumnCount", 0);
+    // A stored count beyond the columns would fix columns the grid lacks.
+    table_.lockCount = count == 0 ? 0 : std::clamp(file.ReadInteger(columns, "LockColumnCount", 0), 0, count);
     ShowTable(true);
 }
 
