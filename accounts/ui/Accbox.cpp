@@ -3,6 +3,7 @@
 #include "accounts/Accinforeport.h"
 #include "accounts/Fixstr.h"
 #include "accounts/Posclose.h"
+#include "accounts/ui/Accboxblotter.h"
 #include "core/Codemask.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
@@ -113,11 +114,6 @@ TAccBoxTabHost& TradeTab()
     static TAccBoxTabHost host;
     return host;
 }
-TAccBoxTabHost& BlotterTab()
-{
-    static TAccBoxTabHost host;
-    return host;
-}
 
 std::function<void(const std::string&)>& ReportOpener()
 {
@@ -210,11 +206,6 @@ void SetAccBoxTradeTab(TAccBoxTabHost host)
     TradeTab() = std::move(host);
 }
 
-void SetAccBoxBlotterTab(TAccBoxTabHost host)
-{
-    BlotterTab() = std::move(host);
-}
-
 void SetAccBoxReportOpener(std::function<void(const std::string& path)> open)
 {
     ReportOpener() = std::move(open);
@@ -256,6 +247,13 @@ void TfrmAccBox::Register()
         [](TfrmAccBox& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
     Answer<LoadDesktopEvent, TfrmAccBox>(
         [](TfrmAccBox& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    Answer<BlotterRecordEvent, TfrmAccBox>(
+        [](TfrmAccBox& w, BlotterRecordEvent& e) { w.BlotterTab().RecordChanged(e.index); });
+    Answer<LinkStateEvent<LinkKind::TradeBlotter>, TfrmAccBox>(
+        [](TfrmAccBox& w, LinkStateEvent<LinkKind::TradeBlotter>& e) { w.BlotterTab().LinkState(e.up); });
+    // A bulk load and a reset of the store come without row notices.
+    Answer<BlotterReplyEvent, TfrmAccBox>([](TfrmAccBox& w, BlotterReplyEvent&) { w.BlotterTab().Reload(); });
+    Answer<BlotterResetEvent, TfrmAccBox>([](TfrmAccBox& w, BlotterResetEvent&) { w.BlotterTab().Reload(); });
 }
 
 TfrmAccBox::TfrmAccBox(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiChild}, owner)
@@ -285,10 +283,6 @@ TfrmAccBox::TfrmAccBox(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiC
     tabTradeBlotter = new QWidget(pgcClientAcc);
     auto* blotterLayout = new QVBoxLayout(tabTradeBlotter);
     blotterLayout->setContentsMargins(0, 0, 0, 0);
-    if (BlotterTab().create) {
-        blotterTabWidget = BlotterTab().create(tabTradeBlotter);
-        blotterLayout->addWidget(blotterTabWidget);
-    }
     for (QWidget* tab : {tabOrder, tabPos, tabTrade, tabBal, tabCcyRate, tabTradeBlotter})
         pgcClientAcc->addTab(tab, QString());
     split->setStretchFactor(1, 1);
@@ -497,6 +491,8 @@ void TfrmAccBox::BuildMenus()
     popEditColumn = new QMenu(this);
     mnuEditColumn = popEditColumn->addAction(QString(), this, [this] { EditColumns(); });
     orderTbl_->SetPopupMenus(popEditColumn, popOrder);
+    blotterTab_ = new TAccBoxBlotterTab(tabTradeBlotter, popEditColumn);
+    tabTradeBlotter->layout()->addWidget(blotterTab_);
 
     popMkt = new qm::gui::PopupMenu(this);
     mnuReloadAcc = AddMenuItem(popMkt, {}, [this] { ReloadAccount(); });
@@ -630,6 +626,7 @@ void TfrmAccBox::AccountLoaded(bool)
     pgcClientAcc->setTabVisible(pgcClientAcc->indexOf(tabTrade), !AccessedAsAE);
     tblMkt->setToolTip(AccessedAsAE ? Text(kTextNetBasisHint) : QString());
     cboAccNo->setEditText(QString::fromUtf8(FixStr16(ClientAcc.AccNo)));
+    blotterTab_->SetBlotterAccountFilter(FixStr16(ClientAcc.AccNo));
     RefreshAll(true);
 }
 
@@ -710,8 +707,7 @@ void TfrmAccBox::RefreshAll(bool force)
     ShowModelGrids();
     if (tradeTabWidget && TradeTab().refresh && (force || pgcClientAcc->currentWidget() == tabTrade))
         TradeTab().refresh(tradeTabWidget, force);
-    if (blotterTabWidget && BlotterTab().refresh)
-        BlotterTab().refresh(blotterTabWidget, force);
+    blotterTab_->Reload();
     UpdateCaption();
 }
 
@@ -767,8 +763,7 @@ void TfrmAccBox::PollDataChg()
     // Timers.
     if (tradeTabWidget && TradeTab().poll && pgcClientAcc->currentWidget() == tabTrade)
         TradeTab().poll(tradeTabWidget);
-    if (blotterTabWidget && BlotterTab().poll)
-        BlotterTab().poll(blotterTabWidget);
+    blotterTab_->Poll();
     orderTbl_->RefreshIfDue();
     PollDeferred(posTbl_);
     PollDeferred(comPosTbl_);
@@ -784,6 +779,7 @@ void TfrmAccBox::ApplyDisplaySettings()
     for (qm::gui::Grid* grid : {tblPos, tblComPos, tblNetPos, tblBal, tblMkt, tblCcyRate})
         ApplyGridColors(grid, qm::gui::clBtnFace);
     orderTbl_->ApplyColors();
+    blotterTab_->ApplyColors();
     ApplyAccountColor();
     RefreshAll(false);
     UserLoggedIn();
@@ -792,6 +788,7 @@ void TfrmAccBox::ApplyDisplaySettings()
 void TfrmAccBox::UpdateLanguage()
 {
     SetTexts();
+    blotterTab_->UpdateLanguage();
     ApplyDisplaySettings();
 }
 
@@ -1025,6 +1022,8 @@ void TfrmAccBox::EditColumns()
         table.lockCount = request.lockCount;
         table.ApplyColumns(request.shownIds);
         ShowPositions(table, &table == &posTbl_ ? tblPos : tblComPos, true);
+    } else if (tag == kAccBoxBlotterColumnTag) {
+        blotterTab_->Table().EditColumns();
     } else if (tag == 4) {
         for (int32_t id = 0; id < kBalColumnCount; ++id)
             request.titles.push_back(BalColumnTitle(id));
@@ -1051,6 +1050,7 @@ void TfrmAccBox::ApplyEditColumnOption()
     posTbl_.ApplyColumns({});
     comPosTbl_.ApplyColumns({});
     balTbl_.SetColumns({}, false);
+    blotterTab_->Table().ResetColumns();
     RefreshAll(false);
 }
 
@@ -1078,6 +1078,11 @@ void TfrmAccBox::SaveDesktop(TRegIniFile& file, const std::string& section)
     WriteColumns(file, ColumnsSection(section, "PosColumns"), posTbl_.Columns(), posTbl_.lockCount);
     WriteColumns(file, ColumnsSection(section, "ComPosColumns"), comPosTbl_.Columns(), comPosTbl_.lockCount);
     WriteColumns(file, ColumnsSection(section, "BalColumns"), balTbl_.Columns(), balTbl_.lockCount);
+    const TAllTradeBlotterTbl& blotter = blotterTab_->Table();
+    std::vector<int32_t> blotterIds;
+    for (int32_t col = 0; col < blotter.VisibleColCount() && blotter.ColumnIdAt(col) >= 0; ++col)
+        blotterIds.push_back(blotter.ColumnIdAt(col));
+    WriteColumns(file, ColumnsSection(section, "TradeBlotterColumns"), blotterIds, blotter.lockColumnCount);
 }
 
 void TfrmAccBox::LoadDesktop(TRegIniFile& file, const std::string& section)
@@ -1100,6 +1105,9 @@ void TfrmAccBox::LoadDesktop(TRegIniFile& file, const std::string& section)
     ids = ReadColumns(file, ColumnsSection(section, "BalColumns"), kBalColumnCount, lock);
     balTbl_.lockCount = lock;
     balTbl_.SetColumns(ids, !HasRight(2));
+    ids = ReadColumns(file, ColumnsSection(section, "TradeBlotterColumns"), kBlotterColumnCount, lock);
+    blotterTab_->Table().lockColumnCount = lock;
+    blotterTab_->Table().ApplyColumns(ids);
     const int page = file.ReadInteger(section, "PageIndex", pgcClientAcc->currentIndex());
     if (page >= 0 && page < pgcClientAcc->count() && pgcClientAcc->isTabVisible(page))
         pgcClientAcc->setCurrentIndex(page);

@@ -30,6 +30,7 @@ class QStatusBar;
 class QTabWidget;
 class QToolButton;
 class QWidget;
+class TAccBoxBlotterTab;
 class TOrderTbl;
 class TRegIniFile;
 
@@ -47,7 +48,6 @@ struct TAccBoxTabHost {
     std::function<void(QWidget* widget)> poll;
 };
 void SetAccBoxTradeTab(TAccBoxTabHost host);
-void SetAccBoxBlotterTab(TAccBoxTabHost host);
 // Shows a written account report file in the program's web window; until
 // the web windows install it the report is only written.
 void SetAccBoxReportOpener(std::function<void(const std::string& path)> open);
@@ -100,6 +100,7 @@ class TfrmAccBox : public qm::gui::Form {
     TNetPosTbl& NetPositions() { return netPosTbl_; }
     TCcyRateTbl& Rates() { return rateTbl_; }
     std::string CaptionText() const { return caption_; }
+    TAccBoxBlotterTab& BlotterTab() { return *blotterTab_; }
 
     // Controls, named as the form names them.
     QWidget* pnlMkt = nullptr;
@@ -145,7 +146,6 @@ class TfrmAccBox : public qm::gui::Form {
     qm::gui::Grid* tblBal = nullptr;
     qm::gui::Grid* tblCcyRate = nullptr;
     QWidget* tradeTabWidget = nullptr;
-    QWidget* blotterTabWidget = nullptr;
     qm::gui::PopupMenu* popOrder = nullptr;
     QAction* mnuChangeOrder = nullptr;
     QAction* mnuDeleteOrder = nullptr;
@@ -192,6 +192,7 @@ class TfrmAccBox : public qm::gui::Form {
     bool IsOrderTabActive() const;
 
     std::unique_ptr<TOrderTbl> orderTbl_;
+    TAccBoxBlotterTab* blotterTab_ = nullptr; // owned by its tab
     TPosTbl posTbl_{0};
     TPosTbl comPosTbl_{1};
     TBalTbl balTbl_;

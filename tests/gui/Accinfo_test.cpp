@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -17,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "accounts/Tradeblotter.h"
 #include "accounts/ui/Accbox.h"
+#include "accounts/ui/Accboxblotter.h"
 #include "accounts/ui/Accctrlbox.h"
 #include "accounts/ui/Cashiobox.h"
 #include "accounts/ui/Mgncallbox.h"
@@ -38,6 +42,7 @@
 #include "links/Pricedata.h"
 #include "links/Pricetestkit.h"
 #include "links/Replymsg.h"
+#include "links/Tbclink.h"
 #include "links/Tccdata.h"
 #include "links/Tcclink.h"
 #include "links/Tccservice.h"
@@ -48,6 +53,7 @@
 #include "session/Loginkey.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Windowfactory.h"
+#include "sim/Simblotter.h"
 #include "sim/Simmargin.h"
 #include "sim/Simserver.h"
 #include "tests/support/Pollwait.h"
@@ -64,6 +70,10 @@ password = dealer01
 rights = 0x4
 accounts = ACC1, ACC2
 open_account = ACC1
+[user BLOTTER1]
+password = blotter1
+rights = 0x4, 0, 0, 0, 0, 0x200000
+accounts = ACC1, ACC2
 [account ACC1]
 name = Dealer Own
 ae = AE01
@@ -173,6 +183,11 @@ class AccountInfoWindow : public ::testing::Test {
             MccLink = nullptr;
             delete MgnCallWindow(0);
         }
+        if (blotter_) {
+            TbcHooks() = {};
+            SetTradeBlotterHooks({});
+            TradeBlotterFree();
+        }
         qm::wm::SetSharedDialogHost(nullptr);
         TccLink = nullptr;
         SetOrderLink(nullptr);
@@ -200,6 +215,11 @@ class AccountInfoWindow : public ::testing::Test {
             mcc_.Poll();
             margin_->Poll();
             AccMgnPoll();
+        }
+        if (blotter_) {
+            tbc_.Poll();
+            blotter_->Poll();
+            TradeBlotterPoll();
         }
         if (window_ == nullptr)
             return;
@@ -299,9 +319,61 @@ class AccountInfoWindow : public ::testing::Test {
         return PollUntil([] { return AccMgnList->Count() == 2; });
     }
 
+    // The blotter server and link, logged in; the store tells
+    // the window of every entry it announces.
+    bool StartBlotterFeed()
+    {
+        qm::sim::SimServerOptions options;
+        options.tls = false;
+        blotter_ = std::make_unique<qm::sim::SimBlotterServer>(server_->Logic());
+        if (blotter_->Start(options) != "" || TradeBlotterCreate() != 0)
+            return false;
+        TbcHooks().addOrUpdate = [](const TBlotterRecord& r, bool notify) {
+            TradeBlotterAddOrUpdate(r.blotterId, r.version, r.updateTime, r.accNo, r.aeNo, r.order, notify);
+        };
+        TTradeBlotterHooks announce;
+        announce.announceRow = [this](int32_t index, int) { window_->BlotterTab().RecordChanged(index); };
+        SetTradeBlotterHooks(std::move(announce));
+        tbc_.AllowUnencryptedSecrets(true);
+        if (tbc_.ConnectIp(TextToIp("127.0.0.1"), blotter_->Port(), 0) != 0 ||
+            !PollUntil([this] { return tbc_.LinkEvent == kLinkEventConnected; }))
+            return false;
+        TBlotterLoginRequest request{};
+        request.userId = "BLOTTER1"; // the blotter server's user: rights 2 and 181
+        request.serverText = "";
+        request.systemId = "SYSACC";
+        request.readSsoToken = [](char* token, int size) {
+            std::snprintf(token, size, "SSO-BLOTTER1-1");
+            return true;
+        };
+        return tbc_.SendLogin(request) == 0 &&
+               PollUntil([this] { return tbc_.LinkEvent == kLinkEventLoginAccepted; });
+    }
+    void SeedOrder(const char* account, uint8_t status)
+    {
+        qm::sim::SimOrder order;
+        order.product = "HSIF6";
+        order.side = 'B';
+        order.qty = 2;
+        order.price = 20000;
+        order.initiator = "DEALER1";
+        order.status = status;
+        server_->Logic().Accounts().SeedOrder(account, order);
+    }
+    std::vector<std::string> BlotterColumn(int32_t column)
+    {
+        TAccBoxBlotterTab& tab = window_->BlotterTab();
+        std::vector<std::string> cells;
+        for (int row = 1; row <= tab.Table().RowCount(); ++row)
+            cells.push_back(tab.tblTradeBlotter->Cell(tab.Table().PosOfColumn(column), row).toStdString());
+        return cells;
+    }
+
     std::unique_ptr<qm::sim::SimTradeServer> server_;
     std::unique_ptr<qm::sim::SimMarginServer> margin_;
+    std::unique_ptr<qm::sim::SimBlotterServer> blotter_;
     TMccLink mcc_;
+    TTbcLink tbc_;
     TTccLink link_;
     AccessHost host_{link_};
     TfrmAccBox* window_ = nullptr;
@@ -438,6 +510,44 @@ TEST_F(AccountInfoWindow, AnAccountPutUnderCallShowsInTheMarginCallWindow)
 
     margin_->GetLogic().LiftCall("ACC2");
     ASSERT_TRUE(PollUntil([&] { return window.Table().RecordCount() == 0; }));
+}
+
+TEST_F(AccountInfoWindow, TheBlotterTabShowsTheAccountsEntriesByStatus)
+{
+    UserRights.Set(181, true); // the Trade Blotter tab
+    window_->UserLoggedIn();
+    ASSERT_TRUE(
+        window_->pgcClientAcc->isTabVisible(window_->pgcClientAcc->indexOf(window_->tabTradeBlotter)));
+    ASSERT_TRUE(StartBlotterFeed());
+    TAccBoxBlotterTab& tab = window_->BlotterTab();
+    SeedOrder("ACC1", 1);
+    SeedOrder("ACC2", 1);
+    SeedOrder("ACC1", 9);
+    ASSERT_TRUE(PollUntil([] { return TradeBlotterCount() == 3; }));
+    ASSERT_TRUE(PollUntil([&tab] { return tab.Table().RowCount() == 2; })) << tab.Table().RowCount();
+    EXPECT_EQ(BlotterColumn(bcAcc), (std::vector<std::string>{"ACC1", "ACC1"}));
+    EXPECT_EQ(BlotterColumn(bcStatus), (std::vector<std::string>{"Work", "Traded"}));
+
+    // The status box lists what the store holds; a chosen status narrows the rows.
+    tab.FillStatusList(true);
+    ASSERT_EQ(tab.cboStatus->count(), 3);
+    EXPECT_EQ(tab.cboStatus->itemText(0).toStdString(), "ALL");
+    tab.cboStatus->setCurrentIndex(tab.cboStatus->findText("Traded"));
+    EXPECT_EQ(BlotterColumn(bcStatus), std::vector<std::string>{"Traded"});
+    tab.tblTradeBlotter->SetRow(1);
+    tab.tblTradeBlotter->OnClickCell(0, 1);
+    EXPECT_EQ(tab.StatusBar2->currentMessage().toStdString(), "Record 1/1");
+    tab.cboStatus->setCurrentIndex(0);
+    EXPECT_EQ(tab.Table().RowCount(), 2);
+
+    // Another account: its entries, the status box's text kept but not applied.
+    tab.cboStatus->setCurrentIndex(tab.cboStatus->findText("Work"));
+    ASSERT_TRUE(ChooseAccount("ACC2"));
+    EXPECT_EQ(tab.cboStatus->currentText().toStdString(), "Work");
+    EXPECT_EQ(BlotterColumn(bcAcc), std::vector<std::string>{"ACC2"});
+    SeedOrder("ACC2", 9);
+    ASSERT_TRUE(PollUntil([&tab] { return tab.Table().RowCount() == 2; }))
+        << "a new entry of the account joins";
 }
 
 } // namespace
