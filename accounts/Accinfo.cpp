@@ -95,6 +95,26 @@ bool IsAcceptableAccountText(const std::string& text)
     return true;
 }
 
+std::string OneTimePasswordCode(const std::string& token)
+{
+    // Spread over the token, so that no prefix it shares with other tokens
+    // decides the code.
+    static constexpr size_t kPositions[6] = {2, 5, 8, 11, 14, 17};
+    if (token.size() <= kPositions[5])
+        return "";
+    std::string code;
+    for (size_t position : kPositions)
+        code += token[position];
+    return code;
+}
+
+std::string OneTimePasswordText(const std::string& label, const std::string& code)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "%.100s %s", label.c_str(), code.substr(0, 6).c_str());
+    return text;
+}
+
 TAccBoxControls AccBoxControls(bool adminPageSet)
 {
     const bool admin = HasRight(2);

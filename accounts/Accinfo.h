@@ -74,6 +74,14 @@ TAccBoxControls AccBoxControls(bool adminPageSet);
 // The window is not opened for a user holding right bit 116.
 bool AccInfoWindowForbidden();
 
+// --- One-time password ----------------------------------------------------------
+
+// The six-character code read from fixed positions of the single-sign-on
+// token; empty when the token is too short to hold them.
+std::string OneTimePasswordCode(const std::string& token);
+// "One Time Password: 3F9A2C" with the label in the current language.
+std::string OneTimePasswordText(const std::string& label, const std::string& code);
+
 // --- Order pop-up and steppers ------------------------------------------------
 
 // "&Change Order #12".

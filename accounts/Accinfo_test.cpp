@@ -186,4 +186,13 @@ TEST(AccBoxPositionSave, TheExtensionReplacesTheFileNamesFirstDotOnly)
     EXPECT_EQ(ProposedPositionFileName("Position", "ACC1", 1797211800), "Position_ACC1_20261214_093000");
 }
 
+TEST(AccInfoOneTimePassword, TakesSixFixedPositionsOfTheToken)
+{
+    EXPECT_EQ(OneTimePasswordCode("abcdefghijklmnopqrstuvwxyz"), "cfilor");
+    EXPECT_EQ(OneTimePasswordCode("abcdefghijklmnopqr"), "cfilor");
+    EXPECT_EQ(OneTimePasswordCode("abcdefghijklmnopq"), "") << "one character short";
+    EXPECT_EQ(OneTimePasswordCode(""), "");
+    EXPECT_EQ(OneTimePasswordText("One Time Password:", "cfilor"), "One Time Password: cfilor");
+}
+
 } // namespace

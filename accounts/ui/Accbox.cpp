@@ -25,6 +25,8 @@
 #include "platform/gui/Menus.h"
 #include "platform/registry/Reginifile.h"
 #include "session/Multiswitch.h"
+#include "session/Pswcipher.h"
+#include "shell/Profile.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"
@@ -93,6 +95,7 @@ enum : int32_t {
     kTextReportTitle = 2306,
     kTextPrint = 2312,
     kTextSave = 2313,
+    kTextOneTimePassword = 890,
 };
 
 constexpr uint8_t kReqDelete = 3;
@@ -337,10 +340,12 @@ void TfrmAccBox::BuildLeftPanel(QSplitter* split)
     btnSummary = new QToolButton(pnlMkt);
     btnSummary->setCheckable(true);
     btnReport = new QPushButton(pnlMkt);
+    btnOPT = new QPushButton(QStringLiteral("OPT"), pnlMkt);
     accountRow->addWidget(lblAccNo);
     accountRow->addWidget(cboAccNo, 1);
     accountRow->addWidget(btnAccInfo);
     accountRow->addWidget(btnReport);
+    accountRow->addWidget(btnOPT);
     left->addLayout(accountRow);
     auto* grids = new QSplitter(Qt::Vertical, pnlMkt);
     tblMkt = NewGrid(grids);
@@ -362,6 +367,7 @@ void TfrmAccBox::BuildLeftPanel(QSplitter* split)
         ApplyAccountText();
         selectionPending_ = false;
     });
+    connect(btnOPT, &QPushButton::clicked, this, [this] { ShowOneTimePassword(); });
     connect(btnReport, &QPushButton::clicked, this, [this] {
         const std::string path = WriteReport();
         if (!path.empty() && ReportOpener())
@@ -633,7 +639,7 @@ void TfrmAccBox::AccountLoaded(bool)
 void TfrmAccBox::AccountChanged()
 {
     const bool usable = ClientAcc.AccNo[0] != '\0' && !AccessedAsAE;
-    const TAccBoxControls controls = AccBoxControls(false);
+    const TAccBoxControls controls = AccBoxControls(!ProfileLinks.adminBase.empty());
     cboAccNo->setEnabled(controls.accountBoxEnabled);
     for (QWidget* button :
          std::initializer_list<QWidget*>{btnDeleteOrder, btnActivateOrder, btnInactivateOrder, btnAcDeleteAll,
@@ -647,7 +653,7 @@ void TfrmAccBox::AccountChanged()
 
 void TfrmAccBox::UserLoggedIn()
 {
-    const TAccBoxControls c = AccBoxControls(false);
+    const TAccBoxControls c = AccBoxControls(!ProfileLinks.adminBase.empty());
     cboAccNo->setEnabled(c.accountBoxEnabled);
     btnAccInfo->setVisible(c.accInfoButton);
     cboAccNo->setEditText(QString::fromUtf8(FixStr16(ClientAcc.AccNo)));
@@ -656,6 +662,7 @@ void TfrmAccBox::UserLoggedIn()
     btnQuickClosePos->setVisible(c.quickClose);
     txtHitTicks->setVisible(c.quickClose);
     btnReport->setVisible(c.reportButtons);
+    btnOPT->setVisible(c.adminButtons);
     btnReverse->setVisible(c.reverse);
     btnTargetPos->setVisible(c.targetQty);
     pgcClientAcc->setTabVisible(pgcClientAcc->indexOf(tabTradeBlotter), c.tradeBlotterTab);
@@ -964,6 +971,16 @@ std::string TfrmAccBox::WriteReport()
     comPosTbl_.SaveHtml(parts.tables);
     balTbl_.SaveHtml(parts.tables);
     return WriteAccountReport(path, AccountReportLines(parts)) ? path : "";
+}
+
+void TfrmAccBox::ShowOneTimePassword()
+{
+    std::string token = DecryptPSW();
+    const std::string code = OneTimePasswordCode(token);
+    std::fill(token.begin(), token.end(), '\0');
+    if (code.empty())
+        return;
+    QueuePopupMsg(OneTimePasswordText(GetLangText(kTextOneTimePassword), code).c_str(), "OPT Code");
 }
 
 void TfrmAccBox::RunPositionCommand(QPushButton* button, const std::function<void()>& command)

@@ -91,6 +91,8 @@ class TfrmAccBox : public qm::gui::Form {
     void ReloadAccount();
     // Writes the account status report; its path, empty when none was written.
     std::string WriteReport();
+    // Pops up the one-time password of the login's single-sign-on token.
+    void ShowOneTimePassword();
 
     TOrderTbl& Orders() const { return *orderTbl_; }
     TPosTbl& Positions() { return posTbl_; }
@@ -109,6 +111,7 @@ class TfrmAccBox : public qm::gui::Form {
     QPushButton* btnAccInfo = nullptr;
     QToolButton* btnSummary = nullptr;
     QPushButton* btnReport = nullptr;
+    QPushButton* btnOPT = nullptr;
     qm::gui::Grid* tblMkt = nullptr;
     qm::gui::Grid* tblNetPos = nullptr;
     QTabWidget* pgcClientAcc = nullptr;

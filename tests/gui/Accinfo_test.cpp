@@ -541,9 +541,9 @@ TEST_F(AccountInfoWindow, TheBlotterTabShowsTheAccountsEntriesByStatus)
     EXPECT_EQ(tab.Table().RowCount(), 2);
 
     // Another account: its entries, the status box's text kept but not applied.
-    tab.cboStatus->setCurrentIndex(tab.cboStatus->findText("Work"));
+    tab.cboStatus->setCurrentIndex(tab.cboStatus->findText("Traded"));
     ASSERT_TRUE(ChooseAccount("ACC2"));
-    EXPECT_EQ(tab.cboStatus->currentText().toStdString(), "Work");
+    EXPECT_EQ(tab.cboStatus->currentText().toStdString(), "Traded");
     EXPECT_EQ(BlotterColumn(bcAcc), std::vector<std::string>{"ACC2"});
     SeedOrder("ACC2", 9);
     ASSERT_TRUE(PollUntil([&tab] { return tab.Table().RowCount() == 2; }))
