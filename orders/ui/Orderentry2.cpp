@@ -13,6 +13,7 @@
 #include "links/Valuetext.h"
 #include "orders/Orderchecks.h"
 #include "orders/Smallquote.h"
+#include "orders/ui/Formlayout.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Guard.h"
 #include "shell/Shareddlgs.h"
@@ -87,20 +88,6 @@ enum : int {
 std::string Utf8(const QString& text)
 {
     return text.toUtf8().toStdString();
-}
-
-template <class W> W* Place(W* widget, int left, int top, int width, int height = 22)
-{
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
-
-QToolButton* Arrow(QWidget* parent, Qt::ArrowType arrow, int left, int top)
-{
-    auto* button = Place(new QToolButton(parent), left, top, 16, 11);
-    button->setArrowType(arrow);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
 }
 
 // The menu title without its accelerator mark ("&O" or "(&O)").

@@ -1,5 +1,7 @@
 #include "shell/ui/Desktop.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
@@ -8,6 +10,7 @@
 #include "core/Commonio.h"
 #include "core/Regini.h"
 #include "platform/gui/Registry.h"
+#include "shell/Profile.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"
@@ -345,4 +348,11 @@ void LoadAllDesktop(bool keepOpen)
     }
     RestoreKeepOneWindows(*file, section);
     (void)CloseIni(std::move(file));
+}
+
+std::string PresetDesktopFileForScreen(const std::string& role, bool fallBack)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int height = screen ? screen->availableGeometry().height() : 0;
+    return DefaultDesktopFileName(role, fallBack, height);
 }

@@ -22,6 +22,9 @@ void SaveAllDesktop(bool noTickers, bool single);
 // windows first nor restores ticker entries.
 void LoadAllDesktop(bool keepOpen);
 
+// The preset desktop file of a role letter, chosen for this screen's height.
+std::string PresetDesktopFileForScreen(const std::string& role, bool fallBack);
+
 // The three save flags of the margin-call windows.
 extern bool SaveMgnCallList;
 extern bool SaveLoanCallMV;

@@ -1,8 +1,5 @@
 #include "shell/ui/Install.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 #include <cstring>
 #include <string>
 
@@ -30,12 +27,12 @@
 #include "shell/Businessdate.h"
 #include "shell/Datachg.h"
 #include "shell/Desktopfile.h"
-#include "shell/Profile.h"
 #include "shell/Weblinks.h"
 #include "shell/ui/Accountreset.h"
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Clockwin.h"
 #include "shell/ui/Conninfo.h"
+#include "shell/ui/Desktop.h"
 #include "shell/ui/Editcol.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"
@@ -59,9 +56,7 @@ void ImportRoleDesktop(char role)
 {
     if (HasDesktopSettings())
         return;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int height = screen ? screen->availableGeometry().height() : 0;
-    const std::string file = DefaultDesktopFileName(std::string(1, role), true, height);
+    const std::string file = PresetDesktopFileForScreen(std::string(1, role), true);
     if (ImportDesktopSettings(file.c_str()) != 0)
         WriteLog("Role desktop %.500s not imported", file.c_str());
 }

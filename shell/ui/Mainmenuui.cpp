@@ -3,11 +3,9 @@
 // screen lock, log decoding, fonts and colours.
 #include "shell/ui/Mainwin.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 #include <QToolButton>
 
 #include <cstdio>
@@ -64,12 +62,6 @@ constexpr int32_t kTextSaveDefaultDesktop = 258;
 constexpr int32_t kTextSavePresetQuestion[3] = {259, 260, 261};
 constexpr const char* kPresetLetters[3] = {"f", "o", "s"};
 constexpr int kUpgradeCheckDelayMs = 10000;
-
-int ScreenHeight()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry().height() : 0;
-}
 
 QString Text(int32_t id)
 {
@@ -528,7 +520,7 @@ namespace {
 
 std::string PresetDesktopFile(int preset, bool fallBack)
 {
-    return DefaultDesktopFileName(kPresetLetters[preset], fallBack, ScreenHeight());
+    return PresetDesktopFileForScreen(kPresetLetters[preset], fallBack);
 }
 
 } // namespace

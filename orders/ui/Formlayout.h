@@ -1,0 +1,20 @@
+// Placement helpers shared by the order forms that keep fixed pixel layouts.
+#pragma once
+
+#include <QToolButton>
+
+template <class W> W* Place(W* widget, int left, int top, int width, int height = 22)
+{
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+// A small up or down arrow beside a price or quantity field; it never takes
+// the focus away from the field it steps.
+inline QToolButton* Arrow(QWidget* parent, Qt::ArrowType arrow, int left, int top)
+{
+    auto* button = Place(new QToolButton(parent), left, top, 16, 11);
+    button->setArrowType(arrow);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
