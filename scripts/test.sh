@@ -8,6 +8,9 @@
 #   build/fuzz   the libFuzzer targets (clang), each run for a short while
 #                from its seed corpus under fuzz/corpus/
 # Each phase prints its wall and CPU time, and a summary closes the run.
+# With QM_PRUNE_BUILDS=1 (CI sets it) each build tree but its test results
+# is removed once its phase has passed, so a run needs the disk of one tree
+# at a time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -57,14 +60,26 @@ fuzz() {
   bash scripts/fuzz.sh build/fuzz
 }
 
+# prune <tree>: frees a finished phase's build tree when asked to; the test
+# results stay.
+prune() {
+  if [[ ${QM_PRUNE_BUILDS:-0} == 1 ]]; then
+    find "build/$1" -mindepth 1 -maxdepth 1 ! -name test-results -exec rm -rf {} +
+  fi
+}
+
 phase deps bash scripts/deps.sh
 phase configure configure_test
 phase build build_test
 phase tests run_tests
+prune test
 phase tsan tsan
+prune tsan
 phase bench bench
+prune bench
 if [[ -f fuzz/CMakeLists.txt ]]; then
   phase fuzz fuzz
+  prune fuzz
 fi
 printf '%s\n' "Phase times:" "${summary[@]}"
 echo "All tests passed."
