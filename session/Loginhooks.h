@@ -115,6 +115,8 @@ struct TLoginModuleHooks {
     std::function<void()> resetEmptyCloudLinks;
     std::function<bool()> isMultiServerSwitching;
     std::function<void()> updateMultiServerSwitching;
+    // A login attempt ended before any login answer (connect, handshake,
+    // pinning, send, close or time-out).
     std::function<void()> onConnectFailed;
     std::function<void()> onLoginFailed;
     std::function<void()> onLogoutDone;

@@ -60,6 +60,7 @@ constexpr int32_t kTextClosedDuringLogin = 3400;
 constexpr int32_t kTextNoLoginAnswer = 3401;
 constexpr int32_t kTextPasswordNeedsTls = 3402;
 constexpr int32_t kTextUnableToSendLogin = 3403;
+constexpr int32_t kTextSwitchBoxCaption = 2404;
 
 // Host tracking of the other links, by TLinkKind.
 char DeviceId[201];
@@ -71,6 +72,21 @@ void Progress(TLoginStep step)
         LoginStatusSink->SetProgress(step);
 }
 
+// A switch to another trading system whose login could not go on. The
+// user, already logged out of the old system, has no dialog open to show
+// the status line: the reason pops up, and state 6 hands the next login
+// tick to the ordinary login, as a refused switch does. An account switch
+// ends as failed. Left as it was, the switch stayed under way for good and
+// every later switch waited for a logout that could not come.
+void EndSwitchOnFailure(const char* text)
+{
+    if (SwitchSystemState == 4) {
+        SwitchSystemState = 6;
+        QueuePopupMsg(text, GetLangText(kTextSwitchBoxCaption));
+    }
+    CallHook(LoginModuleHooks.onConnectFailed);
+}
+
 // A login that could not go on: the dialog shows why and takes input again
 // (a negative code re-enables it).
 void ReportLoginFailure(const char* text, int32_t code)
@@ -80,6 +96,7 @@ void ReportLoginFailure(const char* text, int32_t code)
         LoginStatusSink->SetProgress(TLoginStep::Failed);
     }
     WriteLog("%s", text);
+    EndSwitchOnFailure(text);
 }
 
 void ReportWithCode(int32_t textId, int32_t code)
@@ -204,7 +221,6 @@ void OnTradeSocketError()
     TradeHosts.reloginMark = kReloginBroken;
     if (LoginSession.reloginMode == 4)
         LoginSession.reloginMode = 3;
-    CallHook(LoginModuleHooks.onConnectFailed);
 }
 
 void OnTradeClosed()

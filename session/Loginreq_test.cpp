@@ -6,7 +6,9 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "core/Commonio.h"
 #include "core/Kvtrawsock.h"
 #include "core/Kvtsockcli.h"
 #include "core/Regini.h"
@@ -129,6 +131,36 @@ TEST_F(LoginReqTest, ChartAddressIsKept)
     OnLinkAddresses(kLinkCodeChart, "chart.test", 0, 0, "");
     EXPECT_STREQ(LoginSession.chartHost, "chart.test");
     EXPECT_TRUE(LoginSession.chartLinkReceived);
+}
+
+// A connect that cannot even start (here: no host at the index) ends a
+// switch under way: a system switch pops up why and hands the login tick to
+// the ordinary login (6); an account switch hears of the failure.
+TEST_F(LoginReqTest, ConnectThatCannotStartEndsASwitch)
+{
+    std::vector<std::string> popups;
+    qm::CommonioHooks io;
+    io.queuePopup = [&](const std::string& text, const std::string& caption) {
+        popups.push_back(caption + ": " + text);
+    };
+    qm::SetCommonioHooks(io);
+    int connectFailures = 0;
+    LoginModuleHooks.onConnectFailed = [&] { ++connectFailures; };
+    TradeHosts.list->clear();
+
+    SwitchSystemState = 4;
+    Connect2();
+    EXPECT_EQ(SwitchSystemState, 6);
+    EXPECT_EQ(popups, (std::vector<std::string>{"Switch: Unable to connect: Error -1!"}));
+    EXPECT_EQ(connectFailures, 1);
+
+    popups.clear();
+    SwitchSystemState = 0;
+    Connect2();
+    EXPECT_EQ(SwitchSystemState, 0);
+    EXPECT_TRUE(popups.empty()) << "the login dialog shows an ordinary failure";
+    EXPECT_EQ(connectFailures, 2);
+    qm::SetCommonioHooks({});
 }
 
 } // namespace

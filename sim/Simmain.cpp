@@ -4,6 +4,7 @@
 //                [--price-port N] [--long-price-port N] [--info-port N]
 //                [--price-hosts 1|2] [--price-dead-host 0|1] [--price-rate N] [--price-seed N]
 //                [--price-fault out-of-order|legacy-depth|text-frames]... [--commands FILE]
+//                [--second-data FILE]
 //
 // Binds 127.0.0.1 only. Once listening it prints one line that scripts can
 // parse, e.g. "quelmont-sim listening trade=127.0.0.1:40123 tls=on
@@ -23,6 +24,12 @@
 // terminal's blotter. With --commands, lines appended to FILE while the broker
 // runs become pushes to every connected terminal (general messages, market
 // states, business dates, rates, approval and quote requests; see Simcommand.h).
+// With --second-data the broker runs a second trading system: a trade server
+// of its own with the users and accounts of that file, on its file's
+// trade_port (0: ephemeral), handing out the same price servers. The web
+// service's system profile lists it after the first, so a user whom both
+// files give the two systems can switch between them; the line then names
+// it as " second_trade=127.0.0.1:P".
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -83,7 +90,7 @@ int Usage(const char* problem)
         "usage: quelmont-sim --data FILE [--trade-port N] [--web-port N] (--cert PEM --key PEM | --plain)\n"
         "       [--price-port N] [--long-price-port N] [--info-port N] [--price-hosts 1|2]\n"
         "       [--price-rate N] [--price-seed N] [--price-fault out-of-order|legacy-depth|text-frames]\n"
-        "       [--commands FILE]\n",
+        "       [--commands FILE] [--second-data FILE]\n",
         problem);
     return 2;
 }
@@ -107,6 +114,18 @@ void SendCommands(qm::sim::SimCommandFile& commands, qm::sim::SimTradeServer& se
         server.SendToAll(push.id, push.msgClass, push.body);
 }
 
+// The second system's trade server hands out the first one's price servers.
+std::string StartSecondSystem(qm::sim::SimTradeServer& second, const qm::sim::SimServerOptions& options,
+                              const qm::sim::SimTradeLogic& first)
+{
+    for (int code : {83, 87, 88}) {
+        const auto found = first.Data().addresses.find(code);
+        if (found != first.Data().addresses.end())
+            second.Logic().SetAddresses(code, found->second);
+    }
+    return second.Start(options);
+}
+
 bool ParsePort(const char* text, uint16_t& port)
 {
     char* end = nullptr;
@@ -123,6 +142,7 @@ int main(int argc, char** argv)
 {
     std::string dataPath;
     std::string commandPath;
+    std::string secondDataPath;
     qm::sim::SimServerOptions options;
     bool portGiven = false;
     bool plain = false;
@@ -136,6 +156,8 @@ int main(int argc, char** argv)
             plain = true;
         } else if (flag == "--data" && hasValue) {
             dataPath = argv[++i];
+        } else if (flag == "--second-data" && hasValue) {
+            secondDataPath = argv[++i];
         } else if (flag == "--commands" && hasValue) {
             commandPath = argv[++i];
         } else if (flag == "--cert" && hasValue) {
@@ -176,6 +198,14 @@ int main(int argc, char** argv)
     }
     if (!portGiven)
         options.port = data.tradePort;
+    qm::sim::SimData secondData;
+    if (!secondDataPath.empty()) {
+        if (const std::string secondError = qm::sim::LoadSimData(secondDataPath, secondData);
+            !secondError.empty()) {
+            std::fprintf(stderr, "quelmont-sim: %s\n", secondError.c_str());
+            return 2;
+        }
+    }
 
     int wake[2];
     if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -210,6 +240,17 @@ int main(int argc, char** argv)
     }
     server.Logic().SetAddresses(85, {{"127.0.0.1", marginServer.Port()}});
     server.Logic().SetAddresses(89, {{"127.0.0.1", blotterServer.Port()}});
+    std::unique_ptr<qm::sim::SimTradeServer> secondServer;
+    if (!secondDataPath.empty()) {
+        secondServer = std::make_unique<qm::sim::SimTradeServer>(secondData);
+        qm::sim::SimServerOptions secondOptions = options;
+        secondOptions.port = secondData.tradePort;
+        if (const std::string secondError = StartSecondSystem(*secondServer, secondOptions, server.Logic());
+            !secondError.empty()) {
+            std::fprintf(stderr, "quelmont-sim: second system: %s\n", secondError.c_str());
+            return 1;
+        }
+    }
     qm::sim::SimWebServer webServer;
     std::thread webThread;
     if (web) {
@@ -219,6 +260,9 @@ int main(int argc, char** argv)
         webOptions.keyFile = options.keyFile;
         webOptions.systemId = data.systemId;
         webOptions.tradeHost = "127.0.0.1:" + std::to_string(server.Port());
+        if (secondServer)
+            webOptions.otherSystems.push_back(
+                {secondData.systemId, "127.0.0.1:" + std::to_string(secondServer->Port())});
         webOptions.priceHost = "127.0.0.1";
         webOptions.pricePort = priceServers.front()->Port();
         webOptions.products = data.products;
@@ -245,22 +289,31 @@ int main(int argc, char** argv)
                 blotterServer.Port());
     if (web)
         std::printf(" web=127.0.0.1:%u", webServer.Port());
+    if (secondServer)
+        std::printf(" second_trade=127.0.0.1:%u", secondServer->Port());
     std::printf("\n");
     std::fflush(stdout);
     qm::sim::SimCommandFile commands(commandPath);
     while (!gStop) {
         server.Poll();
+        if (secondServer)
+            secondServer->Poll();
         // Commands wait in the file until a terminal is there to receive them.
         if (!commandPath.empty() && server.ClientCount() > 0)
             SendCommands(commands, server, marginServer.GetLogic());
         std::vector<pollfd> fds{{wake[0], POLLIN, 0}};
         server.AddPollFds(fds);
+        if (secondServer)
+            secondServer->AddPollFds(fds);
         if (gResetBlotter.exchange(false)) {
             qm::sim::SimOutbox reset;
             blotterServer.GetLogic().Reset(reset);
             blotterServer.Deliver(reset);
         }
         int timeoutMs = server.NextDueMs();
+        if (const int due = secondServer ? secondServer->NextDueMs() : -1;
+            due >= 0 && (timeoutMs < 0 || due < timeoutMs))
+            timeoutMs = due;
         auto pollDealer = [&fds, &timeoutMs](auto& dealer) {
             dealer.Poll();
             dealer.AddPollFds(fds);

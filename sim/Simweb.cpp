@@ -67,6 +67,32 @@ cJSON* StringArray(std::initializer_list<std::string> items)
     return array;
 }
 
+// One system of the broker's system profile: its login host, and the
+// broker's price hosts and pages, which every system shares.
+cJSON* SystemProfileEntry(const SimWebOptions& options, const std::string& base, const std::string& systemId,
+                          const std::string& tradeHost, int pid)
+{
+    cJSON* entry = cJSON_CreateObject();
+    cJSON_AddStringToObject(entry, "system_id", systemId.c_str());
+    cJSON_AddStringToObject(entry, "pid", std::to_string(pid).c_str());
+    cJSON_AddStringToObject(entry, "profile_name", "Sim Broker");
+    cJSON_AddStringToObject(entry, "profile_name1", "模擬經紀");
+    cJSON_AddStringToObject(entry, "profile_name2", "模拟经纪");
+    cJSON_AddItemToObject(entry, "loginhost", StringArray({tradeHost}));
+    cJSON_AddItemToObject(entry, "loginhost_desc", StringArray({"Local"}));
+    cJSON_AddItemToObject(entry, "sitegroup", StringArray({"G1"}));
+    const std::string pricePort = std::to_string(options.pricePort);
+    for (const char* name : {"plink", "longdepthlink", "infolink"}) {
+        cJSON_AddItemToObject(entry, name, StringArray({options.priceHost}));
+        cJSON_AddItemToObject(entry, (std::string(name) + "_port").c_str(), StringArray({pricePort}));
+    }
+    cJSON_AddStringToObject(entry, "chart_link", (base + "/chart").c_str());
+    cJSON_AddStringToObject(entry, "prodinfo_link", "");
+    cJSON_AddStringToObject(entry, "disclaimer_link", base.c_str());
+    cJSON_AddStringToObject(entry, "broker_portal_link", "");
+    return entry;
+}
+
 const char* Reason(int status)
 {
     switch (status) {
@@ -384,26 +410,13 @@ SimWebServer::Answer SimWebServer::Normal(const SimWebRequest& request) const
         answer.body = kSimProbeToken;
         answer.contentType = "text/plain";
     } else if (EndsWith(path, "/vqmpserver/download_systemprofile.php")) {
-        cJSON* entry = cJSON_CreateObject();
-        cJSON_AddStringToObject(entry, "system_id", options_.systemId.c_str());
-        cJSON_AddStringToObject(entry, "pid", "1");
-        cJSON_AddStringToObject(entry, "profile_name", "Sim Broker");
-        cJSON_AddStringToObject(entry, "profile_name1", "模擬經紀");
-        cJSON_AddStringToObject(entry, "profile_name2", "模拟经纪");
-        cJSON_AddItemToObject(entry, "loginhost", StringArray({options_.tradeHost}));
-        cJSON_AddItemToObject(entry, "loginhost_desc", StringArray({"Local"}));
-        cJSON_AddItemToObject(entry, "sitegroup", StringArray({"G1"}));
-        const std::string pricePort = std::to_string(options_.pricePort);
-        for (const char* name : {"plink", "longdepthlink", "infolink"}) {
-            cJSON_AddItemToObject(entry, name, StringArray({options_.priceHost}));
-            cJSON_AddItemToObject(entry, (std::string(name) + "_port").c_str(), StringArray({pricePort}));
-        }
-        cJSON_AddStringToObject(entry, "chart_link", (base + "/chart").c_str());
-        cJSON_AddStringToObject(entry, "prodinfo_link", "");
-        cJSON_AddStringToObject(entry, "disclaimer_link", base.c_str());
-        cJSON_AddStringToObject(entry, "broker_portal_link", "");
         cJSON* root = cJSON_CreateArray();
-        cJSON_AddItemToArray(root, entry);
+        cJSON_AddItemToArray(root,
+                             SystemProfileEntry(options_, base, options_.systemId, options_.tradeHost, 1));
+        int pid = 1;
+        for (const SimWebOptions::OtherSystem& other : options_.otherSystems)
+            cJSON_AddItemToArray(root,
+                                 SystemProfileEntry(options_, base, other.systemId, other.tradeHost, ++pid));
         answer.body = Print(root);
     } else if (EndsWith(path, "/apiCenter/profile/url")) {
         cJSON* root = cJSON_CreateObject();

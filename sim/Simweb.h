@@ -28,6 +28,13 @@ struct SimWebOptions {
     // What the profiles hand out.
     std::string systemId = "SIM";
     std::string tradeHost; // "127.0.0.1:P", the system profile's login host
+    // The broker's other trading systems, listed after this one in the
+    // system profile so that a switch finds their trade servers.
+    struct OtherSystem {
+        std::string systemId;
+        std::string tradeHost; // "127.0.0.1:P"
+    };
+    std::vector<OtherSystem> otherSystems;
     std::string priceHost; // "127.0.0.1", with priceport for the price-side groups
     uint16_t pricePort = 0;
     // Whose bars and ticks the chart data paths (below "/chart") answer.
