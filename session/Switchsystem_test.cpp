@@ -13,6 +13,7 @@
 #include "session/Linkcheck.h"
 #include "session/Loginreq.h"
 #include "session/Loginsettings.h"
+#include "session/Switchsystemtbl.h"
 
 namespace {
 
@@ -138,6 +139,55 @@ TEST_F(SwitchSystemTest, SwitchLoginWithoutRequestOrProfileDoesNothing)
     SwitchSystemLogin();
     EXPECT_EQ(SwitchSystemState, 3) << "no profile of that system";
     EXPECT_TRUE(tradeList_.empty());
+}
+
+TEST_F(SwitchSystemTest, GridHasTheTitleRowThenTheSystemsWithTheOneInUseMarked)
+{
+    TSwitchSystemTbl table;
+    table.Refresh();
+    EXPECT_EQ(table.Caption(), "Switch System #");
+    ASSERT_EQ(table.RowCount(), 3);
+    EXPECT_TRUE(table.HasSystems());
+    const std::vector<std::vector<std::string>> cells = {
+        {"System Name", "User Id", "Status"}, {"Broker One", "UA", "In Use"}, {"Broker Two", "UB", "Switch"}};
+    for (int32_t row = 0; row < 3; ++row)
+        for (int32_t col = 0; col < 3; ++col)
+            EXPECT_EQ(table.Cell(col, row), cells[size_t(row)][size_t(col)]) << col << "," << row;
+    EXPECT_EQ(table.Cell(3, 1), "");
+    EXPECT_EQ(table.Cell(0, 3), "");
+    EXPECT_TRUE(table.Look(0, 1).red);
+    EXPECT_FALSE(table.Look(0, 1).bold);
+    EXPECT_TRUE(table.Look(2, 1).bold);
+    EXPECT_FALSE(table.Look(2, 2).red);
+    EXPECT_FALSE(table.Look(0, 0).red) << "the title row";
+
+    SetLanguage(1);
+    table.Refresh();
+    EXPECT_EQ(table.Cell(0, 0), "系統名稱");
+    EXPECT_EQ(table.Cell(2, 1), "使用中");
+
+    // No system: one empty row under the titles, nothing to double-click.
+    CasSystems.systems.clear();
+    CloudState.sysConInfo.clear();
+    table.Refresh();
+    EXPECT_EQ(table.Caption(), "切換系統");
+    EXPECT_EQ(table.RowCount(), 2);
+    EXPECT_FALSE(table.HasSystems());
+    EXPECT_EQ(table.Cell(0, 1), "");
+    EXPECT_FALSE(table.DblClickCell(1));
+    EXPECT_TRUE(calls_.empty());
+}
+
+TEST_F(SwitchSystemTest, GridDoubleClickSwitchesOnlyFromAnotherSystemsRow)
+{
+    TSwitchSystemTbl table;
+    table.Refresh();
+    for (int32_t row : {-1, 0, 1, 3})
+        EXPECT_FALSE(table.DblClickCell(row)) << row;
+    EXPECT_TRUE(calls_.empty());
+    EXPECT_TRUE(table.DblClickCell(2));
+    EXPECT_EQ(calls_, (std::vector<std::string>{"host of Broker Two", "logout"}));
+    EXPECT_EQ(SwitchSystemState, 1);
 }
 
 } // namespace

@@ -1,83 +1,63 @@
 #include "session/ui/Switchsystembox.h"
 
-#include <QFont>
-#include <QHeaderView>
-#include <QTableWidget>
-
-#include "core/Langtext.h"
+#include "core/Options.h"
 #include "platform/gui/Controls.h"
+#include "platform/gui/Grid.h"
 #include "platform/gui/Guard.h"
 
 using namespace qm::gui;
 
 namespace {
 
-enum : int32_t {
-    kTextCaption = 1354,
-    kTextInUse = 1355,
-    kTextSwitch = 1356,
-    kTextSystemName = 1359,
-    kTextUserId = 1360,
-    kTextStatus = 1361,
-};
-
-constexpr int kColumns = 3;
+constexpr int kHeight = 170;
 
 } // namespace
 
 TfrmSwitchSystem::TfrmSwitchSystem(QWidget* owner) : Form({.style = FormStyle::MdiChild}, owner)
 {
-    SetClientSize(345, 170);
-    tblSwitchSystem = new QTableWidget(0, kColumns, this);
-    tblSwitchSystem->setGeometry(0, 0, 345, 170);
-    tblSwitchSystem->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tblSwitchSystem->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tblSwitchSystem->verticalHeader()->hide();
-    tblSwitchSystem->setStyleSheet(
-        QStringLiteral("QTableWidget::item:selected { background: green; color: white; }"));
-    connect(tblSwitchSystem, &QTableWidget::cellDoubleClicked, this,
-            [this](int row, int) { RunGuarded([this, row] { tblSwitchSystemDblClickCell(row); }); });
+    SetClientSize(345, kHeight);
+    tblSwitchSystem = new Grid(this);
+    tblSwitchSystem->SetColCount(TSwitchSystemTbl::kColumns);
+    tblSwitchSystem->SetFixedRows(1);
+    tblSwitchSystem->SetFixedCols(0);
+    tblSwitchSystem->SetRowSelect(true);
+    tblSwitchSystem->SetSelectionColors(clGreen, clWhite);
+    tblSwitchSystem->setGeometry(0, 0, 345, kHeight);
+    tblSwitchSystem->OnGetCellText = [this](int col, int row) {
+        return std::optional<QString>(FromUtf8(table_.Cell(col, row)));
+    };
+    tblSwitchSystem->OnGetCellColor = [this](int col, int row, CellStyle& style) {
+        if (row < 1)
+            return;
+        const TSwitchSystemLook look = table_.Look(col, row);
+        style.fontColor = look.red ? clRed : clBlack;
+        if (look.bold)
+            style.fontStyle |= fsBold;
+    };
+    tblSwitchSystem->OnDblClickCell = [this](int, int row) {
+        RunGuarded([this, row] { tblSwitchSystemDblClickCell(row); });
+    };
     Refresh();
 }
 
 void TfrmSwitchSystem::Refresh()
 {
-    SetCaption(LangText(kTextCaption) + (SwitchProfilesFromCloud() ? QStringLiteral(" #") : QString()));
-    tblSwitchSystem->setHorizontalHeaderLabels(
-        {LangText(kTextSystemName), LangText(kTextUserId), LangText(kTextStatus)});
-    rows_ = SwitchSystemRows();
-    const bool empty = rows_.empty();
-    tblSwitchSystem->clearContents();
-    tblSwitchSystem->setRowCount(empty ? 1 : static_cast<int>(rows_.size()));
-    tblSwitchSystem->setShowGrid(!empty);
-    tblSwitchSystem->setSelectionMode(empty ? QAbstractItemView::NoSelection
-                                            : QAbstractItemView::SingleSelection);
-    for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
-        const TSwitchSystemRow& data = rows_[static_cast<size_t>(row)];
-        const QString texts[kColumns] = {QString::fromUtf8(data.name), QString::fromUtf8(data.userId),
-                                         LangText(data.inUse ? kTextInUse : kTextSwitch)};
-        for (int column = 0; column < kColumns; ++column) {
-            auto* item = new QTableWidgetItem(texts[column]);
-            item->setForeground(data.inUse ? Qt::red : Qt::black);
-            if (data.inUse && column == 2) {
-                QFont bold = item->font();
-                bold.setBold(true);
-                item->setFont(bold);
-            }
-            tblSwitchSystem->setItem(row, column, item);
-        }
-    }
-    tblSwitchSystem->resizeColumnsToContents();
+    table_.Refresh();
+    SetCaption(FromUtf8(table_.Caption()));
+    const bool hasSystems = table_.HasSystems();
+    tblSwitchSystem->SetRowCount(table_.RowCount());
+    tblSwitchSystem->SetGridLineWidth(hasSystems ? 1 : 0);
+    tblSwitchSystem->SetSelectionVisible(hasSystems);
+    tblSwitchSystem->RepaintAll();
+    tblSwitchSystem->AutoSizeColumns(true, WindowOptions.AutoColumnPadding);
     int width = 30;
-    for (int column = 0; column < kColumns; ++column)
-        width += tblSwitchSystem->columnWidth(column);
-    SetClientSize(width, 170);
-    tblSwitchSystem->setGeometry(0, 0, width, 170);
+    for (int col = 0; col < TSwitchSystemTbl::kColumns; ++col)
+        width += tblSwitchSystem->ColWidth(col);
+    SetClientSize(width, kHeight);
+    tblSwitchSystem->setGeometry(0, 0, width, kHeight);
 }
 
 void TfrmSwitchSystem::tblSwitchSystemDblClickCell(int row)
 {
-    if (row < 0 || row >= static_cast<int>(rows_.size()))
-        return;
-    StartSystemSwitch(rows_[static_cast<size_t>(row)]);
+    table_.DblClickCell(row);
 }

@@ -105,6 +105,32 @@ class SimProcess {
     int out_ = -1;
 };
 
+// Whether a user login with the demo password ("demo1") is accepted at the port.
+void ExpectLoginAccepted(unsigned port, bool tls, const char* user)
+{
+    TTccLink link;
+    link.EnableSsl(tls);
+    link.AllowUnencryptedPassword(!tls);
+    ASSERT_EQ(link.ConnectIp(TextToIp("127.0.0.1"), static_cast<uint16_t>(port), 0), 0);
+    auto waitFor = [&](uint8_t event) {
+        return qm::testsupport::PollUntil([&] { return link.LinkEvent == event; }, [&] { link.Poll(); },
+                                          kWaitSeconds);
+    };
+    ASSERT_TRUE(waitFor(kLinkEventConnected));
+    const int32_t now = static_cast<int32_t>(qm::NowSeconds());
+    char key[101] = {};
+    LoginKey(user, now, key, sizeof(key));
+    TUserLoginRequest request{};
+    std::snprintf(request.userId, sizeof(request.userId), "%s", user);
+    request.readPassword = [](char(&field)[16]) { std::strncpy(field, "demo1", sizeof(field)); };
+    request.terminalInfo = request.macAddress = request.publicIp = request.localIp = "";
+    request.time = now;
+    request.loginKey = key;
+    request.deviceId = "D";
+    ASSERT_EQ(link.SendUserLogin(request), 0);
+    EXPECT_TRUE(waitFor(kLinkEventLoginAccepted)) << user;
+}
+
 TEST(SimProgramTest, ServesALoginAndStopsOnSigterm)
 {
     qm::testsupport::TestPki pki;
@@ -118,30 +144,26 @@ TEST(SimProgramTest, ServesALoginAndStopsOnSigterm)
     ASSERT_EQ(std::sscanf(line.c_str(), "quelmont-sim listening trade=127.0.0.1:%u tls=%7s", &port, tls), 2)
         << line;
     EXPECT_STREQ(tls, "on");
-
-    TTccLink link;
-    link.EnableSsl(true);
-    ASSERT_EQ(link.ConnectIp(TextToIp("127.0.0.1"), static_cast<uint16_t>(port), 0), 0);
-    auto waitFor = [&](uint8_t event) {
-        return qm::testsupport::PollUntil([&] { return link.LinkEvent == event; }, [&] { link.Poll(); },
-                                          kWaitSeconds);
-    };
-    ASSERT_TRUE(waitFor(kLinkEventConnected));
-    const int32_t now = static_cast<int32_t>(qm::NowSeconds());
-    char key[101] = {};
-    LoginKey("DEMO1", now, key, sizeof(key));
-    TUserLoginRequest request{};
-    std::snprintf(request.userId, sizeof(request.userId), "DEMO1");
-    request.readPassword = [](char(&field)[16]) { std::strncpy(field, "demo1", sizeof(field)); };
-    request.terminalInfo = request.macAddress = request.publicIp = request.localIp = "";
-    request.time = now;
-    request.loginKey = key;
-    request.deviceId = "D";
-    ASSERT_EQ(link.SendUserLogin(request), 0);
-    EXPECT_TRUE(waitFor(kLinkEventLoginAccepted));
+    ExpectLoginAccepted(port, true, "DEMO1");
 
     EXPECT_EQ(sim.Stop(true), 0);
     SetBrokerCaFile("");
+}
+
+// A second trading system: its own trade server with the users of its file.
+TEST(SimProgramTest, SecondDataFileIsASecondTradingSystem)
+{
+    const std::string second = ::testing::TempDir() + "qm-second-system.dat";
+    std::ofstream(second) << "[server]\nsystem_id = SYS2\n[user SECOND1]\npassword = demo1\naccounts = B1\n"
+                             "[account B1]\nname = Second\n";
+    SimProcess sim({"--data", QM_SIM_DEMO_DATA, "--plain", "--trade-port", "0", "--second-data", second});
+    const std::string line = sim.ReadLine();
+    const size_t at = line.find(" second_trade=127.0.0.1:");
+    ASSERT_NE(at, std::string::npos) << line;
+    const unsigned port = static_cast<unsigned>(std::stoul(line.substr(at + 24)));
+    ExpectLoginAccepted(port, false, "SECOND1");
+    EXPECT_EQ(sim.Stop(true), 0);
+    std::remove(second.c_str());
 }
 
 // Idle, the broker sleeps until a socket needs it instead of waking to look.
@@ -168,6 +190,7 @@ TEST(SimProgramTest, RefusesBadStarts)
         {{"--data", QM_SIM_DEMO_DATA}, 1},                       // TLS without a certificate
         {{"--data", QM_SIM_DEMO_DATA, "--trade-port", "70000"}, 2},
         {{"--data", QM_SIM_DEMO_DATA, "--plain", "--cert", "x.pem"}, 2},
+        {{"--data", QM_SIM_DEMO_DATA, "--plain", "--second-data", "/nonexistent/second.dat"}, 2},
     };
     for (const Case& c : cases) {
         SimProcess sim(c.args);
