@@ -1,7 +1,7 @@
 // The trade server's replies to administrative requests: account control,
-// the limit changes, data loads, the language change and target positions
-// (with the target-position updates the server pushes later).
-// Every reply carries its return code (32) and result text (42).
+// cash changes, trade actions and reallocations, the limit changes, data loads, the language change and
+// target positions (with the target-position updates the server pushes later). Every reply carries its return
+// code (32) and result text (42).
 #include <cstring>
 
 #include "core/Commonio.h"
@@ -91,6 +91,53 @@ void TccCashChangeReply(TTccLink& /*link*/, const TMsgData& body)
     body.GetDouble(572, &change.unpresented);
     body.GetDouble(591, &change.withdrawal);
     ShowCashChangeReply(account, change, result.code, result.text);
+}
+
+void TccTradeActionReply(TTccLink& /*link*/, const TMsgData& body)
+{
+    const TAdminResult result(body);
+    char account[17];
+    qm::tcc::GetText(body, 3, account);
+    uint8_t action = 0;
+    body.GetUInt8(2, &action);
+    TAccOrder order{};
+    qm::tcc::GetFixed(body, 16, order.ProdCode);
+    qm::tcc::GetFixed(body, 28, order.Ref2);
+    int8_t side = 0;
+    int8_t orderType = 0;
+    body.GetInt8(17, &side);
+    body.GetInt8(25, &orderType);
+    order.BuySell = static_cast<char>(side);
+    order.OrderType = static_cast<uint8_t>(orderType);
+    body.GetInt32(18, &order.Qty);
+    body.GetInt32(19, &order.Price);
+    body.GetInt64(15, &order.ExtOrderNo);
+    int64_t tradeNo = 0;
+    body.GetInt64(43, &tradeNo);
+    ShowTradeActionReply(action, account, order, tradeNo, result.code, result.text);
+}
+
+void TccReallocTradeReply(TTccLink& /*link*/, const TMsgData& body)
+{
+    const TAdminResult result(body);
+    char account[17];
+    char target[17];
+    qm::tcc::GetText(body, 3, account);
+    qm::tcc::GetText(body, 581, target);
+    TAccOrder order{};
+    qm::tcc::GetFixed(body, 16, order.ProdCode);
+    qm::tcc::GetFixed(body, 27, order.Ref);
+    qm::tcc::GetFixed(body, 548, order.Code548);
+    int8_t side = 0;
+    body.GetInt8(17, &side);
+    order.BuySell = static_cast<char>(side);
+    body.GetInt32(18, &order.Qty);
+    body.GetInt32(19, &order.Price);
+    body.GetInt64(15, &order.ExtOrderNo);
+    body.GetInt32(77, &order.OrderNo);
+    int64_t tradeNo = 0;
+    body.GetInt64(43, &tradeNo);
+    ShowReallocTradeReply(account, order, tradeNo, target, result.code, result.text);
 }
 
 void TccDealOrderReply(TTccLink& /*link*/, const TMsgData& body)

@@ -73,12 +73,14 @@ struct TTccDispatch {
         Route{kMsgAccControl, TccAccControlReply},
         Route{kMsgCreditLimit, TccCreditLimitReply},
         Route{kMsgMaxMargin, TccMaxMarginReply},
+        Route{kMsgTradeAction, TccTradeActionReply},
         Route{kMsgMaxLoan, TccMaxLoanReply},
         Route{kMsgDealOrderReply, TccDealOrderReply},
         Route{kMsgTradeConfMark, TccNoEffectReply},
         Route{kMsgTradingLimit, TccTradingLimitReply},
         Route{kMsgServerAddress, TccServerAddressReply},
         Route{kMsgTextQuery, TccTextQueryReply},
+        Route{kMsgReallocTrade, TccReallocTradeReply},
         Route{kMsgLoadDataReply, TccLoadDataReply},
         Route{kMsgLoadData, TccLoadAEDataReply},
         Route{kMsgLoadAEOrder, TccNoEffectReply},
@@ -90,8 +92,8 @@ struct TTccDispatch {
     // Service pushes and replies, in id order.
     static constexpr std::array<uint16_t, 16> kServicePushes{3129, 3131, 3144, 3147, 3162, 3168, 3174, 3188,
                                                              3190, 3196, 3198, 3200, 3205, 3209, 3215, 3217};
-    static constexpr std::array<uint16_t, 22> kServiceReplies{3123, 3130, 3132, 3133, 3135, 3136, 3139, 3140,
-                                                              3142, 3145, 3148, 3161, 3179, 3180, 3187, 3189,
+    static constexpr std::array<uint16_t, 20> kServiceReplies{3123, 3130, 3132, 3133, 3136, 3139, 3140,
+                                                              3142, 3145, 3148, 3161, 3179, 3187, 3189,
                                                               3193, 3195, 3196, 3197, 3201, 3214};
 
     static bool IsService(uint8_t msgClass, uint16_t id)

@@ -81,6 +81,10 @@ void TccOddLotList(TTccLink& link, const TMsgData& body);
 // 3193 and 3195 have no effect.
 void TccAccControlReply(TTccLink& link, const TMsgData& body);
 void TccCashChangeReply(TTccLink& link, const TMsgData& body);
+// The trade action (3135) and reallocation (3180) replies, shown with their
+// order, trade number and the server's text.
+void TccTradeActionReply(TTccLink& link, const TMsgData& body);
+void TccReallocTradeReply(TTccLink& link, const TMsgData& body);
 void TccDealOrderReply(TTccLink& link, const TMsgData& body);
 void TccCreditLimitReply(TTccLink& link, const TMsgData& body);
 void TccMaxMarginReply(TTccLink& link, const TMsgData& body);

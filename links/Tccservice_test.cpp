@@ -12,6 +12,7 @@
 #include "links/Replymsg.h"
 #include "links/Tccservice.h"
 #include "tests/support/Oddlotfixtures.h"
+#include "tests/support/Tradeactionfixtures.h"
 
 namespace {
 
@@ -230,6 +231,21 @@ TEST_F(TccService, LimitAndAccountControlRepliesShowTheirReplyMessage)
     tcc_.Receive(kMsgAccControl, kMsgClassReply, Wire().Fixed(3, "ACC2", 16).I32(32, -5).Text(42, "Locked"));
     tcc_.Receive(kMsgAccControl, kMsgClassReply, Wire().Fixed(3, "ACC2", 16).I32(32, 0));
     EXPECT_EQ(status_, (std::vector<std::string>{"Acc Control Error -5:Locked!", "Acc Control OK!"}));
+    EXPECT_TRUE(events_.empty()); // none reached the service hook
+}
+
+TEST_F(TccService, TradeActionAndReallocationRepliesShowTheTradeAndTheServersText)
+{
+    const auto bytes = [](const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); };
+    tcc_.Receive(kMsgTradeAction, kMsgClassReply, bytes(qm::testsupport::kChangeTradeReply));
+    tcc_.Receive(kMsgReallocTrade, kMsgClassReply, bytes(qm::testsupport::kReallocRefusedReply));
+    // The allocation a reallocation passed on is not shown.
+    tcc_.Receive(kMsgTradeAction, kMsgClassReply, Wire().U8(2, 24).I32(32, -90009039).Text(42, "passed on"));
+    ASSERT_EQ(popups_.size(), 2u);
+    EXPECT_EQ(popups_[0].text.rfind("Change Trade", 0), 0u) << popups_[0].text;
+    for (const char* part : {"[ACC1]", "HSIF6", "Trade#: 5000001"})
+        EXPECT_NE(popups_[0].text.find(part), std::string::npos) << part << " in " << popups_[0].text;
+    EXPECT_EQ(popups_[1].text, "Reallocate Trade Error -1005:Target account not found!");
     EXPECT_TRUE(events_.empty()); // none reached the service hook
 }
 

@@ -23,6 +23,7 @@ constexpr uint16_t kAccMargin = 3115;
 constexpr uint16_t kAccBalUpdate = 3117;
 constexpr uint16_t kAccPosUpdate = 3118;
 constexpr uint16_t kOrderUpdate = 3119;
+constexpr uint16_t kTradeUpdate = 3171;
 constexpr uint16_t kTradeClass = 3173;
 
 constexpr uint8_t kInsert = 1;
@@ -491,7 +492,7 @@ bool SimAccountServer::FillPart(const std::string& account, int32_t orderNo, int
 }
 
 void SimAccountServer::Fill(const std::string& account, SimOrder& order, const SimFill& fill, int64_t now,
-                            Frames& out)
+                            Frames& out, int64_t tradeNo)
 {
     SimBook& book = books_[account];
     order.tradedQty += fill.qty;
@@ -500,7 +501,7 @@ void SimAccountServer::Fill(const std::string& account, SimOrder& order, const S
 
     SimTrade trade;
     trade.sequence = nextSequence_++;
-    trade.tradeNo = nextTradeNo_++;
+    trade.tradeNo = tradeNo != 0 ? tradeNo : nextTradeNo_++;
     trade.time = static_cast<int32_t>(now);
     trade.order = order;
     trade.order.qty = fill.qty;
@@ -509,27 +510,114 @@ void SimAccountServer::Fill(const std::string& account, SimOrder& order, const S
     trade.sentAt = now;
     book.trades.push_back(trade);
     out.push_back(TradePush(account, trade));
+    Book(account, trade.order, 1, out);
+}
 
-    const bool known = book.positions.count(order.product) != 0;
-    SimPosition& position = book.positions[order.product];
-    position.decimals = order.decimals;
-    const int64_t amount = static_cast<int64_t>(fill.qty) * fill.price;
-    if (order.side == 'B') {
-        position.dayLong += fill.qty;
+void SimAccountServer::Book(const std::string& account, const SimOrder& trade, int sign, Frames& out)
+{
+    SimBook& book = books_[account];
+    const bool known = book.positions.count(trade.product) != 0;
+    SimPosition& position = book.positions[trade.product];
+    position.decimals = trade.decimals;
+    const int32_t qty = sign * trade.qty;
+    const int64_t amount = static_cast<int64_t>(qty) * trade.price;
+    if (trade.side == 'B') {
+        position.dayLong += qty;
         position.dayLongAmt += amount;
     } else {
-        position.dayShort += fill.qty;
+        position.dayShort += qty;
         position.dayShortAmt += amount;
     }
     out.push_back(
-        PositionPush(account, known ? kUpdate : kInsert, order.product, position, 0, 0, kAccPosUpdate));
+        PositionPush(account, known ? kUpdate : kInsert, trade.product, position, 0, 0, kAccPosUpdate));
 
     const SimAccount* info = data_.FindAccount(account);
     const std::string currency = info ? info->currency : "HKD";
     double& cash = book.cash[currency];
-    cash += (order.side == 'B' ? -1.0 : 1.0) * static_cast<double>(amount) / Scale(order.decimals);
+    cash += (trade.side == 'B' ? -1.0 : 1.0) * static_cast<double>(amount) / Scale(trade.decimals);
     out.push_back(BalancePush(account, kUpdate, currency, cash, 0, 0, kAccBalUpdate));
     out.push_back(MarginPush(account, book));
+}
+
+int64_t SimAccountServer::AddTrade(const std::string& account, SimOrder order, int64_t now, Frames& out,
+                                   int64_t tradeNo)
+{
+    order.orderNo = nextOrderNo_++;
+    order.extOrderNo = nextExtOrderNo_++;
+    order.tradedQty = 0;
+    order.decimals = static_cast<uint8_t>(DecimalsOf(order.product));
+    order.status = kWorking;
+    order.timeStamp = static_cast<double>(now);
+    SimBook& book = books_[account];
+    SimOrder& kept = book.orders[order.orderNo] = order;
+    out.push_back(OrderPush(account, kInsert, kept, 0));
+    Fill(account, kept, SimFill{kept.qty, kept.price}, now, out, tradeNo);
+    return book.trades.back().tradeNo;
+}
+
+SimTrade* SimAccountServer::FindLiveTrade(const std::string& account, int64_t tradeNo)
+{
+    auto book = books_.find(account);
+    if (book == books_.end())
+        return nullptr;
+    for (SimTrade& trade : book->second.trades)
+        if (trade.tradeNo == tradeNo && trade.order.status != kDeleted)
+            return &trade;
+    return nullptr;
+}
+
+const SimTrade* SimAccountServer::LiveTrade(const std::string& account, int64_t tradeNo) const
+{
+    return const_cast<SimAccountServer*>(this)->FindLiveTrade(account, tradeNo);
+}
+
+bool SimAccountServer::ChangeTrade(const std::string& account, int64_t tradeNo, const std::string& attributes,
+                                   Frames& out)
+{
+    SimTrade* trade = FindLiveTrade(account, tradeNo);
+    if (!trade)
+        return false;
+    trade->order.ref2 = attributes;
+    out.push_back(TradeUpdatePush(account, *trade, ""));
+    return true;
+}
+
+void SimAccountServer::UndoTrade(const std::string& account, SimTrade& trade, const std::string& target,
+                                 Frames& out)
+{
+    trade.order.status = kDeleted;
+    SimBook& book = books_[account];
+    auto order = book.orders.find(trade.order.orderNo);
+    if (order != book.orders.end()) {
+        SimOrder& held = order->second;
+        held.tradedQty = std::max(held.tradedQty - trade.order.qty, 0);
+        // The order is not open again: what was filled is gone with the trade.
+        held.status = held.tradedQty == 0 ? kDeleted : kPartTradedDeleted;
+        out.push_back(OrderPush(account, kUpdate, held, 0));
+    }
+    Book(account, trade.order, -1, out);
+    out.push_back(TradeUpdatePush(account, trade, target));
+}
+
+bool SimAccountServer::DeleteTrade(const std::string& account, int64_t tradeNo, Frames& out)
+{
+    SimTrade* trade = FindLiveTrade(account, tradeNo);
+    if (!trade)
+        return false;
+    UndoTrade(account, *trade, "", out);
+    return true;
+}
+
+bool SimAccountServer::MoveTrade(const std::string& account, int64_t tradeNo, const std::string& target,
+                                 int64_t now, Frames& out, Frames& targetOut)
+{
+    SimTrade* trade = FindLiveTrade(account, tradeNo);
+    if (!trade || target == account)
+        return false;
+    SimOrder moved = trade->order;
+    UndoTrade(account, *trade, target, out);
+    AddTrade(target, moved, now, targetOut, tradeNo);
+    return true;
 }
 
 SimFrame SimAccountServer::Reply(const std::string& account, uint8_t type, const SimOrder& order,
@@ -562,6 +650,17 @@ SimFrame SimAccountServer::TradePush(const std::string& account, const SimTrade&
     body.Int32(45, trade.sequence).Int32(46, trade.time).Text(3, account);
     WriteOrder(body, trade.order, trade.order.qty);
     return body.Int64(43, trade.tradeNo).Text(532, "SIM").Int32(94, 0).Push(kTrade);
+}
+
+SimFrame SimAccountServer::TradeUpdatePush(const std::string& account, const SimTrade& trade,
+                                           const std::string& target)
+{
+    Body body;
+    body.Int32(45, nextSequence_++).Text(3, account);
+    if (!target.empty())
+        body.Text(581, target);
+    WriteOrder(body, trade.order, trade.order.qty);
+    return body.Int32(551, trade.order.price).Int64(43, trade.tradeNo).Text(532, "SIM").Push(kTradeUpdate);
 }
 
 SimFrame SimAccountServer::PositionPush(const std::string& account, uint8_t action,

@@ -119,6 +119,24 @@ class SimAccountServer {
     // Fills `qty` of a working order at its own price (at most what is open);
     // false when the account has no such open order.
     bool FillPart(const std::string& account, int32_t orderNo, int32_t qty, int64_t now, Frames& out);
+    // A dealer's trade input: books a trade as a new order of the account
+    // filled at once (order, trade, position, balance and margin pushes);
+    // `tradeNo` 0 takes the next trade number. Returns the trade number.
+    int64_t AddTrade(const std::string& account, SimOrder order, int64_t now, Frames& out,
+                     int64_t tradeNo = 0);
+    // The account's trade of that number that is not undone; nullptr when none.
+    const SimTrade* LiveTrade(const std::string& account, int64_t tradeNo) const;
+    // Change Trade: the trade's attribute field (tag 28) becomes `attributes`,
+    // then the trade update (3171). False when there is no such live trade.
+    bool ChangeTrade(const std::string& account, int64_t tradeNo, const std::string& attributes, Frames& out);
+    // Delete Trade: the trade is rejected and its fill undone (order,
+    // position and balance pushes, then the trade update).
+    bool DeleteTrade(const std::string& account, int64_t tradeNo, Frames& out);
+    // Reallocation: the trade is undone in `account` as DeleteTrade does, its
+    // update naming `target` (tag 581), and booked into `target` under the
+    // same trade number; `targetOut` gets the target's pushes.
+    bool MoveTrade(const std::string& account, int64_t tradeNo, const std::string& target, int64_t now,
+                   Frames& out, Frames& targetOut);
     // Sends again the account's trades not acknowledged `after` seconds
     // after their last send.
     void ResendUnacked(const std::string& account, int64_t now, int64_t after, Frames& out);
@@ -142,7 +160,15 @@ class SimAccountServer {
     void Accept(const std::string& account, uint8_t type, int32_t requestNo, SimOrder& order, Frames& out);
     // A fill-and-kill order's unfilled rest leaves the book.
     void KillRest(const std::string& account, SimOrder& order, Frames& out);
-    void Fill(const std::string& account, SimOrder& order, const SimFill& fill, int64_t now, Frames& out);
+    void Fill(const std::string& account, SimOrder& order, const SimFill& fill, int64_t now, Frames& out,
+              int64_t tradeNo = 0);
+    // Adds a trade's quantity and amount to the position and cash (`sign`
+    // 1), or takes them off (-1), with the pushes.
+    void Book(const std::string& account, const SimOrder& trade, int sign, Frames& out);
+    SimTrade* FindLiveTrade(const std::string& account, int64_t tradeNo);
+    // Rejects the trade and takes its fill off its order and the account.
+    void UndoTrade(const std::string& account, SimTrade& trade, const std::string& target, Frames& out);
+    SimFrame TradeUpdatePush(const std::string& account, const SimTrade& trade, const std::string& target);
     SimFrame Reply(const std::string& account, uint8_t type, const SimOrder& order, int32_t requestNo,
                    int32_t code, const std::string& text) const;
     SimFrame OrderPush(const std::string& account, uint8_t action, const SimOrder& order,

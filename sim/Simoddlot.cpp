@@ -8,52 +8,8 @@ namespace qm::sim {
 
 namespace {
 
-constexpr uint8_t kTradeActionAddTrade = 21;
-constexpr int8_t kOddLotOrderType = 5;
 constexpr int32_t kUnknownOddLotProduct = -17701;
 constexpr int32_t kTradeActionOtherAccount = -13501;
-
-struct TradeAction {
-    std::string account;
-    int8_t action = 0;
-    int8_t side = 0;
-    std::string product;
-    int32_t qty = 0;
-    int32_t price = 0;
-    int64_t orderNo = 0;
-    int8_t orderType = 0;
-    std::string counterParty;
-    int8_t decimals = 0;
-    int64_t tradeNo = 0;
-};
-
-bool ParseTradeAction(const TMsgData& body, TradeAction& t)
-{
-    return HasWidth(body, 3, 16) && GetText(body, 3, 16, t.account) && body.GetInt8(2, &t.action) == 0 &&
-           body.GetInt8(17, &t.side) == 0 && HasWidth(body, 16, 16) && GetText(body, 16, 16, t.product) &&
-           body.GetInt32(18, &t.qty) == 0 && body.GetInt32(19, &t.price) == 0 &&
-           body.GetInt64(15, &t.orderNo) == 0 && body.GetInt8(25, &t.orderType) == 0 &&
-           HasWidth(body, 28, 16) && GetText(body, 28, 16, t.counterParty) &&
-           body.GetInt8(40, &t.decimals) == 0 && body.GetInt64(43, &t.tradeNo) == 0;
-}
-
-SimFrame TradeActionReply(const TradeAction& t, int32_t code, const std::string& text)
-{
-    return Body()
-        .Text(3, t.account)
-        .UInt8(2, static_cast<uint8_t>(t.action))
-        .Int8(17, t.side)
-        .Text(16, t.product)
-        .Int32(18, t.qty)
-        .Int32(19, t.price)
-        .Int64(15, t.orderNo)
-        .Int8(25, t.orderType)
-        .Text(28, t.counterParty)
-        .Int64(43, t.tradeNo)
-        .Int32(32, code)
-        .Text(42, text)
-        .Frame(kSimTradeAction);
-}
 
 } // namespace
 
@@ -132,7 +88,7 @@ void SimOddLotBook::OnTextQuery(const TMsgData& body, std::string& refusal, std:
 void SimOddLotBook::OnTradeAction(const std::string& sessionAccount, const TMsgData& body,
                                   std::string& refusal, std::vector<SimFrame>& out)
 {
-    TradeAction t;
+    SimTradeAction t;
     if (!ParseTradeAction(body, t)) {
         refusal = "malformed trade action";
         return;
@@ -142,7 +98,7 @@ void SimOddLotBook::OnTradeAction(const std::string& sessionAccount, const TMsgD
         out.push_back(TradeActionReply(t, kTradeActionOtherAccount, "Account not accessed"));
         return;
     }
-    if (static_cast<uint8_t>(t.action) != kTradeActionAddTrade || t.orderType != kOddLotOrderType) {
+    if (!IsOddLotTradeAction(body)) {
         out.push_back(TradeActionReply(t, kSimUnsupportedRequest, "Unsupported trade action"));
         return;
     }

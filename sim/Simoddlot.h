@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "sim/Simdata.h"
+#include "sim/Simtradeaction.h"
 #include "sim/Simwire.h"
 
 namespace qm::sim {
 
-constexpr uint16_t kSimTradeAction = 3135;
 constexpr uint16_t kSimTextQuery = 3177;
 constexpr uint16_t kSimOddLotList = 3178;
 constexpr int kOddLotsPerMessage = 20;
@@ -43,7 +43,7 @@ class SimOddLotBook {
 
     // 3177: 548 fixed 16, 535 query text (the product), 534 int8 kind.
     void OnTextQuery(const TMsgData& body, std::string& refusal, std::vector<SimFrame>& out);
-    // 3135 of the session's account.
+    // An odd-lot 3135 (IsOddLotTradeAction) of the session's account.
     void OnTradeAction(const std::string& sessionAccount, const TMsgData& body, std::string& refusal,
                        std::vector<SimFrame>& out);
 

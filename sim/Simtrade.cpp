@@ -25,7 +25,10 @@ constexpr uint16_t kCashChange = 3123;
 constexpr uint16_t kAccControlQuery = 3128;
 constexpr uint16_t kAccControlPush = 3129;
 constexpr uint16_t kAccControl = 3130;
+constexpr uint16_t kTradeUpdate = 3171;
 constexpr int32_t kSimNotADealer = -1107;
+// The answer to an allocation whose trade the reallocation already moved.
+constexpr int32_t kSimPassedOn = -90009039;
 
 // Dealers and AEs hold right bit 2.
 bool IsDealer(const SimUser* user)
@@ -66,8 +69,8 @@ void SimTradeLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, con
         accounts_.OnTradeAck(message);
         return;
     }
-    if (msgClass == kSimReply && id == kSimGeneralMessage)
-        return; // the acknowledgement of a closed message: kept for the tests
+    if (msgClass == kSimReply && (id == kSimGeneralMessage || id == kTradeUpdate))
+        return; // acknowledgements of pushes that are not sent again: kept for the tests
 
     if (msgClass != 0) {
         record.refusal = "not a request";
@@ -87,6 +90,7 @@ void SimTradeLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, con
     case kSimTargetPosCancel:
     case kSimTextQuery:
     case kSimTradeAction:
+    case kSimReallocTrade:
     case kAccAccess:
     case kAccRelease:
     case kAccControl:
@@ -113,8 +117,12 @@ void SimTradeLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, con
         OnTargetPosCancel(message, qm::NowSeconds(), record.refusal, out);
     else if (id == kSimTextQuery)
         oddLots_.OnTextQuery(message, record.refusal, out);
-    else if (id == kSimTradeAction)
+    else if (id == kSimTradeAction && IsOddLotTradeAction(message))
         oddLots_.OnTradeAction(session->second.account, message, record.refusal, out);
+    else if (id == kSimTradeAction)
+        OnDealerTradeAction(session->second, message, record, out);
+    else if (id == kSimReallocTrade)
+        OnReallocTrade(session->second, message, record, out);
     else if (id == kOrderRequest)
         accounts_.OnOrderRequest(session->second.account, message, qm::NowSeconds(), record.refusal, out,
                                  !IsDealer(data_.FindUser(session->second.user)));
@@ -382,6 +390,105 @@ const SimAccount* SimTradeLogic::DealerAccount(const Session& session, const std
         std::find(user->accounts.begin(), user->accounts.end(), found->id) == user->accounts.end())
         return nullptr;
     return found;
+}
+
+void SimTradeLogic::OnDealerTradeAction(const Session& session, const TMsgData& body, SimReceived& record,
+                                        std::vector<SimFrame>& out)
+{
+    SimTradeAction t;
+    if (!ParseTradeAction(body, t)) {
+        record.refusal = "malformed trade action";
+        out.push_back(Refusal(kSimTradeAction, kSimMalformed, "Malformed trade action"));
+        return;
+    }
+    const SimAccount* account = DealerAccount(session, t.account);
+    if (!account) {
+        record.refusal = "trade action not allowed";
+        out.push_back(TradeActionReply(t, kSimNotADealer, "Not allowed"));
+        return;
+    }
+    std::vector<SimFrame> pushes;
+    int32_t code = 0;
+    std::string text;
+    switch (t.action) {
+    case kSimAddTrade:
+        if (!data_.products.count(t.product)) {
+            code = kSimUnknownProduct;
+            text = "Unknown product";
+        } else if (t.qty <= 0 || t.price <= 0) {
+            code = kSimBadQuantity;
+            text = "Invalid quantity or price";
+        } else {
+            SimOrder order;
+            order.product = t.product;
+            order.side = t.side;
+            order.qty = t.qty;
+            order.price = t.price;
+            order.orderType = t.orderType;
+            order.ref2 = t.attributes;
+            order.initiator = session.user;
+            t.tradeNo = accounts_.AddTrade(account->id, order, qm::NowSeconds(), pushes);
+            text = "Trade added";
+        }
+        break;
+    case kSimChangeTrade:
+        text = accounts_.ChangeTrade(account->id, t.tradeNo, t.attributes, pushes) ? "Trade changed" : "";
+        break;
+    case kSimDeleteTrade:
+        text = accounts_.DeleteTrade(account->id, t.tradeNo, pushes) ? "Trade deleted" : "";
+        break;
+    case kSimAllocateTrade:
+        if (accounts_.LiveTrade(account->id, t.tradeNo)) {
+            code = kSimPassedOn;
+            text = "Reallocation passed on";
+        }
+        break;
+    default:
+        code = kSimUnsupportedRequest;
+        text = "Unsupported trade action";
+        break;
+    }
+    if (code == 0 && text.empty()) {
+        code = kSimUnknownOrder;
+        text = "Trade not found";
+    }
+    // Another account's pushes wait for its next load.
+    if (account->id == session.account)
+        out.insert(out.end(), pushes.begin(), pushes.end());
+    out.push_back(TradeActionReply(t, code, text));
+}
+
+void SimTradeLogic::OnReallocTrade(const Session& session, const TMsgData& body, SimReceived& record,
+                                   std::vector<SimFrame>& out)
+{
+    SimRealloc r;
+    if (!ParseRealloc(body, r)) {
+        record.refusal = "malformed reallocation";
+        out.push_back(Refusal(kSimReallocTrade, kSimMalformed, "Malformed reallocation"));
+        return;
+    }
+    const SimAccount* account = DealerAccount(session, r.account);
+    if (!account) {
+        record.refusal = "reallocation not allowed";
+        out.push_back(ReallocReply(r, kSimNotADealer, "Not allowed"));
+        return;
+    }
+    const SimAccount* target = DealerAccount(session, r.target);
+    if (!target || target->id == account->id) {
+        out.push_back(ReallocReply(r, kSimUnknownAccount, "Target account not found"));
+        return;
+    }
+    std::vector<SimFrame> pushes;
+    std::vector<SimFrame> targetPushes;
+    if (!accounts_.MoveTrade(account->id, r.tradeNo, target->id, qm::NowSeconds(), pushes, targetPushes)) {
+        out.push_back(ReallocReply(r, kSimUnknownOrder, "Trade not found"));
+        return;
+    }
+    if (account->id == session.account)
+        out.insert(out.end(), pushes.begin(), pushes.end());
+    if (target->id == session.account)
+        out.insert(out.end(), targetPushes.begin(), targetPushes.end());
+    out.push_back(ReallocReply(r, 0, "Trade reallocated"));
 }
 
 void SimTradeLogic::OnCashChange(const Session& session, const TMsgData& body, SimReceived& record,

@@ -1,8 +1,8 @@
 // The trade server's side of the session messages, apart from any socket:
 // the user login (3101) with its reply (rights, versions, system id, proof,
 // session token), the addresses of the other servers (3164), account access
-// (3121) and release (3122), a dealer's account control (3130) and logout
-// (3102). It records every message it
+// (3121) and release (3122), a dealer's account control (3130), trade
+// actions (3135) and reallocations (3180), and logout (3102). It records every message it
 // receives so that tests can look at what the terminal sent, and answers a
 // body it cannot decode with a refusal instead of guessing.
 #pragma once
@@ -96,6 +96,14 @@ class SimTradeLogic {
     // has the account open (tag 54) and its control level (tag 95).
     void OnAccControlQuery(int connection, const TMsgData& body, SimReceived& record,
                            std::vector<SimFrame>& out);
+    // A trade action (3135) other than an odd-lot trade: a dealer adds,
+    // changes or deletes a trade of one of his accounts; an allocation (24)
+    // of a trade the reallocation already moved is answered as passed on.
+    void OnDealerTradeAction(const Session& session, const TMsgData& body, SimReceived& record,
+                             std::vector<SimFrame>& out);
+    // A dealer's reallocation (3180): the trade moves to the target account.
+    void OnReallocTrade(const Session& session, const TMsgData& body, SimReceived& record,
+                        std::vector<SimFrame>& out);
     const SimAccount* DealerAccount(const Session& session, const std::string& account) const;
     void OnAccRelease(Session& session, std::vector<SimFrame>& out);
     void OnUserLogout(int connection, std::vector<SimFrame>& out);

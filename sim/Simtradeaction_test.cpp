@@ -1,0 +1,210 @@
+// The trade server's answers to a dealer's trade actions and reallocations:
+// the reply bytes against hand-written fixtures, the trade booked into the
+// account, changed, deleted and moved, the refusals, and the odd-lot trades
+// still answered by the odd-lot market.
+#include "sim/Simtradeaction.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Clock.h"
+#include "core/Msgdata.h"
+#include "session/Loginkey.h"
+#include "sim/Simdata.h"
+#include "sim/Simtrade.h"
+#include "tests/support/Tradeactionfixtures.h"
+
+namespace {
+
+using qm::sim::Body;
+using qm::sim::SimFrame;
+
+constexpr char kDataFile[] = R"([server]
+system_id = SIMSYS
+[user DEALER1]
+password = d1
+rights = 0x4
+accounts = ACC1, ACC2
+[user CLIENT1]
+password = c1
+rights = 0
+accounts = ACC1
+[account ACC1]
+cash = 100000
+[account ACC2]
+cash = 100000
+[product HSIF6]
+decimals = 0
+last_price = 20150
+)";
+
+// A text field zero-padded to the width the terminal writes.
+Body& Fixed(Body& body, uint16_t tag, const std::string& text, size_t width = 16)
+{
+    std::string field(width, '\0');
+    field.replace(0, text.size(), text);
+    return body.Bytes(tag, field.data(), width);
+}
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes TradeAction(const std::string& account, uint8_t action, int64_t tradeNo, uint8_t orderType = 0,
+                  const std::string& attributes = "")
+{
+    Body body;
+    Fixed(body, 3, account).Int8(2, static_cast<int8_t>(action)).Int8(17, 'B');
+    Fixed(body, 16, "HSIF6").Int32(18, 2).Int32(19, 20150).Int64(15, 900000001).UInt8(25, orderType);
+    Fixed(body, 28, attributes).Int8(40, 0).Int64(43, tradeNo);
+    Fixed(body, 31, "pw");
+    return Fixed(body, 600, "", 100).Push(0).body;
+}
+
+Bytes Realloc(const std::string& account, const std::string& target, int64_t tradeNo)
+{
+    Body body;
+    Fixed(body, 3, account);
+    Fixed(body, 581, target).Int8(17, 'B');
+    Fixed(body, 16, "HSIF6").Int32(18, 2).Int32(19, 20150).Int64(15, 900000001).Int32(77, 1001);
+    Fixed(body, 27, "");
+    Fixed(body, 548, "").Int8(40, 0).Int64(43, tradeNo);
+    return Fixed(body, 31, "pw").Push(0).body;
+}
+
+class SimTradeActionTest : public ::testing::Test {
+  protected:
+    SimTradeActionTest()
+    {
+        qm::sim::SimData data;
+        EXPECT_EQ(qm::sim::ParseSimData(kDataFile, data), "");
+        logic_ = std::make_unique<qm::sim::SimTradeLogic>(data);
+    }
+    std::vector<SimFrame> Send(uint16_t id, const Bytes& bytes)
+    {
+        std::vector<SimFrame> out;
+        logic_->OnMessage(1, id, 0, bytes.data(), static_cast<uint32_t>(bytes.size()), out);
+        return out;
+    }
+    void LogIn(const std::string& user, const std::string& password, const std::string& account)
+    {
+        const int32_t now = static_cast<int32_t>(qm::NowSeconds());
+        char key[101] = {};
+        ASSERT_EQ(LoginKey(user.c_str(), now, key, sizeof key), 0);
+        Body login;
+        Fixed(login, 30, user).Int16(501, 1).Double(502, 1).Double(503, 1).Double(662, 0).Int8(504, 0);
+        Fixed(login, 31, password).Int32(529, now).Text(628, key);
+        ASSERT_EQ(Code(Send(3101, login.Push(0).body).front()), 0);
+        Body access;
+        Fixed(access, 3, account).Int8(527, 0).Int32(593, 0);
+        ASSERT_EQ(Code(Send(3121, access.Push(0).body).front()), 0);
+    }
+    // The reply among the answers (the last frame), and the ids of the pushes before it.
+    static const SimFrame& Reply(const std::vector<SimFrame>& out)
+    {
+        EXPECT_FALSE(out.empty());
+        return out.back();
+    }
+    static std::vector<uint16_t> PushIds(const std::vector<SimFrame>& out)
+    {
+        std::vector<uint16_t> ids;
+        for (size_t i = 0; i + 1 < out.size(); ++i)
+            ids.push_back(out[i].id);
+        return ids;
+    }
+    static int32_t Code(const SimFrame& frame)
+    {
+        const TMsgData body(static_cast<const void*>(frame.body.data()),
+                            static_cast<uint32_t>(frame.body.size()));
+        int32_t code = 99;
+        body.GetInt32(32, &code);
+        return code;
+    }
+    const qm::sim::SimBook& Book(const std::string& account) { return *logic_->Accounts().Book(account); }
+
+    std::unique_ptr<qm::sim::SimTradeLogic> logic_;
+};
+
+TEST_F(SimTradeActionTest, ADealersTradeIsBookedChangedAndMovedWithRepliesAsTheTerminalReadsThem)
+{
+    LogIn("DEALER1", "d1", "ACC1");
+    const std::vector<SimFrame> added = Send(3135, TradeAction("ACC1", 21, 0));
+    EXPECT_EQ(Code(Reply(added)), 0);
+    EXPECT_EQ(PushIds(added), (std::vector<uint16_t>{3119, 3119, 3109, 3118, 3117, 3115}));
+    ASSERT_EQ(Book("ACC1").trades.size(), 1u);
+    const int64_t tradeNo = Book("ACC1").trades[0].tradeNo;
+    EXPECT_EQ(tradeNo, 5000001);
+    EXPECT_EQ(Book("ACC1").positions.at("HSIF6").dayLong, 2);
+    EXPECT_EQ(Book("ACC1").orders.at(1001).status, 9) << "a traded order: the blotter shows it";
+
+    const std::vector<SimFrame> changed = Send(3135, TradeAction("ACC1", 22, tradeNo, 0, "PEN         "));
+    EXPECT_EQ(PushIds(changed), std::vector<uint16_t>{3171});
+    EXPECT_EQ(Reply(changed).id, 3135);
+    EXPECT_EQ(Reply(changed).msgClass, 3);
+    EXPECT_EQ(Reply(changed).body, qm::testsupport::kChangeTradeReply);
+    EXPECT_EQ(Book("ACC1").trades[0].order.ref2, "PEN         ");
+
+    EXPECT_EQ(Reply(Send(3180, Realloc("ACC1", "ACC9", tradeNo))).body,
+              qm::testsupport::kReallocRefusedReply);
+    const std::vector<SimFrame> moved = Send(3180, Realloc("ACC1", "ACC2", tradeNo));
+    EXPECT_EQ(Code(Reply(moved)), 0);
+    EXPECT_EQ(PushIds(moved), (std::vector<uint16_t>{3119, 3118, 3117, 3115, 3171}))
+        << "only the accessed account's pushes";
+    EXPECT_EQ(Book("ACC1").trades[0].order.status, 10);
+    EXPECT_EQ(Book("ACC1").orders.at(1001).status, 10);
+    EXPECT_EQ(Book("ACC1").positions.at("HSIF6").dayLong, 0);
+    ASSERT_EQ(Book("ACC2").trades.size(), 1u);
+    EXPECT_EQ(Book("ACC2").trades[0].tradeNo, tradeNo) << "the same trade, moved";
+    EXPECT_EQ(Book("ACC2").positions.at("HSIF6").dayLong, 2);
+
+    // The allocation that follows the move for the new account is passed on.
+    EXPECT_EQ(Code(Reply(Send(3135, TradeAction("ACC2", 24, tradeNo)))), -90009039);
+    EXPECT_NE(Code(Reply(Send(3180, Realloc("ACC1", "ACC2", tradeNo)))), 0) << "moved once";
+}
+
+TEST_F(SimTradeActionTest, RefusalsNameWhatIsWrong)
+{
+    LogIn("DEALER1", "d1", "ACC1");
+    ASSERT_EQ(Code(Reply(Send(3135, TradeAction("ACC1", 21, 0)))), 0);
+    struct Case {
+        const char* name;
+        uint16_t id;
+        Bytes body;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {"an unknown trade", 3135, TradeAction("ACC1", 22, 777), qm::sim::kSimUnknownOrder},
+        {"another dealer's account", 3135, TradeAction("ACC7", 21, 0), -1107},
+        {"an unknown action", 3135, TradeAction("ACC1", 30, 5000001), qm::sim::kSimUnsupportedRequest},
+        {"an allocation of a trade not moved", 3135, TradeAction("ACC2", 24, 5000001),
+         qm::sim::kSimUnknownOrder},
+        {"an empty target", 3180, Realloc("ACC1", "", 5000001), qm::sim::kSimUnknownAccount},
+        {"the same account", 3180, Realloc("ACC1", "ACC1", 5000001), qm::sim::kSimUnknownAccount},
+        {"a malformed reallocation", 3180, Body().Int32(43, 1).Push(0).body, qm::sim::kSimMalformed},
+    };
+    for (const Case& c : cases) {
+        const std::vector<SimFrame> out = Send(c.id, c.body);
+        ASSERT_EQ(out.size(), 1u) << c.name;
+        EXPECT_EQ(out[0].id, c.id) << c.name;
+        EXPECT_EQ(Code(out[0]), c.code) << c.name;
+    }
+    ASSERT_EQ(Code(Reply(Send(3135, TradeAction("ACC1", 23, 5000001)))), 0);
+    EXPECT_EQ(Book("ACC1").trades[0].order.status, 10);
+    EXPECT_EQ(Book("ACC1").positions.at("HSIF6").dayLong, 0) << "a deleted trade leaves the position";
+    EXPECT_NE(Code(Reply(Send(3135, TradeAction("ACC1", 23, 5000001)))), 0) << "deleted once";
+}
+
+TEST_F(SimTradeActionTest, AClientMayNotInputTradesAndOddLotTradesGoToTheOddLotMarket)
+{
+    LogIn("CLIENT1", "c1", "ACC1");
+    EXPECT_EQ(Code(Reply(Send(3135, TradeAction("ACC1", 21, 0)))), -1107);
+    EXPECT_EQ(Book("ACC1").trades.size(), 0u);
+    // An add-trade of order type 5 names an odd-lot order: none is listed here.
+    const std::vector<SimFrame> oddLot = Send(3135, TradeAction("ACC1", 21, 0, 5));
+    ASSERT_EQ(oddLot.size(), 1u);
+    EXPECT_EQ(Code(oddLot[0]), qm::sim::kSimUnknownOrder);
+    EXPECT_EQ(Book("ACC1").trades.size(), 0u);
+}
+
+} // namespace
