@@ -330,3 +330,70 @@ TfrmFXFutChild* OpenFXFutChildFor(const std::string& code)
     }
     return window;
 }
+
+// --- The hint panel --------------------------------------------------------------------
+
+void TfrmFXFutHint::Register()
+{
+    Answer<PollDataChgEvent, TfrmFXFutHint>([](TfrmFXFutHint& w, PollDataChgEvent&) { w.PollDataChg(); });
+    Answer<LanguageEvent, TfrmFXFutHint>([](TfrmFXFutHint& w, LanguageEvent&) { w.Refresh(); });
+    Answer<PriceReadyEvent, TfrmFXFutHint>([](TfrmFXFutHint& w, PriceReadyEvent&) { w.Refresh(); });
+}
+
+TfrmFXFutHint::TfrmFXFutHint(QWidget* owner)
+    : Form({.style = qm::gui::FormStyle::StayOnTop, .border = qm::gui::BorderStyle::None}, owner)
+{
+    // It pops up while the pointer rests on a price grid, whose keyboard
+    // focus it must leave alone.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    tblFXFut = new qm::gui::Grid(this);
+    layout->addWidget(tblFXFut);
+    table_ = std::make_unique<TFXFutTbl>(tblFXFut);
+    resize(200, 160);
+}
+
+TfrmFXFutHint::~TfrmFXFutHint() = default;
+
+void TfrmFXFutHint::ShowAt(const std::string& code, int x, int y)
+{
+    if (CheckFxProduct(code) != 0) {
+        Hide();
+        return;
+    }
+    SetBounds(x, y, Width(), Height());
+    table_->Setup();
+    table_->FitCells();
+    table_->Refresh();
+    table_->SetProduct(code);
+    Show();
+}
+
+void TfrmFXFutHint::PollDataChg()
+{
+    table_->PollDataChg();
+}
+
+void TfrmFXFutHint::Refresh()
+{
+    table_->Refresh();
+}
+
+void CreateFXFutHint()
+{
+    if (!SharedWindow(TSharedWindow::FXFutHint))
+        SetSharedWindow(TSharedWindow::FXFutHint, new TfrmFXFutHint);
+}
+
+void ShowFXFutHintAt(const std::string& code, int x, int y)
+{
+    if (auto* panel = qobject_cast<TfrmFXFutHint*>(SharedWindow(TSharedWindow::FXFutHint)))
+        panel->ShowAt(code, x, y);
+}
+
+void HideFXFutHint()
+{
+    if (qm::gui::Form* panel = SharedWindow(TSharedWindow::FXFutHint); panel && panel->Visible())
+        panel->Hide();
+}

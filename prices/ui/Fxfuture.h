@@ -1,5 +1,6 @@
-// The FX future windows: nine fixed currency futures side by side, and one
-// that follows the product other windows pick, each drawn as a seven-row
+// The FX future windows: nine fixed currency futures side by side, one
+// that follows the product other windows pick, and the panel the price grids
+// pop up beside a hovered price cell, each drawn as a seven-row
 // spot-equivalent quote.
 #pragma once
 
@@ -99,3 +100,33 @@ class TfrmFXFutChild : public qm::gui::Form {
 // Opens an FX Future window locked on the product; null when the product
 // is not a currency future.
 TfrmFXFutChild* OpenFXFutChildFor(const std::string& code);
+
+// The borderless stay-on-top panel: one for the whole program, only hidden
+// and shown again, reached through its shared-window reference.
+class TfrmFXFutHint : public qm::gui::Form {
+    Q_OBJECT
+
+  public:
+    explicit TfrmFXFutHint(QWidget* owner = nullptr);
+    ~TfrmFXFutHint() override;
+    static void Register();
+
+    // Hides the panel for a product outside the currency futures; else shows
+    // the product's quote with the panel's top-left corner at the screen point.
+    void ShowAt(const std::string& code, int x, int y);
+    void PollDataChg();
+    void Refresh();
+
+    TFXFutTbl& Table() { return *table_; }
+    qm::gui::Grid* tblFXFut;
+
+  private:
+    std::unique_ptr<TFXFutTbl> table_;
+};
+
+// Makes the panel unless it exists, and sets its shared-window reference.
+void CreateFXFutHint();
+// The hint event of the price grids: the panel, when it exists, for the
+// product at the screen point.
+void ShowFXFutHintAt(const std::string& code, int x, int y);
+void HideFXFutHint();

@@ -16,10 +16,12 @@ void InstallPricesUi()
         TfrmLongPrice::Register();
         TfrmFXFut::Register();
         TfrmFXFutChild::Register();
+        TfrmFXFutHint::Register();
         TfrmPriceQuery::Register();
         TfrmTreePriceBox::Register();
         InstallPriceTreeDialog();
         return true;
     }();
     (void)registered;
+    CreateFXFutHint();
 }

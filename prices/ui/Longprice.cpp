@@ -12,6 +12,7 @@
 #include "platform/registry/Reginifile.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Windowfactory.h"
 
 #include <QAction>
@@ -27,6 +28,7 @@ using namespace qm::wm;
 namespace {
 
 enum : int32_t {
+    kTextHelp = 81,
     kTextLongPriceDepth = 602,
     kTextManualUpdate = 619,
     kTextModeMenu0 = 611, // 611..614: "Order Depth Mode(&0)" .. "Full Mode(&3)"
@@ -35,6 +37,13 @@ enum : int32_t {
 
 constexpr TColor kLinkDownColor = 255; // red
 constexpr int32_t kViewModes = 4;
+// The help button follows the view-mode buttons on the strip.
+constexpr int kBtnHelp = kViewModes;
+
+void OpenLongPriceHelp()
+{
+    OpenWebHelp("help=02030000");
+}
 
 QString Text(int32_t id)
 {
@@ -278,7 +287,13 @@ TfrmLongPrice::TfrmLongPrice(QWidget* owner) : Form({.style = qm::gui::FormStyle
     captionButtons = new qm::gui::CaptionButtons(this);
     for (int mode = 0; mode < kViewModes; ++mode)
         captionButtons->Add(QString::number(mode), QString(), true);
-    captionButtons->OnClick = [this](int index, bool) { SetViewMode(index); };
+    captionButtons->Add(QStringLiteral("?"), QString());
+    captionButtons->OnClick = [this](int index, bool) {
+        if (index == kBtnHelp)
+            OpenLongPriceHelp();
+        else
+            SetViewMode(index);
+    };
     layout->addWidget(captionButtons, 0, Qt::AlignRight);
     tblLongPrice = new qm::gui::Grid(this);
     tblLongPrice->setMouseTracking(true);
@@ -297,6 +312,7 @@ TfrmLongPrice::TfrmLongPrice(QWidget* owner) : Form({.style = qm::gui::FormStyle
     mnuUpdateMode =
         popLongPrice->addAction(QString(), this, [this] { SetManualMode(!table_->ManualMode()); });
     mnuUpdateMode->setCheckable(true);
+    mnuHelp = popLongPrice->addAction(QString(), this, OpenLongPriceHelp);
     tblLongPrice->SetPopupMenu(popLongPrice);
 
     table_ = std::make_unique<TLongPriceTbl>(tblLongPrice);
@@ -428,6 +444,8 @@ void TfrmLongPrice::ApplyCaptions()
         captionButtons->SetHint(mode, Text(kTextModeHint0 + mode));
     }
     mnuUpdateMode->setText(Text(kTextManualUpdate));
+    mnuHelp->setText(Text(kTextHelp));
+    captionButtons->SetHint(kBtnHelp, Text(kTextHelp));
 }
 
 void TfrmLongPrice::SaveDesktop(TRegIniFile& file, const std::string& section)

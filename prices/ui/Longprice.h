@@ -99,6 +99,7 @@ class TfrmLongPrice : public qm::gui::Form {
     std::array<QAction*, kLongPriceProducts> mnuProduct{};
     std::array<QAction*, 4> mnuViewMode{};
     QAction* mnuUpdateMode;
+    QAction* mnuHelp;
 
   protected:
     void FormShow() override;

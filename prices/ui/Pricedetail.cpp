@@ -19,6 +19,7 @@
 #include "shell/ui/Brokercolor.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Windowfactory.h"
 
 #include <QAction>
@@ -51,7 +52,7 @@ enum : int32_t {
 };
 
 // Caption buttons, in their order on the strip.
-enum : int { kBtnInputProduct, kBtnShowRight, kBtnShowBottom, kBtnNewPriceDepth, kBtnDefaultSet };
+enum : int { kBtnHelp, kBtnInputProduct, kBtnShowRight, kBtnShowBottom, kBtnNewPriceDepth, kBtnDefaultSet };
 
 constexpr TColor kHeaderGreen = 0x008000;
 constexpr TColor kWhite = 0xFFFFFF;
@@ -224,6 +225,7 @@ TfrmPriceDetail::TfrmPriceDetail(QWidget* owner) : Form({.style = qm::gui::FormS
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     captionButtons = new qm::gui::CaptionButtons(this);
+    captionButtons->Add(QStringLiteral("?"), QString());
     captionButtons->Add(QStringLiteral("*"), QString());
     captionButtons->Add(QStringLiteral("I"), QString(), true);
     captionButtons->Add(QStringLiteral("-"), QString(), true);
@@ -231,6 +233,9 @@ TfrmPriceDetail::TfrmPriceDetail(QWidget* owner) : Form({.style = qm::gui::FormS
     captionButtons->Add(QStringLiteral("D"), QString());
     captionButtons->OnClick = [this](int index, bool down) {
         switch (index) {
+        case kBtnHelp:
+            OpenWebHelp("help=02050000");
+            break;
         case kBtnInputProduct: {
             Code16 code{};
             std::memcpy(code, product_.data(), std::min(product_.size(), sizeof code));

@@ -11,6 +11,8 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
 #include "prices/Pricecells.h"
+#include "prices/ui/Fxfuture.h"
+#include "shell/Datachg.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Framepacer.h"
 
@@ -32,7 +34,6 @@ enum : int32_t {
 };
 
 enum : int32_t {
-    kRightFxFuture = 43,
     kRightDdePrice = 83,
 };
 
@@ -47,6 +48,12 @@ int64_t LastStaticRepaint = 0;
 QString FromUtf8(const std::string& text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// The bid and ask columns with their quantities.
+bool PopsFxHint(int32_t columnId)
+{
+    return columnId >= pcBidQty && columnId <= pcAskQty;
 }
 
 std::string CodeField(const std::string& code)
@@ -94,12 +101,32 @@ void TPriceTbl::SetupGrid()
     grid->OnGridHint = [this](int col, int row) -> QString {
         TProduct blank;
         const TProduct* product = row >= 1 ? ProductOfRow(row, blank) : nullptr;
-        if (!product || ColumnIdAt(col) != pcId)
+        if (!product)
+            return {};
+        const int32_t id = ColumnIdAt(col);
+        if (PopsFxHint(id) && FxWindowsEnabled)
+            PopFxHint(col, row, qm::CodeText(product->ProductCode, sizeof product->ProductCode));
+        if (id != pcId)
             return {};
         return FromUtf8(qm::CodeText(product->ProductName, sizeof product->ProductName));
     };
     RebuildColumns();
     FitNow(true);
+}
+
+void TPriceTbl::PopFxHint(int32_t col, int32_t row, const std::string& code) const
+{
+    const qm::gui::Grid* grid = Grid();
+    const QRect cell = grid->visualRect(grid->Model()->index(row, col));
+    const QPoint corner =
+        grid->viewport()->mapToGlobal(QPoint(cell.x() + cell.width(), cell.y() + cell.height()));
+    ShowFXFutHintAt(code, corner.x(), corner.y());
+}
+
+void TPriceTbl::PointerMoved(int32_t col)
+{
+    if (FxWindowsEnabled && !PopsFxHint(col >= 0 ? ColumnIdAt(col) : -1))
+        HideFXFutHint();
 }
 
 void TPriceTbl::ApplyColors()

@@ -87,6 +87,9 @@ class TPriceTbl : public TBaseTbl {
     void DblClickCell(int32_t col, int32_t row);
     void RightClickCell(int32_t col, int32_t row);
     void KeyPress(char16_t ch);
+    // The pointer moved over grid column `col`, or left the grid (-1): the
+    // FX future panel goes away outside the bid and ask columns.
+    void PointerMoved(int32_t col);
     // Ctrl+C: the selected block as text; false when nothing was copied.
     bool CopySelection();
     // Gives the current cell's product (and its price for the price columns)
@@ -94,6 +97,8 @@ class TPriceTbl : public TBaseTbl {
     void HandOverProduct(bool productOnly);
 
   private:
+    // The FX future panel beside the cell's bottom-right corner.
+    void PopFxHint(int32_t col, int32_t row, const std::string& code) const;
     void SizeRows();
     void RebuildColumns();
     void Subscribe(const std::string& code);

@@ -153,6 +153,7 @@ TfrmTreePriceBox::TfrmTreePriceBox(QWidget* owner)
     tblPrice->viewport()->setAcceptDrops(true);
     gridViewport_ = tblPrice->viewport();
     gridViewport_->installEventFilter(this);
+    tblPrice->viewport()->setMouseTracking(true);
     rightLayout->addWidget(tbcPrice);
     rightLayout->addWidget(tblPrice);
     splPrice->setSizes({kTreePanelWidth, 600});
@@ -678,9 +679,15 @@ bool TfrmTreePriceBox::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     }
+    case QEvent::Leave:
+        if (onGrid)
+            table_->PointerMoved(-1);
+        break;
     case QEvent::MouseMove: {
         IdleTime.NoteAction();
         auto* mouse = static_cast<QMouseEvent*>(event);
+        if (onGrid)
+            table_->PointerMoved(tblPrice->columnAt(mouse->position().toPoint().x()));
         if (onGrid && dragStartRow_ >= 1 && (mouse->buttons() & Qt::LeftButton)) {
             auto* drag = new QDrag(tblPrice);
             auto* data = new QMimeData;

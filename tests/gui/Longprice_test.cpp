@@ -7,10 +7,16 @@
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Grid.h"
 #include "platform/registry/Reginifile.h"
+#include "shell/Weblinks.h"
+#include "shell/ui/Webhelpbox.h"
+#include "shell/ui/Windowfactory.h"
 #include "tests/gui/Pricewindowsim.h"
 
 #include <QAction>
 #include <QPointer>
+#include <QToolButton>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +119,28 @@ TEST_F(LongPriceWindow, UnknownProductsLeaveTheGridAlone)
     EXPECT_EQ(window_->Table().Product(), "HSIZ6");
     window_->SetViewMode(9); // no such mode: the columns stay
     EXPECT_TRUE(window_->tblLongPrice->IsHiddenColumn(kLongBidAccuCol));
+}
+
+TEST_F(LongPriceWindow, HelpButtonAndMenuItemOpenItsHelpPage)
+{
+    TfrmWebHelp::Register();
+    OnWebCategory("https://help.broker.test/vq.php", kWebHelpLink);
+    ASSERT_EQ(window_->captionButtons->Count(), 5) << "four view modes and help";
+    EXPECT_EQ(window_->captionButtons->Button(4)->text(), QStringLiteral("?"));
+    EXPECT_EQ(window_->popLongPrice->actions().last(), window_->mnuHelp);
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"button", [this] { window_->captionButtons->Click(4); }},
+        {"menu item", [this] { window_->mnuHelp->trigger(); }},
+    };
+    for (const auto& [name, command] : commands) {
+        command();
+        QPointer<TfrmWebHelp> help = qm::wm::LatestWindow<TfrmWebHelp>();
+        ASSERT_NE(help, nullptr) << name;
+        EXPECT_TRUE(help->PageAddress().ends_with("&help=02030000")) << name << " " << help->PageAddress();
+        delete help.data();
+    }
+    EXPECT_EQ(window_->Table().ViewMode(), 1) << "help is no view mode";
+    qm::testing::ResetWebLinks();
 }
 
 } // namespace

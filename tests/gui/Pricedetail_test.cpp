@@ -8,6 +8,9 @@
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Grid.h"
 #include "platform/registry/Reginifile.h"
+#include "shell/Weblinks.h"
+#include "shell/ui/Webhelpbox.h"
+#include "shell/ui/Windowfactory.h"
 #include "tests/gui/Pricewindowsim.h"
 
 #include <QLabel>
@@ -125,7 +128,7 @@ TEST_F(PriceDetailWindow, BadRecordsStayInBounds)
 TEST_F(PriceDetailWindow, LockSizesAndDesktopRoundTrip)
 {
     TfrmPriceDetail* window = Open(first_, "HSIZ6");
-    window->captionButtons->Click(0 + 1); // hide the right-hand grids
+    window->captionButtons->Click(2); // "I": hide the right-hand grids
     EXPECT_TRUE(window->HideRight());
     EXPECT_FALSE(window->tblLast->isVisibleTo(window));
     TDetailGridView& bidAsk = window->View(TDetailGrid::BidAsk);
@@ -153,6 +156,21 @@ TEST_F(PriceDetailWindow, LockSizesAndDesktopRoundTrip)
     second_->EnterCode("5");
     EXPECT_EQ(second_->Product(), "0005.HK");
     file.EraseSection("W1");
+}
+
+TEST_F(PriceDetailWindow, HelpButtonOpensItsHelpPage)
+{
+    TfrmWebHelp::Register();
+    OnWebCategory("https://help.broker.test/vq.php", kWebHelpLink);
+    TfrmPriceDetail* window = Open(first_, "HSIZ6");
+    ASSERT_EQ(window->captionButtons->Button(0)->text(), QStringLiteral("?"));
+    window->captionButtons->Click(0);
+    QPointer<TfrmWebHelp> help = qm::wm::LatestWindow<TfrmWebHelp>();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->PageAddress().ends_with("&help=02050000")) << help->PageAddress();
+    EXPECT_EQ(window->Product(), "HSIZ6") << "the help leaves the window as it was";
+    delete help.data();
+    qm::testing::ResetWebLinks();
 }
 
 } // namespace
