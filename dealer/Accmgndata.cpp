@@ -3,11 +3,13 @@
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/Clock.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "core/Options.h"
 #include "core/Vcltimer.h"
 #include "dealer/Cutmargin.h"
 #include "links/Clicall.h"
@@ -23,10 +25,8 @@ std::unique_ptr<TAEMgnList> AEMgnList;
 std::unique_ptr<TMgnAlertedList> MgnAlertedList;
 std::unique_ptr<TCutProdList> CutProdList;
 
-TMgnAlertSettings MgnAlert;
 bool AccMgnListComplete = false;
 bool AEMgnListComplete = false;
-int32_t MarginMode = 1;
 int32_t MgnCallListKind = 1;
 bool CutMarginStarted = false;
 int32_t CutMarginMode = 0;
@@ -69,14 +69,22 @@ void StartTimer(TVclIntervalTimer& timer, double seconds)
     timer.Expire();
 }
 
-void SetAlertDefaults()
+// One of the two alert levels of the user's options: 0 "Low", 1 "Extreme Low".
+struct TAlertEntry {
+    bool enabled;
+    double level;     // alerts at or below this margin level
+    double loanLevel; // alerts at or above this loan ratio
+    bool showPopup;
+    bool playSound;
+    const std::string& popupMessage;
+};
+
+TAlertEntry AlertEntry(int index)
 {
-    MgnAlert = {};
-    MgnAlert.Levels[0] = {0.5, 1.0, true, true, true, true};
-    MgnAlert.Levels[1] = {0.3, 1.0, true, true, true, true};
-    std::snprintf(MgnAlert.PopupMessage[0], sizeof MgnAlert.PopupMessage[0], "* Low Margin Alert *");
-    std::snprintf(MgnAlert.PopupMessage[1], sizeof MgnAlert.PopupMessage[1], "* Extreme Low Margin Alert *");
-    MgnAlert.SleepInterval = 300;
+    const TMarginAlertOptions& o = MarginAlert;
+    if (index == 0)
+        return {o.Enabled1, o.Level1, o.LoanAlertLevel1, o.ShowPopup1, o.PlaySound1, o.PopupMessage1};
+    return {o.Enabled2, o.Level2, o.LoanAlertLevel2, o.ShowPopup2, o.PlaySound2, o.PopupMessage2};
 }
 
 void RequestAccMargin(const char* account, int8_t flag)
@@ -106,15 +114,15 @@ int ChooseAlertEntry(const TAccMgnData& record, double& bestLevel, double& bestL
     bestLoan = -DBL_MAX;
     int chosen = -1;
     for (int i = 0; i < 2; ++i) {
-        const TMgnAlertLevel& entry = MgnAlert.Levels[i];
-        if (!entry.Enabled)
+        const TAlertEntry entry = AlertEntry(i);
+        if (!entry.enabled)
             continue;
-        if (record.MarginLevel <= entry.Level && entry.Level < bestLevel) {
-            bestLevel = entry.Level;
+        if (record.MarginLevel <= entry.level && entry.level < bestLevel) {
+            bestLevel = entry.level;
             chosen = i;
         }
-        if (record.LoanRatio >= entry.LoanLevel && entry.LoanLevel > bestLoan) {
-            bestLoan = entry.LoanLevel;
+        if (record.LoanRatio >= entry.loanLevel && entry.loanLevel > bestLoan) {
+            bestLoan = entry.loanLevel;
             chosen = i;
         }
     }
@@ -147,7 +155,7 @@ bool ShouldNotify(const TAccMgnData& record, double bestLevel, double bestLoan, 
     if (TMgnAlertedItem* item = MgnAlertedList->FindRecord(record.AccNo)) {
         if (now < item->NextAlert)
             return false;
-        item->NextAlert = now + MgnAlert.SleepInterval;
+        item->NextAlert = now + MarginAlert.SleepInterval;
         MgnAlertedList->MarkUpdatedByKey(record.AccNo);
         return true;
     }
@@ -156,7 +164,7 @@ bool ShouldNotify(const TAccMgnData& record, double bestLevel, double bestLoan, 
     item.Level = bestLevel;
     item.Loan = bestLoan;
     item.AlertTime = now;
-    item.NextAlert = now + MgnAlert.SleepInterval;
+    item.NextAlert = now + MarginAlert.SleepInterval;
     (void)MgnAlertedList->AddRecord(item); // a failed add still notifies
     return true;
 }
@@ -252,7 +260,6 @@ int AccMgnInit()
     StartTimer(alertedTimer, 5.0);
     accRotation.next = 0;
     aeRotation.next = 0;
-    SetAlertDefaults();
     ResetCutMarginProcess();
     return 0;
 }
@@ -310,14 +317,14 @@ void MgnCallRequestNext()
 
 void AccMgnQueryUser(const char* userId)
 {
-    if (MarginMode == 1) {
+    if (MachineOptions.MarginMode == 1) {
         if (MccLink)
             (void)MccLink->SendUserQuery3(userId); // the server's lists are emptied all the same
         if (AEMgnList)
             (void)AEMgnList->ClearList();
         if (AccMgnList)
             (void)AccMgnList->ClearList();
-    } else if (MarginMode == 0) {
+    } else if (MachineOptions.MarginMode == 0) {
         if (MccLink)
             (void)MccLink->SendUserQuery(userId);
         if (AccMgnList)
@@ -334,20 +341,20 @@ void MarginAlertCheck(const TAccMgnData& record)
     const int chosen = ChooseAlertEntry(record, bestLevel, bestLoan);
     if (chosen < 0)
         return;
-    const TMgnAlertLevel& entry = MgnAlert.Levels[chosen];
+    const TAlertEntry entry = AlertEntry(chosen);
     char text[1200];
     FormatAlertText(record, bestLevel != DBL_MAX, bestLoan != -DBL_MAX, text);
     const int32_t now = static_cast<int32_t>(qm::NowSeconds());
-    if (entry.ShowInList && Hooks().alertToWindows)
+    if (Hooks().alertToWindows) // every level is listed in the windows
         Hooks().alertToWindows(now, text);
     if (!ShouldNotify(record, bestLevel, bestLoan, now))
         return;
-    if (entry.ShowPopup) {
+    if (entry.showPopup) {
         char popup[1600];
-        std::snprintf(popup, sizeof popup, "%.500s: %.1000s", MgnAlert.PopupMessage[chosen], text);
+        std::snprintf(popup, sizeof popup, "%.500s: %.1000s", entry.popupMessage.c_str(), text);
         QueuePopupMsg(popup, "Watchdog");
     }
-    if (entry.PlaySound && Hooks().playMarginAlertSound)
+    if (entry.playSound && Hooks().playMarginAlertSound)
         Hooks().playMarginAlertSound(chosen);
 }
 

@@ -5,7 +5,9 @@
 // the margin-call and loan-call lists the server pushes; and the stores of
 // the cut-margin process (dealer/Cutmargin.h). All of it runs on the GUI
 // thread. Each list pointer is null before AccMgnInit and after AccMgnFree;
-// every user tests it first.
+// every user tests it first. The alert levels and the margin mode are the
+// options read at login and start (core/Options.h `MarginAlert`,
+// `MachineOptions.MarginMode`), read afresh at each use.
 #pragma once
 
 #include <cstdint>
@@ -113,28 +115,9 @@ extern std::unique_ptr<TAEMgnList> AEMgnList;
 extern std::unique_ptr<TMgnAlertedList> MgnAlertedList;
 extern std::unique_ptr<TCutProdList> CutProdList;
 
-// One of the two alert levels: 0 "Low", 1 "Extreme Low".
-struct TMgnAlertLevel {
-    double Level;     // alerts at or below this margin level
-    double LoanLevel; // alerts at or above this loan ratio
-    bool Enabled;
-    bool ShowInList;
-    bool ShowPopup;
-    bool PlaySound;
-};
-
-struct TMgnAlertSettings {
-    TMgnAlertLevel Levels[2];
-    char PopupMessage[2][101];
-    int32_t SleepInterval; // seconds before the same account pops up again
-};
-extern TMgnAlertSettings MgnAlert;
-
 // The server has sent the whole account (AE) list.
 extern bool AccMgnListComplete;
 extern bool AEMgnListComplete;
-// 0: the user follows his own accounts; 1: AE mode (AEs and their accounts).
-extern int32_t MarginMode;
 // The last kind (1 or 2) of the list that filled margin-call list 0.
 extern int32_t MgnCallListKind;
 // The cut-margin settings the Auto Liquidation window writes.

@@ -10,6 +10,7 @@
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Msgdata.h"
+#include "core/Options.h"
 #include "links/Clicall.h"
 #include "links/Mcclink.h"
 
@@ -57,6 +58,8 @@ class AccMgnTest : public ::testing::Test {
     void SetUp() override
     {
         UserRights.Clear();
+        MarginAlert = {};
+        MachineOptions = {};
         ASSERT_EQ(AccMgnInit(), 0);
         MccLink = &link_;
         AccMgnHooks() = {};
@@ -78,6 +81,8 @@ class AccMgnTest : public ::testing::Test {
         MccLink = nullptr;
         AccMgnFree();
         UserRights.Clear();
+        MarginAlert = {};
+        MachineOptions = {};
     }
     std::vector<std::string> TakeSent() { return std::exchange(link_.sent, {}); }
     static void AddAccounts(std::initializer_list<const char*> accounts)
@@ -185,6 +190,27 @@ TEST_F(AccMgnTest, AlertsChooseTheLevelAndFormatTheirText)
     }
 }
 
+TEST_F(AccMgnTest, AlertsFollowTheUsersOptions)
+{
+    GiveRight(103, 2);
+    MarginAlert.Level1 = 0.6;
+    MarginAlert.PopupMessage1 = "Watch A";
+    MarginAlert.Enabled2 = false; // 0.25 now alerts with the low level
+    MarginAlert.ShowPopup1 = false;
+    MarginAlert.SleepInterval = 10;
+    MarginAlertCheck(Margin("A1", 0.55));
+    MarginAlertCheck(Margin("A2", 0.25));
+    EXPECT_EQ(lines_, (std::vector<std::string>{"[A1] M<55.00% (Call 50000.00 HKD)",
+                                                "[A2] M<25.00% (Call 50000.00 HKD)"}));
+    EXPECT_TRUE(popups_.empty());
+    EXPECT_EQ(sounds_, (std::vector<int>{0, 0}));
+
+    MarginAlert.ShowPopup1 = true;
+    clock_.AdvanceSeconds(10);
+    MarginAlertCheck(Margin("A1", 0.55));
+    EXPECT_EQ(popups_, std::vector<std::string>{"Watchdog|Watch A: [A1] M<55.00% (Call 50000.00 HKD)"});
+}
+
 TEST_F(AccMgnTest, AlertsNeedARightAndEachPartItsOwn)
 {
     MarginAlertCheck(Margin("A1", 0.2, 2.0));
@@ -263,13 +289,34 @@ TEST_F(AccMgnTest, MarginCallListsFillByKindAndRight)
     EXPECT_EQ(windows_, std::vector<std::string>{"0/2"});
 }
 
-TEST_F(AccMgnTest, QueryUserEmptiesTheListsTheServerSendsAgain)
+TEST_F(AccMgnTest, QueryUserFollowsTheMachinesModeAndEmptiesWhatTheServerSendsAgain)
 {
-    AddAccounts({"A1"});
-    MarginMode = 0;
-    AccMgnQueryUser("DEALER1");
-    EXPECT_EQ(AccMgnList->Count(), 0);
-    MarginMode = 1;
+    struct Case {
+        int32_t mode;
+        const char* sent; // the query's message id
+        int32_t accountsLeft;
+        int32_t aesLeft;
+    };
+    const Case cases[] = {
+        {0, "5002", 0, 1},
+        {1, "5005", 0, 0},
+        {2, "", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        (void)AccMgnList->ClearList();
+        (void)AEMgnList->ClearList();
+        AddAccounts({"A1"});
+        TAEMgnData ae{};
+        std::memcpy(ae.AENo, "AE01", 4);
+        ASSERT_EQ(AEMgnList->AddRecord(ae), 0);
+        MachineOptions.MarginMode = c.mode;
+        AccMgnQueryUser("DEALER1");
+        const std::vector<std::string> sent = TakeSent();
+        EXPECT_EQ(sent.empty() ? "" : sent[0].substr(0, 4), c.sent);
+        EXPECT_EQ(AccMgnList->Count(), c.accountsLeft);
+        EXPECT_EQ(AEMgnList->Count(), c.aesLeft);
+    }
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "core/Kvtrawsock.h"
 #include "core/Loopslots.h"
 #include "core/Msgdata.h"
+#include "core/Options.h"
 #include "dealer/Accmgndata.h"
 #include "dealer/Cutmargin.h"
 #include "dealer/Install.h"
@@ -163,7 +164,7 @@ class CutMarginRoad : public ::testing::Test {
         ASSERT_EQ(AccMgnInit(), 0);
         InstallDealer();
         AccMgnHooks().cutMarginLog = [this](const char* line) { log_.push_back(line); };
-        MarginMode = 0;
+        MachineOptions.MarginMode = 0;
         ASSERT_TRUE(LogIn());
         ASSERT_TRUE(MarginLogIn());
         ASSERT_EQ(CMRuleList->AddRecord(HsiRule()), 0);
@@ -174,6 +175,7 @@ class CutMarginRoad : public ::testing::Test {
     void TearDown() override
     {
         CutMarginStarted = false;
+        MachineOptions.MarginMode = TMachineOptions{}.MarginMode;
         AccMgnHooks() = {};
         MccHooks() = {};
         DealerLoginHooks = {};
