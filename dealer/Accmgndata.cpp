@@ -14,6 +14,7 @@
 #include "dealer/Cutmargin.h"
 #include "links/Clicall.h"
 #include "links/Mcclink.h"
+#include "links/Tcclink.h"
 
 std::unique_ptr<TCMRuleList> CMRuleList;
 std::unique_ptr<TCMClassList> CMClassList;
@@ -37,6 +38,8 @@ namespace {
 constexpr int32_t kTextCurrentCall = 1034;
 constexpr int32_t kTextAccountFrozen = 1053;
 constexpr int32_t kTextCall = 1470;
+constexpr int32_t kTextReloadAccount = 1465;
+constexpr int32_t kTextRequestSent = 1466;
 constexpr uint8_t kAlertCtrlFrozen = 3;
 
 struct TRotation {
@@ -385,6 +388,34 @@ void SetAlertedRecheck(const char* account, int32_t seconds)
     std::memcpy(key, account, strnlen(account, sizeof key));
     if (TMgnAlertedItem* item = MgnAlertedList->FindRecord(key))
         item->Recheck = static_cast<int32_t>(qm::NowSeconds()) + seconds;
+}
+
+void ReloadAccountAsk(const char* account)
+{
+    char key[17] = {};
+    std::memcpy(key, account, strnlen(account, 16));
+    const char* title = GetLangText(kTextReloadAccount);
+    char text[300];
+    std::snprintf(text, sizeof text, "%.100s [%s]?", title, key);
+    if (AppMessageBox(text, title, kMbYesNo) == kIdNo)
+        return;
+    if (!TccLink || TccLink->SendAccQuery(key) != 0)
+        return; // a query that did not go out is not reported as sent
+    std::snprintf(text, sizeof text, "%.100s [%s] %.100s!", title, key, GetLangText(kTextRequestSent));
+    (void)AppMessageBox(text, title, kMbOk);
+}
+
+void ClearMarginSessionLists()
+{
+    if (AccMgnList)
+        (void)AccMgnList->ClearList();
+    if (AEMgnList)
+        (void)AEMgnList->ClearList();
+    for (auto& list : MgnCallAccList)
+        if (list)
+            (void)list->ClearList();
+    AccMgnListComplete = false;
+    AEMgnListComplete = false;
 }
 
 void MgnCallListLoad(uint8_t kind, const char* accounts, const float* figures1, const float* figures2,

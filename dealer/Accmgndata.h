@@ -155,6 +155,17 @@ void MgnCallUpdateAcc(const TAccMgnData& record);
 int MgnCallHasAcc(const char* account);
 void SetAlertedRecheck(const char* account, int32_t seconds);
 
+// Asks whether to reload the account (16 characters) and, unless the answer
+// is No, sends the trade link's account query; "request sent" is shown only
+// for a query that went out. The account windows and the Margin Check
+// window's callers share it.
+void ReloadAccountAsk(const char* account);
+
+// The logout's part of the margin watch: the account, AE and margin-call
+// lists are emptied; the cut rules, classes, process list, alerted and
+// previous lists keep their contents.
+void ClearMarginSessionLists();
+
 // The steps of one poll, each on its own timer (tests call them one by one).
 void AccMgnRequestNext();
 void AEMgnRequestNext();

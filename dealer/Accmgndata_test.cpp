@@ -11,8 +11,13 @@
 #include "core/Commonio.h"
 #include "core/Msgdata.h"
 #include "core/Options.h"
+#include "dealer/Install.h"
 #include "links/Clicall.h"
 #include "links/Mcclink.h"
+#include "links/Replymsg.h"
+#include "links/Tcctestkit.h"
+#include "session/Dealerlogin.h"
+#include "shell/Sessionlists.h"
 
 namespace {
 
@@ -317,6 +322,88 @@ TEST_F(AccMgnTest, QueryUserFollowsTheMachinesModeAndEmptiesWhatTheServerSendsAg
         EXPECT_EQ(AccMgnList->Count(), c.accountsLeft);
         EXPECT_EQ(AEMgnList->Count(), c.aesLeft);
     }
+}
+
+TEST_F(AccMgnTest, ReloadAccountAsksFirstAndReportsOnlyAQuerySent)
+{
+    struct Case {
+        const char* name;
+        int answer;
+        bool link;
+        int32_t sendResult;
+        std::vector<std::string> boxes;
+    };
+    const std::string question = "Reload account [ACC1]?";
+    const Case cases[] = {
+        {"yes", kIdYes, true, 0, {question, "Reload account [ACC1] request sent!"}},
+        {"no", kIdNo, true, 0, {question}},
+        {"send fails", kIdYes, true, -1, {question}},
+        {"no trade link", kIdYes, false, 0, {question}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> boxes;
+        qm::CommonioHooks io;
+        io.messageBox = [&](const std::string& text, const std::string&, int) {
+            boxes.push_back(text);
+            return c.answer;
+        };
+        qm::SetCommonioHooks(io);
+        qm::test::RecordingTccLink trade;
+        trade.result = c.sendResult;
+        TccLink = c.link ? &trade : nullptr;
+        ReloadAccountAsk("ACC1");
+        TccLink = nullptr;
+        EXPECT_EQ(boxes, c.boxes);
+        const bool reported = c.boxes.size() == 2;
+        ASSERT_EQ(trade.sent.size(), reported ? 1u : 0u);
+        if (reported) {
+            EXPECT_EQ(trade.sent[0].id, kMsgAccQuery);
+        }
+    }
+}
+
+TEST_F(AccMgnTest, LogoutEmptiesTheServersListsAndKeepsTheCutSettings)
+{
+    AddAccounts({"A1"});
+    TAEMgnData ae{};
+    std::memcpy(ae.AENo, "AE01", 4);
+    ASSERT_EQ(AEMgnList->AddRecord(ae), 0);
+    GiveRight(113, 5);
+    const float f[1] = {1};
+    MgnCallListLoad(1, "C1", f, f, 1);
+    MgnCallListLoad(1, "C2", f, f, 1); // C1 moves to the previous list
+    ASSERT_EQ(CMRuleList->AddRecord(TCutMarginRule{"STD", "HSI", 900, 1600, 0.8, 0}), 0);
+    ASSERT_EQ(CMAccList->AddRecord(TCutMarginAcc{"A1", 0.5, 0, 0, kCutLocked, 1, 0}), 0);
+    AccMgnListComplete = AEMgnListComplete = true;
+
+    ClearMarginSessionLists();
+    EXPECT_EQ(AccMgnList->Count(), 0);
+    EXPECT_EQ(AEMgnList->Count(), 0);
+    EXPECT_EQ(MgnCallAccList[0]->Count(), 0);
+    EXPECT_FALSE(AccMgnListComplete || AEMgnListComplete);
+    EXPECT_EQ(CMRuleList->Count(), 1);
+    EXPECT_EQ(CMAccList->Count(), 1);
+    EXPECT_EQ(MgnCallAccListPrev->Count(), 1);
+}
+
+TEST_F(AccMgnTest, TheProgramPlaysEachAlertLevelsOwnSound)
+{
+    InstallDealer();
+    std::vector<TSoundIndex> played;
+    TReplyMsgHooks replies;
+    replies.playSound = [&played](TSoundIndex sound) { played.push_back(sound); };
+    SetReplyMsgHooks(replies);
+    Alerts.MgnAlertSound1 = true;
+    Alerts.MgnAlertSound2 = true;
+    for (int level : {0, 1, 2})
+        AccMgnHooks().playMarginAlertSound(level);
+    EXPECT_EQ(played, (std::vector<TSoundIndex>{sndMgnAlert1, sndMgnAlert2}));
+    SetReplyMsgHooks({});
+    Alerts = {};
+    MccHooks() = {};
+    DealerLoginHooks = {};
+    SessionListHooks() = {};
 }
 
 } // namespace

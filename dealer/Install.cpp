@@ -6,8 +6,10 @@
 #include "dealer/Accmgndata.h"
 #include "dealer/Cutmargin.h"
 #include "links/Mcclink.h"
+#include "links/Replymsg.h"
 #include "session/Dealerlogin.h"
 #include "shell/Datachg.h"
+#include "shell/Sessionlists.h"
 
 namespace {
 
@@ -81,4 +83,10 @@ void InstallDealer()
     });
     ConnectMarginLink();
     DealerLoginHooks.accMgnQueryUser = AccMgnQueryUser;
+    SessionListHooks().clearMarginLists = ClearMarginSessionLists;
+    // Each alert level has its own sound and its own switch in the sound settings.
+    AccMgnHooks().playMarginAlertSound = [](int level) {
+        if (level == 0 || level == 1)
+            PlayEventSound(level == 0 ? sndMgnAlert1 : sndMgnAlert2);
+    };
 }

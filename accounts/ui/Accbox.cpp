@@ -13,6 +13,7 @@
 #include "core/Options.h"
 #include "core/Regini.h"
 #include "core/ui/Basetbl.h"
+#include "dealer/Accmgndata.h"
 #include "links/Ccyrate.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
@@ -90,8 +91,6 @@ enum : int32_t {
     kTextShowPosition = 886,
     kTextAcc = 637,
     kTextReport = 2065,
-    kTextReloadQuestion = 1465,
-    kTextRequestSent = 1466,
     kTextReportTitle = 2306,
     kTextPrint = 2312,
     kTextSave = 2313,
@@ -931,17 +930,8 @@ void TfrmAccBox::SetShowPosition(bool on)
 
 void TfrmAccBox::ReloadAccount()
 {
-    if (ClientAcc.AccNo[0] == '\0' || TccLink == nullptr)
-        return;
-    const std::string account = FixStr16(ClientAcc.AccNo);
-    const char* title = GetLangText(kTextReloadQuestion);
-    const std::string question = std::string(title) + " [" + account + "]?";
-    if (!AskYesNo(question.c_str(), title))
-        return;
-    if (TccLink->SendAccQuery(account.c_str()) != 0)
-        return;
-    const std::string sent = std::string(title) + " [" + account + "] " + GetLangText(kTextRequestSent) + "!";
-    QueuePopupMsg(sent.c_str(), title);
+    if (ClientAcc.AccNo[0] != '\0')
+        ReloadAccountAsk(ClientAcc.AccNo);
 }
 
 std::string TfrmAccBox::WriteReport()

@@ -20,6 +20,7 @@
 #include "links/Clicall.h"
 #include "links/Tbclink.h"
 #include "links/Tcclink.h"
+#include "shell/Sessionlists.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Accountreset.h"
 #include "shell/ui/Fanout.h"
@@ -75,18 +76,15 @@ void InstallAccountsUi()
         TfrmPosBookBox::Register();
         TfrmAccBox::Register();
     }
-    static const bool chained = [] {
-        // Cleared once with the account; the open log windows are told by the shell.
-        SessionResetHooks().clearAccountData = [clearBefore = SessionResetHooks().clearAccountData] {
-            if (clearBefore)
-                clearBefore();
-            OrdTradeLogClear();
-        };
+    static const bool installed = [] {
         InstallMgnCallWindows();
         InstallAccountDialogs();
         return true;
     }();
-    (void)chained;
+    (void)installed;
+    // Emptied with the account and at logout; the open windows are told by the shell.
+    SessionListHooks().clearOrderTradeLog = OrdTradeLogClear;
+    SessionListHooks().resetTradeBlotter = TradeBlotterReset;
     // The blotter's rows and loads reach the open blotter windows.
     TTradeBlotterHooks blotter;
     blotter.announceRow = [](int32_t index, int newRow) { OnBlotterRecord(index, newRow); };

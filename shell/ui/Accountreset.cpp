@@ -5,10 +5,13 @@
 #include "links/Approvaldata.h"
 #include "links/Clientacc.h"
 #include "links/Dealorderdata.h"
+#include "links/Sessiondata.h"
+#include "session/Multiswitch.h"
 #include "session/Servernav.h"
 #include "shell/Businessdate.h"
 #include "shell/Datachg.h"
 #include "shell/Profile.h"
+#include "shell/Sessionlists.h"
 #include "shell/Weblinks.h"
 #include "shell/Weborder.h"
 #include "shell/ui/Fanout.h"
@@ -36,6 +39,7 @@ void ClearCurrentAccount()
     ClearDealOrders();
     std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
     Call(SessionResetHooks().clearAccountData);
+    Call(SessionListHooks().clearOrderTradeLog);
     ClearOrderTradeLogs();
     PollDataChg();
     RefreshOrderEntryControls();
@@ -45,8 +49,12 @@ void ClearCurrentAccount()
 
 void ResetSessionOnLogout()
 {
-    Call(SessionResetHooks().clearLogoutData);
+    ClearSessionPriceData();
+    ClearAETradeData();
+    Call(SessionListHooks().clearMarginLists);
     ClearCurrentAccount();
+    Call(SessionListHooks().resetTradeBlotter);
+    MultiClientAcc.Clear();
     ClearWebOrders();
     ResetSessionWebLinks();
     WebCategoriesReceived = false;
@@ -56,7 +64,9 @@ void ResetSessionOnLogout()
 
 void ResetTradeData()
 {
-    Call(SessionResetHooks().clearTradeData);
+    ClearAETradeData();
+    ClearTradeClasses();
+    Call(SessionListHooks().resetTradeBlotter);
     ClearWebOrders();
     ResetBusinessDate();
 }
@@ -67,7 +77,6 @@ void ResetUserLogin()
     ResetSessionWebLinks();
     WebCategoriesReceived = false;
     ResetServerNavigation();
-    Call(SessionResetHooks().clearUserLogin);
 }
 
 void ResetSessionForLogin()

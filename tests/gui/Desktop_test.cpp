@@ -7,11 +7,16 @@
 #include "core/Kvtsslsock.h"
 #include "core/Regini.h"
 #include "links/Clientacc.h"
+#include "links/Clientlog.h"
+#include "links/Pricedata.h"
 #include "links/Tcclink.h"
 #include "platform/gui/Registry.h"
+#include "session/Linkcheck.h"
 #include "session/Loginkey.h"
+#include "session/Multiswitch.h"
 #include "shell/Businessdate.h"
 #include "shell/Datachg.h"
+#include "shell/Sessionlists.h"
 #include "shell/Tradeservices.h"
 #include "shell/Weblinks.h"
 #include "shell/ui/Accountreset.h"
@@ -224,6 +229,68 @@ TEST_F(DesktopTest, AnAccountClearedEmptiesTheWindowsAndALogoutRestoresAgainAtTh
     qm::testing::RestoreDataChgSlots();
     SetDataChgWindowWalk(PollWindowsDataChg);
     InstallDataChgSharedWindows();
+}
+
+// The next user of the terminal finds none of the last user's lists, while
+// price requests still held by open windows and the trading systems (system
+// switching reads them across its own quiet logout) stay.
+TEST_F(DesktopTest, ALogoutLeavesTheNextUserNoneOfTheLastUsersLists)
+{
+    ASSERT_EQ(InitPriceData(), 0);
+    ASSERT_EQ(InitClientLogData(), 0);
+    const TSessionListHooks before = SessionListHooks();
+    std::vector<std::string> emptied;
+    SessionListHooks() = {
+        .clearOrderTradeLog = [&emptied] { emptied.push_back("order trade log"); },
+        .resetTradeBlotter = [&emptied] { emptied.push_back("blotter"); },
+        .clearMarginLists = [&emptied] { emptied.push_back("margin"); },
+    };
+    const auto fill = [] {
+        TProduct product{};
+        std::memcpy(product.ProductCode, "HSIZ6", 5);
+        ASSERT_EQ(PriceList->AddRecord(product), 0);
+        ProductDataComplete = 1;
+        TTradeClassData tradeClass{};
+        std::memcpy(tradeClass.InstrumentCode, "HSI", 3);
+        ASSERT_EQ(TradeClassList->AddRecord(tradeClass), 0);
+        TTradeLogData aeTrade{};
+        aeTrade.Sequence = 1;
+        ASSERT_EQ(AeTradeList->AddRecord(aeTrade), 0);
+        ASSERT_EQ(ConfTradeList->AddRecord(TTradeRepLogData{}), 0);
+        MultiClientAcc.SetAccounts(2, "A1;A2");
+        CasSystems.systems.push_back(TCasSystem{});
+    };
+
+    fill();
+    ASSERT_EQ(PriceReqList->AddRecord(TPriceReq{"HSIZ6", 0, 1, 1, 1}), 0); // held by a window
+    ASSERT_EQ(PriceReqList->AddRecord(TPriceReq{"MHIZ6", 0, 0, 1, 1}), 0);
+    ResetSessionOnLogout();
+    EXPECT_EQ(PriceList->Count(), 0);
+    EXPECT_EQ(ProductDataComplete, 0);
+    EXPECT_EQ(TradeClassList->Count(), 0);
+    ASSERT_EQ(PriceReqList->Count(), 1);
+    EXPECT_STREQ(PriceReqList->At(0)->ProductCode, "HSIZ6");
+    EXPECT_EQ(AeTradeList->Count(), 0);
+    EXPECT_EQ(ConfTradeList->Count(), 0);
+    EXPECT_EQ(MultiClientAcc.Count(), 0u);
+    EXPECT_EQ(CasSystems.systems.size(), 1u);
+    EXPECT_EQ(emptied, (std::vector<std::string>{"margin", "order trade log", "blotter"}));
+
+    // The quiet logout and the login button empty the trade lists.
+    emptied.clear();
+    fill();
+    ResetSessionForLogin();
+    EXPECT_EQ(TradeClassList->Count(), 0);
+    EXPECT_EQ(AeTradeList->Count(), 0);
+    EXPECT_EQ(ConfTradeList->Count(), 0);
+    EXPECT_EQ(CasSystems.systems.size(), 2u);
+    EXPECT_EQ(emptied, (std::vector<std::string>{"order trade log", "blotter"}));
+
+    SessionListHooks() = before;
+    CasSystems = {};
+    MultiClientAcc.Clear();
+    FreeClientLogData();
+    FreePriceData();
 }
 
 // The loopback broker's login sends its web links and business date; the

@@ -1,0 +1,7 @@
+#include "shell/Sessionlists.h"
+
+TSessionListHooks& SessionListHooks()
+{
+    static TSessionListHooks hooks;
+    return hooks;
+}

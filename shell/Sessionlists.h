@@ -1,0 +1,18 @@
+// The per-user lists of the folders above the shell. The logout and the
+// pre-login resets (shell/ui/Accountreset.h) empty them so that the next
+// user of the terminal starts without the last user's data; each folder
+// empties its own lists through its entry, set from its install function.
+// An unset entry is skipped.
+#pragma once
+
+#include <functional>
+
+struct TSessionListHooks {
+    // The order trade log of the current account.
+    std::function<void()> clearOrderTradeLog;
+    // The trade blotter's entries and its load state.
+    std::function<void()> resetTradeBlotter;
+    // The account and AE margin lists and the margin-call lists.
+    std::function<void()> clearMarginLists;
+};
+TSessionListHooks& SessionListHooks();
