@@ -13,12 +13,14 @@
 #include "links/Pricedata.h"
 #include "links/Valuetext.h"
 #include "orders/Orderchecks.h"
+#include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/registry/Reginifile.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Windowfactory.h"
 
 #include <QApplication>
@@ -108,6 +110,10 @@ void TfrmMouseTrade::BuildControls()
 {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(2, 2, 2, 2);
+    captionButtons = new qm::gui::CaptionButtons(this);
+    captionButtons->Add("?", QString());
+    captionButtons->OnClick = [](int, bool) { OpenWebHelp("help=14010000"); };
+    root->addWidget(captionButtons, 0, Qt::AlignRight);
     auto* top = new QWidget(this);
     top->setFixedHeight(128);
     auto* grid = new QGridLayout(top);

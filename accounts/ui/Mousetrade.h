@@ -22,6 +22,9 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 class TRegIniFile;
+namespace qm::gui {
+class CaptionButtons;
+}
 
 class TfrmMouseTrade : public qm::gui::Form {
     Q_OBJECT
@@ -78,6 +81,8 @@ class TfrmMouseTrade : public qm::gui::Form {
     QToolButton* UpDown1 = nullptr; // scrolls one tick up
     QToolButton* UpDown2 = nullptr; // scrolls one tick down
     qm::gui::Grid* tblMouseTrade = nullptr;
+    // "?": the window's help page.
+    qm::gui::CaptionButtons* captionButtons = nullptr;
     QMenu* popLadder = nullptr;
     QAction* mnuDeleteOrder = nullptr;
 

@@ -5,15 +5,17 @@
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "links/Clientacc.h"
+#include "platform/gui/Captionbtns.h"
 #include "platform/registry/Reginifile.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Windowfactory.h"
 
-#include <QHBoxLayout>
 #include <QMenu>
 #include <QSplitter>
+#include <QVBoxLayout>
 
 #include <cstdio>
 #include <cstring>
@@ -50,8 +52,12 @@ void TfrmPosBookBox::Register()
 
 TfrmPosBookBox::TfrmPosBookBox(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiChild}, owner)
 {
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    captionButtons = new qm::gui::CaptionButtons(this);
+    captionButtons->Add("?", QString());
+    captionButtons->OnClick = [](int, bool) { OpenWebHelp("help=00000000"); };
+    layout->addWidget(captionButtons, 0, Qt::AlignRight);
     splBook = new QSplitter(this);
     tblBookSummary = new qm::gui::Grid(splBook);
     tblBookDetail = new qm::gui::Grid(splBook);

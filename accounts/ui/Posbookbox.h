@@ -14,6 +14,9 @@ class QAction;
 class QMenu;
 class QSplitter;
 class TRegIniFile;
+namespace qm::gui {
+class CaptionButtons;
+}
 
 class TfrmPosBookBox : public qm::gui::Form {
     Q_OBJECT
@@ -41,6 +44,8 @@ class TfrmPosBookBox : public qm::gui::Form {
     qm::gui::Grid* tblBookSummary = nullptr;
     qm::gui::Grid* tblBookDetail = nullptr;
     QSplitter* splBook = nullptr;
+    // "?": the window's help page.
+    qm::gui::CaptionButtons* captionButtons = nullptr;
     QMenu* popSummary = nullptr;
     QAction* mnuBookPLTable = nullptr;
     QAction* mnuBookPLChart = nullptr;

@@ -7,9 +7,11 @@
 #include "core/ui/Basetbl.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
+#include "platform/gui/Captionbtns.h"
 #include "platform/registry/Reginifile.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Windowfactory.h"
 
 #include <QMenu>
@@ -58,6 +60,10 @@ TfrmPos::TfrmPos(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiChild},
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    captionButtons = new qm::gui::CaptionButtons(this);
+    captionButtons->Add("?", QString());
+    captionButtons->OnClick = [](int, bool) { OpenWebHelp("help=04010000"); };
+    layout->addWidget(captionButtons, 0, Qt::AlignRight);
     tblPos = new qm::gui::Grid(this);
     layout->addWidget(tblPos, 1);
     popEditColumn = new QMenu(this);

@@ -13,6 +13,9 @@
 class QAction;
 class QMenu;
 class TRegIniFile;
+namespace qm::gui {
+class CaptionButtons;
+}
 
 class TfrmPos : public qm::gui::Form {
     Q_OBJECT
@@ -35,6 +38,8 @@ class TfrmPos : public qm::gui::Form {
     void ShowTable(bool all);
 
     qm::gui::Grid* tblPos = nullptr;
+    // "?": the window's help page.
+    qm::gui::CaptionButtons* captionButtons = nullptr;
     QMenu* popEditColumn = nullptr;
     QAction* mnuEditColumn = nullptr;
 
