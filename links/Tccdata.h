@@ -84,6 +84,12 @@ struct TAccLoadFlags {
 };
 extern TAccLoadFlags AccLoadFlags;
 
+// The trade server's trade-confirmation notices: the first is set while both
+// flags of the last 3184 are, and makes the trade counts read "Trade(Last)";
+// the second holds the last 3185's flag.
+extern bool TradeConfirmationFlag;
+extern bool TradeConfirmationFlag2;
+
 struct TTccDataHooks {
     // The windows: an account was (re)loaded, with 1 for a new load and 0
     // for a finished list.

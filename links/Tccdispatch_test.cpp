@@ -208,4 +208,22 @@ TEST_F(TccDispatch, ServiceMessagesReachTheirHookAndUnknownOnesAreIgnored)
     EXPECT_EQ(service, (std::vector<std::pair<uint16_t, uint8_t>>{{3196, 0}, {3196, 3}, {3161, 3}}));
 }
 
+TEST_F(TccDispatch, ConfirmationNoticesSetTheTradeConfirmationFlags)
+{
+    struct Case {
+        uint8_t needed;
+        int8_t value617;
+        bool pending;
+    };
+    for (const Case& c :
+         {Case{1, 1, true}, Case{1, 0, false}, Case{0, 1, false}, Case{1, 1, true}, Case{0, 0, false}}) {
+        tcc_.Receive(kMsgTradeConfNotice, 0, Wire().Text(3, "ACC1").U8(585, c.needed).I8(617, c.value617));
+        EXPECT_EQ(TradeConfirmationFlag, c.pending) << int(c.needed) << " " << int(c.value617);
+    }
+    tcc_.Receive(kMsgTradeConfNotice2, 0, Wire().U8(585, 1));
+    EXPECT_TRUE(TradeConfirmationFlag2);
+    tcc_.Receive(kMsgTradeConfNotice2, 0, Wire().U8(585, 0));
+    EXPECT_FALSE(TradeConfirmationFlag2);
+}
+
 } // namespace

@@ -215,6 +215,9 @@ void TccConfNewTradeUpdate(TTccLink& link, const TMsgData& body)
         link.Data().updateTradeLogStatus(sequence, tradeNo, static_cast<char>(side), code548, status);
 }
 
+bool TradeConfirmationFlag = false;
+bool TradeConfirmationFlag2 = false;
+
 void TccTradeConfNotice(TTccLink& link, const TMsgData& body)
 {
     char account[17] = {};
@@ -227,6 +230,7 @@ void TccTradeConfNotice(TTccLink& link, const TMsgData& body)
     body.GetInt8(617, &value617);
     body.GetInt32(727, &value727);
     body.GetInt32(728, &value728);
+    TradeConfirmationFlag = needed != 0 && value617 != 0;
     if (link.Data().tradeConfNotice)
         link.Data().tradeConfNotice(account, needed, value617, value727, value728);
 }
@@ -235,6 +239,7 @@ void TccTradeConfNotice2(TTccLink& link, const TMsgData& body)
 {
     uint8_t needed = 0;
     body.GetUInt8(585, &needed);
+    TradeConfirmationFlag2 = needed != 0;
     if (link.Data().tradeConfNotice2)
         link.Data().tradeConfNotice2(needed);
 }

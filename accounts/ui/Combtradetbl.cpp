@@ -7,6 +7,7 @@
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
 #include "links/Loginstate.h"
+#include "links/Tccdata.h"
 #include "platform/gui/Grid.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Fanout.h"
@@ -219,7 +220,8 @@ void TComTradeTbl::UpdateStatus()
 {
     if (statusBar_ == nullptr || HideStatus)
         return;
-    statusBar_->showMessage(QString::fromUtf8(ComTradeStatusText(ComTradeCount(), false).c_str()));
+    statusBar_->showMessage(
+        QString::fromUtf8(ComTradeStatusText(ComTradeCount(), TradeConfirmationFlag).c_str()));
 }
 
 const TCompanyTradeData* TComTradeTbl::TradeOfRow(int32_t row) const

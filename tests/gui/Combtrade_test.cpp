@@ -19,6 +19,7 @@
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
 #include "links/Pricetestkit.h"
+#include "links/Tccdata.h"
 #include "platform/gui/Grid.h"
 
 namespace {
@@ -94,6 +95,10 @@ TEST_F(ComTradeGrid, PicksUpNewTradesAndRebuildsAReloadedListFromZero)
     EXPECT_EQ(Cell(2, 3), "7");
     EXPECT_EQ(grid_.Row(), 3); // the newest trade is current
     EXPECT_EQ(status_.currentMessage().toStdString(), "Trade : 3");
+    TradeConfirmationFlag = true; // the server's confirmation notice
+    table_->UpdateStatus();
+    EXPECT_EQ(status_.currentMessage().toStdString(), "Trade(Last) : 3");
+    TradeConfirmationFlag = false;
 
     CompanyTradeList->Clear();
     clock_.AdvanceMilliseconds(600);
