@@ -957,6 +957,8 @@ std::string TfrmAccBox::WriteReport()
     orderTbl_->AppendHtml(orders);
     for (const QString& line : orders)
         parts.tables.push_back(line.toStdString());
+    if (tradeTabWidget && TradeTab().html)
+        TradeTab().html(tradeTabWidget, parts.tables);
     posTbl_.SaveHtml(parts.tables);
     comPosTbl_.SaveHtml(parts.tables);
     balTbl_.SaveHtml(parts.tables);

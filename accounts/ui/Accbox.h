@@ -46,6 +46,8 @@ struct TAccBoxTabHost {
     std::function<QWidget*(QWidget* parent)> create;
     std::function<void(QWidget* widget, bool whole)> refresh;
     std::function<void(QWidget* widget)> poll;
+    // Appends the grid's table to the account report's lines.
+    std::function<void(QWidget* widget, std::vector<std::string>& lines)> html;
 };
 void SetAccBoxTradeTab(TAccBoxTabHost host);
 // Shows a written account report file in the program's web window; until

@@ -16,6 +16,7 @@
 #include "accounts/ui/Quickorder.h"
 #include "accounts/ui/Tradeblotterbox.h"
 #include "accounts/ui/Tradedlgs.h"
+#include "accounts/ui/Tradelogtbl.h"
 #include "dealer/Accmgndata.h"
 #include "links/Clicall.h"
 #include "links/Tbclink.h"
@@ -102,5 +103,6 @@ void InstallAccountsUi()
             window->AddLog(line);
     };
     InstallTradeDialogs();
+    InstallTradeLogTab();
     InstallBookPLDialogs();
 }

@@ -1,0 +1,457 @@
+#include "accounts/ui/Tradelogtbl.h"
+
+#include "accounts/ui/Accbox.h"
+#include "core/Langtext.h"
+#include "shell/ui/Fanout.h"
+
+#include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "core/Desktopprop.h"
+#include "core/Options.h"
+#include "links/Clientacc.h"
+#include "links/Clientlog.h"
+#include "links/Loginstate.h"
+#include "platform/gui/Grid.h"
+#include "shell/Shareddlgs.h"
+#include "shell/ui/Mainwin.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+
+namespace {
+
+enum TTradeLogColour { kTlFore, kTlBack, kTlBack2, kTlFixedFont, kTlFixed, kTlSelectionFont, kTlSelection };
+constexpr double kTradeLogCheckSeconds = 0.5;
+constexpr int32_t kTradeLogEditTag = 2;
+constexpr int kRightAdmin = 2;
+constexpr int kRightManualTrade = 16;
+constexpr int kRightSecuritiesTrade = 40;
+
+bool TradeLogSimpleStyle()
+{
+    const auto& single = MainWindowHooks().isSingleWindow;
+    return single && single();
+}
+
+int32_t TradeLogCount()
+{
+    return TradeLogList != nullptr ? TradeLogList->Count() : 0;
+}
+
+} // namespace
+
+TTradeLogTbl::TTradeLogTbl(qm::gui::Grid* grid, QStatusBar* statusBar) : TBaseTbl(grid), statusBar_(statusBar)
+{
+    captions_ = ColumnNames();
+    amsColumns_ = (UserRights.Word(1) & 1u) != 0;
+    checkTimer_.Start(kTradeLogCheckSeconds);
+    delayedAutoSizeTimer_.Start(kTradeLogCheckSeconds);
+    columnCount = kTradeLogColumnCount;
+    SetRowPopupTag(kTradeLogEditTag);
+    DefaultColumns();
+}
+
+TTradeLogTbl::~TTradeLogTbl()
+{
+    UnbindGrid();
+}
+
+TTradeLogView TTradeLogTbl::View() const
+{
+    return {amsColumns_, AccessedAsAE};
+}
+
+void TTradeLogTbl::DefaultColumns()
+{
+    defaultColumnList = TradeLogDefaultColumns();
+    VisibleColumns() = defaultColumnList;
+}
+
+std::vector<std::string> TTradeLogTbl::ColumnNames()
+{
+    std::vector<std::string> names;
+    for (int32_t id = 0; id < kTradeLogColumnCount; ++id)
+        names.push_back(TradeLogCaption(id, TradeLogSimpleStyle()));
+    return names;
+}
+
+void TTradeLogTbl::SetupGrid()
+{
+    qm::gui::Grid* grid = Grid();
+    grid->SetFixedCols(0);
+    grid->SetFixedRows(1);
+    grid->SetGridLineWidth(0);
+    grid->SetColumnSizing(true);
+    grid->SetRowSelect(true);
+    grid->SetRangeSelect(true);
+    grid->SetHintsForLongTexts(true);
+    grid->SetClipboardKeys(false); // Ctrl+C copies the selection, below
+    BindPainter(TCellAlign::Left);
+    grid->OnClickCell = [this](int, int row) { ClickCell(row); };
+    grid->OnDblClickCell = [this](int, int row) {
+        ClickCell(row);
+        ShowOrderHistory();
+    };
+    grid->OnRightClickCell = [this](int col, int row) {
+        if (row >= 1 && Grid()->SelectedRows().size() <= 1) {
+            Grid()->SetRow(row);
+            Grid()->SetCol(col);
+        }
+        ChoosePopup(row < 1);
+        if (QMenu* menu = Grid()->PopupMenuOf(); row < 1 && menu != nullptr)
+            menu->setProperty("tag", kTradeLogEditTag);
+    };
+    grid->OnGridHint = [this](int, int row) {
+        const TTradeLogData* trade = TradeOfRow(row);
+        return QString::fromUtf8(trade != nullptr ? TradeLogGroupHint(*trade).c_str() : "");
+    };
+    grid->OnKeyDown = [this](qm::gui::KeyCode& key) {
+        WriteLog("TradeLog KeyDown:");
+        if ((key.shift & qm::gui::ssCtrl) != 0 && key.code == 'C')
+            CopySelection();
+    };
+    grid->OnColumnResized = [this](int col, int width) {
+        int32_t fitted = width;
+        FitColumnWidth(col, fitted);
+        if (fitted != width)
+            Grid()->SetColWidth(col, fitted);
+    };
+    grid->SetRowCount(2);
+    grid->SetColCount(VisibleColCount());
+}
+
+void TTradeLogTbl::ApplyColors()
+{
+    const TColor defaults[7] = {0, 0, 0, 0x000080, 0xC0C0C0, 0xFFFFFF, 0x000080};
+    std::copy(std::begin(defaults), std::end(defaults), colors_);
+    colors_[kTlFore] = DesktopColors.foreground;
+    colors_[kTlBack] = DesktopColors.background;
+    colors_[kTlBack2] = DesktopColors.background2;
+    qm::gui::Grid* grid = Grid();
+    grid->SetFontColor(colors_[kTlFore]);
+    grid->SetColor(colors_[kTlBack]);
+    grid->SetFixedFontColor(colors_[kTlFixedFont]);
+    grid->SetFixedColor(colors_[kTlFixed]);
+    grid->SetSelectionColors(colors_[kTlBack], colors_[kTlFore]);
+    grid->SetBands(true, colors_[kTlBack], colors_[kTlBack2]);
+}
+
+void TTradeLogTbl::UpdateLanguage()
+{
+    captions_ = ColumnNames();
+    Grid()->RepaintAll();
+    AutoSize();
+}
+
+void TTradeLogTbl::Refresh()
+{
+    captions_ = ColumnNames();
+    Grid()->SetColCount(VisibleColCount());
+    RefreshRows();
+}
+
+void TTradeLogTbl::RefreshRows()
+{
+    LayOut(true);
+}
+
+void TTradeLogTbl::SetFilterDeleted(bool on)
+{
+    filterDeleted_ = on;
+    RefreshRows();
+}
+
+void TTradeLogTbl::AutoSize()
+{
+    ApplyAllWidths();
+}
+
+void TTradeLogTbl::LayOut(bool fromStart)
+{
+    qm::gui::Grid* grid = Grid();
+    if (fromStart) {
+        check_.SetShownCount(0);
+        filtered_.clear();
+    }
+    const int32_t count = TradeLogCount();
+    const bool sizeAfter = check_.ShownCount() == 0 || MachineOptions.AutoSize;
+    if (filterDeleted_) {
+        AppendUndeletedTrades(check_.ShownCount(), filtered_);
+        RowKeys() = filtered_;
+        if (SortColumn() >= 0)
+            Sort();
+    } else {
+        SetRowCount(count);
+    }
+    const int32_t rows = DataRowCount();
+    if (rows > 0) {
+        grid->SetRowCount(rows + 1);
+        grid->SetSelectionColors(colors_[kTlSelection], colors_[kTlSelectionFont]);
+        grid->SetGridLineWidth(1);
+    } else {
+        grid->SetRowCount(2);
+        grid->SetSelectionColors(colors_[kTlBack], colors_[kTlFore]);
+        grid->SetGridLineWidth(0);
+    }
+    // A lock of every column leaves the last one free.
+    int32_t locked = lockColumnCount;
+    if (locked >= VisibleColCount())
+        --locked;
+    grid->SetFixedCols(rows > 0 ? std::max(locked, 0) : 0);
+    check_.SetShownCount(count);
+    if (rows > 0 && !WindowOptions.FocusRowOff)
+        grid->SetRow(filterDeleted_ || SortAscending() ? rows : 1);
+    if (statusBar_ != nullptr)
+        statusBar_->showMessage(QString::fromUtf8(ComTradeStatusText(count, false).c_str()));
+    grid->RepaintAll();
+    if (sizeAfter)
+        AutoSize();
+}
+
+void TTradeLogTbl::Poll()
+{
+    if (checkTimer_.CheckDue()) {
+        const int32_t before = check_.ShownCount();
+        switch (check_.Step(TradeLogCount())) {
+        case TComTradeCheck::Action::Rebuild:
+            delayedAutoSizePending_ = false;
+            // A shorter list was cleared: every row again.
+            LayOut(TradeLogCount() < before);
+            checkTimer_.Restart();
+            break;
+        case TComTradeCheck::Action::DelayedAutoSize:
+            delayedAutoSizePending_ = true;
+            delayedAutoSizeTimer_.Restart();
+            break;
+        case TComTradeCheck::Action::None:
+            break;
+        }
+    }
+    if (delayedAutoSizePending_ && delayedAutoSizeTimer_.IsDue()) {
+        delayedAutoSizePending_ = false;
+        AutoSize();
+    }
+}
+
+void TTradeLogTbl::UpdateChanged()
+{
+    if (TradeLogList != nullptr && TradeLogList->IsChanged())
+        Grid()->RepaintAll();
+}
+
+const TTradeLogData* TTradeLogTbl::TradeOfRow(int32_t row) const
+{
+    const int32_t key = KeyOfRow(row);
+    if (TradeLogList == nullptr || key < 0 || key >= TradeLogList->Count())
+        return nullptr;
+    return TradeLogList->At(key);
+}
+
+const TTradeLogData* TTradeLogTbl::CurrentTrade() const
+{
+    return TradeOfRow(Grid()->Row());
+}
+
+bool TTradeLogTbl::LessRow(int32_t keyA, int32_t keyB)
+{
+    if (TradeLogList == nullptr || keyA < 0 || keyB < 0 || keyA >= TradeLogList->Count() ||
+        keyB >= TradeLogList->Count())
+        return false;
+    return TradeLogLess(*TradeLogList->At(keyA), *TradeLogList->At(keyB), ColumnIdAt(SortColumn()), View());
+}
+
+std::optional<std::string> TTradeLogTbl::CellText(int32_t col, int32_t row)
+{
+    const int32_t id = ColumnIdAt(col);
+    if (row == 0)
+        return id >= 0 && size_t(id) < captions_.size() ? captions_[size_t(id)] : std::string();
+    const TTradeLogData* trade = TradeOfRow(row);
+    if (trade == nullptr)
+        return std::string();
+    return TradeLogCellText(*trade, id, View());
+}
+
+void TTradeLogTbl::CellStyle(int32_t, int32_t row, TCellColors& colors)
+{
+    colors.text = row == 0 ? colors_[kTlFixedFont] : colors_[kTlFore];
+    colors.background = colors_[kTlBack];
+    colors.fontStyle = 0;
+}
+
+void TTradeLogTbl::ClickCell(int32_t row)
+{
+    if (row < 1)
+        return;
+    Grid()->SetRow(row);
+    if (AccessedAsAE)
+        return;
+    const TTradeLogData* trade = TradeOfRow(row);
+    TColor colour = colors_[kTlSelection];
+    if (trade != nullptr && trade->Order.BuySell == 'B')
+        colour = DesktopColors.bid;
+    else if (trade != nullptr && trade->Order.BuySell == 'S')
+        colour = DesktopColors.ask;
+    Grid()->SetSelectionColors(colour, colors_[kTlSelectionFont]);
+}
+
+std::vector<int32_t> TTradeLogTbl::ShownColumnIds() const
+{
+    std::vector<int32_t> ids;
+    for (int32_t col = 0; col < VisibleColCount(); ++col)
+        ids.push_back(ColumnIdAt(col));
+    return ids;
+}
+
+std::vector<int32_t> TTradeLogTbl::ShownIndexes()
+{
+    std::vector<int32_t> indexes;
+    for (int32_t row = 1; row <= DataRowCount(); ++row)
+        indexes.push_back(KeyOfRow(row));
+    return indexes;
+}
+
+void TTradeLogTbl::CopySelection()
+{
+    try {
+        std::vector<int32_t> indexes;
+        for (int row : Grid()->SelectedRows())
+            if (row >= 1)
+                indexes.push_back(KeyOfRow(row));
+        const std::string text = TradeLogCopyText(indexes, ShownColumnIds(), View());
+        if (!text.empty())
+            QApplication::clipboard()->setText(QString::fromUtf8(text.c_str()));
+    } catch (const std::exception& error) {
+        WriteLog("TradeLog KeyDown:%s", error.what());
+    }
+}
+
+void TTradeLogTbl::CopyAll()
+{
+    WriteLog("TradeLog CopyAll");
+    CopyToClipboard();
+}
+
+void TTradeLogTbl::WriteHtml(std::vector<std::string>& lines)
+{
+    RefreshRows();
+    AppendTradeLogHtml(lines, ShownIndexes(), ShownColumnIds(), TradeLogSimpleStyle(), View());
+}
+
+void TTradeLogTbl::ChangeTradeInfo()
+{
+    if (const TTradeLogData* trade = CurrentTrade())
+        qm::wm::ShowChangeTradeInfo(*trade);
+}
+
+void TTradeLogTbl::ReallocateTrade()
+{
+    const TTradeLogData* trade = CurrentTrade();
+    if (trade == nullptr)
+        return;
+    char account[17] = {};
+    std::memcpy(account, ClientAcc.AccNo, sizeof ClientAcc.AccNo);
+    qm::wm::ShowReallocTrade(account, trade->Order, trade->TradeNo, amsColumns_ ? 1 : 0);
+}
+
+void TTradeLogTbl::ChangeManualTrade()
+{
+    if (const TTradeLogData* trade = CurrentTrade())
+        qm::wm::ChangeManualTrade(trade->Order, trade->TradeNo);
+}
+
+void TTradeLogTbl::DeleteManualTrade()
+{
+    if (const TTradeLogData* trade = CurrentTrade())
+        qm::wm::DeleteManualTrade(trade->Order, trade->TradeNo);
+}
+
+void TTradeLogTbl::ShowOrderHistory()
+{
+    if (const TTradeLogData* trade = CurrentTrade())
+        qm::wm::ShowOrderHistory(trade->Order.OrderNo, false);
+}
+
+void TTradeLogTbl::ShowTradePriceReport()
+{
+    const TTradeLogData* trade = CurrentTrade();
+    if (trade == nullptr)
+        return;
+    const std::string product = TradeLogCellText(*trade, tlId, View());
+    qm::wm::ShowTradePrice(product.c_str(), 0);
+}
+
+// --- The Clear Trade tab ------------------------------------------------------------
+
+TTradeLogTab::TTradeLogTab(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Tbl = new qm::gui::Grid(this);
+    auto* status = new QStatusBar(this);
+    layout->addWidget(Tbl, 1);
+    layout->addWidget(status);
+    table_ = std::make_unique<TTradeLogTbl>(Tbl, status);
+    popTrade = new QMenu(this);
+    popEditColumn_ = new QMenu(this);
+    const auto add = [this](int32_t textId, int right, void (TTradeLogTbl::*action)()) {
+        QAction* item = popTrade->addAction(QString(), this, [this, action] { (table_.get()->*action)(); });
+        item->setProperty("textId", textId);
+        item->setVisible(right < 0 || HasRight(right));
+    };
+    add(1082, kRightSecuritiesTrade, &TTradeLogTbl::ChangeTradeInfo);
+    add(1083, -1, &TTradeLogTbl::ReallocateTrade);
+    add(1084, kRightManualTrade, &TTradeLogTbl::ChangeManualTrade);
+    add(1085, kRightManualTrade, &TTradeLogTbl::DeleteManualTrade);
+    add(926, -1, &TTradeLogTbl::ShowOrderHistory);
+    add(1881, -1, &TTradeLogTbl::ShowTradePriceReport);
+    add(1087, -1, &TTradeLogTbl::CopyAll);
+    mnuFilterDeleted_ = popTrade->addAction(QString(), this, [this](bool on) { SetFilterDeleted(on); });
+    mnuFilterDeleted_->setProperty("textId", 884);
+    mnuFilterDeleted_->setCheckable(true);
+    mnuFilterDeleted_->setVisible(HasRight(kRightAdmin));
+    QAction* edit = popEditColumn_->addAction(QString(), this, [this] { table_->EditColumns(); });
+    edit->setProperty("textId", 1595);
+    connect(popTrade, &QMenu::aboutToShow, this, [this] { SetMenuTexts(); });
+    connect(popEditColumn_, &QMenu::aboutToShow, this, [this] { SetMenuTexts(); });
+    table_->SetupGrid();
+    table_->ApplyColors();
+    table_->SetPopupMenus(popTrade, popEditColumn_);
+    table_->SetFilterDeleted(FilterDeleted);
+}
+
+TTradeLogTab::~TTradeLogTab() = default;
+
+void TTradeLogTab::SetMenuTexts()
+{
+    for (QMenu* menu : {popTrade, popEditColumn_})
+        for (QAction* item : menu->actions())
+            item->setText(QString::fromUtf8(GetLangText(item->property("textId").toInt())));
+    mnuFilterDeleted_->setChecked(FilterDeleted);
+}
+
+void InstallTradeLogTab()
+{
+    TAccBoxTabHost host;
+    host.create = [](QWidget* parent) -> QWidget* { return new TTradeLogTab(parent); };
+    host.refresh = [](QWidget* widget, bool whole) {
+        TTradeLogTbl& table = static_cast<TTradeLogTab*>(widget)->Table();
+        if (table.FilterDeleted() != FilterDeleted)
+            table.SetFilterDeleted(FilterDeleted);
+        else if (whole)
+            table.Refresh();
+        else
+            table.UpdateChanged();
+    };
+    host.poll = [](QWidget* widget) { static_cast<TTradeLogTab*>(widget)->Table().Poll(); };
+    host.html = [](QWidget* widget, std::vector<std::string>& lines) {
+        static_cast<TTradeLogTab*>(widget)->Table().WriteHtml(lines);
+    };
+    SetAccBoxTradeTab(std::move(host));
+}

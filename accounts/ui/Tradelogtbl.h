@@ -1,0 +1,110 @@
+// The grid model of the current account's done trades (the Clear Trade tab
+// of the Account Info window): one row per trade of the done-trade list,
+// drawn from the live list as the grid paints, or only the trades not
+// deleted while that filter is on; new trades are noticed by the list's
+// count every half second. Sorts by any column, shows the group average of
+// a split order as the hint, copies rows with Ctrl+C, writes the account
+// report's trades table and carries the trade popup's actions.
+#pragma once
+
+#include "accounts/Combtrade.h"
+#include "accounts/Tradelog.h"
+#include "core/Vcltimer.h"
+#include "core/ui/Basetbl.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QStatusBar;
+struct TTradeLogData;
+
+class TTradeLogTbl : public TBaseTbl {
+  public:
+    // The status bar may be null.
+    TTradeLogTbl(qm::gui::Grid* grid, QStatusBar* statusBar);
+    ~TTradeLogTbl() override;
+
+    void SetupGrid();
+    void ApplyColors();
+    void UpdateLanguage();
+    // The header, then RefreshRows.
+    void Refresh() override;
+    // Every row laid out again from the list.
+    void RefreshRows();
+    // The row-count check and the deferred sizing.
+    void Poll();
+    // Trades changed in place: their cells are drawn from the list.
+    void UpdateChanged();
+    // Deleted trades hidden (on) or shown; the rows are laid out again.
+    void SetFilterDeleted(bool on);
+    bool FilterDeleted() const { return filterDeleted_; }
+    void CopyAll();
+    // The rows laid out again, then the trades table of the account report.
+    void WriteHtml(std::vector<std::string>& lines);
+
+    // The trade popup's actions, each on the trade of the current row.
+    void ChangeTradeInfo();
+    void ReallocateTrade();
+    void ChangeManualTrade();
+    void DeleteManualTrade();
+    void ShowOrderHistory();
+    void ShowTradePriceReport();
+
+    // The trade of a grid row; null for the header or a row past the list.
+    const TTradeLogData* TradeOfRow(int32_t row) const;
+    int32_t DataRowCount() { return static_cast<int32_t>(RowKeys().size()); }
+
+    bool LessRow(int32_t keyA, int32_t keyB) override;
+    void DefaultColumns() override;
+    std::vector<std::string> ColumnNames() override;
+    std::optional<std::string> CellText(int32_t col, int32_t row) override;
+    void CellStyle(int32_t col, int32_t row, TCellColors& colors) override;
+
+  private:
+    void LayOut(bool fromStart);
+    void AutoSize();
+    void ClickCell(int32_t row);
+    void CopySelection();
+    std::vector<int32_t> ShownColumnIds() const;
+    std::vector<int32_t> ShownIndexes();
+    const TTradeLogData* CurrentTrade() const;
+    TTradeLogView View() const;
+
+    QStatusBar* statusBar_;
+    TColor colors_[7] = {};
+    TComTradeCheck check_;
+    TVclIntervalTimer checkTimer_;
+    TVclIntervalTimer delayedAutoSizeTimer_;
+    bool delayedAutoSizePending_ = false;
+    bool amsColumns_ = false;
+    bool filterDeleted_ = false;
+    std::vector<int32_t> filtered_; // record indexes shown while deleted trades are hidden
+    std::vector<std::string> captions_;
+};
+
+// The Clear Trade tab's page: the trade grid with its status bar, the trade
+// popup (entries by the user's rights) and the column menu.
+class TTradeLogTab : public QWidget {
+  public:
+    explicit TTradeLogTab(QWidget* parent);
+    ~TTradeLogTab() override;
+    TTradeLogTbl& Table() { return *table_; }
+    qm::gui::Grid* Tbl = nullptr;
+    QMenu* popTrade = nullptr;
+
+  private:
+    void SetMenuTexts();
+    std::unique_ptr<TTradeLogTbl> table_;
+    QMenu* popEditColumn_ = nullptr;
+    QAction* mnuFilterDeleted_ = nullptr;
+};
+
+// The Account Info window's Clear Trade tab and its part of the account report.
+void InstallTradeLogTab();
