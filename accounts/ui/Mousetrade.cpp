@@ -1,6 +1,6 @@
 #include "accounts/ui/Mousetrade.h"
-#include "accounts/ui/Clicktradehover.h"
 #include "accounts/ui/Spinarrows.h"
+#include "orders/ui/Orderwindowhover.h"
 
 #include "accounts/Fixstr.h"
 #include "core/Codemask.h"

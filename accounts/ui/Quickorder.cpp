@@ -1,6 +1,6 @@
 #include "accounts/ui/Quickorder.h"
-#include "accounts/ui/Clicktradehover.h"
 #include "accounts/ui/Spinarrows.h"
+#include "orders/ui/Orderwindowhover.h"
 
 #include "accounts/Fixstr.h"
 #include "accounts/Quickorder.h"

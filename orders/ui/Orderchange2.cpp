@@ -145,12 +145,14 @@ void TfrmOrderChange2::ShowForOrder(const TAccOrder& order)
     ApplyLanguageTexts();
     LoadOrderIntoForm();
     UpdateControls();
-    Show();
     QLineEdit* first = txtPrice->isEnabled() ? txtPrice : txtQty->isEnabled() ? txtQty : nullptr;
     if (first) {
         first->setFocus();
         first->selectAll();
     }
+    // Modal: the poll loop keeps running, so the order's updates and the
+    // change's reply still reach the dialog while it waits for the user.
+    ShowModal();
 }
 
 void TfrmOrderChange2::ApplyLanguageTexts()
@@ -270,7 +272,7 @@ void TfrmOrderChange2::SendChange()
 void TfrmOrderChange2::SendDelete()
 {
     TSmallOrderChange::SendDeleteRequest(change_.Order());
-    Hide();
+    SetModalResult(qm::gui::mrCancel);
 }
 
 void TfrmOrderChange2::hideEvent(QHideEvent* event)
@@ -282,7 +284,7 @@ void TfrmOrderChange2::hideEvent(QHideEvent* event)
 void TfrmOrderChange2::FormKeyDown(qm::gui::KeyCode& key)
 {
     if (key.code == qm::gui::vk::Escape && key.shift == 0) {
-        Hide();
+        SetModalResult(qm::gui::mrCancel);
         key.code = 0;
     } else if (key.code == qm::gui::vk::Return && key.shift == qm::gui::ssCtrl) {
         btnChange->click();
@@ -296,9 +298,9 @@ void TfrmOrderChange2::EnableButtons(bool on)
     btnDelete->setEnabled(on);
 }
 
-void TfrmOrderChange2::CloseDialog(bool)
+void TfrmOrderChange2::CloseDialog(bool ok)
 {
-    Hide();
+    SetModalResult(ok ? qm::gui::mrOk : qm::gui::mrCancel);
 }
 
 std::string TfrmOrderChange2::TypedQtyText() const

@@ -3,23 +3,32 @@
 #include "core/Acmapping.h"
 #include "core/Codemask.h"
 #include "core/Commondata.h"
+#include "core/Desktopprop.h"
 #include "core/Kvttimer.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Regini.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
 #include "links/Pricereq.h"
 #include "links/Pricetext.h"
 #include "links/Valuetext.h"
+#include "orders/Ordercells.h"
 #include "orders/Orderchecks.h"
 #include "orders/Smallquote.h"
 #include "orders/ui/Formlayout.h"
+#include "orders/ui/Orderwindowhover.h"
+#include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
+#include "platform/gui/Convert.h"
 #include "platform/gui/Guard.h"
+#include "platform/registry/Reginifile.h"
+#include "session/Multiswitch.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Windowfactory.h"
 
 #include <QCheckBox>
@@ -28,11 +37,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
 
 #include <climits>
+#include <cstdlib>
 
 using namespace qm::gui;
 
@@ -104,14 +115,38 @@ time_t LocalMidnight(const QDate& date)
     return static_cast<time_t>(QDateTime(date, QTime(0, 0)).toSecsSinceEpoch());
 }
 
+void Paint(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+void BoldInColour(QPushButton* button, TColor colour)
+{
+    QFont font = button->font();
+    font.setBold(true);
+    button->setFont(font);
+    Paint(button, QPalette::ButtonText, ToQColor(colour));
+}
+
 } // namespace
+
+TAccInfoPageOpener& AccInfoPageOpener()
+{
+    static TAccInfoPageOpener opener;
+    return opener;
+}
 
 void TfrmOrderEntry2::Register()
 {
     using namespace qm::wm;
     RegisterWindowClass<TfrmOrderEntry2>(
-        {.required = {{100 + kRightOldStyle / 8, kRightOldStyle % 8}},
-         .setUp = [](Form& form) { static_cast<TfrmOrderEntry2&>(form).UpdateControls(); }});
+        {.required = {{100 + kRightOldStyle / 8, kRightOldStyle % 8}}, .setUp = [](Form& form) {
+             auto& window = static_cast<TfrmOrderEntry2&>(form);
+             window.UpdateControls();
+             window.ApplyColors();
+         }});
     Answer<FillOrderEntryEvent, TfrmOrderEntry2>([](TfrmOrderEntry2& w, FillOrderEntryEvent& e) {
         w.FillFromClick(e.product.Text(), e.price, e.quantity);
     });
@@ -121,6 +156,16 @@ void TfrmOrderEntry2::Register()
         w.cboAccNo->setCurrentText(FromUtf8(qm::CodeText(ClientAcc.AccNo)));
         w.UpdateControls();
     });
+    Answer<ReloadAccountListEvent, TfrmOrderEntry2>(
+        [](TfrmOrderEntry2& w, ReloadAccountListEvent&) { w.ReloadAccountList(); });
+    Answer<ClientAccountListEvent, TfrmOrderEntry2>(
+        [](TfrmOrderEntry2& w, ClientAccountListEvent&) { w.FillAccountCombo(); });
+    Answer<DisplaySettingsEvent, TfrmOrderEntry2>(
+        [](TfrmOrderEntry2& w, DisplaySettingsEvent&) { w.ApplyColors(); });
+    Answer<SaveDesktopEvent, TfrmOrderEntry2>(
+        [](TfrmOrderEntry2& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
+    Answer<LoadDesktopEvent, TfrmOrderEntry2>(
+        [](TfrmOrderEntry2& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
     Answer<RefreshOrderEntryControlsEvent, TfrmOrderEntry2>(
         [](TfrmOrderEntry2& w, RefreshOrderEntryControlsEvent&) { w.UpdateControls(); });
     Answer<PollDataChgEvent, TfrmOrderEntry2>([](TfrmOrderEntry2& w, PollDataChgEvent&) { w.PollDataChg(); });
@@ -135,6 +180,7 @@ TfrmOrderEntry2::TfrmOrderEntry2(QWidget* owner)
     BuildPricePanel();
     ConnectHandlers();
     ShowPriceDepth(false);
+    WatchOrderWindowHover(*this, {this, pnlPrice, tblDepth->viewport()});
 }
 
 TfrmOrderEntry2::~TfrmOrderEntry2()
@@ -148,7 +194,11 @@ void TfrmOrderEntry2::BuildControls()
     lblAccNo = NewPlainLabel({}, this, 8, 12);
     cboAccNo = Place(new QComboBox(this), 60, 8, 120);
     cboAccNo->setEditable(true);
-    lblAccName = NewPlainLabel({}, this, 190, 12);
+    btnAccInfo = Place(new QPushButton(QStringLiteral("..."), this), 182, 8, 24);
+    lblAccName = NewPlainLabel({}, this, 212, 12);
+    captionButtons = Place(new CaptionButtons(this), 346, 0, 22, 18);
+    captionButtons->Add(QStringLiteral("?"), QString());
+    captionButtons->OnClick = [](int, bool) { OpenWebHelp("help=03010000"); };
     lblProdCode = NewPlainLabel({}, this, 8, 38);
     txtProdCode = Place(new QLineEdit(this), 60, 34, 120);
     txtProdCode->setMaxLength(kCodeSize);
@@ -205,6 +255,7 @@ void TfrmOrderEntry2::ConnectHandlers()
     connect(btnBuy, &QPushButton::clicked, this, [this] { RunGuarded([this] { SendOrder('B'); }); });
     connect(btnSell, &QPushButton::clicked, this, [this] { RunGuarded([this] { SendOrder('S'); }); });
     connect(btnMaxQty, &QPushButton::clicked, this, [this] { MaxQty(); });
+    connect(btnAccInfo, &QPushButton::clicked, this, [this] { OpenAccInfoPage(); });
     connect(btnShowPrice, &QPushButton::clicked, this, [this] { ShowPriceDepth(!pnlPrice->isVisible()); });
     connect(btnPriceUp, &QToolButton::clicked, this, [this] { StepPrice(txtPrice, kStepUp); });
     connect(btnPriceDown, &QToolButton::clicked, this, [this] { StepPrice(txtPrice, kStepDown); });
@@ -268,6 +319,8 @@ void TfrmOrderEntry2::FormShow()
     ClearFields();
     UpdateControls();
     RefreshPrices();
+    ReloadAccountList();
+    FillAccountCombo();
     if (cboAccNo->isEnabled() && cboAccNo->currentText().isEmpty())
         cboAccNo->setFocus();
     else if (txtProdCode->isEnabled())
@@ -356,7 +409,7 @@ void TfrmOrderEntry2::UpdateControls()
     const bool accountTyping = HasRight(kRightAnyAccount) || HasRight(kRightAccountTyping);
     cboAccNo->setEnabled(accountTyping);
     const bool hasAccount = ClientAcc.AccNo[0] != 0;
-    const bool idle = txtProdCode->text().isEmpty() || !hasAccount;
+    const bool idle = txtProdCode->text().isEmpty() || !hasAccount || OrderListState.accountAccessFlag != 0;
     const int validity = cboValidType->currentIndex();
     if (idle) {
         for (QWidget* control : std::initializer_list<QWidget*>{
@@ -365,6 +418,8 @@ void TfrmOrderEntry2::UpdateControls()
             control->setEnabled(false);
         btnBuy->setVisible(true);
         btnSell->setVisible(true);
+        for (QLineEdit* edit : {txtProdCode, txtQty, txtPrice})
+            Paint(edit, QPalette::Base, ToQColor(clWindow));
     } else {
         for (QWidget* control :
              std::initializer_list<QWidget*>{chkLockId, txtQty, txtRef, btnBuy, btnSell, chkInactive})
@@ -387,6 +442,7 @@ void TfrmOrderEntry2::UpdateControls()
         }
         btnBuy->setVisible(side_ != 'S');
         btnSell->setVisible(side_ != 'B');
+        ColorSideFields();
     }
     const bool dateOn = cboValidType->isEnabled() && validity == 4;
     dtpSpecTime->setEnabled(dateOn);
@@ -414,6 +470,7 @@ void TfrmOrderEntry2::UpdateControls()
         companion->setEnabled(control->isEnabled());
     txtOrderValue->setEnabled(txtPrice->isEnabled() && txtQty->isEnabled());
     lblOrderValue->setEnabled(txtOrderValue->isEnabled());
+    btnAccInfo->setVisible(cboAccNo->isEnabled());
     cboStopOrder->setEnabled(chkStopOrder->isEnabled() && chkStopOrder->isChecked());
     txtStopPrice->setEnabled(cboStopOrder->isEnabled());
     chkMarketOrder->setVisible(HasRight(kRightMarketOrder) || HasRight(kRightStopMarket));
@@ -651,4 +708,99 @@ void TfrmOrderEntry2::FormKeyDown(KeyCode& key)
             btnSell->click();
         key.code = 0;
     }
+}
+
+void TfrmOrderEntry2::ColorSideFields()
+{
+    Paint(txtProdCode, QPalette::Base, ToQColor(chkLockId->isChecked() ? clSilver : clWindow));
+    const TColor side = side_ == 'B'   ? DesktopColors.buyBackground
+                        : side_ == 'S' ? DesktopColors.sellBackground
+                                       : clWindow;
+    for (QLineEdit* edit : {txtQty, txtPrice})
+        Paint(edit, QPalette::Base, ToQColor(side));
+}
+
+void TfrmOrderEntry2::ApplyColors()
+{
+    QFont font = ToQFont(ToVclFont(DesktopFonts.system));
+    font.setPointSize(8);
+    tblDepth->setFont(font);
+    tblDepth->horizontalHeader()->setFont(font);
+    Paint(tblDepth, QPalette::Text, ToQColor(DesktopColors.foreground));
+    Paint(tblDepth, QPalette::Base, ToQColor(DesktopColors.background));
+    SetColor(DesktopColors.orderEntryBackground);
+    BoldInColour(btnBuy, DesktopColors.bid);
+    BoldInColour(btnSell, DesktopColors.ask);
+}
+
+void TfrmOrderEntry2::ReloadAccountList()
+{
+    TRegIniPtr ini = OpenUserIni();
+    if (!ini)
+        return;
+    SetAccountMask({ini->ReadString("General", "AccMaskPrefix", "").substr(0, 100),
+                    ini->ReadString("General", "AccMaskSuffix", "").substr(0, 100),
+                    std::atoi(ini->ReadString("General", "AccMaskLength", "").c_str())});
+    const QString typed = cboAccNo->currentText();
+    cboAccNo->clear();
+    const int32_t count = ini->ReadInteger("AccountList", "Count", 0);
+    for (int32_t n = 1; n <= count; ++n)
+        if (const std::string account = ini->ReadString("AccountList", std::to_string(n), "");
+            !account.empty())
+            cboAccNo->addItem(FromUtf8(account));
+    (void)CloseIni(std::move(ini));
+    cboAccNo->setCurrentText(typed);
+}
+
+void TfrmOrderEntry2::FillAccountCombo()
+{
+    if (!HasRight(kRightAnyAccount))
+        return;
+    std::vector<std::string> accounts;
+    MultiClientAcc.FillStrings(accounts);
+    const QString typed = cboAccNo->currentText();
+    for (const std::string& account : accounts)
+        cboAccNo->addItem(FromUtf8(account));
+    cboAccNo->setCurrentText(typed);
+}
+
+void TfrmOrderEntry2::OpenAccInfoPage()
+{
+    const TAccInfoPageOpener& opener = AccInfoPageOpener();
+    if (!opener)
+        return;
+    QPointer<TfrmOrderEntry2> self(this);
+    opener(Utf8(cboAccNo->currentText()).substr(0, kCodeSize), [self](const std::string& account) {
+        if (self)
+            self->AccountPicked(account);
+    });
+}
+
+void TfrmOrderEntry2::AccountPicked(const std::string& account)
+{
+    cboAccNo->setCurrentText(FromUtf8(account));
+    SwitchToTypedAccount();
+    cboAccNo->setFocus();
+}
+
+// Width and height stay out: the form has a fixed size.
+void TfrmOrderEntry2::SaveDesktop(TRegIniFile& file, const std::string& section)
+{
+    file.WriteInteger(section, "WindowState", WindowState());
+    file.WriteInteger(section, "Left", Left());
+    file.WriteInteger(section, "Top", Top());
+    file.WriteBool(section, "LockId", chkLockId->isChecked());
+    file.WriteBool(section, "ShowPrice", pnlPrice->isVisibleTo(this));
+    file.WriteString(section, "Product", Utf8(txtProdCode->text()));
+}
+
+void TfrmOrderEntry2::LoadDesktop(TRegIniFile& file, const std::string& section)
+{
+    SetLeft(file.ReadInteger(section, "Left", Left()));
+    SetTop(file.ReadInteger(section, "Top", Top()));
+    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    chkLockId->setChecked(file.ReadBool(section, "LockId", chkLockId->isChecked()));
+    ShowPriceDepth(file.ReadBool(section, "ShowPrice", pnlPrice->isVisibleTo(this)));
+    txtProdCode->setText(FromUtf8(file.ReadString(section, "Product", Utf8(txtProdCode->text()))));
+    ApplyProductText();
 }

@@ -7,6 +7,7 @@
 #include "orders/Ordersmall.h"
 #include "platform/gui/Form.h"
 
+#include <functional>
 #include <string>
 
 class QCheckBox;
@@ -17,6 +18,16 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class QToolButton;
+class TRegIniFile;
+namespace qm::gui {
+class CaptionButtons;
+}
+
+// Opens the account information page for an account; the page hands back an
+// account the user picks there. Empty until a page opener is installed.
+using TAccInfoPageOpener =
+    std::function<void(const std::string& account, std::function<void(const std::string&)> picked)>;
+TAccInfoPageOpener& AccInfoPageOpener();
 
 class TfrmOrderEntry2 : public qm::gui::Form {
     Q_OBJECT
@@ -32,6 +43,11 @@ class TfrmOrderEntry2 : public qm::gui::Form {
     void FillFromClick(const std::string& code, int32_t price, int64_t quantity);
     void UpdateLanguage();
     void PollDataChg();
+    void ReloadAccountList();
+    void FillAccountCombo();
+    void ApplyColors();
+    void SaveDesktop(TRegIniFile& file, const std::string& section);
+    void LoadDesktop(TRegIniFile& file, const std::string& section);
 
     // --- Operations -------------------------------------------------------------
     void ApplyProductText();
@@ -42,6 +58,8 @@ class TfrmOrderEntry2 : public qm::gui::Form {
     void PickFromDepth(int row, int column);
     void ShowPriceDepth(bool on);
     void RefreshPrices();
+    void OpenAccInfoPage();
+    void AccountPicked(const std::string& account);
     TSmallOrderValues Values() const;
     const std::string& ProductCode() const { return product_; }
     char Side() const { return side_; }
@@ -49,6 +67,8 @@ class TfrmOrderEntry2 : public qm::gui::Form {
     QComboBox* cboAccNo;
     QLabel* lblAccNo;
     QLabel* lblAccName;
+    QPushButton* btnAccInfo;
+    qm::gui::CaptionButtons* captionButtons;
     QLineEdit* txtProdCode;
     QLabel* lblProdCode;
     QCheckBox* chkLockId;
@@ -94,6 +114,7 @@ class TfrmOrderEntry2 : public qm::gui::Form {
     void ConnectHandlers();
     void ClearFields();
     void UpdateCaption();
+    void ColorSideFields();
     void UpdateOrderValue();
     void NormalizeAccNo();
     void SwitchToTypedAccount();

@@ -9,8 +9,15 @@
 #include <QTest>
 
 #include "core/Langtext.h"
+#include "core/Regini.h"
 #include "orders/ui/Orderchange2.h"
 #include "orders/ui/Orderentry2.h"
+#include "platform/gui/Captionbtns.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/registry/Reginifile.h"
+#include "session/Multiswitch.h"
+#include "shell/Weblinks.h"
+#include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Windowfactory.h"
 #include "tests/gui/Ordersim.h"
 
@@ -57,6 +64,20 @@ class SmallOrderForms : public qm::test::OrderSimTest {
         QTest::mouseClick(entry_->btnBuy, Qt::LeftButton);
         EXPECT_TRUE(PollUntil([] { return NewestOrderNo() != 0; })) << testing::PrintToString(messages_);
         return NewestOrderNo();
+    }
+
+    // Opens the change dialog on an order; `use` works the dialog while it
+    // waits modally. The dialog's result comes back.
+    int ChangeInDialog(int32_t orderNo, const std::function<void()>& use)
+    {
+        qm::gui::DialogAnswers answers = qm::gui::CurrentDialogAnswers();
+        answers.modalForm = [&](qm::gui::Form&) {
+            use();
+            return qm::gui::mrNone;
+        };
+        qm::gui::ScopedDialogAnswers scope(answers);
+        change_->ShowForOrder(*ListedOrder(orderNo));
+        return change_->ModalResult();
     }
 
     TfrmOrderEntry2* entry_ = nullptr;
@@ -123,26 +144,125 @@ TEST_F(SmallOrderForms, ARestingOrderIsChangedAndDeletedFromTheChangeDialog)
 {
     const int32_t orderNo = RestingOrder();
     ASSERT_NE(ListedOrder(orderNo), nullptr);
-    change_->ShowForOrder(*ListedOrder(orderNo));
-    ASSERT_TRUE(change_->isVisible());
-    EXPECT_EQ(change_->txtPrice->text(), QStringLiteral("20000"));
-    EXPECT_FALSE(change_->cboValidType->isEnabled());
+    const int changed = ChangeInDialog(orderNo, [&] {
+        ASSERT_TRUE(change_->isVisible());
+        EXPECT_TRUE(change_->IsModal());
+        EXPECT_EQ(change_->txtPrice->text(), QStringLiteral("20000"));
+        EXPECT_FALSE(change_->cboValidType->isEnabled());
 
-    QTest::mouseClick(change_->btnChange, Qt::LeftButton);
-    EXPECT_EQ(messages_, std::vector<std::string>{GetLangText(732)}) << "nothing changed";
-    messages_.clear();
+        QTest::mouseClick(change_->btnChange, Qt::LeftButton);
+        EXPECT_EQ(messages_, std::vector<std::string>{GetLangText(732)}) << "nothing changed";
+        messages_.clear();
 
-    change_->txtPrice->setText(QStringLiteral("20010"));
-    QTest::mouseClick(change_->btnChange, Qt::LeftButton);
-    EXPECT_FALSE(change_->btnChange->isEnabled()) << "waiting for the broker";
-    ASSERT_TRUE(PollUntil([this] { return !change_->isVisible(); })) << testing::PrintToString(messages_);
+        change_->txtPrice->setText(QStringLiteral("20010"));
+        QTest::mouseClick(change_->btnChange, Qt::LeftButton);
+        EXPECT_FALSE(change_->btnChange->isEnabled()) << "waiting for the broker";
+        EXPECT_TRUE(PollUntil([this] { return !change_->isVisible(); })) << testing::PrintToString(messages_);
+    });
+    EXPECT_EQ(changed, qm::gui::mrOk);
     EXPECT_EQ(ListedOrder(orderNo)->Price, 20010);
 
-    change_->ShowForOrder(*ListedOrder(orderNo));
-    QTest::mouseClick(change_->btnDelete, Qt::LeftButton);
+    const int deleted =
+        ChangeInDialog(orderNo, [&] { QTest::mouseClick(change_->btnDelete, Qt::LeftButton); });
+    EXPECT_EQ(deleted, qm::gui::mrCancel);
     EXPECT_FALSE(change_->isVisible());
     ASSERT_TRUE(PollUntil([&] { return ListedOrder(orderNo)->Qty == 0; }));
     EXPECT_TRUE(messages_.empty()) << testing::PrintToString(messages_);
+}
+
+TEST_F(SmallOrderForms, AFailedChangeKeepsTheDialogOpenWithItsButtons)
+{
+    const int32_t orderNo = RestingOrder();
+    ASSERT_NE(ListedOrder(orderNo), nullptr);
+    const int result = ChangeInDialog(orderNo, [&] {
+        change_->Change().OnChangeReply(ClientAcc.AccNo, 1);
+        EXPECT_TRUE(change_->isVisible());
+        EXPECT_TRUE(change_->btnChange->isEnabled());
+        QTest::keyClick(change_, Qt::Key_Escape);
+        EXPECT_FALSE(change_->isVisible());
+    });
+    EXPECT_EQ(result, qm::gui::mrCancel);
+}
+
+TEST_F(SmallOrderForms, KeepsItsLockPricePanelAndProductInTheDesktop)
+{
+    Type("HSIF6", "", "");
+    entry_->LockOnProduct("HSIF6");
+    entry_->ShowPriceDepth(true);
+    TRegIniFile file("SmallEntryDesktop");
+    entry_->SaveDesktop(file, "ENTERORDEROLD");
+    EXPECT_EQ(file.ReadSection("ENTERORDEROLD"),
+              (std::vector<std::string>{"WindowState", "Left", "Top", "LockId", "ShowPrice", "Product"}));
+
+    auto restored = std::make_unique<TfrmOrderEntry2>();
+    restored->Show();
+    restored->LoadDesktop(file, "ENTERORDEROLD");
+    EXPECT_TRUE(restored->chkLockId->isChecked());
+    EXPECT_TRUE(restored->pnlPrice->isVisibleTo(restored.get()));
+    EXPECT_EQ(restored->ProductCode(), "HSIF6");
+    EXPECT_TRUE(restored->Caption().contains(QStringLiteral(" * HSIF6")))
+        << restored->Caption().toStdString();
+}
+
+TEST_F(SmallOrderForms, TheAccountBoxOffersTheSavedAndTheClientAccounts)
+{
+    SetRegRoot("quelmont");
+    SetRegUser("small@test");
+    {
+        TRegIniPtr ini = OpenUserIni();
+        ASSERT_TRUE(ini);
+        ini->WriteInteger("AccountList", "Count", 3);
+        ini->WriteString("AccountList", "1", "SAVED1");
+        ini->WriteString("AccountList", "2", "");
+        ini->WriteString("AccountList", "3", "SAVED3");
+        ASSERT_TRUE(CloseIni(std::move(ini)));
+    }
+    MultiClientAcc.SetAccounts(2, "CLIENT1         ;CLIENT2         ;");
+    auto items = [this] {
+        QStringList shown;
+        for (int i = 0; i < entry_->cboAccNo->count(); ++i)
+            shown << entry_->cboAccNo->itemText(i).trimmed();
+        return shown;
+    };
+
+    entry_->ReloadAccountList();
+    entry_->FillAccountCombo();
+    EXPECT_EQ(items(), (QStringList{"SAVED1", "SAVED3"})) << "client accounts need the multi-account right";
+    EXPECT_FALSE(entry_->btnAccInfo->isVisibleTo(entry_));
+
+    UserRights.Set(2, true);
+    entry_->UpdateControls();
+    entry_->ReloadAccountList();
+    entry_->FillAccountCombo();
+    EXPECT_EQ(items(), (QStringList{"SAVED1", "SAVED3", "CLIENT1", "CLIENT2"}));
+    EXPECT_EQ(entry_->cboAccNo->currentText(), QStringLiteral("ACC1")) << "the typed account stays";
+    EXPECT_TRUE(entry_->btnAccInfo->isVisibleTo(entry_));
+
+    std::string asked;
+    AccInfoPageOpener() = [&](const std::string& account, std::function<void(const std::string&)> picked) {
+        asked = account;
+        picked("ACC1");
+    };
+    QTest::mouseClick(entry_->btnAccInfo, Qt::LeftButton);
+    AccInfoPageOpener() = {};
+    EXPECT_EQ(asked, "ACC1");
+    EXPECT_EQ(entry_->cboAccNo->currentText(), QStringLiteral("ACC1"));
+
+    MultiClientAcc.Clear();
+    SetRegUser("");
+}
+
+TEST_F(SmallOrderForms, TheQuestionMarkOpensTheEntryHelpPage)
+{
+    qm::testing::ResetWebLinks();
+    TfrmWebHelp::Register();
+    OnWebCategory("https://help.broker.test/vq.php", kWebHelpLink);
+    entry_->captionButtons->Click(0);
+    auto* help = qm::wm::LatestWindow<TfrmWebHelp>();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->PageAddress().ends_with("&action=vqhelp&help=03010000")) << help->PageAddress();
+    delete help;
+    qm::testing::ResetWebLinks();
 }
 
 TEST_F(SmallOrderForms, OpensFromItsMenuItemAndSpeaksThreeLanguages)

@@ -1,4 +1,4 @@
-#include "accounts/ui/Clicktradehover.h"
+#include "orders/ui/Orderwindowhover.h"
 
 #include "core/Commondata.h"
 #include "core/Options.h"
