@@ -23,6 +23,7 @@ CipherKeys DefaultCipherKeys()
     keys.device_salt = std::string("\x7b\x21\xe0\xf9\x5a\x3c\x6d\x48", 8);
     keys.web_key_salt = "QmWebKey#8.8";
     keys.web_hash_salt = "QmWebHash#8.8";
+    keys.online_query_salt = "qmonline";
     keys.log_scramble_key = "QmLog#88";
     keys.scramble_start = 0xA5;
     return keys;
@@ -81,6 +82,7 @@ bool LoadCipherKeys()
     ok = TakeText(read("ProgramIv"), 16, 16, &keys.program_iv) && ok;
     ok = TakeText(read("WebKeySalt"), 1, 100, &keys.web_key_salt) && ok;
     ok = TakeText(read("WebHashSalt"), 1, 100, &keys.web_hash_salt) && ok;
+    ok = TakeText(read("OnlineQuerySalt"), 8, 8, &keys.online_query_salt) && ok;
     ok = TakeText(read("LogScrambleKey"), 1, 100, &keys.log_scramble_key) && ok;
     const std::string salt = read("DeviceSalt");
     if (!salt.empty())

@@ -18,6 +18,8 @@ struct CipherKeys {
     // Salt words of the web login key and of the web query hash.
     std::string web_key_salt;
     std::string web_hash_salt;
+    // Salt word of the web online query's key (eight lower-case letters).
+    std::string online_query_salt;
     // Key of the scramble that old log files were written with.
     std::string log_scramble_key;
     // Start byte of the hex-chain scrambler of stored registrations.
@@ -27,7 +29,8 @@ struct CipherKeys {
 CipherKeys DefaultCipherKeys();
 
 // Reads section "Crypto" of the root settings key (ProgramKey, ProgramIv,
-// DeviceSalt as 16 hex digits, WebKeySalt, WebHashSalt, LogScrambleKey,
+// DeviceSalt as 16 hex digits, WebKeySalt, WebHashSalt, OnlineQuerySalt,
+// LogScrambleKey,
 // ScrambleStart as a number) over the defaults and puts the result in
 // force. A value of the wrong size keeps its default; false then.
 bool LoadCipherKeys();

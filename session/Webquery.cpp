@@ -153,4 +153,9 @@ void SetWebQueryHooks(WebQueryHooks hooks)
     g_hooks = std::move(hooks);
 }
 
+const WebQueryHooks& GetWebQueryHooks()
+{
+    return g_hooks;
+}
+
 } // namespace qm

@@ -44,5 +44,7 @@ struct WebQueryHooks {
     std::function<std::string()> storedPassword; // encrypted login password
 };
 void SetWebQueryHooks(WebQueryHooks hooks);
+// The values in force, for the pages that put them in their own addresses.
+const WebQueryHooks& GetWebQueryHooks();
 
 } // namespace qm

@@ -41,3 +41,59 @@ TEST(Pagetitle, LongWebOrderTitleIsReadUpToItsLimit)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Pagetitle, HelpWindowCommandsAreReadByTheirExactWords)
+{
+    struct Case {
+        std::string title;
+        THelpTitleCommand command;
+        std::string text;
+        std::string account;
+        int32_t number;
+    };
+    const Case cases[] = {
+        {"VQ:ACC001", THelpTitleCommand::Pick, "ACC001", "", 0},
+        {"VQ:" + std::string(150, 'x'), THelpTitleCommand::Pick, std::string(99, 'x'), "", 0},
+        {"VQ_SWITCH_ACC:abc1 \t;3;", THelpTitleCommand::SwitchAccount, "", "ABC1", 3},
+        {"VQ_SWITCH_ACC:abc1", THelpTitleCommand::SwitchAccount, "", "ABC1", 0},
+        {"vq:ACC001", THelpTitleCommand::None, "", "", 0},
+        {"VQ", THelpTitleCommand::None, "", "", 0},
+        {"Report page", THelpTitleCommand::None, "", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const THelpTitle parsed = ParseHelpTitle(c.title);
+        EXPECT_EQ(parsed.command, c.command);
+        EXPECT_EQ(parsed.text, c.text);
+        EXPECT_EQ(parsed.account, c.account);
+        EXPECT_EQ(parsed.number, c.number);
+    }
+}
+
+TEST(Pagetitle, ReallocationMarksStopAtTheFirstMarkLackingAPart)
+{
+    struct Case {
+        std::string title;
+        std::vector<std::pair<int32_t, int32_t>> marks;
+    };
+    const Case cases[] = {
+        {"REALLOCATE:5,1;7,0", {{5, 1}, {7, 0}}},
+        {"REALLOCATE:5,1;7;9,1", {{5, 1}}},
+        {"REALLOCATE:5,1;,1", {{5, 1}}},
+        {"REALLOCATE:5,1;", {{5, 1}}},
+        {"REALLOCATE:", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const THelpTitle parsed = ParseHelpTitle(c.title);
+        EXPECT_EQ(parsed.command, THelpTitleCommand::Reallocate);
+        std::vector<std::pair<int32_t, int32_t>> marks;
+        for (const TTradeMark& mark : parsed.marks)
+            marks.emplace_back(mark.key, mark.mark);
+        EXPECT_EQ(marks, c.marks);
+    }
+}
+
+} // namespace

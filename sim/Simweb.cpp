@@ -1,4 +1,5 @@
 #include "sim/Simweb.h"
+#include "sim/Simwebpages.h"
 
 #include "sim/Simchart.h"
 
@@ -396,6 +397,9 @@ SimWebServer::Answer SimWebServer::Normal(const SimWebRequest& request) const
     } else if (path == "/echo") {
         answer.body = request.method + "\n" + request.contentType + "\n" + request.body;
         answer.contentType = "text/plain";
+    } else if (path.starts_with("/web/")) {
+        answer.body = SimWebPage(path, request.query);
+        answer.contentType = "text/html";
     } else if (EndsWith(path, "/chart/pserver/chartdata_query.php")) {
         answer.body = SimChartBarAnswer(options_.products, request.query, std::time(nullptr));
         answer.contentType = "text/plain";

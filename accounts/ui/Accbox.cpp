@@ -25,10 +25,12 @@
 #include "platform/gui/Grid.h"
 #include "platform/gui/Menus.h"
 #include "platform/registry/Reginifile.h"
+#include "session/Loginreq.h"
 #include "session/Multiswitch.h"
 #include "session/Pswcipher.h"
 #include "shell/Profile.h"
 #include "shell/Shareddlgs.h"
+#include "shell/Webopeners.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
@@ -44,6 +46,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
@@ -367,6 +370,7 @@ void TfrmAccBox::BuildLeftPanel(QSplitter* split)
         selectionPending_ = false;
     });
     connect(btnOPT, &QPushButton::clicked, this, [this] { ShowOneTimePassword(); });
+    connect(btnAccInfo, &QPushButton::clicked, this, [this] { OpenAccInfoPicker(); });
     connect(btnReport, &QPushButton::clicked, this, [this] {
         const std::string path = WriteReport();
         if (!path.empty() && ReportOpener())
@@ -859,6 +863,16 @@ void TfrmAccBox::ApplyAccountText()
     const std::string text = AccountTextToApply(cboAccNo->currentText().toStdString());
     if (AccountTextSwitches(text, ClientAcc.AccNo))
         qm::wm::SwitchAccount(text.c_str(), 0);
+}
+
+void TfrmAccBox::OpenAccInfoPicker()
+{
+    const std::string account = cboAccNo->currentText().toStdString().substr(0, 16);
+    SetAccountPickHandler([box = QPointer<TfrmAccBox>(this)](const std::string& picked) {
+        if (box)
+            box->AccInfoPagePicked(picked.substr(0, 16));
+    });
+    OpenAccInfoPage(LoginSession.userId, account.c_str());
 }
 
 void TfrmAccBox::AccInfoPagePicked(const std::string& account)

@@ -81,6 +81,8 @@ class TfrmAccBox : public qm::gui::Form {
     // --- Account box --------------------------------------------------------------
     void NormalizeAccountText();
     void ApplyAccountText();
+    // Lets the user pick an account on the account information page.
+    void OpenAccInfoPicker();
     // An account chosen on the account information page.
     void AccInfoPagePicked(const std::string& account);
 

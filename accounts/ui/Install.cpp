@@ -23,6 +23,7 @@
 #include "links/Tcclink.h"
 #include "shell/Sessionlists.h"
 #include "shell/Shareddlgs.h"
+#include "shell/Webopeners.h"
 #include "shell/ui/Accountreset.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Mainwin.h"
@@ -30,6 +31,7 @@
 #include "shell/ui/Windowfactory.h"
 
 #include <QPointer>
+#include <QUrl>
 
 namespace {
 
@@ -77,6 +79,9 @@ void InstallAccountsUi()
         TfrmPosBookBox::Register();
         TfrmAccBox::Register();
     }
+    SetAccBoxReportOpener([](const std::string& path) {
+        OpenAccReport(QUrl::fromLocalFile(QString::fromStdString(path)).toString().toStdString().c_str());
+    });
     static const bool installed = [] {
         InstallMgnCallWindows();
         InstallAccountDialogs();

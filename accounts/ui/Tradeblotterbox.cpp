@@ -1,5 +1,6 @@
 #include "accounts/ui/Tradeblotterbox.h"
 
+#include "accounts/Accinfo.h"
 #include "accounts/Tradeblotter.h"
 #include "core/Acmapping.h"
 #include "core/Codemask.h"
@@ -12,6 +13,7 @@
 #include "platform/registry/Reginifile.h"
 #include "session/Loginreq.h"
 #include "shell/Shareddlgs.h"
+#include "shell/Webopeners.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSplitter>
@@ -295,7 +298,7 @@ void TfrmAllTradeBlotter::BuildPanel(QWidget* panel)
             chkAccNo = new QCheckBox(panel);
             grid->addWidget(chkAccNo, entry.row * 2 + 1, col[entry.row]++);
             auto* info = new QPushButton(QStringLiteral("*"), panel);
-            info->setEnabled(false); // the account information page comes with the web pages
+            connect(info, &QPushButton::clicked, this, [this] { OpenAccInfoPicker(); });
             grid->addWidget(info, entry.row * 2 + 1, col[entry.row]++);
         } else if (entry.column == bcAE) {
             chkAENo = new QCheckBox(panel);
@@ -934,6 +937,19 @@ void TfrmAllTradeBlotter::RunOrderLog()
         workingTable_->ShowOrderReport();
     else
         table_->ShowOrderReport();
+}
+
+void TfrmAllTradeBlotter::OpenAccInfoPicker()
+{
+    auto* box = static_cast<QComboBox*>(FilterBox(bcAcc));
+    const std::string account = BlotterStdText(box->currentText()).substr(0, 16);
+    SetAccountPickHandler([window = QPointer<TfrmAllTradeBlotter>(this)](const std::string& picked) {
+        if (!window || !IsAcceptableAccountText(picked.substr(0, 16)))
+            return;
+        static_cast<QComboBox*>(window->FilterBox(bcAcc))->setEditText(BlotterQText(picked.substr(0, 16)));
+        window->AccountEntered();
+    });
+    OpenAccInfoPage(LoginSession.userId, account.c_str());
 }
 
 void TfrmAllTradeBlotter::AccountEntered()

@@ -113,6 +113,8 @@ class TfrmAllTradeBlotter : public qm::gui::Form, public TAllTradeBlotterTblEven
     void UpdateStatusBar(TAllTradeBlotterTbl& table);
     void PrepareBlotterMenu();
     void AccountEntered();
+    // Lets the user pick the account box's account on the account information page.
+    void OpenAccInfoPicker();
     void ProductEntered();
     void RunOrderLog();
     // The filter a panel box makes; false when the box is skipped.

@@ -12,6 +12,7 @@
 #include "platform/gui/Grid.h"
 #include "session/Loginreq.h"
 #include "shell/Shareddlgs.h"
+#include "shell/Webopeners.h"
 #include "shell/ui/Fanout.h"
 
 #include <algorithm>
@@ -418,7 +419,9 @@ void TAllTradeBlotterTbl::DeleteSelectedOrder()
 
 void TAllTradeBlotterTbl::ShowOrderReport()
 {
-    ShowOrderHistory(false);
+    TTradeBlotter record;
+    if (CopySelectedRecord(record) == 0)
+        OpenSingleOrderLog(LoginSession.userId, record.AccNo, record.Order.OrderNo);
 }
 
 void TAllTradeBlotterTbl::ShowOrderHistory(bool showDetail)

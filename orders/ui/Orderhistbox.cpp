@@ -3,10 +3,13 @@
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "links/Clientacc.h"
 #include "links/Clientlog.h"
 #include "orders/Orderhist.h"
 #include "platform/gui/Grid.h"
+#include "session/Loginreq.h"
 #include "shell/Shareddlgs.h"
+#include "shell/Webopeners.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -118,7 +121,7 @@ TfrmOrderHist::TfrmOrderHist(QWidget* owner)
     });
     connect(lblOrderLog, &QLabel::linkActivated, this, [this] {
         if (orderNo_ > 0)
-            qm::wm::ShowOrderHistoryOnly(orderNo_);
+            OpenSingleOrderLog(LoginSession.userId, ClientAcc.AccNo, orderNo_);
     });
 }
 

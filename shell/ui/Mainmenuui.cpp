@@ -58,6 +58,14 @@ constexpr const char* kDesktopFilter = "Desktop File (*.sdt)|*.sdt";
 constexpr size_t kMaxFileName = 1000;
 constexpr int32_t kTextLoadDefaultDesktop = 256;
 constexpr int32_t kTextSaveCurrentDesktop = 257;
+
+// A help page that tells the web server whether a user is logged in.
+void OpenLoginHelp(const char* helpId)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%s&is_login=%d", helpId, IsUserLoggedIn() ? 1 : 0);
+    OpenWebHelp(text);
+}
 constexpr int32_t kTextSaveDefaultDesktop = 258;
 constexpr int32_t kTextSavePresetQuestion[3] = {259, 260, 261};
 constexpr const char* kPresetLetters[3] = {"f", "o", "s"};
@@ -233,7 +241,14 @@ std::map<std::string, std::function<void()>> TfrmMain::MenuCommands()
          })},
         {"mnuAccControl", adminOnly(ShowAccControl)},
         {"mnuUserControl", ShowUserControl},
-        {"mnuWebOrderDist", webReport({})},
+        {"mnuWebOrderDist", webReport(OpenOrderDistPage)},
+        {"mnuWebOrderLog", [] { OpenAllOrderLog(LoginSession.userId, ""); }},
+        {"mnuOpenTradeReport", [] { OpenOpenTradeReport("", "", ""); }},
+        {"mnuTeaching", [] { OpenOnlineTeaching(LoginSession.userId, 0); }},
+        {"mnuCustomerOpinion", [] { OpenCustomerOpinion(); }},
+        {"mnuWhatsNew", [] { OpenLoginHelp("help=whatsnew"); }},
+        {"mnuUserManual", [] { OpenLoginHelp("help=00000000"); }},
+        {"mnuFAQ", [] { OpenWebHelp("help=faq"); }},
         {"mnuWebPosDist", webReport([](const char* user) { OpenPosDistPage(user, ""); })},
         {"mnuMarginCallReport", webReport(OpenMarginCallReport)},
         {"mnuWhatIfCallReport", webReport(OpenWhatIfCallReport)},

@@ -10,6 +10,7 @@
 #include "session/ui/Newupgrade.h"
 #include "shell/Profile.h"
 #include "shell/Shareddlgs.h"
+#include "shell/Webopeners.h"
 #include "shell/ui/About.h"
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Disclaim.h"
@@ -53,6 +54,11 @@ class TShellDialogHost : public qm::wm::TSharedDialogHost {
     int32_t MultiServerAskSwitch(const char* account, int32_t mode) override
     {
         return MultiTserverSwitching.AskSwitch(account, mode);
+    }
+    void OpenCashChangePage(const char* userId, const char* account, const char* currency, bool withdrawal,
+                            bool unpresented) override
+    {
+        ::OpenCashChangePage(userId, account, currency, withdrawal, unpresented);
     }
     int32_t InputProduct(qm::wm::Code16& product, bool* lockId) override
     {

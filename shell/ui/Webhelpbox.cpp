@@ -1,12 +1,12 @@
 #include "shell/ui/Webhelpbox.h"
 
-#include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "platform/gui/Timer.h"
 #include "platform/web/Webbrowser.h"
-#include "session/Loginreq.h"
 #include "session/Multiswitch.h"
-#include "shell/Webhelp.h"
+#include "shell/Pagetitle.h"
+#include "shell/Shareddlgs.h"
+#include "shell/Websession.h"
 #include "shell/ui/Windowfactory.h"
 
 #include <QVBoxLayout>
@@ -16,17 +16,7 @@ using namespace qm::gui;
 namespace {
 
 constexpr int kLogoutCheckMs = 1000;
-
-void Open(const TWebHelpPage& page)
-{
-    if (auto* window = qm::wm::OpenWindow<TfrmWebHelp>())
-        window->ShowPage(page);
-}
-
-bool IsAdministrator()
-{
-    return HasRightByte(100, 2);
-}
+constexpr size_t kHelpWindowTitleMax = 999;
 
 } // namespace
 
@@ -44,6 +34,8 @@ TfrmWebHelp::TfrmWebHelp(QWidget* owner)
     layout->setContentsMargins(0, 0, 0, 0);
     CppWebBrowser1 = new qm::web::TCppWebBrowser(this);
     layout->addWidget(CppWebBrowser1);
+    CppWebBrowser1->OnTitleChange = [this](const std::string& text) { HandleTitle(text); };
+    CppWebBrowser1->OnStatusTextChange = [this](const std::string& text) { HandleTitle(text); };
     Timer1 = new Timer(this, kLogoutCheckMs);
     Timer1->OnTimer = [this] { Timer1Timer(); };
 }
@@ -52,11 +44,42 @@ void TfrmWebHelp::ShowPage(const TWebHelpPage& page)
 {
     SetCaption(QString::fromStdString(page.caption));
     pageAddress_ = page.address;
-    DebugPrint("%s%s", page.debugLabel.c_str(), pageAddress_.c_str());
+    pageKind_ = page.kind;
+    if (page.sizeToMain)
+        SizeToMain();
+    if (!page.debugLabel.empty())
+        DebugPrint("%s%s", page.debugLabel.c_str(), MaskWebSecrets(pageAddress_).c_str());
     Timer1->SetEnabled(WebHelpClosesOnLogout(pageAddress_));
     Show();
     if (!pageAddress_.empty())
         CppWebBrowser1->Navigate(pageAddress_);
+}
+
+void TfrmWebHelp::SizeToMain()
+{
+    QWidget* main = MainForm();
+    if (main == nullptr)
+        return;
+    const int mainWidth = main->width();
+    const int mainHeight = main->height();
+    const int width = mainWidth / 3 * 2;
+    const int height = mainHeight / 4 * 3;
+    const QPoint centre = main->mapToGlobal(main->rect().center());
+    SetBounds(centre.x() - width / 2, centre.y() - height / 2, width, height);
+    DebugPrint("MainWidth:%d, MainHeight:%d / Width:%d, Height:%d", mainWidth, mainHeight, width, height);
+}
+
+void TfrmWebHelp::HandleTitle(const std::string& text)
+{
+    if (!TitleFromLoadedOrigin(*CppWebBrowser1, pageAddress_))
+        return;
+    RunHelpTitleCommand(*this, pageKind_, text.substr(0, kHelpWindowTitleMax), lastTitle_);
+}
+
+void TfrmWebHelp::FormClose(CloseAction& action)
+{
+    ClearAccountPickHandler();
+    action = CloseAction::Free;
 }
 
 void TfrmWebHelp::Timer1Timer()
@@ -69,31 +92,47 @@ void TfrmWebHelp::Timer1Timer()
     Timer1->SetEnabled(true);
 }
 
-void OpenWebHelp(const char* helpId)
+bool TitleFromLoadedOrigin(const qm::web::TCppWebBrowser& browser, const std::string& loadedAddress)
 {
-    Open(HelpPage(helpId, LoginSession.userId));
+    const std::string loaded = qm::web::WebOrigin(loadedAddress);
+    const std::string shown = qm::web::WebOrigin(browser.LocationURL());
+    if (!loaded.empty() && loaded == shown)
+        return true;
+    DebugPrint("Web title ignored: page of another origin (%s)", shown.c_str());
+    return false;
 }
 
-void OpenPosDistPage(const char* user, const char* aeId)
+void RunHelpTitleCommand(Form& window, int32_t pageKind, const std::string& text, std::string& lastTitle)
 {
-    if (IsAdministrator())
-        Open(PosDistPage(user, aeId));
-}
-
-void OpenTradeReportPage(const char* user)
-{
-    if (IsAdministrator())
-        Open(TradeReportPage(user));
-}
-
-void OpenMarginCallReport(const char* user)
-{
-    if (IsAdministrator())
-        Open(MarginCallPage(user));
-}
-
-void OpenWhatIfCallReport(const char* user)
-{
-    if (IsAdministrator())
-        Open(WhatIfCallPage(user));
+    const THelpTitle title = ParseHelpTitle(text);
+    switch (title.command) {
+    case THelpTitleCommand::Pick:
+        if (pageKind == kWebHelpPickAccount) {
+            TakeAccountPick(title.text);
+            window.Close();
+        } else if (pageKind == kWebHelpSwitchAccount) {
+            const std::string account = PageAccountText(title.text);
+            if (qm::wm::SwitchAccount(account.c_str(), 0) != 0)
+                WriteLog("Web page account switch to %s failed", account.c_str());
+            window.Close();
+        }
+        break;
+    case THelpTitleCommand::Reallocate:
+        if (text == lastTitle)
+            return;
+        for (const TTradeMark& mark : title.marks)
+            MarkTradeFromPage(mark.key, mark.mark);
+        break;
+    case THelpTitleCommand::SwitchAccount: {
+        // Mode 1 is the automatic cut-margin process: a page only switches
+        // as the user would.
+        const int32_t result = qm::wm::SwitchAccount(title.account.c_str(), 0);
+        DebugPrint("Switch Acc - %.100s (%.100s), return %d", title.account.c_str(), title.numberText.c_str(),
+                   result);
+        break;
+    }
+    case THelpTitleCommand::None:
+        break;
+    }
+    lastTitle = text;
 }

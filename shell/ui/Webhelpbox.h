@@ -1,10 +1,12 @@
 // The help and report window: a stay-on-top window with one browser per
 // request. Each opener makes a new window, so several pages can be open at
 // once; a window of a page that needs a login closes once nobody is logged
-// in.
+// in. The account pages answer through their title: a pick or a switch of
+// the account closes the window.
 #pragma once
 
 #include "platform/gui/Form.h"
+#include "shell/Webopeners.h"
 
 #include <string>
 
@@ -14,7 +16,6 @@ class Timer;
 namespace qm::web {
 class TCppWebBrowser;
 }
-struct TWebHelpPage;
 
 class TfrmWebHelp : public qm::gui::Form {
     Q_OBJECT
@@ -23,26 +24,34 @@ class TfrmWebHelp : public qm::gui::Form {
     explicit TfrmWebHelp(QWidget* owner = nullptr);
     static void Register();
 
-    // Sets the caption, writes the address to the debug output, shows the
-    // window and loads the page.
+    // Sets the caption and kind, writes the address (its secrets masked) to
+    // the debug output, shows the window and loads the page.
     void ShowPage(const TWebHelpPage& page);
     const std::string& PageAddress() const { return pageAddress_; }
+    int32_t PageKind() const { return pageKind_; }
+    // Two thirds of the main window's client width by three quarters of its
+    // height, centred on it.
+    void SizeToMain();
+    // A title or status text of the page.
+    void HandleTitle(const std::string& text);
 
     qm::web::TCppWebBrowser* CppWebBrowser1;
     qm::gui::Timer* Timer1;
 
   protected:
-    void FormClose(qm::gui::CloseAction& action) override { action = qm::gui::CloseAction::Free; }
+    void FormClose(qm::gui::CloseAction& action) override;
 
   private:
     void Timer1Timer();
     std::string pageAddress_;
+    int32_t pageKind_ = kWebHelpPageNone;
+    std::string lastTitle_;
 };
 
-// The openers of the help and report pages; those of the reports need the
-// administrator right.
-void OpenWebHelp(const char* helpId);
-void OpenPosDistPage(const char* user, const char* aeId);
-void OpenTradeReportPage(const char* user);
-void OpenMarginCallReport(const char* user);
-void OpenWhatIfCallReport(const char* user);
+// Runs a help or general window's title command; the window closes itself
+// when the command asks. `lastTitle` is the window's last processed text.
+void RunHelpTitleCommand(qm::gui::Form& window, int32_t pageKind, const std::string& text,
+                         std::string& lastTitle);
+// True when the browser shows a page of the origin the window loaded, so that
+// its title may command the terminal.
+bool TitleFromLoadedOrigin(const qm::web::TCppWebBrowser& browser, const std::string& loadedAddress);

@@ -5,13 +5,21 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/web/Webbrowser.h"
 #include "session/Certcheck.h"
+#include "session/Cloudstate.h"
 #include "session/Loginreq.h"
 #include "shell/Datachg.h"
+#include "shell/Profile.h"
 #include "shell/Weblinks.h"
+#include "shell/Webopeners.h"
 #include "shell/Weborder.h"
+#include "shell/Webpages.h"
+#include "shell/ui/Singleprice.h"
 #include "shell/ui/Sysmsgbox.h"
 #include "shell/ui/Webhelpbox.h"
+#include "shell/ui/Webhelpgeneral.h"
 #include "shell/ui/Weborderentry.h"
+#include "shell/ui/Windowclose.h"
+#include "shell/ui/Windowfactory.h"
 
 #include <openssl/x509v3.h>
 
@@ -33,18 +41,56 @@ std::vector<std::string> HttpHostsSetting()
     return hosts;
 }
 
+void AddHttpsOrigin(qm::web::TNavPolicy& policy, const std::string& link)
+{
+    if (link.starts_with("https://") || link.starts_with("HTTPS://")) {
+        const std::string origin = qm::web::WebOrigin(link);
+        if (!origin.empty())
+            policy.httpsHosts.push_back(origin);
+    }
+}
+
+// The help window's openers answered with the web windows.
+class WebPageWindows : public TWebPageHost {
+  public:
+    void ShowHelpPage(const TWebHelpPage& page) override
+    {
+        if (auto* window = qm::wm::OpenWindow<TfrmWebHelp>())
+            window->ShowPage(page);
+    }
+    void OpenAdminPage(const char* user, const char* account) override
+    {
+        if (auto* window = qm::wm::OpenWindow<TfrmWebHelpGeneral>())
+            window->Admin(user, account);
+    }
+    void OpenCustomerServicePage(const char* user, const char* account) override
+    {
+        ShowCustomerServicePage(user, account);
+    }
+    void OpenSingleQuotePage() override
+    {
+        if (auto* window = qm::wm::OpenWindow<TfrmSinglePrice>())
+            window->LoadQuoteSite();
+    }
+    void OpenSingleWebPricePage() override
+    {
+        if (auto* window = qm::wm::OpenWindow<TfrmSinglePrice>())
+            window->LoadWebPrice();
+    }
+};
+
 } // namespace
 
 qm::web::TNavPolicy WebNavPolicy()
 {
     qm::web::TNavPolicy policy;
-    for (const std::string& link : WebCategoryLinks) {
-        if (link.starts_with("https://") || link.starts_with("HTTPS://")) {
-            const std::string origin = qm::web::WebOrigin(link);
-            if (!origin.empty())
-                policy.httpsHosts.push_back(origin);
-        }
-    }
+    for (const std::string& link : WebCategoryLinks)
+        AddHttpsOrigin(policy, link);
+    for (const std::string* link :
+         {&ProfileLinks.adminBase, &ProfileLinks.jumpBase, &ProfileLinks.opinionPage,
+          &ProfileLinks.eLearningPage, &ProfileLinks.toolKitBase, &CloudState.brokerPortalLink})
+        AddHttpsOrigin(policy, *link);
+    AddHttpsOrigin(policy, QuoteSiteHost());
     policy.httpHosts = HttpHostsSetting();
     policy.ownFiles = {GetExePath() + kWebOrderPageFile};
     policy.reportFolder = GetDataFolder();
@@ -78,9 +124,14 @@ void InstallWebWindows()
         qm::gui::MessageBox(QString::fromStdString(text), QString::fromStdString(caption));
     };
     SetDataChgSharedStep(TDataChgSharedSlot::ClearWebOrders, [] { WebOrderList().ClearAllFlags(); });
+    static WebPageWindows webPageWindows;
+    SetWebPageHost(&webPageWindows);
+    WebLinkHooks().refreshWebHelpGeneralWindows = RefreshWebHelpGeneralWindows;
     static const bool classesRegistered = [] {
         TfrmWebOrderEntry::Register();
         TfrmWebHelp::Register();
+        TfrmWebHelpGeneral::Register();
+        TfrmSinglePrice::Register();
         TfrmSysMsgBox::Register();
         return true;
     }();

@@ -1,41 +1,85 @@
 // The help and report windows: one window per request, reports only for the
-// administrator, and the page loaded through the navigation policy.
+// administrator, and the broker's pages loaded from the loopback broker's
+// web service, whose account page picks an account through its title.
 #include "core/Commondata.h"
+#include "core/Kvtsslsock.h"
+#include "platform/gui/Timer.h"
 #include "platform/web/Webbrowser.h"
+#include "session/Loginreq.h"
 #include "shell/Weblinks.h"
+#include "shell/Webopeners.h"
 #include "shell/ui/Webhelpbox.h"
+#include "shell/ui/Webinstall.h"
 #include "shell/ui/Windowfactory.h"
+#include "sim/Simweb.h"
+#include "tests/support/Testpki.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 namespace {
+
+constexpr int kLoadWaitMs = 30000;
 
 class WebHelpWindows : public testing::Test {
   protected:
     void SetUp() override
     {
         qm::testing::ResetWebLinks();
+        InstallWebWindows();
         TfrmWebHelp::Register();
         UserRights.Clear();
+        std::strcpy(LoginSession.userId, "USER1");
     }
     void TearDown() override
     {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* window = qobject_cast<TfrmWebHelp*>(widget))
                 delete window;
+        ClearAccountPickHandler();
+        SetBrokerCaFile("");
         UserRights.Clear();
+        LoginSession.userId[0] = '\0';
         qm::testing::ResetWebLinks();
     }
-    static int OpenWindows()
+    static std::vector<TfrmWebHelp*> OpenWindows()
     {
-        int count = 0;
+        std::vector<TfrmWebHelp*> windows;
         for (QWidget* widget : QApplication::topLevelWidgets())
-            count += qobject_cast<TfrmWebHelp*>(widget) != nullptr && widget->isVisible();
-        return count;
+            if (auto* window = qobject_cast<TfrmWebHelp*>(widget);
+                window && window->isVisible() && !window->Closing())
+                windows.push_back(window);
+        return windows;
     }
+    // The loopback broker's pages are the broker's web links.
+    void StartWebService()
+    {
+        SetBrokerCaFile(pki_.CaFile().c_str());
+        const qm::testsupport::TestCert cert = pki_.IssueLoopbackServer();
+        qm::sim::SimWebOptions options;
+        options.certFile = cert.certFile;
+        options.keyFile = cert.keyFile;
+        ASSERT_EQ(web_.Start(options), "");
+    }
+    bool ServeUntil(const std::function<bool()>& done)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                web_.Poll();
+                return done();
+            },
+            kLoadWaitMs);
+    }
+
+    qm::testsupport::TestPki pki_;
+    qm::sim::SimWebServer web_;
 };
 
 TEST_F(WebHelpWindows, EachHelpRequestGetsItsOwnWindow)
@@ -43,20 +87,63 @@ TEST_F(WebHelpWindows, EachHelpRequestGetsItsOwnWindow)
     OnWebCategory("https://help.broker.test/vq.php", kWebHelpLink);
     OpenWebHelp("help=00000000");
     OpenWebHelp("help=02040000");
-    EXPECT_EQ(OpenWindows(), 2);
+    EXPECT_EQ(OpenWindows().size(), 2u);
     auto* latest = qm::wm::LatestWindow<TfrmWebHelp>();
     ASSERT_NE(latest, nullptr);
     EXPECT_TRUE(latest->PageAddress().ends_with("&action=vqhelp&help=02040000")) << latest->PageAddress();
 }
 
-TEST_F(WebHelpWindows, ReportsOpenOnlyForTheAdministrator)
+TEST_F(WebHelpWindows, OrderLogOfOneOrderOpensOnlyForTheAdministratorTheAccountsLogForEveryone)
 {
     OnWebCategory("https://web.broker.test/rpt/", kWebReportBase);
-    OpenTradeReportPage("USER1");
-    EXPECT_EQ(OpenWindows(), 0);
+    OpenSingleOrderLog("USER1", "ACC1", 5);
+    EXPECT_TRUE(OpenWindows().empty());
+    OpenAllOrderLog("USER1", "ACC1");
+    EXPECT_EQ(OpenWindows().size(), 1u);
     UserRights.Set(2, true); // right byte 100 bit 2: the administrator
-    OpenTradeReportPage("USER1");
-    EXPECT_EQ(OpenWindows(), 1);
+    OpenSingleOrderLog("USER1", "ACC1", 5);
+    ASSERT_EQ(OpenWindows().size(), 2u);
+    EXPECT_EQ(qm::wm::LatestWindow<TfrmWebHelp>()->windowTitle().toStdString(), "Order Log - ACC1:5");
+}
+
+TEST_F(WebHelpWindows, ReportWindowClosesOnceNobodyIsLoggedInWhileTheFaqStays)
+{
+    OnWebCategory("https://help.broker.test/vq.php", kWebHelpLink);
+    OnWebCategory("https://web.broker.test/rpt/", kWebReportBase);
+    OpenWebHelp("help=faq");
+    OpenAllOrderLog("USER1", "");
+    ASSERT_EQ(OpenWindows().size(), 2u);
+    ASSERT_TRUE(QTest::qWaitFor([] { return OpenWindows().size() == 1; }, 5000));
+    EXPECT_NE(OpenWindows().front()->PageAddress().find("help=faq"), std::string::npos);
+}
+
+TEST_F(WebHelpWindows, HelpPageLoadsFromTheBrokersWebService)
+{
+    StartWebService();
+    OnWebCategory((web_.Base() + "/web/help.php").c_str(), kWebHelpLink);
+    OpenWebHelp("help=00000000&is_login=0"); // stays open while nobody is logged in
+    ASSERT_EQ(OpenWindows().size(), 1u);
+    QPointer<TfrmWebHelp> window = OpenWindows().front();
+    ASSERT_TRUE(
+        ServeUntil([&] { return window && window->CppWebBrowser1->DocumentTitle() == "Sim help.php"; }));
+    ASSERT_FALSE(web_.Received().empty());
+    EXPECT_EQ(web_.Received().back().path, "/web/help.php");
+}
+
+TEST_F(WebHelpWindows, AccountPagePicksTheAccountThroughItsTitleAndCloses)
+{
+    StartWebService();
+    OnWebCategory((web_.Base() + "/web/").c_str(), kWebReportBase);
+    OnWebCategory("accinfo.php", 16);
+    UserRights.Set(2, true);
+    std::vector<std::string> picks;
+    SetAccountPickHandler([&](const std::string& picked) { picks.push_back(picked); });
+    OpenAccInfoPage("USER1", "ACC9");
+    ASSERT_EQ(OpenWindows().size(), 1u);
+    OpenWindows().front()->Timer1->SetEnabled(false); // nobody is logged in here
+    ASSERT_TRUE(ServeUntil([&] { return !picks.empty(); }));
+    EXPECT_EQ(picks, std::vector<std::string>{"ACC9"});
+    EXPECT_TRUE(OpenWindows().empty());
 }
 
 } // namespace

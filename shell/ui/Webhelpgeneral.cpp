@@ -1,0 +1,126 @@
+#include "shell/ui/Webhelpgeneral.h"
+
+#include "core/Commonio.h"
+#include "links/Clientacc.h"
+#include "platform/gui/Registry.h"
+#include "platform/registry/Reginifile.h"
+#include "platform/web/Webbrowser.h"
+#include "session/Cloudstate.h"
+#include "session/Loginreq.h"
+#include "shell/Webpages.h"
+#include "shell/Websession.h"
+#include "shell/ui/Entrypoints.h"
+#include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Webhelpbox.h"
+#include "shell/ui/Windowfactory.h"
+
+#include <QVBoxLayout>
+
+using namespace qm::gui;
+
+namespace {
+
+constexpr size_t kGeneralTitleMax = 999;
+
+} // namespace
+
+void TfrmWebHelpGeneral::Register()
+{
+    using namespace qm::wm;
+    RegisterWindowClass<TfrmWebHelpGeneral>({.needsLogin = false});
+    Answer<RefreshWebHelpGeneralEvent, TfrmWebHelpGeneral>(
+        [](TfrmWebHelpGeneral& w, RefreshWebHelpGeneralEvent&) { w.Refresh(); });
+    Answer<SaveDesktopEvent, TfrmWebHelpGeneral>(
+        [](TfrmWebHelpGeneral& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
+    Answer<LoadDesktopEvent, TfrmWebHelpGeneral>(
+        [](TfrmWebHelpGeneral& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+}
+
+TfrmWebHelpGeneral::TfrmWebHelpGeneral(QWidget* owner)
+    : Form({.style = FormStyle::MdiChild, .position = FormPosition::MainFormCenter}, owner)
+{
+    SetClientSize(1073, 669);
+    SetCaption(QStringLiteral("Help"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    CppWebBrowser1 = new qm::web::TCppWebBrowser(this);
+    layout->addWidget(CppWebBrowser1);
+    CppWebBrowser1->OnTitleChange = [this](const std::string& text) { HandleTitle(text); };
+    CppWebBrowser1->OnStatusTextChange = [this](const std::string& text) { HandleTitle(text); };
+}
+
+void TfrmWebHelpGeneral::Admin(const char* user, const char* account)
+{
+    ShowPage(WebGeneralAdminPage(user, account), "Admin :");
+}
+
+void TfrmWebHelpGeneral::CustomerService(const char* user, const char* account)
+{
+    ShowPage(WebGeneralCustomerServicePage(CloudState.brokerPortalLink, user, account), "CustomerService:");
+}
+
+void TfrmWebHelpGeneral::Refresh()
+{
+    DebugPrint("Load Web Help Gen Url:-------------------------------");
+    const std::string account(ClientAcc.AccNo, strnlen(ClientAcc.AccNo, sizeof ClientAcc.AccNo));
+    if (webHelpId_ == kWebGeneralCustomerService)
+        CustomerService(LoginSession.userId, account.c_str());
+    else
+        Admin(LoginSession.userId, account.c_str());
+}
+
+void TfrmWebHelpGeneral::ShowPage(const TWebGeneralPage& page, const char* debugLabel)
+{
+    SetCaption(QString::fromStdString(page.caption));
+    webHelpId_ = page.kind;
+    pageAddress_ = page.address;
+    DebugPrint("%s%s", debugLabel, MaskWebSecrets(pageAddress_).c_str());
+    Show();
+    if (!pageAddress_.empty())
+        CppWebBrowser1->Navigate(pageAddress_);
+}
+
+void TfrmWebHelpGeneral::HandleTitle(const std::string& text)
+{
+    if (TitleFromLoadedOrigin(*CppWebBrowser1, pageAddress_))
+        RunHelpTitleCommand(*this, 0, text.substr(0, kGeneralTitleMax), lastTitle_);
+}
+
+void TfrmWebHelpGeneral::SaveDesktop(TRegIniFile& file, std::string_view section)
+{
+    file.WriteInteger(section, "WindowState", WindowState());
+    file.WriteInteger(section, "Left", Left());
+    file.WriteInteger(section, "Top", Top());
+    file.WriteInteger(section, "Width", Width());
+    file.WriteInteger(section, "Height", Height());
+    if (!CloudState.brokerPortalLink.empty())
+        file.WriteString(section, "CustomerService", CloudState.brokerPortalLink.substr(0, 255));
+    file.WriteInteger(section, "WebHelpId", webHelpId_);
+}
+
+void TfrmWebHelpGeneral::LoadDesktop(TRegIniFile& file, std::string_view section)
+{
+    SetLeft(file.ReadInteger(section, "Left", Left()));
+    SetTop(file.ReadInteger(section, "Top", Top()));
+    SetWidth(file.ReadInteger(section, "Width", Width()));
+    SetHeight(file.ReadInteger(section, "Height", Height()));
+    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    CloudState.brokerPortalLink =
+        file.ReadString(section, "CustomerService", CloudState.brokerPortalLink).substr(0, 255);
+    webHelpId_ = file.ReadInteger(section, "WebHelpId", webHelpId_);
+}
+
+void ShowCustomerServicePage(const char* user, const char* account)
+{
+    for (const QPointer<Form>& child : MdiChildren()) {
+        auto* window = qobject_cast<TfrmWebHelpGeneral*>(child.data());
+        if (window != nullptr && !window->Closing() && window->WebHelpId() == kWebGeneralCustomerService) {
+            window->SetWindowState(wsNormal);
+            window->BringToFront();
+            window->CustomerService(user, account);
+            return;
+        }
+    }
+    if (auto* window = qm::wm::OpenWindow<TfrmWebHelpGeneral>())
+        window->CustomerService(user, account);
+}

@@ -1,0 +1,54 @@
+#include "sim/Simwebpages.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace qm::sim {
+
+namespace {
+
+// Only letters, digits and a few marks reach the page: the text goes into
+// HTML and a script string.
+std::string PageSafe(const std::string& text)
+{
+    std::string safe;
+    for (unsigned char c : text)
+        if (std::isalnum(c) || c == '.' || c == '_' || c == '-')
+            safe += static_cast<char>(c);
+    return safe;
+}
+
+std::string PageQueryValue(const std::string& query, const std::string& name)
+{
+    size_t at = 0;
+    while (at <= query.size()) {
+        const size_t end = std::min(query.find('&', at), query.size());
+        if (query.compare(at, name.size() + 1, name + "=") == 0)
+            return query.substr(at + name.size() + 1, end - at - name.size() - 1);
+        at = end + 1;
+    }
+    return "";
+}
+
+// The account pages: the page picks (or switches to) the account it was
+// opened for.
+bool IsAccountPage(const std::string& name)
+{
+    return name == "accinfo.php" || name == "order_rpt.php";
+}
+
+} // namespace
+
+std::string SimWebPage(const std::string& path, const std::string& query)
+{
+    const std::string name = PageSafe(path.substr(path.rfind('/') + 1));
+    std::string title = "Sim " + name;
+    std::string script;
+    if (IsAccountPage(name))
+        script = "<script>setTimeout(function() { document.title = 'VQ:" +
+                 PageSafe(PageQueryValue(query, "acc_no")) + "'; }, 100);</script>";
+    return "<html><head><meta charset='utf-8'><title>" + title + "</title></head><body><h1>" + title +
+           "</h1>" + script + "</body></html>";
+}
+
+} // namespace qm::sim

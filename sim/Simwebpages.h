@@ -1,0 +1,14 @@
+// The broker's web pages as the loopback broker serves them below "/web/":
+// help, reports and order logs are small pages titled after their page
+// name; the account pages answer through their title as the broker's pages
+// do ("VQ:" and the account of the query).
+#pragma once
+
+#include <string>
+
+namespace qm::sim {
+
+// The HTML of the page at `path` (below "/web/") for the query `query`.
+std::string SimWebPage(const std::string& path, const std::string& query);
+
+} // namespace qm::sim
