@@ -23,7 +23,9 @@
 #include "orders/ui/Proddevbox.h"
 #include "orders/ui/Quotereqbox.h"
 #include "orders/ui/Targetposbox.h"
+#include "session/Loginreq.h"
 #include "shell/Datachg.h"
+#include "shell/Webopeners.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
@@ -93,6 +95,10 @@ void RegisterSharedOrderForms()
 
 void InstallOrdersUi()
 {
+    AccInfoPageOpener() = [](const std::string& account, std::function<void(const std::string&)> picked) {
+        SetAccountPickHandler(std::move(picked));
+        OpenAccInfoPage(LoginSession.userId, account.c_str());
+    };
     // The change forms hear the trade link from the first step after the
     // links exist until the step before they go.
     SetInitStep(isProdDevCreate, [] {

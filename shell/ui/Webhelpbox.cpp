@@ -7,6 +7,8 @@
 #include "shell/Pagetitle.h"
 #include "shell/Shareddlgs.h"
 #include "shell/Websession.h"
+#include "shell/ui/Singleprice.h"
+#include "shell/ui/Webhelpgeneral.h"
 #include "shell/ui/Windowfactory.h"
 
 #include <QVBoxLayout>
@@ -18,11 +20,42 @@ namespace {
 constexpr int kLogoutCheckMs = 1000;
 constexpr size_t kHelpWindowTitleMax = 999;
 
+// The help window's openers answered with the web windows.
+class WebPageWindows : public TWebPageHost {
+  public:
+    void ShowHelpPage(const TWebHelpPage& page) override
+    {
+        if (auto* window = qm::wm::OpenWindow<TfrmWebHelp>())
+            window->ShowPage(page);
+    }
+    void OpenAdminPage(const char* user, const char* account) override
+    {
+        if (auto* window = qm::wm::OpenWindow<TfrmWebHelpGeneral>())
+            window->Admin(user, account);
+    }
+    void OpenCustomerServicePage(const char* user, const char* account) override
+    {
+        ShowCustomerServicePage(user, account);
+    }
+    void OpenSingleQuotePage() override
+    {
+        if (auto* window = qm::wm::OpenWindow<TfrmSinglePrice>())
+            window->LoadQuoteSite();
+    }
+    void OpenSingleWebPricePage() override
+    {
+        if (auto* window = qm::wm::OpenWindow<TfrmSinglePrice>())
+            window->LoadWebPrice();
+    }
+};
+
 } // namespace
 
 void TfrmWebHelp::Register()
 {
     qm::wm::RegisterWindowClass<TfrmWebHelp>({.needsLogin = false});
+    static WebPageWindows webPageWindows;
+    SetWebPageHost(&webPageWindows);
 }
 
 TfrmWebHelp::TfrmWebHelp(QWidget* owner)

@@ -10,7 +10,6 @@
 #include "shell/Datachg.h"
 #include "shell/Profile.h"
 #include "shell/Weblinks.h"
-#include "shell/Webopeners.h"
 #include "shell/Weborder.h"
 #include "shell/Webpages.h"
 #include "shell/ui/Singleprice.h"
@@ -19,7 +18,6 @@
 #include "shell/ui/Webhelpgeneral.h"
 #include "shell/ui/Weborderentry.h"
 #include "shell/ui/Windowclose.h"
-#include "shell/ui/Windowfactory.h"
 
 #include <openssl/x509v3.h>
 
@@ -49,35 +47,6 @@ void AddHttpsOrigin(qm::web::TNavPolicy& policy, const std::string& link)
             policy.httpsHosts.push_back(origin);
     }
 }
-
-// The help window's openers answered with the web windows.
-class WebPageWindows : public TWebPageHost {
-  public:
-    void ShowHelpPage(const TWebHelpPage& page) override
-    {
-        if (auto* window = qm::wm::OpenWindow<TfrmWebHelp>())
-            window->ShowPage(page);
-    }
-    void OpenAdminPage(const char* user, const char* account) override
-    {
-        if (auto* window = qm::wm::OpenWindow<TfrmWebHelpGeneral>())
-            window->Admin(user, account);
-    }
-    void OpenCustomerServicePage(const char* user, const char* account) override
-    {
-        ShowCustomerServicePage(user, account);
-    }
-    void OpenSingleQuotePage() override
-    {
-        if (auto* window = qm::wm::OpenWindow<TfrmSinglePrice>())
-            window->LoadQuoteSite();
-    }
-    void OpenSingleWebPricePage() override
-    {
-        if (auto* window = qm::wm::OpenWindow<TfrmSinglePrice>())
-            window->LoadWebPrice();
-    }
-};
 
 } // namespace
 
@@ -124,8 +93,6 @@ void InstallWebWindows()
         qm::gui::MessageBox(QString::fromStdString(text), QString::fromStdString(caption));
     };
     SetDataChgSharedStep(TDataChgSharedSlot::ClearWebOrders, [] { WebOrderList().ClearAllFlags(); });
-    static WebPageWindows webPageWindows;
-    SetWebPageHost(&webPageWindows);
     WebLinkHooks().refreshWebHelpGeneralWindows = RefreshWebHelpGeneralWindows;
     static const bool classesRegistered = [] {
         TfrmWebOrderEntry::Register();
