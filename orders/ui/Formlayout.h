@@ -3,6 +3,11 @@
 
 #include <QToolButton>
 
+#include <cstdint>
+#include <functional>
+
+class QLineEdit;
+
 template <class W> W* Place(W* widget, int left, int top, int width, int height = 22)
 {
     widget->setGeometry(left, top, width, height);
@@ -18,3 +23,7 @@ inline QToolButton* Arrow(QWidget* parent, Qt::ArrowType arrow, int left, int to
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
+
+// A line edit with an up and a down arrow at its right, for layouts; `step`
+// gets kStepUp or kStepDown. The edit is made here and handed back in `edit`.
+QWidget* NewEditWithArrows(QWidget* parent, QLineEdit*& edit, std::function<void(int32_t)> step);

@@ -9,6 +9,9 @@
 #include "links/Pricedata.h"
 #include "links/Pricetext.h"
 #include "links/Valuetext.h"
+#include "orders/Orderchecks.h"
+#include "orders/ui/Formlayout.h"
+#include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Guard.h"
@@ -21,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QWheelEvent>
 
 #include <cstdlib>
 
@@ -41,6 +45,7 @@ enum : int32_t {
     kTextToler = 680,
     kTextTPlus1 = 699,
     kTextMkt = 2595,
+    kTextAlwaysOnTop = 3950,
 };
 
 enum : int { kRightTPlus1 = 137 };
@@ -64,6 +69,11 @@ TfrmMarketOrderEntry::TfrmMarketOrderEntry(QWidget* owner)
     setFixedWidth(300);
     auto* layout = new QGridLayout(this);
     int row = 0;
+    captionButtons = new qm::gui::CaptionButtons(this);
+    captionButtons->Add(QStringLiteral("T"), qm::gui::LangText(kTextAlwaysOnTop), true);
+    captionButtons->SetDown(0, true); // made stay-on-top
+    captionButtons->OnClick = [this](int, bool down) { SetTopmost(down); };
+    layout->addWidget(captionButtons, row++, 0, 1, 3, Qt::AlignRight);
     auto addRow = [&](const QString& name, QWidget* field, QWidget* extra) {
         auto* label = new QLabel(this);
         label->setObjectName(name);
@@ -82,16 +92,16 @@ TfrmMarketOrderEntry::TfrmMarketOrderEntry(QWidget* owner)
     txtProdCode->setReadOnly(true);
     lblProdName = new QLabel(this);
     addRow(QStringLiteral("lblProdCode"), txtProdCode, lblProdName);
-    txtPrice = new QLineEdit(this);
+    QWidget* price = NewEditWithArrows(this, txtPrice, [this](int32_t d) { StepPrice(d); });
     chkMarketOrder = new QCheckBox(this);
-    lblPrice = addRow(QStringLiteral("lblPrice"), txtPrice, chkMarketOrder);
-    txtMktTol = new QLineEdit(this);
+    lblPrice = addRow(QStringLiteral("lblPrice"), price, chkMarketOrder);
+    QWidget* tolerance = NewEditWithArrows(this, txtMktTol, [this](int32_t d) { StepTolerance(d); });
     txtMarketPrice = new QLineEdit(this);
     txtMarketPrice->setReadOnly(true);
-    lblMktTol = addRow(QStringLiteral("lblMktTol"), txtMktTol, txtMarketPrice);
-    txtQty = new QLineEdit(this);
+    lblMktTol = addRow(QStringLiteral("lblMktTol"), tolerance, txtMarketPrice);
+    QWidget* qty = NewEditWithArrows(this, txtQty, [this](int32_t d) { StepQty(d); });
     chkTPlus1 = new QCheckBox(this);
-    lblQty = addRow(QStringLiteral("lblQty"), txtQty, chkTPlus1);
+    lblQty = addRow(QStringLiteral("lblQty"), qty, chkTPlus1);
     cboValidType = new QComboBox(this);
     lblValidType = addRow(QStringLiteral("lblValidType"), cboValidType, nullptr);
     btnSend = new QPushButton(this);
@@ -224,7 +234,8 @@ void TfrmMarketOrderEntry::UpdateControls(bool refill)
     lblPrice->setEnabled(txtPrice->isEnabled());
     lblQty->setEnabled(txtQty->isEnabled());
     chkMarketOrder->setVisible(marketAllowed_);
-    for (QWidget* control : std::initializer_list<QWidget*>{lblMktTol, txtMktTol, txtMarketPrice})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{lblMktTol, txtMktTol->parentWidget(), txtMarketPrice})
         control->setVisible(marketAllowed_);
     chkTPlus1->setVisible(HasRight(kRightTPlus1));
 }
@@ -305,4 +316,50 @@ void TfrmMarketOrderEntry::LoadSettings()
     if (cboValidType->count() == 0)
         ApplyLanguage();
     cboValidType->setCurrentIndex(validity >= 0 && validity < cboValidType->count() ? validity : -1);
+}
+
+void TfrmMarketOrderEntry::StepPrice(int32_t direction)
+{
+    if (!txtPrice->isEnabled())
+        return;
+    std::string text = Utf8(txtPrice->text());
+    SpinPriceEdit(text, direction, entry_.code.c_str(), 0);
+    txtPrice->setText(qm::gui::FromUtf8(text));
+}
+
+void TfrmMarketOrderEntry::StepQty(int32_t direction)
+{
+    if (!txtQty->isEnabled() || txtQty->isReadOnly())
+        return;
+    std::string text = Utf8(txtQty->text());
+    SpinQtyEdit(text, direction, entry_.code.c_str(), false);
+    txtQty->setText(qm::gui::FromUtf8(text));
+}
+
+void TfrmMarketOrderEntry::StepTolerance(int32_t direction)
+{
+    if (!txtMktTol->isEnabled())
+        return;
+    txtMktTol->setText(QString::number(std::atoi(Utf8(txtMktTol->text()).c_str()) + direction));
+}
+
+// The wheel steps the focused price or quantity; it never scrolls anything else.
+void TfrmMarketOrderEntry::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    if (!WindowOptions.EnablePriceWheel || event->angleDelta().y() == 0)
+        return;
+    const int32_t direction = event->angleDelta().y() > 0 ? kStepUp : kStepDown;
+    if (focusWidget() == txtPrice)
+        StepPrice(direction);
+    else if (focusWidget() == txtQty)
+        StepQty(direction);
+}
+
+void TfrmMarketOrderEntry::SetTopmost(bool on)
+{
+    const bool shown = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    if (shown)
+        show();
 }

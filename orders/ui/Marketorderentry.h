@@ -12,6 +12,10 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QWheelEvent;
+namespace qm::gui {
+class CaptionButtons;
+}
 
 class TfrmMarketOrderEntry : public qm::gui::Form {
     Q_OBJECT
@@ -46,10 +50,12 @@ class TfrmMarketOrderEntry : public qm::gui::Form {
     QComboBox* cboValidType;
     QCheckBox* chkTPlus1;
     QPushButton* btnSend;
+    qm::gui::CaptionButtons* captionButtons; // "Always on top"
 
   protected:
     void FormShow() override;
     void FormClose(qm::gui::CloseAction& action) override;
+    void wheelEvent(QWheelEvent* event) override;
 
   private:
     void ApplyLanguage();
@@ -57,6 +63,10 @@ class TfrmMarketOrderEntry : public qm::gui::Form {
     void UpdateMarketPrice();
     void SaveSettings() const;
     void LoadSettings();
+    void StepPrice(int32_t direction);
+    void StepQty(int32_t direction);
+    void StepTolerance(int32_t direction);
+    void SetTopmost(bool on);
 
     TMarketEntry entry_;
     bool marketAllowed_ = false;

@@ -5,12 +5,15 @@
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
 #include "links/Quotereqdata.h"
+#include "orders/ui/Formlayout.h"
+#include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Guard.h"
 #include "platform/registry/Reginifile.h"
 #include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Windowfactory.h"
 
 #include <QAction>
@@ -75,7 +78,11 @@ TfrmOrderEntryMM2::TfrmOrderEntryMM2(QWidget* owner)
     auto* top = new QHBoxLayout;
     lblProdCode = qm::gui::NewPlainLabel(QString(), this);
     top->addWidget(lblProdCode, 1);
-    top->addWidget(NewEditWithArrows(txtMidPrice, [this](int32_t d) { StepMid(d); }));
+    captionButtons = new qm::gui::CaptionButtons(this);
+    captionButtons->Add(QStringLiteral("?"), QString());
+    captionButtons->OnClick = [](int, bool) { OpenWebHelp("help=03030000"); };
+    top->addWidget(NewEditWithArrows(this, txtMidPrice, [this](int32_t d) { StepMid(d); }));
+    top->addWidget(captionButtons, 0, Qt::AlignTop);
     layout->addLayout(top);
     auto* levels = new QGridLayout;
     BuildLevels(levels);
@@ -122,30 +129,6 @@ TfrmOrderEntryMM2::TfrmOrderEntryMM2(QWidget* owner)
     resize(460, 420);
 }
 
-QWidget* TfrmOrderEntryMM2::NewEditWithArrows(QLineEdit*& edit, std::function<void(int32_t)> step)
-{
-    auto* box = new QWidget(this);
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    edit = new QLineEdit(box);
-    edit->setAutoFillBackground(true);
-    row->addWidget(edit);
-    auto* arrows = new QVBoxLayout;
-    arrows->setSpacing(0);
-    for (const auto& [arrow, direction] :
-         {std::pair{Qt::UpArrow, kStepUp}, std::pair{Qt::DownArrow, kStepDown}}) {
-        auto* button = new QToolButton(box);
-        button->setArrowType(arrow);
-        button->setFixedSize(16, 11);
-        connect(button, &QToolButton::clicked, this,
-                [step, direction = direction] { qm::gui::RunGuarded([&] { step(direction); }); });
-        arrows->addWidget(button);
-    }
-    row->addLayout(arrows);
-    return box;
-}
-
 void TfrmOrderEntryMM2::BuildLevels(QGridLayout* layout)
 {
     for (int n = 1; n <= kLevels; ++n) {
@@ -164,10 +147,10 @@ void TfrmOrderEntryMM2::BuildLevels(QGridLayout* layout)
                         popOrder->popup(label->mapToGlobal(at));
                     });
             (side == 'B' ? lblBid : lblAsk)[i] = label;
-            QWidget* spread = NewEditWithArrows(SpreadEdits(side)[i],
+            QWidget* spread = NewEditWithArrows(this, SpreadEdits(side)[i],
                                                 [this, side, n](int32_t d) { StepSpread(side, n, d); });
             QWidget* qty =
-                NewEditWithArrows(QtyEdits(side)[i], [this, side, n](int32_t d) { StepQty(side, n, d); });
+                NewEditWithArrows(this, QtyEdits(side)[i], [this, side, n](int32_t d) { StepQty(side, n, d); });
             connect(SpreadEdits(side)[i], &QLineEdit::textChanged, this, [this, side, n] {
                 ColourEdit(SpreadEdits(side)[n - 1], EditKind::Spread);
                 UpdateLevel(side, n, false);

@@ -20,6 +20,7 @@ class QToolButton;
 class TRegIniFile;
 
 namespace qm::gui {
+class CaptionButtons;
 class Grid;
 }
 
@@ -53,6 +54,7 @@ class TfrmOrderEntryMM2 : public qm::gui::Form {
     void StepSpread(char side, int level, int32_t direction);
     void StepQty(char side, int level, int32_t direction);
 
+    qm::gui::CaptionButtons* captionButtons;
     QLineEdit* txtMidPrice;
     QLabel* lblProdCode;
     Edits txtBidSpread{};
@@ -77,7 +79,6 @@ class TfrmOrderEntryMM2 : public qm::gui::Form {
 
   private:
     void BuildLevels(class QGridLayout* layout);
-    QWidget* NewEditWithArrows(QLineEdit*& edit, std::function<void(int32_t)> step);
     void ColourEdit(QLineEdit* edit, qm::mmquote::EditKind kind);
     void ColourAllEdits();
     void UpdateLevel(char side, int level, bool withText);

@@ -399,6 +399,12 @@ void TfrmTargetPositionEntry::RefreshData()
 
 // --- Close Position Monitor ---------------------------------------------------------
 
+TWebJumpPageOpener& WebJumpPageOpener()
+{
+    static TWebJumpPageOpener opener;
+    return opener;
+}
+
 void TfrmClosePosMonitor::Register()
 {
     qm::wm::RegisterWindowClass<TfrmClosePosMonitor>(
@@ -419,11 +425,17 @@ TfrmClosePosMonitor::TfrmClosePosMonitor(QWidget* owner)
     buttons->addWidget(btnCloseAllAccAllPos);
     buttons->addWidget(btnRescanAccToClosePos);
     buttons->addStretch();
+    btnClosePosReport = new QPushButton(QStringLiteral("Close Position Report"), this);
+    buttons->addWidget(btnClosePosReport);
     layout->addLayout(buttons);
     connect(btnCloseAllAccAllPos, &QPushButton::clicked, this,
             [] { SendClosePosCommand(kCloseAllAccounts); });
     connect(btnRescanAccToClosePos, &QPushButton::clicked, this,
             [] { SendClosePosCommand(kRescanAccounts); });
+    connect(btnClosePosReport, &QPushButton::clicked, this, [this] {
+        if (const TWebJumpPageOpener& open = WebJumpPageOpener())
+            open(Caption().toStdString(), "ClosePosition");
+    });
     for (const std::string& line : ClosePosLines())
         AddLine(line);
     SetClosePosLineListener([this](const std::string& line) { AddLine(line); });

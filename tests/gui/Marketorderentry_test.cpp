@@ -6,9 +6,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
 
 #include "core/Langtext.h"
 #include "orders/ui/Marketorderentry.h"
+#include "platform/gui/Captionbtns.h"
 #include "tests/gui/Ordersim.h"
 
 namespace {
@@ -86,6 +89,51 @@ TEST_F(MarketOrderTicket, ACloseLargerThanThePositionIsRefused)
     EXPECT_TRUE(ticket_->isVisible());
     EXPECT_TRUE(ticket_->btnSend->isEnabled());
     EXPECT_EQ(GetMRListCount(), 0);
+}
+
+TEST_F(MarketOrderTicket, ArrowsAndTheWheelStepToleranceQuantityAndPrice)
+{
+    OrderRequest.MaxQty = 0;
+    ticket_->ShowOrder(kMarketEntryClose, "HSIF6", 'S', 0, 2, 'C', false);
+    const auto arrow = [](QLineEdit* edit, int index) {
+        return edit->parentWidget()->findChildren<QToolButton*>().at(index);
+    };
+    QTest::mouseClick(arrow(ticket_->txtMktTol, 0), Qt::LeftButton);
+    EXPECT_EQ(ticket_->txtMktTol->text(), QStringLiteral("6"));
+    EXPECT_EQ(ticket_->txtMarketPrice->text(), QStringLiteral("20134"));
+    QTest::mouseClick(arrow(ticket_->txtQty, 0), Qt::LeftButton);
+    EXPECT_EQ(ticket_->txtQty->text(), QStringLiteral("3"));
+
+    ticket_->chkMarketOrder->click();
+    ticket_->txtPrice->setText(QStringLiteral("20140"));
+    QTest::mouseClick(arrow(ticket_->txtPrice, 1), Qt::LeftButton);
+    EXPECT_EQ(ticket_->txtPrice->text(), QStringLiteral("20139"));
+
+    const auto wheelUp = [this](QLineEdit* edit) {
+        edit->setFocus();
+        QWheelEvent wheel(QPointF(4, 4), edit->mapToGlobal(QPointF(4, 4)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(edit, &wheel);
+        EXPECT_TRUE(wheel.isAccepted());
+    };
+    wheelUp(ticket_->txtQty);
+    EXPECT_EQ(ticket_->txtQty->text(), QStringLiteral("3")) << "the wheel steps only with EnablePriceWheel";
+    WindowOptions.EnablePriceWheel = true;
+    wheelUp(ticket_->txtQty);
+    EXPECT_EQ(ticket_->txtQty->text(), QStringLiteral("4"));
+    wheelUp(ticket_->txtPrice);
+    EXPECT_EQ(ticket_->txtPrice->text(), QStringLiteral("20140"));
+}
+
+TEST_F(MarketOrderTicket, ItsPinTakesItOffTopAndPutsItBack)
+{
+    ticket_->ShowOrder(kMarketEntryClose, "HSIF6", 'S', 0, 2, 'C', false);
+    EXPECT_TRUE(ticket_->windowFlags() & Qt::WindowStaysOnTopHint);
+    ticket_->captionButtons->Click(0);
+    EXPECT_FALSE(ticket_->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(ticket_->isVisible());
+    ticket_->captionButtons->Click(0);
+    EXPECT_TRUE(ticket_->windowFlags() & Qt::WindowStaysOnTopHint);
 }
 
 } // namespace

@@ -12,12 +12,9 @@
 #include "core/Regini.h"
 #include "orders/ui/Orderchange2.h"
 #include "orders/ui/Orderentry2.h"
-#include "platform/gui/Captionbtns.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/registry/Reginifile.h"
 #include "session/Multiswitch.h"
-#include "shell/Weblinks.h"
-#include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Windowfactory.h"
 #include "tests/gui/Ordersim.h"
 
@@ -250,19 +247,6 @@ TEST_F(SmallOrderForms, TheAccountBoxOffersTheSavedAndTheClientAccounts)
 
     MultiClientAcc.Clear();
     SetRegUser("");
-}
-
-TEST_F(SmallOrderForms, TheQuestionMarkOpensTheEntryHelpPage)
-{
-    qm::testing::ResetWebLinks();
-    TfrmWebHelp::Register();
-    OnWebCategory("https://help.broker.test/vq.php", kWebHelpLink);
-    entry_->captionButtons->Click(0);
-    auto* help = qm::wm::LatestWindow<TfrmWebHelp>();
-    ASSERT_NE(help, nullptr);
-    EXPECT_TRUE(help->PageAddress().ends_with("&action=vqhelp&help=03010000")) << help->PageAddress();
-    delete help;
-    qm::testing::ResetWebLinks();
 }
 
 TEST_F(SmallOrderForms, OpensFromItsMenuItemAndSpeaksThreeLanguages)

@@ -121,4 +121,18 @@ TEST_F(TargetPositionForms, TheMonitorsCommandsBringTheProcesssLines)
                     .endsWith(QStringLiteral("Rescan account to close position done")));
 }
 
+TEST_F(TargetPositionForms, TheMonitorsReportButtonOpensTheClosePositionPage)
+{
+    TfrmClosePosMonitor monitor;
+    std::string title, action;
+    WebJumpPageOpener() = [&](const std::string& t, const std::string& a) {
+        title = t;
+        action = a;
+    };
+    QTest::mouseClick(monitor.btnClosePosReport, Qt::LeftButton);
+    WebJumpPageOpener() = {};
+    EXPECT_EQ(title, "Close Position Monitor");
+    EXPECT_EQ(action, "ClosePosition");
+}
+
 } // namespace

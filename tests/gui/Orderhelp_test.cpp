@@ -1,0 +1,67 @@
+// The "?" caption buttons of the order windows each open their own help page
+// in a new help window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "orders/ui/Orderentry2.h"
+#include "orders/ui/Orderentrymm2.h"
+#include "platform/gui/Captionbtns.h"
+#include "shell/Weblinks.h"
+#include "shell/ui/Webhelpbox.h"
+#include "shell/ui/Windowfactory.h"
+
+namespace {
+
+struct HelpCase {
+    const char* window;
+    std::function<std::unique_ptr<qm::gui::Form>(qm::gui::CaptionButtons*&)> make;
+    const char* page;
+};
+
+template <class W> std::unique_ptr<qm::gui::Form> Make(qm::gui::CaptionButtons*& buttons)
+{
+    auto window = std::make_unique<W>();
+    buttons = window->captionButtons;
+    return window;
+}
+
+class OrderWindowHelp : public testing::TestWithParam<HelpCase> {
+  protected:
+    void SetUp() override
+    {
+        qm::testing::ResetWebLinks();
+        TfrmWebHelp::Register();
+        OnWebCategory("https://help.broker.test/vq.php", kWebHelpLink);
+    }
+    void TearDown() override
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* help = qobject_cast<TfrmWebHelp*>(widget))
+                delete help;
+        qm::testing::ResetWebLinks();
+    }
+};
+
+TEST_P(OrderWindowHelp, QuestionMarkOpensTheWindowsHelpPage)
+{
+    qm::gui::CaptionButtons* buttons = nullptr;
+    auto window = GetParam().make(buttons);
+    ASSERT_NE(buttons, nullptr);
+    buttons->Click(0);
+    auto* help = qm::wm::LatestWindow<TfrmWebHelp>();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->PageAddress().ends_with(std::string("&action=vqhelp&") + GetParam().page))
+        << help->PageAddress();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, OrderWindowHelp,
+                         testing::Values(HelpCase{"OldStyleEnterOrder", Make<TfrmOrderEntry2>, "help=03010000"},
+                                         HelpCase{"MarketMaker", Make<TfrmOrderEntryMM2>, "help=03030000"}),
+                         [](const testing::TestParamInfo<HelpCase>& info) { return info.param.window; });
+
+} // namespace
