@@ -6,6 +6,7 @@
 #include "links/Pricetext.h"
 #include "links/Pricetick.h"
 #include "orders/Orderchart.h"
+#include "orders/ui/Orderentry3.h"
 #include "platform/chart/Serieschart.h"
 #include "platform/gui/Guard.h"
 #include "platform/registry/Reginifile.h"
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -188,9 +190,9 @@ TfrmOrderChart::TfrmOrderChart(QWidget* owner)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splTrade);
-    const QColor background = ToColour(NextBackground());
-    ChartOrder->SetBackground(background);
-    ChartTrade->SetBackground(background);
+    background_ = ToColour(NextBackground());
+    ChartOrder->SetBackground(background_);
+    ChartTrade->SetBackground(background_);
     BuildOrderChart();
     BuildTradeChart();
     BuildMenu();
@@ -280,12 +282,7 @@ void TfrmOrderChart::BuildTradeChart()
 void TfrmOrderChart::BuildMenu()
 {
     popChart = new QMenu(this);
-    mnuEnterOrder = popChart->addAction(QStringLiteral("Enter Order"), this, [this] {
-        if (qm::gui::Form* entry = qm::wm::OpenWindow("TfrmOrderEntry3")) {
-            qm::wm::ShowProductInOrderEntryEvent show{qm::wm::ProductCode(prodCode_.c_str())};
-            qm::wm::Deliver(*entry, show);
-        }
-    });
+    mnuEnterOrder = popChart->addAction(QStringLiteral("Enter Order"), this, [this] { OpenLinkedEntry(); });
     mnuChangeOrder =
         popChart->addAction(QStringLiteral("Change Order"), this, [this] { ChangeOrderAtCursor(); });
     mnuDeleteOrder =
@@ -320,6 +317,12 @@ bool TfrmOrderChart::Allowed() const
     return HasRight(kRightOrderChart);
 }
 
+TfrmOrderChart::~TfrmOrderChart()
+{
+    if (linkedEntry_)
+        linkedEntry_->UnlinkChart();
+}
+
 void TfrmOrderChart::FormShow()
 {
     UpdateCaption();
@@ -327,6 +330,39 @@ void TfrmOrderChart::FormShow()
     LoadTrades();
     ShowPriceLines();
     ShowPositionText();
+    // The entry opens once the chart stands, so that it comes up in front.
+    if (!linkedEntry_)
+        QTimer::singleShot(1, this, [this] { OpenLinkedEntry(); });
+}
+
+// Closing the chart closes its entry form.
+void TfrmOrderChart::FormClose(qm::gui::CloseAction& action)
+{
+    if (linkedEntry_)
+        linkedEntry_->UnlinkChart();
+    linkedEntry_ = nullptr;
+    action = qm::gui::CloseAction::Free;
+}
+
+TfrmOrderEntry3* TfrmOrderChart::LinkedEntry() const
+{
+    return linkedEntry_;
+}
+
+void TfrmOrderChart::OpenLinkedEntry()
+{
+    if (linkedEntry_) {
+        linkedEntry_->Show();
+        linkedEntry_->BringToFront();
+        return;
+    }
+    auto* entry = qobject_cast<TfrmOrderEntry3*>(qm::wm::OpenWindow("TfrmOrderEntry3"));
+    if (entry == nullptr)
+        return;
+    if (!prodCode_.empty())
+        entry->LockOnProduct(prodCode_);
+    linkedEntry_ = entry;
+    entry->LinkChart(this);
 }
 
 void TfrmOrderChart::UpdateCaption()
@@ -610,10 +646,14 @@ void TfrmOrderChart::FinishDrag()
     }
     TAccOrder moved = *source;
     const int32_t price = PriceToIntForProduct(point.y, moved.ProdCode);
-    if (MoveByMarker(moved, point.marker, price) && !whatIf)
-        qm::wm::ShowOrderChange3For(moved);
-    // The marker goes back to the order's price until a change arrives; a
-    // What-If marker has no entry form linked to take it.
+    if (MoveByMarker(moved, point.marker, price)) {
+        if (!whatIf)
+            qm::wm::ShowOrderChange3For(moved);
+        else if (linkedEntry_)
+            linkedEntry_->TakeChartOrder(moved);
+    }
+    // A real order's marker goes back to its price until a change arrives;
+    // the What-If marker follows the entry form's new prices.
     LoadOrders();
 }
 
@@ -628,6 +668,7 @@ void TfrmOrderChart::SetWhatIfOrder(const TAccOrder& order)
 
 void TfrmOrderChart::UnlinkEntry()
 {
+    linkedEntry_ = nullptr;
     whatIfOrder_ = {};
     hasWhatIf_ = false;
     LoadOrders();
@@ -693,7 +734,7 @@ void TfrmOrderChart::SaveDesktop(TRegIniFile& file, const std::string& section)
     file.WriteBool(section, "ShowBollinger", mnuShowBollinger->isChecked());
     file.WriteBool(section, "ShowSD", mnuShowSD->isChecked());
     file.WriteBool(section, "ShowTradeChart", mnuShowTradeChart->isChecked());
-    file.WriteBool(section, "OrderEntryLinked", false);
+    file.WriteBool(section, "OrderEntryLinked", linkedEntry_ != nullptr);
 }
 
 void TfrmOrderChart::LoadDesktop(TRegIniFile& file, const std::string& section)
@@ -711,4 +752,6 @@ void TfrmOrderChart::LoadDesktop(TRegIniFile& file, const std::string& section)
     ShowSD(file.ReadBool(section, "ShowSD", true));
     ShowTradeChart(file.ReadBool(section, "ShowTradeChart", true));
     RecalcStatistics();
+    if (file.ReadBool(section, "OrderEntryLinked", linkedEntry_ != nullptr))
+        OpenLinkedEntry();
 }

@@ -2,16 +2,20 @@
 // picture markers on a price scale beside the product's trade ticker with its
 // standard deviation and Bollinger bands and the last, best bid and best ask
 // lines; below, the done trades as a position staircase. Dragging a real
-// order's marker opens its change form with the dragged price. Every open is
-// a new window.
+// order's marker opens its change form with the dragged price. A linked
+// "Enter Order" form shows the order it would send as the What-If marker;
+// dragging that marker moves the form's prices. Every open is a new window.
 #pragma once
 
 #include "links/Clientacc.h"
 #include "platform/gui/Form.h"
 
+#include <QPointer>
+
 #include <string>
 
 class QAction;
+class TfrmOrderEntry3;
 class QMenu;
 class QSplitter;
 class TRegIniFile;
@@ -31,6 +35,7 @@ class TfrmOrderChart : public qm::gui::Form {
     enum PriceLines { lnLast, lnBid, lnAsk };
 
     explicit TfrmOrderChart(QWidget* owner = nullptr);
+    ~TfrmOrderChart() override;
     static void Register();
 
     // --- Entry points -----------------------------------------------------------
@@ -43,6 +48,10 @@ class TfrmOrderChart : public qm::gui::Form {
     // From a linked entry form.
     void SetWhatIfOrder(const TAccOrder& order);
     void UnlinkEntry();
+    // Shows the linked entry form, or opens one on the product and links it.
+    void OpenLinkedEntry();
+    TfrmOrderEntry3* LinkedEntry() const;
+    const QColor& OrderColour() const { return background_; }
 
     // --- Actions -----------------------------------------------------------------
     void ShowTicker(bool on);
@@ -76,6 +85,7 @@ class TfrmOrderChart : public qm::gui::Form {
 
   protected:
     void FormShow() override;
+    void FormClose(qm::gui::CloseAction& action) override;
 
   private:
     void BuildOrderChart();
@@ -103,6 +113,8 @@ class TfrmOrderChart : public qm::gui::Form {
     int32_t priceDecimals_ = 0;
     TAccOrder whatIfOrder_{};
     bool hasWhatIf_ = false;
+    QPointer<TfrmOrderEntry3> linkedEntry_;
+    QColor background_;
     bool dragPending_ = false;
     int dragIndex_ = -1;
     int32_t chartPeriod_ = 100;

@@ -12,6 +12,7 @@
 #include "links/Valuetext.h"
 #include "orders/Orderchecks.h"
 #include "orders/ui/Formlayout.h"
+#include "orders/ui/Orderchart.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Guard.h"
@@ -184,8 +185,15 @@ void TfrmOrderEntry3::ConnectHandlers()
         UpdateControls();
     });
     connect(txtProdCode, &QLineEdit::textChanged, this, [this] { UpdateControls(); });
-    connect(txtPrice, &QLineEdit::textChanged, this, [this] { UpdateOrderValue(); });
-    connect(txtQty, &QLineEdit::textChanged, this, [this] { UpdateOrderValue(); });
+    connect(txtPrice, &QLineEdit::textChanged, this, [this] {
+        UpdateOrderValue();
+        SendWhatIf();
+    });
+    connect(txtQty, &QLineEdit::textChanged, this, [this] {
+        UpdateOrderValue();
+        SendWhatIf();
+    });
+    connect(txtStopPrice, &QLineEdit::textChanged, this, [this] { SendWhatIf(); });
     connect(txtQty, &QLineEdit::editingFinished, this, [this] {
         std::string qty = Utf8(txtQty->text());
         if (NormalizeQtyText(Utf8(txtProdCode->text()), qty))
@@ -218,7 +226,57 @@ void TfrmOrderEntry3::FormShow()
 
 void TfrmOrderEntry3::FormClose(CloseAction& action)
 {
+    if (chart_)
+        chart_->UnlinkEntry();
+    chart_ = nullptr;
     action = CloseAction::Free;
+}
+
+void TfrmOrderEntry3::LinkChart(TfrmOrderChart* chart)
+{
+    chart_ = chart;
+    SetColor(FromQColor(chart->OrderColour()));
+    chkLockId->setChecked(false);
+    UpdateControls();
+}
+
+TfrmOrderChart* TfrmOrderEntry3::LinkedChart() const
+{
+    return chart_;
+}
+
+void TfrmOrderEntry3::UnlinkChart()
+{
+    chart_ = nullptr;
+    Close();
+}
+
+void TfrmOrderEntry3::TakeChartOrder(const TAccOrder& order)
+{
+    const TProduct* product = FindProduct(order.ProdCode);
+    if (product == nullptr)
+        return;
+    const auto text = [product](int32_t price) {
+        return FromUtf8(FormatPrice(price, product->Decimals, GetProductTick(*product)));
+    };
+    txtPrice->setText(text(order.Price));
+    if (chkStopOrder->isChecked())
+        txtStopPrice->setText(text(order.StopPrice));
+    SendWhatIf();
+}
+
+// The order the form would send, as the linked chart's What-If marker; a
+// stop that sells on the way down previews as a sell, anything else as a buy.
+void TfrmOrderEntry3::SendWhatIf()
+{
+    if (!chart_ || FindProduct(qm::wm::ProductCode(product_.c_str()).code) == nullptr)
+        return;
+    const char side = chkStopOrder->isChecked() && cboStopOrder->currentIndex() == 1 ? 'S' : 'B';
+    char account[kCodeSize] = {};
+    TAccOrder order{};
+    bool inactive = false;
+    if (BuildOrder({Utf8(Caption()), false}, Values(), side, false, account, order, &inactive) == 0)
+        chart_->SetWhatIfOrder(order);
 }
 
 void TfrmOrderEntry3::UpdateLanguage()
@@ -339,6 +397,7 @@ void TfrmOrderEntry3::UpdateControls()
     cboCond->setVisible(cboCond->count() > 1 || SelectedCondition() != ocNormal);
     lblCond->setVisible(!cboCond->isHidden());
     UpdateOrderValue();
+    SendWhatIf();
 }
 
 TOrderEntryValues TfrmOrderEntry3::Values() const

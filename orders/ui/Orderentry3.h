@@ -7,6 +7,8 @@
 #include "orders/Orderbuild.h"
 #include "platform/gui/Form.h"
 
+#include <QPointer>
+
 #include <string>
 
 class QCheckBox;
@@ -15,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class TfrmOrderChart;
 
 class TfrmOrderEntry3 : public qm::gui::Form {
     Q_OBJECT
@@ -41,6 +44,15 @@ class TfrmOrderEntry3 : public qm::gui::Form {
     void ClearSide();
     void StepPrice(int32_t direction);
     void StepQty(int32_t direction);
+
+    // --- The order chart's link ------------------------------------------------
+    // The chart shows the order this form would send as its What-If marker.
+    void LinkChart(TfrmOrderChart* chart);
+    // The chart went: the form closes.
+    void UnlinkChart();
+    // The What-If marker was dragged: the form takes its prices.
+    void TakeChartOrder(const TAccOrder& order);
+    TfrmOrderChart* LinkedChart() const;
     // What the controls hold, as the checks and the order builder read them.
     TOrderEntryValues Values() const;
     const std::string& CurrentProduct() const { return product_; }
@@ -100,4 +112,9 @@ class TfrmOrderEntry3 : public qm::gui::Form {
     std::string product_; // the product the form works on; subscribed while set
     char side_ = 0;
     bool shown_ = false;
+
+  private:
+    void SendWhatIf();
+
+    QPointer<TfrmOrderChart> chart_;
 };

@@ -149,8 +149,8 @@ void TfrmOrderEntryMM2::BuildLevels(QGridLayout* layout)
             (side == 'B' ? lblBid : lblAsk)[i] = label;
             QWidget* spread = NewEditWithArrows(this, SpreadEdits(side)[i],
                                                 [this, side, n](int32_t d) { StepSpread(side, n, d); });
-            QWidget* qty =
-                NewEditWithArrows(this, QtyEdits(side)[i], [this, side, n](int32_t d) { StepQty(side, n, d); });
+            QWidget* qty = NewEditWithArrows(this, QtyEdits(side)[i],
+                                             [this, side, n](int32_t d) { StepQty(side, n, d); });
             connect(SpreadEdits(side)[i], &QLineEdit::textChanged, this, [this, side, n] {
                 ColourEdit(SpreadEdits(side)[n - 1], EditKind::Spread);
                 UpdateLevel(side, n, false);

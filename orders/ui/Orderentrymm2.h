@@ -22,7 +22,7 @@ class TRegIniFile;
 namespace qm::gui {
 class CaptionButtons;
 class Grid;
-}
+} // namespace qm::gui
 
 class TfrmOrderEntryMM2 : public qm::gui::Form {
     Q_OBJECT

@@ -109,11 +109,12 @@ TEST_F(MarketOrderTicket, ArrowsAndTheWheelStepToleranceQuantityAndPrice)
     QTest::mouseClick(arrow(ticket_->txtPrice, 1), Qt::LeftButton);
     EXPECT_EQ(ticket_->txtPrice->text(), QStringLiteral("20139"));
 
+    // As the edit passes it on: the wheel reaches the ticket with the edit focused.
     const auto wheelUp = [this](QLineEdit* edit) {
         edit->setFocus();
-        QWheelEvent wheel(QPointF(4, 4), edit->mapToGlobal(QPointF(4, 4)), QPoint(), QPoint(0, 120),
+        QWheelEvent wheel(QPointF(4, 4), ticket_->mapToGlobal(QPointF(4, 4)), QPoint(), QPoint(0, 120),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(edit, &wheel);
+        QApplication::sendEvent(ticket_, &wheel);
         EXPECT_TRUE(wheel.isAccepted());
     };
     wheelUp(ticket_->txtQty);

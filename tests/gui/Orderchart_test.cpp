@@ -3,11 +3,14 @@
 // marker with the mouse hands the moved order to the change form, and
 // without the order-chart right the window stays empty.
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include "links/Clientlog.h"
 #include "orders/Orderchart.h"
 #include "orders/ui/Orderchart.h"
+#include "orders/ui/Orderentry3.h"
 #include "platform/chart/Serieschart.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Shareddlghost.h"
@@ -95,6 +98,55 @@ TEST_F(OrderChartWindow, ARestingOrderShowsAsItsMarkerAndDraggingItOpensTheChang
     // A release without a drag hands nothing over.
     QTest::mouseClick(&plot, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(handed_.size(), 1u);
+}
+
+TEST_F(OrderChartWindow, TheLinkedEntrysOrderIsTheWhatIfMarkerAndFollowsItsDrag)
+{
+    TfrmOrderEntry3::Register();
+    // The entry form opens for a logged-in user only.
+    struct LoggedIn {
+        int32_t was = UserLoginStatus;
+        LoggedIn() { UserLoginStatus = kUserLoggedIn; }
+        ~LoggedIn() { UserLoginStatus = was; }
+    } loggedIn;
+    delete chart_;
+    chart_ = new TfrmOrderChart; // as the opener makes it: the product first, then shown
+    chart_->ChangeProduct("HSIF6");
+    chart_->Show();
+    ASSERT_TRUE(qm::testsupport::PollUntil([this] { return chart_->LinkedEntry() != nullptr; },
+                                           [] { QCoreApplication::processEvents(); }, 5))
+        << "the chart opens its entry once it stands";
+    QPointer<TfrmOrderEntry3> entry = chart_->LinkedEntry();
+    EXPECT_EQ(entry->LinkedChart(), chart_);
+    EXPECT_EQ(entry->CurrentProduct(), "HSIF6");
+    entry->txtQty->setText(QStringLiteral("2"));
+    entry->txtPrice->setText(QStringLiteral("20050"));
+    ASSERT_EQ(OrderSeries(TfrmOrderChart::serPrice).points.size(), 1u);
+    const qm::chart::Point whatIf = OrderSeries(TfrmOrderChart::serPrice).points[0];
+    EXPECT_EQ(whatIf.label, "What-If");
+    EXPECT_EQ(whatIf.y, 20050);
+
+    qm::chart::SeriesChart& plot = *chart_->ChartOrder;
+    const QPoint from(int(plot.PixelOf(3, whatIf.x)), int(plot.PixelOf(0, whatIf.y)));
+    const QPoint to(from.x(), int(plot.PixelOf(0, 20100)));
+    QTest::mousePress(&plot, Qt::LeftButton, {}, from);
+    QTest::mouseMove(&plot, to);
+    QTest::mouseRelease(&plot, Qt::LeftButton, {}, to);
+    EXPECT_TRUE(handed_.empty()) << "the What-If order is no change";
+    EXPECT_NEAR(entry->txtPrice->text().toInt(), 20100, 2) << "the dragged price, to a pixel";
+    EXPECT_EQ(OrderSeries(TfrmOrderChart::serPrice).points[0].y, entry->txtPrice->text().toInt());
+
+    entry->Close();
+    EXPECT_EQ(chart_->LinkedEntry(), nullptr);
+    EXPECT_TRUE(OrderSeries(TfrmOrderChart::serPrice).points.empty()) << "the What-If marker went with it";
+
+    chart_->OpenLinkedEntry();
+    entry = chart_->LinkedEntry();
+    ASSERT_NE(entry, nullptr);
+    delete chart_;
+    chart_ = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(entry.isNull()) << "the entry closes with its chart";
 }
 
 TEST_F(OrderChartWindow, AFillStepsThePositionAndTheTickerFollows)

@@ -60,7 +60,8 @@ TEST_P(OrderWindowHelp, QuestionMarkOpensTheWindowsHelpPage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, OrderWindowHelp,
-                         testing::Values(HelpCase{"OldStyleEnterOrder", Make<TfrmOrderEntry2>, "help=03010000"},
+                         testing::Values(HelpCase{"OldStyleEnterOrder", Make<TfrmOrderEntry2>,
+                                                  "help=03010000"},
                                          HelpCase{"MarketMaker", Make<TfrmOrderEntryMM2>, "help=03030000"}),
                          [](const testing::TestParamInfo<HelpCase>& info) { return info.param.window; });
 
