@@ -77,6 +77,21 @@ TWebGeneralPage WebGeneralCustomerServicePage(const std::string& serviceAddress,
     return page;
 }
 
+std::string WebToolPageAddress(const char* page)
+{
+    const std::string& base = ProfileLinks.toolKitBase;
+    if (base.empty())
+        return "";
+    const TWebSessionValues session = WebSessionValues();
+    char head[512];
+    std::snprintf(head, sizeof head, "?page=%s&lang=%d&ver=%g&rel=%g&system_id=%s&sso_token=", page,
+                  session.language, session.version, session.release, session.systemId.c_str());
+    char tail[128];
+    std::snprintf(tail, sizeof tail, "&sso_time=%d&user_id=%s&time=%d", session.ssoTime,
+                  UrlEncode(session.userId).c_str(), PageNow());
+    return base + head + EncodedSsoToken() + tail;
+}
+
 std::string SinglePriceWebPriceAddress()
 {
     const std::string& link = WebLink(HasRightByte(110, 2) ? kSecondWebPricePage : kWebPricePage);

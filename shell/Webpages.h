@@ -23,6 +23,10 @@ TWebGeneralPage WebGeneralAdminPage(const char* user, const char* account);
 TWebGeneralPage WebGeneralCustomerServicePage(const std::string& serviceAddress, const char* user,
                                               const char* account);
 
+// The broker's message page ("message") or tool page ("tool") of the profile's
+// tool base with the login values and the time; "" without the base.
+std::string WebToolPageAddress(const char* page);
+
 // The single price page's modes.
 constexpr int32_t kSinglePriceQuoteSite = 1;
 constexpr int32_t kSinglePriceWebPrice = 2;

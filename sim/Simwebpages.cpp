@@ -37,6 +37,27 @@ bool IsAccountPage(const std::string& name)
     return name == "accinfo.php" || name == "order_rpt.php";
 }
 
+// The message page: says it is ready, then accepts every message the
+// terminal writes into its title and lists it.
+constexpr const char* kMessagePageScript = R"(<script>
+var accepted = 0;
+new MutationObserver(function() {
+  var t = document.title;
+  var m = t.match(/^[0-9]+:MSG:ADD_MESSAGE;[^|]*\|1\|(.*)$/);
+  if (!m) return;
+  var li = document.createElement('li');
+  li.textContent = m[1];
+  document.getElementById('messages').appendChild(li);
+  accepted++;
+  document.title = 'a' + accepted + ':VQ:ACCEPT';
+}).observe(document.querySelector('title'), {childList: true});
+setTimeout(function() { document.title = '0:VQ:TITLE'; }, 100);
+</script><ul id='messages'></ul>)";
+
+// The tool page asks for its size.
+constexpr const char* kToolPageScript =
+    "<script>setTimeout(function() { document.title = '1:VQ:SIZE;300,200'; }, 100);</script>";
+
 } // namespace
 
 std::string SimWebPage(const std::string& path, const std::string& query)
@@ -44,7 +65,12 @@ std::string SimWebPage(const std::string& path, const std::string& query)
     const std::string name = PageSafe(path.substr(path.rfind('/') + 1));
     std::string title = "Sim " + name;
     std::string script;
-    if (IsAccountPage(name))
+    const std::string page = PageQueryValue(query, "page");
+    if (name == "tool.php" && page == "message")
+        script = kMessagePageScript;
+    else if (name == "tool.php" && page == "tool")
+        script = kToolPageScript;
+    else if (IsAccountPage(name))
         script = "<script>setTimeout(function() { document.title = 'VQ:" +
                  PageSafe(PageQueryValue(query, "acc_no")) + "'; }, 100);</script>";
     return "<html><head><meta charset='utf-8'><title>" + title + "</title></head><body><h1>" + title +

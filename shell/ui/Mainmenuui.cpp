@@ -39,6 +39,7 @@
 #include "shell/ui/Smalldlgs.h"
 #include "shell/ui/Sysmsgbox.h"
 #include "shell/ui/Webhelpbox.h"
+#include "shell/ui/Webmsgbox.h"
 #include "shell/ui/Windowfactory.h"
 
 using namespace qm::gui;
@@ -249,6 +250,7 @@ std::map<std::string, std::function<void()>> TfrmMain::MenuCommands()
         {"mnuWhatsNew", [] { OpenLoginHelp("help=whatsnew"); }},
         {"mnuUserManual", [] { OpenLoginHelp("help=00000000"); }},
         {"mnuFAQ", [] { OpenWebHelp("help=faq"); }},
+        {"mnuToolKit", OpenToolKit},
         {"mnuWebPosDist", webReport([](const char* user) { OpenPosDistPage(user, ""); })},
         {"mnuMarginCallReport", webReport(OpenMarginCallReport)},
         {"mnuWhatIfCallReport", webReport(OpenWhatIfCallReport)},

@@ -16,6 +16,7 @@
 #include "shell/ui/Sysmsgbox.h"
 #include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Webhelpgeneral.h"
+#include "shell/ui/Webmsgbox.h"
 #include "shell/ui/Weborderentry.h"
 #include "shell/ui/Windowclose.h"
 
@@ -99,6 +100,8 @@ void InstallWebWindows()
         TfrmWebHelp::Register();
         TfrmWebHelpGeneral::Register();
         TfrmSinglePrice::Register();
+        TfrmNewSysMsgBox::Register();
+        TfrmToolKit::Register();
         TfrmSysMsgBox::Register();
         return true;
     }();

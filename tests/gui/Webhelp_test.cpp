@@ -2,7 +2,6 @@
 // administrator, and the broker's pages loaded from the loopback broker's
 // web service, whose account page picks an account through its title.
 #include "core/Commondata.h"
-#include "core/Kvtsslsock.h"
 #include "platform/gui/Timer.h"
 #include "platform/web/Webbrowser.h"
 #include "session/Loginreq.h"
@@ -11,8 +10,7 @@
 #include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Webinstall.h"
 #include "shell/ui/Windowfactory.h"
-#include "sim/Simweb.h"
-#include "tests/support/Testpki.h"
+#include "tests/gui/Simwebservice.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -25,8 +23,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kLoadWaitMs = 30000;
 
 class WebHelpWindows : public testing::Test {
   protected:
@@ -44,7 +40,6 @@ class WebHelpWindows : public testing::Test {
             if (auto* window = qobject_cast<TfrmWebHelp*>(widget))
                 delete window;
         ClearAccountPickHandler();
-        SetBrokerCaFile("");
         UserRights.Clear();
         LoginSession.userId[0] = '\0';
         qm::testing::ResetWebLinks();
@@ -59,27 +54,9 @@ class WebHelpWindows : public testing::Test {
         return windows;
     }
     // The loopback broker's pages are the broker's web links.
-    void StartWebService()
-    {
-        SetBrokerCaFile(pki_.CaFile().c_str());
-        const qm::testsupport::TestCert cert = pki_.IssueLoopbackServer();
-        qm::sim::SimWebOptions options;
-        options.certFile = cert.certFile;
-        options.keyFile = cert.keyFile;
-        ASSERT_EQ(web_.Start(options), "");
-    }
-    bool ServeUntil(const std::function<bool()>& done)
-    {
-        return QTest::qWaitFor(
-            [&] {
-                web_.Poll();
-                return done();
-            },
-            kLoadWaitMs);
-    }
+    void StartWebService() { ASSERT_EQ(web_.Start(), ""); }
 
-    qm::testsupport::TestPki pki_;
-    qm::sim::SimWebServer web_;
+    SimWebService web_;
 };
 
 TEST_F(WebHelpWindows, EachHelpRequestGetsItsOwnWindow)
@@ -125,9 +102,9 @@ TEST_F(WebHelpWindows, HelpPageLoadsFromTheBrokersWebService)
     ASSERT_EQ(OpenWindows().size(), 1u);
     QPointer<TfrmWebHelp> window = OpenWindows().front();
     ASSERT_TRUE(
-        ServeUntil([&] { return window && window->CppWebBrowser1->DocumentTitle() == "Sim help.php"; }));
-    ASSERT_FALSE(web_.Received().empty());
-    EXPECT_EQ(web_.Received().back().path, "/web/help.php");
+        web_.ServeUntil([&] { return window && window->CppWebBrowser1->DocumentTitle() == "Sim help.php"; }));
+    ASSERT_FALSE(web_.Server().Received().empty());
+    EXPECT_EQ(web_.Server().Received().back().path, "/web/help.php");
 }
 
 TEST_F(WebHelpWindows, AccountPagePicksTheAccountThroughItsTitleAndCloses)
@@ -141,7 +118,7 @@ TEST_F(WebHelpWindows, AccountPagePicksTheAccountThroughItsTitleAndCloses)
     OpenAccInfoPage("USER1", "ACC9");
     ASSERT_EQ(OpenWindows().size(), 1u);
     OpenWindows().front()->Timer1->SetEnabled(false); // nobody is logged in here
-    ASSERT_TRUE(ServeUntil([&] { return !picks.empty(); }));
+    ASSERT_TRUE(web_.ServeUntil([&] { return !picks.empty(); }));
     EXPECT_EQ(picks, std::vector<std::string>{"ACC9"});
     EXPECT_TRUE(OpenWindows().empty());
 }

@@ -1,0 +1,54 @@
+// The broker's message and tool pages, loaded from the loopback broker's web
+// service: the message page takes the general messages one at a time through
+// its title, and the tool page sets its window's size.
+#include "core/Commondata.h"
+#include "platform/web/Webbrowser.h"
+#include "shell/Profile.h"
+#include "shell/ui/Webinstall.h"
+#include "shell/ui/Webmsgbox.h"
+#include "tests/gui/Simwebservice.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class WebToolPages : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(InitGenMsg(), 0);
+        ASSERT_EQ(web_.Start(), "");
+        ProfileLinks.toolKitBase = web_.Base() + "/web/tool.php";
+        InstallWebWindows();
+    }
+    void TearDown() override
+    {
+        ProfileLinks.toolKitBase.clear();
+        FreeGenMsg();
+    }
+
+    SimWebService web_;
+};
+
+TEST_F(WebToolPages, MessagePageTakesTheStoredMessagesOneAtATime)
+{
+    AddGenMsg(1700000000, 0, "first", 0, 0);
+    AddGenMsg(1700000001, 0, "second", 0, 0);
+    GenMsgList()->ClearAllFlags();
+    TfrmNewSysMsgBox box;
+    box.Show();
+    EXPECT_NE(box.PageAddress().find("?page=message&"), std::string::npos) << box.PageAddress();
+    EXPECT_NE(box.PageAddress().find("&time="), std::string::npos) << box.PageAddress();
+    ASSERT_TRUE(web_.ServeUntil([&] { return box.Feed().Accepted() == 2; }, [&] { box.PollDataChg(); }));
+    EXPECT_TRUE(box.Feed().Ready());
+}
+
+TEST_F(WebToolPages, ToolPageSetsItsWindowsClientSize)
+{
+    TfrmToolKit toolKit;
+    toolKit.Show();
+    ASSERT_TRUE(web_.ServeUntil([&] { return toolKit.ClientWidth() == 300; }));
+    EXPECT_EQ(toolKit.ClientHeight(), 200);
+}
+
+} // namespace
