@@ -122,6 +122,27 @@ void Paint(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
     widget->setPalette(palette);
 }
 
+// Runs an action on a double click in the watched widget, for the life of the widget.
+class TDoubleClickWatch : public QObject {
+  public:
+    TDoubleClickWatch(QWidget* watched, std::function<void()> action)
+        : QObject(watched), action_(std::move(action))
+    {
+        watched->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            action_();
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> action_;
+};
+
 void BoldInColour(QPushButton* button, TColor colour)
 {
     QFont font = button->font();
@@ -296,6 +317,7 @@ void TfrmOrderEntry2::ConnectHandlers()
             txtQty->setText(FromUtf8(qty));
     });
     connect(cboAccNo, &QComboBox::activated, this, [this] { SwitchToTypedAccount(); });
+    new TDoubleClickWatch(cboAccNo->lineEdit(), [] { qm::wm::ShowAccPreference(); });
     connect(cboAccNo->lineEdit(), &QLineEdit::returnPressed, this, [this] {
         NormalizeAccNo();
         SwitchToTypedAccount();

@@ -11,6 +11,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Guard.h"
+#include "shell/Webopeners.h"
 #include "shell/ui/Windowfactory.h"
 
 #include <QButtonGroup>
@@ -399,12 +400,6 @@ void TfrmTargetPositionEntry::RefreshData()
 
 // --- Close Position Monitor ---------------------------------------------------------
 
-TWebJumpPageOpener& WebJumpPageOpener()
-{
-    static TWebJumpPageOpener opener;
-    return opener;
-}
-
 void TfrmClosePosMonitor::Register()
 {
     qm::wm::RegisterWindowClass<TfrmClosePosMonitor>(
@@ -432,10 +427,8 @@ TfrmClosePosMonitor::TfrmClosePosMonitor(QWidget* owner)
             [] { SendClosePosCommand(kCloseAllAccounts); });
     connect(btnRescanAccToClosePos, &QPushButton::clicked, this,
             [] { SendClosePosCommand(kRescanAccounts); });
-    connect(btnClosePosReport, &QPushButton::clicked, this, [this] {
-        if (const TWebJumpPageOpener& open = WebJumpPageOpener())
-            open(Caption().toStdString(), "ClosePosition");
-    });
+    connect(btnClosePosReport, &QPushButton::clicked, this,
+            [this] { OpenJumpActionPage(Caption().toUtf8().constData(), "ClosePosition"); });
     for (const std::string& line : ClosePosLines())
         AddLine(line);
     SetClosePosLineListener([this](const std::string& line) { AddLine(line); });

@@ -76,11 +76,6 @@ class TfrmTargetPositionEntry : public qm::gui::Form {
     bool netPending_ = true;
 };
 
-// Opens the broker's web page of a jump action with a window title. Empty
-// until a page opener is installed.
-using TWebJumpPageOpener = std::function<void(const std::string& title, const std::string& jumpAction)>;
-TWebJumpPageOpener& WebJumpPageOpener();
-
 class TfrmClosePosMonitor : public qm::gui::Form {
     Q_OBJECT
 

@@ -15,6 +15,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/registry/Reginifile.h"
 #include "session/Multiswitch.h"
+#include "shell/ui/Shareddlghost.h"
 #include "shell/ui/Windowfactory.h"
 #include "tests/gui/Ordersim.h"
 
@@ -244,6 +245,13 @@ TEST_F(SmallOrderForms, TheAccountBoxOffersTheSavedAndTheClientAccounts)
     AccInfoPageOpener() = {};
     EXPECT_EQ(asked, "ACC1");
     EXPECT_EQ(entry_->cboAccNo->currentText(), QStringLiteral("ACC1"));
+
+    InstallSharedDialogHost();
+    int listDialogs = 0;
+    SetAccountDialogs({.accListShowModalPrepared = [&] { ++listDialogs; }});
+    QTest::mouseDClick(entry_->cboAccNo->lineEdit(), Qt::LeftButton);
+    SetAccountDialogs({});
+    EXPECT_EQ(listDialogs, 1) << "a double click opens the account list dialog";
 
     MultiClientAcc.Clear();
     SetRegUser("");

@@ -12,7 +12,9 @@
 #include "core/Langtext.h"
 #include "core/Msgdata.h"
 #include "orders/ui/Targetposbox.h"
+#include "shell/Profile.h"
 #include "shell/Shareddlgs.h"
+#include "shell/Webopeners.h"
 #include "shell/ui/Shareddlghost.h"
 #include "sim/Simtargetpos.h"
 #include "tests/gui/Ordersim.h"
@@ -123,16 +125,19 @@ TEST_F(TargetPositionForms, TheMonitorsCommandsBringTheProcesssLines)
 
 TEST_F(TargetPositionForms, TheMonitorsReportButtonOpensTheClosePositionPage)
 {
+    struct Host : TWebPageHost {
+        void ShowHelpPage(const TWebHelpPage& page) override { shown.push_back(page); }
+        std::vector<TWebHelpPage> shown;
+    } host;
+    SetWebPageHost(&host);
+    ProfileLinks.jumpBase = "https://jump.broker.test/jump.php";
     TfrmClosePosMonitor monitor;
-    std::string title, action;
-    WebJumpPageOpener() = [&](const std::string& t, const std::string& a) {
-        title = t;
-        action = a;
-    };
     QTest::mouseClick(monitor.btnClosePosReport, Qt::LeftButton);
-    WebJumpPageOpener() = {};
-    EXPECT_EQ(title, "Close Position Monitor");
-    EXPECT_EQ(action, "ClosePosition");
+    SetWebPageHost(nullptr);
+    ProfileLinks.jumpBase.clear();
+    ASSERT_EQ(host.shown.size(), 1u);
+    EXPECT_EQ(host.shown[0].caption, "Close Position Monitor");
+    EXPECT_TRUE(host.shown[0].address.ends_with("&jumpAction=ClosePosition")) << host.shown[0].address;
 }
 
 } // namespace
