@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
@@ -220,11 +222,27 @@ TColor FromQColor(const QColor& color)
     return Rgb(color.red(), color.green(), color.blue());
 }
 
+namespace {
+
+// A positive height of the windows' fonts is the cell height (ascent plus
+// descent), while Qt's pixel size is the em height: the cell is taller by the
+// font's leading, so a grid that fits its font to its rows would overflow them.
+int PixelSizeForCellHeight(const QFont& font, int cellHeight)
+{
+    constexpr int kProbe = 100;
+    QFont probe(font);
+    probe.setPixelSize(kProbe);
+    const int probeCell = std::max(QFontMetrics(probe).height(), 1);
+    return std::max(cellHeight * kProbe / probeCell, 1);
+}
+
+} // namespace
+
 QFont ToQFont(const VclFont& font)
 {
     QFont result(FontFamilyFor(font.name));
     if (font.height > 0)
-        result.setPixelSize(font.height);
+        result.setPixelSize(PixelSizeForCellHeight(result, font.height));
     else if (font.size > 0)
         result.setPointSize(font.size);
     result.setBold(font.style & fsBold);
@@ -239,7 +257,7 @@ VclFont FromQFont(const QFont& font, TColor color)
     VclFont result;
     result.name = font.family().toStdString();
     result.size = font.pointSize() > 0 ? font.pointSize() : 0;
-    result.height = font.pixelSize() > 0 ? font.pixelSize() : 0;
+    result.height = font.pixelSize() > 0 ? QFontMetrics(font).height() : 0;
     result.style =
         static_cast<uint8_t>((font.bold() ? fsBold : 0) | (font.italic() ? fsItalic : 0) |
                              (font.underline() ? fsUnderline : 0) | (font.strikeOut() ? fsStrikeOut : 0));

@@ -21,7 +21,8 @@ QColor ToQColor(TColor color, const QPalette& palette);
 TColor FromQColor(const QColor& color);
 
 // Falls back from the Windows font names the settings carry to what the
-// system has; a pixel height wins over the point size.
+// system has; a pixel height (the cell height, as the windows' fonts give
+// it) wins over the point size.
 QFont ToQFont(const VclFont& font);
 VclFont FromQFont(const QFont& font, TColor color = clWindowText);
 // The desktop fonts of the settings (grids take DesktopFonts.system).

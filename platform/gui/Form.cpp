@@ -264,6 +264,15 @@ void Form::SetBounds(int left, int top, int width, int height)
         resize(std::max(width - extraWidth, 0), std::max(height - extraHeight, 0));
 }
 
+// A child window sizes its form in its constructor, after the MDI frame was
+// made around it; the frame must take that size before its first show, or it
+// opens as a bare title bar.
+void Form::FitFrameToForm()
+{
+    subWindow_->ensurePolished();
+    subWindow_->resize(size().grownBy(subWindow_->contentsMargins()));
+}
+
 void Form::SetClientSize(int width, int height)
 {
     const int extraWidth = Width() - ClientWidth();
@@ -307,8 +316,11 @@ void Form::SetCaptionBarVisible(bool visible)
 
 void Form::Show()
 {
-    if (subWindow_)
+    if (subWindow_) {
+        if (!placed_ && !subWindow_->isVisible())
+            FitFrameToForm();
         subWindow_->show();
+    }
     show();
     BringToFront();
 }

@@ -160,6 +160,7 @@ class Form : public QWidget {
 
   private:
     void ApplyWindowFlags();
+    void FitFrameToForm();
     void EndModal(int result);
 
     FormOptions options_;

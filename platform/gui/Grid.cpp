@@ -331,6 +331,9 @@ QTableView* Grid::MakeOverlay()
     view->setFrameShape(QFrame::NoFrame);
     view->setFocusPolicy(Qt::NoFocus);
     view->setEditTriggers(NoEditTriggers);
+    // The overlay shows the same cells at a fixed place; following the current
+    // cell, as a view does, would scroll a data cell into the fixed corner.
+    view->setAutoScroll(false);
     view->setWordWrap(false);
     view->viewport()->installEventFilter(this);
     view->viewport()->setMouseTracking(true);

@@ -73,7 +73,9 @@ TEST_F(ClockTest, CaptionTimerAndFontFollowTheWindow)
     EXPECT_TRUE(clock_->tmrClock->Enabled());
     clock_->Show();
     clock_->SetClientSize(300, 60);
-    EXPECT_EQ(clock_->lblClock->font().pixelSize(), 55);
+    const int cell = QFontMetrics(clock_->lblClock->font()).height();
+    EXPECT_LE(cell, 55);
+    EXPECT_GE(cell, 51);
 }
 
 // The whole time shows, first and last digits included, at the clock's own

@@ -1,6 +1,7 @@
 #include "platform/gui/Convert.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,11 @@ TEST(FontTest, PixelHeightWinsAndStyleBitsRoundTrip)
     font.height = 30;
     font.style = fsBold | fsUnderline;
     const QFont qfont = ToQFont(font);
-    EXPECT_EQ(qfont.pixelSize(), 30);
+    // The height is the whole cell: the letters' em is smaller by the leading.
+    EXPECT_LE(QFontMetrics(qfont).height(), 30);
+    EXPECT_GE(QFontMetrics(qfont).height(), 27);
+    EXPECT_LT(qfont.pixelSize(), 30);
+    EXPECT_EQ(FromQFont(qfont).height, QFontMetrics(qfont).height());
     EXPECT_TRUE(qfont.bold());
     EXPECT_FALSE(qfont.italic());
     EXPECT_TRUE(qfont.underline());

@@ -118,6 +118,25 @@ TEST_F(RegistryTest, ClosedChildStaysListedUntilTheEventLoopDeletesIt)
     EXPECT_EQ(Listed(), (std::vector<Form*>{a}));
 }
 
+// A window that sizes itself in its constructor opens at that size, and
+// bounds set before the first show still win.
+TEST_F(RegistryTest, AChildOpensAtTheSizeItsConstructorGave)
+{
+    auto* sized = new TestChild;
+    sized->resize(420, 120);
+    sized->Show();
+    EXPECT_EQ(sized->ClientWidth(), 420);
+    EXPECT_EQ(sized->ClientHeight(), 120);
+    EXPECT_GT(sized->Height(), 120) << "the frame holds the caption bar too";
+
+    auto* placed = new TestChild;
+    placed->resize(420, 120);
+    placed->SetBounds(10, 20, 300, 200);
+    placed->Show();
+    EXPECT_EQ(placed->Width(), 300);
+    EXPECT_EQ(placed->Height(), 200);
+}
+
 TEST_F(RegistryTest, DeletingAChildRemovesItsFrame)
 {
     auto* child = new TestChild;

@@ -295,6 +295,28 @@ TEST_F(GridTest, FixedRowsAndColumnsStayWhileTheDataScrolls)
     EXPECT_FALSE(header->isVisible());
 }
 
+// The fixed corner keeps cell (0,0) when the current cell moves to a data
+// cell, by a click or a double click alike.
+TEST_F(GridTest, FixedCornerStaysOnItsCellWhenTheCurrentCellMoves)
+{
+    grid.SetCell(0, 0, QStringLiteral("Id"));
+    grid.SetCell(3, 2, QStringLiteral("263"));
+    grid.show();
+    QTableView* corner = nullptr;
+    for (QTableView* view : grid.findChildren<QTableView*>())
+        if (view->isVisible() && view->width() == grid.ColWidth(0) && view->height() == grid.RowHeight(0))
+            corner = view;
+    ASSERT_NE(corner, nullptr) << "no fixed corner view";
+
+    const QRect cell = grid.visualRect(grid.Model()->index(2, 3));
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    grid.SetCol(4);
+    grid.SetRow(3);
+    EXPECT_EQ(corner->indexAt(QPoint(1, 1)), grid.Model()->index(0, 0));
+    EXPECT_EQ(corner->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(corner->verticalScrollBar()->value(), 0);
+}
+
 TEST_F(GridTest, UserSizesAColumnByDraggingItsEdgeInTheHeader)
 {
     grid.show();
