@@ -58,6 +58,10 @@ setTimeout(function() { document.title = '0:VQ:TITLE'; }, 100);
 constexpr const char* kToolPageScript =
     "<script>setTimeout(function() { document.title = '1:VQ:SIZE;300,200'; }, 100);</script>";
 
+// The web price page hands a product to the order tickets.
+constexpr const char* kPricePageScript =
+    "<script>setTimeout(function() { document.title = 'VQ:5;B;12.34'; }, 100);</script>";
+
 } // namespace
 
 std::string SimWebPage(const std::string& path, const std::string& query)
@@ -70,6 +74,8 @@ std::string SimWebPage(const std::string& path, const std::string& query)
         script = kMessagePageScript;
     else if (name == "tool.php" && page == "tool")
         script = kToolPageScript;
+    else if (name == "price.php")
+        script = kPricePageScript;
     else if (IsAccountPage(name))
         script = "<script>setTimeout(function() { document.title = 'VQ:" +
                  PageSafe(PageQueryValue(query, "acc_no")) + "'; }, 100);</script>";

@@ -32,12 +32,14 @@
 #include "shell/Profile.h"
 #include "shell/Screenlock.h"
 #include "shell/Shareddlgs.h"
+#include "shell/Webbox.h"
 #include "shell/Weblinks.h"
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Desktop.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Smalldlgs.h"
 #include "shell/ui/Sysmsgbox.h"
+#include "shell/ui/Webbox.h"
 #include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Webmsgbox.h"
 #include "shell/ui/Windowfactory.h"
@@ -251,6 +253,11 @@ std::map<std::string, std::function<void()>> TfrmMain::MenuCommands()
         {"mnuUserManual", [] { OpenLoginHelp("help=00000000"); }},
         {"mnuFAQ", [] { OpenWebHelp("help=faq"); }},
         {"mnuToolKit", OpenToolKit},
+        {"mnuWebChart",
+         [] {
+             if (auto* box = qobject_cast<TfrmWebBox*>(OpenWindow("TfrmWebBox")))
+                 box->SetMode(kWebBoxChart);
+         }},
         {"mnuWebPosDist", webReport([](const char* user) { OpenPosDistPage(user, ""); })},
         {"mnuMarginCallReport", webReport(OpenMarginCallReport)},
         {"mnuWhatIfCallReport", webReport(OpenWhatIfCallReport)},
@@ -271,8 +278,8 @@ std::map<std::string, std::function<void()>> TfrmMain::MenuCommands()
          [this] {
              if (WebLink(kWebPricePage).empty())
                  MessageBox(QString::fromUtf8(kNotAllowed), Caption());
-             else
-                 OpenWindow("TfrmWebBox");
+             else if (auto* box = qobject_cast<TfrmWebBox*>(OpenWindow("TfrmWebBox")))
+                 box->SetMode(kWebBoxPrice);
          }},
         {"mnuGenPrefer", ShowPreferences},
         {"mnuAccPref", ShowAccPreference},

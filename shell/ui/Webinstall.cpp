@@ -14,6 +14,7 @@
 #include "shell/Webpages.h"
 #include "shell/ui/Singleprice.h"
 #include "shell/ui/Sysmsgbox.h"
+#include "shell/ui/Webbox.h"
 #include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Webhelpgeneral.h"
 #include "shell/ui/Webmsgbox.h"
@@ -102,6 +103,7 @@ void InstallWebWindows()
         TfrmSinglePrice::Register();
         TfrmNewSysMsgBox::Register();
         TfrmToolKit::Register();
+        TfrmWebBox::Register();
         TfrmSysMsgBox::Register();
         return true;
     }();

@@ -1,0 +1,258 @@
+#include "shell/ui/Webbox.h"
+
+#include "core/Langtext.h"
+#include "core/Options.h"
+#include "links/Pricedata.h"
+#include "links/Pricereq.h"
+#include "links/Pricetick.h"
+#include "platform/web/Webbrowser.h"
+#include "shell/Webbox.h"
+#include "shell/Webopeners.h"
+#include "shell/ui/Entrypoints.h"
+#include "shell/ui/Fanout.h"
+#include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Webhelpbox.h"
+#include "shell/ui/Windowfactory.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+using namespace qm::gui;
+
+namespace {
+
+constexpr int32_t kWebBoxRequester = kPriceKindFull;
+
+QString BoxText(int32_t id)
+{
+    return QString::fromUtf8(GetLangText(id));
+}
+
+} // namespace
+
+void TfrmWebBox::Register()
+{
+    using namespace qm::wm;
+    RegisterWindowClass<TfrmWebBox>();
+    Answer<PollDataChgEvent, TfrmWebBox>([](TfrmWebBox& w, PollDataChgEvent&) { w.PollDataChg(); });
+    Answer<LanguageEvent, TfrmWebBox>([](TfrmWebBox& w, LanguageEvent&) { w.UpdateLanguage(); });
+    Answer<WebLinkChangedEvent, TfrmWebBox>(
+        [](TfrmWebBox& w, WebLinkChangedEvent& e) { w.WebLinkChanged(e.category); });
+    Answer<CloseWebBoxEvent, TfrmWebBox>([](TfrmWebBox& w, CloseWebBoxEvent& e) {
+        if (!e.checkOnly) {
+            w.Close();
+        } else if (w.IsWebPrice()) {
+            e.found = true;
+            e.stop = true;
+        }
+    });
+}
+
+TfrmWebBox::TfrmWebBox(QWidget* owner) : Form({.style = FormStyle::MdiChild}, owner)
+{
+    SetClientSize(693, 530);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    PageControl1 = new QTabWidget(this);
+    layout->addWidget(PageControl1);
+    PageControl1->addTab(BuildTab(txtUrl, CppWebBrowser1, pnlToolBar, [this] { return home_; }), QString());
+    PageControl1->addTab(BuildTab(txtUrl1, CppWebBrowser2, Panel1, [this] { return otherHome_; }), QString());
+    PageControl1->setTabVisible(1, false);
+    UpdateLanguage();
+}
+
+TfrmWebBox::~TfrmWebBox()
+{
+    ReleaseHeld();
+}
+
+QWidget* TfrmWebBox::BuildTab(QLineEdit*& url, qm::web::TCppWebBrowser*& browser, QWidget*& toolBar,
+                              std::function<std::string()> home)
+{
+    auto* tab = new QWidget(PageControl1);
+    auto* column = new QVBoxLayout(tab);
+    column->setContentsMargins(0, 0, 0, 0);
+    toolBar = new QWidget(tab);
+    auto* row = new QHBoxLayout(toolBar);
+    row->setContentsMargins(2, 2, 2, 2);
+    auto* label = new QLabel(toolBar);
+    label->setObjectName("lblUrl");
+    url = new QLineEdit(toolBar);
+    auto* go = new QPushButton(toolBar);
+    go->setObjectName("btnGo");
+    auto* homeButton = new QPushButton(toolBar);
+    homeButton->setObjectName("btnHome");
+    row->addWidget(label);
+    row->addWidget(url, 1);
+    row->addWidget(go);
+    row->addWidget(homeButton);
+    browser = new qm::web::TCppWebBrowser(tab);
+    column->addWidget(toolBar);
+    column->addWidget(browser, 1);
+    QLineEdit* box = url;
+    qm::web::TCppWebBrowser* view = browser;
+    const auto goTo = [box, view] {
+        if (!box->text().isEmpty())
+            view->Navigate(box->text().toStdString());
+    };
+    connect(go, &QPushButton::clicked, this, goTo);
+    connect(url, &QLineEdit::returnPressed, this, goTo);
+    connect(homeButton, &QPushButton::clicked, this, [box, home, goTo] {
+        box->setText(QString::fromStdString(home()));
+        goTo();
+    });
+    browser->OnTitleChange = [this](const std::string& text) { HandleTitle(text); };
+    browser->OnStatusTextChange = [this](const std::string& text) { HandleTitle(text); };
+    return tab;
+}
+
+void TfrmWebBox::SetMode(int32_t mode)
+{
+    mode_ = mode;
+    UpdateLanguage();
+    if (mode_ == kWebBoxChart) {
+        LoadChartPage(nullptr);
+        return;
+    }
+    SetClientSize(640, 480);
+    LoadLinkPage();
+    LoadOtherPrice();
+}
+
+void TfrmWebBox::OpenOnProduct(const char* product)
+{
+    mode_ = kWebBoxChart;
+    LoadChartPage(product);
+}
+
+void TfrmWebBox::LoadChartPage(const char* product)
+{
+    const std::string home = WebChartHome(product);
+    if (home.empty())
+        return;
+    home_ = home;
+    ShowFirstPage();
+}
+
+void TfrmWebBox::LoadLinkPage()
+{
+    newWindow_ = mode_ == kWebBoxPrice && WindowOptions.WebPriceNewWin;
+    const std::string home = WebLinkHome(mode_);
+    if (home.empty())
+        return;
+    home_ = home;
+    ShowFirstPage();
+}
+
+void TfrmWebBox::ShowFirstPage()
+{
+    txtUrl->setText(QString::fromStdString(home_));
+    toolBar_ = false;
+    pnlToolBar->setVisible(false);
+    PageControl1->setTabVisible(1, false);
+    PageControl1->setTabText(0, QStringLiteral("1"));
+    UpdateLanguage();
+    if (!newWindow_) {
+        CppWebBrowser1->Navigate(home_);
+    } else if (home_.starts_with("https://") && qm::web::WebHooks().openExternal) {
+        // The page goes to the desktop's browser, and only over https: its
+        // address carries the login's token.
+        qm::web::WebHooks().openExternal(home_);
+    }
+}
+
+void TfrmWebBox::LoadOtherPrice()
+{
+    otherHome_ = WebOtherPriceHome();
+    txtUrl1->setText(QString::fromStdString(otherHome_));
+    if (otherHome_.empty())
+        return;
+    PageControl1->setTabVisible(1, true);
+    Panel1->setVisible(toolBar_);
+    PageControl1->setTabText(0, QStringLiteral("1"));
+    PageControl1->setTabText(1, QStringLiteral("2"));
+    CppWebBrowser2->Navigate(otherHome_);
+}
+
+void TfrmWebBox::WebLinkChanged(int32_t category)
+{
+    if (category == mode_) {
+        if (mode_ == kWebBoxChart)
+            LoadChartPage(nullptr);
+        else
+            LoadLinkPage();
+    }
+    if (category == 27)
+        LoadOtherPrice();
+}
+
+void TfrmWebBox::UpdateLanguage()
+{
+    SetCaption(BoxText(mode_ == kWebBoxChart ? 1589 : mode_ == kWebBoxPrice ? 1590 : 1588));
+    for (QLabel* label : findChildren<QLabel*>("lblUrl"))
+        label->setText(BoxText(1591));
+    for (QPushButton* button : findChildren<QPushButton*>("btnGo"))
+        button->setText(BoxText(1592));
+    for (QPushButton* button : findChildren<QPushButton*>("btnHome"))
+        button->setText(BoxText(1593));
+}
+
+void TfrmWebBox::HandleTitle(const std::string& text)
+{
+    const auto handOver = ParseProductHandOver(text);
+    if (!handOver)
+        return;
+    const bool fromOwnPage = TitleFromLoadedOrigin(*CppWebBrowser1, home_) ||
+                             (!otherHome_.empty() && TitleFromLoadedOrigin(*CppWebBrowser2, otherHome_));
+    if (!fromOwnPage)
+        return;
+    ReleaseHeld();
+    if (FindProduct(handOver->product.c_str()) != nullptr) {
+        HandOver(handOver->product, handOver->price);
+        return;
+    }
+    SubscribePrice(handOver->product.c_str(), kWebBoxRequester);
+    heldProduct_ = handOver->product;
+    heldPrice_ = handOver->price;
+}
+
+void TfrmWebBox::HandOver(const std::string& product, double price)
+{
+    FillOrderEntries(product.c_str(), PriceToIntForProduct(price, product.c_str()), 0, 0, false);
+}
+
+void TfrmWebBox::PollDataChg()
+{
+    if (heldProduct_.empty() || !PriceList)
+        return;
+    char key[16] = {};
+    std::memcpy(key, heldProduct_.data(), std::min(heldProduct_.size(), sizeof key));
+    if (!PriceList->IsUpdatedByKey(key))
+        return;
+    const std::string product = heldProduct_;
+    const double price = heldPrice_;
+    ReleaseHeld();
+    HandOver(product, price);
+}
+
+void TfrmWebBox::ReleaseHeld()
+{
+    if (heldProduct_.empty())
+        return;
+    ReleasePrice(heldProduct_.c_str(), kWebBoxRequester);
+    heldProduct_.clear();
+}
+
+void TfrmWebBox::FormClose(CloseAction& action)
+{
+    ReleaseHeld();
+    action = CloseAction::Free;
+}
