@@ -324,7 +324,9 @@ TfrmPriceDepth::TfrmPriceDepth(QWidget* owner) : Form({.style = qm::gui::FormSty
     tblDepth->SetPopupMenu(popMenu);
 
     table_ = std::make_unique<TPriceDepthTbl>(tblDepth);
-    resize(420, 120);
+    // The grid fits its font to its rows: three rows of about 20 pixels give a
+    // 13-pixel font, and eleven columns of about 60 pixels hold a 5-digit price.
+    resize(680, 84);
     ApplyCaptions();
 }
 
