@@ -59,6 +59,10 @@
 
 namespace {
 
+// The web order log entry shows only for administrators with the order log right.
+constexpr int kRightAdministrator = 2;
+constexpr int kRightOrderLog = 12;
+
 enum : int32_t {
     kTextAccountInfo = 872,
     kTextNotLoggedIn = 873,
@@ -75,6 +79,7 @@ enum : int32_t {
     kTextDeleteOrder = 918,
     kTextActivateOrder = 919,
     kTextInactivateOrder = 920,
+    kTextOrderLog = 925,
     kTextOrderReport = 926,
     kTextCopyAllOrder = 2651,
     kTextBulkDelete = 880,
@@ -483,6 +488,7 @@ void TfrmAccBox::BuildMenus()
         AddMenuItem(popOrder, {}, [this] { ActivateOrInactivateOrderNo(kReqActivate, popupOrderNo_); });
     mnuInactivateOrder =
         AddMenuItem(popOrder, {}, [this] { ActivateOrInactivateOrderNo(kReqInactivate, popupOrderNo_); });
+    mnuOrderLog = AddMenuItem(popOrder, {}, [this] { orderTbl_->ShowSelectedOrderLog(); });
     mnuOrderReport = AddMenuItem(popOrder, {}, [this] { orderTbl_->ShowOrderReport(); });
     mnuCopyOrder = AddMenuItem(popOrder, {}, [this] { orderTbl_->CopyAll(); });
     popOrder->addSeparator();
@@ -902,15 +908,15 @@ void TfrmAccBox::OpenOrderPopup()
     popupSide_ = found ? order.BuySell : 0;
     if (found)
         std::memcpy(popupProduct_, order.ProdCode, sizeof popupProduct_);
-    const std::pair<QAction*, int32_t> entries[] = {{mnuChangeOrder, kTextChangeOrder},
-                                                    {mnuDeleteOrder, kTextDeleteOrder},
-                                                    {mnuActivateOrder, kTextActivateOrder},
-                                                    {mnuInactivateOrder, kTextInactivateOrder},
-                                                    {mnuOrderReport, kTextOrderReport}};
+    const std::pair<QAction*, int32_t> entries[] = {
+        {mnuChangeOrder, kTextChangeOrder},     {mnuDeleteOrder, kTextDeleteOrder},
+        {mnuActivateOrder, kTextActivateOrder}, {mnuInactivateOrder, kTextInactivateOrder},
+        {mnuOrderLog, kTextOrderLog},           {mnuOrderReport, kTextOrderReport}};
     for (auto [action, text] : entries) {
         action->setVisible(found);
         action->setText(found ? Utf8(OrderEntryCaption(GetLangText(text), popupOrderNo_)) : QString());
     }
+    mnuOrderLog->setVisible(found && HasRight(kRightAdministrator) && HasRight(kRightOrderLog));
     const std::string buy = SideText('B'), sell = SideText('S'), side = found ? SideText(popupSide_) : "";
     const std::tuple<QAction*, QAction*, int32_t> bulks[] = {
         {mnuBulkDeleteAll, mnuBulkDeleteSide, kTextBulkDelete},

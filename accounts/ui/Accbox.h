@@ -158,6 +158,7 @@ class TfrmAccBox : public qm::gui::Form {
     QAction* mnuDeleteOrder = nullptr;
     QAction* mnuActivateOrder = nullptr;
     QAction* mnuInactivateOrder = nullptr;
+    QAction* mnuOrderLog = nullptr;
     QAction* mnuOrderReport = nullptr;
     QAction* mnuCopyOrder = nullptr;
     QAction* mnuBulkDeleteAll = nullptr;

@@ -8,8 +8,11 @@
 #include "links/Clientlog.h"
 #include "links/Loginstate.h"
 #include "links/Tccdata.h"
+#include "orders/Ordercells.h"
 #include "platform/gui/Grid.h"
+#include "session/Loginreq.h"
 #include "shell/Shareddlgs.h"
+#include "shell/Webopeners.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Mainwin.h"
 
@@ -297,6 +300,14 @@ void TComTradeTbl::ShowOrderReport()
         return;
     if (const TCompanyTradeData* trade = TradeOfRow(Grid()->Row()))
         qm::wm::ShowOrderHistory(trade->Order.OrderNo, false);
+}
+
+void TComTradeTbl::ShowOrderLog()
+{
+    if (OrderListState.accountAccessFlag != 0 || PosOfColumn(ctOrderNo) < 0)
+        return;
+    if (const TCompanyTradeData* trade = TradeOfRow(Grid()->Row()))
+        OpenSingleOrderLog(LoginSession.userId, ClientAcc.AccNo, trade->Order.OrderNo);
 }
 
 std::vector<int32_t> TComTradeTbl::ShownColumnIds() const

@@ -36,6 +36,9 @@ class TComTradeTbl : public TBaseTbl {
     // only the widths follow.
     void RefreshProduct(const char* product);
     void ShowOrderReport();
+    // The web order log of the current row's order; nothing while another
+    // user's account is looked at.
+    void ShowOrderLog();
     void CopyAll();
     // The cell drawing back on a grid the owner shared with another model.
     void RestoreDrawHandler();

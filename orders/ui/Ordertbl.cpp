@@ -11,7 +11,9 @@
 #include "orders/Orderacts.h"
 #include "orders/Orderchange.h"
 #include "platform/gui/Grid.h"
+#include "session/Loginreq.h"
 #include "shell/Shareddlgs.h"
+#include "shell/Webopeners.h"
 
 #include <QAbstractButton>
 #include <QMenu>
@@ -502,6 +504,14 @@ void TOrderTbl::ShowOrderReport()
         return;
     if (const int32_t orderNo = CurrentOrderNo(); orderNo != 0)
         qm::wm::ShowOrderHistory(orderNo, false);
+}
+
+void TOrderTbl::ShowSelectedOrderLog()
+{
+    if (OrderListState.accountAccessFlag != 0 || grid_->Row() < 1)
+        return;
+    if (const int32_t orderNo = CurrentOrderNo(); orderNo != 0)
+        OpenSingleOrderLog(LoginSession.userId, ClientAcc.AccNo, orderNo);
 }
 
 int TOrderTbl::GetSelectedOrder(TAccOrder& order) const

@@ -73,6 +73,8 @@ class TOrderTbl {
     void UpdateQuickChangeButtons();
     void EnableQuickChangeButtons(bool on);
     void ShowOrderReport();
+    // The web order log of the selected order.
+    void ShowSelectedOrderLog();
     int GetSelectedOrder(TAccOrder& order) const;
     // The order number of the current row; 0 without a valid one.
     int32_t CurrentOrderNo() const;

@@ -52,6 +52,7 @@
 #include "platform/gui/Grid.h"
 #include "session/Loginkey.h"
 #include "shell/Shareddlgs.h"
+#include "shell/Webopeners.h"
 #include "shell/ui/Windowfactory.h"
 #include "sim/Simblotter.h"
 #include "sim/Simmargin.h"
@@ -416,6 +417,46 @@ TEST_F(AccountInfoWindow, EveryTabFollowsTheAccountChosenInTheAccountBox)
     EXPECT_EQ(CashCell(), "1,000,000.00");
     ASSERT_TRUE(PollUntil([this] { return !window_->tblOrder->Cell(0, 1).isEmpty(); }));
     EXPECT_EQ(window_->cboAccNo->currentText().toStdString(), "ACC1");
+}
+
+// The order popup offers the selected order's web order log to an
+// administrator with the order log right, and opens it for that order.
+TEST_F(AccountInfoWindow, TheOrderPopupOpensTheSelectedOrdersLog)
+{
+    struct RecordingWebHost : TWebPageHost {
+        void ShowHelpPage(const TWebHelpPage& page) override { captions.push_back(page.caption); }
+        std::vector<std::string> captions;
+    } host;
+    SetWebPageHost(&host);
+    TAccOrder buy{};
+    qm::CopyCode(buy.ProdCode, "HSIF6");
+    buy.BuySell = 'B';
+    buy.Price = 20100; // below the market: it stays working
+    buy.Qty = 3;
+    ASSERT_GE(AddReq(1, ClientAcc.AccNo, buy, 0, 0, nullptr, 0), 0);
+    ASSERT_TRUE(PollUntil(
+        [this] { return window_->tblOrder->RowCount() == 2 && !window_->tblOrder->Cell(0, 1).isEmpty(); }));
+    window_->tblOrder->SetRow(1);
+
+    const bool administrator = UserRights.Has(2);
+    UserRights.Set(2, true);
+    UserRights.Set(12, false);
+    window_->OpenOrderPopup();
+    EXPECT_FALSE(window_->mnuOrderLog->isVisible()) << "without the order log right";
+    EXPECT_TRUE(window_->mnuOrderReport->isVisible());
+
+    UserRights.Set(12, true);
+    window_->OpenOrderPopup();
+    EXPECT_TRUE(window_->mnuOrderLog->isVisible());
+    EXPECT_TRUE(window_->mnuOrderLog->text().startsWith(QStringLiteral("Order &Log #")))
+        << window_->mnuOrderLog->text().toStdString();
+    window_->mnuOrderLog->trigger();
+    ASSERT_EQ(host.captions.size(), 1u);
+    EXPECT_NE(host.captions[0].find("ACC1"), std::string::npos) << host.captions[0];
+
+    UserRights.Set(12, false);
+    UserRights.Set(2, administrator);
+    SetWebPageHost(nullptr);
 }
 
 TEST_F(AccountInfoWindow, TypingAloneDoesNotSwitch)

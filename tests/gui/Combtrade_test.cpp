@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "accounts/ui/Combtradetbl.h"
 #include "core/Clock.h"
@@ -20,7 +21,9 @@
 #include "links/Clientlog.h"
 #include "links/Pricetestkit.h"
 #include "links/Tccdata.h"
+#include "orders/Ordercells.h"
 #include "platform/gui/Grid.h"
+#include "shell/Webopeners.h"
 
 namespace {
 
@@ -118,6 +121,41 @@ TEST_F(ComTradeGrid, CtrlCCopiesTheSelectedTrades)
     const QString text = QApplication::clipboard()->text();
     EXPECT_TRUE(text.startsWith("HSIF6\t\t3\t\t20150\t")) << text.toStdString();
     EXPECT_EQ(text.count("\r\n"), 2) << text.toStdString();
+}
+
+class RecordingWebHost : public TWebPageHost {
+  public:
+    void ShowHelpPage(const TWebHelpPage& page) override { captions.push_back(page.caption); }
+    std::vector<std::string> captions;
+};
+
+// The order log of the current row's trade opens for an administrator and
+// not while another user's account is looked at.
+TEST_F(ComTradeGrid, OrderLogOpensForTheCurrentRowsOrder)
+{
+    RecordingWebHost host;
+    SetWebPageHost(&host);
+    qm::CopyCode(ClientAcc.AccNo, "ACC1");
+    grid_.SetRow(2);
+
+    UserRights.Clear();
+    table_->ShowOrderLog();
+    EXPECT_TRUE(host.captions.empty()) << "the order log is an administrator's page";
+
+    UserRights.Set(2, true);
+    OrderListState.accountAccessFlag = 1;
+    table_->ShowOrderLog();
+    EXPECT_TRUE(host.captions.empty()) << "another user's account";
+
+    OrderListState.accountAccessFlag = 0;
+    table_->ShowOrderLog();
+    ASSERT_EQ(host.captions.size(), 1u);
+    EXPECT_NE(host.captions[0].find("ACC1"), std::string::npos) << host.captions[0];
+    EXPECT_TRUE(host.captions[0].ends_with(":2")) << host.captions[0];
+
+    SetWebPageHost(nullptr);
+    UserRights.Clear();
+    std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
 }
 
 } // namespace
