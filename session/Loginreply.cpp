@@ -291,8 +291,13 @@ void OnAccAccessResult(const TAccAccessResult& result)
         AccLoginStatus = kAccAccessed;
         AccessedAsAE = result.flag != 0;
         CallHook(LoginMainHooks.clearCurrentAccount);
+        // The account's info, balances, positions and orders are pushed right
+        // after this reply: their lists are made now, at the reply's sizes.
+        if (ClientAcc.CreateLists(result.balanceCount, result.positionCount, result.orderCount) != 0)
+            WriteLog("Account lists not made for %.16s", result.account);
         std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
         std::memcpy(ClientAcc.AccNo, result.account, strnlen(result.account, sizeof ClientAcc.AccNo));
+        ClientAcc.MarkAllChanged();
         PushLogUserTag();
         CallHook(LoginAccountHooks.loadAccount, result.account, result.balanceCount, result.positionCount,
                  result.orderCount, result.flag, result.serverTime);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "core/Kvtsslsock.h"
 #include "core/Regini.h"
 #include "links/Clicall.h"
+#include "links/Clientacc.h"
 #include "links/Loginstate.h"
 #include "links/Tcclink.h"
 #include "platform/tunnel/Httunnel.h"
@@ -257,6 +259,11 @@ TEST_F(LoginTest, SuccessfulSessionFromLoginToLogout)
     ASSERT_TRUE(PollUntil([] { return AccLoginStatus != kAccRequested; }));
     EXPECT_EQ(AccLoginStatus, kAccAccessed);
     EXPECT_TRUE(AccountLoaded);
+    // The account's pushes that follow the reply land in its lists.
+    ASSERT_TRUE(PollUntil([] { return ClientAcc.Info() != nullptr && ClientAcc.Info()->Name[0] != '\0'; }));
+    EXPECT_EQ(
+        std::string(ClientAcc.Info()->Name, strnlen(ClientAcc.Info()->Name, sizeof ClientAcc.Info()->Name)),
+        "Login Account");
     ASSERT_EQ(SendAccReleaseReq(), 0);
     ASSERT_TRUE(PollUntil([] { return AccLoginStatus != kAccReleasing; }));
     EXPECT_EQ(AccLoginStatus, kAccReleased);
