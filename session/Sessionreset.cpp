@@ -36,6 +36,7 @@ void ResetSession()
     LinkSetHooks = TLinkSetHooks();
     LoginStatusSink = nullptr;
     AccountLoaded = false;
+    ClientAcc.FreeLists();
     std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
     SetLogUserTag("", "");
 }
