@@ -350,6 +350,18 @@ class AccountInfoWindow : public ::testing::Test {
         return tbc_.SendLogin(request) == 0 &&
                PollUntil([this] { return tbc_.LinkEvent == kLinkEventLoginAccepted; });
     }
+    // A buy below the market, which stays working, shown in the order grid.
+    bool PlaceWorkingBuy()
+    {
+        TAccOrder buy{};
+        qm::CopyCode(buy.ProdCode, "HSIF6");
+        buy.BuySell = 'B';
+        buy.Price = 20100;
+        buy.Qty = 3;
+        return AddReq(1, ClientAcc.AccNo, buy, 0, 0, nullptr, 0) >= 0 && PollUntil([this] {
+                   return window_->tblOrder->RowCount() == 2 && !window_->tblOrder->Cell(0, 1).isEmpty();
+               });
+    }
     void SeedOrder(const char* account, uint8_t status)
     {
         qm::sim::SimOrder order;
@@ -396,16 +408,7 @@ TEST_F(AccountInfoWindow, IsRegisteredAndNamesTheAccountItsNameAndAe)
 
 TEST_F(AccountInfoWindow, EveryTabFollowsTheAccountChosenInTheAccountBox)
 {
-    TAccOrder buy{};
-    qm::CopyCode(buy.ProdCode, "HSIF6");
-    buy.BuySell = 'B';
-    buy.Price = 20100; // below the market: it stays working
-    buy.Qty = 3;
-    ASSERT_GE(AddReq(1, ClientAcc.AccNo, buy, 0, 0, nullptr, 0), 0);
-    ASSERT_TRUE(PollUntil(
-        [this] { return window_->Orders().RowOfOrder(1) >= 1 || ClientAcc.AccOrderList->Count() == 1; }));
-    ASSERT_TRUE(PollUntil(
-        [this] { return window_->tblOrder->RowCount() == 2 && !window_->tblOrder->Cell(0, 1).isEmpty(); }));
+    ASSERT_TRUE(PlaceWorkingBuy());
 
     ASSERT_TRUE(ChooseAccount("ACC2")) << testing::PrintToString(messages_);
     EXPECT_EQ(window_->Caption().toStdString(), "Account Info - [ACC2<Client Two>] AE:AE02");
@@ -428,14 +431,7 @@ TEST_F(AccountInfoWindow, TheOrderPopupOpensTheSelectedOrdersLog)
         std::vector<std::string> captions;
     } host;
     SetWebPageHost(&host);
-    TAccOrder buy{};
-    qm::CopyCode(buy.ProdCode, "HSIF6");
-    buy.BuySell = 'B';
-    buy.Price = 20100; // below the market: it stays working
-    buy.Qty = 3;
-    ASSERT_GE(AddReq(1, ClientAcc.AccNo, buy, 0, 0, nullptr, 0), 0);
-    ASSERT_TRUE(PollUntil(
-        [this] { return window_->tblOrder->RowCount() == 2 && !window_->tblOrder->Cell(0, 1).isEmpty(); }));
+    ASSERT_TRUE(PlaceWorkingBuy());
     window_->tblOrder->SetRow(1);
 
     const bool administrator = UserRights.Has(2);

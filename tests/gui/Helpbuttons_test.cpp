@@ -1,5 +1,5 @@
-// The "?" caption buttons of the order windows each open their own help page
-// in a new help window.
+// The "?" caption buttons of the account and order windows each open their
+// own help page in a new help window.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,6 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "accounts/ui/Mousetrade.h"
+#include "accounts/ui/Posbookbox.h"
+#include "accounts/ui/Posbox.h"
 #include "orders/ui/Orderentry2.h"
 #include "orders/ui/Orderentrymm2.h"
 #include "platform/gui/Captionbtns.h"
@@ -30,7 +33,7 @@ template <class W> std::unique_ptr<qm::gui::Form> Make(qm::gui::CaptionButtons*&
     return window;
 }
 
-class OrderWindowHelp : public testing::TestWithParam<HelpCase> {
+class WindowHelp : public testing::TestWithParam<HelpCase> {
   protected:
     void SetUp() override
     {
@@ -47,7 +50,7 @@ class OrderWindowHelp : public testing::TestWithParam<HelpCase> {
     }
 };
 
-TEST_P(OrderWindowHelp, QuestionMarkOpensTheWindowsHelpPage)
+TEST_P(WindowHelp, QuestionMarkOpensTheWindowsHelpPage)
 {
     qm::gui::CaptionButtons* buttons = nullptr;
     auto window = GetParam().make(buttons);
@@ -59,8 +62,11 @@ TEST_P(OrderWindowHelp, QuestionMarkOpensTheWindowsHelpPage)
         << help->PageAddress();
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, OrderWindowHelp,
-                         testing::Values(HelpCase{"OldStyleEnterOrder", Make<TfrmOrderEntry2>,
+INSTANTIATE_TEST_SUITE_P(Windows, WindowHelp,
+                         testing::Values(HelpCase{"ClickToTrade", Make<TfrmMouseTrade>, "help=14010000"},
+                                         HelpCase{"PositionBook", Make<TfrmPosBookBox>, "help=00000000"},
+                                         HelpCase{"Positions", Make<TfrmPos>, "help=04010000"},
+                                         HelpCase{"OldStyleEnterOrder", Make<TfrmOrderEntry2>,
                                                   "help=03010000"},
                                          HelpCase{"MarketMaker", Make<TfrmOrderEntryMM2>, "help=03030000"}),
                          [](const testing::TestParamInfo<HelpCase>& info) { return info.param.window; });
