@@ -155,6 +155,15 @@ int TNewVQChart::SetCandleMarkBar(int32_t subwin, int32_t index, double bar)
     return 0;
 }
 
+void TNewVQChart::SignCandle(int32_t bar)
+{
+    if (SetCandleMarkBar(kBaseSubwin, 0, bar) != 0)
+        AddCandleMark(bar);
+    const fmGraph& graph = Graph->Graph;
+    ScrollTo(bar + (graph.lastBar - graph.firstBar) / 2);
+    Refresh(true);
+}
+
 int TNewVQChart::RemoveAllCandleMarks()
 {
     for (int32_t i = GetCandleMarkCount() - 1; i >= 0; --i)

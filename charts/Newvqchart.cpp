@@ -501,6 +501,18 @@ void TNewVQChart::ZoomOut()
     Refresh(false);
 }
 
+void TNewVQChart::SetBars(const fmBars& bars)
+{
+    Graph->SetBars(bars);
+    // The view keeps its width and starts at the end of the new bars, as
+    // after a load: the old position may lie beyond them.
+    fmGraph& graph = Graph->Graph;
+    const int32_t visible = graph.lastBar - graph.firstBar;
+    graph.lastBar = Graph->BarCount() > 0 ? Graph->BarCount() + kRightMarginBars : 0;
+    graph.firstBar = std::max(0, graph.lastBar - visible);
+    Refresh(true);
+}
+
 void TNewVQChart::ScrollTo(int32_t lastBar)
 {
     Graph->SetLastBar(std::clamp(lastBar, 0, Graph->BarCount() + kRightMarginBars));

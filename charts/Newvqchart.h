@@ -102,6 +102,9 @@ class TNewVQChart {
                    int32_t quantity, int32_t tickerType);
     // The chart writes no auto-save file: accepted and ignored.
     void SetAutoSaveData(bool /*on*/, const std::string& /*path*/, int32_t /*format*/) {}
+    // The chart shows a copy of the bars (as many as it holds) from their
+    // end, with its price chart and indicators made again over them.
+    void SetBars(const fmBars& bars);
 
     // Marks of the user's done trades on the price chart, from the window's poll.
     void PollTradeLog();
@@ -120,6 +123,9 @@ class TNewVQChart {
     // Moves candle mark `index` of the sub-window; -1 when it has no candle marks.
     int SetCandleMarkBar(int32_t subwin, int32_t index, double bar);
     int RemoveAllCandleMarks();
+    // Shows a found bar: the first candle mark moves there (one is added when
+    // there is none) and the view scrolls to put the bar in its middle.
+    void SignCandle(int32_t bar);
     int RemoveAllOrderDetails();
 
     // View.

@@ -30,6 +30,8 @@ class TChartWidget : public QWidget {
     const QImage& Picture() const { return picture_; }
     // One step of the load, as the poll timer runs it.
     void PollChart();
+    // Paints again after marks were changed from outside the widget.
+    void Redraw() { OnRefresh(false); }
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,0 +1,34 @@
+// Bar files: the text form of the chart's bar export read back into a bar
+// set. One bar a line (lines ended by CR LF, LF or CR), six fields separated
+// by ";": "yyyy/mm/dd/hh/nn/ss" time, open, high, low, close, volume.
+#pragma once
+
+#include "ta/Fmarray.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// Characters of a line that are read; the rest of a longer line is ignored.
+constexpr int32_t kBarFileLineChars = 2000;
+// A file of this many lines or more is read from its last kBarFileTailLines.
+constexpr int32_t kBarFileMaxLines = 200000;
+constexpr int32_t kBarFileTailLines = 3000;
+
+struct TBarLine {
+    double date = 0; // 0 when the time is not a valid date
+    double open = 0, high = 0, low = 0, close = 0;
+    double volume = 0;
+};
+
+// One line; false when it holds fewer than six fields. Fields are the runs
+// between ";" (several in a row count as one); bad numbers and times read 0.
+bool ParseBarLine(std::string_view line, TBarLine& bar);
+
+// Reads the file into `bars` (a new set the caller frees with fmFreeBars):
+// its lines up to the first with fewer than six fields, and the first and
+// last bar's dates in the description's infoValues 0-1 and 2-3. 0, or a
+// negative status with `error` set when the file cannot be opened or read
+// (`bars` is then left empty).
+int32_t ReadBarFile(const std::filesystem::path& path, fmBars& bars, std::string& error);

@@ -1,0 +1,180 @@
+// The chart's dialogs on a loaded chart widget, offscreen: the candlestick
+// search lists the bars where a pattern ends and marks them on the chart,
+// and a chosen bar file's bars replace the chart's.
+#include "charts/Chartcnls.h"
+#include "charts/ui/Chartcnls.h"
+#include "charts/ui/Filedatabox.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Grid.h"
+#include "tests/gui/Chartwidgetsim.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+class ChartDialogsTest : public ChartWidgetTest {
+  protected:
+    // The listed pattern that ends on the most bars of the loaded chart.
+    int BusiestPattern(std::vector<int32_t>& found)
+    {
+        int busiest = 0;
+        found.clear();
+        for (int32_t item = 1; item <= kCnlsPatternCount; ++item) {
+            std::vector<int32_t> bars = FindCandlePattern(Chart().Graph->Bars, CnlsPatternName(item));
+            if (bars.size() > found.size()) {
+                found = std::move(bars);
+                busiest = item;
+            }
+        }
+        return busiest;
+    }
+    void Search(TfrmChartCnls& dialog, int item)
+    {
+        dialog.CnlsPatternBox->setCurrentIndex(item);
+        ASSERT_TRUE(dialog.btSearch->isEnabled());
+        dialog.btSearch->click();
+    }
+};
+
+TEST_F(ChartDialogsTest, ASearchListsTheFoundBarsAndMarksThemOnTheChart)
+{
+    TfrmChartCnls dialog;
+    dialog.ShowFor(widget_);
+    EXPECT_FALSE(dialog.btSearch->isEnabled());
+    std::vector<int32_t> found;
+    const int item = BusiestPattern(found);
+    ASSERT_GE(found.size(), 2u);
+    Search(dialog, item);
+    EXPECT_FALSE(dialog.btSearch->isEnabled());
+    const fmBars& bars = Chart().Graph->Bars;
+    ASSERT_EQ(dialog.ReportTbl->RowCount(), int(found.size()) + 1);
+    for (size_t i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(dialog.RowBarNumber(int(i) + 1), found[i]);
+        EXPECT_EQ(dialog.ReportTbl->Cell(1, int(i) + 1).toStdString(), CnlsBarTime(bars.date.data[found[i]]));
+    }
+
+    // A row marks its bar and brings it into view; the header row does nothing.
+    dialog.ReportTbl->OnClickCell(1, 1);
+    dialog.ReportTbl->OnClickCell(0, 0);
+    ASSERT_EQ(Chart().GetCandleMarkCount(), 1);
+    EXPECT_EQ(Price().marks.items[0].bar, found[0]);
+    Repaint();
+    EXPECT_LE(Chart().Graph->Graph.firstBar, found[0]);
+    EXPECT_GE(Chart().Graph->Graph.lastBar, found[0]);
+
+    // Mark All marks every bar; a click then moves the first mark only.
+    dialog.btMarkAll->click();
+    EXPECT_EQ(Chart().GetCandleMarkCount(), int(found.size()));
+    dialog.ReportTbl->OnClickCell(0, 2);
+    EXPECT_EQ(Price().marks.items[0].bar, found[1]);
+    EXPECT_EQ(Chart().GetCandleMarkCount(), int(found.size()));
+
+    // "None" only clears the report, and Mark All then marks nothing.
+    Search(dialog, 0);
+    EXPECT_EQ(dialog.ReportTbl->RowCount(), 2);
+    EXPECT_EQ(dialog.RowBarNumber(1), -1);
+    dialog.btMarkAll->click();
+    EXPECT_EQ(Chart().GetCandleMarkCount(), 0);
+
+    Search(dialog, item);
+    dialog.btMarkAll->click();
+    ASSERT_GT(Chart().GetCandleMarkCount(), 0);
+    dialog.Close();
+    EXPECT_FALSE(dialog.Visible());
+    EXPECT_EQ(Chart().GetCandleMarkCount(), 0);
+}
+
+TEST_F(ChartDialogsTest, TheSearchDialogLeavesAClosedChartAlone)
+{
+    TfrmChartCnls dialog;
+    dialog.ShowFor(widget_);
+    std::vector<int32_t> found;
+    const int item = BusiestPattern(found);
+    Search(dialog, item);
+    delete widget_;
+    widget_ = nullptr;
+    EXPECT_EQ(dialog.Window(), nullptr);
+    dialog.ReportTbl->OnClickCell(0, 1);
+    dialog.btMarkAll->click();
+    Search(dialog, item == 1 ? 2 : 1);
+    dialog.Close();
+    EXPECT_EQ(dialog.ReportTbl->RowCount(), 2);
+}
+
+class BarFileDialogTest : public ChartWidgetTest {
+  protected:
+    void SetUp() override
+    {
+        ChartWidgetTest::SetUp();
+        folder_ = std::filesystem::temp_directory_path() / ("qm_chartdialogs_" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder_);
+        std::ofstream out(folder_ / "bars.csv", std::ios::binary);
+        for (int i = 0; i < kBars; ++i)
+            out << "2024/01/05/10/" << (i < 10 ? "0" : "") << i << "/00; 100.5; 101; 100; " << 100 + i
+                << "; 1000\r\n";
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(folder_);
+        ChartWidgetTest::TearDown();
+    }
+    // Answers the open-file dialog with the bar file, and the box as a user
+    // who does `act` and presses OK.
+    qm::gui::DialogAnswers Pressing(TFileDataBox& box, std::function<void()> act)
+    {
+        qm::gui::DialogAnswers answers;
+        answers.file = [this](qm::gui::FileRequest& request) {
+            request.fileName = QString::fromStdString((folder_ / "bars.csv").string());
+            return true;
+        };
+        answers.modalForm = [&box, act](qm::gui::Form&) {
+            act();
+            box.btnOK->click();
+            return box.ModalResult() == qm::gui::mrOk ? qm::gui::mrOk : qm::gui::mrCancel;
+        };
+        answers.messageBox = [this](const qm::gui::MessageBoxRequest& request) {
+            messages_.push_back(request.text.toStdString());
+            return qm::gui::mrOk;
+        };
+        return answers;
+    }
+
+    static constexpr int kBars = 40;
+    std::filesystem::path folder_;
+    std::vector<std::string> messages_;
+};
+
+TEST_F(BarFileDialogTest, AChosenFilesBarsReplaceTheChartsBars)
+{
+    TFileDataBox box;
+    {
+        qm::gui::ScopedDialogAnswers scope(Pressing(box, [&] { box.btnChoose->click(); }));
+        ASSERT_EQ(box.ShowModalFor(widget_), qm::gui::mrOk);
+    }
+    EXPECT_EQ(box.txtPath->text().toStdString(), "bars.csv");
+    ASSERT_EQ(Chart().Graph->BarCount(), kBars);
+    EXPECT_DOUBLE_EQ(LastClose(), 100 + kBars - 1);
+    EXPECT_EQ(widget_->ScrollBar()->maximum(), kBars + kRightMarginBars);
+    EXPECT_FALSE(Repaint().isNull());
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(BarFileDialogTest, AFileThatCannotBeReadKeepsTheBoxOpenAndTheChartsBars)
+{
+    TFileDataBox box;
+    qm::gui::ScopedDialogAnswers scope(Pressing(box, [&] { box.btnChoose->click(); }));
+    ASSERT_EQ(box.ShowModalFor(widget_), qm::gui::mrOk);
+    std::filesystem::remove(folder_ / "bars.csv");
+    qm::gui::ScopedDialogAnswers missing(Pressing(box, [] {}));
+    EXPECT_EQ(box.ShowModalFor(widget_), qm::gui::mrCancel);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_NE(messages_[0].find((folder_ / "bars.csv").string()), std::string::npos) << messages_[0];
+    EXPECT_EQ(Chart().Graph->BarCount(), kBars);
+}
+
+} // namespace
