@@ -21,6 +21,7 @@
 #include "orders/ui/Orderhistbox.h"
 #include "orders/ui/Orderlistbox.h"
 #include "orders/ui/Proddevbox.h"
+#include "orders/ui/Qtyfunctionkey.h"
 #include "orders/ui/Quotereqbox.h"
 #include "orders/ui/Targetposbox.h"
 #include "session/Loginreq.h"
@@ -136,6 +137,7 @@ void InstallOrdersUi()
     (void)classesRegistered;
     frmApprReqReason = new TfrmApprReqReason;
     frmQuoteReq = new TfrmQuoteReq;
+    frmQtyFunctionKey = new TfrmQtyFunctionKey;
     frmOrderChange3 = new TfrmOrderChange3;
     frmOrderHist = new TfrmOrderHist;
     frmOrderChange2 = new TfrmOrderChange2;

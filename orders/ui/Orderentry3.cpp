@@ -13,9 +13,12 @@
 #include "orders/Orderchecks.h"
 #include "orders/ui/Formlayout.h"
 #include "orders/ui/Orderchart.h"
+#include "orders/ui/Qtyfunctionkey.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Guard.h"
+#include "platform/gui/Menus.h"
+#include "platform/registry/Reginifile.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
@@ -63,13 +66,20 @@ enum : int32_t {
     kTextLock = 760,
     kTextEnterOrder = 777,
     kTextKeepAll = 780,
+    kTextSetQty = 2562,
+    kTextShowQtyKeys = 2629,
 };
 
 enum : int {
     kRightAnyAccount = 2,
     kRightMarketOrder = 46,
+    kRightQtyKeys = 122,
     kRightStopMarket = 130,
 };
+
+// The form's own area above its optional panels, and the key panel's height.
+constexpr int kBaseHeight = 236;
+constexpr int kQtyPanelHeight = 30;
 
 // The conditions whose panels this form has; the others stay off its list.
 bool HasPanel(int32_t code)
@@ -108,14 +118,24 @@ void TfrmOrderEntry3::Register()
     Answer<PriceReadyEvent, TfrmOrderEntry3>(
         [](TfrmOrderEntry3& w, PriceReadyEvent&) { w.UpdateControls(); });
     Answer<LanguageEvent, TfrmOrderEntry3>([](TfrmOrderEntry3& w, LanguageEvent&) { w.UpdateLanguage(); });
+    Answer<SaveDesktopEvent, TfrmOrderEntry3>(
+        [](TfrmOrderEntry3& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
+    Answer<LoadDesktopEvent, TfrmOrderEntry3>(
+        [](TfrmOrderEntry3& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    // An entry linked to an order chart is saved with the chart, not by the desktop.
+    Answer<DesktopSaveQueryEvent, TfrmOrderEntry3>(
+        [](TfrmOrderEntry3& w, DesktopSaveQueryEvent& e) { e.skip = w.LinkedChart() != nullptr; });
 }
 
 TfrmOrderEntry3::TfrmOrderEntry3(QWidget* owner)
     : Form({.style = FormStyle::MdiChild, .systemMenuOnly = true}, owner)
 {
-    SetClientSize(390, 236);
+    SetClientSize(390, kBaseHeight);
     BuildControls();
+    BuildQtyKeys();
     ConnectHandlers();
+    ShowQtyCaptions();
+    ShowQtyKeys(false);
 }
 
 TfrmOrderEntry3::~TfrmOrderEntry3()
@@ -161,6 +181,97 @@ void TfrmOrderEntry3::BuildControls()
     chkKeepAll = Place(new QCheckBox(this), 8, 204, 110);
     btnBuy = Place(new QPushButton(this), 190, 196, 90, 32);
     btnSell = Place(new QPushButton(this), 290, 196, 90, 32);
+}
+
+void TfrmOrderEntry3::BuildQtyKeys()
+{
+    pnlQtyButtons = Place(new QWidget(this), 0, kBaseHeight, 390, kQtyPanelHeight);
+    mnuQtySetting = new PopupMenu(this);
+    mnuSetQty = AddMenuItem(mnuQtySetting, {}, [this] {
+        if (EditQtyKey(qtyKeys_))
+            ShowQtyCaptions();
+    });
+    for (int32_t i = 0; i < kQtyKeyCount; ++i) {
+        QPushButton* button = Place(new QPushButton(pnlQtyButtons), 4 + 38 * i, 2, 36, 26);
+        btnFunc[static_cast<size_t>(i)] = button;
+        connect(button, &QPushButton::clicked, this,
+                [this, i] { RunGuarded([this, i] { PressQtyKey(i); }); });
+        // The key's menu edits the key it was opened on, whichever key was pressed before.
+        button->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(button, &QWidget::customContextMenuRequested, this, [this, button, i](const QPoint& at) {
+            qtyKeys_.SelectKey(i);
+            mnuQtySetting->Popup(button->mapToGlobal(at));
+        });
+    }
+    popForm = new PopupMenu(this);
+    mnuShowQtyKeys = AddMenuItem(popForm, {}, [this] { ShowQtyKeys(!showQtyKeys_); });
+    popForm->OnPopup = [this] { mnuShowQtyKeys->setVisible(HasRight(kRightQtyKeys)); };
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { popForm->Popup(mapToGlobal(at)); });
+}
+
+void TfrmOrderEntry3::PressQtyKey(int32_t key)
+{
+    qtyKeys_.SelectKey(key);
+    if (const auto qty = qtyKeys_.ApplyKey(product_.c_str(), Utf8(txtPrice->text()), Utf8(txtQty->text())))
+        txtQty->setText(FromUtf8(*qty));
+}
+
+void TfrmOrderEntry3::ShowQtyCaptions()
+{
+    for (int32_t i = 0; i < kQtyKeyCount; ++i)
+        btnFunc[static_cast<size_t>(i)]->setText(FromUtf8(qtyKeys_.Key(i).QtyName));
+}
+
+void TfrmOrderEntry3::ShowQtyKeys(bool flag)
+{
+    showQtyKeys_ = flag && HasRight(kRightQtyKeys);
+    pnlQtyButtons->setEnabled(showQtyKeys_);
+    pnlQtyButtons->setVisible(showQtyKeys_);
+    ArrangePanels();
+}
+
+void TfrmOrderEntry3::ArrangePanels()
+{
+    SetClientSize(ClientWidth(), kBaseHeight + (showQtyKeys_ ? kQtyPanelHeight : 0));
+}
+
+void TfrmOrderEntry3::SaveDesktop(TRegIniFile& file, const std::string& section)
+{
+    file.WriteInteger(section, "WindowState", WindowState());
+    file.WriteInteger(section, "Left", Left());
+    file.WriteInteger(section, "Top", Top());
+    file.WriteBool(section, "LockId", chkLockId->isChecked());
+    file.WriteString(section, "Product", Utf8(txtProdCode->text()));
+    file.WriteBool(section, "LockAccNo", chkLockAccNo->isChecked());
+    file.WriteString(section, "AccNo", Utf8(cboAccNo->currentText()));
+    file.WriteBool(section, "KeepAll", chkKeepAll->isChecked());
+    file.WriteInteger(section, "ValidType", cboValidType->currentIndex());
+    file.WriteBool(section, "ShowQtyKeys", showQtyKeys_);
+    qtyKeys_.SaveSettings(file, section);
+}
+
+void TfrmOrderEntry3::LoadDesktop(TRegIniFile& file, const std::string& section)
+{
+    SetLeft(file.ReadInteger(section, "Left", Left()));
+    SetTop(file.ReadInteger(section, "Top", Top()));
+    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    chkLockId->setChecked(file.ReadBool(section, "LockId", chkLockId->isChecked()));
+    txtProdCode->setText(FromUtf8(file.ReadString(section, "Product", Utf8(txtProdCode->text()))));
+    chkLockAccNo->setChecked(file.ReadBool(section, "LockAccNo", chkLockAccNo->isChecked()));
+    if (chkLockAccNo->isChecked() && HasRight(kRightAnyAccount))
+        cboAccNo->setCurrentText(FromUtf8(file.ReadString(section, "AccNo", Utf8(cboAccNo->currentText()))));
+    chkKeepAll->setChecked(file.ReadBool(section, "KeepAll", chkKeepAll->isChecked()));
+    if (chkKeepAll->isChecked()) {
+        const int valid = file.ReadInteger(section, "ValidType", cboValidType->currentIndex());
+        cboValidType->setCurrentIndex(std::min(valid, cboValidType->count() - 1));
+    }
+    NormalizeProduct();
+    ShowQtyKeys(file.ReadBool(section, "ShowQtyKeys", showQtyKeys_));
+    qtyKeys_.LoadSettings(file, section);
+    ShowQtyCaptions();
+    UpdateControls();
 }
 
 void TfrmOrderEntry3::ConnectHandlers()
@@ -314,6 +425,8 @@ void TfrmOrderEntry3::UpdateLanguage()
     chkLockAccNo->setText(LangText(kTextLock));
     chkLockId->setText(LangText(kTextLock));
     chkKeepAll->setText(LangText(kTextKeepAll));
+    mnuSetQty->setText(LangText(kTextSetQty));
+    mnuShowQtyKeys->setText(LangText(kTextShowQtyKeys));
     btnBuy->setText(LangText(kTextBuy));
     btnSell->setText(LangText(kTextSell));
     FitTexts(this);

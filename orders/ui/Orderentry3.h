@@ -5,10 +5,12 @@
 #pragma once
 
 #include "orders/Orderbuild.h"
+#include "orders/Qtykeys.h"
 #include "platform/gui/Form.h"
 
 #include <QPointer>
 
+#include <array>
 #include <string>
 
 class QCheckBox;
@@ -17,7 +19,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class TRegIniFile;
 class TfrmOrderChart;
+namespace qm::gui {
+class PopupMenu;
+}
 
 class TfrmOrderEntry3 : public qm::gui::Form {
     Q_OBJECT
@@ -44,6 +50,12 @@ class TfrmOrderEntry3 : public qm::gui::Form {
     void ClearSide();
     void StepPrice(int32_t direction);
     void StepQty(int32_t direction);
+    // The quantity-key panel, shown only to users with the quantity-key right.
+    void ShowQtyKeys(bool flag);
+    bool QtyKeysShown() const { return showQtyKeys_; }
+    // Desktop values of the window, its quantity keys among them.
+    void SaveDesktop(TRegIniFile& file, const std::string& section);
+    void LoadDesktop(TRegIniFile& file, const std::string& section);
 
     // --- The order chart's link ------------------------------------------------
     // The chart shows the order this form would send as its What-If marker.
@@ -92,6 +104,12 @@ class TfrmOrderEntry3 : public qm::gui::Form {
     QCheckBox* chkKeepAll;
     QPushButton* btnBuy;
     QPushButton* btnSell;
+    QWidget* pnlQtyButtons;
+    std::array<QPushButton*, kQtyKeyCount> btnFunc; // keys A to J
+    qm::gui::PopupMenu* popForm;
+    QAction* mnuShowQtyKeys;
+    qm::gui::PopupMenu* mnuQtySetting;
+    QAction* mnuSetQty;
 
   protected:
     void FormShow() override;
@@ -107,11 +125,17 @@ class TfrmOrderEntry3 : public qm::gui::Form {
     void UpdateSideButtons();
     bool HasProduct() const;
     int32_t SelectedCondition() const;
+    void BuildQtyKeys();
+    void ArrangePanels();
+    void ShowQtyCaptions();
+    void PressQtyKey(int32_t key);
 
     TConditionTable conditions_;
     std::string product_; // the product the form works on; subscribed while set
     char side_ = 0;
     bool shown_ = false;
+    bool showQtyKeys_ = false;
+    TUserDefinedQty qtyKeys_;
 
   private:
     void SendWhatIf();
