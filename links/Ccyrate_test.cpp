@@ -1,5 +1,8 @@
 #include "links/Ccyrate.h"
 
+#include "core/Loopslots.h"
+#include "links/Install.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -74,6 +77,22 @@ TEST_F(CcyRates, AFullListRefusesMoreCurrenciesAndNoListHasNoRates)
     double rate = 0;
     EXPECT_EQ(GetCcyRate("HKD", "USD", &rate, false), -1);
     EXPECT_EQ(GetCcyRate("HKD", "hkd", &rate, false), 0);
+}
+
+// The program has the list only when the link set fills its slots: every
+// rate push was dropped and every account figure converted at 0 while it did not.
+TEST(CcyRateSlots, TheInstalledStepsMakeAndFreeTheList)
+{
+    qm::testing::ClearLoopSlots();
+    InstallLinks();
+    const qm::LoopSlots& slots = qm::TheLoopSlots();
+    ASSERT_TRUE(slots.init[isInitCcyRates]);
+    ASSERT_TRUE(slots.free[fsFreeCcyRates]);
+    EXPECT_EQ(slots.init[isInitCcyRates](), 0);
+    EXPECT_NE(CcyRateList, nullptr);
+    slots.free[fsFreeCcyRates]();
+    EXPECT_EQ(CcyRateList, nullptr);
+    qm::testing::ClearLoopSlots();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/Loopslots.h"
 #include "core/Regini.h"
 #include "links/Approvaldata.h"
+#include "links/Ccyrate.h"
 #include "links/Clicall.h"
 #include "links/Clientlog.h"
 #include "links/Dealorderdata.h"
@@ -91,6 +92,8 @@ void InstallLinks()
     });
     SetInitStep(isInitPriceData, InitPriceData);
     SetInitStep(isInitLongPriceData, InitLongPriceData);
+    SetInitStep(isInitCcyRates, InitCcyRates);
+    SetFreeStep(fsFreeCcyRates, FreeCcyRates);
     SetPollStep(psPollPriceData, PollPriceData);
     SetPollStep(psPollLongPriceData, PollLongPriceData);
     SetFreeStep(fsFreeLongPriceData, FreeLongPriceData);
