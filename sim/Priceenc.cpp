@@ -180,7 +180,9 @@ std::vector<uint8_t> EncodeStatic(const SimProduct& p, bool begin, bool end, boo
         body.U8(75, begin).U8(76, end);
     body.Text(16, p.code).Text(143, p.name).U8(144, static_cast<uint8_t>(p.type)).Text(145, p.instrument);
     body.Text(146, p.market).U8(40, static_cast<uint8_t>(p.decimals)).I32(191, p.lot);
-    body.I32IfSet(192, p.tick).I32IfSet(141, p.expiry).I32IfSet(151, p.strike);
+    body.I32IfSet(192, p.tick).I32IfSet(141, p.expiry).I32IfSet(151, p.strike).I32IfSet(142, p.contractSize);
+    if (!p.currency.empty())
+        body.Text(12, p.currency);
     if (!p.tickTable.empty())
         body.Text(735, p.tickTable);
     if (!p.underlying.empty())

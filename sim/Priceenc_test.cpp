@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "core/Msgdata.h"
 #include "tests/support/Pricefixtures.h"
@@ -52,6 +54,34 @@ TEST(SimPriceEncoder, StaticDataAndBooksMatchTheFixtures)
         {9999, 300, false}, {10000, 500, true}, {10001, -200, false}};
     EXPECT_EQ(qm::sim::EncodeBook("HSIZ6", entries, true, 10000, TMsgData::kBinary),
               qm::testsupport::kRelativeBook);
+}
+
+// Money figures need the product's currency and contract size; a product
+// without them is described as before.
+TEST(SimPriceEncoder, StaticDataCarriesCurrencyAndContractSizeWhenSet)
+{
+    qm::sim::SimProduct future;
+    future.code = "HSIZ6";
+    future.currency = "HKD";
+    future.contractSize = 50;
+    const std::vector<uint8_t> wire = qm::sim::EncodeStatic(future, true, true, true, TMsgData::kBinary);
+    const TMsgData body(static_cast<const void*>(wire.data()), static_cast<uint32_t>(wire.size()));
+    char currency[5] = {};
+    uint32_t length = 0;
+    const void* field = body.FindField(12, &length);
+    ASSERT_NE(field, nullptr);
+    std::memcpy(currency, field, std::min<uint32_t>(length, 4));
+    EXPECT_STREQ(currency, "HKD");
+    int32_t size = 0;
+    EXPECT_EQ(body.GetInt32(142, &size), 0);
+    EXPECT_EQ(size, 50);
+
+    future.currency.clear();
+    future.contractSize = 0;
+    const std::vector<uint8_t> plain = qm::sim::EncodeStatic(future, true, true, true, TMsgData::kBinary);
+    const TMsgData without(static_cast<const void*>(plain.data()), static_cast<uint32_t>(plain.size()));
+    EXPECT_EQ(without.FindField(12, &length), nullptr);
+    EXPECT_EQ(without.FindField(142, &length), nullptr);
 }
 
 TEST(SimPriceEncoder, CompressedQuantitiesTakeTheLargestExactPower)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <utility>
 
@@ -110,6 +111,20 @@ double Scale(int decimals)
 }
 
 } // namespace
+
+double SimInitialMargin(const SimBook& book)
+{
+    constexpr double kMarginPerLot = 20000;
+    double margin = 0;
+    for (const auto& [product, position] : book.positions)
+        margin += kMarginPerLot * std::abs(position.dayLong - position.dayShort);
+    return margin;
+}
+
+double SimMaintenanceMargin(const SimBook& book)
+{
+    return SimInitialMargin(book) * 0.8;
+}
 
 int32_t OpenQty(const SimOrder& order)
 {
@@ -711,20 +726,17 @@ SimFrame SimAccountServer::BalancePush(const std::string& account, uint8_t actio
 
 SimFrame SimAccountServer::MarginPush(const std::string& account, const SimBook& book) const
 {
-    double cash = 0;
-    for (const auto& [currency, amount] : book.cash)
-        cash += amount;
     return Body()
         .Text(3, account)
         .UInt8(85, 0)
-        .Double(575, cash)
-        .Double(72, 0)
-        .Double(73, 0)
+        .Double(575, SimInitialMargin(book))
+        .Double(72, SimInitialMargin(book))
+        .Double(73, SimMaintenanceMargin(book))
         .Double(557, 0)
         .Double(622, 0)
         .Double(623, 0)
         .Double(558, 0)
-        .Double(522, cash)
+        .Double(522, 0)
         .Push(kAccMargin);
 }
 

@@ -101,6 +101,15 @@ class AccountServer : public ::testing::Test {
         return value;
     }
 
+    static double Figure(const SimFrame& frame, uint16_t tag)
+    {
+        const TMsgData body(static_cast<const void*>(frame.body.data()),
+                            static_cast<uint32_t>(frame.body.size()));
+        double value = -1;
+        body.GetDouble(tag, &value);
+        return value;
+    }
+
     static int Byte(const SimFrame& frame, uint16_t tag)
     {
         const TMsgData body(static_cast<const void*>(frame.body.data()),
@@ -125,6 +134,12 @@ TEST_F(AccountServer, AcceptedAddsAnswerInTheChosenOrderAndCrossingOnesFill)
               (std::vector<uint16_t>{3103, 3119, 3119, 3109, 3118, 3117, 3115}));
     EXPECT_EQ(Int(last_[2], 22), 2);   // traded quantity
     EXPECT_EQ(Int(last_[3], 19), 100); // traded at the last price
+    // The account's margins after the fill: two open lots, and no fee.
+    const SimFrame& margin = last_[6];
+    EXPECT_EQ(Figure(margin, 72), 40000);
+    EXPECT_EQ(Figure(margin, 73), 32000);
+    EXPECT_EQ(Figure(margin, 575), 40000);
+    EXPECT_EQ(Figure(margin, 522), 0);
 }
 
 TEST_F(AccountServer, RefusalsCarryACodeAndText)

@@ -390,6 +390,15 @@ class Parser {
             return ParseNumber(value, 1, INT32_MAX, product.lot) ? "" : "lot must be positive";
         if (key == "tick")
             return ParseNumber(value, 0, INT32_MAX, product.tick) ? "" : "tick must not be negative";
+        if (key == "contract_size")
+            return ParseNumber(value, 1, INT32_MAX, product.contractSize) ? ""
+                                                                          : "contract_size must be positive";
+        if (key == "currency") {
+            if (value.empty() || value.size() > 4)
+                return "a currency has 1-4 characters";
+            product.currency = value;
+            return {};
+        }
         if (key == "expiry")
             return ParseNumber(value, 0, INT32_MAX, product.expiry) ? "" : "expiry must be a time";
         if (key == "strike")

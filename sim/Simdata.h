@@ -98,7 +98,9 @@ struct SimProduct {
     // What the price servers describe and walk.
     int type = 1; // tag 144: 1 future, 2 option, 4 stock, 6 warrant ...
     int32_t lot = 1;
-    int32_t tick = 0; // 0: the terminal's default
+    int32_t contractSize = 0; // tag 142; 0: not sent
+    std::string currency;     // tag 12; empty: not sent
+    int32_t tick = 0;         // 0: the terminal's default
     int32_t expiry = 0;
     int32_t strike = 0;
     char callPut = 0; // 'C' or 'P'

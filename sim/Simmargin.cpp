@@ -24,8 +24,6 @@ constexpr uint16_t kMgnAccUpdate = 5011;
 constexpr uint16_t kMgnCallList = 5014;
 constexpr uint16_t kMgnCallList2 = 5015;
 constexpr uint16_t kMgnAccountQuery = 5016;
-// The margin an open lot needs, in the account's currency.
-constexpr double kMgnMarginPerLot = 20000;
 // Accounts whose equity covers less of their margin are listed for a call.
 constexpr double kMgnCallLevel = 1.0;
 
@@ -111,10 +109,9 @@ SimMarginFigures SimMarginLogic::Figures(const std::string& account) const
     } else {
         for (const auto& [currency, cash] : book->cash)
             f.totalCash += cash;
-        for (const auto& [product, position] : book->positions)
-            f.initialMargin += kMgnMarginPerLot * std::abs(position.dayLong - position.dayShort);
+        f.initialMargin = SimInitialMargin(*book);
+        f.maintenanceMargin = SimMaintenanceMargin(*book);
     }
-    f.maintenanceMargin = f.initialMargin * 0.8;
     const double equity = f.totalCash + f.marketValue;
     f.marginLevel = f.initialMargin > 0 ? equity / f.initialMargin : 0;
     f.currentCall = std::max(0.0, f.initialMargin - equity);
