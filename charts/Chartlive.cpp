@@ -191,6 +191,40 @@ void TNewVQChartGraph::ApplyTickLine()
     slot->lines.push_back({static_cast<int32_t>(slot->lines.size()), kLineKindTickLine});
 }
 
+void TNewVQChartGraph::SetTickLineStyle(int32_t color, int32_t penStyle, int32_t width)
+{
+    Slot* slot = ShowTickLine && Graph.subwinCount >= 1 ? SlotOf(0) : nullptr;
+    if (!slot)
+        return;
+    for (const TVQChartLine& line : slot->lines) {
+        if (line.Kind != kLineKindTickLine || line.LineNo >= Graph.subwins[0].lines.count)
+            continue;
+        fmLine& drawn = Graph.subwins[0].lines.items[line.LineNo];
+        drawn.color = TickLineColor = color;
+        drawn.penStyle = TickLineType = penStyle;
+        drawn.width = TickLineWidth = width;
+    }
+}
+
+int TNewVQChartGraph::GetTickLineStyle(int32_t& color, int32_t& width, int32_t& penStyle)
+{
+    if (!ShowTickLine)
+        return -1;
+    Slot* slot = Graph.subwinCount >= 1 ? SlotOf(0) : nullptr;
+    if (!slot)
+        return 0;
+    for (const TVQChartLine& line : slot->lines) {
+        if (line.Kind != kLineKindTickLine || line.LineNo >= Graph.subwins[0].lines.count)
+            continue;
+        const fmLine& drawn = Graph.subwins[0].lines.items[line.LineNo];
+        color = drawn.color;
+        width = drawn.width;
+        penStyle = drawn.penStyle;
+        break;
+    }
+    return 0;
+}
+
 void TNewVQChartGraph::MoveTickLine()
 {
     if (!ShowTickLine || Bars.size <= 0 || Graph.subwinCount < 1)

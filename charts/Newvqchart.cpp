@@ -579,6 +579,12 @@ void TNewVQChart::ResetCharts(bool withIndicators)
     Refresh(true);
 }
 
+void TNewVQChart::SetLastPriceLineStyle(int32_t color, int32_t penStyle, int32_t width)
+{
+    Graph->SetTickLineStyle(color, penStyle, width);
+    Refresh(false);
+}
+
 void TNewVQChart::ShowTickLine(bool on)
 {
     Graph->ShowTickLine = on;

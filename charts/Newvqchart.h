@@ -144,6 +144,11 @@ class TNewVQChart {
     void RemoveSubwin(int32_t subwin);
     void ResetCharts(bool withIndicators);
     void ShowTickLine(bool on);
+    void SetLastPriceLineStyle(int32_t color, int32_t penStyle, int32_t width);
+    int GetLastPriceLineStyle(int32_t& color, int32_t& width, int32_t& penStyle)
+    {
+        return Graph->GetTickLineStyle(color, width, penStyle);
+    }
     // The speed buttons' indicators with their built-in parameters; -1 with
     // five sub-windows or no price chart.
     int ReplaceIndicator(int32_t id);

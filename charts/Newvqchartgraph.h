@@ -266,6 +266,11 @@ class TNewVQChartGraph {
     void SetLastTrade(int32_t quantity, double price);
     void ApplyTickLine();
     void MoveTickLine();
+    // The last-price line's look: only while it is shown, then also kept
+    // for the next time it is drawn. Get answers -1 while it is hidden and
+    // leaves the outputs alone when the line is not drawn yet.
+    void SetTickLineStyle(int32_t color, int32_t penStyle, int32_t width);
+    int GetTickLineStyle(int32_t& color, int32_t& width, int32_t& penStyle);
     // The last-price label text: the last close, with the last quantity in
     // parentheses when it is 1 or more; empty without bars.
     std::string LastPriceLabel() const;

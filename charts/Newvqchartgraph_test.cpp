@@ -312,9 +312,23 @@ TEST_F(ChartGraphTest, TheLastPriceLineAndLabelFollowTheLastClose)
     EXPECT_EQ(graph.LastPriceLabel(), "120.50(3)");
     graph.SetLastTrade(0, 120.5);
     EXPECT_EQ(graph.LastPriceLabel(), "120.50");
+    graph.SetTickLineStyle(0x00FF00, 2, 3);
+    int32_t color = 0, width = 0, penStyle = 0;
+    ASSERT_EQ(graph.GetTickLineStyle(color, width, penStyle), 0);
+    EXPECT_EQ(color, 0x00FF00);
+    EXPECT_EQ(width, 3);
+    EXPECT_EQ(penStyle, 2);
     graph.ShowTickLine = false;
     graph.ApplyTickLine();
     EXPECT_EQ(graph.Graph.subwins[0].lines.count, 0);
+    // A hidden line keeps its look: a change now is dropped.
+    EXPECT_EQ(graph.GetTickLineStyle(color, width, penStyle), -1);
+    graph.SetTickLineStyle(0x0000FF, 0, 1);
+    graph.ShowTickLine = true;
+    graph.ApplyTickLine();
+    ASSERT_EQ(graph.Graph.subwins[0].lines.count, 1);
+    EXPECT_EQ(graph.Graph.subwins[0].lines.items[0].color, 0x00FF00);
+    EXPECT_EQ(graph.Graph.subwins[0].lines.items[0].width, 3);
 }
 
 TEST_F(ChartGraphTest, TheHeaderShowsTheBarsPrices)

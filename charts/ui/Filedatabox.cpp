@@ -1,6 +1,7 @@
 #include "charts/ui/Filedatabox.h"
 
 #include "charts/Barfile.h"
+#include "charts/ui/Chartboxkit.h"
 #include "charts/ui/Chartwidget.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
@@ -26,11 +27,7 @@ struct OwnedBars : fmBars {
 
 } // namespace
 
-TFileDataBox::TFileDataBox(QWidget* owner)
-    : Form({.style = qm::gui::FormStyle::Dialog,
-            .border = qm::gui::BorderStyle::Single,
-            .position = qm::gui::FormPosition::MainFormCenter},
-           owner)
+TFileDataBox::TFileDataBox(QWidget* owner) : Form(kChartBoxOptions, owner)
 {
     setObjectName(QStringLiteral("FileDataBox"));
     auto* layout = new QVBoxLayout(this);
@@ -42,18 +39,9 @@ TFileDataBox::TFileDataBox(QWidget* owner)
     pathRow->addWidget(txtPath, 1);
     pathRow->addWidget(btnChoose);
     layout->addLayout(pathRow);
-    auto* buttons = new QHBoxLayout;
-    btnOK = new QPushButton(this);
-    btnCancel = new QPushButton(this);
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    AddOkCancelRow(this, layout, btnOK, btnCancel);
     resize(460, 110);
 
-    SetButtonResult(btnCancel, qm::gui::mrCancel);
-    SetDefaultButton(btnOK);
-    SetCancelButton(btnCancel);
     connect(btnChoose, &QPushButton::clicked, this,
             [this] { qm::gui::RunGuarded([this] { btnChooseClick(); }); });
     connect(btnOK, &QPushButton::clicked, this, [this] { qm::gui::RunGuarded([this] { btnOKClick(); }); });

@@ -1,16 +1,25 @@
 // The chart's dialogs on a loaded chart widget, offscreen: the candlestick
-// search lists the bars where a pattern ends and marks them on the chart,
-// and a chosen bar file's bars replace the chart's.
+// search lists the bars where a pattern ends and marks them on the chart, a
+// chosen bar file's bars replace the chart's, the auto-save choice is taken
+// when confirmed, the other settings change the interval or the last-price
+// line, and the line dialog hands back the chosen item.
 #include "charts/Chartcnls.h"
+#include "charts/ui/Chartautosave.h"
 #include "charts/ui/Chartcnls.h"
+#include "charts/ui/Chartline.h"
+#include "charts/ui/Chartothersetting.h"
 #include "charts/ui/Filedatabox.h"
+#include "core/Langtext.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
 #include "tests/gui/Chartwidgetsim.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <fstream>
 #include <unistd.h>
@@ -175,6 +184,126 @@ TEST_F(BarFileDialogTest, AFileThatCannotBeReadKeepsTheBoxOpenAndTheChartsBars)
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_NE(messages_[0].find((folder_ / "bars.csv").string()), std::string::npos) << messages_[0];
     EXPECT_EQ(Chart().Graph->BarCount(), kBars);
+}
+
+TEST_F(ChartDialogsTest, TheAutoSaveChoiceIsTakenOnlyWhenConfirmed)
+{
+    TfrmNewVQChartSetting dialog;
+    bool confirm = true;
+    bool ticked = false;
+    qm::gui::DialogAnswers answers;
+    answers.modalForm = [&](qm::gui::Form&) {
+        ticked = dialog.chkAutoSave->isChecked();
+        if (confirm)
+            dialog.btnConfirm->click();
+        return qm::gui::mrNone; // else closed with the close box
+    };
+    qm::gui::ScopedDialogAnswers scope(answers);
+    EXPECT_EQ(dialog.Execute(0, true), qm::gui::mrOk);
+    EXPECT_TRUE(ticked);
+    EXPECT_TRUE(dialog.AutoSave);
+    EXPECT_EQ(dialog.Caption().toStdString(), GetLangText(2701));
+    confirm = false;
+    EXPECT_EQ(dialog.Execute(0, false), qm::gui::mrCancel);
+    EXPECT_FALSE(ticked);
+    EXPECT_TRUE(dialog.AutoSave);
+}
+
+class OtherSettingsTest : public ChartDialogsTest {
+  protected:
+    // Opens the dialog in `mode` as a user who does `act` and presses OK.
+    int Run(int32_t mode, std::function<void()> act)
+    {
+        qm::gui::DialogAnswers answers;
+        answers.modalForm = [&](qm::gui::Form&) {
+            shownPeriod_ = dialog_.txtPeriod->text().toStdString();
+            shownInMinutes_ = dialog_.tbMinute->isChecked();
+            act();
+            dialog_.btnOK->click();
+            return dialog_.ModalResult() == qm::gui::mrOk ? qm::gui::mrOk : qm::gui::mrCancel;
+        };
+        qm::gui::ScopedDialogAnswers scope(answers);
+        return dialog_.ShowModalFor(widget_, mode);
+    }
+    void Type(bool seconds, const char* number)
+    {
+        (seconds ? dialog_.tbSecond : dialog_.tbMinute)->click();
+        dialog_.txtPeriod->setText(QString::fromUtf8(number));
+    }
+
+    TfrmVQChartOtherSetting dialog_;
+    std::string shownPeriod_;
+    bool shownInMinutes_ = false;
+};
+
+TEST_F(OtherSettingsTest, ACheckedPeriodBecomesTheChartsInterval)
+{
+    EXPECT_EQ(Run(1, [&] { Type(true, "12"); }), qm::gui::mrCancel);
+    EXPECT_EQ(shownPeriod_, "1");
+    EXPECT_TRUE(shownInMinutes_);
+    EXPECT_EQ(dialog_.lblPeriodTitle->text().toStdString(),
+              std::string(GetLangText(2002)) + " > " + GetLangText(2001));
+    EXPECT_TRUE(dialog_.txtPeriod->text().isEmpty());
+    EXPECT_EQ(Chart().LoadState, kLoadIdle);
+
+    EXPECT_EQ(Run(1, [&] { Type(false, "61"); }), qm::gui::mrCancel);
+    EXPECT_EQ(dialog_.lblPeriodTitle->text().toStdString(), std::string(GetLangText(2002)) + " : (1-60)");
+
+    EXPECT_EQ(Run(1, [&] { Type(true, "15"); }), qm::gui::mrOk);
+    EXPECT_EQ(Chart().ReqInterval, 15);
+}
+
+TEST_F(OtherSettingsTest, TheLastPriceLinesLookChangesOnlyWhileItIsShown)
+{
+    const int32_t remembered = Chart().Graph->TickLineColor;
+    EXPECT_EQ(Run(0,
+                  [&] {
+                      EXPECT_EQ(dialog_.LineColor(), 0);
+                      EXPECT_EQ(dialog_.cbeLineWidth->currentIndex(), -1);
+                      EXPECT_EQ(dialog_.cbeLinePattern->currentIndex(), 0);
+                      dialog_.cbeLinePattern->setCurrentIndex(2);
+                  }),
+              qm::gui::mrOk);
+    EXPECT_EQ(Chart().Graph->TickLineColor, remembered);
+    EXPECT_EQ(Chart().Graph->TickLineType, 1);
+
+    Chart().ShowTickLine(true);
+    EXPECT_EQ(Run(0,
+                  [&] {
+                      EXPECT_EQ(dialog_.LineColor(), remembered);
+                      dialog_.cbeLineWidth->setCurrentIndex(2);
+                      dialog_.cbeLinePattern->setCurrentIndex(2);
+                  }),
+              qm::gui::mrOk);
+    int32_t color = 0, width = 0, penStyle = 0;
+    ASSERT_EQ(Chart().GetLastPriceLineStyle(color, width, penStyle), 0);
+    EXPECT_EQ(color, remembered);
+    EXPECT_EQ(width, 3);
+    EXPECT_EQ(penStyle, 2);
+}
+
+TEST(ChartLineDialog, OKTakesTheChosenItemOfTheModesListOnly)
+{
+    TfrmVQChartLine dialog;
+    qm::gui::DialogAnswers answers;
+    int32_t preselected = -1;
+    answers.modalForm = [&](qm::gui::Form&) {
+        QComboBox* shown = dialog.DialogMode == 0 ? dialog.LineWeightBox : dialog.LinePatternBox;
+        EXPECT_TRUE(shown->isVisible());
+        preselected = shown->currentIndex();
+        shown->setCurrentIndex(4);
+        dialog.btnOK->click();
+        return qm::gui::mrNone;
+    };
+    qm::gui::ScopedDialogAnswers scope(answers);
+    EXPECT_EQ(dialog.ShowModalFor(0, 2), qm::gui::mrOk);
+    EXPECT_EQ(preselected, 2);
+    EXPECT_EQ(dialog.LineWidthIndex, 4);
+    EXPECT_EQ(dialog.LinePatternIndex, 0);
+    EXPECT_EQ(dialog.ShowModalFor(1, 3), qm::gui::mrOk);
+    EXPECT_EQ(preselected, 3);
+    EXPECT_EQ(dialog.LinePatternIndex, 4);
+    EXPECT_EQ(dialog.LineWidthIndex, 4);
 }
 
 } // namespace

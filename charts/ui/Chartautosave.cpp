@@ -1,0 +1,55 @@
+#include "charts/ui/Chartautosave.h"
+
+#include "charts/ui/Chartboxkit.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/Guard.h"
+
+#include <QCheckBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<TfrmNewVQChartSetting> theDialog;
+
+} // namespace
+
+TfrmNewVQChartSetting::TfrmNewVQChartSetting(QWidget* owner) : Form(kChartBoxOptions, owner)
+{
+    setObjectName(QStringLiteral("frmNewVQChartSetting"));
+    auto* layout = new QVBoxLayout(this);
+    chkAutoSave = new QCheckBox(this);
+    layout->addWidget(chkAutoSave);
+    AddOkCancelRow(this, layout, btnConfirm, btnCancel);
+    connect(btnConfirm, &QPushButton::clicked, this,
+            [this] { qm::gui::RunGuarded([this] { btnConfirmClick(); }); });
+}
+
+TfrmNewVQChartSetting::~TfrmNewVQChartSetting() = default;
+
+TfrmNewVQChartSetting& ChartAutoSaveDialog()
+{
+    if (!theDialog)
+        theDialog = new TfrmNewVQChartSetting(qm::gui::MainForm());
+    return *theDialog;
+}
+
+int TfrmNewVQChartSetting::Execute(int32_t mode, bool current)
+{
+    if (mode == 0) {
+        SetCaption(qm::gui::LangText(2701));
+        chkAutoSave->setText(qm::gui::LangText(2701));
+        btnConfirm->setText(qm::gui::LangText(1));
+        btnCancel->setText(qm::gui::LangText(2));
+        chkAutoSave->setChecked(current);
+        qm::gui::FitTexts(this);
+    }
+    return ShowModal();
+}
+
+void TfrmNewVQChartSetting::btnConfirmClick()
+{
+    AutoSave = chkAutoSave->isChecked();
+    SetModalResult(qm::gui::mrOk);
+}
