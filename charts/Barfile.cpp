@@ -152,6 +152,12 @@ bool ParseBarLine(std::string_view line, TBarLine& bar)
 int32_t ReadBarFile(const std::filesystem::path& path, fmBars& bars, std::string& error)
 {
     bars = fmBars{};
+    // A folder opens like an empty file here, which would empty the chart.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = path.string() + ": " + std::strerror(EISDIR);
+        return fmErrFileOpen;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path.string() + ": " + std::strerror(errno);

@@ -157,12 +157,13 @@ TEST_F(BarFileTest, AFileOfTheLineLimitOrMoreGivesItsLastLinesOnly)
     EXPECT_DOUBLE_EQ(bars_.open.data[0], 0);
 }
 
-TEST_F(BarFileTest, AMissingFileIsRefusedWithItsPath)
+TEST_F(BarFileTest, AMissingFileOrAFolderIsRefusedWithItsPath)
 {
-    const std::filesystem::path missing = dir_ / "missing.csv";
-    EXPECT_EQ(Read(missing), fmErrFileOpen);
-    EXPECT_NE(error_.find(missing.string()), std::string::npos) << error_;
-    EXPECT_EQ(bars_.size, 0);
+    for (const std::filesystem::path& path : {dir_ / "missing.csv", dir_}) {
+        EXPECT_EQ(Read(path), fmErrFileOpen) << path;
+        EXPECT_NE(error_.find(path.string()), std::string::npos) << error_;
+        EXPECT_EQ(bars_.size, 0);
+    }
 }
 
 } // namespace
