@@ -11,11 +11,13 @@
 #include "links/Pricetext.h"
 #include "links/Valuetext.h"
 #include "orders/Orderchecks.h"
+#include "orders/ui/Entrydepthtbl.h"
 #include "orders/ui/Formlayout.h"
 #include "orders/ui/Orderchart.h"
 #include "orders/ui/Qtyfunctionkey.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
+#include "platform/gui/Grid.h"
 #include "platform/gui/Guard.h"
 #include "platform/gui/Menus.h"
 #include "platform/registry/Reginifile.h"
@@ -64,6 +66,15 @@ enum : int32_t {
     kTextCond = 657,
     kTextStopMarket = 757,
     kTextLock = 760,
+    kTextPriceDepth = 761,
+    kTextAutoPrice = 762,
+    kTextHigh = 770,
+    kTextLow = 771,
+    kTextOpen = 772,
+    kTextClose = 773,
+    kTextChange = 774,
+    kTextVolume = 775,
+    kTextTurnover = 776,
     kTextEnterOrder = 777,
     kTextKeepAll = 780,
     kTextSetQty = 2562,
@@ -80,6 +91,7 @@ enum : int {
 // The form's own area above its optional panels, and the key panel's height.
 constexpr int kBaseHeight = 236;
 constexpr int kQtyPanelHeight = 30;
+constexpr int kPricePanelHeight = 184;
 
 // The conditions whose panels this form has; the others stay off its list.
 bool HasPanel(int32_t code)
@@ -118,6 +130,9 @@ void TfrmOrderEntry3::Register()
     Answer<PriceReadyEvent, TfrmOrderEntry3>(
         [](TfrmOrderEntry3& w, PriceReadyEvent&) { w.UpdateControls(); });
     Answer<LanguageEvent, TfrmOrderEntry3>([](TfrmOrderEntry3& w, LanguageEvent&) { w.UpdateLanguage(); });
+    Answer<PollDataChgEvent, TfrmOrderEntry3>([](TfrmOrderEntry3& w, PollDataChgEvent&) { w.PollDataChg(); });
+    Answer<DisplaySettingsEvent, TfrmOrderEntry3>(
+        [](TfrmOrderEntry3& w, DisplaySettingsEvent&) { w.ApplyDisplaySettings(); });
     Answer<SaveDesktopEvent, TfrmOrderEntry3>(
         [](TfrmOrderEntry3& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
     Answer<LoadDesktopEvent, TfrmOrderEntry3>(
@@ -133,9 +148,11 @@ TfrmOrderEntry3::TfrmOrderEntry3(QWidget* owner)
     SetClientSize(390, kBaseHeight);
     BuildControls();
     BuildQtyKeys();
+    BuildPricePanel();
     ConnectHandlers();
     ShowQtyCaptions();
     ShowQtyKeys(false);
+    ShowPricePanel(false);
 }
 
 TfrmOrderEntry3::~TfrmOrderEntry3()
@@ -211,6 +228,63 @@ void TfrmOrderEntry3::BuildQtyKeys()
             [this](const QPoint& at) { popForm->Popup(mapToGlobal(at)); });
 }
 
+void TfrmOrderEntry3::BuildPricePanel()
+{
+    pnlPrice = Place(new QWidget(this), 0, kBaseHeight, 390, kPricePanelHeight);
+    const auto figure = [this](QLabel*& label, QLabel*& text, int left, int top, int width) {
+        label = NewPlainLabel({}, pnlPrice, left, top);
+        text = Place(new QLabel(pnlPrice), left + 26, top, width, 16);
+    };
+    figure(lblOpen, txtOpen, 8, 4, 60);
+    figure(lblHigh, txtHigh, 100, 4, 60);
+    figure(lblLow, txtLow, 192, 4, 60);
+    figure(lblClose, txtClose, 284, 4, 70);
+    figure(lblVolume, txtVolume, 8, 22, 60);
+    figure(lblTurnoverAmt, txtTurnover, 100, 22, 60);
+    figure(lblChange, txtChange, 192, 22, 160);
+    tblDepth = Place(new Grid(pnlPrice), 8, 42, 337, 114);
+    chkAutoPrice = Place(new QCheckBox(pnlPrice), 8, 160, 140);
+    depth_ = std::make_unique<TEntryDepthTbl>(
+        tblDepth, std::array<QLabel*, kFigCount>{txtOpen, txtClose, txtHigh, txtLow, txtVolume, txtTurnover,
+                                                 txtChange});
+    depth_->SetOnPickPrice([this](const std::string& code, int32_t price, int32_t qty, char side) {
+        FillFromClick(code, price, qty, side);
+    });
+    depth_->SetupGrid();
+    depth_->ApplyDisplaySettings();
+    mnuShowPriceDepth = AddMenuItem(popForm, {}, [this] { ShowPricePanel(!showPrice_); });
+    popForm->removeAction(mnuShowPriceDepth);
+    popForm->insertAction(mnuShowQtyKeys, mnuShowPriceDepth);
+    connect(chkAutoPrice, &QCheckBox::clicked, this, [this] { UpdateAutoPrice(); });
+}
+
+void TfrmOrderEntry3::ShowPricePanel(bool flag)
+{
+    showPrice_ = flag;
+    pnlPrice->setEnabled(flag);
+    pnlPrice->setVisible(flag);
+    ArrangePanels();
+    if (flag)
+        depth_->Refresh();
+    UpdateAutoPrice();
+}
+
+// The depth grid hands the selected price over only while the panel shows it.
+void TfrmOrderEntry3::UpdateAutoPrice()
+{
+    depth_->SetAutoPrice(showPrice_ && chkAutoPrice->isChecked());
+}
+
+void TfrmOrderEntry3::PollDataChg()
+{
+    depth_->PollDataChg();
+}
+
+void TfrmOrderEntry3::ApplyDisplaySettings()
+{
+    depth_->ApplyDisplaySettings();
+}
+
 void TfrmOrderEntry3::PressQtyKey(int32_t key)
 {
     qtyKeys_.SelectKey(key);
@@ -232,9 +306,12 @@ void TfrmOrderEntry3::ShowQtyKeys(bool flag)
     ArrangePanels();
 }
 
+// The key panel lies under the fields and the price panel under whatever shows above it.
 void TfrmOrderEntry3::ArrangePanels()
 {
-    SetClientSize(ClientWidth(), kBaseHeight + (showQtyKeys_ ? kQtyPanelHeight : 0));
+    const int priceTop = kBaseHeight + (showQtyKeys_ ? kQtyPanelHeight : 0);
+    pnlPrice->move(0, priceTop);
+    SetClientSize(ClientWidth(), priceTop + (showPrice_ ? kPricePanelHeight : 0));
 }
 
 void TfrmOrderEntry3::SaveDesktop(TRegIniFile& file, const std::string& section)
@@ -243,6 +320,7 @@ void TfrmOrderEntry3::SaveDesktop(TRegIniFile& file, const std::string& section)
     file.WriteInteger(section, "Left", Left());
     file.WriteInteger(section, "Top", Top());
     file.WriteBool(section, "LockId", chkLockId->isChecked());
+    file.WriteBool(section, "ShowPrice", showPrice_);
     file.WriteString(section, "Product", Utf8(txtProdCode->text()));
     file.WriteBool(section, "LockAccNo", chkLockAccNo->isChecked());
     file.WriteString(section, "AccNo", Utf8(cboAccNo->currentText()));
@@ -258,6 +336,7 @@ void TfrmOrderEntry3::LoadDesktop(TRegIniFile& file, const std::string& section)
     SetTop(file.ReadInteger(section, "Top", Top()));
     SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
     chkLockId->setChecked(file.ReadBool(section, "LockId", chkLockId->isChecked()));
+    ShowPricePanel(file.ReadBool(section, "ShowPrice", showPrice_));
     txtProdCode->setText(FromUtf8(file.ReadString(section, "Product", Utf8(txtProdCode->text()))));
     chkLockAccNo->setChecked(file.ReadBool(section, "LockAccNo", chkLockAccNo->isChecked()));
     if (chkLockAccNo->isChecked() && HasRight(kRightAnyAccount))
@@ -295,7 +374,11 @@ void TfrmOrderEntry3::ConnectHandlers()
         NormalizeProduct();
         UpdateControls();
     });
-    connect(txtProdCode, &QLineEdit::textChanged, this, [this] { UpdateControls(); });
+    connect(txtProdCode, &QLineEdit::textChanged, this, [this] {
+        UpdateControls();
+        depth_->Refresh();
+        depth_->ScrollToTop();
+    });
     connect(txtPrice, &QLineEdit::textChanged, this, [this] {
         UpdateOrderValue();
         SendWhatIf();
@@ -426,6 +509,15 @@ void TfrmOrderEntry3::UpdateLanguage()
     chkLockId->setText(LangText(kTextLock));
     chkKeepAll->setText(LangText(kTextKeepAll));
     mnuSetQty->setText(LangText(kTextSetQty));
+    mnuShowPriceDepth->setText(LangText(kTextPriceDepth));
+    chkAutoPrice->setText(LangText(kTextAutoPrice));
+    lblOpen->setText(LangText(kTextOpen));
+    lblHigh->setText(LangText(kTextHigh));
+    lblLow->setText(LangText(kTextLow));
+    lblClose->setText(LangText(kTextClose));
+    lblChange->setText(LangText(kTextChange));
+    lblVolume->setText(LangText(kTextVolume));
+    lblTurnoverAmt->setText(LangText(kTextTurnover));
     mnuShowQtyKeys->setText(LangText(kTextShowQtyKeys));
     btnBuy->setText(LangText(kTextBuy));
     btnSell->setText(LangText(kTextSell));
@@ -550,6 +642,8 @@ void TfrmOrderEntry3::SetProduct(const std::string& code)
         ReleasePrice(product_.c_str(), kPriceKind);
     product_ = code;
     txtProdCode->setText(FromUtf8(code));
+    depth_->SetProduct(product_);
+    depth_->Refresh();
     if (!product_.empty())
         SubscribePrice(product_.c_str(), kPriceKind);
     UpdateCaption();

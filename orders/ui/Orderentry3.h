@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include <array>
+#include <memory>
 #include <string>
 
 class QCheckBox;
@@ -19,11 +20,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class TEntryDepthTbl;
 class TRegIniFile;
 class TfrmOrderChart;
 namespace qm::gui {
+class Grid;
 class PopupMenu;
-}
+} // namespace qm::gui
 
 class TfrmOrderEntry3 : public qm::gui::Form {
     Q_OBJECT
@@ -50,6 +53,12 @@ class TfrmOrderEntry3 : public qm::gui::Form {
     void ClearSide();
     void StepPrice(int32_t direction);
     void StepQty(int32_t direction);
+    // The price panel: the product's day figures and its depth grid, whose
+    // picked prices fill the form.
+    void ShowPricePanel(bool flag);
+    bool PricePanelShown() const { return showPrice_; }
+    void PollDataChg();
+    void ApplyDisplaySettings();
     // The quantity-key panel, shown only to users with the quantity-key right.
     void ShowQtyKeys(bool flag);
     bool QtyKeysShown() const { return showQtyKeys_; }
@@ -104,6 +113,24 @@ class TfrmOrderEntry3 : public qm::gui::Form {
     QCheckBox* chkKeepAll;
     QPushButton* btnBuy;
     QPushButton* btnSell;
+    QWidget* pnlPrice;
+    QLabel* lblOpen;
+    QLabel* lblHigh;
+    QLabel* lblLow;
+    QLabel* lblClose;
+    QLabel* lblChange;
+    QLabel* lblVolume;
+    QLabel* lblTurnoverAmt;
+    QLabel* txtOpen;
+    QLabel* txtHigh;
+    QLabel* txtLow;
+    QLabel* txtClose;
+    QLabel* txtChange;
+    QLabel* txtVolume;
+    QLabel* txtTurnover;
+    qm::gui::Grid* tblDepth;
+    QCheckBox* chkAutoPrice;
+    QAction* mnuShowPriceDepth;
     QWidget* pnlQtyButtons;
     std::array<QPushButton*, kQtyKeyCount> btnFunc; // keys A to J
     qm::gui::PopupMenu* popForm;
@@ -126,6 +153,8 @@ class TfrmOrderEntry3 : public qm::gui::Form {
     bool HasProduct() const;
     int32_t SelectedCondition() const;
     void BuildQtyKeys();
+    void BuildPricePanel();
+    void UpdateAutoPrice();
     void ArrangePanels();
     void ShowQtyCaptions();
     void PressQtyKey(int32_t key);
@@ -135,6 +164,8 @@ class TfrmOrderEntry3 : public qm::gui::Form {
     char side_ = 0;
     bool shown_ = false;
     bool showQtyKeys_ = false;
+    bool showPrice_ = false;
+    std::unique_ptr<TEntryDepthTbl> depth_;
     TUserDefinedQty qtyKeys_;
 
   private:
