@@ -343,6 +343,20 @@ TAccOrder BuildChangedOrder(const TAccOrder& order, const TChangeValues& values)
     return n;
 }
 
+int64_t ChangeTypedQty(const std::string& text, const char* code)
+{
+    if (text.empty())
+        return -1;
+    const int64_t qty = ScaledQtyTextToInt64(text, GetTradeClassMultiplierByCode(code));
+    return qty < 0 ? -1 : qty;
+}
+
+std::string ChangeQtyFieldText(int64_t qty, const char* code)
+{
+    const double scale = GetTradeClassMultiplierByCode(code);
+    return std::to_string(scale > 0 ? static_cast<int64_t>(static_cast<double>(qty) / scale) : qty);
+}
+
 // --- The sequence ------------------------------------------------------------------
 
 TOrderChange::~TOrderChange()
@@ -436,16 +450,8 @@ int TOrderChange::SendChange(const TCheckPrompt& prompt, TAccOrder changed)
 {
     char account[16];
     std::memcpy(account, Account(), sizeof account);
-    if (mode_ == kModeOrder && !accountGiven_ && ClientAcc.AccOrderList) {
-        const TAccOrder* listed = ClientAcc.AccOrderList->FindRecord(&order_.OrderNo);
-        if (!listed) {
-            if (!AskYesNo(GetLangText(kTextAlreadyDeleted), view_.FormCaption().c_str()))
-                return -1;
-        } else if (!applyToSplit_ && std::memcmp(listed, &changed, sizeof changed) == 0) {
-            AppMessageBox(GetLangText(kTextNoChange), view_.FormCaption().c_str(), kMbOk);
-            return -1;
-        }
-    }
+    if (mode_ == kModeOrder && !accountGiven_ && !ChangedAgainstList(changed))
+        return -1;
     if (HasRight(qm::ordertext::kRightCrossCheck) && CheckCrossTrade(changed))
         return -1;
     bool mayTrigger = false;
@@ -483,6 +489,46 @@ int TOrderChange::SendChange(const TCheckPrompt& prompt, TAccOrder changed)
     if (accountGiven_)
         view_.CloseForm();
     return result;
+}
+
+bool TOrderChange::ChangedAgainstList(const TAccOrder& changed)
+{
+    if (!ClientAcc.AccOrderList)
+        return true;
+    const TAccOrder* listed = ClientAcc.AccOrderList->FindRecord(&order_.OrderNo);
+    if (!listed)
+        return AskYesNo(GetLangText(kTextAlreadyDeleted), view_.FormCaption().c_str());
+    if (!applyToSplit_ && std::memcmp(listed, &changed, sizeof changed) == 0) {
+        AppMessageBox(GetLangText(kTextNoChange), view_.FormCaption().c_str(), kMbOk);
+        return false;
+    }
+    return true;
+}
+
+int TOrderChange::SendComboChange(const TCheckPrompt& prompt, TAccOrder changed)
+{
+    if (!ChangedAgainstList(changed))
+        return -1;
+    if (HasRight(qm::ordertext::kRightCrossCheck) && CheckCrossTrade(changed))
+        return -1;
+    bool mayTrigger = false;
+    if (!CheckCondOrder(prompt, changed, &mayTrigger) ||
+        !ConfirmRequest(kReqChangeOrder, ClientAcc.AccNo, changed) || CheckShortSell(changed))
+        return -1;
+    lastSent_ = changed;
+    if (changed.Qty > liveQty_) {
+        QueuePopupMsg(GetLangText(kTextRemainChangedAgain),
+                      "The quantity should be less than the original quantity!");
+        return -1;
+    }
+    const int result =
+        AddReqForAccountOrders(kReqChangeOrder, ClientAcc.AccNo, changed, livePrice_ - changed.Price,
+                               liveQty_ - changed.Qty, applyToSplit_);
+    if (result != 0)
+        return result;
+    ListenForAnswer();
+    reAddPending_ = false;
+    return 0;
 }
 
 // The request of a change: a trade change, a plain change, or a new order of
@@ -565,7 +611,7 @@ void TOrderChange::OnChangeReply(uint8_t requestType, const char* account, const
             QueuePopupMsg("Order cannot be added due to deletion error! Please contact your AE!",
                           view_.FormCaption().c_str());
     }
-    if (code == 0 || (order.Flags & kOrderFlagNeedsApproval) != 0)
+    if (code == 0 || (closeWhenApprovalNeeded && (order.Flags & kOrderFlagNeedsApproval) != 0))
         view_.CloseForm();
 }
 
@@ -591,7 +637,7 @@ void TOrderChange::OnOrderUpdate(uint8_t action, const char* account, const TAcc
     } else if (action == kActionDelete) {
         view_.EnableButtons(true);
         ClearOrderEvents(this);
-        view_.CloseForm();
+        view_.CloseAsDeleted();
     }
 }
 

@@ -77,6 +77,13 @@ TChangeValues ChangeValuesOf(const TAccOrder& order, bool isTrade, const char* a
 // The condition code the form shows for an order (a trade shows Trade Booking).
 int32_t ChangeConditionCode(const TAccOrder& order, bool isTrade);
 
+// The quantity typed in a change form in the order's unit, or -1 when the
+// text holds no valid quantity.
+int64_t ChangeTypedQty(const std::string& text, const char* code);
+// A quantity rewritten into a change form's field: a plain number in the
+// field's own unit.
+std::string ChangeQtyFieldText(int64_t qty, const char* code);
+
 // --- The form's state and sequence ----------------------------------------------
 
 // What the sequence needs of the form's controls.
@@ -85,6 +92,8 @@ class TOrderChangeView {
     virtual ~TOrderChangeView() = default;
     virtual void EnableButtons(bool /*on*/) {}
     virtual void CloseForm() {}
+    // The order went away while the form was open.
+    virtual void CloseAsDeleted() { CloseForm(); }
     virtual std::string FormCaption() const { return {}; }
     // The typed quantity in the order's unit, or -1 when the field holds no
     // valid quantity.
@@ -118,6 +127,9 @@ class TOrderChange {
     // The whole send of a built change; 0 when a request was queued, -1
     // when a check, the user or the queue stopped it.
     int SendChange(const TCheckPrompt& prompt, TAccOrder changed);
+    // The send of a combo order (condition type 8 or 9) for the current
+    // account: its quantity may be kept or lowered, never raised.
+    int SendComboChange(const TCheckPrompt& prompt, TAccOrder changed);
     int ReplaceViaApproval(const std::string& firstLine);
     void ReAddAfterDelete();
     void OnChangeReply(uint8_t requestType, const char* account, const TAccOrder& order, int32_t code,
@@ -133,6 +145,9 @@ class TOrderChange {
 
     // "AllowChangeOrderAddQty": a raised quantity goes out as a plain change.
     bool allowAddQty = false;
+    // A refused change of an order that needs approval closes the form
+    // (the combo dialog stays open for another try).
+    bool closeWhenApprovalNeeded = true;
 
     const TAccOrder& Order() const { return order_; }
     uint8_t Mode() const { return mode_; }
@@ -150,6 +165,9 @@ class TOrderChange {
     void ListenWhileOpen();
     void ListenForAnswer();
     int QueueChange(TAccOrder& changed);
+    // The look-up of the shown order in the account's list: false when the
+    // user gave up on a gone order or nothing changed.
+    bool ChangedAgainstList(const TAccOrder& changed);
 
     TOrderChangeView& view_;
     TAccOrder order_{};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
 #include <utility>
 
@@ -45,6 +46,9 @@ constexpr uint8_t kTraded = 9;
 constexpr uint8_t kDeleted = 10;
 constexpr uint8_t kPartTradedDeleted = 28;
 constexpr uint8_t kFillAndKill = 1; // validity
+constexpr uint8_t kComboOpen = 8;   // condition types
+constexpr uint8_t kComboClose = 9;
+constexpr uint16_t kCondValueTag = 509; // the first of the four condition values
 
 // The order fields of a request, read by tag with the widths the terminal writes.
 bool ReadOrder(const TMsgData& body, SimOrder& order, std::string& refusal)
@@ -76,6 +80,8 @@ bool ReadOrder(const TMsgData& body, SimOrder& order, std::string& refusal)
     body.GetInt32(20, &order.stopPrice);
     body.GetInt32(24, &order.specTime);
     body.GetInt32(514, &order.schedTime);
+    for (uint16_t i = 0; i < 4; ++i)
+        body.GetInt32(static_cast<uint16_t>(kCondValueTag + i), &order.condValues[i]);
     auto getByte = [&](uint16_t tag, uint8_t& field) {
         int8_t value = 0;
         body.GetInt8(tag, &value);
@@ -150,6 +156,8 @@ void WriteOrder(Body& body, const SimOrder& o, int32_t qty)
         .Int32(24, o.specTime)
         .UInt8(515, o.condType)
         .Int32(514, o.schedTime);
+    for (uint16_t i = 0; i < 4; ++i)
+        body.Int32(static_cast<uint16_t>(kCondValueTag + i), o.condValues[i]);
     if (!o.initiator.empty())
         body.Text(26, o.initiator);
     body.Double(21, o.timeStamp).Int32(22, o.tradedQty).UInt8(29, o.status);
@@ -427,6 +435,13 @@ void SimAccountServer::OnOrderRequest(const std::string& account, const TMsgData
         kept.qty = order.qty + kept.tradedQty;
         kept.validType = order.validType;
         kept.specTime = order.specTime;
+        if (kept.condType == kComboOpen || kept.condType == kComboClose) {
+            // A combo order's trigger, close values and time to close change with it.
+            kept.stopPrice = order.stopPrice;
+            kept.stopType = order.stopType;
+            kept.schedTime = order.schedTime;
+            std::copy(std::begin(order.condValues), std::end(order.condValues), std::begin(kept.condValues));
+        }
         break;
     case kDelete:
         kept.status = kDeleted;

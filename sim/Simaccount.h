@@ -39,6 +39,7 @@ struct SimOrder {
     int32_t stopPrice = 0;
     int32_t specTime = 0;
     int32_t schedTime = 0;
+    int32_t condValues[4] = {}; // tags 509-512
     uint8_t status = 0;
     uint8_t orderType = 0;
     uint8_t validType = 0;

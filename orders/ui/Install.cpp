@@ -10,6 +10,7 @@
 #include "orders/Proddevdata.h"
 #include "orders/Targetpos.h"
 #include "orders/ui/Apprreqreason.h"
+#include "orders/ui/Changecomboorderbox.h"
 #include "orders/ui/Marketorderentry.h"
 #include "orders/ui/Oddlottradebox.h"
 #include "orders/ui/Orderchange2.h"
@@ -141,6 +142,7 @@ void InstallOrdersUi()
     frmOrderChange3 = new TfrmOrderChange3;
     frmOrderHist = new TfrmOrderHist;
     frmOrderChange2 = new TfrmOrderChange2;
+    frmChangeComboOrder = new TfrmChangeComboOrder;
     frmMarketOrderEntry = new TfrmMarketOrderEntry;
     SetSharedWindow(TSharedWindow::MarketOrderEntry, frmMarketOrderEntry);
     frmTargetPositionEntry = new TfrmTargetPositionEntry;
@@ -155,6 +157,8 @@ void InstallOrdersUi()
                           int32_t) { frmOrderHist->ShowForOrder(orderNumber, showOrderLog); },
         .change2ShowForOrder = [](const TAccOrder& order) { frmOrderChange2->ShowForOrder(order); },
         .change2DeleteOrder = [](const TAccOrder& order) { return frmOrderChange2->DeleteOrder(order); },
+        .comboChangeShowForOrder =
+            [](const TAccOrder& order) { frmChangeComboOrder->ShowForComboOrder(order); },
         .marketOrderShow =
             [](int32_t mode, const char* product, char side, int32_t price, int32_t qty, int32_t flag,
                int32_t presetValue) {

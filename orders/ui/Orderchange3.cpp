@@ -250,16 +250,10 @@ std::string TfrmOrderChange3::FormCaption() const
 
 int64_t TfrmOrderChange3::TypedQty() const
 {
-    const std::string text = ToUtf8(txtQty->text());
-    if (text.empty())
-        return -1;
-    const int64_t qty = ScaledQtyTextToInt64(text, GetTradeClassMultiplierByCode(change_.Order().ProdCode));
-    return qty < 0 ? -1 : qty;
+    return ChangeTypedQty(ToUtf8(txtQty->text()), change_.Order().ProdCode);
 }
 
 void TfrmOrderChange3::SetTypedQty(int64_t qty)
 {
-    const double scale = GetTradeClassMultiplierByCode(change_.Order().ProdCode);
-    const int64_t shown = scale > 0 ? static_cast<int64_t>(static_cast<double>(qty) / scale) : qty;
-    txtQty->setText(QString::number(shown));
+    txtQty->setText(QString::fromStdString(ChangeQtyFieldText(qty, change_.Order().ProdCode)));
 }

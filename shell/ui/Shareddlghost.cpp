@@ -95,6 +95,11 @@ class TShellDialogHost : public qm::wm::TSharedDialogHost {
         if (OrderDialogs().changeSetPresetText)
             OrderDialogs().changeSetPresetText(on, text);
     }
+    bool HasComboOrderChange() override { return static_cast<bool>(OrderDialogs().comboChangeShowForOrder); }
+    void ComboOrderChangeShowForOrder(const TAccOrder& order) override
+    {
+        OrderDialogs().comboChangeShowForOrder(order);
+    }
     void OrderChange2ShowForOrder(const TAccOrder& order) override
     {
         if (OrderDialogs().change2ShowForOrder)

@@ -20,6 +20,7 @@ struct TOrderDialogs {
     std::function<void(int32_t orderNumber, bool showDetail, int32_t mode)> historyShow{};
     std::function<void(const TAccOrder&)> change2ShowForOrder{};
     std::function<int32_t(const TAccOrder&)> change2DeleteOrder{};
+    std::function<void(const TAccOrder&)> comboChangeShowForOrder{};
     std::function<void(int32_t mode, const char* product, char side, int32_t price, int32_t quantity,
                        int32_t flag, int32_t presetValue)>
         marketOrderShow{};
