@@ -2,6 +2,7 @@
 // edit, and how the form answers the server's replies and updates in every
 // order they can arrive.
 #include "orders/Orderchange.h"
+#include "orders/Orderchangestop.h"
 
 #include "core/Options.h"
 #include "links/Multireq.h"
@@ -525,6 +526,35 @@ TEST_F(OrderChangeTest, AnOrderShownAndBuiltUnchangedComesBackWhole)
             << " stopType " << built.StopType << " levels " << built.UpLevel << "/" << built.DownLevel << "/"
             << built.DownPrice;
         EXPECT_TRUE(CheckOrderFields({}, values.entry.fields, false));
+    }
+}
+
+TEST_F(OrderChangeTest, AnEnhancedStopsLimitFollowsItsLevelAndTolerance)
+{
+    struct Case {
+        const char* name;
+        char side;
+        const char* level;
+        const char* tolerance;
+        bool toleranceOn;
+        const char* limit;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"buy adds the tolerance", 'B', "10.00", "0.10", true, "9.00", "10.10"},
+        {"sell takes it off", 'S', "10.00", "0.10", true, "9.00", "9.90"},
+        {"no tolerance box", 'B', "10.00", "0.10", false, "9.00", "10.00"},
+        {"a tolerance that is no price counts 0", 'B', "10.00", "x", true, "9.00", "10.00"},
+        {"a level of 0 takes the limit", 'B', "0", "0.10", true, "9.00", "9.10"},
+        {"neither is a price", 'B', "", "0.10", true, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TChangeValues values;
+        values.entry.fields.stopLevel = {true, c.level};
+        values.entry.fields.stopTol = {c.toleranceOn, c.tolerance};
+        values.entry.fields.price.text = c.limit;
+        EXPECT_EQ(ChangeStopLimitText(values, c.side, 2, 5), c.expected);
     }
 }
 

@@ -435,13 +435,12 @@ void SimAccountServer::OnOrderRequest(const std::string& account, const TMsgData
         kept.qty = order.qty + kept.tradedQty;
         kept.validType = order.validType;
         kept.specTime = order.specTime;
-        if (kept.condType == kComboOpen || kept.condType == kComboClose) {
-            // A combo order's trigger, close values and time to close change with it.
-            kept.stopPrice = order.stopPrice;
-            kept.stopType = order.stopType;
-            kept.schedTime = order.schedTime;
-            std::copy(std::begin(order.condValues), std::end(order.condValues), std::begin(kept.condValues));
-        }
+        // The request carries the whole changed order: its trigger, its
+        // condition values and its scheduled time change with it.
+        kept.stopPrice = order.stopPrice;
+        kept.stopType = order.stopType;
+        kept.schedTime = order.schedTime;
+        std::copy(std::begin(order.condValues), std::end(order.condValues), std::begin(kept.condValues));
         break;
     case kDelete:
         kept.status = kDeleted;

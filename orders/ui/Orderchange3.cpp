@@ -6,17 +6,28 @@
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
 #include "links/Valuetext.h"
+#include "orders/Ordercells.h"
+#include "orders/Orderchangestop.h"
 #include "orders/Orderchecks.h"
 #include "orders/Orderfields.h"
+#include "orders/ui/Formlayout.h"
+#include "platform/gui/Captionbtns.h"
 #include "platform/gui/Convert.h"
+#include "shell/Webopeners.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
+#include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QWheelEvent>
 
+#include <climits>
 #include <cstdio>
 
 TfrmOrderChange3* frmOrderChange3 = nullptr;
@@ -28,6 +39,14 @@ enum : int32_t {
     kTextSellUpper = 14,
     kTextAuction = 77,
     kTextMarket = 78,
+    kTextIcebergName = 669,
+    kTextStopLevel = 670,
+    kTextStopToler = 671,
+    kTextTrailingStop = 672,
+    kTextTrailStep = 673,
+    kTextStopDate = 674,
+    kTextOcoStop = 683,
+    kTextOcoTol = 684,
     kTextChange = 790,
     kTextDelete = 792,
     kTextChangeDelete = 793,
@@ -38,6 +57,7 @@ enum : int32_t {
     kTextQty = 640,
     kTextRef = 1070,
     kTextCond = 899,
+    kTextTriggerLevel = 2559,
 };
 
 QString Text(int32_t id)
@@ -55,6 +75,18 @@ std::string ToUtf8(const QString& text)
     return text.toUtf8().toStdString();
 }
 
+QDateTime LocalTime(time_t t)
+{
+    return QDateTime::fromSecsSinceEpoch(t);
+}
+
+// An edit with its up-down arrows: the edit's box carries both, so they
+// are enabled together.
+void EnableEdit(QLineEdit* edit, bool on)
+{
+    edit->parentWidget()->setEnabled(on);
+}
+
 } // namespace
 
 TfrmOrderChange3::TfrmOrderChange3(QWidget* owner)
@@ -65,37 +97,109 @@ TfrmOrderChange3::TfrmOrderChange3(QWidget* owner)
 {
     setObjectName(QStringLiteral("frmOrderChange3"));
     auto* layout = new QGridLayout(this);
-    auto addRow = [&](int row, QLabel*& label, QWidget* field) {
+    auto step = [this](QWidget* parent, QLineEdit*& edit) {
+        return NewEditWithArrows(parent, edit,
+                                 [this, &edit](int32_t direction) { StepEdit(edit, direction); });
+    };
+    captionButtons = new qm::gui::CaptionButtons(this);
+    captionButtons->Add("?", QString());
+    captionButtons->OnClick = [](int, bool) { OpenWebHelp("help=11010002"); };
+    layout->addWidget(captionButtons, 0, 0, 1, 2, Qt::AlignRight);
+    int row = 1;
+    auto addRow = [&](QLabel*& label, QWidget* field) {
         label = new QLabel(this);
         layout->addWidget(label, row, 0);
-        layout->addWidget(field, row, 1);
+        layout->addWidget(field, row++, 1);
     };
     lblAccValue = new QLabel(this);
-    addRow(0, lblAccNo, lblAccValue);
+    addRow(lblAccNo, lblAccValue);
     txtProdCode = new QLineEdit(this);
     txtProdCode->setEnabled(false);
-    addRow(1, lblProdCode, txtProdCode);
+    addRow(lblProdCode, txtProdCode);
     lblCondValue = new QLabel(this);
-    addRow(2, lblCond, lblCondValue);
-    txtPrice = new QLineEdit(this);
-    addRow(3, lblPrice, txtPrice);
-    txtQty = new QLineEdit(this);
-    addRow(4, lblQty, txtQty);
+    addRow(lblCond, lblCondValue);
+    addRow(lblPrice, step(this, txtPrice));
+    addRow(lblQty, step(this, txtQty));
     txtRef = new QLineEdit(this);
     txtRef->setMaxLength(16);
-    addRow(5, lblRef, txtRef);
+    addRow(lblRef, txtRef);
     chkAuctionOrder = new QCheckBox(this);
     chkMarketOrder = new QCheckBox(this);
     chkAuctionOrder->setEnabled(false);
     chkMarketOrder->setEnabled(false);
-    layout->addWidget(chkAuctionOrder, 6, 0);
-    layout->addWidget(chkMarketOrder, 6, 1);
+    layout->addWidget(chkAuctionOrder, row, 0);
+    layout->addWidget(chkMarketOrder, row++, 1);
+
+    // The option panels; one shows at a time.
+    auto panel = [&] {
+        auto* box = new QWidget(this);
+        auto* grid = new QGridLayout(box);
+        grid->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(box, row++, 0, 1, 2);
+        return std::pair{box, grid};
+    };
+    auto [general, generalGrid] = panel();
+    pnlGeneral = general;
+    lblStopPrice = new QLabel(pnlGeneral);
+    generalGrid->addWidget(lblStopPrice, 0, 0);
+    generalGrid->addWidget(step(pnlGeneral, txtStopPrice), 0, 1);
+
+    auto [stop, stopGrid] = panel();
+    pnlStopOrder = stop;
+    lblStopLevel = new QLabel(pnlStopOrder);
+    stopGrid->addWidget(lblStopLevel, 0, 0);
+    stopGrid->addWidget(step(pnlStopOrder, txtStopLevel), 0, 1);
+    lblStopTol = new QLabel(pnlStopOrder);
+    stopGrid->addWidget(lblStopTol, 1, 0);
+    stopGrid->addWidget(step(pnlStopOrder, txtStopTol), 1, 1);
+    chkTrailStop = new QCheckBox(pnlStopOrder);
+    stopGrid->addWidget(chkTrailStop, 2, 0);
+    stopGrid->addWidget(step(pnlStopOrder, txtTrailStep), 2, 1);
+    chkStopGTD = new QCheckBox(pnlStopOrder);
+    dtpStopSchedDate = new QDateEdit(pnlStopOrder);
+    dtpStopSchedDate->setCalendarPopup(true);
+    stopGrid->addWidget(chkStopGTD, 3, 0);
+    stopGrid->addWidget(dtpStopSchedDate, 3, 1);
+
+    auto [timed, timeGrid] = panel();
+    pnlTimeOrder = timed;
+    dtpSchedDate = new QDateEdit(pnlTimeOrder);
+    dtpSchedDate->setCalendarPopup(true);
+    dtpSchedTime = new QTimeEdit(pnlTimeOrder);
+    dtpSchedTime->setDisplayFormat(QStringLiteral("HH:mm"));
+    timeGrid->addWidget(dtpSchedDate, 0, 0);
+    timeGrid->addWidget(dtpSchedTime, 0, 1);
+
+    auto [oco, ocoGrid] = panel();
+    pnlOCO = oco;
+    lblOCOLevel = new QLabel(pnlOCO);
+    ocoGrid->addWidget(lblOCOLevel, 0, 0);
+    ocoGrid->addWidget(step(pnlOCO, txtOCOLevel), 0, 1);
+    lblOCOTol = new QLabel(pnlOCO);
+    ocoGrid->addWidget(lblOCOTol, 1, 0);
+    ocoGrid->addWidget(step(pnlOCO, txtOCOTol), 1, 1);
+
+    auto [iceberg, icebergGrid] = panel();
+    pnlIceberg = iceberg;
+    lblVisibleQty = new QLabel(pnlIceberg);
+    txtVisibleQty = new QLineEdit(pnlIceberg);
+    icebergGrid->addWidget(lblVisibleQty, 0, 0);
+    icebergGrid->addWidget(txtVisibleQty, 0, 1);
+
     auto* buttons = new QHBoxLayout;
     btnChange = new QPushButton(this);
     btnDelete = new QPushButton(this);
     buttons->addWidget(btnChange);
     buttons->addWidget(btnDelete);
-    layout->addLayout(buttons, 7, 0, 1, 2);
+    layout->addLayout(buttons, row, 0, 1, 2);
+    // The condition's kind never changes here: which flags it carries shows only.
+    for (QWidget* fixed : std::initializer_list<QWidget*>{chkTrailStop, chkStopGTD})
+        fixed->setEnabled(false);
+
+    tmrPoll = new QTimer(this);
+    tmrPoll->setInterval(1);
+    tmrPoll->setSingleShot(true);
+    connect(tmrPoll, &QTimer::timeout, this, [this] { ApplyFieldStates(); });
     connect(btnChange, &QPushButton::clicked, this, [this] { SendChange(); });
     connect(btnDelete, &QPushButton::clicked, this, [this] { SendDelete(); });
     connect(txtQty, &QLineEdit::editingFinished, this, [this] {
@@ -103,6 +207,13 @@ TfrmOrderChange3::TfrmOrderChange3(QWidget* owner)
         NormalizeQtyText(ToUtf8(txtProdCode->text()), text);
         txtQty->setText(FromUtf8(text));
     });
+    // Leaving a price field, or Enter in it, recalculates the stop's limit.
+    for (QLineEdit* edit : {txtPrice, txtStopLevel, txtStopTol, txtOCOLevel, txtOCOTol})
+        connect(edit, &QLineEdit::editingFinished, this, [this] { ApplyCondition(); });
+    // The wheel steps the price, and scrolls nothing else of the form.
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
 }
 
 TfrmOrderChange3::~TfrmOrderChange3()
@@ -127,40 +238,205 @@ void TfrmOrderChange3::ShowForTrade(const TAccOrder& trade, int64_t tradeNo)
     PrepareFields();
 }
 
+void TfrmOrderChange3::ShowCurrent()
+{
+    btnChange->setEnabled(true);
+    btnDelete->setEnabled(false);
+    Show();
+    PrepareFields();
+}
+
 void TfrmOrderChange3::PrepareFields()
+{
+    LoadOrderIntoForm();
+    ApplyFieldStates();
+    if (txtPrice->isEnabled()) {
+        txtPrice->setFocus();
+        SelectPriceText();
+    } else if (txtQty->isEnabled()) {
+        txtQty->setFocus();
+        txtQty->selectAll();
+    }
+}
+
+void TfrmOrderChange3::LoadOrderIntoForm()
 {
     const TAccOrder& order = change_.Order();
     const bool isTrade = change_.Mode() == TOrderChange::kModeTrade;
     shown_ = ChangeValuesOf(order, isTrade, change_.Account(), change_.AccountGiven());
-    const TOrderFieldValues& f = shown_.entry.fields;
+    const TOrderEntryValues& e = shown_.entry;
+    const TOrderFieldValues& f = e.fields;
     lblAccValue->setText(FromUtf8(f.accNo));
     txtProdCode->setText(FromUtf8(f.prodCode));
     lblCondValue->setText(QString::fromUtf8(ConditionText(order)));
     txtQty->setText(FromUtf8(f.qty));
     txtRef->setText(FromUtf8(f.ref));
-    chkAuctionOrder->setChecked(shown_.entry.auction);
-    chkMarketOrder->setChecked(shown_.entry.market);
-    chkAuctionOrder->setVisible(shown_.entry.auction);
-    chkMarketOrder->setVisible(shown_.entry.market);
-    txtPrice->setText(shown_.entry.auction  ? Text(kTextAuction)
-                      : shown_.entry.market ? Text(kTextMarket)
-                                            : FromUtf8(f.price.text));
-    const bool editable = !f.accNo.empty() && FindProduct(order.ProdCode) != nullptr;
-    txtPrice->setEnabled(editable && shown_.priceEnabled);
-    txtQty->setEnabled(editable && f.condition != ocBullBear);
-    txtRef->setEnabled(editable && !(order.Ref[0] == '@'));
-    UpdateCaptions();
-    if (txtPrice->isEnabled()) {
-        txtPrice->setFocus();
-        const QString text = txtPrice->text();
-        if (WindowOptions.ChangOrderSAllPrice)
-            txtPrice->selectAll();
-        else if (text.size() > 2)
-            txtPrice->setSelection(int(text.size()) - 2, 2);
-    } else if (txtQty->isEnabled()) {
-        txtQty->setFocus();
-        txtQty->selectAll();
+    chkAuctionOrder->setChecked(e.auction);
+    chkMarketOrder->setChecked(e.market);
+    chkAuctionOrder->setVisible(e.auction);
+    chkMarketOrder->setVisible(e.market);
+    txtPrice->setText(e.auction ? Text(kTextAuction) : e.market ? Text(kTextMarket) : FromUtf8(f.price.text));
+    txtStopPrice->setText(FromUtf8(f.stopPrice));
+    txtStopLevel->setText(FromUtf8(f.stopLevel.text));
+    txtStopTol->setText(FromUtf8(f.stopTol.text));
+    chkTrailStop->setChecked(e.trailStop);
+    txtTrailStep->setText(FromUtf8(f.trailStep.text));
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    dtpStopSchedDate->setMinimumDate(yesterday);
+    chkStopGTD->setChecked(e.stopGtd);
+    dtpStopSchedDate->setDate(e.stopGtd ? LocalTime(e.stopGtdDate).date() : QDate::currentDate());
+    if (f.condition == ocTimeToSend) {
+        dtpSchedDate->setDate(LocalTime(e.schedTime).date());
+        dtpSchedTime->setTime(LocalTime(e.schedTime).time());
     }
+    txtOCOLevel->setText(FromUtf8(f.ocoLevel.text));
+    txtOCOTol->setText(FromUtf8(f.ocoTol.text));
+    txtVisibleQty->setText(FromUtf8(e.visibleQty));
+    UpdateCaptions();
+}
+
+void TfrmOrderChange3::ApplyFieldStates()
+{
+    tmrPoll->stop();
+    const TOrderFieldValues& f = shown_.entry.fields;
+    const bool editable = !f.accNo.empty() && OrderListState.accountAccessFlag == 0 && !f.prodCode.empty() &&
+                          FindProduct(f.prodCode.c_str()) != nullptr;
+    const int32_t t = f.condition;
+    EnableEdit(txtPrice, editable && shown_.priceEnabled);
+    EnableEdit(txtQty, editable && t != ocBullBear);
+    txtRef->setEnabled(editable && !txtRef->text().startsWith(QLatin1Char('@')));
+    const bool stopPanel = t == ocHigherToSend || t == ocLowerToSend || t == ocEnhancedStop;
+    const std::pair<QWidget*, bool> panels[] = {
+        {pnlGeneral, t == ocNormal && f.stopOrderChecked},
+        {pnlStopOrder, stopPanel},
+        {pnlTimeOrder, t == ocTimeToSend},
+        {pnlOCO, t == ocOco},
+        {pnlIceberg, t == ocIceberg},
+    };
+    for (const auto& [panel, on] : panels) {
+        panel->setEnabled(on);
+        panel->setVisible(on);
+    }
+    EnableEdit(txtStopPrice, f.stopOrderChecked);
+    EnableEdit(txtStopLevel, editable && stopPanel);
+    EnableEdit(txtStopTol, editable && stopPanel && f.stopTol.enabled && !shown_.entry.market);
+    EnableEdit(txtTrailStep, editable && stopPanel && shown_.entry.trailStop);
+    dtpStopSchedDate->setEnabled(editable && stopPanel && shown_.entry.stopGtd);
+    dtpSchedDate->setEnabled(editable);
+    dtpSchedTime->setEnabled(editable);
+    EnableEdit(txtOCOLevel, editable);
+    EnableEdit(txtOCOTol, editable);
+    txtVisibleQty->setEnabled(editable);
+    const std::pair<QLabel*, QWidget*> companions[] = {
+        {lblPrice, txtPrice},
+        {lblQty, txtQty},
+        {lblRef, txtRef},
+        {lblStopPrice, txtStopPrice},
+        {lblStopLevel, txtStopLevel},
+        {lblStopTol, txtStopTol},
+        {lblOCOLevel, txtOCOLevel},
+        {lblOCOTol, txtOCOTol},
+        {lblVisibleQty, txtVisibleQty},
+    };
+    for (const auto& [label, control] : companions)
+        label->setEnabled(control->isEnabled());
+    // Nothing may change until the account or the product data arrive.
+    if (!editable)
+        tmrPoll->start();
+}
+
+TChangeValues TfrmOrderChange3::Values() const
+{
+    TChangeValues values = shown_;
+    TOrderEntryValues& e = values.entry;
+    TOrderFieldValues& f = e.fields;
+    // A stop's limit follows its level (the field is disabled but sent); a
+    // market or auction order keeps its price.
+    if (txtPrice->isEnabled() || (f.condition == ocEnhancedStop && !e.market))
+        f.price.text = ToUtf8(txtPrice->text());
+    f.qty = ToUtf8(txtQty->text());
+    f.ref = ToUtf8(txtRef->text());
+    if (f.stopOrderChecked)
+        f.stopPrice = ToUtf8(txtStopPrice->text());
+    if (f.stopLevel.enabled)
+        f.stopLevel.text = ToUtf8(txtStopLevel->text());
+    if (f.stopTol.enabled)
+        f.stopTol.text = ToUtf8(txtStopTol->text());
+    if (f.trailStep.enabled)
+        f.trailStep.text = ToUtf8(txtTrailStep->text());
+    if (e.stopGtd)
+        e.stopGtdDate = QDateTime(dtpStopSchedDate->date(), QTime(0, 0)).toSecsSinceEpoch();
+    if (f.condition == ocTimeToSend)
+        e.schedTime =
+            QDateTime(dtpSchedDate->date(), QTime(dtpSchedTime->time().hour(), dtpSchedTime->time().minute()))
+                .toSecsSinceEpoch();
+    if (f.ocoLevel.enabled)
+        f.ocoLevel.text = ToUtf8(txtOCOLevel->text());
+    if (f.ocoTol.enabled)
+        f.ocoTol.text = ToUtf8(txtOCOTol->text());
+    return values;
+}
+
+void TfrmOrderChange3::ApplyCondition()
+{
+    if (shown_.entry.fields.condition != ocEnhancedStop || shown_.entry.market)
+        return;
+    const TAccOrder& order = change_.Order();
+    txtPrice->setText(FromUtf8(ChangeStopLimitText(Values(), order.BuySell, order.DecInPrice,
+                                                   GetProductTickByCode(order.ProdCode))));
+}
+
+void TfrmOrderChange3::SelectPriceText()
+{
+    const QString text = txtPrice->text();
+    if (WindowOptions.ChangOrderSAllPrice)
+        txtPrice->selectAll();
+    else if (text.size() > 2)
+        txtPrice->setSelection(int(text.size()) - 2, 2);
+}
+
+void TfrmOrderChange3::StepEdit(QLineEdit* edit, int32_t direction)
+{
+    if (!edit->isEnabled())
+        return;
+    const TAccOrder& order = change_.Order();
+    const char* code = order.ProdCode;
+    const bool sell = order.BuySell != 'B';
+    auto scaled = [&](const QLineEdit* field) {
+        return PriceTextToInt(ToUtf8(field->text()), order.DecInPrice);
+    };
+    std::string text = ToUtf8(edit->text());
+    if (edit == txtQty)
+        SpinQtyEdit(text, direction, code, false);
+    else if (edit == txtOCOLevel)
+        SpinPriceEdit(text, direction, code, scaled(txtPrice));
+    else if (edit == txtStopTol)
+        StepPriceEditFrom(text, scaled(txtStopLevel), sell, direction, code, 0, INT32_MAX);
+    else if (edit == txtOCOTol)
+        StepPriceEditFrom(text, scaled(txtOCOLevel), sell, direction, code, 0, INT32_MAX);
+    else if (edit == txtTrailStep)
+        StepPriceEditFrom(text, 0, false, direction, code, 1, INT32_MAX);
+    else
+        SpinPriceEdit(text, direction, code, 0); // price, trigger, stop level
+    edit->setText(FromUtf8(text));
+    if (edit != txtQty && edit != txtStopPrice && edit != txtTrailStep)
+        ApplyCondition();
+}
+
+void TfrmOrderChange3::WheelStep(int32_t direction)
+{
+    if (WindowOptions.EnablePriceWheel && focusWidget() == txtPrice)
+        StepEdit(txtPrice, direction);
+}
+
+bool TfrmOrderChange3::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Wheel)
+        return Form::eventFilter(watched, event);
+    const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+    if (delta != 0)
+        WheelStep(delta > 0 ? kStepUp : kStepDown);
+    return true;
 }
 
 void TfrmOrderChange3::UpdateCaptions()
@@ -185,26 +461,33 @@ void TfrmOrderChange3::UpdateCaptions()
     palette.setColor(QPalette::ButtonText, qm::gui::ToQColor(buy ? DesktopColors.bid : DesktopColors.ask));
     btnChange->setPalette(palette);
     btnDelete->setText(Text(kTextDelete));
-    lblAccNo->setText(Text(kTextAccount));
-    lblProdCode->setText(Text(kTextId));
-    lblCond->setText(Text(kTextCond));
-    lblPrice->setText(Text(kTextPrice));
-    lblQty->setText(Text(kTextQty));
-    lblRef->setText(Text(kTextRef));
+    const std::pair<QLabel*, int32_t> labels[] = {
+        {lblAccNo, kTextAccount},
+        {lblProdCode, kTextId},
+        {lblCond, kTextCond},
+        {lblPrice, kTextPrice},
+        {lblQty, kTextQty},
+        {lblRef, kTextRef},
+        {lblStopPrice, kTextTriggerLevel},
+        {lblStopLevel, kTextStopLevel},
+        {lblStopTol, kTextStopToler},
+        {lblOCOLevel, kTextOcoStop},
+        {lblOCOTol, kTextOcoTol},
+        {lblVisibleQty, kTextIcebergName},
+    };
+    for (const auto& [label, id] : labels)
+        label->setText(Text(id));
+    chkTrailStop->setText(Text(kTextTrailingStop) + QLatin1Char(' ') + Text(kTextTrailStep));
+    chkStopGTD->setText(Text(kTextStopDate));
 }
 
 void TfrmOrderChange3::SendChange()
 {
-    TChangeValues values = shown_;
-    TOrderFieldValues& f = values.entry.fields;
-    if (txtPrice->isEnabled())
-        f.price.text = ToUtf8(txtPrice->text());
-    f.qty = ToUtf8(txtQty->text());
-    f.ref = ToUtf8(txtRef->text());
+    const TChangeValues values = Values();
     TCheckPrompt prompt;
     prompt.caption = ToUtf8(Caption());
     prompt.refusalAsPopup = false;
-    if (!CheckOrderFields(prompt, f, false))
+    if (!CheckOrderFields(prompt, values.entry.fields, false))
         return;
     change_.SendChange(prompt, BuildChangedOrder(change_.Order(), values));
 }
@@ -217,6 +500,7 @@ void TfrmOrderChange3::SendDelete()
 
 void TfrmOrderChange3::hideEvent(QHideEvent* event)
 {
+    tmrPoll->stop();
     change_.Hide();
     Form::hideEvent(event);
 }

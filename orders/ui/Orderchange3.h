@@ -1,8 +1,9 @@
 // "Change/Delete Order": the full change dialog of one working order. It
 // shows the order, lets the user change its price, quantity and reference
-// (the condition's own values go out as they are), and sends the change or
-// the delete through the order request queue; while it is open it follows
-// the order's updates and closes when the order goes.
+// and the values its condition allows (trigger, stop level and tolerance,
+// trailing step, good-till date, OCO level and tolerance, time to send), and
+// sends the change or the delete through the order request queue; while it
+// is open it follows the order's updates and closes when the order goes.
 #pragma once
 
 #include "orders/Orderchange.h"
@@ -11,9 +12,16 @@
 #include <memory>
 
 class QCheckBox;
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimeEdit;
+class QTimer;
+
+namespace qm::gui {
+class CaptionButtons;
+}
 
 class TfrmOrderChange3 : public qm::gui::Form, private TOrderChangeView {
     Q_OBJECT
@@ -25,13 +33,24 @@ class TfrmOrderChange3 : public qm::gui::Form, private TOrderChangeView {
     // --- Entry points (through the window manager's order actions) ----------
     void ShowForOrder(const TAccOrder& order);
     void ShowForTrade(const TAccOrder& trade, int64_t tradeNo);
+    // Shows the order the form already holds again, change only.
+    void ShowCurrent();
     int32_t DeleteOrder(const TAccOrder& order) { return change_.DeleteOrder(order); }
     void SetPresetText(bool on, const std::string& account) { change_.SetPresetText(on, account.c_str()); }
 
     void SendChange();
     void SendDelete();
     TOrderChange& Change() { return change_; }
+    // What the controls hold now.
+    TChangeValues Values() const;
+    // Which fields may change; the poll runs while nothing may.
+    void ApplyFieldStates();
+    // The limit price of an enhanced stop follows its level and tolerance.
+    void ApplyCondition();
+    // One step of an up-down beside an edit (kStepUp or kStepDown).
+    void StepEdit(QLineEdit* edit, int32_t direction);
 
+    qm::gui::CaptionButtons* captionButtons;
     QLabel* lblAccNo;
     QLabel* lblAccValue;
     QLabel* lblProdCode;
@@ -46,12 +65,42 @@ class TfrmOrderChange3 : public qm::gui::Form, private TOrderChangeView {
     QLineEdit* txtRef;
     QCheckBox* chkAuctionOrder;
     QCheckBox* chkMarketOrder;
+    // A normal order's trigger.
+    QWidget* pnlGeneral;
+    QLabel* lblStopPrice;
+    QLineEdit* txtStopPrice;
+    // Enhanced stop.
+    QWidget* pnlStopOrder;
+    QLabel* lblStopLevel;
+    QLineEdit* txtStopLevel;
+    QLabel* lblStopTol;
+    QLineEdit* txtStopTol;
+    QCheckBox* chkTrailStop;
+    QLineEdit* txtTrailStep;
+    QCheckBox* chkStopGTD;
+    QDateEdit* dtpStopSchedDate;
+    // Time to send.
+    QWidget* pnlTimeOrder;
+    QDateEdit* dtpSchedDate;
+    QTimeEdit* dtpSchedTime;
+    // OCO.
+    QWidget* pnlOCO;
+    QLabel* lblOCOLevel;
+    QLineEdit* txtOCOLevel;
+    QLabel* lblOCOTol;
+    QLineEdit* txtOCOTol;
+    // Iceberg: shown, kept as it is.
+    QWidget* pnlIceberg;
+    QLabel* lblVisibleQty;
+    QLineEdit* txtVisibleQty;
     QPushButton* btnChange;
     QPushButton* btnDelete;
+    QTimer* tmrPoll;
 
   protected:
     void hideEvent(QHideEvent* event) override;
     void FormKeyDown(qm::gui::KeyCode& key) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // TOrderChangeView
@@ -62,7 +111,11 @@ class TfrmOrderChange3 : public qm::gui::Form, private TOrderChangeView {
     void SetTypedQty(int64_t qty) override;
 
     void PrepareFields();
+    void LoadOrderIntoForm();
     void UpdateCaptions();
+    void SelectPriceText();
+    // The mouse wheel over the form: handled in every case.
+    void WheelStep(int32_t direction);
 
     TOrderChange change_{*this};
     TChangeValues shown_;

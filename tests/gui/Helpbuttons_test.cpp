@@ -11,6 +11,7 @@
 #include "accounts/ui/Mousetrade.h"
 #include "accounts/ui/Posbookbox.h"
 #include "accounts/ui/Posbox.h"
+#include "orders/ui/Orderchange3.h"
 #include "orders/ui/Orderentry2.h"
 #include "orders/ui/Orderentrymm2.h"
 #include "platform/gui/Captionbtns.h"
@@ -68,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(Windows, WindowHelp,
                                          HelpCase{"Positions", Make<TfrmPos>, "help=04010000"},
                                          HelpCase{"OldStyleEnterOrder", Make<TfrmOrderEntry2>,
                                                   "help=03010000"},
-                                         HelpCase{"MarketMaker", Make<TfrmOrderEntryMM2>, "help=03030000"}),
+                                         HelpCase{"MarketMaker", Make<TfrmOrderEntryMM2>, "help=03030000"},
+                                         HelpCase{"ChangeOrder", Make<TfrmOrderChange3>, "help=11010002"}),
                          [](const testing::TestParamInfo<HelpCase>& info) { return info.param.window; });
 
 } // namespace
