@@ -1,5 +1,6 @@
 #include "accounts/Install.h"
 
+#include "accounts/Blotterdownload.h"
 #include "accounts/Otlog.h"
 
 #include "accounts/Postbl.h"
@@ -16,7 +17,10 @@ void InstallAccounts()
 {
     SetInitStep(isTradeBlotterCreate, TradeBlotterCreate);
     SetFreeStep(fsTradeBlotterFree, TradeBlotterFree);
-    SetDataChgModuleStep(TDataChgModuleSlot::TradeBlotterPoll, TradeBlotterPoll);
+    SetDataChgModuleStep(TDataChgModuleSlot::TradeBlotterPoll, [] {
+        PollTradeBlotterDownload();
+        TradeBlotterPoll();
+    });
     SetInitStep(isOrdTradeLogCreate, OrdTradeLogCreate);
     SetFreeStep(fsOrdTradeLogFree, OrdTradeLogFree);
     SetDataChgSharedStep(TDataChgSharedSlot::OrdTradeLogPoll, OrdTradeLogPoll);

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 #include "core/Clock.h"
@@ -197,6 +198,38 @@ void SimBlotterLogic::Tick(int64_t now, SimOutbox& out)
             if (session.loaded)
                 out.emplace_back(connection, SimFrame{kBlotterRecord, kSimPush, record});
     }
+}
+
+std::string SimBlotterLogic::DownloadText(int64_t now)
+{
+    Sync(now);
+    std::string records;
+    char line[512];
+    for (const auto& [key, entry] : entries_) {
+        const SimOrder& o = trade_.Accounts().Book(entry.account)->orders.at(key.second);
+        const auto letter = [](uint8_t value) { return value ? static_cast<char>(value) : ' '; };
+        const int length =
+            std::snprintf(line, sizeof line,
+                          "%s,%d,%lld,%s,%c,%d,%d,%.0f,%d,%d,%d,%d,%d,%c,0,%d,%s,%s,%c,0,%s,0,0,0,0,%d,%d,%s,"
+                          "%s,%d,%d,%d,%d",
+                          entry.account.c_str(), o.orderNo, static_cast<long long>(o.extOrderNo),
+                          o.product.c_str(), letter(static_cast<uint8_t>(o.side)), o.qty, o.price,
+                          o.timeStamp, o.status, o.orderType, o.validType, o.specTime, o.stopPrice,
+                          letter(o.stopType), o.tradedQty, o.ref.c_str(), o.ref2.c_str(), letter(o.openClose),
+                          o.initiator.c_str(), o.schedTime, o.condType, o.code548.c_str(), entry.aeId.c_str(),
+                          o.decimals, entry.blotterId, entry.version, entry.updateTime);
+        if (length < 0 || static_cast<size_t>(length) >= sizeof line)
+            throw std::length_error("sim blotter download line too long");
+        if (!records.empty())
+            records += '\n';
+        records.append(line, static_cast<size_t>(length));
+    }
+    // The announced length counts the whole text, itself included.
+    const std::string tail = ":0:0:" + records;
+    size_t length = tail.size();
+    while (std::to_string(length).size() + tail.size() != length)
+        length = std::to_string(length).size() + tail.size();
+    return std::to_string(length) + tail;
 }
 
 void SimBlotterLogic::Reset(SimOutbox& out)

@@ -45,6 +45,10 @@ class SimBlotterLogic {
     void Tick(int64_t now, SimOutbox& out);
     // A 7104 to every logged-in connection.
     void Reset(SimOutbox& out);
+    // The text the blotter download page zips: "length:0:0:" and then one
+    // line of 33 comma-separated fields per entry, the same entries (and
+    // blotter numbers) the link sends.
+    std::string DownloadText(int64_t now);
 
     // The record numbers each connection acknowledged, in order.
     std::vector<int32_t> Acks(int connection) const;

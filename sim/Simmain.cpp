@@ -47,6 +47,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/Clock.h"
 #include "sim/Pricesetup.h"
 #include "sim/Simblotter.h"
 #include "sim/Simcommand.h"
@@ -294,6 +295,7 @@ int main(int argc, char** argv)
     std::printf("\n");
     std::fflush(stdout);
     qm::sim::SimCommandFile commands(commandPath);
+    int64_t blotterPageTime = 0;
     while (!gStop) {
         server.Poll();
         if (secondServer)
@@ -322,6 +324,11 @@ int main(int argc, char** argv)
         };
         pollDealer(marginServer);
         pollDealer(blotterServer);
+        // The download page follows the blotter once a second.
+        if (const int64_t now = qm::NowSeconds(); web && now != blotterPageTime) {
+            blotterPageTime = now;
+            webServer.SetBlotterPage(blotterServer.GetLogic().DownloadText(now));
+        }
         for (auto& price : priceServers) {
             price->Poll();
             price->AddPollFds(fds);

@@ -1,5 +1,7 @@
 #include "sim/Simweb.h"
+
 #include "sim/Simwebpages.h"
+#include "sim/Simzip.h"
 
 #include "sim/Simchart.h"
 
@@ -406,6 +408,11 @@ SimWebServer::Answer SimWebServer::Normal(const SimWebRequest& request) const
     } else if (Contains(path, "/chart/ticker/query/")) {
         answer.body = SimChartTickAnswer(options_.products, path, std::time(nullptr));
         answer.contentType = "text/plain";
+    } else if (EndsWith(path, "/load_tradeblotter.php")) {
+        const std::lock_guard<std::mutex> lock(blotterPageMutex_);
+        const std::vector<uint8_t> zip = StoredZip("traderblotter", blotterPage_);
+        answer.body.assign(zip.begin(), zip.end());
+        answer.contentType = "application/zip";
     } else if (EndsWith(path, "/vqnavigation.php")) {
         answer.body =
             Contains(request.query, "manualnav=1") ? options_.manualNavAnswer : options_.navigationAnswer;
@@ -474,6 +481,12 @@ SimWebServer::Answer SimWebServer::Normal(const SimWebRequest& request) const
         answer.body = "unknown path";
     }
     return answer;
+}
+
+void SimWebServer::SetBlotterPage(std::string text)
+{
+    const std::lock_guard<std::mutex> lock(blotterPageMutex_);
+    blotterPage_ = std::move(text);
 }
 
 } // namespace qm::sim

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,9 @@ class SimWebServer {
     // A switch for one path (without query), e.g. "/c2/vqmpserver/testspeed.php".
     void SetSwitch(const std::string& path, const SimWebSwitch& value) { switches_[path] = value; }
     void ClearSwitches() { switches_.clear(); }
+    // What the blotter download page ("/load_tradeblotter.php") zips; set
+    // from the sim's loop while this server runs on its own thread.
+    void SetBlotterPage(std::string text);
     const std::vector<SimWebRequest>& Received() const { return received_; }
 
   private:
@@ -148,6 +152,8 @@ class SimWebServer {
     std::unique_ptr<void, CtxFree> ctx_;
     std::vector<std::unique_ptr<Connection>> connections_;
     std::map<std::string, SimWebSwitch> switches_;
+    mutable std::mutex blotterPageMutex_;
+    std::string blotterPage_;
     std::vector<SimWebRequest> received_;
 };
 

@@ -1,5 +1,6 @@
 #include "accounts/ui/Install.h"
 
+#include "accounts/Blotterdownload.h"
 #include "accounts/Otlog.h"
 #include "accounts/Tradeblotter.h"
 #include "accounts/ui/Accbox.h"
@@ -94,6 +95,9 @@ void InstallAccountsUi()
     // The blotter's rows and loads reach the open blotter windows.
     TTradeBlotterHooks blotter;
     blotter.announceRow = [](int32_t index, int newRow) { OnBlotterRecord(index, newRow); };
+    blotter.startDownload = StartTradeBlotterDownload;
+    blotter.abortDownload = AbortTradeBlotterDownload;
+    blotter.sendFollowUp = SendTradeBlotterFollowUp;
     SetTradeBlotterHooks(std::move(blotter));
     TTbcHooks& link = TbcHooks();
     link.bulkLoadStarts = OnBlotterPacked;

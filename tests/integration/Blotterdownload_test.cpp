@@ -1,0 +1,130 @@
+// The day's trade blotter download against the loopback broker's web
+// service: the sim's blotter entries, zipped on its data page, fill the
+// terminal's store with the blotter numbers the blotter link uses, and the
+// follow-up asks for what changed after the newest of them. A page that
+// fails leaves the store to the follow-up alone.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "accounts/Blotterdownload.h"
+#include "accounts/Tradeblotter.h"
+#include "core/Clock.h"
+#include "core/Commondata.h"
+#include "session/Certcheck.h"
+#include "session/Loginreq.h"
+#include "shell/Weblinks.h"
+#include "sim/Simblotter.h"
+#include "sim/Simtrade.h"
+#include "sim/Simweb.h"
+#include "tests/support/Pollwait.h"
+#include "tests/support/Testpki.h"
+
+namespace {
+
+constexpr const char* kSimData = R"(
+[user DEALER1]
+password = dealer01
+accounts = ACC1
+[account ACC1]
+cash = 100000
+order = HSIF6 B 2 20050
+order = HSIF6 S 1 20400
+[product HSIF6]
+decimals = 0
+last_price = 20100
+)";
+
+class BlotterDownloadRoad : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        cert_ = pki_.IssueLoopbackServer();
+        SetBrokerCaFile(pki_.CaFile().c_str());
+        qm::sim::SimData data;
+        ASSERT_EQ(qm::sim::ParseSimData(kSimData, data), "");
+        trade_ = std::make_unique<qm::sim::SimTradeLogic>(data);
+        blotter_ = std::make_unique<qm::sim::SimBlotterLogic>(*trade_);
+        qm::sim::SimWebOptions web;
+        web.certFile = cert_.certFile;
+        web.keyFile = cert_.keyFile;
+        ASSERT_EQ(web_.Start(web), "");
+        web_.SetBlotterPage(blotter_->DownloadText(qm::NowSeconds()));
+        WebCategoryLinks[kWebDataBase] = web_.Base();
+        UserRights.Clear();
+        UserRights.Set(16 * 8 + 4, true); // the trade blotter
+        std::strcpy(LoginSession.userId, "DEALER1");
+        TTradeBlotterHooks hooks;
+        hooks.startDownload = StartTradeBlotterDownload;
+        hooks.abortDownload = AbortTradeBlotterDownload;
+        hooks.sendFollowUp = [this](int32_t since) {
+            followUps_.push_back(since);
+            return true;
+        };
+        SetTradeBlotterHooks(std::move(hooks));
+        ASSERT_EQ(TradeBlotterCreate(), 0);
+        TradeBlotterSetAccountDataLoaded();
+        TradeBlotterSetWindowSeen();
+    }
+    void TearDown() override
+    {
+        AbortTradeBlotterDownload();
+        TradeBlotterFree();
+        SetTradeBlotterHooks({});
+        WebCategoryLinks[kWebDataBase].clear();
+        UserRights.Clear();
+        LoginSession = TLoginSession();
+        SetBrokerCaFile("");
+    }
+    bool LoadUntilDone()
+    {
+        return qm::testsupport::PollUntil([] { return TradeBlotterLoadState() == kBlotterLoadDone; },
+                                          [this] {
+                                              web_.Poll();
+                                              PollTradeBlotterDownload();
+                                              TradeBlotterLoadStep();
+                                          },
+                                          30);
+    }
+
+    qm::testsupport::TestPki pki_;
+    qm::testsupport::TestCert cert_;
+    std::unique_ptr<qm::sim::SimTradeLogic> trade_;
+    std::unique_ptr<qm::sim::SimBlotterLogic> blotter_;
+    qm::sim::SimWebServer web_;
+    std::vector<int32_t> followUps_;
+};
+
+TEST_F(BlotterDownloadRoad, TheSimsEntriesFillTheStoreAndTheFollowUpStartsAfterThem)
+{
+    ASSERT_TRUE(LoadUntilDone());
+    ASSERT_EQ(TradeBlotterCount(), 2);
+    const TTradeBlotter* first = TradeBlotterAt(0);
+    const TTradeBlotter* second = TradeBlotterAt(1);
+    EXPECT_EQ(first->BlotterId, 1);
+    EXPECT_EQ(second->BlotterId, 2);
+    EXPECT_STREQ(first->AccNo, "ACC1");
+    EXPECT_STREQ(first->Order.ProdCode, "HSIF6");
+    EXPECT_EQ(first->Order.BuySell, 'B');
+    EXPECT_EQ(first->Order.Price, 20050);
+    EXPECT_EQ(second->Order.BuySell, 'S');
+    EXPECT_EQ(second->Order.Qty, 1);
+    ASSERT_EQ(followUps_.size(), 1u);
+    EXPECT_EQ(followUps_[0], std::max(first->UpdateTime, second->UpdateTime));
+}
+
+TEST_F(BlotterDownloadRoad, AFailedPageLeavesTheStoreToTheFollowUp)
+{
+    web_.SetSwitch("/load_tradeblotter.php", qm::sim::StatusAnswer(500));
+    const int64_t before = qm::NowSeconds();
+    ASSERT_TRUE(LoadUntilDone());
+    EXPECT_EQ(TradeBlotterCount(), 0);
+    ASSERT_EQ(followUps_.size(), 1u);
+    EXPECT_GE(followUps_[0], before) << "asked from now";
+}
+
+} // namespace
