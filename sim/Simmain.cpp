@@ -271,6 +271,8 @@ int main(int argc, char** argv)
         const std::string webError = webServer.Start(webOptions);
         server.Logic().SetWebLink(20, webServer.Base() + "/vqnavigation.php?");
         server.Logic().SetWebLink(21, webServer.Base() + "/vqnavigation.php?");
+        // The data pages (the day's blotter download) are on the same service.
+        server.Logic().SetWebLink(22, webServer.Base());
         int webWake[2];
         if (!webError.empty() || pipe2(webWake, O_CLOEXEC | O_NONBLOCK) != 0) {
             std::fprintf(stderr, "quelmont-sim: %s\n", webError.empty() ? "pipe failed" : webError.c_str());
