@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "core/Commondata.h"
 #include "core/Commonio.h"
@@ -130,6 +131,10 @@ qm::CurlRequest& Download()
     return request;
 }
 
+// Set when a download was asked for before the broker named its data page:
+// the next poll fails the load, so the store goes on to the follow-up.
+bool gNoDataPage = false;
+
 void OnDownloaded(const char* body, size_t length)
 {
     std::string text;
@@ -198,8 +203,11 @@ bool StartTradeBlotterDownload()
         return false;
     const std::string url =
         TradeBlotterDownloadUrl(WebLink(kWebDataBase), TradeBlotterStatusMode(), LoginSession.userId);
-    if (url.empty())
-        return false;
+    if (url.empty()) {
+        WriteLog("LoadTradeBlotter: no data page address");
+        gNoDataPage = true;
+        return true;
+    }
     // The query carries the session's token and web key: only the page is logged.
     const std::string page = url.substr(0, url.find('?'));
     DebugPrint("LoadTradeBlotter:%s", page.c_str());
@@ -234,5 +242,7 @@ bool SendTradeBlotterFollowUp(int32_t since)
 
 void PollTradeBlotterDownload()
 {
+    if (std::exchange(gNoDataPage, false))
+        TradeBlotterDownloadFailed();
     Download().Deliver();
 }

@@ -117,14 +117,31 @@ TEST_F(BlotterDownloadRoad, TheSimsEntriesFillTheStoreAndTheFollowUpStartsAfterT
     EXPECT_EQ(followUps_[0], std::max(first->UpdateTime, second->UpdateTime));
 }
 
-TEST_F(BlotterDownloadRoad, AFailedPageLeavesTheStoreToTheFollowUp)
+TEST_F(BlotterDownloadRoad, AFailedOrUnaddressedPageLeavesTheStoreToTheFollowUp)
 {
-    web_.SetSwitch("/load_tradeblotter.php", qm::sim::StatusAnswer(500));
-    const int64_t before = qm::NowSeconds();
-    ASSERT_TRUE(LoadUntilDone());
-    EXPECT_EQ(TradeBlotterCount(), 0);
-    ASSERT_EQ(followUps_.size(), 1u);
-    EXPECT_GE(followUps_[0], before) << "asked from now";
+    const struct {
+        const char* name;
+        std::function<void(qm::sim::SimWebServer&)> arrange;
+    } cases[] = {
+        {"the page fails",
+         [](qm::sim::SimWebServer& web) {
+             web.SetSwitch("/load_tradeblotter.php", qm::sim::StatusAnswer(500));
+         }},
+        {"no data page named yet", [](qm::sim::SimWebServer&) { WebCategoryLinks[kWebDataBase].clear(); }},
+    };
+    for (const auto& c : cases) {
+        TradeBlotterFree();
+        ASSERT_EQ(TradeBlotterCreate(), 0);
+        TradeBlotterSetAccountDataLoaded();
+        TradeBlotterSetWindowSeen();
+        followUps_.clear();
+        c.arrange(web_);
+        const int64_t before = qm::NowSeconds();
+        ASSERT_TRUE(LoadUntilDone()) << c.name;
+        EXPECT_EQ(TradeBlotterCount(), 0) << c.name;
+        ASSERT_EQ(followUps_.size(), 1u) << c.name;
+        EXPECT_GE(followUps_[0], before) << c.name << ": asked from now";
+    }
 }
 
 } // namespace
