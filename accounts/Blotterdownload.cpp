@@ -9,6 +9,7 @@
 
 #include "core/Commondata.h"
 #include "core/Commonio.h"
+#include "core/Textfield.h"
 #include "core/Zipentry.h"
 #include "links/Clicall.h"
 #include "links/Tcclink.h"
@@ -66,13 +67,10 @@ uint8_t ByteField(std::string_view field)
 
 bool SplitFields(std::string_view line, std::string_view (&fields)[kRecordFields])
 {
-    for (int i = 0; i < kRecordFields; ++i) {
-        const size_t comma = line.find(',');
-        if (comma == std::string_view::npos && i < kRecordFields - 1)
+    for (int i = 0; i < kRecordFields - 1; ++i)
+        if (!qm::TakeField(line, ',', fields[i]))
             return false;
-        fields[i] = line.substr(0, comma);
-        line = comma == std::string_view::npos ? std::string_view() : line.substr(comma + 1);
-    }
+    fields[kRecordFields - 1] = line.substr(0, line.find(','));
     return true;
 }
 
@@ -113,16 +111,6 @@ TTradeBlotter RecordOf(const std::string_view (&f)[kRecordFields])
     e.Version = IntField(f[31]);
     e.UpdateTime = IntField(f[32]);
     return e;
-}
-
-bool TakeHeaderField(std::string_view& text, std::string_view& field)
-{
-    const size_t colon = text.find(':');
-    if (colon == std::string_view::npos)
-        return false;
-    field = text.substr(0, colon);
-    text.remove_prefix(colon + 1);
-    return true;
 }
 
 qm::CurlRequest& Download()
@@ -172,7 +160,8 @@ bool ParseTradeBlotterDownload(std::string_view text, std::vector<TTradeBlotter>
 {
     entries.clear();
     std::string_view rest = text, length, status, unused;
-    if (!TakeHeaderField(rest, length) || !TakeHeaderField(rest, status) || !TakeHeaderField(rest, unused))
+    if (!qm::TakeField(rest, ':', length) || !qm::TakeField(rest, ':', status) ||
+        !qm::TakeField(rest, ':', unused))
         return false;
     size_t announced = 0;
     const auto [end, error] = std::from_chars(length.data(), length.data() + length.size(), announced);

@@ -9,6 +9,7 @@
 #include "core/Getdigest.h"
 #include "core/Langtext.h"
 #include "core/Regini.h"
+#include "core/Textfield.h"
 #include "links/Loginstate.h"
 #include "session/Curlrequest.h"
 #include "session/Loginreq.h"
@@ -21,17 +22,6 @@ namespace {
 
 constexpr int32_t kNavPageTimeout = 3; // seconds
 constexpr size_t kNavPageMaxBody = 64 * 1024;
-
-// Splits off the text up to `separator`; false when there is none.
-bool TakeField(std::string_view& text, char separator, std::string_view& field)
-{
-    const size_t at = text.find(separator);
-    if (at == std::string_view::npos)
-        return false;
-    field = text.substr(0, at);
-    text.remove_prefix(at + 1);
-    return true;
-}
 
 bool ParseInt(std::string_view text, int32_t& value)
 {
@@ -151,7 +141,8 @@ bool ApplyPriceNavigationAnswer(std::string_view body, TLoginHostLists& lists, b
         int32_t value = 0;
         std::string host;
         uint16_t port = 0;
-        if (!TakeField(line, '#', code) || !ParseInt(code, value) || !ParseHostPort(line, host, port, port80))
+        if (!qm::TakeField(line, '#', code) || !ParseInt(code, value) ||
+            !ParseHostPort(line, host, port, port80))
             break;
         TServerHostList* list = value == kLinkCodePrice         ? &lists.price
                                 : value == kLinkCodeLongPrice   ? &lists.longPrice
@@ -176,7 +167,7 @@ bool ParseManualNavList(std::string_view body, TServerHostGroupList& groups, boo
         std::string_view kindText;
         int32_t number = 0;
         int32_t kindCode = 0;
-        if (!TakeField(line, '#', numberText) || !TakeField(line, '#', kindText) ||
+        if (!qm::TakeField(line, '#', numberText) || !qm::TakeField(line, '#', kindText) ||
             !ParseInt(numberText, number) || !ParseInt(kindText, kindCode))
             break;
         const int kind = NavKindOfCode(kindCode);
@@ -193,7 +184,7 @@ bool ParseManualNavList(std::string_view body, TServerHostGroupList& groups, boo
         }
         if (kindCode == 0) {
             std::string_view names[3];
-            if (!TakeField(line, '#', names[0]) || !TakeField(line, '#', names[1]))
+            if (!qm::TakeField(line, '#', names[0]) || !qm::TakeField(line, '#', names[1]))
                 break;
             names[2] = line;
             for (int n = 0; n < 3; ++n)

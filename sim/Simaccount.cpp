@@ -127,9 +127,9 @@ double SimInitialMargin(const SimBook& book)
     return margin;
 }
 
-double SimMaintenanceMargin(const SimBook& book)
+double SimMaintenanceMargin(double initialMargin)
 {
-    return SimInitialMargin(book) * 0.8;
+    return initialMargin * 0.8;
 }
 
 int32_t OpenQty(const SimOrder& order)
@@ -740,12 +740,13 @@ SimFrame SimAccountServer::BalancePush(const std::string& account, uint8_t actio
 
 SimFrame SimAccountServer::MarginPush(const std::string& account, const SimBook& book) const
 {
+    const double initial = SimInitialMargin(book);
     return Body()
         .Text(3, account)
         .UInt8(85, 0)
-        .Double(575, SimInitialMargin(book))
-        .Double(72, SimInitialMargin(book))
-        .Double(73, SimMaintenanceMargin(book))
+        .Double(575, initial)
+        .Double(72, initial)
+        .Double(73, SimMaintenanceMargin(initial))
         .Double(557, 0)
         .Double(622, 0)
         .Double(623, 0)

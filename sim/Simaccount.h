@@ -84,7 +84,7 @@ struct SimBook {
 // The margins the broker asks of a book: a fixed amount a net open lot,
 // maintenance at 80% of it. The trade and margin servers quote the same.
 double SimInitialMargin(const SimBook& book);
-double SimMaintenanceMargin(const SimBook& book);
+double SimMaintenanceMargin(double initialMargin);
 
 // Which message of an accepted request goes first: the order push (3119)
 // or the reply (3103).

@@ -110,7 +110,7 @@ SimMarginFigures SimMarginLogic::Figures(const std::string& account) const
         for (const auto& [currency, cash] : book->cash)
             f.totalCash += cash;
         f.initialMargin = SimInitialMargin(*book);
-        f.maintenanceMargin = SimMaintenanceMargin(*book);
+        f.maintenanceMargin = SimMaintenanceMargin(f.initialMargin);
     }
     const double equity = f.totalCash + f.marketValue;
     f.marginLevel = f.initialMargin > 0 ? equity / f.initialMargin : 0;
