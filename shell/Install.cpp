@@ -7,11 +7,13 @@
 #include "links/Clicall.h"
 #include "links/Tcclink.h"
 #include "platform/tunnel/Httunnel.h"
+#include "session/Cloudstate.h"
 #include "session/Navpage.h"
 #include "session/Servernav.h"
 #include "shell/Datachg.h"
 #include "shell/Tradeservices.h"
 #include "shell/Weblinks.h"
+#include "shell/Websession.h"
 
 void InstallShell()
 {
@@ -20,6 +22,8 @@ void InstallShell()
     SetInitStep(isHttpGlobalInit, [] { return static_cast<int>(curl_global_init(CURL_GLOBAL_ALL)); });
     SetFreeStep(fsHttpGlobalCleanup, curl_global_cleanup);
     SetPollStep(psPollDataChg, PollDataChg);
+    InstallWebQuerySession();
+    CloudHooks.accountAeId = CurrentAccountAeId;
     SetDataChgModuleStep(TDataChgModuleSlot::PollServerNavigation, [] {
         PollNavPageLoader();
         PollServerNavigation();

@@ -1,9 +1,15 @@
 #include "shell/Websession.h"
 
+#include "core/Commondata.h"
 #include "core/Getdigest.h"
+#include "core/Kvttimer.h"
+#include "core/Langtext.h"
+#include "links/Clientacc.h"
+#include "links/Loginstate.h"
 #include "session/Loginreq.h"
 #include "session/Pswcipher.h"
 #include "session/Webquery.h"
+#include "shell/Businessdate.h"
 
 #include <openssl/crypto.h>
 
@@ -31,6 +37,31 @@ TWebSessionValues WebSessionValues()
     values.applicationId = SessionValue(hooks.applicationId, 3);
     values.userId.assign(LoginSession.userId, strnlen(LoginSession.userId, 16));
     return values;
+}
+
+std::string CurrentAccountAeId()
+{
+    const TAccInfo* info = ClientAcc.Info();
+    return info ? std::string(info->AEId, strnlen(info->AEId, sizeof info->AEId)) : std::string();
+}
+
+void InstallWebQuerySession()
+{
+    qm::SetWebQueryHooks({
+        .language = [] { return static_cast<int>(CurrentLanguage()); },
+        .version = [] { return kTerminalVersion; },
+        .release = [] { return kTerminalRelease; },
+        .buildNumber = [] { return kTerminalBuild; },
+        .systemId = [] { return std::string(LoginSystemId, strnlen(LoginSystemId, sizeof LoginSystemId)); },
+        .ssoTime = [] { return LoginSession.serverLoginTime; },
+        .businessDate = [] { return IntToDate(BusinessDate); },
+        .applicationId = [] { return static_cast<int>(kAppId); },
+        .isAdministrator = [] { return HasRightByte(100, 2); },
+        .aeId = CurrentAccountAeId,
+        .userId = [] { return std::string(LoginSession.userId, strnlen(LoginSession.userId, 16)); },
+        // Stays encrypted: the query decrypts it only to make the web key.
+        .storedPassword = [] { return LoginSession.password; },
+    });
 }
 
 std::string EncodedSsoToken()

@@ -18,6 +18,15 @@ struct TWebSessionValues {
 };
 TWebSessionValues WebSessionValues();
 
+// The AE id of the current account's first account record; "" when no
+// account is loaded.
+std::string CurrentAccountAeId();
+
+// Gives the signed query of the broker's web pages the session's values:
+// language, program version, system and user ids, token time, business date,
+// the administrator right and the current account's AE id.
+void InstallWebQuerySession();
+
 // The single-sign-on token, percent-encoded; "" when none is stored.
 std::string EncodedSsoToken();
 

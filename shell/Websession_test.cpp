@@ -2,6 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/Commondata.h"
+#include "links/Clientacc.h"
+#include "links/Loginstate.h"
+#include "session/Loginreq.h"
+#include "session/Webquery.h"
+#include "shell/Businessdate.h"
+
 namespace {
 
 TEST(WebSession, DebugAddressesHideEverySecretValue)
@@ -19,6 +30,35 @@ TEST(WebSession, DebugAddressesHideEverySecretValue)
     };
     for (const Case& c : cases)
         EXPECT_EQ(MaskWebSecrets(c.address), c.masked) << c.address;
+}
+
+// The broker's pages read the session from the signed query: an unset value
+// shows as empty or 0 there, so every one must come from the session.
+TEST(WebSession, SignedQueryCarriesTheSessionValues)
+{
+    std::snprintf(LoginSystemId, sizeof LoginSystemId, "SYS1");
+    std::snprintf(LoginSession.userId, sizeof LoginSession.userId, "CLIENT01");
+    LoginSession.serverLoginTime = 1765700000;
+    BusinessDate = 20261214;
+    ASSERT_EQ(ClientAcc.CreateLists(1, 1, 1), 0);
+    std::memcpy(ClientAcc.Info()->AEId, "AE07", 4);
+    InstallWebQuerySession();
+
+    char full[kWebQuerySize];
+    char query[kWebQuerySize];
+    BuildWebQuery("https://h/p", full, query, "CLIENT01", true, false, false, false);
+    const std::string text = query;
+    for (const char* part : {"&ver=1&", "&system_id=SYS1&", "&sso_time=1765700000&", "&bus_date=20261214&",
+                             "&app_id=3", "&ae_id=AE07", "&user_id=CLIENT01"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+    EXPECT_EQ(CurrentAccountAeId(), "AE07");
+
+    ClientAcc.FreeLists();
+    EXPECT_EQ(CurrentAccountAeId(), "");
+    qm::SetWebQueryHooks({});
+    BusinessDate = 0;
+    LoginSystemId[0] = '\0';
+    LoginSession = {};
 }
 
 } // namespace
