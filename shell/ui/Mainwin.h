@@ -134,6 +134,9 @@ class TfrmMain : public qm::gui::Form {
     // The session is ending (the system asked the program to stop): close
     // as after a confirmed exit, without asking.
     void CloseOnRequest();
+    // The close that waits for the web price boxes runs: it saved the desktop
+    // before closing them, so the logout at the close need not save it again.
+    bool DelayedCloseRunning() const { return closeWebCounter_ != 0; }
 
     // "R8.80.6" (the build left out when it is 0).
     static std::string VersionText();

@@ -151,7 +151,9 @@ void InstallSessionHooks()
 {
     LoginMainHooks.refreshTitleAndEntries = RefreshTitleAndEntries;
     LoginMainHooks.setUserRegistryName = SetUserKey;
-    LoginMainHooks.isShuttingDown = [] { return MainFormClosing != 0; };
+    // An ordinary exit logs out with the windows still open, and that logout
+    // keeps them as the desktop of the next run.
+    LoginMainHooks.isShuttingDown = [] { return frmMain && frmMain->DelayedCloseRunning(); };
     LoginMainHooks.saveGeneralStateAndDesktop = [] { SaveAllDesktop(false, false); };
     LoginMainHooks.closeAllWindows = [] { CloseAllWindows(false); };
     LoginMainHooks.clearCurrentAccount = ClearCurrentAccount;

@@ -39,6 +39,7 @@
 #include "platform/gui/Registry.h"
 #include "session/Cloudstate.h"
 #include "session/Loginhooks.h"
+#include "session/Loginreply.h"
 #include "session/Loginreq.h"
 #include "session/Pswcipher.h"
 #include "session/ui/Loginbox.h"
@@ -47,6 +48,7 @@
 #include "shell/Weblinks.h"
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Clockwin.h"
+#include "shell/ui/Desktop.h"
 #include "shell/ui/Install.h"
 #include "shell/ui/Popupmsg.h"
 #include "shell/ui/Smalldlgs.h"
@@ -693,6 +695,33 @@ TEST_F(MainWindowTest, TheLoginReadsTheUserOptionsWithTheDesktopColours)
     EXPECT_EQ(qm::gui::ToQColor(DesktopColors.background), QApplication::palette().color(QPalette::Base));
     EXPECT_EQ(qm::gui::ToQColor(DesktopColors.priceGrid.colors[4]), QColor(192, 192, 192)) << "header";
     EXPECT_EQ(qm::gui::ToQColor(DesktopColors.bid), QColor(0, 0, 255));
+}
+
+} // namespace
+
+namespace {
+
+// Leaving the program logs the user out, and that logout keeps the open
+// windows as the desktop of the next run.
+TEST_F(MainWindowTest, LeavingTheProgramKeepsTheOpenWindowsForTheNextRun)
+{
+    SetRegRoot("quelmont");
+    SetRegUser("U1@exit.test");
+    Start();
+    frmMain->MenuItem("mnuClock")->trigger();
+    LinkSetHooks.userLogout = UserLogout;
+    UserLoginStatus = kUserLoggedIn;
+    exitAnswer = mrYes;
+    EXPECT_TRUE(frmMain->Close());
+    DeleteLater();
+    {
+        TRegIniPtr user = OpenUserIni();
+        ASSERT_TRUE(user);
+        EXPECT_EQ(user->ReadString(kDesktopSection, "Count", "<none>"), "1");
+    }
+    LinkSetHooks.userLogout = nullptr;
+    UserLoginStatus = kUserIdle;
+    SetRegUser("");
 }
 
 } // namespace
