@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -184,5 +185,55 @@ int32_t ReadBarFile(const std::filesystem::path& path, fmBars& bars, std::string
     }
     StoreDate(bars, 0, read.empty() ? 0 : read.front().date);
     StoreDate(bars, 2, read.empty() ? 0 : read.back().date);
+    return 0;
+}
+
+std::string FormatBarLine(const TBarLine& bar, int32_t decimals, int32_t format)
+{
+    const char* picture = nullptr;
+    if (format == kBarFormatText)
+        picture = "%.100s; %.*f; %.*f; %.*f; %.*f; %.0f";
+    else if (format == kBarFormatCsv)
+        picture = "%.100s, %.*f, %.*f, %.*f, %.*f, %.0f";
+    else
+        return {};
+    static constexpr char kDatePicture[] = "yyyy/mm/dd/hh/nn/ss";
+    char date[2 * sizeof kDatePicture + 1];
+    fmFormatDate(bar.date, kDatePicture, date);
+    const int d = std::max(0, decimals);
+    // Prices of any size: measured first, so nothing is cut.
+    const int length = std::snprintf(nullptr, 0, picture, date, d, bar.open, d, bar.high, d, bar.low, d,
+                                     bar.close, bar.volume);
+    if (length < 0)
+        return {};
+    std::string line(size_t(length) + 1, '\0');
+    std::snprintf(line.data(), line.size(), picture, date, d, bar.open, d, bar.high, d, bar.low, d, bar.close,
+                  bar.volume);
+    line.resize(size_t(length));
+    return line;
+}
+
+int32_t WriteBarFile(const std::filesystem::path& path, const fmBars& bars, int32_t decimals, int32_t format,
+                     std::string& error)
+{
+    if (format != kBarFormatText && format != kBarFormatCsv) {
+        error = path.string() + ": unknown format " + std::to_string(format);
+        return fmErrInvalidParm;
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        error = path.string() + ": " + std::strerror(errno);
+        return fmErrFileOpen;
+    }
+    for (int32_t i = 0; i < bars.size; ++i) {
+        const TBarLine bar{bars.date.data[i], bars.open.data[i],  bars.high.data[i],
+                           bars.low.data[i],  bars.close.data[i], bars.volume.data[i]};
+        out << FormatBarLine(bar, decimals, format) << "\r\n";
+    }
+    out.close();
+    if (!out) {
+        error = path.string() + ": " + std::strerror(errno);
+        return fmErrFileWrite;
+    }
     return 0;
 }

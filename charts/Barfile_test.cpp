@@ -1,6 +1,7 @@
 // Bar files read back into a bar set: the export's text form, its damaged
 // and foreign variants line by line, and whole files of every line end,
-// empty, cut short, too long and missing.
+// empty, cut short, too long and missing; the export's lines and an
+// exported file read back whole.
 #include "charts/Barfile.h"
 
 #include "ta/Fmdate.h"
@@ -164,6 +165,66 @@ TEST_F(BarFileTest, AMissingFileOrAFolderIsRefusedWithItsPath)
         EXPECT_NE(error_.find(path.string()), std::string::npos) << error_;
         EXPECT_EQ(bars_.size, 0);
     }
+}
+
+TEST(BarFileLine, ExportLinesKeepThePriceDecimalsAndAWholeVolume)
+{
+    struct Case {
+        int32_t decimals;
+        int32_t format;
+        const char* line;
+    };
+    const TBarLine bar{fmYMDtoDate(2024, 1, 5, 10, 2, 0), 10.5, 10.875, 10.125, 1e20, 1234.6};
+    const Case cases[] = {
+        {3, kBarFormatText, "2024/01/05/10/02/00; 10.500; 10.875; 10.125; 100000000000000000000.000; 1235"},
+        {0, kBarFormatCsv, "2024/01/05/10/02/00, 10, 11, 10, 100000000000000000000, 1235"},
+        {-2, kBarFormatText, "2024/01/05/10/02/00; 10; 11; 10; 100000000000000000000; 1235"},
+        {2, 3, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatBarLine(bar, c.decimals, c.format), c.line) << c.decimals << " " << c.format;
+}
+
+TEST_F(BarFileTest, AnExportedFileReadsBackBarForBar)
+{
+    OwnedBars written;
+    ASSERT_EQ(fmAllocBars(&written, 480), 0);
+    for (int32_t i = 0; i < written.size; ++i) {
+        // Every minute of a trading day, where dates carry rounding error.
+        written.date.data[i] = fmYMDtoDate(2024, 1, 5, 9 + i / 60, i % 60, 0);
+        written.open.data[i] = 100 + i * 0.25;
+        written.high.data[i] = 101 + i * 0.25;
+        written.low.data[i] = 99 + i * 0.25;
+        written.close.data[i] = 100.5 + i * 0.25;
+        written.volume.data[i] = 1000 + i;
+    }
+    const std::filesystem::path path = dir_ / "export.txt";
+    ASSERT_EQ(WriteBarFile(path, written, 2, kBarFormatText, error_), 0) << error_;
+    ASSERT_EQ(Read(path), 0);
+    ASSERT_EQ(bars_.size, written.size);
+    for (int32_t i = 0; i < written.size; ++i) {
+        ASSERT_DOUBLE_EQ(bars_.date.data[i], written.date.data[i]) << i;
+        ASSERT_DOUBLE_EQ(bars_.open.data[i], written.open.data[i]) << i;
+        ASSERT_DOUBLE_EQ(bars_.close.data[i], written.close.data[i]) << i;
+        ASSERT_DOUBLE_EQ(bars_.volume.data[i], written.volume.data[i]) << i;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "2024/01/05/09/00/00; 100.00; 101.00; 99.00; 100.50; 1000\r");
+}
+
+TEST_F(BarFileTest, AnExportReplacesTheFileAndReportsWhatItCannotWrite)
+{
+    const std::filesystem::path path = Write("old content that is longer\r\n");
+    OwnedBars none;
+    ASSERT_EQ(WriteBarFile(path, none, 2, kBarFormatCsv, error_), 0);
+    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+
+    EXPECT_EQ(WriteBarFile(path, none, 2, 0, error_), fmErrInvalidParm);
+    EXPECT_EQ(WriteBarFile(dir_, none, 2, kBarFormatText, error_), fmErrFileOpen);
+    EXPECT_NE(error_.find(dir_.string()), std::string::npos) << error_;
+    EXPECT_EQ(WriteBarFile(dir_ / "no" / "such.txt", none, 2, kBarFormatText, error_), fmErrFileOpen);
 }
 
 } // namespace

@@ -575,6 +575,26 @@ int TNewVQChartGraph::ChangeIndicator(int32_t subwin, int32_t position, const TI
     return -1;
 }
 
+int TNewVQChartGraph::ChangeVolumeChart(int32_t subwin, int32_t position, int32_t thirdColor)
+{
+    if (subwin < 0 || subwin >= static_cast<int32_t>(subwinSlots_.size()) ||
+        position >= Graph.subwins[subwin].charts.count)
+        return -1;
+    Slot& slot = slots_[subwinSlots_[subwin]];
+    for (TVQChartData& r : slot.charts) {
+        if (r.ChartNo != position || r.ChartType != kIndVolume)
+            continue;
+        r.Color3 = thirdColor;
+        if (Graph.candleMode == -1)
+            Graph.subwins[subwin].charts.items[position].color3 = thirdColor;
+        for (TVQChartIndText& t : slot.texts)
+            if (t.ChartNo == position)
+                t.Color = thirdColor;
+        return 0;
+    }
+    return -1;
+}
+
 void TNewVQChartGraph::UpdateIndicatorCharts(bool inPlace)
 {
     for (int32_t sub = 0; sub < static_cast<int32_t>(subwinSlots_.size()); ++sub) {

@@ -68,6 +68,14 @@ int32_t TNewVQChartGraph::CountIndicatorCharts(int32_t type, int32_t subwin) con
                                               [type](const TVQChartData& r) { return r.ChartType == type; }));
 }
 
+int32_t TNewVQChartGraph::CountSelectedIndicator() const
+{
+    int32_t id = 0, field = 0;
+    if (GetSelection(id, field) != 0)
+        return 0;
+    return CountIndicatorCharts(id, SelectedSubwin);
+}
+
 bool TNewVQChartGraph::IsChartOfIndicator(int32_t type, int32_t subwin, int32_t chart) const
 {
     if (subwin < 0 || subwin > kMaxSubwins)

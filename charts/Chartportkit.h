@@ -1,6 +1,7 @@
 // Test kit: a chart port that loads over the HTTP worker from a given
 // address (the sim's chart data service) with every product known and
-// enabled at two decimals, and keeps the popups it was given.
+// enabled at two decimals, and keeps the popups it was given; and one with
+// nothing behind it, for charts whose bars are put in directly.
 #pragma once
 
 #include "charts/Chartport.h"
@@ -45,6 +46,22 @@ class HttpChartPort final : public TChartPort {
   private:
     ChartPortState& s_;
     TChartHttpWorker http_;
+};
+
+class NoChartPort final : public TChartPort {
+  public:
+    std::string ChartDataUrl() override { return {}; }
+    std::string SignQuery(const std::string& url) override { return url; }
+    bool IsProductKnown(const std::string&) override { return false; }
+    bool IsProductEnabled(const std::string&) override { return false; }
+    bool ProductInfo(const std::string&, int32_t&, int32_t&, int32_t&) override { return false; }
+    void Subscribe(const std::string&) override {}
+    void Release(const std::string&) override {}
+    int StartHttp(const std::string&, DoneFn, ErrorFn) override { return -1; }
+    void AbortHttp() override {}
+    void DeliverHttp() override {}
+    void QueuePopup(const std::string&, const std::string&) override {}
+    int64_t NowMs() override { return 0; }
 };
 
 } // namespace qm::test

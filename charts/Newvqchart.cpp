@@ -557,8 +557,11 @@ void TNewVQChart::OnImageDblClick()
 {
     int32_t id = 0, field = 3;
     if (Graph->GetSelection(id, field) == 0) {
-        if (OnOpenSettings)
-            OnOpenSettings(id, field);
+        ChartCommand(id, false, field);
+        return;
+    }
+    if (Graph->SelectedKind != -1) {
+        ChartCommand(Graph->SelectedKind, false, 3);
         return;
     }
     if (Graph->BaseChartAdded)
@@ -614,6 +617,12 @@ int TNewVQChart::ReplaceIndicator(int32_t id)
     const int32_t n = Graph->SubwinCount();
     if (n >= kMaxSubwins)
         return -1;
+    if (id == kIndPrice) {
+        const int result = OnExecuteIndicator ? OnExecuteIndicator(id, true, 3) : 0;
+        if (result == 1 && OnRefresh)
+            OnRefresh(true);
+        return 0;
+    }
     const int32_t maColours[] = {0x000080, 0xBA55D3, 0x008080, 0x800080, 0x808000};
     const int32_t maPeriods[] = {5, 10, 15, 30, 60};
     int rc = 0;

@@ -150,8 +150,37 @@ class TNewVQChart {
         return Graph->GetTickLineStyle(color, width, penStyle);
     }
     // The speed buttons' indicators with their built-in parameters; -1 with
-    // five sub-windows or no price chart.
+    // five sub-windows or no price chart. The main chart (id 1) opens its
+    // settings instead.
     int ReplaceIndicator(int32_t id);
+
+    // Opens the settings of an indicator (add with `isNew`, else its lines
+    // in the selected sub-window; `priceField` preselects a moving
+    // average's price) or of a drawn object of that kind, and refreshes
+    // after OK. The dialog's result (1 OK), or 0 when nothing was opened:
+    // no price chart or settings dialog yet, an id without settings, or an
+    // indicator to change that is not selected.
+    int ChartCommand(int32_t id, bool isNew, int32_t priceField);
+    // Saves the chart's picture as PNG under the path with its extension
+    // replaced by ".png"; 0, or -1 when it could not be written.
+    int SaveBitmap(const std::string& path);
+    // Writes the bars in export format 1 (text) or 2 (CSV); 0, or a
+    // negative status with `error` set.
+    int SaveBarData(const std::string& path, int32_t format, std::string& error)
+    {
+        return Graph->ExportBars(path, format, error);
+    }
+    int32_t CountSelectedIndicator() const { return Graph->CountSelectedIndicator(); }
+    // Without `clear` the day lines are switched on or off for good; with it
+    // they are only taken off the screen, and the next load shows them again
+    // when they are on.
+    void ToggleDayLine(bool clear);
+    void ToggleLabel();
+    void ToggleLastPriceLine() { ShowTickLine(!Graph->ShowTickLine); }
+    // 1 filled, -1 hollow, 0 toggles.
+    void SetHollowBar(int32_t mode);
+    // The value axis on the left (1), the right (2) or both sides (3).
+    void SetScalePosition(int32_t position);
     // Scroll bar (min, max, page, position) as the window shows it.
     struct ScrollRange {
         int32_t minimum = 0, maximum = 0, page = 0, position = 0;
@@ -204,8 +233,13 @@ class TNewVQChart {
     std::function<void(bool full)> OnRefresh;
     std::function<void()> OnProductLoaded;
     std::function<void(int32_t interval)> OnIntervalLoaded;
-    // A selected indicator chart was double-clicked: its id and price field.
-    std::function<void(int32_t id, int32_t field)> OnOpenSettings;
+    // The settings dialogs of the window holding the chart; each answers 1
+    // after OK. While the indicator dialog is unset no command opens one.
+    std::function<int(int32_t id, bool isNew, int32_t priceField)> OnExecuteIndicator;
+    std::function<int(int32_t kind)> OnExecuteObject;
+    std::function<int()> OnLastPriceLineSettings;
+    // Saves the picture as PNG at the path; false when it cannot.
+    std::function<bool(const std::string& path)> OnSavePicture;
     std::function<void(bool selected)> OnSelectionChanged;
 
   private:
@@ -233,5 +267,7 @@ class TNewVQChart {
     bool reqSubscribed_ = false;
 };
 
+// The path the picture is saved at: the chosen one with a ".png" extension.
+std::string PicturePath(const std::string& path);
 // Bar spacing slot of an interval; -1 when it has none.
 int32_t ZoomSlotOf(int32_t interval, bool timeSharing);

@@ -1,5 +1,6 @@
 #include "charts/Newvqchartgraph.h"
 
+#include "charts/Barfile.h"
 #include "core/Commonio.h"
 #include "ta/Fmdate.h"
 
@@ -320,4 +321,9 @@ void TNewVQChartGraph::SetColorScheme(int32_t scheme)
     UpColor = scheme == 1 ? 255 : 0xC0FFFF;
     DownColor = scheme == 1 ? 65280 : 255;
     ThirdColor = 0xFFFFFF;
+}
+
+int TNewVQChartGraph::ExportBars(const std::string& path, int32_t format, std::string& error) const
+{
+    return WriteBarFile(path, Bars, Decimals, format, error);
 }

@@ -257,6 +257,9 @@ class TNewVQChartGraph {
     // Changes the parameters of the indicator at (subwin, position) and
     // recomputes it; -1 when there is none.
     int ChangeIndicator(int32_t subwin, int32_t position, const TIndicatorSpec& spec);
+    // The third colour of the volume chart at (subwin, position), drawn
+    // while bars are hollow; -1 when there is no volume chart there.
+    int ChangeVolumeChart(int32_t subwin, int32_t position, int32_t thirdColor);
     const std::vector<TVQChartData>& ChartData(int32_t subwin) const;
     const std::vector<TVQChartIndText>& IndTexts(int32_t subwin) const;
 
@@ -343,6 +346,9 @@ class TNewVQChartGraph {
     // -1 when the chart has no record; the outputs are left as they were.
     int GetChartSettings(int32_t subwin, int32_t chart, TChartSettings& out) const;
     int32_t CountIndicatorCharts(int32_t type, int32_t subwin) const;
+    // The lines of the selected indicator chart's kind in its sub-window; 0
+    // while no indicator chart is selected.
+    int32_t CountSelectedIndicator() const;
     bool IsChartOfIndicator(int32_t type, int32_t subwin, int32_t chart) const;
 
     // Layout and look.
@@ -372,6 +378,9 @@ class TNewVQChartGraph {
     // The bars become a copy of the given set (as much as fits), then the
     // price chart and every indicator are made again over them.
     void SetBars(const fmBars& bars);
+    // Writes every bar into the file in bar export format 1 (text) or 2
+    // (CSV); 0, or a negative status with `error` set.
+    int ExportBars(const std::string& path, int32_t format, std::string& error) const;
 
     fmGraph Graph{};
     fmBars Bars{};

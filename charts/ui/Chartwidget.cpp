@@ -1,5 +1,6 @@
 #include "charts/ui/Chartwidget.h"
 
+#include "charts/ui/Chartothersetting.h"
 #include "core/Langtext.h"
 #include "platform/chart/Qtsurface.h"
 
@@ -32,6 +33,8 @@ TChartWidget::TChartWidget(std::unique_ptr<TChartPort> port, QWidget* parent, in
     chart_->Init();
     chart_->OnRefresh = [this](bool full) { OnRefresh(full); };
     chart_->Graph->OnAskRemark = [this](std::string& text) { return AskRemark(text); };
+    chart_->OnSavePicture = [this](const std::string& path) { return SavePicture(path); };
+    chart_->OnLastPriceLineSettings = [this] { return ChartOtherSettingDialog().ShowModalFor(this, 0); };
     connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
         if (!syncing_)
             chart_->ScrollTo(value);
@@ -45,6 +48,8 @@ TChartWidget::~TChartWidget()
 {
     chart_->OnRefresh = nullptr;
     chart_->Graph->OnAskRemark = nullptr;
+    chart_->OnSavePicture = nullptr;
+    chart_->OnLastPriceLineSettings = nullptr;
     chart_->Close();
 }
 
@@ -103,6 +108,12 @@ void TChartWidget::Render()
     qm::QtImageSurface surface(picture_);
     chart_->Paint(&surface);
     dirty_ = false;
+}
+
+bool TChartWidget::SavePicture(const std::string& path)
+{
+    Render();
+    return picture_.save(QString::fromStdString(path), "PNG");
 }
 
 void TChartWidget::paintEvent(QPaintEvent*)

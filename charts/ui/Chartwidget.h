@@ -48,6 +48,8 @@ class TChartWidget : public QWidget {
     // The text of a new remark; false when the user cancels.
     bool AskRemark(std::string& text);
     void Render();
+    // The picture painted afresh and written as PNG; false when it cannot be.
+    bool SavePicture(const std::string& path);
     void SyncScrollBar();
     void ShowLabels();
 

@@ -3,8 +3,12 @@
 // and a new minute starts a bar, an indicator added and changed is
 // recomputed, zoom and scrolling keep the view within the bars, and every
 // drawing tool draws with the pointer, moves, and comes back with the
-// chart's settings on a new chart.
+// chart's settings on a new chart; the picture and the bars saved to files.
 #include "tests/gui/Chartwidgetsim.h"
+
+#include "charts/Barfile.h"
+
+#include <QtCore/QTemporaryDir>
 
 namespace {
 
@@ -163,6 +167,37 @@ TEST_F(ChartWidgetTest, EveryToolDrawsMovesAndComesBackWithTheSettings)
     QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
     QApplication::sendEvent(widget_, &del);
     EXPECT_EQ(Price().shapes.count, again.shapes.count - 1);
+}
+
+TEST_F(ChartWidgetTest, ThePictureAndTheBarsAreSavedWhereTheUserChose)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.path().toStdString();
+    ASSERT_EQ(Chart().SaveBitmap(folder + "/chart.bmp"), 0);
+    const QImage saved(QString::fromStdString(folder + "/chart.png"));
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.size(), widget_->Picture().size());
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), widget_->Picture());
+    EXPECT_EQ(Chart().SaveBitmap(folder + "/missing/chart.png"), -1);
+
+    // The bars written read back as the same bars, and shown again.
+    std::string error;
+    const std::string bars = folder + "/bars.txt";
+    ASSERT_EQ(Chart().SaveBarData(bars, kBarFormatText, error), 0) << error;
+    fmBars read{};
+    const std::unique_ptr<fmBars, decltype(&fmFreeBars)> owned(&read, &fmFreeBars);
+    ASSERT_EQ(ReadBarFile(bars, read, error), 0) << error;
+    ASSERT_EQ(read.size, Chart().Graph->BarCount());
+    for (int32_t i = 0; i < read.size; ++i) {
+        ASSERT_DOUBLE_EQ(read.date.data[i], Chart().Graph->Bars.date.data[i]) << i;
+        ASSERT_DOUBLE_EQ(read.close.data[i], Chart().Graph->Bars.close.data[i]) << i;
+        ASSERT_DOUBLE_EQ(read.volume.data[i], Chart().Graph->Bars.volume.data[i]) << i;
+    }
+    const QImage before = Repaint();
+    Chart().SetBars(read);
+    EXPECT_EQ(Repaint(), before);
+    EXPECT_NE(Chart().SaveBarData(folder, kBarFormatCsv, error), 0);
 }
 
 } // namespace

@@ -1,0 +1,94 @@
+// The chart's commands: the settings dialogs opened for indicators and
+// drawn objects, the picture and bar files, and the view switches that the
+// windows' menus and buttons call.
+#include "charts/Newvqchart.h"
+
+#include <filesystem>
+
+namespace {
+
+// Ids without a settings dialog: user plug-in output (21), time zones (39),
+// the kinds 20 and 41 to 44, order lines (changed through their order) and
+// order details (47, 48).
+bool HasNoSettings(int32_t id)
+{
+    switch (id) {
+    case 20:
+    case 21:
+    case kSelectFibTime:
+    case 41:
+    case 42:
+    case 43:
+    case 44:
+    case 47:
+    case 48:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::string PicturePath(const std::string& path)
+{
+    return std::filesystem::path(path).replace_extension(".png").string();
+}
+
+int TNewVQChart::ChartCommand(int32_t id, bool isNew, int32_t priceField)
+{
+    if (!Graph->BaseChartAdded || !OnExecuteIndicator || HasNoSettings(id))
+        return 0;
+    int result = 0;
+    bool full = false;
+    if (id == kIndPrice || (id == kIndVolume && Graph->GetHollowBar() == -1)) {
+        result = OnExecuteIndicator(id, isNew, 3);
+        full = id == kIndPrice;
+    } else if (id < 30) {
+        if (!isNew && CountSelectedIndicator() <= 0)
+            return 0;
+        result = OnExecuteIndicator(id, isNew, priceField);
+    } else if (id == kSelectTickLine) {
+        if (!OnLastPriceLineSettings)
+            return 0;
+        result = OnLastPriceLineSettings();
+    } else {
+        if (!OnExecuteObject)
+            return 0;
+        result = OnExecuteObject(id);
+    }
+    if (result == 1)
+        Refresh(full);
+    return result;
+}
+
+int TNewVQChart::SaveBitmap(const std::string& path)
+{
+    return OnSavePicture && OnSavePicture(PicturePath(path)) ? 0 : -1;
+}
+
+void TNewVQChart::ToggleDayLine(bool clear)
+{
+    if (!clear)
+        ShowDayLine = !ShowDayLine;
+    Graph->SetDayDividers(!clear && ShowDayLine);
+    Refresh(false);
+}
+
+void TNewVQChart::ToggleLabel()
+{
+    Graph->ShowTickLabel = !Graph->ShowTickLabel;
+    Refresh(false);
+}
+
+void TNewVQChart::SetHollowBar(int32_t mode)
+{
+    Graph->SetHollowBar(mode);
+    Refresh(false);
+}
+
+void TNewVQChart::SetScalePosition(int32_t position)
+{
+    Graph->SetScalePosition(position);
+    Refresh(false);
+}
