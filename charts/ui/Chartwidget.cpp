@@ -1,6 +1,7 @@
 #include "charts/ui/Chartwidget.h"
 
 #include "charts/ui/Chartothersetting.h"
+#include "charts/ui/Chartsettingbox.h"
 #include "core/Langtext.h"
 #include "platform/chart/Qtsurface.h"
 
@@ -35,6 +36,9 @@ TChartWidget::TChartWidget(std::unique_ptr<TChartPort> port, QWidget* parent, in
     chart_->Graph->OnAskRemark = [this](std::string& text) { return AskRemark(text); };
     chart_->OnSavePicture = [this](const std::string& path) { return SavePicture(path); };
     chart_->OnLastPriceLineSettings = [this] { return ChartOtherSettingDialog().ShowModalFor(this, 0); };
+    chart_->OnExecuteIndicator = [this](int32_t id, bool isNew, int32_t priceField) {
+        return ChartSettingDialog().ExecuteIndicator(chart_.get(), id, isNew, priceField);
+    };
     connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
         if (!syncing_)
             chart_->ScrollTo(value);
@@ -50,6 +54,7 @@ TChartWidget::~TChartWidget()
     chart_->Graph->OnAskRemark = nullptr;
     chart_->OnSavePicture = nullptr;
     chart_->OnLastPriceLineSettings = nullptr;
+    chart_->OnExecuteIndicator = nullptr;
     chart_->Close();
 }
 

@@ -8,6 +8,9 @@ namespace {
 
 const QSize kPictureSize(90, 12);
 
+constexpr Qt::PenStyle kStyles[kPenStyleItems] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                                  Qt::DashDotDotLine};
+
 QIcon LinePicture(int width, Qt::PenStyle style)
 {
     QPixmap picture(kPictureSize);
@@ -30,10 +33,15 @@ void FillLineWidthBox(QComboBox* box)
 
 void FillPenStyleBox(QComboBox* box)
 {
-    static constexpr Qt::PenStyle styles[kPenStyleItems] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine,
-                                                            Qt::DashDotLine, Qt::DashDotDotLine};
     box->clear();
     box->setIconSize(kPictureSize);
-    for (const Qt::PenStyle style : styles)
+    for (const Qt::PenStyle style : kStyles)
         box->addItem(LinePicture(1, style), QString());
+}
+
+QIcon LinePictureIcon(int picture)
+{
+    if (picture >= kLineWidthItems && picture < kLineWidthItems + kPenStyleItems - 1)
+        return LinePicture(1, kStyles[picture - kLineWidthItems + 1]);
+    return LinePicture(picture >= 0 && picture < kLineWidthItems ? picture + 1 : 1, Qt::SolidLine);
 }
