@@ -24,7 +24,7 @@ class ChartSettingBoxTest : public ChartWidgetTest {
     int Run(const std::function<int()>& command, const std::function<void(TfrmChartSettingBox&)>& act)
     {
         qm::gui::DialogAnswers answers;
-        answers.modalForm = [&](qm::gui::Form& form) {
+        answers.modalForm = [&](qm::gui::Form& form) -> int {
             if (&form == &ChartLineDialog()) {
                 TfrmVQChartLine& line = ChartLineDialog();
                 (line.DialogMode == 0 ? line.LineWeightBox : line.LinePatternBox)->setCurrentIndex(lineItem_);
@@ -35,7 +35,7 @@ class ChartSettingBoxTest : public ChartWidgetTest {
             act(box);
             return box.ModalResult() == qm::gui::mrOk ? qm::gui::mrOk : qm::gui::mrCancel;
         };
-        answers.messageBox = [&](const qm::gui::MessageBoxRequest& request) {
+        answers.messageBox = [&](const qm::gui::MessageBoxRequest& request) -> int {
             messages_.push_back(request.text.toStdString());
             return qm::gui::mrOk;
         };
