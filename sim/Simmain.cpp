@@ -267,6 +267,11 @@ int main(int argc, char** argv)
         webOptions.priceHost = "127.0.0.1";
         webOptions.pricePort = priceServers.front()->Port();
         webOptions.products = data.products;
+        // The trial login hands out the demo data's plain client user.
+        if (const auto demo = data.users.find("DEMO2"); demo != data.users.end()) {
+            webOptions.demoUserId = demo->second.id;
+            webOptions.demoPassword = demo->second.password;
+        }
         qm::sim::ServeNavigationPages(server.Logic(), webOptions);
         const std::string webError = webServer.Start(webOptions);
         server.Logic().SetWebLink(20, webServer.Base() + "/vqnavigation.php?");

@@ -96,6 +96,29 @@ cJSON* SystemProfileEntry(const SimWebOptions& options, const std::string& base,
     return entry;
 }
 
+// The demo service's answer: always the three members the terminal insists on.
+std::string DemoAccountAnswer(const SimWebOptions& options)
+{
+    cJSON* root = cJSON_CreateObject();
+    if (options.demoUserId.empty()) {
+        cJSON_AddNumberToObject(root, "resultCode", 1001);
+        cJSON_AddStringToObject(root, "resultMsg", "No demo account");
+        cJSON_AddItemToObject(root, "data", cJSON_CreateObject());
+        return Print(root);
+    }
+    cJSON_AddNumberToObject(root, "resultCode", 0);
+    cJSON_AddStringToObject(root, "resultMsg", "OK");
+    cJSON* data = cJSON_CreateObject();
+    cJSON_AddStringToObject(data, "systemId", options.systemId.c_str());
+    cJSON_AddStringToObject(data, "host1", options.tradeHost.c_str());
+    cJSON_AddStringToObject(data, "host2", "");
+    cJSON_AddStringToObject(data, "userId", options.demoUserId.c_str());
+    cJSON_AddStringToObject(data, "loginPsw", options.demoPassword.c_str());
+    cJSON_AddStringToObject(data, "expiry", "");
+    cJSON_AddItemToObject(root, "data", data);
+    return Print(root);
+}
+
 const char* Reason(int status)
 {
     switch (status) {
@@ -469,6 +492,9 @@ SimWebServer::Answer SimWebServer::Normal(const SimWebRequest& request) const
     } else if (EndsWith(path, "/disclaimer.php")) {
         answer.body = "<html><body>Sim disclaimer " + QueryValue(request.query, "langid") + "</body></html>";
         answer.contentType = "text/html";
+    } else if ((path == "/demo" || EndsWith(path, "/apiDemoAccount/demo/login")) &&
+               request.method == "POST") {
+        answer.body = DemoAccountAnswer(options_);
     } else if (EndsWith(path, "/ssoApi/reporting/doneTrade") && request.method == "POST") {
         answer.body =
             R"({"result_code":0,"result_msg":"","data":{"recordData":[{"recNo":1,)"

@@ -1,7 +1,7 @@
 // The loopback broker's web service: HTTPS on 127.0.0.1 with the sim's
 // certificate, one request per connection, polled from the sim's loop. It
 // serves the cloud's speed probe, init, new and system profiles, catalogue,
-// broker list, disclaimer and done-trade report, plus a few plain paths for
+// broker list, disclaimer, demo account and done-trade report, plus a few plain paths for
 // HTTP client tests. Each path can be switched to answer slowly, with an HTTP
 // error, with an empty body, with text that is not JSON, or with a text of
 // the test's choosing.
@@ -44,6 +44,11 @@ struct SimWebOptions {
     // and the manual one for "manualnav=1" (see Simnav.h).
     std::string navigationAnswer;
     std::string manualNavAnswer;
+    // The account the demo service (a POST to "/demo" or
+    // ".../apiDemoAccount/demo/login") hands out for a trial login on
+    // `tradeHost`; the service answers "no demo account" while it is empty.
+    std::string demoUserId;
+    std::string demoPassword;
 };
 
 enum class SimWebFault {

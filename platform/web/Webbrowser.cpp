@@ -74,6 +74,17 @@ TWebHooks& WebHooks()
     return hooks;
 }
 
+bool OpenWebLink(const std::string& url)
+{
+    if (WebOrigin(url).empty()) {
+        WriteLog("Web: link refused, not a web address: %.100s", url.c_str());
+        return false;
+    }
+    WriteLog("Web: opened in the desktop's browser: %s", ForLog(QUrl(QString::fromStdString(url))).c_str());
+    OpenInDesktopBrowser(url);
+    return true;
+}
+
 struct TCppWebBrowser::Impl {
     QWebEngineView* view = nullptr;
 };

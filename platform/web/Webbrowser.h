@@ -30,6 +30,11 @@ struct TWebHooks {
 };
 TWebHooks& WebHooks();
 
+// Opens a link from a web page or a broker text in the desktop's browser:
+// only http and https addresses; anything else is refused with a log line.
+// Whether it was opened.
+bool OpenWebLink(const std::string& url);
+
 // Navigation flag of the web box: open in a new browser window.
 constexpr int kNavOpenInNewWindow = 1;
 

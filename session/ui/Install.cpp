@@ -8,6 +8,7 @@
 #include "session/Servernav.h"
 #include "session/Switchsystem.h"
 #include "session/ui/Loginbox.h"
+#include "session/ui/Logininfo.h"
 #include "session/ui/Loginprofile.h"
 #include "session/ui/Relogin.h"
 
@@ -30,6 +31,7 @@ void InstallSessionUi()
 {
     RegisterLoginBox();
     LoginStatusSink = frmLoginBox.data();
+    LoginMainHooks.showLoginInfo = ShowLoginInfo;
     LoginMainHooks.writeManualServers = [] {
         if (frmLoginBox)
             frmLoginBox->WriteManualServers();

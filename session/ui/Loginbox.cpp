@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <openssl/crypto.h>
@@ -27,6 +28,8 @@
 #include "platform/gui/Statusbar.h"
 #include "platform/ini/Inifile.h"
 #include "platform/registry/Regstore.h"
+#include "platform/web/Webbrowser.h"
+#include "session/Demologin.h"
 #include "session/Loginreq.h"
 #include "session/Loginsettings.h"
 #include "session/Servernav.h"
@@ -53,7 +56,10 @@ enum : int32_t {
     kTextInvalidUserId = 1255,
     kTextInvalidPassword = 1256,
     kTextLang = 1260,
+    kTextResetPassword = 1261,
+    kTextTrial = 1262,
     kTextProxy = 1263,
+    kTextHelp = 1264,
     kTextEnglish = 1269,
     kTextTraditional = 1270,
     kTextSimplified = 1271,
@@ -74,6 +80,10 @@ constexpr int32_t kSwitchRefusedQuietly = -11460009;
 constexpr int kPasswordLength = 16;
 constexpr int kUserIdLength = 16;
 constexpr const char* kProfileWriteError = "Cannot write to login profile!";
+constexpr int kDemoAnswerPollMs = 50;
+// The trial button sits on the help button's row when that is hidden.
+constexpr int kDemoTopWithHelp = 3;
+constexpr int kDemoTopAlone = 31;
 
 std::string Utf8(const QString& text)
 {
@@ -167,6 +177,10 @@ TfrmLoginBox::TfrmLoginBox(QWidget* owner)
     txtPassword = Place(new QLineEdit(this), 110, 136, 180, 24);
     txtPassword->setEchoMode(QLineEdit::Password);
     txtPassword->setMaxLength(kPasswordLength);
+    aclForgotPsw = NewPlainLabel("", this, 300, 140);
+    aclForgotPsw->setTextFormat(Qt::RichText);
+    aclForgotPsw->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    aclForgotPsw->hide();
     chkAutoRelogin = NewCheckBox(this, 110, 168, 200);
     chkAutoRelogin->setChecked(true);
     lblLang = NewPlainLabel("", this, 12, 200);
@@ -179,6 +193,11 @@ TfrmLoginBox::TfrmLoginBox(QWidget* owner)
     btnLogin = Place(new QPushButton(pnlBottom), 110, 6, 140, 28);
     btnCancel = Place(new QPushButton(pnlBottom), 260, 6, 120, 28);
     chkSingle = NewCheckBox(pnlBottom, 110, 42, 200);
+    btnDemoLogin = Place(new QPushButton(pnlBottom), 8, kDemoTopWithHelp, 94, 26);
+    btnSeekHelp = Place(new QPushButton(pnlBottom), 8, kDemoTopAlone, 94, 26);
+    btnSeekHelp->hide();
+    tmrDemoAnswer = new QTimer(this);
+    tmrDemoAnswer->setInterval(kDemoAnswerPollMs);
 
     sbStatus = new StatusBar(this);
     sbStatus->setGeometry(0, 306, 392, 24);
@@ -199,11 +218,17 @@ TfrmLoginBox::TfrmLoginBox(QWidget* owner)
             [this] { RunGuarded([this] { chkLoadUserIdClick(); }); });
     connect(chkUseProxy, &QCheckBox::clicked, this, [this] { RunGuarded([this] { chkUseProxyClick(); }); });
     connect(chkSingle, &QCheckBox::clicked, this, [this] { RunGuarded([this] { chkSingleClick(); }); });
+    connect(btnDemoLogin, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { btnDemoLoginClick(); }); });
+    connect(btnSeekHelp, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSeekHelpClick(); }); });
+    connect(aclForgotPsw, &QLabel::linkActivated, this, [this] { qm::web::OpenWebLink(resetUrl_); });
+    connect(tmrDemoAnswer, &QTimer::timeout, this, [this] { RunGuarded([this] { tmrDemoAnswerTimer(); }); });
     ApplyLanguageTexts();
 }
 
 TfrmLoginBox::~TfrmLoginBox()
 {
+    demoRequest.reset();
     if (LoginStatusSink == this)
         LoginStatusSink = nullptr;
 }
@@ -242,7 +267,16 @@ void TfrmLoginBox::FormShow()
     FillServerGroups();
     ShowServerChoice(ServerNav.useManualServer, ServerNav.manualServerIndex);
     FillProfiles(LoginSettings.saveProfileName);
+    ReadLoginHome();
+    NewDemoRequest();
     DebugPrint("PublicFolder:%s", qm::RegistryFolder().c_str());
+}
+
+bool TfrmLoginBox::FormCloseQuery()
+{
+    tmrDemoAnswer->stop();
+    demoRequest.reset();
+    return true;
 }
 
 void TfrmLoginBox::ApplyLanguageTexts()
@@ -261,6 +295,11 @@ void TfrmLoginBox::ApplyLanguageTexts()
     btnProxy->setText(LangText(kTextProxy));
     chkAutoRelogin->setText(LangText(kTextAutoReconnect));
     chkSingle->setText(LangText(kTextSimpleStyle));
+    btnDemoLogin->setText(LangText(kTextTrial));
+    btnSeekHelp->setText(LangText(kTextHelp));
+    aclForgotPsw->setText(
+        QStringLiteral("<a href=\"%1\">%2</a>")
+            .arg(QString::fromUtf8(resetUrl_).toHtmlEscaped(), LangText(kTextResetPassword)));
     // "&&" is a literal ampersand in a button caption.
     btnLogin->setText(LangText(kTextLogin));
     btnCancel->setText(LangText(kTextCancel));
@@ -353,6 +392,7 @@ void TfrmLoginBox::ApplyLanguage()
 {
     ApplyLanguageTexts();
     FillProfiles(FindSection());
+    ReadLoginHome();
 }
 
 // ---- Status, as the login state machine reports it ----
@@ -420,6 +460,7 @@ void TfrmLoginBox::btnLoginClick()
     if (!CheckInputs())
         return;
     pnlBottom->setEnabled(false);
+    demoLogin_ = false;
     ServerNav.useManualServer = chkAutoNav->isChecked();
     ServerNav.manualServerIndex = chkAutoNav->isChecked() ? cboChangeServer->currentIndex() : -1;
     const bool typed = txtNewHost->isVisibleTo(this);
@@ -542,6 +583,7 @@ void TfrmLoginBox::cboProfileChange()
 void TfrmLoginBox::ChooseProfile()
 {
     ReadServerHost(FindSection());
+    ReadLoginHome();
     LoginSettings.profileBySystemId = !LoginSettings.profileSystemId.empty();
     LoginRequest = kLoginRequestProfileReady;
     ShowHostInput();
@@ -676,6 +718,87 @@ void TfrmLoginBox::mnuDeleteHostClick()
     if (!DeleteProfileHost(ini, section, Utf8(cboNewHost->currentText()), CurrentLanguage()))
         QueuePopupMsg(kProfileWriteError, "Delete Server List Error");
     ReadServerHost(section);
+}
+
+// ---- Home links and the trial login ----
+
+int32_t TfrmLoginBox::ReadLoginHome()
+{
+    const std::string section = FindSection();
+    const TIniFile ini = ProfileFile();
+    if (section.empty()) {
+        DebugPrint("ReadLoginHome : No profile ");
+        return -1;
+    }
+    if (!ini.SectionExists(section)) {
+        DebugPrint("Set Demo Login : ReadLoginHome SectionExists");
+        SetDemoLink(qm::kDefaultDemoUrl, "");
+        return -1;
+    }
+    const std::string demo = ini.ReadString(section, "DemoLogin", "");
+    SetHomeLinks(ini.ReadString(section, "HomeHelp", ""), demo, ini.ReadString(section, "LoginSysName", ""),
+                 ini.ReadString(section, "ResetPsw", ""));
+    DebugPrint("Set Demo Login : ReadLoginHome : ---------");
+    DebugPrint("Set Demo Login : ReadLoginHome : %s", demo.c_str());
+    return 0;
+}
+
+void TfrmLoginBox::SetHomeLinks(const std::string& help, const std::string& demo, const std::string& systemId,
+                                const std::string& reset)
+{
+    const int32_t lang = CurrentLanguage();
+    helpUrl = qm::HomeLinkUrl(help, systemId, lang);
+    btnSeekHelp->setVisible(!helpUrl.empty());
+    SetDemoLink(demo, systemId);
+    resetUrl_ = qm::HomeLinkUrl(reset, systemId, lang);
+    aclForgotPsw->setVisible(!resetUrl_.empty());
+    ApplyLanguageTexts();
+}
+
+void TfrmLoginBox::SetDemoLink(const std::string& url, const std::string& systemId)
+{
+    demoUrl = url;
+    demoSystemId = systemId;
+    DebugPrint("Set Demo Login : %s", url.c_str());
+    const bool shown = !url.empty();
+    btnDemoLogin->setVisible(shown);
+    btnDemoLogin->move(btnDemoLogin->x(),
+                       shown && !btnSeekHelp->isVisibleTo(this) ? kDemoTopAlone : kDemoTopWithHelp);
+}
+
+void TfrmLoginBox::NewDemoRequest()
+{
+    tmrDemoAnswer->stop();
+    demoRequest = std::make_unique<qm::TDemoLogin>();
+    demoRequest->onStatus = [this](const std::string& text, int32_t code) { SetStatus(text.c_str(), code); };
+    demoRequest->onAccount = [this](qm::TDemoAccount& account) { DemoLoginInfo(account); };
+}
+
+void TfrmLoginBox::btnDemoLoginClick()
+{
+    if (!demoRequest)
+        NewDemoRequest();
+    if (demoRequest->Start(demoUrl, demoSystemId, CurrentLanguage()) == 0)
+        tmrDemoAnswer->start();
+}
+
+void TfrmLoginBox::tmrDemoAnswerTimer()
+{
+    if (demoRequest && demoRequest->Busy() && !demoRequest->Poll())
+        return;
+    tmrDemoAnswer->stop();
+}
+
+void TfrmLoginBox::DemoLoginInfo(qm::TDemoAccount& account)
+{
+    demoLogin_ = true;
+    LoginSettings.singleMode = chkSingle->isChecked();
+    qm::ApplyDemoAccount(account, chkAutoRelogin->isChecked(), chkDefPort80->isChecked());
+}
+
+void TfrmLoginBox::btnSeekHelpClick()
+{
+    qm::web::OpenWebLink(helpUrl);
 }
 
 void RegisterLoginBox()

@@ -5,8 +5,10 @@
 // reports through TLoginStatusSink (status line, progress, the close on
 // success). It is created once at start and shown again for every login.
 //
-// Not offered here because the modules behind them do not exist: the login
-// web page, the disclaimer, the trial login, the help buttons and links, the
+// The profile's home values add the trial (demo) login, whose account comes
+// from the broker's demo service, and the help and reset-password pages,
+// which open in the desktop's browser. Not offered here because the modules
+// behind them do not exist: the login web page, the disclaimer pane, the
 // proxy settings dialog and cloud profiles. The server row shows the
 // profile's manual server groups when it offers them.
 #pragma once
@@ -17,6 +19,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class QCheckBox;
@@ -25,9 +28,15 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabBar;
+class QTimer;
 class QToolButton;
 class QWidget;
 class TIniFile;
+
+namespace qm {
+class TDemoLogin;
+struct TDemoAccount;
+} // namespace qm
 
 namespace qm::gui {
 class PopupMenu;
@@ -47,7 +56,8 @@ class TfrmLoginBox : public qm::gui::Form, public TLoginStatusSink {
     void SetProgress(TLoginStep step) override;
     void CloseLoggedIn() override;
     void OnLoginRequest() override;
-    bool IsDemoLogin() const override { return false; }
+    // From an accepted demo answer to the next Login press.
+    bool IsDemoLogin() const override { return demoLogin_; }
     // Writes the server groups into the chosen profile's section.
     void WriteManualServers();
 
@@ -80,6 +90,7 @@ class TfrmLoginBox : public qm::gui::Form, public TLoginStatusSink {
     QCheckBox* chkLoadUserId;
     QLabel* lblPassword;
     QLineEdit* txtPassword;
+    QLabel* aclForgotPsw;
     QCheckBox* chkAutoRelogin;
     QLabel* lblLang;
     QTabBar* tbcLang;
@@ -87,11 +98,16 @@ class TfrmLoginBox : public qm::gui::Form, public TLoginStatusSink {
     QPushButton* btnLogin;
     QPushButton* btnCancel;
     QCheckBox* chkSingle;
+    QPushButton* btnDemoLogin;
+    QPushButton* btnSeekHelp;
+    // Delivers the demo service's answer while the request runs.
+    QTimer* tmrDemoAnswer;
     qm::gui::StatusBar* sbStatus;
     QLabel* lblStatus;
 
   protected:
     void FormShow() override;
+    bool FormCloseQuery() override;
 
   private:
     void btnLoginClick();
@@ -105,6 +121,10 @@ class TfrmLoginBox : public qm::gui::Form, public TLoginStatusSink {
     void chkLoadUserIdClick();
     void chkUseProxyClick();
     void chkSingleClick();
+    void btnDemoLoginClick();
+    void btnSeekHelpClick();
+    void tmrDemoAnswerTimer();
+    void DemoLoginInfo(qm::TDemoAccount& account);
 
     void ApplyLanguageTexts();
     void ApplyLanguage();
@@ -129,9 +149,22 @@ class TfrmLoginBox : public qm::gui::Form, public TLoginStatusSink {
     void NewProfile();
     void ForgetProfile();
 
+    // The profile's home values: help and reset-password pages, demo service.
+    int32_t ReadLoginHome();
+    void SetHomeLinks(const std::string& help, const std::string& demo, const std::string& systemId,
+                      const std::string& reset);
+    void SetDemoLink(const std::string& url, const std::string& systemId);
+    void NewDemoRequest();
+
     int32_t statusCode_ = 0;
     std::string hostList_;
     std::string hostNameList_;
+    std::string demoUrl;
+    std::string demoSystemId;
+    std::string helpUrl;
+    std::string resetUrl_;
+    std::unique_ptr<qm::TDemoLogin> demoRequest;
+    bool demoLogin_ = false;
 };
 
 extern QPointer<TfrmLoginBox> frmLoginBox;

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <functional>
 
+#include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Httport.h"
 #include "core/Kvtsslsock.h"
@@ -31,12 +33,15 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/ini/Inifile.h"
 #include "platform/registry/Regtestdir.h"
+#include "platform/web/Webbrowser.h"
 #include "session/Loginreq.h"
 #include "session/Loginsettings.h"
 #include "session/Servernav.h"
 #include "session/Sessionreset.h"
+#include "session/ui/Logininfo.h"
 #include "session/ui/Loginprofile.h"
 #include "sim/Simserver.h"
+#include "sim/Simweb.h"
 #include "tests/gui/Textfit.h"
 #include "tests/support/Pollwait.h"
 #include "tests/support/Testpki.h"
@@ -121,6 +126,8 @@ class LoginBoxTest : public ::testing::Test {
         qm::testing::ResetSession();
         SetLanguage(0);
         SetBrokerCaFile("");
+        qm::web::WebHooks().openExternal = nullptr;
+        web_.reset();
         server_.reset();
         sink_.reset();
         dialog_.reset();
@@ -148,6 +155,8 @@ class LoginBoxTest : public ::testing::Test {
     {
         CliPoll();
         server_->Poll();
+        if (web_)
+            web_->Poll();
         QCoreApplication::processEvents();
     }
 
@@ -212,6 +221,7 @@ class LoginBoxTest : public ::testing::Test {
     qm::testsupport::TestPki pki_;
     qm::testsupport::TestCert cert_;
     std::unique_ptr<qm::sim::SimTradeServer> server_;
+    std::unique_ptr<qm::sim::SimWebServer> web_;
     std::unique_ptr<TfrmLoginBox> dialog_;
     std::unique_ptr<RecordingSink> sink_;
     std::vector<std::string> boxes;
@@ -492,6 +502,166 @@ TEST_F(LoginBoxTest, TextsFitInEveryLanguageWhicheverItStartedIn)
             }
         });
     }
+}
+
+TEST_F(LoginBoxTest, LoginInformationNamesTheServerCertificateAfterTheLogin)
+{
+    LoginMainHooks.showLoginInfo = ShowLoginInfo;
+    WriteSimProfile();
+    LoginSettings.saveProfileName = "SYSDLG Sim";
+    const bool loggedIn = ShowWith([this] {
+        Type("USER01", "secret01");
+        LoginAndWait();
+    });
+    LoginMainHooks.showLoginInfo = nullptr;
+    ASSERT_TRUE(loggedIn);
+    ASSERT_TRUE(frmLoginInfo);
+    const std::unique_ptr<TfrmLoginInfo> info(frmLoginInfo.data());
+    EXPECT_TRUE(info->isVisible());
+    EXPECT_EQ(info->Caption(), QStringLiteral("Login Information"));
+    EXPECT_EQ(info->pnlCompanyName->text(), QStringLiteral("USER01@Quelmont Test Broker"));
+    EXPECT_EQ(info->mmoText->toPlainText().toStdString(),
+              "Common Name: tradesrv.test\nCountry: HK\nProvince: Hong Kong Island\nLocality: Central\n"
+              "Organization: Quelmont Test Broker\nEmail: ops@tradesrv.test");
+
+    // The right that hides the server's details leaves the place only.
+    UserRights.Set(145, true);
+    info->ShowLoginInfo();
+    EXPECT_EQ(info->pnlCompanyName->text(), QStringLiteral("USER01"));
+    EXPECT_EQ(info->mmoText->toPlainText().toStdString(),
+              "Country: HK\nProvince: Hong Kong Island\nLocality: Central");
+
+    // Skipped from the next login on.
+    info->chkSkipInfo->click();
+    info->btnOK->click();
+    EXPECT_FALSE(info->isVisible());
+    info->ShowLoginInfo();
+    EXPECT_FALSE(info->isVisible());
+    EXPECT_TRUE(OpenRootIni()->ReadBool("Login", "SkipInfo", false));
+    UserRights.Clear();
+}
+
+// The broker's demo service on the loopback broker's web service, handing
+// out USER01 on the loopback trade server.
+class LoginBoxTrialTest : public LoginBoxTest {
+  protected:
+    void SetUp() override
+    {
+        LoginBoxTest::SetUp();
+        web_ = std::make_unique<qm::sim::SimWebServer>();
+        qm::sim::SimWebOptions options;
+        options.certFile = cert_.certFile;
+        options.keyFile = cert_.keyFile;
+        options.systemId = "SYSDLG";
+        options.tradeHost = Host();
+        options.demoUserId = "USER01";
+        options.demoPassword = "secret01";
+        ASSERT_EQ(web_->Start(options), "");
+        qm::web::WebHooks().openExternal = [this](const std::string& url) { opened.push_back(url); };
+    }
+
+    // The sim profile with its home values.
+    void WriteTrialProfile(const std::string& help)
+    {
+        WriteProfiles("[SYSDLG Sim]\nName=Sim Broker\nLoginSysName=SYSDLG\nHost=" + Host() +
+                      "\nDemoLogin=" + web_->Base() + "/demo\nHomeHelp=" + help +
+                      "\nResetPsw=" + web_->Base() + "/reset\n\n[OTHER]\nName=Other\n");
+        LoginSettings.saveProfileName = "SYSDLG Sim";
+    }
+
+    void Choose(const char* name)
+    {
+        dialog_->cboProfile->setCurrentIndex(dialog_->cboProfile->findText(QString::fromUtf8(name)));
+        emit dialog_->cboProfile->activated(dialog_->cboProfile->currentIndex());
+    }
+
+    bool Shown(QWidget* widget) const { return widget->isVisibleTo(dialog_.get()); }
+
+    std::vector<std::string> opened;
+};
+
+TEST_F(LoginBoxTrialTest, TrialFetchesTheDemoAccountAndLogsIn)
+{
+    WriteTrialProfile(web_->Base() + "/help");
+    const bool loggedIn = ShowWith([this] {
+        ASSERT_TRUE(Shown(dialog_->btnDemoLogin));
+        EXPECT_EQ(dialog_->btnDemoLogin->text(), QStringLiteral("Trial"));
+        dialog_->btnDemoLogin->click();
+        EXPECT_EQ(dialog_->StatusText(), QStringLiteral("Demo Login Req..."));
+        // A second press while the request runs is refused.
+        dialog_->btnDemoLogin->click();
+        EXPECT_EQ(dialog_->StatusText(), QStringLiteral("Demo Login Req Error:-2"));
+        WaitForTheEnd();
+    });
+    EXPECT_TRUE(loggedIn);
+    EXPECT_EQ(sink_->steps.back(), TLoginStep::LoggedIn);
+    EXPECT_STREQ(LoginSession.userId, "USER01");
+    EXPECT_TRUE(dialog_->IsDemoLogin());
+    EXPECT_EQ(LoginSettings.demoUserId, "USER01");
+    EXPECT_EQ(LoginSettings.profileSystemId, "SYSDLG");
+    ASSERT_EQ(web_->Received().size(), 1u);
+    EXPECT_EQ(web_->Received()[0].path, "/demo");
+    EXPECT_EQ(web_->Received()[0].body, R"({"systemId": "SYSDLG", "userId": "", "langid":"0"})");
+}
+
+TEST_F(LoginBoxTrialTest, FailingDemoAnswerIsShownAndTheDialogStaysUsable)
+{
+    WriteTrialProfile(web_->Base() + "/help");
+    const struct {
+        qm::sim::SimWebSwitch answer;
+        const char* status;
+    } cases[] = {
+        {qm::sim::FaultAnswer(qm::sim::SimWebFault::BadJson), "Demo AccInfo Analyze Error!"},
+        {qm::sim::TextAnswer(R"({"resultCode":0,"resultMsg":"OK","data":{},"expiry":""})"),
+         "Demo AccInfo Size Error!"},
+        {qm::sim::TextAnswer(R"({"resultCode":7,"resultMsg":"No trial today","data":{}})"),
+         "7 : No trial today"},
+        {qm::sim::StatusAnswer(500), "Demo AccInfo For Fail:-22"},
+    };
+    ShowWith([&] {
+        for (const auto& c : cases) {
+            web_->SetSwitch("/demo", c.answer);
+            dialog_->btnDemoLogin->click();
+            ASSERT_TRUE(PollUntil([this] { return dialog_->StatusCode() != 0; })) << c.status << ": hangs";
+            EXPECT_EQ(dialog_->StatusText().toStdString(), c.status);
+            EXPECT_EQ(dialog_->lblStatus->palette().color(QPalette::WindowText), QColor(Qt::red));
+            EXPECT_TRUE(dialog_->pnlBottom->isEnabled());
+            EXPECT_FALSE(dialog_->IsDemoLogin());
+            EXPECT_EQ(LoginRequest, kLoginRequestProfileReady) << "no login follows";
+        }
+    });
+    EXPECT_EQ(UserLoginStatus, kUserIdle);
+}
+
+TEST_F(LoginBoxTrialTest, HomeValuesPlaceTheButtonsAndLinksOpenOnlyWebAddresses)
+{
+    WriteTrialProfile("file:///etc/passwd");
+    ShowWith([this] {
+        // A help page that is no web address is offered but never opened.
+        ASSERT_TRUE(Shown(dialog_->btnSeekHelp));
+        EXPECT_EQ(dialog_->btnDemoLogin->y(), 3);
+        dialog_->btnSeekHelp->click();
+        EXPECT_TRUE(opened.empty());
+        ASSERT_TRUE(Shown(dialog_->aclForgotPsw));
+        emit dialog_->aclForgotPsw->linkActivated(QString());
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_TRUE(
+            opened[0].starts_with(web_->Base() + "/reset?system_id=SYSDLG&langid=0&app_id=3&app_rel="))
+            << opened[0];
+
+        // A profile without home values offers neither the trial nor the pages.
+        Choose("Other");
+        EXPECT_FALSE(Shown(dialog_->btnDemoLogin));
+        EXPECT_FALSE(Shown(dialog_->btnSeekHelp));
+        EXPECT_FALSE(Shown(dialog_->aclForgotPsw));
+    });
+    WriteTrialProfile(web_->Base() + "/help");
+    ShowWith([this] {
+        opened.clear();
+        dialog_->btnSeekHelp->click();
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_TRUE(opened[0].starts_with(web_->Base() + "/help?system_id=SYSDLG&langid=0")) << opened[0];
+    });
 }
 
 } // namespace

@@ -1,0 +1,153 @@
+#include "session/ui/Logininfo.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/Commondata.h"
+#include "core/Langtext.h"
+#include "core/Regini.h"
+#include "links/Clicall.h"
+#include "links/Tcclink.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/Guard.h"
+#include "session/Loginreq.h"
+
+QPointer<TfrmLoginInfo> frmLoginInfo;
+
+namespace {
+
+using namespace qm::gui;
+
+enum : int32_t {
+    kTextOk = 1,
+    kTextCommonName = 1347,
+    kTextCountry = 1348,
+    kTextProvince = 1349,
+    kTextLocality = 1350,
+    kTextOrganization = 1351,
+    kTextEmail = 1353,
+    kTextCaption = 1365,
+    kTextSkipInfo = 1366,
+};
+
+// The right that hides the server's details from the user.
+constexpr int kRightHideServerDetails = 145;
+constexpr int kCertFieldSize = 901;
+
+// One subject field of the trade server's certificate.
+struct TSubjectField {
+    int32_t label;
+    int (KvtSockCli::*read)(char* buffer, int size) const;
+    bool shownWhenHidden;
+};
+
+constexpr TSubjectField kSubjectFields[] = {
+    {kTextCommonName, &KvtSockCli::GetPeerCommonName, false},
+    {kTextCountry, &KvtSockCli::GetPeerCountryName, true},
+    {kTextProvince, &KvtSockCli::GetPeerStateOrProvinceName, true},
+    {kTextLocality, &KvtSockCli::GetPeerLocalityName, true},
+    {kTextOrganization, &KvtSockCli::GetPeerOrganizationName, false},
+    {kTextEmail, &KvtSockCli::GetPeerEmailAddress, false},
+};
+
+bool ReadSkipInfo(bool current)
+{
+    const TRegIniPtr root = OpenRootIni();
+    return root ? root->ReadBool("Login", "SkipInfo", false) : current;
+}
+
+} // namespace
+
+TfrmLoginInfo::TfrmLoginInfo(QWidget* owner)
+    : Form({.style = FormStyle::StayOnTop,
+            .border = BorderStyle::Single,
+            .position = FormPosition::MainFormCenter,
+            .systemMenuOnly = true},
+           owner)
+{
+    SetClientSize(420, 250);
+    pnlCompanyName = NewPlainLabel("", this, 0, 0);
+    pnlCompanyName->setGeometry(0, 0, 420, 36);
+    pnlCompanyName->setAlignment(Qt::AlignCenter);
+    QFont heading = pnlCompanyName->font();
+    heading.setBold(true);
+    pnlCompanyName->setFont(heading);
+    mmoText = new QPlainTextEdit(this);
+    mmoText->setGeometry(8, 40, 404, 150);
+    mmoText->setReadOnly(true);
+    chkSkipInfo = new QCheckBox(this);
+    chkSkipInfo->setGeometry(8, 200, 300, 20);
+    btnOK = new QPushButton(this);
+    btnOK->setGeometry(320, 214, 92, 28);
+    connect(chkSkipInfo, &QCheckBox::clicked, this, [this] { RunGuarded([this] { chkSkipInfoClick(); }); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnOKClick(); }); });
+    ApplyLanguageTexts();
+}
+
+void TfrmLoginInfo::ApplyLanguageTexts()
+{
+    SetCaption(LangText(kTextCaption));
+    chkSkipInfo->setText(LangText(kTextSkipInfo));
+    btnOK->setText(LangText(kTextOk));
+    FitTexts(this);
+}
+
+void TfrmLoginInfo::ShowLoginInfo()
+{
+    chkSkipInfo->setChecked(ReadSkipInfo(chkSkipInfo->isChecked()));
+    if (chkSkipInfo->isChecked())
+        return;
+    ApplyLanguageTexts();
+    if (TccLink)
+        FillFromTradeLink();
+    show();
+    raise();
+}
+
+void TfrmLoginInfo::FillFromTradeLink()
+{
+    const bool hidden = HasRight(kRightHideServerDetails);
+    const std::string userId(LoginSession.userId, strnlen(LoginSession.userId, 16));
+    char value[kCertFieldSize];
+    if (hidden) {
+        pnlCompanyName->setText(QString::fromStdString(userId));
+    } else if (TccLink->GetPeerOrganizationName(value, sizeof value) >= 0) {
+        char heading[1100];
+        std::snprintf(heading, sizeof heading, "%.100s@%.900s", userId.c_str(), value);
+        pnlCompanyName->setText(QString::fromUtf8(heading));
+    }
+    mmoText->clear();
+    for (const TSubjectField& field : kSubjectFields) {
+        if (hidden && !field.shownWhenHidden)
+            continue;
+        if ((TccLink->*field.read)(value, sizeof value) < 0)
+            continue;
+        mmoText->appendPlainText(
+            QStringLiteral("%1: %2").arg(LangText(field.label), QString::fromUtf8(value)));
+    }
+}
+
+void TfrmLoginInfo::chkSkipInfoClick()
+{
+    if (TRegIniPtr root = OpenRootIni()) {
+        root->WriteBool("Login", "SkipInfo", chkSkipInfo->isChecked());
+        (void)CloseIni(std::move(root)); // a failed save is in the program log
+    }
+}
+
+void TfrmLoginInfo::btnOKClick()
+{
+    close();
+}
+
+void ShowLoginInfo()
+{
+    if (!frmLoginInfo)
+        frmLoginInfo = new TfrmLoginInfo(MainForm());
+    frmLoginInfo->ShowLoginInfo();
+}
