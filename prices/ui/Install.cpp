@@ -1,12 +1,16 @@
 #include "prices/ui/Install.h"
 
+#include "core/Loopslots.h"
+#include "prices/Ddeprcsvr.h"
 #include "prices/ui/Fxfuture.h"
 #include "prices/ui/Longprice.h"
 #include "prices/ui/Pricedepth.h"
 #include "prices/ui/Pricedetail.h"
 #include "prices/ui/Pricequerydlg.h"
 #include "prices/ui/Pricetreedlg.h"
+#include "prices/ui/Tickerbox.h"
 #include "prices/ui/Treepricebox.h"
+#include "shell/Datachg.h"
 
 void InstallPricesUi()
 {
@@ -19,7 +23,16 @@ void InstallPricesUi()
         TfrmFXFutHint::Register();
         TfrmPriceQuery::Register();
         TfrmTreePriceBox::Register();
+        TfrmTicker2::Register();
         InstallPriceTreeDialog();
+        // A service that cannot listen is logged; the terminal runs on without it.
+        SetInitStep(isDdePrcSvrInit, [] {
+            DdePrcSvrInit();
+            return 0;
+        });
+        SetDataChgSharedStep(TDataChgSharedSlot::DdePrcSvrPoll, DdePrcSvrPoll);
+        SetFreeStep(fsDdePrcSvrClose, DdePrcSvrClose);
+        SetFreeStep(fsDdePrcSvrFree, DdePrcSvrFree);
         return true;
     }();
     (void)registered;

@@ -10,6 +10,7 @@
 #include "links/Pricereq.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
+#include "prices/Ddeprcsvr.h"
 #include "prices/Pricecells.h"
 #include "prices/ui/Fxfuture.h"
 #include "shell/Datachg.h"
@@ -339,6 +340,8 @@ void TPriceTbl::RefreshAll()
     Grid()->SetFixedCols(products_.empty() ? 0 : std::max(0, std::min(lockColumnCount, cols - 1)));
     FitNow(true);
     Grid()->RepaintAll();
+    if (ddeMode_)
+        DdePrcSvrRefreshAll();
 }
 
 void TPriceTbl::SetLinkState(bool up)

@@ -188,6 +188,8 @@ TfrmTreePriceBox::TfrmTreePriceBox(QWidget* owner)
 
 TfrmTreePriceBox::~TfrmTreePriceBox()
 {
+    if (ddeLinked_)
+        SetDdeLink(false);
     // The children outlive this body: no event of theirs may reach it.
     gridViewport_->removeEventFilter(this);
     treeViewport_->removeEventFilter(this);
@@ -206,7 +208,11 @@ void TfrmTreePriceBox::BuildMenus()
     });
     insert->setShortcut(Qt::Key_Insert);
     insert->setObjectName(QStringLiteral("mnuInsertProduct"));
-    QAction* remove = popPrice->addAction(QString(), this, [this] { table_->DeleteSelected(); });
+    QAction* remove = popPrice->addAction(QString(), this, [this] {
+        const std::string current = table_->CurrentProduct();
+        if (table_->DeleteSelected() == 0 && mode_ == 1)
+            DdePrcSvrRemoveProduct(current);
+    });
     remove->setShortcut(Qt::Key_Delete);
     remove->setObjectName(QStringLiteral("mnuDeleteProduct"));
     popPrice->addAction(QString(), this, [this] { ClearPriceList(); })
@@ -278,6 +284,8 @@ void TfrmTreePriceBox::SetListMode(int32_t mode)
     ApplyCaptions();
     LoadDefaultLists();
     table_->SetDdeMode(mode == 1);
+    if (mode == 1)
+        SetDdeLink(true);
     FillPageTabs();
     table_->SetupGrid();
     table_->SetRowPopupTag(0);
@@ -388,6 +396,27 @@ void TfrmTreePriceBox::SetPriceLinkState(bool up)
 void TfrmTreePriceBox::InsertProduct(const std::string& code, const std::string& secondCode)
 {
     table_->InsertProduct(code, secondCode);
+    if (mode_ == 1)
+        DdePrcSvrAddProduct(code);
+}
+
+int32_t TfrmTreePriceBox::FindProductRow(const std::string& code)
+{
+    return table_->FindProductRow(code);
+}
+
+int32_t TfrmTreePriceBox::DdeRowText(int32_t row, std::string& text)
+{
+    return table_->DdeRowText(row - 1, text);
+}
+
+void TfrmTreePriceBox::SetDdeLink(bool on)
+{
+    ddeLinked_ = on;
+    if (on)
+        DdePrcSvrLinkPriceList(this, pages_[0].products);
+    else
+        DdePrcSvrLinkPriceList(nullptr, {});
 }
 
 // --- Pages ----------------------------------------------------------------------
@@ -555,6 +584,8 @@ void TfrmTreePriceBox::LoadSettings(const TRegIniFile& ini, const std::string& s
     selectedMarket_ = ini.ReadString(section, "SelectedMarket", selectedMarket_).substr(0, kCodeSize);
     LoadPriceLists(ini, section, pages_);
     table_->SetDdeMode(mode_ == 1);
+    if (mode_ == 1)
+        SetDdeLink(true);
     FillPageTabs();
     ShowPage(mode_ == 1 ? 0 : std::clamp(pageIndex, 0, kPricePageCount - 1));
     ShowTree(showTree);
@@ -633,6 +664,8 @@ bool TfrmTreePriceBox::DropTreeNode(TPriceNode& node, int32_t dropRow)
             page->products.push_back(code);
         else
             page->products.insert(page->products.begin() + at, code);
+        if (mode_ == 1)
+            DdePrcSvrAddProduct(code);
         if (std::find(page->displayOrder.begin(), page->displayOrder.end(), code) ==
             page->displayOrder.end()) {
             if (!below && size_t(at) < page->displayOrder.size())
@@ -660,6 +693,8 @@ void TfrmTreePriceBox::RemoveRows(int32_t first, int32_t last)
             if (it != list->end())
                 list->erase(it);
         }
+        if (mode_ == 1)
+            DdePrcSvrRemoveProduct(code);
     }
     table_->SetProducts(page->ShownProducts());
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/gui/Form.h"
+#include "prices/Ddeprcsvr.h"
 #include "prices/Pricepages.h"
 #include "prices/Pricetree.h"
 
@@ -31,7 +32,7 @@ namespace qm::gui {
 class Grid;
 }
 
-class TfrmTreePriceBox : public qm::gui::Form {
+class TfrmTreePriceBox : public qm::gui::Form, public TDdeRowSource {
     Q_OBJECT
 
   public:
@@ -105,6 +106,13 @@ class TfrmTreePriceBox : public qm::gui::Form {
     QMenu* popPrice;
     QMenu* popEditColumn;
 
+    // --- The DDE price server's product source (DDE-linked list, mode 1) ----------------
+    int32_t FindProductRow(const std::string& code) override;
+    int32_t DdeRowText(int32_t row, std::string& text) override;
+    // On: the server takes this window as its source and page 1's products.
+    void SetDdeLink(bool on);
+    bool DdeLinked() const { return ddeLinked_; }
+
   protected:
     void FormClose(qm::gui::CloseAction& action) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -129,6 +137,7 @@ class TfrmTreePriceBox : public qm::gui::Form {
     TTabPriceList pages_;
     std::unique_ptr<TPriceNode> treeRoot_;
     int32_t mode_ = 0;
+    bool ddeLinked_ = false;
     std::string selectedMarket_ = "HKIF";
     bool syncing_ = false;
     int32_t dragStartRow_ = -1;

@@ -80,11 +80,13 @@ void AckGeneralMessageOnTradeLink(int32_t number)
         WriteLog("General message %d not acknowledged: %d", number, result);
 }
 
-// The done trades learn the session's times and ask it to reload the account.
+// The done trades learn the session's times and ask it to reload the account;
+// every new tick reaches the open windows.
 void InstallClientLogHooks()
 {
     TClientLogHooks hooks;
     hooks.userLoginTime = [] { return LoginSession.serverLoginTime; };
+    hooks.notifyNewTicker = OnNewTicker;
     hooks.reloadCurrentAccount = [] {
         char account[17] = {};
         std::memcpy(account, ClientAcc.AccNo, 16);

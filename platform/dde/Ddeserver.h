@@ -1,0 +1,81 @@
+// A DDE service of our own: named topics, each with named items holding a
+// text value, offered to the user's other programs over a Unix domain socket
+// (protocol in Ddeproto.h). Clients read an item once or hold advise links
+// that receive every new value. The socket lives in a folder of mode 0700
+// and has mode 0600: only the user's own processes may connect.
+//
+// Non-blocking: Poll() from the main loop accepts, reads and writes; a slow
+// or broken client is dropped without holding up the others.
+#pragma once
+
+#include "platform/dde/Ddeproto.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qm::dde {
+
+// "$XDG_RUNTIME_DIR/quelmont-dde/<service>.sock"; without a runtime folder
+// "/tmp/quelmont-dde-<uid>/<service>.sock".
+std::string DefaultSocketPath(const std::string& service);
+
+constexpr int kMaxClients = 32;
+constexpr size_t kMaxAdviseLinks = 4096;
+
+class Server {
+  public:
+    Server();
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // "" when listening; the reason otherwise. The folder is created (0700)
+    // when missing and refused when another user owns it or others may enter.
+    std::string Start(const std::string& socketPath);
+    void Stop();
+    bool Listening() const { return listener_ >= 0; }
+
+    void AddTopic(const std::string& topic);
+    bool HasTopic(const std::string& topic) const;
+    // Creates the item when the topic has none of this exact name; -1 for an
+    // unknown topic. The clients advised on the item get the value (cut to
+    // kMaxValue bytes).
+    int SetItem(const std::string& topic, const std::string& item, const std::string& value);
+    bool HasItem(const std::string& topic, const std::string& item) const;
+    // The item's value; empty for a missing item.
+    std::string ItemValue(const std::string& topic, const std::string& item) const;
+    int32_t ItemCount(const std::string& topic) const;
+    // Every topic and item, for closing the service.
+    void Clear();
+
+    void Poll();
+    int32_t ClientCount() const { return static_cast<int32_t>(clients_.size()); }
+
+    // A client connected or went away (its number).
+    std::function<void(int32_t client)> onOpen;
+    std::function<void(int32_t client)> onClose;
+
+  private:
+    struct Topic;
+    struct Client;
+    Topic* FindTopic(std::string_view name, bool exact);
+    const Topic* FindTopic(std::string_view name, bool exact) const;
+    void Accept();
+    bool Read(Client& client);
+    void Answer(Client& client, const Request& request);
+    bool Write(Client& client);
+    void Queue(Client& client, const std::string& text);
+    void Drop(size_t index);
+
+    int listener_ = -1;
+    std::string path_;
+    int32_t nextClient_ = 1;
+    std::vector<std::unique_ptr<Topic>> topics_;
+    std::vector<std::unique_ptr<Client>> clients_;
+};
+
+} // namespace qm::dde

@@ -1,0 +1,143 @@
+// The ticker window against the loopback broker: opened for a product it
+// lists the product's trades as the information link pushes them, and after
+// a restart (tape freed, read back from the day file) the window rebuilt from
+// the saved desktop lists them again and goes on with new ones.
+#include "prices/ui/Tickerbox.h"
+
+#include "core/Commonio.h"
+#include "links/Clientlog.h"
+#include "links/Qpchooks.h"
+#include "platform/gui/Grid.h"
+#include "platform/registry/Reginifile.h"
+#include "shell/ui/Fanout.h"
+#include "shell/ui/Windowfactory.h"
+#include "tests/gui/Pricewindowsim.h"
+
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class InfoTickerLink : public TTickerLinkPort {
+  public:
+    bool IsConnected() const override
+    {
+        return QpcLinks[kLinkInformation] != nullptr && QpcLinks[kLinkInformation]->IsConnected();
+    }
+    int SendTickerSubscribe(const char* code) override
+    {
+        return QpcLinks[kLinkInformation] ? QpcLinks[kLinkInformation]->SendSubscribe(code, 5, 2) : -1;
+    }
+    int SendTickerRelease(const char* code) override
+    {
+        return QpcLinks[kLinkInformation] ? QpcLinks[kLinkInformation]->SendRelease(code, 5, 2) : -1;
+    }
+};
+
+class TickerWindow : public qm::test::PriceWindowSimTest {
+  protected:
+    void SetUp() override
+    {
+        static const bool registered = [] {
+            TfrmTicker2::Register();
+            return true;
+        }();
+        (void)registered;
+        PriceWindowSimTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        dataFolder_ = std::filesystem::temp_directory_path() / ("qm-ticker-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dataFolder_);
+        SetDataFolder(dataFolder_.string());
+        EnableFileTicker = true;
+        ASSERT_EQ(InitClientLogData(), 0);
+        SetTickerLink(&link_);
+        TClientLogHooks hooks;
+        hooks.notifyNewTicker = OnNewTicker;
+        SetClientLogHooks(std::move(hooks));
+        TQpcHooks feed = QpcHooks();
+        feed.addTicker = [](const TQpcTick& tick) { AddTicker(TickerFromFeed(tick)); };
+        SetQpcHooks(feed);
+        pollWindows = [] {
+            PollClientLogData();
+            PollWindowsDataChg();
+        };
+        ASSERT_TRUE(PollUntil([] { return LinkLoginStatus[kLinkInformation] == kLinkLoggedIn; }));
+    }
+    void TearDown() override
+    {
+        delete window_.data();
+        pollWindows = nullptr;
+        TQpcHooks feed = QpcHooks();
+        feed.addTicker = nullptr;
+        SetQpcHooks(feed);
+        SetClientLogHooks({});
+        SetTickerLink(nullptr);
+        FreeClientLogData();
+        EnableFileTicker = false;
+        SetDataFolder("");
+        std::filesystem::remove_all(dataFolder_);
+        PriceWindowSimTest::TearDown();
+    }
+    QString Cell(int col, int row) const { return window_->tblTicker->Cell(col, row); }
+    // The grid's text as painted (the model answers while painting).
+    QString Shown(int col, int row) const
+    {
+        return window_->tblTicker->Model()->index(row, col).data().toString();
+    }
+
+    InfoTickerLink link_;
+    std::filesystem::path dataFolder_;
+    QPointer<TfrmTicker2> window_;
+};
+
+TEST_F(TickerWindow, ListsTheProductsTradesAsTheyHappen)
+{
+    window_ = OpenTicker2For("HSIZ6");
+    ASSERT_NE(window_, nullptr);
+    EXPECT_TRUE(window_->Caption().startsWith(QStringLiteral("Ticker * HSIZ6")))
+        << window_->Caption().toStdString();
+    EXPECT_TRUE(window_->mnuLockproduct->isChecked());
+    ASSERT_TRUE(PollUntil([this] { return window_->Table().Rows().ShownCount() >= 3; }));
+    const int rows = window_->tblTicker->RowCount();
+    EXPECT_EQ(rows, window_->Table().Rows().ShownCount() + 1);
+    EXPECT_EQ(Shown(tcProduct, rows - 1), QStringLiteral("HSIZ6"));
+    EXPECT_FALSE(Shown(tcPrice, rows - 1).trimmed().isEmpty());
+    EXPECT_EQ(window_->tblTicker->Row(), rows - 1) << "the newest row is selected";
+
+    // A hand-over from another window leaves a locked window on its product.
+    qm::wm::ShowProductEvent other{qm::wm::ProductCode("6EM6")};
+    qm::wm::Deliver(*window_, other);
+    EXPECT_EQ(window_->ProdCode(), "HSIZ6");
+}
+
+TEST_F(TickerWindow, TradesComeBackAfterARestartThroughTheDayFile)
+{
+    window_ = OpenTicker2For("HSIZ6");
+    ASSERT_NE(window_, nullptr);
+    ASSERT_TRUE(PollUntil([this] { return window_->Table().Rows().ShownCount() >= 2; }));
+    const TTickerData first = window_->Table().Rows().At(0);
+    TRegIniFile desktop("ticker-test");
+    window_->SaveDesktop(desktop, "Window1");
+    delete window_.data();
+
+    // The program goes down and comes back: the tape is read from the file.
+    FreeClientLogData();
+    ASSERT_EQ(InitClientLogData(), 0);
+    LoadClientLogData();
+    window_ = qm::wm::OpenWindow<TfrmTicker2>();
+    ASSERT_NE(window_, nullptr);
+    window_->LoadDesktop(desktop, "Window1");
+    EXPECT_EQ(window_->ProdCode(), "HSIZ6");
+    EXPECT_TRUE(window_->LockId());
+    window_->RefreshData();
+    ASSERT_GE(window_->Table().Rows().ShownCount(), 2);
+    EXPECT_EQ(window_->Table().Rows().At(0).Time, first.Time);
+    EXPECT_EQ(window_->Table().Rows().At(0).Price, first.Price);
+
+    const int32_t restored = window_->Table().Rows().ShownCount();
+    ASSERT_TRUE(PollUntil([&] { return window_->Table().Rows().ShownCount() > restored; }));
+}
+
+} // namespace
