@@ -215,3 +215,27 @@ void TccTargetPosUpdate(TTccLink& /*link*/, const TMsgData& body)
 }
 
 void TccNoEffectReply(TTccLink& /*link*/, const TMsgData& /*body*/) {}
+
+void TccPswChangeReply(TTccLink& link, const TMsgData& body)
+{
+    const TAdminResult result(body);
+    char userId[17];
+    qm::tcc::GetText(body, 30, userId);
+    if (link.Data().pswChangeReply)
+        link.Data().pswChangeReply(userId, result.code, result.text);
+}
+
+void TccChallengeAnswerReply(TTccLink& link, const TMsgData& /*body*/)
+{
+    if (link.Data().challengeAnswerReply)
+        link.Data().challengeAnswerReply();
+}
+
+void TccChallengeResult(TTccLink& link, const TMsgData& body)
+{
+    const TAdminResult result(body);
+    int32_t requestNo = 0;
+    body.GetInt32(1, &requestNo);
+    if (link.Data().challengeResult)
+        link.Data().challengeResult(requestNo, result.code, result.text);
+}

@@ -156,6 +156,21 @@ struct TTccDataHooks {
         oddLotOrder;
     // The last message of an odd-lot list (more-follows 0) arrived.
     std::function<void()> oddLotListDone;
+    // The password change reply (3161): the user id, the return code and
+    // the server's text.
+    std::function<void(const char* userId, int32_t code, const char* text)> pswChangeReply;
+    // A second-factor challenge the server pushes (3200): the challenge time,
+    // request number, type, question, mode and flags.
+    std::function<void(int32_t time, int32_t requestNo, uint8_t type, const char* question, uint8_t mode,
+                       uint8_t flags)>
+        userChallenge;
+    // The server took a typed code (3196 reply).
+    std::function<void()> challengeAnswerReply;
+    // The result of a challenge (3201): the request number, code and text.
+    std::function<void(int32_t requestNo, int32_t code, const char* text)> challengeResult;
+    // The devices holding an access right to the account (3205): the count
+    // and the ';'-separated identifiers and information texts.
+    std::function<void(int32_t count, const char* ids, const char* infos)> deviceList;
     // The administrative, approval and service messages, until their
     // handlers exist: the id, the class and the body.
     std::function<void(uint16_t id, uint8_t msgClass, const TMsgData& body)> serviceMessage;

@@ -54,7 +54,10 @@ struct TTccDispatch {
         Route{kMsgTradeConfNotice2, TccTradeConfNotice2},
         Route{kMsgLoadDataEnd, TccLoadDataEnd},
         Route{kMsgLoadAEDataEnd, TccLoadAEDataEnd},
+        Route{kMsgChallenge, TccNoEffectReply}, // answered only in mode 1, which this push lacks
         Route{kMsgLoginNotice, TccLoginNotice},
+        Route{kMsgChallengeState, TccChallengeState},
+        Route{kMsgDeviceList, TccDeviceList},
         Route{kMsgSystemList, TccSystemList},
         Route{kMsgIdleNotice, TccIdleNotice},
         Route{kMsgTargetPosUpdate, TccTargetPosUpdate},
@@ -78,6 +81,7 @@ struct TTccDispatch {
         Route{kMsgDealOrderReply, TccDealOrderReply},
         Route{kMsgTradeConfMark, TccNoEffectReply},
         Route{kMsgTradingLimit, TccTradingLimitReply},
+        Route{kMsgPasswordChange, TccPswChangeReply},
         Route{kMsgServerAddress, TccServerAddressReply},
         Route{kMsgTextQuery, TccTextQueryReply},
         Route{kMsgReallocTrade, TccReallocTradeReply},
@@ -85,16 +89,17 @@ struct TTccDispatch {
         Route{kMsgLoadData, TccLoadAEDataReply},
         Route{kMsgLoadAEOrder, TccNoEffectReply},
         Route{kMsgUserCtrl, TccNoEffectReply},
+        Route{kMsgChallenge, TccChallengeAnswerReply},
         Route{kMsgChangeLanguage, TccChangeLangReply},
+        Route{kMsgChallengeResult, TccChallengeResult},
         Route{kMsgTargetPos, TccTargetPosReply},
     };
 
     // Service pushes and replies, in id order.
-    static constexpr std::array<uint16_t, 16> kServicePushes{3129, 3131, 3144, 3147, 3162, 3168, 3174, 3188,
-                                                             3190, 3196, 3198, 3200, 3205, 3209, 3215, 3217};
-    static constexpr std::array<uint16_t, 20> kServiceReplies{3123, 3130, 3132, 3133, 3136, 3139, 3140,
-                                                              3142, 3145, 3148, 3161, 3179, 3187, 3189,
-                                                              3193, 3195, 3196, 3197, 3201, 3214};
+    static constexpr std::array<uint16_t, 13> kServicePushes{3129, 3131, 3144, 3147, 3162, 3168, 3174,
+                                                             3188, 3190, 3198, 3209, 3215, 3217};
+    static constexpr std::array<uint16_t, 17> kServiceReplies{
+        3123, 3130, 3132, 3133, 3136, 3139, 3140, 3142, 3145, 3148, 3179, 3187, 3189, 3193, 3195, 3197, 3214};
 
     static bool IsService(uint8_t msgClass, uint16_t id)
     {

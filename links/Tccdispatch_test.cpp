@@ -200,12 +200,11 @@ TEST_F(TccDispatch, ServiceMessagesReachTheirHookAndUnknownOnesAreIgnored)
     tcc_.Data().serviceMessage = [&](uint16_t id, uint8_t msgClass, const TMsgData&) {
         service.emplace_back(id, msgClass);
     };
-    tcc_.Receive(3196, 0, "");
-    tcc_.Receive(3196, 3, "");
-    tcc_.Receive(3161, 3, "");
-    tcc_.Receive(3161, 0, ""); // a reply id sent as a push
+    tcc_.Receive(3147, 0, "");
+    tcc_.Receive(3140, 3, "");
+    tcc_.Receive(3140, 0, ""); // a reply id sent as a push
     tcc_.Receive(3999, 0, "");
-    EXPECT_EQ(service, (std::vector<std::pair<uint16_t, uint8_t>>{{3196, 0}, {3196, 3}, {3161, 3}}));
+    EXPECT_EQ(service, (std::vector<std::pair<uint16_t, uint8_t>>{{3147, 0}, {3140, 3}}));
 }
 
 TEST_F(TccDispatch, ConfirmationNoticesSetTheTradeConfirmationFlags)

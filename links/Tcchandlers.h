@@ -73,6 +73,9 @@ void TccLoginNotice(TTccLink& link, const TMsgData& body);
 void TccIdleNotice(TTccLink& link, const TMsgData& body);
 void TccSystemList(TTccLink& link, const TMsgData& body);
 void TccOddLotList(TTccLink& link, const TMsgData& body);
+// The second-factor challenge (3200) and the device list (3205).
+void TccChallengeState(TTccLink& link, const TMsgData& body);
+void TccDeviceList(TTccLink& link, const TMsgData& body);
 
 // Administrative replies (Tccadmin.cpp): account control 3130, deal orders
 // 3139, the limit
@@ -97,3 +100,8 @@ void TccTargetPosReply(TTccLink& link, const TMsgData& body);
 void TccTextQueryReply(TTccLink& link, const TMsgData& body);
 void TccTargetPosUpdate(TTccLink& link, const TMsgData& body);
 void TccNoEffectReply(TTccLink& link, const TMsgData& body);
+// The password change (3161) and the second-factor replies: the typed code
+// taken (3196) and the challenge's result (3201).
+void TccPswChangeReply(TTccLink& link, const TMsgData& body);
+void TccChallengeAnswerReply(TTccLink& link, const TMsgData& body);
+void TccChallengeResult(TTccLink& link, const TMsgData& body);

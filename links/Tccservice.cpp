@@ -4,6 +4,7 @@
 #include "links/Tccservice.h"
 
 #include <cstdio>
+#include <string>
 
 #include "core/Brokerlist.h"
 #include "core/Commondata.h"
@@ -245,4 +246,44 @@ void TccOddLotList(TTccLink& link, const TMsgData& body)
     }
     if (more == 0 && data.oddLotListDone)
         data.oddLotListDone();
+}
+
+namespace {
+
+// A text field of at most 10000 bytes; empty when absent or longer.
+std::string LongText(const TMsgData& body, uint16_t tag)
+{
+    uint32_t length = 0;
+    const uint8_t* field = body.FindField(tag, &length);
+    if (field == nullptr || length > 10000)
+        return {};
+    return std::string(reinterpret_cast<const char*>(field), length);
+}
+
+} // namespace
+
+void TccChallengeState(TTccLink& link, const TMsgData& body)
+{
+    int32_t time = 0;
+    int32_t requestNo = 0;
+    uint8_t type = 0;
+    uint8_t mode = 0;
+    uint8_t flags = 0;
+    char question[1001];
+    body.GetInt32(46, &time);
+    body.GetInt32(1, &requestNo);
+    body.GetUInt8(614, &type);
+    qm::tcc::GetText(body, 677, question);
+    body.GetUInt8(684, &mode);
+    body.GetUInt8(686, &flags);
+    if (link.Data().userChallenge)
+        link.Data().userChallenge(time, requestNo, type, question, mode, flags);
+}
+
+void TccDeviceList(TTccLink& link, const TMsgData& body)
+{
+    uint8_t count = 0;
+    body.GetUInt8(63, &count);
+    if (link.Data().deviceList)
+        link.Data().deviceList(count, LongText(body, 637).c_str(), LongText(body, 638).c_str());
 }

@@ -321,3 +321,55 @@ TEST_F(TccService, OddLotAnswersReachTheOddLotWindowOnly)
     EXPECT_EQ(odd, (std::vector<std::string>{"S 5@7/3 #9 b1", "reply -7 No such product"}));
     EXPECT_TRUE(events_.empty()) << "odd-lot messages are not service messages";
 }
+
+// The password change, second-factor and device-list messages reach their
+// hooks with the fields they carry; a list over 10000 bytes passes as empty.
+TEST_F(TccService, SecurityMessagesReachTheirHooks)
+{
+    TTccDataHooks& data = tcc_.Data();
+    data.pswChangeReply = [this](const char* user, int32_t code, const char* text) {
+        events_.push_back("psw " + std::string(user) + " " + std::to_string(code) + " " + text);
+    };
+    data.challengeAnswerReply = [this] { events_.push_back("answer taken"); };
+    data.challengeResult = [this](int32_t requestNo, int32_t code, const char* text) {
+        events_.push_back("result " + std::to_string(requestNo) + " " + std::to_string(code) + " " + text);
+    };
+    data.userChallenge = [this](int32_t time, int32_t requestNo, uint8_t type, const char* question,
+                                uint8_t mode, uint8_t flags) {
+        events_.push_back("challenge " + std::to_string(time) + " " + std::to_string(requestNo) + " " +
+                          std::to_string(type) + " " + question + " " + std::to_string(mode) + " " +
+                          std::to_string(flags));
+    };
+    data.deviceList = [this](int32_t count, const char* ids, const char* infos) {
+        events_.push_back("devices " + std::to_string(count) + " [" + ids + "] [" + infos + "]");
+    };
+    struct Case {
+        uint16_t id;
+        uint8_t msgClass;
+        std::string body;
+        std::string event;
+    };
+    const Case cases[] = {
+        {kMsgPasswordChange, kMsgClassReply, Wire().Text(30, "USER01").I32(32, -5).Text(42, "Wrong"),
+         "psw USER01 -5 Wrong"},
+        {kMsgChallenge, kMsgClassReply, Wire().I32(46, 77).I32(32, 0), "answer taken"},
+        {kMsgChallengeResult, kMsgClassReply, Wire().I32(1, 9).I32(32, -3).Text(42, "Bad code"),
+         "result 9 -3 Bad code"},
+        {kMsgChallengeState, kMsgClassRequest,
+         Wire().I32(46, 1700).I32(1, 4).U8(614, 2).Text(677, "Code?").U8(684, 1).U8(686, 1),
+         "challenge 1700 4 2 Code? 1 1"},
+        {kMsgChallengeState, kMsgClassRequest, Wire().I32(46, 5), "challenge 5 0 0  0 0"},
+        {kMsgDeviceList, kMsgClassRequest, Wire().U8(63, 2).Text(637, "D1;D2").Text(638, "A;B"),
+         "devices 2 [D1;D2] [A;B]"},
+        {kMsgDeviceList, kMsgClassRequest, Wire().U8(63, 1).Text(637, std::string(10001, 'x')).Text(638, "A"),
+         "devices 1 [] [A]"},
+    };
+    for (const Case& c : cases) {
+        events_.clear();
+        tcc_.Receive(c.id, c.msgClass, c.body);
+        EXPECT_EQ(events_, std::vector<std::string>{c.event}) << c.event;
+    }
+    events_.clear();
+    tcc_.Receive(kMsgChallenge, kMsgClassRequest, Wire().I32(46, 5)); // the bare push changes nothing
+    EXPECT_TRUE(events_.empty());
+}

@@ -21,14 +21,17 @@
 #include "links/Loginstate.h"
 #include "links/Tcclink.h"
 #include "session/Certcheck.h"
+#include "session/Challenge.h"
 #include "session/Cryptoutils.h"
 #include "session/Deviceid.h"
+#include "session/Devicelist.h"
 #include "session/Linkcheck.h"
 #include "session/Loginhooks.h"
 #include "session/Loginkey.h"
 #include "session/Loginreply.h"
 #include "session/Loginsettings.h"
 #include "session/Proxytunnel.h"
+#include "session/Pswchange.h"
 #include "session/Pswcipher.h"
 #include "session/Servernav.h"
 #include "session/Speedtest.h"
@@ -325,6 +328,9 @@ void AttachTradeLink(TTccLink& link)
     hooks.isProfileLogin = [] { return HasRight(199); };
     link.Data().loginNotice = OnLoginNotice;
     link.Data().systemList = OnSystemList;
+    AttachPswChange(link);
+    AttachChallenge(link);
+    AttachDeviceList(link);
     link.SetPasswordReader(
         [](char(&field)[16]) { DecryptPassword(field, sizeof(field), LoginSession.password.c_str()); });
 }
@@ -354,6 +360,11 @@ void FreeLogin()
 }
 
 } // namespace
+
+const char* LoginDeviceId()
+{
+    return DeviceId;
+}
 
 void WipeSessionSecrets()
 {

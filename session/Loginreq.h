@@ -117,6 +117,8 @@ void CopyHostList(TServerHostList& target, const TServerHostList& source, bool i
 void GetCurrentTradeHost(char* text, int size);
 // Wipes the stored session password and login key.
 void WipeSessionSecrets();
+// This device's identifier, as the user login sends it.
+const char* LoginDeviceId();
 // Wipes every stored secret of the session, the login password included;
 // the first step of the program's shut-down.
 void WipeStoredPassword();

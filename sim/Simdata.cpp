@@ -288,7 +288,33 @@ class Parser {
             return ParseLoginPath(value, user) ? "" : "bad login path '" + value + "'";
         if (key == "system")
             return SystemValue(user, value);
+        if (key == "challenge") {
+            if (value.empty() || value.size() > 100)
+                return "a challenge code has 1-100 characters";
+            user.challengeCode = value;
+            return {};
+        }
+        if (key == "device")
+            return DeviceValue(user, value);
         return "unknown user value '" + key + "'";
+    }
+
+    // "id information": the list travels as ";"-separated texts, so neither
+    // may hold a ";".
+    static std::string DeviceValue(SimUser& user, const std::string& value)
+    {
+        if (user.devices.size() >= 20)
+            return "at most 20 devices per user";
+        const size_t space = value.find(' ');
+        SimDevice device;
+        device.id = value.substr(0, space);
+        device.info = space == std::string::npos ? std::string() : Trim(value.substr(space + 1));
+        if (device.id.empty() || device.id.size() > 200 || device.info.size() > 1000)
+            return "a device needs an id of at most 200 characters and at most 1000 of information";
+        if ((device.id + device.info).find(';') != std::string::npos)
+            return "a device may not hold ';'";
+        user.devices.push_back(device);
+        return {};
     }
 
     // "id, user, English[, Traditional[, Simplified]]"; the list travels as

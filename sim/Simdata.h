@@ -59,6 +59,15 @@ struct SimSystem {
     std::string names[3]; // English, Traditional, Simplified Chinese; at most 40 bytes each
 };
 
+// A device holding an access right to a user's account (listed by 3205).
+// One registered through the second factor also keeps its registration.
+struct SimDevice {
+    std::string id;   // at most 200 characters
+    std::string info; // "KEY:value" parts separated by ","
+    std::string registrationCode;
+    int32_t registrationTime = 0;
+};
+
 struct SimUser {
     std::string id;
     std::string password;
@@ -71,6 +80,9 @@ struct SimUser {
     int32_t timeSkew = 0;           // seconds added to the reply's server time
     std::string openAccount;        // account opened with the login reply, empty: none
     std::vector<SimSystem> systems; // listed after login to a user with the switch right
+    // The code the broker "sent" for the second factor; empty: no challenge.
+    std::string challengeCode;
+    std::vector<SimDevice> devices;
 };
 
 struct SimAccount {

@@ -16,6 +16,34 @@ SimFrame WebCategoryPush(int32_t category, const std::string& link)
     return Body().Text(526, link).Int32(528, category).Push(kSimWebCategory);
 }
 
+SimFrame ChallengePush(int32_t time, int32_t requestNo, const std::string& question, uint8_t flags)
+{
+    return Body()
+        .Int32(46, time)
+        .Int32(1, requestNo)
+        .UInt8(614, 2)
+        .Text(677, question)
+        .UInt8(684, 1)
+        .UInt8(686, flags)
+        .Push(kSimChallengeState);
+}
+
+SimFrame DeviceListPush(const std::vector<SimDevice>& devices)
+{
+    std::string ids;
+    std::string infos;
+    for (const SimDevice& device : devices) {
+        const char* separator = &device == &devices.front() ? "" : ";";
+        ids += separator + device.id;
+        infos += separator + device.info;
+    }
+    return Body()
+        .UInt8(63, static_cast<uint8_t>(devices.size()))
+        .Text(637, ids)
+        .Text(638, infos)
+        .Push(kSimDeviceList);
+}
+
 SimFrame MarketStatusPush(uint8_t state)
 {
     return Body().UInt8(51, state).Push(kSimMarketStatus);

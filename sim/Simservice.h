@@ -19,6 +19,13 @@ constexpr uint16_t kSimQuoteRequest = 3163;
 constexpr uint16_t kSimBusinessDate = 3165;
 constexpr uint16_t kSimQuoteRequestPush = 3168;
 constexpr uint16_t kSimWebCategory = 3170;
+constexpr uint16_t kSimUserCtrl = 3195;
+constexpr uint16_t kSimChallengeState = 3200;
+constexpr uint16_t kSimChallengeResult = 3201;
+constexpr uint16_t kSimChallengeRenew = 3202;
+constexpr uint16_t kSimRemoveDevice = 3203;
+constexpr uint16_t kSimDeviceListQuery = 3204;
+constexpr uint16_t kSimDeviceList = 3205;
 constexpr uint16_t kSimSystemList = 3206;
 // The right bit that lets a user switch between trading systems.
 constexpr int kSimSwitchRight = 162;
@@ -57,6 +64,12 @@ SimFrame GeneralMessagePush(int32_t number, int32_t time, uint8_t type, const st
 SimFrame SystemListPush(const std::vector<SimSystem>& systems);
 // The system list when the user may switch systems and holds any.
 void SystemListPushes(const SimUser& user, std::vector<SimFrame>& out);
+// A second-factor challenge of type 2 in mode 1 (3200): the registration
+// time it names, its request number, the question and the flags.
+SimFrame ChallengePush(int32_t time, int32_t requestNo, const std::string& question, uint8_t flags);
+// The devices holding an access right (3205): 63 count, then ";"-separated
+// identifiers (637) and information texts (638).
+SimFrame DeviceListPush(const std::vector<SimDevice>& devices);
 // yyyymmdd of a time in the local time zone.
 int32_t LocalDate(int64_t time);
 // The web links, then the business date (which also ends the terminal's run

@@ -6,6 +6,7 @@
 
 #include "core/Clock.h"
 #include "core/Msgdata.h"
+#include "session/Cryptoutils.h"
 #include "session/Loginkey.h"
 #include "sim/Simservice.h"
 #include "sim/Simtargetpos.h"
@@ -26,6 +27,7 @@ constexpr uint16_t kAccControlQuery = 3128;
 constexpr uint16_t kAccControlPush = 3129;
 constexpr uint16_t kAccControl = 3130;
 constexpr uint16_t kTradeUpdate = 3171;
+constexpr uint16_t kPasswordChange = 3161;
 constexpr int32_t kSimNotADealer = -1107;
 // The answer to an allocation whose trade the reallocation already moved.
 constexpr int32_t kSimPassedOn = -90009039;
@@ -72,6 +74,10 @@ void SimTradeLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, con
     if (msgClass == kSimReply && (id == kSimGeneralMessage || id == kTradeUpdate))
         return; // acknowledgements of pushes that are not sent again: kept for the tests
 
+    if (msgClass == kSimReply && id == kSimChallengeState) {
+        OnChallengeAnswer(connection, message, record, out);
+        return;
+    }
     if (msgClass != 0) {
         record.refusal = "not a request";
         return;
@@ -96,6 +102,11 @@ void SimTradeLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, con
     case kAccControl:
     case kCashChange:
     case kAccControlQuery:
+    case kPasswordChange:
+    case kSimUserCtrl:
+    case kSimChallengeRenew:
+    case kSimRemoveDevice:
+    case kSimDeviceListQuery:
     case kUserLogout:
         if (!loggedIn) {
             record.refusal = "not logged in";
@@ -136,6 +147,16 @@ void SimTradeLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, con
         OnAccAccess(session->second, message, record, out);
     else if (id == kAccRelease)
         OnAccRelease(session->second, out);
+    else if (id == kPasswordChange)
+        OnPasswordChange(session->second, message, record, out);
+    else if (id == kSimUserCtrl)
+        out.push_back(Body().Int32(32, 0).Text(42, "").Frame(kSimUserCtrl)); // the terminal shows nothing
+    else if (id == kSimChallengeRenew)
+        PushChallenge(session->second, out);
+    else if (id == kSimRemoveDevice)
+        OnRemoveDevice(session->second, message, record);
+    else if (id == kSimDeviceListQuery)
+        out.push_back(DeviceListPush(data_.FindUser(session->second.user)->devices));
     else
         OnUserLogout(connection, out);
 }
@@ -211,12 +232,129 @@ void SimTradeLogic::OnUserLogin(int connection, const TMsgData& body, SimReceive
     case SimLoginPath::Silent:
         return;
     }
-    sessions_[connection] = Session{user->id, user->openAccount};
+    Session& session = sessions_[connection];
+    session = Session{};
+    session.user = user->id;
+    session.account = user->openAccount;
+    GetText(body, 637, 200, session.deviceId);
+    session.loginTime = user->login == SimLoginPath::TimeSkew ? now + user->timeSkew : now;
     accounts_.LoginPushes(out);
     LoginServicePushes(data_, now, out);
     SystemListPushes(*user, out);
     if (!user->openAccount.empty())
         accounts_.LoadAccount(user->openAccount, now, out);
+    if (!user->challengeCode.empty())
+        PushChallenge(session, out);
+}
+
+void SimTradeLogic::PushChallenge(Session& session, std::vector<SimFrame>& out)
+{
+    const SimUser* user = data_.FindUser(session.user);
+    if (!user || user->challengeCode.empty())
+        return;
+    session.challengeRequest = ++challengeCounter_;
+    session.challengeTime = static_cast<int32_t>(qm::NowSeconds());
+    for (const SimDevice& device : user->devices)
+        if (device.id == session.deviceId && !device.registrationCode.empty())
+            session.challengeTime = device.registrationTime;
+    out.push_back(ChallengePush(session.challengeTime, session.challengeRequest,
+                                "Please enter the authentication code sent to you", 0));
+}
+
+void SimTradeLogic::OnChallengeAnswer(int connection, const TMsgData& body, SimReceived& record,
+                                      std::vector<SimFrame>& out)
+{
+    auto found = sessions_.find(connection);
+    int32_t requestNo = 0;
+    std::string response;
+    if (found == sessions_.end() || body.GetInt32(1, &requestNo) != 0 ||
+        !GetText(body, 678, 1000, response)) {
+        record.refusal = "malformed or unexpected challenge answer";
+        return;
+    }
+    Session& session = found->second;
+    auto result = [&](int32_t code, const char* text) {
+        out.push_back(Body().Int32(1, requestNo).Int32(32, code).Text(42, text).Frame(kSimChallengeResult));
+    };
+    SimUser* user = MutableUser(session.user);
+    if (!user || session.challengeRequest == 0 || requestNo != session.challengeRequest) {
+        record.refusal = "no such challenge";
+        result(kSimWrongChallengeCode, "No such challenge");
+        return;
+    }
+    auto device = std::find_if(user->devices.begin(), user->devices.end(),
+                               [&](const SimDevice& d) { return d.id == session.deviceId; });
+    const bool registered = device != user->devices.end() && !device->registrationCode.empty() &&
+                            device->registrationTime == session.challengeTime;
+    const std::string registration =
+        registered
+            ? device->registrationCode
+            : VQCryptoUtils::RegistrationCode(user->challengeCode, session.deviceId, session.challengeTime);
+    if (response != VQCryptoUtils::ChallengeResponse(registration, session.deviceId, session.challengeTime,
+                                                     session.loginTime)) {
+        record.refusal = "wrong challenge response";
+        result(kSimWrongChallengeCode, "Invalid authentication code");
+        return;
+    }
+    if (device == user->devices.end()) {
+        SimDevice added;
+        added.id = session.deviceId;
+        added.info = "MODEL:Sim,NAME:Terminal";
+        device = user->devices.insert(user->devices.end(), added);
+    }
+    device->registrationCode = registration;
+    device->registrationTime = session.challengeTime;
+    session.challengeRequest = 0;
+    result(0, "Authenticated");
+}
+
+void SimTradeLogic::OnRemoveDevice(const Session& session, const TMsgData& body, SimReceived& record)
+{
+    int8_t scope = 0;
+    std::string deviceId;
+    SimUser* user = MutableUser(session.user);
+    if (!user || body.GetInt8(586, &scope) != 0) {
+        record.refusal = "malformed device removal";
+        return;
+    }
+    GetText(body, 637, 200, deviceId); // empty for all devices
+    std::erase_if(user->devices, [&](const SimDevice& device) {
+        return scope == 1 || (scope == 2 && device.id == deviceId);
+    });
+}
+
+void SimTradeLogic::OnPasswordChange(const Session& session, const TMsgData& body, SimReceived& record,
+                                     std::vector<SimFrame>& out)
+{
+    std::string userId;
+    std::string oldPassword;
+    std::string newPassword;
+    int8_t flag = 0;
+    auto reply = [&](int32_t code, const char* text) {
+        out.push_back(Body().Text(30, userId).Int32(32, code).Text(42, text).Frame(kPasswordChange));
+    };
+    if (!HasWidth(body, 30, 16) || !HasWidth(body, 31, 16) || !HasWidth(body, 92, 16) ||
+        body.GetInt8(93, &flag) != 0) {
+        record.refusal = "malformed password change";
+        reply(kSimMalformed, "Malformed password change");
+        return;
+    }
+    GetText(body, 30, 16, userId);
+    GetText(body, 31, 16, oldPassword);
+    GetText(body, 92, 16, newPassword);
+    SimUser* user = MutableUser(session.user);
+    if (!user || userId != session.user) {
+        record.refusal = "password change for another user";
+        reply(kSimBadUser, "Invalid user id");
+        return;
+    }
+    if (oldPassword != user->password || newPassword.empty()) {
+        record.refusal = "wrong old password";
+        reply(kSimWrongOldPassword, "Invalid old password");
+        return;
+    }
+    user->password = newPassword;
+    reply(0, "Password changed");
 }
 
 void SimTradeLogic::OnClosed(int connection)

@@ -2,7 +2,9 @@
 // the user login (3101) with its reply (rights, versions, system id, proof,
 // session token), the addresses of the other servers (3164), account access
 // (3121) and release (3122), a dealer's account control (3130), trade
-// actions (3135) and reallocations (3180), and logout (3102). It records every message it
+// actions (3135) and reallocations (3180), the password change (3161), the
+// second factor (3200-3202), user control (3195), the device list (3203,
+// 3204) and logout (3102). It records every message it
 // receives so that tests can look at what the terminal sent, and answers a
 // body it cannot decode with a refusal instead of guessing.
 #pragma once
@@ -38,6 +40,8 @@ enum : int32_t {
     kSimNotLoggedIn = -1004,
     kSimUnknownAccount = -1005,
     kSimLoginsRefused = -1006,
+    kSimWrongOldPassword = -1007,
+    kSimWrongChallengeCode = -1008,
     kSimRedirect = -11460007,
 };
 
@@ -79,6 +83,11 @@ class SimTradeLogic {
     struct Session {
         std::string user;
         std::string account;
+        std::string deviceId;
+        int32_t loginTime = 0; // the login reply's server time
+        // The second-factor challenge waiting for its answer (request 0: none).
+        int32_t challengeRequest = 0;
+        int32_t challengeTime = 0;
     };
 
     void OnUserLogin(int connection, const TMsgData& body, SimReceived& record, std::vector<SimFrame>& out);
@@ -106,7 +115,22 @@ class SimTradeLogic {
                         std::vector<SimFrame>& out);
     const SimAccount* DealerAccount(const Session& session, const std::string& account) const;
     void OnAccRelease(Session& session, std::vector<SimFrame>& out);
+    // A password change (3161: 30, 31 and 92 fixed 16, 93 int8): the old
+    // password must be the user's; the new one holds from the next login
+    // (kept in memory only).
+    void OnPasswordChange(const Session& session, const TMsgData& body, SimReceived& record,
+                          std::vector<SimFrame>& out);
     void OnUserLogout(int connection, std::vector<SimFrame>& out);
+    // The second factor of a user with a challenge code: a device registered
+    // before is asked with its registration time, any other with a new one.
+    void PushChallenge(Session& session, std::vector<SimFrame>& out);
+    // The answer (3200, class 3: 1 request, 614 type, 678 response, 684
+    // mode) proves the code; the result is 3201, and a right answer
+    // registers the device.
+    void OnChallengeAnswer(int connection, const TMsgData& body, SimReceived& record,
+                           std::vector<SimFrame>& out);
+    // Removes one device's right (3203: 586 scope 2, 637 id) or all (scope 1).
+    void OnRemoveDevice(const Session& session, const TMsgData& body, SimReceived& record);
     static SimFrame Refusal(uint16_t id, int32_t code, const char* text);
     SimFrame LoginAccepted(const SimUser& user, int32_t serverTime, bool goodProof) const;
 
@@ -117,6 +141,7 @@ class SimTradeLogic {
     std::map<int, Session> sessions_;
     std::vector<SimReceived> received_;
     uint64_t tokenCounter_ = 0;
+    int32_t challengeCounter_ = 0;
 };
 
 } // namespace qm::sim

@@ -7,9 +7,12 @@
 #include "session/Loginsettings.h"
 #include "session/Servernav.h"
 #include "session/Switchsystem.h"
+#include "session/ui/Challengebox.h"
+#include "session/ui/Devicelistbox.h"
 #include "session/ui/Loginbox.h"
 #include "session/ui/Logininfo.h"
 #include "session/ui/Loginprofile.h"
+#include "session/ui/Pswchangebox.h"
 #include "session/ui/Relogin.h"
 
 namespace {
@@ -40,6 +43,11 @@ void InstallSessionUi()
     SwitchSystemHooks.profileHostOfName = ProfileHostOfName;
     LinkCheckHooks.loginDialogExists = [] { return !frmLoginBox.isNull(); };
     LinkCheckHooks.isLoginDialogVisible = [] { return frmLoginBox && frmLoginBox->isVisible(); };
+    InstallPswChange();
+    InstallUserChallenge();
+    InstallDeviceList();
+    LinkCheckHooks.showPasswordChange = ShowPswChange;
+    LinkCheckHooks.isPasswordChangeVisible = IsPswChangeVisible;
     LinkCheckHooks.askRelogin = [] {
         TfrmRelogin dialog(qm::gui::MainForm());
         return dialog.AskRelogin();

@@ -34,6 +34,7 @@
 #include "session/Loginsettings.h"
 #include "session/Servernav.h"
 #include "session/ui/Loginprofile.h"
+#include "session/ui/Proxysettingbox.h"
 
 QPointer<TfrmLoginBox> frmLoginBox;
 
@@ -157,8 +158,6 @@ TfrmLoginBox::TfrmLoginBox(QWidget* owner)
     chkDefPort80 = NewCheckBox(pnlHosts, 110, 36, 90);
     chkUseProxy = NewCheckBox(pnlHosts, 210, 36, 24);
     btnProxy = Place(new QPushButton(pnlHosts), 236, 34, 80, 24);
-    // The proxy settings dialog is not part of this program yet.
-    btnProxy->hide();
 
     lblUserId = NewPlainLabel("", this, 12, 108);
     cboUserId = Place(new QComboBox(this), 110, 104, 180, 24);
@@ -217,6 +216,8 @@ TfrmLoginBox::TfrmLoginBox(QWidget* owner)
     connect(chkLoadUserId, &QCheckBox::clicked, this,
             [this] { RunGuarded([this] { chkLoadUserIdClick(); }); });
     connect(chkUseProxy, &QCheckBox::clicked, this, [this] { RunGuarded([this] { chkUseProxyClick(); }); });
+    connect(btnProxy, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { TfrmProxyTunnel(this).ShowProxyTunnel(); }); });
     connect(chkSingle, &QCheckBox::clicked, this, [this] { RunGuarded([this] { chkSingleClick(); }); });
     connect(btnDemoLogin, &QPushButton::clicked, this,
             [this] { RunGuarded([this] { btnDemoLoginClick(); }); });
@@ -331,6 +332,7 @@ void TfrmLoginBox::PrepareOptions()
 {
     const bool tunnel = HttportLoaded();
     chkUseProxy->setVisible(tunnel);
+    btnProxy->setVisible(tunnel);
     chkLoadUserId->setChecked(LoginSettings.loadSaveUserId);
     chkSingle->setVisible(!MachineOptions.DisableSimpleStyle);
     chkSingle->setChecked(LoginSettings.singleMode && chkSingle->isVisibleTo(this));

@@ -17,12 +17,14 @@
 #include "links/Systemtime.h"
 #include "links/Tcclink.h"
 #include "platform/gui/Dialogs.h"
+#include "session/Challenge.h"
 #include "session/Cloudstate.h"
 #include "session/Linkcheck.h"
 #include "session/Loginhooks.h"
 #include "session/Loginreply.h"
 #include "session/Loginreq.h"
 #include "session/Servernav.h"
+#include "session/ui/Devicelistbox.h"
 #include "session/ui/Switchsystembox.h"
 #include "shell/Businessdate.h"
 #include "shell/Datachg.h"
@@ -215,6 +217,16 @@ void InstallShellUi()
         TfrmConStatus::Register();
         using namespace qm::wm;
         RegisterWindowClass<TfrmSwitchSystem>({.instances = Instances::Restore});
+        // Every opening asks the server for the list afresh.
+        const auto requestDevices = [](qm::gui::Form& window) {
+            static_cast<TfrmDeviceList&>(window).RequestDeviceList();
+        };
+        RegisterWindowClass<TfrmDeviceList>(
+            {.instances = Instances::KeepOne, .setUp = requestDevices, .onFound = requestDevices});
+        ChallengeHooks.authenticating = [] {
+            if (frmChallengePopup)
+                frmChallengePopup->ShowAuthenticating();
+        };
         Answer<LanguageEvent, TfrmSwitchSystem>(
             [](TfrmSwitchSystem& window, LanguageEvent&) { window.Refresh(); });
         LinkCheckHooks.refreshSystemSwitching = [] {

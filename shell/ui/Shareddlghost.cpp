@@ -8,6 +8,8 @@
 #include "session/Loginreply.h"
 #include "session/Multiswitch.h"
 #include "session/ui/Newupgrade.h"
+#include "session/ui/Pswchangebox.h"
+#include "session/ui/Usercontrolbox.h"
 #include "shell/Profile.h"
 #include "shell/Shareddlgs.h"
 #include "shell/Webopeners.h"
@@ -184,6 +186,8 @@ class TShellDialogHost : public qm::wm::TSharedDialogHost {
 
     void PreferencesShowModal() override { ShowPreferDialog(); }
     void AboutShowModal() override { ShowAboutBox(); }
+    void ChangePasswordShow() override { ShowPswChange(); }
+    void UserControlShow() override { ShowUserCtrl(); }
     int32_t DisclaimerShow() override { return ShowDisclaimerDialog(); }
     void ApplyPreferencesToWindows() override { ::ApplyPreferencesToWindows(); }
 

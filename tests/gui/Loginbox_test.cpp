@@ -271,9 +271,9 @@ TEST_F(LoginBoxTest, TypedHostWithoutProfileLogsIn)
         EXPECT_FALSE(dialog_->cboNewHost->isVisibleTo(dialog_.get()));
         EXPECT_EQ(dialog_->lblNewHost->text(), QStringLiteral("Host"));
         EXPECT_EQ(LoginRequest, kLoginRequestNone);
-        // The proxy choice needs the tunnelling library; its settings dialog is not built.
+        // The proxy choice and its settings need the tunnelling library.
         EXPECT_EQ(dialog_->chkUseProxy->isVisibleTo(dialog_.get()), HttportLoaded());
-        EXPECT_FALSE(dialog_->btnProxy->isVisibleTo(dialog_.get()));
+        EXPECT_EQ(dialog_->btnProxy->isVisibleTo(dialog_.get()), HttportLoaded());
         EXPECT_FALSE(dialog_->pnlServer->isVisibleTo(dialog_.get()));
         dialog_->txtNewHost->setText(QString::fromStdString(Host()));
         Type("USER01", "secret01");

@@ -1,0 +1,205 @@
+#include "session/Challenge.h"
+
+#include <openssl/crypto.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/Commonio.h"
+#include "core/Regini.h"
+#include "links/Clicall.h"
+#include "links/Tcclink.h"
+#include "session/Cryptoutils.h"
+#include "session/Linkcheck.h"
+#include "session/Loginhooks.h"
+#include "session/Loginreq.h"
+#include "session/Pswcipher.h"
+#include "session/Secretstore.h"
+
+TChallengeHooks ChallengeHooks;
+
+namespace {
+
+TUserChallenge Challenge;
+// The registration code derived in the dialog, kept until the server approves.
+std::string PendingRegistration;
+// The last answer was derived from a typed code (so approval stores it).
+bool AnsweredHere = false;
+
+void WipeText(std::string& text)
+{
+    OPENSSL_cleanse(text.data(), text.size());
+    text.clear();
+}
+
+// A stored value in clear text. Sealed values open with the installation's
+// store; older ones were kept with the device cipher and still open with it.
+std::string OpenStored(const std::string& stored)
+{
+    if (stored.empty())
+        return {};
+    char plain[1001] = {};
+    int length = -1;
+    if (qm::SecretStore::IsSealed(stored))
+        length = DecryptPassword(plain, sizeof plain, stored.c_str());
+    else
+        length = VQCryptoUtils::DeviceDecryptHex(LoginDeviceId(), plain, sizeof plain - 1, stored.c_str());
+    std::string value = length > 0 ? std::string(plain, std::strlen(plain)) : std::string();
+    OPENSSL_cleanse(plain, sizeof plain);
+    return value;
+}
+
+// The sealed form; empty when no secret store is open.
+std::string Sealed(const std::string& plain)
+{
+    char sealed[1024];
+    if (SealPassword(plain.c_str(), sealed, sizeof sealed) < 0)
+        return {};
+    return sealed;
+}
+
+int32_t SendProof(const std::string& registration)
+{
+    const std::string response = VQCryptoUtils::ChallengeResponse(
+        registration, LoginDeviceId(), Challenge.challengeTime, LoginSession.serverLoginTime);
+    if (!IsCliCallEnabled() || TccLink == nullptr)
+        return -1;
+    return TccLink->AckChallenge(Challenge.requestNo, static_cast<int8_t>(Challenge.challengeType),
+                                 response.c_str(), static_cast<int8_t>(Challenge.challengeMode));
+}
+
+} // namespace
+
+const TUserChallenge& CurrentChallenge()
+{
+    return Challenge;
+}
+
+int ReadDeviceRegistration(std::string& code, uint32_t& time)
+{
+    TRegIniPtr ini = OpenUserIni();
+    if (!ini)
+        return -1;
+    code = OpenStored(ini->ReadString("General", "RC", ""));
+    std::string timeText = OpenStored(ini->ReadString("General", "RT", ""));
+    time = static_cast<uint32_t>(std::strtoul(timeText.c_str(), nullptr, 10));
+    (void)CloseIni(std::move(ini)); // nothing was changed
+    return 0;
+}
+
+int SaveDeviceRegistration(const std::string& code, uint32_t time)
+{
+    TRegIniPtr ini = OpenUserIni();
+    if (!ini)
+        return -1;
+    char timeText[16];
+    std::snprintf(timeText, sizeof timeText, "%u", time);
+    const std::string sealedCode = Sealed(code);
+    const std::string sealedTime = Sealed(timeText);
+    if (sealedCode.empty() || sealedTime.empty()) {
+        WriteLog("SaveDeviceRegistration: not saved (no secret store)");
+        (void)CloseIni(std::move(ini));
+        return -1;
+    }
+    ini->WriteString("General", "RC", sealedCode);
+    ini->WriteString("General", "RT", sealedTime);
+    return CloseIni(std::move(ini)) ? 0 : -1;
+}
+
+void OnUserChallenge(int32_t time, int32_t requestNo, uint8_t type, const char* question, uint8_t mode,
+                     uint8_t flags)
+{
+    if (type != 2 || mode != 1)
+        return;
+    std::string registration;
+    uint32_t registeredTime = 0;
+    if (ReadDeviceRegistration(registration, registeredTime) != 0)
+        return;
+    if (registration.empty() || registeredTime != static_cast<uint32_t>(time) || (flags & 1u) != 0) {
+        WipeText(registration);
+        PrepareUserChallenge(time, requestNo, type, question, mode);
+        return;
+    }
+    Challenge = {time, requestNo, type, mode};
+    AnsweredHere = false;
+    (void)SendProof(registration); // a failed send is in the link's log; the server asks again
+    WipeText(registration);
+    if (ChallengeHooks.authenticating)
+        ChallengeHooks.authenticating();
+}
+
+void PrepareUserChallenge(int32_t time, int32_t requestNo, uint8_t type, const char* question, uint8_t mode)
+{
+    if (type > 2 || mode != 1)
+        return;
+    Challenge = {time, requestNo, type, mode};
+    if (ChallengeHooks.prepare)
+        ChallengeHooks.prepare(question);
+}
+
+int32_t SubmitChallenge(const char* code)
+{
+    char typed[101] = {};
+    std::snprintf(typed, sizeof typed, "%s", code);
+    int32_t result = -1;
+    if (Challenge.challengeType == 0) {
+        if (IsCliCallEnabled() && TccLink != nullptr)
+            result = TccLink->SendChallengeAnswer(Challenge.challengeTime, typed);
+    } else if (Challenge.challengeMode == 1) {
+        WipeText(PendingRegistration);
+        PendingRegistration =
+            VQCryptoUtils::RegistrationCode(typed, LoginDeviceId(), Challenge.challengeTime);
+        AnsweredHere = true;
+        result = SendProof(PendingRegistration);
+    }
+    OPENSSL_cleanse(typed, sizeof typed);
+    return result;
+}
+
+int32_t RenewChallenge()
+{
+    if (!IsCliCallEnabled() || TccLink == nullptr)
+        return -1;
+    return TccLink->SendChallengeRenew(static_cast<int8_t>(Challenge.challengeType));
+}
+
+void ShowUserChallenge(int32_t /*requestNo*/, int32_t code, const char* text)
+{
+    if (code != 0) {
+        if (ChallengeHooks.showError)
+            ChallengeHooks.showError(code, text);
+        return;
+    }
+    if (AnsweredHere &&
+        SaveDeviceRegistration(PendingRegistration, static_cast<uint32_t>(Challenge.challengeTime)) != 0)
+        WriteLog("ShowUserChallenge: the device registration could not be kept");
+    AnsweredHere = false;
+    WipeText(PendingRegistration);
+    if (ChallengeHooks.approved)
+        ChallengeHooks.approved();
+}
+
+void GiveUpChallenge()
+{
+    WipeText(PendingRegistration);
+    AnsweredHere = false;
+    if (CliIsUserLoggedIn()) {
+        (void)CliLogout(); // a send failure is in the log; the session ends anyway
+        if (LoginMainHooks.refreshTitleAndEntries)
+            LoginMainHooks.refreshTitleAndEntries();
+    }
+    if (LinkCheckHooks.requestShowLogin)
+        LinkCheckHooks.requestShowLogin();
+}
+
+void AttachChallenge(TTccLink& link)
+{
+    TTccDataHooks& data = link.Data();
+    data.userChallenge = OnUserChallenge;
+    data.challengeAnswerReply = [] {
+        if (ChallengeHooks.resetAnswer)
+            ChallengeHooks.resetAnswer();
+    };
+    data.challengeResult = ShowUserChallenge;
+}

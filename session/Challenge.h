@@ -1,0 +1,61 @@
+// The second factor the trade server may demand after a login. A device that
+// was registered before answers a challenge naming its registration by
+// itself; otherwise the user types the code the broker sent, from which the
+// registration code is derived and proven to the server. Once the server
+// approves, the registration is kept in the user's key, sealed with the
+// installation's secret store, so that the next challenge of the same
+// registration is answered without asking. No challenge material is logged.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class TTccLink;
+
+// What the challenge needs of the windows; unset entries are skipped.
+struct TChallengeHooks {
+    // Fills the dialog with the question and the hint and shows it, or only
+    // refills it when it is on screen.
+    std::function<void(const char* question)> prepare;
+    // The server took a typed code: the dialog's modal result back to none.
+    std::function<void()> resetAnswer;
+    // The server approved: the dialog closes with OK.
+    std::function<void()> approved;
+    // The server refused: its error (code, text); the dialog stays.
+    std::function<void(int32_t code, const char* text)> showError;
+    // An answer given by itself: the short "Authenticating..." note.
+    std::function<void()> authenticating;
+};
+extern TChallengeHooks ChallengeHooks;
+
+// The challenge being answered.
+struct TUserChallenge {
+    int32_t challengeTime = 0;
+    int32_t requestNo = 0;
+    uint8_t challengeType = 0;
+    uint8_t challengeMode = 0;
+};
+const TUserChallenge& CurrentChallenge();
+
+// The remembered registration of this device in the user's key: 0, or -1
+// when the key cannot be opened. An absent value reads as "" or 0.
+int ReadDeviceRegistration(std::string& code, uint32_t& time);
+int SaveDeviceRegistration(const std::string& code, uint32_t time);
+
+// The 3200 push: only type 2 in mode 1 is handled.
+void OnUserChallenge(int32_t time, int32_t requestNo, uint8_t type, const char* question, uint8_t mode,
+                     uint8_t flags);
+// Fills the challenge and asks the dialog to show it (types 0-2, mode 1).
+void PrepareUserChallenge(int32_t time, int32_t requestNo, uint8_t type, const char* question, uint8_t mode);
+// The typed code (at most 100 characters): sent as 3196 for type 0, else
+// proven with 3200. The sender's result; -1 when nothing could be sent.
+int32_t SubmitChallenge(const char* code);
+// Asks the server for a new code (3202).
+int32_t RenewChallenge();
+// The 3201 reply.
+void ShowUserChallenge(int32_t requestNo, int32_t code, const char* text);
+// The user gave up: logged out, and the login dialog is asked for again.
+void GiveUpChallenge();
+// Routes the trade link's challenge messages here.
+void AttachChallenge(TTccLink& link);

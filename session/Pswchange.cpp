@@ -1,0 +1,124 @@
+#include "session/Pswchange.h"
+
+#include <openssl/crypto.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/Commonio.h"
+#include "links/Clicall.h"
+#include "links/Replymsg.h"
+#include "links/Tcclink.h"
+#include "session/Loginreq.h"
+#include "session/Pswcipher.h"
+
+TPswChangeHooks PswChangeHooks;
+
+namespace {
+
+enum : int32_t {
+    kTextKeepChanging = 1214,
+    kTextExpiresSoon = 1215,
+    kTextTradingStopped = 1216,
+    kTextInvalidOld = 1217,
+    kTextInvalidNew = 1218,
+    kTextInvalidConfirm = 1219,
+    kTextConfirmIncorrect = 1220,
+    kTextNewTooLong = 1221,
+    kTextConfirmTooLong = 1222,
+};
+
+// The new password, encrypted, until the server's answer.
+std::string PendingPassword;
+
+void WipePending()
+{
+    OPENSSL_cleanse(PendingPassword.data(), PendingPassword.size());
+    PendingPassword.clear();
+}
+
+// A password in its 16-byte field, zero-padded.
+void ToField(const char* password, char (&field)[16])
+{
+    std::memset(field, 0, sizeof field);
+    std::memcpy(field, password, strnlen(password, sizeof field));
+}
+
+} // namespace
+
+int32_t CheckPswChangeInput(std::string_view oldPassword, std::string_view newPassword,
+                            std::string_view confirmation)
+{
+    if (oldPassword.empty() || oldPassword.size() > kPswMaxLength)
+        return kTextInvalidOld;
+    if (newPassword.empty())
+        return kTextInvalidNew;
+    if (newPassword.size() > kPswMaxLength)
+        return kTextNewTooLong;
+    if (confirmation.empty())
+        return kTextInvalidConfirm;
+    if (confirmation.size() > kPswMaxLength)
+        return kTextConfirmTooLong;
+    if (confirmation != newPassword)
+        return kTextConfirmIncorrect;
+    return 0;
+}
+
+int32_t PswStateTextId(uint32_t flags)
+{
+    if (flags & 1u)
+        return kTextTradingStopped;
+    if (flags & 2u)
+        return kTextExpiresSoon;
+    return kTextKeepChanging;
+}
+
+int32_t SendPswChange(const char* oldPassword, const char* newPassword)
+{
+    if (!IsCliCallEnabled() || TccLink == nullptr)
+        return -1;
+    char oldField[16];
+    char newField[16];
+    ToField(oldPassword, oldField);
+    ToField(newPassword, newField);
+    const int32_t sent = TccLink->SendPasswordChange(LoginSession.userId, oldField, newField, 0);
+    OPENSSL_cleanse(oldField, sizeof oldField);
+    OPENSSL_cleanse(newField, sizeof newField);
+    if (sent != 0)
+        return sent;
+    WriteLog("Encrypt, Chg Psw.");
+    char sealed[512];
+    WipePending();
+    if (EncryptPassword(newPassword, sealed, sizeof sealed) >= 0)
+        PendingPassword = sealed;
+    OPENSSL_cleanse(sealed, sizeof sealed);
+    return 0;
+}
+
+void OnPswChangeReply(const char* userId, int32_t code, const char* text)
+{
+    if (std::strncmp(userId, LoginSession.userId, 16) != 0)
+        return;
+    if (code != 0) {
+        WipePending();
+        if (PswChangeHooks.showResult)
+            PswChangeHooks.showResult(code, text);
+        return;
+    }
+    // Neither password form goes to the log: the program cipher's form opens
+    // with the program alone.
+    WriteLog("PswChangeReply: the new password is in force");
+    if (!PendingPassword.empty()) {
+        OPENSSL_cleanse(LoginSession.password.data(), LoginSession.password.size());
+        LoginSession.password = PendingPassword;
+    }
+    WipePending();
+    if (PswChangeHooks.close)
+        PswChangeHooks.close();
+    ShowPswChangeReply(code, text);
+}
+
+void AttachPswChange(TTccLink& link)
+{
+    link.Data().pswChangeReply = OnPswChangeReply;
+}

@@ -1,0 +1,35 @@
+// Changing the login password on the trade server: the checks of the typed
+// values, the request (3161) and its reply. The new password waits, encrypted,
+// until the server accepts it; only then does it replace the stored login
+// password that the next relogin sends.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+class TTccLink;
+
+// What the reply needs of the password dialog; unset entries are skipped.
+struct TPswChangeHooks {
+    std::function<void(int32_t code, const char* text)> showResult; // a refused change
+    std::function<void()> close;                                    // an accepted change
+};
+extern TPswChangeHooks PswChangeHooks;
+
+constexpr size_t kPswMaxLength = 16;
+
+// 0 when the typed values may be sent, else the id of the text saying why
+// (checked in the order the dialog reports them).
+int32_t CheckPswChangeInput(std::string_view oldPassword, std::string_view newPassword,
+                            std::string_view confirmation);
+// The id of the dialog's password state line for the login reply's password
+// flag bits.
+int32_t PswStateTextId(uint32_t flags);
+// Sends 3161 for the logged-in user with the two passwords and keeps the new
+// one pending. The sender's result; -1 without a usable trade link.
+int32_t SendPswChange(const char* oldPassword, const char* newPassword);
+// The 3161 reply: ignored unless it names the logged-in user.
+void OnPswChangeReply(const char* userId, int32_t code, const char* text);
+// Routes the trade link's 3161 replies here.
+void AttachPswChange(TTccLink& link);

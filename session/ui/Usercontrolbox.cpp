@@ -1,0 +1,84 @@
+#include "session/ui/Usercontrolbox.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include <string>
+
+#include "links/Clicall.h"
+#include "links/Tcclink.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/Guard.h"
+
+using namespace qm::gui;
+
+namespace {
+
+enum : int32_t {
+    kTextCaption = 3990,
+    kTextUser = 3991,
+    kTextChallenge = 3992,
+    kTextRelease = 3993,
+};
+
+} // namespace
+
+TfrmUserCtrl::TfrmUserCtrl(QWidget* owner)
+    : Form({.style = FormStyle::TopLevel,
+            .border = BorderStyle::Single,
+            .position = FormPosition::MainFormCenter,
+            .systemMenuOnly = true},
+           owner)
+{
+    SetClientSize(260, 80);
+    lblUserId = NewPlainLabel("", this, 12, 14);
+    txtUserId = new QLineEdit(this);
+    txtUserId->setGeometry(80, 10, 168, 24);
+    txtUserId->setMaxLength(100);
+    btnChallengeOn = new QPushButton(this);
+    btnChallengeOn->setGeometry(40, 44, 86, 25);
+    btnChallengeOff = new QPushButton(this);
+    btnChallengeOff->setGeometry(136, 44, 86, 25);
+    connect(btnChallengeOn, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { btnChallengeOnClick(); }); });
+    connect(btnChallengeOff, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { btnChallengeOffClick(); }); });
+}
+
+void TfrmUserCtrl::FormShow()
+{
+    SetCaption(LangText(kTextCaption));
+    lblUserId->setText(LangText(kTextUser));
+    btnChallengeOn->setText(LangText(kTextChallenge));
+    btnChallengeOff->setText(LangText(kTextRelease));
+}
+
+void TfrmUserCtrl::Send(uint8_t on)
+{
+    if (!IsCliCallEnabled() || TccLink == nullptr)
+        return;
+    const std::string userId = txtUserId->text().left(100).toStdString();
+    (void)TccLink->SendUserCtrl(userId.c_str(),
+                                on); // the answer is not shown; a failure is in the link's log
+}
+
+void TfrmUserCtrl::btnChallengeOnClick()
+{
+    Send(1);
+}
+
+void TfrmUserCtrl::btnChallengeOffClick()
+{
+    Send(0);
+}
+
+void ShowUserCtrl()
+{
+    static QPointer<TfrmUserCtrl> form;
+    if (!form)
+        form = new TfrmUserCtrl(MainForm());
+    form->Show();
+    form->BringToFront();
+}
