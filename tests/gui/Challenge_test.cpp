@@ -139,12 +139,14 @@ TEST_F(ChallengeTest, WrongCodeIsRefusedAndTheRightOneRegistersTheDevice)
 
     // The next challenge names that registration: answered without asking.
     Logout();
+    const size_t receivedBefore = server_->Logic().Received().size();
     const int answersBefore = Received(kMsgChallengeState, kMsgClassReply);
     EXPECT_TRUE(LoginAnswering([](TfrmUserChallenge&) { ADD_FAILURE() << "asked again"; }));
     EXPECT_EQ(authenticating_, 1);
     ASSERT_TRUE(PollUntil([&] { return Received(kMsgChallengeState, kMsgClassReply) > answersBefore; }));
-    for (const auto& received : server_->Logic().Received())
-        EXPECT_TRUE(received.refusal.empty()) << received.id << " " << received.refusal;
+    const auto& received = server_->Logic().Received();
+    for (size_t i = receivedBefore; i < received.size(); ++i)
+        EXPECT_TRUE(received[i].refusal.empty()) << received[i].id << " " << received[i].refusal;
 }
 
 TEST_F(ChallengeTest, GivingUpLogsOutAndAsksForTheLoginAgain)

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include "core/Commondata.h"
@@ -109,11 +110,12 @@ TEST_F(SecurityDialogTest, RefusedChangeShowsTheServersTextAndKeepsThePassword)
 TEST_F(SecurityDialogTest, AcceptedChangeLetsOnlyTheNewPasswordIn)
 {
     ASSERT_TRUE(Login("secret01"));
-    TfrmPswChg* dialog = ShowPswChange();
-    ASSERT_NE(dialog, nullptr);
+    // The dialog frees itself when it closes.
+    QPointer<TfrmPswChg> dialog = ShowPswChange();
+    ASSERT_TRUE(dialog);
     Type(*dialog, "secret01", "n3wpass", "n3wpass");
     dialog->btnOK->click();
-    ASSERT_TRUE(PollUntil([dialog] { return !dialog->isVisible(); }))
+    ASSERT_TRUE(PollUntil([&dialog] { return !dialog || !dialog->isVisible(); }))
         << "the accepted change closes the dialog";
     char kept[32];
     ASSERT_GE(DecryptPassword(kept, sizeof kept, LoginSession.password.c_str()), 0);
@@ -164,6 +166,7 @@ TEST_F(SecurityDialogTest, ProxySettingsTakeTheNextLoginThroughTheProxy)
     Logout();
 
     // A proxy that is down: the login fails and says so.
+    const size_t throughWorkingProxy = proxy.Requests().size();
     const std::string down = std::to_string(qm::testsupport::UnusedLoopbackPort());
     EditProxy([&](TfrmProxyTunnel& box) {
         fill(box, down);
@@ -176,7 +179,7 @@ TEST_F(SecurityDialogTest, ProxySettingsTakeTheNextLoginThroughTheProxy)
     const std::string text = sink_.statuses.back().first;
     EXPECT_NE(sink_.statuses.back().second, 0) << text;
     EXPECT_FALSE(text.empty());
-    EXPECT_EQ(proxy.Requests().size(), 1u) << "nothing reached the proxy that is down";
+    EXPECT_EQ(proxy.Requests().size(), throughWorkingProxy) << "the other proxy is no longer used";
 }
 
 } // namespace
