@@ -12,8 +12,11 @@
 #include <cctype>
 #include <cinttypes>
 #include <climits>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 TOrderListState OrderListState;
 
@@ -176,6 +179,50 @@ int32_t OrderNoOfCell(const std::string& text)
             return 0;
     }
     return static_cast<int32_t>(value);
+}
+
+namespace {
+
+// The number a cell reads, without its thousands separators; an amount may
+// also be negative in brackets. Nothing for a text that is not wholly a number.
+std::optional<double> CellNumber(const std::string& text, bool amount)
+{
+    std::string digits;
+    digits.reserve(text.size());
+    bool bracketed = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ',')
+            continue;
+        if (amount && c == '(' && i == 0 && text.size() > 2 && text.back() == ')') {
+            bracketed = true;
+            digits += '-';
+            continue;
+        }
+        if (bracketed && c == ')' && i + 1 == text.size())
+            continue;
+        digits += c;
+    }
+    if (digits.empty() || std::isspace(static_cast<unsigned char>(digits.front())))
+        return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(digits.c_str(), &end);
+    if (end != digits.c_str() + digits.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+bool OrderCellLess(int32_t id, const std::string& a, const std::string& b)
+{
+    const bool amount = id == kColBuyQty || id == kColSellQty;
+    const std::optional<double> na = CellNumber(a, amount), nb = CellNumber(b, amount);
+    if (na && nb)
+        return *na < *nb;
+    if (na || nb)
+        return na.has_value();
+    return a < b;
 }
 
 TOrderCellStyle OrderCellStyle(int32_t id, const TAccOrder& order)

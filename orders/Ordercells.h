@@ -60,6 +60,14 @@ std::string OrderCellText(int32_t id, const TAccOrder& order);
 // digits, 0 for "New" or an empty cell.
 int32_t OrderNoOfCell(const std::string& text);
 
+// Whether a cell text sorts before another in a column when its header is
+// clicked: the two outstanding-quantity columns as amounts (thousands
+// separators, a negative in brackets), the others as numbers where the text
+// is one and as text otherwise. Every number sorts before every text, so a
+// column mixing both (a pending "New" among order numbers) still has one
+// consistent order.
+bool OrderCellLess(int32_t id, const std::string& a, const std::string& b);
+
 struct TOrderCellStyle {
     bool colored = false; // false: the grid's own colours
     TColor fontColor = 0;

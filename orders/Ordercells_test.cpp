@@ -190,6 +190,31 @@ TEST_F(OrderListTest, SplitGroupHintAveragesTheLiveParts)
     EXPECT_EQ(SplitOrderHint(Sent(3, 'B', 200, 1050, "PLAIN")), "");
 }
 
+TEST(OrderListSort, CellsSortAsNumbersBeforeTexts)
+{
+    struct Case {
+        int32_t id;
+        const char* a;
+        const char* b;
+        bool less;
+    } const cases[] = {
+        {kColOrderNo, "9", "10", true},   // as numbers, not as texts
+        {kColOrderNo, "10", "New", true}, // a number before a pending row
+        {kColOrderNo, "New", "10", false},
+        {kColPrice, "9,500", "10,000", true}, // thousands separators
+        {kColPrice, "-5", "3", true},
+        {kColBuyQty, "(5)", "3", true}, // an amount in brackets is negative
+        {kColPrice, "(5)", "3", false}, // elsewhere it is text
+        {kColStatus, "Work", "Pend", false},
+        {kColTimeStamp, "09:30:00", "10:15:00", true},
+        {kColBuyQty, "", "1", false}, // empty is text
+        {kColBuyQty, "1", "", true},
+        {kColRef, "abc", "abc", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OrderCellLess(c.id, c.a, c.b), c.less) << c.a << " < " << c.b;
+}
+
 TEST(OrderQuickChange, PricesMoveToTheNextMultipleOfTheStep)
 {
     struct Case {

@@ -104,8 +104,10 @@ void TOrderTbl::SetupGrid()
             return QString();
         return FromUtf8(SplitOrderHint(order));
     };
-    grid_->OnClickCell = [this](int, int row) {
-        if (row >= 1)
+    grid_->OnClickCell = [this](int col, int row) {
+        if (row == 0)
+            SortByColumn(col);
+        else
             UpdateQuickChangeButtons();
     };
     grid_->OnDblClickCell = [this](int, int row) {
@@ -308,7 +310,7 @@ int32_t TOrderTbl::FollowedOrderNo() const
 
 void TOrderTbl::FocusRow(int32_t row)
 {
-    if (row >= 1 && row < grid_->RowCount() && !productFilter_)
+    if (row >= 1 && row < grid_->RowCount() && (!productFilter_ || ChartTrading.ChartOrderAutoFollow))
         grid_->SetRow(row);
     TAccOrder order;
     if (OrderListState.accountAccessFlag == 0 && FindOrder(OrderNoOfRow(row), order) == 0)
@@ -317,6 +319,32 @@ void TOrderTbl::FocusRow(int32_t row)
                                                          : kNavy,
                                   kWhite);
     UpdateQuickChangeButtons();
+}
+
+void TOrderTbl::SortByColumn(int32_t col)
+{
+    if (col < 0 || col >= columns_.count || grid_->RowCount() < 3)
+        return;
+    sortDescending_ = col == sortCol_ && !sortDescending_;
+    sortCol_ = col;
+    const int32_t current = OrderNoOfRow(grid_->Row());
+    const int32_t id = columns_.ids[col];
+    std::vector<std::vector<std::string>> rows;
+    rows.reserve(grid_->RowCount() - 1);
+    for (int32_t row = 1; row < grid_->RowCount(); ++row) {
+        auto& cells = rows.emplace_back();
+        for (int32_t c = 0; c < columns_.count; ++c)
+            cells.push_back(grid_->Cell(c, row).toStdString());
+    }
+    std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+        return sortDescending_ ? OrderCellLess(id, b[col], a[col]) : OrderCellLess(id, a[col], b[col]);
+    });
+    for (int32_t row = 1; row < grid_->RowCount(); ++row)
+        for (int32_t c = 0; c < columns_.count; ++c)
+            grid_->SetCell(c, row, FromUtf8(rows[row - 1][c]));
+    const int32_t row = RowOfOrder(current);
+    if (row >= 1)
+        grid_->SetRow(row);
 }
 
 void TOrderTbl::AutoSize()

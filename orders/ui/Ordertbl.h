@@ -83,6 +83,9 @@ class TOrderTbl {
 
     // Grid events (public for the windows' key bindings and tests).
     void OnKeyDown(uint16_t key, uint8_t shift);
+    // A header click: sorts the rows by the column, the other way round on a
+    // second click of the same column, and keeps the current order current.
+    void SortByColumn(int32_t col);
 
   private:
     void LayoutColumns();
@@ -107,6 +110,8 @@ class TOrderTbl {
     int32_t orderNoCol_ = -1;
     bool productFilter_ = false;
     char filterCode_[16] = {};
+    int32_t sortCol_ = -1;
+    bool sortDescending_ = false;
     bool relayoutPending_ = false;
     int64_t relayoutDue_ = 0;
 };

@@ -13,6 +13,7 @@
 #include "core/Acmapping.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
+#include "core/Kvttimer.h"
 #include "core/Options.h"
 #include "links/Loginstate.h"
 #include "platform/gui/Dialogs.h"
@@ -46,17 +47,10 @@ void RefreshTitleAndEntries()
     RefreshOrderEntryControls();
 }
 
-// The business date (yyyymmdd) as local midnight of that day, for the title.
+// The business date as the start of that day, for the title and the cloud.
 time_t BusinessDateTime()
 {
-    if (BusinessDate == 0)
-        return 0;
-    struct tm day {};
-    day.tm_year = BusinessDate / 10000 - 1900;
-    day.tm_mon = BusinessDate / 100 % 100 - 1;
-    day.tm_mday = BusinessDate % 100;
-    day.tm_isdst = -1;
-    return mktime(&day);
+    return IntToDate(BusinessDate);
 }
 
 bool SingleWindowMode()

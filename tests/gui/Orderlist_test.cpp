@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -295,6 +296,47 @@ TEST_F(OrderList, AnOrderDeletedWhileTheDialogIsOpenClosesIt)
     ASSERT_EQ(list_->Table().GetSelectedOrder(shown), 0);
     ASSERT_EQ(AddReq(kReqDeleteOrder, ClientAcc.AccNo, shown, 0, 0, nullptr, 0), 0);
     EXPECT_TRUE(PollUntil([this] { return !change_->isVisible(); }));
+}
+
+TEST_F(OrderList, AHeaderClickSortsTheRowsAndKeepsTheCurrentOrder)
+{
+    for (const int32_t qty : {10, 5, 20}) {
+        TAccOrder order{};
+        qm::CopyCode(order.ProdCode, "HSIF6");
+        order.BuySell = 'B';
+        order.Qty = qty;
+        order.Price = 20000 + qty;
+        ASSERT_EQ(AddReq(kReqAddOrder, ClientAcc.AccNo, order, 0, 0, nullptr, 0), 0);
+    }
+    ASSERT_TRUE(PollUntil([this] {
+        return list_->grid->RowCount() == 4 && OrderNoOfCell(list_->grid->Cell(0, 3).toStdString()) != 0;
+    }));
+    int32_t ids[kOrderColumnCount];
+    const int32_t count = list_->Table().GetColumns(ids, kOrderColumnCount);
+    const int32_t qtyCol = static_cast<int32_t>(std::find(ids, ids + count, kColBuyQty) - ids);
+    ASSERT_LT(qtyCol, count);
+    auto column = [this](int32_t col) {
+        std::vector<std::string> cells;
+        for (int row = 1; row < list_->grid->RowCount(); ++row)
+            cells.push_back(list_->grid->Cell(col, row).toStdString());
+        return cells;
+    };
+    list_->grid->SetRow(1); // the order of 10
+    const int32_t tenNo = OrderNoOfCell(list_->grid->Cell(0, 1).toStdString());
+
+    list_->grid->OnClickCell(qtyCol, 0);
+    EXPECT_EQ(column(qtyCol), (std::vector<std::string>{"5", "10", "20"}));
+    EXPECT_EQ(list_->grid->Row(), 2) << "the order of 10 stays current";
+    EXPECT_EQ(list_->Table().CurrentOrderNo(), tenNo);
+
+    list_->grid->OnClickCell(qtyCol, 0);
+    EXPECT_EQ(column(qtyCol), (std::vector<std::string>{"20", "10", "5"}));
+
+    // A fill after the sort redraws the order's own row.
+    ASSERT_TRUE(server_->FillPart("ACC1", tenNo, 4));
+    ASSERT_TRUE(PollUntil([this, qtyCol] { return list_->grid->Cell(qtyCol, 2).toStdString() == "6"; }))
+        << list_->grid->Cell(qtyCol, 2).toStdString();
+    EXPECT_EQ(column(qtyCol), (std::vector<std::string>{"20", "6", "5"}));
 }
 
 TEST_F(OrderList, SpeaksThreeLanguagesAndRegisters)
