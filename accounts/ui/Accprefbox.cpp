@@ -7,13 +7,16 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/registry/Reginifile.h"
 
-#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace {
 
@@ -39,38 +42,61 @@ TfrmAccList::TfrmAccList(QWidget* owner)
     : Form({.style = qm::gui::FormStyle::Dialog, .position = qm::gui::FormPosition::MainFormCenter}, owner)
 {
     auto* layout = new QVBoxLayout(this);
+
+    grpAccList = new QGroupBox(this);
+    auto* list = new QVBoxLayout(grpAccList);
     auto* add = new QHBoxLayout;
-    lblNewAccNo_ = new QLabel(this);
-    txtNewAccNo = UpperEdit(this);
-    btnAdd = new QPushButton(this);
+    lblNewAccNo_ = new QLabel(grpAccList);
+    txtNewAccNo = UpperEdit(grpAccList);
+    btnAdd = new QPushButton(grpAccList);
     btnAdd->setDefault(true);
-    btnDelete = new QPushButton(this);
+    btnDelete = new QPushButton(grpAccList);
     for (QWidget* w : std::initializer_list<QWidget*>{lblNewAccNo_, txtNewAccNo, btnAdd, btnDelete})
         add->addWidget(w);
-    layout->addLayout(add);
-    lbAccList = new QListWidget(this);
-    layout->addWidget(lbAccList);
-    auto* mask = new QFormLayout;
-    lblPrefix_ = new QLabel(this);
-    lblLength_ = new QLabel(this);
-    lblSuffix_ = new QLabel(this);
-    txtAccMaskPrefix = UpperEdit(this);
-    txtAccMaskLength = UpperEdit(this);
-    txtAccMaskSuffix = UpperEdit(this);
-    mask->addRow(lblPrefix_, txtAccMaskPrefix);
-    mask->addRow(lblLength_, txtAccMaskLength);
-    mask->addRow(lblSuffix_, txtAccMaskSuffix);
-    mask->addRow(QString(), new QLabel("01- / 8 / -07 : 01-xxxxxxxx-07", this));
-    layout->addLayout(mask);
-    auto* file = new QHBoxLayout;
-    lblFile_ = new QLabel(this);
-    txtAccNoLookupFile = new QLineEdit(this);
-    btnLookupFile = new QPushButton("...", this);
-    btnAdvSettings = new QPushButton(this);
+    list->addLayout(add);
+    lblAccList_ = new QLabel(grpAccList);
+    list->addWidget(lblAccList_);
+    lbAccList = new QListWidget(grpAccList);
+    list->addWidget(lbAccList);
+    layout->addWidget(grpAccList);
+
+    grpAccMask = new QGroupBox(this);
+    auto* maskGroup = new QVBoxLayout(grpAccMask);
+    lblAccMask_ = new QLabel(grpAccMask);
+    maskGroup->addWidget(lblAccMask_);
+    auto* mask = new QGridLayout;
+    lblPrefix_ = new QLabel(grpAccMask);
+    lblLength_ = new QLabel(grpAccMask);
+    lblSuffix_ = new QLabel(grpAccMask);
+    txtAccMaskPrefix = UpperEdit(grpAccMask);
+    txtAccMaskLength = UpperEdit(grpAccMask);
+    txtAccMaskSuffix = UpperEdit(grpAccMask);
+    // Each field with its example beside it, and what the example makes.
+    const std::initializer_list<std::tuple<QLabel*, QLineEdit*, const char*>> rows = {
+        {lblPrefix_, txtAccMaskPrefix, "01-"},
+        {lblLength_, txtAccMaskLength, "8"},
+        {lblSuffix_, txtAccMaskSuffix, "-07"}};
+    int row = 0;
+    for (const auto& [label, edit, example] : rows) {
+        mask->addWidget(label, row, 0);
+        mask->addWidget(edit, row, 1);
+        mask->addWidget(new QLabel(example, grpAccMask), row++, 2);
+    }
+    mask->addWidget(new QLabel("01-xxxxxxxx-07", grpAccMask), row, 2);
+    maskGroup->addLayout(mask);
+    layout->addWidget(grpAccMask);
+
+    grpAccNoLookup = new QGroupBox(this);
+    auto* file = new QHBoxLayout(grpAccNoLookup);
+    lblFile_ = new QLabel(grpAccNoLookup);
+    txtAccNoLookupFile = new QLineEdit(grpAccNoLookup);
+    btnLookupFile = new QPushButton("...", grpAccNoLookup);
+    btnAdvSettings = new QPushButton(grpAccNoLookup);
     for (QWidget* w :
          std::initializer_list<QWidget*>{lblFile_, txtAccNoLookupFile, btnLookupFile, btnAdvSettings})
         file->addWidget(w);
-    layout->addLayout(file);
+    layout->addWidget(grpAccNoLookup);
+
     auto* buttons = new QHBoxLayout;
     btnOK = new QPushButton(this);
     btnCancel = new QPushButton(this);
@@ -126,7 +152,12 @@ void TfrmAccList::LoadCaptions()
     lblPrefix_->setText(PrefText(1693));
     lblLength_->setText(PrefText(1694));
     lblSuffix_->setText(PrefText(1695));
+    lblAccMask_->setText(PrefText(1692));
     lblNewAccNo_->setText(PrefText(1696));
+    lblAccList_->setText(PrefText(1697));
+    grpAccMask->setTitle(PrefText(1700));
+    grpAccList->setTitle(PrefText(1701));
+    grpAccNoLookup->setTitle(PrefText(1702));
     btnAdd->setText(PrefText(1698));
     btnDelete->setText(PrefText(1699));
     lblFile_->setText(PrefText(1703));

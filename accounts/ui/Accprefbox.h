@@ -6,6 +6,7 @@
 
 #include "platform/gui/Form.h"
 
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -24,6 +25,9 @@ class TfrmAccList : public qm::gui::Form {
     void DeleteSelected();
     void SaveSettings();
 
+    QGroupBox* grpAccList = nullptr;
+    QGroupBox* grpAccMask = nullptr;
+    QGroupBox* grpAccNoLookup = nullptr;
     QLineEdit* txtNewAccNo = nullptr;
     QListWidget* lbAccList = nullptr;
     QPushButton* btnAdd = nullptr;
@@ -37,10 +41,13 @@ class TfrmAccList : public qm::gui::Form {
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 
-  private:
     void LoadCaptions();
+
+  private:
     void PickLookupFile();
 
+    QLabel* lblAccMask_ = nullptr;
+    QLabel* lblAccList_ = nullptr;
     QLabel* lblNewAccNo_ = nullptr;
     QLabel* lblPrefix_ = nullptr;
     QLabel* lblLength_ = nullptr;
