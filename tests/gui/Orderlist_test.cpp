@@ -308,9 +308,6 @@ TEST_F(OrderList, AHeaderClickSortsTheRowsAndKeepsTheCurrentOrder)
         order.Price = 20000 + qty;
         ASSERT_EQ(AddReq(kReqAddOrder, ClientAcc.AccNo, order, 0, 0, nullptr, 0), 0);
     }
-    ASSERT_TRUE(PollUntil([this] {
-        return list_->grid->RowCount() == 4 && OrderNoOfCell(list_->grid->Cell(0, 3).toStdString()) != 0;
-    }));
     int32_t ids[kOrderColumnCount];
     const int32_t count = list_->Table().GetColumns(ids, kOrderColumnCount);
     const int32_t qtyCol = static_cast<int32_t>(std::find(ids, ids + count, kColBuyQty) - ids);
@@ -321,8 +318,19 @@ TEST_F(OrderList, AHeaderClickSortsTheRowsAndKeepsTheCurrentOrder)
             cells.push_back(list_->grid->Cell(col, row).toStdString());
         return cells;
     };
-    list_->grid->SetRow(1); // the order of 10
-    const int32_t tenNo = OrderNoOfCell(list_->grid->Cell(0, 1).toStdString());
+    // Each order acknowledged and shown in a row of its own.
+    ASSERT_TRUE(PollUntil([&] {
+        std::vector<std::string> quantities = column(qtyCol);
+        std::sort(quantities.begin(), quantities.end());
+        const std::vector<std::string> numbers = column(0);
+        return quantities == std::vector<std::string>{"10", "20", "5"} &&
+               std::none_of(numbers.begin(), numbers.end(),
+                            [](const std::string& n) { return OrderNoOfCell(n) == 0; });
+    })) << testing::PrintToString(column(qtyCol));
+    const std::vector<std::string> shown = column(qtyCol);
+    const int tenRow = static_cast<int>(std::find(shown.begin(), shown.end(), "10") - shown.begin()) + 1;
+    list_->grid->SetRow(tenRow);
+    const int32_t tenNo = OrderNoOfCell(list_->grid->Cell(0, tenRow).toStdString());
 
     list_->grid->OnClickCell(qtyCol, 0);
     EXPECT_EQ(column(qtyCol), (std::vector<std::string>{"5", "10", "20"}));
