@@ -194,6 +194,9 @@ TEST_F(ChartWidgetTest, ThePictureAndTheBarsAreSavedWhereTheUserChose)
         ASSERT_DOUBLE_EQ(read.close.data[i], Chart().Graph->Bars.close.data[i]) << i;
         ASSERT_DOUBLE_EQ(read.volume.data[i], Chart().Graph->Bars.volume.data[i]) << i;
     }
+    // A bar file carries no session starts, so the chart is compared without
+    // its day dividers (whether one is in view depends on the time of day).
+    Chart().ToggleDayLine(true);
     const QImage before = Repaint();
     Chart().SetBars(read);
     EXPECT_EQ(Repaint(), before);
