@@ -207,4 +207,22 @@ TEST_F(ChartCommandTest, SettingsKeepTheUniqueCodeAndDayLinesOrTheirCurrentValue
     EXPECT_FALSE(chart.ShowDayLine);
 }
 
+TEST_F(ChartCommandTest, ARightClickOpensTheChartsMenuOrTheSelectedObjectsOne)
+{
+    EXPECT_EQ(chart.PopupMenuFor(), kPopupNone); // no price chart yet
+    ShowBars();
+    const std::pair<int32_t, int32_t> cases[] = {
+        {-1, kPopupStyle},
+        {0, kPopupStyle},
+        {kSelectIndicator, kPopupProperty},
+        {kSelectHorLine, kPopupProperty},
+        {kSelectTickLine, kPopupProperty},
+        {48, kPopupNone},
+    };
+    for (const auto& [kind, popup] : cases) {
+        chart.Graph->SelectedKind = kind;
+        EXPECT_EQ(chart.PopupMenuFor(), popup) << kind;
+    }
+}
+
 } // namespace

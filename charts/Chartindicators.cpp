@@ -161,6 +161,7 @@ std::string FormatParamValue(double value, int n)
 void TNewVQChartGraph::RebuildLoadedCharts()
 {
     chartsPending_ = false;
+    ApplyBaseChartStyle();
     for (int32_t n = 0; n < kMaxSubwins; ++n) {
         const int32_t subwin = std::min(n, Graph.subwinCount);
         for (const TVQChartData& r : loadedCharts_[n]) {

@@ -142,6 +142,58 @@ void TNewVQChartGraph::SetBackgroundColor(int32_t color)
     }
 }
 
+void TNewVQChartGraph::SetBaseChartStyle(int32_t style, int32_t up, int32_t down, int32_t third,
+                                         int32_t width, int32_t penStyle)
+{
+    if (subwinSlots_.empty() || slots_[subwinSlots_[0]].charts.empty())
+        return;
+    TVQChartData& record = slots_[subwinSlots_[0]].charts.front();
+    if (record.ChartType != kIndPrice)
+        return;
+    record.Color1 = up;
+    record.Color2 = down;
+    record.Color3 = third;
+    record.Weight = width;
+    record.Pattern = penStyle;
+    const bool ownColors = !TimeSharing && !TickChart;
+    if (ownColors) {
+        SavedUpColor = UpColor = up;
+        SavedDownColor = DownColor = down;
+        SavedThirdColor = ThirdColor = third;
+    }
+    if (Graph.subwinCount > 0 && Graph.subwins[0].charts.count > 0) {
+        fmChart& c = Graph.subwins[0].charts.items[0];
+        c.width = width;
+        c.penStyle = penStyle;
+        c.color1 = up;
+        c.color2 = down;
+        c.color3 = third;
+        SetChartStyle(0, 0, style);
+    }
+    SetHollowBar(Graph.candleMode); // the volume charts follow the colours
+}
+
+void TNewVQChartGraph::ApplyBaseChartStyle()
+{
+    const bool black = Graph.backColor == 0;
+    int32_t style = MainChartStyle2;
+    int32_t up = SavedUpColor < 0 ? 255 : SavedUpColor;
+    int32_t down = SavedDownColor < 0 ? 65280 : SavedDownColor;
+    int32_t third = SavedThirdColor < 0 ? (black ? 0xFFFFFF : 0) : SavedThirdColor;
+    if (TimeSharing || TickChart) {
+        style = fmStyleLine;
+        up = down = third = black ? 0xFFFFFF : 0;
+        if (!black && TickChart)
+            up = down = 0x008000;
+    }
+    if (kRightMarginBars + Bars.size < Graph.lastBar - Graph.firstBar)
+        Graph.lastBar = kRightMarginBars + Bars.size;
+    if (subwinSlots_.empty() || slots_[subwinSlots_[0]].charts.empty())
+        return;
+    const TVQChartData record = slots_[subwinSlots_[0]].charts.front();
+    SetBaseChartStyle(style, up, down, third, record.Weight, record.Pattern);
+}
+
 void TNewVQChartGraph::RememberSubwinHeights()
 {
     SubwinHeight.fill(0);

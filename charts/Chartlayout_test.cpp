@@ -140,4 +140,45 @@ TEST_F(ChartLayoutTest, HollowBarsAndVolumeSums)
     EXPECT_EQ(graph.SumVolume(118, 500), 128 + 129);
 }
 
+TEST_F(ChartLayoutTest, ThePriceChartTakesItsKeptLookOrOneColourInTimeSharingAndTickCharts)
+{
+    struct Case {
+        bool timeSharing, tick;
+        int32_t background;
+        int32_t savedUp, savedDown, savedThird;
+        int32_t style, up, down, third;
+    };
+    const Case cases[] = {
+        {false, false, 0, 0x123456, 0x654321, 0x111111, fmStyleCandle, 0x123456, 0x654321, 0x111111},
+        {false, false, 0, -1, -1, -1, fmStyleCandle, 255, 65280, 0xFFFFFF},
+        {false, false, 0xFFFFFF, -1, -1, -1, fmStyleCandle, 255, 65280, 0},
+        {true, false, 0, 5, 5, 5, fmStyleLine, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF},
+        {false, true, 0xFFFFFF, 5, 5, 5, fmStyleLine, 0x008000, 0x008000, 0},
+    };
+    for (const Case& c : cases) {
+        graph.TimeSharing = c.timeSharing;
+        graph.TickChart = c.tick;
+        graph.Graph.backColor = c.background;
+        graph.SavedUpColor = c.savedUp;
+        graph.SavedDownColor = c.savedDown;
+        graph.SavedThirdColor = c.savedThird;
+        graph.ApplyBaseChartStyle();
+        const fmChart& base = graph.Graph.subwins[0].charts.items[0];
+        EXPECT_EQ(base.style, c.style) << c.savedUp << " " << c.tick;
+        EXPECT_EQ(base.color1, c.up) << c.savedUp << " " << c.tick;
+        EXPECT_EQ(base.color2, c.down) << c.savedUp << " " << c.tick;
+        EXPECT_EQ(base.color3, c.third) << c.savedUp << " " << c.tick;
+        EXPECT_EQ(graph.ChartData(0).front().Color1, c.up);
+    }
+    // Only the price chart's own colours are kept.
+    EXPECT_EQ(graph.UpColor, 255);
+    EXPECT_EQ(graph.MainChartStyle2, fmStyleCandle);
+
+    // A view wider than the bars and the margin is narrowed to them.
+    graph.Graph.firstBar = 0;
+    graph.Graph.lastBar = 400;
+    graph.ApplyBaseChartStyle();
+    EXPECT_EQ(graph.Graph.lastBar, 120 + kRightMarginBars);
+}
+
 } // namespace

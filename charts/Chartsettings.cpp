@@ -290,6 +290,9 @@ void TNewVQChartGraph::LoadChartSettings(const TRegIniFile& ini, const std::stri
                     ThirdColor = r.Color3;
                     if (r.Color1 == 0 && r.Color2 == 0 && r.Color3 == 0)
                         ThirdColor = Background == 0 ? 0xFFFFFF : 0;
+                    SavedUpColor = UpColor;
+                    SavedDownColor = DownColor;
+                    SavedThirdColor = ThirdColor;
                 }
             }
             if (r.ChartNo != j)

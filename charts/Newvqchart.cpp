@@ -568,6 +568,14 @@ void TNewVQChart::OnImageDblClick()
         ToggleCrossHair();
 }
 
+int32_t TNewVQChart::PopupMenuFor() const
+{
+    constexpr int32_t kOrderDetail = 48;
+    if (!Graph->BaseChartAdded || Graph->SelectedKind == kOrderDetail)
+        return kPopupNone;
+    return Graph->SelectedKind == 0 || Graph->SelectedKind == -1 ? kPopupStyle : kPopupProperty;
+}
+
 void TNewVQChart::RemoveSubwin(int32_t subwin)
 {
     Graph->RemoveSubwin(subwin);

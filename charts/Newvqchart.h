@@ -29,6 +29,10 @@ enum : int32_t {
 
 enum : int32_t { kDownloadIdle = 0, kDownloading = 1, kDownloadDone = 2, kDownloadFailed = 3 };
 
+// Menus of a right click: none (no price chart, or an order detail
+// selected), the chart's style menu, or the selected object's menu.
+enum : int32_t { kPopupNone = 0, kPopupStyle = 1, kPopupProperty = 2 };
+
 // One of the user's done trades, as the chart marks it.
 struct TChartDoneTrade {
     time_t time = 0; // seconds since 1970
@@ -141,6 +145,9 @@ class TNewVQChart {
     void OnMouseMove(qm::DrawSurface* dc, int32_t x, int32_t y);
     void OnMouseUp(bool leftButton);
     void OnImageDblClick();
+    // The menu a right click on the picture opens, after OnMouseDown chose
+    // what is selected.
+    int32_t PopupMenuFor() const;
     void RemoveSubwin(int32_t subwin);
     void ResetCharts(bool withIndicators);
     void ShowTickLine(bool on);

@@ -137,9 +137,9 @@ int TNewVQChartGraph::Init()
     MeasureStartBar = MeasureEndBar = 0;
     MeasureStartValue = MeasureEndValue = 0;
     HorizontalLineColor = kDrawColor;
-    UpColor = 255;
-    DownColor = 65280;
-    ThirdColor = 0xFFFFFF;
+    SavedUpColor = UpColor = 255;
+    SavedDownColor = DownColor = 65280;
+    SavedThirdColor = ThirdColor = 0xFFFFFF;
     for (Slot& slot : slots_) {
         slot.lines.clear();
         slot.gannFans.clear();
@@ -318,9 +318,9 @@ void TNewVQChartGraph::ScrollBars(int32_t delta)
 
 void TNewVQChartGraph::SetColorScheme(int32_t scheme)
 {
-    UpColor = scheme == 1 ? 255 : 0xC0FFFF;
-    DownColor = scheme == 1 ? 65280 : 255;
-    ThirdColor = 0xFFFFFF;
+    SavedUpColor = UpColor = scheme == 1 ? 255 : 0xC0FFFF;
+    SavedDownColor = DownColor = scheme == 1 ? 65280 : 255;
+    SavedThirdColor = ThirdColor = 0xFFFFFF;
 }
 
 int TNewVQChartGraph::ExportBars(const std::string& path, int32_t format, std::string& error) const

@@ -366,6 +366,14 @@ class TNewVQChartGraph {
     // The default layout (price chart, five averages, volume, MACD), or the
     // price chart with volume only.
     int ResetCharts(bool withIndicators);
+    // The price chart's style, colours, width and pen style, kept as its
+    // own outside the time-sharing and tick charts; nothing without it.
+    void SetBaseChartStyle(int32_t style, int32_t up, int32_t down, int32_t third, int32_t width,
+                           int32_t penStyle);
+    // Draws the price chart again in its kept style and colours (one colour
+    // in the time-sharing and tick charts), with the view no wider than
+    // the bars and the right margin.
+    void ApplyBaseChartStyle();
     // 1 filled, -1 hollow, 0 toggles.
     int SetHollowBar(int32_t mode);
     int32_t GetHollowBar() const { return Graph.candleMode; }
@@ -406,6 +414,11 @@ class TNewVQChartGraph {
     int32_t UpColor = 255;
     int32_t DownColor = 65280;
     int32_t ThirdColor = 0xFFFFFF;
+    // The price chart's own colours, kept through the time-sharing and tick
+    // charts that draw it in one colour; a negative value is unset.
+    int32_t SavedUpColor = 255;
+    int32_t SavedDownColor = 65280;
+    int32_t SavedThirdColor = 0xFFFFFF;
     bool ShowTickLabel = false;
     bool ShowTickLine = false;
     int32_t TickLineColor = 0x0080FF;

@@ -13,6 +13,8 @@
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QProgressBar>
 #include <QtWidgets/QScrollBar>
 
 namespace {
@@ -31,6 +33,10 @@ TChartWidget::TChartWidget(std::unique_ptr<TChartPort> port, QWidget* parent, in
     priceLabel_ = new QLabel(this);
     priceLabel_->hide();
     statusLabel_ = new QLabel(this);
+    progressBar_ = new QProgressBar(this);
+    progressBar_->setRange(0, 0); // the answer's size is not known ahead
+    progressBar_->setTextVisible(false);
+    progressBar_->hide();
     chart_->Init();
     chart_->OnRefresh = [this](bool full) { OnRefresh(full); };
     chart_->Graph->OnAskRemark = [this](std::string& text) { return AskRemark(text); };
@@ -79,8 +85,15 @@ void TChartWidget::OnRefresh(bool full)
     update();
 }
 
+void TChartWidget::SetPopupMenus(QMenu* style, QMenu* property)
+{
+    stylePopup_ = style;
+    propertyPopup_ = property;
+}
+
 void TChartWidget::ShowLabels()
 {
+    progressBar_->setVisible(chart_->IsDownloading());
     statusLabel_->setText(QString::fromStdString(chart_->StatusText));
     statusLabel_->adjustSize();
     const std::string price = chart_->Graph->LastPriceLabel();
@@ -134,6 +147,7 @@ void TChartWidget::resizeEvent(QResizeEvent*)
     const int bar = scrollBar_->sizeHint().height();
     scrollBar_->setGeometry(0, height() - bar, width(), bar);
     statusLabel_->move(4, height() - bar - statusLabel_->height());
+    progressBar_->setGeometry(width() - 124, height() - bar - 16, 120, 14);
     priceLabel_->move(width() - priceLabel_->width() - 4, 4);
     chart_->Resize(width(), std::max(1, height() - bar));
     SyncScrollBar();
@@ -145,6 +159,14 @@ void TChartWidget::mousePressEvent(QMouseEvent* event)
         return;
     qm::QtImageSurface surface(picture_);
     chart_->OnMouseDown(&surface, event->position().x(), event->position().y());
+    if (event->button() != Qt::RightButton)
+        return;
+    const int32_t popup = chart_->PopupMenuFor();
+    QMenu* menu = popup == kPopupStyle      ? stylePopup_.data()
+                  : popup == kPopupProperty ? propertyPopup_.data()
+                                            : nullptr;
+    if (menu)
+        menu->popup(event->globalPosition().toPoint());
 }
 
 void TChartWidget::mouseMoveEvent(QMouseEvent* event)

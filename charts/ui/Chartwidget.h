@@ -6,12 +6,15 @@
 
 #include "charts/Newvqchart.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
 #include <memory>
 
 class QLabel;
+class QMenu;
+class QProgressBar;
 class QScrollBar;
 class QTimer;
 
@@ -26,6 +29,11 @@ class TChartWidget : public QWidget {
     QScrollBar* ScrollBar() const { return scrollBar_; }
     QLabel* PriceLabel() const { return priceLabel_; }
     QLabel* StatusLabel() const { return statusLabel_; }
+    // Runs while the chart's bars are being downloaded.
+    QProgressBar* ProgressBar() const { return progressBar_; }
+    // The window's menus for a right click on the chart and on a selected
+    // object; either may be null.
+    void SetPopupMenus(QMenu* style, QMenu* property);
     // The picture of the last paint.
     const QImage& Picture() const { return picture_; }
     // One step of the load, as the poll timer runs it.
@@ -58,6 +66,9 @@ class TChartWidget : public QWidget {
     QScrollBar* scrollBar_ = nullptr;
     QLabel* priceLabel_ = nullptr;
     QLabel* statusLabel_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    QPointer<QMenu> stylePopup_;
+    QPointer<QMenu> propertyPopup_;
     QTimer* pollTimer_ = nullptr;
     bool syncing_ = false;
     bool dirty_ = true;

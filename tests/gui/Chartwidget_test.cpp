@@ -9,6 +9,8 @@
 #include "charts/Barfile.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QProgressBar>
 
 namespace {
 
@@ -201,6 +203,36 @@ TEST_F(ChartWidgetTest, ThePictureAndTheBarsAreSavedWhereTheUserChose)
     Chart().SetBars(read);
     EXPECT_EQ(Repaint(), before);
     EXPECT_NE(Chart().SaveBarData(folder, kBarFormatCsv, error), 0);
+}
+
+TEST_F(ChartWidgetTest, TheProgressBarRunsWhileBarsLoadAndARightClickOpensTheChartsMenu)
+{
+    ASSERT_FALSE(widget_->ProgressBar()->isVisible());
+    ASSERT_EQ(Chart().LoadProduct("HSIZ5", true, true), 0);
+    const bool downloading = qm::testsupport::PollUntil([&] { return Chart().IsDownloading(); },
+                                                        [&] { widget_->PollChart(); }, 10);
+    ASSERT_TRUE(downloading);
+    EXPECT_TRUE(widget_->ProgressBar()->isVisible());
+    const bool loaded = qm::testsupport::PollUntil([&] { return Chart().LoadState == kLoadIdle; },
+                                                   [&] {
+                                                       server_.Poll();
+                                                       widget_->PollChart();
+                                                   },
+                                                   30);
+    ASSERT_TRUE(loaded);
+    EXPECT_FALSE(widget_->ProgressBar()->isVisible());
+
+    QMenu style, property;
+    style.addAction(QStringLiteral("style"));
+    property.addAction(QStringLiteral("property"));
+    widget_->SetPopupMenus(&style, &property);
+    const QPoint empty = At(Chart().Graph->BarCount() + 3, LastClose());
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(empty), QPointF(widget_->mapToGlobal(empty)),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(widget_, &press);
+    EXPECT_TRUE(style.isVisible());
+    EXPECT_FALSE(property.isVisible());
+    style.hide();
 }
 
 } // namespace
