@@ -1,9 +1,8 @@
 // The drawing tools of the chart model: segments, rectangles, ellipses,
-// horizontal and infinite lines, Gann fans, Fibonacci retracements and time
-// zones, each made of library items of one sub-window tied together by a
-// record of its slot. Records name their items by position, so every
-// removal lowers the positions that every record holds past the removed
-// items, whatever kind of object they belong to.
+// horizontal and infinite lines, Gann fans, Fibonacci retracements, time
+// zones and the combination shapes made of the last three, each made of library items of one sub-window tied
+// together by a record of its slot. Records name their items by position, so every removal lowers the
+// positions that every record holds past the removed items, whatever kind of object they belong to.
 #include "charts/Newvqchartgraph.h"
 
 #include "core/Commonio.h"
@@ -71,6 +70,13 @@ const std::vector<TVQChartFibTime>& TNewVQChartGraph::FibTimes(int32_t subwin) c
     return slot ? slot->fibTimes : kNone;
 }
 
+const std::vector<TVQChartCombinationShape>& TNewVQChartGraph::Combinations(int32_t subwin) const
+{
+    static const std::vector<TVQChartCombinationShape> kNone;
+    const Slot* slot = const_cast<TNewVQChartGraph*>(this)->SlotOf(subwin);
+    return slot ? slot->combinations : kNone;
+}
+
 void TNewVQChartGraph::SetDrawMode(int32_t mode)
 {
     DrawMode = mode;
@@ -120,6 +126,7 @@ void TNewVQChartGraph::RemoveShapes(int32_t subwin, int32_t first, int32_t count
     LowerFirstShape(slot->beelines, first, count);
     LowerFirstShape(slot->fibonaccis, first, count);
     LowerFirstShape(slot->fibTimes, first, count);
+    LowerFirstShape(slot->combinations, first, count);
 }
 
 void TNewVQChartGraph::RemoveLines(int32_t subwin, int32_t first, int32_t count)
@@ -137,6 +144,9 @@ void TNewVQChartGraph::RemoveLines(int32_t subwin, int32_t first, int32_t count)
     for (TVQChartFibonacci& f : slot->fibonaccis)
         if (f.FirstLine > first)
             f.FirstLine -= count;
+    for (TVQChartCombinationShape& c : slot->combinations)
+        if (c.LineCount > 0 && c.FirstLine > first)
+            c.FirstLine -= count;
 }
 
 int TNewVQChartGraph::ExtendBeeline(int32_t subwin, int32_t shape, double x1, double y1, double x2, double y2)
@@ -173,22 +183,30 @@ void TNewVQChartGraph::BeelineOnPaint()
             ExtendBeeline(sub, b.FirstShape, b.X1, b.Y1, b.X2, b.Y2);
 }
 
+int32_t TNewVQChartGraph::AddGannFanShapes(int32_t subwin, double bar, double value, int32_t color)
+{
+    const int32_t guide = AddShape(subwin, 2, bar, value, bar, value, kGuideColor, 1, qm::kPenSolid);
+    if (guide < 0)
+        return -1;
+    for (int32_t i = 1; i < kGannFanShapes; ++i)
+        if (AddShape(subwin, 1, bar, value, bar, value, color, 1, qm::kPenSolid) < 0) {
+            RemoveShapes(subwin, guide, i);
+            return -1;
+        }
+    return guide;
+}
+
 int32_t TNewVQChartGraph::AddGannFan(int32_t subwin, double bar, double value)
 {
     Slot* slot = SlotOf(subwin);
     if (!slot || slot->gannFans.size() >= kSlotListCapacity)
         return -1;
-    const int32_t guide = AddShape(subwin, 2, bar, value, bar, value, kGuideColor, 1, qm::kPenSolid);
+    const int32_t guide = AddGannFanShapes(subwin, bar, value, kDrawColor);
     if (guide < 0)
         return -1;
     TVQChartGannFan fan{};
     fan.GannFanNo = static_cast<int32_t>(slot->gannFans.size());
     fan.FirstShape = guide;
-    for (int32_t i = 1; i < kGannFanShapes; ++i)
-        if (AddShape(subwin, 1, bar, value, bar, value, kDrawColor, 1, qm::kPenSolid) < 0) {
-            RemoveShapes(subwin, guide, i);
-            return -1;
-        }
     slot->gannFans.push_back(fan);
     return fan.GannFanNo;
 }
@@ -224,27 +242,38 @@ void TNewVQChartGraph::UpdateGannFan(int32_t subwin, int32_t first, double x2, d
     }
 }
 
-int32_t TNewVQChartGraph::AddFibonacci(int32_t subwin, double bar, double value)
+int32_t TNewVQChartGraph::AddFibonacciItems(int32_t subwin, double bar, double value, int32_t color)
 {
     Slot* slot = SlotOf(subwin);
-    if (!slot || slot->fibonaccis.size() >= kSlotListCapacity ||
-        slot->lines.size() + kFibonacciLevels > kSlotListCapacity)
+    if (!slot || slot->lines.size() + kFibonacciLevels > kSlotListCapacity)
         return -1;
     DebugPrint("AddFibonacci : %d, %d, %f", subwin, static_cast<int32_t>(bar), value);
     const int32_t guide = AddShape(subwin, 1, bar, value, bar, value, kGuideColor, 1, qm::kPenSolid);
     if (guide < 0)
         return -1;
-    TVQChartFibonacci fib{};
-    fib.FibonacciNo = static_cast<int32_t>(slot->fibonaccis.size());
-    fib.FirstShape = guide;
-    fib.FirstLine = Graph.subwins[subwin].lines.count;
-    fib.Color = kDrawColor;
+    const int32_t firstLine = Graph.subwins[subwin].lines.count;
     for (int32_t i = 0; i < kFibonacciLevels; ++i)
-        if (AddLine(subwin, value, kDrawColor, 1, qm::kPenSolid, 0, kDrawFibonacci) < 0) {
-            RemoveLines(subwin, fib.FirstLine, i);
+        if (AddLine(subwin, value, color, 1, qm::kPenSolid, 0, kDrawFibonacci) < 0) {
+            RemoveLines(subwin, firstLine, i);
             RemoveShapes(subwin, guide, 1);
             return -1;
         }
+    return guide;
+}
+
+int32_t TNewVQChartGraph::AddFibonacci(int32_t subwin, double bar, double value)
+{
+    Slot* slot = SlotOf(subwin);
+    if (!slot || slot->fibonaccis.size() >= kSlotListCapacity)
+        return -1;
+    const int32_t guide = AddFibonacciItems(subwin, bar, value, kDrawColor);
+    if (guide < 0)
+        return -1;
+    TVQChartFibonacci fib{};
+    fib.FibonacciNo = static_cast<int32_t>(slot->fibonaccis.size());
+    fib.FirstShape = guide;
+    fib.FirstLine = Graph.subwins[subwin].lines.count - kFibonacciLevels;
+    fib.Color = kDrawColor;
     slot->fibonaccis.push_back(fib);
     return fib.FibonacciNo;
 }
@@ -256,8 +285,17 @@ void TNewVQChartGraph::Fibonacci(int32_t subwin, int32_t record, double xa, doub
     if (!slot || record < 0 || record >= static_cast<int32_t>(slot->fibonaccis.size()))
         return;
     TVQChartFibonacci& fib = slot->fibonaccis[record];
+    SpreadFibonacci(subwin, fib.FirstShape, fib.FirstLine, xa, ya, xb, yb, mode, fib.Levels);
+}
+
+void TNewVQChartGraph::SpreadFibonacci(int32_t subwin, int32_t guideShape, int32_t firstLine, double xa,
+                                       double ya, double xb, double yb, int32_t mode, double* levelsOut)
+{
+    if (subwin < 0 || subwin >= Graph.subwinCount)
+        return;
     fmSubwin& sub = Graph.subwins[subwin];
-    if (fib.FirstShape >= sub.shapes.count || fib.FirstLine + kFibonacciLevels > sub.lines.count)
+    if (guideShape < 0 || guideShape >= sub.shapes.count || firstLine < 0 ||
+        firstLine + kFibonacciLevels > sub.lines.count)
         return;
     DebugPrint("Fibonacci : %d, %d", static_cast<int32_t>(xa), static_cast<int32_t>(xb));
     const double end = xa >= xb ? ya : yb;
@@ -272,7 +310,7 @@ void TNewVQChartGraph::Fibonacci(int32_t subwin, int32_t record, double xa, doub
                                              start + 0.618 * d,
                                              start + 1.618 * d,
                                              start + 3.236 * d};
-    fmShape& guide = sub.shapes.items[fib.FirstShape];
+    fmShape& guide = sub.shapes.items[guideShape];
     switch (mode) {
     case 1:
         guide.x2 = xa, guide.y2 = ya;
@@ -290,15 +328,16 @@ void TNewVQChartGraph::Fibonacci(int32_t subwin, int32_t record, double xa, doub
         break;
     }
     for (int32_t i = 0; i < kFibonacciLevels; ++i) {
-        sub.lines.items[fib.FirstLine + i].value = levels[i];
-        fib.Levels[i] = levels[i];
+        sub.lines.items[firstLine + i].value = levels[i];
+        levelsOut[i] = levels[i];
     }
 }
 
-int TNewVQChartGraph::AddFibTime(int32_t subwin, int32_t bar, int32_t color)
+int TNewVQChartGraph::AddFibTime(int32_t subwin, int32_t bar, int32_t color, bool withRecord)
 {
     Slot* slot = SlotOf(subwin);
-    if (!slot || slot->fibTimes.size() >= kSlotListCapacity || bar < 0)
+    if (!slot || subwin >= Graph.subwinCount || (withRecord && slot->fibTimes.size() >= kSlotListCapacity) ||
+        bar < 0)
         return -1;
     TVQChartFibTime zones{};
     zones.FibTimeNo = static_cast<int32_t>(slot->fibTimes.size());
@@ -318,9 +357,111 @@ int TNewVQChartGraph::AddFibTime(int32_t subwin, int32_t bar, int32_t color)
         step = next;
         next = following;
     }
-    if (zones.ShapeCount > 0)
+    if (withRecord && zones.ShapeCount > 0)
         slot->fibTimes.push_back(zones);
     return zones.ShapeCount;
+}
+
+int TNewVQChartGraph::AddCombinationShape(int32_t subwin, double bar, double value, int32_t color,
+                                          int32_t kind)
+{
+    Slot* slot = SlotOf(subwin);
+    if (!slot || subwin >= Graph.subwinCount || !IsCombinationMode(kind) ||
+        slot->combinations.size() >= kSlotListCapacity)
+        return -1;
+    const bool withFan = kind != kDrawFibonacciFibTime;
+    const bool withFibonacci = kind != kDrawGannFibTime;
+    TVQChartCombinationShape shape{};
+    shape.CombinationNo = static_cast<int32_t>(slot->combinations.size());
+    shape.Kind = kind;
+    shape.FirstShape = Graph.subwins[subwin].shapes.count;
+    shape.FirstLine = Graph.subwins[subwin].lines.count;
+    if (withFan) {
+        if (AddGannFanShapes(subwin, bar, value, kCombinationFanColor) < 0)
+            return -1;
+        shape.ShapeCount = kGannFanShapes;
+    }
+    if (withFibonacci) {
+        if (AddFibonacciItems(subwin, bar, value, color) < 0) {
+            RemoveShapes(subwin, shape.FirstShape, shape.ShapeCount);
+            return -1;
+        }
+        shape.FirstLine = Graph.subwins[subwin].lines.count - kFibonacciLevels;
+        shape.LineCount = kFibonacciLevels;
+        shape.ShapeCount += 1;
+    }
+    slot->combinations.push_back(shape);
+    return shape.CombinationNo;
+}
+
+void TNewVQChartGraph::UpdateCombinationShape(int32_t subwin, double bar, double value, double pressBar,
+                                              double pressValue)
+{
+    Slot* slot = SlotOf(subwin);
+    if (!slot || slot->combinations.empty())
+        return;
+    TVQChartCombinationShape& shape = slot->combinations.back();
+    int32_t guide = shape.FirstShape;
+    if (shape.Kind != kDrawFibonacciFibTime) {
+        UpdateGannFan(subwin, guide, bar, value, pressBar, pressValue);
+        guide += kGannFanShapes;
+    }
+    if (shape.LineCount > 0)
+        SpreadFibonacci(subwin, guide, shape.FirstLine, bar, value, pressBar, pressValue, 1, shape.Levels);
+}
+
+void TNewVQChartGraph::SetCombinationShapeCount(int32_t subwin, int32_t n)
+{
+    Slot* slot = SlotOf(subwin);
+    if (slot && !slot->combinations.empty())
+        slot->combinations.back().ShapeCount = n;
+}
+
+int32_t TNewVQChartGraph::FindCombinationShape(int32_t subwin, bool byLine, int32_t index) const
+{
+    int32_t found = -1;
+    const std::vector<TVQChartCombinationShape>& list = Combinations(subwin);
+    for (size_t i = 0; i < list.size(); ++i) {
+        const int32_t first = byLine ? list[i].FirstLine : list[i].FirstShape;
+        const int32_t count = byLine ? list[i].LineCount : list[i].ShapeCount;
+        if (index >= first && index < first + count)
+            found = static_cast<int32_t>(i);
+    }
+    return found;
+}
+
+// Released where it was pressed (its fan's guide, or without a fan its
+// retracement's guide, of no length), the combination is removed; else its
+// guides are hidden and the kinds with time zones add them from the bar of
+// the release.
+void TNewVQChartGraph::FinishCombination(double bar)
+{
+    Slot* slot = SlotOf(DrawSubwin);
+    if (!slot || slot->combinations.empty())
+        return;
+    const TVQChartCombinationShape shape = slot->combinations.back();
+    fmSubwin& sub = Graph.subwins[DrawSubwin];
+    if (shape.FirstShape + shape.ShapeCount > sub.shapes.count)
+        return;
+    const bool withFan = shape.Kind != kDrawFibonacciFibTime;
+    const int32_t fibonacciGuide = withFan ? shape.FirstShape + kGannFanShapes : shape.FirstShape;
+    const int32_t tested = shape.Kind == kDrawGannFibonacci || shape.Kind == kDrawGannFibTime
+                               ? shape.FirstShape
+                               : fibonacciGuide;
+    if (SamePoint(sub.shapes.items[tested])) {
+        slot->combinations.pop_back();
+        RemoveLines(DrawSubwin, shape.FirstLine, shape.LineCount);
+        RemoveShapes(DrawSubwin, shape.FirstShape, shape.ShapeCount);
+        return;
+    }
+    if (withFan)
+        SetGuideStyle(DrawSubwin, shape.FirstShape, qm::kPenNull);
+    if (shape.LineCount > 0)
+        SetGuideStyle(DrawSubwin, fibonacciGuide, qm::kPenNull);
+    if (shape.Kind == kDrawGannFibonacci)
+        return;
+    const int zones = AddFibTime(DrawSubwin, static_cast<int32_t>(bar), kCombinationZoneColor, false);
+    SetCombinationShapeCount(DrawSubwin, shape.ShapeCount + std::max(zones, 0));
 }
 
 void TNewVQChartGraph::SetGuideStyle(int32_t subwin, int32_t shape, int32_t penStyle)
@@ -367,6 +508,12 @@ int TNewVQChartGraph::StartTool(int32_t subwin, double barPos, double value)
     case kDrawFibTime:
         made = AddFibTime(subwin, static_cast<int32_t>(bar), kDrawColor) > 0 ? 0 : -1;
         break;
+    case kDrawGannFibonacci:
+    case kDrawGannFibTime:
+    case kDrawFibonacciFibTime:
+    case kDrawGannFibonacciFibTime:
+        made = AddCombinationShape(subwin, bar, value, kDrawColor, DrawMode);
+        break;
     default:
         return -1;
     }
@@ -375,6 +522,7 @@ int TNewVQChartGraph::StartTool(int32_t subwin, double barPos, double value)
     if (made < 0)
         return -1;
     DrawSubwin = subwin;
+    dragBar_ = bar;
     return 0;
 }
 
@@ -383,7 +531,14 @@ void TNewVQChartGraph::DragTool(double barPos, double value)
     fmSubwin& sub = Graph.subwins[DrawSubwin];
     Slot* slot = SlotOf(DrawSubwin);
     const double bar = std::trunc(barPos);
+    dragBar_ = bar;
     switch (DrawMode) {
+    case kDrawGannFibonacci:
+    case kDrawGannFibTime:
+    case kDrawFibonacciFibTime:
+    case kDrawGannFibonacciFibTime:
+        UpdateCombinationShape(DrawSubwin, bar, value, std::trunc(pressBar_), pressValue_);
+        break;
     case kDrawGannFan:
         if (!slot->gannFans.empty())
             UpdateGannFan(DrawSubwin, slot->gannFans.back().FirstShape, bar, value, std::trunc(pressBar_),
@@ -469,6 +624,12 @@ void TNewVQChartGraph::FinishTool(double /*barPos*/, double /*value*/)
         if (newest >= 0)
             RemoveShapes(DrawSubwin, newest, 1);
         break;
+    case kDrawGannFibonacci:
+    case kDrawGannFibTime:
+    case kDrawFibonacciFibTime:
+    case kDrawGannFibonacciFibTime:
+        FinishCombination(dragBar_);
+        break;
     default:
         break;
     }
@@ -528,7 +689,12 @@ int TNewVQChartGraph::SelectDrawn(const fmXYInfo& info)
         moving_ = true;
         return 0;
     }
-    if (info.kind == fmObjLine) {
+    const bool onLine = info.kind == fmObjLine;
+    if ((onLine || info.kind == fmObjShape) && FindCombinationShape(sub, onLine, info.index) >= 0) {
+        SelectCombination(sub, FindCombinationShape(sub, onLine, info.index));
+        return 0;
+    }
+    if (onLine) {
         for (size_t i = 0; i < slot->fibonaccis.size(); ++i) {
             const TVQChartFibonacci& f = slot->fibonaccis[i];
             if (info.index >= f.FirstLine && info.index < f.FirstLine + kFibonacciLevels) {
@@ -622,6 +788,20 @@ int TNewVQChartGraph::SelectDrawn(const fmXYInfo& info)
         moving_ = true;
     }
     return 0;
+}
+
+// A combination shape is selected whole and is not dragged.
+void TNewVQChartGraph::SelectCombination(int32_t subwin, int32_t record)
+{
+    const TVQChartCombinationShape& shape = SlotOf(subwin)->combinations[record];
+    fmSubwin& w = Graph.subwins[subwin];
+    SelectedKind = kSelectCombination;
+    SelectedIndex = record;
+    DrawSubwin = subwin;
+    for (int32_t i = shape.FirstShape; i < shape.FirstShape + shape.ShapeCount && i < w.shapes.count; ++i)
+        w.shapes.items[i].selected = 1;
+    for (int32_t i = shape.FirstLine; i < shape.FirstLine + shape.LineCount && i < w.lines.count; ++i)
+        w.lines.items[i].selected = 1;
 }
 
 // The selected object follows the pointer; false when nothing moves.
@@ -734,6 +914,14 @@ int TNewVQChartGraph::EraseSelected()
             RemoveShapes(sub, z.FirstShape, z.ShapeCount);
         }
         break;
+    case kSelectCombination:
+        if (slot && inRange(slot->combinations)) {
+            const TVQChartCombinationShape c = slot->combinations[index];
+            slot->combinations.erase(slot->combinations.begin() + index);
+            RemoveShapes(sub, c.FirstShape, c.ShapeCount);
+            RemoveLines(sub, c.FirstLine, c.LineCount);
+        }
+        break;
     case kSelectIndicator:
         rc = RemoveIndicator(sub, index);
         break;
@@ -753,10 +941,132 @@ int TNewVQChartGraph::EraseSelected()
             s.fibTimes[i].FibTimeNo = static_cast<int32_t>(i);
         for (size_t i = 0; i < s.beelines.size(); ++i)
             s.beelines[i].GannFanNo = static_cast<int32_t>(i);
+        for (size_t i = 0; i < s.combinations.size(); ++i)
+            s.combinations[i].CombinationNo = static_cast<int32_t>(i);
     }
     SelectedKind = -1;
     moving_ = resizing_ = false;
     return rc;
+}
+
+int TNewVQChartGraph::GetSelectedObjectStyle(TObjectStyle& out) const
+{
+    const Slot* slot = const_cast<TNewVQChartGraph*>(this)->SlotOf(SelectedSubwin);
+    if (!slot || SelectedSubwin >= Graph.subwinCount || SelectedIndex < 0)
+        return -1;
+    const fmSubwin& w = Graph.subwins[SelectedSubwin];
+    const auto takeLook = [&out](const auto& item) {
+        out.color = item.color, out.width = item.width, out.penStyle = item.penStyle;
+    };
+    const auto takePoints = [&](const fmShape& s) {
+        out.x1 = static_cast<int32_t>(s.x1), out.y1 = s.y1;
+        out.x2 = static_cast<int32_t>(s.x2), out.y2 = s.y2;
+        out.lastBar = Graph.lastBar;
+    };
+    const int32_t index = SelectedIndex;
+    switch (SelectedKind) {
+    case kSelectHorLine:
+        if (index >= w.lines.count)
+            return -1;
+        takeLook(w.lines.items[index]);
+        out.y1 = w.lines.items[index].value;
+        return 0;
+    case kSelectGannFan: {
+        if (index >= static_cast<int32_t>(slot->gannFans.size()))
+            return -1;
+        const int32_t first = slot->gannFans[index].FirstShape;
+        if (first + kGannFanShapes > w.shapes.count)
+            return -1;
+        takeLook(w.shapes.items[first + 1]);
+        takePoints(w.shapes.items[first]);
+        return 0;
+    }
+    case kSelectFibonacci: {
+        if (index >= static_cast<int32_t>(slot->fibonaccis.size()))
+            return -1;
+        const TVQChartFibonacci& f = slot->fibonaccis[index];
+        if (f.FirstShape >= w.shapes.count || f.FirstLine >= w.lines.count)
+            return -1;
+        takeLook(w.lines.items[f.FirstLine]);
+        takePoints(w.shapes.items[f.FirstShape]);
+        return 0;
+    }
+    case kSelectShape:
+    case kSelectBeeline:
+        if (index >= w.shapes.count)
+            return -1;
+        takeLook(w.shapes.items[index]);
+        if (SelectedKind == kSelectShape)
+            takePoints(w.shapes.items[index]);
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+void TNewVQChartGraph::SetSelectedObjectStyle(int32_t kind, const TObjectStyle& style)
+{
+    moving_ = resizing_ = false;
+    Slot* slot = SlotOf(SelectedSubwin);
+    if (!slot || SelectedSubwin >= Graph.subwinCount || SelectedIndex < 0 || kind != SelectedKind)
+        return;
+    fmSubwin& w = Graph.subwins[SelectedSubwin];
+    const auto setLook = [&style](auto& item) {
+        item.color = style.color, item.width = style.width, item.penStyle = style.penStyle;
+    };
+    const int32_t index = SelectedIndex;
+    switch (kind) {
+    case kSelectShape:
+        if (index < w.shapes.count) {
+            fmShape& s = w.shapes.items[index];
+            s.x1 = style.x1, s.y1 = style.y1, s.x2 = style.x2, s.y2 = style.y2;
+            setLook(s);
+        }
+        break;
+    case kSelectBeeline:
+        if (index < w.shapes.count)
+            setLook(w.shapes.items[index]);
+        break;
+    case kSelectGannFan:
+        if (index < static_cast<int32_t>(slot->gannFans.size())) {
+            const int32_t first = slot->gannFans[index].FirstShape;
+            if (first + kGannFanShapes > w.shapes.count)
+                break;
+            UpdateGannFan(SelectedSubwin, first, style.x2, style.y2, style.x1, style.y1);
+            for (int32_t i = first + 1; i < first + kGannFanShapes; ++i)
+                setLook(w.shapes.items[i]);
+        }
+        break;
+    case kSelectFibonacci:
+        if (index < static_cast<int32_t>(slot->fibonaccis.size())) {
+            TVQChartFibonacci& f = slot->fibonaccis[index];
+            if (f.FirstLine + kFibonacciLevels > w.lines.count)
+                break;
+            Fibonacci(SelectedSubwin, index, style.x2, style.y2, style.x1, style.y1, 4);
+            for (int32_t i = f.FirstLine; i < f.FirstLine + kFibonacciLevels; ++i)
+                setLook(w.lines.items[i]);
+            f.Color = style.color;
+        }
+        break;
+    case kSelectHorLine:
+        if (index < w.lines.count) {
+            fmLine& line = w.lines.items[index];
+            line.value = style.y1;
+            setLook(line);
+            const bool tickLine = index < static_cast<int32_t>(slot->lines.size()) &&
+                                  slot->lines[index].Kind == kLineKindTickLine;
+            if (!tickLine) {
+                HorizontalLineColor = style.color;
+            } else if (ShowTickLine) {
+                TickLineColor = style.color;
+                TickLineType = style.penStyle;
+                TickLineWidth = style.width;
+            }
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 void TNewVQChartGraph::EraseAll()
@@ -776,6 +1086,7 @@ void TNewVQChartGraph::EraseAll()
         s.beelines.clear();
         s.fibonaccis.clear();
         s.fibTimes.clear();
+        s.combinations.clear();
     }
     SelectedKind = -1;
 }
@@ -816,23 +1127,36 @@ void TNewVQChartGraph::ShowMeasureText(qm::DrawSurface& dc)
 
 void TNewVQChartGraph::ShowFibonacciText(qm::DrawSurface& dc)
 {
+    for (int32_t sub = 0; sub < static_cast<int32_t>(subwinSlots_.size()) && sub < Graph.subwinCount; ++sub)
+        for (const TVQChartFibonacci& f : slots_[subwinSlots_[sub]].fibonaccis)
+            ShowLevelTexts(dc, sub, f.Levels, f.Color);
+}
+
+// Kind 42 draws no retracement; its levels stay 0 and are labelled all the
+// same wherever 0 lies within the sub-window.
+void TNewVQChartGraph::ShowCombinationText(qm::DrawSurface& dc)
+{
+    for (int32_t sub = 0; sub < static_cast<int32_t>(subwinSlots_.size()) && sub < Graph.subwinCount; ++sub)
+        for (const TVQChartCombinationShape& c : slots_[subwinSlots_[sub]].combinations)
+            ShowLevelTexts(dc, sub, c.Levels, kCombinationTextColor);
+}
+
+void TNewVQChartGraph::ShowLevelTexts(qm::DrawSurface& dc, int32_t subwin, const double* levels,
+                                      int32_t color)
+{
     qm::SurfaceState keep(dc);
     dc.SetBkColor(-1);
-    for (int32_t sub = 0; sub < static_cast<int32_t>(subwinSlots_.size()) && sub < Graph.subwinCount; ++sub) {
-        const fmSubwin& w = Graph.subwins[sub];
-        for (const TVQChartFibonacci& f : slots_[subwinSlots_[sub]].fibonaccis) {
-            dc.SetTextColor(f.Color);
-            for (int32_t i = 0; i < kFibonacciLevels; ++i) {
-                int32_t x = 0, y = 0;
-                if (fmGraphGetXYpos(&Graph, sub, 0, Graph.lastBar - 1, f.Levels[i], &x, &y) != 0)
-                    continue;
-                if (y <= w.rcSub.top + 6 || y >= w.rcSub.bottom)
-                    continue;
-                char value[64];
-                std::snprintf(value, sizeof value, "%.*f", std::max(0, Decimals), f.Levels[i]);
-                dc.TextOut(3, i == 2 ? y + 2 : y - 6, value);
-                dc.TextOut(Graph.rcGraph.right - 45, y - 6, kFibonacciTexts[i]);
-            }
-        }
+    dc.SetTextColor(color);
+    const fmSubwin& w = Graph.subwins[subwin];
+    for (int32_t i = 0; i < kFibonacciLevels; ++i) {
+        int32_t x = 0, y = 0;
+        if (fmGraphGetXYpos(&Graph, subwin, 0, Graph.lastBar - 1, levels[i], &x, &y) != 0)
+            continue;
+        if (y <= w.rcSub.top + 6 || y >= w.rcSub.bottom)
+            continue;
+        char value[64];
+        std::snprintf(value, sizeof value, "%.*f", std::max(0, Decimals), levels[i]);
+        dc.TextOut(3, i == 2 ? y + 2 : y - 6, value);
+        dc.TextOut(Graph.rcGraph.right - 45, y - 6, kFibonacciTexts[i]);
     }
 }

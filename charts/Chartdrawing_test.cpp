@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -53,6 +54,12 @@ class ChartDrawingTest : public ::testing::Test {
     {
         graph.SetDrawMode(mode);
         Drag(barA, valueA, barB, valueB);
+    }
+    void Select(int32_t kind, int32_t index)
+    {
+        graph.SelectedSubwin = 0;
+        graph.SelectedKind = kind;
+        graph.SelectedIndex = index;
     }
     const fmItemList<fmShape>& Shapes() const { return graph.Graph.subwins[0].shapes; }
     const fmItemList<fmLine>& GraphLines() const { return graph.Graph.subwins[0].lines; }
@@ -308,6 +315,200 @@ TEST_F(ChartDrawingTest, MeasureAndRemarkTools)
     graph.MouseUp();
     ASSERT_EQ(graph.Graph.subwins[0].texts.count, 1);
     EXPECT_STREQ(graph.Graph.subwins[0].texts.items[0].text, "note");
+}
+
+// The bars of the zones a combination shape adds from the bar of its release.
+std::vector<int32_t> ZoneBars(int32_t released)
+{
+    std::vector<int32_t> bars;
+    for (int32_t step : {0, 1, 2, 4, 7, 12, 20, 33, 54, 88})
+        if (released + step <= 99)
+            bars.push_back(released + step);
+    return bars;
+}
+
+TEST_F(ChartDrawingTest, CombinationShapesAreMadeOfTheirPartsAndTheirTimeZones)
+{
+    struct Case {
+        int32_t mode;
+        bool fan, fibonacci, zones;
+    } cases[] = {{kDrawGannFibonacci, true, true, false},
+                 {kDrawGannFibTime, true, false, true},
+                 {kDrawFibonacciFibTime, false, true, true},
+                 {kDrawGannFibonacciFibTime, true, true, true}};
+    for (const Case& c : cases) {
+        graph.EraseAll();
+        const size_t paintedBefore = surface.Calls().size();
+        Draw(c.mode, 20, 100, 30, 108);
+        ASSERT_EQ(graph.Combinations(0).size(), 1u) << c.mode;
+        const TVQChartCombinationShape& shape = graph.Combinations(0)[0];
+        EXPECT_EQ(shape.Kind, c.mode);
+        EXPECT_EQ(shape.FirstShape, 0);
+        EXPECT_EQ(shape.ShapeCount, Shapes().count) << "the zones count as its shapes";
+        EXPECT_EQ(shape.LineCount, c.fibonacci ? kFibonacciLevels : 0);
+        EXPECT_EQ(GraphLines().count, shape.LineCount);
+        EXPECT_TRUE(graph.GannFans(0).empty() && graph.Fibonaccis(0).empty() && graph.FibTimes(0).empty())
+            << "the parts have no records of their own";
+        EXPECT_EQ(graph.DrawMode, kDrawSelect);
+
+        // Every guide ends at the release and is hidden.
+        const int32_t released = static_cast<int32_t>(Shapes().items[0].x2);
+        EXPECT_NEAR(released, 30, 1);
+        EXPECT_EQ(Shapes().items[0].penStyle, qm::kPenNull);
+        const int32_t parts = (c.fan ? kGannFanShapes : 0) + (c.fibonacci ? 1 : 0);
+        if (c.fan) {
+            const fmShape& guide = Shapes().items[0];
+            const double slope = (guide.y2 - guide.y1) / (guide.x2 - guide.x1);
+            EXPECT_EQ(Shapes().items[1].color, kCombinationFanColor);
+            EXPECT_NEAR(Shapes().items[1].y2, guide.y1 + slope * (graph.Graph.lastBar - guide.x1), 1e-6);
+        }
+        if (c.fibonacci) {
+            const fmShape& guide = Shapes().items[parts - 1];
+            EXPECT_EQ(guide.penStyle, qm::kPenNull);
+            const double start = guide.y1, end = guide.y2; // drawn rightwards: the release is the end
+            EXPECT_EQ(shape.Levels[0], end);
+            EXPECT_EQ(shape.Levels[1], start);
+            EXPECT_NEAR(shape.Levels[6], start + 0.618 * (start - end), 1e-9);
+            for (int32_t i = 0; i < kFibonacciLevels; ++i) {
+                EXPECT_EQ(GraphLines().items[i].value, shape.Levels[i]);
+                EXPECT_EQ(GraphLines().items[i].color, kDrawColor);
+            }
+            bool labelled = false;
+            for (size_t i = paintedBefore; i < surface.Calls().size(); ++i)
+                labelled |= surface.Calls()[i].op == qm::SurfCall::kText &&
+                            surface.Calls()[i].text == "100%" &&
+                            surface.Calls()[i].color == kCombinationTextColor;
+            EXPECT_TRUE(labelled) << c.mode;
+        }
+        std::vector<int32_t> zones;
+        for (int32_t i = parts; i < Shapes().count; ++i) {
+            zones.push_back(static_cast<int32_t>(Shapes().items[i].x1));
+            EXPECT_EQ(Shapes().items[i].color, kCombinationZoneColor);
+        }
+        EXPECT_EQ(zones, c.zones ? ZoneBars(released) : std::vector<int32_t>{}) << c.mode;
+    }
+}
+
+TEST_F(ChartDrawingTest, ACombinationShapeReleasedWherePressedOrRefusedLeavesNothing)
+{
+    for (int32_t mode :
+         {kDrawGannFibonacci, kDrawGannFibTime, kDrawFibonacciFibTime, kDrawGannFibonacciFibTime}) {
+        Draw(mode, 50, 100, 50, 100);
+        EXPECT_EQ(Shapes().count, 0) << mode;
+        EXPECT_EQ(GraphLines().count, 0) << mode;
+        EXPECT_TRUE(graph.Combinations(0).empty()) << mode;
+    }
+
+    // No room for nine more level lines: the fan made before them goes as
+    // well, and the drag and release of that press reach no other object.
+    for (int32_t i = 0; i < 5; ++i)
+        Draw(kDrawFibonacci, 20 + i, 108, 40, 92);
+    ASSERT_EQ(GraphLines().count, 5 * kFibonacciLevels);
+    const fmShape lastGuide = Shapes().items[4];
+    Draw(kDrawGannFibonacciFibTime, 60, 100, 70, 104);
+    EXPECT_TRUE(graph.Combinations(0).empty());
+    EXPECT_EQ(Shapes().count, 5);
+    EXPECT_EQ(Shapes().items[4].x2, lastGuide.x2);
+    EXPECT_EQ(Shapes().items[4].y2, lastGuide.y2);
+}
+
+TEST_F(ChartDrawingTest, ACombinationShapeIsSelectedWholeAndErasedWithoutMovingTheOthers)
+{
+    Draw(kDrawHorLine, 30, 92, 30, 92);                // line 0
+    Draw(kDrawSegment, 5, 95, 10, 96);                 // shape 0
+    Draw(kDrawGannFibonacciFibTime, 20, 100, 30, 108); // shapes 1.., lines 1..9
+    ASSERT_EQ(graph.Combinations(0).size(), 1u);
+    const TVQChartCombinationShape shape = graph.Combinations(0)[0];
+    EXPECT_EQ(shape.FirstShape, 1);
+    EXPECT_EQ(shape.FirstLine, 1);
+    Draw(kDrawBeeline, 70, 95, 80, 96);
+    ASSERT_EQ(graph.Beelines(0).size(), 1u);
+    EXPECT_EQ(graph.Beelines(0)[0].FirstShape, shape.FirstShape + shape.ShapeCount);
+
+    // Pressed on its 50% level right of the bars: the whole shape is
+    // selected, and dragging does not move it.
+    const double level = shape.Levels[4];
+    const auto [x, y] = At(102, level);
+    graph.SetDrawMode(kDrawSelect);
+    ASSERT_EQ(graph.MouseDown(&surface, x, y), 0);
+    EXPECT_EQ(graph.SelectedKind, kSelectCombination);
+    EXPECT_EQ(graph.SelectedIndex, 0);
+    for (int32_t i = shape.FirstShape; i < shape.FirstShape + shape.ShapeCount; ++i)
+        EXPECT_EQ(Shapes().items[i].selected, 1) << i;
+    for (int32_t i = shape.FirstLine; i < shape.FirstLine + shape.LineCount; ++i)
+        EXPECT_EQ(GraphLines().items[i].selected, 1) << i;
+    const auto [x2, y2] = At(102, level + 3);
+    graph.MouseMoved(&surface, x2, y2);
+    graph.MouseUp();
+    EXPECT_EQ(GraphLines().items[shape.FirstLine + 4].value, level);
+
+    graph.EraseSelected();
+    EXPECT_TRUE(graph.Combinations(0).empty());
+    EXPECT_EQ(Shapes().count, 2);
+    EXPECT_EQ(GraphLines().count, 1);
+    EXPECT_EQ(graph.Beelines(0)[0].FirstShape, 1) << "the infinite line still names its own segment";
+    EXPECT_EQ(graph.Lines(0)[0].Kind, kDrawHorLine);
+}
+
+// The settings page of a drawn object reads its look and points and hands
+// them back changed.
+TEST_F(ChartDrawingTest, TheSelectedObjectsStyleIsReadAndChanged)
+{
+    TObjectStyle style;
+    EXPECT_EQ(graph.GetSelectedObjectStyle(style), -1) << "nothing selected";
+
+    Draw(kDrawSegment, 20, 95, 40, 105);
+    Select(kSelectShape, 0);
+    ASSERT_EQ(graph.GetSelectedObjectStyle(style), 0);
+    EXPECT_EQ(style.color, kDrawColor);
+    EXPECT_EQ(style.width, 1);
+    EXPECT_EQ(style.lastBar, graph.Graph.lastBar);
+    EXPECT_NEAR(style.x2, 40, 1);
+    style = {0x00FF00, 3, qm::kPenDash, 0, 10, 30, 96.5, 101.25};
+    graph.SetSelectedObjectStyle(kSelectShape, style);
+    const fmShape& s = Shapes().items[0];
+    EXPECT_EQ(s.color, 0x00FF00);
+    EXPECT_EQ(s.width, 3);
+    EXPECT_EQ(s.penStyle, qm::kPenDash);
+    EXPECT_EQ(s.x1, 10);
+    EXPECT_EQ(s.y2, 101.25);
+
+    // A retracement takes its new points with the second one moving.
+    Draw(kDrawFibonacci, 50, 100, 60, 110);
+    Select(kSelectFibonacci, 0);
+    ASSERT_EQ(graph.GetSelectedObjectStyle(style), 0);
+    style.x1 = 50, style.y1 = 100, style.x2 = 60, style.y2 = 90, style.color = 0xFF;
+    graph.SetSelectedObjectStyle(kSelectFibonacci, style);
+    const TVQChartFibonacci& f = graph.Fibonaccis(0)[0];
+    EXPECT_EQ(f.Levels[0], 90);
+    EXPECT_EQ(f.Levels[1], 100);
+    EXPECT_EQ(f.Color, 0xFF);
+    EXPECT_EQ(GraphLines().items[f.FirstLine + 8].color, 0xFF);
+
+    // A Gann fan spreads again from its new anchor through its new end.
+    Draw(kDrawGannFan, 70, 100, 75, 102);
+    Select(kSelectGannFan, 0);
+    ASSERT_EQ(graph.GetSelectedObjectStyle(style), 0);
+    style.x1 = 70, style.y1 = 100, style.x2 = 80, style.y2 = 110, style.width = 2;
+    graph.SetSelectedObjectStyle(kSelectGannFan, style);
+    const int32_t first = graph.GannFans(0)[0].FirstShape;
+    EXPECT_NEAR(Shapes().items[first + 1].y2, 100 + (graph.Graph.lastBar - 70), 1e-9); // ratio 1
+    EXPECT_EQ(Shapes().items[first + 9].width, 2);
+
+    // A horizontal line's colour becomes that of the next ones.
+    Draw(kDrawHorLine, 30, 104, 30, 104);
+    Select(kSelectHorLine, GraphLines().count - 1);
+    ASSERT_EQ(graph.GetSelectedObjectStyle(style), 0);
+    EXPECT_NEAR(style.y1, 104, 0.5);
+    style.y1 = 99, style.color = 0x123456;
+    graph.SetSelectedObjectStyle(kSelectHorLine, style);
+    EXPECT_EQ(GraphLines().items[GraphLines().count - 1].value, 99);
+    EXPECT_EQ(graph.HorizontalLineColor, 0x123456);
+
+    // A kind other than the selection's changes nothing.
+    style.color = 0x777777;
+    graph.SetSelectedObjectStyle(kSelectShape, style);
+    EXPECT_EQ(Shapes().items[0].color, 0x00FF00);
 }
 
 } // namespace

@@ -308,6 +308,7 @@ int TNewVQChartGraph::Paint(qm::DrawSurface* dc)
     Guarded("Chart BeelineOnPaint Exception: %s", [&] { BeelineOnPaint(); });
     Guarded("Chart fmGraphPaint Exception: %s", [&] { fmGraphPaint(&Graph, dc); });
     Guarded("Chart ShowFibonacciText Exception: %s", [&] { ShowFibonacciText(*dc); });
+    Guarded("Chart ShowCombinationText Exception: %s", [&] { ShowCombinationText(*dc); });
     Guarded("Chart ShowMeasureText Exception: %s", [&] { ShowMeasureText(*dc); });
     Guarded("Chart CrossOverPos Exception: %s", [&] {
         const int32_t bar = crossHair_ && crossBar_ >= 0 ? crossBar_ : Bars.size - 1;

@@ -88,7 +88,10 @@ int TNewVQChartGraph::MouseDown(qm::DrawSurface* dc, int32_t x, int32_t y)
     SelectedSubwin = SelectedIndex = SelectedKind = -1;
     DrawSubwin = -1;
     moving_ = resizing_ = false;
-    if (inPlot)
+    // Combination shapes other than a fan with a retracement start on any
+    // press of a sub-window, the other tools only inside a plot.
+    const bool anywhere = IsCombinationMode(DrawMode) && DrawMode != kDrawGannFibonacci && info.subwin >= 0;
+    if (inPlot || anywhere)
         return StartTool(info.subwin, pressBar_, pressValue_);
     return -1;
 }

@@ -146,6 +146,7 @@ int TNewVQChartGraph::Init()
         slot.beelines.clear();
         slot.fibonaccis.clear();
         slot.fibTimes.clear();
+        slot.combinations.clear();
     }
     DefaultIndicatorsPending = true;
     ChartPeriodWidth.fill(4);

@@ -53,8 +53,29 @@ enum : int32_t {
     kDrawSelect = 37,
     kDrawFibTime = 39,
     kDrawRemark = 40,
+    // Combination shapes: a Gann fan with a Fibonacci retracement (41), with
+    // time zones (42), a retracement with time zones (43), all three (44).
+    kDrawGannFibonacci = 41,
+    kDrawGannFibTime = 42,
+    kDrawFibonacciFibTime = 43,
+    kDrawGannFibonacciFibTime = 44,
     kDrawMeasure = 45,
 };
+
+constexpr bool IsCombinationMode(int32_t mode)
+{
+    return mode >= kDrawGannFibonacci && mode <= kDrawGannFibonacciFibTime;
+}
+
+// The tool drawing the parts chosen in the combination dialog: bit 1 a
+// Fibonacci retracement, 2 time zones, 4 a Gann fan; none is the select tool.
+constexpr int32_t CombinationToolMode(int32_t bits)
+{
+    constexpr int32_t kModes[8] = {
+        kDrawSelect,  kDrawFibonacci,     kDrawFibTime,     kDrawFibonacciFibTime,
+        kDrawGannFan, kDrawGannFibonacci, kDrawGannFibTime, kDrawGannFibonacciFibTime};
+    return kModes[bits & 7];
+}
 
 // Kinds of the selection.
 constexpr int32_t kSelectShape = 31;
@@ -66,11 +87,16 @@ constexpr int32_t kSelectIndicator = 36;
 constexpr int32_t kSelectSeparator = 38;
 constexpr int32_t kSelectFibTime = 39;
 constexpr int32_t kSelectText = 40;
+constexpr int32_t kSelectCombination = 41;
 constexpr int32_t kSelectTickLine = 46;
 
 // Colours of drawn objects.
 constexpr int32_t kDrawColor = 0x0080FF;
 constexpr int32_t kGuideColor = 0xC0C0C0;
+// Parts of combination shapes: the fan, the time zones, the level labels.
+constexpr int32_t kCombinationFanColor = 0x800000;
+constexpr int32_t kCombinationZoneColor = 0x008080;
+constexpr int32_t kCombinationTextColor = 0x00A5FF;
 constexpr int32_t kGannFanShapes = 10;
 constexpr int32_t kFibonacciLevels = 9;
 
@@ -154,6 +180,20 @@ struct TVQChartFibTime {
     int32_t ShapeCount;
 };
 
+// A combination shape: a Gann fan (its guide at FirstShape) and/or a
+// Fibonacci retracement (its guide after the fan, its LineCount level lines
+// from FirstLine), then the time zones its kind adds, all of them within the
+// ShapeCount shapes from FirstShape.
+struct TVQChartCombinationShape {
+    int32_t CombinationNo;
+    int32_t FirstShape;
+    int32_t FirstLine;
+    int32_t LineCount;
+    int32_t ShapeCount;
+    int32_t Kind; // the drawing mode, 41..44
+    double Levels[kFibonacciLevels];
+};
+
 // A drawn object read from the settings, waiting for bars to be added.
 struct TPendingObject {
     double value = 0; // horizontal lines
@@ -191,6 +231,17 @@ struct TChartSettings {
     int32_t penStyle = 0;
     int32_t period1 = 0, period2 = 0, period3 = 0;
     double value1 = 0, value2 = 0;
+};
+
+// The look and the anchor points of the selected drawn object, as its
+// settings page shows and changes them; -1 where the object has none.
+struct TObjectStyle {
+    int32_t color = 0;
+    int32_t width = -1;
+    int32_t penStyle = -1;
+    int32_t lastBar = 0;
+    int32_t x1 = 0, x2 = 0;
+    double y1 = 0, y2 = 0;
 };
 
 // The date grid (X), the value grid (Y) and the 3-D look.
@@ -317,8 +368,21 @@ class TNewVQChartGraph {
     // says which guide points follow (1 second = a, 3 values only, 4 first
     // = b and second = a).
     void Fibonacci(int32_t subwin, int32_t record, double xa, double ya, double xb, double yb, int32_t mode);
-    // Time zones from `bar` to the last bar; the count of zones, or -1.
-    int AddFibTime(int32_t subwin, int32_t bar, int32_t color);
+    // Time zones from `bar` to the last bar, with their record or without
+    // (as part of a combination shape); the count of zones, or -1.
+    int AddFibTime(int32_t subwin, int32_t bar, int32_t color, bool withRecord = true);
+    // A combination shape of `kind` (41..44) pressed at (bar, value): its
+    // record, then its fan and retracement; the record's index, or -1 with
+    // nothing drawn when the list is full or a part is refused.
+    int AddCombinationShape(int32_t subwin, double bar, double value, int32_t color, int32_t kind);
+    // The newest combination shape of the sub-window follows the pointer at
+    // (bar, value) from the press.
+    void UpdateCombinationShape(int32_t subwin, double bar, double value, double pressBar, double pressValue);
+    // The shape count of the newest combination shape, its zones included.
+    void SetCombinationShapeCount(int32_t subwin, int32_t n);
+    // The combination shape holding that line or shape (the last when
+    // several do), or -1.
+    int32_t FindCombinationShape(int32_t subwin, bool byLine, int32_t index) const;
     // Removes the selected drawn object (the last-price line is hidden).
     int EraseSelected();
     // Removes every drawn shape, line and text of every sub-window.
@@ -328,6 +392,13 @@ class TNewVQChartGraph {
     const std::vector<TVQChartGannFan>& Beelines(int32_t subwin) const;
     const std::vector<TVQChartFibonacci>& Fibonaccis(int32_t subwin) const;
     const std::vector<TVQChartFibTime>& FibTimes(int32_t subwin) const;
+    const std::vector<TVQChartCombinationShape>& Combinations(int32_t subwin) const;
+    // The selected segment, shape, Gann fan, retracement, horizontal or
+    // infinite line: -1 when none of them is selected.
+    int GetSelectedObjectStyle(TObjectStyle& out) const;
+    // Gives the selected object of `kind` the style and, where it has them,
+    // the points; a horizontal line's colour becomes that of the next ones.
+    void SetSelectedObjectStyle(int32_t kind, const TObjectStyle& style);
     // The measure tool's text lines; empty while not measuring.
     std::string MeasureText() const;
 
@@ -446,6 +517,7 @@ class TNewVQChartGraph {
         std::vector<TVQChartGannFan> beelines;
         std::vector<TVQChartFibonacci> fibonaccis;
         std::vector<TVQChartFibTime> fibTimes;
+        std::vector<TVQChartCombinationShape> combinations;
     };
 
     // Drawing: tool start, drag and finish; selection of drawn objects and
@@ -461,9 +533,21 @@ class TNewVQChartGraph {
     void RemoveLines(int32_t subwin, int32_t first, int32_t count);
     int32_t AddGannFan(int32_t subwin, double bar, double value);
     int32_t AddFibonacci(int32_t subwin, double bar, double value);
+    // The items of a fan or a retracement without their record; the guide's
+    // index, or -1 with nothing left of them.
+    int32_t AddGannFanShapes(int32_t subwin, double bar, double value, int32_t color);
+    int32_t AddFibonacciItems(int32_t subwin, double bar, double value, int32_t color);
+    // Places the guide and the nine level lines from `firstLine` of a
+    // retracement and writes the levels into `levels`.
+    void SpreadFibonacci(int32_t subwin, int32_t guide, int32_t firstLine, double xa, double ya, double xb,
+                         double yb, int32_t mode, double* levels);
+    void FinishCombination(double bar);
+    void SelectCombination(int32_t subwin, int32_t record);
     void SetGuideStyle(int32_t subwin, int32_t shape, int32_t penStyle);
     void BeelineOnPaint();
     void ShowFibonacciText(qm::DrawSurface& dc);
+    void ShowCombinationText(qm::DrawSurface& dc);
+    void ShowLevelTexts(qm::DrawSurface& dc, int32_t subwin, const double* levels, int32_t color);
     void ShowMeasureText(qm::DrawSurface& dc);
     void RebuildLoadedCharts();
 
@@ -497,6 +581,7 @@ class TNewVQChartGraph {
     bool resizing_ = false;
     bool skipNextPress_ = false;
     double pressBar_ = 0, pressValue_ = 0;
+    double dragBar_ = 0; // the bar of the tool's last drag: where it is released
     int32_t pressX_ = 0, pressY_ = 0;
     double dragDX1_ = 0, dragDX2_ = 0, dragDY1_ = 0, dragDY2_ = 0;
     // Read from the settings, waiting for the next base chart and bars.

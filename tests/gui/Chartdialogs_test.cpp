@@ -2,10 +2,12 @@
 // search lists the bars where a pattern ends and marks them on the chart, a
 // chosen bar file's bars replace the chart's, the auto-save choice is taken
 // when confirmed, the other settings change the interval or the last-price
-// line, and the line dialog hands back the chosen item.
+// line, the line dialog hands back the chosen item, and the combination
+// dialog sets the tool that draws the chosen shapes together.
 #include "charts/Chartcnls.h"
 #include "charts/ui/Chartautosave.h"
 #include "charts/ui/Chartcnls.h"
+#include "charts/ui/Chartcombination.h"
 #include "charts/ui/Chartline.h"
 #include "charts/ui/Chartothersetting.h"
 #include "charts/ui/Filedatabox.h"
@@ -304,6 +306,45 @@ TEST(ChartLineDialog, OKTakesTheChosenItemOfTheModesListOnly)
     EXPECT_EQ(preselected, 3);
     EXPECT_EQ(dialog.LinePatternIndex, 4);
     EXPECT_EQ(dialog.LineWidthIndex, 4);
+}
+
+TEST_F(ChartDialogsTest, TheCombinationDialogSetsTheToolOfTheCheckedShapes)
+{
+    TfrmCombinationShape dialog;
+    const auto run = [&](bool fibonacci, bool zones, bool fan, bool ok) {
+        qm::gui::DialogAnswers answers;
+        answers.modalForm = [&](qm::gui::Form&) {
+            dialog.ChkBoxFibo->setChecked(fibonacci);
+            dialog.ChkBoxFiboTime->setChecked(zones);
+            dialog.ChkBoxGannfan->setChecked(fan);
+            (ok ? dialog.btnOK : dialog.btnCancel)->click();
+            return dialog.ModalResult() == qm::gui::mrOk ? qm::gui::mrOk : qm::gui::mrCancel;
+        };
+        qm::gui::ScopedDialogAnswers scope(answers);
+        return dialog.ShowModalFor(widget_);
+    };
+    ASSERT_EQ(run(true, true, true, true), qm::gui::mrOk);
+    EXPECT_EQ(dialog.Caption().toStdString(), GetLangText(1971));
+    EXPECT_EQ(dialog.ChkBoxGannfan->text().toStdString(), GetLangText(2059));
+    ASSERT_EQ(Chart().Graph->DrawMode, kDrawGannFibonacciFibTime);
+
+    // The chosen shapes are drawn together with the pointer.
+    const int32_t last = Chart().Graph->BarCount() - 1;
+    const double close = LastClose();
+    Drag(At(last - 40.0, close), At(last - 30.0, close + 2));
+    ASSERT_EQ(Chart().Graph->Combinations(0).size(), 1u);
+    const TVQChartCombinationShape& shape = Chart().Graph->Combinations(0)[0];
+    EXPECT_EQ(shape.Kind, kDrawGannFibonacciFibTime);
+    EXPECT_EQ(shape.LineCount, kFibonacciLevels);
+    EXPECT_GT(shape.ShapeCount, kGannFanShapes + 1) << "with its time zones";
+    EXPECT_EQ(Chart().Graph->DrawMode, kDrawSelect);
+
+    // Cancel changes no tool; OK with no box checked is the select tool.
+    Chart().SetDrawMode(kDrawSegment);
+    EXPECT_EQ(run(false, true, true, false), qm::gui::mrCancel);
+    EXPECT_EQ(Chart().Graph->DrawMode, kDrawSegment);
+    EXPECT_EQ(run(false, false, false, true), qm::gui::mrOk);
+    EXPECT_EQ(Chart().Graph->DrawMode, kDrawSelect);
 }
 
 } // namespace

@@ -1,0 +1,66 @@
+#include "charts/ui/Chartcombination.h"
+
+#include "charts/ui/Chartboxkit.h"
+#include "charts/ui/Chartwidget.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/Guard.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<TfrmCombinationShape> theDialog;
+
+} // namespace
+
+TfrmCombinationShape::TfrmCombinationShape(QWidget* owner) : Form(kChartBoxOptions, owner)
+{
+    setObjectName(QStringLiteral("frmCombinationShape"));
+    auto* layout = new QVBoxLayout(this);
+    ChkBoxFibo = new QCheckBox(this);
+    ChkBoxFiboTime = new QCheckBox(this);
+    ChkBoxGannfan = new QCheckBox(this);
+    layout->addWidget(ChkBoxFibo);
+    layout->addWidget(ChkBoxFiboTime);
+    layout->addWidget(ChkBoxGannfan);
+    AddOkCancelRow(this, layout, btnOK, btnCancel);
+    connect(btnOK, &QPushButton::clicked, this, [this] { qm::gui::RunGuarded([this] { btnOKClick(); }); });
+}
+
+TfrmCombinationShape::~TfrmCombinationShape() = default;
+
+TfrmCombinationShape& CombinationShapeDialog()
+{
+    if (!theDialog)
+        theDialog = new TfrmCombinationShape(qm::gui::MainForm());
+    return *theDialog;
+}
+
+int TfrmCombinationShape::ShowModalFor(TChartWidget* window)
+{
+    window_ = window;
+    ApplyTexts();
+    return ShowModal();
+}
+
+void TfrmCombinationShape::ApplyTexts()
+{
+    SetCaption(qm::gui::LangText(1971));
+    ChkBoxFibo->setText(qm::gui::LangText(1976));
+    ChkBoxFiboTime->setText(qm::gui::LangText(1979));
+    ChkBoxGannfan->setText(qm::gui::LangText(2059));
+    btnOK->setText(qm::gui::LangText(1));
+    btnCancel->setText(qm::gui::LangText(2));
+    qm::gui::FitTexts(this);
+}
+
+void TfrmCombinationShape::btnOKClick()
+{
+    const int32_t bits = (ChkBoxFibo->isChecked() ? 1 : 0) | (ChkBoxFiboTime->isChecked() ? 2 : 0) |
+                         (ChkBoxGannfan->isChecked() ? 4 : 0);
+    if (window_)
+        window_->Chart().SetDrawMode(CombinationToolMode(bits));
+    SetModalResult(qm::gui::mrOk);
+}
