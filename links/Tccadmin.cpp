@@ -1,5 +1,6 @@
 // The trade server's replies to administrative requests: account control,
-// cash changes, trade actions and reallocations, the limit changes, data loads, the language change and
+// cash and position changes, trade actions and reallocations, approval
+// actions, admin messages, the limit changes, data loads, the language change and
 // target positions (with the target-position updates the server pushes later). Every reply carries its return
 // code (32) and result text (42).
 #include <cstring>
@@ -74,23 +75,69 @@ void TccAccControlReply(TTccLink& /*link*/, const TMsgData& body)
         ShowStatusText("Acc Control OK!");
 }
 
+// A cash or position change the server accepted changes the account's
+// figures, so its info record is redrawn by every viewer.
+static void MarkCurrentAccountChanged(int32_t code)
+{
+    if (code == 0 && ClientAcc.AccInfoList)
+        ClientAcc.AccInfoList->MarkUpdated(0);
+}
+
 void TccCashChangeReply(TTccLink& /*link*/, const TMsgData& body)
 {
     const TAdminResult result(body);
-    char account[17];
-    qm::tcc::GetText(body, 3, account);
     TCashChange change{};
-    int8_t side = 0;
-    int8_t kind = 0;
-    body.GetInt8(17, &side);
-    body.GetInt8(592, &kind);
+    uint8_t side = 0;
+    uint8_t kind = 0;
+    body.GetUInt8(17, &side);
+    body.GetUInt8(592, &kind);
     change.side = static_cast<char>(side);
     change.kind = kind;
-    body.GetBytes(12, change.currency, sizeof change.currency);
+    qm::tcc::GetFixed(body, 12, change.currency);
     body.GetDouble(47, &change.amount);
     body.GetDouble(572, &change.unpresented);
     body.GetDouble(591, &change.withdrawal);
-    ShowCashChangeReply(account, change, result.code, result.text);
+    MarkCurrentAccountChanged(result.code);
+    // The reply names no account: the change was made on the current one.
+    ShowCashChangeReply(TCurrentAccount().text, change, result.code, result.text);
+}
+
+void TccPosChangeReply(TTccLink& /*link*/, const TMsgData& body)
+{
+    const TAdminResult result(body);
+    // The message shows the direction only; the product, amount, quantity
+    // and decimals the reply echoes are not read.
+    uint8_t side = 0;
+    body.GetUInt8(17, &side);
+    MarkCurrentAccountChanged(result.code);
+    ShowPosChangeReply(TCurrentAccount().text, static_cast<char>(side), result.code, result.text);
+}
+
+void TccApprovalActionReply(TTccLink& /*link*/, const TMsgData& body)
+{
+    const TAdminResult result(body);
+    uint8_t action = 0;
+    uint8_t kind = 0;
+    char account[17];
+    TAccOrder order{};
+    body.GetUInt8(2, &action);
+    body.GetUInt8(586, &kind);
+    qm::tcc::GetText(body, 3, account);
+    TTccLink::GetOrderFields(body, order);
+    // A cash request travels in the order record: its product code holds
+    // the currency and its side is 'B' for money in.
+    TCashChange cash{};
+    cash.side = order.BuySell;
+    std::memcpy(cash.currency, order.ProdCode, sizeof cash.currency);
+    body.GetDouble(47, &cash.amount);
+    ShowApprovalActionReply(action, static_cast<char>(kind), account, order, cash, result.code, result.text);
+}
+
+void TccAdminMsgReply(TTccLink& link, const TMsgData& body)
+{
+    const TAdminResult result(body);
+    if (link.Data().adminMsgReply)
+        link.Data().adminMsgReply(result.code, result.text);
 }
 
 void TccTradeActionReply(TTccLink& /*link*/, const TMsgData& body)

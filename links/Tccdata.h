@@ -9,8 +9,6 @@
 
 #include "links/Clientacc.h"
 
-class TMsgData;
-
 // One done trade of an account.
 struct TTradeLogData {
     int32_t Sequence;   // 45, the list key
@@ -171,7 +169,14 @@ struct TTccDataHooks {
     // The devices holding an access right to the account (3205): the count
     // and the ';'-separated identifiers and information texts.
     std::function<void(int32_t count, const char* ids, const char* infos)> deviceList;
-    // The administrative, approval and service messages, until their
-    // handlers exist: the id, the class and the body.
-    std::function<void(uint16_t id, uint8_t msgClass, const TMsgData& body)> serviceMessage;
+    // The AE order list (3147): inserts (action 1), replaces (2) or deletes
+    // (3) the account's order by its number and answers the list's result.
+    // Unset while there is no AE order list: the push is then neither
+    // applied nor acknowledged.
+    std::function<int32_t(uint8_t action, const char* account, const TAccOrder& order)> updateAEOrder;
+    // The client accounts of a multi-account user (3215): the count and the
+    // ';'-separated account numbers.
+    std::function<void(int32_t count, const char* accounts)> clientAccounts;
+    // The admin message window shows the result of its message (3140).
+    std::function<void(int32_t code, const char* text)> adminMsgReply;
 };

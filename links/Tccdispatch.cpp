@@ -2,8 +2,6 @@
 // (class 0) or answers (class 3) is routed by its id to one handler. Ids and
 // classes without a route are ignored. A new message needs its handler in its
 // area's unit (declared in Tcchandlers.h) and one line in a table here.
-// The administrative, approval and service messages without a handler here
-// go to the link's service hook.
 #include <algorithm>
 #include <array>
 #include <span>
@@ -39,6 +37,7 @@ struct TTccDispatch {
         Route{kMsgMarketStatus, TccMarketStatus},
         Route{kMsgOrderList, TccOrderList},
         Route{kMsgApprovalUpdate, TccApprovalUpdate},
+        Route{kMsgAEOrder, TccAEOrder},
         Route{kMsgGeneralMessage, TccGeneralMessage},
         Route{kMsgBusinessDate, TccBusinessDate},
         Route{kMsgTrade2, TccTrade2},
@@ -60,6 +59,7 @@ struct TTccDispatch {
         Route{kMsgDeviceList, TccDeviceList},
         Route{kMsgSystemList, TccSystemList},
         Route{kMsgIdleNotice, TccIdleNotice},
+        Route{kMsgClientAccList, TccClientAccList},
         Route{kMsgTargetPosUpdate, TccTargetPosUpdate},
         Route{kMsgConfNewTradeUpdate, TccConfNewTradeUpdate},
         Route{kMsgConfNewTrade, TccConfNewTrade},
@@ -79,11 +79,14 @@ struct TTccDispatch {
         Route{kMsgTradeAction, TccTradeActionReply},
         Route{kMsgMaxLoan, TccMaxLoanReply},
         Route{kMsgDealOrderReply, TccDealOrderReply},
+        Route{kMsgAdminMsg, TccAdminMsgReply},
         Route{kMsgTradeConfMark, TccNoEffectReply},
+        Route{kMsgApprovalAction, TccApprovalActionReply},
         Route{kMsgTradingLimit, TccTradingLimitReply},
         Route{kMsgPasswordChange, TccPswChangeReply},
         Route{kMsgServerAddress, TccServerAddressReply},
         Route{kMsgTextQuery, TccTextQueryReply},
+        Route{kMsgPosChange, TccPosChangeReply},
         Route{kMsgReallocTrade, TccReallocTradeReply},
         Route{kMsgLoadDataReply, TccLoadDataReply},
         Route{kMsgLoadData, TccLoadAEDataReply},
@@ -94,21 +97,6 @@ struct TTccDispatch {
         Route{kMsgChallengeResult, TccChallengeResult},
         Route{kMsgTargetPos, TccTargetPosReply},
     };
-
-    // Service pushes and replies, in id order.
-    static constexpr std::array<uint16_t, 13> kServicePushes{3129, 3131, 3144, 3147, 3162, 3168, 3174,
-                                                             3188, 3190, 3198, 3209, 3215, 3217};
-    static constexpr std::array<uint16_t, 17> kServiceReplies{
-        3123, 3130, 3132, 3133, 3136, 3139, 3140, 3142, 3145, 3148, 3179, 3187, 3189, 3193, 3195, 3197, 3214};
-
-    static bool IsService(uint8_t msgClass, uint16_t id)
-    {
-        if (msgClass == kMsgClassRequest)
-            return std::binary_search(kServicePushes.begin(), kServicePushes.end(), id);
-        if (msgClass == kMsgClassReply)
-            return std::binary_search(kServiceReplies.begin(), kServiceReplies.end(), id);
-        return false;
-    }
 
     static Handler Find(std::span<const Route> routes, uint16_t id)
     {
@@ -137,9 +125,6 @@ constexpr bool IsSorted(std::span<const TTccDispatch::Route> routes)
 }
 static_assert(IsSorted(TTccDispatch::kPushes) && IsSorted(TTccDispatch::kReplies),
               "routes are looked up by binary search");
-static_assert(std::is_sorted(TTccDispatch::kServicePushes.begin(), TTccDispatch::kServicePushes.end()) &&
-                  std::is_sorted(TTccDispatch::kServiceReplies.begin(), TTccDispatch::kServiceReplies.end()),
-              "service ids are looked up by binary search");
 
 } // namespace
 
@@ -148,8 +133,6 @@ void TTccLink::OnMessage(int /*sock*/, uint16_t id, uint8_t msgClass, const uint
     const TMsgData message(static_cast<const void*>(body), length);
     if (TTccDispatch::Handler handler = TTccDispatch::Select(msgClass, id))
         handler(*this, message);
-    else if (TTccDispatch::IsService(msgClass, id) && data_.serviceMessage)
-        data_.serviceMessage(id, msgClass, message);
     // A run of web-link messages ends with the first message of another id.
     if (id == kMsgWebCategory) {
         webLinkPending_ = true;

@@ -194,17 +194,15 @@ TEST_F(TccDispatch, TradeClassesReplaceTheListBetweenBeginAndEnd)
     EXPECT_EQ(loaded, 1);
 }
 
-TEST_F(TccDispatch, ServiceMessagesReachTheirHookAndUnknownOnesAreIgnored)
+TEST_F(TccDispatch, ARouteNeedsItsClassAndUnknownIdsAreIgnored)
 {
-    std::vector<std::pair<uint16_t, uint8_t>> service;
-    tcc_.Data().serviceMessage = [&](uint16_t id, uint8_t msgClass, const TMsgData&) {
-        service.emplace_back(id, msgClass);
-    };
-    tcc_.Receive(3147, 0, "");
-    tcc_.Receive(3140, 3, "");
-    tcc_.Receive(3140, 0, ""); // a reply id sent as a push
-    tcc_.Receive(3999, 0, "");
-    EXPECT_EQ(service, (std::vector<std::pair<uint16_t, uint8_t>>{{3147, 0}, {3140, 3}}));
+    std::vector<int32_t> replies;
+    tcc_.Data().adminMsgReply = [&](int32_t code, const char*) { replies.push_back(code); };
+    tcc_.Receive(kMsgAdminMsg, kMsgClassRequest, Wire().I32(32, 1)); // a reply id sent as a push
+    tcc_.Receive(kMsgAdminMsg, 6, Wire().I32(32, 2));
+    tcc_.Receive(3999, kMsgClassReply, Wire().I32(32, 3));
+    tcc_.Receive(kMsgAdminMsg, kMsgClassReply, Wire().I32(32, 4));
+    EXPECT_EQ(replies, std::vector<int32_t>{4});
 }
 
 TEST_F(TccDispatch, ConfirmationNoticesSetTheTradeConfirmationFlags)

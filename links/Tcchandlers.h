@@ -72,6 +72,10 @@ void TccLoadAEDataEnd(TTccLink& link, const TMsgData& body);
 void TccLoginNotice(TTccLink& link, const TMsgData& body);
 void TccIdleNotice(TTccLink& link, const TMsgData& body);
 void TccSystemList(TTccLink& link, const TMsgData& body);
+// AE orders 3147 (applied and acknowledged only while the AE order list
+// exists) and the client accounts of a multi-account user 3215.
+void TccAEOrder(TTccLink& link, const TMsgData& body);
+void TccClientAccList(TTccLink& link, const TMsgData& body);
 void TccOddLotList(TTccLink& link, const TMsgData& body);
 // The second-factor challenge (3200) and the device list (3205).
 void TccChallengeState(TTccLink& link, const TMsgData& body);
@@ -83,7 +87,12 @@ void TccDeviceList(TTccLink& link, const TMsgData& body);
 // change 3197, target positions 3214 and their updates 3217 (a push); 3142,
 // 3193 and 3195 have no effect.
 void TccAccControlReply(TTccLink& link, const TMsgData& body);
+// Cash (3123) and position (3179) changes of the current account; the
+// approval actions (3145) and the admin message (3140).
 void TccCashChangeReply(TTccLink& link, const TMsgData& body);
+void TccPosChangeReply(TTccLink& link, const TMsgData& body);
+void TccApprovalActionReply(TTccLink& link, const TMsgData& body);
+void TccAdminMsgReply(TTccLink& link, const TMsgData& body);
 // The trade action (3135) and reallocation (3180) replies, shown with their
 // order, trade number and the server's text.
 void TccTradeActionReply(TTccLink& link, const TMsgData& body);

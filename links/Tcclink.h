@@ -117,6 +117,7 @@ enum : uint16_t {
     kMsgIdleTime = 3208,
     kMsgIdleNotice = 3209,
     kMsgTargetPos = 3214,
+    kMsgClientAccList = 3215,
     kMsgTargetPosCancel = 3216,
     kMsgTargetPosUpdate = 3217,
     kMsgConfNewTradeUpdate = 3233,

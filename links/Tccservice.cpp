@@ -1,6 +1,6 @@
 // The trade server's service pushes: the business date, the web-category
 // links, general messages, the market state, the broker queue, data-load
-// ends, login and idle notices.
+// ends, login and idle notices, AE orders and the client account list.
 #include "links/Tccservice.h"
 
 #include <cstdio>
@@ -205,6 +205,35 @@ void TccSystemList(TTccLink& link, const TMsgData& body)
     for (int n = 0; n < 3; ++n)
         qm::tcc::GetText(body, nameTags[n], names[n]);
     link.Data().systemList(count, systemIds, userIds, names[0], names[1], names[2]);
+}
+
+void TccAEOrder(TTccLink& link, const TMsgData& body)
+{
+    if (!link.Data().updateAEOrder)
+        return;
+    uint8_t action = 0;
+    char account[17];
+    TAccOrder order{};
+    body.GetUInt8(2, &action);
+    qm::tcc::GetText(body, 3, account);
+    TTccLink::GetOrderFields(body, order);
+    const int32_t result = link.Data().updateAEOrder(action, account, order);
+    if (result != 0)
+        WriteLog("Update AE Order: Return:%d, Action:%d, AccOrderNo:%d.", result, action, order.OrderNo);
+    if (link.AckAEOrder(account, order.OrderNo) != 0)
+        WriteLog("Update AE Order: acknowledgement of order %d not sent", order.OrderNo);
+}
+
+void TccClientAccList(TTccLink& link, const TMsgData& body)
+{
+    // Only a multi-account user takes the list.
+    if (!HasRight(207) || !link.Data().clientAccounts)
+        return;
+    uint8_t count = 0;
+    char accounts[2001];
+    body.GetUInt8(63, &count);
+    qm::tcc::GetText(body, 3, accounts);
+    link.Data().clientAccounts(count, accounts);
 }
 
 void TccTextQueryReply(TTccLink& link, const TMsgData& body)

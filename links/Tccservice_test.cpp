@@ -12,6 +12,7 @@
 #include "links/Replymsg.h"
 #include "links/Tccservice.h"
 #include "tests/support/Oddlotfixtures.h"
+#include "tests/support/Servicefixtures.h"
 #include "tests/support/Tradeactionfixtures.h"
 
 namespace {
@@ -39,9 +40,6 @@ class TccService : public qm::test::AccountTest {
         data.closePositionMessage = [this](const char* account, const char* line) {
             events_.push_back(std::string("close-position ") + account + " " + line);
         };
-        data.serviceMessage = [this](uint16_t id, uint8_t, const TMsgData&) {
-            events_.push_back("service " + std::to_string(id));
-        };
         TReplyMsgHooks hooks;
         hooks.queueMessage = [this](std::string_view text, std::string_view caption, int32_t, int32_t,
                                     int32_t messageNo) {
@@ -66,6 +64,22 @@ class TccService : public qm::test::AccountTest {
         for (int i = 0; i < GenMsgList()->Count(); ++i)
             texts.emplace_back(GenMsgList()->At(i)->text);
         return texts;
+    }
+
+    // One received message and the single hook event it must give.
+    struct HookCase {
+        uint16_t id;
+        uint8_t msgClass;
+        std::string body;
+        std::string event;
+    };
+    void ExpectEachEvent(const std::vector<HookCase>& cases)
+    {
+        for (const HookCase& c : cases) {
+            events_.clear();
+            tcc_.Receive(c.id, c.msgClass, c.body);
+            EXPECT_EQ(events_, std::vector<std::string>{c.event}) << c.event;
+        }
     }
 
     std::vector<std::string> events_;
@@ -231,7 +245,6 @@ TEST_F(TccService, LimitAndAccountControlRepliesShowTheirReplyMessage)
     tcc_.Receive(kMsgAccControl, kMsgClassReply, Wire().Fixed(3, "ACC2", 16).I32(32, -5).Text(42, "Locked"));
     tcc_.Receive(kMsgAccControl, kMsgClassReply, Wire().Fixed(3, "ACC2", 16).I32(32, 0));
     EXPECT_EQ(status_, (std::vector<std::string>{"Acc Control Error -5:Locked!", "Acc Control OK!"}));
-    EXPECT_TRUE(events_.empty()); // none reached the service hook
 }
 
 TEST_F(TccService, TradeActionAndReallocationRepliesShowTheTradeAndTheServersText)
@@ -246,7 +259,6 @@ TEST_F(TccService, TradeActionAndReallocationRepliesShowTheTradeAndTheServersTex
     for (const char* part : {"[ACC1]", "HSIF6", "Trade#: 5000001"})
         EXPECT_NE(popups_[0].text.find(part), std::string::npos) << part << " in " << popups_[0].text;
     EXPECT_EQ(popups_[1].text, "Reallocate Trade Error -1005:Target account not found!");
-    EXPECT_TRUE(events_.empty()); // none reached the service hook
 }
 
 } // namespace
@@ -280,7 +292,6 @@ TEST_F(TccService, TheSystemListNeedsTheSwitchRight)
     UserRights.Set(162, true);
     tcc_.Receive(kMsgSystemList, kMsgClassRequest, body);
     EXPECT_EQ(lists, (std::vector<std::string>{"2|SYSA;SYSB|UA;UB|A;B b|TA;TB|SA;SB"}));
-    EXPECT_TRUE(events_.empty()) << "no longer a bare service message";
     UserRights.Clear();
 }
 
@@ -319,7 +330,6 @@ TEST_F(TccService, OddLotAnswersReachTheOddLotWindowOnly)
         Wire().U8(71, 1).U8(40, 3).I32(63, 1000).I32(18, 5).I8(17, 'S').I32(19, 7).I64(15, 9).I32(568, 1));
     tcc_.Receive(kMsgTextQuery, kMsgClassReply, Wire().U8(534, 'O').I32(32, -7).Text(42, "No such product"));
     EXPECT_EQ(odd, (std::vector<std::string>{"S 5@7/3 #9 b1", "reply -7 No such product"}));
-    EXPECT_TRUE(events_.empty()) << "odd-lot messages are not service messages";
 }
 
 // The password change, second-factor and device-list messages reach their
@@ -343,13 +353,7 @@ TEST_F(TccService, SecurityMessagesReachTheirHooks)
     data.deviceList = [this](int32_t count, const char* ids, const char* infos) {
         events_.push_back("devices " + std::to_string(count) + " [" + ids + "] [" + infos + "]");
     };
-    struct Case {
-        uint16_t id;
-        uint8_t msgClass;
-        std::string body;
-        std::string event;
-    };
-    const Case cases[] = {
+    const std::vector<HookCase> cases = {
         {kMsgPasswordChange, kMsgClassReply, Wire().Text(30, "USER01").I32(32, -5).Text(42, "Wrong"),
          "psw USER01 -5 Wrong"},
         {kMsgChallenge, kMsgClassReply, Wire().I32(46, 77).I32(32, 0), "answer taken"},
@@ -364,12 +368,148 @@ TEST_F(TccService, SecurityMessagesReachTheirHooks)
         {kMsgDeviceList, kMsgClassRequest, Wire().U8(63, 1).Text(637, std::string(10001, 'x')).Text(638, "A"),
          "devices 1 [] [A]"},
     };
-    for (const Case& c : cases) {
-        events_.clear();
-        tcc_.Receive(c.id, c.msgClass, c.body);
-        EXPECT_EQ(events_, std::vector<std::string>{c.event}) << c.event;
-    }
+    ExpectEachEvent(cases);
     events_.clear();
     tcc_.Receive(kMsgChallenge, kMsgClassRequest, Wire().I32(46, 5)); // the bare push changes nothing
     EXPECT_TRUE(events_.empty());
 }
+
+namespace {
+
+std::string Bytes(const std::vector<uint8_t>& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Cash and position changes were made on the current account: the reply
+// names it, and an accepted one has the account's info redrawn.
+TEST_F(TccService, CashAndPositionRepliesShowTheCurrentAccountAndMarkItsInfo)
+{
+    using namespace qm::testsupport;
+    struct Case {
+        uint16_t id;
+        std::string body;
+        std::vector<std::string> parts; // of the pop-up text
+        bool marked;
+    };
+    const Case cases[] = {
+        {kMsgCashChange, Bytes(kCashInReply), {"Cash In/Out", "[ACC1]", "Cash In", "HKD", "10000.00"}, true},
+        {kMsgCashChange,
+         Wire().U8(17, 'S').Text(12, "USD").Dbl(591, 20.0).U8(592, 4).I32(32, 0),
+         {"Cash Out", "USD", "Client Withdrawal: 20.00"},
+         true},
+        {kMsgCashChange, Wire().U8(17, 'B').I32(32, -4).Text(42, "No funds"), {"Error -4:No funds!"}, false},
+        {kMsgPosChange, Bytes(kStockOutReply), {"Stock/Commodity In/Out", "[ACC1]", "Out"}, true},
+        {kMsgPosChange,
+         Wire().U8(17, 'B').I32(32, -2).Text(42, "Unknown product"),
+         {"Error -2:Unknown product!"},
+         false},
+    };
+    for (const Case& c : cases) {
+        popups_.clear();
+        ClientAcc.AccInfoList->ClearUpdated();
+        tcc_.Receive(c.id, kMsgClassReply, c.body);
+        ASSERT_EQ(popups_.size(), 1u) << c.parts.front();
+        for (const std::string& part : c.parts)
+            EXPECT_NE(popups_[0].text.find(part), std::string::npos) << part << " in " << popups_[0].text;
+        EXPECT_EQ(ClientAcc.AccInfoList->IsUpdated(0) != 0, c.marked) << popups_[0].text;
+    }
+}
+
+// An approval action shows the order, or for a cash request the currency
+// and side the order record carries.
+TEST_F(TccService, ApprovalActionRepliesShowTheOrderOrTheCashRequest)
+{
+    struct Case {
+        std::string body;
+        std::vector<std::string> parts;
+    };
+    const Case cases[] = {
+        {Bytes(qm::testsupport::kOrderApprovedReply), {"Approve Action", "[ACC1]", "HSIF6"}},
+        {Bytes(qm::testsupport::kCashRejectRefusedReply), {"Reject Action Error -9:Not allowed!"}},
+        {Wire().U8(2, 16).U8(586, 'C').Text(3, "ACC2").U8(17, 'S').Text(16, "USD").Dbl(47, 250.0).I32(32, 0),
+         {"Approve Action", "[ACC2]", "Cash Out", "USD", "250.00"}},
+        {Wire().U8(2, 16).U8(586, 'U').Text(3, "ACC2").Text(16, "HKD").Dbl(47, 1.5),
+         {"Unpresented Cheque", "HKD", "1.50"}},
+    };
+    for (const Case& c : cases) {
+        popups_.clear();
+        tcc_.Receive(kMsgApprovalAction, kMsgClassReply, c.body);
+        ASSERT_EQ(popups_.size(), 1u) << c.parts.front();
+        for (const std::string& part : c.parts)
+            EXPECT_NE(popups_[0].text.find(part), std::string::npos) << part << " in " << popups_[0].text;
+    }
+}
+
+// The admin message result, the AE orders and the client accounts reach
+// their hooks; missing fields pass as their defaults and over-long texts as
+// empty.
+TEST_F(TccService, AdminAEOrderAndClientAccountMessagesReachTheirHooks)
+{
+    TTccDataHooks& data = tcc_.Data();
+    data.adminMsgReply = [this](int32_t code, const char* text) {
+        events_.push_back("admin " + std::to_string(code) + " " + text);
+    };
+    data.updateAEOrder = [this](uint8_t action, const char* account, const TAccOrder& order) {
+        events_.push_back("ae " + std::to_string(action) + " " + account + " " +
+                          std::to_string(order.OrderNo) + " " +
+                          std::string(order.ProdCode, strnlen(order.ProdCode, 16)) + " " +
+                          std::to_string(order.Qty) + "@" + std::to_string(order.Price));
+        return 0;
+    };
+    data.clientAccounts = [this](int32_t count, const char* accounts) {
+        events_.push_back("accounts " + std::to_string(count) + " [" + accounts + "]");
+    };
+    UserRights.Set(207, true);
+    const std::vector<HookCase> cases = {
+        {kMsgAdminMsg, kMsgClassReply, Bytes(qm::testsupport::kAdminMsgRefusedReply),
+         "admin -3 User not found"},
+        {kMsgAdminMsg, kMsgClassReply, "", "admin 0 "},
+        {kMsgAEOrder, kMsgClassRequest, Bytes(qm::testsupport::kAEOrderInsert),
+         "ae 1 ACC1 1001 HSIF6 2@20150"},
+        {kMsgAEOrder, kMsgClassRequest, Wire().U8(2, 3).Text(3, std::string(17, 'A')).I32(77, 9),
+         "ae 3  9  0@0"},
+        {kMsgClientAccList, kMsgClassRequest, Bytes(qm::testsupport::kClientAccList),
+         "accounts 2 [CLI1;CLI2]"},
+        {kMsgClientAccList, kMsgClassRequest, Wire().U8(63, 125).Text(3, std::string(2000, 'C')),
+         "accounts 125 [" + std::string(2000, 'C') + "]"},
+        {kMsgClientAccList, kMsgClassRequest, Wire().U8(63, 126).Text(3, std::string(2001, 'C')),
+         "accounts 126 []"},
+    };
+    ExpectEachEvent(cases);
+    UserRights.Clear();
+}
+
+// An AE order is acknowledged with its account and order number once the
+// list took it (whatever the list answered); without the list it is
+// neither applied nor acknowledged.
+TEST_F(TccService, AnAEOrderIsAcknowledgedOnlyWhileTheListExists)
+{
+    const std::string push = Bytes(qm::testsupport::kAEOrderInsert);
+    tcc_.Receive(kMsgAEOrder, kMsgClassRequest, push);
+    EXPECT_TRUE(tcc_.sent.empty());
+
+    int32_t listResult = 0;
+    tcc_.Data().updateAEOrder = [&](uint8_t, const char*, const TAccOrder&) { return listResult; };
+    for (int32_t result : {0, -4}) {
+        listResult = result;
+        tcc_.sent.clear();
+        tcc_.Receive(kMsgAEOrder, kMsgClassRequest, push);
+        ASSERT_EQ(tcc_.sent.size(), 1u) << result;
+        EXPECT_EQ(tcc_.sent[0].id, kMsgAEOrder);
+        EXPECT_EQ(tcc_.sent[0].msgClass, kMsgClassReply);
+        EXPECT_EQ(tcc_.sent[0].body, Wire().Fixed(3, "ACC1", 16).I32(77, 1001).Bytes());
+    }
+}
+
+// The client account list belongs to multi-account users only.
+TEST_F(TccService, TheClientAccountListNeedsTheMultiAccountRight)
+{
+    int calls = 0;
+    tcc_.Data().clientAccounts = [&](int32_t, const char*) { ++calls; };
+    UserRights.Clear();
+    tcc_.Receive(kMsgClientAccList, kMsgClassRequest, Bytes(qm::testsupport::kClientAccList));
+    EXPECT_EQ(calls, 0);
+}
+
+} // namespace

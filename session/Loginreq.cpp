@@ -30,6 +30,7 @@
 #include "session/Loginkey.h"
 #include "session/Loginreply.h"
 #include "session/Loginsettings.h"
+#include "session/Multiswitch.h"
 #include "session/Proxytunnel.h"
 #include "session/Pswchange.h"
 #include "session/Pswcipher.h"
@@ -328,6 +329,9 @@ void AttachTradeLink(TTccLink& link)
     hooks.isProfileLogin = [] { return HasRight(199); };
     link.Data().loginNotice = OnLoginNotice;
     link.Data().systemList = OnSystemList;
+    link.Data().clientAccounts = [](int32_t count, const char* accounts) {
+        MultiClientAcc.SetAccounts(count, accounts);
+    };
     AttachPswChange(link);
     AttachChallenge(link);
     AttachDeviceList(link);

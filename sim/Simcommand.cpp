@@ -109,11 +109,12 @@ bool ParseSimCommand(const std::string& line, uint16_t& rateSequence, SimFrame& 
         error = "rate <currency> <rate above 0>";
     } else if (command == "approval") {
         SimApproval approval;
-        if (in >> approval.account && ReadInt(in, 1, INT32_MAX, approval.orderNo) && in >> approval.product &&
-            ReadSide(in, false, approval.side) && ReadInt(in, 1, INT32_MAX, approval.qty) &&
-            ReadInt(in, INT32_MIN, INT32_MAX, approval.price)) {
+        SimOrderFields& order = approval.order;
+        if (in >> approval.account && ReadInt(in, 1, INT32_MAX, order.orderNo) && in >> order.product &&
+            ReadSide(in, false, order.side) && ReadInt(in, 1, INT32_MAX, order.qty) &&
+            ReadInt(in, INT32_MIN, INT32_MAX, order.price)) {
             approval.reason = Rest(in);
-            approval.amount = static_cast<double>(approval.qty) * approval.price;
+            approval.amount = static_cast<double>(order.qty) * order.price;
             push = ApprovalPush(approval);
             return true;
         }

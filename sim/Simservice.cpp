@@ -1,5 +1,9 @@
 #include "sim/Simservice.h"
 
+#include <strings.h>
+
+#include <algorithm>
+#include <cstddef>
 #include <ctime>
 
 #include "sim/Simdealer.h"
@@ -54,22 +58,112 @@ SimFrame GeneralMessagePush(int32_t number, int32_t time, uint8_t type, const st
     return Body().Int32(1, number).Int32(46, time).UInt8(89, type).Text(88, text).Push(kSimGeneralMessage);
 }
 
+namespace {
+
+Body& PutOrder(Body& body, const SimOrderFields& order)
+{
+    return body.UInt8(17, static_cast<uint8_t>(order.side))
+        .Text(16, order.product)
+        .Int32(18, order.qty)
+        .Int32(19, order.price)
+        .Int32(77, order.orderNo);
+}
+
+} // namespace
+
 SimFrame ApprovalPush(const SimApproval& a)
 {
-    return Body()
-        .UInt8(2, a.action)
+    Body body;
+    body.UInt8(2, a.action)
         .UInt8(75, a.begin ? 1 : 0)
         .UInt8(76, a.end ? 1 : 0)
         .Text(3, a.account)
         .Double(47, a.amount)
         .UInt8(586, static_cast<uint8_t>(a.kind))
-        .Text(588, a.reason)
-        .UInt8(17, static_cast<uint8_t>(a.side))
-        .Text(16, a.product)
-        .Int32(18, a.qty)
-        .Int32(19, a.price)
-        .Int32(77, a.orderNo)
-        .Push(kSimApprovalUpdate);
+        .Text(588, a.reason);
+    return PutOrder(body, a.order).Push(kSimApprovalUpdate);
+}
+
+void OnApprovalQuery(const TMsgData& body, const std::string& sessionUser,
+                     const std::vector<SimApproval>& book, std::string& refusal, std::vector<SimFrame>& out)
+{
+    std::string user;
+    if (!HasWidth(body, 30, 16) || !GetText(body, 30, 16, user)) {
+        refusal = "malformed approval query";
+        return;
+    }
+    if (strcasecmp(user.c_str(), sessionUser.c_str()) != 0) { // user ids match in any case
+        refusal = "approval query for another user";
+        return;
+    }
+    const auto sameList = [](char a, char b) { return (a == 'O') == (b == 'O'); };
+    for (size_t i = 0; i < book.size(); ++i) {
+        SimApproval approval = book[i];
+        approval.action = 1;
+        approval.begin = std::none_of(book.begin(), book.begin() + static_cast<std::ptrdiff_t>(i),
+                                      [&](const SimApproval& a) { return sameList(a.kind, approval.kind); });
+        approval.end = std::none_of(book.begin() + static_cast<std::ptrdiff_t>(i) + 1, book.end(),
+                                    [&](const SimApproval& a) { return sameList(a.kind, approval.kind); });
+        out.push_back(ApprovalPush(approval));
+    }
+}
+
+SimFrame ApprovalActionReply(uint8_t action, char kind, const std::string& account,
+                             const SimOrderFields& order, double amount, int32_t code,
+                             const std::string& text)
+{
+    Body body;
+    body.UInt8(2, action).UInt8(586, static_cast<uint8_t>(kind)).Text(3, account);
+    return PutOrder(body, order).Double(47, amount).Int32(32, code).Text(42, text).Frame(kSimApprovalAction);
+}
+
+SimFrame AEOrderPush(const std::string& user, uint8_t action, const std::string& account,
+                     const SimOrderFields& order)
+{
+    Body body;
+    body.Text(30, user).UInt8(2, action).Text(3, account);
+    return PutOrder(body, order).Push(kSimAEOrder);
+}
+
+SimFrame ClientAccListPush(const std::vector<std::string>& accounts)
+{
+    std::string text;
+    for (const std::string& account : accounts)
+        text += (text.empty() ? "" : ";") + account;
+    return Body().UInt8(63, static_cast<uint8_t>(accounts.size())).Text(3, text).Push(kSimClientAccList);
+}
+
+SimFrame CashChangeReply(const SimCashChange& change, int32_t code, const std::string& text)
+{
+    return Body()
+        .UInt8(17, static_cast<uint8_t>(change.side))
+        .Text(12, change.currency)
+        .Double(47, change.amount)
+        .Double(572, change.unpresented)
+        .Double(591, change.withdrawal)
+        .UInt8(592, change.kind)
+        .Int32(32, code)
+        .Text(42, text)
+        .Frame(kSimCashChange);
+}
+
+SimFrame PosChangeReply(const std::string& product, char side, int64_t amount, int32_t qty, uint8_t decimals,
+                        int32_t code, const std::string& text)
+{
+    return Body()
+        .Text(16, product)
+        .UInt8(17, static_cast<uint8_t>(side))
+        .Int64(13, amount)
+        .Int32(18, qty)
+        .UInt8(40, decimals)
+        .Int32(32, code)
+        .Text(42, text)
+        .Frame(kSimPosChange);
+}
+
+SimFrame AdminMsgReply(int32_t code, const std::string& text)
+{
+    return Body().Int32(32, code).Text(42, text).Frame(kSimAdminMsg);
 }
 
 SimFrame QuoteRequestPush(const std::string& product, int32_t qty, char side)

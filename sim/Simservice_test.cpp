@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Servicefixtures.h"
+
 namespace qm::sim {
 namespace {
 
@@ -57,11 +59,7 @@ TEST(SimServiceTest, AnApprovalPushCarriesItsOrderByteForByte)
     approval.begin = true;
     approval.kind = 'C';
     approval.account = "A1";
-    approval.orderNo = 5;
-    approval.product = "HS";
-    approval.side = 'S';
-    approval.qty = 3;
-    approval.price = 100;
+    approval.order = {.orderNo = 5, .product = "HS", .side = 'S', .qty = 3, .price = 100};
     approval.amount = 1.0;
     approval.reason = "r";
     const SimFrame push = ApprovalPush(approval);
@@ -139,6 +137,96 @@ TEST(SimServiceTest, TheSystemListGoesOnlyToAUserWithTheSwitchRight)
     std::vector<SimFrame> out;
     SystemListPushes(user, out);
     EXPECT_TRUE(out.empty()) << "nothing to list";
+}
+
+// The replies and pushes the terminal decodes, against the bytes written
+// out by hand from the wire layout.
+TEST(SimServiceTest, AdministrativeRepliesAndPushesMatchTheirFixtures)
+{
+    using namespace qm::testsupport;
+    const SimOrderFields order{.orderNo = 1001, .product = "HSIF6", .side = 'B', .qty = 2, .price = 20150};
+    const SimOrderFields cashIn{.orderNo = 7, .product = "HKD", .side = 'B', .qty = 0, .price = 0};
+    struct Case {
+        const char* name;
+        SimFrame frame;
+        uint16_t id;
+        uint8_t msgClass;
+        const std::vector<uint8_t>& bytes;
+    };
+    const Case cases[] = {
+        {"cash change",
+         CashChangeReply({.side = 'B', .currency = "HKD", .amount = 10000.0}, 0, "Cash change OK"), 3123,
+         kSimReply, kCashInReply},
+        {"stock out", PosChangeReply("0005", 'S', 12345678, 400, 3, 0, "OK"), 3179, kSimReply,
+         kStockOutReply},
+        {"order approved", ApprovalActionReply(16, 'O', "ACC1", order, 0.0, 0, "Approved"), 3145, kSimReply,
+         kOrderApprovedReply},
+        {"cash reject refused", ApprovalActionReply(19, 'C', "ACC2", cashIn, 5000.5, -9, "Not allowed"), 3145,
+         kSimReply, kCashRejectRefusedReply},
+        {"admin message", AdminMsgReply(-3, "User not found"), 3140, kSimReply, kAdminMsgRefusedReply},
+        {"AE order", AEOrderPush("AE01", 1, "ACC1", order), 3147, kSimPush, kAEOrderInsert},
+        {"client accounts", ClientAccListPush({"CLI1", "CLI2"}), 3215, kSimPush, kClientAccList},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.frame.id, c.id) << c.name;
+        EXPECT_EQ(c.frame.msgClass, c.msgClass) << c.name;
+        EXPECT_EQ(c.frame.body, c.bytes) << c.name;
+    }
+}
+
+// The approval list goes to the user who asks, each list between its own
+// begin and end marks.
+TEST(SimServiceTest, TheApprovalQueryListsTheBookWithMarksPerList)
+{
+    const auto approval = [](char kind, int32_t orderNo) {
+        SimApproval a;
+        a.action = 2;
+        a.kind = kind;
+        a.account = "ACC1";
+        a.order.orderNo = orderNo;
+        return a;
+    };
+    const std::vector<SimApproval> book = {approval('O', 1), approval('C', 2), approval('O', 3)};
+    char user[16] = "DEALER1";
+    uint8_t buffer[64];
+    TMsgData query(buffer, sizeof buffer);
+    ASSERT_EQ(query.PutBinary(30, user, sizeof user), 0);
+    const TMsgData body(static_cast<const void*>(buffer), query.WritePos());
+
+    std::string refusal;
+    std::vector<SimFrame> out;
+    OnApprovalQuery(body, "dealer1", book, refusal, out);
+    EXPECT_EQ(refusal, "");
+    ASSERT_EQ(out.size(), 3u);
+    struct Marks {
+        int32_t orderNo;
+        uint8_t begin;
+        uint8_t end;
+    };
+    const Marks expected[] = {{1, 1, 0}, {2, 1, 1}, {3, 0, 1}};
+    for (size_t i = 0; i < out.size(); ++i) {
+        const TMsgData push(static_cast<const void*>(out[i].body.data()),
+                            static_cast<uint32_t>(out[i].body.size()));
+        uint8_t action = 0, begin = 9, end = 9;
+        int32_t orderNo = 0;
+        push.GetUInt8(2, &action);
+        push.GetUInt8(75, &begin);
+        push.GetUInt8(76, &end);
+        push.GetInt32(77, &orderNo);
+        EXPECT_EQ(out[i].id, kSimApprovalUpdate);
+        EXPECT_EQ(action, 1) << "listed as inserts";
+        EXPECT_EQ(orderNo, expected[i].orderNo);
+        EXPECT_EQ(begin, expected[i].begin) << orderNo;
+        EXPECT_EQ(end, expected[i].end) << orderNo;
+    }
+
+    out.clear();
+    OnApprovalQuery(body, "DEALER2", book, refusal, out);
+    EXPECT_EQ(refusal, "approval query for another user");
+    const TMsgData empty(static_cast<const void*>(buffer), 0);
+    OnApprovalQuery(empty, "DEALER1", book, refusal, out);
+    EXPECT_EQ(refusal, "malformed approval query");
+    EXPECT_TRUE(out.empty());
 }
 
 } // namespace

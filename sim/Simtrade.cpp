@@ -92,6 +92,7 @@ void SimTradeLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, con
     case kServerAddress:
     case kOrderRequest:
     case kSimQuoteRequest:
+    case kSimApprovalQuery:
     case kSimTargetPos:
     case kSimTargetPosCancel:
     case kSimTextQuery:
@@ -122,6 +123,8 @@ void SimTradeLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, con
         OnServerAddress(session->second, message, record, out);
     else if (id == kSimQuoteRequest)
         OnQuoteRequest(message, record.refusal, out);
+    else if (id == kSimApprovalQuery)
+        OnApprovalQuery(message, session->second.user, approvals_, record.refusal, out);
     else if (id == kSimTargetPos)
         OnTargetPos(session->second.account, message, record.refusal, out);
     else if (id == kSimTargetPosCancel)
@@ -644,21 +647,15 @@ void SimTradeLogic::OnCashChange(const Session& session, const TMsgData& body, S
         out.push_back(Refusal(kCashChange, kSimMalformed, "Malformed cash change"));
         return;
     }
-    Body reply;
-    reply.Text(3, account)
-        .Int8(17, side)
-        .Text(12, currency)
-        .Double(47, cash)
-        .Double(572, unpresented)
-        .Double(591, withdrawal)
-        .Int8(592, kind);
+    const SimCashChange change{static_cast<char>(side),   currency, cash, unpresented, withdrawal,
+                               static_cast<uint8_t>(kind)};
     const SimAccount* found = DealerAccount(session, account);
     if (!found || (side != 'B' && side != 'S')) {
         record.refusal = "cash change not allowed";
-        out.push_back(reply.Int32(32, kSimNotADealer).Text(42, "Not allowed").Frame(kCashChange));
+        out.push_back(CashChangeReply(change, kSimNotADealer, "Not allowed"));
         return;
     }
-    out.push_back(reply.Int32(32, 0).Text(42, "Cash change OK").Frame(kCashChange));
+    out.push_back(CashChangeReply(change, 0, "Cash change OK"));
     if (kind == 1 && cash != 0)
         accounts_.ChangeCash(found->id, currency, side == 'B' ? cash : -cash, out);
 }

@@ -4,7 +4,7 @@
 // (3121) and release (3122), a dealer's account control (3130), trade
 // actions (3135) and reallocations (3180), the password change (3161), the
 // second factor (3200-3202), user control (3195), the device list (3203,
-// 3204) and logout (3102). It records every message it
+// 3204), the approval list (3143) and logout (3102). It records every message it
 // receives so that tests can look at what the terminal sent, and answers a
 // body it cannot decode with a refusal instead of guessing.
 #pragma once
@@ -18,6 +18,7 @@
 #include "sim/Simdata.h"
 #include "sim/Simfaults.h"
 #include "sim/Simoddlot.h"
+#include "sim/Simservice.h"
 #include "sim/Simwire.h"
 
 class TMsgData;
@@ -64,6 +65,9 @@ class SimTradeLogic {
     void Tick(int64_t now, Outbox& out);
     SimAccountServer& Accounts() { return accounts_; }
     SimOddLotBook& OddLots() { return oddLots_; }
+    // The orders and cash requests waiting for approval, listed to an
+    // approver who asks (3143).
+    std::vector<SimApproval>& Approvals() { return approvals_; }
 
     // Test controls: how a user's next login is answered, and the addresses
     // handed out for a link code.
@@ -138,6 +142,7 @@ class SimTradeLogic {
     SimLoginGate loginGate_;
     SimAccountServer accounts_;
     SimOddLotBook oddLots_;
+    std::vector<SimApproval> approvals_;
     std::map<int, Session> sessions_;
     std::vector<SimReceived> received_;
     uint64_t tokenCounter_ = 0;

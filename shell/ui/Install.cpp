@@ -132,6 +132,10 @@ void InstallServerTimeAndApprovals()
     });
     SetApprovalHooks(
         {.currentUserId = [] { return std::string(LoginSession.userId); }, .showApprovalWindow = {}});
+    LoginAccountHooks.requestApprovalList = [] {
+        if (RequestApprovalList() != 0)
+            WriteLog("Approval list request not sent");
+    };
 }
 
 } // namespace
