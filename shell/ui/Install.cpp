@@ -24,6 +24,7 @@
 #include "session/Loginreply.h"
 #include "session/Loginreq.h"
 #include "session/Servernav.h"
+#include "session/ui/Checkcnip.h"
 #include "session/ui/Devicelistbox.h"
 #include "session/ui/Switchsystembox.h"
 #include "shell/Businessdate.h"
@@ -220,6 +221,9 @@ void InstallShellUi()
         TfrmClock::Register();
         TfrmConStatus::Register();
         using namespace qm::wm;
+        RegisterWindowClass<TfrmCheckCNIP>();
+        Answer<LanguageEvent, TfrmCheckCNIP>(
+            [](TfrmCheckCNIP& window, LanguageEvent&) { window.UpdateLanguage(); });
         RegisterWindowClass<TfrmSwitchSystem>({.instances = Instances::Restore});
         // Every opening asks the server for the list afresh.
         const auto requestDevices = [](qm::gui::Form& window) {

@@ -1,0 +1,77 @@
+#include "session/ui/Checkcnip.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "core/Langtext.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/Guard.h"
+#include "session/Cloudstate.h"
+
+namespace {
+
+using namespace qm::gui;
+
+enum : int32_t {
+    kTextYes = 3,
+    kTextNo = 4,
+    kTextCaption = 3971,
+    kTextCheck = 3972,
+    kTextCurrentIp = 3973,
+    kTextTypedIp = 3974,
+};
+
+// "%s" of a text, filled in order.
+QString Filled(int32_t textId, const QString& first, const QString& second)
+{
+    QString text = LangText(textId);
+    const qsizetype at = text.indexOf(QStringLiteral("%s"));
+    if (at >= 0)
+        text.replace(at, 2, first);
+    const qsizetype next = text.indexOf(QStringLiteral("%s"), at >= 0 ? at + first.size() : 0);
+    if (next >= 0)
+        text.replace(next, 2, second);
+    return text;
+}
+
+} // namespace
+
+TfrmCheckCNIP::TfrmCheckCNIP(QWidget* owner)
+    : Form({.style = FormStyle::MdiChild, .border = BorderStyle::Single, .systemMenuOnly = true}, owner),
+      table_(qm::LoadCnIpTable(qm::kCnIpFileName))
+{
+    SetClientSize(420, 110);
+    Label1 = NewPlainLabel("", this, 12, 12);
+    txtIP = new QLineEdit(this);
+    txtIP->setGeometry(12, 40, 200, 24);
+    txtIP->setMaxLength(100);
+    btnCheck = new QPushButton(this);
+    btnCheck->setGeometry(222, 38, 90, 28);
+    lblIP = NewPlainLabel("", this, 12, 76);
+    connect(btnCheck, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnCheckClick(); }); });
+    UpdateLanguage();
+}
+
+QString TfrmCheckCNIP::Answer(const QString& address) const
+{
+    return LangText(qm::IsCnIp(table_, address.toStdString()) ? kTextYes : kTextNo);
+}
+
+void TfrmCheckCNIP::UpdateLanguage()
+{
+    SetCaption(LangText(kTextCaption));
+    btnCheck->setText(LangText(kTextCheck));
+    const QString current = QString::fromStdString(CloudState.externalIp);
+    Label1->setText(Filled(kTextCurrentIp, current, Answer(current)));
+    Label1->adjustSize();
+    if (!lblIP->text().isEmpty())
+        btnCheckClick();
+    FitTexts(this);
+}
+
+void TfrmCheckCNIP::btnCheckClick()
+{
+    lblIP->setText(Filled(kTextTypedIp, txtIP->text(), Answer(txtIP->text())));
+    lblIP->adjustSize();
+}
