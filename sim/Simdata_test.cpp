@@ -108,7 +108,11 @@ TEST(SimDataTest, DemoFileLoads)
 {
     SimData data;
     EXPECT_EQ(LoadSimData(QM_SIM_DEMO_DATA, data), "");
-    EXPECT_NE(data.FindUser("DEMO1"), nullptr);
+    const SimUser* demo = data.FindUser("DEMO1");
+    ASSERT_NE(demo, nullptr);
+    // Right bit 83 (word 2, bit 19) lets the demo serve its prices over DDE.
+    ASSERT_GE(demo->rights.size(), 3u);
+    EXPECT_NE(demo->rights[2] & (1u << 19), 0u);
 }
 
 } // namespace

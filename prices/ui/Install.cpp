@@ -11,6 +11,7 @@
 #include "prices/ui/Tickerbox.h"
 #include "prices/ui/Treepricebox.h"
 #include "shell/Datachg.h"
+#include "shell/ui/Mainwin.h"
 
 void InstallPricesUi()
 {
@@ -36,5 +37,12 @@ void InstallPricesUi()
         return true;
     }();
     (void)registered;
+    TMainWindowHooks main = MainWindowHooks();
+    main.openDdePriceInfo = [] {
+        if (DdePrcSvrEnabled())
+            OpenDdePriceInfo();
+    };
+    main.ddePrcSvrRefreshAll = DdePrcSvrRefreshAll;
+    SetMainWindowHooks(main);
     CreateFXFutHint();
 }

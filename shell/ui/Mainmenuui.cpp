@@ -281,6 +281,11 @@ std::map<std::string, std::function<void()>> TfrmMain::MenuCommands()
              else if (auto* box = qobject_cast<TfrmWebBox*>(OpenWindow("TfrmWebBox")))
                  box->SetMode(kWebBoxPrice);
          }},
+        {"mnuProgramPrice",
+         [] {
+             if (const auto& open = MainWindowHooks().openDdePriceInfo)
+                 open();
+         }},
         {"mnuGenPrefer", ShowPreferences},
         {"mnuAccPref", ShowAccPreference},
         {"mnuChgPsw",

@@ -308,6 +308,8 @@ void TfrmMain::tmrPollTimer()
     }
     if (HookTrue(Hooks().takeReloginRequest))
         tmrLogin->SetEnabled(true);
+    if (std::exchange(showLoginRequested_, false))
+        tmrLogin->SetEnabled(true);
     if (HookTrue(Hooks().startMultiServerSwitch))
         tmrLogin->SetEnabled(true);
     WatchLinkSockets();

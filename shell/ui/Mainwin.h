@@ -67,6 +67,10 @@ struct TMainWindowHooks {
     // The menu rules' profile flags (tool kit, eLearning and customer
     // opinion pages, preset desktop files, the internal DDE price option).
     std::function<void(TMenuState&)> completeMenuState{};
+    // The price windows' DDE side: the "DDE Program Price" list, and the
+    // DDE price server publishing every item again.
+    std::function<void()> openDdePriceInfo{};
+    std::function<void()> ddePrcSvrRefreshAll{};
 };
 void SetMainWindowHooks(TMainWindowHooks hooks);
 
@@ -134,6 +138,9 @@ class TfrmMain : public qm::gui::Form {
     // The session is ending (the system asked the program to stop): close
     // as after a confirmed exit, without asking.
     void CloseOnRequest();
+    // The login dialog is wanted (the server ended the session while it was
+    // hidden): the next poll tick starts the login timer, which shows it.
+    void RequestShowLogin() { showLoginRequested_ = true; }
     // The close that waits for the web price boxes runs: it saved the desktop
     // before closing them, so the logout at the close need not save it again.
     bool DelayedCloseRunning() const { return closeWebCounter_ != 0; }
@@ -240,6 +247,7 @@ class TfrmMain : public qm::gui::Form {
     bool started_ = false;
     bool exitRequested_ = false;
     bool closeAfterStep_ = false;
+    bool showLoginRequested_ = false;
     int stepsRunning_ = 0;
 };
 

@@ -18,6 +18,7 @@
 #include "links/Loginstate.h"
 #include "platform/gui/Dialogs.h"
 #include "session/Cloudstate.h"
+#include "session/Linkcheck.h"
 #include "session/Loginhooks.h"
 #include "session/Loginreq.h"
 #include "session/Multiswitch.h"
@@ -71,6 +72,11 @@ class MainWindowServices : public qm::wm::FanoutServices {
     {
         if (frmMain)
             frmMain->EnableAccountCommands();
+    }
+    void DdePrcSvrRefreshAll() override
+    {
+        if (const auto& refresh = MainWindowHooks().ddePrcSvrRefreshAll)
+            refresh();
     }
 };
 
@@ -164,6 +170,10 @@ void InstallSessionHooks()
             frmMain->ScheduleUpgradeCheck(false);
     };
     ProfileHooks().refreshWebPanes = RefreshWebPanes;
+    LinkCheckHooks.requestShowLogin = [] {
+        if (frmMain)
+            frmMain->RequestShowLogin();
+    };
 
     TMainWindowHooks main = MainWindowHooks();
     main.userId = [] { return std::string(LoginSession.userId, strnlen(LoginSession.userId, 16)); };

@@ -4,9 +4,14 @@
 // a product source.
 #include "core/Options.h"
 #include "platform/dde/Ddeclient.h"
+#include "platform/gui/Registry.h"
 #include "prices/Ddeprcsvr.h"
+#include "prices/ui/Install.h"
 #include "prices/ui/Treepricebox.h"
+#include "shell/ui/Mainwin.h"
 #include "tests/gui/Pricewindowsim.h"
+
+#include <QTabBar>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +96,28 @@ TEST_F(DdePriceList, AClientReadsAPriceAndReceivesItsChanges)
     window_ = nullptr;
     EXPECT_EQ(DdePriceServer()->LinkedWindow(), nullptr);
     EXPECT_TRUE(DdePriceServer()->Codes().empty());
+}
+
+// The menu's opener: one DDE-linked list, brought forward when asked again;
+// it needs DDE price serving.
+TEST_F(DdePriceList, TheMenuOpensOneLinkedListAndBringsItForward)
+{
+    InstallPricesUi();
+    const auto& open = MainWindowHooks().openDdePriceInfo;
+    ASSERT_TRUE(open);
+    MachineOptions.InternalDdePrice = false;
+    open();
+    EXPECT_EQ(qm::gui::FindMdiChild<TfrmTreePriceBox>(), nullptr);
+
+    MachineOptions.InternalDdePrice = true;
+    open();
+    window_ = qm::gui::FindMdiChild<TfrmTreePriceBox>();
+    ASSERT_NE(window_, nullptr);
+    EXPECT_EQ(window_->Mode(), 1);
+    EXPECT_EQ(window_->tbcPrice->tabText(0), QStringLiteral("DDE Program Price"));
+    EXPECT_EQ(DdePriceServer()->LinkedWindow(), window_);
+    open();
+    EXPECT_EQ(qm::gui::MdiChildCount(), 1);
 }
 
 } // namespace

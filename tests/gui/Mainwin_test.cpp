@@ -38,6 +38,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Registry.h"
 #include "session/Cloudstate.h"
+#include "session/Linkcheck.h"
 #include "session/Loginhooks.h"
 #include "session/Loginreply.h"
 #include "session/Loginreq.h"
@@ -306,6 +307,23 @@ TEST_F(MainWindowTest, AStopRequestClosesTheWaitingLoginDialogThenTheProgram)
     LinkSetHooks.showLoginBox = nullptr;
     EXPECT_EQ(trace, (std::vector<std::string>{"login cancelled", "free"}));
     EXPECT_EQ(exitQuestions, 0) << "a stop request does not ask";
+}
+
+// A server notice that ends the session while the login dialog is hidden
+// asks for the dialog: the main window's next poll shows it, once.
+TEST_F(MainWindowTest, ARequestForTheLoginDialogShowsItOnce)
+{
+    int shown = 0;
+    LinkSetHooks.showLoginBox = [&] { ++shown; };
+    Start();
+    QTest::qWait(300);
+    const int before = shown;
+    ASSERT_TRUE(LinkCheckHooks.requestShowLogin);
+    LinkCheckHooks.requestShowLogin();
+    EXPECT_TRUE(Pump([&] { return shown == before + 1; }));
+    QTest::qWait(300);
+    EXPECT_EQ(shown, before + 1);
+    LinkSetHooks.showLoginBox = nullptr;
 }
 
 // Cancel or Escape on the login dialog shown by the login step asks the exit
