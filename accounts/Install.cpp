@@ -1,6 +1,9 @@
 #include "accounts/Install.h"
 
+#include <utility>
+
 #include "accounts/Blotterdownload.h"
+#include "accounts/Cleartradedownload.h"
 #include "accounts/Otlog.h"
 
 #include "accounts/Postbl.h"
@@ -19,8 +22,12 @@ void InstallAccounts()
     SetFreeStep(fsTradeBlotterFree, TradeBlotterFree);
     SetDataChgModuleStep(TDataChgModuleSlot::TradeBlotterPoll, [] {
         PollTradeBlotterDownload();
+        PollClearTradeDownloads();
         TradeBlotterPoll();
     });
+    TClearTradeHooks clearTrades;
+    clearTrades.sendLoadTrades = [](int32_t since) { return TccLink ? TccLink->SendLoadTrades(since) : -1; };
+    SetClearTradeHooks(std::move(clearTrades));
     SetInitStep(isOrdTradeLogCreate, OrdTradeLogCreate);
     SetFreeStep(fsOrdTradeLogFree, OrdTradeLogFree);
     SetDataChgSharedStep(TDataChgSharedSlot::OrdTradeLogPoll, OrdTradeLogPoll);

@@ -10,7 +10,7 @@
 struct TSessionListHooks {
     // The order trade log of the current account.
     std::function<void()> clearOrderTradeLog;
-    // The trade blotter's entries and its load state.
+    // The trade blotter's entries and its load state, and the clear-trade downloads.
     std::function<void()> resetTradeBlotter;
     // The account and AE margin lists and the margin-call lists.
     std::function<void()> clearMarginLists;

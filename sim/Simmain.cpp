@@ -56,6 +56,7 @@
 #include "sim/Simnav.h"
 #include "sim/Simserver.h"
 #include "sim/Simweb.h"
+#include "sim/Simwebtrades.h"
 
 namespace {
 
@@ -335,6 +336,7 @@ int main(int argc, char** argv)
         if (const int64_t now = qm::NowSeconds(); web && now != blotterPageTime) {
             blotterPageTime = now;
             webServer.SetBlotterPage(blotterServer.GetLogic().DownloadText(now));
+            webServer.SetClearTrades(qm::sim::DoneTradesByAccount(server.Logic()));
         }
         for (auto& price : priceServers) {
             price->Poll();

@@ -1,6 +1,7 @@
 #include "sim/Simweb.h"
 
 #include "sim/Simwebpages.h"
+#include "sim/Simwebtrades.h"
 #include "sim/Simzip.h"
 
 #include "sim/Simchart.h"
@@ -17,6 +18,7 @@
 #include <openssl/ssl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -436,6 +438,8 @@ SimWebServer::Answer SimWebServer::Normal(const SimWebRequest& request) const
         const std::vector<uint8_t> zip = StoredZip("traderblotter", blotterPage_);
         answer.body.assign(zip.begin(), zip.end());
         answer.contentType = "application/zip";
+    } else if (EndsWith(path, "/load_cleartrade.php")) {
+        answer = ClearTradePage(request);
     } else if (EndsWith(path, "/vqnavigation.php")) {
         answer.body =
             Contains(request.query, "manualnav=1") ? options_.manualNavAnswer : options_.navigationAnswer;
@@ -513,6 +517,30 @@ void SimWebServer::SetBlotterPage(std::string text)
 {
     const std::lock_guard<std::mutex> lock(blotterPageMutex_);
     blotterPage_ = std::move(text);
+}
+
+SimWebServer::Answer SimWebServer::ClearTradePage(const SimWebRequest& request) const
+{
+    const std::string account = QueryValue(request.query, "acc_no");
+    const int32_t orderNo = std::atoi(QueryValue(request.query, "acc_order_no").c_str());
+    std::string text;
+    {
+        const std::lock_guard<std::mutex> lock(clearTradesMutex_);
+        const auto found = clearTrades_.find(account);
+        text = ClearTradeDownloadText(
+            account, found == clearTrades_.end() ? std::vector<SimTrade>() : found->second, orderNo);
+    }
+    const std::vector<uint8_t> zip = StoredZip("cleartrade", text);
+    Answer answer;
+    answer.body.assign(zip.begin(), zip.end());
+    answer.contentType = "application/zip";
+    return answer;
+}
+
+void SimWebServer::SetClearTrades(std::map<std::string, std::vector<SimTrade>> trades)
+{
+    const std::lock_guard<std::mutex> lock(clearTradesMutex_);
+    clearTrades_ = std::move(trades);
 }
 
 } // namespace qm::sim

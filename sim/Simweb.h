@@ -7,6 +7,7 @@
 // the test's choosing.
 #pragma once
 
+#include "sim/Simaccount.h"
 #include "sim/Simdata.h"
 
 #include <chrono>
@@ -129,6 +130,9 @@ class SimWebServer {
     // What the blotter download page ("/load_tradeblotter.php") zips; set
     // from the sim's loop while this server runs on its own thread.
     void SetBlotterPage(std::string text);
+    // The done trades of each account the clear-trade page ("/load_cleartrade.php")
+    // answers; set from the sim's loop as the blotter page is.
+    void SetClearTrades(std::map<std::string, std::vector<SimTrade>> trades);
     const std::vector<SimWebRequest>& Received() const { return received_; }
 
   private:
@@ -146,6 +150,7 @@ class SimWebServer {
     bool ReadRequest(Connection& connection);
     Answer Route(const SimWebRequest& request) const;
     Answer Normal(const SimWebRequest& request) const;
+    Answer ClearTradePage(const SimWebRequest& request) const;
     void Queue(Connection& connection, const Answer& answer);
 
     SimWebOptions options_;
@@ -159,6 +164,8 @@ class SimWebServer {
     std::map<std::string, SimWebSwitch> switches_;
     mutable std::mutex blotterPageMutex_;
     std::string blotterPage_;
+    mutable std::mutex clearTradesMutex_;
+    std::map<std::string, std::vector<SimTrade>> clearTrades_;
     std::vector<SimWebRequest> received_;
 };
 

@@ -10,4 +10,8 @@ namespace qm::sim {
 
 std::vector<uint8_t> StoredZip(const std::string& name, const std::string& text);
 
+// The text a data page zips: "length:0:0:" before the record lines, the
+// length counting the whole text.
+std::string DataPageText(const std::string& records);
+
 } // namespace qm::sim

@@ -1,6 +1,7 @@
 #include "accounts/ui/Install.h"
 
 #include "accounts/Blotterdownload.h"
+#include "accounts/Cleartradedownload.h"
 #include "accounts/Otlog.h"
 #include "accounts/Tradeblotter.h"
 #include "accounts/ui/Accbox.h"
@@ -91,7 +92,10 @@ void InstallAccountsUi()
     (void)installed;
     // Emptied with the account and at logout; the open windows are told by the shell.
     SessionListHooks().clearOrderTradeLog = OrdTradeLogClear;
-    SessionListHooks().resetTradeBlotter = TradeBlotterReset;
+    SessionListHooks().resetTradeBlotter = [] {
+        TradeBlotterReset();
+        ResetClearTradeDownloads();
+    };
     // The blotter's rows and loads reach the open blotter windows.
     TTradeBlotterHooks blotter;
     blotter.announceRow = [](int32_t index, int newRow) { OnBlotterRecord(index, newRow); };
