@@ -15,6 +15,7 @@
 #include "orders/ui/Formlayout.h"
 #include "orders/ui/Orderchart.h"
 #include "orders/ui/Qtyfunctionkey.h"
+#include "orders/ui/Sideradios.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Grid.h"
@@ -27,9 +28,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 #include <climits>
@@ -60,10 +63,12 @@ enum : int32_t {
     kTextType = 645,
     kTextStopOrder = 647,
     kTextStopPrice = 648,
+    kTextSpecDate = 646,
     kTextRef = 649,
     kTextInactive = 652,
     kTextValue = 655,
     kTextCond = 657,
+    kTextTPlus1 = 699,
     kTextStopMarket = 757,
     kTextLock = 760,
     kTextPriceDepth = 761,
@@ -86,18 +91,13 @@ enum : int {
     kRightMarketOrder = 46,
     kRightQtyKeys = 122,
     kRightStopMarket = 130,
+    kRightTPlus1 = 137,
 };
 
 // The form's own area above its optional panels, and the key panel's height.
-constexpr int kBaseHeight = 236;
+constexpr int kBaseHeight = 270;
 constexpr int kQtyPanelHeight = 30;
 constexpr int kPricePanelHeight = 184;
-
-// The conditions whose panels this form has; the others stay off its list.
-bool HasPanel(int32_t code)
-{
-    return code == ocNormal;
-}
 
 std::string Utf8(const QString& text)
 {
@@ -147,9 +147,11 @@ TfrmOrderEntry3::TfrmOrderEntry3(QWidget* owner)
 {
     SetClientSize(390, kBaseHeight);
     BuildControls();
+    BuildConditionPanels();
     BuildQtyKeys();
     BuildPricePanel();
     ConnectHandlers();
+    ConnectConditionHandlers();
     ShowQtyCaptions();
     ShowQtyKeys(false);
     ShowPricePanel(false);
@@ -184,20 +186,26 @@ void TfrmOrderEntry3::BuildControls()
     txtRef = Place(new QLineEdit(this), 60, 112, 120);
     lblCond = NewPlainLabel({}, this, 8, 142);
     cboCond = Place(new QComboBox(this), 60, 138, 120);
-    lblValidType = NewPlainLabel({}, this, 190, 64);
-    cboValidType = Place(new QComboBox(this), 240, 60, 140);
-    chkAuctionOrder = Place(new QCheckBox(this), 190, 86, 60);
-    chkMarketOrder = Place(new QCheckBox(this), 250, 86, 70);
-    chkInactive = Place(new QCheckBox(this), 320, 86, 70);
-    chkStopOrder = Place(new QCheckBox(this), 190, 112, 190);
-    cboStopOrder = Place(new QComboBox(this), 190, 138, 110);
-    lblStopPrice = NewPlainLabel({}, this, 190, 168);
-    txtStopPrice = Place(new QLineEdit(this), 240, 164, 140);
     lblOrderValue = NewPlainLabel({}, this, 8, 168);
     txtOrderValue = NewPlainLabel({}, this, 60, 168);
-    chkKeepAll = Place(new QCheckBox(this), 8, 204, 110);
-    btnBuy = Place(new QPushButton(this), 190, 196, 90, 32);
-    btnSell = Place(new QPushButton(this), 290, 196, 90, 32);
+    chkInactive = Place(new QCheckBox(this), 8, 190, 80);
+    chkTPlus1 = Place(new QCheckBox(this), 90, 190, 60);
+    chkKeepAll = Place(new QCheckBox(this), 8, kBaseHeight - 32, 110);
+    btnBuy = Place(new QPushButton(this), 190, kBaseHeight - 40, 90, 32);
+    btnSell = Place(new QPushButton(this), 290, kBaseHeight - 40, 90, 32);
+
+    pnlGeneral = Place(new QWidget(this), kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight);
+    lblValidType = NewPlainLabel({}, pnlGeneral, 4, 8);
+    cboValidType = Place(new QComboBox(pnlGeneral), 54, 4, 140);
+    chkAuctionOrder = Place(new QCheckBox(pnlGeneral), 4, 30, 60);
+    chkMarketOrder = Place(new QCheckBox(pnlGeneral), 64, 30, 70);
+    lblSpecTime = NewPlainLabel({}, pnlGeneral, 4, 60);
+    dtpSpecTime = Place(new QDateEdit(pnlGeneral), 54, 56, 140);
+    dtpSpecTime->setCalendarPopup(true);
+    chkStopOrder = Place(new QCheckBox(pnlGeneral), 4, 82, 190);
+    cboStopOrder = Place(new QComboBox(pnlGeneral), 4, 108, 110);
+    lblStopPrice = NewPlainLabel({}, pnlGeneral, 4, 138);
+    txtStopPrice = Place(new QLineEdit(pnlGeneral), 54, 134, 140);
 }
 
 void TfrmOrderEntry3::BuildQtyKeys()
@@ -368,8 +376,14 @@ void TfrmOrderEntry3::ConnectHandlers()
             txtPrice->clear();
             UpdateControls();
         });
-    for (QComboBox* list : {cboCond, cboValidType, cboStopOrder})
+    for (QComboBox* list : {cboValidType, cboStopOrder})
         connect(list, &QComboBox::activated, this, [this] { UpdateControls(); });
+    connect(cboCond, &QComboBox::currentIndexChanged, this, [this] {
+        ClearSide();
+        UpdateControls();
+        UpdateBBMarketPrice();
+        RefreshPreview(false);
+    });
     connect(txtProdCode, &QLineEdit::editingFinished, this, [this] {
         NormalizeProduct();
         UpdateControls();
@@ -400,11 +414,7 @@ void TfrmOrderEntry3::FormShow()
     if (shown_)
         return;
     shown_ = true;
-    const TConditionTable offered = BuildConditionTable();
-    for (int32_t i = 0; i < offered.count; ++i)
-        if (HasPanel(offered.codes[static_cast<size_t>(i)]))
-            conditions_.codes[static_cast<size_t>(conditions_.count++)] =
-                offered.codes[static_cast<size_t>(i)];
+    conditions_ = BuildConditionTable();
     UpdateLanguage();
     ResetFields();
     cboCond->setCurrentIndex(conditions_.count > 0 ? 0 : -1);
@@ -465,7 +475,12 @@ void TfrmOrderEntry3::SendWhatIf()
 {
     if (!chart_ || FindProduct(qm::wm::ProductCode(product_.c_str()).code) == nullptr)
         return;
-    const char side = chkStopOrder->isChecked() && cboStopOrder->currentIndex() == 1 ? 'S' : 'B';
+    const int32_t code = SelectedCondition();
+    const bool stopCode = code == ocHigherToSend || code == ocLowerToSend || code == ocEnhancedStop;
+    const bool sells = (code == ocOco && rgpOCOBuySell->ItemIndex() == 1) ||
+                       (stopCode && rgpStopBuySell->ItemIndex() == 1) ||
+                       (code == ocNormal && chkStopOrder->isChecked() && cboStopOrder->currentIndex() == 1);
+    const char side = sells ? 'S' : 'B';
     char account[kCodeSize] = {};
     TAccOrder order{};
     bool inactive = false;
@@ -476,6 +491,8 @@ void TfrmOrderEntry3::SendWhatIf()
 void TfrmOrderEntry3::UpdateLanguage()
 {
     const int cond = cboCond->currentIndex();
+    // Renaming the conditions is no change of condition: the side stays.
+    const QSignalBlocker renaming(cboCond);
     cboCond->clear();
     for (int32_t i = 0; i < conditions_.count; ++i)
         cboCond->addItem(FromUtf8(ConditionCodeName(conditions_.codes[static_cast<size_t>(i)])));
@@ -508,6 +525,9 @@ void TfrmOrderEntry3::UpdateLanguage()
     chkLockAccNo->setText(LangText(kTextLock));
     chkLockId->setText(LangText(kTextLock));
     chkKeepAll->setText(LangText(kTextKeepAll));
+    lblSpecTime->setText(LangText(kTextSpecDate));
+    chkTPlus1->setText(LangText(kTextTPlus1));
+    ConditionLanguage();
     mnuSetQty->setText(LangText(kTextSetQty));
     mnuShowPriceDepth->setText(LangText(kTextPriceDepth));
     chkAutoPrice->setText(LangText(kTextAutoPrice));
@@ -535,10 +555,14 @@ void TfrmOrderEntry3::UpdateCaption()
     SetCaption(FromUtf8(caption));
     const TAccInfo* info = ClientAcc.Info();
     const std::string current = qm::CodeText(ClientAcc.AccNo);
-    if (!current.empty() && Utf8(cboAccNo->currentText()).substr(0, kCodeSize) == current && info != nullptr)
+    if (!current.empty() && Utf8(cboAccNo->currentText()).substr(0, kCodeSize) == current &&
+        info != nullptr) {
         lblAccName->setText(FromUtf8(qm::CodeText(info->Name, sizeof info->Name)));
-    else if (cboAccNo->currentText().isEmpty())
+        txtAECode->setText(FromUtf8(qm::CodeText(info->AEId, sizeof info->AEId)));
+    } else if (cboAccNo->currentText().isEmpty()) {
         lblAccName->clear();
+        txtAECode->clear();
+    }
 }
 
 bool TfrmOrderEntry3::HasProduct() const
@@ -554,7 +578,8 @@ int32_t TfrmOrderEntry3::SelectedCondition() const
 void TfrmOrderEntry3::UpdateControls()
 {
     const bool product = HasProduct();
-    const bool normal = SelectedCondition() == ocNormal;
+    const int32_t code = SelectedCondition();
+    const bool normal = code == ocNormal;
     const bool stopMarketAllowed = HasRight(kRightStopMarket);
     const int v = cboValidType->currentIndex();
     if (v != 0 && v != 3 && v != 4)
@@ -584,14 +609,21 @@ void TfrmOrderEntry3::UpdateControls()
     SetEnabledUnchecking(chkMarketOrder, product && normal && !chkAuctionOrder->isChecked() && v == 0 &&
                                              !chkStopOrder->isChecked());
     chkMarketOrder->setVisible(HasRight(kRightMarketOrder) || stopMarketAllowed);
-    SetEnabledUnchecking(chkInactive, product && normal);
+    SetEnabledUnchecking(chkInactive,
+                         product && (normal || (code == ocBullBear && !chkBBMarket->isChecked())));
+    chkInactive->setVisible(normal || code == ocBullBear);
+    chkTPlus1->setVisible(HasRight(kRightTPlus1));
+    UpdateConditionControls(product, code);
+    dtpSpecTime->setEnabled(cboValidType->isEnabled() && v == 4);
+    dtpSpecTime->setVisible(v == 4);
+    lblSpecTime->setVisible(v == 4);
     const bool stopOn = chkStopOrder->isEnabled() && chkStopOrder->isChecked();
     cboStopOrder->setEnabled(stopOn);
     txtStopPrice->setEnabled(stopOn);
     lblStopPrice->setEnabled(stopOn);
     const bool priceOn = product &&
                          !(normal && (chkAuctionOrder->isChecked() || chkMarketOrder->isChecked())) &&
-                         !(stopOn && stopMarket);
+                         !(code == ocBullBear && chkBBMarket->isChecked()) && !(stopOn && stopMarket);
     txtPrice->setEnabled(priceOn);
     btnPriceUp->setEnabled(priceOn);
     btnPriceDown->setEnabled(priceOn);
@@ -622,6 +654,7 @@ TOrderEntryValues TfrmOrderEntry3::Values() const
     v.auction = chkAuctionOrder->isChecked();
     v.market = !chkMarketOrder->isHidden() && chkMarketOrder->isChecked();
     v.inactive = chkInactive->isChecked();
+    ConditionValues(v);
     return v;
 }
 
@@ -698,12 +731,19 @@ void TfrmOrderEntry3::SelectSide(char side)
     if (!button->isEnabled())
         return;
     side_ = side;
+    for (TSideRadios* radios : {rgpOCOBuySell, rgpStopBuySell})
+        if (radios->isEnabled())
+            radios->SetItemIndex(side == 'B' ? 0 : 1);
     UpdateSideButtons();
+    UpdateBBMarketPrice();
 }
 
 void TfrmOrderEntry3::ClearSide()
 {
     side_ = 0;
+    for (TSideRadios* radios : {rgpOCOBuySell, rgpStopBuySell})
+        if (radios->isEnabled())
+            radios->SetItemIndex(-1);
     UpdateSideButtons();
 }
 
@@ -722,6 +762,7 @@ void TfrmOrderEntry3::SendOrder(char side)
     AfterSend();
     UpdateControls();
     UpdateSideButtons();
+    ApplyCondition(false);
 }
 
 void TfrmOrderEntry3::AfterSend()
@@ -748,6 +789,8 @@ void TfrmOrderEntry3::AfterSend()
     for (QCheckBox* box : {chkAuctionOrder, chkMarketOrder, chkInactive})
         box->setChecked(false);
     txtRef->clear();
+    ResetConditionFields();
+    txtOrderValue->clear();
     ClearSide();
 }
 
@@ -767,6 +810,8 @@ void TfrmOrderEntry3::ResetFields()
     for (QCheckBox* box : {chkAuctionOrder, chkMarketOrder, chkInactive})
         box->setChecked(false);
     txtRef->clear();
+    ResetConditionFields();
+    txtOrderValue->clear();
     ClearSide();
 }
 
@@ -784,7 +829,17 @@ void TfrmOrderEntry3::FillFromClick(const std::string& code, int32_t price, int3
         const int64_t qty = std::min<int64_t>(quantity != 0 ? quantity : OrderRequest.MaxSnapQty * lot, cap);
         txtQty->setText(qty != 0 ? FromUtf8(ScaledQtyStr(qty, scale)) : QString());
     }
-    if (txtPrice->isEnabled() || price == INT32_MAX || price == INT32_MIN) {
+    const bool stopLevel = SelectedCondition() == ocEnhancedStop;
+    if (stopLevel) {
+        int32_t shown = price;
+        const bool real = price != 0 && price != INT32_MAX && price != INT32_MIN;
+        if (!real || IsSpreadType(product->ProductType))
+            if (GetDefaultOrderPrice(product->ProductCode, side, &shown, 0) != 0)
+                shown = 0;
+        txtStopLevel->setText(shown != 0
+                                  ? FromUtf8(FormatPrice(shown, product->Decimals, GetProductTick(*product)))
+                                  : QString());
+    } else if (txtPrice->isEnabled() || price == INT32_MAX || price == INT32_MIN) {
         int32_t shown = price;
         if (shown == 0 && GetDefaultOrderPrice(product->ProductCode, side, &shown, 0) != 0)
             shown = 0;
@@ -804,8 +859,12 @@ void TfrmOrderEntry3::FillFromClick(const std::string& code, int32_t price, int3
         cboValidType->setCurrentIndex(0);
         cboStopOrder->setCurrentIndex(0);
     }
+    if (!same)
+        ClearConditionForProduct(chkKeepAll->isChecked());
     txtStopPrice->clear();
     UpdateControls();
+    UpdateBBMarketPrice();
+    RefreshPreview(false);
 }
 
 void TfrmOrderEntry3::FormKeyDown(KeyCode& key)

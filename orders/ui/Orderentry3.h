@@ -16,11 +16,14 @@
 
 class QCheckBox;
 class QComboBox;
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimeEdit;
 class QToolButton;
 class TEntryDepthTbl;
+class TSideRadios;
 class TRegIniFile;
 class TfrmOrderChart;
 namespace qm::gui {
@@ -104,10 +107,80 @@ class TfrmOrderEntry3 : public qm::gui::Form {
     QCheckBox* chkAuctionOrder;
     QCheckBox* chkMarketOrder;
     QCheckBox* chkInactive;
+    QCheckBox* chkTPlus1;
+    // Normal orders: validity, auction, market and the trigger.
+    QWidget* pnlGeneral;
+    QLabel* lblSpecTime;
+    QDateEdit* dtpSpecTime;
     QCheckBox* chkStopOrder;
     QComboBox* cboStopOrder;
     QLineEdit* txtStopPrice;
     QLabel* lblStopPrice;
+    // Higher/lower to send and the enhanced stop.
+    QWidget* pnlStopOrder;
+    TSideRadios* rgpStopBuySell;
+    QLabel* lblStopLevel;
+    QLineEdit* txtStopLevel;
+    QCheckBox* chkStopTol;
+    QLabel* lblStopTol;
+    QLineEdit* txtStopTol;
+    QCheckBox* chkTrailStop;
+    QLabel* lblTrailStep;
+    QLineEdit* txtTrailStep;
+    QCheckBox* chkStopGTD;
+    QDateEdit* dtpStopSchedDate;
+    // One cancels the other.
+    QWidget* pnlOCO;
+    QLabel* lblOCOName;
+    TSideRadios* rgpOCOBuySell;
+    QLabel* lblOCOLevel;
+    QLineEdit* txtOCOLevel;
+    QLabel* lblOCOTol;
+    QLineEdit* txtOCOTol;
+    QLabel* lblOCOPrice;
+    QLabel* lblOCOTolPrice;
+    // Bull and bear, with its market opening.
+    QWidget* pnlHighLow;
+    QLabel* lblProfit;
+    QLineEdit* txtProfit;
+    QLabel* lblLoss;
+    QLineEdit* txtLoss;
+    QLabel* lblLossTol;
+    QLineEdit* txtLossTol;
+    QLabel* lblBBValidType;
+    QComboBox* cboBBValidType;
+    QWidget* pnlBBMarket;
+    QCheckBox* chkBBMarket;
+    QLabel* lblOpenTol;
+    QLineEdit* txtOpenTol;
+    // Time to send.
+    QWidget* pnlTimeOrder;
+    QLabel* lblSchedDate;
+    QDateEdit* dtpSchedDate;
+    QLabel* lblSchedTime;
+    QTimeEdit* dtpSchedTime;
+    QLabel* lblTimeWarning;
+    // Trade booking.
+    QWidget* pnlBookTrade;
+    QLabel* lblAECode;
+    QLineEdit* txtAECode;
+    QLabel* lblGrpBroker;
+    QLabel* lblExecBrokerId;
+    QLineEdit* txtExecBrokerId;
+    QLabel* lblClearBrokerId;
+    QLineEdit* txtClearBrokerId;
+    // Manual trade.
+    QWidget* pnlStockTrade;
+    QLabel* lblTradeInd;
+    QComboBox* cboTradeInd;
+    QLabel* lblBrokerNo;
+    QLineEdit* txtBrokerNo;
+    QLabel* lblShortCode;
+    QLineEdit* txtShortCode;
+    // Iceberg.
+    QWidget* pnlIceberg;
+    QLabel* lblVisibleQty;
+    QLineEdit* txtVisibleQty;
     QLabel* lblOrderValue;
     QLabel* txtOrderValue;
     QCheckBox* chkKeepAll;
@@ -145,6 +218,12 @@ class TfrmOrderEntry3 : public qm::gui::Form {
     void FormKeyPress(char16_t& ch) override;
 
   private:
+    // Where every option panel sits: one shows at a time.
+    static constexpr int kPanelLeft = 186;
+    static constexpr int kPanelTop = 56;
+    static constexpr int kPanelWidth = 200;
+    static constexpr int kPanelHeight = 160;
+
     void BuildControls();
     void ConnectHandlers();
     void UpdateCaption();
@@ -156,6 +235,26 @@ class TfrmOrderEntry3 : public qm::gui::Form {
     void BuildPricePanel();
     void UpdateAutoPrice();
     void ArrangePanels();
+    // The option panels of the conditions other than Normal.
+    void BuildConditionPanels();
+    void ConnectConditionHandlers();
+    void UpdateConditionControls(bool product, int32_t code);
+    void ConditionValues(TOrderEntryValues& values) const;
+    void ResetConditionFields();
+    void ConditionLanguage();
+    // After a click on another product: the condition's own fields start over.
+    void ClearConditionForProduct(bool keepAll);
+    // The enhanced stop's limit follows its level and tolerance (or, with
+    // `deriveTolerance`, the tolerance follows the typed limit); the OCO's
+    // derived prices follow its level and tolerance.
+    void ApplyCondition(bool deriveTolerance);
+    void UpdateEnhancedStopPrice(bool deriveTolerance);
+    void UpdateOCOPrices();
+    // Bull and bear at the market: the price follows the other side's price.
+    void UpdateBBMarketPrice();
+    void RefreshPreview(bool deriveTolerance);
+    // A step of a condition edit's arrows.
+    void StepConditionEdit(QLineEdit* edit, int32_t direction);
     void ShowQtyCaptions();
     void PressQtyKey(int32_t key);
 

@@ -1,0 +1,526 @@
+// The entry window's option panels of the conditions other than Normal: the
+// stop conditions, OCO, bull and bear, time to send, trade booking, manual
+// trade and iceberg. Each panel shows only while its condition is chosen;
+// the order is built from what the shown panel holds.
+#include "orders/ui/Orderentry3.h"
+
+#include "core/Commondata.h"
+#include "core/Langtext.h"
+#include "links/Clientacc.h"
+#include "links/Pricedata.h"
+#include "links/Pricetext.h"
+#include "links/Valuetext.h"
+#include "orders/Orderchange.h"
+#include "orders/Orderchangestop.h"
+#include "orders/Orderchecks.h"
+#include "orders/ui/Formlayout.h"
+#include "orders/ui/Sideradios.h"
+#include "platform/gui/Controls.h"
+#include "shell/ui/Entrypoints.h"
+#include "shell/ui/Fanoutevents.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimeEdit>
+
+#include <climits>
+
+using namespace qm::gui;
+
+namespace {
+
+enum : int32_t {
+    kTextBuy = 11,
+    kTextSell = 12,
+    kTextDay = 19, // 19-21: Day, FaK, FoK
+    kTextGtdDate = 23,
+    kTextStopLimit = 24,
+    kTextValidity = 644,
+    kTextIceberg = 669,
+    kTextLevel = 670,
+    kTextToler = 671,
+    kTextTrailingStop = 672,
+    kTextStep = 673,
+    kTextDate = 674,
+    kTextTime = 675,
+    kTextServerTime = 676,
+    kTextProfit = 677,
+    kTextLoss = 678,
+    kTextLossToler = 679,
+    kTextMarketToler = 680,
+    kTextMarket = 681,
+    kTextOcoName = 682,
+    kTextOcoToler = 684,
+    kTextIndicator = 687,
+    kTextBrokerNo = 688,
+    kTextAE = 689,
+    kTextBroker = 690,
+    kTextExecution = 691,
+    kTextClearing = 692,
+    kTextTradeNormal = 693,
+    kTextPreOpen = 695,
+    kTextOddLot = 696,
+    kTextOverseas = 697,
+};
+
+constexpr int kRightManualTrade = 40;
+// The visible part of an iceberg is a 32-bit quantity.
+constexpr int kMaxVisibleQty = 999999999;
+
+std::string Utf8(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+
+time_t LocalMidnight(const QDate& date)
+{
+    return QDateTime(date, QTime(0, 0)).toSecsSinceEpoch();
+}
+
+// Scheduled times have minute precision.
+time_t LocalMinute(const QDate& date, const QTime& time)
+{
+    return QDateTime(date, QTime(time.hour(), time.minute())).toSecsSinceEpoch();
+}
+
+TFieldText Field(const QLineEdit* edit)
+{
+    return {edit->isEnabled(), Utf8(edit->text())};
+}
+
+// An edit and its arrows sit in one box, which enables them together.
+void EnableEdit(QLineEdit* edit, bool on)
+{
+    edit->setEnabled(on);
+    edit->parentWidget()->setEnabled(on);
+}
+
+void ResetDate(QDateEdit* date)
+{
+    const QDate today = QDate::currentDate();
+    date->setMinimumDate(today.addDays(-1));
+    date->setDate(today);
+}
+
+} // namespace
+
+void TfrmOrderEntry3::BuildConditionPanels()
+{
+    const auto panel = [this] {
+        return Place(new QWidget(this), kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight);
+    };
+    const auto edit = [this](QWidget* parent, QLineEdit*& field, int left, int top, int width) {
+        QWidget* box = NewEditWithArrows(
+            parent, field, [this, &field](int32_t direction) { StepConditionEdit(field, direction); });
+        Place(box, left, top, width);
+    };
+
+    pnlStopOrder = panel();
+    rgpStopBuySell = Place(new TSideRadios(pnlStopOrder), 4, 0, 190);
+    lblStopLevel = NewPlainLabel({}, pnlStopOrder, 4, 30);
+    edit(pnlStopOrder, txtStopLevel, 54, 26, 140);
+    chkStopTol = Place(new QCheckBox(pnlStopOrder), 4, 52, 20);
+    lblStopTol = NewPlainLabel({}, pnlStopOrder, 22, 56);
+    edit(pnlStopOrder, txtStopTol, 54, 52, 140);
+    chkTrailStop = Place(new QCheckBox(pnlStopOrder), 4, 78, 110);
+    lblTrailStep = NewPlainLabel({}, pnlStopOrder, 4, 108);
+    edit(pnlStopOrder, txtTrailStep, 54, 104, 140);
+    chkStopGTD = Place(new QCheckBox(pnlStopOrder), 4, 130, 70);
+    dtpStopSchedDate = Place(new QDateEdit(pnlStopOrder), 74, 130, 120);
+    dtpStopSchedDate->setCalendarPopup(true);
+
+    pnlOCO = panel();
+    lblOCOName = NewPlainLabel({}, pnlOCO, 4, 4);
+    rgpOCOBuySell = Place(new TSideRadios(pnlOCO), 4, 22, 190);
+    lblOCOLevel = NewPlainLabel({}, pnlOCO, 4, 56);
+    edit(pnlOCO, txtOCOLevel, 70, 52, 124);
+    lblOCOTol = NewPlainLabel({}, pnlOCO, 4, 82);
+    edit(pnlOCO, txtOCOTol, 70, 78, 124);
+    lblOCOPrice = Place(new QLabel(pnlOCO), 4, 108, 90, 18);
+    lblOCOTolPrice = Place(new QLabel(pnlOCO), 100, 108, 94, 18);
+
+    pnlHighLow = panel();
+    lblProfit = NewPlainLabel({}, pnlHighLow, 4, 4);
+    edit(pnlHighLow, txtProfit, 70, 0, 124);
+    lblLoss = NewPlainLabel({}, pnlHighLow, 4, 30);
+    edit(pnlHighLow, txtLoss, 70, 26, 124);
+    lblLossTol = NewPlainLabel({}, pnlHighLow, 4, 56);
+    edit(pnlHighLow, txtLossTol, 70, 52, 124);
+    lblBBValidType = NewPlainLabel({}, pnlHighLow, 4, 82);
+    cboBBValidType = Place(new QComboBox(pnlHighLow), 70, 78, 124);
+    pnlBBMarket = Place(new QWidget(this), kPanelLeft, kPanelTop + 104, kPanelWidth, 28);
+    chkBBMarket = Place(new QCheckBox(pnlBBMarket), 4, 2, 64);
+    lblOpenTol = NewPlainLabel({}, pnlBBMarket, 70, 6);
+    edit(pnlBBMarket, txtOpenTol, 110, 2, 84);
+
+    pnlTimeOrder = panel();
+    lblSchedDate = NewPlainLabel({}, pnlTimeOrder, 4, 4);
+    dtpSchedDate = Place(new QDateEdit(pnlTimeOrder), 54, 0, 140);
+    dtpSchedDate->setCalendarPopup(true);
+    lblSchedTime = NewPlainLabel({}, pnlTimeOrder, 4, 30);
+    dtpSchedTime = Place(new QTimeEdit(pnlTimeOrder), 54, 26, 140);
+    dtpSchedTime->setDisplayFormat(QStringLiteral("HH:mm"));
+    lblTimeWarning = NewPlainLabel({}, pnlTimeOrder, 4, 56);
+
+    pnlBookTrade = panel();
+    lblAECode = NewPlainLabel({}, pnlBookTrade, 4, 4);
+    txtAECode = Place(new QLineEdit(pnlBookTrade), 70, 0, 124);
+    txtAECode->setReadOnly(true);
+    lblGrpBroker = NewPlainLabel({}, pnlBookTrade, 4, 30);
+    lblExecBrokerId = NewPlainLabel({}, pnlBookTrade, 4, 56);
+    txtExecBrokerId = Place(new QLineEdit(pnlBookTrade), 70, 52, 124);
+    lblClearBrokerId = NewPlainLabel({}, pnlBookTrade, 4, 82);
+    txtClearBrokerId = Place(new QLineEdit(pnlBookTrade), 70, 78, 124);
+
+    pnlStockTrade = panel();
+    lblTradeInd = NewPlainLabel({}, pnlStockTrade, 4, 4);
+    cboTradeInd = Place(new QComboBox(pnlStockTrade), 70, 0, 124);
+    lblBrokerNo = NewPlainLabel({}, pnlStockTrade, 4, 30);
+    txtBrokerNo = Place(new QLineEdit(pnlStockTrade), 70, 26, 124);
+    lblShortCode = NewPlainLabel(QStringLiteral("BCAN"), pnlStockTrade, 4, 56);
+    txtShortCode = Place(new QLineEdit(pnlStockTrade), 70, 52, 124);
+
+    pnlIceberg = panel();
+    lblVisibleQty = NewPlainLabel({}, pnlIceberg, 4, 4);
+    txtVisibleQty = Place(new QLineEdit(pnlIceberg), 70, 0, 124);
+    // The visible quantity goes out as a 32-bit whole number: a longer
+    // text cannot be typed rather than being cut when the order is built.
+    txtVisibleQty->setValidator(new QIntValidator(0, kMaxVisibleQty, txtVisibleQty));
+
+    // The inactive box belongs to the normal and the bull-and-bear panels alike.
+    chkInactive->raise();
+}
+
+void TfrmOrderEntry3::ConnectConditionHandlers()
+{
+    rgpStopBuySell->OnClick = [this](int32_t item) {
+        side_ = item == 0 ? 'B' : 'S';
+        txtPrice->setFocus();
+        UpdateSideButtons();
+        RefreshPreview(false);
+    };
+    rgpOCOBuySell->OnClick = [this](int32_t item) {
+        side_ = item == 0 ? 'B' : 'S';
+        txtOCOLevel->setFocus();
+        UpdateSideButtons();
+        RefreshPreview(false);
+    };
+    for (QCheckBox* box : {chkTrailStop, chkStopGTD})
+        connect(box, &QCheckBox::clicked, this, [this] { UpdateControls(); });
+    connect(chkStopTol, &QCheckBox::clicked, this, [this] {
+        UpdateControls();
+        RefreshPreview(false);
+    });
+    connect(chkBBMarket, &QCheckBox::clicked, this, [this] {
+        UpdateBBMarketPrice();
+        UpdateControls();
+    });
+    for (QLineEdit* field :
+         {txtStopLevel, txtStopTol, txtProfit, txtLoss, txtLossTol, txtOCOLevel, txtOCOTol})
+        connect(field, &QLineEdit::editingFinished, this, [this] { RefreshPreview(false); });
+    connect(txtOpenTol, &QLineEdit::editingFinished, this, [this] {
+        UpdateBBMarketPrice();
+        RefreshPreview(false);
+    });
+    connect(txtPrice, &QLineEdit::editingFinished, this, [this] { RefreshPreview(true); });
+}
+
+void TfrmOrderEntry3::UpdateConditionControls(bool product, int32_t code)
+{
+    const auto show = [](QWidget* panel, bool on) {
+        panel->setEnabled(on);
+        panel->setVisible(on);
+    };
+    const bool stopPanel = code == ocHigherToSend || code == ocLowerToSend || code == ocEnhancedStop;
+    show(pnlGeneral, code == ocNormal);
+    show(pnlStopOrder, stopPanel);
+    show(pnlTimeOrder, code == ocTimeToSend);
+    show(pnlHighLow, code == ocBullBear);
+    show(pnlBBMarket, code == ocBullBear);
+    show(pnlOCO, code == ocOco);
+    show(pnlStockTrade, code == ocManualTrade);
+    show(pnlIceberg, code == ocIceberg);
+    show(pnlBookTrade, code == ocTradeBooking);
+
+    const bool stopOn = product && stopPanel;
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{rgpStopBuySell, chkTrailStop, chkStopTol, chkStopGTD})
+        control->setEnabled(stopOn);
+    EnableEdit(txtStopLevel, stopOn);
+    EnableEdit(txtTrailStep, stopOn && chkTrailStop->isChecked());
+    EnableEdit(txtStopTol, stopOn && chkStopTol->isChecked());
+    dtpStopSchedDate->setEnabled(stopOn && chkStopGTD->isChecked());
+    lblStopLevel->setEnabled(stopOn);
+    lblStopTol->setEnabled(txtStopTol->isEnabled());
+    lblTrailStep->setEnabled(txtTrailStep->isEnabled());
+
+    const bool timeOn = product && code == ocTimeToSend;
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{dtpSchedDate, dtpSchedTime, lblSchedDate, lblSchedTime})
+        control->setEnabled(timeOn);
+
+    // The bull-and-bear validity stays at Day; only its offsets are typed.
+    const bool highLowOn = product && code == ocBullBear;
+    cboBBValidType->setEnabled(false);
+    for (QLineEdit* field : {txtProfit, txtLoss, txtLossTol})
+        EnableEdit(field, highLowOn);
+    chkBBMarket->setEnabled(highLowOn && !chkInactive->isChecked());
+    if (!chkBBMarket->isEnabled())
+        chkBBMarket->setChecked(false);
+    EnableEdit(txtOpenTol, highLowOn && chkBBMarket->isChecked());
+    lblOpenTol->setVisible(txtOpenTol->isEnabled());
+    txtOpenTol->parentWidget()->setVisible(txtOpenTol->isEnabled());
+
+    const bool ocoOn = product && code == ocOco;
+    rgpOCOBuySell->setEnabled(ocoOn);
+    EnableEdit(txtOCOLevel, ocoOn);
+    EnableEdit(txtOCOTol, ocoOn);
+
+    const bool bookOn = product && code == ocTradeBooking;
+    txtExecBrokerId->setEnabled(bookOn);
+    txtClearBrokerId->setEnabled(bookOn);
+    const bool manualOn = product && code == ocManualTrade;
+    for (QWidget* control : std::initializer_list<QWidget*>{cboTradeInd, txtBrokerNo, txtShortCode})
+        control->setEnabled(manualOn);
+    txtVisibleQty->setEnabled(product && code == ocIceberg);
+}
+
+void TfrmOrderEntry3::ConditionValues(TOrderEntryValues& v) const
+{
+    TOrderFieldValues& f = v.fields;
+    f.specDate = LocalMidnight(dtpSpecTime->date());
+    f.stopSide = {rgpStopBuySell->isEnabled(), rgpStopBuySell->ItemIndex()};
+    f.stopLevel = Field(txtStopLevel);
+    f.stopTol = Field(txtStopTol);
+    f.trailStep = Field(txtTrailStep);
+    f.bbValidity = {cboBBValidType->isEnabled(), cboBBValidType->currentIndex()};
+    f.profit = Field(txtProfit);
+    f.loss = Field(txtLoss);
+    f.lossTol = Field(txtLossTol);
+    f.openTol = Field(txtOpenTol);
+    f.ocoSide = {rgpOCOBuySell->isEnabled(), rgpOCOBuySell->ItemIndex()};
+    f.ocoLevel = Field(txtOCOLevel);
+    f.ocoTol = Field(txtOCOTol);
+    f.execBrokerId = Field(txtExecBrokerId);
+    f.clearBrokerId = Field(txtClearBrokerId);
+    v.tPlus1 = !chkTPlus1->isHidden() && chkTPlus1->isChecked();
+    v.trailStop = chkTrailStop->isChecked();
+    v.stopGtd = chkStopGTD->isChecked();
+    v.stopGtdDate = LocalMidnight(dtpStopSchedDate->date());
+    v.schedTime = LocalMinute(dtpSchedDate->date(), dtpSchedTime->time());
+    v.visibleQty = Utf8(txtVisibleQty->text());
+    v.bbMarket = chkBBMarket->isChecked();
+    v.tradeIndex = cboTradeInd->currentIndex();
+    v.brokerNo = Utf8(txtBrokerNo->text());
+    v.shortCode = Utf8(txtShortCode->text());
+}
+
+void TfrmOrderEntry3::ResetConditionFields()
+{
+    ResetDate(dtpSpecTime);
+    ResetDate(dtpStopSchedDate);
+    for (QLineEdit* field : {txtStopLevel, txtStopTol, txtTrailStep, txtProfit, txtLoss, txtLossTol,
+                             txtOpenTol, txtOCOLevel, txtOCOTol, txtVisibleQty})
+        field->clear();
+    for (QCheckBox* box : {chkStopTol, chkTrailStop, chkStopGTD, chkBBMarket, chkTPlus1})
+        box->setChecked(false);
+    dtpSchedDate->setDate(QDate::currentDate());
+    dtpSchedTime->setTime(QTime::currentTime());
+    cboBBValidType->setCurrentIndex(0);
+    lblOCOPrice->clear();
+    lblOCOTolPrice->clear();
+    if (HasRight(kRightManualTrade)) {
+        cboTradeInd->setCurrentIndex(0);
+        txtBrokerNo->clear();
+        txtShortCode->clear();
+    }
+}
+
+void TfrmOrderEntry3::ClearConditionForProduct(bool keepAll)
+{
+    const int32_t code = SelectedCondition();
+    if (!keepAll && code == ocManualTrade) {
+        cboTradeInd->setCurrentIndex(-1);
+        txtBrokerNo->clear();
+        txtShortCode->clear();
+    }
+    if (code == ocEnhancedStop) {
+        txtStopTol->setText(QStringLiteral("0"));
+        txtTrailStep->clear();
+    }
+    if (code == ocBullBear)
+        for (QLineEdit* field : {txtProfit, txtLoss, txtLossTol, txtOpenTol})
+            field->clear();
+    if (code == ocOco) {
+        txtOCOLevel->clear();
+        txtOCOTol->clear();
+    }
+    if (code == ocIceberg)
+        txtVisibleQty->clear();
+}
+
+void TfrmOrderEntry3::ConditionLanguage()
+{
+    rgpStopBuySell->SetCaptions(LangText(kTextBuy), LangText(kTextSell));
+    rgpOCOBuySell->SetCaptions(LangText(kTextBuy), LangText(kTextSell));
+    lblStopLevel->setText(LangText(kTextLevel));
+    lblStopTol->setText(LangText(kTextToler));
+    chkTrailStop->setText(LangText(kTextTrailingStop));
+    lblTrailStep->setText(LangText(kTextStep));
+    chkStopGTD->setText(LangText(kTextGtdDate));
+    lblSchedDate->setText(LangText(kTextDate));
+    lblSchedTime->setText(LangText(kTextTime));
+    lblTimeWarning->setText(LangText(kTextServerTime));
+    const int bbValid = cboBBValidType->currentIndex();
+    cboBBValidType->clear();
+    for (int32_t i = 0; i < 3; ++i)
+        cboBBValidType->addItem(LangText(kTextDay + i));
+    cboBBValidType->setCurrentIndex(std::clamp(bbValid, 0, 2));
+    lblBBValidType->setText(LangText(kTextValidity));
+    lblProfit->setText(LangText(kTextProfit));
+    lblLoss->setText(LangText(kTextLoss));
+    lblLossTol->setText(LangText(kTextLossToler));
+    lblOpenTol->setText(LangText(kTextMarketToler));
+    chkBBMarket->setText(LangText(kTextMarket));
+    lblOCOName->setText(LangText(kTextOcoName));
+    lblOCOLevel->setText(LangText(kTextStopLimit));
+    lblOCOTol->setText(LangText(kTextOcoToler));
+    lblAECode->setText(LangText(kTextAE));
+    lblGrpBroker->setText(LangText(kTextBroker));
+    lblExecBrokerId->setText(LangText(kTextExecution));
+    lblClearBrokerId->setText(LangText(kTextClearing));
+    lblTradeInd->setText(LangText(kTextIndicator));
+    lblBrokerNo->setText(LangText(kTextBrokerNo));
+    lblVisibleQty->setText(LangText(kTextIceberg));
+    if (HasRight(kRightManualTrade)) {
+        const int item = cboTradeInd->currentIndex();
+        cboTradeInd->clear();
+        // Item i stands for the i-th letter of "MRLV" in the manual trade's text.
+        for (int32_t id : {kTextTradeNormal, kTextPreOpen, kTextOddLot, kTextOverseas})
+            cboTradeInd->addItem(LangText(id));
+        cboTradeInd->setCurrentIndex(item);
+    }
+}
+
+void TfrmOrderEntry3::RefreshPreview(bool deriveTolerance)
+{
+    ApplyCondition(deriveTolerance);
+    SendWhatIf();
+}
+
+void TfrmOrderEntry3::ApplyCondition(bool deriveTolerance)
+{
+    const int32_t code = SelectedCondition();
+    if (code == ocEnhancedStop)
+        UpdateEnhancedStopPrice(deriveTolerance);
+    else if (code == ocOco)
+        UpdateOCOPrices();
+}
+
+void TfrmOrderEntry3::UpdateEnhancedStopPrice(bool deriveTolerance)
+{
+    const int32_t item = rgpStopBuySell->ItemIndex();
+    if (item < 0) {
+        txtPrice->clear();
+        return;
+    }
+    const TProduct* product = FindProduct(qm::wm::ProductCode(product_.c_str()).code);
+    if (product == nullptr)
+        return;
+    const int32_t decimals = product->Decimals;
+    const int32_t tick = GetProductTick(*product);
+    const char side = item == 0 ? 'B' : 'S';
+    if (!deriveTolerance) {
+        TChangeValues values;
+        values.entry = Values();
+        txtPrice->setText(FromUtf8(ChangeStopLimitText(values, side, decimals, tick)));
+        return;
+    }
+    const std::string price = Utf8(txtPrice->text());
+    const std::string level = Utf8(txtStopLevel->text());
+    if (!chkStopTol->isChecked() || !IsPriceText(price, decimals) || !IsPriceText(level, decimals))
+        return;
+    const int64_t limit = PriceTextToInt(price, decimals);
+    const int64_t trigger = PriceTextToInt(level, decimals);
+    const int64_t tolerance = side == 'B' ? limit - trigger : trigger - limit;
+    txtStopTol->setText(FromUtf8(FormatPrice(
+        static_cast<int32_t>(std::clamp<int64_t>(tolerance, INT32_MIN, INT32_MAX)), decimals, tick)));
+}
+
+void TfrmOrderEntry3::UpdateOCOPrices()
+{
+    const int32_t item = rgpOCOBuySell->ItemIndex();
+    const TProduct* product = FindProduct(qm::wm::ProductCode(product_.c_str()).code);
+    if (item < 0 || product == nullptr) {
+        lblOCOPrice->clear();
+        lblOCOTolPrice->clear();
+        return;
+    }
+    const int32_t decimals = product->Decimals;
+    const std::string price = Utf8(txtPrice->text());
+    const std::string level = Utf8(txtOCOLevel->text());
+    const std::string tolerance = Utf8(txtOCOTol->text());
+    if (!IsPriceText(price, decimals) || !IsPriceText(level, decimals) || !IsPriceText(tolerance, decimals)) {
+        lblOCOTolPrice->clear();
+        return;
+    }
+    const int64_t stop = PriceTextToInt(level, decimals);
+    const int64_t offset = PriceTextToInt(tolerance, decimals);
+    const int64_t limit = item == 0 ? stop + offset : stop - offset;
+    lblOCOTolPrice->setText(
+        FromUtf8(FormatPrice(static_cast<int32_t>(std::clamp<int64_t>(limit, INT32_MIN, INT32_MAX)), decimals,
+                             GetProductTick(*product))));
+}
+
+void TfrmOrderEntry3::UpdateBBMarketPrice()
+{
+    if (SelectedCondition() != ocBullBear || !chkBBMarket->isChecked())
+        return;
+    const TProduct* product = FindProduct(qm::wm::ProductCode(product_.c_str()).code);
+    int32_t market = 0;
+    if (side_ == 0 || product == nullptr)
+        txtPrice->clear();
+    else if (GetDefaultOrderPrice(product->ProductCode, OppositeSide(side_), &market, 0) == 0 && market != 0)
+        txtPrice->setText(FromUtf8(FormatPrice(market, product->Decimals, GetProductTick(*product))));
+    RefreshPreview(false);
+}
+
+// Levels start from the limit price when empty; offsets and tolerances step
+// by the tick at the price they are added to.
+void TfrmOrderEntry3::StepConditionEdit(QLineEdit* edit, int32_t direction)
+{
+    const TProduct* product = FindProduct(qm::wm::ProductCode(product_.c_str()).code);
+    if (product == nullptr || !edit->isEnabled())
+        return;
+    const int32_t decimals = product->Decimals;
+    const auto priceOf = [decimals](const QLineEdit* field) {
+        const std::string text = Utf8(field->text());
+        return IsPriceText(text, decimals) ? PriceTextToInt(text, decimals) : 0;
+    };
+    std::string text = Utf8(edit->text());
+    if (edit == txtStopLevel || edit == txtOCOLevel) {
+        SpinPriceEdit(text, direction, product_.c_str(), priceOf(txtPrice));
+    } else if (edit == txtOCOTol) {
+        StepPriceEditFrom(text, priceOf(txtOCOLevel), rgpOCOBuySell->ItemIndex() == 1, direction,
+                          product_.c_str(), 0, INT32_MAX);
+    } else if (edit == txtStopTol || edit == txtTrailStep) {
+        StepPriceEditFrom(text, priceOf(txtStopLevel), rgpStopBuySell->ItemIndex() == 1, direction,
+                          product_.c_str(), edit == txtTrailStep ? 1 : 0, INT32_MAX);
+    } else {
+        int32_t base = priceOf(txtPrice);
+        if (chkBBMarket->isChecked() && GetDefaultOrderPrice(product->ProductCode, 'B', &base, 0) != 0)
+            return;
+        const bool tolerance = edit == txtLossTol || edit == txtOpenTol;
+        StepPriceEditFrom(text, base, false, direction, product_.c_str(), tolerance ? 0 : 1, INT32_MAX);
+    }
+    edit->setText(FromUtf8(text));
+    if (edit == txtOpenTol)
+        UpdateBBMarketPrice();
+    if (edit != txtTrailStep)
+        RefreshPreview(false);
+}

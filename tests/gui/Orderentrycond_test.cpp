@@ -1,0 +1,252 @@
+// The order entry window's conditions against the loopback broker: an order
+// of each condition is typed into its panel, sent with Buy or Sell, and the
+// broker holds the condition's values as the form built them.
+#include "tests/gui/Ordersim.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimeEdit>
+
+#include <climits>
+#include <functional>
+#include <string>
+
+#include "core/Langtext.h"
+#include "orders/ui/Orderentry3.h"
+#include "orders/ui/Sideradios.h"
+
+namespace {
+
+using qm::sim::SimOrder;
+
+class OrderEntryConditions : public qm::test::OrderSimTest {
+  protected:
+    void SetUp() override
+    {
+        OrderSimTest::SetUp();
+        for (int right : {1, 6, 35, 36, 37, 46})
+            UserRights.Set(right, true);
+        form_ = new TfrmOrderEntry3;
+        form_->Show();
+        form_->AccountLoaded();
+    }
+    void TearDown() override
+    {
+        delete form_;
+        OrderSimTest::TearDown();
+    }
+
+    void Type(int32_t code, const char* price, const char* qty)
+    {
+        form_->txtProdCode->setText(QStringLiteral("HSIF6"));
+        form_->NormalizeProduct();
+        form_->cboCond->setCurrentIndex(form_->Conditions().IndexOfCondition(code));
+        form_->txtPrice->setText(QString::fromLatin1(price));
+        form_->txtQty->setText(QString::fromLatin1(qty));
+    }
+    static void Set(QLineEdit* edit, const char* text)
+    {
+        edit->setText(QString::fromLatin1(text));
+        emit edit->editingFinished();
+    }
+    // The broker's newest order of the account, once it holds `count`.
+    const SimOrder* BrokerOrder(size_t count)
+    {
+        const auto book = [this] { return server_->Logic().Accounts().Book("ACC1"); };
+        if (!PollUntil([&] { return book() != nullptr && book()->orders.size() == count; }))
+            return nullptr;
+        return &book()->orders.rbegin()->second;
+    }
+
+    TfrmOrderEntry3* form_ = nullptr;
+};
+
+time_t LocalMidnight(const QDate& date)
+{
+    return QDateTime(date, QTime(0, 0)).toSecsSinceEpoch();
+}
+
+TEST_F(OrderEntryConditions, EachConditionReachesTheBrokerWithItsValues)
+{
+    const QDate tomorrow = QDate::currentDate().addDays(1);
+    struct Case {
+        const char* name;
+        int32_t code;
+        const char* price;
+        QPushButton* TfrmOrderEntry3::*button;
+        std::function<void(TfrmOrderEntry3&)> fill;
+        std::function<void(const SimOrder&)> check;
+    };
+    const Case cases[] = {
+        {"enhanced stop sell: the limit follows level minus tolerance", ocEnhancedStop, "",
+         &TfrmOrderEntry3::btnSell,
+         [](TfrmOrderEntry3& f) {
+             Set(f.txtStopLevel, "20000");
+             f.chkStopTol->click();
+             Set(f.txtStopTol, "10");
+             f.rgpStopBuySell->sell->click();
+         },
+         [](const SimOrder& o) {
+             EXPECT_EQ(o.condType, kCondStop);
+             EXPECT_EQ(o.stopType, 'L');
+             EXPECT_EQ(o.stopPrice, 20000);
+             EXPECT_EQ(o.price, 19990);
+         }},
+        {"trailing enhanced stop buy, good till a date", ocEnhancedStop, "20310", &TfrmOrderEntry3::btnBuy,
+         [&](TfrmOrderEntry3& f) {
+             f.rgpStopBuySell->buy->click();
+             Set(f.txtStopLevel, "20300");
+             f.chkTrailStop->click();
+             Set(f.txtTrailStep, "5");
+             f.chkStopGTD->click();
+             f.dtpStopSchedDate->setDate(tomorrow);
+             f.txtPrice->setText(QStringLiteral("20310"));
+         },
+         [&](const SimOrder& o) {
+             EXPECT_EQ(o.condType, kCondTrailingStop);
+             EXPECT_EQ(o.condValues[1], 20300) << "the stop in value 2";
+             EXPECT_EQ(o.condValues[0], 20150) << "the last price as reference in value 1";
+             EXPECT_EQ(o.condValues[2], 5) << "the step in value 3";
+             EXPECT_EQ(o.validType, 4);
+             EXPECT_EQ(o.specTime, LocalMidnight(tomorrow));
+         }},
+        {"OCO buy", ocOco, "20000", &TfrmOrderEntry3::btnBuy,
+         [](TfrmOrderEntry3& f) {
+             f.rgpOCOBuySell->buy->click();
+             Set(f.txtOCOLevel, "20300");
+             Set(f.txtOCOTol, "10");
+             EXPECT_EQ(f.lblOCOTolPrice->text().toStdString(), "20310");
+         },
+         [](const SimOrder& o) {
+             EXPECT_EQ(o.condType, kCondOco);
+             EXPECT_EQ(o.condValues[0], 20300);
+             EXPECT_EQ(o.condValues[1], 20310);
+             EXPECT_EQ(o.condValues[2], 0);
+         }},
+        {"time to send", ocTimeToSend, "20300", &TfrmOrderEntry3::btnSell,
+         [&](TfrmOrderEntry3& f) {
+             f.dtpSchedDate->setDate(tomorrow);
+             f.dtpSchedTime->setTime(QTime(9, 45, 30));
+         },
+         [&](const SimOrder& o) {
+             EXPECT_EQ(o.condType, kCondTime);
+             EXPECT_EQ(o.schedTime, QDateTime(tomorrow, QTime(9, 45)).toSecsSinceEpoch())
+                 << "minute precision";
+         }},
+        {"iceberg", ocIceberg, "20000", &TfrmOrderEntry3::btnBuy,
+         [](TfrmOrderEntry3& f) { f.txtVisibleQty->setText(QStringLiteral("2")); },
+         [](const SimOrder& o) {
+             EXPECT_EQ(o.condType, 7);
+             EXPECT_EQ(o.schedTime, 2);
+         }},
+        {"bull and bear buy", ocBullBear, "20000", &TfrmOrderEntry3::btnBuy,
+         [](TfrmOrderEntry3& f) {
+             Set(f.txtProfit, "100");
+             Set(f.txtLoss, "50");
+             Set(f.txtLossTol, "10");
+         },
+         [](const SimOrder& o) {
+             EXPECT_EQ(o.condType, kCondNone);
+             EXPECT_EQ(o.condValues[0], 20100);
+             EXPECT_EQ(o.condValues[1], 20100);
+             EXPECT_EQ(o.condValues[2], 19950);
+             EXPECT_EQ(o.condValues[3], 19940);
+         }},
+    };
+    size_t sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Type(c.code, c.price, "10");
+        c.fill(*form_);
+        QTest::mouseClick(form_->*c.button, Qt::LeftButton);
+        const SimOrder* order = BrokerOrder(++sent);
+        ASSERT_NE(order, nullptr) << testing::PrintToString(messages_);
+        EXPECT_EQ(order->qty, 10);
+        c.check(*order);
+        EXPECT_EQ(form_->txtStopLevel->text(), QString()) << "the form resets after a send";
+    }
+}
+
+TEST_F(OrderEntryConditions, RefusedConditionFieldsSendNothing)
+{
+    struct Case {
+        int32_t code;
+        const char* price;
+        std::function<void(TfrmOrderEntry3&)> fill;
+        const char* message;
+    };
+    const Case cases[] = {
+        {ocEnhancedStop, "20310", [](TfrmOrderEntry3& f) { Set(f.txtStopLevel, "20300"); },
+         "Select Buy or Sell first!"},
+        {ocEnhancedStop, "20290",
+         [](TfrmOrderEntry3& f) {
+             f.rgpStopBuySell->buy->click();
+             Set(f.txtStopLevel, "20300");
+             f.txtPrice->setText(QStringLiteral("20290"));
+         },
+         "Limit price cannot below trigger price!"},
+        {ocOco, "20000",
+         [](TfrmOrderEntry3& f) {
+             f.rgpOCOBuySell->buy->click();
+             Set(f.txtOCOLevel, "abc");
+         },
+         "Invalid OCO stop!"},
+        {ocBullBear, "20000", [](TfrmOrderEntry3& f) { Set(f.txtProfit, "0"); }, "Invalid profit!"},
+        {ocIceberg, "20000", [](TfrmOrderEntry3& f) { f.txtQty->setText(QStringLiteral("0")); },
+         "Invalid quantity!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        messages_.clear();
+        Type(c.code, c.price, "10");
+        c.fill(*form_);
+        QTest::mouseClick(form_->btnBuy, Qt::LeftButton);
+        ASSERT_FALSE(messages_.empty());
+        EXPECT_EQ(messages_.back(), c.message);
+        EXPECT_EQ(GetMRListCount(), 0);
+        form_->ResetFields();
+    }
+}
+
+TEST_F(OrderEntryConditions, PanelsFollowTheChosenCondition)
+{
+    Type(ocNormal, "20000", "1");
+    EXPECT_TRUE(form_->pnlGeneral->isVisible());
+    EXPECT_FALSE(form_->pnlOCO->isVisible());
+    form_->cboCond->setCurrentIndex(form_->Conditions().IndexOfCondition(ocOco));
+    EXPECT_FALSE(form_->pnlGeneral->isVisible());
+    EXPECT_TRUE(form_->pnlOCO->isVisible());
+    EXPECT_FALSE(form_->chkInactive->isVisible()) << "inactive is for normal and bull-and-bear orders";
+
+    form_->cboCond->setCurrentIndex(form_->Conditions().IndexOfCondition(ocBullBear));
+    EXPECT_TRUE(form_->pnlHighLow->isVisible());
+    EXPECT_TRUE(form_->chkInactive->isEnabled());
+    form_->SelectSide('B');
+    form_->chkBBMarket->click();
+    EXPECT_FALSE(form_->chkInactive->isEnabled());
+    EXPECT_FALSE(form_->txtPrice->isEnabled());
+    EXPECT_EQ(form_->txtPrice->text().toStdString(), "20150") << "a buy opens at the ask";
+    EXPECT_TRUE(form_->txtOpenTol->isEnabled());
+}
+
+TEST_F(OrderEntryConditions, MarketOrderIsFilledAtTheMarket)
+{
+    Type(ocNormal, "", "3");
+    ASSERT_TRUE(form_->chkMarketOrder->isVisible());
+    form_->chkMarketOrder->click();
+    EXPECT_EQ(form_->txtPrice->text().toStdString(), GetLangText(78));
+    QTest::mouseClick(form_->btnBuy, Qt::LeftButton);
+    const SimOrder* order = BrokerOrder(1);
+    ASSERT_NE(order, nullptr) << testing::PrintToString(messages_);
+    EXPECT_EQ(order->orderType, kOrderTypeMarket);
+    EXPECT_EQ(order->price, 0);
+    EXPECT_EQ(order->tradedQty, 3);
+}
+
+} // namespace
