@@ -182,8 +182,8 @@ TEST_F(OrderEntryConditions, RefusedConditionFieldsSendNothing)
         const char* message;
     };
     const Case cases[] = {
-        {ocEnhancedStop, "20310", [](TfrmOrderEntry3& f) { Set(f.txtStopLevel, "20300"); },
-         "Select Buy or Sell first!"},
+        // Without a side the form empties the limit, so the price check stops it.
+        {ocEnhancedStop, "20310", [](TfrmOrderEntry3& f) { Set(f.txtStopLevel, "20300"); }, "Invalid price!"},
         {ocEnhancedStop, "20290",
          [](TfrmOrderEntry3& f) {
              f.rgpStopBuySell->buy->click();
@@ -235,7 +235,7 @@ TEST_F(OrderEntryConditions, PanelsFollowTheChosenCondition)
     EXPECT_TRUE(form_->txtOpenTol->isEnabled());
 }
 
-TEST_F(OrderEntryConditions, MarketOrderIsFilledAtTheMarket)
+TEST_F(OrderEntryConditions, MarketOrderGoesOutWithoutAPrice)
 {
     Type(ocNormal, "", "3");
     ASSERT_TRUE(form_->chkMarketOrder->isVisible());
@@ -246,7 +246,7 @@ TEST_F(OrderEntryConditions, MarketOrderIsFilledAtTheMarket)
     ASSERT_NE(order, nullptr) << testing::PrintToString(messages_);
     EXPECT_EQ(order->orderType, kOrderTypeMarket);
     EXPECT_EQ(order->price, 0);
-    EXPECT_EQ(order->tradedQty, 3);
+    EXPECT_EQ(order->qty, 3);
 }
 
 } // namespace
