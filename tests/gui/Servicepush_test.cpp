@@ -173,10 +173,10 @@ TEST_F(ServicePushTest, TheMarketStateIsKeptAndAnApprovalRequestIsListed)
 
     qm::sim::SimApproval approval;
     approval.account = "ACC1";
-    approval.orderNo = 42;
-    approval.product = "HSIF6";
-    approval.qty = 2;
-    approval.price = 20100;
+    approval.order.orderNo = 42;
+    approval.order.product = "HSIF6";
+    approval.order.qty = 2;
+    approval.order.price = 20100;
     approval.amount = 40200;
     approval.reason = "Over the trading limit";
     Push(qm::sim::ApprovalPush(approval));
