@@ -8,6 +8,7 @@
 #include "links/Pricedata.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
+#include "platform/gui/Registry.h"
 #include "platform/registry/Reginifile.h"
 #include "prices/Pricesort.h"
 #include "prices/ui/Pricedepth.h"
@@ -116,6 +117,26 @@ void TfrmTreePriceBox::Register()
         [](TfrmTreePriceBox& w, SaveDesktopEvent& e) { w.SaveSettings(*e.file, e.section); });
     Answer<LoadDesktopEvent, TfrmTreePriceBox>(
         [](TfrmTreePriceBox& w, LoadDesktopEvent& e) { w.LoadSettings(*e.file, e.section); });
+}
+
+TfrmTreePriceBox* OpenDdePriceInfo()
+{
+    if (!IsUserLoggedIn())
+        return nullptr;
+    for (const QPointer<qm::gui::Form>& child : qm::gui::MdiChildren()) {
+        auto* window = qobject_cast<TfrmTreePriceBox*>(child.data());
+        if (window && !window->Closing() && window->Mode() == 1) {
+            window->BringToFront();
+            window->SetFocus();
+            return window;
+        }
+    }
+    auto* window = new TfrmTreePriceBox(qm::gui::MainForm());
+    window->Show();
+    window->SetListMode(1);
+    window->ApplyDisplaySettings();
+    window->ShowFirstPage();
+    return window;
 }
 
 TfrmTreePriceBox::TfrmTreePriceBox(QWidget* owner)

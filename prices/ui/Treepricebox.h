@@ -145,3 +145,7 @@ class TfrmTreePriceBox : public qm::gui::Form, public TDdeRowSource {
     QObject* gridViewport_ = nullptr;
     QObject* treeViewport_ = nullptr;
 };
+
+// "DDE Program Price": while a user is logged in, brings the DDE-linked list
+// forward, or opens it when there is none. The window, or null.
+TfrmTreePriceBox* OpenDdePriceInfo();
