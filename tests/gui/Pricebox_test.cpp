@@ -13,7 +13,6 @@
 #include "platform/gui/Registry.h"
 #include "platform/registry/Regtestdir.h"
 #include "prices/Pricecells.h"
-#include "prices/ui/Install.h"
 #include "prices/ui/Pricetbl.h"
 #include "prices/ui/Treepricebox.h"
 #include "shell/ui/Editcol.h"
@@ -451,7 +450,9 @@ TEST_F(PriceBoxTest, EditColumnsDialogAppliesTheDefaultSet)
 
 TEST_F(PriceBoxTest, RegisteredWithTheFactory)
 {
-    InstallPricesUi();
+    // Registered directly: the folder's install registers once per process,
+    // and other tests of the same program clear the factory's classes.
+    TfrmTreePriceBox::Register();
     EXPECT_TRUE(qm::wm::IsWindowClassBuilt("TfrmTreePriceBox"));
     EXPECT_TRUE((qm::wm::Answers<qm::wm::PollDataChgEvent, TfrmTreePriceBox>()));
 }
