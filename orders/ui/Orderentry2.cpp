@@ -16,6 +16,7 @@
 #include "orders/Ordercells.h"
 #include "orders/Orderchecks.h"
 #include "orders/Smallquote.h"
+#include "orders/ui/Accountlist.h"
 #include "orders/ui/Formlayout.h"
 #include "orders/ui/Orderwindowhover.h"
 #include "platform/gui/Captionbtns.h"
@@ -757,21 +758,7 @@ void TfrmOrderEntry2::ApplyColors()
 
 void TfrmOrderEntry2::ReloadAccountList()
 {
-    TRegIniPtr ini = OpenUserIni();
-    if (!ini)
-        return;
-    SetAccountMask({ini->ReadString("General", "AccMaskPrefix", "").substr(0, 100),
-                    ini->ReadString("General", "AccMaskSuffix", "").substr(0, 100),
-                    std::atoi(ini->ReadString("General", "AccMaskLength", "").c_str())});
-    const QString typed = cboAccNo->currentText();
-    cboAccNo->clear();
-    const int32_t count = ini->ReadInteger("AccountList", "Count", 0);
-    for (int32_t n = 1; n <= count; ++n)
-        if (const std::string account = ini->ReadString("AccountList", std::to_string(n), "");
-            !account.empty())
-            cboAccNo->addItem(FromUtf8(account));
-    (void)CloseIni(std::move(ini));
-    cboAccNo->setCurrentText(typed);
+    LoadSavedAccounts(cboAccNo);
 }
 
 void TfrmOrderEntry2::FillAccountCombo()

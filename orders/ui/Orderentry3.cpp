@@ -11,6 +11,7 @@
 #include "links/Pricetext.h"
 #include "links/Valuetext.h"
 #include "orders/Orderchecks.h"
+#include "orders/ui/Accountlist.h"
 #include "orders/ui/Entrydepthtbl.h"
 #include "orders/ui/Formlayout.h"
 #include "orders/ui/Orderchart.h"
@@ -22,6 +23,8 @@
 #include "platform/gui/Guard.h"
 #include "platform/gui/Menus.h"
 #include "platform/registry/Reginifile.h"
+#include "session/Multiswitch.h"
+#include "shell/Shareddlgs.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
@@ -83,6 +86,7 @@ enum : int32_t {
     kTextEnterOrder = 777,
     kTextKeepAll = 780,
     kTextSetQty = 2562,
+    kTextSimpleMode = 2604,
     kTextShowQtyKeys = 2629,
 };
 
@@ -92,6 +96,7 @@ enum : int {
     kRightQtyKeys = 122,
     kRightStopMarket = 130,
     kRightTPlus1 = 137,
+    kRightAccountList = 207,
 };
 
 // The form's own area above its optional panels, and the key panel's height.
@@ -129,6 +134,10 @@ void TfrmOrderEntry3::Register()
         [](TfrmOrderEntry3& w, AccountLoadedEvent&) { w.AccountLoaded(); });
     Answer<PriceReadyEvent, TfrmOrderEntry3>(
         [](TfrmOrderEntry3& w, PriceReadyEvent&) { w.UpdateControls(); });
+    Answer<ReloadAccountListEvent, TfrmOrderEntry3>(
+        [](TfrmOrderEntry3& w, ReloadAccountListEvent&) { w.LoadAccountList(); });
+    Answer<ClientAccountListEvent, TfrmOrderEntry3>(
+        [](TfrmOrderEntry3& w, ClientAccountListEvent&) { w.FillClientAccounts(); });
     Answer<LanguageEvent, TfrmOrderEntry3>([](TfrmOrderEntry3& w, LanguageEvent&) { w.UpdateLanguage(); });
     Answer<PollDataChgEvent, TfrmOrderEntry3>([](TfrmOrderEntry3& w, PollDataChgEvent&) { w.PollDataChg(); });
     Answer<DisplaySettingsEvent, TfrmOrderEntry3>(
@@ -230,7 +239,9 @@ void TfrmOrderEntry3::BuildQtyKeys()
     }
     popForm = new PopupMenu(this);
     mnuShowQtyKeys = AddMenuItem(popForm, {}, [this] { ShowQtyKeys(!showQtyKeys_); });
-    popForm->OnPopup = [this] { mnuShowQtyKeys->setVisible(HasRight(kRightQtyKeys)); };
+    mnuSimpleMode = AddMenuItem(popForm, {}, [this] { SetSimpleMode(!SimpleMode(), false); });
+    mnuSimpleMode->setCheckable(true);
+    popForm->OnPopup = [this] { mnuShowQtyKeys->setVisible(HasRight(kRightQtyKeys) && !SimpleMode()); };
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { popForm->Popup(mapToGlobal(at)); });
@@ -336,6 +347,7 @@ void TfrmOrderEntry3::SaveDesktop(TRegIniFile& file, const std::string& section)
     file.WriteInteger(section, "ValidType", cboValidType->currentIndex());
     file.WriteBool(section, "ShowQtyKeys", showQtyKeys_);
     qtyKeys_.SaveSettings(file, section);
+    file.WriteBool(section, "SimpleMode", SimpleMode());
 }
 
 void TfrmOrderEntry3::LoadDesktop(TRegIniFile& file, const std::string& section)
@@ -358,6 +370,7 @@ void TfrmOrderEntry3::LoadDesktop(TRegIniFile& file, const std::string& section)
     ShowQtyKeys(file.ReadBool(section, "ShowQtyKeys", showQtyKeys_));
     qtyKeys_.LoadSettings(file, section);
     ShowQtyCaptions();
+    SetSimpleMode(file.ReadBool(section, "SimpleMode", false), true);
     UpdateControls();
 }
 
@@ -383,6 +396,14 @@ void TfrmOrderEntry3::ConnectHandlers()
         UpdateControls();
         UpdateBBMarketPrice();
         RefreshPreview(false);
+    });
+    connect(cboAccNo, &QComboBox::activated, this, [this] {
+        SwitchToTypedAccount();
+        UpdateControls();
+    });
+    connect(cboAccNo->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        NormalizeAccount();
+        SwitchToTypedAccount();
     });
     connect(txtProdCode, &QLineEdit::editingFinished, this, [this] {
         NormalizeProduct();
@@ -414,9 +435,13 @@ void TfrmOrderEntry3::FormShow()
     if (shown_)
         return;
     shown_ = true;
+    if (normalWidth_ == 0)
+        normalWidth_ = ClientWidth();
     conditions_ = BuildConditionTable();
     UpdateLanguage();
     ResetFields();
+    LoadAccountList();
+    FillClientAccounts();
     cboCond->setCurrentIndex(conditions_.count > 0 ? 0 : -1);
     UpdateControls();
     UpdateSideButtons();
@@ -522,7 +547,7 @@ void TfrmOrderEntry3::UpdateLanguage()
     chkStopOrder->setText(LangText(kTextStopOrder));
     lblStopPrice->setText(LangText(kTextStopPrice));
     lblOrderValue->setText(LangText(kTextValue));
-    chkLockAccNo->setText(LangText(kTextLock));
+    chkLockAccNo->setText(SimpleMode() ? QString() : LangText(kTextLock));
     chkLockId->setText(LangText(kTextLock));
     chkKeepAll->setText(LangText(kTextKeepAll));
     lblSpecTime->setText(LangText(kTextSpecDate));
@@ -539,6 +564,7 @@ void TfrmOrderEntry3::UpdateLanguage()
     lblVolume->setText(LangText(kTextVolume));
     lblTurnoverAmt->setText(LangText(kTextTurnover));
     mnuShowQtyKeys->setText(LangText(kTextShowQtyKeys));
+    mnuSimpleMode->setText(LangText(kTextSimpleMode));
     btnBuy->setText(LangText(kTextBuy));
     btnSell->setText(LangText(kTextSell));
     FitTexts(this);
@@ -548,8 +574,9 @@ void TfrmOrderEntry3::UpdateLanguage()
 
 void TfrmOrderEntry3::UpdateCaption()
 {
-    std::string caption = GetLangText(kTextEnterOrder);
-    caption += chkLockId->isChecked() ? " * " : " - ";
+    std::string caption = SimpleMode() ? std::string() : GetLangText(kTextEnterOrder);
+    if (!SimpleMode())
+        caption += chkLockId->isChecked() ? " * " : " - ";
     if (!product_.empty())
         AppendProductNameAndCode(caption, product_.c_str());
     SetCaption(FromUtf8(caption));
@@ -592,7 +619,7 @@ void TfrmOrderEntry3::UpdateControls()
 
     chkLockAccNo->setEnabled(!cboAccNo->currentText().isEmpty() && anyAccount);
     chkLockAccNo->setVisible(anyAccount);
-    cboAccNo->setEnabled(!chkLockAccNo->isChecked() && anyAccount);
+    cboAccNo->setEnabled(!chkLockAccNo->isChecked() && (anyAccount || HasRight(kRightAccountList)));
     chkLockId->setEnabled(product);
     txtProdCode->setReadOnly(chkLockId->isChecked());
     for (QWidget* control :
@@ -905,4 +932,79 @@ void TfrmOrderEntry3::FormKeyPress(char16_t& ch)
         txtQty->setCursorPosition(static_cast<int>(txtQty->text().size()));
         ch = 0;
     }
+}
+
+bool TfrmOrderEntry3::SimpleMode() const
+{
+    return normalWidth_ > 0 && ClientWidth() < normalWidth_;
+}
+
+void TfrmOrderEntry3::SetSimpleMode(bool simple, bool keepFields)
+{
+    if (normalWidth_ == 0)
+        normalWidth_ = ClientWidth();
+    if (simple && !keepFields && !SimpleMode()) {
+        const QString account = cboAccNo->currentText();
+        const std::string product = product_;
+        const bool lockAccount = chkLockAccNo->isChecked();
+        const bool lockProduct = chkLockId->isChecked();
+        ResetFields();
+        if (lockAccount)
+            cboAccNo->setCurrentText(account);
+        if (lockProduct)
+            SetProduct(product);
+        chkLockAccNo->setChecked(lockAccount);
+        chkLockId->setChecked(lockProduct);
+    }
+    if (simple) {
+        ShowPricePanel(false);
+        ShowQtyKeys(false);
+        SetClientSize(kSimpleWidth, ClientHeight());
+        UpdateControls();
+        UpdateSideButtons();
+    } else {
+        SetClientSize(normalWidth_, ClientHeight());
+    }
+    // In the narrow form the buttons move under the fields they send.
+    btnBuy->move(simple ? 8 : 190, btnBuy->y());
+    btnSell->move(simple ? 90 : 290, btnSell->y());
+    btnBuy->resize(simple ? 78 : 90, btnBuy->height());
+    btnSell->resize(simple ? 78 : 90, btnSell->height());
+    chkKeepAll->setVisible(!simple);
+    mnuShowPriceDepth->setVisible(!simple);
+    mnuShowQtyKeys->setVisible(!simple && HasRight(kRightQtyKeys));
+    chkLockAccNo->setText(simple ? QString() : LangText(kTextLock));
+    mnuSimpleMode->setChecked(simple);
+    UpdateCaption();
+}
+
+void TfrmOrderEntry3::LoadAccountList()
+{
+    LoadSavedAccounts(cboAccNo);
+}
+
+void TfrmOrderEntry3::FillClientAccounts()
+{
+    if (HasRight(kRightAnyAccount))
+        return;
+    std::vector<std::string> accounts;
+    MultiClientAcc.FillStrings(accounts);
+    const QString typed = cboAccNo->currentText();
+    cboAccNo->clear();
+    for (const std::string& account : accounts)
+        cboAccNo->addItem(FromUtf8(account));
+    cboAccNo->setCurrentText(typed);
+}
+
+void TfrmOrderEntry3::NormalizeAccount()
+{
+    cboAccNo->setCurrentText(FromUtf8(NormalizedAccountText(cboAccNo)));
+}
+
+void TfrmOrderEntry3::SwitchToTypedAccount()
+{
+    std::string typed = Utf8(cboAccNo->currentText()).substr(0, kCodeSize);
+    typed.erase(typed.find_last_not_of(' ') + 1);
+    if (!typed.empty() && typed != qm::CodeText(ClientAcc.AccNo))
+        qm::wm::SwitchAccount(typed.c_str(), 0);
 }

@@ -65,6 +65,16 @@ class TfrmOrderEntry3 : public qm::gui::Form {
     // The quantity-key panel, shown only to users with the quantity-key right.
     void ShowQtyKeys(bool flag);
     bool QtyKeysShown() const { return showQtyKeys_; }
+    // Simple mode: a narrow form without its panels. Entering it without
+    // keeping the fields starts them over, all but a locked account and product.
+    void SetSimpleMode(bool simple, bool keepFields);
+    bool SimpleMode() const;
+    // The dealer's saved accounts with the account mask, and the client's own accounts.
+    void LoadAccountList();
+    void FillClientAccounts();
+    // Leaving the account box: an item of the list, the mapped or the masked number.
+    void NormalizeAccount();
+    void SwitchToTypedAccount();
     // Desktop values of the window, its quantity keys among them.
     void SaveDesktop(TRegIniFile& file, const std::string& section);
     void LoadDesktop(TRegIniFile& file, const std::string& section);
@@ -208,6 +218,7 @@ class TfrmOrderEntry3 : public qm::gui::Form {
     std::array<QPushButton*, kQtyKeyCount> btnFunc; // keys A to J
     qm::gui::PopupMenu* popForm;
     QAction* mnuShowQtyKeys;
+    QAction* mnuSimpleMode;
     qm::gui::PopupMenu* mnuQtySetting;
     QAction* mnuSetQty;
 
@@ -264,6 +275,8 @@ class TfrmOrderEntry3 : public qm::gui::Form {
     bool shown_ = false;
     bool showQtyKeys_ = false;
     bool showPrice_ = false;
+    static constexpr int kSimpleWidth = 175;
+    int normalWidth_ = 0; // the width when first shown; a narrower form is in simple mode
     std::unique_ptr<TEntryDepthTbl> depth_;
     TUserDefinedQty qtyKeys_;
 

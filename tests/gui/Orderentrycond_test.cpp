@@ -3,6 +3,7 @@
 // broker holds the condition's values as the form built them.
 #include "tests/gui/Ordersim.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -17,9 +18,12 @@
 #include <functional>
 #include <string>
 
+#include "core/Codemask.h"
 #include "core/Langtext.h"
+#include "core/Regini.h"
 #include "orders/ui/Orderentry3.h"
 #include "orders/ui/Sideradios.h"
+#include "platform/registry/Reginifile.h"
 
 namespace {
 
@@ -247,6 +251,64 @@ TEST_F(OrderEntryConditions, MarketOrderGoesOutWithoutAPrice)
     EXPECT_EQ(order->orderType, kOrderTypeMarket);
     EXPECT_EQ(order->price, 0);
     EXPECT_EQ(order->qty, 3);
+}
+
+TEST_F(OrderEntryConditions, SimpleModeNarrowsTheFormAndKeepsOnlyLockedFields)
+{
+    const int normal = form_->ClientWidth();
+    form_->ShowPricePanel(true);
+    Type(ocNormal, "20000", "2");
+    form_->chkLockId->setChecked(true);
+    form_->SetSimpleMode(true, false);
+    EXPECT_TRUE(form_->SimpleMode());
+    EXPECT_EQ(form_->ClientWidth(), 175);
+    EXPECT_FALSE(form_->PricePanelShown());
+    EXPECT_FALSE(form_->mnuShowPriceDepth->isVisible());
+    EXPECT_EQ(form_->txtProdCode->text(), QStringLiteral("HSIF6")) << "the locked product stays";
+    EXPECT_TRUE(form_->txtPrice->text().isEmpty());
+    EXPECT_EQ(form_->Caption(), QStringLiteral("Index Future(HSIF6)"));
+
+    form_->SetSimpleMode(false, false);
+    EXPECT_EQ(form_->ClientWidth(), normal);
+    EXPECT_TRUE(form_->mnuShowPriceDepth->isVisible());
+}
+
+TEST_F(OrderEntryConditions, TheAccountListComesWithTheMaskAndTypedAccountsAreMasked)
+{
+    SetRegRoot("quelmont");
+    SetRegUser("entry@test");
+    {
+        TRegIniPtr ini = OpenUserIni();
+        ASSERT_TRUE(ini);
+        ini->WriteString("General", "AccMaskPrefix", "AC");
+        ini->WriteString("General", "AccMaskLength", "4");
+        ini->WriteInteger("AccountList", "Count", 3);
+        ini->WriteString("AccountList", "1", "SAVED1");
+        ini->WriteString("AccountList", "2", "");
+        ini->WriteString("AccountList", "3", "7");
+        ASSERT_TRUE(CloseIni(std::move(ini)));
+    }
+    UserRights.Set(207, true);
+    form_->LoadAccountList();
+    QStringList items;
+    for (int i = 0; i < form_->cboAccNo->count(); ++i)
+        items << form_->cboAccNo->itemText(i);
+    EXPECT_EQ(items, (QStringList{"SAVED1", "7"}));
+    form_->UpdateControls();
+    EXPECT_TRUE(form_->cboAccNo->isEnabled()) << "the account list right opens the box";
+    EXPECT_FALSE(form_->chkLockAccNo->isVisible());
+
+    struct Case {
+        const char* typed;
+        const char* account;
+    };
+    const Case cases[] = {{"SAVED1", "SAVED1"}, {"7", "7"}, {"12", "AC0012"}, {"AC0012", "AC0012"}};
+    for (const Case& c : cases) {
+        form_->cboAccNo->setCurrentText(QString::fromLatin1(c.typed));
+        form_->NormalizeAccount();
+        EXPECT_EQ(form_->cboAccNo->currentText().toStdString(), c.account) << c.typed;
+    }
+    SetAccountMask({});
 }
 
 } // namespace

@@ -1,0 +1,43 @@
+#include "orders/ui/Accountlist.h"
+
+#include "core/Acmapping.h"
+#include "core/Codemask.h"
+#include "core/Commondata.h"
+#include "core/Regini.h"
+#include "platform/gui/Controls.h"
+#include "platform/registry/Reginifile.h"
+
+#include <QComboBox>
+
+#include <cstdlib>
+
+void LoadSavedAccounts(QComboBox* box)
+{
+    TRegIniPtr ini = OpenUserIni();
+    if (!ini)
+        return;
+    SetAccountMask({ini->ReadString("General", "AccMaskPrefix", "").substr(0, 100),
+                    ini->ReadString("General", "AccMaskSuffix", "").substr(0, 100),
+                    std::atoi(ini->ReadString("General", "AccMaskLength", "").c_str())});
+    const QString typed = box->currentText();
+    box->clear();
+    const int32_t count = ini->ReadInteger("AccountList", "Count", 0);
+    for (int32_t n = 1; n <= count; ++n)
+        if (const std::string account = ini->ReadString("AccountList", std::to_string(n), "");
+            !account.empty())
+            box->addItem(qm::gui::FromUtf8(account));
+    (void)CloseIni(std::move(ini));
+    box->setCurrentText(typed);
+}
+
+std::string NormalizedAccountText(const QComboBox* box)
+{
+    const QString typed = box->currentText();
+    if (box->findText(typed, Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0)
+        return typed.toUtf8().toStdString();
+    const std::string text = typed.toUtf8().toStdString();
+    char account[kCodeSize] = {};
+    if (MapAccountNo(account, text.c_str()) == 0)
+        ApplyAccountMask(account, text.c_str());
+    return qm::CodeText(account);
+}
