@@ -75,7 +75,7 @@ int TNewVQChart::Init()
     ProdCode.clear();
     ReqProdCode.clear();
     LastReqProdCode.clear();
-    TimeSharing = TickChart = ClassicStyle = false;
+    TimeSharing = TickChart = ClassicStyle = ShowUniqueNo = false;
     FirstLoad = true;
     StatusText.clear();
     return 0;

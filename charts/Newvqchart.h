@@ -228,6 +228,8 @@ class TNewVQChart {
     bool ShowDayLine = true;
     // When this chart was made; kept with its settings.
     int32_t UniqueCode = 0;
+    // The chart windows show UniqueCode in their caption.
+    bool ShowUniqueNo = false;
     bool FirstLoad = true;
     // A short text for the window's status panel ("Loading...", empty).
     std::string StatusText;

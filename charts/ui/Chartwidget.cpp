@@ -45,6 +45,9 @@ TChartWidget::TChartWidget(std::unique_ptr<TChartPort> port, QWidget* parent, in
     chart_->OnExecuteIndicator = [this](int32_t id, bool isNew, int32_t priceField) {
         return ChartSettingDialog().ExecuteIndicator(chart_.get(), id, isNew, priceField);
     };
+    chart_->OnExecuteObject = [this](int32_t kind) {
+        return ChartSettingDialog().ExecuteObject(chart_.get(), kind);
+    };
     connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
         if (!syncing_)
             chart_->ScrollTo(value);
@@ -61,6 +64,7 @@ TChartWidget::~TChartWidget()
     chart_->OnSavePicture = nullptr;
     chart_->OnLastPriceLineSettings = nullptr;
     chart_->OnExecuteIndicator = nullptr;
+    chart_->OnExecuteObject = nullptr;
     chart_->Close();
 }
 

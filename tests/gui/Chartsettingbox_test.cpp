@@ -9,10 +9,13 @@
 #include "platform/gui/Dialogs.h"
 #include "tests/gui/Chartwidgetsim.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 
 namespace {
@@ -35,6 +38,11 @@ class ChartSettingBoxTest : public ChartWidgetTest {
             act(box);
             return box.ModalResult() == qm::gui::mrOk ? qm::gui::mrOk : qm::gui::mrCancel;
         };
+        if (pickedColor_ >= 0)
+            answers.color = [this](TColor& color) {
+                color = pickedColor_;
+                return true;
+            };
         answers.messageBox = [&](const qm::gui::MessageBoxRequest& request) -> int {
             messages_.push_back(request.text.toStdString());
             return qm::gui::mrOk;
@@ -58,6 +66,8 @@ class ChartSettingBoxTest : public ChartWidgetTest {
     }
 
     int lineItem_ = 0;
+    // The colour dialog's answer; -1 leaves it unanswered.
+    TColor pickedColor_ = -1;
     std::vector<std::string> messages_;
 };
 
@@ -147,6 +157,106 @@ TEST_F(ChartSettingBoxTest, CancelAndAStepThatIsNoNumberLeaveTheChartAsItWas)
               qm::gui::mrCancel);
     EXPECT_EQ(messages_, std::vector<std::string>{GetLangText(2002)});
     EXPECT_EQ(Chart().Graph->SubwinCount(), subwins);
+}
+
+TEST_F(ChartSettingBoxTest, AMainChartSettingTakesEffectAndIsKeptWithTheChartsSettings)
+{
+    pickedColor_ = 0xFFFFFF;
+    TChartSettings price;
+    ASSERT_EQ(Chart().Graph->GetChartSettings(0, 0, price), 0);
+    const int32_t style = price.style;
+    const auto property = [&](TfrmChartSettingBox& box) {
+        EXPECT_EQ(box.windowTitle().toStdString(), GetLangText(2032));
+        EXPECT_TRUE(box.PageControl1->isVisibleTo(&box));
+        EXPECT_FALSE(box.pnlTop->isVisibleTo(&box));
+        EXPECT_EQ(box.PageControl1->tabText(2).toStdString(), GetLangText(1992));
+        box.PageControl1->setCurrentIndex(2);
+        box.bgcpanel->click();
+        box.xgridcheck->setChecked(true);
+        box.gridComboBoxEx1->setCurrentIndex(1); // a dashed grid is one pixel wide
+        EXPECT_EQ(box.gridComboBoxEx2->currentIndex(), 0);
+        EXPECT_FALSE(box.gridComboBoxEx2->isEnabled());
+        box.gridComboBoxEx1->setCurrentIndex(0);
+        EXPECT_TRUE(box.gridComboBoxEx2->isEnabled());
+        box.gridComboBoxEx2->setCurrentIndex(2);
+        box.cbxMainStyle->setCurrentIndex(style == fmStyleLine ? 0 : 1); // on another page: dropped
+        box.btnConfirm->click();
+    };
+    const QImage before = Repaint();
+    ASSERT_EQ(Run([&] { return Chart().ChartCommand(kIndPrice, false, 3); }, property), qm::gui::mrOk);
+    EXPECT_EQ(Chart().Graph->GetBackgroundColor(), 0xFFFFFF);
+    EXPECT_EQ(Chart().Graph->Graph.vGridWidth, 3);
+    EXPECT_EQ(Chart().Graph->Graph.vGridStyle, 0);
+    ASSERT_EQ(Chart().Graph->GetChartSettings(0, 0, price), 0);
+    EXPECT_EQ(price.style, style);
+    EXPECT_NE(Repaint(), before);
+
+    TRegIniFile ini{"Software\\quelmont\\User\\U1"};
+    Chart().SaveSettings(ini, kChartSection);
+    TChartWidget* restored = OpenChart(&ini);
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->Chart().Graph->GetBackgroundColor(), 0xFFFFFF);
+    EXPECT_EQ(restored->Chart().Graph->Graph.vGridWidth, 3);
+
+    // A period outside 1..60 keeps the dialog open and the interval.
+    const int32_t interval = Chart().Interval;
+    EXPECT_EQ(Run([&] { return Chart().ChartCommand(kIndPrice, false, 3); },
+                  [&](TfrmChartSettingBox& box) {
+                      box.PageControl1->setCurrentIndex(1);
+                      box.txtPeriod->setText(QStringLiteral("61"));
+                      box.btnConfirm->click();
+                  }),
+              qm::gui::mrCancel);
+    EXPECT_EQ(Chart().Interval, interval);
+}
+
+TEST_F(ChartSettingBoxTest, ADrawnObjectsPageChangesItsLookAndPoints)
+{
+    const int32_t last = Chart().Graph->BarCount() - 1;
+    const double close = LastClose();
+    Chart().SetDrawMode(kDrawSegment);
+    Drag(At(last - 40.0, close), At(last - 30.0, close));
+    const int32_t segment = Price().shapes.count - 1;
+    ASSERT_GE(segment, 0);
+    Chart().Graph->SelectedSubwin = 0;
+    Chart().Graph->SelectedIndex = segment;
+    Chart().Graph->SelectedKind = kSelectShape;
+    const double y2 = Price().shapes.items[segment].y2;
+    pickedColor_ = 0x00FF00;
+    EXPECT_EQ(Run([&] { return Chart().ChartCommand(kSelectShape, false, 3); },
+                  [&](TfrmChartSettingBox& box) {
+                      EXPECT_TRUE(box.pnlShape->isVisibleTo(&box));
+                      EXPECT_FALSE(box.PageControl1->isVisibleTo(&box));
+                      EXPECT_TRUE(box.txtRight->isVisibleTo(&box));
+                      EXPECT_EQ(box.maxVol->text().toInt(), Chart().Graph->Graph.lastBar);
+                      box.pnlColor->click();
+                      box.cmbWidth->setCurrentIndex(2);
+                      box.txtRight->setText(QString::number(last - 20));
+                      box.txtBottom->clear(); // an emptied field keeps the value
+                      box.btnConfirm->click();
+                  }),
+              qm::gui::mrOk);
+    const fmShape& s = Price().shapes.items[segment];
+    EXPECT_EQ(s.color, 0x00FF00);
+    EXPECT_EQ(s.width, 3);
+    EXPECT_EQ(s.x2, last - 20);
+    EXPECT_EQ(s.y2, y2);
+
+    // A horizontal line shows only its value, with the chart's decimals.
+    Chart().SetDrawMode(kDrawHorLine);
+    Drag(At(last - 10.0, close), At(last - 10.0, close));
+    Chart().Graph->SelectedSubwin = 0;
+    Chart().Graph->SelectedIndex = Price().lines.count - 1;
+    Chart().Graph->SelectedKind = kSelectHorLine;
+    Run([&] { return Chart().ChartCommand(kSelectHorLine, false, 3); },
+        [&](TfrmChartSettingBox& box) {
+            EXPECT_EQ(box.lblPos->text().toStdString(), GetLangText(2029));
+            EXPECT_FALSE(box.txtLeft->isVisibleTo(&box));
+            EXPECT_FALSE(box.txtBottom->isVisibleTo(&box));
+            const QString value = box.txtTop->text();
+            const int dot = value.indexOf(QLatin1Char('.'));
+            EXPECT_EQ(dot < 0 ? 0 : value.size() - dot - 1, Chart().Decimals) << value.toStdString();
+        });
 }
 
 } // namespace
