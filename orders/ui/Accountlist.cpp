@@ -4,6 +4,7 @@
 #include "core/Codemask.h"
 #include "core/Commondata.h"
 #include "core/Regini.h"
+#include "links/Pricedata.h"
 #include "platform/gui/Controls.h"
 #include "platform/registry/Reginifile.h"
 
