@@ -146,6 +146,38 @@ void BuildWebQuery(const char* url, char full_url[kWebQuerySize], char query[kWe
     OPENSSL_cleanse(text.data(), text.size());
 }
 
+std::string BuildMarketPageAddress(const std::string& link, std::string& shown)
+{
+    int32_t time = 0;
+    char key[100] = {};
+    if (MakeWebKey(&time, key, sizeof key) != 0)
+        key[0] = '\0';
+    const std::string system_id = Value(g_hooks.systemId, std::string()).substr(0, 100);
+    const bool admin = Value(g_hooks.isAdministrator, false);
+    const std::string head =
+        link +
+        Format("&action=vqproduct&lang=%d&ver=%g&rel=%g&system_id=%s&sso_token=", Value(g_hooks.language, 0),
+               Value(g_hooks.version, 0.0), Value(g_hooks.release, 0.0), UrlEncode(system_id).c_str());
+    std::string middle = Format("&sso_time=%d&user_id=%s&time=%d", Value(g_hooks.ssoTime, int32_t{0}),
+                                UrlEncode(Field16(Value(g_hooks.userId, std::string()))).c_str(), time);
+    std::string input = qm::GetCipherKeys().web_hash_salt + system_id;
+    if (!admin) {
+        const std::string ae_id = Field16(Value(g_hooks.aeId, std::string()));
+        input += ae_id;
+        middle += "&ae_id=" + UrlEncode(ae_id);
+    }
+    input += admin ? "1" : "0";
+    const std::string admin_id = Format("&admin_id=%d", admin ? 1 : 0);
+    shown = head + "***" + middle + "&hash=***&key=***" + admin_id;
+
+    std::string sso_token = DecryptPSW();
+    std::string address = head + UrlEncode(sso_token) + middle + "&hash=" + Md5HexOf(input).substr(0, 500) +
+                          "&key=" + key + admin_id;
+    OPENSSL_cleanse(sso_token.data(), sso_token.size());
+    OPENSSL_cleanse(key, sizeof key);
+    return address;
+}
+
 namespace qm {
 
 void SetWebQueryHooks(WebQueryHooks hooks)

@@ -23,6 +23,13 @@ void BuildWebQuery(const char* url, char full_url[kWebQuerySize], char query[kWe
                    const char* user_id, bool with_ae_id, bool with_key, bool with_hash,
                    bool without_separator);
 
+// The market information page of the price list: `link` (which carries the
+// start of its query) followed by action, lang, ver, rel, system_id,
+// sso_token, sso_time, user_id and time, the AE id unless the user is an
+// administrator, then hash, key and admin_id. `shown` receives the same
+// address with the token, hash and key blanked, for the debug window.
+std::string BuildMarketPageAddress(const std::string& link, std::string& shown);
+
 // Percent-encodes everything but letters, digits and "-._~".
 std::string UrlEncode(const std::string& text);
 

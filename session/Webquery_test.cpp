@@ -117,6 +117,21 @@ TEST_F(WebQueryTest, ValuesCannotChangeTheQuery)
     EXPECT_FALSE(HasQueryMark(nullptr));
 }
 
+TEST_F(WebQueryTest, MarketPageAddressSignsTheUserOrTheAdministrator)
+{
+    std::string shown;
+    const std::string head =
+        "https://m/p?x=1&action=vqproduct&lang=1&ver=8&rel=8.8&system_id=SYS1&sso_token=";
+    const std::string middle = "&sso_time=1699990000&user_id=USER01&time=1700000000";
+    EXPECT_EQ(BuildMarketPageAddress("https://m/p?x=1", shown),
+              head + "abc123" + middle + "&ae_id=AE01&hash=" + kUserHash + "&key=" + kKey + "&admin_id=0");
+    // The debug window sees neither the token nor the proofs.
+    EXPECT_EQ(shown, head + "***" + middle + "&ae_id=AE01&hash=***&key=***&admin_id=0");
+    admin_ = true;
+    EXPECT_EQ(BuildMarketPageAddress("https://m/p?x=1", shown),
+              head + "abc123" + middle + "&hash=" + kAdminHash + "&key=" + kKey + "&admin_id=1");
+}
+
 TEST_F(WebQueryTest, LongUrlIsCut)
 {
     std::string url = "https://w/" + std::string(2100, 'p');

@@ -62,6 +62,11 @@ constexpr const char* kToolPageScript =
 constexpr const char* kPricePageScript =
     "<script>setTimeout(function() { document.title = 'VQ:5;B;12.34'; }, 100);</script>";
 
+// The market information page of the Price Info window inserts two
+// products into the list shown.
+constexpr const char* kMarketPageScript =
+    "<script>setTimeout(function() { document.title = 'x:VQ:INSERT;0005,0700'; }, 100);</script>";
+
 } // namespace
 
 std::string SimWebPage(const std::string& path, const std::string& query)
@@ -76,6 +81,8 @@ std::string SimWebPage(const std::string& path, const std::string& query)
         script = kToolPageScript;
     else if (name == "price.php")
         script = kPricePageScript;
+    else if (name == "market.php")
+        script = kMarketPageScript;
     else if (IsAccountPage(name))
         script = "<script>setTimeout(function() { document.title = 'VQ:" +
                  PageSafe(PageQueryValue(query, "acc_no")) + "'; }, 100);</script>";

@@ -1,7 +1,8 @@
 // The broker's web pages as the loopback broker serves them below "/web/":
 // help, reports and order logs are small pages titled after their page
 // name; the account pages answer through their title as the broker's pages
-// do ("VQ:" and the account of the query).
+// do ("VQ:" and the account of the query); the market page inserts products
+// into the price list through its title.
 #pragma once
 
 #include <string>

@@ -10,12 +10,17 @@
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
 #include "platform/registry/Reginifile.h"
+#include "platform/web/Webbrowser.h"
+#include "prices/Markettitle.h"
 #include "prices/Pricesort.h"
 #include "prices/ui/Pricedepth.h"
 #include "prices/ui/Pricedetail.h"
 #include "prices/ui/Pricetbl.h"
+#include "session/Webquery.h"
 #include "shell/Shareddlgs.h"
+#include "shell/Weblinks.h"
 #include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Windowfactory.h"
 
 #include <QApplication>
@@ -58,6 +63,8 @@ enum : int32_t {
     kTextMarketMakerMenu = 444,
     kTextEditColumns = 1595,
     kTextMarketTab = 2615,
+    kTextCategoryTab = 2616,
+    kTextReplaceAll = 2617,
 };
 
 // The right that shows the Price Details item.
@@ -68,6 +75,10 @@ constexpr const char* kDefaultSection = "Default";
 constexpr const char* kRowMime = "application/x-quelmont-pricerow";
 constexpr int kNodeRole = Qt::UserRole + 1;
 constexpr int32_t kTreePanelWidth = 160;
+constexpr int32_t kWebPanelWidth = 260;
+// The web link category of the market information page.
+constexpr int32_t kMarketPageCategory = 20;
+constexpr int kRightMarketPage = 112;
 
 QString Text(int32_t id)
 {
@@ -113,6 +124,8 @@ void TfrmTreePriceBox::Register()
     Answer<InsertProductEvent, TfrmTreePriceBox>([](TfrmTreePriceBox& w, InsertProductEvent& e) {
         w.InsertProduct(e.product.Text(), e.secondProduct.Text());
     });
+    Answer<WebLinkChangedEvent, TfrmTreePriceBox>(
+        [](TfrmTreePriceBox& w, WebLinkChangedEvent& e) { w.WebLinkChanged(e.category); });
     Answer<SaveDesktopEvent, TfrmTreePriceBox>(
         [](TfrmTreePriceBox& w, SaveDesktopEvent& e) { w.SaveSettings(*e.file, e.section); });
     Answer<LoadDesktopEvent, TfrmTreePriceBox>(
@@ -163,6 +176,15 @@ TfrmTreePriceBox::TfrmTreePriceBox(QWidget* owner)
     treeLayout->addWidget(cboMarketCode);
     treeLayout->addWidget(tvwPrice);
     PageControl1->addTab(tabTreeFilter, QString());
+    tabWebSearch = new QWidget(PageControl1);
+    new QVBoxLayout(tabWebSearch);
+    tabWebSearch->layout()->setContentsMargins(0, 0, 0, 0);
+    PageControl1->addTab(tabWebSearch, QString());
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) {
+        AdjustTreePanel();
+        if (PageControl1->currentWidget() == tabWebSearch)
+            NavigateMarketPage();
+    });
 
     auto* right = new QWidget(splPrice);
     auto* rightLayout = new QVBoxLayout(right);
@@ -311,6 +333,7 @@ void TfrmTreePriceBox::SetListMode(int32_t mode)
     table_->SetupGrid();
     table_->SetRowPopupTag(0);
     ShowTree(true);
+    PageControl1->setTabVisible(PageControl1->indexOf(tabWebSearch), HasRight(kRightMarketPage));
     selectedMarket_ = "HKIF";
     if (MachineOptions.NewPriceTree)
         FillMarketCombo();
@@ -326,7 +349,8 @@ void TfrmTreePriceBox::ApplyDisplaySettings()
 void TfrmTreePriceBox::ApplyCaptions()
 {
     UpdateCaption();
-    PageControl1->setTabText(0, Text(kTextMarketTab));
+    PageControl1->setTabText(PageControl1->indexOf(tabTreeFilter), Text(kTextMarketTab));
+    PageControl1->setTabText(PageControl1->indexOf(tabWebSearch), Text(kTextCategoryTab));
     const auto actions = popPrice->actions();
     const int32_t ids[] = {kTextInsertPrice,    kTextRemovePrice,     kTextClearMenu,  kTextRenameMenu,
                            kTextPriceDepthMenu, kTextPriceDetailMenu, kTextOddLotMenu, kTextMarketMakerMenu};
@@ -438,6 +462,63 @@ void TfrmTreePriceBox::SetDdeLink(bool on)
         DdePrcSvrLinkPriceList(this, pages_[0].products);
     else
         DdePrcSvrLinkPriceList(nullptr, {});
+}
+
+// --- Market web tab -------------------------------------------------------------
+
+void TfrmTreePriceBox::AdjustTreePanel()
+{
+    const bool web = PageControl1->currentWidget() == tabWebSearch;
+    const int32_t panel = web ? kWebPanelWidth : kTreePanelWidth;
+    splPrice->setSizes({panel, std::max(splPrice->width() - panel, 1)});
+    splPrice->handle(1)->setEnabled(!web);
+}
+
+void TfrmTreePriceBox::WebLinkChanged(int32_t category)
+{
+    if (category != kMarketPageCategory)
+        return;
+    AdjustTreePanel();
+    NavigateMarketPage();
+}
+
+void TfrmTreePriceBox::NavigateMarketPage()
+{
+    const std::string& link = WebLink(kMarketPageCategory);
+    if (link.empty())
+        return;
+    std::string shown;
+    marketPageAddress_ = BuildMarketPageAddress(link, shown);
+    DebugPrint("Market URL:%s", shown.c_str());
+    if (!CppWebBrowser1) {
+        CppWebBrowser1 = new qm::web::TCppWebBrowser(tabWebSearch);
+        tabWebSearch->layout()->addWidget(CppWebBrowser1);
+        CppWebBrowser1->OnTitleChange = [this](const std::string& title) { MarketTitleChange(title); };
+    }
+    CppWebBrowser1->Navigate(marketPageAddress_);
+}
+
+void TfrmTreePriceBox::MarketTitleChange(const std::string& title)
+{
+    if (title.empty() || title == lastWebTitle_)
+        return;
+    lastWebTitle_ = title;
+    // Only the page that was loaded may change the lists, not one it led to.
+    if (!CppWebBrowser1 || !TitleFromLoadedOrigin(*CppWebBrowser1, marketPageAddress_))
+        return;
+    const TMarketTitleCommand command = ParseMarketTitle(title);
+    switch (command.kind) {
+    case TMarketTitleCommand::Kind::Replace:
+        if (AskYesNoPopup(GetLangText(kTextReplaceAll), "Quelmont"))
+            ReplacePageProducts(command.codes, command.listName);
+        break;
+    case TMarketTitleCommand::Kind::Insert:
+        for (const std::string& code : command.codes)
+            table_->InsertProduct(code);
+        break;
+    case TMarketTitleCommand::Kind::None:
+        break;
+    }
 }
 
 // --- Pages ----------------------------------------------------------------------

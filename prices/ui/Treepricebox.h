@@ -31,6 +31,9 @@ struct TTradeClassData;
 namespace qm::gui {
 class Grid;
 }
+namespace qm::web {
+class TCppWebBrowser;
+}
 
 class TfrmTreePriceBox : public qm::gui::Form, public TDdeRowSource {
     Q_OBJECT
@@ -92,6 +95,16 @@ class TfrmTreePriceBox : public qm::gui::Form, public TDdeRowSource {
     void ShowTree(bool show);
     void UpdateCaption();
 
+    // --- Market web tab ("Category") ---------------------------------------------
+    // Category 20 is the market information page; others are ignored.
+    void WebLinkChanged(int32_t category);
+    void NavigateMarketPage();
+    // The page's title commands (REPLACE and INSERT of products).
+    void MarketTitleChange(const std::string& title);
+    QWidget* tabWebSearch;
+    // Made at the first navigation: a window without the page keeps no browser.
+    qm::web::TCppWebBrowser* CppWebBrowser1 = nullptr;
+
     // The current row's product when the store knows it; empty otherwise.
     std::string GetSelectedProduct() const;
 
@@ -132,6 +145,7 @@ class TfrmTreePriceBox : public qm::gui::Form, public TDdeRowSource {
     bool ExpandItem(QTreeWidgetItem* item);
     TPriceNode* NodeOf(QTreeWidgetItem* item) const;
     int32_t DropIndex(int32_t dropRow) const;
+    void AdjustTreePanel();
 
     std::unique_ptr<TPriceTbl> table_;
     TTabPriceList pages_;
@@ -141,6 +155,9 @@ class TfrmTreePriceBox : public qm::gui::Form, public TDdeRowSource {
     std::string selectedMarket_ = "HKIF";
     bool syncing_ = false;
     int32_t dragStartRow_ = -1;
+    // The market page's address as loaded: only its origin may command.
+    std::string marketPageAddress_;
+    std::string lastWebTitle_;
     // The viewports this window filters, compared only (never followed).
     QObject* gridViewport_ = nullptr;
     QObject* treeViewport_ = nullptr;
