@@ -2,6 +2,7 @@
 
 #include "core/Commonio.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QJsonArray>
 #include <QJsonDocument>

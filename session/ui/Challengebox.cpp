@@ -1,5 +1,6 @@
 #include "session/ui/Challengebox.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>

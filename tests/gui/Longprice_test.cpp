@@ -13,6 +13,7 @@
 #include "tests/gui/Pricewindowsim.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QPointer>
 #include <QToolButton>
 

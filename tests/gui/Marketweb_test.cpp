@@ -18,6 +18,7 @@
 #include "tests/gui/Simwebservice.h"
 
 #include <QMdiArea>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -118,7 +119,7 @@ TEST_F(MarketWebTab, ThePageInsertsItsProductsIntoTheListShown)
 TEST_F(MarketWebTab, AReplacementIsAskedAndTheSameTitleActsOnce)
 {
     UserRights.Set(112, true);
-    OnWebCategory((web_.Base() + "/web/market.php").c_str(), 20);
+    OnWebCategory((web_.Base() + "/web/market.php?src=qm").c_str(), 20);
     TfrmTreePriceBox& window = Open();
     ShowWebTab();
     ASSERT_TRUE(web_.ServeUntil([&] { return window.Table().Products().size() == 2; }));

@@ -3,6 +3,7 @@
 // a resting order is changed and deleted from the change dialog.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>

@@ -15,6 +15,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
