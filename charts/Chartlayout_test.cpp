@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 constexpr time_t kTen = 1765677600; // 2025-12-14 10:00:00 in Hong Kong
