@@ -5,15 +5,20 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 
 #include <openssl/crypto.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "core/Commonio.h"
 #include "core/Httport.h"
@@ -29,6 +34,7 @@
 #include "platform/ini/Inifile.h"
 #include "platform/registry/Regstore.h"
 #include "platform/web/Webbrowser.h"
+#include "session/Cloudstate.h"
 #include "session/Demologin.h"
 #include "session/Loginreq.h"
 #include "session/Loginsettings.h"
@@ -37,6 +43,7 @@
 #include "session/ui/Proxysettingbox.h"
 
 QPointer<TfrmLoginBox> frmLoginBox;
+TLoginBoxHooks LoginBoxHooks;
 
 namespace {
 
@@ -56,6 +63,9 @@ enum : int32_t {
     kTextInvalidHost = 1254,
     kTextInvalidUserId = 1255,
     kTextInvalidPassword = 1256,
+    kTextDisclaimerMissing = 1257,
+    kTextTapToAccept = 1258,
+    kTextDisclaimerLink = 1259,
     kTextLang = 1260,
     kTextResetPassword = 1261,
     kTextTrial = 1262,
@@ -85,6 +95,28 @@ constexpr int kDemoAnswerPollMs = 50;
 // The trial button sits on the help button's row when that is hidden.
 constexpr int kDemoTopWithHelp = 3;
 constexpr int kDemoTopAlone = 31;
+constexpr int kDialogWidth = 392;
+constexpr int kWebLoginHeight = 122;
+constexpr int kDisclaimerHeight = 133;
+constexpr int kMinDisclaimerHeight = 22;
+constexpr int kStatusHeight = 24;
+// A main window at most this high is a small screen: the disclaimer shrinks
+// to one line there.
+constexpr int kSmallScreenHeight = 720;
+constexpr size_t kLoginPageMax = 499;
+
+// A page file counts only when it exists and is not empty.
+bool IsPageFile(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error) && std::filesystem::file_size(path, error) > 0 &&
+           !error;
+}
+
+std::string FileAddress(const std::string& path)
+{
+    return QUrl::fromLocalFile(QString::fromStdString(path)).toString().toStdString();
+}
 
 std::string Utf8(const QString& text)
 {
@@ -125,9 +157,8 @@ TfrmLoginBox::TfrmLoginBox(QWidget* owner)
             .systemMenuOnly = true},
            owner)
 {
-    SetClientSize(392, 330);
-
-    pnlHost = Place(new QWidget(this), 0, 0, 392, 96);
+    pnlLogin = Place(new QWidget(this), 0, 0, kDialogWidth, 0);
+    pnlHost = Place(new QWidget(pnlLogin), 0, 0, 392, 96);
     pnlServer = Place(new QWidget(pnlHost), 0, 0, 392, 32);
     lblChangeServer = NewPlainLabel("", pnlServer, 12, 8);
     cboChangeServer = Place(new QComboBox(pnlServer), 110, 4, 170, 24);
@@ -159,8 +190,9 @@ TfrmLoginBox::TfrmLoginBox(QWidget* owner)
     chkUseProxy = NewCheckBox(pnlHosts, 210, 36, 24);
     btnProxy = Place(new QPushButton(pnlHosts), 236, 34, 80, 24);
 
-    lblUserId = NewPlainLabel("", this, 12, 108);
-    cboUserId = Place(new QComboBox(this), 110, 104, 180, 24);
+    pnlInputs = Place(new QWidget(pnlLogin), 0, 96, 392, 210);
+    lblUserId = NewPlainLabel("", pnlInputs, 12, 12);
+    cboUserId = Place(new QComboBox(pnlInputs), 110, 8, 180, 24);
     cboUserId->setEditable(true);
     cboUserId->setMaxVisibleItems(5);
     cboUserId->setInsertPolicy(QComboBox::NoInsert);
@@ -171,24 +203,24 @@ TfrmLoginBox::TfrmLoginBox(QWidget* owner)
         edit->setText(text.toUpper());
         edit->setCursorPosition(cursor);
     });
-    chkLoadUserId = NewCheckBox(this, 300, 106, 90);
-    lblPassword = NewPlainLabel("", this, 12, 140);
-    txtPassword = Place(new QLineEdit(this), 110, 136, 180, 24);
+    chkLoadUserId = NewCheckBox(pnlInputs, 300, 10, 90);
+    lblPassword = NewPlainLabel("", pnlInputs, 12, 44);
+    txtPassword = Place(new QLineEdit(pnlInputs), 110, 40, 180, 24);
     txtPassword->setEchoMode(QLineEdit::Password);
     txtPassword->setMaxLength(kPasswordLength);
-    aclForgotPsw = NewPlainLabel("", this, 300, 140);
+    aclForgotPsw = NewPlainLabel("", pnlInputs, 300, 44);
     aclForgotPsw->setTextFormat(Qt::RichText);
     aclForgotPsw->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     aclForgotPsw->hide();
-    chkAutoRelogin = NewCheckBox(this, 110, 168, 200);
+    chkAutoRelogin = NewCheckBox(pnlInputs, 110, 72, 200);
     chkAutoRelogin->setChecked(true);
-    lblLang = NewPlainLabel("", this, 12, 200);
-    tbcLang = Place(new QTabBar(this), 110, 196, 270, 26);
+    lblLang = NewPlainLabel("", pnlInputs, 12, 104);
+    tbcLang = Place(new QTabBar(pnlInputs), 110, 100, 270, 26);
     tbcLang->setExpanding(false);
     for (int i = 0; i < 3; ++i)
         tbcLang->addTab(QString());
 
-    pnlBottom = Place(new QWidget(this), 0, 232, 392, 72);
+    pnlBottom = Place(new QWidget(pnlInputs), 0, 136, 392, 72);
     btnLogin = Place(new QPushButton(pnlBottom), 110, 6, 140, 28);
     btnCancel = Place(new QPushButton(pnlBottom), 260, 6, 120, 28);
     chkSingle = NewCheckBox(pnlBottom, 110, 42, 200);
@@ -198,8 +230,21 @@ TfrmLoginBox::TfrmLoginBox(QWidget* owner)
     tmrDemoAnswer = new QTimer(this);
     tmrDemoAnswer->setInterval(kDemoAnswerPollMs);
 
+    pnlMemo = Place(new QWidget(pnlLogin), 0, 306, kDialogWidth, kDisclaimerHeight);
+    mmoDisclaimer = Place(new QPlainTextEdit(pnlMemo), 8, 0, kDialogWidth - 16, kDisclaimerHeight - 4);
+    mmoDisclaimer->setReadOnly(true);
+    mmoDisclaimer->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    pnlWeb = Place(new QWidget(pnlMemo), 8, 0, kDialogWidth - 16, kDisclaimerHeight - 4);
+    pnlWeb->hide();
+    pnlMinMeno = Place(new QWidget(pnlMemo), 0, 0, kDialogWidth, kMinDisclaimerHeight);
+    pnlMinMeno->hide();
+    lblInfo = NewPlainLabel("", pnlMinMeno, 12, 3);
+    lblMinDisclaimer = NewPlainLabel("", pnlMinMeno, 12, 3);
+    lblMinDisclaimer->setTextFormat(Qt::RichText);
+    lblMinDisclaimer->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+
     sbStatus = new StatusBar(this);
-    sbStatus->setGeometry(0, 306, 392, 24);
+    sbStatus->setGeometry(0, 306, 392, kStatusHeight);
     sbStatus->setSizeGripEnabled(false);
     lblStatus = NewPlainLabel("", sbStatus, 3, 4);
     lblStatus->setGeometry(3, 4, sbStatus->width() - 1, 15);
@@ -224,7 +269,12 @@ TfrmLoginBox::TfrmLoginBox(QWidget* owner)
     connect(btnSeekHelp, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSeekHelpClick(); }); });
     connect(aclForgotPsw, &QLabel::linkActivated, this, [this] { qm::web::OpenWebLink(resetUrl_); });
     connect(tmrDemoAnswer, &QTimer::timeout, this, [this] { RunGuarded([this] { tmrDemoAnswerTimer(); }); });
+    connect(lblMinDisclaimer, &QLabel::linkActivated, this, [] {
+        if (LoginBoxHooks.showDisclaimer)
+            LoginBoxHooks.showDisclaimer();
+    });
     ApplyLanguageTexts();
+    LayoutPanels();
 }
 
 TfrmLoginBox::~TfrmLoginBox()
@@ -269,6 +319,7 @@ void TfrmLoginBox::FormShow()
     ShowServerChoice(ServerNav.useManualServer, ServerNav.manualServerIndex);
     FillProfiles(LoginSettings.saveProfileName);
     ReadLoginHome();
+    Arrange();
     NewDemoRequest();
     DebugPrint("PublicFolder:%s", qm::RegistryFolder().c_str());
 }
@@ -308,6 +359,18 @@ void TfrmLoginBox::ApplyLanguageTexts()
     tbcLang->setTabText(0, LangText(kTextEnglish));
     tbcLang->setTabText(1, LangText(kTextTraditional));
     tbcLang->setTabText(2, LangText(kTextSimplified));
+    // A label shows "&&" as it stands; the button's caption means one "&".
+    lblInfo->setText(LangText(kTextTapToAccept).replace(QStringLiteral("&&"), QStringLiteral("&")));
+    lblInfo->adjustSize();
+    lblMinDisclaimer->setText(
+        QStringLiteral("<a href=\"#\">%1</a>").arg(LangText(kTextDisclaimerLink).toHtmlEscaped()));
+    lblMinDisclaimer->adjustSize();
+    // The link follows the text on its line, or starts the next when the
+    // language's text leaves no room.
+    const bool sameLine = lblInfo->x() + lblInfo->width() + 4 + lblMinDisclaimer->width() <= kDialogWidth - 8;
+    lblMinDisclaimer->move(sameLine ? lblInfo->x() + lblInfo->width() + 4 : lblInfo->x(),
+                           sameLine ? lblInfo->y() : lblInfo->y() + lblInfo->height() + 2);
+    pnlMinMeno->resize(kDialogWidth, lblMinDisclaimer->y() + lblMinDisclaimer->height() + 3);
     FitTexts(this);
 }
 
@@ -356,6 +419,7 @@ void TfrmLoginBox::ShowServerPanel()
     pnlProfile->move(0, top);
     pnlHosts->move(0, top + pnlProfile->height());
     pnlHost->resize(pnlHost->width(), top + pnlProfile->height() + pnlHosts->height());
+    LayoutPanels();
     if (!shown) {
         chkAutoNav->setChecked(false);
         cboChangeServer->setCurrentIndex(-1);
@@ -395,6 +459,7 @@ void TfrmLoginBox::ApplyLanguage()
     ApplyLanguageTexts();
     FillProfiles(FindSection());
     ReadLoginHome();
+    Arrange();
 }
 
 // ---- Status, as the login state machine reports it ----
@@ -738,20 +803,32 @@ int32_t TfrmLoginBox::ReadLoginHome()
         return -1;
     }
     const std::string demo = ini.ReadString(section, "DemoLogin", "");
-    SetHomeLinks(ini.ReadString(section, "HomeHelp", ""), demo, ini.ReadString(section, "LoginSysName", ""),
-                 ini.ReadString(section, "ResetPsw", ""));
+    SetHomeLinks(ini.ReadString(section, "HomeHelp", ""), demo, ini.ReadString(section, "LoginLogo", ""),
+                 ini.ReadString(section, "LoginSysName", ""), ini.ReadString(section, "ResetPsw", ""));
     DebugPrint("Set Demo Login : ReadLoginHome : ---------");
     DebugPrint("Set Demo Login : ReadLoginHome : %s", demo.c_str());
     return 0;
 }
 
-void TfrmLoginBox::SetHomeLinks(const std::string& help, const std::string& demo, const std::string& systemId,
-                                const std::string& reset)
+void TfrmLoginBox::SetHomeLinks(const std::string& help, const std::string& demo, const std::string& page,
+                                const std::string& systemId, const std::string& reset)
 {
     const int32_t lang = CurrentLanguage();
     helpUrl = qm::HomeLinkUrl(help, systemId, lang);
     btnSeekHelp->setVisible(!helpUrl.empty());
     SetDemoLink(demo, systemId);
+    loginPageUrl_ = qm::HomeLinkUrl(page, systemId, lang);
+    if (!loginPageUrl_.empty()) {
+        char version[32];
+        std::snprintf(version, sizeof version, "&app_ver=%g", kTerminalVersion);
+        loginPageUrl_ += version;
+    }
+    // An address that does not fit the page's buffer is not loaded half.
+    if (loginPageUrl_.size() > kLoginPageMax) {
+        WriteLog("Login page address too long");
+        loginPageUrl_.clear();
+    }
+    LoadLoginPage();
     resetUrl_ = qm::HomeLinkUrl(reset, systemId, lang);
     aclForgotPsw->setVisible(!resetUrl_.empty());
     ApplyLanguageTexts();
@@ -796,6 +873,112 @@ void TfrmLoginBox::DemoLoginInfo(qm::TDemoAccount& account)
     demoLogin_ = true;
     LoginSettings.singleMode = chkSingle->isChecked();
     qm::ApplyDemoAccount(account, chkAutoRelogin->isChecked(), chkDefPort80->isChecked());
+}
+
+// ---- Login page, disclaimer and size ----
+
+void TfrmLoginBox::LoadLoginPage()
+{
+    std::string page = loginPageUrl_;
+    if (page.empty()) {
+        const std::string file = GetExePath() + "login" + std::to_string(CurrentLanguage()) + ".htm";
+        if (IsPageFile(file))
+            page = FileAddress(file);
+    }
+    webLoginShown_ = !page.empty();
+    if (webLoginShown_ && !webLogin) {
+        webLogin = new qm::web::TCppWebBrowser(this);
+        webLogin->setGeometry(0, 0, kDialogWidth, kWebLoginHeight);
+        webLogin->OnStatusTextChange = [this](const std::string& text) { webStatusText = text; };
+        // A page's new window opens the link under the pointer in the desktop's browser.
+        webLogin->OnNewWindow = [this]() -> qm::web::TCppWebBrowser* {
+            if (!webStatusText.empty())
+                qm::web::OpenWebLink(webStatusText);
+            return nullptr;
+        };
+    }
+    if (webLogin)
+        webLogin->setVisible(webLoginShown_);
+    LayoutPanels();
+    if (webLoginShown_) {
+        webLogin->Navigate("about:blank");
+        webLogin->Navigate(page);
+    }
+}
+
+void TfrmLoginBox::Arrange()
+{
+    const QWidget* main = MainForm();
+    const bool small = !main || main->height() <= kSmallScreenHeight;
+    pnlMinMeno->setVisible(small);
+    mmoDisclaimer->setVisible(false);
+    pnlWeb->setVisible(false);
+    pnlMemo->resize(pnlMemo->width(), small ? pnlMinMeno->height() : kDisclaimerHeight);
+    LoadLoginPage();
+    if (!small)
+        LoadDisclaimer();
+}
+
+// The first that exists: the system's page in the data folder, the broker's
+// disclaimer address, a page beside the program, the text file.
+void TfrmLoginBox::LoadDisclaimer()
+{
+    const int32_t lang = CurrentLanguage();
+    const std::string dataPage = GetDataFolder() + "/" + qm::SafeSystemId(LoginSettings.profileSystemId) +
+                                 "_disclaimer" + std::to_string(lang) + ".html";
+    const std::string base = LoginBoxHooks.disclaimerBaseAddress ? LoginBoxHooks.disclaimerBaseAddress() : "";
+    const std::string programPage = GetExePath() + "disclaimer" + std::to_string(lang) + ".html";
+    if (!GetDataFolder().empty() && IsPageFile(dataPage))
+        ShowWebDisclaimer(FileAddress(dataPage));
+    else if (!base.empty())
+        ShowWebDisclaimer(base + "/disclaimer.php?langid=" + std::to_string(lang));
+    else if (IsPageFile(programPage))
+        ShowWebDisclaimer(FileAddress(programPage));
+    else
+        ShowTextDisclaimer();
+}
+
+void TfrmLoginBox::ShowWebDisclaimer(const std::string& address)
+{
+    if (!webDisclaimer) {
+        webDisclaimer = new qm::web::TCppWebBrowser(pnlWeb);
+        webDisclaimer->setGeometry(0, 0, pnlWeb->width(), pnlWeb->height());
+        webDisclaimer->OnDocumentComplete = [this](bool ok) {
+            if (!ok)
+                ShowTextDisclaimer();
+        };
+    }
+    mmoDisclaimer->hide();
+    pnlWeb->show();
+    webDisclaimer->Navigate(address);
+}
+
+void TfrmLoginBox::ShowTextDisclaimer()
+{
+    pnlWeb->hide();
+    mmoDisclaimer->show();
+    const std::string file = "disclaimer" + std::to_string(CurrentLanguage()) + ".txt";
+    std::ifstream in(file);
+    if (!in) {
+        mmoDisclaimer->setPlainText(LangText(kTextDisclaimerMissing));
+        return;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    mmoDisclaimer->setPlainText(QString::fromUtf8(text.str()));
+}
+
+// Login page on top, then the inputs (the server row only when shown) and
+// the disclaimer, then the status line.
+void TfrmLoginBox::LayoutPanels()
+{
+    pnlInputs->move(0, pnlHost->height());
+    pnlMemo->move(0, pnlInputs->y() + pnlInputs->height());
+    pnlLogin->resize(kDialogWidth, pnlMemo->y() + pnlMemo->height());
+    const int top = webLoginShown_ ? kWebLoginHeight : 0;
+    pnlLogin->move(0, top);
+    sbStatus->move(0, top + pnlLogin->height());
+    SetClientSize(kDialogWidth, sbStatus->y() + kStatusHeight);
 }
 
 void TfrmLoginBox::btnSeekHelpClick()

@@ -7,10 +7,11 @@
 //
 // The profile's home values add the trial (demo) login, whose account comes
 // from the broker's demo service, and the help and reset-password pages,
-// which open in the desktop's browser. Not offered here because the modules
-// behind them do not exist: the login web page, the disclaimer pane, the
-// proxy settings dialog and cloud profiles. The server row shows the
-// profile's manual server groups when it offers them.
+// which open in the desktop's browser. Above the inputs the broker's login
+// page is shown when the profile or a file beside the program has one; below
+// them the disclaimer (a page, or a text file), or on small screens one line
+// that opens the disclaimer window. The server row shows the profile's
+// manual server groups when it offers them.
 #pragma once
 
 #include "platform/gui/Form.h"
@@ -19,6 +20,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,6 +28,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QTabBar;
 class QTimer;
@@ -42,6 +45,10 @@ namespace qm::gui {
 class PopupMenu;
 class StatusBar;
 } // namespace qm::gui
+
+namespace qm::web {
+class TCppWebBrowser;
+} // namespace qm::web
 
 class TfrmLoginBox : public qm::gui::Form, public TLoginStatusSink {
     Q_OBJECT
@@ -64,7 +71,9 @@ class TfrmLoginBox : public qm::gui::Form, public TLoginStatusSink {
     int32_t StatusCode() const { return statusCode_; }
     QString StatusText() const;
 
-    // Published components.
+    // Published components. The browsers are made when a page first needs them.
+    qm::web::TCppWebBrowser* webLogin = nullptr;
+    QWidget* pnlLogin;
     QWidget* pnlHost;
     QWidget* pnlServer;
     QLabel* lblChangeServer;
@@ -85,6 +94,7 @@ class TfrmLoginBox : public qm::gui::Form, public TLoginStatusSink {
     QCheckBox* chkDefPort80;
     QCheckBox* chkUseProxy;
     QPushButton* btnProxy;
+    QWidget* pnlInputs;
     QLabel* lblUserId;
     QComboBox* cboUserId;
     QCheckBox* chkLoadUserId;
@@ -100,6 +110,13 @@ class TfrmLoginBox : public qm::gui::Form, public TLoginStatusSink {
     QCheckBox* chkSingle;
     QPushButton* btnDemoLogin;
     QPushButton* btnSeekHelp;
+    QWidget* pnlMemo;
+    QPlainTextEdit* mmoDisclaimer;
+    QWidget* pnlWeb;
+    qm::web::TCppWebBrowser* webDisclaimer = nullptr;
+    QWidget* pnlMinMeno;
+    QLabel* lblInfo;
+    QLabel* lblMinDisclaimer;
     // Delivers the demo service's answer while the request runs.
     QTimer* tmrDemoAnswer;
     qm::gui::StatusBar* sbStatus;
@@ -151,10 +168,19 @@ class TfrmLoginBox : public qm::gui::Form, public TLoginStatusSink {
 
     // The profile's home values: help and reset-password pages, demo service.
     int32_t ReadLoginHome();
-    void SetHomeLinks(const std::string& help, const std::string& demo, const std::string& systemId,
-                      const std::string& reset);
+    void SetHomeLinks(const std::string& help, const std::string& demo, const std::string& page,
+                      const std::string& systemId, const std::string& reset);
     void SetDemoLink(const std::string& url, const std::string& systemId);
     void NewDemoRequest();
+
+    // The login page above the inputs, the disclaimer below them and the
+    // dialog's height, by the main window's height.
+    void LoadLoginPage();
+    void Arrange();
+    void LoadDisclaimer();
+    void ShowWebDisclaimer(const std::string& address);
+    void ShowTextDisclaimer();
+    void LayoutPanels();
 
     int32_t statusCode_ = 0;
     std::string hostList_;
@@ -163,11 +189,23 @@ class TfrmLoginBox : public qm::gui::Form, public TLoginStatusSink {
     std::string demoSystemId;
     std::string helpUrl;
     std::string resetUrl_;
+    std::string loginPageUrl_;
+    // The address under the pointer in the login page.
+    std::string webStatusText;
+    bool webLoginShown_ = false;
     std::unique_ptr<qm::TDemoLogin> demoRequest;
     bool demoLogin_ = false;
 };
 
 extern QPointer<TfrmLoginBox> frmLoginBox;
+
+// What the dialog asks of the shell: the base address of the broker's
+// disclaimer pages for the chosen system, and the disclaimer window.
+struct TLoginBoxHooks {
+    std::function<std::string()> disclaimerBaseAddress;
+    std::function<void()> showDisclaimer;
+};
+extern TLoginBoxHooks LoginBoxHooks;
 
 // Creates the login dialog right after the main window, which owns it; the
 // program's install makes it the login's dialog.

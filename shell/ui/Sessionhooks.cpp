@@ -23,6 +23,7 @@
 #include "session/Loginreq.h"
 #include "session/Multiswitch.h"
 #include "session/Switchsystem.h"
+#include "session/ui/Loginbox.h"
 #include "shell/Businessdate.h"
 #include "shell/Profile.h"
 #include "shell/Screenlock.h"
@@ -170,6 +171,8 @@ void InstallSessionHooks()
             frmMain->ScheduleUpgradeCheck(false);
     };
     ProfileHooks().refreshWebPanes = RefreshWebPanes;
+    LoginBoxHooks.disclaimerBaseAddress = [] { return ProfileLinks.disclaimerLink; };
+    LoginBoxHooks.showDisclaimer = [] { qm::wm::ShowDisclaimer(); };
     LinkCheckHooks.requestShowLogin = [] {
         if (frmMain)
             frmMain->RequestShowLogin();

@@ -664,4 +664,105 @@ TEST_F(LoginBoxTrialTest, HomeValuesPlaceTheButtonsAndLinksOpenOnlyWebAddresses)
     });
 }
 
+// The login page above the inputs and the disclaimer below them, by the
+// main window's height; the page and the disclaimer come from the profile,
+// the data folder or the text file in the working folder.
+class LoginBoxPagesTest : public LoginBoxTrialTest {
+  protected:
+    void SetUp() override
+    {
+        LoginBoxTrialTest::SetUp();
+        char pattern[] = "/tmp/qm-loginpages-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        saved_ = std::filesystem::current_path();
+        std::filesystem::current_path(folder_);
+        main_.resize(800, 721);
+        SetMainForm(&main_);
+        const std::string origin = qm::web::WebOrigin(web_->Base());
+        qm::web::WebHooks().policy = [origin] {
+            qm::web::TNavPolicy policy;
+            policy.httpsHosts = {origin};
+            return policy;
+        };
+    }
+    void TearDown() override
+    {
+        qm::web::WebHooks().policy = nullptr;
+        LoginBoxHooks.disclaimerBaseAddress = nullptr;
+        SetMainForm(nullptr);
+        std::filesystem::current_path(saved_);
+        std::filesystem::remove_all(folder_);
+        LoginBoxTrialTest::TearDown();
+    }
+    void WritePageProfile(const std::string& page)
+    {
+        WriteProfiles("[SYSDLG Sim]\nName=Sim Broker\nLoginSysName=SYSDLG\nHost=" + Host() +
+                      "\nLoginLogo=" + page + "\n\n[OTHER]\nName=Other\n");
+        LoginSettings.saveProfileName = "SYSDLG Sim";
+    }
+    int Height() const { return dialog_->ClientHeight(); }
+
+    std::filesystem::path folder_;
+    std::filesystem::path saved_;
+    QWidget main_;
+};
+
+TEST_F(LoginBoxPagesTest, TheProfilesLoginPageShowsAboveTheInputs)
+{
+    WritePageProfile(web_->Base() + "/web/login.php");
+    ShowWith([this] {
+        ASSERT_NE(dialog_->webLogin, nullptr);
+        EXPECT_TRUE(Shown(dialog_->webLogin));
+        EXPECT_EQ(dialog_->pnlLogin->y(), dialog_->webLogin->height());
+        ASSERT_TRUE(PollUntil([this] { return dialog_->webLogin->DocumentTitle() == "Sim login.php"; }));
+        EXPECT_TRUE(dialog_->webLogin->LocationURL().starts_with(
+            web_->Base() + "/web/login.php?system_id=SYSDLG&langid=0&app_id=3&app_rel="))
+            << dialog_->webLogin->LocationURL();
+        EXPECT_NE(dialog_->webLogin->LocationURL().find("&app_ver=1"), std::string::npos);
+        const int withPage = Height();
+
+        // A profile without a page hides it, and the dialog shrinks by its height.
+        Choose("Other");
+        EXPECT_FALSE(Shown(dialog_->webLogin));
+        EXPECT_EQ(dialog_->pnlLogin->y(), 0);
+        EXPECT_EQ(Height(), withPage - dialog_->webLogin->height());
+    });
+}
+
+TEST_F(LoginBoxPagesTest, TheDisclaimerFollowsTheScreenAndItsSource)
+{
+    // A large screen without any disclaimer names the missing file.
+    ShowWith([this] {
+        EXPECT_FALSE(Shown(dialog_->pnlMinMeno));
+        EXPECT_TRUE(Shown(dialog_->mmoDisclaimer));
+        EXPECT_EQ(dialog_->mmoDisclaimer->toPlainText(),
+                  QStringLiteral("Disclaimer file is missing, please contact your AE!"));
+    });
+    std::ofstream("disclaimer0.txt") << "Trading carries risk.";
+    ShowWith([this] {
+        EXPECT_EQ(dialog_->mmoDisclaimer->toPlainText(), QStringLiteral("Trading carries risk."));
+    });
+
+    // The broker's address comes before the text file.
+    LoginBoxHooks.disclaimerBaseAddress = [this] { return web_->Base() + "/web"; };
+    ShowWith([this] {
+        EXPECT_FALSE(Shown(dialog_->mmoDisclaimer));
+        ASSERT_TRUE(Shown(dialog_->pnlWeb));
+        ASSERT_TRUE(
+            PollUntil([this] { return dialog_->webDisclaimer->DocumentTitle() == "Sim disclaimer.php"; }));
+    });
+
+    // A main window of 720 is a small screen: one line, no disclaimer loaded.
+    int large = 0;
+    ShowWith([&] { large = Height(); });
+    main_.resize(800, 720);
+    ShowWith([&] {
+        EXPECT_TRUE(Shown(dialog_->pnlMinMeno));
+        EXPECT_FALSE(Shown(dialog_->mmoDisclaimer));
+        EXPECT_FALSE(Shown(dialog_->pnlWeb));
+        EXPECT_LT(Height(), large);
+    });
+}
+
 } // namespace
