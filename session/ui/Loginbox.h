@@ -65,6 +65,8 @@ class TfrmLoginBox : public qm::gui::Form, public TLoginStatusSink {
     void OnLoginRequest() override;
     // From an accepted demo answer to the next Login press.
     bool IsDemoLogin() const override { return demoLogin_; }
+    // The profile's login page as the dialog loads it; empty without one.
+    const std::string& LoginPageAddress() const { return loginPageUrl_; }
     // Writes the server groups into the chosen profile's section.
     void WriteManualServers();
 

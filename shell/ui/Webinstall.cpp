@@ -7,6 +7,7 @@
 #include "session/Certcheck.h"
 #include "session/Cloudstate.h"
 #include "session/Loginreq.h"
+#include "session/ui/Loginbox.h"
 #include "shell/Datachg.h"
 #include "shell/Profile.h"
 #include "shell/Weblinks.h"
@@ -62,8 +63,17 @@ qm::web::TNavPolicy WebNavPolicy()
           &ProfileLinks.eLearningPage, &ProfileLinks.toolKitBase, &CloudState.brokerPortalLink})
         AddHttpsOrigin(policy, *link);
     AddHttpsOrigin(policy, QuoteSiteHost());
+    // The login dialog's page and disclaimer: the profile's login page and
+    // the broker's disclaimer pages, or the page files beside the program.
+    AddHttpsOrigin(policy, ProfileLinks.disclaimerLink);
+    if (frmLoginBox)
+        AddHttpsOrigin(policy, frmLoginBox->LoginPageAddress());
     policy.httpHosts = HttpHostsSetting();
     policy.ownFiles = {GetExePath() + kWebOrderPageFile};
+    for (const char* language : {"0", "1", "2"}) {
+        policy.ownFiles.push_back(GetExePath() + "login" + language + ".htm");
+        policy.ownFiles.push_back(GetExePath() + "disclaimer" + language + ".html");
+    }
     policy.reportFolder = GetDataFolder();
     return policy;
 }

@@ -3,6 +3,8 @@
 // a wrong password and the other failures show why and leave the dialog
 // usable; the profile file follows the user's choices.
 #include "session/ui/Loginbox.h"
+#include "shell/Profile.h"
+#include "shell/ui/Webinstall.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -679,16 +681,15 @@ class LoginBoxPagesTest : public LoginBoxTrialTest {
         std::filesystem::current_path(folder_);
         main_.resize(800, 721);
         SetMainForm(&main_);
-        const std::string origin = qm::web::WebOrigin(web_->Base());
-        qm::web::WebHooks().policy = [origin] {
-            qm::web::TNavPolicy policy;
-            policy.httpsHosts = {origin};
-            return policy;
-        };
+        InstallWebWindows();
+        // The program's one login dialog, whose page the navigation admits.
+        frmLoginBox = dialog_.get();
     }
     void TearDown() override
     {
-        qm::web::WebHooks().policy = nullptr;
+        frmLoginBox = nullptr;
+        qm::web::WebHooks() = {};
+        ProfileLinks.disclaimerLink.clear();
         LoginBoxHooks.disclaimerBaseAddress = nullptr;
         SetMainForm(nullptr);
         std::filesystem::current_path(saved_);
@@ -720,6 +721,9 @@ TEST_F(LoginBoxPagesTest, TheProfilesLoginPageShowsAboveTheInputs)
             web_->Base() + "/web/login.php?system_id=SYSDLG&langid=0&app_id=3&app_rel="))
             << dialog_->webLogin->LocationURL();
         EXPECT_NE(dialog_->webLogin->LocationURL().find("&app_ver=1"), std::string::npos);
+        // Only the page's own site is admitted beside the broker's.
+        EXPECT_EQ(qm::web::DecideNavigation(WebNavPolicy(), "https://outside.invalid/login.php", false),
+                  qm::web::TNavDecision::Refuse);
         const int withPage = Height();
 
         // A profile without a page hides it, and the dialog shrinks by its height.
@@ -745,7 +749,8 @@ TEST_F(LoginBoxPagesTest, TheDisclaimerFollowsTheScreenAndItsSource)
     });
 
     // The broker's address comes before the text file.
-    LoginBoxHooks.disclaimerBaseAddress = [this] { return web_->Base() + "/web"; };
+    ProfileLinks.disclaimerLink = web_->Base() + "/web";
+    LoginBoxHooks.disclaimerBaseAddress = [] { return ProfileLinks.disclaimerLink; };
     ShowWith([this] {
         EXPECT_FALSE(Shown(dialog_->mmoDisclaimer));
         ASSERT_TRUE(Shown(dialog_->pnlWeb));
