@@ -8,8 +8,7 @@
 namespace {
 
 // Ids without a settings dialog: user plug-in output (21), time zones (39),
-// the kinds 20 and 41 to 44, order lines (changed through their order) and
-// order details (47, 48).
+// the kinds 20 and 41 to 44, and order details (48).
 bool HasNoSettings(int32_t id)
 {
     switch (id) {
@@ -20,8 +19,7 @@ bool HasNoSettings(int32_t id)
     case 42:
     case 43:
     case 44:
-    case 47:
-    case 48:
+    case kSelectOrderDetail:
         return true;
     default:
         return false;
@@ -48,6 +46,10 @@ int TNewVQChart::ChartCommand(int32_t id, bool isNew, int32_t priceField)
         if (!isNew && CountSelectedIndicator() <= 0)
             return 0;
         result = OnExecuteIndicator(id, isNew, priceField);
+    } else if (id == kSelectOrderLine) {
+        // An order line is changed through its order.
+        ChangeTakenOrder();
+        return 0;
     } else if (id == kSelectTickLine) {
         if (!OnLastPriceLineSettings)
             return 0;

@@ -684,6 +684,8 @@ int TNewVQChartGraph::SelectDrawn(const fmXYInfo& info)
     fmSubwin& w = Graph.subwins[sub];
     SelectedSubwin = sub;
     SelectedIndex = info.index;
+    if (info.kind == fmObjOrderLine || info.kind == fmObjOrderDetail)
+        return SelectOrderMark(info);
     if (info.kind == fmObjText) {
         SelectedKind = kSelectText;
         moving_ = true;
@@ -927,6 +929,16 @@ int TNewVQChartGraph::EraseSelected()
         break;
     case kSelectText:
         fmGraphTextRemove(&Graph, sub, index);
+        break;
+    case kSelectOrderLine:
+        // The line goes at once only when none of its orders was deleted;
+        // otherwise with its order's deletion.
+        if (Graph.subwinCount > 0 && SelectedOrderLine >= 0 &&
+            SelectedOrderLine < Graph.subwins[0].orderLines.count) {
+            const fmOrderLine& line = Graph.subwins[0].orderLines.items[SelectedOrderLine];
+            if ((OnDeleteChartOrder ? OnDeleteChartOrder(line.orderKey, line.chartOrderNo) : 0) < 1)
+                RemoveOrderLine(SelectedOrderLine);
+        }
         break;
     default:
         rc = -1;

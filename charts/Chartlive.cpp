@@ -306,6 +306,7 @@ int TNewVQChartGraph::Paint(qm::DrawSurface* dc)
     if (!dc)
         return 1;
     Guarded("Chart BeelineOnPaint Exception: %s", [&] { BeelineOnPaint(); });
+    RefreshTradingWords();
     Guarded("Chart fmGraphPaint Exception: %s", [&] { fmGraphPaint(&Graph, dc); });
     Guarded("Chart ShowFibonacciText Exception: %s", [&] { ShowFibonacciText(*dc); });
     Guarded("Chart ShowCombinationText Exception: %s", [&] { ShowCombinationText(*dc); });

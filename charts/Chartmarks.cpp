@@ -104,8 +104,7 @@ void TNewVQChart::ResetMarkers(bool all)
     fmGraph& graph = Graph->Graph;
     if (!graph.tradeButtons || graph.subwinCount <= kBaseSubwin)
         return;
-    for (int32_t i = graph.subwins[kBaseSubwin].orderLines.count - 1; i >= 0; --i)
-        fmGraphOrderLineRemove(&graph, kBaseSubwin, i);
+    Graph->RemoveAllOrderLines();
     fmChart base{};
     if (fmGraphGetChart(&graph, &base, kBaseSubwin, 0) == 0) {
         base.minValue = base.maxValue = 0;

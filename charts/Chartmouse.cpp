@@ -40,6 +40,8 @@ int TNewVQChartGraph::MouseDown(qm::DrawSurface* dc, int32_t x, int32_t y)
                         info.kind != fmObjSeparator && info.kind != fmObjTitle;
     if (crossHair_)
         return 0;
+    if (PressOrderMarks(info) == 0)
+        return 0;
     if (DrawMode == kDrawRemark && inPlot && OnAskRemark) {
         std::string text;
         if (OnAskRemark(text)) {
@@ -106,12 +108,20 @@ int TNewVQChartGraph::MouseMoved(qm::DrawSurface* dc, int32_t x, int32_t y)
     crossX_ = x;
     crossY_ = y;
     crossValue_ = info.rightValue;
+    if (OrderLineMode == kOrderLineNewBuy || OrderLineMode == kOrderLineNewSell) {
+        FollowNewOrderLine(info);
+        return 0;
+    }
     if (info.subwin < 0)
         return -1;
     const bool activePlot = info.subwin == DrawSubwin && x >= Graph.rcPlot.left && x < Graph.rcPlot.right &&
                             info.kind != fmObjSeparator && info.kind != fmObjTitle;
     if (moving_ && SelectedKind == kSelectSeparator) {
         DragSeparator(y);
+        return 0;
+    }
+    if (moving_ && SelectedKind == kSelectOrderDetail) {
+        DragOrderDetail(info);
         return 0;
     }
     if (moving_ && MoveSelected(info.barPos, info.rightValue))
@@ -157,6 +167,8 @@ void TNewVQChartGraph::DragSeparator(int32_t y)
 
 int TNewVQChartGraph::MouseUp()
 {
+    if (DropOrderDetail())
+        return 0;
     if (DrawSubwin >= 0 && DrawSubwin < Graph.subwinCount && DrawMode != kDrawSelect && !resizing_) {
         FinishTool(0, 0);
         moving_ = false;

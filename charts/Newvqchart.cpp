@@ -47,7 +47,8 @@ int32_t ZoomSlotOf(int32_t interval, bool timeSharing)
 }
 
 TNewVQChart::TNewVQChart(std::unique_ptr<TChartPort> port, int32_t capacity)
-    : Graph(std::make_unique<TNewVQChartGraph>(capacity)), port_(std::move(port))
+    : Graph(std::make_unique<TNewVQChartGraph>(capacity)), port_(std::move(port)),
+      orders_(MakeTerminalChartOrderPort())
 {
     UniqueCode = static_cast<int32_t>(std::time(nullptr));
 }
@@ -69,6 +70,20 @@ int TNewVQChart::Init()
     DownloadState = kDownloadIdle;
     Graph->Init();
     Graph->MAPriceType = MAPriceType;
+    Graph->OnAddChartOrder = [this](char side, double price, int32_t qty, int32_t lineNo) {
+        AddChartOrder(side, price, qty, lineNo);
+    };
+    Graph->OnDeleteChartOrder = [this](int32_t orderNo, int32_t lineNo) {
+        return DeleteChartOrder(orderNo, lineNo);
+    };
+    Graph->OnChangeOrderPrice = [this](int32_t orderNo, int32_t detailNo, double price) {
+        return ChangeOrderPrice(orderNo, detailNo, price);
+    };
+    Graph->OnActivateChartOrder = [this](int32_t orderNo, int32_t lineNo) {
+        ActivateChartOrder(orderNo, lineNo);
+    };
+    Graph->OnOrderLineNotify = [this](int32_t orderNo) { AddOrderLine(orderNo); };
+    Graph->OnOrderLinePlaced = [this] { orders_->ShowOrderChangeForm(); };
     LoadState = kLoadIdle;
     Interval = 60;
     Graph->Interval = 60;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "charts/Chartanswer.h"
+#include "charts/Chartorders.h"
 #include "charts/Newvqchartgraph.h"
 
 #include <cstdint>
@@ -132,6 +133,22 @@ class TNewVQChart {
     void SignCandle(int32_t bar);
     int RemoveAllOrderDetails();
 
+    // Chart orders. The terminal's order port serves a chart from its
+    // making on; tests give their own.
+    void SetOrderPort(std::unique_ptr<TChartOrderPort> port) { orders_ = std::move(port); }
+    // An order change of the current account for the chart's product (1
+    // inserted, 2 updated, 3 removed), passed to the chart-order lines.
+    void UpdateChartOrder(int32_t change, int32_t orderNo, const std::string& reference, int32_t status,
+                          int32_t qty);
+    // Draws one order of the sent-order list as the order detail; nothing
+    // without a product, an account or that order.
+    void AddOrderLine(int32_t orderNo);
+    // 0 and the copy of an order this terminal sent, else the list's error.
+    int FindOrder(int32_t orderNo, TAccOrder& order);
+    // The buy and sell buttons on or off; switched on they start without
+    // order lines.
+    void ShowBuySell(bool on);
+
     // View.
     void Resize(int32_t width, int32_t height);
     void Paint(qm::DrawSurface* dc) { Graph->Paint(dc); }
@@ -252,6 +269,15 @@ class TNewVQChart {
     std::function<void(bool selected)> OnSelectionChanged;
 
   private:
+    // The graph's chart-order requests, turned into order requests with the
+    // line's or the detail's reference.
+    void AddChartOrder(char side, double price, int32_t qty, int32_t lineNo);
+    int32_t DeleteChartOrder(int32_t orderNo, int32_t lineNo);
+    int32_t ChangeOrderPrice(int32_t orderNo, int32_t detailNo, double price);
+    void ActivateChartOrder(int32_t orderNo, int32_t lineNo);
+    // The change dialog of the taken line's order; the line moves to the
+    // order's price.
+    void ChangeTakenOrder();
     int StartLoad(const std::string& code, int32_t interval);
     // A tick chart straight from the local ticker list, when it holds
     // enough of the product's trades.
@@ -269,6 +295,7 @@ class TNewVQChart {
     bool Due() const;
 
     std::unique_ptr<TChartPort> port_;
+    std::unique_ptr<TChartOrderPort> orders_;
     int64_t dueMs_ = -1;
     // The request in flight: answers of any other are dropped.
     uint64_t generation_ = 0;

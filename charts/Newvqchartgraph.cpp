@@ -123,6 +123,10 @@ int TNewVQChartGraph::Init()
     Graph.look3D = 0;
     Graph.border = 0;
     Graph.tradeButtons = 0;
+    OrderLineMode = kOrderLineIdle;
+    SelectedOrderLine = -1;
+    OrderLinesChanged = false;
+    orderDetailMoved_ = false;
     if (Graph.axisFlags == 0)
         Graph.axisFlags = 2;
     MainChartStyle = MainChartStyle2 = fmStyleCandle;

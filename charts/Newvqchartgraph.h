@@ -89,6 +89,23 @@ constexpr int32_t kSelectFibTime = 39;
 constexpr int32_t kSelectText = 40;
 constexpr int32_t kSelectCombination = 41;
 constexpr int32_t kSelectTickLine = 46;
+constexpr int32_t kSelectOrderLine = 47;
+constexpr int32_t kSelectOrderDetail = 48;
+
+// Chart trading: what the line of the buy and sell buttons is doing
+// (OrderLineMode). A taken line acts as idle.
+enum : int32_t { kOrderLineIdle = 0, kOrderLineNewBuy = 1, kOrderLineNewSell = 2, kOrderLineTaken = 4 };
+// Order-line kinds: following the pointer, placed with its send, delete and
+// count boxes, its order working or partly traded, its order traded.
+enum : int32_t {
+    kLineNew = 0,
+    kLineReady = 1,
+    kLineWorking = 2,
+    kLinePartTraded = 3,
+    kLineTraded = 4,
+};
+// Order-line state of a line whose inactive order is to be activated.
+constexpr int32_t kLineAwaitsActivation = 6;
 
 // Colours of drawn objects.
 constexpr int32_t kDrawColor = 0x0080FF;
@@ -351,6 +368,36 @@ class TNewVQChartGraph {
     void DrawCrossHair(qm::DrawSurface& dc);
     void DrawCursorValue(qm::DrawSurface& dc);
 
+    // Chart trading on the price sub-window: order lines made by the buy and
+    // sell buttons, and the order detail of one working order. Lines and
+    // details take their numbers from one counter of the whole program, so
+    // that the orders of one line are never taken for another's.
+    // An order line at the price; its index, or a negative status.
+    int AddOrderLine(int32_t subwin, double price, int32_t color, int32_t width, int32_t penStyle,
+                     int32_t boxCount, char side);
+    // Updates the detail of the same order or makes it the sub-window's only
+    // detail (`detail.seqNo` is replaced by the next number); 0 or a status.
+    int AddOrderDetail(int32_t subwin, const fmOrderDetail& detail);
+    // Removes an order line of the price sub-window; the taken line's index
+    // follows, and the removed taken line is taken no more.
+    void RemoveOrderLine(int32_t index);
+    void RemoveAllOrderLines();
+    // An order change of the current account (1 inserted, 2 updated, 3
+    // removed from the list): the line of its chart order, found by the
+    // line number in the reference or by the order number, follows its
+    // order's state, quantity and number, turns traded or goes. Nothing
+    // while the buy and sell buttons are off.
+    void UpdateChartOrder(int32_t change, int32_t orderNo, const std::string& reference, int32_t status,
+                          int32_t qty);
+    // After the buttons were switched: off drops every order line and lets
+    // the price chart scale itself; on widens its scale to the visible bars.
+    void ShowBuySell(bool on);
+    // Moves the taken order line (not to 0 or below the price chart's scale).
+    void SetOrderLinePrice(double price);
+    // The words of order lines, details and buttons in the current
+    // language, and the buttons' quantity from the snap quantity option.
+    void RefreshTradingWords();
+
     // Drawing tools. Setting a tool clears the selection's kind.
     void SetDrawMode(int32_t mode);
     // A library shape or line of the sub-window with its record; its index,
@@ -505,6 +552,23 @@ class TNewVQChartGraph {
     double MeasureStartValue = 0, MeasureEndValue = 0;
     // Asks the user for the text of a remark; false when cancelled.
     std::function<bool(std::string& text)> OnAskRemark;
+    int32_t OrderLineMode = kOrderLineIdle;
+    int32_t SelectedOrderLine = -1;
+    // Set when a line's order traded.
+    bool OrderLinesChanged = false;
+    // Chart trading, answered by the controller: a line's send box; its
+    // delete box or its erasure (the count of orders deleted: below 1 the
+    // line goes at once); a dropped order detail (the count of orders
+    // changed); the inactive order of a line waiting for its activation; a
+    // refused drag or drop (the detail goes back to its order); the count
+    // box's question (false when cancelled); a new line placed.
+    std::function<void(char side, double price, int32_t qty, int32_t lineNo)> OnAddChartOrder;
+    std::function<int32_t(int32_t orderNo, int32_t lineNo)> OnDeleteChartOrder;
+    std::function<int32_t(int32_t orderNo, int32_t detailNo, double price)> OnChangeOrderPrice;
+    std::function<void(int32_t orderNo, int32_t lineNo)> OnActivateChartOrder;
+    std::function<void(int32_t orderNo)> OnOrderLineNotify;
+    std::function<bool(std::string& text)> OnAskOrderVolume;
+    std::function<void()> OnOrderLinePlaced;
     // The window's notification after a live update: (added, last bar).
     std::function<void(int32_t added, int32_t bar)> OnGraphNotify;
 
@@ -551,6 +615,16 @@ class TNewVQChartGraph {
     void ShowMeasureText(qm::DrawSurface& dc);
     void RebuildLoadedCharts();
 
+    // Chart trading under the pointer: the buttons, placing a new line and
+    // the boxes of a line (0 when the press was theirs, else -1); a new line
+    // following the pointer; a taken order detail dragged and dropped.
+    int PressOrderMarks(const fmXYInfo& info);
+    void FollowNewOrderLine(const fmXYInfo& info);
+    void DragOrderDetail(const fmXYInfo& info);
+    bool DropOrderDetail();
+    int SelectOrderMark(const fmXYInfo& info);
+    int32_t NextOrderMarkNo() const;
+
     Slot* SlotOf(int32_t subwin);
     const TVQChartData* FindChartData(int32_t subwin, int32_t chart) const;
     void DragSeparator(int32_t y);
@@ -590,6 +664,7 @@ class TNewVQChartGraph {
     std::array<std::vector<TPendingObject>, kMaxSubwins> pendingShapes_;
     bool chartsPending_ = false;
     int32_t hitSubwin_ = -1;
+    bool orderDetailMoved_ = false;
     double crossValue_ = 0;
     int32_t crossBar_ = -1;
     int32_t crossX_ = 0;

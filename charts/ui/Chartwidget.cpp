@@ -39,7 +39,12 @@ TChartWidget::TChartWidget(std::unique_ptr<TChartPort> port, QWidget* parent, in
     progressBar_->hide();
     chart_->Init();
     chart_->OnRefresh = [this](bool full) { OnRefresh(full); };
-    chart_->Graph->OnAskRemark = [this](std::string& text) { return AskRemark(text); };
+    chart_->Graph->OnAskRemark = [this](std::string& text) {
+        return AskText(QString::fromUtf8(GetLangText(2167)), QString::fromUtf8(GetLangText(2168)), text);
+    };
+    chart_->Graph->OnAskOrderVolume = [this](std::string& text) {
+        return AskText(QStringLiteral("VQChart"), QString::fromUtf8(GetLangText(2202)), text);
+    };
     chart_->OnSavePicture = [this](const std::string& path) { return SavePicture(path); };
     chart_->OnLastPriceLineSettings = [this] { return ChartOtherSettingDialog().ShowModalFor(this, 0); };
     chart_->OnExecuteIndicator = [this](int32_t id, bool isNew, int32_t priceField) {
@@ -61,6 +66,7 @@ TChartWidget::~TChartWidget()
 {
     chart_->OnRefresh = nullptr;
     chart_->Graph->OnAskRemark = nullptr;
+    chart_->Graph->OnAskOrderVolume = nullptr;
     chart_->OnSavePicture = nullptr;
     chart_->OnLastPriceLineSettings = nullptr;
     chart_->OnExecuteIndicator = nullptr;
@@ -191,12 +197,10 @@ void TChartWidget::mouseDoubleClickEvent(QMouseEvent*)
     chart_->OnImageDblClick();
 }
 
-bool TChartWidget::AskRemark(std::string& text)
+bool TChartWidget::AskText(const QString& caption, const QString& prompt, std::string& text)
 {
     bool ok = false;
-    const QString entered =
-        QInputDialog::getText(this, QString::fromUtf8(GetLangText(2167)),
-                              QString::fromUtf8(GetLangText(2168)), QLineEdit::Normal, QString(), &ok);
+    const QString entered = QInputDialog::getText(this, caption, prompt, QLineEdit::Normal, QString(), &ok);
     if (!ok)
         return false;
     text = entered.toStdString();

@@ -53,8 +53,9 @@ class TChartWidget : public QWidget {
 
   private:
     void OnRefresh(bool full);
-    // The text of a new remark; false when the user cancels.
-    bool AskRemark(std::string& text);
+    // A text the user types (a remark, an order line's quantity); false
+    // when the user cancels.
+    bool AskText(const QString& caption, const QString& prompt, std::string& text);
     void Render();
     // The picture painted afresh and written as PNG; false when it cannot be.
     bool SavePicture(const std::string& path);
