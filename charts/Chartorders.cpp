@@ -4,9 +4,11 @@
 #include "charts/Chartorders.h"
 
 #include "charts/Newvqchart.h"
+#include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "links/Clientacc.h"
 #include "links/Pricetick.h"
+#include "links/Updateacc.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -67,6 +69,56 @@ int32_t OrderLineStyle(int32_t status)
     default:
         return qm::kPenDashDotDot;
     }
+}
+
+bool TChartOrderPort::HasAccount()
+{
+    return ClientAcc.AccNo[0] != 0;
+}
+
+int32_t TChartOrderPort::PlaceOrder(const std::string&, char, double, int32_t, const std::string&)
+{
+    return kChartOrderRefused;
+}
+
+int32_t TChartOrderPort::DeleteOrders(int32_t, const std::string&, const std::string&)
+{
+    return kChartOrderRefused;
+}
+
+int32_t TChartOrderPort::ChangeOrdersPrice(int32_t, const std::string&, const std::string&, double)
+{
+    return kChartOrderRefused;
+}
+
+int32_t TChartOrderPort::ActivateOrders(int32_t, const std::string&, const std::string&)
+{
+    return kChartOrderRefused;
+}
+
+bool TChartOrderPort::FindWorkingOrder(int32_t, const std::string&, const std::string&, TAccOrder&)
+{
+    return false;
+}
+
+int TChartOrderPort::FindSentOrder(int32_t orderNo, TAccOrder& order)
+{
+    if (!SentOrderList)
+        return -1;
+    TSentOrder sent{};
+    const int rc = SentOrderList->GetByKey(&orderNo, sent);
+    if (rc == 0)
+        order = sent.Order;
+    return rc;
+}
+
+void TChartOrderPort::ChangeOrder(const TAccOrder&) {}
+
+void TChartOrderPort::ShowOrderChangeForm() {}
+
+void TChartOrderPort::ShowMessage(const std::string& text, const std::string& caption)
+{
+    AppMessageBox(text.c_str(), caption.c_str(), kMbOk);
 }
 
 void TNewVQChart::AddChartOrder(char side, double price, int32_t qty, int32_t lineNo)

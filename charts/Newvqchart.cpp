@@ -48,7 +48,7 @@ int32_t ZoomSlotOf(int32_t interval, bool timeSharing)
 
 TNewVQChart::TNewVQChart(std::unique_ptr<TChartPort> port, int32_t capacity)
     : Graph(std::make_unique<TNewVQChartGraph>(capacity)), port_(std::move(port)),
-      orders_(MakeTerminalChartOrderPort())
+      orders_(std::make_unique<TChartOrderPort>())
 {
     UniqueCode = static_cast<int32_t>(std::time(nullptr));
 }

@@ -133,8 +133,8 @@ class TNewVQChart {
     void SignCandle(int32_t bar);
     int RemoveAllOrderDetails();
 
-    // Chart orders. The terminal's order port serves a chart from its
-    // making on; tests give their own.
+    // Chart orders, through the order port the program gives the chart
+    // (until then its orders are refused).
     void SetOrderPort(std::unique_ptr<TChartOrderPort> port) { orders_ = std::move(port); }
     // An order change of the current account for the chart's product (1
     // inserted, 2 updated, 3 removed), passed to the chart-order lines.

@@ -6,6 +6,7 @@
 #include "charts/ui/Chartwidget.h"
 
 #include "charts/Chartportkit.h"
+#include "strategy/Scriptworkers.h"
 #include "tests/gui/Ordersim.h"
 
 #include <QtGui/QKeyEvent>
@@ -16,6 +17,26 @@ namespace {
 
 constexpr time_t kTen = 1765677600; // 2025-12-14 10:00:00 in Hong Kong
 constexpr int32_t kBars = 60;
+
+// The chart's orders over the strategies' order workers, as the program
+// gives them to its charts.
+class WorkerPort final : public TChartOrderPort {
+  public:
+    int32_t PlaceOrder(const std::string& code, char side, double price, int32_t qty,
+                       const std::string& ref) override
+    {
+        return ::PlaceOrder(code.c_str(), side, price, qty, ref.c_str(), false);
+    }
+    int32_t DeleteOrders(int32_t orderNo, const std::string& code, const std::string& ref) override
+    {
+        return DeleteOrdersBy(orderNo, code.c_str(), ref.c_str());
+    }
+    int32_t ChangeOrdersPrice(int32_t orderNo, const std::string& code, const std::string& ref,
+                              double price) override
+    {
+        return ChangeOrdersPriceBy(orderNo, code.c_str(), ref.c_str(), price);
+    }
+};
 
 class ChartOrderSim : public qm::test::OrderSimTest {
   protected:
@@ -30,6 +51,7 @@ class ChartOrderSim : public qm::test::OrderSimTest {
         window_.show();
         widget_->show();
         TNewVQChart& chart = widget_->Chart();
+        chart.SetOrderPort(std::make_unique<WorkerPort>());
         // One-minute bars of the future between 19950 and 20100.
         fmBars bars{};
         ASSERT_EQ(fmAllocBars(&bars, kBars), 0);
