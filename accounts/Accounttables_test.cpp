@@ -139,6 +139,22 @@ TEST_F(AccountTables, NetPositionsShowQuantitiesInTheProductUnit)
     EXPECT_EQ(table.FindRow(Key("HSIZ6")), 2);
 }
 
+TEST_F(AccountTables, NetPositionHintsNameWhatTheFirstColumnDoesNotShow)
+{
+    Add(MakeProduct("HSIZ6", 0, 1, "Future/HSI Dec"));
+    AddPosition("HSIZ6", 1, 20000);
+    AddPosition("GONE", 1, 100); // not in the product store
+    TNetPosTbl table;
+    table.SetupGrid();
+    table.Refresh();
+    EXPECT_EQ(table.Hint(1), "Future/HSI Dec");
+    EXPECT_EQ(table.Hint(2), "");
+    EXPECT_EQ(table.Hint(0), ""); // the title row
+    table.SetColumnMode(false);
+    EXPECT_EQ(table.Hint(1), "HSIZ6");
+    EXPECT_EQ(table.Hint(2), ""); // its code stands in for the name
+}
+
 TEST_F(AccountTables, NetPositionUpdatesMoveTheSelectionOnlyForPositionChanges)
 {
     Add(MakeProduct("A", 0));

@@ -185,6 +185,19 @@ int TNetPosTbl::GetSelectedProduct(char (&code)[16]) const
     return 0;
 }
 
+std::string TNetPosTbl::Hint(int32_t row) const
+{
+    if (row < 1 || row > DataRowCount() || ClientAcc.AccPosList == nullptr || PriceList == nullptr)
+        return "";
+    const std::string& id = rows_[row - 1][ncId];
+    if (!showCode_)
+        return CodeOfShortName(id);
+    char key[kCodeSize];
+    qm::CopyCode(key, Upper(CutMissingMark(id)).c_str());
+    const TProduct* p = FindProduct(key);
+    return p != nullptr ? FieldText(p->ProductName, sizeof p->ProductName) : "";
+}
+
 int32_t TNetPosTbl::FindRow(const char* code) const
 {
     const std::string wanted = FieldText(code, 16);

@@ -43,6 +43,10 @@ class TNetPosTbl {
     // The current row's product code: -1 on a title or empty row, or when a
     // short name names no product.
     int GetSelectedProduct(char (&code)[16]) const;
+    // The hint of a data row: with codes shown, the product's 40-character
+    // name; with names shown, the code of the product so named. Empty
+    // without a position list, a product store or such a product.
+    std::string Hint(int32_t row) const;
     // The row of a product, else the last empty row, else -1.
     int32_t FindRow(const char* code) const;
 

@@ -11,6 +11,7 @@
 #include "links/Pricedata.h"
 #include "links/Pricetext.h"
 #include "links/Valuetext.h"
+#include "session/Loginsettings.h"
 #include "shell/Businessdate.h"
 
 #include <algorithm>
@@ -32,6 +33,8 @@ TPosOpenInfoSource& OpenInfoSource()
 constexpr int32_t kPosTitleIds[kPosColumnCount] = {931, 320, 932, 933, 934, 935, 967, 936, 941, 942, 943,
                                                    944, 945, 946, 947, 948, 949, 950, 951, 367, 968, 370,
                                                    325, 970, 971, 347, 348, 953, 954, 955, 956};
+constexpr int32_t kPosSingleModeTitleIds[kPosColumnCount] = {
+    2421, 2442, 2483, 2484, 2485, 2486, 0, 2487, 2488, 2489, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2491, 2490};
 
 double PosPow10(int32_t decimals)
 {
@@ -148,7 +151,21 @@ std::vector<int32_t> PosDefaultColumns(const TPosRights& r)
 
 std::string PosColumnTitle(int32_t id)
 {
-    return id >= 0 && id < kPosColumnCount ? GetLangText(kPosTitleIds[id]) : "";
+    // Single mode has its own words for some columns; the month and notional
+    // columns keep what they were last called outside it.
+    static std::string keptTitles[2];
+    if (id < 0 || id >= kPosColumnCount)
+        return "";
+    const bool kept = id == pcMonth || id == pcNotional;
+    if (!LoginSettings.singleMode) {
+        std::string title = GetLangText(kPosTitleIds[id]);
+        if (kept)
+            keptTitles[id - pcMonth] = title;
+        return title;
+    }
+    if (kept)
+        return keptTitles[id - pcMonth];
+    return GetLangText(kPosSingleModeTitleIds[id] != 0 ? kPosSingleModeTitleIds[id] : kPosTitleIds[id]);
 }
 
 std::string PosQtyAvgText(int64_t qty, double multiplier, double average, int32_t decimals, bool hideAverage,
@@ -491,6 +508,25 @@ int TPosTbl::GetSelectedProduct(char (&code)[16]) const
     std::transform(id.begin(), id.end(), id.begin(), [](unsigned char ch) { return std::toupper(ch); });
     std::memset(code, 0, sizeof code);
     std::memcpy(code, id.data(), std::min<size_t>(id.size(), sizeof code));
+    return 0;
+}
+
+int TPosTbl::GetProductCaption(std::string& codeText, std::string& nameText) const
+{
+    char code[16];
+    if (ClientAcc.AccPosList == nullptr || GetSelectedProduct(code) != 0)
+        return -1;
+    const TProduct* p = FindProduct(code);
+    if (p == nullptr)
+        return -1;
+    codeText = " " + FieldText(code, sizeof code);
+    nameText = FieldText(p->ProductName, sizeof p->ProductName);
+    if (WindowOptions.ShowProductExpDate && p->ExpiryDate != 0) {
+        char expiry[160];
+        std::snprintf(expiry, sizeof expiry, " (%s:%04d/%02d/%02d)", GetLangText(349), p->ExpiryDate / 10000,
+                      p->ExpiryDate / 100 % 100, p->ExpiryDate % 100);
+        nameText += expiry;
+    }
     return 0;
 }
 

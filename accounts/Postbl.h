@@ -149,6 +149,10 @@ class TPosTbl {
     // 0 with the current row's product (upper case, 16 characters zero
     // padded); -1 on a title row, a hidden Id column or an empty Id.
     int GetSelectedProduct(char (&code)[16]) const;
+    // The selected product's code (" CODE") and name for the owner's two
+    // labels, the name followed by its expiry date with "ShowProductExpDate".
+    // -1 without a position list, a selected product or its product record.
+    int GetProductCaption(std::string& codeText, std::string& nameText) const;
     int32_t Mode() const { return mode_; }
     // "Position : n".
     std::string CountText() const;

@@ -1,10 +1,12 @@
 #include "accounts/Postbl.h"
 
 #include "core/Commondata.h"
+#include "core/Langtext.h"
 #include "core/Options.h"
 #include "links/Ccyrate.h"
 #include "links/Clientacc.h"
 #include "links/Pricetestkit.h"
+#include "session/Loginsettings.h"
 
 #include <gtest/gtest.h>
 
@@ -284,6 +286,21 @@ TEST_F(PositionTable, DefaultColumnsFollowTheRights)
     EXPECT_EQ(PosDefaultColumns({true, true, true, true, true}),
               (std::vector<int32_t>{0,  1,  2,  3,  4,  5,  6,  7,  16, 8,  9,  20, 11,
                                     10, 12, 23, 17, 13, 14, 15, 24, 18, 19, 30, 29}));
+}
+
+TEST(PositionTitles, SingleModeKeepsTheMonthAndNotionalTitlesOfTheLastLabelling)
+{
+    SetLanguage(0);
+    EXPECT_EQ(PosColumnTitle(pcMonth), "Month");
+    LoginSettings.singleMode = true;
+    SetLanguage(1);
+    EXPECT_EQ(PosColumnTitle(pcMonth), "Month"); // not relabelled in single mode
+    EXPECT_EQ(PosColumnTitle(pcNet), "淨持倉");
+    EXPECT_EQ(PosColumnTitle(pcDayNet), GetLangText(967));
+    LoginSettings.singleMode = false;
+    EXPECT_EQ(PosColumnTitle(pcMonth), GetLangText(955));
+    SetLanguage(0);
+    EXPECT_EQ(PosColumnTitle(kPosColumnCount), "");
 }
 
 TEST_F(PositionTable, EmptyAccountShowsOneEmptyRowAndZeroTotals)

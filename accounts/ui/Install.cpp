@@ -15,6 +15,7 @@
 #include "accounts/ui/Posbookbox.h"
 #include "accounts/ui/Posbookplbox.h"
 #include "accounts/ui/Posbox.h"
+#include "accounts/ui/Poschangebox.h"
 #include "accounts/ui/Quickorder.h"
 #include "accounts/ui/Tradeblotterbox.h"
 #include "accounts/ui/Tradedlgs.h"
@@ -63,6 +64,9 @@ void InstallAccountDialogs()
     };
     dialogs.accControlUpdateStatus = [] { AccountDialog<TfrmAccCtrl>().UpdateStatus(); };
     dialogs.accListShowModalPrepared = [] { AccountDialog<TfrmAccList>().ShowModalPrepared(); };
+    dialogs.posChangeShowModalFor = [](const char* product) {
+        (void)AccountDialog<TfrmPosChange>().ShowModalFor(product);
+    };
     SetAccountDialogs(std::move(dialogs));
 }
 

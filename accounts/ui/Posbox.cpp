@@ -1,11 +1,13 @@
 #include "accounts/ui/Posbox.h"
 
 #include "accounts/Posclose.h"
+#include "accounts/ui/Posclicks.h"
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/ui/Basetbl.h"
 #include "links/Clientacc.h"
+#include "links/Loginstate.h"
 #include "links/Pricedata.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/registry/Reginifile.h"
@@ -28,6 +30,8 @@ QString Text(const std::string& text)
 {
     return QString::fromUtf8(text.c_str());
 }
+
+constexpr qm::gui::TColor kSkyBlue = 0xF0CAA6; // red 166, green 202, blue 240
 
 std::string ColumnsSection(const std::string& section)
 {
@@ -74,7 +78,12 @@ TfrmPos::TfrmPos(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiChild},
     tblPos->OnGetCellText = [this](int col, int row) -> std::optional<QString> {
         return Text(table_.Cell(col, row));
     };
-    tblPos->OnClickCell = [this](int col, int row) { ClickCell(col, row); };
+    WireCellClicks(
+        tblPos, [this](int col, int row) { ClickCell(col, row); },
+        [this](int col, int row) {
+            table_.currentRow = row;
+            RunPosCellAction(table_, col);
+        });
     tblPos->OnRightClickCell = [this](int col, int row) { RightClickCell(col, row); };
     tblPos->OnGridHint = [this](int col, int row) {
         const int first = table_.PosOfColumn(pcPrev), last = table_.PosOfColumn(pcNet);
@@ -124,8 +133,14 @@ void TfrmPos::ApplyColors()
     tblPos->SetColor(DesktopColors.background);
     tblPos->SetBands(true, DesktopColors.background, DesktopColors.background2);
     tblPos->SetFixedFontColor(0x008000);
-    tblPos->SetFixedColor(qm::gui::clBtnFace);
     tblPos->SetSelectionColors(0x008000, 0xFFFFFF);
+    ApplyAccessColor();
+}
+
+void TfrmPos::ApplyAccessColor()
+{
+    // An AE code's data is a net-basis snapshot: its headings turn sky blue.
+    tblPos->SetFixedColor(AccessedAsAE ? kSkyBlue : qm::gui::clBtnFace);
 }
 
 void TfrmPos::ShowTable(bool all)
@@ -172,6 +187,7 @@ void TfrmPos::PollDataChg()
 
 void TfrmPos::AccountLoaded()
 {
+    ApplyAccessColor();
     table_.Refresh();
     ShowTable(true);
     SetCaption();

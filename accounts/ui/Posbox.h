@@ -51,6 +51,7 @@ class TfrmPos : public qm::gui::Form {
     void SetTexts();
     void SetCaption();
     void ApplyColors();
+    void ApplyAccessColor();
     void EditColumns();
     void ClickCell(int col, int row);
     void RightClickCell(int col, int row);

@@ -178,6 +178,11 @@ class TShellDialogHost : public qm::wm::TSharedDialogHost {
         if (AccountDialogs().accControlUpdateStatus)
             AccountDialogs().accControlUpdateStatus();
     }
+    void PosChangeShowModalFor(const char* product) override
+    {
+        if (AccountDialogs().posChangeShowModalFor)
+            AccountDialogs().posChangeShowModalFor(product);
+    }
     void AccListShowModalPrepared() override
     {
         if (AccountDialogs().accListShowModalPrepared)

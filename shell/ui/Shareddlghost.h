@@ -50,6 +50,7 @@ struct TAccountDialogs {
     std::function<void()> accControlShowModal{};
     std::function<void()> accControlUpdateStatus{};
     std::function<void()> accListShowModalPrepared{};
+    std::function<void(const char* product)> posChangeShowModalFor{};
 };
 void SetAccountDialogs(TAccountDialogs dialogs);
 // After every change of the main window's stay-on-top switch: the margin-call

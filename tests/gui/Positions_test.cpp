@@ -3,6 +3,8 @@
 // and a close from the row sends the closing order that makes it flat.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -13,11 +15,13 @@
 #include "accounts/Posclose.h"
 #include "accounts/ui/Install.h"
 #include "accounts/ui/Posbox.h"
+#include "accounts/ui/Poschangebox.h"
 #include "core/Clock.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Options.h"
 #include "links/Ccyrate.h"
+#include "links/Clicall.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
 #include "links/Multireq.h"
@@ -25,10 +29,14 @@
 #include "links/Pricetestkit.h"
 #include "links/Tcclink.h"
 #include "links/Updateacc.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Grid.h"
 #include "session/Loginkey.h"
 #include "shell/ui/Windowfactory.h"
 #include "sim/Simserver.h"
 #include "tests/support/Pollwait.h"
+#include "tests/watchwin/Install.h"
+#include "tests/watchwin/Watchwin.h"
 
 namespace {
 
@@ -178,6 +186,17 @@ class PositionsWindow : public ::testing::Test {
                    kWaitSeconds);
     }
 
+    // A buy of 2 HSIF6 that the broker fills at once, shown in the window.
+    bool BuyTwoFilled()
+    {
+        TAccOrder buy{};
+        qm::CopyCode(buy.ProdCode, "HSIF6");
+        buy.BuySell = 'B';
+        buy.Price = 20200;
+        buy.Qty = 2;
+        return AddReq(1, ClientAcc.AccNo, buy, 0, 0, nullptr, 0) >= 0 &&
+               PollUntil([this] { return Cell(pcId) == "HSIF6"; });
+    }
     std::string Cell(TPosColumn id, int row = 1)
     {
         const int col = window_->Table().PosOfColumn(id);
@@ -225,13 +244,7 @@ TEST_F(PositionsWindow, FillPriceMoveAndCloseFromTheRow)
     const int cashCol = balances.PosOfColumn(bcCash);
     EXPECT_EQ(balances.Cell(cashCol, 1), "1,000,000.00");
 
-    TAccOrder buy{};
-    qm::CopyCode(buy.ProdCode, "HSIF6");
-    buy.BuySell = 'B';
-    buy.Price = 20200;
-    buy.Qty = 2;
-    ASSERT_GE(AddReq(1, ClientAcc.AccNo, buy, 0, 0, nullptr, 0), 0);
-    ASSERT_TRUE(PollUntil([this] { return Cell(pcId) == "HSIF6"; })) << testing::PrintToString(messages_);
+    ASSERT_TRUE(BuyTwoFilled()) << testing::PrintToString(messages_);
     EXPECT_EQ(Cell(pcNet), "2@20150.00");
     EXPECT_EQ(Cell(pcPL), "-1,000.00 HKD"); // valued at the best bid 20140
     ASSERT_TRUE(PollUntil([&] {
@@ -252,6 +265,87 @@ TEST_F(PositionsWindow, FillPriceMoveAndCloseFromTheRow)
     EXPECT_EQ(Cell(pcNet).substr(0, 2), "0@");
     EXPECT_EQ(Cell(pcDayShort), "-2@20150.00");
     EXPECT_TRUE(messages_.empty()) << testing::PrintToString(messages_);
+}
+
+TEST_F(PositionsWindow, ClicksHandTheRowToTheTicketsByTheClickMethod)
+{
+    if (!qm::wm::IsWindowClassBuilt("TfrmWatchList"))
+        InstallWatchWindows();
+    auto* ticket = new TfrmWatchList; // stands in for the order tickets
+    ASSERT_TRUE(BuyTwoFilled()) << testing::PrintToString(messages_);
+    qm::gui::Grid& grid = *window_->tblPos;
+    const int idCol = window_->Table().PosOfColumn(pcId);
+    const int netCol = window_->Table().PosOfColumn(pcNet);
+    WindowOptions.PosPasteNetQty = true;
+
+    struct Case {
+        int clickMethod;
+        bool doubleClick;
+        int col;
+        bool handed;
+    };
+    const Case cases[] = {
+        {1, false, idCol, true}, {1, true, idCol, false},  {2, false, idCol, false},
+        {2, true, idCol, true},  {2, true, netCol, false},
+    };
+    for (const Case& c : cases) {
+        ticket->lastClick = {};
+        WindowOptions.ClickMethod = c.clickMethod;
+        (c.doubleClick ? grid.OnDblClickCell : grid.OnClickCell)(c.col, 1);
+        EXPECT_EQ(ticket->lastClick.product.Text(), c.handed ? "HSIF6" : "")
+            << c.clickMethod << " " << c.doubleClick << " " << c.col;
+        if (c.handed) {
+            EXPECT_EQ(ticket->lastClick.quantity, 2);
+            EXPECT_EQ(ticket->lastClick.side, 'B');
+        }
+    }
+
+    ticket->lastClick = {};
+    grid.SetRow(1);
+    grid.SetCol(idCol);
+    char16_t enter = u'\r';
+    grid.OnKeyPress(enter);
+    EXPECT_EQ(ticket->lastClick.product.Text(), "HSIF6");
+    delete ticket;
+}
+
+TEST_F(PositionsWindow, TheInOutDialogChecksItsFieldsAndSendsTheChange)
+{
+    TTccLink* const previousLink = TccLink;
+    TccLink = &link_;
+    std::vector<std::string> boxes;
+    qm::gui::DialogAnswers answers;
+    answers.messageBox = [&boxes](const qm::gui::MessageBoxRequest& request) {
+        boxes.push_back(request.text.toStdString());
+        return qm::gui::mrOk;
+    };
+    qm::gui::ScopedDialogAnswers scope(answers);
+    {
+        TfrmPosChange box;
+        box.Prepare("HSIF6");
+        EXPECT_EQ(box.txtProdCode->text().toStdString(), "HSIF6");
+        EXPECT_EQ(box.txtAccNo->text().toStdString(), "ACC1");
+        EXPECT_FALSE(box.Send());
+        box.txtPosIn->setText("3"); // In takes the quantity: Out is closed
+        EXPECT_FALSE(box.txtPosOut->isEnabled());
+        box.txtPosIn->clear();
+        EXPECT_TRUE(box.txtPosOut->isEnabled());
+        box.txtPosOut->setText("2");
+        EXPECT_FALSE(box.txtPosIn->isEnabled());
+        box.txtPrice->setText("0");
+        EXPECT_FALSE(box.Send());
+        box.txtPrice->setText("20100");
+        server_->Logic().ClearReceived();
+        EXPECT_TRUE(box.Send());
+        EXPECT_TRUE(PollUntil([this] {
+            for (const auto& received : server_->Logic().Received())
+                if (received.id == 3179)
+                    return true;
+            return false;
+        }));
+    }
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Qty is empty!", "Invalid price!"}));
+    TccLink = previousLink;
 }
 
 } // namespace

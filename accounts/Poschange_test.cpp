@@ -1,0 +1,71 @@
+#include "accounts/Poschange.h"
+
+#include "links/Pricetestkit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class PositionChange : public qm::test::PriceStoreTest {
+  protected:
+    void SetUp() override
+    {
+        PriceStoreTest::SetUp();
+        Add(qm::test::MakeProduct("0005.HK", 3));
+    }
+    static TPosChangeInput Input(const char* in, const char* out, const char* price = "")
+    {
+        return {"ACC1", "0005.HK", in, out, price};
+    }
+};
+
+TEST_F(PositionChange, ChecksStopAtTheFirstFaultInTheirOrder)
+{
+    struct Case {
+        TPosChangeInput input;
+        int32_t error;
+    };
+    const Case cases[] = {
+        {{"", "0005.HK", "1", "", ""}, 1424},     // not logged in
+        {{"ACC1", "0006.HK", "1", "", ""}, 1425}, // not in the product store
+        {Input("", ""), 1429},
+        {Input("0", ""), 1427},
+        {Input("x1", ""), 1427},
+        {Input("", "-5"), 1428},
+        {Input("", "1234567890"), 1428}, // ten digits
+        {Input("5", "", "0"), 1430},
+        {Input("5", "", "1.2.3"), 1430},
+        {Input("5", "", ""), 0},
+        {Input("", "400", "12.5"), 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PosChangeInputError(c.input), c.error)
+            << c.input.account << "|" << c.input.product << "|" << c.input.inText << "|" << c.input.outText
+            << "|" << c.input.priceText;
+}
+
+TEST_F(PositionChange, InIsABuyAndTheAmountIsTheQuantityTimesThePrice)
+{
+    TPosChangeRequest in = PosChangeRequestOf(Input("100", "", "12.3456"));
+    EXPECT_EQ(std::string(in.code, 7), "0005.HK");
+    EXPECT_EQ(in.side, 'B');
+    EXPECT_EQ(in.qty, 100);
+    EXPECT_EQ(in.decimals, 3);
+    EXPECT_EQ(in.amount, 100 * 12346); // the price rounded to the product's decimals
+
+    TPosChangeRequest out = PosChangeRequestOf(Input("", "400"));
+    EXPECT_EQ(out.side, 'S');
+    EXPECT_EQ(out.qty, 400);
+    EXPECT_EQ(out.amount, 0);
+}
+
+TEST(PositionChangeProduct, DigitsNameAHongKongStock)
+{
+    EXPECT_EQ(NormalizedProductText("5"), "0005.HK");
+    EXPECT_EQ(NormalizedProductText("HSIZ6"), "HSIZ6");
+    EXPECT_EQ(NormalizedProductText("ABCDEFGHIJKLMNOPQR"), "ABCDEFGHIJKLMNOP");
+}
+
+} // namespace
