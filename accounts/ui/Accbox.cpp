@@ -2,8 +2,11 @@
 
 #include "accounts/Accinforeport.h"
 #include "accounts/Fixstr.h"
+#include "accounts/Poscell.h"
 #include "accounts/Posclose.h"
+#include "accounts/Possave.h"
 #include "accounts/ui/Accboxblotter.h"
+#include "accounts/ui/Posclicks.h"
 #include "core/Codemask.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
@@ -18,24 +21,35 @@
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
+#include "links/Multireq.h"
 #include "links/Pricedata.h"
+#include "links/Tccdata.h"
 #include "links/Tcclink.h"
 #include "orders/Orderacts.h"
 #include "orders/ui/Ordertbl.h"
+#include "orders/ui/Quotereqbox.h"
+#include "platform/gui/Captionbtns.h"
+#include "platform/gui/Convert.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Menus.h"
 #include "platform/registry/Reginifile.h"
+#include "platform/web/Webbrowser.h"
+#include "session/Cloudstate.h"
 #include "session/Loginreq.h"
 #include "session/Multiswitch.h"
 #include "session/Pswcipher.h"
 #include "shell/Profile.h"
 #include "shell/Shareddlgs.h"
 #include "shell/Webopeners.h"
+#include "shell/Webpages.h"
+#include "shell/Websession.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -56,6 +70,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -90,6 +105,10 @@ enum : int32_t {
     kTextNetPosOnly = 993,
     kTextNotShowFlat = 2646,
     kTextCopyAllPos = 2649,
+    kTextPosChange = 966,
+    kTextQuoteRequest = 436,
+    kTextOptionsPayOut = 975,
+    kTextSavePositions = 957,
     kTextEditColumns = 1595,
     kTextClosePosition = 958,
     kTextOneKeyClose = 1172,
@@ -103,7 +122,15 @@ enum : int32_t {
     kTextPrint = 2312,
     kTextSave = 2313,
     kTextOneTimePassword = 890,
+    kTextAdmin = 885,
+    kTextCustomerService = 2315,
+    kTextHelp = 81,
+    kTextAccOrderLog = 232,
 };
+
+// The caption strip's buttons.
+enum : int { kCaptionHelp, kCaptionReport, kCaptionOrderLog, kCaptionOnlineStatement };
+constexpr int kRightCustomerServiceOutside = 215;
 
 constexpr uint8_t kReqDelete = 3;
 constexpr uint8_t kReqActivate = 8;
@@ -180,6 +207,23 @@ void WriteColumns(TRegIniFile& file, const std::string& key, const std::vector<i
     file.WriteInteger(key, "LockColumnCount", lockCount);
 }
 
+// The table's selected product as a terminated text; empty without one.
+template <class Table> std::string SelectedProductOf(const Table& table)
+{
+    char code[16];
+    return table.GetSelectedProduct(code) == 0 ? std::string(code, strnlen(code, sizeof code))
+                                               : std::string();
+}
+
+// The column ids a model shows, in order, up to the first unknown one.
+std::vector<int32_t> ShownColumnIds(const TBaseTbl& table)
+{
+    std::vector<int32_t> ids;
+    for (int32_t col = 0; col < table.VisibleColCount() && table.ColumnIdAt(col) >= 0; ++col)
+        ids.push_back(table.ColumnIdAt(col));
+    return ids;
+}
+
 bool ListChanged(const TBaseUpdatedList* list)
 {
     return list != nullptr && list->IsChanged();
@@ -244,6 +288,7 @@ void TfrmAccBox::Register()
         w.ApplyEditColumnOption();
         w.RefreshAll(false);
     });
+    Answer<RefreshWebPaneEvent, TfrmAccBox>([](TfrmAccBox& w, RefreshWebPaneEvent&) { w.LoadLogoPage(); });
     Answer<ReloadAccountListEvent, TfrmAccBox>(
         [](TfrmAccBox& w, ReloadAccountListEvent&) { w.ReloadAccountList(); });
     Answer<ClientAccountListEvent, TfrmAccBox>(
@@ -270,6 +315,13 @@ TfrmAccBox::TfrmAccBox(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiC
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    captionButtons = new qm::gui::CaptionButtons(this);
+    captionButtons->Add("?", QString());
+    captionButtons->Add("R", QString());
+    captionButtons->Add("L", QString());
+    captionButtons->Add("S", QStringLiteral("Online Statement"));
+    captionButtons->OnClick = [this](int index, bool) { CaptionButtonClick(index); };
+    layout->addWidget(captionButtons, 0, Qt::AlignRight);
     auto* split = new QSplitter(Qt::Horizontal, this);
     layout->addWidget(split, 1);
     BuildLeftPanel(split);
@@ -311,16 +363,30 @@ TfrmAccBox::TfrmAccBox(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiC
         return Utf8(summaryTbl_.Cell(col, row));
     };
     tblMkt->OnGridHint = [this](int, int row) { return Utf8(summaryTbl_.Hint(row)); };
-    tblNetPos->OnClickCell = [this](int, int row) { netPosTbl_.currentRow = row; };
+    tblNetPos->OnGridHint = [this](int, int row) { return Utf8(netPosTbl_.Hint(row)); };
+    WireCellClicks(
+        tblNetPos, [this](int, int row) { netPosTbl_.currentRow = row; },
+        [this](int, int row) {
+            netPosTbl_.currentRow = row;
+            PickNetPosProduct(netPosTbl_);
+        });
     for (auto [table, grid] : {std::pair{&posTbl_, tblPos}, std::pair{&comPosTbl_, tblComPos}}) {
         grid->OnGetCellText = [table](int col, int row) -> std::optional<QString> {
             return Utf8(table->Cell(col, row));
         };
-        grid->OnClickCell = [table](int, int row) {
-            table->currentRow = row;
-            if (table->onChange)
-                table->onChange(1, row);
-        };
+        WireCellClicks(
+            grid,
+            [table](int col, int row) {
+                if (row < 1)
+                    return;
+                table->currentRow = row;
+                if (table->onChange)
+                    table->onChange(col, row);
+            },
+            [table](int col, int row) {
+                table->currentRow = row;
+                RunPosCellAction(*table, col);
+            });
         table->onChange = [this](int32_t col, int32_t row) { PosSelectionChanged(col, row); };
     }
     BuildMenus();
@@ -348,12 +414,21 @@ void TfrmAccBox::BuildLeftPanel(QSplitter* split)
     btnSummary->setCheckable(true);
     btnReport = new QPushButton(pnlMkt);
     btnOPT = new QPushButton(QStringLiteral("OPT"), pnlMkt);
+    btnAccAdmin = new QPushButton(pnlMkt);
+    btnCS = new QPushButton(pnlMkt);
     accountRow->addWidget(lblAccNo);
     accountRow->addWidget(cboAccNo, 1);
     accountRow->addWidget(btnAccInfo);
-    accountRow->addWidget(btnReport);
+    accountRow->addWidget(btnAccAdmin);
     accountRow->addWidget(btnOPT);
+    accountRow->addWidget(btnCS);
+    accountRow->addWidget(btnReport);
     left->addLayout(accountRow);
+    pnlLogo = new QWidget(pnlMkt);
+    pnlLogo->setMinimumHeight(60);
+    (new QVBoxLayout(pnlLogo))->setContentsMargins(0, 0, 0, 0);
+    pnlLogo->hide();
+    left->addWidget(pnlLogo);
     auto* grids = new QSplitter(Qt::Vertical, pnlMkt);
     tblMkt = NewGrid(grids);
     tblMkt->SetFixedRows(0);
@@ -375,12 +450,11 @@ void TfrmAccBox::BuildLeftPanel(QSplitter* split)
         selectionPending_ = false;
     });
     connect(btnOPT, &QPushButton::clicked, this, [this] { ShowOneTimePassword(); });
+    connect(btnAccAdmin, &QPushButton::clicked, this,
+            [] { OpenAdminPage(LoginSession.userId, CurrentAccountText().c_str()); });
+    connect(btnCS, &QPushButton::clicked, this, [this] { OpenCustomerService(); });
     connect(btnAccInfo, &QPushButton::clicked, this, [this] { OpenAccInfoPicker(); });
-    connect(btnReport, &QPushButton::clicked, this, [this] {
-        const std::string path = WriteReport();
-        if (!path.empty() && ReportOpener())
-            ReportOpener()(path);
-    });
+    connect(btnReport, &QPushButton::clicked, this, [this] { OpenReport(); });
     connect(btnSummary, &QToolButton::clicked, this, [this] { ShowSummary(!tblMkt->isVisible()); });
 }
 
@@ -471,6 +545,7 @@ QWidget* TfrmAccBox::BuildPositionTab()
             [this] { RunPositionCommand(btnReverse, [this] { ReversePosition(posTbl_); }); });
     connect(btnTargetPos, &QPushButton::clicked, this,
             [this] { RunPositionCommand(btnTargetPos, [this] { TargetPosition(posTbl_); }); });
+    connect(txtHitTicks, &QLineEdit::textEdited, this, [this] { UpdateCloseButtons(); });
     connect(btnQuickClosePos, &QPushButton::clicked, this, [this] {
         posTbl_.hitTicks = TickCountOf(txtHitTicks->text().toStdString());
         QuickClose(posTbl_);
@@ -528,11 +603,29 @@ void TfrmAccBox::BuildMenus()
         ShowRows(tblNetPos, netPosTbl_.DataRowCount(), static_cast<int32_t>(netPosTbl_.Columns().size()));
     });
     mnuNotShowNoPos->setCheckable(true);
+    mnuNetPosChange = AddMenuItem(popNetPos, {}, [this] { ShowPosChangeFor(netPosTbl_); });
     tblNetPos->SetPopupMenu(popNetPos);
 
     popPos = new qm::gui::PopupMenu(this);
+    mnuPosChange = AddMenuItem(popPos, {}, [this] { ShowPosChangeFor(ActivePositions()); });
+    mnuAllOptionsPosQuoteReq = AddMenuItem(popPos, QStringLiteral("All Options Quote Request"), [] {
+        if (ClientAcc.AccNo[0] != '\0')
+            RequestOptionPositionQuotes();
+    });
+    mnuSinglePosQuoteReq = AddMenuItem(popPos, QStringLiteral("Single Quote Request"), [this] {
+        const std::string code = SelectedProductOf(ActivePositions());
+        if (ClientAcc.AccNo[0] != '\0' && !code.empty())
+            (void)SendQuoteReq(code.c_str(), 0, 0); // a repeat within 5 seconds is dropped on purpose
+    });
+    mnuPosQuotePrice = AddMenuItem(popPos, {}, [this] {
+        const std::string code = SelectedProductOf(posTbl_);
+        if (!code.empty())
+            (void)OpenQuoteRequest(code.c_str()); // the form answers for itself
+    });
     mnuCopyAllPos =
         AddMenuItem(popPos, {}, [this] { (IsOrderTabActive() ? tblComPos : tblPos)->CopyToClipboard(); });
+    mnuOptionsPayOut = AddMenuItem(popPos, {}, [this] { (void)ShowOptionPayOut(posTbl_); });
+    mnuPosSave = AddMenuItem(popPos, {}, [this] { SavePositions(); });
     for (qm::gui::Grid* grid : {tblPos, tblComPos})
         grid->OnRightClickCell = [this, grid](int, int row) {
             if (row == 0) {
@@ -567,6 +660,7 @@ void TfrmAccBox::FormShow()
     UserLoggedIn();
     AccountChanged();
     AccountLoaded(false);
+    LoadLogoPage();
     ReloadAccountList();
     FillClientAccounts();
 }
@@ -594,6 +688,11 @@ void TfrmAccBox::SetTexts()
     mnuNetPosOnly->setText(Text(kTextNetPosOnly));
     mnuNotShowNoPos->setText(Text(kTextNotShowFlat));
     mnuCopyAllPos->setText(Text(kTextCopyAllPos));
+    mnuPosChange->setText(Text(kTextPosChange));
+    mnuNetPosChange->setText(Text(kTextPosChange));
+    mnuPosQuotePrice->setText(Text(kTextQuoteRequest));
+    mnuOptionsPayOut->setText(Text(kTextOptionsPayOut));
+    mnuPosSave->setText(Text(kTextSavePositions));
     mnuEditColumn->setText(Text(kTextEditColumns));
     btnClosePos->setText(Text(WindowOptions.NewOneKeyClose ? kTextOneKeyClose : kTextClosePosition));
     btnQuickClosePos->setText(Text(kTextQuickClose));
@@ -602,6 +701,11 @@ void TfrmAccBox::SetTexts()
     chkShowPos->setText(Text(kTextShowPosition));
     lblAccNo->setText(Text(kTextAcc));
     btnReport->setText(Text(kTextReport));
+    btnAccAdmin->setText(Text(kTextAdmin));
+    btnCS->setText(Text(kTextCustomerService));
+    captionButtons->SetHint(kCaptionHelp, Text(kTextHelp));
+    captionButtons->SetHint(kCaptionReport, Text(kTextReport));
+    captionButtons->SetHint(kCaptionOrderLog, Text(kTextAccOrderLog));
     btnSummary->setToolTip(Text(kTextShowSummary));
     btnSummary->setText(">");
     orderTbl_->SetCaptions();
@@ -668,10 +772,20 @@ void TfrmAccBox::UserLoggedIn()
     cboAccNo->setEditText(QString::fromUtf8(FixStr16(ClientAcc.AccNo)));
     mnuReloadAcc->setVisible(c.reloadAccount);
     mnuClosePosition->setVisible(c.closeAtMarket);
+    mnuPosChange->setVisible(c.posChange);
+    mnuNetPosChange->setVisible(c.posChange);
+    mnuAllOptionsPosQuoteReq->setVisible(c.optionQuoteRequest);
+    mnuSinglePosQuoteReq->setVisible(c.optionQuoteRequest);
+    mnuPosQuotePrice->setVisible(c.quotePrice);
     btnQuickClosePos->setVisible(c.quickClose);
     txtHitTicks->setVisible(c.quickClose);
     btnReport->setVisible(c.reportButtons);
     btnOPT->setVisible(c.adminButtons);
+    btnAccAdmin->setVisible(c.adminButtons);
+    btnCS->setVisible(!CloudState.brokerPortalLink.empty());
+    captionButtons->SetVisible(kCaptionReport, c.reportButtons);
+    captionButtons->SetVisible(kCaptionOrderLog, c.accOrderLogButton);
+    captionButtons->SetVisible(kCaptionOnlineStatement, c.onlineQueryButton);
     btnReverse->setVisible(c.reverse);
     btnTargetPos->setVisible(c.targetQty);
     pgcClientAcc->setTabVisible(pgcClientAcc->indexOf(tabTradeBlotter), c.tradeBlotterTab);
@@ -720,6 +834,7 @@ void TfrmAccBox::RefreshAll(bool force)
     rateTbl_.Refresh();
     ShowPositions(posTbl_, tblPos, true);
     ShowPositions(comPosTbl_, tblComPos, true);
+    UpdateCloseButtons();
     ShowModelGrids();
     if (tradeTabWidget && TradeTab().refresh && (force || pgcClientAcc->currentWidget() == tabTrade))
         TradeTab().refresh(tradeTabWidget, force);
@@ -771,6 +886,8 @@ void TfrmAccBox::PollDataChg()
         grids = true;
     }
     grids |= summaryTbl_.Poll();
+    if (positionsChanged || ListChanged(PriceList.get()))
+        UpdateCloseButtons();
     ShowPositions(posTbl_, tblPos, false);
     ShowPositions(comPosTbl_, tblComPos, false);
     if (grids)
@@ -985,6 +1102,101 @@ std::string TfrmAccBox::WriteReport()
     return WriteAccountReport(path, AccountReportLines(parts)) ? path : "";
 }
 
+std::string TfrmAccBox::CurrentAccountText()
+{
+    return FixStr16(ClientAcc.AccNo);
+}
+
+void TfrmAccBox::OpenReport()
+{
+    const std::string path = WriteReport();
+    if (!path.empty() && ReportOpener())
+        ReportOpener()(path);
+}
+
+void TfrmAccBox::CaptionButtonClick(int index)
+{
+    const std::string account = CurrentAccountText();
+    switch (index) {
+    case kCaptionHelp:
+        OpenWebHelp(HelpIdOfFocus());
+        break;
+    case kCaptionReport:
+        OpenReport();
+        break;
+    case kCaptionOrderLog:
+        if (!account.empty())
+            OpenAllOrderLog(LoginSession.userId, account.c_str());
+        break;
+    case kCaptionOnlineStatement:
+        if (!account.empty())
+            OpenWebOnlineQuery(account.c_str());
+        break;
+    default:
+        break;
+    }
+}
+
+const char* TfrmAccBox::HelpIdOfFocus() const
+{
+    const std::pair<const QWidget*, const char*> pages[] = {{tblMkt, "help=05010001"},
+                                                            {tblNetPos, "help=05010002"},
+                                                            {tblOrder, "help=05010003"},
+                                                            {tblPos, "help=05010004"},
+                                                            {tblBal, "help=05010006"}};
+    const QWidget* focus = QApplication::focusWidget();
+    for (auto [grid, page] : pages)
+        if (focus != nullptr && (focus == grid || grid->isAncestorOf(focus)))
+            return page;
+    if (tradeTabWidget != nullptr && focus != nullptr && tradeTabWidget->isAncestorOf(focus))
+        return "help=05010005";
+    return "help=05010000";
+}
+
+void TfrmAccBox::OpenCustomerService()
+{
+    const std::string account = CurrentAccountText();
+    if (!HasRight(kRightCustomerServiceOutside)) {
+        OpenCustomerServicePage(LoginSession.userId, account.c_str());
+        return;
+    }
+    const std::string address =
+        WebGeneralCustomerServicePage(CloudState.brokerPortalLink, LoginSession.userId, account.c_str())
+            .address;
+    // Only an http or https address leaves for the desktop's browser.
+    if (!address.empty())
+        (void)qm::web::OpenWebLink(address);
+}
+
+void TfrmAccBox::LoadLogoPage()
+{
+    if (!LogoPageDue(logoLoaded_, HasRight(2), AccLoadFlags.info))
+        return;
+    if (webLogo != nullptr)
+        webLogo->Navigate("about:blank");
+    const std::string address = LogoPageAddress(ProfileLinks.logoPage, LoginSession.userId);
+    if (address.empty()) {
+        pnlLogo->hide();
+        return;
+    }
+    if (webLogo == nullptr) {
+        webLogo = new qm::web::TCppWebBrowser(pnlLogo);
+        pnlLogo->layout()->addWidget(webLogo);
+        webLogo->OnStatusTextChange = [this](const std::string& text) { logoStatusText_ = text; };
+        // A link asking for a window opens in the desktop's browser, once the
+        // pointer has shown where it leads; no other window opens.
+        webLogo->OnNewWindow = [this]() -> qm::web::TCppWebBrowser* {
+            if (!logoStatusText_.empty())
+                (void)qm::web::OpenWebLink(logoStatusText_);
+            return nullptr;
+        };
+    }
+    pnlLogo->show();
+    DebugPrint("Acc Logo:%s", MaskWebSecrets(address).c_str());
+    webLogo->Navigate(address);
+    logoLoaded_ = true;
+}
+
 void TfrmAccBox::ShowOneTimePassword()
 {
     std::string token = DecryptPSW();
@@ -995,6 +1207,37 @@ void TfrmAccBox::ShowOneTimePassword()
     QueuePopupMsg(OneTimePasswordText(GetLangText(kTextOneTimePassword), code).c_str(), "OPT Code");
 }
 
+void TfrmAccBox::ShowPosChangeFor(const TPosTbl& table)
+{
+    const std::string code = SelectedProductOf(table);
+    if (!code.empty())
+        qm::wm::ShowPosChange(code.c_str());
+}
+
+void TfrmAccBox::ShowPosChangeFor(const TNetPosTbl& table)
+{
+    const std::string code = SelectedProductOf(table);
+    if (!code.empty())
+        qm::wm::ShowPosChange(code.c_str());
+}
+
+void TfrmAccBox::SavePositions()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    qm::gui::FileRequest request;
+    request.save = true;
+    request.filter = QStringLiteral("CSV files (*.csv)|*.CSV|Text files (*.txt)|*.TXT");
+    request.fileName =
+        Utf8(PosSaveProposedName(GetLangText(kTextPositionTab), FixStr16(ClientAcc.AccNo), local));
+    if (!qm::gui::FileDialog(request))
+        return;
+    const std::string path = PosSavePath(request.fileName.toStdString(), request.filterIndex);
+    if (posTbl_.SaveText(path, request.filterIndex) != 0)
+        WriteLog("Positions not saved to %s", path.c_str());
+}
+
 void TfrmAccBox::RunPositionCommand(QPushButton* button, const std::function<void()>& command)
 {
     button->setEnabled(false);
@@ -1002,16 +1245,46 @@ void TfrmAccBox::RunPositionCommand(QPushButton* button, const std::function<voi
     button->setEnabled(true);
 }
 
-void TfrmAccBox::PosSelectionChanged(int32_t, int32_t)
+void TfrmAccBox::PosSelectionChanged(int32_t col, int32_t row)
 {
-    TPosTbl& table = ActivePositions();
-    char code[16] = {};
-    if (table.GetSelectedProduct(code) != 0) {
+    UpdateCloseButtons();
+    // The labels belong to the Position tab's grid.
+    const bool everything = col == 0 && row == 0;
+    if (!everything && IsOrderTabActive())
+        return;
+    std::string code, name;
+    if (posTbl_.GetProductCaption(code, name) != 0) {
         lblPosProdCode->clear();
         lblPosProdInfo->clear();
         return;
     }
-    lblPosProdCode->setText(QString::fromUtf8(FixStr16(code)));
+    lblPosProdCode->setText(Utf8(code));
+    lblPosProdInfo->setText(Utf8(ConvertServerText(name.c_str())));
+}
+
+void TfrmAccBox::UpdateCloseButtons()
+{
+    posTbl_.hitTicks = TickCountOf(txtHitTicks->text().toStdString());
+    posTbl_.hitTicksEnabled = txtHitTicks->isEnabled();
+    const TCloseButtons state = CloseButtonsState(posTbl_);
+    btnClosePos->setEnabled(state.closeEnabled);
+    if (!QuickCloseAvailable()) {
+        btnQuickClosePos->setEnabled(state.closeEnabled);
+        return;
+    }
+    btnQuickClosePos->setText(Utf8(state.quickCaption));
+    btnQuickClosePos->setEnabled(state.quickEnabled && state.closeEnabled);
+    txtHitTicks->setEnabled(state.quickEnabled);
+    // A long position closes by selling: the buttons take the sell colours.
+    for (QPushButton* button : {btnQuickClosePos, btnClosePos}) {
+        QPalette palette = QApplication::palette(button);
+        if (state.side == 'B' || state.side == 'S') {
+            palette.setColor(QPalette::Button, qm::gui::ToQColor(state.side == 'B' ? 0xE8CCFF : 0xFFE4C8));
+            palette.setColor(QPalette::ButtonText,
+                             qm::gui::ToQColor(state.side == 'B' ? DesktopColors.ask : DesktopColors.bid));
+        }
+        button->setPalette(palette);
+    }
 }
 
 bool TfrmAccBox::IsOrderTabActive() const
@@ -1080,6 +1353,8 @@ void TfrmAccBox::ApplyEditColumnOption()
     comPosTbl_.ApplyColumns({});
     balTbl_.SetColumns({}, false);
     blotterTab_->Table().ResetColumns();
+    if (TBaseTbl* trades = TradeTable())
+        trades->ResetColumns();
     RefreshAll(false);
 }
 
@@ -1107,11 +1382,17 @@ void TfrmAccBox::SaveDesktop(TRegIniFile& file, const std::string& section)
     WriteColumns(file, ColumnsSection(section, "PosColumns"), posTbl_.Columns(), posTbl_.lockCount);
     WriteColumns(file, ColumnsSection(section, "ComPosColumns"), comPosTbl_.Columns(), comPosTbl_.lockCount);
     WriteColumns(file, ColumnsSection(section, "BalColumns"), balTbl_.Columns(), balTbl_.lockCount);
+    if (const TBaseTbl* trades = TradeTable())
+        WriteColumns(file, ColumnsSection(section, "TradeLogColumns"), ShownColumnIds(*trades),
+                     trades->lockColumnCount);
     const TAllTradeBlotterTbl& blotter = blotterTab_->Table();
-    std::vector<int32_t> blotterIds;
-    for (int32_t col = 0; col < blotter.VisibleColCount() && blotter.ColumnIdAt(col) >= 0; ++col)
-        blotterIds.push_back(blotter.ColumnIdAt(col));
-    WriteColumns(file, ColumnsSection(section, "TradeBlotterColumns"), blotterIds, blotter.lockColumnCount);
+    WriteColumns(file, ColumnsSection(section, "TradeBlotterColumns"), ShownColumnIds(blotter),
+                 blotter.lockColumnCount);
+}
+
+TBaseTbl* TfrmAccBox::TradeTable() const
+{
+    return tradeTabWidget != nullptr && TradeTab().table ? TradeTab().table(tradeTabWidget) : nullptr;
 }
 
 void TfrmAccBox::LoadDesktop(TRegIniFile& file, const std::string& section)
@@ -1125,6 +1406,11 @@ void TfrmAccBox::LoadDesktop(TRegIniFile& file, const std::string& section)
     std::vector<int32_t> ids = ReadColumns(file, ColumnsSection(section, "OrderColumns"), 16, lock);
     orderTbl_->SetLockColumnCount(lock);
     orderTbl_->SetColumns(ids.data(), static_cast<int32_t>(ids.size()));
+    if (TBaseTbl* trades = TradeTable()) {
+        ids = ReadColumns(file, ColumnsSection(section, "TradeLogColumns"), 100, lock);
+        trades->lockColumnCount = lock;
+        trades->ApplyColumns(ids);
+    }
     ids = ReadColumns(file, ColumnsSection(section, "PosColumns"), kPosColumnCount, lock);
     posTbl_.lockCount = lock;
     posTbl_.ApplyColumns(ids);

@@ -31,13 +31,18 @@ class QTabWidget;
 class QToolButton;
 class QWidget;
 class TAccBoxBlotterTab;
+class TBaseTbl;
 class TOrderTbl;
 class TRegIniFile;
 
 namespace qm::gui {
+class CaptionButtons;
 class Grid;
 class PopupMenu;
 } // namespace qm::gui
+namespace qm::web {
+class TCppWebBrowser;
+}
 
 // A grid of another folder hosted in a tab (the cleared trades, the trade
 // blotter): it builds its widget into the tab and answers the window's
@@ -48,6 +53,8 @@ struct TAccBoxTabHost {
     std::function<void(QWidget* widget)> poll;
     // Appends the grid's table to the account report's lines.
     std::function<void(QWidget* widget, std::vector<std::string>& lines)> html;
+    // The grid's model, whose columns the desktop keeps.
+    std::function<TBaseTbl*(QWidget* widget)> table;
 };
 void SetAccBoxTradeTab(TAccBoxTabHost host);
 // Shows a written account report file in the program's web window; until
@@ -97,6 +104,10 @@ class TfrmAccBox : public qm::gui::Form {
     std::string WriteReport();
     // Pops up the one-time password of the login's single-sign-on token.
     void ShowOneTimePassword();
+    // The logo page beside the summary, loaded once per window.
+    void LoadLogoPage();
+    // "CS": the customer-service page, in the desktop's browser with right bit 215.
+    void OpenCustomerService();
 
     TOrderTbl& Orders() const { return *orderTbl_; }
     TPosTbl& Positions() { return posTbl_; }
@@ -116,6 +127,12 @@ class TfrmAccBox : public qm::gui::Form {
     QToolButton* btnSummary = nullptr;
     QPushButton* btnReport = nullptr;
     QPushButton* btnOPT = nullptr;
+    QPushButton* btnAccAdmin = nullptr;
+    QPushButton* btnCS = nullptr;
+    QWidget* pnlLogo = nullptr;
+    qm::web::TCppWebBrowser* webLogo = nullptr; // made with the first logo page
+    // "?", report, order log, online statement.
+    qm::gui::CaptionButtons* captionButtons = nullptr;
     qm::gui::Grid* tblMkt = nullptr;
     qm::gui::Grid* tblNetPos = nullptr;
     QTabWidget* pgcClientAcc = nullptr;
@@ -174,7 +191,14 @@ class TfrmAccBox : public qm::gui::Form {
     QAction* mnuNetPosOnly = nullptr;
     QAction* mnuNotShowNoPos = nullptr;
     qm::gui::PopupMenu* popPos = nullptr;
+    QAction* mnuNetPosChange = nullptr;
+    QAction* mnuPosChange = nullptr;
+    QAction* mnuAllOptionsPosQuoteReq = nullptr;
+    QAction* mnuSinglePosQuoteReq = nullptr;
+    QAction* mnuPosQuotePrice = nullptr;
     QAction* mnuCopyAllPos = nullptr;
+    QAction* mnuOptionsPayOut = nullptr;
+    QAction* mnuPosSave = nullptr;
     QMenu* popEditColumn = nullptr;
     QAction* mnuEditColumn = nullptr;
 
@@ -184,6 +208,13 @@ class TfrmAccBox : public qm::gui::Form {
 
   private:
     void BuildLeftPanel(QSplitter* split);
+    static std::string CurrentAccountText();
+    void OpenReport();
+    void CaptionButtonClick(int index);
+    // The Clear Trade tab's model; null until that tab is installed.
+    TBaseTbl* TradeTable() const;
+    // The help page of the grid holding the keyboard focus.
+    const char* HelpIdOfFocus() const;
     QWidget* BuildOrderTab();
     QWidget* BuildPositionTab();
     void BuildMenus();
@@ -194,6 +225,13 @@ class TfrmAccBox : public qm::gui::Form {
     void ShowModelGrids();
     void RunPositionCommand(QPushButton* button, const std::function<void()>& command);
     void PosSelectionChanged(int32_t col, int32_t row);
+    // The in/out dialog for the table's selected product.
+    void ShowPosChangeFor(const TPosTbl& table);
+    void ShowPosChangeFor(const TNetPosTbl& table);
+    // Writes the Position tab's rows to a file the user chooses.
+    void SavePositions();
+    // The Position tab's close buttons by its selected row.
+    void UpdateCloseButtons();
     void EditColumns();
     int EditColumnTag() const;
     TPosTbl& ActivePositions();
@@ -217,4 +255,6 @@ class TfrmAccBox : public qm::gui::Form {
     int32_t popupOrderNo_ = 0;
     char popupProduct_[16] = {};
     char popupSide_ = 0;
+    bool logoLoaded_ = false;
+    std::string logoStatusText_; // the address under the pointer on the logo page
 };

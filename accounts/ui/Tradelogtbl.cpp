@@ -453,5 +453,6 @@ void InstallTradeLogTab()
     host.html = [](QWidget* widget, std::vector<std::string>& lines) {
         static_cast<TTradeLogTab*>(widget)->Table().WriteHtml(lines);
     };
+    host.table = [](QWidget* widget) -> TBaseTbl* { return &static_cast<TTradeLogTab*>(widget)->Table(); };
     SetAccBoxTradeTab(std::move(host));
 }
