@@ -2,7 +2,6 @@
 
 #include "accounts/Tblrows.h"
 #include "core/Langconv.h"
-#include "session/Webquery.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -108,19 +107,4 @@ bool WriteAccountReport(const std::string& path, const std::vector<std::string>&
         return false;
     }
     return true;
-}
-
-bool LogoPageDue(bool loaded, bool administrator, bool accountInfoArrived)
-{
-    return !loaded && (administrator || accountInfoArrived);
-}
-
-std::string LogoPageAddress(const std::string& page, const char* user)
-{
-    if (page.empty())
-        return "";
-    char full[kWebQuerySize] = {};
-    char query[kWebQuerySize] = {};
-    BuildWebQuery(page.c_str(), full, query, user, true, false, false, false);
-    return std::string(full) + "&app_theme=0";
 }

@@ -1,7 +1,6 @@
 // The account status report of the Account Info window: an HTML page of the
 // current account's summary, orders, trades, positions and cash, written to
-// a file of the user's data folder named after the account; and the logo
-// page the window shows beside its summary.
+// a file of the user's data folder named after the account.
 #pragma once
 
 #include <string>
@@ -33,10 +32,3 @@ std::vector<std::string> AccountReportLines(const TAccReportParts& parts);
 // Replaces the file with the lines (CR LF between them) through a private
 // temporary file; never follows a link at the name. False on failure.
 bool WriteAccountReport(const std::string& path, const std::vector<std::string>& lines);
-
-// Whether the logo page loads now: once per window, and for a user without
-// the administrator right only after the account information arrived.
-bool LogoPageDue(bool loaded, bool administrator, bool accountInfoArrived);
-// The page with the user's signed query (the AE id included), then
-// "&app_theme=0"; "" without a page.
-std::string LogoPageAddress(const std::string& page, const char* user);

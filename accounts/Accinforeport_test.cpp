@@ -83,29 +83,4 @@ TEST(AccountReport, WritingReplacesTheFileAndALinkAtTheName)
     std::filesystem::remove_all(folder);
 }
 
-TEST(AccountLogo, LoadsOnceAndForClientsOnlyWithTheirAccountInformation)
-{
-    struct Case {
-        bool loaded, administrator, infoArrived, due;
-    };
-    const Case cases[] = {
-        {false, true, false, true},
-        {false, false, false, false},
-        {false, false, true, true},
-        {true, true, true, false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(LogoPageDue(c.loaded, c.administrator, c.infoArrived), c.due)
-            << c.loaded << c.administrator << c.infoArrived;
-}
-
-TEST(AccountLogo, TheAddressCarriesTheUsersQueryAndTheTheme)
-{
-    EXPECT_EQ(LogoPageAddress("", "USER1"), "");
-    const std::string address = LogoPageAddress("https://broker.example/logo.php", "USER1");
-    EXPECT_EQ(address.rfind("https://broker.example/logo.php?", 0), 0u) << address;
-    EXPECT_NE(address.find("user_id=USER1"), std::string::npos) << address;
-    EXPECT_EQ(address.substr(address.size() - 12), "&app_theme=0");
-}
-
 } // namespace

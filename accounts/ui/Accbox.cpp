@@ -34,7 +34,6 @@
 #include "platform/gui/Grid.h"
 #include "platform/gui/Menus.h"
 #include "platform/registry/Reginifile.h"
-#include "platform/web/Webbrowser.h"
 #include "session/Cloudstate.h"
 #include "session/Loginreq.h"
 #include "session/Multiswitch.h"
@@ -42,8 +41,6 @@
 #include "shell/Profile.h"
 #include "shell/Shareddlgs.h"
 #include "shell/Webopeners.h"
-#include "shell/Webpages.h"
-#include "shell/Websession.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
@@ -130,7 +127,6 @@ enum : int32_t {
 
 // The caption strip's buttons.
 enum : int { kCaptionHelp, kCaptionReport, kCaptionOrderLog, kCaptionOnlineStatement };
-constexpr int kRightCustomerServiceOutside = 215;
 
 constexpr uint8_t kReqDelete = 3;
 constexpr uint8_t kReqActivate = 8;
@@ -288,7 +284,6 @@ void TfrmAccBox::Register()
         w.ApplyEditColumnOption();
         w.RefreshAll(false);
     });
-    Answer<RefreshWebPaneEvent, TfrmAccBox>([](TfrmAccBox& w, RefreshWebPaneEvent&) { w.LoadLogoPage(); });
     Answer<ReloadAccountListEvent, TfrmAccBox>(
         [](TfrmAccBox& w, ReloadAccountListEvent&) { w.ReloadAccountList(); });
     Answer<ClientAccountListEvent, TfrmAccBox>(
@@ -424,11 +419,6 @@ void TfrmAccBox::BuildLeftPanel(QSplitter* split)
     accountRow->addWidget(btnCS);
     accountRow->addWidget(btnReport);
     left->addLayout(accountRow);
-    pnlLogo = new QWidget(pnlMkt);
-    pnlLogo->setMinimumHeight(60);
-    (new QVBoxLayout(pnlLogo))->setContentsMargins(0, 0, 0, 0);
-    pnlLogo->hide();
-    left->addWidget(pnlLogo);
     auto* grids = new QSplitter(Qt::Vertical, pnlMkt);
     tblMkt = NewGrid(grids);
     tblMkt->SetFixedRows(0);
@@ -660,7 +650,6 @@ void TfrmAccBox::FormShow()
     UserLoggedIn();
     AccountChanged();
     AccountLoaded(false);
-    LoadLogoPage();
     ReloadAccountList();
     FillClientAccounts();
 }
@@ -1155,46 +1144,7 @@ const char* TfrmAccBox::HelpIdOfFocus() const
 
 void TfrmAccBox::OpenCustomerService()
 {
-    const std::string account = CurrentAccountText();
-    if (!HasRight(kRightCustomerServiceOutside)) {
-        OpenCustomerServicePage(LoginSession.userId, account.c_str());
-        return;
-    }
-    const std::string address =
-        WebGeneralCustomerServicePage(CloudState.brokerPortalLink, LoginSession.userId, account.c_str())
-            .address;
-    // Only an http or https address leaves for the desktop's browser.
-    if (!address.empty())
-        (void)qm::web::OpenWebLink(address);
-}
-
-void TfrmAccBox::LoadLogoPage()
-{
-    if (!LogoPageDue(logoLoaded_, HasRight(2), AccLoadFlags.info))
-        return;
-    if (webLogo != nullptr)
-        webLogo->Navigate("about:blank");
-    const std::string address = LogoPageAddress(ProfileLinks.logoPage, LoginSession.userId);
-    if (address.empty()) {
-        pnlLogo->hide();
-        return;
-    }
-    if (webLogo == nullptr) {
-        webLogo = new qm::web::TCppWebBrowser(pnlLogo);
-        pnlLogo->layout()->addWidget(webLogo);
-        webLogo->OnStatusTextChange = [this](const std::string& text) { logoStatusText_ = text; };
-        // A link asking for a window opens in the desktop's browser, once the
-        // pointer has shown where it leads; no other window opens.
-        webLogo->OnNewWindow = [this]() -> qm::web::TCppWebBrowser* {
-            if (!logoStatusText_.empty())
-                (void)qm::web::OpenWebLink(logoStatusText_);
-            return nullptr;
-        };
-    }
-    pnlLogo->show();
-    DebugPrint("Acc Logo:%s", MaskWebSecrets(address).c_str());
-    webLogo->Navigate(address);
-    logoLoaded_ = true;
+    OpenCustomerServicePage(LoginSession.userId, CurrentAccountText().c_str());
 }
 
 void TfrmAccBox::ShowOneTimePassword()

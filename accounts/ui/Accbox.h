@@ -40,9 +40,6 @@ class CaptionButtons;
 class Grid;
 class PopupMenu;
 } // namespace qm::gui
-namespace qm::web {
-class TCppWebBrowser;
-}
 
 // A grid of another folder hosted in a tab (the cleared trades, the trade
 // blotter): it builds its widget into the tab and answers the window's
@@ -104,9 +101,7 @@ class TfrmAccBox : public qm::gui::Form {
     std::string WriteReport();
     // Pops up the one-time password of the login's single-sign-on token.
     void ShowOneTimePassword();
-    // The logo page beside the summary, loaded once per window.
-    void LoadLogoPage();
-    // "CS": the customer-service page, in the desktop's browser with right bit 215.
+    // "CS": the customer-service page in the program's web window.
     void OpenCustomerService();
 
     TOrderTbl& Orders() const { return *orderTbl_; }
@@ -129,8 +124,6 @@ class TfrmAccBox : public qm::gui::Form {
     QPushButton* btnOPT = nullptr;
     QPushButton* btnAccAdmin = nullptr;
     QPushButton* btnCS = nullptr;
-    QWidget* pnlLogo = nullptr;
-    qm::web::TCppWebBrowser* webLogo = nullptr; // made with the first logo page
     // "?", report, order log, online statement.
     qm::gui::CaptionButtons* captionButtons = nullptr;
     qm::gui::Grid* tblMkt = nullptr;
@@ -255,6 +248,4 @@ class TfrmAccBox : public qm::gui::Form {
     int32_t popupOrderNo_ = 0;
     char popupProduct_[16] = {};
     char popupSide_ = 0;
-    bool logoLoaded_ = false;
-    std::string logoStatusText_; // the address under the pointer on the logo page
 };

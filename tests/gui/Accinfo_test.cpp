@@ -51,7 +51,6 @@
 #include "orders/ui/Ordertbl.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
-#include "platform/web/Webbrowser.h"
 #include "session/Cloudstate.h"
 #include "session/Loginkey.h"
 #include "shell/Shareddlgs.h"
@@ -458,9 +457,9 @@ TEST_F(AccountInfoWindow, TheOrderPopupOpensTheSelectedOrdersLog)
     SetWebPageHost(nullptr);
 }
 
-// Customer service opens in the program's web window, or in the desktop's
-// browser for a user with right bit 215; the logo pane shows only with a page.
-TEST_F(AccountInfoWindow, CustomerServiceAndTheLogoPane)
+// The CS button shows with the broker's portal link and opens the
+// customer-service page of the account in the program's web window.
+TEST_F(AccountInfoWindow, CustomerServiceOpensTheAccountsPage)
 {
     struct RecordingWebHost : TWebPageHost {
         void OpenCustomerServicePage(const char* user, const char* account) override
@@ -470,10 +469,7 @@ TEST_F(AccountInfoWindow, CustomerServiceAndTheLogoPane)
         std::vector<std::string> pages;
     } host;
     SetWebPageHost(&host);
-    std::vector<std::string> opened;
-    qm::web::WebHooks().openExternal = [&opened](const std::string& url) { opened.push_back(url); };
     const std::string portal = CloudState.brokerPortalLink;
-
     CloudState.brokerPortalLink.clear();
     window_->UserLoggedIn();
     EXPECT_FALSE(window_->btnCS->isVisibleTo(window_));
@@ -483,22 +479,7 @@ TEST_F(AccountInfoWindow, CustomerServiceAndTheLogoPane)
     window_->btnCS->click();
     ASSERT_EQ(host.pages.size(), 1u);
     EXPECT_EQ(host.pages[0].substr(host.pages[0].size() - 4), "ACC1");
-    EXPECT_TRUE(opened.empty());
-    UserRights.Set(215, true);
-    window_->btnCS->click();
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0].rfind("https://portal.example/cs?time=", 0), 0u) << opened[0];
-    EXPECT_NE(opened[0].find("acc_no=ACC1"), std::string::npos) << opened[0];
-    CloudState.brokerPortalLink = "file:///etc/passwd"; // never leaves for the desktop
-    window_->btnCS->click();
-    EXPECT_EQ(opened.size(), 1u);
-    UserRights.Set(215, false);
-
-    EXPECT_FALSE(window_->pnlLogo->isVisibleTo(window_)); // no logo page configured
-    EXPECT_EQ(window_->webLogo, nullptr);
-
     CloudState.brokerPortalLink = portal;
-    qm::web::WebHooks().openExternal = nullptr;
     SetWebPageHost(nullptr);
 }
 
