@@ -1,5 +1,6 @@
 #include "accounts/ui/Tradeblottertbl.h"
 
+#include "accounts/ui/Aetradeconf.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Desktopprop.h"
@@ -442,8 +443,8 @@ void TAllTradeBlotterTbl::ShowTradeConfirmation()
         if (trade && std::memcmp(trade->AccNo, record.AccNo, sizeof record.AccNo) == 0 &&
             trade->Order.OrderNo == record.Order.OrderNo) {
             qm::wm::SwitchAccount(BlotterCode(record.AccNo).c_str(), 0);
-            if (BlotterTradeConfirmationHook())
-                BlotterTradeConfirmationHook()(*trade);
+            if (AETradeConfHook())
+                AETradeConfHook()(*trade, false);
             return;
         }
     }
@@ -451,10 +452,4 @@ void TAllTradeBlotterTbl::ShowTradeConfirmation()
     std::snprintf(text, sizeof text, "AETList:%d, AccNo:%s, AccOrderNo:%d", count,
                   BlotterCode(record.AccNo).c_str(), record.Order.OrderNo);
     QueuePopupMsg(text, "TradeBlotter");
-}
-
-std::function<void(const TTradeLogData&)>& BlotterTradeConfirmationHook()
-{
-    static std::function<void(const TTradeLogData&)> hook;
-    return hook;
 }

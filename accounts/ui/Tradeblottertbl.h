@@ -9,15 +9,9 @@
 #include "core/ui/Basetbl.h"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-struct TTradeLogData;
-
-// Opens the AE trade confirmation of a trade; unset, nothing opens.
-std::function<void(const TTradeLogData&)>& BlotterTradeConfirmationHook();
 
 // The owner's callbacks.
 class TAllTradeBlotterTblEventHandler {

@@ -1,6 +1,7 @@
 #include "accounts/ui/Tradelogtbl.h"
 
 #include "accounts/ui/Accbox.h"
+#include "accounts/ui/Aetradeconf.h"
 #include "core/Langtext.h"
 #include "shell/ui/Fanout.h"
 
@@ -12,7 +13,9 @@
 #include "links/Clientlog.h"
 #include "links/Loginstate.h"
 #include "platform/gui/Grid.h"
+#include "session/Loginreq.h"
 #include "shell/Shareddlgs.h"
+#include "shell/Webopeners.h"
 #include "shell/ui/Mainwin.h"
 
 #include <QApplication>
@@ -33,6 +36,8 @@ constexpr int32_t kTradeLogEditTag = 2;
 constexpr int kRightAdmin = 2;
 constexpr int kRightManualTrade = 16;
 constexpr int kRightSecuritiesTrade = 40;
+constexpr int kRightTradeConfReport = 6 * 8 + 3;
+constexpr int kRightAEConfirm = 7 * 8 + 3;
 
 bool TradeLogSimpleStyle()
 {
@@ -95,10 +100,7 @@ void TTradeLogTbl::SetupGrid()
     grid->SetClipboardKeys(false); // Ctrl+C copies the selection, below
     BindPainter(TCellAlign::Left);
     grid->OnClickCell = [this](int, int row) { ClickCell(row); };
-    grid->OnDblClickCell = [this](int, int row) {
-        ClickCell(row);
-        ShowOrderHistory();
-    };
+    grid->OnDblClickCell = [this](int col, int row) { DoubleClickCell(col, row); };
     grid->OnRightClickCell = [this](int col, int row) {
         if (row >= 1 && Grid()->SelectedRows().size() <= 1) {
             Grid()->SetRow(row);
@@ -370,6 +372,24 @@ void TTradeLogTbl::DeleteManualTrade()
 {
     if (const TTradeLogData* trade = CurrentTrade())
         qm::wm::DeleteManualTrade(trade->Order, trade->TradeNo);
+}
+
+void TTradeLogTbl::DoubleClickCell(int32_t col, int32_t row)
+{
+    ClickCell(row);
+    const TTradeLogData* trade = TradeOfRow(row);
+    if (trade == nullptr)
+        return;
+    if (HasRight(kRightAEConfirm)) {
+        if (ColumnIdAt(col) != tlStatus)
+            qm::wm::ShowOrderHistory(trade->Order.OrderNo, false);
+        else if (AETradeConfHook())
+            AETradeConfHook()(*trade, true);
+    } else if (HasRight(kRightTradeConfReport)) {
+        char account[17] = {};
+        std::memcpy(account, ClientAcc.AccNo, sizeof ClientAcc.AccNo);
+        OpenTradeConfirmReport(LoginSession.userId, account, trade->TradeNo, trade->Order.OrderNo);
+    }
 }
 
 void TTradeLogTbl::ShowOrderHistory()

@@ -71,6 +71,10 @@ class TTradeLogTbl : public TBaseTbl {
     void LayOut(bool fromStart);
     void AutoSize();
     void ClickCell(int32_t row);
+    // With the AE confirmation right the Status cell marks the trade as
+    // confirmed and any other cell shows its order; with the confirmation
+    // report right instead, the broker's report page of the trade opens.
+    void DoubleClickCell(int32_t col, int32_t row);
     void CopySelection();
     std::vector<int32_t> ShownColumnIds() const;
     std::vector<int32_t> ShownIndexes();

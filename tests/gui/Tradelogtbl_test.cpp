@@ -1,7 +1,8 @@
 // The trade log table on a grid, apart from the Account Info window: one row
 // per done trade drawn from the live list, deleted trades left out while
 // the filter is on, a header click sorting by number, new trades picked up
-// by the half-second check, and the report's table of the rows shown.
+// by the half-second check, the report's table of the rows shown, and what a
+// double click opens for each set of rights.
 #include <gtest/gtest.h>
 
 #include <QStatusBar>
@@ -11,13 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "accounts/ui/Aetradeconf.h"
 #include "accounts/ui/Tradelogtbl.h"
 #include "core/Clock.h"
+#include "core/Commondata.h"
 #include "core/Langtext.h"
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
 #include "links/Pricetestkit.h"
 #include "platform/gui/Grid.h"
+#include "shell/Shareddlgs.h"
+#include "shell/Webopeners.h"
 
 namespace {
 
@@ -50,6 +55,7 @@ class TradeLogGrid : public qm::test::PriceStoreTest {
         TTradeLogData trade{};
         trade.Sequence = TradeLogList->Count() + 1;
         trade.TradeNo = 5000000 + trade.Sequence;
+        trade.Order.OrderNo = trade.Sequence;
         qm::CopyCode(trade.Order.ProdCode, "HSIF6");
         trade.Order.BuySell = side;
         trade.Order.Qty = qty;
@@ -109,6 +115,53 @@ TEST_F(TradeLogGrid, PicksUpNewTradesAndWritesTheRowsShownToTheReport)
     SetLanguage(LANG_TRADITIONAL);
     table_->UpdateLanguage();
     EXPECT_EQ(grid_.Cell(0, 0).toStdString(), FindLangText(LANG_TRADITIONAL, 1063));
+}
+
+// Records what a double click opened.
+class OpenedPages : public qm::wm::TSharedDialogHost, public TWebPageHost {
+  public:
+    bool HasOrderHistory() override { return true; }
+    void OrderHistoryShow(int32_t orderNumber, bool, int32_t) override
+    {
+        opened.push_back("history " + std::to_string(orderNumber));
+    }
+    void ShowHelpPage(const TWebHelpPage&) override { opened.push_back("report"); }
+    std::vector<std::string> opened;
+};
+
+TEST_F(TradeLogGrid, ADoubleClickOpensWhatTheRightsAllow)
+{
+    constexpr int kAEConfirm = 7 * 8 + 3, kConfirmReport = 6 * 8 + 3, kAdministrator = 2;
+    struct Case {
+        const char* name;
+        std::vector<int> rights;
+        int32_t column;
+        std::vector<std::string> opened;
+    };
+    const Case cases[] = {
+        {"AE, status cell: the trade is marked", {kAEConfirm}, tlStatus, {"mark 5000003"}},
+        {"AE, another cell: the trade's order", {kAEConfirm}, tlTradePrice, {"history 3"}},
+        {"report right: the broker's report page", {kConfirmReport, kAdministrator}, tlStatus, {"report"}},
+        {"no right: nothing", {kAdministrator}, tlTradePrice, {}},
+    };
+    OpenedPages pages;
+    qm::wm::SetSharedDialogHost(&pages);
+    SetWebPageHost(&pages);
+    AETradeConfHook() = [&pages](const TTradeLogData& trade, bool mark) {
+        pages.opened.push_back((mark ? "mark " : "show ") + std::to_string(trade.TradeNo));
+    };
+    for (const Case& c : cases) {
+        UserRights.Clear();
+        for (int bit : c.rights)
+            UserRights.Set(bit, true);
+        pages.opened.clear();
+        grid_.OnDblClickCell(table_->PosOfColumn(c.column), 3); // the third trade
+        EXPECT_EQ(pages.opened, c.opened) << c.name;
+    }
+    AETradeConfHook() = nullptr;
+    SetWebPageHost(nullptr);
+    qm::wm::SetSharedDialogHost(nullptr);
+    UserRights.Clear();
 }
 
 } // namespace

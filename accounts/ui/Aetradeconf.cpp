@@ -1,0 +1,7 @@
+#include "accounts/ui/Aetradeconf.h"
+
+AETradeConfOpener& AETradeConfHook()
+{
+    static AETradeConfOpener hook;
+    return hook;
+}
