@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 class InfoTickerLink : public TTickerLinkPort {
@@ -54,7 +56,11 @@ class TickerWindow : public qm::test::PriceWindowSimTest {
         ASSERT_EQ(InitClientLogData(), 0);
         SetTickerLink(&link_);
         TClientLogHooks hooks;
-        hooks.notifyNewTicker = OnNewTicker;
+        ticksAdded_.clear();
+        hooks.notifyNewTicker = [](const TTickerData& tick) {
+            ticksAdded_.push_back(tick);
+            OnNewTicker(tick);
+        };
         SetClientLogHooks(std::move(hooks));
         TQpcHooks feed = QpcHooks();
         feed.addTicker = [](const TQpcTick& tick) { AddTicker(TickerFromFeed(tick)); };
@@ -87,6 +93,8 @@ class TickerWindow : public qm::test::PriceWindowSimTest {
         return window_->tblTicker->Model()->index(row, col).data().toString();
     }
 
+    // The trades this test's feed added to the tape (and so to the day file).
+    static inline std::vector<TTickerData> ticksAdded_;
     InfoTickerLink link_;
     std::filesystem::path dataFolder_;
     QPointer<TfrmTicker2> window_;
@@ -116,8 +124,9 @@ TEST_F(TickerWindow, TradesComeBackAfterARestartThroughTheDayFile)
 {
     window_ = OpenTicker2For("HSIZ6");
     ASSERT_NE(window_, nullptr);
-    ASSERT_TRUE(PollUntil([this] { return window_->Table().Rows().ShownCount() >= 2; }));
-    const TTickerData first = window_->Table().Rows().At(0);
+    ASSERT_TRUE(PollUntil([] { return ticksAdded_.size() >= 2; }));
+    const TTickerData first = ticksAdded_.front();
+    const auto written = static_cast<int32_t>(ticksAdded_.size());
     TRegIniFile desktop("ticker-test");
     window_->SaveDesktop(desktop, "Window1");
     delete window_.data();
@@ -132,7 +141,7 @@ TEST_F(TickerWindow, TradesComeBackAfterARestartThroughTheDayFile)
     EXPECT_EQ(window_->ProdCode(), "HSIZ6");
     EXPECT_TRUE(window_->LockId());
     window_->RefreshData();
-    ASSERT_GE(window_->Table().Rows().ShownCount(), 2);
+    ASSERT_GE(window_->Table().Rows().ShownCount(), written);
     EXPECT_EQ(window_->Table().Rows().At(0).Time, first.Time);
     EXPECT_EQ(window_->Table().Rows().At(0).Price, first.Price);
 
