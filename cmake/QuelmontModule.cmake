@@ -66,10 +66,10 @@ function(qm_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   # The shared precompiled headers are built as position-independent code:
   # a program built as PIE could not use them.
-  target_compile_options(${name} PRIVATE -fPIC)
+  target_compile_options(${name} PRIVATE -fPIC ${QM_TEST_OPT})
   if(QM_GUI_FOLDER)
     target_link_libraries(${name} PRIVATE qm_guitest_main Qt6::Test)
-    qm_gui_pch(${name})
+    target_precompile_headers(${name} REUSE_FROM qm_pch_guitest)
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
     target_precompile_headers(${name} REUSE_FROM qm_pch_test)

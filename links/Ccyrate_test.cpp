@@ -65,7 +65,7 @@ TEST_F(CcyRates, AFullListRefusesMoreCurrenciesAndNoListHasNoRates)
 {
     for (int i = 0; CcyRateList->Count() < 100; ++i) {
         TCcyRate r{};
-        char code[8];
+        char code[16] = {};
         std::snprintf(code, sizeof code, "C%03d", i);
         std::memcpy(r.Ccy, code, sizeof r.Ccy);
         ASSERT_EQ(CcyRateList->AddRecord(r), 0);
