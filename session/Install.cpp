@@ -90,6 +90,7 @@ void InstallSystemSwitching()
 void InstallSession()
 {
     InstallLoginReq();
+    InstallApprovalListRequest();
     SetBrokerListDecoder(DecodeCacheText);
     CloudHooks.tradeChartLink = [] {
         return LoginSession.chartLinkReceived ? std::string(LoginSession.chartHost) : std::string();

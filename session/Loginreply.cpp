@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "core/Clock.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "core/Modalcheck.h"
+#include "links/Approvaldata.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
@@ -352,4 +354,15 @@ void OnAccReleaseResult(int32_t code, const char* text)
     PushLogUserTag();
     AccountLoaded = false;
     WriteLog("Acc Release: Return %d %s", code, text);
+}
+
+void InstallApprovalListRequest()
+{
+    SetApprovalHooks(
+        {.currentUserId = [] { return std::string(LoginSession.userId, strnlen(LoginSession.userId, 16)); },
+         .showApprovalWindow = {}});
+    LoginAccountHooks.requestApprovalList = [] {
+        if (RequestApprovalList() != 0)
+            WriteLog("Approval list request not sent");
+    };
 }

@@ -25,3 +25,7 @@ void OnUserLoginResult(TUserLoginResult& result);
 void OnUserLogoutResult(int32_t code, const char* text);
 void OnAccAccessResult(const TAccAccessResult& result);
 void OnAccReleaseResult(int32_t code, const char* text);
+
+// An approver's login asks the trade server for the approval lists of the
+// logged-in user.
+void InstallApprovalListRequest();

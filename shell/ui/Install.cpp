@@ -11,7 +11,6 @@
 #include "core/Loopslots.h"
 #include "core/Options.h"
 #include "links/Accvalue.h"
-#include "links/Approvaldata.h"
 #include "links/Clicall.h"
 #include "links/Clientlog.h"
 #include "links/Systemtime.h"
@@ -111,9 +110,8 @@ void InstallClientLogHooks()
     };
 }
 
-// The clock warning asks on the main pop-up after the login's business date;
-// the approval lists ask for the user's own approvals.
-void InstallServerTimeAndApprovals()
+// The clock warning asks on the main pop-up after the login's business date.
+void InstallServerTime()
 {
     LoginLinkHooks.setServerTimeOffset = SetServerTimeOffset;
     SetServerTimeHooks({
@@ -131,12 +129,6 @@ void InstallServerTimeAndApprovals()
                     frmPopupMsg->QueueMessage(text, caption, 0, -1, 0);
             },
     });
-    SetApprovalHooks(
-        {.currentUserId = [] { return std::string(LoginSession.userId); }, .showApprovalWindow = {}});
-    LoginAccountHooks.requestApprovalList = [] {
-        if (RequestApprovalList() != 0)
-            WriteLog("Approval list request not sent");
-    };
 }
 
 } // namespace
@@ -180,7 +172,7 @@ void InstallShellUi()
     qm::SetLanguageHooks({.recaptionAll = BroadcastLanguage});
     // Closing a server message acknowledges it on the trade link.
     SetPopupMsgHooks({.ackGeneralMessage = AckGeneralMessageOnTradeLink, .noteUserAction = NoteUserAction});
-    InstallServerTimeAndApprovals();
+    InstallServerTime();
 
     SetOptionHooks({
         .mainTopmost = [] { return frmMain && frmMain->IsTopmost(); },
