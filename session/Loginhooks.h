@@ -92,6 +92,9 @@ struct TLoginMainHooks {
     std::function<void()> writeManualServers;
     std::function<void(bool on)> setBusinessDateOption;
     std::function<void(bool on)> setNonWebOptionFlag;
+    // A multi-account user's client accounts (";"-separated): kept, and the
+    // account lists of the open windows refreshed.
+    std::function<void(int32_t count, const char* accounts)> setClientAccountList;
 };
 extern TLoginMainHooks LoginMainHooks;
 

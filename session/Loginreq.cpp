@@ -30,7 +30,6 @@
 #include "session/Loginkey.h"
 #include "session/Loginreply.h"
 #include "session/Loginsettings.h"
-#include "session/Multiswitch.h"
 #include "session/Proxytunnel.h"
 #include "session/Pswchange.h"
 #include "session/Pswcipher.h"
@@ -330,7 +329,7 @@ void AttachTradeLink(TTccLink& link)
     link.Data().loginNotice = OnLoginNotice;
     link.Data().systemList = OnSystemList;
     link.Data().clientAccounts = [](int32_t count, const char* accounts) {
-        MultiClientAcc.SetAccounts(count, accounts);
+        CallHook(LoginMainHooks.setClientAccountList, count, accounts);
     };
     AttachPswChange(link);
     AttachChallenge(link);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Kvtrawsock.h"
 #include "core/Kvtsockcli.h"
@@ -15,9 +16,11 @@
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "links/Tcclink.h"
+#include "links/Tcctestkit.h"
 #include "session/Loginhooks.h"
 #include "session/Loginsettings.h"
 #include "session/Sessionreset.h"
+#include "tests/support/Servicefixtures.h"
 
 namespace {
 
@@ -161,6 +164,22 @@ TEST_F(LoginReqTest, ConnectThatCannotStartEndsASwitch)
     EXPECT_TRUE(popups.empty()) << "the login dialog shows an ordinary failure";
     EXPECT_EQ(connectFailures, 2);
     qm::SetCommonioHooks({});
+}
+
+// A multi-account user's client account list is handed to the main window,
+// which keeps it and has the open windows refresh their account lists.
+TEST_F(LoginReqTest, TheClientAccountListGoesToTheMainWindow)
+{
+    qm::test::RecordingTccLink link;
+    LinkSetHooks.attachTradeLink(link);
+    std::vector<std::string> lists;
+    LoginMainHooks.setClientAccountList = [&lists](int32_t count, const char* accounts) {
+        lists.push_back(std::to_string(count) + " " + accounts);
+    };
+    UserRights.Set(207, true);
+    const std::vector<uint8_t>& push = qm::testsupport::kClientAccList;
+    link.Receive(kMsgClientAccList, kMsgClassRequest, std::string(push.begin(), push.end()));
+    EXPECT_EQ(lists, std::vector<std::string>{"2 CLI1;CLI2"});
 }
 
 } // namespace

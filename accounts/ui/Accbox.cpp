@@ -7,6 +7,7 @@
 #include "accounts/Possave.h"
 #include "accounts/ui/Accboxblotter.h"
 #include "accounts/ui/Posclicks.h"
+#include "accounts/ui/Spinarrows.h"
 #include "core/Codemask.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
@@ -74,6 +75,7 @@ namespace {
 // The web order log entry shows only for administrators with the order log right.
 constexpr int kRightAdministrator = 2;
 constexpr int kRightOrderLog = 12;
+constexpr int kRightQuickPriceChange = 120;
 
 enum : int32_t {
     kTextAccountInfo = 872,
@@ -474,14 +476,23 @@ QWidget* TfrmAccBox::BuildOrderTab()
     btnUpChange = new QPushButton(QString::fromUtf8("\uFF0B"), gbxQuickChangeOrder);
     txtQukChgTick = new QLineEdit("1", gbxQuickChangeOrder);
     txtQukChgTick->setMaximumWidth(40);
+    udQuickChangeUp = MakeSpinArrow(gbxQuickChangeOrder, Qt::UpArrow);
+    udQuickChangeDown = MakeSpinArrow(gbxQuickChangeOrder, Qt::DownArrow);
     btnDownChange = new QPushButton(QString::fromUtf8("\uFF0D"), gbxQuickChangeOrder);
     quick->addWidget(btnUpChange);
     quick->addWidget(txtQukChgTick);
+    quick->addWidget(MakeSpinPair(gbxQuickChangeOrder, udQuickChangeUp, udQuickChangeDown));
     quick->addWidget(btnDownChange);
     buttons->addWidget(gbxQuickChangeOrder);
     buttons->addStretch(1);
     connect(btnUpChange, &QPushButton::clicked, this, [this] { QuickChange(true); });
     connect(btnDownChange, &QPushButton::clicked, this, [this] { QuickChange(false); });
+    // The edit's text is the only state: the arrows step whatever it holds.
+    const auto stepTicks = [this](int32_t delta) {
+        txtQukChgTick->setText(Utf8(SteppedTickText(txtQukChgTick->text().toStdString(), delta)));
+    };
+    connect(udQuickChangeUp, &QToolButton::clicked, this, [stepTicks] { stepTicks(1); });
+    connect(udQuickChangeDown, &QToolButton::clicked, this, [stepTicks] { stepTicks(-1); });
     layout->addWidget(pnlOrder);
 
     auto* split = new QSplitter(Qt::Vertical, tab);
@@ -747,9 +758,13 @@ void TfrmAccBox::AccountChanged()
          std::initializer_list<QWidget*>{btnDeleteOrder, btnActivateOrder, btnInactivateOrder, btnAcDeleteAll,
                                          btnAcActivateAll, btnAcInactivateAll})
         button->setEnabled(usable);
-    const bool quickChange = usable && HasRight(120);
-    gbxQuickChangeOrder->setVisible(HasRight(120));
-    gbxQuickChangeOrder->setEnabled(quickChange);
+    OrderListState.quickPriceChangeAllowed = HasRight(kRightQuickPriceChange);
+    gbxQuickChangeOrder->setVisible(OrderListState.quickPriceChangeAllowed);
+    const bool quickChange = usable && OrderListState.quickPriceChangeAllowed;
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{gbxQuickChangeOrder, btnUpChange, txtQukChgTick, udQuickChangeUp,
+                                         udQuickChangeDown, btnDownChange})
+        control->setEnabled(quickChange);
     chkShowPos->setChecked(showPosition_);
 }
 

@@ -148,6 +148,8 @@ class TfrmAccBox : public qm::gui::Form {
     QPushButton* btnUpChange = nullptr;
     QPushButton* btnDownChange = nullptr;
     QLineEdit* txtQukChgTick = nullptr;
+    QToolButton* udQuickChangeUp = nullptr;
+    QToolButton* udQuickChangeDown = nullptr;
     QCheckBox* chkShowPos = nullptr;
     QWidget* pnlComPos = nullptr;
     qm::gui::Grid* tblComPos = nullptr;

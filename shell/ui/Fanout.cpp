@@ -5,6 +5,7 @@
 #include "core/Langtext.h"
 #include "links/Clicall.h"
 #include "platform/gui/Registry.h"
+#include "session/Multiswitch.h"
 #include "shell/Datachg.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Mainwin.h"
@@ -357,9 +358,9 @@ void ReloadAccountLists()
     Services().LoadAcMapping();
 }
 
-void OnClientAccountList(int32_t count, const void* accounts)
+void SetClientAccountList(int32_t count, const char* accounts)
 {
-    Services().StoreClientAccounts(count, accounts);
+    MultiClientAcc.SetAccounts(count, accounts);
     Walk(ClientAccountListEvent{});
 }
 

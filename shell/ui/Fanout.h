@@ -57,7 +57,6 @@ class FanoutServices {
     virtual void TraderApiPushTicker(const TTickerData&) {}
     virtual double TickerPrice(const TTickerData&) { return 0; }
     virtual void LoadAcMapping() {}
-    virtual void StoreClientAccounts(int32_t count, const void* accounts) {}
     virtual void NavigationPageReceived(int32_t category) {}
     // The "OrderRequest" option: a clicked price hands its quantity over.
     virtual bool SnapQtyByMax() { return false; }
@@ -115,7 +114,9 @@ void OnNewTicker(const TTickerData& ticker);
 void OnChartOrderUpdate(const TAccOrder& order, int32_t flag);
 void ResetChartMarkers();
 void ReloadAccountLists();
-void OnClientAccountList(int32_t count, const void* accounts);
+// A multi-account user's client accounts (";"-separated) become the list
+// the account boxes offer, and every open window refreshes its list.
+void SetClientAccountList(int32_t count, const char* accounts);
 void RefreshOrderEntryControls();
 void OnTradeReset();
 void ApplyPreferencesToWindows();

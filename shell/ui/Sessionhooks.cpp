@@ -166,6 +166,7 @@ void InstallSessionHooks()
     LoginMainHooks.readOrderOptions = ReadUserOptions;
     // Most installations ship no mapping file: the list then stays empty.
     LoginMainHooks.loadAcMapping = [] { (void)LoadAcMapping(); };
+    LoginMainHooks.setClientAccountList = SetClientAccountList;
     LoginMainHooks.startUpgradeCheck = [] {
         if (frmMain)
             frmMain->ScheduleUpgradeCheck(false);

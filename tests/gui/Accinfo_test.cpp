@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <cstring>
 #include <functional>
@@ -48,17 +49,21 @@
 #include "links/Tcclink.h"
 #include "links/Tccservice.h"
 #include "links/Updateacc.h"
+#include "orders/Ordercells.h"
 #include "orders/ui/Ordertbl.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
 #include "session/Cloudstate.h"
 #include "session/Loginkey.h"
+#include "session/Multiswitch.h"
 #include "shell/Shareddlgs.h"
 #include "shell/Webopeners.h"
+#include "shell/ui/Fanout.h"
 #include "shell/ui/Windowfactory.h"
 #include "sim/Simblotter.h"
 #include "sim/Simmargin.h"
 #include "sim/Simserver.h"
+#include "sim/Simservice.h"
 #include "tests/support/Pollwait.h"
 
 namespace {
@@ -202,6 +207,9 @@ class AccountInfoWindow : public ::testing::Test {
         ClientAcc.FreeLists();
         std::memset(ClientAcc.AccNo, 0, sizeof(ClientAcc.AccNo));
         AccLoginStatus = 0;
+        AccessedAsAE = false;
+        OrderListState = {};
+        MultiClientAcc.Clear();
         UserRights.Clear();
         FreePriceData();
         qm::testing::ResetOptions();
@@ -363,6 +371,14 @@ class AccountInfoWindow : public ::testing::Test {
         return AddReq(1, ClientAcc.AccNo, buy, 0, 0, nullptr, 0) >= 0 && PollUntil([this] {
                    return window_->tblOrder->RowCount() == 2 && !window_->tblOrder->Cell(0, 1).isEmpty();
                });
+    }
+    // The price of the account's only order once the broker numbered it; 0 before.
+    static int32_t OrderPrice()
+    {
+        const TAccOrder* order = ClientAcc.AccOrderList && ClientAcc.AccOrderList->Count() == 1
+                                     ? ClientAcc.AccOrderList->At(0)
+                                     : nullptr;
+        return order && order->OrderNo != 0 ? order->Price : 0;
     }
     void SeedOrder(const char* account, uint8_t status)
     {
@@ -613,6 +629,80 @@ TEST_F(AccountInfoWindow, TheBlotterTabShowsTheAccountsEntriesByStatus)
     SeedOrder("ACC2", 9);
     ASSERT_TRUE(PollUntil([&tab] { return tab.Table().RowCount() == 2; }))
         << "a new entry of the account joins";
+}
+
+// The quick-change group shows with its right and acts only on an account
+// opened as its own (not on the net basis of an AE access).
+TEST_F(AccountInfoWindow, TheQuickChangeGroupNeedsItsRightAndAnOwnAccount)
+{
+    const struct {
+        bool right;
+        bool asAE;
+        bool shown;
+        bool enabled;
+    } cases[] = {
+        {false, false, false, false},
+        {true, false, true, true},
+        {true, true, true, false},
+    };
+    for (const auto& c : cases) {
+        UserRights.Set(120, c.right);
+        AccessedAsAE = c.asAE;
+        window_->AccountChanged();
+        EXPECT_EQ(!window_->gbxQuickChangeOrder->isHidden(), c.shown) << c.right << c.asAE;
+        EXPECT_EQ(window_->btnUpChange->isEnabled(), c.enabled) << c.right << c.asAE;
+        EXPECT_EQ(window_->btnDownChange->isEnabled(), c.enabled) << c.right << c.asAE;
+    }
+}
+
+// A click on "+" or "-" moves the selected working order's price by the
+// edit's tick count at the broker; the buttons stay off until the order
+// comes back changed.
+TEST_F(AccountInfoWindow, TheQuickChangeButtonsMoveTheSelectedOrdersPriceByTicks)
+{
+    UserRights.Set(120, true);
+    window_->AccountChanged();
+    ASSERT_TRUE(PlaceWorkingBuy());
+    ASSERT_TRUE(PollUntil([] { return OrderPrice() == 20100; }));
+    window_->tblOrder->SetRow(1);
+    window_->tblOrder->OnClickCell(0, 1);
+    ASSERT_TRUE(window_->btnUpChange->isEnabled());
+
+    window_->udQuickChangeUp->click();
+    window_->udQuickChangeUp->click();
+    EXPECT_EQ(window_->txtQukChgTick->text().toStdString(), "3");
+    window_->btnUpChange->click();
+    EXPECT_FALSE(window_->btnUpChange->isEnabled());
+    EXPECT_FALSE(window_->btnDownChange->isEnabled());
+    ASSERT_TRUE(PollUntil([] { return OrderPrice() == 20103; })) << OrderPrice();
+    ASSERT_TRUE(PollUntil([this] { return window_->btnDownChange->isEnabled(); }));
+
+    // Two ticks down moves to the next multiple of the two-tick step below.
+    window_->udQuickChangeDown->click();
+    window_->btnDownChange->click();
+    ASSERT_TRUE(PollUntil([] { return OrderPrice() == 20102; })) << OrderPrice();
+
+    // No tick to move by: nothing is sent and nothing is said.
+    window_->txtQukChgTick->setText("0");
+    ASSERT_TRUE(PollUntil([this] { return window_->btnUpChange->isEnabled(); }));
+    window_->btnUpChange->click();
+    EXPECT_TRUE(window_->btnUpChange->isEnabled());
+    EXPECT_TRUE(messages_.empty()) << testing::PrintToString(messages_);
+}
+
+// A client of several accounts (right bit 207) is sent their list by the
+// broker; the account box of the open window offers it.
+TEST_F(AccountInfoWindow, AClientsAccountBoxOffersTheAccountsTheBrokerLists)
+{
+    UserRights.Set(2, false);
+    UserRights.Set(207, true);
+    link_.Data().clientAccounts = SetClientAccountList;
+    const qm::sim::SimFrame push = qm::sim::ClientAccListPush({"ACC1", "ACC2"});
+    server_->SendToAll(push.id, push.msgClass, push.body);
+    ASSERT_TRUE(PollUntil([this] { return window_->cboAccNo->count() == 2; }));
+    EXPECT_EQ(window_->cboAccNo->itemText(0).toStdString(), "ACC1");
+    EXPECT_EQ(window_->cboAccNo->itemText(1).toStdString(), "ACC2");
+    EXPECT_EQ(window_->cboAccNo->currentText().toStdString(), "ACC1") << "the account shown stays";
 }
 
 } // namespace
