@@ -28,8 +28,8 @@ constexpr int kCurlPeerFailedVerification = -60;
 
 // Largest JSON body a POST carries.
 constexpr size_t kCurlPostBodyMax = 1024;
-// Largest form body a POST carries (three lists of ten hosts).
-constexpr size_t kCurlFormBodyMax = 8192;
+// Largest form body a POST carries (a desktop saved on the broker's web).
+constexpr size_t kCurlFormBodyMax = 1024 * 1024;
 
 class CurlRequest {
   public:

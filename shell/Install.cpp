@@ -12,6 +12,7 @@
 #include "session/Servernav.h"
 #include "shell/Datachg.h"
 #include "shell/Tradeservices.h"
+#include "shell/Webdesktop.h"
 #include "shell/Weblinks.h"
 #include "shell/Websession.h"
 
@@ -27,6 +28,7 @@ void InstallShell()
     SetDataChgModuleStep(TDataChgModuleSlot::PollServerNavigation, [] {
         PollNavPageLoader();
         PollServerNavigation();
+        PollWebDesktop();
     });
     NavPageSource.pageLink = [](int index) { return WebLink(kWebNavigationPage1 + index); };
     WebLinkHooks().navigationPageReceived = [] { return ServerNav.linkKnown[0] || ServerNav.linkKnown[1]; };

@@ -308,7 +308,7 @@ const std::vector<I>& Items()
         {"mnuToolKit", nullptr, 251, "Tool Kit", I::Item, true},
         // Test: form captions only
         {"mnuTest", nullptr, 0, "Test", I::Submenu, true},
-        {"mnuNewWebMsg", "mnuTest", 0, "New Web Msg", I::Item, false, "TfrmNewSysMsgBox"},
+        {"mnuNewWebMsg", "mnuTest", 0, "New Web Msg"},
         {"mnuDebugBox", "mnuTest", 0, "Debug Box"},
         {"mnuShowStatusBar", "mnuTest", 0, "Show &Status Bar"},
         {"mnuPrintUserOptions", "mnuTest", 0, "Print User Options"},

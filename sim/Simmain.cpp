@@ -277,8 +277,10 @@ int main(int argc, char** argv)
         const std::string webError = webServer.Start(webOptions);
         server.Logic().SetWebLink(20, webServer.Base() + "/vqnavigation.php?");
         server.Logic().SetWebLink(21, webServer.Base() + "/vqnavigation.php?");
-        // The data pages (the day's blotter download) are on the same service.
+        // The data pages (blotter and clear-trade downloads) and the desktop
+        // page are on the same service.
         server.Logic().SetWebLink(22, webServer.Base());
+        server.Logic().SetWebLink(23, webServer.Base());
         int webWake[2];
         if (!webError.empty() || pipe2(webWake, O_CLOEXEC | O_NONBLOCK) != 0) {
             std::fprintf(stderr, "quelmont-sim: %s\n", webError.empty() ? "pipe failed" : webError.c_str());

@@ -438,6 +438,9 @@ SimWebServer::Answer SimWebServer::Normal(const SimWebRequest& request) const
         const std::vector<uint8_t> zip = StoredZip("traderblotter", blotterPage_);
         answer.body.assign(zip.begin(), zip.end());
         answer.contentType = "application/zip";
+    } else if (EndsWith(path, "/desktop.php")) {
+        answer.body = desktops_.Answer(request.query, request.body);
+        answer.contentType = "text/plain";
     } else if (EndsWith(path, "/load_cleartrade.php")) {
         answer = ClearTradePage(request);
     } else if (EndsWith(path, "/vqnavigation.php")) {

@@ -9,6 +9,7 @@
 
 #include "sim/Simaccount.h"
 #include "sim/Simdata.h"
+#include "sim/Simwebdesktop.h"
 
 #include <chrono>
 #include <cstdint>
@@ -166,6 +167,8 @@ class SimWebServer {
     std::string blotterPage_;
     mutable std::mutex clearTradesMutex_;
     std::map<std::string, std::vector<SimTrade>> clearTrades_;
+    // Kept by the desktop page's saves, answered by its loads.
+    mutable SimWebDesktops desktops_;
     std::vector<SimWebRequest> received_;
 };
 

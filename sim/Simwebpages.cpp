@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 namespace qm::sim {
 
@@ -67,6 +68,27 @@ constexpr const char* kPricePageScript =
 constexpr const char* kMarketPageScript =
     "<script>setTimeout(function() { document.title = 'x:VQ:INSERT;0005,0700'; }, 100);</script>";
 
+// The pop-up page asks for `count` pop-ups of the child page (closing
+// themselves with close=1), then for two the terminal must refuse: a local
+// file and a site of nobody's naming.
+std::string PopUpPageScript(const std::string& query)
+{
+    const int count = std::max(1, std::atoi(PageQueryValue(query, "count").c_str()));
+    const std::string close = PageQueryValue(query, "close") == "1" ? "?close=1" : "";
+    return "<script>setTimeout(function() { for (var i = 0; i < " + std::to_string(count) +
+           "; ++i) window.open('/web/child.php" + close +
+           "'); window.open('file:///etc/hostname'); window.open('https://outside.invalid/'); }, "
+           "100);</script>";
+}
+
+// A pop-up hands a product over, or closes itself.
+std::string ChildPageScript(const std::string& query)
+{
+    if (PageQueryValue(query, "close") == "1")
+        return "<script>setTimeout(function() { window.close(); }, 300);</script>";
+    return kPricePageScript;
+}
+
 } // namespace
 
 std::string SimWebPage(const std::string& path, const std::string& query)
@@ -83,6 +105,10 @@ std::string SimWebPage(const std::string& path, const std::string& query)
         script = kPricePageScript;
     else if (name == "market.php")
         script = kMarketPageScript;
+    else if (name == "popup.php")
+        script = PopUpPageScript(query);
+    else if (name == "child.php")
+        script = ChildPageScript(query);
     else if (IsAccountPage(name))
         script = "<script>setTimeout(function() { document.title = 'VQ:" +
                  PageSafe(PageQueryValue(query, "acc_no")) + "'; }, 100);</script>";

@@ -2,7 +2,7 @@
 // help, reports and order logs are small pages titled after their page
 // name; the account pages answer through their title as the broker's pages
 // do ("VQ:" and the account of the query); the market page inserts products
-// into the price list through its title.
+// into the price list through its title; a pop-up page opens pop-ups.
 #pragma once
 
 #include <string>

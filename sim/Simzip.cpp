@@ -74,18 +74,17 @@ std::vector<uint8_t> StoredZip(const std::string& name, const std::string& text)
     return out;
 }
 
-} // namespace qm::sim
-
-namespace qm::sim {
-
-std::string DataPageText(const std::string& records)
+std::string WithAnnouncedLength(const std::string& tail)
 {
-    // The announced length counts the whole text, itself included.
-    const std::string tail = ":0:0:" + records;
     size_t length = tail.size();
     while (std::to_string(length).size() + tail.size() != length)
         length = std::to_string(length).size() + tail.size();
     return std::to_string(length) + tail;
+}
+
+std::string DataPageText(const std::string& records)
+{
+    return WithAnnouncedLength(":0:0:" + records);
 }
 
 } // namespace qm::sim

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QWebEngineCertificateError>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -103,14 +104,39 @@ class TCppWebBrowser::Page : public QWebEnginePage {
                      Utf8(error.description()).c_str());
             error.rejectCertificate();
         });
+        connect(this, &QWebEnginePage::newWindowRequested, this,
+                [this](QWebEngineNewWindowRequest& request) { OpenRequestedWindow(request); });
     }
 
   protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
+        return Admitted(url, type == NavigationTypeLinkClicked, "navigation");
+    }
+
+    // The engine asks here first, without the address; refused here, the
+    // request comes again through newWindowRequested, which names it.
+    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+
+  private:
+    // A pop-up goes only where a navigation of this page may go.
+    void OpenRequestedWindow(QWebEngineNewWindowRequest& request)
+    {
+        if (!Admitted(request.requestedUrl(), request.isUserInitiated(), "new window"))
+            return;
+        TCppWebBrowser* browser = owner_.OnNewWindow ? owner_.OnNewWindow() : nullptr;
+        if (browser == nullptr) {
+            WriteLog("Web: new window refused");
+            return;
+        }
+        request.openIn(browser->impl_->view->page());
+    }
+
+    static bool Admitted(const QUrl& url, bool followedLink, const char* what)
+    {
         const std::string text = Utf8(url.toString(QUrl::FullyEncoded));
         const TNavPolicy policy = WebHooks().policy ? WebHooks().policy() : TNavPolicy{};
-        switch (DecideNavigation(policy, text, type == NavigationTypeLinkClicked)) {
+        switch (DecideNavigation(policy, text, followedLink)) {
         case TNavDecision::Allow:
             return true;
         case TNavDecision::OpenExternal:
@@ -120,21 +146,10 @@ class TCppWebBrowser::Page : public QWebEnginePage {
         case TNavDecision::Refuse:
             break;
         }
-        WriteLog("Web: navigation refused: %s", ForLog(url).c_str());
+        WriteLog("Web: %s refused: %s", what, ForLog(url).c_str());
         return false;
     }
 
-    QWebEnginePage* createWindow(WebWindowType) override
-    {
-        TCppWebBrowser* browser = owner_.OnNewWindow ? owner_.OnNewWindow() : nullptr;
-        if (browser == nullptr) {
-            WriteLog("Web: new window refused");
-            return nullptr;
-        }
-        return browser->impl_->view->page();
-    }
-
-  private:
     TCppWebBrowser& owner_;
 };
 

@@ -33,6 +33,7 @@
 #include "shell/Screenlock.h"
 #include "shell/Shareddlgs.h"
 #include "shell/Webbox.h"
+#include "shell/Webdesktop.h"
 #include "shell/Weblinks.h"
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Desktop.h"
@@ -253,6 +254,9 @@ std::map<std::string, std::function<void()>> TfrmMain::MenuCommands()
         {"mnuUserManual", [] { OpenLoginHelp("help=00000000"); }},
         {"mnuFAQ", [] { OpenWebHelp("help=faq"); }},
         {"mnuToolKit", OpenToolKit},
+        {"mnuSaveDesktopWeb", [] { SaveDesktopToWeb(); }},
+        {"mnuLoadDesktopWeb", [] { LoadDesktopFromWeb(); }},
+        {"mnuNewWebMsg", OpenNewSysMsgBox},
         {"mnuWebChart",
          [] {
              if (auto* box = qobject_cast<TfrmWebBox*>(OpenWindow("TfrmWebBox")))

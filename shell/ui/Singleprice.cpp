@@ -1,14 +1,24 @@
 #include "shell/ui/Singleprice.h"
 
 #include "core/Commonio.h"
+#include "platform/registry/Reginifile.h"
 #include "platform/web/Webbrowser.h"
 #include "shell/Webpages.h"
 #include "shell/Websession.h"
+#include "shell/ui/Mainwin.h"
 #include "shell/ui/Windowfactory.h"
 
 #include <QVBoxLayout>
 
 using namespace qm::gui;
+
+namespace {
+
+// The single window's layout: its toolbar above, its bottom panel below.
+constexpr int kSingleToolbarHeight = 65;
+constexpr int kSingleBottomPanelHeight = 380;
+
+} // namespace
 
 void TfrmSinglePrice::Register()
 {
@@ -24,6 +34,25 @@ TfrmSinglePrice::TfrmSinglePrice(QWidget* owner)
     layout->setContentsMargins(0, 0, 0, 0);
     CppWebBrowser1 = new qm::web::TCppWebBrowser(this);
     layout->addWidget(CppWebBrowser1);
+    if (MainWindowHooks().isSingleWindow && MainWindowHooks().isSingleWindow())
+        PlaceInSingleWindow();
+}
+
+void TfrmSinglePrice::PlaceInSingleWindow()
+{
+    SetCaptionBarVisible(false);
+    SetBounds(1, kSingleToolbarHeight, MainClientWidth - 40,
+              MainClientHeight - kSingleBottomPanelHeight - kSingleToolbarHeight - 59);
+}
+
+void TfrmSinglePrice::SaveDesktop(TRegIniFile& file, std::string_view section, std::string_view valueName,
+                                  int32_t singleKey) const
+{
+    const std::string type = SinglePriceDesktopType(singleKey);
+    if (type.empty())
+        return;
+    file.WriteString(section, valueName, type);
+    file.WriteInteger(section, "Mode", mode_);
 }
 
 void TfrmSinglePrice::LoadWebPrice()

@@ -2,15 +2,14 @@
 
 #include "core/Langtext.h"
 #include "core/Options.h"
-#include "links/Pricedata.h"
-#include "links/Pricereq.h"
-#include "links/Pricetick.h"
+#include "platform/registry/Reginifile.h"
 #include "platform/web/Webbrowser.h"
 #include "shell/Webbox.h"
 #include "shell/Webopeners.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Webchild.h"
 #include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Windowfactory.h"
 
@@ -21,15 +20,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <cstring>
 #include <functional>
 
 using namespace qm::gui;
 
 namespace {
-
-constexpr int32_t kWebBoxRequester = kPriceKindFull;
 
 QString BoxText(int32_t id)
 {
@@ -46,6 +41,10 @@ void TfrmWebBox::Register()
     Answer<LanguageEvent, TfrmWebBox>([](TfrmWebBox& w, LanguageEvent&) { w.UpdateLanguage(); });
     Answer<WebLinkChangedEvent, TfrmWebBox>(
         [](TfrmWebBox& w, WebLinkChangedEvent& e) { w.WebLinkChanged(e.category); });
+    Answer<SaveDesktopEvent, TfrmWebBox>(
+        [](TfrmWebBox& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
+    Answer<LoadDesktopEvent, TfrmWebBox>(
+        [](TfrmWebBox& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
     Answer<CloseWebBoxEvent, TfrmWebBox>([](TfrmWebBox& w, CloseWebBoxEvent& e) {
         if (!e.checkOnly) {
             w.Close();
@@ -66,13 +65,12 @@ TfrmWebBox::TfrmWebBox(QWidget* owner) : Form({.style = FormStyle::MdiChild}, ow
     PageControl1->addTab(BuildTab(txtUrl, CppWebBrowser1, pnlToolBar, [this] { return home_; }), QString());
     PageControl1->addTab(BuildTab(txtUrl1, CppWebBrowser2, Panel1, [this] { return otherHome_; }), QString());
     PageControl1->setTabVisible(1, false);
+    // Only the first page opens pop-ups; they close with the box.
+    CppWebBrowser1->OnNewWindow = [this] { return TfrmWebChild::OpenFor(this, windowTitle(), home_); };
     UpdateLanguage();
 }
 
-TfrmWebBox::~TfrmWebBox()
-{
-    ReleaseHeld();
-}
+TfrmWebBox::~TfrmWebBox() = default;
 
 QWidget* TfrmWebBox::BuildTab(QLineEdit*& url, qm::web::TCppWebBrowser*& browser, QWidget*& toolBar,
                               std::function<std::string()> home)
@@ -214,45 +212,47 @@ void TfrmWebBox::HandleTitle(const std::string& text)
                              (!otherHome_.empty() && TitleFromLoadedOrigin(*CppWebBrowser2, otherHome_));
     if (!fromOwnPage)
         return;
-    ReleaseHeld();
-    if (FindProduct(handOver->product.c_str()) != nullptr) {
-        HandOver(handOver->product, handOver->price);
-        return;
-    }
-    SubscribePrice(handOver->product.c_str(), kWebBoxRequester);
-    heldProduct_ = handOver->product;
-    heldPrice_ = handOver->price;
-}
-
-void TfrmWebBox::HandOver(const std::string& product, double price)
-{
-    FillOrderEntries(product.c_str(), PriceToIntForProduct(price, product.c_str()), 0, 0, false);
+    hold_.Take(*handOver);
 }
 
 void TfrmWebBox::PollDataChg()
 {
-    if (heldProduct_.empty() || !PriceList)
-        return;
-    char key[16] = {};
-    std::memcpy(key, heldProduct_.data(), std::min(heldProduct_.size(), sizeof key));
-    if (!PriceList->IsUpdatedByKey(key))
-        return;
-    const std::string product = heldProduct_;
-    const double price = heldPrice_;
-    ReleaseHeld();
-    HandOver(product, price);
+    hold_.Poll();
 }
 
-void TfrmWebBox::ReleaseHeld()
+void TfrmWebBox::SaveDesktop(TRegIniFile& file, std::string_view section)
 {
-    if (heldProduct_.empty())
-        return;
-    ReleasePrice(heldProduct_.c_str(), kWebBoxRequester);
-    heldProduct_.clear();
+    file.WriteInteger(section, "WindowState", WindowState());
+    file.WriteInteger(section, "Left", Left());
+    file.WriteInteger(section, "Top", Top());
+    file.WriteInteger(section, "Width", Width());
+    file.WriteInteger(section, "Height", Height());
+    file.WriteString(section, "Page", home_);
+    file.WriteBool(section, "ToolBar", toolBar_);
+    file.WriteInteger(section, "WebId", mode_);
+}
+
+void TfrmWebBox::LoadDesktop(TRegIniFile& file, std::string_view section)
+{
+    SetLeft(file.ReadInteger(section, "Left", Left()));
+    SetTop(file.ReadInteger(section, "Top", Top()));
+    SetWidth(file.ReadInteger(section, "Width", Width()));
+    SetHeight(file.ReadInteger(section, "Height", Height()));
+    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    home_ = file.ReadString(section, "Page", "");
+    toolBar_ = file.ReadBool(section, "ToolBar", false);
+    mode_ = file.ReadInteger(section, "WebId", kWebBoxChart);
+    UpdateLanguage();
+    // The saved page stays the home address while the link of the mode is
+    // missing; the other price page comes only with a new box.
+    if (mode_ == kWebBoxChart)
+        LoadChartPage(nullptr);
+    else
+        LoadLinkPage();
 }
 
 void TfrmWebBox::FormClose(CloseAction& action)
 {
-    ReleaseHeld();
+    hold_.Release();
     action = CloseAction::Free;
 }

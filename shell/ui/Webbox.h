@@ -5,12 +5,15 @@
 #pragma once
 
 #include "platform/gui/Form.h"
+#include "shell/ui/Webproducthold.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 class QLineEdit;
+class TRegIniFile;
 class QPushButton;
 class QLabel;
 class QTabWidget;
@@ -34,7 +37,10 @@ class TfrmWebBox : public qm::gui::Form {
     bool IsWebPrice() const { return mode_ == 10; }
     void HandleTitle(const std::string& text);
     const std::string& Home() const { return home_; }
-    const std::string& HeldProduct() const { return heldProduct_; }
+    const std::string& HeldProduct() const { return hold_.Product(); }
+    int32_t Mode() const { return mode_; }
+    void SaveDesktop(TRegIniFile& file, std::string_view section);
+    void LoadDesktop(TRegIniFile& file, std::string_view section);
 
     QTabWidget* PageControl1;
     QLineEdit* txtUrl;
@@ -52,8 +58,6 @@ class TfrmWebBox : public qm::gui::Form {
     void LoadLinkPage();
     void ShowFirstPage();
     void LoadOtherPrice();
-    void HandOver(const std::string& product, double price);
-    void ReleaseHeld();
 
     QWidget* pnlToolBar = nullptr;
     QWidget* Panel1 = nullptr;
@@ -62,6 +66,5 @@ class TfrmWebBox : public qm::gui::Form {
     std::string otherHome_;
     bool toolBar_ = false;
     bool newWindow_ = false;
-    std::string heldProduct_;
-    double heldPrice_ = 0;
+    TWebProductHold hold_;
 };

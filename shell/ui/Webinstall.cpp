@@ -1,6 +1,7 @@
 #include "shell/ui/Webinstall.h"
 
 #include "core/Commonio.h"
+#include "core/Desktopprop.h"
 #include "core/Regini.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/web/Webbrowser.h"
@@ -10,9 +11,11 @@
 #include "session/ui/Loginbox.h"
 #include "shell/Datachg.h"
 #include "shell/Profile.h"
+#include "shell/Webdesktop.h"
 #include "shell/Weblinks.h"
 #include "shell/Weborder.h"
 #include "shell/Webpages.h"
+#include "shell/ui/Desktop.h"
 #include "shell/ui/Singleprice.h"
 #include "shell/ui/Sysmsgbox.h"
 #include "shell/ui/Webbox.h"
@@ -106,6 +109,15 @@ void InstallWebWindows()
     };
     SetDataChgSharedStep(TDataChgSharedSlot::ClearWebOrders, [] { WebOrderList().ClearAllFlags(); });
     WebLinkHooks().refreshWebHelpGeneralWindows = RefreshWebHelpGeneralWindows;
+    WebDesktopHooks() = TWebDesktopHooks{
+        .saveOpenWindows = [] { SaveAllDesktop(false, false); },
+        .openSavedWindows =
+            [] {
+                LoadDesktopProperties();
+                LoadAllDesktop(false);
+            },
+        .showMessage = [](const std::string& text) { QueuePopupMsg(text.c_str(), ""); },
+    };
     static const bool classesRegistered = [] {
         TfrmWebOrderEntry::Register();
         TfrmWebHelp::Register();

@@ -175,3 +175,9 @@ void OpenToolKit()
     SetSharedWindow(TSharedWindow::ToolKit, window);
     window->Show();
 }
+
+void OpenNewSysMsgBox()
+{
+    if (IsUserLoggedIn() && !ProfileLinks.adminBase.empty())
+        qm::wm::OpenWindow<TfrmNewSysMsgBox>();
+}

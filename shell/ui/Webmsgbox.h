@@ -63,3 +63,6 @@ class TfrmToolKit : public qm::gui::Form {
 // The tool page for a logged-in user when the profile names an admin base:
 // the open one restored, else a new one.
 void OpenToolKit();
+// The message page for a logged-in user whose profile names the
+// administrator base: the open one is restored, else a new one opens.
+void OpenNewSysMsgBox();

@@ -1,6 +1,7 @@
 // The web box, offscreen against the loopback broker's web price page: its
 // caption, its page and the product the page hands over.
 #include "core/Commondata.h"
+#include "platform/registry/Reginifile.h"
 #include "platform/web/Webbrowser.h"
 #include "session/Loginreq.h"
 #include "shell/Webbox.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -52,6 +55,42 @@ TEST_F(WebBoxWindow, WebPricePageHandsOverAProductThatIsSubscribedUntilItsPriceC
     ASSERT_TRUE(web_.ServeUntil([&] { return box.HeldProduct() == "0005.HK"; }));
     box.Close();
     EXPECT_EQ(box.HeldProduct(), "");
+}
+
+TEST_F(WebBoxWindow, DesktopKeepsThePageAndReloadsTheModeOnlyWhenItsLinkIsThere)
+{
+    ASSERT_EQ(web_.Start(), "");
+    OnWebCategory((web_.Base() + "/web/price.php?uname=").c_str(), kWebPricePage);
+    TfrmWebBox saved;
+    saved.Show();
+    saved.SetMode(kWebBoxPrice);
+    saved.SetBounds(20, 30, 500, 400);
+    TRegIniFile file("WebBoxDesktop");
+    file.EraseSection("WEB");
+    saved.SaveDesktop(file, "WEB");
+    EXPECT_EQ(file.ReadSection("WEB"), (std::vector<std::string>{"WindowState", "Left", "Top", "Width",
+                                                                 "Height", "Page", "ToolBar", "WebId"}));
+    EXPECT_EQ(file.ReadString("WEB", "Page", ""), saved.Home());
+    EXPECT_EQ(file.ReadInteger("WEB", "WebId", 0), kWebBoxPrice);
+
+    // The link changed since: the restored box loads the page of today's link.
+    OnWebCategory((web_.Base() + "/web/price.php?moved=1&uname=").c_str(), kWebPricePage);
+    TfrmWebBox restored;
+    restored.Show();
+    restored.LoadDesktop(file, "WEB");
+    EXPECT_EQ(restored.Mode(), kWebBoxPrice);
+    EXPECT_EQ(restored.windowTitle().toStdString(), "Web Price");
+    EXPECT_EQ(restored.Left(), 20);
+    EXPECT_EQ(restored.Width(), 500);
+    EXPECT_TRUE(restored.Home().starts_with(web_.Base() + "/web/price.php?moved=1&uname=user1"))
+        << restored.Home();
+
+    // Without the link the saved page stays the home address and nothing loads.
+    qm::testing::ResetWebLinks();
+    TfrmWebBox unlinked;
+    unlinked.LoadDesktop(file, "WEB");
+    EXPECT_EQ(unlinked.Home(), saved.Home());
+    EXPECT_TRUE(unlinked.txtUrl->text().isEmpty());
 }
 
 } // namespace

@@ -2,11 +2,15 @@
 // service: the message page takes the general messages one at a time through
 // its title, and the tool page sets its window's size.
 #include "core/Commondata.h"
+#include "links/Loginstate.h"
+#include "platform/gui/Registry.h"
 #include "platform/web/Webbrowser.h"
 #include "shell/Profile.h"
 #include "shell/ui/Webinstall.h"
 #include "shell/ui/Webmsgbox.h"
 #include "tests/gui/Simwebservice.h"
+
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +53,39 @@ TEST_F(WebToolPages, ToolPageSetsItsWindowsClientSize)
     toolKit.Show();
     ASSERT_TRUE(web_.ServeUntil([&] { return toolKit.ClientWidth() == 300; }));
     EXPECT_EQ(toolKit.ClientHeight(), 200);
+}
+
+TEST_F(WebToolPages, TheMessagePageOpensOnlyForALoggedInUserWithAnAdministratorBase)
+{
+    const auto openBoxes = [] {
+        int count = 0;
+        for (const QPointer<qm::gui::Form>& window : qm::gui::MdiChildren())
+            if (qobject_cast<TfrmNewSysMsgBox*>(window.data()) != nullptr && !window->Closing())
+                ++count;
+        return count;
+    };
+    const struct {
+        const char* name;
+        bool loggedIn;
+        const char* adminBase;
+        int opened;
+    } cases[] = {
+        {"nobody logged in", false, "https://admin.example/", 0},
+        {"no administrator base", true, "", 0},
+        {"both", true, "https://admin.example/", 1},
+    };
+    for (const auto& c : cases) {
+        UserLoginStatus = c.loggedIn ? kUserLoggedIn : kUserIdle;
+        ProfileLinks.adminBase = c.adminBase;
+        OpenNewSysMsgBox();
+        OpenNewSysMsgBox(); // the open one comes forward
+        EXPECT_EQ(openBoxes(), c.opened) << c.name;
+        for (const QPointer<qm::gui::Form>& window : qm::gui::MdiChildren())
+            if (qobject_cast<TfrmNewSysMsgBox*>(window.data()) != nullptr)
+                delete window.data();
+    }
+    UserLoginStatus = kUserIdle;
+    ProfileLinks.adminBase.clear();
 }
 
 } // namespace

@@ -1,0 +1,49 @@
+// The desktop kept on the broker's web: the window layout saved as a desktop
+// file and posted to the broker's desktop page for the current account, and
+// read back from it into the user's settings, which then reopen the windows.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+enum : int32_t {
+    kWebDesktopIdle = 0,
+    kWebDesktopSaving = 1,
+    kWebDesktopLoading = 2,
+};
+
+// "<desktop address>/desktop.php?action=<action>&acc_no=<account>" and the
+// signed query for `userId`; empty when the desktop address is not known.
+std::string WebDesktopUrl(const std::string& base, const char* action, const char* account,
+                          const char* userId);
+
+// The posted form: "desktop=" and the desktop file's lines, each cut to 1000
+// characters without its trailing blanks and ended by " \r\n", encoded as
+// form data.
+std::string WebDesktopForm(std::string_view fileText);
+
+// The page's answer "length:status:text:", the length counting the whole
+// answer and the status 0. The text runs to the last colon, as a saved
+// desktop has colons of its own. False for any other answer.
+bool ParseWebDesktopReply(std::string_view body, std::string& text);
+
+struct TWebDesktopHooks {
+    // Writes the open windows into the user's desktop settings.
+    std::function<void()> saveOpenWindows;
+    // Reads the desktop fonts and colours and opens the saved windows.
+    std::function<void()> openSavedWindows;
+    std::function<void(const std::string& text)> showMessage;
+};
+TWebDesktopHooks& WebDesktopHooks();
+
+// 0 when the request was started, -1 when the desktop file could not be
+// written (save) or a request is still running.
+int SaveDesktopToWeb();
+int LoadDesktopFromWeb();
+int32_t WebDesktopOperation();
+// Takes the answer on the calling thread.
+void PollWebDesktop();
+// The file the desktop passes through: "VqTempDesktop.sdt" in the data folder.
+std::string WebDesktopTempFile();
