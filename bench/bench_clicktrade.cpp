@@ -1,10 +1,9 @@
 // The click-to-trade ladder under a busy book: one Click To Trade window of
-// 40 price rows whose product takes 2,000 depth updates a second (two per
-// 1 ms main-loop poll, each changing the quantity of one of the ten bid or
-// ask levels on screen), written into the store directly. It reports p50 and
-// p99 of the time from an update to the first paint of its level's quantity
-// cell, the GUI thread's CPU time per second and the cell paints per update
-// (QM_BENCH_SECONDS for a longer run).
+// 40 price rows whose product takes 2,000 depth updates a second (written at
+// each 1 ms main-loop poll, as many as the clock says are due, each changing
+// the quantity of one of the ten bid or ask levels on screen), written into the store directly. It reports
+// p50 and p99 of the time from an update to the first paint of its level's quantity cell, the GUI thread's
+// CPU time per second and the cell paints per update (QM_BENCH_SECONDS for a longer run).
 //
 // Needs the GUI: it builds only in a bench configuration with QM_GUI on,
 //   cmake -S . -B build/bench-gui -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -37,8 +36,8 @@
 namespace {
 
 constexpr int kDataRows = 40;
-constexpr int kLevels = 5;         // each side; ten levels on screen
-constexpr int kUpdatesPerTick = 2; // 1 ms ticks: 2,000 updates a second
+constexpr int kLevels = 5; // each side; ten levels on screen
+constexpr int64_t kUpdatesPerSecond = 2000;
 constexpr int32_t kTick = 5;
 constexpr int32_t kBestBid = 20150; // the ask one tick above
 const char* const kCode = "HSIF6";
@@ -132,13 +131,18 @@ class LadderDesk {
         FreePriceData();
     }
 
-    void Run(int ms, int updatesPerTick = 0)
+    // Paced by the clock, not by the poll count: a late poll writes the
+    // updates it owes, so the rate holds whatever the timer's slack.
+    void Run(int ms, int64_t updatesPerSecond = 0)
     {
+        const int64_t startNs = NowNs();
+        int64_t written = 0;
         QTimer poll;
         poll.setTimerType(Qt::PreciseTimer);
         poll.setInterval(1);
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            for (int i = 0; i < updatesPerTick; ++i)
+            const int64_t due = (NowNs() - startNs) * updatesPerSecond / 1'000'000'000;
+            for (; written < due; ++written)
                 WriteUpdate();
             window_->PollDataChg();
             PriceList->ClearAllFlags();
@@ -249,13 +253,13 @@ double Percentile(std::vector<int64_t> values, double share)
 void BM_LadderDepthUpdates(benchmark::State& state)
 {
     LadderDesk desk;
-    desk.Run(2000, kUpdatesPerTick); // warm up: caches, fonts, allocator
+    desk.Run(2000, kUpdatesPerSecond); // warm up: caches, fonts, allocator
     desk.latenciesNs.reserve(size_t(state.max_iterations) * 4000);
     desk.StartMeasuring();
     double cpu = 0;
     for (auto _ : state) {
         const double before = CpuSeconds();
-        desk.Run(1000, kUpdatesPerTick);
+        desk.Run(1000, kUpdatesPerSecond);
         cpu += CpuSeconds() - before;
     }
     const double seconds = double(state.iterations());

@@ -2,6 +2,7 @@
 
 #include "core/Commondata.h"
 #include "core/Commonio.h"
+#include "core/Debuglines.h"
 #include "core/Options.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
@@ -232,9 +233,18 @@ void TDdePrcSvr::PublishProduct(const std::string& code, int32_t row)
                       rowText.c_str());
         price = text;
     }
-    server_.SetItem(kDdeTopics[0], name, price);
-    for (int32_t topic = 1; topic < kDdeTopicCount; ++topic)
-        server_.SetItem(kDdeTopics[topic], name, DdeTopicValue(topic, product));
+    for (int32_t topic = 0; topic < kDdeTopicCount; ++topic)
+        SetTopicItem(topic, code, name, topic == 0 ? price : DdeTopicValue(topic, product));
+}
+
+void TDdePrcSvr::SetTopicItem(int32_t topic, const std::string& code, const std::string& name,
+                              const std::string& value)
+{
+    server_.SetItem(kDdeTopics[topic], name, value);
+    // Twelve lines a product a poll: formatted only while someone reads them.
+    if (DebugLines().IsVisible())
+        DebugPrint("DDE_%d[%d]: code:%s, name:%s, buf:%s, ", topic, server_.ItemCount(kDdeTopics[topic]),
+                   code.c_str(), name.c_str(), value.c_str());
 }
 
 void TDdePrcSvr::Close()

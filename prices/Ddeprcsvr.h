@@ -67,6 +67,8 @@ class TDdePrcSvr {
     void AddItems(const std::string& code);
     void Publish(bool changedOnly);
     void PublishProduct(const std::string& code, int32_t row);
+    void SetTopicItem(int32_t topic, const std::string& code, const std::string& name,
+                      const std::string& value);
 
     qm::dde::Server& server_;
     TDdeRowSource* window_ = nullptr;

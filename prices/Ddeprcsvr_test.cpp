@@ -1,5 +1,6 @@
 #include "prices/Ddeprcsvr.h"
 
+#include "core/Debuglines.h"
 #include "links/Clientacc.h"
 #include "links/Pricetestkit.h"
 
@@ -74,6 +75,17 @@ TEST_F(DdePriceServer, PublishesTheLinkedListsProducts)
     EXPECT_EQ(Value("price", "vq0005HK"), "") << "a row that cannot be read empties the whole value";
     EXPECT_EQ(Value("last", "vqHSIF7"), "") << "a product the store does not hold";
     EXPECT_EQ(service_.ItemCount("close"), 3);
+}
+
+TEST_F(DdePriceServer, EachPublishedValueIsADebugLineWhileTheDebugWindowShows)
+{
+    server_.LinkPriceList(&window_, {"HSIZ6"});
+    DebugLines().ShowDebug();
+    server_.RefreshAll();
+    DebugLines().HideDebug();
+    const std::vector<std::string> lines = DebugLines().Lines();
+    ASSERT_EQ(lines.size(), static_cast<size_t>(kDdeTopicCount)) << "one line a topic";
+    EXPECT_EQ(lines[1], "DDE_1[1]: code:HSIZ6, name:vqHSIZ6, buf:" + Value(kDdeTopics[1], "vqHSIZ6") + ", ");
 }
 
 TEST_F(DdePriceServer, PollPublishesOnlyChangedProducts)

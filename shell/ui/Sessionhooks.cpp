@@ -164,6 +164,9 @@ void InstallSessionHooks()
         ReadProfileSettings(systemId ? systemId : "", false);
     };
     LoginMainHooks.readOrderOptions = ReadUserOptions;
+    // The user's rights reach the menus and the open windows at every login,
+    // not only when the broker's profile names its 2008 link.
+    LoginMainHooks.broadcastUserLogin = BroadcastUserLogin;
     // Most installations ship no mapping file: the list then stays empty.
     LoginMainHooks.loadAcMapping = [] { (void)LoadAcMapping(); };
     LoginMainHooks.setClientAccountList = SetClientAccountList;

@@ -718,6 +718,25 @@ TEST_F(MainWindowTest, TheLoginReadsTheUserOptionsWithTheDesktopColours)
     EXPECT_EQ(qm::gui::ToQColor(DesktopColors.bid), QColor(0, 0, 255));
 }
 
+// The trade login hands the user's rights to the menus: an item shows by its
+// rule, not by how it started.
+TEST_F(MainWindowTest, TheLoginAppliesTheUsersRightsToTheMenus)
+{
+    Start();
+    ASSERT_TRUE(LoginMainHooks.broadcastUserLogin);
+    const auto shown = [](const char* item) { return frmMain->MenuItem(item)->isVisible(); };
+    UserRights.Clear();
+    UserRights.Set(83, true); // DDE prices
+    LoginMainHooks.broadcastUserLogin();
+    EXPECT_TRUE(shown("mnuProgramTradeMenu"));
+    EXPECT_TRUE(shown("mnuProgramPrice"));
+    EXPECT_FALSE(shown("mnuProgramOrder"));
+    EXPECT_FALSE(shown("mnuFinanInspector")) << "an administrator's item";
+    UserRights.Clear();
+    LoginMainHooks.broadcastUserLogin();
+    EXPECT_FALSE(shown("mnuProgramTradeMenu"));
+}
+
 } // namespace
 
 namespace {
