@@ -110,9 +110,11 @@ TEST(SimDataTest, DemoFileLoads)
     EXPECT_EQ(LoadSimData(QM_SIM_DEMO_DATA, data), "");
     const SimUser* demo = data.FindUser("DEMO1");
     ASSERT_NE(demo, nullptr);
-    // Right bit 83 (word 2, bit 19) lets the demo serve its prices over DDE.
+    // The demo shows its windows by the user's rights: DDE prices (bit 83),
+    // Quick Enter Order (38) and Click To Trade (72).
     ASSERT_GE(demo->rights.size(), 3u);
-    EXPECT_NE(demo->rights[2] & (1u << 19), 0u);
+    for (const int bit : {83, 38, 72})
+        EXPECT_NE(demo->rights[size_t(bit / 32)] & (1u << (bit % 32)), 0u) << bit;
 }
 
 } // namespace
