@@ -112,10 +112,13 @@ class GridModel : public QAbstractTableModel {
 
 QString GridModel::TextAt(int col, int row) const
 {
+    // A model answers the cells it draws; the others (its header texts, say)
+    // keep the text stored in the grid.
     if (grid_->OnGetCellText) {
         std::optional<QString> text;
         RunGuarded([&] { text = grid_->OnGetCellText(col, row); });
-        return text.value_or(QString());
+        if (text)
+            return *std::move(text);
     }
     const CellData* cell = At(col, row);
     return cell ? cell->text : QString();

@@ -8,7 +8,8 @@
 // columns stay in place while the data scrolls under them.
 //
 // Texts are stored in the grid (SetCell), or asked for while painting
-// (OnGetCellText, for models that draw from their own data). A cell is
+// (OnGetCellText, for models that draw from their own data; a cell it does
+// not answer shows its stored text). A cell is
 // repainted only when its text, colours or check box change, or when the
 // window asks for it (RepaintCell, RepaintRow, RepaintAll).
 //

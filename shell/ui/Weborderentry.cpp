@@ -188,9 +188,10 @@ void TfrmWebOrderEntry::UpdateLanguage()
     btnAdd->setText(Lang(1660));
     btnDel->setText(Lang(1661));
     btnDelAll->setText(Lang(1662));
+    // The rows first: a header cell set before the grid has its rows is lost.
+    Refresh();
     for (int32_t col = 0; col < kWebOrderColumns; ++col)
         tblWebOrder->SetCell(col, 0, Lang(WebOrderHeaderTextId(col)));
-    Refresh();
     tblWebOrder->AutoSizeColumns(true, kAutoSizePadding);
 }
 

@@ -229,17 +229,21 @@ TEST_F(GridTest, SelectedRowsInRowOrderFixedRowsExcluded)
     EXPECT_EQ(grid.Row(), 3);
 }
 
+// A model answers the cells it draws; a cell it leaves shows the text
+// stored in the grid (a header, say), and an empty one shows nothing.
 TEST_F(GridTest, VirtualTextsAndExport)
 {
     grid.SetColCount(3);
     grid.SetRowCount(2);
+    grid.SetCell(1, 0, QStringLiteral("Qty"));
     grid.OnGetCellText = [](int col, int row) -> std::optional<QString> {
         if (col == 1)
             return std::nullopt;
         return QStringLiteral("%1%2").arg(col).arg(row);
     };
     EXPECT_EQ(grid.Cell(2, 1), QStringLiteral("21"));
-    EXPECT_EQ(grid.ExportText(), QStringLiteral("00\t\t20\t\r\n01\t\t21\t\r\n"));
+    EXPECT_EQ(grid.Model()->index(0, 1).data().toString(), QStringLiteral("Qty")) << "as painted";
+    EXPECT_EQ(grid.ExportText(), QStringLiteral("00\tQty\t20\t\r\n01\t\t21\t\r\n"));
 }
 
 TEST_F(GridTest, KeysAndClicksReportColumnAndRow)

@@ -107,6 +107,7 @@ TEST_F(TickerWindow, ListsTheProductsTradesAsTheyHappen)
     EXPECT_TRUE(window_->Caption().startsWith(QStringLiteral("Ticker * HSIZ6")))
         << window_->Caption().toStdString();
     EXPECT_TRUE(window_->mnuLockproduct->isChecked());
+    EXPECT_EQ(Shown(tcProduct, 0), QStringLiteral("Product")) << "the header, before any trade";
     ASSERT_TRUE(PollUntil([this] { return window_->Table().Rows().ShownCount() >= 3; }));
     const int rows = window_->tblTicker->RowCount();
     EXPECT_EQ(rows, window_->Table().Rows().ShownCount() + 1);

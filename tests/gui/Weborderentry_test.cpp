@@ -202,6 +202,8 @@ TEST_F(WebOrderEntry, PageBatchIsConfirmedBeforeItIsSentAndTheBrokerFillsIt)
     form_->PollDataChg();
     EXPECT_EQ(form_->tblWebOrder->Cell(1, 1).toStdString(), "HSIF6");
     EXPECT_EQ(form_->tblWebOrder->Cell(3, 1).toStdString(), "ACC1");
+    EXPECT_EQ(form_->tblWebOrder->Cell(1, 0).toStdString(), "ProdCode") << "the header row";
+    EXPECT_GT(form_->tblWebOrder->ColWidth(1), form_->tblWebOrder->ColWidth(0)) << "sized to the header";
 
     // Declined: nothing goes out and the order stays listed.
     confirm_ = false;
