@@ -165,7 +165,9 @@ void TNewVQChartGraph::RebuildLoadedCharts()
     for (int32_t n = 0; n < kMaxSubwins; ++n) {
         const int32_t subwin = std::min(n, Graph.subwinCount);
         for (const TVQChartData& r : loadedCharts_[n]) {
-            if (r.ChartType == kIndPrice)
+            // A plug-in's charts come back only with their plug-in, and
+            // restoring settings runs none.
+            if (r.ChartType == kIndPrice || r.ChartType == kIndUserDefined || r.ChartType == kIndTradeSignal)
                 continue;
             if (r.ChartType == kIndVolume)
                 AddVolumeChart(subwin, -1, r.Color3);
@@ -494,6 +496,8 @@ void TNewVQChartGraph::RemoveChartAt(int32_t subwin, int32_t position)
     std::erase_if(slot.texts, [&](const TVQChartIndText& t) { return t.ChartNo == position; });
     fmGraphChartRemove(&Graph, subwin, position);
     slot.charts.erase(found);
+    if (subwin == 0 && TradeSignalChart >= position)
+        TradeSignalChart = TradeSignalChart == position ? -1 : TradeSignalChart - 1;
     // Keys stay equal to the library positions after every removal.
     for (TVQChartData& r : slot.charts)
         if (r.ChartNo > position)
@@ -543,6 +547,7 @@ int TNewVQChartGraph::ClearIndicators()
     if (!subwinSlots_.empty())
         for (int32_t p = Graph.subwins[0].charts.count - 1; p >= 1; --p)
             RemoveChartAt(0, p);
+    TradeSignalChart = -1;
     return 1;
 }
 
@@ -600,6 +605,14 @@ void TNewVQChartGraph::UpdateIndicatorCharts(bool inPlace)
 {
     for (int32_t sub = 0; sub < static_cast<int32_t>(subwinSlots_.size()); ++sub) {
         for (const TVQChartData& r : slots_[subwinSlots_[sub]].charts) {
+            // A plug-in's outputs change only when it runs again.
+            if (r.ChartType == kIndUserDefined)
+                continue;
+            if (r.ChartType == kIndTradeSignal) {
+                if (sub == 0 && !inPlace)
+                    AddTradeChartByNo(r.ChartNo);
+                continue;
+            }
             if (r.ChartType == kIndVolume && !inPlace) {
                 fmChart chart{};
                 if (fmGraphGetChart(&Graph, &chart, sub, r.ChartNo) == 0)

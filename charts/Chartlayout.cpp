@@ -217,6 +217,7 @@ void TNewVQChartGraph::RemoveAllSubwins()
     while (Graph.subwinCount > 0)
         fmGraphSubwinRemove(&Graph, Graph.subwinCount - 1);
     BaseChartAdded = false;
+    TradeSignalChart = -1;
 }
 
 int TNewVQChartGraph::RemoveSubwin(int32_t subwin)
@@ -290,7 +291,7 @@ void TNewVQChartGraph::CopyBarArrays(int32_t series, double* destination, int32_
     const int32_t values = std::min(Bars.max, kBarArrayBlock);
     for (int32_t i = 0; i < std::min(series, 4); ++i)
         std::copy_n(fields[i]->data, values, destination + size_t(i) * kBarArrayBlock);
-    count = Bars.size;
+    count = std::min(Bars.size, values);
 }
 
 void TNewVQChartGraph::SetBars(const fmBars& bars)

@@ -1,6 +1,7 @@
 // The chart model's layout and pointer: sub-windows removed and reset,
 // remembered heights, separators that keep a least height, the selection a
 // double-click opens, the cross-hair's price and the background's colours.
+#include "charts/Chartgraphkit.h"
 #include "charts/Newvqchartgraph.h"
 
 #include "ta/Recsurface.h"
@@ -11,20 +12,11 @@
 
 namespace {
 
-constexpr time_t kTen = 1765677600; // 2025-12-14 10:00:00 in Hong Kong
-
 class ChartLayoutTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        graph.Init();
-        for (int32_t i = 0; i < 120; ++i)
-            graph.SetBar(i, 100, 102, 98, 100 + (i % 5) * 0.25, 10 + i, ChartTimeToDate(kTen + 60 * i), 0);
-        graph.ResizeBars(120);
-        graph.AddBaseChart(2, 5); // volume, MACD and five averages
-        graph.Graph.barSpacing = 4;
-        graph.Graph.lastBar = 125;
-        graph.SetSize(800, 600);
+        qm::test::FillDefaultChart(graph);
         Paint();
     }
     void Paint() { graph.Paint(&surface); }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 constexpr time_t kTen = 1765677600; // 2025-12-14 10:00:00 in Hong Kong
@@ -125,6 +127,38 @@ TEST_F(ChartSettingsTest, DamagedAndStaleValuesReadAsDefaults)
     EXPECT_STREQ(graph.ChartData(1)[0].ChartName, "ADX");
     EXPECT_EQ(graph.Graph.subwins[1].heightWeight, 200);
     EXPECT_EQ(graph.Graph.subwins[0].shapes.count, 0) << "three parts and an unknown kind are skipped";
+}
+
+TEST_F(ChartSettingsTest, APluginsChartsDoNotComeBackWithoutItsPlugin)
+{
+    TNewVQChartGraph graph{20000};
+    graph.Init();
+    FillBars(graph);
+    graph.AddBaseChart(2, 1); // five averages, volume and MACD
+    const std::vector<double> values(100, 1);
+    ASSERT_EQ(graph.AddTradeChart(-1, values, 0xFF, 0xFF00, 0xFF0000), 0);
+    ASSERT_EQ(graph.AddUserDefineChart(-1, 0, -1, 0x80, values, 0, 0), 0);
+    ASSERT_EQ(graph.AddUserDefineChart(-1, 3, -1, 0x80, values, 0, 1), 0);
+    graph.AddIndicator({kIndRSI, 1, 14, 0, 0, 0, 0x00FF00}, 0);
+    graph.SaveChartSettings(ini, kSection);
+
+    TNewVQChartGraph restored{20000};
+    restored.Init();
+    restored.LoadChartSettings(ini, kSection);
+    FillBars(restored);
+    restored.AddBaseChart(2, 1);
+    EXPECT_EQ(restored.SubwinCount(), 3);
+    EXPECT_EQ(restored.GetLastAddedChart(), -1);
+    for (int32_t sub = 0; sub < restored.SubwinCount(); ++sub) {
+        const auto& records = restored.ChartData(sub);
+        ASSERT_EQ(static_cast<int32_t>(records.size()), restored.Graph.subwins[sub].charts.count) << sub;
+        for (size_t j = 0; j < records.size(); ++j) {
+            EXPECT_EQ(records[j].ChartNo, static_cast<int32_t>(j)) << sub;
+            EXPECT_NE(records[j].ChartType, kIndUserDefined) << sub;
+            EXPECT_NE(records[j].ChartType, kIndTradeSignal) << sub;
+        }
+    }
+    EXPECT_STREQ(restored.ChartData(0).back().ChartName, "RSI");
 }
 
 } // namespace

@@ -152,6 +152,9 @@ int TNewVQChartGraph::Init()
         slot.fibTimes.clear();
         slot.combinations.clear();
     }
+    TradeSignalChart = -1;
+    std::fill(scratch_[kSignalScratch].data, scratch_[kSignalScratch].data + scratch_[kSignalScratch].max,
+              0.0);
     DefaultIndicatorsPending = true;
     ChartPeriodWidth.fill(4);
     ChartPeriodWidth[8] = 1;

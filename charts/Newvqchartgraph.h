@@ -13,6 +13,7 @@ class TRegIniFile;
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ enum : int32_t {
     kIndDPO = 16,
     kIndDX = 17,
     kIndSAR = 18,
+    kIndUserDefined = 21, // an output of a user plug-in
+    kIndTradeSignal = 23,
     kIndVWAP = 24,
     kIndBIAS = 26,
 };
@@ -318,6 +321,33 @@ class TNewVQChartGraph {
     int RemoveIndicator(int32_t subwin, int32_t position);
     int ClearIndicators();
     int32_t SubwinCount() const { return Graph.subwinCount; }
+
+    // One output of a user plug-in as a line: the values go into a work
+    // array (a free one for -1, else the chart's own) and are drawn at
+    // `position` of the sub-window, or appended there with their record
+    // (-1). A sub-window beyond the last becomes the next new one; 0, or -1
+    // (a negative or sixth sub-window, no free work array, a full list) or
+    // the library's status.
+    int AddUserDefineChart(int32_t arrayNum, int32_t subwin, int32_t position, int32_t color,
+                           std::span<const double> values, int32_t firstValid, int32_t output);
+    // The outputs of one plug-in run, output i in blocks[i] (kBarArrayBlock
+    // values apart), each appended as a line in its sub-window; the last
+    // adder's status, 0 without outputs.
+    int AddUserDefineCharts(int32_t count, std::span<const int32_t> subwins, std::span<const int32_t> colors,
+                            std::span<const double> blocks, int32_t barCount, int32_t firstValid);
+    // The trade-signal chart of the price sub-window: the signal of each bar
+    // (bit 1 a buy arrow under the bar, 2 a sell arrow over it, 4 and 8 a
+    // second arrow with a bar behind the first) drawn on the price scale in
+    // the three colours. `chart` -1 adds one with its record; the index of a
+    // trade-signal chart takes the new values and colours. 0, or -1 without
+    // the price chart or for another chart, or the library's status.
+    int AddTradeChart(int32_t chart, std::span<const double> tradeSignals, int32_t color1, int32_t color2,
+                      int32_t color3);
+    // The trade-signal chart at that index drawn again over the kept
+    // signals and the current bars, in the default signal colours.
+    int AddTradeChartByNo(int32_t chart);
+    // The trade-signal chart added last, -1 when none.
+    int32_t GetLastAddedChart() const { return TradeSignalChart; }
     // Recomputes every indicator in place (same work array, same position)
     // after the bars changed or a parameter was edited; `inPlace` only
     // refreshes values, otherwise charts are re-added with the new bar count.
@@ -512,6 +542,9 @@ class TNewVQChartGraph {
     fmBars Bars{};
 
     int32_t Interval = 60;
+    // Position in the price sub-window of the trade-signal chart added
+    // last; -1 when none.
+    int32_t TradeSignalChart = -1;
     bool TimeSharing = false;
     bool TickChart = false;
     bool BaseChartAdded = false;
@@ -648,7 +681,10 @@ class TNewVQChartGraph {
     std::vector<int32_t> freeSlots_;   // in the order they became free
     std::vector<int32_t> arrayPool_;   // free work arrays, taken from the end
     std::array<fmArray, kWorkArrayCount> workArrays_{};
+    // The second and third outputs of indicators of several lines, their
+    // difference, and the trade-signal values.
     std::array<fmArray, 4> scratch_{};
+    static constexpr size_t kSignalScratch = 3;
     fmArray priceField_{};
     bool crossHair_ = false;
     bool moving_ = false;
