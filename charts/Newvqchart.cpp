@@ -493,6 +493,8 @@ void TNewVQChart::AddTicker(time_t time, const std::string& code, double open, d
         return;
     Graph->SetLastTrade(quantity, price);
     Graph->UpdateBarData(time, open, high, low, price, quantity, Decimals, PriceStep, Interval);
+    if (HasUserDll())
+        RerunUserDll();
     Graph->MoveTickLine();
     Refresh(false);
 }

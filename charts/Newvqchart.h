@@ -8,7 +8,10 @@
 #include "charts/Chartanswer.h"
 #include "charts/Chartorders.h"
 #include "charts/Newvqchartgraph.h"
+#include "charts/Userdll.h"
+#include "platform/os/Dynlib.h"
 
+#include <array>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -149,6 +152,27 @@ class TNewVQChart {
     // order lines.
     void ShowBuySell(bool on);
 
+    // User indicator plug-ins, one at a time. A run loads the library the
+    // user picked (freeing the one before, whose charts stay), asks it for
+    // its layout, runs it over the bars and adds its trade-signal chart to
+    // the price sub-window and one line per output; a run again adds
+    // another set. -1 with nothing added and no message when the file is
+    // missing, does not load, lacks one of its three exports or answers a
+    // layout the chart cannot hold; such a library is not kept.
+    int RunUserDll(const std::string& path);
+    // Runs the loaded plug-in again and puts its values into the charts
+    // of the last trade-signal record and of every output record; -1
+    // without a plug-in.
+    int RerunUserDll();
+    int LoadUserDll(const std::string& path);
+    int CallUserDllInit();
+    // Runs "Start" over the bars into the blocks; -1 without it.
+    int CallUserDllStart();
+    bool HasUserDll() const { return UserDll.IsOpen(); }
+    // The index of the trade-signal chart added last; -1 when none.
+    int32_t GetLastAddedChart() const { return Graph->GetLastAddedChart(); }
+    int32_t GetSubwinCount() const { return Graph->SubwinCount(); }
+
     // View.
     void Resize(int32_t width, int32_t height);
     void Paint(qm::DrawSurface* dc) { Graph->Paint(dc); }
@@ -256,6 +280,19 @@ class TNewVQChart {
     int32_t TradeLogPos = 0;
     int32_t LastTradeMarkBar = 0;
 
+    // The plug-in: its library, the path of the last run and its answers
+    // to "Init".
+    qm::os::Dynlib UserDll;
+    std::string UserDllPath;
+    TUserDllInit DllInit = nullptr;
+    TUserDllStart DllStart = nullptr;
+    TUserDllUninit DllUninit = nullptr;
+    int32_t DllInputCount = 0;
+    int32_t DllOutputCount = 0;
+    std::array<int32_t, kUserDllOutputs> DllOutputSubwin{};
+    std::array<int32_t, kUserDllOutputs> DllOutputColor{};
+    std::array<int32_t, kUserDllSignalColors> DllSignalColor{};
+
     std::function<void(bool full)> OnRefresh;
     std::function<void()> OnProductLoaded;
     std::function<void(int32_t interval)> OnIntervalLoaded;
@@ -294,6 +331,10 @@ class TNewVQChart {
     void Arm(int32_t seconds);
     bool Due() const;
 
+    void FreeUserDll();
+
+    // The blocks handed to "Start", made with the first plug-in.
+    std::unique_ptr<TUserDllBlocks> dllBlocks_;
     std::unique_ptr<TChartPort> port_;
     std::unique_ptr<TChartOrderPort> orders_;
     int64_t dueMs_ = -1;
