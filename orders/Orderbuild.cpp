@@ -20,6 +20,7 @@ using namespace qm::ordertext;
 namespace {
 
 constexpr int32_t kAuctionPrice = INT32_MAX;
+constexpr char kCondIceberg = 7;
 
 template <size_t N> void CopyText(char (&field)[N], const std::string& text)
 {
@@ -172,6 +173,23 @@ void BuildBooking(const TOrderEntryValues& v, TAccOrder& order)
     CopyText(order.Ref2, trimmed);
 }
 
+// The iceberg's visible quantity goes out as a whole number in a 32-bit
+// field: a text that is no such number, or one beyond the largest order
+// quantity, is refused rather than cut. An empty text shows nothing.
+bool VisibleQty(const std::string& text, int32_t* qty)
+{
+    int64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+        if (value > kMaxOrderQty)
+            return false;
+    }
+    *qty = static_cast<int32_t>(value);
+    return true;
+}
+
 bool ConditionAllowed(int32_t code)
 {
     switch (code) {
@@ -225,8 +243,11 @@ int BuildOrder(const TCheckPrompt& prompt, const TOrderEntryValues& v, char side
         order.CondType = kCondTime;
         break;
     case ocIceberg:
-        order.SchedTime = static_cast<int32_t>(std::strtol(v.visibleQty.c_str(), nullptr, 10));
-        order.CondType = 7;
+        if (!VisibleQty(v.visibleQty, &order.SchedTime)) {
+            prompt.Refuse(Text(kTextInvalidVisibleQty));
+            return -1;
+        }
+        order.CondType = kCondIceberg;
         break;
     case ocBullBear:
         if (BuildBullBear(prompt, *product, v, applyMarketTolerance, order) != 0)

@@ -37,8 +37,9 @@ constexpr uint8_t kReqAddTrade = 21;
 constexpr int32_t kStopMarketItem = 3;
 
 // 0 with the account (16 characters), the order and its inactive flag; -1
-// when the product is not in the store or a bull-and-bear market order has
-// no price on the other side (the user is told).
+// when the product is not in the store, or (the user is told) a
+// bull-and-bear market order has no price on the other side or an iceberg's
+// visible quantity is not a whole number up to the largest order quantity.
 int BuildOrder(const TCheckPrompt& prompt, const TOrderEntryValues& values, char side,
                bool applyMarketTolerance, char (&account)[16], TAccOrder& order, bool* inactive);
 // ",,,,<short code>" of a manual trade.

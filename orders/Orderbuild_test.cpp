@@ -4,6 +4,7 @@
 #include "links/Loginstate.h"
 #include "links/Multireq.h"
 #include "orders/Ordertestkit.h"
+#include "orders/Ordertexts.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <string>
 
 namespace {
+
+using namespace qm::ordertext;
 
 class OrderBuild : public qm::test::OrderCheckTest {
   protected:
@@ -124,6 +127,87 @@ TEST_F(OrderBuild, ConditionValuesOfStopsOcoAndBullBear)
     EXPECT_EQ(bear.DownPrice, 950);
     EXPECT_EQ(bear.UpLevel, 1030);
     EXPECT_EQ(bear.UpPrice, 1035);
+}
+
+// Time to send and iceberg differ from a plain limit order only in their
+// condition type and the value of tag 514.
+TEST_F(OrderBuild, TimeToSendAndIcebergCarryTheirValueInTag514)
+{
+    const TAccOrder plain = Build('S');
+    struct Case {
+        const char* name;
+        int32_t code;
+        time_t schedTime;
+        const char* visibleQty;
+        int32_t tag514;
+        char condType;
+    };
+    const Case cases[] = {
+        {"time to send", ocTimeToSend, 1900000000, "", 1900000000, kCondTime},
+        {"iceberg", ocIceberg, 0, "500", 500, 7},
+        {"largest visible quantity", ocIceberg, 0, "999999999", 999999999, 7},
+        {"no visible quantity", ocIceberg, 0, "", 0, 7},
+    };
+    for (const Case& c : cases) {
+        v_.fields.condition = c.code;
+        v_.schedTime = c.schedTime;
+        v_.visibleQty = c.visibleQty;
+        TAccOrder expected = plain;
+        expected.SchedTime = c.tag514;
+        expected.CondType = c.condType;
+        const TAccOrder built = Build('S');
+        EXPECT_EQ(std::memcmp(&built, &expected, sizeof built), 0) << c.name;
+    }
+}
+
+TEST_F(OrderBuild, AVisibleQuantityThatWouldNotFitIsRefusedNotCut)
+{
+    v_.fields.condition = ocIceberg;
+    for (const char* text : {"1000000000", "4294967796", "99999999999999999999", "12a", "-5"}) {
+        prompts_.seen.clear();
+        v_.visibleQty = text;
+        char account[16];
+        TAccOrder order{};
+        bool inactive = false;
+        EXPECT_EQ(BuildOrder(TCheckPrompt{}, v_, 'B', true, account, order, &inactive), -1) << text;
+        EXPECT_EQ(prompts_.seen,
+                  std::vector<std::string>{"popup: Invalid visible quantity (at most 999,999,999)!"})
+            << text;
+    }
+}
+
+TEST_F(OrderBuild, TimedAndIcebergOrdersReachTheQueueWithTheirValues)
+{
+    ASSERT_EQ(InitMultiReq(), 0);
+    AccLoginStatus = kAccAccessed;
+    WindowOptions.OrderConfirm = false;
+    UserRights.Set(kRightTimeToSend, true);
+    UserRights.Set(kRightIceberg, true);
+    const TConditionTable table = BuildConditionTable();
+
+    v_.fields.condition = ocTimeToSend;
+    v_.schedTime = 1900000000;
+    EXPECT_EQ(SendEntryOrder(TCheckPrompt{}, table, v_, 'B'), TSendResult::Sent);
+    EXPECT_EQ(prompts_.seen, std::vector<std::string>{"ask: " + Text(kTextScheduledTime)})
+        << "a timed order asks for a trading period";
+
+    v_.fields.condition = ocIceberg;
+    v_.visibleQty = "999999999";
+    EXPECT_EQ(SendEntryOrder(TCheckPrompt{}, table, v_, 'S'), TSendResult::Sent);
+    v_.visibleQty = "1000000000";
+    EXPECT_EQ(SendEntryOrder(TCheckPrompt{}, table, v_, 'S'), TSendResult::Refused);
+
+    ASSERT_EQ(GetMRListCount(), 2);
+    const TOrderReqData& timed = *MRList->At(0);
+    EXPECT_EQ(timed.RequestType, kReqAddOrder);
+    EXPECT_EQ(timed.Order.CondType, kCondTime);
+    EXPECT_EQ(timed.Order.SchedTime, 1900000000);
+    const TOrderReqData& iceberg = *MRList->At(1);
+    EXPECT_EQ(iceberg.RequestType, kReqAddOrder);
+    EXPECT_EQ(iceberg.Order.CondType, 7);
+    EXPECT_EQ(iceberg.Order.SchedTime, 999999999);
+    AccLoginStatus = 0;
+    FreeMultiReq();
 }
 
 TEST_F(OrderBuild, TradeTextsOfBookingsAndManualTrades)

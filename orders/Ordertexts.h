@@ -63,6 +63,7 @@ enum : int32_t {
     kTextNotBoardLot = 755,
     kTextShortSell = 2695,
     kTextRefTooLong = 3432,
+    kTextInvalidVisibleQty = 3433,
 };
 
 // User rights the order forms read (bit n of the user's rights).
