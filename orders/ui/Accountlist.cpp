@@ -9,8 +9,31 @@
 #include "platform/registry/Reginifile.h"
 
 #include <QComboBox>
+#include <QPointer>
 
 #include <cstdlib>
+
+TAccInfoPageOpener& AccInfoPageOpener()
+{
+    static TAccInfoPageOpener opener;
+    return opener;
+}
+
+void OpenAccInfoPageFor(QComboBox* box, std::function<void()> switchAccount)
+{
+    const TAccInfoPageOpener& opener = AccInfoPageOpener();
+    if (!opener)
+        return;
+    QPointer<QComboBox> guarded(box);
+    opener(box->currentText().toUtf8().toStdString().substr(0, kCodeSize),
+           [guarded, switchAccount = std::move(switchAccount)](const std::string& account) {
+               if (!guarded)
+                   return;
+               guarded->setCurrentText(qm::gui::FromUtf8(account));
+               switchAccount();
+               guarded->setFocus();
+           });
+}
 
 void LoadSavedAccounts(QComboBox* box)
 {

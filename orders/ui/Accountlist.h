@@ -3,9 +3,20 @@
 // the user leaves the box.
 #pragma once
 
+#include <functional>
 #include <string>
 
 class QComboBox;
+
+// Opens the account information page for an account; the page hands back an
+// account the user picks there. Empty until a page opener is installed.
+using TAccInfoPageOpener =
+    std::function<void(const std::string& account, std::function<void(const std::string&)> picked)>;
+TAccInfoPageOpener& AccInfoPageOpener();
+// Opens the page for the box's typed account. An account the page hands
+// back goes into the box, `switchAccount` makes it current and the box takes
+// the focus; nothing happens when the box has gone in the meantime.
+void OpenAccInfoPageFor(QComboBox* box, std::function<void()> switchAccount);
 
 // Reads the account mask and the saved account list of the user's settings
 // into the box; the typed text stays.

@@ -39,7 +39,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -155,12 +154,6 @@ void BoldInColour(QPushButton* button, TColor colour)
 
 } // namespace
 
-TAccInfoPageOpener& AccInfoPageOpener()
-{
-    static TAccInfoPageOpener opener;
-    return opener;
-}
-
 void TfrmOrderEntry2::Register()
 {
     using namespace qm::wm;
@@ -217,6 +210,7 @@ void TfrmOrderEntry2::BuildControls()
     lblAccNo = NewPlainLabel({}, this, 8, 12);
     cboAccNo = Place(new QComboBox(this), 60, 8, 120);
     cboAccNo->setEditable(true);
+    cboAccNo->setInsertPolicy(QComboBox::NoInsert);
     btnAccInfo = Place(new QPushButton(QStringLiteral("..."), this), 182, 8, 24);
     lblAccName = NewPlainLabel({}, this, 212, 12);
     captionButtons = Place(new CaptionButtons(this), 346, 0, 22, 18);
@@ -762,10 +756,13 @@ void TfrmOrderEntry2::ReloadAccountList()
     LoadSavedAccounts(cboAccNo);
 }
 
+// The box is built again from the saved accounts: adding the client
+// accounts to what it holds would list them once more on every refresh.
 void TfrmOrderEntry2::FillAccountCombo()
 {
     if (!HasRight(kRightAnyAccount))
         return;
+    ReloadAccountList();
     std::vector<std::string> accounts;
     MultiClientAcc.FillStrings(accounts);
     const QString typed = cboAccNo->currentText();
@@ -776,21 +773,7 @@ void TfrmOrderEntry2::FillAccountCombo()
 
 void TfrmOrderEntry2::OpenAccInfoPage()
 {
-    const TAccInfoPageOpener& opener = AccInfoPageOpener();
-    if (!opener)
-        return;
-    QPointer<TfrmOrderEntry2> self(this);
-    opener(Utf8(cboAccNo->currentText()).substr(0, kCodeSize), [self](const std::string& account) {
-        if (self)
-            self->AccountPicked(account);
-    });
-}
-
-void TfrmOrderEntry2::AccountPicked(const std::string& account)
-{
-    cboAccNo->setCurrentText(FromUtf8(account));
-    SwitchToTypedAccount();
-    cboAccNo->setFocus();
+    OpenAccInfoPageFor(cboAccNo, [this] { SwitchToTypedAccount(); });
 }
 
 // Width and height stay out: the form has a fixed size.

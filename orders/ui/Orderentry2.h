@@ -5,9 +5,9 @@
 #pragma once
 
 #include "orders/Ordersmall.h"
+#include "orders/ui/Accountlist.h"
 #include "platform/gui/Form.h"
 
-#include <functional>
 #include <string>
 
 class QCheckBox;
@@ -22,12 +22,6 @@ class TRegIniFile;
 namespace qm::gui {
 class CaptionButtons;
 }
-
-// Opens the account information page for an account; the page hands back an
-// account the user picks there. Empty until a page opener is installed.
-using TAccInfoPageOpener =
-    std::function<void(const std::string& account, std::function<void(const std::string&)> picked)>;
-TAccInfoPageOpener& AccInfoPageOpener();
 
 class TfrmOrderEntry2 : public qm::gui::Form {
     Q_OBJECT
@@ -59,7 +53,6 @@ class TfrmOrderEntry2 : public qm::gui::Form {
     void ShowPriceDepth(bool on);
     void RefreshPrices();
     void OpenAccInfoPage();
-    void AccountPicked(const std::string& account);
     TSmallOrderValues Values() const;
     const std::string& ProductCode() const { return product_; }
     char Side() const { return side_; }

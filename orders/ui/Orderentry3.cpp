@@ -3,9 +3,11 @@
 #include "core/Codemask.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
+#include "core/Desktopprop.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "links/Clientacc.h"
+#include "links/Loginstate.h"
 #include "links/Pricedata.h"
 #include "links/Pricereq.h"
 #include "links/Pricetext.h"
@@ -26,6 +28,7 @@
 #include "session/Multiswitch.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Entrypoints.h"
+#include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 
@@ -160,6 +163,7 @@ TfrmOrderEntry3::TfrmOrderEntry3(QWidget* owner)
     BuildQtyKeys();
     BuildPricePanel();
     ConnectHandlers();
+    ConnectEnterKeys();
     ConnectConditionHandlers();
     ShowQtyCaptions();
     ShowQtyKeys(false);
@@ -175,8 +179,13 @@ TfrmOrderEntry3::~TfrmOrderEntry3()
 void TfrmOrderEntry3::BuildControls()
 {
     lblAccNo = NewPlainLabel({}, this, 8, 12);
-    cboAccNo = Place(new QComboBox(this), 60, 8, 120);
+    cboAccNo = Place(new QComboBox(this), 60, 8, 92);
     cboAccNo->setEditable(true);
+    // Enter moves on to the product: the typed account is no new list item.
+    cboAccNo->setInsertPolicy(QComboBox::NoInsert);
+    btnAccInfo = Place(new QToolButton(this), 154, 8, 20);
+    btnAccInfo->setText(QStringLiteral("*"));
+    btnAccInfo->setFocusPolicy(Qt::NoFocus);
     chkLockAccNo = Place(new QCheckBox(this), 186, 8, 60);
     lblAccName = NewPlainLabel({}, this, 250, 12);
     lblProdCode = NewPlainLabel({}, this, 8, 38);
@@ -302,6 +311,17 @@ void TfrmOrderEntry3::PollDataChg()
 void TfrmOrderEntry3::ApplyDisplaySettings()
 {
     depth_->ApplyDisplaySettings();
+    SetFormColor(SelectedCondition() != ocTradeBooking);
+}
+
+void TfrmOrderEntry3::SetFormColor(bool normal)
+{
+    if (!normal)
+        SetColor(clLime);
+    else if (chart_)
+        SetColor(FromQColor(chart_->OrderColour()));
+    else
+        SetColor(DesktopColors.orderEntryBackground);
 }
 
 void TfrmOrderEntry3::PressQtyKey(int32_t key)
@@ -359,7 +379,7 @@ void TfrmOrderEntry3::LoadDesktop(TRegIniFile& file, const std::string& section)
     ShowPricePanel(file.ReadBool(section, "ShowPrice", showPrice_));
     txtProdCode->setText(FromUtf8(file.ReadString(section, "Product", Utf8(txtProdCode->text()))));
     chkLockAccNo->setChecked(file.ReadBool(section, "LockAccNo", chkLockAccNo->isChecked()));
-    if (chkLockAccNo->isChecked() && HasRight(kRightAnyAccount))
+    if (chkLockAccNo->isChecked() && HasRight(kRightAnyAccount) && !AccessedAsAE)
         cboAccNo->setCurrentText(FromUtf8(file.ReadString(section, "AccNo", Utf8(cboAccNo->currentText()))));
     chkKeepAll->setChecked(file.ReadBool(section, "KeepAll", chkKeepAll->isChecked()));
     if (chkKeepAll->isChecked()) {
@@ -392,6 +412,7 @@ void TfrmOrderEntry3::ConnectHandlers()
     for (QComboBox* list : {cboValidType, cboStopOrder})
         connect(list, &QComboBox::activated, this, [this] { UpdateControls(); });
     connect(cboCond, &QComboBox::currentIndexChanged, this, [this] {
+        SetFormColor(SelectedCondition() != ocTradeBooking);
         ClearSide();
         UpdateControls();
         UpdateBBMarketPrice();
@@ -401,6 +422,8 @@ void TfrmOrderEntry3::ConnectHandlers()
         SwitchToTypedAccount();
         UpdateControls();
     });
+    connect(btnAccInfo, &QToolButton::clicked, this,
+            [this] { OpenAccInfoPageFor(cboAccNo, [this] { SwitchToTypedAccount(); }); });
     connect(cboAccNo->lineEdit(), &QLineEdit::editingFinished, this, [this] {
         NormalizeAccount();
         SwitchToTypedAccount();
@@ -430,6 +453,56 @@ void TfrmOrderEntry3::ConnectHandlers()
     });
 }
 
+// Each field's Enter hands on to the next one; from the reference it reaches
+// the Buy or Sell button, where the next Enter sends.
+void TfrmOrderEntry3::ConnectEnterKeys()
+{
+    connect(cboAccNo->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (!chkLockId->isChecked())
+            txtProdCode->clear();
+        txtPrice->clear();
+        txtQty->clear();
+        txtProdCode->setFocus();
+    });
+    connect(txtProdCode, &QLineEdit::returnPressed, this, [this] {
+        NormalizeProduct();
+        ResetFields();
+        UpdateControls();
+        ShowProductInLinkedWindows(product_.c_str());
+        if (txtPrice->isEnabled())
+            txtPrice->setFocus();
+        else if (txtQty->isEnabled())
+            txtQty->setFocus();
+    });
+    connect(txtPrice, &QLineEdit::returnPressed, this, [this] {
+        if (txtQty->isEnabled())
+            txtQty->setFocus();
+    });
+    connect(txtQty, &QLineEdit::returnPressed, this,
+            [this] { (pnlBookTrade->isVisibleTo(this) ? txtExecBrokerId : txtRef)->setFocus(); });
+    connect(txtExecBrokerId, &QLineEdit::returnPressed, this, [this] { txtClearBrokerId->setFocus(); });
+    connect(txtClearBrokerId, &QLineEdit::returnPressed, this, [this] { txtRef->setFocus(); });
+    connect(txtRef, &QLineEdit::returnPressed, this, [this] {
+        for (QPushButton* button : {btnBuy, btnSell})
+            if (button->isEnabled() && button->isVisibleTo(this)) {
+                button->setFocus();
+                return;
+            }
+    });
+}
+
+void TfrmOrderEntry3::FocusFirstField()
+{
+    if ((HasRight(kRightAnyAccount) || HasRight(kRightAccountList)) && !chkLockAccNo->isChecked())
+        cboAccNo->setFocus();
+    else if (!chkLockId->isChecked())
+        txtProdCode->setFocus();
+    else if (txtPrice->isEnabled())
+        txtPrice->setFocus();
+    else if (txtQty->isEnabled())
+        txtQty->setFocus();
+}
+
 void TfrmOrderEntry3::FormShow()
 {
     if (shown_)
@@ -445,12 +518,7 @@ void TfrmOrderEntry3::FormShow()
     cboCond->setCurrentIndex(conditions_.count > 0 ? 0 : -1);
     UpdateControls();
     UpdateSideButtons();
-    if (cboAccNo->isEnabled() && !chkLockAccNo->isChecked())
-        cboAccNo->setFocus();
-    else if (!chkLockId->isChecked())
-        txtProdCode->setFocus();
-    else
-        txtPrice->setFocus();
+    FocusFirstField();
 }
 
 void TfrmOrderEntry3::FormClose(CloseAction& action)
@@ -616,10 +684,14 @@ void TfrmOrderEntry3::UpdateControls()
     const bool market = chkMarketOrder->isChecked();
     const bool stopMarket = stopMarketAllowed && stop && cboStopOrder->currentIndex() == kStopMarketItem;
     const bool anyAccount = HasRight(kRightAnyAccount);
+    const bool accountOpen = anyAccount || HasRight(kRightAccountList);
+    // An account shown in net basis (an AE code's snapshot) is not one to keep.
+    const bool lockable = anyAccount && !AccessedAsAE;
 
-    chkLockAccNo->setEnabled(!cboAccNo->currentText().isEmpty() && anyAccount);
-    chkLockAccNo->setVisible(anyAccount);
-    cboAccNo->setEnabled(!chkLockAccNo->isChecked() && (anyAccount || HasRight(kRightAccountList)));
+    chkLockAccNo->setEnabled(!cboAccNo->currentText().isEmpty() && lockable);
+    chkLockAccNo->setVisible(lockable);
+    cboAccNo->setEnabled(!chkLockAccNo->isChecked() && accountOpen);
+    btnAccInfo->setVisible(accountOpen);
     chkLockId->setEnabled(product);
     txtProdCode->setReadOnly(chkLockId->isChecked());
     for (QWidget* control :
@@ -786,6 +858,7 @@ void TfrmOrderEntry3::SendOrder(char side)
     const TCheckPrompt prompt{Utf8(Caption()), false};
     if (SendEntryOrder(prompt, conditions_, Values(), side) == TSendResult::Refused)
         return;
+    FocusFirstField();
     AfterSend();
     UpdateControls();
     UpdateSideButtons();
@@ -839,6 +912,8 @@ void TfrmOrderEntry3::ResetFields()
     txtRef->clear();
     ResetConditionFields();
     txtOrderValue->clear();
+    // The booking colour stays with a booking still chosen.
+    SetFormColor(SelectedCondition() != ocTradeBooking);
     ClearSide();
 }
 

@@ -96,6 +96,7 @@ class TfrmOrderEntry3 : public qm::gui::Form {
     QComboBox* cboAccNo;
     QLabel* lblAccNo;
     QLabel* lblAccName;
+    QToolButton* btnAccInfo; // the account information page of the typed account
     QCheckBox* chkLockAccNo;
     QLineEdit* txtProdCode;
     QLabel* lblProdCode;
@@ -237,6 +238,14 @@ class TfrmOrderEntry3 : public qm::gui::Form {
 
     void BuildControls();
     void ConnectHandlers();
+    // Enter moves on from field to field, down to the Buy or Sell button.
+    void ConnectEnterKeys();
+    // The first field the user types into: the account, else the product,
+    // the price or the quantity, as locks and enabling allow.
+    void FocusFirstField();
+    // A trade booking paints the form lime; anything else takes the order
+    // entry colour, or the linked chart's colour.
+    void SetFormColor(bool normal);
     void UpdateCaption();
     void UpdateOrderValue();
     void UpdateSideButtons();

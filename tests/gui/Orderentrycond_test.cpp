@@ -13,16 +13,20 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimeEdit>
+#include <QToolButton>
 
 #include <climits>
 #include <functional>
 #include <string>
 
 #include "core/Codemask.h"
+#include "core/Desktopprop.h"
 #include "core/Langtext.h"
 #include "core/Regini.h"
+#include "orders/ui/Accountlist.h"
 #include "orders/ui/Orderentry3.h"
 #include "orders/ui/Sideradios.h"
+#include "platform/gui/Vcltypes.h"
 #include "platform/registry/Reginifile.h"
 
 namespace {
@@ -309,6 +313,119 @@ TEST_F(OrderEntryConditions, TheAccountListComesWithTheMaskAndTypedAccountsAreMa
         EXPECT_EQ(form_->cboAccNo->currentText().toStdString(), c.account) << c.typed;
     }
     SetAccountMask({});
+}
+
+// The form's focus is on the control or inside it (an editable list's edit).
+bool FocusIn(const QWidget* form, const QWidget* control)
+{
+    const QWidget* focused = form->focusWidget();
+    return focused == control || control->isAncestorOf(focused);
+}
+
+TEST_F(OrderEntryConditions, EnterMovesFromFieldToFieldAndTheNextEnterSends)
+{
+    UserRights.Set(207, true); // the account box is open
+    form_->UpdateControls();
+    QTest::keyClick(form_->cboAccNo->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(form_->focusWidget(), form_->txtProdCode);
+    form_->txtProdCode->setText(QStringLiteral("HSIF6"));
+    QTest::keyClick(form_->txtProdCode, Qt::Key_Return);
+    EXPECT_EQ(form_->CurrentProduct(), "HSIF6");
+    EXPECT_EQ(form_->focusWidget(), form_->txtPrice);
+    form_->txtPrice->setText(QStringLiteral("20200"));
+    QTest::keyClick(form_->txtPrice, Qt::Key_Return);
+    EXPECT_EQ(form_->focusWidget(), form_->txtQty);
+    form_->txtQty->setText(QStringLiteral("2"));
+    QTest::keyClick(form_->txtQty, Qt::Key_Return);
+    EXPECT_EQ(form_->focusWidget(), form_->txtRef);
+    QTest::keyClick(form_->txtRef, Qt::Key_Return);
+    EXPECT_EQ(form_->focusWidget(), form_->btnBuy) << "no side chosen: Buy comes first";
+    EXPECT_EQ(GetMRListCount(), 0) << "moving to the button sends nothing";
+
+    QTest::keyClick(form_->btnBuy, Qt::Key_Return);
+    const SimOrder* order = BrokerOrder(1);
+    ASSERT_NE(order, nullptr) << testing::PrintToString(messages_);
+    EXPECT_EQ(order->side, 'B');
+    EXPECT_EQ(order->price, 20200);
+    EXPECT_EQ(order->qty, 2);
+    EXPECT_TRUE(FocusIn(form_, form_->cboAccNo)) << "the next order starts at the account";
+
+    form_->txtRef->setText(QStringLiteral("R1"));
+    QTest::keyClick(form_->cboAccNo->lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(form_->txtProdCode->text().isEmpty()) << "Enter on the account starts the order over";
+    EXPECT_EQ(form_->txtRef->text(), QStringLiteral("R1"));
+
+    Type(ocNormal, "20100", "1");
+    form_->SelectSide('S');
+    QTest::keyClick(form_->txtRef, Qt::Key_Return);
+    EXPECT_EQ(form_->focusWidget(), form_->btnSell) << "with Sell chosen the Buy button is hidden";
+}
+
+// Trade bookings stand out in lime, whatever resets the fields, and Enter
+// runs through the two broker ids before the reference.
+TEST_F(OrderEntryConditions, ATradeBookingIsLimeAndEnterPassesItsBrokerIds)
+{
+    UserRights.Set(16, true);
+    TfrmOrderEntry3 booking;
+    booking.Show();
+    const TColor normal = DesktopColors.orderEntryBackground;
+    EXPECT_EQ(booking.Color(), normal);
+    booking.txtProdCode->setText(QStringLiteral("HSIF6"));
+    booking.NormalizeProduct();
+    booking.cboCond->setCurrentIndex(booking.Conditions().IndexOfCondition(ocTradeBooking));
+    EXPECT_EQ(booking.Color(), qm::gui::clLime);
+    booking.ResetFields();
+    booking.ApplyDisplaySettings();
+    EXPECT_EQ(booking.Color(), qm::gui::clLime) << "still a booking";
+
+    booking.UpdateControls();
+    QTest::keyClick(booking.txtQty, Qt::Key_Return);
+    EXPECT_EQ(booking.focusWidget(), booking.txtExecBrokerId);
+    QTest::keyClick(booking.txtExecBrokerId, Qt::Key_Return);
+    EXPECT_EQ(booking.focusWidget(), booking.txtClearBrokerId);
+    QTest::keyClick(booking.txtClearBrokerId, Qt::Key_Return);
+    EXPECT_EQ(booking.focusWidget(), booking.txtRef);
+
+    booking.cboCond->setCurrentIndex(booking.Conditions().IndexOfCondition(ocNormal));
+    EXPECT_EQ(booking.Color(), normal);
+}
+
+TEST_F(OrderEntryConditions, TheAccountButtonAndTheLockFollowRightsAndNetBasis)
+{
+    EXPECT_FALSE(form_->btnAccInfo->isVisibleTo(form_));
+    EXPECT_FALSE(form_->chkLockAccNo->isVisibleTo(form_));
+
+    UserRights.Set(2, true);
+    form_->UpdateControls();
+    EXPECT_TRUE(form_->btnAccInfo->isVisibleTo(form_));
+    EXPECT_TRUE(form_->chkLockAccNo->isVisibleTo(form_));
+    EXPECT_TRUE(form_->chkLockAccNo->isEnabled());
+
+    std::string asked;
+    AccInfoPageOpener() = [&](const std::string& account, std::function<void(const std::string&)> picked) {
+        asked = account;
+        picked("ACC1");
+    };
+    form_->txtProdCode->setFocus();
+    QTest::mouseClick(form_->btnAccInfo, Qt::LeftButton);
+    AccInfoPageOpener() = {};
+    EXPECT_EQ(asked, "ACC1");
+    EXPECT_EQ(form_->cboAccNo->currentText(), QStringLiteral("ACC1"));
+    EXPECT_TRUE(FocusIn(form_, form_->cboAccNo)) << "the picked account takes the focus";
+
+    TRegIniFile file("EntryLockDesktop");
+    form_->chkLockAccNo->setChecked(true);
+    form_->SaveDesktop(file, "ENTERORDER");
+    file.WriteString("ENTERORDER", "AccNo", "OTHER1");
+    AccessedAsAE = true; // an AE code's snapshot in net basis
+    form_->UpdateControls();
+    EXPECT_FALSE(form_->chkLockAccNo->isVisibleTo(form_));
+    EXPECT_FALSE(form_->chkLockAccNo->isEnabled());
+    form_->LoadDesktop(file, "ENTERORDER");
+    EXPECT_EQ(form_->cboAccNo->currentText(), QStringLiteral("ACC1")) << "no locked account in net basis";
+    AccessedAsAE = false;
+    form_->LoadDesktop(file, "ENTERORDER");
+    EXPECT_EQ(form_->cboAccNo->currentText(), QStringLiteral("OTHER1"));
 }
 
 } // namespace

@@ -233,7 +233,9 @@ TEST_F(SmallOrderForms, TheAccountBoxOffersTheSavedAndTheClientAccounts)
     entry_->UpdateControls();
     entry_->ReloadAccountList();
     entry_->FillAccountCombo();
-    EXPECT_EQ(items(), (QStringList{"SAVED1", "SAVED3", "CLIENT1", "CLIENT2"}));
+    entry_->FillAccountCombo();
+    EXPECT_EQ(items(), (QStringList{"SAVED1", "SAVED3", "CLIENT1", "CLIENT2"}))
+        << "a second refresh adds none";
     EXPECT_EQ(entry_->cboAccNo->currentText(), QStringLiteral("ACC1")) << "the typed account stays";
     EXPECT_TRUE(entry_->btnAccInfo->isVisibleTo(entry_));
 
