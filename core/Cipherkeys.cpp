@@ -24,6 +24,7 @@ CipherKeys DefaultCipherKeys()
     keys.web_key_salt = "QmWebKey#8.8";
     keys.web_hash_salt = "QmWebHash#8.8";
     keys.online_query_salt = "qmonline";
+    keys.margin_dist_key = "qmmargindt2026";
     keys.log_scramble_key = "QmLog#88";
     keys.scramble_start = 0xA5;
     return keys;
@@ -83,6 +84,7 @@ bool LoadCipherKeys()
     ok = TakeText(read("WebKeySalt"), 1, 100, &keys.web_key_salt) && ok;
     ok = TakeText(read("WebHashSalt"), 1, 100, &keys.web_hash_salt) && ok;
     ok = TakeText(read("OnlineQuerySalt"), 8, 8, &keys.online_query_salt) && ok;
+    ok = TakeText(read("MarginDistKey"), 14, 14, &keys.margin_dist_key) && ok;
     ok = TakeText(read("LogScrambleKey"), 1, 100, &keys.log_scramble_key) && ok;
     const std::string salt = read("DeviceSalt");
     if (!salt.empty())

@@ -20,6 +20,9 @@ struct CipherKeys {
     std::string web_hash_salt;
     // Salt word of the web online query's key (eight lower-case letters).
     std::string online_query_salt;
+    // Key of the margin distribution page's parameter (ten lower-case
+    // letters and four digits).
+    std::string margin_dist_key;
     // Key of the scramble that old log files were written with.
     std::string log_scramble_key;
     // Start byte of the hex-chain scrambler of stored registrations.
@@ -30,7 +33,7 @@ CipherKeys DefaultCipherKeys();
 
 // Reads section "Crypto" of the root settings key (ProgramKey, ProgramIv,
 // DeviceSalt as 16 hex digits, WebKeySalt, WebHashSalt, OnlineQuerySalt,
-// LogScrambleKey,
+// MarginDistKey, LogScrambleKey,
 // ScrambleStart as a number) over the defaults and puts the result in
 // force. A value of the wrong size keeps its default; false then.
 bool LoadCipherKeys();

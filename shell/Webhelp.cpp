@@ -7,12 +7,14 @@
 #include "core/Langtext.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
+#include "session/Cryptoutils.h"
 #include "session/Loginreq.h"
 #include "session/Webquery.h"
 #include "shell/Profile.h"
 #include "shell/Weblinks.h"
 #include "shell/Websession.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -368,6 +370,55 @@ TWebHelpPage JumpActionPage(const char* caption, const char* jumpAction)
     page.address += HelpFormat("&sso_time=%d&jumpAction=%s", session.ssoTime,
                                UrlEncode(HelpField(jumpAction, 100)).c_str());
     return page;
+}
+
+std::optional<TWebHelpPage> MarginDistPage(const char* user, const char* account)
+{
+    if (ReportBase().empty())
+        return std::nullopt;
+    char full[kWebQuerySize] = {};
+    char query[kWebQuerySize] = {};
+    const std::string id = HelpField(user);
+    BuildWebQuery("", full, query, id.empty() ? nullptr : id.c_str(), false, false, false, true);
+    // The query carries the single-sign-on token: no copy of it stays behind.
+    std::string param = std::string(query) + "&acc_no=" + UrlEncode(HelpField(account)) +
+                        HelpFormat("&time=%d", static_cast<int32_t>(qm::NowSeconds()));
+    std::fill(std::begin(full), std::end(full), '\0');
+    std::fill(std::begin(query), std::end(query), '\0');
+    TWebHelpPage page{GetLangText(307), ReportBase() + "acc_margin_dist.php?param=" + ScrambleParam(param),
+                      "Acc Margin Dist :"};
+    std::fill(param.begin(), param.end(), '\0');
+    page.sizeToMain = true;
+    return page;
+}
+
+std::string AccountLogoAddress(const char* user)
+{
+    if (ProfileLinks.logoPage.empty())
+        return "";
+    return WithHelpQuery(ProfileLinks.logoPage, user, {.aeId = true}) + "&app_theme=0";
+}
+
+std::string CustomerServiceAddress(const std::string& portal, const char* user, const char* account)
+{
+    if (portal.empty())
+        return "";
+    const TWebSessionValues session = WebSessionValues();
+    return WithHelpQuery(portal + HelpFormat("?time=%d", static_cast<int32_t>(qm::NowSeconds())) +
+                             "&acc_no=" + UrlEncode(HelpField(account)) +
+                             HelpFormat("&langid=%d&appid=%d", session.language, session.applicationId),
+                         user);
+}
+
+std::string ScrambleParam(const std::string& query)
+{
+    std::string bytes = query;
+    for (char& byte : bytes)
+        for (const char key : qm::GetCipherKeys().margin_dist_key)
+            byte = static_cast<char>(byte ^ key);
+    std::string encoded = VQCryptoUtils::Base64EncodeString(bytes.data(), bytes.size());
+    std::fill(bytes.begin(), bytes.end(), '\0');
+    return encoded;
 }
 
 std::string MakeOnlineQueryKey(const char* user, int32_t time)

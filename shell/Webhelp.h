@@ -51,6 +51,23 @@ TWebHelpPage OnlineTeachingPage(const char* user, int32_t appTheme);
 TWebHelpPage CustomerOpinionPage();
 TWebHelpPage AdminJumperPage(const char* user, const char* account);
 TWebHelpPage JumpActionPage(const char* caption, const char* jumpAction);
+// The account's margin distribution: the report base's page with the
+// user's query, the account and the time in one scrambled parameter; none
+// without the report base.
+std::optional<TWebHelpPage> MarginDistPage(const char* user, const char* account);
+
+// The account window's logo page (profile page "2025") with the user's
+// query, the AE id and the plain theme; "" when the profile names none.
+std::string AccountLogoAddress(const char* user);
+// The broker's customer-service page for the desktop's browser: the portal
+// link with the time, the account, the language and the program, then the
+// user's signed query; "" without a portal link.
+std::string CustomerServiceAddress(const std::string& portal, const char* user, const char* account);
+
+// The margin distribution parameter: every byte of the query exclusive-ored
+// with each byte of the key shared with the web server in turn, then in
+// Base64 with its padding.
+std::string ScrambleParam(const std::string& query);
 
 // The online query's key for the time: MD5 hex of (MD5 hex of the user id
 // and the shared salt word) followed by the time in decimal.

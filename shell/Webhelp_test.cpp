@@ -1,7 +1,9 @@
 #include "shell/Webhelp.h"
 
+#include "core/Cipherkeys.h"
 #include "core/Clock.h"
 #include "core/Commondata.h"
+#include "session/Cryptoutils.h"
 #include "session/Loginreq.h"
 #include "session/Webquery.h"
 #include "shell/Profile.h"
@@ -186,6 +188,78 @@ TEST_F(WebHelpPages, OnlineQueryCarriesTheTimeAndTheKeyOfTheLoggedInUser)
     EXPECT_TRUE(page.address.ends_with("&user_id=USER1&time=1700000000&key=459A05A3AB3E33877E9850B4BE581A97"
                                        "&acc_no=ACC1"))
         << page.address;
+}
+
+TEST_F(WebHelpPages, MarginDistributionParameterIsTheScrambledQueryInBase64)
+{
+    struct Case {
+        const char* key;
+        std::string query;
+        const char* param;
+    };
+    // The key folds to 0x14 and to 0x0F: a byte of that value scrambles to
+    // zero and is encoded all the same.
+    const Case cases[] = {
+        {"qmmargindt2026", "0123456789", "JCUmJyAhIiMsLQ=="},
+        {"qmmargindt2026", "user_id=U1&acc_no=ACC1&time=1700000000",
+         "YWdxZkt9cClBJTJ1d3dLenspVVdXJTJgfXlxKSUjJCQkJCQkJCQ="},
+        {"qmmargindt2026",
+         "\x14\x14"
+         "ab",
+         "AAB1dg=="},
+        {"abcdefghij1234", "0123456789", "Pz49PDs6OTg3Ng=="},
+        {"abcdefghij1234",
+         "\x0f\x0f"
+         "ab",
+         "AABubQ=="},
+        {"abcdefghij1234", "", ""},
+    };
+    const qm::CipherKeys saved = qm::GetCipherKeys();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        qm::CipherKeys keys = saved;
+        keys.margin_dist_key = c.key;
+        qm::SetCipherKeys(keys);
+        EXPECT_EQ(ScrambleParam(c.query), c.param);
+    }
+    qm::SetCipherKeys(saved);
+}
+
+TEST_F(WebHelpPages, MarginDistributionCarriesTheUsersQueryTheAccountAndTheTime)
+{
+    EXPECT_FALSE(MarginDistPage("USER1", "ACC1")) << "no page without the report base";
+    OnWebCategory("https://web.broker.test/rpt/", kWebReportBase);
+    const auto page = MarginDistPage("USER1", "ACC1");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->caption, "Account Margin Distribution");
+    EXPECT_TRUE(page->sizeToMain);
+    const std::string head = "https://web.broker.test/rpt/acc_margin_dist.php?param=";
+    ASSERT_TRUE(page->address.starts_with(head)) << page->address;
+    const std::string param = page->address.substr(head.size());
+    std::string query = VQCryptoUtils::Base64Decode(param.data(), param.size());
+    for (char& byte : query)
+        for (const char key : qm::GetCipherKeys().margin_dist_key)
+            byte = static_cast<char>(byte ^ key);
+    EXPECT_TRUE(query.starts_with("lang=")) << query;
+    EXPECT_NE(query.find("&system_id=SYS1&"), std::string::npos) << query;
+    EXPECT_TRUE(query.ends_with("&user_id=USER1&acc_no=ACC1&time=1700000000")) << query;
+}
+
+TEST_F(WebHelpPages, LogoAndCustomerServiceAddressesNeedTheirLinks)
+{
+    EXPECT_EQ(AccountLogoAddress("USER1"), "");
+    EXPECT_EQ(CustomerServiceAddress("", "USER1", "ACC1"), "");
+
+    ProfileLinks.logoPage = "https://logo.broker.test/l.php";
+    const std::string logo = AccountLogoAddress("USER1");
+    EXPECT_TRUE(logo.starts_with("https://logo.broker.test/l.php?lang=")) << logo;
+    EXPECT_TRUE(logo.ends_with("&ae_id=&user_id=USER1&app_theme=0")) << logo;
+
+    const std::string service = CustomerServiceAddress("https://portal.broker.test/cs.php", "USER1", "A&1");
+    EXPECT_TRUE(service.starts_with(
+        "https://portal.broker.test/cs.php?time=1700000000&acc_no=A%261&langid=0&appid=3&lang="))
+        << service;
+    EXPECT_TRUE(service.ends_with("&user_id=USER1")) << service;
 }
 
 TEST_F(WebHelpPages, ProductInformationNeedsAnInstrumentOrAKnownProduct)

@@ -1,6 +1,7 @@
 #include "shell/Webopeners.h"
 
 #include "core/Commondata.h"
+#include "session/Cloudstate.h"
 #include "session/Loginreq.h"
 
 namespace {
@@ -118,6 +119,11 @@ void OpenAdminJumperPage(const char* user, const char* account)
     Show(AdminJumperPage(user, account));
 }
 
+void OpenMarginDistPage(const char* user, const char* account)
+{
+    Show(MarginDistPage(user, account));
+}
+
 void OpenJumpActionPage(const char* caption, const char* jumpAction)
 {
     Show(JumpActionPage(caption, jumpAction));
@@ -162,6 +168,13 @@ void OpenAdminPage(const char* user, const char* account)
 void OpenCustomerServicePage(const char* user, const char* account)
 {
     host->OpenCustomerServicePage(user, account);
+}
+
+void OpenCustomerServiceOutside(const char* user, const char* account)
+{
+    const std::string address = CustomerServiceAddress(CloudState.brokerPortalLink, user, account);
+    if (!address.empty())
+        host->OpenOutsideBrowser(address);
 }
 
 void OpenSingleQuotePage()

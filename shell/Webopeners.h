@@ -19,6 +19,8 @@ class TWebPageHost {
     // The general web window's admin and customer-service pages.
     virtual void OpenAdminPage(const char* /*user*/, const char* /*account*/) {}
     virtual void OpenCustomerServicePage(const char* /*user*/, const char* /*account*/) {}
+    // An http or https address in the desktop's browser.
+    virtual void OpenOutsideBrowser(const std::string& /*address*/) {}
     // The single-window quote pages.
     virtual void OpenSingleQuotePage() {}
     virtual void OpenSingleWebPricePage() {}
@@ -43,6 +45,7 @@ void OpenWhatIfCallReport(const char* user);                                    
 void OpenMarginCutPage(const char* user, double cutLevel, double loanCutLevel); // admin
 void OpenBrokerPage(const char* user);                                          // admin
 void OpenAdminJumperPage(const char* user, const char* account);
+void OpenMarginDistPage(const char* user, const char* account);
 void OpenJumpActionPage(const char* caption, const char* jumpAction);
 void OpenOnlineTeaching(const char* user, int32_t appTheme);
 void OpenCustomerOpinion();
@@ -53,6 +56,9 @@ void OpenCashChangePage(const char* user, const char* account, const char* curre
                         bool unpresented);
 void OpenAdminPage(const char* user, const char* account);
 void OpenCustomerServicePage(const char* user, const char* account);
+// The customer-service page of the broker's portal in the desktop's browser;
+// nothing without a portal link.
+void OpenCustomerServiceOutside(const char* user, const char* account);
 void OpenSingleQuotePage();
 void OpenSingleWebPricePage();
 

@@ -57,6 +57,7 @@ TEST_F(WebPageOpeners, AdministratorPagesOpenOnlyWithTheAdministratorRight)
         {"Help", [] { OpenWebHelp("help=00000000"); }, false},
         {"AllOrderLog", [] { OpenAllOrderLog("U1", "A1"); }, false},
         {"AdminJumper", [] { OpenAdminJumperPage("U1", "A1"); }, false},
+        {"MarginDist", [] { OpenMarginDistPage("U1", "A1"); }, false},
         {"JumpAction", [] { OpenJumpActionPage("Jump", "x"); }, false},
         {"OnlineTeaching", [] { OpenOnlineTeaching("U1", 1); }, false},
         {"CustomerOpinion", [] { OpenCustomerOpinion(); }, false},

@@ -1,5 +1,8 @@
 #include "sim/Simwebpages.h"
 
+#include "core/Cipherkeys.h"
+#include "session/Cryptoutils.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -36,6 +39,18 @@ std::string PageQueryValue(const std::string& query, const std::string& name)
 bool IsAccountPage(const std::string& name)
 {
     return name == "accinfo.php" || name == "order_rpt.php";
+}
+
+// The account in the margin distribution page's parameter: Base64 of the
+// query, every byte exclusive-ored with each byte of the shared key.
+std::string MarginDistAccount(const std::string& query)
+{
+    const std::string param = PageQueryValue(query, "param");
+    std::string plain = VQCryptoUtils::Base64Decode(param.data(), param.size());
+    for (char& byte : plain)
+        for (const char key : GetCipherKeys().margin_dist_key)
+            byte = static_cast<char>(byte ^ key);
+    return PageSafe(PageQueryValue(plain, "acc_no"));
 }
 
 // The message page: says it is ready, then accepts every message the
@@ -97,6 +112,8 @@ std::string SimWebPage(const std::string& path, const std::string& query)
     std::string title = "Sim " + name;
     std::string script;
     const std::string page = PageQueryValue(query, "page");
+    if (name == "acc_margin_dist.php")
+        title += " " + MarginDistAccount(query);
     if (name == "tool.php" && page == "message")
         script = kMessagePageScript;
     else if (name == "tool.php" && page == "tool")

@@ -1,7 +1,8 @@
 // The broker's web pages as the loopback broker serves them below "/web/":
 // help, reports and order logs are small pages titled after their page
 // name; the account pages answer through their title as the broker's pages
-// do ("VQ:" and the account of the query); the market page inserts products
+// do ("VQ:" and the account of the query); the margin distribution page
+// names in its title the account its scrambled parameter carries; the market page inserts products
 // into the price list through its title; a pop-up page opens pop-ups.
 #pragma once
 

@@ -6,6 +6,7 @@
 #include "accounts/Posclose.h"
 #include "accounts/Possave.h"
 #include "accounts/ui/Accboxblotter.h"
+#include "accounts/ui/Combtradetbl.h"
 #include "accounts/ui/Posclicks.h"
 #include "accounts/ui/Spinarrows.h"
 #include "core/Codemask.h"
@@ -41,7 +42,9 @@
 #include "session/Pswcipher.h"
 #include "shell/Profile.h"
 #include "shell/Shareddlgs.h"
+#include "shell/Webhelp.h"
 #include "shell/Webopeners.h"
+#include "shell/Websession.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
@@ -76,6 +79,8 @@ namespace {
 constexpr int kRightAdministrator = 2;
 constexpr int kRightOrderLog = 12;
 constexpr int kRightQuickPriceChange = 120;
+constexpr int kRightOutsideCustomerService = 215;
+constexpr int kLogoHeight = 60;
 
 enum : int32_t {
     kTextAccountInfo = 872,
@@ -125,15 +130,20 @@ enum : int32_t {
     kTextCustomerService = 2315,
     kTextHelp = 81,
     kTextAccOrderLog = 232,
+    kTextMarginDist = 307,
+    kTextMore = 888,
+    kTextCopyAllTrade = 1087,
 };
 
 // The caption strip's buttons.
-enum : int { kCaptionHelp, kCaptionReport, kCaptionOrderLog, kCaptionOnlineStatement };
+enum : int { kCaptionHelp, kCaptionReport, kCaptionOrderLog, kCaptionOnlineStatement, kCaptionMarginDist };
 
 constexpr uint8_t kReqDelete = 3;
 constexpr uint8_t kReqActivate = 8;
 constexpr uint8_t kReqInactivate = 9;
-constexpr TColor kSkyBlue = 0xF0CAA6; // red 166, green 202, blue 240
+constexpr TColor kSkyBlue = 0xF0CAA6;         // red 166, green 202, blue 240
+constexpr TColor kTradeNoticePink = 13670655; // red 255, green 152, blue 208
+constexpr int kComTradeColumnTag = 3;
 
 QString Text(int32_t id)
 {
@@ -148,6 +158,12 @@ TAccBoxTabHost& TradeTab()
 {
     static TAccBoxTabHost host;
     return host;
+}
+
+TAccBoxLogoPane& LogoPane()
+{
+    static TAccBoxLogoPane pane;
+    return pane;
 }
 
 std::function<void(const std::string&)>& ReportOpener()
@@ -263,6 +279,11 @@ void SetAccBoxReportOpener(std::function<void(const std::string& path)> open)
     ReportOpener() = std::move(open);
 }
 
+void SetAccBoxLogoPane(TAccBoxLogoPane pane)
+{
+    LogoPane() = std::move(pane);
+}
+
 void TfrmAccBox::Register()
 {
     using namespace qm::wm;
@@ -281,6 +302,9 @@ void TfrmAccBox::Register()
         [](TfrmAccBox& w, DisplaySettingsEvent&) { w.ApplyDisplaySettings(); });
     Answer<LanguageEvent, TfrmAccBox>([](TfrmAccBox& w, LanguageEvent&) { w.UpdateLanguage(); });
     Answer<UserLoginEvent, TfrmAccBox>([](TfrmAccBox& w, UserLoginEvent&) { w.UserLoggedIn(); });
+    Answer<TradeConfNoticeEvent, TfrmAccBox>(
+        [](TfrmAccBox& w, TradeConfNoticeEvent&) { w.UpdateMoreButtons(); });
+    Answer<RefreshWebPaneEvent, TfrmAccBox>([](TfrmAccBox& w, RefreshWebPaneEvent&) { w.LoadLogoPage(); });
     Answer<ApplyPreferencesEvent, TfrmAccBox>([](TfrmAccBox& w, ApplyPreferencesEvent&) {
         w.UpdateLanguage();
         w.ApplyEditColumnOption();
@@ -317,6 +341,8 @@ TfrmAccBox::TfrmAccBox(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiC
     captionButtons->Add("R", QString());
     captionButtons->Add("L", QString());
     captionButtons->Add("S", QStringLiteral("Online Statement"));
+    captionButtons->Add("M", QString());
+    btnMarginDist = captionButtons->Button(kCaptionMarginDist);
     captionButtons->OnClick = [this](int index, bool) { CaptionButtonClick(index); };
     layout->addWidget(captionButtons, 0, Qt::AlignRight);
     auto* split = new QSplitter(Qt::Horizontal, this);
@@ -331,8 +357,10 @@ TfrmAccBox::TfrmAccBox(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiC
     tradeLayout->setContentsMargins(0, 0, 0, 0);
     if (TradeTab().create) {
         tradeTabWidget = TradeTab().create(tabTrade);
-        tradeLayout->addWidget(tradeTabWidget);
+        tradeLayout->addWidget(tradeTabWidget, 1);
     }
+    btnMoreTrade = new QPushButton(tabTrade);
+    tradeLayout->addWidget(btnMoreTrade, 0, Qt::AlignRight);
     tabBal = new QWidget(pgcClientAcc);
     tblBal = NewGrid(tabBal);
     (new QVBoxLayout(tabBal))->addWidget(tblBal);
@@ -347,6 +375,9 @@ TfrmAccBox::TfrmAccBox(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiC
     split->setStretchFactor(1, 1);
 
     orderTbl_ = std::make_unique<TOrderTbl>(tblOrder, btnUpChange, btnDownChange, stbOrder);
+    comTradeTbl_ = std::make_unique<TComTradeTbl>(tblComTrade, stbOrderBottom);
+    for (QPushButton* more : {btnMoreTrade, btnMoreTrade2})
+        connect(more, &QPushButton::clicked, this, [this] { OpenMoreTrades(); });
     tblBal->OnGetCellText = [this](int col, int row) -> std::optional<QString> {
         return Utf8(balTbl_.Cell(col, row));
     };
@@ -388,6 +419,8 @@ TfrmAccBox::TfrmAccBox(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiC
     }
     BuildMenus();
     ShowSummary(true);
+    ShowComTrade(true);
+    UpdateMoreButtons();
     resize(900, 420);
     SetTexts();
 }
@@ -421,6 +454,11 @@ void TfrmAccBox::BuildLeftPanel(QSplitter* split)
     accountRow->addWidget(btnCS);
     accountRow->addWidget(btnReport);
     left->addLayout(accountRow);
+    pnlLogo = new QWidget(pnlMkt);
+    pnlLogo->setFixedHeight(kLogoHeight);
+    (new QVBoxLayout(pnlLogo))->setContentsMargins(0, 0, 0, 0);
+    pnlLogo->hide();
+    left->addWidget(pnlLogo);
     auto* grids = new QSplitter(Qt::Vertical, pnlMkt);
     tblMkt = NewGrid(grids);
     tblMkt->SetFixedRows(0);
@@ -484,6 +522,8 @@ QWidget* TfrmAccBox::BuildOrderTab()
     quick->addWidget(MakeSpinPair(gbxQuickChangeOrder, udQuickChangeUp, udQuickChangeDown));
     quick->addWidget(btnDownChange);
     buttons->addWidget(gbxQuickChangeOrder);
+    chkShowPos = new QCheckBox(pnlOrder);
+    buttons->addWidget(chkShowPos);
     buttons->addStretch(1);
     connect(btnUpChange, &QPushButton::clicked, this, [this] { QuickChange(true); });
     connect(btnDownChange, &QPushButton::clicked, this, [this] { QuickChange(false); });
@@ -497,17 +537,33 @@ QWidget* TfrmAccBox::BuildOrderTab()
 
     auto* split = new QSplitter(Qt::Vertical, tab);
     tblOrder = NewGrid(split);
-    pnlComPos = new QWidget(split);
-    auto* bottom = new QVBoxLayout(pnlComPos);
+    pnlOrderBottom = new QWidget(split);
+    auto* bottom = new QVBoxLayout(pnlOrderBottom);
     bottom->setContentsMargins(0, 0, 0, 0);
-    chkShowPos = new QCheckBox(pnlComPos);
+    pnlComTrade = new QWidget(pnlOrderBottom);
+    auto* trades = new QVBoxLayout(pnlComTrade);
+    trades->setContentsMargins(0, 0, 0, 0);
+    tblComTrade = new qm::gui::Grid(pnlComTrade);
+    btnMoreTrade2 = new QPushButton(pnlComTrade);
+    trades->addWidget(tblComTrade, 1);
+    trades->addWidget(btnMoreTrade2, 0, Qt::AlignRight);
+    pnlComPos = new QWidget(pnlOrderBottom);
+    auto* positions = new QVBoxLayout(pnlComPos);
+    positions->setContentsMargins(0, 0, 0, 0);
     tblComPos = NewGrid(pnlComPos);
-    bottom->addWidget(chkShowPos);
-    bottom->addWidget(tblComPos, 1);
+    positions->addWidget(tblComPos, 1);
+    bottom->addWidget(pnlComTrade, 1);
+    bottom->addWidget(pnlComPos, 1);
     connect(chkShowPos, &QCheckBox::toggled, this, [this](bool on) { SetShowPosition(on); });
     layout->addWidget(split, 1);
+    // Two panels: the orders' count, and the trades' or positions' below them.
+    auto* status = new QHBoxLayout;
     stbOrder = new QStatusBar(tab);
-    layout->addWidget(stbOrder);
+    stbOrder->setSizeGripEnabled(false);
+    stbOrderBottom = new QStatusBar(tab);
+    status->addWidget(stbOrder, 1);
+    status->addWidget(stbOrderBottom, 1);
+    layout->addLayout(status);
     return tab;
 }
 
@@ -582,6 +638,12 @@ void TfrmAccBox::BuildMenus()
     popEditColumn = new QMenu(this);
     mnuEditColumn = popEditColumn->addAction(QString(), this, [this] { EditColumns(); });
     orderTbl_->SetPopupMenus(popEditColumn, popOrder);
+    popComTrade = new QMenu(this);
+    mnuComTradeOrderLog = popComTrade->addAction(QString(), this, [this] { comTradeTbl_->ShowOrderLog(); });
+    mnuComTradeOrderReport =
+        popComTrade->addAction(QString(), this, [this] { comTradeTbl_->ShowOrderReport(); });
+    mnuCopyAllComTrade = popComTrade->addAction(QString(), this, [this] { comTradeTbl_->CopyAll(); });
+    comTradeTbl_->SetPopupMenus(popComTrade, popEditColumn);
     blotterTab_ = new TAccBoxBlotterTab(tabTradeBlotter, popEditColumn);
     tabTradeBlotter->layout()->addWidget(blotterTab_);
 
@@ -655,12 +717,15 @@ void TfrmAccBox::FormShow()
     netPosTbl_.SetupGrid();
     netPosTbl_.SetColumnMode(WindowOptions.NetPosColMode != 1);
     summaryTbl_.SetupGrid();
+    comTradeTbl_->SetupGrid();
+    comTradeTbl_->ApplyColors();
     mnuNetPosOnly->setChecked(WindowOptions.NetPosColMode == 1);
     pgcClientAcc->setCurrentWidget(tabOrder);
     SetShowPosition(false);
     UserLoggedIn();
     AccountChanged();
     AccountLoaded(false);
+    LoadLogoPage();
     ReloadAccountList();
     FillClientAccounts();
 }
@@ -694,6 +759,9 @@ void TfrmAccBox::SetTexts()
     mnuOptionsPayOut->setText(Text(kTextOptionsPayOut));
     mnuPosSave->setText(Text(kTextSavePositions));
     mnuEditColumn->setText(Text(kTextEditColumns));
+    mnuComTradeOrderLog->setText(Text(kTextOrderLog));
+    mnuComTradeOrderReport->setText(Text(kTextOrderReport));
+    mnuCopyAllComTrade->setText(Text(kTextCopyAllTrade));
     btnClosePos->setText(Text(WindowOptions.NewOneKeyClose ? kTextOneKeyClose : kTextClosePosition));
     btnQuickClosePos->setText(Text(kTextQuickClose));
     btnReverse->setText(Text(kTextReverse));
@@ -703,9 +771,11 @@ void TfrmAccBox::SetTexts()
     btnReport->setText(Text(kTextReport));
     btnAccAdmin->setText(Text(kTextAdmin));
     btnCS->setText(Text(kTextCustomerService));
+    UpdateMoreButtons();
     captionButtons->SetHint(kCaptionHelp, Text(kTextHelp));
     captionButtons->SetHint(kCaptionReport, Text(kTextReport));
     captionButtons->SetHint(kCaptionOrderLog, Text(kTextAccOrderLog));
+    captionButtons->SetHint(kCaptionMarginDist, Text(kTextMarginDist));
     btnSummary->setToolTip(Text(kTextShowSummary));
     btnSummary->setText(">");
     orderTbl_->SetCaptions();
@@ -744,9 +814,13 @@ void TfrmAccBox::AccountLoaded(bool)
     pnlOrder->setVisible(!AccessedAsAE);
     pgcClientAcc->setTabVisible(pgcClientAcc->indexOf(tabTrade), !AccessedAsAE);
     tblMkt->setToolTip(AccessedAsAE ? Text(kTextNetBasisHint) : QString());
+    // A net-basis snapshot has no trades of its own to combine.
+    if (AccessedAsAE)
+        ShowComTrade(false);
     cboAccNo->setEditText(QString::fromUtf8(FixStr16(ClientAcc.AccNo)));
     blotterTab_->SetBlotterAccountFilter(FixStr16(ClientAcc.AccNo));
     RefreshAll(true);
+    LoadLogoPage();
 }
 
 void TfrmAccBox::AccountChanged()
@@ -766,6 +840,7 @@ void TfrmAccBox::AccountChanged()
                                          udQuickChangeDown, btnDownChange})
         control->setEnabled(quickChange);
     chkShowPos->setChecked(showPosition_);
+    UpdateMoreButtons();
 }
 
 void TfrmAccBox::UserLoggedIn()
@@ -775,6 +850,7 @@ void TfrmAccBox::UserLoggedIn()
     btnAccInfo->setVisible(c.accInfoButton);
     cboAccNo->setEditText(QString::fromUtf8(FixStr16(ClientAcc.AccNo)));
     mnuReloadAcc->setVisible(c.reloadAccount);
+    mnuComTradeOrderLog->setVisible(c.orderLogEntries);
     mnuClosePosition->setVisible(c.closeAtMarket);
     mnuPosChange->setVisible(c.posChange);
     mnuNetPosChange->setVisible(c.posChange);
@@ -813,7 +889,10 @@ void TfrmAccBox::ShowPositions(TPosTbl& table, qm::gui::Grid* grid, bool all)
         for (int32_t row : changed)
             grid->RepaintRow(row);
     }
-    (table.Mode() == 0 ? stbPos : stbOrder)->showMessage(Utf8(table.CountText()));
+    if (table.Mode() == 0)
+        stbPos->showMessage(Utf8(table.CountText()));
+    else if (showPosition_)
+        stbOrderBottom->showMessage(Utf8(table.CountText()));
 }
 
 void TfrmAccBox::ShowModelGrids()
@@ -842,6 +921,8 @@ void TfrmAccBox::RefreshAll(bool force)
     ShowModelGrids();
     if (tradeTabWidget && TradeTab().refresh && (force || pgcClientAcc->currentWidget() == tabTrade))
         TradeTab().refresh(tradeTabWidget, force);
+    if (force || IsComTradeShown())
+        comTradeTbl_->Refresh();
     blotterTab_->Reload();
     UpdateCaption();
 }
@@ -900,6 +981,8 @@ void TfrmAccBox::PollDataChg()
     // Timers.
     if (tradeTabWidget && TradeTab().poll && pgcClientAcc->currentWidget() == tabTrade)
         TradeTab().poll(tradeTabWidget);
+    if (IsComTradeShown())
+        comTradeTbl_->Poll();
     blotterTab_->Poll();
     orderTbl_->RefreshIfDue();
     PollDeferred(posTbl_);
@@ -916,6 +999,7 @@ void TfrmAccBox::ApplyDisplaySettings()
     for (qm::gui::Grid* grid : {tblPos, tblComPos, tblNetPos, tblBal, tblMkt, tblCcyRate})
         ApplyGridColors(grid, qm::gui::clBtnFace);
     orderTbl_->ApplyColors();
+    comTradeTbl_->ApplyColors();
     blotterTab_->ApplyColors();
     ApplyAccountColor();
     RefreshAll(false);
@@ -925,6 +1009,7 @@ void TfrmAccBox::ApplyDisplaySettings()
 void TfrmAccBox::UpdateLanguage()
 {
     SetTexts();
+    comTradeTbl_->UpdateLanguage();
     blotterTab_->UpdateLanguage();
     ApplyDisplaySettings();
 }
@@ -1059,14 +1144,22 @@ void TfrmAccBox::ShowSummary(bool on)
 
 void TfrmAccBox::ShowComTrade(bool on)
 {
-    pnlComPos->setVisible(on || showPosition_);
+    tblComTrade->setVisible(on);
+}
+
+bool TfrmAccBox::IsComTradeShown() const
+{
+    return IsOrderTabActive() && tblComTrade->isVisible() && tblComTrade->height() > 0;
 }
 
 void TfrmAccBox::SetShowPosition(bool on)
 {
     showPosition_ = on;
-    tblComPos->setVisible(on);
+    pnlComPos->setVisible(on);
+    pnlComTrade->setVisible(!on);
+    comTradeTbl_->HideStatus = on;
     ShowPositions(comPosTbl_, tblComPos, true);
+    comTradeTbl_->UpdateStatus();
 }
 
 void TfrmAccBox::ReloadAccount()
@@ -1136,6 +1229,10 @@ void TfrmAccBox::CaptionButtonClick(int index)
         if (!account.empty())
             OpenWebOnlineQuery(account.c_str());
         break;
+    case kCaptionMarginDist:
+        if (!account.empty())
+            OpenMarginDistPage(LoginSession.userId, account.c_str());
+        break;
     default:
         break;
     }
@@ -1143,11 +1240,9 @@ void TfrmAccBox::CaptionButtonClick(int index)
 
 const char* TfrmAccBox::HelpIdOfFocus() const
 {
-    const std::pair<const QWidget*, const char*> pages[] = {{tblMkt, "help=05010001"},
-                                                            {tblNetPos, "help=05010002"},
-                                                            {tblOrder, "help=05010003"},
-                                                            {tblPos, "help=05010004"},
-                                                            {tblBal, "help=05010006"}};
+    const std::pair<const QWidget*, const char*> pages[] = {
+        {tblMkt, "help=05010001"},      {tblNetPos, "help=05010002"}, {tblOrder, "help=05010003"},
+        {tblComTrade, "help=05010008"}, {tblPos, "help=05010004"},    {tblBal, "help=05010006"}};
     const QWidget* focus = QApplication::focusWidget();
     for (auto [grid, page] : pages)
         if (focus != nullptr && (focus == grid || grid->isAncestorOf(focus)))
@@ -1159,7 +1254,51 @@ const char* TfrmAccBox::HelpIdOfFocus() const
 
 void TfrmAccBox::OpenCustomerService()
 {
-    OpenCustomerServicePage(LoginSession.userId, CurrentAccountText().c_str());
+    if (HasRight(kRightOutsideCustomerService))
+        OpenCustomerServiceOutside(LoginSession.userId, CurrentAccountText().c_str());
+    else
+        OpenCustomerServicePage(LoginSession.userId, CurrentAccountText().c_str());
+}
+
+void TfrmAccBox::UpdateMoreButtons()
+{
+    const bool notice = TradeConfirmationFlag;
+    const bool shown = !ProfileLinks.jumpBase.empty() && HasRight(kRightAdministrator);
+    for (QPushButton* more : {btnMoreTrade, btnMoreTrade2}) {
+        more->setText(Text(notice ? kTextMore : kTextReport));
+        more->setVisible(shown);
+        more->setEnabled(ClientAcc.AccNo[0] != '\0');
+        QPalette palette = QApplication::palette(more);
+        if (notice)
+            palette.setColor(QPalette::Button, qm::gui::ToQColor(kTradeNoticePink));
+        more->setPalette(palette);
+    }
+}
+
+void TfrmAccBox::OpenMoreTrades()
+{
+    const std::string account = CurrentAccountText();
+    if (!account.empty())
+        OpenAdminJumperPage(LoginSession.userId, account.c_str());
+}
+
+void TfrmAccBox::LoadLogoPage()
+{
+    if (logoLoaded_ || (!HasRight(kRightAdministrator) && !AccLoadFlags.info))
+        return;
+    const std::string address = AccountLogoAddress(LoginSession.userId);
+    if (address.empty() || !LogoPane().create) {
+        pnlLogo->hide();
+        return;
+    }
+    if (webLogo == nullptr) {
+        webLogo = LogoPane().create(pnlLogo);
+        pnlLogo->layout()->addWidget(webLogo);
+    }
+    pnlLogo->show();
+    DebugPrint("Acc Logo:%s", MaskWebSecrets(address).c_str());
+    LogoPane().navigate(webLogo, address);
+    logoLoaded_ = true;
 }
 
 void TfrmAccBox::ShowOneTimePassword()
@@ -1289,6 +1428,8 @@ void TfrmAccBox::EditColumns()
         table.lockCount = request.lockCount;
         table.ApplyColumns(request.shownIds);
         ShowPositions(table, &table == &posTbl_ ? tblPos : tblComPos, true);
+    } else if (tag == kComTradeColumnTag) {
+        comTradeTbl_->EditColumns();
     } else if (tag == kAccBoxBlotterColumnTag) {
         blotterTab_->Table().EditColumns();
     } else if (tag == 4) {
@@ -1318,6 +1459,7 @@ void TfrmAccBox::ApplyEditColumnOption()
     comPosTbl_.ApplyColumns({});
     balTbl_.SetColumns({}, false);
     blotterTab_->Table().ResetColumns();
+    comTradeTbl_->ResetColumns();
     if (TBaseTbl* trades = TradeTable())
         trades->ResetColumns();
     RefreshAll(false);
@@ -1333,10 +1475,10 @@ void TfrmAccBox::SaveDesktop(TRegIniFile& file, const std::string& section)
     file.WriteInteger(section, "PageIndex", pgcClientAcc->currentIndex());
     file.WriteInteger(section, "SummaryHSplitPos", pnlMkt->width());
     file.WriteInteger(section, "NetPosVSplitPos", tblNetPos->height());
-    file.WriteInteger(section, "ComTradeVSplitPos", pnlComPos->height());
-    file.WriteInteger(section, "OrderBottomVSplitPos", pnlComPos->height());
+    file.WriteInteger(section, "ComTradeVSplitPos", tblComTrade->height());
+    file.WriteInteger(section, "OrderBottomVSplitPos", pnlOrderBottom->height());
     file.WriteInteger(section, "ShowSummary", pnlMkt->isVisible() ? 1 : 0);
-    file.WriteInteger(section, "ShowComTrade", pnlComPos->isVisible() ? 1 : 0);
+    file.WriteInteger(section, "ShowComTrade", tblComTrade->isHidden() ? 0 : 1);
     file.WriteBool(section, "NotShowNoPosCode", netPosTbl_.hideFlatRows);
     file.WriteBool(section, "TradeFilterDeleted", FilterDeleted);
     file.WriteBool(section, "ShowPos2", showPosition_);
@@ -1347,6 +1489,8 @@ void TfrmAccBox::SaveDesktop(TRegIniFile& file, const std::string& section)
     WriteColumns(file, ColumnsSection(section, "PosColumns"), posTbl_.Columns(), posTbl_.lockCount);
     WriteColumns(file, ColumnsSection(section, "ComPosColumns"), comPosTbl_.Columns(), comPosTbl_.lockCount);
     WriteColumns(file, ColumnsSection(section, "BalColumns"), balTbl_.Columns(), balTbl_.lockCount);
+    WriteColumns(file, ColumnsSection(section, "ComTradeColumns"), ShownColumnIds(*comTradeTbl_),
+                 comTradeTbl_->lockColumnCount);
     if (const TBaseTbl* trades = TradeTable())
         WriteColumns(file, ColumnsSection(section, "TradeLogColumns"), ShownColumnIds(*trades),
                      trades->lockColumnCount);
@@ -1371,6 +1515,9 @@ void TfrmAccBox::LoadDesktop(TRegIniFile& file, const std::string& section)
     std::vector<int32_t> ids = ReadColumns(file, ColumnsSection(section, "OrderColumns"), 16, lock);
     orderTbl_->SetLockColumnCount(lock);
     orderTbl_->SetColumns(ids.data(), static_cast<int32_t>(ids.size()));
+    ids = ReadColumns(file, ColumnsSection(section, "ComTradeColumns"), 100, lock);
+    comTradeTbl_->lockColumnCount = lock;
+    comTradeTbl_->ApplyColumns(ids);
     if (TBaseTbl* trades = TradeTable()) {
         ids = ReadColumns(file, ColumnsSection(section, "TradeLogColumns"), 100, lock);
         trades->lockColumnCount = lock;
@@ -1392,6 +1539,7 @@ void TfrmAccBox::LoadDesktop(TRegIniFile& file, const std::string& section)
     if (page >= 0 && page < pgcClientAcc->count() && pgcClientAcc->isTabVisible(page))
         pgcClientAcc->setCurrentIndex(page);
     ShowSummary(file.ReadInteger(section, "ShowSummary", pnlMkt->isVisible() ? 1 : 0) != 0);
+    ShowComTrade(file.ReadInteger(section, "ShowComTrade", tblComTrade->isHidden() ? 0 : 1) != 0);
     netPosTbl_.hideFlatRows = file.ReadBool(section, "NotShowNoPosCode", netPosTbl_.hideFlatRows);
     mnuNotShowNoPos->setChecked(netPosTbl_.hideFlatRows);
     const bool filterDeleted = file.ReadBool(section, "TradeFilterDeleted", FilterDeleted);

@@ -32,6 +32,7 @@ class QToolButton;
 class QWidget;
 class TAccBoxBlotterTab;
 class TBaseTbl;
+class TComTradeTbl;
 class TOrderTbl;
 class TRegIniFile;
 
@@ -58,6 +59,14 @@ void SetAccBoxTradeTab(TAccBoxTabHost host);
 // the web windows install it the report is only written.
 void SetAccBoxReportOpener(std::function<void(const std::string& path)> open);
 
+// The logo pane's broker page, made by the web windows; until they install
+// it the window shows no logo.
+struct TAccBoxLogoPane {
+    std::function<QWidget*(QWidget* parent)> create;
+    std::function<void(QWidget* pane, const std::string& address)> navigate;
+};
+void SetAccBoxLogoPane(TAccBoxLogoPane pane);
+
 class TfrmAccBox : public qm::gui::Form {
     Q_OBJECT
 
@@ -81,6 +90,9 @@ class TfrmAccBox : public qm::gui::Form {
     void SaveDesktop(TRegIniFile& file, const std::string& section);
     void LoadDesktop(TRegIniFile& file, const std::string& section);
     void ApplyEditColumnOption();
+    // Loads the profile's logo page once per window: an administrator's at
+    // once, other users' once their account information arrived.
+    void LoadLogoPage();
 
     // --- Account box --------------------------------------------------------------
     void NormalizeAccountText();
@@ -101,7 +113,13 @@ class TfrmAccBox : public qm::gui::Form {
     std::string WriteReport();
     // Pops up the one-time password of the login's single-sign-on token.
     void ShowOneTimePassword();
-    // "CS": the customer-service page in the program's web window.
+    // The "More" buttons: shown with the broker's done-trade page to an
+    // administrator, "More..." in pink while a trade confirmation is due.
+    void UpdateMoreButtons();
+    // The done-trade page of the current account.
+    void OpenMoreTrades();
+    // "CS": the customer-service page, in the desktop's browser for users
+    // with that right, else in the program's web window.
     void OpenCustomerService();
 
     TOrderTbl& Orders() const { return *orderTbl_; }
@@ -111,6 +129,9 @@ class TfrmAccBox : public qm::gui::Form {
     TSummaryTbl& Summary() { return summaryTbl_; }
     TNetPosTbl& NetPositions() { return netPosTbl_; }
     TCcyRateTbl& Rates() { return rateTbl_; }
+    TComTradeTbl& ComTrades() const { return *comTradeTbl_; }
+    // The Order tab shows the combined trades under its orders.
+    bool IsComTradeShown() const;
     std::string CaptionText() const { return caption_; }
     TAccBoxBlotterTab& BlotterTab() { return *blotterTab_; }
 
@@ -124,8 +145,11 @@ class TfrmAccBox : public qm::gui::Form {
     QPushButton* btnOPT = nullptr;
     QPushButton* btnAccAdmin = nullptr;
     QPushButton* btnCS = nullptr;
-    // "?", report, order log, online statement.
+    // "?", report, order log, online statement, margin distribution.
     qm::gui::CaptionButtons* captionButtons = nullptr;
+    QToolButton* btnMarginDist = nullptr;
+    QWidget* pnlLogo = nullptr;
+    QWidget* webLogo = nullptr; // made on the first load
     qm::gui::Grid* tblMkt = nullptr;
     qm::gui::Grid* tblNetPos = nullptr;
     QTabWidget* pgcClientAcc = nullptr;
@@ -151,6 +175,13 @@ class TfrmAccBox : public qm::gui::Form {
     QToolButton* udQuickChangeUp = nullptr;
     QToolButton* udQuickChangeDown = nullptr;
     QCheckBox* chkShowPos = nullptr;
+    // Under the orders: the combined trades, or with Show Position the
+    // positions; their count goes to the second status bar.
+    QWidget* pnlOrderBottom = nullptr;
+    QWidget* pnlComTrade = nullptr;
+    qm::gui::Grid* tblComTrade = nullptr;
+    QPushButton* btnMoreTrade2 = nullptr;
+    QStatusBar* stbOrderBottom = nullptr;
     QWidget* pnlComPos = nullptr;
     qm::gui::Grid* tblComPos = nullptr;
     qm::gui::Grid* tblPos = nullptr;
@@ -165,6 +196,7 @@ class TfrmAccBox : public qm::gui::Form {
     qm::gui::Grid* tblBal = nullptr;
     qm::gui::Grid* tblCcyRate = nullptr;
     QWidget* tradeTabWidget = nullptr;
+    QPushButton* btnMoreTrade = nullptr;
     qm::gui::PopupMenu* popOrder = nullptr;
     QAction* mnuChangeOrder = nullptr;
     QAction* mnuDeleteOrder = nullptr;
@@ -194,6 +226,10 @@ class TfrmAccBox : public qm::gui::Form {
     QAction* mnuCopyAllPos = nullptr;
     QAction* mnuOptionsPayOut = nullptr;
     QAction* mnuPosSave = nullptr;
+    QMenu* popComTrade = nullptr;
+    QAction* mnuComTradeOrderLog = nullptr;
+    QAction* mnuComTradeOrderReport = nullptr;
+    QAction* mnuCopyAllComTrade = nullptr;
     QMenu* popEditColumn = nullptr;
     QAction* mnuEditColumn = nullptr;
 
@@ -233,6 +269,7 @@ class TfrmAccBox : public qm::gui::Form {
     bool IsOrderTabActive() const;
 
     std::unique_ptr<TOrderTbl> orderTbl_;
+    std::unique_ptr<TComTradeTbl> comTradeTbl_;
     TAccBoxBlotterTab* blotterTab_ = nullptr; // owned by its tab
     TPosTbl posTbl_{0};
     TPosTbl comPosTbl_{1};
@@ -246,6 +283,7 @@ class TfrmAccBox : public qm::gui::Form {
     bool selectionPending_ = false;
     bool productDataLatch_ = false;
     bool showPosition_ = false;
+    bool logoLoaded_ = false;
     // The order under the order pop-up, taken when it opened.
     int32_t popupOrderNo_ = 0;
     char popupProduct_[16] = {};

@@ -31,6 +31,7 @@
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Shareddlghost.h"
+#include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Windowfactory.h"
 
 #include <QPointer>
@@ -88,6 +89,7 @@ void InstallAccountsUi()
     SetAccBoxReportOpener([](const std::string& path) {
         OpenAccReport(QUrl::fromLocalFile(QString::fromStdString(path)).toString().toStdString().c_str());
     });
+    SetAccBoxLogoPane({.create = NewWebPane, .navigate = NavigateWebPane});
     static const bool installed = [] {
         InstallMgnCallWindows();
         InstallAccountDialogs();

@@ -37,6 +37,7 @@ class WebPageWindows : public TWebPageHost {
     {
         ShowCustomerServicePage(user, account);
     }
+    void OpenOutsideBrowser(const std::string& address) override { qm::web::OpenWebLink(address); }
     void OpenSingleQuotePage() override
     {
         if (auto* window = qm::wm::OpenWindow<TfrmSinglePrice>())
@@ -49,7 +50,36 @@ class WebPageWindows : public TWebPageHost {
     }
 };
 
+// A broker page inside another window: a page's request for a new window
+// opens the link under the pointer in the desktop's browser, never here.
+class WebPane : public qm::web::TCppWebBrowser {
+  public:
+    explicit WebPane(QWidget* parent) : TCppWebBrowser(parent)
+    {
+        OnStatusTextChange = [this](const std::string& text) { statusText_ = text; };
+        OnNewWindow = [this]() -> qm::web::TCppWebBrowser* {
+            if (!statusText_.empty())
+                qm::web::OpenWebLink(statusText_);
+            return nullptr;
+        };
+    }
+
+  private:
+    std::string statusText_; // the address under the pointer
+};
+
 } // namespace
+
+QWidget* NewWebPane(QWidget* parent)
+{
+    return new WebPane(parent);
+}
+
+void NavigateWebPane(QWidget* pane, const std::string& address)
+{
+    if (auto* browser = qobject_cast<qm::web::TCppWebBrowser*>(pane))
+        browser->Navigate(address);
+}
 
 void TfrmWebHelp::Register()
 {

@@ -48,6 +48,12 @@ class TfrmWebHelp : public qm::gui::Form {
     std::string lastTitle_;
 };
 
+// A broker page shown inside a window of another folder (the account
+// window's logo): a page's request for a new window opens the link under the
+// pointer in the desktop's browser and nothing in the program.
+QWidget* NewWebPane(QWidget* parent);
+void NavigateWebPane(QWidget* pane, const std::string& address);
+
 // Runs a help or general window's title command; the window closes itself
 // when the command asks. `lastTitle` is the window's last processed text.
 void RunHelpTitleCommand(qm::gui::Form& window, int32_t pageKind, const std::string& text,

@@ -5,9 +5,11 @@
 // shows in the margin-call window.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -26,6 +28,7 @@
 #include "accounts/ui/Accboxblotter.h"
 #include "accounts/ui/Accctrlbox.h"
 #include "accounts/ui/Cashiobox.h"
+#include "accounts/ui/Combtradetbl.h"
 #include "accounts/ui/Mgncallbox.h"
 #include "core/Clock.h"
 #include "core/Commondata.h"
@@ -38,6 +41,7 @@
 #include "links/Ccyrate.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
+#include "links/Clientlog.h"
 #include "links/Loginstate.h"
 #include "links/Mcclink.h"
 #include "links/Multireq.h"
@@ -53,17 +57,25 @@
 #include "orders/ui/Ordertbl.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
+#include "platform/gui/Timer.h"
+#include "platform/web/Webbrowser.h"
 #include "session/Cloudstate.h"
 #include "session/Loginkey.h"
+#include "session/Loginreq.h"
 #include "session/Multiswitch.h"
+#include "shell/Profile.h"
 #include "shell/Shareddlgs.h"
+#include "shell/Weblinks.h"
 #include "shell/Webopeners.h"
 #include "shell/ui/Fanout.h"
+#include "shell/ui/Webhelpbox.h"
+#include "shell/ui/Webinstall.h"
 #include "shell/ui/Windowfactory.h"
 #include "sim/Simblotter.h"
 #include "sim/Simmargin.h"
 #include "sim/Simserver.h"
 #include "sim/Simservice.h"
+#include "tests/gui/Simwebservice.h"
 #include "tests/support/Pollwait.h"
 
 namespace {
@@ -168,6 +180,8 @@ class AccountInfoWindow : public ::testing::Test {
             AccLoadFlags = {};
             AccLoginStatus = kAccAccessed;
         };
+        ASSERT_EQ(InitClientLogData(), 0);
+        AttachClientLogData(link_.Data());
         SetOrderLink(&link_);
         TccLink = &link_;
         qm::wm::SetSharedDialogHost(&host_);
@@ -202,6 +216,7 @@ class AccountInfoWindow : public ::testing::Test {
         qm::SetCommonioHooks({});
         SetReplyMsgHooks({});
         FreeMultiReq();
+        FreeClientLogData();
         FreeUpdateAcc();
         FreeCcyRates();
         ClientAcc.FreeLists();
@@ -482,6 +497,10 @@ TEST_F(AccountInfoWindow, CustomerServiceOpensTheAccountsPage)
         {
             pages.push_back(std::string(user) + " " + account);
         }
+        void OpenOutsideBrowser(const std::string& address) override
+        {
+            pages.push_back("outside " + address);
+        }
         std::vector<std::string> pages;
     } host;
     SetWebPageHost(&host);
@@ -495,7 +514,138 @@ TEST_F(AccountInfoWindow, CustomerServiceOpensTheAccountsPage)
     window_->btnCS->click();
     ASSERT_EQ(host.pages.size(), 1u);
     EXPECT_EQ(host.pages[0].substr(host.pages[0].size() - 4), "ACC1");
+
+    UserRights.Set(215, true); // the page opens in the desktop's browser
+    window_->btnCS->click();
+    ASSERT_EQ(host.pages.size(), 2u);
+    EXPECT_TRUE(host.pages[1].starts_with("outside https://portal.example/cs?time=")) << host.pages[1];
+    EXPECT_NE(host.pages[1].find("&acc_no=ACC1&langid="), std::string::npos) << host.pages[1];
+    UserRights.Set(215, false);
     CloudState.brokerPortalLink = portal;
+    SetWebPageHost(nullptr);
+}
+
+// The profile's logo page loads once into the pane above the summary, with
+// the user's query; a later account does not load it again.
+TEST_F(AccountInfoWindow, TheLogoPageLoadsOnceAndOnlyWhenTheProfileNamesOne)
+{
+    std::vector<std::string> loads;
+    SetAccBoxLogoPane({.create = [](QWidget* parent) { return new QWidget(parent); },
+                       .navigate = [&](QWidget*, const std::string& address) { loads.push_back(address); }});
+    {
+        TfrmAccBox without;
+        without.Show();
+        EXPECT_FALSE(without.pnlLogo->isVisibleTo(&without));
+    }
+
+    ProfileLinks.logoPage = "https://logo.example/l.php";
+    TfrmAccBox box;
+    box.Show();
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_TRUE(loads[0].starts_with("https://logo.example/l.php?lang=")) << loads[0];
+    EXPECT_TRUE(loads[0].ends_with("&app_theme=0")) << loads[0];
+    EXPECT_TRUE(box.pnlLogo->isVisibleTo(&box));
+    ASSERT_TRUE(ChooseAccount("ACC2")); // the fixture's window loads its own now
+    loads.clear();
+    box.AccountLoaded(true);
+    box.LoadLogoPage();
+    EXPECT_TRUE(loads.empty());
+
+    ProfileLinks.logoPage.clear();
+    SetAccBoxLogoPane({});
+}
+
+// The margin distribution button opens the broker's page of the account in
+// a help window; the page reads the account from its scrambled parameter.
+TEST_F(AccountInfoWindow, MarginDistributionOpensTheAccountsPageFromTheBroker)
+{
+    SimWebService web;
+    ASSERT_EQ(web.Start(), "");
+    InstallWebWindows();
+    TfrmWebHelp::Register();
+    qm::testing::ResetWebLinks();
+    OnWebCategory((web.Base() + "/web/").c_str(), kWebReportBase);
+    std::strcpy(LoginSession.userId, "DEALER1");
+
+    window_->btnMarginDist->click();
+    QPointer<TfrmWebHelp> page = qm::wm::LatestWindow<TfrmWebHelp>();
+    ASSERT_TRUE(page);
+    page->Timer1->SetEnabled(false); // the test's login is not the program's
+    EXPECT_EQ(page->windowTitle().toStdString(), "Account Margin Distribution");
+    EXPECT_TRUE(page->PageAddress().starts_with(web.Base() + "/web/acc_margin_dist.php?param="))
+        << page->PageAddress();
+    EXPECT_TRUE(web.ServeUntil(
+        [&] { return page && page->CppWebBrowser1->DocumentTitle() == "Sim acc_margin_dist.php ACC1"; }));
+
+    delete page.data();
+    LoginSession.userId[0] = '\0';
+    qm::testing::ResetWebLinks();
+    SetWebPageHost(nullptr);
+}
+
+// A fill of the account's order joins the combined trades under the orders,
+// counted on the second status bar; Show Position puts the positions there
+// instead, and their count.
+TEST_F(AccountInfoWindow, AFillShowsInTheCombinedTradesUnderTheOrders)
+{
+    ASSERT_TRUE(PlaceWorkingBuy());
+    ASSERT_TRUE(window_->IsComTradeShown());
+    EXPECT_TRUE(window_->tblComTrade->Cell(0, 1).isEmpty()) << "no trade yet";
+    ASSERT_TRUE(PollUntil([] { return OrderPrice() != 0; }));
+    ASSERT_TRUE(server_->FillPart("ACC1", ClientAcc.AccOrderList->At(0)->OrderNo, 2));
+
+    // The half-second check lays out the new row.
+    ASSERT_TRUE(PollUntil([this] { return window_->stbOrderBottom->currentMessage() == "Trade : 1"; }));
+    EXPECT_EQ(window_->tblComTrade->RowCount(), 2);
+    EXPECT_EQ(window_->tblComTrade->Cell(0, 1).toStdString(), "HSIF6");
+    EXPECT_EQ(window_->tblComTrade->Cell(2, 1).toStdString(), "2") << "bought";
+
+    window_->chkShowPos->setChecked(true);
+    EXPECT_FALSE(window_->pnlComTrade->isVisible());
+    EXPECT_TRUE(window_->pnlComPos->isVisible());
+    EXPECT_FALSE(window_->IsComTradeShown());
+    EXPECT_NE(window_->stbOrderBottom->currentMessage().toStdString(), "Trade : 1");
+    window_->chkShowPos->setChecked(false);
+    EXPECT_TRUE(window_->IsComTradeShown());
+    EXPECT_EQ(window_->stbOrderBottom->currentMessage().toStdString(), "Trade : 1");
+}
+
+// The More buttons: only with the broker's done-trade page and the
+// administrator right, "More..." in pink while a trade confirmation is due,
+// and they open the account's done trades.
+TEST_F(AccountInfoWindow, TheMoreButtonsOpenTheAccountsDoneTrades)
+{
+    struct RecordingWebHost : TWebPageHost {
+        void ShowHelpPage(const TWebHelpPage& page) override { addresses.push_back(page.address); }
+        std::vector<std::string> addresses;
+    } host;
+    SetWebPageHost(&host);
+    const auto more = [this] { return window_->btnMoreTrade2; };
+    window_->UpdateMoreButtons();
+    EXPECT_FALSE(more()->isVisibleTo(window_)) << "no done-trade page";
+
+    ProfileLinks.jumpBase = "https://jump.example/j.php";
+    window_->UpdateMoreButtons();
+    ASSERT_TRUE(more()->isVisibleTo(window_));
+    EXPECT_EQ(more()->text().toStdString(), "Report");
+    TradeConfirmationFlag = true;
+    window_->UpdateMoreButtons();
+    EXPECT_EQ(window_->btnMoreTrade->text().toStdString(), "More...");
+    EXPECT_EQ(more()->palette().color(QPalette::Button), QColor(255, 152, 208));
+    TradeConfirmationFlag = false;
+    window_->UpdateMoreButtons();
+    EXPECT_EQ(more()->text().toStdString(), "Report");
+    EXPECT_NE(more()->palette().color(QPalette::Button), QColor(255, 152, 208));
+
+    more()->click();
+    ASSERT_EQ(host.addresses.size(), 1u);
+    EXPECT_TRUE(host.addresses[0].starts_with("https://jump.example/j.php?acc_no=ACC1&time="))
+        << host.addresses[0];
+
+    UserRights.Set(2, false);
+    window_->UpdateMoreButtons();
+    EXPECT_FALSE(more()->isVisibleTo(window_)) << "not for a client";
+    ProfileLinks.jumpBase.clear();
     SetWebPageHost(nullptr);
 }
 

@@ -123,4 +123,24 @@ TEST_F(WebHelpWindows, AccountPagePicksTheAccountThroughItsTitleAndCloses)
     EXPECT_TRUE(OpenWindows().empty());
 }
 
+// The logo pane of the account window: a page's new window opens the link
+// under the pointer in the desktop's browser, only when it is a web address,
+// and never inside the program.
+TEST_F(WebHelpWindows, AWebPaneSendsAPagesNewWindowToTheDesktopsBrowser)
+{
+    std::vector<std::string> opened;
+    const auto saved = qm::web::WebHooks().openExternal;
+    qm::web::WebHooks().openExternal = [&](const std::string& url) { opened.push_back(url); };
+    QWidget owner;
+    auto* pane = qobject_cast<qm::web::TCppWebBrowser*>(NewWebPane(&owner));
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->OnNewWindow(), nullptr) << "nothing under the pointer";
+    pane->OnStatusTextChange("https://promo.broker.test/offer.php");
+    EXPECT_EQ(pane->OnNewWindow(), nullptr);
+    pane->OnStatusTextChange("file:///etc/hostname");
+    EXPECT_EQ(pane->OnNewWindow(), nullptr);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://promo.broker.test/offer.php"});
+    qm::web::WebHooks().openExternal = saved;
+}
+
 } // namespace
