@@ -66,18 +66,6 @@ void DumpOptions()
     }
 }
 
-void DumpSystemInfo(std::optional<int32_t> maxBalances, std::optional<int32_t> maxPositions,
-                    std::optional<int32_t> maxOrders)
-{
-    DebugPrint("System Info:");
-    if (maxBalances)
-        DebugPrint("  Max. Bal: %d", *maxBalances);
-    if (maxPositions)
-        DebugPrint("  Max. Pos: %d", *maxPositions);
-    if (maxOrders)
-        DebugPrint("  Max. Order: %d", *maxOrders);
-}
-
 int InitGenMsg()
 {
     try {

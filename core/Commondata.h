@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,10 +46,6 @@ inline bool HasRightByte(int rightByte, int bit)
 
 // Debug lines: "Options:", then per group of 32 bits with any bit set, the set bit numbers.
 void DumpOptions();
-// Debug lines with the capacities of the current account's lists; a list that
-// does not exist is left out.
-void DumpSystemInfo(std::optional<int32_t> maxBalances, std::optional<int32_t> maxPositions,
-                    std::optional<int32_t> maxOrders);
 
 // One general message pushed by a server (shown by the message window).
 struct TGenMsgData {

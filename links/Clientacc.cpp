@@ -1,5 +1,6 @@
 #include "links/Clientacc.h"
 
+#include "core/Commonio.h"
 #include "core/Kvttimer.h"
 #include "core/Langtext.h"
 #include "links/Pricedata.h"
@@ -564,4 +565,15 @@ int FillOrderProductName(TAccOrder& order)
     }
     DeferProduct(order.ProdCode);
     return -1;
+}
+
+void DumpSystemInfo()
+{
+    DebugPrint("System Info:");
+    if (ClientAcc.AccBalList)
+        DebugPrint("  Max. Bal: %d", ClientAcc.AccBalList->Capacity());
+    if (ClientAcc.AccPosList)
+        DebugPrint("  Max. Pos: %d", ClientAcc.AccPosList->Capacity());
+    if (ClientAcc.AccOrderList)
+        DebugPrint("  Max. Order: %d", ClientAcc.AccOrderList->Capacity());
 }

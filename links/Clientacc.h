@@ -167,6 +167,10 @@ class TClientAcc {
 // The current account: the one the user has accessed on the trade server.
 extern TClientAcc ClientAcc;
 
+// Debug lines with the capacities of the current account's lists; a list that
+// does not exist is left out.
+void DumpSystemInfo();
+
 char OppositeSide(char side);
 const char* SideText(char side);
 const char* SideTextUpper(char side);

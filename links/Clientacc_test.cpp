@@ -1,5 +1,6 @@
 #include "links/Clientacc.h"
 
+#include "core/Debuglines.h"
 #include "core/Kvttimer.h"
 #include "core/Langtext.h"
 #include "links/Pricedata.h"
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -642,6 +644,26 @@ TEST_F(ClientAccount, FreeListsForgetsTheAccount)
     acc_.FreeLists();
     EXPECT_EQ(acc_.AccOrderList, nullptr);
     EXPECT_EQ(acc_.AccNo[0], 0);
+}
+
+} // namespace
+
+namespace {
+
+// The Debug menu's system information: the capacities of the current
+// account's lists, or the heading alone while no account is loaded.
+TEST(ClientAccDump, SystemInfoNamesTheCapacitiesOfTheAccountsLists)
+{
+    ClientAcc.FreeLists();
+    DebugLines().ShowDebug();
+    DumpSystemInfo();
+    ASSERT_EQ(ClientAcc.CreateLists(40, 60, 200), 0);
+    DumpSystemInfo();
+    ClientAcc.FreeLists();
+    DebugLines().HideDebug();
+    EXPECT_EQ(DebugLines().Lines(),
+              (std::vector<std::string>{"System Info:", "System Info:", "  Max. Bal: 40", "  Max. Pos: 60",
+                                        "  Max. Order: 200"}));
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "core/Options.h"
 #include "core/ui/Debugwin.h"
 #include "links/Clicall.h"
+#include "links/Clientacc.h"
 #include "links/Loginstate.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Dialogs.h"
@@ -332,7 +333,7 @@ std::map<std::string, std::function<void()>> TfrmMain::MenuCommands()
          }},
         {"mnuShowStatusBar", [this] { mnuShowStatusBarClick(); }},
         {"mnuPrintUserOptions", DumpOptions},
-        {"mnuShowSysInfo", [] { DumpSystemInfo(std::nullopt, std::nullopt, std::nullopt); }},
+        {"mnuShowSysInfo", DumpSystemInfo},
         // The item copies its mark into the option; it does not toggle it.
         {"mnuEnableAutoSize", [this] { MachineOptions.AutoSize = mnuEnableAutoSize->isChecked(); }},
         {"mnuGetLocalhost",
