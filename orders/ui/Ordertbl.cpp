@@ -303,8 +303,10 @@ int32_t TOrderTbl::RowOfOrder(int32_t orderNo) const
 
 int32_t TOrderTbl::FollowedOrderNo() const
 {
-    if (grid_->RowCount() < 2)
-        return 0;
+    // A whole row selected means the user picked that order; otherwise the
+    // chart follows the order shown last.
+    if (grid_->SelectedColumnSpan() > 1)
+        return CurrentOrderNo();
     return OrderNoOfRow(grid_->RowCount() - 1);
 }
 

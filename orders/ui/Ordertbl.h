@@ -48,6 +48,8 @@ class TOrderTbl {
     void SetAccountFilter(const char* productCode);
     // The data row showing the order; a pending row for an unknown number; -1.
     int32_t RowOfOrder(int32_t orderNo) const;
+    // The order a chart highlights: the current row's when a whole row is
+    // selected, else the last row's; 0 without a data row.
     int32_t FollowedOrderNo() const;
 
     // --- Columns ------------------------------------------------------------------

@@ -146,6 +146,9 @@ class Grid : public QTableView {
     void SelectRows(int fromRow, int toRow);
     // Selected rows in ascending order.
     std::vector<int> SelectedRows() const;
+    // Columns from the leftmost to the rightmost selected cell: 1 for the
+    // current cell alone, every column for a whole row, 0 without a cell.
+    int SelectedColumnSpan() const;
 
     // --- Hints, menus, clipboard ---------------------------------------
     // A cell whose text is wider than its column shows the text as its hint.
