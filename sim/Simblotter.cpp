@@ -69,7 +69,9 @@ std::vector<uint8_t> EncodeBlotterRecord(int32_t blotterId, int32_t version, int
 {
     Body body;
     body.Int32(39, blotterId).Text(3, account).Int32(611, version).Int32(67, updateTime).Text(98, aeId);
-    WriteOrder(body, order, order.qty);
+    // Tag 18 is what is still open, as on the trade link: the blotter adds
+    // the traded quantity back for the original one.
+    WriteOrder(body, order, OpenQty(order));
     return body.Push(kBlotterRecord).body;
 }
 
@@ -213,7 +215,7 @@ std::string SimBlotterLogic::DownloadText(int64_t now)
                           "%s,%d,%lld,%s,%c,%d,%d,%.0f,%d,%d,%d,%d,%d,%c,0,%d,%s,%s,%c,0,%s,0,0,0,0,%d,%d,%s,"
                           "%s,%d,%d,%d,%d",
                           entry.account.c_str(), o.orderNo, static_cast<long long>(o.extOrderNo),
-                          o.product.c_str(), letter(static_cast<uint8_t>(o.side)), o.qty, o.price,
+                          o.product.c_str(), letter(static_cast<uint8_t>(o.side)), OpenQty(o), o.price,
                           o.timeStamp, o.status, o.orderType, o.validType, o.specTime, o.stopPrice,
                           letter(o.stopType), o.tradedQty, o.ref.c_str(), o.ref2.c_str(), letter(o.openClose),
                           o.initiator.c_str(), o.schedTime, o.condType, o.code548.c_str(), entry.aeId.c_str(),

@@ -117,6 +117,38 @@ TEST_F(SimBlotterTest, RecordStartsWithTheBlotterFieldsAsTheTerminalReadsThem)
     EXPECT_EQ(record.substr(0, expected.size()), expected);
 }
 
+TEST_F(SimBlotterTest, QuantityIsWhatIsStillOpenBesideTheTradedQuantity)
+{
+    const struct {
+        const char* name;
+        int32_t qty; // as entered, or as changed
+        int32_t traded;
+        uint8_t status;
+        int32_t open; // tag 18
+    } cases[] = {
+        {"working", 6, 0, 1, 6},
+        {"partly traded", 6, 3, 8, 3},
+        {"traded", 3, 3, 9, 0},
+        {"deleted", 6, 0, 10, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qm::sim::SimOrder order;
+        order.side = 'B';
+        order.qty = c.qty;
+        order.tradedQty = c.traded;
+        order.status = c.status;
+        const std::vector<uint8_t> record = qm::sim::EncodeBlotterRecord(1, 1, 0, "ACC1", "AE01", order);
+        const TMsgData body(static_cast<const void*>(record.data()), static_cast<uint32_t>(record.size()));
+        int32_t qty = -1;
+        int32_t traded = -1;
+        ASSERT_EQ(body.GetInt32(18, &qty), 0);
+        ASSERT_EQ(body.GetInt32(22, &traded), 0);
+        EXPECT_EQ(qty, c.open);
+        EXPECT_EQ(traded, c.traded);
+    }
+}
+
 TEST_F(SimBlotterTest, LoginNeedsBothRightsAndTheHandedOutToken)
 {
     const struct {
