@@ -6,8 +6,10 @@
 #include "core/Loopslots.h"
 #include "links/Clicall.h"
 #include "links/Tcclink.h"
+#include "orders/Ordercells.h"
 #include "platform/tunnel/Httunnel.h"
 #include "session/Cloudstate.h"
+#include "session/Loginhooks.h"
 #include "session/Navpage.h"
 #include "session/Servernav.h"
 #include "shell/Datachg.h"
@@ -39,4 +41,17 @@ void InstallShell()
             attachLogin(link);
         AttachTradeServices(link.Data());
     };
+    InstallOrderAccessFlag();
+}
+
+void InstallOrderAccessFlag()
+{
+    LoginAccountHooks.loadAccount =
+        [load = LoginAccountHooks.loadAccount](const char* account, uint16_t balances, uint16_t positions,
+                                               uint16_t orders, uint8_t flag, int32_t loginTime) {
+            // An own account (flag 0) lifts the refusals of an earlier net-basis access.
+            OrderListState.accountAccessFlag = flag;
+            if (load)
+                load(account, balances, positions, orders, flag, loginTime);
+        };
 }

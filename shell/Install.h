@@ -4,3 +4,6 @@
 #pragma once
 
 void InstallShell();
+// The order grids learn from each account access whether the account is seen
+// on a net basis (the access reply's flag), when they refuse order actions.
+void InstallOrderAccessFlag();

@@ -18,6 +18,7 @@
 #include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "links/Clicall.h"
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
 #include "links/Loginstate.h"
@@ -32,7 +33,10 @@
 #include "orders/ui/Orderlistbox.h"
 #include "orders/ui/Ordertbl.h"
 #include "platform/gui/Grid.h"
+#include "session/Loginhooks.h"
 #include "session/Loginkey.h"
+#include "session/Loginreply.h"
+#include "shell/Install.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Shareddlghost.h"
 #include "shell/ui/Windowfactory.h"
@@ -130,6 +134,9 @@ class OrderList : public ::testing::Test {
         delete list_;
         delete change_;
         SetOrderDialogs({});
+        TccLink = nullptr;
+        LoginAccountHooks = {};
+        OrderListState = {};
         ConnectOrderChangeEvents(nullptr);
         SetOrderLink(nullptr);
         qm::SetCommonioHooks({});
@@ -196,6 +203,33 @@ class OrderList : public ::testing::Test {
                 return list_->grid->Cell(col, 1).toStdString();
         return "?";
     }
+    // Sends a buy of HSIF6 at 20000; its number once the list shows it, else 0.
+    int32_t PlaceBuy(int32_t qty)
+    {
+        TAccOrder order{};
+        qm::CopyCode(order.ProdCode, "HSIF6");
+        order.BuySell = 'B';
+        order.Qty = qty;
+        order.Price = 20000;
+        if (AddReq(kReqAddOrder, ClientAcc.AccNo, order, 0, 0, nullptr, 0) != 0 ||
+            !PollUntil([this] { return OrderNoOfCell(Cell(kColOrderNo)) != 0; }))
+            return 0;
+        return OrderNoOfCell(Cell(kColOrderNo));
+    }
+    // Accesses ACC1 again through the session's own reply handler, on a net
+    // basis when `flag` is set, and reloads the list as the account-loaded
+    // broadcast does.
+    bool Access(int8_t flag)
+    {
+        char account[17] = "ACC1";
+        if (SendAccAccessReq(account, flag, 0) != 0 || !PollUntil([] {
+                return AccLoginStatus == kAccAccessed && ClientAcc.AccOrderList &&
+                       ClientAcc.AccOrderList->Count() == 1;
+            }))
+            return false;
+        list_->AccountLoaded();
+        return true;
+    }
     std::string Row() const
     {
         return Cell(kColOrderNo) + " " + Cell(kColBuyQty) + "@" + Cell(kColPrice) + " traded " +
@@ -211,14 +245,8 @@ class OrderList : public ::testing::Test {
 
 TEST_F(OrderList, AnOrderIsChangedPartlyFilledAndDeletedFromTheList)
 {
-    TAccOrder order{};
-    qm::CopyCode(order.ProdCode, "HSIF6");
-    order.BuySell = 'B';
-    order.Qty = 10;
-    order.Price = 20000;
-    ASSERT_EQ(AddReq(kReqAddOrder, ClientAcc.AccNo, order, 0, 0, nullptr, 0), 0);
-    ASSERT_TRUE(PollUntil([this] { return OrderNoOfCell(Cell(kColOrderNo)) != 0; })) << Row();
-    const int32_t orderNo = OrderNoOfCell(Cell(kColOrderNo));
+    const int32_t orderNo = PlaceBuy(10);
+    ASSERT_NE(orderNo, 0) << Row();
     EXPECT_EQ(Cell(kColBuyQty), "10");
     EXPECT_EQ(Cell(kColPrice), "20000");
     EXPECT_EQ(list_->grid->RowCount(), 2);
@@ -282,13 +310,7 @@ TEST_F(OrderList, AnOrderIsChangedPartlyFilledAndDeletedFromTheList)
 
 TEST_F(OrderList, AnOrderDeletedWhileTheDialogIsOpenClosesIt)
 {
-    TAccOrder order{};
-    qm::CopyCode(order.ProdCode, "HSIF6");
-    order.BuySell = 'B';
-    order.Qty = 5;
-    order.Price = 20000;
-    ASSERT_EQ(AddReq(kReqAddOrder, ClientAcc.AccNo, order, 0, 0, nullptr, 0), 0);
-    ASSERT_TRUE(PollUntil([this] { return OrderNoOfCell(Cell(kColOrderNo)) != 0; }));
+    ASSERT_NE(PlaceBuy(5), 0) << Row();
     list_->grid->SetRow(1);
     list_->Table().ChangeCurrentOrder();
     ASSERT_TRUE(change_->isVisible());
@@ -345,6 +367,36 @@ TEST_F(OrderList, AHeaderClickSortsTheRowsAndKeepsTheCurrentOrder)
     ASSERT_TRUE(PollUntil([this, qtyCol] { return list_->grid->Cell(qtyCol, 2).toStdString() == "6"; }))
         << list_->grid->Cell(qtyCol, 2).toStdString();
     EXPECT_EQ(column(qtyCol), (std::vector<std::string>{"20", "6", "5"}));
+}
+
+TEST_F(OrderList, ANetBasisAccessRefusesChangeAndDeleteAndAnOwnAccessAllowsThem)
+{
+    InstallOrderAccessFlag();
+    link_.Session().onAccAccessResult = OnAccAccessResult;
+    TccLink = &link_;
+    const int32_t orderNo = PlaceBuy(5);
+    ASSERT_NE(orderNo, 0) << Row();
+
+    ASSERT_TRUE(Access(1));
+    EXPECT_EQ(Cell(kColOrderNo), ":" + std::to_string(orderNo)) << "the number as a net-basis view shows it";
+    list_->grid->SetRow(1);
+    list_->Table().ChangeSelectedOrder(orderNo);
+    list_->Table().ChangeCurrentOrder();
+    list_->Table().OnKeyDown(qm::gui::vk::Delete, 0);
+    list_->Table().DeleteAllOrders();
+    EXPECT_FALSE(change_->isVisible());
+    EXPECT_EQ(MRList->Count(), 0) << "nothing queued";
+
+    ASSERT_TRUE(Access(0));
+    EXPECT_EQ(Cell(kColOrderNo), std::to_string(orderNo));
+    list_->Table().ChangeSelectedOrder(orderNo);
+    EXPECT_TRUE(change_->isVisible());
+    list_->grid->SetRow(1);
+    list_->Table().OnKeyDown(qm::gui::vk::Delete, 0);
+    EXPECT_TRUE(PollUntil([orderNo] {
+        TAccOrder listed{};
+        return ClientAcc.AccOrderList->GetByKey(&orderNo, listed) != 0 || listed.Status == 10;
+    }));
 }
 
 TEST_F(OrderList, SpeaksThreeLanguagesAndRegisters)
