@@ -2,6 +2,7 @@
 
 #include "accounts/Accinfo.h"
 #include "accounts/Tradeblotter.h"
+#include "accounts/ui/Aetradeconf.h"
 #include "core/Acmapping.h"
 #include "core/Codemask.h"
 #include "core/Commondata.h"
@@ -45,7 +46,6 @@ constexpr int kTextBuy = 11;
 constexpr int kTextSell = 12;
 constexpr int kTextAllTPlus1 = 2693;
 constexpr int kTextNonTPlus1 = 2694;
-constexpr int kRightBlotterAEConfirm = 7 * 8 + 3;
 constexpr int kRightDealer = 2;
 constexpr int kStatusTraded = 9;
 constexpr int kStatusTradedDeleted = 28;
@@ -215,7 +215,7 @@ TfrmAllTradeBlotter::TfrmAllTradeBlotter(QWidget* owner)
     workingTable_->ApplyColors();
     table_->SetHandler(this);
     workingTable_->SetHandler(this);
-    chkTradeConf->setVisible(HasRight(kRightBlotterAEConfirm) && HasRight(kRightDealer));
+    chkTradeConf->setVisible(HasRight(kRightAEConfirm) && HasRight(kRightDealer));
     resize(900, 400);
     UpdateLanguage();
 }

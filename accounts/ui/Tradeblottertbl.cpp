@@ -24,7 +24,6 @@ namespace {
 
 constexpr double kResortSeconds = 1.0;
 constexpr TColor kLinkDownColor = 0x0000FF;
-constexpr int kRightAEConfirm = 7 * 8 + 3;
 constexpr int32_t kBlotterPriceReqKind = 5;
 
 std::string BlotterCode(const char (&code)[16])

@@ -37,7 +37,6 @@ constexpr int kRightAdmin = 2;
 constexpr int kRightManualTrade = 16;
 constexpr int kRightSecuritiesTrade = 40;
 constexpr int kRightTradeConfReport = 6 * 8 + 3;
-constexpr int kRightAEConfirm = 7 * 8 + 3;
 
 bool TradeLogSimpleStyle()
 {
