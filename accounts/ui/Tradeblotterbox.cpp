@@ -452,6 +452,7 @@ void TfrmAllTradeBlotter::UpdateRow(int32_t index, bool newRow)
     table_->UpdateRow(index, newRow);
     if (confirmMode_)
         workingTable_->UpdateRow(index, newRow);
+    RenewStatusBar();
 }
 
 void TfrmAllTradeBlotter::ReloadTables()
@@ -460,6 +461,7 @@ void TfrmAllTradeBlotter::ReloadTables()
     if (confirmMode_)
         workingTable_->Refresh();
     SetBusy(false);
+    RenewStatusBar();
 }
 
 void TfrmAllTradeBlotter::ReapplyFilter()
@@ -470,6 +472,7 @@ void TfrmAllTradeBlotter::ReapplyFilter()
         workingTable_->ApplyFilter();
         workingTable_->RefreshRows();
     }
+    RenewStatusBar();
 }
 
 void TfrmAllTradeBlotter::SetBusy(bool busy)
@@ -506,14 +509,23 @@ void TfrmAllTradeBlotter::UpdateNameLabels()
 
 void TfrmAllTradeBlotter::UpdateStatusBar(TAllTradeBlotterTbl& table)
 {
+    statusTable_ = &table;
     char text[160];
     const int32_t count = table.RowCount();
+    // A grid without a current cell has no record chosen: 0, not the grid's -1.
     if (count > 0)
-        std::snprintf(text, sizeof text, "%.100s %d/%d", GetLangText(kTextRecord), table.SelectedRow(),
-                      count);
+        std::snprintf(text, sizeof text, "%.100s %d/%d", GetLangText(kTextRecord),
+                      std::max(table.SelectedRow(), 0), count);
     else
         std::snprintf(text, sizeof text, "%.100s 0", GetLangText(kTextRecord));
     stbStatus->setText(BlotterQText(text));
+}
+
+void TfrmAllTradeBlotter::RenewStatusBar()
+{
+    // Entries that came, went or left the filter change the count on show.
+    if (statusTable_)
+        UpdateStatusBar(*statusTable_);
 }
 
 void TfrmAllTradeBlotter::RenewFilterButtons()

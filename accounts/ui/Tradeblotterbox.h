@@ -110,7 +110,9 @@ class TfrmAllTradeBlotter : public qm::gui::Form, public TAllTradeBlotterTblEven
     void ResetAdvancedFilter();
     void RenewFilterButtons();
     void UpdateNameLabels();
+    // "Record row/count" of the table, which the status bar then follows.
     void UpdateStatusBar(TAllTradeBlotterTbl& table);
+    void RenewStatusBar();
     void PrepareBlotterMenu();
     void AccountEntered();
     // Lets the user pick the account box's account on the account information page.
@@ -134,4 +136,5 @@ class TfrmAllTradeBlotter : public qm::gui::Form, public TAllTradeBlotterTblEven
     bool busy_ = false;
     bool confirmMode_ = false;
     int32_t lastClickedGrid_ = 1;
+    TAllTradeBlotterTbl* statusTable_ = nullptr; // the table the status bar counts
 };

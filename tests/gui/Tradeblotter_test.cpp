@@ -1,6 +1,10 @@
 // The Trade Blotter window against the loopback broker: a dealer's window
-// fills from the blotter server's packed load, grows as orders come in, and
-// a click on a Status cell filters on that status.
+// fills from the blotter server's packed load, grows as orders come in (its
+// status bar counting them), shows a part fill's quantities, and a click on a
+// Status cell filters on that status.
+#include <QLabel>
+
+#include <regex>
 #include <string>
 
 #include "accounts/Tradeblotter.h"
@@ -63,6 +67,12 @@ class TradeBlotterWindow : public qm::test::DealerSimTest {
     {
         return window_->Tbl->Cell(window_->Table().PosOfColumn(column), row).toStdString();
     }
+    // Whether the status bar reads "Record <a chosen row or 0>/<count>".
+    bool StatusCounts(int count) const
+    {
+        const std::string status = window_->stbStatus->text().toStdString();
+        return std::regex_match(status, std::regex("Record [0-9]+/" + std::to_string(count)));
+    }
 
     TfrmAllTradeBlotter* window_ = nullptr;
 };
@@ -81,11 +91,13 @@ TEST_F(TradeBlotterWindow, FillsFromThePackedLoadAndGrowsAsOrdersComeIn)
     ASSERT_TRUE(PollUntil([] { return LinkLoginStatus[kLinkTradeBlotter] == kLinkLoggedIn; }));
     EXPECT_EQ(Cell(bcId, 1), "HSIZ6");
     EXPECT_EQ(Cell(bcInitiator, 1), "DEALER1");
+    EXPECT_TRUE(StatusCounts(kDayOrders)) << window_->stbStatus->text().toStdString();
 
     SeedOrder("ACC1", 1);
     ASSERT_TRUE(PollUntil([this] { return DataRows() == kDayOrders + 1; }));
     EXPECT_EQ(Cell(bcStatus, kDayOrders + 1), "Work");
     EXPECT_EQ(Cell(bcAcc, kDayOrders + 1), "ACC1");
+    EXPECT_TRUE(StatusCounts(kDayOrders + 1)) << "the new row counts";
 
     // A click on a Status cell filters on that status (the auto filter).
     WindowOptions.ClickMethod = 1;
@@ -102,6 +114,14 @@ TEST_F(TradeBlotterWindow, FillsFromThePackedLoadAndGrowsAsOrdersComeIn)
     window_->Reset();
     EXPECT_EQ(window_->Caption().toStdString(), "Trade Blotter");
     EXPECT_EQ(DataRows(), kDayOrders + 3);
+
+    // A part fill: the broker sends what is still open, the blotter adds the
+    // traded quantity back for the original one.
+    const int32_t orderNo = std::stoi(Cell(bcOrderNo, kDayOrders + 1));
+    ASSERT_TRUE(trade_->FillPart("ACC1", orderNo, 1));
+    ASSERT_TRUE(PollUntil([this] { return Cell(bcTradedQty, kDayOrders + 1) == "1"; }));
+    EXPECT_EQ(Cell(bcRemainQty, kDayOrders + 1), "1");
+    EXPECT_EQ(Cell(bcOriginalQty, kDayOrders + 1), "2");
 
     SetLanguage(LANG_TRADITIONAL);
     window_->UpdateLanguage();
