@@ -4,33 +4,24 @@
 // left there; a user without an approval right asks for nothing.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/Commondata.h"
 #include "core/Msgdata.h"
-#include "core/Regini.h"
 #include "links/Approvaldata.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "links/Tcclink.h"
-#include "session/Certcheck.h"
 #include "session/Loginhooks.h"
 #include "session/Loginreply.h"
 #include "session/Loginreq.h"
-#include "session/Sessionreset.h"
 #include "sim/Simserver.h"
 #include "sim/Simservice.h"
+#include "tests/integration/Simbroker.h"
 #include "tests/support/Pollwait.h"
-#include "tests/support/Testpki.h"
 
 namespace {
 
@@ -47,16 +38,6 @@ rights = 0x804
 password = trader01
 rights = 0x4
 )";
-
-class Dialog : public TLoginStatusSink {
-  public:
-    void SetStatus(const char*, int32_t) override {}
-    void SetProgress(TLoginStep) override {}
-    void CloseLoggedIn() override {}
-    bool ShowLogin(const char*, bool, bool) override { return false; }
-    void OnLoginRequest() override {}
-    bool IsDemoLogin() const override { return false; }
-};
 
 qm::sim::SimApproval Waiting(char kind, const char* account, int32_t orderNo, const char* product,
                              int32_t qty, int32_t price, const char* reason)
@@ -93,27 +74,13 @@ class ApprovalListTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        folder_ = std::filesystem::temp_directory_path() / ("qm-approval-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-        setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
-        SetRegRoot("quelmont");
-        cert_ = pki_.IssueLoopbackServer();
-        SetBrokerCaFile(pki_.CaFile().c_str());
-        qm::testing::ResetSession();
-        ASSERT_EQ(qm::sim::ParseSimData(kSimData, data_), "");
-        server_ = std::make_unique<qm::sim::SimTradeServer>(data_);
-        qm::sim::SimServerOptions options;
-        options.certFile = cert_.certFile;
-        options.keyFile = cert_.keyFile;
-        ASSERT_EQ(server_->Start(options), "");
-        server_->Logic().Approvals() = {
+        ASSERT_EQ(broker_.Start("approval", kSimData), "");
+        broker_.Trade().Logic().Approvals() = {
             Waiting('O', "ACC1", 1001, "HSIF6", 2, 20150, "Over the trading limit"),
             Waiting('C', "ACC2", 7, "HKD", 0, 0, "Cash out"),
             Waiting('O', "ACC2", 1002, "HSIF6", 5, 20100, "Short sell"),
         };
         ASSERT_EQ(InitApprovalData(), 0);
-        LoginStatusSink = &dialog_;
         InstallLoginReq();
         InstallApprovalListRequest();
         CliCallInit();
@@ -123,10 +90,6 @@ class ApprovalListTest : public ::testing::Test {
         CliCallFree();
         SetApprovalHooks({});
         FreeApprovalData();
-        LoginStatusSink = nullptr;
-        qm::testing::ResetSession();
-        SetBrokerCaFile("");
-        std::filesystem::remove_all(folder_);
     }
     bool PollUntil(const std::function<bool()>& done)
     {
@@ -134,7 +97,7 @@ class ApprovalListTest : public ::testing::Test {
             done,
             [this] {
                 CliPoll();
-                server_->Poll();
+                broker_.Trade().Poll();
             },
             kWaitSeconds);
     }
@@ -142,21 +105,17 @@ class ApprovalListTest : public ::testing::Test {
     // the same link, so that everything the login sent has arrived.
     void LogInAndSettle(const char* user, const char* password)
     {
-        char typed[32];
-        std::snprintf(typed, sizeof typed, "%s", password);
-        const std::string host = "127.0.0.1:" + std::to_string(server_->Port());
-        SetLoginHosts(host.c_str(), "", "", user, typed, false, false, "", -1, false);
-        LoginRequest = kLoginRequestPending;
+        broker_.RequestLogin(user, password);
         ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserLoggedIn; }));
         char account[17] = "NOSUCHACC";
         ASSERT_EQ(SendAccAccessReq(account, 0, 0), 0);
         ASSERT_TRUE(PollUntil([] { return AccLoginStatus != kAccRequested; }));
     }
     // The user ids of the approval queries the broker received.
-    std::vector<std::string> Queries() const
+    std::vector<std::string> Queries()
     {
         std::vector<std::string> users;
-        for (const qm::sim::SimReceived& received : server_->Logic().Received()) {
+        for (const qm::sim::SimReceived& received : broker_.Trade().Logic().Received()) {
             if (received.id != qm::sim::kSimApprovalQuery)
                 continue;
             const TMsgData body(static_cast<const void*>(received.body.data()),
@@ -170,12 +129,7 @@ class ApprovalListTest : public ::testing::Test {
         return users;
     }
 
-    std::filesystem::path folder_;
-    qm::testsupport::TestPki pki_;
-    qm::testsupport::TestCert cert_;
-    qm::sim::SimData data_;
-    std::unique_ptr<qm::sim::SimTradeServer> server_;
-    Dialog dialog_;
+    qm::testsupport::SimBroker broker_;
 };
 
 TEST_F(ApprovalListTest, AnApproversLoginBringsTheWaitingApprovalsIntoTheLists)

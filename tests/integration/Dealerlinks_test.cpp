@@ -5,34 +5,27 @@
 // accounts and receives their figures as the server pushes them.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "accounts/Tradeblotter.h"
-#include "core/Regini.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "links/Mcclink.h"
 #include "links/Tbclink.h"
-#include "session/Certcheck.h"
 #include "session/Dealerlogin.h"
 #include "session/Loginhooks.h"
 #include "session/Loginreq.h"
 #include "session/Loginsettings.h"
 #include "session/Pricelogin.h"
-#include "session/Sessionreset.h"
 #include "sim/Simblotter.h"
 #include "sim/Simmargin.h"
 #include "sim/Simserver.h"
+#include "tests/integration/Simbroker.h"
 #include "tests/support/Pollwait.h"
-#include "tests/support/Testpki.h"
 
 namespace {
 
@@ -57,42 +50,20 @@ cash = 100000
 name = Dealer Account Two
 )";
 
-class Dialog : public TLoginStatusSink {
-  public:
-    void SetStatus(const char*, int32_t) override {}
-    void SetProgress(TLoginStep) override {}
-    void CloseLoggedIn() override {}
-    bool ShowLogin(const char*, bool, bool) override { return false; }
-    void OnLoginRequest() override {}
-    bool IsDemoLogin() const override { return false; }
-};
-
 class DealerLinksTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        folder_ = std::filesystem::temp_directory_path() / ("qm-dealer-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-        setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
-        SetRegRoot("quelmont");
-        cert_ = pki_.IssueLoopbackServer();
-        SetBrokerCaFile(pki_.CaFile().c_str());
-        qm::testing::ResetSession();
-        ASSERT_EQ(qm::sim::ParseSimData(kSimData, data_), "");
-        trade_ = std::make_unique<qm::sim::SimTradeServer>(data_);
-        qm::sim::SimServerOptions options;
-        options.certFile = cert_.certFile;
-        options.keyFile = cert_.keyFile;
-        ASSERT_EQ(trade_->Start(options), "");
+        ASSERT_EQ(broker_.Start("dealer", kSimData), "");
+        const qm::sim::SimServerOptions options = broker_.TlsOptions();
         for (int i = 0; i < kDayOrders; ++i)
             SeedOrder(i % 2 ? "ACC1" : "ACC2");
-        blotter_ = std::make_unique<qm::sim::SimBlotterServer>(trade_->Logic());
+        blotter_ = std::make_unique<qm::sim::SimBlotterServer>(broker_.Trade().Logic());
         ASSERT_EQ(blotter_->Start(options), "");
-        margin_ = std::make_unique<qm::sim::SimMarginServer>(trade_->Logic());
+        margin_ = std::make_unique<qm::sim::SimMarginServer>(broker_.Trade().Logic());
         ASSERT_EQ(margin_->Start(options), "");
-        trade_->Logic().SetAddresses(kLinkCodeTradeBlotter, {{"127.0.0.1", blotter_->Port()}});
-        trade_->Logic().SetAddresses(kLinkCodeMarginCheck, {{"127.0.0.1", margin_->Port()}});
+        broker_.Trade().Logic().SetAddresses(kLinkCodeTradeBlotter, {{"127.0.0.1", blotter_->Port()}});
+        broker_.Trade().Logic().SetAddresses(kLinkCodeMarginCheck, {{"127.0.0.1", margin_->Port()}});
 
         TTbcHooks& blotterHooks = TbcHooks();
         blotterHooks.addOrUpdate = [](const TBlotterRecord& r, bool notify) {
@@ -115,7 +86,6 @@ class DealerLinksTest : public ::testing::Test {
             ++marginFigures_;
         };
         DealerLoginHooks.accMgnQueryUser = [](const char* user) { (void)MccLink->SendUserQuery(user); };
-        LoginStatusSink = &dialog_;
         InstallLoginReq();
         InstallPriceLogin();
         InstallDealerLogin();
@@ -130,10 +100,6 @@ class DealerLinksTest : public ::testing::Test {
         MccHooks() = {};
         DealerLoginHooks = {};
         LoginLinkHooks = {};
-        LoginStatusSink = nullptr;
-        qm::testing::ResetSession();
-        SetBrokerCaFile("");
-        std::filesystem::remove_all(folder_);
     }
     void SeedOrder(const char* account)
     {
@@ -144,13 +110,13 @@ class DealerLinksTest : public ::testing::Test {
         order.price = 20000;
         order.initiator = "DEALER1";
         order.status = 2;
-        trade_->Logic().Accounts().SeedOrder(account, order);
+        broker_.Trade().Logic().Accounts().SeedOrder(account, order);
     }
     void Poll()
     {
         CliPoll();
         TradeBlotterPoll();
-        trade_->Poll();
+        broker_.Trade().Poll();
         blotter_->Poll();
         margin_->Poll();
     }
@@ -161,22 +127,13 @@ class DealerLinksTest : public ::testing::Test {
     }
     void Login(const char* user, const char* password)
     {
-        char typed[32];
-        std::snprintf(typed, sizeof typed, "%s", password);
-        const std::string host = "127.0.0.1:" + std::to_string(trade_->Port());
-        SetLoginHosts(host.c_str(), "", "", user, typed, false, false, "", -1, false);
-        LoginRequest = kLoginRequestPending;
+        broker_.RequestLogin(user, password);
         ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserLoggedIn; }));
     }
 
-    std::filesystem::path folder_;
-    qm::testsupport::TestPki pki_;
-    qm::testsupport::TestCert cert_;
-    qm::sim::SimData data_;
-    std::unique_ptr<qm::sim::SimTradeServer> trade_;
+    qm::testsupport::SimBroker broker_;
     std::unique_ptr<qm::sim::SimBlotterServer> blotter_;
     std::unique_ptr<qm::sim::SimMarginServer> margin_;
-    Dialog dialog_;
     std::map<std::string, TAccMgnData> watched_;
     int marginFigures_ = 0;
     int packs_ = 0;

@@ -4,10 +4,6 @@
 // slot, books on the long-price slot and ticks on the information slot.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,7 +13,6 @@
 #include "core/Commonio.h"
 #include "core/Msgdata.h"
 #include "core/Proofconst.h"
-#include "core/Regini.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "links/Longpricedata.h"
@@ -25,16 +20,14 @@
 #include "links/Pricereq.h"
 #include "links/Qpchooks.h"
 #include "links/Qpclink.h"
-#include "session/Certcheck.h"
 #include "session/Loginhooks.h"
 #include "session/Loginreq.h"
 #include "session/Loginsettings.h"
 #include "session/Pricelogin.h"
-#include "session/Sessionreset.h"
 #include "sim/Pricesim.h"
 #include "sim/Simserver.h"
+#include "tests/integration/Simbroker.h"
 #include "tests/support/Pollwait.h"
-#include "tests/support/Testpki.h"
 
 namespace {
 
@@ -70,17 +63,6 @@ tick_table = 01
 last_price = 62500
 )";
 
-class Dialog : public TLoginStatusSink {
-  public:
-    void SetStatus(const char*, int32_t) override {}
-    void SetProgress(TLoginStep step) override { last = step; }
-    void CloseLoggedIn() override {}
-    bool ShowLogin(const char*, bool, bool) override { return false; }
-    void OnLoginRequest() override {}
-    bool IsDemoLogin() const override { return false; }
-    TLoginStep last = TLoginStep::Connecting;
-};
-
 struct PriceFaults {
     const char* name;
     bool textFrames;
@@ -91,20 +73,7 @@ class PriceLinkTest : public ::testing::TestWithParam<PriceFaults> {
   protected:
     void SetUp() override
     {
-        folder_ = std::filesystem::temp_directory_path() / ("qm-price-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-        setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
-        SetRegRoot("quelmont");
-        cert_ = pki_.IssueLoopbackServer();
-        SetBrokerCaFile(pki_.CaFile().c_str());
-        qm::testing::ResetSession();
-        ASSERT_EQ(qm::sim::ParseSimData(kSimData, data_), "");
-        trade_ = std::make_unique<qm::sim::SimTradeServer>(data_);
-        qm::sim::SimServerOptions options;
-        options.certFile = cert_.certFile;
-        options.keyFile = cert_.keyFile;
-        ASSERT_EQ(trade_->Start(options), "");
+        ASSERT_EQ(broker_.Start("price", kSimData), "");
         const qm::sim::SimPriceRole roles[] = {qm::sim::SimPriceRole::Price, qm::sim::SimPriceRole::LongPrice,
                                                qm::sim::SimPriceRole::Information};
         const int codes[] = {kLinkCodePrice, kLinkCodeLongPrice, kLinkCodeInformation};
@@ -114,16 +83,15 @@ class PriceLinkTest : public ::testing::TestWithParam<PriceFaults> {
             price.updatesPerSecond = 200;
             price.textFrames = GetParam().textFrames;
             price.outOfOrder = GetParam().outOfOrder;
-            prices_.push_back(std::make_unique<qm::sim::SimPriceServer>(data_, price));
+            prices_.push_back(std::make_unique<qm::sim::SimPriceServer>(broker_.Data(), price));
             ASSERT_EQ(prices_.back()->Start(), "");
-            trade_->Logic().SetAddresses(codes[slot], {{"127.0.0.1", prices_.back()->Port()}});
+            broker_.Trade().Logic().SetAddresses(codes[slot], {{"127.0.0.1", prices_.back()->Port()}});
         }
         LoginSettings.priceLink.ascMode = LoginSettings.longPriceLink.ascMode =
             LoginSettings.informationLink.ascMode = GetParam().textFrames;
         TQpcHooks hooks;
         hooks.addTicker = [this](const TQpcTick& tick) { ticks_.push_back(tick); };
         SetQpcHooks(hooks);
-        LoginStatusSink = &dialog_;
         InstallLoginReq();
         InstallPriceLogin();
         InitPriceData();
@@ -137,17 +105,13 @@ class PriceLinkTest : public ::testing::TestWithParam<PriceFaults> {
         FreePriceData();
         SetQpcHooks({});
         LoginLinkHooks = {};
-        LoginStatusSink = nullptr;
-        qm::testing::ResetSession();
-        SetBrokerCaFile("");
-        std::filesystem::remove_all(folder_);
     }
     void Poll()
     {
         CliPoll();
         PollPriceData();
         PollLongPriceData();
-        trade_->Poll();
+        broker_.Trade().Poll();
         for (auto& price : prices_)
             price->Poll();
     }
@@ -158,11 +122,7 @@ class PriceLinkTest : public ::testing::TestWithParam<PriceFaults> {
     }
     void Login(const char* user, const char* password)
     {
-        char typed[32];
-        std::snprintf(typed, sizeof typed, "%s", password);
-        const std::string host = "127.0.0.1:" + std::to_string(trade_->Port());
-        SetLoginHosts(host.c_str(), "", "", user, typed, false, false, "", -1, false);
-        LoginRequest = kLoginRequestPending;
+        broker_.RequestLogin(user, password);
         ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserLoggedIn; }));
         ASSERT_TRUE(PollUntil([] {
             return LinkLoginStatus[kLinkPrice] == kLinkLoggedIn &&
@@ -172,13 +132,8 @@ class PriceLinkTest : public ::testing::TestWithParam<PriceFaults> {
             << int(LinkLoginStatus[0]) << int(LinkLoginStatus[1]) << int(LinkLoginStatus[2]);
     }
 
-    std::filesystem::path folder_;
-    qm::testsupport::TestPki pki_;
-    qm::testsupport::TestCert cert_;
-    qm::sim::SimData data_;
-    std::unique_ptr<qm::sim::SimTradeServer> trade_;
+    qm::testsupport::SimBroker broker_;
     std::vector<std::unique_ptr<qm::sim::SimPriceServer>> prices_;
-    Dialog dialog_;
     std::vector<TQpcTick> ticks_;
 };
 

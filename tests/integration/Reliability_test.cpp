@@ -5,11 +5,7 @@
 // every order, trade and position exactly once.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,7 +16,6 @@
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Options.h"
-#include "core/Regini.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
@@ -30,19 +25,17 @@
 #include "links/Qpclink.h"
 #include "links/Tcclink.h"
 #include "links/Updateacc.h"
-#include "session/Certcheck.h"
 #include "session/Linkcheck.h"
 #include "session/Loginhooks.h"
 #include "session/Loginreq.h"
 #include "session/Loginsettings.h"
 #include "session/Pricelogin.h"
 #include "session/Relogincount.h"
-#include "session/Sessionreset.h"
 #include "sim/Pricesim.h"
 #include "sim/Simfaults.h"
 #include "sim/Simserver.h"
+#include "tests/integration/Simbroker.h"
 #include "tests/support/Pollwait.h"
-#include "tests/support/Testpki.h"
 
 namespace {
 
@@ -73,27 +66,11 @@ class ReliabilityTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("qm-reliability-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-        setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
-        SetRegRoot("quelmont");
-        cert_ = pki_.IssueLoopbackServer();
-        SetBrokerCaFile(pki_.CaFile().c_str());
-        qm::testing::ResetSession();
-        ASSERT_EQ(qm::sim::ParseSimData(kSimData, data_), "");
-        trade_ = std::make_unique<qm::sim::SimTradeServer>(data_);
-        qm::sim::SimServerOptions options;
-        options.certFile = cert_.certFile;
-        options.keyFile = cert_.keyFile;
-        ASSERT_EQ(trade_->Start(options), "");
+        ASSERT_EQ(broker_.Start("reliability", kSimData), "");
         StartPriceServers();
 
         WindowOptions.ReloginIntv = 1; // also the pause before a single-host price link is tried again
         LinkCheckHooks.askRelogin = [this] { return CountDown(); };
-        LoginStatusSink = &dialog_;
         InstallLoginReq();
         InstallPriceLogin();
         InstallLinkCheck();
@@ -123,10 +100,6 @@ class ReliabilityTest : public ::testing::Test {
         ClientAcc.FreeLists();
         FreePriceData();
         LinkCheckHooks = {};
-        LoginStatusSink = nullptr;
-        qm::testing::ResetSession();
-        SetBrokerCaFile("");
-        std::filesystem::remove_all(folder_);
     }
 
     // The price slot has two servers, the other slots one.
@@ -139,13 +112,13 @@ class ReliabilityTest : public ::testing::Test {
             qm::sim::SimPriceOptions price;
             price.role = role;
             price.updatesPerSecond = 100;
-            prices_.push_back(std::make_unique<qm::sim::SimPriceServer>(data_, price));
+            prices_.push_back(std::make_unique<qm::sim::SimPriceServer>(broker_.Data(), price));
             ASSERT_EQ(prices_.back()->Start(), "");
         }
-        trade_->Logic().SetAddresses(kLinkCodePrice,
-                                     {{"127.0.0.1", prices_[0]->Port()}, {"127.0.0.1", prices_[1]->Port()}});
-        trade_->Logic().SetAddresses(kLinkCodeLongPrice, {{"127.0.0.1", prices_[2]->Port()}});
-        trade_->Logic().SetAddresses(kLinkCodeInformation, {{"127.0.0.1", prices_[3]->Port()}});
+        broker_.Trade().Logic().SetAddresses(
+            kLinkCodePrice, {{"127.0.0.1", prices_[0]->Port()}, {"127.0.0.1", prices_[1]->Port()}});
+        broker_.Trade().Logic().SetAddresses(kLinkCodeLongPrice, {{"127.0.0.1", prices_[2]->Port()}});
+        broker_.Trade().Logic().SetAddresses(kLinkCodeInformation, {{"127.0.0.1", prices_[3]->Port()}});
     }
 
     // The relogin count-down, run to its end on a test clock.
@@ -170,7 +143,7 @@ class ReliabilityTest : public ::testing::Test {
         CliPoll();
         PollMRList();
         PollPriceData();
-        trade_->Poll();
+        broker_.Trade().Poll();
         for (auto& price : prices_)
             price->Poll();
     }
@@ -207,10 +180,7 @@ class ReliabilityTest : public ::testing::Test {
 
     void Login()
     {
-        char typed[] = "secret01";
-        const std::string host = "127.0.0.1:" + std::to_string(trade_->Port());
-        SetLoginHosts(host.c_str(), "", "", "TRADER1", typed, true, false, "", -1, false);
-        LoginRequest = kLoginRequestConnect;
+        broker_.RequestLogin("TRADER1", "secret01", true, kLoginRequestConnect);
         ASSERT_TRUE(PollUntil(AllLoggedIn)) << "user " << int(UserLoginStatus);
         ASSERT_TRUE(PollUntil([] { return ProductDataComplete == 1 && FindProduct("HSIZ6"); }));
     }
@@ -231,7 +201,7 @@ class ReliabilityTest : public ::testing::Test {
     // `exactTrades` no trade may come twice.
     void ExpectAccountEqualsTheBroker(bool exactTrades = true)
     {
-        const qm::sim::SimBook* book = trade_->Logic().Accounts().Book("ACC1");
+        const qm::sim::SimBook* book = broker_.Trade().Logic().Accounts().Book("ACC1");
         ASSERT_NE(book, nullptr);
         ASSERT_NE(ClientAcc.AccOrderList, nullptr);
         std::map<int32_t, int> orders;
@@ -265,20 +235,8 @@ class ReliabilityTest : public ::testing::Test {
         }
     }
 
-    std::filesystem::path folder_;
-    qm::testsupport::TestPki pki_;
-    qm::testsupport::TestCert cert_;
-    qm::sim::SimData data_;
-    std::unique_ptr<qm::sim::SimTradeServer> trade_;
+    qm::testsupport::SimBroker broker_;
     std::vector<std::unique_ptr<qm::sim::SimPriceServer>> prices_;
-    struct QuietDialog : TLoginStatusSink {
-        void SetStatus(const char*, int32_t) override {}
-        void SetProgress(TLoginStep) override {}
-        void CloseLoggedIn() override {}
-        bool ShowLogin(const char*, bool, bool) override { return false; }
-        void OnLoginRequest() override {}
-        bool IsDemoLogin() const override { return false; }
-    } dialog_;
     std::map<int64_t, int> tradeDeliveries_;
     int reloginsAsked_ = 0;
 };
@@ -293,7 +251,7 @@ TEST_F(ReliabilityTest, TradeServerDropWhileOrdersWorkReloadsTheAccountOnce)
     ASSERT_TRUE(PollUntil([this] { return tradeDeliveries_.size() == 1; }));
     Settle();
 
-    trade_->DropConnections();
+    broker_.Trade().DropConnections();
     ASSERT_TRUE(PollUntil([] { return UserLoginStatus != kUserLoggedIn; }));
     ASSERT_TRUE(PollUntil(AllLoggedIn));
     EXPECT_EQ(reloginsAsked_, 1);
@@ -314,7 +272,7 @@ TEST_F(ReliabilityTest, MalformedBytesFromTheTradeServerEndInARelogin)
     Login();
     ASSERT_EQ(SendOrder('B', 1, 19000), 0);
     ASSERT_TRUE(PollUntil([] { return ClientAcc.AccOrderList->Count() == 1; }));
-    trade_->SendRawToAll(std::vector<uint8_t>(64, 0xFF));
+    broker_.Trade().SendRawToAll(std::vector<uint8_t>(64, 0xFF));
     ASSERT_TRUE(PollUntil([] { return UserLoginStatus != kUserLoggedIn; }));
     ASSERT_TRUE(PollUntil(AllLoggedIn));
     EXPECT_EQ(reloginsAsked_, 1);
@@ -352,7 +310,7 @@ TEST_F(ReliabilityTest, RandomDropsDuringARunLeaveTheAccountEqualToTheBroker)
 {
     Login();
     SubscribePrice("HSIZ6", kPriceKindFull);
-    std::vector<qm::sim::SimFaultTarget*> targets{trade_.get()};
+    std::vector<qm::sim::SimFaultTarget*> targets{&broker_.Trade()};
     for (auto& price : prices_)
         targets.push_back(price.get());
     qm::sim::SimRandomDrops drops(targets, 26);
@@ -367,7 +325,7 @@ TEST_F(ReliabilityTest, RandomDropsDuringARunLeaveTheAccountEqualToTheBroker)
         ASSERT_TRUE(PollUntil(AllLoggedIn)) << "user " << int(UserLoginStatus) << LinkStates();
     }
     ASSERT_TRUE(PollUntil([this] {
-        const qm::sim::SimBook* book = trade_->Logic().Accounts().Book("ACC1");
+        const qm::sim::SimBook* book = broker_.Trade().Logic().Accounts().Book("ACC1");
         return book && ClientAcc.AccOrderList->Count() == static_cast<int32_t>(book->orders.size()) &&
                tradeDeliveries_.size() == book->trades.size();
     }));

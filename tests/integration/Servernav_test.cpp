@@ -4,20 +4,14 @@
 // next host; the manual page's server groups arrive and are kept.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/Kvtsslsock.h"
-#include "core/Regini.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
-#include "session/Certcheck.h"
 #include "session/Linkcheck.h"
 #include "session/Loginhooks.h"
 #include "session/Loginreq.h"
@@ -25,13 +19,12 @@
 #include "session/Navpage.h"
 #include "session/Pricelogin.h"
 #include "session/Servernav.h"
-#include "session/Sessionreset.h"
 #include "sim/Pricesim.h"
 #include "sim/Simnav.h"
 #include "sim/Simserver.h"
 #include "sim/Simweb.h"
+#include "tests/integration/Simbroker.h"
 #include "tests/support/Pollwait.h"
-#include "tests/support/Testpki.h"
 
 namespace {
 
@@ -43,53 +36,30 @@ password = secret01
 rights = 0, 0, 0, 0x00040000
 )";
 
-class Dialog : public TLoginStatusSink {
-  public:
-    void SetStatus(const char*, int32_t) override {}
-    void SetProgress(TLoginStep) override {}
-    void CloseLoggedIn() override {}
-    bool ShowLogin(const char*, bool, bool) override { return false; }
-    void OnLoginRequest() override {}
-    bool IsDemoLogin() const override { return false; }
-};
-
 class ServerNavigationRoad : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        folder_ = std::filesystem::temp_directory_path() / ("qm-nav-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-        setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
-        SetRegRoot("quelmont");
-        cert_ = pki_.IssueLoopbackServer();
-        SetBrokerCaFile(pki_.CaFile().c_str());
-        qm::testing::ResetSession();
+        ASSERT_EQ(broker_.Start("nav", kSimData), "");
         ServerNav = TServerNavigation();
-        ASSERT_EQ(qm::sim::ParseSimData(kSimData, data_), "");
-        trade_ = std::make_unique<qm::sim::SimTradeServer>(data_);
-        qm::sim::SimServerOptions options;
-        options.certFile = cert_.certFile;
-        options.keyFile = cert_.keyFile;
-        ASSERT_EQ(trade_->Start(options), "");
         const qm::sim::SimPriceRole roles[] = {qm::sim::SimPriceRole::Price, qm::sim::SimPriceRole::LongPrice,
                                                qm::sim::SimPriceRole::Information};
         const int codes[] = {kLinkCodePrice, kLinkCodeLongPrice, kLinkCodeInformation};
         for (int slot = 0; slot < 3; ++slot) {
             qm::sim::SimPriceOptions price;
             price.role = roles[slot];
-            prices_.push_back(std::make_unique<qm::sim::SimPriceServer>(data_, price));
+            prices_.push_back(std::make_unique<qm::sim::SimPriceServer>(broker_.Data(), price));
             ASSERT_EQ(prices_.back()->Start(), "");
             deadPorts_[slot] = qm::sim::SimDeadPort();
             // The trade server's own answer: only the live host.
-            trade_->Logic().SetAddresses(codes[slot], {{"127.0.0.1", prices_.back()->Port()}});
+            broker_.Trade().Logic().SetAddresses(codes[slot], {{"127.0.0.1", prices_.back()->Port()}});
             // The navigation page: the dead host first.
             navigation_[codes[slot]] = {{"127.0.0.1", deadPorts_[slot]},
                                         {"127.0.0.1", prices_.back()->Port()}};
         }
         qm::sim::SimWebOptions web;
-        web.certFile = cert_.certFile;
-        web.keyFile = cert_.keyFile;
+        web.certFile = broker_.Cert().certFile;
+        web.keyFile = broker_.Cert().keyFile;
         web.navigationAnswer = qm::sim::SimNavigationAnswer(navigation_);
         qm::sim::SimNavGroup group{3, {"Site A", "A", "A"}, navigation_};
         web.manualNavAnswer = qm::sim::SimManualNavAnswer({group});
@@ -99,7 +69,6 @@ class ServerNavigationRoad : public ::testing::Test {
         link = &pageLink_;
         NavPageSource.pageLink = [](int) { return *link; };
 
-        LoginStatusSink = &dialog_;
         InstallLoginReq();
         InstallPriceLogin();
         InstallLinkCheck();
@@ -118,17 +87,13 @@ class ServerNavigationRoad : public ::testing::Test {
         ServerNavHooks = TServerNavHooks();
         NavPageSource = TNavPageSource();
         ServerNav = TServerNavigation();
-        LoginStatusSink = nullptr;
-        qm::testing::ResetSession();
-        SetBrokerCaFile("");
-        std::filesystem::remove_all(folder_);
     }
     void Poll()
     {
         CliPoll();
         PollNavPageLoader();
         PollServerNavigation();
-        trade_->Poll();
+        broker_.Trade().Poll();
         web_.Poll();
         for (auto& price : prices_)
             price->Poll();
@@ -139,26 +104,19 @@ class ServerNavigationRoad : public ::testing::Test {
             done, [this] { Poll(); }, 30);
     }
 
-    std::filesystem::path folder_;
-    qm::testsupport::TestPki pki_;
-    qm::testsupport::TestCert cert_;
-    qm::sim::SimData data_;
-    std::unique_ptr<qm::sim::SimTradeServer> trade_;
+    qm::testsupport::SimBroker broker_;
     std::vector<std::unique_ptr<qm::sim::SimPriceServer>> prices_;
     std::map<int, std::vector<qm::sim::SimHost>> navigation_;
     uint16_t deadPorts_[3] = {};
     qm::sim::SimWebServer web_;
     std::string pageLink_;
-    Dialog dialog_;
 };
 
 TEST_F(ServerNavigationRoad, AutomaticNavigationSkipsTheHostThatIsDown)
 {
-    char password[] = "secret01";
-    const std::string host = "127.0.0.1:" + std::to_string(trade_->Port());
-    SetLoginHosts(host.c_str(), "", "", "NAVUSER", password, false, false, "", -1, false);
+    const std::string host = broker_.TradeHost();
+    broker_.RequestLogin("NAVUSER", "secret01");
     SetNavigationTradeHosts(host.c_str(), "", "");
-    LoginRequest = kLoginRequestPending;
     ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserLoggedIn; }));
     // The trade server sends no navigation pages in this data; they are announced here.
     NavWebLinkCategory(20);
