@@ -75,6 +75,23 @@
 
 namespace {
 
+// Gives `pane` the size a desktop saved for it along its splitter; the other
+// pane takes the rest. A size the splitter cannot hold is ignored.
+void RestorePaneSize(QWidget* pane, int size)
+{
+    auto* splitter = qobject_cast<QSplitter*>(pane->parentWidget());
+    if (splitter == nullptr || splitter->count() != 2 || size <= 0)
+        return;
+    const int index = splitter->indexOf(pane);
+    QList<int> sizes = splitter->sizes();
+    const int total = sizes[0] + sizes[1];
+    if (index < 0 || size >= total)
+        return;
+    sizes[index] = size;
+    sizes[1 - index] = total - size;
+    splitter->setSizes(sizes);
+}
+
 // The web order log entry shows only for administrators with the order log right.
 constexpr int kRightAdministrator = 2;
 constexpr int kRightOrderLog = 12;
@@ -1538,6 +1555,10 @@ void TfrmAccBox::LoadDesktop(TRegIniFile& file, const std::string& section)
     const int page = file.ReadInteger(section, "PageIndex", pgcClientAcc->currentIndex());
     if (page >= 0 && page < pgcClientAcc->count() && pgcClientAcc->isTabVisible(page))
         pgcClientAcc->setCurrentIndex(page);
+    RestorePaneSize(pnlMkt, file.ReadInteger(section, "SummaryHSplitPos", pnlMkt->width()));
+    RestorePaneSize(tblNetPos, file.ReadInteger(section, "NetPosVSplitPos", tblNetPos->height()));
+    RestorePaneSize(pnlOrderBottom,
+                    file.ReadInteger(section, "OrderBottomVSplitPos", pnlOrderBottom->height()));
     ShowSummary(file.ReadInteger(section, "ShowSummary", pnlMkt->isVisible() ? 1 : 0) != 0);
     ShowComTrade(file.ReadInteger(section, "ShowComTrade", tblComTrade->isHidden() ? 0 : 1) != 0);
     netPosTbl_.hideFlatRows = file.ReadBool(section, "NotShowNoPosCode", netPosTbl_.hideFlatRows);

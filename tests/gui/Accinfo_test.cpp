@@ -7,11 +7,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -58,6 +60,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Timer.h"
+#include "platform/registry/Reginifile.h"
 #include "platform/web/Webbrowser.h"
 #include "session/Cloudstate.h"
 #include "session/Loginkey.h"
@@ -647,6 +650,31 @@ TEST_F(AccountInfoWindow, TheMoreButtonsOpenTheAccountsDoneTrades)
     EXPECT_FALSE(more()->isVisibleTo(window_)) << "not for a client";
     ProfileLinks.jumpBase.clear();
     SetWebPageHost(nullptr);
+}
+
+// The splitters' positions go with the desktop and come back with it.
+TEST_F(AccountInfoWindow, TheDesktopKeepsTheSplittersPositions)
+{
+    window_->SetBounds(0, 0, 900, 600);
+    QCoreApplication::processEvents();
+    const int summary = window_->pnlMkt->width();
+    const int bottom = window_->pnlOrderBottom->height();
+    const int netPos = window_->tblNetPos->height();
+    TRegIniFile file("AccountInfoTest");
+    window_->SaveDesktop(file, "ACCOUNT");
+
+    auto* other = new TfrmAccBox;
+    other->Show();
+    other->SetBounds(0, 0, 900, 600);
+    QCoreApplication::processEvents();
+    for (QSplitter* splitter : other->findChildren<QSplitter*>())
+        splitter->setSizes({1, 1000});
+    other->LoadDesktop(file, "ACCOUNT");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(other->pnlMkt->width(), summary);
+    EXPECT_EQ(other->pnlOrderBottom->height(), bottom);
+    EXPECT_EQ(other->tblNetPos->height(), netPos);
+    delete other;
 }
 
 TEST_F(AccountInfoWindow, TypingAloneDoesNotSwitch)

@@ -57,6 +57,9 @@ TEST_F(WebToolPages, ToolPageSetsItsWindowsClientSize)
 
 TEST_F(WebToolPages, TheMessagePageOpensOnlyForALoggedInUserWithAnAdministratorBase)
 {
+    // The web windows register once per program; an earlier test may have
+    // cleared the window classes since.
+    TfrmNewSysMsgBox::Register();
     const auto openBoxes = [] {
         int count = 0;
         for (const QPointer<qm::gui::Form>& window : qm::gui::MdiChildren())
