@@ -588,10 +588,11 @@ void Grid::AutoSizeColumns(bool withFixed, int padding)
 
 void Grid::AutoSizeRows(int padding)
 {
-    for (int row = 0; row < RowCount(); ++row) {
-        const QFont& rowFont = row < fixedRows_ ? fixedFont_ : font();
-        SetRowHeight(row, QFontMetrics(rowFont).height() + padding);
-    }
+    const int dataHeight = QFontMetrics(font()).height() + padding;
+    for (int row = 0; row < RowCount(); ++row)
+        SetRowHeight(row, row < fixedRows_ ? QFontMetrics(fixedFont_).height() + padding : dataHeight);
+    // Rows added later, as a ticker's trades are, take the same height.
+    SetDefaultRowHeight(dataHeight);
 }
 
 void Grid::ApplyPalette()

@@ -86,7 +86,8 @@ class Grid : public QTableView {
     // (on by default); OnColumnResized reports the new width.
     void SetColumnSizing(bool on) { columnSizing_ = on; }
     // Each column as wide as its widest text plus `padding` (fixed rows
-    // measured too when `withFixed`); rows as high as their font plus padding.
+    // measured too when `withFixed`); rows as high as their font plus padding,
+    // and so are the data rows added later.
     void AutoSizeColumns(bool withFixed, int padding);
     void AutoSizeRows(int padding);
     int TextWidth(const QString& text, bool fixedCell = false) const;

@@ -360,5 +360,16 @@ TEST_F(GridTest, AutoSizeFitsTheWidestText)
     EXPECT_GT(grid.ColWidth(1), metrics.horizontalAdvance(QStringLiteral("1,000,000,000")) + 4);
 }
 
+// A ticker adds its rows after a sizing: they take the sized height, not
+// the grid's first default.
+TEST_F(GridTest, RowsAddedAfterARowSizingTakeItsHeight)
+{
+    grid.AutoSizeRows(2);
+    const int sized = QFontMetrics(grid.font()).height() + 2;
+    ASSERT_EQ(grid.RowHeight(1), sized);
+    grid.SetRowCount(grid.RowCount() + 3);
+    EXPECT_EQ(grid.RowHeight(grid.RowCount() - 1), sized);
+}
+
 } // namespace
 } // namespace qm::gui
