@@ -1,10 +1,13 @@
 #include "orders/ui/Formlayout.h"
 
+#include "core/Desktopprop.h"
 #include "orders/Orderchecks.h"
+#include "platform/gui/Convert.h"
 #include "platform/gui/Guard.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 QWidget* NewEditWithArrows(QWidget* parent, QLineEdit*& edit, std::function<void(int32_t)> step)
@@ -30,4 +33,28 @@ QWidget* NewEditWithArrows(QWidget* parent, QLineEdit*& edit, std::function<void
     }
     row->addLayout(arrows);
     return box;
+}
+
+void Paint(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+void BoldInColour(QPushButton* button, qm::gui::TColor colour)
+{
+    QFont font = button->font();
+    font.setBold(true);
+    button->setFont(font);
+    Paint(button, QPalette::ButtonText, qm::gui::ToQColor(colour));
+}
+
+void PaintSideFields(QLineEdit* price, QLineEdit* qty, char side)
+{
+    const qm::gui::TColor colour = side == 'B'   ? DesktopColors.buyBackground
+                                   : side == 'S' ? DesktopColors.sellBackground
+                                                 : qm::gui::clWindow;
+    for (QLineEdit* edit : {price, qty})
+        Paint(edit, QPalette::Base, qm::gui::ToQColor(colour));
 }

@@ -1,12 +1,16 @@
 // Placement helpers shared by the order forms that keep fixed pixel layouts.
 #pragma once
 
+#include "platform/gui/Vcltypes.h"
+
+#include <QPalette>
 #include <QToolButton>
 
 #include <cstdint>
 #include <functional>
 
 class QLineEdit;
+class QPushButton;
 
 template <class W> W* Place(W* widget, int left, int top, int width, int height = 22)
 {
@@ -27,3 +31,11 @@ inline QToolButton* Arrow(QWidget* parent, Qt::ArrowType arrow, int left, int to
 // A line edit with an up and a down arrow at its right, for layouts; `step`
 // gets kStepUp or kStepDown. The edit is made here and handed back in `edit`.
 QWidget* NewEditWithArrows(QWidget* parent, QLineEdit*& edit, std::function<void(int32_t)> step);
+
+// One colour of a control's palette.
+void Paint(QWidget* widget, QPalette::ColorRole role, const QColor& colour);
+// A send button's caption in bold, in its side's colour.
+void BoldInColour(QPushButton* button, qm::gui::TColor colour);
+// The price and quantity fields in the colour of the chosen side ('B' or
+// 'S'), or in the window colour without one.
+void PaintSideFields(QLineEdit* price, QLineEdit* qty, char side);

@@ -116,13 +116,6 @@ time_t LocalMidnight(const QDate& date)
     return static_cast<time_t>(QDateTime(date, QTime(0, 0)).toSecsSinceEpoch());
 }
 
-void Paint(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
-}
-
 // Runs an action on a double click in the watched widget, for the life of the widget.
 class TDoubleClickWatch : public QObject {
   public:
@@ -143,14 +136,6 @@ class TDoubleClickWatch : public QObject {
   private:
     std::function<void()> action_;
 };
-
-void BoldInColour(QPushButton* button, TColor colour)
-{
-    QFont font = button->font();
-    font.setBold(true);
-    button->setFont(font);
-    Paint(button, QPalette::ButtonText, ToQColor(colour));
-}
 
 } // namespace
 
@@ -731,11 +716,7 @@ void TfrmOrderEntry2::FormKeyDown(KeyCode& key)
 void TfrmOrderEntry2::ColorSideFields()
 {
     Paint(txtProdCode, QPalette::Base, ToQColor(chkLockId->isChecked() ? clSilver : clWindow));
-    const TColor side = side_ == 'B'   ? DesktopColors.buyBackground
-                        : side_ == 'S' ? DesktopColors.sellBackground
-                                       : clWindow;
-    for (QLineEdit* edit : {txtQty, txtPrice})
-        Paint(edit, QPalette::Base, ToQColor(side));
+    PaintSideFields(txtPrice, txtQty, side_);
 }
 
 void TfrmOrderEntry2::ApplyColors()

@@ -87,6 +87,8 @@ enum : int32_t {
     kTextVolume = 775,
     kTextTurnover = 776,
     kTextEnterOrder = 777,
+    kTextEscSell = 778,
+    kTextEscBuy = 779,
     kTextKeepAll = 780,
     kTextSetQty = 2562,
     kTextSimpleMode = 2604,
@@ -209,6 +211,8 @@ void TfrmOrderEntry3::BuildControls()
     chkInactive = Place(new QCheckBox(this), 8, 190, 80);
     chkTPlus1 = Place(new QCheckBox(this), 90, 190, 60);
     chkKeepAll = Place(new QCheckBox(this), 8, kBaseHeight - 32, 110);
+    lblEscBuy = Place(new QLabel(this), 190, kBaseHeight - 40, 90, 32);
+    lblEscSell = Place(new QLabel(this), 290, kBaseHeight - 40, 90, 32);
     btnBuy = Place(new QPushButton(this), 190, kBaseHeight - 40, 90, 32);
     btnSell = Place(new QPushButton(this), 290, kBaseHeight - 40, 90, 32);
 
@@ -312,6 +316,8 @@ void TfrmOrderEntry3::ApplyDisplaySettings()
 {
     depth_->ApplyDisplaySettings();
     SetFormColor(SelectedCondition() != ocTradeBooking);
+    BoldInColour(btnBuy, DesktopColors.bid);
+    BoldInColour(btnSell, DesktopColors.ask);
 }
 
 void TfrmOrderEntry3::SetFormColor(bool normal)
@@ -633,8 +639,7 @@ void TfrmOrderEntry3::UpdateLanguage()
     lblTurnoverAmt->setText(LangText(kTextTurnover));
     mnuShowQtyKeys->setText(LangText(kTextShowQtyKeys));
     mnuSimpleMode->setText(LangText(kTextSimpleMode));
-    btnBuy->setText(LangText(kTextBuy));
-    btnSell->setText(LangText(kTextSell));
+    UpdateSideCaptions();
     FitTexts(this);
     UpdateCaption();
     UpdateControls();
@@ -850,6 +855,20 @@ void TfrmOrderEntry3::UpdateSideButtons()
 {
     btnBuy->setVisible(side_ != 'S');
     btnSell->setVisible(side_ != 'B');
+    lblEscBuy->setGeometry(btnBuy->geometry());
+    lblEscSell->setGeometry(btnSell->geometry());
+    lblEscBuy->setVisible(!btnSell->isHidden());
+    lblEscSell->setVisible(!btnBuy->isHidden());
+    PaintSideFields(txtPrice, txtQty, side_);
+}
+
+void TfrmOrderEntry3::UpdateSideCaptions()
+{
+    const bool keys = WindowOptions.BuySellHotKey;
+    btnBuy->setText(keys ? LangText(kTextBuy) + QStringLiteral("(+)") : LangText(kTextBuy));
+    btnSell->setText(keys ? LangText(kTextSell) + QStringLiteral("(-)") : LangText(kTextSell));
+    lblEscBuy->setText(LangText(kTextEscSell));
+    lblEscSell->setText(LangText(kTextEscBuy));
 }
 
 void TfrmOrderEntry3::SendOrder(char side)
@@ -1045,6 +1064,7 @@ void TfrmOrderEntry3::SetSimpleMode(bool simple, bool keepFields)
     btnSell->move(simple ? 90 : 290, btnSell->y());
     btnBuy->resize(simple ? 78 : 90, btnBuy->height());
     btnSell->resize(simple ? 78 : 90, btnSell->height());
+    UpdateSideButtons();
     chkKeepAll->setVisible(!simple);
     mnuShowPriceDepth->setVisible(!simple);
     mnuShowQtyKeys->setVisible(!simple && HasRight(kRightQtyKeys));

@@ -197,6 +197,10 @@ class TfrmOrderEntry3 : public qm::gui::Form {
     QCheckBox* chkKeepAll;
     QPushButton* btnBuy;
     QPushButton* btnSell;
+    // Under the two buttons: with a side chosen, the other button's place
+    // tells how to leave it.
+    QLabel* lblEscBuy;
+    QLabel* lblEscSell;
     QWidget* pnlPrice;
     QLabel* lblOpen;
     QLabel* lblHigh;
@@ -249,6 +253,8 @@ class TfrmOrderEntry3 : public qm::gui::Form {
     void UpdateCaption();
     void UpdateOrderValue();
     void UpdateSideButtons();
+    // "BUY(+)" and "SELL(-)" while the keypad keys choose a side.
+    void UpdateSideCaptions();
     bool HasProduct() const;
     int32_t SelectedCondition() const;
     void BuildQtyKeys();

@@ -428,4 +428,26 @@ TEST_F(OrderEntryConditions, TheAccountButtonAndTheLockFollowRightsAndNetBasis)
     EXPECT_EQ(form_->cboAccNo->currentText(), QStringLiteral("OTHER1"));
 }
 
+TEST_F(OrderEntryConditions, AChosenSideColoursTheFieldsAndLeavesTheWayBackInTheOtherButtonsPlace)
+{
+    WindowOptions.BuySellHotKey = true;
+    form_->UpdateLanguage();
+    EXPECT_EQ(form_->btnBuy->text(), QStringLiteral("BUY(+)"));
+    EXPECT_EQ(form_->btnSell->text(), QStringLiteral("SELL(-)"));
+
+    Type(ocNormal, "20000", "1");
+    form_->SelectSide('S');
+    EXPECT_FALSE(form_->btnBuy->isVisibleTo(form_));
+    EXPECT_TRUE(form_->lblEscBuy->isVisibleTo(form_));
+    EXPECT_EQ(form_->lblEscBuy->geometry(), form_->btnBuy->geometry());
+    EXPECT_EQ(form_->lblEscBuy->text(), QStringLiteral("[Esc] to\nunlock Sell"));
+    for (QLineEdit* edit : {form_->txtPrice, form_->txtQty})
+        EXPECT_EQ(edit->palette().color(QPalette::Base), qm::gui::ToQColor(DesktopColors.sellBackground));
+
+    QTest::keyClick(form_->txtQty, Qt::Key_Escape);
+    EXPECT_EQ(form_->Side(), 0);
+    EXPECT_TRUE(form_->btnBuy->isVisibleTo(form_));
+    EXPECT_EQ(form_->txtQty->palette().color(QPalette::Base), qm::gui::ToQColor(qm::gui::clWindow));
+}
+
 } // namespace
