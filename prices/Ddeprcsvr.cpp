@@ -21,8 +21,6 @@ const char* const kDdeTopics[kDdeTopicCount] = {"price",   "last", "lastsize", "
 
 namespace {
 
-constexpr int kRightDdePrice = 83;
-constexpr int kRightDdePrice2 = 84;
 constexpr const char* kServiceName = "quelmont";
 
 std::vector<std::string> Tokens(const std::string& text, char separator)

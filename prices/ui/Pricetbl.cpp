@@ -34,10 +34,6 @@ enum : int32_t {
     kTextConfirmRemove = 473,
 };
 
-enum : int32_t {
-    kRightDdePrice = 83,
-};
-
 constexpr TColor kLinkDownColor = 255; // red
 constexpr int64_t kFitIntervalMs = 3000;
 constexpr size_t kCopyCellMax = 299;
