@@ -657,18 +657,19 @@ TEST_F(AccountInfoWindow, TheDesktopKeepsTheSplittersPositions)
 {
     window_->SetBounds(0, 0, 900, 600);
     QCoreApplication::processEvents();
+    for (QSplitter* splitter : window_->findChildren<QSplitter*>())
+        splitter->setSizes({150, 1000});
+    QCoreApplication::processEvents();
     const int summary = window_->pnlMkt->width();
     const int bottom = window_->pnlOrderBottom->height();
     const int netPos = window_->tblNetPos->height();
     TRegIniFile file("AccountInfoTest");
     window_->SaveDesktop(file, "ACCOUNT");
 
+    // As a desktop restores it: opened, placed and given its values at once.
     auto* other = new TfrmAccBox;
     other->Show();
     other->SetBounds(0, 0, 900, 600);
-    QCoreApplication::processEvents();
-    for (QSplitter* splitter : other->findChildren<QSplitter*>())
-        splitter->setSizes({1, 1000});
     other->LoadDesktop(file, "ACCOUNT");
     QCoreApplication::processEvents();
     EXPECT_EQ(other->pnlMkt->width(), summary);
