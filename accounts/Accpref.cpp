@@ -3,7 +3,7 @@
 #include "core/Codemask.h"
 #include "core/Commonio.h"
 #include "core/Options.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 
 #include <algorithm>
 #include <cstdlib>

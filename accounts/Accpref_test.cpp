@@ -2,7 +2,7 @@
 
 #include "core/Codemask.h"
 #include "core/Options.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "charts/Chartportkit.h"
 #include "charts/Newvqchart.h"
 
-#include "platform/registry/Reginifile.h"
-#include "platform/registry/Regtestdir.h"
+#include "base/registry/Reginifile.h"
+#include "base/registry/Regtestdir.h"
 
 #include <gtest/gtest.h>
 

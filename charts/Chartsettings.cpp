@@ -6,7 +6,7 @@
 #include "charts/Newvqchartgraph.h"
 
 #include "core/Commonio.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,8 +3,8 @@
 // bars; damaged or stale values read as their defaults.
 #include "charts/Newvqchartgraph.h"
 
-#include "platform/registry/Reginifile.h"
-#include "platform/registry/Regtestdir.h"
+#include "base/registry/Reginifile.h"
+#include "base/registry/Regtestdir.h"
 
 #include <gtest/gtest.h>
 

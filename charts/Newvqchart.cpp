@@ -4,7 +4,7 @@
 #include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "links/Valuetext.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -9,7 +9,7 @@
 #include "charts/Chartorders.h"
 #include "charts/Newvqchartgraph.h"
 #include "charts/Userdll.h"
-#include "platform/os/Dynlib.h"
+#include "base/os/Dynlib.h"
 
 #include <array>
 #include <cstdint>

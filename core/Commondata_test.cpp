@@ -4,7 +4,7 @@
 #include "core/Clock.h"
 #include "core/Commonio.h"
 
-#include "platform/registry/Regtestdir.h"
+#include "base/registry/Regtestdir.h"
 
 #include <gtest/gtest.h>
 

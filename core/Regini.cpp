@@ -1,7 +1,7 @@
 #include "core/Regini.h"
 
 #include "core/Commonio.h"
-#include "platform/registry/Regstore.h"
+#include "base/registry/Regstore.h"
 
 namespace {
 

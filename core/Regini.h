@@ -4,7 +4,7 @@
 // close it again; nothing is cached between openings.
 #pragma once
 
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 
 #include <cstddef>
 #include <memory>

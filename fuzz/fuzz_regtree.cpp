@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/registry/Regtree.h"
+#include "base/registry/Regtree.h"
 
 namespace {
 

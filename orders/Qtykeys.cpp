@@ -3,7 +3,7 @@
 #include "links/Pricedata.h"
 #include "links/Pricetick.h"
 #include "links/Valuetext.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 
 #include <algorithm>
 #include <cctype>

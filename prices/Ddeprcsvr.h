@@ -7,7 +7,7 @@
 // "InternalDdePrice" is on or the user holds right 83 or 84. No Qt here.
 #pragma once
 
-#include "platform/dde/Ddeserver.h"
+#include "base/dde/Ddeserver.h"
 
 #include <cstdint>
 #include <string>

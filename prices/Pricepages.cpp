@@ -1,6 +1,6 @@
 #include "prices/Pricepages.h"
 
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "prices/Pricepages.h"
 
-#include "platform/registry/Reginifile.h"
-#include "platform/registry/Regtestdir.h"
+#include "base/registry/Reginifile.h"
+#include "base/registry/Regtestdir.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/os/Deviceinfo.h"
+#include "base/os/Deviceinfo.h"
 
 // Size of the callers' text buffers.
 constexpr int kDeviceTextSize = 1000;

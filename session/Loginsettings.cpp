@@ -9,7 +9,7 @@
 
 #include "core/Commonio.h"
 #include "core/Langtext.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 #include "session/Pswcipher.h"
 #include "session/Secretstore.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 #include "session/Pswcipher.h"
 #include "session/Secretstore.h"
 

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "core/Commonio.h"
-#include "platform/ini/Inifile.h"
+#include "base/ini/Inifile.h"
 
 namespace qm {
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/registry/Regstore.h"
+#include "base/registry/Regstore.h"
 #include "session/Cryptoutils.h"
 
 namespace qm {

@@ -10,7 +10,7 @@
 #include "links/Clicall.h"
 #include "links/Linktable.h"
 #include "links/Loginstate.h"
-#include "platform/ini/Inifile.h"
+#include "base/ini/Inifile.h"
 #include "session/Loginhooks.h"
 #include "session/Loginreq.h"
 #include "session/Loginsettings.h"

@@ -14,8 +14,8 @@
 
 #include "core/Clock.h"
 #include "core/Regini.h"
-#include "platform/ini/Inifile.h"
-#include "platform/registry/Reginifile.h"
+#include "base/ini/Inifile.h"
+#include "base/registry/Reginifile.h"
 #include "session/Loginsettings.h"
 #include "session/Navpage.h"
 

@@ -13,7 +13,7 @@
 #include "core/Options.h"
 #include "core/Regini.h"
 #include "links/Loginstate.h"
-#include "platform/ini/Inifile.h"
+#include "base/ini/Inifile.h"
 #include "session/Clouddownload.h"
 #include "session/Cloudhosts.h"
 #include "session/Cloudprofile.h"

@@ -2,7 +2,7 @@
 
 #include "core/Regini.h"
 
-#include "platform/registry/Regtestdir.h"
+#include "base/registry/Regtestdir.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include "core/Commondata.h"
 #include "core/Regini.h"
-#include "platform/registry/Regtestdir.h"
+#include "base/registry/Regtestdir.h"
 #include "session/Sessionreset.h"
 
 namespace {

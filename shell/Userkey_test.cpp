@@ -4,7 +4,7 @@
 #include "core/Debuglines.h"
 #include "core/Regini.h"
 
-#include "platform/registry/Regtestdir.h"
+#include "base/registry/Regtestdir.h"
 
 #include <gtest/gtest.h>
 

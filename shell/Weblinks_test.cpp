@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/Regini.h"
-#include "platform/registry/Regtestdir.h"
+#include "base/registry/Regtestdir.h"
 
 namespace {
 

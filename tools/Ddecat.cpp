@@ -5,8 +5,8 @@
 //
 // One value per line as the service sends it. Exit 0 after a read, 1 when the
 // item does not exist or the service refuses, 2 on a usage or connection error.
-#include "platform/dde/Ddeclient.h"
-#include "platform/dde/Ddeserver.h"
+#include "base/dde/Ddeclient.h"
+#include "base/dde/Ddeserver.h"
 
 #include <cstdio>
 #include <cstring>

@@ -35,7 +35,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Menus.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 #include "session/Cloudstate.h"
 #include "session/Loginreq.h"
 #include "session/Multiswitch.h"

@@ -5,7 +5,7 @@
 #include "core/Langtext.h"
 #include "core/Regini.h"
 #include "platform/gui/Dialogs.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -12,7 +12,7 @@
 #include "links/Mcclink.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Menus.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Desktop.h"
 #include "shell/ui/Entrypoints.h"

@@ -2,7 +2,7 @@
 
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"

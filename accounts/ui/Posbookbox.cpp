@@ -6,7 +6,7 @@
 #include "core/Options.h"
 #include "links/Clientacc.h"
 #include "platform/gui/Captionbtns.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"

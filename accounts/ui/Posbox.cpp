@@ -10,7 +10,7 @@
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
 #include "platform/gui/Captionbtns.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Webhelpbox.h"

@@ -14,7 +14,7 @@
 #include "orders/Orderchecks.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Convert.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"

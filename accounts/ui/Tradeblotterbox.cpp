@@ -11,7 +11,7 @@
 #include "links/Clientlog.h"
 #include "links/Pricedata.h"
 #include "links/Pricereq.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 #include "session/Loginreq.h"
 #include "shell/Shareddlgs.h"
 #include "shell/Webopeners.h"

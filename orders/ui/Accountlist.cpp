@@ -6,7 +6,7 @@
 #include "core/Regini.h"
 #include "links/Pricedata.h"
 #include "platform/gui/Controls.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 
 #include <QComboBox>
 #include <QPointer>

@@ -9,7 +9,7 @@
 #include "orders/ui/Orderentry3.h"
 #include "platform/chart/Serieschart.h"
 #include "platform/gui/Guard.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"

@@ -23,7 +23,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Guard.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 #include "session/Multiswitch.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Entrypoints.h"

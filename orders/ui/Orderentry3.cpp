@@ -24,7 +24,7 @@
 #include "platform/gui/Grid.h"
 #include "platform/gui/Guard.h"
 #include "platform/gui/Menus.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 #include "session/Multiswitch.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Entrypoints.h"

@@ -11,7 +11,7 @@
 #include "platform/gui/Convert.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Guard.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Windowfactory.h"

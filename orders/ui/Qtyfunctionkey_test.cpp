@@ -9,8 +9,8 @@
 #include "orders/ui/Orderentry3.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Menus.h"
-#include "platform/registry/Reginifile.h"
-#include "platform/registry/Regtestdir.h"
+#include "base/registry/Reginifile.h"
+#include "base/registry/Regtestdir.h"
 
 #include <gtest/gtest.h>
 

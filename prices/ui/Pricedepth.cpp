@@ -10,7 +10,7 @@
 #include "links/Pricereq.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Grid.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"

@@ -13,7 +13,7 @@
 #include "platform/gui/Convert.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 #include "prices/Quotegrids.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Brokercolor.h"

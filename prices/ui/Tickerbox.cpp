@@ -12,7 +12,7 @@
 #include "platform/gui/Convert.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 #include "shell/Shareddlgs.h"
 #include "shell/Webopeners.h"
 #include "shell/ui/Fanout.h"

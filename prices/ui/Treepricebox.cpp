@@ -9,7 +9,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 #include "platform/web/Webbrowser.h"
 #include "prices/Markettitle.h"
 #include "prices/Pricesort.h"

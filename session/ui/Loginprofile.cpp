@@ -7,8 +7,8 @@
 
 #include "core/Commonio.h"
 #include "core/Langconv.h"
-#include "platform/ini/Inifile.h"
-#include "platform/registry/Regstore.h"
+#include "base/ini/Inifile.h"
+#include "base/registry/Regstore.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/ini/Inifile.h"
-#include "platform/registry/Regtestdir.h"
+#include "base/ini/Inifile.h"
+#include "base/registry/Regtestdir.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "core/Kvttimer.h"
 #include "platform/gui/Controls.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 

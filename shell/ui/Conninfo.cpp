@@ -16,7 +16,7 @@
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Timer.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 #include "session/Linkcheck.h"
 #include "session/Servernav.h"
 #include "shell/ui/Fanoutevents.h"

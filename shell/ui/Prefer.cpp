@@ -18,7 +18,7 @@
 #include "core/Options.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
-#include "platform/os/Eventsound.h"
+#include "base/os/Eventsound.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Mainwin.h"

@@ -11,7 +11,7 @@
 #include "links/Multireq.h"
 #include "links/Replymsg.h"
 #include "links/Tcclink.h"
-#include "platform/os/Eventsound.h"
+#include "base/os/Eventsound.h"
 #include "session/Loginreq.h"
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Mainwin.h"

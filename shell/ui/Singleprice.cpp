@@ -1,7 +1,7 @@
 #include "shell/ui/Singleprice.h"
 
 #include "core/Commonio.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 #include "platform/web/Webbrowser.h"
 #include "shell/Webpages.h"
 #include "shell/Websession.h"

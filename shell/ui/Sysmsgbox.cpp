@@ -9,7 +9,7 @@
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Guard.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 #include "session/Loginreq.h"
 #include "shell/Businessdate.h"
 #include "shell/Sysmsg.h"

@@ -2,7 +2,7 @@
 
 #include "core/Langtext.h"
 #include "core/Options.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 #include "platform/web/Webbrowser.h"
 #include "shell/Webbox.h"
 #include "shell/Webopeners.h"

@@ -3,7 +3,7 @@
 #include "core/Commonio.h"
 #include "links/Clientacc.h"
 #include "platform/gui/Registry.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 #include "platform/web/Webbrowser.h"
 #include "session/Cloudstate.h"
 #include "session/Loginreq.h"

@@ -4,7 +4,7 @@
 #include "core/Langtext.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Guard.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 #include "platform/web/Webbrowser.h"
 #include "shell/Pagetitle.h"
 #include "shell/Weborder.h"

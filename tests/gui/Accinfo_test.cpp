@@ -60,7 +60,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Timer.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 #include "platform/web/Webbrowser.h"
 #include "session/Cloudstate.h"
 #include "session/Loginkey.h"

@@ -7,8 +7,8 @@
 
 #include "charts/Chartportkit.h"
 #include "core/Kvtsslsock.h"
-#include "platform/registry/Reginifile.h"
-#include "platform/registry/Regtestdir.h"
+#include "base/registry/Reginifile.h"
+#include "base/registry/Regtestdir.h"
 #include "sim/Simchart.h"
 #include "sim/Simweb.h"
 #include "tests/support/Pollwait.h"

@@ -2,7 +2,7 @@
 
 #include "core/Clock.h"
 #include "platform/gui/Registry.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 #include "shell/ui/Smalldlgs.h"
 
 #include <QFontMetrics>

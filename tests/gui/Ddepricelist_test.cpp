@@ -3,7 +3,7 @@
 // and receives its changes, and closing the window leaves the service without
 // a product source.
 #include "core/Options.h"
-#include "platform/dde/Ddeclient.h"
+#include "base/dde/Ddeclient.h"
 #include "platform/gui/Registry.h"
 #include "prices/Ddeprcsvr.h"
 #include "prices/ui/Install.h"

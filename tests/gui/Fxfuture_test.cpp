@@ -6,7 +6,7 @@
 #include "prices/ui/Fxfuture.h"
 
 #include "platform/gui/Grid.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 #include "prices/ui/Pricetbl.h"
 #include "shell/Datachg.h"
 #include "shell/ui/Fanout.h"

@@ -8,7 +8,7 @@
 #include "core/Regini.h"
 #include "links/Pricetestkit.h"
 #include "platform/gui/Registry.h"
-#include "platform/registry/Regtestdir.h"
+#include "base/registry/Regtestdir.h"
 #include "platform/web/Webbrowser.h"
 #include "prices/ui/Pricetbl.h"
 #include "prices/ui/Treepricebox.h"

@@ -17,7 +17,7 @@
 #include "core/Kvtsslsock.h"
 #include "core/Langtext.h"
 #include "platform/gui/Dialogs.h"
-#include "platform/registry/Regtestdir.h"
+#include "base/registry/Regtestdir.h"
 #include "sim/Simweb.h"
 #include "tests/gui/Textfit.h"
 #include "tests/support/Pollwait.h"

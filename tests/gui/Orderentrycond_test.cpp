@@ -27,7 +27,7 @@
 #include "orders/ui/Orderentry3.h"
 #include "orders/ui/Sideradios.h"
 #include "platform/gui/Vcltypes.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 
 namespace {
 

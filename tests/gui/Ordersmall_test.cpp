@@ -14,7 +14,7 @@
 #include "orders/ui/Orderchange2.h"
 #include "orders/ui/Orderentry2.h"
 #include "platform/gui/Dialogs.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 #include "session/Multiswitch.h"
 #include "shell/ui/Shareddlghost.h"
 #include "shell/ui/Windowfactory.h"

@@ -17,7 +17,7 @@
 #include "core/Options.h"
 #include "core/Regini.h"
 #include "platform/gui/Dialogs.h"
-#include "platform/registry/Regtestdir.h"
+#include "base/registry/Regtestdir.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Shareddlghost.h"
 

@@ -11,7 +11,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
-#include "platform/registry/Regtestdir.h"
+#include "base/registry/Regtestdir.h"
 #include "prices/Pricecells.h"
 #include "prices/ui/Pricetbl.h"
 #include "prices/ui/Treepricebox.h"

@@ -5,7 +5,7 @@
 
 #include "links/Pricetestkit.h"
 #include "platform/gui/Grid.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 
 #include <QMdiArea>
 

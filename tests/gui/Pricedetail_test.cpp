@@ -7,7 +7,7 @@
 
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Grid.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 #include "shell/Weblinks.h"
 #include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Windowfactory.h"

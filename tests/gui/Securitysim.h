@@ -22,7 +22,7 @@
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "platform/gui/Dialogs.h"
-#include "platform/registry/Regtestdir.h"
+#include "base/registry/Regtestdir.h"
 #include "session/Loginhooks.h"
 #include "session/Loginreq.h"
 #include "session/Pswcipher.h"

@@ -1,6 +1,6 @@
 // The single price page: its place in single-window mode and the desktop
 // type it saves for the single window's main view.
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Singleprice.h"
 

@@ -20,7 +20,7 @@
 #include "core/Langtext.h"
 #include "core/Regini.h"
 #include "platform/gui/Dialogs.h"
-#include "platform/registry/Regtestdir.h"
+#include "base/registry/Regtestdir.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/About.h"
 #include "shell/ui/Brokercolor.h"

@@ -2,7 +2,7 @@
 
 #include "core/Langtext.h"
 #include "platform/gui/Dialogs.h"
-#include "platform/registry/Regtestdir.h"
+#include "base/registry/Regtestdir.h"
 #include "tests/gui/Textfit.h"
 
 #include <QCheckBox>

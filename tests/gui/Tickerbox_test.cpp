@@ -8,7 +8,7 @@
 #include "links/Clientlog.h"
 #include "links/Qpchooks.h"
 #include "platform/gui/Grid.h"
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Windowfactory.h"
 #include "tests/gui/Pricewindowsim.h"

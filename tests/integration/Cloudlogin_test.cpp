@@ -21,7 +21,7 @@
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
-#include "platform/ini/Inifile.h"
+#include "base/ini/Inifile.h"
 #include "session/Cloudprofile.h"
 #include "session/Cloudstate.h"
 #include "session/Loginhooks.h"

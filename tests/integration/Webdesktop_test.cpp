@@ -14,7 +14,7 @@
 #include "core/Langtext.h"
 #include "core/Regini.h"
 #include "links/Clientacc.h"
-#include "platform/registry/Regtestdir.h"
+#include "base/registry/Regtestdir.h"
 #include "session/Loginreq.h"
 #include "shell/Webdesktop.h"
 #include "shell/Weblinks.h"

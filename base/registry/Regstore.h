@@ -6,7 +6,7 @@
 // copy of the program loses no write.
 #pragma once
 
-#include "platform/registry/Regtree.h"
+#include "base/registry/Regtree.h"
 
 #include <functional>
 #include <memory>

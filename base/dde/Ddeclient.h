@@ -2,7 +2,7 @@
 // command-line reader and the tests.
 #pragma once
 
-#include "platform/dde/Ddeproto.h"
+#include "base/dde/Ddeproto.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "platform/os/Dynlib.h"
+#include "base/os/Dynlib.h"
 
 #include <dlfcn.h>
 #include <link.h>

@@ -1,6 +1,6 @@
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 
-#include "platform/registry/Regstore.h"
+#include "base/registry/Regstore.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,8 +1,8 @@
-#include "platform/registry/Reginifile.h"
+#include "base/registry/Reginifile.h"
 
-#include "platform/registry/Regstore.h"
+#include "base/registry/Regstore.h"
 
-#include "platform/registry/Regtestdir.h"
+#include "base/registry/Regtestdir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/registry/Regstore.h"
+#include "base/registry/Regstore.h"
 
-#include "platform/registry/Regtestdir.h"
+#include "base/registry/Regtestdir.h"
 
 #include <gtest/gtest.h>
 

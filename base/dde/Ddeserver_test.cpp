@@ -1,5 +1,5 @@
-#include "platform/dde/Ddeclient.h"
-#include "platform/dde/Ddeserver.h"
+#include "base/dde/Ddeclient.h"
+#include "base/dde/Ddeserver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/registry/Regstore.h"
+#include "base/registry/Regstore.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "platform/ini/Inifile.h"
+#include "base/ini/Inifile.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/registry/Regtestdir.h"
+#include "base/registry/Regtestdir.h"
 
 namespace {
 

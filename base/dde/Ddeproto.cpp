@@ -1,4 +1,4 @@
-#include "platform/dde/Ddeproto.h"
+#include "base/dde/Ddeproto.h"
 
 #include <charconv>
 #include <strings.h>

@@ -8,7 +8,7 @@
 // or broken client is dropped without holding up the others.
 #pragma once
 
-#include "platform/dde/Ddeproto.h"
+#include "base/dde/Ddeproto.h"
 
 #include <cstdint>
 #include <functional>

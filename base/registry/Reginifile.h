@@ -10,7 +10,7 @@
 // all at once (see Regstore.h).
 #pragma once
 
-#include "platform/registry/Regtree.h"
+#include "base/registry/Regtree.h"
 
 #include <cstdint>
 #include <memory>

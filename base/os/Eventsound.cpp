@@ -1,4 +1,4 @@
-#include "platform/os/Eventsound.h"
+#include "base/os/Eventsound.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "platform/os/Deviceinfo.h"
+#include "base/os/Deviceinfo.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>

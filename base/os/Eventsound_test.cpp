@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/os/Eventsound.h"
+#include "base/os/Eventsound.h"
 
 namespace {
 

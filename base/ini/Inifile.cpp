@@ -1,4 +1,4 @@
-#include "platform/ini/Inifile.h"
+#include "base/ini/Inifile.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "platform/registry/Regtree.h"
+#include "base/registry/Regtree.h"
 
 #include <algorithm>
 #include <cstdio>

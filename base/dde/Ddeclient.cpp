@@ -1,4 +1,4 @@
-#include "platform/dde/Ddeclient.h"
+#include "base/dde/Ddeclient.h"
 
 #include <poll.h>
 #include <sys/socket.h>

@@ -1,4 +1,4 @@
-#include "platform/dde/Ddeserver.h"
+#include "base/dde/Ddeserver.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
