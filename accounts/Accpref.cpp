@@ -1,9 +1,9 @@
 #include "accounts/Accpref.h"
 
+#include "base/registry/Reginifile.h"
 #include "core/Codemask.h"
 #include "core/Commonio.h"
 #include "core/Options.h"
-#include "base/registry/Reginifile.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #include "accounts/Accpref.h"
 
+#include "base/registry/Reginifile.h"
 #include "core/Codemask.h"
 #include "core/Options.h"
-#include "base/registry/Reginifile.h"
 
 #include <gtest/gtest.h>
 

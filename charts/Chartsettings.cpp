@@ -5,8 +5,8 @@
 // lines and shapes wait until bars are there.
 #include "charts/Newvqchartgraph.h"
 
-#include "core/Commonio.h"
 #include "base/registry/Reginifile.h"
+#include "core/Commonio.h"
 
 #include <algorithm>
 #include <cctype>

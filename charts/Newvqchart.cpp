@@ -1,10 +1,10 @@
 #include "charts/Newvqchart.h"
 
+#include "base/registry/Reginifile.h"
 #include "charts/Chartanswer.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "links/Valuetext.h"
-#include "base/registry/Reginifile.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,11 +5,11 @@
 // and calls its window back only through the closures the window sets.
 #pragma once
 
+#include "base/os/Dynlib.h"
 #include "charts/Chartanswer.h"
 #include "charts/Chartorders.h"
 #include "charts/Newvqchartgraph.h"
 #include "charts/Userdll.h"
-#include "base/os/Dynlib.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "core/Regini.h"
 
-#include "core/Commonio.h"
 #include "base/registry/Regstore.h"
+#include "core/Commonio.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "orders/Qtykeys.h"
 
+#include "base/registry/Reginifile.h"
 #include "links/Pricedata.h"
 #include "links/Pricetick.h"
 #include "links/Valuetext.h"
-#include "base/registry/Reginifile.h"
 
 #include <algorithm>
 #include <cctype>

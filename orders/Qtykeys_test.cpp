@@ -3,9 +3,9 @@
 // keys, and the keys' settings.
 #include "orders/Qtykeys.h"
 
-#include "links/Pricetestkit.h"
 #include "base/registry/Reginifile.h"
 #include "base/registry/Regtestdir.h"
+#include "links/Pricetestkit.h"
 
 #include <gtest/gtest.h>
 

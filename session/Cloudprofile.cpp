@@ -5,13 +5,13 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/ini/Inifile.h"
+#include "base/registry/Regstore.h"
 #include "core/Clock.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Regini.h"
 #include "links/Loginstate.h"
-#include "base/ini/Inifile.h"
-#include "base/registry/Regstore.h"
 #include "session/Cloudstate.h"
 #include "session/Jsonhelp.h"
 #include "session/Loginreq.h"

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <memory>
 
+#include "base/registry/Reginifile.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
-#include "base/registry/Reginifile.h"
 #include "session/Pswcipher.h"
 #include "session/Secretstore.h"
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "core/Commonio.h"
 #include "base/ini/Inifile.h"
+#include "core/Commonio.h"
 
 namespace qm {
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/ini/Inifile.h"
 #include "core/Commonio.h"
 #include "core/Kvtsockcli.h"
 #include "core/Langtext.h"
@@ -10,7 +11,6 @@
 #include "links/Clicall.h"
 #include "links/Linktable.h"
 #include "links/Loginstate.h"
-#include "base/ini/Inifile.h"
 #include "session/Loginhooks.h"
 #include "session/Loginreq.h"
 #include "session/Loginsettings.h"

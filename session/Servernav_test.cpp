@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "core/Clock.h"
-#include "core/Regini.h"
 #include "base/ini/Inifile.h"
 #include "base/registry/Reginifile.h"
+#include "core/Clock.h"
+#include "core/Regini.h"
 #include "session/Loginsettings.h"
 #include "session/Navpage.h"
 

@@ -7,13 +7,13 @@
 #include <exception>
 #include <functional>
 
+#include "base/ini/Inifile.h"
 #include "core/Brokerlist.h"
 #include "core/Clock.h"
 #include "core/Commonio.h"
 #include "core/Options.h"
 #include "core/Regini.h"
 #include "links/Loginstate.h"
-#include "base/ini/Inifile.h"
 #include "session/Clouddownload.h"
 #include "session/Cloudhosts.h"
 #include "session/Cloudprofile.h"

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <string>
 
+#include "base/registry/Regtestdir.h"
 #include "core/Commondata.h"
 #include "core/Regini.h"
-#include "base/registry/Regtestdir.h"
 #include "session/Sessionreset.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Regini.h"
 #include "base/registry/Regtestdir.h"
+#include "core/Regini.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include "accounts/Accpref.h"
 #include "accounts/ui/Advaccbox.h"
+#include "base/registry/Reginifile.h"
 #include "core/Langtext.h"
 #include "core/Regini.h"
 #include "platform/gui/Dialogs.h"
-#include "base/registry/Reginifile.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,5 +1,6 @@
 #include "accounts/ui/Mgncallbox.h"
 
+#include "base/registry/Reginifile.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Desktopprop.h"
@@ -12,7 +13,6 @@
 #include "links/Mcclink.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Menus.h"
-#include "base/registry/Reginifile.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Desktop.h"
 #include "shell/ui/Entrypoints.h"

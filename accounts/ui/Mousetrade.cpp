@@ -3,6 +3,7 @@
 #include "orders/ui/Orderwindowhover.h"
 
 #include "accounts/Fixstr.h"
+#include "base/registry/Reginifile.h"
 #include "core/Codemask.h"
 #include "core/Commondata.h"
 #include "core/Desktopprop.h"
@@ -16,7 +17,6 @@
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
-#include "base/registry/Reginifile.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"

@@ -1,8 +1,8 @@
 #include "accounts/ui/Otlogbox.h"
 
+#include "base/registry/Reginifile.h"
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
-#include "base/registry/Reginifile.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"

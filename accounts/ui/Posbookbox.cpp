@@ -1,12 +1,12 @@
 #include "accounts/ui/Posbookbox.h"
 
+#include "base/registry/Reginifile.h"
 #include "core/Commondata.h"
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "links/Clientacc.h"
 #include "platform/gui/Captionbtns.h"
-#include "base/registry/Reginifile.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"

@@ -2,6 +2,7 @@
 
 #include "accounts/Posclose.h"
 #include "accounts/ui/Posclicks.h"
+#include "base/registry/Reginifile.h"
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
@@ -10,7 +11,6 @@
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
 #include "platform/gui/Captionbtns.h"
-#include "base/registry/Reginifile.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Webhelpbox.h"

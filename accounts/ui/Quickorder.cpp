@@ -4,6 +4,7 @@
 
 #include "accounts/Fixstr.h"
 #include "accounts/Quickorder.h"
+#include "base/registry/Reginifile.h"
 #include "core/Codemask.h"
 #include "core/Commondata.h"
 #include "core/Desktopprop.h"
@@ -14,7 +15,6 @@
 #include "orders/Orderchecks.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Convert.h"
-#include "base/registry/Reginifile.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"

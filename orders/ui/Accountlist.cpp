@@ -1,12 +1,12 @@
 #include "orders/ui/Accountlist.h"
 
+#include "base/registry/Reginifile.h"
 #include "core/Acmapping.h"
 #include "core/Codemask.h"
 #include "core/Commondata.h"
 #include "core/Regini.h"
 #include "links/Pricedata.h"
 #include "platform/gui/Controls.h"
-#include "base/registry/Reginifile.h"
 
 #include <QComboBox>
 #include <QPointer>

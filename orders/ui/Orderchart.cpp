@@ -1,5 +1,6 @@
 #include "orders/ui/Orderchart.h"
 
+#include "base/registry/Reginifile.h"
 #include "core/Commondata.h"
 #include "links/Clientlog.h"
 #include "links/Pricedata.h"
@@ -9,7 +10,6 @@
 #include "orders/ui/Orderentry3.h"
 #include "platform/chart/Serieschart.h"
 #include "platform/gui/Guard.h"
-#include "base/registry/Reginifile.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"

@@ -1,5 +1,6 @@
 #include "orders/ui/Orderentry2.h"
 
+#include "base/registry/Reginifile.h"
 #include "core/Acmapping.h"
 #include "core/Codemask.h"
 #include "core/Commondata.h"
@@ -23,7 +24,6 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Guard.h"
-#include "base/registry/Reginifile.h"
 #include "session/Multiswitch.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Entrypoints.h"

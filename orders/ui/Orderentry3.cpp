@@ -1,5 +1,6 @@
 #include "orders/ui/Orderentry3.h"
 
+#include "base/registry/Reginifile.h"
 #include "core/Codemask.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
@@ -24,7 +25,6 @@
 #include "platform/gui/Grid.h"
 #include "platform/gui/Guard.h"
 #include "platform/gui/Menus.h"
-#include "base/registry/Reginifile.h"
 #include "session/Multiswitch.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Entrypoints.h"

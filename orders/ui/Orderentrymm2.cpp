@@ -1,5 +1,6 @@
 #include "orders/ui/Orderentrymm2.h"
 
+#include "base/registry/Reginifile.h"
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
 #include "links/Clientacc.h"
@@ -11,7 +12,6 @@
 #include "platform/gui/Convert.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Guard.h"
-#include "base/registry/Reginifile.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Windowfactory.h"

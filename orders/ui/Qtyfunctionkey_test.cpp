@@ -3,14 +3,14 @@
 // window's desktop values.
 #include "orders/ui/Qtyfunctionkey.h"
 
+#include "base/registry/Reginifile.h"
+#include "base/registry/Regtestdir.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "links/Pricetestkit.h"
 #include "orders/ui/Orderentry3.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Menus.h"
-#include "base/registry/Reginifile.h"
-#include "base/registry/Regtestdir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "prices/ui/Fxfuture.h"
 
+#include "base/registry/Reginifile.h"
 #include "core/Kvttimer.h"
 #include "core/Langtext.h"
 #include "links/Pricereq.h"
 #include "links/Pricetext.h"
 #include "platform/gui/Grid.h"
-#include "base/registry/Reginifile.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"

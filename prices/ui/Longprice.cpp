@@ -1,5 +1,6 @@
 #include "prices/ui/Longprice.h"
 
+#include "base/registry/Reginifile.h"
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
@@ -9,7 +10,6 @@
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Grid.h"
-#include "base/registry/Reginifile.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Webhelpbox.h"

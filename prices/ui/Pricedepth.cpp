@@ -1,5 +1,6 @@
 #include "prices/ui/Pricedepth.h"
 
+#include "base/registry/Reginifile.h"
 #include "core/Commondata.h"
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
@@ -10,7 +11,6 @@
 #include "links/Pricereq.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Grid.h"
-#include "base/registry/Reginifile.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"

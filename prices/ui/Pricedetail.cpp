@@ -1,5 +1,6 @@
 #include "prices/ui/Pricedetail.h"
 
+#include "base/registry/Reginifile.h"
 #include "core/Codemask.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
@@ -13,7 +14,6 @@
 #include "platform/gui/Convert.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
-#include "base/registry/Reginifile.h"
 #include "prices/Quotegrids.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Brokercolor.h"

@@ -1,5 +1,6 @@
 #include "prices/ui/Tickerbox.h"
 
+#include "base/registry/Reginifile.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Desktopprop.h"
@@ -12,7 +13,6 @@
 #include "platform/gui/Convert.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
-#include "base/registry/Reginifile.h"
 #include "shell/Shareddlgs.h"
 #include "shell/Webopeners.h"
 #include "shell/ui/Fanout.h"

@@ -1,5 +1,6 @@
 #include "prices/ui/Treepricebox.h"
 
+#include "base/registry/Reginifile.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
@@ -9,7 +10,6 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
-#include "base/registry/Reginifile.h"
 #include "platform/web/Webbrowser.h"
 #include "prices/Markettitle.h"
 #include "prices/Pricesort.h"

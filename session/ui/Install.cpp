@@ -1,7 +1,7 @@
 #include "session/ui/Install.h"
 
-#include "platform/gui/Form.h"
 #include "base/ini/Inifile.h"
+#include "platform/gui/Form.h"
 #include "session/Linkcheck.h"
 #include "session/Loginhooks.h"
 #include "session/Loginsettings.h"

@@ -20,6 +20,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/ini/Inifile.h"
+#include "base/registry/Regstore.h"
 #include "core/Commonio.h"
 #include "core/Httport.h"
 #include "core/Langtext.h"
@@ -31,8 +33,6 @@
 #include "platform/gui/Guard.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Statusbar.h"
-#include "base/ini/Inifile.h"
-#include "base/registry/Regstore.h"
 #include "platform/web/Webbrowser.h"
 #include "session/Cloudstate.h"
 #include "session/Demologin.h"

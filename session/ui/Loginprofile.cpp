@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/Commonio.h"
-#include "core/Langconv.h"
 #include "base/ini/Inifile.h"
 #include "base/registry/Regstore.h"
+#include "core/Commonio.h"
+#include "core/Langconv.h"
 
 namespace {
 

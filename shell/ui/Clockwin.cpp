@@ -1,8 +1,8 @@
 #include "shell/ui/Clockwin.h"
 
+#include "base/registry/Reginifile.h"
 #include "core/Kvttimer.h"
 #include "platform/gui/Controls.h"
-#include "base/registry/Reginifile.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 

@@ -10,13 +10,13 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "base/registry/Reginifile.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Timer.h"
-#include "base/registry/Reginifile.h"
 #include "session/Linkcheck.h"
 #include "session/Servernav.h"
 #include "shell/ui/Fanoutevents.h"

@@ -14,11 +14,11 @@
 
 #include <cstdio>
 
+#include "base/os/Eventsound.h"
 #include "core/Commondata.h"
 #include "core/Options.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
-#include "base/os/Eventsound.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Mainwin.h"

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "base/os/Eventsound.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Desktopprop.h"
@@ -11,7 +12,6 @@
 #include "links/Multireq.h"
 #include "links/Replymsg.h"
 #include "links/Tcclink.h"
-#include "base/os/Eventsound.h"
 #include "session/Loginreq.h"
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Mainwin.h"

@@ -1,7 +1,7 @@
 #include "shell/ui/Singleprice.h"
 
-#include "core/Commonio.h"
 #include "base/registry/Reginifile.h"
+#include "core/Commonio.h"
 #include "platform/web/Webbrowser.h"
 #include "shell/Webpages.h"
 #include "shell/Websession.h"

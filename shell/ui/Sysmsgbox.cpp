@@ -1,5 +1,6 @@
 #include "shell/ui/Sysmsgbox.h"
 
+#include "base/registry/Reginifile.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Desktopprop.h"
@@ -9,7 +10,6 @@
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Guard.h"
-#include "base/registry/Reginifile.h"
 #include "session/Loginreq.h"
 #include "shell/Businessdate.h"
 #include "shell/Sysmsg.h"

@@ -1,8 +1,8 @@
 #include "shell/ui/Webbox.h"
 
+#include "base/registry/Reginifile.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
-#include "base/registry/Reginifile.h"
 #include "platform/web/Webbrowser.h"
 #include "shell/Webbox.h"
 #include "shell/Webopeners.h"

@@ -1,9 +1,9 @@
 #include "shell/ui/Webhelpgeneral.h"
 
+#include "base/registry/Reginifile.h"
 #include "core/Commonio.h"
 #include "links/Clientacc.h"
 #include "platform/gui/Registry.h"
-#include "base/registry/Reginifile.h"
 #include "platform/web/Webbrowser.h"
 #include "session/Cloudstate.h"
 #include "session/Loginreq.h"

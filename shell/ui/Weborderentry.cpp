@@ -1,10 +1,10 @@
 #include "shell/ui/Weborderentry.h"
 
+#include "base/registry/Reginifile.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Guard.h"
-#include "base/registry/Reginifile.h"
 #include "platform/web/Webbrowser.h"
 #include "shell/Pagetitle.h"
 #include "shell/Weborder.h"

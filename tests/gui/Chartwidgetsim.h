@@ -5,10 +5,10 @@
 
 #include "charts/ui/Chartwidget.h"
 
-#include "charts/Chartportkit.h"
-#include "core/Kvtsslsock.h"
 #include "base/registry/Reginifile.h"
 #include "base/registry/Regtestdir.h"
+#include "charts/Chartportkit.h"
+#include "core/Kvtsslsock.h"
 #include "sim/Simchart.h"
 #include "sim/Simweb.h"
 #include "tests/support/Pollwait.h"

@@ -1,8 +1,8 @@
 #include "shell/ui/Clockwin.h"
 
+#include "base/registry/Reginifile.h"
 #include "core/Clock.h"
 #include "platform/gui/Registry.h"
-#include "base/registry/Reginifile.h"
 #include "shell/ui/Smalldlgs.h"
 
 #include <QFontMetrics>

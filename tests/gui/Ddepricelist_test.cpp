@@ -2,8 +2,8 @@
 // are served on the local DDE service, a client reads a product's last price
 // and receives its changes, and closing the window leaves the service without
 // a product source.
-#include "core/Options.h"
 #include "base/dde/Ddeclient.h"
+#include "core/Options.h"
 #include "platform/gui/Registry.h"
 #include "prices/Ddeprcsvr.h"
 #include "prices/ui/Install.h"

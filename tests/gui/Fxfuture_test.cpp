@@ -5,8 +5,8 @@
 // of a currency future that the pointer rests on in a price list.
 #include "prices/ui/Fxfuture.h"
 
-#include "platform/gui/Grid.h"
 #include "base/registry/Reginifile.h"
+#include "platform/gui/Grid.h"
 #include "prices/ui/Pricetbl.h"
 #include "shell/Datachg.h"
 #include "shell/ui/Fanout.h"

@@ -24,6 +24,8 @@
 #include <fstream>
 #include <functional>
 
+#include "base/ini/Inifile.h"
+#include "base/registry/Regtestdir.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Httport.h"
@@ -33,8 +35,6 @@
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "platform/gui/Dialogs.h"
-#include "base/ini/Inifile.h"
-#include "base/registry/Regtestdir.h"
 #include "platform/web/Webbrowser.h"
 #include "session/Loginreq.h"
 #include "session/Loginsettings.h"

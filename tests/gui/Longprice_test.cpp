@@ -4,9 +4,9 @@
 // the book go when it closes.
 #include "prices/ui/Longprice.h"
 
+#include "base/registry/Reginifile.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Grid.h"
-#include "base/registry/Reginifile.h"
 #include "shell/Weblinks.h"
 #include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Windowfactory.h"

@@ -2,13 +2,13 @@
 // loopback broker's market page: the tab loads the signed page, the page's
 // title inserts products into the list shown, and a list replacement is
 // asked first.
+#include "base/registry/Regtestdir.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Debuglines.h"
 #include "core/Regini.h"
 #include "links/Pricetestkit.h"
 #include "platform/gui/Registry.h"
-#include "base/registry/Regtestdir.h"
 #include "platform/web/Webbrowser.h"
 #include "prices/ui/Pricetbl.h"
 #include "prices/ui/Treepricebox.h"

@@ -13,11 +13,11 @@
 #include <filesystem>
 #include <optional>
 
+#include "base/registry/Regtestdir.h"
 #include "core/Clock.h"
 #include "core/Kvtsslsock.h"
 #include "core/Langtext.h"
 #include "platform/gui/Dialogs.h"
-#include "base/registry/Regtestdir.h"
 #include "sim/Simweb.h"
 #include "tests/gui/Textfit.h"
 #include "tests/support/Pollwait.h"

@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 
+#include "base/registry/Reginifile.h"
 #include "core/Codemask.h"
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
@@ -27,7 +28,6 @@
 #include "orders/ui/Orderentry3.h"
 #include "orders/ui/Sideradios.h"
 #include "platform/gui/Vcltypes.h"
-#include "base/registry/Reginifile.h"
 
 namespace {
 

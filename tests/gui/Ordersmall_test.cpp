@@ -9,12 +9,12 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "base/registry/Reginifile.h"
 #include "core/Langtext.h"
 #include "core/Regini.h"
 #include "orders/ui/Orderchange2.h"
 #include "orders/ui/Orderentry2.h"
 #include "platform/gui/Dialogs.h"
-#include "base/registry/Reginifile.h"
 #include "session/Multiswitch.h"
 #include "shell/ui/Shareddlghost.h"
 #include "shell/ui/Windowfactory.h"

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "base/registry/Regtestdir.h"
 #include "core/Clock.h"
 #include "core/Commondata.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Regini.h"
 #include "platform/gui/Dialogs.h"
-#include "base/registry/Regtestdir.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Shareddlghost.h"
 

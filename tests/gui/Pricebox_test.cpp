@@ -1,6 +1,7 @@
 // The grid table base, the price list model over a real grid, and the Price
 // Info window with its pages, sorting, drops and saved lists; the product
 // store is filled directly.
+#include "base/registry/Regtestdir.h"
 #include "core/Clock.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
@@ -11,7 +12,6 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
-#include "base/registry/Regtestdir.h"
 #include "prices/Pricecells.h"
 #include "prices/ui/Pricetbl.h"
 #include "prices/ui/Treepricebox.h"

@@ -3,9 +3,9 @@
 // survives books deeper than its rows and products it does not know.
 #include "prices/ui/Pricedepth.h"
 
+#include "base/registry/Reginifile.h"
 #include "links/Pricetestkit.h"
 #include "platform/gui/Grid.h"
-#include "base/registry/Reginifile.h"
 
 #include <QMdiArea>
 

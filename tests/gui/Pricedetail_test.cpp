@@ -5,9 +5,9 @@
 // unknown products), and keeps one reference per window.
 #include "prices/ui/Pricedetail.h"
 
+#include "base/registry/Reginifile.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Grid.h"
-#include "base/registry/Reginifile.h"
 #include "shell/Weblinks.h"
 #include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Windowfactory.h"

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/registry/Regtestdir.h"
 #include "core/Commonio.h"
 #include "core/Httport.h"
 #include "core/Kvtsslsock.h"
@@ -22,7 +23,6 @@
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "platform/gui/Dialogs.h"
-#include "base/registry/Regtestdir.h"
 #include "session/Loginhooks.h"
 #include "session/Loginreq.h"
 #include "session/Pswcipher.h"

@@ -15,12 +15,12 @@
 #include <fstream>
 #include <string>
 
+#include "base/registry/Regtestdir.h"
 #include "core/Brokerlist.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "core/Regini.h"
 #include "platform/gui/Dialogs.h"
-#include "base/registry/Regtestdir.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/About.h"
 #include "shell/ui/Brokercolor.h"

@@ -1,8 +1,8 @@
 #include "shell/ui/Smalldlgs.h"
 
+#include "base/registry/Regtestdir.h"
 #include "core/Langtext.h"
 #include "platform/gui/Dialogs.h"
-#include "base/registry/Regtestdir.h"
 #include "tests/gui/Textfit.h"
 
 #include <QCheckBox>

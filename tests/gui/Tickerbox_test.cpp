@@ -4,11 +4,11 @@
 // the saved desktop lists them again and goes on with new ones.
 #include "prices/ui/Tickerbox.h"
 
+#include "base/registry/Reginifile.h"
 #include "core/Commonio.h"
 #include "links/Clientlog.h"
 #include "links/Qpchooks.h"
 #include "platform/gui/Grid.h"
-#include "base/registry/Reginifile.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Windowfactory.h"
 #include "tests/gui/Pricewindowsim.h"

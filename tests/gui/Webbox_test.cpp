@@ -1,7 +1,7 @@
 // The web box, offscreen against the loopback broker's web price page: its
 // caption, its page and the product the page hands over.
-#include "core/Commondata.h"
 #include "base/registry/Reginifile.h"
+#include "core/Commondata.h"
 #include "platform/web/Webbrowser.h"
 #include "session/Loginreq.h"
 #include "shell/Webbox.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ini/Inifile.h"
 #include "core/Brokerlist.h"
 #include "core/Commonio.h"
 #include "core/Httport.h"
@@ -21,7 +22,6 @@
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
-#include "base/ini/Inifile.h"
 #include "session/Cloudprofile.h"
 #include "session/Cloudstate.h"
 #include "session/Loginhooks.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "base/registry/Regtestdir.h"
 #include "core/Commonio.h"
 #include "core/Kvtsslsock.h"
 #include "core/Langtext.h"
 #include "core/Regini.h"
 #include "links/Clientacc.h"
-#include "base/registry/Regtestdir.h"
 #include "session/Loginreq.h"
 #include "shell/Webdesktop.h"
 #include "shell/Weblinks.h"
