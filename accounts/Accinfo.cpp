@@ -4,6 +4,7 @@
 #include "core/Codemask.h"
 #include "core/Commondata.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -117,35 +118,35 @@ std::string OneTimePasswordText(const std::string& label, const std::string& cod
 
 TAccBoxControls AccBoxControls(bool adminPageSet)
 {
-    const bool admin = HasRight(2);
-    const bool marketOrders = HasRight(44) && OrderKeys.EnableClientMarketOrder;
+    const bool admin = HasRight(Right::Administrator);
+    const bool marketOrders = HasRight(Right::ClientMarketOrder) && OrderKeys.EnableClientMarketOrder;
     TAccBoxControls c;
-    c.accountBoxEnabled = admin || HasRight(207);
+    c.accountBoxEnabled = admin || HasRight(Right::AccountList);
     c.accInfoButton = admin;
-    c.adminButtons = admin && (HasRight(200) || adminPageSet);
-    c.stockChangeTrade = HasRight(40) && MachineOptions.EnableTestMenu;
-    c.rejectTrade = HasRight(139);
-    c.manualTradeEntries = HasRight(16);
-    c.orderLogEntries = admin && HasRight(12);
-    c.accOrderLogButton = HasRight(12);
-    c.onlineQueryButton = HasRight(93);
+    c.adminButtons = admin && (HasRight(Right::AccountAdminPage) || adminPageSet);
+    c.stockChangeTrade = HasRight(Right::ManualTrade) && MachineOptions.EnableTestMenu;
+    c.rejectTrade = HasRight(Right::TradeRealloc);
+    c.manualTradeEntries = HasRight(Right::TradeBooking);
+    c.orderLogEntries = admin && HasRight(Right::OrderLog);
+    c.accOrderLogButton = HasRight(Right::OrderLog);
+    c.onlineQueryButton = HasRight(Right::WebOnlineQuery);
     c.reloadAccount = admin;
     c.closeAtMarket = marketOrders;
-    c.posChange = admin && HasRight(30);
-    c.optionQuoteRequest = admin && HasRight(103);
-    c.quickClose = HasRight(87) && marketOrders && OrderKeys.EnableQuickClose;
-    c.reportButtons = HasRight(89);
+    c.posChange = admin && HasRight(Right::PositionChange);
+    c.optionQuoteRequest = admin && HasRight(Right::OptionQuoteRequest);
+    c.quickClose = HasRight(Right::QuickClose) && marketOrders && OrderKeys.EnableQuickClose;
+    c.reportButtons = HasRight(Right::AccountReports);
     c.filterDeleted = admin;
-    c.quotePrice = HasRight(22);
-    c.reverse = HasRight(21);
-    c.targetQty = HasRight(210);
-    c.tradeBlotterTab = admin && HasRight(181);
+    c.quotePrice = HasRight(Right::QuoteRequest);
+    c.reverse = HasRight(Right::Derivatives);
+    c.targetQty = HasRight(Right::TargetPosition);
+    c.tradeBlotterTab = admin && HasRight(Right::TradeBlotter);
     return c;
 }
 
 bool AccInfoWindowForbidden()
 {
-    return HasRight(116);
+    return HasRight(Right::NoAccountWindow);
 }
 
 std::string OrderEntryCaption(const std::string& text, int32_t orderNo)

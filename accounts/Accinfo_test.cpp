@@ -4,6 +4,7 @@
 #include "core/Codemask.h"
 #include "core/Commondata.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 
 #include <gtest/gtest.h>
 
@@ -119,9 +120,9 @@ class AccBoxRights : public ::testing::Test {
 TEST_F(AccBoxRights, EveryConditionOfARowMustHold)
 {
     UserRights.Clear();
-    UserRights.Set(181, true);
-    UserRights.Set(87, true);
-    UserRights.Set(44, true);
+    SetRight(Right::TradeBlotter, true);
+    SetRight(Right::QuickClose, true);
+    SetRight(Right::ClientMarketOrder, true);
     OrderKeys.EnableClientMarketOrder = true;
     TAccBoxControls c = AccBoxControls(false);
     EXPECT_FALSE(c.tradeBlotterTab); // 181 without 2
@@ -129,7 +130,7 @@ TEST_F(AccBoxRights, EveryConditionOfARowMustHold)
     EXPECT_TRUE(c.closeAtMarket);
     EXPECT_FALSE(c.accountBoxEnabled);
 
-    UserRights.Set(2, true);
+    SetRight(Right::Administrator, true);
     OrderKeys.EnableQuickClose = true;
     c = AccBoxControls(false);
     EXPECT_TRUE(c.tradeBlotterTab);
@@ -139,10 +140,10 @@ TEST_F(AccBoxRights, EveryConditionOfARowMustHold)
     EXPECT_TRUE(AccBoxControls(true).adminButtons);
 
     UserRights.Clear();
-    UserRights.Set(207, true);
+    SetRight(Right::AccountList, true);
     EXPECT_TRUE(AccBoxControls(false).accountBoxEnabled);
     EXPECT_FALSE(AccInfoWindowForbidden());
-    UserRights.Set(116, true);
+    SetRight(Right::NoAccountWindow, true);
     EXPECT_TRUE(AccInfoWindowForbidden());
 }
 

@@ -9,6 +9,7 @@
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "links/Accvalue.h"
 #include "links/Ccyrate.h"
 #include "links/Clientacc.h"
@@ -125,7 +126,7 @@ TEST_F(AccountTables, NetPositionsShowQuantitiesInTheProductUnit)
 
     WindowOptions.NetPosColMode = 1;
     EXPECT_EQ(table.Columns(), (std::vector<int32_t>{ncId, ncNet}));
-    UserRights.Set(88, true);
+    SetRight(Right::OptionPositions, true);
     table.SetupGrid();
     EXPECT_EQ(table.Columns(), (std::vector<int32_t>{ncId, ncNet, ncCovered}));
 
@@ -307,7 +308,7 @@ class AccountSummary : public AccountTables {
 
 TEST_F(AccountSummary, RowsFollowTheRightsAndTheFigures)
 {
-    UserRights.Set(21, true); // derivatives
+    SetRight(Right::Derivatives, true); // derivatives
     AddCash("HKD", 100000);
     Margins(20000, 15000);
     TSummaryTbl table;
@@ -330,7 +331,7 @@ TEST_F(AccountSummary, RowsFollowTheRightsAndTheFigures)
     table.Refresh();
     EXPECT_EQ(table.RowOf(srTotalFee), -1);
 
-    UserRights.Set(203, true); // current margins and the projected row
+    SetRight(Right::ProjectedMargins, true); // current margins and the projected row
     table.SetupGrid();
     table.Refresh();
     EXPECT_EQ(table.Rows().size(), derivatives.size() + 1);
@@ -340,8 +341,8 @@ TEST_F(AccountSummary, RowsFollowTheRightsAndTheFigures)
 
 TEST_F(AccountSummary, MarginLevelCallColourAndRatios)
 {
-    UserRights.Set(21, true);
-    UserRights.Set(8, true); // securities rows
+    SetRight(Right::Derivatives, true);
+    SetRight(Right::Securities, true); // securities rows
     AddCash("HKD", 1000);
     TSummaryTbl table;
     table.SetupGrid();
@@ -389,7 +390,7 @@ TEST_F(AccountSummary, MarginLevelCallColourAndRatios)
 
 TEST_F(AccountSummary, HintsAndHtmlExport)
 {
-    UserRights.Set(21, true);
+    SetRight(Right::Derivatives, true);
     AddCash("HKD", 1000);
     std::memcpy(ClientAcc.Info()->AEId, "<AE&1>", 6);
     TSummaryTbl table;
@@ -410,7 +411,7 @@ TEST_F(AccountSummary, PricesRefreshAtMostEveryHalfSecond)
 {
     qm::FakeClock clock;
     qm::SetClockSource(&clock);
-    UserRights.Set(21, true);
+    SetRight(Right::Derivatives, true);
     Add(MakeProduct("HSIZ6", 0));
     AddPosition("HSIZ6", 1, 20000);
     TSummaryTbl table;

@@ -4,6 +4,7 @@
 #include "accounts/Tblrows.h"
 #include "core/Commondata.h"
 #include "core/Langtext.h"
+#include "core/Rights.h"
 #include "links/Ccyrate.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
@@ -32,7 +33,7 @@ TBalTbl::TBalTbl()
 
 void TBalTbl::SetupGrid()
 {
-    showWithdrawal_ = HasRight(70);
+    showWithdrawal_ = HasRight(Right::CashWithdrawal);
     DefaultColumns();
 }
 

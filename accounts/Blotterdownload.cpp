@@ -6,6 +6,7 @@
 #include "accounts/Blotterdownloadtext.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
+#include "core/Rights.h"
 #include "core/Zipentry.h"
 #include "links/Clicall.h"
 #include "links/Tcclink.h"
@@ -87,7 +88,7 @@ void OnDownloaded(const char* body, size_t length)
 
 int32_t TradeBlotterStatusMode()
 {
-    return 7 + (HasRightByte(116, 3) ? 0 : 8);
+    return 7 + (HasRight(Right::BlotterBaseStatusOnly) ? 0 : 8);
 }
 
 std::string TradeBlotterDownloadUrl(const std::string& dataAddress, int32_t statusMode, const char* userId)
@@ -120,7 +121,7 @@ bool ParseTradeBlotterDownload(std::string_view text, std::vector<TTradeBlotter>
 
 bool StartTradeBlotterDownload()
 {
-    if (!HasRightByte(116, 4))
+    if (!HasRight(Right::TradeBlotterDownload))
         return false;
     const std::string url =
         TradeBlotterDownloadUrl(WebLink(kWebDataBase), TradeBlotterStatusMode(), LoginSession.userId);
@@ -153,7 +154,7 @@ void AbortTradeBlotterDownload()
 
 bool SendTradeBlotterFollowUp(int32_t since)
 {
-    if (!HasRightByte(116, 4))
+    if (!HasRight(Right::TradeBlotterDownload))
         return true; // nothing to ask for: the load is done
     if (TccLink == nullptr || LoginSession.userId[0] == '\0')
         return false;

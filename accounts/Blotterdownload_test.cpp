@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Commondata.h"
+#include "core/Rights.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST(TradeBlotterDownload, StatusModeAndPageAddress)
 {
     UserRights.Clear();
     EXPECT_EQ(TradeBlotterStatusMode(), 15) << "deleted orders too";
-    UserRights.Set(16 * 8 + 3, true);
+    SetRight(Right::BlotterBaseStatusOnly, true);
     EXPECT_EQ(TradeBlotterStatusMode(), 7);
     UserRights.Clear();
     EXPECT_EQ(TradeBlotterDownloadUrl("", 7, "DEALER1"), "");

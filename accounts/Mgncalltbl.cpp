@@ -5,6 +5,7 @@
 #include "core/Kvttimer.h"
 #include "core/Langconv.h"
 #include "core/Langtext.h"
+#include "core/Rights.h"
 #include "dealer/Accmgndata.h"
 #include "links/Accvalue.h"
 #include "links/Valuetext.h"
@@ -27,25 +28,21 @@ constexpr TColor kMgnLightSystemColours[] = {
     static_cast<TColor>(0x80000005u), static_cast<TColor>(0x80000004u), static_cast<TColor>(0x8000000Eu),
     static_cast<TColor>(0x80000009u), static_cast<TColor>(0x80000014u)};
 
-bool MgnRight(int entry, int bit)
-{
-    return HasRight(entry * 8 + bit);
-}
 bool ShowDeriv()
 {
-    return MgnRight(2, 5);
+    return HasRight(Right::Derivatives);
 }
 bool ShowOption()
 {
-    return MgnRight(11, 0);
+    return HasRight(Right::OptionPositions);
 }
 bool ShowSec()
 {
-    return MgnRight(1, 0);
+    return HasRight(Right::Securities);
 }
 bool ProjectedOvernight()
 {
-    return MgnRight(25, 3);
+    return HasRight(Right::ProjectedMargins);
 }
 
 std::string MgnAmount(double value)
@@ -426,7 +423,7 @@ TMgnCallAccTbl::Row TMgnCallAccTbl::FillRow(int32_t index) const
     const bool derivOrOption = ShowDeriv() || ShowOption();
 
     double numerator = m.TotalEquity - m.TradingLimit;
-    if (MgnRight(20, 6))
+    if (HasRight(Right::OptionValueInMarginLevel))
         numerator += m.Fig642;
     double buyingPower = m.TotalEquity - m.CurIM;
     double level = m.CurIM < 0.005 ? 0 : numerator / m.CurIM;

@@ -1,6 +1,7 @@
 #include "accounts/Mgncalltbl.h"
 
 #include "core/Commondata.h"
+#include "core/Rights.h"
 #include "dealer/Accmgndata.h"
 #include "links/Accvalue.h"
 
@@ -17,8 +18,8 @@ class MgnCallTable : public ::testing::Test {
     {
         ASSERT_EQ(AccMgnInit(), 0);
         UserRights.Clear();
-        UserRights.Set(2 * 8 + 5, true); // derivatives
-        UserRights.Set(1 * 8 + 0, true); // securities
+        SetRight(Right::Derivatives, true); // derivatives
+        SetRight(Right::Securities, true);  // securities
         MgnCallListKind = 1;
     }
     void TearDown() override
@@ -120,7 +121,7 @@ TEST_F(MgnCallTable, LoanRatiosAndLimits)
     EXPECT_EQ(Cell(table, mcLevel, 2), "150.0%"); // the list figure of the kind
     EXPECT_EQ(Cell(table, mcMMargin, 1), "Unlimited");
 
-    UserRights.Set(8, false);
+    SetRight(Right::Securities, false);
     table.Refresh();
     EXPECT_EQ(Cell(table, mcLevel, 1), "-");
     EXPECT_EQ(Cell(table, mcRawLevel, 1), "-");

@@ -4,6 +4,7 @@
 #include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
 #include "links/Multireq.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr int kLadderCrossCheckRight = 53; // rights entry 6, bit 5
 constexpr int32_t kLadderTitleText = 2721; // "Click To Trade"
 constexpr const char* kLadderRef = "@CLICK2TRD";
 constexpr double kLadderAutoCentreSeconds = 1.0;
@@ -437,7 +437,7 @@ void TMouseTradeTbl::AddOrder(int32_t row, int32_t col)
     std::memcpy(order.Ref, kLadderRef, std::strlen(kLadderRef));
     if (tPlus1_)
         order.Flags |= kOrderFlagTPlus1;
-    if (HasRight(kLadderCrossCheckRight) && CheckCrossTrade(order))
+    if (HasRight(Right::CrossCheck) && CheckCrossTrade(order))
         return;
     char account[17] = {};
     std::memcpy(account, ClientAcc.AccNo, sizeof ClientAcc.AccNo);

@@ -6,6 +6,7 @@
 #include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
@@ -51,7 +52,7 @@ TNetPosTbl::TNetPosTbl()
 
 void TNetPosTbl::SetupGrid()
 {
-    showCovered_ = HasRight(88) && !HasRight(95);
+    showCovered_ = HasRight(Right::OptionPositions) && !HasRight(Right::HideCoveredColumn);
 }
 
 std::vector<int32_t> TNetPosTbl::Columns() const

@@ -6,6 +6,7 @@
 #include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
@@ -18,8 +19,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kRightOpenTradeReport = 101;
 
 std::function<void(const char*)>& PayOutOpener()
 {
@@ -80,7 +79,7 @@ bool PosCellAction(const TPosTbl& table, int32_t col, TPosHandOver& pick)
         qm::wm::ShowTradePrice(product, 'S');
         return false;
     case pcPrev:
-        if (HasRight(kRightOpenTradeReport)) {
+        if (HasRight(Right::OpenTradeReport)) {
             char account[17] = {};
             std::memcpy(account, ClientAcc.AccNo, sizeof ClientAcc.AccNo);
             OpenOpenTradeReport(account, product, "");

@@ -4,6 +4,7 @@
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Pricetestkit.h"
 #include "shell/Shareddlgs.h"
@@ -92,7 +93,7 @@ TEST_F(PositionCells, EachColumnOpensItsReport)
     };
     for (const Case& c : cases) {
         reports.opened.clear();
-        UserRights.Set(101, c.openTradeRight);
+        SetRight(Right::OpenTradeReport, c.openTradeRight);
         TPosHandOver pick;
         EXPECT_FALSE(PosCellAction(table, table.PosOfColumn(c.column), pick));
         EXPECT_EQ(reports.opened, c.opened ? std::vector<std::string>{c.opened} : std::vector<std::string>{})

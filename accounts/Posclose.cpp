@@ -6,6 +6,7 @@
 #include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
@@ -117,7 +118,7 @@ bool DeferredCloseExpired(TPosTbl& table)
 
 bool QuickCloseAvailable()
 {
-    return HasRight(87) && OrderKeys.EnableClientMarketOrder && OrderKeys.EnableQuickClose;
+    return HasRight(Right::QuickClose) && OrderKeys.EnableClientMarketOrder && OrderKeys.EnableQuickClose;
 }
 
 bool CancelClosingOrders(const char* code16, char side)
@@ -147,7 +148,7 @@ void ClosePosition(TPosTbl& table)
     TNetPos pos;
     if (!TradablePosition(table, pos))
         return;
-    if (HasRight(210)) {
+    if (HasRight(Right::TargetPosition)) {
         DebugPrint("TargetPosEntry AddReq");
         qm::wm::ShowTargetPositionEntry(0, pos.code, static_cast<int32_t>(pos.qty),
                                         pos.side == 'B' ? 'B' : 'S');

@@ -5,6 +5,7 @@
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
 #include "links/Multireq.h"
@@ -238,7 +239,7 @@ TEST_F(PositionClose, FormsAndMessagesOfTheOtherCommands)
     EXPECT_TRUE(CloseButtonsState(table).closeEnabled);
     ReversePosition(table);
     ClosePosition(table);
-    UserRights.Set(210, true);
+    SetRight(Right::TargetPosition, true);
     AddOrder(9, 'B', 1);
     ClosePosition(table); // the target form, without cancelling
     EXPECT_EQ(dialogs.forms, (std::vector<std::string>{"market 3 HSIZ6 B 0 8 0", "market 0 HSIZ6 B 0 4 67",

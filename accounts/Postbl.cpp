@@ -5,6 +5,7 @@
 #include "core/Commondata.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "links/Accvalue.h"
 #include "links/Ccyrate.h"
 #include "links/Clientacc.h"
@@ -114,11 +115,12 @@ int64_t PosSignedNetQty(const char* code16)
 TPosRights PosRightsOfUser()
 {
     TPosRights r;
-    r.showSec = HasRight(8);
-    r.showPL = !HasRight(86);
-    r.showOption = HasRight(88);
-    r.showContract = HasRight(88) || HasRight(5) || HasRight(21);
-    r.showCovered = HasRight(88) && !HasRight(95);
+    r.showSec = HasRight(Right::Securities);
+    r.showPL = !HasRight(Right::HideProfitLoss);
+    r.showOption = HasRight(Right::OptionPositions);
+    r.showContract =
+        HasRight(Right::OptionPositions) || HasRight(Right::OptionTrading) || HasRight(Right::Derivatives);
+    r.showCovered = HasRight(Right::OptionPositions) && !HasRight(Right::HideCoveredColumn);
     return r;
 }
 

@@ -3,6 +3,7 @@
 #include "core/Commondata.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "links/Ccyrate.h"
 #include "links/Clientacc.h"
 #include "links/Pricetestkit.h"
@@ -305,7 +306,7 @@ TEST(PositionTitles, SingleModeKeepsTheMonthAndNotionalTitlesOfTheLastLabelling)
 
 TEST_F(PositionTable, EmptyAccountShowsOneEmptyRowAndZeroTotals)
 {
-    UserRights.Set(8, true);
+    SetRight(Right::Securities, true);
     TPosTbl table;
     table.SetupGrid();
     int calls = 0;
@@ -376,7 +377,7 @@ TEST(PositionSort, CompareTexts)
 
 TEST_F(PositionTable, SortKeepsTheSelectedProductAndRefusesTheValueColumns)
 {
-    UserRights.Set(8, true);
+    SetRight(Right::Securities, true);
     AddProduct("700", 4, 3, 1, "HKD", 300000);
     AddProduct("5", 4, 3, 1, "HKD", 60000);
     AddProduct("2800", 4, 3, 1, "HKD", 20000);

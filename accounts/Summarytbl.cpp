@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/Commondata.h"
 #include "core/Langtext.h"
+#include "core/Rights.h"
 #include "links/Accvalue.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
@@ -17,11 +18,6 @@ namespace {
 constexpr int64_t kRefreshMs = 500;
 constexpr int32_t kBlue = 0xFF0000;
 constexpr int32_t kGreen = 0x004F00;
-
-bool Right(int entry, int bit)
-{
-    return HasRight(entry * 8 + bit);
-}
 
 std::string Amount(double value, const std::string& ccy)
 {
@@ -81,17 +77,17 @@ bool HoldsSecurities()
 
 void TSummaryTbl::SetupGrid()
 {
-    showDeriv_ = Right(2, 5);
-    showOption_ = Right(11, 0);
-    showSec_ = Right(1, 0);
-    showClientStatus_ = Right(0, 2);
-    creditIfNonZero_ = Right(16, 0);
+    showDeriv_ = HasRight(Right::Derivatives);
+    showOption_ = HasRight(Right::OptionPositions);
+    showSec_ = HasRight(Right::Securities);
+    showClientStatus_ = HasRight(Right::Administrator);
+    creditIfNonZero_ = HasRight(Right::CreditIfNonZero);
     showCredit_ = !creditIfNonZero_;
-    tradingLimitIfNonZero_ = !Right(16, 1);
-    showTradingLimit_ = Right(16, 1);
-    premiumMode_ = Right(15, 7);
-    showPremium_ = Right(17, 5);
-    currentMargins_ = Right(25, 3);
+    tradingLimitIfNonZero_ = !HasRight(Right::TradingLimitColumn);
+    showTradingLimit_ = HasRight(Right::TradingLimitColumn);
+    premiumMode_ = HasRight(Right::PremiumMode);
+    showPremium_ = HasRight(Right::PremiumColumn);
+    currentMargins_ = HasRight(Right::ProjectedMargins);
     showTotalFee_ = false;
     LayoutRows();
 }
@@ -182,7 +178,8 @@ void TSummaryTbl::Refresh()
 
     double level = 0;
     if (s.InitialMargin >= 0) {
-        const double numerator = s.Equity - info->TradingLimit + (HasRight(166) ? s.OptionValue : 0);
+        const double numerator =
+            s.Equity - info->TradingLimit + (HasRight(Right::OptionValueInMarginLevel) ? s.OptionValue : 0);
         level = s.InitialMargin < 0.005 ? 0 : numerator / s.InitialMargin;
     }
     double loanToValue = 0, loanToMarginable = 0;

@@ -10,6 +10,7 @@
 #include "core/Keylist.h"
 #include "core/Kvttimer.h"
 #include "core/Langtext.h"
+#include "core/Rights.h"
 #include "core/Vcltimer.h"
 
 namespace {
@@ -175,8 +176,8 @@ void TradeBlotterPoll()
 
 void TradeBlotterLoadStep()
 {
-    const bool hasRight =
-        gBlotterHooks.hasBlotterRight ? gBlotterHooks.hasBlotterRight() : HasRightByte(116, 4);
+    const bool hasRight = gBlotterHooks.hasBlotterRight ? gBlotterHooks.hasBlotterRight()
+                                                        : HasRight(Right::TradeBlotterDownload);
     if (!hasRight || !gWindowSeen || !gAccountDataLoaded)
         return;
     // The states are tested in this order within one call.

@@ -14,6 +14,7 @@
 
 #include "core/Clock.h"
 #include "core/Commondata.h"
+#include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
 #include "links/Multireq.h"
@@ -61,7 +62,7 @@ class Road {
         PriceList->AddRecord(product);
         InitUpdateAcc();
         InitMultiReq();
-        UserRights.Set(90, true);
+        SetRight(Right::SentOrderMatching, true);
         link_.AllowUnencryptedPassword(true);
         link_.SetPasswordReader([](char(&field)[16]) { std::memcpy(field, "bench", 5); });
         link_.SetReplyHostList(&hosts_);

@@ -5,6 +5,7 @@
 #include "core/Commonio.h"
 
 #include "base/registry/Regtestdir.h"
+#include "core/Rights.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +25,12 @@ TEST(UserRightsTest, WordsMapToBitNumbers)
     } cases[] = {{2, true}, {3, false}, {97, true}, {255, true}, {256, false}, {-1, false}};
     for (const Case& c : cases)
         EXPECT_EQ(HasRight(c.bit), c.set) << c.bit;
-    EXPECT_TRUE(HasRightByte(100, 2)); // the administrator bit
-    EXPECT_TRUE(HasRightByte(112, 1)); // right bit 97
+    EXPECT_TRUE(HasRight(Right::Administrator));   // the administrator bit
+    EXPECT_TRUE(HasRight(Right::TraderApiOrders)); // right bit 97
     uint32_t fewer[1] = {0};
     UserRights.SetWords(fewer, 1); // missing words stay as they were
-    EXPECT_FALSE(HasRight(2));
-    EXPECT_TRUE(HasRight(97));
+    EXPECT_FALSE(HasRight(Right::Administrator));
+    EXPECT_TRUE(HasRight(Right::TraderApiOrders));
 
     DebugLines().ShowDebug();
     DumpOptions();

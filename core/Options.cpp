@@ -9,6 +9,7 @@
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Regini.h"
+#include "core/Rights.h"
 
 TMachineOptions MachineOptions;
 int32_t ClientAtsMode = 0;
@@ -75,19 +76,19 @@ void RunHook(const std::function<void()>& hook)
 // The gates of the rows: the user's rights, and the layout.
 bool MaxOrderValueAllowed()
 {
-    return HasRightByte(109, 6);
+    return HasRight(Right::OrderValueLimit);
 }
 bool MarginAlertAllowed()
 {
-    return HasRightByte(100, 2);
+    return HasRight(Right::Administrator);
 }
 bool MarketOrdersAllowed()
 {
-    return HasRightByte(105, 4);
+    return HasRight(Right::ClientMarketOrder);
 }
 bool QuickCloseAllowed()
 {
-    return HasRightByte(105, 4) && HasRightByte(110, 7);
+    return HasRight(Right::ClientMarketOrder) && HasRight(Right::QuickClose);
 }
 bool NotSingleWindow()
 {
@@ -95,7 +96,7 @@ bool NotSingleWindow()
 }
 bool OneKeyCloseAllowed()
 {
-    return HasRightByte(127, 5) && NotSingleWindow();
+    return HasRight(Right::OneKeyClose) && NotSingleWindow();
 }
 
 using enum TOptionDefault;
@@ -527,11 +528,11 @@ void ImportRoleDesktop()
     if (!Hooks().importRoleDesktop)
         return;
     char role = 0;
-    if (HasRightByte(102, 5))
+    if (HasRight(Right::Derivatives))
         role = 'f';
-    else if (HasRightByte(100, 5) || HasRightByte(111, 0))
+    else if (HasRight(Right::OptionTrading) || HasRight(Right::OptionPositions))
         role = 'o';
-    else if (HasRightByte(101, 0))
+    else if (HasRight(Right::Securities))
         role = 's';
     if (role != 0)
         Hooks().importRoleDesktop(role);

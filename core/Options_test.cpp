@@ -12,6 +12,7 @@
 
 #include "core/Commondata.h"
 #include "core/Regini.h"
+#include "core/Rights.h"
 
 namespace {
 
@@ -36,7 +37,6 @@ class OptionsTest : public ::testing::Test {
         std::filesystem::remove_all(dir_);
     }
 
-    static void Grant(int rightByte, int bit) { UserRights.Set((rightByte - 100) * 8 + bit, true); }
     static void WriteUser(const char* section, const char* name, const std::string& value)
     {
         TRegIniPtr ini = OpenUserIni();
@@ -214,7 +214,7 @@ TEST_F(OptionsTest, MaxOrderValueNeedsItsRightAndSavingWithoutItKeepsTheStoredLi
     SaveUserOptions();
     EXPECT_EQ(ReadUser("OrderRequest", "MaxOrderValue"), "250000");
 
-    Grant(109, 6);
+    SetRight(Right::OrderValueLimit, true);
     ReadUserOptions();
     EXPECT_EQ(OrderRequest.MaxOrderValue, 250000);
 }
@@ -227,7 +227,7 @@ TEST_F(OptionsTest, MarginAlertsAreForAdministratorsOnly)
     SaveUserOptions();
     EXPECT_EQ(ReadUser("MarginAlert", "Level2"), "<missing>");
 
-    Grant(100, 2);
+    SetRight(Right::Administrator, true);
     ReadUserOptions();
     EXPECT_DOUBLE_EQ(MarginAlert.Level1, 0.4);
     SaveUserOptions();
@@ -246,19 +246,19 @@ TEST_F(OptionsTest, MarketOrderGatesClearTheFlagsButKeepTheTicks)
     EXPECT_FALSE(OrderKeys.EnableQuickClose);
     EXPECT_EQ(OrderKeys.ClientMarketOrderTicks, 3);
 
-    Grant(105, 4);
+    SetRight(Right::ClientMarketOrder, true);
     ReadUserOptions();
     EXPECT_TRUE(OrderKeys.EnableClientMarketOrder);
     EXPECT_EQ(OrderKeys.ClientMarketOrderTicks, 9);
     EXPECT_FALSE(OrderKeys.EnableQuickClose) << "quick close needs a second right";
-    Grant(110, 7);
+    SetRight(Right::QuickClose, true);
     ReadUserOptions();
     EXPECT_TRUE(OrderKeys.EnableQuickClose);
 }
 
 TEST_F(OptionsTest, SingleWindowLayoutForcesOneKeyCloseOffAndSavesNeither)
 {
-    Grant(127, 5);
+    SetRight(Right::OneKeyClose, true);
     WriteUser("General", "NewOneKeyClose", "1");
     SetOptionHooks({.isSingleWindow = [] { return true; }});
     ReadUserOptions();

@@ -10,6 +10,7 @@
 #include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "core/Vcltimer.h"
 #include "dealer/Cutmargin.h"
 #include "links/Clicall.h"
@@ -136,12 +137,12 @@ void FormatAlertText(const TAccMgnData& record, bool levelMatched, bool loanMatc
 {
     const char* frozen = record.ControlLevel == kAlertCtrlFrozen ? GetLangText(kTextAccountFrozen) : "";
     char marginPart[300] = "";
-    if (levelMatched && HasRightByte(103, 2))
+    if (levelMatched && HasRight(Right::MarginAlert))
         std::snprintf(marginPart, sizeof marginPart, " M<%.2f%% (%.100s %.2f %.*s)", record.MarginLevel * 100,
-                      GetLangText(HasRightByte(125, 3) ? kTextCurrentCall : kTextCall),
+                      GetLangText(HasRight(Right::ProjectedMargins) ? kTextCurrentCall : kTextCall),
                       record.ProjOvnMargin - record.TotalEquity, 4, record.BaseCcy);
     char loanPart[300] = "";
-    if (loanMatched && HasRightByte(113, 3))
+    if (loanMatched && HasRight(Right::LoanAlert))
         std::snprintf(loanPart, sizeof loanPart, " L>%.2f%% (%.10s %.2f %.*s)", record.LoanRatio * 100,
                       "Loan", -record.TotalCash, 4, record.BaseCcy);
     std::snprintf(text, sizeof text, "[%.*s%.100s]%.500s%.500s", 16, record.AccNo, frozen, marginPart,
@@ -177,11 +178,11 @@ bool HasMgnCallKindRight(uint8_t kind)
     switch (kind) {
     case 1:
     case 2:
-        return HasRightByte(113, 5);
+        return HasRight(Right::MarginCallList);
     case 3:
-        return HasRightByte(115, 3);
+        return HasRight(Right::LoanCallMvList);
     case 4:
-        return HasRightByte(115, 4);
+        return HasRight(Right::LoanCallMrList);
     default:
         return false;
     }
@@ -337,7 +338,7 @@ void AccMgnQueryUser(const char* userId)
 
 void MarginAlertCheck(const TAccMgnData& record)
 {
-    if (!HasRightByte(103, 2) && !HasRightByte(113, 3))
+    if (!HasRight(Right::MarginAlert) && !HasRight(Right::LoanAlert))
         return;
     double bestLevel = 0;
     double bestLoan = 0;
@@ -445,14 +446,14 @@ void MgnCallListLoad(uint8_t kind, const char* accounts, const float* figures1, 
 
 void MgnCallWindowsRefresh()
 {
-    if (!HasRightByte(100, 2))
+    if (!HasRight(Right::Administrator))
         return;
     for (int i = 0; i < kMgnCallListCount; ++i) {
         if (!mgnCallChanged[i])
             continue;
-        const bool allowed = i <= 1   ? HasRightByte(113, 5)
-                             : i == 2 ? HasRightByte(115, 3)
-                                      : HasRightByte(115, 4);
+        const bool allowed = i <= 1   ? HasRight(Right::MarginCallList)
+                             : i == 2 ? HasRight(Right::LoanCallMvList)
+                                      : HasRight(Right::LoanCallMrList);
         if (allowed && Hooks().showMarginCallWindow)
             Hooks().showMarginCallWindow(i, MgnCallListKind);
         mgnCallChanged[i] = false;

@@ -11,6 +11,7 @@
 #include "core/Commonio.h"
 #include "core/Msgdata.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "dealer/Install.h"
 #include "links/Clicall.h"
 #include "links/Mcclink.h"
@@ -38,11 +39,6 @@ class RecordingMccLink : public TMccLink {
         return 0;
     }
 };
-
-void GiveRight(int rightByte, int bit)
-{
-    UserRights.Set((rightByte - 100) * 8 + bit, true);
-}
 
 TAccMgnData Margin(const char* account, double level, double loanRatio = 0, int8_t ctrlLevel = 0)
 {
@@ -127,8 +123,8 @@ TEST_F(AccMgnTest, AERotationAndMarginCallListsEachAskOnceASecond)
     TAEMgnData ae{};
     std::memcpy(ae.AENo, "AE01", 4);
     ASSERT_EQ(AEMgnList->AddRecord(ae), 0);
-    GiveRight(113, 5);
-    GiveRight(115, 3);
+    SetRight(Right::MarginCallList, true);
+    SetRight(Right::LoanCallMvList, true);
     const float f[2] = {1, 2};
     MgnCallListLoad(1, "C1,C2", f, f, 2);
     MgnCallListLoad(3, "L1", f, f, 1);
@@ -180,10 +176,10 @@ TEST_F(AccMgnTest, AlertsChooseTheLevelAndFormatTheirText)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UserRights.Clear();
-        GiveRight(103, 2);
-        GiveRight(113, 3);
+        SetRight(Right::MarginAlert, true);
+        SetRight(Right::LoanAlert, true);
         if (c.currentCallRight)
-            GiveRight(125, 3);
+            SetRight(Right::ProjectedMargins, true);
         (void)MgnAlertedList->ClearList();
         lines_.clear();
         popups_.clear();
@@ -197,7 +193,7 @@ TEST_F(AccMgnTest, AlertsChooseTheLevelAndFormatTheirText)
 
 TEST_F(AccMgnTest, AlertsFollowTheUsersOptions)
 {
-    GiveRight(103, 2);
+    SetRight(Right::MarginAlert, true);
     MarginAlert.Level1 = 0.6;
     MarginAlert.PopupMessage1 = "Watch A";
     MarginAlert.Enabled2 = false; // 0.25 now alerts with the low level
@@ -220,14 +216,14 @@ TEST_F(AccMgnTest, AlertsNeedARightAndEachPartItsOwn)
 {
     MarginAlertCheck(Margin("A1", 0.2, 2.0));
     EXPECT_TRUE(lines_.empty());
-    GiveRight(113, 3); // loan alerts only: the margin part is left out
+    SetRight(Right::LoanAlert, true); // loan alerts only: the margin part is left out
     MarginAlertCheck(Margin("A1", 0.2, 2.0));
     EXPECT_EQ(lines_, std::vector<std::string>{"[A1] L>200.00% (Loan -20000.00 HKD)"});
 }
 
 TEST_F(AccMgnTest, AnAccountPopsUpOncePerSleepIntervalButIsListedEveryTime)
 {
-    GiveRight(103, 2);
+    SetRight(Right::MarginAlert, true);
     MarginAlertCheck(Margin("A1", 0.45));
     clock_.AdvanceSeconds(299);
     MarginAlertCheck(Margin("A1", 0.45));
@@ -242,7 +238,7 @@ TEST_F(AccMgnTest, AnAccountPopsUpOncePerSleepIntervalButIsListedEveryTime)
 
 TEST_F(AccMgnTest, AlertedAccountsExpireAndARecheckAsksForTheMarginAgain)
 {
-    GiveRight(103, 2);
+    SetRight(Right::MarginAlert, true);
     MarginAlertCheck(Margin("A1", 0.45));
     MarginAlertCheck(Margin("A2", 0.45));
     SetAlertedRecheck("A2", 400);
@@ -262,8 +258,8 @@ TEST_F(AccMgnTest, AlertedAccountsExpireAndARecheckAsksForTheMarginAgain)
 
 TEST_F(AccMgnTest, MarginCallListsFillByKindAndRight)
 {
-    GiveRight(100, 2);
-    GiveRight(113, 5);
+    SetRight(Right::Administrator, true);
+    SetRight(Right::MarginCallList, true);
     const float calls[3] = {50000, 20000, 1000};
     const float levels[3] = {0.4f, 0.3f, 0.2f};
     MgnCallListLoad(3, "L1", calls, levels, 1); // no right 115.3: dropped whole
@@ -369,7 +365,7 @@ TEST_F(AccMgnTest, LogoutEmptiesTheServersListsAndKeepsTheCutSettings)
     TAEMgnData ae{};
     std::memcpy(ae.AENo, "AE01", 4);
     ASSERT_EQ(AEMgnList->AddRecord(ae), 0);
-    GiveRight(113, 5);
+    SetRight(Right::MarginCallList, true);
     const float f[1] = {1};
     MgnCallListLoad(1, "C1", f, f, 1);
     MgnCallListLoad(1, "C2", f, f, 1); // C1 moves to the previous list

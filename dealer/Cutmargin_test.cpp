@@ -10,6 +10,7 @@
 #include "core/Commonio.h"
 #include "core/Modalcheck.h"
 #include "core/Msgdata.h"
+#include "core/Rights.h"
 #include "dealer/Accmgndata.h"
 #include "links/Accvalue.h"
 #include "links/Clicall.h"
@@ -116,7 +117,7 @@ class CutMarginTest : public qm::test::AccountTest {
     // Makes A1 (level `ctrl`) the current account before the process starts.
     void StartOnA1(uint8_t ctrl = 0, float level = 0.4f)
     {
-        UserRights.Set(13 * 8 + 5, true); // 113.5: margin-call lists
+        SetRight(Right::MarginCallList, true); // 113.5: margin-call lists
         ListForCut("A1", level);
         Accessed("A1", ctrl);
         CutMarginStep(); // loads the process list
@@ -181,7 +182,7 @@ using Lines = std::vector<std::string>;
 
 TEST_F(CutMarginTest, AnAccountUnderCallIsSwitchedToLockedCutAndGivenItsLevelBack)
 {
-    UserRights.Set(13 * 8 + 5, true);
+    SetRight(Right::MarginCallList, true);
     ListForCut("A1", 0.4f);
     CutMarginStep();
     EXPECT_EQ(TakeLog(), Lines{"Cut Margin List Loaded, Next Process #1"});

@@ -1,6 +1,7 @@
 #include "links/Accvalue.h"
 
 #include "core/Commondata.h"
+#include "core/Rights.h"
 #include "links/Ccyrate.h"
 #include "links/Pricedata.h"
 #include "links/Pricetext.h"
@@ -16,8 +17,6 @@ namespace {
 constexpr uint32_t kPosFlagMarginPL = 1;
 constexpr uint32_t kPosFlagOption = 2;
 constexpr uint8_t kProductTypeOption = 5;
-// Options count at their negative value too in the buying power and margin call.
-constexpr int kRightNegativeOptionValue = 167;
 
 double Scale(int32_t decimals)
 {
@@ -334,7 +333,7 @@ int TClientAcc::CalcAccSummary(TAccSummary& s)
         {s.Cash, s.TransactionAmount, s.TotalFee, s.DerivativesPL, s.SecuritiesValue, s.OptionValue},
         s.Cash + s.TransactionAmount - s.TotalFee + s.DerivativesPL + s.SecuritiesValue + s.OptionValue);
 
-    const double counted = HasRight(kRightNegativeOptionValue) ? negativeOptions : 0;
+    const double counted = HasRight(Right::NegativeOptionValue) ? negativeOptions : 0;
     s.BuyingPower = NoValueOr({s.Equity, counted, s.InitialMargin}, s.Equity + counted - s.InitialMargin);
 
     const double loanLine = CapToMaxLoan(

@@ -1,5 +1,6 @@
 #include "links/Accvalue.h"
 
+#include "core/Rights.h"
 #include "links/Ccyrate.h"
 #include "links/Pricetestkit.h"
 
@@ -278,7 +279,7 @@ TEST_F(AccountValuation, ShortCoveredCallCountsItsUncoveredPart)
     EXPECT_EQ(s.Premium, -12000);    // 20.00 x 1000, 6/10 of it
     EXPECT_EQ(s.NAV, -9000);
     EXPECT_EQ(s.BuyingPower, 60000); // without the right the option value is not counted
-    UserRights.Set(167, true);
+    SetRight(Right::NegativeOptionValue, true);
     s = Summary();
     EXPECT_EQ(s.BuyingPower, 51000);
     SetMargin({{kMarginInitial, 52000}, {kMarginMaintenance, 52000}});

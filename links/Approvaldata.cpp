@@ -6,6 +6,7 @@
 
 #include "core/Commondata.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "links/Clicall.h"
 #include "links/Replymsg.h"
 #include "links/Tcclink.h"
@@ -27,7 +28,8 @@ TApprovalList* ListOfKind(char kind)
 
 bool CallsForAttention(char kind)
 {
-    return (kind == 'O' && HasRight(11)) || ((kind == 'C' || kind == 'U') && HasRight(68));
+    return (kind == 'O' && HasRight(Right::OrderApproval)) ||
+           ((kind == 'C' || kind == 'U') && HasRight(Right::CashApproval));
 }
 
 TApprovalData MakeApproval(char kind, const char* account, const TAccOrder& order, double amount,
@@ -100,7 +102,7 @@ void UpdateApproval(uint8_t action, bool begin, bool /*end*/, char kind, const c
     switch (action) {
     case 1:
         list->AddRecord(record); // a full list or a repeated key keeps what it has
-        if (HasRight(2)) {
+        if (HasRight(Right::Administrator)) {
             if (attention)
                 PlayEventSound(sndNewApproval);
             isNew = true;
@@ -117,7 +119,7 @@ void UpdateApproval(uint8_t action, bool begin, bool /*end*/, char kind, const c
     default:
         break;
     }
-    if (!HasRight(106) && attention && isNew && !WindowOptions.ApprovalNotPopup &&
+    if (!HasRight(Right::SingleWindow) && attention && isNew && !WindowOptions.ApprovalNotPopup &&
         gApprovalHooks.showApprovalWindow)
         gApprovalHooks.showApprovalWindow(kind);
 }

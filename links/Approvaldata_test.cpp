@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "links/Approvaldata.h"
 #include "links/Clicall.h"
 #include "links/Replymsg.h"
@@ -79,7 +80,7 @@ TEST_F(Approval, TheWindowOpensForAttentionUnlessSwitchedOff)
 {
     struct Case {
         const char* name;
-        std::vector<int> rights;
+        std::vector<Right> rights;
         bool notPopup;
         uint8_t action;
         char kind;
@@ -87,21 +88,33 @@ TEST_F(Approval, TheWindowOpensForAttentionUnlessSwitchedOff)
         int sounds;
     };
     const Case cases[] = {
-        {"insert without bit 2 is not new", {11}, false, 1, 'O', {}, 0},
-        {"insert with bit 2 sounds and opens", {2, 11}, false, 1, 'O', {'O'}, 1},
-        {"update is always new", {11}, false, 2, 'O', {'O'}, 0},
-        {"no attention without bit 11", {2}, false, 1, 'O', {}, 0},
-        {"the second list needs bit 68", {2, 68}, false, 1, 'C', {'C'}, 1},
-        {"kind U is passed on", {68}, false, 2, 'U', {'U'}, 0},
-        {"auto pop-up off", {11}, true, 2, 'O', {}, 0},
-        {"bit 106 never pops up", {11, 106}, false, 2, 'O', {}, 0},
-        {"a delete is not new", {2, 11}, false, 3, 'O', {}, 0},
+        {"insert without bit 2 is not new", {Right::OrderApproval}, false, 1, 'O', {}, 0},
+        {"insert with bit 2 sounds and opens",
+         {Right::Administrator, Right::OrderApproval},
+         false,
+         1,
+         'O',
+         {'O'},
+         1},
+        {"update is always new", {Right::OrderApproval}, false, 2, 'O', {'O'}, 0},
+        {"no attention without bit 11", {Right::Administrator}, false, 1, 'O', {}, 0},
+        {"the second list needs bit 68",
+         {Right::Administrator, Right::CashApproval},
+         false,
+         1,
+         'C',
+         {'C'},
+         1},
+        {"kind U is passed on", {Right::CashApproval}, false, 2, 'U', {'U'}, 0},
+        {"auto pop-up off", {Right::OrderApproval}, true, 2, 'O', {}, 0},
+        {"bit 106 never pops up", {Right::OrderApproval, Right::SingleWindow}, false, 2, 'O', {}, 0},
+        {"a delete is not new", {Right::Administrator, Right::OrderApproval}, false, 3, 'O', {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UserRights.Clear();
-        for (int bit : c.rights)
-            UserRights.Set(bit, true);
+        for (Right right : c.rights)
+            SetRight(right, true);
         WindowOptions.ApprovalNotPopup = c.notPopup;
         windows.clear();
         sounds = 0;

@@ -4,6 +4,7 @@
 #include "core/Commonio.h"
 #include "core/Kvttimer.h"
 #include "core/Langtext.h"
+#include "core/Rights.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "links/Pricereq.h"
@@ -33,9 +34,6 @@ bool EnableFileTicker = false;
 
 namespace {
 
-constexpr int kRightAe = 2;
-constexpr int kRightAmsRealloc = 139;
-constexpr int kRightNoTradeWatchdog = 157;
 constexpr int32_t kTextTradeNotBackRelogin = 3470;
 constexpr int32_t kTextTradeNotBackReload = 3471;
 constexpr uint32_t kCheckIntervalMs = 1000;
@@ -130,7 +128,7 @@ void AddCompanyTradeRecord(const TCompanyTradeData& record, bool ams)
         return;
     }
     if (AccountLoadTime != 0 && record.Time >= AccountLoadTime) {
-        if (HasRight(kRightAmsRealloc) && ams) {
+        if (HasRight(Right::TradeRealloc) && ams) {
             if (gHooks.showReallocTrade)
                 gHooks.showReallocTrade(record.AccNo, record.Order, record.TradeNo);
         } else if (!SuppressTradePopups) {
@@ -185,7 +183,7 @@ bool TradesCameBack(const TCheckTradeComeBack& check)
 
 void RaiseTradeAlarm()
 {
-    if (!HasRight(kRightAe)) {
+    if (!HasRight(Right::Administrator)) {
         QueuePopupMsg(GetLangText(kTextTradeNotBackRelogin), "Quelmont");
         return;
     }
@@ -664,7 +662,7 @@ void LoadTickerFile()
 
 void AddCheckTradeComeBack(const char* account, const TAccOrder& order)
 {
-    if (!CheckTradeList || HasRight(kRightNoTradeWatchdog))
+    if (!CheckTradeList || HasRight(Right::NoTradeWatchdog))
         return;
     TCheckTradeComeBack check{};
     std::memcpy(check.AccNo, account, strnlen(account, sizeof check.AccNo));
@@ -677,7 +675,7 @@ void AddCheckTradeComeBack(const char* account, const TAccOrder& order)
 
 void CheckTradesComeBack()
 {
-    if (HasRight(kRightNoTradeWatchdog) || !CheckTradeList || !TradeLogList || ClientAcc.AccNo[0] == 0 ||
+    if (HasRight(Right::NoTradeWatchdog) || !CheckTradeList || !TradeLogList || ClientAcc.AccNo[0] == 0 ||
         CheckTradeList->Count() == 0)
         return;
     const uint32_t now = NowMs();

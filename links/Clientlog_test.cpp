@@ -2,6 +2,7 @@
 
 #include "core/Commonio.h"
 #include "core/Kvttimer.h"
+#include "core/Rights.h"
 #include "links/Pricetestkit.h"
 #include "links/Replymsg.h"
 
@@ -474,7 +475,7 @@ TEST_F(TradeWatchdog, MissingTradesRaiseTheAlarmAfterFiveChecks)
 
 TEST_F(TradeWatchdog, AnAeIsAskedToReloadTheAccount)
 {
-    UserRights.Set(2, true);
+    SetRight(Right::Administrator, true);
     int reloads = 0;
     TClientLogHooks hooks;
     hooks.reloadCurrentAccount = [&] { ++reloads; };
@@ -490,7 +491,7 @@ TEST_F(TradeWatchdog, AnAeIsAskedToReloadTheAccount)
 TEST_F(TradeWatchdog, TheRightSwitchesItOff)
 {
     CheckTradeList->ClearList();
-    UserRights.Set(157, true);
+    SetRight(Right::NoTradeWatchdog, true);
     AddCheckTradeComeBack("C1", order);
     EXPECT_EQ(CheckTradeList->Count(), 0);
 }

@@ -10,6 +10,7 @@
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "core/Rights.h"
 #include "links/Linklog.h"
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
@@ -23,10 +24,6 @@ bool ClientAutoOpenClose = true;
 
 namespace {
 
-constexpr int kRightDealer = 2;
-constexpr int kRightNoOpenCloseCheck = 62;
-constexpr int kRightApprovalReason = 104;
-constexpr int kRightAnyAccount = 115;
 constexpr uint8_t kReqActivateAll = 21;
 constexpr uint8_t kProductTypeStockOption = 5;
 constexpr char kSplitPrefix[] = "@SO";
@@ -124,7 +121,7 @@ bool AskApproval(TOrderReqData& front)
         gHooks.confirmApproval && gHooks.confirmApproval(front.RequestType, front.Account, order, front.Note);
     if (!agreed)
         return false;
-    if (!HasRight(kRightApprovalReason))
+    if (!HasRight(Right::ApprovalReason))
         return true;
     char reason[1000] = {};
     if (!gHooks.askReason || !gHooks.askReason(reason))
@@ -230,8 +227,8 @@ int QueueOrderReqNoText(uint8_t requestType, const char* account, const TAccOrde
 int AddReq(uint8_t requestType, const char* account, TAccOrder& order, int32_t priceDiff, int32_t qtyDiff,
            const char* note, int32_t requestNo)
 {
-    const bool anyAccount = HasRight(kRightAnyAccount);
-    if (AccLoginStatus != kAccAccessed && !(anyAccount && HasRight(kRightDealer)))
+    const bool anyAccount = HasRight(Right::AnyAccountOrders);
+    if (AccLoginStatus != kAccAccessed && !(anyAccount && HasRight(Right::Administrator)))
         return -1;
     if (IsAdd(requestType) || requestType == kReqChangeOrder) {
         if (!anyAccount && CheckAutoOpenClose(requestType, order) != 0)
@@ -381,7 +378,7 @@ void SumSplitOrderQty(const TAccOrder& order, int64_t* qty, int64_t* value, int3
 
 int CheckAutoOpenClose(uint8_t requestType, TAccOrder& order)
 {
-    if (!ClientAutoOpenClose || HasRight(kRightNoOpenCloseCheck) || !ChecksOpenClose(requestType))
+    if (!ClientAutoOpenClose || HasRight(Right::NoOpenCloseCheck) || !ChecksOpenClose(requestType))
         return 0;
     if (!ClientAcc.AccPosList || !ClientAcc.AccOrderList || !PriceList)
         return -1;

@@ -6,6 +6,7 @@
 
 #include "core/Clock.h"
 #include "core/Msgdata.h"
+#include "core/Rights.h"
 #include "links/Tcctestkit.h"
 
 namespace {
@@ -17,7 +18,7 @@ class OrderQueue : public qm::test::AccountTest {
     void SetUp() override
     {
         AccountTest::SetUp();
-        UserRights.Set(90, true);
+        SetRight(Right::SentOrderMatching, true);
         ClearMRList();
         SplitOrderMaxLots = 3000;
     }
@@ -64,8 +65,8 @@ TEST_F(OrderQueue, RequestsAreRefusedUntilTheAccountIsAccessedOrTheUserMayTradeA
     TAccOrder order = MakeOrder("HSIF6", 'B', 1, 100, 55);
     AccLoginStatus = kAccRequested;
     EXPECT_EQ(AddReq(kReqAddOrder, "ACC1", order, 0, 0, nullptr, 0), -1);
-    UserRights.Set(115, true);
-    UserRights.Set(2, true);
+    SetRight(Right::AnyAccountOrders, true);
+    SetRight(Right::Administrator, true);
     EXPECT_EQ(AddReq(kReqAddOrder, "ACC9", order, 0, 0, nullptr, 0), 0);
     ASSERT_EQ(GetMRListCount(), 1);
     EXPECT_EQ(Queue()[0].Order.OrderNo, 0); // an add never carries an order number
@@ -172,7 +173,7 @@ TEST_F(OrderQueue, PollSendsInOrderAndRecordsEachAddOnce)
 
 TEST_F(OrderQueue, ApprovalIsAskedOnceAndItsReasonTravelsWithTheRequest)
 {
-    UserRights.Set(104, true);
+    SetRight(Right::ApprovalReason, true);
     int asked = 0;
     const std::string longReason(1200, 'x');
     TMultiReqHooks hooks;
@@ -215,7 +216,7 @@ TEST_F(OrderQueue, DeclinedOrCancelledApprovalDropsTheRequestUnsent)
          {Case{"declined", false, true, true, false}, Case{"reason cancelled", true, false, true, false},
           Case{"no reason right", true, false, false, true}}) {
         SCOPED_TRACE(c.name);
-        UserRights.Set(104, c.right104);
+        SetRight(Right::ApprovalReason, c.right104);
         TMultiReqHooks hooks;
         hooks.confirmApproval = [&](uint8_t, const char*, const TAccOrder&, const char*) { return c.agree; };
         hooks.askReason = [&](char(&)[1000]) { return c.reasonGiven; };

@@ -1,6 +1,7 @@
 #include "links/Pricedata.h"
 
 #include "core/Commondata.h"
+#include "core/Rights.h"
 #include "core/Vcltimer.h"
 #include "links/Clientacc.h"
 #include "links/Optioncache.h"
@@ -30,10 +31,6 @@ int32_t RemainingValue;
 char LastReplyProduct[kCodeSize];
 
 namespace {
-
-// Rights that decide which product types may be shown and traded.
-constexpr int kRightSecurities = 28;
-constexpr int kRightOptions = 27;
 
 constexpr double kDeferredInterval = 0.3;
 
@@ -249,9 +246,9 @@ bool IsTradeClassEnabled(const char* instrument, uint8_t productType)
 {
     if (FindTradeClass(instrument) == nullptr)
         return false;
-    if (IsSecuritiesType(productType) && !HasRight(kRightSecurities))
+    if (IsSecuritiesType(productType) && !HasRight(Right::SecuritiesPrices))
         return false;
-    return !IsOptionType(productType) || HasRight(kRightOptions);
+    return !IsOptionType(productType) || HasRight(Right::OptionPrices);
 }
 
 bool IsProductEnabled(const char* code)

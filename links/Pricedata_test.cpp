@@ -1,12 +1,14 @@
 #include "links/Pricedata.h"
 
 #include "core/Clock.h"
+#include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Pricetestkit.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,21 +146,26 @@ TEST_F(PriceStore, TradeClassSwitchFollowsTheRights)
     struct Case {
         const char* instrument;
         uint8_t type;
-        int right; // -1: none
+        std::optional<Right> right;
         bool enabled;
     };
     const Case cases[] = {
-        {"HKSTK", kProdStock, -1, false},   {"HKSTK", kProdStock, 28, true},
-        {"HKSTK", kProdWarrant, 27, false}, {"HKSTK", kProdOption, 28, false},
-        {"HKSTK", kProdOption5, 27, true},  {"HKSTK", kProdFuture, -1, true},
-        {"hkstk", kProdFuture, -1, true},   {"OTHER", kProdFuture, 28, false},
+        {"HKSTK", kProdStock, std::nullopt, false},
+        {"HKSTK", kProdStock, Right::SecuritiesPrices, true},
+        {"HKSTK", kProdWarrant, Right::OptionPrices, false},
+        {"HKSTK", kProdOption, Right::SecuritiesPrices, false},
+        {"HKSTK", kProdOption5, Right::OptionPrices, true},
+        {"HKSTK", kProdFuture, std::nullopt, true},
+        {"hkstk", kProdFuture, std::nullopt, true},
+        {"OTHER", kProdFuture, Right::SecuritiesPrices, false},
     };
     for (const Case& c : cases) {
         UserRights.Clear();
-        if (c.right >= 0)
-            UserRights.Set(c.right, true);
+        if (c.right)
+            SetRight(*c.right, true);
         EXPECT_EQ(IsTradeClassEnabled(c.instrument, c.type), c.enabled)
-            << c.instrument << " type " << int(c.type) << " right " << c.right;
+            << c.instrument << " type " << int(c.type) << " right "
+            << (c.right ? static_cast<int>(*c.right) : -1);
     }
 }
 

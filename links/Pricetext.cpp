@@ -2,6 +2,7 @@
 
 #include "core/Commondata.h"
 #include "core/Langtext.h"
+#include "core/Rights.h"
 #include "links/Pricedata.h"
 #include "links/Pricetick.h"
 
@@ -20,13 +21,6 @@ enum : int32_t {
     kTextAmer = 74,
     kTextAO = 77,
 };
-
-// Rights that change the default order price and the type texts.
-constexpr int kRightHideProductType = 216;
-constexpr int kRightNominalDefault = 119;
-constexpr int kRightPrevCloseAsLast = 151;
-constexpr int kRightNoBestDefault = 81;
-constexpr int kRightNoBestInAuction = 75;
 
 constexpr double kNoValue = 99999999.99;
 
@@ -117,7 +111,7 @@ int HitPrice(const char* code, char side, int32_t* price, int32_t ticks)
 int32_t LastWithinBest(const TProduct& p)
 {
     int32_t last = p.TradePrice[0];
-    if (last == 0 && HasRight(kRightPrevCloseAsLast))
+    if (last == 0 && HasRight(Right::PrevCloseAsLast))
         last = p.PrevClose;
     if (last == 0)
         return 0;
@@ -255,7 +249,7 @@ std::string SessionStatusText(int32_t sessionCode)
 
 std::string ProductTypeText(uint8_t productType)
 {
-    if (HasRight(kRightHideProductType))
+    if (HasRight(Right::HideProductType))
         return "";
     if (productType == kProdOptCombo)
         return "OptCombo";
@@ -297,10 +291,10 @@ int GetDefaultOrderPrice(const char* code, char side, int32_t* price, int32_t gi
 int GetProductDefaultPrice(const TProduct& product, char side, int32_t* price, int32_t givenPrice)
 {
     int32_t p = givenPrice != 0 ? givenPrice : product.DayClose;
-    if (p == 0 && HasRight(kRightNominalDefault))
+    if (p == 0 && HasRight(Right::NominalDefaultPrice))
         p = product.NominalPrice != 0 ? product.NominalPrice : LastWithinBest(product);
-    const bool skipBest = HasRight(kRightNoBestDefault) ||
-                          (HasRight(kRightNoBestInAuction) && IsAuctionSession(product.SessionCode));
+    const bool skipBest = HasRight(Right::NoBestPriceDefault) ||
+                          (HasRight(Right::NoBestPriceInAuction) && IsAuctionSession(product.SessionCode));
     if (p == 0 && !skipBest) {
         p = side == 'B' ? GetBestBid(product) : side == 'S' ? GetBestAsk(product) : 0;
         const int32_t sideQty = side == 'B' ? product.BidQty[0] : side == 'S' ? product.AskQty[0] : 0;

@@ -1,5 +1,6 @@
 #include "links/Pricetext.h"
 
+#include "core/Rights.h"
 #include "links/Pricetestkit.h"
 #include "links/Pricetick.h"
 
@@ -116,7 +117,7 @@ TEST_F(StatusTexts, CodesAndTheirTexts)
     };
     for (const auto& [type, text] : types)
         EXPECT_EQ(ProductTypeText(type), text) << int(type);
-    UserRights.Set(216, true);
+    SetRight(Right::HideProductType, true);
     EXPECT_EQ(ProductTypeText(kProdStock), "");
 
     EXPECT_EQ(CallPutText('C'), "Call");
@@ -291,7 +292,7 @@ TEST_F(OrderPrices, DefaultOrderPriceRules)
 {
     struct Case {
         const char* name;
-        std::vector<int> rights;
+        std::vector<Right> rights;
         char side;
         int32_t given, dayClose, nominal, last, prevClose, bid, ask, bidQty, session;
         int32_t price;
@@ -302,21 +303,33 @@ TEST_F(OrderPrices, DefaultOrderPriceRules)
         {"own side bid", {}, 'B', 0, 0, 0, 100, 0, 90, 110, 1, 5, 90},
         {"own side ask", {}, 'S', 0, 0, 0, 100, 0, 90, 110, 1, 5, 110},
         {"other side: last", {}, 'X', 0, 0, 0, 100, 0, 90, 110, 1, 5, 100},
-        {"nominal", {119}, 'B', 0, 0, 105, 100, 0, 90, 110, 1, 5, 105},
-        {"last under the bid", {119}, 'B', 0, 0, 0, 100, 0, 101, 110, 1, 5, 101},
-        {"last over the ask", {119}, 'B', 0, 0, 0, 100, 0, 90, 95, 1, 5, 95},
-        {"last inside", {119}, 'S', 0, 0, 0, 100, 0, 90, 110, 1, 5, 100},
-        {"close as last", {119, 151}, 'B', 0, 0, 0, 0, 80, 90, 110, 1, 5, 90},
-        {"no best with 81", {81}, 'B', 0, 0, 0, 100, 0, 90, 110, 1, 5, 100},
-        {"no best in auction", {75}, 'B', 0, 0, 0, 100, 0, 90, 110, 1, 1, 100},
-        {"best outside auction", {75}, 'B', 0, 0, 0, 100, 0, 90, 110, 1, 5, 90},
+        {"nominal", {Right::NominalDefaultPrice}, 'B', 0, 0, 105, 100, 0, 90, 110, 1, 5, 105},
+        {"last under the bid", {Right::NominalDefaultPrice}, 'B', 0, 0, 0, 100, 0, 101, 110, 1, 5, 101},
+        {"last over the ask", {Right::NominalDefaultPrice}, 'B', 0, 0, 0, 100, 0, 90, 95, 1, 5, 95},
+        {"last inside", {Right::NominalDefaultPrice}, 'S', 0, 0, 0, 100, 0, 90, 110, 1, 5, 100},
+        {"close as last",
+         {Right::NominalDefaultPrice, Right::PrevCloseAsLast},
+         'B',
+         0,
+         0,
+         0,
+         0,
+         80,
+         90,
+         110,
+         1,
+         5,
+         90},
+        {"no best with 81", {Right::NoBestPriceDefault}, 'B', 0, 0, 0, 100, 0, 90, 110, 1, 5, 100},
+        {"no best in auction", {Right::NoBestPriceInAuction}, 'B', 0, 0, 0, 100, 0, 90, 110, 1, 1, 100},
+        {"best outside auction", {Right::NoBestPriceInAuction}, 'B', 0, 0, 0, 100, 0, 90, 110, 1, 5, 90},
         {"queued side without price", {}, 'B', 0, 0, 0, 100, 70, 0, 110, 4, 5, 0},
         {"previous close", {}, 'B', 0, 0, 0, 0, 70, 0, 0, 0, 5, 70},
     };
     for (const Case& c : cases) {
         UserRights.Clear();
-        for (int right : c.rights)
-            UserRights.Set(right, true);
+        for (Right right : c.rights)
+            SetRight(right, true);
         TProduct p = MakeProduct("X");
         p.DayClose = c.dayClose, p.NominalPrice = c.nominal, p.TradePrice[0] = c.last,
         p.PrevClose = c.prevClose;

@@ -9,6 +9,7 @@
 #include "core/Commondata.h"
 #include "core/Langconv.h"
 #include "core/Langtext.h"
+#include "core/Rights.h"
 #include "links/Ccyrate.h"
 #include "links/Loginstate.h"
 #include "links/Multireq.h"
@@ -20,12 +21,6 @@
 namespace {
 
 TReplyMsgHooks gReplyHooks;
-
-// Right bits read here.
-constexpr int kRightAe = 2;
-constexpr int kRightApprovalAmount = 11;
-constexpr int kRightApprovalRequeue = 54;
-constexpr int kRightTradeGenMsg = 73;
 
 constexpr int32_t kYes = 6;
 constexpr int32_t kNo = 7;
@@ -301,7 +296,7 @@ bool ConfirmApprovalRequest(uint8_t, const char* account, const TAccOrder& order
     PlayEventSound(sndConfirm);
     std::string question;
     Appendf(question, "%.1000s!\n%.100s", note ? note : "", GetLangText(1371));
-    if (HasRight(kRightApprovalRequeue) && HasRight(kRightApprovalAmount))
+    if (HasRight(Right::ApprovalRequeue) && HasRight(Right::OrderApproval))
         Appendf(question, "%.100s", GetLangText(1372));
     std::string text;
     Appendf(text, "%.1000s\n\n%.1000s", question.c_str(), FormatOrderDetails(account, order).c_str());
@@ -314,7 +309,7 @@ void ShowOrderReply(uint8_t requestType, const char* account, const TAccOrder& o
 {
     const char* server = serverText ? serverText : "";
     const bool needsApproval = order.Status == 19 || (order.Flags & kOrderFlagNeedsApproval) != 0;
-    if (code != 0 && needsApproval && HasRight(kRightApprovalRequeue)) {
+    if (code != 0 && needsApproval && HasRight(Right::ApprovalRequeue)) {
         bool stop = false;
         if (RequeueForApproval(requestType, account, order, server, stop) || stop)
             return;
@@ -331,7 +326,7 @@ void ShowTradeReplyPopup(const char* account, const TAccOrder& order, bool ownAc
 {
     const std::string user = gReplyHooks.currentUserId ? gReplyHooks.currentUserId() : std::string();
     const bool mine = !user.empty() && Field16(order.Initiator) == user;
-    const bool ae = HasRight(kRightAe);
+    const bool ae = HasRight(Right::Administrator);
     std::string text;
     Appendf(text, "%.100s\n\n%.1000s", GetLangText(1373), FormatOrderDetails(account, order).c_str());
 
@@ -340,7 +335,7 @@ void ShowTradeReplyPopup(const char* account, const TAccOrder& order, bool ownAc
     };
     if (pick(Alerts.TradeAlert, Alerts.InitiatorTradeAlert, Alerts.AETradeAlert))
         QueueReplyPopup(text, order.BuySell);
-    if (HasRight(kRightTradeGenMsg) &&
+    if (HasRight(Right::TradeMessage) &&
         pick(Alerts.TradeSaveMsg, Alerts.InitiatorTradeSaveMsg, Alerts.AETradeSaveMsg))
         AddTradeMessage(text);
 

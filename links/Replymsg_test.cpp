@@ -8,6 +8,7 @@
 
 #include "core/Codemask.h"
 #include "core/Langtext.h"
+#include "core/Rights.h"
 #include "links/Multireq.h"
 #include "links/Replymsg.h"
 #include "links/Updateacc.h"
@@ -180,7 +181,7 @@ TEST_F(ReplyMsg, RejectedOrderThatNeedsApprovalGoesBackToTheQueue)
     ASSERT_EQ(popups.size(), 1u) << "without the right the error shows";
 
     popups.clear();
-    UserRights.Set(54, true);
+    SetRight(Right::ApprovalRequeue, true);
     ShowOrderReply(kReqAddOrder, "ACC1", order, -90000001, "over limit");
     EXPECT_EQ(GetMRListCount(), 1);
     EXPECT_TRUE(popups.empty());
@@ -194,7 +195,7 @@ TEST_F(ReplyMsg, RejectedOrderThatNeedsApprovalGoesBackToTheQueue)
 
 TEST_F(ReplyMsg, RequeuedChangeCarriesTheDifferencesToTheHeldOrder)
 {
-    UserRights.Set(54, true);
+    SetRight(Right::ApprovalRequeue, true);
     TAccOrder held = MakeOrder("HSIF6", 'B', 5, 100, 8);
     ASSERT_GE(ClientAcc.AccOrderList->AddRecord(held), 0);
     TAccOrder changed = MakeOrder("HSIF6", 'B', 3, 90, 8);
@@ -239,8 +240,8 @@ TEST_F(ReplyMsg, ApprovalQuestionPromisesTheMarketOnlyWithBothRights)
 {
     const TAccOrder order = MakeOrder("HSIF6", 'B', 1, 100);
     EXPECT_TRUE(ConfirmApprovalRequest(kReqAddOrder, "ACC1", order, "over limit"));
-    UserRights.Set(54, true);
-    UserRights.Set(11, true);
+    SetRight(Right::ApprovalRequeue, true);
+    SetRight(Right::OrderApproval, true);
     answer = 7;
     EXPECT_FALSE(ConfirmApprovalRequest(kReqAddOrder, "ACC1", order, "over limit"));
     ASSERT_EQ(questions.size(), 2u);
@@ -254,7 +255,7 @@ TEST_F(ReplyMsg, ApprovalQuestionPromisesTheMarketOnlyWithBothRights)
 TEST_F(ReplyMsg, TradeSoundTellsProfitAndLossOfBracketOrders)
 {
     Alerts.TradeSound = Alerts.ProfitSound = Alerts.LossSound = true;
-    UserRights.Set(90, true); // sent-order matching keeps the sent orders
+    SetRight(Right::SentOrderMatching, true); // sent-order matching keeps the sent orders
     struct Case {
         char condition;
         const char* ref;
@@ -304,7 +305,7 @@ TEST_F(ReplyMsg, TradePopupFollowsOwnAeAndInitiatorSwitches)
     for (const Case& c : cases) {
         popups.clear();
         sounds.clear();
-        UserRights.Set(2, c.ae);
+        SetRight(Right::Administrator, c.ae);
         Alerts.TradeAlert = c.tradeAlert;
         Alerts.AETradeAlert = c.aeAlert;
         Alerts.InitiatorTradeAlert = c.initiatorAlert;
@@ -322,7 +323,7 @@ TEST_F(ReplyMsg, TradeTextsAreKeptAsMessagesOnlyWithTheRight)
     const TAccOrder order = MakeOrder("HSIF6", 'B', 1, 100, 5);
     ShowTradeReplyPopup("ACC1", order, true);
     EXPECT_TRUE(messages.empty());
-    UserRights.Set(73, true);
+    SetRight(Right::TradeMessage, true);
     ShowTradeReplyPopup("ACC1", order, true);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].rfind(std::string(GetLangText(1373)) + "\n\n", 0), 0u);

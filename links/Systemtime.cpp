@@ -6,6 +6,7 @@
 #include "core/Commondata.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 
 namespace {
 
@@ -52,12 +53,13 @@ void CheckServerTime()
 {
     // The business-date handling of a login may restore the desktop; the
     // question waits until it has run.
-    if (HasRight(180) && gServerTimeHooks.businessDateHandled && !gServerTimeHooks.businessDateHandled())
+    if (HasRight(Right::BusinessDate) && gServerTimeHooks.businessDateHandled &&
+        !gServerTimeHooks.businessDateHandled())
         return;
     if (!gClockWarningRaised)
         return;
     gClockWarningRaised = false;
-    if (!HasRight(60) || !WindowOptions.EnableAlertSystemTime || !gServerTimeHooks.ask)
+    if (!HasRight(Right::SystemTimeAlert) || !WindowOptions.EnableAlertSystemTime || !gServerTimeHooks.ask)
         return;
     char text[256];
     std::snprintf(text, sizeof text, "%.100s%+d%.100s!", GetLangText(1891), gClockOffset, GetLangText(1893));

@@ -8,6 +8,7 @@
 
 #include "core/Commondata.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ class ServerTime : public ::testing::Test {
     {
         ResetServerTime();
         UserRights.Clear();
-        UserRights.Set(60, true);
+        SetRight(Right::SystemTimeAlert, true);
         WindowOptions.EnableAlertSystemTime = true;
         SetServerTimeHooks({
             .businessDateHandled = [this] { return dateHandled; },
@@ -95,15 +96,15 @@ TEST_F(ServerTime, TheWarningIsDroppedWithoutTheOptionOrRightAndWaitsForTheBusin
     EXPECT_TRUE(questions.empty());
 
     WindowOptions.EnableAlertSystemTime = true;
-    UserRights.Set(60, false);
+    SetRight(Right::SystemTimeAlert, false);
     SetServerTimeOffset(1000, 994);
     CheckServerTime();
     EXPECT_FALSE(ServerTimeWarningRaised());
     EXPECT_TRUE(questions.empty());
 
     // With the business-date option the question waits for the date.
-    UserRights.Set(60, true);
-    UserRights.Set(180, true);
+    SetRight(Right::SystemTimeAlert, true);
+    SetRight(Right::BusinessDate, true);
     dateHandled = false;
     SetServerTimeOffset(1000, 994);
     CheckServerTime();

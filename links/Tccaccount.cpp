@@ -5,6 +5,7 @@
 
 #include "core/Commondata.h"
 #include "core/Msgdata.h"
+#include "core/Rights.h"
 #include "links/Linklog.h"
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
@@ -18,8 +19,6 @@ TAccLoadFlags AccLoadFlags;
 using qm::tcc::GetFixed;
 
 namespace {
-
-constexpr int kRightKeepReferences = 97;
 
 void DecodeAccInfo(const TMsgData& body, TAccInfo& info)
 {
@@ -116,7 +115,7 @@ void LogOrder(const char* what, int32_t requestNo, uint8_t action, const char* a
 
 void KeepOrderReferences(TAccOrder& order)
 {
-    if (!HasRight(kRightKeepReferences) || order.Ref[0] != '\0' || !ClientAcc.AccOrderList)
+    if (!HasRight(Right::TraderApiOrders) || order.Ref[0] != '\0' || !ClientAcc.AccOrderList)
         return;
     const TAccOrder* known = ClientAcc.AccOrderList->FindRecord(&order.OrderNo);
     if (!known)

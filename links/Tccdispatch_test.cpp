@@ -2,6 +2,7 @@
 // fed with bodies written byte by byte.
 #include <gtest/gtest.h>
 
+#include "core/Rights.h"
 #include "links/Tcchandlers.h"
 #include "links/Tcctestkit.h"
 
@@ -73,7 +74,7 @@ TEST_F(TccDispatch, ListPushesLoadTheAccountOnlyWhileItIsAccessed)
 TEST_F(TccDispatch, AccountInfoStartsALoad)
 {
     ASSERT_EQ(RecordSentOrder(1, kReqAddOrder, MakeOrder("HSIF6", 'B', 1, 1)), 0);
-    UserRights.Set(90, true);
+    SetRight(Right::SentOrderMatching, true);
     ASSERT_EQ(RecordSentOrder(1, kReqAddOrder, MakeOrder("HSIF6", 'B', 1, 1)), 0);
     ASSERT_EQ(UpdateAccOrder(0, kActionInsert, "ACC1", MakeOrder("HSIF6", 'B', 1, 1, 5)), 0);
     AccLoadFlags.margin = true;

@@ -13,6 +13,7 @@
 #include "core/Langconv.h"
 #include "core/Langtext.h"
 #include "core/Msgdata.h"
+#include "core/Rights.h"
 #include "links/Approvaldata.h"
 #include "links/Clientacc.h"
 #include "links/Multireq.h"
@@ -57,7 +58,7 @@ void TccGeneralMessage(TTccLink& link, const TMsgData& body)
     body.GetInt32(46, &time);
     body.GetUInt8(89, &type);
     qm::tcc::GetText(body, 88, text);
-    const bool quiet = HasRight(97) || HasRight(98);
+    const bool quiet = HasRight(Right::TraderApiOrders) || HasRight(Right::TraderApiPrices);
 
     if (type == 9) {
         char account[17];
@@ -194,7 +195,7 @@ void TccIdleNotice(TTccLink& /*link*/, const TMsgData& body)
 void TccSystemList(TTccLink& link, const TMsgData& body)
 {
     // Only a user who may switch systems takes the list.
-    if (!HasRight(162) || !link.Data().systemList)
+    if (!HasRight(Right::SwitchSystem) || !link.Data().systemList)
         return;
     uint8_t count = 0;
     body.GetUInt8(63, &count);
@@ -227,7 +228,7 @@ void TccAEOrder(TTccLink& link, const TMsgData& body)
 void TccClientAccList(TTccLink& link, const TMsgData& body)
 {
     // Only a multi-account user takes the list.
-    if (!HasRight(207) || !link.Data().clientAccounts)
+    if (!HasRight(Right::AccountList) || !link.Data().clientAccounts)
         return;
     uint8_t count = 0;
     char accounts[2001];

@@ -3,11 +3,13 @@
 
 #include "links/Tcctestkit.h" // first: it names ::testing inside qm
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/Commondata.h"
 #include "core/Commonio.h"
+#include "core/Rights.h"
 #include "links/Multireq.h"
 #include "links/Replymsg.h"
 #include "links/Tccservice.h"
@@ -140,27 +142,27 @@ TEST_F(TccService, GeneralMessagesPopUpByTypeAndRights)
 {
     struct Case {
         const char* name;
-        int quietBit; // -1: none
+        std::optional<Right> quietRight;
         uint8_t type;
         int32_t number;
         int32_t popupNumber; // -1: no pop-up
         bool stored;
     };
     const Case cases[] = {
-        {"numbered message", -1, 1, 7, 7, true},
-        {"type 8", -1, 8, 9, 9, true},
-        {"quiet by bit 97", 97, 1, 7, -1, true},
-        {"quiet by bit 98", 98, 1, 7, -1, true},
-        {"type 0 is never acknowledged", -1, 0, 7, 0, false},
-        {"type 0 for a quiet user", 97, 0, 7, -1, false},
+        {"numbered message", std::nullopt, 1, 7, 7, true},
+        {"type 8", std::nullopt, 8, 9, 9, true},
+        {"quiet by bit 97", Right::TraderApiOrders, 1, 7, -1, true},
+        {"quiet by bit 98", Right::TraderApiPrices, 1, 7, -1, true},
+        {"type 0 is never acknowledged", std::nullopt, 0, 7, 0, false},
+        {"type 0 for a quiet user", Right::TraderApiOrders, 0, 7, -1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         popups_.clear();
         GenMsgList()->Clear();
         UserRights.Clear();
-        if (c.quietBit >= 0)
-            UserRights.Set(c.quietBit, true);
+        if (c.quietRight)
+            SetRight(*c.quietRight, true);
         tcc_.Receive(
             kMsgGeneralMessage, kMsgClassRequest,
             Wire().I32(1, c.number).I32(46, 1767585600).U8(89, c.type).Text(88, "Market opens late"));
@@ -289,7 +291,7 @@ TEST_F(TccService, TheSystemListNeedsTheSwitchRight)
     UserRights.Clear();
     tcc_.Receive(kMsgSystemList, kMsgClassRequest, body);
     EXPECT_TRUE(lists.empty()) << "without right 162";
-    UserRights.Set(162, true);
+    SetRight(Right::SwitchSystem, true);
     tcc_.Receive(kMsgSystemList, kMsgClassRequest, body);
     EXPECT_EQ(lists, (std::vector<std::string>{"2|SYSA;SYSB|UA;UB|A;B b|TA;TB|SA;SB"}));
     UserRights.Clear();
@@ -460,7 +462,7 @@ TEST_F(TccService, AdminAEOrderAndClientAccountMessagesReachTheirHooks)
     data.clientAccounts = [this](int32_t count, const char* accounts) {
         events_.push_back("accounts " + std::to_string(count) + " [" + accounts + "]");
     };
-    UserRights.Set(207, true);
+    SetRight(Right::AccountList, true);
     const std::vector<HookCase> cases = {
         {kMsgAdminMsg, kMsgClassReply, Bytes(qm::testsupport::kAdminMsgRefusedReply),
          "admin -3 User not found"},

@@ -8,6 +8,7 @@
 
 #include "core/Commondata.h"
 #include "core/Msgdata.h"
+#include "core/Rights.h"
 #include "links/Ccyrate.h"
 #include "links/Linklog.h"
 #include "links/Pricedata.h"
@@ -22,8 +23,6 @@ bool TradeClassesComplete = false;
 using qm::tcc::GetFixed;
 
 namespace {
-
-constexpr int kRightDealer = 2;
 
 int32_t GetSequence(const TMsgData& body)
 {
@@ -94,7 +93,7 @@ void TccTrade(TTccLink& link, const TMsgData& body)
     const TTccDataHooks& data = link.Data();
     if (data.addClearTrade)
         data.addClearTrade(trade);
-    if (!HasRight(kRightDealer) && data.ownTradeDone)
+    if (!HasRight(Right::Administrator) && data.ownTradeDone)
         data.ownTradeDone(trade);
     Acked(link.AckTrade(trade.Sequence), kMsgTrade);
 }

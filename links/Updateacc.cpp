@@ -3,14 +3,13 @@
 #include <cstring>
 
 #include "core/Commondata.h"
+#include "core/Rights.h"
 #include "links/Pricedata.h"
 #include "links/Pricereq.h"
 
 std::unique_ptr<TSentOrderList> SentOrderList;
 
 namespace {
-
-constexpr int kRightSentOrderMatching = 90;
 
 TUpdateAccHooks gHooks;
 
@@ -21,7 +20,7 @@ bool IsOrderCreation(uint8_t requestType)
 
 bool MatchingOn()
 {
-    return HasRight(kRightSentOrderMatching);
+    return HasRight(Right::SentOrderMatching);
 }
 
 // Applies one keyed action to a list; any other action does nothing.

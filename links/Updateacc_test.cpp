@@ -2,6 +2,7 @@
 // subscriptions of the account's products, and the sent-order list.
 #include <gtest/gtest.h>
 
+#include "core/Rights.h"
 #include "links/Tcctestkit.h"
 
 namespace {
@@ -14,7 +15,7 @@ class UpdateAcc : public qm::test::AccountTest {
     void SetUp() override
     {
         AccountTest::SetUp();
-        UserRights.Set(90, true); // sent-order matching
+        SetRight(Right::SentOrderMatching, true); // sent-order matching
     }
     static TAccPos Position(const char* code)
     {
@@ -154,7 +155,7 @@ TEST_F(UpdateAcc, CompanyTradesFillTheSentOrderUntilItIsGone)
 
 TEST_F(UpdateAcc, WithoutMatchingRightNothingIsRecorded)
 {
-    UserRights.Set(90, false);
+    SetRight(Right::SentOrderMatching, false);
     EXPECT_EQ(RecordSentOrder(1, kReqAddOrder, MakeOrder("HSIF6", 'B', 1, 100)), 0);
     EXPECT_EQ(SentCount(), 0);
 }

@@ -2,6 +2,7 @@
 
 #include "core/Commondata.h"
 #include "core/Langtext.h"
+#include "core/Rights.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
 #include "links/Pricetext.h"
@@ -29,8 +30,6 @@ enum : int32_t {
     kTextNoPosition = 962,
 };
 
-enum : int { kRightMarketOrder = 46 };
-
 const TProduct* TicketProduct(const std::string& code)
 {
     char key[kCodeSize];
@@ -47,7 +46,7 @@ bool ClosesOrReverses(int32_t mode)
 
 bool MarketEntryAllowsMarket(int32_t mode)
 {
-    return ClosesOrReverses(mode) && (HasRight(kRightMarketOrder) || HasRight(kRightStopMarket));
+    return ClosesOrReverses(mode) && (HasRight(Right::MarketOrder) || HasRight(Right::StopMarket));
 }
 
 int32_t MarketEntryTitleId(int32_t mode)

@@ -3,6 +3,7 @@
 #include "orders/Marketentry.h"
 
 #include "core/Commondata.h"
+#include "core/Rights.h"
 #include "links/Loginstate.h"
 #include "links/Multireq.h"
 #include "links/Tcctestkit.h"
@@ -91,7 +92,7 @@ TEST_F(MarketEntryTest, MarketAndValidityFollowTheModeAndRights)
 {
     EXPECT_FALSE(MarketEntryAllowsMarket(kMarketEntryClose));
     EXPECT_EQ(MarketEntryDefaultValidity(kMarketEntryClose), 0);
-    UserRights.Set(130, true);
+    SetRight(Right::StopMarket, true);
     EXPECT_TRUE(MarketEntryAllowsMarket(kMarketEntryClose));
     EXPECT_FALSE(MarketEntryAllowsMarket(kMarketEntryEnter));
     EXPECT_EQ(MarketEntryDefaultValidity(kMarketEntryClose), 1);

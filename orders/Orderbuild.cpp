@@ -3,6 +3,7 @@
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
 #include "links/Pricetext.h"
@@ -54,7 +55,7 @@ void BuildNormal(const TOrderEntryValues& v, TAccOrder& order)
     const int32_t item = v.fields.stopOrderIndex;
     if (item >= 0 && item < 3)
         order.StopType = kStopTypes[item];
-    if (HasRight(kRightStopMarket) && item == kStopMarketItem) {
+    if (HasRight(Right::StopMarket) && item == kStopMarketItem) {
         order.Price = 0;
         order.OrderType = kOrderTypeMarket;
         order.StopType = 'L';
@@ -66,7 +67,7 @@ void BuildNormal(const TOrderEntryValues& v, TAccOrder& order)
 void ApplyOddLot(const TProduct& product, TAccOrder& order)
 {
     const int32_t lot = product.LotSize;
-    const bool allowed = order.BuySell == 'B' ? HasRight(kRightOddLotBuy) : HasRight(kRightOddLotSell);
+    const bool allowed = order.BuySell == 'B' ? HasRight(Right::OddLotBuy) : HasRight(Right::OddLotSell);
     if (MachineOptions.AutoOddLotOrder && lot > 1 && order.OrderType == 0 && order.CondType == 0 &&
         order.ValidType == 0 && allowed && order.Qty % lot != 0)
         order.OrderType = kOrderTypeOddLot;
@@ -194,12 +195,12 @@ bool ConditionAllowed(int32_t code)
 {
     switch (code) {
     case ocTimeToSend:
-        return HasRight(kRightTimeToSend);
+        return HasRight(Right::TimeToSend);
     case ocBullBear:
     case ocOco:
-        return HasRight(kRightOco);
+        return HasRight(Right::Oco);
     case ocIceberg:
-        return HasRight(kRightIceberg);
+        return HasRight(Right::Iceberg);
     default:
         return true;
     }
@@ -300,7 +301,7 @@ TSendResult SendEntryOrder(const TCheckPrompt& prompt, const TConditionTable& ta
                                 : inactive                                      ? kReqAddInactive
                                                                                 : kReqAddOrder;
     bool mayTrigger = false;
-    if ((HasRight(kRightCrossCheck) && CheckCrossTrade(order)) ||
+    if ((HasRight(Right::CrossCheck) && CheckCrossTrade(order)) ||
         !CheckConditionPrices(prompt, order, &mayTrigger) || !ConfirmRequest(requestType, account, order) ||
         CheckShortSell(order))
         return TSendResult::Refused;

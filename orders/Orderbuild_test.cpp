@@ -1,6 +1,7 @@
 #include "orders/Orderbuild.h"
 
 #include "core/Commondata.h"
+#include "core/Rights.h"
 #include "links/Loginstate.h"
 #include "links/Multireq.h"
 #include "orders/Ordertestkit.h"
@@ -75,23 +76,23 @@ TEST_F(OrderBuild, NormalOrdersByTheirBoxes)
 TEST_F(OrderBuild, OddLotsGoOutAsOddLotOrdersWhereAllowed)
 {
     struct Case {
-        int right;
+        Right right;
         char side;
         int32_t validity;
         char orderType;
     };
     const Case cases[] = {
-        {48, 'B', 0, kOrderTypeOddLot},
-        {48, 'B', 3, kOrderTypeLimit}, // GTC stays a limit order
-        {48, 'S', 0, kOrderTypeLimit}, // selling odd lots needs its own right
-        {49, 'S', 0, kOrderTypeOddLot},
+        {Right::OddLotBuy, 'B', 0, kOrderTypeOddLot},
+        {Right::OddLotBuy, 'B', 3, kOrderTypeLimit}, // GTC stays a limit order
+        {Right::OddLotBuy, 'S', 0, kOrderTypeLimit}, // selling odd lots needs its own right
+        {Right::OddLotSell, 'S', 0, kOrderTypeOddLot},
     };
     v_.fields.qty = "150";
     for (const Case& c : cases) {
         UserRights.Clear();
-        UserRights.Set(c.right, true);
+        SetRight(c.right, true);
         v_.fields.validity.index = c.validity;
-        EXPECT_EQ(Build(c.side).OrderType, c.orderType) << c.right << c.side << c.validity;
+        EXPECT_EQ(Build(c.side).OrderType, c.orderType) << static_cast<int>(c.right) << c.side << c.validity;
     }
 }
 
@@ -181,8 +182,8 @@ TEST_F(OrderBuild, TimedAndIcebergOrdersReachTheQueueWithTheirValues)
     ASSERT_EQ(InitMultiReq(), 0);
     AccLoginStatus = kAccAccessed;
     WindowOptions.OrderConfirm = false;
-    UserRights.Set(kRightTimeToSend, true);
-    UserRights.Set(kRightIceberg, true);
+    SetRight(Right::TimeToSend, true);
+    SetRight(Right::Iceberg, true);
     const TConditionTable table = BuildConditionTable();
 
     v_.fields.condition = ocTimeToSend;

@@ -3,6 +3,7 @@
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "core/Rights.h"
 #include "core/Signal.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
@@ -41,8 +42,6 @@ enum : int32_t {
     kTextNoChange = 797,
     kTextBullBearNoChange = 798,
 };
-
-enum : int { kRightApprovalChange = 94, kRightApprovalReplace = 54 };
 
 // Return codes with which the server refuses a change for want of approval.
 bool IsApprovalRefusal(int32_t code)
@@ -189,7 +188,7 @@ int32_t ChangeConditionCode(const TAccOrder& order, bool isTrade)
         return ocEnhancedStop;
     case 1:
         if (order.StopType == 'L' || order.StopType == 'P')
-            return HasRight(qm::ordertext::kRightEnhancedStop) ? ocEnhancedStop : ocNormal;
+            return HasRight(Right::EnhancedStop) ? ocEnhancedStop : ocNormal;
         return ocNormal;
     case 3:
         return ocTimeToSend;
@@ -452,7 +451,7 @@ int TOrderChange::SendChange(const TCheckPrompt& prompt, TAccOrder changed)
     std::memcpy(account, Account(), sizeof account);
     if (mode_ == kModeOrder && !accountGiven_ && !ChangedAgainstList(changed))
         return -1;
-    if (HasRight(qm::ordertext::kRightCrossCheck) && CheckCrossTrade(changed))
+    if (HasRight(Right::CrossCheck) && CheckCrossTrade(changed))
         return -1;
     bool mayTrigger = false;
     if (!CheckConditionPrices(prompt, changed, &mayTrigger))
@@ -509,7 +508,7 @@ int TOrderChange::SendComboChange(const TCheckPrompt& prompt, TAccOrder changed)
 {
     if (!ChangedAgainstList(changed))
         return -1;
-    if (HasRight(qm::ordertext::kRightCrossCheck) && CheckCrossTrade(changed))
+    if (HasRight(Right::CrossCheck) && CheckCrossTrade(changed))
         return -1;
     bool mayTrigger = false;
     if (!CheckCondOrder(prompt, changed, &mayTrigger) ||
@@ -598,8 +597,9 @@ void TOrderChange::OnChangeReply(uint8_t requestType, const char* account, const
         return;
     view_.EnableButtons(true);
     ClearOrderEvents(this);
-    if (HasRight(kRightApprovalChange) && HasRight(kRightApprovalReplace) && requestType == kReqChangeOrder &&
-        order.Status != kOrderStatusInactive && IsApprovalRefusal(code) && !AccountHasWaitingApproval()) {
+    if (HasRight(Right::ApprovalChange) && HasRight(Right::ApprovalRequeue) &&
+        requestType == kReqChangeOrder && order.Status != kOrderStatusInactive && IsApprovalRefusal(code) &&
+        !AccountHasWaitingApproval()) {
         ReplaceViaApproval(text ? text : "");
         handled = true;
         return;

@@ -5,6 +5,7 @@
 #include "orders/Orderchangestop.h"
 
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "links/Multireq.h"
 #include "links/Replymsg.h"
 #include "links/Tcctestkit.h"
@@ -342,8 +343,8 @@ TEST_F(OrderChangeTest, RepliesAndUpdatesInAnyOrderLeaveTheFormInItsState)
 
 TEST_F(OrderChangeTest, ARefusalForWantOfApprovalCancelsAndAddsTheOrderAgain)
 {
-    UserRights.Set(94, true);
-    UserRights.Set(54, true);
+    SetRight(Right::ApprovalChange, true);
+    SetRight(Right::ApprovalRequeue, true);
     const TAccOrder shown = Listed(7, 500);
     ASSERT_EQ(Send(shown, 400, 1000), 0);
     TakeQueue();
@@ -366,8 +367,8 @@ TEST_F(OrderChangeTest, ARefusalForWantOfApprovalCancelsAndAddsTheOrderAgain)
 
 TEST_F(OrderChangeTest, AFailedCancelBeforeTheReAddTellsTheUser)
 {
-    UserRights.Set(94, true);
-    UserRights.Set(54, true);
+    SetRight(Right::ApprovalChange, true);
+    SetRight(Right::ApprovalRequeue, true);
     const TAccOrder shown = Listed(7, 500);
     ASSERT_EQ(Send(shown, 400, 1000), 0);
     Reply(kReqChangeOrder, -15285000);
@@ -381,8 +382,8 @@ TEST_F(OrderChangeTest, AFailedCancelBeforeTheReAddTellsTheUser)
 
 TEST_F(OrderChangeTest, NoApprovalQuestionWhileAnotherOrderWaitsForApproval)
 {
-    UserRights.Set(94, true);
-    UserRights.Set(54, true);
+    SetRight(Right::ApprovalChange, true);
+    SetRight(Right::ApprovalRequeue, true);
     TAccOrder waiting = Listed(9, 100);
     waiting.Status = kOrderStatusWaitApproval;
     ClientAcc.AccOrderList->ReplaceByKey(&waiting.OrderNo, waiting);
@@ -482,7 +483,7 @@ TEST(OrderChangeCondition, TheShownConditionFollowsTheOrder)
     };
     for (const Case& c : cases) {
         UserRights = {};
-        UserRights.Set(36, c.rightEnhancedStop);
+        SetRight(Right::EnhancedStop, c.rightEnhancedStop);
         TAccOrder order{};
         order.CondType = c.condType;
         order.StopType = c.stopType;
@@ -498,7 +499,7 @@ namespace {
 
 TEST_F(OrderChangeTest, AnOrderShownAndBuiltUnchangedComesBackWhole)
 {
-    UserRights.Set(36, true);
+    SetRight(Right::EnhancedStop, true);
     auto make = [](char side, char condType, char stopType, int32_t stopPrice) {
         TAccOrder order = qm::test::MakeOrder("HK1", side, 500, 1000, 7);
         order.DecInPrice = 2;

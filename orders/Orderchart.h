@@ -14,8 +14,6 @@ struct TTradeLogData;
 
 namespace qm::orderchart {
 
-// The right that every data step of the window needs.
-constexpr int kRightOrderChart = 4;
 constexpr int32_t kDefaultPeriod = 100;
 // The ticker series keeps this many points before each new one.
 constexpr size_t kMaxTickerPoints = 500;

@@ -5,6 +5,7 @@
 #include "core/Kvttimer.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
@@ -393,7 +394,7 @@ bool ConfirmOrderValueLimit(const TCheckPrompt& prompt, int64_t qty, int32_t pri
                             double contractSize)
 {
     const double limit = OrderRequest.MaxOrderValue;
-    if (!HasRight(kRightOrderValueLimit) || limit == 0)
+    if (!HasRight(Right::OrderValueLimit) || limit == 0)
         return true;
     const double value = static_cast<double>(qty) * IntToPrice(price, decimals, false) * contractSize;
     if (value <= limit)

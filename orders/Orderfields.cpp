@@ -4,6 +4,7 @@
 #include "core/Kvttimer.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "links/Ccyrate.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
@@ -25,7 +26,8 @@ constexpr size_t kRefMax = sizeof(TAccOrder::Ref);
 
 bool HasGtcRights()
 {
-    return HasRight(kRightGtc1) || HasRight(kRightGtc2) || HasRight(kRightGtc3) || HasRight(kRightGtc4);
+    return HasRight(Right::OptionTrading) || HasRight(Right::Derivatives) ||
+           HasRight(Right::OptionPositions) || HasRight(Right::GtcOrders);
 }
 
 // The first 16 characters of a typed code, zero-padded.
@@ -198,20 +200,20 @@ TConditionTable BuildConditionTable()
 {
     TConditionTable table;
     auto add = [&](int32_t code) { table.codes[static_cast<size_t>(table.count++)] = code; };
-    if (!HasRight(kRightBookingOnly)) {
+    if (!HasRight(Right::BookingOnly)) {
         add(ocNormal);
-        const std::pair<int, int32_t> offered[] = {{kRightEnhancedStop, ocEnhancedStop},
-                                                   {kRightOco, ocOco},
-                                                   {kRightBullBear, ocBullBear},
-                                                   {kRightTimeToSend, ocTimeToSend},
-                                                   {kRightIceberg, ocIceberg}};
+        const std::pair<Right, int32_t> offered[] = {{Right::EnhancedStop, ocEnhancedStop},
+                                                     {Right::Oco, ocOco},
+                                                     {Right::BullBear, ocBullBear},
+                                                     {Right::TimeToSend, ocTimeToSend},
+                                                     {Right::Iceberg, ocIceberg}};
         for (const auto& [right, code] : offered)
             if (HasRight(right))
                 add(code);
     }
-    if (HasRight(kRightTradeBooking))
+    if (HasRight(Right::TradeBooking))
         add(ocTradeBooking);
-    if (HasRight(kRightManualTrade))
+    if (HasRight(Right::ManualTrade))
         add(ocManualTrade);
     return table;
 }

@@ -2,6 +2,7 @@
 
 #include "core/Commondata.h"
 #include "core/Kvttimer.h"
+#include "core/Rights.h"
 #include "orders/Ordertestkit.h"
 
 #include <gtest/gtest.h>
@@ -17,20 +18,23 @@ using Seen = std::vector<std::string>;
 TEST(ConditionTable, FollowsTheRights)
 {
     struct Case {
-        std::vector<int> rights;
+        std::vector<Right> rights;
         std::vector<int32_t> codes;
     };
     const Case cases[] = {
         {{}, {ocNormal}},
-        {{1, 6, 35, 36, 37}, {ocNormal, ocEnhancedStop, ocOco, ocBullBear, ocTimeToSend, ocIceberg}},
-        {{16, 40}, {ocNormal, ocTradeBooking, ocManualTrade}},
-        {{79}, {}},
-        {{79, 16, 1, 6, 35, 36, 37}, {ocTradeBooking}}, // booking-only users get no ordinary condition
+        {{Right::Oco, Right::TimeToSend, Right::BullBear, Right::EnhancedStop, Right::Iceberg},
+         {ocNormal, ocEnhancedStop, ocOco, ocBullBear, ocTimeToSend, ocIceberg}},
+        {{Right::TradeBooking, Right::ManualTrade}, {ocNormal, ocTradeBooking, ocManualTrade}},
+        {{Right::BookingOnly}, {}},
+        {{Right::BookingOnly, Right::TradeBooking, Right::Oco, Right::TimeToSend, Right::BullBear,
+          Right::EnhancedStop, Right::Iceberg},
+         {ocTradeBooking}}, // booking-only users get no ordinary condition
     };
     for (const Case& c : cases) {
         UserRights.Clear();
-        for (int right : c.rights)
-            UserRights.Set(right, true);
+        for (Right right : c.rights)
+            SetRight(right, true);
         const TConditionTable table = BuildConditionTable();
         std::vector<int32_t> codes(table.codes.begin(), table.codes.begin() + table.count);
         EXPECT_EQ(codes, c.codes);
@@ -40,7 +44,7 @@ TEST(ConditionTable, FollowsTheRights)
     EXPECT_EQ(BuildConditionTable().IndexOfCondition(11), -1);
     UserRights.Clear();
     EXPECT_EQ(ValidityItemCount(), 3);
-    UserRights.Set(159, true);
+    SetRight(Right::GtcOrders, true);
     EXPECT_EQ(ValidityItemCount(), 5);
     UserRights.Clear();
     EXPECT_EQ(ConditionCodeName(ocIceberg), "Iceberg");
@@ -216,7 +220,7 @@ TEST_F(OrderFields, QuantityAndValueLimitsAsk)
     OrderRequest.MaxQty = 0;
     OrderRequest.MaxOrderValue = 2000;
     EXPECT_EQ(FirstMessage(), "") << "the value limit needs its right";
-    UserRights.Set(78, true);
+    SetRight(Right::OrderValueLimit, true);
     prompts_.answers = {false};
     EXPECT_EQ(FirstMessage(), "ask: Over your order value limit of 2000! Continue?");
 }

@@ -4,6 +4,7 @@
 #include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "links/Accvalue.h"
 #include "links/Ccyrate.h"
 #include "links/Multireq.h"
@@ -204,7 +205,7 @@ TSendResult SendSmallOrder(const TCheckPrompt& prompt, const TSmallOrderValues& 
         return TSendResult::Refused;
     TAccOrder order = BuildSmallOrder(v, side);
     const uint8_t requestType = v.inactive ? kReqAddInactive : kReqAddOrder;
-    if ((HasRight(kRightCrossCheck) && CheckCrossTrade(order)) || !ConfirmStopTrigger(prompt, order) ||
+    if ((HasRight(Right::CrossCheck) && CheckCrossTrade(order)) || !ConfirmStopTrigger(prompt, order) ||
         !Confirmed(requestType, order))
         return TSendResult::Refused;
     return QueueRequest(requestType, order, 0, 0) == 0 ? TSendResult::Sent : TSendResult::SendFailed;
@@ -377,7 +378,7 @@ TSendResult TSmallOrderChange::SendChange(const TCheckPrompt& prompt, const TSma
         prompt.Refuse(Text(kSmallTextNoChange));
         return TSendResult::Refused;
     }
-    if ((HasRight(kRightCrossCheck) && CheckCrossTrade(changed)) || !ConfirmStopTrigger(prompt, changed) ||
+    if ((HasRight(Right::CrossCheck) && CheckCrossTrade(changed)) || !ConfirmStopTrigger(prompt, changed) ||
         !Confirmed(kReqChangeOrder, changed))
         return TSendResult::Refused;
     const int32_t newQty = changed.Qty;

@@ -5,6 +5,7 @@
 #include "core/Commondata.h"
 #include "core/Kvttimer.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "links/Loginstate.h"
 #include "links/Multireq.h"
 #include "links/Replymsg.h"
@@ -115,7 +116,7 @@ TEST_F(SmallOrderTest, EntryChecksRefuseOrAskInTheirOrder)
          true},
         {"over the value limit",
          [](auto&) {
-             UserRights.Set(78, true);
+             SetRight(Right::OrderValueLimit, true);
              OrderRequest.MaxOrderValue = 5000;
          },
          {"ask: Over your order value limit of 5000! Continue?"},

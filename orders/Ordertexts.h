@@ -66,27 +66,6 @@ enum : int32_t {
     kTextInvalidVisibleQty = 3433,
 };
 
-// User rights the order forms read (bit n of the user's rights).
-enum : int {
-    kRightOco = 1,
-    kRightGtc1 = 5,
-    kRightTimeToSend = 6,
-    kRightTradeBooking = 16,
-    kRightGtc2 = 21,
-    kRightBullBear = 35,
-    kRightEnhancedStop = 36,
-    kRightIceberg = 37,
-    kRightManualTrade = 40,
-    kRightOddLotBuy = 48,
-    kRightOddLotSell = 49,
-    kRightCrossCheck = 53,
-    kRightOrderValueLimit = 78,
-    kRightBookingOnly = 79,
-    kRightGtc3 = 88,
-    kRightStopMarket = 130,
-    kRightGtc4 = 159,
-};
-
 // The largest quantity one order may carry.
 constexpr int64_t kMaxOrderQty = 999999999;
 

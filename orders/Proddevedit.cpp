@@ -2,6 +2,7 @@
 
 #include "core/Commondata.h"
 #include "core/Langtext.h"
+#include "core/Rights.h"
 
 #include <cmath>
 #include <cstdio>
@@ -15,8 +16,6 @@ enum : int32_t {
     kTextAnyType = 1203, // 1203-1206: <Any>, Future, Option, Spread
     kTextWarning = 1207, // 1207-1209: Warning, Reject, Ignore
 };
-
-constexpr int kRightProductTypes = 21;
 
 bool SameGroup(const TProdDev& a, const TProdDev& b)
 {
@@ -85,7 +84,7 @@ std::string ProdDevActionText(int32_t action)
 
 int32_t ProdDevTypeCount()
 {
-    return HasRight(kRightProductTypes) ? 4 : 1;
+    return HasRight(Right::Derivatives) ? 4 : 1;
 }
 
 std::string ProdDevCell(const TProdDev& rule, int32_t column)

@@ -1,6 +1,7 @@
 #include "orders/Proddevedit.h"
 
 #include "core/Commondata.h"
+#include "core/Rights.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ TEST_F(ProdDevEdit, InputsAndCells)
     EXPECT_EQ(cells, (std::vector<std::string>{"ABCDEFGHIJKLMNOP", "Option", "", "0.1234567", "0.5", "3"}));
     UserRights.Clear();
     EXPECT_EQ(ProdDevTypeCount(), 1);
-    UserRights.Set(21, true);
+    SetRight(Right::Derivatives, true);
     EXPECT_EQ(ProdDevTypeCount(), 4);
     UserRights.Clear();
 }

@@ -4,6 +4,7 @@
 #include "core/Commonio.h"
 #include "core/Debuglines.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
 #include "links/Valuetext.h"
@@ -257,7 +258,7 @@ void TDdePrcSvr::Close()
 
 bool DdePrcSvrEnabled()
 {
-    return MachineOptions.InternalDdePrice || HasRight(kRightDdePrice) || HasRight(kRightDdePrice2);
+    return MachineOptions.InternalDdePrice || HasRight(Right::DdePrice) || HasRight(Right::DdePrice2);
 }
 
 int DdePrcSvrInit()

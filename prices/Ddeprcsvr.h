@@ -79,10 +79,6 @@ class TDdePrcSvr {
 };
 
 // --- The program's one server ------------------------------------------------------
-// The rights that let the user's other programs read prices: the first also
-// links a price list to the service.
-constexpr int kRightDdePrice = 83;
-constexpr int kRightDdePrice2 = 84;
 bool DdePrcSvrEnabled();
 // Starts the service "quelmont" in the runtime folder; 0, or -1 (logged).
 int DdePrcSvrInit();

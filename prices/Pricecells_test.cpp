@@ -1,6 +1,7 @@
 #include "prices/Pricecells.h"
 
 #include "core/Codemask.h"
+#include "core/Rights.h"
 #include "links/Optioncache.h"
 #include "links/Pricetestkit.h"
 #include "prices/Pricecols.h"
@@ -143,7 +144,7 @@ TEST_F(PriceCells, UnknownCodeShowsItsCodeAndNothingElse)
 
 TEST_F(PriceCells, OptionCellsReadTheOptionRecord)
 {
-    UserRights.Set(27, true);
+    SetRight(Right::OptionPrices, true);
     TProduct p = Future("HSI21000C6");
     p.ProductType = kProdOption;
     p.CallPut = 'C';

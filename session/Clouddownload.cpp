@@ -16,6 +16,7 @@
 #include "core/Commonio.h"
 #include "core/Options.h"
 #include "core/Regini.h"
+#include "core/Rights.h"
 #include "core/Vqexception.h"
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
@@ -28,9 +29,6 @@
 
 namespace {
 
-constexpr int kRightAe = 2;
-constexpr int kRightNoBrokerList = 21;
-constexpr int kRightDoneTrade = 209;
 constexpr int32_t kCatalogueUnchanged = 40031;
 constexpr size_t kCatalogueCacheMax = 500000;
 // A disclaimer page younger than this is used as it stands.
@@ -234,7 +232,7 @@ void DownloadMenu(qm::CurlRequest& web)
     if (web.Busy())
         return;
     const std::string aeId =
-        HasRight(kRightAe) ? UserId() : (CloudHooks.accountAeId ? CloudHooks.accountAeId() : "");
+        HasRight(Right::Administrator) ? UserId() : (CloudHooks.accountAeId ? CloudHooks.accountAeId() : "");
     if (VerifyCataLogJson() != 1)
         MachineOptions.CataLogReqMD5[0] = '\0';
     std::string token = DecryptPSW();
@@ -260,7 +258,7 @@ void DownloadMenu(qm::CurlRequest& web)
 
 void RequestBrokerList(qm::CurlRequest& web)
 {
-    if (HasRight(kRightNoBrokerList)) {
+    if (HasRight(Right::Derivatives)) {
         CloudState.brokerListDone = true;
         return;
     }
@@ -312,7 +310,7 @@ void RequestDisclaimer(qm::CurlRequest& web)
 
 void RequestDoneTrade(qm::CurlRequest& web)
 {
-    if (!HasRight(kRightDoneTrade) || !HasRight(kRightAe) || web.Busy() ||
+    if (!HasRight(Right::DoneTradeReport) || !HasRight(Right::Administrator) || web.Busy() ||
         qm::NowSeconds() < CloudState.doneTradeRetryAt)
         return;
     CloudState.doneTradePending = false;

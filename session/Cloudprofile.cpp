@@ -11,6 +11,7 @@
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Regini.h"
+#include "core/Rights.h"
 #include "links/Loginstate.h"
 #include "session/Cloudstate.h"
 #include "session/Jsonhelp.h"
@@ -23,9 +24,6 @@ namespace {
 using qm::CleanProfileValue;
 using qm::JsonString;
 using qm::JsonText;
-
-constexpr int kRightProfileChartLink = 201;
-constexpr int kRightDefaultChartLink = 199;
 
 std::string ProfileSection(const std::string& systemId)
 {
@@ -370,7 +368,7 @@ int AnalyzeProfile(std::string_view answer)
         (void)CloseIni(std::move(registry));
     WriteServerHost();
     DebugPrint("Pro Chart Link: %s", chartLink.c_str());
-    if (!HasRight(kRightProfileChartLink)) {
+    if (!HasRight(Right::ProfileChartLink)) {
         const std::string fromTrade = HookText(CloudHooks.tradeChartLink);
         CloudState.chartLink = !chartLink.empty() ? chartLink : fromTrade;
         if (!CloudState.chartLink.empty())
@@ -512,7 +510,7 @@ void LoadOldProfile(const std::string& systemId)
         return;
     }
     const std::string chart = registry->ReadString(section, "chart_link", "");
-    if (HasRight(kRightProfileChartLink)) {
+    if (HasRight(Right::ProfileChartLink)) {
         CloudState.profileLinksSettled = true;
     } else if (!chart.empty()) {
         CloudState.chartLink = chart;
@@ -555,7 +553,7 @@ void SetDefaultProfileHosts()
 
 void SetDefaultChartLink()
 {
-    if (!CloudState.chartLink.empty() || !HasRight(kRightDefaultChartLink))
+    if (!CloudState.chartLink.empty() || !HasRight(Right::ProfileLogin))
         return;
     const std::string fromTrade = HookText(CloudHooks.tradeChartLink);
     if (!fromTrade.empty()) {
@@ -573,11 +571,12 @@ void SetWebApiBase(const std::string& link)
         CloudState.webApiBase = fromTrade;
     } else {
         // The broker's administration service; the path follows the user's role.
-        static constexpr std::pair<int, const char*> kPaths[] = {{21, "vqadminwebapi_f/index.php/"},
-                                                                 {5, "vqadminwebapi_o/index.php/"},
-                                                                 {8, "vqadminwebapi_s/index.php/"}};
-        for (const auto& [bit, path] : kPaths) {
-            if (HasRight(bit)) {
+        static constexpr std::pair<Right, const char*> kPaths[] = {
+            {Right::Derivatives, "vqadminwebapi_f/index.php/"},
+            {Right::OptionTrading, "vqadminwebapi_o/index.php/"},
+            {Right::Securities, "vqadminwebapi_s/index.php/"}};
+        for (const auto& [right, path] : kPaths) {
+            if (HasRight(right)) {
                 CloudState.webApiBase = std::string("https://admin.quelmont.example/") + path;
                 break;
             }

@@ -9,6 +9,7 @@
 #include "core/Langtext.h"
 #include "core/Modalcheck.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "links/Tcclink.h"
@@ -34,7 +35,6 @@ constexpr int32_t kTextLinkBroken[kLinkKindCount] = {264, 265, 266, 267, 268};
 
 constexpr int32_t kReloginDue = 3;
 constexpr int32_t kReloginRunning = 4;
-constexpr int kRightNoCtpLoginBox = 179;
 constexpr const char* kMismatch = "####";
 
 // When the round of each link other than the trade link ended (program clock, ms).
@@ -292,7 +292,7 @@ void CheckUserStatus()
 
 void CheckCtpAutoShowLoginBox()
 {
-    if (HasRight(kRightNoCtpLoginBox))
+    if (HasRight(Right::NoCtpLoginBox))
         return;
     if (HookTrue(LinkCheckHooks.loginDialogExists) && !LoginDialogVisible())
         CallHook(LinkCheckHooks.showCtpLoginBoxWhenDue);

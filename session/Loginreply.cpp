@@ -14,6 +14,7 @@
 #include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "core/Modalcheck.h"
+#include "core/Rights.h"
 #include "links/Approvaldata.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
@@ -131,13 +132,14 @@ void LoginAccepted(const TUserLoginResult& result, const char* text)
     // Words the reply does not carry must not keep the previous user's rights.
     UserRights.Clear();
     UserRights.SetWords(result.rights, result.rightsCount);
-    if (!HasRight(5) && !HasRight(8) && !HasRight(21) && !HasRight(88))
-        UserRights.Set(21, true);
+    if (!HasRight(Right::OptionTrading) && !HasRight(Right::Securities) && !HasRight(Right::Derivatives) &&
+        !HasRight(Right::OptionPositions))
+        SetRight(Right::Derivatives, true);
     if (result.version == 1.0 && result.release < 8.07)
-        UserRights.Set(35, false);
+        SetRight(Right::BullBear, false);
 
-    ServerNav.showManualNavBox = HasRight(114);
-    if (HasRight(114))
+    ServerNav.showManualNavBox = HasRight(Right::ServerNavigation);
+    if (HasRight(Right::ServerNavigation))
         CallHook(LoginMainHooks.startServerNavigation);
     else
         CallHook(LoginMainHooks.writeManualServers);
@@ -146,24 +148,25 @@ void LoginAccepted(const TUserLoginResult& result, const char* text)
     LoginSession.serverLoginTime = result.serverLoginTime;
     CallHook(LoginMainHooks.readOrderOptions);
     CallHook(LoginMainHooks.loadAcMapping);
-    CallHook(LoginMainHooks.setBusinessDateOption, HasRight(180));
-    CallHook(LoginMainHooks.setNonWebOptionFlag, HasRight(184));
-    DebugPrint("Non Web Opt: %s", HasRight(184) ? "Yes" : "No");
+    CallHook(LoginMainHooks.setBusinessDateOption, HasRight(Right::BusinessDate));
+    CallHook(LoginMainHooks.setNonWebOptionFlag, HasRight(Right::NonWebOptions));
+    DebugPrint("Non Web Opt: %s", HasRight(Right::NonWebOptions) ? "Yes" : "No");
     CallHook(LoginMainHooks.broadcastUserLogin);
     if (!MultiServerSwitching())
         RequestServerAddress();
-    if (HasRight(2)) {
-        if (HasRight(59)) {
+    if (HasRight(Right::Administrator)) {
+        if (HasRight(Right::AeTrade)) {
             CallHook(LoginAccountHooks.requestTradeReload);
             CallHook(LoginAccountHooks.requestAeOrderData);
         }
-        if (HasRight(54) || HasRight(11) || HasRight(92) || HasRight(68))
+        if (HasRight(Right::ApprovalRequeue) || HasRight(Right::OrderApproval) ||
+            HasRight(Right::CashApprovalOther) || HasRight(Right::CashApproval))
             CallHook(LoginAccountHooks.requestApprovalList);
     }
     CallHook(LoginMainHooks.showLoginInfo);
     LoginSession.redirectCount = 0;
     CallHook(LoginModuleHooks.chartDdeServer, true);
-    if (!HasRight(55))
+    if (!HasRight(Right::NoUpgradeCheck))
         CallHook(LoginMainHooks.startUpgradeCheck);
     char time[16];
     FormatTime(result.serverLoginTime, time);
@@ -191,7 +194,7 @@ int32_t SaveAndSendLogout()
 
 bool HasLinkKind(int kind)
 {
-    return kind < kLinkMarginCheck || HasRight(2);
+    return kind < kLinkMarginCheck || HasRight(Right::Administrator);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "core/Langtext.h"
 #include "core/Modalcheck.h"
 #include "core/Regini.h"
+#include "core/Rights.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
@@ -325,7 +326,7 @@ void AttachTradeLink(TTccLink& link)
     hooks.setServerTimeOffset = [](int64_t receiveTime, int32_t serverClock) {
         CallHook(LoginLinkHooks.setServerTimeOffset, receiveTime, serverClock);
     };
-    hooks.isProfileLogin = [] { return HasRight(199); };
+    hooks.isProfileLogin = [] { return HasRight(Right::ProfileLogin); };
     link.Data().loginNotice = OnLoginNotice;
     link.Data().systemList = OnSystemList;
     link.Data().clientAccounts = [](int32_t count, const char* accounts) {
@@ -395,7 +396,7 @@ void InstallLoginReq()
     LinkSetHooks.pollCloudClient = PollCloudClient;
     qm::SetSsoTokenSource([] { return LoginSession.sessionPassword; });
     LinkSetHooks.getConnectionText = [](char* text, int size) {
-        GetConnectionText(LoginSession.userId, HasRight(145), text, size);
+        GetConnectionText(LoginSession.userId, HasRight(Right::HideServerDetails), text, size);
     };
     TradeCertReader.commonName = [](char* buffer, int size) {
         return TccLink && TccLink->TlsOn() ? TccLink->GetPeerCommonName(buffer, size) : -1;
@@ -617,7 +618,7 @@ void RequestServerAddress()
     // go out means the trade link is failing, and its close ends the login.
     (void)TccLink->SendServerAddressReq(kLinkCodeChart);
     (void)TccLink->SendServerAddressReq(kLinkCodeFurther);
-    if (HasRight(2)) {
+    if (HasRight(Right::Administrator)) {
         request(kLinkCodeMarginCheck);
         request(kLinkCodeTradeBlotter);
     }
@@ -644,7 +645,7 @@ void OnLinkAddresses(int16_t code, const char* host, uint16_t port, int32_t retu
             // With server navigation the chosen group gives the hosts, or the
             // navigation page does and connects the link later.
             int32_t loaded = kNavHostsNotUsed;
-            if (HasRight(114)) {
+            if (HasRight(Right::ServerNavigation)) {
                 NavAddressReceived(code);
                 loaded = ServerNav.useManualServer ? LoadNavigationGroupHosts(code) : kNavHostsLater;
             }
@@ -660,7 +661,7 @@ void OnLinkAddresses(int16_t code, const char* host, uint16_t port, int32_t retu
         break;
     case kLinkCodeMarginCheck:
     case kLinkCodeTradeBlotter:
-        if (IsClosedLink(slot) && HasRight(2)) {
+        if (IsClosedLink(slot) && HasRight(Right::Administrator)) {
             CopyHostList(*OtherHosts[slot].list, LoginHostLists->work, true);
             OtherHosts[slot].hostIndex = 0;
             RequestLinkAddress(code);
@@ -670,7 +671,7 @@ void OnLinkAddresses(int16_t code, const char* host, uint16_t port, int32_t retu
         std::snprintf(LoginSession.chartHost, sizeof(LoginSession.chartHost), "%.255s", host);
         LoginSession.chartLinkReceived = true;
         DebugPrint("Tcc Chart Link:%s", LoginSession.chartHost);
-        if (HasRight(201))
+        if (HasRight(Right::ProfileChartLink))
             CallHook(LoginMainHooks.broadcastChartWebReady);
         break;
     default:
@@ -695,7 +696,7 @@ void RequestLinkAddress(int16_t code)
         &LoginSettings.marginCheckLink, &LoginSettings.tradeBlotterLink};
     KvtSockCli& link = *LinkSlots[slot];
     if (slot == kLinkMarginCheck || slot == kLinkTradeBlotter) {
-        if (!HasRight(2) || (slot == kLinkTradeBlotter && !HasRight(181)))
+        if (!HasRight(Right::Administrator) || (slot == kLinkTradeBlotter && !HasRight(Right::TradeBlotter)))
             return;
         link.EnableSsl(settings[slot]->sslEnabled);
     } else {

@@ -13,6 +13,7 @@
 #include "core/Kvtrawsock.h"
 #include "core/Kvtsockcli.h"
 #include "core/Regini.h"
+#include "core/Rights.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "links/Tcclink.h"
@@ -176,7 +177,7 @@ TEST_F(LoginReqTest, TheClientAccountListGoesToTheMainWindow)
     LoginMainHooks.setClientAccountList = [&lists](int32_t count, const char* accounts) {
         lists.push_back(std::to_string(count) + " " + accounts);
     };
-    UserRights.Set(207, true);
+    SetRight(Right::AccountList, true);
     const std::vector<uint8_t>& push = qm::testsupport::kClientAccList;
     link.Receive(kMsgClientAccList, kMsgClassRequest, std::string(push.begin(), push.end()));
     EXPECT_EQ(lists, std::vector<std::string>{"2 CLI1;CLI2"});

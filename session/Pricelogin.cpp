@@ -5,6 +5,7 @@
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "core/Rights.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "links/Longpricedata.h"
@@ -18,9 +19,6 @@
 #include "session/Pswcipher.h"
 
 namespace {
-
-constexpr int kRightScrambledPriceLogin = 186;
-constexpr int kRightOtherLinks = 2;
 
 bool IsPriceKind(int kind)
 {
@@ -43,7 +41,7 @@ int32_t SendPriceLogin(TQpcLink& link)
     request.rights = rights;
     request.rightsCount = 8;
     request.serverText = LoginSession.serverText;
-    request.scramble = HasRight(kRightScrambledPriceLogin);
+    request.scramble = HasRight(Right::ScrambledPriceLogin);
     request.readLoginKey = [](char* key, int size) {
         if (DecryptPassword(key, size, LoginSession.loginKey.c_str()) < 0)
             OPENSSL_cleanse(key, static_cast<size_t>(size));
@@ -130,7 +128,7 @@ void CheckLoginNonTS()
     CheckLoginPS(kLinkPrice);
     CheckLoginPS(kLinkLongPrice);
     CheckLoginPS(kLinkInformation);
-    if (HasRight(kRightOtherLinks)) {
+    if (HasRight(Right::Administrator)) {
         CallHook(LoginLinkHooks.checkLoginMCS);
         CallHook(LoginLinkHooks.checkLoginTBS);
     }

@@ -2,6 +2,7 @@
 
 #include "core/Commondata.h"
 #include "core/Commonio.h"
+#include "core/Rights.h"
 
 #include <cstdio>
 
@@ -27,7 +28,7 @@ void RestoreLoginDesktop(int32_t date)
     if (hooks.releaseDeferredMenus)
         hooks.releaseDeferredMenus();
     if (!Ask(hooks.multiServerSwitching, false)) {
-        if (HasRightByte(113, 2))
+        if (HasRight(Right::SingleWindow))
             CallDateHook(hooks.openSingleWindowMaximised);
         else if (Ask(hooks.singleWindowMode, false))
             CallDateHook(hooks.loadSingleDesktop);

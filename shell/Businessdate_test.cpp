@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Commondata.h"
+#include "core/Rights.h"
 #include "session/Sessionreset.h"
 
 namespace {
@@ -77,7 +78,7 @@ TEST_F(BusinessDateTest, TheFirstDateChoosesWhatComesBack)
         switching_ = c.switching;
         singleMode_ = c.singleMode;
         brokerState_ = c.brokerState;
-        UserRights.Set((113 - 100) * 8 + 2, c.singleRight);
+        SetRight(Right::SingleWindow, c.singleRight);
         UpdateBusinessDate(20240115);
         std::vector<std::string> expected = c.calls;
         expected.insert(expected.end(), {"title", "switch access"});

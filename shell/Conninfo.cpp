@@ -6,6 +6,7 @@
 #include "core/Kvtrawsock.h"
 #include "core/Kvtsockcli.h"
 #include "core/Langtext.h"
+#include "core/Rights.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "links/Tcclink.h"
@@ -79,10 +80,10 @@ std::vector<TConLinkRow> ConStatusRows()
         OtherRow<kLinkLongPrice>(kConTextLongDepthLink),
         OtherRow<kLinkInformation>(kConTextInformationLink),
     };
-    const bool admin = HasRightByte(100, 2);
+    const bool admin = HasRight(Right::Administrator);
     if (admin)
         rows.push_back(OtherRow<kLinkMarginCheck>(kConTextMarginLink));
-    if (admin && HasRightByte(122, 5))
+    if (admin && HasRight(Right::TradeBlotter))
         rows.push_back(OtherRow<kLinkTradeBlotter>(kConTextBlotterLink));
     return rows;
 }

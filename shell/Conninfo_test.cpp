@@ -8,13 +8,13 @@
 #include "core/Commondata.h"
 #include "core/Kvtsockcli.h"
 #include "core/Langtext.h"
+#include "core/Rights.h"
 
 namespace {
 
 class ConStatusRowsTest : public ::testing::Test {
   protected:
     void TearDown() override { UserRights.Clear(); }
-    static void Grant(int rightByte, int bit) { UserRights.Set((rightByte - 100) * 8 + bit, true); }
 };
 
 TEST_F(ConStatusRowsTest, AdministratorsSeeTheMarginAndBlotterLinks)
@@ -35,9 +35,9 @@ TEST_F(ConStatusRowsTest, AdministratorsSeeTheMarginAndBlotterLinks)
         SCOPED_TRACE(c.name);
         UserRights.Clear();
         if (c.admin)
-            Grant(100, 2);
+            SetRight(Right::Administrator, true);
         if (c.blotter)
-            Grant(122, 5);
+            SetRight(Right::TradeBlotter, true);
         std::vector<int32_t> names;
         for (const TConLinkRow& row : ConStatusRows())
             names.push_back(row.nameText);

@@ -2,6 +2,7 @@
 
 #include "core/Commondata.h"
 #include "core/Commonio.h"
+#include "core/Rights.h"
 #include "core/Updatedlist.h"
 #include "core/Vqexception.h"
 #include "links/Clientacc.h"
@@ -174,8 +175,8 @@ void PollDataChg()
 
 void TakeLoginRightFlags()
 {
-    MarketOrderAllowed = HasRightByte(105, 6) || HasRightByte(116, 2);
-    FxWindowsEnabled = HasRightByte(105, 3);
+    MarketOrderAllowed = HasRight(Right::MarketOrder) || HasRight(Right::StopMarket);
+    FxWindowsEnabled = HasRight(Right::FxFuture);
 }
 
 namespace qm::testing {

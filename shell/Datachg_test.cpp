@@ -12,6 +12,7 @@
 #include "core/Clock.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
+#include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
 
@@ -144,19 +145,20 @@ TEST_F(DataChgTest, WithoutWindowsTheAccountListsAndControlFlagAreCleared)
 TEST(LoginRightFlagsTest, FxAndMarketOrderFollowTheirRights)
 {
     struct Case {
-        int rightByte;
-        int bit;
+        Right right;
         bool fx;
         bool market;
     };
-    const Case cases[] = {
-        {105, 3, true, false}, {105, 6, false, true}, {116, 2, false, true}, {105, 7, false, false}};
+    const Case cases[] = {{Right::FxFuture, true, false},
+                          {Right::MarketOrder, false, true},
+                          {Right::StopMarket, false, true},
+                          {Right::OldStyleOrderEntry, false, false}};
     for (const Case& c : cases) {
         UserRights.Clear();
-        UserRights.Set((c.rightByte - 100) * 8 + c.bit, true);
+        SetRight(c.right, true);
         TakeLoginRightFlags();
-        EXPECT_EQ(FxWindowsEnabled, c.fx) << c.rightByte << "." << c.bit;
-        EXPECT_EQ(MarketOrderAllowed, c.market) << c.rightByte << "." << c.bit;
+        EXPECT_EQ(FxWindowsEnabled, c.fx) << static_cast<int>(c.right);
+        EXPECT_EQ(MarketOrderAllowed, c.market) << static_cast<int>(c.right);
     }
     UserRights.Clear();
     TakeLoginRightFlags();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/Commondata.h"
+#include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
 
@@ -17,13 +18,9 @@ using S = TMenuState;
 using V = TMenuVisibility;
 using I = TMenuItem;
 
-bool R(int rightByte, int bit)
-{
-    return HasRightByte(rightByte, bit);
-}
 bool Admin()
 {
-    return R(100, 2);
+    return HasRight(Right::Administrator);
 }
 bool Shown(const V& v, const char* name)
 {
@@ -36,15 +33,16 @@ bool Never(const S&, const V&)
 }
 bool NotSingleEntry()
 {
-    return !R(109, 7);
+    return !HasRight(Right::BookingOnly);
 }
 bool DdePriceRights(const S& s)
 {
-    return s.internalDdePrice || R(110, 3) || R(110, 4);
+    return s.internalDdePrice || HasRight(Right::DdePrice) || HasRight(Right::DdePrice2);
 }
 bool DepositRights()
 {
-    return Admin() ? R(102, 1) : R(120, 4) || R(108, 6);
+    return Admin() ? HasRight(Right::CashInOut)
+                   : HasRight(Right::ClientCashRequest) || HasRight(Right::CashWithdrawal);
 }
 
 #define RULE(expression) +[](const S& s, const V& v) -> bool { return (void)s, (void)v, (expression); }
@@ -58,7 +56,7 @@ const std::vector<I>& Items()
         {"mnuLogin", "mnuFile", 143, "Log&in"},
         {"mnuLogout", "mnuFile", 144, "Log&out"},
         {"mnuDeviceSecurity", "mnuFile", 2740, "Device Security Management", I::Item, false, "TfrmDeviceList",
-         RULE(s.logged && (R(122, 4) || R(122, 7)))},
+         RULE(s.logged && (HasRight(Right::BusinessDate) || HasRight(Right::DeviceSecurity)))},
         {"N4", "mnuFile", 0, "-", I::Separator},
         {"mnuEnglish", "mnuFile", 200, "&English"},
         {"mnuTChinese", "mnuFile", 201, "Traditional Chinese"},
@@ -71,19 +69,22 @@ const std::vector<I>& Items()
         {"mnuPriceDepth", "mnuMarket", 148, "Price &Depth", I::Item, false, "TfrmPriceDepth"},
         {"mnuLongPriceDepth", "mnuMarket", 149, "&Long Price Depth", I::Item, false, "TfrmLongPrice"},
         {"mnuPriceDetail", "mnuMarket", 150, "&Quote Price", I::Item, false, "TfrmPriceDetail",
-         RULE(R(103, 7))},
-        {"mnuWebPrice", "mnuMarket", 176, "Web &Price", I::Item, true, nullptr, RULE(R(104, 1))},
-        {"mnuOptPrice", "mnuMarket", 151, "&Deziva Devevo", I::Item, false, "TfrmOptPrice", RULE(R(100, 5))},
-        {"mnuRT", "mnuMarket", 0, "RT", I::Item, true, "TfrmRT", RULE(R(100, 7) && s.testMenu)},
+         RULE(HasRight(Right::PriceDetail))},
+        {"mnuWebPrice", "mnuMarket", 176, "Web &Price", I::Item, true, nullptr,
+         RULE(HasRight(Right::WebPrice))},
+        {"mnuOptPrice", "mnuMarket", 151, "&Deziva Devevo", I::Item, false, "TfrmOptPrice",
+         RULE(HasRight(Right::OptionTrading))},
+        {"mnuRT", "mnuMarket", 0, "RT", I::Item, true, "TfrmRT",
+         RULE(HasRight(Right::RealTimeWindow) && s.testMenu)},
         {"mnuFXFuture", "mnuMarket", 152, "F&X Future", I::Item, true, "TfrmFXFutChild"},
         {"mnuFXSpot", "mnuMarket", 0, "FX Future (Muli-Spot)", I::Item, false, "TfrmFXFut",
-         RULE(R(105, 3) && s.testMenu)},
+         RULE(HasRight(Right::FxFuture) && s.testMenu)},
         {"mnuSepMessage", "mnuMarket", 0, "-", I::Separator},
         {"mnuGenMsg", "mnuMarket", 155, "&General Message"},
         {"mnuOrderTradeMessage", "mnuMarket", 2625, "Order Trade Message", I::Item, false,
-         "TfrmOrderTradeLog", RULE(R(117, 2))},
+         "TfrmOrderTradeLog", RULE(HasRight(Right::OrderTradeMessage))},
         {"mnuStockMarket", "mnuMarket", 0, "&Stock Market", I::Submenu, true, nullptr,
-         RULE(R(101, 0) && s.testMenu)},
+         RULE(HasRight(Right::Securities) && s.testMenu)},
         {"mnuNewNewsBox", "mnuStockMarket", 0, "&News"},
         {"mnuNewsQuery", "mnuStockMarket", 0, "News &Query"},
         {"mnuNewTextPageBox", "mnuStockMarket", 0, "&Text Page"},
@@ -94,55 +95,60 @@ const std::vector<I>& Items()
         // Orders
         {"mnuOrder", nullptr, 156, "&Orders", I::Submenu},
         {"mnuOldEnterOrder", "mnuOrder", 157, "&Old Style Enter Order", I::Item, false, "TfrmOrderEntry2",
-         RULE(R(105, 7))},
+         RULE(HasRight(Right::OldStyleOrderEntry))},
         {"mnuEnterOrder", "mnuOrder", 158, "&Enter Order", I::Item, false, "TfrmOrderEntry3",
-         RULE(!R(109, 7) || R(102, 0) || R(105, 0))},
+         RULE(!HasRight(Right::BookingOnly) || HasRight(Right::TradeBooking) ||
+              HasRight(Right::ManualTrade))},
         {"mnuQuickEnterOrder", "mnuOrder", 160, "&Quick Enter Order", I::Item, false, "TfrmQuickOrderEntry",
-         RULE(R(104, 6) && NotSingleEntry())},
+         RULE(HasRight(Right::QuickOrderEntry) && NotSingleEntry())},
         {"mnuMouseTrade", "mnuOrder", 2721, "Click To Trade", I::Item, false, "TfrmMouseTrade",
-         RULE(R(109, 0) && NotSingleEntry())},
+         RULE(HasRight(Right::ClickToTrade) && NotSingleEntry())},
         {"mnuStoredOrder", "mnuOrder", 0, "Stored Order", I::Item, false, "TStoreOrderForm",
-         RULE(R(110, 5) && NotSingleEntry())},
+         RULE(HasRight(Right::StoredOrder) && NotSingleEntry())},
         {"mnuNewOrderEntry1", "mnuOrder", 2580, "Advance Order", I::Item, false, "TfrmNewOrderEntry",
-         RULE(R(125, 4) && NotSingleEntry())},
+         RULE(HasRight(Right::AdvanceOrder) && NotSingleEntry())},
         {"mnuEasyOrderEntry", "mnuOrder", 787, "Easy Order", I::Item, false, "TfrmEasyOrderBox",
-         RULE(!R(120, 5) && NotSingleEntry())},
+         RULE(!HasRight(Right::NoEasyOrder) && NotSingleEntry())},
         {"mnuBulkOrderEntry", "mnuOrder", 3205, "Bulk Enter Order", I::Item, false, "TfrmBulkOrderBox",
-         RULE(R(120, 3) && Admin() && NotSingleEntry())},
+         RULE(HasRight(Right::BulkOrder) && Admin() && NotSingleEntry())},
         {"mnuCtpArbOrderEntry2", "mnuOrder", 3196, "Spreader Order", I::Item, false, "TfrmCtpArbOrderEntry2",
-         RULE(!R(122, 2) && NotSingleEntry())},
+         RULE(!HasRight(Right::NoSpreaderOrder) && NotSingleEntry())},
         {"mnuInlandEnterOrder", "mnuOrder", 2885, "Enter Order(Inland)", I::Item, false, "TfrmOrderEntry4",
-         RULE(R(124, 2) && NotSingleEntry())},
+         RULE(HasRight(Right::InlandOrderEntry) && NotSingleEntry())},
         {"mnuEnterOrderTest", "mnuOrder", 0, "Enter Order(Test)", I::Item, true, "TfrmOrderEntry5"},
         {"mnuWebOrder", "mnuOrder", 1659, "Web Enter Order", I::Item, false, "TfrmWebOrderEntry",
-         RULE(R(126, 5))},
-        {"mnuOrderLogSplit", "mnuOrder", 0, "-", I::Separator, false, nullptr, RULE(R(101, 4))},
-        {"mnuWebOrderLog", "mnuOrder", 232, "Order Log", I::Item, false, nullptr, RULE(R(101, 4))},
+         RULE(HasRight(Right::WebOrderEntry))},
+        {"mnuOrderLogSplit", "mnuOrder", 0, "-", I::Separator, false, nullptr,
+         RULE(HasRight(Right::OrderLog))},
+        {"mnuWebOrderLog", "mnuOrder", 232, "Order Log", I::Item, false, nullptr,
+         RULE(HasRight(Right::OrderLog))},
         // Trades
         {"mnuTrade", nullptr, 162, "&Trades", I::Submenu},
         {"mnuTicker", "mnuTrade", 163, "&Ticker", I::Item, false, "TfrmTicker2"},
         {"mnuTradeStat", "mnuTrade", 164, "Trade &Statistics", I::Item, false, "TfrmPos"},
-        {"mnuTradeMessage", "mnuTrade", 165, "Trade &Message", I::Item, false, nullptr, RULE(R(109, 1))},
+        {"mnuTradeMessage", "mnuTrade", 165, "Trade &Message", I::Item, false, nullptr,
+         RULE(HasRight(Right::TradeMessage))},
         {"mnuSepChart", "mnuTrade", 0, "-", I::Separator, true, nullptr,
          RULE(Shown(v, "mnuIntradayChart") || Shown(v, "mnuVolatChart") || Shown(v, "mnuTickerChart") ||
               Shown(v, "mnuPriceChartPro"))},
         {"mnuIntradayChart", "mnuTrade", 153, "&Intraday Chart", I::Item, true, nullptr,
-         RULE(R(100, 0) || R(101, 1))},
+         RULE(HasRight(Right::PriceCharts) || HasRight(Right::PriceChartsSecond))},
         {"mnuVolatChart", "mnuTrade", 154, "&Volatility Chart", I::Item, true, nullptr,
-         RULE(R(105, 5) && s.testMenu)},
+         RULE(HasRight(Right::VolatilityChart) && s.testMenu)},
         {"mnuTickerChart", "mnuTrade", 166, "Ticker &Chart", I::Item, true, nullptr,
-         RULE(R(100, 0) || R(101, 1))},
+         RULE(HasRight(Right::PriceCharts) || HasRight(Right::PriceChartsSecond))},
         {"mnuPriceChartPro", "mnuTrade", 168, "VQ Chart Analysis (Pro)", I::Item, true, "TfrmNewVQChart",
-         RULE(R(110, 0))},
+         RULE(HasRight(Right::ProChart))},
         {"mnuPriceChartPro2", "mnuTrade", 0, "Rirur Ozuro Zud 2", I::Item, true, "TfrmNewVQChart2"},
         {"mnuSepInputTrade", "mnuTrade", 0, "-", I::Separator, true, nullptr,
          RULE(Shown(v, "mnuInputTrade") || Shown(v, "mnuInputOddLotTrade"))},
         {"mnuInputTrade", "mnuTrade", 0, "I&nput Trade", I::Item, true, nullptr, Never},
-        {"mnuInputOddLotTrade", "mnuTrade", 167, "&Odd Lot Trade", I::Item, true, nullptr, RULE(R(104, 7))},
+        {"mnuInputOddLotTrade", "mnuTrade", 167, "&Odd Lot Trade", I::Item, true, nullptr,
+         RULE(HasRight(Right::OddLotTradeInput))},
         // Account
         {"mnuAccount", nullptr, 170, "&Account", I::Submenu},
         {"mnuAccountInfo", "mnuAccount", 171, "&Account Info", I::Item, false, "TfrmAccBox",
-         RULE(!R(114, 4))},
+         RULE(!HasRight(Right::NoAccountWindow))},
         {"mnuPosBook", "mnuAccount", 172, "&Option Position Book", I::Item, true, "TfrmPosBookBox", Never},
         {"mnuCliCashReq", "mnuAccount", 246, "Client Withdrawal Request", I::Item, true},
         {"mnuAccDeposit", "mnuAccount", 248, "Account Deposit", I::Item, false, nullptr,
@@ -151,30 +157,33 @@ const std::vector<I>& Items()
          RULE(DepositRights())},
         // Tools
         {"mnuTools", nullptr, 173, "Too&ls", I::Submenu},
-        {"mnuWebChart", "mnuTools", 175, "Web &Chart", I::Item, true, nullptr, RULE(R(104, 2))},
-        {"mnuPriceAlert", "mnuTools", 177, "Price &Alert", I::Item, true, "TfrmPriceAlert", RULE(R(104, 0))},
+        {"mnuWebChart", "mnuTools", 175, "Web &Chart", I::Item, true, nullptr,
+         RULE(HasRight(Right::WebChart))},
+        {"mnuPriceAlert", "mnuTools", 177, "Price &Alert", I::Item, true, "TfrmPriceAlert",
+         RULE(HasRight(Right::PriceAlert))},
         {"mnuFinanInspector", "mnuTools", 2656, "Financial Inspector", I::Item, false, nullptr,
-         RULE(R(122, 6) && Admin())},
+         RULE(HasRight(Right::AccountValueAlert) && Admin())},
         {"mnuHKStockChart", "mnuTools", 0, "ZA Doriz Uvoro", I::Item, true, nullptr, Never},
         {"mnuProgramTradeMenu", "mnuTools", 179, "DDE Program Trade", I::Submenu, true, nullptr,
          RULE(DdePriceRights(s))},
         {"mnuProgramOrder", "mnuProgramTradeMenu", 180, "DDE Program Order", I::Item, false, "TfrmDdeOrder2",
-         RULE(R(110, 4))},
+         RULE(HasRight(Right::DdePrice2))},
         {"mnuProgramPrice", "mnuProgramTradeMenu", 181, "DDE Program Price", I::Item, false, nullptr,
          RULE(DdePriceRights(s))},
         {"mnuProgramChart", "mnuProgramTradeMenu", 182, "DDE Program Chart", I::Item, false, nullptr,
-         RULE(s.internalDdePrice || (R(110, 3) && R(110, 0)))},
+         RULE(s.internalDdePrice || (HasRight(Right::DdePrice) && HasRight(Right::ProChart)))},
         {"mnuTraderAPI", "mnuTools", 0, "Trader API", I::Submenu, true, nullptr, Never},
         {"mnuTraderAPIStart", "mnuTraderAPI", 0, "Start"},
         {"mnuTraderAPIStop", "mnuTraderAPI", 0, "Stop"},
         {"mnuTraderAPIMenu", "mnuTools", 2608, "Trader API", I::Item, true, nullptr,
-         RULE(R(112, 1) || R(112, 2))},
+         RULE(HasRight(Right::TraderApiOrders) || HasRight(Right::TraderApiPrices))},
         {"mnuOptionChart", "mnuTools", 2612, "Option Chart", I::Item, true, "TfrmStressTest",
-         RULE(R(112, 0))},
+         RULE(HasRight(Right::OptionChart))},
         {"mnuClock", "mnuTools", 178, "Computer Clock", I::Item, false, "TfrmClock"},
         {"mnuSingleWin", "mnuTools", 0, "Single Win", I::Item, true, nullptr, nullptr, "Ctrl+Alt+Z", true},
         {"mnuAutoSpreader", "mnuTools", 2828, "Auto Spreader", I::Item, false, "TfrmCtpArbOrderEntry", Never},
-        {"mnuCTP", "mnuTools", 2826, "CTP", I::Submenu, false, nullptr, RULE(!R(122, 3))},
+        {"mnuCTP", "mnuTools", 2826, "CTP", I::Submenu, false, nullptr,
+         RULE(!HasRight(Right::NoCtpLoginBox))},
         {"mnuCTPLogin", "mnuCTP", 2827, "CTP Login"},
         {"mnuCTPAccInfo", "mnuCTP", 2832, "CTP Account Info", I::Item, false, "TfrmCTPMain"},
         {"mnuCTPPrice", "mnuCTP", 2829, "CTP Market Price", I::Item, false, "TfrmCtpPrice"},
@@ -185,63 +194,67 @@ const std::vector<I>& Items()
         // Admin
         {"mnuAdmin", nullptr, 220, "Admi&n", I::Submenu, true},
         {"mnuMarginCheck", "mnuAdmin", 221, "&Margin Check", I::Item, false, "TfrmAccMgn"},
-        {"mnuMarginCallList", "mnuAdmin", 2707, "Margin Call List", I::Item, false, nullptr, RULE(R(113, 5))},
+        {"mnuMarginCallList", "mnuAdmin", 2707, "Margin Call List", I::Item, false, nullptr,
+         RULE(HasRight(Right::MarginCallList))},
         {"mnuLoanCallMV", "mnuAdmin", 2711, "Loan Call List (by Loan/Market%)", I::Item, false, nullptr,
-         RULE(R(115, 3))},
+         RULE(HasRight(Right::LoanCallMvList))},
         {"mnuLoanCallMR", "mnuAdmin", 2712, "Loan Call List (by Loan/Marginable%)", I::Item, false, nullptr,
-         RULE(R(115, 4))},
+         RULE(HasRight(Right::LoanCallMrList))},
         {"mnuCutMargin", "mnuAdmin", 243, "Auto Liquidation", I::Item, false, nullptr,
-         RULE(R(108, 3) && Admin())},
+         RULE(HasRight(Right::AutoLiquidation) && Admin())},
         {"mnuTradeConfirm", "mnuAdmin", 241, "Trade Confirmation", I::Item, false, "TfrmAETrade",
-         RULE(R(107, 3) && Admin())},
+         RULE(HasRight(Right::AeTrade) && Admin())},
         {"mnuAETradeReport", "mnuAdmin", 242, "Trade Confirmation(Web)", I::Item, false, "TfrmAETradeReport",
-         RULE(R(126, 1) && Admin())},
+         RULE(HasRight(Right::DoneTradeReport) && Admin())},
         {"mnuAdminSplit1", "mnuAdmin", 0, "-", I::Separator},
         {"mnuCashInOut", "mnuAdmin", 223, "&Cash In/Out", I::Item, false, nullptr,
-         RULE(R(102, 1) && Admin())},
+         RULE(HasRight(Right::CashInOut) && Admin())},
         {"mnuUnpresentedChange", "mnuAdmin", 247, "Unpresented Change", I::Item, false, nullptr,
-         RULE(R(108, 7) && Admin())},
+         RULE(HasRight(Right::UnpresentedChange) && Admin())},
         {"mnuPosChange", "mnuAdmin", 227, "Stock/Commodity In/Out", I::Item, false, nullptr,
-         RULE(R(103, 6) && Admin())},
+         RULE(HasRight(Right::PositionChange) && Admin())},
         {"mnuCreditChange", "mnuAdmin", 224, "C&redit Granted Change", I::Item, false, nullptr,
-         RULE(R(102, 2) && Admin())},
+         RULE(HasRight(Right::CreditChange) && Admin())},
         {"mnuMaxMarginChange", "mnuAdmin", 225, "Ma&ximum Margin Change", I::Item, false, nullptr,
-         RULE(R(102, 3) && Admin())},
+         RULE(HasRight(Right::MaxMarginChange) && Admin())},
         {"mnuMaxLoanLimitChange", "mnuAdmin", 226, "Maximum Loan Limit Change", I::Item, false, nullptr,
-         RULE(R(102, 4) && Admin())},
+         RULE(HasRight(Right::MaxLoanLimitChange) && Admin())},
         {"mnuManualDeal", "mnuAdmin", 228, "Ma&nual Dealing", I::Item, false, "TfrmOrderDeal",
-         RULE(R(101, 2) && Admin())},
+         RULE(HasRight(Right::ManualDealing) && Admin())},
         {"mnuOrderApproval", "mnuAdmin", 229, "Order A&pproval", I::Item, false, "TfrmOrderApprove",
-         RULE((R(101, 3) || R(106, 6)) && Admin())},
+         RULE((HasRight(Right::OrderApproval) || HasRight(Right::ApprovalRequeue)) && Admin())},
         {"mnuCashApproval", "mnuAdmin", 230, "Cash Approval", I::Item, false, nullptr,
-         RULE((R(108, 4) || R(111, 4)) && Admin())},
+         RULE((HasRight(Right::CashApproval) || HasRight(Right::CashApprovalOther)) && Admin())},
         {"N2", "mnuAdmin", 0, "-", I::Separator},
         {"mnuTradeBlotter", "mnuAdmin", 2654, "Trade Blotter", I::Item, false, "TfrmAllTradeBlotter",
-         RULE(R(122, 5))},
+         RULE(HasRight(Right::TradeBlotter))},
         {"mnuWebOrderDist", "mnuAdmin", 233, "&Order Distribution", I::Item, false, nullptr,
-         RULE(R(103, 5) && Admin())},
+         RULE(HasRight(Right::OrderDistribution) && Admin())},
         {"mnuWebPosDist", "mnuAdmin", 234, "Portfolio &Distribution", I::Item, false, nullptr,
-         RULE(R(101, 5) && Admin())},
+         RULE(HasRight(Right::PortfolioDistribution) && Admin())},
         {"mnuMarginCallReport", "mnuAdmin", 235, "Margin Call Report", I::Item, false, nullptr,
-         RULE(R(101, 6) && Admin())},
+         RULE(HasRight(Right::MarginCallReport) && Admin())},
         {"mnuWhatIfCallReport", "mnuAdmin", 236, "What If Margin Call Report", I::Item, true},
         {"mnuDoneTradeReport", "mnuAdmin", 237, "Done Trade Report", I::Item, false, nullptr,
-         RULE(R(106, 4) && Admin())},
+         RULE(HasRight(Right::DoneTradeReportPage) && Admin())},
         {"mnuOpenTradeReport", "mnuAdmin", 244, "Previous Position Report", I::Item, false, nullptr,
-         RULE(R(112, 5) && Admin())},
+         RULE(HasRight(Right::OpenTradeReport) && Admin())},
         {"mnuAdminSplit2", "mnuAdmin", 0, "-", I::Separator},
         {"mnuAccControl", "mnuAdmin", 238, "&Account Control"},
-        {"mnuUserControl", "mnuAdmin", 0, "User Control", I::Item, false, nullptr, RULE(R(117, 7))},
+        {"mnuUserControl", "mnuAdmin", 0, "User Control", I::Item, false, nullptr,
+         RULE(HasRight(Right::UserControl))},
         {"mnuMarketControl", "mnuAdmin", 0, "Mar&ket Control", I::Item, true},
-        {"mnuAdminMsg", "mnuAdmin", 239, "Admin Message", I::Item, false, nullptr, RULE(R(102, 7))},
-        {"mnuServerMsg", "mnuAdmin", 240, "Server Message", I::Item, false, nullptr, RULE(R(109, 2))},
+        {"mnuAdminMsg", "mnuAdmin", 239, "Admin Message", I::Item, false, nullptr,
+         RULE(HasRight(Right::AdminMessage))},
+        {"mnuServerMsg", "mnuAdmin", 240, "Server Message", I::Item, false, nullptr,
+         RULE(HasRight(Right::ServerMessage))},
         {"mnuClosePositionMonitor", "mnuAdmin", 250, "Close Position Monitor", I::Item, false,
-         "TfrmClosePosMonitor", RULE(R(125, 6))},
+         "TfrmClosePosMonitor", RULE(HasRight(Right::ClosePositionMonitor))},
         // Status
         {"mnuStatus", nullptr, 183, "&Status", I::Submenu},
         {"mnuConnectionStatus", "mnuStatus", 184, "&Connection Status", I::Item, false, "TfrmConStatus"},
         {"mnuSwitchSystem", "mnuStatus", 1354, "Switch System", I::Item, false, "TfrmSwitchSystem",
-         RULE(R(120, 2))},
+         RULE(HasRight(Right::SwitchSystem))},
         // Preference
         {"mnuPreference", nullptr, 185, "&Preference", I::Submenu},
         {"mnuGenPrefer", "mnuPreference", 186, "&General Preference"},
@@ -271,9 +284,9 @@ const std::vector<I>& Items()
         {"mnuMasterAPI", "mnuPreference", 203, "Master API", I::Submenu, true, nullptr,
          RULE(Shown(v, "mnuMasterAPIServer") || Shown(v, "mnuMasterAPIClient"))},
         {"mnuMasterAPIServer", "mnuMasterAPI", 204, "Server Control", I::Item, false, nullptr,
-         RULE(R(103, 0))},
+         RULE(HasRight(Right::MasterApiServer))},
         {"mnuMasterAPIClient", "mnuMasterAPI", 205, "Client Control", I::Item, false, nullptr,
-         RULE(R(103, 1))},
+         RULE(HasRight(Right::MasterApiClient))},
         {"mnuShowMgnAccName", "mnuPreference", 0, "Show Margin Check  Account Name ", I::Item, false, nullptr,
          Never},
         // Desktop
@@ -355,15 +368,15 @@ constexpr const char* kPresetItems[3][2] = {{"mnuSaveDesktopFuture", "mnuLoadDes
 
 bool PresetRights(int preset)
 {
-    if (R(113, 2))
+    if (HasRight(Right::SingleWindow))
         return false;
     switch (preset) {
     case 0:
-        return R(102, 5);
+        return HasRight(Right::Derivatives);
     case 1:
-        return R(100, 5) || R(111, 0);
+        return HasRight(Right::OptionTrading) || HasRight(Right::OptionPositions);
     default:
-        return R(101, 0);
+        return HasRight(Right::Securities);
     }
 }
 
@@ -400,7 +413,8 @@ void ApplyTopMenuRules(const TMenuState& state, TMenuVisibility& visibility)
         visibility[menu] = windows;
     visibility["mnuAdmin"] = windows && Admin();
     visibility["mnuPreference"] = state.logged;
-    visibility["mnuDeviceSecurity"] = state.logged && (R(122, 4) || R(122, 7));
+    visibility["mnuDeviceSecurity"] =
+        state.logged && (HasRight(Right::BusinessDate) || HasRight(Right::DeviceSecurity));
     visibility["mnuToolKit"] = state.logged && state.toolKitPage;
     visibility["mnuCheckUpgrade"] = state.logged;
 }

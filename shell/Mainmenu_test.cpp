@@ -9,6 +9,7 @@
 
 #include "core/Commondata.h"
 #include "core/Langtext.h"
+#include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
 #include "session/Sessionreset.h"
@@ -19,11 +20,11 @@ class MainMenuTest : public ::testing::Test {
   protected:
     void SetUp() override { qm::testing::ResetSession(); }
     void TearDown() override { qm::testing::ResetSession(); }
-    static void Rights(std::initializer_list<std::pair<int, int>> bits)
+    static void Rights(std::initializer_list<Right> rights)
     {
         UserRights.Clear();
-        for (auto [rightByte, bit] : bits)
-            UserRights.Set((rightByte - 100) * 8 + bit, true);
+        for (Right right : rights)
+            SetRight(right, true);
     }
     static TMenuVisibility Apply(const TMenuState& state)
     {
@@ -60,10 +61,10 @@ TEST_F(MainMenuTest, TopMenusFollowTheLoginAndTheSingleWindowMode)
     struct Case {
         bool logged;
         bool single;
-        std::vector<std::pair<int, int>> rights;
+        std::vector<Right> rights;
         std::vector<std::string> shown;
     } cases[] = {
-        {false, false, {{100, 2}}, {"mnuFile", "mnuHelpMain"}},
+        {false, false, {Right::Administrator}, {"mnuFile", "mnuHelpMain"}},
         {true,
          false,
          {},
@@ -71,15 +72,15 @@ TEST_F(MainMenuTest, TopMenusFollowTheLoginAndTheSingleWindowMode)
           "mnuPreference", "mnuDesktop", "mnuHelpMain"}},
         {true,
          false,
-         {{100, 2}},
+         {Right::Administrator},
          {"mnuFile", "mnuMarket", "mnuOrder", "mnuTrade", "mnuAccount", "mnuTools", "mnuAdmin", "mnuStatus",
           "mnuPreference", "mnuDesktop", "mnuHelpMain"}},
-        {true, true, {{100, 2}}, {"mnuFile", "mnuPreference", "mnuHelpMain"}},
+        {true, true, {Right::Administrator}, {"mnuFile", "mnuPreference", "mnuHelpMain"}},
     };
     for (const Case& c : cases) {
         Rights({});
-        for (auto [rightByte, bit] : c.rights)
-            UserRights.Set((rightByte - 100) * 8 + bit, true);
+        for (Right right : c.rights)
+            SetRight(right, true);
         const TMenuVisibility visibility = Apply({.logged = c.logged, .single = c.single});
         std::vector<std::string> shown;
         for (const TMenuItem& item : MainMenuItems())
@@ -91,7 +92,7 @@ TEST_F(MainMenuTest, TopMenusFollowTheLoginAndTheSingleWindowMode)
 
 TEST_F(MainMenuTest, AnAdministratorWithoutOtherRightsSeesOnlyTheUnconditionedAdminItems)
 {
-    Rights({{100, 2}});
+    Rights({Right::Administrator});
     EXPECT_EQ(ShownOf(Apply({.logged = true}), "mnuAdmin"),
               (std::vector<std::string>{"mnuMarginCheck", "mnuAdminSplit1", "N2", "mnuAdminSplit2",
                                         "mnuAccControl"}));
@@ -100,50 +101,55 @@ TEST_F(MainMenuTest, AnAdministratorWithoutOtherRightsSeesOnlyTheUnconditionedAd
 TEST_F(MainMenuTest, TheSingleEntryRightHidesTheOtherEntryItems)
 {
     struct Case {
-        std::vector<std::pair<int, int>> rights;
+        std::vector<Right> rights;
         std::vector<std::string> shown;
     } cases[] = {
-        {{{109, 7}, {104, 6}, {109, 0}, {110, 5}, {125, 4}, {120, 3}, {100, 2}, {124, 2}, {122, 2}, {120, 5}},
+        {{Right::BookingOnly, Right::QuickOrderEntry, Right::ClickToTrade, Right::StoredOrder,
+          Right::AdvanceOrder, Right::BulkOrder, Right::Administrator, Right::InlandOrderEntry,
+          Right::NoSpreaderOrder, Right::NoEasyOrder},
          {}},
-        {{{109, 7}, {102, 0}}, {"mnuEnterOrder"}},
-        {{{109, 7}, {105, 0}}, {"mnuEnterOrder"}},
+        {{Right::BookingOnly, Right::TradeBooking}, {"mnuEnterOrder"}},
+        {{Right::BookingOnly, Right::ManualTrade}, {"mnuEnterOrder"}},
         {{}, {"mnuEnterOrder", "mnuEasyOrderEntry", "mnuCtpArbOrderEntry2"}},
-        {{{101, 4}},
+        {{Right::OrderLog},
          {"mnuEnterOrder", "mnuEasyOrderEntry", "mnuCtpArbOrderEntry2", "mnuOrderLogSplit",
           "mnuWebOrderLog"}},
     };
     for (const Case& c : cases) {
         Rights({});
-        for (auto [rightByte, bit] : c.rights)
-            UserRights.Set((rightByte - 100) * 8 + bit, true);
+        for (Right right : c.rights)
+            SetRight(right, true);
         EXPECT_EQ(ShownOf(Apply({.logged = true}), "mnuOrder"), c.shown);
     }
 }
 
 TEST_F(MainMenuTest, ItemsThatFollowOtherItemsReadThemFromTheSamePass)
 {
-    Rights({{110, 0}, {103, 1}});
+    Rights({Right::ProChart, Right::MasterApiClient});
     const TMenuVisibility visibility = Apply({.logged = true});
     EXPECT_TRUE(visibility.at("mnuSepChart")); // listed before the chart it follows
     EXPECT_TRUE(visibility.at("mnuMasterAPI"));
     EXPECT_FALSE(visibility.at("mnuSepInputTrade"));
-    Rights({{109, 7}});
+    Rights({Right::BookingOnly});
     EXPECT_FALSE(Apply({.logged = true}).at("mnuOrderEntryColor"));
 }
 
 TEST_F(MainMenuTest, DepositRightsDifferForAdministrators)
 {
     struct Case {
-        std::vector<std::pair<int, int>> rights;
+        std::vector<Right> rights;
         bool shown;
     } cases[] = {
-        {{{100, 2}, {102, 1}}, true}, {{{100, 2}, {120, 4}}, false}, {{{120, 4}}, true},
-        {{{108, 6}}, true},           {{{102, 1}}, false},
+        {{Right::Administrator, Right::CashInOut}, true},
+        {{Right::Administrator, Right::ClientCashRequest}, false},
+        {{Right::ClientCashRequest}, true},
+        {{Right::CashWithdrawal}, true},
+        {{Right::CashInOut}, false},
     };
     for (const Case& c : cases) {
         Rights({});
-        for (auto [rightByte, bit] : c.rights)
-            UserRights.Set((rightByte - 100) * 8 + bit, true);
+        for (Right right : c.rights)
+            SetRight(right, true);
         const TMenuVisibility visibility = Apply({.logged = true});
         EXPECT_EQ(visibility.at("mnuAccDeposit"), c.shown);
         EXPECT_EQ(visibility.at("mnuAccWithdrawal"), c.shown);
@@ -152,7 +158,7 @@ TEST_F(MainMenuTest, DepositRightsDifferForAdministrators)
 
 TEST_F(MainMenuTest, APresetDesktopNeedsItsFileAndItsRight)
 {
-    Rights({{102, 5}, {101, 0}});
+    Rights({Right::Derivatives, Right::Securities});
     TMenuVisibility visibility = Apply({.logged = true, .presetFile = {false, true, true}});
     EXPECT_FALSE(visibility.at("btnDesktopFuture")); // no file
     EXPECT_FALSE(visibility.at("btnDesktopOption")); // no right
@@ -160,7 +166,7 @@ TEST_F(MainMenuTest, APresetDesktopNeedsItsFileAndItsRight)
     EXPECT_TRUE(visibility.at("mnuLoadDesktopStock"));
     EXPECT_FALSE(visibility.at("mnuSaveDesktopFuture"));
     EXPECT_TRUE(visibility.at("mnuSavePresetDesktop"));
-    UserRights.Set((113 - 100) * 8 + 2, true);
+    SetRight(Right::SingleWindow, true);
     visibility = Apply({.logged = true, .presetFile = {true, true, true}});
     EXPECT_FALSE(visibility.at("btnDesktopStock"));
     EXPECT_FALSE(visibility.at("mnuLoadPresetDesktop"));

@@ -8,6 +8,7 @@
 #include "core/Codemask.h"
 #include "core/Commondata.h"
 #include "core/Langtext.h"
+#include "core/Rights.h"
 
 namespace {
 
@@ -47,11 +48,6 @@ void CallPreferHook(const std::function<void()>& hook)
 {
     if (hook)
         hook();
-}
-
-bool PreferRight(int rightByte, int bit)
-{
-    return HasRightByte(rightByte, bit);
 }
 
 const char* SkipLeadingBlanks(const char* text)
@@ -140,35 +136,36 @@ bool IsValidIdleTime(const std::string& text)
 TPreferRights PreferRights(bool singleWindow)
 {
     TPreferRights r;
-    r.admin = PreferRight(100, 2);
+    r.admin = HasRight(Right::Administrator);
     r.singleWindow = singleWindow;
-    const bool restricted = PreferRight(113, 2);
-    r.webPriceNewWinVisible = PreferRight(104, 1) && !singleWindow;
+    const bool restricted = HasRight(Right::SingleWindow);
+    r.webPriceNewWinVisible = HasRight(Right::WebPrice) && !singleWindow;
     r.newApprovalVisible = r.admin;
-    r.tradeSaveMsgVisible = PreferRight(109, 1);
-    r.hideStockAvgVisible = PreferRight(101, 0) && !singleWindow;
-    r.shortSellVisible = !PreferRight(102, 5);
-    r.crossOrderVisible = PreferRight(106, 5);
+    r.tradeSaveMsgVisible = HasRight(Right::TradeMessage);
+    r.hideStockAvgVisible = HasRight(Right::Securities) && !singleWindow;
+    r.shortSellVisible = !HasRight(Right::Derivatives);
+    r.crossOrderVisible = HasRight(Right::CrossCheck);
     r.cursorActivateVisible = !r.admin;
     r.accNoClearVisible = r.admin;
-    r.strategySyncVisible = PreferRight(112, 3);
-    r.maxOrderValueVisible = PreferRight(109, 6);
-    r.advanceOrderVisible = PreferRight(127, 5);
+    r.strategySyncVisible = HasRight(Right::Strategies);
+    r.maxOrderValueVisible = HasRight(Right::OrderValueLimit);
+    r.advanceOrderVisible = HasRight(Right::OneKeyClose);
     r.buySellHotKeyEnabled = !restricted && !singleWindow;
     r.webPriceNewWinEnabled = !restricted && !singleWindow;
     r.hideStockAvgEnabled = !restricted && !singleWindow;
     r.longDepthEnabled = !restricted && !singleWindow;
     r.advanceOrderEnabled = !singleWindow;
     r.orderGroupEnabled = !singleWindow;
-    r.reqErrorAlertEnabled = !singleWindow && (PreferRight(112, 3) || PreferRight(112, 2) ||
-                                               PreferRight(110, 3) || MachineOptions.InternalDdePrice);
+    r.reqErrorAlertEnabled =
+        !singleWindow && (HasRight(Right::Strategies) || HasRight(Right::TraderApiPrices) ||
+                          HasRight(Right::DdePrice) || MachineOptions.InternalDdePrice);
     r.reqErrorSoundEnabled = !singleWindow;
-    r.watchdogVisible = r.admin && (PreferRight(103, 2) || PreferRight(113, 3));
-    r.marginLevelVisible = PreferRight(103, 2);
-    r.loanLevelVisible = PreferRight(113, 3);
-    r.marketOrderVisible = PreferRight(105, 4) || PreferRight(108, 3);
-    r.clientMOVisible = PreferRight(105, 4);
-    r.quickCloseVisible = PreferRight(110, 7);
+    r.watchdogVisible = r.admin && (HasRight(Right::MarginAlert) || HasRight(Right::LoanAlert));
+    r.marginLevelVisible = HasRight(Right::MarginAlert);
+    r.loanLevelVisible = HasRight(Right::LoanAlert);
+    r.marketOrderVisible = HasRight(Right::ClientMarketOrder) || HasRight(Right::AutoLiquidation);
+    r.clientMOVisible = HasRight(Right::ClientMarketOrder);
+    r.quickCloseVisible = HasRight(Right::QuickClose);
     return r;
 }
 

@@ -11,20 +11,17 @@
 #include "core/Commondata.h"
 #include "core/Langtext.h"
 #include "core/Regini.h"
+#include "core/Rights.h"
 
 namespace {
-
-void Grant(int rightByte, int bit)
-{
-    UserRights.Set((rightByte - 100) * 8 + bit, true);
-}
 
 // Every right that shows a control or a page of the dialog.
 void GrantEveryPage()
 {
-    for (auto [rightByte, bit] : std::vector<std::pair<int, int>>{
-             {100, 2}, {103, 2}, {113, 3}, {105, 4}, {110, 7}, {109, 6}, {127, 5}, {112, 3}, {109, 1}})
-        Grant(rightByte, bit);
+    for (Right right : {Right::Administrator, Right::MarginAlert, Right::LoanAlert, Right::ClientMarketOrder,
+                        Right::QuickClose, Right::OrderValueLimit, Right::OneKeyClose, Right::Strategies,
+                        Right::TradeMessage})
+        SetRight(right, true);
 }
 
 class PreferTest : public ::testing::Test {
@@ -233,7 +230,7 @@ TEST_F(PreferTest, EveryOptionWrittenByTheDialogIsReadBackAfterALogin)
         SCOPED_TRACE(c.name);
         UserRights.Clear();
         GrantEveryPage();
-        Grant(112, 2); // "Request Error Alert" may be switched off
+        SetRight(Right::TraderApiPrices, true); // "Request Error Alert" may be switched off
         qm::testing::ResetOptions();
         const TPreferRights rights = PreferRights(false);
         TPreferValues values = LoadPreferValues(rights);
@@ -388,7 +385,7 @@ TEST_F(PreferTest, RequestErrorAlertStaysOnWhereTheUserMayNotChangeIt)
         SCOPED_TRACE(c.name);
         UserRights.Clear();
         if (c.errorRight)
-            Grant(110, 3);
+            SetRight(Right::DdePrice, true);
         const TPreferRights rights = PreferRights(c.single);
         const TPreferValues values = LoadPreferValues(rights);
         EXPECT_EQ(values.reqErrorAlert, c.alertOn);

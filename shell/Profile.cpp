@@ -8,6 +8,7 @@
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Regini.h"
+#include "core/Rights.h"
 
 TProfileLinks ProfileLinks;
 
@@ -182,9 +183,9 @@ std::string DefaultDesktopFileName(const std::string& role, bool fallBack, int s
 {
     const std::string letter = role.substr(0, 100);
     std::string base;
-    if (HasRightByte(100, 2))
+    if (HasRight(Right::Administrator))
         base = "vqadmin-" + letter;
-    else if (HasRightByte(100, 3))
+    else if (HasRight(Right::MarketMaker))
         base = "vqmm-" + letter;
     else if (screenHeight >= 1080)
         base = "vqclient-" + letter + "1080";

@@ -9,6 +9,7 @@
 #include "base/registry/Regtestdir.h"
 #include "core/Commondata.h"
 #include "core/Regini.h"
+#include "core/Rights.h"
 #include "session/Sessionreset.h"
 
 namespace {
@@ -131,7 +132,7 @@ TEST_F(ProfileTest, PresetDesktopFilesFollowTheRoleAndTheScreen)
     EXPECT_EQ(DefaultDesktopFileName("o", true, 1024), "vqclient-o.vq");
     std::ofstream("vqclient-o.vq2") << "x";
     EXPECT_EQ(DefaultDesktopFileName("o", true, 1024), "vqclient-o.vq2");
-    UserRights.Set(2, true); // administrator
+    SetRight(Right::Administrator, true); // administrator
     EXPECT_EQ(DefaultDesktopFileName("f", false, 1080), "vqadmin-f.sdt");
     std::filesystem::current_path(previous);
 }

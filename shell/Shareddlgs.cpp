@@ -4,6 +4,7 @@
 
 #include "core/Commondata.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
@@ -49,7 +50,7 @@ int32_t OpenCashPageForCurrentAccount(const char* currency, bool withdrawal, boo
 
 bool MayUseCashDialog()
 {
-    return HasRightByte(100, 2) && !HasRightByte(116, 5);
+    return HasRight(Right::Administrator) && !HasRight(Right::WebCashChange);
 }
 
 void ShowLimitChange(char kind)
@@ -57,11 +58,6 @@ void ShowLimitChange(char kind)
     if (ClientAccountAccessed())
         SharedDialogs().LimitChangeShowModalFor(kind);
 }
-
-struct RightBitRef {
-    int rightByte;
-    int bit;
-};
 
 constexpr int32_t kOrderHistNormal = 1;
 constexpr int32_t kOrderHistOnly = 2;
@@ -85,7 +81,7 @@ int32_t SwitchAccount(const char* account, int32_t mode)
 {
     if (std::strncmp(account, ClientAcc.AccNo, sizeof ClientAcc.AccNo) == 0)
         return 0;
-    if (HasRightByte(125, 2))
+    if (HasRight(Right::MultiServerSwitch))
         return SharedDialogs().MultiServerAskSwitch(account, mode);
     return AccessAccount(account, mode);
 }
@@ -116,12 +112,13 @@ void ShowTargetPositionEntry(int32_t mode, const char* product, int32_t value, i
 
 bool NeedsFullOrderChange()
 {
-    static constexpr RightBitRef kFullFormRights[] = {{100, 1}, {100, 6}, {104, 3}, {104, 4},
-                                                      {104, 5}, {102, 0}, {105, 0}, {105, 4}};
-    for (const auto& right : kFullFormRights)
-        if (HasRightByte(right.rightByte, right.bit))
+    static constexpr Right kFullFormRights[] = {
+        Right::Oco,     Right::TimeToSend,   Right::BullBear,    Right::EnhancedStop,
+        Right::Iceberg, Right::TradeBooking, Right::ManualTrade, Right::ClientMarketOrder};
+    for (const Right right : kFullFormRights)
+        if (HasRight(right))
             return true;
-    return !HasRightByte(105, 7);
+    return !HasRight(Right::OldStyleOrderEntry);
 }
 
 int32_t ChangeOrder(const TAccOrder& order)
@@ -242,7 +239,7 @@ int32_t ShowUnpresentedCash(const char* currency)
 {
     if (!ClientAccountAccessed())
         return 0;
-    if (!HasRightByte(116, 5))
+    if (!HasRight(Right::WebCashChange))
         return SharedDialogs().CashBoxShow(2, currency);
     return OpenCashPageForCurrentAccount(currency, false, true);
 }
@@ -371,7 +368,7 @@ void PlayPriceAlertSound()
 
 void ShowCtpLoginFromDesktop()
 {
-    if (HasRightByte(122, 3) || !CliIsUserLoggedIn() || !CtpLoginFromDesktop)
+    if (HasRight(Right::NoCtpLoginBox) || !CliIsUserLoggedIn() || !CtpLoginFromDesktop)
         return;
     if (SharedDialogs().HasCtpLoginBox())
         SharedDialogs().CtpLoginBoxOpen();
@@ -381,7 +378,7 @@ void ShowCtpLoginFromDesktop()
 void CtpLogout()
 {
     SharedDialogs().CtpShutdown();
-    if (!HasRightByte(122, 3))
+    if (!HasRight(Right::NoCtpLoginBox))
         SharedDialogs().CloseCtpWindows();
 }
 

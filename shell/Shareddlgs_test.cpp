@@ -8,6 +8,7 @@
 
 #include "core/Commondata.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
 #include "session/Loginreq.h"
@@ -91,11 +92,11 @@ class SharedDialogsTest : public ::testing::Test {
         SetSharedDialogHost(nullptr);
         qm::testing::ResetSession();
     }
-    static void Rights(std::initializer_list<std::pair<int, int>> bits)
+    static void Rights(std::initializer_list<Right> rights)
     {
         UserRights.Clear();
-        for (auto [rightByte, bit] : bits)
-            UserRights.Set((rightByte - 100) * 8 + bit, true);
+        for (Right right : rights)
+            SetRight(right, true);
     }
     static void CurrentAccount(const char* account)
     {
@@ -122,7 +123,7 @@ TEST_F(SharedDialogsTest, SwitchAccountComparesSixteenCharactersAndRoutesBySyste
 
     // Another trading system may hold the account: the switch decides, never a direct access.
     host_.calls.clear();
-    Rights({{125, 2}});
+    Rights({Right::MultiServerSwitch});
     EXPECT_EQ(SwitchAccount("ACC3", 0), 7);
     EXPECT_EQ(host_.calls, (std::vector<std::string>{"switch ACC3 0"}));
 }
@@ -138,22 +139,22 @@ TEST_F(SharedDialogsTest, FailedAccessKeepsTheCurrentAccount)
 TEST_F(SharedDialogsTest, ChangeFormFollowsTheRights)
 {
     struct Case {
-        std::vector<std::pair<int, int>> rights;
+        std::vector<Right> rights;
         char condType;
         std::string dialog;
     } cases[] = {
-        {{}, kCondNone, "change3"},                   // none of the nine bits: the full form
-        {{{105, 7}}, kCondNone, "change2"},           // the simple form's bit alone
-        {{{105, 7}, {104, 4}}, kCondNone, "change3"}, // a full-form right wins
-        {{{105, 7}, {105, 4}}, kCondStop, "change3"},
-        {{{105, 7}}, kCondOpenClose, "combo"}, // combo orders go to their own dialog
-        {{{105, 7}}, kCondTriggerFollowUp, "combo"},
+        {{}, kCondNone, "change3"},                          // none of the nine bits: the full form
+        {{Right::OldStyleOrderEntry}, kCondNone, "change2"}, // the simple form's bit alone
+        {{Right::OldStyleOrderEntry, Right::EnhancedStop}, kCondNone, "change3"}, // a full-form right wins
+        {{Right::OldStyleOrderEntry, Right::ClientMarketOrder}, kCondStop, "change3"},
+        {{Right::OldStyleOrderEntry}, kCondOpenClose, "combo"}, // combo orders go to their own dialog
+        {{Right::OldStyleOrderEntry}, kCondTriggerFollowUp, "combo"},
         {{}, kCondOpenClose, "combo"},
     };
     for (const Case& c : cases) {
         Rights({});
-        for (auto [rightByte, bit] : c.rights)
-            UserRights.Set((rightByte - 100) * 8 + bit, true);
+        for (Right right : c.rights)
+            SetRight(right, true);
         host_.calls.clear();
         EXPECT_EQ(ChangeOrder(Order(c.condType)), 0);
         EXPECT_EQ(host_.calls, (std::vector<std::string>{c.dialog}))
@@ -164,14 +165,14 @@ TEST_F(SharedDialogsTest, ChangeFormFollowsTheRights)
 TEST_F(SharedDialogsTest, ComboOrderWithoutItsDialogOpensNothing)
 {
     host_.comboExists = false;
-    Rights({{105, 7}});
+    Rights({Right::OldStyleOrderEntry});
     ChangeOrder(Order(kCondOpenClose));
     EXPECT_TRUE(host_.calls.empty());
 }
 
 TEST_F(SharedDialogsTest, DeleteOrderUsesTheSameFormAsChange)
 {
-    Rights({{105, 7}});
+    Rights({Right::OldStyleOrderEntry});
     EXPECT_EQ(DeleteOrder(Order(kCondNone)), 2);
     Rights({});
     EXPECT_EQ(DeleteOrder(Order(kCondNone)), 3);
@@ -202,24 +203,24 @@ TEST_F(SharedDialogsTest, ManualTradeDeleteIsSentOnlyWhenConfirmed)
 TEST_F(SharedDialogsTest, CashDialogsOrTheWebCashPage)
 {
     struct Case {
-        std::vector<std::pair<int, int>> rights;
+        std::vector<Right> rights;
         const char* account;
         int32_t (*show)(const char*);
         std::vector<std::string> calls;
     } cases[] = {
-        {{{100, 2}}, "ACC1", ShowCashBox, {"cash 1 HKD"}},
-        {{{100, 2}}, "ACC1", ShowCashWithdrawal, {"cash 4 HKD"}},
+        {{Right::Administrator}, "ACC1", ShowCashBox, {"cash 1 HKD"}},
+        {{Right::Administrator}, "ACC1", ShowCashWithdrawal, {"cash 4 HKD"}},
         {{}, "ACC1", ShowUnpresentedCash, {"cash 2 HKD"}}, // needs no cash right
         {{}, "ACC1", ShowCashBox, {"page U1 ACC1 HKD --"}},
-        {{{100, 2}, {116, 5}}, "ACC1", ShowCashWithdrawal, {"page U1 ACC1 HKD w-"}},
-        {{{116, 5}}, "ACC1", ShowUnpresentedCash, {"page U1 ACC1 HKD -u"}},
+        {{Right::Administrator, Right::WebCashChange}, "ACC1", ShowCashWithdrawal, {"page U1 ACC1 HKD w-"}},
+        {{Right::WebCashChange}, "ACC1", ShowUnpresentedCash, {"page U1 ACC1 HKD -u"}},
         {{}, "", ShowCashBox, {}}, // no right, no account: nothing
     };
     std::strcpy(LoginSession.userId, "U1");
     for (const Case& c : cases) {
         Rights({});
-        for (auto [rightByte, bit] : c.rights)
-            UserRights.Set((rightByte - 100) * 8 + bit, true);
+        for (Right right : c.rights)
+            SetRight(right, true);
         CurrentAccount(c.account);
         AccLoginStatus = kAccAccessed;
         host_.calls.clear();
@@ -230,7 +231,7 @@ TEST_F(SharedDialogsTest, CashDialogsOrTheWebCashPage)
 
 TEST_F(SharedDialogsTest, AccountDialogsNeedAClientAccountAccessed)
 {
-    Rights({{100, 2}});
+    Rights({Right::Administrator});
     CurrentAccount("ACC1");
     const auto showAll = [] {
         ShowCashBox("HKD");

@@ -2,6 +2,7 @@
 
 #include "core/Codemask.h"
 #include "core/Commondata.h"
+#include "core/Rights.h"
 #include "core/Vqlib.h"
 #include "shell/Weblinks.h"
 #include "shell/Websession.h"
@@ -54,7 +55,8 @@ std::string WebChartHome(const char* product)
 
 std::string WebLinkHome(int32_t mode)
 {
-    const int32_t category = mode == kWebBoxPrice && HasRightByte(110, 2) ? kSecondPricePageLink : mode;
+    const int32_t category =
+        mode == kWebBoxPrice && HasRight(Right::SecondWebPricePage) ? kSecondPricePageLink : mode;
     const std::string& link = WebLink(category);
     if (link.empty())
         return "";

@@ -1,6 +1,7 @@
 #include "shell/Webbox.h"
 
 #include "core/Commondata.h"
+#include "core/Rights.h"
 #include "session/Loginreq.h"
 #include "shell/Weblinks.h"
 
@@ -48,7 +49,7 @@ TEST(WebBox, PagesNeedTheirLinkAndTheChartALoggedInUser)
     EXPECT_TRUE(
         WebLinkHome(kWebBoxPrice).starts_with("https://price.broker.test/p.php?user=user1&lang_no=0&"))
         << WebLinkHome(kWebBoxPrice);
-    UserRights.Set(82, true); // right byte 110 bit 2: the second web price page
+    SetRight(Right::SecondWebPricePage, true); // right byte 110 bit 2: the second web price page
     EXPECT_TRUE(WebLinkHome(kWebBoxPrice).starts_with("https://price2.broker.test/"));
     EXPECT_TRUE(WebChartHome("HSIZ6").starts_with("https://chart.broker.test/c.php?uname=user1&"));
     EXPECT_TRUE(WebChartHome("HSIZ6").ends_with("&product=hsiz6"));

@@ -5,6 +5,7 @@
 #include "core/Commondata.h"
 #include "core/Getdigest.h"
 #include "core/Langtext.h"
+#include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
 #include "session/Cryptoutils.h"
@@ -242,9 +243,9 @@ TWebHelpPage MarginCutPage(const char* user, double cutLevel, double loanCutLeve
         HelpReport(kMarginCutPageLink, user, {.key = true}, HelpCaption(303, user), "MarginCut:");
     if (page.address.empty())
         return page;
-    if (HasRightByte(103, 2))
+    if (HasRight(Right::MarginAlert))
         page.address += HelpFormat("&cut_level=%g", cutLevel);
-    if (HasRightByte(113, 3))
+    if (HasRight(Right::LoanAlert))
         page.address += HelpFormat("&loan_cut_level=%g", loanCutLevel);
     return page;
 }
@@ -302,7 +303,7 @@ TWebHelpPage TradeConfirmReportPage(const char* user, const char* account, int64
 
 std::optional<TWebHelpPage> BrokerPage(const char* user)
 {
-    if (!HasRightByte(115, 5))
+    if (!HasRight(Right::BrokerPage))
         return std::nullopt;
     return FixedHelpReport("broker.php", user, HelpCaption(2659, user), "Broker:");
 }
@@ -310,7 +311,7 @@ std::optional<TWebHelpPage> BrokerPage(const char* user)
 std::optional<TWebHelpPage> CashChangePage(const char* user, const char* account, const char* currency,
                                            bool withdrawal, bool unpresented)
 {
-    if (!HasRightByte(116, 5))
+    if (!HasRight(Right::WebCashChange))
         return std::nullopt;
     TWebHelpPage page = FixedHelpReport("settlement.php", user, GetLangText(1394), "CashChange:");
     if (page.address.empty())

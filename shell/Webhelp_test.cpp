@@ -3,6 +3,7 @@
 #include "core/Cipherkeys.h"
 #include "core/Clock.h"
 #include "core/Commondata.h"
+#include "core/Rights.h"
 #include "session/Cryptoutils.h"
 #include "session/Loginreq.h"
 #include "session/Webquery.h"
@@ -15,12 +16,6 @@
 #include <string>
 
 namespace {
-
-// "right byte N bit b" as the rights table's bit number.
-int RightBit(int rightByte, int bit)
-{
-    return (rightByte - 100) * 8 + bit;
-}
 
 class WebHelpPages : public testing::Test {
   protected:
@@ -123,14 +118,14 @@ TEST_F(WebHelpPages, RightsDecideTheMarginCutLevelsAndTheBrokerAndCashPages)
 {
     ReportLinks();
     EXPECT_TRUE(MarginCutPage("USER1", 1.5, 2.25).address.ends_with("user_id=USER1"));
-    UserRights.Set(RightBit(103, 2), true);
-    UserRights.Set(RightBit(113, 3), true);
+    SetRight(Right::MarginAlert, true);
+    SetRight(Right::LoanAlert, true);
     EXPECT_TRUE(MarginCutPage("USER1", 1.5, 2.25).address.ends_with("&cut_level=1.5&loan_cut_level=2.25"));
 
     EXPECT_FALSE(BrokerPage("USER1"));
     EXPECT_FALSE(CashChangePage("USER1", "ACC1", "HKD", true, false));
-    UserRights.Set(RightBit(115, 5), true);
-    UserRights.Set(RightBit(116, 5), true);
+    SetRight(Right::BrokerPage, true);
+    SetRight(Right::WebCashChange, true);
     ASSERT_TRUE(BrokerPage("USER1"));
     EXPECT_TRUE(BrokerPage("USER1")->address.starts_with("https://web.broker.test/rpt/broker.php?"));
     const auto cash = CashChangePage("USER1", "ACC1", "HKD", true, true);

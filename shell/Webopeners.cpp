@@ -1,6 +1,7 @@
 #include "shell/Webopeners.h"
 
 #include "core/Commondata.h"
+#include "core/Rights.h"
 #include "session/Cloudstate.h"
 #include "session/Loginreq.h"
 
@@ -12,7 +13,7 @@ TAccountPickHandler accountPick;
 
 bool IsAdministrator()
 {
-    return HasRightByte(100, 2);
+    return HasRight(Right::Administrator);
 }
 
 void Show(const TWebHelpPage& page)

@@ -1,6 +1,7 @@
 #include "shell/Webopeners.h"
 
 #include "core/Commondata.h"
+#include "core/Rights.h"
 #include "shell/Weblinks.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +72,7 @@ TEST_F(WebPageOpeners, AdministratorPagesOpenOnlyWithTheAdministratorRight)
         host_.captions.clear();
         c.open();
         EXPECT_EQ(host_.captions.size(), c.adminOnly ? 0u : 1u);
-        UserRights.Set(2, true); // right byte 100 bit 2
+        SetRight(Right::Administrator, true); // right byte 100 bit 2
         c.open();
         EXPECT_EQ(host_.captions.size(), c.adminOnly ? 1u : 2u);
     }
@@ -79,12 +80,12 @@ TEST_F(WebPageOpeners, AdministratorPagesOpenOnlyWithTheAdministratorRight)
 
 TEST_F(WebPageOpeners, BrokerAndCashPagesAlsoNeedTheirOwnRight)
 {
-    UserRights.Set(2, true);
+    SetRight(Right::Administrator, true);
     OpenBrokerPage("U1");
     OpenCashChangePage("U1", "A1", "HKD", false, false);
     EXPECT_TRUE(host_.captions.empty());
-    UserRights.Set(125, true); // right byte 115 bit 5
-    UserRights.Set(133, true); // right byte 116 bit 5
+    SetRight(Right::BrokerPage, true);    // right byte 115 bit 5
+    SetRight(Right::WebCashChange, true); // right byte 116 bit 5
     OpenBrokerPage("U1");
     OpenCashChangePage("U1", "A1", "HKD", false, false);
     EXPECT_EQ(host_.captions, (std::vector<std::string>{"Broker Online - U1", "Cash In/Out"}));

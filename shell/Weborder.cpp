@@ -4,6 +4,7 @@
 #include "core/Commonio.h"
 #include "core/Kvttimer.h"
 #include "core/Langtext.h"
+#include "core/Rights.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
 #include "links/Pricereq.h"
@@ -261,7 +262,7 @@ bool PassesChecks(const TCheckPrompt& prompt, const TWebOrderData& record, uint8
     bool mayTrigger = false;
     char account[17] = {};
     std::memcpy(account, record.AccNo, sizeof record.AccNo);
-    return !(HasRight(qm::ordertext::kRightCrossCheck) && CheckCrossTrade(order)) &&
+    return !(HasRight(Right::CrossCheck) && CheckCrossTrade(order)) &&
            CheckCondOrder(prompt, order, &mayTrigger) && ConfirmRequest(requestType, account, order) &&
            !CheckShortSell(order);
 }

@@ -4,6 +4,7 @@
 #include "core/Commondata.h"
 #include "core/Langtext.h"
 #include "core/Regini.h"
+#include "core/Rights.h"
 #include "session/Webquery.h"
 #include "shell/Profile.h"
 #include "shell/Weblinks.h"
@@ -94,7 +95,8 @@ std::string WebToolPageAddress(const char* page)
 
 std::string SinglePriceWebPriceAddress()
 {
-    const std::string& link = WebLink(HasRightByte(110, 2) ? kSecondWebPricePage : kWebPricePage);
+    const std::string& link =
+        WebLink(HasRight(Right::SecondWebPricePage) ? kSecondWebPricePage : kWebPricePage);
     if (link.empty())
         return "";
     const TWebSessionValues session = WebSessionValues();

@@ -4,6 +4,7 @@
 #include "core/Getdigest.h"
 #include "core/Kvttimer.h"
 #include "core/Langtext.h"
+#include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
 #include "session/Loginreq.h"
@@ -56,7 +57,7 @@ void InstallWebQuerySession()
         .ssoTime = [] { return LoginSession.serverLoginTime; },
         .businessDate = [] { return IntToDate(BusinessDate); },
         .applicationId = [] { return static_cast<int>(kAppId); },
-        .isAdministrator = [] { return HasRightByte(100, 2); },
+        .isAdministrator = [] { return HasRight(Right::Administrator); },
         .aeId = CurrentAccountAeId,
         .userId = [] { return std::string(LoginSession.userId, strnlen(LoginSession.userId, 16)); },
         // Stays encrypted: the query decrypts it only to make the web key.

@@ -121,7 +121,8 @@ void SimBlotterLogic::OnLogin(int connection, const TMsgData& body, std::vector<
     GetText(body, 655, 255, token);
     const SimUser* known = trade_.Data().FindUser(user);
     int32_t code = 0;
-    if (!known || !SimUserHasRight(*known, 2) || !SimUserHasRight(*known, 181))
+    if (!known || !SimUserHasRight(*known, Right::Administrator) ||
+        !SimUserHasRight(*known, Right::TradeBlotter))
         code = kSimBadUser;
     else if (token.rfind("SSO-" + known->id + "-", 0) != 0)
         code = kSimBadLoginKey; // not the token the trade server handed out

@@ -18,6 +18,7 @@
 
 #include "core/Clock.h"
 #include "core/Kvtsocksvr.h"
+#include "core/Rights.h"
 #include "sim/Simdata.h"
 #include "sim/Simserver.h"
 #include "sim/Simwire.h"
@@ -27,8 +28,9 @@ namespace qm::sim {
 using SimOutbox = std::vector<std::pair<int, SimFrame>>;
 
 // A right bit of a user in the data file (bit n: word n / 32, bit n % 32).
-inline bool SimUserHasRight(const SimUser& user, int bit)
+inline bool SimUserHasRight(const SimUser& user, Right right)
 {
+    const int bit = static_cast<int>(right);
     const size_t word = static_cast<size_t>(bit / 32);
     return word < user.rights.size() && (user.rights[word] >> (bit % 32) & 1) != 0;
 }

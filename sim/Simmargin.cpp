@@ -193,7 +193,7 @@ void SimMarginLogic::OnLogin(int connection, const TMsgData& body, std::vector<S
     GetText(body, 507, 200, key);
     const SimUser* known = trade_.Data().FindUser(user);
     int32_t code = 0;
-    if (!known || !SimUserHasRight(*known, 2))
+    if (!known || !SimUserHasRight(*known, Right::Administrator))
         code = kSimBadUser;
     else if (key != "KEY-" + known->id) // the key the trade server handed out
         code = kSimBadLoginKey;

@@ -210,7 +210,7 @@ SimFrame SystemListPush(const std::vector<SimSystem>& systems)
 
 void SystemListPushes(const SimUser& user, std::vector<SimFrame>& out)
 {
-    if (!user.systems.empty() && SimUserHasRight(user, kSimSwitchRight))
+    if (!user.systems.empty() && SimUserHasRight(user, Right::SwitchSystem))
         out.push_back(SystemListPush(user.systems));
 }
 

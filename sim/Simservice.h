@@ -35,8 +35,6 @@ constexpr uint16_t kSimDeviceListQuery = 3204;
 constexpr uint16_t kSimDeviceList = 3205;
 constexpr uint16_t kSimSystemList = 3206;
 constexpr uint16_t kSimClientAccList = 3215;
-// The right bit that lets a user switch between trading systems.
-constexpr int kSimSwitchRight = 162;
 
 SimFrame BusinessDatePush(int32_t date);
 SimFrame WebCategoryPush(int32_t category, const std::string& link);

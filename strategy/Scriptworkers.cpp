@@ -1,6 +1,7 @@
 #include "strategy/Scriptworkers.h"
 
 #include "core/Commondata.h"
+#include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
 #include "links/Multireq.h"
@@ -21,7 +22,6 @@ constexpr uint8_t kReqActivate = 8;
 constexpr uint8_t kReqInactivate = 9;
 constexpr uint8_t kReqDeleteAll = 11;
 constexpr uint8_t kOrderInactive = 2;
-constexpr int kRightCrossTradeCheck = (106 - 100) * 8 + 5;
 
 bool Empty(const char* text)
 {
@@ -113,7 +113,7 @@ int32_t SwitchMatching(const TOrderFilter& filter, uint8_t requestType, InStatus
 // The order checks of a change: false when one refused it.
 bool ChangePasses(const TAccOrder& changed)
 {
-    if (HasRight(kRightCrossTradeCheck) && CheckCrossTrade(changed))
+    if (HasRight(Right::CrossCheck) && CheckCrossTrade(changed))
         return false;
     bool mayTrigger = false;
     if (!CheckCondOrder(changed, &mayTrigger))

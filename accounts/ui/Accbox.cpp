@@ -18,6 +18,7 @@
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Regini.h"
+#include "core/Rights.h"
 #include "core/ui/Basetbl.h"
 #include "dealer/Accmgndata.h"
 #include "links/Ccyrate.h"
@@ -92,11 +93,6 @@ void RestorePaneSize(QWidget* pane, int size)
     splitter->setSizes(sizes);
 }
 
-// The web order log entry shows only for administrators with the order log right.
-constexpr int kRightAdministrator = 2;
-constexpr int kRightOrderLog = 12;
-constexpr int kRightQuickPriceChange = 120;
-constexpr int kRightOutsideCustomerService = 215;
 constexpr int kLogoHeight = 60;
 
 enum : int32_t {
@@ -304,7 +300,7 @@ void SetAccBoxLogoPane(TAccBoxLogoPane pane)
 void TfrmAccBox::Register()
 {
     using namespace qm::wm;
-    RegisterWindowClass<TfrmAccBox>({.forbiddenBy = {{114, 4}}});
+    RegisterWindowClass<TfrmAccBox>({.forbiddenBy = {Right::NoAccountWindow}});
     Answer<PollDataChgEvent, TfrmAccBox>([](TfrmAccBox& w, PollDataChgEvent&) { w.PollDataChg(); });
     Answer<AccountLoadedEvent, TfrmAccBox>([](TfrmAccBox& w, AccountLoadedEvent& e) {
         w.AccountChanged();
@@ -849,7 +845,7 @@ void TfrmAccBox::AccountChanged()
          std::initializer_list<QWidget*>{btnDeleteOrder, btnActivateOrder, btnInactivateOrder, btnAcDeleteAll,
                                          btnAcActivateAll, btnAcInactivateAll})
         button->setEnabled(usable);
-    OrderListState.quickPriceChangeAllowed = HasRight(kRightQuickPriceChange);
+    OrderListState.quickPriceChangeAllowed = HasRight(Right::QuickPriceChange);
     gbxQuickChangeOrder->setVisible(OrderListState.quickPriceChangeAllowed);
     const bool quickChange = usable && OrderListState.quickPriceChangeAllowed;
     for (QWidget* control :
@@ -1039,7 +1035,7 @@ void TfrmAccBox::FilterDeletedChanged()
 
 void TfrmAccBox::ReloadAccountList()
 {
-    if (!HasRight(2))
+    if (!HasRight(Right::Administrator))
         return;
     TRegIniPtr ini = OpenUserIni();
     if (!ini)
@@ -1066,7 +1062,7 @@ void TfrmAccBox::ReloadAccountList()
 
 void TfrmAccBox::FillClientAccounts()
 {
-    if (HasRight(2))
+    if (HasRight(Right::Administrator))
         return;
     std::vector<std::string> accounts;
     MultiClientAcc.FillStrings(accounts);
@@ -1081,7 +1077,7 @@ void TfrmAccBox::FillClientAccounts()
 
 void TfrmAccBox::NormalizeAccountText()
 {
-    if (!HasRight(2))
+    if (!HasRight(Right::Administrator))
         return;
     const std::string account = ::NormalizeAccountText(cboAccNo->currentText().toStdString(), accountList_);
     cboAccNo->setEditText(Utf8(account));
@@ -1139,7 +1135,7 @@ void TfrmAccBox::OpenOrderPopup()
         action->setVisible(found);
         action->setText(found ? Utf8(OrderEntryCaption(GetLangText(text), popupOrderNo_)) : QString());
     }
-    mnuOrderLog->setVisible(found && HasRight(kRightAdministrator) && HasRight(kRightOrderLog));
+    mnuOrderLog->setVisible(found && HasRight(Right::Administrator) && HasRight(Right::OrderLog));
     const std::string buy = SideText('B'), sell = SideText('S'), side = found ? SideText(popupSide_) : "";
     const std::tuple<QAction*, QAction*, int32_t> bulks[] = {
         {mnuBulkDeleteAll, mnuBulkDeleteSide, kTextBulkDelete},
@@ -1271,7 +1267,7 @@ const char* TfrmAccBox::HelpIdOfFocus() const
 
 void TfrmAccBox::OpenCustomerService()
 {
-    if (HasRight(kRightOutsideCustomerService))
+    if (HasRight(Right::OutsideCustomerService))
         OpenCustomerServiceOutside(LoginSession.userId, CurrentAccountText().c_str());
     else
         OpenCustomerServicePage(LoginSession.userId, CurrentAccountText().c_str());
@@ -1280,7 +1276,7 @@ void TfrmAccBox::OpenCustomerService()
 void TfrmAccBox::UpdateMoreButtons()
 {
     const bool notice = TradeConfirmationFlag;
-    const bool shown = !ProfileLinks.jumpBase.empty() && HasRight(kRightAdministrator);
+    const bool shown = !ProfileLinks.jumpBase.empty() && HasRight(Right::Administrator);
     for (QPushButton* more : {btnMoreTrade, btnMoreTrade2}) {
         more->setText(Text(notice ? kTextMore : kTextReport));
         more->setVisible(shown);
@@ -1301,7 +1297,7 @@ void TfrmAccBox::OpenMoreTrades()
 
 void TfrmAccBox::LoadLogoPage()
 {
-    if (logoLoaded_ || (!HasRight(kRightAdministrator) && !AccLoadFlags.info))
+    if (logoLoaded_ || (!HasRight(Right::Administrator) && !AccLoadFlags.info))
         return;
     const std::string address = AccountLogoAddress(LoginSession.userId);
     if (address.empty() || !LogoPane().create) {
@@ -1548,7 +1544,7 @@ void TfrmAccBox::LoadDesktop(TRegIniFile& file, const std::string& section)
     comPosTbl_.ApplyColumns(ids);
     ids = ReadColumns(file, ColumnsSection(section, "BalColumns"), kBalColumnCount, lock);
     balTbl_.lockCount = lock;
-    balTbl_.SetColumns(ids, !HasRight(2));
+    balTbl_.SetColumns(ids, !HasRight(Right::Administrator));
     ids = ReadColumns(file, ColumnsSection(section, "TradeBlotterColumns"), kBlotterColumnCount, lock);
     blotterTab_->Table().lockColumnCount = lock;
     blotterTab_->Table().ApplyColumns(ids);
@@ -1564,7 +1560,7 @@ void TfrmAccBox::LoadDesktop(TRegIniFile& file, const std::string& section)
     netPosTbl_.hideFlatRows = file.ReadBool(section, "NotShowNoPosCode", netPosTbl_.hideFlatRows);
     mnuNotShowNoPos->setChecked(netPosTbl_.hideFlatRows);
     const bool filterDeleted = file.ReadBool(section, "TradeFilterDeleted", FilterDeleted);
-    SetFilterDeleted(HasRight(2) && filterDeleted);
+    SetFilterDeleted(HasRight(Right::Administrator) && filterDeleted);
     chkShowPos->setChecked(file.ReadBool(section, "ShowPos2", false));
     SetShowPosition(chkShowPos->isChecked());
     ApplyEditColumnOption();

@@ -3,6 +3,7 @@
 #include "accounts/Fixstr.h"
 #include "core/Commondata.h"
 #include "core/Langtext.h"
+#include "core/Rights.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
 #include "links/Tcclink.h"
@@ -32,7 +33,7 @@ QString CtrlText(int32_t id)
 // Level 4 "Client Trade Only" is offered with rights entry 7 bit 5 only.
 int OfferedLevels()
 {
-    return HasRight(7 * 8 + 5) ? 5 : 4;
+    return HasRight(Right::ClientTradeOnlyLevel) ? 5 : 4;
 }
 
 std::string CurrentAccount()

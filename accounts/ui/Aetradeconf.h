@@ -7,9 +7,6 @@
 
 struct TTradeLogData;
 
-// The user right that reaches the AE trade confirmation window.
-constexpr int kRightAEConfirm = 7 * 8 + 3;
-
 // `mark` is set when the trade is to be marked as confirmed, not only shown.
 using AETradeConfOpener = std::function<void(const TTradeLogData& trade, bool mark)>;
 

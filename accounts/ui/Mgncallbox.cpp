@@ -7,6 +7,7 @@
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Regini.h"
+#include "core/Rights.h"
 #include "core/ui/Basetbl.h"
 #include "dealer/Accmgndata.h"
 #include "links/Clicall.h"
@@ -94,7 +95,9 @@ TSharedWindow SharedOf(int list)
 
 bool ListAllowed(int list)
 {
-    return list == 0 ? HasRightByte(113, 5) : list == 2 ? HasRightByte(115, 3) : HasRightByte(115, 4);
+    return list == 0   ? HasRight(Right::MarginCallList)
+           : list == 2 ? HasRight(Right::LoanCallMvList)
+                       : HasRight(Right::LoanCallMrList);
 }
 
 QString Text(int32_t id)
@@ -360,7 +363,7 @@ void TfrmMgnCallAccBox::UpdateCaption()
         id = kTextByMarginLevel;
         break;
     case 2:
-        id = HasRight(25 * 8 + 3) ? kTextByPrjOvnLevel : kTextByRawLevel;
+        id = HasRight(Right::ProjectedMargins) ? kTextByPrjOvnLevel : kTextByRawLevel;
         break;
     case 3:
         id = kTextLoanByMarket;

@@ -9,6 +9,7 @@
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
@@ -40,7 +41,6 @@
 
 namespace {
 
-constexpr int kTPlus1Right = 17 * 8 + 1; // rights entry 17, bit 1
 constexpr const char* kAddPicture = "+";
 constexpr const char* kDeletePicture = "\u00D7";
 
@@ -334,7 +334,7 @@ void TfrmMouseTrade::UpdateControlStates()
     for (QWidget* w : std::initializer_list<QWidget*>{txtHitTicks, udHitTicksUp, udHitTicksDown, lblHitTicks,
                                                       btnHitBuy, btnHitSell})
         w->setEnabled(hasProduct);
-    chkTPlus1->setVisible(HasRight(kTPlus1Right));
+    chkTPlus1->setVisible(HasRight(Right::TPlus1));
     cboValidType->setEnabled(true);
 }
 

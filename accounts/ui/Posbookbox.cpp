@@ -5,6 +5,7 @@
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "platform/gui/Captionbtns.h"
 #include "shell/Shareddlgs.h"
@@ -21,8 +22,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr int kPosBookRight = 5; // rights entry 0, bit 5
 
 QString BookText(const std::string& text)
 {
@@ -148,7 +147,7 @@ void TfrmPosBookBox::ShowGrids()
 
 void TfrmPosBookBox::Refresh()
 {
-    if (!HasRight(kPosBookRight))
+    if (!HasRight(Right::OptionTrading))
         return;
     summary_.Refresh();
     detail_.Refresh();
@@ -157,7 +156,7 @@ void TfrmPosBookBox::Refresh()
 
 void TfrmPosBookBox::PollDataChg()
 {
-    if (!HasRight(kPosBookRight))
+    if (!HasRight(Right::OptionTrading))
         return;
     if (ClientAcc.AccPosList != nullptr && ClientAcc.AccPosList->IsChanged() > 0) {
         Refresh();

@@ -10,6 +10,7 @@
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "links/Pricereq.h"
 #include "links/Valuetext.h"
 #include "orders/Orderchecks.h"
@@ -37,8 +38,6 @@
 
 namespace {
 
-constexpr int kQuickTPlus1Right = 17 * 8 + 1;  // rights entry 17, bit 1
-constexpr int kQuickShowJoinRight = 8 * 8 + 2; // rights entry 8, bit 2
 constexpr int kButtonLock = 0;
 constexpr int kButtonJoin = 1;
 constexpr int kButtonHelp = 2;
@@ -88,7 +87,7 @@ TfrmQuickOrderEntry::TfrmQuickOrderEntry(QWidget* owner)
 {
     BuildControls();
     ConnectHandlers();
-    captionButtons->SetVisible(kButtonJoin, HasRight(kQuickShowJoinRight));
+    captionButtons->SetVisible(kButtonJoin, HasRight(Right::QuickOrderJoin));
 }
 
 TfrmQuickOrderEntry::~TfrmQuickOrderEntry()
@@ -271,7 +270,7 @@ void TfrmQuickOrderEntry::UpdateControls()
              txtJoinTicks, lblJoinTicks, udJoinTicksUp, udJoinTicksDown, btnHitBuy, btnHitSell, btnJoinBuy,
              btnJoinSell, chkHotKey, chkLockId, chkTPlus1})
         w->setEnabled(hasProduct);
-    chkTPlus1->setVisible(HasRight(kQuickTPlus1Right));
+    chkTPlus1->setVisible(HasRight(Right::TPlus1));
     for (QLabel* label : {lblHitBuyHotKey, lblHitSellHotKey, lblJoinBuyHotKey, lblJoinSellHotKey}) {
         label->setEnabled(chkHotKey->isChecked());
         label->setVisible(chkHotKey->isChecked());

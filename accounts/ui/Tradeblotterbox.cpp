@@ -8,6 +8,7 @@
 #include "core/Codemask.h"
 #include "core/Commondata.h"
 #include "core/Langtext.h"
+#include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
 #include "links/Pricedata.h"
@@ -46,7 +47,6 @@ constexpr int kTextBuy = 11;
 constexpr int kTextSell = 12;
 constexpr int kTextAllTPlus1 = 2693;
 constexpr int kTextNonTPlus1 = 2694;
-constexpr int kRightDealer = 2;
 constexpr int kStatusTraded = 9;
 constexpr int kStatusTradedDeleted = 28;
 
@@ -110,7 +110,7 @@ void BlotterFillList(QComboBox* box, const std::vector<std::string>& values)
 void TfrmAllTradeBlotter::Register()
 {
     using namespace qm::wm;
-    RegisterWindowClass<TfrmAllTradeBlotter>({.required = {{122, 5}}});
+    RegisterWindowClass<TfrmAllTradeBlotter>({.required = {Right::TradeBlotter}});
     Answer<PollDataChgEvent, TfrmAllTradeBlotter>(
         [](TfrmAllTradeBlotter& w, PollDataChgEvent&) { w.PollDataChg(); });
     Answer<AccountLoadedEvent, TfrmAllTradeBlotter>(
@@ -215,7 +215,7 @@ TfrmAllTradeBlotter::TfrmAllTradeBlotter(QWidget* owner)
     workingTable_->ApplyColors();
     table_->SetHandler(this);
     workingTable_->SetHandler(this);
-    chkTradeConf->setVisible(HasRight(kRightAEConfirm) && HasRight(kRightDealer));
+    chkTradeConf->setVisible(HasRight(Right::AeTrade) && HasRight(Right::Administrator));
     resize(900, 400);
     UpdateLanguage();
 }

@@ -5,6 +5,7 @@
 #include "core/Commonio.h"
 #include "core/Desktopprop.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
 #include "links/Loginstate.h"
@@ -434,7 +435,7 @@ void TAllTradeBlotterTbl::ShowOrderHistory(bool showDetail)
 void TAllTradeBlotterTbl::ShowTradeConfirmation()
 {
     TTradeBlotter record;
-    if (CopySelectedRecord(record) != 0 || !HasRight(kRightAEConfirm))
+    if (CopySelectedRecord(record) != 0 || !HasRight(Right::AeTrade))
         return;
     const int32_t count = AeTradeList ? AeTradeList->Count() : 0;
     for (int32_t i = 0; i < count; ++i) {

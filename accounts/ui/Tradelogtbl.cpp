@@ -9,6 +9,7 @@
 #include "core/Commonio.h"
 #include "core/Desktopprop.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
 #include "links/Loginstate.h"
@@ -27,16 +28,13 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <optional>
 
 namespace {
 
 enum TTradeLogColour { kTlFore, kTlBack, kTlBack2, kTlFixedFont, kTlFixed, kTlSelectionFont, kTlSelection };
 constexpr double kTradeLogCheckSeconds = 0.5;
 constexpr int32_t kTradeLogEditTag = 2;
-constexpr int kRightAdmin = 2;
-constexpr int kRightManualTrade = 16;
-constexpr int kRightSecuritiesTrade = 40;
-constexpr int kRightTradeConfReport = 6 * 8 + 3;
 
 bool TradeLogSimpleStyle()
 {
@@ -379,12 +377,12 @@ void TTradeLogTbl::DoubleClickCell(int32_t col, int32_t row)
     const TTradeLogData* trade = TradeOfRow(row);
     if (trade == nullptr)
         return;
-    if (HasRight(kRightAEConfirm)) {
+    if (HasRight(Right::AeTrade)) {
         if (ColumnIdAt(col) != tlStatus)
             qm::wm::ShowOrderHistory(trade->Order.OrderNo, false);
         else if (AETradeConfHook())
             AETradeConfHook()(*trade, true);
-    } else if (HasRight(kRightTradeConfReport)) {
+    } else if (HasRight(Right::TradeConfirmationReport)) {
         char account[17] = {};
         std::memcpy(account, ClientAcc.AccNo, sizeof ClientAcc.AccNo);
         OpenTradeConfirmReport(LoginSession.userId, account, trade->TradeNo, trade->Order.OrderNo);
@@ -419,22 +417,22 @@ TTradeLogTab::TTradeLogTab(QWidget* parent) : QWidget(parent)
     table_ = std::make_unique<TTradeLogTbl>(Tbl, status);
     popTrade = new QMenu(this);
     popEditColumn_ = new QMenu(this);
-    const auto add = [this](int32_t textId, int right, void (TTradeLogTbl::*action)()) {
+    const auto add = [this](int32_t textId, std::optional<Right> right, void (TTradeLogTbl::*action)()) {
         QAction* item = popTrade->addAction(QString(), this, [this, action] { (table_.get()->*action)(); });
         item->setProperty("textId", textId);
-        item->setVisible(right < 0 || HasRight(right));
+        item->setVisible(!right || HasRight(*right));
     };
-    add(1082, kRightSecuritiesTrade, &TTradeLogTbl::ChangeTradeInfo);
-    add(1083, -1, &TTradeLogTbl::ReallocateTrade);
-    add(1084, kRightManualTrade, &TTradeLogTbl::ChangeManualTrade);
-    add(1085, kRightManualTrade, &TTradeLogTbl::DeleteManualTrade);
-    add(926, -1, &TTradeLogTbl::ShowOrderHistory);
-    add(1881, -1, &TTradeLogTbl::ShowTradePriceReport);
-    add(1087, -1, &TTradeLogTbl::CopyAll);
+    add(1082, Right::ManualTrade, &TTradeLogTbl::ChangeTradeInfo);
+    add(1083, std::nullopt, &TTradeLogTbl::ReallocateTrade);
+    add(1084, Right::TradeBooking, &TTradeLogTbl::ChangeManualTrade);
+    add(1085, Right::TradeBooking, &TTradeLogTbl::DeleteManualTrade);
+    add(926, std::nullopt, &TTradeLogTbl::ShowOrderHistory);
+    add(1881, std::nullopt, &TTradeLogTbl::ShowTradePriceReport);
+    add(1087, std::nullopt, &TTradeLogTbl::CopyAll);
     mnuFilterDeleted_ = popTrade->addAction(QString(), this, [this](bool on) { SetFilterDeleted(on); });
     mnuFilterDeleted_->setProperty("textId", 884);
     mnuFilterDeleted_->setCheckable(true);
-    mnuFilterDeleted_->setVisible(HasRight(kRightAdmin));
+    mnuFilterDeleted_->setVisible(HasRight(Right::Administrator));
     QAction* edit = popEditColumn_->addAction(QString(), this, [this] { table_->EditColumns(); });
     edit->setProperty("textId", 1595);
     connect(popTrade, &QMenu::aboutToShow, this, [this] { SetMenuTexts(); });

@@ -5,6 +5,7 @@
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Regini.h"
+#include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
 #include "links/Pricetext.h"
@@ -47,8 +48,6 @@ enum : int32_t {
     kTextMkt = 2595,
     kTextAlwaysOnTop = 3950,
 };
-
-enum : int { kRightTPlus1 = 137 };
 
 constexpr const char* kSection = "MarketOrderEntry";
 
@@ -131,7 +130,7 @@ void TfrmMarketOrderEntry::ShowOrder(int32_t mode, const char* code, char side, 
     entry_ = {mode, qm::CodeText(code), side, price, qty, closeFlag};
     marketAllowed_ = MarketEntryAllowsMarket(mode);
     LoadSettings();
-    if (mode == kMarketEntryReverse && HasRight(kRightTPlus1))
+    if (mode == kMarketEntryReverse && HasRight(Right::TPlus1))
         chkTPlus1->setChecked(tPlus1);
     Show();
 }
@@ -237,7 +236,7 @@ void TfrmMarketOrderEntry::UpdateControls(bool refill)
     for (QWidget* control :
          std::initializer_list<QWidget*>{lblMktTol, txtMktTol->parentWidget(), txtMarketPrice})
         control->setVisible(marketAllowed_);
-    chkTPlus1->setVisible(HasRight(kRightTPlus1));
+    chkTPlus1->setVisible(HasRight(Right::TPlus1));
 }
 
 void TfrmMarketOrderEntry::UpdateMarketPrice()

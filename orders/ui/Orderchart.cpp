@@ -2,6 +2,7 @@
 
 #include "base/registry/Reginifile.h"
 #include "core/Commondata.h"
+#include "core/Rights.h"
 #include "links/Clientlog.h"
 #include "links/Pricedata.h"
 #include "links/Pricetext.h"
@@ -314,7 +315,7 @@ void TfrmOrderChart::BuildMenu()
 
 bool TfrmOrderChart::Allowed() const
 {
-    return HasRight(kRightOrderChart);
+    return HasRight(Right::OrderChart);
 }
 
 TfrmOrderChart::~TfrmOrderChart()

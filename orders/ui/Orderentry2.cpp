@@ -9,6 +9,7 @@
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Regini.h"
+#include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
 #include "links/Pricereq.h"
@@ -89,14 +90,6 @@ enum : int32_t {
     kTextTurnover = 776,
 };
 
-enum : int {
-    kRightAnyAccount = 2,
-    kRightMarketOrder = 46,
-    kRightOldStyle = 47,
-    kRightStopMarket = 130,
-    kRightAccountTyping = 207,
-};
-
 std::string Utf8(const QString& text)
 {
     return text.toUtf8().toStdString();
@@ -142,12 +135,11 @@ class TDoubleClickWatch : public QObject {
 void TfrmOrderEntry2::Register()
 {
     using namespace qm::wm;
-    RegisterWindowClass<TfrmOrderEntry2>(
-        {.required = {{100 + kRightOldStyle / 8, kRightOldStyle % 8}}, .setUp = [](Form& form) {
-             auto& window = static_cast<TfrmOrderEntry2&>(form);
-             window.UpdateControls();
-             window.ApplyColors();
-         }});
+    RegisterWindowClass<TfrmOrderEntry2>({.required = {Right::OldStyleOrderEntry}, .setUp = [](Form& form) {
+                                              auto& window = static_cast<TfrmOrderEntry2&>(form);
+                                              window.UpdateControls();
+                                              window.ApplyColors();
+                                          }});
     Answer<FillOrderEntryEvent, TfrmOrderEntry2>([](TfrmOrderEntry2& w, FillOrderEntryEvent& e) {
         w.FillFromClick(e.product.Text(), e.price, e.quantity);
     });
@@ -409,7 +401,7 @@ void TfrmOrderEntry2::UpdateCaption()
 
 void TfrmOrderEntry2::UpdateControls()
 {
-    const bool accountTyping = HasRight(kRightAnyAccount) || HasRight(kRightAccountTyping);
+    const bool accountTyping = HasRight(Right::Administrator) || HasRight(Right::AccountList);
     cboAccNo->setEnabled(accountTyping);
     const bool hasAccount = ClientAcc.AccNo[0] != 0;
     const bool idle = txtProdCode->text().isEmpty() || !hasAccount || OrderListState.accountAccessFlag != 0;
@@ -476,7 +468,7 @@ void TfrmOrderEntry2::UpdateControls()
     btnAccInfo->setVisible(cboAccNo->isEnabled());
     cboStopOrder->setEnabled(chkStopOrder->isEnabled() && chkStopOrder->isChecked());
     txtStopPrice->setEnabled(cboStopOrder->isEnabled());
-    chkMarketOrder->setVisible(HasRight(kRightMarketOrder) || HasRight(kRightStopMarket));
+    chkMarketOrder->setVisible(HasRight(Right::MarketOrder) || HasRight(Right::StopMarket));
     UpdateOrderValue();
     NoteUserAction();
 }
@@ -741,7 +733,7 @@ void TfrmOrderEntry2::ReloadAccountList()
 // accounts to what it holds would list them once more on every refresh.
 void TfrmOrderEntry2::FillAccountCombo()
 {
-    if (!HasRight(kRightAnyAccount))
+    if (!HasRight(Right::Administrator))
         return;
     ReloadAccountList();
     std::vector<std::string> accounts;

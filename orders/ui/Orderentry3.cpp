@@ -7,6 +7,7 @@
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
@@ -93,15 +94,6 @@ enum : int32_t {
     kTextSetQty = 2562,
     kTextSimpleMode = 2604,
     kTextShowQtyKeys = 2629,
-};
-
-enum : int {
-    kRightAnyAccount = 2,
-    kRightMarketOrder = 46,
-    kRightQtyKeys = 122,
-    kRightStopMarket = 130,
-    kRightTPlus1 = 137,
-    kRightAccountList = 207,
 };
 
 // The form's own area above its optional panels, and the key panel's height.
@@ -254,7 +246,7 @@ void TfrmOrderEntry3::BuildQtyKeys()
     mnuShowQtyKeys = AddMenuItem(popForm, {}, [this] { ShowQtyKeys(!showQtyKeys_); });
     mnuSimpleMode = AddMenuItem(popForm, {}, [this] { SetSimpleMode(!SimpleMode(), false); });
     mnuSimpleMode->setCheckable(true);
-    popForm->OnPopup = [this] { mnuShowQtyKeys->setVisible(HasRight(kRightQtyKeys) && !SimpleMode()); };
+    popForm->OnPopup = [this] { mnuShowQtyKeys->setVisible(HasRight(Right::QtyKeys) && !SimpleMode()); };
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { popForm->Popup(mapToGlobal(at)); });
@@ -345,7 +337,7 @@ void TfrmOrderEntry3::ShowQtyCaptions()
 
 void TfrmOrderEntry3::ShowQtyKeys(bool flag)
 {
-    showQtyKeys_ = flag && HasRight(kRightQtyKeys);
+    showQtyKeys_ = flag && HasRight(Right::QtyKeys);
     pnlQtyButtons->setEnabled(showQtyKeys_);
     pnlQtyButtons->setVisible(showQtyKeys_);
     ArrangePanels();
@@ -385,7 +377,7 @@ void TfrmOrderEntry3::LoadDesktop(TRegIniFile& file, const std::string& section)
     ShowPricePanel(file.ReadBool(section, "ShowPrice", showPrice_));
     txtProdCode->setText(FromUtf8(file.ReadString(section, "Product", Utf8(txtProdCode->text()))));
     chkLockAccNo->setChecked(file.ReadBool(section, "LockAccNo", chkLockAccNo->isChecked()));
-    if (chkLockAccNo->isChecked() && HasRight(kRightAnyAccount) && !AccessedAsAE)
+    if (chkLockAccNo->isChecked() && HasRight(Right::Administrator) && !AccessedAsAE)
         cboAccNo->setCurrentText(FromUtf8(file.ReadString(section, "AccNo", Utf8(cboAccNo->currentText()))));
     chkKeepAll->setChecked(file.ReadBool(section, "KeepAll", chkKeepAll->isChecked()));
     if (chkKeepAll->isChecked()) {
@@ -499,7 +491,7 @@ void TfrmOrderEntry3::ConnectEnterKeys()
 
 void TfrmOrderEntry3::FocusFirstField()
 {
-    if ((HasRight(kRightAnyAccount) || HasRight(kRightAccountList)) && !chkLockAccNo->isChecked())
+    if ((HasRight(Right::Administrator) || HasRight(Right::AccountList)) && !chkLockAccNo->isChecked())
         cboAccNo->setFocus();
     else if (!chkLockId->isChecked())
         txtProdCode->setFocus();
@@ -605,7 +597,7 @@ void TfrmOrderEntry3::UpdateLanguage()
     cboStopOrder->clear();
     for (int32_t id : {kTextStopLimit, kTextUpTrigger, kTextDownTrigger})
         cboStopOrder->addItem(LangText(id));
-    if (HasRight(kRightStopMarket))
+    if (HasRight(Right::StopMarket))
         cboStopOrder->addItem(LangText(kTextStopMarket));
     cboStopOrder->setCurrentIndex(std::min(std::max(stop, 0), cboStopOrder->count() - 1));
     lblAccNo->setText(LangText(kTextAcc));
@@ -680,7 +672,7 @@ void TfrmOrderEntry3::UpdateControls()
     const bool product = HasProduct();
     const int32_t code = SelectedCondition();
     const bool normal = code == ocNormal;
-    const bool stopMarketAllowed = HasRight(kRightStopMarket);
+    const bool stopMarketAllowed = HasRight(Right::StopMarket);
     const int v = cboValidType->currentIndex();
     if (v != 0 && v != 3 && v != 4)
         chkStopOrder->setChecked(false);
@@ -688,8 +680,8 @@ void TfrmOrderEntry3::UpdateControls()
     const bool ao = chkAuctionOrder->isChecked();
     const bool market = chkMarketOrder->isChecked();
     const bool stopMarket = stopMarketAllowed && stop && cboStopOrder->currentIndex() == kStopMarketItem;
-    const bool anyAccount = HasRight(kRightAnyAccount);
-    const bool accountOpen = anyAccount || HasRight(kRightAccountList);
+    const bool anyAccount = HasRight(Right::Administrator);
+    const bool accountOpen = anyAccount || HasRight(Right::AccountList);
     // An account shown in net basis (an AE code's snapshot) is not one to keep.
     const bool lockable = anyAccount && !AccessedAsAE;
 
@@ -712,11 +704,11 @@ void TfrmOrderEntry3::UpdateControls()
     SetEnabledUnchecking(chkAuctionOrder, product && normal && !stop && !market && v == 0);
     SetEnabledUnchecking(chkMarketOrder, product && normal && !chkAuctionOrder->isChecked() && v == 0 &&
                                              !chkStopOrder->isChecked());
-    chkMarketOrder->setVisible(HasRight(kRightMarketOrder) || stopMarketAllowed);
+    chkMarketOrder->setVisible(HasRight(Right::MarketOrder) || stopMarketAllowed);
     SetEnabledUnchecking(chkInactive,
                          product && (normal || (code == ocBullBear && !chkBBMarket->isChecked())));
     chkInactive->setVisible(normal || code == ocBullBear);
-    chkTPlus1->setVisible(HasRight(kRightTPlus1));
+    chkTPlus1->setVisible(HasRight(Right::TPlus1));
     UpdateConditionControls(product, code);
     dtpSpecTime->setEnabled(cboValidType->isEnabled() && v == 4);
     dtpSpecTime->setVisible(v == 4);
@@ -805,7 +797,7 @@ void TfrmOrderEntry3::LockOnProduct(const std::string& code)
 
 void TfrmOrderEntry3::AccountLoaded()
 {
-    if (!chkLockAccNo->isChecked() || !HasRight(kRightAnyAccount))
+    if (!chkLockAccNo->isChecked() || !HasRight(Right::Administrator))
         cboAccNo->setCurrentText(FromUtf8(qm::CodeText(ClientAcc.AccNo)));
     UpdateCaption();
     UpdateControls();
@@ -890,7 +882,7 @@ void TfrmOrderEntry3::AfterSend()
         return;
     if (OrderRequest.ResetAfterSend) {
         cboCond->setCurrentIndex(conditions_.count > 0 ? 0 : -1);
-        if (!chkLockAccNo->isChecked() && HasRight(kRightAnyAccount) && OrderRequest.ResetAccNoAfterSend)
+        if (!chkLockAccNo->isChecked() && HasRight(Right::Administrator) && OrderRequest.ResetAccNoAfterSend)
             cboAccNo->setCurrentText({});
         if (!chkLockId->isChecked())
             txtProdCode->clear();
@@ -1067,7 +1059,7 @@ void TfrmOrderEntry3::SetSimpleMode(bool simple, bool keepFields)
     UpdateSideButtons();
     chkKeepAll->setVisible(!simple);
     mnuShowPriceDepth->setVisible(!simple);
-    mnuShowQtyKeys->setVisible(!simple && HasRight(kRightQtyKeys));
+    mnuShowQtyKeys->setVisible(!simple && HasRight(Right::QtyKeys));
     chkLockAccNo->setText(simple ? QString() : LangText(kTextLock));
     mnuSimpleMode->setChecked(simple);
     UpdateCaption();
@@ -1080,7 +1072,7 @@ void TfrmOrderEntry3::LoadAccountList()
 
 void TfrmOrderEntry3::FillClientAccounts()
 {
-    if (HasRight(kRightAnyAccount))
+    if (HasRight(Right::Administrator))
         return;
     std::vector<std::string> accounts;
     MultiClientAcc.FillStrings(accounts);

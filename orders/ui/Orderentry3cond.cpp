@@ -6,6 +6,7 @@
 
 #include "core/Commondata.h"
 #include "core/Langtext.h"
+#include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
 #include "links/Pricetext.h"
@@ -68,7 +69,6 @@ enum : int32_t {
     kTextOverseas = 697,
 };
 
-constexpr int kRightManualTrade = 40;
 // The visible part of an iceberg is a 32-bit quantity.
 constexpr int kMaxVisibleQty = 999999999;
 
@@ -334,7 +334,7 @@ void TfrmOrderEntry3::ResetConditionFields()
     cboBBValidType->setCurrentIndex(0);
     lblOCOPrice->clear();
     lblOCOTolPrice->clear();
-    if (HasRight(kRightManualTrade)) {
+    if (HasRight(Right::ManualTrade)) {
         cboTradeInd->setCurrentIndex(0);
         txtBrokerNo->clear();
         txtShortCode->clear();
@@ -397,7 +397,7 @@ void TfrmOrderEntry3::ConditionLanguage()
     lblTradeInd->setText(LangText(kTextIndicator));
     lblBrokerNo->setText(LangText(kTextBrokerNo));
     lblVisibleQty->setText(LangText(kTextIceberg));
-    if (HasRight(kRightManualTrade)) {
+    if (HasRight(Right::ManualTrade)) {
         const int item = cboTradeInd->currentIndex();
         cboTradeInd->clear();
         // Item i stands for the i-th letter of "MRLV" in the manual trade's text.

@@ -2,6 +2,7 @@
 
 #include "core/Commondata.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "platform/gui/Form.h"
 
 #include <QEvent>
@@ -9,8 +10,6 @@
 #include <QMdiSubWindow>
 
 namespace {
-
-constexpr int kMultiAccountRight = 2; // rights entry 0, bit 2
 
 bool OrderWindowActive(const qm::gui::Form& window)
 {
@@ -28,7 +27,7 @@ class TOrderWindowHover : public QObject {
     {
         if (event->type() == QEvent::MouseMove) {
             if (!OrderWindowActive(window_) && WindowOptions.CursorActivateOrderBox &&
-                !HasRight(kMultiAccountRight))
+                !HasRight(Right::Administrator))
                 window_.BringToFront();
             IdleTime.NoteAction();
         }

@@ -2,6 +2,7 @@
 
 #include "core/Commondata.h"
 #include "core/Regini.h"
+#include "core/Rights.h"
 #include "links/Pricedata.h"
 #include "orders/Proddevdata.h"
 
@@ -27,7 +28,7 @@ class ProdDevBox : public ::testing::Test {
             ASSERT_EQ(TradeClassList->AddRecord(tradeClass), 0);
         }
         ProdDevCreate();
-        UserRights.Set(21, true);
+        SetRight(Right::Derivatives, true);
         box_.Prepare();
     }
     void TearDown() override

@@ -7,6 +7,7 @@
 #include "base/registry/Regtestdir.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "links/Pricetestkit.h"
 #include "orders/ui/Orderentry3.h"
 #include "platform/gui/Dialogs.h"
@@ -31,8 +32,6 @@ using qm::gui::Form;
 using qm::gui::MessageBoxRequest;
 using qm::gui::ScopedDialogAnswers;
 
-constexpr int kRightQtyKeys = 122;
-
 class QtyFunctionKey : public qm::test::PriceStoreTest {
   protected:
     void SetUp() override
@@ -43,7 +42,7 @@ class QtyFunctionKey : public qm::test::PriceStoreTest {
         p.ContractSize = 1;
         p.LotSize = 500;
         Add(p);
-        UserRights.Set(kRightQtyKeys, true);
+        SetRight(Right::QtyKeys, true);
         frmQtyFunctionKey = new TfrmQtyFunctionKey;
     }
     void TearDown() override
@@ -233,7 +232,7 @@ TEST_F(EntryQtyKeys, KeysAndTheirPanelComeBackWithTheDesktop)
 TEST_F(EntryQtyKeys, PanelNeedsTheQuantityKeyRight)
 {
     const int withKeys = form_->ClientHeight();
-    UserRights.Set(kRightQtyKeys, false);
+    SetRight(Right::QtyKeys, false);
     form_->ShowQtyKeys(true);
     EXPECT_FALSE(form_->QtyKeysShown());
     EXPECT_FALSE(form_->pnlQtyButtons->isVisible());

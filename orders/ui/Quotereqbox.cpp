@@ -15,6 +15,7 @@
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "core/Rights.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
 #include "platform/gui/Controls.h"
@@ -24,12 +25,6 @@
 using namespace qm::gui;
 
 TfrmQuoteReq* frmQuoteReq = nullptr;
-
-namespace {
-
-constexpr int kQuoteRequestRight = 22;
-
-} // namespace
 
 TfrmQuoteReq::TfrmQuoteReq(QWidget* owner)
     : Form({.style = FormStyle::Dialog,
@@ -81,7 +76,7 @@ void TfrmQuoteReq::SetCaptions()
 
 int TfrmQuoteReq::OpenQuoteRequest(const char* product)
 {
-    if (!HasRight(kQuoteRequestRight))
+    if (!HasRight(Right::QuoteRequest))
         return -1;
     SetCaptions();
     txtProdCode->setText(QString::fromUtf8(product, qsizetype(strnlen(product, 16))));

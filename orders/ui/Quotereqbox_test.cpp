@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/Commonio.h"
+#include "core/Rights.h"
 #include "orders/ui/Quotereqbox.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Vcltypes.h"
@@ -28,7 +29,7 @@ class QuoteReqBox : public qm::test::PriceStoreTest {
         TProduct product{};
         qm::CopyCode(product.ProductCode, "HSIF6");
         Add(product);
-        UserRights.Set(22, true);
+        SetRight(Right::QuoteRequest, true);
         SetOrderLink(&tcc_);
         qm::CommonioHooks hooks;
         hooks.messageBox = [this](const std::string& text, const std::string& caption, int) {
@@ -67,10 +68,10 @@ class QuoteReqBox : public qm::test::PriceStoreTest {
 
 TEST_F(QuoteReqBox, OpensOnlyWithTheRightShowingTheProductAndBothSides)
 {
-    UserRights.Set(22, false);
+    SetRight(Right::QuoteRequest, false);
     EXPECT_EQ(Open("HSIF6", [] {}), -1);
 
-    UserRights.Set(22, true);
+    SetRight(Right::QuoteRequest, true);
     EXPECT_EQ(Open("HSIF6",
                    [this] {
                        EXPECT_EQ(form_.Caption(), QStringLiteral("Quote Request"));

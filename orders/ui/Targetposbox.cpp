@@ -403,7 +403,7 @@ void TfrmTargetPositionEntry::RefreshData()
 void TfrmClosePosMonitor::Register()
 {
     qm::wm::RegisterWindowClass<TfrmClosePosMonitor>(
-        {.required = {{125, 6}}, .instances = qm::wm::Instances::KeepOne});
+        {.required = {Right::ClosePositionMonitor}, .instances = qm::wm::Instances::KeepOne});
 }
 
 TfrmClosePosMonitor::TfrmClosePosMonitor(QWidget* owner)

@@ -6,6 +6,7 @@
 #include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "links/Pricedata.h"
 #include "links/Pricereq.h"
 #include "platform/gui/Dialogs.h"
@@ -503,7 +504,7 @@ int32_t TPriceTbl::DdeRowText(int32_t index, std::string& text)
     const TProduct* product = ProductOfRow(row, blank);
     if (!product)
         return 0;
-    const bool allowed = MachineOptions.InternalDdePrice || HasRight(kRightDdePrice);
+    const bool allowed = MachineOptions.InternalDdePrice || HasRight(Right::DdePrice);
     for (int32_t col = 0; col < Grid()->ColCount(); ++col) {
         if (col > 0)
             text += '\t';

@@ -6,6 +6,7 @@
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Regini.h"
+#include "core/Rights.h"
 #include "links/Pricedata.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
@@ -67,10 +68,6 @@ enum : int32_t {
     kTextReplaceAll = 2617,
 };
 
-// The right that shows the Price Details item.
-constexpr int kRightPriceDetail = 31;
-constexpr int kRightOddLotInput = 39;
-constexpr int kRightMarketMaker = 3;
 constexpr const char* kDefaultSection = "Default";
 constexpr const char* kRowMime = "application/x-quelmont-pricerow";
 constexpr int kNodeRole = Qt::UserRole + 1;
@@ -78,7 +75,6 @@ constexpr int32_t kTreePanelWidth = 160;
 constexpr int32_t kWebPanelWidth = 260;
 // The web link category of the market information page.
 constexpr int32_t kMarketPageCategory = 20;
-constexpr int kRightMarketPage = 112;
 
 QString Text(int32_t id)
 {
@@ -305,9 +301,9 @@ void TfrmTreePriceBox::BuildMenus()
                     })
         ->setObjectName(QStringLiteral("mnuOrderChart"));
     connect(popPrice, &QMenu::aboutToShow, this, [detail, oddLot, marketMaker] {
-        detail->setVisible(HasRight(kRightPriceDetail));
-        oddLot->setVisible(HasRight(kRightOddLotInput));
-        marketMaker->setVisible(HasRight(kRightMarketMaker));
+        detail->setVisible(HasRight(Right::PriceDetail));
+        oddLot->setVisible(HasRight(Right::OddLotTradeInput));
+        marketMaker->setVisible(HasRight(Right::MarketMaker));
     });
     for (QAction* action : popPrice->actions())
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -333,7 +329,7 @@ void TfrmTreePriceBox::SetListMode(int32_t mode)
     table_->SetupGrid();
     table_->SetRowPopupTag(0);
     ShowTree(true);
-    PageControl1->setTabVisible(PageControl1->indexOf(tabWebSearch), HasRight(kRightMarketPage));
+    PageControl1->setTabVisible(PageControl1->indexOf(tabWebSearch), HasRight(Right::MarketPage));
     selectedMarket_ = "HKIF";
     if (MachineOptions.NewPriceTree)
         FillMarketCombo();

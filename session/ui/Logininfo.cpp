@@ -11,6 +11,7 @@
 #include "core/Commondata.h"
 #include "core/Langtext.h"
 #include "core/Regini.h"
+#include "core/Rights.h"
 #include "links/Clicall.h"
 #include "links/Tcclink.h"
 #include "platform/gui/Controls.h"
@@ -35,8 +36,6 @@ enum : int32_t {
     kTextSkipInfo = 1366,
 };
 
-// The right that hides the server's details from the user.
-constexpr int kRightHideServerDetails = 145;
 constexpr int kCertFieldSize = 901;
 
 // One subject field of the trade server's certificate.
@@ -111,7 +110,7 @@ void TfrmLoginInfo::ShowLoginInfo()
 
 void TfrmLoginInfo::FillFromTradeLink()
 {
-    const bool hidden = HasRight(kRightHideServerDetails);
+    const bool hidden = HasRight(Right::HideServerDetails);
     const std::string userId(LoginSession.userId, strnlen(LoginSession.userId, 16));
     char value[kCertFieldSize];
     if (hidden) {

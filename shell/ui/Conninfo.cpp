@@ -14,6 +14,7 @@
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "core/Rights.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Timer.h"
@@ -58,7 +59,7 @@ bool IsSingleWindow()
 // The panel that moves the price-side links to another group.
 bool ServerPanelAllowed()
 {
-    return HasRightByte(114, 2);
+    return HasRight(Right::ServerNavigation);
 }
 
 QString Utf8(const std::string& text)

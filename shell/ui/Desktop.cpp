@@ -9,6 +9,7 @@
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Regini.h"
+#include "core/Rights.h"
 #include "platform/gui/Registry.h"
 #include "shell/Profile.h"
 #include "shell/Shareddlgs.h"
@@ -23,11 +24,6 @@ bool SaveLoanCallMR = false;
 namespace {
 
 using namespace qm::wm;
-
-bool R(int rightByte, int bit)
-{
-    return HasRightByte(rightByte, bit);
-}
 
 // One form type key: the class saved under it, whether its entry comes back
 // (given the restore's keepOpen) and the class whose opener restores it.
@@ -54,7 +50,7 @@ template <class Condition> std::function<bool(bool)> When(Condition condition)
 
 bool OrderEntry3Allowed()
 {
-    return !R(109, 7) || R(102, 0) || R(105, 0);
+    return !HasRight(Right::BookingOnly) || HasRight(Right::TradeBooking) || HasRight(Right::ManualTrade);
 }
 
 // The order of the rows is the order of the class tests of the save and of
@@ -66,57 +62,65 @@ const std::vector<FormKey>& FormKeys()
         {"DEPTH", "TfrmPriceDepth", Always},
         {"PRICEDETAIL", "TfrmPriceDetail", Always},
         {"LONGDEPTH", "TfrmLongPrice", Always},
-        {"ENTERORDEROLD", "TfrmOrderEntry2", When([] { return R(105, 7); })},
+        {"ENTERORDEROLD", "TfrmOrderEntry2", When([] { return HasRight(Right::OldStyleOrderEntry); })},
         {"ENTERORDER", "TfrmOrderEntry3", When(OrderEntry3Allowed)},
-        {"ENTERORDERINLAND", "TfrmOrderEntry4", When([] { return R(124, 2); })},
+        {"ENTERORDERINLAND", "TfrmOrderEntry4", When([] { return HasRight(Right::InlandOrderEntry); })},
         {"ENTERORDER3", nullptr, When(OrderEntry3Allowed), "TfrmOrderEntry3"},
         {"ENTERORDERMM2", "TfrmOrderEntryMM2", Always},
-        {"QUICKENTERORDER", "TfrmQuickOrderEntry", When([] { return R(104, 6); })},
-        {"MOUSETRADE", "TfrmMouseTrade", When([] { return R(109, 0); })},
+        {"QUICKENTERORDER", "TfrmQuickOrderEntry", When([] { return HasRight(Right::QuickOrderEntry); })},
+        {"MOUSETRADE", "TfrmMouseTrade", When([] { return HasRight(Right::ClickToTrade); })},
         {"TICKER", "TfrmTicker2", [](bool keepOpen) { return !keepOpen; }},
-        {"ACCOUNT", "TfrmAccBox", When([] { return !R(114, 4); })},
+        {"ACCOUNT", "TfrmAccBox", When([] { return !HasRight(Right::NoAccountWindow); })},
         {"POSITION", "TfrmPos", Always},
         {"POSBOOK", "TfrmPosBookBox", Always},
-        {"AETRADE", "TfrmAETrade", When([] { return R(107, 3) && R(100, 2); })},
-        {"AETRADEREPORT", "TfrmAETradeReport", When([] { return R(100, 2); })},
-        {"WEBORDER", "TfrmWebOrderEntry", When([] { return R(126, 5); })},
+        {"AETRADE", "TfrmAETrade",
+         When([] { return HasRight(Right::AeTrade) && HasRight(Right::Administrator); })},
+        {"AETRADEREPORT", "TfrmAETradeReport", When([] { return HasRight(Right::Administrator); })},
+        {"WEBORDER", "TfrmWebOrderEntry", When([] { return HasRight(Right::WebOrderEntry); })},
         {"SYSMSG", "TfrmSysMsgBox", Always},
-        {"MARGIN", "TfrmAccMgn", When([] { return R(100, 2); })},
+        {"MARGIN", "TfrmAccMgn", When([] { return HasRight(Right::Administrator); })},
         {"CONSTATUS", "TfrmConStatus", Always},
         {"WEB", "TfrmWebBox", Always},
-        {"PRICECHART", "TfrmDailyChart", When([] { return R(100, 0) || R(101, 1); })},
+        {"PRICECHART", "TfrmDailyChart",
+         When([] { return HasRight(Right::PriceCharts) || HasRight(Right::PriceChartsSecond); })},
         {"ORDERCHART", "TfrmOrderChart", Always},
-        {"OPTPRICE", "TfrmOptPrice", When([] { return R(100, 5); })},
-        {"ORDERDEAL", "TfrmOrderDeal", When([] { return R(101, 2) && R(100, 2); })},
-        {"ORDERAPPROVE", "TfrmOrderApprove", When([] { return (R(101, 3) || R(106, 6)) && R(100, 2); })},
+        {"OPTPRICE", "TfrmOptPrice", When([] { return HasRight(Right::OptionTrading); })},
+        {"ORDERDEAL", "TfrmOrderDeal",
+         When([] { return HasRight(Right::ManualDealing) && HasRight(Right::Administrator); })},
+        {"ORDERAPPROVE", "TfrmOrderApprove", When([] {
+             return (HasRight(Right::OrderApproval) || HasRight(Right::ApprovalRequeue)) &&
+                    HasRight(Right::Administrator);
+         })},
         {"TRADEBLOTTER", "TfrmTradeBlotter", Never},
         {"FXSPOT", "TfrmFXFut", When([] {
              const auto& testMenu = DesktopHooks().testMenuEnabled;
-             return R(105, 3) && testMenu && testMenu();
+             return HasRight(Right::FxFuture) && testMenu && testMenu();
          })},
-        {"FXFUTURE", "TfrmFXFutChild", When([] { return R(105, 3); })},
+        {"FXFUTURE", "TfrmFXFutChild", When([] { return HasRight(Right::FxFuture); })},
         {"CLOCK", "TfrmClock", Always},
         {"VQCHARTFORM", "TChartForm", Always}, // restored by RestoreClassicChart
-        {"DDEORDER", "TfrmDdeOrder", When([] { return R(110, 4); }), "TfrmDdeOrder2"},
-        {"DDEORDER", "TfrmDdeOrder2", When([] { return R(110, 4); })},
+        {"DDEORDER", "TfrmDdeOrder", When([] { return HasRight(Right::DdePrice2); }), "TfrmDdeOrder2"},
+        {"DDEORDER", "TfrmDdeOrder2", When([] { return HasRight(Right::DdePrice2); })},
         {"STRATEGYMANAGER", "TfrmStrategyManager", Always},
-        {"PRICEALERT", "TfrmPriceAlert", When([] { return R(104, 0); })},
+        {"PRICEALERT", "TfrmPriceAlert", When([] { return HasRight(Right::PriceAlert); })},
         {"STRATEGYMESSAGE", "TfrmMsgBox", Always},
-        {"ADVANCEDORDER", "TfrmNewOrderEntry", When([] { return R(125, 4); })},
-        {"ORDERTRADELOG", "TfrmOrderTradeLog", When([] { return R(117, 2); })},
-        {"VQNEWCHARTFORM", "TfrmNewVQChart", When([] { return R(110, 0); })},
+        {"ADVANCEDORDER", "TfrmNewOrderEntry", When([] { return HasRight(Right::AdvanceOrder); })},
+        {"ORDERTRADELOG", "TfrmOrderTradeLog", When([] { return HasRight(Right::OrderTradeMessage); })},
+        {"VQNEWCHARTFORM", "TfrmNewVQChart", When([] { return HasRight(Right::ProChart); })},
         {"VQNEWCHARTFORM2", "TfrmNewVQChart2", Never},
         {"VQNEWCHARTFORM3", "TfrmNewVQChart3", Never},
-        {"TRADEBLOTTERFORM", "TfrmAllTradeBlotter", When([] { return R(122, 5); })},
-        {"CTPMAIN", "TfrmCTPMain", When([] { return !R(122, 3); }), nullptr, true},
-        {"CTPPRICE", "TfrmCtpPrice", When([] { return !R(122, 3); })},
+        {"TRADEBLOTTERFORM", "TfrmAllTradeBlotter", When([] { return HasRight(Right::TradeBlotter); })},
+        {"CTPMAIN", "TfrmCTPMain", When([] { return !HasRight(Right::NoCtpLoginBox); }), nullptr, true},
+        {"CTPPRICE", "TfrmCtpPrice", When([] { return !HasRight(Right::NoCtpLoginBox); })},
         {"CTPPORDERTRADE", "TfrmCtpArbOrderEntry", Always},
         {"CTPARBPRODUCT", "TfrmCtpArbProductEntry", Always},
-        {"CTPARBORDERENTRY2", "TfrmCtpArbOrderEntry2", When([] { return !R(122, 2); })},
+        {"CTPARBORDERENTRY2", "TfrmCtpArbOrderEntry2",
+         When([] { return !HasRight(Right::NoSpreaderOrder); })},
         {"CTPARBORDERBOX", "TfrmCtpArbOrderBox", Always},
         {"SINGLESCRIPTER", "TfrmScripter", Always},
-        {"EASYORDER", "TfrmEasyOrderBox", When([] { return !R(120, 5); })},
-        {"BULKORDER", "TfrmBulkOrderBox", When([] { return R(120, 3) && R(100, 2); })},
+        {"EASYORDER", "TfrmEasyOrderBox", When([] { return !HasRight(Right::NoEasyOrder); })},
+        {"BULKORDER", "TfrmBulkOrderBox",
+         When([] { return HasRight(Right::BulkOrder) && HasRight(Right::Administrator); })},
         {"SWITCHSYSTEM", "TfrmSwitchSystem", Always},
         {"SINGLETOOLBAR", "TfrmSingleWinToolbarBox", Never},
         {"WEBHELPGENERAL", "TfrmWebHelpGeneral", Always},
@@ -138,13 +142,16 @@ const std::vector<KeepOne>& KeepOneWindows()
 {
     static const std::vector<KeepOne> windows = {
         {"MARGINCALLLIST", TSharedWindow::MarginCallList, &SaveMgnCallList, "SaveMgnCallList",
-         [] { return R(100, 2) && R(113, 5); }, &TDesktopHooks::showMarginCallList},
+         [] { return HasRight(Right::Administrator) && HasRight(Right::MarginCallList); },
+         &TDesktopHooks::showMarginCallList},
         {"LOANCALLMVLIST", TSharedWindow::LoanCallMVList, &SaveLoanCallMV, "SaveLoanCallMV",
-         [] { return R(100, 2) && R(115, 3); }, &TDesktopHooks::showLoanCallMVList},
+         [] { return HasRight(Right::Administrator) && HasRight(Right::LoanCallMvList); },
+         &TDesktopHooks::showLoanCallMVList},
         {"LOANCALLMRLIST", TSharedWindow::LoanCallMRList, &SaveLoanCallMR, "SaveLoanCallMR",
-         [] { return R(100, 2) && R(115, 4); }, &TDesktopHooks::showLoanCallMRList},
-        {"FINANINSPECTOR", TSharedWindow::FinanInspector, nullptr, nullptr, [] { return R(122, 6); },
-         &TDesktopHooks::showFinanInspector},
+         [] { return HasRight(Right::Administrator) && HasRight(Right::LoanCallMrList); },
+         &TDesktopHooks::showLoanCallMRList},
+        {"FINANINSPECTOR", TSharedWindow::FinanInspector, nullptr, nullptr,
+         [] { return HasRight(Right::AccountValueAlert); }, &TDesktopHooks::showFinanInspector},
     };
     return windows;
 }
@@ -231,7 +238,8 @@ void LoadInto(qm::gui::Form* window, TRegIniFile& file, const std::string& subSe
 // chart rights; otherwise as a new chart with the old one's placement.
 void RestoreClassicChart(TRegIniFile& file, const std::string& subSection)
 {
-    if (file.ReadBool(subSection, "ChartDdeLink", false) && R(110, 3) && R(110, 0))
+    if (file.ReadBool(subSection, "ChartDdeLink", false) && HasRight(Right::DdePrice) &&
+        HasRight(Right::ProChart))
         LoadInto(OpenWindow("TChartForm"), file, subSection);
     else
         LoadInto(OpenWindow("TfrmNewVQChart"), file, subSection);
@@ -265,7 +273,7 @@ void RestoreKeepOneWindows(TRegIniFile& file, const std::string& section)
     for (const KeepOne& keepOne : KeepOneWindows()) {
         const bool saved = !keepOne.saveFlag || *keepOne.saveFlag;
         const auto& show = DesktopHooks().*keepOne.show;
-        if (!saved || !R(100, 2) || !keepOne.allowed() || !show)
+        if (!saved || !HasRight(Right::Administrator) || !keepOne.allowed() || !show)
             continue;
         show();
         LoadInto(SharedWindow(keepOne.window), file, KeepOneSection(section, keepOne.name));

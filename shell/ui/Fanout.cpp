@@ -3,6 +3,7 @@
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "core/Rights.h"
 #include "links/Clicall.h"
 #include "platform/gui/Registry.h"
 #include "session/Multiswitch.h"
@@ -60,8 +61,9 @@ bool IsVisible(qm::gui::Form& window)
 // The account value alert window takes part while its right is held and it is visible.
 template <class Event> void DeliverToFinanInspector(Event&& event)
 {
-    DeliverToShared(TSharedWindow::FinanInspector, event,
-                    [](qm::gui::Form& window) { return HasRightByte(122, 6) && window.Visible(); });
+    DeliverToShared(TSharedWindow::FinanInspector, event, [](qm::gui::Form& window) {
+        return HasRight(Right::AccountValueAlert) && window.Visible();
+    });
 }
 
 // The three margin-call windows that are showing.
@@ -148,11 +150,12 @@ void InstallDataChgSharedWindows()
     });
     // Hidden margin-call windows are still polled while their right is held.
     SetDataChgSharedStep(Slot::MarginCallLists, [] {
-        const std::pair<TSharedWindow, RightBit> windows[] = {{TSharedWindow::MarginCallList, {113, 5}},
-                                                              {TSharedWindow::LoanCallMVList, {115, 3}},
-                                                              {TSharedWindow::LoanCallMRList, {115, 4}}};
+        const std::pair<TSharedWindow, Right> windows[] = {
+            {TSharedWindow::MarginCallList, Right::MarginCallList},
+            {TSharedWindow::LoanCallMVList, Right::LoanCallMvList},
+            {TSharedWindow::LoanCallMRList, Right::LoanCallMrList}};
         for (const auto& [which, right] : windows)
-            if (HasRightByte(right.rightByte, right.bit))
+            if (HasRight(right))
                 DeliverToShared(which, PollDataChgEvent{});
     });
     SetDataChgSharedStep(Slot::FinanInspector, [] { DeliverToFinanInspector(PollDataChgEvent{}); });
@@ -396,7 +399,7 @@ void ApplyLongPriceLevels()
 
 void SetFilterDeleted(bool flag)
 {
-    FilterDeleted = flag && HasRightByte(100, 2);
+    FilterDeleted = flag && HasRight(Right::Administrator);
     Walk(FilterDeletedEvent{});
 }
 

@@ -17,6 +17,7 @@
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "core/ui/Debugwin.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
@@ -190,8 +191,9 @@ void TfrmMain::CreateCaptionButtons()
     };
     btnHelp = button("btnHelp", "?", [] { OpenWebHelp("help=00000000"); });
     // The single-window user's status window is a plain top-level window.
-    btnStatus = button("btnStatus", "C",
-                       [] { qm::wm::OpenWindow(HasRightByte(113, 2) ? "TfrmConStatus1" : "TfrmConStatus"); });
+    btnStatus = button("btnStatus", "C", [] {
+        qm::wm::OpenWindow(HasRight(Right::SingleWindow) ? "TfrmConStatus1" : "TfrmConStatus");
+    });
     btnDesktopFuture = button("btnDesktopFuture", "F", [this] { LoadPresetDesktop(0); });
     btnDesktopOption = button("btnDesktopOption", "O", [this] { LoadPresetDesktop(1); });
     btnDesktopStock = button("btnDesktopStock", "S", [this] { LoadPresetDesktop(2); });
@@ -203,7 +205,7 @@ std::map<std::string, std::function<void()>> TfrmMain::MenuCommands()
     using namespace qm::wm;
     const auto adminOnly = [](void (*show)()) {
         return [show] {
-            if (HasRightByte(100, 2))
+            if (HasRight(Right::Administrator))
                 show();
         };
     };
@@ -237,11 +239,11 @@ std::map<std::string, std::function<void()>> TfrmMain::MenuCommands()
         {"mnuPosChange", adminOnly([] { ShowPosChange(""); })},
         {"mnuCreditChange", adminOnly(ShowCreditLimitChange)},
         {"mnuMaxMarginChange", adminOnly([] {
-             if (HasRightByte(102, 5) || HasRightByte(111, 0))
+             if (HasRight(Right::Derivatives) || HasRight(Right::OptionPositions))
                  ShowMaxMarginChange();
          })},
         {"mnuMaxLoanLimitChange", adminOnly([] {
-             if (HasRightByte(101, 0))
+             if (HasRight(Right::Securities))
                  ShowMaxLoanLimitChange();
          })},
         {"mnuAccControl", adminOnly(ShowAccControl)},
@@ -276,7 +278,7 @@ std::map<std::string, std::function<void()>> TfrmMain::MenuCommands()
         {"mnuTradeMessage", [] { OpenSysMsgBoxKind(6); }},
         {"mnuServerMsg",
          [] {
-             if (HasRightByte(109, 2))
+             if (HasRight(Right::ServerMessage))
                  OpenSysMsgBoxKind(8);
          }},
         {"mnuWebPrice",
@@ -422,7 +424,7 @@ void TfrmMain::ApplyMenuCaptions()
 void TfrmMain::ApplyMenuRights()
 {
     const TMenuState state = MenuState();
-    if (!HasRightByte(113, 2))
+    if (!HasRight(Right::SingleWindow))
         MainMenu1->setVisible(!(state.single && state.logged));
     ApplyTopMenuRules(state, menuVisibility_);
     ShowMenuVisibility();
@@ -430,7 +432,7 @@ void TfrmMain::ApplyMenuRights()
 
 void TfrmMain::ApplyUserRights()
 {
-    if (!HasRightByte(122, 4) || menusReleased_)
+    if (!HasRight(Right::BusinessDate) || menusReleased_)
         ApplyMenuRights();
     ApplyItemRules(MenuState(), menuVisibility_);
     ShowMenuVisibility();

@@ -26,6 +26,7 @@
 #include "core/Modalcheck.h"
 #include "core/Options.h"
 #include "core/Regini.h"
+#include "core/Rights.h"
 #include "core/ui/Debugwin.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
@@ -220,9 +221,9 @@ void TfrmMain::UpdateTitle()
         snprintf(title + used, sizeof title - used, format, args...);
     };
     if (CliIsUserLoggedIn()) {
-        const QString& role = HasRightByte(100, 2)   ? AdminRoleText
-                              : HasRightByte(100, 3) ? MarketMakerRoleText
-                                                     : ClientRoleText;
+        const QString& role = HasRight(Right::Administrator) ? AdminRoleText
+                              : HasRight(Right::MarketMaker) ? MarketMakerRoleText
+                                                             : ClientRoleText;
         const std::string roleText = role.toStdString();
         char connection[1001] = "";
         GetConnectionInfo(connection, sizeof connection);

@@ -15,6 +15,7 @@
 #include "core/Commonio.h"
 #include "core/Kvttimer.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "links/Loginstate.h"
 #include "platform/gui/Dialogs.h"
 #include "session/Cloudstate.h"
@@ -216,7 +217,7 @@ void InstallSessionHooks()
 
     auto& date = BusinessDateHooks();
     date.releaseDeferredMenus = [] {
-        if (!frmMain || !HasRightByte(122, 4))
+        if (!frmMain || !HasRight(Right::BusinessDate))
             return false;
         frmMain->ReleaseDeferredMenus();
         return true;

@@ -40,7 +40,7 @@ void TfrmWebOrderEntry::Register()
 {
     using namespace qm::wm;
     RegisterWindowClass<TfrmWebOrderEntry>(
-        {.required = {{126, 5}}, .instances = Instances::Restore, .setUp = [](Form& form) {
+        {.required = {Right::WebOrderEntry}, .instances = Instances::Restore, .setUp = [](Form& form) {
              static_cast<TfrmWebOrderEntry&>(form).Start();
          }});
     Answer<PollDataChgEvent, TfrmWebOrderEntry>(

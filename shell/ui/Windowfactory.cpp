@@ -151,10 +151,9 @@ Entry* FindEntry(std::string_view id)
 bool GuardPasses(const OpenRule& rule)
 {
     if (std::any_of(rule.forbiddenBy.begin(), rule.forbiddenBy.end(),
-                    [](RightBit right) { return HasRightByte(right.rightByte, right.bit); }))
+                    [](Right right) { return HasRight(right); }))
         return false;
-    if (!std::all_of(rule.required.begin(), rule.required.end(),
-                     [](RightBit right) { return HasRightByte(right.rightByte, right.bit); }))
+    if (!std::all_of(rule.required.begin(), rule.required.end(), [](Right right) { return HasRight(right); }))
         return false;
     return !rule.needsLogin || IsUserLoggedIn();
 }

@@ -14,6 +14,7 @@
 // latest-instance reference of the class; the window's own set-up.
 #pragma once
 
+#include "core/Rights.h"
 #include "platform/gui/Form.h"
 #include "shell/ui/Entrypoints.h"
 
@@ -33,12 +34,6 @@ bool IsAccountLoggedIn();
 
 namespace qm::wm {
 
-// A user right, "right byte N bit b".
-struct RightBit {
-    int rightByte = 0;
-    int bit = 0;
-};
-
 enum class Instances {
     New,     // a new window on every call
     Focus,   // an open one passing `reusable` gets the input focus
@@ -48,8 +43,8 @@ enum class Instances {
 
 struct OpenRule {
     bool needsLogin = true;
-    std::vector<RightBit> forbiddenBy{}; // a set bit refuses the opener
-    std::vector<RightBit> required{};    // every bit must be set
+    std::vector<Right> forbiddenBy{}; // a set right refuses the opener
+    std::vector<Right> required{};    // every right must be set
     Instances instances = Instances::New;
     // The extra test of a single-instance search (a closed flag, a mode).
     std::function<bool(gui::Form&)> reusable{};

@@ -39,6 +39,7 @@
 #include "core/Langtext.h"
 #include "core/Loopslots.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "dealer/Accmgndata.h"
 #include "dealer/Install.h"
 #include "links/Ccyrate.h"
@@ -157,7 +158,7 @@ class AccountInfoWindow : public ::testing::Test {
         ASSERT_EQ(InitUpdateAcc(), 0);
         ASSERT_EQ(InitMultiReq(), 0);
         UserRights.Clear();
-        UserRights.Set(2, true);
+        SetRight(Right::Administrator, true);
 
         qm::CommonioHooks hooks;
         hooks.messageBox = [this](const std::string& text, const std::string&, int) {
@@ -470,14 +471,14 @@ TEST_F(AccountInfoWindow, TheOrderPopupOpensTheSelectedOrdersLog)
     ASSERT_TRUE(PlaceWorkingBuy());
     window_->tblOrder->SetRow(1);
 
-    const bool administrator = UserRights.Has(2);
-    UserRights.Set(2, true);
-    UserRights.Set(12, false);
+    const bool administrator = HasRight(Right::Administrator);
+    SetRight(Right::Administrator, true);
+    SetRight(Right::OrderLog, false);
     window_->OpenOrderPopup();
     EXPECT_FALSE(window_->mnuOrderLog->isVisible()) << "without the order log right";
     EXPECT_TRUE(window_->mnuOrderReport->isVisible());
 
-    UserRights.Set(12, true);
+    SetRight(Right::OrderLog, true);
     window_->OpenOrderPopup();
     EXPECT_TRUE(window_->mnuOrderLog->isVisible());
     EXPECT_TRUE(window_->mnuOrderLog->text().startsWith(QStringLiteral("Order &Log #")))
@@ -486,8 +487,8 @@ TEST_F(AccountInfoWindow, TheOrderPopupOpensTheSelectedOrdersLog)
     ASSERT_EQ(host.captions.size(), 1u);
     EXPECT_NE(host.captions[0].find("ACC1"), std::string::npos) << host.captions[0];
 
-    UserRights.Set(12, false);
-    UserRights.Set(2, administrator);
+    SetRight(Right::OrderLog, false);
+    SetRight(Right::Administrator, administrator);
     SetWebPageHost(nullptr);
 }
 
@@ -518,12 +519,12 @@ TEST_F(AccountInfoWindow, CustomerServiceOpensTheAccountsPage)
     ASSERT_EQ(host.pages.size(), 1u);
     EXPECT_EQ(host.pages[0].substr(host.pages[0].size() - 4), "ACC1");
 
-    UserRights.Set(215, true); // the page opens in the desktop's browser
+    SetRight(Right::OutsideCustomerService, true); // the page opens in the desktop's browser
     window_->btnCS->click();
     ASSERT_EQ(host.pages.size(), 2u);
     EXPECT_TRUE(host.pages[1].starts_with("outside https://portal.example/cs?time=")) << host.pages[1];
     EXPECT_NE(host.pages[1].find("&acc_no=ACC1&langid="), std::string::npos) << host.pages[1];
-    UserRights.Set(215, false);
+    SetRight(Right::OutsideCustomerService, false);
     CloudState.brokerPortalLink = portal;
     SetWebPageHost(nullptr);
 }
@@ -645,7 +646,7 @@ TEST_F(AccountInfoWindow, TheMoreButtonsOpenTheAccountsDoneTrades)
     EXPECT_TRUE(host.addresses[0].starts_with("https://jump.example/j.php?acc_no=ACC1&time="))
         << host.addresses[0];
 
-    UserRights.Set(2, false);
+    SetRight(Right::Administrator, false);
     window_->UpdateMoreButtons();
     EXPECT_FALSE(more()->isVisibleTo(window_)) << "not for a client";
     ProfileLinks.jumpBase.clear();
@@ -750,7 +751,7 @@ TEST_F(AccountInfoWindow, AccountControlShowsTheStatusAndSetsTheLevel)
 
 TEST_F(AccountInfoWindow, AnAccountPutUnderCallShowsInTheMarginCallWindow)
 {
-    UserRights.Set(13 * 8 + 5, true); // the margin-call list
+    SetRight(Right::MarginCallList, true); // the margin-call list
     InstallMgnCallWindows();
     ASSERT_TRUE(StartMarginWatch());
     EXPECT_EQ(MgnCallWindow(0), nullptr);
@@ -774,7 +775,7 @@ TEST_F(AccountInfoWindow, AnAccountPutUnderCallShowsInTheMarginCallWindow)
 
 TEST_F(AccountInfoWindow, TheBlotterTabShowsTheAccountsEntriesByStatus)
 {
-    UserRights.Set(181, true); // the Trade Blotter tab
+    SetRight(Right::TradeBlotter, true); // the Trade Blotter tab
     window_->UserLoggedIn();
     ASSERT_TRUE(
         window_->pgcClientAcc->isTabVisible(window_->pgcClientAcc->indexOf(window_->tabTradeBlotter)));
@@ -825,7 +826,7 @@ TEST_F(AccountInfoWindow, TheQuickChangeGroupNeedsItsRightAndAnOwnAccount)
         {true, true, true, false},
     };
     for (const auto& c : cases) {
-        UserRights.Set(120, c.right);
+        SetRight(Right::QuickPriceChange, c.right);
         AccessedAsAE = c.asAE;
         window_->AccountChanged();
         EXPECT_EQ(!window_->gbxQuickChangeOrder->isHidden(), c.shown) << c.right << c.asAE;
@@ -839,7 +840,7 @@ TEST_F(AccountInfoWindow, TheQuickChangeGroupNeedsItsRightAndAnOwnAccount)
 // comes back changed.
 TEST_F(AccountInfoWindow, TheQuickChangeButtonsMoveTheSelectedOrdersPriceByTicks)
 {
-    UserRights.Set(120, true);
+    SetRight(Right::QuickPriceChange, true);
     window_->AccountChanged();
     ASSERT_TRUE(PlaceWorkingBuy());
     ASSERT_TRUE(PollUntil([] { return OrderPrice() == 20100; }));
@@ -873,8 +874,8 @@ TEST_F(AccountInfoWindow, TheQuickChangeButtonsMoveTheSelectedOrdersPriceByTicks
 // broker; the account box of the open window offers it.
 TEST_F(AccountInfoWindow, AClientsAccountBoxOffersTheAccountsTheBrokerLists)
 {
-    UserRights.Set(2, false);
-    UserRights.Set(207, true);
+    SetRight(Right::Administrator, false);
+    SetRight(Right::AccountList, true);
     link_.Data().clientAccounts = SetClientAccountList;
     const qm::sim::SimFrame push = qm::sim::ClientAccListPush({"ACC1", "ACC2"});
     server_->SendToAll(push.id, push.msgClass, push.body);

@@ -23,6 +23,7 @@
 #include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
 #include "links/Loginstate.h"
@@ -298,7 +299,7 @@ TEST_F(ClickTradeWindow, HitBuyFillsAndShowsTheNetPosition)
 
 TEST_F(ClickTradeWindow, PositionBookFiguresAgreeWithThePositionsWindow)
 {
-    UserRights.Set(5, true); // the position book right
+    SetRight(Right::OptionTrading, true); // the position book right
     QTest::keyClicks(window_->txtHitTicks, "1");
     QTest::mouseClick(window_->btnHitBuy, Qt::LeftButton);
     ASSERT_TRUE(PollUntil([] { return ClientAcc.AccPosList->Count() > 0; }))

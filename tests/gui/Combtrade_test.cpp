@@ -17,6 +17,7 @@
 #include "accounts/ui/Combtradetbl.h"
 #include "core/Clock.h"
 #include "core/Desktopprop.h"
+#include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
 #include "links/Pricetestkit.h"
@@ -142,7 +143,7 @@ TEST_F(ComTradeGrid, OrderLogOpensForTheCurrentRowsOrder)
     table_->ShowOrderLog();
     EXPECT_TRUE(host.captions.empty()) << "the order log is an administrator's page";
 
-    UserRights.Set(2, true);
+    SetRight(Right::Administrator, true);
     OrderListState.accountAccessFlag = 1;
     table_->ShowOrderLog();
     EXPECT_TRUE(host.captions.empty()) << "another user's account";

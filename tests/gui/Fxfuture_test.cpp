@@ -6,6 +6,7 @@
 #include "prices/ui/Fxfuture.h"
 
 #include "base/registry/Reginifile.h"
+#include "core/Rights.h"
 #include "platform/gui/Grid.h"
 #include "prices/ui/Pricetbl.h"
 #include "shell/Datachg.h"
@@ -93,7 +94,7 @@ TEST_F(FxFutureHint, PopsUpBesideCurrencyQuotesForTheFxRight)
     Hover("6EM6", pcBid);
     EXPECT_FALSE(hint_->Visible()) << "no panel without the FX future right";
 
-    UserRights.Set(43, true); // right byte 105 bit 3
+    SetRight(Right::FxFuture, true); // right byte 105 bit 3
     TakeLoginRightFlags();
     Hover("6EM6", pcName);
     EXPECT_FALSE(hint_->Visible()) << "only the bid and ask columns pop it up";

@@ -32,6 +32,7 @@
 #include "core/Kvtsslsock.h"
 #include "core/Langtext.h"
 #include "core/Regini.h"
+#include "core/Rights.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "platform/gui/Dialogs.h"
@@ -527,7 +528,7 @@ TEST_F(LoginBoxTest, LoginInformationNamesTheServerCertificateAfterTheLogin)
               "Organization: Quelmont Test Broker\nEmail: ops@tradesrv.test");
 
     // The right that hides the server's details leaves the place only.
-    UserRights.Set(145, true);
+    SetRight(Right::HideServerDetails, true);
     info->ShowLoginInfo();
     EXPECT_EQ(info->pnlCompanyName->text(), QStringLiteral("USER01"));
     EXPECT_EQ(info->mmoText->toPlainText().toStdString(),

@@ -35,6 +35,7 @@
 #include "core/Langtext.h"
 #include "core/Modalcheck.h"
 #include "core/Regini.h"
+#include "core/Rights.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "platform/gui/Convert.h"
@@ -446,7 +447,7 @@ TEST_F(MainWindowTest, AHookThatThrowsAfterThePollStepDoesNotStopThePolls)
 struct TitleCase {
     const char* name;
     const char* userId;
-    std::vector<int> rightBits;
+    std::vector<Right> rights;
     time_t businessDate;
     bool relayMaster;
     bool relayClient;
@@ -460,8 +461,8 @@ TEST_P(MainTitleTest, TitleShowsRoleConnectionDateAndRelay)
     const TitleCase& c = GetParam();
     Start();
     UserRights.Clear();
-    for (int bit : c.rightBits)
-        UserRights.Set(bit, true);
+    for (Right right : c.rights)
+        SetRight(right, true);
     LinkSetHooks.getConnectionText = [](char* text, int size) { snprintf(text, size, "Trade:127.0.0.1"); };
     SetMainWindowHooks({.userId = [&c] { return std::string(c.userId); },
                         .businessDate = [&c] { return c.businessDate; },
@@ -482,14 +483,14 @@ INSTANTIATE_TEST_SUITE_P(
         TitleCase{"Client", "C001", {}, 0, false, false, "VQSystem R8.80.6 - Client [Trade:127.0.0.1]"},
         TitleCase{"DemoAdministratorWinsOverMarketMaker",
                   "DEMO01",
-                  {2, 3},
+                  {Right::Administrator, Right::MarketMaker},
                   0,
                   false,
                   false,
                   "VQSystem R8.80.6 - Demo/Administrator [Trade:127.0.0.1]"},
         TitleCase{"MarketMakerWithBusinessDate",
                   "MM01",
-                  {3},
+                  {Right::MarketMaker},
                   1706688000,
                   false,
                   false,
@@ -656,7 +657,7 @@ TEST_F(MainWindowTest, APresetDesktopLoadsAfterItsQuestionAndCancelKeepsTheWindo
     // The caption button shows once the preset file exists, for the right it needs.
     frmMain->ApplyUserRights();
     EXPECT_TRUE(frmMain->btnDesktopFuture->isHidden());
-    UserRights.Set((102 - 100) * 8 + 5, true);
+    SetRight(Right::Derivatives, true);
     frmMain->ApplyUserRights();
     EXPECT_FALSE(frmMain->btnDesktopFuture->isHidden());
     EXPECT_TRUE(frmMain->btnDesktopOption->isHidden());
@@ -726,7 +727,7 @@ TEST_F(MainWindowTest, TheLoginAppliesTheUsersRightsToTheMenus)
     ASSERT_TRUE(LoginMainHooks.broadcastUserLogin);
     const auto shown = [](const char* item) { return frmMain->MenuItem(item)->isVisible(); };
     UserRights.Clear();
-    UserRights.Set(83, true); // DDE prices
+    SetRight(Right::DdePrice, true); // DDE prices
     LoginMainHooks.broadcastUserLogin();
     EXPECT_TRUE(shown("mnuProgramTradeMenu"));
     EXPECT_TRUE(shown("mnuProgramPrice"));

@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include "core/Langtext.h"
+#include "core/Rights.h"
 #include "orders/ui/Marketorderentry.h"
 #include "platform/gui/Captionbtns.h"
 #include "tests/gui/Ordersim.h"
@@ -30,7 +31,7 @@ class MarketOrderTicket : public qm::test::OrderSimTest {
         OrderSimTest::SetUp();
         if (HasFatalFailure())
             return;
-        UserRights.Set(130, true);
+        SetRight(Right::StopMarket, true);
         WindowOptions.ShortSellAlert = false;
         ticket_ = new TfrmMarketOrderEntry;
         TAccOrder order{};

@@ -7,6 +7,7 @@
 #include "core/Commonio.h"
 #include "core/Debuglines.h"
 #include "core/Regini.h"
+#include "core/Rights.h"
 #include "links/Pricetestkit.h"
 #include "platform/gui/Registry.h"
 #include "platform/web/Webbrowser.h"
@@ -86,7 +87,7 @@ TEST_F(MarketWebTab, TheTabNeedsItsRightAndLoadsNothingWithoutItsLink)
 {
     TfrmTreePriceBox& window = Open();
     EXPECT_FALSE(window.PageControl1->isTabVisible(window.PageControl1->indexOf(window.tabWebSearch)));
-    UserRights.Set(112, true);
+    SetRight(Right::MarketPage, true);
     Open();
     EXPECT_TRUE(window_->PageControl1->isTabVisible(window_->PageControl1->indexOf(window_->tabWebSearch)));
     EXPECT_EQ(window_->PageControl1->tabText(1), QStringLiteral("Category"));
@@ -96,7 +97,7 @@ TEST_F(MarketWebTab, TheTabNeedsItsRightAndLoadsNothingWithoutItsLink)
 
 TEST_F(MarketWebTab, ThePageInsertsItsProductsIntoTheListShown)
 {
-    UserRights.Set(112, true);
+    SetRight(Right::MarketPage, true);
     OnWebCategory((web_.Base() + "/web/market.php?src=qm").c_str(), 20);
     TfrmTreePriceBox& window = Open();
     DebugLines().ShowDebug();
@@ -118,7 +119,7 @@ TEST_F(MarketWebTab, ThePageInsertsItsProductsIntoTheListShown)
 
 TEST_F(MarketWebTab, AReplacementIsAskedAndTheSameTitleActsOnce)
 {
-    UserRights.Set(112, true);
+    SetRight(Right::MarketPage, true);
     OnWebCategory((web_.Base() + "/web/market.php?src=qm").c_str(), 20);
     TfrmTreePriceBox& window = Open();
     ShowWebTab();

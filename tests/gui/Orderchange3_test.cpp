@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "core/Rights.h"
 #include "orders/Ordercells.h"
 #include "orders/Orderchecks.h"
 #include "orders/ui/Orderchange3.h"
@@ -23,7 +24,7 @@ class ChangeForm : public qm::test::OrderSimTest {
         OrderSimTest::SetUp();
         if (HasFatalFailure())
             return;
-        UserRights.Set(36, true); // enhanced stops
+        SetRight(Right::EnhancedStop, true); // enhanced stops
         form_ = new TfrmOrderChange3;
     }
     void TearDown() override

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include "core/Rights.h"
 #include "links/Clientlog.h"
 #include "orders/Orderchart.h"
 #include "orders/ui/Orderchart.h"
@@ -26,7 +27,7 @@ class OrderChartWindow : public qm::test::OrderSimTest {
         OrderSimTest::SetUp();
         if (HasFatalFailure())
             return;
-        UserRights.Set(qm::orderchart::kRightOrderChart, true);
+        SetRight(Right::OrderChart, true);
         InstallSharedDialogHost();
         SetOrderDialogs({.changeShowForOrder = [this](const TAccOrder& order) { handed_.push_back(order); }});
         chart_ = new TfrmOrderChart;
@@ -174,7 +175,7 @@ TEST_F(OrderChartWindow, AFillStepsThePositionAndTheTickerFollows)
 TEST_F(OrderChartWindow, WithoutTheRightTheWindowStaysEmpty)
 {
     Place('B', 3, 20000);
-    UserRights.Set(qm::orderchart::kRightOrderChart, false);
+    SetRight(Right::OrderChart, false);
     chart_->ChangeProduct("HSIF6");
     EXPECT_TRUE(chart_->ProdCode().empty());
     EXPECT_TRUE(OrderSeries(TfrmOrderChart::serPrice).points.empty());

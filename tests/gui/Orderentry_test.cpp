@@ -21,6 +21,7 @@
 #include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
 #include "links/Multireq.h"
@@ -94,7 +95,7 @@ class OrderEntry : public ::testing::Test {
         ASSERT_EQ(InitUpdateAcc(), 0);
         ASSERT_EQ(InitMultiReq(), 0);
         UserRights.Clear();
-        UserRights.Set(90, true);
+        SetRight(Right::SentOrderMatching, true);
 
         qm::CommonioHooks hooks;
         hooks.messageBox = [this](const std::string& text, const std::string&, int) {

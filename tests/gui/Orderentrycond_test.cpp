@@ -24,6 +24,7 @@
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
 #include "core/Regini.h"
+#include "core/Rights.h"
 #include "orders/ui/Accountlist.h"
 #include "orders/ui/Orderentry3.h"
 #include "orders/ui/Sideradios.h"
@@ -38,8 +39,9 @@ class OrderEntryConditions : public qm::test::OrderSimTest {
     void SetUp() override
     {
         OrderSimTest::SetUp();
-        for (int right : {1, 6, 35, 36, 37, 46})
-            UserRights.Set(right, true);
+        for (Right right : {Right::Oco, Right::TimeToSend, Right::BullBear, Right::EnhancedStop,
+                            Right::Iceberg, Right::MarketOrder})
+            SetRight(right, true);
         form_ = new TfrmOrderEntry3;
         form_->Show();
         form_->AccountLoaded();
@@ -292,7 +294,7 @@ TEST_F(OrderEntryConditions, TheAccountListComesWithTheMaskAndTypedAccountsAreMa
         ini->WriteString("AccountList", "3", "7");
         ASSERT_TRUE(CloseIni(std::move(ini)));
     }
-    UserRights.Set(207, true);
+    SetRight(Right::AccountList, true);
     form_->LoadAccountList();
     QStringList items;
     for (int i = 0; i < form_->cboAccNo->count(); ++i)
@@ -324,7 +326,7 @@ bool FocusIn(const QWidget* form, const QWidget* control)
 
 TEST_F(OrderEntryConditions, EnterMovesFromFieldToFieldAndTheNextEnterSends)
 {
-    UserRights.Set(207, true); // the account box is open
+    SetRight(Right::AccountList, true); // the account box is open
     form_->UpdateControls();
     QTest::keyClick(form_->cboAccNo->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(form_->focusWidget(), form_->txtProdCode);
@@ -365,7 +367,7 @@ TEST_F(OrderEntryConditions, EnterMovesFromFieldToFieldAndTheNextEnterSends)
 // runs through the two broker ids before the reference.
 TEST_F(OrderEntryConditions, ATradeBookingIsLimeAndEnterPassesItsBrokerIds)
 {
-    UserRights.Set(16, true);
+    SetRight(Right::TradeBooking, true);
     TfrmOrderEntry3 booking;
     booking.Show();
     const TColor normal = DesktopColors.orderEntryBackground;
@@ -395,7 +397,7 @@ TEST_F(OrderEntryConditions, TheAccountButtonAndTheLockFollowRightsAndNetBasis)
     EXPECT_FALSE(form_->btnAccInfo->isVisibleTo(form_));
     EXPECT_FALSE(form_->chkLockAccNo->isVisibleTo(form_));
 
-    UserRights.Set(2, true);
+    SetRight(Right::Administrator, true);
     form_->UpdateControls();
     EXPECT_TRUE(form_->btnAccInfo->isVisibleTo(form_));
     EXPECT_TRUE(form_->chkLockAccNo->isVisibleTo(form_));

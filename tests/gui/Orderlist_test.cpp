@@ -18,6 +18,7 @@
 #include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
@@ -93,7 +94,7 @@ class OrderList : public ::testing::Test {
         ASSERT_EQ(InitUpdateAcc(), 0);
         ASSERT_EQ(InitMultiReq(), 0);
         UserRights.Clear();
-        UserRights.Set(90, true);
+        SetRight(Right::SentOrderMatching, true);
 
         qm::CommonioHooks hooks;
         hooks.messageBox = [this](const std::string& text, const std::string&, int) {

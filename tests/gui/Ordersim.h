@@ -18,6 +18,7 @@
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
 #include "links/Loginstate.h"
@@ -79,7 +80,7 @@ class OrderSimTest : public ::testing::Test {
         ASSERT_EQ(InitUpdateAcc(), 0);
         ASSERT_EQ(InitMultiReq(), 0);
         UserRights.Clear();
-        UserRights.Set(90, true);
+        SetRight(Right::SentOrderMatching, true);
 
         qm::CommonioHooks hooks;
         hooks.messageBox = [this](const std::string& text, const std::string&, int) {

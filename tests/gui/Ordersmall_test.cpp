@@ -12,6 +12,7 @@
 #include "base/registry/Reginifile.h"
 #include "core/Langtext.h"
 #include "core/Regini.h"
+#include "core/Rights.h"
 #include "orders/ui/Orderchange2.h"
 #include "orders/ui/Orderentry2.h"
 #include "platform/gui/Dialogs.h"
@@ -229,7 +230,7 @@ TEST_F(SmallOrderForms, TheAccountBoxOffersTheSavedAndTheClientAccounts)
     EXPECT_EQ(items(), (QStringList{"SAVED1", "SAVED3"})) << "client accounts need the multi-account right";
     EXPECT_FALSE(entry_->btnAccInfo->isVisibleTo(entry_));
 
-    UserRights.Set(2, true);
+    SetRight(Right::Administrator, true);
     entry_->UpdateControls();
     entry_->ReloadAccountList();
     entry_->FillAccountCombo();

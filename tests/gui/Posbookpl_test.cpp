@@ -15,6 +15,7 @@
 #include "accounts/ui/Posbookplbox.h"
 #include "core/Clock.h"
 #include "core/Commondata.h"
+#include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
 #include "links/Pricetestkit.h"
@@ -70,7 +71,7 @@ class BookPLDialogs : public qm::test::PriceStoreTest {
             pos.DayLongAmt = amount;
             ASSERT_EQ(ClientAcc.AccPosList->AddRecord(pos), 0);
         }
-        UserRights.Set(5, true); // the position book right
+        SetRight(Right::OptionTrading, true); // the position book right
         UserLoginStatus = kUserLoggedIn;
         InstallSharedDialogHost();
         InstallBookPLDialogs();

@@ -17,6 +17,7 @@
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Regini.h"
+#include "core/Rights.h"
 #include "platform/gui/Dialogs.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Shareddlghost.h"
@@ -24,11 +25,6 @@
 namespace {
 
 using namespace qm::gui;
-
-void Grant(int rightByte, int bit)
-{
-    UserRights.Set((rightByte - 100) * 8 + bit, true);
-}
 
 class PreferDialogTest : public ::testing::Test {
   protected:
@@ -137,8 +133,8 @@ TEST_F(PreferDialogTest, CancelKeepsTheOptionsAndTheNextShowReloadsThem)
 
 TEST_F(PreferDialogTest, SimulatedMarketOrdersNeedTheDisclaimersAgreement)
 {
-    Grant(105, 4);
-    Grant(110, 7);
+    SetRight(Right::ClientMarketOrder, true);
+    SetRight(Right::QuickClose, true);
     for (int answer : {mrCancel, mrYes}) {
         SCOPED_TRACE(answer);
         TfrmPrefer::DialogOpeners().disclaimer = [answer] { return answer; };

@@ -7,6 +7,7 @@
 #include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "core/Regini.h"
+#include "core/Rights.h"
 #include "core/ui/Basetbl.h"
 #include "links/Pricetestkit.h"
 #include "platform/gui/Dialogs.h"
@@ -257,7 +258,7 @@ TEST_F(PriceTableTest, DdeRowAndCopiedBlock)
     EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 26);
     EXPECT_EQ(row.find_first_not_of(" \t"), std::string::npos); // no right: blanks only
     EXPECT_EQ(table_->DdeRowText(5, row), -1);
-    UserRights.Set(83, true);
+    SetRight(Right::DdePrice, true);
     table_->DdeRowText(0, row);
     EXPECT_EQ(row.substr(0, 6), "HSIZ6\t");
 

@@ -16,6 +16,7 @@
 
 #include "accounts/ui/Quickorder.h"
 #include "core/Commondata.h"
+#include "core/Rights.h"
 #include "links/Pricetestkit.h"
 #include "platform/gui/Form.h"
 #include "tests/gui/Ordersim.h"
@@ -119,7 +120,7 @@ TEST_F(QuickOrderWindow, MouseOverBringsTheWindowForwardAndCountsAsActivity)
         other->BringToFront();
         ASSERT_NE(area->activeSubWindow(), quick->Frame());
         WindowOptions.CursorActivateOrderBox = c.option;
-        UserRights.Set(2, c.multiAccount);
+        SetRight(Right::Administrator, c.multiAccount);
         IdleTime.Init();
         QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
                          Qt::NoModifier);
@@ -127,7 +128,7 @@ TEST_F(QuickOrderWindow, MouseOverBringsTheWindowForwardAndCountsAsActivity)
         EXPECT_EQ(area->activeSubWindow() == quick->Frame(), c.comesForward) << c.option << c.multiAccount;
         EXPECT_TRUE(IdleTime.IsActionPending());
     }
-    UserRights.Set(2, false);
+    SetRight(Right::Administrator, false);
     area.reset(); // the windows go with it
     qm::gui::SetMdiArea(nullptr);
 }

@@ -8,6 +8,7 @@
 #include "core/Clock.h"
 #include "core/Commondata.h"
 #include "core/Msgdata.h"
+#include "core/Rights.h"
 #include "links/Approvaldata.h"
 #include "links/Quotereqdata.h"
 #include "links/Replymsg.h"
@@ -130,7 +131,7 @@ class ServicePushTest : public ::testing::Test {
     // clock warning's right (the session sets the rights in the program).
     static std::vector<std::string> TimeQuestions()
     {
-        UserRights.Set(60, true);
+        SetRight(Right::SystemTimeAlert, true);
         std::vector<std::string> questions;
         SetServerTimeHooks(
             {.businessDateHandled = [] { return true; },

@@ -17,6 +17,7 @@
 #include "core/Clock.h"
 #include "core/Commondata.h"
 #include "core/Langtext.h"
+#include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
 #include "links/Pricetestkit.h"
@@ -131,18 +132,20 @@ class OpenedPages : public qm::wm::TSharedDialogHost, public TWebPageHost {
 
 TEST_F(TradeLogGrid, ADoubleClickOpensWhatTheRightsAllow)
 {
-    constexpr int kAEConfirm = 7 * 8 + 3, kConfirmReport = 6 * 8 + 3, kAdministrator = 2;
     struct Case {
         const char* name;
-        std::vector<int> rights;
+        std::vector<Right> rights;
         int32_t column;
         std::vector<std::string> opened;
     };
     const Case cases[] = {
-        {"AE, status cell: the trade is marked", {kAEConfirm}, tlStatus, {"mark 5000003"}},
-        {"AE, another cell: the trade's order", {kAEConfirm}, tlTradePrice, {"history 3"}},
-        {"report right: the broker's report page", {kConfirmReport, kAdministrator}, tlStatus, {"report"}},
-        {"no right: nothing", {kAdministrator}, tlTradePrice, {}},
+        {"AE, status cell: the trade is marked", {Right::AeTrade}, tlStatus, {"mark 5000003"}},
+        {"AE, another cell: the trade's order", {Right::AeTrade}, tlTradePrice, {"history 3"}},
+        {"report right: the broker's report page",
+         {Right::TradeConfirmationReport, Right::Administrator},
+         tlStatus,
+         {"report"}},
+        {"no right: nothing", {Right::Administrator}, tlTradePrice, {}},
     };
     OpenedPages pages;
     qm::wm::SetSharedDialogHost(&pages);
@@ -152,8 +155,8 @@ TEST_F(TradeLogGrid, ADoubleClickOpensWhatTheRightsAllow)
     };
     for (const Case& c : cases) {
         UserRights.Clear();
-        for (int bit : c.rights)
-            UserRights.Set(bit, true);
+        for (Right right : c.rights)
+            SetRight(right, true);
         pages.opened.clear();
         grid_.OnDblClickCell(table_->PosOfColumn(c.column), 3); // the third trade
         EXPECT_EQ(pages.opened, c.opened) << c.name;

@@ -2,6 +2,7 @@
 // administrator, and the broker's pages loaded from the loopback broker's
 // web service, whose account page picks an account through its title.
 #include "core/Commondata.h"
+#include "core/Rights.h"
 #include "platform/gui/Timer.h"
 #include "platform/web/Webbrowser.h"
 #include "session/Loginreq.h"
@@ -77,7 +78,7 @@ TEST_F(WebHelpWindows, OrderLogOfOneOrderOpensOnlyForTheAdministratorTheAccounts
     EXPECT_TRUE(OpenWindows().empty());
     OpenAllOrderLog("USER1", "ACC1");
     EXPECT_EQ(OpenWindows().size(), 1u);
-    UserRights.Set(2, true); // right byte 100 bit 2: the administrator
+    SetRight(Right::Administrator, true); // right byte 100 bit 2: the administrator
     OpenSingleOrderLog("USER1", "ACC1", 5);
     ASSERT_EQ(OpenWindows().size(), 2u);
     EXPECT_EQ(qm::wm::LatestWindow<TfrmWebHelp>()->windowTitle().toStdString(), "Order Log - ACC1:5");
@@ -112,7 +113,7 @@ TEST_F(WebHelpWindows, AccountPagePicksTheAccountThroughItsTitleAndCloses)
     StartWebService();
     OnWebCategory((web_.Base() + "/web/").c_str(), kWebReportBase);
     OnWebCategory("accinfo.php", 16);
-    UserRights.Set(2, true);
+    SetRight(Right::Administrator, true);
     std::vector<std::string> picks;
     SetAccountPickHandler([&](const std::string& picked) { picks.push_back(picked); });
     OpenAccInfoPage("USER1", "ACC9");

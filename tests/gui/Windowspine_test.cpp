@@ -2,6 +2,7 @@
 // through the factory, answer the walks of their exact class only, and
 // repaint what changed once per frame.
 #include "core/Commondata.h"
+#include "core/Rights.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
 #include "shell/Datachg.h"
@@ -156,11 +157,11 @@ TEST_F(WindowSpineTest, OpenersGuardThenRestoreAnOpenWindowThenCreate)
     int setUps = 0;
     int founds = 0;
     RegisterWindowClass<TfrmGuarded>({.needsLogin = false,
-                                      .forbiddenBy = {{114, 4}},
+                                      .forbiddenBy = {Right::NoAccountWindow},
                                       .instances = Instances::Restore,
                                       .setUp = [&](Form&) { ++setUps; },
                                       .onFound = [&](Form&) { ++founds; }});
-    UserRights.Set(14 * 8 + 4, true);
+    SetRight(Right::NoAccountWindow, true);
     EXPECT_EQ(OpenWindow<TfrmGuarded>(), nullptr);
     UserRights.Clear();
 

@@ -15,6 +15,7 @@
 #include "accounts/Tradeblotter.h"
 #include "core/Clock.h"
 #include "core/Commondata.h"
+#include "core/Rights.h"
 #include "session/Certcheck.h"
 #include "session/Loginreq.h"
 #include "shell/Weblinks.h"
@@ -56,7 +57,7 @@ class BlotterDownloadRoad : public ::testing::Test {
         web_.SetBlotterPage(blotter_->DownloadText(qm::NowSeconds()));
         WebCategoryLinks[kWebDataBase] = web_.Base();
         UserRights.Clear();
-        UserRights.Set(16 * 8 + 4, true); // the trade blotter
+        SetRight(Right::TradeBlotterDownload, true); // the trade blotter
         std::strcpy(LoginSession.userId, "DEALER1");
         TTradeBlotterHooks hooks;
         hooks.startDownload = StartTradeBlotterDownload;

@@ -22,6 +22,7 @@
 #include "core/Loopslots.h"
 #include "core/Msgdata.h"
 #include "core/Options.h"
+#include "core/Rights.h"
 #include "dealer/Accmgndata.h"
 #include "dealer/Cutmargin.h"
 #include "dealer/Install.h"
@@ -141,8 +142,8 @@ class CutMarginRoad : public ::testing::Test {
         ASSERT_EQ(InitUpdateAcc(), 0);
         ASSERT_EQ(InitMultiReq(), 0);
         UserRights.Clear();
-        UserRights.Set(90, true);
-        UserRights.Set(13 * 8 + 5, true); // 113.5: the margin-call list
+        SetRight(Right::SentOrderMatching, true);
+        SetRight(Right::MarginCallList, true); // 113.5: the margin-call list
 
         link_.AllowUnencryptedPassword(true); // plain loopback in this test only
         link_.SetPasswordReader([](char(&field)[16]) { std::memcpy(field, "dealer01", 8); });

@@ -19,6 +19,7 @@
 #include "core/Kvtsocksvr.h"
 #include "core/Kvtsslsock.h"
 #include "core/Regini.h"
+#include "core/Rights.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
@@ -225,7 +226,7 @@ class LoginTest : public ::testing::Test {
 
 TEST_F(LoginTest, SuccessfulSessionFromLoginToLogout)
 {
-    UserRights.Set(200, true); // a right of an earlier session
+    SetRight(Right::AccountAdminPage, true); // a right of an earlier session
     LoginAndWait("USER01", "secret01");
     ASSERT_EQ(UserLoginStatus, kUserLoggedIn);
     EXPECT_EQ(dialog_.statuses.front().first, "Logging In ...");
@@ -233,10 +234,10 @@ TEST_F(LoginTest, SuccessfulSessionFromLoginToLogout)
     EXPECT_EQ(dialog_.closedLoggedIn, 1);
     EXPECT_EQ(LoginRequest, kLoginRequestDone);
     EXPECT_STREQ(LoginSystemId, "SYSLOGIN");
-    EXPECT_TRUE(HasRight(2));
-    EXPECT_TRUE(HasRight(90));
-    EXPECT_TRUE(HasRight(21));   // none of 5, 8, 21, 88 was given
-    EXPECT_FALSE(HasRight(200)); // cleared before the reply's words were copied
+    EXPECT_TRUE(HasRight(Right::Administrator));
+    EXPECT_TRUE(HasRight(Right::SentOrderMatching));
+    EXPECT_TRUE(HasRight(Right::Derivatives));       // none of 5, 8, 21, 88 was given
+    EXPECT_FALSE(HasRight(Right::AccountAdminPage)); // cleared before the reply's words were copied
     EXPECT_FALSE(LoginSession.sessionPassword.empty());
 
     // Addresses are asked for the three price slots, the chart server, the
@@ -292,12 +293,12 @@ TEST_F(LoginTest, SuccessfulSessionFromLoginToLogout)
 
 TEST_F(LoginTest, RightsWordsOfAnEarlierUserDoNotSurvive)
 {
-    UserRights.Set(40, true); // word 1
+    SetRight(Right::ManualTrade, true); // word 1
     LoginAndWait("ONEWORD", "one");
     ASSERT_EQ(UserLoginStatus, kUserLoggedIn);
-    EXPECT_TRUE(HasRight(5));
-    EXPECT_FALSE(HasRight(40));
-    EXPECT_FALSE(HasRight(21)); // right 5 was given
+    EXPECT_TRUE(HasRight(Right::OptionTrading));
+    EXPECT_FALSE(HasRight(Right::ManualTrade));
+    EXPECT_FALSE(HasRight(Right::Derivatives)); // right 5 was given
 }
 
 TEST_F(LoginTest, RefusalsReportTheServerText)

@@ -15,6 +15,7 @@
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Msgdata.h"
+#include "core/Rights.h"
 #include "links/Accvalue.h"
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
@@ -72,7 +73,7 @@ class OrderRoad : public ::testing::Test {
         ASSERT_EQ(InitUpdateAcc(), 0);
         ASSERT_EQ(InitMultiReq(), 0);
         UserRights.Clear();
-        UserRights.Set(90, true);
+        SetRight(Right::SentOrderMatching, true);
 
         link_.AllowUnencryptedPassword(true); // plain loopback in this test only
         link_.SetPasswordReader([](char(&field)[16]) { std::memcpy(field, "secret01", 8); });
