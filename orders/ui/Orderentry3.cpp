@@ -130,7 +130,7 @@ void TfrmOrderEntry3::Register()
     Answer<AccountLoadedEvent, TfrmOrderEntry3>(
         [](TfrmOrderEntry3& w, AccountLoadedEvent&) { w.AccountLoaded(); });
     Answer<PriceReadyEvent, TfrmOrderEntry3>(
-        [](TfrmOrderEntry3& w, PriceReadyEvent&) { w.UpdateControls(); });
+        [](TfrmOrderEntry3& w, PriceReadyEvent&) { w.PriceReadyUpdate(); });
     Answer<ReloadAccountListEvent, TfrmOrderEntry3>(
         [](TfrmOrderEntry3& w, ReloadAccountListEvent&) { w.LoadAccountList(); });
     Answer<ClientAccountListEvent, TfrmOrderEntry3>(
@@ -154,11 +154,13 @@ TfrmOrderEntry3::TfrmOrderEntry3(QWidget* owner)
     SetClientSize(390, kBaseHeight);
     BuildControls();
     BuildConditionPanels();
+    BuildStockPanel();
     BuildQtyKeys();
     BuildPricePanel();
     ConnectHandlers();
     ConnectEnterKeys();
     ConnectConditionHandlers();
+    SetUpStopList();
     ShowQtyCaptions();
     ShowQtyKeys(false);
     ShowPricePanel(false);
@@ -219,7 +221,9 @@ void TfrmOrderEntry3::BuildControls()
     chkStopOrder = Place(new QCheckBox(pnlGeneral), 4, 82, 190);
     cboStopOrder = Place(new QComboBox(pnlGeneral), 4, 108, 110);
     lblStopPrice = NewPlainLabel({}, pnlGeneral, 4, 138);
-    txtStopPrice = Place(new QLineEdit(pnlGeneral), 54, 134, 140);
+    Place(NewEditWithArrows(pnlGeneral, txtStopPrice,
+                            [this](int32_t direction) { StepConditionEdit(txtStopPrice, direction); }),
+          54, 134, 140);
 }
 
 void TfrmOrderEntry3::BuildQtyKeys()
@@ -301,6 +305,7 @@ void TfrmOrderEntry3::UpdateAutoPrice()
 
 void TfrmOrderEntry3::PollDataChg()
 {
+    RefreshMarketPrices();
     depth_->PollDataChg();
 }
 
@@ -385,6 +390,7 @@ void TfrmOrderEntry3::LoadDesktop(TRegIniFile& file, const std::string& section)
         cboValidType->setCurrentIndex(std::min(valid, cboValidType->count() - 1));
     }
     NormalizeProduct();
+    refreshPending_ = true;
     ShowQtyKeys(file.ReadBool(section, "ShowQtyKeys", showQtyKeys_));
     qtyKeys_.LoadSettings(file, section);
     ShowQtyCaptions();
@@ -429,6 +435,7 @@ void TfrmOrderEntry3::ConnectHandlers()
     connect(txtProdCode, &QLineEdit::editingFinished, this, [this] {
         NormalizeProduct();
         UpdateControls();
+        refreshPending_ = true;
     });
     connect(txtProdCode, &QLineEdit::textChanged, this, [this] {
         UpdateControls();
@@ -471,6 +478,7 @@ void TfrmOrderEntry3::ConnectEnterKeys()
             txtPrice->setFocus();
         else if (txtQty->isEnabled())
             txtQty->setFocus();
+        refreshPending_ = true;
     });
     connect(txtPrice, &QLineEdit::returnPressed, this, [this] {
         if (txtQty->isEnabled())
@@ -544,20 +552,6 @@ void TfrmOrderEntry3::UnlinkChart()
 {
     chart_ = nullptr;
     Close();
-}
-
-void TfrmOrderEntry3::TakeChartOrder(const TAccOrder& order)
-{
-    const TProduct* product = FindProduct(order.ProdCode);
-    if (product == nullptr)
-        return;
-    const auto text = [product](int32_t price) {
-        return FromUtf8(FormatPrice(price, product->Decimals, GetProductTick(*product)));
-    };
-    txtPrice->setText(text(order.Price));
-    if (chkStopOrder->isChecked())
-        txtStopPrice->setText(text(order.StopPrice));
-    SendWhatIf();
 }
 
 // The order the form would send, as the linked chart's What-If marker; a
@@ -642,8 +636,7 @@ void TfrmOrderEntry3::UpdateCaption()
     std::string caption = SimpleMode() ? std::string() : GetLangText(kTextEnterOrder);
     if (!SimpleMode())
         caption += chkLockId->isChecked() ? " * " : " - ";
-    if (!product_.empty())
-        AppendProductNameAndCode(caption, product_.c_str());
+    nameMissing_ = !product_.empty() && AppendProductNameAndCode(caption, product_.c_str()) != 0;
     SetCaption(FromUtf8(caption));
     const TAccInfo* info = ClientAcc.Info();
     const std::string current = qm::CodeText(ClientAcc.AccNo);
@@ -688,6 +681,7 @@ void TfrmOrderEntry3::UpdateControls()
     chkLockAccNo->setEnabled(!cboAccNo->currentText().isEmpty() && lockable);
     chkLockAccNo->setVisible(lockable);
     cboAccNo->setEnabled(!chkLockAccNo->isChecked() && accountOpen);
+    PaintLockedFields(accountOpen);
     btnAccInfo->setVisible(accountOpen);
     chkLockId->setEnabled(product);
     txtProdCode->setReadOnly(chkLockId->isChecked());
@@ -716,6 +710,7 @@ void TfrmOrderEntry3::UpdateControls()
     const bool stopOn = chkStopOrder->isEnabled() && chkStopOrder->isChecked();
     cboStopOrder->setEnabled(stopOn);
     txtStopPrice->setEnabled(stopOn);
+    txtStopPrice->parentWidget()->setEnabled(stopOn);
     lblStopPrice->setEnabled(stopOn);
     const bool priceOn = product &&
                          !(normal && (chkAuctionOrder->isChecked() || chkMarketOrder->isChecked())) &&
@@ -926,6 +921,7 @@ void TfrmOrderEntry3::ResetFields()
     // The booking colour stays with a booking still chosen.
     SetFormColor(SelectedCondition() != ocTradeBooking);
     ClearSide();
+    ResetStockFields();
 }
 
 void TfrmOrderEntry3::FillFromClick(const std::string& code, int32_t price, int32_t quantity, char side)

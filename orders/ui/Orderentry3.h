@@ -44,6 +44,8 @@ class TfrmOrderEntry3 : public qm::gui::Form {
     void LockOnProduct(const std::string& code);
     void FillFromClick(const std::string& code, int32_t price, int32_t quantity, char side);
     void AccountLoaded();
+    // The product store has the product's data: its name completes the caption.
+    void PriceReadyUpdate();
     void UpdateLanguage();
 
     // --- Operations -------------------------------------------------------------
@@ -125,7 +127,7 @@ class TfrmOrderEntry3 : public qm::gui::Form {
     QDateEdit* dtpSpecTime;
     QCheckBox* chkStopOrder;
     QComboBox* cboStopOrder;
-    QLineEdit* txtStopPrice;
+    QLineEdit* txtStopPrice; // with its arrows, which start from the limit price
     QLabel* lblStopPrice;
     // Higher/lower to send and the enhanced stop.
     QWidget* pnlStopOrder;
@@ -188,6 +190,18 @@ class TfrmOrderEntry3 : public qm::gui::Form {
     QLineEdit* txtBrokerNo;
     QLabel* lblShortCode;
     QLineEdit* txtShortCode;
+    // Stock order options (a condition the list never offers).
+    QWidget* pnlStock;
+    QLabel* lblOrderType;
+    QComboBox* cboOrderType;
+    QLabel* lblOrigin;
+    QComboBox* cboOrigin;
+    QLabel* lblHedge;
+    QComboBox* cboHedge;
+    QLabel* lblShortSell;
+    QComboBox* cboShortSell;
+    QCheckBox* chkAllNothing;
+    QCheckBox* chkConfirm;
     // Iceberg.
     QWidget* pnlIceberg;
     QLabel* lblVisibleQty;
@@ -283,6 +297,17 @@ class TfrmOrderEntry3 : public qm::gui::Form {
     void StepConditionEdit(QLineEdit* edit, int32_t direction);
     void ShowQtyCaptions();
     void PressQtyKey(int32_t key);
+    // A locked account or product shows grey; a usable account the window colour.
+    void PaintLockedFields(bool accountOpen);
+    // The stop list: its drop-down is wide enough for its items, and picking
+    // a stop type fills an empty stop price from the limit price.
+    void SetUpStopList();
+    void TakeStopPriceFromPrice();
+    void BuildStockPanel();
+    // The stock options start over only for users who have them.
+    void ResetStockFields();
+    // Each data poll: a changed record of the product refreshes what waits on it.
+    void RefreshMarketPrices();
 
     TConditionTable conditions_;
     std::string product_; // the product the form works on; subscribed while set
@@ -290,6 +315,8 @@ class TfrmOrderEntry3 : public qm::gui::Form {
     bool shown_ = false;
     bool showQtyKeys_ = false;
     bool showPrice_ = false;
+    bool refreshPending_ = false; // the product's next data change runs UpdateControls
+    bool nameMissing_ = false;    // the caption shows the bare code of an unknown product
     static constexpr int kSimpleWidth = 175;
     int normalWidth_ = 0; // the width when first shown; a narrower form is in simple mode
     std::unique_ptr<TEntryDepthTbl> depth_;

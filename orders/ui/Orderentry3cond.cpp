@@ -243,6 +243,7 @@ void TfrmOrderEntry3::UpdateConditionControls(bool product, int32_t code)
     show(pnlHighLow, code == ocBullBear);
     show(pnlBBMarket, code == ocBullBear);
     show(pnlOCO, code == ocOco);
+    show(pnlStock, code == ocStock);
     show(pnlStockTrade, code == ocManualTrade);
     show(pnlIceberg, code == ocIceberg);
     show(pnlBookTrade, code == ocTradeBooking);
@@ -503,7 +504,7 @@ void TfrmOrderEntry3::StepConditionEdit(QLineEdit* edit, int32_t direction)
         return IsPriceText(text, decimals) ? PriceTextToInt(text, decimals) : 0;
     };
     std::string text = Utf8(edit->text());
-    if (edit == txtStopLevel || edit == txtOCOLevel) {
+    if (edit == txtStopLevel || edit == txtOCOLevel || edit == txtStopPrice) {
         SpinPriceEdit(text, direction, product_.c_str(), priceOf(txtPrice));
     } else if (edit == txtOCOTol) {
         StepPriceEditFrom(text, priceOf(txtOCOLevel), rgpOCOBuySell->ItemIndex() == 1, direction,

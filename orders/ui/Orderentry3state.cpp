@@ -1,0 +1,155 @@
+// The entry window's state that follows other controls or the product store:
+// the grey of locked fields, the stop list's price, the stock order options,
+// the caption and controls that wait for the product's data, and the prices
+// a dragged What-If marker of the linked order chart hands back.
+#include "orders/ui/Orderentry3.h"
+
+#include "core/Commondata.h"
+#include "links/Pricedata.h"
+#include "links/Pricetext.h"
+#include "links/Valuetext.h"
+#include "orders/ui/Formlayout.h"
+#include "orders/ui/Sideradios.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/Convert.h"
+#include "shell/ui/Fanoutevents.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <initializer_list>
+
+using namespace qm::gui;
+
+namespace {
+
+constexpr int kRightStockOptions = 8;
+// Wide enough for "UpTriggerLmt" and "Stop Market".
+constexpr int kStopListWidth = 90;
+
+std::string Utf8(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+
+void Fill(QComboBox* list, std::initializer_list<const char*> items)
+{
+    for (const char* item : items)
+        list->addItem(QString::fromUtf8(item));
+}
+
+} // namespace
+
+void TfrmOrderEntry3::PaintLockedFields(bool accountOpen)
+{
+    const bool accountGrey = chkLockAccNo->isChecked() || !accountOpen;
+    Paint(cboAccNo, QPalette::Base, ToQColor(accountGrey ? clSilver : clWindow));
+    Paint(txtProdCode, QPalette::Base, ToQColor(chkLockId->isChecked() ? clSilver : clWindow));
+}
+
+void TfrmOrderEntry3::SetUpStopList()
+{
+    cboStopOrder->view()->setMinimumWidth(kStopListWidth);
+    connect(cboStopOrder, &QComboBox::activated, this, [this] { TakeStopPriceFromPrice(); });
+}
+
+void TfrmOrderEntry3::TakeStopPriceFromPrice()
+{
+    const TProduct* product = FindProduct(qm::wm::ProductCode(product_.c_str()).code);
+    const std::string price = Utf8(txtPrice->text());
+    if (product == nullptr || !txtStopPrice->text().isEmpty() || !IsPriceText(price, product->Decimals) ||
+        PriceTextToInt(price, product->Decimals) == 0)
+        return;
+    txtStopPrice->setText(txtPrice->text());
+}
+
+// The stored lists of the options; the panel has no text ids, so its
+// captions and items stay as stored.
+void TfrmOrderEntry3::BuildStockPanel()
+{
+    pnlStock = Place(new QWidget(this), kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight);
+    const auto list = [this](QLabel*& label, QComboBox*& box, const char* caption, int top) {
+        label = NewPlainLabel(QString::fromUtf8(caption), pnlStock, 4, top + 4);
+        box = Place(new QComboBox(pnlStock), 70, top, 124);
+    };
+    list(lblOrderType, cboOrderType, "Type", 0);
+    list(lblOrigin, cboOrigin, "Origin", 26);
+    list(lblHedge, cboHedge, "Hedge", 52);
+    list(lblShortSell, cboShortSell, "Shortsell", 78);
+    Fill(cboOrigin, {"<None>", "Agent", "Principal", "RT"});
+    Fill(cboHedge, {"<None>", "Non-hedging", "Hedging", "Liquidating Hedge"});
+    Fill(cboShortSell, {"<None>", "Non shortselling", "Shortselling", "Cover Shortselling",
+                        "for Index Arbitrage", "for Market Maker", "for Stock Future"});
+    chkAllNothing = Place(new QCheckBox(QStringLiteral("All or Nothing"), pnlStock), 4, 104, 110);
+    chkConfirm = Place(new QCheckBox(QStringLiteral("Confirm"), pnlStock), 120, 104, 74);
+}
+
+void TfrmOrderEntry3::ResetStockFields()
+{
+    if (!HasRight(kRightStockOptions))
+        return;
+    for (QComboBox* list : {cboOrderType, cboOrigin, cboHedge})
+        list->setCurrentIndex(0);
+    cboShortSell->setCurrentIndex(1);
+    chkAllNothing->setChecked(false);
+}
+
+void TfrmOrderEntry3::PriceReadyUpdate()
+{
+    UpdateCaption();
+    UpdateControls();
+}
+
+void TfrmOrderEntry3::RefreshMarketPrices()
+{
+    if (product_.empty() || PriceList == nullptr || !PriceList->IsChanged())
+        return;
+    char key[kCodeSize];
+    qm::CopyCode(key, product_.c_str());
+    if (PriceList->IsUpdatedByKey(key) <= 0)
+        return;
+    if (SelectedCondition() == ocBullBear && chkBBMarket->isChecked())
+        UpdateBBMarketPrice();
+    if (refreshPending_) {
+        refreshPending_ = false;
+        UpdateControls();
+    }
+    if (nameMissing_)
+        UpdateCaption();
+}
+
+// A bull-and-bear order at the market keeps the market's price: a drag of
+// its price only redraws the marker.
+void TfrmOrderEntry3::TakeChartOrder(const TAccOrder& order)
+{
+    const TProduct* product = FindProduct(order.ProdCode);
+    if (product == nullptr)
+        return;
+    const int32_t decimals = product->Decimals;
+    const std::string typed = Utf8(txtPrice->text());
+    const bool typedPrice = IsPriceText(typed, decimals);
+    if (chkBBMarket->isEnabled() && chkBBMarket->isChecked() &&
+        (!typedPrice || PriceTextToInt(typed, decimals) != order.Price)) {
+        RefreshPreview(false);
+        return;
+    }
+    const auto text = [product, decimals](int32_t price) {
+        return FromUtf8(FormatPrice(price, decimals, GetProductTick(*product)));
+    };
+    txtPrice->setText(text(order.Price));
+    const int32_t code = SelectedCondition();
+    if (code == ocNormal && chkStopOrder->isChecked())
+        txtStopPrice->setText(text(order.StopPrice));
+    if (code == ocHigherToSend || code == ocLowerToSend || code == ocEnhancedStop)
+        txtStopLevel->setText(text(order.StopPrice));
+    // The OCO's stop stays on its side of the limit price.
+    if (code == ocOco && rgpOCOBuySell->ItemIndex() == 0)
+        txtOCOLevel->setText(text(std::max(order.UpLevel, order.Price)));
+    else if (code == ocOco && rgpOCOBuySell->ItemIndex() == 1)
+        txtOCOLevel->setText(text(std::min(order.DownLevel, order.Price)));
+    RefreshPreview(false);
+}
