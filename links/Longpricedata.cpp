@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/Commonio.h"
+#include "core/Wiretags.h"
 #include "links/Linklog.h"
 #include "links/Loginstate.h"
 #include "links/Qpcfields.h"
@@ -264,8 +265,8 @@ int OnLongPriceProductBody(const uint8_t* body, uint32_t length, uint8_t encodin
         return -1;
     const TFieldIndex f(kLongPriceTags, body, length, encoding);
     TOrderbookData book{};
-    const bool named = f.Bytes(16, book.ProductCode, kCodeSize) && book.ProductCode[0] != 0;
-    f.Get(40, &book.Decimals);
+    const bool named = f.Bytes(tag::ProdCode, book.ProductCode, kCodeSize) && book.ProductCode[0] != 0;
+    f.Get(tag::Decimals, &book.Decimals);
     if (f.Value<uint8_t>(75, 0)) {
         LongPriceListComplete = 0;
         OrderbookList->ClearList();
@@ -288,7 +289,7 @@ int OnOrderbookBody(const uint8_t* body, uint32_t length, uint8_t encoding, bool
         return -1;
     const TFieldIndex f(kLongPriceTags, body, length, encoding);
     char code[kCodeSize] = {};
-    if (!f.Bytes(16, code, kCodeSize) || code[0] == 0) {
+    if (!f.Bytes(tag::ProdCode, code, kCodeSize) || code[0] == 0) {
         LinkLog("Lpc Orderbook without Product Dropped");
         return -1;
     }

@@ -8,6 +8,7 @@
 
 #include "core/Commonio.h"
 #include "core/Msgdata.h"
+#include "core/Wiretags.h"
 #include "links/Linkevents.h"
 #include "links/Tcclink.h"
 
@@ -33,50 +34,62 @@ template <class Record> struct TInt32Field {
 };
 
 constexpr TDoubleField<TAccMgnData> kAccDoubles[] = {
-    {575, &TAccMgnData::ProjOvnMargin},
-    {72, &TAccMgnData::CurIM},
-    {73, &TAccMgnData::CurMM},
-    {576, &TAccMgnData::MarginLevel},
-    {577, &TAccMgnData::Fig577},
-    {599, &TAccMgnData::LoanRatio},
-    {9, &TAccMgnData::TotalCash},
-    {559, &TAccMgnData::CashBalance},
-    {557, &TAccMgnData::TransAmount},
-    {620, &TAccMgnData::Fig620},
-    {558, &TAccMgnData::MarginableValue},
-    {621, &TAccMgnData::Fig621},
-    {236, &TAccMgnData::NetAssetValue},
-    {64, &TAccMgnData::NetEquity},
-    {65, &TAccMgnData::TotalEquity},
-    {11, &TAccMgnData::ProfitLoss},
-    {522, &TAccMgnData::Fee},
-    {560, &TAccMgnData::MarketValue},
-    {100, &TAccMgnData::Fig100},
-    {99, &TAccMgnData::CurrentCall},
-    {572, &TAccMgnData::Unpresented},
-    {5, &TAccMgnData::CreditGranted},
-    {6, &TAccMgnData::MaxMargin},
-    {569, &TAccMgnData::MaxLoanLimit},
-    {616, &TAccMgnData::TradingLimit},
+    {tag::ProjOvnMargin, &TAccMgnData::ProjOvnMargin},
+    {tag::CurIM, &TAccMgnData::CurIM},
+    {tag::CurMM, &TAccMgnData::CurMM},
+    {tag::MarginLevel, &TAccMgnData::MarginLevel},
+    {tag::Figure577, &TAccMgnData::Fig577},
+    {tag::LoanRatio, &TAccMgnData::LoanRatio},
+    {tag::TotalCash, &TAccMgnData::TotalCash},
+    {tag::CashBalance, &TAccMgnData::CashBalance},
+    {tag::TransAmount, &TAccMgnData::TransAmount},
+    {tag::Figure620, &TAccMgnData::Fig620},
+    {tag::MarginableValue, &TAccMgnData::MarginableValue},
+    {tag::Figure621, &TAccMgnData::Fig621},
+    {tag::NetAssetValue, &TAccMgnData::NetAssetValue},
+    {tag::NetEquity, &TAccMgnData::NetEquity},
+    {tag::TotalEquity, &TAccMgnData::TotalEquity},
+    {tag::ProfitLoss, &TAccMgnData::ProfitLoss},
+    {tag::Fee, &TAccMgnData::Fee},
+    {tag::MarketValue, &TAccMgnData::MarketValue},
+    {tag::Figure100, &TAccMgnData::Fig100},
+    {tag::CurrentCall, &TAccMgnData::CurrentCall},
+    {tag::Unpresented, &TAccMgnData::Unpresented},
+    {tag::CreditGranted, &TAccMgnData::CreditGranted},
+    {tag::MaxMargin, &TAccMgnData::MaxMargin},
+    {tag::MaxLoanLimit, &TAccMgnData::MaxLoanLimit},
+    {tag::TradingLimit, &TAccMgnData::TradingLimit},
 };
-constexpr TInt32Field<TAccMgnData> kAccInt32s[] = {{36, &TAccMgnData::Num36},
-                                                   {37, &TAccMgnData::Num37},
-                                                   {38, &TAccMgnData::Num38},
-                                                   {67, &TAccMgnData::UpdateTime}};
+constexpr TInt32Field<TAccMgnData> kAccInt32s[] = {{tag::Num36, &TAccMgnData::Num36},
+                                                   {tag::Num37, &TAccMgnData::Num37},
+                                                   {tag::Num38, &TAccMgnData::Num38},
+                                                   {tag::UpdateSequence, &TAccMgnData::UpdateTime}};
 
 constexpr TDoubleField<TAEMgnData> kAEDoubles[] = {
-    {99, &TAEMgnData::CurrentCall},      {5, &TAEMgnData::CreditGranted},  {6, &TAEMgnData::MaxMargin},
-    {569, &TAEMgnData::MaxLoanLimit},    {616, &TAEMgnData::TradingLimit}, {236, &TAEMgnData::NetAssetValue},
-    {575, &TAEMgnData::ProjOvnMargin},   {72, &TAEMgnData::CurIM},         {73, &TAEMgnData::CurMM},
-    {9, &TAEMgnData::TotalCash},         {559, &TAEMgnData::CashBalance},  {557, &TAEMgnData::TransAmount},
-    {558, &TAEMgnData::MarginableValue}, {64, &TAEMgnData::NetEquity},     {65, &TAEMgnData::TotalEquity},
-    {11, &TAEMgnData::ProfitLoss},       {522, &TAEMgnData::Fee},          {560, &TAEMgnData::MarketValue},
-    {572, &TAEMgnData::Unpresented},
+    {tag::CurrentCall, &TAEMgnData::CurrentCall},
+    {tag::CreditGranted, &TAEMgnData::CreditGranted},
+    {tag::MaxMargin, &TAEMgnData::MaxMargin},
+    {tag::MaxLoanLimit, &TAEMgnData::MaxLoanLimit},
+    {tag::TradingLimit, &TAEMgnData::TradingLimit},
+    {tag::NetAssetValue, &TAEMgnData::NetAssetValue},
+    {tag::ProjOvnMargin, &TAEMgnData::ProjOvnMargin},
+    {tag::CurIM, &TAEMgnData::CurIM},
+    {tag::CurMM, &TAEMgnData::CurMM},
+    {tag::TotalCash, &TAEMgnData::TotalCash},
+    {tag::CashBalance, &TAEMgnData::CashBalance},
+    {tag::TransAmount, &TAEMgnData::TransAmount},
+    {tag::MarginableValue, &TAEMgnData::MarginableValue},
+    {tag::NetEquity, &TAEMgnData::NetEquity},
+    {tag::TotalEquity, &TAEMgnData::TotalEquity},
+    {tag::ProfitLoss, &TAEMgnData::ProfitLoss},
+    {tag::Fee, &TAEMgnData::Fee},
+    {tag::MarketValue, &TAEMgnData::MarketValue},
+    {tag::Unpresented, &TAEMgnData::Unpresented},
 };
-constexpr TInt32Field<TAEMgnData> kAEInt32s[] = {{36, &TAEMgnData::Num36},
-                                                 {37, &TAEMgnData::Num37},
-                                                 {38, &TAEMgnData::Num38},
-                                                 {67, &TAEMgnData::UpdateTime}};
+constexpr TInt32Field<TAEMgnData> kAEInt32s[] = {{tag::Num36, &TAEMgnData::Num36},
+                                                 {tag::Num37, &TAEMgnData::Num37},
+                                                 {tag::Num38, &TAEMgnData::Num38},
+                                                 {tag::UpdateSequence, &TAEMgnData::UpdateTime}};
 
 template <class Record, size_t D, size_t I>
 void ApplyNumbers(const TMsgData& body, Record& record, const TDoubleField<Record> (&doubles)[D],
@@ -150,26 +163,26 @@ int32_t TMccLink::SendLogin(const TMarginLoginRequest& request)
     uint8_t buffer[TMsgData::kDefaultCapacity];
     TMsgData body(buffer, sizeof buffer);
     int failed = 0;
-    failed |= PutText(body, 30, request.userId, 16);
-    failed |= body.PutInt16(501, request.appId);
-    failed |= body.PutDouble(502, request.version);
-    failed |= body.PutDouble(503, request.release);
-    failed |= body.PutDouble(662, request.build);
-    failed |= body.PutInt8(504, request.language);
+    failed |= PutText(body, tag::UserId, request.userId, 16);
+    failed |= body.PutInt16(tag::AppId, request.appId);
+    failed |= body.PutDouble(tag::Version, request.version);
+    failed |= body.PutDouble(tag::Release, request.release);
+    failed |= body.PutDouble(tag::Build, request.build);
+    failed |= body.PutInt8(tag::Language, request.language);
     const int count = std::clamp(request.rightsCount, 0, 8);
-    failed |= body.PutInt8(63, static_cast<int8_t>(count));
+    failed |= body.PutInt8(tag::Count, static_cast<int8_t>(count));
     for (int i = 0; i < count; ++i)
-        failed |= body.PutUInt32(524, request.rights[i]);
+        failed |= body.PutUInt32(tag::RightsWord, request.rights[i]);
     char key[256] = {};
     if (!TlsOn() && !allowUnencryptedSecrets_)
         WriteLog("MCC Login: login key not sent on a link without TLS");
     else if (request.readLoginKey)
         request.readLoginKey(key, sizeof key);
     key[sizeof key - 1] = '\0';
-    failed |= body.PutBinary(507, key, static_cast<uint32_t>(std::strlen(key)));
+    failed |= body.PutBinary(tag::LinkLoginKey, key, static_cast<uint32_t>(std::strlen(key)));
     OPENSSL_cleanse(key, sizeof key);
-    failed |= PutText(body, 556, request.serverText, 256);
-    failed |= PutText(body, 523, request.systemId, 100);
+    failed |= PutText(body, tag::ServerText, request.serverText, 256);
+    failed |= PutText(body, tag::SystemId, request.systemId, 100);
     // A body that lost a field would log in without it: nothing goes out.
     const int32_t result = failed ? -1 : SendBody(kMsgMgnLogin, body);
     OPENSSL_cleanse(buffer, sizeof buffer);
@@ -192,7 +205,7 @@ int32_t TMccLink::SendText16(uint16_t id, uint16_t tag, const char* text)
 int32_t TMccLink::SendSubscribe(uint16_t id, uint16_t tag, const char* key, int8_t flag)
 {
     TMsgData body;
-    if (PutText(body, tag, key, 16) != 0 || body.PutInt8(90, flag) != 0)
+    if (PutText(body, tag, key, 16) != 0 || body.PutInt8(tag::Flag, flag) != 0)
         return -1;
     return SendBody(id, body);
 }
@@ -278,9 +291,9 @@ void TMccLink::OnLoginReply(const TMsgData& body)
     int32_t code = -1;
     double release = 0;
     double third = 0;
-    body.GetInt32(32, &code);
-    body.GetDouble(503, &release);
-    body.GetDouble(662, &third);
+    body.GetInt32(tag::ReturnCode, &code);
+    body.GetDouble(tag::Release, &release);
+    body.GetDouble(tag::Build, &third);
     // Servers from release 8.7 with third version 7.0 answer host requests.
     constexpr double kEpsilon = 1e-9;
     const bool newer =
@@ -294,48 +307,48 @@ void TMccLink::ApplyAccMarginFields(const TMsgData& body, TAccMgnData& record, b
     const double stored642 = record.Fig642;
     ApplyNumbers(body, record, kAccDoubles, kAccInt32s);
     if (with642)
-        body.GetDouble(642, &record.Fig642);
+        body.GetDouble(tag::Figure642, &record.Fig642);
     else
         record.Fig642 = stored642;
     uint32_t length = 0;
-    if (!body.FindField(620, &length))
+    if (!body.FindField(tag::Figure620, &length))
         record.Fig620 = record.TransAmount;
-    if (!body.FindField(621, &length))
+    if (!body.FindField(tag::Figure621, &length))
         record.Fig621 = record.MarginableValue;
-    ApplyText(body, 523, record.SystemId);
-    ApplyText(body, 505, record.TradeHost);
-    ApplyText(body, 4, record.AccName);
-    ApplyText(body, 7, record.BaseCcy);
-    ApplyText(body, 8, record.MarginClass);
-    ApplyText(body, 97, record.Code97);
-    ApplyText(body, 98, record.AENo);
-    body.GetUInt16(506, &record.TradePort);
-    body.GetInt8(85, &record.TradingPeriod);
-    body.GetUInt8(96, &record.Flag96);
-    body.GetInt8(95, &record.ControlLevel);
+    ApplyText(body, tag::SystemId, record.SystemId);
+    ApplyText(body, tag::TradeHost, record.TradeHost);
+    ApplyText(body, tag::AccountName, record.AccName);
+    ApplyText(body, tag::BaseCcy, record.BaseCcy);
+    ApplyText(body, tag::MarginClass, record.MarginClass);
+    ApplyText(body, tag::Code97, record.Code97);
+    ApplyText(body, tag::AeId, record.AENo);
+    body.GetUInt16(tag::TradePort, &record.TradePort);
+    body.GetInt8(tag::TradingPeriod, &record.TradingPeriod);
+    body.GetUInt8(tag::Byte96, &record.Flag96);
+    body.GetInt8(tag::CtrlLevel, &record.ControlLevel);
 }
 
 void TMccLink::ApplyAEMarginFields(const TMsgData& body, TAEMgnData& record)
 {
     ApplyNumbers(body, record, kAEDoubles, kAEInt32s);
-    ApplyText(body, 7, record.Ccy);
+    ApplyText(body, tag::BaseCcy, record.Ccy);
 }
 
 void TMccLink::OnAccountEntry(const TMsgData& body)
 {
     TAccMgnData record{};
-    ApplyText(body, 3, record.AccNo);
-    ApplyText(body, 523, record.SystemId);
-    ApplyText(body, 4, record.AccName);
-    ApplyText(body, 505, record.TradeHost);
-    body.GetUInt16(506, &record.TradePort);
+    ApplyText(body, tag::Account, record.AccNo);
+    ApplyText(body, tag::SystemId, record.SystemId);
+    ApplyText(body, tag::AccountName, record.AccName);
+    ApplyText(body, tag::TradeHost, record.TradeHost);
+    body.GetUInt16(tag::TradePort, &record.TradePort);
     uint32_t length = 0;
-    if (body.FindField(523, &length))
+    if (body.FindField(tag::SystemId, &length))
         CallMccHook(MccHooks().setHostRequestMode, 1);
     uint8_t begin = 0;
     uint8_t end = 0;
-    body.GetUInt8(75, &begin);
-    body.GetUInt8(76, &end);
+    body.GetUInt8(tag::Begin, &begin);
+    body.GetUInt8(tag::End, &end);
     if (begin) {
         CallMccHook(MccHooks().setAccountsComplete, false);
         CallMccHook(MccHooks().clearAccounts);
@@ -351,11 +364,11 @@ void TMccLink::OnAccountEntry(const TMsgData& body)
 void TMccLink::OnAEEntry(const TMsgData& body)
 {
     TAEMgnData record{};
-    ApplyText(body, 98, record.AENo);
+    ApplyText(body, tag::AeId, record.AENo);
     uint8_t begin = 0;
     uint8_t end = 0;
-    body.GetUInt8(75, &begin);
-    body.GetUInt8(76, &end);
+    body.GetUInt8(tag::Begin, &begin);
+    body.GetUInt8(tag::End, &end);
     if (begin) {
         CallMccHook(MccHooks().setAEsComplete, false);
         CallMccHook(MccHooks().clearAEs);
@@ -371,7 +384,7 @@ void TMccLink::OnAEEntry(const TMsgData& body)
 void TMccLink::OnAccMarginReply(const TMsgData& body)
 {
     TAccMgnData record{};
-    ApplyText(body, 3, record.AccNo);
+    ApplyText(body, tag::Account, record.AccNo);
     const TKeyText account(record.AccNo);
     const TMccHooks& hooks = MccHooks();
     const bool inCallList = hooks.mgnCallHasAcc && hooks.mgnCallHasAcc(account.text);
@@ -395,7 +408,7 @@ void TMccLink::OnAccMarginReply(const TMsgData& body)
 void TMccLink::OnAccMarginUpdate(const TMsgData& body)
 {
     TAccMgnData record{};
-    ApplyText(body, 3, record.AccNo);
+    ApplyText(body, tag::Account, record.AccNo);
     const TKeyText account(record.AccNo);
     const TMccHooks& hooks = MccHooks();
     const bool watched = hooks.findAccount && hooks.findAccount(account.text, record);
@@ -409,7 +422,7 @@ void TMccLink::OnAccMarginUpdate(const TMsgData& body)
 void TMccLink::OnAEMarginReply(const TMsgData& body)
 {
     TAEMgnData record{};
-    ApplyText(body, 98, record.AENo);
+    ApplyText(body, tag::AeId, record.AENo);
     const TKeyText ae(record.AENo);
     const TMccHooks& hooks = MccHooks();
     if (!hooks.findAE || !hooks.findAE(ae.text, record))
@@ -422,17 +435,17 @@ void TMccLink::OnMarginCallList(const TMsgData& body)
 {
     uint8_t kind = 1;
     int32_t count = 0;
-    body.GetUInt8(614, &kind);
-    body.GetInt32(63, &count);
+    body.GetUInt8(tag::Mode614, &kind);
+    body.GetInt32(tag::Count, &count);
     char accounts[kMaxAccountListText + 1] = {};
     uint32_t length = 0;
-    if (const uint8_t* text = body.FindField(3, &length); text && length <= kMaxAccountListText)
+    if (const uint8_t* text = body.FindField(tag::Account, &length); text && length <= kMaxAccountListText)
         std::memcpy(accounts, text, length);
     // The arrays hold no more entries than their fields carry.
     uint32_t bytes577 = 0;
     uint32_t bytes576 = 0;
-    const uint8_t* raw577 = body.FindField(577, &bytes577);
-    const uint8_t* raw576 = body.FindField(576, &bytes576);
+    const uint8_t* raw577 = body.FindField(tag::Figure577, &bytes577);
+    const uint8_t* raw576 = body.FindField(tag::MarginLevel, &bytes576);
     count = std::clamp(count, 0, kMaxMarginCallCount);
     count = std::min<int32_t>(count, static_cast<int32_t>(std::min(bytes577, bytes576) / sizeof(float)));
     float fig577[kMaxMarginCallCount];
@@ -449,13 +462,13 @@ void TMccLink::OnAccountReply(const TMsgData& body)
 {
     TAccMgnData record{};
     int32_t code = -1;
-    ApplyText(body, 3, record.AccNo);
-    body.GetInt32(32, &code);
+    ApplyText(body, tag::Account, record.AccNo);
+    body.GetInt32(tag::ReturnCode, &code);
     if (code == 0) {
-        ApplyText(body, 4, record.AccName);
-        ApplyText(body, 523, record.SystemId);
-        ApplyText(body, 505, record.TradeHost);
-        body.GetUInt16(506, &record.TradePort);
+        ApplyText(body, tag::AccountName, record.AccName);
+        ApplyText(body, tag::SystemId, record.SystemId);
+        ApplyText(body, tag::TradeHost, record.TradeHost);
+        body.GetUInt16(tag::TradePort, &record.TradePort);
     }
     CallMccHook(MccHooks().onHostReply, record, code);
 }

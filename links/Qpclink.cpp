@@ -9,6 +9,7 @@
 #include "core/Commonio.h"
 #include "core/Msgdata.h"
 #include "core/Proofconst.h"
+#include "core/Wiretags.h"
 #include "core/Xorfield.h"
 #include "links/Linklog.h"
 #include "links/Longpricedata.h"
@@ -118,31 +119,31 @@ int32_t TQpcLink::SendLogin(const TPriceLoginRequest& request)
     TMsgData body(Settings().frameEncoding, buffer, sizeof buffer);
     int failed = 0;
     if (request.scramble) {
-        failed |= PutScrambled(body, 703, request.userId);
-        failed |= PutScrambled(body, 702, request.systemId);
+        failed |= PutScrambled(body, tag::ScrambledUserId, request.userId);
+        failed |= PutScrambled(body, tag::ScrambledSystemId, request.systemId);
     } else {
-        failed |= PutField16(body, 30, request.userId);
-        failed |= PutField16(body, 523, request.systemId);
+        failed |= PutField16(body, tag::UserId, request.userId);
+        failed |= PutField16(body, tag::SystemId, request.systemId);
     }
-    failed |= body.PutInt16(501, request.appId);
-    failed |= body.PutDouble(502, request.version);
-    failed |= body.PutDouble(503, request.release);
-    failed |= body.PutDouble(662, request.build);
-    failed |= body.PutInt8(504, request.language);
+    failed |= body.PutInt16(tag::AppId, request.appId);
+    failed |= body.PutDouble(tag::Version, request.version);
+    failed |= body.PutDouble(tag::Release, request.release);
+    failed |= body.PutDouble(tag::Build, request.build);
+    failed |= body.PutInt8(tag::Language, request.language);
     char key[256] = {};
     if (request.readLoginKey)
         request.readLoginKey(key, sizeof key);
     key[sizeof key - 1] = '\0';
-    failed |= PutQpcText(body, 507, key);
+    failed |= PutQpcText(body, tag::LinkLoginKey, key);
     OPENSSL_cleanse(key, sizeof key);
     const int count = std::clamp(request.rightsCount, 0, 8);
-    failed |= body.PutInt8(63, static_cast<int8_t>(count));
+    failed |= body.PutInt8(tag::Count, static_cast<int8_t>(count));
     for (int i = 0; i < count; ++i)
-        failed |= body.PutUInt32(524, request.rights[i]);
+        failed |= body.PutUInt32(tag::RightsWord, request.rights[i]);
     char serverText[257] = {};
     std::memcpy(serverText, request.serverText, strnlen(request.serverText, 256));
-    failed |= PutQpcText(body, 556, serverText);
-    failed |= body.PutInt32(281, 1);
+    failed |= PutQpcText(body, tag::ServerText, serverText);
+    failed |= body.PutInt32(tag::PriceLoginFlag281, 1);
     // A body that lost a field would log in without it: nothing goes out.
     const int32_t result = failed ? -1 : SendBody(kMsgPriceLogin, body);
     OPENSSL_cleanse(buffer, sizeof buffer);
@@ -157,8 +158,9 @@ int32_t TQpcLink::SendLogout()
 int32_t TQpcLink::SendPriceReq(uint16_t id, const char* code, int32_t kind, int32_t feed)
 {
     TMsgData body(Settings().frameEncoding);
-    if (PutField16(body, 516, code) != 0 || body.PutInt8(517, static_cast<int8_t>(kind)) != 0 ||
-        body.PutInt8(530, static_cast<int8_t>(feed)) != 0)
+    if (PutField16(body, tag::PriceProduct, code) != 0 ||
+        body.PutInt8(tag::PriceRequestKind, static_cast<int8_t>(kind)) != 0 ||
+        body.PutInt8(tag::Feed, static_cast<int8_t>(feed)) != 0)
         return -1;
     return SendBody(id, body);
 }
@@ -202,7 +204,8 @@ int32_t TQpcLink::SendProductQuery(const char* text, int8_t mode, int8_t languag
 {
     uint8_t buffer[TMsgData::kMaxTextData + 64];
     TMsgData body(Settings().frameEncoding, buffer, sizeof buffer);
-    if (PutQpcText(body, 88, text) != 0 || body.PutInt8(555, mode) != 0 || body.PutInt8(504, language) != 0)
+    if (PutQpcText(body, tag::MessageText, text) != 0 || body.PutInt8(tag::Mode, mode) != 0 ||
+        body.PutInt8(tag::Language, language) != 0)
         return -1;
     return SendBody(kMsgProductQuery, body);
 }
@@ -210,7 +213,7 @@ int32_t TQpcLink::SendProductQuery(const char* text, int8_t mode, int8_t languag
 int32_t TQpcLink::SendInfoFeedSwitch(uint8_t value)
 {
     TMsgData body(TMsgData::kBinary);
-    if (body.PutUInt8(90, value) != 0)
+    if (body.PutUInt8(tag::Flag, value) != 0)
         return -1;
     return SendBody(kMsgInfoFeedSwitch, body);
 }
@@ -218,7 +221,7 @@ int32_t TQpcLink::SendInfoFeedSwitch(uint8_t value)
 int32_t TQpcLink::SendInfoFeedSwitch2(uint8_t value)
 {
     TMsgData body(TMsgData::kBinary);
-    if (body.PutUInt8(90, value) != 0)
+    if (body.PutUInt8(tag::Flag, value) != 0)
         return -1;
     return SendBody(kMsgInfoFeedSwitch2, body);
 }
@@ -294,12 +297,12 @@ void TQpcLink::OnLoginReply(const uint8_t* bytes, uint16_t length)
     const TMsgData body(Settings().frameEncoding, static_cast<const void*>(bytes), length);
     ServerVersion = 0;
     ServerRelease = 0;
-    body.GetDouble(502, &ServerVersion);
-    body.GetDouble(503, &ServerRelease);
+    body.GetDouble(tag::Version, &ServerVersion);
+    body.GetDouble(tag::Release, &ServerRelease);
     uint32_t rights = 0;
     int32_t returnCode = 0;
-    body.GetUInt32(524, &rights);
-    body.GetInt32(32, &returnCode);
+    body.GetUInt32(tag::RightsWord, &rights);
+    body.GetInt32(tag::ReturnCode, &returnCode);
     ProductQueryFlag = (rights & 2) ? 1 : 0;
     LinkEvent = returnCode != 0 ? kLinkEventLoginRefused : kLinkEventLoginAccepted;
     DebugPrint("PServer[VerNo:%f][RelNo:%f]", ServerVersion, ServerRelease);
@@ -311,15 +314,15 @@ void TQpcLink::OnRequestReply(uint16_t id, const uint8_t* bytes, uint16_t length
     char product[17];
     char replyProduct[17];
     char message[201];
-    GetQpcText(body, 516, product);
-    GetQpcText(body, 587, replyProduct);
-    GetQpcText(body, 42, message);
+    GetQpcText(body, tag::PriceProduct, product);
+    GetQpcText(body, tag::ReplyProduct, replyProduct);
+    GetQpcText(body, tag::ResultText, message);
     uint8_t kind = kPriceKindFull;
     uint8_t feed = 0;
     int32_t returnCode = 0;
-    body.GetUInt8(517, &kind);
-    body.GetUInt8(530, &feed);
-    body.GetInt32(32, &returnCode);
+    body.GetUInt8(tag::PriceRequestKind, &kind);
+    body.GetUInt8(tag::Feed, &feed);
+    body.GetInt32(tag::ReturnCode, &returnCode);
     if (id == kMsgPriceSnapshot) {
         ShowPriceRequestError(message, replyProduct, 0, returnCode);
     } else if (id == kMsgPriceSubscribe) {
@@ -343,16 +346,16 @@ void TQpcLink::OnTicker(const uint8_t* bytes, uint16_t length)
 {
     const TMsgData body(Settings().frameEncoding, static_cast<const void*>(bytes), length);
     TQpcTick tick{};
-    if (body.GetBytes(16, tick.ProductCode, sizeof tick.ProductCode) != 0)
+    if (body.GetBytes(tag::ProdCode, tick.ProductCode, sizeof tick.ProductCode) != 0)
         return;
-    body.GetInt32(46, &tick.Time);
-    body.GetInt32(19, &tick.Price);
-    body.GetInt32(18, &tick.Quantity);
-    body.GetInt16(94, &tick.Value94);
-    body.GetUInt8(40, &tick.Decimals);
-    body.GetUInt8(639, &tick.TickerType);
-    body.GetBytes(640, tick.Text640, sizeof tick.Text640);
-    body.GetBytes(641, tick.Text641, sizeof tick.Text641);
+    body.GetInt32(tag::Time, &tick.Time);
+    body.GetInt32(tag::Price, &tick.Price);
+    body.GetInt32(tag::Qty, &tick.Quantity);
+    body.GetInt16(tag::Value94, &tick.Value94);
+    body.GetUInt8(tag::Decimals, &tick.Decimals);
+    body.GetUInt8(tag::TickerType, &tick.TickerType);
+    body.GetBytes(tag::Text640, tick.Text640, sizeof tick.Text640);
+    body.GetBytes(tag::Text641, tick.Text641, sizeof tick.Text641);
     const TProduct* product = FindProduct(tick.ProductCode);
     // Ticks of products without static data or trade class show nowhere.
     if (!product || !TradeClassList || !TradeClassList->FindRecord(product->InstrumentCode))
@@ -367,9 +370,9 @@ void TQpcLink::OnServerMessage(const uint8_t* bytes, uint16_t length)
     int32_t time = 0;
     int16_t type = 0;
     char text[81];
-    body.GetInt32(46, &time);
-    body.GetInt16(89, &type);
-    GetQpcText(body, 88, text);
+    body.GetInt32(tag::Time, &time);
+    body.GetInt16(tag::Type, &type);
+    GetQpcText(body, tag::MessageText, text);
     AddGenMsg(time, type, text, 0, 0);
 }
 
@@ -379,9 +382,9 @@ void TQpcLink::OnQuoteRequest(const uint8_t* bytes, uint16_t length)
     char product[17];
     int32_t quantity = 0;
     uint8_t side = 0;
-    GetQpcText(body, 16, product);
-    body.GetInt32(18, &quantity);
-    body.GetUInt8(17, &side);
+    GetQpcText(body, tag::ProdCode, product);
+    body.GetInt32(tag::Qty, &quantity);
+    body.GetUInt8(tag::BuySell, &side);
     if (QpcHookSet().addQuoteRequest)
         QpcHookSet().addQuoteRequest(product, quantity, side);
 }
@@ -390,15 +393,15 @@ void TQpcLink::OnLinkedCodes(const uint8_t* bytes, uint16_t length)
 {
     const TMsgData body(static_cast<const void*>(bytes), length); // always binary
     char code[kCodeSize] = {};
-    if (body.GetBytes(16, code, kCodeSize) != 0 || !PriceList || !LinkedCodeList)
+    if (body.GetBytes(tag::ProdCode, code, kCodeSize) != 0 || !PriceList || !LinkedCodeList)
         return;
     TProduct* product = PriceList->FindRecord(code);
     if (!product || product->LinkedCount > 0)
         return; // a product keeps the linked codes it got first
     int16_t wanted = 0;
-    body.GetInt16(538, &wanted);
+    body.GetInt16(tag::LinkedCodeCount, &wanted);
     char codes[kMaxLinkedCodes + 1] = {};
-    if (body.GetBytes(539, codes, kMaxLinkedCodes) != 0)
+    if (body.GetBytes(tag::LinkedCodes, codes, kMaxLinkedCodes) != 0)
         return;
     const int32_t first = LinkedCodeList->Count();
     int16_t taken = 0;
@@ -427,18 +430,20 @@ void TQpcLink::OnTickTables(const uint8_t* bytes, uint16_t length)
     char id[2] = {};
     uint8_t decimals = 0;
     int16_t count = 0;
-    body.GetBytes(735, id, sizeof id);
-    body.GetUInt8(40, &decimals);
-    body.GetInt16(63, &count);
+    body.GetBytes(tag::TickTableId, id, sizeof id);
+    body.GetUInt8(tag::Decimals, &decimals);
+    body.GetInt16(tag::Count, &count);
     if (count < 0)
         return;
     int32_t limits[kTickBands] = {};
     int32_t ticks[kTickBands] = {};
     uint32_t limitBytes = 0;
     uint32_t tickBytes = 0;
-    if (body.FindField(734, &limitBytes) == nullptr || body.GetBytes(734, limits, sizeof limits) != 0)
+    if (body.FindField(tag::PriceLimits, &limitBytes) == nullptr ||
+        body.GetBytes(tag::PriceLimits, limits, sizeof limits) != 0)
         limitBytes = 0;
-    if (body.FindField(192, &tickBytes) == nullptr || body.GetBytes(192, ticks, sizeof ticks) != 0)
+    if (body.FindField(tag::TickSize, &tickBytes) == nullptr ||
+        body.GetBytes(tag::TickSize, ticks, sizeof ticks) != 0)
         tickBytes = 0;
     // A band needs both its limit and its tick: the count is bounded by both arrays.
     const int32_t held = static_cast<int32_t>(std::min(limitBytes, tickBytes) / sizeof(int32_t));
@@ -452,9 +457,9 @@ void TQpcLink::OnProductQueryReply(const uint8_t* bytes, uint16_t length)
     char result[5001];
     uint8_t language = 0;
     int32_t returnCode = 0;
-    GetQpcText(body, 88, result);
-    body.GetUInt8(504, &language);
-    body.GetInt32(32, &returnCode);
+    GetQpcText(body, tag::MessageText, result);
+    body.GetUInt8(tag::Language, &language);
+    body.GetInt32(tag::ReturnCode, &returnCode);
     if (QpcHookSet().productQueryReply)
         QpcHookSet().productQueryReply(result, language, returnCode);
 }

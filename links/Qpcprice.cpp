@@ -7,6 +7,7 @@
 #include "core/Clock.h"
 #include "core/Commonio.h"
 #include "core/Kvttimer.h"
+#include "core/Wiretags.h"
 #include "links/Linklog.h"
 #include "links/Pricedata.h"
 #include "links/Pricetick.h"
@@ -164,52 +165,52 @@ void ReadBrokerQueue(const TFieldIndex& f, uint16_t countTag, uint16_t entriesTa
 
 void ReadStatistics(const TFieldIndex& f, TProduct& p)
 {
-    f.Get(140, &p.EqPrice);
-    f.Get(241, &p.EqVolume);
-    f.Get(131, &p.OpenPrice);
-    f.Get(132, &p.HighPrice);
-    f.Get(133, &p.LowPrice);
-    f.Get(134, &p.PrevClose);
-    f.Get(240, &p.DayClose);
-    f.Get(239, &p.NominalPrice);
-    f.Get(135, &p.Stat135);
-    f.Get(136, &p.OpenInterest);
-    f.GetWide(137, &p.Volume);
-    f.GetWide(138, &p.Turnover);
-    f.Get(627, &p.Value627);
-    f.Get(188, &p.SessionCode);
-    f.Get(40, &p.Decimals);
-    f.Get(244, &p.Flag244);
+    f.Get(tag::EqPrice, &p.EqPrice);
+    f.Get(tag::EqVolume, &p.EqVolume);
+    f.Get(tag::OpenPrice, &p.OpenPrice);
+    f.Get(tag::HighPrice, &p.HighPrice);
+    f.Get(tag::LowPrice, &p.LowPrice);
+    f.Get(tag::PrevClose, &p.PrevClose);
+    f.Get(tag::DayClose, &p.DayClose);
+    f.Get(tag::NominalPrice, &p.NominalPrice);
+    f.Get(tag::Stat135, &p.Stat135);
+    f.Get(tag::OpenInterest, &p.OpenInterest);
+    f.GetWide(tag::Volume, &p.Volume);
+    f.GetWide(tag::Turnover, &p.Turnover);
+    f.Get(tag::Value627, &p.Value627);
+    f.Get(tag::SessionCode, &p.SessionCode);
+    f.Get(tag::Decimals, &p.Decimals);
+    f.Get(tag::Flag244, &p.Flag244);
     switch (p.ProductType) {
     case kProdStock:
-        f.Get(224, &p.StockPrice224);
+        f.Get(tag::StockPrice224, &p.StockPrice224);
         break;
     case kProdBullBearWarrant:
-        f.Get(226, &p.WarrantGearing);
-        f.Get(227, &p.ImpliedVol);
-        f.Get(228, &p.UnderlyingIndex);
-        f.Get(235, &p.Flag235);
+        f.Get(tag::WarrantGearing, &p.WarrantGearing);
+        f.Get(tag::ImpliedVol, &p.ImpliedVol);
+        f.Get(tag::UnderlyingIndex, &p.UnderlyingIndex);
+        f.Get(tag::Flag235, &p.Flag235);
         [[fallthrough]];
     case kProdWarrant:
-        f.Get(225, &p.WarrantPremium);
-        f.Get(229, &p.UnderlyingValue);
+        f.Get(tag::WarrantPremium, &p.WarrantPremium);
+        f.Get(tag::UnderlyingValue, &p.UnderlyingValue);
         break;
     case kProdBond:
-        f.Get(232, &p.AccruedInterest);
-        f.Get(233, &p.Yield);
-        f.Get(234, &p.YieldToMaturity);
-        f.Get(235, &p.Flag235);
+        f.Get(tag::AccruedInterest, &p.AccruedInterest);
+        f.Get(tag::Yield, &p.Yield);
+        f.Get(tag::YieldToMaturity, &p.YieldToMaturity);
+        f.Get(tag::Flag235, &p.Flag235);
         break;
     default:
         break;
     }
-    f.Get(672, &p.Figure672);
-    f.Get(673, &p.Figure673);
-    f.Get(674, &p.Figure674);
-    f.Get(675, &p.Figure675);
-    f.Get(679, &p.Figure679);
-    f.Get(680, &p.Figure680);
-    f.Get(676, &p.Flag676);
+    f.Get(tag::Figure672, &p.Figure672);
+    f.Get(tag::Figure673, &p.Figure673);
+    f.Get(tag::Figure674, &p.Figure674);
+    f.Get(tag::Figure675, &p.Figure675);
+    f.Get(tag::Figure679, &p.Figure679);
+    f.Get(tag::Figure680, &p.Figure680);
+    f.Get(tag::Flag676, &p.Flag676);
 }
 
 bool MissesAPrice(const TProduct& p)
@@ -241,79 +242,79 @@ TOptionData LoadOption(const char* code, bool* isNew)
 
 void ReadInstrumentFields(const TFieldIndex& f, TInstrument& inst)
 {
-    f.Bytes(146, inst.MarketCode, kCodeSize);
-    f.Bytes(12, inst.Currency, sizeof inst.Currency);
-    f.Bytes(150, inst.Code150, kCodeSize);
-    if (!f.Get(197, &inst.ContractSize))
+    f.Bytes(tag::MarketCode, inst.MarketCode, kCodeSize);
+    f.Bytes(tag::Currency, inst.Currency, sizeof inst.Currency);
+    f.Bytes(tag::Code150, inst.Code150, kCodeSize);
+    if (!f.Get(tag::ContractSize, &inst.ContractSize))
         inst.ContractSize = static_cast<float>(f.Value<int32_t>(142, 0));
-    f.Get(40, &inst.Decimals);
-    f.Get(147, &inst.Flag147);
+    f.Get(tag::Decimals, &inst.Decimals);
+    f.Get(tag::Flag147, &inst.Flag147);
 }
 
 void ReadStaticFields(const TFieldIndex& f, TProduct& p)
 {
-    f.Bytes(143, p.ProductName, sizeof p.ProductName);
-    f.Bytes(145, p.InstrumentCode, kCodeSize);
-    f.Bytes(146, p.MarketCode, kCodeSize);
-    f.Bytes(150, p.Code150, kCodeSize);
-    f.Bytes(153, p.UnderlyingCode, kCodeSize);
-    f.Bytes(12, p.Currency, sizeof p.Currency);
-    f.Get(144, &p.ProductType);
-    f.Get(191, &p.LotSize);
+    f.Bytes(tag::ProductName, p.ProductName, sizeof p.ProductName);
+    f.Bytes(tag::InstrumentCode, p.InstrumentCode, kCodeSize);
+    f.Bytes(tag::MarketCode, p.MarketCode, kCodeSize);
+    f.Bytes(tag::Code150, p.Code150, kCodeSize);
+    f.Bytes(tag::UnderlyingCode, p.UnderlyingCode, kCodeSize);
+    f.Bytes(tag::Currency, p.Currency, sizeof p.Currency);
+    f.Get(tag::ProductType, &p.ProductType);
+    f.Get(tag::LotSize, &p.LotSize);
     if (p.LotSize == 0)
         p.LotSize = 1;
-    if (!f.Get(197, &p.ContractSize) && f.Has(142))
+    if (!f.Get(tag::ContractSize, &p.ContractSize) && f.Has(142))
         p.ContractSize = static_cast<float>(f.Value<int32_t>(142, 0));
-    f.Get(40, &p.Decimals);
-    f.Get(147, &p.Flag147);
-    f.Get(141, &p.ExpiryTime);
-    f.Get(151, &p.StrikePrice);
-    f.Get(152, &p.CallPut);
-    f.Get(192, &p.TickSize);
+    f.Get(tag::Decimals, &p.Decimals);
+    f.Get(tag::Flag147, &p.Flag147);
+    f.Get(tag::ExpiryTime, &p.ExpiryTime);
+    f.Get(tag::StrikePrice, &p.StrikePrice);
+    f.Get(tag::CallPut, &p.CallPut);
+    f.Get(tag::TickSize, &p.TickSize);
     if (p.TickSize == 0)
         p.TickSize = 1;
-    f.Get(193, &p.UpperBandPrice);
-    f.Get(194, &p.UpperBandTick);
-    f.Get(195, &p.LowerBandPrice);
-    f.Get(196, &p.LowerBandTick);
-    f.Get(186, &p.UnitTickUpFrom);
-    f.Get(187, &p.UnitTickDownTo);
-    f.Get(634, &p.ExpiryDate);
-    f.Get(635, &p.ExpiryMonth);
+    f.Get(tag::UpperBandPrice, &p.UpperBandPrice);
+    f.Get(tag::UpperBandTick, &p.UpperBandTick);
+    f.Get(tag::LowerBandPrice, &p.LowerBandPrice);
+    f.Get(tag::LowerBandTick, &p.LowerBandTick);
+    f.Get(tag::UnitTickUpFrom, &p.UnitTickUpFrom);
+    f.Get(tag::UnitTickDownTo, &p.UnitTickDownTo);
+    f.Get(tag::ExpiryDate, &p.ExpiryDate);
+    f.Get(tag::ExpiryMonth, &p.ExpiryMonth);
     if (p.ExpiryTime != 0) {
         if (p.ExpiryDate == 0)
             p.ExpiryDate = DateToInt(p.ExpiryTime);
         if (p.ExpiryMonth == 0)
             p.ExpiryMonth = MonthToInt(p.ExpiryTime);
     }
-    f.Get(238, &p.Ratio);
+    f.Get(tag::Ratio, &p.Ratio);
     if (p.Ratio == 0)
         p.Ratio = 1.0f;
-    f.Get(242, &p.OptionStyle);
+    f.Get(tag::OptionStyle, &p.OptionStyle);
     if (p.OptionStyle == 0)
         p.OptionStyle = 'E';
-    f.Get(243, &p.GatewayType);
+    f.Get(tag::GatewayType, &p.GatewayType);
     const bool sehk = IsSehk(p.MarketCode);
     if (p.GatewayType == 0 && sehk)
         p.GatewayType = 1;
     switch (p.ProductType) {
     case kProdStock:
-        f.Get(221, &p.StockFigure221);
-        f.Get(222, &p.StockFigure222);
-        f.Get(223, &p.StockNumber223);
+        f.Get(tag::StockFigure221, &p.StockFigure221);
+        f.Get(tag::StockFigure222, &p.StockFigure222);
+        f.Get(tag::StockNumber223, &p.StockNumber223);
         break;
     case kProdBond:
-        f.Get(230, &p.Coupon);
-        f.Get(231, &p.FaceValue);
+        f.Get(tag::Coupon, &p.Coupon);
+        f.Get(tag::FaceValue, &p.FaceValue);
         break;
     case kProdTrust:
-        f.Get(236, &p.Nav);
-        f.Get(237, &p.NavDate);
+        f.Get(tag::NetAssetValue, &p.Nav);
+        f.Get(tag::NavDate, &p.NavDate);
         break;
     default:
         break;
     }
-    if (!f.Bytes(735, p.TickTableId, sizeof p.TickTableId) && sehk) {
+    if (!f.Bytes(tag::TickTableId, p.TickTableId, sizeof p.TickTableId) && sehk) {
         const char* table = nullptr;
         if (p.ProductType == kProdStock || p.ProductType == kProdWarrant ||
             p.ProductType == kProdBullBearWarrant)
@@ -325,9 +326,9 @@ void ReadStaticFields(const TFieldIndex& f, TProduct& p)
         if (table)
             std::memcpy(p.TickTableId, table, sizeof p.TickTableId);
     }
-    if (!f.Bytes(646, p.NoteText, sizeof p.NoteText))
+    if (!f.Bytes(tag::NoteText, p.NoteText, sizeof p.NoteText))
         std::memset(p.NoteText, 0, sizeof p.NoteText);
-    if (!f.Bytes(661, p.StatusText, sizeof p.StatusText))
+    if (!f.Bytes(tag::StatusText, p.StatusText, sizeof p.StatusText))
         std::memset(p.StatusText, 0, sizeof p.StatusText);
     p.Mode614 = f.Value<uint8_t>(614, kModeAbsent);
     if (p.BidLevels == 0)
@@ -371,9 +372,9 @@ int OnProductStaticBody(const uint8_t* body, uint32_t length, uint8_t encoding, 
     char code[kCodeSize] = {};
     char instrument[kCodeSize] = {};
     char market[kCodeSize] = {};
-    f.Bytes(16, code, kCodeSize);
-    f.Bytes(145, instrument, kCodeSize);
-    f.Bytes(146, market, kCodeSize);
+    f.Bytes(tag::ProdCode, code, kCodeSize);
+    f.Bytes(tag::InstrumentCode, instrument, kCodeSize);
+    f.Bytes(tag::MarketCode, market, kCodeSize);
     const uint8_t type = f.Value<uint8_t>(144, 0);
     const bool named = code[0] != 0;
     if (!named)
@@ -383,7 +384,7 @@ int OnProductStaticBody(const uint8_t* body, uint32_t length, uint8_t encoding, 
     if (!skip && type != 0 && MarketList && !MarketList->Exists(market)) {
         TMarket record{};
         std::memcpy(record.MarketCode, market, kCodeSize);
-        f.Bytes(536, record.Suffix, kCodeSize);
+        f.Bytes(tag::MarketSuffix, record.Suffix, kCodeSize);
         if (record.Suffix[0] == 0 && IsSehk(market))
             std::memcpy(record.Suffix, ".HK", 3);
         MarketList->AddRecord(record); // a full list keeps the product all the same
@@ -445,7 +446,7 @@ int OnPriceUpdateBody(const uint8_t* body, uint32_t length, uint8_t encoding, co
         return -1;
     const TFieldIndex f(kUpdateTags, body, length, encoding);
     char code[kCodeSize] = {};
-    if (!f.Bytes(16, code, kCodeSize) || code[0] == 0) {
+    if (!f.Bytes(tag::ProdCode, code, kCodeSize) || code[0] == 0) {
         LinkLog("Qpc Price Update without Product Dropped");
         return -1;
     }
@@ -464,17 +465,17 @@ int OnPriceUpdateBody(const uint8_t* body, uint32_t length, uint8_t encoding, co
         RemainingValue = f.Value<int32_t>(644, 0);
     product.ShowNote = f.Value<uint8_t>(645, 0);
     int32_t sequence = 0;
-    if (f.Get(67, &sequence) && sequence < product.UpdateSeq)
+    if (f.Get(tag::UpdateSequence, &sequence) && sequence < product.UpdateSeq)
         return 1;
     product.UpdateSeq = sequence;
 
-    f.Get(326, &product.BidLevels);
+    f.Get(tag::BidLevels, &product.BidLevels);
     product.BidLevels = ClampLevels(product.BidLevels);
     if (product.BidLevels == 0)
         product.BidLevels = 5;
     TUpdateDecoder groups(f, product);
     groups.Group(kBidTags, {product.BidPrice, product.BidQty, product.BidOrders}, false);
-    if (!f.Get(327, &product.AskLevels) && product.AskLevels == 0)
+    if (!f.Get(tag::AskLevels, &product.AskLevels) && product.AskLevels == 0)
         product.AskLevels = 5;
     product.AskLevels = ClampLevels(product.AskLevels);
     groups.Group(kAskTags, {product.AskPrice, product.AskQty, product.AskOrders}, false);

@@ -10,6 +10,7 @@
 #include "core/Commonio.h"
 #include "core/Langconv.h"
 #include "core/Msgdata.h"
+#include "core/Wiretags.h"
 #include "links/Linkevents.h"
 #include "links/Tccfields.h"
 #include "links/Tcclink.h"
@@ -91,22 +92,23 @@ int32_t TTbcLink::SendLogin(const TBlotterLoginRequest& request)
         WriteLog("TBC Login: session token not sent on a link without TLS");
     }
     int failed = 0;
-    failed |= PutFixed(body, 30, request.userId, 16);
-    failed |= body.PutInt16(501, request.appId);
-    failed |= body.PutDouble(502, request.version);
-    failed |= body.PutDouble(503, request.release);
-    failed |= body.PutDouble(662, request.build);
-    failed |= body.PutInt8(504, request.language);
-    failed |= body.PutString(655, token, static_cast<uint32_t>(std::strlen(token)));
+    failed |= PutFixed(body, tag::UserId, request.userId, 16);
+    failed |= body.PutInt16(tag::AppId, request.appId);
+    failed |= body.PutDouble(tag::Version, request.version);
+    failed |= body.PutDouble(tag::Release, request.release);
+    failed |= body.PutDouble(tag::Build, request.build);
+    failed |= body.PutInt8(tag::Language, request.language);
+    failed |= body.PutString(tag::SessionToken, token, static_cast<uint32_t>(std::strlen(token)));
     OPENSSL_cleanse(token, sizeof token);
     const int count = std::clamp(request.rightsCount, 0, 8);
-    failed |= body.PutInt8(63, static_cast<int8_t>(count));
+    failed |= body.PutInt8(tag::Count, static_cast<int8_t>(count));
     for (int i = 0; i < count; ++i)
-        failed |= body.PutUInt32(524, request.rights[i]);
-    failed |= PutFixed(body, 556, request.serverText, 256);
-    failed |= body.PutString(523, request.systemId, static_cast<uint32_t>(strnlen(request.systemId, 100)));
-    failed |= body.PutInt32(529, request.loginTime);
-    failed |= body.PutInt32(688, RecvBufferSize());
+        failed |= body.PutUInt32(tag::RightsWord, request.rights[i]);
+    failed |= PutFixed(body, tag::ServerText, request.serverText, 256);
+    failed |= body.PutString(tag::SystemId, request.systemId,
+                             static_cast<uint32_t>(strnlen(request.systemId, 100)));
+    failed |= body.PutInt32(tag::LoginTime, request.loginTime);
+    failed |= body.PutInt32(tag::RecvBufferSize, RecvBufferSize());
     const int32_t result = failed ? -1
                                   : Transmit(kMsgBlotterLogin, kTbcClassPush, body.Buffer(),
                                              static_cast<int32_t>(body.WritePos()));
@@ -127,7 +129,7 @@ int32_t TTbcLink::SendBlotterReq()
 int32_t TTbcLink::AckBlotterRecord(int32_t blotterId)
 {
     TMsgData body;
-    if (body.PutInt32(39, blotterId) != 0)
+    if (body.PutInt32(tag::BlotterId, blotterId) != 0)
         return -1;
     return Transmit(kMsgBlotterRecord, kTbcClassReply, body.Buffer(), static_cast<int32_t>(body.WritePos()));
 }
@@ -161,7 +163,7 @@ void TTbcLink::OnMessage(uint16_t id, uint8_t msgClass, const uint8_t* body, uin
         } else if (id == kMsgBlotterRequest) {
             const TMsgData reply(static_cast<const void*>(body), length);
             int32_t code = -1;
-            if (reply.GetInt32(32, &code) == 0 && code == 0)
+            if (reply.GetInt32(tag::ReturnCode, &code) == 0 && code == 0)
                 CallTbcHook(TbcHooks().blotterComplete);
         }
     }
@@ -172,10 +174,10 @@ void TTbcLink::OnLoginReply(const uint8_t* bytes, uint16_t length)
     const TMsgData body(Settings().frameEncoding, static_cast<const void*>(bytes), length);
     ServerVersion = 0;
     ServerRelease = 0;
-    body.GetDouble(502, &ServerVersion);
-    body.GetDouble(503, &ServerRelease);
+    body.GetDouble(tag::Version, &ServerVersion);
+    body.GetDouble(tag::Release, &ServerRelease);
     int32_t code = -1;
-    body.GetInt32(32, &code);
+    body.GetInt32(tag::ReturnCode, &code);
     if (code == 0) {
         if (SendBlotterReq() != 0)
             WriteLog("TBC Blotter Request Not Sent");
@@ -188,11 +190,11 @@ void TTbcLink::OnLoginReply(const uint8_t* bytes, uint16_t length)
 void TTbcLink::DecodeBlotterRecord(const TMsgData& body, TBlotterRecord& record)
 {
     std::memset(&record, 0, sizeof record);
-    body.GetInt32(39, &record.blotterId);
-    qm::tcc::GetFixed(body, 3, record.accNo);
-    body.GetInt32(611, &record.version);
-    body.GetInt32(67, &record.updateTime);
-    qm::tcc::GetFixed(body, 98, record.aeNo);
+    body.GetInt32(tag::BlotterId, &record.blotterId);
+    qm::tcc::GetFixed(body, tag::Account, record.accNo);
+    body.GetInt32(tag::RecordVersion, &record.version);
+    body.GetInt32(tag::UpdateSequence, &record.updateTime);
+    qm::tcc::GetFixed(body, tag::AeId, record.aeNo);
     TTccLink::GetOrderFields(body, record.order);
 }
 
@@ -279,9 +281,9 @@ void TTbcLink::OnGeneralMessage(const uint8_t* bytes, uint16_t length)
     int32_t time = 0;
     uint8_t type = 0;
     char text[1001];
-    body.GetInt32(46, &time);
-    body.GetUInt8(89, &type);
-    qm::tcc::GetText(body, 88, text);
+    body.GetInt32(tag::Time, &time);
+    body.GetUInt8(tag::Type, &type);
+    qm::tcc::GetText(body, tag::MessageText, text);
     const bool quiet = TbcHooks().isQuietUser && TbcHooks().isQuietUser();
     if (type == 0) {
         if (!quiet)

@@ -6,6 +6,7 @@
 #include "core/Commondata.h"
 #include "core/Msgdata.h"
 #include "core/Rights.h"
+#include "core/Wiretags.h"
 #include "links/Linklog.h"
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
@@ -23,51 +24,51 @@ namespace {
 void DecodeAccInfo(const TMsgData& body, TAccInfo& info)
 {
     std::memset(&info, 0, sizeof(info));
-    GetFixed(body, 4, info.Name);
-    GetFixed(body, 7, info.BaseCcy);
-    body.GetDouble(5, &info.CreditGranted);
-    body.GetDouble(6, &info.MaxMargin);
-    body.GetDouble(569, &info.MaxLoanLimit);
-    body.GetDouble(616, &info.TradingLimit);
-    GetFixed(body, 8, info.MarginClass);
-    body.GetUInt8(96, &info.Byte96);
-    body.GetUInt8(95, &info.CtrlLevel);
-    body.GetUInt8(57, &info.Byte57);
-    GetFixed(body, 97, info.Code97);
-    GetFixed(body, 98, info.AEId);
+    GetFixed(body, tag::AccountName, info.Name);
+    GetFixed(body, tag::BaseCcy, info.BaseCcy);
+    body.GetDouble(tag::CreditGranted, &info.CreditGranted);
+    body.GetDouble(tag::MaxMargin, &info.MaxMargin);
+    body.GetDouble(tag::MaxLoanLimit, &info.MaxLoanLimit);
+    body.GetDouble(tag::TradingLimit, &info.TradingLimit);
+    GetFixed(body, tag::MarginClass, info.MarginClass);
+    body.GetUInt8(tag::Byte96, &info.Byte96);
+    body.GetUInt8(tag::CtrlLevel, &info.CtrlLevel);
+    body.GetUInt8(tag::Byte57, &info.Byte57);
+    GetFixed(body, tag::Code97, info.Code97);
+    GetFixed(body, tag::AeId, info.AEId);
 }
 
 void DecodeAccBal(const TMsgData& body, TAccBal& balance)
 {
     std::memset(&balance, 0, sizeof(balance));
-    GetFixed(body, 12, balance.Ccy);
-    body.GetDouble(518, &balance.CashBf);
-    body.GetDouble(519, &balance.TodayInOut);
-    body.GetDouble(10, &balance.Unsettled);
-    body.GetDouble(572, &balance.Unpresented);
-    body.GetDouble(591, &balance.WithdrawalReq);
+    GetFixed(body, tag::Currency, balance.Ccy);
+    body.GetDouble(tag::CashBf, &balance.CashBf);
+    body.GetDouble(tag::TodayInOut, &balance.TodayInOut);
+    body.GetDouble(tag::Unsettled, &balance.Unsettled);
+    body.GetDouble(tag::Unpresented, &balance.Unpresented);
+    body.GetDouble(tag::WithdrawalReq, &balance.WithdrawalReq);
 }
 
 void DecodeAccPos(const TMsgData& body, TAccPos& position)
 {
     std::memset(&position, 0, sizeof(position));
-    GetFixed(body, 16, position.ProdCode);
+    GetFixed(body, tag::ProdCode, position.ProdCode);
     uint8_t side = 0;
-    body.GetUInt8(14, &side);
+    body.GetUInt8(tag::InOutSide, &side);
     position.InOutSide = static_cast<char>(side);
-    body.GetInt32(18, &position.InOutQty);
-    position.InOutAmt = body.GetAnyInt64(13);
-    body.GetInt32(59, &position.DayLong);
-    body.GetInt64(60, &position.DayLongAmt);
-    body.GetInt32(61, &position.DayShort);
-    body.GetInt64(62, &position.DayShortAmt);
-    body.GetInt32(579, &position.PrevQty);
-    body.GetInt64(580, &position.PrevAmt);
-    body.GetInt32(597, &position.CoveredQty);
-    body.GetUInt8(40, &position.DecInPrice);
-    body.GetFloat(610, &position.Value610);
-    body.GetInt32(630, &position.RefPrice);
-    body.GetUInt32(692, &position.PosFlags);
+    body.GetInt32(tag::Qty, &position.InOutQty);
+    position.InOutAmt = body.GetAnyInt64(tag::InOutAmount);
+    body.GetInt32(tag::DayLong, &position.DayLong);
+    body.GetInt64(tag::DayLongAmt, &position.DayLongAmt);
+    body.GetInt32(tag::DayShort, &position.DayShort);
+    body.GetInt64(tag::DayShortAmt, &position.DayShortAmt);
+    body.GetInt32(tag::PrevQty, &position.PrevQty);
+    body.GetInt64(tag::PrevAmt, &position.PrevAmt);
+    body.GetInt32(tag::CoveredQty, &position.CoveredQty);
+    body.GetUInt8(tag::Decimals, &position.DecInPrice);
+    body.GetFloat(tag::Value610, &position.Value610);
+    body.GetInt32(tag::RefPrice, &position.RefPrice);
+    body.GetUInt32(tag::PosFlags, &position.PosFlags);
 }
 
 void DecodeOrder(const TMsgData& body, TAccOrder& order)
@@ -91,9 +92,9 @@ struct TListFlags {
 TListFlags ReadListFlags(const TMsgData& body)
 {
     TListFlags flags;
-    GetFixed(body, 3, flags.account);
-    body.GetUInt8(75, &flags.begin);
-    body.GetUInt8(76, &flags.end);
+    GetFixed(body, tag::Account, flags.account);
+    body.GetUInt8(tag::Begin, &flags.begin);
+    body.GetUInt8(tag::End, &flags.end);
     return flags;
 }
 
@@ -131,7 +132,7 @@ void TccAccInfo(TTccLink& link, const TMsgData& body)
     if (!AccountLoading())
         return;
     char account[16];
-    GetFixed(body, 3, account);
+    GetFixed(body, tag::Account, account);
     if (!IsCurrentAccount(account))
         return;
     TAccInfo info;
@@ -202,16 +203,16 @@ void TccAccOrder(TTccLink& link, const TMsgData& body)
 void TccAccMargin(TTccLink& link, const TMsgData& body)
 {
     char account[16];
-    GetFixed(body, 3, account);
+    GetFixed(body, tag::Account, account);
     if (!IsCurrentAccount(account))
         return;
     TAccMarginData margin{};
-    body.GetUInt8(85, &margin.Period);
+    body.GetUInt8(tag::TradingPeriod, &margin.Period);
     static constexpr uint16_t kTags[9] = {575, 72, 73, 557, 622, 623, 558, 618, 522};
     for (int i = 0; i < 9; ++i)
         body.GetDouble(kTags[i], &margin.Values[i]);
     uint32_t length = 0;
-    margin.BuyingPowerGiven = body.FindField(618, &length) != nullptr;
+    margin.BuyingPowerGiven = body.FindField(tag::BuyingPower, &length) != nullptr;
     if (link.Data().setMargin)
         link.Data().setMargin(margin);
     if (ClientAcc.AccInfoList)
@@ -222,7 +223,7 @@ void TccAccMargin(TTccLink& link, const TMsgData& body)
 void TccAccInfoUpdate(TTccLink& /*link*/, const TMsgData& body)
 {
     char account[16];
-    GetFixed(body, 3, account);
+    GetFixed(body, tag::Account, account);
     TAccInfo info;
     DecodeAccInfo(body, info);
     UpdateAccInfo(account, info);
@@ -231,9 +232,9 @@ void TccAccInfoUpdate(TTccLink& /*link*/, const TMsgData& body)
 void TccAccBalUpdate(TTccLink& /*link*/, const TMsgData& body)
 {
     char account[16];
-    GetFixed(body, 3, account);
+    GetFixed(body, tag::Account, account);
     uint8_t action = 0;
-    body.GetUInt8(2, &action);
+    body.GetUInt8(tag::Action, &action);
     TAccBal balance;
     DecodeAccBal(body, balance);
     UpdateAccBal(action, account, balance);
@@ -242,9 +243,9 @@ void TccAccBalUpdate(TTccLink& /*link*/, const TMsgData& body)
 void TccAccPosUpdate(TTccLink& /*link*/, const TMsgData& body)
 {
     char account[16];
-    GetFixed(body, 3, account);
+    GetFixed(body, tag::Account, account);
     uint8_t action = 0;
-    body.GetUInt8(2, &action);
+    body.GetUInt8(tag::Action, &action);
     TAccPos position;
     DecodeAccPos(body, position);
     UpdateAccPos(action, account, position);
@@ -253,13 +254,13 @@ void TccAccPosUpdate(TTccLink& /*link*/, const TMsgData& body)
 void TccOrderUpdate(TTccLink& link, const TMsgData& body)
 {
     uint8_t action = 0;
-    body.GetUInt8(2, &action);
+    body.GetUInt8(tag::Action, &action);
     char account[16];
-    GetFixed(body, 3, account);
+    GetFixed(body, tag::Account, account);
     TAccOrder order;
     DecodeOrder(body, order);
     int32_t requestNo = 0;
-    body.GetInt32(91, &requestNo);
+    body.GetInt32(tag::AccountRequestNo, &requestNo);
     if (order.CondType == kCondOco && order.DecInPrice == 0)
         order.DecInPrice = GetProductDecimals(order.ProdCode);
     KeepOrderReferences(order);
@@ -278,23 +279,23 @@ void TccOrderList(TTccLink& /*link*/, const TMsgData& /*body*/)
 void TccOrderReply(TTccLink& link, const TMsgData& body)
 {
     char account[16];
-    GetFixed(body, 3, account);
+    GetFixed(body, tag::Account, account);
     uint8_t action = 0;
-    body.GetUInt8(2, &action);
+    body.GetUInt8(tag::Action, &action);
     TAccOrder order;
     DecodeOrder(body, order);
     int32_t requestNo = 0;
-    body.GetInt32(91, &requestNo);
+    body.GetInt32(tag::AccountRequestNo, &requestNo);
     int32_t code = 0;
-    body.GetInt32(32, &code);
+    body.GetInt32(tag::ReturnCode, &code);
     char text[1001];
-    qm::tcc::GetText(body, 42, text);
+    qm::tcc::GetText(body, tag::ResultText, text);
     int32_t totalQty = 0;
     int32_t remainQty = 0;
     int32_t tradedQty = 0;
-    body.GetLong(602, &totalQty);
-    body.GetLong(603, &remainQty);
-    body.GetLong(604, &tradedQty);
+    body.GetLong(tag::TotalQty, &totalQty);
+    body.GetLong(tag::RemainQty, &remainQty);
+    body.GetLong(tag::TradedTotal, &tradedQty);
     LinkDebug(
         "OrderReply [%d]: ProdCode:%.16s, Qty:%d, TradedQty:%d, total_qty:%d, traded_qty:%d, remain_qty:%d",
         order.Status, order.ProdCode, order.Qty, order.TradedQty, totalQty, tradedQty, remainQty);

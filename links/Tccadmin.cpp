@@ -7,6 +7,7 @@
 
 #include "core/Commonio.h"
 #include "core/Msgdata.h"
+#include "core/Wiretags.h"
 #include "links/Clientacc.h"
 #include "links/Dealorderdata.h"
 #include "links/Replymsg.h"
@@ -22,8 +23,8 @@ struct TAdminResult {
 
     explicit TAdminResult(const TMsgData& body)
     {
-        body.GetInt32(32, &code);
-        qm::tcc::GetText(body, 42, text);
+        body.GetInt32(tag::ReturnCode, &code);
+        qm::tcc::GetText(body, tag::ResultText, text);
     }
 };
 
@@ -45,29 +46,29 @@ void ShowLimitReply(int32_t typeTextId, uint16_t valueTag, const TMsgData& body)
 
 void TccCreditLimitReply(TTccLink& /*link*/, const TMsgData& body)
 {
-    ShowLimitReply(117, 5, body);
+    ShowLimitReply(117, tag::CreditGranted, body);
 }
 
 void TccMaxMarginReply(TTccLink& /*link*/, const TMsgData& body)
 {
-    ShowLimitReply(118, 6, body);
+    ShowLimitReply(118, tag::MaxMargin, body);
 }
 
 void TccMaxLoanReply(TTccLink& /*link*/, const TMsgData& body)
 {
-    ShowLimitReply(119, 569, body);
+    ShowLimitReply(119, tag::MaxLoanLimit, body);
 }
 
 void TccTradingLimitReply(TTccLink& /*link*/, const TMsgData& body)
 {
-    ShowLimitReply(120, 616, body);
+    ShowLimitReply(120, tag::TradingLimit, body);
 }
 
 void TccAccControlReply(TTccLink& /*link*/, const TMsgData& body)
 {
     const TAdminResult result(body);
     char account[17];
-    qm::tcc::GetText(body, 3, account);
+    qm::tcc::GetText(body, tag::Account, account);
     ShowAccControlReply(account, result.code, result.text);
     if (result.code != 0)
         ShowStatusText("Acc Control Error %d:%s!", result.code, result.text);
@@ -89,14 +90,14 @@ void TccCashChangeReply(TTccLink& /*link*/, const TMsgData& body)
     TCashChange change{};
     uint8_t side = 0;
     uint8_t kind = 0;
-    body.GetUInt8(17, &side);
-    body.GetUInt8(592, &kind);
+    body.GetUInt8(tag::BuySell, &side);
+    body.GetUInt8(tag::CashKind, &kind);
     change.side = static_cast<char>(side);
     change.kind = kind;
-    qm::tcc::GetFixed(body, 12, change.currency);
-    body.GetDouble(47, &change.amount);
-    body.GetDouble(572, &change.unpresented);
-    body.GetDouble(591, &change.withdrawal);
+    qm::tcc::GetFixed(body, tag::Currency, change.currency);
+    body.GetDouble(tag::Amount, &change.amount);
+    body.GetDouble(tag::Unpresented, &change.unpresented);
+    body.GetDouble(tag::WithdrawalReq, &change.withdrawal);
     MarkCurrentAccountChanged(result.code);
     // The reply names no account: the change was made on the current one.
     ShowCashChangeReply(TCurrentAccount().text, change, result.code, result.text);
@@ -108,7 +109,7 @@ void TccPosChangeReply(TTccLink& /*link*/, const TMsgData& body)
     // The message shows the direction only; the product, amount, quantity
     // and decimals the reply echoes are not read.
     uint8_t side = 0;
-    body.GetUInt8(17, &side);
+    body.GetUInt8(tag::BuySell, &side);
     MarkCurrentAccountChanged(result.code);
     ShowPosChangeReply(TCurrentAccount().text, static_cast<char>(side), result.code, result.text);
 }
@@ -120,16 +121,16 @@ void TccApprovalActionReply(TTccLink& /*link*/, const TMsgData& body)
     uint8_t kind = 0;
     char account[17];
     TAccOrder order{};
-    body.GetUInt8(2, &action);
-    body.GetUInt8(586, &kind);
-    qm::tcc::GetText(body, 3, account);
+    body.GetUInt8(tag::Action, &action);
+    body.GetUInt8(tag::ApprovalKind, &kind);
+    qm::tcc::GetText(body, tag::Account, account);
     TTccLink::GetOrderFields(body, order);
     // A cash request travels in the order record: its product code holds
     // the currency and its side is 'B' for money in.
     TCashChange cash{};
     cash.side = order.BuySell;
     std::memcpy(cash.currency, order.ProdCode, sizeof cash.currency);
-    body.GetDouble(47, &cash.amount);
+    body.GetDouble(tag::Amount, &cash.amount);
     ShowApprovalActionReply(action, static_cast<char>(kind), account, order, cash, result.code, result.text);
 }
 
@@ -144,23 +145,23 @@ void TccTradeActionReply(TTccLink& /*link*/, const TMsgData& body)
 {
     const TAdminResult result(body);
     char account[17];
-    qm::tcc::GetText(body, 3, account);
+    qm::tcc::GetText(body, tag::Account, account);
     uint8_t action = 0;
-    body.GetUInt8(2, &action);
+    body.GetUInt8(tag::Action, &action);
     TAccOrder order{};
-    qm::tcc::GetFixed(body, 16, order.ProdCode);
-    qm::tcc::GetFixed(body, 28, order.Ref2);
+    qm::tcc::GetFixed(body, tag::ProdCode, order.ProdCode);
+    qm::tcc::GetFixed(body, tag::Ref2, order.Ref2);
     int8_t side = 0;
     int8_t orderType = 0;
-    body.GetInt8(17, &side);
-    body.GetInt8(25, &orderType);
+    body.GetInt8(tag::BuySell, &side);
+    body.GetInt8(tag::OrderType, &orderType);
     order.BuySell = static_cast<char>(side);
     order.OrderType = static_cast<uint8_t>(orderType);
-    body.GetInt32(18, &order.Qty);
-    body.GetInt32(19, &order.Price);
-    body.GetInt64(15, &order.ExtOrderNo);
+    body.GetInt32(tag::Qty, &order.Qty);
+    body.GetInt32(tag::Price, &order.Price);
+    body.GetInt64(tag::ExtOrderNo, &order.ExtOrderNo);
     int64_t tradeNo = 0;
-    body.GetInt64(43, &tradeNo);
+    body.GetInt64(tag::TradeNo, &tradeNo);
     ShowTradeActionReply(action, account, order, tradeNo, result.code, result.text);
 }
 
@@ -169,21 +170,21 @@ void TccReallocTradeReply(TTccLink& /*link*/, const TMsgData& body)
     const TAdminResult result(body);
     char account[17];
     char target[17];
-    qm::tcc::GetText(body, 3, account);
-    qm::tcc::GetText(body, 581, target);
+    qm::tcc::GetText(body, tag::Account, account);
+    qm::tcc::GetText(body, tag::SecondAccount, target);
     TAccOrder order{};
-    qm::tcc::GetFixed(body, 16, order.ProdCode);
-    qm::tcc::GetFixed(body, 27, order.Ref);
-    qm::tcc::GetFixed(body, 548, order.Code548);
+    qm::tcc::GetFixed(body, tag::ProdCode, order.ProdCode);
+    qm::tcc::GetFixed(body, tag::Ref, order.Ref);
+    qm::tcc::GetFixed(body, tag::Code548, order.Code548);
     int8_t side = 0;
-    body.GetInt8(17, &side);
+    body.GetInt8(tag::BuySell, &side);
     order.BuySell = static_cast<char>(side);
-    body.GetInt32(18, &order.Qty);
-    body.GetInt32(19, &order.Price);
-    body.GetInt64(15, &order.ExtOrderNo);
-    body.GetInt32(77, &order.OrderNo);
+    body.GetInt32(tag::Qty, &order.Qty);
+    body.GetInt32(tag::Price, &order.Price);
+    body.GetInt64(tag::ExtOrderNo, &order.ExtOrderNo);
+    body.GetInt32(tag::OrderNo, &order.OrderNo);
     int64_t tradeNo = 0;
-    body.GetInt64(43, &tradeNo);
+    body.GetInt64(tag::TradeNo, &tradeNo);
     ShowReallocTradeReply(account, order, tradeNo, target, result.code, result.text);
 }
 
@@ -192,8 +193,8 @@ void TccDealOrderReply(TTccLink& /*link*/, const TMsgData& body)
     const TAdminResult result(body);
     char account[17];
     int32_t orderNo = 0;
-    qm::tcc::GetText(body, 3, account);
-    body.GetInt32(77, &orderNo);
+    qm::tcc::GetText(body, tag::Account, account);
+    body.GetInt32(tag::OrderNo, &orderNo);
     SetDealOrderStatus(account, orderNo, result.code, result.text); // an unknown deal changes nothing
 }
 
@@ -202,8 +203,8 @@ void TccLoadDataReply(TTccLink& /*link*/, const TMsgData& body)
     const TAdminResult result(body);
     char account[17];
     int32_t mask = 0;
-    qm::tcc::GetText(body, 3, account);
-    body.GetInt32(601, &mask);
+    qm::tcc::GetText(body, tag::Account, account);
+    body.GetInt32(tag::LoadMask, &mask);
     WriteLog("Load Data Reply: acc:%.16s, mask:%d, return:%d", account, mask, result.code);
 }
 
@@ -213,16 +214,16 @@ void TccLoadAEDataReply(TTccLink& /*link*/, const TMsgData& body)
     char account[17];
     char aeId[17];
     int32_t mask = 0;
-    qm::tcc::GetText(body, 3, account);
-    qm::tcc::GetText(body, 98, aeId);
-    body.GetInt32(601, &mask);
+    qm::tcc::GetText(body, tag::Account, account);
+    qm::tcc::GetText(body, tag::AeId, aeId);
+    body.GetInt32(tag::LoadMask, &mask);
     WriteLog("Load AE Data Reply: acc:%.16s, ae:%.16s, mask:%d, return:%d", account, aeId, mask, result.code);
 }
 
 void TccChangeLangReply(TTccLink& /*link*/, const TMsgData& body)
 {
     int32_t code = 0;
-    body.GetInt32(32, &code);
+    body.GetInt32(tag::ReturnCode, &code);
     if (code != 0)
         WriteLog("RecvChangeLangReply ret_code:%d", code);
 }
@@ -237,12 +238,12 @@ static void LogTargetPos(const TMsgData& body, bool update)
     char account[17];
     char product[17];
     char text[1001];
-    body.GetLong(1, &requestNo);
-    qm::tcc::GetText(body, 3, account);
-    qm::tcc::GetText(body, 16, product);
-    body.GetUInt8(633, &state);
-    body.GetLong(32, &code);
-    qm::tcc::GetText(body, 42, text);
+    body.GetLong(tag::RequestNo, &requestNo);
+    qm::tcc::GetText(body, tag::Account, account);
+    qm::tcc::GetText(body, tag::ProdCode, product);
+    body.GetUInt8(tag::RequestState, &state);
+    body.GetLong(tag::ReturnCode, &code);
+    qm::tcc::GetText(body, tag::ResultText, text);
     if (update)
         WriteLog("Recv TargetPos Update: Req#%d %.*s: %.*s State:%d Return %d %s", requestNo, 16, account, 16,
                  product, state, code, text);
@@ -267,7 +268,7 @@ void TccPswChangeReply(TTccLink& link, const TMsgData& body)
 {
     const TAdminResult result(body);
     char userId[17];
-    qm::tcc::GetText(body, 30, userId);
+    qm::tcc::GetText(body, tag::UserId, userId);
     if (link.Data().pswChangeReply)
         link.Data().pswChangeReply(userId, result.code, result.text);
 }
@@ -282,7 +283,7 @@ void TccChallengeResult(TTccLink& link, const TMsgData& body)
 {
     const TAdminResult result(body);
     int32_t requestNo = 0;
-    body.GetInt32(1, &requestNo);
+    body.GetInt32(tag::RequestNo, &requestNo);
     if (link.Data().challengeResult)
         link.Data().challengeResult(requestNo, result.code, result.text);
 }

@@ -7,6 +7,7 @@
 
 #include "core/Clock.h"
 #include "core/Msgdata.h"
+#include "core/Wiretags.h"
 #include "links/Linklog.h"
 
 namespace {
@@ -123,18 +124,18 @@ int32_t TTccLink::SendUserLogin(const TUserLoginRequest& request)
     char password[16] = {};
     if (request.readPassword)
         request.readPassword(password);
-    int failed = PutFixed16(body, 30, request.userId);
-    failed |= body.PutInt16(501, request.appId);
-    failed |= body.PutDouble(502, request.version);
-    failed |= body.PutDouble(503, request.release);
-    failed |= body.PutDouble(662, request.build);
-    failed |= body.PutInt8(504, request.language);
-    failed |= body.PutBinary(31, password, sizeof(password));
+    int failed = PutFixed16(body, tag::UserId, request.userId);
+    failed |= body.PutInt16(tag::AppId, request.appId);
+    failed |= body.PutDouble(tag::Version, request.version);
+    failed |= body.PutDouble(tag::Release, request.release);
+    failed |= body.PutDouble(tag::Build, request.build);
+    failed |= body.PutInt8(tag::Language, request.language);
+    failed |= body.PutBinary(tag::Password, password, sizeof(password));
     OPENSSL_cleanse(password, sizeof(password));
-    failed |= PutText(body, 638, description);
-    failed |= body.PutInt32(529, request.time);
-    failed |= PutText(body, 628, request.loginKey);
-    failed |= PutText(body, 637, request.deviceId);
+    failed |= PutText(body, tag::TerminalDescription, description);
+    failed |= body.PutInt32(tag::LoginTime, request.time);
+    failed |= PutText(body, tag::LoginProof, request.loginKey);
+    failed |= PutText(body, tag::DeviceId, request.deviceId);
     int32_t result = failed ? -1 : SendBody(kMsgUserLogin, body);
     OPENSSL_cleanse(buffer, sizeof(buffer));
     return result;
@@ -148,7 +149,8 @@ int32_t TTccLink::SendUserLogout()
 int32_t TTccLink::SendAccAccess(const char* account, int8_t flag, int32_t value)
 {
     TMsgData body;
-    if (PutFixed16(body, 3, account) != 0 || body.PutInt8(527, flag) != 0 || body.PutInt32(593, value) != 0)
+    if (PutFixed16(body, tag::Account, account) != 0 || body.PutInt8(tag::AccessFlag, flag) != 0 ||
+        body.PutInt32(tag::AccessValue, value) != 0)
         return -1;
     return SendBody(kMsgAccAccess, body);
 }
@@ -161,7 +163,7 @@ int32_t TTccLink::SendAccRelease()
 int32_t TTccLink::SendServerAddressReq(int16_t linkCode)
 {
     TMsgData body;
-    if (body.PutInt16(520, linkCode) != 0)
+    if (body.PutInt16(tag::LinkCode, linkCode) != 0)
         return -1;
     return SendBody(kMsgServerAddress, body);
 }

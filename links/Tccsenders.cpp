@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/Msgdata.h"
+#include "core/Wiretags.h"
 #include "links/Clientacc.h"
 #include "links/Linklog.h"
 #include "links/Tcclink.h"
@@ -59,7 +60,7 @@ class TTccRequest {
         char password[16] = {};
         if (link_.readPassword_)
             link_.readPassword_(password);
-        Check(body_.PutBinary(31, password, sizeof(password)));
+        Check(body_.PutBinary(tag::Password, password, sizeof(password)));
         OPENSSL_cleanse(password, sizeof(password));
         return *this;
     }
@@ -102,39 +103,47 @@ int32_t TTccLink::SendOrderRequest(int32_t requestNo, const char* account, uint8
             order.Status, 16, account, 16, order.Initiator, order.OrderNo, 16, order.ProdCode,
             order.BuySell ? order.BuySell : ' ', order.Price, order.Qty);
     return TTccRequest(*this)
-        .Fixed16(3, account)
-        .Int8(2, static_cast<int8_t>(requestType))
+        .Fixed16(tag::Account, account)
+        .Int8(tag::Action, static_cast<int8_t>(requestType))
         .Order(order)
-        .Int64(43, tradeNo)
-        .Int32(86, priceDiff)
-        .Int32(87, qtyDiff)
-        .Int32(91, requestNo)
+        .Int64(tag::TradeNo, tradeNo)
+        .Int32(tag::PriceDiff, priceDiff)
+        .Int32(tag::QtyDiff, qtyDiff)
+        .Int32(tag::AccountRequestNo, requestNo)
         .Password()
-        .Text(48, text)
+        .Text(tag::Remark, text)
         .Send(kMsgOrder);
 }
 
 int32_t TTccLink::SendQuoteRequest(const char* product, int32_t qty, int8_t side)
 {
-    return TTccRequest(*this).Fixed16(16, product).Int32(18, qty).Int8(17, side).Send(kMsgTradeQuoteRequest);
+    return TTccRequest(*this)
+        .Fixed16(tag::ProdCode, product)
+        .Int32(tag::Qty, qty)
+        .Int8(tag::BuySell, side)
+        .Send(kMsgTradeQuoteRequest);
 }
 
 int32_t TTccLink::SendTextQuery(const char* code, const char* query, int8_t kind)
 {
-    return TTccRequest(*this).Fixed16(548, code).Text(535, query).Int8(534, kind).Send(kMsgTextQuery);
+    return TTccRequest(*this)
+        .Fixed16(tag::Code548, code)
+        .Text(tag::QueryText, query)
+        .Int8(tag::QueryKind, kind)
+        .Send(kMsgTextQuery);
 }
 
 int32_t TTccLink::SendPosChange(const char* account, const char* product, int8_t side, int32_t qty,
                                 int64_t amount, int8_t decimals, const char* remark)
 {
     return TTccRequest(*this)
-        .Fixed16(3, account)
-        .Fixed16(16, product)
-        .Int8(17, side)
-        .Int32(18, qty)
-        .Int64(13, amount)
-        .Int8(40, decimals)
-        .Fixed(48, remark, 40)
+        .Fixed16(tag::Account, account)
+        .Fixed16(tag::ProdCode, product)
+        .Int8(tag::BuySell, side)
+        .Int32(tag::Qty, qty)
+        .Int64(tag::InOutAmount, amount)
+        .Int8(tag::Decimals, decimals)
+        .Fixed(tag::Remark, remark, 40)
         .Password()
         .Send(kMsgPosChange);
 }
@@ -143,60 +152,76 @@ int32_t TTccLink::SendCashChange(const char* account, int8_t direction, const ch
                                  double value572, double value591, int8_t value592, const char* remark)
 {
     return TTccRequest(*this)
-        .Fixed16(3, account)
-        .Int8(17, direction)
-        .Fixed(12, currency, 4)
-        .Double(47, amount)
-        .Double(572, value572)
-        .Double(591, value591)
-        .Int8(592, value592)
-        .Fixed(48, remark, 40)
+        .Fixed16(tag::Account, account)
+        .Int8(tag::BuySell, direction)
+        .Fixed(tag::Currency, currency, 4)
+        .Double(tag::Amount, amount)
+        .Double(tag::Unpresented, value572)
+        .Double(tag::WithdrawalReq, value591)
+        .Int8(tag::CashKind, value592)
+        .Fixed(tag::Remark, remark, 40)
         .Password()
         .Send(kMsgCashChange);
 }
 
 int32_t TTccLink::SendCreditLimit(const char* account, double limit)
 {
-    return TTccRequest(*this).Fixed16(3, account).Password().Double(5, limit).Send(kMsgCreditLimit);
+    return TTccRequest(*this)
+        .Fixed16(tag::Account, account)
+        .Password()
+        .Double(tag::CreditGranted, limit)
+        .Send(kMsgCreditLimit);
 }
 
 int32_t TTccLink::SendMaxMargin(const char* account, double limit)
 {
-    return TTccRequest(*this).Fixed16(3, account).Password().Double(6, limit).Send(kMsgMaxMargin);
+    return TTccRequest(*this)
+        .Fixed16(tag::Account, account)
+        .Password()
+        .Double(tag::MaxMargin, limit)
+        .Send(kMsgMaxMargin);
 }
 
 int32_t TTccLink::SendMaxLoan(const char* account, double limit)
 {
-    return TTccRequest(*this).Fixed16(3, account).Password().Double(569, limit).Send(kMsgMaxLoan);
+    return TTccRequest(*this)
+        .Fixed16(tag::Account, account)
+        .Password()
+        .Double(tag::MaxLoanLimit, limit)
+        .Send(kMsgMaxLoan);
 }
 
 int32_t TTccLink::SendTradingLimit(const char* account, double limit)
 {
-    return TTccRequest(*this).Fixed16(3, account).Password().Double(616, limit).Send(kMsgTradingLimit);
+    return TTccRequest(*this)
+        .Fixed16(tag::Account, account)
+        .Password()
+        .Double(tag::TradingLimit, limit)
+        .Send(kMsgTradingLimit);
 }
 
 int32_t TTccLink::SendMarketControl(int8_t suspend)
 {
-    return TTccRequest(*this).Int8(50, suspend).Send(kMsgMarketControl);
+    return TTccRequest(*this).Int8(tag::Suspend, suspend).Send(kMsgMarketControl);
 }
 
 int32_t TTccLink::SendAccControlQuery(const char* account)
 {
-    return TTccRequest(*this).Fixed16(3, account).Send(kMsgAccControlQuery);
+    return TTccRequest(*this).Fixed16(tag::Account, account).Send(kMsgAccControlQuery);
 }
 
 int32_t TTccLink::SendAccControl(const char* account, int8_t accessLevel, int8_t kickOut)
 {
     return TTccRequest(*this)
-        .Fixed16(3, account)
-        .Int8(56, accessLevel)
-        .Int8(95, kickOut)
+        .Fixed16(tag::Account, account)
+        .Int8(tag::AccessLevel, accessLevel)
+        .Int8(tag::CtrlLevel, kickOut)
         .Send(kMsgAccControl);
 }
 
 int32_t TTccLink::SendAccQuery(const char* account)
 {
-    return TTccRequest(*this).Fixed16(3, account).Send(kMsgAccQuery);
+    return TTccRequest(*this).Fixed16(tag::Account, account).Send(kMsgAccQuery);
 }
 
 int32_t TTccLink::SendPasswordChange(const char* userId, const char (&oldPassword)[16],
@@ -205,10 +230,10 @@ int32_t TTccLink::SendPasswordChange(const char* userId, const char (&oldPasswor
     if (!MayCarryPassword())
         return kTccPasswordNeedsTls;
     TTccRequest request(*this);
-    request.Fixed16(30, userId);
-    request.Fixed16(31, oldPassword);
-    request.Fixed16(92, newPassword);
-    return request.Int8(93, value93).Send(kMsgPasswordChange);
+    request.Fixed16(tag::UserId, userId);
+    request.Fixed16(tag::Password, oldPassword);
+    request.Fixed16(tag::NewPassword, newPassword);
+    return request.Int8(tag::Value93, value93).Send(kMsgPasswordChange);
 }
 
 int32_t TTccLink::SendTradeAction(const char* account, int8_t action, int8_t side, const char* product,
@@ -216,19 +241,19 @@ int32_t TTccLink::SendTradeAction(const char* account, int8_t action, int8_t sid
                                   const char* ref2, int8_t decimals, int64_t tradeNo, const char* text)
 {
     return TTccRequest(*this)
-        .Fixed16(3, account)
-        .Int8(2, action)
-        .Int8(17, side)
-        .Fixed16(16, product)
-        .Int32(18, qty)
-        .Int32(19, price)
-        .Int64(15, orderId)
-        .Int8(25, orderType)
-        .Fixed16(28, ref2)
-        .Int8(40, decimals)
-        .Int64(43, tradeNo)
+        .Fixed16(tag::Account, account)
+        .Int8(tag::Action, action)
+        .Int8(tag::BuySell, side)
+        .Fixed16(tag::ProdCode, product)
+        .Int32(tag::Qty, qty)
+        .Int32(tag::Price, price)
+        .Int64(tag::ExtOrderNo, orderId)
+        .Int8(tag::OrderType, orderType)
+        .Fixed16(tag::Ref2, ref2)
+        .Int8(tag::Decimals, decimals)
+        .Int64(tag::TradeNo, tradeNo)
         .Password()
-        .Fixed(600, text, 100)
+        .Fixed(tag::ChangeText, text, 100)
         .Send(kMsgTradeAction);
 }
 
@@ -237,44 +262,44 @@ int32_t TTccLink::SendReallocTrade(const char* account, const char* target, int8
                                    const char* ref, const char* code548, int8_t decimals, int64_t tradeNo)
 {
     return TTccRequest(*this)
-        .Fixed16(3, account)
-        .Fixed16(581, target)
-        .Int8(17, side)
-        .Fixed16(16, product)
-        .Int32(18, qty)
-        .Int32(19, price)
-        .Int64(15, orderId)
-        .Int32(77, orderNo)
-        .Fixed16(27, ref)
-        .Fixed16(548, code548)
-        .Int8(40, decimals)
-        .Int64(43, tradeNo)
+        .Fixed16(tag::Account, account)
+        .Fixed16(tag::SecondAccount, target)
+        .Int8(tag::BuySell, side)
+        .Fixed16(tag::ProdCode, product)
+        .Int32(tag::Qty, qty)
+        .Int32(tag::Price, price)
+        .Int64(tag::ExtOrderNo, orderId)
+        .Int32(tag::OrderNo, orderNo)
+        .Fixed16(tag::Ref, ref)
+        .Fixed16(tag::Code548, code548)
+        .Int8(tag::Decimals, decimals)
+        .Int64(tag::TradeNo, tradeNo)
         .Password()
         .Send(kMsgReallocTrade);
 }
 
 int32_t TTccLink::SendDealOrderQuery(const char* userId)
 {
-    return TTccRequest(*this).Fixed16(30, userId).Send(kMsgDealOrderQuery);
+    return TTccRequest(*this).Fixed16(tag::UserId, userId).Send(kMsgDealOrderQuery);
 }
 
 int32_t TTccLink::SendApprovalQuery(const char* userId)
 {
-    return TTccRequest(*this).Fixed16(30, userId).Send(kMsgApprovalQuery);
+    return TTccRequest(*this).Fixed16(tag::UserId, userId).Send(kMsgApprovalQuery);
 }
 
 int32_t TTccLink::SendApprovalAction(const char* userId, int8_t action, int8_t kind, const char* account,
                                      const TAccOrder& order, double amount, const char* reason)
 {
     return TTccRequest(*this)
-        .Fixed16(30, userId)
+        .Fixed16(tag::UserId, userId)
         .Password()
-        .Int8(2, action)
-        .Int8(586, kind)
-        .Fixed16(3, account)
+        .Int8(tag::Action, action)
+        .Int8(tag::ApprovalKind, kind)
+        .Fixed16(tag::Account, account)
         .Order(order)
-        .Double(47, amount)
-        .Text(589, reason)
+        .Double(tag::Amount, amount)
+        .Text(tag::RequestReason, reason)
         .Send(kMsgApprovalAction);
 }
 
@@ -282,27 +307,31 @@ int32_t TTccLink::SendTradeConfMark(int64_t tradeNo, const char* product, int8_t
                                     int8_t status)
 {
     return TTccRequest(*this)
-        .Int64(43, tradeNo)
-        .Fixed16(16, product)
-        .Int8(17, side)
-        .Fixed16(548, code548)
-        .Int8(29, status)
+        .Int64(tag::TradeNo, tradeNo)
+        .Fixed16(tag::ProdCode, product)
+        .Int8(tag::BuySell, side)
+        .Fixed16(tag::Code548, code548)
+        .Int8(tag::Status, status)
         .Send(kMsgTradeConfMark);
 }
 
 int32_t TTccLink::SendAdminMsg(const char* userId, int8_t type, const char* message)
 {
-    return TTccRequest(*this).Fixed16(30, userId).Int8(89, type).Text(88, message).Send(kMsgAdminMsg);
+    return TTccRequest(*this)
+        .Fixed16(tag::UserId, userId)
+        .Int8(tag::Type, type)
+        .Text(tag::MessageText, message)
+        .Send(kMsgAdminMsg);
 }
 
 int32_t TTccLink::SendLoadTrades(int32_t value44)
 {
-    return TTccRequest(*this).Int32(44, value44).Send(kMsgLoadTrades);
+    return TTccRequest(*this).Int32(tag::TradeTime, value44).Send(kMsgLoadTrades);
 }
 
 int32_t TTccLink::SendReloadTrades(int32_t value44)
 {
-    return TTccRequest(*this).Int32(44, value44).Send(kMsgReloadTrades);
+    return TTccRequest(*this).Int32(tag::TradeTime, value44).Send(kMsgReloadTrades);
 }
 
 int32_t TTccLink::SendAEInfoQuery()
@@ -314,18 +343,22 @@ int32_t TTccLink::SendLoadData(const char* account, const char* aeId, int32_t ma
                                int32_t value609, int8_t value586)
 {
     return TTccRequest(*this)
-        .Fixed16(3, account)
-        .Fixed16(98, aeId)
-        .Int32(601, mask)
-        .Int32(67, value67)
-        .Int32(609, value609)
-        .Int8(586, value586)
+        .Fixed16(tag::Account, account)
+        .Fixed16(tag::AeId, aeId)
+        .Int32(tag::LoadMask, mask)
+        .Int32(tag::UpdateSequence, value67)
+        .Int32(tag::Value609, value609)
+        .Int8(tag::ApprovalKind, value586)
         .Send(kMsgLoadData);
 }
 
 int32_t TTccLink::SendLoadAEOrder(const char* account, int32_t orderNo, int8_t status)
 {
-    return TTccRequest(*this).Fixed16(3, account).Int32(77, orderNo).Int8(29, status).Send(kMsgLoadAEOrder);
+    return TTccRequest(*this)
+        .Fixed16(tag::Account, account)
+        .Int32(tag::OrderNo, orderNo)
+        .Int8(tag::Status, status)
+        .Send(kMsgLoadAEOrder);
 }
 
 int32_t TTccLink::SendTargetPos(int32_t requestNo, const char* account, const char* product, int8_t side,
@@ -334,49 +367,55 @@ int32_t TTccLink::SendTargetPos(int32_t requestNo, const char* account, const ch
     LinkLog("Send TargetPos Req: Req#%d OrderType %d %.*s: %.*s  %c %fx%d", requestNo, orderType, 16, account,
             16, product, side ? side : ' ', targetPrice, qty);
     return TTccRequest(*this)
-        .Long(1, requestNo)
-        .Fixed16(3, account)
-        .Fixed16(16, product)
-        .Int8(14, side)
-        .Long(18, qty)
-        .Double(711, targetPrice)
-        .Int8(25, orderType)
+        .Long(tag::RequestNo, requestNo)
+        .Fixed16(tag::Account, account)
+        .Fixed16(tag::ProdCode, product)
+        .Int8(tag::InOutSide, side)
+        .Long(tag::Qty, qty)
+        .Double(tag::TargetPrice, targetPrice)
+        .Int8(tag::OrderType, orderType)
         .Send(kMsgTargetPos);
 }
 
 int32_t TTccLink::SendTargetPosCancel(int8_t kind)
 {
-    return TTccRequest(*this).Int8(52, kind).Send(kMsgTargetPosCancel);
+    return TTccRequest(*this).Int8(tag::TargetPosCancelKind, kind).Send(kMsgTargetPosCancel);
 }
 
 int32_t TTccLink::SendUserCtrl(const char* userId, uint8_t value90)
 {
-    return TTccRequest(*this).Fixed16(30, userId).UInt8(90, value90).Send(kMsgUserCtrl);
+    return TTccRequest(*this).Fixed16(tag::UserId, userId).UInt8(tag::Flag, value90).Send(kMsgUserCtrl);
 }
 
 int32_t TTccLink::SendChallengeAnswer(int32_t challengeTime, const char* answer)
 {
-    return TTccRequest(*this).Int32(46, challengeTime).Text(628, answer).Send(kMsgChallenge, kMsgClassReply);
+    return TTccRequest(*this)
+        .Int32(tag::Time, challengeTime)
+        .Text(tag::LoginProof, answer)
+        .Send(kMsgChallenge, kMsgClassReply);
 }
 
 int32_t TTccLink::AckChallenge(int32_t requestNo, int8_t type, const char* response, int8_t mode)
 {
     return TTccRequest(*this)
-        .Int32(1, requestNo)
-        .Int8(614, type)
-        .Text(678, response)
-        .Int8(684, mode)
+        .Int32(tag::RequestNo, requestNo)
+        .Int8(tag::Mode614, type)
+        .Text(tag::ChallengeResponse, response)
+        .Int8(tag::ChallengeMode, mode)
         .Send(kMsgChallengeState, kMsgClassReply);
 }
 
 int32_t TTccLink::SendChallengeRenew(int8_t type)
 {
-    return TTccRequest(*this).Int8(614, type).Send(kMsgChallengeRenew);
+    return TTccRequest(*this).Int8(tag::Mode614, type).Send(kMsgChallengeRenew);
 }
 
 int32_t TTccLink::SendRemoveDevice(int8_t scope, const char* deviceId)
 {
-    return TTccRequest(*this).Int8(586, scope).Text(637, deviceId).Send(kMsgRemoveDevice);
+    return TTccRequest(*this)
+        .Int8(tag::ApprovalKind, scope)
+        .Text(tag::DeviceId, deviceId)
+        .Send(kMsgRemoveDevice);
 }
 
 int32_t TTccLink::SendDeviceListQuery()
@@ -386,30 +425,33 @@ int32_t TTccLink::SendDeviceListQuery()
 
 int32_t TTccLink::SendIdleTime(int32_t idleSeconds)
 {
-    return TTccRequest(*this).Long(731, idleSeconds).Send(kMsgIdleTime);
+    return TTccRequest(*this).Long(tag::IdleSeconds, idleSeconds).Send(kMsgIdleTime);
 }
 
 int32_t TTccLink::SendChangeLanguage(int8_t language)
 {
-    return TTccRequest(*this).Int8(636, language).Send(kMsgChangeLanguage);
+    return TTccRequest(*this).Int8(tag::NewLanguage, language).Send(kMsgChangeLanguage);
 }
 
 int32_t TTccLink::AckSequence(uint16_t id, int32_t sequence)
 {
-    return TTccRequest(*this).Int32(45, sequence).Send(id, kMsgClassReply);
+    return TTccRequest(*this).Int32(tag::TradeSequence, sequence).Send(id, kMsgClassReply);
 }
 
 int32_t TTccLink::AckCcyRate(uint16_t sequence)
 {
-    return TTccRequest(*this).UInt16(39, sequence).Send(kMsgCcyRate, kMsgClassReply);
+    return TTccRequest(*this).UInt16(tag::BlotterId, sequence).Send(kMsgCcyRate, kMsgClassReply);
 }
 
 int32_t TTccLink::AckAEOrder(const char* account, int32_t orderNo)
 {
-    return TTccRequest(*this).Fixed16(3, account).Int32(77, orderNo).Send(kMsgAEOrder, kMsgClassReply);
+    return TTccRequest(*this)
+        .Fixed16(tag::Account, account)
+        .Int32(tag::OrderNo, orderNo)
+        .Send(kMsgAEOrder, kMsgClassReply);
 }
 
 int32_t TTccLink::AckGeneralMessage(int32_t messageNo)
 {
-    return TTccRequest(*this).Int32(1, messageNo).Send(kMsgGeneralMessage, kMsgClassReply);
+    return TTccRequest(*this).Int32(tag::RequestNo, messageNo).Send(kMsgGeneralMessage, kMsgClassReply);
 }

@@ -14,6 +14,7 @@
 #include "core/Langtext.h"
 #include "core/Msgdata.h"
 #include "core/Rights.h"
+#include "core/Wiretags.h"
 #include "links/Approvaldata.h"
 #include "links/Clientacc.h"
 #include "links/Multireq.h"
@@ -32,7 +33,7 @@ void TccBusinessDate(TTccLink& link, const TMsgData& body)
     // Without a date there is nothing to compare with the stored one: a 0
     // would count as a new business day and restore the desktop again.
     int32_t date = 0;
-    if (body.GetInt32(521, &date) != 0 || date <= 0)
+    if (body.GetInt32(tag::BusinessDate, &date) != 0 || date <= 0)
         return;
     if (link.Data().businessDate)
         link.Data().businessDate(date);
@@ -41,9 +42,9 @@ void TccBusinessDate(TTccLink& link, const TMsgData& body)
 void TccWebCategory(TTccLink& link, const TMsgData& body)
 {
     char text[256];
-    qm::tcc::GetText(body, 526, text);
+    qm::tcc::GetText(body, tag::WebLink, text);
     int32_t category = 0;
-    body.GetInt32(528, &category);
+    body.GetInt32(tag::WebCategory, &category);
     if (link.Data().webCategory)
         link.Data().webCategory(text, category);
 }
@@ -54,15 +55,15 @@ void TccGeneralMessage(TTccLink& link, const TMsgData& body)
     int32_t time = 0;
     uint8_t type = 0;
     char text[1001];
-    body.GetInt32(1, &number);
-    body.GetInt32(46, &time);
-    body.GetUInt8(89, &type);
-    qm::tcc::GetText(body, 88, text);
+    body.GetInt32(tag::RequestNo, &number);
+    body.GetInt32(tag::Time, &time);
+    body.GetUInt8(tag::Type, &type);
+    qm::tcc::GetText(body, tag::MessageText, text);
     const bool quiet = HasRight(Right::TraderApiOrders) || HasRight(Right::TraderApiPrices);
 
     if (type == 9) {
         char account[17];
-        qm::tcc::GetText(body, 3, account);
+        qm::tcc::GetText(body, tag::Account, account);
         char when[32];
         char line[1200];
         std::snprintf(line, sizeof line, "%.100s %.1000s", FormatTime(time, when, sizeof when), text);
@@ -86,9 +87,9 @@ void TccAccControl(TTccLink& link, const TMsgData& body)
     char account[17];
     uint8_t level = 0;
     uint8_t ctrlLevel = 0;
-    qm::tcc::GetText(body, 3, account);
-    body.GetUInt8(54, &level);
-    body.GetUInt8(95, &ctrlLevel);
+    qm::tcc::GetText(body, tag::Account, account);
+    body.GetUInt8(tag::Level, &level);
+    body.GetUInt8(tag::CtrlLevel, &ctrlLevel);
     if (!ClientAcc.AccInfoList)
         return;
     TAccInfo info{};
@@ -112,13 +113,13 @@ void TccApprovalUpdate(TTccLink& /*link*/, const TMsgData& body)
     char account[17];
     char reason[1001];
     TAccOrder order{};
-    body.GetUInt8(2, &action);
-    body.GetUInt8(75, &begin);
-    body.GetUInt8(76, &end);
-    qm::tcc::GetText(body, 3, account);
-    body.GetDouble(47, &amount);
-    body.GetUInt8(586, &kind);
-    qm::tcc::GetText(body, 588, reason);
+    body.GetUInt8(tag::Action, &action);
+    body.GetUInt8(tag::Begin, &begin);
+    body.GetUInt8(tag::End, &end);
+    qm::tcc::GetText(body, tag::Account, account);
+    body.GetDouble(tag::Amount, &amount);
+    body.GetUInt8(tag::ApprovalKind, &kind);
+    qm::tcc::GetText(body, tag::Reason, reason);
     TTccLink::GetOrderFields(body, order);
     UpdateApproval(action, begin != 0, end != 0, static_cast<char>(kind), account, order, amount, reason);
 }
@@ -126,7 +127,7 @@ void TccApprovalUpdate(TTccLink& /*link*/, const TMsgData& body)
 void TccMarketStatus(TTccLink& /*link*/, const TMsgData& body)
 {
     uint8_t state = 0;
-    body.GetUInt8(51, &state);
+    body.GetUInt8(tag::MarketState, &state);
     MarketState = state;
 }
 
@@ -135,9 +136,9 @@ void TccQuoteRequest(TTccLink& /*link*/, const TMsgData& body)
     char product[17];
     int32_t qty = 0;
     uint8_t side = 0;
-    qm::tcc::GetText(body, 16, product);
-    body.GetInt32(18, &qty);
-    body.GetUInt8(17, &side);
+    qm::tcc::GetText(body, tag::ProdCode, product);
+    body.GetInt32(tag::Qty, &qty);
+    body.GetUInt8(tag::BuySell, &side);
     AddQuoteRequest(product, qty, static_cast<char>(side)); // without the list there is no one to show it
 }
 
@@ -146,9 +147,9 @@ void TccBrokerQueue(TTccLink& /*link*/, const TMsgData& body)
     int16_t broker = 0;
     int32_t maxLots = 0;
     uint8_t gatewayType = 0;
-    body.GetInt16(568, &broker);
-    body.GetInt32(598, &maxLots);
-    body.GetUInt8(243, &gatewayType);
+    body.GetInt16(tag::Broker, &broker);
+    body.GetInt32(tag::MaxLots, &maxLots);
+    body.GetUInt8(tag::GatewayType, &gatewayType);
     SplitOrderMaxLots = maxLots;
     SplitOrderGatewayType = gatewayType;
     SetHighlightBrokerNo(broker);
@@ -158,8 +159,8 @@ void TccLoadDataEnd(TTccLink& /*link*/, const TMsgData& body)
 {
     char account[17];
     int32_t mask = 0;
-    qm::tcc::GetText(body, 3, account);
-    body.GetInt32(601, &mask);
+    qm::tcc::GetText(body, tag::Account, account);
+    body.GetInt32(tag::LoadMask, &mask);
     WriteLog("Load Data End: acc:%.16s, mask:%d", account, mask);
 }
 
@@ -168,9 +169,9 @@ void TccLoadAEDataEnd(TTccLink& /*link*/, const TMsgData& body)
     char account[17];
     char aeId[17];
     int32_t mask = 0;
-    qm::tcc::GetText(body, 3, account);
-    qm::tcc::GetText(body, 98, aeId);
-    body.GetInt32(601, &mask);
+    qm::tcc::GetText(body, tag::Account, account);
+    qm::tcc::GetText(body, tag::AeId, aeId);
+    body.GetInt32(tag::LoadMask, &mask);
     WriteLog("Load AE Data End: acc:%.16s, ae:%.16s, mask:%d", account, aeId, mask);
 }
 
@@ -178,8 +179,8 @@ void TccLoginNotice(TTccLink& link, const TMsgData& body)
 {
     int32_t number = 0;
     char text[1001];
-    body.GetInt32(587, &number);
-    qm::tcc::GetText(body, 88, text);
+    body.GetInt32(tag::ReplyProduct, &number);
+    qm::tcc::GetText(body, tag::MessageText, text);
     if (link.Data().loginNotice)
         link.Data().loginNotice(number, text);
 }
@@ -187,9 +188,9 @@ void TccLoginNotice(TTccLink& link, const TMsgData& body)
 void TccIdleNotice(TTccLink& /*link*/, const TMsgData& body)
 {
     char text[1001];
-    qm::tcc::GetText(body, 88, text);
+    qm::tcc::GetText(body, tag::MessageText, text);
     uint32_t length = 0;
-    IdleTime.ShowIdle(body.FindField(88, &length) != nullptr, text);
+    IdleTime.ShowIdle(body.FindField(tag::MessageText, &length) != nullptr, text);
 }
 
 void TccSystemList(TTccLink& link, const TMsgData& body)
@@ -198,10 +199,10 @@ void TccSystemList(TTccLink& link, const TMsgData& body)
     if (!HasRight(Right::SwitchSystem) || !link.Data().systemList)
         return;
     uint8_t count = 0;
-    body.GetUInt8(63, &count);
+    body.GetUInt8(tag::Count, &count);
     char systemIds[10001], userIds[10001], names[3][10001];
-    qm::tcc::GetText(body, 523, systemIds);
-    qm::tcc::GetText(body, 30, userIds);
+    qm::tcc::GetText(body, tag::SystemId, systemIds);
+    qm::tcc::GetText(body, tag::UserId, userIds);
     const uint16_t nameTags[3] = {716, 717, 718};
     for (int n = 0; n < 3; ++n)
         qm::tcc::GetText(body, nameTags[n], names[n]);
@@ -215,8 +216,8 @@ void TccAEOrder(TTccLink& link, const TMsgData& body)
     uint8_t action = 0;
     char account[17];
     TAccOrder order{};
-    body.GetUInt8(2, &action);
-    qm::tcc::GetText(body, 3, account);
+    body.GetUInt8(tag::Action, &action);
+    qm::tcc::GetText(body, tag::Account, account);
     TTccLink::GetOrderFields(body, order);
     const int32_t result = link.Data().updateAEOrder(action, account, order);
     if (result != 0)
@@ -232,8 +233,8 @@ void TccClientAccList(TTccLink& link, const TMsgData& body)
         return;
     uint8_t count = 0;
     char accounts[2001];
-    body.GetUInt8(63, &count);
-    qm::tcc::GetText(body, 3, accounts);
+    body.GetUInt8(tag::Count, &count);
+    qm::tcc::GetText(body, tag::Account, accounts);
     link.Data().clientAccounts(count, accounts);
 }
 
@@ -242,9 +243,9 @@ void TccTextQueryReply(TTccLink& link, const TMsgData& body)
     uint8_t kind = 0;
     int32_t code = 0;
     char text[1001];
-    body.GetUInt8(534, &kind);
-    body.GetInt32(32, &code);
-    qm::tcc::GetText(body, 42, text);
+    body.GetUInt8(tag::QueryKind, &kind);
+    body.GetInt32(tag::ReturnCode, &code);
+    qm::tcc::GetText(body, tag::ResultText, text);
     // Only the odd-lot window asks; the answers of other kinds have no reader.
     if (kind == 'O' && link.Data().oddLotQueryReply)
         link.Data().oddLotQueryReply(code, text);
@@ -255,9 +256,9 @@ void TccOddLotList(TTccLink& link, const TMsgData& body)
     uint8_t more = 0;
     uint8_t decimals = 0;
     int32_t count = 0;
-    body.GetUInt8(71, &more);
-    body.GetUInt8(40, &decimals);
-    body.GetInt32(63, &count);
+    body.GetUInt8(tag::More, &more);
+    body.GetUInt8(tag::Decimals, &decimals);
+    body.GetInt32(tag::Count, &count);
     const TTccDataHooks& data = link.Data();
     // The count comes from the server: entries stop at the first one whose
     // fields are not all there, so a count larger than the body reads nothing more.
@@ -267,9 +268,10 @@ void TccOddLotList(TTccLink& link, const TMsgData& body)
         int32_t broker = 0;
         int8_t side = 0;
         int64_t orderNo = 0;
-        if (body.GetNthInt32(18, i, &qty) != 0 || body.GetNthInt8(17, i, &side) != 0 ||
-            body.GetNthInt32(19, i, &price) != 0 || body.GetNthInt64(15, i, &orderNo) != 0 ||
-            body.GetNthInt32(568, i, &broker) != 0)
+        if (body.GetNthInt32(tag::Qty, i, &qty) != 0 || body.GetNthInt8(tag::BuySell, i, &side) != 0 ||
+            body.GetNthInt32(tag::Price, i, &price) != 0 ||
+            body.GetNthInt64(tag::ExtOrderNo, i, &orderNo) != 0 ||
+            body.GetNthInt32(tag::Broker, i, &broker) != 0)
             break;
         if (data.oddLotOrder)
             data.oddLotOrder(orderNo, broker, price, qty, static_cast<char>(side), decimals);
@@ -300,12 +302,12 @@ void TccChallengeState(TTccLink& link, const TMsgData& body)
     uint8_t mode = 0;
     uint8_t flags = 0;
     char question[1001];
-    body.GetInt32(46, &time);
-    body.GetInt32(1, &requestNo);
-    body.GetUInt8(614, &type);
-    qm::tcc::GetText(body, 677, question);
-    body.GetUInt8(684, &mode);
-    body.GetUInt8(686, &flags);
+    body.GetInt32(tag::Time, &time);
+    body.GetInt32(tag::RequestNo, &requestNo);
+    body.GetUInt8(tag::Mode614, &type);
+    qm::tcc::GetText(body, tag::Question, question);
+    body.GetUInt8(tag::ChallengeMode, &mode);
+    body.GetUInt8(tag::ChallengeFlags, &flags);
     if (link.Data().userChallenge)
         link.Data().userChallenge(time, requestNo, type, question, mode, flags);
 }
@@ -313,7 +315,7 @@ void TccChallengeState(TTccLink& link, const TMsgData& body)
 void TccDeviceList(TTccLink& link, const TMsgData& body)
 {
     uint8_t count = 0;
-    body.GetUInt8(63, &count);
+    body.GetUInt8(tag::Count, &count);
     if (link.Data().deviceList)
         link.Data().deviceList(count, LongText(body, 637).c_str(), LongText(body, 638).c_str());
 }

@@ -5,6 +5,7 @@
 
 #include "core/Clock.h"
 #include "core/Msgdata.h"
+#include "core/Wiretags.h"
 #include "links/Linklog.h"
 #include "links/Tccfields.h"
 #include "links/Tcchandlers.h"
@@ -22,38 +23,38 @@ void TccUserLoginReply(TTccLink& link, const TMsgData& body)
 
     TUserLoginResult result;
     std::memset(&result, 0, sizeof(result));
-    GetText(body, 30, result.userId);
-    GetText(body, 505, result.redirectHost);
-    body.GetUInt16(506, &result.redirectPort);
+    GetText(body, tag::UserId, result.userId);
+    GetText(body, tag::TradeHost, result.redirectHost);
+    body.GetUInt16(tag::TradePort, &result.redirectPort);
     char loginKey[101];
-    GetText(body, 507, loginKey);
-    body.GetDouble(502, &result.version);
-    body.GetDouble(503, &result.release);
-    GetText(body, 523, result.systemId);
+    GetText(body, tag::LinkLoginKey, loginKey);
+    body.GetDouble(tag::Version, &result.version);
+    body.GetDouble(tag::Release, &result.release);
+    GetText(body, tag::SystemId, result.systemId);
     int8_t wordCount = 1;
-    body.GetInt8(63, &wordCount);
+    body.GetInt8(tag::Count, &wordCount);
     // The store holds 8 words; a reply that announces more is cut.
     result.rightsCount = std::clamp<int32_t>(wordCount, 0, 8);
     for (int32_t i = 0; i < result.rightsCount; ++i)
-        body.GetNthUInt32(524, i, &result.rights[i]);
-    body.GetUInt32(537, &result.optionBits);
-    GetText(body, 556, result.serverText);
+        body.GetNthUInt32(tag::RightsWord, i, &result.rights[i]);
+    body.GetUInt32(tag::OptionBits, &result.optionBits);
+    GetText(body, tag::ServerText, result.serverText);
     int32_t serverClock = 0;
-    body.GetInt32(578, &serverClock);
-    body.GetInt32(529, &result.serverLoginTime);
+    body.GetInt32(tag::ServerClock, &serverClock);
+    body.GetInt32(tag::LoginTime, &result.serverLoginTime);
     char account[17];
-    GetText(body, 3, account);
+    GetText(body, tag::Account, account);
     uint16_t listSizes[3] = {};
-    body.GetUInt16(33, &listSizes[0]);
-    body.GetUInt16(34, &listSizes[1]);
-    body.GetUInt16(35, &listSizes[2]);
+    body.GetUInt16(tag::BalanceCount, &listSizes[0]);
+    body.GetUInt16(tag::PositionCount, &listSizes[1]);
+    body.GetUInt16(tag::OrderCount, &listSizes[2]);
     result.value596 = 1;
-    body.GetInt32(596, &result.value596);
-    body.GetInt32(32, &result.returnCode);
-    GetText(body, 42, result.resultText);
+    body.GetInt32(tag::Value596, &result.value596);
+    body.GetInt32(tag::ReturnCode, &result.returnCode);
+    GetText(body, tag::ResultText, result.resultText);
     uint32_t proofLength = 0;
-    result.proofPresent = body.FindField(628, &proofLength) != nullptr;
-    GetText(body, 628, result.proof);
+    result.proofPresent = body.FindField(tag::LoginProof, &proofLength) != nullptr;
+    GetText(body, tag::LoginProof, result.proof);
 
     if (session.wipeSessionPassword)
         session.wipeSessionPassword();
@@ -61,7 +62,7 @@ void TccUserLoginReply(TTccLink& link, const TMsgData& body)
         link.LinkEvent = kLinkEventLoginRefused;
     } else {
         char sessionPassword[101];
-        GetText(body, 655, sessionPassword);
+        GetText(body, tag::SessionToken, sessionPassword);
         LinkLog("Encrypt, UserLoginReply.");
         link.LinkEvent = kLinkEventLoginAccepted;
         LinkLog("Encrypt, login_key.");
@@ -92,9 +93,9 @@ void TccLogoutReply(TTccLink& link, const TMsgData& body)
 {
     const TTccSessionHooks& session = link.Session();
     int32_t code = 0;
-    body.GetInt32(32, &code);
+    body.GetInt32(tag::ReturnCode, &code);
     char text[1001];
-    GetText(body, 42, text);
+    GetText(body, tag::ResultText, text);
     link.LinkEvent = kLinkEventLoggedOut;
     if (session.onUserLogoutResult)
         session.onUserLogoutResult(code, text);
@@ -105,14 +106,14 @@ void TccAccAccessReply(TTccLink& link, const TMsgData& body)
     const TTccSessionHooks& session = link.Session();
     TAccAccessResult access;
     std::memset(&access, 0, sizeof(access));
-    GetText(body, 3, access.account);
-    body.GetUInt16(33, &access.balanceCount);
-    body.GetUInt16(34, &access.positionCount);
-    body.GetUInt16(35, &access.orderCount);
-    body.GetUInt8(527, &access.flag);
-    body.GetInt32(529, &access.serverTime);
-    body.GetInt32(32, &access.returnCode);
-    GetText(body, 42, access.resultText);
+    GetText(body, tag::Account, access.account);
+    body.GetUInt16(tag::BalanceCount, &access.balanceCount);
+    body.GetUInt16(tag::PositionCount, &access.positionCount);
+    body.GetUInt16(tag::OrderCount, &access.orderCount);
+    body.GetUInt8(tag::AccessFlag, &access.flag);
+    body.GetInt32(tag::LoginTime, &access.serverTime);
+    body.GetInt32(tag::ReturnCode, &access.returnCode);
+    GetText(body, tag::ResultText, access.resultText);
     if (session.onAccAccessResult)
         session.onAccAccessResult(access);
 }
@@ -121,9 +122,9 @@ void TccAccReleaseReply(TTccLink& link, const TMsgData& body)
 {
     const TTccSessionHooks& session = link.Session();
     int32_t code = 0;
-    body.GetInt32(32, &code);
+    body.GetInt32(tag::ReturnCode, &code);
     char text[1001];
-    GetText(body, 42, text);
+    GetText(body, tag::ResultText, text);
     if (session.onAccReleaseResult)
         session.onAccReleaseResult(code, text);
 }
@@ -135,28 +136,28 @@ void TccServerAddressReply(TTccLink& link, const TMsgData& body)
         return;
     int16_t code = 0;
     int32_t returnCode = 0;
-    body.GetInt16(520, &code);
-    body.GetInt32(32, &returnCode);
+    body.GetInt16(tag::LinkCode, &code);
+    body.GetInt32(tag::ReturnCode, &returnCode);
     char text[1001] = {};
     TServerHost last = MakeServerHost("", 0);
     if (returnCode != 0) {
-        GetText(body, 42, text);
+        GetText(body, tag::ResultText, text);
     } else {
         hostList->clear();
         uint16_t count = 1;
-        body.GetUInt16(63, &count);
+        body.GetUInt16(tag::Count, &count);
         // A count beyond the addresses carried adds nothing but empty
         // entries; one empty entry still means "the trade server's host".
         int present = 0;
         uint32_t unused = 0;
-        while (body.FindNthField(505, present, &unused))
+        while (body.FindNthField(tag::TradeHost, present, &unused))
             ++present;
         const int entries = std::min<int>(count, std::max(present, 1));
         for (int i = 0; i < entries; ++i) {
             char host[256] = {};
-            body.GetNthBytes(505, i, host, sizeof(host) - 1);
+            body.GetNthBytes(tag::TradeHost, i, host, sizeof(host) - 1);
             int16_t port = 0;
-            body.GetNthInt16(506, i, &port);
+            body.GetNthInt16(tag::TradePort, i, &port);
             last = MakeServerHost(host, static_cast<uint16_t>(port));
             hostList->push_back(last);
             LinkDebug("T Server> %d: %s:%d", code, last.host, last.port);

@@ -9,6 +9,7 @@
 #include "core/Commondata.h"
 #include "core/Msgdata.h"
 #include "core/Rights.h"
+#include "core/Wiretags.h"
 #include "links/Ccyrate.h"
 #include "links/Linklog.h"
 #include "links/Pricedata.h"
@@ -27,7 +28,7 @@ namespace {
 int32_t GetSequence(const TMsgData& body)
 {
     int32_t sequence = 0;
-    body.GetInt32(45, &sequence);
+    body.GetInt32(tag::TradeSequence, &sequence);
     return sequence;
 }
 
@@ -36,20 +37,20 @@ void DecodeDoneTrade(const TMsgData& body, TTradeLogData& trade)
 {
     std::memset(&trade, 0, sizeof(trade));
     trade.Sequence = GetSequence(body);
-    body.GetInt32(46, &trade.Time);
-    GetFixed(body, 3, trade.AccNo);
-    GetFixed(body, 582, trade.Code582);
-    body.GetInt32(583, &trade.Value583);
+    body.GetInt32(tag::Time, &trade.Time);
+    GetFixed(body, tag::Account, trade.AccNo);
+    GetFixed(body, tag::Code582, trade.Code582);
+    body.GetInt32(tag::Value583, &trade.Value583);
     TTccLink::GetOrderFields(body, trade.Order);
     double time67 = 0;
-    body.GetDouble(67, &time67);
+    body.GetDouble(tag::UpdateSequence, &time67);
     if (time67 != 0)
         trade.Order.TimeStamp = time67;
-    body.GetInt32(551, &trade.Value551);
+    body.GetInt32(tag::Value551, &trade.Value551);
     // A trade number sent in 4 bytes is sign-extended.
-    trade.TradeNo = body.GetAnyInt64(43);
-    GetFixed(body, 532, trade.TradeText);
-    trade.Value94 = static_cast<int32_t>(body.GetAnyInt64(94));
+    trade.TradeNo = body.GetAnyInt64(tag::TradeNo);
+    GetFixed(body, tag::TradeText, trade.TradeText);
+    trade.Value94 = static_cast<int32_t>(body.GetAnyInt64(tag::Value94));
 }
 
 // The fields 3171 and 3183 share; `secondAccount` gets 581.
@@ -57,13 +58,13 @@ void DecodeTradeUpdate(const TMsgData& body, TTradeLogData& trade, char (&second
 {
     std::memset(&trade, 0, sizeof(trade));
     trade.Sequence = GetSequence(body);
-    GetFixed(body, 3, trade.AccNo);
+    GetFixed(body, tag::Account, trade.AccNo);
     std::memset(secondAccount, 0, sizeof(secondAccount));
-    body.GetBytes(581, secondAccount, 16);
+    body.GetBytes(tag::SecondAccount, secondAccount, 16);
     TTccLink::GetOrderFields(body, trade.Order);
-    body.GetInt32(551, &trade.Value551);
-    trade.TradeNo = body.GetAnyInt64(43);
-    GetFixed(body, 532, trade.TradeText);
+    body.GetInt32(tag::Value551, &trade.Value551);
+    trade.TradeNo = body.GetAnyInt64(tag::TradeNo);
+    GetFixed(body, tag::TradeText, trade.TradeText);
     trade.Time = static_cast<int32_t>(trade.Order.TimeStamp);
 }
 
@@ -135,21 +136,21 @@ void TccCompanyTrade(TTccLink& link, const TMsgData& body)
     TCompanyTradeData trade;
     std::memset(&trade, 0, sizeof(trade));
     trade.Sequence = GetSequence(body);
-    body.GetInt32(46, &trade.Time);
-    GetFixed(body, 3, trade.AccNo);
-    trade.Value94 = static_cast<int32_t>(body.GetAnyInt64(94));
+    body.GetInt32(tag::Time, &trade.Time);
+    GetFixed(body, tag::Account, trade.AccNo);
+    trade.Value94 = static_cast<int32_t>(body.GetAnyInt64(tag::Value94));
     TAccOrder& order = trade.Order;
     uint8_t side = 0;
-    body.GetUInt8(17, &side);
+    body.GetUInt8(tag::BuySell, &side);
     order.BuySell = static_cast<char>(side);
-    GetFixed(body, 16, order.ProdCode);
-    body.GetInt32(18, &order.Qty);
-    body.GetInt32(19, &order.Price);
-    body.GetInt32(77, &order.OrderNo);
-    body.GetInt64(15, &order.ExtOrderNo);
-    GetFixed(body, 26, order.Initiator);
-    GetFixed(body, 548, order.Code548);
-    body.GetUInt8(40, &order.DecInPrice);
+    GetFixed(body, tag::ProdCode, order.ProdCode);
+    body.GetInt32(tag::Qty, &order.Qty);
+    body.GetInt32(tag::Price, &order.Price);
+    body.GetInt32(tag::OrderNo, &order.OrderNo);
+    body.GetInt64(tag::ExtOrderNo, &order.ExtOrderNo);
+    GetFixed(body, tag::Initiator, order.Initiator);
+    GetFixed(body, tag::Code548, order.Code548);
+    body.GetUInt8(tag::Decimals, &order.DecInPrice);
     FillOrderProductName(order);
     order.Status = kOrderStatusTraded;
     trade.Source = 'O';
@@ -161,7 +162,7 @@ void TccCompanyTrade(TTccLink& link, const TMsgData& body)
 void TccTradeReset(TTccLink& link, const TMsgData& body)
 {
     char account[17] = {};
-    body.GetBytes(3, account, 16);
+    body.GetBytes(tag::Account, account, 16);
     if (link.Data().clearTradeLists)
         link.Data().clearTradeLists(account);
 }
@@ -171,25 +172,25 @@ void TccConfNewTrade(TTccLink& link, const TMsgData& body)
     TTradeRepLogData trade;
     std::memset(&trade, 0, sizeof(trade));
     trade.Sequence = GetSequence(body);
-    GetFixed(body, 3, trade.AccNo);
-    body.GetInt32(77, &trade.AccOrderNo);
-    GetFixed(body, 16, trade.ProdCode);
+    GetFixed(body, tag::Account, trade.AccNo);
+    body.GetInt32(tag::OrderNo, &trade.AccOrderNo);
+    GetFixed(body, tag::ProdCode, trade.ProdCode);
     uint8_t side = 0;
-    body.GetUInt8(17, &side);
+    body.GetUInt8(tag::BuySell, &side);
     trade.BuySell = static_cast<char>(side);
-    body.GetInt32(709, &trade.Qty);
-    body.GetInt64(15, &trade.OrderId);
+    body.GetInt32(tag::TradeQty, &trade.Qty);
+    body.GetInt64(tag::ExtOrderNo, &trade.OrderId);
     std::snprintf(trade.OrderIdText, sizeof(trade.OrderIdText), "%.20s", FormatOrderId(trade.OrderId));
-    trade.TradeNo = body.GetAnyInt64(43);
+    trade.TradeNo = body.GetAnyInt64(tag::TradeNo);
     double tradeTime = 0;
-    body.GetDouble(44, &tradeTime);
+    body.GetDouble(tag::TradeTime, &tradeTime);
     trade.TradeTime = static_cast<int32_t>(tradeTime);
-    body.GetUInt8(40, &trade.DecInPrice);
-    GetFixed(body, 26, trade.Initiator);
-    body.GetUInt8(29, &trade.Status);
-    GetFixed(body, 548, trade.Code548);
+    body.GetUInt8(tag::Decimals, &trade.DecInPrice);
+    GetFixed(body, tag::Initiator, trade.Initiator);
+    body.GetUInt8(tag::Status, &trade.Status);
+    GetFixed(body, tag::Code548, trade.Code548);
     double price = 0;
-    body.GetDouble(708, &price);
+    body.GetDouble(tag::TradePrice, &price);
     trade.Price = PriceToInt(price, trade.DecInPrice);
     LinkLog("-Recv ConfNewTrade: Trade#%lld %.*s:%d %.*s %c %dx%d ", static_cast<long long>(trade.TradeNo),
             16, trade.AccNo, trade.AccOrderNo, 16, trade.ProdCode, trade.BuySell ? trade.BuySell : ' ',
@@ -201,13 +202,13 @@ void TccConfNewTrade(TTccLink& link, const TMsgData& body)
 void TccConfNewTradeUpdate(TTccLink& link, const TMsgData& body)
 {
     const int32_t sequence = GetSequence(body);
-    const int64_t tradeNo = body.GetAnyInt64(43);
+    const int64_t tradeNo = body.GetAnyInt64(tag::TradeNo);
     uint8_t side = 0;
-    body.GetUInt8(17, &side);
+    body.GetUInt8(tag::BuySell, &side);
     char code548[17] = {};
-    body.GetBytes(548, code548, 16);
+    body.GetBytes(tag::Code548, code548, 16);
     uint8_t status = 0;
-    body.GetUInt8(29, &status);
+    body.GetUInt8(tag::Status, &status);
     LinkLog("-Recv ConfNewTrade Update: Trade#%lld %c : %d ", static_cast<long long>(tradeNo),
             side ? static_cast<char>(side) : ' ', status);
     if (link.Data().updateTradeLogStatus)
@@ -220,15 +221,15 @@ bool TradeConfirmationFlag2 = false;
 void TccTradeConfNotice(TTccLink& link, const TMsgData& body)
 {
     char account[17] = {};
-    body.GetBytes(3, account, 16);
+    body.GetBytes(tag::Account, account, 16);
     uint8_t needed = 0;
     int8_t value617 = 0;
     int32_t value727 = 0;
     int32_t value728 = 0;
-    body.GetUInt8(585, &needed);
-    body.GetInt8(617, &value617);
-    body.GetInt32(727, &value727);
-    body.GetInt32(728, &value728);
+    body.GetUInt8(tag::ConfirmationNeeded, &needed);
+    body.GetInt8(tag::Value617, &value617);
+    body.GetInt32(tag::Value727, &value727);
+    body.GetInt32(tag::Value728, &value728);
     TradeConfirmationFlag = needed != 0 && value617 != 0;
     if (link.Data().tradeConfNotice)
         link.Data().tradeConfNotice(account, needed, value617, value727, value728);
@@ -237,7 +238,7 @@ void TccTradeConfNotice(TTccLink& link, const TMsgData& body)
 void TccTradeConfNotice2(TTccLink& link, const TMsgData& body)
 {
     uint8_t needed = 0;
-    body.GetUInt8(585, &needed);
+    body.GetUInt8(tag::ConfirmationNeeded, &needed);
     TradeConfirmationFlag2 = needed != 0;
     if (link.Data().tradeConfNotice2)
         link.Data().tradeConfNotice2(needed);
@@ -248,13 +249,13 @@ void TccCcyRate(TTccLink& link, const TMsgData& body)
     if (!CcyRateList)
         return;
     uint16_t sequence = 0;
-    body.GetUInt16(39, &sequence);
+    body.GetUInt16(tag::BlotterId, &sequence);
     TCcyRate rate;
     std::memset(&rate, 0, sizeof(rate));
-    GetFixed(body, 12, rate.Ccy);
-    body.GetDouble(70, &rate.Rate);
+    GetFixed(body, tag::Currency, rate.Ccy);
+    body.GetDouble(tag::Rate, &rate.Rate);
     rate.Rate2 = rate.Rate;
-    body.GetDouble(736, &rate.Rate2);
+    body.GetDouble(tag::Rate2, &rate.Rate2);
     if (CcyRateList->ReplaceByKey(rate.Ccy, rate) != 0)
         CcyRateList->AddRecord(rate);
     Acked(link.AckCcyRate(sequence), kMsgCcyRate);
@@ -266,13 +267,13 @@ void TccTradeClass(TTccLink& link, const TMsgData& body)
         return;
     TTradeClassData tradeClass;
     std::memset(&tradeClass, 0, sizeof(tradeClass));
-    GetFixed(body, 145, tradeClass.InstrumentCode);
-    body.GetUInt8(555, &tradeClass.Flags);
-    body.GetDouble(795, &tradeClass.Multiplier);
+    GetFixed(body, tag::InstrumentCode, tradeClass.InstrumentCode);
+    body.GetUInt8(tag::Mode, &tradeClass.Flags);
+    body.GetDouble(tag::Multiplier, &tradeClass.Multiplier);
     uint8_t begin = 0;
     uint8_t end = 0;
-    body.GetUInt8(75, &begin);
-    body.GetUInt8(76, &end);
+    body.GetUInt8(tag::Begin, &begin);
+    body.GetUInt8(tag::End, &end);
     if (begin) {
         TradeClassList->ClearList();
         TradeClassesComplete = false;

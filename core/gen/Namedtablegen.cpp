@@ -32,6 +32,15 @@ int main(int argc, char** argv)
         WriteRightsHeader(rows, header);
     else
         WriteWireTagsHeader(rows, header);
+    // An unchanged header is left as it is, so that what includes it is not
+    // rebuilt when only the other table or the generator changed.
+    {
+        std::ifstream old(argv[3], std::ios::binary);
+        std::ostringstream oldText;
+        oldText << old.rdbuf();
+        if (old && oldText.str() == header.str())
+            return 0;
+    }
     // Write through a temporary file so that a failed write never leaves a
     // half header that a later build would take as up to date.
     const std::string tmp = std::string(argv[3]) + ".tmp";

@@ -27,8 +27,8 @@ struct Row {
 // The value types a tag may carry, as the codec's Put/Get calls name them.
 inline bool IsWireType(const std::string& type)
 {
-    static const char* const kTypes[] = {"int8",   "uint8", "int16",  "uint16", "int32",
-                                         "uint32", "int64", "double", "text",   "binary"};
+    static const char* const kTypes[] = {"int8",  "uint8", "int16",  "uint16", "int32", "uint32",
+                                         "int64", "float", "double", "text",   "binary"};
     for (const char* known : kTypes)
         if (type == known)
             return true;
@@ -105,9 +105,10 @@ inline bool ParseNamedTable(std::istream& in, const std::string& fileName, Table
         if (!rights) {
             row.type = cells[2];
             if (!IsWireType(row.type))
-                return fail("the type \"" + row.type +
-                            "\" is not one of int8, uint8, int16, uint16, int32, uint32, int64, double, "
-                            "text, binary");
+                return fail(
+                    "the type \"" + row.type +
+                    "\" is not one of int8, uint8, int16, uint16, int32, uint32, int64, float, double, "
+                    "text, binary");
         }
         row.meaning = cells.back();
         if (row.meaning.empty())
