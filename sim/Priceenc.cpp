@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/Msgdata.h"
+#include "core/Wiretags.h"
 
 namespace qm::sim {
 
@@ -117,8 +118,10 @@ void PutStatistics(SimBody& body, const SimQuote& quote)
         body.Wide(137, quote.volume);
     if (quote.turnover)
         body.Wide(138, quote.turnover);
-    body.I32IfSet(131, quote.open).I32IfSet(132, quote.high).I32IfSet(133, quote.low);
-    body.I32IfSet(134, quote.prevClose).I32IfSet(188, quote.session);
+    body.I32IfSet(tag::OpenPrice, quote.open)
+        .I32IfSet(tag::HighPrice, quote.high)
+        .I32IfSet(tag::LowPrice, quote.low);
+    body.I32IfSet(tag::PrevClose, quote.prevClose).I32IfSet(tag::SessionCode, quote.session);
 }
 
 void PutLegacyGroup(SimBody& body, uint16_t priceTag, uint16_t quantityTag, uint16_t thirdTag,
@@ -151,13 +154,13 @@ uint16_t CompressNumber(int32_t value)
 std::vector<uint8_t> EncodePackedUpdate(const SimQuote& quote)
 {
     SimBody body(TMsgData::kBinary);
-    body.Text(16, quote.code).I32(67, quote.sequence);
+    body.Text(tag::ProdCode, quote.code).I32(tag::UpdateSequence, quote.sequence);
     const int32_t bidBase = FirstPrice(quote.bids);
-    PutGroup(body, 311, quote.bids, bidBase, true, true);
+    PutGroup(body, tag::BidGroup, quote.bids, bidBase, true, true);
     const bool reuse = !quote.bids.empty() && StepsFit(quote.asks, bidBase);
-    PutGroup(body, 316, quote.asks, reuse ? bidBase : FirstPrice(quote.asks), !reuse, true);
+    PutGroup(body, tag::AskGroup, quote.asks, reuse ? bidBase : FirstPrice(quote.asks), !reuse, true);
     if (!quote.trades.empty())
-        PutGroup(body, 321, quote.trades, FirstPrice(quote.trades), true, false);
+        PutGroup(body, tag::TradeGroup, quote.trades, FirstPrice(quote.trades), true, false);
     PutStatistics(body, quote);
     return body.Take();
 }
@@ -165,7 +168,7 @@ std::vector<uint8_t> EncodePackedUpdate(const SimQuote& quote)
 std::vector<uint8_t> EncodeLegacyUpdate(const SimQuote& quote, uint8_t encoding)
 {
     SimBody body(encoding);
-    body.Text(16, quote.code).I32(67, quote.sequence);
+    body.Text(tag::ProdCode, quote.code).I32(tag::UpdateSequence, quote.sequence);
     PutLegacyGroup(body, 100, 105, 250, quote.bids);
     PutLegacyGroup(body, 110, 115, 255, quote.asks);
     PutLegacyGroup(body, 120, 125, 260, quote.trades);
@@ -177,18 +180,26 @@ std::vector<uint8_t> EncodeStatic(const SimProduct& p, bool begin, bool end, boo
 {
     SimBody body(encoding);
     if (withFlags)
-        body.U8(75, begin).U8(76, end);
-    body.Text(16, p.code).Text(143, p.name).U8(144, static_cast<uint8_t>(p.type)).Text(145, p.instrument);
-    body.Text(146, p.market).U8(40, static_cast<uint8_t>(p.decimals)).I32(191, p.lot);
-    body.I32IfSet(192, p.tick).I32IfSet(141, p.expiry).I32IfSet(151, p.strike).I32IfSet(142, p.contractSize);
+        body.U8(tag::Begin, begin).U8(tag::End, end);
+    body.Text(tag::ProdCode, p.code)
+        .Text(tag::ProductName, p.name)
+        .U8(tag::ProductType, static_cast<uint8_t>(p.type))
+        .Text(tag::InstrumentCode, p.instrument);
+    body.Text(tag::MarketCode, p.market)
+        .U8(tag::Decimals, static_cast<uint8_t>(p.decimals))
+        .I32(tag::LotSize, p.lot);
+    body.I32IfSet(tag::TickSize, p.tick)
+        .I32IfSet(tag::ExpiryTime, p.expiry)
+        .I32IfSet(tag::StrikePrice, p.strike)
+        .I32IfSet(tag::ContractSizeInt, p.contractSize);
     if (!p.currency.empty())
-        body.Text(12, p.currency);
+        body.Text(tag::Currency, p.currency);
     if (!p.tickTable.empty())
-        body.Text(735, p.tickTable);
+        body.Text(tag::TickTableId, p.tickTable);
     if (!p.underlying.empty())
-        body.Text(153, p.underlying);
+        body.Text(tag::UnderlyingCode, p.underlying);
     if (p.callPut)
-        body.U8(152, static_cast<uint8_t>(p.callPut));
+        body.U8(tag::CallPut, static_cast<uint8_t>(p.callPut));
     return body.Take();
 }
 
@@ -209,17 +220,20 @@ std::vector<uint8_t> EncodeBook(const std::string& code, const std::vector<SimBo
         wire.insert(wire.end(), entry, entry + 6);
     }
     SimBody body(encoding);
-    body.Text(16, code).I16(63, static_cast<int16_t>(count));
+    body.Text(tag::ProdCode, code).I16(tag::Count, static_cast<int16_t>(count));
     if (relative)
-        body.I32(303, base);
-    body.Bytes(301, wire.data(), wire.size());
+        body.I32(tag::PackedBase, base);
+    body.Bytes(tag::PackedEntries, wire.data(), wire.size());
     return body.Take();
 }
 
 std::vector<uint8_t> EncodeLongPriceProduct(const SimProduct& product, bool begin, bool end, uint8_t encoding)
 {
     SimBody body(encoding);
-    body.Text(16, product.code).U8(40, static_cast<uint8_t>(product.decimals)).U8(75, begin).U8(76, end);
+    body.Text(tag::ProdCode, product.code)
+        .U8(tag::Decimals, static_cast<uint8_t>(product.decimals))
+        .U8(tag::Begin, begin)
+        .U8(tag::End, end);
     return body.Take();
 }
 
@@ -227,7 +241,12 @@ std::vector<uint8_t> EncodeTick(const std::string& code, int32_t time, int32_t p
                                 uint8_t decimals, uint8_t type, uint8_t encoding)
 {
     SimBody body(encoding);
-    body.I32(46, time).Text(16, code).I32(19, price).I32(18, quantity).U8(40, decimals).U8(639, type);
+    body.I32(tag::Time, time)
+        .Text(tag::ProdCode, code)
+        .I32(tag::Price, price)
+        .I32(tag::Qty, quantity)
+        .U8(tag::Decimals, decimals)
+        .U8(tag::TickerType, type);
     return body.Take();
 }
 

@@ -12,6 +12,7 @@
 #include "core/Kvtsocksvr.h"
 #include "core/Msgdata.h"
 #include "core/Proofconst.h"
+#include "core/Wiretags.h"
 #include "sim/Simserver.h"
 
 namespace qm::sim {
@@ -83,10 +84,12 @@ std::vector<uint8_t> Reply(uint8_t encoding, int32_t code, const std::string& pr
 {
     std::vector<uint8_t> buffer(512);
     TMsgData body(encoding, buffer.data(), static_cast<uint32_t>(buffer.size()));
-    if (body.PutField(516, product.data(), static_cast<uint32_t>(product.size())) != 0 ||
-        body.PutUInt8(517, kind) != 0 || body.PutUInt8(530, feed) != 0 || body.PutInt32(32, code) != 0 ||
-        body.PutField(587, product.data(), static_cast<uint32_t>(product.size())) != 0 ||
-        (!text.empty() && body.PutField(42, text.data(), static_cast<uint32_t>(text.size())) != 0))
+    if (body.PutField(tag::PriceProduct, product.data(), static_cast<uint32_t>(product.size())) != 0 ||
+        body.PutUInt8(tag::PriceRequestKind, kind) != 0 || body.PutUInt8(tag::Feed, feed) != 0 ||
+        body.PutInt32(tag::ReturnCode, code) != 0 ||
+        body.PutField(tag::ReplyProduct, product.data(), static_cast<uint32_t>(product.size())) != 0 ||
+        (!text.empty() &&
+         body.PutField(tag::ResultText, text.data(), static_cast<uint32_t>(text.size())) != 0))
         throw std::length_error("sim price reply overflow");
     buffer.resize(body.WritePos());
     return buffer;
@@ -177,8 +180,9 @@ void SimPriceLogic::OnLogin(int connection, const TMsgData& body, SimReceived& r
     }
     std::vector<uint8_t> buffer(256);
     TMsgData reply(Encoding(), buffer.data(), static_cast<uint32_t>(buffer.size()));
-    if (reply.PutDouble(502, options_.version) != 0 || reply.PutDouble(503, options_.release) != 0 ||
-        reply.PutUInt32(524, 2) != 0 || reply.PutInt32(32, code) != 0)
+    if (reply.PutDouble(tag::Version, options_.version) != 0 ||
+        reply.PutDouble(tag::Release, options_.release) != 0 || reply.PutUInt32(tag::RightsWord, 2) != 0 ||
+        reply.PutInt32(tag::ReturnCode, code) != 0)
         throw std::length_error("sim login reply overflow");
     buffer.resize(reply.WritePos());
     out.push_back({4104, 3, std::move(buffer)});
@@ -201,8 +205,8 @@ void SimPriceLogic::OnPriceRequest(Session& session, uint16_t id, const TMsgData
     const std::string code = FieldText(body, 516, 16);
     uint8_t kind = 0;
     uint8_t feed = 0;
-    body.GetUInt8(517, &kind);
-    body.GetUInt8(530, &feed);
+    body.GetUInt8(tag::PriceRequestKind, &kind);
+    body.GetUInt8(tag::Feed, &feed);
     const bool known = Find(code) != nullptr;
     out.push_back(
         {id, 3, Reply(Encoding(), known ? 0 : -1, code, kind, feed, known ? "" : "Unknown product")});
@@ -225,8 +229,8 @@ void SimPriceLogic::OnListRequest(const TMsgData& body, std::vector<SimFrame>& o
     const std::string code = FieldText(body, 516, 16);
     uint8_t kind = 0;
     uint8_t feed = 0;
-    body.GetUInt8(517, &kind);
-    body.GetUInt8(530, &feed);
+    body.GetUInt8(tag::PriceRequestKind, &kind);
+    body.GetUInt8(tag::Feed, &feed);
     out.push_back({4123, 3, Reply(Encoding(), 0, code, kind, feed, "")});
     if (options_.role == SimPriceRole::LongPrice) {
         const auto offered = LongPriceProducts();
@@ -313,9 +317,9 @@ void SimPriceLogic::OnProductQuery(const TMsgData& body, std::vector<SimFrame>& 
         result += "\"" + code + "\",\"" + name + "\";";
     std::vector<uint8_t> buffer(6000);
     TMsgData reply(Encoding(), buffer.data(), static_cast<uint32_t>(buffer.size()));
-    if (reply.PutField(88, result.data(), static_cast<uint32_t>(std::min<size_t>(result.size(), 5000))) !=
-            0 ||
-        reply.PutUInt8(504, 0) != 0 || reply.PutInt32(32, 0) != 0)
+    if (reply.PutField(tag::MessageText, result.data(),
+                       static_cast<uint32_t>(std::min<size_t>(result.size(), 5000))) != 0 ||
+        reply.PutUInt8(tag::Language, 0) != 0 || reply.PutInt32(tag::ReturnCode, 0) != 0)
         throw std::length_error("sim query reply overflow");
     buffer.resize(reply.WritePos());
     out.push_back({4122, 3, std::move(buffer)});

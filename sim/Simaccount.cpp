@@ -9,6 +9,7 @@
 
 #include "core/Clock.h"
 #include "core/Msgdata.h"
+#include "core/Wiretags.h"
 
 namespace qm::sim {
 
@@ -66,20 +67,20 @@ bool ReadOrder(const TMsgData& body, SimOrder& order, std::string& refusal)
         }
     }
     int8_t byte = 0;
-    body.GetInt32(77, &order.orderNo);
-    body.GetInt64(15, &order.extOrderNo);
-    GetText(body, 16, 16, order.product);
-    GetText(body, 27, 16, order.ref);
-    GetText(body, 28, 16, order.ref2);
-    GetText(body, 26, 16, order.initiator);
-    GetText(body, 548, 16, order.code548);
-    body.GetInt32(19, &order.price);
-    body.GetInt32(18, &order.qty);
-    body.GetInt8(17, &byte);
+    body.GetInt32(tag::OrderNo, &order.orderNo);
+    body.GetInt64(tag::ExtOrderNo, &order.extOrderNo);
+    GetText(body, tag::ProdCode, 16, order.product);
+    GetText(body, tag::Ref, 16, order.ref);
+    GetText(body, tag::Ref2, 16, order.ref2);
+    GetText(body, tag::Initiator, 16, order.initiator);
+    GetText(body, tag::Code548, 16, order.code548);
+    body.GetInt32(tag::Price, &order.price);
+    body.GetInt32(tag::Qty, &order.qty);
+    body.GetInt8(tag::BuySell, &byte);
     order.side = static_cast<char>(byte);
-    body.GetInt32(20, &order.stopPrice);
-    body.GetInt32(24, &order.specTime);
-    body.GetInt32(514, &order.schedTime);
+    body.GetInt32(tag::StopPrice, &order.stopPrice);
+    body.GetInt32(tag::SpecTime, &order.specTime);
+    body.GetInt32(tag::SchedTime, &order.schedTime);
     for (uint16_t i = 0; i < 4; ++i)
         body.GetInt32(static_cast<uint16_t>(kCondValueTag + i), &order.condValues[i]);
     auto getByte = [&](uint16_t tag, uint8_t& field) {
@@ -94,8 +95,8 @@ bool ReadOrder(const TMsgData& body, SimOrder& order, std::string& refusal)
     getByte(584, order.openClose);
     getByte(40, order.decimals);
     getByte(29, order.status);
-    body.GetUInt32(624, &order.flags);
-    body.GetDouble(21, &order.timeStamp);
+    body.GetUInt32(tag::Flags, &order.flags);
+    body.GetDouble(tag::TimeStamp, &order.timeStamp);
     return true;
 }
 
@@ -103,12 +104,12 @@ bool ReadOrder(const TMsgData& body, SimOrder& order, std::string& refusal)
 void ListHead(Body& body, uint8_t action, const std::string& account, bool begin, bool end)
 {
     if (action != 0)
-        body.UInt8(2, action);
-    body.Text(3, account);
+        body.UInt8(tag::Action, action);
+    body.Text(tag::Account, account);
     if (begin)
-        body.UInt8(75, 1);
+        body.UInt8(tag::Begin, 1);
     if (end)
-        body.UInt8(76, 1);
+        body.UInt8(tag::End, 1);
 }
 
 double Scale(int decimals)
@@ -139,31 +140,31 @@ int32_t OpenQty(const SimOrder& order)
 
 void WriteOrder(Body& body, const SimOrder& o, int32_t qty)
 {
-    body.UInt8(17, static_cast<uint8_t>(o.side))
-        .Text(16, o.product)
-        .Int32(18, qty)
-        .Int32(19, o.price)
-        .Int32(77, o.orderNo)
-        .Int64(15, o.extOrderNo);
+    body.UInt8(tag::BuySell, static_cast<uint8_t>(o.side))
+        .Text(tag::ProdCode, o.product)
+        .Int32(tag::Qty, qty)
+        .Int32(tag::Price, o.price)
+        .Int32(tag::OrderNo, o.orderNo)
+        .Int64(tag::ExtOrderNo, o.extOrderNo);
     if (!o.ref.empty())
-        body.Text(27, o.ref);
+        body.Text(tag::Ref, o.ref);
     if (!o.ref2.empty())
-        body.Text(28, o.ref2);
-    body.Int32(20, o.stopPrice)
-        .UInt8(78, o.stopType)
-        .UInt8(25, o.orderType)
-        .UInt8(23, o.validType)
-        .Int32(24, o.specTime)
-        .UInt8(515, o.condType)
-        .Int32(514, o.schedTime);
+        body.Text(tag::Ref2, o.ref2);
+    body.Int32(tag::StopPrice, o.stopPrice)
+        .UInt8(tag::StopType, o.stopType)
+        .UInt8(tag::OrderType, o.orderType)
+        .UInt8(tag::ValidType, o.validType)
+        .Int32(tag::SpecTime, o.specTime)
+        .UInt8(tag::CondType, o.condType)
+        .Int32(tag::SchedTime, o.schedTime);
     for (uint16_t i = 0; i < 4; ++i)
         body.Int32(static_cast<uint16_t>(kCondValueTag + i), o.condValues[i]);
     if (!o.initiator.empty())
-        body.Text(26, o.initiator);
-    body.Double(21, o.timeStamp).Int32(22, o.tradedQty).UInt8(29, o.status);
+        body.Text(tag::Initiator, o.initiator);
+    body.Double(tag::TimeStamp, o.timeStamp).Int32(tag::TradedQty, o.tradedQty).UInt8(tag::Status, o.status);
     if (!o.code548.empty())
-        body.Text(548, o.code548);
-    body.UInt8(584, o.openClose).UInt32(624, o.flags).UInt8(40, o.decimals);
+        body.Text(tag::Code548, o.code548);
+    body.UInt8(tag::OpenClose, o.openClose).UInt32(624, o.flags).UInt8(tag::Decimals, o.decimals);
 }
 
 SimAccountServer::SimAccountServer(const SimData& data) : data_(data)
@@ -241,23 +242,31 @@ void SimAccountServer::LoginPushes(Frames& out) const
     for (size_t i = 0; i < classes.size(); ++i) {
         const SimProduct& p = *classes[i];
         Body body;
-        body.Text(146, p.market.empty() ? "SIM" : p.market)
-            .Text(145, p.instrument.empty() ? p.code : p.instrument)
-            .UInt8(555, 8)
-            .UInt8(40, static_cast<uint8_t>(p.decimals))
-            .Text(12, "HKD")
+        body.Text(tag::MarketCode, p.market.empty() ? "SIM" : p.market)
+            .Text(tag::InstrumentCode, p.instrument.empty() ? p.code : p.instrument)
+            .UInt8(tag::Mode, 8)
+            .UInt8(tag::Decimals, static_cast<uint8_t>(p.decimals))
+            .Text(tag::Currency, "HKD")
             .Float(197, 1.0F)
-            .Double(795, 1.0);
+            .Double(tag::Multiplier, 1.0);
         if (i == 0)
-            body.UInt8(75, 1);
+            body.UInt8(tag::Begin, 1);
         if (i + 1 == classes.size())
-            body.UInt8(76, 1);
+            body.UInt8(tag::End, 1);
         out.push_back(body.Push(kTradeClass));
     }
     uint16_t sequence = 1;
-    out.push_back(Body().UInt16(39, sequence++).Text(12, "HKD").Double(70, 1.0).Push(kCcyRate));
-    out.push_back(
-        Body().UInt16(39, sequence++).Text(12, "USD").Double(70, 7.8).Double(736, 7.79).Push(kCcyRate));
+    out.push_back(Body()
+                      .UInt16(tag::BlotterId, sequence++)
+                      .Text(tag::Currency, "HKD")
+                      .Double(tag::Rate, 1.0)
+                      .Push(kCcyRate));
+    out.push_back(Body()
+                      .UInt16(tag::BlotterId, sequence++)
+                      .Text(tag::Currency, "USD")
+                      .Double(tag::Rate, 7.8)
+                      .Double(tag::Rate2, 7.79)
+                      .Push(kCcyRate));
 }
 
 void SimAccountServer::LoadAccount(const std::string& accountId, int64_t now, Frames& out)
@@ -267,16 +276,16 @@ void SimAccountServer::LoadAccount(const std::string& accountId, int64_t now, Fr
         return;
     SimBook& book = books_[account->id];
     out.push_back(Body()
-                      .Text(3, account->id)
-                      .Text(4, account->name.empty() ? account->id : account->name)
-                      .Text(7, account->currency)
-                      .Double(5, 1e7)
-                      .Double(6, 1e7)
-                      .Double(569, 0)
-                      .Double(616, 0)
-                      .Text(8, account->marginClass)
-                      .Text(98, account->ae)
-                      .UInt8(95, ControlLevel(account->id))
+                      .Text(tag::Account, account->id)
+                      .Text(tag::AccountName, account->name.empty() ? account->id : account->name)
+                      .Text(tag::BaseCcy, account->currency)
+                      .Double(tag::CreditGranted, 1e7)
+                      .Double(tag::MaxMargin, 1e7)
+                      .Double(tag::MaxLoanLimit, 0)
+                      .Double(tag::TradingLimit, 0)
+                      .Text(tag::MarginClass, account->marginClass)
+                      .Text(tag::AeId, account->ae)
+                      .UInt8(tag::CtrlLevel, ControlLevel(account->id))
                       .Push(kAccInfo));
     size_t i = 0;
     for (const auto& [currency, cash] : book.cash) {
@@ -293,11 +302,11 @@ void SimAccountServer::LoadAccount(const std::string& accountId, int64_t now, Fr
     for (const auto& [number, order] : book.orders) {
         ++i;
         Body body;
-        body.Text(3, account->id);
+        body.Text(tag::Account, account->id);
         if (i == 1)
-            body.UInt8(75, 1);
+            body.UInt8(tag::Begin, 1);
         if (i == book.orders.size())
-            body.UInt8(76, 1);
+            body.UInt8(tag::End, 1);
         WriteOrder(body, order, OpenQty(order));
         out.push_back(body.Push(kAccOrder));
     }
@@ -331,7 +340,7 @@ void SimAccountServer::ResendUnacked(const std::string& account, int64_t now, in
 void SimAccountServer::OnTradeAck(const TMsgData& body)
 {
     int32_t sequence = 0;
-    if (!HasWidth(body, 45, 4) || body.GetInt32(45, &sequence) != 0)
+    if (!HasWidth(body, tag::TradeSequence, 4) || body.GetInt32(tag::TradeSequence, &sequence) != 0)
         return;
     for (auto& [id, book] : books_) {
         for (SimTrade& trade : book.trades) {
@@ -348,15 +357,19 @@ void SimAccountServer::OnOrderRequest(const std::string& account, const TMsgData
     int8_t typeByte = 0;
     int32_t requestNo = 0;
     SimOrder order;
-    if (!HasWidth(body, 3, 16) || !GetText(body, 3, 16, named) || !HasWidth(body, 2, 1) ||
-        body.GetInt8(2, &typeByte) != 0 || !HasWidth(body, 91, 4) || !HasWidth(body, 31, 16) ||
+    if (!HasWidth(body, tag::Account, 16) || !GetText(body, tag::Account, 16, named) ||
+        !HasWidth(body, tag::Action, 1) || body.GetInt8(tag::Action, &typeByte) != 0 ||
+        !HasWidth(body, tag::AccountRequestNo, 4) || !HasWidth(body, tag::Password, 16) ||
         !ReadOrder(body, order, refusal)) {
         if (refusal.empty())
             refusal = "malformed order request";
-        out.push_back(Body().Int32(32, -1001).Text(42, "Malformed order request").Frame(kOrder));
+        out.push_back(Body()
+                          .Int32(tag::ReturnCode, -1001)
+                          .Text(tag::ResultText, "Malformed order request")
+                          .Frame(kOrder));
         return;
     }
-    body.GetInt32(91, &requestNo);
+    body.GetInt32(tag::AccountRequestNo, &requestNo);
     const uint8_t type = static_cast<uint8_t>(typeByte);
     auto reject = [&](int32_t code, const std::string& text) {
         SimOrder answered = order;
@@ -653,14 +666,14 @@ SimFrame SimAccountServer::Reply(const std::string& account, uint8_t type, const
                                  int32_t requestNo, int32_t code, const std::string& text) const
 {
     Body body;
-    body.Text(3, account).UInt8(2, type);
+    body.Text(tag::Account, account).UInt8(tag::Action, type);
     WriteOrder(body, order, OpenQty(order));
-    return body.Int32(91, requestNo)
-        .Int32(32, code)
-        .Text(42, text)
-        .Int32(602, order.qty)
-        .Int32(603, order.qty - order.tradedQty)
-        .Int32(604, order.tradedQty)
+    return body.Int32(tag::AccountRequestNo, requestNo)
+        .Int32(tag::ReturnCode, code)
+        .Text(tag::ResultText, text)
+        .Int32(tag::TotalQty, order.qty)
+        .Int32(tag::RemainQty, order.qty - order.tradedQty)
+        .Int32(tag::TradedTotal, order.tradedQty)
         .Frame(kOrder);
 }
 
@@ -668,28 +681,34 @@ SimFrame SimAccountServer::OrderPush(const std::string& account, uint8_t action,
                                      int32_t requestNo) const
 {
     Body body;
-    body.UInt8(2, action).Text(3, account);
+    body.UInt8(tag::Action, action).Text(tag::Account, account);
     WriteOrder(body, order, OpenQty(order));
-    return body.Int32(91, requestNo).Push(kOrderUpdate);
+    return body.Int32(tag::AccountRequestNo, requestNo).Push(kOrderUpdate);
 }
 
 SimFrame SimAccountServer::TradePush(const std::string& account, const SimTrade& trade) const
 {
     Body body;
-    body.Int32(45, trade.sequence).Int32(46, trade.time).Text(3, account);
+    body.Int32(tag::TradeSequence, trade.sequence).Int32(tag::Time, trade.time).Text(tag::Account, account);
     WriteOrder(body, trade.order, trade.order.qty);
-    return body.Int64(43, trade.tradeNo).Text(532, "SIM").Int32(94, 0).Push(kTrade);
+    return body.Int64(tag::TradeNo, trade.tradeNo)
+        .Text(tag::TradeText, "SIM")
+        .Int32(tag::Value94, 0)
+        .Push(kTrade);
 }
 
 SimFrame SimAccountServer::TradeUpdatePush(const std::string& account, const SimTrade& trade,
                                            const std::string& target)
 {
     Body body;
-    body.Int32(45, nextSequence_++).Text(3, account);
+    body.Int32(tag::TradeSequence, nextSequence_++).Text(tag::Account, account);
     if (!target.empty())
-        body.Text(581, target);
+        body.Text(tag::SecondAccount, target);
     WriteOrder(body, trade.order, trade.order.qty);
-    return body.Int32(551, trade.order.price).Int64(43, trade.tradeNo).Text(532, "SIM").Push(kTradeUpdate);
+    return body.Int32(tag::Value551, trade.order.price)
+        .Int64(tag::TradeNo, trade.tradeNo)
+        .Text(tag::TradeText, "SIM")
+        .Push(kTradeUpdate);
 }
 
 SimFrame SimAccountServer::PositionPush(const std::string& account, uint8_t action,
@@ -698,17 +717,17 @@ SimFrame SimAccountServer::PositionPush(const std::string& account, uint8_t acti
 {
     Body body;
     ListHead(body, action, account, begin, end);
-    return body.Text(16, product)
-        .UInt8(14, 'B')
-        .Int32(18, 0)
-        .Int64(13, 0)
-        .Int32(59, p.dayLong)
-        .Int64(60, p.dayLongAmt)
-        .Int32(61, p.dayShort)
-        .Int64(62, p.dayShortAmt)
-        .Int32(579, 0)
-        .Int64(580, 0)
-        .UInt8(40, p.decimals)
+    return body.Text(tag::ProdCode, product)
+        .UInt8(tag::InOutSide, 'B')
+        .Int32(tag::Qty, 0)
+        .Int64(tag::InOutAmount, 0)
+        .Int32(tag::DayLong, p.dayLong)
+        .Int64(tag::DayLongAmt, p.dayLongAmt)
+        .Int32(tag::DayShort, p.dayShort)
+        .Int64(tag::DayShortAmt, p.dayShortAmt)
+        .Int32(tag::PrevQty, 0)
+        .Int64(tag::PrevAmt, 0)
+        .UInt8(tag::Decimals, p.decimals)
         .Push(id);
 }
 
@@ -729,12 +748,12 @@ SimFrame SimAccountServer::BalancePush(const std::string& account, uint8_t actio
 {
     Body body;
     ListHead(body, action, account, begin, end);
-    return body.Text(12, currency)
-        .Double(518, cash)
-        .Double(519, 0)
-        .Double(10, 0)
-        .Double(572, 0)
-        .Double(591, 0)
+    return body.Text(tag::Currency, currency)
+        .Double(tag::CashBf, cash)
+        .Double(tag::TodayInOut, 0)
+        .Double(tag::Unsettled, 0)
+        .Double(tag::Unpresented, 0)
+        .Double(tag::WithdrawalReq, 0)
         .Push(id);
 }
 
@@ -742,16 +761,16 @@ SimFrame SimAccountServer::MarginPush(const std::string& account, const SimBook&
 {
     const double initial = SimInitialMargin(book);
     return Body()
-        .Text(3, account)
-        .UInt8(85, 0)
-        .Double(575, initial)
-        .Double(72, initial)
-        .Double(73, SimMaintenanceMargin(initial))
-        .Double(557, 0)
-        .Double(622, 0)
-        .Double(623, 0)
-        .Double(558, 0)
-        .Double(522, 0)
+        .Text(tag::Account, account)
+        .UInt8(tag::TradingPeriod, 0)
+        .Double(tag::ProjOvnMargin, initial)
+        .Double(tag::CurIM, initial)
+        .Double(tag::CurMM, SimMaintenanceMargin(initial))
+        .Double(tag::TransAmount, 0)
+        .Double(tag::Figure622, 0)
+        .Double(tag::Figure623, 0)
+        .Double(tag::MarginableValue, 0)
+        .Double(tag::Fee, 0)
         .Push(kAccMargin);
 }
 

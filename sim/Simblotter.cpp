@@ -8,6 +8,7 @@
 
 #include "core/Clock.h"
 #include "core/Msgdata.h"
+#include "core/Wiretags.h"
 #include "sim/Simtrade.h"
 
 namespace qm::sim {
@@ -68,7 +69,11 @@ std::vector<uint8_t> EncodeBlotterRecord(int32_t blotterId, int32_t version, int
                                          const SimOrder& order)
 {
     Body body;
-    body.Int32(39, blotterId).Text(3, account).Int32(611, version).Int32(67, updateTime).Text(98, aeId);
+    body.Int32(tag::BlotterId, blotterId)
+        .Text(tag::Account, account)
+        .Int32(tag::RecordVersion, version)
+        .Int32(tag::UpdateSequence, updateTime)
+        .Text(tag::AeId, aeId);
     // Tag 18 is what is still open, as on the trade link: the blotter adds
     // the traded quantity back for the original one.
     WriteOrder(body, order, OpenQty(order));
@@ -105,10 +110,10 @@ void SimBlotterLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, c
         SendBlotter(session->second, out);
     } else if (id == kBlotterRecord && msgClass == kSimReply) {
         int32_t blotterId = 0;
-        if (body.GetInt32(39, &blotterId) == 0)
+        if (body.GetInt32(tag::BlotterId, &blotterId) == 0)
             session->second.acks.push_back(blotterId);
     } else if (id == kBlotterLogout && msgClass == kSimPush) {
-        out.push_back(Body().Int32(32, 0).Frame(kBlotterLogout));
+        out.push_back(Body().Int32(tag::ReturnCode, 0).Frame(kBlotterLogout));
         sessions_.erase(session);
     }
 }
@@ -117,8 +122,8 @@ void SimBlotterLogic::OnLogin(int connection, const TMsgData& body, std::vector<
 {
     std::string user;
     std::string token;
-    GetText(body, 30, 16, user);
-    GetText(body, 655, 255, token);
+    GetText(body, tag::UserId, 16, user);
+    GetText(body, tag::SessionToken, 255, token);
     const SimUser* known = trade_.Data().FindUser(user);
     int32_t code = 0;
     if (!known || !SimUserHasRight(*known, Right::Administrator) ||
@@ -127,16 +132,16 @@ void SimBlotterLogic::OnLogin(int connection, const TMsgData& body, std::vector<
     else if (token.rfind("SSO-" + known->id + "-", 0) != 0)
         code = kSimBadLoginKey; // not the token the trade server handed out
     out.push_back(Body()
-                      .Text(30, user)
-                      .Double(502, trade_.Data().serverVersion)
-                      .Double(503, trade_.Data().serverRelease)
-                      .Int32(32, code)
+                      .Text(tag::UserId, user)
+                      .Double(tag::Version, trade_.Data().serverVersion)
+                      .Double(tag::Release, trade_.Data().serverRelease)
+                      .Int32(tag::ReturnCode, code)
                       .Frame(kBlotterLogin));
     if (code != 0)
         return;
     Session& session = sessions_[connection];
     session.user = known->id;
-    body.GetInt32(688, &session.recvBuffer);
+    body.GetInt32(tag::RecvBufferSize, &session.recvBuffer);
 }
 
 void SimBlotterLogic::Sync(int64_t now)
@@ -182,7 +187,7 @@ void SimBlotterLogic::SendBlotter(Session& session, std::vector<SimFrame>& out)
         PackRuns(records, first, std::min(kRecordsPerPack, records.size() - first), maxBody, packs);
     for (auto& pack : packs)
         out.push_back({kBlotterPacked, kSimPush, std::move(pack)});
-    out.push_back(Body().Int32(32, 0).Frame(kBlotterRequest));
+    out.push_back(Body().Int32(tag::ReturnCode, 0).Frame(kBlotterRequest));
     session.loaded = true;
 }
 

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <sstream>
 
+#include "core/Wiretags.h"
 #include "sim/Simservice.h"
 
 namespace qm::sim {
@@ -101,8 +102,11 @@ bool ParseSimCommand(const std::string& line, uint16_t& rateSequence, SimFrame& 
         if (in >> currency >> rateText && currency.size() <= 4) {
             const double rate = std::strtod(rateText.c_str(), &end);
             if (*end == '\0' && rate > 0) {
-                push =
-                    Body().UInt16(39, rateSequence++).Text(12, currency).Double(70, rate).Push(kSimCcyRate);
+                push = Body()
+                           .UInt16(tag::BlotterId, rateSequence++)
+                           .Text(tag::Currency, currency)
+                           .Double(tag::Rate, rate)
+                           .Push(kSimCcyRate);
                 return true;
             }
         }

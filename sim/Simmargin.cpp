@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/Msgdata.h"
+#include "core/Wiretags.h"
 #include "sim/Simtrade.h"
 
 namespace qm::sim {
@@ -42,47 +43,47 @@ std::vector<uint8_t> EncodeAccMargin(const std::string& account, const std::stri
 {
     const double equity = f.totalCash + f.marketValue;
     Body body;
-    body.Text(3, account)
-        .Text(523, systemId)
-        .Text(505, "127.0.0.1")
-        .Double(575, f.initialMargin)
-        .Double(72, f.initialMargin)
-        .Double(73, f.maintenanceMargin)
-        .Double(576, f.marginLevel)
-        .Double(577, f.currentCall)
-        .Double(599, 0)
-        .Double(9, f.totalCash)
-        .Double(559, f.totalCash)
-        .Double(557, 0)
-        .Double(558, f.marketValue)
-        .Double(236, equity)
-        .Double(64, equity)
-        .Double(65, equity)
-        .Double(11, f.marketValue)
-        .Double(522, 0)
-        .Double(560, f.marketValue);
+    body.Text(tag::Account, account)
+        .Text(tag::SystemId, systemId)
+        .Text(tag::TradeHost, "127.0.0.1")
+        .Double(tag::ProjOvnMargin, f.initialMargin)
+        .Double(tag::CurIM, f.initialMargin)
+        .Double(tag::CurMM, f.maintenanceMargin)
+        .Double(tag::MarginLevel, f.marginLevel)
+        .Double(tag::Figure577, f.currentCall)
+        .Double(tag::LoanRatio, 0)
+        .Double(tag::TotalCash, f.totalCash)
+        .Double(tag::CashBalance, f.totalCash)
+        .Double(tag::TransAmount, 0)
+        .Double(tag::MarginableValue, f.marketValue)
+        .Double(tag::NetAssetValue, equity)
+        .Double(tag::NetEquity, equity)
+        .Double(tag::TotalEquity, equity)
+        .Double(tag::ProfitLoss, f.marketValue)
+        .Double(tag::Fee, 0)
+        .Double(tag::MarketValue, f.marketValue);
     if (with642)
-        body.Double(642, 0);
-    body.Double(100, 0)
-        .Double(99, f.currentCall)
-        .Double(572, 0)
-        .Int32(36, 0)
-        .Int32(37, 0)
-        .Int32(38, 0)
-        .Int32(67, time)
-        .UInt16(506, 0)
-        .Int8(85, 2)
-        .Double(5, 1000000)
-        .Double(6, 0)
-        .Double(569, 0)
-        .Double(616, 0)
-        .Text(4, name)
-        .Text(7, "HKD")
-        .Text(8, "STD")
-        .Text(97, "")
-        .Text(98, SimMarginLogic::kAeId)
-        .UInt8(96, 0)
-        .Int8(95, 0);
+        body.Double(tag::Figure642, 0);
+    body.Double(tag::Figure100, 0)
+        .Double(tag::CurrentCall, f.currentCall)
+        .Double(tag::Unpresented, 0)
+        .Int32(tag::Num36, 0)
+        .Int32(tag::Num37, 0)
+        .Int32(tag::Num38, 0)
+        .Int32(tag::UpdateSequence, time)
+        .UInt16(tag::TradePort, 0)
+        .Int8(tag::TradingPeriod, 2)
+        .Double(tag::CreditGranted, 1000000)
+        .Double(tag::MaxMargin, 0)
+        .Double(tag::MaxLoanLimit, 0)
+        .Double(tag::TradingLimit, 0)
+        .Text(tag::AccountName, name)
+        .Text(tag::BaseCcy, "HKD")
+        .Text(tag::MarginClass, "STD")
+        .Text(tag::Code97, "")
+        .Text(tag::AeId, SimMarginLogic::kAeId)
+        .UInt8(tag::Byte96, 0)
+        .Int8(tag::CtrlLevel, 0);
     return body.Push(kMgnAccMargin).body;
 }
 
@@ -93,9 +94,12 @@ std::vector<uint8_t> EncodeMarginCallList(uint8_t kind, const std::vector<std::s
     for (const std::string& account : accounts)
         text += (text.empty() ? "" : ",") + account;
     Body body;
-    body.UInt8(613, 0).UInt8(614, kind).Int32(63, static_cast<int32_t>(accounts.size())).Text(3, text);
-    body.Bytes(577, fig577.data(), fig577.size() * sizeof(float));
-    body.Bytes(576, levels.data(), levels.size() * sizeof(float));
+    body.UInt8(tag::Byte613, 0)
+        .UInt8(tag::Mode614, kind)
+        .Int32(tag::Count, static_cast<int32_t>(accounts.size()))
+        .Text(tag::Account, text);
+    body.Bytes(tag::Figure577, fig577.data(), fig577.size() * sizeof(float));
+    body.Bytes(tag::MarginLevel, levels.data(), levels.size() * sizeof(float));
     return body.Push(kMgnCallList).body;
 }
 
@@ -141,7 +145,8 @@ void SimMarginLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, co
         ListAccounts(AccountsOf(session), out);
         break;
     case kMgnUserQuery3:
-        out.push_back(Body().Text(98, kAeId).UInt8(75, 1).UInt8(76, 1).Push(kMgnAEEntry));
+        out.push_back(
+            Body().Text(tag::AeId, kAeId).UInt8(tag::Begin, 1).UInt8(tag::End, 1).Push(kMgnAEEntry));
         ListAccounts(AccountsOf(session), out);
         break;
     case kMgnAccMargin: {
@@ -157,10 +162,10 @@ void SimMarginLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, co
         for (const std::string& account : AccountsOf(session))
             call += Figures(account).currentCall;
         out.push_back(Body()
-                          .Text(98, Text16(body, 98))
-                          .Text(7, "HKD")
-                          .Double(99, call)
-                          .Int32(67, 0)
+                          .Text(tag::AeId, Text16(body, 98))
+                          .Text(tag::BaseCcy, "HKD")
+                          .Double(tag::CurrentCall, call)
+                          .Int32(tag::UpdateSequence, 0)
                           .Frame(kMgnAEMargin));
         break;
     }
@@ -168,17 +173,17 @@ void SimMarginLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, co
         const std::string account = Text16(body, 3);
         const SimAccount* known = trade_.Data().FindAccount(account);
         Body reply;
-        reply.Text(3, account).Int32(32, known ? 0 : kSimUnknownAccount);
+        reply.Text(tag::Account, account).Int32(tag::ReturnCode, known ? 0 : kSimUnknownAccount);
         if (known)
-            reply.Text(4, known->name)
-                .Text(523, trade_.Data().systemId)
-                .Text(505, "127.0.0.1")
-                .UInt16(506, 0);
+            reply.Text(tag::AccountName, known->name)
+                .Text(tag::SystemId, trade_.Data().systemId)
+                .Text(tag::TradeHost, "127.0.0.1")
+                .UInt16(tag::TradePort, 0);
         out.push_back(reply.Frame(kMgnAccountQuery));
         break;
     }
     case kMgnLogout:
-        out.push_back(Body().Int32(32, 0).Frame(kMgnLogout));
+        out.push_back(Body().Int32(tag::ReturnCode, 0).Frame(kMgnLogout));
         sessions_.erase(found);
         break;
     default:
@@ -190,7 +195,7 @@ void SimMarginLogic::OnLogin(int connection, const TMsgData& body, std::vector<S
 {
     const std::string user = Text16(body, 30);
     std::string key;
-    GetText(body, 507, 200, key);
+    GetText(body, tag::LinkLoginKey, 200, key);
     const SimUser* known = trade_.Data().FindUser(user);
     int32_t code = 0;
     if (!known || !SimUserHasRight(*known, Right::Administrator))
@@ -198,11 +203,11 @@ void SimMarginLogic::OnLogin(int connection, const TMsgData& body, std::vector<S
     else if (key != "KEY-" + known->id) // the key the trade server handed out
         code = kSimBadLoginKey;
     out.push_back(Body()
-                      .Text(30, user)
-                      .Int32(32, code)
-                      .Double(502, trade_.Data().serverVersion)
-                      .Double(503, trade_.Data().serverRelease)
-                      .Double(662, 7.0)
+                      .Text(tag::UserId, user)
+                      .Int32(tag::ReturnCode, code)
+                      .Double(tag::Version, trade_.Data().serverVersion)
+                      .Double(tag::Release, trade_.Data().serverRelease)
+                      .Double(tag::Build, 7.0)
                       .Frame(kMgnLogin));
     if (code == 0)
         sessions_[connection].user = known->id;
@@ -219,15 +224,15 @@ void SimMarginLogic::ListAccounts(const std::vector<std::string>& accounts, std:
     for (size_t i = 0; i < accounts.size(); ++i) {
         const SimAccount* account = trade_.Data().FindAccount(accounts[i]);
         Body entry;
-        entry.Text(3, accounts[i]);
+        entry.Text(tag::Account, accounts[i]);
         if (i == 0)
-            entry.UInt8(75, 1);
+            entry.UInt8(tag::Begin, 1);
         if (i + 1 == accounts.size())
-            entry.UInt8(76, 1);
-        entry.Text(523, trade_.Data().systemId)
-            .Text(4, account ? account->name : accounts[i])
-            .Text(505, "127.0.0.1")
-            .UInt16(506, 0);
+            entry.UInt8(tag::End, 1);
+        entry.Text(tag::SystemId, trade_.Data().systemId)
+            .Text(tag::AccountName, account ? account->name : accounts[i])
+            .Text(tag::TradeHost, "127.0.0.1")
+            .UInt16(tag::TradePort, 0);
         out.push_back(entry.Push(kMgnAccountEntry));
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Wiretags.h"
 #include "sim/Simaccount.h"
 
 namespace qm::sim {
@@ -28,10 +29,10 @@ SimOddLotBook::SimOddLotBook(const SimData& data) : data_(data)
 SimFrame TextQueryReply(const std::string& query, char kind, int32_t code, const std::string& text)
 {
     return Body()
-        .Text(535, query)
-        .UInt8(534, static_cast<uint8_t>(kind))
-        .Int32(32, code)
-        .Text(42, text)
+        .Text(tag::QueryText, query)
+        .UInt8(tag::QueryKind, static_cast<uint8_t>(kind))
+        .Int32(tag::ReturnCode, code)
+        .Text(tag::ResultText, text)
         .Frame(kSimTextQuery);
 }
 
@@ -44,17 +45,17 @@ std::vector<SimFrame> OddLotListPushes(const std::string& product, uint8_t decim
         const size_t count = std::min<size_t>(kOddLotsPerMessage, orders.size() - first);
         const bool last = first + count == orders.size();
         Body body;
-        body.UInt8(71, last ? 0 : 1)
-            .Text(16, product)
-            .UInt8(40, decimals)
-            .Int32(63, static_cast<int32_t>(count));
+        body.UInt8(tag::More, last ? 0 : 1)
+            .Text(tag::ProdCode, product)
+            .UInt8(tag::Decimals, decimals)
+            .Int32(tag::Count, static_cast<int32_t>(count));
         for (size_t i = first; i < first + count; ++i) {
             const SimOddLot& o = orders[i];
-            body.Int32(18, o.qty)
-                .Int8(17, o.side)
-                .Int32(19, o.price)
-                .Int64(15, o.orderNo)
-                .Int32(568, o.broker);
+            body.Int32(tag::Qty, o.qty)
+                .Int8(tag::BuySell, o.side)
+                .Int32(tag::Price, o.price)
+                .Int64(tag::ExtOrderNo, o.orderNo)
+                .Int32(tag::Broker, o.broker);
         }
         pushes.push_back(body.Push(kSimOddLotList));
         first += count;
@@ -66,7 +67,7 @@ void SimOddLotBook::OnTextQuery(const TMsgData& body, std::string& refusal, std:
 {
     std::string query;
     int8_t kind = 0;
-    if (!GetText(body, 535, 100, query) || body.GetInt8(534, &kind) != 0) {
+    if (!GetText(body, tag::QueryText, 100, query) || body.GetInt8(tag::QueryKind, &kind) != 0) {
         refusal = "malformed text query";
         return;
     }

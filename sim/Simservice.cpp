@@ -6,29 +6,30 @@
 #include <cstddef>
 #include <ctime>
 
+#include "core/Wiretags.h"
 #include "sim/Simdealer.h"
 
 namespace qm::sim {
 
 SimFrame BusinessDatePush(int32_t date)
 {
-    return Body().Int32(521, date).Push(kSimBusinessDate);
+    return Body().Int32(tag::BusinessDate, date).Push(kSimBusinessDate);
 }
 
 SimFrame WebCategoryPush(int32_t category, const std::string& link)
 {
-    return Body().Text(526, link).Int32(528, category).Push(kSimWebCategory);
+    return Body().Text(tag::WebLink, link).Int32(tag::WebCategory, category).Push(kSimWebCategory);
 }
 
 SimFrame ChallengePush(int32_t time, int32_t requestNo, const std::string& question, uint8_t flags)
 {
     return Body()
-        .Int32(46, time)
-        .Int32(1, requestNo)
-        .UInt8(614, 2)
-        .Text(677, question)
-        .UInt8(684, 1)
-        .UInt8(686, flags)
+        .Int32(tag::Time, time)
+        .Int32(tag::RequestNo, requestNo)
+        .UInt8(tag::Mode614, 2)
+        .Text(tag::Question, question)
+        .UInt8(tag::ChallengeMode, 1)
+        .UInt8(tag::ChallengeFlags, flags)
         .Push(kSimChallengeState);
 }
 
@@ -42,31 +43,36 @@ SimFrame DeviceListPush(const std::vector<SimDevice>& devices)
         infos += separator + device.info;
     }
     return Body()
-        .UInt8(63, static_cast<uint8_t>(devices.size()))
-        .Text(637, ids)
-        .Text(638, infos)
+        .UInt8(tag::Count, static_cast<uint8_t>(devices.size()))
+        .Text(tag::DeviceId, ids)
+        .Text(tag::TerminalDescription, infos)
         .Push(kSimDeviceList);
 }
 
 SimFrame MarketStatusPush(uint8_t state)
 {
-    return Body().UInt8(51, state).Push(kSimMarketStatus);
+    return Body().UInt8(tag::MarketState, state).Push(kSimMarketStatus);
 }
 
 SimFrame GeneralMessagePush(int32_t number, int32_t time, uint8_t type, const std::string& text)
 {
-    return Body().Int32(1, number).Int32(46, time).UInt8(89, type).Text(88, text).Push(kSimGeneralMessage);
+    return Body()
+        .Int32(tag::RequestNo, number)
+        .Int32(tag::Time, time)
+        .UInt8(tag::Type, type)
+        .Text(tag::MessageText, text)
+        .Push(kSimGeneralMessage);
 }
 
 namespace {
 
 Body& PutOrder(Body& body, const SimOrderFields& order)
 {
-    return body.UInt8(17, static_cast<uint8_t>(order.side))
-        .Text(16, order.product)
-        .Int32(18, order.qty)
-        .Int32(19, order.price)
-        .Int32(77, order.orderNo);
+    return body.UInt8(tag::BuySell, static_cast<uint8_t>(order.side))
+        .Text(tag::ProdCode, order.product)
+        .Int32(tag::Qty, order.qty)
+        .Int32(tag::Price, order.price)
+        .Int32(tag::OrderNo, order.orderNo);
 }
 
 } // namespace
@@ -74,13 +80,13 @@ Body& PutOrder(Body& body, const SimOrderFields& order)
 SimFrame ApprovalPush(const SimApproval& a)
 {
     Body body;
-    body.UInt8(2, a.action)
-        .UInt8(75, a.begin ? 1 : 0)
-        .UInt8(76, a.end ? 1 : 0)
-        .Text(3, a.account)
-        .Double(47, a.amount)
-        .UInt8(586, static_cast<uint8_t>(a.kind))
-        .Text(588, a.reason);
+    body.UInt8(tag::Action, a.action)
+        .UInt8(tag::Begin, a.begin ? 1 : 0)
+        .UInt8(tag::End, a.end ? 1 : 0)
+        .Text(tag::Account, a.account)
+        .Double(tag::Amount, a.amount)
+        .UInt8(tag::ApprovalKind, static_cast<uint8_t>(a.kind))
+        .Text(tag::Reason, a.reason);
     return PutOrder(body, a.order).Push(kSimApprovalUpdate);
 }
 
@@ -88,7 +94,7 @@ void OnApprovalQuery(const TMsgData& body, const std::string& sessionUser,
                      const std::vector<SimApproval>& book, std::string& refusal, std::vector<SimFrame>& out)
 {
     std::string user;
-    if (!HasWidth(body, 30, 16) || !GetText(body, 30, 16, user)) {
+    if (!HasWidth(body, tag::UserId, 16) || !GetText(body, tag::UserId, 16, user)) {
         refusal = "malformed approval query";
         return;
     }
@@ -113,15 +119,21 @@ SimFrame ApprovalActionReply(uint8_t action, char kind, const std::string& accou
                              const std::string& text)
 {
     Body body;
-    body.UInt8(2, action).UInt8(586, static_cast<uint8_t>(kind)).Text(3, account);
-    return PutOrder(body, order).Double(47, amount).Int32(32, code).Text(42, text).Frame(kSimApprovalAction);
+    body.UInt8(tag::Action, action)
+        .UInt8(tag::ApprovalKind, static_cast<uint8_t>(kind))
+        .Text(tag::Account, account);
+    return PutOrder(body, order)
+        .Double(tag::Amount, amount)
+        .Int32(tag::ReturnCode, code)
+        .Text(tag::ResultText, text)
+        .Frame(kSimApprovalAction);
 }
 
 SimFrame AEOrderPush(const std::string& user, uint8_t action, const std::string& account,
                      const SimOrderFields& order)
 {
     Body body;
-    body.Text(30, user).UInt8(2, action).Text(3, account);
+    body.Text(tag::UserId, user).UInt8(tag::Action, action).Text(tag::Account, account);
     return PutOrder(body, order).Push(kSimAEOrder);
 }
 
@@ -130,20 +142,23 @@ SimFrame ClientAccListPush(const std::vector<std::string>& accounts)
     std::string text;
     for (const std::string& account : accounts)
         text += (text.empty() ? "" : ";") + account;
-    return Body().UInt8(63, static_cast<uint8_t>(accounts.size())).Text(3, text).Push(kSimClientAccList);
+    return Body()
+        .UInt8(tag::Count, static_cast<uint8_t>(accounts.size()))
+        .Text(tag::Account, text)
+        .Push(kSimClientAccList);
 }
 
 SimFrame CashChangeReply(const SimCashChange& change, int32_t code, const std::string& text)
 {
     return Body()
-        .UInt8(17, static_cast<uint8_t>(change.side))
-        .Text(12, change.currency)
-        .Double(47, change.amount)
-        .Double(572, change.unpresented)
-        .Double(591, change.withdrawal)
-        .UInt8(592, change.kind)
-        .Int32(32, code)
-        .Text(42, text)
+        .UInt8(tag::BuySell, static_cast<uint8_t>(change.side))
+        .Text(tag::Currency, change.currency)
+        .Double(tag::Amount, change.amount)
+        .Double(tag::Unpresented, change.unpresented)
+        .Double(tag::WithdrawalReq, change.withdrawal)
+        .UInt8(tag::CashKind, change.kind)
+        .Int32(tag::ReturnCode, code)
+        .Text(tag::ResultText, text)
         .Frame(kSimCashChange);
 }
 
@@ -151,27 +166,27 @@ SimFrame PosChangeReply(const std::string& product, char side, int64_t amount, i
                         int32_t code, const std::string& text)
 {
     return Body()
-        .Text(16, product)
-        .UInt8(17, static_cast<uint8_t>(side))
-        .Int64(13, amount)
-        .Int32(18, qty)
-        .UInt8(40, decimals)
-        .Int32(32, code)
-        .Text(42, text)
+        .Text(tag::ProdCode, product)
+        .UInt8(tag::BuySell, static_cast<uint8_t>(side))
+        .Int64(tag::InOutAmount, amount)
+        .Int32(tag::Qty, qty)
+        .UInt8(tag::Decimals, decimals)
+        .Int32(tag::ReturnCode, code)
+        .Text(tag::ResultText, text)
         .Frame(kSimPosChange);
 }
 
 SimFrame AdminMsgReply(int32_t code, const std::string& text)
 {
-    return Body().Int32(32, code).Text(42, text).Frame(kSimAdminMsg);
+    return Body().Int32(tag::ReturnCode, code).Text(tag::ResultText, text).Frame(kSimAdminMsg);
 }
 
 SimFrame QuoteRequestPush(const std::string& product, int32_t qty, char side)
 {
     return Body()
-        .Text(16, product)
-        .Int32(18, qty)
-        .UInt8(17, static_cast<uint8_t>(side))
+        .Text(tag::ProdCode, product)
+        .Int32(tag::Qty, qty)
+        .UInt8(tag::BuySell, static_cast<uint8_t>(side))
         .Push(kSimQuoteRequestPush);
 }
 
@@ -180,8 +195,8 @@ void OnQuoteRequest(const TMsgData& body, std::string& refusal, std::vector<SimF
     std::string product;
     int32_t qty = 0;
     int8_t side = 0;
-    if (!HasWidth(body, 16, 16) || !GetText(body, 16, 16, product) || body.GetInt32(18, &qty) != 0 ||
-        body.GetInt8(17, &side) != 0) {
+    if (!HasWidth(body, tag::ProdCode, 16) || !GetText(body, tag::ProdCode, 16, product) ||
+        body.GetInt32(tag::Qty, &qty) != 0 || body.GetInt8(tag::BuySell, &side) != 0) {
         refusal = "malformed quote request";
         return;
     }
@@ -199,12 +214,12 @@ SimFrame SystemListPush(const std::vector<SimSystem>& systems)
             texts[n] += (i == 0 ? "" : ";") + *items[n];
     }
     return Body()
-        .UInt8(63, static_cast<uint8_t>(systems.size()))
-        .Text(523, texts[0])
-        .Text(30, texts[1])
-        .Text(716, texts[2])
-        .Text(717, texts[3])
-        .Text(718, texts[4])
+        .UInt8(tag::Count, static_cast<uint8_t>(systems.size()))
+        .Text(tag::SystemId, texts[0])
+        .Text(tag::UserId, texts[1])
+        .Text(tag::SystemText716, texts[2])
+        .Text(tag::SystemText717, texts[3])
+        .Text(tag::SystemText718, texts[4])
         .Push(kSimSystemList);
 }
 

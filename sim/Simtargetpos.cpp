@@ -1,5 +1,6 @@
 #include "sim/Simtargetpos.h"
 
+#include "core/Wiretags.h"
 #include "sim/Simservice.h"
 
 namespace qm::sim {
@@ -11,23 +12,23 @@ constexpr int32_t kRefusedAccount = -15214001;
 SimFrame TargetPosReply(const SimTargetPos& r, int32_t code, const std::string& text)
 {
     return Body()
-        .Int32(1, r.reqNo)
-        .Text(3, r.account)
-        .Text(16, r.product)
-        .Int32(32, code)
-        .Text(42, text)
+        .Int32(tag::RequestNo, r.reqNo)
+        .Text(tag::Account, r.account)
+        .Text(tag::ProdCode, r.product)
+        .Int32(tag::ReturnCode, code)
+        .Text(tag::ResultText, text)
         .Frame(kSimTargetPos);
 }
 
 SimFrame TargetPosUpdate(const SimTargetPos& r, uint8_t state, const std::string& text)
 {
     return Body()
-        .Int32(1, r.reqNo)
-        .Text(3, r.account)
-        .Text(16, r.product)
-        .UInt8(633, state)
-        .Int32(32, 0)
-        .Text(42, text)
+        .Int32(tag::RequestNo, r.reqNo)
+        .Text(tag::Account, r.account)
+        .Text(tag::ProdCode, r.product)
+        .UInt8(tag::RequestState, state)
+        .Int32(tag::ReturnCode, 0)
+        .Text(tag::ResultText, text)
         .Push(kSimTargetPosUpdate);
 }
 
@@ -36,10 +37,11 @@ SimFrame TargetPosUpdate(const SimTargetPos& r, uint8_t state, const std::string
 bool ParseTargetPos(const TMsgData& body, SimTargetPos& r, std::string& refusal)
 {
     int8_t side = 0;
-    if (body.GetInt32(1, &r.reqNo) != 0 || !HasWidth(body, 3, 16) || !GetText(body, 3, 16, r.account) ||
-        !HasWidth(body, 16, 16) || !GetText(body, 16, 16, r.product) || body.GetInt8(14, &side) != 0 ||
-        body.GetInt32(18, &r.qty) != 0 || body.GetDouble(711, &r.price) != 0 ||
-        body.GetInt8(25, &r.orderType) != 0) {
+    if (body.GetInt32(tag::RequestNo, &r.reqNo) != 0 || !HasWidth(body, tag::Account, 16) ||
+        !GetText(body, tag::Account, 16, r.account) || !HasWidth(body, tag::ProdCode, 16) ||
+        !GetText(body, tag::ProdCode, 16, r.product) || body.GetInt8(tag::InOutSide, &side) != 0 ||
+        body.GetInt32(tag::Qty, &r.qty) != 0 || body.GetDouble(tag::TargetPrice, &r.price) != 0 ||
+        body.GetInt8(tag::OrderType, &r.orderType) != 0) {
         refusal = "malformed target position request";
         return false;
     }
@@ -65,7 +67,7 @@ void OnTargetPos(const std::string& sessionAccount, const TMsgData& body, std::s
 void OnTargetPosCancel(const TMsgData& body, int64_t now, std::string& refusal, std::vector<SimFrame>& out)
 {
     int8_t kind = 0;
-    if (body.GetInt8(52, &kind) != 0 || (kind != 1 && kind != 2)) {
+    if (body.GetInt8(tag::TargetPosCancelKind, &kind) != 0 || (kind != 1 && kind != 2)) {
         refusal = "malformed close position command";
         return;
     }

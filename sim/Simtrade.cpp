@@ -6,6 +6,7 @@
 
 #include "core/Clock.h"
 #include "core/Msgdata.h"
+#include "core/Wiretags.h"
 #include "session/Cryptoutils.h"
 #include "session/Loginkey.h"
 #include "sim/Simservice.h"
@@ -55,7 +56,7 @@ std::string SimTradeLogic::LoggedInUser(int connection) const
 
 SimFrame SimTradeLogic::Refusal(uint16_t id, int32_t code, const char* text)
 {
-    return Body().Int32(32, code).Text(42, text).Frame(id);
+    return Body().Int32(tag::ReturnCode, code).Text(tag::ResultText, text).Frame(id);
 }
 
 void SimTradeLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, const uint8_t* body,
@@ -153,7 +154,10 @@ void SimTradeLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, con
     else if (id == kPasswordChange)
         OnPasswordChange(session->second, message, record, out);
     else if (id == kSimUserCtrl)
-        out.push_back(Body().Int32(32, 0).Text(42, "").Frame(kSimUserCtrl)); // the terminal shows nothing
+        out.push_back(Body()
+                          .Int32(tag::ReturnCode, 0)
+                          .Text(tag::ResultText, "")
+                          .Frame(kSimUserCtrl)); // the terminal shows nothing
     else if (id == kSimChallengeRenew)
         PushChallenge(session->second, out);
     else if (id == kSimRemoveDevice)
@@ -182,10 +186,10 @@ void SimTradeLogic::OnUserLogin(int connection, const TMsgData& body, SimReceive
     std::string password;
     std::string loginKey;
     int32_t clientTime = 0;
-    GetText(body, 30, 16, userId);
-    GetText(body, 31, 16, password);
-    body.GetInt32(529, &clientTime);
-    if (!GetText(body, 628, 100, loginKey)) {
+    GetText(body, tag::UserId, 16, userId);
+    GetText(body, tag::Password, 16, password);
+    body.GetInt32(tag::LoginTime, &clientTime);
+    if (!GetText(body, tag::LoginProof, 100, loginKey)) {
         record.refusal = "no login key";
         out.push_back(Refusal(kUserLogin, kSimMalformed, "Malformed login request"));
         return;
@@ -226,10 +230,10 @@ void SimTradeLogic::OnUserLogin(int connection, const TMsgData& body, SimReceive
         return;
     case SimLoginPath::Redirect:
         out.push_back(Body()
-                          .Int32(32, kSimRedirect)
-                          .Text(42, "Please use another server")
-                          .Text(505, user->redirect.host)
-                          .UInt16(506, user->redirect.port)
+                          .Int32(tag::ReturnCode, kSimRedirect)
+                          .Text(tag::ResultText, "Please use another server")
+                          .Text(tag::TradeHost, user->redirect.host)
+                          .UInt16(tag::TradePort, user->redirect.port)
                           .Frame(kUserLogin));
         return;
     case SimLoginPath::Silent:
@@ -239,7 +243,7 @@ void SimTradeLogic::OnUserLogin(int connection, const TMsgData& body, SimReceive
     session = Session{};
     session.user = user->id;
     session.account = user->openAccount;
-    GetText(body, 637, 200, session.deviceId);
+    GetText(body, tag::DeviceId, 200, session.deviceId);
     session.loginTime = user->login == SimLoginPath::TimeSkew ? now + user->timeSkew : now;
     accounts_.LoginPushes(out);
     LoginServicePushes(data_, now, out);
@@ -270,14 +274,18 @@ void SimTradeLogic::OnChallengeAnswer(int connection, const TMsgData& body, SimR
     auto found = sessions_.find(connection);
     int32_t requestNo = 0;
     std::string response;
-    if (found == sessions_.end() || body.GetInt32(1, &requestNo) != 0 ||
-        !GetText(body, 678, 1000, response)) {
+    if (found == sessions_.end() || body.GetInt32(tag::RequestNo, &requestNo) != 0 ||
+        !GetText(body, tag::ChallengeResponse, 1000, response)) {
         record.refusal = "malformed or unexpected challenge answer";
         return;
     }
     Session& session = found->second;
     auto result = [&](int32_t code, const char* text) {
-        out.push_back(Body().Int32(1, requestNo).Int32(32, code).Text(42, text).Frame(kSimChallengeResult));
+        out.push_back(Body()
+                          .Int32(tag::RequestNo, requestNo)
+                          .Int32(tag::ReturnCode, code)
+                          .Text(tag::ResultText, text)
+                          .Frame(kSimChallengeResult));
     };
     SimUser* user = MutableUser(session.user);
     if (!user || session.challengeRequest == 0 || requestNo != session.challengeRequest) {
@@ -316,11 +324,11 @@ void SimTradeLogic::OnRemoveDevice(const Session& session, const TMsgData& body,
     int8_t scope = 0;
     std::string deviceId;
     SimUser* user = MutableUser(session.user);
-    if (!user || body.GetInt8(586, &scope) != 0) {
+    if (!user || body.GetInt8(tag::ApprovalKind, &scope) != 0) {
         record.refusal = "malformed device removal";
         return;
     }
-    GetText(body, 637, 200, deviceId); // empty for all devices
+    GetText(body, tag::DeviceId, 200, deviceId); // empty for all devices
     std::erase_if(user->devices, [&](const SimDevice& device) {
         return scope == 1 || (scope == 2 && device.id == deviceId);
     });
@@ -334,17 +342,21 @@ void SimTradeLogic::OnPasswordChange(const Session& session, const TMsgData& bod
     std::string newPassword;
     int8_t flag = 0;
     auto reply = [&](int32_t code, const char* text) {
-        out.push_back(Body().Text(30, userId).Int32(32, code).Text(42, text).Frame(kPasswordChange));
+        out.push_back(Body()
+                          .Text(tag::UserId, userId)
+                          .Int32(tag::ReturnCode, code)
+                          .Text(tag::ResultText, text)
+                          .Frame(kPasswordChange));
     };
-    if (!HasWidth(body, 30, 16) || !HasWidth(body, 31, 16) || !HasWidth(body, 92, 16) ||
-        body.GetInt8(93, &flag) != 0) {
+    if (!HasWidth(body, tag::UserId, 16) || !HasWidth(body, tag::Password, 16) ||
+        !HasWidth(body, tag::NewPassword, 16) || body.GetInt8(tag::Value93, &flag) != 0) {
         record.refusal = "malformed password change";
         reply(kSimMalformed, "Malformed password change");
         return;
     }
-    GetText(body, 30, 16, userId);
-    GetText(body, 31, 16, oldPassword);
-    GetText(body, 92, 16, newPassword);
+    GetText(body, tag::UserId, 16, userId);
+    GetText(body, tag::Password, 16, oldPassword);
+    GetText(body, tag::NewPassword, 16, newPassword);
     SimUser* user = MutableUser(session.user);
     if (!user || userId != session.user) {
         record.refusal = "password change for another user";
@@ -413,28 +425,28 @@ SimFrame SimTradeLogic::LoginAccepted(const SimUser& user, int32_t serverTime, b
     std::snprintf(token, sizeof(token), "SSO-%s-%08llX", user.id.c_str(),
                   static_cast<unsigned long long>(qm::NowMilliseconds() & 0xFFFFFFFF));
     Body body;
-    body.Text(30, user.id)
-        .Double(502, data_.serverVersion)
-        .Double(503, data_.serverRelease)
-        .Text(523, data_.systemId)
-        .Int8(63, static_cast<int8_t>(user.rights.size()));
+    body.Text(tag::UserId, user.id)
+        .Double(tag::Version, data_.serverVersion)
+        .Double(tag::Release, data_.serverRelease)
+        .Text(tag::SystemId, data_.systemId)
+        .Int8(tag::Count, static_cast<int8_t>(user.rights.size()));
     for (uint32_t word : user.rights)
         body.UInt32(524, word);
     body.UInt32(537, 0)
-        .Text(556, "SIM")
-        .Int32(578, static_cast<int32_t>(qm::NowSeconds() + data_.clockOffset))
-        .Int32(529, serverTime)
-        .Int32(596, 1)
-        .Int32(32, 0)
-        .Text(42, "Login OK")
-        .Text(628, proof)
-        .Text(655, token)
-        .Text(507, std::string("KEY-") + user.id);
+        .Text(tag::ServerText, "SIM")
+        .Int32(tag::ServerClock, static_cast<int32_t>(qm::NowSeconds() + data_.clockOffset))
+        .Int32(tag::LoginTime, serverTime)
+        .Int32(tag::Value596, 1)
+        .Int32(tag::ReturnCode, 0)
+        .Text(tag::ResultText, "Login OK")
+        .Text(tag::LoginProof, proof)
+        .Text(tag::SessionToken, token)
+        .Text(tag::LinkLoginKey, std::string("KEY-") + user.id);
     if (const SimAccount* account = data_.FindAccount(user.openAccount)) {
-        body.Text(3, account->id)
-            .UInt16(33, account->balanceCapacity)
-            .UInt16(34, account->positionCapacity)
-            .UInt16(35, accounts_.OrderCapacity(*account));
+        body.Text(tag::Account, account->id)
+            .UInt16(tag::BalanceCount, account->balanceCapacity)
+            .UInt16(tag::PositionCount, account->positionCapacity)
+            .UInt16(tag::OrderCount, accounts_.OrderCapacity(*account));
     }
     return body.Frame(kUserLogin);
 }
@@ -443,20 +455,20 @@ void SimTradeLogic::OnServerAddress(const Session& /*session*/, const TMsgData& 
                                     std::vector<SimFrame>& out)
 {
     int16_t code = 0;
-    if (body.GetInt16(520, &code) != 0) {
+    if (body.GetInt16(tag::LinkCode, &code) != 0) {
         record.refusal = "no link code";
         out.push_back(Refusal(kServerAddress, kSimMalformed, "Malformed address request"));
         return;
     }
     Body reply;
-    reply.Int16(520, code).Int32(32, 0);
+    reply.Int16(tag::LinkCode, code).Int32(tag::ReturnCode, 0);
     auto hosts = data_.addresses.find(code);
     // Without configured addresses the default entry answers: "the trade
     // server's host at the link's default port".
     if (hosts != data_.addresses.end()) {
-        reply.UInt16(63, static_cast<uint16_t>(hosts->second.size()));
+        reply.UInt16(tag::Count, static_cast<uint16_t>(hosts->second.size()));
         for (const SimHost& host : hosts->second)
-            reply.Text(505, host.host).Int16(506, static_cast<int16_t>(host.port));
+            reply.Text(tag::TradeHost, host.host).Int16(tag::TradePort, static_cast<int16_t>(host.port));
     }
     out.push_back(reply.Frame(kServerAddress));
 }
@@ -466,8 +478,8 @@ void SimTradeLogic::OnAccAccess(Session& session, const TMsgData& body, SimRecei
 {
     std::string account;
     int8_t flag = 0;
-    if (!HasWidth(body, 3, 16) || !GetText(body, 3, 16, account) || body.GetInt8(527, &flag) != 0 ||
-        !HasWidth(body, 593, 4)) {
+    if (!HasWidth(body, tag::Account, 16) || !GetText(body, tag::Account, 16, account) ||
+        body.GetInt8(tag::AccessFlag, &flag) != 0 || !HasWidth(body, tag::AccessValue, 4)) {
         record.refusal = "malformed account access";
         out.push_back(Refusal(kAccAccess, kSimMalformed, "Malformed account request"));
         return;
@@ -478,22 +490,22 @@ void SimTradeLogic::OnAccAccess(Session& session, const TMsgData& body, SimRecei
         std::find(user->accounts.begin(), user->accounts.end(), found->id) == user->accounts.end()) {
         record.refusal = "account not open to the user";
         out.push_back(Body()
-                          .Text(3, account)
-                          .Int32(32, kSimUnknownAccount)
-                          .Text(42, "Account not found")
+                          .Text(tag::Account, account)
+                          .Int32(tag::ReturnCode, kSimUnknownAccount)
+                          .Text(tag::ResultText, "Account not found")
                           .Frame(kAccAccess));
         return;
     }
     session.account = found->id;
     out.push_back(Body()
-                      .Text(3, found->id)
-                      .UInt16(33, found->balanceCapacity)
-                      .UInt16(34, found->positionCapacity)
-                      .UInt16(35, accounts_.OrderCapacity(*found))
-                      .UInt8(527, static_cast<uint8_t>(flag))
-                      .Int32(529, static_cast<int32_t>(qm::NowSeconds()))
-                      .Int32(32, 0)
-                      .Text(42, "Account OK")
+                      .Text(tag::Account, found->id)
+                      .UInt16(tag::BalanceCount, found->balanceCapacity)
+                      .UInt16(tag::PositionCount, found->positionCapacity)
+                      .UInt16(tag::OrderCount, accounts_.OrderCapacity(*found))
+                      .UInt8(tag::AccessFlag, static_cast<uint8_t>(flag))
+                      .Int32(tag::LoginTime, static_cast<int32_t>(qm::NowSeconds()))
+                      .Int32(tag::ReturnCode, 0)
+                      .Text(tag::ResultText, "Account OK")
                       .Frame(kAccAccess));
     accounts_.LoadAccount(found->id, qm::NowSeconds(), out);
 }
@@ -504,8 +516,9 @@ void SimTradeLogic::OnAccControl(const Session& session, const TMsgData& body, S
     std::string account;
     int8_t value = 0;
     int8_t level = 0;
-    if (!HasWidth(body, 3, 16) || !GetText(body, 3, 16, account) || body.GetInt8(56, &value) != 0 ||
-        body.GetInt8(95, &level) != 0 || level < 0 || level > 4) {
+    if (!HasWidth(body, tag::Account, 16) || !GetText(body, tag::Account, 16, account) ||
+        body.GetInt8(tag::AccessLevel, &value) != 0 || body.GetInt8(tag::CtrlLevel, &level) != 0 ||
+        level < 0 || level > 4) {
         record.refusal = "malformed account control";
         out.push_back(Refusal(kAccControl, kSimMalformed, "Malformed account control"));
         return;
@@ -515,12 +528,19 @@ void SimTradeLogic::OnAccControl(const Session& session, const TMsgData& body, S
     if (!IsDealer(user) || !found ||
         std::find(user->accounts.begin(), user->accounts.end(), found->id) == user->accounts.end()) {
         record.refusal = "account control not allowed";
-        out.push_back(
-            Body().Text(3, account).Int32(32, kSimNotADealer).Text(42, "Not allowed").Frame(kAccControl));
+        out.push_back(Body()
+                          .Text(tag::Account, account)
+                          .Int32(tag::ReturnCode, kSimNotADealer)
+                          .Text(tag::ResultText, "Not allowed")
+                          .Frame(kAccControl));
         return;
     }
     accounts_.SetControlLevel(found->id, static_cast<uint8_t>(level));
-    out.push_back(Body().Text(3, found->id).Int32(32, 0).Text(42, "OK").Frame(kAccControl));
+    out.push_back(Body()
+                      .Text(tag::Account, found->id)
+                      .Int32(tag::ReturnCode, 0)
+                      .Text(tag::ResultText, "OK")
+                      .Frame(kAccControl));
 }
 
 const SimAccount* SimTradeLogic::DealerAccount(const Session& session, const std::string& account) const
@@ -640,9 +660,11 @@ void SimTradeLogic::OnCashChange(const Session& session, const TMsgData& body, S
     int8_t side = 0;
     int8_t kind = 0;
     double cash = 0, unpresented = 0, withdrawal = 0;
-    if (!HasWidth(body, 3, 16) || !GetText(body, 3, 16, account) || !GetText(body, 12, 4, currency) ||
-        body.GetInt8(17, &side) != 0 || body.GetInt8(592, &kind) != 0 || body.GetDouble(47, &cash) != 0 ||
-        body.GetDouble(572, &unpresented) != 0 || body.GetDouble(591, &withdrawal) != 0) {
+    if (!HasWidth(body, tag::Account, 16) || !GetText(body, tag::Account, 16, account) ||
+        !GetText(body, tag::Currency, 4, currency) || body.GetInt8(tag::BuySell, &side) != 0 ||
+        body.GetInt8(tag::CashKind, &kind) != 0 || body.GetDouble(tag::Amount, &cash) != 0 ||
+        body.GetDouble(tag::Unpresented, &unpresented) != 0 ||
+        body.GetDouble(tag::WithdrawalReq, &withdrawal) != 0) {
         record.refusal = "malformed cash change";
         out.push_back(Refusal(kCashChange, kSimMalformed, "Malformed cash change"));
         return;
@@ -664,7 +686,7 @@ void SimTradeLogic::OnAccControlQuery(int connection, const TMsgData& body, SimR
                                       std::vector<SimFrame>& out)
 {
     std::string account;
-    if (!HasWidth(body, 3, 16) || !GetText(body, 3, 16, account)) {
+    if (!HasWidth(body, tag::Account, 16) || !GetText(body, tag::Account, 16, account)) {
         record.refusal = "malformed account control query";
         return;
     }
@@ -679,22 +701,23 @@ void SimTradeLogic::OnAccControlQuery(int connection, const TMsgData& body, SimR
         if (other != connection && session.account == found->id)
             loggedIn = 1;
     out.push_back(Body()
-                      .Text(3, found->id)
-                      .UInt8(54, loggedIn)
-                      .UInt8(95, accounts_.ControlLevel(found->id))
+                      .Text(tag::Account, found->id)
+                      .UInt8(tag::Level, loggedIn)
+                      .UInt8(tag::CtrlLevel, accounts_.ControlLevel(found->id))
                       .Push(kAccControlPush));
 }
 
 void SimTradeLogic::OnAccRelease(Session& session, std::vector<SimFrame>& out)
 {
     session.account.clear();
-    out.push_back(Body().Int32(32, 0).Text(42, "Account released").Frame(kAccRelease));
+    out.push_back(
+        Body().Int32(tag::ReturnCode, 0).Text(tag::ResultText, "Account released").Frame(kAccRelease));
 }
 
 void SimTradeLogic::OnUserLogout(int connection, std::vector<SimFrame>& out)
 {
     sessions_.erase(connection);
-    out.push_back(Body().Int32(32, 0).Text(42, "Logout OK").Frame(kUserLogout));
+    out.push_back(Body().Int32(tag::ReturnCode, 0).Text(tag::ResultText, "Logout OK").Frame(kUserLogout));
 }
 
 } // namespace qm::sim
