@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/Msgdata.h"
+#include "core/Wiretags.h"
 #include "links/Loginstate.h"
 #include "links/Pricetestkit.h"
 #include "links/Qpchooks.h"
@@ -31,10 +32,10 @@ class LongPriceTest : public testing::Test {
     static void Offer(const char* code, bool begin, bool end)
     {
         TMsgData body;
-        ASSERT_EQ(body.PutBinary(16, code, static_cast<uint32_t>(std::strlen(code))), 0);
-        ASSERT_EQ(body.PutUInt8(40, 2), 0);
-        ASSERT_EQ(body.PutUInt8(75, begin), 0);
-        ASSERT_EQ(body.PutUInt8(76, end), 0);
+        ASSERT_EQ(body.PutBinary(tag::ProdCode, code, static_cast<uint32_t>(std::strlen(code))), 0);
+        ASSERT_EQ(body.PutUInt8(tag::Decimals, 2), 0);
+        ASSERT_EQ(body.PutUInt8(tag::Begin, begin), 0);
+        ASSERT_EQ(body.PutUInt8(tag::End, end), 0);
         ASSERT_EQ(OnLongPriceProductBody(body.Buffer(), body.WritePos(), TMsgData::kBinary), 0);
     }
     static void Book(const std::vector<uint8_t>& bytes, bool relative = true)

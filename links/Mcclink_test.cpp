@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Msgdata.h"
+#include "core/Wiretags.h"
 #include "links/Tcclink.h"
 #include "links/Tcctestkit.h"
 
@@ -97,8 +98,8 @@ class MccLinkTest : public ::testing::Test {
                                 static_cast<uint32_t>(frame.body.size()));
             char account[17] = {};
             int8_t flag = -1;
-            body.GetBytes(3, account, 16);
-            body.GetInt8(90, &flag);
+            body.GetBytes(tag::Account, account, 16);
+            body.GetInt8(tag::Flag, &flag);
             out.push_back(std::string(account) + "/" + std::to_string(flag));
         }
         return out;
@@ -132,11 +133,20 @@ class MccLinkTest : public ::testing::Test {
 TEST_F(MccLinkTest, AccountBurstEmptiesTheListAndSubscribesEachInArrivalOrder)
 {
     Watch("OLD");
-    link.Receive(kMsgMgnAccountEntry, 0, Wire().Text(3, "ACC3").U8(75, 1).Text(523, "SYS").Text(4, "Three"));
-    link.Receive(kMsgMgnAccountEntry, 0, Wire().Text(3, "ACC1").Text(4, "One"));
+    link.Receive(kMsgMgnAccountEntry, 0,
+                 Wire()
+                     .Text(tag::Account, "ACC3")
+                     .U8(tag::Begin, 1)
+                     .Text(tag::SystemId, "SYS")
+                     .Text(tag::AccountName, "Three"));
+    link.Receive(kMsgMgnAccountEntry, 0, Wire().Text(tag::Account, "ACC1").Text(tag::AccountName, "One"));
     EXPECT_FALSE(accountsComplete);
     link.Receive(kMsgMgnAccountEntry, 0,
-                 Wire().Text(3, "ACC2").U8(76, 1).Text(505, "10.0.0.1").U16(506, 8080));
+                 Wire()
+                     .Text(tag::Account, "ACC2")
+                     .U8(tag::End, 1)
+                     .Text(tag::TradeHost, "10.0.0.1")
+                     .U16(tag::TradePort, 8080));
     EXPECT_TRUE(accountsComplete);
     EXPECT_EQ(SubscribedAccounts(), (std::vector<std::string>{"ACC3/0", "ACC1/0", "ACC2/0"}));
     EXPECT_EQ(accounts.size(), 3u);
@@ -159,9 +169,13 @@ TEST_F(MccLinkTest, LoginReplyChoosesTheHostRequestModeByServerRelease)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.release) + " " + std::to_string(c.third));
-        link.Receive(
-            kMsgMgnLogin, 3,
-            Wire().Text(30, "DEALER1").I32(32, c.code).Dbl(502, 1.0).Dbl(503, c.release).Dbl(662, c.third));
+        link.Receive(kMsgMgnLogin, 3,
+                     Wire()
+                         .Text(tag::UserId, "DEALER1")
+                         .I32(tag::ReturnCode, c.code)
+                         .Dbl(tag::Version, 1.0)
+                         .Dbl(tag::Release, c.release)
+                         .Dbl(tag::Build, c.third));
         EXPECT_EQ(hostMode, c.mode);
         EXPECT_EQ(link.LinkEvent, c.event);
     }
@@ -180,13 +194,13 @@ TEST_F(MccLinkTest, MarginReplyFillsTheWatchedAccountAndComputesTheOvernightCall
         calls.clear();
         link.Receive(kMsgMgnAccMargin, 3,
                      Wire()
-                         .Text(3, "ACC1")
-                         .Dbl(575, 5000)
-                         .Dbl(72, 3000)
-                         .Dbl(99, c.call)
-                         .Dbl(557, 12.5)
-                         .Dbl(558, 7.5)
-                         .Dbl(642, 4));
+                         .Text(tag::Account, "ACC1")
+                         .Dbl(tag::ProjOvnMargin, 5000)
+                         .Dbl(tag::CurIM, 3000)
+                         .Dbl(tag::CurrentCall, c.call)
+                         .Dbl(tag::TransAmount, 12.5)
+                         .Dbl(tag::MarginableValue, 7.5)
+                         .Dbl(tag::Figure642, 4));
         const TAccMgnData& r = accounts["ACC1"];
         EXPECT_DOUBLE_EQ(r.ProjOvnCall, c.expectedOvnCall);
         EXPECT_DOUBLE_EQ(r.Fig620, 12.5) << "620 absent: the transaction amount";
@@ -199,14 +213,14 @@ TEST_F(MccLinkTest, MarginReplyFillsTheWatchedAccountAndComputesTheOvernightCall
 
 TEST_F(MccLinkTest, RepliesForAccountsAndAEsNobodyWatchesChangeNothing)
 {
-    link.Receive(kMsgMgnAccMargin, 3, Wire().Text(3, "NOBODY").Dbl(99, 5));
-    link.Receive(kMsgMgnAEMargin, 3, Wire().Text(98, "AE9").Dbl(99, 5));
+    link.Receive(kMsgMgnAccMargin, 3, Wire().Text(tag::Account, "NOBODY").Dbl(tag::CurrentCall, 5));
+    link.Receive(kMsgMgnAEMargin, 3, Wire().Text(tag::AeId, "AE9").Dbl(tag::CurrentCall, 5));
     EXPECT_TRUE(accounts.empty());
     EXPECT_TRUE(aes.empty());
     EXPECT_TRUE(calls.empty());
 
     inCallList["CALLED"] = 1;
-    link.Receive(kMsgMgnAccMargin, 3, Wire().Text(3, "CALLED").Dbl(99, 5));
+    link.Receive(kMsgMgnAccMargin, 3, Wire().Text(tag::Account, "CALLED").Dbl(tag::CurrentCall, 5));
     EXPECT_TRUE(accounts.empty()) << "only the margin-call lists hold it";
     EXPECT_EQ(calls, (std::vector<std::string>{"call update CALLED", "cut check CALLED"}));
 }
@@ -215,7 +229,12 @@ TEST_F(MccLinkTest, UpdateKeepsTheOvernightCallAndFigure642AndRunsTheChecks)
 {
     Watch("ACC1").ProjOvnCall = 77;
     accounts["ACC1"].Fig642 = 9;
-    link.Receive(kMsgMgnAccUpdate, 0, Wire().Text(3, "ACC1").Dbl(99, 1000).Dbl(642, 1).I32(67, 1700000000));
+    link.Receive(kMsgMgnAccUpdate, 0,
+                 Wire()
+                     .Text(tag::Account, "ACC1")
+                     .Dbl(tag::CurrentCall, 1000)
+                     .Dbl(tag::Figure642, 1)
+                     .I32(tag::UpdateSequence, 1700000000));
     EXPECT_DOUBLE_EQ(accounts["ACC1"].ProjOvnCall, 77);
     EXPECT_DOUBLE_EQ(accounts["ACC1"].Fig642, 9);
     EXPECT_DOUBLE_EQ(accounts["ACC1"].CurrentCall, 1000);
@@ -225,10 +244,15 @@ TEST_F(MccLinkTest, UpdateKeepsTheOvernightCallAndFigure642AndRunsTheChecks)
 
 TEST_F(MccLinkTest, AEBurstSubscribesAndTheReplyUpdatesOnlyListedAEs)
 {
-    link.Receive(kMsgMgnAEEntry, 0, Wire().Text(98, "AE01").U8(75, 1).U8(76, 1));
+    link.Receive(kMsgMgnAEEntry, 0, Wire().Text(tag::AeId, "AE01").U8(tag::Begin, 1).U8(tag::End, 1));
     ASSERT_EQ(link.sent.size(), 1u);
     EXPECT_EQ(link.sent[0].id, kMsgMgnAEMargin);
-    link.Receive(kMsgMgnAEMargin, 3, Wire().Text(98, "AE01").Text(7, "HKD").Dbl(99, 250).I32(38, 3));
+    link.Receive(kMsgMgnAEMargin, 3,
+                 Wire()
+                     .Text(tag::AeId, "AE01")
+                     .Text(tag::BaseCcy, "HKD")
+                     .Dbl(tag::CurrentCall, 250)
+                     .I32(tag::Num38, 3));
     EXPECT_DOUBLE_EQ(aes["AE01"].CurrentCall, 250);
     EXPECT_EQ(aes["AE01"].Num38, 3);
     EXPECT_EQ(std::string(aes["AE01"].Ccy, 3), "HKD");
@@ -253,12 +277,12 @@ TEST_F(MccLinkTest, MarginCallListCountIsBoundByTheLimitAndTheArrays)
         const size_t bytes = c.arrays->size() * sizeof(float);
         link.Receive(kMsgMgnCallList2, 0,
                      Wire()
-                         .U8(613, 0)
-                         .U8(614, 2)
-                         .I32(63, c.count)
-                         .Text(3, "A1,A2")
-                         .Raw(577, c.arrays->data(), bytes)
-                         .Raw(576, c.arrays->data(), bytes));
+                         .U8(tag::Byte613, 0)
+                         .U8(tag::Mode614, 2)
+                         .I32(tag::Count, c.count)
+                         .Text(tag::Account, "A1,A2")
+                         .Raw(tag::Figure577, c.arrays->data(), bytes)
+                         .Raw(tag::MarginLevel, c.arrays->data(), bytes));
         EXPECT_EQ(listCount, c.expected);
         EXPECT_EQ(listKind, 2);
         EXPECT_EQ(listText, "A1,A2");
@@ -269,10 +293,17 @@ TEST_F(MccLinkTest, MarginCallListCountIsBoundByTheLimitAndTheArrays)
 
 TEST_F(MccLinkTest, AccountReplyGoesToTheSystemSwitchWithItsCode)
 {
-    link.Receive(kMsgMgnAccountQuery, 3, Wire().Text(3, "ACC9").I32(32, 0).Text(4, "Nine").Text(523, "SYS2"));
+    link.Receive(kMsgMgnAccountQuery, 3,
+                 Wire()
+                     .Text(tag::Account, "ACC9")
+                     .I32(tag::ReturnCode, 0)
+                     .Text(tag::AccountName, "Nine")
+                     .Text(tag::SystemId, "SYS2"));
     EXPECT_EQ(hostReplyCode, 0);
     EXPECT_EQ(hostReplyName, "Nine");
-    link.Receive(kMsgMgnAccountQuery, 3, Wire().Text(3, "ACC9").I32(32, -7).Text(4, "Ignored"));
+    link.Receive(
+        kMsgMgnAccountQuery, 3,
+        Wire().Text(tag::Account, "ACC9").I32(tag::ReturnCode, -7).Text(tag::AccountName, "Ignored"));
     EXPECT_EQ(hostReplyCode, -7);
     EXPECT_EQ(hostReplyName, "") << "a refused query carries the account only";
 }
@@ -292,11 +323,11 @@ TEST_F(MccLinkTest, LoginKeyTravelsOnlyWhereItMay)
                             static_cast<uint32_t>(link.sent[0].body.size()));
         char key[32] = {};
         uint32_t length = 0;
-        ASSERT_NE(body.FindField(507, &length), nullptr);
-        body.GetBytes(507, key, sizeof key - 1);
+        ASSERT_NE(body.FindField(tag::LinkLoginKey, &length), nullptr);
+        body.GetBytes(tag::LinkLoginKey, key, sizeof key - 1);
         EXPECT_EQ(std::string(key), allowed ? "KEY-DEALER1" : "");
         int8_t count = 0;
-        EXPECT_EQ(body.GetInt8(63, &count), 0);
+        EXPECT_EQ(body.GetInt8(tag::Count, &count), 0);
         EXPECT_EQ(count, 8);
     }
 }

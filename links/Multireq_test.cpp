@@ -7,6 +7,7 @@
 #include "core/Clock.h"
 #include "core/Msgdata.h"
 #include "core/Rights.h"
+#include "core/Wiretags.h"
 #include "links/Tcctestkit.h"
 
 namespace {
@@ -46,12 +47,12 @@ class OrderQueue : public qm::test::AccountTest {
             const TMsgData body(static_cast<const void*>(frame.body.data()),
                                 static_cast<uint32_t>(frame.body.size()));
             Sent s{};
-            body.GetUInt8(2, &s.type);
+            body.GetUInt8(tag::Action, &s.type);
             TTccLink::GetOrderFields(body, s.order);
-            body.GetInt32(91, &s.requestNo);
-            body.GetInt32(87, &s.qtyDiff);
+            body.GetInt32(tag::AccountRequestNo, &s.requestNo);
+            body.GetInt32(tag::QtyDiff, &s.qtyDiff);
             uint32_t length = 0;
-            if (const uint8_t* text = body.FindField(48, &length))
+            if (const uint8_t* text = body.FindField(tag::Remark, &length))
                 s.text.assign(reinterpret_cast<const char*>(text), length);
             out.push_back(s);
         }

@@ -5,6 +5,7 @@
 
 #include "core/Commondata.h"
 #include "core/Msgdata.h"
+#include "core/Wiretags.h"
 #include "links/Pricetestkit.h"
 #include "links/Pricetick.h"
 #include "links/Qpchooks.h"
@@ -42,10 +43,10 @@ TEST_F(QpcLinkTest, LoginReplySetsTheEventTheServerGenerationAndTheQueryFlag)
     };
     for (const auto& c : cases) {
         TMsgData body;
-        ASSERT_EQ(body.PutDouble(502, 1.0), 0);
-        ASSERT_EQ(body.PutDouble(503, 8.8), 0);
-        ASSERT_EQ(body.PutUInt32(524, c.rights), 0);
-        ASSERT_EQ(body.PutInt32(32, c.code), 0);
+        ASSERT_EQ(body.PutDouble(tag::Version, 1.0), 0);
+        ASSERT_EQ(body.PutDouble(tag::Release, 8.8), 0);
+        ASSERT_EQ(body.PutUInt32(tag::RightsWord, c.rights), 0);
+        ASSERT_EQ(body.PutInt32(tag::ReturnCode, c.code), 0);
         Deliver(kMsgPriceLogin, 3, body);
         EXPECT_EQ(link_.LinkEvent, c.event);
         EXPECT_EQ(link_.ProductQueryFlag, c.queryFlag);
@@ -68,10 +69,10 @@ TEST_F(QpcLinkTest, OnlyPriceFeedSubscribeRepliesKeepTheirResult)
     SubscribePrice("HSIZ6", kPriceKindFull);
     for (uint8_t feed : {1, 2, 0}) {
         TMsgData body;
-        ASSERT_EQ(body.PutBinary(516, "HSIZ6", 5), 0);
-        ASSERT_EQ(body.PutUInt8(517, 5), 0);
-        ASSERT_EQ(body.PutUInt8(530, feed), 0);
-        ASSERT_EQ(body.PutInt32(32, -3), 0);
+        ASSERT_EQ(body.PutBinary(tag::PriceProduct, "HSIZ6", 5), 0);
+        ASSERT_EQ(body.PutUInt8(tag::PriceRequestKind, 5), 0);
+        ASSERT_EQ(body.PutUInt8(tag::Feed, feed), 0);
+        ASSERT_EQ(body.PutInt32(tag::ReturnCode, -3), 0);
         Deliver(kMsgPriceSubscribe, 3, body);
         EXPECT_EQ(PriceList->FindRecord(Key("HSIZ6"))->SubscribeResult, feed == 0 ? -3 : 0) << int(feed);
     }
@@ -94,8 +95,8 @@ TEST_F(QpcLinkTest, TicksNeedAKnownProductAndTradeClass)
     ASSERT_EQ(TradeClassList->AddRecord(cls), 0);
     for (const char* code : {"K", "O", "UNKNOWN"}) {
         TMsgData body;
-        ASSERT_EQ(body.PutBinary(16, code, static_cast<uint32_t>(std::strlen(code))), 0);
-        ASSERT_EQ(body.PutInt32(19, 100), 0);
+        ASSERT_EQ(body.PutBinary(tag::ProdCode, code, static_cast<uint32_t>(std::strlen(code))), 0);
+        ASSERT_EQ(body.PutInt32(tag::Price, 100), 0);
         Deliver(kMsgTicker, 0, body);
     }
     EXPECT_EQ(ticks, std::vector<std::string>{"K"});
@@ -117,9 +118,10 @@ TEST_F(QpcLinkTest, LinkedCodesAreTakenOnceUpToTheCountAndTheFirstEmptyToken)
         Add(qm::test::MakeProduct(c.code));
         for (int round = 0; round < 2; ++round) { // a second message changes nothing
             TMsgData body;
-            ASSERT_EQ(body.PutBinary(16, c.code, 1), 0);
-            ASSERT_EQ(body.PutInt16(538, c.count), 0);
-            ASSERT_EQ(body.PutBinary(539, c.codes, static_cast<uint32_t>(std::strlen(c.codes))), 0);
+            ASSERT_EQ(body.PutBinary(tag::ProdCode, c.code, 1), 0);
+            ASSERT_EQ(body.PutInt16(tag::LinkedCodeCount, c.count), 0);
+            ASSERT_EQ(body.PutBinary(tag::LinkedCodes, c.codes, static_cast<uint32_t>(std::strlen(c.codes))),
+                      0);
             Deliver(kMsgLinkedCodes, 0, body);
         }
         EXPECT_EQ(PriceList->FindRecord(Key(c.code))->LinkedCount, c.stored) << c.code;
@@ -132,11 +134,12 @@ TEST_F(QpcLinkTest, TickTablesTakeOnlyTheBandsTheirArraysCarry)
 {
     auto send = [&](const char* id, int16_t count, std::vector<int32_t> limits, std::vector<int32_t> ticks) {
         TMsgData body;
-        ASSERT_EQ(body.PutBinary(735, id, 2), 0);
-        ASSERT_EQ(body.PutUInt8(40, 3), 0);
-        ASSERT_EQ(body.PutInt16(63, count), 0);
-        ASSERT_EQ(body.PutBinary(734, limits.data(), static_cast<uint32_t>(limits.size() * 4)), 0);
-        ASSERT_EQ(body.PutBinary(192, ticks.data(), static_cast<uint32_t>(ticks.size() * 4)), 0);
+        ASSERT_EQ(body.PutBinary(tag::TickTableId, id, 2), 0);
+        ASSERT_EQ(body.PutUInt8(tag::Decimals, 3), 0);
+        ASSERT_EQ(body.PutInt16(tag::Count, count), 0);
+        ASSERT_EQ(body.PutBinary(tag::PriceLimits, limits.data(), static_cast<uint32_t>(limits.size() * 4)),
+                  0);
+        ASSERT_EQ(body.PutBinary(tag::TickSize, ticks.data(), static_cast<uint32_t>(ticks.size() * 4)), 0);
         Deliver(kMsgTickTables, 0, body);
     };
     send("T1", -1, {100}, {1});
@@ -163,14 +166,14 @@ TEST_F(QpcLinkTest, PushesOfTheInformationServerReachTheirStores)
     };
     SetQpcHooks(hooks);
     TMsgData quote;
-    ASSERT_EQ(quote.PutBinary(16, "HSIZ6", 5), 0);
-    ASSERT_EQ(quote.PutInt32(18, 10), 0);
-    ASSERT_EQ(quote.PutUInt8(17, 'B'), 0);
+    ASSERT_EQ(quote.PutBinary(tag::ProdCode, "HSIZ6", 5), 0);
+    ASSERT_EQ(quote.PutInt32(tag::Qty, 10), 0);
+    ASSERT_EQ(quote.PutUInt8(tag::BuySell, 'B'), 0);
     Deliver(kMsgQuoteRequest, 0, quote);
     EXPECT_EQ(quotes, std::vector<std::string>{"HSIZ6 10 B"});
     TMsgData reply;
-    ASSERT_EQ(reply.PutBinary(88, "HSI;MHI", 7), 0);
-    ASSERT_EQ(reply.PutInt32(32, 0), 0);
+    ASSERT_EQ(reply.PutBinary(tag::MessageText, "HSI;MHI", 7), 0);
+    ASSERT_EQ(reply.PutInt32(tag::ReturnCode, 0), 0);
     Deliver(kMsgProductQuery, 3, reply);
     EXPECT_EQ(query, "HSI;MHI 0");
     TMsgData none;

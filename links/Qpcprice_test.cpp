@@ -7,6 +7,7 @@
 #include "core/Clock.h"
 #include "core/Kvttimer.h"
 #include "core/Msgdata.h"
+#include "core/Wiretags.h"
 #include "links/Pricetestkit.h"
 #include "links/Qpchooks.h"
 #include "tests/support/Pricefixtures.h"
@@ -137,9 +138,9 @@ TEST_F(QpcPriceTest, OlderSequencesAreDroppedAndAMissingOneResets)
     };
     for (const auto& s : steps) {
         Body body;
-        body.Text(16, "HSIZ6").I32(101, s.price);
+        body.Text(tag::ProdCode, "HSIZ6").I32(101, s.price);
         if (s.hasSequence)
-            body.I32(67, s.sequence);
+            body.I32(tag::UpdateSequence, s.sequence);
         EXPECT_EQ(body.Update(), s.result) << s.price;
         EXPECT_EQ(Stored("HSIZ6").UpdateSeq, s.storedSeq) << s.price;
         EXPECT_EQ(Stored("HSIZ6").BidPrice[0], s.storedPrice) << s.price;
@@ -152,7 +153,13 @@ TEST_F(QpcPriceTest, PackedCountsAreClampedAndShortArraysReadAsZero)
     for (int i = 0; i < kDepthLevels; ++i)
         seeded.BidPrice[i] = seeded.BidQty[i] = 7;
     Add(seeded);
-    ASSERT_EQ(Body().Text(16, "X").I16(311, 3).I32(312, 50).Array<int16_t>(313, {1, 2}).Update(), 0);
+    ASSERT_EQ(Body()
+                  .Text(tag::ProdCode, "X")
+                  .I16(tag::BidGroup, 3)
+                  .I32(312, 50)
+                  .Array<int16_t>(313, {1, 2})
+                  .Update(),
+              0);
     const TProduct& three = Stored("X");
     EXPECT_EQ(std::vector<int32_t>(three.BidPrice, three.BidPrice + 5),
               (std::vector<int32_t>{51, 52, 50, 0, 0}));
@@ -160,12 +167,18 @@ TEST_F(QpcPriceTest, PackedCountsAreClampedAndShortArraysReadAsZero)
     EXPECT_EQ(three.BidQty[19], 0);
 
     std::vector<int16_t> steps(20, 1);
-    ASSERT_EQ(Body().Text(16, "X").I16(311, 25).I32(312, 10).Array(313, steps).Update(), 0);
+    ASSERT_EQ(Body().Text(tag::ProdCode, "X").I16(tag::BidGroup, 25).I32(312, 10).Array(313, steps).Update(),
+              0);
     EXPECT_EQ(Stored("X").BidPrice[19], 11);
-    ASSERT_EQ(Body().Text(16, "X").I16(311, -4).Update(), 0);
+    ASSERT_EQ(Body().Text(tag::ProdCode, "X").I16(tag::BidGroup, -4).Update(), 0);
     EXPECT_EQ(Stored("X").BidPrice[0], 0);
     // A steps field longer than 20 entries is no field at all.
-    ASSERT_EQ(Body().Text(16, "X").I16(311, 2).I32(312, 10).Array(313, std::vector<int16_t>(21, 1)).Update(),
+    ASSERT_EQ(Body()
+                  .Text(tag::ProdCode, "X")
+                  .I16(tag::BidGroup, 2)
+                  .I32(312, 10)
+                  .Array(313, std::vector<int16_t>(21, 1))
+                  .Update(),
               0);
     EXPECT_EQ(Stored("X").BidPrice[0], 10);
 }
@@ -173,9 +186,9 @@ TEST_F(QpcPriceTest, PackedCountsAreClampedAndShortArraysReadAsZero)
 TEST_F(QpcPriceTest, PriceStepUnitAndFractionTicks)
 {
     ASSERT_EQ(Body()
-                  .Text(16, "U")
+                  .Text(tag::ProdCode, "U")
                   .I32(328, 5)
-                  .I16(311, 2)
+                  .I16(tag::BidGroup, 2)
                   .I32(312, 1000)
                   .Array<int16_t>(313, {-1, -32768})
                   .Update(),
@@ -187,22 +200,27 @@ TEST_F(QpcPriceTest, PriceStepUnitAndFractionTicks)
     bond.FractionTick = 1;
     Add(bond);
     // 1/256 steps from 100: 100 + 39062.5 rounds half away from zero.
-    ASSERT_EQ(
-        Body().Text(16, "T").I32(328, 39062).I16(311, 2).I32(312, 100).Array<int16_t>(313, {1, 2}).Update(),
-        0);
+    ASSERT_EQ(Body()
+                  .Text(tag::ProdCode, "T")
+                  .I32(328, 39062)
+                  .I16(tag::BidGroup, 2)
+                  .I32(312, 100)
+                  .Array<int16_t>(313, {1, 2})
+                  .Update(),
+              0);
     EXPECT_EQ(Stored("T").BidPrice[0], 39163);
     EXPECT_EQ(Stored("T").BidPrice[1], 78225);
 }
 
 TEST_F(QpcPriceTest, LevelCountsFollowTheirOwnDefaults)
 {
-    ASSERT_EQ(Body().Text(16, "L").I16(326, 0).I16(327, 0).Update(), 0);
+    ASSERT_EQ(Body().Text(tag::ProdCode, "L").I16(tag::BidLevels, 0).I16(tag::AskLevels, 0).Update(), 0);
     EXPECT_EQ(Stored("L").BidLevels, 5);
     EXPECT_EQ(Stored("L").AskLevels, 0);
-    ASSERT_EQ(Body().Text(16, "L").I16(326, 30).Update(), 0);
+    ASSERT_EQ(Body().Text(tag::ProdCode, "L").I16(tag::BidLevels, 30).Update(), 0);
     EXPECT_EQ(Stored("L").BidLevels, 20);
     EXPECT_EQ(Stored("L").AskLevels, 5); // absent, and 0 stored
-    ASSERT_EQ(Body().Text(16, "L").I16(327, 9).Update(), 0);
+    ASSERT_EQ(Body().Text(tag::ProdCode, "L").I16(tag::AskLevels, 9).Update(), 0);
     EXPECT_EQ(Stored("L").AskLevels, 9);
 }
 
@@ -211,14 +229,14 @@ TEST_F(QpcPriceTest, BrokerQueuesKeepAtMostFortyAndFollowTheServerRule)
     std::vector<int16_t> brokers(40);
     for (int i = 0; i < 40; ++i)
         brokers[i] = static_cast<int16_t>(i + 1);
-    ASSERT_EQ(Body().Text(16, "B").I16(540, 50).Array(541, brokers).Update(), 0);
+    ASSERT_EQ(Body().Text(tag::ProdCode, "B").I16(540, 50).Array(541, brokers).Update(), 0);
     EXPECT_EQ(Stored("B").BidBrokerQueue[39], 40);
 
-    ASSERT_EQ(Body().Text(16, "B").I16(540, 2).Update(kNewServer), 0); // entries missing: kept
+    ASSERT_EQ(Body().Text(tag::ProdCode, "B").I16(540, 2).Update(kNewServer), 0); // entries missing: kept
     EXPECT_EQ(Stored("B").BidBrokerQueue[39], 40);
-    ASSERT_EQ(Body().Text(16, "B").Update(TQpcServerGen{1.0, 8.0}), 0); // an older server: cleared
+    ASSERT_EQ(Body().Text(tag::ProdCode, "B").Update(TQpcServerGen{1.0, 8.0}), 0); // an older server: cleared
     EXPECT_EQ(Stored("B").BidBrokerQueue[0], 0);
-    ASSERT_EQ(Body().Text(16, "B").I16(542, 2).Array<int16_t>(543, {7, -1, 9}).Update(), 0);
+    ASSERT_EQ(Body().Text(tag::ProdCode, "B").I16(542, 2).Array<int16_t>(543, {7, -1, 9}).Update(), 0);
     EXPECT_EQ(Stored("B").AskBrokerQueue[1], -1);
     EXPECT_EQ(Stored("B").AskBrokerQueue[2], 0); // beyond the count
 }
@@ -231,11 +249,11 @@ TEST_F(QpcPriceTest, IncompleteIsJudgedBeforeTheUpdateAndRemainingEvenWhenDroppe
     p.Mode614 = kModeRemaining;
     p.UpdateSeq = 9;
     Add(p);
-    ASSERT_EQ(Body().Text(16, "R").I32(67, 3).I32(644, 77).Update(), 1);
+    ASSERT_EQ(Body().Text(tag::ProdCode, "R").I32(tag::UpdateSequence, 3).I32(644, 77).Update(), 1);
     EXPECT_EQ(RemainingValue, 77);
-    ASSERT_EQ(Body().Text(16, "R").I32(67, 9).I32(131, 0).Update(), 0);
+    ASSERT_EQ(Body().Text(tag::ProdCode, "R").I32(tag::UpdateSequence, 9).I32(tag::OpenPrice, 0).Update(), 0);
     EXPECT_EQ(Stored("R").Incomplete, 0);
-    ASSERT_EQ(Body().Text(16, "R").I32(67, 9).Update(), 0);
+    ASSERT_EQ(Body().Text(tag::ProdCode, "R").I32(tag::UpdateSequence, 9).Update(), 0);
     EXPECT_EQ(Stored("R").Incomplete, 1);
 }
 
@@ -253,7 +271,7 @@ TEST_F(QpcPriceTest, OptionFiguresGoToTheOptionRecord)
     option.ProductType = kProdOption;
     Add(option);
     TMsgData body;
-    ASSERT_EQ(body.PutBinary(16, "OPT", 3), 0);
+    ASSERT_EQ(body.PutBinary(tag::ProdCode, "OPT", 3), 0);
     ASSERT_EQ(body.PutDouble(165, 0.25), 0);
     ASSERT_EQ(body.PutInt32(177, 42), 0);
     ASSERT_EQ(OnPriceUpdateBody(body.Buffer(), body.WritePos(), TMsgData::kBinary, kNewServer), 0);
@@ -298,7 +316,11 @@ TEST_F(QpcPriceTest, BurstReplacesTheProductList)
     const char* codes[] = {"A1", "A2", "A3"};
     for (int i = 0; i < 3; ++i) {
         Body body;
-        body.I8(75, i == 0).I8(76, i == 2).Text(16, codes[i]).I8(144, kProdFuture).Text(145, "F");
+        body.I8(tag::Begin, i == 0)
+            .I8(tag::End, i == 2)
+            .Text(tag::ProdCode, codes[i])
+            .I8(tag::ProductType, kProdFuture)
+            .Text(tag::InstrumentCode, "F");
         ASSERT_EQ(body.Static(kOldServer), 0);
         EXPECT_EQ(ProductDataComplete, i == 2);
     }
@@ -310,13 +332,28 @@ TEST_F(QpcPriceTest, BurstReplacesTheProductList)
 TEST_F(QpcPriceTest, NewerServersSkipUnknownClassesButHonourTheEndFlag)
 {
     AddClass("NOOPT", kClassNoStaticOptions);
-    ASSERT_EQ(Body().I8(76, 1).Text(16, "Z1").I8(144, kProdFuture).Text(145, "UNKNOWN").Static(kNewServer),
+    ASSERT_EQ(Body()
+                  .I8(tag::End, 1)
+                  .Text(tag::ProdCode, "Z1")
+                  .I8(tag::ProductType, kProdFuture)
+                  .Text(tag::InstrumentCode, "UNKNOWN")
+                  .Static(kNewServer),
               0);
-    ASSERT_EQ(Body().Text(16, "Z2").I8(144, kProdOption).Text(145, "NOOPT").Static(kNewServer), 0);
+    ASSERT_EQ(Body()
+                  .Text(tag::ProdCode, "Z2")
+                  .I8(tag::ProductType, kProdOption)
+                  .Text(tag::InstrumentCode, "NOOPT")
+                  .Static(kNewServer),
+              0);
     EXPECT_EQ(PriceList->Count(), 0);
     EXPECT_EQ(InstList->Count(), 0);
     EXPECT_EQ(ProductDataComplete, 1);
-    ASSERT_EQ(Body().Text(16, "Z1").I8(144, kProdFuture).Text(145, "UNKNOWN").Static(kOldServer), 0);
+    ASSERT_EQ(Body()
+                  .Text(tag::ProdCode, "Z1")
+                  .I8(tag::ProductType, kProdFuture)
+                  .Text(tag::InstrumentCode, "UNKNOWN")
+                  .Static(kOldServer),
+              0);
     EXPECT_EQ(PriceList->Count(), 1);
 }
 
@@ -327,11 +364,11 @@ TEST_F(QpcPriceTest, StaticDataKeepsThePricesAndDerivesTheExpiry)
     Add(p);
     const int32_t expiry = static_cast<int32_t>(MakeTime(2027, 3, 30, 16, 0, 0));
     ASSERT_EQ(Body()
-                  .Text(16, "W1")
-                  .I8(144, kProdWarrant)
-                  .Text(146, "SEHK")
-                  .I32(141, expiry)
-                  .Text(153, "00005")
+                  .Text(tag::ProdCode, "W1")
+                  .I8(tag::ProductType, kProdWarrant)
+                  .Text(tag::MarketCode, "SEHK")
+                  .I32(tag::ExpiryTime, expiry)
+                  .Text(tag::UnderlyingCode, "00005")
                   .Static(kOldServer),
               0);
     const TProduct& stored = Stored("W1");

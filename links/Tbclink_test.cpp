@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Msgdata.h"
+#include "core/Wiretags.h"
 #include "links/Tcclink.h"
 #include "links/Tcctestkit.h"
 
@@ -34,7 +35,7 @@ class RecordingTbcLink : public TTbcLink {
             const TMsgData body(static_cast<const void*>(frame.body.data()),
                                 static_cast<uint32_t>(frame.body.size()));
             int32_t id = -1;
-            body.GetInt32(39, &id);
+            body.GetInt32(tag::BlotterId, &id);
             acks.push_back(id);
         }
         return acks;
@@ -74,12 +75,12 @@ const std::string kRecordFixture(kRecordBytes, sizeof kRecordBytes - 1);
 std::string Record(int32_t id, int32_t version = 1, const char* account = "ACC1")
 {
     return Wire()
-        .I32(39, id)
-        .Text(3, account)
-        .I32(611, version)
-        .I32(67, 1700000000)
-        .Text(98, "AE01")
-        .I32(77, id + 1000);
+        .I32(tag::BlotterId, id)
+        .Text(tag::Account, account)
+        .I32(tag::RecordVersion, version)
+        .I32(tag::UpdateSequence, 1700000000)
+        .Text(tag::AeId, "AE01")
+        .I32(tag::OrderNo, id + 1000);
 }
 
 void AppendFrame(std::string& out, uint16_t id, const std::string& payload)
@@ -159,7 +160,7 @@ TEST_F(TbcLinkTest, PackWithoutRecordsAcknowledgesTheNumberRememberedFromBefore)
     AppendFrame(first, kMsgBlotterRecord, Record(7));
     link.Receive(kMsgBlotterPacked, 0, Pack(first));
     std::string other;
-    AppendFrame(other, 3162, Wire().I32(1, 5));
+    AppendFrame(other, 3162, Wire().I32(tag::RequestNo, 5));
     link.Receive(kMsgBlotterPacked, 0, Pack(other));
     EXPECT_EQ(records.size(), 1u);
     EXPECT_EQ(link.Acks(), (std::vector<int32_t>{7, 7}));
@@ -201,11 +202,21 @@ TEST_F(TbcLinkTest, PackThatDoesNotInflateIsRefusedWithoutAcknowledgement)
 
 TEST_F(TbcLinkTest, LoginReplyAcceptedAsksForTheBlotterRefusedDoesNot)
 {
-    link.Receive(kMsgBlotterLogin, 3, Wire().Text(30, "DEALER1").Dbl(502, 1.5).Dbl(503, 8.8).I32(32, -5));
+    link.Receive(kMsgBlotterLogin, 3,
+                 Wire()
+                     .Text(tag::UserId, "DEALER1")
+                     .Dbl(tag::Version, 1.5)
+                     .Dbl(tag::Release, 8.8)
+                     .I32(tag::ReturnCode, -5));
     EXPECT_EQ(link.LinkEvent, kLinkEventLoginRefused);
     EXPECT_EQ(link.Sent(kMsgBlotterRequest), 0);
 
-    link.Receive(kMsgBlotterLogin, 3, Wire().Text(30, "DEALER1").Dbl(502, 1.5).Dbl(503, 8.8).I32(32, 0));
+    link.Receive(kMsgBlotterLogin, 3,
+                 Wire()
+                     .Text(tag::UserId, "DEALER1")
+                     .Dbl(tag::Version, 1.5)
+                     .Dbl(tag::Release, 8.8)
+                     .I32(tag::ReturnCode, 0));
     EXPECT_EQ(link.LinkEvent, kLinkEventLoginAccepted);
     EXPECT_EQ(link.Sent(kMsgBlotterRequest), 1);
     EXPECT_DOUBLE_EQ(link.ServerRelease, 8.8);
@@ -220,9 +231,9 @@ TEST_F(TbcLinkTest, ResetEmptiesTheStoreTellsTheWindowsAndAsksAgain)
 
 TEST_F(TbcLinkTest, CompleteReplyTellsTheWindowsOnlyOnSuccess)
 {
-    link.Receive(kMsgBlotterRequest, 3, Wire().I32(32, -1));
+    link.Receive(kMsgBlotterRequest, 3, Wire().I32(tag::ReturnCode, -1));
     EXPECT_TRUE(events.empty());
-    link.Receive(kMsgBlotterRequest, 3, Wire().I32(32, 0));
+    link.Receive(kMsgBlotterRequest, 3, Wire().I32(tag::ReturnCode, 0));
     EXPECT_EQ(events, std::vector<std::string>{"complete"});
 }
 
@@ -240,10 +251,10 @@ std::string LoginToken(RecordingTbcLink& link, bool stored)
     const TMsgData body(static_cast<const void*>(frame.body.data()),
                         static_cast<uint32_t>(frame.body.size()));
     uint32_t length = 99;
-    const uint8_t* data = body.FindField(655, &length);
+    const uint8_t* data = body.FindField(tag::SessionToken, &length);
     EXPECT_NE(data, nullptr);
     int32_t buffer = 0;
-    EXPECT_EQ(body.GetInt32(688, &buffer), 0);
+    EXPECT_EQ(body.GetInt32(tag::RecvBufferSize, &buffer), 0);
     EXPECT_EQ(buffer, link.RecvBufferSize());
     return data ? std::string(reinterpret_cast<const char*>(data), length) : "";
 }

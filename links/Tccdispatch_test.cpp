@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Rights.h"
+#include "core/Wiretags.h"
 #include "links/Tcchandlers.h"
 #include "links/Tcctestkit.h"
 
@@ -14,16 +15,16 @@ using qm::test::Wire;
 Wire OrderWire(const TAccOrder& o, Wire w = Wire())
 {
     // The server's field order differs from the terminal's; reading is by tag.
-    return w.U8(17, static_cast<uint8_t>(o.BuySell))
-        .Text(16, o.ProdCode)
-        .I32(18, o.Qty)
-        .I32(19, o.Price)
-        .I32(77, o.OrderNo)
-        .I64(15, o.ExtOrderNo)
-        .U8(515, static_cast<uint8_t>(o.CondType))
-        .I32(22, o.TradedQty)
-        .U8(29, o.Status)
-        .U8(40, o.DecInPrice);
+    return w.U8(tag::BuySell, static_cast<uint8_t>(o.BuySell))
+        .Text(tag::ProdCode, o.ProdCode)
+        .I32(tag::Qty, o.Qty)
+        .I32(tag::Price, o.Price)
+        .I32(tag::OrderNo, o.OrderNo)
+        .I64(tag::ExtOrderNo, o.ExtOrderNo)
+        .U8(tag::CondType, static_cast<uint8_t>(o.CondType))
+        .I32(tag::TradedQty, o.TradedQty)
+        .U8(tag::Status, o.Status)
+        .U8(tag::Decimals, o.DecInPrice);
 }
 
 class TccDispatch : public qm::test::AccountTest {
@@ -54,7 +55,12 @@ class TccDispatch : public qm::test::AccountTest {
 
 TEST_F(TccDispatch, ListPushesLoadTheAccountOnlyWhileItIsAccessed)
 {
-    const std::string balance = Wire().Text(3, "ACC1").U8(75, 1).U8(76, 1).Text(12, "HKD").Dbl(518, 100.0);
+    const std::string balance = Wire()
+                                    .Text(tag::Account, "ACC1")
+                                    .U8(tag::Begin, 1)
+                                    .U8(tag::End, 1)
+                                    .Text(tag::Currency, "HKD")
+                                    .Dbl(tag::CashBf, 100.0);
     AccLoginStatus = kAccRequested;
     tcc_.Receive(kMsgAccBal, 0, balance);
     EXPECT_EQ(ClientAcc.AccBalList->Count(), 0);
@@ -78,7 +84,12 @@ TEST_F(TccDispatch, AccountInfoStartsALoad)
     ASSERT_EQ(RecordSentOrder(1, kReqAddOrder, MakeOrder("HSIF6", 'B', 1, 1)), 0);
     ASSERT_EQ(UpdateAccOrder(0, kActionInsert, "ACC1", MakeOrder("HSIF6", 'B', 1, 1, 5)), 0);
     AccLoadFlags.margin = true;
-    tcc_.Receive(kMsgAccInfo, 0, Wire().Text(3, "ACC1").Text(4, "Client One").Text(7, "HKD").Dbl(5, 1e6));
+    tcc_.Receive(kMsgAccInfo, 0,
+                 Wire()
+                     .Text(tag::Account, "ACC1")
+                     .Text(tag::AccountName, "Client One")
+                     .Text(tag::BaseCcy, "HKD")
+                     .Dbl(tag::CreditGranted, 1e6));
     EXPECT_STREQ(ClientAcc.Info()->Name, "Client One");
     EXPECT_EQ(ClientAcc.Info()->CreditGranted, 1e6);
     EXPECT_EQ(ClientAcc.AccOrderList->Count(), 0);
@@ -102,7 +113,9 @@ TEST_F(TccDispatch, OrderUpdateIsHeardThenAppliedAndOcoTakesTheProductsDecimals)
         0);
     TAccOrder order = MakeOrder("HSIF6", 'B', 2, 100, 31);
     order.CondType = kCondOco;
-    tcc_.Receive(kMsgOrderUpdate, 0, OrderWire(order, Wire().U8(2, 1).Text(3, "ACC1")).I32(91, 4));
+    tcc_.Receive(
+        kMsgOrderUpdate, 0,
+        OrderWire(order, Wire().U8(tag::Action, 1).Text(tag::Account, "ACC1")).I32(tag::AccountRequestNo, 4));
     EXPECT_EQ(heard, std::vector<std::string>{"1 in list 0 dec 2"});
     ASSERT_EQ(ClientAcc.AccOrderList->Count(), 1);
     EXPECT_EQ(ClientAcc.AccOrderList->At(0)->DecInPrice, 2);
@@ -110,10 +123,11 @@ TEST_F(TccDispatch, OrderUpdateIsHeardThenAppliedAndOcoTakesTheProductsDecimals)
 
 TEST_F(TccDispatch, AReplyTakenByAListenerShowsNoPopupButIsLogged)
 {
-    const std::string reply = OrderWire(MakeOrder("HSIF6", 'B', 1, 100, 9), Wire().Text(3, "ACC1").U8(2, 1))
-                                  .I32(91, 12)
-                                  .I32(32, -4)
-                                  .Text(42, "no money");
+    const std::string reply =
+        OrderWire(MakeOrder("HSIF6", 'B', 1, 100, 9), Wire().Text(tag::Account, "ACC1").U8(tag::Action, 1))
+            .I32(tag::AccountRequestNo, 12)
+            .I32(tag::ReturnCode, -4)
+            .Text(tag::ResultText, "no money");
     tcc_.Receive(kMsgOrder, 3, reply);
     EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"popup -4", "logged 12"}));
     tcc_.orderReplied.Connect(
@@ -130,7 +144,10 @@ TEST_F(TccDispatch, DoneTradeIsAppliedThenAcknowledgedWithItsSequence)
     };
     TAccOrder order = MakeOrder("HSIF6", 'S', 2, 100, 9);
     const std::string trade =
-        OrderWire(order, Wire().I32(45, 77).I32(46, 1700000000).Text(3, "ACC1")).I32(43, -2).Dbl(67, 99.5);
+        OrderWire(order,
+                  Wire().I32(tag::TradeSequence, 77).I32(tag::Time, 1700000000).Text(tag::Account, "ACC1"))
+            .I32(tag::TradeNo, -2)
+            .Dbl(tag::UpdateSequence, 99.5);
     tcc_.Receive(kMsgTrade, 0, trade);
     ASSERT_EQ(trades_.size(), 1u);
     EXPECT_EQ(trades_[0].TradeNo, -2); // a 4-byte trade number is sign-extended
@@ -139,44 +156,47 @@ TEST_F(TccDispatch, DoneTradeIsAppliedThenAcknowledgedWithItsSequence)
     ASSERT_EQ(tcc_.sent.size(), 1u);
     EXPECT_EQ(tcc_.sent[0].id, kMsgTrade);
     EXPECT_EQ(tcc_.sent[0].msgClass, kMsgClassReply);
-    EXPECT_EQ(tcc_.sent[0].body, Wire().I32(45, 77).Bytes());
+    EXPECT_EQ(tcc_.sent[0].body, Wire().I32(tag::TradeSequence, 77).Bytes());
 }
 
 TEST_F(TccDispatch, AcknowledgementsGoOutEvenWhenNothingTakesThePush)
 {
     tcc_.Data() = {};
-    const std::string sequenced = Wire().I32(45, 5).Text(3, "ACC1");
+    const std::string sequenced = Wire().I32(tag::TradeSequence, 5).Text(tag::Account, "ACC1");
     for (uint16_t id : {kMsgTrade, kMsgTrade2, kMsgTradeUpdate, kMsgTradeReport, kMsgCompanyTrade})
         tcc_.Receive(id, 0, sequenced);
     tcc_.Receive(kMsgConfNewTrade, 0, sequenced); // not acknowledged
     ASSERT_EQ(tcc_.sent.size(), 5u);
     for (const auto& frame : tcc_.sent) {
         EXPECT_EQ(frame.msgClass, kMsgClassReply);
-        EXPECT_EQ(frame.body, Wire().I32(45, 5).Bytes());
+        EXPECT_EQ(frame.body, Wire().I32(tag::TradeSequence, 5).Bytes());
     }
 }
 
 TEST_F(TccDispatch, WebLinkRunEndsAtTheFirstOtherMessageAfterItWasHandled)
 {
-    tcc_.Receive(kMsgWebCategory, 0, Wire().Text(526, "http://a").I32(528, 1));
-    tcc_.Receive(kMsgWebCategory, 0, Wire().Text(526, "http://b").I32(528, 2));
+    tcc_.Receive(kMsgWebCategory, 0, Wire().Text(tag::WebLink, "http://a").I32(tag::WebCategory, 1));
+    tcc_.Receive(kMsgWebCategory, 0, Wire().Text(tag::WebLink, "http://b").I32(tag::WebCategory, 2));
     EXPECT_FALSE(tcc_.WebLinksComplete);
-    tcc_.Receive(kMsgAccInfo, 0, Wire().Text(3, "ACC1"));
+    tcc_.Receive(kMsgAccInfo, 0, Wire().Text(tag::Account, "ACC1"));
     EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"loaded 1", "weblinks"}));
     EXPECT_TRUE(tcc_.WebLinksComplete);
-    tcc_.Receive(kMsgAccInfo, 0, Wire().Text(3, "ACC1"));
+    tcc_.Receive(kMsgAccInfo, 0, Wire().Text(tag::Account, "ACC1"));
     EXPECT_EQ(TakeEvents(), std::vector<std::string>{"loaded 1"});
 }
 
 TEST_F(TccDispatch, RateWithoutSecondRateStoresTheFirstTwiceAndIsAcknowledged)
 {
-    tcc_.Receive(kMsgCcyRate, 0, Wire().U16(39, 3).Text(12, "USD").Dbl(70, 7.8));
-    tcc_.Receive(kMsgCcyRate, 0, Wire().U16(39, 4).Text(12, "USD").Dbl(70, 7.7).Dbl(736, 7.9));
+    tcc_.Receive(kMsgCcyRate, 0,
+                 Wire().U16(tag::BlotterId, 3).Text(tag::Currency, "USD").Dbl(tag::Rate, 7.8));
+    tcc_.Receive(
+        kMsgCcyRate, 0,
+        Wire().U16(tag::BlotterId, 4).Text(tag::Currency, "USD").Dbl(tag::Rate, 7.7).Dbl(tag::Rate2, 7.9));
     ASSERT_EQ(CcyRateList->Count(), 1);
     EXPECT_EQ(CcyRateList->At(0)->Rate, 7.7);
     EXPECT_EQ(CcyRateList->At(0)->Rate2, 7.9);
     ASSERT_EQ(tcc_.sent.size(), 2u);
-    EXPECT_EQ(tcc_.sent[0].body, Wire().U16(39, 3).Bytes());
+    EXPECT_EQ(tcc_.sent[0].body, Wire().U16(tag::BlotterId, 3).Bytes());
 }
 
 TEST_F(TccDispatch, TradeClassesReplaceTheListBetweenBeginAndEnd)
@@ -186,9 +206,15 @@ TEST_F(TccDispatch, TradeClassesReplaceTheListBetweenBeginAndEnd)
     TTradeClassData old{};
     std::memcpy(old.InstrumentCode, "OLD", 3);
     TradeClassList->AddRecord(old);
-    tcc_.Receive(kMsgTradeClass, 0, Wire().Text(145, "HSI").U8(555, 8).Dbl(795, 50.0).U8(75, 1));
+    tcc_.Receive(kMsgTradeClass, 0,
+                 Wire()
+                     .Text(tag::InstrumentCode, "HSI")
+                     .U8(tag::Mode, 8)
+                     .Dbl(tag::Multiplier, 50.0)
+                     .U8(tag::Begin, 1));
     EXPECT_FALSE(TradeClassesComplete);
-    tcc_.Receive(kMsgTradeClass, 0, Wire().Text(145, "MHI").Dbl(795, 10.0).U8(76, 1));
+    tcc_.Receive(kMsgTradeClass, 0,
+                 Wire().Text(tag::InstrumentCode, "MHI").Dbl(tag::Multiplier, 10.0).U8(tag::End, 1));
     ASSERT_EQ(TradeClassList->Count(), 2);
     EXPECT_EQ(TradeClassList->At(0)->Multiplier, 50.0);
     EXPECT_TRUE(TradeClassesComplete);
@@ -199,10 +225,10 @@ TEST_F(TccDispatch, ARouteNeedsItsClassAndUnknownIdsAreIgnored)
 {
     std::vector<int32_t> replies;
     tcc_.Data().adminMsgReply = [&](int32_t code, const char*) { replies.push_back(code); };
-    tcc_.Receive(kMsgAdminMsg, kMsgClassRequest, Wire().I32(32, 1)); // a reply id sent as a push
-    tcc_.Receive(kMsgAdminMsg, 6, Wire().I32(32, 2));
-    tcc_.Receive(3999, kMsgClassReply, Wire().I32(32, 3));
-    tcc_.Receive(kMsgAdminMsg, kMsgClassReply, Wire().I32(32, 4));
+    tcc_.Receive(kMsgAdminMsg, kMsgClassRequest, Wire().I32(tag::ReturnCode, 1)); // a reply id sent as a push
+    tcc_.Receive(kMsgAdminMsg, 6, Wire().I32(tag::ReturnCode, 2));
+    tcc_.Receive(3999, kMsgClassReply, Wire().I32(tag::ReturnCode, 3));
+    tcc_.Receive(kMsgAdminMsg, kMsgClassReply, Wire().I32(tag::ReturnCode, 4));
     EXPECT_EQ(replies, std::vector<int32_t>{4});
 }
 
@@ -215,12 +241,16 @@ TEST_F(TccDispatch, ConfirmationNoticesSetTheTradeConfirmationFlags)
     };
     for (const Case& c :
          {Case{1, 1, true}, Case{1, 0, false}, Case{0, 1, false}, Case{1, 1, true}, Case{0, 0, false}}) {
-        tcc_.Receive(kMsgTradeConfNotice, 0, Wire().Text(3, "ACC1").U8(585, c.needed).I8(617, c.value617));
+        tcc_.Receive(kMsgTradeConfNotice, 0,
+                     Wire()
+                         .Text(tag::Account, "ACC1")
+                         .U8(tag::ConfirmationNeeded, c.needed)
+                         .I8(tag::Value617, c.value617));
         EXPECT_EQ(TradeConfirmationFlag, c.pending) << int(c.needed) << " " << int(c.value617);
     }
-    tcc_.Receive(kMsgTradeConfNotice2, 0, Wire().U8(585, 1));
+    tcc_.Receive(kMsgTradeConfNotice2, 0, Wire().U8(tag::ConfirmationNeeded, 1));
     EXPECT_TRUE(TradeConfirmationFlag2);
-    tcc_.Receive(kMsgTradeConfNotice2, 0, Wire().U8(585, 0));
+    tcc_.Receive(kMsgTradeConfNotice2, 0, Wire().U8(tag::ConfirmationNeeded, 0));
     EXPECT_FALSE(TradeConfirmationFlag2);
 }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "core/Wiretags.h"
 #include "links/Tcctestkit.h"
 
 namespace {
@@ -43,34 +44,34 @@ TAccOrder SampleOrder()
 // The order fields in the order the server reads them.
 Wire& OrderFields(Wire& w, const TAccOrder& o)
 {
-    return w.I32(77, o.OrderNo)
-        .I64(15, o.ExtOrderNo)
-        .Fixed(16, o.ProdCode, 16)
-        .I32(19, o.Price)
-        .I32(18, o.Qty)
-        .I8(17, o.BuySell)
-        .Fixed(27, o.Ref, 16)
-        .Fixed(28, o.Ref2, 16)
-        .Fixed(548, o.Code548, 16)
-        .I8(29, static_cast<int8_t>(o.Status))
-        .I8(80, static_cast<int8_t>(o.Byte80))
-        .I32(20, o.StopPrice)
-        .I8(78, o.StopType)
-        .I32(22, o.TradedQty)
-        .I8(25, o.OrderType)
-        .I8(23, o.ValidType)
-        .I32(24, o.SpecTime)
-        .I8(515, o.CondType)
-        .I32(509, o.UpLevel)
-        .I32(510, o.UpPrice)
-        .I32(511, o.DownLevel)
-        .I32(512, o.DownPrice)
-        .I32(514, o.SchedTime)
-        .Fixed(26, o.Initiator, 16)
-        .Dbl(21, o.TimeStamp)
-        .I8(584, o.OpenClose)
+    return w.I32(tag::OrderNo, o.OrderNo)
+        .I64(tag::ExtOrderNo, o.ExtOrderNo)
+        .Fixed(tag::ProdCode, o.ProdCode, 16)
+        .I32(tag::Price, o.Price)
+        .I32(tag::Qty, o.Qty)
+        .I8(tag::BuySell, o.BuySell)
+        .Fixed(tag::Ref, o.Ref, 16)
+        .Fixed(tag::Ref2, o.Ref2, 16)
+        .Fixed(tag::Code548, o.Code548, 16)
+        .I8(tag::Status, static_cast<int8_t>(o.Status))
+        .I8(tag::Byte80, static_cast<int8_t>(o.Byte80))
+        .I32(tag::StopPrice, o.StopPrice)
+        .I8(tag::StopType, o.StopType)
+        .I32(tag::TradedQty, o.TradedQty)
+        .I8(tag::OrderType, o.OrderType)
+        .I8(tag::ValidType, o.ValidType)
+        .I32(tag::SpecTime, o.SpecTime)
+        .I8(tag::CondType, o.CondType)
+        .I32(tag::UpLevel, o.UpLevel)
+        .I32(tag::UpPrice, o.UpPrice)
+        .I32(tag::DownLevel, o.DownLevel)
+        .I32(tag::DownPrice, o.DownPrice)
+        .I32(tag::SchedTime, o.SchedTime)
+        .Fixed(tag::Initiator, o.Initiator, 16)
+        .Dbl(tag::TimeStamp, o.TimeStamp)
+        .I8(tag::OpenClose, o.OpenClose)
         .U32(624, o.Flags)
-        .I8(40, static_cast<int8_t>(o.DecInPrice));
+        .I8(tag::Decimals, static_cast<int8_t>(o.DecInPrice));
 }
 
 std::string WithOrder(Wire before, const TAccOrder& order, const std::function<void(Wire&)>& after = {})
@@ -97,154 +98,198 @@ std::vector<SenderCase> SenderCases()
     return {
         {"OrderRequest", [o](TTccLink& l) { return l.SendOrderRequest(7, "ACC1", 2, o, 99, -5, 1, "why"); },
          3103, 0,
-         WithOrder(Wire().Fixed(3, "ACC1", 16).I8(2, 2), o,
+         WithOrder(Wire().Fixed(tag::Account, "ACC1", 16).I8(tag::Action, 2), o,
                    [](Wire& w) {
-                       w.I64(43, 99).I32(86, -5).I32(87, 1).I32(91, 7).Fixed(31, "pw", 16).Text(48, "why");
+                       w.I64(tag::TradeNo, 99)
+                           .I32(tag::PriceDiff, -5)
+                           .I32(tag::QtyDiff, 1)
+                           .I32(tag::AccountRequestNo, 7)
+                           .Fixed(tag::Password, "pw", 16)
+                           .Text(tag::Remark, "why");
                    })},
         {"OrderRequestEmptyText",
          [o](TTccLink& l) { return l.SendOrderRequest(1, "ACC1", 1, o, 0, 0, 0, ""); }, 3103, 0,
-         WithOrder(Wire().Fixed(3, "ACC1", 16).I8(2, 1), o,
+         WithOrder(Wire().Fixed(tag::Account, "ACC1", 16).I8(tag::Action, 1), o,
                    [](Wire& w) {
-                       w.I64(43, 0).I32(86, 0).I32(87, 0).I32(91, 1).Fixed(31, "pw", 16).Text(48, "");
+                       w.I64(tag::TradeNo, 0)
+                           .I32(tag::PriceDiff, 0)
+                           .I32(tag::QtyDiff, 0)
+                           .I32(tag::AccountRequestNo, 1)
+                           .Fixed(tag::Password, "pw", 16)
+                           .Text(tag::Remark, "");
                    })},
         {"QuoteRequest", [](TTccLink& l) { return l.SendQuoteRequest("HSIF6", 10, 'B'); }, 3163, 0,
-         Wire().Fixed(16, "HSIF6", 16).I32(18, 10).I8(17, 'B')},
+         Wire().Fixed(tag::ProdCode, "HSIF6", 16).I32(tag::Qty, 10).I8(tag::BuySell, 'B')},
         {"TextQuery", [](TTccLink& l) { return l.SendTextQuery("C1", "news", 'O'); }, 3177, 0,
-         Wire().Fixed(548, "C1", 16).Text(535, "news").I8(534, 'O')},
+         Wire().Fixed(tag::Code548, "C1", 16).Text(tag::QueryText, "news").I8(tag::QueryKind, 'O')},
         {"PosChange",
          [](TTccLink& l) { return l.SendPosChange("ACC1", "700", 'S', 100, 123456789012, 3, "move"); }, 3179,
          0,
          Wire()
-             .Fixed(3, "ACC1", 16)
-             .Fixed(16, "700", 16)
-             .I8(17, 'S')
-             .I32(18, 100)
-             .I64(13, 123456789012)
-             .I8(40, 3)
-             .Fixed(48, "move", 40)
-             .Fixed(31, "pw", 16)},
+             .Fixed(tag::Account, "ACC1", 16)
+             .Fixed(tag::ProdCode, "700", 16)
+             .I8(tag::BuySell, 'S')
+             .I32(tag::Qty, 100)
+             .I64(tag::InOutAmount, 123456789012)
+             .I8(tag::Decimals, 3)
+             .Fixed(tag::Remark, "move", 40)
+             .Fixed(tag::Password, "pw", 16)},
         {"CashChange",
          [](TTccLink& l) { return l.SendCashChange("ACC1", 'I', "HKD", 1000.5, 1.0, 2.0, 3, "cash"); }, 3123,
          0,
          Wire()
-             .Fixed(3, "ACC1", 16)
-             .I8(17, 'I')
-             .Fixed(12, "HKD", 4)
-             .Dbl(47, 1000.5)
-             .Dbl(572, 1.0)
-             .Dbl(591, 2.0)
-             .I8(592, 3)
-             .Fixed(48, "cash", 40)
-             .Fixed(31, "pw", 16)},
+             .Fixed(tag::Account, "ACC1", 16)
+             .I8(tag::BuySell, 'I')
+             .Fixed(tag::Currency, "HKD", 4)
+             .Dbl(tag::Amount, 1000.5)
+             .Dbl(tag::Unpresented, 1.0)
+             .Dbl(tag::WithdrawalReq, 2.0)
+             .I8(tag::CashKind, 3)
+             .Fixed(tag::Remark, "cash", 40)
+             .Fixed(tag::Password, "pw", 16)},
         {"CreditLimit", [](TTccLink& l) { return l.SendCreditLimit("ACC1", 5e5); }, 3132, 0,
-         Wire().Fixed(3, "ACC1", 16).Fixed(31, "pw", 16).Dbl(5, 5e5)},
+         Wire().Fixed(tag::Account, "ACC1", 16).Fixed(tag::Password, "pw", 16).Dbl(tag::CreditGranted, 5e5)},
         {"MaxMargin", [](TTccLink& l) { return l.SendMaxMargin("ACC1", 6e5); }, 3133, 0,
-         Wire().Fixed(3, "ACC1", 16).Fixed(31, "pw", 16).Dbl(6, 6e5)},
+         Wire().Fixed(tag::Account, "ACC1", 16).Fixed(tag::Password, "pw", 16).Dbl(tag::MaxMargin, 6e5)},
         {"MaxLoan", [](TTccLink& l) { return l.SendMaxLoan("ACC1", 7e5); }, 3136, 0,
-         Wire().Fixed(3, "ACC1", 16).Fixed(31, "pw", 16).Dbl(569, 7e5)},
+         Wire().Fixed(tag::Account, "ACC1", 16).Fixed(tag::Password, "pw", 16).Dbl(tag::MaxLoanLimit, 7e5)},
         {"TradingLimit", [](TTccLink& l) { return l.SendTradingLimit("ACC1", 8e5); }, 3148, 0,
-         Wire().Fixed(3, "ACC1", 16).Fixed(31, "pw", 16).Dbl(616, 8e5)},
-        {"MarketControl", [](TTccLink& l) { return l.SendMarketControl(1); }, 3125, 0, Wire().I8(50, 1)},
+         Wire().Fixed(tag::Account, "ACC1", 16).Fixed(tag::Password, "pw", 16).Dbl(tag::TradingLimit, 8e5)},
+        {"MarketControl", [](TTccLink& l) { return l.SendMarketControl(1); }, 3125, 0,
+         Wire().I8(tag::Suspend, 1)},
         {"AccControlQuery", [](TTccLink& l) { return l.SendAccControlQuery("ACC1"); }, 3128, 0,
-         Wire().Fixed(3, "ACC1", 16)},
+         Wire().Fixed(tag::Account, "ACC1", 16)},
         {"AccControl", [](TTccLink& l) { return l.SendAccControl("ACC1", 2, 1); }, 3130, 0,
-         Wire().Fixed(3, "ACC1", 16).I8(56, 2).I8(95, 1)},
+         Wire().Fixed(tag::Account, "ACC1", 16).I8(tag::AccessLevel, 2).I8(tag::CtrlLevel, 1)},
         {"AccQuery", [](TTccLink& l) { return l.SendAccQuery("ACC1"); }, 3167, 0,
-         Wire().Fixed(3, "ACC1", 16)},
+         Wire().Fixed(tag::Account, "ACC1", 16)},
         {"PasswordChange",
          [oldPw, newPw](TTccLink& l) { return l.SendPasswordChange("USER01", oldPw, newPw, 1); }, 3161, 0,
-         Wire().Fixed(30, "USER01", 16).Fixed(31, "old", 16).Fixed(92, "new", 16).I8(93, 1)},
+         Wire()
+             .Fixed(tag::UserId, "USER01", 16)
+             .Fixed(tag::Password, "old", 16)
+             .Fixed(tag::NewPassword, "new", 16)
+             .I8(tag::Value93, 1)},
         {"TradeAction",
          [](TTccLink& l) {
              return l.SendTradeAction("ACC1", 4, 'B', "700", 100, 3500, 55, 0, "R2", 3, 66, "t");
          },
          3135, 0,
          Wire()
-             .Fixed(3, "ACC1", 16)
-             .I8(2, 4)
-             .I8(17, 'B')
-             .Fixed(16, "700", 16)
-             .I32(18, 100)
-             .I32(19, 3500)
-             .I64(15, 55)
-             .I8(25, 0)
-             .Fixed(28, "R2", 16)
-             .I8(40, 3)
-             .I64(43, 66)
-             .Fixed(31, "pw", 16)
-             .Fixed(600, "t", 100)},
+             .Fixed(tag::Account, "ACC1", 16)
+             .I8(tag::Action, 4)
+             .I8(tag::BuySell, 'B')
+             .Fixed(tag::ProdCode, "700", 16)
+             .I32(tag::Qty, 100)
+             .I32(tag::Price, 3500)
+             .I64(tag::ExtOrderNo, 55)
+             .I8(tag::OrderType, 0)
+             .Fixed(tag::Ref2, "R2", 16)
+             .I8(tag::Decimals, 3)
+             .I64(tag::TradeNo, 66)
+             .Fixed(tag::Password, "pw", 16)
+             .Fixed(tag::ChangeText, "t", 100)},
         {"ReallocTrade",
          [](TTccLink& l) {
              return l.SendReallocTrade("ACC1", "ACC2", 'S', "700", 100, 3500, 55, 9, "R", "GW", 3, 66);
          },
          3180, 0,
          Wire()
-             .Fixed(3, "ACC1", 16)
-             .Fixed(581, "ACC2", 16)
-             .I8(17, 'S')
-             .Fixed(16, "700", 16)
-             .I32(18, 100)
-             .I32(19, 3500)
-             .I64(15, 55)
-             .I32(77, 9)
-             .Fixed(27, "R", 16)
-             .Fixed(548, "GW", 16)
-             .I8(40, 3)
-             .I64(43, 66)
-             .Fixed(31, "pw", 16)},
+             .Fixed(tag::Account, "ACC1", 16)
+             .Fixed(tag::SecondAccount, "ACC2", 16)
+             .I8(tag::BuySell, 'S')
+             .Fixed(tag::ProdCode, "700", 16)
+             .I32(tag::Qty, 100)
+             .I32(tag::Price, 3500)
+             .I64(tag::ExtOrderNo, 55)
+             .I32(tag::OrderNo, 9)
+             .Fixed(tag::Ref, "R", 16)
+             .Fixed(tag::Code548, "GW", 16)
+             .I8(tag::Decimals, 3)
+             .I64(tag::TradeNo, 66)
+             .Fixed(tag::Password, "pw", 16)},
         {"DealOrderQuery", [](TTccLink& l) { return l.SendDealOrderQuery("USER01"); }, 3137, 0,
-         Wire().Fixed(30, "USER01", 16)},
+         Wire().Fixed(tag::UserId, "USER01", 16)},
         {"ApprovalQuery", [](TTccLink& l) { return l.SendApprovalQuery("USER01"); }, 3143, 0,
-         Wire().Fixed(30, "USER01", 16)},
+         Wire().Fixed(tag::UserId, "USER01", 16)},
         {"ApprovalAction",
          [o](TTccLink& l) { return l.SendApprovalAction("USER01", 1, 2, "ACC1", o, 12.5, "ok"); }, 3145, 0,
-         WithOrder(
-             Wire().Fixed(30, "USER01", 16).Fixed(31, "pw", 16).I8(2, 1).I8(586, 2).Fixed(3, "ACC1", 16), o,
-             [](Wire& w) { w.Dbl(47, 12.5).Text(589, "ok"); })},
+         WithOrder(Wire()
+                       .Fixed(tag::UserId, "USER01", 16)
+                       .Fixed(tag::Password, "pw", 16)
+                       .I8(tag::Action, 1)
+                       .I8(tag::ApprovalKind, 2)
+                       .Fixed(tag::Account, "ACC1", 16),
+                   o, [](Wire& w) { w.Dbl(tag::Amount, 12.5).Text(tag::RequestReason, "ok"); })},
         {"TradeConfMark", [](TTccLink& l) { return l.SendTradeConfMark(66, "700", 'B', "GW", 9); }, 3142, 0,
-         Wire().I64(43, 66).Fixed(16, "700", 16).I8(17, 'B').Fixed(548, "GW", 16).I8(29, 9)},
+         Wire()
+             .I64(tag::TradeNo, 66)
+             .Fixed(tag::ProdCode, "700", 16)
+             .I8(tag::BuySell, 'B')
+             .Fixed(tag::Code548, "GW", 16)
+             .I8(tag::Status, 9)},
         {"AdminMsg", [](TTccLink& l) { return l.SendAdminMsg("USER02", 1, "hello"); }, 3140, 0,
-         Wire().Fixed(30, "USER02", 16).I8(89, 1).Text(88, "hello")},
-        {"LoadTrades", [](TTccLink& l) { return l.SendLoadTrades(3); }, 3181, 0, Wire().I32(44, 3)},
-        {"ReloadTrades", [](TTccLink& l) { return l.SendReloadTrades(4); }, 3182, 0, Wire().I32(44, 4)},
+         Wire().Fixed(tag::UserId, "USER02", 16).I8(tag::Type, 1).Text(tag::MessageText, "hello")},
+        {"LoadTrades", [](TTccLink& l) { return l.SendLoadTrades(3); }, 3181, 0,
+         Wire().I32(tag::TradeTime, 3)},
+        {"ReloadTrades", [](TTccLink& l) { return l.SendReloadTrades(4); }, 3182, 0,
+         Wire().I32(tag::TradeTime, 4)},
         {"AEInfoQuery", [](TTccLink& l) { return l.SendAEInfoQuery(); }, 3146, 0, ""},
         {"LoadData", [](TTccLink& l) { return l.SendLoadData("ACC1", "AE1", 0xF, 67, 609, 1); }, 3189, 0,
-         Wire().Fixed(3, "ACC1", 16).Fixed(98, "AE1", 16).I32(601, 0xF).I32(67, 67).I32(609, 609).I8(586, 1)},
+         Wire()
+             .Fixed(tag::Account, "ACC1", 16)
+             .Fixed(tag::AeId, "AE1", 16)
+             .I32(tag::LoadMask, 0xF)
+             .I32(tag::UpdateSequence, 67)
+             .I32(tag::Value609, 609)
+             .I8(tag::ApprovalKind, 1)},
         {"LoadAEOrder", [](TTccLink& l) { return l.SendLoadAEOrder("ACC1", 9, 1); }, 3193, 0,
-         Wire().Fixed(3, "ACC1", 16).I32(77, 9).I8(29, 1)},
+         Wire().Fixed(tag::Account, "ACC1", 16).I32(tag::OrderNo, 9).I8(tag::Status, 1)},
         {"TargetPos", [](TTccLink& l) { return l.SendTargetPos(5, "ACC1", "HSIF6", 'S', 2, 20000.0, 6); },
          3214, 0,
          Wire()
-             .I32(1, 5)
-             .Fixed(3, "ACC1", 16)
-             .Fixed(16, "HSIF6", 16)
-             .I8(14, 'S')
-             .I32(18, 2)
-             .Dbl(711, 20000.0)
-             .I8(25, 6)},
-        {"TargetPosCancel", [](TTccLink& l) { return l.SendTargetPosCancel(2); }, 3216, 0, Wire().I8(52, 2)},
+             .I32(tag::RequestNo, 5)
+             .Fixed(tag::Account, "ACC1", 16)
+             .Fixed(tag::ProdCode, "HSIF6", 16)
+             .I8(tag::InOutSide, 'S')
+             .I32(tag::Qty, 2)
+             .Dbl(tag::TargetPrice, 20000.0)
+             .I8(tag::OrderType, 6)},
+        {"TargetPosCancel", [](TTccLink& l) { return l.SendTargetPosCancel(2); }, 3216, 0,
+         Wire().I8(tag::TargetPosCancelKind, 2)},
         {"UserCtrl", [](TTccLink& l) { return l.SendUserCtrl("USER02", 1); }, 3195, 0,
-         Wire().Fixed(30, "USER02", 16).U8(90, 1)},
+         Wire().Fixed(tag::UserId, "USER02", 16).U8(tag::Flag, 1)},
         {"ChallengeAnswer", [](TTccLink& l) { return l.SendChallengeAnswer(1700000000, "42"); }, 3196, 3,
-         Wire().I32(46, 1700000000).Text(628, "42")},
+         Wire().I32(tag::Time, 1700000000).Text(tag::LoginProof, "42")},
         {"AckChallenge", [](TTccLink& l) { return l.AckChallenge(8, 1, "resp", 2); }, 3200, 3,
-         Wire().I32(1, 8).I8(614, 1).Text(678, "resp").I8(684, 2)},
-        {"ChallengeRenew", [](TTccLink& l) { return l.SendChallengeRenew(1); }, 3202, 0, Wire().I8(614, 1)},
+         Wire()
+             .I32(tag::RequestNo, 8)
+             .I8(tag::Mode614, 1)
+             .Text(tag::ChallengeResponse, "resp")
+             .I8(tag::ChallengeMode, 2)},
+        {"ChallengeRenew", [](TTccLink& l) { return l.SendChallengeRenew(1); }, 3202, 0,
+         Wire().I8(tag::Mode614, 1)},
         {"RemoveDevice", [](TTccLink& l) { return l.SendRemoveDevice(1, "DEV"); }, 3203, 0,
-         Wire().I8(586, 1).Text(637, "DEV")},
+         Wire().I8(tag::ApprovalKind, 1).Text(tag::DeviceId, "DEV")},
         {"DeviceListQuery", [](TTccLink& l) { return l.SendDeviceListQuery(); }, 3204, 0, ""},
-        {"IdleTime", [](TTccLink& l) { return l.SendIdleTime(300); }, 3208, 0, Wire().I32(731, 300)},
-        {"ChangeLanguage", [](TTccLink& l) { return l.SendChangeLanguage(2); }, 3197, 0, Wire().I8(636, 2)},
-        {"AckTrade", [](TTccLink& l) { return l.AckTrade(11); }, 3109, 3, Wire().I32(45, 11)},
-        {"AckTrade2", [](TTccLink& l) { return l.AckTrade2(12); }, 3166, 3, Wire().I32(45, 12)},
-        {"AckTradeUpdate", [](TTccLink& l) { return l.AckTradeUpdate(13); }, 3171, 3, Wire().I32(45, 13)},
-        {"AckTradeReport", [](TTccLink& l) { return l.AckTradeReport(14); }, 3183, 3, Wire().I32(45, 14)},
-        {"AckCompanyTrade", [](TTccLink& l) { return l.AckCompanyTrade(15); }, 3113, 3, Wire().I32(45, 15)},
-        {"AckCcyRate", [](TTccLink& l) { return l.AckCcyRate(16); }, 3112, 3, Wire().U16(39, 16)},
+        {"IdleTime", [](TTccLink& l) { return l.SendIdleTime(300); }, 3208, 0,
+         Wire().I32(tag::IdleSeconds, 300)},
+        {"ChangeLanguage", [](TTccLink& l) { return l.SendChangeLanguage(2); }, 3197, 0,
+         Wire().I8(tag::NewLanguage, 2)},
+        {"AckTrade", [](TTccLink& l) { return l.AckTrade(11); }, 3109, 3, Wire().I32(tag::TradeSequence, 11)},
+        {"AckTrade2", [](TTccLink& l) { return l.AckTrade2(12); }, 3166, 3,
+         Wire().I32(tag::TradeSequence, 12)},
+        {"AckTradeUpdate", [](TTccLink& l) { return l.AckTradeUpdate(13); }, 3171, 3,
+         Wire().I32(tag::TradeSequence, 13)},
+        {"AckTradeReport", [](TTccLink& l) { return l.AckTradeReport(14); }, 3183, 3,
+         Wire().I32(tag::TradeSequence, 14)},
+        {"AckCompanyTrade", [](TTccLink& l) { return l.AckCompanyTrade(15); }, 3113, 3,
+         Wire().I32(tag::TradeSequence, 15)},
+        {"AckCcyRate", [](TTccLink& l) { return l.AckCcyRate(16); }, 3112, 3, Wire().U16(tag::BlotterId, 16)},
         {"AckAEOrder", [](TTccLink& l) { return l.AckAEOrder("ACC1", 17); }, 3147, 3,
-         Wire().Fixed(3, "ACC1", 16).I32(77, 17)},
+         Wire().Fixed(tag::Account, "ACC1", 16).I32(tag::OrderNo, 17)},
         {"AckGeneralMessage", [](TTccLink& l) { return l.AckGeneralMessage(18); }, 3162, 3,
-         Wire().I32(1, 18)},
+         Wire().I32(tag::RequestNo, 18)},
     };
 }
 

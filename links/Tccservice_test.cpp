@@ -10,6 +10,7 @@
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Rights.h"
+#include "core/Wiretags.h"
 #include "links/Multireq.h"
 #include "links/Replymsg.h"
 #include "links/Tccservice.h"
@@ -100,18 +101,19 @@ TEST_F(TccService, PushesReachTheirHooksWithMissingFieldsAsDefaults)
         {kMsgBusinessDate, std::string("\x09\x02\x04\x00\x09\x25\x35\x01", 8), "date 20260105"},
         // Without a usable date the push would count as a new business day.
         {kMsgBusinessDate, "", ""},
-        {kMsgBusinessDate, Wire().U16(521, 7), ""}, // of another width
-        {kMsgBusinessDate, Wire().I32(521, 0), ""},
+        {kMsgBusinessDate, Wire().U16(tag::BusinessDate, 7), ""}, // of another width
+        {kMsgBusinessDate, Wire().I32(tag::BusinessDate, 0), ""},
         {kMsgWebCategory,
          std::string("\x0e\x02\x09\x00"
                      "https://x"
                      "\x10\x02\x04\x00\x17\x00\x00\x00",
                      21),
          "link 23 https://x"},
-        {kMsgWebCategory, Wire().I32(528, 4), "link 4 "},
-        {kMsgWebCategory, Wire().Text(526, std::string(255, 'a')).I32(528, 5),
+        {kMsgWebCategory, Wire().I32(tag::WebCategory, 4), "link 4 "},
+        {kMsgWebCategory, Wire().Text(tag::WebLink, std::string(255, 'a')).I32(tag::WebCategory, 5),
          "link 5 " + std::string(255, 'a')},
-        {kMsgWebCategory, Wire().Text(526, std::string(256, 'a')).I32(528, 5), "link 5 "}, // too long
+        {kMsgWebCategory, Wire().Text(tag::WebLink, std::string(256, 'a')).I32(tag::WebCategory, 5),
+         "link 5 "}, // too long
     };
     for (const Case& c : cases) {
         events_.clear();
@@ -127,14 +129,16 @@ TEST_F(TccService, PushesReachTheirHooksWithMissingFieldsAsDefaults)
 
 TEST_F(TccService, TheDateAfterARunOfLinksEndsTheRun)
 {
-    tcc_.Receive(kMsgWebCategory, kMsgClassRequest, Wire().Text(526, "https://a").I32(528, 1));
-    tcc_.Receive(kMsgWebCategory, kMsgClassRequest, Wire().Text(526, "https://b").I32(528, 2));
-    tcc_.Receive(kMsgBusinessDate, kMsgClassRequest, Wire().I32(521, 20260105));
+    tcc_.Receive(kMsgWebCategory, kMsgClassRequest,
+                 Wire().Text(tag::WebLink, "https://a").I32(tag::WebCategory, 1));
+    tcc_.Receive(kMsgWebCategory, kMsgClassRequest,
+                 Wire().Text(tag::WebLink, "https://b").I32(tag::WebCategory, 2));
+    tcc_.Receive(kMsgBusinessDate, kMsgClassRequest, Wire().I32(tag::BusinessDate, 20260105));
     EXPECT_EQ(events_, (std::vector<std::string>{"link 1 https://a", "link 2 https://b", "date 20260105",
                                                  "links done"}));
     // A reply with the same id is not the push.
     events_.clear();
-    tcc_.Receive(kMsgBusinessDate, kMsgClassReply, Wire().I32(521, 20260106));
+    tcc_.Receive(kMsgBusinessDate, kMsgClassReply, Wire().I32(tag::BusinessDate, 20260106));
     EXPECT_TRUE(events_.empty());
 }
 
@@ -163,9 +167,12 @@ TEST_F(TccService, GeneralMessagesPopUpByTypeAndRights)
         UserRights.Clear();
         if (c.quietRight)
             SetRight(*c.quietRight, true);
-        tcc_.Receive(
-            kMsgGeneralMessage, kMsgClassRequest,
-            Wire().I32(1, c.number).I32(46, 1767585600).U8(89, c.type).Text(88, "Market opens late"));
+        tcc_.Receive(kMsgGeneralMessage, kMsgClassRequest,
+                     Wire()
+                         .I32(tag::RequestNo, c.number)
+                         .I32(tag::Time, 1767585600)
+                         .U8(tag::Type, c.type)
+                         .Text(tag::MessageText, "Market opens late"));
         if (c.popupNumber < 0) {
             EXPECT_TRUE(popups_.empty());
         } else {
@@ -184,7 +191,12 @@ TEST_F(TccService, AType9MessageGoesOnlyToTheClosePositionMonitor)
 {
     // 12:00:00 in Hong Kong.
     tcc_.Receive(kMsgGeneralMessage, kMsgClassRequest,
-                 Wire().I32(1, 4).I32(46, 1767585600).U8(89, 9).Fixed(3, "ACC1", 16).Text(88, "closed"));
+                 Wire()
+                     .I32(tag::RequestNo, 4)
+                     .I32(tag::Time, 1767585600)
+                     .U8(tag::Type, 9)
+                     .Fixed(tag::Account, "ACC1", 16)
+                     .Text(tag::MessageText, "closed"));
     EXPECT_EQ(events_, std::vector<std::string>{"close-position ACC1 12:00:00 closed"});
     EXPECT_TRUE(popups_.empty());
     EXPECT_TRUE(StoredMessages().empty());
@@ -197,7 +209,8 @@ TEST_F(TccService, MarketStateAndBrokerQueueAreKept)
     tcc_.Receive(kMsgMarketStatus, kMsgClassRequest, "");
     EXPECT_EQ(MarketState, 0);
 
-    tcc_.Receive(kMsgBrokerQueue, kMsgClassRequest, Wire().Num<int16_t>(568, 1234).I32(598, 500).U8(243, 3));
+    tcc_.Receive(kMsgBrokerQueue, kMsgClassRequest,
+                 Wire().Num<int16_t>(568, 1234).I32(tag::MaxLots, 500).U8(tag::GatewayType, 3));
     EXPECT_EQ(SplitOrderMaxLots, 500);
     EXPECT_EQ(SplitOrderGatewayType, 3);
     SplitOrderMaxLots = 3000;
@@ -208,11 +221,13 @@ TEST_F(TccService, MarketStateAndBrokerQueueAreKept)
 TEST_F(TccService, AccountControlSetsTheLevelsOnlyWithAnAccount)
 {
     ClientAcc.FreeLists();
-    tcc_.Receive(3129, kMsgClassRequest, Wire().Fixed(3, "ACC1", 16).U8(54, 2).U8(95, 3));
+    tcc_.Receive(3129, kMsgClassRequest,
+                 Wire().Fixed(tag::Account, "ACC1", 16).U8(tag::Level, 2).U8(tag::CtrlLevel, 3));
     EXPECT_FALSE(AccessControlKnown);
 
     ASSERT_EQ(ClientAcc.CreateLists(10, 10, 50), 0);
-    tcc_.Receive(3129, kMsgClassRequest, Wire().Fixed(3, "ACC1", 16).U8(54, 2).U8(95, 3));
+    tcc_.Receive(3129, kMsgClassRequest,
+                 Wire().Fixed(tag::Account, "ACC1", 16).U8(tag::Level, 2).U8(tag::CtrlLevel, 3));
     EXPECT_TRUE(AccessControlKnown);
     EXPECT_EQ(AccessControlLevel, 2);
     TAccInfo info{};
@@ -237,15 +252,19 @@ TEST_F(TccService, LimitAndAccountControlRepliesShowTheirReplyMessage)
     };
     for (const Case& c : cases) {
         popups_.clear();
-        tcc_.Receive(c.id, kMsgClassReply, Wire().Dbl(c.valueTag, 2500.5).I32(32, 0).Text(42, ""));
+        tcc_.Receive(c.id, kMsgClassReply,
+                     Wire().Dbl(c.valueTag, 2500.5).I32(tag::ReturnCode, 0).Text(tag::ResultText, ""));
         ASSERT_EQ(popups_.size(), 1u) << c.id;
         EXPECT_NE(popups_[0].text.find(c.typeText), std::string::npos) << popups_[0].text;
         EXPECT_NE(popups_[0].text.find("[ACC1]"), std::string::npos) << popups_[0].text;
         EXPECT_NE(popups_[0].text.find("2500.50"), std::string::npos) << popups_[0].text;
     }
 
-    tcc_.Receive(kMsgAccControl, kMsgClassReply, Wire().Fixed(3, "ACC2", 16).I32(32, -5).Text(42, "Locked"));
-    tcc_.Receive(kMsgAccControl, kMsgClassReply, Wire().Fixed(3, "ACC2", 16).I32(32, 0));
+    tcc_.Receive(
+        kMsgAccControl, kMsgClassReply,
+        Wire().Fixed(tag::Account, "ACC2", 16).I32(tag::ReturnCode, -5).Text(tag::ResultText, "Locked"));
+    tcc_.Receive(kMsgAccControl, kMsgClassReply,
+                 Wire().Fixed(tag::Account, "ACC2", 16).I32(tag::ReturnCode, 0));
     EXPECT_EQ(status_, (std::vector<std::string>{"Acc Control Error -5:Locked!", "Acc Control OK!"}));
 }
 
@@ -255,7 +274,9 @@ TEST_F(TccService, TradeActionAndReallocationRepliesShowTheTradeAndTheServersTex
     tcc_.Receive(kMsgTradeAction, kMsgClassReply, bytes(qm::testsupport::kChangeTradeReply));
     tcc_.Receive(kMsgReallocTrade, kMsgClassReply, bytes(qm::testsupport::kReallocRefusedReply));
     // The allocation a reallocation passed on is not shown.
-    tcc_.Receive(kMsgTradeAction, kMsgClassReply, Wire().U8(2, 24).I32(32, -90009039).Text(42, "passed on"));
+    tcc_.Receive(
+        kMsgTradeAction, kMsgClassReply,
+        Wire().U8(tag::Action, 24).I32(tag::ReturnCode, -90009039).Text(tag::ResultText, "passed on"));
     ASSERT_EQ(popups_.size(), 2u);
     EXPECT_EQ(popups_[0].text.rfind("Change Trade", 0), 0u) << popups_[0].text;
     for (const char* part : {"[ACC1]", "HSIF6", "Trade#: 5000001"})
@@ -326,11 +347,21 @@ TEST_F(TccService, OddLotAnswersReachTheOddLotWindowOnly)
     odd.clear();
     // A news answer is not the odd-lot window's; a list with more to come
     // does not end it; a count beyond the entries reads only those present.
-    tcc_.Receive(kMsgTextQuery, kMsgClassReply, Wire().Text(535, "x").U8(534, 'N').I32(32, 0));
+    tcc_.Receive(kMsgTextQuery, kMsgClassReply,
+                 Wire().Text(tag::QueryText, "x").U8(tag::QueryKind, 'N').I32(tag::ReturnCode, 0));
+    tcc_.Receive(kMsgOddLotList, kMsgClassRequest,
+                 Wire()
+                     .U8(tag::More, 1)
+                     .U8(tag::Decimals, 3)
+                     .I32(tag::Count, 1000)
+                     .I32(tag::Qty, 5)
+                     .I8(tag::BuySell, 'S')
+                     .I32(tag::Price, 7)
+                     .I64(tag::ExtOrderNo, 9)
+                     .I32(tag::Broker, 1));
     tcc_.Receive(
-        kMsgOddLotList, kMsgClassRequest,
-        Wire().U8(71, 1).U8(40, 3).I32(63, 1000).I32(18, 5).I8(17, 'S').I32(19, 7).I64(15, 9).I32(568, 1));
-    tcc_.Receive(kMsgTextQuery, kMsgClassReply, Wire().U8(534, 'O').I32(32, -7).Text(42, "No such product"));
+        kMsgTextQuery, kMsgClassReply,
+        Wire().U8(tag::QueryKind, 'O').I32(tag::ReturnCode, -7).Text(tag::ResultText, "No such product"));
     EXPECT_EQ(odd, (std::vector<std::string>{"S 5@7/3 #9 b1", "reply -7 No such product"}));
 }
 
@@ -356,23 +387,36 @@ TEST_F(TccService, SecurityMessagesReachTheirHooks)
         events_.push_back("devices " + std::to_string(count) + " [" + ids + "] [" + infos + "]");
     };
     const std::vector<HookCase> cases = {
-        {kMsgPasswordChange, kMsgClassReply, Wire().Text(30, "USER01").I32(32, -5).Text(42, "Wrong"),
+        {kMsgPasswordChange, kMsgClassReply,
+         Wire().Text(tag::UserId, "USER01").I32(tag::ReturnCode, -5).Text(tag::ResultText, "Wrong"),
          "psw USER01 -5 Wrong"},
-        {kMsgChallenge, kMsgClassReply, Wire().I32(46, 77).I32(32, 0), "answer taken"},
-        {kMsgChallengeResult, kMsgClassReply, Wire().I32(1, 9).I32(32, -3).Text(42, "Bad code"),
+        {kMsgChallenge, kMsgClassReply, Wire().I32(tag::Time, 77).I32(tag::ReturnCode, 0), "answer taken"},
+        {kMsgChallengeResult, kMsgClassReply,
+         Wire().I32(tag::RequestNo, 9).I32(tag::ReturnCode, -3).Text(tag::ResultText, "Bad code"),
          "result 9 -3 Bad code"},
         {kMsgChallengeState, kMsgClassRequest,
-         Wire().I32(46, 1700).I32(1, 4).U8(614, 2).Text(677, "Code?").U8(684, 1).U8(686, 1),
+         Wire()
+             .I32(tag::Time, 1700)
+             .I32(tag::RequestNo, 4)
+             .U8(tag::Mode614, 2)
+             .Text(tag::Question, "Code?")
+             .U8(tag::ChallengeMode, 1)
+             .U8(tag::ChallengeFlags, 1),
          "challenge 1700 4 2 Code? 1 1"},
-        {kMsgChallengeState, kMsgClassRequest, Wire().I32(46, 5), "challenge 5 0 0  0 0"},
-        {kMsgDeviceList, kMsgClassRequest, Wire().U8(63, 2).Text(637, "D1;D2").Text(638, "A;B"),
+        {kMsgChallengeState, kMsgClassRequest, Wire().I32(tag::Time, 5), "challenge 5 0 0  0 0"},
+        {kMsgDeviceList, kMsgClassRequest,
+         Wire().U8(tag::Count, 2).Text(tag::DeviceId, "D1;D2").Text(tag::TerminalDescription, "A;B"),
          "devices 2 [D1;D2] [A;B]"},
-        {kMsgDeviceList, kMsgClassRequest, Wire().U8(63, 1).Text(637, std::string(10001, 'x')).Text(638, "A"),
+        {kMsgDeviceList, kMsgClassRequest,
+         Wire()
+             .U8(tag::Count, 1)
+             .Text(tag::DeviceId, std::string(10001, 'x'))
+             .Text(tag::TerminalDescription, "A"),
          "devices 1 [] [A]"},
     };
     ExpectEachEvent(cases);
     events_.clear();
-    tcc_.Receive(kMsgChallenge, kMsgClassRequest, Wire().I32(46, 5)); // the bare push changes nothing
+    tcc_.Receive(kMsgChallenge, kMsgClassRequest, Wire().I32(tag::Time, 5)); // the bare push changes nothing
     EXPECT_TRUE(events_.empty());
 }
 
@@ -397,13 +441,21 @@ TEST_F(TccService, CashAndPositionRepliesShowTheCurrentAccountAndMarkItsInfo)
     const Case cases[] = {
         {kMsgCashChange, Bytes(kCashInReply), {"Cash In/Out", "[ACC1]", "Cash In", "HKD", "10000.00"}, true},
         {kMsgCashChange,
-         Wire().U8(17, 'S').Text(12, "USD").Dbl(591, 20.0).U8(592, 4).I32(32, 0),
+         Wire()
+             .U8(tag::BuySell, 'S')
+             .Text(tag::Currency, "USD")
+             .Dbl(tag::WithdrawalReq, 20.0)
+             .U8(tag::CashKind, 4)
+             .I32(tag::ReturnCode, 0),
          {"Cash Out", "USD", "Client Withdrawal: 20.00"},
          true},
-        {kMsgCashChange, Wire().U8(17, 'B').I32(32, -4).Text(42, "No funds"), {"Error -4:No funds!"}, false},
+        {kMsgCashChange,
+         Wire().U8(tag::BuySell, 'B').I32(tag::ReturnCode, -4).Text(tag::ResultText, "No funds"),
+         {"Error -4:No funds!"},
+         false},
         {kMsgPosChange, Bytes(kStockOutReply), {"Stock/Commodity In/Out", "[ACC1]", "Out"}, true},
         {kMsgPosChange,
-         Wire().U8(17, 'B').I32(32, -2).Text(42, "Unknown product"),
+         Wire().U8(tag::BuySell, 'B').I32(tag::ReturnCode, -2).Text(tag::ResultText, "Unknown product"),
          {"Error -2:Unknown product!"},
          false},
     };
@@ -429,9 +481,21 @@ TEST_F(TccService, ApprovalActionRepliesShowTheOrderOrTheCashRequest)
     const Case cases[] = {
         {Bytes(qm::testsupport::kOrderApprovedReply), {"Approve Action", "[ACC1]", "HSIF6"}},
         {Bytes(qm::testsupport::kCashRejectRefusedReply), {"Reject Action Error -9:Not allowed!"}},
-        {Wire().U8(2, 16).U8(586, 'C').Text(3, "ACC2").U8(17, 'S').Text(16, "USD").Dbl(47, 250.0).I32(32, 0),
+        {Wire()
+             .U8(tag::Action, 16)
+             .U8(tag::ApprovalKind, 'C')
+             .Text(tag::Account, "ACC2")
+             .U8(tag::BuySell, 'S')
+             .Text(tag::ProdCode, "USD")
+             .Dbl(tag::Amount, 250.0)
+             .I32(tag::ReturnCode, 0),
          {"Approve Action", "[ACC2]", "Cash Out", "USD", "250.00"}},
-        {Wire().U8(2, 16).U8(586, 'U').Text(3, "ACC2").Text(16, "HKD").Dbl(47, 1.5),
+        {Wire()
+             .U8(tag::Action, 16)
+             .U8(tag::ApprovalKind, 'U')
+             .Text(tag::Account, "ACC2")
+             .Text(tag::ProdCode, "HKD")
+             .Dbl(tag::Amount, 1.5),
          {"Unpresented Cheque", "HKD", "1.50"}},
     };
     for (const Case& c : cases) {
@@ -469,14 +533,16 @@ TEST_F(TccService, AdminAEOrderAndClientAccountMessagesReachTheirHooks)
         {kMsgAdminMsg, kMsgClassReply, "", "admin 0 "},
         {kMsgAEOrder, kMsgClassRequest, Bytes(qm::testsupport::kAEOrderInsert),
          "ae 1 ACC1 1001 HSIF6 2@20150"},
-        {kMsgAEOrder, kMsgClassRequest, Wire().U8(2, 3).Text(3, std::string(17, 'A')).I32(77, 9),
+        {kMsgAEOrder, kMsgClassRequest,
+         Wire().U8(tag::Action, 3).Text(tag::Account, std::string(17, 'A')).I32(tag::OrderNo, 9),
          "ae 3  9  0@0"},
         {kMsgClientAccList, kMsgClassRequest, Bytes(qm::testsupport::kClientAccList),
          "accounts 2 [CLI1;CLI2]"},
-        {kMsgClientAccList, kMsgClassRequest, Wire().U8(63, 125).Text(3, std::string(2000, 'C')),
+        {kMsgClientAccList, kMsgClassRequest,
+         Wire().U8(tag::Count, 125).Text(tag::Account, std::string(2000, 'C')),
          "accounts 125 [" + std::string(2000, 'C') + "]"},
-        {kMsgClientAccList, kMsgClassRequest, Wire().U8(63, 126).Text(3, std::string(2001, 'C')),
-         "accounts 126 []"},
+        {kMsgClientAccList, kMsgClassRequest,
+         Wire().U8(tag::Count, 126).Text(tag::Account, std::string(2001, 'C')), "accounts 126 []"},
     };
     ExpectEachEvent(cases);
     UserRights.Clear();
@@ -500,7 +566,7 @@ TEST_F(TccService, AnAEOrderIsAcknowledgedOnlyWhileTheListExists)
         ASSERT_EQ(tcc_.sent.size(), 1u) << result;
         EXPECT_EQ(tcc_.sent[0].id, kMsgAEOrder);
         EXPECT_EQ(tcc_.sent[0].msgClass, kMsgClassReply);
-        EXPECT_EQ(tcc_.sent[0].body, Wire().Fixed(3, "ACC1", 16).I32(77, 1001).Bytes());
+        EXPECT_EQ(tcc_.sent[0].body, Wire().Fixed(tag::Account, "ACC1", 16).I32(tag::OrderNo, 1001).Bytes());
     }
 }
 
