@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Msgdata.h"
+#include "core/Wiretags.h"
 #include "links/Pricedata.h"
 #include "links/Qpcprice.h"
 
@@ -32,11 +33,11 @@ std::vector<uint8_t> RecordUpdate(int product, int sequence)
     const int16_t askSteps[5] = {1, 2, 3, 4, 5};
     const uint16_t quantities[5] = {21234, 500, 9999, 10010, 7};
     const int16_t times[5] = {930, 929, 929, 928, 927};
-    bool ok = body.PutBinary(16, code.data(), static_cast<uint32_t>(code.size())) == 0;
-    ok &= body.PutInt32(67, sequence) == 0;
+    bool ok = body.PutBinary(tag::ProdCode, code.data(), static_cast<uint32_t>(code.size())) == 0;
+    ok &= body.PutInt32(tag::UpdateSequence, sequence) == 0;
     ok &= body.PutInt32(328, 1) == 0;
-    ok &= body.PutInt16(326, 5) == 0;
-    ok &= body.PutInt16(327, 5) == 0;
+    ok &= body.PutInt16(tag::BidLevels, 5) == 0;
+    ok &= body.PutInt16(tag::AskLevels, 5) == 0;
     for (uint16_t group : {311, 316, 321}) {
         ok &= body.PutInt16(group, 5) == 0;
         ok &= body.PutInt32(static_cast<uint16_t>(group + 1), base) == 0;
@@ -44,11 +45,11 @@ std::vector<uint8_t> RecordUpdate(int product, int sequence)
         ok &= body.PutBinary(static_cast<uint16_t>(group + 3), quantities, 10) == 0;
         ok &= body.PutBinary(static_cast<uint16_t>(group + 4), group == 321 ? times : steps, 10) == 0;
     }
-    ok &= body.PutInt64(137, 5000000000LL + sequence) == 0;
-    ok &= body.PutInt64(138, 90000000000LL) == 0;
+    ok &= body.PutInt64(tag::Volume, 5000000000LL + sequence) == 0;
+    ok &= body.PutInt64(tag::Turnover, 90000000000LL) == 0;
     for (uint16_t tag : {131, 132, 133, 134, 140, 241, 188})
         ok &= body.PutInt32(tag, base + tag) == 0;
-    ok &= body.PutUInt8(40, 0) == 0;
+    ok &= body.PutUInt8(tag::Decimals, 0) == 0;
     if (!ok)
         throw std::runtime_error("update does not fit");
     return {body.Buffer(), body.Buffer() + body.WritePos()};

@@ -12,6 +12,7 @@
 #include "core/Msgdata.h"
 #include "core/Options.h"
 #include "core/Rights.h"
+#include "core/Wiretags.h"
 #include "dealer/Install.h"
 #include "links/Clicall.h"
 #include "links/Mcclink.h"
@@ -34,7 +35,7 @@ class RecordingMccLink : public TMccLink {
         char key[17] = {};
         int8_t flag = -1;
         body.GetBytes(id == kMsgMgnAEMargin ? 98 : 3, key, 16);
-        body.GetNthInt8(90, 0, &flag);
+        body.GetNthInt8(tag::Flag, 0, &flag);
         sent.push_back(std::to_string(id) + " " + key + " " + std::to_string(flag));
         return 0;
     }

@@ -11,6 +11,7 @@
 #include "core/Modalcheck.h"
 #include "core/Msgdata.h"
 #include "core/Rights.h"
+#include "core/Wiretags.h"
 #include "dealer/Accmgndata.h"
 #include "links/Accvalue.h"
 #include "links/Clicall.h"
@@ -136,15 +137,15 @@ class CutMarginTest : public qm::test::AccountTest {
                 char account[17] = {};
                 int8_t value = -1;
                 int8_t level = -1;
-                body.GetBytes(3, account, 16);
-                body.GetNthInt8(56, 0, &value);
-                body.GetNthInt8(95, 0, &level);
+                body.GetBytes(tag::Account, account, 16);
+                body.GetNthInt8(tag::AccessLevel, 0, &value);
+                body.GetNthInt8(tag::CtrlLevel, 0, &level);
                 EXPECT_EQ(value, 1);
                 out.push_back("3130 " + std::string(account) + " " + std::to_string(level));
             } else if (frame.id == kMsgOrder) {
                 uint8_t type = 0;
                 TAccOrder order{};
-                body.GetUInt8(2, &type);
+                body.GetUInt8(tag::Action, &type);
                 TTccLink::GetOrderFields(body, order);
                 if (type == 3)
                     out.push_back("3103 t3 #" + std::to_string(order.OrderNo));

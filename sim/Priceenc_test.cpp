@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/Msgdata.h"
+#include "core/Wiretags.h"
 #include "tests/support/Pricefixtures.h"
 
 namespace {
@@ -68,20 +69,20 @@ TEST(SimPriceEncoder, StaticDataCarriesCurrencyAndContractSizeWhenSet)
     const TMsgData body(static_cast<const void*>(wire.data()), static_cast<uint32_t>(wire.size()));
     char currency[5] = {};
     uint32_t length = 0;
-    const void* field = body.FindField(12, &length);
+    const void* field = body.FindField(tag::Currency, &length);
     ASSERT_NE(field, nullptr);
     std::memcpy(currency, field, std::min<uint32_t>(length, 4));
     EXPECT_STREQ(currency, "HKD");
     int32_t size = 0;
-    EXPECT_EQ(body.GetInt32(142, &size), 0);
+    EXPECT_EQ(body.GetInt32(tag::ContractSizeInt, &size), 0);
     EXPECT_EQ(size, 50);
 
     future.currency.clear();
     future.contractSize = 0;
     const std::vector<uint8_t> plain = qm::sim::EncodeStatic(future, true, true, true, TMsgData::kBinary);
     const TMsgData without(static_cast<const void*>(plain.data()), static_cast<uint32_t>(plain.size()));
-    EXPECT_EQ(without.FindField(12, &length), nullptr);
-    EXPECT_EQ(without.FindField(142, &length), nullptr);
+    EXPECT_EQ(without.FindField(tag::Currency, &length), nullptr);
+    EXPECT_EQ(without.FindField(tag::ContractSizeInt, &length), nullptr);
 }
 
 TEST(SimPriceEncoder, CompressedQuantitiesTakeTheLargestExactPower)

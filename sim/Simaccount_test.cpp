@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/Msgdata.h"
+#include "core/Wiretags.h"
 #include "sim/Simaccount.h"
 
 namespace {
@@ -182,7 +183,7 @@ TEST_F(AccountServer, ALockShutsTheClientOutButNotTheDealer)
     const TMsgData info(static_cast<const void*>(load.at(0).body.data()),
                         static_cast<uint32_t>(load.at(0).body.size()));
     uint8_t level = 0;
-    info.GetUInt8(95, &level);
+    info.GetUInt8(tag::CtrlLevel, &level);
     EXPECT_EQ(level, 4);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Msgdata.h"
+#include "core/Wiretags.h"
 #include "sim/Simdata.h"
 #include "sim/Simtrade.h"
 
@@ -69,7 +70,7 @@ class SimBlotterTest : public ::testing::Test {
     std::vector<SimFrame> Login(const std::string& user, const std::string& token, int32_t recvBuffer = 65550)
     {
         qm::sim::Body body;
-        body.Text(30, user).Text(655, token).Int32(688, recvBuffer);
+        body.Text(tag::UserId, user).Text(tag::SessionToken, token).Int32(tag::RecvBufferSize, recvBuffer);
         return Send(1, 7101, 0, body.Push(7101).body);
     }
     static int32_t Code(const SimFrame& frame)
@@ -77,7 +78,7 @@ class SimBlotterTest : public ::testing::Test {
         const TMsgData body(static_cast<const void*>(frame.body.data()),
                             static_cast<uint32_t>(frame.body.size()));
         int32_t code = 99;
-        body.GetInt32(32, &code);
+        body.GetInt32(tag::ReturnCode, &code);
         return code;
     }
     void SeedOrders(int count)
@@ -142,8 +143,8 @@ TEST_F(SimBlotterTest, QuantityIsWhatIsStillOpenBesideTheTradedQuantity)
         const TMsgData body(static_cast<const void*>(record.data()), static_cast<uint32_t>(record.size()));
         int32_t qty = -1;
         int32_t traded = -1;
-        ASSERT_EQ(body.GetInt32(18, &qty), 0);
-        ASSERT_EQ(body.GetInt32(22, &traded), 0);
+        ASSERT_EQ(body.GetInt32(tag::Qty, &qty), 0);
+        ASSERT_EQ(body.GetInt32(tag::TradedQty, &traded), 0);
         EXPECT_EQ(qty, c.open);
         EXPECT_EQ(traded, c.traded);
     }
@@ -213,10 +214,10 @@ TEST_F(SimBlotterTest, NewOrdersGoOutSinglyAfterTheLoadAndResetStartsAgain)
     const TMsgData record(static_cast<const void*>(pushes[0].second.body.data()),
                           static_cast<uint32_t>(pushes[0].second.body.size()));
     int32_t id = 0;
-    record.GetInt32(39, &id);
+    record.GetInt32(tag::BlotterId, &id);
     EXPECT_EQ(id, 3);
     qm::sim::Body ack;
-    ack.Int32(39, id);
+    ack.Int32(tag::BlotterId, id);
     Send(1, 3291, 3, ack.Frame(3291).body);
     EXPECT_EQ(logic_->Acks(1), std::vector<int32_t>{3});
 

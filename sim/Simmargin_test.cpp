@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Msgdata.h"
+#include "core/Wiretags.h"
 #include "sim/Simdata.h"
 #include "sim/Simtrade.h"
 
@@ -52,12 +53,13 @@ class SimMarginTest : public ::testing::Test {
     int32_t LoginCode(const std::string& user, const std::string& key)
     {
         logic_->OnClosed(1);
-        const std::vector<SimFrame> out = Send(5009, qm::sim::Body().Text(30, user).Text(507, key));
+        const std::vector<SimFrame> out =
+            Send(5009, qm::sim::Body().Text(tag::UserId, user).Text(tag::LinkLoginKey, key));
         EXPECT_EQ(out.size(), 1u);
         const TMsgData reply(static_cast<const void*>(out.at(0).body.data()),
                              static_cast<uint32_t>(out.at(0).body.size()));
         int32_t code = 99;
-        reply.GetInt32(32, &code);
+        reply.GetInt32(tag::ReturnCode, &code);
         return code;
     }
 
@@ -91,7 +93,7 @@ TEST_F(SimMarginTest, LoginNeedsTheRightAndTheHandedOutKey)
 TEST_F(SimMarginTest, UserQueryListsTheAccountsAsOneBurstAndSubscriptionsArePushedAgain)
 {
     ASSERT_EQ(LoginCode("DEALER1", "KEY-DEALER1"), 0);
-    const std::vector<SimFrame> burst = Send(5002, qm::sim::Body().Text(30, "DEALER1"));
+    const std::vector<SimFrame> burst = Send(5002, qm::sim::Body().Text(tag::UserId, "DEALER1"));
     ASSERT_EQ(burst.size(), 3u);
     std::vector<std::string> flags;
     for (const SimFrame& entry : burst) {
@@ -99,19 +101,20 @@ TEST_F(SimMarginTest, UserQueryListsTheAccountsAsOneBurstAndSubscriptionsArePush
         const TMsgData body(static_cast<const void*>(entry.body.data()),
                             static_cast<uint32_t>(entry.body.size()));
         uint8_t begin = 0, end = 0;
-        body.GetUInt8(75, &begin);
-        body.GetUInt8(76, &end);
+        body.GetUInt8(tag::Begin, &begin);
+        body.GetUInt8(tag::End, &end);
         flags.push_back(std::to_string(begin) + std::to_string(end));
     }
     EXPECT_EQ(flags, (std::vector<std::string>{"10", "00", "01"}));
 
-    const std::vector<SimFrame> reply = Send(5004, qm::sim::Body().Text(3, "ACC1").Int8(90, 0));
+    const std::vector<SimFrame> reply =
+        Send(5004, qm::sim::Body().Text(tag::Account, "ACC1").Int8(tag::Flag, 0));
     ASSERT_EQ(reply.size(), 1u);
     EXPECT_EQ(reply[0].msgClass, 3);
     const TMsgData figures(static_cast<const void*>(reply[0].body.data()),
                            static_cast<uint32_t>(reply[0].body.size()));
     double cash = 0;
-    EXPECT_EQ(figures.GetDouble(9, &cash), 0);
+    EXPECT_EQ(figures.GetDouble(tag::TotalCash, &cash), 0);
     EXPECT_DOUBLE_EQ(cash, 5000);
 
     qm::sim::SimOutbox pushes;
@@ -121,13 +124,13 @@ TEST_F(SimMarginTest, UserQueryListsTheAccountsAsOneBurstAndSubscriptionsArePush
     uint32_t length = 0;
     const TMsgData update(static_cast<const void*>(pushes[0].second.body.data()),
                           static_cast<uint32_t>(pushes[0].second.body.size()));
-    EXPECT_EQ(update.FindField(642, &length), nullptr) << "updates carry no 642";
+    EXPECT_EQ(update.FindField(tag::Figure642, &length), nullptr) << "updates carry no 642";
 }
 
 TEST_F(SimMarginTest, AnAccountPutUnderCallIsListedWithItsLevelUntilLifted)
 {
     ASSERT_EQ(LoginCode("DEALER1", "KEY-DEALER1"), 0);
-    Send(5004, qm::sim::Body().Text(3, "ACC2").Int8(90, 0));
+    Send(5004, qm::sim::Body().Text(tag::Account, "ACC2").Int8(tag::Flag, 0));
     // The list sent with each update period: its accounts and levels.
     auto listed = [this](int64_t now) {
         qm::sim::SimOutbox pushes;
@@ -137,13 +140,13 @@ TEST_F(SimMarginTest, AnAccountPutUnderCallIsListedWithItsLevelUntilLifted)
             const TMsgData body(static_cast<const void*>(frame.body.data()),
                                 static_cast<uint32_t>(frame.body.size()));
             uint8_t kind = 0;
-            body.GetUInt8(614, &kind);
+            body.GetUInt8(tag::Mode614, &kind);
             if (frame.id != 5014 || kind != 1)
                 continue;
             char accounts[64] = {};
             float level = 0;
-            body.GetBytes(3, accounts, sizeof accounts - 1);
-            body.GetNthBytes(576, 0, &level, sizeof level);
+            body.GetBytes(tag::Account, accounts, sizeof accounts - 1);
+            body.GetNthBytes(tag::MarginLevel, 0, &level, sizeof level);
             text += std::string(accounts) + (accounts[0] ? " " + std::to_string(level).substr(0, 4) : "");
         }
         return text;

@@ -1,6 +1,7 @@
 #include "sim/Simoddlot.h"
 
 #include "core/Msgdata.h"
+#include "core/Wiretags.h"
 #include "tests/support/Oddlotfixtures.h"
 
 #include <gtest/gtest.h>
@@ -36,26 +37,29 @@ class Wire {
 
 Wire OddLotQuery(const std::string& product, char kind = 'O')
 {
-    return Wire().Fixed(548, "", 16).Raw(535, product.data(), product.size()).Num<int8_t>(534, int8_t(kind));
+    return Wire()
+        .Fixed(tag::Code548, "", 16)
+        .Raw(tag::QueryText, product.data(), product.size())
+        .Num<int8_t>(534, int8_t(kind));
 }
 
 Wire AddTrade(const std::string& account, int8_t action, char side, int32_t qty, int32_t price,
               int64_t orderNo)
 {
     return Wire()
-        .Fixed(3, account, 16)
+        .Fixed(tag::Account, account, 16)
         .Num<int8_t>(2, action)
         .Num<int8_t>(17, int8_t(side))
-        .Fixed(16, "0005.HK", 16)
+        .Fixed(tag::ProdCode, "0005.HK", 16)
         .Num<int32_t>(18, qty)
         .Num<int32_t>(19, price)
         .Num<int64_t>(15, orderNo)
         .Num<int8_t>(25, 5)
-        .Fixed(28, "        0123", 16)
+        .Fixed(tag::Ref2, "        0123", 16)
         .Num<int8_t>(40, 2)
         .Num<int64_t>(43, 0)
-        .Fixed(31, "SESSION", 16)
-        .Fixed(600, "", 100);
+        .Fixed(tag::Password, "SESSION", 16)
+        .Fixed(tag::ChangeText, "", 100);
 }
 
 class SimOddLotTest : public ::testing::Test {
@@ -76,7 +80,7 @@ class SimOddLotTest : public ::testing::Test {
     {
         const TMsgData body(frame.body.data(), static_cast<uint32_t>(frame.body.size()));
         int32_t code = 1;
-        body.GetInt32(32, &code);
+        body.GetInt32(tag::ReturnCode, &code);
         return code;
     }
 
@@ -119,8 +123,8 @@ TEST_F(SimOddLotTest, LongListsGoInSeveralMessagesAndAnUnknownProductIsRefused)
             const TMsgData body(push.body.data(), static_cast<uint32_t>(push.body.size()));
             uint8_t more = 9;
             int32_t count = -1;
-            body.GetUInt8(71, &more);
-            body.GetInt32(63, &count);
+            body.GetUInt8(tag::More, &more);
+            body.GetInt32(tag::Count, &count);
             seen.emplace_back(more, count);
         }
         EXPECT_EQ(seen, c.pushes) << c.entries;

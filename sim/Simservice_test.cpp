@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Wiretags.h"
 #include "tests/support/Servicefixtures.h"
 
 namespace qm::sim {
@@ -190,7 +191,7 @@ TEST(SimServiceTest, TheApprovalQueryListsTheBookWithMarksPerList)
     char user[16] = "DEALER1";
     uint8_t buffer[64];
     TMsgData query(buffer, sizeof buffer);
-    ASSERT_EQ(query.PutBinary(30, user, sizeof user), 0);
+    ASSERT_EQ(query.PutBinary(tag::UserId, user, sizeof user), 0);
     const TMsgData body(static_cast<const void*>(buffer), query.WritePos());
 
     std::string refusal;
@@ -209,10 +210,10 @@ TEST(SimServiceTest, TheApprovalQueryListsTheBookWithMarksPerList)
                             static_cast<uint32_t>(out[i].body.size()));
         uint8_t action = 0, begin = 9, end = 9;
         int32_t orderNo = 0;
-        push.GetUInt8(2, &action);
-        push.GetUInt8(75, &begin);
-        push.GetUInt8(76, &end);
-        push.GetInt32(77, &orderNo);
+        push.GetUInt8(tag::Action, &action);
+        push.GetUInt8(tag::Begin, &begin);
+        push.GetUInt8(tag::End, &end);
+        push.GetInt32(tag::OrderNo, &orderNo);
         EXPECT_EQ(out[i].id, kSimApprovalUpdate);
         EXPECT_EQ(action, 1) << "listed as inserts";
         EXPECT_EQ(orderNo, expected[i].orderNo);

@@ -1,6 +1,7 @@
 #include "sim/Simtargetpos.h"
 
 #include "core/Msgdata.h"
+#include "core/Wiretags.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ TEST(SimTargetPosTest, AnotherAccountOrAMalformedRequestIsRefused)
     EXPECT_FALSE(refusal.empty());
     const TMsgData reply(out[0].body.data(), static_cast<uint32_t>(out[0].body.size()));
     int32_t code = 0;
-    ASSERT_EQ(reply.GetInt32(32, &code), 0);
+    ASSERT_EQ(reply.GetInt32(tag::ReturnCode, &code), 0);
     EXPECT_LT(code, 0);
 
     const std::string cut = kRequest.substr(0, 40);
@@ -95,7 +96,7 @@ TEST(SimTargetPosTest, ACloseCommandReportsAsTypeNineMessages)
         EXPECT_EQ(frame.id, 3162);
         const TMsgData message(frame.body.data(), static_cast<uint32_t>(frame.body.size()));
         uint8_t type = 0;
-        ASSERT_EQ(message.GetUInt8(89, &type), 0);
+        ASSERT_EQ(message.GetUInt8(tag::Type, &type), 0);
         EXPECT_EQ(type, kSimClosePosMessageType);
     }
     const std::string bad("\x34\x00\x01\x00\x05", 5);

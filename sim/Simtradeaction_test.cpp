@@ -12,6 +12,7 @@
 
 #include "core/Clock.h"
 #include "core/Msgdata.h"
+#include "core/Wiretags.h"
 #include "session/Loginkey.h"
 #include "sim/Simdata.h"
 #include "sim/Simtrade.h"
@@ -55,9 +56,13 @@ Bytes TradeAction(const std::string& account, uint8_t action, int64_t tradeNo, u
                   const std::string& attributes = "")
 {
     Body body;
-    Fixed(body, 3, account).Int8(2, static_cast<int8_t>(action)).Int8(17, 'B');
-    Fixed(body, 16, "HSIF6").Int32(18, 2).Int32(19, 20150).Int64(15, 900000001).UInt8(25, orderType);
-    Fixed(body, 28, attributes).Int8(40, 0).Int64(43, tradeNo);
+    Fixed(body, 3, account).Int8(tag::Action, static_cast<int8_t>(action)).Int8(tag::BuySell, 'B');
+    Fixed(body, 16, "HSIF6")
+        .Int32(tag::Qty, 2)
+        .Int32(tag::Price, 20150)
+        .Int64(tag::ExtOrderNo, 900000001)
+        .UInt8(tag::OrderType, orderType);
+    Fixed(body, 28, attributes).Int8(tag::Decimals, 0).Int64(tag::TradeNo, tradeNo);
     Fixed(body, 31, "pw");
     return Fixed(body, 600, "", 100).Push(0).body;
 }
@@ -66,10 +71,14 @@ Bytes Realloc(const std::string& account, const std::string& target, int64_t tra
 {
     Body body;
     Fixed(body, 3, account);
-    Fixed(body, 581, target).Int8(17, 'B');
-    Fixed(body, 16, "HSIF6").Int32(18, 2).Int32(19, 20150).Int64(15, 900000001).Int32(77, 1001);
+    Fixed(body, 581, target).Int8(tag::BuySell, 'B');
+    Fixed(body, 16, "HSIF6")
+        .Int32(tag::Qty, 2)
+        .Int32(tag::Price, 20150)
+        .Int64(tag::ExtOrderNo, 900000001)
+        .Int32(tag::OrderNo, 1001);
     Fixed(body, 27, "");
-    Fixed(body, 548, "").Int8(40, 0).Int64(43, tradeNo);
+    Fixed(body, 548, "").Int8(tag::Decimals, 0).Int64(tag::TradeNo, tradeNo);
     return Fixed(body, 31, "pw").Push(0).body;
 }
 
@@ -93,11 +102,16 @@ class SimTradeActionTest : public ::testing::Test {
         char key[101] = {};
         ASSERT_EQ(LoginKey(user.c_str(), now, key, sizeof key), 0);
         Body login;
-        Fixed(login, 30, user).Int16(501, 1).Double(502, 1).Double(503, 1).Double(662, 0).Int8(504, 0);
-        Fixed(login, 31, password).Int32(529, now).Text(628, key);
+        Fixed(login, 30, user)
+            .Int16(tag::AppId, 1)
+            .Double(tag::Version, 1)
+            .Double(tag::Release, 1)
+            .Double(tag::Build, 0)
+            .Int8(tag::Language, 0);
+        Fixed(login, 31, password).Int32(tag::LoginTime, now).Text(tag::LoginProof, key);
         ASSERT_EQ(Code(Send(3101, login.Push(0).body).front()), 0);
         Body access;
-        Fixed(access, 3, account).Int8(527, 0).Int32(593, 0);
+        Fixed(access, 3, account).Int8(tag::AccessFlag, 0).Int32(tag::AccessValue, 0);
         ASSERT_EQ(Code(Send(3121, access.Push(0).body).front()), 0);
     }
     // The reply among the answers (the last frame), and the ids of the pushes before it.
@@ -118,7 +132,7 @@ class SimTradeActionTest : public ::testing::Test {
         const TMsgData body(static_cast<const void*>(frame.body.data()),
                             static_cast<uint32_t>(frame.body.size()));
         int32_t code = 99;
-        body.GetInt32(32, &code);
+        body.GetInt32(tag::ReturnCode, &code);
         return code;
     }
     const qm::sim::SimBook& Book(const std::string& account) { return *logic_->Accounts().Book(account); }
@@ -181,7 +195,8 @@ TEST_F(SimTradeActionTest, RefusalsNameWhatIsWrong)
          qm::sim::kSimUnknownOrder},
         {"an empty target", 3180, Realloc("ACC1", "", 5000001), qm::sim::kSimUnknownAccount},
         {"the same account", 3180, Realloc("ACC1", "ACC1", 5000001), qm::sim::kSimUnknownAccount},
-        {"a malformed reallocation", 3180, Body().Int32(43, 1).Push(0).body, qm::sim::kSimMalformed},
+        {"a malformed reallocation", 3180, Body().Int32(tag::TradeNo, 1).Push(0).body,
+         qm::sim::kSimMalformed},
     };
     for (const Case& c : cases) {
         const std::vector<SimFrame> out = Send(c.id, c.body);

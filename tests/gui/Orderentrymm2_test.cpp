@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "core/Langtext.h"
+#include "core/Wiretags.h"
 #include "orders/ui/Orderentrymm2.h"
 #include "platform/gui/Convert.h"
 #include "shell/ui/Fanoutevents.h"
@@ -58,7 +59,7 @@ class MarketMakerForm : public qm::test::OrderSimTest {
                 continue;
             const TMsgData body(received.body.data(), static_cast<uint32_t>(received.body.size()));
             int8_t side = 0;
-            body.GetInt8(17, &side);
+            body.GetInt8(tag::BuySell, &side);
             sides += static_cast<char>(side);
         }
         return sides;

@@ -9,6 +9,7 @@
 #include "core/Commondata.h"
 #include "core/Msgdata.h"
 #include "core/Rights.h"
+#include "core/Wiretags.h"
 #include "links/Approvaldata.h"
 #include "links/Quotereqdata.h"
 #include "links/Replymsg.h"
@@ -121,7 +122,7 @@ class ServicePushTest : public ::testing::Test {
             const TMsgData body(static_cast<const void*>(received.body.data()),
                                 static_cast<uint32_t>(received.body.size()));
             int32_t number = 0;
-            body.GetInt32(1, &number);
+            body.GetInt32(tag::RequestNo, &number);
             numbers.push_back(number);
         }
         return numbers;

@@ -11,6 +11,7 @@
 
 #include "core/Commondata.h"
 #include "core/Msgdata.h"
+#include "core/Wiretags.h"
 #include "links/Approvaldata.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
@@ -122,7 +123,7 @@ class ApprovalListTest : public ::testing::Test {
                                 static_cast<uint32_t>(received.body.size()));
             char user[17] = {};
             uint32_t length = 0;
-            if (const void* field = body.FindField(30, &length); field && length <= 16)
+            if (const void* field = body.FindField(tag::UserId, &length); field && length <= 16)
                 std::memcpy(user, field, length);
             users.emplace_back(user);
         }

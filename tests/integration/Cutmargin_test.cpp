@@ -23,6 +23,7 @@
 #include "core/Msgdata.h"
 #include "core/Options.h"
 #include "core/Rights.h"
+#include "core/Wiretags.h"
 #include "dealer/Accmgndata.h"
 #include "dealer/Cutmargin.h"
 #include "dealer/Install.h"
@@ -91,19 +92,19 @@ std::vector<std::string> ReceivedFor(const qm::sim::SimTradeLogic& logic, const 
     for (const qm::sim::SimReceived& r : logic.Received()) {
         const TMsgData body(static_cast<const void*>(r.body.data()), static_cast<uint32_t>(r.body.size()));
         char named[17] = {};
-        body.GetBytes(3, named, 16);
+        body.GetBytes(tag::Account, named, 16);
         if (account != named || r.msgClass != 0)
             continue;
         if (r.id == kMsgAccAccess) {
             out.push_back("3121");
         } else if (r.id == kMsgAccControl) {
             int8_t level = -1;
-            body.GetNthInt8(95, 0, &level);
+            body.GetNthInt8(tag::CtrlLevel, 0, &level);
             out.push_back("3130 " + std::to_string(level));
         } else if (r.id == kMsgOrder) {
             uint8_t type = 0;
             TAccOrder order{};
-            body.GetUInt8(2, &type);
+            body.GetUInt8(tag::Action, &type);
             TTccLink::GetOrderFields(body, order);
             std::string line = "3103 t" + std::to_string(type);
             if (type == 1)

@@ -16,6 +16,7 @@
 #include "core/Commonio.h"
 #include "core/Msgdata.h"
 #include "core/Rights.h"
+#include "core/Wiretags.h"
 #include "links/Accvalue.h"
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
@@ -219,7 +220,7 @@ TEST_F(OrderRoad, SplitOrderSendsEveryPart)
         const TMsgData body(static_cast<const void*>(received.body.data()),
                             static_cast<uint32_t>(received.body.size()));
         int32_t qty = 0;
-        body.GetInt32(18, &qty);
+        body.GetInt32(tag::Qty, &qty);
         sent.push_back(qty);
         EXPECT_EQ(received.refusal, "");
     }

@@ -13,6 +13,7 @@
 #include "core/Commonio.h"
 #include "core/Msgdata.h"
 #include "core/Proofconst.h"
+#include "core/Wiretags.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "links/Longpricedata.h"
@@ -199,9 +200,9 @@ TEST_P(PriceLinkTest, ScrambledLoginCarriesNoClearUserId)
                             static_cast<const void*>(login.body.data()),
                             static_cast<uint32_t>(login.body.size()));
         char field[17] = {};
-        EXPECT_NE(body.GetBytes(30, field, 16), 0); // no clear user id
-        EXPECT_NE(body.GetBytes(523, field, 16), 0);
-        EXPECT_EQ(body.GetBytes(703, field, 16), 0);
+        EXPECT_NE(body.GetBytes(tag::UserId, field, 16), 0); // no clear user id
+        EXPECT_NE(body.GetBytes(tag::SystemId, field, 16), 0);
+        EXPECT_EQ(body.GetBytes(tag::ScrambledUserId, field, 16), 0);
         EXPECT_EQ(server->Logic().LoggedInUser(login.connection), "SCRAMBLE");
     }
 }

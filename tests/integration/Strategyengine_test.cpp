@@ -16,6 +16,7 @@
 #include "core/Commonio.h"
 #include "core/Msgdata.h"
 #include "core/Rights.h"
+#include "core/Wiretags.h"
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
 #include "links/Loginstate.h"
@@ -189,12 +190,12 @@ class StrategyRoad : public ::testing::Test {
             SentOrder order{};
             char ref[17] = {};
             int8_t type = 0;
-            body.GetInt8(2, &type);
+            body.GetInt8(tag::Action, &type);
             order.type = static_cast<uint8_t>(type);
-            body.GetBytes(17, &order.side, 1);
-            body.GetInt32(18, &order.qty);
-            body.GetInt32(19, &order.price);
-            body.GetBytes(27, ref, 16);
+            body.GetBytes(tag::BuySell, &order.side, 1);
+            body.GetInt32(tag::Qty, &order.qty);
+            body.GetInt32(tag::Price, &order.price);
+            body.GetBytes(tag::Ref, ref, 16);
             order.ref = ref;
             sent.push_back(order);
         }

@@ -15,6 +15,7 @@
 #include "core/Kvtsocksvr.h"
 #include "core/Kvtsslsock.h"
 #include "core/Msgdata.h"
+#include "core/Wiretags.h"
 #include "links/Clicall.h"
 #include "links/Tcclink.h"
 #include "session/Cryptoutils.h"
@@ -195,7 +196,7 @@ TEST_F(TradeLinkTest, WholeSessionOverTls)
     EXPECT_EQ(body.GetBinaryExact(31, password, sizeof(password)), 0);
     EXPECT_EQ(std::string(password, 8), "secret01");
     char description[200] = {};
-    EXPECT_EQ(body.GetBytes(638, description, sizeof(description) - 1), 0);
+    EXPECT_EQ(body.GetBytes(tag::TerminalDescription, description, sizeof(description) - 1), 0);
     EXPECT_STREQ(description, "VER:8.80.6,MAC:AA-BB-CC-DD-EE-FF,IP:[203.0.113.7]192.168.1.5");
 
     ASSERT_EQ(recorder_.logins.size(), 1u);
