@@ -35,7 +35,7 @@ std::vector<uint8_t> RecordUpdate(int product, int sequence)
     const int16_t times[5] = {930, 929, 929, 928, 927};
     bool ok = body.PutBinary(tag::ProdCode, code.data(), static_cast<uint32_t>(code.size())) == 0;
     ok &= body.PutInt32(tag::UpdateSequence, sequence) == 0;
-    ok &= body.PutInt32(328, 1) == 0;
+    ok &= body.PutInt32(tag::PackedUnit, 1) == 0;
     ok &= body.PutInt16(tag::BidLevels, 5) == 0;
     ok &= body.PutInt16(tag::AskLevels, 5) == 0;
     for (uint16_t group : {311, 316, 321}) {

@@ -76,7 +76,7 @@ class TUpdateDecoder {
   public:
     TUpdateDecoder(const TFieldIndex& fields, TProduct& product) : f_(fields), p_(product)
     {
-        unit_ = f_.Value<int32_t>(328, 1);
+        unit_ = f_.Value<int32_t>(tag::PackedUnit, 1);
         fraction_ = p_.FractionTick != 0;
     }
 
@@ -462,8 +462,8 @@ int OnPriceUpdateBody(const uint8_t* body, uint32_t length, uint8_t encoding, co
         product.Incomplete = 1;
     }
     if (product.Mode614 == kModeRemaining)
-        RemainingValue = f.Value<int32_t>(644, 0);
-    product.ShowNote = f.Value<uint8_t>(645, 0);
+        RemainingValue = f.Value<int32_t>(tag::RemainingValue, 0);
+    product.ShowNote = f.Value<uint8_t>(tag::ShowNote, 0);
     int32_t sequence = 0;
     if (f.Get(tag::UpdateSequence, &sequence) && sequence < product.UpdateSeq)
         return 1;
@@ -481,8 +481,10 @@ int OnPriceUpdateBody(const uint8_t* body, uint32_t length, uint8_t encoding, co
     groups.Group(kAskTags, {product.AskPrice, product.AskQty, product.AskOrders}, false);
     groups.Group(kTradeTags, {product.TradePrice, product.TradeQty, product.TradeTime}, true);
     ReadStatistics(f, product);
-    ReadBrokerQueue(f, 540, 541, server.ResetsBrokerQueues(), product.BidBrokerQueue);
-    ReadBrokerQueue(f, 542, 543, server.ResetsBrokerQueues(), product.AskBrokerQueue);
+    ReadBrokerQueue(f, tag::BidBrokerCount, tag::BidBrokerQueue, server.ResetsBrokerQueues(),
+                    product.BidBrokerQueue);
+    ReadBrokerQueue(f, tag::AskBrokerCount, tag::AskBrokerQueue, server.ResetsBrokerQueues(),
+                    product.AskBrokerQueue);
     StoreRecord(*PriceList, product, isNew);
 
     if (IsOptionRecordType(product.ProductType) && OptionList) {

@@ -187,7 +187,7 @@ TEST_F(QpcPriceTest, PriceStepUnitAndFractionTicks)
 {
     ASSERT_EQ(Body()
                   .Text(tag::ProdCode, "U")
-                  .I32(328, 5)
+                  .I32(tag::PackedUnit, 5)
                   .I16(tag::BidGroup, 2)
                   .I32(312, 1000)
                   .Array<int16_t>(313, {-1, -32768})
@@ -202,7 +202,7 @@ TEST_F(QpcPriceTest, PriceStepUnitAndFractionTicks)
     // 1/256 steps from 100: 100 + 39062.5 rounds half away from zero.
     ASSERT_EQ(Body()
                   .Text(tag::ProdCode, "T")
-                  .I32(328, 39062)
+                  .I32(tag::PackedUnit, 39062)
                   .I16(tag::BidGroup, 2)
                   .I32(312, 100)
                   .Array<int16_t>(313, {1, 2})
@@ -229,14 +229,17 @@ TEST_F(QpcPriceTest, BrokerQueuesKeepAtMostFortyAndFollowTheServerRule)
     std::vector<int16_t> brokers(40);
     for (int i = 0; i < 40; ++i)
         brokers[i] = static_cast<int16_t>(i + 1);
-    ASSERT_EQ(Body().Text(tag::ProdCode, "B").I16(540, 50).Array(541, brokers).Update(), 0);
+    ASSERT_EQ(Body().Text(tag::ProdCode, "B").I16(tag::BidBrokerCount, 50).Array(541, brokers).Update(), 0);
     EXPECT_EQ(Stored("B").BidBrokerQueue[39], 40);
 
-    ASSERT_EQ(Body().Text(tag::ProdCode, "B").I16(540, 2).Update(kNewServer), 0); // entries missing: kept
+    ASSERT_EQ(Body().Text(tag::ProdCode, "B").I16(tag::BidBrokerCount, 2).Update(kNewServer),
+              0); // entries missing: kept
     EXPECT_EQ(Stored("B").BidBrokerQueue[39], 40);
     ASSERT_EQ(Body().Text(tag::ProdCode, "B").Update(TQpcServerGen{1.0, 8.0}), 0); // an older server: cleared
     EXPECT_EQ(Stored("B").BidBrokerQueue[0], 0);
-    ASSERT_EQ(Body().Text(tag::ProdCode, "B").I16(542, 2).Array<int16_t>(543, {7, -1, 9}).Update(), 0);
+    ASSERT_EQ(
+        Body().Text(tag::ProdCode, "B").I16(tag::AskBrokerCount, 2).Array<int16_t>(543, {7, -1, 9}).Update(),
+        0);
     EXPECT_EQ(Stored("B").AskBrokerQueue[1], -1);
     EXPECT_EQ(Stored("B").AskBrokerQueue[2], 0); // beyond the count
 }
@@ -249,7 +252,8 @@ TEST_F(QpcPriceTest, IncompleteIsJudgedBeforeTheUpdateAndRemainingEvenWhenDroppe
     p.Mode614 = kModeRemaining;
     p.UpdateSeq = 9;
     Add(p);
-    ASSERT_EQ(Body().Text(tag::ProdCode, "R").I32(tag::UpdateSequence, 3).I32(644, 77).Update(), 1);
+    ASSERT_EQ(
+        Body().Text(tag::ProdCode, "R").I32(tag::UpdateSequence, 3).I32(tag::RemainingValue, 77).Update(), 1);
     EXPECT_EQ(RemainingValue, 77);
     ASSERT_EQ(Body().Text(tag::ProdCode, "R").I32(tag::UpdateSequence, 9).I32(tag::OpenPrice, 0).Update(), 0);
     EXPECT_EQ(Stored("R").Incomplete, 0);
