@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 
 namespace {
 
@@ -94,6 +95,22 @@ bool IsAcceptableAccountText(const std::string& text)
         if (c < 0x21 || c > 0x7E)
             return false;
     return true;
+}
+
+std::string LogoNewWindowAddress(const std::string& statusText, const std::string& firstScript,
+                                 const std::string& requestedUrl)
+{
+    if (!statusText.empty())
+        return statusText;
+    constexpr std::string_view kOpenCall = "window.open ('";
+    const size_t call = firstScript.find(kOpenCall);
+    if (call != std::string::npos) {
+        const size_t from = call + kOpenCall.size();
+        const size_t to = firstScript.find('\'', from);
+        if (to != std::string::npos && to > from)
+            return firstScript.substr(from, to - from);
+    }
+    return requestedUrl;
 }
 
 std::string OneTimePasswordCode(const std::string& token)

@@ -1,7 +1,8 @@
 // What the Account Info window decides apart from its widgets: the caption,
-// the account typed or picked in its account box, the controls the user's
-// rights and options show, the captions of the order pop-up, the tick
-// steppers and the name the position grid is saved under.
+// the account typed or picked in its account box, where the logo page's new
+// windows go, the controls the user's rights and options show, the captions
+// of the order pop-up, the tick steppers and the name the position grid is
+// saved under.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +43,14 @@ bool AccountTextSwitches(const std::string& text, const char* current16);
 
 // A picked account handed back by a web page: 1 to 16 printable characters.
 bool IsAcceptableAccountText(const std::string& text);
+
+// --- Logo pane ----------------------------------------------------------------
+
+// Where a new window the logo page asks for goes instead: the address under
+// the pointer when there is one, else the address the page's first script
+// opens with "window.open ('...'", else the address the page asked for.
+std::string LogoNewWindowAddress(const std::string& statusText, const std::string& firstScript,
+                                 const std::string& requestedUrl);
 
 // --- Rights and options -------------------------------------------------------
 

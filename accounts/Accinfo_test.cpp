@@ -108,6 +108,25 @@ TEST(AccountBoxApply, APickedAccountIsShortAndPrintable)
     EXPECT_FALSE(IsAcceptableAccountText(std::string(17, 'A')));
 }
 
+TEST(AccBoxLogoPane, ANewWindowGoesToTheLinkUnderThePointerThenTheScriptsAddressThenItsOwn)
+{
+    const struct {
+        const char* status;
+        const char* script;
+        const char* expected;
+    } cases[] = {
+        {"https://a.test/hover", "window.open ('https://b.test/s')", "https://a.test/hover"},
+        {"", "var x = 1; window.open ('https://b.test/s', 'w'); window.open ('https://c.test')",
+         "https://b.test/s"},
+        {"", "window.open('https://b.test/s')", "https://req.test/r"}, // no blank: not the call looked for
+        {"", "window.open ('')", "https://req.test/r"},
+        {"", "window.open ('https://b.test/unclosed", "https://req.test/r"},
+        {"", "", "https://req.test/r"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LogoNewWindowAddress(c.status, c.script, "https://req.test/r"), c.expected) << c.script;
+}
+
 class AccBoxRights : public ::testing::Test {
   protected:
     void TearDown() override

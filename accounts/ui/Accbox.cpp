@@ -6,6 +6,7 @@
 #include "accounts/Posclose.h"
 #include "accounts/Possave.h"
 #include "accounts/ui/Accboxblotter.h"
+#include "accounts/ui/Accboxpos.h"
 #include "accounts/ui/Combtradetbl.h"
 #include "accounts/ui/Posclicks.h"
 #include "accounts/ui/Spinarrows.h"
@@ -127,11 +128,6 @@ enum : int32_t {
     kTextOptionsPayOut = 975,
     kTextSavePositions = 957,
     kTextEditColumns = 1595,
-    kTextClosePosition = 958,
-    kTextOneKeyClose = 1172,
-    kTextQuickClose = 959,
-    kTextReverse = 2607,
-    kTextTargetQty = 846,
     kTextShowPosition = 886,
     kTextAcc = 637,
     kTextReport = 2065,
@@ -563,11 +559,16 @@ QWidget* TfrmAccBox::BuildOrderTab()
     pnlComPos = new QWidget(pnlOrderBottom);
     auto* positions = new QVBoxLayout(pnlComPos);
     positions->setContentsMargins(0, 0, 0, 0);
+    pnlPos2 = new TAccBoxPosPanel(comPosTbl_, pnlComPos);
+    positions->addWidget(pnlPos2);
     tblComPos = NewGrid(pnlComPos);
     positions->addWidget(tblComPos, 1);
     bottom->addWidget(pnlComTrade, 1);
     bottom->addWidget(pnlComPos, 1);
     connect(chkShowPos, &QCheckBox::toggled, this, [this](bool on) { SetShowPosition(on); });
+    // The pane under the orders keeps its height as the window grows.
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
     layout->addWidget(split, 1);
     // Two panels: the orders' count, and the trades' or positions' below them.
     auto* status = new QHBoxLayout;
@@ -585,41 +586,12 @@ QWidget* TfrmAccBox::BuildPositionTab()
     auto* tab = new QWidget(pgcClientAcc);
     auto* layout = new QVBoxLayout(tab);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* buttons = new QHBoxLayout;
-    btnClosePos = new QPushButton(tab);
-    btnTargetPos = new QPushButton(tab);
-    btnReverse = new QPushButton(tab);
-    btnQuickClosePos = new QPushButton(tab);
-    txtHitTicks = new QLineEdit("0", tab);
-    txtHitTicks->setMaximumWidth(40);
-    lblPosProdCode = new QLabel(tab);
-    lblPosProdInfo = new QLabel(tab);
-    for (QWidget* w : std::initializer_list<QWidget*>{btnClosePos, btnTargetPos, btnReverse, btnQuickClosePos,
-                                                      txtHitTicks, lblPosProdCode, lblPosProdInfo})
-        buttons->addWidget(w);
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
+    pnlPos = new TAccBoxPosPanel(posTbl_, tab);
+    layout->addWidget(pnlPos);
     tblPos = NewGrid(tab);
     layout->addWidget(tblPos, 1);
     stbPos = new QStatusBar(tab);
     layout->addWidget(stbPos);
-    connect(btnClosePos, &QPushButton::clicked, this, [this] {
-        RunPositionCommand(btnClosePos, [this] {
-            if (WindowOptions.NewOneKeyClose)
-                OneKeyClose(posTbl_);
-            else
-                ClosePosition(posTbl_);
-        });
-    });
-    connect(btnReverse, &QPushButton::clicked, this,
-            [this] { RunPositionCommand(btnReverse, [this] { ReversePosition(posTbl_); }); });
-    connect(btnTargetPos, &QPushButton::clicked, this,
-            [this] { RunPositionCommand(btnTargetPos, [this] { TargetPosition(posTbl_); }); });
-    connect(txtHitTicks, &QLineEdit::textEdited, this, [this] { UpdateCloseButtons(); });
-    connect(btnQuickClosePos, &QPushButton::clicked, this, [this] {
-        posTbl_.hitTicks = TickCountOf(txtHitTicks->text().toStdString());
-        QuickClose(posTbl_);
-    });
     return tab;
 }
 
@@ -775,10 +747,8 @@ void TfrmAccBox::SetTexts()
     mnuComTradeOrderLog->setText(Text(kTextOrderLog));
     mnuComTradeOrderReport->setText(Text(kTextOrderReport));
     mnuCopyAllComTrade->setText(Text(kTextCopyAllTrade));
-    btnClosePos->setText(Text(WindowOptions.NewOneKeyClose ? kTextOneKeyClose : kTextClosePosition));
-    btnQuickClosePos->setText(Text(kTextQuickClose));
-    btnReverse->setText(Text(kTextReverse));
-    btnTargetPos->setText(Text(kTextTargetQty));
+    pnlPos->SetTexts();
+    pnlPos2->SetTexts();
     chkShowPos->setText(Text(kTextShowPosition));
     lblAccNo->setText(Text(kTextAcc));
     btnReport->setText(Text(kTextReport));
@@ -870,8 +840,8 @@ void TfrmAccBox::UserLoggedIn()
     mnuAllOptionsPosQuoteReq->setVisible(c.optionQuoteRequest);
     mnuSinglePosQuoteReq->setVisible(c.optionQuoteRequest);
     mnuPosQuotePrice->setVisible(c.quotePrice);
-    btnQuickClosePos->setVisible(c.quickClose);
-    txtHitTicks->setVisible(c.quickClose);
+    pnlPos->ApplyRights(c);
+    pnlPos2->ApplyRights(c);
     btnReport->setVisible(c.reportButtons);
     btnOPT->setVisible(c.adminButtons);
     btnAccAdmin->setVisible(c.adminButtons);
@@ -879,8 +849,6 @@ void TfrmAccBox::UserLoggedIn()
     captionButtons->SetVisible(kCaptionReport, c.reportButtons);
     captionButtons->SetVisible(kCaptionOrderLog, c.accOrderLogButton);
     captionButtons->SetVisible(kCaptionOnlineStatement, c.onlineQueryButton);
-    btnReverse->setVisible(c.reverse);
-    btnTargetPos->setVisible(c.targetQty);
     pgcClientAcc->setTabVisible(pgcClientAcc->indexOf(tabTradeBlotter), c.tradeBlotterTab);
     mnuEditColumn->setVisible(!WindowOptions.EditColumnOff);
 }
@@ -902,6 +870,7 @@ void TfrmAccBox::ShowPositions(TPosTbl& table, qm::gui::Grid* grid, bool all)
         for (int32_t row : changed)
             grid->RepaintRow(row);
     }
+    (table.Mode() == 0 ? pnlPos : pnlPos2)->ShowTotals();
     if (table.Mode() == 0)
         stbPos->showMessage(Utf8(table.CountText()));
     else if (showPosition_)
@@ -1160,6 +1129,16 @@ void TfrmAccBox::ShowComTrade(bool on)
     tblComTrade->setVisible(on);
 }
 
+// The combined trades share the bottom pane with their More button: the
+// pane takes the grid's height plus what the button row needs. A desktop
+// that keeps the bottom pane's own height sets it after this.
+void TfrmAccBox::RestoreComTradeHeight(int height)
+{
+    if (!tblComTrade->isVisible() || height <= 0)
+        return;
+    RestorePaneSize(pnlOrderBottom, height + pnlOrderBottom->height() - tblComTrade->height());
+}
+
 bool TfrmAccBox::IsComTradeShown() const
 {
     return IsOrderTabActive() && tblComTrade->isVisible() && tblComTrade->height() > 0;
@@ -1305,13 +1284,28 @@ void TfrmAccBox::LoadLogoPage()
         return;
     }
     if (webLogo == nullptr) {
-        webLogo = LogoPane().create(pnlLogo);
+        webLogo = LogoPane().create(
+            pnlLogo, {.statusText = [this](const std::string& text) { webLogoStatusTextChange(text); },
+                      .newWindow =
+                          [this](const std::string& url, const std::string& firstScript) {
+                              return webLogoNewWindow2(url, firstScript);
+                          }});
         pnlLogo->layout()->addWidget(webLogo);
     }
     pnlLogo->show();
     DebugPrint("Acc Logo:%s", MaskWebSecrets(address).c_str());
     LogoPane().navigate(webLogo, address);
     logoLoaded_ = true;
+}
+
+void TfrmAccBox::webLogoStatusTextChange(const std::string& text)
+{
+    logoStatusText_ = text;
+}
+
+std::string TfrmAccBox::webLogoNewWindow2(const std::string& url, const std::string& firstScript) const
+{
+    return LogoNewWindowAddress(logoStatusText_, firstScript, url);
 }
 
 void TfrmAccBox::ShowOneTimePassword()
@@ -1355,53 +1349,21 @@ void TfrmAccBox::SavePositions()
         WriteLog("Positions not saved to %s", path.c_str());
 }
 
-void TfrmAccBox::RunPositionCommand(QPushButton* button, const std::function<void()>& command)
-{
-    button->setEnabled(false);
-    command();
-    button->setEnabled(true);
-}
-
+// Both panels after a full rebuild, else the one of the tab shown.
 void TfrmAccBox::PosSelectionChanged(int32_t col, int32_t row)
 {
     UpdateCloseButtons();
-    // The labels belong to the Position tab's grid.
     const bool everything = col == 0 && row == 0;
-    if (!everything && IsOrderTabActive())
-        return;
-    std::string code, name;
-    if (posTbl_.GetProductCaption(code, name) != 0) {
-        lblPosProdCode->clear();
-        lblPosProdInfo->clear();
-        return;
-    }
-    lblPosProdCode->setText(Utf8(code));
-    lblPosProdInfo->setText(Utf8(ConvertServerText(name.c_str())));
+    if (everything || IsOrderTabActive())
+        pnlPos2->ShowSelectedProduct();
+    if (everything || !IsOrderTabActive())
+        pnlPos->ShowSelectedProduct();
 }
 
 void TfrmAccBox::UpdateCloseButtons()
 {
-    posTbl_.hitTicks = TickCountOf(txtHitTicks->text().toStdString());
-    posTbl_.hitTicksEnabled = txtHitTicks->isEnabled();
-    const TCloseButtons state = CloseButtonsState(posTbl_);
-    btnClosePos->setEnabled(state.closeEnabled);
-    if (!QuickCloseAvailable()) {
-        btnQuickClosePos->setEnabled(state.closeEnabled);
-        return;
-    }
-    btnQuickClosePos->setText(Utf8(state.quickCaption));
-    btnQuickClosePos->setEnabled(state.quickEnabled && state.closeEnabled);
-    txtHitTicks->setEnabled(state.quickEnabled);
-    // A long position closes by selling: the buttons take the sell colours.
-    for (QPushButton* button : {btnQuickClosePos, btnClosePos}) {
-        QPalette palette = QApplication::palette(button);
-        if (state.side == 'B' || state.side == 'S') {
-            palette.setColor(QPalette::Button, qm::gui::ToQColor(state.side == 'B' ? 0xE8CCFF : 0xFFE4C8));
-            palette.setColor(QPalette::ButtonText,
-                             qm::gui::ToQColor(state.side == 'B' ? DesktopColors.ask : DesktopColors.bid));
-        }
-        button->setPalette(palette);
-    }
+    pnlPos->UpdateCloseButtons();
+    pnlPos2->UpdateCloseButtons();
 }
 
 bool TfrmAccBox::IsOrderTabActive() const
@@ -1553,6 +1515,7 @@ void TfrmAccBox::LoadDesktop(TRegIniFile& file, const std::string& section)
         pgcClientAcc->setCurrentIndex(page);
     RestorePaneSize(pnlMkt, file.ReadInteger(section, "SummaryHSplitPos", pnlMkt->width()));
     RestorePaneSize(tblNetPos, file.ReadInteger(section, "NetPosVSplitPos", tblNetPos->height()));
+    RestoreComTradeHeight(file.ReadInteger(section, "ComTradeVSplitPos", tblComTrade->height()));
     RestorePaneSize(pnlOrderBottom,
                     file.ReadInteger(section, "OrderBottomVSplitPos", pnlOrderBottom->height()));
     ShowSummary(file.ReadInteger(section, "ShowSummary", pnlMkt->isVisible() ? 1 : 0) != 0);

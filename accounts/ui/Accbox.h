@@ -12,6 +12,7 @@
 #include "accounts/Postbl.h"
 #include "accounts/Summarytbl.h"
 #include "platform/gui/Form.h"
+#include "shell/ui/Webhelpbox.h"
 
 #include <functional>
 #include <memory>
@@ -31,6 +32,7 @@ class QTabWidget;
 class QToolButton;
 class QWidget;
 class TAccBoxBlotterTab;
+class TAccBoxPosPanel;
 class TBaseTbl;
 class TComTradeTbl;
 class TOrderTbl;
@@ -60,9 +62,10 @@ void SetAccBoxTradeTab(TAccBoxTabHost host);
 void SetAccBoxReportOpener(std::function<void(const std::string& path)> open);
 
 // The logo pane's broker page, made by the web windows; until they install
-// it the window shows no logo.
+// it the window shows no logo. The pane reports to the window the address
+// under the pointer and the page's requests for new windows.
 struct TAccBoxLogoPane {
-    std::function<QWidget*(QWidget* parent)> create;
+    std::function<QWidget*(QWidget* parent, TWebPaneEvents events)> create;
     std::function<void(QWidget* pane, const std::string& address)> navigate;
 };
 void SetAccBoxLogoPane(TAccBoxLogoPane pane);
@@ -93,6 +96,10 @@ class TfrmAccBox : public qm::gui::Form {
     // Loads the profile's logo page once per window: an administrator's at
     // once, other users' once their account information arrived.
     void LoadLogoPage();
+    // The logo page's link under the pointer, kept for its new windows.
+    void webLogoStatusTextChange(const std::string& text);
+    // Where a new window the logo page asks for opens in the desktop's browser.
+    std::string webLogoNewWindow2(const std::string& url, const std::string& firstScript) const;
 
     // --- Account box --------------------------------------------------------------
     void NormalizeAccountText();
@@ -186,13 +193,10 @@ class TfrmAccBox : public qm::gui::Form {
     qm::gui::Grid* tblComPos = nullptr;
     qm::gui::Grid* tblPos = nullptr;
     QStatusBar* stbPos = nullptr;
-    QLabel* lblPosProdCode = nullptr;
-    QLabel* lblPosProdInfo = nullptr;
-    QPushButton* btnClosePos = nullptr;
-    QPushButton* btnReverse = nullptr;
-    QPushButton* btnTargetPos = nullptr;
-    QPushButton* btnQuickClosePos = nullptr;
-    QLineEdit* txtHitTicks = nullptr;
+    // The close buttons over the Position tab's grid and over the Order
+    // tab's, each acting on its own grid's selected position.
+    TAccBoxPosPanel* pnlPos = nullptr;
+    TAccBoxPosPanel* pnlPos2 = nullptr;
     qm::gui::Grid* tblBal = nullptr;
     qm::gui::Grid* tblCcyRate = nullptr;
     QWidget* tradeTabWidget = nullptr;
@@ -254,14 +258,14 @@ class TfrmAccBox : public qm::gui::Form {
     void ApplyAccountColor();
     void ShowPositions(TPosTbl& table, qm::gui::Grid* grid, bool all);
     void ShowModelGrids();
-    void RunPositionCommand(QPushButton* button, const std::function<void()>& command);
+    void RestoreComTradeHeight(int height);
     void PosSelectionChanged(int32_t col, int32_t row);
     // The in/out dialog for the table's selected product.
     void ShowPosChangeFor(const TPosTbl& table);
     void ShowPosChangeFor(const TNetPosTbl& table);
     // Writes the Position tab's rows to a file the user chooses.
     void SavePositions();
-    // The Position tab's close buttons by its selected row.
+    // Both position panels' close buttons by their grids' selected rows.
     void UpdateCloseButtons();
     void EditColumns();
     int EditColumnTag() const;
@@ -284,6 +288,7 @@ class TfrmAccBox : public qm::gui::Form {
     bool productDataLatch_ = false;
     bool showPosition_ = false;
     bool logoLoaded_ = false;
+    std::string logoStatusText_;
     // The order under the order pop-up, taken when it opened.
     int32_t popupOrderNo_ = 0;
     char popupProduct_[16] = {};

@@ -15,6 +15,7 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 namespace qm::web {
@@ -119,9 +120,14 @@ class TCppWebBrowser::Page : public QWebEnginePage {
     QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
 
   private:
-    // A pop-up goes only where a navigation of this page may go.
+    // A pop-up goes only where a navigation of this page may go, unless its
+    // owner takes every request itself.
     void OpenRequestedWindow(QWebEngineNewWindowRequest& request)
     {
+        if (owner_.OnNewWindowRequest) {
+            HandOverRequest(Utf8(request.requestedUrl().toString(QUrl::FullyEncoded)));
+            return;
+        }
         if (!Admitted(request.requestedUrl(), request.isUserInitiated(), "new window"))
             return;
         TCppWebBrowser* browser = owner_.OnNewWindow ? owner_.OnNewWindow() : nullptr;
@@ -130,6 +136,19 @@ class TCppWebBrowser::Page : public QWebEnginePage {
             return;
         }
         request.openIn(browser->impl_->view->page());
+    }
+
+    // The first script's text is read in the script world of the terminal,
+    // apart from the page's own globals; the owner may be gone by the answer.
+    void HandOverRequest(const std::string& url)
+    {
+        runJavaScript(
+            QStringLiteral("(function () { var s = document.scripts[0]; return s ? s.text : ''; })()"),
+            QWebEngineScript::ApplicationWorld,
+            [owner = QPointer<TCppWebBrowser>(&owner_), url](const QVariant& text) {
+                if (owner && owner->OnNewWindowRequest)
+                    owner->OnNewWindowRequest(url, Utf8(text.toString()));
+            });
     }
 
     static bool Admitted(const QUrl& url, bool followedLink, const char* what)

@@ -62,6 +62,10 @@ class TCppWebBrowser : public QWidget {
     std::function<void(const std::string& text)> OnStatusTextChange{};
     // A page asks for a window; the browser that shows it, or null to refuse.
     std::function<TCppWebBrowser*()> OnNewWindow{};
+    // Set, it takes every window a page asks for in place of OnNewWindow,
+    // with the address asked for and the text of the page's first script
+    // element; no window opens in the program then.
+    std::function<void(const std::string& url, const std::string& firstScript)> OnNewWindowRequest{};
     std::function<void()> OnWindowClosing{};
     std::function<void(bool ok)> OnDocumentComplete{};
 

@@ -50,29 +50,26 @@ class WebPageWindows : public TWebPageHost {
     }
 };
 
-// A broker page inside another window: a page's request for a new window
-// opens the link under the pointer in the desktop's browser, never here.
+// A broker page inside another window: its owner answers for its new windows.
 class WebPane : public qm::web::TCppWebBrowser {
   public:
-    explicit WebPane(QWidget* parent) : TCppWebBrowser(parent)
+    WebPane(QWidget* parent, TWebPaneEvents events) : TCppWebBrowser(parent)
     {
-        OnStatusTextChange = [this](const std::string& text) { statusText_ = text; };
-        OnNewWindow = [this]() -> qm::web::TCppWebBrowser* {
-            if (!statusText_.empty())
-                qm::web::OpenWebLink(statusText_);
-            return nullptr;
+        OnStatusTextChange = std::move(events.statusText);
+        OnNewWindowRequest = [newWindow = std::move(events.newWindow)](const std::string& url,
+                                                                       const std::string& firstScript) {
+            const std::string address = newWindow ? newWindow(url, firstScript) : "";
+            if (!address.empty())
+                qm::web::OpenWebLink(address);
         };
     }
-
-  private:
-    std::string statusText_; // the address under the pointer
 };
 
 } // namespace
 
-QWidget* NewWebPane(QWidget* parent)
+QWidget* NewWebPane(QWidget* parent, TWebPaneEvents events)
 {
-    return new WebPane(parent);
+    return new WebPane(parent, std::move(events));
 }
 
 void NavigateWebPane(QWidget* pane, const std::string& address)

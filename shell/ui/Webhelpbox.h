@@ -8,6 +8,7 @@
 #include "platform/gui/Form.h"
 #include "shell/Webopeners.h"
 
+#include <functional>
 #include <string>
 
 namespace qm::gui {
@@ -49,9 +50,16 @@ class TfrmWebHelp : public qm::gui::Form {
 };
 
 // A broker page shown inside a window of another folder (the account
-// window's logo): a page's request for a new window opens the link under the
-// pointer in the desktop's browser and nothing in the program.
-QWidget* NewWebPane(QWidget* parent);
+// window's logo). Nothing it asks for opens in the program: for a page's new
+// window its owner names the address the desktop's browser opens instead
+// (only an http or https one is opened; empty opens nothing).
+struct TWebPaneEvents {
+    // The address under the pointer, as a status bar would show it.
+    std::function<void(const std::string& text)> statusText;
+    // The address the page asked for and the text of its first script element.
+    std::function<std::string(const std::string& url, const std::string& firstScript)> newWindow;
+};
+QWidget* NewWebPane(QWidget* parent, TWebPaneEvents events);
 void NavigateWebPane(QWidget* pane, const std::string& address);
 
 // Runs a help or general window's title command; the window closes itself

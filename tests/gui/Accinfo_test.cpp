@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -20,14 +21,19 @@
 #include <QToolButton>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "accounts/Tradeblotter.h"
 #include "accounts/ui/Accbox.h"
 #include "accounts/ui/Accboxblotter.h"
+#include "accounts/ui/Accboxpos.h"
 #include "accounts/ui/Accctrlbox.h"
 #include "accounts/ui/Cashiobox.h"
 #include "accounts/ui/Combtradetbl.h"
@@ -391,6 +397,32 @@ class AccountInfoWindow : public ::testing::Test {
                    return window_->tblOrder->RowCount() == 2 && !window_->tblOrder->Cell(0, 1).isEmpty();
                });
     }
+    // A buy of 2 that the broker fills at once, shown under the orders
+    // with Show Position.
+    bool BuyTwoFilled()
+    {
+        TAccOrder buy{};
+        qm::CopyCode(buy.ProdCode, "HSIF6");
+        buy.BuySell = 'B';
+        buy.Price = 20200;
+        buy.Qty = 2;
+        const int col = window_->OrderTabPositions().PosOfColumn(pcId);
+        return AddReq(1, ClientAcc.AccNo, buy, 0, 0, nullptr, 0) >= 0 && PollUntil([this, col] {
+                   return NetQty() == 2 && window_->tblComPos->Cell(col, 1) == "HSIF6";
+               });
+    }
+    static int64_t NetQty()
+    {
+        const auto* pos =
+            ClientAcc.AccPosList
+                ? static_cast<const TAccPos*>(ClientAcc.AccPosList->FindRecord(qm::test::Key("HSIF6")))
+                : nullptr;
+        int64_t qty = -1;
+        char side = 0;
+        if (pos != nullptr)
+            GetNetPosition(*pos, &side, &qty, nullptr);
+        return qty;
+    }
     // The price of the account's only order once the broker numbered it; 0 before.
     static int32_t OrderPrice()
     {
@@ -534,7 +566,7 @@ TEST_F(AccountInfoWindow, CustomerServiceOpensTheAccountsPage)
 TEST_F(AccountInfoWindow, TheLogoPageLoadsOnceAndOnlyWhenTheProfileNamesOne)
 {
     std::vector<std::string> loads;
-    SetAccBoxLogoPane({.create = [](QWidget* parent) { return new QWidget(parent); },
+    SetAccBoxLogoPane({.create = [](QWidget* parent, TWebPaneEvents) { return new QWidget(parent); },
                        .navigate = [&](QWidget*, const std::string& address) { loads.push_back(address); }});
     {
         TfrmAccBox without;
@@ -557,6 +589,65 @@ TEST_F(AccountInfoWindow, TheLogoPageLoadsOnceAndOnlyWhenTheProfileNamesOne)
 
     ProfileLinks.logoPage.clear();
     SetAccBoxLogoPane({});
+}
+
+// A new window the logo page asks for opens in the desktop's browser: at
+// the address its first script opens with "window.open ('", else at the
+// address asked for; a file is never opened.
+TEST_F(AccountInfoWindow, TheLogoPagesNewWindowsOpenInTheDesktopsBrowser)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qm-logo-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto page = [&](const char* name, const std::string& firstScript, const std::string& asked) {
+        std::ofstream(folder / name) << "<html><body><script>" << firstScript
+                                     << "</script><script>window.open('" << asked
+                                     << "');</script></body></html>";
+        return "file://" + (folder / name).string();
+    };
+    const std::string first =
+        page("logo.html", "function promo() { window.open ('https://promo.broker.test/offer'); }",
+             "https://other.broker.test/asked");
+    const std::string second = page("file.html", "function f() { window.open ('file:///etc/hostname'); }",
+                                    "https://other.broker.test/b");
+    const std::string third = page("plain.html", "var a = 1;", "https://other.broker.test/c");
+    const qm::web::TWebHooks savedHooks = qm::web::WebHooks();
+    qm::web::WebHooks().policy = [&] {
+        qm::web::TNavPolicy policy;
+        policy.reportFolder = folder.string();
+        return policy;
+    };
+    std::vector<std::string> opened;
+    qm::web::WebHooks().openExternal = [&](const std::string& url) { opened.push_back(url); };
+    int requests = 0;
+    SetAccBoxLogoPane({.create =
+                           [&](QWidget* parent, TWebPaneEvents events) {
+                               events.newWindow = [&requests, inner = events.newWindow](
+                                                      const std::string& url, const std::string& script) {
+                                   ++requests;
+                                   return inner(url, script);
+                               };
+                               return NewWebPane(parent, std::move(events));
+                           },
+                       .navigate = NavigateWebPane});
+    ProfileLinks.logoPage = first;
+    window_->LoadLogoPage();
+    ASSERT_NE(window_->webLogo, nullptr);
+    const auto served = [&](int count) { return QTest::qWaitFor([&] { return requests == count; }, 30000); };
+    ASSERT_TRUE(served(1));
+    NavigateWebPane(window_->webLogo, second);
+    ASSERT_TRUE(served(2));
+    NavigateWebPane(window_->webLogo, third);
+    ASSERT_TRUE(served(3));
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{"https://promo.broker.test/offer", "https://other.broker.test/c"}));
+
+    ProfileLinks.logoPage.clear();
+    SetAccBoxLogoPane({});
+    delete window_->webLogo; // its page answers to this test
+    window_->webLogo = nullptr;
+    qm::web::WebHooks() = savedHooks;
+    std::filesystem::remove_all(folder);
 }
 
 // The margin distribution button opens the broker's page of the account in
@@ -664,6 +755,7 @@ TEST_F(AccountInfoWindow, TheDesktopKeepsTheSplittersPositions)
     const int summary = window_->pnlMkt->width();
     const int bottom = window_->pnlOrderBottom->height();
     const int netPos = window_->tblNetPos->height();
+    const int comTrade = window_->tblComTrade->height();
     TRegIniFile file("AccountInfoTest");
     window_->SaveDesktop(file, "ACCOUNT");
 
@@ -676,7 +768,87 @@ TEST_F(AccountInfoWindow, TheDesktopKeepsTheSplittersPositions)
     EXPECT_EQ(other->pnlMkt->width(), summary);
     EXPECT_EQ(other->pnlOrderBottom->height(), bottom);
     EXPECT_EQ(other->tblNetPos->height(), netPos);
+    EXPECT_EQ(other->tblComTrade->height(), comTrade);
     delete other;
+
+    // A desktop that keeps only the combined trades' height sizes the pane
+    // under the orders by it.
+    TRegIniFile older("AccountInfoTestOlder");
+    older.WriteInteger("ACCOUNT", "ComTradeVSplitPos", comTrade - 60);
+    auto* third = new TfrmAccBox;
+    third->Show();
+    third->SetBounds(0, 0, 900, 600);
+    third->LoadDesktop(older, "ACCOUNT");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(third->tblComTrade->height(), comTrade - 60);
+    delete third;
+}
+
+// The Order tab's positions carry the Position tab's buttons, acting on the
+// position chosen there: Quick Close (its price stepped by the hit ticks)
+// and Close Position send the closing order.
+TEST_F(AccountInfoWindow, TheOrderTabsPositionButtonsCloseThePositionChosenThere)
+{
+    SetRight(Right::ClientMarketOrder, true);
+    SetRight(Right::QuickClose, true);
+    OrderKeys.EnableClientMarketOrder = true;
+    OrderKeys.EnableQuickClose = true;
+    WindowOptions.NewOneKeyClose = true; // the Close button sends at once
+    window_->UpdateLanguage();
+    window_->chkShowPos->setChecked(true);
+    TAccBoxPosPanel* panel = window_->pnlPos2;
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->btnClosePos->text().toStdString(), "OneKey CLS All");
+
+    for (QPushButton* button : {panel->btnQuickClosePos, panel->btnClosePos}) {
+        ASSERT_TRUE(BuyTwoFilled()) << testing::PrintToString(messages_);
+        window_->tblComPos->OnClickCell(0, 1);
+        EXPECT_EQ(panel->lblPosProdCode->text().trimmed().toStdString(), "HSIF6");
+        ASSERT_TRUE(button->isEnabled());
+        panel->txtHitTicks->setText("0");
+        panel->udHitTicksUp->click();
+        EXPECT_EQ(panel->txtHitTicks->text().toStdString(), "1");
+        EXPECT_TRUE(panel->btnQuickClosePos->text().toStdString().ends_with(" 20139"))
+            << panel->btnQuickClosePos->text().toStdString() << ": one tick past the bid";
+        button->click();
+        ASSERT_TRUE(PollUntil([] { return NetQty() == 0; })) << testing::PrintToString(messages_);
+    }
+    EXPECT_TRUE(messages_.empty()) << testing::PrintToString(messages_);
+}
+
+// Both position panels show the buttons the rights allow: Quick Close and
+// its ticks with right 87 and market orders (right 44), REV with 21 and
+// Target Qty with 210.
+TEST_F(AccountInfoWindow, BothPositionPanelsShowOnlyTheButtonsTheirRightsAllow)
+{
+    OrderKeys.EnableClientMarketOrder = true;
+    OrderKeys.EnableQuickClose = true;
+    const struct {
+        std::vector<Right> rights;
+        bool quick, reverse, target;
+    } cases[] = {
+        {{}, false, false, false},
+        {{Right::QuickClose}, false, false, false},
+        {{Right::QuickClose, Right::ClientMarketOrder}, true, false, false},
+        {{Right::Derivatives}, false, true, false},
+        {{Right::TargetPosition}, false, false, true},
+    };
+    for (const auto& c : cases) {
+        UserRights.Clear();
+        SetRight(Right::Administrator, true);
+        for (Right right : c.rights)
+            SetRight(right, true);
+        window_->UserLoggedIn();
+        for (TAccBoxPosPanel* panel : {window_->pnlPos, window_->pnlPos2}) {
+            const std::string which = std::to_string(&c - cases) + (panel == window_->pnlPos ? " tab" : " 2");
+            EXPECT_EQ(panel->btnQuickClosePos->isVisibleTo(panel), c.quick) << which;
+            EXPECT_EQ(panel->txtHitTicks->isVisibleTo(panel), c.quick) << which;
+            EXPECT_EQ(panel->udHitTicksUp->isVisibleTo(panel), c.quick) << which;
+            EXPECT_EQ(panel->btnReverse->isVisibleTo(panel), c.reverse) << which;
+            EXPECT_EQ(panel->btnTargetPos->isVisibleTo(panel), c.target) << which;
+            EXPECT_TRUE(panel->btnClosePos->isVisibleTo(panel)) << which;
+        }
+    }
 }
 
 TEST_F(AccountInfoWindow, TypingAloneDoesNotSwitch)

@@ -124,22 +124,30 @@ TEST_F(WebHelpWindows, AccountPagePicksTheAccountThroughItsTitleAndCloses)
     EXPECT_TRUE(OpenWindows().empty());
 }
 
-// The logo pane of the account window: a page's new window opens the link
-// under the pointer in the desktop's browser, only when it is a web address,
-// and never inside the program.
-TEST_F(WebHelpWindows, AWebPaneSendsAPagesNewWindowToTheDesktopsBrowser)
+// A web pane inside another window (the account window's logo): a page's
+// new window opens in the desktop's browser at the address the pane's owner
+// names, only when that is a web address, and never inside the program.
+TEST_F(WebHelpWindows, AWebPaneOpensTheAddressItsOwnerNamesInTheDesktopsBrowser)
 {
     std::vector<std::string> opened;
     const auto saved = qm::web::WebHooks().openExternal;
     qm::web::WebHooks().openExternal = [&](const std::string& url) { opened.push_back(url); };
+    std::vector<std::string> asked;
+    std::string answer;
     QWidget owner;
-    auto* pane = qobject_cast<qm::web::TCppWebBrowser*>(NewWebPane(&owner));
+    auto* pane = qobject_cast<qm::web::TCppWebBrowser*>(NewWebPane(
+        &owner, {.statusText = {}, .newWindow = [&](const std::string& url, const std::string& firstScript) {
+                     asked.push_back(url + " | " + firstScript);
+                     return answer;
+                 }}));
     ASSERT_NE(pane, nullptr);
-    EXPECT_EQ(pane->OnNewWindow(), nullptr) << "nothing under the pointer";
-    pane->OnStatusTextChange("https://promo.broker.test/offer.php");
-    EXPECT_EQ(pane->OnNewWindow(), nullptr);
-    pane->OnStatusTextChange("file:///etc/hostname");
-    EXPECT_EQ(pane->OnNewWindow(), nullptr);
+    ASSERT_TRUE(pane->OnNewWindowRequest);
+    for (const char* address : {"", "https://promo.broker.test/offer.php", "file:///etc/hostname"}) {
+        answer = address;
+        pane->OnNewWindowRequest("https://req.broker.test/r", "var a;");
+    }
+    EXPECT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked.front(), "https://req.broker.test/r | var a;");
     EXPECT_EQ(opened, std::vector<std::string>{"https://promo.broker.test/offer.php"});
     qm::web::WebHooks().openExternal = saved;
 }
