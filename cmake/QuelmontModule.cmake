@@ -74,6 +74,7 @@ function(qm_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
     target_precompile_headers(${name} REUSE_FROM qm_pch_test)
   endif()
+  qm_unity(${name})
   set(environment "TZ=Asia/Hong_Kong;QT_QPA_PLATFORM=offscreen" ${ARG_ENVIRONMENT})
   if(QM_TEST_CASES)
     gtest_discover_tests(${name}
