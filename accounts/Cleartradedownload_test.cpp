@@ -36,7 +36,7 @@ std::string TradeLine(const char* status15 = "15", const char* status24 = "24")
     return line;
 }
 
-std::string Page(const std::string& records, const char* status = "0")
+std::string ClearTradePage(const std::string& records, const char* status = "0")
 {
     const std::string tail = std::string(":") + status + ":x:" + records;
     size_t length = tail.size();
@@ -45,7 +45,7 @@ std::string Page(const std::string& records, const char* status = "0")
     return std::to_string(length) + tail;
 }
 
-std::string Text(const char* field, size_t size)
+std::string ClearTradeText(const char* field, size_t size)
 {
     return std::string(field, strnlen(field, size));
 }
@@ -53,33 +53,33 @@ std::string Text(const char* field, size_t size)
 TEST(ClearTradeDownload, EveryFieldGoesToItsPlace)
 {
     std::vector<TTradeLogData> trades;
-    ASSERT_TRUE(ParseClearTradeDownload(Page(TradeLine()), TClearTradePage::AllTrades, trades));
+    ASSERT_TRUE(ParseClearTradeDownload(ClearTradePage(TradeLine()), TClearTradePage::AllTrades, trades));
     ASSERT_EQ(trades.size(), 1u);
     const TTradeLogData& t = trades[0];
     const TAccOrder& o = t.Order;
     EXPECT_EQ(t.Sequence, 1);
     EXPECT_EQ(t.Time, 2);
-    EXPECT_EQ(Text(t.AccNo, 16), "ACC1");
+    EXPECT_EQ(ClearTradeText(t.AccNo, 16), "ACC1");
     EXPECT_EQ(o.OrderNo, 4);
     EXPECT_EQ(o.ExtOrderNo, 900000000005);
-    EXPECT_EQ(Text(o.ProdCode, 16), "HSIZ6");
+    EXPECT_EQ(ClearTradeText(o.ProdCode, 16), "HSIZ6");
     EXPECT_EQ(o.BuySell, 'S');
     EXPECT_EQ(o.Qty, 8);
     EXPECT_EQ(o.Price, 9);
     EXPECT_EQ(t.TradeNo, 7000000000010);
     EXPECT_EQ(t.Value94, 16);
-    EXPECT_EQ(Text(o.Initiator, 16), "TRADER27");
-    EXPECT_EQ(Text(t.TradeText, 40), "AMS-TEXT30");
-    EXPECT_EQ(Text(o.Code548, 16), "GW33");
+    EXPECT_EQ(ClearTradeText(o.Initiator, 16), "TRADER27");
+    EXPECT_EQ(ClearTradeText(t.TradeText, 40), "AMS-TEXT30");
+    EXPECT_EQ(ClearTradeText(o.Code548, 16), "GW33");
     EXPECT_EQ(t.Value551, 34);
     EXPECT_EQ(o.TimeStamp, 1765432100.5);
     EXPECT_EQ(o.OrderType, 36);
     EXPECT_EQ(o.ValidType, 37);
     EXPECT_EQ(o.SpecTime, 38);
-    EXPECT_EQ(Text(o.Ref, 16), "REF39");
-    EXPECT_EQ(Text(o.Ref2, 16), "REF40");
+    EXPECT_EQ(ClearTradeText(o.Ref, 16), "REF39");
+    EXPECT_EQ(ClearTradeText(o.Ref2, 16), "REF40");
     EXPECT_EQ(o.OpenClose, 'C');
-    EXPECT_EQ(Text(t.Code582, 16), "C45");
+    EXPECT_EQ(ClearTradeText(t.Code582, 16), "C45");
     EXPECT_EQ(t.Value583, 46);
     EXPECT_EQ(o.DecInPrice, 54);
     EXPECT_EQ(o.TradedQty, 57);
@@ -89,9 +89,11 @@ TEST(ClearTradeDownload, EveryFieldGoesToItsPlace)
 TEST(ClearTradeDownload, EachPageTakesTheStatusFromItsOwnField)
 {
     std::vector<TTradeLogData> trades;
-    ASSERT_TRUE(ParseClearTradeDownload(Page(TradeLine("9", "5")), TClearTradePage::AllTrades, trades));
+    ASSERT_TRUE(
+        ParseClearTradeDownload(ClearTradePage(TradeLine("9", "5")), TClearTradePage::AllTrades, trades));
     EXPECT_EQ(trades.at(0).Order.Status, 9);
-    ASSERT_TRUE(ParseClearTradeDownload(Page(TradeLine("9", "5")), TClearTradePage::OneOrder, trades));
+    ASSERT_TRUE(
+        ParseClearTradeDownload(ClearTradePage(TradeLine("9", "5")), TClearTradePage::OneOrder, trades));
     EXPECT_EQ(trades.at(0).Order.Status, 5);
 }
 
@@ -100,7 +102,7 @@ TEST(ClearTradeDownload, AShortTradeEndsTheReadingAndABadHeaderRefusesThePage)
     const std::string good = TradeLine();
     const std::string shortLine = good.substr(0, good.rfind(','));
     std::vector<TTradeLogData> trades;
-    ASSERT_TRUE(ParseClearTradeDownload(Page(good + "\r\n" + good + "\n" + shortLine + "\n" + good),
+    ASSERT_TRUE(ParseClearTradeDownload(ClearTradePage(good + "\r\n" + good + "\n" + shortLine + "\n" + good),
                                         TClearTradePage::AllTrades, trades));
     EXPECT_EQ(trades.size(), 2u);
 
@@ -108,8 +110,8 @@ TEST(ClearTradeDownload, AShortTradeEndsTheReadingAndABadHeaderRefusesThePage)
         const char* name;
         std::string text;
     } refused[] = {
-        {"status not 0", Page(good, "1")},
-        {"length off by one", "1" + Page(good)},
+        {"status not 0", ClearTradePage(good, "1")},
+        {"length off by one", "1" + ClearTradePage(good)},
         {"Access Denied", "Access Denied"},
         {"empty", ""},
     };

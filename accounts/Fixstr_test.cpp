@@ -8,7 +8,7 @@
 
 namespace {
 
-struct Record {
+struct FixstrRecord {
     char account[16];
     char name[40];
     char following[8];
@@ -16,7 +16,7 @@ struct Record {
 
 TEST(FixStr, ReadsAFieldUpToItsWidthOnly)
 {
-    Record r{};
+    FixstrRecord r{};
     std::memcpy(r.account, "1234567890ABCDEF", 16); // fills the field: no terminator
     std::memcpy(r.name, "0123456789012345678901234567890123456789", 40);
     std::memcpy(r.following, "TAIL", 4);

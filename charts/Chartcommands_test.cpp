@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr time_t kTen = 1765677600; // 2025-12-14 10:00:00 in Hong Kong
+constexpr time_t kChartcommandsTen = 1765677600; // 2025-12-14 10:00:00 in Hong Kong
 
 // What a command opened: "indicator id/isNew/field", "object kind" or
 // "tickline".
@@ -40,7 +40,8 @@ class ChartCommandTest : public ::testing::Test {
     void ShowBars()
     {
         for (int32_t i = 0; i < 100; ++i)
-            chart.Graph->SetBar(i, 100, 110, 90, 100 + (i % 10), 10 + i, ChartTimeToDate(kTen + 60 * i), 0);
+            chart.Graph->SetBar(i, 100, 110, 90, 100 + (i % 10), 10 + i,
+                                ChartTimeToDate(kChartcommandsTen + 60 * i), 0);
         chart.Graph->ResizeBars(100);
         chart.Graph->AddBaseChart(2, 5); // volume, MACD and five averages
     }

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr time_t kTen = 1765677600; // 2025-12-14 10:00:00 in Hong Kong
+constexpr time_t kChartordersTen = 1765677600; // 2025-12-14 10:00:00 in Hong Kong
 constexpr int32_t kRefused = -999999999;
 
 // What the chart asked of the order desk.
@@ -169,7 +169,8 @@ class ChartOrdersTest : public ::testing::Test {
         chart_.Init();
         TNewVQChartGraph& graph = *chart_.Graph;
         for (int32_t i = 0; i < 100; ++i)
-            graph.SetBar(i, 100, 110, 90, 100 + (i % 10), 10 + i, ChartTimeToDate(kTen + 60 * i), 0);
+            graph.SetBar(i, 100, 110, 90, 100 + (i % 10), 10 + i, ChartTimeToDate(kChartordersTen + 60 * i),
+                         0);
         graph.ResizeBars(100);
         graph.DefaultIndicatorsPending = false;
         graph.AddBaseChart(0, 1);

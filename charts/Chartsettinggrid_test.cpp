@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr time_t kTen = 1765677600; // 2025-12-14 10:00:00 in Hong Kong
+constexpr time_t kChartsettinggridTen = 1765677600; // 2025-12-14 10:00:00 in Hong Kong
 
 class SettingGridTest : public ::testing::Test {
   protected:
@@ -21,7 +21,8 @@ class SettingGridTest : public ::testing::Test {
         chart.Init();
         TNewVQChartGraph& graph = *chart.Graph;
         for (int32_t i = 0; i < 100; ++i)
-            graph.SetBar(i, 100, 110, 90, 100 + (i % 10), 10 + i, ChartTimeToDate(kTen + 60 * i), 0);
+            graph.SetBar(i, 100, 110, 90, 100 + (i % 10), 10 + i,
+                         ChartTimeToDate(kChartsettinggridTen + 60 * i), 0);
         graph.ResizeBars(100);
         graph.AddBaseChart(2, 5);
         graph.ClearIndicators(); // the price chart alone

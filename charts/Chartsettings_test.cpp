@@ -12,13 +12,13 @@
 
 namespace {
 
-constexpr time_t kTen = 1765677600; // 2025-12-14 10:00:00 in Hong Kong
+constexpr time_t kChartsettingsTen = 1765677600; // 2025-12-14 10:00:00 in Hong Kong
 const std::string kSection = "DesktopDEFNEWCHARTFORM\\Chart";
 
 void FillBars(TNewVQChartGraph& graph)
 {
     for (int32_t i = 0; i < 100; ++i)
-        graph.SetBar(i, 100, 110, 90, 100 + (i % 10), 10 + i, ChartTimeToDate(kTen + 60 * i), 0);
+        graph.SetBar(i, 100, 110, 90, 100 + (i % 10), 10 + i, ChartTimeToDate(kChartsettingsTen + 60 * i), 0);
     graph.ResizeBars(100);
 }
 

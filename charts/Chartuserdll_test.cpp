@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr time_t kTen = 1765677600; // 2025-12-14 10:00:00 in Hong Kong
+constexpr time_t kChartuserdllTen = 1765677600; // 2025-12-14 10:00:00 in Hong Kong
 constexpr int32_t kBars = 60;
 
 // Whether the library at the path is in the process.
@@ -38,7 +38,8 @@ class ChartUserDllTest : public ::testing::Test {
         chart.Init();
         chart.OnRefresh = [this](bool) { ++refreshes; };
         for (int32_t i = 0; i < kBars; ++i)
-            chart.Graph->SetBar(i, 100, 104, 96, 100 + (i % 2) * 2, 10, ChartTimeToDate(kTen + 60 * i), 0);
+            chart.Graph->SetBar(i, 100, 104, 96, 100 + (i % 2) * 2, 10,
+                                ChartTimeToDate(kChartuserdllTen + 60 * i), 0);
         chart.Graph->ResizeBars(kBars);
         chart.Graph->AddBaseChart(2, 1);
         chart.ProdCode = "HSIZ5";
@@ -118,7 +119,7 @@ TEST_F(ChartUserDllTest, LiveTradesRunThePluginAgainIntoTheSameCharts)
     const int32_t freeArrays = chart.Graph->FreeWorkArrays();
 
     // The last bar (10:59, close 102) trades down to 90 within its minute.
-    chart.AddTicker(kTen + 60 * (kBars - 1) + 10, "HSIZ5", 90, 90, 90, 90, 1, 1);
+    chart.AddTicker(kChartuserdllTen + 60 * (kBars - 1) + 10, "HSIZ5", 90, 90, 90, 90, 1, 1);
     EXPECT_EQ(ChartCount(), charts);
     EXPECT_EQ(chart.Graph->FreeWorkArrays(), freeArrays);
     EXPECT_EQ(LibraryChart(1, body.ChartNo).series.data[kBars - 1], 90 - 100);
@@ -126,7 +127,7 @@ TEST_F(ChartUserDllTest, LiveTradesRunThePluginAgainIntoTheSameCharts)
 
     // A trade of the next minute makes a bar: every chart covers it, the
     // signals in the plug-in's colours again.
-    chart.AddTicker(kTen + 60 * kBars + 5, "HSIZ5", 95, 95, 95, 95, 1, 1);
+    chart.AddTicker(kChartuserdllTen + 60 * kBars + 5, "HSIZ5", 95, 95, 95, 95, 1, 1);
     ASSERT_EQ(chart.Graph->BarCount(), kBars + 1);
     EXPECT_EQ(ChartCount(), charts);
     EXPECT_EQ(LibraryChart(1, body.ChartNo).series.size, kBars + 1);
@@ -177,7 +178,7 @@ TEST_F(ChartUserDllTest, AMissingFileKeepsThePluginAndAnotherLibraryReplacesIt)
     EXPECT_EQ(chart.RerunUserDll(), -1);
     // The charts of the freed plug-in stay and live trades leave them be.
     const size_t charts = ChartCount();
-    chart.AddTicker(kTen + 60 * kBars + 5, "HSIZ5", 95, 95, 95, 95, 1, 1);
+    chart.AddTicker(kChartuserdllTen + 60 * kBars + 5, "HSIZ5", 95, 95, 95, 95, 1, 1);
     EXPECT_EQ(ChartCount(), charts);
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr time_t kTen = 1765677600; // 2025-12-14 10:00:00 in Hong Kong
+constexpr time_t kMainchartsettingsTen = 1765677600; // 2025-12-14 10:00:00 in Hong Kong
 
 class MainChartSettingsTest : public ::testing::Test {
   protected:
@@ -18,7 +18,8 @@ class MainChartSettingsTest : public ::testing::Test {
     {
         chart.Init();
         for (int32_t i = 0; i < 100; ++i)
-            chart.Graph->SetBar(i, 100, 110, 90, 100 + (i % 10), 10 + i, ChartTimeToDate(kTen + 60 * i), 0);
+            chart.Graph->SetBar(i, 100, 110, 90, 100 + (i % 10), 10 + i,
+                                ChartTimeToDate(kMainchartsettingsTen + 60 * i), 0);
         chart.Graph->ResizeBars(100);
         chart.Graph->AddBaseChart(2, 5);
         chart.Graph->ApplyGridStyle();

@@ -15,9 +15,9 @@
 namespace {
 
 // 2025-12-14 10:00:00 in Hong Kong.
-constexpr int64_t kTen = 1765677600;
+constexpr int64_t kNewvqchartTen = 1765677600;
 
-std::string Counted(const std::string& rest)
+std::string NewvqchartCounted(const std::string& rest)
 {
     size_t total = rest.size() + 2;
     while (std::to_string(total).size() + 1 + rest.size() != total)
@@ -29,8 +29,8 @@ std::string BarAnswer(int bars)
 {
     std::string rest = "0:2:5:";
     for (int i = 0; i < bars; ++i)
-        rest += "10.0,10.5,9.5,10.25,100," + std::to_string(kTen + 60 * i) + ",0\n";
-    return Counted(rest);
+        rest += "10.0,10.5,9.5,10.25,100," + std::to_string(kNewvqchartTen + 60 * i) + ",0\n";
+    return NewvqchartCounted(rest);
 }
 
 struct PortState {
@@ -250,7 +250,7 @@ TEST_F(ChartLoadTest, AnAnswerOfASupersededRequestIsDropped)
 TEST_F(ChartLoadTest, NoDataIsAnEmptyChartWithoutAMessage)
 {
     Request("HSIZ5");
-    port.done(Counted("-1:0:0:"));
+    port.done(NewvqchartCounted("-1:0:0:"));
     chart.Poll();
     EXPECT_EQ(chart.ProdCode, "HSIZ5");
     EXPECT_EQ(chart.Graph->BarCount(), 0);
@@ -300,7 +300,7 @@ TEST_F(ChartLoadTest, IntervalsKeepTheirZoomAndTickChartsAskForTicks)
     ASSERT_EQ(chart.SetInterval(1, false, false), 0);
     chart.Poll();
     EXPECT_EQ(port.urls.back(), "https://127.0.0.1:1/chart/ticker/query/HSIZ5/100");
-    port.done("10.5,3," + std::to_string(kTen) + "\n");
+    port.done("10.5,3," + std::to_string(kNewvqchartTen) + "\n");
     chart.Poll();
     EXPECT_EQ(chart.Interval, 1);
     EXPECT_EQ(chart.Graph->BarCount(), 1);
@@ -311,17 +311,17 @@ TEST_F(ChartLoadTest, TradesOfTheProductOnScreenOnlyMoveTheBars)
     Request("HSIZ5");
     port.done(BarAnswer(3));
     chart.Poll();
-    const time_t inLastMinute = kTen + 2 * 60 + 10;
+    const time_t inLastMinute = kNewvqchartTen + 2 * 60 + 10;
     chart.AddTicker(inLastMinute, "HSIZ5", 11, 11, 11, 11, 1, 2); // ticker type 2
     chart.AddTicker(inLastMinute, "OTHER", 11, 11, 11, 11, 1, 1);
     EXPECT_EQ(chart.Graph->Bars.close.data[2], 10.25);
     chart.AddTicker(inLastMinute, "hsiz5", 11, 11, 11, 11, 1, 1);
     EXPECT_EQ(chart.Graph->Bars.close.data[2], 11);
-    chart.AddTicker(kTen + 3 * 60 + 1, "HSIZ5", 12, 12, 12, 12, 1, 20);
+    chart.AddTicker(kNewvqchartTen + 3 * 60 + 1, "HSIZ5", 12, 12, 12, 12, 1, 20);
     EXPECT_EQ(chart.Graph->BarCount(), 4);
 
     ASSERT_EQ(chart.LoadProduct("HSIZ5", true, true), 0);
-    chart.AddTicker(kTen + 3 * 60 + 2, "HSIZ5", 13, 13, 13, 13, 1, 1); // during a load
+    chart.AddTicker(kNewvqchartTen + 3 * 60 + 2, "HSIZ5", 13, 13, 13, 13, 1, 1); // during a load
     EXPECT_EQ(chart.Graph->Bars.close.data[3], 12);
 }
 
@@ -337,11 +337,11 @@ TEST_F(ChartLoadTest, DoneTradesAreMarkedOnTheBarsOfTheirTimeOfDay)
         return TChartDoneTrade{time_t(at), code, side, quantity};
     };
     port.trades = {
-        trade(kTen + 90, "HSIZ5", 'B', 2),  // 10:01:30
-        trade(kTen - 60, "HSIZ5", 'S', 9),  // 09:59: before the day's first bar, dropped
-        trade(kTen + 100, "OTHER", 'B', 5), // another product
-        trade(kTen + 105, "hsiz5", 'S', 3), // 10:01:45, the same bar
-        trade(kTen + 310, "HSIZ5", 'B', 1), // 10:05:10, no bar yet
+        trade(kNewvqchartTen + 90, "HSIZ5", 'B', 2),  // 10:01:30
+        trade(kNewvqchartTen - 60, "HSIZ5", 'S', 9),  // 09:59: before the day's first bar, dropped
+        trade(kNewvqchartTen + 100, "OTHER", 'B', 5), // another product
+        trade(kNewvqchartTen + 105, "hsiz5", 'S', 3), // 10:01:45, the same bar
+        trade(kNewvqchartTen + 310, "HSIZ5", 'B', 1), // 10:05:10, no bar yet
     };
     chart.PollTradeLog();
     ASSERT_EQ(chart.GetTradeMarkCount(), 1);
@@ -352,7 +352,7 @@ TEST_F(ChartLoadTest, DoneTradesAreMarkedOnTheBarsOfTheirTimeOfDay)
     EXPECT_EQ(chart.TradeLogPos, 4) << "the trade after the last bar is tried again";
     EXPECT_EQ(chart.LastTradeMarkBar, 1);
 
-    chart.AddTicker(kTen + 305, "HSIZ5", 12, 12, 12, 12, 1, 1); // the live bars reach 10:05
+    chart.AddTicker(kNewvqchartTen + 305, "HSIZ5", 12, 12, 12, 12, 1, 1); // the live bars reach 10:05
     chart.PollTradeLog();
     ASSERT_EQ(chart.GetTradeMarkCount(), 2);
     EXPECT_EQ(chart.Graph->Graph.subwins[0].tradeMarks.items[1].bar, chart.Graph->BarCount() - 1);
@@ -371,7 +371,7 @@ TEST_F(ChartLoadTest, WithoutBarsOfTheBusinessDayTheScanStartsAtTheFirstBar)
     port.done(BarAnswer(3));
     chart.Poll();
     EXPECT_EQ(chart.FindTodayStartBar(), 0);
-    port.trades = {TChartDoneTrade{time_t(kTen + 30), "HSIZ5", 'B', 1}};
+    port.trades = {TChartDoneTrade{time_t(kNewvqchartTen + 30), "HSIZ5", 'B', 1}};
     chart.PollTradeLog(); // only the time of day is compared: the first bar takes it
     EXPECT_EQ(chart.GetTradeMarkCount(), 1);
 }
@@ -404,7 +404,7 @@ TEST_F(ChartLoadTest, TickChartsComeFromTheTickerListWhenItHoldsEnoughOrTheServe
     const auto ticks = [](int count) {
         std::vector<TChartTick> list;
         for (int i = 0; i < count; ++i)
-            list.push_back({time_t(kTen + i), 10.0 + i, i + 1});
+            list.push_back({time_t(kNewvqchartTen + i), 10.0 + i, i + 1});
         return list;
     };
 

@@ -16,7 +16,7 @@
 namespace {
 
 // 2025-12-14 10:00:00 in Hong Kong (the tests run with TZ=Asia/Hong_Kong).
-constexpr time_t kTen = 1765677600;
+constexpr time_t kNewvqchartgraphTen = 1765677600;
 
 // A model with `n` one-minute bars from 10:00, closes 100, 101, ...
 class ChartGraphTest : public ::testing::Test {
@@ -26,8 +26,8 @@ class ChartGraphTest : public ::testing::Test {
         graph.Init();
         graph.Interval = interval;
         for (int32_t i = 0; i < n; ++i)
-            graph.SetBar(i, 100 + i, 101 + i, 99 + i, 100 + i, 10, ChartTimeToDate(kTen + interval * i),
-                         i == 0);
+            graph.SetBar(i, 100 + i, 101 + i, 99 + i, 100 + i, 10,
+                         ChartTimeToDate(kNewvqchartgraphTen + interval * i), i == 0);
         graph.ResizeBars(n);
         graph.DefaultIndicatorsPending = false;
         graph.AddBaseChart(2, 1);
@@ -74,7 +74,8 @@ TEST_F(ChartGraphTest, TheFirstPriceChartBringsVolumeMacdAndFiveAverages)
 {
     graph.Init();
     for (int32_t i = 0; i < 100; ++i)
-        graph.SetBar(i, 100, 101, 99, 100 + std::sin(i), 10, ChartTimeToDate(kTen + 60 * i), 0);
+        graph.SetBar(i, 100, 101, 99, 100 + std::sin(i), 10, ChartTimeToDate(kNewvqchartgraphTen + 60 * i),
+                     0);
     graph.ResizeBars(100);
     ASSERT_EQ(graph.AddBaseChart(2, 1), 0);
     EXPECT_EQ(graph.SubwinCount(), 3);
@@ -95,9 +96,9 @@ TEST_F(ChartGraphTest, LiveTradesMergeIntoTheLastBarOrStartTheirOwnMinute)
         int32_t bars;
         time_t lastBar;
     } cases[] = {
-        {"same minute merges", kTen + 59, 1, kTen},
-        {"next minute opens a bar at its start", kTen + 90, 2, kTen + 60},
-        {"empty minutes are skipped", kTen + 190, 2, kTen + 180},
+        {"same minute merges", kNewvqchartgraphTen + 59, 1, kNewvqchartgraphTen},
+        {"next minute opens a bar at its start", kNewvqchartgraphTen + 90, 2, kNewvqchartgraphTen + 60},
+        {"empty minutes are skipped", kNewvqchartgraphTen + 190, 2, kNewvqchartgraphTen + 180},
     };
     for (const auto& c : cases) {
         Fill(1);
@@ -107,7 +108,7 @@ TEST_F(ChartGraphTest, LiveTradesMergeIntoTheLastBarOrStartTheirOwnMinute)
         EXPECT_EQ(graph.Bars.close.data[graph.BarCount() - 1], 105) << c.name;
     }
     Fill(1);
-    graph.UpdateBarData(kTen + 30, 90, 110, 90, 95, 7, 2, 1, 60);
+    graph.UpdateBarData(kNewvqchartgraphTen + 30, 90, 110, 90, 95, 7, 2, 1, 60);
     EXPECT_EQ(graph.Bars.high.data[0], 110);
     EXPECT_EQ(graph.Bars.low.data[0], 90);
     EXPECT_EQ(graph.Bars.open.data[0], 100);
@@ -117,17 +118,17 @@ TEST_F(ChartGraphTest, LiveTradesMergeIntoTheLastBarOrStartTheirOwnMinute)
 TEST_F(ChartGraphTest, TheFirstTradeOfAnEmptyChartStartsItsMinute)
 {
     graph.Init();
-    graph.UpdateBarData(kTen + 75, 5, 5, 5, 5, 1, 2, 1, 60);
+    graph.UpdateBarData(kNewvqchartgraphTen + 75, 5, 5, 5, 5, 1, 2, 1, 60);
     ASSERT_EQ(graph.BarCount(), 1);
-    EXPECT_EQ(LastTime(), kTen + 60);
+    EXPECT_EQ(LastTime(), kNewvqchartgraphTen + 60);
     EXPECT_TRUE(graph.BaseChartAdded);
 }
 
 TEST_F(ChartGraphTest, TickChartTradesEachMakeABarSharingTheirSecond)
 {
     Fill(1, 1);
-    graph.UpdateBarData(kTen + 5, 1, 1, 1, 1, 1, 2, 1, 1);
-    graph.UpdateBarData(kTen + 5, 2, 2, 2, 2, 1, 2, 1, 1);
+    graph.UpdateBarData(kNewvqchartgraphTen + 5, 1, 1, 1, 1, 1, 2, 1, 1);
+    graph.UpdateBarData(kNewvqchartgraphTen + 5, 2, 2, 2, 2, 1, 2, 1, 1);
     ASSERT_EQ(graph.BarCount(), 3);
     EXPECT_EQ(graph.Bars.date.data[1], graph.Bars.date.data[2]);
 }
@@ -136,7 +137,7 @@ TEST_F(ChartGraphTest, AFullSetShrinksToItsNewestBarsWithTheirSessionFlags)
 {
     Fill(1000, 1);
     graph.Bars.extra.data[600] = 1;
-    graph.UpdateBarData(kTen + 2000, 1, 1, 1, 1, 1, 2, 1, 1);
+    graph.UpdateBarData(kNewvqchartgraphTen + 2000, 1, 1, 1, 1, 1, 2, 1, 1);
     ASSERT_EQ(graph.BarCount(), 501);
     EXPECT_EQ(graph.Bars.close.data[0], 100 + 500);
     EXPECT_EQ(graph.Bars.extra.data[100], 1.0);
@@ -151,9 +152,9 @@ TEST_F(ChartGraphTest, AnIndicatorFollowsLiveBarsAndItsChangedPeriod)
     const fmArray& values = graph.Graph.subwins[0].charts.items[record.ChartNo].series;
     EXPECT_DOUBLE_EQ(values.data[49], 147.0);
 
-    graph.UpdateBarData(kTen + 49 * 60 + 10, 200, 200, 200, 200, 1, 2, 1, 60); // merges
+    graph.UpdateBarData(kNewvqchartgraphTen + 49 * 60 + 10, 200, 200, 200, 200, 1, 2, 1, 60); // merges
     EXPECT_DOUBLE_EQ(values.data[49], (145 + 146 + 147 + 148 + 200) / 5.0);
-    graph.UpdateBarData(kTen + 50 * 60, 300, 300, 300, 300, 1, 2, 1, 60); // a new bar
+    graph.UpdateBarData(kNewvqchartgraphTen + 50 * 60, 300, 300, 300, 300, 1, 2, 1, 60); // a new bar
     const fmArray& grown = graph.Graph.subwins[0].charts.items[record.ChartNo].series;
     EXPECT_EQ(grown.size, 51);
     EXPECT_DOUBLE_EQ(grown.data[50], (146 + 147 + 148 + 200 + 300) / 5.0);
@@ -257,7 +258,7 @@ TEST_F(ChartGraphTest, ImportedBarsReplaceTheSetAndPluginsReadItsPrices)
     for (int32_t i = 0; i < 30; ++i) {
         imported.open.data[i] = 199 + i, imported.high.data[i] = 201 + i;
         imported.low.data[i] = 198 + i, imported.close.data[i] = 200 + i;
-        imported.date.data[i] = ChartTimeToDate(kTen + 60 * i);
+        imported.date.data[i] = ChartTimeToDate(kNewvqchartgraphTen + 60 * i);
     }
     imported.size = 30;
     graph.SetBars(imported);
@@ -305,7 +306,7 @@ TEST_F(ChartGraphTest, TheLastPriceLineAndLabelFollowTheLastClose)
     graph.ShowTickLine = true;
     graph.ApplyTickLine();
     ASSERT_EQ(graph.Graph.subwins[0].lines.count, 1);
-    graph.UpdateBarData(kTen + 9 * 60 + 5, 120.5, 120.5, 120.5, 120.5, 3, 2, 1, 60);
+    graph.UpdateBarData(kNewvqchartgraphTen + 9 * 60 + 5, 120.5, 120.5, 120.5, 120.5, 3, 2, 1, 60);
     graph.SetLastTrade(3, 120.5);
     graph.MoveTickLine();
     EXPECT_EQ(graph.Graph.subwins[0].lines.items[0].value, 120.5);
@@ -342,9 +343,9 @@ TEST_F(ChartGraphTest, TheHeaderShowsTheBarsPrices)
 
 TEST(ChartHelpersTest, PeriodAlignmentAndMinuteText)
 {
-    EXPECT_EQ(AlignTimeToPeriod(kTen + 7, 5), kTen + 5);
-    EXPECT_EQ(AlignTimeToPeriod(kTen + 7, 60), 0);
-    EXPECT_EQ(FormatChartMinute(kTen + 75), "2025/12/14/10/01/00");
+    EXPECT_EQ(AlignTimeToPeriod(kNewvqchartgraphTen + 7, 5), kNewvqchartgraphTen + 5);
+    EXPECT_EQ(AlignTimeToPeriod(kNewvqchartgraphTen + 7, 60), 0);
+    EXPECT_EQ(FormatChartMinute(kNewvqchartgraphTen + 75), "2025/12/14/10/01/00");
 }
 
 } // namespace

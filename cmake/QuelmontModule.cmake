@@ -75,6 +75,12 @@ function(qm_test name)
     target_precompile_headers(${name} REUSE_FROM qm_pch_test)
   endif()
   qm_unity(${name})
+  if(QM_UNITY)
+    # In a unity source each test file is an included file, where GCC takes a
+    # fixture in an anonymous namespace for one in a header; each fixture is
+    # still used by its own file only.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   set(environment "TZ=Asia/Hong_Kong;QT_QPA_PLATFORM=offscreen" ${ARG_ENVIRONMENT})
   if(QM_TEST_CASES)
     gtest_discover_tests(${name}
@@ -109,7 +115,7 @@ endfunction()
 # unique across a folder's units for this.
 function(qm_unity target)
   if(QM_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 8)
   endif()
 endfunction()
 

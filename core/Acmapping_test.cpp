@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Field16(const char field[16])
+std::string AcmappingField16(const char field[16])
 {
     return std::string(field, strnlen(field, 16));
 }
@@ -42,7 +42,7 @@ class ProgramFilesTest : public ::testing::Test {
     {
         char out[16];
         int found = MapAccountNo(out, account);
-        return {found, Field16(out)};
+        return {found, AcmappingField16(out)};
     }
 
     std::string folder_;
@@ -95,7 +95,7 @@ TEST_F(ProgramFilesTest, PayoutFile)
     EXPECT_EQ(PayoutCount(), 2);
     const TPayoutRec* record = FindPayout("HSI24000P");
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(Field16(record->code), "HSI24000C");
+    EXPECT_EQ(AcmappingField16(record->code), "HSI24000C");
     EXPECT_DOUBLE_EQ(record->value, 1.25);
     ASSERT_NE(FindPayout("MHI"), nullptr);
     EXPECT_DOUBLE_EQ(FindPayout("MHI")->value, -3.5);

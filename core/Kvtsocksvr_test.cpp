@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint32_t kLoopback = 0x7F000001;
+constexpr uint32_t kSvrLoopback = 0x7F000001;
 
 class SockSvrTest : public ::testing::Test {
   protected:
@@ -44,7 +44,7 @@ class SockSvrTest : public ::testing::Test {
     KvtSockCli* AddClient()
     {
         clients.push_back(std::make_unique<KvtSockCli>());
-        EXPECT_EQ(clients.back()->ConnectIp(kLoopback, server.ListenPort(), 0), 0);
+        EXPECT_EQ(clients.back()->ConnectIp(kSvrLoopback, server.ListenPort(), 0), 0);
         return clients.back().get();
     }
 
@@ -59,7 +59,7 @@ class SockSvrTest : public ::testing::Test {
 
 TEST_F(SockSvrTest, FullServerStopsListeningAndListensAgainOnItsPort)
 {
-    ASSERT_EQ(server.Listen(kLoopback, 0, 5, kAcceptNoDelay | kAcceptNonBlocking), 0);
+    ASSERT_EQ(server.Listen(kSvrLoopback, 0, 5, kAcceptNoDelay | kAcceptNonBlocking), 0);
     const uint16_t port = server.ListenPort();
     ASSERT_NE(port, 0);
     KvtSockCli* first = AddClient();
@@ -77,13 +77,13 @@ TEST_F(SockSvrTest, FullServerStopsListeningAndListensAgainOnItsPort)
     EXPECT_EQ(server.ListenPort(), port);
     EXPECT_EQ(events.back(), "listen");
 
-    ASSERT_EQ(third->ConnectIp(kLoopback, port, 0), 0);
+    ASSERT_EQ(third->ConnectIp(kSvrLoopback, port, 0), 0);
     ASSERT_TRUE(PumpUntil([&] { return third->IsConnected() && server.ClientCount() == 2; }));
 }
 
 TEST_F(SockSvrTest, OwnerClosedListenerStaysClosed)
 {
-    ASSERT_EQ(server.Listen(kLoopback, 0, 5, kAcceptNonBlocking), 0);
+    ASSERT_EQ(server.Listen(kSvrLoopback, 0, 5, kAcceptNonBlocking), 0);
     ASSERT_EQ(server.CloseListener(), 0);
     for (int i = 0; i < 3; ++i)
         server.Poll();
@@ -99,7 +99,7 @@ TEST_F(SockSvrTest, SettingsAndClosuresReachEachConnectionAndMessagesAreRouted)
     server.SetHeartbeatTimeout(true, 90);
     server.SetSockRecvBuf(65536);
     server.SetRecvBufferSize(32768);
-    ASSERT_EQ(server.Listen(kLoopback, 0, 5, kAcceptNonBlocking), 0);
+    ASSERT_EQ(server.Listen(kSvrLoopback, 0, 5, kAcceptNonBlocking), 0);
     KvtSockCli* a = AddClient();
     KvtSockCli* b = AddClient();
     a->SetFrameEncoding(kFrameText);
@@ -144,7 +144,7 @@ TEST_F(SockSvrTest, SeventyConnectionsArePolledInGroups)
     KvtSockSvr big(70);
     int connected = 0;
     big.ClientEvents().OnConnected = [&](int) { ++connected; };
-    ASSERT_EQ(big.Listen(kLoopback, 0, 128, kAcceptNonBlocking), 0);
+    ASSERT_EQ(big.Listen(kSvrLoopback, 0, 128, kAcceptNonBlocking), 0);
     std::vector<std::unique_ptr<KvtSockCli>> many;
     int heard = 0;
     for (int i = 0; i < 70; ++i) {
@@ -152,7 +152,7 @@ TEST_F(SockSvrTest, SeventyConnectionsArePolledInGroups)
         many.back()->Events().OnMsgReceived = [&](int, uint16_t, uint8_t, const uint8_t*, uint16_t) {
             ++heard;
         };
-        ASSERT_EQ(many.back()->ConnectIp(kLoopback, big.ListenPort(), 0), 0);
+        ASSERT_EQ(many.back()->ConnectIp(kSvrLoopback, big.ListenPort(), 0), 0);
     }
     ASSERT_TRUE(qm::testsupport::PollUntil([&] { return connected == 70; }, [&] { PollAll(big, many); }, 10));
     EXPECT_EQ(big.State(), kSvrStateClosed); // full
@@ -163,7 +163,7 @@ TEST_F(SockSvrTest, SeventyConnectionsArePolledInGroups)
 
 TEST_F(SockSvrTest, ClosedConnectionsLeaveTheListInThePollAfterTheirClose)
 {
-    ASSERT_EQ(server.Listen(kLoopback, 0, 5, kAcceptNonBlocking), 0);
+    ASSERT_EQ(server.Listen(kSvrLoopback, 0, 5, kAcceptNonBlocking), 0);
     KvtSockCli* a = AddClient();
     ASSERT_TRUE(PumpUntil([&] { return a->IsConnected() && server.ClientCount() == 1; }));
     int sock = server.ClientAt(0)->Socket();

@@ -13,7 +13,7 @@ std::string Written(const TMsgData& msg)
     return std::string(reinterpret_cast<const char*>(msg.Buffer()), msg.WritePos());
 }
 
-std::vector<uint8_t> Bytes(const TMsgData& msg)
+std::vector<uint8_t> MsgdataBytes(const TMsgData& msg)
 {
     return {msg.Buffer(), msg.Buffer() + msg.WritePos()};
 }
@@ -29,7 +29,7 @@ TEST(MsgDataEncoding, BinaryFieldsAreTagLengthDataLittleEndian)
     const std::vector<uint8_t> expected = {0x20, 0x00, 0x04, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, //
                                            0x34, 0x12, 0x02, 0x00, 0xCD, 0xAB,             //
                                            0x07, 0x00, 0x02, 0x00, 'h',  'i'};
-    EXPECT_EQ(Bytes(msg), expected);
+    EXPECT_EQ(MsgdataBytes(msg), expected);
 }
 
 TEST(MsgDataEncoding, TypedPutsWriteTheirWidthInBinary)

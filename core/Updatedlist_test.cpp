@@ -8,16 +8,16 @@
 
 namespace {
 
-struct Rec {
+struct UpdatedRec {
     char key[4];
     int32_t tag;
 };
 
 constexpr TKeyDesc kTextUnique{0, 4, kKeyCompareText | kKeyUnique};
 
-Rec MakeRec(const char* key, int32_t tag = 0)
+UpdatedRec MakeUpdatedRec(const char* key, int32_t tag = 0)
 {
-    Rec r{};
+    UpdatedRec r{};
     std::strncpy(r.key, key, sizeof r.key);
     r.tag = tag;
     return r;
@@ -27,7 +27,7 @@ void AddAll(TBaseUpdatedList& list, int n)
 {
     for (int i = 0; i < n; ++i) {
         char key[4] = {static_cast<char>('A' + i / 26), static_cast<char>('A' + i % 26)};
-        const Rec r = MakeRec(key, i);
+        const UpdatedRec r = MakeUpdatedRec(key, i);
         ASSERT_EQ(list.AddRecord(kTextUnique, &r), kListOk);
     }
 }
@@ -36,11 +36,11 @@ void AddAll(TBaseUpdatedList& list, int n)
 
 TEST(UpdatedList, EveryChangeMarksAllViewersAndEachViewerClearsItsOwn)
 {
-    TBaseUpdatedList list(nullptr, 10, sizeof(Rec), 3);
+    TBaseUpdatedList list(nullptr, 10, sizeof(UpdatedRec), 3);
     AddAll(list, 8);
     for (int v = 0; v < 3; ++v)
         list.ClearUpdatedFor(v);
-    const Rec r = MakeRec("AF", 50);
+    const UpdatedRec r = MakeUpdatedRec("AF", 50);
     ASSERT_EQ(list.Replace(5, &r), kListOk);
     for (int v = 0; v < 3; ++v) {
         EXPECT_EQ(list.IsUpdatedFor(5, v), 1) << v;
@@ -64,7 +64,7 @@ TEST(UpdatedList, FlagsOfEachOperation)
         int changed;
         int structure;
     };
-    const Rec x = MakeRec("B", 9);
+    const UpdatedRec x = MakeUpdatedRec("B", 9);
     const Case cases[] = {
         {"Replace", [&](TBaseUpdatedList& l) { return l.Replace(1, &x); }, kListOk, 1, 1, 0},
         {"ReplaceByKey", [&](TBaseUpdatedList& l) { return l.ReplaceByKey("B\0\0", kTextUnique, &x); },
@@ -75,13 +75,13 @@ TEST(UpdatedList, FlagsOfEachOperation)
          kListNotFound, 0, 0, 0},
         {"InsertAt",
          [](TBaseUpdatedList& l) {
-             const Rec r = MakeRec("Z");
+             const UpdatedRec r = MakeUpdatedRec("Z");
              return l.InsertAt(1, kTextUnique, &r);
          },
          kListOk, 1, 1, 1},
         {"AddRecord duplicate",
          [](TBaseUpdatedList& l) {
-             const Rec r = MakeRec("A");
+             const UpdatedRec r = MakeUpdatedRec("A");
              return l.AddRecord(kTextUnique, &r);
          },
          kListDuplicate, 0, 0, 0},
@@ -112,16 +112,16 @@ TEST(UpdatedList, FlagsOfEachOperation)
          kListOk, 1, 1, 0},
         {"Get",
          [](TBaseUpdatedList& l) {
-             Rec r;
+             UpdatedRec r;
              return l.Get(1, &r);
          },
          kListOk, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TBaseUpdatedList list(nullptr, 10, sizeof(Rec), 1);
+        TBaseUpdatedList list(nullptr, 10, sizeof(UpdatedRec), 1);
         for (const char* k : {"A", "B", "C"}) {
-            const Rec r = MakeRec(k);
+            const UpdatedRec r = MakeUpdatedRec(k);
             ASSERT_EQ(list.AddRecord(kTextUnique, &r), kListOk);
         }
         list.ClearAllFlags();
@@ -134,7 +134,7 @@ TEST(UpdatedList, FlagsOfEachOperation)
 
 TEST(UpdatedList, ClearListMarksOnlyWhenRecordsGo)
 {
-    TBaseUpdatedList list(nullptr, 4, sizeof(Rec), 2);
+    TBaseUpdatedList list(nullptr, 4, sizeof(UpdatedRec), 2);
     EXPECT_EQ(list.ClearList(), kListOk);
     EXPECT_EQ(list.IsChanged(), 0);
     EXPECT_EQ(list.IsStructureChanged(), 0);
@@ -154,13 +154,13 @@ TEST(UpdatedList, ClearListMarksOnlyWhenRecordsGo)
 
 TEST(UpdatedList, GrowthWidensTheFlagRowsAndKeepsThem)
 {
-    TBaseUpdatedList list(nullptr, 10, sizeof(Rec), 2);
+    TBaseUpdatedList list(nullptr, 10, sizeof(UpdatedRec), 2);
     list.SetGrowable(1, 10);
     AddAll(list, 10);
     list.ClearStructureChanged();
     list.ClearUpdatedFor(1);
     list.MarkUpdated(3); // viewer 1 sees only record 3
-    const Rec r = MakeRec("ZZ", 10);
+    const UpdatedRec r = MakeUpdatedRec("ZZ", 10);
     ASSERT_EQ(list.AddRecord(kTextUnique, &r), kListOk);
     EXPECT_EQ(list.Capacity(), 20);
     EXPECT_EQ(list.FlagRowLength(), 20);
@@ -181,10 +181,10 @@ TEST(UpdatedList, GrowthThroughThePlainInsertAlsoWidensTheFlags)
 {
     // A plain insert marks nothing, but the flag rows must still cover every
     // record: a later mark of the new record must land in its own byte.
-    TBaseUpdatedList list(nullptr, 2, sizeof(Rec), 2);
+    TBaseUpdatedList list(nullptr, 2, sizeof(UpdatedRec), 2);
     list.SetGrowable(1, 2);
     for (int i = 0; i < 5; ++i) {
-        const Rec r = MakeRec("K", i);
+        const UpdatedRec r = MakeUpdatedRec("K", i);
         ASSERT_EQ(list.Insert(list.Count(), &r), kListOk);
     }
     EXPECT_EQ(list.Capacity(), 6);
@@ -198,7 +198,7 @@ TEST(UpdatedList, GrowthThroughThePlainInsertAlsoWidensTheFlags)
 
 TEST(UpdatedList, WithoutViewersEveryFlagCallIsANoOp)
 {
-    TBaseUpdatedList list(nullptr, 4, sizeof(Rec), 0);
+    TBaseUpdatedList list(nullptr, 4, sizeof(UpdatedRec), 0);
     AddAll(list, 2);
     list.MarkUpdated(0);
     list.MarkChanged();
@@ -213,7 +213,7 @@ TEST(UpdatedList, WithoutViewersEveryFlagCallIsANoOp)
 
 TEST(UpdatedList, GrowFlagsChecksItsArguments)
 {
-    TBaseUpdatedList list(nullptr, 4, sizeof(Rec), 1);
+    TBaseUpdatedList list(nullptr, 4, sizeof(UpdatedRec), 1);
     EXPECT_EQ(list.GrowFlags(2), kListNotGrowable);
     list.SetGrowable(1, 4);
     EXPECT_EQ(list.GrowFlags(-1), kListBadIndex);
@@ -229,17 +229,17 @@ class IndexedList : public testing::Test {
     void Add(std::initializer_list<const char*> keys)
     {
         for (const char* k : keys) {
-            const Rec r = MakeRec(k, tag_++);
+            const UpdatedRec r = MakeUpdatedRec(k, tag_++);
             ASSERT_EQ(list_.AddRecord(&r), kListOk) << k;
         }
     }
-    const Rec* Find(const char* key)
+    const UpdatedRec* Find(const char* key)
     {
         char k[4] = {};
         std::strncpy(k, key, 4);
-        return static_cast<const Rec*>(list_.FindRecord(k));
+        return static_cast<const UpdatedRec*>(list_.FindRecord(k));
     }
-    TBaseIndexedKeyList list_{nullptr, 8, sizeof(Rec), 1, 4, 0, kFlags};
+    TBaseIndexedKeyList list_{nullptr, 8, sizeof(UpdatedRec), 1, 4, 0, kFlags};
     int32_t tag_ = 0;
 };
 
@@ -250,7 +250,7 @@ TEST_F(IndexedList, DescriptorsFollowTheCallerFlags)
         uint8_t recordFlags;
     };
     for (const Case& c : {Case{15, 7}, Case{136, 0x80}, Case{7, 7}, Case{12, 4}, Case{1, 1}}) {
-        TBaseIndexedKeyList list(nullptr, 4, sizeof(Rec), 1, 4, 0, c.flags);
+        TBaseIndexedKeyList list(nullptr, 4, sizeof(UpdatedRec), 1, 4, 0, c.flags);
         EXPECT_EQ(list.RecordDesc().Flags, c.recordFlags) << int(c.flags);
         EXPECT_EQ(list.IndexDesc().Flags, c.flags);
         EXPECT_EQ(list.IndexDesc().KeyOffset, 4);
@@ -263,14 +263,14 @@ TEST_F(IndexedList, DescriptorsFollowTheCallerFlags)
 TEST_F(IndexedList, RecordsStayInArrivalOrderAndAreFoundByKey)
 {
     Add({"C", "A", "B"});
-    EXPECT_EQ(static_cast<const Rec*>(list_.At(0))->key[0], 'C');
+    EXPECT_EQ(static_cast<const UpdatedRec*>(list_.At(0))->key[0], 'C');
     EXPECT_EQ(Find("a")->tag, 1);
     EXPECT_EQ(Find("B")->tag, 2);
     EXPECT_EQ(Find("D"), nullptr);
     EXPECT_EQ(list_.LastError(), kListNotFound);
     EXPECT_EQ(list_.IndexOf("c\0\0"), 0);
     int32_t where = -1;
-    const Rec d = MakeRec("D");
+    const UpdatedRec d = MakeUpdatedRec("D");
     EXPECT_EQ(list_.AddRecord(&d, &where), kListOk);
     EXPECT_EQ(where, 3);
 }
@@ -278,7 +278,7 @@ TEST_F(IndexedList, RecordsStayInArrivalOrderAndAreFoundByKey)
 TEST_F(IndexedList, AKeyDifferingOnlyInCaseIsADuplicate)
 {
     Add({"ABC"});
-    const Rec r = MakeRec("abc");
+    const UpdatedRec r = MakeUpdatedRec("abc");
     EXPECT_EQ(list_.AddRecord(&r), kListDuplicate);
     EXPECT_EQ(list_.LastError(), kListDuplicate);
     EXPECT_EQ(list_.AddKey("aBc\0"), nullptr);
@@ -311,7 +311,7 @@ TEST_F(IndexedList, MarksByKey)
     EXPECT_EQ(list_.IsUpdatedByKey("B\0\0"), 1);
     EXPECT_EQ(list_.IsUpdatedByKey("A\0\0"), 0);
     list_.ClearAllFlags();
-    auto* a = static_cast<Rec*>(list_.FindRecordForUpdate("A\0\0"));
+    auto* a = static_cast<UpdatedRec*>(list_.FindRecordForUpdate("A\0\0"));
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(list_.IsUpdated(0), 1);
 }
@@ -319,15 +319,15 @@ TEST_F(IndexedList, MarksByKey)
 TEST_F(IndexedList, ReplaceKeepsTheKey)
 {
     Add({"A", "B"});
-    const Rec a2 = MakeRec("a", 77); // same key under the no-case compare
+    const UpdatedRec a2 = MakeUpdatedRec("a", 77); // same key under the no-case compare
     EXPECT_EQ(list_.ReplaceRecord(&a2), kListOk);
     EXPECT_EQ(Find("A")->tag, 77);
-    const Rec moved = MakeRec("Z", 5);
+    const UpdatedRec moved = MakeUpdatedRec("Z", 5);
     EXPECT_EQ(list_.Replace(1, &moved), kListBadIndex);
     EXPECT_EQ(list_.ReplaceByKey("B\0\0", &moved), kListBadIndex);
     EXPECT_EQ(Find("B")->tag, 1);
     EXPECT_EQ(list_.ReplaceRecord(&moved), kListNotFound);
-    Rec out{};
+    UpdatedRec out{};
     EXPECT_EQ(list_.GetByKey("b\0\0", &out), kListOk);
     EXPECT_EQ(out.tag, 1);
 }
@@ -335,9 +335,9 @@ TEST_F(IndexedList, ReplaceKeepsTheKey)
 TEST_F(IndexedList, ARecordWhoseIndexEntryFailsIsTakenOutAgain)
 {
     // Only the record list may grow: the index fills first.
-    TBaseIndexedKeyList list(nullptr, 2, sizeof(Rec), 1, 4, 0, kFlags);
+    TBaseIndexedKeyList list(nullptr, 2, sizeof(UpdatedRec), 1, 4, 0, kFlags);
     list.TBaseUpdatedList::SetGrowable(1, 2);
-    const Rec a = MakeRec("A"), b = MakeRec("B"), c = MakeRec("C");
+    const UpdatedRec a = MakeUpdatedRec("A"), b = MakeUpdatedRec("B"), c = MakeUpdatedRec("C");
     ASSERT_EQ(list.AddRecord(&a), kListOk);
     ASSERT_EQ(list.AddRecord(&b), kListOk);
     EXPECT_EQ(list.AddRecord(&c), kListFull);

@@ -35,7 +35,7 @@ class RecordingMccLink : public TMccLink {
     }
 };
 
-std::string Key(const char (&field)[16])
+std::string MccKey(const char (&field)[16])
 {
     return std::string(field, strnlen(field, 16));
 }
@@ -48,7 +48,7 @@ class MccLinkTest : public ::testing::Test {
         TMccHooks& h = MccHooks();
         h = {};
         h.clearAccounts = [this] { accounts.clear(); };
-        h.addAccount = [this](const TAccMgnData& r) { accounts[Key(r.AccNo)] = r; };
+        h.addAccount = [this](const TAccMgnData& r) { accounts[MccKey(r.AccNo)] = r; };
         h.findAccount = [this](const char* account, TAccMgnData& r) {
             const auto found = accounts.find(account);
             if (found == accounts.end())
@@ -56,10 +56,10 @@ class MccLinkTest : public ::testing::Test {
             r = found->second;
             return true;
         };
-        h.replaceAccount = [this](const TAccMgnData& r) { accounts[Key(r.AccNo)] = r; };
+        h.replaceAccount = [this](const TAccMgnData& r) { accounts[MccKey(r.AccNo)] = r; };
         h.setAccountsComplete = [this](bool complete) { accountsComplete = complete; };
         h.clearAEs = [this] { aes.clear(); };
-        h.addAE = [this](const TAEMgnData& r) { aes[Key(r.AENo)] = r; };
+        h.addAE = [this](const TAEMgnData& r) { aes[MccKey(r.AENo)] = r; };
         h.findAE = [this](const char* ae, TAEMgnData& r) {
             const auto found = aes.find(ae);
             if (found == aes.end())
@@ -67,11 +67,15 @@ class MccLinkTest : public ::testing::Test {
             r = found->second;
             return true;
         };
-        h.replaceAE = [this](const TAEMgnData& r) { aes[Key(r.AENo)] = r; };
+        h.replaceAE = [this](const TAEMgnData& r) { aes[MccKey(r.AENo)] = r; };
         h.mgnCallHasAcc = [this](const char* account) { return inCallList.count(account) > 0; };
-        h.mgnCallUpdateAcc = [this](const TAccMgnData& r) { calls.push_back("call update " + Key(r.AccNo)); };
-        h.cutMarginCheck = [this](const TAccMgnData& r) { calls.push_back("cut check " + Key(r.AccNo)); };
-        h.marginAlertCheck = [this](const TAccMgnData& r) { calls.push_back("alert check " + Key(r.AccNo)); };
+        h.mgnCallUpdateAcc = [this](const TAccMgnData& r) {
+            calls.push_back("call update " + MccKey(r.AccNo));
+        };
+        h.cutMarginCheck = [this](const TAccMgnData& r) { calls.push_back("cut check " + MccKey(r.AccNo)); };
+        h.marginAlertCheck = [this](const TAccMgnData& r) {
+            calls.push_back("alert check " + MccKey(r.AccNo));
+        };
         h.mgnCallListLoad = [this](uint8_t kind, const char* text, const float* fig577, const float* levels,
                                    int count) {
             listKind = kind;

@@ -14,7 +14,7 @@
 namespace {
 
 // 2026-01-05 12:00 in Hong Kong; its local midnight is 1767542400.
-constexpr int64_t kNoon = 1767585600;
+constexpr int64_t kOptionCacheNoon = 1767585600;
 constexpr int32_t kMidnight = 1767542400;
 constexpr int32_t kDay = 86400;
 
@@ -65,7 +65,7 @@ class OptionCache : public qm::test::PriceStoreTest {
             std::memset(OptionList->At(i)->Changed, 0, kOptChangeCount);
     }
 
-    qm::FakeClock clock_{kNoon};
+    qm::FakeClock clock_{kOptionCacheNoon};
     qm::ScopedClock scoped_{clock_};
 };
 
@@ -105,7 +105,7 @@ TEST_F(OptionCache, BidAndAskMovesMarkTheVolatilityOfTheirSide)
     EXPECT_EQ(call.AskVolUl, 19990);
     EXPECT_EQ(put.BidVolUl, 19990);
     EXPECT_EQ(put.AskVolUl, 20010);
-    EXPECT_EQ(call.BidVolTime, kNoon);
+    EXPECT_EQ(call.BidVolTime, kOptionCacheNoon);
     EXPECT_TRUE(Dirty("HSI20000C6", kOptVolDirty));
 
     ClearChanges();
@@ -216,7 +216,7 @@ TEST_F(OptionCache, AnOptionExpiringTodayHasOneDayAndNoneTheDayAfter)
     EXPECT_DOUBLE_EQ(YearsToExpiry(kMidnight), 1.0 / 365);
     clock_.SetSeconds(kMidnight + 23 * 3600); // all day
     EXPECT_DOUBLE_EQ(YearsToExpiry(kMidnight), 1.0 / 365);
-    clock_.SetSeconds(kNoon + kDay);
+    clock_.SetSeconds(kOptionCacheNoon + kDay);
     EXPECT_DOUBLE_EQ(YearsToExpiry(kMidnight), 0);
 
     TOptionData o = Option("HSI20000C6");

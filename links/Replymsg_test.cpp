@@ -17,7 +17,7 @@ namespace {
 
 using qm::test::MakeOrder;
 
-struct Popup {
+struct ReplyPopup {
     std::string text;
     std::string caption;
     int32_t colour;
@@ -70,7 +70,7 @@ class ReplyMsg : public qm::test::AccountTest {
         Alerts.ConfirmSound = Alerts.AcceptedSound = Alerts.ProfitSound = Alerts.LossSound = true;
     }
 
-    std::vector<Popup> popups;
+    std::vector<ReplyPopup> popups;
     std::vector<Question> questions;
     std::vector<TSoundIndex> sounds;
     std::vector<std::string> messages;

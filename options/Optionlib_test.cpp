@@ -6,20 +6,20 @@
 
 namespace {
 
-constexpr uint8_t kCall = 1;
-constexpr uint8_t kPut = 0;
+constexpr uint8_t kLibCall = 1;
+constexpr uint8_t kLibPut = 0;
 
 TEST(Optionlib, WithoutVolatilityTheRisklessLimits)
 {
     const double nan = std::nan("");
     // Delta looks at nothing but the kind.
-    EXPECT_EQ(OptDelta(nan, nan, nan, 0, nan, 0, kCall), 1.0);
-    EXPECT_EQ(OptDelta(nan, nan, nan, -0.1, nan, 0, kPut), -1.0);
-    EXPECT_EQ(OptGamma(0.05, 100, 100, 0, 0.5, 0, kCall), 0.0);
-    EXPECT_EQ(OptVega(0.05, 100, 100, 0, 0.5, 0, kCall), 0.0);
-    EXPECT_EQ(OptPrice(0.05, 105, 100, 0, 0.5, 0, kCall), 5.0);
-    EXPECT_EQ(OptPrice(0.05, 105, 100, 0, 0.5, 0, kPut), 0.0);
-    EXPECT_EQ(OptPrice(0.05, 95, 100, 0, 0.5, 0, kPut), 5.0);
+    EXPECT_EQ(OptDelta(nan, nan, nan, 0, nan, 0, kLibCall), 1.0);
+    EXPECT_EQ(OptDelta(nan, nan, nan, -0.1, nan, 0, kLibPut), -1.0);
+    EXPECT_EQ(OptGamma(0.05, 100, 100, 0, 0.5, 0, kLibCall), 0.0);
+    EXPECT_EQ(OptVega(0.05, 100, 100, 0, 0.5, 0, kLibCall), 0.0);
+    EXPECT_EQ(OptPrice(0.05, 105, 100, 0, 0.5, 0, kLibCall), 5.0);
+    EXPECT_EQ(OptPrice(0.05, 105, 100, 0, 0.5, 0, kLibPut), 0.0);
+    EXPECT_EQ(OptPrice(0.05, 95, 100, 0, 0.5, 0, kLibPut), 5.0);
 }
 
 TEST(Optionlib, UnusableInputsHaveNoValue)
@@ -31,12 +31,12 @@ TEST(Optionlib, UnusableInputsHaveNoValue)
                           {-1, 100, 0.2, 0.5}, {100, 100, 0.2, -1}, {100, 100, std::nan(""), 0.5}};
     for (const Case& c : cases) {
         for (auto f : {OptDelta, OptGamma, OptVega, OptPrice})
-            EXPECT_EQ(f(0.05, c.F, c.K, c.sigma, c.T, 0, kCall, 0), kNoOptionValue);
+            EXPECT_EQ(f(0.05, c.F, c.K, c.sigma, c.T, 0, kLibCall, 0), kNoOptionValue);
         // Here the third input is the option price.
-        EXPECT_EQ(OptImpliedVol(0.05, c.F, c.K, c.sigma, c.T, 0, kCall), kNoOptionValue);
+        EXPECT_EQ(OptImpliedVol(0.05, c.F, c.K, c.sigma, c.T, 0, kLibCall), kNoOptionValue);
     }
-    EXPECT_EQ(OptBreakEvenRatio(100, 105, 0, kCall), kNoOptionValue);
-    EXPECT_EQ(OptBreakEvenRatio(100, 0, 2, kCall), kNoOptionValue);
+    EXPECT_EQ(OptBreakEvenRatio(100, 105, 0, kLibCall), kNoOptionValue);
+    EXPECT_EQ(OptBreakEvenRatio(100, 0, 2, kLibCall), kNoOptionValue);
     EXPECT_EQ(OptGearing(0, 100, 2), kNoOptionValue);
     EXPECT_EQ(OptGearing(100, 100, -2), kNoOptionValue);
 }
@@ -44,13 +44,15 @@ TEST(Optionlib, UnusableInputsHaveNoValue)
 TEST(Optionlib, UsableInputsReachTheModel)
 {
     // The rate is never checked: a negative rate is a usable input.
-    EXPECT_EQ(OptPrice(-0.01, 100, 100, 0.2, 0.5, 0, kCall),
-              Black76Price(-0.01, 100, 100, 0.2, 0.5, 0, kCall));
-    EXPECT_EQ(OptDelta(0.05, 100, 100, 0.2, 0.5, 0, kPut), Black76Delta(0.05, 100, 100, 0.2, 0.5, 0, kPut));
-    EXPECT_EQ(OptGamma(0.05, 100, 90, 0.2, 0.5, 0, kPut), Black76Gamma(0.05, 100, 90, 0.2, 0.5, 0, kPut));
-    EXPECT_EQ(OptVega(0.05, 100, 90, 0.2, 0.5, 0, kPut), Black76Vega(0.05, 100, 90, 0.2, 0.5, 0, kPut));
-    EXPECT_EQ(OptImpliedVol(0.05, 110, 100, 9.0, 0.5, 0, kCall), 0.0);
-    EXPECT_NEAR(OptBreakEvenRatio(100, 105, 2, kCall), 0.07, 1e-15);
+    EXPECT_EQ(OptPrice(-0.01, 100, 100, 0.2, 0.5, 0, kLibCall),
+              Black76Price(-0.01, 100, 100, 0.2, 0.5, 0, kLibCall));
+    EXPECT_EQ(OptDelta(0.05, 100, 100, 0.2, 0.5, 0, kLibPut),
+              Black76Delta(0.05, 100, 100, 0.2, 0.5, 0, kLibPut));
+    EXPECT_EQ(OptGamma(0.05, 100, 90, 0.2, 0.5, 0, kLibPut),
+              Black76Gamma(0.05, 100, 90, 0.2, 0.5, 0, kLibPut));
+    EXPECT_EQ(OptVega(0.05, 100, 90, 0.2, 0.5, 0, kLibPut), Black76Vega(0.05, 100, 90, 0.2, 0.5, 0, kLibPut));
+    EXPECT_EQ(OptImpliedVol(0.05, 110, 100, 9.0, 0.5, 0, kLibCall), 0.0);
+    EXPECT_NEAR(OptBreakEvenRatio(100, 105, 2, kLibCall), 0.07, 1e-15);
     EXPECT_EQ(OptGearing(100, 105, 2), 50.0);
 }
 

@@ -22,7 +22,7 @@ namespace {
 using qm::test::Queued;
 using qm::test::TakeQueue;
 
-class FakeView : public TOrderChangeView {
+class FakeComboView : public TOrderChangeView {
   public:
     void EnableButtons(bool on) override { buttons = on; }
     void CloseForm() override { closed = "changed"; }
@@ -73,7 +73,7 @@ class ComboChangeTest : public qm::test::OrderCheckTest {
     }
 
     qm::test::RecordingTccLink tcc_;
-    FakeView view;
+    FakeComboView view;
     TOrderChange change{view};
 };
 

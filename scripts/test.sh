@@ -20,7 +20,8 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
-debug=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1")
+# Every tree here is built once from scratch, where unity builds pay.
+debug=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DQM_UNITY=ON)
 
 summary=()
 # phase <name> <command>...: runs the command and reports its times.
@@ -49,13 +50,13 @@ tsan() {
 }
 
 bench() {
-  cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF -DQM_BENCH=ON
+  cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF -DQM_BENCH=ON -DQM_UNITY=ON
   cmake --build build/bench -j "$jobs"
 }
 
 fuzz() {
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQM_TESTS=OFF -DQM_GUI=OFF -DQM_FUZZ=ON
+    -DQM_TESTS=OFF -DQM_GUI=OFF -DQM_FUZZ=ON -DQM_UNITY=ON
   cmake --build build/fuzz -j "$jobs"
   bash scripts/fuzz.sh build/fuzz
 }

@@ -15,7 +15,7 @@
 //   printf SALTHSYS1AE010 | openssl dgst -md5
 namespace {
 
-constexpr char kKey[] = "297833BB2774920A453230B3956A5A84";
+constexpr char kWebQueryKey[] = "297833BB2774920A453230B3956A5A84";
 constexpr char kUserHash[] = "04333FA2AECC3FDDF81798A0CD08AACC";
 constexpr char kAdminHash[] = "023B9940547700D64D504AE78B05600B";
 
@@ -75,7 +75,7 @@ TEST_F(WebQueryTest, WebKeyMatchesVector)
     char key[100];
     ASSERT_EQ(MakeWebKey(&time, key, sizeof key), 0);
     EXPECT_EQ(time, 1700000000);
-    EXPECT_STREQ(key, kKey);
+    EXPECT_STREQ(key, kWebQueryKey);
 }
 
 TEST_F(WebQueryTest, FullQueryInOrder)
@@ -85,7 +85,7 @@ TEST_F(WebQueryTest, FullQueryInOrder)
     const std::string expected =
         std::string("?lang=1&ver=8&rel=8.8&system_id=SYS1&sso_token=abc123&sso_time=1699990000"
                     "&build_no=6&bus_date=20240115&app_id=3&hash=") +
-        kUserHash + "&admin_id=0&time=1700000000&key=" + kKey + "&ae_id=AE01&user_id=USER01";
+        kUserHash + "&admin_id=0&time=1700000000&key=" + kWebQueryKey + "&ae_id=AE01&user_id=USER01";
     EXPECT_EQ(query, expected);
     EXPECT_EQ(full, "https://web.example/page" + expected);
 }
@@ -123,13 +123,14 @@ TEST_F(WebQueryTest, MarketPageAddressSignsTheUserOrTheAdministrator)
     const std::string head =
         "https://m/p?x=1&action=vqproduct&lang=1&ver=8&rel=8.8&system_id=SYS1&sso_token=";
     const std::string middle = "&sso_time=1699990000&user_id=USER01&time=1700000000";
-    EXPECT_EQ(BuildMarketPageAddress("https://m/p?x=1", shown),
-              head + "abc123" + middle + "&ae_id=AE01&hash=" + kUserHash + "&key=" + kKey + "&admin_id=0");
+    EXPECT_EQ(BuildMarketPageAddress("https://m/p?x=1", shown), head + "abc123" + middle +
+                                                                    "&ae_id=AE01&hash=" + kUserHash +
+                                                                    "&key=" + kWebQueryKey + "&admin_id=0");
     // The debug window sees neither the token nor the proofs.
     EXPECT_EQ(shown, head + "***" + middle + "&ae_id=AE01&hash=***&key=***&admin_id=0");
     admin_ = true;
     EXPECT_EQ(BuildMarketPageAddress("https://m/p?x=1", shown),
-              head + "abc123" + middle + "&hash=" + kAdminHash + "&key=" + kKey + "&admin_id=1");
+              head + "abc123" + middle + "&hash=" + kAdminHash + "&key=" + kWebQueryKey + "&admin_id=1");
 }
 
 TEST_F(WebQueryTest, LongUrlIsCut)

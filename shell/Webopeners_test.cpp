@@ -12,7 +12,7 @@
 
 namespace {
 
-class RecordingHost : public TWebPageHost {
+class RecordingPageHost : public TWebPageHost {
   public:
     void ShowHelpPage(const TWebHelpPage& page) override { captions.push_back(page.caption); }
     std::vector<std::string> captions;
@@ -34,7 +34,7 @@ class WebPageOpeners : public testing::Test {
         UserRights.Clear();
         qm::testing::ResetWebLinks();
     }
-    RecordingHost host_;
+    RecordingPageHost host_;
 };
 
 TEST_F(WebPageOpeners, AdministratorPagesOpenOnlyWithTheAdministratorRight)

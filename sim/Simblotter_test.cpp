@@ -18,7 +18,7 @@ namespace {
 
 using qm::sim::SimFrame;
 
-std::string Bytes(const std::vector<uint8_t>& v)
+std::string BlotterBytes(const std::vector<uint8_t>& v)
 {
     return std::string(v.begin(), v.end());
 }
@@ -113,8 +113,8 @@ TEST_F(SimBlotterTest, RecordStartsWithTheBlotterFieldsAsTheTerminalReadsThem)
                                45);
     qm::sim::SimOrder order;
     order.side = 'B';
-    const std::string record =
-        Bytes(qm::sim::EncodeBlotterRecord(42, 3, static_cast<int32_t>(3000000000u), "ACC1", "AE01", order));
+    const std::string record = BlotterBytes(
+        qm::sim::EncodeBlotterRecord(42, 3, static_cast<int32_t>(3000000000u), "ACC1", "AE01", order));
     EXPECT_EQ(record.substr(0, expected.size()), expected);
 }
 

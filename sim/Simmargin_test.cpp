@@ -17,7 +17,7 @@ namespace {
 
 using qm::sim::SimFrame;
 
-constexpr char kDataFile[] = R"([server]
+constexpr char kMarginDataFile[] = R"([server]
 system_id = SIMSYS
 [user DEALER1]
 password = d1
@@ -39,7 +39,7 @@ class SimMarginTest : public ::testing::Test {
     SimMarginTest()
     {
         qm::sim::SimData data;
-        EXPECT_EQ(qm::sim::ParseSimData(kDataFile, data), "");
+        EXPECT_EQ(qm::sim::ParseSimData(kMarginDataFile, data), "");
         trade_ = std::make_unique<qm::sim::SimTradeLogic>(data);
         logic_ = std::make_unique<qm::sim::SimMarginLogic>(*trade_);
     }

@@ -11,7 +11,7 @@
 namespace qm::sim {
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& text)
+std::vector<uint8_t> TargetposBytes(const std::string& text)
 {
     return {text.begin(), text.end()};
 }
@@ -48,15 +48,15 @@ TEST(SimTargetPosTest, ARequestIsAnsweredAndReportedDoneByteForByte)
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].id, kSimTargetPos);
     EXPECT_EQ(out[0].msgClass, kSimReply);
-    EXPECT_EQ(out[0].body, Bytes(std::string("\x01\x00\x04\x00\x07\x00\x00\x00"
-                                             "\x03\x00\x04\x00"
-                                             "ACC1"
-                                             "\x10\x00\x05\x00"
-                                             "HSIF6"
-                                             "\x20\x00\x04\x00\x00\x00\x00\x00"
-                                             "\x2a\x00\x08\x00"
-                                             "Accepted",
-                                             45)));
+    EXPECT_EQ(out[0].body, TargetposBytes(std::string("\x01\x00\x04\x00\x07\x00\x00\x00"
+                                                      "\x03\x00\x04\x00"
+                                                      "ACC1"
+                                                      "\x10\x00\x05\x00"
+                                                      "HSIF6"
+                                                      "\x20\x00\x04\x00\x00\x00\x00\x00"
+                                                      "\x2a\x00\x08\x00"
+                                                      "Accepted",
+                                                      45)));
     EXPECT_EQ(out[1].id, kSimTargetPosUpdate);
     EXPECT_EQ(out[1].msgClass, kSimPush);
     EXPECT_EQ(std::string(out[1].body.begin() + 25, out[1].body.begin() + 30),

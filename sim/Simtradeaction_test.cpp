@@ -23,7 +23,7 @@ namespace {
 using qm::sim::Body;
 using qm::sim::SimFrame;
 
-constexpr char kDataFile[] = R"([server]
+constexpr char kTradeactionDataFile[] = R"([server]
 system_id = SIMSYS
 [user DEALER1]
 password = d1
@@ -50,10 +50,10 @@ Body& Fixed(Body& body, uint16_t tag, const std::string& text, size_t width = 16
     return body.Bytes(tag, field.data(), width);
 }
 
-using Bytes = std::vector<uint8_t>;
+using TradeactionBytes = std::vector<uint8_t>;
 
-Bytes TradeAction(const std::string& account, uint8_t action, int64_t tradeNo, uint8_t orderType = 0,
-                  const std::string& attributes = "")
+TradeactionBytes TradeAction(const std::string& account, uint8_t action, int64_t tradeNo,
+                             uint8_t orderType = 0, const std::string& attributes = "")
 {
     Body body;
     Fixed(body, 3, account).Int8(tag::Action, static_cast<int8_t>(action)).Int8(tag::BuySell, 'B');
@@ -67,7 +67,7 @@ Bytes TradeAction(const std::string& account, uint8_t action, int64_t tradeNo, u
     return Fixed(body, 600, "", 100).Push(0).body;
 }
 
-Bytes Realloc(const std::string& account, const std::string& target, int64_t tradeNo)
+TradeactionBytes Realloc(const std::string& account, const std::string& target, int64_t tradeNo)
 {
     Body body;
     Fixed(body, 3, account);
@@ -87,10 +87,10 @@ class SimTradeActionTest : public ::testing::Test {
     SimTradeActionTest()
     {
         qm::sim::SimData data;
-        EXPECT_EQ(qm::sim::ParseSimData(kDataFile, data), "");
+        EXPECT_EQ(qm::sim::ParseSimData(kTradeactionDataFile, data), "");
         logic_ = std::make_unique<qm::sim::SimTradeLogic>(data);
     }
-    std::vector<SimFrame> Send(uint16_t id, const Bytes& bytes)
+    std::vector<SimFrame> Send(uint16_t id, const TradeactionBytes& bytes)
     {
         std::vector<SimFrame> out;
         logic_->OnMessage(1, id, 0, bytes.data(), static_cast<uint32_t>(bytes.size()), out);
@@ -184,7 +184,7 @@ TEST_F(SimTradeActionTest, RefusalsNameWhatIsWrong)
     struct Case {
         const char* name;
         uint16_t id;
-        Bytes body;
+        TradeactionBytes body;
         int32_t code;
     };
     const Case cases[] = {

@@ -23,7 +23,7 @@ namespace {
 
 using namespace qm::gui;
 
-constexpr const char* kSimData = R"(
+constexpr const char* kChallengeSimData = R"(
 [server]
 system_id = SYS2FA
 [user CHAL01]
@@ -38,7 +38,7 @@ rights = 0x00000004
 
 class ChallengeTest : public qm::testsupport::SecuritySimTest {
   protected:
-    ChallengeTest() : SecuritySimTest(kSimData) {}
+    ChallengeTest() : SecuritySimTest(kChallengeSimData) {}
 
     void SetUp() override
     {

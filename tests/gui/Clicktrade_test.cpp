@@ -43,9 +43,9 @@
 
 namespace {
 
-constexpr int kWaitSeconds = 30;
+constexpr int kClicktradeWaitSeconds = 30;
 
-constexpr const char* kSimData = R"(
+constexpr const char* kClicktradeSimData = R"(
 [server]
 system_id = SYSCTT
 [user TRADER1]
@@ -69,7 +69,7 @@ class ClickTradeWindow : public ::testing::Test {
     void SetUp() override
     {
         qm::sim::SimData data;
-        ASSERT_EQ(qm::sim::ParseSimData(kSimData, data), "");
+        ASSERT_EQ(qm::sim::ParseSimData(kClicktradeSimData, data), "");
         server_ = std::make_unique<qm::sim::SimTradeServer>(data);
         qm::sim::SimServerOptions options;
         options.tls = false;
@@ -159,7 +159,7 @@ class ClickTradeWindow : public ::testing::Test {
     bool PollUntil(const std::function<bool()>& done)
     {
         return qm::testsupport::PollUntil(
-            done, [this] { Poll(); }, kWaitSeconds);
+            done, [this] { Poll(); }, kClicktradeWaitSeconds);
     }
 
     bool LogIn()
@@ -171,7 +171,7 @@ class ClickTradeWindow : public ::testing::Test {
                                             link_.Poll();
                                             server_->Poll();
                                         },
-                                        kWaitSeconds))
+                                        kClicktradeWaitSeconds))
             return false;
         const int32_t now = static_cast<int32_t>(qm::NowSeconds());
         char key[101] = {};
@@ -194,7 +194,7 @@ class ClickTradeWindow : public ::testing::Test {
                        link_.Poll();
                        server_->Poll();
                    },
-                   kWaitSeconds);
+                   kClicktradeWaitSeconds);
     }
 
     void SetMarket(int32_t bid, int32_t ask)

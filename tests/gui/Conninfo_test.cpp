@@ -42,9 +42,9 @@
 
 namespace {
 
-constexpr int kWaitSeconds = 30;
+constexpr int kConninfoWaitSeconds = 30;
 
-constexpr const char* kSimData = R"(
+constexpr const char* kConninfoSimData = R"(
 [server]
 system_id = SYSCON
 [user USER01]
@@ -84,7 +84,7 @@ class ConStatusLive : public ::testing::Test {
         const auto cert = pki_.IssueLoopbackServer();
         SetBrokerCaFile(pki_.CaFile().c_str());
         qm::testing::ResetSession();
-        ASSERT_EQ(qm::sim::ParseSimData(kSimData, data_), "");
+        ASSERT_EQ(qm::sim::ParseSimData(kConninfoSimData, data_), "");
         trade_ = std::make_unique<qm::sim::SimTradeServer>(data_);
         qm::sim::SimServerOptions options;
         options.certFile = cert.certFile;
@@ -147,7 +147,7 @@ class ConStatusLive : public ::testing::Test {
     bool PollUntil(const std::function<bool()>& done)
     {
         return qm::testsupport::PollUntil(
-            done, [this] { Poll(); }, kWaitSeconds);
+            done, [this] { Poll(); }, kConninfoWaitSeconds);
     }
 
     void Login()

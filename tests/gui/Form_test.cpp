@@ -45,7 +45,7 @@ class DerivedChild : public TestChild {
 };
 
 // An MDI area as the main window would have it.
-class MdiFixture : public testing::Test {
+class MdiFixture : public ::testing::Test {
   protected:
     void SetUp() override
     {

@@ -14,7 +14,7 @@ namespace qm::gui {
 namespace {
 
 // A 5 x 4 grid with one fixed row and column, as most list windows have.
-class GridTest : public testing::Test {
+class GridTest : public ::testing::Test {
   protected:
     void SetUp() override
     {

@@ -53,7 +53,7 @@ namespace {
 
 using namespace qm::gui;
 
-constexpr const char* kSimData = R"(
+constexpr const char* kLoginboxSimData = R"(
 [server]
 system_id = SYSDLG
 [user USER01]
@@ -115,7 +115,7 @@ class LoginBoxTest : public ::testing::Test {
         CliCallInit();
 
         qm::sim::SimData data;
-        ASSERT_EQ(qm::sim::ParseSimData(kSimData, data), "");
+        ASSERT_EQ(qm::sim::ParseSimData(kLoginboxSimData, data), "");
         server_ = std::make_unique<qm::sim::SimTradeServer>(data);
         qm::sim::SimServerOptions options;
         options.certFile = cert_.certFile;

@@ -38,9 +38,9 @@
 
 namespace {
 
-constexpr int kWaitSeconds = 30;
+constexpr int kOrderentryWaitSeconds = 30;
 
-constexpr const char* kSimData = R"(
+constexpr const char* kOrderentrySimData = R"(
 [server]
 system_id = SYSORD
 [user TRADER1]
@@ -64,7 +64,7 @@ class OrderEntry : public ::testing::Test {
     void SetUp() override
     {
         qm::sim::SimData data;
-        ASSERT_EQ(qm::sim::ParseSimData(kSimData, data), "");
+        ASSERT_EQ(qm::sim::ParseSimData(kOrderentrySimData, data), "");
         server_ = std::make_unique<qm::sim::SimTradeServer>(data);
         qm::sim::SimServerOptions options;
         options.tls = false;
@@ -149,7 +149,7 @@ class OrderEntry : public ::testing::Test {
     bool PollUntil(const std::function<bool()>& done)
     {
         return qm::testsupport::PollUntil(
-            done, [this] { Poll(); }, kWaitSeconds);
+            done, [this] { Poll(); }, kOrderentryWaitSeconds);
     }
 
     bool LogIn()

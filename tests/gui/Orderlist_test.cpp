@@ -46,9 +46,9 @@
 
 namespace {
 
-constexpr int kWaitSeconds = 30;
+constexpr int kOrderlistWaitSeconds = 30;
 
-constexpr const char* kSimData = R"(
+constexpr const char* kOrderlistSimData = R"(
 [server]
 system_id = SYSORD
 [user TRADER1]
@@ -72,7 +72,7 @@ class OrderList : public ::testing::Test {
     void SetUp() override
     {
         qm::sim::SimData data;
-        ASSERT_EQ(qm::sim::ParseSimData(kSimData, data), "");
+        ASSERT_EQ(qm::sim::ParseSimData(kOrderlistSimData, data), "");
         server_ = std::make_unique<qm::sim::SimTradeServer>(data);
         qm::sim::SimServerOptions options;
         options.tls = false;
@@ -167,7 +167,7 @@ class OrderList : public ::testing::Test {
     bool PollUntil(const std::function<bool()>& done)
     {
         return qm::testsupport::PollUntil(
-            done, [this] { Poll(); }, kWaitSeconds);
+            done, [this] { Poll(); }, kOrderlistWaitSeconds);
     }
 
     bool LogIn()

@@ -23,7 +23,7 @@
 
 namespace {
 
-const char* HsiKey()
+const char* SmallHsiKey()
 {
     static char key[kCodeSize];
     qm::CopyCode(key, "HSIF6");
@@ -125,7 +125,7 @@ TEST_F(SmallOrderForms, ADepthClickTakesTheLevelsPriceAndTheQuantityUpToIt)
     TTradeClassData tradeClass{};
     qm::CopyCode(tradeClass.InstrumentCode, "HSI");
     (void)TradeClassList->AddRecord(tradeClass); // the login may have brought it already
-    TProduct& future = *FindProduct(HsiKey());
+    TProduct& future = *FindProduct(SmallHsiKey());
     qm::CopyCode(future.InstrumentCode, "HSI");
     for (int level = 0; level < 3; ++level) {
         future.AskPrice[level] = 20150 + level;

@@ -40,9 +40,9 @@
 
 namespace {
 
-constexpr int kWaitSeconds = 30;
+constexpr int kPositionsWaitSeconds = 30;
 
-constexpr const char* kSimData = R"(
+constexpr const char* kPositionsSimData = R"(
 [server]
 system_id = SYSPOS
 [user TRADER1]
@@ -66,7 +66,7 @@ class PositionsWindow : public ::testing::Test {
     void SetUp() override
     {
         qm::sim::SimData data;
-        ASSERT_EQ(qm::sim::ParseSimData(kSimData, data), "");
+        ASSERT_EQ(qm::sim::ParseSimData(kPositionsSimData, data), "");
         server_ = std::make_unique<qm::sim::SimTradeServer>(data);
         qm::sim::SimServerOptions options;
         options.tls = false;
@@ -148,7 +148,7 @@ class PositionsWindow : public ::testing::Test {
     bool PollUntil(const std::function<bool()>& done)
     {
         return qm::testsupport::PollUntil(
-            done, [this] { Poll(); }, kWaitSeconds);
+            done, [this] { Poll(); }, kPositionsWaitSeconds);
     }
 
     bool LogIn()
@@ -160,7 +160,7 @@ class PositionsWindow : public ::testing::Test {
                                             link_.Poll();
                                             server_->Poll();
                                         },
-                                        kWaitSeconds))
+                                        kPositionsWaitSeconds))
             return false;
         const int32_t now = static_cast<int32_t>(qm::NowSeconds());
         char key[101] = {};
@@ -183,7 +183,7 @@ class PositionsWindow : public ::testing::Test {
                        link_.Poll();
                        server_->Poll();
                    },
-                   kWaitSeconds);
+                   kPositionsWaitSeconds);
     }
 
     // A buy of 2 HSIF6 that the broker fills at once, shown in the window.

@@ -43,9 +43,9 @@
 
 namespace {
 
-constexpr int kWaitSeconds = 30;
+constexpr int kPriceliveWaitSeconds = 30;
 
-constexpr const char* kSimData = R"(
+constexpr const char* kPriceliveSimData = R"(
 [server]
 system_id = SYSLIVE
 [user USER01]
@@ -95,7 +95,7 @@ class PriceInfoLive : public ::testing::Test {
         const auto cert = pki_.IssueLoopbackServer();
         SetBrokerCaFile(pki_.CaFile().c_str());
         qm::testing::ResetSession();
-        ASSERT_EQ(qm::sim::ParseSimData(kSimData, data_), "");
+        ASSERT_EQ(qm::sim::ParseSimData(kPriceliveSimData, data_), "");
         trade_ = std::make_unique<qm::sim::SimTradeServer>(data_);
         qm::sim::SimServerOptions options;
         options.certFile = cert.certFile;
@@ -165,7 +165,7 @@ class PriceInfoLive : public ::testing::Test {
     bool PollUntil(const std::function<bool()>& done)
     {
         return qm::testsupport::PollUntil(
-            done, [this] { Poll(); }, kWaitSeconds);
+            done, [this] { Poll(); }, kPriceliveWaitSeconds);
     }
 
     void Login()

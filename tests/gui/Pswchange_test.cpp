@@ -25,7 +25,7 @@ namespace {
 
 using namespace qm::gui;
 
-constexpr const char* kSimData = R"(
+constexpr const char* kPswchangeSimData = R"(
 [server]
 system_id = SYSPSW
 [user USER01]
@@ -35,7 +35,7 @@ rights = 0x00000004
 
 class SecurityDialogTest : public qm::testsupport::SecuritySimTest {
   protected:
-    SecurityDialogTest() : SecuritySimTest(kSimData) {}
+    SecurityDialogTest() : SecuritySimTest(kPswchangeSimData) {}
 
     void SetUp() override
     {

@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int kWaitSeconds = 30; // a loaded machine running the sanitizer build
+constexpr int kServicepushWaitSeconds = 30; // a loaded machine running the sanitizer build
 
 class ServicePushTest : public ::testing::Test {
   protected:
@@ -86,7 +86,7 @@ class ServicePushTest : public ::testing::Test {
                 link_.Poll();
                 server_->Poll();
             },
-            kWaitSeconds);
+            kServicepushWaitSeconds);
     }
     bool LogIn()
     {

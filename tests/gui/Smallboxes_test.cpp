@@ -34,7 +34,7 @@ using namespace qm::gui;
 namespace fs = std::filesystem;
 
 // Answers the next modal forms with `fill`, which returns the result.
-ScopedDialogAnswers AnswerWith(std::function<int(Form&)> fill, DialogAnswers answers = {})
+ScopedDialogAnswers BoxAnswerWith(std::function<int(Form&)> fill, DialogAnswers answers = {})
 {
     answers.modalForm = std::move(fill);
     return ScopedDialogAnswers(answers);
@@ -54,7 +54,7 @@ TEST_F(SmallBoxesTest, AboutShowsTheVersionInEachLanguageAndABrowserOnlyWithAPag
     int heightWithout = 0;
     for (int language : {LANG_ENGLISH, LANG_TRADITIONAL, LANG_SIMPLIFIED}) {
         SetLanguage(language);
-        auto scope = AnswerWith([&](Form& form) {
+        auto scope = BoxAnswerWith([&](Form& form) {
             auto& box = static_cast<TfrmAbout&>(form);
             EXPECT_EQ(box.Caption().toStdString(), FindLangText(language, 1224));
             EXPECT_EQ(box.lblVersion->text().toStdString(), "VQSystem 1.0 " + TfrmMain::VersionText());
@@ -72,7 +72,7 @@ TEST_F(SmallBoxesTest, AboutShowsTheVersionInEachLanguageAndABrowserOnlyWithAPag
     SetLanguage(LANG_TRADITIONAL);
     int heightWith = 0;
     {
-        auto scope = AnswerWith([&](Form& form) {
+        auto scope = BoxAnswerWith([&](Form& form) {
             auto& box = static_cast<TfrmAbout&>(form);
             EXPECT_TRUE(box.BrowserShown());
             heightWith = box.height();
@@ -82,7 +82,7 @@ TEST_F(SmallBoxesTest, AboutShowsTheVersionInEachLanguageAndABrowserOnlyWithAPag
     }
     fs::remove(page);
     EXPECT_GT(heightWith, heightWithout);
-    auto scope = AnswerWith([&](Form& form) {
+    auto scope = BoxAnswerWith([&](Form& form) {
         auto& box = static_cast<TfrmAbout&>(form);
         EXPECT_FALSE(box.BrowserShown());
         EXPECT_EQ(box.height(), heightWithout) << "the box shrinks once, back to its panel";
@@ -95,7 +95,7 @@ TEST_F(SmallBoxesTest, DisclaimerAgreeAnswersYesAndEscapeCancels)
 {
     for (int language : {LANG_ENGLISH, LANG_TRADITIONAL, LANG_SIMPLIFIED}) {
         SetLanguage(language);
-        auto scope = AnswerWith([&](Form& form) {
+        auto scope = BoxAnswerWith([&](Form& form) {
             auto& box = static_cast<TfrmDisclaimer&>(form);
             EXPECT_EQ(box.Caption().toStdString(), FindLangText(language, 1873));
             EXPECT_EQ(box.btnAgree->text().toStdString(), FindLangText(language, 1874));
@@ -105,7 +105,7 @@ TEST_F(SmallBoxesTest, DisclaimerAgreeAnswersYesAndEscapeCancels)
         });
         EXPECT_EQ(qm::wm::ShowDisclaimer(), mrYes);
     }
-    auto scope = AnswerWith([](Form& form) {
+    auto scope = BoxAnswerWith([](Form& form) {
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(&form, &escape);
         return mrNone;
@@ -119,7 +119,7 @@ TEST_F(SmallBoxesTest, DisclaimerShowsTheTextFileOfTheLanguage)
     const fs::path previous = fs::current_path();
     fs::current_path(dir.Path());
     std::ofstream("disclaimer0.txt") << "Trading involves risk.";
-    auto scope = AnswerWith([](Form& form) {
+    auto scope = BoxAnswerWith([](Form& form) {
         auto& box = static_cast<TfrmDisclaimer&>(form);
         EXPECT_EQ(box.mmoDisclaimer->toPlainText(), QStringLiteral("Trading involves risk."));
         EXPECT_TRUE(box.mmoDisclaimer->isVisibleTo(&box));
@@ -149,7 +149,7 @@ TEST_F(SmallBoxesTest, BrokerColoursSurviveARestart)
         colour = colour == 0xFFFFFF ? 0x00FF00 : 0x0000FF;
         return true;
     };
-    auto scope = AnswerWith(
+    auto scope = BoxAnswerWith(
         [](Form& form) {
             auto& box = static_cast<TfrmEditBrokerColor&>(form);
             EXPECT_EQ(box.Caption().toStdString(), GetLangText(1610));

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kDayOrders = 120;
 
-constexpr const char* kSimData = R"(
+constexpr const char* kTradeblotterSimData = R"(
 [server]
 system_id = SYSBLOT
 [user DEALER1]
@@ -36,7 +36,7 @@ class TradeBlotterWindow : public qm::test::DealerSimTest {
   protected:
     void SetUp() override
     {
-        StartDealerSim(kSimData, [this] {
+        StartDealerSim(kTradeblotterSimData, [this] {
             for (int i = 0; i < kDayOrders; ++i)
                 SeedOrder(i % 2 ? "ACC1" : "ACC2", i % 3 ? 2 : 9);
         });

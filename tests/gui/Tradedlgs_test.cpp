@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr const char* kSimData = R"(
+constexpr const char* kTradedlgsSimData = R"(
 [server]
 system_id = SYSDEAL
 [user DEALER1]
@@ -58,7 +58,7 @@ class TradeDialogs : public qm::test::DealerSimTest {
   protected:
     void SetUp() override
     {
-        StartDealerSim(kSimData, [this] {
+        StartDealerSim(kTradedlgsSimData, [this] {
             qm::sim::SimOrder order;
             order.orderNo = kWorkingOrder;
             order.product = "HSIF6";

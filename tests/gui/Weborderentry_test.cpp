@@ -35,10 +35,10 @@
 
 namespace {
 
-constexpr int kWaitSeconds = 30;
+constexpr int kWeborderentryWaitSeconds = 30;
 constexpr int kPageWaitMs = 30000;
 
-constexpr const char* kSimData = R"(
+constexpr const char* kWeborderentrySimData = R"(
 [server]
 system_id = SYSWEB
 [user TRADER1]
@@ -62,7 +62,7 @@ class WebOrderEntry : public ::testing::Test {
     void SetUp() override
     {
         qm::sim::SimData data;
-        ASSERT_EQ(qm::sim::ParseSimData(kSimData, data), "");
+        ASSERT_EQ(qm::sim::ParseSimData(kWeborderentrySimData, data), "");
         server_ = std::make_unique<qm::sim::SimTradeServer>(data);
         qm::sim::SimServerOptions options;
         options.tls = false;
@@ -148,7 +148,7 @@ class WebOrderEntry : public ::testing::Test {
                 link_.Poll();
                 server_->Poll();
             },
-            kWaitSeconds);
+            kWeborderentryWaitSeconds);
     }
 
     bool LogIn()

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr const char* kSimData = R"(
+constexpr const char* kBlotterdownloadSimData = R"(
 [user DEALER1]
 password = dealer01
 accounts = ACC1
@@ -47,7 +47,7 @@ class BlotterDownloadRoad : public ::testing::Test {
         cert_ = pki_.IssueLoopbackServer();
         SetBrokerCaFile(pki_.CaFile().c_str());
         qm::sim::SimData data;
-        ASSERT_EQ(qm::sim::ParseSimData(kSimData, data), "");
+        ASSERT_EQ(qm::sim::ParseSimData(kBlotterdownloadSimData, data), "");
         trade_ = std::make_unique<qm::sim::SimTradeLogic>(data);
         blotter_ = std::make_unique<qm::sim::SimBlotterLogic>(*trade_);
         qm::sim::SimWebOptions web;

@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr const char* kSimData = R"(
+constexpr const char* kCleartradedownloadSimData = R"(
 [user CLIENT1]
 password = client01
 accounts = ACC1
@@ -48,7 +48,7 @@ class ClearTradeDownloadRoad : public ::testing::Test {
         cert_ = pki_.IssueLoopbackServer();
         SetBrokerCaFile(pki_.CaFile().c_str());
         qm::sim::SimData data;
-        ASSERT_EQ(qm::sim::ParseSimData(kSimData, data), "");
+        ASSERT_EQ(qm::sim::ParseSimData(kCleartradedownloadSimData, data), "");
         trade_ = std::make_unique<qm::sim::SimTradeLogic>(data);
         qm::sim::SimAccountServer::Frames frames;
         const int64_t now = qm::NowSeconds();

@@ -38,14 +38,14 @@
 
 namespace {
 
-constexpr int kWaitSeconds = 40;
+constexpr int kCloudloginWaitSeconds = 40;
 
 using qm::sim::SimWebFault;
 using qm::sim::SimWebServer;
 
 // USER01 is an AE (right 2) with the done-trade report (right 209) and right 5,
 // so that the broker list is wanted.
-constexpr const char* kSimData = R"(
+constexpr const char* kCloudloginSimData = R"(
 [server]
 system_id = SYSCLOUD
 [user USER01]
@@ -94,7 +94,7 @@ class CloudLoginTest : public ::testing::Test {
         CliCallInit();
 
         qm::sim::SimData data;
-        ASSERT_EQ(qm::sim::ParseSimData(kSimData, data), "");
+        ASSERT_EQ(qm::sim::ParseSimData(kCloudloginSimData, data), "");
         trade_ = std::make_unique<qm::sim::SimTradeServer>(data);
         qm::sim::SimServerOptions options;
         options.certFile = cert.certFile;
@@ -115,7 +115,7 @@ class CloudLoginTest : public ::testing::Test {
         // takes the all-probes-failed road; no case here is about those limits.
         PollCloudClient();
         for (int i = 0; i < 5; ++i)
-            CloudClient()->Probe(i).timeout = kWaitSeconds;
+            CloudClient()->Probe(i).timeout = kCloudloginWaitSeconds;
     }
 
     void TearDown() override
@@ -145,7 +145,7 @@ class CloudLoginTest : public ::testing::Test {
     bool PollUntil(const std::function<bool()>& done)
     {
         return qm::testsupport::PollUntil(
-            done, [this] { Poll(); }, kWaitSeconds);
+            done, [this] { Poll(); }, kCloudloginWaitSeconds);
     }
 
     void LoginThroughTheCloud()

@@ -21,7 +21,7 @@ namespace {
 using qm::CurlRequest;
 using qm::sim::SimWebServer;
 
-constexpr int kWaitSeconds = 30;
+constexpr int kCurlrequestWaitSeconds = 30;
 
 struct Outcome {
     bool done = false;
@@ -69,7 +69,7 @@ class CurlRequestTest : public ::testing::Test {
                                                               server.Poll();
                                                               request.Deliver();
                                                           },
-                                                          kWaitSeconds);
+                                                          kCurlrequestWaitSeconds);
         EXPECT_TRUE(delivered) << request.url;
         EXPECT_FALSE(request.Busy());
         return outcome.value_or(Outcome{});
@@ -147,7 +147,7 @@ TEST_F(CurlRequestTest, StartWhileBusyIsRefusedAndCancelDropsTheTransfer)
     ASSERT_EQ(request.Start(), 0);
     EXPECT_EQ(request.Start(), -2);
     qm::testsupport::PollUntil([&] { return !server_->Received().empty(); }, [&] { server_->Poll(); },
-                               kWaitSeconds);
+                               kCurlrequestWaitSeconds);
     EXPECT_EQ(request.Cancel(), 0);
     EXPECT_FALSE(request.Busy());
     EXPECT_FALSE(request.Deliver());

@@ -44,9 +44,9 @@
 
 namespace {
 
-constexpr int kWaitSeconds = 30;
+constexpr int kCutmarginWaitSeconds = 30;
 
-constexpr const char* kSimData = R"(
+constexpr const char* kCutmarginSimData = R"(
 [server]
 system_id = SYSCUT
 [user DEALER1]
@@ -121,7 +121,7 @@ class CutMarginRoad : public ::testing::Test {
     void SetUp() override
     {
         qm::sim::SimData data;
-        ASSERT_EQ(qm::sim::ParseSimData(kSimData, data), "");
+        ASSERT_EQ(qm::sim::ParseSimData(kCutmarginSimData, data), "");
         trade_ = std::make_unique<qm::sim::SimTradeServer>(data);
         qm::sim::SimServerOptions options;
         options.tls = false;
@@ -218,7 +218,7 @@ class CutMarginRoad : public ::testing::Test {
     bool PollUntil(const std::function<bool()>& done)
     {
         return qm::testsupport::PollUntil(
-            done, [this] { Poll(); }, kWaitSeconds);
+            done, [this] { Poll(); }, kCutmarginWaitSeconds);
     }
     bool LogIn()
     {

@@ -29,10 +29,10 @@
 
 namespace {
 
-constexpr int kWaitSeconds = 30;
+constexpr int kDealerlinksWaitSeconds = 30;
 constexpr int kDayOrders = 600;
 
-constexpr const char* kSimData = R"(
+constexpr const char* kDealerlinksSimData = R"(
 [server]
 system_id = SYSDEAL
 [user DEALER1]
@@ -54,7 +54,7 @@ class DealerLinksTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        ASSERT_EQ(broker_.Start("dealer", kSimData), "");
+        ASSERT_EQ(broker_.Start("dealer", kDealerlinksSimData), "");
         const qm::sim::SimServerOptions options = broker_.TlsOptions();
         for (int i = 0; i < kDayOrders; ++i)
             SeedOrder(i % 2 ? "ACC1" : "ACC2");
@@ -123,7 +123,7 @@ class DealerLinksTest : public ::testing::Test {
     bool PollUntil(const std::function<bool()>& done)
     {
         return qm::testsupport::PollUntil(
-            done, [this] { Poll(); }, kWaitSeconds);
+            done, [this] { Poll(); }, kDealerlinksWaitSeconds);
     }
     void Login(const char* user, const char* password)
     {

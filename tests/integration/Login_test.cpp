@@ -42,12 +42,12 @@
 namespace {
 
 // Room for a loaded two-core machine running the sanitizer build.
-constexpr int kWaitSeconds = 30;
+constexpr int kLoginWaitSeconds = 30;
 
 using qm::sim::SimLoginPath;
 using qm::sim::SimTradeServer;
 
-constexpr const char* kSimData = R"(
+constexpr const char* kLoginSimData = R"(
 [server]
 system_id = SYSLOGIN
 [user USER01]
@@ -136,7 +136,7 @@ class LoginTest : public ::testing::Test {
     std::unique_ptr<SimTradeServer> StartServer(bool tls)
     {
         qm::sim::SimData data;
-        EXPECT_EQ(qm::sim::ParseSimData(kSimData, data), "");
+        EXPECT_EQ(qm::sim::ParseSimData(kLoginSimData, data), "");
         auto server = std::make_unique<SimTradeServer>(data);
         qm::sim::SimServerOptions options;
         options.tls = tls;
@@ -160,7 +160,7 @@ class LoginTest : public ::testing::Test {
     bool PollUntil(const std::function<bool()>& done)
     {
         return qm::testsupport::PollUntil(
-            done, [this] { Poll(); }, kWaitSeconds);
+            done, [this] { Poll(); }, kLoginWaitSeconds);
     }
 
     // The dialog's Login press with one typed host.

@@ -32,9 +32,9 @@
 
 namespace {
 
-constexpr int kWaitSeconds = 30;
+constexpr int kOrderroadWaitSeconds = 30;
 
-constexpr const char* kSimData = R"(
+constexpr const char* kOrderroadSimData = R"(
 [server]
 system_id = SYSORD
 [user TRADER1]
@@ -58,7 +58,7 @@ class OrderRoad : public ::testing::Test {
     void SetUp() override
     {
         qm::sim::SimData data;
-        ASSERT_EQ(qm::sim::ParseSimData(kSimData, data), "");
+        ASSERT_EQ(qm::sim::ParseSimData(kOrderroadSimData, data), "");
         server_ = std::make_unique<qm::sim::SimTradeServer>(data);
         qm::sim::SimServerOptions options;
         options.tls = false;
@@ -112,7 +112,7 @@ class OrderRoad : public ::testing::Test {
     bool PollUntil(const std::function<bool()>& done)
     {
         return qm::testsupport::PollUntil(
-            done, [this] { Poll(); }, kWaitSeconds);
+            done, [this] { Poll(); }, kOrderroadWaitSeconds);
     }
     // A few more rounds, so that anything sent twice would have arrived.
     void Settle()

@@ -32,9 +32,9 @@
 
 namespace {
 
-constexpr int kWaitSeconds = 30;
+constexpr int kPricelinkWaitSeconds = 30;
 
-constexpr const char* kSimData = R"(
+constexpr const char* kPricelinkSimData = R"(
 [server]
 system_id = SYSPRICE
 [user USER01]
@@ -74,7 +74,7 @@ class PriceLinkTest : public ::testing::TestWithParam<PriceFaults> {
   protected:
     void SetUp() override
     {
-        ASSERT_EQ(broker_.Start("price", kSimData), "");
+        ASSERT_EQ(broker_.Start("price", kPricelinkSimData), "");
         const qm::sim::SimPriceRole roles[] = {qm::sim::SimPriceRole::Price, qm::sim::SimPriceRole::LongPrice,
                                                qm::sim::SimPriceRole::Information};
         const int codes[] = {kLinkCodePrice, kLinkCodeLongPrice, kLinkCodeInformation};
@@ -119,7 +119,7 @@ class PriceLinkTest : public ::testing::TestWithParam<PriceFaults> {
     bool PollUntil(const std::function<bool()>& done)
     {
         return qm::testsupport::PollUntil(
-            done, [this] { Poll(); }, kWaitSeconds);
+            done, [this] { Poll(); }, kPricelinkWaitSeconds);
     }
     void Login(const char* user, const char* password)
     {

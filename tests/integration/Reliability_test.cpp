@@ -39,9 +39,9 @@
 
 namespace {
 
-constexpr int kWaitSeconds = 60;
+constexpr int kReliabilityWaitSeconds = 60;
 
-constexpr const char* kSimData = R"(
+constexpr const char* kReliabilitySimData = R"(
 [server]
 system_id = SYSREL
 [user TRADER1]
@@ -66,7 +66,7 @@ class ReliabilityTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        ASSERT_EQ(broker_.Start("reliability", kSimData), "");
+        ASSERT_EQ(broker_.Start("reliability", kReliabilitySimData), "");
         StartPriceServers();
 
         WindowOptions.ReloginIntv = 1; // also the pause before a single-host price link is tried again
@@ -150,7 +150,7 @@ class ReliabilityTest : public ::testing::Test {
     bool PollUntil(const std::function<bool()>& done)
     {
         return qm::testsupport::PollUntil(
-            done, [this] { Poll(); }, kWaitSeconds);
+            done, [this] { Poll(); }, kReliabilityWaitSeconds);
     }
     // A few more rounds, so that anything sent twice would have arrived.
     void Settle(int milliseconds = 500)

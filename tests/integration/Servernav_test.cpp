@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr const char* kSimData = R"(
+constexpr const char* kServernavSimData = R"(
 [server]
 system_id = SYSNAV
 [user NAVUSER]
@@ -40,7 +40,7 @@ class ServerNavigationRoad : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        ASSERT_EQ(broker_.Start("nav", kSimData), "");
+        ASSERT_EQ(broker_.Start("nav", kServernavSimData), "");
         ServerNav = TServerNavigation();
         const qm::sim::SimPriceRole roles[] = {qm::sim::SimPriceRole::Price, qm::sim::SimPriceRole::LongPrice,
                                                qm::sim::SimPriceRole::Information};

@@ -26,7 +26,7 @@ extern char** environ;
 namespace {
 
 // Room for a loaded two-core machine running the sanitizer build.
-constexpr int kWaitSeconds = 30;
+constexpr int kSimprogramWaitSeconds = 30;
 
 // A child process of the test with its standard output on a pipe.
 class SimProcess {
@@ -114,7 +114,7 @@ void ExpectLoginAccepted(unsigned port, bool tls, const char* user)
     ASSERT_EQ(link.ConnectIp(TextToIp("127.0.0.1"), static_cast<uint16_t>(port), 0), 0);
     auto waitFor = [&](uint8_t event) {
         return qm::testsupport::PollUntil([&] { return link.LinkEvent == event; }, [&] { link.Poll(); },
-                                          kWaitSeconds);
+                                          kSimprogramWaitSeconds);
     };
     ASSERT_TRUE(waitFor(kLinkEventConnected));
     const int32_t now = static_cast<int32_t>(qm::NowSeconds());

@@ -32,10 +32,10 @@
 
 namespace {
 
-constexpr int kWaitSeconds = 30;
+constexpr int kStrategyengineWaitSeconds = 30;
 constexpr int32_t kLast = 20150;
 
-constexpr const char* kSimData = R"(
+constexpr const char* kStrategyengineSimData = R"(
 [server]
 system_id = SYSSGY
 [user TRADER1]
@@ -61,7 +61,7 @@ class StrategyRoad : public ::testing::Test {
     void SetUp() override
     {
         qm::sim::SimData data;
-        ASSERT_EQ(qm::sim::ParseSimData(kSimData, data), "");
+        ASSERT_EQ(qm::sim::ParseSimData(kStrategyengineSimData, data), "");
         server_ = std::make_unique<qm::sim::SimTradeServer>(data);
         qm::sim::SimServerOptions options;
         options.tls = false;
@@ -138,7 +138,7 @@ class StrategyRoad : public ::testing::Test {
     bool PollUntil(const std::function<bool()>& done)
     {
         return qm::testsupport::PollUntil(
-            done, [this] { Poll(); }, kWaitSeconds);
+            done, [this] { Poll(); }, kStrategyengineWaitSeconds);
     }
     // More rounds, so that anything sent twice would have arrived.
     void Settle()

@@ -27,12 +27,12 @@
 namespace {
 
 // Room for a loaded two-core machine running the sanitizer build.
-constexpr int kWaitSeconds = 30;
+constexpr int kTradelinkWaitSeconds = 30;
 
 using qm::sim::SimData;
 using qm::sim::SimTradeServer;
 
-constexpr const char* kSimData = R"(
+constexpr const char* kTradelinkSimData = R"(
 [server]
 system_id = SYSINT
 [addresses]
@@ -91,7 +91,7 @@ class TradeLinkTest : public ::testing::Test {
         cert_ = pki_.IssueLoopbackServer();
         SetBrokerCaFile(pki_.CaFile().c_str());
         SimData data;
-        ASSERT_EQ(qm::sim::ParseSimData(kSimData, data), "");
+        ASSERT_EQ(qm::sim::ParseSimData(kTradelinkSimData, data), "");
         server_ = std::make_unique<SimTradeServer>(data);
         link_ = std::make_unique<TTccLink>();
         link_->SetReplyHostList(&replyHosts_);
@@ -117,7 +117,7 @@ class TradeLinkTest : public ::testing::Test {
     bool PollUntil(const std::function<bool()>& done)
     {
         return qm::testsupport::PollUntil(
-            done, [this] { Poll(); }, kWaitSeconds);
+            done, [this] { Poll(); }, kTradelinkWaitSeconds);
     }
 
     bool Connect(bool tls)
@@ -329,23 +329,23 @@ TEST_F(TradeLinkTest, SimulatorForgetsAConnectionDroppedMidLogin)
         second.Poll();
     };
     ASSERT_TRUE(qm::testsupport::PollUntil([&] { return second.LinkEvent == kLinkEventConnected; }, pollBoth,
-                                           kWaitSeconds));
+                                           kTradelinkWaitSeconds));
 
     ASSERT_EQ(SendLogin("USER01", "secret01"), 0);
     ASSERT_TRUE(PollUntil([this] { return LastReceived(kMsgUserLogin) != nullptr; }));
     link_->Close(); // gone before the answer was read
-    ASSERT_TRUE(
-        qm::testsupport::PollUntil([&] { return server_->ClientCount() == 1; }, pollBoth, kWaitSeconds));
+    ASSERT_TRUE(qm::testsupport::PollUntil([&] { return server_->ClientCount() == 1; }, pollBoth,
+                                           kTradelinkWaitSeconds));
 
     ASSERT_EQ(SendLogin(second, "USER01", "secret01"), 0);
     ASSERT_TRUE(qm::testsupport::PollUntil([&] { return second.LinkEvent == kLinkEventLoginAccepted; },
-                                           pollBoth, kWaitSeconds));
+                                           pollBoth, kTradelinkWaitSeconds));
 
     link_->LinkEvent = kLinkEventNone;
     ASSERT_TRUE(Connect(true));
     ASSERT_EQ(link_->SendAccAccess("ACC1", 0, 0), 0);
-    ASSERT_TRUE(
-        qm::testsupport::PollUntil([&] { return !recorder_.accesses.empty(); }, pollBoth, kWaitSeconds));
+    ASSERT_TRUE(qm::testsupport::PollUntil([&] { return !recorder_.accesses.empty(); }, pollBoth,
+                                           kTradelinkWaitSeconds));
     EXPECT_EQ(recorder_.accesses[0].returnCode, qm::sim::kSimNotLoggedIn);
 }
 
@@ -435,10 +435,11 @@ TEST_F(TradeLinkTest, LinkTakesBadRepliesWithoutHarm)
         link_->Poll();
         bad.Poll();
     };
-    ASSERT_TRUE(qm::testsupport::PollUntil([this] { return link_->IsConnected(); }, pollBoth, kWaitSeconds));
-    ASSERT_EQ(SendLogin("USER01", "secret01"), 0);
     ASSERT_TRUE(
-        qm::testsupport::PollUntil([this] { return !recorder_.addresses.empty(); }, pollBoth, kWaitSeconds));
+        qm::testsupport::PollUntil([this] { return link_->IsConnected(); }, pollBoth, kTradelinkWaitSeconds));
+    ASSERT_EQ(SendLogin("USER01", "secret01"), 0);
+    ASSERT_TRUE(qm::testsupport::PollUntil([this] { return !recorder_.addresses.empty(); }, pollBoth,
+                                           kTradelinkWaitSeconds));
 
     ASSERT_EQ(recorder_.logins.size(), 2u);
     EXPECT_EQ(recorder_.logins[0].returnCode, 0);  // a missing code reads as 0 ...
@@ -473,9 +474,9 @@ TEST_F(TradeLinkTest, ExceptionInTheTradeLinkIsFatal)
         bad.Poll();
     };
     ASSERT_TRUE(qm::testsupport::PollUntil([] { return TccLink->LinkEvent == kLinkEventConnected; }, poll,
-                                           kWaitSeconds));
+                                           kTradelinkWaitSeconds));
     EXPECT_EQ(SendLogin(*TccLink, "USER01", "secret01"), 0);
-    EXPECT_TRUE(qm::testsupport::PollUntil([] { return IsFatalErrorSet(); }, poll, kWaitSeconds));
+    EXPECT_TRUE(qm::testsupport::PollUntil([] { return IsFatalErrorSet(); }, poll, kTradelinkWaitSeconds));
     EXPECT_EQ(boxes, std::vector<std::string>{"CliPollExc: CliPoll Exception: Tcc Link Poll Exception!"});
     CliCallFree();
     qm::SetCommonioHooks({});
