@@ -1,6 +1,7 @@
 #include "accounts/Accinforeport.h"
 
 #include "accounts/Tblrows.h"
+#include "base/os/Uniquefd.h"
 #include "core/Langconv.h"
 
 #include <cstdio>
@@ -93,14 +94,14 @@ bool WriteAccountReport(const std::string& path, const std::vector<std::string>&
     if (path.empty())
         return false;
     std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
+    qm::os::UniqueFd fd(::mkstemp(temp.data()));
+    if (!fd.valid())
         return false;
     std::string text;
     for (size_t i = 0; i < lines.size(); ++i)
         text += lines[i] + (i + 1 < lines.size() ? "\r\n" : "");
-    const bool written = WriteAll(fd, text);
-    const bool closed = ::close(fd) == 0;
+    const bool written = WriteAll(fd.get(), text);
+    const bool closed = fd.close();
     // rename replaces a link at the name instead of writing through it.
     if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
         ::unlink(temp.c_str());

@@ -1,5 +1,7 @@
 #include "core/Commonio.h"
 
+#include "base/os/Uniquefd.h"
+
 #include "core/Debuglines.h"
 #include "core/Kvttimer.h"
 
@@ -109,13 +111,13 @@ std::string LocalTimeText(time_t now)
 // Answers 0, or the error number of the failure.
 int AppendToFile(const std::string& path, const std::string& text)
 {
-    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
+    qm::os::UniqueFd fd(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+    if (!fd.valid())
         return errno;
     int error = 0;
     size_t done = 0;
     while (done < text.size() && error == 0) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        ssize_t n = write(fd.get(), text.data() + done, text.size() - done);
         if (n > 0)
             done += size_t(n);
         else if (n < 0 && errno != EINTR)
@@ -123,7 +125,7 @@ int AppendToFile(const std::string& path, const std::string& text)
         else if (n == 0)
             error = EIO;
     }
-    if (close(fd) != 0 && error == 0)
+    if (!fd.close() && error == 0)
         error = errno;
     return error;
 }

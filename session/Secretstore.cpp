@@ -1,5 +1,7 @@
 #include "session/Secretstore.h"
 
+#include "base/os/Uniquefd.h"
+
 #include <fcntl.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -67,15 +69,15 @@ bool CreateKeyFile(const std::string& path, std::string* error)
     for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
         mkdir(path.substr(0, slash).c_str(), 0700);
     std::string temp = path + ".new." + std::to_string(getpid());
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    os::UniqueFd fd(open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!fd.valid()) {
         *error = ErrnoText("cannot create", temp);
         return false;
     }
     unsigned char key[kKeySize];
-    bool ok = RAND_bytes(key, sizeof key) == 1 && WriteAll(fd, key, sizeof key) && fsync(fd) == 0;
+    bool ok = RAND_bytes(key, sizeof key) == 1 && WriteAll(fd.get(), key, sizeof key) && fsync(fd.get()) == 0;
     OPENSSL_cleanse(key, sizeof key);
-    ok = close(fd) == 0 && ok;
+    ok = fd.close() && ok;
     if (ok && link(temp.c_str(), path.c_str()) != 0 && errno != EEXIST) {
         *error = ErrnoText("cannot store", path);
         ok = false;
@@ -99,27 +101,26 @@ bool SecretStore::Open(const std::string& key_path, std::string* error)
     if (error == nullptr)
         error = &ignored;
     open_ = false;
-    int fd = open(key_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0 && errno == ENOENT) {
+    os::UniqueFd fd(open(key_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd.valid() && errno == ENOENT) {
         if (!CreateKeyFile(key_path, error))
             return false;
-        fd = open(key_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        fd.reset(open(key_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     }
-    if (fd < 0) {
+    if (!fd.valid()) {
         *error = ErrnoText("cannot open", key_path);
         return false;
     }
     struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid() ||
+    if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid() ||
         (info.st_mode & 077) != 0) {
-        close(fd);
         *error = "key file " + key_path + " must be a file of this user that only the user can read";
         return false;
     }
     unsigned char buffer[kKeySize + 1];
     size_t size = 0;
-    bool ok = ReadAll(fd, buffer, sizeof buffer, &size);
-    close(fd);
+    bool ok = ReadAll(fd.get(), buffer, sizeof buffer, &size);
+    fd.reset();
     if (!ok || size != kKeySize) {
         OPENSSL_cleanse(buffer, sizeof buffer);
         *error = "key file " + key_path + " is damaged";

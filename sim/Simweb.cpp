@@ -139,21 +139,13 @@ const char* Reason(int status)
 
 struct SimWebServer::Connection {
     enum class State { Handshake, Reading, Waiting, Writing, Closing } state = State::Handshake;
-    int fd = -1;
-    SSL* ssl = nullptr;
+    os::UniqueFd fd;
+    TSslPtr ssl;
     std::string in;
     std::string out;
     size_t written = 0;
     Clock::time_point due{};
     Answer pending;
-
-    ~Connection()
-    {
-        if (ssl)
-            SSL_free(ssl);
-        if (fd >= 0)
-            close(fd);
-    }
 };
 
 void SimWebServer::CtxFree::operator()(void* ctx) const
@@ -166,8 +158,6 @@ SimWebServer::SimWebServer() = default;
 SimWebServer::~SimWebServer()
 {
     connections_.clear();
-    if (listenFd_ >= 0)
-        close(listenFd_);
 }
 
 std::string SimWebServer::Start(const SimWebOptions& options)
@@ -178,19 +168,19 @@ std::string SimWebServer::Start(const SimWebOptions& options)
     if (!ctx || SslCtxUseCertificateFile(ctx, options.certFile.c_str()) != 0 ||
         SslCtxUsePrivateKeyFile(ctx, options.keyFile.c_str()) != 0)
         return "web: cannot load the certificate or key";
-    listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (listenFd_ < 0)
+    listenFd_.reset(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!listenFd_.valid())
         return "web: socket failed";
     const int one = 1;
-    setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    setsockopt(listenFd_.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(options.port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listenFd_, 64) != 0 ||
-        getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    if (bind(listenFd_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listenFd_.get(), 64) != 0 ||
+        getsockname(listenFd_.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
         return std::string("web: cannot listen: ") + std::strerror(errno);
     port_ = ntohs(address.sin_port);
     return "";
@@ -214,7 +204,7 @@ void SimWebServer::WaitForWork(int wakeFd)
     std::vector<pollfd> fds;
     if (wakeFd >= 0)
         fds.push_back({wakeFd, POLLIN, 0});
-    fds.push_back({listenFd_, POLLIN, 0});
+    fds.push_back({listenFd_.get(), POLLIN, 0});
     int timeoutMs = -1;
     const Clock::time_point now = Clock::now();
     for (const auto& c : connections_) {
@@ -223,8 +213,8 @@ void SimWebServer::WaitForWork(int wakeFd)
             const int ms = static_cast<int>(std::max<long long>(0, left) + 1);
             timeoutMs = timeoutMs < 0 ? ms : std::min(timeoutMs, ms);
         } else {
-            fds.push_back(
-                {c->fd, static_cast<short>(c->state == Connection::State::Writing ? POLLOUT : POLLIN), 0});
+            fds.push_back({c->fd.get(),
+                           static_cast<short>(c->state == Connection::State::Writing ? POLLOUT : POLLIN), 0});
         }
     }
     poll(fds.data(), fds.size(), timeoutMs);
@@ -233,13 +223,13 @@ void SimWebServer::WaitForWork(int wakeFd)
 void SimWebServer::Accept()
 {
     for (;;) {
-        const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        const int fd = accept4(listenFd_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0)
             return;
         auto connection = std::make_unique<Connection>();
-        connection->fd = fd;
-        connection->ssl = SSL_new(static_cast<SSL_CTX*>(ctx_.get()));
-        if (!connection->ssl || SSL_set_fd(connection->ssl, fd) != 1)
+        connection->fd.reset(fd);
+        connection->ssl.reset(SSL_new(static_cast<SSL_CTX*>(ctx_.get())));
+        if (!connection->ssl || SSL_set_fd(connection->ssl.get(), fd) != 1)
             continue; // the connection closes with its object
         connections_.push_back(std::move(connection));
     }
@@ -249,11 +239,11 @@ void SimWebServer::Step(Connection& c)
 {
     using State = Connection::State;
     if (c.state == State::Handshake) {
-        const int result = SSL_accept(c.ssl);
+        const int result = SSL_accept(c.ssl.get());
         if (result == 1) {
             c.state = State::Reading;
         } else {
-            const int error = SSL_get_error(c.ssl, result);
+            const int error = SSL_get_error(c.ssl.get(), result);
             if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE)
                 c.state = State::Closing; // e.g. a client that refused our certificate
             ERR_clear_error();
@@ -270,9 +260,9 @@ void SimWebServer::Step(Connection& c)
     if (c.state == State::Writing) {
         while (c.written < c.out.size()) {
             const int n =
-                SSL_write(c.ssl, c.out.data() + c.written, static_cast<int>(c.out.size() - c.written));
+                SSL_write(c.ssl.get(), c.out.data() + c.written, static_cast<int>(c.out.size() - c.written));
             if (n <= 0) {
-                const int error = SSL_get_error(c.ssl, n);
+                const int error = SSL_get_error(c.ssl.get(), n);
                 if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE)
                     c.state = State::Closing;
                 ERR_clear_error();
@@ -280,7 +270,7 @@ void SimWebServer::Step(Connection& c)
             }
             c.written += static_cast<size_t>(n);
         }
-        SSL_shutdown(c.ssl);
+        SSL_shutdown(c.ssl.get());
         c.state = State::Closing;
     }
 }
@@ -289,9 +279,9 @@ bool SimWebServer::ReadRequest(Connection& c)
 {
     char buffer[4096];
     for (;;) {
-        const int n = SSL_read(c.ssl, buffer, sizeof buffer);
+        const int n = SSL_read(c.ssl.get(), buffer, sizeof buffer);
         if (n <= 0) {
-            const int error = SSL_get_error(c.ssl, n);
+            const int error = SSL_get_error(c.ssl.get(), n);
             ERR_clear_error();
             if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) {
                 c.state = Connection::State::Closing;

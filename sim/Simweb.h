@@ -7,6 +7,7 @@
 // the test's choosing.
 #pragma once
 
+#include "base/os/Uniquefd.h"
 #include "sim/Simaccount.h"
 #include "sim/Simdata.h"
 #include "sim/Simwebdesktop.h"
@@ -155,7 +156,7 @@ class SimWebServer {
     void Queue(Connection& connection, const Answer& answer);
 
     SimWebOptions options_;
-    int listenFd_ = -1;
+    os::UniqueFd listenFd_;
     uint16_t port_ = 0;
     struct CtxFree {
         void operator()(void* ctx) const;

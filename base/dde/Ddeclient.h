@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/dde/Ddeproto.h"
+#include "base/os/Uniquefd.h"
 
 #include <optional>
 #include <string>
@@ -30,7 +31,7 @@ class Client {
     bool Closed() const { return closed_; }
 
   private:
-    int fd_ = -1;
+    os::UniqueFd fd_;
     bool closed_ = false;
     std::string input_;
 };

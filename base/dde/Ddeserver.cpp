@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <utility>
 
 namespace qm::dde {
 
@@ -20,7 +21,7 @@ struct Server::Topic {
 };
 
 struct Server::Client {
-    int fd = -1;
+    os::UniqueFd fd;
     int32_t number = 0;
     std::string input;
     std::string output;
@@ -82,8 +83,8 @@ std::string Server::Start(const std::string& socketPath)
     if (slash != std::string::npos && slash > 0)
         if (std::string error = PrepareFolder(socketPath.substr(0, slash)); !error.empty())
             return error;
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0)
+    os::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM, 0));
+    if (!fd.valid())
         return std::string("socket: ") + std::strerror(errno);
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size());
@@ -92,15 +93,14 @@ std::string Server::Start(const std::string& socketPath)
     if (lstat(socketPath.c_str(), &info) == 0 && S_ISSOCK(info.st_mode))
         unlink(socketPath.c_str());
     const mode_t previous = umask(0177);
-    const int bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    const int bound = bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
     umask(previous);
-    if (bound != 0 || chmod(socketPath.c_str(), 0600) != 0 || listen(fd, 8) != 0) {
+    if (bound != 0 || chmod(socketPath.c_str(), 0600) != 0 || listen(fd.get(), 8) != 0) {
         const std::string error = std::string("bind: ") + std::strerror(errno);
-        close(fd);
         return error;
     }
-    SetNonBlocking(fd);
-    listener_ = fd;
+    SetNonBlocking(fd.get());
+    listener_ = std::move(fd);
     path_ = socketPath;
     return "";
 }
@@ -109,11 +109,10 @@ void Server::Stop()
 {
     while (!clients_.empty())
         Drop(clients_.size() - 1);
-    if (listener_ >= 0) {
-        close(listener_);
+    if (listener_.valid()) {
+        listener_.reset();
         unlink(path_.c_str());
     }
-    listener_ = -1;
     path_.clear();
 }
 
@@ -185,7 +184,7 @@ void Server::Clear()
 
 void Server::Poll()
 {
-    if (listener_ < 0)
+    if (!listener_.valid())
         return;
     Accept();
     for (size_t i = clients_.size(); i-- > 0;) {
@@ -198,16 +197,15 @@ void Server::Poll()
 void Server::Accept()
 {
     for (;;) {
-        const int fd = accept(listener_, nullptr, nullptr);
-        if (fd < 0)
+        os::UniqueFd fd(accept(listener_.get(), nullptr, nullptr));
+        if (!fd.valid())
             return;
         if (static_cast<int>(clients_.size()) >= kMaxClients) {
-            close(fd);
             continue;
         }
-        SetNonBlocking(fd);
+        SetNonBlocking(fd.get());
         auto client = std::make_unique<Client>();
-        client->fd = fd;
+        client->fd = std::move(fd);
         client->number = nextClient_++;
         clients_.push_back(std::move(client));
         if (onOpen)
@@ -219,7 +217,7 @@ bool Server::Read(Client& client)
 {
     char buffer[4096];
     for (;;) {
-        const ssize_t got = recv(client.fd, buffer, sizeof buffer, 0);
+        const ssize_t got = recv(client.fd.get(), buffer, sizeof buffer, 0);
         if (got == 0)
             return false;
         if (got < 0)
@@ -286,7 +284,7 @@ void Server::Queue(Client& client, const std::string& text)
 bool Server::Write(Client& client)
 {
     while (!client.output.empty()) {
-        const ssize_t sent = send(client.fd, client.output.data(), client.output.size(), MSG_NOSIGNAL);
+        const ssize_t sent = send(client.fd.get(), client.output.data(), client.output.size(), MSG_NOSIGNAL);
         if (sent < 0)
             return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
         client.output.erase(0, static_cast<size_t>(sent));
@@ -297,7 +295,6 @@ bool Server::Write(Client& client)
 void Server::Drop(size_t index)
 {
     const int32_t number = clients_[index]->number;
-    close(clients_[index]->fd);
     clients_.erase(clients_.begin() + static_cast<std::ptrdiff_t>(index));
     if (onClose)
         onClose(number);

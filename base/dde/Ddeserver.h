@@ -9,6 +9,7 @@
 #pragma once
 
 #include "base/dde/Ddeproto.h"
+#include "base/os/Uniquefd.h"
 
 #include <cstdint>
 #include <functional>
@@ -37,7 +38,7 @@ class Server {
     // when missing and refused when another user owns it or others may enter.
     std::string Start(const std::string& socketPath);
     void Stop();
-    bool Listening() const { return listener_ >= 0; }
+    bool Listening() const { return listener_.valid(); }
 
     void AddTopic(const std::string& topic);
     bool HasTopic(const std::string& topic) const;
@@ -71,7 +72,7 @@ class Server {
     void Queue(Client& client, const std::string& text);
     void Drop(size_t index);
 
-    int listener_ = -1;
+    os::UniqueFd listener_;
     std::string path_;
     int32_t nextClient_ = 1;
     std::vector<std::unique_ptr<Topic>> topics_;

@@ -1,5 +1,7 @@
 #include "base/ini/Inifile.h"
 
+#include "base/os/Uniquefd.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -79,25 +81,25 @@ bool Save(const std::string& fileName, const Lines& lines)
     struct stat existing;
     if (stat(fileName.c_str(), &existing) == 0)
         mode = existing.st_mode & 0777;
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
+    qm::os::UniqueFd fd(open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (!fd.valid())
         return false;
-    if (fchmod(fd, mode) != 0) {
-        close(fd);
+    if (fchmod(fd.get(), mode) != 0) {
+        fd.reset();
         unlink(temp.c_str());
         return false;
     }
     size_t done = 0;
     while (done < text.size()) {
-        const ssize_t written = write(fd, text.data() + done, text.size() - done);
+        const ssize_t written = write(fd.get(), text.data() + done, text.size() - done);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
             break;
         done += static_cast<size_t>(written);
     }
-    const bool ok = done == text.size() && fsync(fd) == 0;
-    if (close(fd) != 0 || !ok || rename(temp.c_str(), fileName.c_str()) != 0) {
+    const bool ok = done == text.size() && fsync(fd.get()) == 0;
+    if (!fd.close() || !ok || rename(temp.c_str(), fileName.c_str()) != 0) {
         unlink(temp.c_str());
         return false;
     }

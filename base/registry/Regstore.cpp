@@ -1,5 +1,7 @@
 #include "base/registry/Regstore.h"
 
+#include "base/os/Uniquefd.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -62,28 +64,11 @@ void ReportError(const std::string& what)
         sink(text);
 }
 
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-  private:
-    int fd_;
-};
-
 enum class ReadResult { Ok, Missing, Failed };
 
 ReadResult ReadWholeFile(const std::string& path, std::string& text, FileIdentity& identity)
 {
-    Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    os::UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
         return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     struct stat st;
@@ -143,16 +128,16 @@ bool LockExclusive(int fd)
 bool ReplaceFile(const std::string& folder, const std::string& path, const std::string& text)
 {
     std::string temp = folder + "/" + kTempName;
-    Fd fd(open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    os::UniqueFd fd(open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (fd.get() < 0)
         return false;
     if (fchmod(fd.get(), 0600) != 0 || !WriteAll(fd.get(), text) || fsync(fd.get()) != 0)
         return false;
-    if (close(fd.release()) != 0)
+    if (!fd.close())
         return false;
     if (rename(temp.c_str(), path.c_str()) != 0)
         return false;
-    Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    os::UniqueFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return dir.get() >= 0 && fsync(dir.get()) == 0;
 }
 
@@ -216,7 +201,8 @@ bool CommitRegistry(const std::vector<RegChange>& changes)
         ReportError("Settings folder " + folder + " cannot be created");
         return false;
     }
-    Fd lockFd(open((folder + "/" + kLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    os::UniqueFd lockFd(
+        open((folder + "/" + kLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (lockFd.get() < 0 || !LockExclusive(lockFd.get())) {
         ReportError("Settings file " + path + " cannot be locked");
         return false;
