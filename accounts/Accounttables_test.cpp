@@ -183,7 +183,7 @@ TEST_F(AccountTables, NetPositionUpdatesMoveTheSelectionOnlyForPositionChanges)
 TEST_F(AccountTables, CloseAtMarketRefusesWhileCompetingOrdersWork)
 {
     InitMultiReq();
-    AccLoginStatus = kAccAccessed;
+    AccLoginStatus = AccStatus::Accessed;
     WindowOptions.OrderConfirm = false;
     TProduct future = MakeProduct("HSIZ6", 0);
     future.ProductType = 1;
@@ -214,7 +214,7 @@ TEST_F(AccountTables, CloseAtMarketRefusesWhileCompetingOrdersWork)
     EXPECT_EQ(order.Qty, 4);
     EXPECT_EQ(order.Price, 20140);
     EXPECT_EQ(order.Ref[0], '\0');
-    AccLoginStatus = 0;
+    AccLoginStatus = AccStatus::Released;
     FreeMultiReq();
 }
 

@@ -92,7 +92,7 @@ std::string ClickTradeHitCaption(const char* code, char side, THitTicksBox& box)
 bool SendClickTradeHitOrder(const THitOrder& hit)
 {
     const TCheckPrompt prompt{.caption = hit.caption};
-    if (AccLoginStatus != kAccAccessed || ClientAcc.AccNo[0] == '\0')
+    if (AccLoginStatus != AccStatus::Accessed || ClientAcc.AccNo[0] == '\0')
         return prompt.Refuse(GetLangText(700));
     const TProduct* found = FindProduct(hit.code.c_str());
     if (found == nullptr)
@@ -140,7 +140,7 @@ TClickTradePosition ClickTradeNetPosition(const char* code)
 {
     TClickTradePosition result;
     const TProduct* product = code != nullptr && code[0] != '\0' ? FindProduct(code) : nullptr;
-    if (product == nullptr || AccLoginStatus != kAccAccessed) {
+    if (product == nullptr || AccLoginStatus != AccStatus::Accessed) {
         result.open = ClickTradeZeroText(2585, "");
         result.floating = ClickTradeZeroText(2586, "  ");
         result.realized = ClickTradeZeroText(2724, "  ");

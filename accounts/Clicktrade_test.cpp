@@ -37,7 +37,7 @@ class Ladder : public qm::test::OrderCheckTest {
     {
         OrderCheckTest::SetUp();
         ASSERT_EQ(InitMultiReq(), 0);
-        AccLoginStatus = kAccAccessed;
+        AccLoginStatus = AccStatus::Accessed;
         AccLoadFlags.orders = true;
         WindowOptions.OrderConfirm = false;
         TTradeClassData futures{};
@@ -63,7 +63,7 @@ class Ladder : public qm::test::OrderCheckTest {
     void TearDown() override
     {
         FreeMultiReq();
-        AccLoginStatus = 0;
+        AccLoginStatus = AccStatus::Released;
         AccLoadFlags = {};
         WindowOptions.OrderConfirm = true;
         WindowOptions.ClickMethod = 2;
@@ -276,18 +276,18 @@ TEST_F(Ladder, OrdersNeedTheAccountAValidPriceAndAQuantity)
 {
     struct Case {
         const char* name;
-        uint8_t login;
+        AccStatus login;
         const char* box;
         const char* qty;
         const char* popup; // null: the order goes
     };
     const Case cases[] = {
-        {"not logged in", kAccReleased, "ACC1", "1", "popup: Account not logged in!"},
-        {"other account", kAccAccessed, "ACC2", "1", "popup: Change account first!"},
-        {"empty box", kAccAccessed, "", "1", "popup: Change account first!"},
-        {"zero quantity", kAccAccessed, "ACC1", "0", "popup: Invalid quantity!"},
-        {"empty quantity", kAccAccessed, "ACC1", "", "popup: Invalid quantity!"},
-        {"sent", kAccAccessed, "ACC1", "1", nullptr},
+        {"not logged in", AccStatus::Released, "ACC1", "1", "popup: Account not logged in!"},
+        {"other account", AccStatus::Accessed, "ACC2", "1", "popup: Change account first!"},
+        {"empty box", AccStatus::Accessed, "", "1", "popup: Change account first!"},
+        {"zero quantity", AccStatus::Accessed, "ACC1", "0", "popup: Invalid quantity!"},
+        {"empty quantity", AccStatus::Accessed, "ACC1", "", "popup: Invalid quantity!"},
+        {"sent", AccStatus::Accessed, "ACC1", "1", nullptr},
     };
     for (const Case& c : cases) {
         prompts_.seen.clear();
@@ -425,17 +425,17 @@ TEST_F(Ladder, HitOrdersAreCheckedAndQueued)
 
     struct Case {
         const char* name;
-        uint8_t login;
+        AccStatus login;
         const char* code;
         const char* ticks;
         const char* qty;
         const char* popup;
     };
     const Case cases[] = {
-        {"not logged in", kAccReleased, "HSIZ6", "2", "1", "popup: Account not logged in!"},
-        {"unknown product", kAccAccessed, "NOPE", "2", "1", "popup: Invalid product!"},
-        {"no ticks", kAccAccessed, "HSIZ6", "x", "1", "popup: Invalid price!"},
-        {"zero quantity", kAccAccessed, "HSIZ6", "2", "0", "popup: Invalid quantity!"},
+        {"not logged in", AccStatus::Released, "HSIZ6", "2", "1", "popup: Account not logged in!"},
+        {"unknown product", AccStatus::Accessed, "NOPE", "2", "1", "popup: Invalid product!"},
+        {"no ticks", AccStatus::Accessed, "HSIZ6", "x", "1", "popup: Invalid price!"},
+        {"zero quantity", AccStatus::Accessed, "HSIZ6", "2", "0", "popup: Invalid quantity!"},
     };
     for (const Case& c : cases) {
         prompts_.seen.clear();

@@ -391,7 +391,7 @@ int32_t TMouseTradeTbl::RowPrice(int32_t row) const
 bool TMouseTradeTbl::CheckAccount() const
 {
     const char* title = GetLangText(kLadderTitleText);
-    if (AccLoginStatus != kAccAccessed || ClientAcc.AccNo[0] == '\0') {
+    if (AccLoginStatus != AccStatus::Accessed || ClientAcc.AccNo[0] == '\0') {
         QueuePopupMsg(GetLangText(700), title);
         return false;
     }

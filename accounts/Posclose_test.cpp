@@ -61,7 +61,7 @@ class PositionClose : public qm::test::PriceStoreTest {
         ASSERT_EQ(ClientAcc.CreateLists(10, 10, 10), 0);
         std::memcpy(ClientAcc.AccNo, "ACC001", 6);
         ASSERT_EQ(InitMultiReq(), 0);
-        AccLoginStatus = kAccAccessed;
+        AccLoginStatus = AccStatus::Accessed;
         WindowOptions.OrderConfirm = false;
         qm::wm::SetSharedDialogHost(&dialogs);
         qm::CommonioHooks hooks;
@@ -84,7 +84,7 @@ class PositionClose : public qm::test::PriceStoreTest {
     {
         qm::SetCommonioHooks({});
         qm::wm::SetSharedDialogHost(nullptr);
-        AccLoginStatus = 0;
+        AccLoginStatus = AccStatus::Released;
         FreeMultiReq();
         ClientAcc.FreeLists();
         std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);

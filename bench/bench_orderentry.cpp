@@ -91,7 +91,7 @@ class Desk {
         link_.Session().onAccAccessResult = [](const TAccAccessResult& access) {
             ClientAcc.CreateLists(access.balanceCount, access.positionCount, access.orderCount);
             std::memcpy(ClientAcc.AccNo, access.account, sizeof(ClientAcc.AccNo));
-            AccLoginStatus = kAccAccessed;
+            AccLoginStatus = AccStatus::Accessed;
         };
         link_.orderReplied.Connect(
             [](uint8_t, const char*, const void*, int32_t, const char*, bool& handled) { handled = true; },

@@ -69,7 +69,7 @@ class Road {
         link_.Session().onAccAccessResult = [](const TAccAccessResult& access) {
             ClientAcc.CreateLists(access.balanceCount, access.positionCount, access.orderCount);
             std::memcpy(ClientAcc.AccNo, access.account, sizeof(ClientAcc.AccNo));
-            AccLoginStatus = kAccAccessed;
+            AccLoginStatus = AccStatus::Accessed;
         };
         link_.Session().onLinkAddresses = [this](int16_t, const char*, uint16_t, int32_t, const char*) {
             answered_ = true;

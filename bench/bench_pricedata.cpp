@@ -180,7 +180,7 @@ void BM_SubscribeReleasePairs(benchmark::State& state)
     }
     SilentPriceLink link;
     SetPriceLink(&link);
-    LinkLoginStatus[kLinkPrice] = kLinkLoggedIn;
+    LinkLoginStatus[kLinkPrice] = LinkStatus::LoggedIn;
     for (auto _ : state) {
         for (int i = 0; i < kPairs; ++i)
             SubscribePrice(codes[i % kSubscribedProducts].data(), kPriceKindFull);
@@ -193,7 +193,7 @@ void BM_SubscribeReleasePairs(benchmark::State& state)
             state.SkipWithError("entries left after the releases");
     }
     state.SetItemsProcessed(state.iterations() * kPairs);
-    LinkLoginStatus[kLinkPrice] = kLinkIdle;
+    LinkLoginStatus[kLinkPrice] = LinkStatus::Idle;
     SetPriceLink(nullptr);
     FreePriceData();
 }

@@ -396,8 +396,8 @@ class Desk {
         SetLoginHosts(host.c_str(), "", "", "USER01", password, false, false, "", -1, false);
         LoginRequest = kLoginRequestPending;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!(UserLoginStatus == kUserLoggedIn && LinkLoginStatus[kLinkPrice] == kLinkLoggedIn &&
-                 ProductDataComplete == 1)) {
+        while (!(UserLoginStatus == UserStatus::LoggedIn &&
+                 LinkLoginStatus[kLinkPrice] == LinkStatus::LoggedIn && ProductDataComplete == 1)) {
             if (std::chrono::steady_clock::now() > deadline) {
                 std::fprintf(stderr, "bench_pricelist: the login to the loopback broker did not finish\n");
                 std::exit(1);

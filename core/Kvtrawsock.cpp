@@ -394,12 +394,12 @@ uint32_t ResolveFirst(const char* hostName)
     return lookup.FirstAddress();
 }
 
-const char* IpToText(uint32_t address)
+std::string IpToText(uint32_t address)
 {
-    static char text[INET_ADDRSTRLEN];
+    char text[INET_ADDRSTRLEN];
     in_addr in{htonl(address)};
     if (inet_ntop(AF_INET, &in, text, sizeof text) == nullptr)
-        text[0] = '\0';
+        return "";
     return text;
 }
 

@@ -112,7 +112,7 @@ class THostLookup {
 
 uint32_t ResolveFirst(const char* hostName);
 // Dotted text in a buffer shared by all callers, valid until the next call.
-const char* IpToText(uint32_t address);
+std::string IpToText(uint32_t address);
 // The address of dotted text in host order; kNoAddress when it is not an address.
 uint32_t TextToIp(const char* text);
 // Dotted text without a lookup, else the first address of a name lookup; kNoAddress when both fail.

@@ -77,7 +77,7 @@ TEST(HostHelpersTest, DottedTextNeedsNoLookup)
     EXPECT_EQ(TextToIp("10.1.2.3"), 0x0A010203u);
     EXPECT_EQ(HostToIp("192.168.0.1"), 0xC0A80001u);
     EXPECT_EQ(TextToIp("not an address"), kNoAddress);
-    EXPECT_STREQ(IpToText(0x7F000001), "127.0.0.1");
+    EXPECT_EQ(IpToText(0x7F000001), "127.0.0.1");
     EXPECT_EQ(HostToIp("no-such-host.invalid"), kNoAddress);
 }
 

@@ -641,10 +641,10 @@ void KvtSockCli::StartTlsConnect()
         ctx_ = ownCtx_.get();
     }
     ssl_.reset(SslNewOnSocket(ctx_, sock_));
-    const char* name = !peerName_.empty() ? peerName_.c_str()
-                       : !hostName_.empty() && TextToIp(hostName_.c_str()) == kNoAddress
-                           ? hostName_.c_str()
-                           : IpToText(remoteAddress_);
+    const std::string address = IpToText(remoteAddress_);
+    const char* name = !peerName_.empty()                                                ? peerName_.c_str()
+                       : !hostName_.empty() && TextToIp(hostName_.c_str()) == kNoAddress ? hostName_.c_str()
+                                                                                         : address.c_str();
     if (ssl_.get() == nullptr || SslSetPeerName(ssl_.get(), name) != 0) {
         Report(1, "SSL setup failed (%.100s)!", ctx_ == nullptr ? "no TLS context" : name);
         SetState(kSockStateTlsError);

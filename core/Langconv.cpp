@@ -37,9 +37,6 @@ iconv_t g_converters[4] = {kNoConverter, kNoConverter, kNoConverter, kNoConverte
 const char* const kConverterNames[4][2] = {
     {"UTF-8", "BIG5-HKSCS"}, {"UTF-8", "GB2312"}, {"BIG5-HKSCS", "UTF-8"}, {"GB2312", "UTF-8"}};
 
-char g_iconvBuffer[kIconvBufferSize];
-char g_serverTextBuffer[kServerTextBufferSize];
-
 void ResetConverter(iconv_t cd)
 {
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -284,19 +281,19 @@ int32_t CloseIconvConverters()
     return 0;
 }
 
-const char* IconvConvert(const char* text, TIconvConverter converter)
+std::string IconvConvert(const char* text, TIconvConverter converter)
 {
-    g_iconvBuffer[0] = 0;
     if (!g_iconvLoaded || !text || converter < ICONV_BIG5_TO_UTF8 || converter > ICONV_UTF8_TO_GB)
-        return g_iconvBuffer;
+        return "";
     const iconv_t cd = g_converters[converter];
     if (cd == kNoConverter)
-        return g_iconvBuffer;
+        return "";
     ResetConverter(cd);
     char* in = const_cast<char*>(text);
     size_t inLeft = std::strlen(text);
-    char* out = g_iconvBuffer;
-    size_t outLeft = sizeof(g_iconvBuffer) - 1; // room for the terminator
+    std::string converted(kIconvBufferSize - 1, '\0');
+    char* out = converted.data();
+    size_t outLeft = converted.size();
     while (inLeft > 0) {
         if (iconv(cd, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1))
             break;
@@ -311,16 +308,16 @@ const char* IconvConvert(const char* text, TIconvConverter converter)
         ResetConverter(cd);
     }
     iconv(cd, nullptr, nullptr, &out, &outLeft);
-    *out = 0;
-    return g_iconvBuffer;
+    converted.resize(converted.size() - outLeft);
+    return converted;
 }
 
-const char* Utf8ToBig5(const char* text)
+std::string Utf8ToBig5(const char* text)
 {
     return IconvConvert(text, ICONV_UTF8_TO_BIG5);
 }
 
-const char* Utf8ToGb(const char* text)
+std::string Utf8ToGb(const char* text)
 {
     return IconvConvert(text, ICONV_UTF8_TO_GB);
 }
@@ -354,27 +351,28 @@ std::string ToSimplifiedText(const std::string& text)
     return qm::CutToDbcsBytes(MapChars(text, true), kSimplifiedTextMax);
 }
 
-const char* ConvertChineseText(int32_t fromLanguage, int32_t toLanguage, const char* text)
+std::string ConvertChineseText(int32_t fromLanguage, int32_t toLanguage, const char* text)
 {
     if (!text)
         return "";
+    char converted[kServerTextBufferSize];
     if (fromLanguage == LANG_SIMPLIFIED && toLanguage == LANG_TRADITIONAL) {
-        CopyDbcs(GbToBig5(text), g_serverTextBuffer, sizeof(g_serverTextBuffer));
-        return g_serverTextBuffer;
+        CopyDbcs(GbToBig5(text), converted, sizeof converted);
+        return converted;
     }
     if (fromLanguage == LANG_TRADITIONAL && toLanguage == LANG_SIMPLIFIED) {
-        CopyDbcs(Big5ToGb(text), g_serverTextBuffer, sizeof(g_serverTextBuffer));
-        return g_serverTextBuffer;
+        CopyDbcs(Big5ToGb(text), converted, sizeof converted);
+        return converted;
     }
     return text;
 }
 
-const char* ConvertToCurrentLanguage(int32_t fromLanguage, const char* text)
+std::string ConvertToCurrentLanguage(int32_t fromLanguage, const char* text)
 {
     return ConvertChineseText(fromLanguage, CurrentLanguage(), text);
 }
 
-const char* ConvertServerText(const char* text)
+std::string ConvertServerText(const char* text)
 {
     return ConvertToCurrentLanguage(ServerLanguage(), text);
 }

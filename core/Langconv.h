@@ -30,13 +30,13 @@ int32_t UnloadIconv();
 int32_t OpenIconvConverters();
 int32_t CloseIconvConverters();
 
-// Converts a zero-terminated text into a static 20000-byte buffer, valid
-// until the next call. An input byte that cannot be converted becomes one
-// blank. A text that does not fit is cut at the last whole character. ""
-// when the library is not loaded or the converter is not open.
-const char* IconvConvert(const char* text, TIconvConverter converter);
-const char* Utf8ToBig5(const char* text);
-const char* Utf8ToGb(const char* text);
+// Converts a zero-terminated text, to at most 19999 bytes. An input byte
+// that cannot be converted becomes one blank. A text that does not fit is
+// cut at the last whole character. "" when the library is not loaded or the
+// converter is not open.
+std::string IconvConvert(const char* text, TIconvConverter converter);
+std::string Utf8ToBig5(const char* text);
+std::string Utf8ToGb(const char* text);
 
 // Big5 <-> GB (code page 936). Traditional characters map to Simplified
 // ones one by one; Simplified texts become Hong Kong Traditional by words
@@ -54,11 +54,11 @@ char* GbToBig5Buf(const char* gb, char* buffer, int32_t size);
 // cut to at most 100 bytes in GB (at a whole character); "" for "".
 std::string ToSimplifiedText(const std::string& text);
 
-// Big5 <-> GB between languages 1 and 2 into a static 5000-byte buffer
-// (valid until the next call); any other pair returns `text` itself.
-const char* ConvertChineseText(int32_t fromLanguage, int32_t toLanguage, const char* text);
-const char* ConvertToCurrentLanguage(int32_t fromLanguage, const char* text);
-const char* ConvertServerText(const char* text);
+// Big5 <-> GB between languages 1 and 2, cut to at most 4999 bytes (never
+// inside a character); any other pair returns `text` as it stands.
+std::string ConvertChineseText(int32_t fromLanguage, int32_t toLanguage, const char* text);
+std::string ConvertToCurrentLanguage(int32_t fromLanguage, const char* text);
+std::string ConvertServerText(const char* text);
 
 namespace qm {
 

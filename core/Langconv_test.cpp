@@ -63,15 +63,15 @@ TEST_F(LangconvTest, TextsRoundTripThroughBig5AndGb)
         EXPECT_EQ(FromGb(gb), p.simplified);
         EXPECT_EQ(Big5ToGb(big5), gb) << p.traditional;
         EXPECT_EQ(GbToBig5(gb), big5) << p.simplified;
-        EXPECT_STREQ(ConvertChineseText(LANG_SIMPLIFIED, LANG_TRADITIONAL, gb.c_str()), big5.c_str());
-        EXPECT_STREQ(ConvertChineseText(LANG_TRADITIONAL, LANG_SIMPLIFIED, big5.c_str()), gb.c_str());
+        EXPECT_EQ(ConvertChineseText(LANG_SIMPLIFIED, LANG_TRADITIONAL, gb.c_str()), big5);
+        EXPECT_EQ(ConvertChineseText(LANG_TRADITIONAL, LANG_SIMPLIFIED, big5.c_str()), gb);
     }
 }
 
 TEST_F(LangconvTest, ConvertChineseTextOnlyBetweenTheChineseLanguages)
 {
     EXPECT_EQ(ToBig5("國"), "\xB0\xEA");
-    EXPECT_STREQ(ConvertChineseText(LANG_SIMPLIFIED, LANG_TRADITIONAL, "\xB9\xFA"), "\xB0\xEA"); // 国 -> 國
+    EXPECT_EQ(ConvertChineseText(LANG_SIMPLIFIED, LANG_TRADITIONAL, "\xB9\xFA"), "\xB0\xEA"); // 国 -> 國
     const char* text = "\xB0\xEA";
     for (auto [from, to] : {std::pair{0, 1}, {1, 0}, {2, 0}, {1, 1}, {2, 2}, {3, 1}})
         EXPECT_EQ(ConvertChineseText(from, to, text), text) << from << "->" << to;
@@ -95,7 +95,7 @@ TEST_F(LangconvTest, CharacterMissingInTargetSetBecomesBlankPerByte)
         {"", ICONV_UTF8_TO_BIG5, ""},
     };
     for (const Case& c : cases)
-        EXPECT_STREQ(IconvConvert(c.utf8, c.converter), c.expected) << c.utf8;
+        EXPECT_EQ(IconvConvert(c.utf8, c.converter), c.expected) << c.utf8;
     EXPECT_EQ(ToBig5("\xE5\x95\xB2"), "\x9D\xF8") << "HKSCS characters stay";
 }
 
@@ -105,11 +105,11 @@ TEST_F(LangconvTest, IconvConvertStopsAtAFullBuffer)
     std::string many;
     for (int i = 0; i < 10001; ++i)
         many += "國";
-    EXPECT_EQ(std::strlen(Utf8ToBig5(many.c_str())), 19998u);
+    EXPECT_EQ(Utf8ToBig5(many.c_str()).size(), 19998u);
 
     // Unconvertible bytes past the end write no blanks beyond the buffer.
     const std::string junk(30000, '\xFF');
-    EXPECT_EQ(std::strlen(Utf8ToBig5(junk.c_str())), 19999u);
+    EXPECT_EQ(Utf8ToBig5(junk.c_str()).size(), 19999u);
 }
 
 TEST_F(LangconvTest, MissingLibraryGivesEmptyConversions)
@@ -120,10 +120,10 @@ TEST_F(LangconvTest, MissingLibraryGivesEmptyConversions)
     EXPECT_EQ(LoadIconv(), -1);
     EXPECT_EQ(OpenIconvConverters(), -1);
     EXPECT_EQ(CloseIconvConverters(), -1);
-    EXPECT_STREQ(Utf8ToBig5("abc"), "");
+    EXPECT_EQ(Utf8ToBig5("abc"), "");
     qm::SetIconvPresent(true);
     EXPECT_EQ(LoadIconv(), 0);
-    EXPECT_STREQ(Utf8ToBig5("abc"), "") << "converters not open yet";
+    EXPECT_EQ(Utf8ToBig5("abc"), "") << "converters not open yet";
 }
 
 TEST_F(LangconvTest, CodePageConversionMarksUnconvertibleWithQuestionMark)

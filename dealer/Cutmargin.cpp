@@ -368,9 +368,10 @@ int ClosePositions(TCutMarginAcc& entry, const TAccInfo& info)
 // while the process waits for the access.
 bool SwitchIfNeeded(TCutMarginAcc& entry)
 {
-    const uint8_t status = AccLoginStatus;
+    const AccStatus status = AccLoginStatus;
     const bool other = !IsCurrentCutAccount(entry.AccNo);
-    if (status == kAccReleased || status == 0 || ((status == kAccError || status == kAccAccessed) && other)) {
+    if (status == AccStatus::Released || status == 0 ||
+        ((status == AccStatus::Error || status == AccStatus::Accessed) && other)) {
         // A released account may still be named current: SwitchAccount would
         // then send nothing.
         const int32_t result =
@@ -475,7 +476,7 @@ void CutMarginCheck(const TAccMgnData& record)
 
 void CutMarginStep()
 {
-    if (!CutMarginStarted || UserLoginStatus != kUserLoggedIn || !CMAccList || !MgnCallAccList[0])
+    if (!CutMarginStarted || UserLoginStatus != UserStatus::LoggedIn || !CMAccList || !MgnCallAccList[0])
         return;
     if (process.stepState == 0) {
         (void)CMAccList->ClearList();
@@ -516,13 +517,13 @@ int CutMarginProcessAcc(int32_t index)
     }
     if (SwitchIfNeeded(entry))
         return 0;
-    if (AccLoginStatus == kAccError && IsCurrentCutAccount(entry.AccNo)) {
+    if (AccLoginStatus == AccStatus::Error && IsCurrentCutAccount(entry.AccNo)) {
         CutLog("%.*s: SKIP to Switch Acc.", 16, entry.AccNo);
         RestoreSkipped(entry);
         entry.State = kCutSkipped;
         return 1;
     }
-    if (AccLoginStatus != kAccAccessed || !IsCurrentCutAccount(entry.AccNo))
+    if (AccLoginStatus != AccStatus::Accessed || !IsCurrentCutAccount(entry.AccNo))
         return 0;
     if (WaitingForLoad(now))
         return 0;

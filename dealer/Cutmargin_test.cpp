@@ -28,7 +28,7 @@ class RecordingDialogHost : public qm::wm::TSharedDialogHost {
     int32_t SendAccAccessReq(char* account, int32_t mode) override
     {
         accessed.push_back(std::string(account) + "/" + std::to_string(mode));
-        AccLoginStatus = kAccRequested;
+        AccLoginStatus = AccStatus::Requested;
         return 0;
     }
     void ClearCurrentAccount() override { std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo); }
@@ -55,7 +55,7 @@ class CutMarginTest : public qm::test::AccountTest {
         ASSERT_EQ(AccMgnInit(), 0);
         TccLink = &tcc_;
         qm::wm::SetSharedDialogHost(&host_);
-        UserLoginStatus = kUserLoggedIn;
+        UserLoginStatus = UserStatus::LoggedIn;
         CutMarginStarted = true;
         CutMarginMode = 1;
         CutToLevel = 0;
@@ -72,7 +72,7 @@ class CutMarginTest : public qm::test::AccountTest {
         SetReplyMsgHooks({});
         AccMgnHooks() = {};
         CutMarginStarted = false;
-        UserLoginStatus = 0;
+        UserLoginStatus = UserStatus::Idle;
         qm::wm::SetSharedDialogHost(nullptr);
         TccLink = nullptr;
         AccMgnFree();
@@ -108,7 +108,7 @@ class CutMarginTest : public qm::test::AccountTest {
         ClientAcc.ClearLists();
         std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
         std::memcpy(ClientAcc.AccNo, account, strnlen(account, 16));
-        AccLoginStatus = kAccAccessed;
+        AccLoginStatus = AccStatus::Accessed;
         TAccInfo& info = *ClientAcc.Info();
         std::memset(info.MarginClass, 0, sizeof info.MarginClass);
         std::memcpy(info.MarginClass, "M1", 2);
@@ -219,7 +219,7 @@ TEST_F(CutMarginTest, ASwitchAwayMidCutNeitherLocksAgainNorLosesTheClientLevel)
     ASSERT_EQ(ClientAcc.AccOrderList->AddRecord(qm::test::MakeOrder("HSIH6", 'B', 1, 19000, 501)), 0);
     CutMarginStep();
     EXPECT_EQ(Wire(), (Lines{"3130 A1 1", "3103 t3 #501"}));
-    AccLoginStatus = kAccReleased; // the trade link dropped the account
+    AccLoginStatus = AccStatus::Released; // the trade link dropped the account
     CutMarginStep();
     EXPECT_EQ(host_.accessed, Lines{"A1/1"});
     Accessed("A1", 1); // the server now shows the locked level, and the order is still open
@@ -380,7 +380,7 @@ TEST_F(CutMarginTest, AnEmptyCallListAlternatesLoadAndAdvance)
                                 "Cut Margin List Loaded, Next Process #1"}));
     CutMarginStarted = false;
     CutMarginStep();
-    UserLoginStatus = kUserLoggedOut;
+    UserLoginStatus = UserStatus::LoggedOut;
     CutMarginStarted = true;
     CutMarginStep();
     EXPECT_TRUE(TakeLog().empty());

@@ -151,12 +151,12 @@ int32_t CliLogout()
 
 bool CliIsUserLoggedIn()
 {
-    return IsCliCallEnabled() && UserLoginStatus == kUserLoggedIn;
+    return IsCliCallEnabled() && UserLoginStatus == UserStatus::LoggedIn;
 }
 
 bool CliIsAccLoggedIn()
 {
-    return IsCliCallEnabled() && AccLoginStatus == kAccAccessed;
+    return IsCliCallEnabled() && AccLoginStatus == AccStatus::Accessed;
 }
 
 void GetConnectionInfo(char* text, int size)

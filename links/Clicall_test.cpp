@@ -27,14 +27,14 @@ class LinkSetTest : public ::testing::Test {
         qm::SetCommonioHooks(hooks);
         LinkSetHooks = TLinkSetHooks();
         ClientAtsMode = 0;
-        UserLoginStatus = kUserIdle;
+        UserLoginStatus = UserStatus::Idle;
     }
     void TearDown() override
     {
         LinkSetHooks = TLinkSetHooks();
         CliCallFree();
         ClientAtsMode = 0;
-        UserLoginStatus = kUserIdle;
+        UserLoginStatus = UserStatus::Idle;
         qm::SetCommonioHooks({});
         qm::testing::ResetCommonio();
     }
@@ -52,7 +52,7 @@ TEST_F(LinkSetTest, ClientAtsModeSwitchesEverythingOff)
     EXPECT_EQ(CliCallInit(), 0);
     EXPECT_EQ(TccLink, nullptr);
     CliPoll();
-    UserLoginStatus = kUserLoggedIn;
+    UserLoginStatus = UserStatus::LoggedIn;
     EXPECT_FALSE(CliIsUserLoggedIn());
     EXPECT_EQ(CliChangePassword("U", "a", "b", 0), 0);
     EXPECT_EQ(calls, 0);
@@ -108,7 +108,7 @@ TEST_F(LinkSetTest, LanguageChangeNeedsALoggedInUser)
     LinkSetHooks.changeLanguage = [&](int32_t language) { sent.push_back(language); };
     CliCallInit();
     CliChangeLanguage(1);
-    UserLoginStatus = kUserLoggedIn;
+    UserLoginStatus = UserStatus::LoggedIn;
     CliChangeLanguage(2);
     EXPECT_EQ(sent, std::vector<int32_t>{2});
 }

@@ -518,7 +518,7 @@ void SendTickerRequests()
         if (entry.RefCount <= 0 && (!connected || entry.Subscribed == 0))
             TickerReqList->Delete(i);
     }
-    if (!connected || LinkLoginStatus[kLinkInformation] != kLinkLoggedIn)
+    if (!connected || LinkLoginStatus[kLinkInformation] != LinkStatus::LoggedIn)
         return;
     for (int32_t i = 0; i < TickerReqList->Count(); ++i) {
         TPriceReq& entry = *TickerReqList->At(i);

@@ -373,11 +373,11 @@ class TickerRequests : public ClientLog {
     {
         ClientLog::SetUp();
         SetTickerLink(&link);
-        LinkLoginStatus[kLinkInformation] = kLinkLoggedIn;
+        LinkLoginStatus[kLinkInformation] = LinkStatus::LoggedIn;
     }
     void TearDown() override
     {
-        LinkLoginStatus[kLinkInformation] = kLinkIdle;
+        LinkLoginStatus[kLinkInformation] = LinkStatus::Idle;
         SetTickerLink(nullptr);
         ClientLog::TearDown();
     }
@@ -404,11 +404,11 @@ TEST_F(TickerRequests, OneSubscriptionPerCodeWhileReferenced)
 
 TEST_F(TickerRequests, FailedSendsAndLinkStatesRetryLater)
 {
-    LinkLoginStatus[kLinkInformation] = kLinkIdle;
+    LinkLoginStatus[kLinkInformation] = LinkStatus::Idle;
     SubscribeTicker("700");
     SendTickerRequests();
     EXPECT_TRUE(link.sent.empty());
-    LinkLoginStatus[kLinkInformation] = kLinkLoggedIn;
+    LinkLoginStatus[kLinkInformation] = LinkStatus::LoggedIn;
     link.result = -1;
     SendTickerRequests();
     link.result = 0;

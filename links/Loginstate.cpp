@@ -1,9 +1,9 @@
 #include "links/Loginstate.h"
 
-uint8_t UserLoginStatus = kUserIdle;
-uint8_t AccLoginStatus = kAccReleased;
+UserStatus UserLoginStatus = UserStatus::Idle;
+AccStatus AccLoginStatus = AccStatus::Released;
 bool AccessedAsAE = false;
-uint8_t LinkLoginStatus[kLinkKindCount] = {};
+LinkStatus LinkLoginStatus[kLinkKindCount] = {};
 uint8_t LoginRequest = 0;
-int32_t SwitchSystemState = 0;
+SwitchState SwitchSystemState = SwitchState::None;
 char LoginSystemId[101] = {};

@@ -9,50 +9,60 @@
 #include "links/Linktable.h"
 
 // State of the user session on the trade link.
-enum : uint8_t {
-    kUserIdle = 0, // no trade connection
-    kUserConnecting = 1,
-    kUserConnected = 2, // login about to be sent
-    kUserLoginSent = 4,
-    kUserLoggedIn = 5,
-    kUserLoggingOut = 6,
-    kUserLoggedOut = 7,
-    kUserRefused = 8,
+enum class UserStatus : uint8_t {
+    Idle = 0, // no trade connection
+    Connecting = 1,
+    Connected = 2, // login about to be sent
+    LoginSent = 4,
+    LoggedIn = 5,
+    LoggingOut = 6,
+    LoggedOut = 7,
+    Refused = 8,
 };
 
 // State of the current client account's access.
-enum : uint8_t {
-    kAccRequested = 4,
-    kAccAccessed = 5,
-    kAccReleasing = 6,
-    kAccReleased = 7, // also: the session ended
-    kAccError = 8,
+enum class AccStatus : uint8_t {
+    Requested = 4,
+    Accessed = 5,
+    Releasing = 6,
+    Released = 7, // also: the session ended
+    Error = 8,
 };
 
 // State of a link other than the trade link.
-enum : uint8_t {
-    kLinkIdle = 0,
-    kLinkConnecting = 1,
-    kLinkConnected = 2,
-    kLinkLoginSent = 4,
-    kLinkLoggedIn = 5,
-    kLinkLoggingOut = 6,
-    kLinkLoggedOut = 7,
-    kLinkRefused = 8,
-    kLinkAddressRequested = 11,
+enum class LinkStatus : uint8_t {
+    Idle = 0,
+    Connecting = 1,
+    Connected = 2,
+    LoginSent = 4,
+    LoggedIn = 5,
+    LoggingOut = 6,
+    LoggedOut = 7,
+    Refused = 8,
+    AddressRequested = 11,
 };
 
 // LinkLoginStatus is indexed by the link kind (links/Linktable.h).
 
-extern uint8_t UserLoginStatus;
-extern uint8_t AccLoginStatus;
+extern UserStatus UserLoginStatus;
+extern AccStatus AccLoginStatus;
 // The current account was accessed as an AE account (the access reply's tag 527).
 extern bool AccessedAsAE;
-extern uint8_t LinkLoginStatus[kLinkKindCount];
+extern LinkStatus LinkLoginStatus[kLinkKindCount];
 // Hand-over between the login dialog, the cloud profile client and the
 // login state machine (see session/Loginreq.h for its values).
 extern uint8_t LoginRequest;
-extern int32_t SwitchSystemState;
+// Progress of a switch to another trading system chosen in the system
+// switching window.
+enum class SwitchState : int32_t {
+    None = 0,
+    Requested = 1,    // the window logs the user out
+    LinkClosed = 2,   // the trade link closed after the request
+    ReadyToLogin = 3, // the main window's poll starts the login timer
+    LoggingIn = 4,    // the switch login runs
+    Refused = 6,      // the switch login was refused: an ordinary login follows
+};
+extern SwitchState SwitchSystemState;
 // System id of the logged-in user's trading system (also the key of the
 // saved profile sections).
 extern char LoginSystemId[101];

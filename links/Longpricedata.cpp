@@ -172,7 +172,7 @@ void SendLongPriceRequests()
         if (request->RefCount <= 0 && (!request->Subscribed || !connected))
             LongPriceReqList->Delete(i);
     }
-    if (!connected || LinkLoginStatus[kLinkLongPrice] != kLinkLoggedIn)
+    if (!connected || LinkLoginStatus[kLinkLongPrice] != LinkStatus::LoggedIn)
         return;
     for (int32_t i = 0; i < LongPriceReqList->Count(); ++i) {
         TPriceReq* request = LongPriceReqList->At(i);

@@ -20,11 +20,11 @@ class LongPriceTest : public testing::Test {
     {
         InitLongPriceData();
         SetLongPriceLink(&link_);
-        LinkLoginStatus[kLinkLongPrice] = kLinkLoggedIn;
+        LinkLoginStatus[kLinkLongPrice] = LinkStatus::LoggedIn;
     }
     void TearDown() override
     {
-        LinkLoginStatus[kLinkLongPrice] = kLinkIdle;
+        LinkLoginStatus[kLinkLongPrice] = LinkStatus::Idle;
         SetLongPriceLink(nullptr);
         SetQpcHooks({});
         FreeLongPriceData();
@@ -152,12 +152,12 @@ TEST_F(LongPriceTest, NothingIsSentBeforeTheLoginAndAFirstSubscriptionClearsTheB
 {
     Offer("HSIZ6", true, true);
     Book(qm::testsupport::kRelativeBook);
-    LinkLoginStatus[kLinkLongPrice] = kLinkLoginSent;
+    LinkLoginStatus[kLinkLongPrice] = LinkStatus::LoginSent;
     SubscribeLongPrice("HSIZ6");
     EXPECT_EQ(OrderbookList->FindRecord(Key("HSIZ6"))->Count, 0);
     SendLongPriceRequests();
     EXPECT_TRUE(link_.Take().empty());
-    LinkLoginStatus[kLinkLongPrice] = kLinkLoggedIn;
+    LinkLoginStatus[kLinkLongPrice] = LinkStatus::LoggedIn;
     SendLongPriceRequests();
     EXPECT_EQ(link_.Take(), std::vector<std::string>{"4107 HSIZ6"});
 }

@@ -228,7 +228,7 @@ int AddReq(uint8_t requestType, const char* account, TAccOrder& order, int32_t p
            const char* note, int32_t requestNo)
 {
     const bool anyAccount = HasRight(Right::AnyAccountOrders);
-    if (AccLoginStatus != kAccAccessed && !(anyAccount && HasRight(Right::Administrator)))
+    if (AccLoginStatus != AccStatus::Accessed && !(anyAccount && HasRight(Right::Administrator)))
         return -1;
     if (IsAdd(requestType) || requestType == kReqChangeOrder) {
         if (!anyAccount && CheckAutoOpenClose(requestType, order) != 0)

@@ -64,7 +64,7 @@ class OrderQueue : public qm::test::AccountTest {
 TEST_F(OrderQueue, RequestsAreRefusedUntilTheAccountIsAccessedOrTheUserMayTradeAnyAccount)
 {
     TAccOrder order = MakeOrder("HSIF6", 'B', 1, 100, 55);
-    AccLoginStatus = kAccRequested;
+    AccLoginStatus = AccStatus::Requested;
     EXPECT_EQ(AddReq(kReqAddOrder, "ACC1", order, 0, 0, nullptr, 0), -1);
     SetRight(Right::AnyAccountOrders, true);
     SetRight(Right::Administrator, true);

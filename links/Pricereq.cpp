@@ -154,7 +154,7 @@ void SendPriceRequests()
         if (request->RefCount <= 0 && (!request->Subscribed || !connected))
             PriceReqList->Delete(i);
     }
-    const bool loggedIn = connected && LinkLoginStatus[kLinkPrice] == kLinkLoggedIn;
+    const bool loggedIn = connected && LinkLoginStatus[kLinkPrice] == LinkStatus::LoggedIn;
     if (loggedIn && !WasLoggedIn)
         ResetUpdateSequences();
     WasLoggedIn = loggedIn;

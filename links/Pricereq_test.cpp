@@ -39,10 +39,10 @@ TEST_F(Subscriptions, OneSubscribeForManyWindowsAndOneReleaseAfterTheLast)
 
 TEST_F(Subscriptions, NothingIsSentBeforeTheLinkIsLoggedIn)
 {
-    LinkLoginStatus[kLinkPrice] = kLinkLoginSent;
+    LinkLoginStatus[kLinkPrice] = LinkStatus::LoginSent;
     SubscribePrice("0005.HK", kPriceKindFull);
     EXPECT_EQ(Poll(), Sent{});
-    LinkLoginStatus[kLinkPrice] = kLinkLoggedIn;
+    LinkLoginStatus[kLinkPrice] = LinkStatus::LoggedIn;
     EXPECT_EQ(Poll(), Sent{"4107 0005.HK"});
 }
 
@@ -82,9 +82,9 @@ TEST_F(Subscriptions, AReconnectSendsEveryHeldSubscriptionAgain)
     ReleasePrice("0001.HK", kPriceKindFull);
     // The login asks for a new price-server address, then logs in again.
     ResetPriceRequests();
-    LinkLoginStatus[kLinkPrice] = kLinkConnecting;
+    LinkLoginStatus[kLinkPrice] = LinkStatus::Connecting;
     EXPECT_EQ(Poll(), Sent{});
-    LinkLoginStatus[kLinkPrice] = kLinkLoggedIn;
+    LinkLoginStatus[kLinkPrice] = LinkStatus::LoggedIn;
     EXPECT_EQ(Poll(), (Sent{"4107 0005.HK", "4107 0700.HK"}));
 }
 
@@ -96,10 +96,10 @@ TEST_F(Subscriptions, UpdateSequencesStartAfreshWhenThePriceLinkLogsIn)
     FindProduct("0005.HK")->UpdateSeq = 5000;
     Poll();
     EXPECT_EQ(FindProduct("0005.HK")->UpdateSeq, 5000); // still the same login
-    LinkLoginStatus[kLinkPrice] = kLinkConnected;
+    LinkLoginStatus[kLinkPrice] = LinkStatus::Connected;
     Poll();
     FindProduct("0005.HK")->UpdateSeq = 6000;
-    LinkLoginStatus[kLinkPrice] = kLinkLoggedIn;
+    LinkLoginStatus[kLinkPrice] = LinkStatus::LoggedIn;
     Poll();
     EXPECT_EQ(FindProduct("0005.HK")->UpdateSeq, 0);
 }

@@ -72,11 +72,11 @@ class PriceStoreTest : public ::testing::Test {
         InitPriceData();
         UserRights.Clear();
         SetPriceLink(&link_);
-        LinkLoginStatus[kLinkPrice] = kLinkLoggedIn;
+        LinkLoginStatus[kLinkPrice] = LinkStatus::LoggedIn;
     }
     void TearDown() override
     {
-        LinkLoginStatus[kLinkPrice] = kLinkIdle;
+        LinkLoginStatus[kLinkPrice] = LinkStatus::Idle;
         SendPriceRequests(); // forgets the logged-in state for the next test
         SetPriceLink(nullptr);
         UserRights.Clear();

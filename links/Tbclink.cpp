@@ -287,7 +287,7 @@ void TTbcLink::OnGeneralMessage(const uint8_t* bytes, uint16_t length)
     const bool quiet = TbcHooks().isQuietUser && TbcHooks().isQuietUser();
     if (type == 0) {
         if (!quiet)
-            CallTbcHook(TbcHooks().queueGeneralMessage, ConvertServerText(text));
+            CallTbcHook(TbcHooks().queueGeneralMessage, ConvertServerText(text).c_str());
         return;
     }
     if (!quiet)

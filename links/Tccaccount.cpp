@@ -101,7 +101,7 @@ TListFlags ReadListFlags(const TMsgData& body)
 // The list pushes load the account only while it is accessed.
 bool AccountLoading()
 {
-    return AccLoginStatus == kAccAccessed;
+    return AccLoginStatus == AccStatus::Accessed;
 }
 
 void LogOrder(const char* what, int32_t requestNo, uint8_t action, const char* account,

@@ -61,12 +61,12 @@ TEST_F(TccDispatch, ListPushesLoadTheAccountOnlyWhileItIsAccessed)
                                     .U8(tag::End, 1)
                                     .Text(tag::Currency, "HKD")
                                     .Dbl(tag::CashBf, 100.0);
-    AccLoginStatus = kAccRequested;
+    AccLoginStatus = AccStatus::Requested;
     tcc_.Receive(kMsgAccBal, 0, balance);
     EXPECT_EQ(ClientAcc.AccBalList->Count(), 0);
     EXPECT_TRUE(TakeEvents().empty());
 
-    AccLoginStatus = kAccAccessed;
+    AccLoginStatus = AccStatus::Accessed;
     TAccBal stale{};
     std::memcpy(stale.Ccy, "USD", 3);
     ASSERT_EQ(ClientAcc.AccBalList->AddRecord(stale), 0);

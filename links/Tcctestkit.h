@@ -105,7 +105,7 @@ class AccountTest : public PriceStoreTest {
         ASSERT_EQ(ClientAcc.CreateLists(10, 10, 50), 0);
         std::memset(ClientAcc.AccNo, 0, sizeof(ClientAcc.AccNo));
         std::memcpy(ClientAcc.AccNo, "ACC1", 4);
-        AccLoginStatus = kAccAccessed;
+        AccLoginStatus = AccStatus::Accessed;
         ASSERT_EQ(InitUpdateAcc(), 0);
         ASSERT_EQ(InitMultiReq(), 0);
         ASSERT_EQ(InitCcyRates(), 0);
@@ -122,7 +122,7 @@ class AccountTest : public PriceStoreTest {
         FreeUpdateAcc();
         ClientAcc.FreeLists();
         std::memset(ClientAcc.AccNo, 0, sizeof(ClientAcc.AccNo));
-        AccLoginStatus = 0;
+        AccLoginStatus = AccStatus::Released;
         PriceStoreTest::TearDown();
     }
 

@@ -38,7 +38,7 @@ class ComboChangeTest : public qm::test::OrderCheckTest {
     {
         OrderCheckTest::SetUp();
         AddStock("HK1", 100);
-        AccLoginStatus = kAccAccessed;
+        AccLoginStatus = AccStatus::Accessed;
         ASSERT_EQ(InitMultiReq(), 0);
         SetOrderLink(&tcc_);
         WindowOptions.OrderConfirm = false;
@@ -48,7 +48,7 @@ class ComboChangeTest : public qm::test::OrderCheckTest {
     {
         SetOrderLink(nullptr);
         FreeMultiReq();
-        AccLoginStatus = 0;
+        AccLoginStatus = AccStatus::Released;
         OrderCheckTest::TearDown();
     }
 

@@ -34,7 +34,7 @@ class MarketEntryTest : public qm::test::OrderCheckTest {
         pos.PrevQty = 3000;
         pos.DecInPrice = 2;
         ASSERT_EQ(ClientAcc.AccPosList->AddRecord(pos), 0);
-        AccLoginStatus = kAccAccessed;
+        AccLoginStatus = AccStatus::Accessed;
         ASSERT_EQ(InitMultiReq(), 0);
         SetOrderLink(&tcc_);
         WindowOptions.OrderConfirm = false;
@@ -51,7 +51,7 @@ class MarketEntryTest : public qm::test::OrderCheckTest {
     {
         SetOrderLink(nullptr);
         FreeMultiReq();
-        AccLoginStatus = 0;
+        AccLoginStatus = AccStatus::Released;
         OrderCheckTest::TearDown();
     }
     static TProduct& Stock() { return *FindProduct(qm::test::Key("HK1")); }

@@ -28,7 +28,7 @@ class MmQuoteTest : public qm::test::OrderCheckTest {
     {
         OrderCheckTest::SetUp();
         AddStock("HK1", 100);
-        AccLoginStatus = kAccAccessed;
+        AccLoginStatus = AccStatus::Accessed;
         ASSERT_EQ(InitMultiReq(), 0);
         SetOrderLink(&tcc_);
         quote_.product = "HK1";
@@ -38,7 +38,7 @@ class MmQuoteTest : public qm::test::OrderCheckTest {
     {
         SetOrderLink(nullptr);
         FreeMultiReq();
-        AccLoginStatus = 0;
+        AccLoginStatus = AccStatus::Released;
         OrderCheckTest::TearDown();
     }
     // An order of the account's list as the server reports it.

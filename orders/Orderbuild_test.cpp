@@ -180,7 +180,7 @@ TEST_F(OrderBuild, AVisibleQuantityThatWouldNotFitIsRefusedNotCut)
 TEST_F(OrderBuild, TimedAndIcebergOrdersReachTheQueueWithTheirValues)
 {
     ASSERT_EQ(InitMultiReq(), 0);
-    AccLoginStatus = kAccAccessed;
+    AccLoginStatus = AccStatus::Accessed;
     WindowOptions.OrderConfirm = false;
     SetRight(Right::TimeToSend, true);
     SetRight(Right::Iceberg, true);
@@ -207,7 +207,7 @@ TEST_F(OrderBuild, TimedAndIcebergOrdersReachTheQueueWithTheirValues)
     EXPECT_EQ(iceberg.RequestType, kReqAddOrder);
     EXPECT_EQ(iceberg.Order.CondType, 7);
     EXPECT_EQ(iceberg.Order.SchedTime, 999999999);
-    AccLoginStatus = 0;
+    AccLoginStatus = AccStatus::Released;
     FreeMultiReq();
 }
 
@@ -230,7 +230,7 @@ TEST_F(OrderBuild, TradeTextsOfBookingsAndManualTrades)
 TEST_F(OrderBuild, SendingQueuesTheRightRequestOrStops)
 {
     ASSERT_EQ(InitMultiReq(), 0);
-    AccLoginStatus = kAccAccessed;
+    AccLoginStatus = AccStatus::Accessed;
     WindowOptions.OrderConfirm = false;
     TConditionTable table = BuildConditionTable();
     EXPECT_EQ(SendEntryOrder(TCheckPrompt{}, TConditionTable{}, v_, 'B'), TSendResult::Refused);
@@ -249,7 +249,7 @@ TEST_F(OrderBuild, SendingQueuesTheRightRequestOrStops)
     v_.fields.qty = "0";
     EXPECT_EQ(SendEntryOrder(TCheckPrompt{}, table, v_, 'B'), TSendResult::Refused);
     EXPECT_EQ(GetMRListCount(), 1) << "a refused order is not queued";
-    AccLoginStatus = 0;
+    AccLoginStatus = AccStatus::Released;
     FreeMultiReq();
 }
 

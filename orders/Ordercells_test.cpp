@@ -22,7 +22,7 @@ class OrderListTest : public qm::test::OrderCheckTest {
     {
         OrderCheckTest::SetUp();
         AddStock("HK1", 100);
-        AccLoginStatus = kAccAccessed;
+        AccLoginStatus = AccStatus::Accessed;
         ASSERT_EQ(InitMultiReq(), 0);
         SetOrderLink(&tcc_);
         TReplyMsgHooks hooks;
@@ -40,7 +40,7 @@ class OrderListTest : public qm::test::OrderCheckTest {
         SetReplyMsgHooks({});
         SetOrderLink(nullptr);
         FreeMultiReq();
-        AccLoginStatus = 0;
+        AccLoginStatus = AccStatus::Released;
         OrderCheckTest::TearDown();
     }
 

@@ -43,7 +43,7 @@ class OrderChangeTest : public qm::test::OrderCheckTest {
     {
         OrderCheckTest::SetUp();
         AddStock("HK1", 100);
-        AccLoginStatus = kAccAccessed;
+        AccLoginStatus = AccStatus::Accessed;
         ASSERT_EQ(InitMultiReq(), 0);
         SetOrderLink(&tcc_);
         TReplyMsgHooks hooks;
@@ -63,7 +63,7 @@ class OrderChangeTest : public qm::test::OrderCheckTest {
         SetMultiReqHooks({});
         SetOrderLink(nullptr);
         FreeMultiReq();
-        AccLoginStatus = 0;
+        AccLoginStatus = AccStatus::Released;
         UserRights = {};
         OrderCheckTest::TearDown();
     }

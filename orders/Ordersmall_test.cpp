@@ -35,7 +35,7 @@ class SmallOrderTest : public qm::test::OrderCheckTest {
         OrderCheckTest::SetUp();
         TProduct& stock = AddStock("HK1", 100);
         stock.BidPrice[0] = stock.AskPrice[0] = 10000;
-        AccLoginStatus = kAccAccessed;
+        AccLoginStatus = AccStatus::Accessed;
         ASSERT_EQ(InitMultiReq(), 0);
         SetOrderLink(&tcc_);
         WindowOptions.OrderConfirm = false;
@@ -51,7 +51,7 @@ class SmallOrderTest : public qm::test::OrderCheckTest {
     {
         SetOrderLink(nullptr);
         FreeMultiReq();
-        AccLoginStatus = 0;
+        AccLoginStatus = AccStatus::Released;
         OrderCheckTest::TearDown();
     }
 

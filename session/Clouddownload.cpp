@@ -225,7 +225,7 @@ void DownloadMenu(qm::CurlRequest& web)
     if (qm::DownloadIsCurrent(DownloadStamps.CataMenuLastUpdate) && LoadCatalogJson() == 0) {
         CloudState.catalogueWanted = false;
         CloudState.doneTradePending = true;
-        CloudState.catalogueState = 3;
+        CloudState.catalogueState = CatalogueState::FailedOrCached;
         return;
     }
     DownloadStamps.CataMenuLastUpdate = 0;
@@ -247,7 +247,7 @@ void DownloadMenu(qm::CurlRequest& web)
     OPENSSL_cleanse(token.data(), token.size());
     DebugPrint("DownloadMenu : %s", qm::RedactToken(url).c_str());
     CloudState.catalogueWanted = false;
-    CloudState.catalogueState = 1;
+    CloudState.catalogueState = CatalogueState::Requested;
     web.url = url;
     const int result = web.Start();
     DebugPrint("Load Catagory Group:%s", qm::RedactToken(url).c_str());

@@ -63,6 +63,14 @@ struct TDoneTradeRecord {
     int64_t tradePrice;
 };
 
+// Progress of the product catalogue download that follows the profile.
+enum class CatalogueState : int32_t {
+    None = 0,
+    Requested = 1,
+    Downloaded = 2,
+    FailedOrCached = 3,
+};
+
 struct TCloudState {
     // CLOUD1 to CLOUD5 of the chosen login profile.
     std::string cloudLinks[5];
@@ -77,7 +85,7 @@ struct TCloudState {
     // Flags shared with the chart windows, the broker list and the login engine.
     bool catalogueWanted = false;
     bool catalogueUnavailable = false;
-    int32_t catalogueState = 0; // 1 requested, 2 downloaded, 3 failed or cached
+    CatalogueState catalogueState = CatalogueState::None;
     bool tradeWebLinksWanted = false;
     bool profileLinksSettled = false;
     bool webApiMissing = false;

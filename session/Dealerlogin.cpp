@@ -98,49 +98,50 @@ void CheckDealerLink(const TDealerLinkCheck& check)
         return;
     const uint8_t event = *check.event;
     *check.event = kLinkEventNone;
-    uint8_t& status = LinkLoginStatus[check.kind];
+    LinkStatus& status = LinkLoginStatus[check.kind];
     TLinkHosts& hosts = OtherHosts[check.kind];
     const int16_t code = kLinkTable[check.kind].linkCode;
     switch (event) {
     case kLinkEventConnected:
-        status = kLinkConnected;
+        status = LinkStatus::Connected;
         hosts.reloginMark = kReloginNone;
         if (check.sendLogin() == 0)
-            status = kLinkLoginSent;
+            status = LinkStatus::LoginSent;
         break;
     case kLinkEventSocketError:
-        if (status == kLinkConnecting || status == kLinkLoginSent || status == kLinkLoggingOut) {
-            status = kLinkIdle;
+        if (status == LinkStatus::Connecting || status == LinkStatus::LoginSent ||
+            status == LinkStatus::LoggingOut) {
+            status = LinkStatus::Idle;
             hosts.reloginMark = kReloginBroken;
         }
         break;
     case kLinkEventLoginAccepted:
         if (check.onLoggedIn)
             check.onLoggedIn();
-        status = kLinkLoggedIn;
+        status = LinkStatus::LoggedIn;
         CallHook(LoginLinkHooks.notifyLinkState, check.kind, true);
         if (check.reportsTraderApi)
             CallHook(LoginModuleHooks.traderApiLinkStatus, code);
         break;
     case kLinkEventLoginRefused:
-        status = kLinkRefused;
+        status = LinkStatus::Refused;
         check.link->Disconnect();
         WriteLog("%s", check.refusedText);
         if (check.refusalEndsSession)
             CallHook(LoginLinkHooks.logoutForRelogin);
         break;
     case kLinkEventLoggedOut:
-        if (status == kLinkLoggedIn || status == kLinkLoggingOut)
+        if (status == LinkStatus::LoggedIn || status == LinkStatus::LoggingOut)
             check.link->Disconnect();
-        status = kLinkLoggedOut;
+        status = LinkStatus::LoggedOut;
         break;
     case kLinkEventClosed:
-        if (status == kLinkLoggedIn) {
+        if (status == LinkStatus::LoggedIn) {
             check.link->Disconnect();
             hosts.roundStart = hosts.hostIndex;
             hosts.reloginMark = kReloginBroken;
         }
-        status = kLinkIdle;
+        status = LinkStatus::Idle;
         if (check.reportsTraderApi)
             CallHook(LoginModuleHooks.traderApiLinkStatus, code);
         TunnelLinkClosed(kLinkTable[check.kind].tunnelSlot);

@@ -41,7 +41,7 @@ constexpr const char* kMismatch = "####";
 int64_t RoundEndedMs[kLinkKindCount] = {};
 // The user state at the last check, and the price-side links that were
 // still logging out of an earlier session when the user logged in again.
-uint8_t LastUserStatus = kUserIdle;
+UserStatus LastUserStatus = UserStatus::Idle;
 bool LateFromLastSession[kLinkKindCount] = {};
 
 bool HookTrue(const std::function<bool()>& hook)
@@ -113,8 +113,8 @@ void MoveTradeLink()
 void RetryEndedRound(int kind)
 {
     TLinkHosts& hosts = OtherHosts[kind];
-    if (hosts.reloginMark != kReloginRoundEnded || UserLoginStatus != kUserLoggedIn || !LinkSlots[kind] ||
-        !LinkSlots[kind]->IsClosed())
+    if (hosts.reloginMark != kReloginRoundEnded || UserLoginStatus != UserStatus::LoggedIn ||
+        !LinkSlots[kind] || !LinkSlots[kind]->IsClosed())
         return;
     if (qm::NowMilliseconds() - RoundEndedMs[kind] < int64_t{WindowOptions.ReloginIntv} * 1000)
         return;
@@ -148,8 +148,8 @@ void MoveOtherLink(int kind)
 // address requests took is at "address requested" by then.)
 void BringUpLinksOfTheLastSession()
 {
-    const bool loggedIn = UserLoginStatus == kUserLoggedIn;
-    const bool justLoggedIn = loggedIn && LastUserStatus != kUserLoggedIn;
+    const bool loggedIn = UserLoginStatus == UserStatus::LoggedIn;
+    const bool justLoggedIn = loggedIn && LastUserStatus != UserStatus::LoggedIn;
     LastUserStatus = UserLoginStatus;
     for (int kind = kLinkPrice; kind <= kLinkInformation; ++kind) {
         KvtSockCli* link = LinkSlots[kind];
@@ -157,11 +157,12 @@ void BringUpLinksOfTheLastSession()
             LateFromLastSession[kind] = false;
             continue;
         }
-        const uint8_t status = LinkLoginStatus[kind];
+        const LinkStatus status = LinkLoginStatus[kind];
         // Idle here means its close came between the login and this check.
-        if (justLoggedIn && (status == kLinkIdle || status == kLinkLoggingOut || status == kLinkLoggedOut))
+        if (justLoggedIn && (status == LinkStatus::Idle || status == LinkStatus::LoggingOut ||
+                             status == LinkStatus::LoggedOut))
             LateFromLastSession[kind] = true;
-        if (LateFromLastSession[kind] && link->IsClosed() && status == kLinkIdle) {
+        if (LateFromLastSession[kind] && link->IsClosed() && status == LinkStatus::Idle) {
             LateFromLastSession[kind] = false;
             RequestLinkAddress(kLinkTable[kind].linkCode);
         }
@@ -171,7 +172,7 @@ void BringUpLinksOfTheLastSession()
 void OfferRelogin()
 {
     if (!LoginSession.autoRelogin || LoginSession.reloginMode != kReloginDue ||
-        UserLoginStatus != kUserIdle || !LoginSession.reloginWanted || LoginDialogVisible())
+        UserLoginStatus != UserStatus::Idle || !LoginSession.reloginWanted || LoginDialogVisible())
         return;
     bool goOn = false;
     {
@@ -182,7 +183,7 @@ void OfferRelogin()
     if (goOn) {
         LoginSession.reloginMode = kReloginRunning;
         Connect2();
-        if (UserLoginStatus == kUserIdle)
+        if (UserLoginStatus == UserStatus::Idle)
             LoginSession.reloginWanted = false;
     } else {
         LoginSession.reloginMode = 0;
@@ -312,7 +313,7 @@ void RotatePriceServers()
         OtherHosts[kLinkPrice].hostIndex;
     // Status "logged in" makes each close mark the link for the next host.
     for (int kind = kLinkPrice; kind <= kLinkInformation; ++kind) {
-        LinkLoginStatus[kind] = kLinkLoggedIn;
+        LinkLoginStatus[kind] = LinkStatus::LoggedIn;
         if (LinkSlots[kind])
             LinkSlots[kind]->Disconnect();
     }
@@ -323,7 +324,7 @@ void RotatePriceServer(int16_t code)
     const TLinkDescriptor* link = LinkOfCode(code);
     if (!link || !IsPriceCode(code) || HostCount(OtherHosts[link->kind]) < 2)
         return;
-    LinkLoginStatus[link->kind] = kLinkLoggedIn;
+    LinkLoginStatus[link->kind] = LinkStatus::LoggedIn;
     if (LinkSlots[link->kind])
         LinkSlots[link->kind]->Disconnect();
 }
@@ -335,7 +336,7 @@ void ChangeLanguageOnLinks()
     // The close marks the link with round start -1, so the next host is the
     // first one, where it logs in again with the new language.
     OtherHosts[kLinkPrice].hostIndex = -1;
-    LinkLoginStatus[kLinkPrice] = kLinkLoggedIn;
+    LinkLoginStatus[kLinkPrice] = LinkStatus::LoggedIn;
     if (LinkSlots[kLinkPrice])
         LinkSlots[kLinkPrice]->Disconnect();
 }
@@ -347,7 +348,7 @@ void OnLoginNotice(int32_t number, const char* text)
     const bool hasText = text && text[0];
     if (hasText)
         ClosePopupMsg();
-    if (UserLoginStatus == kUserLoggedIn && TccLink && !TccLink->IsClosed()) {
+    if (UserLoginStatus == UserStatus::LoggedIn && TccLink && !TccLink->IsClosed()) {
         (void)UserLogout(); // the links are closed below in any case
         CallHook(LoginMainHooks.refreshTitleAndEntries);
     }

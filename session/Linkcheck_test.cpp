@@ -79,7 +79,7 @@ class LinkCheckTest : public ::testing::Test {
     // A trade session that was logged in and whose link just closed.
     void LoseTradeLink()
     {
-        UserLoginStatus = kUserLoggedIn;
+        UserLoginStatus = UserStatus::LoggedIn;
         TccLink->LinkEvent = kLinkEventClosed;
         CheckLoginTS();
     }
@@ -95,7 +95,7 @@ class LinkCheckTest : public ::testing::Test {
                 break;
             tried.push_back(hosts.hostIndex);
             Price().Close();
-            LinkLoginStatus[kLinkPrice] = kLinkConnecting;
+            LinkLoginStatus[kLinkPrice] = LinkStatus::Connecting;
             Price().LinkEvent = kLinkEventSocketError;
             CheckLoginPS(kLinkPrice);
         }
@@ -151,7 +151,7 @@ TEST_F(LinkCheckTest, LostTradeLinkMovesToTheNextHostOrEndsTheRound)
         EXPECT_EQ(asked_ > 0, c.asks);
         EXPECT_EQ(LoginSession.reloginMode, 0);
         TccLink->Close();
-        UserLoginStatus = kUserIdle;
+        UserLoginStatus = UserStatus::Idle;
         asked_ = 0;
     }
 }
@@ -177,14 +177,14 @@ TEST_F(LinkCheckTest, ReloginQuestionStartsTheConnectOnlyWhenAccepted)
         LinkCheckHooks.isLoginDialogVisible = [&c] { return c.dialogVisible; };
         answer_ = c.answer;
         asked_ = 0;
-        UserLoginStatus = kUserIdle;
+        UserLoginStatus = UserStatus::Idle;
         LoginSession.reloginMode = 3;
         LoginSession.reloginWanted = true;
         CheckRelogin();
         EXPECT_EQ(asked_, c.asked);
         EXPECT_EQ(LoginSession.reloginMode, c.modeAfter);
         if (c.answer && c.asked) {
-            EXPECT_EQ(UserLoginStatus, kUserConnecting);
+            EXPECT_EQ(UserLoginStatus, UserStatus::Connecting);
         }
         TccLink->Close();
     }
@@ -221,12 +221,12 @@ TEST_F(LinkCheckTest, EndedPriceRoundIsTriedAgainEachReloginIntervalWhileLoggedI
     qm::ScopedClock scoped(clock);
     WindowOptions.ReloginIntv = 5;
     LoginSession.autoRelogin = true;
-    UserLoginStatus = kUserLoggedIn;
+    UserLoginStatus = UserStatus::LoggedIn;
     *OtherHosts[kLinkPrice].list = RefusingHosts(1);
     OtherHosts[kLinkPrice].hostIndex = OtherHosts[kLinkPrice].roundStart = 0;
-    LinkLoginStatus[kLinkPrice] = kLinkLoggedIn;
+    LinkLoginStatus[kLinkPrice] = LinkStatus::LoggedIn;
     CheckRelogin(); // a session with its price link up
-    LinkLoginStatus[kLinkPrice] = kLinkIdle;
+    LinkLoginStatus[kLinkPrice] = LinkStatus::Idle;
     OtherHosts[kLinkPrice].reloginMark = kReloginBroken; // its server went away
     CheckRelogin();
     ASSERT_EQ(OtherHosts[kLinkPrice].reloginMark, kReloginRoundEnded);
@@ -237,24 +237,25 @@ TEST_F(LinkCheckTest, EndedPriceRoundIsTriedAgainEachReloginIntervalWhileLoggedI
     CheckRelogin();
     EXPECT_EQ(OtherHosts[kLinkPrice].reloginMark, kReloginIssued);
     Price().Close();
-    UserLoginStatus = kUserIdle;
+    UserLoginStatus = UserStatus::Idle;
 }
 
 TEST_F(LinkCheckTest, PriceLinkStillLoggingOutWhenTheRelogInCompletesComesBack)
 {
     *OtherHosts[kLinkPrice].list = RefusingHosts(1);
-    UserLoginStatus = kUserIdle;
+    UserLoginStatus = UserStatus::Idle;
     CheckRelogin();
-    LinkLoginStatus[kLinkPrice] = kLinkLoggingOut; // the logout of the lost session is still open
-    UserLoginStatus = kUserLoggedIn;
+    LinkLoginStatus[kLinkPrice] = LinkStatus::LoggingOut; // the logout of the lost session is still open
+    UserLoginStatus = UserStatus::LoggedIn;
     CheckRelogin();
     Price().LinkEvent = kLinkEventClosed;
     CheckLoginPS(kLinkPrice);
     ASSERT_EQ(OtherHosts[kLinkPrice].reloginMark, kReloginNone) << "a close while logging out marks nothing";
     CheckRelogin();
-    EXPECT_TRUE(LinkLoginStatus[kLinkPrice] == kLinkConnecting || !Price().IsClosed()) << "connecting again";
+    EXPECT_TRUE(LinkLoginStatus[kLinkPrice] == LinkStatus::Connecting || !Price().IsClosed())
+        << "connecting again";
     Price().Close();
-    UserLoginStatus = kUserIdle;
+    UserLoginStatus = UserStatus::Idle;
 }
 
 TEST_F(LinkCheckTest, LanguageChangeWithEveryHostRefusingEndsItsRound)
@@ -262,7 +263,7 @@ TEST_F(LinkCheckTest, LanguageChangeWithEveryHostRefusingEndsItsRound)
     LoginSession.autoRelogin = false;
     *OtherHosts[kLinkPrice].list = RefusingHosts(2);
     OtherHosts[kLinkPrice].hostIndex = 1;
-    LinkLoginStatus[kLinkPrice] = kLinkLoggedIn;
+    LinkLoginStatus[kLinkPrice] = LinkStatus::LoggedIn;
     ChangeLanguageOnLinks();
     EXPECT_EQ(OtherHosts[kLinkPrice].hostIndex, -1);
     Price().LinkEvent = kLinkEventClosed;
@@ -281,10 +282,10 @@ TEST_F(LinkCheckTest, PriceRotationNeedsASecondHost)
         *OtherHosts[kLinkPrice].list = RefusingHosts(count);
         OtherHosts[kLinkPrice].hostIndex = count - 1;
         OtherHosts[kLinkLongPrice].hostIndex = OtherHosts[kLinkInformation].hostIndex = 7;
-        LinkLoginStatus[kLinkPrice] = kLinkIdle;
+        LinkLoginStatus[kLinkPrice] = LinkStatus::Idle;
         RotatePriceServers();
         const bool moved = count > 1;
-        EXPECT_EQ(LinkLoginStatus[kLinkPrice], moved ? kLinkLoggedIn : kLinkIdle);
+        EXPECT_EQ(LinkLoginStatus[kLinkPrice], moved ? LinkStatus::LoggedIn : LinkStatus::Idle);
         EXPECT_EQ(OtherHosts[kLinkLongPrice].hostIndex, moved ? count - 1 : 7);
         EXPECT_EQ(OtherHosts[kLinkInformation].hostIndex, moved ? count - 1 : 7);
     }

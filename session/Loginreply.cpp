@@ -80,8 +80,8 @@ void LoginRefused(const TUserLoginResult& result, int32_t code, const char* text
     // a server the terminal refuses gets nothing of it used.
     if (result.returnCode == 0)
         WipeSessionSecrets();
-    UserLoginStatus = kUserRefused;
-    AccLoginStatus = kAccReleased;
+    UserLoginStatus = UserStatus::Refused;
+    AccLoginStatus = AccStatus::Released;
     if (!LoginSession.redirectReconnect)
         CallHook(LoginModuleHooks.traderApiLoginReply, -1);
     char status[300];
@@ -94,8 +94,8 @@ void LoginRefused(const TUserLoginResult& result, int32_t code, const char* text
     if (TccLink)
         TccLink->Disconnect();
     LoginSession.reloginMode = 0;
-    if (SwitchSystemState == 4 && code != kSwitchRefusedQuietly) {
-        SwitchSystemState = 6;
+    if (SwitchSystemState == SwitchState::LoggingIn && code != kSwitchRefusedQuietly) {
+        SwitchSystemState = SwitchState::Refused;
         qm::ModalInPollScope listed(qm::TModalInPoll::SystemSwitchRefused);
         AppMessageBox(status, GetLangText(kTextSwitch), kMbOk);
     }
@@ -109,9 +109,9 @@ void LoginRefused(const TUserLoginResult& result, int32_t code, const char* text
 
 void LoginAccepted(const TUserLoginResult& result, const char* text)
 {
-    if (SwitchSystemState == 4)
-        SwitchSystemState = 0;
-    UserLoginStatus = kUserLoggedIn;
+    if (SwitchSystemState == SwitchState::LoggingIn)
+        SwitchSystemState = SwitchState::None;
+    UserLoginStatus = UserStatus::LoggedIn;
     LoginSession.serverVersion = result.version;
     LoginSession.serverRelease = result.release;
     std::snprintf(LoginSession.userId, sizeof(LoginSession.userId), "%.16s", result.userId);
@@ -180,12 +180,12 @@ int32_t SaveAndSendLogout()
     WriteLog("Logout...");
     if (!(LoginMainHooks.isShuttingDown && LoginMainHooks.isShuttingDown()))
         CallHook(LoginMainHooks.saveGeneralStateAndDesktop);
-    if (UserLoginStatus != kUserLoggedIn || !TccLink)
+    if (UserLoginStatus != UserStatus::LoggedIn || !TccLink)
         return 0;
     const int32_t result = TccLink->SendUserLogout();
     if (result == 0) {
-        UserLoginStatus = kUserLoggingOut;
-        AccLoginStatus = kAccReleasing;
+        UserLoginStatus = UserStatus::LoggingOut;
+        AccLoginStatus = AccStatus::Releasing;
         PushLogUserTag();
         ShowStatusText("%s", GetLangText(kTextLoggingOut));
     }
@@ -201,7 +201,7 @@ bool HasLinkKind(int kind)
 
 void OnUserLoginResult(TUserLoginResult& result)
 {
-    if (UserLoginStatus != kUserLoginSent)
+    if (UserLoginStatus != UserStatus::LoginSent)
         return;
     int32_t code = result.returnCode;
     char text[1001];
@@ -231,10 +231,10 @@ int32_t UserLogout()
     for (int kind = 0; kind < kLinkKindCount; ++kind) {
         if (!HasLinkKind(kind) || !LinkSlots[kind])
             continue;
-        if (LinkLoginStatus[kind] == kLinkLoggedIn) {
+        if (LinkLoginStatus[kind] == LinkStatus::LoggedIn) {
             if (LoginLinkHooks.sendLinkLogout && LoginLinkHooks.sendLinkLogout(kind) == 0)
-                LinkLoginStatus[kind] = kLinkLoggingOut;
-        } else if (LinkLoginStatus[kind] != kLinkIdle) {
+                LinkLoginStatus[kind] = LinkStatus::LoggingOut;
+        } else if (LinkLoginStatus[kind] != LinkStatus::Idle) {
             LinkSlots[kind]->Close();
         }
     }
@@ -259,10 +259,10 @@ int32_t UserLogoutQuiet()
 
 void OnUserLogoutResult(int32_t code, const char* text)
 {
-    if (UserLoginStatus != kUserLoggedIn && UserLoginStatus != kUserLoggingOut)
+    if (UserLoginStatus != UserStatus::LoggedIn && UserLoginStatus != UserStatus::LoggingOut)
         return;
     if (code == 0) {
-        UserLoginStatus = kUserLoggedOut;
+        UserLoginStatus = UserStatus::LoggedOut;
         ShowStatusText("%s", GetLangText(kTextLogoutOk));
         CallHook(LoginModuleHooks.traderApiLogoutReply, 0);
     } else {
@@ -283,7 +283,7 @@ int32_t SendAccAccessReq(char* account, int8_t flag, int32_t value)
         return -1;
     const int32_t result = TccLink->SendAccAccess(account, flag, value);
     if (result == 0) {
-        AccLoginStatus = kAccRequested;
+        AccLoginStatus = AccStatus::Requested;
         PushLogUserTag();
         ShowStatusText("%s", GetLangText(kTextAccLoggingIn));
     }
@@ -293,7 +293,7 @@ int32_t SendAccAccessReq(char* account, int8_t flag, int32_t value)
 void OnAccAccessResult(const TAccAccessResult& result)
 {
     if (result.returnCode == 0) {
-        AccLoginStatus = kAccAccessed;
+        AccLoginStatus = AccStatus::Accessed;
         AccessedAsAE = result.flag != 0;
         CallHook(LoginMainHooks.clearCurrentAccount);
         // The account's info, balances, positions and orders are pushed right
@@ -314,7 +314,7 @@ void OnAccAccessResult(const TAccAccessResult& result)
         WriteLog("Acc Access: Acc %.*s Server Time %s Return %d %s", 16, result.account, time, 0,
                  result.resultText);
     } else {
-        AccLoginStatus = kAccError;
+        AccLoginStatus = AccStatus::Error;
         AccessedAsAE = false;
         CallHook(LoginModuleHooks.traderApiAccountLoginReply, -1);
         ShowStatusText("%s %d:%s!", GetLangText(kTextAccLoginError), result.returnCode, result.resultText);
@@ -334,7 +334,7 @@ int32_t SendAccReleaseReq()
         return -1;
     const int32_t result = TccLink->SendAccRelease();
     if (result == 0) {
-        AccLoginStatus = kAccReleasing;
+        AccLoginStatus = AccStatus::Releasing;
         PushLogUserTag();
         ShowStatusText("%s", GetLangText(kTextAccLoggingOut));
     }
@@ -343,13 +343,13 @@ int32_t SendAccReleaseReq()
 
 void OnAccReleaseResult(int32_t code, const char* text)
 {
-    if (AccLoginStatus != kAccAccessed && AccLoginStatus != kAccReleasing)
+    if (AccLoginStatus != AccStatus::Accessed && AccLoginStatus != AccStatus::Releasing)
         return;
     if (code == 0) {
-        AccLoginStatus = kAccReleased;
+        AccLoginStatus = AccStatus::Released;
         ShowStatusText("%s", GetLangText(kTextAccLogoutOk));
     } else {
-        AccLoginStatus = kAccError;
+        AccLoginStatus = AccStatus::Error;
         ShowStatusText("%s %d:%s!", GetLangText(kTextAccLogoutError), code, text);
     }
     CallHook(LoginMainHooks.clearCurrentAccount);

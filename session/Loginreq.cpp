@@ -84,8 +84,8 @@ void Progress(TLoginStep step)
 // every later switch waited for a logout that could not come.
 void EndSwitchOnFailure(const char* text)
 {
-    if (SwitchSystemState == 4) {
-        SwitchSystemState = 6;
+    if (SwitchSystemState == SwitchState::LoggingIn) {
+        SwitchSystemState = SwitchState::Refused;
         QueuePopupMsg(text, GetLangText(kTextSwitchBoxCaption));
     }
     CallHook(LoginModuleHooks.onConnectFailed);
@@ -159,13 +159,13 @@ void ConnectTrade(int which)
         LoginStatusSink->SetStatus(GetLangText(kTextLoggingIn), 0);
     if (which == 2)
         CallHook(LoginModuleHooks.updateMultiServerSwitching);
-    if (UserLoginStatus == kUserLoggedOut || UserLoginStatus == kUserRefused) {
+    if (UserLoginStatus == UserStatus::LoggedOut || UserLoginStatus == UserStatus::Refused) {
         // The last connection is still closing: its close brings the state
         // back to idle, and the connect is taken up at a later poll.
         LoginRequest = kLoginRequestConnect;
         return;
     }
-    if (UserLoginStatus != kUserIdle || !TccLink)
+    if (UserLoginStatus != UserStatus::Idle || !TccLink)
         return;
     const int32_t index = TradeHosts.hostIndex;
     if (!TradeHosts.list || index < 0 || index >= static_cast<int32_t>(TradeHosts.list->size())) {
@@ -193,7 +193,7 @@ void ConnectTrade(int which)
         result = link.ConnectHost(entry.host, entry.port, 0);
     }
     if (result == 0) {
-        UserLoginStatus = kUserConnecting;
+        UserLoginStatus = UserStatus::Connecting;
         Progress(TLoginStep::Connecting);
     }
     WriteLog("Tcc Connect%d[%d]:  #%d, %s", which, now, index, entry.host);
@@ -207,17 +207,17 @@ void ConnectTrade(int which)
 // brings the state back to idle without a second report.
 void EndLoginAttempt()
 {
-    UserLoginStatus = kUserRefused;
-    AccLoginStatus = kAccReleased;
+    UserLoginStatus = UserStatus::Refused;
+    AccLoginStatus = AccStatus::Released;
     TccLink->Disconnect();
 }
 
 void OnTradeSocketError()
 {
-    if (UserLoginStatus != kUserConnecting && UserLoginStatus != kUserConnected &&
-        UserLoginStatus != kUserLoginSent && UserLoginStatus != kUserLoggingOut)
+    if (UserLoginStatus != UserStatus::Connecting && UserLoginStatus != UserStatus::Connected &&
+        UserLoginStatus != UserStatus::LoginSent && UserLoginStatus != UserStatus::LoggingOut)
         return;
-    UserLoginStatus = kUserIdle;
+    UserLoginStatus = UserStatus::Idle;
     // The login is usable again at once; a new connect must find no
     // mapping of this one left.
     TunnelLinkClosed(kTunnelTradeLink);
@@ -229,20 +229,21 @@ void OnTradeSocketError()
 
 void OnTradeClosed()
 {
-    const uint8_t was = UserLoginStatus;
-    if (was == kUserLoggedIn) {
+    const UserStatus was = UserLoginStatus;
+    if (was == UserStatus::LoggedIn) {
         WriteLog("CheckLoginTS:  result == CLOSED, UserLoginStatus = LOGGED_IN!");
         CallHook(LoginLinkHooks.logoutForRelogin);
         LoginSession.reloginWanted = true;
-    } else if (was == kUserConnecting || was == kUserConnected || was == kUserLoginSent) {
+    } else if (was == UserStatus::Connecting || was == UserStatus::Connected ||
+               was == UserStatus::LoginSent) {
         // A close before the answer: the server hung up, or the link's
         // login time-out gave up on a server that never answered.
-        const bool timedOut = was == kUserLoginSent &&
+        const bool timedOut = was == UserStatus::LoginSent &&
                               qm::NowSeconds() - TccLink->ConnectedTime() >= TTccLink::kLoginTimeoutSeconds;
         Report(timedOut ? kTextNoLoginAnswer : kTextClosedDuringLogin);
     }
-    UserLoginStatus = kUserIdle;
-    AccLoginStatus = kAccReleased;
+    UserLoginStatus = UserStatus::Idle;
+    AccLoginStatus = AccStatus::Released;
     LoginSession.chartLinkReceived = false;
     CallHook(LoginModuleHooks.clearProfileLinksSettled);
     CallHook(LoginModuleHooks.traderApiLinkStatus, 80);
@@ -251,8 +252,8 @@ void OnTradeClosed()
         Connect2();
         LoginSession.redirectReconnect = false;
     }
-    if (SwitchSystemState == 1)
-        SwitchSystemState = 2;
+    if (SwitchSystemState == SwitchState::Requested)
+        SwitchSystemState = SwitchState::LinkClosed;
     CallHook(LoginModuleHooks.onLogoutDone);
 }
 
@@ -442,8 +443,8 @@ void PushLogUserTag()
 
 void ShowLoginBox()
 {
-    if (UserLoginStatus != kUserIdle && UserLoginStatus != kUserLoggedOut &&
-        UserLoginStatus != kUserRefused) {
+    if (UserLoginStatus != UserStatus::Idle && UserLoginStatus != UserStatus::LoggedOut &&
+        UserLoginStatus != UserStatus::Refused) {
         QueuePopupMsg(GetLangText(kTextStillLoggedIn), GetLangText(kTextLogin));
         return;
     }
@@ -521,7 +522,7 @@ void CheckLoginTS()
     TccLink->LinkEvent = kLinkEventNone;
     switch (event) {
     case kLinkEventConnected:
-        UserLoginStatus = kUserConnected;
+        UserLoginStatus = UserStatus::Connected;
         TradeHosts.reloginMark = kReloginNone;
         Progress(TLoginStep::Connected);
         SendLogin();
@@ -532,11 +533,11 @@ void CheckLoginTS()
     case kLinkEventLoggedOut:
         // The logout reply has usually moved the state on to 7 already; the
         // connection must still go, or no later login could connect.
-        if (UserLoginStatus == kUserLoggedIn || UserLoginStatus == kUserLoggingOut ||
-            UserLoginStatus == kUserLoggedOut)
+        if (UserLoginStatus == UserStatus::LoggedIn || UserLoginStatus == UserStatus::LoggingOut ||
+            UserLoginStatus == UserStatus::LoggedOut)
             TccLink->Disconnect();
-        UserLoginStatus = kUserLoggedOut;
-        AccLoginStatus = kAccReleased;
+        UserLoginStatus = UserStatus::LoggedOut;
+        AccLoginStatus = AccStatus::Released;
         break;
     case kLinkEventClosed:
         OnTradeClosed();
@@ -597,19 +598,19 @@ void SendLogin()
         return;
     }
     WriteLog("Tcc SendLogin[%d]", now);
-    UserLoginStatus = kUserLoginSent;
+    UserLoginStatus = UserStatus::LoginSent;
     Progress(TLoginStep::LoginSent);
     CallHook(LoginModuleHooks.resetEmptyCloudLinks);
 }
 
 void RequestServerAddress()
 {
-    if (!TccLink || UserLoginStatus != kUserLoggedIn)
+    if (!TccLink || UserLoginStatus != UserStatus::LoggedIn)
         return;
     auto request = [](int16_t code) {
         const int slot = SlotOfCode(code);
         if (IsClosedLink(slot) && TccLink->SendServerAddressReq(code) == 0)
-            LinkLoginStatus[slot] = kLinkAddressRequested;
+            LinkLoginStatus[slot] = LinkStatus::AddressRequested;
     };
     request(kLinkCodePrice);
     request(kLinkCodeLongPrice);
@@ -631,8 +632,8 @@ void OnLinkAddresses(int16_t code, const char* host, uint16_t port, int32_t retu
         // A refused reply carries no addresses: the work list still holds
         // another kind's, which must not be connected to.
         WriteLog("Server Address %d Refused: %d %s", code, returnCode, text);
-        if (slot >= 0 && LinkLoginStatus[slot] == kLinkAddressRequested)
-            LinkLoginStatus[slot] = kLinkIdle;
+        if (slot >= 0 && LinkLoginStatus[slot] == LinkStatus::AddressRequested)
+            LinkLoginStatus[slot] = LinkStatus::Idle;
         return;
     }
     if (!LoginHostLists)
@@ -706,7 +707,7 @@ void RequestLinkAddress(int16_t code)
     link.SetSockSendBuf(static_cast<uint32_t>(settings[slot]->sendBufferSize));
     if (ConnectLinkHost(&link, *OtherHosts[slot].list, kLinkTable[slot].defaultPort,
                         OtherHosts[slot].hostIndex, TunnelMappingHandles[kLinkTable[slot].tunnelSlot]) == 0)
-        LinkLoginStatus[slot] = kLinkConnecting;
+        LinkLoginStatus[slot] = LinkStatus::Connecting;
     CallHook(LoginLinkHooks.resetLinkRequests, slot);
 }
 

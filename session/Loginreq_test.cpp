@@ -122,10 +122,10 @@ TEST_F(LoginReqTest, RefusedAddressReplyConnectsNothing)
     KvtSockCli link;
     LinkSlots[kLinkPrice] = &link;
     LoginHostLists->work = {MakeServerHost("stale.test", 9999)}; // another kind's addresses
-    LinkLoginStatus[kLinkPrice] = kLinkAddressRequested;
+    LinkLoginStatus[kLinkPrice] = LinkStatus::AddressRequested;
     OnLinkAddresses(kLinkCodePrice, "", 0, -5, "no price server");
     LinkSlots[kLinkPrice] = nullptr;
-    EXPECT_EQ(LinkLoginStatus[kLinkPrice], kLinkIdle);
+    EXPECT_EQ(LinkLoginStatus[kLinkPrice], LinkStatus::Idle);
     EXPECT_TRUE(LoginHostLists->price.empty());
     EXPECT_TRUE(link.IsClosed());
 }
@@ -152,16 +152,16 @@ TEST_F(LoginReqTest, ConnectThatCannotStartEndsASwitch)
     LoginModuleHooks.onConnectFailed = [&] { ++connectFailures; };
     TradeHosts.list->clear();
 
-    SwitchSystemState = 4;
+    SwitchSystemState = SwitchState::LoggingIn;
     Connect2();
-    EXPECT_EQ(SwitchSystemState, 6);
+    EXPECT_EQ(SwitchSystemState, SwitchState::Refused);
     EXPECT_EQ(popups, (std::vector<std::string>{"Switch: Unable to connect: Error -1!"}));
     EXPECT_EQ(connectFailures, 1);
 
     popups.clear();
-    SwitchSystemState = 0;
+    SwitchSystemState = SwitchState::None;
     Connect2();
-    EXPECT_EQ(SwitchSystemState, 0);
+    EXPECT_EQ(SwitchSystemState, SwitchState::None);
     EXPECT_TRUE(popups.empty()) << "the login dialog shows an ordinary failure";
     EXPECT_EQ(connectFailures, 2);
     qm::SetCommonioHooks({});

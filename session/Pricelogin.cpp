@@ -78,43 +78,44 @@ void CheckLoginPS(int kind)
         return;
     const uint8_t event = link->LinkEvent;
     link->LinkEvent = kLinkEventNone;
-    uint8_t& status = LinkLoginStatus[kind];
+    LinkStatus& status = LinkLoginStatus[kind];
     TLinkHosts& hosts = OtherHosts[kind];
     switch (event) {
     case kLinkEventConnected:
-        status = kLinkConnected;
+        status = LinkStatus::Connected;
         hosts.reloginMark = kReloginNone;
         if (SendPriceLogin(*link) == 0)
-            status = kLinkLoginSent;
+            status = LinkStatus::LoginSent;
         break;
     case kLinkEventSocketError:
-        if (status == kLinkConnecting || status == kLinkLoginSent || status == kLinkLoggingOut) {
-            status = kLinkIdle;
+        if (status == LinkStatus::Connecting || status == LinkStatus::LoginSent ||
+            status == LinkStatus::LoggingOut) {
+            status = LinkStatus::Idle;
             hosts.reloginMark = kReloginBroken;
         }
         break;
     case kLinkEventLoginAccepted:
-        status = kLinkLoggedIn;
+        status = LinkStatus::LoggedIn;
         OnPriceSideLoggedIn(kind, *link);
         break;
     case kLinkEventLoginRefused:
-        status = kLinkRefused;
+        status = LinkStatus::Refused;
         link->Disconnect();
         WriteLog("CheckLoginPS:  result = LR_LOGIN_FAILED!");
         CallHook(LoginLinkHooks.logoutForRelogin);
         break;
     case kLinkEventLoggedOut:
-        if (status == kLinkLoggedIn || status == kLinkLoggingOut)
+        if (status == LinkStatus::LoggedIn || status == LinkStatus::LoggingOut)
             link->Disconnect();
-        status = kLinkLoggedOut;
+        status = LinkStatus::LoggedOut;
         break;
     case kLinkEventClosed:
-        if (status != kLinkLoggingOut && status != kLinkLoggedOut) {
+        if (status != LinkStatus::LoggingOut && status != LinkStatus::LoggedOut) {
             link->Disconnect();
             hosts.roundStart = hosts.hostIndex;
             hosts.reloginMark = kReloginBroken;
         }
-        status = kLinkIdle;
+        status = LinkStatus::Idle;
         CallHook(LoginModuleHooks.traderApiLinkStatus, kLinkTable[kind].linkCode);
         TunnelLinkClosed(kLinkTable[kind].tunnelSlot);
         break;

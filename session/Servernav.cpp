@@ -169,34 +169,34 @@ void FillMissingTradeHosts()
 void PollManualList()
 {
     switch (ServerNav.listState) {
-    case kNavListWanted:
+    case NavListState::Wanted:
         if (AllReceived()) {
             if (ServerNavHooks.requestManualNavList)
                 ServerNavHooks.requestManualNavList();
-            ServerNav.listState = kNavListRequested;
+            ServerNav.listState = NavListState::Requested;
         }
         break;
-    case kNavListFailed:
+    case NavListState::Failed:
         if (ServerNav.listRetries < kNavListRetryLimit) {
             ServerNav.retryTimer.Start(kNavListRetrySeconds);
             ++ServerNav.listRetries;
-            ServerNav.listState = kNavListRetryWait;
+            ServerNav.listState = NavListState::RetryWait;
         } else {
-            ServerNav.listState = kNavListDone;
+            ServerNav.listState = NavListState::Done;
         }
         break;
-    case kNavListRetryWait:
+    case NavListState::RetryWait:
         if (ServerNav.retryTimer.IsDue())
-            ServerNav.listState = kNavListWanted;
+            ServerNav.listState = NavListState::Wanted;
         break;
-    case kNavListParsed: {
+    case NavListState::Parsed: {
         FillMissingTradeHosts();
         CallHook(ServerNavHooks.refreshConnectionStatus);
         if (TRegIniPtr root = OpenRootIni()) {
             SaveServerGroups(*root, kManualServerSection);
             (void)CloseIni(std::move(root));
         }
-        ServerNav.listState = kNavListDone;
+        ServerNav.listState = NavListState::Done;
         CallHook(ServerNavHooks.writeManualServers);
         break;
     }
@@ -210,28 +210,28 @@ void PollAutomatic()
     if (!ServerNav.active)
         return;
     switch (ServerNav.autoState) {
-    case kNavAutoIdle:
+    case NavAutoState::Idle:
         if (AllReceived()) {
             if (ServerNav.linkKnown[0])
-                ServerNav.autoState = kNavAutoAskFirst;
+                ServerNav.autoState = NavAutoState::AskFirst;
             else if (ServerNav.linkKnown[1])
-                ServerNav.autoState = kNavAutoAskSecond;
+                ServerNav.autoState = NavAutoState::AskSecond;
         }
         break;
-    case kNavAutoAskFirst: {
+    case NavAutoState::AskFirst: {
         const bool started =
             ServerNavHooks.requestPriceNavigation && ServerNavHooks.requestPriceNavigation(false);
-        ServerNav.autoState = started ? kNavAutoRequested1 : kNavAutoFallback;
+        ServerNav.autoState = started ? NavAutoState::Requested1 : NavAutoState::Fallback;
         break;
     }
-    case kNavAutoAskSecond: {
+    case NavAutoState::AskSecond: {
         const bool started = ServerNav.linkKnown[1] && ServerNavHooks.requestPriceNavigation &&
                              ServerNavHooks.requestPriceNavigation(true);
-        ServerNav.autoState = started ? kNavAutoRequested2 : kNavAutoFallback;
+        ServerNav.autoState = started ? NavAutoState::Requested2 : NavAutoState::Fallback;
         break;
     }
-    case kNavAutoApplied:
-    case kNavAutoFallback: {
+    case NavAutoState::Applied:
+    case NavAutoState::Fallback: {
         bool all = true;
         for (int i = 0; i < 3; ++i) {
             if (ServerNav.addressReceived[i] && !ServerNav.addressRequested[i]) {
@@ -241,10 +241,10 @@ void PollAutomatic()
             all = all && ServerNav.addressRequested[i];
         }
         if (all)
-            ServerNav.autoState = kNavAutoDone;
+            ServerNav.autoState = NavAutoState::Done;
         break;
     }
-    case kNavAutoDone:
+    case NavAutoState::Done:
         ServerNav.active = false;
         break;
     default:
@@ -331,8 +331,8 @@ void ResetServerNavigation()
         ServerNav.addressReceived[i] = false;
         ServerNav.addressRequested[i] = false;
     }
-    ServerNav.autoState = kNavAutoIdle;
-    ServerNav.listState = kNavListIdle;
+    ServerNav.autoState = NavAutoState::Idle;
+    ServerNav.listState = NavListState::Idle;
 }
 
 void StartServerNavigation()
@@ -343,7 +343,7 @@ void StartServerNavigation()
 
 void StartManualNavList()
 {
-    ServerNav.listState = kNavListWanted;
+    ServerNav.listState = NavListState::Wanted;
     ServerNav.listRetries = 0;
 }
 
@@ -363,7 +363,7 @@ void NavWebLinkCategory(int32_t category)
 void NavWebLinksComplete(bool complete)
 {
     if (complete && !ServerNav.linkKnown[0] && !ServerNav.linkKnown[1])
-        ServerNav.autoState = kNavAutoFallback;
+        ServerNav.autoState = NavAutoState::Fallback;
 }
 
 void PollServerNavigation()
@@ -381,30 +381,30 @@ void SetNavigationTradeHosts(const char* host1, const char* host2, const char* h
 
 void OnPriceNavigationAnswer()
 {
-    ServerNav.autoState = kNavAutoApplied;
+    ServerNav.autoState = NavAutoState::Applied;
 }
 
 void OnPriceNavigationFailed()
 {
-    if (ServerNav.autoState == kNavAutoRequested1)
-        ServerNav.autoState = kNavAutoAskSecond;
-    else if (ServerNav.autoState == kNavAutoRequested2)
-        ServerNav.autoState = kNavAutoFallback;
+    if (ServerNav.autoState == NavAutoState::Requested1)
+        ServerNav.autoState = NavAutoState::AskSecond;
+    else if (ServerNav.autoState == NavAutoState::Requested2)
+        ServerNav.autoState = NavAutoState::Fallback;
 }
 
 void OnManualNavListParsing()
 {
-    ServerNav.listState = kNavListParsing;
+    ServerNav.listState = NavListState::Parsing;
 }
 
 void OnManualNavListDone()
 {
-    ServerNav.listState = kNavListParsed;
+    ServerNav.listState = NavListState::Parsed;
 }
 
 void OnManualNavListFailed()
 {
-    ServerNav.listState = kNavListFailed;
+    ServerNav.listState = NavListState::Failed;
 }
 
 void LoadServerGroups(const TRegIniFile& ini, const std::string& section)

@@ -69,27 +69,27 @@ class TServerHostGroupList {
 };
 
 // States of the automatic navigation.
-enum : int32_t {
-    kNavAutoIdle = -1,      // waiting for the three address replies
-    kNavAutoRequested1 = 0, // the first page asked
-    kNavAutoRequested2 = 1, // the second page asked
-    kNavAutoApplied = 2,    // an answer filled the host lists
-    kNavAutoFallback = 3,   // no answer: the trade server's addresses are used
-    kNavAutoDone = 4,
-    kNavAutoAskFirst = 5,
-    kNavAutoAskSecond = 6,
+enum class NavAutoState : int32_t {
+    Idle = -1,      // waiting for the three address replies
+    Requested1 = 0, // the first page asked
+    Requested2 = 1, // the second page asked
+    Applied = 2,    // an answer filled the host lists
+    Fallback = 3,   // no answer: the trade server's addresses are used
+    Done = 4,
+    AskFirst = 5,
+    AskSecond = 6,
 };
 
 // States of the manual group-list download.
-enum : int32_t {
-    kNavListIdle = 0,
-    kNavListWanted = 1,
-    kNavListRequested = 2,
-    kNavListParsing = 3,
-    kNavListParsed = 4,
-    kNavListFailed = 5,
-    kNavListRetryWait = 6,
-    kNavListDone = 7,
+enum class NavListState : int32_t {
+    Idle = 0,
+    Wanted = 1,
+    Requested = 2,
+    Parsing = 3,
+    Parsed = 4,
+    Failed = 5,
+    RetryWait = 6,
+    Done = 7,
 };
 
 constexpr int32_t kNavListRetryLimit = 10;
@@ -105,8 +105,8 @@ struct TServerNavigation {
     bool linkKnown[2] = {}; // navigation pages 20 and 21
     bool addressReceived[3] = {};
     bool addressRequested[3] = {};
-    int32_t autoState = kNavAutoIdle;
-    int32_t listState = kNavListIdle;
+    NavAutoState autoState = NavAutoState::Idle;
+    NavListState listState = NavListState::Idle;
     int32_t listRetries = 0;
     TVclIntervalTimer retryTimer;
     std::string tradeHosts[3];

@@ -206,8 +206,8 @@ TEST_F(ServerNavTest, AutomaticNavigationWalksItsStates)
         size_t answer = 0;
         for (int step = 0; step < 12; ++step) {
             PollServerNavigation();
-            const bool waiting =
-                ServerNav.autoState == kNavAutoRequested1 || ServerNav.autoState == kNavAutoRequested2;
+            const bool waiting = ServerNav.autoState == NavAutoState::Requested1 ||
+                                 ServerNav.autoState == NavAutoState::Requested2;
             if (waiting && answer < c.answers.size()) {
                 if (c.answers[answer++])
                     OnPriceNavigationAnswer();
@@ -216,7 +216,7 @@ TEST_F(ServerNavTest, AutomaticNavigationWalksItsStates)
             }
         }
         EXPECT_EQ(calls_, c.calls);
-        EXPECT_EQ(ServerNav.autoState, kNavAutoDone);
+        EXPECT_EQ(ServerNav.autoState, NavAutoState::Done);
         EXPECT_FALSE(ServerNav.active);
     }
 }
@@ -232,7 +232,7 @@ TEST_F(ServerNavTest, WithoutNavigationPagesTheReceivedAddressesAreConnected)
     NavAddressReceived(88);
     PollServerNavigation();
     EXPECT_EQ(calls_, (std::vector<std::string>{"83", "87", "88"}));
-    EXPECT_EQ(ServerNav.autoState, kNavAutoDone);
+    EXPECT_EQ(ServerNav.autoState, NavAutoState::Done);
 }
 
 TEST_F(ServerNavTest, ManualServerChoiceSkipsAutomaticNavigationButStillLoadsTheList)
@@ -245,7 +245,7 @@ TEST_F(ServerNavTest, ManualServerChoiceSkipsAutomaticNavigationButStillLoadsThe
     PollServerNavigation();
     PollServerNavigation();
     EXPECT_EQ(calls_, (std::vector<std::string>{"list"}));
-    EXPECT_EQ(ServerNav.autoState, kNavAutoIdle);
+    EXPECT_EQ(ServerNav.autoState, NavAutoState::Idle);
 }
 
 TEST_F(ServerNavTest, FailedListDownloadIsRetriedTenTimesEveryThirtySeconds)
@@ -255,22 +255,22 @@ TEST_F(ServerNavTest, FailedListDownloadIsRetriedTenTimesEveryThirtySeconds)
     StartManualNavList();
     ReceiveAllAddresses();
     int requests = 0;
-    for (int round = 0; round < 40 && ServerNav.listState != kNavListDone; ++round) {
+    for (int round = 0; round < 40 && ServerNav.listState != NavListState::Done; ++round) {
         PollServerNavigation();
-        if (ServerNav.listState == kNavListRequested) {
+        if (ServerNav.listState == NavListState::Requested) {
             ++requests;
             OnManualNavListFailed();
             PollServerNavigation(); // arms the retry
-            if (ServerNav.listState == kNavListRetryWait) {
+            if (ServerNav.listState == NavListState::RetryWait) {
                 clock.AdvanceSeconds(29);
                 PollServerNavigation();
-                EXPECT_EQ(ServerNav.listState, kNavListRetryWait);
+                EXPECT_EQ(ServerNav.listState, NavListState::RetryWait);
                 clock.AdvanceSeconds(2);
             }
         }
     }
     EXPECT_EQ(requests, 11);
-    EXPECT_EQ(ServerNav.listState, kNavListDone);
+    EXPECT_EQ(ServerNav.listState, NavListState::Done);
     PollServerNavigation();
     EXPECT_EQ(std::count(calls_.begin(), calls_.end(), "list"), 11);
 }
@@ -287,7 +287,7 @@ TEST_F(ServerNavTest, ParsedListGetsTheLoginTradeHostsAndIsSaved)
     ServerNav.groups.Add(MakeGroup(2, "OwnTrade", {{"own.trade"}, {"p"}}));
     OnManualNavListDone();
     PollServerNavigation();
-    EXPECT_EQ(ServerNav.listState, kNavListDone);
+    EXPECT_EQ(ServerNav.listState, NavListState::Done);
     EXPECT_EQ(calls_.back(), "write profile");
     const TServerHostKindSet& filled = ServerNav.groups.At(0)->kinds[kNavTrade];
     ASSERT_EQ(filled.count, 2);

@@ -20,12 +20,12 @@ void ResetSession()
 {
     ResetOptions();
     UserRights.Clear();
-    UserLoginStatus = kUserIdle;
-    AccLoginStatus = kAccReleased;
+    UserLoginStatus = UserStatus::Idle;
+    AccLoginStatus = AccStatus::Released;
     AccessedAsAE = false;
-    std::fill(std::begin(LinkLoginStatus), std::end(LinkLoginStatus), kLinkIdle);
+    std::fill(std::begin(LinkLoginStatus), std::end(LinkLoginStatus), LinkStatus::Idle);
     LoginRequest = kLoginRequestNone;
-    SwitchSystemState = 0;
+    SwitchSystemState = SwitchState::None;
     LoginSystemId[0] = '\0';
     LoginSettings = TLoginSettings();
     LoginSession = TLoginSession();

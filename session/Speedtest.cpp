@@ -394,7 +394,7 @@ void SpeedTest::OnWebDone(const char* body, size_t length)
         Guard("Complete : Curl CataLog Exception! %s", [&] {
             if (length > 0) {
                 DebugPrint("Curl CataLog Complete!");
-                CloudState.catalogueState = 2;
+                CloudState.catalogueState = CatalogueState::Downloaded;
                 if (AnalyzeCatalog(answer, false) == 0) {
                     if (TRegIniPtr registry = OpenRootIni()) {
                         registry->DeleteKey("General", "CataProdList");
@@ -403,7 +403,7 @@ void SpeedTest::OnWebDone(const char* body, size_t length)
                     DownloadStamps.CataMenuLastUpdate = qm::BusinessDateStamp();
                 }
             } else {
-                CloudState.catalogueState = 3;
+                CloudState.catalogueState = CatalogueState::FailedOrCached;
                 if (LoadCatalogJson() != 0) {
                     CloudState.catalogueUnavailable = true;
                     DownloadStamps.CataMenuLastUpdate = 0;
@@ -470,7 +470,7 @@ void SpeedTest::OnWebError(int code, long responseCode)
         } else if (Contains(url, "catalog/downloadMenu")) {
             DebugPrint("Curl CataLog Error!");
             WriteLog("Catagory Group Any Error (errCode=%d, responseCode=%ld) !", code, responseCode);
-            CloudState.catalogueState = 3;
+            CloudState.catalogueState = CatalogueState::FailedOrCached;
             if (LoadCatalogJson() != 0) {
                 CloudState.catalogueUnavailable = true;
                 DownloadStamps.CataMenuLastUpdate = 0;

@@ -99,7 +99,7 @@ bool StartSystemSwitch(const TSwitchSystemRow& row)
     }
     if (SwitchSystemHooks.switchAllowed && !SwitchSystemHooks.switchAllowed())
         return false;
-    SwitchSystemState = 1;
+    SwitchSystemState = SwitchState::Requested;
     CallHook(SwitchSystemHooks.cliLogout);
     DebugPrint("Switch System.");
     CallHook(SwitchSystemHooks.reapplyMenuRights);
@@ -141,7 +141,7 @@ void SwitchSystemLogin()
     const std::string host = !SwitchRequest.host.empty() ? SwitchRequest.host : std::string(entry->hosts[0]);
     SwitchRequest.userId.clear();
     SwitchRequest.systemId.clear();
-    SwitchSystemState = 4;
+    SwitchSystemState = SwitchState::LoggingIn;
     SetNavigationTradeHosts(host.c_str(), "", "");
     SetSwitchSystemHost(host.c_str(), userId.c_str());
     Connect2();

@@ -58,7 +58,7 @@ class SwitchSystemTest : public ::testing::Test {
             return std::string("profile.host:7000");
         };
         TradeHosts.list = &tradeList_;
-        SwitchSystemState = 0;
+        SwitchSystemState = SwitchState::None;
     }
     void TearDown() override
     {
@@ -70,7 +70,7 @@ class SwitchSystemTest : public ::testing::Test {
         qm::SetCommonioHooks({});
         LoginSystemId[0] = '\0';
         LoginSession = TLoginSession();
-        SwitchSystemState = 0;
+        SwitchSystemState = SwitchState::None;
     }
 
     TServerHostList tradeList_;
@@ -97,7 +97,7 @@ TEST_F(SwitchSystemTest, RowsNameTheSystemsAndMarkTheOneInUse)
     EXPECT_EQ(rows[1].name, "??? Two");
     EXPECT_FALSE(StartSystemSwitch(rows[1]));
     EXPECT_EQ(calls_, (std::vector<std::string>{"popup No System Profile"}));
-    EXPECT_EQ(SwitchSystemState, 0);
+    EXPECT_EQ(SwitchSystemState, SwitchState::None);
 }
 
 TEST_F(SwitchSystemTest, RowStartsTheSwitchAndTheLoginTickConnectsToTheTarget)
@@ -105,13 +105,13 @@ TEST_F(SwitchSystemTest, RowStartsTheSwitchAndTheLoginTickConnectsToTheTarget)
     const std::vector<TSwitchSystemRow> rows = SwitchSystemRows();
     ASSERT_TRUE(StartSystemSwitch(rows[1]));
     EXPECT_EQ(calls_, (std::vector<std::string>{"host of Broker Two", "logout"}));
-    EXPECT_EQ(SwitchSystemState, 1);
+    EXPECT_EQ(SwitchSystemState, SwitchState::Requested);
     EXPECT_EQ(SwitchRequest.systemId, "SYSB");
     EXPECT_EQ(SwitchRequest.userId, "UB");
 
-    SwitchSystemState = 3; // logged out, the login tick is due
+    SwitchSystemState = SwitchState::ReadyToLogin; // logged out, the login tick is due
     SwitchSystemLogin();
-    EXPECT_EQ(SwitchSystemState, 4);
+    EXPECT_EQ(SwitchSystemState, SwitchState::LoggingIn);
     ASSERT_EQ(tradeList_.size(), 1u);
     EXPECT_STREQ(tradeList_[0].host, "profile.host");
     EXPECT_EQ(tradeList_[0].port, 7000);
@@ -132,12 +132,12 @@ TEST_F(SwitchSystemTest, WithoutAProfileHostTheCloudProfileHostIsUsed)
 
 TEST_F(SwitchSystemTest, SwitchLoginWithoutRequestOrProfileDoesNothing)
 {
-    SwitchSystemState = 3;
+    SwitchSystemState = SwitchState::ReadyToLogin;
     SwitchSystemLogin();
-    EXPECT_EQ(SwitchSystemState, 3);
+    EXPECT_EQ(SwitchSystemState, SwitchState::ReadyToLogin);
     SwitchRequest = {"SYSZ", "", "", "UZ"};
     SwitchSystemLogin();
-    EXPECT_EQ(SwitchSystemState, 3) << "no profile of that system";
+    EXPECT_EQ(SwitchSystemState, SwitchState::ReadyToLogin) << "no profile of that system";
     EXPECT_TRUE(tradeList_.empty());
 }
 
@@ -187,7 +187,7 @@ TEST_F(SwitchSystemTest, GridDoubleClickSwitchesOnlyFromAnotherSystemsRow)
     EXPECT_TRUE(calls_.empty());
     EXPECT_TRUE(table.DblClickCell(2));
     EXPECT_EQ(calls_, (std::vector<std::string>{"host of Broker Two", "logout"}));
-    EXPECT_EQ(SwitchSystemState, 1);
+    EXPECT_EQ(SwitchSystemState, SwitchState::Requested);
 }
 
 } // namespace

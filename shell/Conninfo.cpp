@@ -51,7 +51,7 @@ template <int Kind> KvtSockCli* OtherLink()
 }
 template <int Kind> uint8_t OtherLoginState()
 {
-    return LinkLoginStatus[Kind];
+    return static_cast<uint8_t>(LinkLoginStatus[Kind]);
 }
 template <int Kind> int32_t OtherHostIndex()
 {
@@ -74,8 +74,8 @@ std::string Format(const char* format, const char* a, const char* b)
 std::vector<TConLinkRow> ConStatusRows()
 {
     std::vector<TConLinkRow> rows = {
-        {kConTextTradeLink, [] { return static_cast<KvtSockCli*>(TccLink); }, [] { return UserLoginStatus; },
-         [] { return TradeHosts.hostIndex; }},
+        {kConTextTradeLink, [] { return static_cast<KvtSockCli*>(TccLink); },
+         [] { return static_cast<uint8_t>(UserLoginStatus); }, [] { return TradeHosts.hostIndex; }},
         OtherRow<kLinkPrice>(kConTextPriceLink),
         OtherRow<kLinkLongPrice>(kConTextLongDepthLink),
         OtherRow<kLinkInformation>(kConTextInformationLink),
@@ -121,7 +121,7 @@ std::string ConStatusText(const KvtSockCli& link, uint8_t loginState)
 std::string ConHostText(const KvtSockCli& link)
 {
     char text[120];
-    std::snprintf(text, sizeof text, "%.100s:%d", IpToText(link.RemoteAddress()), link.RemotePort());
+    std::snprintf(text, sizeof text, "%.100s:%d", IpToText(link.RemoteAddress()).c_str(), link.RemotePort());
     return text;
 }
 
@@ -135,9 +135,7 @@ std::vector<std::string> ConInfoLines(const std::string& name, const KvtSockCli&
 {
     std::vector<std::string> lines;
     char line[1200];
-    const char* remote = IpToText(link.RemoteAddress());
-    // IpToText's buffer is shared: keep the remote text before the local one.
-    const std::string remoteText = remote;
+    const std::string remoteText = IpToText(link.RemoteAddress());
     const std::string sslLine =
         Format("%.100s: %.100s", GetLangText(kConTextSslLine), GetLangText(kConTextEnabled));
     if (!link.IsConnected()) {

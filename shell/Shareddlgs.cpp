@@ -26,7 +26,7 @@ TSharedDialogHost*& InstalledHost()
 // (AccessedAsAE is set by the access reply).
 bool ClientAccountAccessed()
 {
-    return !AccessedAsAE && AccLoginStatus == kAccAccessed;
+    return !AccessedAsAE && AccLoginStatus == AccStatus::Accessed;
 }
 
 bool HasCurrentAccount()
@@ -287,7 +287,7 @@ void ShowAccControl()
 
 void UpdateAccControlStatus()
 {
-    if (AccLoginStatus == kAccAccessed && SharedDialogs().HasAccControl())
+    if (AccLoginStatus == AccStatus::Accessed && SharedDialogs().HasAccControl())
         SharedDialogs().AccControlUpdateStatus();
 }
 

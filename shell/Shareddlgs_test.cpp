@@ -222,7 +222,7 @@ TEST_F(SharedDialogsTest, CashDialogsOrTheWebCashPage)
         for (Right right : c.rights)
             SetRight(right, true);
         CurrentAccount(c.account);
-        AccLoginStatus = kAccAccessed;
+        AccLoginStatus = AccStatus::Accessed;
         host_.calls.clear();
         c.show("HKD");
         EXPECT_EQ(host_.calls, c.calls);
@@ -239,11 +239,11 @@ TEST_F(SharedDialogsTest, AccountDialogsNeedAClientAccountAccessed)
         ShowMaxLoanLimitChange();
         ShowAccControl();
     };
-    for (uint8_t status : {kAccRequested, kAccError}) {
+    for (AccStatus status : {AccStatus::Requested, AccStatus::Error}) {
         AccLoginStatus = status;
         showAll();
     }
-    AccLoginStatus = kAccAccessed;
+    AccLoginStatus = AccStatus::Accessed;
     AccessedAsAE = true;
     showAll();
     EXPECT_TRUE(host_.calls.empty());
@@ -257,7 +257,7 @@ TEST_F(SharedDialogsTest, DialogsThatDoNotExistAreAskedNothing)
 {
     SetSharedDialogHost(nullptr);
     CurrentAccount("ACC1");
-    AccLoginStatus = kAccAccessed;
+    AccLoginStatus = AccStatus::Accessed;
     char product[16] = "HSIZ6";
     EXPECT_EQ(InputProductId(product, nullptr), -1);
     EXPECT_EQ(AccessAccount("ACC2", 0), -1);

@@ -29,7 +29,7 @@ class WebOrders : public qm::test::OrderCheckTest {
         ClearWebOrders();
         WebOrderList().ClearAllFlags();
         WebOrderHooks() = {};
-        AccLoginStatus = 0;
+        AccLoginStatus = AccStatus::Released;
         FreeMultiReq();
         OrderCheckTest::TearDown();
     }
@@ -112,7 +112,7 @@ TEST_F(WebOrders, KnownProductIsCompletedAtOnce)
 
 TEST_F(WebOrders, UnknownProductWaitsAndCannotBeSentUntilKnown)
 {
-    AccLoginStatus = kAccAccessed;
+    AccLoginStatus = AccStatus::Accessed;
     WindowOptions.OrderConfirm = false;
     ASSERT_EQ(
         LoadWebOrderJson(
@@ -133,7 +133,7 @@ TEST_F(WebOrders, UnknownProductWaitsAndCannotBeSentUntilKnown)
 
 TEST_F(WebOrders, SendingChecksEveryFieldFirst)
 {
-    AccLoginStatus = kAccAccessed;
+    AccLoginStatus = AccStatus::Accessed;
     WindowOptions.OrderConfirm = false;
     ASSERT_EQ(
         LoadWebOrderJson(Batch(R"({"prodCode":"HK1","buySell":"B","priceInDec":10,"qty":100},)"

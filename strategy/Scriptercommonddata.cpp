@@ -53,7 +53,7 @@ bool IsSuppressedCode(int32_t code)
 
 bool AccountLoggedIn()
 {
-    return AccLoginStatus == kAccAccessed && ClientAcc.AccOrderList != nullptr;
+    return AccLoginStatus == AccStatus::Accessed && ClientAcc.AccOrderList != nullptr;
 }
 
 bool SameRef(const char (&a)[16], const char (&b)[16])

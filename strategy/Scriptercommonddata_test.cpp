@@ -388,12 +388,12 @@ TEST_F(StrategyEngine, ForeignReferencesAreIgnored)
 TEST_F(StrategyEngine, RequestsTheQueueRefusesChangeNothing)
 {
     SetPosition(0);
-    AccLoginStatus = kAccReleased;
+    AccLoginStatus = AccStatus::Released;
     StrategyOpenLong(1, 0, 0);
     ScripterCommonDataPoll(); // not logged in: the poll does nothing
     EXPECT_TRUE(Queued().empty());
     EXPECT_EQ(Strategy().Action, kActionOpenLong);
-    AccLoginStatus = kAccAccessed;
+    AccLoginStatus = AccStatus::Accessed;
     logs.clear();
     FreeMultiReq(); // the queue refuses the add
     ScripterCommonDataPoll();
@@ -534,7 +534,7 @@ TEST_F(StrategyEngine, SlotRequestsThatCannotBeTaken)
     Strategy().Backtesting = 1;
     EXPECT_EQ(PlaceSlotOrder(1, 1, "FUT1", 'B', 21000, 1, false), kScriptNoValue);
     Strategy().Backtesting = 0;
-    AccLoginStatus = kAccReleased;
+    AccLoginStatus = AccStatus::Released;
     EXPECT_EQ(PlaceSlotOrder(1, 1, "FUT1", 'B', 21000, 1, false), kScriptNoValue);
 }
 

@@ -127,7 +127,7 @@ bool ChangePasses(const TAccOrder& changed)
 
 int32_t PlaceOrder(const char* prodCode, char side, double price, int32_t qty, const char* ref, bool inactive)
 {
-    if (!HasOrders() || AccLoginStatus != kAccAccessed || Empty(prodCode) || qty <= 0 ||
+    if (!HasOrders() || AccLoginStatus != AccStatus::Accessed || Empty(prodCode) || qty <= 0 ||
         (side != 'B' && side != 'S'))
         return kScriptNoValue;
     const TProduct* product = FindProduct(prodCode);

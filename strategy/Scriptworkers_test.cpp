@@ -166,7 +166,7 @@ TEST_F(ScriptWorkers, PlaceOrderBuildsAPlainOrderOfTheProduct)
     for (const Case& c : {Case{"FUT3", 'B', 1}, Case{"FUT1", 'X', 1}, Case{"FUT1", 'B', 0}, Case{"", 'B', 1}})
         EXPECT_EQ(PlaceOrder(c.product, c.side, 200, c.qty, "", false), kScriptNoValue)
             << c.product << c.side;
-    AccLoginStatus = kAccReleased;
+    AccLoginStatus = AccStatus::Released;
     EXPECT_EQ(PlaceOrder("FUT1", 'B', 200, 1, "", false), kScriptNoValue);
     EXPECT_TRUE(Queued().empty());
 }

@@ -153,7 +153,7 @@ void TfrmCashBox::InitFields()
 {
     txtAccNo->setText(QString::fromUtf8(FixStr16(ClientAcc.AccNo)));
     const TAccInfo* info = ClientAcc.Info();
-    txtAccName->setText(info != nullptr ? QString::fromUtf8(ConvertServerText(FixStr40(info->Name)))
+    txtAccName->setText(info != nullptr ? QString::fromStdString(ConvertServerText(FixStr40(info->Name)))
                                         : QString());
     const QSignalBlocker block(cboCcy);
     cboCcy->clear();

@@ -123,7 +123,7 @@ void TfrmPosChange::Prepare(const char* product)
     SetTexts();
     txtAccNo->setText(QString::fromUtf8(FixStr16(ClientAcc.AccNo)));
     const TAccInfo* info = ClientAcc.Info();
-    txtAccName->setText(info != nullptr ? QString::fromUtf8(ConvertServerText(FixStr40(info->Name)))
+    txtAccName->setText(info != nullptr ? QString::fromStdString(ConvertServerText(FixStr40(info->Name)))
                                         : QString());
     txtProdCode->setText(QString::fromStdString(product_));
     for (QLineEdit* edit : {txtPosIn, txtPosOut, txtPrice, txtDesc})

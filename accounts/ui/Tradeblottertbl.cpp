@@ -107,7 +107,7 @@ void TAllTradeBlotterTbl::ApplyColors()
     grid->SetFixedColor(colors.headerBackground);
     grid->SetSelectionColors(colors.background, colors.text);
     grid->SetBands(true, colors.background, colors.background2);
-    SetLinkState(LinkLoginStatus[kLinkTradeBlotter] == kLinkLoggedIn);
+    SetLinkState(LinkLoginStatus[kLinkTradeBlotter] == LinkStatus::LoggedIn);
 }
 
 void TAllTradeBlotterTbl::SetLinkState(bool up)
@@ -283,7 +283,7 @@ void TAllTradeBlotterTbl::CellStyle(int32_t col, int32_t row, TCellColors& style
 {
     style.text = colors.text;
     style.fontStyle = 0;
-    if (!linkUp || LinkLoginStatus[kLinkTradeBlotter] != kLinkLoggedIn) {
+    if (!linkUp || LinkLoginStatus[kLinkTradeBlotter] != LinkStatus::LoggedIn) {
         style.background = kLinkDownColor;
         return;
     }

@@ -52,7 +52,7 @@ QString Text(int32_t id)
 
 bool LongPriceLoggedIn()
 {
-    return LinkLoginStatus[kLinkLongPrice] == kLinkLoggedIn;
+    return LinkLoginStatus[kLinkLongPrice] == LinkStatus::LoggedIn;
 }
 
 bool HasBook(const std::string& code)

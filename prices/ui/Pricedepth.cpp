@@ -51,7 +51,7 @@ QString Text(int32_t id)
 
 bool PriceLinkLoggedIn()
 {
-    return LinkLoginStatus[kLinkPrice] == kLinkLoggedIn;
+    return LinkLoginStatus[kLinkPrice] == LinkStatus::LoggedIn;
 }
 
 struct TProductKey {

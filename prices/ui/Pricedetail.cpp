@@ -595,7 +595,8 @@ void TfrmPriceDetail::LoadNews(bool updatedOnly)
         FormatTime(message->time, time, sizeof time);
         const std::string text(message->text, strnlen(message->text, kNewsTextMax));
         char line[256];
-        std::snprintf(line, sizeof line, "%.100s %.*s", time, kNewsTextMax, ConvertServerText(text.c_str()));
+        std::snprintf(line, sizeof line, "%.100s %.*s", time, kNewsTextMax,
+                      ConvertServerText(text.c_str()).c_str());
         lbNewsMsg->addItem(QString::fromUtf8(line));
         added = true;
     }

@@ -28,7 +28,7 @@ QPointer<TfrmPriceQuery> instance;
 int32_t SendQuery(const std::string& text, uint8_t excludeOptions)
 {
     TQpcLink* link = QpcLinks[kLinkPrice];
-    if (!link || LinkLoginStatus[kLinkPrice] != kLinkLoggedIn)
+    if (!link || LinkLoginStatus[kLinkPrice] != LinkStatus::LoggedIn)
         return -1;
     return link->SendProductQuery(text.c_str(), static_cast<int8_t>(excludeOptions),
                                   static_cast<int8_t>(CurrentLanguage()));

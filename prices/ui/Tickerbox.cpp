@@ -74,7 +74,7 @@ QString Text(int32_t id)
 
 bool PriceLinkLoggedIn()
 {
-    return LinkLoginStatus[kLinkPrice] == kLinkLoggedIn;
+    return LinkLoginStatus[kLinkPrice] == LinkStatus::LoggedIn;
 }
 
 bool ProductUpdated(const std::string& code)

@@ -468,7 +468,7 @@ void TfrmMain::ShowMainMenu()
 
 void TfrmMain::LogoutIfLinkClosed()
 {
-    if (UserLoginStatus == kUserLoggedIn && !IsLoggedWithLink())
+    if (UserLoginStatus == UserStatus::LoggedIn && !IsLoggedWithLink())
         CliLogout();
     ApplyMenuRights();
 }
@@ -598,7 +598,7 @@ void TfrmMain::CheckUpgradeNow()
 void TfrmMain::ScheduleUpgradeCheck(bool report)
 {
     upgradeMessages_ = report;
-    if (UserLoginStatus == kUserLoggedIn)
+    if (UserLoginStatus == UserStatus::LoggedIn)
         tmrCheckUpdate->SetInterval(kUpgradeCheckDelayMs);
     tmrCheckUpdate->SetEnabled(true);
 }

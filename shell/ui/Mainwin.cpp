@@ -297,14 +297,14 @@ void TfrmMain::tmrPollTimer()
         if (MainFormClosing)
             return;
     }
-    if (UserLoginStatus == kUserIdle && HookTrue(Hooks().takeChallengeClosed))
+    if (UserLoginStatus == UserStatus::Idle && HookTrue(Hooks().takeChallengeClosed))
         tmrLogin->SetEnabled(true);
-    if (UserLoginStatus == kUserIdle && SwitchSystemState == 2) {
-        SwitchSystemState = 3;
+    if (UserLoginStatus == UserStatus::Idle && SwitchSystemState == SwitchState::LinkClosed) {
+        SwitchSystemState = SwitchState::ReadyToLogin;
         tmrLogin->SetEnabled(true);
     }
-    if (UserLoginStatus == kUserIdle && SwitchSystemState == 6) {
-        SwitchSystemState = 0;
+    if (UserLoginStatus == UserStatus::Idle && SwitchSystemState == SwitchState::Refused) {
+        SwitchSystemState = SwitchState::None;
         tmrLogin->SetEnabled(true);
     }
     if (HookTrue(Hooks().takeReloginRequest))
@@ -337,7 +337,7 @@ void TfrmMain::tmrLoginTimer()
     tmrLogin->SetEnabled(false);
     {
         MainLoopStep step(*this);
-        if (SwitchSystemState == 3) {
+        if (SwitchSystemState == SwitchState::ReadyToLogin) {
             if (const auto& login = Hooks().switchSystemLogin)
                 login();
         } else if (!HookTrue(Hooks().multiServerSwitchLogin)) {

@@ -127,7 +127,7 @@ class AccessHost : public qm::wm::TSharedDialogHost {
     {
         const int32_t result = link_.SendAccAccess(account, 0, mode);
         if (result == 0)
-            AccLoginStatus = kAccRequested;
+            AccLoginStatus = AccStatus::Requested;
         return result;
     }
     void ClearCurrentAccount() override { std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo); }
@@ -188,7 +188,7 @@ class AccountInfoWindow : public ::testing::Test {
             std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
             std::memcpy(ClientAcc.AccNo, access.account, strnlen(access.account, sizeof ClientAcc.AccNo));
             AccLoadFlags = {};
-            AccLoginStatus = kAccAccessed;
+            AccLoginStatus = AccStatus::Accessed;
         };
         ASSERT_EQ(InitClientLogData(), 0);
         AttachClientLogData(link_.Data());
@@ -231,7 +231,7 @@ class AccountInfoWindow : public ::testing::Test {
         FreeCcyRates();
         ClientAcc.FreeLists();
         std::memset(ClientAcc.AccNo, 0, sizeof(ClientAcc.AccNo));
-        AccLoginStatus = 0;
+        AccLoginStatus = AccStatus::Released;
         AccessedAsAE = false;
         OrderListState = {};
         MultiClientAcc.Clear();
@@ -276,7 +276,7 @@ class AccountInfoWindow : public ::testing::Test {
     }
     bool AccountComplete() const
     {
-        return AccLoginStatus == kAccAccessed && AccLoadFlags.info && AccLoadFlags.margin &&
+        return AccLoginStatus == AccStatus::Accessed && AccLoadFlags.info && AccLoadFlags.margin &&
                ClientAcc.AccBalList != nullptr;
     }
 

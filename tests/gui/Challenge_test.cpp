@@ -78,9 +78,10 @@ class ChallengeTest : public qm::testsupport::SecuritySimTest {
         PressLogin("CHAL01", "secret01");
         EXPECT_TRUE(PollUntil([this] { return sink_.Ended(); }));
         // The challenge follows the login reply; wait for it to be answered.
-        PollUntil(
-            [this] { return dialogsShown_ > 0 || authenticating_ > 0 || UserLoginStatus != kUserLoggedIn; });
-        return UserLoginStatus == kUserLoggedIn;
+        PollUntil([this] {
+            return dialogsShown_ > 0 || authenticating_ > 0 || UserLoginStatus != UserStatus::LoggedIn;
+        });
+        return UserLoginStatus == UserStatus::LoggedIn;
     }
 
     static void Enter(TfrmUserChallenge& dialog, const char* digits)
@@ -153,7 +154,7 @@ TEST_F(ChallengeTest, GivingUpLogsOutAndAsksForTheLoginAgain)
 {
     EXPECT_FALSE(LoginAnswering([](TfrmUserChallenge&) {}));
     EXPECT_EQ(dialogsShown_, 1);
-    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserIdle; }));
+    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == UserStatus::Idle; }));
     EXPECT_EQ(loginRequests_, 1);
     std::string code;
     uint32_t time = 0;
@@ -212,7 +213,7 @@ TEST_F(DeviceListTest, DevicesAreListedMaskedAndOneCanBeRemoved)
               "Remove the account access right of \"Pixel 8 (Anna's phone)\"?\n The removed device(s) will "
               "no longer be able to access the account until perform authentication again!");
     ASSERT_TRUE(PollUntil([this] { return window_->lbDeviceList->count() == 2; }));
-    EXPECT_EQ(UserLoginStatus, kUserLoggedIn) << "another device's removal keeps the session";
+    EXPECT_EQ(UserLoginStatus, UserStatus::LoggedIn) << "another device's removal keeps the session";
 }
 
 } // namespace

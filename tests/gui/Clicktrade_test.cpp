@@ -102,7 +102,7 @@ class ClickTradeWindow : public ::testing::Test {
         link_.Session().onAccAccessResult = [](const TAccAccessResult& access) {
             ASSERT_EQ(ClientAcc.CreateLists(access.balanceCount, access.positionCount, access.orderCount), 0);
             std::memcpy(ClientAcc.AccNo, access.account, sizeof(ClientAcc.AccNo));
-            AccLoginStatus = kAccAccessed;
+            AccLoginStatus = AccStatus::Accessed;
         };
         AttachClientLogData(link_.Data());
         SetOrderLink(&link_);
@@ -132,7 +132,7 @@ class ClickTradeWindow : public ::testing::Test {
         FreeUpdateAcc();
         ClientAcc.FreeLists();
         std::memset(ClientAcc.AccNo, 0, sizeof(ClientAcc.AccNo));
-        AccLoginStatus = 0;
+        AccLoginStatus = AccStatus::Released;
         AccLoadFlags = {};
         UserRights.Clear();
         FreePriceData();

@@ -156,9 +156,9 @@ class ConStatusLive : public ::testing::Test {
         const std::string host = "127.0.0.1:" + std::to_string(trade_->Port());
         SetLoginHosts(host.c_str(), "", "", "USER01", password, false, false, "", -1, false);
         LoginRequest = kLoginRequestPending;
-        ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserLoggedIn; }));
+        ASSERT_TRUE(PollUntil([] { return UserLoginStatus == UserStatus::LoggedIn; }));
         for (int kind : {kLinkPrice, kLinkLongPrice, kLinkInformation})
-            ASSERT_TRUE(PollUntil([kind] { return LinkLoginStatus[kind] == kLinkLoggedIn; })) << kind;
+            ASSERT_TRUE(PollUntil([kind] { return LinkLoginStatus[kind] == LinkStatus::LoggedIn; })) << kind;
     }
 
     static std::string Status(TfrmConStatus& window, int row)

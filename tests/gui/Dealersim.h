@@ -127,7 +127,7 @@ class DealerSimTest : public ::testing::Test {
         const std::string host = "127.0.0.1:" + std::to_string(trade_->Port());
         SetLoginHosts(host.c_str(), "", "", user, typed, false, false, "", -1, false);
         LoginRequest = kLoginRequestPending;
-        ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserLoggedIn; }));
+        ASSERT_TRUE(PollUntil([] { return UserLoginStatus == UserStatus::LoggedIn; }));
     }
 
     std::filesystem::path folder_;

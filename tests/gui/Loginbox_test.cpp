@@ -254,7 +254,7 @@ TEST_F(LoginBoxTest, ProfileLoginReportsProgressAndEndsLoggedIn)
     ASSERT_FALSE(sink_->statuses.empty());
     EXPECT_EQ(sink_->statuses.front().first, "Logging In ...");
     EXPECT_EQ(dialog_->StatusText(), QStringLiteral("Login OK!"));
-    EXPECT_EQ(UserLoginStatus, kUserLoggedIn);
+    EXPECT_EQ(UserLoginStatus, UserStatus::LoggedIn);
     EXPECT_STREQ(LoginSession.userId, "USER01");
 
     // The choice is kept for the next login.
@@ -288,7 +288,7 @@ TEST_F(LoginBoxTest, TypedHostWithoutProfileLogsIn)
     });
     EXPECT_TRUE(loggedIn);
     EXPECT_EQ(sink_->steps.back(), TLoginStep::LoggedIn);
-    EXPECT_EQ(UserLoginStatus, kUserLoggedIn);
+    EXPECT_EQ(UserLoginStatus, UserStatus::LoggedIn);
     EXPECT_FALSE(std::filesystem::exists(ProfilePath())) << "nothing to save without a profile";
 }
 
@@ -311,7 +311,7 @@ TEST_F(LoginBoxTest, ServerRowOffersTheProfileGroupsAndLoginTakesTheChoice)
         dialog_->chkAutoNav->click();
         Type("USER01", "secret01");
         dialog_->btnLogin->click();
-        EXPECT_EQ(UserLoginStatus, kUserIdle);
+        EXPECT_EQ(UserLoginStatus, UserStatus::Idle);
         ASSERT_FALSE(boxes.empty());
         EXPECT_EQ(boxes.back(), "Please select a server first");
 
@@ -359,7 +359,7 @@ TEST_F(LoginBoxTest, WrongPasswordIsShownAndTheNextTryLogsIn)
         WaitForTheEnd();
     });
     EXPECT_TRUE(loggedIn);
-    EXPECT_EQ(UserLoginStatus, kUserLoggedIn);
+    EXPECT_EQ(UserLoginStatus, UserStatus::LoggedIn);
 }
 
 TEST_F(LoginBoxTest, EveryFailureLeavesTheDialogUsable)
@@ -381,7 +381,7 @@ TEST_F(LoginBoxTest, EveryFailureLeavesTheDialogUsable)
             LoginAndWait();
             EXPECT_EQ(dialog_->StatusText().toStdString(), c.status) << c.user;
             ExpectUsable();
-            ASSERT_TRUE(PollUntil([] { return UserLoginStatus != kUserLoginSent; }));
+            ASSERT_TRUE(PollUntil([] { return UserLoginStatus != UserStatus::LoginSent; }));
         }
     });
     EXPECT_FALSE(loggedIn);
@@ -413,7 +413,7 @@ TEST_F(LoginBoxTest, MissingInputsAreNamedAndNothingIsSent)
             EXPECT_EQ(LoginRequest, kLoginRequestNone);
         }
     });
-    EXPECT_EQ(UserLoginStatus, kUserIdle);
+    EXPECT_EQ(UserLoginStatus, UserStatus::Idle);
 }
 
 TEST_F(LoginBoxTest, SavedUserIdsComeFromTheProfile)
@@ -633,7 +633,7 @@ TEST_F(LoginBoxTrialTest, FailingDemoAnswerIsShownAndTheDialogStaysUsable)
             EXPECT_EQ(LoginRequest, kLoginRequestProfileReady) << "no login follows";
         }
     });
-    EXPECT_EQ(UserLoginStatus, kUserIdle);
+    EXPECT_EQ(UserLoginStatus, UserStatus::Idle);
 }
 
 TEST_F(LoginBoxTrialTest, HomeValuesPlaceTheButtonsAndLinksOpenOnlyWebAddresses)

@@ -468,10 +468,10 @@ TEST_P(MainTitleTest, TitleShowsRoleConnectionDateAndRelay)
                         .businessDate = [&c] { return c.businessDate; },
                         .relayMasterRunning = [&c] { return c.relayMaster; },
                         .relayClientConnected = [&c] { return c.relayClient; }});
-    UserLoginStatus = kUserLoggedIn;
+    UserLoginStatus = UserStatus::LoggedIn;
     frmMain->UpdateTitle();
     EXPECT_EQ(frmMain->Caption().toStdString(), c.title);
-    UserLoginStatus = kUserIdle;
+    UserLoginStatus = UserStatus::Idle;
     SetMainWindowHooks({});
     LinkSetHooks.getConnectionText = nullptr;
     UserRights.Clear();
@@ -751,7 +751,7 @@ TEST_F(MainWindowTest, LeavingTheProgramKeepsTheOpenWindowsForTheNextRun)
     Start();
     frmMain->MenuItem("mnuClock")->trigger();
     LinkSetHooks.userLogout = UserLogout;
-    UserLoginStatus = kUserLoggedIn;
+    UserLoginStatus = UserStatus::LoggedIn;
     exitAnswer = mrYes;
     EXPECT_TRUE(frmMain->Close());
     DeleteLater();
@@ -761,7 +761,7 @@ TEST_F(MainWindowTest, LeavingTheProgramKeepsTheOpenWindowsForTheNextRun)
         EXPECT_EQ(user->ReadString(kDesktopSection, "Count", "<none>"), "1");
     }
     LinkSetHooks.userLogout = nullptr;
-    UserLoginStatus = kUserIdle;
+    UserLoginStatus = UserStatus::Idle;
     SetRegUser("");
 }
 

@@ -106,8 +106,8 @@ TEST_F(OrderChartWindow, TheLinkedEntrysOrderIsTheWhatIfMarkerAndFollowsItsDrag)
     TfrmOrderEntry3::Register();
     // The entry form opens for a logged-in user only.
     struct LoggedIn {
-        int32_t was = UserLoginStatus;
-        LoggedIn() { UserLoginStatus = kUserLoggedIn; }
+        UserStatus was = UserLoginStatus;
+        LoggedIn() { UserLoginStatus = UserStatus::LoggedIn; }
         ~LoggedIn() { UserLoginStatus = was; }
     } loggedIn;
     delete chart_;

@@ -110,7 +110,7 @@ class OrderEntry : public ::testing::Test {
         link_.Session().onAccAccessResult = [](const TAccAccessResult& access) {
             ASSERT_EQ(ClientAcc.CreateLists(access.balanceCount, access.positionCount, access.orderCount), 0);
             std::memcpy(ClientAcc.AccNo, access.account, sizeof(ClientAcc.AccNo));
-            AccLoginStatus = kAccAccessed;
+            AccLoginStatus = AccStatus::Accessed;
         };
         TTccDataHooks& dataHooks = link_.Data();
         dataHooks.addClearTrade = [this](const TTradeLogData& trade) { trades_.push_back(trade); };
@@ -133,7 +133,7 @@ class OrderEntry : public ::testing::Test {
         FreeUpdateAcc();
         ClientAcc.FreeLists();
         std::memset(ClientAcc.AccNo, 0, sizeof(ClientAcc.AccNo));
-        AccLoginStatus = 0;
+        AccLoginStatus = AccStatus::Released;
         UserRights.Clear();
         ProdDevFree();
         FreePriceData();

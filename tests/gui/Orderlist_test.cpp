@@ -109,7 +109,7 @@ class OrderList : public ::testing::Test {
         link_.Session().onAccAccessResult = [](const TAccAccessResult& access) {
             ASSERT_EQ(ClientAcc.CreateLists(access.balanceCount, access.positionCount, access.orderCount), 0);
             std::memcpy(ClientAcc.AccNo, access.account, sizeof(ClientAcc.AccNo));
-            AccLoginStatus = kAccAccessed;
+            AccLoginStatus = AccStatus::Accessed;
         };
         ASSERT_EQ(InitClientLogData(), 0);
         AttachClientLogData(link_.Data());
@@ -146,7 +146,7 @@ class OrderList : public ::testing::Test {
         FreeUpdateAcc();
         ClientAcc.FreeLists();
         std::memset(ClientAcc.AccNo, 0, sizeof(ClientAcc.AccNo));
-        AccLoginStatus = 0;
+        AccLoginStatus = AccStatus::Released;
         UserRights.Clear();
         FreePriceData();
         qm::testing::ResetOptions();
@@ -224,7 +224,7 @@ class OrderList : public ::testing::Test {
     {
         char account[17] = "ACC1";
         if (SendAccAccessReq(account, flag, 0) != 0 || !PollUntil([] {
-                return AccLoginStatus == kAccAccessed && ClientAcc.AccOrderList &&
+                return AccLoginStatus == AccStatus::Accessed && ClientAcc.AccOrderList &&
                        ClientAcc.AccOrderList->Count() == 1;
             }))
             return false;

@@ -95,7 +95,7 @@ class OrderSimTest : public ::testing::Test {
         link_.Session().onAccAccessResult = [](const TAccAccessResult& access) {
             ASSERT_EQ(ClientAcc.CreateLists(access.balanceCount, access.positionCount, access.orderCount), 0);
             std::memcpy(ClientAcc.AccNo, access.account, sizeof(ClientAcc.AccNo));
-            AccLoginStatus = kAccAccessed;
+            AccLoginStatus = AccStatus::Accessed;
         };
         ASSERT_EQ(InitClientLogData(), 0);
         AttachClientLogData(link_.Data());
@@ -114,7 +114,7 @@ class OrderSimTest : public ::testing::Test {
         FreeUpdateAcc();
         ClientAcc.FreeLists();
         std::memset(ClientAcc.AccNo, 0, sizeof(ClientAcc.AccNo));
-        AccLoginStatus = 0;
+        AccLoginStatus = AccStatus::Released;
         UserRights.Clear();
         FreePriceData();
         qm::testing::ResetOptions();

@@ -72,7 +72,7 @@ class BookPLDialogs : public qm::test::PriceStoreTest {
             ASSERT_EQ(ClientAcc.AccPosList->AddRecord(pos), 0);
         }
         SetRight(Right::OptionTrading, true); // the position book right
-        UserLoginStatus = kUserLoggedIn;
+        UserLoginStatus = UserStatus::LoggedIn;
         InstallSharedDialogHost();
         InstallBookPLDialogs();
         book_.Show();

@@ -105,7 +105,7 @@ class PositionsWindow : public ::testing::Test {
         link_.Session().onAccAccessResult = [](const TAccAccessResult& access) {
             ASSERT_EQ(ClientAcc.CreateLists(access.balanceCount, access.positionCount, access.orderCount), 0);
             std::memcpy(ClientAcc.AccNo, access.account, sizeof(ClientAcc.AccNo));
-            AccLoginStatus = kAccAccessed;
+            AccLoginStatus = AccStatus::Accessed;
         };
         SetOrderLink(&link_);
         ASSERT_TRUE(LogIn());
@@ -125,7 +125,7 @@ class PositionsWindow : public ::testing::Test {
         FreeCcyRates();
         ClientAcc.FreeLists();
         std::memset(ClientAcc.AccNo, 0, sizeof(ClientAcc.AccNo));
-        AccLoginStatus = 0;
+        AccLoginStatus = AccStatus::Released;
         UserRights.Clear();
         FreePriceData();
         qm::testing::ResetOptions();

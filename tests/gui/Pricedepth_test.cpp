@@ -183,7 +183,7 @@ TEST_F(PriceDepthWindow, VerticalViewLockAndDesktopRoundTrip)
     grid->OnGetCellColor(1, 1, style);
     EXPECT_EQ(style.background, TColor(255));
     window_->PriceLinkState(true);
-    LinkLoginStatus[kLinkPrice] = kLinkLoggedOut;
+    LinkLoginStatus[kLinkPrice] = LinkStatus::LoggedOut;
     style = {};
     grid->OnGetCellColor(1, 1, style);
     EXPECT_EQ(style.background, TColor(255)) << "the link-down colour while the link is not logged in";

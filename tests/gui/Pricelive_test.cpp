@@ -174,8 +174,8 @@ class PriceInfoLive : public ::testing::Test {
         const std::string host = "127.0.0.1:" + std::to_string(trade_->Port());
         SetLoginHosts(host.c_str(), "", "", "USER01", password, false, false, "", -1, false);
         LoginRequest = kLoginRequestPending;
-        ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserLoggedIn; }));
-        ASSERT_TRUE(PollUntil([] { return LinkLoginStatus[kLinkPrice] == kLinkLoggedIn; }));
+        ASSERT_TRUE(PollUntil([] { return UserLoginStatus == UserStatus::LoggedIn; }));
+        ASSERT_TRUE(PollUntil([] { return LinkLoginStatus[kLinkPrice] == LinkStatus::LoggedIn; }));
         ASSERT_TRUE(PollUntil([] { return ProductDataComplete == 1; }));
     }
 

@@ -77,10 +77,10 @@ TEST_F(PriceQueryDialog, BrowsesTheCatalogueDownToAProduct)
 
     // Not logged in: nothing goes out and the list stays.
     const size_t sent = ReceivedCount(kQuery);
-    LinkLoginStatus[kLinkPrice] = kLinkIdle;
+    LinkLoginStatus[kLinkPrice] = LinkStatus::Idle;
     EXPECT_EQ(query.Home(), -1);
     EXPECT_EQ(query.Pick(0), -1);
-    LinkLoginStatus[kLinkPrice] = kLinkLoggedIn;
+    LinkLoginStatus[kLinkPrice] = LinkStatus::LoggedIn;
     EXPECT_EQ(ReceivedCount(kQuery), sent);
     EXPECT_EQ(Lines(), QStringList{"FUTX"});
 

@@ -178,12 +178,12 @@ class PriceWindowSimTest : public ::testing::Test {
         char password[] = "secret01";
         SetLoginHosts(host.c_str(), "", "", "USER01", password, false, false, "", -1, false);
         LoginRequest = kLoginRequestPending;
-        ASSERT_TRUE(qm::testsupport::PollUntil([] { return UserLoginStatus == kUserLoggedIn; },
+        ASSERT_TRUE(qm::testsupport::PollUntil([] { return UserLoginStatus == UserStatus::LoggedIn; },
                                                [this] { Poll(); }, 30));
         ASSERT_TRUE(qm::testsupport::PollUntil(
             [] {
-                return LinkLoginStatus[kLinkPrice] == kLinkLoggedIn &&
-                       LinkLoginStatus[kLinkLongPrice] == kLinkLoggedIn && ProductDataComplete == 1;
+                return LinkLoginStatus[kLinkPrice] == LinkStatus::LoggedIn &&
+                       LinkLoginStatus[kLinkLongPrice] == LinkStatus::LoggedIn && ProductDataComplete == 1;
             },
             [this] { Poll(); }, 30));
         TTradeClassData futures{};

@@ -130,13 +130,13 @@ class SecuritySimTest : public ::testing::Test {
     {
         PressLogin(user, password);
         EXPECT_TRUE(PollUntil([this] { return sink_.Ended(); })) << "the login hangs";
-        return UserLoginStatus == kUserLoggedIn;
+        return UserLoginStatus == UserStatus::LoggedIn;
     }
 
     void Logout()
     {
         ASSERT_EQ(CliLogout(), 0);
-        ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserIdle; }));
+        ASSERT_TRUE(PollUntil([] { return UserLoginStatus == UserStatus::Idle; }));
     }
 
     // The messages of `id` and class the broker received.

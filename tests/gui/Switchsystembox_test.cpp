@@ -56,11 +56,13 @@ TEST_F(SwitchSystemBoxTest, RowsOfTheSystemListAndADoubleClickSwitches)
     EXPECT_EQ(window_->tblSwitchSystem->StyleOf(0, 2).fontColor, clBlack);
 
     DoubleClick(0, 1);
-    EXPECT_EQ(SwitchSystemState, 0) << "the row in use switches nowhere";
+    EXPECT_EQ(SwitchSystemState, SwitchState::None) << "the row in use switches nowhere";
     DoubleClick(0, 2);
-    EXPECT_EQ(SwitchSystemState, 1);
-    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserLoggedIn && SwitchSystemState == 0; }))
-        << "the switch hangs at " << SwitchSystemState;
+    EXPECT_EQ(SwitchSystemState, SwitchState::Requested);
+    ASSERT_TRUE(PollUntil([] {
+        return UserLoginStatus == UserStatus::LoggedIn && SwitchSystemState == SwitchState::None;
+    })) << "the switch hangs at "
+        << static_cast<int>(SwitchSystemState);
     EXPECT_STREQ(LoginSystemId, "SYSB");
 
     window_->Refresh();

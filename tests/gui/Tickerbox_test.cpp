@@ -69,7 +69,7 @@ class TickerWindow : public qm::test::PriceWindowSimTest {
             PollClientLogData();
             PollWindowsDataChg();
         };
-        ASSERT_TRUE(PollUntil([] { return LinkLoginStatus[kLinkInformation] == kLinkLoggedIn; }));
+        ASSERT_TRUE(PollUntil([] { return LinkLoginStatus[kLinkInformation] == LinkStatus::LoggedIn; }));
     }
     void TearDown() override
     {

@@ -88,7 +88,7 @@ TEST_F(TradeBlotterWindow, FillsFromThePackedLoadAndGrowsAsOrdersComeIn)
     EXPECT_EQ(window_->Caption().toStdString(), "Trade Blotter");
     ASSERT_TRUE(PollUntil([this] { return DataRows() == kDayOrders && !window_->Busy(); }))
         << DataRows() << " rows, store " << TradeBlotterCount();
-    ASSERT_TRUE(PollUntil([] { return LinkLoginStatus[kLinkTradeBlotter] == kLinkLoggedIn; }));
+    ASSERT_TRUE(PollUntil([] { return LinkLoginStatus[kLinkTradeBlotter] == LinkStatus::LoggedIn; }));
     EXPECT_EQ(Cell(bcId, 1), "HSIZ6");
     EXPECT_EQ(Cell(bcInitiator, 1), "DEALER1");
     EXPECT_TRUE(StatusCounts(kDayOrders)) << window_->stbStatus->text().toStdString();

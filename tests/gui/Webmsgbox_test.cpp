@@ -78,7 +78,7 @@ TEST_F(WebToolPages, TheMessagePageOpensOnlyForALoggedInUserWithAnAdministratorB
         {"both", true, "https://admin.example/", 1},
     };
     for (const auto& c : cases) {
-        UserLoginStatus = c.loggedIn ? kUserLoggedIn : kUserIdle;
+        UserLoginStatus = c.loggedIn ? UserStatus::LoggedIn : UserStatus::Idle;
         ProfileLinks.adminBase = c.adminBase;
         OpenNewSysMsgBox();
         OpenNewSysMsgBox(); // the open one comes forward
@@ -87,7 +87,7 @@ TEST_F(WebToolPages, TheMessagePageOpensOnlyForALoggedInUserWithAnAdministratorB
             if (qobject_cast<TfrmNewSysMsgBox*>(window.data()) != nullptr)
                 delete window.data();
     }
-    UserLoginStatus = kUserIdle;
+    UserLoginStatus = UserStatus::Idle;
     ProfileLinks.adminBase.clear();
 }
 

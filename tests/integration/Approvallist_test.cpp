@@ -107,10 +107,10 @@ class ApprovalListTest : public ::testing::Test {
     void LogInAndSettle(const char* user, const char* password)
     {
         broker_.RequestLogin(user, password);
-        ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserLoggedIn; }));
+        ASSERT_TRUE(PollUntil([] { return UserLoginStatus == UserStatus::LoggedIn; }));
         char account[17] = "NOSUCHACC";
         ASSERT_EQ(SendAccAccessReq(account, 0, 0), 0);
-        ASSERT_TRUE(PollUntil([] { return AccLoginStatus != kAccRequested; }));
+        ASSERT_TRUE(PollUntil([] { return AccLoginStatus != AccStatus::Requested; }));
     }
     // The user ids of the approval queries the broker received.
     std::vector<std::string> Queries()

@@ -155,7 +155,7 @@ class CloudLoginTest : public ::testing::Test {
         LoginRequest = kLoginRequestPending;
         states_ = {LoginRequest};
         ASSERT_TRUE(PollUntil([this] { return dialog_.Ended(); })) << "the login hangs";
-        ASSERT_EQ(UserLoginStatus, kUserLoggedIn);
+        ASSERT_EQ(UserLoginStatus, UserStatus::LoggedIn);
         token_ = DecryptPSW();
         ASSERT_FALSE(token_.empty());
     }
@@ -308,7 +308,7 @@ TEST_F(CloudLoginTest, LoginGoesThroughTheCloudAndTheChainFollowsTheAccountLoad)
     EXPECT_EQ(cacheText.find("catalogData"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(folder_ / "data" / "broker_json0.txt"));
     EXPECT_TRUE(std::filesystem::exists(folder_ / "data" / "SYSCLOUD_disclaimer0.html"));
-    EXPECT_EQ(CloudState.catalogueState, 2);
+    EXPECT_EQ(CloudState.catalogueState, CatalogueState::Downloaded);
 
     // The token went out in the requests and nowhere else.
     EXPECT_NE(Request("app_theme=").query.find("sso_token=" + token_), std::string::npos);
@@ -339,7 +339,7 @@ TEST_F(CloudLoginTest, ProbesWithoutAWinnerLetTheLoginConnect)
         EXPECT_NE(LogText().find("Profile Speed Test Link(1-5) Conn Exception!"), std::string::npos)
             << c.name;
         ASSERT_EQ(CliLogout(), 0);
-        ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserIdle; })) << c.name;
+        ASSERT_TRUE(PollUntil([] { return UserLoginStatus == UserStatus::Idle; })) << c.name;
     }
 }
 
@@ -367,7 +367,7 @@ TEST_F(CloudLoginTest, AFailingInitProfileStillLogsIn)
             << c.name;
         EXPECT_NE(LogText().find(c.logged), std::string::npos) << c.name;
         ASSERT_EQ(CliLogout(), 0);
-        ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserIdle; })) << c.name;
+        ASSERT_TRUE(PollUntil([] { return UserLoginStatus == UserStatus::Idle; })) << c.name;
     }
 }
 

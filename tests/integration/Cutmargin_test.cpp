@@ -75,7 +75,7 @@ class AccessHost : public qm::wm::TSharedDialogHost {
     {
         const int32_t result = link_.SendAccAccess(account, 0, mode);
         if (result == 0)
-            AccLoginStatus = kAccRequested;
+            AccLoginStatus = AccStatus::Requested;
         return result;
     }
     void ClearCurrentAccount() override { std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo); }
@@ -150,14 +150,14 @@ class CutMarginRoad : public ::testing::Test {
         link_.SetPasswordReader([](char(&field)[16]) { std::memcpy(field, "dealer01", 8); });
         link_.Session().onAccAccessResult = [](const TAccAccessResult& access) {
             if (access.returnCode != 0) {
-                AccLoginStatus = kAccError;
+                AccLoginStatus = AccStatus::Error;
                 return;
             }
             ASSERT_EQ(ClientAcc.CreateLists(access.balanceCount, access.positionCount, access.orderCount), 0);
             std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
             std::memcpy(ClientAcc.AccNo, access.account, strnlen(access.account, sizeof ClientAcc.AccNo));
             AccLoadFlags = {};
-            AccLoginStatus = kAccAccessed;
+            AccLoginStatus = AccStatus::Accessed;
         };
         SetOrderLink(&link_);
         TccLink = &link_;
@@ -191,8 +191,8 @@ class CutMarginRoad : public ::testing::Test {
         FreeUpdateAcc();
         ClientAcc.FreeLists();
         std::memset(ClientAcc.AccNo, 0, sizeof(ClientAcc.AccNo));
-        AccLoginStatus = 0;
-        UserLoginStatus = 0;
+        AccLoginStatus = AccStatus::Released;
+        UserLoginStatus = UserStatus::Idle;
         UserRights.Clear();
         FreePriceData();
     }
@@ -243,8 +243,8 @@ class CutMarginRoad : public ::testing::Test {
         if (link_.SendUserLogin(request) != 0 ||
             !PollUntil([] { return AccLoadFlags.margin && ClientAcc.AccBalList != nullptr; }))
             return false;
-        UserLoginStatus = kUserLoggedIn;
-        AccLoginStatus = kAccAccessed;
+        UserLoginStatus = UserStatus::LoggedIn;
+        AccLoginStatus = AccStatus::Accessed;
         return true;
     }
     bool MarginLogIn()
@@ -270,7 +270,7 @@ class CutMarginRoad : public ::testing::Test {
         if (qm::wm::AccessAccount(account, 0) != 0)
             return false;
         return PollUntil([account] {
-            return AccLoginStatus == kAccAccessed && std::strncmp(ClientAcc.AccNo, account, 16) == 0 &&
+            return AccLoginStatus == AccStatus::Accessed && std::strncmp(ClientAcc.AccNo, account, 16) == 0 &&
                    AccLoadFlags.info && AccLoadFlags.orders && AccLoadFlags.positions && AccLoadFlags.margin;
         });
     }
@@ -372,8 +372,8 @@ TEST_F(CutMarginRoad, ATradeLinkLostMidCutLeavesNoAccountLockedOnceTheProcessRes
     // The broker drops the trade link right after the lock; the session is
     // gone until the terminal logs in again.
     trade_->DropConnections();
-    UserLoginStatus = kUserIdle;
-    AccLoginStatus = kAccReleased;
+    UserLoginStatus = UserStatus::Idle;
+    AccLoginStatus = AccStatus::Released;
     AccLoadFlags = {};
     ClientAcc.FreeLists();
     std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);

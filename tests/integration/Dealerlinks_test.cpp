@@ -128,7 +128,7 @@ class DealerLinksTest : public ::testing::Test {
     void Login(const char* user, const char* password)
     {
         broker_.RequestLogin(user, password);
-        ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserLoggedIn; }));
+        ASSERT_TRUE(PollUntil([] { return UserLoginStatus == UserStatus::LoggedIn; }));
     }
 
     qm::testsupport::SimBroker broker_;
@@ -144,8 +144,8 @@ TEST_F(DealerLinksTest, DealerLoginBringsUpBothLinksAndTheirDataFlows)
 {
     Login("DEALER1", "dealer01");
     ASSERT_TRUE(PollUntil([] {
-        return LinkLoginStatus[kLinkMarginCheck] == kLinkLoggedIn &&
-               LinkLoginStatus[kLinkTradeBlotter] == kLinkLoggedIn;
+        return LinkLoginStatus[kLinkMarginCheck] == LinkStatus::LoggedIn &&
+               LinkLoginStatus[kLinkTradeBlotter] == LinkStatus::LoggedIn;
     })) << "margin "
         << int(LinkLoginStatus[kLinkMarginCheck]) << " blotter " << int(LinkLoginStatus[kLinkTradeBlotter]);
 
@@ -174,11 +174,11 @@ TEST_F(DealerLinksTest, DealerLoginBringsUpBothLinksAndTheirDataFlows)
 TEST_F(DealerLinksTest, AnAEWithoutTheBlotterRightGetsOnlyTheMarginLink)
 {
     Login("AE1", "ae01");
-    ASSERT_TRUE(PollUntil([] { return LinkLoginStatus[kLinkMarginCheck] == kLinkLoggedIn; }));
+    ASSERT_TRUE(PollUntil([] { return LinkLoginStatus[kLinkMarginCheck] == LinkStatus::LoggedIn; }));
     ASSERT_TRUE(PollUntil([this] { return watched_.size() == 1; }));
     for (int i = 0; i < 50; ++i)
         Poll();
-    EXPECT_NE(LinkLoginStatus[kLinkTradeBlotter], kLinkLoggedIn);
+    EXPECT_NE(LinkLoginStatus[kLinkTradeBlotter], LinkStatus::LoggedIn);
     EXPECT_EQ(TradeBlotterCount(), 0);
 }
 

@@ -228,7 +228,7 @@ TEST_F(LoginTest, SuccessfulSessionFromLoginToLogout)
 {
     SetRight(Right::AccountAdminPage, true); // a right of an earlier session
     LoginAndWait("USER01", "secret01");
-    ASSERT_EQ(UserLoginStatus, kUserLoggedIn);
+    ASSERT_EQ(UserLoginStatus, UserStatus::LoggedIn);
     EXPECT_EQ(dialog_.statuses.front().first, "Logging In ...");
     EXPECT_EQ(dialog_.LastText(), "Login OK!");
     EXPECT_EQ(dialog_.closedLoggedIn, 1);
@@ -256,9 +256,9 @@ TEST_F(LoginTest, SuccessfulSessionFromLoginToLogout)
     char account[17] = "acc1";
     ASSERT_EQ(SendAccAccessReq(account, 0, 0), 0);
     EXPECT_STREQ(account, "ACC1");
-    EXPECT_EQ(AccLoginStatus, kAccRequested);
-    ASSERT_TRUE(PollUntil([] { return AccLoginStatus != kAccRequested; }));
-    EXPECT_EQ(AccLoginStatus, kAccAccessed);
+    EXPECT_EQ(AccLoginStatus, AccStatus::Requested);
+    ASSERT_TRUE(PollUntil([] { return AccLoginStatus != AccStatus::Requested; }));
+    EXPECT_EQ(AccLoginStatus, AccStatus::Accessed);
     EXPECT_TRUE(AccountLoaded);
     // The account's pushes that follow the reply land in its lists.
     ASSERT_TRUE(PollUntil([] { return ClientAcc.Info() != nullptr && ClientAcc.Info()->Name[0] != '\0'; }));
@@ -266,18 +266,18 @@ TEST_F(LoginTest, SuccessfulSessionFromLoginToLogout)
         std::string(ClientAcc.Info()->Name, strnlen(ClientAcc.Info()->Name, sizeof ClientAcc.Info()->Name)),
         "Login Account");
     ASSERT_EQ(SendAccReleaseReq(), 0);
-    ASSERT_TRUE(PollUntil([] { return AccLoginStatus != kAccReleasing; }));
-    EXPECT_EQ(AccLoginStatus, kAccReleased);
+    ASSERT_TRUE(PollUntil([] { return AccLoginStatus != AccStatus::Releasing; }));
+    EXPECT_EQ(AccLoginStatus, AccStatus::Released);
 
     char other[17] = "NOTMINE";
     ASSERT_EQ(SendAccAccessReq(other, 0, 0), 0);
-    ASSERT_TRUE(PollUntil([] { return AccLoginStatus != kAccRequested; }));
-    EXPECT_EQ(AccLoginStatus, kAccError);
+    ASSERT_TRUE(PollUntil([] { return AccLoginStatus != AccStatus::Requested; }));
+    EXPECT_EQ(AccLoginStatus, AccStatus::Error);
 
     ASSERT_EQ(CliLogout(), 0);
-    EXPECT_EQ(UserLoginStatus, kUserLoggingOut);
-    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserIdle; }));
-    EXPECT_EQ(AccLoginStatus, kAccReleased);
+    EXPECT_EQ(UserLoginStatus, UserStatus::LoggingOut);
+    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == UserStatus::Idle; }));
+    EXPECT_EQ(AccLoginStatus, AccStatus::Released);
     const std::vector<std::string> expectedBar = {
         "Account Logging In ...",  "Account Login OK!",
         "Account Logging Out ...", "Account Logout OK!",
@@ -288,14 +288,14 @@ TEST_F(LoginTest, SuccessfulSessionFromLoginToLogout)
     // The logged-out session leaves nothing in the way of the next login.
     dialog_ = RecordingDialog();
     LoginAndWait("USER01", "secret01");
-    EXPECT_EQ(UserLoginStatus, kUserLoggedIn);
+    EXPECT_EQ(UserLoginStatus, UserStatus::LoggedIn);
 }
 
 TEST_F(LoginTest, RightsWordsOfAnEarlierUserDoNotSurvive)
 {
     SetRight(Right::ManualTrade, true); // word 1
     LoginAndWait("ONEWORD", "one");
-    ASSERT_EQ(UserLoginStatus, kUserLoggedIn);
+    ASSERT_EQ(UserLoginStatus, UserStatus::LoggedIn);
     EXPECT_TRUE(HasRight(Right::OptionTrading));
     EXPECT_FALSE(HasRight(Right::ManualTrade));
     EXPECT_FALSE(HasRight(Right::Derivatives)); // right 5 was given
@@ -321,10 +321,10 @@ TEST_F(LoginTest, RefusalsReportTheServerText)
         LoginAndWait(c.user, c.password);
         EXPECT_EQ(dialog_.LastText(), c.text) << c.user;
         EXPECT_EQ(dialog_.LastCode(), c.code) << c.user;
-        EXPECT_EQ(UserLoginStatus, kUserRefused) << c.user;
+        EXPECT_EQ(UserLoginStatus, UserStatus::Refused) << c.user;
         EXPECT_TRUE(LoginSession.sessionPassword.empty()) << c.user;
         // The refused connection closes and the dialog can log in again.
-        ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserIdle; })) << c.user;
+        ASSERT_TRUE(PollUntil([] { return UserLoginStatus == UserStatus::Idle; })) << c.user;
         EXPECT_EQ(dialog_.LastText(), c.text) << "no second report for " << c.user;
     }
 }
@@ -335,7 +335,7 @@ TEST_F(LoginTest, ServerTimeAtTheEdgeOfTheWindowPasses)
     qm::FakeClock clock(1767225600);
     qm::ScopedClock scoped(clock);
     LoginAndWait("EDGE", "edge");
-    EXPECT_EQ(UserLoginStatus, kUserLoggedIn);
+    EXPECT_EQ(UserLoginStatus, UserStatus::LoggedIn);
 }
 
 TEST_F(LoginTest, RedirectMovesTheLoginToTheNamedServer)
@@ -345,8 +345,8 @@ TEST_F(LoginTest, RedirectMovesTheLoginToTheNamedServer)
     server_->Logic().MutableUser("MOVED")->redirect = {"127.0.0.1", second->Port()};
 
     LoginAndWait("MOVED", "moved");
-    ASSERT_TRUE(PollUntil([this] { return UserLoginStatus == kUserLoggedIn || dialog_.Ended(); }));
-    EXPECT_EQ(UserLoginStatus, kUserLoggedIn);
+    ASSERT_TRUE(PollUntil([this] { return UserLoginStatus == UserStatus::LoggedIn || dialog_.Ended(); }));
+    EXPECT_EQ(UserLoginStatus, UserStatus::LoggedIn);
     EXPECT_EQ(dialog_.LastText(), "Login OK!");
     EXPECT_EQ(LoginsReceived(*server_), 1);
     EXPECT_EQ(LoginsReceived(*second), 1);
@@ -359,7 +359,7 @@ TEST_F(LoginTest, RedirectLoopStopsAfterFiveReconnects)
 {
     server_->Logic().MutableUser("MOVED")->redirect = {"127.0.0.1", server_->Port()};
     LoginAndWait("MOVED", "moved");
-    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserIdle && !LoginSession.redirectReconnect; }));
+    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == UserStatus::Idle && !LoginSession.redirectReconnect; }));
     EXPECT_EQ(LoginsReceived(*server_), 6);
     EXPECT_EQ(LoginSession.redirectCount, kRedirectLimit);
     EXPECT_EQ(dialog_.LastText(), "Login Error -11460007:Please use another server!");
@@ -376,7 +376,7 @@ TEST_F(LoginTest, FailedStartsAreReportedAndLeaveTheDialogUsable)
     ASSERT_TRUE(PollUntil([this] { return dialog_.Ended(); }));
     EXPECT_EQ(dialog_.LastText(), "Unable to connect: Error -1!");
     EXPECT_LT(dialog_.LastCode(), 0);
-    EXPECT_EQ(UserLoginStatus, kUserIdle);
+    EXPECT_EQ(UserLoginStatus, UserStatus::Idle);
 
     // Nothing listening at the host.
     uint16_t deadPort = 0;
@@ -390,12 +390,12 @@ TEST_F(LoginTest, FailedStartsAreReportedAndLeaveTheDialogUsable)
     ASSERT_TRUE(PollUntil([this] { return dialog_.Ended(); }));
     EXPECT_EQ(dialog_.LastText(), "Unable to connect: Error -61!");
     EXPECT_EQ(dialog_.LastCode(), -61);
-    EXPECT_EQ(UserLoginStatus, kUserIdle);
+    EXPECT_EQ(UserLoginStatus, UserStatus::Idle);
 
     // A working host afterwards logs in.
     dialog_ = RecordingDialog();
     LoginAndWait("USER01", "secret01");
-    EXPECT_EQ(UserLoginStatus, kUserLoggedIn);
+    EXPECT_EQ(UserLoginStatus, UserStatus::LoggedIn);
 }
 
 TEST_F(LoginTest, PlainLinkKeepsThePasswordUnlessAllowed)
@@ -407,13 +407,13 @@ TEST_F(LoginTest, PlainLinkKeepsThePasswordUnlessAllowed)
     EXPECT_EQ(dialog_.LastText(), "The connection is not encrypted: the password was not sent!");
     EXPECT_LT(dialog_.LastCode(), 0);
     EXPECT_EQ(LoginsReceived(*plain), 0);
-    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserIdle; }));
+    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == UserStatus::Idle; }));
 
     LoginSettings.allowUnencryptedLinks = true;
     dialog_ = RecordingDialog();
     PressLogin(Host(*plain), "USER01", "secret01");
     ASSERT_TRUE(PollUntil([this] { return dialog_.Ended(); }));
-    EXPECT_EQ(UserLoginStatus, kUserLoggedIn);
+    EXPECT_EQ(UserLoginStatus, UserStatus::LoggedIn);
 }
 
 TEST_F(LoginTest, ServerThatNeverAnswersTimesOut)
@@ -421,12 +421,12 @@ TEST_F(LoginTest, ServerThatNeverAnswersTimesOut)
     qm::FakeClock clock(1767225600);
     qm::ScopedClock scoped(clock);
     PressLogin(Host(*server_), "SILENT", "silent");
-    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserLoginSent; }));
+    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == UserStatus::LoginSent; }));
     clock.AdvanceSeconds(TTccLink::kLoginTimeoutSeconds + 1);
     ASSERT_TRUE(PollUntil([this] { return dialog_.Ended(); })) << "the login hangs";
     EXPECT_EQ(dialog_.LastText(), "No answer from the server to the login!");
     EXPECT_LT(dialog_.LastCode(), 0);
-    EXPECT_EQ(UserLoginStatus, kUserIdle);
+    EXPECT_EQ(UserLoginStatus, UserStatus::Idle);
 }
 
 // Any login answer marks the link as logged in; the next connection must
@@ -437,8 +437,8 @@ TEST_F(LoginTest, HandshakeThatStallsAfterAnEarlierAnswerTimesOut)
     qm::FakeClock clock(1767225600);
     qm::ScopedClock scoped(clock);
     LoginAndWait("USER01", "wrong");
-    ASSERT_EQ(UserLoginStatus, kUserRefused);
-    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserIdle; }));
+    ASSERT_EQ(UserLoginStatus, UserStatus::Refused);
+    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == UserStatus::Idle; }));
 
     qm::testsupport::LoopbackPeer mute; // takes the connection, never speaks TLS
     dialog_ = RecordingDialog();
@@ -449,7 +449,7 @@ TEST_F(LoginTest, HandshakeThatStallsAfterAnEarlierAnswerTimesOut)
     clock.AdvanceSeconds(KvtSockCli::kClosingSeconds + 1);
     ASSERT_TRUE(PollUntil([this] { return dialog_.Ended(); })) << "the login hangs";
     EXPECT_LT(dialog_.LastCode(), 0);
-    EXPECT_EQ(UserLoginStatus, kUserIdle);
+    EXPECT_EQ(UserLoginStatus, UserStatus::Idle);
 }
 
 class PinningTest : public LoginTest {
@@ -475,7 +475,7 @@ TEST_F(PinningTest, MatchingPinLogsIn)
 {
     Pin(Fingerprint());
     LoginAndWait("USER01", "secret01");
-    EXPECT_EQ(UserLoginStatus, kUserLoggedIn);
+    EXPECT_EQ(UserLoginStatus, UserStatus::LoggedIn);
 }
 
 TEST_F(PinningTest, WrongFingerprintRefusesBeforeThePasswordIsSent)
@@ -486,9 +486,9 @@ TEST_F(PinningTest, WrongFingerprintRefusesBeforeThePasswordIsSent)
     LoginAndWait("USER01", "secret01");
     EXPECT_EQ(dialog_.LastText(), "Warning - cert pinning failed: Server cert fingerprint not matched!");
     EXPECT_EQ(dialog_.LastCode(), -1);
-    EXPECT_EQ(UserLoginStatus, kUserRefused);
+    EXPECT_EQ(UserLoginStatus, UserStatus::Refused);
     EXPECT_EQ(LoginsReceived(*server_), 0);
-    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserIdle; }));
+    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == UserStatus::Idle; }));
 }
 
 TEST_F(PinningTest, CertificateOutsideTheBrokerRootIsRefused)
@@ -498,11 +498,11 @@ TEST_F(PinningTest, CertificateOutsideTheBrokerRootIsRefused)
     PressLogin(Host(*server_), "USER01", "secret01");
     // The handshake trusts what the link was set up with; the pin's root
     // check then asks for another broker CA.
-    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserConnecting; }));
+    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == UserStatus::Connecting; }));
     SetBrokerCaFile(otherPki.CaFile().c_str());
     ASSERT_TRUE(PollUntil([this] { return dialog_.Ended(); }));
     EXPECT_EQ(dialog_.LastText(), "Warning - cert pinning failed: Server root cert not trusted!");
-    EXPECT_EQ(UserLoginStatus, kUserRefused);
+    EXPECT_EQ(UserLoginStatus, UserStatus::Refused);
     EXPECT_EQ(LoginsReceived(*server_), 0);
 }
 
@@ -518,18 +518,18 @@ TEST_F(LoginTest, ExistingLinkConnectsToItsServerAddress)
     LoginSettings.marginCheckLink.sslEnabled = false;
 
     LoginAndWait("USER01", "secret01");
-    ASSERT_EQ(UserLoginStatus, kUserLoggedIn);
+    ASSERT_EQ(UserLoginStatus, UserStatus::LoggedIn);
     const bool connected = PollUntil([&] {
         marginServer.Poll();
         return marginLink.IsConnected();
     });
     LinkSlots[kLinkMarginCheck] = nullptr;
     ASSERT_TRUE(connected);
-    EXPECT_EQ(LinkLoginStatus[kLinkMarginCheck], kLinkConnecting);
+    EXPECT_EQ(LinkLoginStatus[kLinkMarginCheck], LinkStatus::Connecting);
     EXPECT_EQ(LoginHostLists->marginCheck.size(), 1u);
     // The blotter link needs right bit 181 as well, which the user lacks.
-    EXPECT_NE(LinkLoginStatus[kLinkTradeBlotter], kLinkConnecting);
-    LinkLoginStatus[kLinkMarginCheck] = kLinkIdle;
+    EXPECT_NE(LinkLoginStatus[kLinkTradeBlotter], LinkStatus::Connecting);
+    LinkLoginStatus[kLinkMarginCheck] = LinkStatus::Idle;
 }
 
 TEST_F(LoginTest, LoginThroughTheProxyTunnel)
@@ -538,13 +538,13 @@ TEST_F(LoginTest, LoginThroughTheProxyTunnel)
     UseProxyTunnel(proxy);
 
     LoginAndWait("USER01", "secret01");
-    EXPECT_EQ(UserLoginStatus, kUserLoggedIn);
+    EXPECT_EQ(UserLoginStatus, UserStatus::LoggedIn);
     ASSERT_EQ(proxy.Requests().size(), 1u);
     EXPECT_EQ(proxy.Requests()[0].rfind("CONNECT 127.0.0.1:" + std::to_string(server_->Port()), 0), 0u);
     EXPECT_TRUE(TunnelStarted());
 
     ASSERT_EQ(CliLogout(), 0);
-    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserIdle; }));
+    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == UserStatus::Idle; }));
     EXPECT_FALSE(TunnelStarted()); // the trade link's close stops the tunnel
     StopUsingProxyTunnel();
 }
@@ -575,15 +575,15 @@ TEST_F(LoginTest, LoginPressedWhileThePreviousConnectionClosesGoesAhead)
         uint8_t firstEnd;
     };
     const Case cases[] = {
-        {"after a logout", "secret01", kUserLoggedOut},
-        {"after a refusal", "wrong", kUserRefused},
+        {"after a logout", "secret01", UserStatus::LoggedOut},
+        {"after a refusal", "wrong", UserStatus::Refused},
     };
     for (const Case& c : cases) {
         dialog_ = RecordingDialog();
         LoginAndWait("USER01", c.firstPassword);
-        if (c.firstEnd == kUserLoggedOut) {
+        if (c.firstEnd == UserStatus::LoggedOut) {
             ASSERT_EQ(CliLogout(), 0);
-            ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserLoggedOut; })) << c.name;
+            ASSERT_TRUE(PollUntil([] { return UserLoginStatus == UserStatus::LoggedOut; })) << c.name;
         }
         ASSERT_EQ(UserLoginStatus, c.firstEnd) << c.name;
         const int loginsBefore = LoginsReceived(*server_);
@@ -595,12 +595,12 @@ TEST_F(LoginTest, LoginPressedWhileThePreviousConnectionClosesGoesAhead)
         SetLoginHosts(Host(*server_).c_str(), "", "", "USER01", password, false, false, "", -1, false);
         Connect2();
         ASSERT_TRUE(PollUntil([this] { return dialog_.Ended(); })) << "the login hangs " << c.name;
-        EXPECT_EQ(UserLoginStatus, kUserLoggedIn) << c.name;
+        EXPECT_EQ(UserLoginStatus, UserStatus::LoggedIn) << c.name;
         EXPECT_EQ(dialog_.LastText(), "Login OK!") << c.name;
         EXPECT_EQ(LoginsReceived(*server_), loginsBefore + 1) << c.name;
 
         ASSERT_EQ(CliLogout(), 0);
-        ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserIdle; })) << c.name;
+        ASSERT_TRUE(PollUntil([] { return UserLoginStatus == UserStatus::Idle; })) << c.name;
     }
 }
 
@@ -613,7 +613,7 @@ TEST_F(LoginTest, StillLoggedInQueuesTheNotice)
     };
     qm::SetCommonioHooks(hooks);
     LoginAndWait("USER01", "secret01");
-    ASSERT_EQ(UserLoginStatus, kUserLoggedIn);
+    ASSERT_EQ(UserLoginStatus, UserStatus::LoggedIn);
     CliLogin();
     ASSERT_EQ(popups.size(), 1u);
     EXPECT_EQ(popups[0].first, "Still logged in, please logout first!");
@@ -638,20 +638,20 @@ TEST_F(LoginTest, LogLinesNameTheUserAndTheAccount)
     };
 
     LoginAndWait("USER01", "wrong");
-    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserIdle; }));
+    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == UserStatus::Idle; }));
     EXPECT_NE(logText().find("User Login: User USER01 Return -1002"), std::string::npos) << logText();
 
     dialog_ = RecordingDialog();
     LoginAndWait("USER01", "secret01");
-    ASSERT_EQ(UserLoginStatus, kUserLoggedIn);
+    ASSERT_EQ(UserLoginStatus, UserStatus::LoggedIn);
     char account[17] = "ACC1";
     ASSERT_EQ(SendAccAccessReq(account, 0, 0), 0);
-    ASSERT_TRUE(PollUntil([] { return AccLoginStatus != kAccRequested; }));
+    ASSERT_TRUE(PollUntil([] { return AccLoginStatus != AccStatus::Requested; }));
     WriteLog("with the account");
     EXPECT_NE(logText().find("[ACC1@tradesrv.test] with the account"), std::string::npos) << logText();
 
     ASSERT_EQ(SendAccReleaseReq(), 0);
-    ASSERT_TRUE(PollUntil([] { return AccLoginStatus != kAccReleasing; }));
+    ASSERT_TRUE(PollUntil([] { return AccLoginStatus != AccStatus::Releasing; }));
     WriteLog("account released");
     EXPECT_NE(logText().find("[NotLoggedIn] account released"), std::string::npos) << logText();
     SetDataFolder("");

@@ -124,11 +124,11 @@ class PriceLinkTest : public ::testing::TestWithParam<PriceFaults> {
     void Login(const char* user, const char* password)
     {
         broker_.RequestLogin(user, password);
-        ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserLoggedIn; }));
+        ASSERT_TRUE(PollUntil([] { return UserLoginStatus == UserStatus::LoggedIn; }));
         ASSERT_TRUE(PollUntil([] {
-            return LinkLoginStatus[kLinkPrice] == kLinkLoggedIn &&
-                   LinkLoginStatus[kLinkLongPrice] == kLinkLoggedIn &&
-                   LinkLoginStatus[kLinkInformation] == kLinkLoggedIn;
+            return LinkLoginStatus[kLinkPrice] == LinkStatus::LoggedIn &&
+                   LinkLoginStatus[kLinkLongPrice] == LinkStatus::LoggedIn &&
+                   LinkLoginStatus[kLinkInformation] == LinkStatus::LoggedIn;
         })) << "price slots "
             << int(LinkLoginStatus[0]) << int(LinkLoginStatus[1]) << int(LinkLoginStatus[2]);
     }

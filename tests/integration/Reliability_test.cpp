@@ -172,10 +172,10 @@ class ReliabilityTest : public ::testing::Test {
     }
     static bool AllLoggedIn()
     {
-        return UserLoginStatus == kUserLoggedIn && ClientAcc.AccOrderList != nullptr &&
-               LinkLoginStatus[kLinkPrice] == kLinkLoggedIn &&
-               LinkLoginStatus[kLinkLongPrice] == kLinkLoggedIn &&
-               LinkLoginStatus[kLinkInformation] == kLinkLoggedIn;
+        return UserLoginStatus == UserStatus::LoggedIn && ClientAcc.AccOrderList != nullptr &&
+               LinkLoginStatus[kLinkPrice] == LinkStatus::LoggedIn &&
+               LinkLoginStatus[kLinkLongPrice] == LinkStatus::LoggedIn &&
+               LinkLoginStatus[kLinkInformation] == LinkStatus::LoggedIn;
     }
 
     void Login()
@@ -252,7 +252,7 @@ TEST_F(ReliabilityTest, TradeServerDropWhileOrdersWorkReloadsTheAccountOnce)
     Settle();
 
     broker_.Trade().DropConnections();
-    ASSERT_TRUE(PollUntil([] { return UserLoginStatus != kUserLoggedIn; }));
+    ASSERT_TRUE(PollUntil([] { return UserLoginStatus != UserStatus::LoggedIn; }));
     ASSERT_TRUE(PollUntil(AllLoggedIn));
     EXPECT_EQ(reloginsAsked_, 1);
     ASSERT_TRUE(
@@ -273,7 +273,7 @@ TEST_F(ReliabilityTest, MalformedBytesFromTheTradeServerEndInARelogin)
     ASSERT_EQ(SendOrder('B', 1, 19000), 0);
     ASSERT_TRUE(PollUntil([] { return ClientAcc.AccOrderList->Count() == 1; }));
     broker_.Trade().SendRawToAll(std::vector<uint8_t>(64, 0xFF));
-    ASSERT_TRUE(PollUntil([] { return UserLoginStatus != kUserLoggedIn; }));
+    ASSERT_TRUE(PollUntil([] { return UserLoginStatus != UserStatus::LoggedIn; }));
     ASSERT_TRUE(PollUntil(AllLoggedIn));
     EXPECT_EQ(reloginsAsked_, 1);
     ASSERT_TRUE(PollUntil([] { return ClientAcc.AccOrderList->Count() == 1; }));
@@ -287,7 +287,7 @@ TEST_F(ReliabilityTest, PriceServerGoneMovesToTheSecondHostAndBack)
     SubscribePrice("HSIZ6", kPriceKindFull);
     const auto pricesMoveOn = [this](uint16_t port) {
         return PollUntil([port] {
-                   return LinkLoginStatus[kLinkPrice] == kLinkLoggedIn &&
+                   return LinkLoginStatus[kLinkPrice] == LinkStatus::LoggedIn &&
                           QpcLinks[kLinkPrice]->RemotePort() == port;
                }) &&
                PollUntil([] { return FindProduct("HSIZ6") && FindProduct("HSIZ6")->UpdateSeq >= 5; });
@@ -297,7 +297,7 @@ TEST_F(ReliabilityTest, PriceServerGoneMovesToTheSecondHostAndBack)
     const uint16_t firstPort = prices_[0]->Port();
     prices_[0]->Stop();
     EXPECT_TRUE(pricesMoveOn(prices_[1]->Port())) << "moved to the second host";
-    EXPECT_EQ(UserLoginStatus, kUserLoggedIn) << "the session stays";
+    EXPECT_EQ(UserLoginStatus, UserStatus::LoggedIn) << "the session stays";
 
     ASSERT_EQ(prices_[0]->Restart(), "");
     EXPECT_EQ(prices_[0]->Port(), firstPort);

@@ -117,16 +117,16 @@ TEST_F(ServerNavigationRoad, AutomaticNavigationSkipsTheHostThatIsDown)
     const std::string host = broker_.TradeHost();
     broker_.RequestLogin("NAVUSER", "secret01");
     SetNavigationTradeHosts(host.c_str(), "", "");
-    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserLoggedIn; }));
+    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == UserStatus::LoggedIn; }));
     // The trade server sends no navigation pages in this data; they are announced here.
     NavWebLinkCategory(20);
     ASSERT_TRUE(PollUntil([] {
-        return LinkLoginStatus[kLinkPrice] == kLinkLoggedIn &&
-               LinkLoginStatus[kLinkLongPrice] == kLinkLoggedIn &&
-               LinkLoginStatus[kLinkInformation] == kLinkLoggedIn;
+        return LinkLoginStatus[kLinkPrice] == LinkStatus::LoggedIn &&
+               LinkLoginStatus[kLinkLongPrice] == LinkStatus::LoggedIn &&
+               LinkLoginStatus[kLinkInformation] == LinkStatus::LoggedIn;
     })) << "price slots "
         << int(LinkLoginStatus[0]) << int(LinkLoginStatus[1]) << int(LinkLoginStatus[2]);
-    EXPECT_EQ(ServerNav.autoState, kNavAutoDone);
+    EXPECT_EQ(ServerNav.autoState, NavAutoState::Done);
     for (int kind : {kLinkPrice, kLinkLongPrice, kLinkInformation}) {
         SCOPED_TRACE(kind);
         const TServerHostList& list = *OtherHosts[kind].list;
@@ -140,7 +140,7 @@ TEST_F(ServerNavigationRoad, AutomaticNavigationSkipsTheHostThatIsDown)
                             request.body.find("prclink[]=127.0.0.1%3A") != std::string::npos);
     EXPECT_TRUE(posted) << "the page is asked with the trade server's hosts";
 
-    ASSERT_TRUE(PollUntil([] { return ServerNav.listState == kNavListDone; }));
+    ASSERT_TRUE(PollUntil([] { return ServerNav.listState == NavListState::Done; }));
     ASSERT_EQ(ServerNav.groups.Count(), 1);
     const TServerHostGroup& site = *ServerNav.groups.At(0);
     EXPECT_STREQ(site.name[0], "Site A");

@@ -88,7 +88,7 @@ class StrategyRoad : public ::testing::Test {
         link_.Session().onAccAccessResult = [](const TAccAccessResult& access) {
             ASSERT_EQ(ClientAcc.CreateLists(access.balanceCount, access.positionCount, access.orderCount), 0);
             std::memcpy(ClientAcc.AccNo, access.account, sizeof(ClientAcc.AccNo));
-            AccLoginStatus = kAccAccessed;
+            AccLoginStatus = AccStatus::Accessed;
         };
         AttachClientLogData(link_.Data());
         link_.Data().showOrderReply = [this](uint8_t, const char*, const TAccOrder&, int32_t code,
@@ -117,7 +117,7 @@ class StrategyRoad : public ::testing::Test {
         FreeUpdateAcc();
         ClientAcc.FreeLists();
         std::memset(ClientAcc.AccNo, 0, sizeof(ClientAcc.AccNo));
-        AccLoginStatus = 0;
+        AccLoginStatus = AccStatus::Released;
         UserRights.Clear();
         FreePriceData();
     }

@@ -27,8 +27,10 @@ TEST_F(TwoSystemsTest, RowSwitchLogsInOnTheOtherSystemWithItsAccounts)
     ASSERT_FALSE(target.inUse);
 
     ASSERT_TRUE(StartSystemSwitch(target));
-    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserLoggedIn && SwitchSystemState == 0; }))
-        << "the switch hangs at " << SwitchSystemState;
+    ASSERT_TRUE(PollUntil([] {
+        return UserLoginStatus == UserStatus::LoggedIn && SwitchSystemState == SwitchState::None;
+    })) << "the switch hangs at "
+        << static_cast<int>(SwitchSystemState);
     EXPECT_STREQ(LoginSystemId, "SYSB");
     EXPECT_STREQ(LoginSession.userId, "SWITCH2");
     EXPECT_EQ(LoginsReceived(*systemA_), 1);
@@ -68,9 +70,9 @@ TEST_P(FailedSwitchTest, TellsTheUserAndLeavesThemTheLogin)
     LogInOnSystemA();
     ASSERT_TRUE(StartSystemSwitch(RowOf("SWITCH2")));
     ASSERT_TRUE(PollUntil([this] { return dialog_.shown > 0; }))
-        << "the switch hangs at " << SwitchSystemState;
-    EXPECT_EQ(SwitchSystemState, 0);
-    EXPECT_EQ(UserLoginStatus, kUserIdle);
+        << "the switch hangs at " << static_cast<int>(SwitchSystemState);
+    EXPECT_EQ(SwitchSystemState, SwitchState::None);
+    EXPECT_EQ(UserLoginStatus, UserStatus::Idle);
     EXPECT_EQ(dialog_.shown, 1);
     ASSERT_EQ(popups_.size(), 1u);
     EXPECT_EQ(popups_[0].rfind("Switch: Unable to connect: Error -", 0), 0u) << popups_[0];
@@ -97,8 +99,10 @@ TEST_F(TwoSystemsTest, SwitchAfterAFailedOneGoesThrough)
     ASSERT_EQ(systemB_->Restart(), "");
     LogInOnSystemA();
     ASSERT_TRUE(StartSystemSwitch(RowOf("SWITCH2")));
-    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserLoggedIn && SwitchSystemState == 0; }))
-        << "the switch hangs at " << SwitchSystemState;
+    ASSERT_TRUE(PollUntil([] {
+        return UserLoginStatus == UserStatus::LoggedIn && SwitchSystemState == SwitchState::None;
+    })) << "the switch hangs at "
+        << static_cast<int>(SwitchSystemState);
     EXPECT_STREQ(LoginSystemId, "SYSB");
 }
 

@@ -182,12 +182,13 @@ class TwoSystemsTest : public ::testing::Test {
         systemB_->Poll();
         web_.Poll();
         bool loginTick = false;
-        if (UserLoginStatus == kUserIdle && (SwitchSystemState == 2 || SwitchSystemState == 6)) {
-            SwitchSystemState = SwitchSystemState == 2 ? 3 : 0;
+        if (UserLoginStatus == UserStatus::Idle &&
+            (SwitchSystemState == SwitchState::LinkClosed || SwitchSystemState == SwitchState::Refused)) {
+            SwitchSystemState = SwitchSystemState == SwitchState::LinkClosed ? 3 : 0;
             loginTick = true;
         }
         if (loginTick) {
-            if (SwitchSystemState == 3)
+            if (SwitchSystemState == SwitchState::ReadyToLogin)
                 SwitchSystemLogin();
             else
                 CliLogin();
@@ -207,7 +208,7 @@ class TwoSystemsTest : public ::testing::Test {
         char password[] = "secret1";
         SetLoginHosts(HostOf(*systemA_).c_str(), "", "", "SWITCH1", password, false, false, "", -1, false);
         LoginRequest = kLoginRequestConnect;
-        ASSERT_TRUE(PollUntil([] { return UserLoginStatus == kUserLoggedIn; })) << "the login hangs";
+        ASSERT_TRUE(PollUntil([] { return UserLoginStatus == UserStatus::LoggedIn; })) << "the login hangs";
         CloudState.probeRerun = true;
         OpenAccount("ACCA1");
         ASSERT_TRUE(PollUntil([] {
@@ -220,8 +221,8 @@ class TwoSystemsTest : public ::testing::Test {
         char text[17];
         std::snprintf(text, sizeof(text), "%s", account);
         ASSERT_EQ(SendAccAccessReq(text, 0, 0), 0);
-        ASSERT_TRUE(PollUntil([] { return AccLoginStatus != kAccRequested; }));
-        ASSERT_EQ(AccLoginStatus, kAccAccessed) << account;
+        ASSERT_TRUE(PollUntil([] { return AccLoginStatus != AccStatus::Requested; }));
+        ASSERT_EQ(AccLoginStatus, AccStatus::Accessed) << account;
     }
 
     // The Switch System row of a user id.
