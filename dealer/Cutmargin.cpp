@@ -370,7 +370,7 @@ bool SwitchIfNeeded(TCutMarginAcc& entry)
 {
     const AccStatus status = AccLoginStatus;
     const bool other = !IsCurrentCutAccount(entry.AccNo);
-    if (status == AccStatus::Released || status == 0 ||
+    if (status == AccStatus::Released ||
         ((status == AccStatus::Error || status == AccStatus::Accessed) && other)) {
         // A released account may still be named current: SwitchAccount would
         // then send nothing.

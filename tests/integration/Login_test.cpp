@@ -572,7 +572,7 @@ TEST_F(LoginTest, LoginPressedWhileThePreviousConnectionClosesGoesAhead)
     struct Case {
         const char* name;
         const char* firstPassword;
-        uint8_t firstEnd;
+        UserStatus firstEnd;
     };
     const Case cases[] = {
         {"after a logout", "secret01", UserStatus::LoggedOut},

@@ -164,8 +164,9 @@ class ReliabilityTest : public ::testing::Test {
     {
         std::string text;
         for (int kind = kLinkPrice; kind <= kLinkInformation; ++kind)
-            text += " link " + std::to_string(kind) + ": status " + std::to_string(LinkLoginStatus[kind]) +
-                    " mark " + std::to_string(OtherHosts[kind].reloginMark) + " host " +
+            text += " link " + std::to_string(kind) + ": status " +
+                    std::to_string(static_cast<int>(LinkLoginStatus[kind])) + " mark " +
+                    std::to_string(OtherHosts[kind].reloginMark) + " host " +
                     std::to_string(OtherHosts[kind].hostIndex) + " closed " +
                     std::to_string(LinkSlots[kind]->IsClosed());
         return text + " relogin mode " + std::to_string(LoginSession.reloginMode);

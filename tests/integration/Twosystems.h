@@ -184,7 +184,8 @@ class TwoSystemsTest : public ::testing::Test {
         bool loginTick = false;
         if (UserLoginStatus == UserStatus::Idle &&
             (SwitchSystemState == SwitchState::LinkClosed || SwitchSystemState == SwitchState::Refused)) {
-            SwitchSystemState = SwitchSystemState == SwitchState::LinkClosed ? 3 : 0;
+            SwitchSystemState =
+                SwitchSystemState == SwitchState::LinkClosed ? SwitchState::ReadyToLogin : SwitchState::None;
             loginTick = true;
         }
         if (loginTick) {
