@@ -81,7 +81,7 @@ class BookPLDialogs : public qm::test::PriceStoreTest {
     void TearDown() override
     {
         SetBookDialogs({});
-        UserLoginStatus = 0;
+        UserLoginStatus = UserStatus::Idle;
         ClientAcc.FreeLists();
         std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
         qm::SetClockSource(nullptr);

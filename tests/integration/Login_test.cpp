@@ -359,7 +359,8 @@ TEST_F(LoginTest, RedirectLoopStopsAfterFiveReconnects)
 {
     server_->Logic().MutableUser("MOVED")->redirect = {"127.0.0.1", server_->Port()};
     LoginAndWait("MOVED", "moved");
-    ASSERT_TRUE(PollUntil([] { return UserLoginStatus == UserStatus::Idle && !LoginSession.redirectReconnect; }));
+    ASSERT_TRUE(
+        PollUntil([] { return UserLoginStatus == UserStatus::Idle && !LoginSession.redirectReconnect; }));
     EXPECT_EQ(LoginsReceived(*server_), 6);
     EXPECT_EQ(LoginSession.redirectCount, kRedirectLimit);
     EXPECT_EQ(dialog_.LastText(), "Login Error -11460007:Please use another server!");
