@@ -5,6 +5,7 @@
 #include "orders/ui/Orderentry3.h"
 
 #include "core/Commondata.h"
+#include "core/Rights.h"
 #include "links/Pricedata.h"
 #include "links/Pricetext.h"
 #include "links/Valuetext.h"
@@ -27,7 +28,6 @@ using namespace qm::gui;
 
 namespace {
 
-constexpr int kRightStockOptions = 8;
 // Wide enough for "UpTriggerLmt" and "Stop Market".
 constexpr int kStopListWidth = 90;
 
@@ -90,7 +90,7 @@ void TfrmOrderEntry3::BuildStockPanel()
 
 void TfrmOrderEntry3::ResetStockFields()
 {
-    if (!HasRight(kRightStockOptions))
+    if (!HasRight(Right::Securities))
         return;
     for (QComboBox* list : {cboOrderType, cboOrigin, cboHedge})
         list->setCurrentIndex(0);

@@ -4,6 +4,8 @@
 // the prices a dragged What-If marker hands back and the stock options.
 #include "tests/gui/Ordersim.h"
 
+#include "core/Rights.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -29,8 +31,8 @@ class OrderEntryState : public qm::test::OrderSimTest {
     void SetUp() override
     {
         OrderSimTest::SetUp();
-        for (int right : {1, 35, 36})
-            UserRights.Set(right, true);
+        for (Right right : {Right::Oco, Right::BullBear, Right::EnhancedStop})
+            SetRight(right, true);
         form_ = new TfrmOrderEntry3;
         form_->Show();
         form_->AccountLoaded();
@@ -70,7 +72,7 @@ TEST_F(OrderEntryState, LockedAccountAndProductShowGrey)
     Choose(ocNormal);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        UserRights.Set(2, c.anyAccount);
+        SetRight(Right::Administrator, c.anyAccount);
         form_->chkLockAccNo->setChecked(c.lockAccount);
         form_->chkLockId->setChecked(c.lockProduct);
         form_->UpdateControls();
@@ -189,7 +191,7 @@ TEST_F(OrderEntryState, StockOptionsStartOverOnlyWithTheirRight)
 {
     for (const bool right : {false, true}) {
         SCOPED_TRACE(right ? "with the stock right" : "without it");
-        UserRights.Set(8, right);
+        SetRight(Right::Securities, right);
         form_->cboOrigin->setCurrentIndex(2);
         form_->cboHedge->setCurrentIndex(3);
         form_->cboShortSell->setCurrentIndex(4);
