@@ -158,11 +158,6 @@ QString Text(int32_t id)
 {
     return QString::fromUtf8(GetLangText(id));
 }
-QString Utf8(const std::string& text)
-{
-    return QString::fromUtf8(text.c_str());
-}
-
 TAccBoxTabHost& TradeTab()
 {
     static TAccBoxTabHost host;
@@ -388,19 +383,19 @@ TfrmAccBox::TfrmAccBox(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiC
     for (QPushButton* more : {btnMoreTrade, btnMoreTrade2})
         connect(more, &QPushButton::clicked, this, [this] { OpenMoreTrades(); });
     tblBal->OnGetCellText = [this](int col, int row) -> std::optional<QString> {
-        return Utf8(balTbl_.Cell(col, row));
+        return QString::fromStdString(balTbl_.Cell(col, row));
     };
     tblCcyRate->OnGetCellText = [this](int col, int row) -> std::optional<QString> {
-        return Utf8(rateTbl_.Cell(col, row));
+        return QString::fromStdString(rateTbl_.Cell(col, row));
     };
     tblNetPos->OnGetCellText = [this](int col, int row) -> std::optional<QString> {
-        return Utf8(netPosTbl_.Cell(col, row));
+        return QString::fromStdString(netPosTbl_.Cell(col, row));
     };
     tblMkt->OnGetCellText = [this](int col, int row) -> std::optional<QString> {
-        return Utf8(summaryTbl_.Cell(col, row));
+        return QString::fromStdString(summaryTbl_.Cell(col, row));
     };
-    tblMkt->OnGridHint = [this](int, int row) { return Utf8(summaryTbl_.Hint(row)); };
-    tblNetPos->OnGridHint = [this](int, int row) { return Utf8(netPosTbl_.Hint(row)); };
+    tblMkt->OnGridHint = [this](int, int row) { return QString::fromStdString(summaryTbl_.Hint(row)); };
+    tblNetPos->OnGridHint = [this](int, int row) { return QString::fromStdString(netPosTbl_.Hint(row)); };
     WireCellClicks(
         tblNetPos, [this](int, int row) { netPosTbl_.currentRow = row; },
         [this](int, int row) {
@@ -409,7 +404,7 @@ TfrmAccBox::TfrmAccBox(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiC
         });
     for (auto [table, grid] : {std::pair{&posTbl_, tblPos}, std::pair{&comPosTbl_, tblComPos}}) {
         grid->OnGetCellText = [table](int col, int row) -> std::optional<QString> {
-            return Utf8(table->Cell(col, row));
+            return QString::fromStdString(table->Cell(col, row));
         };
         WireCellClicks(
             grid,
@@ -538,7 +533,8 @@ QWidget* TfrmAccBox::BuildOrderTab()
     connect(btnDownChange, &QPushButton::clicked, this, [this] { QuickChange(false); });
     // The edit's text is the only state: the arrows step whatever it holds.
     const auto stepTicks = [this](int32_t delta) {
-        txtQukChgTick->setText(Utf8(SteppedTickText(txtQukChgTick->text().toStdString(), delta)));
+        txtQukChgTick->setText(
+            QString::fromStdString(SteppedTickText(txtQukChgTick->text().toStdString(), delta)));
     };
     connect(udQuickChangeUp, &QToolButton::clicked, this, [stepTicks] { stepTicks(1); });
     connect(udQuickChangeDown, &QToolButton::clicked, this, [stepTicks] { stepTicks(-1); });
@@ -780,7 +776,7 @@ void TfrmAccBox::UpdateCaption()
         }
     }
     caption_ = AccInfoCaption(parts);
-    SetCaption(Utf8(caption_));
+    SetCaption(QString::fromStdString(caption_));
 }
 
 void TfrmAccBox::ApplyAccountColor()
@@ -872,9 +868,9 @@ void TfrmAccBox::ShowPositions(TPosTbl& table, qm::gui::Grid* grid, bool all)
     }
     (table.Mode() == 0 ? pnlPos : pnlPos2)->ShowTotals();
     if (table.Mode() == 0)
-        stbPos->showMessage(Utf8(table.CountText()));
+        stbPos->showMessage(QString::fromStdString(table.CountText()));
     else if (showPosition_)
-        stbOrderBottom->showMessage(Utf8(table.CountText()));
+        stbOrderBottom->showMessage(QString::fromStdString(table.CountText()));
 }
 
 void TfrmAccBox::ShowModelGrids()
@@ -1025,7 +1021,7 @@ void TfrmAccBox::ReloadAccountList()
     const QString text = cboAccNo->currentText();
     cboAccNo->clear();
     for (const std::string& entry : accountList_)
-        cboAccNo->addItem(Utf8(entry));
+        cboAccNo->addItem(QString::fromStdString(entry));
     cboAccNo->setEditText(text);
 }
 
@@ -1040,7 +1036,7 @@ void TfrmAccBox::FillClientAccounts()
     const QString text = cboAccNo->currentText();
     cboAccNo->clear();
     for (const std::string& entry : accounts)
-        cboAccNo->addItem(Utf8(entry));
+        cboAccNo->addItem(QString::fromStdString(entry));
     cboAccNo->setEditText(text);
 }
 
@@ -1049,7 +1045,7 @@ void TfrmAccBox::NormalizeAccountText()
     if (!HasRight(Right::Administrator))
         return;
     const std::string account = ::NormalizeAccountText(cboAccNo->currentText().toStdString(), accountList_);
-    cboAccNo->setEditText(Utf8(account));
+    cboAccNo->setEditText(QString::fromStdString(account));
 }
 
 void TfrmAccBox::ApplyAccountText()
@@ -1073,7 +1069,7 @@ void TfrmAccBox::AccInfoPagePicked(const std::string& account)
 {
     if (!IsAcceptableAccountText(account))
         return;
-    cboAccNo->setEditText(Utf8(account));
+    cboAccNo->setEditText(QString::fromStdString(account));
     ApplyAccountText();
     cboAccNo->setFocus();
 }
@@ -1102,7 +1098,8 @@ void TfrmAccBox::OpenOrderPopup()
         {mnuOrderLog, kTextOrderLog},           {mnuOrderReport, kTextOrderReport}};
     for (auto [action, text] : entries) {
         action->setVisible(found);
-        action->setText(found ? Utf8(OrderEntryCaption(GetLangText(text), popupOrderNo_)) : QString());
+        action->setText(found ? QString::fromStdString(OrderEntryCaption(GetLangText(text), popupOrderNo_))
+                              : QString());
     }
     mnuOrderLog->setVisible(found && HasRight(Right::Administrator) && HasRight(Right::OrderLog));
     const std::string buy = SideText('B'), sell = SideText('S'), side = found ? SideText(popupSide_) : "";
@@ -1113,8 +1110,11 @@ void TfrmAccBox::OpenOrderPopup()
     for (auto [all, one, text] : bulks) {
         all->setVisible(found);
         one->setVisible(found);
-        all->setText(found ? Utf8(BulkAllCaption(GetLangText(text), popupProduct_, buy, sell)) : QString());
-        one->setText(found ? Utf8(BulkSideCaption(GetLangText(text), popupProduct_, side)) : QString());
+        all->setText(found
+                         ? QString::fromStdString(BulkAllCaption(GetLangText(text), popupProduct_, buy, sell))
+                         : QString());
+        one->setText(found ? QString::fromStdString(BulkSideCaption(GetLangText(text), popupProduct_, side))
+                           : QString());
     }
 }
 
@@ -1340,8 +1340,8 @@ void TfrmAccBox::SavePositions()
     qm::gui::FileRequest request;
     request.save = true;
     request.filter = QStringLiteral("CSV files (*.csv)|*.CSV|Text files (*.txt)|*.TXT");
-    request.fileName =
-        Utf8(PosSaveProposedName(GetLangText(kTextPositionTab), FixStr16(ClientAcc.AccNo), local));
+    request.fileName = QString::fromStdString(
+        PosSaveProposedName(GetLangText(kTextPositionTab), FixStr16(ClientAcc.AccNo), local));
     if (!qm::gui::FileDialog(request))
         return;
     const std::string path = PosSavePath(request.fileName.toStdString(), request.filterIndex);

@@ -30,11 +30,6 @@ enum : int32_t {
 constexpr TColor kCloseLongFace = 0xE8CCFF;
 constexpr TColor kCloseShortFace = 0xFFE4C8;
 
-QString Utf8(const std::string& text)
-{
-    return QString::fromUtf8(text.c_str());
-}
-
 } // namespace
 
 TAccBoxPosPanel::TAccBoxPosPanel(TPosTbl& table, QWidget* parent) : QWidget(parent), table_(table)
@@ -101,7 +96,7 @@ void TAccBoxPosPanel::RunCommand(QPushButton* button, void (*command)(TPosTbl&))
 // The edit's text is the only state: the arrows step whatever it holds.
 void TAccBoxPosPanel::StepHitTicks(int32_t delta)
 {
-    txtHitTicks->setText(Utf8(SteppedTickText(txtHitTicks->text().toStdString(), delta)));
+    txtHitTicks->setText(QString::fromStdString(SteppedTickText(txtHitTicks->text().toStdString(), delta)));
     UpdateCloseButtons();
 }
 
@@ -115,7 +110,7 @@ void TAccBoxPosPanel::UpdateCloseButtons()
         btnQuickClosePos->setEnabled(state.closeEnabled);
         return;
     }
-    btnQuickClosePos->setText(Utf8(state.quickCaption));
+    btnQuickClosePos->setText(QString::fromStdString(state.quickCaption));
     btnQuickClosePos->setEnabled(state.quickEnabled && state.closeEnabled);
     txtHitTicks->setEnabled(state.quickEnabled);
     for (QPushButton* button : {btnQuickClosePos, btnClosePos}) {
@@ -138,11 +133,11 @@ void TAccBoxPosPanel::ShowSelectedProduct()
         lblPosProdInfo->clear();
         return;
     }
-    lblPosProdCode->setText(Utf8(code));
-    lblPosProdInfo->setText(Utf8(ConvertServerText(name.c_str())));
+    lblPosProdCode->setText(QString::fromStdString(code));
+    lblPosProdInfo->setText(QString::fromStdString(ConvertServerText(name.c_str())));
 }
 
 void TAccBoxPosPanel::ShowTotals()
 {
-    lblPosTotal->setText(Utf8(table_.TotalsText()));
+    lblPosTotal->setText(QString::fromStdString(table_.TotalsText()));
 }

@@ -31,11 +31,6 @@ namespace {
 constexpr int kTextAutoLiquidation = 1929;
 constexpr int kTextCloseWhileStarted = 3491;
 
-QString CutQText(const std::string& text)
-{
-    return QString::fromUtf8(text.c_str());
-}
-
 std::string CutStdText(const QString& text)
 {
     return text.toUtf8().toStdString();
@@ -363,7 +358,7 @@ void TfrmCutMargin::FillGrid()
     for (int32_t i = 0; i < count; ++i) {
         const std::array<std::string, 6> cells = CutRuleCells(*CMRuleList->At(i));
         for (int col = 0; col < 6; ++col)
-            tblRule->SetCell(col, i + 1, CutQText(cells[size_t(col)]));
+            tblRule->SetCell(col, i + 1, QString::fromStdString(cells[size_t(col)]));
     }
     tblRule->SetGridLineWidth(count > 0 ? 1 : 0);
     tblRule->SetSelectionVisible(count > 0);

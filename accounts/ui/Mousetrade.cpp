@@ -44,11 +44,6 @@ namespace {
 constexpr const char* kAddPicture = "+";
 constexpr const char* kDeletePicture = "\u00D7";
 
-QString Utf8(const std::string& text)
-{
-    return QString::fromUtf8(text.c_str());
-}
-
 bool IsPictureColumn(int col)
 {
     return col == lcAddBuy || col == lcAddSell || col == lcDelBuy || col == lcDelSell;
@@ -200,7 +195,7 @@ void TfrmMouseTrade::ConnectHandlers()
     tblMouseTrade->OnGetCellText = [this](int col, int row) -> std::optional<QString> {
         if (row >= kLadderFixedRows && IsPictureColumn(col))
             return QString::fromUtf8(col == lcAddBuy || col == lcAddSell ? kAddPicture : kDeletePicture);
-        return Utf8(table_.Cell(col, row));
+        return QString::fromStdString(table_.Cell(col, row));
     };
     tblMouseTrade->OnGetCellColor = [this](int col, int row, qm::gui::CellStyle& style) {
         const TLadderCellStyle ladder = table_.CellStyle(col, row, DesktopColors);
@@ -243,7 +238,7 @@ void TfrmMouseTrade::ConnectHandlers()
     auto spinQty = [this](int32_t direction) {
         std::string text = txtQty->text().toStdString();
         SpinQtyEdit(text, direction, product_, false);
-        txtQty->setText(Utf8(text));
+        txtQty->setText(QString::fromStdString(text));
     };
     connect(udQtyUp, &QToolButton::clicked, this, [spinQty] { spinQty(kStepUp); });
     connect(udQtyDown, &QToolButton::clicked, this, [spinQty] { spinQty(kStepDown); });
@@ -254,7 +249,7 @@ void TfrmMouseTrade::ConnectHandlers()
     auto spinTicks = [this](int32_t direction) {
         hitTicks_.text = txtHitTicks->text().toStdString();
         SpinIntEdit(hitTicks_.text, direction);
-        txtHitTicks->setText(Utf8(hitTicks_.text));
+        txtHitTicks->setText(QString::fromStdString(hitTicks_.text));
         UpdateHitCaptions();
     };
     connect(udHitTicksUp, &QToolButton::clicked, this, [spinTicks] { spinTicks(kStepUp); });
@@ -316,7 +311,7 @@ void TfrmMouseTrade::ResetControls()
     hitTicks_ = {};
     cboValidType->clear();
     for (int32_t id : {19, 20, 21})
-        cboValidType->addItem(Utf8(GetLangText(id)));
+        cboValidType->addItem(QString::fromUtf8(GetLangText(id)));
     cboValidType->setCurrentIndex(0);
     chkTPlus1->setChecked(false);
     table_.SetTPlus1(false);
@@ -347,7 +342,7 @@ void TfrmMouseTrade::UpdateCaption()
     caption += chkLockId->isChecked() ? " * " : " - ";
     if (product_[0] != '\0' && AppendProductCodeAndName(caption, product_) != 0)
         caption += FixStr16(product_);
-    SetCaption(Utf8(caption));
+    SetCaption(QString::fromStdString(caption));
 }
 
 void TfrmMouseTrade::UpdateLanguage()
@@ -373,17 +368,17 @@ void TfrmMouseTrade::UpdateLanguage()
                  {btnPollOutSell, 2544}, {btnHigh, 335},        {btnPreClose, 2726}, {btnOpen, 337},
                  {btnLow, 336},          {btnCenterPrice, 2718}};
     for (const auto& t : texts) {
-        const QString text = Utf8(GetLangText(t.id));
+        const QString text = QString::fromUtf8(GetLangText(t.id));
         if (auto* label = qobject_cast<QLabel*>(t.control))
             label->setText(text);
         else if (auto* button = qobject_cast<QAbstractButton*>(t.control))
             button->setText(text);
     }
-    mnuDeleteOrder->setText(Utf8(GetLangText(107)));
+    mnuDeleteOrder->setText(QString::fromUtf8(GetLangText(107)));
     const int index = cboValidType->currentIndex();
     cboValidType->clear();
     for (int32_t id : {19, 20, 21})
-        cboValidType->addItem(Utf8(GetLangText(id)));
+        cboValidType->addItem(QString::fromUtf8(GetLangText(id)));
     cboValidType->setCurrentIndex(std::clamp(index, 0, 2));
     RefreshPosition();
     UpdateHitCaptions();
@@ -486,7 +481,7 @@ std::string TfrmMouseTrade::ProductText() const
 
 void TfrmMouseTrade::SetQuantityFor(int64_t quantity, double multiplier)
 {
-    txtQty->setText(quantity != 0 ? Utf8(ScaledQtyStr(quantity, multiplier)) : QString());
+    txtQty->setText(quantity != 0 ? QString::fromStdString(ScaledQtyStr(quantity, multiplier)) : QString());
     table_.quantityText = txtQty->text().toStdString();
 }
 
@@ -496,7 +491,7 @@ void TfrmMouseTrade::SetProduct(const std::string& code)
         return;
     std::memset(product_, 0, sizeof product_);
     std::memcpy(product_, code.data(), std::min<size_t>(code.size(), kCodeSize));
-    txtProdCode->setText(Utf8(FixStr16(product_)));
+    txtProdCode->setText(QString::fromUtf8(FixStr16(product_)));
     if (txtQty->isEnabled()) {
         const double multiplier = GetTradeClassMultiplierByCode(product_);
         const int64_t quantity = int64_t{OrderRequest.MaxSnapQty} * GetLotSize(product_);
@@ -528,7 +523,7 @@ void TfrmMouseTrade::SetProductPrice(const std::string& code, int32_t, int32_t q
         return;
     std::memset(product_, 0, sizeof product_);
     std::memcpy(product_, code.data(), std::min<size_t>(code.size(), kCodeSize));
-    txtProdCode->setText(Utf8(FixStr16(product_)));
+    txtProdCode->setText(QString::fromUtf8(FixStr16(product_)));
     if (txtQty->isEnabled())
         SetQuantityFor(ClickTradeHandOverQty(quantity, GetLotSize(product_)),
                        GetTradeClassMultiplierByCode(product_));
@@ -555,10 +550,10 @@ void TfrmMouseTrade::SetProductFromEdit(bool enter)
 void TfrmMouseTrade::UpdateHitCaptions()
 {
     hitTicks_.text = txtHitTicks->text().toStdString();
-    const QString buy = Utf8(ClickTradeHitCaption(product_, 'B', hitTicks_));
-    const QString sell = Utf8(ClickTradeHitCaption(product_, 'S', hitTicks_));
+    const QString buy = QString::fromStdString(ClickTradeHitCaption(product_, 'B', hitTicks_));
+    const QString sell = QString::fromStdString(ClickTradeHitCaption(product_, 'S', hitTicks_));
     if (hitTicks_.restored) {
-        txtHitTicks->setText(Utf8(hitTicks_.text));
+        txtHitTicks->setText(QString::fromStdString(hitTicks_.text));
         txtHitTicks->setCursorPosition(txtHitTicks->text().size());
     }
     btnHitBuy->setText(buy);
@@ -577,7 +572,7 @@ void TfrmMouseTrade::SendHitOrder(char side)
                   .caption = Caption().toStdString()};
     SendClickTradeHitOrder(hit);
     if (hitTicks_.restored)
-        txtHitTicks->setText(Utf8(hitTicks_.text));
+        txtHitTicks->setText(QString::fromStdString(hitTicks_.text));
     if (txtProdCode->isEnabled())
         txtProdCode->setFocus();
 }
@@ -590,9 +585,9 @@ void TfrmMouseTrade::RefreshPosition()
     positionUnavailable_ = !position.valid;
     if (!position.valid)
         return;
-    lblNetPosT->setText(Utf8(position.open));
-    lblNetPosPL->setText(Utf8(position.floating));
-    lblNetPosPL2->setText(Utf8(position.realized));
+    lblNetPosT->setText(QString::fromStdString(position.open));
+    lblNetPosPL->setText(QString::fromStdString(position.floating));
+    lblNetPosPL2->setText(QString::fromStdString(position.realized));
     const TColor color = !position.known   ? qm::gui::clWindowText
                          : position.profit ? DesktopColors.bid
                                            : DesktopColors.ask;
@@ -666,7 +661,7 @@ void TfrmMouseTrade::LoadDesktop(TRegIniFile& file, const std::string& section)
     accountLocked_ = file.ReadBool(section, "LockAccNo", false);
     if (accountLocked_)
         table_.accountText = file.ReadString(section, "AccNo", "").substr(0, kCodeSize);
-    txtHitTicks->setText(Utf8(file.ReadString(section, "HitTick", "")));
+    txtHitTicks->setText(QString::fromStdString(file.ReadString(section, "HitTick", "")));
     chkAutoCenter->setChecked(file.ReadBool(section, "AutoCenter", false));
     SetProduct(product);
     UpdateControlStates();

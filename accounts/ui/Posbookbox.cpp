@@ -23,11 +23,6 @@
 
 namespace {
 
-QString BookText(const std::string& text)
-{
-    return QString::fromUtf8(text.c_str());
-}
-
 } // namespace
 
 void TfrmPosBookBox::Register()
@@ -71,10 +66,10 @@ TfrmPosBookBox::TfrmPosBookBox(QWidget* owner) : Form({.style = qm::gui::FormSty
         grid->SetGridLineWidth(0);
     }
     tblBookSummary->OnGetCellText = [this](int col, int row) -> std::optional<QString> {
-        return BookText(summary_.Cell(col, row));
+        return QString::fromStdString(summary_.Cell(col, row));
     };
     tblBookDetail->OnGetCellText = [this](int col, int row) -> std::optional<QString> {
-        return BookText(detail_.Cell(col, row));
+        return QString::fromStdString(detail_.Cell(col, row));
     };
     tblBookSummary->OnDblClickCell = [this](int, int row) {
         if (row >= 1)

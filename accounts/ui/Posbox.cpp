@@ -26,11 +26,6 @@
 
 namespace {
 
-QString Text(const std::string& text)
-{
-    return QString::fromUtf8(text.c_str());
-}
-
 constexpr qm::gui::TColor kSkyBlue = 0xF0CAA6; // red 166, green 202, blue 240
 
 std::string ColumnsSection(const std::string& section)
@@ -76,7 +71,7 @@ TfrmPos::TfrmPos(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiChild},
     tblPos->SetFixedRows(1);
     tblPos->SetGridLineWidth(0);
     tblPos->OnGetCellText = [this](int col, int row) -> std::optional<QString> {
-        return Text(table_.Cell(col, row));
+        return QString::fromStdString(table_.Cell(col, row));
     };
     WireCellClicks(
         tblPos, [this](int col, int row) { ClickCell(col, row); },
@@ -87,7 +82,8 @@ TfrmPos::TfrmPos(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiChild},
     tblPos->OnRightClickCell = [this](int col, int row) { RightClickCell(col, row); };
     tblPos->OnGridHint = [this](int col, int row) {
         const int first = table_.PosOfColumn(pcPrev), last = table_.PosOfColumn(pcNet);
-        return row > 0 && first >= 0 && col >= first && col <= last ? Text(GetLangText(952)) : QString();
+        return row > 0 && first >= 0 && col >= first && col <= last ? QString::fromUtf8(GetLangText(952))
+                                                                    : QString();
     };
     resize(640, 200);
     SetTexts();
@@ -112,7 +108,7 @@ void TfrmPos::FormClose(qm::gui::CloseAction& action)
 
 void TfrmPos::SetTexts()
 {
-    mnuEditColumn->setText(Text(GetLangText(1595)));
+    mnuEditColumn->setText(QString::fromUtf8(GetLangText(1595)));
     SetCaption();
 }
 
@@ -124,7 +120,7 @@ void TfrmPos::SetCaption()
                       static_cast<int>(strnlen(ClientAcc.AccNo, sizeof ClientAcc.AccNo)), ClientAcc.AccNo);
     else
         std::snprintf(caption, sizeof caption, "%.50s - %.50s", GetLangText(870), GetLangText(871));
-    Form::SetCaption(Text(caption));
+    Form::SetCaption(QString::fromStdString(caption));
 }
 
 void TfrmPos::ApplyColors()

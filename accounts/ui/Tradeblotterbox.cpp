@@ -53,11 +53,6 @@ constexpr int kStatusTradedDeleted = 28;
 // The fixed condition list of the Cond. box.
 constexpr int kConditionTextIds[] = {2685, 2686, 2687, 2688, 90, 91, 2689, 2690, 2691};
 
-QString BlotterQText(const std::string& text)
-{
-    return QString::fromUtf8(text.c_str());
-}
-
 std::string BlotterStdText(const QString& text)
 {
     return text.toUtf8().toStdString();
@@ -93,9 +88,9 @@ void BlotterFillList(QComboBox* box, const std::vector<std::string>& values)
     const QString text = box->currentText();
     box->blockSignals(true);
     box->clear();
-    box->addItem(BlotterQText(GetLangText(kTextAll)));
+    box->addItem(QString::fromUtf8(GetLangText(kTextAll)));
     for (const std::string& value : values)
-        box->addItem(BlotterQText(value));
+        box->addItem(QString::fromStdString(value));
     if (index >= 0 && index < box->count())
         box->setCurrentIndex(index);
     else
@@ -389,15 +384,15 @@ void TfrmAllTradeBlotter::SetupTables()
 void TfrmAllTradeBlotter::UpdateLanguage()
 {
     for (const TFilterBox& entry : boxes_)
-        entry.label->setText(BlotterQText(GetLangText(entry.titleId)));
-    chkLock->setText(BlotterQText(GetLangText(591)));
-    btnDoFilter->setText(BlotterQText(GetLangText(2678)));
-    btnReset->setText(BlotterQText(GetLangText(2680)));
-    mnuEditColumn->setText(BlotterQText(GetLangText(1595)));
-    btnOrderLog->setText(BlotterQText(GetLangText(232)));
-    chkTradeConf->setText(BlotterQText(GetLangText(1913)));
-    chkOwn->setText(BlotterQText(GetLangText(1911)));
-    chkAutoFilter->setText(BlotterQText(GetLangText(2679)));
+        entry.label->setText(QString::fromUtf8(GetLangText(entry.titleId)));
+    chkLock->setText(QString::fromUtf8(GetLangText(591)));
+    btnDoFilter->setText(QString::fromUtf8(GetLangText(2678)));
+    btnReset->setText(QString::fromUtf8(GetLangText(2680)));
+    mnuEditColumn->setText(QString::fromUtf8(GetLangText(1595)));
+    btnOrderLog->setText(QString::fromUtf8(GetLangText(232)));
+    chkTradeConf->setText(QString::fromUtf8(GetLangText(1913)));
+    chkOwn->setText(QString::fromUtf8(GetLangText(1911)));
+    chkAutoFilter->setText(QString::fromUtf8(GetLangText(2679)));
     table_->UpdateLanguage();
     workingTable_->UpdateLanguage();
     ResetAdvancedFilter();
@@ -406,9 +401,9 @@ void TfrmAllTradeBlotter::UpdateLanguage()
     const int value = std::max(cboFilterValue->currentIndex(), 0);
     cboFilterField->blockSignals(true);
     cboFilterField->clear();
-    cboFilterField->addItem(BlotterQText(GetLangText(kTextAll)));
+    cboFilterField->addItem(QString::fromUtf8(GetLangText(kTextAll)));
     for (const std::string& title : BlotterColumnTitles())
-        cboFilterField->addItem(BlotterQText(title));
+        cboFilterField->addItem(QString::fromStdString(title));
     cboFilterField->setCurrentIndex(field);
     cboFilterField->blockSignals(false);
     FillFilterValues();
@@ -485,7 +480,7 @@ void TfrmAllTradeBlotter::SetBusy(bool busy)
 
 void TfrmAllTradeBlotter::UpdateCaption()
 {
-    SetCaption(BlotterQText(BlotterCaption(table_->Filters(), busy_, confirmMode_)));
+    SetCaption(QString::fromStdString(BlotterCaption(table_->Filters(), busy_, confirmMode_)));
     UpdateNameLabels();
 }
 
@@ -497,12 +492,13 @@ void TfrmAllTradeBlotter::UpdateNameLabels()
     if (!account.empty() && std::strncmp(account.c_str(), ClientAcc.AccNo, sizeof ClientAcc.AccNo) == 0 &&
         ClientAcc.AccInfoList && ClientAcc.AccInfoList->Count() > 0) {
         const auto* info = static_cast<const TAccInfo*>(ClientAcc.AccInfoList->At(0));
-        lblAccName->setText(BlotterQText(std::string(info->Name, strnlen(info->Name, sizeof info->Name))));
+        lblAccName->setText(
+            QString::fromStdString(std::string(info->Name, strnlen(info->Name, sizeof info->Name))));
     }
     char code[16];
     NormalizeProdCode(code, BlotterStdText(static_cast<QComboBox*>(FilterBox(bcId))->currentText()).c_str());
     if (const TProduct* product = code[0] != '\0' ? FindProduct(code) : nullptr)
-        lblProdName->setText(BlotterQText(
+        lblProdName->setText(QString::fromStdString(
             std::string(code, strnlen(code, sizeof code)) + " " +
             std::string(product->ProductName, strnlen(product->ProductName, sizeof product->ProductName))));
 }
@@ -518,7 +514,7 @@ void TfrmAllTradeBlotter::UpdateStatusBar(TAllTradeBlotterTbl& table)
                       std::max(table.SelectedRow(), 0), count);
     else
         std::snprintf(text, sizeof text, "%.100s 0", GetLangText(kTextRecord));
-    stbStatus->setText(BlotterQText(text));
+    stbStatus->setText(QString::fromStdString(text));
 }
 
 void TfrmAllTradeBlotter::RenewStatusBar()
@@ -747,9 +743,9 @@ void TfrmAllTradeBlotter::CellChosen(int32_t row, int32_t col)
     ResetAdvancedFilter();
     if (QWidget* box = FilterBox(column)) {
         if (auto* edit = qobject_cast<QLineEdit*>(box))
-            edit->setText(BlotterQText(text));
+            edit->setText(QString::fromStdString(text));
         else
-            static_cast<QComboBox*>(box)->setEditText(BlotterQText(text));
+            static_cast<QComboBox*>(box)->setEditText(QString::fromStdString(text));
     }
     table_->ClearFilters();
     table_->AddFilteredRow(filter);
@@ -766,7 +762,7 @@ void TfrmAllTradeBlotter::ChooseSimpleField(int32_t column, const std::string& t
     cboFilterField->blockSignals(false);
     FillFilterValues();
     cboFilterValue->setCurrentIndex(-1);
-    cboFilterValue->setEditText(BlotterQText(text));
+    cboFilterValue->setEditText(QString::fromStdString(text));
 }
 
 void TfrmAllTradeBlotter::ShowProduct(const std::string& code)
@@ -775,7 +771,7 @@ void TfrmAllTradeBlotter::ShowProduct(const std::string& code)
         return;
     ChooseSimpleField(bcId, code);
     ResetAdvancedFilter();
-    static_cast<QComboBox*>(FilterBox(bcId))->setEditText(BlotterQText(code));
+    static_cast<QComboBox*>(FilterBox(bcId))->setEditText(QString::fromStdString(code));
     if (confirmMode_)
         ApplyAdvancedFilter();
     else
@@ -791,7 +787,7 @@ void TfrmAllTradeBlotter::AccountLoaded()
     ChooseSimpleField(bcAcc, account);
     ResetAdvancedFilter();
     auto* box = static_cast<QComboBox*>(FilterBox(bcAcc));
-    box->setEditText(BlotterQText(account));
+    box->setEditText(QString::fromStdString(account));
     box->lineEdit()->selectAll();
     if (confirmMode_)
         ApplyAdvancedFilter();
@@ -811,7 +807,7 @@ void TfrmAllTradeBlotter::ResetAdvancedFilter()
             auto* combo = static_cast<QComboBox*>(entry.box);
             combo->blockSignals(true);
             combo->clear();
-            combo->addItem(BlotterQText(GetLangText(kTextAll)));
+            combo->addItem(QString::fromUtf8(GetLangText(kTextAll)));
             combo->setCurrentIndex(0);
             combo->blockSignals(false);
         }
@@ -844,7 +840,7 @@ void TfrmAllTradeBlotter::SetOwn(bool on)
         return;
     }
     const std::string user(LoginSession.userId, strnlen(LoginSession.userId, sizeof LoginSession.userId));
-    static_cast<QComboBox*>(FilterBox(bcInitiator))->setEditText(BlotterQText(user));
+    static_cast<QComboBox*>(FilterBox(bcInitiator))->setEditText(QString::fromStdString(user));
     TBlotterFilter filter;
     filter.column = bcInitiator;
     filter.op = '=';
@@ -937,9 +933,9 @@ void TfrmAllTradeBlotter::PrepareBlotterMenu()
         return;
     char text[160];
     std::snprintf(text, sizeof text, "%.100s #%d", GetLangText(917), record.Order.OrderNo);
-    mnuChangeOrder->setText(BlotterQText(text));
+    mnuChangeOrder->setText(QString::fromStdString(text));
     std::snprintf(text, sizeof text, "%.100s #%d", GetLangText(918), record.Order.OrderNo);
-    mnuDeleteOrder->setText(BlotterQText(text));
+    mnuDeleteOrder->setText(QString::fromStdString(text));
     changeAllowance_ = record.BlotterId;
 }
 
@@ -958,7 +954,8 @@ void TfrmAllTradeBlotter::OpenAccInfoPicker()
     SetAccountPickHandler([window = QPointer<TfrmAllTradeBlotter>(this)](const std::string& picked) {
         if (!window || !IsAcceptableAccountText(picked.substr(0, 16)))
             return;
-        static_cast<QComboBox*>(window->FilterBox(bcAcc))->setEditText(BlotterQText(picked.substr(0, 16)));
+        static_cast<QComboBox*>(window->FilterBox(bcAcc))
+            ->setEditText(QString::fromStdString(picked.substr(0, 16)));
         window->AccountEntered();
     });
     OpenAccInfoPage(LoginSession.userId, account.c_str());
@@ -977,7 +974,7 @@ void TfrmAllTradeBlotter::AccountEntered()
         account.assign(mapped, strnlen(mapped, sizeof mapped));
         while (!account.empty() && account.back() == ' ')
             account.pop_back();
-        box->setEditText(BlotterQText(account));
+        box->setEditText(QString::fromStdString(account));
     }
     if (!account.empty() && std::strncmp(account.c_str(), ClientAcc.AccNo, sizeof ClientAcc.AccNo) != 0)
         qm::wm::SwitchAccount(account.c_str(), 0);
@@ -989,7 +986,7 @@ void TfrmAllTradeBlotter::ProductEntered()
     char code[16];
     NormalizeProdCode(code, BlotterStdText(box->currentText()).c_str());
     const std::string normal(code, strnlen(code, sizeof code));
-    box->setEditText(BlotterQText(normal));
+    box->setEditText(QString::fromStdString(normal));
     if (!normal.empty() && PriceRefCount(code) == 0) {
         SubscribePrice(code, 5);
         productWait_ = true;
@@ -1050,10 +1047,10 @@ void TfrmAllTradeBlotter::LoadDesktop(TRegIniFile& file, const std::string& sect
         chkTradeConf->setChecked(file.ReadBool(section, "Setting_TradeConf", false));
     if (!value.empty()) {
         FillFilterValues();
-        const int index = cboFilterValue->findText(BlotterQText(value));
+        const int index = cboFilterValue->findText(QString::fromStdString(value));
         cboFilterValue->setCurrentIndex(index);
         if (index < 0)
-            cboFilterValue->setEditText(BlotterQText(value));
+            cboFilterValue->setEditText(QString::fromStdString(value));
         ApplySimpleFilter();
         RenewFilterButtons();
     }

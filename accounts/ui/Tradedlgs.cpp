@@ -37,11 +37,6 @@ constexpr int kTextContinue = 709;
 constexpr int kTextCancel = 2;
 constexpr int kTradeModeChangeInfo = 2;
 
-QString DlgText(const std::string& text)
-{
-    return QString::fromUtf8(text.c_str());
-}
-
 std::string DlgStd(const QString& text)
 {
     return text.toUtf8().toStdString();
@@ -148,9 +143,9 @@ int32_t TfrmTradeInput::ShowChangeTradeInfo(const TTradeLogData& trade)
     const TAccOrder& order = trade.Order;
     cboTradeInd->setCurrentIndex(0);
     txtProdCode->setText(DlgField(order.ProdCode));
-    txtPrice->setText(DlgText(FormatPrice(order.Price, order.DecInPrice, 1)));
+    txtPrice->setText(QString::fromStdString(FormatPrice(order.Price, order.DecInPrice, 1)));
     txtQty->setText(QString::number(order.Qty));
-    txtBroker->setText(DlgText(TradeBrokerText(trade)));
+    txtBroker->setText(QString::fromStdString(TradeBrokerText(trade)));
     cboOrigin->setCurrentIndex(TradeAttrItem(trade, kTradeTextOrigin, kTradeOriginCodes));
     cboHedge->setCurrentIndex(TradeAttrItem(trade, kTradeTextHedge, kTradeHedgeCodes));
     cboShortSell->setCurrentIndex(TradeAttrItem(trade, kTradeTextShortSell, kTradeShortSellCodes));
@@ -247,7 +242,7 @@ int32_t TfrmReallocTrade::Execute(const char* account, const TAccOrder& order, i
     btnReject->setText(QString::fromUtf8(GetLangText(1879)));
     btnReject->setVisible(reject);
     btnIgnore->setText(QString::fromUtf8(GetLangText(reject ? 1880 : kTextCancel)));
-    lblText->setText(DlgText(FormatOrderDetails(account, order)));
+    lblText->setText(QString::fromStdString(FormatOrderDetails(account, order)));
     txtNewAccNo->clear();
     txtNewAccNo->setFocus();
     const int result = ShowModal();
@@ -299,7 +294,7 @@ int32_t TfrmTradeOrder::Execute(const char* account, const TAccOrder& order)
     txtAccNo->setText(DlgField(account_));
     txtProdCode->setText(DlgField(order.ProdCode));
     txtBuySell->setText(QString::fromUtf8(SideText(order.BuySell)));
-    const QString price = DlgText(FormatPrice(order.Price, order.DecInPrice, 1));
+    const QString price = QString::fromStdString(FormatPrice(order.Price, order.DecInPrice, 1));
     txtOrderPrice->setText(price);
     txtOrderQty->setText(QString::number(order.Qty));
     txtTradePrice->setText(price);
@@ -340,7 +335,7 @@ TfrmTradePrice::TfrmTradePrice(QWidget* owner)
         if (row == 0)
             return QString::fromUtf8(GetLangText(1882 + col));
         const size_t index = size_t(row - 1);
-        return index < rows_.size() ? DlgText(rows_[index][size_t(col)]) : QString();
+        return index < rows_.size() ? QString::fromStdString(rows_[index][size_t(col)]) : QString();
     };
     resize(360, 300);
 }

@@ -22,11 +22,6 @@ TEditColumnsDialog& EditColumnsDialog()
     return dialog;
 }
 
-QString FromUtf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 } // namespace
 
 void SetEditColumnsDialog(TEditColumnsDialog dialog)
@@ -196,7 +191,7 @@ void TBaseTbl::BindPainter(TCellAlign align)
         std::optional<std::string> text = CellText(col, row);
         if (!text)
             return std::nullopt;
-        return FromUtf8(*text);
+        return QString::fromStdString(*text);
     };
     grid_->OnGetCellColor = [this](int col, int row, qm::gui::CellStyle& style) {
         if (row < grid_->FixedRows())
@@ -290,7 +285,7 @@ void TBaseTbl::ResortKeepRow()
 void TBaseTbl::FitColumnWidth(int32_t col, int32_t& width)
 {
     const std::optional<std::string> header = CellText(col, 0);
-    const int32_t headerWidth = grid_->TextWidth(FromUtf8(header.value_or("")), true) + 10;
+    const int32_t headerWidth = grid_->TextWidth(QString::fromStdString(header.value_or("")), true) + 10;
     if (width == headerWidth)
         width = AutoColumnWidth(col);
 }
@@ -300,7 +295,8 @@ int32_t TBaseTbl::AutoColumnWidth(int32_t col)
     int32_t widest = 0;
     for (int32_t row = 0; row < grid_->RowCount(); ++row) {
         const std::optional<std::string> text = CellText(col, row);
-        widest = std::max(widest, grid_->TextWidth(FromUtf8(text.value_or("")), row < FixedRows()));
+        widest =
+            std::max(widest, grid_->TextWidth(QString::fromStdString(text.value_or("")), row < FixedRows()));
     }
     return widest + WindowOptions.AutoColumnPadding + (col == 0 ? 16 : 8);
 }
@@ -346,7 +342,7 @@ void TBaseTbl::CopyToClipboard()
         std::string text;
         ExportText(text);
         auto* data = new QMimeData;
-        data->setText(FromUtf8(text));
+        data->setText(QString::fromStdString(text));
         const uint32_t locale = ClipboardLocale(CurrentLanguage());
         data->setData(QStringLiteral("application/x-quelmont-locale"),
                       QByteArray(reinterpret_cast<const char*>(&locale), sizeof locale));

@@ -65,11 +65,6 @@ QString Text(int32_t id)
     return QString::fromUtf8(GetLangText(id)).trimmed();
 }
 
-QString FromUtf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 std::string ToUtf8(const QString& text)
 {
     return text.toUtf8().toStdString();
@@ -205,7 +200,7 @@ TfrmOrderChange3::TfrmOrderChange3(QWidget* owner)
     connect(txtQty, &QLineEdit::editingFinished, this, [this] {
         std::string text = ToUtf8(txtQty->text());
         NormalizeQtyText(ToUtf8(txtProdCode->text()), text);
-        txtQty->setText(FromUtf8(text));
+        txtQty->setText(QString::fromStdString(text));
     });
     // Leaving a price field, or Enter in it, recalculates the stop's limit.
     for (QLineEdit* edit : {txtPrice, txtStopLevel, txtStopTol, txtOCOLevel, txtOCOTol})
@@ -266,21 +261,23 @@ void TfrmOrderChange3::LoadOrderIntoForm()
     shown_ = ChangeValuesOf(order, isTrade, change_.Account(), change_.AccountGiven());
     const TOrderEntryValues& e = shown_.entry;
     const TOrderFieldValues& f = e.fields;
-    lblAccValue->setText(FromUtf8(f.accNo));
-    txtProdCode->setText(FromUtf8(f.prodCode));
+    lblAccValue->setText(QString::fromStdString(f.accNo));
+    txtProdCode->setText(QString::fromStdString(f.prodCode));
     lblCondValue->setText(QString::fromUtf8(ConditionText(order)));
-    txtQty->setText(FromUtf8(f.qty));
-    txtRef->setText(FromUtf8(f.ref));
+    txtQty->setText(QString::fromStdString(f.qty));
+    txtRef->setText(QString::fromStdString(f.ref));
     chkAuctionOrder->setChecked(e.auction);
     chkMarketOrder->setChecked(e.market);
     chkAuctionOrder->setVisible(e.auction);
     chkMarketOrder->setVisible(e.market);
-    txtPrice->setText(e.auction ? Text(kTextAuction) : e.market ? Text(kTextMarket) : FromUtf8(f.price.text));
-    txtStopPrice->setText(FromUtf8(f.stopPrice));
-    txtStopLevel->setText(FromUtf8(f.stopLevel.text));
-    txtStopTol->setText(FromUtf8(f.stopTol.text));
+    txtPrice->setText(e.auction  ? Text(kTextAuction)
+                      : e.market ? Text(kTextMarket)
+                                 : QString::fromStdString(f.price.text));
+    txtStopPrice->setText(QString::fromStdString(f.stopPrice));
+    txtStopLevel->setText(QString::fromStdString(f.stopLevel.text));
+    txtStopTol->setText(QString::fromStdString(f.stopTol.text));
     chkTrailStop->setChecked(e.trailStop);
-    txtTrailStep->setText(FromUtf8(f.trailStep.text));
+    txtTrailStep->setText(QString::fromStdString(f.trailStep.text));
     const QDate yesterday = QDate::currentDate().addDays(-1);
     dtpStopSchedDate->setMinimumDate(yesterday);
     chkStopGTD->setChecked(e.stopGtd);
@@ -289,9 +286,9 @@ void TfrmOrderChange3::LoadOrderIntoForm()
         dtpSchedDate->setDate(LocalTime(e.schedTime).date());
         dtpSchedTime->setTime(LocalTime(e.schedTime).time());
     }
-    txtOCOLevel->setText(FromUtf8(f.ocoLevel.text));
-    txtOCOTol->setText(FromUtf8(f.ocoTol.text));
-    txtVisibleQty->setText(FromUtf8(e.visibleQty));
+    txtOCOLevel->setText(QString::fromStdString(f.ocoLevel.text));
+    txtOCOTol->setText(QString::fromStdString(f.ocoTol.text));
+    txtVisibleQty->setText(QString::fromStdString(e.visibleQty));
     UpdateCaptions();
 }
 
@@ -382,8 +379,8 @@ void TfrmOrderChange3::ApplyCondition()
     if (shown_.entry.fields.condition != ocEnhancedStop || shown_.entry.market)
         return;
     const TAccOrder& order = change_.Order();
-    txtPrice->setText(FromUtf8(ChangeStopLimitText(Values(), order.BuySell, order.DecInPrice,
-                                                   GetProductTickByCode(order.ProdCode))));
+    txtPrice->setText(QString::fromStdString(ChangeStopLimitText(Values(), order.BuySell, order.DecInPrice,
+                                                                 GetProductTickByCode(order.ProdCode))));
 }
 
 void TfrmOrderChange3::SelectPriceText()
@@ -418,7 +415,7 @@ void TfrmOrderChange3::StepEdit(QLineEdit* edit, int32_t direction)
         StepPriceEditFrom(text, 0, false, direction, code, 1, INT32_MAX);
     else
         SpinPriceEdit(text, direction, code, 0); // price, trigger, stop level
-    edit->setText(FromUtf8(text));
+    edit->setText(QString::fromStdString(text));
     if (edit != txtQty && edit != txtStopPrice && edit != txtTrailStep)
         ApplyCondition();
 }
@@ -451,7 +448,7 @@ void TfrmOrderChange3::UpdateCaptions()
     const std::string name = product ? std::string(product->ProductName,
                                                    strnlen(product->ProductName, sizeof product->ProductName))
                                      : std::string(order.ProdCode, strnlen(order.ProdCode, 16));
-    SetCaption(QString::fromUtf8(caption) + QStringLiteral(" - ") + FromUtf8(name));
+    SetCaption(QString::fromUtf8(caption) + QStringLiteral(" - ") + QString::fromStdString(name));
     const bool buy = order.BuySell == 'B';
     btnChange->setText(Text(kTextChange) + QLatin1Char(' ') + Text(buy ? kTextBuyUpper : kTextSellUpper));
     QFont bold = btnChange->font();

@@ -36,11 +36,6 @@ QString Text(int32_t id)
     return QString::fromUtf8(GetLangText(id));
 }
 
-QString FromUtf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 template <size_t N>
 void SetupGrid(qm::gui::Grid* grid, const std::array<int32_t, N>& captions, bool rowSelect, int lineWidth)
 {
@@ -79,7 +74,8 @@ void FillRows(qm::gui::Grid* grid, const std::vector<std::array<std::string, N>>
     }
     for (size_t i = 0; i < rows.size(); ++i)
         for (size_t col = 0; col < N; ++col)
-            grid->SetCell(static_cast<int>(col), first + static_cast<int>(i), FromUtf8(rows[i][col]));
+            grid->SetCell(static_cast<int>(col), first + static_cast<int>(i),
+                          QString::fromStdString(rows[i][col]));
 }
 
 void AutoSize(qm::gui::Grid* grid)
@@ -183,7 +179,7 @@ void TfrmOrderHist::FillSummary()
         return;
     const TSummaryRow row = OrderSummaryRow(orderNo_);
     for (int col = 0; col < kSummaryColumns; ++col)
-        tblOrderSmry->SetCell(col, 1, FromUtf8(row[static_cast<size_t>(col)]));
+        tblOrderSmry->SetCell(col, 1, QString::fromStdString(row[static_cast<size_t>(col)]));
     AutoSize(tblOrderSmry);
 }
 

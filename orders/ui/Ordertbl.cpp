@@ -31,11 +31,6 @@ constexpr TColor kWhite = 0xFFFFFF;
 constexpr int32_t kTextOrder = 891;
 constexpr int32_t kTextOrders = 2308;
 
-QString FromUtf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 bool SingleWindowMode()
 {
     return false; // the terminal runs with its main window
@@ -102,7 +97,7 @@ void TOrderTbl::SetupGrid()
         if (OrderListState.accountAccessFlag != 0 || row < 1 || orderNoCol_ < 0 ||
             FindOrder(OrderNoOfRow(row), order) != 0)
             return QString();
-        return FromUtf8(SplitOrderHint(order));
+        return QString::fromStdString(SplitOrderHint(order));
     };
     grid_->OnClickCell = [this](int col, int row) {
         if (row == 0)
@@ -162,7 +157,7 @@ void TOrderTbl::LayoutColumns()
     orderNoCol_ = -1;
     for (int32_t col = 0; col < columns_.count; ++col) {
         const int32_t id = columns_.ids[col];
-        grid_->SetCell(col, 0, FromUtf8(OrderColumnCaption(id, SingleWindowMode())));
+        grid_->SetCell(col, 0, QString::fromStdString(OrderColumnCaption(id, SingleWindowMode())));
         if (id == kColOrderNo)
             orderNoCol_ = col;
     }
@@ -215,7 +210,7 @@ void TOrderTbl::RenderRow(const TAccOrder& order, int32_t row)
     if (row < 1 || row >= grid_->RowCount())
         return;
     for (int32_t col = 0; col < columns_.count; ++col)
-        grid_->SetCell(col, row, FromUtf8(OrderCellText(columns_.ids[col], order)));
+        grid_->SetCell(col, row, QString::fromStdString(OrderCellText(columns_.ids[col], order)));
 }
 
 // --- Refresh ------------------------------------------------------------------------
@@ -343,7 +338,7 @@ void TOrderTbl::SortByColumn(int32_t col)
     });
     for (int32_t row = 1; row < grid_->RowCount(); ++row)
         for (int32_t c = 0; c < columns_.count; ++c)
-            grid_->SetCell(c, row, FromUtf8(rows[row - 1][c]));
+            grid_->SetCell(c, row, QString::fromStdString(rows[row - 1][c]));
     const int32_t row = RowOfOrder(current);
     if (row >= 1)
         grid_->SetRow(row);

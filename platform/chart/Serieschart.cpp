@@ -15,11 +15,6 @@ namespace {
 constexpr int kValueLabelCount = 5;
 constexpr int kTickLength = 4;
 
-QString ToQString(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 std::string ValueText(double value)
 {
     char text[32];
@@ -289,7 +284,7 @@ void SeriesChart::paintEvent(QPaintEvent*)
     }
     if (!cornerText_.empty()) {
         painter.setPen(Qt::black);
-        painter.drawText(plot.left() + 4, plot.bottom() - 4, ToQString(cornerText_));
+        painter.drawText(plot.left() + 4, plot.bottom() - 4, QString::fromStdString(cornerText_));
     }
 }
 
@@ -363,7 +358,7 @@ void SeriesChart::DrawAxis(QPainter& painter, int axis) const
     }
     for (const auto& [value, text] : labels) {
         const double at = PixelOf(axis, value);
-        const QString label = ToQString(text);
+        const QString label = QString::fromStdString(text);
         switch (a.side) {
         case AxisSide::Left:
             painter.drawLine(QPointF(r.left() - kTickLength, at), QPointF(r.left(), at));
@@ -388,7 +383,7 @@ void SeriesChart::DrawAxis(QPainter& painter, int axis) const
     }
     if (a.title.empty())
         return;
-    const QString title = ToQString(a.title);
+    const QString title = QString::fromStdString(a.title);
     switch (a.side) {
     case AxisSide::Left:
         painter.drawText(QPointF(2, r.top() + 12), title);

@@ -43,11 +43,6 @@ constexpr size_t kCopyCellMax = 299;
 // data; one value for every price list of the program.
 int64_t LastStaticRepaint = 0;
 
-QString FromUtf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 // The bid and ask columns with their quantities.
 bool PopsFxHint(int32_t columnId)
 {
@@ -106,7 +101,7 @@ void TPriceTbl::SetupGrid()
             PopFxHint(col, row, qm::CodeText(product->ProductCode, sizeof product->ProductCode));
         if (id != pcId)
             return {};
-        return FromUtf8(qm::CodeText(product->ProductName, sizeof product->ProductName));
+        return QString::fromStdString(qm::CodeText(product->ProductName, sizeof product->ProductName));
     };
     RebuildColumns();
     FitNow(true);
@@ -256,8 +251,8 @@ void TPriceTbl::InsertProduct(const std::string& code, const std::string& second
 void TPriceTbl::AskInsertProduct()
 {
     QString answer;
-    if (!qm::gui::InputQuery(FromUtf8(GetLangText(kTextInputProduct)), FromUtf8(GetLangText(kTextId)),
-                             answer))
+    if (!qm::gui::InputQuery(QString::fromUtf8(GetLangText(kTextInputProduct)),
+                             QString::fromUtf8(GetLangText(kTextId)), answer))
         return;
     char code[kCodeSize];
     NormalizeProdCode(code, answer.toUpper().toUtf8().constData());
@@ -626,7 +621,7 @@ bool TPriceTbl::CopySelection()
             }
             text += "\r\n";
         }
-        QApplication::clipboard()->setText(FromUtf8(text));
+        QApplication::clipboard()->setText(QString::fromStdString(text));
         return true;
     } catch (const std::exception& error) {
         WriteLog("Price KeyDown:%s", error.what());

@@ -81,11 +81,6 @@ QString Text(int32_t id)
     return QString::fromUtf8(GetLangText(id));
 }
 
-QString FromUtf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 std::string ToUtf8(const QString& text)
 {
     return text.toUtf8().toStdString();
@@ -540,7 +535,7 @@ void TfrmTreePriceBox::FillPageTabs()
         tbcPrice->addTab(Text(kTextDdeProgramPrice));
     } else {
         for (const TTabPriceItem& page : pages_)
-            tbcPrice->addTab(FromUtf8(page.name));
+            tbcPrice->addTab(QString::fromStdString(page.name));
     }
     tbcPrice->setCurrentIndex(remembered >= 0 && remembered < tbcPrice->count() ? remembered : 0);
     syncing_ = false;
@@ -613,7 +608,7 @@ void TfrmTreePriceBox::ReplacePageProducts(const std::vector<std::string>& produ
     table_->ShowList(page->products, page->columnIds, page->lockColumnCount);
     table_->RefreshCaptions();
     page->name = PageName(name);
-    tbcPrice->setTabText(tbcPrice->currentIndex(), FromUtf8(page->name));
+    tbcPrice->setTabText(tbcPrice->currentIndex(), QString::fromStdString(page->name));
     UpdateCaption();
 }
 
@@ -632,11 +627,11 @@ void TfrmTreePriceBox::RenamePriceList()
     TTabPriceItem* page = CurrentPage();
     if (!page)
         return;
-    QString name = FromUtf8(page->name);
+    QString name = QString::fromStdString(page->name);
     if (!qm::gui::InputQuery(Text(kTextRenamePriceList), Text(kTextName), name))
         return;
     page->name = PageName(ToUtf8(name));
-    tbcPrice->setTabText(tbcPrice->currentIndex(), FromUtf8(page->name));
+    tbcPrice->setTabText(tbcPrice->currentIndex(), QString::fromStdString(page->name));
 }
 
 void TfrmTreePriceBox::SaveDefaultLists()
@@ -873,10 +868,10 @@ void TfrmTreePriceBox::FillMarketCombo()
 {
     cboMarketCode->clear();
     for (const std::string& market : TradeClassMarkets())
-        cboMarketCode->addItem(FromUtf8(market));
+        cboMarketCode->addItem(QString::fromStdString(market));
     cboMarketCode->setEnabled(cboMarketCode->count() > 0);
     if (cboMarketCode->isEnabled()) {
-        const int index = cboMarketCode->findText(FromUtf8(selectedMarket_));
+        const int index = cboMarketCode->findText(QString::fromStdString(selectedMarket_));
         cboMarketCode->setCurrentIndex(index >= 0 ? index : 0);
     }
     BuildTradeClassTree();
@@ -943,7 +938,7 @@ void TfrmTreePriceBox::SyncChildren(QTreeWidgetItem* item, TPriceNode& node)
     syncing_ = true;
     qDeleteAll(item->takeChildren());
     for (const auto& child : node.children) {
-        auto* childItem = new QTreeWidgetItem(item, {FromUtf8(child->text)});
+        auto* childItem = new QTreeWidgetItem(item, {QString::fromStdString(child->text)});
         childItem->setData(0, kNodeRole, QVariant::fromValue(quintptr(child.get())));
         childItem->setChildIndicatorPolicy(child->hasChildren ? QTreeWidgetItem::ShowIndicator
                                                               : QTreeWidgetItem::DontShowIndicator);
@@ -957,7 +952,7 @@ void TfrmTreePriceBox::SyncTopLevel()
     tvwPrice->setUpdatesEnabled(false);
     tvwPrice->clear();
     for (const auto& node : treeRoot_->children) {
-        auto* item = new QTreeWidgetItem(tvwPrice, {FromUtf8(node->text)});
+        auto* item = new QTreeWidgetItem(tvwPrice, {QString::fromStdString(node->text)});
         item->setData(0, kNodeRole, QVariant::fromValue(quintptr(node.get())));
         item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     }

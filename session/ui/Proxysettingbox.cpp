@@ -41,11 +41,6 @@ QLineEdit* NewEdit(QWidget* parent, int top)
     return edit;
 }
 
-QString Utf8(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 } // namespace
 
 TfrmProxyTunnel::TfrmProxyTunnel(QWidget* owner)
@@ -103,14 +98,14 @@ TfrmProxyTunnel::TfrmProxyTunnel(QWidget* owner)
 int TfrmProxyTunnel::ShowProxyTunnel()
 {
     const TProxyInput input = LoadProxyInput(LoginSettings);
-    txtProxyHost->setText(Utf8(input.proxyHost));
-    txtProxyPort->setText(Utf8(input.proxyPort));
-    txtUserName->setText(Utf8(input.userName));
-    txtPassword->setText(Utf8(input.password));
-    cboUserAgent->setEditText(Utf8(input.userAgent));
+    txtProxyHost->setText(QString::fromStdString(input.proxyHost));
+    txtProxyPort->setText(QString::fromStdString(input.proxyPort));
+    txtUserName->setText(QString::fromStdString(input.userName));
+    txtPassword->setText(QString::fromStdString(input.password));
+    cboUserAgent->setEditText(QString::fromStdString(input.userAgent));
     cboBypassMode->setCurrentIndex(input.bypassMode >= 0 && input.bypassMode <= 2 ? input.bypassMode : 0);
-    txtTunnelHost->setText(Utf8(input.tunnelHost));
-    txtTunnelPort->setText(Utf8(input.tunnelPort));
+    txtTunnelHost->setText(QString::fromStdString(input.tunnelHost));
+    txtTunnelPort->setText(QString::fromStdString(input.tunnelPort));
 
     SetCaption(LangText(kTextCaption));
     grpProxy->setTitle(LangText(kTextProxyServer));

@@ -62,11 +62,6 @@ bool ServerPanelAllowed()
     return HasRight(Right::ServerNavigation);
 }
 
-QString Utf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 } // namespace
 
 // --- Connection Information ---------------------------------------------------
@@ -100,7 +95,7 @@ void TfrmConInfo::FormShow()
     QStringList lines;
     if (link_)
         for (const std::string& line : ConInfoLines(name_.toStdString(), *link_))
-            lines << Utf8(line);
+            lines << QString::fromStdString(line);
     mmoText->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
@@ -260,14 +255,14 @@ void TfrmConStatus::tmrPollTimer()
             continue;
         const TConRowCells cells = ConRowCells(row);
         const int r = static_cast<int>(i);
-        const QString status = Utf8(cells.status);
-        const QString index = Utf8(cells.hostIndex);
+        const QString status = QString::fromStdString(cells.status);
+        const QString index = QString::fromStdString(cells.hostIndex);
         if (tblConStatus->item(r, colStatus)->text() == status &&
             tblConStatus->item(r, colHostIndex)->text() == index)
             continue;
         tblConStatus->item(r, colStatus)->setText(status);
         tblConStatus->item(r, colHostIndex)->setText(index);
-        tblConStatus->item(r, colHost)->setText(Utf8(cells.host));
+        tblConStatus->item(r, colHost)->setText(QString::fromStdString(cells.host));
         rewritten = true;
     }
     if (rewritten)

@@ -29,11 +29,6 @@ QString Text(int32_t id)
     return QString::fromUtf8(GetLangText(id));
 }
 
-QString FromUtf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 } // namespace
 
 TfrmEditCol::TfrmEditCol(QWidget* owner)
@@ -120,12 +115,12 @@ void TfrmEditCol::Redraw(int selectedRow)
     tblSelected->clear();
     tblHidden->clear();
     for (size_t i = 0; i < state_->Shown().size(); ++i) {
-        auto* item = new QListWidgetItem(FromUtf8(state_->Shown()[i]), tblSelected);
+        auto* item = new QListWidgetItem(QString::fromStdString(state_->Shown()[i]), tblSelected);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(int32_t(i) < state_->LockCount() ? Qt::Checked : Qt::Unchecked);
     }
     for (const std::string& name : state_->Hidden())
-        tblHidden->addItem(FromUtf8(name));
+        tblHidden->addItem(QString::fromStdString(name));
     if (selectedRow >= 0 && selectedRow < tblSelected->count())
         tblSelected->setCurrentRow(selectedRow);
     if (tblHidden->count() > 0)

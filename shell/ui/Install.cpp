@@ -63,11 +63,6 @@ void ImportRoleDesktop(char role)
         WriteLog("Role desktop %.500s not imported", file.c_str());
 }
 
-QString FromUtf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 std::string TradeServerCommonName()
 {
     char name[256] = "";
@@ -139,7 +134,7 @@ void InstallShellUi()
     hooks.tradeServerName = TradeServerCommonName;
     hooks.statusText = [](const std::string& text) {
         if (frmMain)
-            frmMain->ShowStatusText(FromUtf8(text));
+            frmMain->ShowStatusText(QString::fromStdString(text));
     };
     hooks.queuePopup = [](const std::string& text, const std::string& caption) {
         if (frmPopupMsg)
@@ -150,7 +145,8 @@ void InstallShellUi()
             frmPopupMsg->CloseAndClearQueue();
     };
     hooks.messageBox = [](const std::string& text, const std::string& caption, int flags) {
-        return qm::gui::MessageBox(FromUtf8(text), FromUtf8(caption), static_cast<uint32_t>(flags));
+        return qm::gui::MessageBox(QString::fromStdString(text), QString::fromStdString(caption),
+                                   static_cast<uint32_t>(flags));
     };
     hooks.askYesNoPopup = [](const std::string& text, const std::string& caption) {
         return frmPopupMsg ? frmPopupMsg->ShowYesNo(text, caption, 0) : kIdNo;
