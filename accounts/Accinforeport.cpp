@@ -1,12 +1,10 @@
 #include "accounts/Accinforeport.h"
 
 #include "accounts/Tblrows.h"
-#include "base/os/Uniquefd.h"
+#include "base/os/Atomicfile.h"
 #include "core/Langconv.h"
 
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -21,18 +19,6 @@ std::string ReportFormat(const char* format, const char* a, const char* b)
     char buffer[1024];
     std::snprintf(buffer, sizeof buffer, format, a, b);
     return buffer;
-}
-
-bool WriteAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -93,19 +79,10 @@ bool WriteAccountReport(const std::string& path, const std::vector<std::string>&
 {
     if (path.empty())
         return false;
-    std::string temp = path + ".XXXXXX";
-    qm::os::UniqueFd fd(::mkstemp(temp.data()));
-    if (!fd.valid())
-        return false;
     std::string text;
     for (size_t i = 0; i < lines.size(); ++i)
         text += lines[i] + (i + 1 < lines.size() ? "\r\n" : "");
-    const bool written = WriteAll(fd.get(), text);
-    const bool closed = fd.close();
-    // rename replaces a link at the name instead of writing through it.
-    if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    // The report sits in the shared temporary folder: it is readable by this
+    // user alone, and a link at its name is replaced, not written through.
+    return qm::os::ReplaceFile(path, text, 0600);
 }

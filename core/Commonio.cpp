@@ -1,5 +1,6 @@
 #include "core/Commonio.h"
 
+#include "base/os/Atomicfile.h"
 #include "base/os/Uniquefd.h"
 
 #include "core/Debuglines.h"
@@ -114,20 +115,9 @@ int AppendToFile(const std::string& path, const std::string& text)
     qm::os::UniqueFd fd(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
     if (!fd.valid())
         return errno;
-    int error = 0;
-    size_t done = 0;
-    while (done < text.size() && error == 0) {
-        ssize_t n = write(fd.get(), text.data() + done, text.size() - done);
-        if (n > 0)
-            done += size_t(n);
-        else if (n < 0 && errno != EINTR)
-            error = errno;
-        else if (n == 0)
-            error = EIO;
-    }
-    if (!fd.close() && error == 0)
-        error = errno;
-    return error;
+    if (!qm::os::WriteAll(fd.get(), text))
+        return errno;
+    return fd.close() ? 0 : errno;
 }
 
 std::string DataFile(const char* format, int number)

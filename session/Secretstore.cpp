@@ -1,5 +1,6 @@
 #include "session/Secretstore.h"
 
+#include "base/os/Atomicfile.h"
 #include "base/os/Uniquefd.h"
 
 #include <fcntl.h>
@@ -47,20 +48,6 @@ bool ReadAll(int fd, unsigned char* buffer, size_t size, size_t* read_size)
     return true;
 }
 
-bool WriteAll(int fd, const unsigned char* bytes, size_t size)
-{
-    while (size > 0) {
-        ssize_t n = write(fd, bytes, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
 // Writes a new random key under a temporary name and links it into place, so
 // that two instances starting together end up with the same key.
 bool CreateKeyFile(const std::string& path, std::string* error)
@@ -75,9 +62,9 @@ bool CreateKeyFile(const std::string& path, std::string* error)
         return false;
     }
     unsigned char key[kKeySize];
-    bool ok = RAND_bytes(key, sizeof key) == 1 && WriteAll(fd.get(), key, sizeof key) && fsync(fd.get()) == 0;
+    bool ok = RAND_bytes(key, sizeof key) == 1 &&
+              os::WriteSyncClose(fd, std::string_view(reinterpret_cast<const char*>(key), sizeof key));
     OPENSSL_cleanse(key, sizeof key);
-    ok = fd.close() && ok;
     if (ok && link(temp.c_str(), path.c_str()) != 0 && errno != EEXIST) {
         *error = ErrnoText("cannot store", path);
         ok = false;

@@ -1,9 +1,7 @@
 #include "base/ini/Inifile.h"
 
-#include "base/os/Uniquefd.h"
+#include "base/os/Atomicfile.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -71,7 +69,6 @@ bool Save(const std::string& fileName, const Lines& lines)
     const std::filesystem::path path(fileName);
     if (path.has_parent_path())
         std::filesystem::create_directories(path.parent_path(), error);
-    const std::string temp = fileName + ".tmp" + std::to_string(getpid());
     std::string text;
     for (const std::string& line : lines)
         text.append(line).append("\n");
@@ -81,29 +78,7 @@ bool Save(const std::string& fileName, const Lines& lines)
     struct stat existing;
     if (stat(fileName.c_str(), &existing) == 0)
         mode = existing.st_mode & 0777;
-    qm::os::UniqueFd fd(open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    if (!fd.valid())
-        return false;
-    if (fchmod(fd.get(), mode) != 0) {
-        fd.reset();
-        unlink(temp.c_str());
-        return false;
-    }
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t written = write(fd.get(), text.data() + done, text.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            break;
-        done += static_cast<size_t>(written);
-    }
-    const bool ok = done == text.size() && fsync(fd.get()) == 0;
-    if (!fd.close() || !ok || rename(temp.c_str(), fileName.c_str()) != 0) {
-        unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return qm::os::ReplaceFile(fileName, text, mode);
 }
 
 // The name of a section header line, or false when the line is none.

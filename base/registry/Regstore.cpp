@@ -1,5 +1,6 @@
 #include "base/registry/Regstore.h"
 
+#include "base/os/Atomicfile.h"
 #include "base/os/Uniquefd.h"
 
 #include <cerrno>
@@ -16,7 +17,6 @@ namespace {
 
 constexpr const char* kFileName = "settings";
 constexpr const char* kLockName = "settings.lock";
-constexpr const char* kTempName = "settings.tmp";
 
 struct FileIdentity {
     dev_t dev = 0;
@@ -89,20 +89,6 @@ ReadResult ReadWholeFile(const std::string& path, std::string& text, FileIdentit
     }
 }
 
-bool WriteAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
 bool MakeFolders(const std::string& folder)
 {
     for (size_t pos = 1; pos <= folder.size(); ++pos) {
@@ -127,15 +113,7 @@ bool LockExclusive(int fd)
 // synced so that the rename itself survives a power cut.
 bool ReplaceFile(const std::string& folder, const std::string& path, const std::string& text)
 {
-    std::string temp = folder + "/" + kTempName;
-    os::UniqueFd fd(open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (fd.get() < 0)
-        return false;
-    if (fchmod(fd.get(), 0600) != 0 || !WriteAll(fd.get(), text) || fsync(fd.get()) != 0)
-        return false;
-    if (!fd.close())
-        return false;
-    if (rename(temp.c_str(), path.c_str()) != 0)
+    if (!os::ReplaceFile(path, text, 0600))
         return false;
     os::UniqueFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return dir.get() >= 0 && fsync(dir.get()) == 0;
