@@ -28,13 +28,23 @@ struct TTagTable {
     int count = 0;
 };
 
-constexpr TTagTable MakeTagTable(std::initializer_list<uint16_t> tags)
+// One tag, or a run of consecutive ones named by its first: the fields of a
+// packed group, or the levels of a legacy one.
+struct TTagRun {
+    constexpr TTagRun(uint16_t tag, uint16_t count = 1) : first(tag), count(count) {}
+    uint16_t first;
+    uint16_t count;
+};
+
+constexpr TTagTable MakeTagTable(std::initializer_list<TTagRun> runs)
 {
     TTagTable table;
-    for (uint16_t tag : tags) {
-        if (tag > kMaxIndexedTag || table.count >= kMaxIndexedFields || table.slot[tag] != 0)
-            throw "a tag table names each tag once, below the limits";
-        table.slot[tag] = static_cast<uint8_t>(++table.count);
+    for (const TTagRun& run : runs) {
+        for (int tag = run.first; tag < run.first + run.count; ++tag) {
+            if (tag > kMaxIndexedTag || table.count >= kMaxIndexedFields || table.slot[tag] != 0)
+                throw "a tag table names each tag once, below the limits";
+            table.slot[tag] = static_cast<uint8_t>(++table.count);
+        }
     }
     return table;
 }

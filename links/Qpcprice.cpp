@@ -20,23 +20,95 @@ using qm::qpc::TTagTable;
 
 namespace {
 
-constexpr TTagTable kStaticTags = MakeTagTable({
-    75,  76,  16,  143, 145, 146, 150, 153, 12,  144, 191, 197, 142, 40,  147, 141, 151, 152, 192, 193, 194,
-    195, 196, 186, 187, 634, 635, 238, 242, 243, 221, 222, 223, 230, 231, 236, 237, 735, 646, 661, 614, 536,
-});
+constexpr uint16_t kGroupFields = 5; // a packed group's count, base, steps, quantities and third
+constexpr uint16_t kLegacyLevels = 5;
+constexpr uint16_t kOptionValues = 5;
+
+constexpr TTagTable kStaticTags = MakeTagTable({tag::Begin,           tag::End,
+                                                tag::ProdCode,        tag::ProductName,
+                                                tag::InstrumentCode,  tag::MarketCode,
+                                                tag::Code150,         tag::UnderlyingCode,
+                                                tag::Currency,        tag::ProductType,
+                                                tag::LotSize,         tag::ContractSize,
+                                                tag::ContractSizeInt, tag::Decimals,
+                                                tag::Flag147,         tag::ExpiryTime,
+                                                tag::StrikePrice,     tag::CallPut,
+                                                tag::TickSize,        tag::UpperBandPrice,
+                                                tag::UpperBandTick,   tag::LowerBandPrice,
+                                                tag::LowerBandTick,   tag::UnitTickUpFrom,
+                                                tag::UnitTickDownTo,  tag::ExpiryDate,
+                                                tag::ExpiryMonth,     tag::Ratio,
+                                                tag::OptionStyle,     tag::GatewayType,
+                                                tag::StockFigure221,  tag::StockFigure222,
+                                                tag::StockNumber223,  tag::Coupon,
+                                                tag::FaceValue,       tag::NetAssetValue,
+                                                tag::NavDate,         tag::TickTableId,
+                                                tag::NoteText,        tag::StatusText,
+                                                tag::Mode614,         tag::MarketSuffix});
 
 constexpr TTagTable kUpdateTags = MakeTagTable({
-    16,  644, 645, 67,  328, 326, 327, 311, 312, 313, 314, 315, 316, 317, 318, 319, 320, 321, 322,
-    323, 324, 325, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 251, 252, 253, 254, 255, 111,
-    112, 113, 114, 115, 116, 117, 118, 119, 120, 256, 257, 258, 259, 260, 121, 122, 123, 124, 125,
-    126, 127, 128, 129, 130, 261, 262, 263, 264, 265, 140, 241, 131, 132, 133, 134, 240, 239, 135,
-    136, 137, 138, 627, 188, 40,  244, 224, 225, 229, 226, 227, 228, 235, 232, 233, 234, 540, 541,
-    542, 543, 672, 673, 674, 675, 679, 680, 676, 163, 164, 165, 166, 167, 173, 174, 175, 176, 177,
+    tag::ProdCode,
+    tag::RemainingValue,
+    tag::ShowNote,
+    tag::UpdateSequence,
+    tag::PackedUnit,
+    tag::BidLevels,
+    tag::AskLevels,
+    {tag::BidGroup, kGroupFields},
+    {tag::AskGroup, kGroupFields},
+    {tag::TradeGroup, kGroupFields},
+    {tag::LegacyBidPrice, kLegacyLevels},
+    {tag::LegacyBidQty, kLegacyLevels},
+    {tag::LegacyBidOrders, kLegacyLevels},
+    {tag::LegacyAskPrice, kLegacyLevels},
+    {tag::LegacyAskQty, kLegacyLevels},
+    {tag::LegacyAskOrders, kLegacyLevels},
+    {tag::LegacyTradePrice, kLegacyLevels},
+    {tag::LegacyTradeQty, kLegacyLevels},
+    {tag::LegacyTradeTime, kLegacyLevels},
+    tag::EqPrice,
+    tag::EqVolume,
+    tag::OpenPrice,
+    tag::HighPrice,
+    tag::LowPrice,
+    tag::PrevClose,
+    tag::DayClose,
+    tag::NominalPrice,
+    tag::Stat135,
+    tag::OpenInterest,
+    tag::Volume,
+    tag::Turnover,
+    tag::Value627,
+    tag::SessionCode,
+    tag::Decimals,
+    tag::Flag244,
+    tag::StockPrice224,
+    tag::WarrantPremium,
+    tag::UnderlyingValue,
+    tag::WarrantGearing,
+    tag::ImpliedVol,
+    tag::UnderlyingIndex,
+    tag::Flag235,
+    tag::AccruedInterest,
+    tag::Yield,
+    tag::YieldToMaturity,
+    tag::BidBrokerCount,
+    tag::BidBrokerQueue,
+    tag::AskBrokerCount,
+    tag::AskBrokerQueue,
+    tag::Figure672,
+    tag::Figure673,
+    tag::Figure674,
+    tag::Figure675,
+    tag::Figure679,
+    tag::Figure680,
+    tag::Flag676,
+    {tag::OptionFigure, kOptionValues},
+    {tag::OptionNumber, kOptionValues},
 });
 
 constexpr int32_t kPackedAuctionUp = 32767;
 constexpr int32_t kPackedAuctionDown = -32768;
-constexpr int kLegacyLevels = 5;
 
 bool IsSehk(const char* market)
 {
@@ -59,12 +131,29 @@ int32_t TimeOfDayFromHhmm(int16_t hhmm)
 
 // The fixed tags of one side of the depth or of the trades.
 struct TGroupTags {
-    uint16_t count, base, steps, quantities, third; // packed form
-    uint16_t legacyPrice, legacyQuantity, legacyThird;
+    uint16_t count, base, steps, quantities, third;    // packed form
+    uint16_t legacyPrice, legacyQuantity, legacyThird; // level 1's; the next levels follow
 };
-constexpr TGroupTags kBidTags{311, 312, 313, 314, 315, 100, 105, 250};
-constexpr TGroupTags kAskTags{316, 317, 318, 319, 320, 110, 115, 255};
-constexpr TGroupTags kTradeTags{321, 322, 323, 324, 325, 120, 125, 260};
+
+// The packed form's fields follow its first tag, the level count.
+constexpr TGroupTags GroupTags(uint16_t group, uint16_t legacyPrice, uint16_t legacyQuantity,
+                               uint16_t legacyThird)
+{
+    return {group,
+            static_cast<uint16_t>(group + 1),
+            static_cast<uint16_t>(group + 2),
+            static_cast<uint16_t>(group + 3),
+            static_cast<uint16_t>(group + 4),
+            legacyPrice,
+            legacyQuantity,
+            legacyThird};
+}
+constexpr TGroupTags kBidTags =
+    GroupTags(tag::BidGroup, tag::LegacyBidPrice, tag::LegacyBidQty, tag::LegacyBidOrders);
+constexpr TGroupTags kAskTags =
+    GroupTags(tag::AskGroup, tag::LegacyAskPrice, tag::LegacyAskQty, tag::LegacyAskOrders);
+constexpr TGroupTags kTradeTags =
+    GroupTags(tag::TradeGroup, tag::LegacyTradePrice, tag::LegacyTradeQty, tag::LegacyTradeTime);
 
 struct TGroupTarget {
     int32_t* price;
@@ -112,11 +201,11 @@ class TUpdateDecoder {
   private:
     void Legacy(const TGroupTags& tags, TGroupTarget target)
     {
-        for (int i = 1; i <= kLegacyLevels; ++i) {
-            if (!f_.Get(static_cast<uint16_t>(tags.legacyPrice + i), &target.price[i - 1]))
+        for (int i = 0; i < kLegacyLevels; ++i) {
+            if (!f_.Get(static_cast<uint16_t>(tags.legacyPrice + i), &target.price[i]))
                 return;
-            f_.Get(static_cast<uint16_t>(tags.legacyQuantity + i), &target.quantity[i - 1]);
-            f_.Get(static_cast<uint16_t>(tags.legacyThird + i), &target.third[i - 1]);
+            f_.Get(static_cast<uint16_t>(tags.legacyQuantity + i), &target.quantity[i]);
+            f_.Get(static_cast<uint16_t>(tags.legacyThird + i), &target.third[i]);
         }
         for (int i = kLegacyLevels; i < kDepthLevels; ++i)
             target.price[i] = target.quantity[i] = target.third[i] = 0;
@@ -246,7 +335,7 @@ void ReadInstrumentFields(const TFieldIndex& f, TInstrument& inst)
     f.Bytes(tag::Currency, inst.Currency, sizeof inst.Currency);
     f.Bytes(tag::Code150, inst.Code150, kCodeSize);
     if (!f.Get(tag::ContractSize, &inst.ContractSize))
-        inst.ContractSize = static_cast<float>(f.Value<int32_t>(142, 0));
+        inst.ContractSize = static_cast<float>(f.Value<int32_t>(tag::ContractSizeInt, 0));
     f.Get(tag::Decimals, &inst.Decimals);
     f.Get(tag::Flag147, &inst.Flag147);
 }
@@ -263,8 +352,8 @@ void ReadStaticFields(const TFieldIndex& f, TProduct& p)
     f.Get(tag::LotSize, &p.LotSize);
     if (p.LotSize == 0)
         p.LotSize = 1;
-    if (!f.Get(tag::ContractSize, &p.ContractSize) && f.Has(142))
-        p.ContractSize = static_cast<float>(f.Value<int32_t>(142, 0));
+    if (!f.Get(tag::ContractSize, &p.ContractSize) && f.Has(tag::ContractSizeInt))
+        p.ContractSize = static_cast<float>(f.Value<int32_t>(tag::ContractSizeInt, 0));
     f.Get(tag::Decimals, &p.Decimals);
     f.Get(tag::Flag147, &p.Flag147);
     f.Get(tag::ExpiryTime, &p.ExpiryTime);
@@ -330,7 +419,7 @@ void ReadStaticFields(const TFieldIndex& f, TProduct& p)
         std::memset(p.NoteText, 0, sizeof p.NoteText);
     if (!f.Bytes(tag::StatusText, p.StatusText, sizeof p.StatusText))
         std::memset(p.StatusText, 0, sizeof p.StatusText);
-    p.Mode614 = f.Value<uint8_t>(614, kModeAbsent);
+    p.Mode614 = f.Value<uint8_t>(tag::Mode614, kModeAbsent);
     if (p.BidLevels == 0)
         p.BidLevels = 5;
     if (p.AskLevels == 0)
@@ -367,15 +456,15 @@ int OnProductStaticBody(const uint8_t* body, uint32_t length, uint8_t encoding, 
     if (!PriceList)
         return -1;
     const TFieldIndex f(kStaticTags, body, length, encoding);
-    const uint8_t begin = withFlags ? f.Value<uint8_t>(75, 0) : 0;
-    const uint8_t end = withFlags ? f.Value<uint8_t>(76, 0) : 0;
+    const uint8_t begin = withFlags ? f.Value<uint8_t>(tag::Begin, 0) : 0;
+    const uint8_t end = withFlags ? f.Value<uint8_t>(tag::End, 0) : 0;
     char code[kCodeSize] = {};
     char instrument[kCodeSize] = {};
     char market[kCodeSize] = {};
     f.Bytes(tag::ProdCode, code, kCodeSize);
     f.Bytes(tag::InstrumentCode, instrument, kCodeSize);
     f.Bytes(tag::MarketCode, market, kCodeSize);
-    const uint8_t type = f.Value<uint8_t>(144, 0);
+    const uint8_t type = f.Value<uint8_t>(tag::ProductType, 0);
     const bool named = code[0] != 0;
     if (!named)
         LinkLog("Qpc Static Data without Product Dropped");
@@ -490,9 +579,9 @@ int OnPriceUpdateBody(const uint8_t* body, uint32_t length, uint8_t encoding, co
     if (IsOptionRecordType(product.ProductType) && OptionList) {
         bool optionIsNew = false;
         TOptionData option = LoadOption(code, &optionIsNew);
-        for (uint16_t i = 0; i < 5; ++i) {
-            f.Get(static_cast<uint16_t>(163 + i), &option.Figure163[i]);
-            f.Get(static_cast<uint16_t>(173 + i), &option.Number173[i]);
+        for (uint16_t i = 0; i < kOptionValues; ++i) {
+            f.Get(static_cast<uint16_t>(tag::OptionFigure + i), &option.Figure163[i]);
+            f.Get(static_cast<uint16_t>(tag::OptionNumber + i), &option.Number173[i]);
         }
         StoreRecord(*OptionList, option, optionIsNew);
     }

@@ -138,7 +138,7 @@ TEST_F(QpcPriceTest, OlderSequencesAreDroppedAndAMissingOneResets)
     };
     for (const auto& s : steps) {
         Body body;
-        body.Text(tag::ProdCode, "HSIZ6").I32(101, s.price);
+        body.Text(tag::ProdCode, "HSIZ6").I32(tag::LegacyBidPrice, s.price);
         if (s.hasSequence)
             body.I32(tag::UpdateSequence, s.sequence);
         EXPECT_EQ(body.Update(), s.result) << s.price;
@@ -156,8 +156,8 @@ TEST_F(QpcPriceTest, PackedCountsAreClampedAndShortArraysReadAsZero)
     ASSERT_EQ(Body()
                   .Text(tag::ProdCode, "X")
                   .I16(tag::BidGroup, 3)
-                  .I32(312, 50)
-                  .Array<int16_t>(313, {1, 2})
+                  .I32(tag::BidGroup + 1, 50)
+                  .Array<int16_t>(tag::BidGroup + 2, {1, 2})
                   .Update(),
               0);
     const TProduct& three = Stored("X");
@@ -167,7 +167,12 @@ TEST_F(QpcPriceTest, PackedCountsAreClampedAndShortArraysReadAsZero)
     EXPECT_EQ(three.BidQty[19], 0);
 
     std::vector<int16_t> steps(20, 1);
-    ASSERT_EQ(Body().Text(tag::ProdCode, "X").I16(tag::BidGroup, 25).I32(312, 10).Array(313, steps).Update(),
+    ASSERT_EQ(Body()
+                  .Text(tag::ProdCode, "X")
+                  .I16(tag::BidGroup, 25)
+                  .I32(tag::BidGroup + 1, 10)
+                  .Array(tag::BidGroup + 2, steps)
+                  .Update(),
               0);
     EXPECT_EQ(Stored("X").BidPrice[19], 11);
     ASSERT_EQ(Body().Text(tag::ProdCode, "X").I16(tag::BidGroup, -4).Update(), 0);
@@ -176,8 +181,8 @@ TEST_F(QpcPriceTest, PackedCountsAreClampedAndShortArraysReadAsZero)
     ASSERT_EQ(Body()
                   .Text(tag::ProdCode, "X")
                   .I16(tag::BidGroup, 2)
-                  .I32(312, 10)
-                  .Array(313, std::vector<int16_t>(21, 1))
+                  .I32(tag::BidGroup + 1, 10)
+                  .Array(tag::BidGroup + 2, std::vector<int16_t>(21, 1))
                   .Update(),
               0);
     EXPECT_EQ(Stored("X").BidPrice[0], 10);
@@ -189,8 +194,8 @@ TEST_F(QpcPriceTest, PriceStepUnitAndFractionTicks)
                   .Text(tag::ProdCode, "U")
                   .I32(tag::PackedUnit, 5)
                   .I16(tag::BidGroup, 2)
-                  .I32(312, 1000)
-                  .Array<int16_t>(313, {-1, -32768})
+                  .I32(tag::BidGroup + 1, 1000)
+                  .Array<int16_t>(tag::BidGroup + 2, {-1, -32768})
                   .Update(),
               0);
     EXPECT_EQ(Stored("U").BidPrice[0], 995);
@@ -204,8 +209,8 @@ TEST_F(QpcPriceTest, PriceStepUnitAndFractionTicks)
                   .Text(tag::ProdCode, "T")
                   .I32(tag::PackedUnit, 39062)
                   .I16(tag::BidGroup, 2)
-                  .I32(312, 100)
-                  .Array<int16_t>(313, {1, 2})
+                  .I32(tag::BidGroup + 1, 100)
+                  .Array<int16_t>(tag::BidGroup + 2, {1, 2})
                   .Update(),
               0);
     EXPECT_EQ(Stored("T").BidPrice[0], 39163);
@@ -263,7 +268,7 @@ TEST_F(QpcPriceTest, IncompleteIsJudgedBeforeTheUpdateAndRemainingEvenWhenDroppe
 
 TEST_F(QpcPriceTest, UpdatesWithoutAProductAreDropped)
 {
-    EXPECT_EQ(Body().I32(101, 5).Update(), -1);
+    EXPECT_EQ(Body().I32(tag::LegacyBidPrice, 5).Update(), -1);
     const uint8_t truncated[] = {0x10, 0x00, 0x05, 0x00, 'A', 'B'};
     EXPECT_EQ(OnPriceUpdateBody(truncated, sizeof truncated, TMsgData::kBinary, kNewServer), -1);
     EXPECT_EQ(PriceList->Count(), 0);
@@ -276,8 +281,8 @@ TEST_F(QpcPriceTest, OptionFiguresGoToTheOptionRecord)
     Add(option);
     TMsgData body;
     ASSERT_EQ(body.PutBinary(tag::ProdCode, "OPT", 3), 0);
-    ASSERT_EQ(body.PutDouble(165, 0.25), 0);
-    ASSERT_EQ(body.PutInt32(177, 42), 0);
+    ASSERT_EQ(body.PutDouble(tag::OptionFigure + 2, 0.25), 0);
+    ASSERT_EQ(body.PutInt32(tag::OptionNumber + 4, 42), 0);
     ASSERT_EQ(OnPriceUpdateBody(body.Buffer(), body.WritePos(), TMsgData::kBinary, kNewServer), 0);
     const TOptionData* record = OptionList->FindRecord(Key("OPT"));
     ASSERT_NE(record, nullptr);

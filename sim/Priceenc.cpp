@@ -115,23 +115,24 @@ void PutGroup(SimBody& body, uint16_t firstTag, const std::vector<SimLevel>& lev
 void PutStatistics(SimBody& body, const SimQuote& quote)
 {
     if (quote.volume)
-        body.Wide(137, quote.volume);
+        body.Wide(tag::Volume, quote.volume);
     if (quote.turnover)
-        body.Wide(138, quote.turnover);
+        body.Wide(tag::Turnover, quote.turnover);
     body.I32IfSet(tag::OpenPrice, quote.open)
         .I32IfSet(tag::HighPrice, quote.high)
         .I32IfSet(tag::LowPrice, quote.low);
     body.I32IfSet(tag::PrevClose, quote.prevClose).I32IfSet(tag::SessionCode, quote.session);
 }
 
+// One legacy group: up to five levels, each field's level 1 at its tag and
+// the next levels at the tags after it.
 void PutLegacyGroup(SimBody& body, uint16_t priceTag, uint16_t quantityTag, uint16_t thirdTag,
                     const std::vector<SimLevel>& levels)
 {
     for (size_t i = 0; i < std::min<size_t>(levels.size(), 5); ++i) {
-        const auto n = static_cast<uint16_t>(i + 1);
-        body.I32(static_cast<uint16_t>(priceTag + n), levels[i].price);
-        body.I32(static_cast<uint16_t>(quantityTag + n), levels[i].quantity);
-        body.I32IfSet(static_cast<uint16_t>(thirdTag + n), levels[i].third);
+        body.I32(static_cast<uint16_t>(priceTag + i), levels[i].price);
+        body.I32(static_cast<uint16_t>(quantityTag + i), levels[i].quantity);
+        body.I32IfSet(static_cast<uint16_t>(thirdTag + i), levels[i].third);
     }
 }
 
@@ -169,9 +170,9 @@ std::vector<uint8_t> EncodeLegacyUpdate(const SimQuote& quote, uint8_t encoding)
 {
     SimBody body(encoding);
     body.Text(tag::ProdCode, quote.code).I32(tag::UpdateSequence, quote.sequence);
-    PutLegacyGroup(body, 100, 105, 250, quote.bids);
-    PutLegacyGroup(body, 110, 115, 255, quote.asks);
-    PutLegacyGroup(body, 120, 125, 260, quote.trades);
+    PutLegacyGroup(body, tag::LegacyBidPrice, tag::LegacyBidQty, tag::LegacyBidOrders, quote.bids);
+    PutLegacyGroup(body, tag::LegacyAskPrice, tag::LegacyAskQty, tag::LegacyAskOrders, quote.asks);
+    PutLegacyGroup(body, tag::LegacyTradePrice, tag::LegacyTradeQty, tag::LegacyTradeTime, quote.trades);
     PutStatistics(body, quote);
     return body.Take();
 }
