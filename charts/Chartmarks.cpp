@@ -32,7 +32,7 @@ int32_t TradeSecondOfDay(time_t time)
 
 void TNewVQChart::PollTradeLog()
 {
-    if (DownloadState != kDownloadDone)
+    if (DownloadState != ChartDownloadState::Done)
         return;
     const int32_t count = port_->DoneTradeCount();
     if (!port_->DoneTradesChanged() && TradeLogPos >= count)

@@ -67,7 +67,7 @@ int TNewVQChart::Init()
     MAPriceType = 3;
     OnRefresh = nullptr;
     OnIntervalLoaded = nullptr;
-    DownloadState = kDownloadIdle;
+    DownloadState = ChartDownloadState::Idle;
     Graph->Init();
     Graph->MAPriceType = MAPriceType;
     Graph->OnAddChartOrder = [this](char side, double price, int32_t qty, int32_t lineNo) {
@@ -84,7 +84,7 @@ int TNewVQChart::Init()
     };
     Graph->OnOrderLineNotify = [this](int32_t orderNo) { AddOrderLine(orderNo); };
     Graph->OnOrderLinePlaced = [this] { orders_->ShowOrderChangeForm(); };
-    LoadState = kLoadIdle;
+    LoadState = ChartLoadState::Idle;
     Interval = 60;
     Graph->Interval = 60;
     ProdCode.clear();
@@ -125,7 +125,7 @@ int TNewVQChart::StartLoad(const std::string& code, int32_t interval)
         return -1;
     // A load under way is superseded: its download is dropped and the
     // subscription it took is given back.
-    if (LoadState >= kLoadWaitProduct && LoadState <= kLoadDownloading) {
+    if (LoadState >= ChartLoadState::WaitProduct && LoadState <= ChartLoadState::Downloading) {
         port_->AbortHttp();
         ReleaseRequest();
     }
@@ -143,7 +143,7 @@ int TNewVQChart::StartLoad(const std::string& code, int32_t interval)
             return 0;
         }
     }
-    LoadState = kLoadRequested;
+    LoadState = ChartLoadState::Requested;
     return 0;
 }
 
@@ -160,7 +160,7 @@ void TNewVQChart::LoadFromTickerList(const std::string& code, const std::vector<
 
 int TNewVQChart::LoadProduct(const std::string& code, bool force, bool saveZoom)
 {
-    if (LoadState == kLoadRequested || code.empty())
+    if (LoadState == ChartLoadState::Requested || code.empty())
         return -1;
     if (!force && strcasecmp(code.c_str(), ProdCode.c_str()) == 0 && Graph->BaseChartAdded)
         return -1;
@@ -307,7 +307,7 @@ int TNewVQChart::SendQuery()
         return -1;
     }
     if (!tick)
-        DownloadState = kDownloading;
+        DownloadState = ChartDownloadState::Downloading;
     DebugPrint("Chart[%lld]:%s", static_cast<long long>(port_->NowMs()), RedactChartUrl(url).c_str());
     if (!tick)
         WriteLog("Chart[%lld]:%s", static_cast<long long>(port_->NowMs()), ReqProdCode.c_str());
@@ -316,7 +316,7 @@ int TNewVQChart::SendQuery()
 
 void TNewVQChart::OnHttpDone(uint64_t generation, bool tick, const std::string& body)
 {
-    if (generation != generation_ || LoadState != kLoadDownloading)
+    if (generation != generation_ || LoadState != ChartLoadState::Downloading)
         return;
     if (tick) {
         if (body.empty()) {
@@ -325,11 +325,11 @@ void TNewVQChart::OnHttpDone(uint64_t generation, bool tick, const std::string& 
         }
         ReadTickAnswer(body, *Graph);
         ResetMarkers(false);
-        LoadState = kLoadReceived;
+        LoadState = ChartLoadState::Received;
         return;
     }
     if (body.empty()) {
-        LoadState = kLoadFailed;
+        LoadState = ChartLoadState::Failed;
         WriteLog("Process Http Done Err size: %d", 0);
         return;
     }
@@ -337,24 +337,24 @@ void TNewVQChart::OnHttpDone(uint64_t generation, bool tick, const std::string& 
     const TChartRead read =
         ReadBarAnswer(body, TimeSharing || ClassicStyle, ReqInterval == 0, *Graph, answer);
     if (read == TChartRead::Failed) {
-        DownloadState = kDownloadFailed;
-        LoadState = kLoadFailed;
+        DownloadState = ChartDownloadState::Failed;
+        LoadState = ChartLoadState::Failed;
         WriteLog("Process Chart Data Err: %d", static_cast<int>(body.size()));
         return;
     }
     Decimals = answer.decimals;
     PriceStep = answer.priceStep;
     ResetMarkers(true);
-    DownloadState = read == TChartRead::Bars ? kDownloadDone : kDownloadFailed;
-    LoadState = kLoadReceived;
+    DownloadState = read == TChartRead::Bars ? ChartDownloadState::Done : ChartDownloadState::Failed;
+    LoadState = ChartLoadState::Received;
     DebugPrint("Chart HTTP Complete[%lld]!", static_cast<long long>(port_->NowMs()));
 }
 
 void TNewVQChart::OnHttpError(uint64_t generation, bool tick)
 {
-    if (generation != generation_ || LoadState != kLoadDownloading)
+    if (generation != generation_ || LoadState != ChartLoadState::Downloading)
         return;
-    DownloadState = kDownloadFailed;
+    DownloadState = ChartDownloadState::Failed;
     if (tick) {
         // The chart is built from the local ticker list instead (empty when
         // it holds none of the product's trades); the request's
@@ -363,10 +363,10 @@ void TNewVQChart::OnHttpError(uint64_t generation, bool tick)
         ReadTickerList(port_->Ticks(ReqProdCode), *Graph);
         Decimals = PriceStep = -1;
         ResetMarkers(false);
-        LoadState = kLoadReceived;
+        LoadState = ChartLoadState::Received;
         return;
     }
-    LoadState = kLoadFailed;
+    LoadState = ChartLoadState::Failed;
     StatusText = "Download Data Error...";
     WriteLog("HttpAnyError Chart");
 }
@@ -374,57 +374,57 @@ void TNewVQChart::OnHttpError(uint64_t generation, bool tick)
 void TNewVQChart::Poll()
 {
     port_->DeliverHttp();
-    if (LoadState == kLoadRequested && !ReqProdCode.empty()) {
+    if (LoadState == ChartLoadState::Requested && !ReqProdCode.empty()) {
         port_->Subscribe(ReqProdCode);
         reqSubscribed_ = true;
         const bool known = port_->IsProductKnown(ReqProdCode);
-        LoadState = known ? kLoadWaitEnabled : kLoadWaitProduct;
+        LoadState = known ? ChartLoadState::WaitEnabled : ChartLoadState::WaitProduct;
         Arm(known ? kEnableWaitSeconds : kProductWaitSeconds);
     }
-    if (LoadState == kLoadWaitProduct) {
+    if (LoadState == ChartLoadState::WaitProduct) {
         if (port_->IsProductKnown(ReqProdCode)) {
-            LoadState = kLoadWaitEnabled;
+            LoadState = ChartLoadState::WaitEnabled;
             Arm(kEnableWaitSeconds);
         } else if (Due()) {
             WriteLog("CHARTQUERY WAITINGDATA:is time out,%s", ReqProdCode.c_str());
-            LoadState = kLoadFailed;
+            LoadState = ChartLoadState::Failed;
         }
     }
-    if (LoadState == kLoadWaitEnabled) {
+    if (LoadState == ChartLoadState::WaitEnabled) {
         if (port_->IsProductEnabled(ReqProdCode)) {
             if (SendQuery() == 0) {
-                LoadState = kLoadDownloading;
+                LoadState = ChartLoadState::Downloading;
                 Arm(kDownloadWaitSeconds);
             } else if (Due()) {
                 WriteLog("CHARTQUERY STARTLOADCHART:is time out,%s", ReqProdCode.c_str());
-                LoadState = kLoadFailed;
+                LoadState = ChartLoadState::Failed;
             }
         } else if (Due()) {
             WriteLog("CHARTQUERY STARTLOADCHART:is time out,%s", ReqProdCode.c_str());
-            LoadState = kLoadFailed;
+            LoadState = ChartLoadState::Failed;
         }
     }
-    if (LoadState == kLoadDownloading && Due()) {
+    if (LoadState == ChartLoadState::Downloading && Due()) {
         WriteLog("CHARTQUERY WAITINGDOWNLOAD:is time out,%s", ReqProdCode.c_str());
         port_->AbortHttp();
-        LoadState = kLoadFailed;
+        LoadState = ChartLoadState::Failed;
     }
-    if (LoadState == kLoadReceived) {
+    if (LoadState == ChartLoadState::Received) {
         if (Decimals == -1 || PriceStep <= 1)
             LoadProductInfo(ReqProdCode);
         ApplyBarSpacing();
         ApplyLoadedProduct();
-        LoadState = kLoadDone;
+        LoadState = ChartLoadState::Done;
     }
-    if (LoadState == kLoadDone || LoadState == kLoadFailed) {
-        const bool failed = LoadState == kLoadFailed;
+    if (LoadState == ChartLoadState::Done || LoadState == ChartLoadState::Failed) {
+        const bool failed = LoadState == ChartLoadState::Failed;
         if (failed)
             LoadFailed();
         ReqProdCode.clear();
         ReqInterval = 0;
         FirstLoad = false;
         dueMs_ = -1;
-        LoadState = kLoadIdle;
+        LoadState = ChartLoadState::Idle;
     }
 }
 
@@ -465,7 +465,7 @@ void TNewVQChart::LoadFailed()
     Graph->RemoveAllSubwins();
     Graph->ResizeBars(0);
     Graph->DefaultIndicatorsPending = true;
-    DownloadState = kDownloadFailed;
+    DownloadState = ChartDownloadState::Failed;
     StatusText.clear();
     if (OnProductLoaded)
         OnProductLoaded();
@@ -480,16 +480,16 @@ void TNewVQChart::Close()
     if (!ProdCode.empty())
         port_->Release(ProdCode);
     ProdCode.clear();
-    LoadState = kLoadIdle;
+    LoadState = ChartLoadState::Idle;
     StatusText.clear();
-    DownloadState = kDownloadIdle;
+    DownloadState = ChartDownloadState::Idle;
 }
 
 void TNewVQChart::AddTicker(time_t time, const std::string& code, double open, double high, double low,
                             double price, int32_t quantity, int32_t tickerType)
 {
-    if (LoadState != kLoadIdle || ProdCode.empty() || strncasecmp(code.c_str(), ProdCode.c_str(), 16) != 0 ||
-        (tickerType != 1 && tickerType != 20))
+    if (LoadState != ChartLoadState::Idle || ProdCode.empty() ||
+        strncasecmp(code.c_str(), ProdCode.c_str(), 16) != 0 || (tickerType != 1 && tickerType != 20))
         return;
     Graph->SetLastTrade(quantity, price);
     Graph->UpdateBarData(time, open, high, low, price, quantity, Decimals, PriceStep, Interval);

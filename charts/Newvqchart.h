@@ -19,19 +19,21 @@
 #include <string>
 #include <vector>
 
-// Load states.
-enum : int32_t {
-    kLoadIdle = 0,
-    kLoadRequested = 1,
-    kLoadWaitProduct = 2,
-    kLoadWaitEnabled = 3,
-    kLoadDownloading = 4,
-    kLoadReceived = 5,
-    kLoadDone = 6,
-    kLoadFailed = 7,
+// Steps of a chart load: the request, the waits for the product to be known
+// and enabled, the download, and its end.
+enum class ChartLoadState : int32_t {
+    Idle = 0,
+    Requested = 1,
+    WaitProduct = 2,
+    WaitEnabled = 3,
+    Downloading = 4,
+    Received = 5,
+    Done = 6,
+    Failed = 7,
 };
 
-enum : int32_t { kDownloadIdle = 0, kDownloading = 1, kDownloadDone = 2, kDownloadFailed = 3 };
+// The bar download of the current load.
+enum class ChartDownloadState : int32_t { Idle = 0, Downloading = 1, Done = 2, Failed = 3 };
 
 // Menus of a right click: none (no price chart, or an order detail
 // selected), the chart's style menu, or the selected object's menu.
@@ -102,7 +104,7 @@ class TNewVQChart {
     int Reload();
     int SetInterval(int32_t interval, bool timeSharing, bool force);
     void SetIntervalValue(int32_t interval);
-    bool IsDownloading() const { return DownloadState == kDownloading; }
+    bool IsDownloading() const { return DownloadState == ChartDownloadState::Downloading; }
     void Close();
 
     // A trade of the product (prices already in units): merged into the bars.
@@ -258,8 +260,8 @@ class TNewVQChart {
     bool TimeSharing = false;
     bool ClassicStyle = false;
     bool TickChart = false;
-    int32_t DownloadState = kDownloadIdle;
-    int32_t LoadState = kLoadIdle;
+    ChartDownloadState DownloadState = ChartDownloadState::Idle;
+    ChartLoadState LoadState = ChartLoadState::Idle;
     int32_t PriceStep = 1;
     int32_t Decimals = 0;
     int32_t MAPriceType = 3;

@@ -123,7 +123,7 @@ class ChartLoadTest : public ::testing::Test {
     }
     void ExpectFailedWithMessage()
     {
-        EXPECT_EQ(chart.LoadState, kLoadIdle);
+        EXPECT_EQ(chart.LoadState, ChartLoadState::Idle);
         EXPECT_TRUE(chart.ProdCode.empty());
         ASSERT_FALSE(port.popups.empty());
         EXPECT_EQ(port.popups.back().first, GetLangText(2199));
@@ -138,7 +138,7 @@ class ChartLoadTest : public ::testing::Test {
 TEST_F(ChartLoadTest, AKnownProductLoadsItsBarsAndKeepsOneSubscription)
 {
     Request("HSIZ5");
-    ASSERT_EQ(chart.LoadState, kLoadDownloading);
+    ASSERT_EQ(chart.LoadState, ChartLoadState::Downloading);
     ASSERT_EQ(port.urls.size(), 1u);
     EXPECT_NE(
         port.urls[0].find("/pserver/chartdata_query.php?&action=vqchart&sso_token=T&key=K&prod_code=HSIZ5"
@@ -146,7 +146,7 @@ TEST_F(ChartLoadTest, AKnownProductLoadsItsBarsAndKeepsOneSubscription)
         std::string::npos);
     port.done(BarAnswer(30));
     chart.Poll();
-    EXPECT_EQ(chart.LoadState, kLoadIdle);
+    EXPECT_EQ(chart.LoadState, ChartLoadState::Idle);
     EXPECT_EQ(chart.ProdCode, "HSIZ5");
     EXPECT_EQ(chart.Graph->BarCount(), 30);
     EXPECT_EQ(chart.Decimals, 2);
@@ -238,7 +238,7 @@ TEST_F(ChartLoadTest, AnAnswerOfASupersededRequestIsDropped)
     ASSERT_EQ(chart.LoadProduct("OTHER", false, true), 0);
     first(BarAnswer(7)); // the old answer arrives while the new request waits
     chart.Poll();
-    EXPECT_EQ(chart.LoadState, kLoadDownloading);
+    EXPECT_EQ(chart.LoadState, ChartLoadState::Downloading);
     EXPECT_EQ(port.urls.size(), 2u);
     port.done(BarAnswer(9));
     chart.Poll();
@@ -265,7 +265,7 @@ TEST_F(ChartLoadTest, NoRequestWithoutAnHttpsAddress)
         port.base = base;
         chart.Init();
         Request("HSIZ5");
-        EXPECT_EQ(chart.LoadState, kLoadWaitEnabled) << base;
+        EXPECT_EQ(chart.LoadState, ChartLoadState::WaitEnabled) << base;
         EXPECT_TRUE(port.urls.empty()) << base;
         Advance(10);
         ExpectFailedWithMessage();
@@ -415,7 +415,7 @@ TEST_F(ChartLoadTest, TickChartsComeFromTheTickerListWhenItHoldsEnoughOrTheServe
     ASSERT_EQ(port.urls.size(), sent + 1) << "few trades: the server is asked";
     port.error();
     chart.Poll();
-    EXPECT_EQ(chart.LoadState, kLoadIdle);
+    EXPECT_EQ(chart.LoadState, ChartLoadState::Idle);
     EXPECT_TRUE(port.popups.empty());
     EXPECT_EQ(chart.ProdCode, "HSIZ5");
     ASSERT_EQ(chart.Graph->BarCount(), 5) << "every trade of the list, the last one too";

@@ -76,7 +76,7 @@ TChartWidget::~TChartWidget()
 
 void TChartWidget::PollChart()
 {
-    const int32_t state = chart_->LoadState;
+    const ChartLoadState state = chart_->LoadState;
     chart_->Poll();
     const int32_t scanned = chart_->TradeLogPos;
     chart_->PollTradeLog();

@@ -246,7 +246,7 @@ TEST_F(OtherSettingsTest, ACheckedPeriodBecomesTheChartsInterval)
     EXPECT_EQ(dialog_.lblPeriodTitle->text().toStdString(),
               std::string(GetLangText(2002)) + " > " + GetLangText(2001));
     EXPECT_TRUE(dialog_.txtPeriod->text().isEmpty());
-    EXPECT_EQ(Chart().LoadState, kLoadIdle);
+    EXPECT_EQ(Chart().LoadState, ChartLoadState::Idle);
 
     EXPECT_EQ(Run(1, [&] { Type(false, "61"); }), qm::gui::mrCancel);
     EXPECT_EQ(dialog_.lblPeriodTitle->text().toStdString(), std::string(GetLangText(2002)) + " : (1-60)");

@@ -213,7 +213,7 @@ TEST_F(ChartWidgetTest, TheProgressBarRunsWhileBarsLoadAndARightClickOpensTheCha
                                                         [&] { widget_->PollChart(); }, 10);
     ASSERT_TRUE(downloading);
     EXPECT_TRUE(widget_->ProgressBar()->isVisible());
-    const bool loaded = qm::testsupport::PollUntil([&] { return Chart().LoadState == kLoadIdle; },
+    const bool loaded = qm::testsupport::PollUntil([&] { return Chart().LoadState == ChartLoadState::Idle; },
                                                    [&] {
                                                        server_.Poll();
                                                        widget_->PollChart();

@@ -52,12 +52,13 @@ class ChartWidgetTest : public ::testing::Test {
             widget->Chart().LoadSettings(*settings, kChartSection);
         if (widget->Chart().LoadProduct("HSIZ5", false, true) != 0)
             return nullptr;
-        const bool loaded = qm::testsupport::PollUntil([&] { return widget->Chart().LoadState == kLoadIdle; },
-                                                       [&] {
-                                                           server_.Poll();
-                                                           widget->PollChart();
-                                                       },
-                                                       30);
+        const bool loaded =
+            qm::testsupport::PollUntil([&] { return widget->Chart().LoadState == ChartLoadState::Idle; },
+                                       [&] {
+                                           server_.Poll();
+                                           widget->PollChart();
+                                       },
+                                       30);
         if (!loaded || widget->Chart().Graph->BarCount() != qm::sim::kSimChartBars)
             return nullptr;
         widget->grab();

@@ -51,7 +51,7 @@ class ChartLoadSimTest : public ::testing::Test {
     // Polls the chart and the sim until the load has ended.
     bool LoadEnds()
     {
-        return qm::testsupport::PollUntil([&] { return chart_->LoadState == kLoadIdle; },
+        return qm::testsupport::PollUntil([&] { return chart_->LoadState == ChartLoadState::Idle; },
                                           [&] {
                                               server_.Poll();
                                               chart_->Poll();
@@ -103,7 +103,7 @@ TEST_F(ChartLoadSimTest, EmptySlowAndMalformedAnswersEndInTheMessage)
         server_.SetSwitch(kBarPath, c.answer);
         ASSERT_EQ(chart_->LoadProduct("HSIZ5", true, true), 0);
         chart_->Poll();
-        ASSERT_EQ(chart_->LoadState, kLoadDownloading);
+        ASSERT_EQ(chart_->LoadState, ChartLoadState::Downloading);
         state_.extraMs = c.runOutMs;
         ASSERT_TRUE(LoadEnds());
         ASSERT_EQ(state_.popups.size(), 1u);
