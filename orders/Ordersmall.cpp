@@ -5,8 +5,6 @@
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Rights.h"
-#include "links/Accvalue.h"
-#include "links/Ccyrate.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
 #include "links/Pricetext.h"
@@ -14,6 +12,7 @@
 #include "links/Replymsg.h"
 #include "links/Updateacc.h"
 #include "links/Valuetext.h"
+#include "orders/Maxqty.h"
 #include "orders/Orderchange.h"
 #include "orders/Ordertexts.h"
 
@@ -143,15 +142,6 @@ bool Confirmed(uint8_t requestType, const TAccOrder& order)
     return ConfirmRequest(requestType, account, order);
 }
 
-// The rate from the account's currency to the product's, 0 when unknown.
-double AccountToProductRate(const TProduct& product)
-{
-    const TAccInfo* info = ClientAcc.Info();
-    const char* accountCcy = info != nullptr && info->BaseCcy[0] != 0 ? info->BaseCcy : product.Currency;
-    double rate = 0;
-    return GetCcyRate(accountCcy, product.Currency, &rate, false) == 0 ? rate : 0;
-}
-
 } // namespace
 } // namespace qm::smallorder
 
@@ -209,32 +199,6 @@ TSendResult SendSmallOrder(const TCheckPrompt& prompt, const TSmallOrderValues& 
         !Confirmed(requestType, order))
         return TSendResult::Refused;
     return QueueRequest(requestType, order, 0, 0) == 0 ? TSendResult::Sent : TSendResult::SendFailed;
-}
-
-bool SmallMaxQty(const std::string& typedCode, const std::string& priceText, int64_t* qty)
-{
-    if (CurrentAccount().empty())
-        return false;
-    TAccSummary summary{};
-    ClientAcc.CalcAccSummary(summary);
-    const double funds = summary.BuyingPower;
-    if (!(funds > 0) || IsNoValue(funds))
-        return false;
-    const double price = std::strtod(priceText.c_str(), nullptr);
-    char key[kCodeSize];
-    qm::CopyCode(key, typedCode.c_str());
-    const TProduct* product = FindProduct(key);
-    if (!(price > 0) || product == nullptr)
-        return false;
-    // A missing rate or contract size would divide by 0: nothing is shown.
-    const double cost = price * product->ContractSize * AccountToProductRate(*product);
-    if (!(cost > 0))
-        return false;
-    const double whole = std::min(std::trunc(funds / cost), static_cast<double>(kMaxOrderQty));
-    int64_t q = static_cast<int64_t>(whole);
-    const int64_t lot = product->LotSize > 0 ? product->LotSize : 1;
-    *qty = q - q % lot;
-    return true;
 }
 
 bool NormalizeSmallQtyText(std::string& qty)

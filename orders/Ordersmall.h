@@ -43,9 +43,6 @@ TAccOrder BuildSmallOrder(const TSmallOrderValues& values, char side);
 bool ConfirmStopTrigger(const TCheckPrompt& prompt, const TAccOrder& order);
 // The checks, the questions and the hand-over to the request queue.
 TSendResult SendSmallOrder(const TCheckPrompt& prompt, const TSmallOrderValues& values, char side);
-// The largest quantity the account's buying power affords at the typed price
-// (a plain decimal), in whole lots; false when there is none to show.
-bool SmallMaxQty(const std::string& typedCode, const std::string& priceText, int64_t* qty);
 // The typed quantity shown back as "#,##0"; false (kept) when it does not parse.
 bool NormalizeSmallQtyText(std::string& qty);
 // Quantity x price x contract size for the value box; false when not shown.

@@ -10,6 +10,7 @@
 #include "links/Multireq.h"
 #include "links/Replymsg.h"
 #include "links/Tcctestkit.h"
+#include "orders/Maxqty.h"
 #include "orders/Orderchange.h"
 #include "orders/Ordertestkit.h"
 
@@ -228,12 +229,10 @@ TEST_F(SmallOrderTest, QuantityTextsAndTheMaxButtonsRefusals)
     EXPECT_FALSE(NormalizeSmallQtyText(qty));
     EXPECT_EQ(qty, "ten");
 
-    int64_t max = -1;
-    EXPECT_FALSE(SmallMaxQty("HK1", "0", &max));
-    EXPECT_FALSE(SmallMaxQty("HK9", "100", &max));
+    EXPECT_FALSE(AccountMaxQty("HK1", "0"));
+    EXPECT_FALSE(AccountMaxQty("HK9", "100"));
     std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
-    EXPECT_FALSE(SmallMaxQty("HK1", "100", &max));
-    EXPECT_EQ(max, -1);
+    EXPECT_FALSE(AccountMaxQty("HK1", "100"));
 }
 
 // --- Change ------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "links/Valuetext.h"
 #include "orders/Orderchecks.h"
 #include "orders/ui/Formlayout.h"
+#include "orders/ui/Pricewheel.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
@@ -25,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QWheelEvent>
 
 #include <cstdlib>
 
@@ -114,6 +114,7 @@ TfrmMarketOrderEntry::TfrmMarketOrderEntry(QWidget* owner)
     connect(cboValidType, &QComboBox::activated, this, [this] { SaveSettings(); });
     connect(chkTPlus1, &QCheckBox::clicked, this, [this] { SaveSettings(); });
     chkMarketOrder->setChecked(WindowOptions.ClosePMarketPrice);
+    WatchPriceWheel(*this, [this](int32_t direction) { WheelStep(direction); });
 }
 
 TfrmMarketOrderEntry::~TfrmMarketOrderEntry()
@@ -342,13 +343,8 @@ void TfrmMarketOrderEntry::StepTolerance(int32_t direction)
     txtMktTol->setText(QString::number(std::atoi(Utf8(txtMktTol->text()).c_str()) + direction));
 }
 
-// The wheel steps the focused price or quantity; it never scrolls anything else.
-void TfrmMarketOrderEntry::wheelEvent(QWheelEvent* event)
+void TfrmMarketOrderEntry::WheelStep(int32_t direction)
 {
-    event->accept();
-    if (!WindowOptions.EnablePriceWheel || event->angleDelta().y() == 0)
-        return;
-    const int32_t direction = event->angleDelta().y() > 0 ? kStepUp : kStepDown;
     if (focusWidget() == txtPrice)
         StepPrice(direction);
     else if (focusWidget() == txtQty)

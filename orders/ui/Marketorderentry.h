@@ -12,7 +12,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QWheelEvent;
 namespace qm::gui {
 class CaptionButtons;
 }
@@ -55,7 +54,6 @@ class TfrmMarketOrderEntry : public qm::gui::Form {
   protected:
     void FormShow() override;
     void FormClose(qm::gui::CloseAction& action) override;
-    void wheelEvent(QWheelEvent* event) override;
 
   private:
     void ApplyLanguage();
@@ -65,6 +63,8 @@ class TfrmMarketOrderEntry : public qm::gui::Form {
     void LoadSettings();
     void StepPrice(int32_t direction);
     void StepQty(int32_t direction);
+    // A wheel turn steps the focused price, else the focused quantity.
+    void WheelStep(int32_t direction);
     void StepTolerance(int32_t direction);
     void SetTopmost(bool on);
 

@@ -11,6 +11,7 @@
 #include "orders/Orderchecks.h"
 #include "orders/Orderfields.h"
 #include "orders/ui/Formlayout.h"
+#include "orders/ui/Pricewheel.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Convert.h"
 #include "shell/Webopeners.h"
@@ -25,7 +26,6 @@
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QTimer>
-#include <QWheelEvent>
 
 #include <climits>
 #include <cstdio>
@@ -205,10 +205,7 @@ TfrmOrderChange3::TfrmOrderChange3(QWidget* owner)
     // Leaving a price field, or Enter in it, recalculates the stop's limit.
     for (QLineEdit* edit : {txtPrice, txtStopLevel, txtStopTol, txtOCOLevel, txtOCOTol})
         connect(edit, &QLineEdit::editingFinished, this, [this] { ApplyCondition(); });
-    // The wheel steps the price, and scrolls nothing else of the form.
-    installEventFilter(this);
-    for (QWidget* child : findChildren<QWidget*>())
-        child->installEventFilter(this);
+    WatchPriceWheel(*this, [this](int32_t direction) { WheelStep(direction); });
 }
 
 TfrmOrderChange3::~TfrmOrderChange3()
@@ -422,18 +419,8 @@ void TfrmOrderChange3::StepEdit(QLineEdit* edit, int32_t direction)
 
 void TfrmOrderChange3::WheelStep(int32_t direction)
 {
-    if (WindowOptions.EnablePriceWheel && focusWidget() == txtPrice)
+    if (focusWidget() == txtPrice)
         StepEdit(txtPrice, direction);
-}
-
-bool TfrmOrderChange3::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::Wheel)
-        return Form::eventFilter(watched, event);
-    const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
-    if (delta != 0)
-        WheelStep(delta > 0 ? kStepUp : kStepDown);
-    return true;
 }
 
 void TfrmOrderChange3::UpdateCaptions()

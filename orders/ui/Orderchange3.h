@@ -100,7 +100,6 @@ class TfrmOrderChange3 : public qm::gui::Form, private TOrderChangeView {
   protected:
     void hideEvent(QHideEvent* event) override;
     void FormKeyDown(qm::gui::KeyCode& key) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // TOrderChangeView
@@ -114,7 +113,7 @@ class TfrmOrderChange3 : public qm::gui::Form, private TOrderChangeView {
     void LoadOrderIntoForm();
     void UpdateCaptions();
     void SelectPriceText();
-    // The mouse wheel over the form: handled in every case.
+    // A wheel turn steps the focused price.
     void WheelStep(int32_t direction);
 
     TOrderChange change_{*this};

@@ -15,6 +15,7 @@
 #include "links/Pricereq.h"
 #include "links/Pricetext.h"
 #include "links/Valuetext.h"
+#include "orders/Maxqty.h"
 #include "orders/Ordercells.h"
 #include "orders/Orderchecks.h"
 #include "orders/Smallquote.h"
@@ -653,9 +654,8 @@ void TfrmOrderEntry2::SelectSide(char side)
 
 void TfrmOrderEntry2::MaxQty()
 {
-    int64_t qty = 0;
-    if (SmallMaxQty(Utf8(txtProdCode->text()), Utf8(txtPrice->text()), &qty))
-        txtQty->setText(QString::number(qty));
+    if (const auto qty = AccountMaxQty(Utf8(txtProdCode->text()), Utf8(txtPrice->text())))
+        txtQty->setText(QString::number(*qty));
 }
 
 void TfrmOrderEntry2::StepPrice(QLineEdit* edit, int32_t direction)

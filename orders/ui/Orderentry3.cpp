@@ -14,13 +14,17 @@
 #include "links/Pricereq.h"
 #include "links/Pricetext.h"
 #include "links/Valuetext.h"
+#include "orders/Maxqty.h"
 #include "orders/Orderchecks.h"
 #include "orders/ui/Accountlist.h"
 #include "orders/ui/Entrydepthtbl.h"
 #include "orders/ui/Formlayout.h"
 #include "orders/ui/Orderchart.h"
+#include "orders/ui/Orderwindowhover.h"
+#include "orders/ui/Pricewheel.h"
 #include "orders/ui/Qtyfunctionkey.h"
 #include "orders/ui/Sideradios.h"
+#include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Grid.h"
@@ -28,16 +32,20 @@
 #include "platform/gui/Menus.h"
 #include "session/Multiswitch.h"
 #include "shell/Shareddlgs.h"
+#include "shell/Webopeners.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Mainwin.h"
 #include "shell/ui/Windowfactory.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -74,6 +82,7 @@ enum : int32_t {
     kTextRef = 649,
     kTextInactive = 652,
     kTextValue = 655,
+    kTextMax = 656,
     kTextCond = 657,
     kTextTPlus1 = 699,
     kTextStopMarket = 757,
@@ -164,6 +173,15 @@ TfrmOrderEntry3::TfrmOrderEntry3(QWidget* owner)
     ShowQtyCaptions();
     ShowQtyKeys(false);
     ShowPricePanel(false);
+    WatchOrderWindowHover(*this, {this, pnlPrice, tblDepth->viewport()});
+    WatchPriceWheel(*this, [this](int32_t direction) { WheelStep(direction); });
+    txtPrice->installEventFilter(this);
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(Frame()))
+        connect(frame, &QMdiSubWindow::windowStateChanged, this,
+                [this](Qt::WindowStates before, Qt::WindowStates now) {
+                    if (now.testFlag(Qt::WindowActive) && !before.testFlag(Qt::WindowActive))
+                        RunGuarded([this] { FormActivate(); });
+                });
 }
 
 TfrmOrderEntry3::~TfrmOrderEntry3()
@@ -174,6 +192,9 @@ TfrmOrderEntry3::~TfrmOrderEntry3()
 
 void TfrmOrderEntry3::BuildControls()
 {
+    captionButtons = Place(new CaptionButtons(this), 366, 0, 22, 18);
+    captionButtons->Add(QStringLiteral("?"), QString());
+    captionButtons->OnClick = [](int, bool) { OpenWebHelp("help=03020000"); };
     lblAccNo = NewPlainLabel({}, this, 8, 12);
     cboAccNo = Place(new QComboBox(this), 60, 8, 92);
     cboAccNo->setEditable(true);
@@ -193,9 +214,11 @@ void TfrmOrderEntry3::BuildControls()
     btnPriceUp = Arrow(this, Qt::UpArrow, 164, 60);
     btnPriceDown = Arrow(this, Qt::DownArrow, 164, 71);
     lblQty = NewPlainLabel({}, this, 8, 90);
-    txtQty = Place(new QLineEdit(this), 60, 86, 104);
-    btnQtyUp = Arrow(this, Qt::UpArrow, 164, 86);
-    btnQtyDown = Arrow(this, Qt::DownArrow, 164, 97);
+    txtQty = Place(new QLineEdit(this), 60, 86, 64);
+    btnQtyUp = Arrow(this, Qt::UpArrow, 124, 86);
+    btnQtyDown = Arrow(this, Qt::DownArrow, 124, 97);
+    btnMaxQty = Place(new QPushButton(this), 142, 86, 40, 22);
+    btnMaxQty->setFocusPolicy(Qt::NoFocus);
     lblRef = NewPlainLabel({}, this, 8, 116);
     txtRef = Place(new QLineEdit(this), 60, 112, 120);
     lblCond = NewPlainLabel({}, this, 8, 142);
@@ -406,6 +429,7 @@ void TfrmOrderEntry3::ConnectHandlers()
     connect(btnPriceDown, &QToolButton::clicked, this, [this] { StepPrice(kStepDown); });
     connect(btnQtyUp, &QToolButton::clicked, this, [this] { StepQty(kStepUp); });
     connect(btnQtyDown, &QToolButton::clicked, this, [this] { StepQty(kStepDown); });
+    connect(btnMaxQty, &QPushButton::clicked, this, [this] { RunGuarded([this] { FillMaxQty(); }); });
     for (QCheckBox* box : {chkLockAccNo, chkLockId, chkStopOrder, chkInactive})
         connect(box, &QCheckBox::clicked, this, [this] { UpdateControls(); });
     for (QCheckBox* box : {chkAuctionOrder, chkMarketOrder})
@@ -607,6 +631,7 @@ void TfrmOrderEntry3::UpdateLanguage()
     chkStopOrder->setText(LangText(kTextStopOrder));
     lblStopPrice->setText(LangText(kTextStopPrice));
     lblOrderValue->setText(LangText(kTextValue));
+    btnMaxQty->setText(LangText(kTextMax));
     chkLockAccNo->setText(SimpleMode() ? QString() : LangText(kTextLock));
     chkLockId->setText(LangText(kTextLock));
     chkKeepAll->setText(LangText(kTextKeepAll));
@@ -685,8 +710,8 @@ void TfrmOrderEntry3::UpdateControls()
     btnAccInfo->setVisible(accountOpen);
     chkLockId->setEnabled(product);
     txtProdCode->setReadOnly(chkLockId->isChecked());
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{cboCond, txtQty, txtRef, btnBuy, btnSell, btnQtyUp, btnQtyDown})
+    for (QWidget* control : std::initializer_list<QWidget*>{cboCond, txtQty, txtRef, btnBuy, btnSell,
+                                                            btnQtyUp, btnQtyDown, btnMaxQty})
         control->setEnabled(product);
     cboValidType->setEnabled(product && normal && !ao && !market && (!stop || stopMarketAllowed));
     SetEnabledUnchecking(chkStopOrder, product && normal && !ao && !market &&
@@ -756,6 +781,8 @@ void TfrmOrderEntry3::UpdateOrderValue()
                                   Utf8(txtQty->text()), &value);
     txtOrderValue->setText(shown ? FromUtf8(FormatFloat("#,##0.###", value)) : QString());
     lblOrderValue->setVisible(shown);
+    const TProduct* product = FindProduct(qm::wm::ProductCode(Utf8(txtProdCode->text()).c_str()).code);
+    btnMaxQty->setVisible(product != nullptr && IsSecuritiesType(product->ProductType));
 }
 
 void TfrmOrderEntry3::SetProduct(const std::string& code)
@@ -814,6 +841,37 @@ void TfrmOrderEntry3::StepQty(int32_t direction)
     std::string text = Utf8(txtQty->text());
     SpinQtyEdit(text, direction, product_.c_str(), false);
     txtQty->setText(FromUtf8(text));
+}
+
+void TfrmOrderEntry3::FillMaxQty()
+{
+    if (const auto qty = AccountMaxQty(product_, Utf8(txtPrice->text())))
+        txtQty->setText(QString::number(*qty));
+}
+
+void TfrmOrderEntry3::WheelStep(int32_t direction)
+{
+    if (focusWidget() == txtPrice)
+        StepPrice(direction);
+    else if (focusWidget() == txtQty)
+        StepQty(direction);
+    RefreshPreview(false);
+}
+
+bool TfrmOrderEntry3::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txtPrice && event->type() == QEvent::MouseButtonDblClick && txtPrice->text().size() >= 3) {
+        txtPrice->setSelection(static_cast<int>(txtPrice->text().size()) - 2, 2);
+        return true;
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void TfrmOrderEntry3::FormActivate()
+{
+    if (MainFormClosing || Closing())
+        return;
+    SwitchToTypedAccount();
 }
 
 void TfrmOrderEntry3::SelectSide(char side)

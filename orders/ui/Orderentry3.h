@@ -27,6 +27,7 @@ class TSideRadios;
 class TRegIniFile;
 class TfrmOrderChart;
 namespace qm::gui {
+class CaptionButtons;
 class Grid;
 class PopupMenu;
 } // namespace qm::gui
@@ -58,6 +59,8 @@ class TfrmOrderEntry3 : public qm::gui::Form {
     void ClearSide();
     void StepPrice(int32_t direction);
     void StepQty(int32_t direction);
+    // The largest quantity the account's funds buy at the typed price.
+    void FillMaxQty();
     // The price panel: the product's day figures and its depth grid, whose
     // picked prices fill the form.
     void ShowPricePanel(bool flag);
@@ -111,6 +114,7 @@ class TfrmOrderEntry3 : public qm::gui::Form {
     QLabel* lblQty;
     QToolButton* btnQtyUp;
     QToolButton* btnQtyDown;
+    QPushButton* btnMaxQty; // shown for securities
     QLineEdit* txtRef;
     QLabel* lblRef;
     QComboBox* cboCond;
@@ -240,6 +244,7 @@ class TfrmOrderEntry3 : public qm::gui::Form {
     QAction* mnuSimpleMode;
     qm::gui::PopupMenu* mnuQtySetting;
     QAction* mnuSetQty;
+    qm::gui::CaptionButtons* captionButtons; // "?": the form's help page
 
   protected:
     void FormShow() override;
@@ -248,6 +253,13 @@ class TfrmOrderEntry3 : public qm::gui::Form {
     void FormKeyPress(char16_t& ch) override;
 
   private:
+    // The window came forward: its typed account becomes the current one.
+    void FormActivate();
+    // A wheel turn steps the focused price, else the focused quantity.
+    void WheelStep(int32_t direction);
+    // A double click in the price selects its last two digits to retype.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     // Where every option panel sits: one shows at a time.
     static constexpr int kPanelLeft = 186;
     static constexpr int kPanelTop = 56;

@@ -13,6 +13,7 @@
 #include "accounts/ui/Posbox.h"
 #include "orders/ui/Orderchange3.h"
 #include "orders/ui/Orderentry2.h"
+#include "orders/ui/Orderentry3.h"
 #include "orders/ui/Orderentrymm2.h"
 #include "platform/gui/Captionbtns.h"
 #include "shell/Weblinks.h"
@@ -69,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, WindowHelp,
                                          HelpCase{"Positions", Make<TfrmPos>, "help=04010000"},
                                          HelpCase{"OldStyleEnterOrder", Make<TfrmOrderEntry2>,
                                                   "help=03010000"},
+                                         HelpCase{"EnterOrder", Make<TfrmOrderEntry3>, "help=03020000"},
                                          HelpCase{"MarketMaker", Make<TfrmOrderEntryMM2>, "help=03030000"},
                                          HelpCase{"ChangeOrder", Make<TfrmOrderChange3>, "help=11010002"}),
                          [](const testing::TestParamInfo<HelpCase>& info) { return info.param.window; });

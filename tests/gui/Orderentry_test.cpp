@@ -8,8 +8,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <cstring>
 #include <memory>
@@ -31,7 +34,10 @@
 #include "links/Updateacc.h"
 #include "orders/Proddevdata.h"
 #include "orders/ui/Orderentry3.h"
+#include "platform/gui/Form.h"
 #include "session/Loginkey.h"
+#include "shell/Shareddlgs.h"
+#include "shell/ui/Mainwin.h"
 #include "shell/ui/Windowfactory.h"
 #include "sim/Simserver.h"
 #include "tests/support/Pollwait.h"
@@ -91,6 +97,8 @@ class OrderEntry : public ::testing::Test {
         stock.LotSize = 100;
         stock.ProductType = 4;
         stock.TickTableId[0] = '0', stock.TickTableId[1] = '1';
+        stock.ContractSize = 1;
+        std::memcpy(stock.Currency, "HKD", 3); // the account's own currency
         ASSERT_EQ(PriceList->AddRecord(stock), 0);
         ASSERT_EQ(InitUpdateAcc(), 0);
         ASSERT_EQ(InitMultiReq(), 0);
@@ -272,6 +280,147 @@ TEST_F(OrderEntry, SpeaksThreeLanguagesAndRegisters)
         form_->UpdateLanguage();
         EXPECT_EQ(form_->btnBuy->text().toStdString(), FindLangText(language, 13));
         EXPECT_FALSE(form_->lblPrice->text().isEmpty());
+    }
+}
+
+TEST_F(OrderEntry, MaxFillsWhatTheCashBuysInWholeLotsOfSecurities)
+{
+    Type("HSIF6", "20150", "");
+    EXPECT_TRUE(form_->btnMaxQty->isHidden()) << "a future has no Max";
+    Type("0700.HK", "10.5", "");
+    ASSERT_FALSE(form_->btnMaxQty->isHidden());
+    QTest::mouseClick(form_->btnMaxQty, Qt::LeftButton);
+    // The cash of 1,000,000 and the loopback broker's credit line of 10,000,000.
+    EXPECT_EQ(form_->txtQty->text(), QStringLiteral("1047600")) << "11,000,000 at 10.5 in lots of 100";
+
+    form_->txtPrice->clear();
+    form_->txtQty->setText(QStringLiteral("300"));
+    QTest::mouseClick(form_->btnMaxQty, Qt::LeftButton);
+    EXPECT_EQ(form_->txtQty->text(), QStringLiteral("300")) << "no price: the quantity stays";
+}
+
+TEST_F(OrderEntry, TheWheelStepsTheFocusedPriceOrQuantityAndTurnsNothingElse)
+{
+    struct Case {
+        const char* name;
+        bool option;
+        QLineEdit* focus;
+        int delta;
+        const char* price;
+        const char* qty;
+    };
+    const Case cases[] = {
+        {"option off", false, form_->txtPrice, 120, "9.990", "100"},
+        {"price up a tick", true, form_->txtPrice, 120, "10.000", "100"},
+        {"price down a tick", true, form_->txtPrice, -120, "9.980", "100"},
+        {"quantity up a lot", true, form_->txtQty, 120, "9.990", "200"},
+        {"neither focused", true, form_->txtRef, -120, "9.990", "100"},
+    };
+    for (const Case& c : cases) {
+        Type("0700.HK", "9.990", "100");
+        WindowOptions.EnablePriceWheel = c.option;
+        c.focus->setFocus();
+        // Turned over the validity list, which would change its item.
+        QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, c.delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(form_->cboValidType, &wheel);
+        EXPECT_EQ(form_->txtPrice->text().toStdString(), c.price) << c.name;
+        EXPECT_EQ(form_->txtQty->text().toStdString(), c.qty) << c.name;
+        EXPECT_EQ(form_->cboValidType->currentIndex(), 0) << c.name;
+    }
+}
+
+TEST_F(OrderEntry, ADoubleClickOnThePriceSelectsItsLastTwoDigits)
+{
+    Type("0700.HK", "9.990", "100");
+    QTest::mouseDClick(form_->txtPrice, Qt::LeftButton);
+    EXPECT_EQ(form_->txtPrice->selectedText(), QStringLiteral("90"));
+}
+
+// Records the accounts the entry windows ask to make current.
+class AccountSwitches : public qm::wm::TSharedDialogHost {
+  public:
+    int32_t SendAccAccessReq(char* account, int32_t) override
+    {
+        requested.emplace_back(account);
+        return 0;
+    }
+    std::vector<std::string> requested;
+};
+
+// Two entry windows in the main window's area, the second one on top, each
+// typed on an account other than the current one.
+class OrderEntryWindows : public OrderEntry {
+  protected:
+    void SetUp() override
+    {
+        OrderEntry::SetUp();
+        area_.resize(900, 700);
+        area_.show();
+        qm::gui::SetMdiArea(&area_);
+        qm::wm::SetSharedDialogHost(&switches_);
+        first_ = new TfrmOrderEntry3;
+        first_->Show();
+        second_ = new TfrmOrderEntry3;
+        second_->Show();
+        first_->cboAccNo->setCurrentText(QStringLiteral("ACC2"));
+        second_->cboAccNo->setCurrentText(QStringLiteral("ACC3"));
+        switches_.requested.clear();
+    }
+    void TearDown() override
+    {
+        delete first_;
+        delete second_;
+        qm::gui::SetMdiArea(nullptr);
+        qm::wm::SetSharedDialogHost(nullptr);
+        MainFormClosing = 0;
+        OrderEntry::TearDown();
+    }
+
+    static void MoveMouseOver(QWidget* widget)
+    {
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    }
+
+    QMdiArea area_;
+    AccountSwitches switches_;
+    TfrmOrderEntry3* first_ = nullptr;
+    TfrmOrderEntry3* second_ = nullptr;
+};
+
+TEST_F(OrderEntryWindows, AWindowComingForwardMakesItsTypedAccountCurrent)
+{
+    first_->BringToFront();
+    EXPECT_EQ(switches_.requested, std::vector<std::string>{"ACC2"});
+    second_->BringToFront();
+    EXPECT_EQ(switches_.requested, (std::vector<std::string>{"ACC2", "ACC3"}));
+
+    MainFormClosing = 1;
+    first_->BringToFront();
+    EXPECT_EQ(switches_.requested.size(), 2u) << "the closing main window switches nothing";
+}
+
+TEST_F(OrderEntryWindows, TheMouseBringsAnInactiveWindowForwardWhenTheOptionSaysSo)
+{
+    struct Case {
+        const char* name;
+        bool option;
+        bool anyAccount;
+        bool forward;
+    };
+    const Case cases[] = {
+        {"option off", false, false, false},
+        {"a dealer picks windows himself", true, true, false},
+        {"option on", true, false, true},
+    };
+    for (const Case& c : cases) {
+        second_->BringToFront();
+        WindowOptions.CursorActivateOrderBox = c.option;
+        UserRights.Set(2, c.anyAccount);
+        MoveMouseOver(first_);
+        EXPECT_EQ(static_cast<QWidget*>(area_.activeSubWindow()) == first_->Frame(), c.forward) << c.name;
     }
 }
 

@@ -1,0 +1,25 @@
+// The Max button of the entry forms: the largest quantity the current
+// account's funds buy at the typed price, in whole lots.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct TProduct;
+
+// funds / (price x contract size x rate), truncated, at most 999999999 and
+// lowered to a multiple of `lotSize` (none or 0: any quantity). Nothing
+// without positive funds, a positive price or a known rate (0), where the
+// quotient would mean nothing.
+std::optional<int64_t> MaxAffordableQty(double funds, double price, double contractSize, double rate,
+                                        int32_t lotSize);
+
+// The rate from the current account's currency (its information record,
+// else the product's) to the product's currency; 0 when none is known.
+double AccountToProductRate(const TProduct& product);
+
+// The same for the current account's buying power, the typed product and
+// the price text read as a plain decimal number; nothing without a current
+// account or a known product.
+std::optional<int64_t> AccountMaxQty(const std::string& typedCode, const std::string& priceText);
