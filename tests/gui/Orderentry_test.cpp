@@ -418,7 +418,7 @@ TEST_F(OrderEntryWindows, TheMouseBringsAnInactiveWindowForwardWhenTheOptionSays
     for (const Case& c : cases) {
         second_->BringToFront();
         WindowOptions.CursorActivateOrderBox = c.option;
-        UserRights.Set(2, c.anyAccount);
+        SetRight(Right::Administrator, c.anyAccount);
         MoveMouseOver(first_);
         EXPECT_EQ(static_cast<QWidget*>(area_.activeSubWindow()) == first_->Frame(), c.forward) << c.name;
     }
