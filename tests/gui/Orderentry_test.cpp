@@ -355,6 +355,8 @@ class OrderEntryWindows : public OrderEntry {
     void SetUp() override
     {
         OrderEntry::SetUp();
+        // A main window closed by an earlier test leaves this set.
+        MainFormClosing = 0;
         area_.resize(900, 700);
         area_.show();
         qm::gui::SetMdiArea(&area_);
