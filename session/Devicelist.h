@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,11 +20,14 @@ struct TDeviceEntry {
 // Removal scopes of 3203.
 enum : int8_t { kRemoveAllDevices = 1, kRemoveOneDevice = 2 };
 
-// Where the list goes; unset: nowhere.
-struct TDeviceListHooks {
-    std::function<void(const std::vector<TDeviceEntry>& devices)> show;
+// Where the list goes: the device window answers; none installed, nowhere.
+class TDeviceListHost {
+  public:
+    virtual ~TDeviceListHost() = default;
+    virtual void ShowDevices(const std::vector<TDeviceEntry>& /*devices*/) {}
 };
-extern TDeviceListHooks DeviceListHooks;
+void SetDeviceListHost(TDeviceListHost* host);
+TDeviceListHost& DeviceListHost();
 
 // Every character but "-" and the last four replaced by "x".
 std::string MaskDeviceId(std::string_view id);

@@ -125,10 +125,22 @@ void TfrmDeviceList::lbDeviceListDblClick()
     }
 }
 
-void InstallDeviceList()
-{
-    DeviceListHooks.show = [](const std::vector<TDeviceEntry>& devices) {
+namespace {
+
+// The server's device lists reach the device window while it is open.
+class DeviceListWindow : public TDeviceListHost {
+  public:
+    void ShowDevices(const std::vector<TDeviceEntry>& devices) override
+    {
         if (frmDeviceList)
             frmDeviceList->ShowDevices(devices);
-    };
+    }
+};
+
+} // namespace
+
+void InstallDeviceList()
+{
+    static DeviceListWindow window;
+    SetDeviceListHost(&window);
 }

@@ -59,7 +59,7 @@ class ChallengeTest : public qm::testsupport::SecuritySimTest {
     {
         SetReplyMsgHooks({});
         ChallengeHooks = {};
-        DeviceListHooks = {};
+        SetDeviceListHost(nullptr);
         LinkCheckHooks.requestShowLogin = nullptr;
         SecuritySimTest::TearDown();
         SetRegUser("");
