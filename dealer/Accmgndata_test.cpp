@@ -399,7 +399,7 @@ TEST_F(AccMgnTest, TheProgramPlaysEachAlertLevelsOwnSound)
     SetReplyMsgHooks({});
     Alerts = {};
     MccHooks() = {};
-    DealerLoginHooks = {};
+    SetDealerLoginHost(nullptr);
     SessionListHooks() = {};
 }
 

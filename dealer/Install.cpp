@@ -32,6 +32,12 @@ template <class List, class Record> void Store(List* list, const Record& record)
         (void)list->AddRecord(record); // a full list that cannot grow drops the record
 }
 
+// The margin link's login asks the margin lists for the user's accounts.
+class MarginListLogin : public TDealerLoginHost {
+  public:
+    void AccMgnQueryUser(const char* userId) override { ::AccMgnQueryUser(userId); }
+};
+
 template <class List> void ClearViewer0(List* list)
 {
     if (!list)
@@ -82,7 +88,8 @@ void InstallDealer()
             ClearViewer0(list.get());
     });
     ConnectMarginLink();
-    DealerLoginHooks.accMgnQueryUser = AccMgnQueryUser;
+    static MarginListLogin marginListLogin;
+    SetDealerLoginHost(&marginListLogin);
     SessionListHooks().clearMarginLists = ClearMarginSessionLists;
     // Each alert level has its own sound and its own switch in the sound settings.
     AccMgnHooks().playMarginAlertSound = [](int level) {

@@ -16,9 +16,9 @@
 #include "session/Proxytunnel.h"
 #include "session/Pswcipher.h"
 
-TDealerLoginHooks DealerLoginHooks;
-
 namespace {
+
+TDealerLoginHost* installedDealerLoginHost = nullptr;
 
 struct TRightsWords {
     TRightsWords()
@@ -153,13 +153,24 @@ void CheckDealerLink(const TDealerLinkCheck& check)
 
 } // namespace
 
+void SetDealerLoginHost(TDealerLoginHost* host)
+{
+    installedDealerLoginHost = host;
+}
+
+TDealerLoginHost& DealerLoginHost()
+{
+    static TDealerLoginHost none;
+    return installedDealerLoginHost ? *installedDealerLoginHost : none;
+}
+
 void CheckLoginMCS()
 {
     TMccLink* link = MccLink;
     CheckDealerLink({kLinkMarginCheck, link, link ? &link->LinkEvent : nullptr,
                      "CheckLoginMCS:  result = LR_LOGIN_FAILED!", true, true,
                      [link] { return SendMarginLogin(*link); },
-                     [] { CallHook(DealerLoginHooks.accMgnQueryUser, LoginSession.userId); }});
+                     [] { DealerLoginHost().AccMgnQueryUser(LoginSession.userId); }});
 }
 
 void CheckLoginTBS()

@@ -4,14 +4,16 @@
 // per poll, as the price-side checks do, with the differences of each link.
 #pragma once
 
-#include <functional>
-
-struct TDealerLoginHooks {
-    // The margin link logged in: the margin lists ask for the user's
-    // accounts (AccMgnQueryUser). Unset: nothing is asked.
-    std::function<void(const char* userId)> accMgnQueryUser;
+// What the dealer links' logins need of the margin lists; none installed:
+// nothing is asked.
+class TDealerLoginHost {
+  public:
+    virtual ~TDealerLoginHost() = default;
+    // The margin link logged in: the margin lists ask for the user's accounts.
+    virtual void AccMgnQueryUser(const char* /*userId*/) {}
 };
-extern TDealerLoginHooks DealerLoginHooks;
+void SetDealerLoginHost(TDealerLoginHost* host);
+TDealerLoginHost& DealerLoginHost();
 
 void CheckLoginMCS();
 void CheckLoginTBS();

@@ -94,7 +94,7 @@ class DealerSimTest : public ::testing::Test {
         TradeBlotterFree();
         TbcHooks() = {};
         SetTradeBlotterHooks({});
-        DealerLoginHooks = {};
+        SetDealerLoginHost(nullptr);
         LoginLinkHooks = {};
         LoginStatusSink = nullptr;
         qm::testing::ResetSession();

@@ -180,7 +180,7 @@ class CutMarginRoad : public ::testing::Test {
         MachineOptions.MarginMode = TMachineOptions{}.MarginMode;
         AccMgnHooks() = {};
         MccHooks() = {};
-        DealerLoginHooks = {};
+        SetDealerLoginHost(nullptr);
         qm::testing::ClearLoopSlots();
         AccMgnFree();
         qm::wm::SetSharedDialogHost(nullptr);

@@ -50,6 +50,12 @@ cash = 100000
 name = Dealer Account Two
 )";
 
+// The margin link's login asks the server for the user's accounts directly.
+class UserQueryOnLogin : public TDealerLoginHost {
+  public:
+    void AccMgnQueryUser(const char* userId) override { (void)MccLink->SendUserQuery(userId); }
+};
+
 class DealerLinksTest : public ::testing::Test {
   protected:
     void SetUp() override
@@ -85,7 +91,7 @@ class DealerLinksTest : public ::testing::Test {
             watched_[r.AccNo] = r;
             ++marginFigures_;
         };
-        DealerLoginHooks.accMgnQueryUser = [](const char* user) { (void)MccLink->SendUserQuery(user); };
+        SetDealerLoginHost(&marginLists_);
         InstallLoginReq();
         InstallPriceLogin();
         InstallDealerLogin();
@@ -98,7 +104,7 @@ class DealerLinksTest : public ::testing::Test {
         TradeBlotterFree();
         TbcHooks() = {};
         MccHooks() = {};
-        DealerLoginHooks = {};
+        SetDealerLoginHost(nullptr);
         LoginLinkHooks = {};
     }
     void SeedOrder(const char* account)
@@ -132,6 +138,7 @@ class DealerLinksTest : public ::testing::Test {
     }
 
     qm::testsupport::SimBroker broker_;
+    UserQueryOnLogin marginLists_;
     std::unique_ptr<qm::sim::SimBlotterServer> blotter_;
     std::unique_ptr<qm::sim::SimMarginServer> margin_;
     std::map<std::string, TAccMgnData> watched_;
