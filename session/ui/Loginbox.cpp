@@ -43,9 +43,10 @@
 #include "session/ui/Proxysettingbox.h"
 
 QPointer<TfrmLoginBox> frmLoginBox;
-TLoginBoxHooks LoginBoxHooks;
 
 namespace {
+
+TLoginBoxHost* installedLoginBoxHost = nullptr;
 
 using namespace qm::gui;
 
@@ -149,6 +150,17 @@ QCheckBox* NewCheckBox(QWidget* parent, int left, int top, int width)
 }
 
 } // namespace
+
+void SetLoginBoxHost(TLoginBoxHost* host)
+{
+    installedLoginBoxHost = host;
+}
+
+TLoginBoxHost& LoginBoxHost()
+{
+    static TLoginBoxHost none;
+    return installedLoginBoxHost ? *installedLoginBoxHost : none;
+}
 
 TfrmLoginBox::TfrmLoginBox(QWidget* owner)
     : Form({.style = FormStyle::Dialog,
@@ -269,10 +281,7 @@ TfrmLoginBox::TfrmLoginBox(QWidget* owner)
     connect(btnSeekHelp, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSeekHelpClick(); }); });
     connect(aclForgotPsw, &QLabel::linkActivated, this, [this] { qm::web::OpenWebLink(resetUrl_); });
     connect(tmrDemoAnswer, &QTimer::timeout, this, [this] { RunGuarded([this] { tmrDemoAnswerTimer(); }); });
-    connect(lblMinDisclaimer, &QLabel::linkActivated, this, [] {
-        if (LoginBoxHooks.showDisclaimer)
-            LoginBoxHooks.showDisclaimer();
-    });
+    connect(lblMinDisclaimer, &QLabel::linkActivated, this, [] { LoginBoxHost().ShowDisclaimer(); });
     ApplyLanguageTexts();
     LayoutPanels();
 }
@@ -926,7 +935,7 @@ void TfrmLoginBox::LoadDisclaimer()
     const int32_t lang = CurrentLanguage();
     const std::string dataPage = GetDataFolder() + "/" + qm::SafeSystemId(LoginSettings.profileSystemId) +
                                  "_disclaimer" + std::to_string(lang) + ".html";
-    const std::string base = LoginBoxHooks.disclaimerBaseAddress ? LoginBoxHooks.disclaimerBaseAddress() : "";
+    const std::string base = LoginBoxHost().DisclaimerBaseAddress();
     const std::string programPage = GetExePath() + "disclaimer" + std::to_string(lang) + ".html";
     if (!GetDataFolder().empty() && IsPageFile(dataPage))
         ShowWebDisclaimer(FileAddress(dataPage));

@@ -20,7 +20,6 @@
 #include <QPointer>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -201,13 +200,17 @@ class TfrmLoginBox : public qm::gui::Form, public TLoginStatusSink {
 
 extern QPointer<TfrmLoginBox> frmLoginBox;
 
-// What the dialog asks of the shell: the base address of the broker's
-// disclaimer pages for the chosen system, and the disclaimer window.
-struct TLoginBoxHooks {
-    std::function<std::string()> disclaimerBaseAddress;
-    std::function<void()> showDisclaimer;
+// What the dialog asks of the shell; none installed: no broker address and
+// no disclaimer window.
+class TLoginBoxHost {
+  public:
+    virtual ~TLoginBoxHost() = default;
+    // The base address of the broker's disclaimer pages for the chosen system.
+    virtual std::string DisclaimerBaseAddress() { return {}; }
+    virtual void ShowDisclaimer() {}
 };
-extern TLoginBoxHooks LoginBoxHooks;
+void SetLoginBoxHost(TLoginBoxHost* host);
+TLoginBoxHost& LoginBoxHost();
 
 // Creates the login dialog right after the main window, which owns it; the
 // program's install makes it the login's dialog.

@@ -82,6 +82,13 @@ class MainWindowServices : public qm::wm::FanoutServices {
     }
 };
 
+// The login dialog's disclaimer: the profile's address and the shared window.
+class LoginBoxDisclaimer : public TLoginBoxHost {
+  public:
+    std::string DisclaimerBaseAddress() override { return ProfileLinks.disclaimerLink; }
+    void ShowDisclaimer() override { qm::wm::ShowDisclaimer(); }
+};
+
 // The menu rules' flags that come from the profile and the preset files.
 void CompleteMenuState(TMenuState& state)
 {
@@ -176,8 +183,8 @@ void InstallSessionHooks()
             frmMain->ScheduleUpgradeCheck(false);
     };
     ProfileHooks().refreshWebPanes = RefreshWebPanes;
-    LoginBoxHooks.disclaimerBaseAddress = [] { return ProfileLinks.disclaimerLink; };
-    LoginBoxHooks.showDisclaimer = [] { qm::wm::ShowDisclaimer(); };
+    static LoginBoxDisclaimer loginBoxDisclaimer;
+    SetLoginBoxHost(&loginBoxDisclaimer);
     LinkCheckHooks.requestShowLogin = [] {
         if (frmMain)
             frmMain->RequestShowLogin();

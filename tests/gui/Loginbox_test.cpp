@@ -670,6 +670,12 @@ TEST_F(LoginBoxTrialTest, HomeValuesPlaceTheButtonsAndLinksOpenOnlyWebAddresses)
 // The login page above the inputs and the disclaimer below them, by the
 // main window's height; the page and the disclaimer come from the profile,
 // the data folder or the text file in the working folder.
+// The shell's answer: the profile's disclaimer address.
+class ProfileDisclaimerHost : public TLoginBoxHost {
+  public:
+    std::string DisclaimerBaseAddress() override { return ProfileLinks.disclaimerLink; }
+};
+
 class LoginBoxPagesTest : public LoginBoxTrialTest {
   protected:
     void SetUp() override
@@ -691,7 +697,7 @@ class LoginBoxPagesTest : public LoginBoxTrialTest {
         frmLoginBox = nullptr;
         qm::web::WebHooks() = {};
         ProfileLinks.disclaimerLink.clear();
-        LoginBoxHooks.disclaimerBaseAddress = nullptr;
+        SetLoginBoxHost(nullptr);
         SetMainForm(nullptr);
         std::filesystem::current_path(saved_);
         std::filesystem::remove_all(folder_);
@@ -708,6 +714,7 @@ class LoginBoxPagesTest : public LoginBoxTrialTest {
     std::filesystem::path folder_;
     std::filesystem::path saved_;
     QWidget main_;
+    ProfileDisclaimerHost disclaimerHost_;
 };
 
 TEST_F(LoginBoxPagesTest, TheProfilesLoginPageShowsAboveTheInputs)
@@ -751,7 +758,7 @@ TEST_F(LoginBoxPagesTest, TheDisclaimerFollowsTheScreenAndItsSource)
 
     // The broker's address comes before the text file.
     ProfileLinks.disclaimerLink = web_->Base() + "/web";
-    LoginBoxHooks.disclaimerBaseAddress = [] { return ProfileLinks.disclaimerLink; };
+    SetLoginBoxHost(&disclaimerHost_);
     ShowWith([this] {
         EXPECT_FALSE(Shown(dialog_->mmoDisclaimer));
         ASSERT_TRUE(Shown(dialog_->pnlWeb));
