@@ -12,9 +12,9 @@
 #include "session/Loginreq.h"
 #include "session/Pswcipher.h"
 
-TPswChangeHooks PswChangeHooks;
-
 namespace {
+
+TPswChangeHost* installedPswChangeHost = nullptr;
 
 enum : int32_t {
     kTextKeepChanging = 1214,
@@ -45,6 +45,17 @@ void ToField(const char* password, char (&field)[16])
 }
 
 } // namespace
+
+void SetPswChangeHost(TPswChangeHost* host)
+{
+    installedPswChangeHost = host;
+}
+
+TPswChangeHost& PswChangeHost()
+{
+    static TPswChangeHost none;
+    return installedPswChangeHost ? *installedPswChangeHost : none;
+}
 
 int32_t CheckPswChangeInput(std::string_view oldPassword, std::string_view newPassword,
                             std::string_view confirmation)
@@ -101,8 +112,7 @@ void OnPswChangeReply(const char* userId, int32_t code, const char* text)
         return;
     if (code != 0) {
         WipePending();
-        if (PswChangeHooks.showResult)
-            PswChangeHooks.showResult(code, text);
+        PswChangeHost().ShowPasswordResult(code, text);
         return;
     }
     // Neither password form goes to the log: the program cipher's form opens
@@ -113,8 +123,7 @@ void OnPswChangeReply(const char* userId, int32_t code, const char* text)
         LoginSession.password = PendingPassword;
     }
     WipePending();
-    if (PswChangeHooks.close)
-        PswChangeHooks.close();
+    PswChangeHost().ClosePasswordChange();
     ShowPswChangeReply(code, text);
 }
 

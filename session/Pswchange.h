@@ -5,17 +5,21 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string_view>
 
 class TTccLink;
 
-// What the reply needs of the password dialog; unset entries are skipped.
-struct TPswChangeHooks {
-    std::function<void(int32_t code, const char* text)> showResult; // a refused change
-    std::function<void()> close;                                    // an accepted change
+// What the reply needs of the password dialog; none installed: nothing is shown.
+class TPswChangeHost {
+  public:
+    virtual ~TPswChangeHost() = default;
+    // A refused change.
+    virtual void ShowPasswordResult(int32_t /*code*/, const char* /*text*/) {}
+    // An accepted change.
+    virtual void ClosePasswordChange() {}
 };
-extern TPswChangeHooks PswChangeHooks;
+void SetPswChangeHost(TPswChangeHost* host);
+TPswChangeHost& PswChangeHost();
 
 constexpr size_t kPswMaxLength = 16;
 

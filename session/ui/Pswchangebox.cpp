@@ -123,16 +123,29 @@ void TfrmPswChg::ClosePasswordChange()
     Close();
 }
 
-void InstallPswChange()
-{
-    PswChangeHooks.showResult = [](int32_t code, const char* text) {
+namespace {
+
+// The server's reply reaches the password dialog while it is open.
+class PswChangeDialog : public TPswChangeHost {
+  public:
+    void ShowPasswordResult(int32_t code, const char* text) override
+    {
         if (frmPswChg)
             frmPswChg->ShowPasswordResult(code, text);
-    };
-    PswChangeHooks.close = [] {
+    }
+    void ClosePasswordChange() override
+    {
         if (frmPswChg)
             frmPswChg->ClosePasswordChange();
-    };
+    }
+};
+
+} // namespace
+
+void InstallPswChange()
+{
+    static PswChangeDialog dialog;
+    SetPswChangeHost(&dialog);
 }
 
 TfrmPswChg* ShowPswChange()

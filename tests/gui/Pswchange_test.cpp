@@ -44,7 +44,7 @@ class SecurityDialogTest : public qm::testsupport::SecuritySimTest {
     }
     void TearDown() override
     {
-        PswChangeHooks = {};
+        SetPswChangeHost(nullptr);
         SecuritySimTest::TearDown();
     }
 
