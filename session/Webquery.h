@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <ctime>
 #include <string>
 
 constexpr int kWebQuerySize = 2000;
@@ -35,23 +35,26 @@ std::string UrlEncode(const std::string& text);
 
 namespace qm {
 
-// Session values of the query; the login and the start-up set them.
-struct WebQueryHooks {
-    std::function<int()> language;
-    std::function<double()> version;
-    std::function<double()> release;
-    std::function<double()> buildNumber;
-    std::function<std::string()> systemId;
-    std::function<int32_t()> ssoTime;
-    std::function<time_t()> businessDate;
-    std::function<int()> applicationId; // 3 for this terminal
-    std::function<bool()> isAdministrator;
-    std::function<std::string()> aeId;           // AE id of the current account (16)
-    std::function<std::string()> userId;         // login user id (16)
-    std::function<std::string()> storedPassword; // encrypted login password
+// Session values of the query; the shell answers them from the login and the
+// start-up. None installed: zero and empty values (application 3).
+class TWebQueryHost {
+  public:
+    virtual ~TWebQueryHost() = default;
+    virtual int Language() { return 0; }
+    virtual double Version() { return 0.0; }
+    virtual double Release() { return 0.0; }
+    virtual double BuildNumber() { return 0.0; }
+    virtual std::string SystemId() { return {}; }
+    virtual int32_t SsoTime() { return 0; }
+    virtual time_t BusinessDate() { return 0; }
+    virtual int ApplicationId() { return 3; } // 3 for this terminal
+    virtual bool IsAdministrator() { return false; }
+    virtual std::string AeId() { return {}; }           // AE id of the current account (16)
+    virtual std::string UserId() { return {}; }         // login user id (16)
+    virtual std::string StoredPassword() { return {}; } // encrypted login password
 };
-void SetWebQueryHooks(WebQueryHooks hooks);
-// The values in force, for the pages that put them in their own addresses.
-const WebQueryHooks& GetWebQueryHooks();
+void SetWebQueryHost(TWebQueryHost* host);
+// The values in force, also for the pages that put them in their own addresses.
+TWebQueryHost& WebQueryHost();
 
 } // namespace qm

@@ -19,6 +19,26 @@ constexpr char kWebQueryKey[] = "297833BB2774920A453230B3956A5A84";
 constexpr char kUserHash[] = "04333FA2AECC3FDDF81798A0CD08AACC";
 constexpr char kAdminHash[] = "023B9940547700D64D504AE78B05600B";
 
+// A logged-in session of system SYS1.
+class SessionValues : public qm::TWebQueryHost {
+  public:
+    int Language() override { return 1; }
+    double Version() override { return 8.0; }
+    double Release() override { return 8.8; }
+    double BuildNumber() override { return 6.0; }
+    std::string SystemId() override { return "SYS1"; }
+    int32_t SsoTime() override { return 1699990000; }
+    time_t BusinessDate() override { return 1705276800; } // 2024-01-15 08:00 HKT
+    int ApplicationId() override { return 3; }
+    bool IsAdministrator() override { return admin; }
+    std::string AeId() override { return "AE01"; }
+    std::string UserId() override { return "USER01"; }
+    std::string StoredPassword() override { return storedPassword; }
+
+    std::string storedPassword;
+    bool admin = false;
+};
+
 class WebQueryTest : public ::testing::Test {
   protected:
     void SetUp() override
@@ -29,26 +49,13 @@ class WebQueryTest : public ::testing::Test {
         qm::SetCipherKeys(keys);
         char stored[100];
         ASSERT_GT(EncryptPassword("pass1234", stored, sizeof stored), 0);
-        stored_password_ = stored;
-        qm::WebQueryHooks hooks;
-        hooks.language = [] { return 1; };
-        hooks.version = [] { return 8.0; };
-        hooks.release = [] { return 8.8; };
-        hooks.buildNumber = [] { return 6.0; };
-        hooks.systemId = [] { return std::string("SYS1"); };
-        hooks.ssoTime = [] { return int32_t{1699990000}; };
-        hooks.businessDate = [] { return time_t{1705276800}; }; // 2024-01-15 08:00 HKT
-        hooks.applicationId = [] { return 3; };
-        hooks.isAdministrator = [this] { return admin_; };
-        hooks.aeId = [] { return std::string("AE01"); };
-        hooks.userId = [] { return std::string("USER01"); };
-        hooks.storedPassword = [this] { return stored_password_; };
-        qm::SetWebQueryHooks(hooks);
+        session_.storedPassword = stored;
+        qm::SetWebQueryHost(&session_);
         qm::SetSsoTokenSource([] { return std::string("NJriP1FmQ1fUpVx77803qA=="); });
     }
     void TearDown() override
     {
-        qm::SetWebQueryHooks({});
+        qm::SetWebQueryHost(nullptr);
         qm::SetSsoTokenSource(nullptr);
         qm::SetCipherKeys(qm::DefaultCipherKeys());
     }
@@ -65,8 +72,7 @@ class WebQueryTest : public ::testing::Test {
 
     qm::FakeClock clock_{1700000000};
     qm::ScopedClock scoped_{clock_};
-    std::string stored_password_;
-    bool admin_ = false;
+    SessionValues session_;
 };
 
 TEST_F(WebQueryTest, WebKeyMatchesVector)
@@ -99,7 +105,7 @@ TEST_F(WebQueryTest, SeparatorAndOptionalParts)
     EXPECT_EQ(full, "https://w/p?a=" + bare);
     EXPECT_EQ(bare.find("&hash="), std::string::npos);
     EXPECT_EQ(bare.find("&user_id="), std::string::npos);
-    admin_ = true;
+    session_.admin = true;
     std::string admin = Query("https://w/p", "USER01", true, false, true, false);
     EXPECT_NE(admin.find(std::string("&hash=") + kAdminHash + "&admin_id=1"), std::string::npos);
     EXPECT_EQ(admin.find("&ae_id="), std::string::npos);
@@ -128,7 +134,7 @@ TEST_F(WebQueryTest, MarketPageAddressSignsTheUserOrTheAdministrator)
                                                                     "&key=" + kWebQueryKey + "&admin_id=0");
     // The debug window sees neither the token nor the proofs.
     EXPECT_EQ(shown, head + "***" + middle + "&ae_id=AE01&hash=***&key=***&admin_id=0");
-    admin_ = true;
+    session_.admin = true;
     EXPECT_EQ(BuildMarketPageAddress("https://m/p?x=1", shown),
               head + "abc123" + middle + "&hash=" + kAdminHash + "&key=" + kWebQueryKey + "&admin_id=1");
 }

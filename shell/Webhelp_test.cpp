@@ -17,14 +17,17 @@
 
 namespace {
 
+class SystemSession : public qm::TWebQueryHost {
+  public:
+    std::string SystemId() override { return "SYS1"; }
+};
+
 class WebHelpPages : public testing::Test {
   protected:
     void SetUp() override
     {
         qm::testing::ResetWebLinks();
-        qm::WebQueryHooks hooks;
-        hooks.systemId = [] { return std::string("SYS1"); };
-        qm::SetWebQueryHooks(hooks);
+        qm::SetWebQueryHost(&session_);
         UserRights.Clear();
         ProfileLinks = {};
         std::strcpy(LoginSession.userId, "LOGIN1");
@@ -32,7 +35,7 @@ class WebHelpPages : public testing::Test {
     void TearDown() override
     {
         qm::testing::ResetWebLinks();
-        qm::SetWebQueryHooks({});
+        qm::SetWebQueryHost(nullptr);
         UserRights.Clear();
         ProfileLinks = {};
         LoginSession.userId[0] = '\0';
@@ -54,6 +57,7 @@ class WebHelpPages : public testing::Test {
 
     qm::FakeClock clock_{1700000000};
     qm::ScopedClock scopedClock_{clock_};
+    SystemSession session_;
 };
 
 TEST_F(WebHelpPages, ReportsAreTheReportBaseWithThePageNameTheUsersQueryAndTheirArguments)

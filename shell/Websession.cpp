@@ -18,24 +18,43 @@
 
 namespace {
 
-template <typename T, typename Hook> T SessionValue(const Hook& hook, T fallback)
-{
-    return hook ? hook() : fallback;
-}
+// The login's and the program's values for the signed query.
+class WebQuerySession : public qm::TWebQueryHost {
+  public:
+    int Language() override { return static_cast<int>(CurrentLanguage()); }
+    double Version() override { return kTerminalVersion; }
+    double Release() override { return kTerminalRelease; }
+    double BuildNumber() override { return kTerminalBuild; }
+    std::string SystemId() override
+    {
+        return std::string(LoginSystemId, strnlen(LoginSystemId, sizeof LoginSystemId));
+    }
+    int32_t SsoTime() override { return LoginSession.serverLoginTime; }
+    time_t BusinessDate() override { return IntToDate(::BusinessDate); }
+    int ApplicationId() override { return static_cast<int>(kAppId); }
+    bool IsAdministrator() override { return HasRight(Right::Administrator); }
+    std::string AeId() override { return CurrentAccountAeId(); }
+    std::string UserId() override
+    {
+        return std::string(LoginSession.userId, strnlen(LoginSession.userId, 16));
+    }
+    // Stays encrypted: the query decrypts it only to make the web key.
+    std::string StoredPassword() override { return LoginSession.password; }
+};
 
 } // namespace
 
 TWebSessionValues WebSessionValues()
 {
-    const qm::WebQueryHooks& hooks = qm::GetWebQueryHooks();
+    qm::TWebQueryHost& session = qm::WebQueryHost();
     TWebSessionValues values;
-    values.language = SessionValue(hooks.language, 0);
-    values.version = SessionValue(hooks.version, 0.0);
-    values.release = SessionValue(hooks.release, 0.0);
-    values.buildNumber = SessionValue(hooks.buildNumber, 0.0);
-    values.systemId = UrlEncode(SessionValue(hooks.systemId, std::string()).substr(0, 100));
-    values.ssoTime = SessionValue(hooks.ssoTime, int32_t{0});
-    values.applicationId = SessionValue(hooks.applicationId, 3);
+    values.language = session.Language();
+    values.version = session.Version();
+    values.release = session.Release();
+    values.buildNumber = session.BuildNumber();
+    values.systemId = UrlEncode(session.SystemId().substr(0, 100));
+    values.ssoTime = session.SsoTime();
+    values.applicationId = session.ApplicationId();
     values.userId.assign(LoginSession.userId, strnlen(LoginSession.userId, 16));
     return values;
 }
@@ -48,21 +67,8 @@ std::string CurrentAccountAeId()
 
 void InstallWebQuerySession()
 {
-    qm::SetWebQueryHooks({
-        .language = [] { return static_cast<int>(CurrentLanguage()); },
-        .version = [] { return kTerminalVersion; },
-        .release = [] { return kTerminalRelease; },
-        .buildNumber = [] { return kTerminalBuild; },
-        .systemId = [] { return std::string(LoginSystemId, strnlen(LoginSystemId, sizeof LoginSystemId)); },
-        .ssoTime = [] { return LoginSession.serverLoginTime; },
-        .businessDate = [] { return IntToDate(BusinessDate); },
-        .applicationId = [] { return static_cast<int>(kAppId); },
-        .isAdministrator = [] { return HasRight(Right::Administrator); },
-        .aeId = CurrentAccountAeId,
-        .userId = [] { return std::string(LoginSession.userId, strnlen(LoginSession.userId, 16)); },
-        // Stays encrypted: the query decrypts it only to make the web key.
-        .storedPassword = [] { return LoginSession.password; },
-    });
+    static WebQuerySession session;
+    qm::SetWebQueryHost(&session);
 }
 
 std::string EncodedSsoToken()

@@ -55,7 +55,7 @@ TEST(WebSession, SignedQueryCarriesTheSessionValues)
 
     ClientAcc.FreeLists();
     EXPECT_EQ(CurrentAccountAeId(), "");
-    qm::SetWebQueryHooks({});
+    qm::SetWebQueryHost(nullptr);
     BusinessDate = 0;
     LoginSystemId[0] = '\0';
     LoginSession = {};

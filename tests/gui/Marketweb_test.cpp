@@ -31,6 +31,12 @@ namespace {
 
 using Codes = std::vector<std::string>;
 
+class SimSession : public qm::TWebQueryHost {
+  public:
+    std::string SystemId() override { return "SIM"; }
+    std::string AeId() override { return "AE7"; }
+};
+
 class MarketWebTab : public qm::test::PriceStoreTest {
   protected:
     void SetUp() override
@@ -44,10 +50,7 @@ class MarketWebTab : public qm::test::PriceStoreTest {
             return answer_;
         };
         qm::SetCommonioHooks(hooks);
-        qm::WebQueryHooks query;
-        query.systemId = [] { return std::string("SIM"); };
-        query.aeId = [] { return std::string("AE7"); };
-        qm::SetWebQueryHooks(query);
+        qm::SetWebQueryHost(&session_);
         SetRegRoot("quelmont");
         SetRegUser("MARKETWEB@sim");
         area_ = std::make_unique<QMdiArea>();
@@ -60,7 +63,7 @@ class MarketWebTab : public qm::test::PriceStoreTest {
         window_.reset();
         area_.reset();
         SetRegUser("");
-        qm::SetWebQueryHooks({});
+        qm::SetWebQueryHost(nullptr);
         qm::SetCommonioHooks({});
         qm::testing::ResetWebLinks();
         PriceStoreTest::TearDown();
@@ -81,6 +84,7 @@ class MarketWebTab : public qm::test::PriceStoreTest {
     std::unique_ptr<TfrmTreePriceBox> window_;
     std::vector<std::string> questions_;
     int answer_ = kIdYes;
+    SimSession session_;
 };
 
 TEST_F(MarketWebTab, TheTabNeedsItsRightAndLoadsNothingWithoutItsLink)
