@@ -33,6 +33,15 @@ class TInfoTickerLink : public TTickerLinkPort {
     static TQpcLink* Link() { return QpcLinks[kLinkInformation]; }
 };
 
+// The done-trade watchdog waits for the trades of the account's traded orders.
+class TTradeWatchHost : public TUpdateAccHost {
+  public:
+    void OrderTraded(const char* account, const TAccOrder& order) override
+    {
+        AddCheckTradeComeBack(account, order);
+    }
+};
+
 void InstallClientLogData()
 {
     static TInfoTickerLink tickerLink;
@@ -49,9 +58,8 @@ void InstallClientLogData()
     TQpcHooks feed = QpcHooks();
     feed.addTicker = [](const TQpcTick& tick) { AddTicker(TickerFromFeed(tick)); };
     SetQpcHooks(feed);
-    TUpdateAccHooks accountHooks;
-    accountHooks.orderTraded = AddCheckTradeComeBack;
-    SetUpdateAccHooks(accountHooks);
+    static TTradeWatchHost accountHost;
+    SetUpdateAccHost(&accountHost);
 }
 
 } // namespace

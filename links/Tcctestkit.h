@@ -116,7 +116,7 @@ class AccountTest : public PriceStoreTest {
     {
         SetOrderLink(nullptr);
         SetMultiReqHooks({});
-        SetUpdateAccHooks({});
+        SetUpdateAccHost(nullptr);
         FreeCcyRates();
         FreeMultiReq();
         FreeUpdateAcc();

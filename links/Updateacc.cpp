@@ -11,7 +11,7 @@ std::unique_ptr<TSentOrderList> SentOrderList;
 
 namespace {
 
-TUpdateAccHooks gHooks;
+TUpdateAccHost* gHost = nullptr;
 
 bool IsOrderCreation(uint8_t requestType)
 {
@@ -114,9 +114,15 @@ void EmptyAccOrders()
         SentOrderList->ClearList();
 }
 
-void SetUpdateAccHooks(TUpdateAccHooks hooks)
+void SetUpdateAccHost(TUpdateAccHost* host)
 {
-    gHooks = std::move(hooks);
+    gHost = host;
+}
+
+TUpdateAccHost& UpdateAccHost()
+{
+    static TUpdateAccHost none;
+    return gHost ? *gHost : none;
 }
 
 bool IsCurrentAccount(const char* account)
@@ -193,10 +199,9 @@ int UpdateAccOrder(int32_t requestNo, uint8_t action, const char* account, const
     else if (action == kActionDelete)
         ReleasePrice(named.ProdCode, kAccountPriceKind);
     if ((action == kActionUpdate || action == kActionDelete) &&
-        (named.Status == kOrderStatusPartTraded || named.Status == kOrderStatusTraded) && gHooks.orderTraded)
-        gHooks.orderTraded(account, named);
-    if (gHooks.orderChanged)
-        gHooks.orderChanged(action, named);
+        (named.Status == kOrderStatusPartTraded || named.Status == kOrderStatusTraded))
+        UpdateAccHost().OrderTraded(account, named);
+    UpdateAccHost().OrderChanged(action, named);
     return result;
 }
 

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "core/Keylist.h"
@@ -45,11 +44,17 @@ constexpr int32_t kAccountPriceKind = 5;
 
 // What the updates tell the modules above: an order of the account traded
 // (the done-trade watchdog), and every applied order change (chart windows).
-struct TUpdateAccHooks {
-    std::function<void(const char* account, const TAccOrder& order)> orderTraded;
-    std::function<void(uint8_t action, const TAccOrder& order)> orderChanged;
+// By default nobody is told.
+class TUpdateAccHost {
+  public:
+    virtual ~TUpdateAccHost() = default;
+
+    virtual void OrderTraded(const char* /*account*/, const TAccOrder& /*order*/) {}
+    virtual void OrderChanged(uint8_t /*action*/, const TAccOrder& /*order*/) {}
 };
-void SetUpdateAccHooks(TUpdateAccHooks hooks);
+// nullptr installs the default host.
+void SetUpdateAccHost(TUpdateAccHost* host);
+TUpdateAccHost& UpdateAccHost();
 
 int InitUpdateAcc();
 void FreeUpdateAcc();

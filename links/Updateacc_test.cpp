@@ -57,15 +57,23 @@ TEST_F(UpdateAcc, OrdersAndPositionsHoldOneSubscriptionEachUntilDeleted)
 
 TEST_F(UpdateAcc, TradedOrdersAndEveryChangeReachTheirListeners)
 {
-    std::vector<std::string> seen;
-    SetUpdateAccHooks(
-        {[&](const char*, const TAccOrder& o) { seen.push_back("traded " + std::to_string(o.Status)); },
-         [&](uint8_t action, const TAccOrder&) { seen.push_back("changed " + std::to_string(action)); }});
+    struct TListener : TUpdateAccHost {
+        void OrderTraded(const char*, const TAccOrder& o) override
+        {
+            seen.push_back("traded " + std::to_string(o.Status));
+        }
+        void OrderChanged(uint8_t action, const TAccOrder&) override
+        {
+            seen.push_back("changed " + std::to_string(action));
+        }
+        std::vector<std::string> seen;
+    } listener;
+    SetUpdateAccHost(&listener);
     TAccOrder order = MakeOrder("HSIF6", 'B', 2, 100, 5);
     ASSERT_EQ(UpdateAccOrder(0, kActionInsert, "ACC1", order), 0);
     order.Status = kOrderStatusPartTraded;
     ASSERT_EQ(UpdateAccOrder(0, kActionUpdate, "ACC1", order), 0);
-    EXPECT_EQ(seen, (std::vector<std::string>{"changed 1", "traded 8", "changed 2"}));
+    EXPECT_EQ(listener.seen, (std::vector<std::string>{"changed 1", "traded 8", "changed 2"}));
 }
 
 TEST_F(UpdateAcc, NumberedAddTakesTheServersOrderOrIsRemovedWhenRejected)

@@ -38,6 +38,19 @@ class WorkerPort final : public TChartOrderPort {
     }
 };
 
+// Passes the order changes of HSIF6 to the chart.
+struct TChartOrderChanges : TUpdateAccHost {
+    void OrderChanged(uint8_t action, const TAccOrder& order) override
+    {
+        if (std::strncmp(order.ProdCode, "HSIF6", sizeof order.ProdCode) == 0)
+            chart->UpdateChartOrder(action, order.OrderNo,
+                                    std::string(order.Ref, strnlen(order.Ref, sizeof order.Ref)),
+                                    order.Status, order.Qty);
+    }
+
+    TNewVQChart* chart = nullptr;
+};
+
 class ChartOrderSim : public qm::test::OrderSimTest {
   protected:
     void SetUp() override
@@ -72,19 +85,13 @@ class ChartOrderSim : public qm::test::OrderSimTest {
         chart.Graph->Graph.barSpacing = 25;
         chart.ShowBuySell(true);
         // The chart windows pass the account's order changes of their product.
-        TUpdateAccHooks hooks;
-        hooks.orderChanged = [this](uint8_t action, const TAccOrder& order) {
-            if (std::strncmp(order.ProdCode, "HSIF6", sizeof order.ProdCode) == 0)
-                widget_->Chart().UpdateChartOrder(
-                    action, order.OrderNo, std::string(order.Ref, strnlen(order.Ref, sizeof order.Ref)),
-                    order.Status, order.Qty);
-        };
-        SetUpdateAccHooks(hooks);
+        orders_.chart = &chart;
+        SetUpdateAccHost(&orders_);
         widget_->grab();
     }
     void TearDown() override
     {
-        SetUpdateAccHooks({});
+        SetUpdateAccHost(nullptr);
         OrderSimTest::TearDown();
     }
 
@@ -115,6 +122,7 @@ class ChartOrderSim : public qm::test::OrderSimTest {
 
     QWidget window_;
     TChartWidget* widget_ = nullptr;
+    TChartOrderChanges orders_;
 };
 
 TEST_F(ChartOrderSim, AChartOrderIsSentRepricedByDragAndCancelledFromItsLine)
