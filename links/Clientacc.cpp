@@ -21,11 +21,7 @@ TClientAcc ClientAcc;
 
 namespace {
 
-qm::ClientAccHooks& AccHooks()
-{
-    static qm::ClientAccHooks hooks;
-    return hooks;
-}
+qm::TClientAccHost* gAccHost = nullptr;
 
 std::string PriceText(int32_t price, int32_t decimals, int32_t tick)
 {
@@ -39,8 +35,7 @@ int32_t ProductTick(const char* prodCode)
 
 bool SimpleStyle()
 {
-    const auto& simple = AccHooks().simpleStyle;
-    return simple && simple();
+    return qm::ClientAccHost().SimpleStyle();
 }
 
 // Copies into a function's own static buffer and hands it out.
@@ -252,9 +247,15 @@ template <size_t N> void AppendScheduledTime(char (&buffer)[N], int32_t schedTim
 
 namespace qm {
 
-void SetClientAccHooks(ClientAccHooks hooks)
+void SetClientAccHost(TClientAccHost* host)
 {
-    AccHooks() = std::move(hooks);
+    gAccHost = host;
+}
+
+TClientAccHost& ClientAccHost()
+{
+    static TClientAccHost none;
+    return gAccHost ? *gAccHost : none;
 }
 
 } // namespace qm

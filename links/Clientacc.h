@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -197,12 +196,17 @@ int FillOrderProductName(TAccOrder& order);
 
 namespace qm {
 
-// What the account's texts need of the login settings; the shell sets it
-// at start. A member left empty answers false.
-struct ClientAccHooks {
+// What the account's texts need of the login settings; the shell answers
+// it. By default the style is the full one.
+class TClientAccHost {
+  public:
+    virtual ~TClientAccHost() = default;
+
     // The login dialog's simple-style choice.
-    std::function<bool()> simpleStyle;
+    virtual bool SimpleStyle() { return false; }
 };
-void SetClientAccHooks(ClientAccHooks hooks);
+// nullptr installs the default host.
+void SetClientAccHost(TClientAccHost* host);
+TClientAccHost& ClientAccHost();
 
 } // namespace qm

@@ -22,13 +22,13 @@ class ClientAccTexts : public testing::Test {
     {
         setenv("TZ", "Asia/Hong_Kong", 1);
         tzset();
-        qm::SetClientAccHooks({});
+        qm::SetClientAccHost(nullptr);
         InitPriceData();
     }
     void TearDown() override
     {
         FreePriceData();
-        qm::SetClientAccHooks({});
+        qm::SetClientAccHost(nullptr);
         qm::SetLangTables(nullptr);
     }
 };
@@ -207,13 +207,14 @@ TEST_F(ClientAccTexts, SimpleStyleTexts)
     };
     static const TLangTable tables[3] = {{english, 6}, {nullptr, 0}, {nullptr, 0}};
     qm::SetLangTables(tables);
-    bool simple = false;
-    qm::ClientAccHooks hooks;
-    hooks.simpleStyle = [&] { return simple; };
-    qm::SetClientAccHooks(hooks);
+    struct TStyle : qm::TClientAccHost {
+        bool SimpleStyle() override { return simple; }
+        bool simple = false;
+    } style;
+    qm::SetClientAccHost(&style);
     EXPECT_STREQ(OrderStatusText(2, 0), "Inactv");
     EXPECT_STREQ(RequestTypeText(3), "Delete Order");
-    simple = true;
+    style.simple = true;
     EXPECT_STREQ(OrderStatusText(2, 0), "Inactv/S");
     EXPECT_STREQ(RequestTypeText(3), "Delete/S");
     EXPECT_STREQ(RequestTypeText(8), "Activate/S");
