@@ -1,7 +1,6 @@
 #include "links/Systemtime.h"
 
 #include <cstdio>
-#include <utility>
 
 #include "core/Commondata.h"
 #include "core/Langtext.h"
@@ -12,16 +11,22 @@ namespace {
 
 int32_t gClockOffset = 0;
 bool gClockWarningRaised = false;
-TServerTimeHooks gServerTimeHooks;
+TServerTimeHost* gServerTimeHost = nullptr;
 
 constexpr int32_t kAnswerFirst = 6;
 constexpr int32_t kClockAdviceText = 3472;
 
 } // namespace
 
-void SetServerTimeHooks(TServerTimeHooks hooks)
+void SetServerTimeHost(TServerTimeHost* host)
 {
-    gServerTimeHooks = std::move(hooks);
+    gServerTimeHost = host;
+}
+
+TServerTimeHost& ServerTimeHost()
+{
+    static TServerTimeHost none;
+    return gServerTimeHost ? *gServerTimeHost : none;
 }
 
 int32_t ServerTimeOffset()
@@ -53,20 +58,18 @@ void CheckServerTime()
 {
     // The business-date handling of a login may restore the desktop; the
     // question waits until it has run.
-    if (HasRight(Right::BusinessDate) && gServerTimeHooks.businessDateHandled &&
-        !gServerTimeHooks.businessDateHandled())
+    if (HasRight(Right::BusinessDate) && !ServerTimeHost().BusinessDateHandled())
         return;
     if (!gClockWarningRaised)
         return;
     gClockWarningRaised = false;
-    if (!HasRight(Right::SystemTimeAlert) || !WindowOptions.EnableAlertSystemTime || !gServerTimeHooks.ask)
+    if (!HasRight(Right::SystemTimeAlert) || !WindowOptions.EnableAlertSystemTime)
         return;
     char text[256];
     std::snprintf(text, sizeof text, "%.100s%+d%.100s!", GetLangText(1891), gClockOffset, GetLangText(1893));
-    if (gServerTimeHooks.ask(text, GetLangText(1890), GetLangText(1894), GetLangText(1895)) != kAnswerFirst)
+    if (ServerTimeHost().Ask(text, GetLangText(1890), GetLangText(1894), GetLangText(1895)) != kAnswerFirst)
         return;
     // A desktop program does not set the system clock (it needs privileges,
     // and the offset comes from the network): it says how to keep it right.
-    if (gServerTimeHooks.inform)
-        gServerTimeHooks.inform(GetLangText(kClockAdviceText), GetLangText(1890));
+    ServerTimeHost().Inform(GetLangText(kClockAdviceText), GetLangText(1890));
 }

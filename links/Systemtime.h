@@ -4,23 +4,31 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 // Seconds the local clock may differ from the server's without a warning.
 constexpr int32_t kAllowedClockDifference = 5;
 
-struct TServerTimeHooks {
+// The main window answers for the warning. By default the business date
+// counts as handled, nothing is asked and nothing is shown.
+class TServerTimeHost {
+  public:
+    virtual ~TServerTimeHost() = default;
+
     // Whether the main window has handled the business date since the login.
-    std::function<bool()> businessDateHandled;
+    virtual bool BusinessDateHandled() { return true; }
     // A modal question with two buttons; 6 when the first was chosen.
-    std::function<int32_t(const std::string& text, const std::string& caption, const std::string& first,
-                          const std::string& second)>
-        ask;
+    virtual int32_t Ask(const std::string& /*text*/, const std::string& /*caption*/,
+                        const std::string& /*first*/, const std::string& /*second*/)
+    {
+        return 7;
+    }
     // A queued information pop-up.
-    std::function<void(const std::string& text, const std::string& caption)> inform;
+    virtual void Inform(const std::string& /*text*/, const std::string& /*caption*/) {}
 };
-void SetServerTimeHooks(TServerTimeHooks hooks);
+// nullptr installs the default host.
+void SetServerTimeHost(TServerTimeHost* host);
+TServerTimeHost& ServerTimeHost();
 
 // Local minus server, in seconds; 0 until a login carried a server clock.
 int32_t ServerTimeOffset();

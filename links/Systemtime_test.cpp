@@ -12,6 +12,26 @@
 
 namespace {
 
+// Records the questions and notes; answers with `answer`.
+struct TFakeServerTimeHost : TServerTimeHost {
+    bool BusinessDateHandled() override { return dateHandled; }
+    int32_t Ask(const std::string& text, const std::string& caption, const std::string& first,
+                const std::string& second) override
+    {
+        questions.push_back(caption + "|" + text + "|" + first + "|" + second);
+        return answer;
+    }
+    void Inform(const std::string& text, const std::string& caption) override
+    {
+        notes.push_back(caption + "|" + text);
+    }
+
+    bool dateHandled = true;
+    int32_t answer = 7;
+    std::vector<std::string> questions;
+    std::vector<std::string> notes;
+};
+
 class ServerTime : public ::testing::Test {
   protected:
     void SetUp() override
@@ -20,30 +40,17 @@ class ServerTime : public ::testing::Test {
         UserRights.Clear();
         SetRight(Right::SystemTimeAlert, true);
         WindowOptions.EnableAlertSystemTime = true;
-        SetServerTimeHooks({
-            .businessDateHandled = [this] { return dateHandled; },
-            .ask =
-                [this](const std::string& text, const std::string& caption, const std::string& first,
-                       const std::string& second) {
-                    questions.push_back(caption + "|" + text + "|" + first + "|" + second);
-                    return answer;
-                },
-            .inform = [this](const std::string& text,
-                             const std::string& caption) { notes.push_back(caption + "|" + text); },
-        });
+        SetServerTimeHost(&host);
     }
     void TearDown() override
     {
-        SetServerTimeHooks({});
+        SetServerTimeHost(nullptr);
         ResetServerTime();
         UserRights.Clear();
         WindowOptions = {};
     }
 
-    bool dateHandled = true;
-    int32_t answer = 7;
-    std::vector<std::string> questions;
-    std::vector<std::string> notes;
+    TFakeServerTimeHost host;
 };
 
 TEST_F(ServerTime, MoreThanFiveSecondsEitherWayRaisesTheWarning)
@@ -69,21 +76,21 @@ TEST_F(ServerTime, TheQuestionIsAskedOnceAndNeverSetsTheClock)
 {
     SetServerTimeOffset(1000, 994);
     CheckServerTime();
-    ASSERT_EQ(questions.size(), 1u);
+    ASSERT_EQ(host.questions.size(), 1u);
     EXPECT_EQ(
-        questions[0],
+        host.questions[0],
         "PC's Time|Your PC's time difference to the server is +6 seconds!|Adjust your PC's time|Ignore");
-    EXPECT_TRUE(notes.empty()); // "Ignore"
+    EXPECT_TRUE(host.notes.empty()); // "Ignore"
     CheckServerTime();
-    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_EQ(host.questions.size(), 1u);
 
-    answer = 6;
+    host.answer = 6;
     SetServerTimeOffset(1000, 1010);
     CheckServerTime();
-    ASSERT_EQ(questions.size(), 2u);
-    EXPECT_NE(questions[1].find("is -10 seconds!"), std::string::npos);
-    ASSERT_EQ(notes.size(), 1u);
-    EXPECT_NE(notes[0].find("timedatectl"), std::string::npos) << notes[0];
+    ASSERT_EQ(host.questions.size(), 2u);
+    EXPECT_NE(host.questions[1].find("is -10 seconds!"), std::string::npos);
+    ASSERT_EQ(host.notes.size(), 1u);
+    EXPECT_NE(host.notes[0].find("timedatectl"), std::string::npos) << host.notes[0];
     EXPECT_EQ(ServerTimeOffset(), -10); // the clock was not touched, so the offset stands
 }
 
@@ -93,26 +100,26 @@ TEST_F(ServerTime, TheWarningIsDroppedWithoutTheOptionOrRightAndWaitsForTheBusin
     SetServerTimeOffset(1000, 994);
     CheckServerTime();
     EXPECT_FALSE(ServerTimeWarningRaised());
-    EXPECT_TRUE(questions.empty());
+    EXPECT_TRUE(host.questions.empty());
 
     WindowOptions.EnableAlertSystemTime = true;
     SetRight(Right::SystemTimeAlert, false);
     SetServerTimeOffset(1000, 994);
     CheckServerTime();
     EXPECT_FALSE(ServerTimeWarningRaised());
-    EXPECT_TRUE(questions.empty());
+    EXPECT_TRUE(host.questions.empty());
 
     // With the business-date option the question waits for the date.
     SetRight(Right::SystemTimeAlert, true);
     SetRight(Right::BusinessDate, true);
-    dateHandled = false;
+    host.dateHandled = false;
     SetServerTimeOffset(1000, 994);
     CheckServerTime();
     EXPECT_TRUE(ServerTimeWarningRaised());
-    EXPECT_TRUE(questions.empty());
-    dateHandled = true;
+    EXPECT_TRUE(host.questions.empty());
+    host.dateHandled = true;
     CheckServerTime();
-    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_EQ(host.questions.size(), 1u);
 }
 
 } // namespace

@@ -106,24 +106,27 @@ void InstallClientLogHooks()
 }
 
 // The clock warning asks on the main pop-up after the login's business date.
+class TPopupServerTimeHost : public TServerTimeHost {
+  public:
+    bool BusinessDateHandled() override { return BusinessDate != 0; }
+    int32_t Ask(const std::string& text, const std::string& caption, const std::string& first,
+                const std::string& second) override
+    {
+        return frmPopupMsg ? frmPopupMsg->ShowYesNoCaptions(text, caption, first.c_str(), second.c_str())
+                           : kIdNo;
+    }
+    void Inform(const std::string& text, const std::string& caption) override
+    {
+        if (frmPopupMsg)
+            frmPopupMsg->QueueMessage(text, caption, 0, -1, 0);
+    }
+};
+
 void InstallServerTime()
 {
+    static TPopupServerTimeHost host;
     LoginLinkHooks.setServerTimeOffset = SetServerTimeOffset;
-    SetServerTimeHooks({
-        .businessDateHandled = [] { return BusinessDate != 0; },
-        .ask =
-            [](const std::string& text, const std::string& caption, const std::string& first,
-               const std::string& second) {
-                return frmPopupMsg
-                           ? frmPopupMsg->ShowYesNoCaptions(text, caption, first.c_str(), second.c_str())
-                           : kIdNo;
-            },
-        .inform =
-            [](const std::string& text, const std::string& caption) {
-                if (frmPopupMsg)
-                    frmPopupMsg->QueueMessage(text, caption, 0, -1, 0);
-            },
-    });
+    SetServerTimeHost(&host);
 }
 
 } // namespace

@@ -133,18 +133,25 @@ class ServicePushTest : public ::testing::Test {
     static std::vector<std::string> TimeQuestions()
     {
         SetRight(Right::SystemTimeAlert, true);
-        std::vector<std::string> questions;
-        SetServerTimeHooks(
-            {.businessDateHandled = [] { return true; },
-             .ask =
-                 [&](const std::string& text, const std::string&, const std::string&, const std::string&) {
-                     questions.push_back(text);
-                     return 7;
-                 },
-             .inform = {}});
+        struct TQuestions : TServerTimeHost {
+            int32_t Ask(const std::string& text, const std::string&, const std::string&,
+                        const std::string&) override
+            {
+                asked.push_back(text);
+                return 7;
+            }
+            std::vector<std::string> asked;
+        } host;
+        SetServerTimeHost(&host);
         CheckServerTime();
-        SetServerTimeHooks({});
-        return questions;
+        SetServerTimeHost(nullptr);
+        return host.asked;
+    }
+
+    void QueueMessage(std::string_view text, std::string_view caption, int32_t colour, int32_t language,
+                      int32_t messageNo) override
+    {
+        box_.QueueMessage(text, caption, colour, language, messageNo);
     }
 
     std::unique_ptr<qm::sim::SimTradeServer> server_;
