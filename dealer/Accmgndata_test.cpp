@@ -387,16 +387,17 @@ TEST_F(AccMgnTest, LogoutEmptiesTheServersListsAndKeepsTheCutSettings)
 TEST_F(AccMgnTest, TheProgramPlaysEachAlertLevelsOwnSound)
 {
     InstallDealer();
-    std::vector<TSoundIndex> played;
-    TReplyMsgHooks replies;
-    replies.playSound = [&played](TSoundIndex sound) { played.push_back(sound); };
-    SetReplyMsgHooks(replies);
+    struct TSounds : TReplyMsgHost {
+        void PlaySound(TSoundIndex sound) override { played.push_back(sound); }
+        std::vector<TSoundIndex> played;
+    } sounds;
+    SetReplyMsgHost(&sounds);
     Alerts.MgnAlertSound1 = true;
     Alerts.MgnAlertSound2 = true;
     for (int level : {0, 1, 2})
         AccMgnHooks().playMarginAlertSound(level);
-    EXPECT_EQ(played, (std::vector<TSoundIndex>{sndMgnAlert1, sndMgnAlert2}));
-    SetReplyMsgHooks({});
+    EXPECT_EQ(sounds.played, (std::vector<TSoundIndex>{sndMgnAlert1, sndMgnAlert2}));
+    SetReplyMsgHost(nullptr);
     Alerts = {};
     MccHooks() = {};
     SetDealerLoginHost(nullptr);

@@ -69,7 +69,7 @@ class CutMarginTest : public qm::test::AccountTest {
     }
     void TearDown() override
     {
-        SetReplyMsgHooks({});
+        SetReplyMsgHost(nullptr);
         AccMgnHooks() = {};
         CutMarginStarted = false;
         UserLoginStatus = UserStatus::Idle;
@@ -331,19 +331,21 @@ TEST_F(CutMarginTest, OnlyTheNetSideIsClosedFromTheNearestExpiry)
 TEST_F(CutMarginTest, AskedModeAsksUnderHeldPollsAndARefusalUsesUpItsShare)
 {
     CutMarginMode = 0;
-    std::vector<bool> heldWhileAsked;
-    TReplyMsgHooks reply;
-    int answer = 0;
-    reply.showYesNo = [&](TReplyPopup, std::string_view, std::string_view, int32_t) {
-        heldWhileAsked.push_back(qm::ArePollsHeld());
-        return answer++ == 0 ? kIdNo : kIdYes;
-    };
-    SetReplyMsgHooks(reply);
+    // No to the first question, Yes to the others.
+    struct TQuestions : TReplyMsgHost {
+        int32_t ShowYesNo(TReplyPopup, std::string_view, std::string_view, int32_t) override
+        {
+            heldWhileAsked.push_back(qm::ArePollsHeld());
+            return heldWhileAsked.size() == 1 ? kIdNo : kIdYes;
+        }
+        std::vector<bool> heldWhileAsked;
+    } questions;
+    SetReplyMsgHost(&questions);
     StartOnA1(1);
     AddPosition("HSIH6", 2, 0);
     AddPosition("HSIM6", 1, 0);
     EXPECT_EQ(CutOnce(), (Lines{"3103 t1 HSIM6 S 1@20100 v1", "3130 A1 1"}));
-    EXPECT_EQ(heldWhileAsked, (std::vector<bool>{true, true}));
+    EXPECT_EQ(questions.heldWhileAsked, (std::vector<bool>{true, true}));
     EXPECT_EQ(TakeLog(),
               (Lines{"  A1: Close Position HSIH6 Refused!",
                      "  A1: Close Position HSIM6 Sell 1 @20100 (Asked)", "Cut Margin Next Process #1"}));

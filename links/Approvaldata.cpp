@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <memory>
-#include <utility>
 
 #include "core/Commondata.h"
 #include "core/Options.h"
@@ -14,7 +13,7 @@
 namespace {
 
 std::unique_ptr<TApprovalList> gApprovalLists[2];
-TApprovalHooks gApprovalHooks;
+TApprovalHost* gApprovalHost = nullptr;
 
 // Kind 'O' goes to list 1, 'C' and 'U' to list 2; other kinds nowhere.
 TApprovalList* ListOfKind(char kind)
@@ -47,9 +46,15 @@ TApprovalData MakeApproval(char kind, const char* account, const TAccOrder& orde
 
 } // namespace
 
-void SetApprovalHooks(TApprovalHooks hooks)
+void SetApprovalHost(TApprovalHost* host)
 {
-    gApprovalHooks = std::move(hooks);
+    gApprovalHost = host;
+}
+
+TApprovalHost& ApprovalHost()
+{
+    static TApprovalHost none;
+    return gApprovalHost ? *gApprovalHost : none;
 }
 
 TApprovalList* ApprovalList(int index)
@@ -81,7 +86,7 @@ int32_t RequestApprovalList()
 {
     if (!TccLink)
         return -1;
-    const std::string userId = gApprovalHooks.currentUserId ? gApprovalHooks.currentUserId() : std::string();
+    const std::string userId = ApprovalHost().CurrentUserId();
     return TccLink->SendApprovalQuery(userId.c_str());
 }
 
@@ -119,7 +124,6 @@ void UpdateApproval(uint8_t action, bool begin, bool /*end*/, char kind, const c
     default:
         break;
     }
-    if (!HasRight(Right::SingleWindow) && attention && isNew && !WindowOptions.ApprovalNotPopup &&
-        gApprovalHooks.showApprovalWindow)
-        gApprovalHooks.showApprovalWindow(kind);
+    if (!HasRight(Right::SingleWindow) && attention && isNew && !WindowOptions.ApprovalNotPopup)
+        ApprovalHost().ShowApprovalWindow(kind);
 }

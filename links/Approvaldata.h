@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "core/Keylist.h"
@@ -30,15 +29,21 @@ using TApprovalList =
     __TSingleKeyList<TApprovalData, 536, TApprovalKey, 20, 0, kKeyCompareBytes | kKeyUnique, 1>;
 constexpr int32_t kApprovalListCapacity = 1000;
 
-// What the approval lists need of modules built elsewhere.
-struct TApprovalHooks {
-    std::function<std::string()> currentUserId;
+// What the approval lists need of modules built elsewhere. By default there
+// is no user and no approval window.
+class TApprovalHost {
+  public:
+    virtual ~TApprovalHost() = default;
+
+    virtual std::string CurrentUserId() { return {}; }
     // While logged in, brings an open approval window of the kind's mode
     // ('O', or the second for 'C' and 'U') forward; otherwise 'O' opens the
     // pending-approval window, 'C' the second one and 'U' nothing.
-    std::function<void(char kind)> showApprovalWindow;
+    virtual void ShowApprovalWindow(char /*kind*/) {}
 };
-void SetApprovalHooks(TApprovalHooks hooks);
+// nullptr installs the default host.
+void SetApprovalHost(TApprovalHost* host);
+TApprovalHost& ApprovalHost();
 
 // List 1 or 2; null outside 1 and 2 or before InitApprovalData.
 TApprovalList* ApprovalList(int index);

@@ -16,6 +16,25 @@ namespace {
 
 using qm::test::MakeOrder;
 
+// The dealer's approval windows.
+struct TFakeApprovalHost : TApprovalHost {
+    std::string CurrentUserId() override { return "DEALER1"; }
+    void ShowApprovalWindow(char kind) override { windows.push_back(kind); }
+
+    std::vector<char> windows;
+};
+
+// Counts the new-approval sounds.
+struct TApprovalSounds : TReplyMsgHost {
+    void PlaySound(TSoundIndex sound) override
+    {
+        if (sound == sndNewApproval)
+            ++count;
+    }
+
+    int count = 0;
+};
+
 class Approval : public ::testing::Test {
   protected:
     void SetUp() override
@@ -23,19 +42,13 @@ class Approval : public ::testing::Test {
         ASSERT_EQ(InitApprovalData(), 0);
         UserRights.Clear();
         Alerts.NewApprovalSound = true;
-        TReplyMsgHooks replies;
-        replies.playSound = [this](TSoundIndex sound) {
-            if (sound == sndNewApproval)
-                ++sounds;
-        };
-        SetReplyMsgHooks(std::move(replies));
-        SetApprovalHooks({.currentUserId = [] { return std::string("DEALER1"); },
-                          .showApprovalWindow = [this](char kind) { windows.push_back(kind); }});
+        SetReplyMsgHost(&sounds);
+        SetApprovalHost(&approvals);
     }
     void TearDown() override
     {
-        SetApprovalHooks({});
-        SetReplyMsgHooks({});
+        SetApprovalHost(nullptr);
+        SetReplyMsgHost(nullptr);
         FreeApprovalData();
         UserRights.Clear();
         Alerts = {};
@@ -47,8 +60,8 @@ class Approval : public ::testing::Test {
                        "over limit");
     }
 
-    int sounds = 0;
-    std::vector<char> windows;
+    TApprovalSounds sounds;
+    TFakeApprovalHost approvals;
 };
 
 TEST_F(Approval, KindsFillTheirListsAndActionsApplyByKey)
@@ -116,11 +129,11 @@ TEST_F(Approval, TheWindowOpensForAttentionUnlessSwitchedOff)
         for (Right right : c.rights)
             SetRight(right, true);
         WindowOptions.ApprovalNotPopup = c.notPopup;
-        windows.clear();
-        sounds = 0;
+        approvals.windows.clear();
+        sounds.count = 0;
         Push(c.action, c.kind, 1);
-        EXPECT_EQ(windows, c.windows);
-        EXPECT_EQ(sounds, c.sounds);
+        EXPECT_EQ(approvals.windows, c.windows);
+        EXPECT_EQ(sounds.count, c.sounds);
     }
     // Stored all the same.
     EXPECT_EQ(ApprovalList(1)->Count(), 0); // the last case deleted it

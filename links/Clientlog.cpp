@@ -40,15 +40,12 @@ constexpr uint32_t kCheckIntervalMs = 1000;
 constexpr int32_t kMaxChecks = 5;
 constexpr int32_t kTickerFileRecords = 1000;
 
-TClientLogHooks gHooks;
+TClientLogHost* gHost = nullptr;
 TTickerLinkPort* gTickerLink = nullptr;
 
 uint32_t NowMs()
 {
-    if (gHooks.nowMs)
-        return gHooks.nowMs();
-    using namespace std::chrono;
-    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return ClientLogHost().NowMs();
 }
 
 bool Same16(const char* a, const char* b)
@@ -129,8 +126,7 @@ void AddCompanyTradeRecord(const TCompanyTradeData& record, bool ams)
     }
     if (AccountLoadTime != 0 && record.Time >= AccountLoadTime) {
         if (HasRight(Right::TradeRealloc) && ams) {
-            if (gHooks.showReallocTrade)
-                gHooks.showReallocTrade(record.AccNo, record.Order, record.TradeNo);
+            ClientLogHost().ShowReallocTrade(record.AccNo, record.Order, record.TradeNo);
         } else if (!SuppressTradePopups) {
             ShowTradeReplyPopup(record.AccNo, record.Order, true);
         }
@@ -187,15 +183,27 @@ void RaiseTradeAlarm()
         QueuePopupMsg(GetLangText(kTextTradeNotBackRelogin), "Quelmont");
         return;
     }
-    if (AskYesNoPopup(GetLangText(kTextTradeNotBackReload), "Quelmont") && gHooks.reloadCurrentAccount)
-        gHooks.reloadCurrentAccount();
+    if (AskYesNoPopup(GetLangText(kTextTradeNotBackReload), "Quelmont"))
+        ClientLogHost().ReloadCurrentAccount();
 }
 
 } // namespace
 
-void SetClientLogHooks(TClientLogHooks hooks)
+uint32_t TClientLogHost::NowMs()
 {
-    gHooks = std::move(hooks);
+    using namespace std::chrono;
+    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void SetClientLogHost(TClientLogHost* host)
+{
+    gHost = host;
+}
+
+TClientLogHost& ClientLogHost()
+{
+    static TClientLogHost none;
+    return gHost ? *gHost : none;
 }
 
 void SetTickerLink(TTickerLinkPort* link)
@@ -274,8 +282,7 @@ void AddClearTrade(const TTradeLogData& trade)
         WriteLog("Trade list full: Trade#%lld", static_cast<long long>(t.TradeNo));
         return;
     }
-    if (gHooks.traderApiDoneTrade)
-        gHooks.traderApiDoneTrade(t);
+    ClientLogHost().TraderApiDoneTrade(t);
     const int32_t unmatched = MatchCompanyTradeQty(t.Order.ExtOrderNo, t.Order.Price, t.Order.Qty, true);
     if (unmatched >= 1) {
         TCompanyTradeData c{};
@@ -335,7 +342,7 @@ void AddTradeRepLog(const TTradeLogData& trade)
         WriteLog("AE trade list full: Trade#%lld", static_cast<long long>(trade.TradeNo));
         return;
     }
-    const int32_t loginTime = gHooks.userLoginTime ? gHooks.userLoginTime() : 0;
+    const int32_t loginTime = ClientLogHost().UserLoginTime();
     if (loginTime == 0)
         return;
     if (trade.Time <= loginTime)
@@ -462,8 +469,7 @@ void AddTicker(const TTickerData& tick)
         return;
     std::memcpy(slot, &k, sizeof k);
     TickerList->MarkInserted(TickerList->Count() - 1);
-    if (gHooks.notifyNewTicker)
-        gHooks.notifyNewTicker(k);
+    ClientLogHost().NotifyNewTicker(k);
 }
 
 void SubscribeTicker(const char* code)

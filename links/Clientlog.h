@@ -11,7 +11,6 @@
 #include "links/Tccdata.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -82,20 +81,27 @@ class TTickerLinkPort {
 };
 void SetTickerLink(TTickerLinkPort* link);
 
-struct TClientLogHooks {
+// What the trade and ticker logs ask of the modules above. By default
+// nobody is told, nobody is logged in and the clock is the steady clock.
+class TClientLogHost {
+  public:
+    virtual ~TClientLogHost() = default;
+
     // The Trader API sees every own trade.
-    std::function<void(const TTradeLogData& trade)> traderApiDoneTrade;
+    virtual void TraderApiDoneTrade(const TTradeLogData& /*trade*/) {}
     // An AMS trade for the reallocation dialog.
-    std::function<void(const char* account, const TAccOrder& order, int64_t tradeNo)> showReallocTrade;
-    std::function<void(const TTickerData& tick)> notifyNewTicker;
+    virtual void ShowReallocTrade(const char* /*account*/, const TAccOrder& /*order*/, int64_t /*tradeNo*/) {}
+    virtual void NotifyNewTicker(const TTickerData& /*tick*/) {}
     // The server time of the user login; 0 when not logged in.
-    std::function<int32_t()> userLoginTime;
+    virtual int32_t UserLoginTime() { return 0; }
     // The AE's answer to a missing trade: access the account again and forget it.
-    std::function<void()> reloadCurrentAccount;
-    // Milliseconds of a monotonic clock; the steady clock when empty.
-    std::function<uint32_t()> nowMs;
+    virtual void ReloadCurrentAccount() {}
+    // Milliseconds of a monotonic clock.
+    virtual uint32_t NowMs();
 };
-void SetClientLogHooks(TClientLogHooks hooks);
+// nullptr installs the default host.
+void SetClientLogHost(TClientLogHost* host);
+TClientLogHost& ClientLogHost();
 
 int InitClientLogData();
 void FreeClientLogData();

@@ -49,8 +49,9 @@ TCompanyTradeData MakePush(int32_t qty, int32_t price = 100, int32_t orderNo = 7
     return c;
 }
 
-// A fresh set of lists for the current account "C1", pop-ups and questions recorded.
-class ClientLog : public qm::test::PriceStoreTest {
+// A fresh set of lists for the current account "C1", pop-ups and questions
+// recorded; the fixture is the shell, with a clock the test moves.
+class ClientLog : public qm::test::PriceStoreTest, public TClientLogHost, public TReplyMsgHost {
   protected:
     void SetUp() override
     {
@@ -59,9 +60,7 @@ class ClientLog : public qm::test::PriceStoreTest {
         std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
         std::memcpy(ClientAcc.AccNo, "C1", 2);
         AccountLoadTime = 0;
-        TClientLogHooks hooks;
-        hooks.nowMs = [this] { return nowMs; };
-        SetClientLogHooks(hooks);
+        SetClientLogHost(this);
         qm::CommonioHooks io;
         io.queuePopup = [this](const std::string& text, const std::string&) { popups.push_back(text); };
         io.askYesNoPopup = [this](const std::string& text, const std::string&) {
@@ -69,17 +68,13 @@ class ClientLog : public qm::test::PriceStoreTest {
             return answer;
         };
         qm::SetCommonioHooks(io);
-        TReplyMsgHooks reply;
-        reply.queueMessage = [this](std::string_view text, std::string_view, int32_t, int32_t, int32_t) {
-            tradePopups.emplace_back(text);
-        };
-        SetReplyMsgHooks(reply);
+        SetReplyMsgHost(this);
     }
     void TearDown() override
     {
-        SetReplyMsgHooks({});
+        SetReplyMsgHost(nullptr);
         qm::SetCommonioHooks({});
-        SetClientLogHooks({});
+        SetClientLogHost(nullptr);
         std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
         AccountLoadTime = 0;
         EnableFileTicker = false;
@@ -94,7 +89,15 @@ class ClientLog : public qm::test::PriceStoreTest {
         return all;
     }
 
+    uint32_t NowMs() override { return nowMs; }
+    void ReloadCurrentAccount() override { ++reloads; }
+    void QueueMessage(std::string_view text, std::string_view, int32_t, int32_t, int32_t) override
+    {
+        tradePopups.emplace_back(text);
+    }
+
     uint32_t nowMs = 100000;
+    int reloads = 0;
     int answer = kIdNo;
     std::vector<std::string> popups;
     std::vector<std::string> tradePopups;
@@ -476,11 +479,6 @@ TEST_F(TradeWatchdog, MissingTradesRaiseTheAlarmAfterFiveChecks)
 TEST_F(TradeWatchdog, AnAeIsAskedToReloadTheAccount)
 {
     SetRight(Right::Administrator, true);
-    int reloads = 0;
-    TClientLogHooks hooks;
-    hooks.reloadCurrentAccount = [&] { ++reloads; };
-    hooks.nowMs = [this] { return nowMs; };
-    SetClientLogHooks(hooks);
     answer = kIdYes;
     RunFor(5100);
     ASSERT_EQ(popups.size(), 1u);

@@ -3,7 +3,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <utility>
 
 #include "core/Codemask.h"
 #include "core/Commondata.h"
@@ -20,7 +19,7 @@
 
 namespace {
 
-TReplyMsgHooks gReplyHooks;
+TReplyMsgHost* gReplyHost = nullptr;
 
 constexpr int32_t kYes = 6;
 constexpr int32_t kNo = 7;
@@ -55,15 +54,12 @@ void AppendAccount(std::string& out, const char* account)
 
 int32_t SideColour(char side)
 {
-    if ((side == 'B' || side == 'S') && gReplyHooks.sideColour)
-        return gReplyHooks.sideColour(side);
-    return kColourBlack;
+    return side == 'B' || side == 'S' ? ReplyMsgHost().SideColour(side) : kColourBlack;
 }
 
 void AddTradeMessage(const std::string& text)
 {
-    if (gReplyHooks.addGeneralMessage)
-        gReplyHooks.addGeneralMessage(kGenMsgTrade, text);
+    ReplyMsgHost().AddGeneralMessage(kGenMsgTrade, text);
 }
 
 bool StartsWith(const char (&field)[16], const char* prefix)
@@ -165,42 +161,43 @@ bool SoundSwitchOn(TSoundIndex sound)
 
 } // namespace
 
-void SetReplyMsgHooks(TReplyMsgHooks hooks)
+void SetReplyMsgHost(TReplyMsgHost* host)
 {
-    gReplyHooks = std::move(hooks);
+    gReplyHost = host;
+}
+
+TReplyMsgHost& ReplyMsgHost()
+{
+    static TReplyMsgHost none;
+    return gReplyHost ? *gReplyHost : none;
 }
 
 void PlayEventSound(TSoundIndex sound)
 {
-    if (SoundSwitchOn(sound) && gReplyHooks.playSound)
-        gReplyHooks.playSound(sound);
+    if (SoundSwitchOn(sound))
+        ReplyMsgHost().PlaySound(sound);
 }
 
 void QueueReplyPopup(std::string_view text, char side)
 {
-    if (gReplyHooks.queueMessage)
-        gReplyHooks.queueMessage(text, GetLangText(1367), SideColour(side), -1, 0);
+    ReplyMsgHost().QueueMessage(text, GetLangText(1367), SideColour(side), -1, 0);
 }
 
 void QueueGeneralMsgPopup(std::string_view text, int32_t messageNo)
 {
-    if (gReplyHooks.queueMessage)
-        gReplyHooks.queueMessage(text, GetLangText(1367), kColourBlack, -1, messageNo);
+    ReplyMsgHost().QueueMessage(text, GetLangText(1367), kColourBlack, -1, messageNo);
 }
 
 void QueueServerTextPopup(const char* text)
 {
-    if (gReplyHooks.queueMessage)
-        gReplyHooks.queueMessage(ConvertServerText(text ? text : ""), GetLangText(1367), kColourBlack,
-                                 CurrentLanguage(), 0);
+    ReplyMsgHost().QueueMessage(ConvertServerText(text ? text : ""), GetLangText(1367), kColourBlack,
+                                CurrentLanguage(), 0);
 }
 
 int AskYesNoBySide(std::string_view text, std::string_view caption, char side, int* answer)
 {
     *answer = 0;
-    const int32_t result = gReplyHooks.showYesNo
-                               ? gReplyHooks.showYesNo(TReplyPopup::Question, text, caption, SideColour(side))
-                               : 0;
+    const int32_t result = ReplyMsgHost().ShowYesNo(TReplyPopup::Question, text, caption, SideColour(side));
     if (result == kYes)
         *answer = 1;
     return result == kYes || result == kNo ? 0 : -1;
@@ -300,8 +297,8 @@ bool ConfirmApprovalRequest(uint8_t, const char* account, const TAccOrder& order
         Appendf(question, "%.100s", GetLangText(1372));
     std::string text;
     Appendf(text, "%.1000s\n\n%.1000s", question.c_str(), FormatOrderDetails(account, order).c_str());
-    return gReplyHooks.showYesNo && gReplyHooks.showYesNo(TReplyPopup::Approval, text, GetLangText(49),
-                                                          SideColour(order.BuySell)) == kYes;
+    return ReplyMsgHost().ShowYesNo(TReplyPopup::Approval, text, GetLangText(49),
+                                    SideColour(order.BuySell)) == kYes;
 }
 
 void ShowOrderReply(uint8_t requestType, const char* account, const TAccOrder& order, int32_t code,
@@ -324,7 +321,7 @@ void ShowOrderReply(uint8_t requestType, const char* account, const TAccOrder& o
 
 void ShowTradeReplyPopup(const char* account, const TAccOrder& order, bool ownAccount)
 {
-    const std::string user = gReplyHooks.currentUserId ? gReplyHooks.currentUserId() : std::string();
+    const std::string user = ReplyMsgHost().CurrentUserId();
     const bool mine = !user.empty() && Field16(order.Initiator) == user;
     const bool ae = HasRight(Right::Administrator);
     std::string text;
@@ -453,8 +450,7 @@ std::string ShowPriceAlertMessage(const TPriceAlert& alert, int32_t price)
     if (alert.lower != 0 && price <= alert.lower)
         level(alert.lower, 1824);
     PlayEventSound(sndConfirm);
-    if (gReplyHooks.queueMessage)
-        gReplyHooks.queueMessage(text, GetLangText(1367), kColourBlack, -1, 0);
+    ReplyMsgHost().QueueMessage(text, GetLangText(1367), kColourBlack, -1, 0);
     return text;
 }
 

@@ -1,11 +1,10 @@
 // The short texts the user sees for every answer of the trade server, every
 // done trade and every order confirmation: pop-ups, Yes/No questions and
 // event sounds. The texts are built here in the current language; showing
-// them and playing sounds is left to the shell through the hooks.
+// them and playing sounds is left to the shell through TReplyMsgHost.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,26 +14,37 @@
 // The pop-up windows the questions go to.
 enum class TReplyPopup : uint8_t { Question, Approval, Challenge, MainWindow };
 
-struct TReplyMsgHooks {
+constexpr int32_t kColourBlack = 0;
+
+// The shell shows the texts and plays the sounds. By default nothing is
+// shown or played, every question counts as closed, sides are black and
+// nobody is logged in.
+class TReplyMsgHost {
+  public:
+    virtual ~TReplyMsgHost() = default;
+
     // The main pop-up's queue: text, caption, colour, language (-1 as it
     // stands) and the server message number to acknowledge (0 none).
-    std::function<void(std::string_view text, std::string_view caption, int32_t colour, int32_t language,
-                       int32_t messageNo)>
-        queueMessage;
+    virtual void QueueMessage(std::string_view /*text*/, std::string_view /*caption*/, int32_t /*colour*/,
+                              int32_t /*language*/, int32_t /*messageNo*/)
+    {
+    }
     // A modal Yes/No on one of the pop-ups: 6 Yes, 7 No, anything else closed.
-    std::function<int32_t(TReplyPopup popup, std::string_view text, std::string_view caption, int32_t colour)>
-        showYesNo;
-    std::function<void(std::string_view text)> showText;
-    // The desktop's colour of a side ('B' bid, 'S' ask); black otherwise.
-    std::function<int32_t(char side)> sideColour;
-    std::function<void(TSoundIndex sound)> playSound;
-    std::function<std::string()> currentUserId;
-    // A general message of the message list (type, time in seconds, text).
-    std::function<void(int16_t type, std::string_view text)> addGeneralMessage;
+    virtual int32_t ShowYesNo(TReplyPopup /*popup*/, std::string_view /*text*/, std::string_view /*caption*/,
+                              int32_t /*colour*/)
+    {
+        return 0;
+    }
+    // The desktop's colour of a side ('B' bid, 'S' ask).
+    virtual int32_t SideColour(char /*side*/) { return kColourBlack; }
+    virtual void PlaySound(TSoundIndex /*sound*/) {}
+    virtual std::string CurrentUserId() { return {}; }
+    // A general message of the message list (type, text).
+    virtual void AddGeneralMessage(int16_t /*type*/, std::string_view /*text*/) {}
 };
-void SetReplyMsgHooks(TReplyMsgHooks hooks);
-
-constexpr int32_t kColourBlack = 0;
+// nullptr installs the default host.
+void SetReplyMsgHost(TReplyMsgHost* host);
+TReplyMsgHost& ReplyMsgHost();
 
 // Plays the sound when its switch is on; the player decides whether the wave file exists.
 void PlayEventSound(TSoundIndex sound);

@@ -34,32 +34,19 @@ struct Question {
 constexpr int32_t kBidColour = 0x0000ff;
 constexpr int32_t kAskColour = 0xff0000;
 
-class ReplyMsg : public qm::test::AccountTest {
+// The fixture is the shell: it records what the replies show, ask and play.
+class ReplyMsg : public qm::test::AccountTest, public TReplyMsgHost {
   protected:
     void SetUp() override
     {
         AccountTest::SetUp();
         Alerts = {};
         WindowOptions = {};
-        TReplyMsgHooks hooks;
-        hooks.queueMessage = [this](std::string_view text, std::string_view caption, int32_t colour, int32_t,
-                                    int32_t messageNo) {
-            popups.push_back({std::string(text), std::string(caption), colour, messageNo});
-        };
-        hooks.showYesNo = [this](TReplyPopup popup, std::string_view text, std::string_view caption,
-                                 int32_t colour) {
-            questions.push_back({popup, std::string(text), std::string(caption), colour});
-            return answer;
-        };
-        hooks.sideColour = [](char side) { return side == 'B' ? kBidColour : kAskColour; };
-        hooks.playSound = [this](TSoundIndex sound) { sounds.push_back(sound); };
-        hooks.currentUserId = [] { return std::string("DEALER1"); };
-        hooks.addGeneralMessage = [this](int16_t, std::string_view text) { messages.emplace_back(text); };
-        SetReplyMsgHooks(std::move(hooks));
+        SetReplyMsgHost(this);
     }
     void TearDown() override
     {
-        SetReplyMsgHooks({});
+        SetReplyMsgHost(nullptr);
         Alerts = {};
         WindowOptions = {};
         AccountTest::TearDown();
@@ -69,6 +56,22 @@ class ReplyMsg : public qm::test::AccountTest {
         Alerts.TradeSound = Alerts.AETradeSound = Alerts.InitiatorTradeSound = Alerts.ErrorSound = true;
         Alerts.ConfirmSound = Alerts.AcceptedSound = Alerts.ProfitSound = Alerts.LossSound = true;
     }
+
+    void QueueMessage(std::string_view text, std::string_view caption, int32_t colour, int32_t,
+                      int32_t messageNo) override
+    {
+        popups.push_back({std::string(text), std::string(caption), colour, messageNo});
+    }
+    int32_t ShowYesNo(TReplyPopup popup, std::string_view text, std::string_view caption,
+                      int32_t colour) override
+    {
+        questions.push_back({popup, std::string(text), std::string(caption), colour});
+        return answer;
+    }
+    int32_t SideColour(char side) override { return side == 'B' ? kBidColour : kAskColour; }
+    void PlaySound(TSoundIndex sound) override { sounds.push_back(sound); }
+    std::string CurrentUserId() override { return "DEALER1"; }
+    void AddGeneralMessage(int16_t, std::string_view text) override { messages.emplace_back(text); }
 
     std::vector<ReplyPopup> popups;
     std::vector<Question> questions;

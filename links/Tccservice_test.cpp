@@ -28,7 +28,8 @@ struct Popup {
     int32_t messageNo;
 };
 
-class TccService : public qm::test::AccountTest {
+// The fixture keeps the pop-ups.
+class TccService : public qm::test::AccountTest, public TReplyMsgHost {
   protected:
     void SetUp() override
     {
@@ -43,12 +44,7 @@ class TccService : public qm::test::AccountTest {
         data.closePositionMessage = [this](const char* account, const char* line) {
             events_.push_back(std::string("close-position ") + account + " " + line);
         };
-        TReplyMsgHooks hooks;
-        hooks.queueMessage = [this](std::string_view text, std::string_view caption, int32_t, int32_t,
-                                    int32_t messageNo) {
-            popups_.push_back({std::string(text), std::string(caption), messageNo});
-        };
-        SetReplyMsgHooks(std::move(hooks));
+        SetReplyMsgHost(this);
         qm::CommonioHooks io;
         io.statusText = [this](const std::string& text) { status_.push_back(text); };
         qm::SetCommonioHooks(std::move(io));
@@ -56,7 +52,7 @@ class TccService : public qm::test::AccountTest {
     void TearDown() override
     {
         qm::SetCommonioHooks({});
-        SetReplyMsgHooks({});
+        SetReplyMsgHost(nullptr);
         FreeGenMsg();
         MarketState = 0;
         AccountTest::TearDown();
@@ -83,6 +79,12 @@ class TccService : public qm::test::AccountTest {
             tcc_.Receive(c.id, c.msgClass, c.body);
             EXPECT_EQ(events_, std::vector<std::string>{c.event}) << c.event;
         }
+    }
+
+    void QueueMessage(std::string_view text, std::string_view caption, int32_t, int32_t,
+                      int32_t messageNo) override
+    {
+        popups_.push_back({std::string(text), std::string(caption), messageNo});
     }
 
     std::vector<std::string> events_;

@@ -16,7 +16,8 @@
 
 namespace {
 
-class OrderListTest : public qm::test::OrderCheckTest {
+// The fixture answers every question with Yes.
+class OrderListTest : public qm::test::OrderCheckTest, public TReplyMsgHost {
   protected:
     void SetUp() override
     {
@@ -25,19 +26,14 @@ class OrderListTest : public qm::test::OrderCheckTest {
         AccLoginStatus = AccStatus::Accessed;
         ASSERT_EQ(InitMultiReq(), 0);
         SetOrderLink(&tcc_);
-        TReplyMsgHooks hooks;
-        hooks.showYesNo = [this](TReplyPopup, std::string_view text, std::string_view, int32_t) {
-            questions.emplace_back(text);
-            return 6;
-        };
-        SetReplyMsgHooks(hooks);
+        SetReplyMsgHost(this);
         WindowOptions.OrderConfirm = false;
         OrderListState = {};
     }
     void TearDown() override
     {
         OrderListState = {};
-        SetReplyMsgHooks({});
+        SetReplyMsgHost(nullptr);
         SetOrderLink(nullptr);
         FreeMultiReq();
         AccLoginStatus = AccStatus::Released;
@@ -73,6 +69,12 @@ class OrderListTest : public qm::test::OrderCheckTest {
                 {MRList->At(i)->RequestType, MRList->At(i)->Order.OrderNo, MRList->At(i)->Order.Price});
         ClearMRList();
         return out;
+    }
+
+    int32_t ShowYesNo(TReplyPopup, std::string_view text, std::string_view, int32_t) override
+    {
+        questions.emplace_back(text);
+        return 6;
     }
 
     qm::test::RecordingTccLink tcc_;

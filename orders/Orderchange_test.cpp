@@ -37,7 +37,8 @@ class FakeView : public TOrderChangeView {
 using qm::test::Queued;
 using qm::test::TakeQueue;
 
-class OrderChangeTest : public qm::test::OrderCheckTest {
+// The fixture answers the questions: Yes, or the next of `yesNo`.
+class OrderChangeTest : public qm::test::OrderCheckTest, public TReplyMsgHost {
   protected:
     void SetUp() override
     {
@@ -46,20 +47,12 @@ class OrderChangeTest : public qm::test::OrderCheckTest {
         AccLoginStatus = AccStatus::Accessed;
         ASSERT_EQ(InitMultiReq(), 0);
         SetOrderLink(&tcc_);
-        TReplyMsgHooks hooks;
-        hooks.showYesNo = [this](TReplyPopup, std::string_view text, std::string_view, int32_t) {
-            questions.emplace_back(text);
-            const bool yes = yesNo.empty() || yesNo.front();
-            if (!yesNo.empty())
-                yesNo.pop_front();
-            return yes ? 6 : 7;
-        };
-        SetReplyMsgHooks(hooks);
+        SetReplyMsgHost(this);
         WindowOptions.OrderConfirm = false;
     }
     void TearDown() override
     {
-        SetReplyMsgHooks({});
+        SetReplyMsgHost(nullptr);
         SetMultiReqHooks({});
         SetOrderLink(nullptr);
         FreeMultiReq();
@@ -108,6 +101,15 @@ class OrderChangeTest : public qm::test::OrderCheckTest {
     qm::test::RecordingTccLink tcc_;
     FakeView view;
     TOrderChange change{view};
+    int32_t ShowYesNo(TReplyPopup, std::string_view text, std::string_view, int32_t) override
+    {
+        questions.emplace_back(text);
+        const bool yes = yesNo.empty() || yesNo.front();
+        if (!yesNo.empty())
+            yesNo.pop_front();
+        return yes ? 6 : 7;
+    }
+
     std::vector<std::string> questions;
     std::deque<bool> yesNo;
 };

@@ -359,11 +359,23 @@ void OnAccReleaseResult(int32_t code, const char* text)
     WriteLog("Acc Release: Return %d %s", code, text);
 }
 
+namespace {
+
+// The approval lists ask for the logged-in user's lists.
+class TSessionApprovalHost : public TApprovalHost {
+  public:
+    std::string CurrentUserId() override
+    {
+        return std::string(LoginSession.userId, strnlen(LoginSession.userId, 16));
+    }
+};
+
+} // namespace
+
 void InstallApprovalListRequest()
 {
-    SetApprovalHooks(
-        {.currentUserId = [] { return std::string(LoginSession.userId, strnlen(LoginSession.userId, 16)); },
-         .showApprovalWindow = {}});
+    static TSessionApprovalHost host;
+    SetApprovalHost(&host);
     LoginAccountHooks.requestApprovalList = [] {
         if (RequestApprovalList() != 0)
             WriteLog("Approval list request not sent");

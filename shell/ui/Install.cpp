@@ -79,19 +79,24 @@ void AckGeneralMessageOnTradeLink(int32_t number)
 
 // The done trades learn the session's times and ask it to reload the account;
 // every new tick reaches the open windows.
-void InstallClientLogHooks()
-{
-    TClientLogHooks hooks;
-    hooks.userLoginTime = [] { return LoginSession.serverLoginTime; };
-    hooks.notifyNewTicker = OnNewTicker;
-    hooks.reloadCurrentAccount = [] {
+class TSessionClientLogHost : public TClientLogHost {
+  public:
+    void NotifyNewTicker(const TTickerData& tick) override { OnNewTicker(tick); }
+    int32_t UserLoginTime() override { return LoginSession.serverLoginTime; }
+    void ReloadCurrentAccount() override
+    {
         char account[17] = {};
         std::memcpy(account, ClientAcc.AccNo, 16);
         if (SendAccAccessReq(account, 0, 0) != 0)
             WriteLog("Account access not sent for the trade reload: %.16s", account);
         ClearCurrentAccount();
-    };
-    SetClientLogHooks(std::move(hooks));
+    }
+};
+
+void InstallClientLogHooks()
+{
+    static TSessionClientLogHost host;
+    SetClientLogHost(&host);
     LoginAccountHooks.loadAccount =
         [load = LoginAccountHooks.loadAccount](const char* account, uint16_t balances, uint16_t positions,
                                                uint16_t orders, uint8_t flag, int32_t loginTime) {

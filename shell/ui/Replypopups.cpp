@@ -45,6 +45,39 @@ void DeletePopup(QPointer<TfrmPopupMsg>& popup)
     popup = nullptr;
 }
 
+// The replies go to the pop-ups, the desktop's colours, the event sounds and
+// the general message list.
+class TPopupReplyHost : public TReplyMsgHost {
+  public:
+    void QueueMessage(std::string_view text, std::string_view caption, int32_t colour, int32_t language,
+                      int32_t messageNo) override
+    {
+        if (frmPopupMsg)
+            frmPopupMsg->QueueMessage(text, caption, colour, language, messageNo);
+    }
+    int32_t ShowYesNo(TReplyPopup popup, std::string_view text, std::string_view caption,
+                      int32_t colour) override
+    {
+        TfrmPopupMsg* window = PopupOf(popup);
+        qm::HeldPollsScope held;
+        return window ? window->ShowYesNo(text, caption, colour) : int32_t{0};
+    }
+    int32_t SideColour(char side) override
+    {
+        return side == 'B' ? DesktopColors.bid : side == 'S' ? DesktopColors.ask : kColourBlack;
+    }
+    void PlaySound(TSoundIndex sound) override
+    {
+        qm::os::PlayEventSound(Alerts.SoundSettings[sound].fileName);
+    }
+    std::string CurrentUserId() override { return std::string(LoginSession.userId); }
+    void AddGeneralMessage(int16_t type, std::string_view text) override
+    {
+        const std::string copy(text);
+        AddGenMsg(static_cast<int32_t>(std::time(nullptr)), type, copy.c_str(), 0, 0);
+    }
+};
+
 } // namespace
 
 int InitReplyMsg()
@@ -75,31 +108,8 @@ void PollReplyMsg()
 
 void InstallReplyMsg()
 {
-    TReplyMsgHooks hooks;
-    hooks.queueMessage = [](std::string_view text, std::string_view caption, int32_t colour, int32_t language,
-                            int32_t messageNo) {
-        if (frmPopupMsg)
-            frmPopupMsg->QueueMessage(text, caption, colour, language, messageNo);
-    };
-    hooks.showYesNo = [](TReplyPopup popup, std::string_view text, std::string_view caption, int32_t colour) {
-        TfrmPopupMsg* window = PopupOf(popup);
-        qm::HeldPollsScope held;
-        return window ? window->ShowYesNo(text, caption, colour) : int32_t{0};
-    };
-    hooks.showText = [](std::string_view text) {
-        if (frmQuestionPopup)
-            frmQuestionPopup->ShowPlain(text);
-    };
-    hooks.sideColour = [](char side) {
-        return side == 'B' ? DesktopColors.bid : side == 'S' ? DesktopColors.ask : kColourBlack;
-    };
-    hooks.playSound = [](TSoundIndex sound) { qm::os::PlayEventSound(Alerts.SoundSettings[sound].fileName); };
-    hooks.currentUserId = [] { return std::string(LoginSession.userId); };
-    hooks.addGeneralMessage = [](int16_t type, std::string_view text) {
-        const std::string copy(text);
-        AddGenMsg(static_cast<int32_t>(std::time(nullptr)), type, copy.c_str(), 0, 0);
-    };
-    SetReplyMsgHooks(std::move(hooks));
+    static TPopupReplyHost host;
+    SetReplyMsgHost(&host);
 
     qm::os::EventSoundPlayer().log = [](const std::string& line) { WriteLog("%s", line.c_str()); };
     MultiReqHooks().confirmApproval = ConfirmApprovalRequest;

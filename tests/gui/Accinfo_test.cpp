@@ -136,6 +136,16 @@ class AccessHost : public qm::wm::TSharedDialogHost {
     TTccLink& link_;
 };
 
+// The texts of the replies' pop-ups.
+struct ReplyTexts : TReplyMsgHost {
+    void QueueMessage(std::string_view text, std::string_view, int32_t, int32_t, int32_t) override
+    {
+        texts.emplace_back(text);
+    }
+
+    std::vector<std::string> texts;
+};
+
 class AccountInfoWindow : public ::testing::Test {
   protected:
     void SetUp() override
@@ -173,11 +183,7 @@ class AccountInfoWindow : public ::testing::Test {
         };
         hooks.queuePopup = [this](const std::string& text, const std::string&) { messages_.push_back(text); };
         qm::SetCommonioHooks(hooks);
-        TReplyMsgHooks replies;
-        replies.queueMessage = [this](std::string_view text, std::string_view, int32_t, int32_t, int32_t) {
-            replies_.emplace_back(text);
-        };
-        SetReplyMsgHooks(replies);
+        SetReplyMsgHost(&replies_);
 
         link_.AllowUnencryptedPassword(true); // plain loopback in this test only
         link_.SetPasswordReader([](char(&field)[16]) { std::memcpy(field, "dealer01", 8); });
@@ -224,7 +230,7 @@ class AccountInfoWindow : public ::testing::Test {
         TccLink = nullptr;
         SetOrderLink(nullptr);
         qm::SetCommonioHooks({});
-        SetReplyMsgHooks({});
+        SetReplyMsgHost(nullptr);
         FreeMultiReq();
         FreeClientLogData();
         FreeUpdateAcc();
@@ -460,7 +466,7 @@ class AccountInfoWindow : public ::testing::Test {
     AccessHost host_{link_};
     TfrmAccBox* window_ = nullptr;
     std::vector<std::string> messages_;
-    std::vector<std::string> replies_;
+    ReplyTexts replies_;
 };
 
 TEST_F(AccountInfoWindow, IsRegisteredAndNamesTheAccountItsNameAndAe)
@@ -884,9 +890,9 @@ TEST_F(AccountInfoWindow, ACashChangeGoesToTheBrokerAndItsReplyAndBalanceComeBac
     ASSERT_TRUE(box.Change());
     ASSERT_TRUE(PollUntil([this] { return CashCell() == "1,002,500.50"; })) << CashCell();
     // The reply of the cash change is shown to the dealer.
-    ASSERT_TRUE(PollUntil([this] { return !replies_.empty(); }));
-    EXPECT_NE(replies_.back().find("ACC1"), std::string::npos) << replies_.back();
-    EXPECT_NE(replies_.back().find("2500.50"), std::string::npos) << replies_.back();
+    ASSERT_TRUE(PollUntil([this] { return !replies_.texts.empty(); }));
+    EXPECT_NE(replies_.texts.back().find("ACC1"), std::string::npos) << replies_.texts.back();
+    EXPECT_NE(replies_.texts.back().find("2500.50"), std::string::npos) << replies_.texts.back();
 
     // A currency the rate list does not hold is refused before anything goes out.
     std::vector<std::string> boxes;

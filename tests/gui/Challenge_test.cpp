@@ -36,7 +36,8 @@ password = plain01
 rights = 0x00000004
 )";
 
-class ChallengeTest : public qm::testsupport::SecuritySimTest {
+// The fixture keeps the texts of the pop-ups.
+class ChallengeTest : public qm::testsupport::SecuritySimTest, public TReplyMsgHost {
   protected:
     ChallengeTest() : SecuritySimTest(kChallengeSimData) {}
 
@@ -48,16 +49,12 @@ class ChallengeTest : public qm::testsupport::SecuritySimTest {
         InstallDeviceList();
         ChallengeHooks.authenticating = [this] { ++authenticating_; };
         LinkCheckHooks.requestShowLogin = [this] { ++loginRequests_; };
-        TReplyMsgHooks hooks;
-        hooks.queueMessage = [this](std::string_view text, std::string_view, int32_t, int32_t, int32_t) {
-            errors_.emplace_back(text);
-        };
-        SetReplyMsgHooks(std::move(hooks));
+        SetReplyMsgHost(this);
     }
 
     void TearDown() override
     {
-        SetReplyMsgHooks({});
+        SetReplyMsgHost(nullptr);
         ChallengeHooks = {};
         SetDeviceListHost(nullptr);
         LinkCheckHooks.requestShowLogin = nullptr;
@@ -98,6 +95,12 @@ class ChallengeTest : public qm::testsupport::SecuritySimTest {
     int dialogsShown_ = 0;
     int authenticating_ = 0;
     int loginRequests_ = 0;
+
+    void QueueMessage(std::string_view text, std::string_view, int32_t, int32_t, int32_t) override
+    {
+        errors_.emplace_back(text);
+    }
+
     std::vector<std::string> errors_;
 };
 

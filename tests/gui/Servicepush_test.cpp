@@ -34,7 +34,8 @@ namespace {
 
 constexpr int kServicepushWaitSeconds = 30; // a loaded machine running the sanitizer build
 
-class ServicePushTest : public ::testing::Test {
+// The fixture queues the replies on its own pop-up box.
+class ServicePushTest : public ::testing::Test, public TReplyMsgHost {
   protected:
     void SetUp() override
     {
@@ -42,12 +43,7 @@ class ServicePushTest : public ::testing::Test {
         ResetServerTime();
         ASSERT_EQ(InitApprovalData(), 0);
         ASSERT_EQ(InitQuoteReqData(), 0);
-        TReplyMsgHooks hooks;
-        hooks.queueMessage = [this](std::string_view text, std::string_view caption, int32_t colour,
-                                    int32_t language, int32_t messageNo) {
-            box_.QueueMessage(text, caption, colour, language, messageNo);
-        };
-        SetReplyMsgHooks(std::move(hooks));
+        SetReplyMsgHost(this);
         SetPopupMsgHooks(
             {.ackGeneralMessage = [this](int32_t number) { ASSERT_EQ(link_.AckGeneralMessage(number), 0); },
              .noteUserAction = [] {}});
@@ -71,7 +67,7 @@ class ServicePushTest : public ::testing::Test {
     void TearDown() override
     {
         SetPopupMsgHooks({});
-        SetReplyMsgHooks({});
+        SetReplyMsgHost(nullptr);
         FreeApprovalData();
         FreeQuoteReqData();
         ResetServerTime();

@@ -37,6 +37,17 @@ class InfoTickerLink : public TTickerLinkPort {
     }
 };
 
+// Keeps every new tick and passes it on to the windows, as the program does.
+struct TTickerNotes : TClientLogHost {
+    void NotifyNewTicker(const TTickerData& tick) override
+    {
+        added.push_back(tick);
+        OnNewTicker(tick);
+    }
+
+    std::vector<TTickerData> added;
+};
+
 class TickerWindow : public qm::test::PriceWindowSimTest {
   protected:
     void SetUp() override
@@ -55,13 +66,7 @@ class TickerWindow : public qm::test::PriceWindowSimTest {
         EnableFileTicker = true;
         ASSERT_EQ(InitClientLogData(), 0);
         SetTickerLink(&link_);
-        TClientLogHooks hooks;
-        ticksAdded_.clear();
-        hooks.notifyNewTicker = [](const TTickerData& tick) {
-            ticksAdded_.push_back(tick);
-            OnNewTicker(tick);
-        };
-        SetClientLogHooks(std::move(hooks));
+        SetClientLogHost(&tickerNotes_);
         TQpcHooks feed = QpcHooks();
         feed.addTicker = [](const TQpcTick& tick) { AddTicker(TickerFromFeed(tick)); };
         SetQpcHooks(feed);
@@ -78,7 +83,7 @@ class TickerWindow : public qm::test::PriceWindowSimTest {
         TQpcHooks feed = QpcHooks();
         feed.addTicker = nullptr;
         SetQpcHooks(feed);
-        SetClientLogHooks({});
+        SetClientLogHost(nullptr);
         SetTickerLink(nullptr);
         FreeClientLogData();
         EnableFileTicker = false;
@@ -94,7 +99,7 @@ class TickerWindow : public qm::test::PriceWindowSimTest {
     }
 
     // The trades this test's feed added to the tape (and so to the day file).
-    static inline std::vector<TTickerData> ticksAdded_;
+    TTickerNotes tickerNotes_;
     InfoTickerLink link_;
     std::filesystem::path dataFolder_;
     QPointer<TfrmTicker2> window_;
@@ -125,9 +130,9 @@ TEST_F(TickerWindow, TradesComeBackAfterARestartThroughTheDayFile)
 {
     window_ = OpenTicker2For("HSIZ6");
     ASSERT_NE(window_, nullptr);
-    ASSERT_TRUE(PollUntil([] { return ticksAdded_.size() >= 2; }));
-    const TTickerData first = ticksAdded_.front();
-    const auto written = static_cast<int32_t>(ticksAdded_.size());
+    ASSERT_TRUE(PollUntil([this] { return tickerNotes_.added.size() >= 2; }));
+    const TTickerData first = tickerNotes_.added.front();
+    const auto written = static_cast<int32_t>(tickerNotes_.added.size());
     TRegIniFile desktop("ticker-test");
     window_->SaveDesktop(desktop, "Window1");
     delete window_.data();

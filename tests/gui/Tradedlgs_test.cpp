@@ -54,7 +54,8 @@ last_price = 20150
 
 constexpr int32_t kWorkingOrder = 1001;
 
-class TradeDialogs : public qm::test::DealerSimTest {
+// The fixture keeps the texts of the pop-ups.
+class TradeDialogs : public qm::test::DealerSimTest, public TReplyMsgHost {
   protected:
     void SetUp() override
     {
@@ -90,11 +91,7 @@ class TradeDialogs : public qm::test::DealerSimTest {
         ASSERT_EQ(InitMultiReq(), 0);
         SetOrderLink(TccLink);
         InstallSharedDialogHost();
-        TReplyMsgHooks replies;
-        replies.queueMessage = [this](std::string_view text, std::string_view, int32_t, int32_t, int32_t) {
-            popups_.emplace_back(text);
-        };
-        SetReplyMsgHooks(std::move(replies));
+        SetReplyMsgHost(this);
         qm::CommonioHooks io;
         io.messageBox = [this](const std::string& text, const std::string&, int) {
             popups_.push_back(text);
@@ -112,7 +109,7 @@ class TradeDialogs : public qm::test::DealerSimTest {
         delete blotterWindow_;
         blotterWindow_ = nullptr;
         qm::SetCommonioHooks({});
-        SetReplyMsgHooks({});
+        SetReplyMsgHost(nullptr);
         SetOrderLink(nullptr);
         FreeMultiReq();
         FreeUpdateAcc();
@@ -156,6 +153,11 @@ class TradeDialogs : public qm::test::DealerSimTest {
     std::string Ref2() const { return std::string(LastTrade().Order.Ref2, 3); }
 
     TfrmAllTradeBlotter* blotterWindow_ = nullptr;
+    void QueueMessage(std::string_view text, std::string_view, int32_t, int32_t, int32_t) override
+    {
+        popups_.emplace_back(text);
+    }
+
     std::vector<std::string> popups_;
 };
 

@@ -57,7 +57,8 @@ decimals = 0
 last_price = 20150
 )";
 
-class WebOrderEntry : public ::testing::Test {
+// The fixture answers the order confirmations with `confirm_`.
+class WebOrderEntry : public ::testing::Test, public TReplyMsgHost {
   protected:
     void SetUp() override
     {
@@ -92,13 +93,7 @@ class WebOrderEntry : public ::testing::Test {
             questions_.push_back({text, 0});
         };
         qm::SetCommonioHooks(hooks);
-        TReplyMsgHooks reply;
-        reply.showYesNo = [this](TReplyPopup, std::string_view text, std::string_view, int32_t) {
-            // What had gone out when the user was asked.
-            questions_.push_back({std::string(text), GetMRListCount()});
-            return confirm_ ? kIdYes : kIdNo;
-        };
-        SetReplyMsgHooks(reply);
+        SetReplyMsgHost(this);
         InitExePath(); // the page is shipped beside the test program
         qm::web::WebHooks().policy = WebNavPolicy;
 
@@ -128,7 +123,7 @@ class WebOrderEntry : public ::testing::Test {
         qm::web::WebHooks() = {};
         SetOrderLink(nullptr);
         qm::SetCommonioHooks({});
-        SetReplyMsgHooks({});
+        SetReplyMsgHost(nullptr);
         FreeMultiReq();
         FreeUpdateAcc();
         ClientAcc.FreeLists();
@@ -180,6 +175,13 @@ class WebOrderEntry : public ::testing::Test {
                                          side + "';document.getElementById('priceInDec').value = '" + price +
                                          "';document.getElementById('qty').value = '" + qty +
                                          "';document.getElementById('handOver').click();");
+    }
+
+    int32_t ShowYesNo(TReplyPopup, std::string_view text, std::string_view, int32_t) override
+    {
+        // What had gone out when the user was asked.
+        questions_.push_back({std::string(text), GetMRListCount()});
+        return confirm_ ? kIdYes : kIdNo;
     }
 
     std::unique_ptr<qm::sim::SimTradeServer> server_;

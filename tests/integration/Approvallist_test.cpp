@@ -89,7 +89,7 @@ class ApprovalListTest : public ::testing::Test {
     void TearDown() override
     {
         CliCallFree();
-        SetApprovalHooks({});
+        SetApprovalHost(nullptr);
         FreeApprovalData();
     }
     bool PollUntil(const std::function<bool()>& done)

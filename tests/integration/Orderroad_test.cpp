@@ -234,7 +234,8 @@ TEST_F(OrderRoad, SplitOrderSendsEveryPart)
 
 // The done-trade lists and the reply pop-ups on the same road: the product
 // is an index future of contract size 50 valued at its day close.
-class DoneTradeRoad : public OrderRoad {
+// The fixture keeps the texts of the pop-ups.
+class DoneTradeRoad : public OrderRoad, public TReplyMsgHost {
   protected:
     static constexpr int32_t kMarkPrice = 20300;
     static constexpr float kContractSize = 50;
@@ -250,18 +251,19 @@ class DoneTradeRoad : public OrderRoad {
         ASSERT_EQ(InitClientLogData(), 0);
         AttachClientLogData(link_.Data());
         AccountLoadTime = static_cast<int32_t>(qm::NowSeconds()) - 60; // trades from now on are new
-        TReplyMsgHooks reply;
-        reply.queueMessage = [this](std::string_view text, std::string_view, int32_t, int32_t, int32_t) {
-            popups_.emplace_back(text);
-        };
-        SetReplyMsgHooks(reply);
+        SetReplyMsgHost(this);
     }
     void TearDown() override
     {
-        SetReplyMsgHooks({});
+        SetReplyMsgHost(nullptr);
         AccountLoadTime = 0;
         FreeClientLogData();
         OrderRoad::TearDown();
+    }
+
+    void QueueMessage(std::string_view text, std::string_view, int32_t, int32_t, int32_t) override
+    {
+        popups_.emplace_back(text);
     }
 
     std::vector<std::string> popups_;
