@@ -37,6 +37,7 @@
 #include "links/Updateacc.h"
 #include "session/Dealerlogin.h"
 #include "session/Loginkey.h"
+#include "session/Sessionreset.h"
 #include "shell/Shareddlgs.h"
 #include "sim/Simmargin.h"
 #include "sim/Simserver.h"
@@ -177,7 +178,6 @@ class CutMarginRoad : public ::testing::Test {
     void TearDown() override
     {
         CutMarginStarted = false;
-        MachineOptions.MarginMode = TMachineOptions{}.MarginMode;
         AccMgnHooks() = {};
         MccHooks() = {};
         SetDealerLoginHost(nullptr);
@@ -189,11 +189,7 @@ class CutMarginRoad : public ::testing::Test {
         SetOrderLink(nullptr);
         FreeMultiReq();
         FreeUpdateAcc();
-        ClientAcc.FreeLists();
-        std::memset(ClientAcc.AccNo, 0, sizeof(ClientAcc.AccNo));
-        AccLoginStatus = AccStatus::Released;
-        UserLoginStatus = UserStatus::Idle;
-        UserRights.Clear();
+        qm::testing::ResetSession();
         FreePriceData();
     }
 

@@ -27,6 +27,7 @@
 #include "links/Tcclink.h"
 #include "links/Updateacc.h"
 #include "session/Loginkey.h"
+#include "session/Sessionreset.h"
 #include "sim/Simserver.h"
 #include "tests/support/Pollwait.h"
 
@@ -96,10 +97,7 @@ class OrderRoad : public ::testing::Test {
         SetOrderLink(nullptr);
         FreeMultiReq();
         FreeUpdateAcc();
-        ClientAcc.FreeLists();
-        std::memset(ClientAcc.AccNo, 0, sizeof(ClientAcc.AccNo));
-        AccLoginStatus = AccStatus::Released;
-        UserRights.Clear();
+        qm::testing::ResetSession();
         FreePriceData();
     }
 

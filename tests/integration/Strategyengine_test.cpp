@@ -25,6 +25,7 @@
 #include "links/Tcclink.h"
 #include "links/Updateacc.h"
 #include "session/Loginkey.h"
+#include "session/Sessionreset.h"
 #include "sim/Simserver.h"
 #include "strategy/Scriptercommonddata.h"
 #include "strategy/Strategypos.h"
@@ -115,10 +116,7 @@ class StrategyRoad : public ::testing::Test {
         FreeClientLogData();
         FreeMultiReq();
         FreeUpdateAcc();
-        ClientAcc.FreeLists();
-        std::memset(ClientAcc.AccNo, 0, sizeof(ClientAcc.AccNo));
-        AccLoginStatus = AccStatus::Released;
-        UserRights.Clear();
+        qm::testing::ResetSession();
         FreePriceData();
     }
 
