@@ -73,6 +73,7 @@
 #include "session/Loginkey.h"
 #include "session/Loginreq.h"
 #include "session/Multiswitch.h"
+#include "session/Sessionreset.h"
 #include "shell/Profile.h"
 #include "shell/Shareddlgs.h"
 #include "shell/Weblinks.h"
@@ -235,15 +236,10 @@ class AccountInfoWindow : public ::testing::Test {
         FreeClientLogData();
         FreeUpdateAcc();
         FreeCcyRates();
-        ClientAcc.FreeLists();
-        std::memset(ClientAcc.AccNo, 0, sizeof(ClientAcc.AccNo));
-        AccLoginStatus = AccStatus::Released;
-        AccessedAsAE = false;
         OrderListState = {};
         MultiClientAcc.Clear();
-        UserRights.Clear();
         FreePriceData();
-        qm::testing::ResetOptions();
+        qm::testing::ResetSession();
     }
 
     // One turn of the main loop, with the window's data-change poll and the

@@ -33,6 +33,7 @@
 #include "links/Tcclink.h"
 #include "links/Updateacc.h"
 #include "session/Loginkey.h"
+#include "session/Sessionreset.h"
 #include "shell/ui/Windowfactory.h"
 #include "sim/Simserver.h"
 #include "tests/support/Pollwait.h"
@@ -130,14 +131,10 @@ class ClickTradeWindow : public ::testing::Test {
         FreeMultiReq();
         FreeClientLogData();
         FreeUpdateAcc();
-        ClientAcc.FreeLists();
-        std::memset(ClientAcc.AccNo, 0, sizeof(ClientAcc.AccNo));
-        AccLoginStatus = AccStatus::Released;
         AccLoadFlags = {};
-        UserRights.Clear();
         FreePriceData();
         SetLanguage(0);
-        qm::testing::ResetOptions();
+        qm::testing::ResetSession();
     }
 
     // One turn of the main loop: the queue, the link, the broker, the

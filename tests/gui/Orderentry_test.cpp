@@ -36,6 +36,7 @@
 #include "orders/ui/Orderentry3.h"
 #include "platform/gui/Form.h"
 #include "session/Loginkey.h"
+#include "session/Sessionreset.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Windowfactory.h"
@@ -139,13 +140,9 @@ class OrderEntry : public ::testing::Test {
         qm::SetCommonioHooks({});
         FreeMultiReq();
         FreeUpdateAcc();
-        ClientAcc.FreeLists();
-        std::memset(ClientAcc.AccNo, 0, sizeof(ClientAcc.AccNo));
-        AccLoginStatus = AccStatus::Released;
-        UserRights.Clear();
         ProdDevFree();
         FreePriceData();
-        qm::testing::ResetOptions();
+        qm::testing::ResetSession();
     }
 
     void Poll()

@@ -37,6 +37,7 @@
 #include "session/Loginhooks.h"
 #include "session/Loginkey.h"
 #include "session/Loginreply.h"
+#include "session/Sessionreset.h"
 #include "shell/Install.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Shareddlghost.h"
@@ -136,7 +137,6 @@ class OrderList : public ::testing::Test {
         delete change_;
         SetOrderDialogs({});
         TccLink = nullptr;
-        LoginAccountHooks = {};
         OrderListState = {};
         ConnectOrderChangeEvents(nullptr);
         SetOrderLink(nullptr);
@@ -144,12 +144,8 @@ class OrderList : public ::testing::Test {
         FreeMultiReq();
         FreeClientLogData();
         FreeUpdateAcc();
-        ClientAcc.FreeLists();
-        std::memset(ClientAcc.AccNo, 0, sizeof(ClientAcc.AccNo));
-        AccLoginStatus = AccStatus::Released;
-        UserRights.Clear();
         FreePriceData();
-        qm::testing::ResetOptions();
+        qm::testing::ResetSession();
     }
 
     // One main-loop turn: the queue, the link, the broker, then the list's

@@ -28,6 +28,7 @@
 #include "links/Updateacc.h"
 #include "orders/Orderchange.h"
 #include "session/Loginkey.h"
+#include "session/Sessionreset.h"
 #include "sim/Simserver.h"
 #include "tests/support/Pollwait.h"
 
@@ -112,12 +113,8 @@ class OrderSimTest : public ::testing::Test {
         FreeMultiReq();
         FreeClientLogData();
         FreeUpdateAcc();
-        ClientAcc.FreeLists();
-        std::memset(ClientAcc.AccNo, 0, sizeof(ClientAcc.AccNo));
-        AccLoginStatus = AccStatus::Released;
-        UserRights.Clear();
         FreePriceData();
-        qm::testing::ResetOptions();
+        qm::testing::ResetSession();
     }
 
     // One main-loop turn: the queue, the link, the broker, then the windows'

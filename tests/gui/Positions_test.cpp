@@ -32,6 +32,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
 #include "session/Loginkey.h"
+#include "session/Sessionreset.h"
 #include "shell/ui/Windowfactory.h"
 #include "sim/Simserver.h"
 #include "tests/support/Pollwait.h"
@@ -123,12 +124,8 @@ class PositionsWindow : public ::testing::Test {
         FreeMultiReq();
         FreeUpdateAcc();
         FreeCcyRates();
-        ClientAcc.FreeLists();
-        std::memset(ClientAcc.AccNo, 0, sizeof(ClientAcc.AccNo));
-        AccLoginStatus = AccStatus::Released;
-        UserRights.Clear();
         FreePriceData();
-        qm::testing::ResetOptions();
+        qm::testing::ResetSession();
     }
 
     // One turn of the main loop: the queue, the link, the broker, then the

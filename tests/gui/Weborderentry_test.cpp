@@ -17,6 +17,7 @@
 #include "platform/gui/Grid.h"
 #include "platform/web/Webbrowser.h"
 #include "session/Loginkey.h"
+#include "session/Sessionreset.h"
 #include "shell/Weborder.h"
 #include "shell/ui/Webinstall.h"
 #include "shell/ui/Weborderentry.h"
@@ -126,12 +127,9 @@ class WebOrderEntry : public ::testing::Test, public TReplyMsgHost {
         SetReplyMsgHost(nullptr);
         FreeMultiReq();
         FreeUpdateAcc();
-        ClientAcc.FreeLists();
-        std::memset(ClientAcc.AccNo, 0, sizeof(ClientAcc.AccNo));
-        AccLoginStatus = AccStatus::Released;
         ProdDevFree();
         FreePriceData();
-        qm::testing::ResetOptions();
+        qm::testing::ResetSession();
     }
 
     bool PollUntil(const std::function<bool()>& done)
