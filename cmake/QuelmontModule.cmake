@@ -8,8 +8,10 @@
 # touching the build files.
 #
 # Window folders (QM_GUI_FOLDER, set by the top CMakeLists.txt) share one
-# precompiled Qt header; logic libraries are unity builds instead, since their
-# time goes to the standard headers every unit includes.
+# precompiled Qt header. Every library is a unity build when QM_UNITY is on:
+# a logic library's time goes to the standard headers every unit includes, a
+# window library's to the Qt headers beyond the precompiled ones and to the
+# templates each unit instantiates again.
 function(qm_module target)
   cmake_parse_arguments(ARG "" "LABEL" "LIBS;TEST_LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -24,9 +26,8 @@ function(qm_module target)
     # A library on Qt Gui alone (no widgets) cannot take the widgets' header.
     if(QM_GUI_FOLDER AND NOT "Qt6::Gui" IN_LIST ARG_LIBS)
       qm_gui_pch(${target})
-    elseif(NOT QM_GUI_FOLDER)
-      qm_unity(${target})
     endif()
+    qm_unity(${target})
   else()
     # A folder whose units are headers only (or not written yet).
     add_library(${target} INTERFACE)
@@ -75,12 +76,6 @@ function(qm_test name)
     target_precompile_headers(${name} REUSE_FROM qm_pch_test)
   endif()
   qm_unity(${name})
-  if(QM_UNITY)
-    # In a unity source each test file is an included file, where GCC takes a
-    # fixture in an anonymous namespace for one in a header; each fixture is
-    # still used by its own file only.
-    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-  endif()
   set(environment "TZ=Asia/Hong_Kong;QT_QPA_PLATFORM=offscreen" ${ARG_ENVIRONMENT})
   if(QM_TEST_CASES)
     gtest_discover_tests(${name}
@@ -116,6 +111,11 @@ endfunction()
 function(qm_unity target)
   if(QM_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 8)
+    # In a unity source each unit is an included file, where GCC takes a class
+    # with a member of a type from an anonymous namespace (a test fixture, a
+    # window's model) for one in a header; each is still used by its own unit
+    # only.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
 endfunction()
 

@@ -112,8 +112,8 @@ enum : int32_t {
     kTextDeleteOrder = 918,
     kTextActivateOrder = 919,
     kTextInactivateOrder = 920,
-    kTextOrderLog = 925,
-    kTextOrderReport = 926,
+    kAccboxTextOrderLog = 925,
+    kAccboxTextOrderReport = 926,
     kTextCopyAllOrder = 2651,
     kTextBulkDelete = 880,
     kTextBulkActivate = 881,
@@ -127,7 +127,7 @@ enum : int32_t {
     kTextQuoteRequest = 436,
     kTextOptionsPayOut = 975,
     kTextSavePositions = 957,
-    kTextEditColumns = 1595,
+    kAccboxTextEditColumns = 1595,
     kTextShowPosition = 886,
     kTextAcc = 637,
     kTextReport = 2065,
@@ -150,11 +150,11 @@ enum : int { kCaptionHelp, kCaptionReport, kCaptionOrderLog, kCaptionOnlineState
 constexpr uint8_t kReqDelete = 3;
 constexpr uint8_t kReqActivate = 8;
 constexpr uint8_t kReqInactivate = 9;
-constexpr TColor kSkyBlue = 0xF0CAA6;         // red 166, green 202, blue 240
+constexpr TColor kAccboxSkyBlue = 0xF0CAA6;   // red 166, green 202, blue 240
 constexpr TColor kTradeNoticePink = 13670655; // red 255, green 152, blue 208
 constexpr int kComTradeColumnTag = 3;
 
-QString Text(int32_t id)
+QString AccboxText(int32_t id)
 {
     return QString::fromUtf8(GetLangText(id));
 }
@@ -721,41 +721,41 @@ void TfrmAccBox::SetTexts()
     const int32_t tabs[] = {kTextOrderTab, kTextPositionTab, kTextClearTradeTab,
                             kTextCashTab,  kTextRateTab,     kTextBlotterTab};
     for (int i = 0; i < 6; ++i)
-        pgcClientAcc->setTabText(i, Text(tabs[i]));
-    btnDeleteOrder->setText(Text(911));
-    btnActivateOrder->setText(Text(912));
-    btnInactivateOrder->setText(Text(913));
-    btnAcDeleteAll->setText(Text(914));
-    btnAcActivateAll->setText(Text(915));
-    btnAcInactivateAll->setText(Text(916));
-    mnuCopyOrder->setText(Text(kTextCopyAllOrder));
-    mnuReloadAcc->setText(Text(kTextReloadAccount));
-    mnuClosePosition->setText(Text(kTextCloseAtMarket));
-    mnuNetPosOnly->setText(Text(kTextNetPosOnly));
-    mnuNotShowNoPos->setText(Text(kTextNotShowFlat));
-    mnuCopyAllPos->setText(Text(kTextCopyAllPos));
-    mnuPosChange->setText(Text(kTextPosChange));
-    mnuNetPosChange->setText(Text(kTextPosChange));
-    mnuPosQuotePrice->setText(Text(kTextQuoteRequest));
-    mnuOptionsPayOut->setText(Text(kTextOptionsPayOut));
-    mnuPosSave->setText(Text(kTextSavePositions));
-    mnuEditColumn->setText(Text(kTextEditColumns));
-    mnuComTradeOrderLog->setText(Text(kTextOrderLog));
-    mnuComTradeOrderReport->setText(Text(kTextOrderReport));
-    mnuCopyAllComTrade->setText(Text(kTextCopyAllTrade));
+        pgcClientAcc->setTabText(i, AccboxText(tabs[i]));
+    btnDeleteOrder->setText(AccboxText(911));
+    btnActivateOrder->setText(AccboxText(912));
+    btnInactivateOrder->setText(AccboxText(913));
+    btnAcDeleteAll->setText(AccboxText(914));
+    btnAcActivateAll->setText(AccboxText(915));
+    btnAcInactivateAll->setText(AccboxText(916));
+    mnuCopyOrder->setText(AccboxText(kTextCopyAllOrder));
+    mnuReloadAcc->setText(AccboxText(kTextReloadAccount));
+    mnuClosePosition->setText(AccboxText(kTextCloseAtMarket));
+    mnuNetPosOnly->setText(AccboxText(kTextNetPosOnly));
+    mnuNotShowNoPos->setText(AccboxText(kTextNotShowFlat));
+    mnuCopyAllPos->setText(AccboxText(kTextCopyAllPos));
+    mnuPosChange->setText(AccboxText(kTextPosChange));
+    mnuNetPosChange->setText(AccboxText(kTextPosChange));
+    mnuPosQuotePrice->setText(AccboxText(kTextQuoteRequest));
+    mnuOptionsPayOut->setText(AccboxText(kTextOptionsPayOut));
+    mnuPosSave->setText(AccboxText(kTextSavePositions));
+    mnuEditColumn->setText(AccboxText(kAccboxTextEditColumns));
+    mnuComTradeOrderLog->setText(AccboxText(kAccboxTextOrderLog));
+    mnuComTradeOrderReport->setText(AccboxText(kAccboxTextOrderReport));
+    mnuCopyAllComTrade->setText(AccboxText(kTextCopyAllTrade));
     pnlPos->SetTexts();
     pnlPos2->SetTexts();
-    chkShowPos->setText(Text(kTextShowPosition));
-    lblAccNo->setText(Text(kTextAcc));
-    btnReport->setText(Text(kTextReport));
-    btnAccAdmin->setText(Text(kTextAdmin));
-    btnCS->setText(Text(kTextCustomerService));
+    chkShowPos->setText(AccboxText(kTextShowPosition));
+    lblAccNo->setText(AccboxText(kTextAcc));
+    btnReport->setText(AccboxText(kTextReport));
+    btnAccAdmin->setText(AccboxText(kTextAdmin));
+    btnCS->setText(AccboxText(kTextCustomerService));
     UpdateMoreButtons();
-    captionButtons->SetHint(kCaptionHelp, Text(kTextHelp));
-    captionButtons->SetHint(kCaptionReport, Text(kTextReport));
-    captionButtons->SetHint(kCaptionOrderLog, Text(kTextAccOrderLog));
-    captionButtons->SetHint(kCaptionMarginDist, Text(kTextMarginDist));
-    btnSummary->setToolTip(Text(kTextShowSummary));
+    captionButtons->SetHint(kCaptionHelp, AccboxText(kTextHelp));
+    captionButtons->SetHint(kCaptionReport, AccboxText(kTextReport));
+    captionButtons->SetHint(kCaptionOrderLog, AccboxText(kTextAccOrderLog));
+    captionButtons->SetHint(kCaptionMarginDist, AccboxText(kTextMarginDist));
+    btnSummary->setToolTip(AccboxText(kTextShowSummary));
     btnSummary->setText(">");
     orderTbl_->SetCaptions();
     UpdateCaption();
@@ -781,7 +781,7 @@ void TfrmAccBox::UpdateCaption()
 
 void TfrmAccBox::ApplyAccountColor()
 {
-    const TColor fixed = AccessedAsAE ? kSkyBlue : qm::gui::clBtnFace;
+    const TColor fixed = AccessedAsAE ? kAccboxSkyBlue : qm::gui::clBtnFace;
     for (qm::gui::Grid* grid : {tblOrder, tblPos, tblComPos, tblNetPos, tblBal, tblMkt, tblCcyRate})
         grid->SetFixedColor(fixed);
 }
@@ -792,7 +792,7 @@ void TfrmAccBox::AccountLoaded(bool)
     ApplyAccountColor();
     pnlOrder->setVisible(!AccessedAsAE);
     pgcClientAcc->setTabVisible(pgcClientAcc->indexOf(tabTrade), !AccessedAsAE);
-    tblMkt->setToolTip(AccessedAsAE ? Text(kTextNetBasisHint) : QString());
+    tblMkt->setToolTip(AccessedAsAE ? AccboxText(kTextNetBasisHint) : QString());
     // A net-basis snapshot has no trades of its own to combine.
     if (AccessedAsAE)
         ShowComTrade(false);
@@ -1095,7 +1095,7 @@ void TfrmAccBox::OpenOrderPopup()
     const std::pair<QAction*, int32_t> entries[] = {
         {mnuChangeOrder, kTextChangeOrder},     {mnuDeleteOrder, kTextDeleteOrder},
         {mnuActivateOrder, kTextActivateOrder}, {mnuInactivateOrder, kTextInactivateOrder},
-        {mnuOrderLog, kTextOrderLog},           {mnuOrderReport, kTextOrderReport}};
+        {mnuOrderLog, kAccboxTextOrderLog},     {mnuOrderReport, kAccboxTextOrderReport}};
     for (auto [action, text] : entries) {
         action->setVisible(found);
         action->setText(found ? QString::fromStdString(OrderEntryCaption(GetLangText(text), popupOrderNo_))
@@ -1257,7 +1257,7 @@ void TfrmAccBox::UpdateMoreButtons()
     const bool notice = TradeConfirmationFlag;
     const bool shown = !ProfileLinks.jumpBase.empty() && HasRight(Right::Administrator);
     for (QPushButton* more : {btnMoreTrade, btnMoreTrade2}) {
-        more->setText(Text(notice ? kTextMore : kTextReport));
+        more->setText(AccboxText(notice ? kTextMore : kTextReport));
         more->setVisible(shown);
         more->setEnabled(ClientAcc.AccNo[0] != '\0');
         QPalette palette = QApplication::palette(more);

@@ -19,8 +19,8 @@ namespace {
 
 constexpr int32_t kTextStatus = 900;
 constexpr int32_t kTextAllStatuses = 2674;
-constexpr int32_t kTextOrderLog = 232;
-constexpr int32_t kTextOrderReport = 1099;
+constexpr int32_t kAccboxblotterTextOrderLog = 232;
+constexpr int32_t kAccboxblotterTextOrderReport = 1099;
 
 QString AccBlotterText(int32_t id)
 {
@@ -167,9 +167,9 @@ void TAccBoxBlotterTab::Poll()
 void TAccBoxBlotterTab::UpdateLanguage()
 {
     LabelStatus->setText(AccBlotterText(kTextStatus));
-    btnOrderLog->setText(AccBlotterText(kTextOrderLog));
-    mnuTBOrderLog_->setText(AccBlotterText(kTextOrderLog));
-    mnuTBOrderReport_->setText(AccBlotterText(kTextOrderReport));
+    btnOrderLog->setText(AccBlotterText(kAccboxblotterTextOrderLog));
+    mnuTBOrderLog_->setText(AccBlotterText(kAccboxblotterTextOrderLog));
+    mnuTBOrderReport_->setText(AccBlotterText(kAccboxblotterTextOrderReport));
     table_->UpdateLanguage();
     ShowCounter();
 }

@@ -47,9 +47,9 @@ enum : int32_t {
     kTextNoColor = 2706,
     kTextDefault = 2568,
     kTextOk = 1,
-    kTextCancel = 2,
+    kMgncallboxTextCancel = 2,
     kTextSettings = 2390,
-    kTextEditColumns = 1595,
+    kMgncallboxTextEditColumns = 1595,
     kTextCopyAll = 2717,
 };
 
@@ -100,7 +100,7 @@ bool ListAllowed(int list)
                        : HasRight(Right::LoanCallMrList);
 }
 
-QString Text(int32_t id)
+QString MgncallboxText(int32_t id)
 {
     return QString::fromUtf8(GetLangText(id));
 }
@@ -374,7 +374,7 @@ void TfrmMgnCallAccBox::UpdateCaption()
     default:
         break;
     }
-    SetCaption(Text(id));
+    SetCaption(MgncallboxText(id));
 }
 
 void TfrmMgnCallAccBox::ShowTable(bool all)
@@ -433,13 +433,13 @@ void TfrmMgnCallAccBox::ApplyDisplaySettings()
 void TfrmMgnCallAccBox::UpdateLanguage()
 {
     UpdateCaption();
-    chkNoColor->setText(Text(kTextNoColor));
-    btnDefault->setText(Text(kTextDefault));
-    btnConfirm->setText(Text(kTextOk));
-    btnCancel->setText(Text(kTextCancel));
-    mnuSettings->setText(Text(kTextSettings));
-    mnuEditColumn->setText(Text(kTextEditColumns));
-    mnuCopyAllMgnCall->setText(Text(kTextCopyAll));
+    chkNoColor->setText(MgncallboxText(kTextNoColor));
+    btnDefault->setText(MgncallboxText(kTextDefault));
+    btnConfirm->setText(MgncallboxText(kTextOk));
+    btnCancel->setText(MgncallboxText(kMgncallboxTextCancel));
+    mnuSettings->setText(MgncallboxText(kTextSettings));
+    mnuEditColumn->setText(MgncallboxText(kMgncallboxTextEditColumns));
+    mnuCopyAllMgnCall->setText(MgncallboxText(kTextCopyAll));
     ShowTable(true);
 }
 

@@ -34,7 +34,7 @@ constexpr int kTextInvalidProduct = 702;
 constexpr int kTextInvalidQty = 711;
 constexpr int kTextOverLimit = 712;
 constexpr int kTextContinue = 709;
-constexpr int kTextCancel = 2;
+constexpr int kTradedlgsTextCancel = 2;
 constexpr int kTradeModeChangeInfo = 2;
 
 std::string DlgStd(const QString& text)
@@ -241,7 +241,7 @@ int32_t TfrmReallocTrade::Execute(const char* account, const TAccOrder& order, i
     btnAllocate->setText(QString::fromUtf8(GetLangText(1878)));
     btnReject->setText(QString::fromUtf8(GetLangText(1879)));
     btnReject->setVisible(reject);
-    btnIgnore->setText(QString::fromUtf8(GetLangText(reject ? 1880 : kTextCancel)));
+    btnIgnore->setText(QString::fromUtf8(GetLangText(reject ? 1880 : kTradedlgsTextCancel)));
     lblText->setText(QString::fromStdString(FormatOrderDetails(account, order)));
     txtNewAccNo->clear();
     txtNewAccNo->setFocus();

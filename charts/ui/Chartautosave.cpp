@@ -11,7 +11,7 @@
 
 namespace {
 
-QPointer<TfrmNewVQChartSetting> theDialog;
+QPointer<TfrmNewVQChartSetting> chartautosaveDialog;
 
 } // namespace
 
@@ -30,9 +30,9 @@ TfrmNewVQChartSetting::~TfrmNewVQChartSetting() = default;
 
 TfrmNewVQChartSetting& ChartAutoSaveDialog()
 {
-    if (!theDialog)
-        theDialog = new TfrmNewVQChartSetting(qm::gui::MainForm());
-    return *theDialog;
+    if (!chartautosaveDialog)
+        chartautosaveDialog = new TfrmNewVQChartSetting(qm::gui::MainForm());
+    return *chartautosaveDialog;
 }
 
 int TfrmNewVQChartSetting::Execute(int32_t mode, bool current)

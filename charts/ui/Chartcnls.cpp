@@ -20,7 +20,7 @@ namespace {
 constexpr TColor kHeaderColor = 0x00D0FFD0; // light green
 constexpr int kFontSize = 10;
 
-QPointer<TfrmChartCnls> theDialog;
+QPointer<TfrmChartCnls> chartcnlsDialog;
 
 } // namespace
 
@@ -61,9 +61,9 @@ TfrmChartCnls::~TfrmChartCnls() = default;
 
 TfrmChartCnls& ChartCnlsDialog()
 {
-    if (!theDialog)
-        theDialog = new TfrmChartCnls(qm::gui::MainForm());
-    return *theDialog;
+    if (!chartcnlsDialog)
+        chartcnlsDialog = new TfrmChartCnls(qm::gui::MainForm());
+    return *chartcnlsDialog;
 }
 
 void TfrmChartCnls::ShowFor(TChartWidget* window)

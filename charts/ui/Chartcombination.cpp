@@ -11,7 +11,7 @@
 
 namespace {
 
-QPointer<TfrmCombinationShape> theDialog;
+QPointer<TfrmCombinationShape> chartcombinationDialog;
 
 } // namespace
 
@@ -33,9 +33,9 @@ TfrmCombinationShape::~TfrmCombinationShape() = default;
 
 TfrmCombinationShape& CombinationShapeDialog()
 {
-    if (!theDialog)
-        theDialog = new TfrmCombinationShape(qm::gui::MainForm());
-    return *theDialog;
+    if (!chartcombinationDialog)
+        chartcombinationDialog = new TfrmCombinationShape(qm::gui::MainForm());
+    return *chartcombinationDialog;
 }
 
 int TfrmCombinationShape::ShowModalFor(TChartWidget* window)

@@ -11,7 +11,7 @@
 
 namespace {
 
-QPointer<TfrmVQChartLine> theDialog;
+QPointer<TfrmVQChartLine> chartlineDialog;
 
 } // namespace
 
@@ -39,9 +39,9 @@ TfrmVQChartLine::~TfrmVQChartLine() = default;
 
 TfrmVQChartLine& ChartLineDialog()
 {
-    if (!theDialog)
-        theDialog = new TfrmVQChartLine(qm::gui::MainForm());
-    return *theDialog;
+    if (!chartlineDialog)
+        chartlineDialog = new TfrmVQChartLine(qm::gui::MainForm());
+    return *chartlineDialog;
 }
 
 int TfrmVQChartLine::ShowModalFor(int32_t mode, int32_t index)

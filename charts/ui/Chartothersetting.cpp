@@ -24,7 +24,7 @@ namespace {
 
 constexpr int32_t kLongest = 60;
 
-QPointer<TfrmVQChartOtherSetting> theDialog;
+QPointer<TfrmVQChartOtherSetting> chartothersettingDialog;
 
 } // namespace
 
@@ -89,9 +89,9 @@ TfrmVQChartOtherSetting::~TfrmVQChartOtherSetting() = default;
 
 TfrmVQChartOtherSetting& ChartOtherSettingDialog()
 {
-    if (!theDialog)
-        theDialog = new TfrmVQChartOtherSetting(qm::gui::MainForm());
-    return *theDialog;
+    if (!chartothersettingDialog)
+        chartothersettingDialog = new TfrmVQChartOtherSetting(qm::gui::MainForm());
+    return *chartothersettingDialog;
 }
 
 int TfrmVQChartOtherSetting::ShowModalFor(TChartWidget* window, int32_t mode)

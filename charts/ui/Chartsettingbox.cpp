@@ -36,7 +36,7 @@ namespace {
 
 using Col = TSettingColumn;
 
-QPointer<TfrmChartSettingBox> theDialog;
+QPointer<TfrmChartSettingBox> chartsettingboxDialog;
 
 constexpr int kRowHeight = 21;
 
@@ -170,9 +170,9 @@ TfrmChartSettingBox::~TfrmChartSettingBox() = default;
 
 TfrmChartSettingBox& ChartSettingDialog()
 {
-    if (!theDialog)
-        theDialog = new TfrmChartSettingBox(qm::gui::MainForm());
-    return *theDialog;
+    if (!chartsettingboxDialog)
+        chartsettingboxDialog = new TfrmChartSettingBox(qm::gui::MainForm());
+    return *chartsettingboxDialog;
 }
 
 int TfrmChartSettingBox::ExecuteIndicator(TNewVQChart* chart, int32_t id, bool isNew, int32_t priceField)

@@ -26,7 +26,7 @@
 
 namespace {
 
-QPointer<TNewVQChartUserDefine> theDialog;
+QPointer<TNewVQChartUserDefine> chartuserdefineDialog;
 
 enum : int { kFunctionCol = 0, kColorCol = 1, kWidthCol = 2, kTypeCol = 3, kColumns = 4 };
 constexpr int kMaxRows = 5;
@@ -132,9 +132,9 @@ TNewVQChartUserDefine::~TNewVQChartUserDefine() = default;
 
 TNewVQChartUserDefine& UserDefineDialog()
 {
-    if (!theDialog)
-        theDialog = new TNewVQChartUserDefine(qm::gui::MainForm());
-    return *theDialog;
+    if (!chartuserdefineDialog)
+        chartuserdefineDialog = new TNewVQChartUserDefine(qm::gui::MainForm());
+    return *chartuserdefineDialog;
 }
 
 int TNewVQChartUserDefine::ShowModalFor(TChartWidget* window)

@@ -32,38 +32,38 @@ TfrmChangeComboOrder* frmChangeComboOrder = nullptr;
 namespace {
 
 enum : int32_t {
-    kTextBuyUpper = 13,
-    kTextSellUpper = 14,
-    kTextUpTrigger = 26,
-    kTextDownTrigger = 27,
-    kTextAcc = 637,
-    kTextId = 638,
-    kTextPrice = 639,
-    kTextQty = 640,
+    kChangecomboorderboxTextBuyUpper = 13,
+    kChangecomboorderboxTextSellUpper = 14,
+    kChangecomboorderboxTextUpTrigger = 26,
+    kChangecomboorderboxTextDownTrigger = 27,
+    kChangecomboorderboxTextAcc = 637,
+    kChangecomboorderboxTextId = 638,
+    kChangecomboorderboxTextPrice = 639,
+    kChangecomboorderboxTextQty = 640,
     kTextTriggerPrice = 648,
-    kTextInactive = 652,
-    kTextCond = 657,
-    kTextLevel = 670,
-    kTextMarketToler = 671,
-    kTextStep = 673,
-    kTextProfit = 677,
-    kTextLoss = 678,
-    kTextLossToler = 679,
-    kTextMarket = 681,
-    kTextChange = 790,
-    kTextDelete = 792,
-    kTextChangeDelete = 793,
+    kChangecomboorderboxTextInactive = 652,
+    kChangecomboorderboxTextCond = 657,
+    kChangecomboorderboxTextLevel = 670,
+    kChangecomboorderboxTextMarketToler = 671,
+    kChangecomboorderboxTextStep = 673,
+    kChangecomboorderboxTextProfit = 677,
+    kChangecomboorderboxTextLoss = 678,
+    kChangecomboorderboxTextLossToler = 679,
+    kChangecomboorderboxTextMarket = 681,
+    kChangecomboorderboxTextChange = 790,
+    kChangecomboorderboxTextDelete = 792,
+    kChangecomboorderboxTextChangeDelete = 793,
     kTextTrigger = 2559,
     kTextAdvanceOrder = 2580,
-    kTextOpen = 2591,
-    kTextClose = 2592,
+    kChangecomboorderboxTextOpen = 2591,
+    kChangecomboorderboxTextClose = 2592,
     kTextTimeToClose = 2593,
 };
 
 using qm::gui::FromUtf8;
 using qm::gui::LangText;
 
-std::string Utf8(const QString& text)
+std::string ChangecomboorderboxUtf8(const QString& text)
 {
     return text.toUtf8().toStdString();
 }
@@ -78,7 +78,7 @@ void EnableField(QLineEdit* edit, QLabel* label, bool on)
 
 TFieldText FieldOf(const QLineEdit* edit)
 {
-    return {edit->isEnabled(), Utf8(edit->text())};
+    return {edit->isEnabled(), ChangecomboorderboxUtf8(edit->text())};
 }
 
 void ShowField(QLineEdit* edit, const TFieldText& field, QLabel* label)
@@ -244,19 +244,24 @@ void TfrmChangeComboOrder::ClearComboFields()
 void TfrmChangeComboOrder::ApplyComboTexts()
 {
     const std::pair<QLabel*, int32_t> labels[] = {
-        {lblAccNo, kTextAcc},          {lblProdCode, kTextId},
-        {lblOpenPrice, kTextPrice},    {lblMarketTrailPrice, kTextMarketToler},
-        {lblQty5, kTextQty},           {lblStopPrice1, kTextTriggerPrice},
-        {lblProfit1, kTextProfit},     {lblLoss1, kTextLoss},
-        {lblLossTol1, kTextLossToler}, {lblStopLossTol, kTextLossToler},
-        {lblTrailStop, kTextStep},
+        {lblAccNo, kChangecomboorderboxTextAcc},
+        {lblProdCode, kChangecomboorderboxTextId},
+        {lblOpenPrice, kChangecomboorderboxTextPrice},
+        {lblMarketTrailPrice, kChangecomboorderboxTextMarketToler},
+        {lblQty5, kChangecomboorderboxTextQty},
+        {lblStopPrice1, kTextTriggerPrice},
+        {lblProfit1, kChangecomboorderboxTextProfit},
+        {lblLoss1, kChangecomboorderboxTextLoss},
+        {lblLossTol1, kChangecomboorderboxTextLossToler},
+        {lblStopLossTol, kChangecomboorderboxTextLossToler},
+        {lblTrailStop, kChangecomboorderboxTextStep},
     };
     for (const auto& [label, id] : labels)
         label->setText(LangText(id));
-    chkMarketTrailPrice->setText(LangText(kTextMarket));
+    chkMarketTrailPrice->setText(LangText(kChangecomboorderboxTextMarket));
     chkStopOrder1->setText(LangText(kTextTrigger));
     chkTimeToPos->setText(LangText(kTextTimeToClose));
-    chkInactive1->setText(LangText(kTextInactive));
+    chkInactive1->setText(LangText(kChangecomboorderboxTextInactive));
     const int closeType = cboOpenCloseType->currentIndex();
     cboOpenCloseType->clear();
     for (int32_t i = 0; i < ccCloseTypeCount; ++i)
@@ -264,19 +269,21 @@ void TfrmChangeComboOrder::ApplyComboTexts()
     cboOpenCloseType->setCurrentIndex(closeType);
     const int trigger = cboStopOrder1->currentIndex();
     cboStopOrder1->clear();
-    cboStopOrder1->addItems({LangText(kTextUpTrigger), LangText(kTextDownTrigger)});
+    cboStopOrder1->addItems(
+        {LangText(kChangecomboorderboxTextUpTrigger), LangText(kChangecomboorderboxTextDownTrigger)});
     cboStopOrder1->setCurrentIndex(trigger);
     const bool opening = change_.Order().CondType == kCondOpenClose;
-    GroupBox7->setTitle(opening ? LangText(kTextOpen) : QString());
-    GroupBox6->setTitle(LangText(opening ? kTextClose : kTextCond));
-    lblStopLoss->setText(LangText(opening ? kTextLoss : kTextLevel));
+    GroupBox7->setTitle(opening ? LangText(kChangecomboorderboxTextOpen) : QString());
+    GroupBox6->setTitle(LangText(opening ? kChangecomboorderboxTextClose : kChangecomboorderboxTextCond));
+    lblStopLoss->setText(LangText(opening ? kChangecomboorderboxTextLoss : kChangecomboorderboxTextLevel));
 }
 
 void TfrmChangeComboOrder::UpdateComboCaptions()
 {
     const TAccOrder& order = change_.Order();
     char caption[300];
-    std::snprintf(caption, sizeof caption, "%.100s #%d - ", GetLangText(kTextChangeDelete), order.OrderNo);
+    std::snprintf(caption, sizeof caption, "%.100s #%d - ", GetLangText(kChangecomboorderboxTextChangeDelete),
+                  order.OrderNo);
     const TProduct* product = FindProduct(order.ProdCode);
     SetCaption(QString::fromUtf8(caption) +
                FromUtf8(product ? qm::CodeText(product->ProductName, sizeof product->ProductName)
@@ -289,8 +296,8 @@ void TfrmChangeComboOrder::UpdateComboCaptions()
     palette.setColor(QPalette::Button, background);
     setPalette(palette);
     setAutoFillBackground(true);
-    btnChange->setText(LangText(kTextChange) + QLatin1Char(' ') +
-                       LangText(buy ? kTextBuyUpper : kTextSellUpper));
+    btnChange->setText(LangText(kChangecomboorderboxTextChange) + QLatin1Char(' ') +
+                       LangText(buy ? kChangecomboorderboxTextBuyUpper : kChangecomboorderboxTextSellUpper));
     QFont bold = btnChange->font();
     bold.setBold(true);
     btnChange->setFont(bold);
@@ -298,7 +305,7 @@ void TfrmChangeComboOrder::UpdateComboCaptions()
     buttonPalette.setColor(QPalette::ButtonText,
                            qm::gui::ToQColor(buy ? DesktopColors.bid : DesktopColors.ask));
     btnChange->setPalette(buttonPalette);
-    btnDelete->setText(LangText(kTextDelete));
+    btnDelete->setText(LangText(kChangecomboorderboxTextDelete));
 }
 
 void TfrmChangeComboOrder::LoadComboOrder()
@@ -338,8 +345,8 @@ void TfrmChangeComboOrder::LoadComboOrder()
 TComboValues TfrmChangeComboOrder::Values() const
 {
     TComboValues v = ComboValuesOf(change_.Order(), ClientAcc.AccNo);
-    v.accNo = Utf8(cboAccNo->currentText());
-    v.prodCode = Utf8(txtProdCode->text());
+    v.accNo = ChangecomboorderboxUtf8(cboAccNo->currentText());
+    v.prodCode = ChangecomboorderboxUtf8(txtProdCode->text());
     v.openPrice = FieldOf(txtOpenPrice);
     v.qty = FieldOf(txtQty5);
     v.marketEnabled = chkMarketTrailPrice->isEnabled();
@@ -425,11 +432,11 @@ void TfrmChangeComboOrder::StepEdit(QLineEdit* edit, int32_t direction)
 {
     if (!edit->isEnabled())
         return;
-    const std::string code = Utf8(txtProdCode->text());
+    const std::string code = ChangecomboorderboxUtf8(txtProdCode->text());
     const TComboValues v = Values();
     const bool opening = v.kind == kCondOpenClose;
     const int32_t i = v.closeType;
-    std::string text = Utf8(edit->text());
+    std::string text = ChangecomboorderboxUtf8(edit->text());
     auto spin = [&](int32_t base) { SpinPriceEdit(text, direction, code.c_str(), base); };
     auto offset = [&](int32_t minimum) { StepPriceEdit(text, direction, code.c_str(), minimum, INT32_MAX); };
     if (edit == txtOpenPrice) {
@@ -504,12 +511,12 @@ void TfrmChangeComboOrder::CloseAsDeleted()
 
 std::string TfrmChangeComboOrder::FormCaption() const
 {
-    return Utf8(Caption());
+    return ChangecomboorderboxUtf8(Caption());
 }
 
 int64_t TfrmChangeComboOrder::TypedQty() const
 {
-    return ChangeTypedQty(Utf8(txtQty5->text()), change_.Order().ProdCode);
+    return ChangeTypedQty(ChangecomboorderboxUtf8(txtQty5->text()), change_.Order().ProdCode);
 }
 
 void TfrmChangeComboOrder::SetTypedQty(int64_t qty)

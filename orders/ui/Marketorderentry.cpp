@@ -34,24 +34,24 @@ TfrmMarketOrderEntry* frmMarketOrderEntry = nullptr;
 namespace {
 
 enum : int32_t {
-    kTextValidity = 19, // 19-21: Today, FaK, FoK
+    kMarketorderentryTextValidity = 19, // 19-21: Today, FaK, FoK
     kTextHitMarket = 84,
-    kTextAcc = 637,
-    kTextId = 638,
-    kTextPrice = 639,
-    kTextQty = 640,
-    kTextType = 645,
-    kTextBuy = 653,
-    kTextSell = 654,
-    kTextToler = 680,
-    kTextTPlus1 = 699,
+    kMarketorderentryTextAcc = 637,
+    kMarketorderentryTextId = 638,
+    kMarketorderentryTextPrice = 639,
+    kMarketorderentryTextQty = 640,
+    kMarketorderentryTextType = 645,
+    kMarketorderentryTextBuy = 653,
+    kMarketorderentryTextSell = 654,
+    kMarketorderentryTextToler = 680,
+    kMarketorderentryTextTPlus1 = 699,
     kTextMkt = 2595,
     kTextAlwaysOnTop = 3950,
 };
 
 constexpr const char* kSection = "MarketOrderEntry";
 
-std::string Utf8(const QString& text)
+std::string MarketorderentryUtf8(const QString& text)
 {
     return text.toUtf8().toStdString();
 }
@@ -162,20 +162,21 @@ void TfrmMarketOrderEntry::ApplyLanguage()
     title += " - ";
     AppendProductNameAndCode(title, entry_.code.c_str());
     SetCaption(qm::gui::FromUtf8(title));
-    const std::pair<const char*, int32_t> labels[] = {{"lblAcc", kTextAcc},     {"lblProdCode", kTextId},
-                                                      {"lblPrice", kTextPrice}, {"lblMktTol", kTextToler},
-                                                      {"lblQty", kTextQty},     {"lblValidType", kTextType}};
+    const std::pair<const char*, int32_t> labels[] = {
+        {"lblAcc", kMarketorderentryTextAcc},     {"lblProdCode", kMarketorderentryTextId},
+        {"lblPrice", kMarketorderentryTextPrice}, {"lblMktTol", kMarketorderentryTextToler},
+        {"lblQty", kMarketorderentryTextQty},     {"lblValidType", kMarketorderentryTextType}};
     for (const auto& [name, id] : labels)
         findChild<QLabel*>(QLatin1String(name))->setText(qm::gui::LangText(id));
     chkMarketOrder->setText(qm::gui::LangText(kTextMkt));
-    chkTPlus1->setText(qm::gui::LangText(kTextTPlus1));
+    chkTPlus1->setText(qm::gui::LangText(kMarketorderentryTextTPlus1));
     const int valid = cboValidType->currentIndex();
     cboValidType->clear();
     for (int32_t i = 0; i < 3; ++i)
-        cboValidType->addItem(qm::gui::LangText(kTextValidity + i));
+        cboValidType->addItem(qm::gui::LangText(kMarketorderentryTextValidity + i));
     cboValidType->setCurrentIndex(valid);
     const bool buy = entry_.side == 'B';
-    btnSend->setText(qm::gui::LangText(buy ? kTextBuy : kTextSell));
+    btnSend->setText(qm::gui::LangText(buy ? kMarketorderentryTextBuy : kMarketorderentryTextSell));
     QFont bold = btnSend->font();
     bold.setBold(true);
     btnSend->setFont(bold);
@@ -251,8 +252,8 @@ void TfrmMarketOrderEntry::UpdateMarketPrice()
         txtMarketPrice->clear();
         return;
     }
-    const int32_t price =
-        MarketEntryPrice(entry_.code, entry_.side, std::atoi(Utf8(txtMktTol->text()).c_str()));
+    const int32_t price = MarketEntryPrice(entry_.code, entry_.side,
+                                           std::atoi(MarketorderentryUtf8(txtMktTol->text()).c_str()));
     txtMarketPrice->setText(
         price != 0 ? qm::gui::FromUtf8(FormatPrice(price, product->Decimals, GetProductTick(*product)))
                    : QStringLiteral("0"));
@@ -262,10 +263,10 @@ TMarketEntryValues TfrmMarketOrderEntry::Values() const
 {
     TMarketEntryValues v;
     v.priceEnabled = txtPrice->isEnabled();
-    v.price = Utf8(txtPrice->text());
+    v.price = MarketorderentryUtf8(txtPrice->text());
     v.market = marketAllowed_ && chkMarketOrder->isChecked();
-    v.tolerance = Utf8(txtMktTol->text());
-    v.qty = Utf8(txtQty->text());
+    v.tolerance = MarketorderentryUtf8(txtMktTol->text());
+    v.qty = MarketorderentryUtf8(txtQty->text());
     v.validity = cboValidType->currentIndex();
     v.tPlus1 = !chkTPlus1->isHidden() && chkTPlus1->isChecked();
     return v;
@@ -275,7 +276,7 @@ void TfrmMarketOrderEntry::SendOrder()
 {
     btnSend->setEnabled(false);
     const TMarketEntryValues values = Values();
-    if (SendMarketEntry({Utf8(Caption()), false}, entry_, values) == TSendResult::Refused) {
+    if (SendMarketEntry({MarketorderentryUtf8(Caption()), false}, entry_, values) == TSendResult::Refused) {
         btnSend->setEnabled(true);
         return;
     }
@@ -322,7 +323,7 @@ void TfrmMarketOrderEntry::StepPrice(int32_t direction)
 {
     if (!txtPrice->isEnabled())
         return;
-    std::string text = Utf8(txtPrice->text());
+    std::string text = MarketorderentryUtf8(txtPrice->text());
     SpinPriceEdit(text, direction, entry_.code.c_str(), 0);
     txtPrice->setText(qm::gui::FromUtf8(text));
 }
@@ -331,7 +332,7 @@ void TfrmMarketOrderEntry::StepQty(int32_t direction)
 {
     if (!txtQty->isEnabled() || txtQty->isReadOnly())
         return;
-    std::string text = Utf8(txtQty->text());
+    std::string text = MarketorderentryUtf8(txtQty->text());
     SpinQtyEdit(text, direction, entry_.code.c_str(), false);
     txtQty->setText(qm::gui::FromUtf8(text));
 }
@@ -340,7 +341,8 @@ void TfrmMarketOrderEntry::StepTolerance(int32_t direction)
 {
     if (!txtMktTol->isEnabled())
         return;
-    txtMktTol->setText(QString::number(std::atoi(Utf8(txtMktTol->text()).c_str()) + direction));
+    txtMktTol->setText(
+        QString::number(std::atoi(MarketorderentryUtf8(txtMktTol->text()).c_str()) + direction));
 }
 
 void TfrmMarketOrderEntry::WheelStep(int32_t direction)

@@ -26,32 +26,32 @@ TfrmOrderChange2* frmOrderChange2 = nullptr;
 namespace {
 
 enum : int32_t {
-    kTextBuyUpper = 13,
-    kTextSellUpper = 14,
-    kTextValidity = 19, // 19-23: Today, FaK, FoK, GTC, Date
-    kTextStopLimit = 24,
-    kTextUpTrigger = 26,
-    kTextDownTrigger = 27,
-    kTextAO = 77,
-    kTextMarketPrice = 78,
-    kTextAcc = 637,
-    kTextId = 638,
-    kTextPrice = 639,
-    kTextQty = 640,
-    kTextAuction = 641,
-    kTextMarket = 642,
-    kTextType = 645,
-    kTextDate = 646,
-    kTextStopOrder = 647,
-    kTextRef = 649,
-    kTextInactive = 652,
-    kTextValue = 655,
-    kTextChangeOrder = 789,
-    kTextChange = 790,
-    kTextDelete = 792,
+    kOrderchange2TextBuyUpper = 13,
+    kOrderchange2TextSellUpper = 14,
+    kOrderchange2TextValidity = 19, // 19-23: Today, FaK, FoK, GTC, Date
+    kOrderchange2TextStopLimit = 24,
+    kOrderchange2TextUpTrigger = 26,
+    kOrderchange2TextDownTrigger = 27,
+    kOrderchange2TextAO = 77,
+    kOrderchange2TextMarketPrice = 78,
+    kOrderchange2TextAcc = 637,
+    kOrderchange2TextId = 638,
+    kOrderchange2TextPrice = 639,
+    kOrderchange2TextQty = 640,
+    kOrderchange2TextAuction = 641,
+    kOrderchange2TextMarket = 642,
+    kOrderchange2TextType = 645,
+    kOrderchange2TextDate = 646,
+    kOrderchange2TextStopOrder = 647,
+    kOrderchange2TextRef = 649,
+    kOrderchange2TextInactive = 652,
+    kOrderchange2TextValue = 655,
+    kOrderchange2TextChangeOrder = 789,
+    kOrderchange2TextChange = 790,
+    kOrderchange2TextDelete = 792,
 };
 
-std::string Utf8(const QString& text)
+std::string Orderchange2Utf8(const QString& text)
 {
     return text.toUtf8().toStdString();
 }
@@ -126,7 +126,7 @@ TfrmOrderChange2::TfrmOrderChange2(QWidget* owner)
             NoteUserAction();
         });
     connect(txtQty, &QLineEdit::editingFinished, this, [this] {
-        std::string text = Utf8(txtQty->text());
+        std::string text = Orderchange2Utf8(txtQty->text());
         if (NormalizeSmallQtyText(text))
             txtQty->setText(qm::gui::FromUtf8(text));
     });
@@ -140,7 +140,7 @@ TfrmOrderChange2::~TfrmOrderChange2()
 
 void TfrmOrderChange2::ShowForOrder(const TAccOrder& order)
 {
-    change_.ShowForOrder(order, Utf8(Caption()));
+    change_.ShowForOrder(order, Orderchange2Utf8(Caption()));
     change_.allowAddQty = MachineOptions.AllowChangeOrderAddQty;
     ApplyLanguageTexts();
     LoadOrderIntoForm();
@@ -158,21 +158,22 @@ void TfrmOrderChange2::ShowForOrder(const TAccOrder& order)
 void TfrmOrderChange2::ApplyLanguageTexts()
 {
     const std::pair<QLabel*, int32_t> labels[] = {
-        {lblAccNo, kTextAcc},     {lblProdCode, kTextId},      {lblPrice, kTextPrice},
-        {lblQty, kTextQty},       {lblRef, kTextRef},          {lblValidType, kTextType},
-        {lblSpecTime, kTextDate}, {lblOrderValue, kTextValue},
+        {lblAccNo, kOrderchange2TextAcc},     {lblProdCode, kOrderchange2TextId},
+        {lblPrice, kOrderchange2TextPrice},   {lblQty, kOrderchange2TextQty},
+        {lblRef, kOrderchange2TextRef},       {lblValidType, kOrderchange2TextType},
+        {lblSpecTime, kOrderchange2TextDate}, {lblOrderValue, kOrderchange2TextValue},
     };
     for (const auto& [label, id] : labels)
         label->setText(qm::gui::LangText(id));
-    chkAuctionOrder->setText(qm::gui::LangText(kTextAuction));
-    chkMarketOrder->setText(qm::gui::LangText(kTextMarket));
-    chkInactive->setText(qm::gui::LangText(kTextInactive));
-    chkStopOrder->setText(qm::gui::LangText(kTextStopOrder));
+    chkAuctionOrder->setText(qm::gui::LangText(kOrderchange2TextAuction));
+    chkMarketOrder->setText(qm::gui::LangText(kOrderchange2TextMarket));
+    chkInactive->setText(qm::gui::LangText(kOrderchange2TextInactive));
+    chkStopOrder->setText(qm::gui::LangText(kOrderchange2TextStopOrder));
     cboValidType->clear();
     for (int32_t i = 0; i < 5; ++i)
-        cboValidType->addItem(qm::gui::LangText(kTextValidity + i));
+        cboValidType->addItem(qm::gui::LangText(kOrderchange2TextValidity + i));
     cboStopOrder->clear();
-    for (int32_t id : {kTextStopLimit, kTextUpTrigger, kTextDownTrigger})
+    for (int32_t id : {kOrderchange2TextStopLimit, kOrderchange2TextUpTrigger, kOrderchange2TextDownTrigger})
         cboStopOrder->addItem(qm::gui::LangText(id));
 }
 
@@ -184,21 +185,22 @@ void TfrmOrderChange2::LoadOrderIntoForm()
     lblAccName->setText(qm::gui::FromUtf8(v.accNo) + QStringLiteral("  ") +
                         (info ? qm::gui::FromUtf8(qm::CodeText(info->Name, sizeof info->Name)) : QString()));
     char caption[300];
-    std::snprintf(caption, sizeof caption, "%.100s #%d - ", GetLangText(kTextChangeOrder), order.OrderNo);
+    std::snprintf(caption, sizeof caption, "%.100s #%d - ", GetLangText(kOrderchange2TextChangeOrder),
+                  order.OrderNo);
     const TProduct* product = FindProduct(order.ProdCode);
     SetCaption(QString::fromUtf8(caption) +
                qm::gui::FromUtf8(product ? qm::CodeText(product->ProductName, sizeof product->ProductName)
                                          : v.prodCode));
     const bool buy = order.BuySell == 'B';
-    btnChange->setText(qm::gui::LangText(kTextChange) + QLatin1Char(' ') +
-                       qm::gui::LangText(buy ? kTextBuyUpper : kTextSellUpper));
+    btnChange->setText(qm::gui::LangText(kOrderchange2TextChange) + QLatin1Char(' ') +
+                       qm::gui::LangText(buy ? kOrderchange2TextBuyUpper : kOrderchange2TextSellUpper));
     QFont bold = btnChange->font();
     bold.setBold(true);
     btnChange->setFont(bold);
     QPalette palette = btnChange->palette();
     palette.setColor(QPalette::ButtonText, qm::gui::ToQColor(buy ? DesktopColors.bid : DesktopColors.ask));
     btnChange->setPalette(palette);
-    btnDelete->setText(qm::gui::LangText(kTextDelete));
+    btnDelete->setText(qm::gui::LangText(kOrderchange2TextDelete));
     txtProdCode->setText(qm::gui::FromUtf8(v.prodCode));
     txtQty->setText(qm::gui::FromUtf8(v.qty));
     chkAuctionOrder->setChecked(v.auction);
@@ -223,9 +225,9 @@ void TfrmOrderChange2::UpdateControls()
     chkMarketOrder->setEnabled(false);
     chkMarketOrder->setVisible(chkMarketOrder->isChecked());
     if (chkAuctionOrder->isChecked())
-        txtPrice->setText(qm::gui::LangText(kTextAO));
+        txtPrice->setText(qm::gui::LangText(kOrderchange2TextAO));
     else if (chkMarketOrder->isChecked())
-        txtPrice->setText(qm::gui::LangText(kTextMarketPrice));
+        txtPrice->setText(qm::gui::LangText(kOrderchange2TextMarketPrice));
     txtPrice->setEnabled(!chkAuctionOrder->isChecked() && !chkMarketOrder->isChecked());
     txtRef->setEnabled(!txtRef->text().startsWith(QLatin1Char('@')));
     cboValidType->setEnabled(false);
@@ -254,19 +256,19 @@ TSmallOrderValues TfrmOrderChange2::Values() const
 {
     TSmallOrderValues v = SmallValuesOf(change_.Order());
     v.priceEnabled = txtPrice->isEnabled();
-    v.price = Utf8(txtPrice->text());
-    v.qty = Utf8(txtQty->text());
+    v.price = Orderchange2Utf8(txtPrice->text());
+    v.qty = Orderchange2Utf8(txtQty->text());
     v.auction = chkAuctionOrder->isChecked();
-    v.ref = Utf8(txtRef->text());
+    v.ref = Orderchange2Utf8(txtRef->text());
     if (v.validity == 4)
         v.specDate = static_cast<time_t>(QDateTime(dtpSpecTime->date(), QTime(0, 0)).toSecsSinceEpoch());
-    v.stopPrice = Utf8(txtStopPrice->text());
+    v.stopPrice = Orderchange2Utf8(txtStopPrice->text());
     return v;
 }
 
 void TfrmOrderChange2::SendChange()
 {
-    change_.SendChange({Utf8(Caption()), false}, Values());
+    change_.SendChange({Orderchange2Utf8(Caption()), false}, Values());
 }
 
 void TfrmOrderChange2::SendDelete()
@@ -305,7 +307,7 @@ void TfrmOrderChange2::CloseDialog(bool ok)
 
 std::string TfrmOrderChange2::TypedQtyText() const
 {
-    return Utf8(txtQty->text());
+    return Orderchange2Utf8(txtQty->text());
 }
 
 void TfrmOrderChange2::SetTypedQtyText(const std::string& text)

@@ -35,32 +35,32 @@ TfrmOrderChange3* frmOrderChange3 = nullptr;
 namespace {
 
 enum : int32_t {
-    kTextBuyUpper = 13,
-    kTextSellUpper = 14,
-    kTextAuction = 77,
-    kTextMarket = 78,
+    kOrderchange3TextBuyUpper = 13,
+    kOrderchange3TextSellUpper = 14,
+    kOrderchange3TextAuction = 77,
+    kOrderchange3TextMarket = 78,
     kTextIcebergName = 669,
     kTextStopLevel = 670,
     kTextStopToler = 671,
-    kTextTrailingStop = 672,
+    kOrderchange3TextTrailingStop = 672,
     kTextTrailStep = 673,
     kTextStopDate = 674,
     kTextOcoStop = 683,
     kTextOcoTol = 684,
-    kTextChange = 790,
-    kTextDelete = 792,
-    kTextChangeDelete = 793,
+    kOrderchange3TextChange = 790,
+    kOrderchange3TextDelete = 792,
+    kOrderchange3TextChangeDelete = 793,
     kTextChangeTrade = 794,
     kTextAccount = 1375,
-    kTextId = 855,
-    kTextPrice = 863,
-    kTextQty = 640,
-    kTextRef = 1070,
-    kTextCond = 899,
+    kOrderchange3TextId = 855,
+    kOrderchange3TextPrice = 863,
+    kOrderchange3TextQty = 640,
+    kOrderchange3TextRef = 1070,
+    kOrderchange3TextCond = 899,
     kTextTriggerLevel = 2559,
 };
 
-QString Text(int32_t id)
+QString Orderchange3Text(int32_t id)
 {
     return QString::fromUtf8(GetLangText(id)).trimmed();
 }
@@ -77,7 +77,7 @@ QDateTime LocalTime(time_t t)
 
 // An edit with its up-down arrows: the edit's box carries both, so they
 // are enabled together.
-void EnableEdit(QLineEdit* edit, bool on)
+void Orderchange3EnableEdit(QLineEdit* edit, bool on)
 {
     edit->parentWidget()->setEnabled(on);
 }
@@ -267,8 +267,8 @@ void TfrmOrderChange3::LoadOrderIntoForm()
     chkMarketOrder->setChecked(e.market);
     chkAuctionOrder->setVisible(e.auction);
     chkMarketOrder->setVisible(e.market);
-    txtPrice->setText(e.auction  ? Text(kTextAuction)
-                      : e.market ? Text(kTextMarket)
+    txtPrice->setText(e.auction  ? Orderchange3Text(kOrderchange3TextAuction)
+                      : e.market ? Orderchange3Text(kOrderchange3TextMarket)
                                  : QString::fromStdString(f.price.text));
     txtStopPrice->setText(QString::fromStdString(f.stopPrice));
     txtStopLevel->setText(QString::fromStdString(f.stopLevel.text));
@@ -296,8 +296,8 @@ void TfrmOrderChange3::ApplyFieldStates()
     const bool editable = !f.accNo.empty() && OrderListState.accountAccessFlag == 0 && !f.prodCode.empty() &&
                           FindProduct(f.prodCode.c_str()) != nullptr;
     const int32_t t = f.condition;
-    EnableEdit(txtPrice, editable && shown_.priceEnabled);
-    EnableEdit(txtQty, editable && t != ocBullBear);
+    Orderchange3EnableEdit(txtPrice, editable && shown_.priceEnabled);
+    Orderchange3EnableEdit(txtQty, editable && t != ocBullBear);
     txtRef->setEnabled(editable && !txtRef->text().startsWith(QLatin1Char('@')));
     const bool stopPanel = t == ocHigherToSend || t == ocLowerToSend || t == ocEnhancedStop;
     const std::pair<QWidget*, bool> panels[] = {
@@ -311,15 +311,15 @@ void TfrmOrderChange3::ApplyFieldStates()
         panel->setEnabled(on);
         panel->setVisible(on);
     }
-    EnableEdit(txtStopPrice, f.stopOrderChecked);
-    EnableEdit(txtStopLevel, editable && stopPanel);
-    EnableEdit(txtStopTol, editable && stopPanel && f.stopTol.enabled && !shown_.entry.market);
-    EnableEdit(txtTrailStep, editable && stopPanel && shown_.entry.trailStop);
+    Orderchange3EnableEdit(txtStopPrice, f.stopOrderChecked);
+    Orderchange3EnableEdit(txtStopLevel, editable && stopPanel);
+    Orderchange3EnableEdit(txtStopTol, editable && stopPanel && f.stopTol.enabled && !shown_.entry.market);
+    Orderchange3EnableEdit(txtTrailStep, editable && stopPanel && shown_.entry.trailStop);
     dtpStopSchedDate->setEnabled(editable && stopPanel && shown_.entry.stopGtd);
     dtpSchedDate->setEnabled(editable);
     dtpSchedTime->setEnabled(editable);
-    EnableEdit(txtOCOLevel, editable);
-    EnableEdit(txtOCOTol, editable);
+    Orderchange3EnableEdit(txtOCOLevel, editable);
+    Orderchange3EnableEdit(txtOCOTol, editable);
     txtVisibleQty->setEnabled(editable);
     const std::pair<QLabel*, QWidget*> companions[] = {
         {lblPrice, txtPrice},
@@ -430,39 +430,36 @@ void TfrmOrderChange3::UpdateCaptions()
     if (change_.Mode() == TOrderChange::kModeTrade)
         std::snprintf(caption, sizeof caption, "%.100s", GetLangText(kTextChangeTrade));
     else
-        std::snprintf(caption, sizeof caption, "%.100s #%d", GetLangText(kTextChangeDelete), order.OrderNo);
+        std::snprintf(caption, sizeof caption, "%.100s #%d", GetLangText(kOrderchange3TextChangeDelete),
+                      order.OrderNo);
     const TProduct* product = FindProduct(order.ProdCode);
     const std::string name = product ? std::string(product->ProductName,
                                                    strnlen(product->ProductName, sizeof product->ProductName))
                                      : std::string(order.ProdCode, strnlen(order.ProdCode, 16));
     SetCaption(QString::fromUtf8(caption) + QStringLiteral(" - ") + QString::fromStdString(name));
     const bool buy = order.BuySell == 'B';
-    btnChange->setText(Text(kTextChange) + QLatin1Char(' ') + Text(buy ? kTextBuyUpper : kTextSellUpper));
+    btnChange->setText(Orderchange3Text(kOrderchange3TextChange) + QLatin1Char(' ') +
+                       Orderchange3Text(buy ? kOrderchange3TextBuyUpper : kOrderchange3TextSellUpper));
     QFont bold = btnChange->font();
     bold.setBold(true);
     btnChange->setFont(bold);
     QPalette palette = btnChange->palette();
     palette.setColor(QPalette::ButtonText, qm::gui::ToQColor(buy ? DesktopColors.bid : DesktopColors.ask));
     btnChange->setPalette(palette);
-    btnDelete->setText(Text(kTextDelete));
+    btnDelete->setText(Orderchange3Text(kOrderchange3TextDelete));
     const std::pair<QLabel*, int32_t> labels[] = {
-        {lblAccNo, kTextAccount},
-        {lblProdCode, kTextId},
-        {lblCond, kTextCond},
-        {lblPrice, kTextPrice},
-        {lblQty, kTextQty},
-        {lblRef, kTextRef},
-        {lblStopPrice, kTextTriggerLevel},
-        {lblStopLevel, kTextStopLevel},
-        {lblStopTol, kTextStopToler},
-        {lblOCOLevel, kTextOcoStop},
-        {lblOCOTol, kTextOcoTol},
-        {lblVisibleQty, kTextIcebergName},
+        {lblAccNo, kTextAccount},          {lblProdCode, kOrderchange3TextId},
+        {lblCond, kOrderchange3TextCond},  {lblPrice, kOrderchange3TextPrice},
+        {lblQty, kOrderchange3TextQty},    {lblRef, kOrderchange3TextRef},
+        {lblStopPrice, kTextTriggerLevel}, {lblStopLevel, kTextStopLevel},
+        {lblStopTol, kTextStopToler},      {lblOCOLevel, kTextOcoStop},
+        {lblOCOTol, kTextOcoTol},          {lblVisibleQty, kTextIcebergName},
     };
     for (const auto& [label, id] : labels)
-        label->setText(Text(id));
-    chkTrailStop->setText(Text(kTextTrailingStop) + QLatin1Char(' ') + Text(kTextTrailStep));
-    chkStopGTD->setText(Text(kTextStopDate));
+        label->setText(Orderchange3Text(id));
+    chkTrailStop->setText(Orderchange3Text(kOrderchange3TextTrailingStop) + QLatin1Char(' ') +
+                          Orderchange3Text(kTextTrailStep));
+    chkStopGTD->setText(Orderchange3Text(kTextStopDate));
 }
 
 void TfrmOrderChange3::SendChange()

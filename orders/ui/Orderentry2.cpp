@@ -53,45 +53,45 @@ using namespace qm::gui;
 namespace {
 
 // The subscription kind of the order forms.
-constexpr int32_t kPriceKind = 5;
+constexpr int32_t kOrderentry2PriceKind = 5;
 
 enum : int32_t {
-    kTextBuy = 13,
-    kTextSell = 14,
-    kTextValidity = 19, // 19-23: Today, FaK, FoK, GTC, Date
-    kTextStopLimit = 24,
-    kTextUpTrigger = 26,
-    kTextDownTrigger = 27,
-    kTextAO = 77,
-    kTextMarketPrice = 78,
+    kOrderentry2TextBuy = 13,
+    kOrderentry2TextSell = 14,
+    kOrderentry2TextValidity = 19, // 19-23: Today, FaK, FoK, GTC, Date
+    kOrderentry2TextStopLimit = 24,
+    kOrderentry2TextUpTrigger = 26,
+    kOrderentry2TextDownTrigger = 27,
+    kOrderentry2TextAO = 77,
+    kOrderentry2TextMarketPrice = 78,
     kTextTitle = 157,
-    kTextAcc = 637,
-    kTextId = 638,
-    kTextPrice = 639,
-    kTextQty = 640,
-    kTextAuction = 641,
-    kTextMarket = 642,
+    kOrderentry2TextAcc = 637,
+    kOrderentry2TextId = 638,
+    kOrderentry2TextPrice = 639,
+    kOrderentry2TextQty = 640,
+    kOrderentry2TextAuction = 641,
+    kOrderentry2TextMarket = 642,
     kTextValidityLabel = 644,
-    kTextType = 645,
-    kTextDate = 646,
-    kTextStopOrder = 647,
-    kTextRef = 649,
-    kTextInactive = 652,
-    kTextValue = 655,
-    kTextMax = 656,
-    kTextLock = 760,
-    kTextPriceDepth = 761,
+    kOrderentry2TextType = 645,
+    kOrderentry2TextDate = 646,
+    kOrderentry2TextStopOrder = 647,
+    kOrderentry2TextRef = 649,
+    kOrderentry2TextInactive = 652,
+    kOrderentry2TextValue = 655,
+    kOrderentry2TextMax = 656,
+    kOrderentry2TextLock = 760,
+    kOrderentry2TextPriceDepth = 761,
     kTextDepthHeaders = 763, // 763-766 BQty, Bid, Ask, AQty; 768, 769 Last, LQty
-    kTextHigh = 770,
-    kTextLow = 771,
-    kTextOpen = 772,
-    kTextClose = 773,
-    kTextChange = 774,
-    kTextVolume = 775,
-    kTextTurnover = 776,
+    kOrderentry2TextHigh = 770,
+    kOrderentry2TextLow = 771,
+    kOrderentry2TextOpen = 772,
+    kOrderentry2TextClose = 773,
+    kOrderentry2TextChange = 774,
+    kOrderentry2TextVolume = 775,
+    kOrderentry2TextTurnover = 776,
 };
 
-std::string Utf8(const QString& text)
+std::string Orderentry2Utf8(const QString& text)
 {
     return text.toUtf8().toStdString();
 }
@@ -105,7 +105,7 @@ QString TitleText()
     return title.trimmed();
 }
 
-time_t LocalMidnight(const QDate& date)
+time_t Orderentry2LocalMidnight(const QDate& date)
 {
     return static_cast<time_t>(QDateTime(date, QTime(0, 0)).toSecsSinceEpoch());
 }
@@ -180,7 +180,7 @@ TfrmOrderEntry2::TfrmOrderEntry2(QWidget* owner)
 TfrmOrderEntry2::~TfrmOrderEntry2()
 {
     if (!product_.empty())
-        ReleasePrice(product_.c_str(), kPriceKind);
+        ReleasePrice(product_.c_str(), kOrderentry2PriceKind);
 }
 
 void TfrmOrderEntry2::BuildControls()
@@ -286,7 +286,7 @@ void TfrmOrderEntry2::ConnectHandlers()
             NoteUserAction();
         });
     connect(txtQty, &QLineEdit::editingFinished, this, [this] {
-        std::string qty = Utf8(txtQty->text());
+        std::string qty = Orderentry2Utf8(txtQty->text());
         if (NormalizeSmallQtyText(qty))
             txtQty->setText(FromUtf8(qty));
     });
@@ -349,29 +349,31 @@ void TfrmOrderEntry2::UpdateLanguage()
     const int valid = cboValidType->currentIndex();
     cboValidType->clear();
     for (int32_t i = 0; i < 5; ++i)
-        cboValidType->addItem(LangText(kTextValidity + i));
+        cboValidType->addItem(LangText(kOrderentry2TextValidity + i));
     cboValidType->setCurrentIndex(valid);
     const int stop = cboStopOrder->currentIndex();
     cboStopOrder->clear();
-    for (int32_t id : {kTextStopLimit, kTextUpTrigger, kTextDownTrigger})
+    for (int32_t id : {kOrderentry2TextStopLimit, kOrderentry2TextUpTrigger, kOrderentry2TextDownTrigger})
         cboStopOrder->addItem(LangText(id));
     cboStopOrder->setCurrentIndex(stop);
     const std::pair<QLabel*, int32_t> labels[] = {
-        {lblAccNo, kTextAcc},      {lblProdCode, kTextId},   {lblPrice, kTextPrice},
-        {lblQty, kTextQty},        {lblRef, kTextRef},       {lblValidity, kTextValidityLabel},
-        {lblValidType, kTextType}, {lblSpecTime, kTextDate}, {lblOrderValue, kTextValue},
+        {lblAccNo, kOrderentry2TextAcc},        {lblProdCode, kOrderentry2TextId},
+        {lblPrice, kOrderentry2TextPrice},      {lblQty, kOrderentry2TextQty},
+        {lblRef, kOrderentry2TextRef},          {lblValidity, kTextValidityLabel},
+        {lblValidType, kOrderentry2TextType},   {lblSpecTime, kOrderentry2TextDate},
+        {lblOrderValue, kOrderentry2TextValue},
     };
     for (const auto& [label, id] : labels)
         label->setText(LangText(id));
-    chkAuctionOrder->setText(LangText(kTextAuction));
-    chkMarketOrder->setText(LangText(kTextMarket));
-    chkStopOrder->setText(LangText(kTextStopOrder));
-    chkInactive->setText(LangText(kTextInactive));
-    chkLockId->setText(LangText(kTextLock));
-    btnMaxQty->setText(LangText(kTextMax));
-    btnShowPrice->setText(LangText(kTextPriceDepth));
-    btnBuy->setText(LangText(kTextBuy) + QStringLiteral("(+)"));
-    btnSell->setText(LangText(kTextSell) + QStringLiteral("(-)"));
+    chkAuctionOrder->setText(LangText(kOrderentry2TextAuction));
+    chkMarketOrder->setText(LangText(kOrderentry2TextMarket));
+    chkStopOrder->setText(LangText(kOrderentry2TextStopOrder));
+    chkInactive->setText(LangText(kOrderentry2TextInactive));
+    chkLockId->setText(LangText(kOrderentry2TextLock));
+    btnMaxQty->setText(LangText(kOrderentry2TextMax));
+    btnShowPrice->setText(LangText(kOrderentry2TextPriceDepth));
+    btnBuy->setText(LangText(kOrderentry2TextBuy) + QStringLiteral("(+)"));
+    btnSell->setText(LangText(kOrderentry2TextSell) + QStringLiteral("(-)"));
     QStringList headers;
     for (int32_t offset : {0, 1, 2, 3, 5, 6})
         headers << LangText(kTextDepthHeaders + offset);
@@ -383,7 +385,7 @@ void TfrmOrderEntry2::UpdateLanguage()
 
 void TfrmOrderEntry2::UpdateCaption()
 {
-    std::string caption = Utf8(TitleText());
+    std::string caption = Orderentry2Utf8(TitleText());
     caption += chkLockId->isChecked() ? " * " : " - ";
     captionLacksName_ = product_.empty() || AppendProductCodeAndName(caption, product_.c_str()) != 0;
     if (product_.empty())
@@ -424,9 +426,9 @@ void TfrmOrderEntry2::UpdateControls()
         const bool market = chkMarketOrder->isChecked();
         const bool stop = chkStopOrder->isChecked();
         if (ao)
-            txtPrice->setText(LangText(kTextAO));
+            txtPrice->setText(LangText(kOrderentry2TextAO));
         else if (market)
-            txtPrice->setText(LangText(kTextMarketPrice));
+            txtPrice->setText(LangText(kOrderentry2TextMarketPrice));
         txtPrice->setEnabled(!ao && !market);
         chkAuctionOrder->setEnabled(!stop && !market && validity == 0);
         chkMarketOrder->setEnabled(!ao && validity == 0);
@@ -477,21 +479,21 @@ void TfrmOrderEntry2::UpdateControls()
 TSmallOrderValues TfrmOrderEntry2::Values() const
 {
     TSmallOrderValues v;
-    v.accNo = Utf8(cboAccNo->currentText());
+    v.accNo = Orderentry2Utf8(cboAccNo->currentText());
     v.prodCode = product_;
     v.validityEnabled = cboValidType->isEnabled();
     v.validity = cboValidType->currentIndex();
-    v.specDate = LocalMidnight(dtpSpecTime->date());
+    v.specDate = Orderentry2LocalMidnight(dtpSpecTime->date());
     v.priceEnabled = txtPrice->isEnabled();
-    v.price = Utf8(txtPrice->text());
-    v.qty = Utf8(txtQty->text());
+    v.price = Orderentry2Utf8(txtPrice->text());
+    v.qty = Orderentry2Utf8(txtQty->text());
     v.auction = chkAuctionOrder->isChecked();
     v.market = !chkMarketOrder->isHidden() && chkMarketOrder->isChecked();
     v.inactive = chkInactive->isChecked();
     v.stopChecked = chkStopOrder->isChecked();
     v.stopIndex = cboStopOrder->currentIndex();
-    v.stopPrice = Utf8(txtStopPrice->text());
-    v.ref = Utf8(txtRef->text());
+    v.stopPrice = Orderentry2Utf8(txtStopPrice->text());
+    v.ref = Orderentry2Utf8(txtRef->text());
     return v;
 }
 
@@ -508,7 +510,7 @@ void TfrmOrderEntry2::UpdateOrderValue()
 void TfrmOrderEntry2::ApplyProductText()
 {
     char code[kCodeSize + 1] = {};
-    NormalizeProdCode(code, Utf8(txtProdCode->text()).c_str());
+    NormalizeProdCode(code, Orderentry2Utf8(txtProdCode->text()).c_str());
     SetProduct(qm::CodeText(code));
 }
 
@@ -517,11 +519,11 @@ void TfrmOrderEntry2::SetProduct(const std::string& code)
     if (code == product_)
         return;
     if (!product_.empty())
-        ReleasePrice(product_.c_str(), kPriceKind);
+        ReleasePrice(product_.c_str(), kOrderentry2PriceKind);
     product_ = code;
     txtProdCode->setText(FromUtf8(code));
     if (!product_.empty())
-        SubscribePrice(product_.c_str(), kPriceKind);
+        SubscribePrice(product_.c_str(), kOrderentry2PriceKind);
     UpdateCaption();
     UpdateControls();
     RefreshPrices();
@@ -570,7 +572,8 @@ void TfrmOrderEntry2::PickFromDepth(int row, int column)
     const QTableWidgetItem* cell = tblDepth->item(row, column);
     int32_t price = 0;
     int64_t qty = 0;
-    if (cell != nullptr && PickFromSmallDepth(product_, column, row, Utf8(cell->text()), &price, &qty))
+    if (cell != nullptr &&
+        PickFromSmallDepth(product_, column, row, Orderentry2Utf8(cell->text()), &price, &qty))
         FillFromClick(product_, price, qty);
 }
 
@@ -584,13 +587,13 @@ void TfrmOrderEntry2::RefreshPrices()
 {
     const TSmallQuote quote = SmallQuoteOf(product_);
     const std::pair<int32_t, QString> figures[] = {
-        {kTextOpen, FromUtf8(quote.open)},
-        {kTextHigh, FromUtf8(quote.high)},
-        {kTextLow, FromUtf8(quote.low)},
-        {kTextClose, FromUtf8(quote.close)},
-        {kTextChange, FromUtf8(quote.change) + QLatin1Char(' ') + FromUtf8(quote.perChg)},
-        {kTextVolume, FromUtf8(quote.volume)},
-        {kTextTurnover, FromUtf8(quote.turnover)},
+        {kOrderentry2TextOpen, FromUtf8(quote.open)},
+        {kOrderentry2TextHigh, FromUtf8(quote.high)},
+        {kOrderentry2TextLow, FromUtf8(quote.low)},
+        {kOrderentry2TextClose, FromUtf8(quote.close)},
+        {kOrderentry2TextChange, FromUtf8(quote.change) + QLatin1Char(' ') + FromUtf8(quote.perChg)},
+        {kOrderentry2TextVolume, FromUtf8(quote.volume)},
+        {kOrderentry2TextTurnover, FromUtf8(quote.turnover)},
     };
     QStringList line;
     for (const auto& [label, value] : figures)
@@ -616,7 +619,7 @@ void TfrmOrderEntry2::PollDataChg()
 void TfrmOrderEntry2::NormalizeAccNo()
 {
     char account[kCodeSize] = {};
-    const std::string typed = Utf8(cboAccNo->currentText());
+    const std::string typed = Orderentry2Utf8(cboAccNo->currentText());
     if (MapAccountNo(account, typed.c_str()) == 0)
         ApplyAccountMask(account, typed.c_str());
     cboAccNo->setCurrentText(FromUtf8(qm::CodeText(account)));
@@ -624,7 +627,7 @@ void TfrmOrderEntry2::NormalizeAccNo()
 
 void TfrmOrderEntry2::SwitchToTypedAccount()
 {
-    const std::string typed = Utf8(cboAccNo->currentText()).substr(0, kCodeSize);
+    const std::string typed = Orderentry2Utf8(cboAccNo->currentText()).substr(0, kCodeSize);
     if (!typed.empty() && typed != qm::CodeText(ClientAcc.AccNo))
         qm::wm::SwitchAccount(typed.c_str(), 0);
 }
@@ -633,7 +636,7 @@ void TfrmOrderEntry2::SendOrder(char side)
 {
     NoteUserAction();
     ApplyProductText();
-    const TCheckPrompt prompt{Utf8(Caption()), false};
+    const TCheckPrompt prompt{Orderentry2Utf8(Caption()), false};
     if (SendSmallOrder(prompt, Values(), side) == TSendResult::Refused)
         return;
     if (cboAccNo->isEnabled())
@@ -654,7 +657,8 @@ void TfrmOrderEntry2::SelectSide(char side)
 
 void TfrmOrderEntry2::MaxQty()
 {
-    if (const auto qty = AccountMaxQty(Utf8(txtProdCode->text()), Utf8(txtPrice->text())))
+    if (const auto qty =
+            AccountMaxQty(Orderentry2Utf8(txtProdCode->text()), Orderentry2Utf8(txtPrice->text())))
         txtQty->setText(QString::number(*qty));
 }
 
@@ -662,7 +666,7 @@ void TfrmOrderEntry2::StepPrice(QLineEdit* edit, int32_t direction)
 {
     if (!edit->isEnabled())
         return;
-    std::string text = Utf8(edit->text());
+    std::string text = Orderentry2Utf8(edit->text());
     SpinPriceEdit(text, direction, product_.c_str(), 0);
     edit->setText(FromUtf8(text));
 }
@@ -671,7 +675,7 @@ void TfrmOrderEntry2::StepQty(int32_t direction)
 {
     if (!txtQty->isEnabled())
         return;
-    std::string text = Utf8(txtQty->text());
+    std::string text = Orderentry2Utf8(txtQty->text());
     SpinQtyEdit(text, direction, product_.c_str(), false);
     txtQty->setText(FromUtf8(text));
 }
@@ -757,7 +761,7 @@ void TfrmOrderEntry2::SaveDesktop(TRegIniFile& file, const std::string& section)
     file.WriteInteger(section, "Top", Top());
     file.WriteBool(section, "LockId", chkLockId->isChecked());
     file.WriteBool(section, "ShowPrice", pnlPrice->isVisibleTo(this));
-    file.WriteString(section, "Product", Utf8(txtProdCode->text()));
+    file.WriteString(section, "Product", Orderentry2Utf8(txtProdCode->text()));
 }
 
 void TfrmOrderEntry2::LoadDesktop(TRegIniFile& file, const std::string& section)
@@ -767,6 +771,6 @@ void TfrmOrderEntry2::LoadDesktop(TRegIniFile& file, const std::string& section)
     SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
     chkLockId->setChecked(file.ReadBool(section, "LockId", chkLockId->isChecked()));
     ShowPriceDepth(file.ReadBool(section, "ShowPrice", pnlPrice->isVisibleTo(this)));
-    txtProdCode->setText(FromUtf8(file.ReadString(section, "Product", Utf8(txtProdCode->text()))));
+    txtProdCode->setText(FromUtf8(file.ReadString(section, "Product", Orderentry2Utf8(txtProdCode->text()))));
     ApplyProductText();
 }

@@ -58,44 +58,44 @@ using namespace qm::gui;
 namespace {
 
 // The subscription kind of the order forms.
-constexpr int32_t kPriceKind = 5;
+constexpr int32_t kOrderentry3PriceKind = 5;
 
 enum : int32_t {
-    kTextBuy = 13,
-    kTextSell = 14,
-    kTextValidity = 19, // 19-23: Today, FaK, FoK, GTC, Date
-    kTextStopLimit = 24,
-    kTextUpTrigger = 26,
-    kTextDownTrigger = 27,
-    kTextAO = 77,
-    kTextMarketPrice = 78,
-    kTextAcc = 637,
-    kTextId = 638,
-    kTextPrice = 639,
-    kTextQty = 640,
-    kTextAuction = 641,
-    kTextMarket = 642,
-    kTextType = 645,
-    kTextStopOrder = 647,
+    kOrderentry3TextBuy = 13,
+    kOrderentry3TextSell = 14,
+    kOrderentry3TextValidity = 19, // 19-23: Today, FaK, FoK, GTC, Date
+    kOrderentry3TextStopLimit = 24,
+    kOrderentry3TextUpTrigger = 26,
+    kOrderentry3TextDownTrigger = 27,
+    kOrderentry3TextAO = 77,
+    kOrderentry3TextMarketPrice = 78,
+    kOrderentry3TextAcc = 637,
+    kOrderentry3TextId = 638,
+    kOrderentry3TextPrice = 639,
+    kOrderentry3TextQty = 640,
+    kOrderentry3TextAuction = 641,
+    kOrderentry3TextMarket = 642,
+    kOrderentry3TextType = 645,
+    kOrderentry3TextStopOrder = 647,
     kTextStopPrice = 648,
     kTextSpecDate = 646,
-    kTextRef = 649,
-    kTextInactive = 652,
-    kTextValue = 655,
-    kTextMax = 656,
-    kTextCond = 657,
-    kTextTPlus1 = 699,
+    kOrderentry3TextRef = 649,
+    kOrderentry3TextInactive = 652,
+    kOrderentry3TextValue = 655,
+    kOrderentry3TextMax = 656,
+    kOrderentry3TextCond = 657,
+    kOrderentry3TextTPlus1 = 699,
     kTextStopMarket = 757,
-    kTextLock = 760,
-    kTextPriceDepth = 761,
+    kOrderentry3TextLock = 760,
+    kOrderentry3TextPriceDepth = 761,
     kTextAutoPrice = 762,
-    kTextHigh = 770,
-    kTextLow = 771,
-    kTextOpen = 772,
-    kTextClose = 773,
-    kTextChange = 774,
-    kTextVolume = 775,
-    kTextTurnover = 776,
+    kOrderentry3TextHigh = 770,
+    kOrderentry3TextLow = 771,
+    kOrderentry3TextOpen = 772,
+    kOrderentry3TextClose = 773,
+    kOrderentry3TextChange = 774,
+    kOrderentry3TextVolume = 775,
+    kOrderentry3TextTurnover = 776,
     kTextEnterOrder = 777,
     kTextEscSell = 778,
     kTextEscBuy = 779,
@@ -110,7 +110,7 @@ constexpr int kBaseHeight = 270;
 constexpr int kQtyPanelHeight = 30;
 constexpr int kPricePanelHeight = 184;
 
-std::string Utf8(const QString& text)
+std::string Orderentry3Utf8(const QString& text)
 {
     return text.toUtf8().toStdString();
 }
@@ -187,7 +187,7 @@ TfrmOrderEntry3::TfrmOrderEntry3(QWidget* owner)
 TfrmOrderEntry3::~TfrmOrderEntry3()
 {
     if (!product_.empty())
-        ReleasePrice(product_.c_str(), kPriceKind);
+        ReleasePrice(product_.c_str(), kOrderentry3PriceKind);
 }
 
 void TfrmOrderEntry3::BuildControls()
@@ -353,7 +353,8 @@ void TfrmOrderEntry3::SetFormColor(bool normal)
 void TfrmOrderEntry3::PressQtyKey(int32_t key)
 {
     qtyKeys_.SelectKey(key);
-    if (const auto qty = qtyKeys_.ApplyKey(product_.c_str(), Utf8(txtPrice->text()), Utf8(txtQty->text())))
+    if (const auto qty = qtyKeys_.ApplyKey(product_.c_str(), Orderentry3Utf8(txtPrice->text()),
+                                           Orderentry3Utf8(txtQty->text())))
         txtQty->setText(FromUtf8(*qty));
 }
 
@@ -386,9 +387,9 @@ void TfrmOrderEntry3::SaveDesktop(TRegIniFile& file, const std::string& section)
     file.WriteInteger(section, "Top", Top());
     file.WriteBool(section, "LockId", chkLockId->isChecked());
     file.WriteBool(section, "ShowPrice", showPrice_);
-    file.WriteString(section, "Product", Utf8(txtProdCode->text()));
+    file.WriteString(section, "Product", Orderentry3Utf8(txtProdCode->text()));
     file.WriteBool(section, "LockAccNo", chkLockAccNo->isChecked());
-    file.WriteString(section, "AccNo", Utf8(cboAccNo->currentText()));
+    file.WriteString(section, "AccNo", Orderentry3Utf8(cboAccNo->currentText()));
     file.WriteBool(section, "KeepAll", chkKeepAll->isChecked());
     file.WriteInteger(section, "ValidType", cboValidType->currentIndex());
     file.WriteBool(section, "ShowQtyKeys", showQtyKeys_);
@@ -403,10 +404,11 @@ void TfrmOrderEntry3::LoadDesktop(TRegIniFile& file, const std::string& section)
     SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
     chkLockId->setChecked(file.ReadBool(section, "LockId", chkLockId->isChecked()));
     ShowPricePanel(file.ReadBool(section, "ShowPrice", showPrice_));
-    txtProdCode->setText(FromUtf8(file.ReadString(section, "Product", Utf8(txtProdCode->text()))));
+    txtProdCode->setText(FromUtf8(file.ReadString(section, "Product", Orderentry3Utf8(txtProdCode->text()))));
     chkLockAccNo->setChecked(file.ReadBool(section, "LockAccNo", chkLockAccNo->isChecked()));
     if (chkLockAccNo->isChecked() && HasRight(Right::Administrator) && !AccessedAsAE)
-        cboAccNo->setCurrentText(FromUtf8(file.ReadString(section, "AccNo", Utf8(cboAccNo->currentText()))));
+        cboAccNo->setCurrentText(
+            FromUtf8(file.ReadString(section, "AccNo", Orderentry3Utf8(cboAccNo->currentText()))));
     chkKeepAll->setChecked(file.ReadBool(section, "KeepAll", chkKeepAll->isChecked()));
     if (chkKeepAll->isChecked()) {
         const int valid = file.ReadInteger(section, "ValidType", cboValidType->currentIndex());
@@ -476,8 +478,8 @@ void TfrmOrderEntry3::ConnectHandlers()
     });
     connect(txtStopPrice, &QLineEdit::textChanged, this, [this] { SendWhatIf(); });
     connect(txtQty, &QLineEdit::editingFinished, this, [this] {
-        std::string qty = Utf8(txtQty->text());
-        if (NormalizeQtyText(Utf8(txtProdCode->text()), qty))
+        std::string qty = Orderentry3Utf8(txtQty->text());
+        if (NormalizeQtyText(Orderentry3Utf8(txtProdCode->text()), qty))
             txtQty->setText(FromUtf8(qty));
     });
 }
@@ -593,7 +595,8 @@ void TfrmOrderEntry3::SendWhatIf()
     char account[kCodeSize] = {};
     TAccOrder order{};
     bool inactive = false;
-    if (BuildOrder({Utf8(Caption()), false}, Values(), side, false, account, order, &inactive) == 0)
+    if (BuildOrder({Orderentry3Utf8(Caption()), false}, Values(), side, false, account, order, &inactive) ==
+        0)
         chart_->SetWhatIfOrder(order);
 }
 
@@ -609,45 +612,45 @@ void TfrmOrderEntry3::UpdateLanguage()
     const int valid = cboValidType->currentIndex();
     cboValidType->clear();
     for (int32_t i = 0; i < ValidityItemCount(); ++i)
-        cboValidType->addItem(LangText(kTextValidity + i));
+        cboValidType->addItem(LangText(kOrderentry3TextValidity + i));
     cboValidType->setCurrentIndex(std::min(std::max(valid, 0), cboValidType->count() - 1));
     const int stop = cboStopOrder->currentIndex();
     cboStopOrder->clear();
-    for (int32_t id : {kTextStopLimit, kTextUpTrigger, kTextDownTrigger})
+    for (int32_t id : {kOrderentry3TextStopLimit, kOrderentry3TextUpTrigger, kOrderentry3TextDownTrigger})
         cboStopOrder->addItem(LangText(id));
     if (HasRight(Right::StopMarket))
         cboStopOrder->addItem(LangText(kTextStopMarket));
     cboStopOrder->setCurrentIndex(std::min(std::max(stop, 0), cboStopOrder->count() - 1));
-    lblAccNo->setText(LangText(kTextAcc));
-    lblProdCode->setText(LangText(kTextId));
-    lblPrice->setText(LangText(kTextPrice));
-    lblQty->setText(LangText(kTextQty));
-    lblRef->setText(LangText(kTextRef));
-    lblCond->setText(LangText(kTextCond));
-    lblValidType->setText(LangText(kTextType));
-    chkAuctionOrder->setText(LangText(kTextAuction));
-    chkMarketOrder->setText(LangText(kTextMarket));
-    chkInactive->setText(LangText(kTextInactive));
-    chkStopOrder->setText(LangText(kTextStopOrder));
+    lblAccNo->setText(LangText(kOrderentry3TextAcc));
+    lblProdCode->setText(LangText(kOrderentry3TextId));
+    lblPrice->setText(LangText(kOrderentry3TextPrice));
+    lblQty->setText(LangText(kOrderentry3TextQty));
+    lblRef->setText(LangText(kOrderentry3TextRef));
+    lblCond->setText(LangText(kOrderentry3TextCond));
+    lblValidType->setText(LangText(kOrderentry3TextType));
+    chkAuctionOrder->setText(LangText(kOrderentry3TextAuction));
+    chkMarketOrder->setText(LangText(kOrderentry3TextMarket));
+    chkInactive->setText(LangText(kOrderentry3TextInactive));
+    chkStopOrder->setText(LangText(kOrderentry3TextStopOrder));
     lblStopPrice->setText(LangText(kTextStopPrice));
-    lblOrderValue->setText(LangText(kTextValue));
-    btnMaxQty->setText(LangText(kTextMax));
-    chkLockAccNo->setText(SimpleMode() ? QString() : LangText(kTextLock));
-    chkLockId->setText(LangText(kTextLock));
+    lblOrderValue->setText(LangText(kOrderentry3TextValue));
+    btnMaxQty->setText(LangText(kOrderentry3TextMax));
+    chkLockAccNo->setText(SimpleMode() ? QString() : LangText(kOrderentry3TextLock));
+    chkLockId->setText(LangText(kOrderentry3TextLock));
     chkKeepAll->setText(LangText(kTextKeepAll));
     lblSpecTime->setText(LangText(kTextSpecDate));
-    chkTPlus1->setText(LangText(kTextTPlus1));
+    chkTPlus1->setText(LangText(kOrderentry3TextTPlus1));
     ConditionLanguage();
     mnuSetQty->setText(LangText(kTextSetQty));
-    mnuShowPriceDepth->setText(LangText(kTextPriceDepth));
+    mnuShowPriceDepth->setText(LangText(kOrderentry3TextPriceDepth));
     chkAutoPrice->setText(LangText(kTextAutoPrice));
-    lblOpen->setText(LangText(kTextOpen));
-    lblHigh->setText(LangText(kTextHigh));
-    lblLow->setText(LangText(kTextLow));
-    lblClose->setText(LangText(kTextClose));
-    lblChange->setText(LangText(kTextChange));
-    lblVolume->setText(LangText(kTextVolume));
-    lblTurnoverAmt->setText(LangText(kTextTurnover));
+    lblOpen->setText(LangText(kOrderentry3TextOpen));
+    lblHigh->setText(LangText(kOrderentry3TextHigh));
+    lblLow->setText(LangText(kOrderentry3TextLow));
+    lblClose->setText(LangText(kOrderentry3TextClose));
+    lblChange->setText(LangText(kOrderentry3TextChange));
+    lblVolume->setText(LangText(kOrderentry3TextVolume));
+    lblTurnoverAmt->setText(LangText(kOrderentry3TextTurnover));
     mnuShowQtyKeys->setText(LangText(kTextShowQtyKeys));
     mnuSimpleMode->setText(LangText(kTextSimpleMode));
     UpdateSideCaptions();
@@ -665,7 +668,7 @@ void TfrmOrderEntry3::UpdateCaption()
     SetCaption(FromUtf8(caption));
     const TAccInfo* info = ClientAcc.Info();
     const std::string current = qm::CodeText(ClientAcc.AccNo);
-    if (!current.empty() && Utf8(cboAccNo->currentText()).substr(0, kCodeSize) == current &&
+    if (!current.empty() && Orderentry3Utf8(cboAccNo->currentText()).substr(0, kCodeSize) == current &&
         info != nullptr) {
         lblAccName->setText(FromUtf8(qm::CodeText(info->Name, sizeof info->Name)));
         txtAECode->setText(FromUtf8(qm::CodeText(info->AEId, sizeof info->AEId)));
@@ -744,9 +747,9 @@ void TfrmOrderEntry3::UpdateControls()
     btnPriceUp->setEnabled(priceOn);
     btnPriceDown->setEnabled(priceOn);
     if (chkAuctionOrder->isEnabled() && chkAuctionOrder->isChecked())
-        txtPrice->setText(LangText(kTextAO));
+        txtPrice->setText(LangText(kOrderentry3TextAO));
     else if ((chkMarketOrder->isEnabled() && chkMarketOrder->isChecked()) || (stopOn && stopMarket))
-        txtPrice->setText(LangText(kTextMarketPrice));
+        txtPrice->setText(LangText(kOrderentry3TextMarketPrice));
     cboCond->setVisible(cboCond->count() > 1 || SelectedCondition() != ocNormal);
     lblCond->setVisible(!cboCond->isHidden());
     UpdateOrderValue();
@@ -757,16 +760,16 @@ TOrderEntryValues TfrmOrderEntry3::Values() const
 {
     TOrderEntryValues v;
     TOrderFieldValues& f = v.fields;
-    f.accNo = Utf8(cboAccNo->currentText());
+    f.accNo = Orderentry3Utf8(cboAccNo->currentText());
     f.condition = SelectedCondition();
-    f.prodCode = Utf8(txtProdCode->text());
+    f.prodCode = Orderentry3Utf8(txtProdCode->text());
     f.validity = {cboValidType->isEnabled(), cboValidType->currentIndex()};
     f.stopOrderChecked = chkStopOrder->isChecked();
     f.stopOrderIndex = cboStopOrder->currentIndex();
-    f.stopPrice = Utf8(txtStopPrice->text());
-    f.price = {txtPrice->isEnabled(), Utf8(txtPrice->text())};
-    f.qty = Utf8(txtQty->text());
-    f.ref = Utf8(txtRef->text());
+    f.stopPrice = Orderentry3Utf8(txtStopPrice->text());
+    f.price = {txtPrice->isEnabled(), Orderentry3Utf8(txtPrice->text())};
+    f.qty = Orderentry3Utf8(txtQty->text());
+    f.ref = Orderentry3Utf8(txtRef->text());
     v.auction = chkAuctionOrder->isChecked();
     v.market = !chkMarketOrder->isHidden() && chkMarketOrder->isChecked();
     v.inactive = chkInactive->isChecked();
@@ -777,11 +780,13 @@ TOrderEntryValues TfrmOrderEntry3::Values() const
 void TfrmOrderEntry3::UpdateOrderValue()
 {
     double value = 0;
-    const bool shown = OrderValue(Utf8(txtProdCode->text()), {txtPrice->isEnabled(), Utf8(txtPrice->text())},
-                                  Utf8(txtQty->text()), &value);
+    const bool shown = OrderValue(Orderentry3Utf8(txtProdCode->text()),
+                                  {txtPrice->isEnabled(), Orderentry3Utf8(txtPrice->text())},
+                                  Orderentry3Utf8(txtQty->text()), &value);
     txtOrderValue->setText(shown ? FromUtf8(FormatFloat("#,##0.###", value)) : QString());
     lblOrderValue->setVisible(shown);
-    const TProduct* product = FindProduct(qm::wm::ProductCode(Utf8(txtProdCode->text()).c_str()).code);
+    const TProduct* product =
+        FindProduct(qm::wm::ProductCode(Orderentry3Utf8(txtProdCode->text()).c_str()).code);
     btnMaxQty->setVisible(product != nullptr && IsSecuritiesType(product->ProductType));
 }
 
@@ -790,13 +795,13 @@ void TfrmOrderEntry3::SetProduct(const std::string& code)
     if (code == product_)
         return;
     if (!product_.empty())
-        ReleasePrice(product_.c_str(), kPriceKind);
+        ReleasePrice(product_.c_str(), kOrderentry3PriceKind);
     product_ = code;
     txtProdCode->setText(FromUtf8(code));
     depth_->SetProduct(product_);
     depth_->Refresh();
     if (!product_.empty())
-        SubscribePrice(product_.c_str(), kPriceKind);
+        SubscribePrice(product_.c_str(), kOrderentry3PriceKind);
     UpdateCaption();
     UpdateOrderValue();
 }
@@ -804,7 +809,7 @@ void TfrmOrderEntry3::SetProduct(const std::string& code)
 void TfrmOrderEntry3::NormalizeProduct()
 {
     char code[kCodeSize + 1] = {};
-    NormalizeProdCode(code, Utf8(txtProdCode->text()).c_str());
+    NormalizeProdCode(code, Orderentry3Utf8(txtProdCode->text()).c_str());
     const std::string normal = qm::CodeText(code);
     txtProdCode->setText(FromUtf8(normal));
     SetProduct(normal);
@@ -829,7 +834,7 @@ void TfrmOrderEntry3::StepPrice(int32_t direction)
 {
     if (!txtPrice->isEnabled())
         return;
-    std::string text = Utf8(txtPrice->text());
+    std::string text = Orderentry3Utf8(txtPrice->text());
     SpinPriceEdit(text, direction, product_.c_str(), 0);
     txtPrice->setText(FromUtf8(text));
 }
@@ -838,14 +843,14 @@ void TfrmOrderEntry3::StepQty(int32_t direction)
 {
     if (!txtQty->isEnabled())
         return;
-    std::string text = Utf8(txtQty->text());
+    std::string text = Orderentry3Utf8(txtQty->text());
     SpinQtyEdit(text, direction, product_.c_str(), false);
     txtQty->setText(FromUtf8(text));
 }
 
 void TfrmOrderEntry3::FillMaxQty()
 {
-    if (const auto qty = AccountMaxQty(product_, Utf8(txtPrice->text())))
+    if (const auto qty = AccountMaxQty(product_, Orderentry3Utf8(txtPrice->text())))
         txtQty->setText(QString::number(*qty));
 }
 
@@ -910,8 +915,10 @@ void TfrmOrderEntry3::UpdateSideButtons()
 void TfrmOrderEntry3::UpdateSideCaptions()
 {
     const bool keys = WindowOptions.BuySellHotKey;
-    btnBuy->setText(keys ? LangText(kTextBuy) + QStringLiteral("(+)") : LangText(kTextBuy));
-    btnSell->setText(keys ? LangText(kTextSell) + QStringLiteral("(-)") : LangText(kTextSell));
+    btnBuy->setText(keys ? LangText(kOrderentry3TextBuy) + QStringLiteral("(+)")
+                         : LangText(kOrderentry3TextBuy));
+    btnSell->setText(keys ? LangText(kOrderentry3TextSell) + QStringLiteral("(-)")
+                          : LangText(kOrderentry3TextSell));
     lblEscBuy->setText(LangText(kTextEscSell));
     lblEscSell->setText(LangText(kTextEscBuy));
 }
@@ -919,7 +926,7 @@ void TfrmOrderEntry3::UpdateSideCaptions()
 void TfrmOrderEntry3::SendOrder(char side)
 {
     NormalizeProduct();
-    const TCheckPrompt prompt{Utf8(Caption()), false};
+    const TCheckPrompt prompt{Orderentry3Utf8(Caption()), false};
     if (SendEntryOrder(prompt, conditions_, Values(), side) == TSendResult::Refused)
         return;
     FocusFirstField();
@@ -1114,7 +1121,7 @@ void TfrmOrderEntry3::SetSimpleMode(bool simple, bool keepFields)
     chkKeepAll->setVisible(!simple);
     mnuShowPriceDepth->setVisible(!simple);
     mnuShowQtyKeys->setVisible(!simple && HasRight(Right::QtyKeys));
-    chkLockAccNo->setText(simple ? QString() : LangText(kTextLock));
+    chkLockAccNo->setText(simple ? QString() : LangText(kOrderentry3TextLock));
     mnuSimpleMode->setChecked(simple);
     UpdateCaption();
 }
@@ -1144,7 +1151,7 @@ void TfrmOrderEntry3::NormalizeAccount()
 
 void TfrmOrderEntry3::SwitchToTypedAccount()
 {
-    std::string typed = Utf8(cboAccNo->currentText()).substr(0, kCodeSize);
+    std::string typed = Orderentry3Utf8(cboAccNo->currentText()).substr(0, kCodeSize);
     typed.erase(typed.find_last_not_of(' ') + 1);
     if (!typed.empty() && typed != qm::CodeText(ClientAcc.AccNo))
         qm::wm::SwitchAccount(typed.c_str(), 0);

@@ -36,25 +36,25 @@ using namespace qm::gui;
 namespace {
 
 enum : int32_t {
-    kTextBuy = 11,
-    kTextSell = 12,
+    kOrderentry3condTextBuy = 11,
+    kOrderentry3condTextSell = 12,
     kTextDay = 19, // 19-21: Day, FaK, FoK
     kTextGtdDate = 23,
-    kTextStopLimit = 24,
-    kTextValidity = 644,
+    kOrderentry3condTextStopLimit = 24,
+    kOrderentry3condTextValidity = 644,
     kTextIceberg = 669,
-    kTextLevel = 670,
-    kTextToler = 671,
-    kTextTrailingStop = 672,
-    kTextStep = 673,
-    kTextDate = 674,
+    kOrderentry3condTextLevel = 670,
+    kOrderentry3condTextToler = 671,
+    kOrderentry3condTextTrailingStop = 672,
+    kOrderentry3condTextStep = 673,
+    kOrderentry3condTextDate = 674,
     kTextTime = 675,
     kTextServerTime = 676,
-    kTextProfit = 677,
-    kTextLoss = 678,
-    kTextLossToler = 679,
-    kTextMarketToler = 680,
-    kTextMarket = 681,
+    kOrderentry3condTextProfit = 677,
+    kOrderentry3condTextLoss = 678,
+    kOrderentry3condTextLossToler = 679,
+    kOrderentry3condTextMarketToler = 680,
+    kOrderentry3condTextMarket = 681,
     kTextOcoName = 682,
     kTextOcoToler = 684,
     kTextIndicator = 687,
@@ -72,12 +72,12 @@ enum : int32_t {
 // The visible part of an iceberg is a 32-bit quantity.
 constexpr int kMaxVisibleQty = 999999999;
 
-std::string Utf8(const QString& text)
+std::string Orderentry3condUtf8(const QString& text)
 {
     return text.toUtf8().toStdString();
 }
 
-time_t LocalMidnight(const QDate& date)
+time_t Orderentry3condLocalMidnight(const QDate& date)
 {
     return QDateTime(date, QTime(0, 0)).toSecsSinceEpoch();
 }
@@ -90,11 +90,11 @@ time_t LocalMinute(const QDate& date, const QTime& time)
 
 TFieldText Field(const QLineEdit* edit)
 {
-    return {edit->isEnabled(), Utf8(edit->text())};
+    return {edit->isEnabled(), Orderentry3condUtf8(edit->text())};
 }
 
 // An edit and its arrows sit in one box, which enables them together.
-void EnableEdit(QLineEdit* edit, bool on)
+void Orderentry3condEnableEdit(QLineEdit* edit, bool on)
 {
     edit->setEnabled(on);
     edit->parentWidget()->setEnabled(on);
@@ -252,9 +252,9 @@ void TfrmOrderEntry3::UpdateConditionControls(bool product, int32_t code)
     for (QWidget* control :
          std::initializer_list<QWidget*>{rgpStopBuySell, chkTrailStop, chkStopTol, chkStopGTD})
         control->setEnabled(stopOn);
-    EnableEdit(txtStopLevel, stopOn);
-    EnableEdit(txtTrailStep, stopOn && chkTrailStop->isChecked());
-    EnableEdit(txtStopTol, stopOn && chkStopTol->isChecked());
+    Orderentry3condEnableEdit(txtStopLevel, stopOn);
+    Orderentry3condEnableEdit(txtTrailStep, stopOn && chkTrailStop->isChecked());
+    Orderentry3condEnableEdit(txtStopTol, stopOn && chkStopTol->isChecked());
     dtpStopSchedDate->setEnabled(stopOn && chkStopGTD->isChecked());
     lblStopLevel->setEnabled(stopOn);
     lblStopTol->setEnabled(txtStopTol->isEnabled());
@@ -269,18 +269,18 @@ void TfrmOrderEntry3::UpdateConditionControls(bool product, int32_t code)
     const bool highLowOn = product && code == ocBullBear;
     cboBBValidType->setEnabled(false);
     for (QLineEdit* field : {txtProfit, txtLoss, txtLossTol})
-        EnableEdit(field, highLowOn);
+        Orderentry3condEnableEdit(field, highLowOn);
     chkBBMarket->setEnabled(highLowOn && !chkInactive->isChecked());
     if (!chkBBMarket->isEnabled())
         chkBBMarket->setChecked(false);
-    EnableEdit(txtOpenTol, highLowOn && chkBBMarket->isChecked());
+    Orderentry3condEnableEdit(txtOpenTol, highLowOn && chkBBMarket->isChecked());
     lblOpenTol->setVisible(txtOpenTol->isEnabled());
     txtOpenTol->parentWidget()->setVisible(txtOpenTol->isEnabled());
 
     const bool ocoOn = product && code == ocOco;
     rgpOCOBuySell->setEnabled(ocoOn);
-    EnableEdit(txtOCOLevel, ocoOn);
-    EnableEdit(txtOCOTol, ocoOn);
+    Orderentry3condEnableEdit(txtOCOLevel, ocoOn);
+    Orderentry3condEnableEdit(txtOCOTol, ocoOn);
 
     const bool bookOn = product && code == ocTradeBooking;
     txtExecBrokerId->setEnabled(bookOn);
@@ -294,7 +294,7 @@ void TfrmOrderEntry3::UpdateConditionControls(bool product, int32_t code)
 void TfrmOrderEntry3::ConditionValues(TOrderEntryValues& v) const
 {
     TOrderFieldValues& f = v.fields;
-    f.specDate = LocalMidnight(dtpSpecTime->date());
+    f.specDate = Orderentry3condLocalMidnight(dtpSpecTime->date());
     f.stopSide = {rgpStopBuySell->isEnabled(), rgpStopBuySell->ItemIndex()};
     f.stopLevel = Field(txtStopLevel);
     f.stopTol = Field(txtStopTol);
@@ -312,13 +312,13 @@ void TfrmOrderEntry3::ConditionValues(TOrderEntryValues& v) const
     v.tPlus1 = !chkTPlus1->isHidden() && chkTPlus1->isChecked();
     v.trailStop = chkTrailStop->isChecked();
     v.stopGtd = chkStopGTD->isChecked();
-    v.stopGtdDate = LocalMidnight(dtpStopSchedDate->date());
+    v.stopGtdDate = Orderentry3condLocalMidnight(dtpStopSchedDate->date());
     v.schedTime = LocalMinute(dtpSchedDate->date(), dtpSchedTime->time());
-    v.visibleQty = Utf8(txtVisibleQty->text());
+    v.visibleQty = Orderentry3condUtf8(txtVisibleQty->text());
     v.bbMarket = chkBBMarket->isChecked();
     v.tradeIndex = cboTradeInd->currentIndex();
-    v.brokerNo = Utf8(txtBrokerNo->text());
-    v.shortCode = Utf8(txtShortCode->text());
+    v.brokerNo = Orderentry3condUtf8(txtBrokerNo->text());
+    v.shortCode = Orderentry3condUtf8(txtShortCode->text());
 }
 
 void TfrmOrderEntry3::ResetConditionFields()
@@ -367,14 +367,14 @@ void TfrmOrderEntry3::ClearConditionForProduct(bool keepAll)
 
 void TfrmOrderEntry3::ConditionLanguage()
 {
-    rgpStopBuySell->SetCaptions(LangText(kTextBuy), LangText(kTextSell));
-    rgpOCOBuySell->SetCaptions(LangText(kTextBuy), LangText(kTextSell));
-    lblStopLevel->setText(LangText(kTextLevel));
-    lblStopTol->setText(LangText(kTextToler));
-    chkTrailStop->setText(LangText(kTextTrailingStop));
-    lblTrailStep->setText(LangText(kTextStep));
+    rgpStopBuySell->SetCaptions(LangText(kOrderentry3condTextBuy), LangText(kOrderentry3condTextSell));
+    rgpOCOBuySell->SetCaptions(LangText(kOrderentry3condTextBuy), LangText(kOrderentry3condTextSell));
+    lblStopLevel->setText(LangText(kOrderentry3condTextLevel));
+    lblStopTol->setText(LangText(kOrderentry3condTextToler));
+    chkTrailStop->setText(LangText(kOrderentry3condTextTrailingStop));
+    lblTrailStep->setText(LangText(kOrderentry3condTextStep));
     chkStopGTD->setText(LangText(kTextGtdDate));
-    lblSchedDate->setText(LangText(kTextDate));
+    lblSchedDate->setText(LangText(kOrderentry3condTextDate));
     lblSchedTime->setText(LangText(kTextTime));
     lblTimeWarning->setText(LangText(kTextServerTime));
     const int bbValid = cboBBValidType->currentIndex();
@@ -382,14 +382,14 @@ void TfrmOrderEntry3::ConditionLanguage()
     for (int32_t i = 0; i < 3; ++i)
         cboBBValidType->addItem(LangText(kTextDay + i));
     cboBBValidType->setCurrentIndex(std::clamp(bbValid, 0, 2));
-    lblBBValidType->setText(LangText(kTextValidity));
-    lblProfit->setText(LangText(kTextProfit));
-    lblLoss->setText(LangText(kTextLoss));
-    lblLossTol->setText(LangText(kTextLossToler));
-    lblOpenTol->setText(LangText(kTextMarketToler));
-    chkBBMarket->setText(LangText(kTextMarket));
+    lblBBValidType->setText(LangText(kOrderentry3condTextValidity));
+    lblProfit->setText(LangText(kOrderentry3condTextProfit));
+    lblLoss->setText(LangText(kOrderentry3condTextLoss));
+    lblLossTol->setText(LangText(kOrderentry3condTextLossToler));
+    lblOpenTol->setText(LangText(kOrderentry3condTextMarketToler));
+    chkBBMarket->setText(LangText(kOrderentry3condTextMarket));
     lblOCOName->setText(LangText(kTextOcoName));
-    lblOCOLevel->setText(LangText(kTextStopLimit));
+    lblOCOLevel->setText(LangText(kOrderentry3condTextStopLimit));
     lblOCOTol->setText(LangText(kTextOcoToler));
     lblAECode->setText(LangText(kTextAE));
     lblGrpBroker->setText(LangText(kTextBroker));
@@ -442,8 +442,8 @@ void TfrmOrderEntry3::UpdateEnhancedStopPrice(bool deriveTolerance)
         txtPrice->setText(FromUtf8(ChangeStopLimitText(values, side, decimals, tick)));
         return;
     }
-    const std::string price = Utf8(txtPrice->text());
-    const std::string level = Utf8(txtStopLevel->text());
+    const std::string price = Orderentry3condUtf8(txtPrice->text());
+    const std::string level = Orderentry3condUtf8(txtStopLevel->text());
     if (!chkStopTol->isChecked() || !IsPriceText(price, decimals) || !IsPriceText(level, decimals))
         return;
     const int64_t limit = PriceTextToInt(price, decimals);
@@ -463,9 +463,9 @@ void TfrmOrderEntry3::UpdateOCOPrices()
         return;
     }
     const int32_t decimals = product->Decimals;
-    const std::string price = Utf8(txtPrice->text());
-    const std::string level = Utf8(txtOCOLevel->text());
-    const std::string tolerance = Utf8(txtOCOTol->text());
+    const std::string price = Orderentry3condUtf8(txtPrice->text());
+    const std::string level = Orderentry3condUtf8(txtOCOLevel->text());
+    const std::string tolerance = Orderentry3condUtf8(txtOCOTol->text());
     if (!IsPriceText(price, decimals) || !IsPriceText(level, decimals) || !IsPriceText(tolerance, decimals)) {
         lblOCOTolPrice->clear();
         return;
@@ -500,10 +500,10 @@ void TfrmOrderEntry3::StepConditionEdit(QLineEdit* edit, int32_t direction)
         return;
     const int32_t decimals = product->Decimals;
     const auto priceOf = [decimals](const QLineEdit* field) {
-        const std::string text = Utf8(field->text());
+        const std::string text = Orderentry3condUtf8(field->text());
         return IsPriceText(text, decimals) ? PriceTextToInt(text, decimals) : 0;
     };
-    std::string text = Utf8(edit->text());
+    std::string text = Orderentry3condUtf8(edit->text());
     if (edit == txtStopLevel || edit == txtOCOLevel || edit == txtStopPrice) {
         SpinPriceEdit(text, direction, product_.c_str(), priceOf(txtPrice));
     } else if (edit == txtOCOTol) {

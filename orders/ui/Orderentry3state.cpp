@@ -31,7 +31,7 @@ namespace {
 // Wide enough for "UpTriggerLmt" and "Stop Market".
 constexpr int kStopListWidth = 90;
 
-std::string Utf8(const QString& text)
+std::string Orderentry3stateUtf8(const QString& text)
 {
     return text.toUtf8().toStdString();
 }
@@ -60,7 +60,7 @@ void TfrmOrderEntry3::SetUpStopList()
 void TfrmOrderEntry3::TakeStopPriceFromPrice()
 {
     const TProduct* product = FindProduct(qm::wm::ProductCode(product_.c_str()).code);
-    const std::string price = Utf8(txtPrice->text());
+    const std::string price = Orderentry3stateUtf8(txtPrice->text());
     if (product == nullptr || !txtStopPrice->text().isEmpty() || !IsPriceText(price, product->Decimals) ||
         PriceTextToInt(price, product->Decimals) == 0)
         return;
@@ -130,7 +130,7 @@ void TfrmOrderEntry3::TakeChartOrder(const TAccOrder& order)
     if (product == nullptr)
         return;
     const int32_t decimals = product->Decimals;
-    const std::string typed = Utf8(txtPrice->text());
+    const std::string typed = Orderentry3stateUtf8(txtPrice->text());
     const bool typedPrice = IsPriceText(typed, decimals);
     if (chkBBMarket->isEnabled() && chkBBMarket->isChecked() &&
         (!typedPrice || PriceTextToInt(typed, decimals) != order.Price)) {

@@ -21,17 +21,17 @@ TfrmOrderHist* frmOrderHist = nullptr;
 namespace {
 
 enum : int32_t {
-    kTextOrderReport = 1099,
+    kOrderhistboxTextOrderReport = 1099,
     kTextOrderNo = 1100,
-    kTextId = 1101,
+    kOrderhistboxTextId = 1101,
     kTextTradeDetails = 1113,
     kTextOrderLog = 925,
 };
 constexpr TColor kMaroon = 0x000080;
-constexpr TColor kSilver = 0xC0C0C0;
-constexpr TColor kWhite = 0xFFFFFF;
+constexpr TColor kOrderhistboxSilver = 0xC0C0C0;
+constexpr TColor kOrderhistboxWhite = 0xFFFFFF;
 
-QString Text(int32_t id)
+QString OrderhistboxText(int32_t id)
 {
     return QString::fromUtf8(GetLangText(id));
 }
@@ -50,11 +50,11 @@ void SetupGrid(qm::gui::Grid* grid, const std::array<int32_t, N>& captions, bool
     grid->SetColCount(static_cast<int>(N));
     grid->ClearRows(1, 1);
     for (size_t col = 0; col < N; ++col)
-        grid->SetCell(static_cast<int>(col), 0, Text(captions[col]));
+        grid->SetCell(static_cast<int>(col), 0, OrderhistboxText(captions[col]));
     grid->SetFontColor(DesktopColors.foreground);
     grid->SetColor(DesktopColors.background);
     grid->SetFixedFontColor(kMaroon);
-    grid->SetFixedColor(kSilver);
+    grid->SetFixedColor(kOrderhistboxSilver);
     grid->SetSelectionColors(DesktopColors.background, DesktopColors.foreground);
     grid->SetBands(true, DesktopColors.background, DesktopColors.background2);
 }
@@ -65,7 +65,7 @@ void FillRows(qm::gui::Grid* grid, const std::vector<std::array<std::string, N>>
     const int count = first - 1 + static_cast<int>(rows.size());
     if (count > 0) {
         grid->SetRowCount(count + 1);
-        grid->SetSelectionColors(kMaroon, kWhite);
+        grid->SetSelectionColors(kMaroon, kOrderhistboxWhite);
         grid->SetGridLineWidth(1);
     } else {
         grid->SetRowCount(2);
@@ -143,11 +143,11 @@ void TfrmOrderHist::Open(int32_t mode, int32_t orderNo, bool showOrderLog, bool 
         cboAccOrderNo->addItem(QString::number(number));
     cboAccOrderNo->setCurrentIndex(-1);
     filling_ = false;
-    SetCaption(Text(mode == 0 ? kTextOrderReport : kTextTradeDetails));
-    lblAccOrderNo->setText(Text(kTextOrderNo));
-    lblProdCode->setText(Text(kTextId));
-    lblOrderLog->setText(QStringLiteral("<a href=\"log\">") + Text(kTextOrderLog).toHtmlEscaped() +
-                         QStringLiteral("</a>"));
+    SetCaption(OrderhistboxText(mode == 0 ? kOrderhistboxTextOrderReport : kTextTradeDetails));
+    lblAccOrderNo->setText(OrderhistboxText(kTextOrderNo));
+    lblProdCode->setText(OrderhistboxText(kOrderhistboxTextId));
+    lblOrderLog->setText(QStringLiteral("<a href=\"log\">") +
+                         OrderhistboxText(kTextOrderLog).toHtmlEscaped() + QStringLiteral("</a>"));
     ShowOrder(orderNo);
     if (modal)
         ShowModal();

@@ -13,19 +13,19 @@
 namespace {
 
 enum : int32_t {
-    kTextOrders = 2308,
-    kTextChangeOrder = 917,
+    kOrderlistboxTextOrders = 2308,
+    kOrderlistboxTextChangeOrder = 917,
     kTextDeleteOrder = 918,
     kTextActivateOrder = 919,
     kTextInactivateOrder = 920,
     kTextDeleteAll = 914,
     kTextActivateAll = 915,
     kTextInactivateAll = 916,
-    kTextOrderReport = 1099,
+    kOrderlistboxTextOrderReport = 1099,
     kTextEditColumns = 1595,
 };
 
-QString Text(int32_t id)
+QString OrderlistboxText(int32_t id)
 {
     return QString::fromUtf8(GetLangText(id));
 }
@@ -102,16 +102,16 @@ void TfrmOrderList::PollDataChg()
 
 void TfrmOrderList::UpdateLanguage()
 {
-    SetCaption(Text(kTextOrders));
-    mnuChange->setText(Text(kTextChangeOrder));
-    mnuDelete->setText(Text(kTextDeleteOrder));
-    mnuActivate->setText(Text(kTextActivateOrder));
-    mnuInactivate->setText(Text(kTextInactivateOrder));
-    mnuDeleteAll->setText(Text(kTextDeleteAll));
-    mnuActivateAll->setText(Text(kTextActivateAll));
-    mnuInactivateAll->setText(Text(kTextInactivateAll));
-    mnuReport->setText(Text(kTextOrderReport));
-    mnuColumns->setText(Text(kTextEditColumns));
+    SetCaption(OrderlistboxText(kOrderlistboxTextOrders));
+    mnuChange->setText(OrderlistboxText(kOrderlistboxTextChangeOrder));
+    mnuDelete->setText(OrderlistboxText(kTextDeleteOrder));
+    mnuActivate->setText(OrderlistboxText(kTextActivateOrder));
+    mnuInactivate->setText(OrderlistboxText(kTextInactivateOrder));
+    mnuDeleteAll->setText(OrderlistboxText(kTextDeleteAll));
+    mnuActivateAll->setText(OrderlistboxText(kTextActivateAll));
+    mnuInactivateAll->setText(OrderlistboxText(kTextInactivateAll));
+    mnuReport->setText(OrderlistboxText(kOrderlistboxTextOrderReport));
+    mnuColumns->setText(OrderlistboxText(kTextEditColumns));
     table_->SetCaptions();
 }
 

@@ -26,10 +26,10 @@ namespace {
 
 constexpr int64_t kRelayoutDelayMs = 500;
 constexpr TColor kNavy = 0x800000;
-constexpr TColor kSilver = 0xC0C0C0;
-constexpr TColor kWhite = 0xFFFFFF;
+constexpr TColor kOrdertblSilver = 0xC0C0C0;
+constexpr TColor kOrdertblWhite = 0xFFFFFF;
 constexpr int32_t kTextOrder = 891;
-constexpr int32_t kTextOrders = 2308;
+constexpr int32_t kOrdertblTextOrders = 2308;
 
 bool SingleWindowMode()
 {
@@ -137,7 +137,7 @@ void TOrderTbl::ApplyColors()
     grid_->SetFontColor(DesktopColors.foreground);
     grid_->SetColor(DesktopColors.background);
     grid_->SetFixedFontColor(kNavy);
-    grid_->SetFixedColor(kSilver);
+    grid_->SetFixedColor(kOrdertblSilver);
     grid_->SetSelectionColors(DesktopColors.background, DesktopColors.foreground);
     grid_->SetBands(true, DesktopColors.background, DesktopColors.background2);
 }
@@ -179,7 +179,7 @@ void TOrderTbl::SetRowCount(int32_t count)
     }
     if (count > 0) {
         grid_->SetRowCount(count + 1);
-        grid_->SetSelectionColors(kNavy, kWhite);
+        grid_->SetSelectionColors(kNavy, kOrdertblWhite);
         grid_->SetGridLineWidth(1);
     } else {
         grid_->SetRowCount(2);
@@ -314,7 +314,7 @@ void TOrderTbl::FocusRow(int32_t row)
         grid_->SetSelectionColors(order.BuySell == 'B'   ? DesktopColors.bid
                                   : order.BuySell == 'S' ? DesktopColors.ask
                                                          : kNavy,
-                                  kWhite);
+                                  kOrdertblWhite);
     UpdateQuickChangeButtons();
 }
 
@@ -555,7 +555,7 @@ void TOrderTbl::CopyAll()
 void TOrderTbl::AppendHtml(QStringList& lines) const
 {
     lines << QString::asprintf("<B><font size=3>%.100s:</B></font><br><table border=1>",
-                               GetLangText(kTextOrders));
+                               GetLangText(kOrdertblTextOrders));
     const int32_t rows = SentOrderList ? SentOrderList->Count() : 0;
     for (int32_t row = 0; row <= rows && row < grid_->RowCount(); ++row) {
         QString line = QStringLiteral("<tr>");

@@ -21,18 +21,18 @@ TfrmProdDev* frmProdDev = nullptr;
 namespace {
 
 enum : int32_t {
-    kTextCaption = 1188,
+    kProddevboxTextCaption = 1188,
     kTextGroup = 1189,
-    kTextType = 1190,
+    kProddevboxTextType = 1190,
     kTextAction = 1191,
     kTextRate = 1192,
     kTextAmount = 1193,
     kTextMaxLots = 1194,
     kTextUpdate = 1195,
-    kTextDelete = 1196,
+    kProddevboxTextDelete = 1196,
 };
 
-std::string Utf8(const QString& text)
+std::string ProddevboxUtf8(const QString& text)
 {
     return text.toUtf8().toStdString();
 }
@@ -88,15 +88,15 @@ void TfrmProdDev::ShowProdDevBox()
 
 void TfrmProdDev::Prepare()
 {
-    SetCaption(LangText(kTextCaption));
+    SetCaption(LangText(kProddevboxTextCaption));
     lblInstCode->setText(LangText(kTextGroup));
-    lblProdType->setText(LangText(kTextType));
+    lblProdType->setText(LangText(kProddevboxTextType));
     lblAction->setText(LangText(kTextAction));
     lblPriceDevRate->setText(LangText(kTextRate));
     lblPriceDevAmt->setText(LangText(kTextAmount));
     lblMaxLots->setText(LangText(kTextMaxLots));
     btnUpdate->setText(LangText(kTextUpdate));
-    btnDelete->setText(LangText(kTextDelete));
+    btnDelete->setText(LangText(kProddevboxTextDelete));
     cboInstCode->clear();
     for (int32_t i = 0; TradeClassList && i < TradeClassList->Count(); ++i)
         cboInstCode->addItem(FromUtf8(qm::CodeText(TradeClassList->At(i)->InstrumentCode)));
@@ -155,12 +155,12 @@ void TfrmProdDev::AddOrUpdateRule()
 {
     if (!ProdDevList || cboInstCode->currentIndex() < 0)
         return;
-    const TProdDev inputs =
-        MakeProdDev(Utf8(cboInstCode->currentText()).c_str(),
-                    static_cast<int8_t>(std::max(cboProdType->currentIndex(), 0)),
-                    static_cast<int8_t>(std::max(cboAction->currentIndex(), 0)),
-                    RuleNumber(Utf8(txtPriceDevRate->text())), RuleNumber(Utf8(txtPriceDevAmt->text())),
-                    RuleLots(Utf8(txtMaxLots->text())));
+    const TProdDev inputs = MakeProdDev(ProddevboxUtf8(cboInstCode->currentText()).c_str(),
+                                        static_cast<int8_t>(std::max(cboProdType->currentIndex(), 0)),
+                                        static_cast<int8_t>(std::max(cboAction->currentIndex(), 0)),
+                                        RuleNumber(ProddevboxUtf8(txtPriceDevRate->text())),
+                                        RuleNumber(ProddevboxUtf8(txtPriceDevAmt->text())),
+                                        RuleLots(ProddevboxUtf8(txtMaxLots->text())));
     int32_t index = -1;
     switch (::AddOrUpdateRule(inputs, &index)) {
     case TRuleEdit::Changed:

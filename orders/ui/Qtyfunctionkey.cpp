@@ -27,10 +27,10 @@ namespace {
 enum : int32_t {
     kTextOk = 1,
     kTextCancel = 2,
-    kTextValue = 2567,
+    kQtyfunctionkeyTextValue = 2567,
     kTextDefault = 2568,
     kTextLot = 2569,
-    kTextCaption = 2572,
+    kQtyfunctionkeyTextCaption = 2572,
 };
 
 constexpr int kItemCount = 3;
@@ -105,8 +105,8 @@ TfrmQtyFunctionKey::TfrmQtyFunctionKey(QWidget* owner)
 
 void TfrmQtyFunctionKey::FormShow()
 {
-    SetCaption(LangText(kTextCaption));
-    const int32_t counts[kItemCount] = {kTextDefault, kTextValue, kTextLot};
+    SetCaption(LangText(kQtyfunctionkeyTextCaption));
+    const int32_t counts[kItemCount] = {kTextDefault, kQtyfunctionkeyTextValue, kTextLot};
     const char* actions[kItemCount] = {"0", "+", "-"};
     for (int i = 0; i < kItemCount; ++i) {
         grpMode1->button(i)->setText(LangText(counts[i]));

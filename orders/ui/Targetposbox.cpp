@@ -30,9 +30,9 @@ TfrmTargetPositionEntry* frmTargetPositionEntry = nullptr;
 namespace {
 
 enum : int32_t {
-    kTextMarket = 78,
-    kTextAcc = 637,
-    kTextId = 638,
+    kTargetposboxTextMarket = 78,
+    kTargetposboxTextAcc = 637,
+    kTargetposboxTextId = 638,
     kTextTargetQty = 846,
     kTextTargetPrice = 847,
     kTextLong = 848,
@@ -50,12 +50,12 @@ enum : int32_t {
 constexpr int kCloseHeight = 208;
 constexpr int kFullHeight = 345;
 
-std::string Utf8(const QString& text)
+std::string TargetposboxUtf8(const QString& text)
 {
     return text.toUtf8().toStdString();
 }
 
-QString Text(int32_t id)
+QString TargetposboxText(int32_t id)
 {
     return qm::gui::LangText(id);
 }
@@ -205,24 +205,21 @@ void TfrmTargetPositionEntry::ApplyTexts()
     const TAccInfo* info = ClientAcc.Info();
     lblAccName->setText(info ? qm::gui::FromUtf8(qm::CodeText(info->Name, sizeof info->Name)) : QString());
     const std::pair<const char*, int32_t> labels[] = {
-        {"lblAcc", kTextAcc},
-        {"lblProdCode", kTextId},
-        {"lblPrice", kTextTargetPrice},
-        {"lblQty", kTextTargetQty},
-        {"lblValidType", kTextOrderType},
-        {"lblNet", kTextNet},
+        {"lblAcc", kTargetposboxTextAcc}, {"lblProdCode", kTargetposboxTextId},
+        {"lblPrice", kTextTargetPrice},   {"lblQty", kTextTargetQty},
+        {"lblValidType", kTextOrderType}, {"lblNet", kTextNet},
         {"lblDirection", kTextDirection},
     };
     for (const auto& [name, id] : labels)
-        findChild<QLabel*>(QLatin1String(name))->setText(Text(id));
-    rabTargetLong->setText(Text(kTextLong));
-    rabTargetShort->setText(Text(kTextShort));
-    rabMarket->setText(Text(kTextMarket));
-    rabLimit->setText(Text(kTextLimit));
+        findChild<QLabel*>(QLatin1String(name))->setText(TargetposboxText(id));
+    rabTargetLong->setText(TargetposboxText(kTextLong));
+    rabTargetShort->setText(TargetposboxText(kTextShort));
+    rabMarket->setText(TargetposboxText(kTargetposboxTextMarket));
+    rabLimit->setText(TargetposboxText(kTextLimit));
     if (mode_ == kTargetClose)
-        btnSend->setText(Text(kTextClosePosition));
+        btnSend->setText(TargetposboxText(kTextClosePosition));
     else if (mode_ == kTargetQty)
-        btnSend->setText(Text(kTextSend));
+        btnSend->setText(TargetposboxText(kTextSend));
     QFont bold = btnSend->font();
     bold.setBold(true);
     btnSend->setFont(bold);
@@ -259,7 +256,7 @@ void TfrmTargetPositionEntry::UpdateControls(bool resetQty)
         if (limit)
             FillFields(resetQty);
         else
-            txtPrice->setText(Text(kTextMarket));
+            txtPrice->setText(TargetposboxText(kTargetposboxTextMarket));
     }
     txtPrice->setEnabled(product && limit);
     txtQty->setEnabled(product);
@@ -309,7 +306,7 @@ QWidget* TfrmTargetPositionEntry::NewArrows(const std::function<void(int32_t dir
 
 void TfrmTargetPositionEntry::StepQty(int32_t direction)
 {
-    std::string text = Utf8(txtQty->text());
+    std::string text = TargetposboxUtf8(txtQty->text());
     // An empty field becomes 0 rather than a step.
     if (text.empty())
         text = "0";
@@ -320,7 +317,7 @@ void TfrmTargetPositionEntry::StepQty(int32_t direction)
 
 void TfrmTargetPositionEntry::StepPrice(int32_t direction)
 {
-    std::string text = Utf8(txtPrice->text());
+    std::string text = TargetposboxUtf8(txtPrice->text());
     SpinPriceEdit(text, direction, code_.c_str(), 0);
     txtPrice->setText(qm::gui::FromUtf8(text));
 }
@@ -342,9 +339,9 @@ void TfrmTargetPositionEntry::SetLimit(bool limit)
 
 void TfrmTargetPositionEntry::UpdateWarning()
 {
-    const int32_t warning = TargetWarningId(code_, side_, Utf8(txtQty->text()));
+    const int32_t warning = TargetWarningId(code_, side_, TargetposboxUtf8(txtQty->text()));
     imgWarning->setVisible(warning != 0);
-    imgWarning->setToolTip(warning != 0 ? Text(warning) : QString());
+    imgWarning->setToolTip(warning != 0 ? TargetposboxText(warning) : QString());
 }
 
 void TfrmTargetPositionEntry::TakeMarketPrice(char side)
@@ -362,13 +359,14 @@ void TfrmTargetPositionEntry::TakeMarketPrice(char side)
 
 TTargetEntryValues TfrmTargetPositionEntry::Values() const
 {
-    return {txtPrice->isEnabled(), Utf8(txtPrice->text()), Utf8(txtQty->text())};
+    return {txtPrice->isEnabled(), TargetposboxUtf8(txtPrice->text()), TargetposboxUtf8(txtQty->text())};
 }
 
 void TfrmTargetPositionEntry::Send()
 {
     btnSend->setEnabled(false);
-    if (SendTargetEntry({Utf8(Caption()), false}, mode_, code_, side_, Values()) == TSendResult::Refused) {
+    if (SendTargetEntry({TargetposboxUtf8(Caption()), false}, mode_, code_, side_, Values()) ==
+        TSendResult::Refused) {
         btnSend->setEnabled(true);
         return;
     }
@@ -388,7 +386,7 @@ void TfrmTargetPositionEntry::RefreshData()
     if (product == nullptr)
         return;
     auto quote = [&](int32_t textId, int32_t price) {
-        const QString label = Text(textId);
+        const QString label = TargetposboxText(textId);
         return price != 0
                    ? label + QStringLiteral(": ") +
                          qm::gui::FromUtf8(PriceStrEx(price, product->Decimals, GetProductTick(*product)))

@@ -20,7 +20,7 @@ using namespace qm::wm;
 namespace {
 
 constexpr TColor kBlue = 0xFF0000;
-constexpr TColor kWhite = 0xFFFFFF;
+constexpr TColor kFxfutureWhite = 0xFFFFFF;
 constexpr TColor kQuoteGreen = 0xC0DCC0;
 constexpr int kRowHeight = 16;
 constexpr int kPipsFontSize = 20;
@@ -85,7 +85,7 @@ void TFXFutTbl::Setup()
     grid_->MergeCells(0, kFxHeadRow, kFxCols, 1);
     grid_->OnGetCellColor = [this](int, int row, qm::gui::CellStyle& style) {
         if (row == kFxHeadRow || row == kFxLastRow) {
-            style.fontColor = kWhite;
+            style.fontColor = kFxfutureWhite;
             style.background = kBlue;
             if (row == kFxHeadRow)
                 style.fontStyle = qm::gui::fsBold;

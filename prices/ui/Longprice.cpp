@@ -28,24 +28,24 @@ using namespace qm::wm;
 namespace {
 
 enum : int32_t {
-    kTextHelp = 81,
+    kLongpriceTextHelp = 81,
     kTextLongPriceDepth = 602,
     kTextManualUpdate = 619,
     kTextModeMenu0 = 611, // 611..614: "Order Depth Mode(&0)" .. "Full Mode(&3)"
     kTextModeHint0 = 615, // 615..618
 };
 
-constexpr TColor kLinkDownColor = 255; // red
+constexpr TColor kLongpriceLinkDownColor = 255; // red
 constexpr int32_t kViewModes = 4;
 // The help button follows the view-mode buttons on the strip.
-constexpr int kBtnHelp = kViewModes;
+constexpr int kLongpriceBtnHelp = kViewModes;
 
 void OpenLongPriceHelp()
 {
     OpenWebHelp("help=02030000");
 }
 
-QString Text(int32_t id)
+QString LongpriceText(int32_t id)
 {
     return QString::fromUtf8(GetLangText(id));
 }
@@ -107,7 +107,7 @@ void TLongPriceTbl::Setup()
         style.background =
             cell.bandRank >= 0 ? kLongBandColors[size_t(cell.bandRank)] : DesktopColors.background;
         if (!linkUp_ || !LongPriceLoggedIn())
-            style.background = kLinkDownColor;
+            style.background = kLongpriceLinkDownColor;
     };
     grid_->OnGetAlignment = [](int, int) -> Qt::Alignment { return Qt::AlignRight | Qt::AlignVCenter; };
     grid_->OnClickCell = [this](int col, int row) {
@@ -145,7 +145,7 @@ void TLongPriceTbl::ApplyColors()
 void TLongPriceTbl::SetLinkState(bool up)
 {
     linkUp_ = up;
-    grid_->SetColor(up ? DesktopColors.background : kLinkDownColor);
+    grid_->SetColor(up ? DesktopColors.background : kLongpriceLinkDownColor);
     grid_->RepaintAll();
 }
 
@@ -289,7 +289,7 @@ TfrmLongPrice::TfrmLongPrice(QWidget* owner) : Form({.style = qm::gui::FormStyle
         captionButtons->Add(QString::number(mode), QString(), true);
     captionButtons->Add(QStringLiteral("?"), QString());
     captionButtons->OnClick = [this](int index, bool) {
-        if (index == kBtnHelp)
+        if (index == kLongpriceBtnHelp)
             OpenLongPriceHelp();
         else
             SetViewMode(index);
@@ -440,12 +440,12 @@ void TfrmLongPrice::ApplyCaptions()
 {
     UpdateCaption();
     for (int mode = 0; mode < kViewModes; ++mode) {
-        mnuViewMode[size_t(mode)]->setText(Text(kTextModeMenu0 + mode));
-        captionButtons->SetHint(mode, Text(kTextModeHint0 + mode));
+        mnuViewMode[size_t(mode)]->setText(LongpriceText(kTextModeMenu0 + mode));
+        captionButtons->SetHint(mode, LongpriceText(kTextModeHint0 + mode));
     }
-    mnuUpdateMode->setText(Text(kTextManualUpdate));
-    mnuHelp->setText(Text(kTextHelp));
-    captionButtons->SetHint(kBtnHelp, Text(kTextHelp));
+    mnuUpdateMode->setText(LongpriceText(kTextManualUpdate));
+    mnuHelp->setText(LongpriceText(kLongpriceTextHelp));
+    captionButtons->SetHint(kLongpriceBtnHelp, LongpriceText(kLongpriceTextHelp));
 }
 
 void TfrmLongPrice::SaveDesktop(TRegIniFile& file, const std::string& section)

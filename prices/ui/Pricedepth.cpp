@@ -29,7 +29,7 @@ namespace {
 
 enum : int32_t {
     kTextPriceDepth = 589,
-    kTextInputProduct = 83,
+    kPricedepthTextInputProduct = 83,
     kTextVerticalView = 595,
     kTextEnterOrderMode = 597,
     kTextDepthLevel = 598,
@@ -39,17 +39,17 @@ enum : int32_t {
 };
 
 // Caption buttons, in their order on the strip.
-enum : int { kBtnEnterOrderMode, kBtnVerticalView, kBtnInputProduct };
+enum : int { kBtnEnterOrderMode, kBtnVerticalView, kPricedepthBtnInputProduct };
 
-constexpr TColor kLinkDownColor = 255; // red
+constexpr TColor kPricedepthLinkDownColor = 255; // red
 constexpr int32_t kMarketOrderEntryMode = 2;
 
-QString Text(int32_t id)
+QString PricedepthText(int32_t id)
 {
     return QString::fromUtf8(GetLangText(id));
 }
 
-bool PriceLinkLoggedIn()
+bool PricedepthPriceLinkLoggedIn()
 {
     return LinkLoginStatus[kLinkPrice] == LinkStatus::LoggedIn;
 }
@@ -70,7 +70,7 @@ TProduct ProductRecord(const std::string& code)
     return product;
 }
 
-bool ProductUpdated(const std::string& code)
+bool PricedepthProductUpdated(const std::string& code)
 {
     return PriceList && !code.empty() && PriceList->IsUpdatedByKey(TProductKey(code).text) > 0;
 }
@@ -122,13 +122,13 @@ void TPriceDepthTbl::ApplyColors()
     grid_->SetGridFont(font);
     grid_->SetFixedFont(font);
     attr_.FillAll(DesktopColors.foreground, DesktopColors.background);
-    SetLinkState(PriceLinkLoggedIn());
+    SetLinkState(PricedepthPriceLinkLoggedIn());
 }
 
 void TPriceDepthTbl::SetLinkState(bool up)
 {
     linkUp_ = up;
-    grid_->SetColor(up ? DesktopColors.background : kLinkDownColor);
+    grid_->SetColor(up ? DesktopColors.background : kPricedepthLinkDownColor);
     grid_->RepaintAll();
 }
 
@@ -172,7 +172,7 @@ void TPriceDepthTbl::WriteHeaders()
         for (int32_t row = 0; row < layout_.RowCount(); ++row) {
             const TDepthCell cell = DepthCellAt(layout_, col, row);
             if (cell.kind == TDepthCell::Label)
-                grid_->SetCell(col, row, Text(cell.textId));
+                grid_->SetCell(col, row, PricedepthText(cell.textId));
             else if (cell.kind == TDepthCell::Header)
                 grid_->SetCell(col, row, QString::fromStdString(cell.header));
         }
@@ -208,7 +208,7 @@ void TPriceDepthTbl::Refresh()
 
 void TPriceDepthTbl::PollDataChg()
 {
-    if (ProductUpdated(product_))
+    if (PricedepthProductUpdated(product_))
         Refresh();
 }
 
@@ -233,8 +233,8 @@ void TPriceDepthTbl::CellColor(int col, int row, qm::gui::CellStyle& style) cons
         return;
     if (const TGridCellAttr* cell = const_cast<TGridAttr&>(attr_).Cell(col, row))
         style.fontColor = cell->fontColor;
-    if (!linkUp_ || !PriceLinkLoggedIn())
-        style.background = kLinkDownColor;
+    if (!linkUp_ || !PricedepthPriceLinkLoggedIn())
+        style.background = kPricedepthLinkDownColor;
 }
 
 Qt::Alignment TPriceDepthTbl::CellAlignment(int col, int row) const
@@ -301,7 +301,7 @@ TfrmPriceDepth::TfrmPriceDepth(QWidget* owner) : Form({.style = qm::gui::FormSty
             ToggleEnterOrderMode();
         else if (index == kBtnVerticalView)
             ToggleVerticalView();
-        else if (index == kBtnInputProduct)
+        else if (index == kPricedepthBtnInputProduct)
             InputProduct();
     };
     layout->addWidget(captionButtons, 0, Qt::AlignRight);
@@ -379,7 +379,7 @@ void TfrmPriceDepth::SetProduct(const std::string& code)
 
 void TfrmPriceDepth::PollDataChg()
 {
-    if (nameMissing_ && PriceList && PriceList->IsChanged() && ProductUpdated(product_))
+    if (nameMissing_ && PriceList && PriceList->IsChanged() && PricedepthProductUpdated(product_))
         UpdateCaption();
     table_->PollDataChg();
 }
@@ -420,16 +420,16 @@ void TfrmPriceDepth::UpdateCaption()
 void TfrmPriceDepth::ApplyCaptions()
 {
     UpdateCaption();
-    captionButtons->SetHint(kBtnEnterOrderMode, Text(kTextEnterOrderMode));
-    captionButtons->SetHint(kBtnVerticalView, Text(kTextVerticalView));
-    captionButtons->SetHint(kBtnInputProduct, Text(kTextInputProduct));
-    mnuInputProduct->setText(Text(kTextInputProduct));
-    mnuVerticalView->setText(Text(kTextVerticalView));
-    mnuEnterOrderMode->setText(Text(kTextEnterOrderMode));
-    mnuDepthLevel->setTitle(Text(kTextDepthLevel));
-    mnuAutoDepth->setText(Text(kTextAuto));
-    mnu5LevelDepth->setText(Text(kText5Levels));
-    mnu10LevelDepth->setText(Text(kText10Levels));
+    captionButtons->SetHint(kBtnEnterOrderMode, PricedepthText(kTextEnterOrderMode));
+    captionButtons->SetHint(kBtnVerticalView, PricedepthText(kTextVerticalView));
+    captionButtons->SetHint(kPricedepthBtnInputProduct, PricedepthText(kPricedepthTextInputProduct));
+    mnuInputProduct->setText(PricedepthText(kPricedepthTextInputProduct));
+    mnuVerticalView->setText(PricedepthText(kTextVerticalView));
+    mnuEnterOrderMode->setText(PricedepthText(kTextEnterOrderMode));
+    mnuDepthLevel->setTitle(PricedepthText(kTextDepthLevel));
+    mnuAutoDepth->setText(PricedepthText(kTextAuto));
+    mnu5LevelDepth->setText(PricedepthText(kText5Levels));
+    mnu10LevelDepth->setText(PricedepthText(kText10Levels));
 }
 
 void TfrmPriceDepth::UpdateButtons()

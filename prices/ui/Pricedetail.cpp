@@ -52,17 +52,24 @@ enum : int32_t {
 };
 
 // Caption buttons, in their order on the strip.
-enum : int { kBtnHelp, kBtnInputProduct, kBtnShowRight, kBtnShowBottom, kBtnNewPriceDepth, kBtnDefaultSet };
+enum : int {
+    kPricedetailBtnHelp,
+    kPricedetailBtnInputProduct,
+    kBtnShowRight,
+    kBtnShowBottom,
+    kBtnNewPriceDepth,
+    kBtnDefaultSet
+};
 
 constexpr TColor kHeaderGreen = 0x008000;
-constexpr TColor kWhite = 0xFFFFFF;
+constexpr TColor kPricedetailWhite = 0xFFFFFF;
 constexpr int32_t kNewsHeight = 82;
 constexpr int32_t kNewsTextMax = 80;
 constexpr int16_t kNewsType = 1;
 constexpr uint16_t kKeyPadPlus = 107;
 constexpr uint16_t kKeyPadMinus = 109;
 
-QString Text(int32_t id)
+QString PricedetailText(int32_t id)
 {
     return QString::fromUtf8(GetLangText(id));
 }
@@ -96,7 +103,7 @@ void TDetailGridView::Setup()
     grid->OnGetCellColor = [this](int col, int row, qm::gui::CellStyle& style) {
         if (kind == TDetailGrid::Detail) {
             if (col == 0) {
-                style.fontColor = kWhite;
+                style.fontColor = kPricedetailWhite;
                 style.background = kHeaderGreen;
             }
             if (row == kDetailHighlightRow)
@@ -106,7 +113,7 @@ void TDetailGridView::Setup()
         const bool sided = kind == TDetailGrid::BidAsk || kind == TDetailGrid::OrderQ;
         const int askFrom = kind == TDetailGrid::BidAsk ? 3 : 4;
         if (row == 0) {
-            style.fontColor = kWhite;
+            style.fontColor = kPricedetailWhite;
             style.fontStyle = qm::gui::fsBold;
             style.background = !sided ? kHeaderGreen : col < askFrom ? DesktopColors.bid : DesktopColors.ask;
             return;
@@ -233,10 +240,10 @@ TfrmPriceDetail::TfrmPriceDetail(QWidget* owner) : Form({.style = qm::gui::FormS
     captionButtons->Add(QStringLiteral("D"), QString());
     captionButtons->OnClick = [this](int index, bool down) {
         switch (index) {
-        case kBtnHelp:
+        case kPricedetailBtnHelp:
             OpenWebHelp("help=02050000");
             break;
-        case kBtnInputProduct: {
+        case kPricedetailBtnInputProduct: {
             Code16 code{};
             std::memcpy(code, product_.data(), std::min(product_.size(), sizeof code));
             bool lock = lockId_;
@@ -385,7 +392,7 @@ void TfrmPriceDetail::BuildGridMenu(TDetailGridView& view)
         QString value = QString::number(view.FontSize());
         char prompt[160];
         std::snprintf(prompt, sizeof prompt, "%.100s (8-22)", GetLangText(kTextFontSize));
-        if (!qm::gui::InputQuery(Text(kTextFontSize), QString::fromUtf8(prompt), value))
+        if (!qm::gui::InputQuery(PricedetailText(kTextFontSize), QString::fromUtf8(prompt), value))
             return;
         bool number = false;
         const int size = value.trimmed().toInt(&number);
@@ -565,20 +572,20 @@ void TfrmPriceDetail::UpdateSourceLine()
 void TfrmPriceDetail::ApplyCaptions()
 {
     UpdateCaption();
-    btnQuote->setText(Text(kTextSnapShot));
-    btnDisclaimer->setText(Text(kTextDisclaimer));
+    btnQuote->setText(PricedetailText(kTextSnapShot));
+    btnDisclaimer->setText(PricedetailText(kTextDisclaimer));
     if (mnuNewPriceMode)
-        mnuNewPriceMode->setText(Text(kTextNewPriceMode));
+        mnuNewPriceMode->setText(PricedetailText(kTextNewPriceMode));
     if (mnuChangeBrokerColor)
-        mnuChangeBrokerColor->setText(Text(kTextChangeBrokerColor));
+        mnuChangeBrokerColor->setText(PricedetailText(kTextChangeBrokerColor));
     for (QMenu* menu : menus_) {
         const QList<QAction*> items = menu->actions();
         const int n = int(items.size());
-        items[n - 3]->setText(Text(kTextFontSize));
-        items[n - 2]->setText(Text(kTextZoomIn));
-        items[n - 1]->setText(Text(kTextZoomOut));
+        items[n - 3]->setText(PricedetailText(kTextFontSize));
+        items[n - 2]->setText(PricedetailText(kTextZoomIn));
+        items[n - 1]->setText(PricedetailText(kTextZoomOut));
     }
-    captionButtons->SetHint(kBtnNewPriceDepth, Text(kTextNewPriceMode));
+    captionButtons->SetHint(kBtnNewPriceDepth, PricedetailText(kTextNewPriceMode));
 }
 
 void TfrmPriceDetail::LoadNews(bool updatedOnly)

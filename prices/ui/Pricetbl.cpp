@@ -28,14 +28,14 @@
 namespace {
 
 enum : int32_t {
-    kTextMarketPrice = 308,
-    kTextInputProduct = 313,
+    kPricetblTextMarketPrice = 308,
+    kPricetblTextInputProduct = 313,
     kTextId = 314,
-    kTextListTooLong = 315,
+    kPricetblTextListTooLong = 315,
     kTextConfirmRemove = 473,
 };
 
-constexpr TColor kLinkDownColor = 255; // red
+constexpr TColor kPricetblLinkDownColor = 255; // red
 constexpr int64_t kFitIntervalMs = 3000;
 constexpr size_t kCopyCellMax = 299;
 
@@ -127,7 +127,7 @@ void TPriceTbl::ApplyColors()
     qm::gui::Grid* grid = Grid();
     const TGridScheme& scheme = DesktopColors.priceGrid;
     grid->SetFontColor(DesktopColors.foreground);
-    grid->SetColor(linkUp_ ? DesktopColors.background : kLinkDownColor);
+    grid->SetColor(linkUp_ ? DesktopColors.background : kPricetblLinkDownColor);
     grid->SetFixedFontColor(scheme.colors[3]);
     grid->SetFixedColor(scheme.colors[4]);
     // Selected cells look like the others; the current cell's text colour
@@ -230,7 +230,7 @@ void TPriceTbl::RaiseProductsChanged()
 void TPriceTbl::InsertProduct(const std::string& code, const std::string& secondCode)
 {
     if (int32_t(products_.size()) >= Limit()) {
-        QueuePopupMsg(GetLangText(kTextListTooLong), GetLangText(kTextMarketPrice));
+        QueuePopupMsg(GetLangText(kPricetblTextListTooLong), GetLangText(kPricetblTextMarketPrice));
         return;
     }
     for (const std::string& given : {code, secondCode}) {
@@ -251,7 +251,7 @@ void TPriceTbl::InsertProduct(const std::string& code, const std::string& second
 void TPriceTbl::AskInsertProduct()
 {
     QString answer;
-    if (!qm::gui::InputQuery(QString::fromUtf8(GetLangText(kTextInputProduct)),
+    if (!qm::gui::InputQuery(QString::fromUtf8(GetLangText(kPricetblTextInputProduct)),
                              QString::fromUtf8(GetLangText(kTextId)), answer))
         return;
     char code[kCodeSize];
@@ -272,7 +272,7 @@ int32_t TPriceTbl::DeleteSelected()
     const std::vector<int> rows = Grid()->SelectedRows();
     if (rows.empty() || rows.front() < 1 || products_.empty() || size_t(rows.front()) > products_.size())
         return -1;
-    if (!AskYesNo(GetLangText(kTextConfirmRemove), GetLangText(kTextMarketPrice)))
+    if (!AskYesNo(GetLangText(kTextConfirmRemove), GetLangText(kPricetblTextMarketPrice)))
         return -1;
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
         const size_t index = size_t(*row - 1);
@@ -339,7 +339,7 @@ void TPriceTbl::RefreshAll()
 void TPriceTbl::SetLinkState(bool up)
 {
     linkUp_ = up;
-    Grid()->SetColor(up ? DesktopColors.background : kLinkDownColor);
+    Grid()->SetColor(up ? DesktopColors.background : kPricetblLinkDownColor);
     Grid()->RepaintAll();
 }
 
@@ -472,7 +472,7 @@ void TPriceTbl::CellStyle(int32_t col, int32_t row, TCellColors& colors)
         (row - Grid()->FixedRows()) % 2 == 1 ? DesktopColors.background2 : DesktopColors.background;
     colors.fontStyle = 0;
     if (!linkUp_)
-        colors.background = kLinkDownColor;
+        colors.background = kPricetblLinkDownColor;
     if (col == 0)
         colors.text = DesktopColors.priceGrid.colors[3];
     switch (PriceColumnSide(ColumnIdAt(col))) {

@@ -40,7 +40,7 @@ namespace {
 
 enum : int32_t {
     kTextTitleToolBar = 85,
-    kTextHelp = 292,
+    kTickerboxTextHelp = 292,
     kTextAutoSizeColumn = 574,
     kTextTicker = 858,
     kTextShowId = 859,
@@ -58,26 +58,26 @@ enum : int32_t {
 };
 
 // Caption buttons, in their order on the strip.
-enum : int { kBtnInputProduct, kBtnHelp };
+enum : int { kTickerboxBtnInputProduct, kTickerboxBtnHelp };
 
-constexpr TColor kLinkDownColor = clRed;
+constexpr TColor kTickerboxLinkDownColor = clRed;
 constexpr TColor kHeaderText = clMaroon;
 constexpr TColor kHeaderBackground = clSilver;
 constexpr TColor kOwnTradeColor = clGreen;
 constexpr auto kSizingInterval = std::chrono::milliseconds(500);
 constexpr const char* kHelpId = "help=04020000";
 
-QString Text(int32_t id)
+QString TickerboxText(int32_t id)
 {
     return QString::fromUtf8(GetLangText(id));
 }
 
-bool PriceLinkLoggedIn()
+bool TickerboxPriceLinkLoggedIn()
 {
     return LinkLoginStatus[kLinkPrice] == LinkStatus::LoggedIn;
 }
 
-bool ProductUpdated(const std::string& code)
+bool TickerboxProductUpdated(const std::string& code)
 {
     if (!PriceList || code.empty())
         return false;
@@ -126,7 +126,7 @@ void TTicker2Tbl::SetHeaders()
 {
     const int32_t ids[tcColumnCount] = {0, kTextProduct, kTextQty, kTextPrice, kTextLogTime, kTextDealSrc};
     for (int32_t col = 0; col < tcColumnCount; ++col)
-        Grid()->SetCell(col, 0, ids[col] ? Text(ids[col]) : QString());
+        Grid()->SetCell(col, 0, ids[col] ? TickerboxText(ids[col]) : QString());
 }
 
 void TTicker2Tbl::ApplyColours()
@@ -140,7 +140,7 @@ void TTicker2Tbl::ApplyColours()
     grid->SetFixedFont(font);
     grid->SetBands(traditional_, DesktopColors.background, DesktopColors.background2);
     grid->SetGridLineWidth(traditional_ ? 1 : 0);
-    SetLinkState(PriceLinkLoggedIn());
+    SetLinkState(TickerboxPriceLinkLoggedIn());
     autoSizePending_ = true;
 }
 
@@ -148,15 +148,15 @@ void TTicker2Tbl::SetLinkState(bool up)
 {
     linkUp_ = up;
     const TColor normal = traditional_ ? DesktopColors.background : clBlack;
-    Grid()->SetColor(up ? normal : kLinkDownColor);
-    Grid()->SetSelectionColors(up ? normal : kLinkDownColor,
+    Grid()->SetColor(up ? normal : kTickerboxLinkDownColor);
+    Grid()->SetSelectionColors(up ? normal : kTickerboxLinkDownColor,
                                traditional_ ? DesktopColors.foreground : clWhite);
     Grid()->RepaintAll();
 }
 
 bool TTicker2Tbl::LinkShownUp() const
 {
-    return linkUp_ && PriceLinkLoggedIn();
+    return linkUp_ && TickerboxPriceLinkLoggedIn();
 }
 
 void TTicker2Tbl::SetProduct(const std::string& code)
@@ -278,7 +278,7 @@ void TTicker2Tbl::CellStyle(int32_t, int32_t row, TCellColors& colors)
     colors.text = tick.OwnTrade ? kOwnTradeColor : DesktopColors.foreground;
     colors.background = row % 2 == 1 ? clWhite : DesktopColors.background2;
     if (!LinkShownUp())
-        colors.background = kLinkDownColor;
+        colors.background = kTickerboxLinkDownColor;
 }
 
 int TTicker2Tbl::SaveToFile(const std::string& path, bool universalTime, bool csv) const
@@ -329,9 +329,9 @@ TfrmTicker2::TfrmTicker2(QWidget* owner)
     captionButtons->Add(QStringLiteral("*"), QString());
     captionButtons->Add(QStringLiteral("?"), QString());
     captionButtons->OnClick = [this](int index, bool) {
-        if (index == kBtnInputProduct)
+        if (index == kTickerboxBtnInputProduct)
             InputProduct();
-        else if (index == kBtnHelp)
+        else if (index == kTickerboxBtnHelp)
             OpenWebHelp(kHelpId);
     };
     layout->addWidget(captionButtons, 0, Qt::AlignRight);
@@ -468,30 +468,30 @@ void TfrmTicker2::UpdateCaption()
 
 void TfrmTicker2::RetitleIfUnknown()
 {
-    if (prodUnknown_ && PriceList && PriceList->IsChanged() && ProductUpdated(prodCode_))
+    if (prodUnknown_ && PriceList && PriceList->IsChanged() && TickerboxProductUpdated(prodCode_))
         UpdateCaption();
 }
 
 void TfrmTicker2::ApplyTexts()
 {
     UpdateCaption();
-    mnuShowId->setText(Text(kTextShowId));
-    mnuLockproduct->setText(Text(kTextLockId));
-    mnuHelp->setText(Text(kTextHelp));
-    mnuShowTool->setText(Text(kTextTitleToolBar));
-    mnuTrddition->setText(Text(kTextTraditional));
-    mnuClassics->setText(Text(kTextClassic));
-    mnuSave->setText(Text(kTextSaveLocal));
-    mnuSaveIntern->setText(Text(kTextSaveUniversal));
-    mnuAutoSize->setText(Text(kTextAutoSizeColumn));
-    captionButtons->SetHint(kBtnHelp, Text(kTextHelp));
+    mnuShowId->setText(TickerboxText(kTextShowId));
+    mnuLockproduct->setText(TickerboxText(kTextLockId));
+    mnuHelp->setText(TickerboxText(kTickerboxTextHelp));
+    mnuShowTool->setText(TickerboxText(kTextTitleToolBar));
+    mnuTrddition->setText(TickerboxText(kTextTraditional));
+    mnuClassics->setText(TickerboxText(kTextClassic));
+    mnuSave->setText(TickerboxText(kTextSaveLocal));
+    mnuSaveIntern->setText(TickerboxText(kTextSaveUniversal));
+    mnuAutoSize->setText(TickerboxText(kTextAutoSizeColumn));
+    captionButtons->SetHint(kTickerboxBtnHelp, TickerboxText(kTickerboxTextHelp));
 }
 
 void TfrmTicker2::SetShowTool(bool on)
 {
     titleToolBar_ = on;
     mnuShowTool->setChecked(on);
-    captionButtons->SetVisible(kBtnInputProduct, on);
+    captionButtons->SetVisible(kTickerboxBtnInputProduct, on);
 }
 
 void TfrmTicker2::SetMode(int32_t mode)

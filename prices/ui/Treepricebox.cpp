@@ -47,12 +47,12 @@ namespace {
 
 enum : int32_t {
     kTextDdeProgramPrice = 181,
-    kTextMarketPrice = 308,
+    kTreepriceboxTextMarketPrice = 308,
     kTextRenamePriceList = 309,
     kTextName = 310,
     kTextConfirmClear = 311,
     kTextClearPriceList = 312,
-    kTextListTooLong = 315,
+    kTreepriceboxTextListTooLong = 315,
     kTextSomeSkipped = 316,
     kTextInsertPrice = 457,
     kTextRemovePrice = 458,
@@ -76,7 +76,7 @@ constexpr int32_t kWebPanelWidth = 260;
 // The web link category of the market information page.
 constexpr int32_t kMarketPageCategory = 20;
 
-QString Text(int32_t id)
+QString TreepriceboxText(int32_t id)
 {
     return QString::fromUtf8(GetLangText(id));
 }
@@ -238,7 +238,7 @@ void TfrmTreePriceBox::BuildMenus()
         if (page && int32_t(page->products.size()) < table_->Limit())
             table_->AskInsertProduct();
         else
-            QueuePopupMsg(GetLangText(kTextListTooLong), ToUtf8(Caption()).c_str());
+            QueuePopupMsg(GetLangText(kTreepriceboxTextListTooLong), ToUtf8(Caption()).c_str());
     });
     insert->setShortcut(Qt::Key_Insert);
     insert->setObjectName(QStringLiteral("mnuInsertProduct"));
@@ -340,25 +340,25 @@ void TfrmTreePriceBox::ApplyDisplaySettings()
 void TfrmTreePriceBox::ApplyCaptions()
 {
     UpdateCaption();
-    PageControl1->setTabText(PageControl1->indexOf(tabTreeFilter), Text(kTextMarketTab));
-    PageControl1->setTabText(PageControl1->indexOf(tabWebSearch), Text(kTextCategoryTab));
+    PageControl1->setTabText(PageControl1->indexOf(tabTreeFilter), TreepriceboxText(kTextMarketTab));
+    PageControl1->setTabText(PageControl1->indexOf(tabWebSearch), TreepriceboxText(kTextCategoryTab));
     const auto actions = popPrice->actions();
     const int32_t ids[] = {kTextInsertPrice,    kTextRemovePrice,     kTextClearMenu,  kTextRenameMenu,
                            kTextPriceDepthMenu, kTextPriceDetailMenu, kTextOddLotMenu, kTextMarketMakerMenu};
     for (int i = 0; i < actions.size() && i < int(std::size(ids)); ++i)
-        actions[i]->setText(Text(ids[i]));
-    popEditColumn->actions().front()->setText(Text(kTextEditColumns));
+        actions[i]->setText(TreepriceboxText(ids[i]));
+    popEditColumn->actions().front()->setText(TreepriceboxText(kTextEditColumns));
 }
 
 void TfrmTreePriceBox::UpdateCaption()
 {
     const int index = tbcPrice->currentIndex();
     if (index < 0) {
-        SetCaption(Text(kTextMarketPrice));
+        SetCaption(TreepriceboxText(kTreepriceboxTextMarketPrice));
         return;
     }
     char caption[256];
-    snprintf(caption, sizeof caption, "%.100s - %.100s", GetLangText(kTextMarketPrice),
+    snprintf(caption, sizeof caption, "%.100s - %.100s", GetLangText(kTreepriceboxTextMarketPrice),
              ToUtf8(tbcPrice->tabText(index)).c_str());
     SetCaption(QString::fromUtf8(caption));
 }
@@ -532,7 +532,7 @@ void TfrmTreePriceBox::FillPageTabs()
     while (tbcPrice->count() > 0)
         tbcPrice->removeTab(0);
     if (mode_ == 1) {
-        tbcPrice->addTab(Text(kTextDdeProgramPrice));
+        tbcPrice->addTab(TreepriceboxText(kTextDdeProgramPrice));
     } else {
         for (const TTabPriceItem& page : pages_)
             tbcPrice->addTab(QString::fromStdString(page.name));
@@ -628,7 +628,7 @@ void TfrmTreePriceBox::RenamePriceList()
     if (!page)
         return;
     QString name = QString::fromStdString(page->name);
-    if (!qm::gui::InputQuery(Text(kTextRenamePriceList), Text(kTextName), name))
+    if (!qm::gui::InputQuery(TreepriceboxText(kTextRenamePriceList), TreepriceboxText(kTextName), name))
         return;
     page->name = PageName(ToUtf8(name));
     tbcPrice->setTabText(tbcPrice->currentIndex(), QString::fromStdString(page->name));
@@ -740,7 +740,7 @@ bool TfrmTreePriceBox::DropTreeNode(TPriceNode& node, int32_t dropRow)
     }
     const int32_t limit = table_->Limit();
     if (int32_t(page->products.size()) >= limit) {
-        QueuePopupMsg(GetLangText(kTextListTooLong), ToUtf8(Caption()).c_str());
+        QueuePopupMsg(GetLangText(kTreepriceboxTextListTooLong), ToUtf8(Caption()).c_str());
         return false;
     }
     const int32_t at = DropIndex(dropRow);

@@ -19,8 +19,8 @@ using namespace qm::gui;
 namespace {
 
 enum : int32_t {
-    kTextCaption = 2739,
-    kTextCancel = 2743,
+    kChallengeboxTextCaption = 2739,
+    kChallengeboxTextCancel = 2743,
     kTextResend = 2751,
     kTextHint = 2752,
     kTextConfirm = 1374,
@@ -93,10 +93,10 @@ TfrmUserChallenge::TfrmUserChallenge(QWidget* owner)
 
 void TfrmUserChallenge::PrepareUserChallenge(const char* question)
 {
-    SetCaption(LangText(kTextCaption));
+    SetCaption(LangText(kChallengeboxTextCaption));
     btnSubmit->setText(LangText(kTextConfirm));
     lblReSendToken->setText(LangText(kTextResend));
-    btnCancel->setText(LangText(kTextCancel));
+    btnCancel->setText(LangText(kChallengeboxTextCancel));
     txtChlgQuestion->setText(QString::fromUtf8(question));
     ShowHint();
     cancelling_ = false;

@@ -16,7 +16,7 @@ using namespace qm::gui;
 enum : int32_t {
     kTextYes = 3,
     kTextNo = 4,
-    kTextCaption = 3971,
+    kCheckcnipTextCaption = 3971,
     kTextCheck = 3972,
     kTextCurrentIp = 3973,
     kTextTypedIp = 3974,
@@ -60,7 +60,7 @@ QString TfrmCheckCNIP::Answer(const QString& address) const
 
 void TfrmCheckCNIP::UpdateLanguage()
 {
-    SetCaption(LangText(kTextCaption));
+    SetCaption(LangText(kCheckcnipTextCaption));
     btnCheck->setText(LangText(kTextCheck));
     const QString current = QString::fromStdString(CloudState.externalIp);
     Label1->setText(Filled(kTextCurrentIp, current, Answer(current)));

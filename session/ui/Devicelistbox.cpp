@@ -20,7 +20,7 @@ using namespace qm::gui;
 namespace {
 
 enum : int32_t {
-    kTextCaption = 2741,
+    kDevicelistboxTextCaption = 2741,
     kTextDblClickRemove = 2744,
     kTextAllDevices = 2745,
     kTextInUse = 2746,
@@ -69,7 +69,8 @@ TfrmDeviceList::TfrmDeviceList(QWidget* owner)
 
 void TfrmDeviceList::RequestDeviceList()
 {
-    SetCaption(Format("%.100s (%.100s)", GetLangText(kTextCaption), GetLangText(kTextDblClickRemove)));
+    SetCaption(
+        Format("%.100s (%.100s)", GetLangText(kDevicelistboxTextCaption), GetLangText(kTextDblClickRemove)));
     Show();
     lbDeviceList->clear();
     devices_.clear();

@@ -51,13 +51,13 @@ TLoginBoxHost* installedLoginBoxHost = nullptr;
 using namespace qm::gui;
 
 enum : int32_t {
-    kTextCancel = 2,
+    kLoginboxTextCancel = 2,
     kTextProfile = 1236,
     kTextDeleteProfile = 1237,
     kTextDeleteServer = 1238,
     kTextHost = 1239,
     kTextUserId = 1244,
-    kTextPassword = 1245,
+    kLoginboxTextPassword = 1245,
     kTextAutoReconnect = 1247,
     kTextPort80 = 1248,
     kTextLogin = 1249,
@@ -77,7 +77,7 @@ enum : int32_t {
     kTextSimplified = 1271,
     kTextLoading = 1818,
     kTextSimpleStyle = 2399,
-    kTextCaption = 2628,
+    kLoginboxTextCaption = 2628,
     kTextSaveUserId = 2630,
     kTextChangeServer = 2639,
     kTextManualMode = 2640,
@@ -342,14 +342,14 @@ bool TfrmLoginBox::FormCloseQuery()
 
 void TfrmLoginBox::ApplyLanguageTexts()
 {
-    SetCaption(LangText(kTextCaption));
+    SetCaption(LangText(kLoginboxTextCaption));
     lblProfile->setText(LangText(kTextProfile));
     mnuDeleteProfile->setText(LangText(kTextDeleteProfile));
     lblChangeServer->setText(LangText(kTextChangeServer));
     chkAutoNav->setText(LangText(kTextManualMode));
     lblUserId->setText(LangText(kTextUserId));
     chkLoadUserId->setText(LangText(kTextSaveUserId));
-    lblPassword->setText(LangText(kTextPassword));
+    lblPassword->setText(LangText(kLoginboxTextPassword));
     lblNewHost->setText(LangText(txtNewHost->isVisibleTo(this) ? kTextHost : kTextServer));
     mnuDeleteHost->setText(LangText(kTextDeleteServer));
     chkDefPort80->setText(LangText(kTextPort80));
@@ -363,7 +363,7 @@ void TfrmLoginBox::ApplyLanguageTexts()
             .arg(QString::fromUtf8(resetUrl_).toHtmlEscaped(), LangText(kTextResetPassword)));
     // "&&" is a literal ampersand in a button caption.
     btnLogin->setText(LangText(kTextLogin));
-    btnCancel->setText(LangText(kTextCancel));
+    btnCancel->setText(LangText(kLoginboxTextCancel));
     lblLang->setText(LangText(kTextLang));
     tbcLang->setTabText(0, LangText(kTextEnglish));
     tbcLang->setTabText(1, LangText(kTextTraditional));

@@ -25,14 +25,14 @@ namespace {
 using namespace qm::gui;
 
 enum : int32_t {
-    kTextOk = 1,
+    kLogininfoTextOk = 1,
     kTextCommonName = 1347,
     kTextCountry = 1348,
     kTextProvince = 1349,
     kTextLocality = 1350,
     kTextOrganization = 1351,
     kTextEmail = 1353,
-    kTextCaption = 1365,
+    kLogininfoTextCaption = 1365,
     kTextSkipInfo = 1366,
 };
 
@@ -90,9 +90,9 @@ TfrmLoginInfo::TfrmLoginInfo(QWidget* owner)
 
 void TfrmLoginInfo::ApplyLanguageTexts()
 {
-    SetCaption(LangText(kTextCaption));
+    SetCaption(LangText(kLogininfoTextCaption));
     chkSkipInfo->setText(LangText(kTextSkipInfo));
-    btnOK->setText(LangText(kTextOk));
+    btnOK->setText(LangText(kLogininfoTextOk));
     FitTexts(this);
 }
 

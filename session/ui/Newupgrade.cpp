@@ -15,7 +15,7 @@ using namespace qm::gui;
 
 namespace {
 
-constexpr int32_t kTextCaption = 1227;
+constexpr int32_t kNewupgradeTextCaption = 1227;
 constexpr int32_t kTextOffer = 1228;
 constexpr int32_t kTextDownload = 1230;
 constexpr int32_t kTextWait = 1231;
@@ -74,7 +74,7 @@ void TfrmNewUpgrade::ShowOffer(const qm::TUpgradeOffer& offer, const std::string
 
 void TfrmNewUpgrade::FormShow()
 {
-    SetCaption(LangText(kTextCaption));
+    SetCaption(LangText(kNewupgradeTextCaption));
     btnDownload->setText(LangText(kTextDownload));
     btnCancel->setText(LangText(kTextWait));
     chkNextDay->setText(LangText(kTextNextDay));

@@ -17,14 +17,14 @@ using namespace qm::gui;
 namespace {
 
 enum : int32_t {
-    kTextOk = 1,
-    kTextCancel = 2,
-    kTextCaption = 1301,
+    kProxysettingboxTextOk = 1,
+    kProxysettingboxTextCancel = 2,
+    kProxysettingboxTextCaption = 1301,
     kTextProxyServer = 1302,
     kTextProxyHost = 1303,
     kTextProxyPort = 1304,
     kTextUserName = 1305,
-    kTextPassword = 1306,
+    kProxysettingboxTextPassword = 1306,
     kTextMisc = 1307,
     kTextUserAgent = 1308,
     kTextBypassMode = 1309,
@@ -107,20 +107,20 @@ int TfrmProxyTunnel::ShowProxyTunnel()
     txtTunnelHost->setText(QString::fromStdString(input.tunnelHost));
     txtTunnelPort->setText(QString::fromStdString(input.tunnelPort));
 
-    SetCaption(LangText(kTextCaption));
+    SetCaption(LangText(kProxysettingboxTextCaption));
     grpProxy->setTitle(LangText(kTextProxyServer));
     lblProxyHost->setText(LangText(kTextProxyHost));
     lblProxyPort->setText(LangText(kTextProxyPort));
     lblUserName->setText(LangText(kTextUserName));
-    lblPassword->setText(LangText(kTextPassword));
+    lblPassword->setText(LangText(kProxysettingboxTextPassword));
     grpMisc->setTitle(LangText(kTextMisc));
     lblUserAgent->setText(LangText(kTextUserAgent));
     lblBypassMode->setText(LangText(kTextBypassMode));
     grpTunnel->setTitle(LangText(kTextRemoteHost));
     lblTunnelHost->setText(LangText(kTextTunnelHost));
     lblTunnelPort->setText(LangText(kTextTunnelPort));
-    btnOK->setText(LangText(kTextOk));
-    btnCancel->setText(LangText(kTextCancel));
+    btnOK->setText(LangText(kProxysettingboxTextOk));
+    btnCancel->setText(LangText(kProxysettingboxTextCancel));
     const int result = ShowModal();
     txtPassword->clear(); // the dialog lives on: the password stays only in the settings
     return result;
@@ -138,7 +138,7 @@ void TfrmProxyTunnel::btnOKClick()
     input.tunnelHost = txtTunnelHost->text().toStdString();
     input.tunnelPort = txtTunnelPort->text().toStdString();
     if (const char* message = CheckProxyInput(input)) {
-        MessageBox(QString::fromUtf8(message), LangText(kTextCaption));
+        MessageBox(QString::fromUtf8(message), LangText(kProxysettingboxTextCaption));
         return;
     }
     StoreProxyInput(input, LoginSettings);

@@ -20,9 +20,9 @@ using namespace qm::gui;
 namespace {
 
 enum : int32_t {
-    kTextOk = 1,
-    kTextCancel = 2,
-    kTextCaption = 1210,
+    kPswchangeboxTextOk = 1,
+    kPswchangeboxTextCancel = 2,
+    kPswchangeboxTextCaption = 1210,
     kTextOldPsw = 1211,
     kTextNewPsw = 1212,
     kTextConfirmPsw = 1213,
@@ -79,12 +79,12 @@ TfrmPswChg::TfrmPswChg(QWidget* owner)
 
 void TfrmPswChg::FormShow()
 {
-    SetCaption(LangText(kTextCaption));
+    SetCaption(LangText(kPswchangeboxTextCaption));
     lblOldPsw->setText(LangText(kTextOldPsw));
     lblNewPsw->setText(LangText(kTextNewPsw));
     lblConfirmPsw->setText(LangText(kTextConfirmPsw));
-    btnOK->setText(LangText(kTextOk));
-    btnCancel->setText(LangText(kTextCancel));
+    btnOK->setText(LangText(kPswchangeboxTextOk));
+    btnCancel->setText(LangText(kPswchangeboxTextCancel));
     lblWarnMsg->setText(LangText(PswStateTextId(UserOptionBits)));
     ClearFields();
 }
@@ -103,7 +103,7 @@ void TfrmPswChg::btnOKClick()
     std::string confirmation = Typed(txtConfirmPsw);
     const int32_t refusal = CheckPswChangeInput(oldPassword, newPassword, confirmation);
     if (refusal != 0) {
-        MessageBox(LangText(refusal), LangText(kTextCaption));
+        MessageBox(LangText(refusal), LangText(kPswchangeboxTextCaption));
     } else {
         (void)SendPswChange(oldPassword.c_str(), newPassword.c_str()); // a failed send is logged by the link
         ClearFields();
@@ -115,7 +115,7 @@ void TfrmPswChg::btnOKClick()
 
 void TfrmPswChg::ShowPasswordResult(int32_t code, const char* text)
 {
-    MessageBox(QString::asprintf("%d:%.900s!", code, text), LangText(kTextCaption));
+    MessageBox(QString::asprintf("%d:%.900s!", code, text), LangText(kPswchangeboxTextCaption));
 }
 
 void TfrmPswChg::ClosePasswordChange()

@@ -17,7 +17,7 @@ using namespace qm::gui;
 namespace {
 
 enum : int32_t {
-    kTextCaption = 3990,
+    kUsercontrolboxTextCaption = 3990,
     kTextUser = 3991,
     kTextChallenge = 3992,
     kTextRelease = 3993,
@@ -49,7 +49,7 @@ TfrmUserCtrl::TfrmUserCtrl(QWidget* owner)
 
 void TfrmUserCtrl::FormShow()
 {
-    SetCaption(LangText(kTextCaption));
+    SetCaption(LangText(kUsercontrolboxTextCaption));
     lblUserId->setText(LangText(kTextUser));
     btnChallengeOn->setText(LangText(kTextChallenge));
     btnChallengeOff->setText(LangText(kTextRelease));

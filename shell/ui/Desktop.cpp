@@ -180,7 +180,7 @@ std::string TypeName(int number)
     return "Type" + std::to_string(number);
 }
 
-bool SingleWindowMode()
+bool DesktopSingleWindowMode()
 {
     const auto& mode = DesktopHooks().singleWindowMode;
     return mode && mode();
@@ -349,7 +349,7 @@ void LoadAllDesktop(bool keepOpen)
     TRegIniPtr file = OpenUserIni();
     if (!file)
         return;
-    const std::string section = SingleWindowMode() ? kSingleDesktopSection : kDesktopSection;
+    const std::string section = DesktopSingleWindowMode() ? kSingleDesktopSection : kDesktopSection;
     for (int number : SavedEntries(*file, section)) {
         const std::string key = file->ReadString(section, TypeName(number), "");
         RestoreEntry(*file, key, FormSection(section, number), keepOpen);

@@ -14,8 +14,8 @@ using namespace qm::gui;
 namespace {
 
 enum : int32_t {
-    kTextOk = 1,
-    kTextCancel = 2,
+    kEditcolTextOk = 1,
+    kEditcolTextCancel = 2,
     kTextEditColumns = 1595,
     kTextShown = 1596,
     kTextHidden = 1597,
@@ -24,7 +24,7 @@ enum : int32_t {
     kTextDefault = 2568,
 };
 
-QString Text(int32_t id)
+QString EditcolText(int32_t id)
 {
     return QString::fromUtf8(GetLangText(id));
 }
@@ -130,14 +130,14 @@ void TfrmEditCol::Redraw(int selectedRow)
 
 int TfrmEditCol::Setup(TEditColumnsRequest& request)
 {
-    SetCaption(Text(kTextEditColumns));
-    lblShown->setText(Text(kTextShown));
-    lblHidden->setText(Text(kTextHidden));
-    btnAdd->setText(Text(kTextInsert));
-    btnRemove->setText(Text(kTextHide));
-    btnOK->setText(Text(kTextOk));
-    btnCancel->setText(Text(kTextCancel));
-    btnDefault->setText(Text(kTextDefault));
+    SetCaption(EditcolText(kTextEditColumns));
+    lblShown->setText(EditcolText(kTextShown));
+    lblHidden->setText(EditcolText(kTextHidden));
+    btnAdd->setText(EditcolText(kTextInsert));
+    btnRemove->setText(EditcolText(kTextHide));
+    btnOK->setText(EditcolText(kEditcolTextOk));
+    btnCancel->setText(EditcolText(kEditcolTextCancel));
+    btnDefault->setText(EditcolText(kTextDefault));
     state_ = std::make_unique<TEditColState>(request.titles, request.shownIds, request.keyColumnId,
                                              request.lockCount, request.defaultIds, request.noLockFlag != 0);
     Redraw(0);

@@ -57,8 +57,8 @@ constexpr int32_t kTextSaveDesktop = 252;
 constexpr int32_t kTextLoadDesktop = 253;
 constexpr int32_t kTextLatestVersion = 1229;
 constexpr int32_t kTextCheckUpdate = 271;
-constexpr int32_t kTextNotForDemo = 1223;
-constexpr int32_t kTextChangePassword = 1210;
+constexpr int32_t kMainmenuuiTextNotForDemo = 1223;
+constexpr int32_t kMainmenuuiTextChangePassword = 1210;
 constexpr const char* kNotAllowed = "Current User Not Allowed";
 constexpr const char* kDesktopFilter = "Desktop File (*.sdt)|*.sdt";
 constexpr size_t kMaxFileName = 1000;
@@ -77,7 +77,7 @@ constexpr int32_t kTextSavePresetQuestion[3] = {259, 260, 261};
 constexpr const char* kPresetLetters[3] = {"f", "o", "s"};
 constexpr int kUpgradeCheckDelayMs = 10000;
 
-QString Text(int32_t id)
+QString MainmenuuiText(int32_t id)
 {
     return QString::fromUtf8(GetLangText(id));
 }
@@ -298,7 +298,8 @@ std::map<std::string, std::function<void()>> TfrmMain::MenuCommands()
         {"mnuChgPsw",
          [] {
              if (MainWindowHooks().isDemoLogin && MainWindowHooks().isDemoLogin())
-                 MessageBox(Text(kTextNotForDemo), Text(kTextChangePassword));
+                 MessageBox(MainmenuuiText(kMainmenuuiTextNotForDemo),
+                            MainmenuuiText(kMainmenuuiTextChangePassword));
              else
                  ShowChangePassword();
          }},
@@ -360,7 +361,7 @@ std::map<std::string, std::function<void()>> TfrmMain::MenuCommands()
         {"mnuDecodeLog2", [this] { DecodeLog(2); }},
         {"mnuSaveSingleDesktop",
          [this] {
-             const std::string file = AskFileName(true, Text(kTextSaveDesktop), kDesktopFilter);
+             const std::string file = AskFileName(true, MainmenuuiText(kTextSaveDesktop), kDesktopFilter);
              if (file.empty())
                  return;
              SaveAllDesktop(false, true);
@@ -402,9 +403,9 @@ void TfrmMain::ApplyMenuCaptions()
         if (item.textId == 0)
             continue;
         if (auto menu = menus_.find(item.name); menu != menus_.end())
-            menu->second->setTitle(Text(item.textId));
+            menu->second->setTitle(MainmenuuiText(item.textId));
         else
-            menuItems_.at(item.name)->setText(Text(item.textId));
+            menuItems_.at(item.name)->setText(MainmenuuiText(item.textId));
     }
     // Items whose window is not built say so in the new language too.
     for (const auto& [name, item] : menuItems_)
@@ -415,10 +416,10 @@ void TfrmMain::ApplyMenuCaptions()
                                                       {btnDesktopOption, 284},
                                                       {btnDesktopStock, 285}};
     for (const auto& [button, id] : hints)
-        button->setToolTip(Text(id));
-    AdminRoleText = Text(287);
-    ClientRoleText = Text(288);
-    MarketMakerRoleText = Text(289);
+        button->setToolTip(MainmenuuiText(id));
+    AdminRoleText = MainmenuuiText(287);
+    ClientRoleText = MainmenuuiText(288);
+    MarketMakerRoleText = MainmenuuiText(289);
 }
 
 void TfrmMain::ApplyMenuRights()
@@ -517,7 +518,7 @@ void TfrmMain::PickColour(TColor& colour)
 
 void TfrmMain::SaveDesktopToFile()
 {
-    const std::string file = AskFileName(true, Text(kTextSaveDesktop), kDesktopFilter);
+    const std::string file = AskFileName(true, MainmenuuiText(kTextSaveDesktop), kDesktopFilter);
     if (file.empty())
         return;
     SaveAllDesktop(false, false);
@@ -527,7 +528,7 @@ void TfrmMain::SaveDesktopToFile()
 
 void TfrmMain::LoadDesktopFromFile()
 {
-    const std::string file = AskFileName(false, Text(kTextLoadDesktop), kDesktopFilter);
+    const std::string file = AskFileName(false, MainmenuuiText(kTextLoadDesktop), kDesktopFilter);
     if (file.empty() || ImportDesktopSettings(file.c_str()) != 0)
         return;
     LoadDesktopProperties();
@@ -542,7 +543,8 @@ void TfrmMain::DecodeLog(int kind)
     char name[600];
     std::snprintf(name, sizeof name, kind == 1 ? "%.500s/quelmont_%d" : "%.500s/quelmont_week%d",
                   GetDataFolder().c_str(), local.tm_wday);
-    FileRequest request{.caption = Text(kTextLoadDesktop), .filter = "*.log|*.log", .fileName = name};
+    FileRequest request{
+        .caption = MainmenuuiText(kTextLoadDesktop), .filter = "*.log|*.log", .fileName = name};
     if (!FileDialog(request))
         return;
     const std::string file = request.fileName.toStdString().substr(0, kMaxFileName);
@@ -563,8 +565,8 @@ std::string PresetDesktopFile(int preset, bool fallBack)
 
 void TfrmMain::SavePresetDesktop(int preset)
 {
-    if (MessageBox(Text(kTextSavePresetQuestion[preset]), Text(kTextSaveDefaultDesktop), MB_YESNOCANCEL) !=
-        mrYes)
+    if (MessageBox(MainmenuuiText(kTextSavePresetQuestion[preset]), MainmenuuiText(kTextSaveDefaultDesktop),
+                   MB_YESNOCANCEL) != mrYes)
         return;
     SaveAllDesktop(false, false);
     const std::string file = PresetDesktopFile(preset, false);
@@ -574,8 +576,8 @@ void TfrmMain::SavePresetDesktop(int preset)
 
 void TfrmMain::LoadPresetDesktop(int preset)
 {
-    const int answer =
-        MessageBox(Text(kTextSaveCurrentDesktop), Text(kTextLoadDefaultDesktop), MB_YESNOCANCEL);
+    const int answer = MessageBox(MainmenuuiText(kTextSaveCurrentDesktop),
+                                  MainmenuuiText(kTextLoadDefaultDesktop), MB_YESNOCANCEL);
     if (answer == mrCancel)
         return;
     if (answer == mrYes)
@@ -592,7 +594,7 @@ void TfrmMain::CheckUpgradeNow()
     if (IsNewerVersion())
         qm::wm::ShowUpgradeWindow();
     else
-        MessageBox(Text(kTextLatestVersion), Text(kTextCheckUpdate));
+        MessageBox(MainmenuuiText(kTextLatestVersion), MainmenuuiText(kTextCheckUpdate));
 }
 
 void TfrmMain::ScheduleUpgradeCheck(bool report)

@@ -52,7 +52,7 @@ QPointer<TfrmMain> frmMain;
 
 namespace {
 
-TMainWindowHooks& Hooks()
+TMainWindowHooks& MainwinHooks()
 {
     static TMainWindowHooks hooks;
     return hooks;
@@ -63,7 +63,7 @@ bool HookTrue(const std::function<bool()>& hook)
     return hook && hook();
 }
 
-QString Text(int32_t id)
+QString MainwinText(int32_t id)
 {
     return QString::fromUtf8(GetLangText(id));
 }
@@ -87,11 +87,11 @@ bool IsLoggedWithLink()
 
 void SetMainWindowHooks(TMainWindowHooks hooks)
 {
-    Hooks() = std::move(hooks);
+    MainwinHooks() = std::move(hooks);
 }
 const TMainWindowHooks& MainWindowHooks()
 {
-    return Hooks();
+    return MainwinHooks();
 }
 
 TfrmMain::TfrmMain(QWidget* owner) : Form({.style = FormStyle::TopLevel}, owner)
@@ -205,7 +205,7 @@ void TfrmMain::FormShow()
     mnuEnableAutoSize->setCheckable(true);
     SetMenuItemChecked(mnuEnableAutoSize, MachineOptions.AutoSize);
     ApplyMenuRights();
-    if (const auto& start = Hooks().traderApiAutoStart)
+    if (const auto& start = MainwinHooks().traderApiAutoStart)
         start();
     MainClientWidth = Width();
     MainClientHeight = Height();
@@ -227,21 +227,21 @@ void TfrmMain::UpdateTitle()
         const std::string roleText = role.toStdString();
         char connection[1001] = "";
         GetConnectionInfo(connection, sizeof connection);
-        const std::string user = Hooks().userId ? Hooks().userId() : std::string();
+        const std::string user = MainwinHooks().userId ? MainwinHooks().userId() : std::string();
         if (user.rfind("DEMO", 0) == 0)
             append(" - %.100s/%.100s [%.100s]", GetLangText(290), roleText.c_str(), connection);
         else
             append(" - %.100s [%.100s]", roleText.c_str(), connection);
-        if (const time_t date = Hooks().businessDate ? Hooks().businessDate() : 0; date != 0) {
+        if (const time_t date = MainwinHooks().businessDate ? MainwinHooks().businessDate() : 0; date != 0) {
             char dateText[64];
             append(" (%.100s:%.100s)", GetLangText(281), FormatDate(date, dateText, sizeof dateText));
         }
     } else {
         append(" [%.100s]", GetLangText(280));
     }
-    if (HookTrue(Hooks().relayMasterRunning))
+    if (HookTrue(MainwinHooks().relayMasterRunning))
         append("%s", GetLangText(1718));
-    if (HookTrue(Hooks().relayClientConnected))
+    if (HookTrue(MainwinHooks().relayClientConnected))
         append("%s", GetLangText(1739));
     const QString caption = QString::fromUtf8(title);
     SetCaption(caption);
@@ -297,7 +297,7 @@ void TfrmMain::tmrPollTimer()
         if (MainFormClosing)
             return;
     }
-    if (UserLoginStatus == UserStatus::Idle && HookTrue(Hooks().takeChallengeClosed))
+    if (UserLoginStatus == UserStatus::Idle && HookTrue(MainwinHooks().takeChallengeClosed))
         tmrLogin->SetEnabled(true);
     if (UserLoginStatus == UserStatus::Idle && SwitchSystemState == SwitchState::LinkClosed) {
         SwitchSystemState = SwitchState::ReadyToLogin;
@@ -307,11 +307,11 @@ void TfrmMain::tmrPollTimer()
         SwitchSystemState = SwitchState::None;
         tmrLogin->SetEnabled(true);
     }
-    if (HookTrue(Hooks().takeReloginRequest))
+    if (HookTrue(MainwinHooks().takeReloginRequest))
         tmrLogin->SetEnabled(true);
     if (std::exchange(showLoginRequested_, false))
         tmrLogin->SetEnabled(true);
-    if (HookTrue(Hooks().startMultiServerSwitch))
+    if (HookTrue(MainwinHooks().startMultiServerSwitch))
         tmrLogin->SetEnabled(true);
     WatchLinkSockets();
 }
@@ -338,9 +338,9 @@ void TfrmMain::tmrLoginTimer()
     {
         MainLoopStep step(*this);
         if (SwitchSystemState == SwitchState::ReadyToLogin) {
-            if (const auto& login = Hooks().switchSystemLogin)
+            if (const auto& login = MainwinHooks().switchSystemLogin)
                 login();
-        } else if (!HookTrue(Hooks().multiServerSwitchLogin)) {
+        } else if (!HookTrue(MainwinHooks().multiServerSwitchLogin)) {
             CliLogin();
         }
     }
@@ -437,8 +437,8 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmMain::mnuLogoutClick()
 {
-    if (HookTrue(Hooks().ctpSpreadOrdersWorking) || HookTrue(Hooks().strategiesRunning) ||
-        HookTrue(Hooks().priceAlertsActive))
+    if (HookTrue(MainwinHooks().ctpSpreadOrdersWorking) || HookTrue(MainwinHooks().strategiesRunning) ||
+        HookTrue(MainwinHooks().priceAlertsActive))
         return;
     CliLogout();
     DebugPrint("Logout");
@@ -500,12 +500,12 @@ bool TfrmMain::FormCloseQuery()
     }
     WriteLog("Ready to shut down!");
     if (IsFatalErrorSet()) {
-        MessageBox(Text(87), QStringLiteral("Exception"), MB_OK);
+        MessageBox(MainwinText(87), QStringLiteral("Exception"), MB_OK);
         return true;
     }
     if (closeWebCounter_ == 2)
         return true;
-    const TMainWindowHooks& hooks = Hooks();
+    const TMainWindowHooks& hooks = MainwinHooks();
     const bool yes = exitRequested_ || UserConfirmsExit();
     if (!HookTrue(hooks.webPriceBoxOpen))
         return yes;
@@ -524,7 +524,7 @@ bool TfrmMain::FormCloseQuery()
 bool TfrmMain::UserConfirmsExit()
 {
     // Work that would be cut off keeps the program open without a question.
-    const TMainWindowHooks& hooks = Hooks();
+    const TMainWindowHooks& hooks = MainwinHooks();
     if (HookTrue(hooks.ctpSpreadOrdersWorking) || HookTrue(hooks.strategiesRunning) ||
         HookTrue(hooks.priceAlertsActive))
         return false;
@@ -537,8 +537,8 @@ void TfrmMain::FormClose(CloseAction& action)
     MainFormClosing = 1;
     if (CliIsUserLoggedIn())
         CliLogout();
-    if (HookTrue(Hooks().isDemoLogin) && Hooks().eraseDemoUserSettings)
-        Hooks().eraseDemoUserSettings();
+    if (HookTrue(MainwinHooks().isDemoLogin) && MainwinHooks().eraseDemoUserSettings)
+        MainwinHooks().eraseDemoUserSettings();
     for (qm::gui::Timer* timer : {tmrLogin, tmrPollReq, tmrPoll, tmrKeepAlive, tmrCloseWeb})
         timer->SetEnabled(false);
     for (auto& [socket, notifier] : linkNotifiers_)

@@ -19,7 +19,7 @@ constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
 constexpr int kAuthenticatingMs = 2000;
 
-TPopupMsgHooks& Hooks()
+TPopupMsgHooks& PopupmsgHooks()
 {
     static TPopupMsgHooks hooks;
     return hooks;
@@ -39,7 +39,7 @@ bool HasDoubleByteChar(const QString& text)
 
 void SetPopupMsgHooks(TPopupMsgHooks hooks)
 {
-    Hooks() = std::move(hooks);
+    PopupmsgHooks() = std::move(hooks);
 }
 
 TfrmPopupMsg::TfrmPopupMsg(QWidget* owner)
@@ -281,8 +281,8 @@ void TfrmPopupMsg::FormClose(CloseAction& action)
 {
     action = CloseAction::Hide;
     if (ackNumber_ != 0) {
-        if (Hooks().ackGeneralMessage)
-            Hooks().ackGeneralMessage(ackNumber_);
+        if (PopupmsgHooks().ackGeneralMessage)
+            PopupmsgHooks().ackGeneralMessage(ackNumber_);
         ackNumber_ = 0;
     }
     queueShowing_ = false;
@@ -290,8 +290,8 @@ void TfrmPopupMsg::FormClose(CloseAction& action)
 
 void TfrmPopupMsg::btnOKClick()
 {
-    if (Hooks().noteUserAction)
-        Hooks().noteUserAction();
+    if (PopupmsgHooks().noteUserAction)
+        PopupmsgHooks().noteUserAction();
     Close();
 }
 

@@ -28,8 +28,8 @@ using namespace qm::gui;
 namespace {
 
 enum : int32_t {
-    kTextOk = 1,
-    kTextCancel = 2,
+    kPreferTextOk = 1,
+    kPreferTextCancel = 2,
     kTextHelp = 81,
     kTextCloseOrder = 836,
     kTextTitle = 1114,
@@ -459,8 +459,8 @@ void TfrmPrefer::ApplyLanguage()
     chkHideStockAvgPrc->setText(LangText(1152));
     lblReloginIntv->setText(LangText(1153));
     chkCursorActivate->setText(LangText(1177));
-    btnOK->setText(LangText(kTextOk));
-    btnCancel->setText(LangText(kTextCancel));
+    btnOK->setText(LangText(kPreferTextOk));
+    btnCancel->setText(LangText(kPreferTextCancel));
     btnHelp->setText(LangText(kTextHelp));
     PageControl1->setTabText(PageControl1->indexOf(tabGeneral), LangText(1154));
     PageControl1->setTabText(PageControl1->indexOf(tabMgnAlert), LangText(1155));

@@ -56,7 +56,7 @@ time_t BusinessDateTime()
     return IntToDate(BusinessDate);
 }
 
-bool SingleWindowMode()
+bool SessionhooksSingleWindowMode()
 {
     const auto& single = MainWindowHooks().isSingleWindow;
     return single && single();
@@ -109,7 +109,7 @@ void CompleteMenuState(TMenuState& state)
 void InstallCloudHooks()
 {
     CloudHooks.businessDate = BusinessDateTime;
-    CloudHooks.singleWindow = SingleWindowMode;
+    CloudHooks.singleWindow = SessionhooksSingleWindowMode;
     CloudHooks.demoLogin = [] { return LoginStatusSink && LoginStatusSink->IsDemoLogin(); };
     CloudHooks.readProfileSettings = [] { return ReadProfileSettings(LoginSystemId, true) == 0; };
     // The trade server's option web-API link is its web category 4.
@@ -229,14 +229,14 @@ void InstallSessionHooks()
         frmMain->ReleaseDeferredMenus();
         return true;
     };
-    date.singleWindowMode = SingleWindowMode;
+    date.singleWindowMode = SessionhooksSingleWindowMode;
     date.loadDesktop = [] { LoadAllDesktop(false); };
     date.updateTitle = [] {
         if (frmMain)
             frmMain->UpdateTitle();
     };
 
-    DesktopHooks().singleWindowMode = SingleWindowMode;
+    DesktopHooks().singleWindowMode = SessionhooksSingleWindowMode;
     DesktopHooks().testMenuEnabled = [] { return MachineOptions.EnableTestMenu; };
     InstallScreenLock();
     InstallCloudHooks();

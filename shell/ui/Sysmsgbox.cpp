@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kMaxSelectedLine = 999;
 
-QString Lang(int32_t id)
+QString SysmsgboxLang(int32_t id)
 {
     return QString::fromUtf8(GetLangText(id));
 }
@@ -67,9 +67,9 @@ TfrmSysMsgBox::TfrmSysMsgBox(QWidget* owner) : Form({.style = FormStyle::MdiChil
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     captionButtons = new CaptionButtons(this);
-    btnHelp_ = captionButtons->Add(QStringLiteral("?"), Lang(81));
-    btnMsgPopup_ = captionButtons->Add(QStringLiteral("M"), Lang(634), true);
-    btnMsgSound_ = captionButtons->Add(QStringLiteral("S"), Lang(631), true);
+    btnHelp_ = captionButtons->Add(QStringLiteral("?"), SysmsgboxLang(81));
+    btnMsgPopup_ = captionButtons->Add(QStringLiteral("M"), SysmsgboxLang(634), true);
+    btnMsgSound_ = captionButtons->Add(QStringLiteral("S"), SysmsgboxLang(631), true);
     captionButtons->OnClick = [this](int index, bool down) {
         RunGuarded([&] {
             if (index == btnHelp_)
@@ -159,7 +159,7 @@ void TfrmSysMsgBox::PollDataChg()
 
 void TfrmSysMsgBox::AddNotice(int32_t textId)
 {
-    lbSysMsg->addItem(Lang(textId));
+    lbSysMsg->addItem(SysmsgboxLang(textId));
 }
 
 void TfrmSysMsgBox::ApplyAlertState()
@@ -215,9 +215,9 @@ void TfrmSysMsgBox::lbSysMsgDblClick()
 
 void TfrmSysMsgBox::UpdateLanguage()
 {
-    SetCaption(Lang(SysMsgCaptionTextId(kind_)));
-    mnuSound->setText(Lang(631));
-    mnuMsg->setText(Lang(634));
+    SetCaption(SysmsgboxLang(SysMsgCaptionTextId(kind_)));
+    mnuSound->setText(SysmsgboxLang(631));
+    mnuMsg->setText(SysmsgboxLang(634));
 }
 
 void TfrmSysMsgBox::SaveDesktop(TRegIniFile& file, std::string_view section)

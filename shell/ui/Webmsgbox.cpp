@@ -22,8 +22,8 @@ using namespace qm::gui;
 namespace {
 
 constexpr int32_t kTextToolKit = 251;
-constexpr int32_t kTextNotForDemo = 1223;
-constexpr int32_t kTextChangePassword = 1210;
+constexpr int32_t kWebmsgboxTextNotForDemo = 1223;
+constexpr int32_t kWebmsgboxTextChangePassword = 1210;
 
 qm::web::TCppWebBrowser* AddBrowser(Form& form)
 {
@@ -34,7 +34,7 @@ qm::web::TCppWebBrowser* AddBrowser(Form& form)
     return browser;
 }
 
-QString Lang(int32_t id)
+QString WebmsgboxLang(int32_t id)
 {
     return QString::fromUtf8(GetLangText(id));
 }
@@ -102,7 +102,7 @@ TfrmToolKit::TfrmToolKit(QWidget* owner)
 
 void TfrmToolKit::UpdateLanguage()
 {
-    SetCaption(Lang(kTextToolKit));
+    SetCaption(WebmsgboxLang(kTextToolKit));
 }
 
 void TfrmToolKit::FormShow()
@@ -145,7 +145,7 @@ void TfrmToolKit::GotoFunction(const std::string& code)
         if (!IsUserLoggedIn())
             break;
         if (MainWindowHooks().isDemoLogin && MainWindowHooks().isDemoLogin())
-            MessageBox(Lang(kTextNotForDemo), Lang(kTextChangePassword));
+            MessageBox(WebmsgboxLang(kWebmsgboxTextNotForDemo), WebmsgboxLang(kWebmsgboxTextChangePassword));
         else
             qm::wm::ShowChangePassword();
         break;

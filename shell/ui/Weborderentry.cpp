@@ -29,7 +29,7 @@ constexpr int kToolBarHeight = 33;
 constexpr int kRowHeight = 21;
 constexpr int kAutoSizePadding = 8;
 
-QString Lang(int32_t id)
+QString WeborderentryLang(int32_t id)
 {
     return QString::fromUtf8(GetLangText(id));
 }
@@ -184,14 +184,14 @@ void TfrmWebOrderEntry::DeleteAll()
 
 void TfrmWebOrderEntry::UpdateLanguage()
 {
-    SetCaption(Lang(1659));
-    btnAdd->setText(Lang(1660));
-    btnDel->setText(Lang(1661));
-    btnDelAll->setText(Lang(1662));
+    SetCaption(WeborderentryLang(1659));
+    btnAdd->setText(WeborderentryLang(1660));
+    btnDel->setText(WeborderentryLang(1661));
+    btnDelAll->setText(WeborderentryLang(1662));
     // The rows first: a header cell set before the grid has its rows is lost.
     Refresh();
     for (int32_t col = 0; col < kWebOrderColumns; ++col)
-        tblWebOrder->SetCell(col, 0, Lang(WebOrderHeaderTextId(col)));
+        tblWebOrder->SetCell(col, 0, WeborderentryLang(WebOrderHeaderTextId(col)));
     tblWebOrder->AutoSizeColumns(true, kAutoSizePadding);
 }
 
