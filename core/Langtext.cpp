@@ -14,7 +14,7 @@ constexpr const char* kSettingName = "Language";
 const TLangTable* g_tables = kBuiltinLangTables;
 int32_t g_language = LANG_ENGLISH;
 int32_t g_serverLanguage = LANG_ENGLISH;
-qm::LanguageHooks g_languageHooks;
+qm::TLanguageHost* g_languageHost = nullptr;
 
 bool IsLanguage(int32_t language)
 {
@@ -113,8 +113,7 @@ void WriteLanguageSetting()
 
 void RecaptionAll()
 {
-    if (g_languageHooks.recaptionAll)
-        g_languageHooks.recaptionAll();
+    qm::LanguageHost().RecaptionAll();
 }
 
 void InitLanguage()
@@ -134,9 +133,15 @@ void SetLanguage(int32_t language)
 
 namespace qm {
 
-void SetLanguageHooks(LanguageHooks hooks)
+void SetLanguageHost(TLanguageHost* host)
 {
-    g_languageHooks = std::move(hooks);
+    g_languageHost = host;
+}
+
+TLanguageHost& LanguageHost()
+{
+    static TLanguageHost none;
+    return g_languageHost ? *g_languageHost : none;
 }
 
 void SetLangTables(const TLangTable* tables)

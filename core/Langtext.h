@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 enum : int32_t {
     LANG_ENGLISH = 0,
@@ -58,13 +57,17 @@ void WriteLanguageSetting();
 
 namespace qm {
 
-// How the text table reaches the window manager, which the shell sets up
-// at start.
-struct LanguageHooks {
+// How the text table reaches the window manager, which the shell installs
+// at start. By default there are no windows to re-caption.
+class TLanguageHost {
+  public:
+    virtual ~TLanguageHost() = default;
     // Asks the window manager to re-caption every open window.
-    std::function<void()> recaptionAll;
+    virtual void RecaptionAll() {}
 };
-void SetLanguageHooks(LanguageHooks hooks);
+// nullptr installs the default.
+void SetLanguageHost(TLanguageHost* host);
+TLanguageHost& LanguageHost();
 
 // Replaces the three tables (tests); nullptr restores the built-in ones.
 void SetLangTables(const TLangTable* tables);

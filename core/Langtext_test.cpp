@@ -23,7 +23,14 @@ const TLangTextEntry kSc[] = {{0, "SC"},       {954, "卖空"}, {1, "确定"},  
                               {2972, "第一2"}, {954, "沽空"}, {2971, "第二"}, {2972, "第二2"}};
 const TLangTable kFixture[3] = {{kEn, 12}, {kTc, 8}, {kSc, 8}};
 
-// Fixture tables, a settings file of its own and a counted re-caption hook.
+// Counts the re-captions asked for.
+class CountingLanguageHost final : public qm::TLanguageHost {
+  public:
+    void RecaptionAll() override { ++recaptions; }
+    int recaptions = 0;
+};
+
+// Fixture tables, a settings file of its own and a counted re-caption host.
 class LangtextTest : public ::testing::Test {
   protected:
     void SetUp() override
@@ -34,15 +41,15 @@ class LangtextTest : public ::testing::Test {
         setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
         SetRegRoot("quelmont");
         qm::SetLangTables(kFixture);
-        qm::SetLanguageHooks({[this] { ++recaptions_; }});
+        qm::SetLanguageHost(&host_);
         SetLanguage(LANG_ENGLISH);
         StoreSetting(nullptr);
-        recaptions_ = 0;
+        host_.recaptions = 0;
     }
     void TearDown() override
     {
         SetLanguage(LANG_ENGLISH);
-        qm::SetLanguageHooks({});
+        qm::SetLanguageHost(nullptr);
         qm::SetLangTables(nullptr);
         SetRegRoot("");
         ASSERT_EQ(system(("rm -rf " + dir_).c_str()), 0);
@@ -60,7 +67,7 @@ class LangtextTest : public ::testing::Test {
     }
 
     std::string dir_;
-    int recaptions_ = 0;
+    CountingLanguageHost host_;
 };
 
 TEST_F(LangtextTest, FindsTextsWithEnglishFallback)
@@ -115,7 +122,7 @@ TEST_F(LangtextTest, SetLanguageStoresWritesAndRecaptions)
     EXPECT_STREQ(GetLangText(0), "SC");
     EXPECT_EQ(CurrentCharset(), 134);
     EXPECT_EQ(StoredSetting(), "2");
-    EXPECT_EQ(recaptions_, 1);
+    EXPECT_EQ(host_.recaptions, 1);
 
     StoreSetting(nullptr);
     for (int32_t bad : {3, -1, 100}) {
@@ -123,7 +130,7 @@ TEST_F(LangtextTest, SetLanguageStoresWritesAndRecaptions)
         EXPECT_EQ(CurrentLanguage(), LANG_SIMPLIFIED);
     }
     EXPECT_EQ(StoredSetting(), "(none)");
-    EXPECT_EQ(recaptions_, 1);
+    EXPECT_EQ(host_.recaptions, 1);
 }
 
 TEST_F(LangtextTest, InitLanguageReadsSettingAndRecaptions)
@@ -131,7 +138,7 @@ TEST_F(LangtextTest, InitLanguageReadsSettingAndRecaptions)
     StoreSetting("1");
     InitLanguage();
     EXPECT_EQ(CurrentLanguage(), LANG_TRADITIONAL);
-    EXPECT_EQ(recaptions_, 1);
+    EXPECT_EQ(host_.recaptions, 1);
 
     // No setting: the current value stays.
     StoreSetting(nullptr);

@@ -134,6 +134,12 @@ void InstallServerTime()
     SetServerTimeHost(&host);
 }
 
+// A language change re-captions every open window.
+class TWindowLanguageHost final : public qm::TLanguageHost {
+  public:
+    void RecaptionAll() override { BroadcastLanguage(); }
+};
+
 } // namespace
 
 void InstallShellUi()
@@ -173,7 +179,8 @@ void InstallShellUi()
     InstallClientLogHooks();
     InstallSessionHooks();
     InstallPriceLinkHooks();
-    qm::SetLanguageHooks({.recaptionAll = BroadcastLanguage});
+    static TWindowLanguageHost languageHost;
+    qm::SetLanguageHost(&languageHost);
     // Closing a server message acknowledges it on the trade link.
     SetPopupMsgHooks({.ackGeneralMessage = AckGeneralMessageOnTradeLink, .noteUserAction = NoteUserAction});
     InstallServerTime();

@@ -97,7 +97,7 @@ class MainWindowTest : public ::testing::Test {
         DeleteLater();
         answers_.reset();
         qm::SetCommonioHooks({});
-        qm::SetLanguageHooks({});
+        qm::SetLanguageHost(nullptr);
         qm::testing::RestoreMainLoopSlots();
         qm::testing::ResetCommonio();
         SetDataFolder("");
