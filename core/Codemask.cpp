@@ -16,11 +16,7 @@ TAccountMask& Mask()
     return mask;
 }
 
-qm::CodemaskHooks& MaskHooks()
-{
-    static qm::CodemaskHooks hooks;
-    return hooks;
-}
+qm::TCodemaskHost* g_codemaskHost = nullptr;
 
 // Copies into a 16-character field, zero-padded, not terminated when full.
 void CopyField16(char field[16], const std::string& text)
@@ -99,20 +95,21 @@ void ApplyAccountMask(char account_out[16], const char* account)
 
 int32_t BusinessDateInt()
 {
-    const time_t date = MaskHooks().businessDate ? MaskHooks().businessDate() : 0;
+    const time_t date = qm::CodemaskHost().BusinessDate();
     return date > 0 ? DateToInt(date) : 0;
 }
 
 bool IsBusinessDateText(const char* text)
 {
-    if (text == nullptr || !MaskHooks().businessDate)
+    const time_t business = qm::CodemaskHost().BusinessDate();
+    if (text == nullptr || business <= 0)
         return false;
     std::string digits;
     for (const char* p = text; *p; ++p)
         if (*p != '-')
             digits += *p;
     char date[16];
-    snprintf(date, sizeof date, "%08d", DateToInt(MaskHooks().businessDate()));
+    snprintf(date, sizeof date, "%08d", DateToInt(business));
     if (digits.size() == 6)
         return digits.compare(0, 6, date, 6) == 0;
     if (digits.size() == 8)
@@ -122,9 +119,7 @@ bool IsBusinessDateText(const char* text)
 
 int GetAccountCcy(char currency_out[4])
 {
-    if (!MaskHooks().accountCurrency)
-        return -1;
-    return MaskHooks().accountCurrency(currency_out);
+    return qm::CodemaskHost().AccountCurrency(currency_out);
 }
 
 int HexDigitValue(char c)
@@ -166,9 +161,15 @@ void HexChainScramble(char* output, const char* input, size_t length, bool chain
 
 namespace qm {
 
-void SetCodemaskHooks(CodemaskHooks hooks)
+void SetCodemaskHost(TCodemaskHost* host)
 {
-    MaskHooks() = std::move(hooks);
+    g_codemaskHost = host;
+}
+
+TCodemaskHost& CodemaskHost()
+{
+    static TCodemaskHost none;
+    return g_codemaskHost ? *g_codemaskHost : none;
 }
 
 } // namespace qm

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
-#include <functional>
 #include <string>
 
 // Optional sign, then 1 to 9 digits. Stands in for the price-text helper of
@@ -30,7 +29,7 @@ void ApplyAccountMask(char account_out[16], const char* account);
 int32_t BusinessDateInt();
 
 // True when the text without "-" equals the business date's year and month
-// (6 characters) or year, month and day (8 characters).
+// (6 characters) or year, month and day (8 characters); false before login.
 bool IsBusinessDateText(const char* text);
 
 // The currency of the current account's first account-information record,
@@ -52,13 +51,17 @@ void HexChainScramble(char* output, const char* input, size_t length, bool chain
 
 namespace qm {
 
-// Session values these helpers read; a missing hook means "none".
-struct CodemaskHooks {
+// Session values these helpers read; by default there are none.
+class TCodemaskHost {
+  public:
+    virtual ~TCodemaskHost() = default;
     // The trade server's business date (local midnight; 0 before login).
-    std::function<time_t()> businessDate;
+    virtual time_t BusinessDate() { return 0; }
     // As GetAccountCcy, from the current client account.
-    std::function<int(char currency_out[4])> accountCurrency;
+    virtual int AccountCurrency(char /*currency_out*/[4]) { return -1; }
 };
-void SetCodemaskHooks(CodemaskHooks hooks);
+// nullptr installs the default.
+void SetCodemaskHost(TCodemaskHost* host);
+TCodemaskHost& CodemaskHost();
 
 } // namespace qm

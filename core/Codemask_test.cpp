@@ -15,6 +15,19 @@ std::string Field16(const char field[16])
     return std::string(field, strnlen(field, 16));
 }
 
+// Answers the business date and the account currency it is given.
+class FakeCodemaskHost final : public qm::TCodemaskHost {
+  public:
+    time_t BusinessDate() override { return business; }
+    int AccountCurrency(char currency_out[4]) override
+    {
+        std::memcpy(currency_out, currency, 4);
+        return 0;
+    }
+    time_t business = 0;
+    const char* currency = "";
+};
+
 TEST(IsIntegerText, Cases)
 {
     struct Case {
@@ -98,29 +111,31 @@ TEST(IsBusinessDateText, MonthOrDay)
     date.tm_mon = 0;
     date.tm_mday = 15;
     date.tm_isdst = -1;
-    const time_t business = mktime(&date);
-    qm::SetCodemaskHooks({[business] { return business; }, nullptr});
+    FakeCodemaskHost host;
+    host.business = mktime(&date);
+    qm::SetCodemaskHost(&host);
     EXPECT_TRUE(IsBusinessDateText("2024-01"));
     EXPECT_TRUE(IsBusinessDateText("202401"));
     EXPECT_TRUE(IsBusinessDateText("2024-01-15"));
     EXPECT_FALSE(IsBusinessDateText("2024-02"));
     EXPECT_FALSE(IsBusinessDateText("2024-01-16"));
     EXPECT_FALSE(IsBusinessDateText("2024"));
-    qm::SetCodemaskHooks({});
+    host.business = 0; // before login
+    EXPECT_FALSE(IsBusinessDateText("1970-01"));
+    qm::SetCodemaskHost(nullptr);
     EXPECT_FALSE(IsBusinessDateText("2024-01"));
 }
 
-TEST(GetAccountCcy, ThroughTheHook)
+TEST(GetAccountCcy, ThroughTheHost)
 {
     char ccy[4] = {};
     EXPECT_EQ(GetAccountCcy(ccy), -1);
-    qm::SetCodemaskHooks({nullptr, [](char out[4]) {
-                              memcpy(out, "HKD", 4);
-                              return 0;
-                          }});
+    FakeCodemaskHost host;
+    host.currency = "HKD";
+    qm::SetCodemaskHost(&host);
     EXPECT_EQ(GetAccountCcy(ccy), 0);
     EXPECT_STREQ(ccy, "HKD");
-    qm::SetCodemaskHooks({});
+    qm::SetCodemaskHost(nullptr);
 }
 
 TEST(HexDigits, ValueAndChar)

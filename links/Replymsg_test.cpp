@@ -34,6 +34,16 @@ struct Question {
 constexpr int32_t kBidColour = 0x0000ff;
 constexpr int32_t kAskColour = 0xff0000;
 
+// The current account's currency is HKD.
+class HkdAccountHost final : public qm::TCodemaskHost {
+  public:
+    int AccountCurrency(char currency_out[4]) override
+    {
+        std::memcpy(currency_out, "HKD", 4);
+        return 0;
+    }
+};
+
 // The fixture is the shell: it records what the replies show, ask and play.
 class ReplyMsg : public qm::test::AccountTest, public TReplyMsgHost {
   protected:
@@ -47,6 +57,7 @@ class ReplyMsg : public qm::test::AccountTest, public TReplyMsgHost {
     void TearDown() override
     {
         SetReplyMsgHost(nullptr);
+        qm::SetCodemaskHost(nullptr);
         Alerts = {};
         WindowOptions = {};
         AccountTest::TearDown();
@@ -135,10 +146,8 @@ TEST_F(ReplyMsg, OrderDetailsShowTheRateToTheAccountCurrencyAndTheStoredName)
     TProduct product = qm::test::MakeProduct("SSIF6", 0, 1, "Nikkei Future");
     std::memcpy(product.Currency, "JPY", 3);
     Add(product);
-    qm::SetCodemaskHooks({.businessDate = {}, .accountCurrency = [](char currency[4]) {
-                              std::memcpy(currency, "HKD", 4);
-                              return 0;
-                          }});
+    HkdAccountHost hkd;
+    qm::SetCodemaskHost(&hkd);
     const std::string details = FormatOrderDetails("ACC1", MakeOrder("SSIF6", 'S', 1, 0));
     EXPECT_NE(details.find(std::string(GetLangText(1003)) + "(JPY/HKD): 0.0000\n"), std::string::npos)
         << details;

@@ -13,6 +13,13 @@ namespace {
 
 using qm::test::MakeProduct;
 
+// The business date the case sets.
+class CellsBusinessDateHost final : public qm::TCodemaskHost {
+  public:
+    time_t BusinessDate() override { return business; }
+    time_t business = 0;
+};
+
 class PriceCells : public qm::test::PriceStoreTest {
   protected:
     void SetUp() override
@@ -25,7 +32,7 @@ class PriceCells : public qm::test::PriceStoreTest {
     void TearDown() override
     {
         ProductDataComplete = 0;
-        qm::SetCodemaskHooks({});
+        qm::SetCodemaskHost(nullptr);
         PriceStoreTest::TearDown();
     }
     // A futures contract of the enabled trade class HSI, no decimals.
@@ -36,6 +43,7 @@ class PriceCells : public qm::test::PriceStoreTest {
         p.ProductType = kProdFuture;
         return p;
     }
+    CellsBusinessDateHost host_;
 };
 
 struct CellCase {
@@ -102,8 +110,8 @@ TEST_F(PriceCells, DdeModeShowsPlainIntegers)
 
 TEST_F(PriceCells, StateIsExpiredBeforeSuspended)
 {
-    qm::SetCodemaskHooks(
-        {.businessDate = [] { return time_t(1767225600); }, .accountCurrency = {}}); // 2026-01-01
+    host_.business = 1767225600; // 2026-01-01
+    qm::SetCodemaskHost(&host_);
     TProduct p = Future();
     p.Flag244 = 1;
     p.ExpiryDate = 20251231;

@@ -15,13 +15,18 @@ Texts ChildTexts(const TPriceNode& node)
     return texts;
 }
 
+// The business date 2026-06-12.
+class TreeBusinessDateHost final : public qm::TCodemaskHost {
+  public:
+    time_t BusinessDate() override { return 1781193600; }
+};
+
 class PriceTree : public qm::test::PriceStoreTest {
   protected:
     void SetUp() override
     {
         PriceStoreTest::SetUp();
-        qm::SetCodemaskHooks(
-            {.businessDate = [] { return time_t(1781193600); }, .accountCurrency = {}}); // 2026-06-12
+        qm::SetCodemaskHost(&host_);
         AddProduct("HSIU6", "HSI", kProdFuture, 20260929);
         AddProduct("HSIM6", "hsi", kProdFuture, 20260629);
         AddOption("HSI2C", 22000, 'C', 20260600);
@@ -36,7 +41,7 @@ class PriceTree : public qm::test::PriceStoreTest {
     }
     void TearDown() override
     {
-        qm::SetCodemaskHooks({});
+        qm::SetCodemaskHost(nullptr);
         PriceStoreTest::TearDown();
     }
     void AddProduct(const char* code, const char* instrument, uint8_t type, int32_t expiry)
@@ -60,6 +65,7 @@ class PriceTree : public qm::test::PriceStoreTest {
         BuildNodeChildren(node, TPriceTreeStyle::Market);
         return node;
     }
+    TreeBusinessDateHost host_;
     TPriceNode root_;
 };
 
