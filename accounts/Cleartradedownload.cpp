@@ -78,7 +78,7 @@ TClearTradeDownload& OrderTradesDownload()
     return download;
 }
 
-TClearTradeHooks gClearTradeHooks;
+TClearTradeHost* gClearTradeHost = nullptr;
 int gClearTradeLoadState = kClearTradeLoadIdle;
 std::vector<TTradeLogData> gOrderTrades;
 bool gOrderTradesLoaded = false;
@@ -118,7 +118,7 @@ void OnAllTrades(const char* body, size_t length)
         last = std::max(last, trade.Time);
     }
     SuppressTradePopups = false;
-    if (!gClearTradeHooks.sendLoadTrades || gClearTradeHooks.sendLoadTrades(last) != 0)
+    if (ClearTradeHost().SendLoadTrades(last) != 0)
         WriteLog("LoadClearTrades: trades after %d not asked for", last);
     gClearTradeLoadState = kClearTradeLoadDone;
 }
@@ -138,8 +138,7 @@ void OnOrderTrades(const char* body, size_t length)
     }
     gOrderTrades = std::move(trades);
     gOrderTradesLoaded = true;
-    if (gClearTradeHooks.orderTradesLoaded)
-        gClearTradeHooks.orderTradesLoaded();
+    ClearTradeHost().OrderTradesLoaded();
 }
 
 void DeliverClearTrades(TClearTradeDownload& download, void (*failed)())
@@ -183,9 +182,15 @@ bool ParseClearTradeDownload(std::string_view text, TClearTradePage page, std::v
     return true;
 }
 
-void SetClearTradeHooks(TClearTradeHooks hooks)
+void SetClearTradeHost(TClearTradeHost* host)
 {
-    gClearTradeHooks = std::move(hooks);
+    gClearTradeHost = host;
+}
+
+TClearTradeHost& ClearTradeHost()
+{
+    static TClearTradeHost none;
+    return gClearTradeHost ? *gClearTradeHost : none;
 }
 
 bool LoadClearTrades(const char* account, int32_t orderNo)

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,13 +34,19 @@ std::string ClearTradeDownloadUrl(const std::string& dataAddress, const char* ac
 // reading; what was read before it stays. False when the header is refused.
 bool ParseClearTradeDownload(std::string_view text, TClearTradePage page, std::vector<TTradeLogData>& trades);
 
-struct TClearTradeHooks {
+// What the downloads need of the trade link and the windows. By default
+// nothing is sent and nobody is told.
+class TClearTradeHost {
+  public:
+    virtual ~TClearTradeHost() = default;
     // 3181 on the trade link: the trades after `since`. 0 when sent.
-    std::function<int32_t(int32_t since)> sendLoadTrades;
+    virtual int32_t SendLoadTrades(int32_t /*since*/) { return -1; }
     // The trades of the order asked for arrived.
-    std::function<void()> orderTradesLoaded;
+    virtual void OrderTradesLoaded() {}
 };
-void SetClearTradeHooks(TClearTradeHooks hooks);
+// nullptr installs the default.
+void SetClearTradeHost(TClearTradeHost* host);
+TClearTradeHost& ClearTradeHost();
 
 // Starts the download of the account's trades (`orderNo` below 1) or of one
 // order's, aborting the running one of the same kind. False when no request

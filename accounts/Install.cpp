@@ -16,6 +16,16 @@
 #include "shell/Datachg.h"
 #include "strategy/Strategypos.h"
 
+namespace {
+
+// The trade link asks for the trades after the downloaded ones.
+class TTradeLinkClearTradeHost final : public TClearTradeHost {
+  public:
+    int32_t SendLoadTrades(int32_t since) override { return TccLink ? TccLink->SendLoadTrades(since) : -1; }
+};
+
+} // namespace
+
 void InstallAccounts()
 {
     SetInitStep(isTradeBlotterCreate, TradeBlotterCreate);
@@ -25,9 +35,8 @@ void InstallAccounts()
         PollClearTradeDownloads();
         TradeBlotterPoll();
     });
-    TClearTradeHooks clearTrades;
-    clearTrades.sendLoadTrades = [](int32_t since) { return TccLink ? TccLink->SendLoadTrades(since) : -1; };
-    SetClearTradeHooks(std::move(clearTrades));
+    static TTradeLinkClearTradeHost clearTrades;
+    SetClearTradeHost(&clearTrades);
     SetInitStep(isOrdTradeLogCreate, OrdTradeLogCreate);
     SetFreeStep(fsOrdTradeLogFree, OrdTradeLogFree);
     SetDataChgSharedStep(TDataChgSharedSlot::OrdTradeLogPoll, OrdTradeLogPoll);

@@ -41,6 +41,19 @@ decimals = 0
 last_price = 20100
 )";
 
+// Records what the downloads ask of the trade link and tell the windows.
+class RecordingClearTradeHost final : public TClearTradeHost {
+  public:
+    int32_t SendLoadTrades(int32_t since) override
+    {
+        loadTradesAfter.push_back(since);
+        return 0;
+    }
+    void OrderTradesLoaded() override { ++orderTradesArrived; }
+    std::vector<int32_t> loadTradesAfter;
+    int orderTradesArrived = 0;
+};
+
 class ClearTradeDownloadRoad : public ::testing::Test {
   protected:
     void SetUp() override
@@ -70,13 +83,7 @@ class ClearTradeDownloadRoad : public ::testing::Test {
         ASSERT_EQ(InitClientLogData(), 0);
         std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
         std::memcpy(ClientAcc.AccNo, "ACC1", 4);
-        TClearTradeHooks hooks;
-        hooks.sendLoadTrades = [this](int32_t since) {
-            loadTradesAfter_.push_back(since);
-            return 0;
-        };
-        hooks.orderTradesLoaded = [this] { ++orderTradesLoaded_; };
-        SetClearTradeHooks(std::move(hooks));
+        SetClearTradeHost(&host_);
         qm::CommonioHooks io;
         io.queuePopup = [this](const std::string& text, const std::string& caption) {
             popups_.push_back(caption + ": " + text);
@@ -87,7 +94,7 @@ class ClearTradeDownloadRoad : public ::testing::Test {
     void TearDown() override
     {
         ResetClearTradeDownloads();
-        SetClearTradeHooks({});
+        SetClearTradeHost(nullptr);
         qm::SetCommonioHooks({});
         FreeClientLogData();
         std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
@@ -111,8 +118,7 @@ class ClearTradeDownloadRoad : public ::testing::Test {
     qm::testsupport::TestCert cert_;
     std::unique_ptr<qm::sim::SimTradeLogic> trade_;
     qm::sim::SimWebServer web_;
-    std::vector<int32_t> loadTradesAfter_;
-    int orderTradesLoaded_ = 0;
+    RecordingClearTradeHost host_;
     std::vector<std::string> popups_;
 };
 
@@ -146,7 +152,7 @@ TEST_F(ClearTradeDownloadRoad, TheAccountsTradesReplaceTheListAndTheTradeLinkGoe
     }
     EXPECT_EQ(TradeLogList->At(2)->RunningPos, 4) << "the running position starts again from the download";
     EXPECT_FALSE(SuppressTradePopups);
-    EXPECT_EQ(loadTradesAfter_, std::vector<int32_t>{newest});
+    EXPECT_EQ(host_.loadTradesAfter, std::vector<int32_t>{newest});
     EXPECT_TRUE(popups_.empty());
 }
 
@@ -158,10 +164,10 @@ TEST_F(ClearTradeDownloadRoad, TheTradesOfOneOrderReachTheConfirmationWindowOnly
     ASSERT_EQ(OrderClearTrades().size(), 1u);
     EXPECT_EQ(OrderClearTrades()[0].Order.OrderNo, orderNo);
     EXPECT_EQ(OrderClearTrades()[0].Order.BuySell, 'S');
-    EXPECT_EQ(orderTradesLoaded_, 1);
+    EXPECT_EQ(host_.orderTradesArrived, 1);
     EXPECT_EQ(TradeLogList->Count(), 0);
     EXPECT_EQ(ClearTradeLoadState(), kClearTradeLoadIdle);
-    EXPECT_TRUE(loadTradesAfter_.empty());
+    EXPECT_TRUE(host_.loadTradesAfter.empty());
 }
 
 TEST_F(ClearTradeDownloadRoad, ARefusedFailedOrUnaddressedPageEndsInItsFailurePath)
@@ -186,13 +192,13 @@ TEST_F(ClearTradeDownloadRoad, ARefusedFailedOrUnaddressedPageEndsInItsFailurePa
         ASSERT_TRUE(LoadAllClearTrades("ACC1")) << c.name;
         ASSERT_TRUE(PollUntil([] { return ClearTradeLoadState() == kClearTradeLoadFailed; })) << c.name;
         EXPECT_EQ(TradeLogList->Count(), 0) << c.name;
-        EXPECT_TRUE(loadTradesAfter_.empty()) << c.name;
+        EXPECT_TRUE(host_.loadTradesAfter.empty()) << c.name;
 
         ASSERT_TRUE(LoadClearTrades("ACC1", SimTrades()[0].order.orderNo)) << c.name;
         ASSERT_TRUE(PollUntil([this] { return !popups_.empty(); })) << c.name;
         EXPECT_EQ(popups_, std::vector<std::string>{"Load Tbr Trade: Load Clear Trade Error!"}) << c.name;
         EXPECT_FALSE(OrderClearTradesLoaded()) << c.name;
-        EXPECT_EQ(orderTradesLoaded_, 0) << c.name;
+        EXPECT_EQ(host_.orderTradesArrived, 0) << c.name;
         web_.ClearSwitches();
         WebCategoryLinks[kWebDataBase] = web_.Base();
     }
