@@ -1,7 +1,7 @@
 // The day's trade blotter as one download: the broker's data page answers
 // every blotter record of the dealer or AE as a zipped text, which fills the
 // blotter store at start-up before the trade link sends what changed since.
-// The store's load steps decide when to ask (TTradeBlotterHooks); this unit
+// The store's load steps decide when to ask (TTradeBlotterHost); this unit
 // builds the request, reads the answer and asks the trade link for the rest.
 #pragma once
 

@@ -30,7 +30,7 @@ struct TBlotterStore {
 };
 
 std::unique_ptr<TBlotterStore> gBlotter;
-TTradeBlotterHooks gBlotterHooks;
+TTradeBlotterHost* gBlotterHost = nullptr;
 int gLoadState = kBlotterLoadIdle;
 bool gAccountDataLoaded = false;
 bool gWindowSeen = false;
@@ -40,8 +40,7 @@ bool gRecordReplaced = false;
 
 void AnnounceRow(int32_t index, int newRow)
 {
-    if (gBlotterHooks.announceRow)
-        gBlotterHooks.announceRow(index, newRow);
+    TradeBlotterHost().AnnounceRow(index, newRow);
 }
 
 void CopyEntry(TTradeBlotter& entry, int32_t version, int32_t updateTime, const char* accNo, const char* aeNo,
@@ -110,9 +109,20 @@ void CollectOrEmpty(std::vector<std::string>& list, const std::string& value, in
 
 } // namespace
 
-void SetTradeBlotterHooks(TTradeBlotterHooks hooks)
+bool TTradeBlotterHost::HasBlotterRight()
 {
-    gBlotterHooks = std::move(hooks);
+    return HasRight(Right::TradeBlotterDownload);
+}
+
+void SetTradeBlotterHost(TTradeBlotterHost* host)
+{
+    gBlotterHost = host;
+}
+
+TTradeBlotterHost& TradeBlotterHost()
+{
+    static TTradeBlotterHost none;
+    return gBlotterHost ? *gBlotterHost : none;
 }
 
 int TradeBlotterCreate()
@@ -176,25 +186,22 @@ void TradeBlotterPoll()
 
 void TradeBlotterLoadStep()
 {
-    const bool hasRight = gBlotterHooks.hasBlotterRight ? gBlotterHooks.hasBlotterRight()
-                                                        : HasRight(Right::TradeBlotterDownload);
-    if (!hasRight || !gWindowSeen || !gAccountDataLoaded)
+    TTradeBlotterHost& host = TradeBlotterHost();
+    if (!host.HasBlotterRight() || !gWindowSeen || !gAccountDataLoaded)
         return;
     // The states are tested in this order within one call.
     if (gLoadState == kBlotterLoadIdle)
         gLoadState = kBlotterLoadStart;
-    if (gLoadState == kBlotterLoadStart && gBlotterHooks.startDownload && gBlotterHooks.startDownload()) {
+    if (gLoadState == kBlotterLoadStart && host.StartDownload()) {
         gLoadTimer.Start(kDownloadWaitSeconds);
         gLoadState = kBlotterLoadWaiting;
     }
     if (gLoadState == kBlotterLoadWaiting && gLoadTimer.IsDue()) {
         // Too late: the answer must not arrive over the follow-up's entries.
-        if (gBlotterHooks.abortDownload)
-            gBlotterHooks.abortDownload();
+        host.AbortDownload();
         gLoadState = kBlotterLoadFollowUp;
     }
-    if (gLoadState == kBlotterLoadFollowUp && gBlotterHooks.sendFollowUp &&
-        gBlotterHooks.sendFollowUp(static_cast<int32_t>(qm::NowSeconds())))
+    if (gLoadState == kBlotterLoadFollowUp && host.SendFollowUp(static_cast<int32_t>(qm::NowSeconds())))
         gLoadState = kBlotterLoadAnswered;
     if (gLoadState == kBlotterLoadAnswered)
         gLoadState = kBlotterLoadDone;
@@ -246,7 +253,7 @@ void TradeBlotterDownloadAnswer(const std::vector<TTradeBlotter>& entries)
     // Duplicates in the answer make fewer entries than lines: count entries,
     // or the next poll would take the store as cleared and announce all again.
     gNotifiedCount = gBlotter->list.Count();
-    const bool sent = gBlotterHooks.sendFollowUp && gBlotterHooks.sendFollowUp(latest);
+    const bool sent = TradeBlotterHost().SendFollowUp(latest);
     gLoadState = sent ? kBlotterLoadAnswered : kBlotterLoadFollowUp;
 }
 

@@ -6,13 +6,12 @@
 // blotter tab read them.
 //
 // Entries keep their arrival order, so a row index stays valid until the
-// store is cleared; the windows are told of rows by index (announceRow). A
+// store is cleared; the windows are told of rows by index (AnnounceRow). A
 // hash index beside the list finds a blotter number without a scan.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,22 +40,27 @@ enum : int {
     kBlotterLoadDone = 5,
 };
 
-// What the store needs of the modules above it. Unset entries are skipped;
-// an unset starter or sender counts as not started / not sent.
-struct TTradeBlotterHooks {
+// What the store needs of the modules above it. By default nobody is told,
+// and nothing is started or sent.
+class TTradeBlotterHost {
+  public:
+    virtual ~TTradeBlotterHost() = default;
     // Tells the open blotter tables of a row (new-row flag 0: changed).
-    std::function<void(int32_t index, int newRow)> announceRow;
+    virtual void AnnounceRow(int32_t /*index*/, int /*newRow*/) {}
     // Starts the day's blotter download; false when it could not start.
-    std::function<bool()> startDownload;
+    virtual bool StartDownload() { return false; }
     // Drops a download that took too long; its answer must not arrive.
-    std::function<void()> abortDownload;
+    virtual void AbortDownload() {}
     // Sends the follow-up request for entries changed since `since`.
-    std::function<bool(int32_t since)> sendFollowUp;
-    // Whether the user holds the trade-blotter right.
-    std::function<bool()> hasBlotterRight;
+    virtual bool SendFollowUp(int32_t /*since*/) { return false; }
+    // Whether the user holds the trade-blotter right (by default the
+    // user's trade blotter download right).
+    virtual bool HasBlotterRight();
 };
 
-void SetTradeBlotterHooks(TTradeBlotterHooks hooks);
+// nullptr installs the default.
+void SetTradeBlotterHost(TTradeBlotterHost* host);
+TTradeBlotterHost& TradeBlotterHost();
 
 int TradeBlotterCreate();
 int TradeBlotterFree();

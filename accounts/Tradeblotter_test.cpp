@@ -19,30 +19,33 @@ TAccOrder Order(const char* product, const char* gateway = "", const char* ref =
     return order;
 }
 
-class TradeBlotterTest : public ::testing::Test {
+// The fixture answers for the windows and the download: it records what the
+// store asks and starts and sends with success.
+class TradeBlotterTest : public ::testing::Test, public TTradeBlotterHost {
   protected:
     void SetUp() override
     {
-        TTradeBlotterHooks hooks;
-        hooks.announceRow = [this](int32_t index, int newRow) { announced.emplace_back(index, newRow); };
-        hooks.startDownload = [this] {
-            ++downloads;
-            return true;
-        };
-        hooks.abortDownload = [this] { ++aborts; };
-        hooks.sendFollowUp = [this](int32_t since) {
-            followUps.push_back(since);
-            return true;
-        };
-        hooks.hasBlotterRight = [this] { return right; };
-        SetTradeBlotterHooks(std::move(hooks));
+        SetTradeBlotterHost(this);
         ASSERT_EQ(TradeBlotterCreate(), 0);
     }
     void TearDown() override
     {
         TradeBlotterFree();
-        SetTradeBlotterHooks({});
+        SetTradeBlotterHost(nullptr);
     }
+    void AnnounceRow(int32_t index, int newRow) override { announced.emplace_back(index, newRow); }
+    bool StartDownload() override
+    {
+        ++downloads;
+        return true;
+    }
+    void AbortDownload() override { ++aborts; }
+    bool SendFollowUp(int32_t since) override
+    {
+        followUps.push_back(since);
+        return true;
+    }
+    bool HasBlotterRight() override { return right; }
     void Add(int32_t id, int32_t version, bool notify, const char* account = "ACC1",
              const TAccOrder& order = Order("HSIZ6"))
     {

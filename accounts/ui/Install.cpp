@@ -71,6 +71,16 @@ void InstallAccountDialogs()
     SetAccountDialogs(std::move(dialogs));
 }
 
+// The blotter's rows reach the open blotter windows; its loads go through
+// the day's download and the blotter link.
+class TBlotterWindowsHost final : public TTradeBlotterHost {
+  public:
+    void AnnounceRow(int32_t index, int newRow) override { OnBlotterRecord(index, newRow); }
+    bool StartDownload() override { return StartTradeBlotterDownload(); }
+    void AbortDownload() override { AbortTradeBlotterDownload(); }
+    bool SendFollowUp(int32_t since) override { return SendTradeBlotterFollowUp(since); }
+};
+
 } // namespace
 
 void InstallAccountsUi()
@@ -102,13 +112,8 @@ void InstallAccountsUi()
         TradeBlotterReset();
         ResetClearTradeDownloads();
     };
-    // The blotter's rows and loads reach the open blotter windows.
-    TTradeBlotterHooks blotter;
-    blotter.announceRow = [](int32_t index, int newRow) { OnBlotterRecord(index, newRow); };
-    blotter.startDownload = StartTradeBlotterDownload;
-    blotter.abortDownload = AbortTradeBlotterDownload;
-    blotter.sendFollowUp = SendTradeBlotterFollowUp;
-    SetTradeBlotterHooks(std::move(blotter));
+    static TBlotterWindowsHost blotter;
+    SetTradeBlotterHost(&blotter);
     TTbcHooks& link = TbcHooks();
     link.bulkLoadStarts = OnBlotterPacked;
     link.blotterComplete = OnBlotterReply;

@@ -147,6 +147,16 @@ struct ReplyTexts : TReplyMsgHost {
     std::vector<std::string> texts;
 };
 
+// The blotter's rows reach the blotter tab of the test's window.
+class BlotterTabHost final : public TTradeBlotterHost {
+  public:
+    explicit BlotterTabHost(TfrmAccBox*& window) : window_(window) {}
+    void AnnounceRow(int32_t index, int) override { window_->BlotterTab().RecordChanged(index); }
+
+  private:
+    TfrmAccBox*& window_;
+};
+
 class AccountInfoWindow : public ::testing::Test {
   protected:
     void SetUp() override
@@ -224,7 +234,7 @@ class AccountInfoWindow : public ::testing::Test {
         }
         if (blotter_) {
             TbcHooks() = {};
-            SetTradeBlotterHooks({});
+            SetTradeBlotterHost(nullptr);
             TradeBlotterFree();
         }
         qm::wm::SetSharedDialogHost(nullptr);
@@ -369,9 +379,7 @@ class AccountInfoWindow : public ::testing::Test {
         TbcHooks().addOrUpdate = [](const TBlotterRecord& r, bool notify) {
             TradeBlotterAddOrUpdate(r.blotterId, r.version, r.updateTime, r.accNo, r.aeNo, r.order, notify);
         };
-        TTradeBlotterHooks announce;
-        announce.announceRow = [this](int32_t index, int) { window_->BlotterTab().RecordChanged(index); };
-        SetTradeBlotterHooks(std::move(announce));
+        SetTradeBlotterHost(&blotterHost_);
         tbc_.AllowUnencryptedSecrets(true);
         if (tbc_.ConnectIp(TextToIp("127.0.0.1"), blotter_->Port(), 0) != 0 ||
             !PollUntil([this] { return tbc_.LinkEvent == kLinkEventConnected; }))
@@ -461,6 +469,7 @@ class AccountInfoWindow : public ::testing::Test {
     TTccLink link_;
     AccessHost host_{link_};
     TfrmAccBox* window_ = nullptr;
+    BlotterTabHost blotterHost_{window_};
     std::vector<std::string> messages_;
     ReplyTexts replies_;
 };

@@ -93,7 +93,7 @@ class DealerSimTest : public ::testing::Test {
         CliCallFree();
         TradeBlotterFree();
         TbcHooks() = {};
-        SetTradeBlotterHooks({});
+        SetTradeBlotterHost(nullptr);
         SetDealerLoginHost(nullptr);
         LoginLinkHooks = {};
         LoginStatusSink = nullptr;

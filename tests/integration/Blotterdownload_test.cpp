@@ -40,6 +40,19 @@ decimals = 0
 last_price = 20100
 )";
 
+// The real download, and follow-ups recorded as sent.
+class DownloadBlotterHost final : public TTradeBlotterHost {
+  public:
+    bool StartDownload() override { return StartTradeBlotterDownload(); }
+    void AbortDownload() override { AbortTradeBlotterDownload(); }
+    bool SendFollowUp(int32_t since) override
+    {
+        followUps.push_back(since);
+        return true;
+    }
+    std::vector<int32_t> followUps;
+};
+
 class BlotterDownloadRoad : public ::testing::Test {
   protected:
     void SetUp() override
@@ -59,14 +72,7 @@ class BlotterDownloadRoad : public ::testing::Test {
         UserRights.Clear();
         SetRight(Right::TradeBlotterDownload, true); // the trade blotter
         std::strcpy(LoginSession.userId, "DEALER1");
-        TTradeBlotterHooks hooks;
-        hooks.startDownload = StartTradeBlotterDownload;
-        hooks.abortDownload = AbortTradeBlotterDownload;
-        hooks.sendFollowUp = [this](int32_t since) {
-            followUps_.push_back(since);
-            return true;
-        };
-        SetTradeBlotterHooks(std::move(hooks));
+        SetTradeBlotterHost(&host_);
         ASSERT_EQ(TradeBlotterCreate(), 0);
         TradeBlotterSetAccountDataLoaded();
         TradeBlotterSetWindowSeen();
@@ -75,7 +81,7 @@ class BlotterDownloadRoad : public ::testing::Test {
     {
         AbortTradeBlotterDownload();
         TradeBlotterFree();
-        SetTradeBlotterHooks({});
+        SetTradeBlotterHost(nullptr);
         WebCategoryLinks[kWebDataBase].clear();
         UserRights.Clear();
         LoginSession = TLoginSession();
@@ -97,7 +103,7 @@ class BlotterDownloadRoad : public ::testing::Test {
     std::unique_ptr<qm::sim::SimTradeLogic> trade_;
     std::unique_ptr<qm::sim::SimBlotterLogic> blotter_;
     qm::sim::SimWebServer web_;
-    std::vector<int32_t> followUps_;
+    DownloadBlotterHost host_;
 };
 
 TEST_F(BlotterDownloadRoad, TheSimsEntriesFillTheStoreAndTheFollowUpStartsAfterThem)
@@ -114,8 +120,8 @@ TEST_F(BlotterDownloadRoad, TheSimsEntriesFillTheStoreAndTheFollowUpStartsAfterT
     EXPECT_EQ(first->Order.Price, 20050);
     EXPECT_EQ(second->Order.BuySell, 'S');
     EXPECT_EQ(second->Order.Qty, 1);
-    ASSERT_EQ(followUps_.size(), 1u);
-    EXPECT_EQ(followUps_[0], std::max(first->UpdateTime, second->UpdateTime));
+    ASSERT_EQ(host_.followUps.size(), 1u);
+    EXPECT_EQ(host_.followUps[0], std::max(first->UpdateTime, second->UpdateTime));
 }
 
 TEST_F(BlotterDownloadRoad, AFailedOrUnaddressedPageLeavesTheStoreToTheFollowUp)
@@ -135,13 +141,13 @@ TEST_F(BlotterDownloadRoad, AFailedOrUnaddressedPageLeavesTheStoreToTheFollowUp)
         ASSERT_EQ(TradeBlotterCreate(), 0);
         TradeBlotterSetAccountDataLoaded();
         TradeBlotterSetWindowSeen();
-        followUps_.clear();
+        host_.followUps.clear();
         c.arrange(web_);
         const int64_t before = qm::NowSeconds();
         ASSERT_TRUE(LoadUntilDone()) << c.name;
         EXPECT_EQ(TradeBlotterCount(), 0) << c.name;
-        ASSERT_EQ(followUps_.size(), 1u) << c.name;
-        EXPECT_GE(followUps_[0], before) << c.name << ": asked from now";
+        ASSERT_EQ(host_.followUps.size(), 1u) << c.name;
+        EXPECT_GE(host_.followUps[0], before) << c.name << ": asked from now";
     }
 }
 
