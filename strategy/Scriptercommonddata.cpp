@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 
 std::unique_ptr<TStrategyList> StrategyList;
 std::unique_ptr<TScriptOrderList> ScriptOrderList;
@@ -39,7 +38,7 @@ constexpr uint8_t kUpdateRemoved = 3;
 // Reply codes that only keep the trade link's own message from showing.
 constexpr int32_t kSuppressedCodes[] = {-90009028, -90009022, -90009021, -15270033, -15270026, -15230000, -1};
 
-TStrategyHooks gHooks;
+TStrategyHost* gStrategyHost = nullptr;
 int32_t gLastStrategyNo = 0;
 bool gPolling = false;
 
@@ -391,8 +390,7 @@ void SetAction(int32_t no, uint8_t action, int32_t ticks, int32_t qty)
     if (s == nullptr)
         return;
     if (s->Backtesting) {
-        if (gHooks.backtestAction)
-            gHooks.backtestAction(no, action, ticks, qty);
+        StrategyHost().BacktestAction(no, action, ticks, qty);
         return;
     }
     if (s->Action == kActionStopped || !IsPositionInSync(s->ProdCode))
@@ -440,9 +438,20 @@ bool SplitRef(const char (&ref)[16], const char* head, int32_t* numbers, int cou
 
 } // namespace
 
-void SetStrategyHooks(TStrategyHooks hooks)
+void TStrategyHost::StopStrategy(int32_t no)
 {
-    gHooks = std::move(hooks);
+    StopStrategyOrders(no);
+}
+
+void SetStrategyHost(TStrategyHost* host)
+{
+    gStrategyHost = host;
+}
+
+TStrategyHost& StrategyHost()
+{
+    static TStrategyHost none;
+    return gStrategyHost ? *gStrategyHost : none;
 }
 
 int ScripterCommonDataInit()
@@ -760,18 +769,15 @@ void StrategyLog(int32_t no, const char* text)
         return;
     std::snprintf(node->LastMsg, sizeof node->LastMsg, "%.99s", text);
     StrategyList->MarkUpdatedByKey(&no);
-    if (no >= 0 && gHooks.writeLog)
-        gHooks.writeLog(no, node->LastMsg);
+    if (no >= 0)
+        StrategyHost().WriteLog(no, node->LastMsg);
 }
 
 void StopStrategyWindow(int32_t no)
 {
     if (no < 0)
         return;
-    if (gHooks.stopStrategy)
-        gHooks.stopStrategy(no);
-    else
-        StopStrategyOrders(no);
+    StrategyHost().StopStrategy(no);
 }
 
 void PollStrategyOrders()

@@ -13,7 +13,6 @@
 #include "core/Keylist.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 struct TAccOrder;
@@ -127,17 +126,21 @@ extern std::unique_ptr<TStrategyList> StrategyList;
 extern std::unique_ptr<TScriptOrderList> ScriptOrderList;
 extern std::unique_ptr<TSlotOrderList> SlotOrderList;
 
-// What the engine needs of the strategy windows. An empty member does
-// nothing, but for stopStrategy, whose default stops the strategy's orders.
-struct TStrategyHooks {
+// What the engine needs of the strategy windows. By default nothing is
+// done, but StopStrategy, whose default stops the strategy's orders.
+class TStrategyHost {
+  public:
+    virtual ~TStrategyHost() = default;
     // Every open script window of the strategy appends the text to its log.
-    std::function<void(int32_t no, const char* text)> writeLog;
+    virtual void WriteLog(int32_t /*no*/, const char* /*text*/) {}
     // Every open script window of the strategy stops it.
-    std::function<void(int32_t no)> stopStrategy;
+    virtual void StopStrategy(int32_t no);
     // A back-test of the strategy takes the action (kAction*).
-    std::function<void(int32_t no, uint8_t action, int32_t ticks, int32_t qty)> backtestAction;
+    virtual void BacktestAction(int32_t /*no*/, uint8_t /*action*/, int32_t /*ticks*/, int32_t /*qty*/) {}
 };
-void SetStrategyHooks(TStrategyHooks hooks);
+// nullptr installs the default.
+void SetStrategyHost(TStrategyHost* host);
+TStrategyHost& StrategyHost();
 
 int ScripterCommonDataInit();
 void ScripterCommonDataFree();

@@ -17,8 +17,10 @@ constexpr uint8_t kAdd = 1, kChange = 2, kDelete = 3;
 
 // The current account with FUT1 (last 21000, tick 5, 50 per point), the
 // strategy lists with strategy 1 on FUT1 (default size 2) running, and the
-// request queue kept for inspection.
-class StrategyEngine : public qm::test::AccountTest {
+// request queue kept for inspection. The fixture stands for the strategy
+// windows: their logs and stops are recorded, a stop stops the strategy's
+// orders as the windows do.
+class StrategyEngine : public qm::test::AccountTest, public TStrategyHost {
   protected:
     void SetUp() override
     {
@@ -30,17 +32,11 @@ class StrategyEngine : public qm::test::AccountTest {
         p.TradePrice[0] = 21000;
         product_ = &Add(p);
         AddStrategy(1);
-        SetStrategyHooks(
-            {[this](int32_t no, const char* text) { logs.push_back(std::to_string(no) + " " + text); },
-             [this](int32_t no) {
-                 stopped.push_back(no);
-                 StopStrategyOrders(no);
-             },
-             {}});
+        SetStrategyHost(this);
     }
     void TearDown() override
     {
-        SetStrategyHooks({});
+        SetStrategyHost(nullptr);
         ScripterCommonDataFree();
         FreeClientLogData();
         AccountTest::TearDown();
@@ -119,6 +115,13 @@ class StrategyEngine : public qm::test::AccountTest {
         t.TradeNo = ++tradeNo_;
         t.Order = order;
         AddClearTrade(t);
+    }
+
+    void WriteLog(int32_t no, const char* text) override { logs.push_back(std::to_string(no) + " " + text); }
+    void StopStrategy(int32_t no) override
+    {
+        stopped.push_back(no);
+        StopStrategyOrders(no);
     }
 
     TProduct* product_ = nullptr;

@@ -57,7 +57,7 @@ last_price = 20150
 
 // Logged in on ACC1 with strategy 1 on HSIF6 (size 2) running; the script
 // runs on every poll round.
-class StrategyRoad : public ::testing::Test {
+class StrategyRoad : public ::testing::Test, public TStrategyHost {
   protected:
     void SetUp() override
     {
@@ -95,7 +95,7 @@ class StrategyRoad : public ::testing::Test {
         link_.Data().showOrderReply = [this](uint8_t, const char*, const TAccOrder&, int32_t code,
                                              const char*) { shownReplies_.push_back(code); };
         AttachStrategyEngine(link_);
-        SetStrategyHooks({[this](int32_t, const char* text) { logs_.emplace_back(text); }, {}, {}});
+        SetStrategyHost(this);
         SetOrderLink(&link_);
         ASSERT_TRUE(LogIn());
 
@@ -111,7 +111,7 @@ class StrategyRoad : public ::testing::Test {
     void TearDown() override
     {
         SetOrderLink(nullptr);
-        SetStrategyHooks({});
+        SetStrategyHost(nullptr);
         ScripterCommonDataFree();
         FreeClientLogData();
         FreeMultiReq();
@@ -204,6 +204,9 @@ class StrategyRoad : public ::testing::Test {
         FindProduct("HSIF6")->TradePrice[0] = price;
         server_->SetLastPrice("HSIF6", price);
     }
+
+    // The strategy windows' logs.
+    void WriteLog(int32_t, const char* text) override { logs_.emplace_back(text); }
 
     std::unique_ptr<qm::sim::SimTradeServer> server_;
     TTccLink link_;
