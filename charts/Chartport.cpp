@@ -21,21 +21,17 @@ constexpr int32_t kChartPriceKind = 5;
 // A chart answer is text of at most some tens of thousands of lines.
 constexpr size_t kChartBodyMax = 16 * 1024 * 1024;
 
-ChartLinkHooks gChartLinkHooks;
+TChartLinkHost* gChartLinkHost = nullptr;
 
 class TerminalChartPort final : public TChartPort {
   public:
-    std::string ChartDataUrl() override
-    {
-        return gChartLinkHooks.chartDataUrl ? gChartLinkHooks.chartDataUrl().substr(0, 255) : std::string();
-    }
+    std::string ChartDataUrl() override { return ChartLinkHost().ChartDataUrl().substr(0, 255); }
 
     std::string SignQuery(const std::string& url) override
     {
         char full[kWebQuerySize] = {};
         char query[kWebQuerySize] = {};
-        const std::string user =
-            gChartLinkHooks.userId ? gChartLinkHooks.userId().substr(0, 16) : std::string();
+        const std::string user = ChartLinkHost().UserId().substr(0, 16);
         BuildWebQuery(url.c_str(), full, query, user.c_str(), false, true, false, false);
         return full;
     }
@@ -137,9 +133,15 @@ void TChartHttpWorker::Deliver()
     impl_->request.Deliver();
 }
 
-void SetChartLinkHooks(ChartLinkHooks hooks)
+void SetChartLinkHost(TChartLinkHost* host)
 {
-    gChartLinkHooks = std::move(hooks);
+    gChartLinkHost = host;
+}
+
+TChartLinkHost& ChartLinkHost()
+{
+    static TChartLinkHost none;
+    return gChartLinkHost ? *gChartLinkHost : none;
 }
 
 std::unique_ptr<TChartPort> MakeTerminalChartPort()

@@ -9,12 +9,18 @@
 #include <memory>
 #include <string>
 
-// Where the chart data service is and who asks: the login sets them.
-struct ChartLinkHooks {
-    std::function<std::string()> chartDataUrl; // base address, empty while not known
-    std::function<std::string()> userId;
+// Where the chart data service is and who asks: the login answers them. By
+// default neither is known.
+class TChartLinkHost {
+  public:
+    virtual ~TChartLinkHost() = default;
+    // The base address, empty while not known.
+    virtual std::string ChartDataUrl() { return {}; }
+    virtual std::string UserId() { return {}; }
 };
-void SetChartLinkHooks(ChartLinkHooks hooks);
+// nullptr installs the default.
+void SetChartLinkHost(TChartLinkHost* host);
+TChartLinkHost& ChartLinkHost();
 
 // The HTTP part of a chart port over the HTTP worker: one transfer at a
 // time, always verified, its result taken at the owner's poll.
