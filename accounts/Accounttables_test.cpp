@@ -28,6 +28,16 @@ namespace {
 using qm::test::Key;
 using qm::test::MakeProduct;
 
+// Records the pop-ups' texts.
+class AccountTablesIoHost final : public qm::TCommonioHost {
+  public:
+    explicit AccountTablesIoHost(std::vector<std::string>& messages) : messages_(messages) {}
+    void QueuePopup(const std::string& text, const std::string&) override { messages_.push_back(text); }
+
+  private:
+    std::vector<std::string>& messages_;
+};
+
 class AccountTables : public qm::test::PriceStoreTest {
   protected:
     void SetUp() override
@@ -40,13 +50,11 @@ class AccountTables : public qm::test::PriceStoreTest {
         std::memcpy(ClientAcc.AccNo, "ACC001", 6);
         std::memcpy(ClientAcc.Info()->BaseCcy, "HKD", 3);
         ClearAccMargin();
-        qm::CommonioHooks hooks;
-        hooks.queuePopup = [this](const std::string& text, const std::string&) { messages.push_back(text); };
-        qm::SetCommonioHooks(hooks);
+        qm::SetCommonioHost(&io_);
     }
     void TearDown() override
     {
-        qm::SetCommonioHooks({});
+        qm::SetCommonioHost(nullptr);
         ClearAccMargin();
         ClientAcc.FreeLists();
         std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
@@ -92,6 +100,7 @@ class AccountTables : public qm::test::PriceStoreTest {
         }
     }
     std::vector<std::string> messages;
+    AccountTablesIoHost io_{messages};
 };
 
 TEST_F(AccountTables, NetPositionsShowQuantitiesInTheProductUnit)

@@ -29,6 +29,16 @@ class RecordingReports : public qm::wm::TSharedDialogHost, public TWebPageHost {
     std::vector<std::string> opened;
 };
 
+// Records the pop-ups' texts.
+class PositionCellsIoHost final : public qm::TCommonioHost {
+  public:
+    explicit PositionCellsIoHost(std::vector<std::string>& messages) : messages_(messages) {}
+    void QueuePopup(const std::string& text, const std::string&) override { messages_.push_back(text); }
+
+  private:
+    std::vector<std::string>& messages_;
+};
+
 class PositionCells : public qm::test::PriceStoreTest {
   protected:
     void SetUp() override
@@ -38,9 +48,7 @@ class PositionCells : public qm::test::PriceStoreTest {
         std::memcpy(ClientAcc.AccNo, "ACC001", 6);
         qm::wm::SetSharedDialogHost(&reports);
         SetWebPageHost(&reports);
-        qm::CommonioHooks hooks;
-        hooks.queuePopup = [this](const std::string& text, const std::string&) { messages.push_back(text); };
-        qm::SetCommonioHooks(hooks);
+        qm::SetCommonioHost(&io_);
         TProduct future = qm::test::MakeProduct("HSIZ6", 0);
         future.ProductType = 1;
         Add(future);
@@ -54,7 +62,7 @@ class PositionCells : public qm::test::PriceStoreTest {
     }
     void TearDown() override
     {
-        qm::SetCommonioHooks({});
+        qm::SetCommonioHost(nullptr);
         SetWebPageHost(nullptr);
         qm::wm::SetSharedDialogHost(nullptr);
         ClientAcc.FreeLists();
@@ -75,6 +83,7 @@ class PositionCells : public qm::test::PriceStoreTest {
     RecordingReports reports;
     TPosTbl table;
     std::vector<std::string> messages;
+    PositionCellsIoHost io_{messages};
 };
 
 TEST_F(PositionCells, EachColumnOpensItsReport)

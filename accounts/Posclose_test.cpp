@@ -52,6 +52,30 @@ class RecordingDialogs : public qm::wm::TSharedDialogHost {
     }
 };
 
+// Records the pop-ups ("caption: text") and the questions, which get the
+// fixture's answer.
+class PositionCloseIoHost final : public qm::TCommonioHost {
+  public:
+    PositionCloseIoHost(std::vector<std::string>& messages, std::vector<std::string>& questions, int& answer)
+        : messages_(messages), questions_(questions), answer_(answer)
+    {
+    }
+    void QueuePopup(const std::string& text, const std::string& caption) override
+    {
+        messages_.push_back(caption + ": " + text);
+    }
+    int MessageBox(const std::string& text, const std::string&, int) override
+    {
+        questions_.push_back(text);
+        return answer_;
+    }
+
+  private:
+    std::vector<std::string>& messages_;
+    std::vector<std::string>& questions_;
+    int& answer_;
+};
+
 class PositionClose : public qm::test::PriceStoreTest {
   protected:
     void SetUp() override
@@ -64,15 +88,7 @@ class PositionClose : public qm::test::PriceStoreTest {
         AccLoginStatus = AccStatus::Accessed;
         WindowOptions.OrderConfirm = false;
         qm::wm::SetSharedDialogHost(&dialogs);
-        qm::CommonioHooks hooks;
-        hooks.queuePopup = [this](const std::string& text, const std::string& caption) {
-            messages.push_back(caption + ": " + text);
-        };
-        hooks.messageBox = [this](const std::string& text, const std::string&, int) {
-            questions.push_back(text);
-            return answer;
-        };
-        qm::SetCommonioHooks(hooks);
+        qm::SetCommonioHost(&io_);
         TProduct future = MakeProduct("HSIZ6", 0);
         future.ProductType = 1;
         future.TickSize = 1;
@@ -82,7 +98,7 @@ class PositionClose : public qm::test::PriceStoreTest {
     }
     void TearDown() override
     {
-        qm::SetCommonioHooks({});
+        qm::SetCommonioHost(nullptr);
         qm::wm::SetSharedDialogHost(nullptr);
         AccLoginStatus = AccStatus::Released;
         FreeMultiReq();
@@ -132,6 +148,7 @@ class PositionClose : public qm::test::PriceStoreTest {
     std::vector<std::string> messages;
     std::vector<std::string> questions;
     int answer = kIdYes;
+    PositionCloseIoHost io_{messages, questions, answer};
 };
 
 TEST_F(PositionClose, QuickCloseSendsOneOrderAtTheHitPrice)

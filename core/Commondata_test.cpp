@@ -152,20 +152,23 @@ TEST_F(IdleTimeTest, IdleLimitIsReachedOncePerPeriod)
 
 TEST_F(IdleTimeTest, IdlePopupMakesTheNextActionReport)
 {
-    std::vector<std::string> popups;
-    qm::CommonioHooks hooks;
-    hooks.queuePopup = [&](const std::string& text, const std::string& caption) {
-        popups.push_back(caption + ":" + text);
-    };
-    qm::SetCommonioHooks(hooks);
+    class PopupHost final : public qm::TCommonioHost {
+      public:
+        void QueuePopup(const std::string& text, const std::string& caption) override
+        {
+            popups.push_back(caption + ":" + text);
+        }
+        std::vector<std::string> popups;
+    } host;
+    qm::SetCommonioHost(&host);
     idle_.ShowIdle(true, "You will be logged out");
-    EXPECT_EQ(popups, std::vector<std::string>{"IdleTime:You will be logged out"});
+    EXPECT_EQ(host.popups, std::vector<std::string>{"IdleTime:You will be logged out"});
     clock_.AdvanceSeconds(5);
     idle_.NoteAction();
     EXPECT_EQ(sent_, std::vector<int32_t>{0});
     idle_.ShowIdle(false, "");
     EXPECT_EQ(sent_.size(), 2u);
-    qm::SetCommonioHooks({});
+    qm::SetCommonioHost(nullptr);
 }
 
 } // namespace

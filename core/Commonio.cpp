@@ -40,8 +40,8 @@ std::mutex g_logMutex; // the chain and the log files; HTTP workers log too
 uint32_t g_chain = qm::kLogChainStart;
 std::atomic<bool> g_fatal{false};
 
-std::mutex g_ioHooksMutex;
-qm::CommonioHooks g_ioHooks;
+// Atomic, so that a thread other than the GUI's reads it whole.
+std::atomic<qm::TCommonioHost*> g_ioHost{nullptr};
 
 // The log's user tag, pushed by the GUI thread whenever the account or the
 // trade link changes; every thread that logs reads it under the lock.
@@ -50,12 +50,6 @@ std::string g_userTag = "NotLoggedIn";
 
 std::string g_exePath;
 std::string g_dataFolder;
-
-qm::CommonioHooks IoHooks()
-{
-    std::lock_guard lock(g_ioHooksMutex);
-    return g_ioHooks;
-}
 
 std::string FormatV(size_t max, const char* format, va_list args)
 {
@@ -318,26 +312,22 @@ void ShowStatusText(const char* format, ...)
     va_start(args, format);
     std::string text = FormatV(kLogFormatMax, format, args);
     va_end(args);
-    if (auto hooks = IoHooks(); hooks.statusText)
-        hooks.statusText(text);
+    qm::CommonioHost().StatusText(text);
 }
 
 void QueuePopupMsg(const char* text, const char* caption)
 {
-    if (auto hooks = IoHooks(); hooks.queuePopup)
-        hooks.queuePopup(text ? text : "", caption ? caption : "");
+    qm::CommonioHost().QueuePopup(text ? text : "", caption ? caption : "");
 }
 
 void ClosePopupMsg()
 {
-    if (auto hooks = IoHooks(); hooks.closePopup)
-        hooks.closePopup();
+    qm::CommonioHost().ClosePopup();
 }
 
 int AppMessageBox(const char* text, const char* caption, int flags)
 {
-    auto hooks = IoHooks();
-    return hooks.messageBox ? hooks.messageBox(text ? text : "", caption ? caption : "", flags) : 0;
+    return qm::CommonioHost().MessageBox(text ? text : "", caption ? caption : "", flags);
 }
 
 bool AskYesNo(const char* text, const char* caption)
@@ -347,14 +337,12 @@ bool AskYesNo(const char* text, const char* caption)
 
 bool AskYesNoPopup(const char* text, const char* caption)
 {
-    auto hooks = IoHooks();
-    return hooks.askYesNoPopup && hooks.askYesNoPopup(text ? text : "", caption ? caption : "") == kIdYes;
+    return qm::CommonioHost().AskYesNoPopup(text ? text : "", caption ? caption : "") == kIdYes;
 }
 
 void ShowBusyPopup(const char* text)
 {
-    if (auto hooks = IoHooks(); hooks.busyPopup)
-        hooks.busyPopup(text ? text : "");
+    qm::CommonioHost().BusyPopup(text ? text : "");
 }
 
 void InitExePath()
@@ -383,10 +371,16 @@ const std::string& GetDataFolder()
 
 namespace qm {
 
-void SetCommonioHooks(CommonioHooks hooks)
+void SetCommonioHost(TCommonioHost* host)
 {
-    std::lock_guard lock(g_ioHooksMutex);
-    g_ioHooks = std::move(hooks);
+    g_ioHost = host;
+}
+
+TCommonioHost& CommonioHost()
+{
+    static TCommonioHost none;
+    TCommonioHost* host = g_ioHost;
+    return host ? *host : none;
 }
 
 void SetLogUserTag(std::string_view account, std::string_view serverName)
@@ -401,8 +395,7 @@ void SetLogUserTag(std::string_view account, std::string_view serverName)
 
 std::string TradeServerName()
 {
-    CommonioHooks hooks = IoHooks();
-    return hooks.tradeServerName ? hooks.tradeServerName() : "";
+    return CommonioHost().TradeServerName();
 }
 
 std::string MaskSecrets(std::string_view text)

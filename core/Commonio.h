@@ -72,22 +72,29 @@ uint32_t LogLineHash(uint32_t seed, std::string_view tag, std::string_view text)
 namespace qm {
 
 // What the log and the message shortcuts need of modules that are built
-// later or live in the GUI. The shell installs them at start; a missing hook
-// means "none": no server name, no window, questions answered No. They are
-// called on the GUI thread only.
-struct CommonioHooks {
+// later or live in the GUI. The shell installs the host at start; by default
+// there is no server name and no window, and questions are answered No. It
+// is called on the GUI thread only.
+class TCommonioHost {
+  public:
+    virtual ~TCommonioHost() = default;
     // The common name of the trade server's TLS certificate; "" without TLS.
-    std::function<std::string()> tradeServerName;
-    std::function<void(const std::string& text)> statusText;
-    std::function<void(const std::string& text, const std::string& caption)> queuePopup;
-    std::function<void()> closePopup;
-    std::function<int(const std::string& text, const std::string& caption, int flags)> messageBox;
+    virtual std::string TradeServerName() { return {}; }
+    virtual void StatusText(const std::string& /*text*/) {}
+    virtual void QueuePopup(const std::string& /*text*/, const std::string& /*caption*/) {}
+    virtual void ClosePopup() {}
+    virtual int MessageBox(const std::string& /*text*/, const std::string& /*caption*/, int /*flags*/)
+    {
+        return 0;
+    }
     // Answers kIdYes, kIdNo, or anything else when the pop-up was closed otherwise.
-    std::function<int(const std::string& text, const std::string& caption)> askYesNoPopup;
-    std::function<void(const std::string& text)> busyPopup;
+    virtual int AskYesNoPopup(const std::string& /*text*/, const std::string& /*caption*/) { return kIdNo; }
+    virtual void BusyPopup(const std::string& /*text*/) {}
 };
-void SetCommonioHooks(CommonioHooks hooks);
-// The trade server's certificate name through the hook above; "" without one.
+// nullptr installs the default.
+void SetCommonioHost(TCommonioHost* host);
+TCommonioHost& CommonioHost();
+// The trade server's certificate name through the host above; "" without one.
 std::string TradeServerName();
 // The user tag of the log lines from now on: "<account>@<server name>" (at
 // most 16 and 50 characters), or "NotLoggedIn" when either is empty. The

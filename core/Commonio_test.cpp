@@ -45,13 +45,14 @@ class CommonioTest : public ::testing::Test {
     void SetUp() override
     {
         SetDataFolder(dir_);
-        qm::SetCommonioHooks({});
+        qm::SetCommonioHost(nullptr);
         qm::testing::ResetCommonio();
         DebugLines().ShowDebug();
     }
     void TearDown() override
     {
         DebugLines().HideDebug();
+        qm::SetCommonioHost(nullptr);
         SetDataFolder("");
     }
     std::string LogPath(int weekday) const { return dir_ + "/quelmont_" + std::to_string(weekday) + ".log"; }
@@ -302,12 +303,16 @@ TEST_F(CommonioTest, QuestionsWithoutAWindowAnswerNo)
 {
     EXPECT_FALSE(AskYesNo("Sure?", "Q"));
     EXPECT_FALSE(AskYesNoPopup("Sure?", "Q"));
-    qm::CommonioHooks hooks;
-    hooks.messageBox = [](const std::string&, const std::string&, int flags) {
-        return flags == kMbYesNo ? kIdYes : 0;
-    };
-    hooks.askYesNoPopup = [](const std::string&, const std::string&) { return 2; }; // closed
-    qm::SetCommonioHooks(hooks);
+    // The box answers Yes to a question; the pop-up was closed.
+    class ClosedPopupHost final : public qm::TCommonioHost {
+      public:
+        int MessageBox(const std::string&, const std::string&, int flags) override
+        {
+            return flags == kMbYesNo ? kIdYes : 0;
+        }
+        int AskYesNoPopup(const std::string&, const std::string&) override { return 2; }
+    } host;
+    qm::SetCommonioHost(&host);
     EXPECT_TRUE(AskYesNo("Sure?", "Q"));
     EXPECT_FALSE(AskYesNoPopup("Sure?", "Q"));
 }

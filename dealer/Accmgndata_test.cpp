@@ -55,6 +55,23 @@ TAccMgnData Margin(const char* account, double level, double loanRatio = 0, int8
     return r;
 }
 
+// Records the pop-ups ("caption|text") and the boxes, which get `answer`.
+class AccMgnIoHost final : public qm::TCommonioHost {
+  public:
+    void QueuePopup(const std::string& text, const std::string& caption) override
+    {
+        popups.push_back(caption + "|" + text);
+    }
+    int MessageBox(const std::string& text, const std::string&, int) override
+    {
+        boxes.push_back(text);
+        return answer;
+    }
+    std::vector<std::string> popups;
+    std::vector<std::string> boxes;
+    int answer = 0;
+};
+
 class AccMgnTest : public ::testing::Test {
   protected:
     void SetUp() override
@@ -70,15 +87,11 @@ class AccMgnTest : public ::testing::Test {
         AccMgnHooks().showMarginCallWindow = [this](int list, int32_t kind) {
             windows_.push_back(std::to_string(list) + "/" + std::to_string(kind));
         };
-        qm::CommonioHooks io;
-        io.queuePopup = [this](const std::string& text, const std::string& caption) {
-            popups_.push_back(caption + "|" + text);
-        };
-        qm::SetCommonioHooks(io);
+        qm::SetCommonioHost(&io_);
     }
     void TearDown() override
     {
-        qm::SetCommonioHooks({});
+        qm::SetCommonioHost(nullptr);
         AccMgnHooks() = {};
         MccLink = nullptr;
         AccMgnFree();
@@ -98,7 +111,7 @@ class AccMgnTest : public ::testing::Test {
     RecordingMccLink link_;
     std::vector<std::string> lines_;
     std::vector<int> sounds_;
-    std::vector<std::string> popups_;
+    AccMgnIoHost io_;
     std::vector<std::string> windows_;
 };
 
@@ -183,11 +196,11 @@ TEST_F(AccMgnTest, AlertsChooseTheLevelAndFormatTheirText)
             SetRight(Right::ProjectedMargins, true);
         (void)MgnAlertedList->ClearList();
         lines_.clear();
-        popups_.clear();
+        io_.popups.clear();
         sounds_.clear();
         MarginAlertCheck(Margin("A1", c.level, c.loan, c.ctrl));
         EXPECT_EQ(lines_.empty() ? "" : lines_[0], c.line);
-        EXPECT_EQ(popups_.empty() ? "" : popups_[0], c.popup);
+        EXPECT_EQ(io_.popups.empty() ? "" : io_.popups[0], c.popup);
         EXPECT_EQ(sounds_.empty() ? -1 : sounds_[0], c.sound);
     }
 }
@@ -204,13 +217,13 @@ TEST_F(AccMgnTest, AlertsFollowTheUsersOptions)
     MarginAlertCheck(Margin("A2", 0.25));
     EXPECT_EQ(lines_, (std::vector<std::string>{"[A1] M<55.00% (Call 50000.00 HKD)",
                                                 "[A2] M<25.00% (Call 50000.00 HKD)"}));
-    EXPECT_TRUE(popups_.empty());
+    EXPECT_TRUE(io_.popups.empty());
     EXPECT_EQ(sounds_, (std::vector<int>{0, 0}));
 
     MarginAlert.ShowPopup1 = true;
     clock_.AdvanceSeconds(10);
     MarginAlertCheck(Margin("A1", 0.55));
-    EXPECT_EQ(popups_, std::vector<std::string>{"Watchdog|Watch A: [A1] M<55.00% (Call 50000.00 HKD)"});
+    EXPECT_EQ(io_.popups, std::vector<std::string>{"Watchdog|Watch A: [A1] M<55.00% (Call 50000.00 HKD)"});
 }
 
 TEST_F(AccMgnTest, AlertsNeedARightAndEachPartItsOwn)
@@ -229,11 +242,11 @@ TEST_F(AccMgnTest, AnAccountPopsUpOncePerSleepIntervalButIsListedEveryTime)
     clock_.AdvanceSeconds(299);
     MarginAlertCheck(Margin("A1", 0.45));
     EXPECT_EQ(lines_.size(), 2u);
-    EXPECT_EQ(popups_.size(), 1u);
+    EXPECT_EQ(io_.popups.size(), 1u);
     EXPECT_EQ(sounds_.size(), 1u);
     clock_.AdvanceSeconds(1);
     MarginAlertCheck(Margin("A1", 0.45));
-    EXPECT_EQ(popups_.size(), 2u);
+    EXPECT_EQ(io_.popups.size(), 2u);
     EXPECT_EQ(sounds_.size(), 2u);
 }
 
@@ -339,19 +352,14 @@ TEST_F(AccMgnTest, ReloadAccountAsksFirstAndReportsOnlyAQuerySent)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> boxes;
-        qm::CommonioHooks io;
-        io.messageBox = [&](const std::string& text, const std::string&, int) {
-            boxes.push_back(text);
-            return c.answer;
-        };
-        qm::SetCommonioHooks(io);
+        io_.boxes.clear();
+        io_.answer = c.answer;
         qm::test::RecordingTccLink trade;
         trade.result = c.sendResult;
         TccLink = c.link ? &trade : nullptr;
         ReloadAccountAsk("ACC1");
         TccLink = nullptr;
-        EXPECT_EQ(boxes, c.boxes);
+        EXPECT_EQ(io_.boxes, c.boxes);
         const bool reported = c.boxes.size() == 2;
         ASSERT_EQ(trade.sent.size(), reported ? 1u : 0u);
         if (reported) {

@@ -14,17 +14,26 @@
 
 namespace {
 
+// Records the boxes (text, caption), each answered Yes.
+class LinkSetIoHost final : public qm::TCommonioHost {
+  public:
+    explicit LinkSetIoHost(std::vector<std::pair<std::string, std::string>>& boxes) : boxes_(boxes) {}
+    int MessageBox(const std::string& text, const std::string& caption, int) override
+    {
+        boxes_.emplace_back(text, caption);
+        return kIdYes;
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::string>>& boxes_;
+};
+
 class LinkSetTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
         qm::testing::ResetCommonio();
-        qm::CommonioHooks hooks;
-        hooks.messageBox = [this](const std::string& text, const std::string& caption, int) {
-            boxes_.emplace_back(text, caption);
-            return kIdYes;
-        };
-        qm::SetCommonioHooks(hooks);
+        qm::SetCommonioHost(&io_);
         LinkSetHooks = TLinkSetHooks();
         ClientAtsMode = 0;
         UserLoginStatus = UserStatus::Idle;
@@ -35,11 +44,12 @@ class LinkSetTest : public ::testing::Test {
         CliCallFree();
         ClientAtsMode = 0;
         UserLoginStatus = UserStatus::Idle;
-        qm::SetCommonioHooks({});
+        qm::SetCommonioHost(nullptr);
         qm::testing::ResetCommonio();
     }
 
     std::vector<std::pair<std::string, std::string>> boxes_;
+    LinkSetIoHost io_{boxes_};
 };
 
 TEST_F(LinkSetTest, ClientAtsModeSwitchesEverythingOff)

@@ -49,6 +49,23 @@ TCompanyTradeData MakePush(int32_t qty, int32_t price = 100, int32_t orderNo = 7
     return c;
 }
 
+// Records the pop-ups' and the questions' texts; questions get the
+// fixture's answer.
+class ClientLogIoHost final : public qm::TCommonioHost {
+  public:
+    ClientLogIoHost(std::vector<std::string>& popups, int& answer) : popups_(popups), answer_(answer) {}
+    void QueuePopup(const std::string& text, const std::string&) override { popups_.push_back(text); }
+    int AskYesNoPopup(const std::string& text, const std::string&) override
+    {
+        popups_.push_back(text);
+        return answer_;
+    }
+
+  private:
+    std::vector<std::string>& popups_;
+    int& answer_;
+};
+
 // A fresh set of lists for the current account "C1", pop-ups and questions
 // recorded; the fixture is the shell, with a clock the test moves.
 class ClientLog : public qm::test::PriceStoreTest, public TClientLogHost, public TReplyMsgHost {
@@ -61,19 +78,13 @@ class ClientLog : public qm::test::PriceStoreTest, public TClientLogHost, public
         std::memcpy(ClientAcc.AccNo, "C1", 2);
         AccountLoadTime = 0;
         SetClientLogHost(this);
-        qm::CommonioHooks io;
-        io.queuePopup = [this](const std::string& text, const std::string&) { popups.push_back(text); };
-        io.askYesNoPopup = [this](const std::string& text, const std::string&) {
-            popups.push_back(text);
-            return answer;
-        };
-        qm::SetCommonioHooks(io);
+        qm::SetCommonioHost(&io_);
         SetReplyMsgHost(this);
     }
     void TearDown() override
     {
         SetReplyMsgHost(nullptr);
-        qm::SetCommonioHooks({});
+        qm::SetCommonioHost(nullptr);
         SetClientLogHost(nullptr);
         std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
         AccountLoadTime = 0;
@@ -100,6 +111,7 @@ class ClientLog : public qm::test::PriceStoreTest, public TClientLogHost, public
     int reloads = 0;
     int answer = kIdNo;
     std::vector<std::string> popups;
+    ClientLogIoHost io_{popups, answer};
     std::vector<std::string> tradePopups;
 };
 

@@ -28,6 +28,16 @@ struct Popup {
     int32_t messageNo;
 };
 
+// Records the status-bar texts.
+class TccServiceIoHost final : public qm::TCommonioHost {
+  public:
+    explicit TccServiceIoHost(std::vector<std::string>& status) : status_(status) {}
+    void StatusText(const std::string& text) override { status_.push_back(text); }
+
+  private:
+    std::vector<std::string>& status_;
+};
+
 // The fixture keeps the pop-ups.
 class TccService : public qm::test::AccountTest, public TReplyMsgHost {
   protected:
@@ -45,13 +55,11 @@ class TccService : public qm::test::AccountTest, public TReplyMsgHost {
             events_.push_back(std::string("close-position ") + account + " " + line);
         };
         SetReplyMsgHost(this);
-        qm::CommonioHooks io;
-        io.statusText = [this](const std::string& text) { status_.push_back(text); };
-        qm::SetCommonioHooks(std::move(io));
+        qm::SetCommonioHost(&io_);
     }
     void TearDown() override
     {
-        qm::SetCommonioHooks({});
+        qm::SetCommonioHost(nullptr);
         SetReplyMsgHost(nullptr);
         FreeGenMsg();
         MarketState = 0;
@@ -90,6 +98,7 @@ class TccService : public qm::test::AccountTest, public TReplyMsgHost {
     std::vector<std::string> events_;
     std::vector<Popup> popups_;
     std::vector<std::string> status_;
+    TccServiceIoHost io_{status_};
 };
 
 TEST_F(TccService, PushesReachTheirHooksWithMissingFieldsAsDefaults)

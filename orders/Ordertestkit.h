@@ -22,30 +22,29 @@ namespace qm::test {
 
 // "popup: ...", "error: ..." or "ask: ..." per message, in order; questions
 // take the next scripted answer, Yes when the script is empty.
-class PromptRecorder {
+class PromptRecorder final : public TCommonioHost {
   public:
-    PromptRecorder()
-    {
-        CommonioHooks hooks;
-        hooks.queuePopup = [this](const std::string& text, const std::string&) {
-            seen.push_back("popup: " + text);
-        };
-        hooks.messageBox = [this](const std::string& text, const std::string&, int flags) {
-            if (flags != kMbYesNo) {
-                seen.push_back("error: " + text);
-                return 0;
-            }
-            seen.push_back("ask: " + text);
-            const bool yes = answers.empty() || answers.front();
-            if (!answers.empty())
-                answers.pop_front();
-            return yes ? kIdYes : kIdNo;
-        };
-        SetCommonioHooks(hooks);
-    }
-    ~PromptRecorder() { SetCommonioHooks({}); }
+    PromptRecorder() { SetCommonioHost(this); }
+    ~PromptRecorder() override { SetCommonioHost(nullptr); }
     PromptRecorder(const PromptRecorder&) = delete;
     PromptRecorder& operator=(const PromptRecorder&) = delete;
+
+    void QueuePopup(const std::string& text, const std::string&) override
+    {
+        seen.push_back("popup: " + text);
+    }
+    int MessageBox(const std::string& text, const std::string&, int flags) override
+    {
+        if (flags != kMbYesNo) {
+            seen.push_back("error: " + text);
+            return 0;
+        }
+        seen.push_back("ask: " + text);
+        const bool yes = answers.empty() || answers.front();
+        if (!answers.empty())
+            answers.pop_front();
+        return yes ? kIdYes : kIdNo;
+    }
 
     std::vector<std::string> seen;
     std::deque<bool> answers;

@@ -37,6 +37,21 @@ TServerHostList RefusingHosts(int count)
 
 // The session with a trade link and a price link, popups, status lines and
 // link-state notices recorded, and the relogin question answered by the test.
+// Records the pop-ups' and the status bar's texts.
+class LinkCheckIoHost final : public qm::TCommonioHost {
+  public:
+    LinkCheckIoHost(std::vector<std::string>& popups, std::vector<std::string>& statusLines)
+        : popups_(popups), statusLines_(statusLines)
+    {
+    }
+    void QueuePopup(const std::string& text, const std::string&) override { popups_.push_back(text); }
+    void StatusText(const std::string& text) override { statusLines_.push_back(text); }
+
+  private:
+    std::vector<std::string>& popups_;
+    std::vector<std::string>& statusLines_;
+};
+
 class LinkCheckTest : public ::testing::Test {
   protected:
     void SetUp() override
@@ -46,10 +61,7 @@ class LinkCheckTest : public ::testing::Test {
         setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
         SetRegRoot("quelmont");
         qm::testing::ResetSession();
-        qm::CommonioHooks io;
-        io.queuePopup = [this](const std::string& text, const std::string&) { popups_.push_back(text); };
-        io.statusText = [this](const std::string& text) { statusLines_.push_back(text); };
-        qm::SetCommonioHooks(io);
+        qm::SetCommonioHost(&io_);
         InstallLoginReq();
         ASSERT_EQ(CliCallInit(), 0);
         InstallPriceLogin();
@@ -67,7 +79,7 @@ class LinkCheckTest : public ::testing::Test {
         LinkCheckHooks = {};
         CasSystems = {};
         qm::testing::ResetSession();
-        qm::SetCommonioHooks({});
+        qm::SetCommonioHost(nullptr);
         std::filesystem::remove_all(folder_);
     }
 
@@ -107,6 +119,7 @@ class LinkCheckTest : public ::testing::Test {
     std::filesystem::path folder_;
     std::vector<std::string> popups_;
     std::vector<std::string> statusLines_;
+    LinkCheckIoHost io_{popups_, statusLines_};
     std::vector<std::pair<int, bool>> notices_;
     int asked_ = 0;
     bool answer_ = true;

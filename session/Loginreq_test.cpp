@@ -143,11 +143,19 @@ TEST_F(LoginReqTest, ChartAddressIsKept)
 TEST_F(LoginReqTest, ConnectThatCannotStartEndsASwitch)
 {
     std::vector<std::string> popups;
-    qm::CommonioHooks io;
-    io.queuePopup = [&](const std::string& text, const std::string& caption) {
-        popups.push_back(caption + ": " + text);
-    };
-    qm::SetCommonioHooks(io);
+    // Records the pop-ups ("caption: text").
+    class PopupRecorder final : public qm::TCommonioHost {
+      public:
+        explicit PopupRecorder(std::vector<std::string>& popups) : popups_(popups) {}
+        void QueuePopup(const std::string& text, const std::string& caption) override
+        {
+            popups_.push_back(caption + ": " + text);
+        }
+
+      private:
+        std::vector<std::string>& popups_;
+    } io{popups};
+    qm::SetCommonioHost(&io);
     int connectFailures = 0;
     LoginModuleHooks.onConnectFailed = [&] { ++connectFailures; };
     TradeHosts.list->clear();
@@ -164,7 +172,7 @@ TEST_F(LoginReqTest, ConnectThatCannotStartEndsASwitch)
     EXPECT_EQ(SwitchSystemState, SwitchState::None);
     EXPECT_TRUE(popups.empty()) << "the login dialog shows an ordinary failure";
     EXPECT_EQ(connectFailures, 2);
-    qm::SetCommonioHooks({});
+    qm::SetCommonioHost(nullptr);
 }
 
 // A multi-account user's client account list is handed to the main window,

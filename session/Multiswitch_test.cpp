@@ -12,6 +12,20 @@
 
 namespace {
 
+// Notes the pop-ups ("popup <text>"), all of them about the account change.
+class MultiSwitchIoHost final : public qm::TCommonioHost {
+  public:
+    explicit MultiSwitchIoHost(std::vector<std::string>& calls) : calls_(calls) {}
+    void QueuePopup(const std::string& text, const std::string& caption) override
+    {
+        EXPECT_EQ(caption, "Change account");
+        calls_.push_back("popup " + text);
+    }
+
+  private:
+    std::vector<std::string>& calls_;
+};
+
 class MultiSwitchTest : public ::testing::Test {
   protected:
     void SetUp() override
@@ -20,12 +34,7 @@ class MultiSwitchTest : public ::testing::Test {
         MultiTserverSwitching.hostRequestMode = false;
         std::snprintf(LoginSystemId, sizeof(LoginSystemId), "SYSA");
         std::snprintf(LoginSession.userId, sizeof(LoginSession.userId), "USER1");
-        qm::CommonioHooks io;
-        io.queuePopup = [this](const std::string& text, const std::string& caption) {
-            EXPECT_EQ(caption, "Change account");
-            Note("popup " + text);
-        };
-        qm::SetCommonioHooks(io);
+        qm::SetCommonioHost(&io_);
         TMultiSwitchHooks& hooks = MultiSwitchHooks;
         hooks = TMultiSwitchHooks();
         hooks.hasAccountList = [] { return true; };
@@ -61,7 +70,7 @@ class MultiSwitchTest : public ::testing::Test {
     {
         MultiSwitchHooks = TMultiSwitchHooks();
         MultiTserverSwitching.Reset();
-        qm::SetCommonioHooks({});
+        qm::SetCommonioHost(nullptr);
         LoginSystemId[0] = '\0';
         LoginSession = TLoginSession();
     }
@@ -80,6 +89,7 @@ class MultiSwitchTest : public ::testing::Test {
 
     std::vector<TSwitchTarget> accountList_;
     std::vector<std::string> calls_;
+    MultiSwitchIoHost io_{calls_};
     bool answerYes_ = true;
     bool switchAllowed_ = true;
     int32_t accessResult_ = 0;

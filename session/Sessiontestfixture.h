@@ -16,6 +16,20 @@
 
 namespace qm::testing {
 
+// Records the message boxes' texts, each answered Yes.
+class BoxRecorderHost final : public TCommonioHost {
+  public:
+    explicit BoxRecorderHost(std::vector<std::string>& boxes) : boxes_(boxes) {}
+    int MessageBox(const std::string& text, const std::string&, int) override
+    {
+        boxes_.push_back(text);
+        return kIdYes;
+    }
+
+  private:
+    std::vector<std::string>& boxes_;
+};
+
 class FolderAndBoxesTest : public ::testing::Test {
   protected:
     void SetUp() override
@@ -24,16 +38,11 @@ class FolderAndBoxesTest : public ::testing::Test {
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder_ = std::string(pattern) + "/";
         SetDataFolder(pattern);
-        CommonioHooks hooks;
-        hooks.messageBox = [this](const std::string& text, const std::string&, int) {
-            boxes_.push_back(text);
-            return kIdYes;
-        };
-        SetCommonioHooks(hooks);
+        SetCommonioHost(&io_);
     }
     void TearDown() override
     {
-        SetCommonioHooks({});
+        SetCommonioHost(nullptr);
         SetDataFolder("");
         std::filesystem::remove_all(folder_);
     }
@@ -61,6 +70,7 @@ class FolderAndBoxesTest : public ::testing::Test {
 
     std::string folder_; // with a trailing "/"
     std::vector<std::string> boxes_;
+    BoxRecorderHost io_{boxes_};
 };
 
 } // namespace qm::testing

@@ -37,6 +37,19 @@ TSysConInfo Profile(const char* systemId, const char* name, const char* host)
     return info;
 }
 
+// Notes the pop-ups ("popup <text>").
+class SwitchSystemIoHost final : public qm::TCommonioHost {
+  public:
+    explicit SwitchSystemIoHost(std::vector<std::string>& calls) : calls_(calls) {}
+    void QueuePopup(const std::string& text, const std::string&) override
+    {
+        calls_.push_back("popup " + text);
+    }
+
+  private:
+    std::vector<std::string>& calls_;
+};
+
 class SwitchSystemTest : public ::testing::Test {
   protected:
     void SetUp() override
@@ -47,11 +60,7 @@ class SwitchSystemTest : public ::testing::Test {
         CasSystems.systems = {System("SYSA", "UA", " One"), System("SYSB", "UB", " Two")};
         CloudState.sysConInfo = {Profile("SYSA", "Broker", "a.test:9000"),
                                  Profile("SYSB", "Broker", "b.test:9001")};
-        qm::CommonioHooks io;
-        io.queuePopup = [this](const std::string& text, const std::string&) {
-            calls_.push_back("popup " + text);
-        };
-        qm::SetCommonioHooks(io);
+        qm::SetCommonioHost(&io_);
         SwitchSystemHooks.cliLogout = [this] { calls_.push_back("logout"); };
         SwitchSystemHooks.profileHostOfName = [this](const std::string& name) {
             calls_.push_back("host of " + name);
@@ -67,7 +76,7 @@ class SwitchSystemTest : public ::testing::Test {
         CasSystems = TCasSystemList();
         CloudState = TCloudState();
         TradeHosts = TLinkHosts();
-        qm::SetCommonioHooks({});
+        qm::SetCommonioHost(nullptr);
         LoginSystemId[0] = '\0';
         LoginSession = TLoginSession();
         SwitchSystemState = SwitchState::None;
@@ -75,6 +84,7 @@ class SwitchSystemTest : public ::testing::Test {
 
     TServerHostList tradeList_;
     std::vector<std::string> calls_;
+    SwitchSystemIoHost io_{calls_};
 };
 
 TEST_F(SwitchSystemTest, RowsNameTheSystemsAndMarkTheOneInUse)

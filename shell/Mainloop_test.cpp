@@ -19,6 +19,16 @@ namespace {
 namespace fs = std::filesystem;
 
 // Every slot records its name; a test makes one of them throw.
+// Records the status-bar texts.
+class MainLoopIoHost final : public qm::TCommonioHost {
+  public:
+    explicit MainLoopIoHost(std::vector<std::string>& statusTexts) : statusTexts_(statusTexts) {}
+    void StatusText(const std::string& text) override { statusTexts_.push_back(text); }
+
+  private:
+    std::vector<std::string>& statusTexts_;
+};
+
 class MainLoopTest : public ::testing::Test {
   protected:
     void SetUp() override
@@ -27,9 +37,7 @@ class MainLoopTest : public ::testing::Test {
         fs::create_directories(dir_);
         SetDataFolder(dir_.string());
         qm::testing::ResetCommonio();
-        qm::CommonioHooks hooks;
-        hooks.statusText = [this](const std::string& text) { statusTexts.push_back(text); };
-        qm::SetCommonioHooks(hooks);
+        qm::SetCommonioHost(&io_);
         qm::testing::ClearMainLoopSlots();
         for (int slot = 0; slot < kInitSlotCount; ++slot)
             SetInitStep(TInitSlot(slot), [this, slot] {
@@ -47,7 +55,7 @@ class MainLoopTest : public ::testing::Test {
     void TearDown() override
     {
         qm::testing::RestoreMainLoopSlots();
-        qm::SetCommonioHooks({});
+        qm::SetCommonioHost(nullptr);
         qm::testing::ResetCommonio();
         SetDataFolder("");
         fs::remove_all(dir_);
@@ -70,6 +78,7 @@ class MainLoopTest : public ::testing::Test {
     fs::path dir_;
     std::vector<std::string> trace;
     std::vector<std::string> statusTexts;
+    MainLoopIoHost io_{statusTexts};
     int priceDataResult = 0;
 };
 

@@ -13,6 +13,13 @@
 
 namespace {
 
+// Names the trade server it is given.
+class UserKeyIoHost final : public qm::TCommonioHost {
+  public:
+    std::string TradeServerName() override { return serverName; }
+    std::string serverName;
+};
+
 class UserKeyTest : public ::testing::Test {
   protected:
     void SetUp() override
@@ -20,12 +27,11 @@ class UserKeyTest : public ::testing::Test {
         SetRegRoot("quelmont");
         SetRegUser("");
     }
-    void TearDown() override { qm::SetCommonioHooks({}); }
+    void TearDown() override { qm::SetCommonioHost(nullptr); }
     void ServerName(std::string name)
     {
-        qm::CommonioHooks hooks;
-        hooks.tradeServerName = [name] { return name; };
-        qm::SetCommonioHooks(hooks);
+        io_.serverName = std::move(name);
+        qm::SetCommonioHost(&io_);
     }
     static void WriteUnderRoot(const std::string& section, const std::string& value)
     {
@@ -39,6 +45,7 @@ class UserKeyTest : public ::testing::Test {
     }
     qm::testing::TempSettingsDir temp_;
     const std::string dir_ = temp_.Path();
+    UserKeyIoHost io_;
 };
 
 // Whether the key was made new or moved from the old name, the user's

@@ -19,6 +19,18 @@
 
 namespace {
 
+// Records the pop-ups' texts; questions get the fixture's answer.
+class ApprReqReasonIoHost final : public qm::TCommonioHost {
+  public:
+    ApprReqReasonIoHost(std::vector<std::string>& popups, int& answer) : popups_(popups), answer_(answer) {}
+    void QueuePopup(const std::string& text, const std::string&) override { popups_.push_back(text); }
+    int AskYesNoPopup(const std::string&, const std::string&) override { return answer_; }
+
+  private:
+    std::vector<std::string>& popups_;
+    int& answer_;
+};
+
 class ApprReqReason : public ::testing::Test {
   protected:
     void SetUp() override
@@ -26,14 +38,11 @@ class ApprReqReason : public ::testing::Test {
         previous_ = QDir::currentPath();
         ASSERT_TRUE(dir_.isValid());
         ASSERT_TRUE(QDir::setCurrent(dir_.path()));
-        qm::CommonioHooks hooks;
-        hooks.queuePopup = [this](const std::string& text, const std::string&) { popups_.push_back(text); };
-        hooks.askYesNoPopup = [this](const std::string&, const std::string&) { return answer_; };
-        qm::SetCommonioHooks(hooks);
+        qm::SetCommonioHost(&io_);
     }
     void TearDown() override
     {
-        qm::SetCommonioHooks({});
+        qm::SetCommonioHost(nullptr);
         QDir::setCurrent(previous_);
     }
 
@@ -71,6 +80,7 @@ class ApprReqReason : public ::testing::Test {
     TfrmApprReqReason dialog_;
     std::vector<std::string> popups_;
     int answer_ = kIdNo;
+    ApprReqReasonIoHost io_{popups_, answer_};
     char reason_[1000] = {};
 };
 

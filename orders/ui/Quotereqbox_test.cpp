@@ -21,6 +21,20 @@
 
 namespace {
 
+// Records the boxes ("caption: text").
+class QuoteReqBoxIoHost final : public qm::TCommonioHost {
+  public:
+    explicit QuoteReqBoxIoHost(std::vector<std::string>& boxes) : boxes_(boxes) {}
+    int MessageBox(const std::string& text, const std::string& caption, int) override
+    {
+        boxes_.push_back(caption + ": " + text);
+        return 1;
+    }
+
+  private:
+    std::vector<std::string>& boxes_;
+};
+
 class QuoteReqBox : public qm::test::PriceStoreTest {
   protected:
     void SetUp() override
@@ -31,16 +45,11 @@ class QuoteReqBox : public qm::test::PriceStoreTest {
         Add(product);
         SetRight(Right::QuoteRequest, true);
         SetOrderLink(&tcc_);
-        qm::CommonioHooks hooks;
-        hooks.messageBox = [this](const std::string& text, const std::string& caption, int) {
-            boxes_.push_back(caption + ": " + text);
-            return 1;
-        };
-        qm::SetCommonioHooks(hooks);
+        qm::SetCommonioHost(&io_);
     }
     void TearDown() override
     {
-        qm::SetCommonioHooks({});
+        qm::SetCommonioHost(nullptr);
         SetOrderLink(nullptr);
         PriceStoreTest::TearDown();
     }
@@ -64,6 +73,7 @@ class QuoteReqBox : public qm::test::PriceStoreTest {
     qm::test::RecordingTccLink tcc_;
     TfrmQuoteReq form_;
     std::vector<std::string> boxes_;
+    QuoteReqBoxIoHost io_{boxes_};
 };
 
 TEST_F(QuoteReqBox, OpensOnlyWithTheRightShowingTheProductAndBothSides)

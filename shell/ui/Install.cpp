@@ -134,6 +134,42 @@ void InstallServerTime()
     SetServerTimeHost(&host);
 }
 
+// The log's and the message shortcuts' windows: the main window's status
+// bar, the main pop-up and the message box.
+class TShellCommonioHost final : public qm::TCommonioHost {
+  public:
+    std::string TradeServerName() override { return TradeServerCommonName(); }
+    void StatusText(const std::string& text) override
+    {
+        if (frmMain)
+            frmMain->ShowStatusText(QString::fromStdString(text));
+    }
+    void QueuePopup(const std::string& text, const std::string& caption) override
+    {
+        if (frmPopupMsg)
+            frmPopupMsg->QueueMessage(text, caption, 0, -1, 0);
+    }
+    void ClosePopup() override
+    {
+        if (frmPopupMsg)
+            frmPopupMsg->CloseAndClearQueue();
+    }
+    int MessageBox(const std::string& text, const std::string& caption, int flags) override
+    {
+        return qm::gui::MessageBox(QString::fromStdString(text), QString::fromStdString(caption),
+                                   static_cast<uint32_t>(flags));
+    }
+    int AskYesNoPopup(const std::string& text, const std::string& caption) override
+    {
+        return frmPopupMsg ? frmPopupMsg->ShowYesNo(text, caption, 0) : kIdNo;
+    }
+    void BusyPopup(const std::string& text) override
+    {
+        if (frmPopupMsg)
+            frmPopupMsg->ShowPlain(text);
+    }
+};
+
 // A language change re-captions every open window.
 class TWindowLanguageHost final : public qm::TLanguageHost {
   public:
@@ -144,32 +180,8 @@ class TWindowLanguageHost final : public qm::TLanguageHost {
 
 void InstallShellUi()
 {
-    qm::CommonioHooks hooks;
-    hooks.tradeServerName = TradeServerCommonName;
-    hooks.statusText = [](const std::string& text) {
-        if (frmMain)
-            frmMain->ShowStatusText(QString::fromStdString(text));
-    };
-    hooks.queuePopup = [](const std::string& text, const std::string& caption) {
-        if (frmPopupMsg)
-            frmPopupMsg->QueueMessage(text, caption, 0, -1, 0);
-    };
-    hooks.closePopup = [] {
-        if (frmPopupMsg)
-            frmPopupMsg->CloseAndClearQueue();
-    };
-    hooks.messageBox = [](const std::string& text, const std::string& caption, int flags) {
-        return qm::gui::MessageBox(QString::fromStdString(text), QString::fromStdString(caption),
-                                   static_cast<uint32_t>(flags));
-    };
-    hooks.askYesNoPopup = [](const std::string& text, const std::string& caption) {
-        return frmPopupMsg ? frmPopupMsg->ShowYesNo(text, caption, 0) : kIdNo;
-    };
-    hooks.busyPopup = [](const std::string& text) {
-        if (frmPopupMsg)
-            frmPopupMsg->ShowPlain(text);
-    };
-    qm::SetCommonioHooks(hooks);
+    static TShellCommonioHost commonio;
+    qm::SetCommonioHost(&commonio);
     SessionResetHooks().clearAccountData = [] {
         ClearAccMargin();
         AccLoadFlags = {};

@@ -86,6 +86,7 @@
 #include "sim/Simmargin.h"
 #include "sim/Simserver.h"
 #include "sim/Simservice.h"
+#include "tests/gui/Messagerecorder.h"
 #include "tests/gui/Simwebservice.h"
 #include "tests/support/Pollwait.h"
 
@@ -187,13 +188,7 @@ class AccountInfoWindow : public ::testing::Test {
         UserRights.Clear();
         SetRight(Right::Administrator, true);
 
-        qm::CommonioHooks hooks;
-        hooks.messageBox = [this](const std::string& text, const std::string&, int) {
-            messages_.push_back(text);
-            return kIdYes;
-        };
-        hooks.queuePopup = [this](const std::string& text, const std::string&) { messages_.push_back(text); };
-        qm::SetCommonioHooks(hooks);
+        qm::SetCommonioHost(&io_);
         SetReplyMsgHost(&replies_);
 
         link_.AllowUnencryptedPassword(true); // plain loopback in this test only
@@ -240,7 +235,7 @@ class AccountInfoWindow : public ::testing::Test {
         qm::wm::SetSharedDialogHost(nullptr);
         TccLink = nullptr;
         SetOrderLink(nullptr);
-        qm::SetCommonioHooks({});
+        qm::SetCommonioHost(nullptr);
         SetReplyMsgHost(nullptr);
         FreeMultiReq();
         FreeClientLogData();
@@ -472,6 +467,7 @@ class AccountInfoWindow : public ::testing::Test {
     BlotterTabHost blotterHost_{window_};
     std::vector<std::string> messages_;
     ReplyTexts replies_;
+    qm::test::MessageRecorder io_{messages_};
 };
 
 TEST_F(AccountInfoWindow, IsRegisteredAndNamesTheAccountItsNameAndAe)

@@ -36,6 +36,7 @@
 #include "session/Sessionreset.h"
 #include "shell/ui/Windowfactory.h"
 #include "sim/Simserver.h"
+#include "tests/gui/Messagerecorder.h"
 #include "tests/support/Pollwait.h"
 
 #include <QLabel>
@@ -90,13 +91,7 @@ class ClickTradeWindow : public ::testing::Test {
         ASSERT_EQ(InitClientLogData(), 0);
         UserRights.Clear();
 
-        qm::CommonioHooks hooks;
-        hooks.messageBox = [this](const std::string& text, const std::string&, int) {
-            messages_.push_back(text);
-            return kIdYes;
-        };
-        hooks.queuePopup = [this](const std::string& text, const std::string&) { messages_.push_back(text); };
-        qm::SetCommonioHooks(hooks);
+        qm::SetCommonioHost(&io_);
 
         link_.AllowUnencryptedPassword(true); // plain loopback in this test only
         link_.SetPasswordReader([](char(&field)[16]) { std::memcpy(field, "secret01", 8); });
@@ -127,7 +122,7 @@ class ClickTradeWindow : public ::testing::Test {
     {
         delete window_;
         SetOrderLink(nullptr);
-        qm::SetCommonioHooks({});
+        qm::SetCommonioHost(nullptr);
         FreeMultiReq();
         FreeClientLogData();
         FreeUpdateAcc();
@@ -245,6 +240,7 @@ class ClickTradeWindow : public ::testing::Test {
     TTccLink link_;
     TfrmMouseTrade* window_ = nullptr;
     std::vector<std::string> messages_;
+    qm::test::MessageRecorder io_{messages_};
 };
 
 TEST_F(ClickTradeWindow, IsRegisteredAndSpeaksThreeLanguages)

@@ -105,7 +105,7 @@ class LoginBoxTest : public ::testing::Test {
         SetRegRoot("quelmont");
         cert_ = pki_.IssueLoopbackServer();
         SetBrokerCaFile(pki_.CaFile().c_str());
-        qm::SetCommonioHooks({});
+        qm::SetCommonioHost(nullptr);
         SetLanguage(0);
         qm::testing::ResetSession();
         dialog_ = std::make_unique<TfrmLoginBox>();

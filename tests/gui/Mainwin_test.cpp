@@ -96,7 +96,7 @@ class MainWindowTest : public ::testing::Test {
         }
         DeleteLater();
         answers_.reset();
-        qm::SetCommonioHooks({});
+        qm::SetCommonioHost(nullptr);
         qm::SetLanguageHost(nullptr);
         qm::testing::RestoreMainLoopSlots();
         qm::testing::ResetCommonio();

@@ -37,6 +37,23 @@ class SimSession : public qm::TWebQueryHost {
     std::string AeId() override { return "AE7"; }
 };
 
+// Records the pop-up questions' texts; they get the fixture's answer.
+class MarketWebIoHost final : public qm::TCommonioHost {
+  public:
+    MarketWebIoHost(std::vector<std::string>& questions, int& answer) : questions_(questions), answer_(answer)
+    {
+    }
+    int AskYesNoPopup(const std::string& text, const std::string&) override
+    {
+        questions_.push_back(text);
+        return answer_;
+    }
+
+  private:
+    std::vector<std::string>& questions_;
+    int& answer_;
+};
+
 class MarketWebTab : public qm::test::PriceStoreTest {
   protected:
     void SetUp() override
@@ -44,12 +61,7 @@ class MarketWebTab : public qm::test::PriceStoreTest {
         PriceStoreTest::SetUp();
         qm::testing::ResetWebLinks();
         InstallWebWindows();
-        qm::CommonioHooks hooks;
-        hooks.askYesNoPopup = [this](const std::string& text, const std::string&) {
-            questions_.push_back(text);
-            return answer_;
-        };
-        qm::SetCommonioHooks(hooks);
+        qm::SetCommonioHost(&io_);
         qm::SetWebQueryHost(&session_);
         SetRegRoot("quelmont");
         SetRegUser("MARKETWEB@sim");
@@ -64,7 +76,7 @@ class MarketWebTab : public qm::test::PriceStoreTest {
         area_.reset();
         SetRegUser("");
         qm::SetWebQueryHost(nullptr);
-        qm::SetCommonioHooks({});
+        qm::SetCommonioHost(nullptr);
         qm::testing::ResetWebLinks();
         PriceStoreTest::TearDown();
     }
@@ -85,6 +97,7 @@ class MarketWebTab : public qm::test::PriceStoreTest {
     std::vector<std::string> questions_;
     int answer_ = kIdYes;
     SimSession session_;
+    MarketWebIoHost io_{questions_, answer_};
 };
 
 TEST_F(MarketWebTab, TheTabNeedsItsRightAndLoadsNothingWithoutItsLink)

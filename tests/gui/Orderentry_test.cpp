@@ -41,6 +41,7 @@
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Windowfactory.h"
 #include "sim/Simserver.h"
+#include "tests/gui/Messagerecorder.h"
 #include "tests/support/Pollwait.h"
 
 namespace {
@@ -106,13 +107,7 @@ class OrderEntry : public ::testing::Test {
         UserRights.Clear();
         SetRight(Right::SentOrderMatching, true);
 
-        qm::CommonioHooks hooks;
-        hooks.messageBox = [this](const std::string& text, const std::string&, int) {
-            messages_.push_back(text);
-            return kIdYes;
-        };
-        hooks.queuePopup = [this](const std::string& text, const std::string&) { messages_.push_back(text); };
-        qm::SetCommonioHooks(hooks);
+        qm::SetCommonioHost(&io_);
 
         link_.AllowUnencryptedPassword(true); // plain loopback in this test only
         link_.SetPasswordReader([](char(&field)[16]) { std::memcpy(field, "secret01", 8); });
@@ -137,7 +132,7 @@ class OrderEntry : public ::testing::Test {
     {
         delete form_;
         SetOrderLink(nullptr);
-        qm::SetCommonioHooks({});
+        qm::SetCommonioHost(nullptr);
         FreeMultiReq();
         FreeUpdateAcc();
         ProdDevFree();
@@ -197,6 +192,7 @@ class OrderEntry : public ::testing::Test {
     std::vector<TTradeLogData> trades_;
     std::vector<std::pair<int32_t, std::string>> replies_;
     std::vector<std::string> messages_;
+    qm::test::MessageRecorder io_{messages_};
 };
 
 TEST_F(OrderEntry, BuyAndSellAtLimitAreFilledAndReachTheAccount)

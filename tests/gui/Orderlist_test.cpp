@@ -43,6 +43,7 @@
 #include "shell/ui/Shareddlghost.h"
 #include "shell/ui/Windowfactory.h"
 #include "sim/Simserver.h"
+#include "tests/gui/Messagerecorder.h"
 #include "tests/support/Pollwait.h"
 
 namespace {
@@ -97,13 +98,7 @@ class OrderList : public ::testing::Test {
         UserRights.Clear();
         SetRight(Right::SentOrderMatching, true);
 
-        qm::CommonioHooks hooks;
-        hooks.messageBox = [this](const std::string& text, const std::string&, int) {
-            messages_.push_back(text);
-            return kIdYes;
-        };
-        hooks.queuePopup = [this](const std::string& text, const std::string&) { messages_.push_back(text); };
-        qm::SetCommonioHooks(hooks);
+        qm::SetCommonioHost(&io_);
 
         link_.AllowUnencryptedPassword(true); // plain loopback in this test only
         link_.SetPasswordReader([](char(&field)[16]) { std::memcpy(field, "secret01", 8); });
@@ -140,7 +135,7 @@ class OrderList : public ::testing::Test {
         OrderListState = {};
         ConnectOrderChangeEvents(nullptr);
         SetOrderLink(nullptr);
-        qm::SetCommonioHooks({});
+        qm::SetCommonioHost(nullptr);
         FreeMultiReq();
         FreeClientLogData();
         FreeUpdateAcc();
@@ -238,6 +233,7 @@ class OrderList : public ::testing::Test {
     TfrmOrderList* list_ = nullptr;
     TfrmOrderChange3* change_ = nullptr;
     std::vector<std::string> messages_;
+    qm::test::MessageRecorder io_{messages_};
 };
 
 TEST_F(OrderList, AnOrderIsChangedPartlyFilledAndDeletedFromTheList)

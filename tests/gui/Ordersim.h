@@ -30,6 +30,7 @@
 #include "session/Loginkey.h"
 #include "session/Sessionreset.h"
 #include "sim/Simserver.h"
+#include "tests/gui/Messagerecorder.h"
 #include "tests/support/Pollwait.h"
 
 namespace qm::test {
@@ -83,13 +84,7 @@ class OrderSimTest : public ::testing::Test {
         UserRights.Clear();
         SetRight(Right::SentOrderMatching, true);
 
-        qm::CommonioHooks hooks;
-        hooks.messageBox = [this](const std::string& text, const std::string&, int) {
-            messages_.push_back(text);
-            return kIdYes;
-        };
-        hooks.queuePopup = [this](const std::string& text, const std::string&) { messages_.push_back(text); };
-        qm::SetCommonioHooks(hooks);
+        qm::SetCommonioHost(&io_);
 
         link_.AllowUnencryptedPassword(true); // plain loopback in these tests only
         link_.SetPasswordReader([](char(&field)[16]) { std::memcpy(field, "secret01", 8); });
@@ -109,7 +104,7 @@ class OrderSimTest : public ::testing::Test {
     {
         ConnectOrderChangeEvents(nullptr);
         SetOrderLink(nullptr);
-        qm::SetCommonioHooks({});
+        qm::SetCommonioHost(nullptr);
         FreeMultiReq();
         FreeClientLogData();
         FreeUpdateAcc();
@@ -175,6 +170,7 @@ class OrderSimTest : public ::testing::Test {
     TTccLink link_;
     std::function<void()> afterPoll_;
     std::vector<std::string> messages_;
+    qm::test::MessageRecorder io_{messages_};
 };
 
 } // namespace qm::test

@@ -35,6 +35,7 @@
 #include "session/Sessionreset.h"
 #include "shell/ui/Windowfactory.h"
 #include "sim/Simserver.h"
+#include "tests/gui/Messagerecorder.h"
 #include "tests/support/Pollwait.h"
 #include "tests/watchwin/Install.h"
 #include "tests/watchwin/Watchwin.h"
@@ -93,13 +94,7 @@ class PositionsWindow : public ::testing::Test {
         ASSERT_EQ(InitMultiReq(), 0);
         UserRights.Clear();
 
-        qm::CommonioHooks hooks;
-        hooks.messageBox = [this](const std::string& text, const std::string&, int) {
-            messages_.push_back(text);
-            return kIdYes;
-        };
-        hooks.queuePopup = [this](const std::string& text, const std::string&) { messages_.push_back(text); };
-        qm::SetCommonioHooks(hooks);
+        qm::SetCommonioHost(&io_);
 
         link_.AllowUnencryptedPassword(true); // plain loopback in this test only
         link_.SetPasswordReader([](char(&field)[16]) { std::memcpy(field, "secret01", 8); });
@@ -120,7 +115,7 @@ class PositionsWindow : public ::testing::Test {
     {
         delete window_;
         SetOrderLink(nullptr);
-        qm::SetCommonioHooks({});
+        qm::SetCommonioHost(nullptr);
         FreeMultiReq();
         FreeUpdateAcc();
         FreeCcyRates();
@@ -222,6 +217,7 @@ class PositionsWindow : public ::testing::Test {
     TTccLink link_;
     TfrmPos* window_ = nullptr;
     std::vector<std::string> messages_;
+    qm::test::MessageRecorder io_{messages_};
 };
 
 TEST_F(PositionsWindow, IsRegisteredAndNamesTheAccount)

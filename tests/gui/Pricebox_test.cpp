@@ -115,15 +115,23 @@ TEST(BaseTbl, HeaderClicksSortUpThenDownAndKeepTheCurrentRecord)
 
 // --- The price list ------------------------------------------------------------------
 
+// Records the pop-ups' texts; boxes are answered Yes.
+class PriceListIoHost final : public qm::TCommonioHost {
+  public:
+    explicit PriceListIoHost(std::vector<std::string>& popups) : popups_(popups) {}
+    void QueuePopup(const std::string& text, const std::string&) override { popups_.push_back(text); }
+    int MessageBox(const std::string&, const std::string&, int) override { return kIdYes; }
+
+  private:
+    std::vector<std::string>& popups_;
+};
+
 class PriceListTest : public qm::test::PriceStoreTest {
   protected:
     void SetUp() override
     {
         PriceStoreTest::SetUp();
-        qm::CommonioHooks hooks;
-        hooks.queuePopup = [this](const std::string& text, const std::string&) { popups_.push_back(text); };
-        hooks.messageBox = [](const std::string&, const std::string&, int) { return kIdYes; };
-        qm::SetCommonioHooks(hooks);
+        qm::SetCommonioHost(&io_);
         TTradeClassData tradeClass{};
         qm::CopyCode(tradeClass.InstrumentCode, "HSI");
         ASSERT_EQ(TradeClassList->AddRecord(tradeClass), 0);
@@ -132,7 +140,7 @@ class PriceListTest : public qm::test::PriceStoreTest {
     }
     void TearDown() override
     {
-        qm::SetCommonioHooks({});
+        qm::SetCommonioHost(nullptr);
         PriceStoreTest::TearDown();
     }
     void AddFuture(const char* code, int32_t bid)
@@ -156,6 +164,7 @@ class PriceListTest : public qm::test::PriceStoreTest {
     }
     std::vector<std::pair<std::string, int32_t>> bids_;
     std::vector<std::string> popups_;
+    PriceListIoHost io_{popups_};
 };
 
 class PriceTableTest : public PriceListTest {

@@ -63,7 +63,7 @@ class SecuritySimTest : public ::testing::Test {
         qm::SetPasswordSecretStore(&store_);
         cert_ = pki_.IssueLoopbackServer();
         SetBrokerCaFile(pki_.CaFile().c_str());
-        qm::SetCommonioHooks({});
+        qm::SetCommonioHost(nullptr);
         SetLanguage(0);
         qm::testing::ResetSession();
         LoginStatusSink = &sink_;

@@ -14,21 +14,29 @@
 
 namespace {
 
+// Records the pop-ups' texts.
+class SysMsgIoHost final : public qm::TCommonioHost {
+  public:
+    explicit SysMsgIoHost(std::vector<std::string>& popups) : popups_(popups) {}
+    void QueuePopup(const std::string& text, const std::string&) override { popups_.push_back(text); }
+
+  private:
+    std::vector<std::string>& popups_;
+};
+
 class SysMsgWindow : public testing::Test {
   protected:
     void SetUp() override
     {
         ASSERT_EQ(InitGenMsg(), 0);
-        qm::CommonioHooks hooks;
-        hooks.queuePopup = [this](const std::string& text, const std::string&) { popups_.push_back(text); };
-        qm::SetCommonioHooks(hooks);
+        qm::SetCommonioHost(&io_);
         AddGenMsg(1706662800, 0, "general", 0, 0);
         AddGenMsg(1706662801, 8, "stored server message", 0, 0);
         GenMsgList()->ClearAllFlags();
     }
     void TearDown() override
     {
-        qm::SetCommonioHooks({});
+        qm::SetCommonioHost(nullptr);
         FreeGenMsg();
     }
     static std::vector<std::string> Lines(const TfrmSysMsgBox& box)
@@ -40,6 +48,7 @@ class SysMsgWindow : public testing::Test {
     }
 
     std::vector<std::string> popups_;
+    SysMsgIoHost io_{popups_};
 };
 
 TEST_F(SysMsgWindow, ServerMessageWindowStartsWithItsAlertStateAndAlertsOnlyForNewMessages)

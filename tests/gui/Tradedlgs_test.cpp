@@ -54,6 +54,20 @@ last_price = 20150
 
 constexpr int32_t kWorkingOrder = 1001;
 
+// Records the boxes' texts, each answered Yes.
+class TradeDialogsIoHost final : public qm::TCommonioHost {
+  public:
+    explicit TradeDialogsIoHost(std::vector<std::string>& popups) : popups_(popups) {}
+    int MessageBox(const std::string& text, const std::string&, int) override
+    {
+        popups_.push_back(text);
+        return kIdYes;
+    }
+
+  private:
+    std::vector<std::string>& popups_;
+};
+
 // The fixture keeps the texts of the pop-ups.
 class TradeDialogs : public qm::test::DealerSimTest, public TReplyMsgHost {
   protected:
@@ -92,12 +106,7 @@ class TradeDialogs : public qm::test::DealerSimTest, public TReplyMsgHost {
         SetOrderLink(TccLink);
         InstallSharedDialogHost();
         SetReplyMsgHost(this);
-        qm::CommonioHooks io;
-        io.messageBox = [this](const std::string& text, const std::string&, int) {
-            popups_.push_back(text);
-            return kIdYes;
-        };
-        qm::SetCommonioHooks(std::move(io));
+        qm::SetCommonioHost(&io_);
         afterPoll_ = [this] {
             PollMRList();
             if (blotterWindow_)
@@ -108,7 +117,7 @@ class TradeDialogs : public qm::test::DealerSimTest, public TReplyMsgHost {
     {
         delete blotterWindow_;
         blotterWindow_ = nullptr;
-        qm::SetCommonioHooks({});
+        qm::SetCommonioHost(nullptr);
         SetReplyMsgHost(nullptr);
         SetOrderLink(nullptr);
         FreeMultiReq();
@@ -159,6 +168,7 @@ class TradeDialogs : public qm::test::DealerSimTest, public TReplyMsgHost {
     }
 
     std::vector<std::string> popups_;
+    TradeDialogsIoHost io_{popups_};
 };
 
 TEST_F(TradeDialogs, ATradeIsReportedChangedAndMovedToAnotherAccount)

@@ -58,6 +58,27 @@ decimals = 0
 last_price = 20150
 )";
 
+// A message and how many requests were queued when it was asked (0 for a pop-up).
+struct Question {
+    std::string text;
+    int32_t queuedWhenAsked;
+};
+
+// Records the questions, each answered Yes, and the pop-ups.
+class WebOrderEntryIoHost final : public qm::TCommonioHost {
+  public:
+    explicit WebOrderEntryIoHost(std::vector<Question>& questions) : questions_(questions) {}
+    int MessageBox(const std::string& text, const std::string&, int) override
+    {
+        questions_.push_back({text, GetMRListCount()});
+        return kIdYes;
+    }
+    void QueuePopup(const std::string& text, const std::string&) override { questions_.push_back({text, 0}); }
+
+  private:
+    std::vector<Question>& questions_;
+};
+
 // The fixture answers the order confirmations with `confirm_`.
 class WebOrderEntry : public ::testing::Test, public TReplyMsgHost {
   protected:
@@ -85,15 +106,7 @@ class WebOrderEntry : public ::testing::Test, public TReplyMsgHost {
         ASSERT_EQ(InitUpdateAcc(), 0);
         ASSERT_EQ(InitMultiReq(), 0);
 
-        qm::CommonioHooks hooks;
-        hooks.messageBox = [this](const std::string& text, const std::string&, int) {
-            questions_.push_back({text, GetMRListCount()});
-            return kIdYes;
-        };
-        hooks.queuePopup = [this](const std::string& text, const std::string&) {
-            questions_.push_back({text, 0});
-        };
-        qm::SetCommonioHooks(hooks);
+        qm::SetCommonioHost(&io_);
         SetReplyMsgHost(this);
         InitExePath(); // the page is shipped beside the test program
         qm::web::WebHooks().policy = WebNavPolicy;
@@ -123,7 +136,7 @@ class WebOrderEntry : public ::testing::Test, public TReplyMsgHost {
         ClearWebOrders();
         qm::web::WebHooks() = {};
         SetOrderLink(nullptr);
-        qm::SetCommonioHooks({});
+        qm::SetCommonioHost(nullptr);
         SetReplyMsgHost(nullptr);
         FreeMultiReq();
         FreeUpdateAcc();
@@ -186,11 +199,8 @@ class WebOrderEntry : public ::testing::Test, public TReplyMsgHost {
     TTccLink link_;
     TfrmWebOrderEntry* form_ = nullptr;
     std::vector<TTradeLogData> trades_;
-    struct Question {
-        std::string text;
-        int32_t queuedWhenAsked;
-    };
     std::vector<Question> questions_;
+    WebOrderEntryIoHost io_{questions_};
     bool confirm_ = true;
 };
 

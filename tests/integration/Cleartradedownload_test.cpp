@@ -54,6 +54,19 @@ class RecordingClearTradeHost final : public TClearTradeHost {
     int orderTradesArrived = 0;
 };
 
+// Records the pop-ups ("caption: text").
+class ClearTradeIoHost final : public qm::TCommonioHost {
+  public:
+    explicit ClearTradeIoHost(std::vector<std::string>& popups) : popups_(popups) {}
+    void QueuePopup(const std::string& text, const std::string& caption) override
+    {
+        popups_.push_back(caption + ": " + text);
+    }
+
+  private:
+    std::vector<std::string>& popups_;
+};
+
 class ClearTradeDownloadRoad : public ::testing::Test {
   protected:
     void SetUp() override
@@ -84,18 +97,14 @@ class ClearTradeDownloadRoad : public ::testing::Test {
         std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
         std::memcpy(ClientAcc.AccNo, "ACC1", 4);
         SetClearTradeHost(&host_);
-        qm::CommonioHooks io;
-        io.queuePopup = [this](const std::string& text, const std::string& caption) {
-            popups_.push_back(caption + ": " + text);
-        };
-        qm::SetCommonioHooks(io);
+        qm::SetCommonioHost(&io_);
         SetLanguage(LANG_ENGLISH);
     }
     void TearDown() override
     {
         ResetClearTradeDownloads();
         SetClearTradeHost(nullptr);
-        qm::SetCommonioHooks({});
+        qm::SetCommonioHost(nullptr);
         FreeClientLogData();
         std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
         WebCategoryLinks[kWebDataBase].clear();
@@ -120,6 +129,7 @@ class ClearTradeDownloadRoad : public ::testing::Test {
     qm::sim::SimWebServer web_;
     RecordingClearTradeHost host_;
     std::vector<std::string> popups_;
+    ClearTradeIoHost io_{popups_};
 };
 
 TEST_F(ClearTradeDownloadRoad, TheAccountsTradesReplaceTheListAndTheTradeLinkGoesOnAfterTheNewest)

@@ -100,6 +100,21 @@ class RecordingDialog : public TLoginStatusSink {
     int closedLoggedIn = 0;
 };
 
+// Records the status bar's texts and the pop-ups (text, caption).
+class LoginIoHost final : public qm::TCommonioHost {
+  public:
+    explicit LoginIoHost(std::vector<std::string>& statusBar) : statusBar_(statusBar) {}
+    void StatusText(const std::string& text) override { statusBar_.push_back(text); }
+    void QueuePopup(const std::string& text, const std::string& caption) override
+    {
+        popups.emplace_back(text, caption);
+    }
+    std::vector<std::pair<std::string, std::string>> popups;
+
+  private:
+    std::vector<std::string>& statusBar_;
+};
+
 class LoginTest : public ::testing::Test {
   protected:
     void SetUp() override
@@ -114,9 +129,7 @@ class LoginTest : public ::testing::Test {
         cert_ = pki_.IssueLoopbackServer();
         SetBrokerCaFile(pki_.CaFile().c_str());
 
-        qm::CommonioHooks hooks;
-        hooks.statusText = [this](const std::string& text) { statusBar_.push_back(text); };
-        qm::SetCommonioHooks(hooks);
+        qm::SetCommonioHost(&io_);
         qm::testing::ResetSession();
         LoginStatusSink = &dialog_;
         InstallLoginReq();
@@ -128,7 +141,7 @@ class LoginTest : public ::testing::Test {
     {
         CliCallFree();
         qm::testing::ResetSession();
-        qm::SetCommonioHooks({});
+        qm::SetCommonioHost(nullptr);
         SetBrokerCaFile("");
         std::filesystem::remove_all(folder_);
     }
@@ -222,6 +235,7 @@ class LoginTest : public ::testing::Test {
     std::unique_ptr<SimTradeServer> server_;
     RecordingDialog dialog_;
     std::vector<std::string> statusBar_;
+    LoginIoHost io_{statusBar_};
 };
 
 TEST_F(LoginTest, SuccessfulSessionFromLoginToLogout)
@@ -607,12 +621,8 @@ TEST_F(LoginTest, LoginPressedWhileThePreviousConnectionClosesGoesAhead)
 
 TEST_F(LoginTest, StillLoggedInQueuesTheNotice)
 {
-    std::vector<std::pair<std::string, std::string>> popups;
-    qm::CommonioHooks hooks;
-    hooks.queuePopup = [&](const std::string& text, const std::string& caption) {
-        popups.emplace_back(text, caption);
-    };
-    qm::SetCommonioHooks(hooks);
+    const auto& popups = io_.popups;
+    io_.popups.clear();
     LoginAndWait("USER01", "secret01");
     ASSERT_EQ(UserLoginStatus, UserStatus::LoggedIn);
     CliLogin();

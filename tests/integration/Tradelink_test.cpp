@@ -455,12 +455,20 @@ TEST_F(TradeLinkTest, ExceptionInTheTradeLinkIsFatal)
 {
     qm::testing::ResetCommonio();
     std::vector<std::string> boxes;
-    qm::CommonioHooks hooks;
-    hooks.messageBox = [&](const std::string& text, const std::string& caption, int) {
-        boxes.push_back(caption + ": " + text);
-        return kIdYes;
-    };
-    qm::SetCommonioHooks(hooks);
+    // Records the boxes ("caption: text"), each answered Yes.
+    class BoxRecorder final : public qm::TCommonioHost {
+      public:
+        explicit BoxRecorder(std::vector<std::string>& boxes) : boxes_(boxes) {}
+        int MessageBox(const std::string& text, const std::string& caption, int) override
+        {
+            boxes_.push_back(caption + ": " + text);
+            return kIdYes;
+        }
+
+      private:
+        std::vector<std::string>& boxes_;
+    } io{boxes};
+    qm::SetCommonioHost(&io);
     BadServer bad;
     bad.replies = {{kMsgUserLogin, kMsgClassReply, {}}};
     CliCallInit();
@@ -479,7 +487,7 @@ TEST_F(TradeLinkTest, ExceptionInTheTradeLinkIsFatal)
     EXPECT_TRUE(qm::testsupport::PollUntil([] { return IsFatalErrorSet(); }, poll, kTradelinkWaitSeconds));
     EXPECT_EQ(boxes, std::vector<std::string>{"CliPollExc: CliPoll Exception: Tcc Link Poll Exception!"});
     CliCallFree();
-    qm::SetCommonioHooks({});
+    qm::SetCommonioHost(nullptr);
     qm::testing::ResetCommonio();
 }
 

@@ -87,6 +87,19 @@ class SwitchLoginDialog : public TLoginStatusSink {
     int shown = 0;
 };
 
+// Records the pop-ups ("caption: text").
+class TwoSystemsIoHost final : public qm::TCommonioHost {
+  public:
+    explicit TwoSystemsIoHost(std::vector<std::string>& popups) : popups_(popups) {}
+    void QueuePopup(const std::string& text, const std::string& caption) override
+    {
+        popups_.push_back(caption + ": " + text);
+    }
+
+  private:
+    std::vector<std::string>& popups_;
+};
+
 class TwoSystemsTest : public ::testing::Test {
   protected:
     static constexpr int kWaitSeconds = 40;
@@ -105,11 +118,7 @@ class TwoSystemsTest : public ::testing::Test {
         SetBrokerCaFile(pki_.CaFile().c_str());
         qm::testing::ResetSession();
         qm::testing::ResetCloudState();
-        qm::CommonioHooks hooks;
-        hooks.queuePopup = [this](const std::string& text, const std::string& caption) {
-            popups_.push_back(caption + ": " + text);
-        };
-        qm::SetCommonioHooks(hooks);
+        qm::SetCommonioHost(&io_);
         LoginStatusSink = &dialog_;
         InstallLoginReq();
         SwitchSystemHooks.cliLogout = [] { (void)CliLogout(); };
@@ -126,7 +135,7 @@ class TwoSystemsTest : public ::testing::Test {
         CasSystems = TCasSystemList();
         SwitchRequest = TSwitchRequest();
         SwitchSystemHooks = TSwitchSystemHooks();
-        qm::SetCommonioHooks({});
+        qm::SetCommonioHost(nullptr);
         SetBrokerCaFile("");
         SetDataFolder("");
         std::filesystem::remove_all(folder_);
@@ -252,6 +261,7 @@ class TwoSystemsTest : public ::testing::Test {
     qm::sim::SimWebServer web_;
     SwitchLoginDialog dialog_;
     std::vector<std::string> popups_;
+    TwoSystemsIoHost io_{popups_};
 };
 
 } // namespace qm::testsupport
