@@ -1,5 +1,6 @@
 #include "orders/ui/Install.h"
 
+#include "core/Commonio.h"
 #include "core/Loopslots.h"
 #include "core/Options.h"
 #include "links/Clicall.h"
@@ -95,6 +96,18 @@ void RegisterSharedOrderForms()
 
 } // namespace
 
+void InstallOrderQueueQuestions()
+{
+    MultiReqHooks().askReason = [](char(&reason)[1000]) {
+        return frmApprReqReason && frmApprReqReason->AskReason(reason);
+    };
+    // The user answers whether a large order goes out in parts, and whether
+    // a change or delete of one part goes to the rest.
+    MultiReqHooks().askYesNo = [](const char* text, const char* caption) {
+        return AskYesNoPopup(text, caption);
+    };
+}
+
 void InstallOrdersUi()
 {
     AccInfoPageOpener() = [](const std::string& account, std::function<void(const std::string&)> picked) {
@@ -171,7 +184,5 @@ void InstallOrdersUi()
             },
         .oddLotShow = [](const char* product) { frmOddLotTrade->ShowProduct(product); },
     });
-    MultiReqHooks().askReason = [](char(&reason)[1000]) {
-        return frmApprReqReason && frmApprReqReason->AskReason(reason);
-    };
+    InstallOrderQueueQuestions();
 }

@@ -3,3 +3,6 @@
 #pragma once
 
 void InstallOrdersUi();
+// The order queue's questions to the user (approval reason, split order),
+// answered by this folder's dialogs and the Yes/No pop-up.
+void InstallOrderQueueQuestions();
