@@ -38,10 +38,21 @@ int32_t gOperation = kWebDesktopIdle;
 // next poll, as a page that cannot be reached does.
 bool gNoDesktopPage = false;
 
+TWebDesktopHost*& InstalledWebDesktopHost()
+{
+    static TWebDesktopHost* host = nullptr;
+    return host;
+}
+
+TWebDesktopHost& WebDesktopHost()
+{
+    static TWebDesktopHost none;
+    return InstalledWebDesktopHost() ? *InstalledWebDesktopHost() : none;
+}
+
 void Show(int32_t textId)
 {
-    if (WebDesktopHooks().showMessage)
-        WebDesktopHooks().showMessage(GetLangText(textId));
+    WebDesktopHost().ShowMessage(GetLangText(textId));
 }
 
 std::string CurrentAccount()
@@ -72,8 +83,8 @@ bool TakeLoadedDesktop(const std::string& text)
             return false;
         }
     }
-    if (ImportDesktopSettings(path.c_str()) == 0 && WebDesktopHooks().openSavedWindows)
-        WebDesktopHooks().openSavedWindows();
+    if (ImportDesktopSettings(path.c_str()) == 0)
+        WebDesktopHost().OpenSavedWindows();
     std::remove(path.c_str());
     return true;
 }
@@ -174,18 +185,16 @@ bool ParseWebDesktopReply(std::string_view body, std::string& text)
     return true;
 }
 
-TWebDesktopHooks& WebDesktopHooks()
+void SetWebDesktopHost(TWebDesktopHost* host)
 {
-    static TWebDesktopHooks hooks;
-    return hooks;
+    InstalledWebDesktopHost() = host;
 }
 
 int SaveDesktopToWeb()
 {
     if (DesktopRequest().Busy() || gOperation != kWebDesktopIdle)
         return -1;
-    if (WebDesktopHooks().saveOpenWindows)
-        WebDesktopHooks().saveOpenWindows();
+    WebDesktopHost().SaveOpenWindows();
     const std::string path = WebDesktopTempFile();
     std::string fileText;
     const bool written = ExportDesktopSettings(path.c_str()) == 0 && ReadFileText(path, fileText);

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,14 +28,19 @@ std::string WebDesktopForm(std::string_view fileText);
 // desktop has colons of its own. False for any other answer.
 bool ParseWebDesktopReply(std::string_view body, std::string& text);
 
-struct TWebDesktopHooks {
+// The windows the desktop comes from and goes to; by default there are none
+// and nothing is shown.
+class TWebDesktopHost {
+  public:
+    virtual ~TWebDesktopHost() = default;
     // Writes the open windows into the user's desktop settings.
-    std::function<void()> saveOpenWindows;
+    virtual void SaveOpenWindows() {}
     // Reads the desktop fonts and colours and opens the saved windows.
-    std::function<void()> openSavedWindows;
-    std::function<void(const std::string& text)> showMessage;
+    virtual void OpenSavedWindows() {}
+    virtual void ShowMessage(const std::string& /*text*/) {}
 };
-TWebDesktopHooks& WebDesktopHooks();
+// The host answering for the windows; none installed means the defaults.
+void SetWebDesktopHost(TWebDesktopHost* host);
 
 // 0 when the request was started, -1 when the desktop file could not be
 // written (save) or a request is still running.

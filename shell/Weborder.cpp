@@ -225,16 +225,27 @@ void ReleaseHeldPrice(const TWebOrderData& record)
         ReleasePrice(record.Order.ProdCode, kWebOrderPriceRequester);
 }
 
+TWebOrderHost*& InstalledWebOrderHost()
+{
+    static TWebOrderHost* host = nullptr;
+    return host;
+}
+
+TWebOrderHost& WebOrderHost()
+{
+    static TWebOrderHost none;
+    return InstalledWebOrderHost() ? *InstalledWebOrderHost() : none;
+}
+
 std::string UserId()
 {
-    return WebOrderHooks().loggedInUserId ? WebOrderHooks().loggedInUserId() : "";
+    return WebOrderHost().LoggedInUserId();
 }
 
 void Reject(const char* text)
 {
     WriteWebOrderLog("%s", text);
-    if (WebOrderHooks().showError)
-        WebOrderHooks().showError(text, GetLangText(kTextWebOrderDataError));
+    WebOrderHost().ShowError(text, GetLangText(kTextWebOrderDataError));
 }
 
 // Refuses `text` through the prompt: always false.
@@ -275,10 +286,9 @@ TWebOrderList& WebOrderList()
     return list;
 }
 
-TWebOrderHooks& WebOrderHooks()
+void SetWebOrderHost(TWebOrderHost* host)
 {
-    static TWebOrderHooks hooks;
-    return hooks;
+    InstalledWebOrderHost() = host;
 }
 
 int32_t LoadWebOrderJson(const char* json, int32_t arrivalTime)

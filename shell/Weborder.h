@@ -8,7 +8,6 @@
 #include "orders/Orderchecks.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 struct TWebOrderData {
@@ -39,13 +38,17 @@ constexpr int32_t kWebOrderPriceRequester = 5;
 using TWebOrderList = __TSingleKeyList<TWebOrderData, 368, int32_t, 4, 0, kKeyUnique, 1>;
 TWebOrderList& WebOrderList();
 
-// What the web orders ask of the terminal; unset entries do nothing.
-struct TWebOrderHooks {
+// What the web orders ask of the terminal; by default nothing is shown and
+// no user is logged in.
+class TWebOrderHost {
+  public:
+    virtual ~TWebOrderHost() = default;
     // A rejected element of a batch: the text and the caption of its box.
-    std::function<void(const std::string& text, const std::string& caption)> showError{};
-    std::function<std::string()> loggedInUserId{};
+    virtual void ShowError(const std::string& /*text*/, const std::string& /*caption*/) {}
+    virtual std::string LoggedInUserId() { return {}; }
 };
-TWebOrderHooks& WebOrderHooks();
+// The host answering for the terminal; none installed means the defaults.
+void SetWebOrderHost(TWebOrderHost* host);
 
 // Replaces the list with the batch in `json` (an object with the array
 // "weborderlist"); elements that fail are shown and skipped. Returns the

@@ -13,22 +13,28 @@
 
 namespace {
 
+// Logs USER1 in and keeps the texts of the rejected elements.
+class WebOrderTerminal : public TWebOrderHost {
+  public:
+    void ShowError(const std::string& text, const std::string&) override { rejected.push_back(text); }
+    std::string LoggedInUserId() override { return "USER1"; }
+    std::vector<std::string> rejected;
+};
+
 class WebOrders : public qm::test::OrderCheckTest {
   protected:
     void SetUp() override
     {
         OrderCheckTest::SetUp();
         AddStock("HK1", 100);
-        WebOrderHooks() = {
-            .showError = [this](const std::string& text, const std::string&) { rejected_.push_back(text); },
-            .loggedInUserId = [] { return std::string("USER1"); }};
+        SetWebOrderHost(&terminal_);
         ASSERT_EQ(InitMultiReq(), 0);
     }
     void TearDown() override
     {
         ClearWebOrders();
         WebOrderList().ClearAllFlags();
-        WebOrderHooks() = {};
+        SetWebOrderHost(nullptr);
         AccLoginStatus = AccStatus::Released;
         FreeMultiReq();
         OrderCheckTest::TearDown();
@@ -36,7 +42,7 @@ class WebOrders : public qm::test::OrderCheckTest {
     static std::string Batch(const std::string& elements) { return "{\"weborderlist\":[" + elements + "]}"; }
     static const TWebOrderData& Record(int32_t index) { return *WebOrderList().At(index); }
 
-    std::vector<std::string> rejected_;
+    WebOrderTerminal terminal_;
 };
 
 TEST_F(WebOrders, EachRejectedElementIsShownAndSkipped)
@@ -61,13 +67,13 @@ TEST_F(WebOrders, EachRejectedElementIsShownAndSkipped)
         {R"({"condType":6,"stopType":""})", "Resolve Data Error: CondType=TRAILSTOP, StopType Error!"},
     };
     for (const Case& c : cases) {
-        rejected_.clear();
+        terminal_.rejected.clear();
         // The rejected element sits between two good ones, which keep
         // numbers 1 and 2.
         const std::string good =
             R"({"accNo":"ACC1","prodCode":"HK1","buySell":"B","priceInDec":10,"qty":100})";
         EXPECT_EQ(LoadWebOrderJson(Batch(good + "," + c.element + "," + good).c_str(), 100), 3) << c.element;
-        EXPECT_EQ(rejected_, std::vector<std::string>{c.text}) << c.element;
+        EXPECT_EQ(terminal_.rejected, std::vector<std::string>{c.text}) << c.element;
         ASSERT_EQ(WebOrderList().Count(), 2) << c.element;
         EXPECT_EQ(Record(0).No, 1);
         EXPECT_EQ(Record(1).No, 2);

@@ -35,12 +35,10 @@ std::string ForLog(const QUrl& url)
     return Utf8(url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo));
 }
 
-void OpenInDesktopBrowser(const std::string& url)
+TWebHost*& InstalledWebHost()
 {
-    if (WebHooks().openExternal)
-        WebHooks().openExternal(url);
-    else
-        QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+    static TWebHost* host = nullptr;
+    return host;
 }
 
 // One profile for every browser of the process: nothing is kept on disk, and
@@ -61,20 +59,28 @@ QWebEngineProfile* SharedProfile()
 
 bool CertificateTrusted(const QWebEngineCertificateError& error)
 {
-    if (!WebHooks().verifyCertificate)
-        return false;
     std::vector<std::string> chain;
     for (const QSslCertificate& certificate : error.certificateChain())
         chain.push_back(certificate.toDer().toStdString());
-    return !chain.empty() && WebHooks().verifyCertificate(chain, Utf8(error.url().host()));
+    return !chain.empty() && WebHost().VerifyCertificate(chain, Utf8(error.url().host()));
 }
 
 } // namespace
 
-TWebHooks& WebHooks()
+void TWebHost::OpenExternal(const std::string& url)
 {
-    static TWebHooks hooks;
-    return hooks;
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+}
+
+void SetWebHost(TWebHost* host)
+{
+    InstalledWebHost() = host;
+}
+
+TWebHost& WebHost()
+{
+    static TWebHost none;
+    return InstalledWebHost() ? *InstalledWebHost() : none;
 }
 
 bool OpenWebLink(const std::string& url)
@@ -84,7 +90,7 @@ bool OpenWebLink(const std::string& url)
         return false;
     }
     WriteLog("Web: opened in the desktop's browser: %s", ForLog(QUrl(QString::fromStdString(url))).c_str());
-    OpenInDesktopBrowser(url);
+    WebHost().OpenExternal(url);
     return true;
 }
 
@@ -154,13 +160,13 @@ class TCppWebBrowser::Page : public QWebEnginePage {
     static bool Admitted(const QUrl& url, bool followedLink, const char* what)
     {
         const std::string text = Utf8(url.toString(QUrl::FullyEncoded));
-        const TNavPolicy policy = WebHooks().policy ? WebHooks().policy() : TNavPolicy{};
+        const TNavPolicy policy = WebHost().Policy();
         switch (DecideNavigation(policy, text, followedLink)) {
         case TNavDecision::Allow:
             return true;
         case TNavDecision::OpenExternal:
             WriteLog("Web: opened in the desktop's browser: %s", ForLog(url).c_str());
-            OpenInDesktopBrowser(text);
+            WebHost().OpenExternal(text);
             return false;
         case TNavDecision::Refuse:
             break;

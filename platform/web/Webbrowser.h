@@ -16,19 +16,27 @@
 
 namespace qm::web {
 
-// What the browser asks of the terminal; set once by the program.
-struct TWebHooks {
+// What the browser asks of the terminal; installed once by the program.
+class TWebHost {
+  public:
+    virtual ~TWebHost() = default;
     // The policy in force at each navigation (the broker's hosts change with
-    // the web links); without one only about:blank loads.
-    std::function<TNavPolicy()> policy{};
+    // the web links); the default lets only about:blank load.
+    virtual TNavPolicy Policy() { return {}; }
     // True when the server certificate chain (DER, leaf first) is trusted for
-    // `host` although the system store does not know its issuer.
-    std::function<bool(const std::vector<std::string>& derChain, const std::string& host)>
-        verifyCertificate{};
-    // Opens an http or https address in the desktop's browser.
-    std::function<void(const std::string& url)> openExternal{};
+    // `host` although the system store does not know its issuer; the default
+    // trusts none.
+    virtual bool VerifyCertificate(const std::vector<std::string>& /*derChain*/, const std::string& /*host*/)
+    {
+        return false;
+    }
+    // Opens an http or https address in the desktop's browser (the default
+    // hands it to the desktop).
+    virtual void OpenExternal(const std::string& url);
 };
-TWebHooks& WebHooks();
+// The host answering for the terminal; none installed means the defaults.
+void SetWebHost(TWebHost* host);
+TWebHost& WebHost();
 
 // Opens a link from a web page or a broker text in the desktop's browser:
 // only http and https addresses; anything else is refused with a log line.

@@ -136,8 +136,8 @@ void TfrmAbout::ShowPage(const std::string& page)
         // A link that asks for a window opens in the desktop's browser, once
         // the pointer has shown where it leads.
         webLogin->OnNewWindow = [this]() -> qm::web::TCppWebBrowser* {
-            if (!statusText_.empty() && qm::web::WebHooks().openExternal)
-                qm::web::WebHooks().openExternal(statusText_);
+            if (!statusText_.empty())
+                qm::web::OpenWebLink(statusText_);
             return nullptr;
         };
     }

@@ -160,10 +160,10 @@ void TfrmWebBox::ShowFirstPage()
     UpdateLanguage();
     if (!newWindow_) {
         CppWebBrowser1->Navigate(home_);
-    } else if (home_.starts_with("https://") && qm::web::WebHooks().openExternal) {
+    } else if (home_.starts_with("https://")) {
         // The page goes to the desktop's browser, and only over https: its
         // address carries the login's token.
-        qm::web::WebHooks().openExternal(home_);
+        qm::web::OpenWebLink(home_);
     }
 }
 

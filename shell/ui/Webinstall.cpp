@@ -97,27 +97,49 @@ bool BrokerCertificate(const std::vector<std::string>& derChain, const std::stri
     return trusted;
 }
 
+// The browser's answers: the policy of the broker's links and settings, and
+// the broker's CA for certificates the system store does not know.
+class TShellWebHost : public qm::web::TWebHost {
+  public:
+    qm::web::TNavPolicy Policy() override { return WebNavPolicy(); }
+    bool VerifyCertificate(const std::vector<std::string>& derChain, const std::string& host) override
+    {
+        return BrokerCertificate(derChain, host);
+    }
+};
+
+class TShellWebOrderHost : public TWebOrderHost {
+  public:
+    void ShowError(const std::string& text, const std::string& caption) override
+    {
+        qm::gui::MessageBox(QString::fromStdString(text), QString::fromStdString(caption));
+    }
+    std::string LoggedInUserId() override { return LoginSession.userId; }
+};
+
+class TShellWebDesktopHost : public TWebDesktopHost {
+  public:
+    void SaveOpenWindows() override { SaveAllDesktop(false, false); }
+    void OpenSavedWindows() override
+    {
+        LoadDesktopProperties();
+        LoadAllDesktop(false);
+    }
+    void ShowMessage(const std::string& text) override { QueuePopupMsg(text.c_str(), ""); }
+};
+
 } // namespace
 
 void InstallWebWindows()
 {
-    qm::web::WebHooks().policy = WebNavPolicy;
-    qm::web::WebHooks().verifyCertificate = BrokerCertificate;
-    WebOrderHooks().loggedInUserId = [] { return std::string(LoginSession.userId); };
-    WebOrderHooks().showError = [](const std::string& text, const std::string& caption) {
-        qm::gui::MessageBox(QString::fromStdString(text), QString::fromStdString(caption));
-    };
+    static TShellWebHost webHost;
+    qm::web::SetWebHost(&webHost);
+    static TShellWebOrderHost webOrderHost;
+    SetWebOrderHost(&webOrderHost);
     SetDataChgSharedStep(TDataChgSharedSlot::ClearWebOrders, [] { WebOrderList().ClearAllFlags(); });
     WebLinkHooks().refreshWebHelpGeneralWindows = RefreshWebHelpGeneralWindows;
-    WebDesktopHooks() = TWebDesktopHooks{
-        .saveOpenWindows = [] { SaveAllDesktop(false, false); },
-        .openSavedWindows =
-            [] {
-                LoadDesktopProperties();
-                LoadAllDesktop(false);
-            },
-        .showMessage = [](const std::string& text) { QueuePopupMsg(text.c_str(), ""); },
-    };
+    static TShellWebDesktopHost webDesktopHost;
+    SetWebDesktopHost(&webDesktopHost);
     static const bool classesRegistered = [] {
         TfrmWebOrderEntry::Register();
         TfrmWebHelp::Register();

@@ -138,6 +138,23 @@ class AccessHost : public qm::wm::TSharedDialogHost {
     TTccLink& link_;
 };
 
+// Admits the pages of a folder and keeps the addresses handed to the desktop's browser.
+class LogoBrowser : public qm::web::TWebHost {
+  public:
+    explicit LogoBrowser(std::string folder) : folder_(std::move(folder)) {}
+    qm::web::TNavPolicy Policy() override
+    {
+        qm::web::TNavPolicy policy;
+        policy.reportFolder = folder_;
+        return policy;
+    }
+    void OpenExternal(const std::string& url) override { opened.push_back(url); }
+    std::vector<std::string> opened;
+
+  private:
+    std::string folder_;
+};
+
 // The texts of the replies' pop-ups.
 struct ReplyTexts : TReplyMsgHost {
     void QueueMessage(std::string_view text, std::string_view, int32_t, int32_t, int32_t) override
@@ -618,14 +635,8 @@ TEST_F(AccountInfoWindow, TheLogoPagesNewWindowsOpenInTheDesktopsBrowser)
     const std::string second = page("file.html", "function f() { window.open ('file:///etc/hostname'); }",
                                     "https://other.broker.test/b");
     const std::string third = page("plain.html", "var a = 1;", "https://other.broker.test/c");
-    const qm::web::TWebHooks savedHooks = qm::web::WebHooks();
-    qm::web::WebHooks().policy = [&] {
-        qm::web::TNavPolicy policy;
-        policy.reportFolder = folder.string();
-        return policy;
-    };
-    std::vector<std::string> opened;
-    qm::web::WebHooks().openExternal = [&](const std::string& url) { opened.push_back(url); };
+    LogoBrowser browser(folder.string());
+    qm::web::SetWebHost(&browser);
     int requests = 0;
     SetAccBoxLogoPane({.create =
                            [&](QWidget* parent, TWebPaneEvents events) {
@@ -646,14 +657,14 @@ TEST_F(AccountInfoWindow, TheLogoPagesNewWindowsOpenInTheDesktopsBrowser)
     ASSERT_TRUE(served(2));
     NavigateWebPane(window_->webLogo, third);
     ASSERT_TRUE(served(3));
-    EXPECT_EQ(opened,
+    EXPECT_EQ(browser.opened,
               (std::vector<std::string>{"https://promo.broker.test/offer", "https://other.broker.test/c"}));
 
     ProfileLinks.logoPage.clear();
     SetAccBoxLogoPane({});
     delete window_->webLogo; // its page answers to this test
     window_->webLogo = nullptr;
-    qm::web::WebHooks() = savedHooks;
+    qm::web::SetWebHost(nullptr);
     std::filesystem::remove_all(folder);
 }
 

@@ -129,7 +129,7 @@ class LoginBoxTest : public ::testing::Test {
         qm::testing::ResetSession();
         SetLanguage(0);
         SetBrokerCaFile("");
-        qm::web::WebHooks().openExternal = nullptr;
+        qm::web::SetWebHost(nullptr);
         web_.reset();
         server_.reset();
         sink_.reset();
@@ -546,6 +546,13 @@ TEST_F(LoginBoxTest, LoginInformationNamesTheServerCertificateAfterTheLogin)
 
 // The broker's demo service on the loopback broker's web service, handing
 // out USER01 on the loopback trade server.
+// Keeps the addresses handed to the desktop's browser.
+class DesktopBrowser : public qm::web::TWebHost {
+  public:
+    void OpenExternal(const std::string& url) override { opened.push_back(url); }
+    std::vector<std::string> opened;
+};
+
 class LoginBoxTrialTest : public LoginBoxTest {
   protected:
     void SetUp() override
@@ -560,7 +567,7 @@ class LoginBoxTrialTest : public LoginBoxTest {
         options.demoUserId = "USER01";
         options.demoPassword = "secret01";
         ASSERT_EQ(web_->Start(options), "");
-        qm::web::WebHooks().openExternal = [this](const std::string& url) { opened.push_back(url); };
+        qm::web::SetWebHost(&desktop_);
     }
 
     // The sim profile with its home values.
@@ -580,7 +587,7 @@ class LoginBoxTrialTest : public LoginBoxTest {
 
     bool Shown(QWidget* widget) const { return widget->isVisibleTo(dialog_.get()); }
 
-    std::vector<std::string> opened;
+    DesktopBrowser desktop_;
 };
 
 TEST_F(LoginBoxTrialTest, TrialFetchesTheDemoAccountAndLogsIn)
@@ -644,13 +651,13 @@ TEST_F(LoginBoxTrialTest, HomeValuesPlaceTheButtonsAndLinksOpenOnlyWebAddresses)
         ASSERT_TRUE(Shown(dialog_->btnSeekHelp));
         EXPECT_EQ(dialog_->btnDemoLogin->y(), 3);
         dialog_->btnSeekHelp->click();
-        EXPECT_TRUE(opened.empty());
+        EXPECT_TRUE(desktop_.opened.empty());
         ASSERT_TRUE(Shown(dialog_->aclForgotPsw));
         emit dialog_->aclForgotPsw->linkActivated(QString());
-        ASSERT_EQ(opened.size(), 1u);
-        EXPECT_TRUE(
-            opened[0].starts_with(web_->Base() + "/reset?system_id=SYSDLG&langid=0&app_id=3&app_rel="))
-            << opened[0];
+        ASSERT_EQ(desktop_.opened.size(), 1u);
+        EXPECT_TRUE(desktop_.opened[0].starts_with(web_->Base() +
+                                                   "/reset?system_id=SYSDLG&langid=0&app_id=3&app_rel="))
+            << desktop_.opened[0];
 
         // A profile without home values offers neither the trial nor the pages.
         Choose("Other");
@@ -660,10 +667,11 @@ TEST_F(LoginBoxTrialTest, HomeValuesPlaceTheButtonsAndLinksOpenOnlyWebAddresses)
     });
     WriteTrialProfile(web_->Base() + "/help");
     ShowWith([this] {
-        opened.clear();
+        desktop_.opened.clear();
         dialog_->btnSeekHelp->click();
-        ASSERT_EQ(opened.size(), 1u);
-        EXPECT_TRUE(opened[0].starts_with(web_->Base() + "/help?system_id=SYSDLG&langid=0")) << opened[0];
+        ASSERT_EQ(desktop_.opened.size(), 1u);
+        EXPECT_TRUE(desktop_.opened[0].starts_with(web_->Base() + "/help?system_id=SYSDLG&langid=0"))
+            << desktop_.opened[0];
     });
 }
 
@@ -695,7 +703,7 @@ class LoginBoxPagesTest : public LoginBoxTrialTest {
     void TearDown() override
     {
         frmLoginBox = nullptr;
-        qm::web::WebHooks() = {};
+        qm::web::SetWebHost(nullptr);
         ProfileLinks.disclaimerLink.clear();
         SetLoginBoxHost(nullptr);
         SetMainForm(nullptr);

@@ -2,6 +2,7 @@
 // caption, its page and the product the page hands over.
 #include "base/registry/Reginifile.h"
 #include "core/Commondata.h"
+#include "core/Options.h"
 #include "platform/web/Webbrowser.h"
 #include "session/Loginreq.h"
 #include "shell/Webbox.h"
@@ -20,6 +21,13 @@
 
 namespace {
 
+// Keeps the addresses handed to the desktop's browser.
+class DesktopBrowser : public qm::web::TWebHost {
+  public:
+    void OpenExternal(const std::string& url) override { opened.push_back(url); }
+    std::vector<std::string> opened;
+};
+
 class WebBoxWindow : public testing::Test {
   protected:
     void SetUp() override
@@ -30,10 +38,13 @@ class WebBoxWindow : public testing::Test {
     }
     void TearDown() override
     {
+        qm::web::SetWebHost(nullptr);
+        WindowOptions.WebPriceNewWin = false;
         LoginSession.userId[0] = '\0';
         qm::testing::ResetWebLinks();
     }
     SimWebService web_;
+    DesktopBrowser desktop_;
 };
 
 TEST_F(WebBoxWindow, WithoutItsLinkTheWebPriceBoxShowsNoPage)
@@ -55,6 +66,27 @@ TEST_F(WebBoxWindow, WebPricePageHandsOverAProductThatIsSubscribedUntilItsPriceC
     ASSERT_TRUE(web_.ServeUntil([&] { return box.HeldProduct() == "0005.HK"; }));
     box.Close();
     EXPECT_EQ(box.HeldProduct(), "");
+}
+
+// With the price page in a window of its own the page goes to the desktop's
+// browser, and only over https, as its address carries the login's name.
+TEST_F(WebBoxWindow, ANewWindowPricePageOpensInTheDesktopsBrowserOnlyOverHttps)
+{
+    qm::web::SetWebHost(&desktop_);
+    WindowOptions.WebPriceNewWin = true;
+    OnWebCategory("http://web.broker.test/price.php?uname=", kWebPricePage);
+    {
+        TfrmWebBox plain;
+        plain.SetMode(kWebBoxPrice);
+    }
+    EXPECT_TRUE(desktop_.opened.empty());
+
+    OnWebCategory("https://web.broker.test/price.php?uname=", kWebPricePage);
+    TfrmWebBox box;
+    box.SetMode(kWebBoxPrice);
+    ASSERT_EQ(desktop_.opened.size(), 1u);
+    EXPECT_TRUE(desktop_.opened[0].starts_with("https://web.broker.test/price.php?uname=user1&lang_no="))
+        << desktop_.opened[0];
 }
 
 TEST_F(WebBoxWindow, DesktopKeepsThePageAndReloadsTheModeOnlyWhenItsLinkIsThere)

@@ -17,18 +17,28 @@ using namespace qm::web;
 
 constexpr int kLoadWaitMs = 30000;
 
+// Admits the reports of a folder and keeps the addresses handed to the desktop.
+class ReportHost : public TWebHost {
+  public:
+    TNavPolicy Policy() override
+    {
+        TNavPolicy policy;
+        policy.reportFolder = reportFolder;
+        return policy;
+    }
+    void OpenExternal(const std::string& url) override { external.push_back(url); }
+    std::string reportFolder;
+    std::vector<std::string> external;
+};
+
 class WebbrowserTest : public testing::Test {
   protected:
     void SetUp() override
     {
         folder_ = std::filesystem::temp_directory_path() / ("qm-web-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder_ / "reports");
-        WebHooks().policy = [this] {
-            TNavPolicy policy;
-            policy.reportFolder = (folder_ / "reports").string();
-            return policy;
-        };
-        WebHooks().openExternal = [this](const std::string& url) { external_.push_back(url); };
+        host_.reportFolder = (folder_ / "reports").string();
+        SetWebHost(&host_);
         browser_.OnTitleChange = [this](const std::string& text) { titles_.push_back(text); };
         browser_.OnDocumentComplete = [this](bool ok) { loads_.push_back(ok); };
         browser_.resize(400, 300);
@@ -36,7 +46,7 @@ class WebbrowserTest : public testing::Test {
     }
     void TearDown() override
     {
-        WebHooks() = {};
+        SetWebHost(nullptr);
         std::filesystem::remove_all(folder_);
     }
 
@@ -58,7 +68,7 @@ class WebbrowserTest : public testing::Test {
     std::filesystem::path folder_;
     TCppWebBrowser browser_;
     std::vector<std::string> titles_;
-    std::vector<std::string> external_;
+    ReportHost host_;
     std::vector<bool> loads_;
 };
 
@@ -88,7 +98,7 @@ TEST_F(WebbrowserTest, RefusedAddressesStayRefused)
     ASSERT_TRUE(WaitForTitle("STILL"));
     EXPECT_FALSE(SawTitle("LEAKED"));
     EXPECT_TRUE(browser_.LocationURL().ends_with("/reports/b.html"));
-    EXPECT_TRUE(external_.empty());
+    EXPECT_TRUE(host_.external.empty());
 }
 
 TEST_F(WebbrowserTest, FollowedLinkToAnOutsidePageOpensTheDesktopBrowser)
@@ -97,8 +107,8 @@ TEST_F(WebbrowserTest, FollowedLinkToAnOutsidePageOpensTheDesktopBrowser)
                                                   "<script>document.getElementById('l').click();"
                                                   "document.title = 'CLICKED';</script>"));
     ASSERT_TRUE(WaitForTitle("CLICKED"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !external_.empty(); }, kLoadWaitMs));
-    EXPECT_EQ(external_, std::vector<std::string>{"https://outside.example/x"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host_.external.empty(); }, kLoadWaitMs));
+    EXPECT_EQ(host_.external, std::vector<std::string>{"https://outside.example/x"});
     EXPECT_TRUE(browser_.LocationURL().ends_with("/reports/c.html"));
 }
 

@@ -25,6 +25,13 @@
 
 namespace {
 
+// Keeps the addresses handed to the desktop's browser.
+class DesktopBrowser : public qm::web::TWebHost {
+  public:
+    void OpenExternal(const std::string& url) override { opened.push_back(url); }
+    std::vector<std::string> opened;
+};
+
 class WebHelpWindows : public testing::Test {
   protected:
     void SetUp() override
@@ -41,6 +48,7 @@ class WebHelpWindows : public testing::Test {
             if (auto* window = qobject_cast<TfrmWebHelp*>(widget))
                 delete window;
         ClearAccountPickHandler();
+        qm::web::SetWebHost(nullptr);
         UserRights.Clear();
         LoginSession.userId[0] = '\0';
         qm::testing::ResetWebLinks();
@@ -58,6 +66,7 @@ class WebHelpWindows : public testing::Test {
     void StartWebService() { ASSERT_EQ(web_.Start(), ""); }
 
     SimWebService web_;
+    DesktopBrowser desktop_;
 };
 
 TEST_F(WebHelpWindows, EachHelpRequestGetsItsOwnWindow)
@@ -129,9 +138,7 @@ TEST_F(WebHelpWindows, AccountPagePicksTheAccountThroughItsTitleAndCloses)
 // names, only when that is a web address, and never inside the program.
 TEST_F(WebHelpWindows, AWebPaneOpensTheAddressItsOwnerNamesInTheDesktopsBrowser)
 {
-    std::vector<std::string> opened;
-    const auto saved = qm::web::WebHooks().openExternal;
-    qm::web::WebHooks().openExternal = [&](const std::string& url) { opened.push_back(url); };
+    qm::web::SetWebHost(&desktop_);
     std::vector<std::string> asked;
     std::string answer;
     QWidget owner;
@@ -148,8 +155,7 @@ TEST_F(WebHelpWindows, AWebPaneOpensTheAddressItsOwnerNamesInTheDesktopsBrowser)
     }
     EXPECT_EQ(asked.size(), 3u);
     EXPECT_EQ(asked.front(), "https://req.broker.test/r | var a;");
-    EXPECT_EQ(opened, std::vector<std::string>{"https://promo.broker.test/offer.php"});
-    qm::web::WebHooks().openExternal = saved;
+    EXPECT_EQ(desktop_.opened, std::vector<std::string>{"https://promo.broker.test/offer.php"});
 }
 
 } // namespace

@@ -58,6 +58,12 @@ decimals = 0
 last_price = 20150
 )";
 
+// The program's navigation policy, so that the shipped order page loads.
+class ProgramPolicy : public qm::web::TWebHost {
+  public:
+    qm::web::TNavPolicy Policy() override { return WebNavPolicy(); }
+};
+
 // A message and how many requests were queued when it was asked (0 for a pop-up).
 struct Question {
     std::string text;
@@ -109,7 +115,7 @@ class WebOrderEntry : public ::testing::Test, public TReplyMsgHost {
         qm::SetCommonioHost(&io_);
         SetReplyMsgHost(this);
         InitExePath(); // the page is shipped beside the test program
-        qm::web::WebHooks().policy = WebNavPolicy;
+        qm::web::SetWebHost(&policy_);
 
         link_.AllowUnencryptedPassword(true); // plain loopback in this test only
         link_.SetPasswordReader([](char(&field)[16]) { std::memcpy(field, "secret01", 8); });
@@ -134,7 +140,7 @@ class WebOrderEntry : public ::testing::Test, public TReplyMsgHost {
     {
         delete form_;
         ClearWebOrders();
-        qm::web::WebHooks() = {};
+        qm::web::SetWebHost(nullptr);
         SetOrderLink(nullptr);
         qm::SetCommonioHost(nullptr);
         SetReplyMsgHost(nullptr);
@@ -196,6 +202,7 @@ class WebOrderEntry : public ::testing::Test, public TReplyMsgHost {
     }
 
     std::unique_ptr<qm::sim::SimTradeServer> server_;
+    ProgramPolicy policy_;
     TTccLink link_;
     TfrmWebOrderEntry* form_ = nullptr;
     std::vector<TTradeLogData> trades_;

@@ -24,6 +24,17 @@
 
 namespace {
 
+// Counts the saves and opens of the windows and keeps the texts shown.
+class DesktopWindows : public TWebDesktopHost {
+  public:
+    void SaveOpenWindows() override { ++saved; }
+    void OpenSavedWindows() override { ++opened; }
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    int saved = 0;
+    int opened = 0;
+    std::vector<std::string> messages;
+};
+
 class WebDesktopRoad : public ::testing::Test {
   protected:
     void SetUp() override
@@ -42,15 +53,11 @@ class WebDesktopRoad : public ::testing::Test {
         std::strcpy(LoginSession.userId, "USER1");
         std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
         std::memcpy(ClientAcc.AccNo, "ACC1", 4);
-        WebDesktopHooks() = TWebDesktopHooks{
-            .saveOpenWindows = [this] { ++saved_; },
-            .openSavedWindows = [this] { ++opened_; },
-            .showMessage = [this](const std::string& text) { messages_.push_back(text); },
-        };
+        SetWebDesktopHost(&windows_);
     }
     void TearDown() override
     {
-        WebDesktopHooks() = {};
+        SetWebDesktopHost(nullptr);
         std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
         LoginSession = TLoginSession();
         WebCategoryLinks[kWebDesktopBase].clear();
@@ -76,9 +83,7 @@ class WebDesktopRoad : public ::testing::Test {
     qm::testsupport::TestPki pki_;
     qm::testsupport::TestCert cert_;
     qm::sim::SimWebServer web_;
-    int saved_ = 0;
-    int opened_ = 0;
-    std::vector<std::string> messages_;
+    DesktopWindows windows_;
 };
 
 TEST_F(WebDesktopRoad, TheSavedDesktopComesBackFromTheWeb)
@@ -88,17 +93,17 @@ TEST_F(WebDesktopRoad, TheSavedDesktopComesBackFromTheWeb)
     ASSERT_EQ(SaveDesktopToWeb(), 0);
     EXPECT_EQ(WebDesktopOperation(), kWebDesktopSaving);
     ASSERT_TRUE(Answered());
-    EXPECT_EQ(saved_, 1);
-    EXPECT_EQ(messages_, std::vector<std::string>{"Save Desktop To Cloud Done"});
+    EXPECT_EQ(windows_.saved, 1);
+    EXPECT_EQ(windows_.messages, std::vector<std::string>{"Save Desktop To Cloud Done"});
 
     OpenUserIni()->EraseSection("DesktopForms");
     ASSERT_EQ(Read("DesktopForms", "Count"), "<none>");
     ASSERT_EQ(LoadDesktopFromWeb(), 0);
     ASSERT_TRUE(Answered());
-    EXPECT_EQ(messages_.back(), "Load Desktop From Cloud Done");
+    EXPECT_EQ(windows_.messages.back(), "Load Desktop From Cloud Done");
     EXPECT_EQ(Read("DesktopForms", "Count"), "1");
     EXPECT_EQ(Read("DesktopForms\\Form1", "Page"), "https://web.example:8443/price.php?a=1&b=2");
-    EXPECT_EQ(opened_, 1);
+    EXPECT_EQ(windows_.opened, 1);
     EXPECT_FALSE(std::ifstream(WebDesktopTempFile()).good()) << "the passing file is gone";
 }
 
@@ -122,12 +127,12 @@ TEST_F(WebDesktopRoad, ARefusedFailedOrUnaddressedPageShowsItsFailureText)
          "This service is not avaliable!"},
     };
     for (const auto& c : cases) {
-        messages_.clear();
+        windows_.messages.clear();
         c.arrange(web_);
         ASSERT_EQ(LoadDesktopFromWeb(), 0) << c.name;
         ASSERT_TRUE(Answered()) << c.name;
-        EXPECT_EQ(messages_, std::vector<std::string>{c.text}) << c.name;
-        EXPECT_EQ(opened_, 0) << c.name;
+        EXPECT_EQ(windows_.messages, std::vector<std::string>{c.text}) << c.name;
+        EXPECT_EQ(windows_.opened, 0) << c.name;
         web_.ClearSwitches();
         WebCategoryLinks[kWebDesktopBase] = web_.Base();
     }
