@@ -38,16 +38,16 @@ enum : int32_t {
 constexpr int32_t kPreferMaxValRange = 500;
 constexpr int32_t kPreferMaxLongDepth = 125;
 
-TPreferHooks& PreferHookSet()
+TPreferHost*& InstalledPreferHost()
 {
-    static TPreferHooks hooks;
-    return hooks;
+    static TPreferHost* host = nullptr;
+    return host;
 }
 
-void CallPreferHook(const std::function<void()>& hook)
+TPreferHost& PreferHost()
 {
-    if (hook)
-        hook();
+    static TPreferHost none;
+    return InstalledPreferHost() ? *InstalledPreferHost() : none;
 }
 
 const char* SkipLeadingBlanks(const char* text)
@@ -297,9 +297,9 @@ std::optional<std::string> ValidatePrefer(const TPreferValues& v, const TPreferR
     return std::nullopt;
 }
 
-void SetPreferHooks(TPreferHooks hooks)
+void SetPreferHost(TPreferHost* host)
 {
-    PreferHookSet() = std::move(hooks);
+    InstalledPreferHost() = host;
 }
 
 void StorePreferValues(const TPreferValues& v, const TPreferRights& rights)
@@ -308,7 +308,7 @@ void StorePreferValues(const TPreferValues& v, const TPreferRights& rights)
         WindowOptions.ClickMethod = v.clickMethodItem + 1;
     WindowOptions.CheckIdle = v.checkIdle;
     WindowOptions.IdleTimeMin = PreferTextToInt(v.idleTimeMin);
-    CallPreferHook(PreferHookSet().noteUserAction);
+    PreferHost().NoteUserAction();
     WindowOptions.OrderConfirm = v.orderConfirm;
     Alerts.RequestDoneAlert = v.reqDoneAlert;
     Alerts.AcceptedSound = v.reqDoneSound;
@@ -347,7 +347,7 @@ void StorePreferValues(const TPreferValues& v, const TPreferRights& rights)
     if (bands.Level1 != LongPriceDepth.Level1 || bands.Level2 != LongPriceDepth.Level2 ||
         bands.MaxDepth != LongPriceDepth.MaxDepth) {
         LongPriceDepth = bands;
-        CallPreferHook(PreferHookSet().applyLongPriceLevels);
+        PreferHost().ApplyLongPriceLevels();
     }
     WindowOptions.NewOneKeyClose = v.oneKeyClose;
     WindowOptions.NewOneKeyTicks = PreferTextToInt(v.oneKeyTicks);
@@ -374,5 +374,5 @@ void StorePreferValues(const TPreferValues& v, const TPreferRights& rights)
         OrderKeys.ClientMarketOrderTicks = PreferTextToInt(v.clientMOTicks);
         OrderKeys.EnableQuickClose = v.quickClose;
     }
-    CallPreferHook(PreferHookSet().refreshAccBoxTrades);
+    PreferHost().RefreshAccBoxTrades();
 }

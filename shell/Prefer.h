@@ -7,7 +7,6 @@
 // typed; `TPreferRights` what the rights and the layout show and allow.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -129,16 +128,19 @@ std::optional<std::string> ValidatePrefer(const TPreferValues& values, const TPr
 constexpr int kMaxIdleTimeMin = 1200;
 bool IsValidIdleTime(const std::string& text);
 
-// What storing tells other modules; unset hooks do nothing.
-struct TPreferHooks {
+// What storing tells other modules; by default nobody is told.
+class TPreferHost {
+  public:
+    virtual ~TPreferHost() = default;
     // The new time-out counts from now.
-    std::function<void()> noteUserAction{};
+    virtual void NoteUserAction() {}
     // The long-depth bands changed: every open long-depth window re-bands.
-    std::function<void()> applyLongPriceLevels{};
+    virtual void ApplyLongPriceLevels() {}
     // The account windows' trade lists.
-    std::function<void()> refreshAccBoxTrades{};
+    virtual void RefreshAccBoxTrades() {}
 };
-void SetPreferHooks(TPreferHooks hooks);
+// The host answering for the other modules; none installed means the defaults.
+void SetPreferHost(TPreferHost* host);
 
 // Copies the values into the options (after ValidatePrefer passed).
 void StorePreferValues(const TPreferValues& values, const TPreferRights& rights);

@@ -24,6 +24,17 @@ void GrantEveryPage()
         SetRight(right, true);
 }
 
+// Counts what storing tells the other modules.
+class CountingHost : public TPreferHost {
+  public:
+    void NoteUserAction() override { ++noted; }
+    void ApplyLongPriceLevels() override { ++applied; }
+    void RefreshAccBoxTrades() override { ++refreshed; }
+    int noted = 0;
+    int applied = 0;
+    int refreshed = 0;
+};
+
 class PreferTest : public ::testing::Test {
   protected:
     void SetUp() override
@@ -36,11 +47,11 @@ class PreferTest : public ::testing::Test {
         SetRegUser("alice@tradesrv");
         UserRights.Clear();
         qm::testing::ResetOptions();
-        SetPreferHooks({});
+        SetPreferHost(nullptr);
     }
     void TearDown() override
     {
-        SetPreferHooks({});
+        SetPreferHost(nullptr);
         UserRights.Clear();
         qm::testing::ResetOptions();
         SetRegUser("");
@@ -58,6 +69,7 @@ class PreferTest : public ::testing::Test {
     }
 
     std::string dir_;
+    CountingHost told_;
 };
 
 struct OptionCase {
@@ -350,22 +362,17 @@ TEST_F(PreferTest, WatchdogLevelsShowAsPercentAndStoreAsFractions)
 
 TEST_F(PreferTest, OnlyChangedLongDepthBandsReBandTheOpenWindows)
 {
-    int applied = 0;
-    int refreshed = 0;
-    int noted = 0;
-    SetPreferHooks({.noteUserAction = [&] { ++noted; },
-                    .applyLongPriceLevels = [&] { ++applied; },
-                    .refreshAccBoxTrades = [&] { ++refreshed; }});
+    SetPreferHost(&told_);
     const TPreferRights rights = PreferRights(false);
     TPreferValues values = LoadPreferValues(rights);
     StorePreferValues(values, rights);
-    EXPECT_EQ(applied, 0);
+    EXPECT_EQ(told_.applied, 0);
     values.lpLevel2 = "51";
     StorePreferValues(values, rights);
-    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(told_.applied, 1);
     EXPECT_EQ(LongPriceDepth.Level2, 51);
-    EXPECT_EQ(refreshed, 2);
-    EXPECT_EQ(noted, 2);
+    EXPECT_EQ(told_.refreshed, 2);
+    EXPECT_EQ(told_.noted, 2);
 }
 
 TEST_F(PreferTest, RequestErrorAlertStaysOnWhereTheUserMayNotChangeIt)

@@ -2,10 +2,13 @@
 
 #include <cstring>
 
+#include "links/Accvalue.h"
 #include "links/Approvaldata.h"
 #include "links/Clientacc.h"
+#include "links/Clientlog.h"
 #include "links/Dealorderdata.h"
 #include "links/Sessiondata.h"
+#include "links/Tccdata.h"
 #include "session/Multiswitch.h"
 #include "session/Servernav.h"
 #include "shell/Businessdate.h"
@@ -24,13 +27,17 @@ void Call(const std::function<void()>& hook)
         hook();
 }
 
-} // namespace
-
-TSessionResetHooks& SessionResetHooks()
+// The other data of the current account: loaded flags, margin record and
+// done trades.
+void ClearCurrentAccountData()
 {
-    static TSessionResetHooks hooks;
-    return hooks;
+    ClearAccMargin();
+    AccLoadFlags = {};
+    ClearAccountTradeData();
+    AccountLoadTime = 0;
 }
+
+} // namespace
 
 void ClearCurrentAccount()
 {
@@ -38,7 +45,7 @@ void ClearCurrentAccount()
     ClearApprovalData();
     ClearDealOrders();
     std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
-    Call(SessionResetHooks().clearAccountData);
+    ClearCurrentAccountData();
     Call(SessionListHooks().clearOrderTradeLog);
     ClearOrderTradeLogs();
     PollDataChg();

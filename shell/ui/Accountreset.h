@@ -7,15 +7,6 @@
 // quiet logout.
 #pragma once
 
-#include <functional>
-
-struct TSessionResetHooks {
-    // The other data of the current account: loaded flags, margin record
-    // and done trades.
-    std::function<void()> clearAccountData{};
-};
-TSessionResetHooks& SessionResetHooks();
-
 // Forgets the current account and shows every open window the emptied lists at once.
 void ClearCurrentAccount();
 void ResetSessionOnLogout();

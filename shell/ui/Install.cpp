@@ -10,7 +10,6 @@
 #include "core/Langtext.h"
 #include "core/Loopslots.h"
 #include "core/Options.h"
-#include "links/Accvalue.h"
 #include "links/Clicall.h"
 #include "links/Clientlog.h"
 #include "links/Systemtime.h"
@@ -71,11 +70,17 @@ std::string TradeServerCommonName()
     return name;
 }
 
-void AckGeneralMessageOnTradeLink(int32_t number)
-{
-    if (const int32_t result = TccLink ? TccLink->AckGeneralMessage(number) : -1; result != 0)
-        WriteLog("General message %d not acknowledged: %d", number, result);
-}
+// Closing a server message acknowledges it on the trade link; its buttons
+// count as user actions.
+class TShellPopupMsgHost : public TPopupMsgHost {
+  public:
+    void AckGeneralMessage(int32_t number) override
+    {
+        if (const int32_t result = TccLink ? TccLink->AckGeneralMessage(number) : -1; result != 0)
+            WriteLog("General message %d not acknowledged: %d", number, result);
+    }
+    void NoteUserAction() override { ::NoteUserAction(); }
+};
 
 // The done trades learn the session's times and ask it to reload the account;
 // every new tick reaches the open windows.
@@ -182,19 +187,13 @@ void InstallShellUi()
 {
     static TShellCommonioHost commonio;
     qm::SetCommonioHost(&commonio);
-    SessionResetHooks().clearAccountData = [] {
-        ClearAccMargin();
-        AccLoadFlags = {};
-        ClearAccountTradeData();
-        AccountLoadTime = 0;
-    };
     InstallClientLogHooks();
     InstallSessionHooks();
     InstallPriceLinkHooks();
     static TWindowLanguageHost languageHost;
     qm::SetLanguageHost(&languageHost);
-    // Closing a server message acknowledges it on the trade link.
-    SetPopupMsgHooks({.ackGeneralMessage = AckGeneralMessageOnTradeLink, .noteUserAction = NoteUserAction});
+    static TShellPopupMsgHost popupMsgHost;
+    SetPopupMsgHost(&popupMsgHost);
     InstallServerTime();
 
     SetOptionHooks({

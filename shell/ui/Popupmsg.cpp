@@ -19,10 +19,16 @@ constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
 constexpr int kAuthenticatingMs = 2000;
 
-TPopupMsgHooks& PopupmsgHooks()
+TPopupMsgHost*& InstalledPopupMsgHost()
 {
-    static TPopupMsgHooks hooks;
-    return hooks;
+    static TPopupMsgHost* host = nullptr;
+    return host;
+}
+
+TPopupMsgHost& PopupMsgHost()
+{
+    static TPopupMsgHost none;
+    return InstalledPopupMsgHost() ? *InstalledPopupMsgHost() : none;
 }
 
 // Two consecutive bytes with the high bit set: a CJK character.
@@ -37,9 +43,9 @@ bool HasDoubleByteChar(const QString& text)
 
 } // namespace
 
-void SetPopupMsgHooks(TPopupMsgHooks hooks)
+void SetPopupMsgHost(TPopupMsgHost* host)
 {
-    PopupmsgHooks() = std::move(hooks);
+    InstalledPopupMsgHost() = host;
 }
 
 TfrmPopupMsg::TfrmPopupMsg(QWidget* owner)
@@ -281,8 +287,7 @@ void TfrmPopupMsg::FormClose(CloseAction& action)
 {
     action = CloseAction::Hide;
     if (ackNumber_ != 0) {
-        if (PopupmsgHooks().ackGeneralMessage)
-            PopupmsgHooks().ackGeneralMessage(ackNumber_);
+        PopupMsgHost().AckGeneralMessage(ackNumber_);
         ackNumber_ = 0;
     }
     queueShowing_ = false;
@@ -290,8 +295,7 @@ void TfrmPopupMsg::FormClose(CloseAction& action)
 
 void TfrmPopupMsg::btnOKClick()
 {
-    if (PopupmsgHooks().noteUserAction)
-        PopupmsgHooks().noteUserAction();
+    PopupMsgHost().NoteUserAction();
     Close();
 }
 

@@ -10,7 +10,6 @@
 #include "platform/gui/Timer.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,14 +26,18 @@ struct TMsgArg {
 };
 static_assert(sizeof(TMsgArg) == 12);
 
-// What the box needs of modules built elsewhere; the shell sets them at start.
-struct TPopupMsgHooks {
+// What the box needs of modules built elsewhere; the shell installs it at
+// start. By default nothing is acknowledged or noted.
+class TPopupMsgHost {
+  public:
+    virtual ~TPopupMsgHost() = default;
     // Acknowledges a server message on the trade link (message 3162, class 3).
-    std::function<void(int32_t ackNumber)> ackGeneralMessage{};
+    virtual void AckGeneralMessage(int32_t /*ackNumber*/) {}
     // A user action for the inactivity tracker.
-    std::function<void()> noteUserAction{};
+    virtual void NoteUserAction() {}
 };
-void SetPopupMsgHooks(TPopupMsgHooks hooks);
+// The host answering for the box; none installed means the defaults.
+void SetPopupMsgHost(TPopupMsgHost* host);
 
 class TfrmPopupMsg : public qm::gui::Form {
     Q_OBJECT

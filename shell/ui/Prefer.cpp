@@ -689,11 +689,22 @@ void TfrmPrefer::txtIdleTimeMinChange()
     pnlMaxIdleTime->show();
 }
 
+namespace {
+
+// The windows told of stored preferences.
+class TShellPreferHost : public TPreferHost {
+  public:
+    void NoteUserAction() override { ::NoteUserAction(); }
+    void ApplyLongPriceLevels() override { ::ApplyLongPriceLevels(); }
+    void RefreshAccBoxTrades() override { ::RefreshAccBoxTrades(); }
+};
+
+} // namespace
+
 void InstallPreferences()
 {
-    SetPreferHooks({.noteUserAction = NoteUserAction,
-                    .applyLongPriceLevels = ApplyLongPriceLevels,
-                    .refreshAccBoxTrades = RefreshAccBoxTrades});
+    static TShellPreferHost preferHost;
+    SetPreferHost(&preferHost);
     // The inactivity time-out follows the options the dialog edits.
     TIdleHooks idle;
     idle.checkIdle = [] { return WindowOptions.CheckIdle; };

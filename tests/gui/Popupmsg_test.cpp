@@ -14,19 +14,23 @@ namespace {
 
 using namespace qm::gui;
 
-// A box with hooks that record acknowledgements and user actions.
-class PopupMsgTest : public testing::Test {
-  protected:
-    void SetUp() override
-    {
-        SetPopupMsgHooks({.ackGeneralMessage = [this](int32_t number) { acks.push_back(number); },
-                          .noteUserAction = [this] { ++userActions; }});
-    }
-    void TearDown() override { SetPopupMsgHooks({}); }
-
-    TfrmPopupMsg box;
+// Records acknowledgements and user actions.
+class RecordingHost : public TPopupMsgHost {
+  public:
+    void AckGeneralMessage(int32_t number) override { acks.push_back(number); }
+    void NoteUserAction() override { ++userActions; }
     std::vector<int32_t> acks;
     int userActions = 0;
+};
+
+// A box whose host records acknowledgements and user actions.
+class PopupMsgTest : public testing::Test {
+  protected:
+    void SetUp() override { SetPopupMsgHost(&host); }
+    void TearDown() override { SetPopupMsgHost(nullptr); }
+
+    TfrmPopupMsg box;
+    RecordingHost host;
 };
 
 TEST_F(PopupMsgTest, QueuedNoticesShowOneAtATimeInArrivalOrder)
@@ -44,7 +48,7 @@ TEST_F(PopupMsgTest, QueuedNoticesShowOneAtATimeInArrivalOrder)
 
     box.btnOK->click();
     EXPECT_FALSE(box.Visible());
-    EXPECT_EQ(userActions, 1);
+    EXPECT_EQ(host.userActions, 1);
     box.ShowNextMessage();
     EXPECT_EQ(box.lblText->text(), QStringLiteral("second"));
     EXPECT_EQ(box.QueueCount(), 0);
@@ -57,11 +61,11 @@ TEST_F(PopupMsgTest, ClosingANoticeAcknowledgesItsServerMessageOnce)
     box.ShowNextMessage();
     EXPECT_EQ(box.AckNumber(), 42);
     EXPECT_TRUE(box.Close()); // the window's close box, not OK
-    EXPECT_EQ(acks, std::vector<int32_t>{42});
+    EXPECT_EQ(host.acks, std::vector<int32_t>{42});
     EXPECT_EQ(box.AckNumber(), 0);
     box.ShowNextMessage();
     box.btnOK->click();
-    EXPECT_EQ(acks, std::vector<int32_t>{42});
+    EXPECT_EQ(host.acks, std::vector<int32_t>{42});
 }
 
 TEST_F(PopupMsgTest, CloseAndClearQueueEmptiesTheQueueEvenWhileANoticeIsOnShow)
@@ -97,7 +101,7 @@ TEST_F(PopupMsgTest, YesNoReturnsTheButtonsResult)
         ScopedDialogAnswers scope(answers);
         EXPECT_EQ(box.ShowYesNo("Send the order?", "Confirm", 0), c.result);
     }
-    EXPECT_TRUE(acks.empty());
+    EXPECT_TRUE(host.acks.empty());
 }
 
 // Enter answers every kind of box with its default button, wherever the
@@ -151,7 +155,7 @@ TEST_F(PopupMsgTest, QueuedNoticeWaitsWhileAQuestionIsOpen)
         ScopedDialogAnswers scope(answers);
         EXPECT_EQ(box.ShowLogoutConfirm("Exit?", "Quelmont"), mrYes);
     }
-    EXPECT_TRUE(acks.empty()) << "the notice was not shown yet";
+    EXPECT_TRUE(host.acks.empty()) << "the notice was not shown yet";
     box.ShowNextMessage();
     EXPECT_EQ(box.lblText->text(), QStringLiteral("price link down"));
     EXPECT_EQ(box.AckNumber(), 7);

@@ -34,6 +34,16 @@ namespace {
 
 constexpr int kServicepushWaitSeconds = 30; // a loaded machine running the sanitizer build
 
+// Acknowledges the closed server messages on the test's trade link.
+class TradeLinkAcks : public TPopupMsgHost {
+  public:
+    explicit TradeLinkAcks(TTccLink& link) : link_(link) {}
+    void AckGeneralMessage(int32_t number) override { ASSERT_EQ(link_.AckGeneralMessage(number), 0); }
+
+  private:
+    TTccLink& link_;
+};
+
 // The fixture queues the replies on its own pop-up box.
 class ServicePushTest : public ::testing::Test, public TReplyMsgHost {
   protected:
@@ -44,9 +54,7 @@ class ServicePushTest : public ::testing::Test, public TReplyMsgHost {
         ASSERT_EQ(InitApprovalData(), 0);
         ASSERT_EQ(InitQuoteReqData(), 0);
         SetReplyMsgHost(this);
-        SetPopupMsgHooks(
-            {.ackGeneralMessage = [this](int32_t number) { ASSERT_EQ(link_.AckGeneralMessage(number), 0); },
-             .noteUserAction = [] {}});
+        SetPopupMsgHost(&acks_);
         link_.Session().setServerTimeOffset = SetServerTimeOffset;
     }
     // The broker with the given [server] lines, and a login of USER01.
@@ -66,7 +74,7 @@ class ServicePushTest : public ::testing::Test, public TReplyMsgHost {
     }
     void TearDown() override
     {
-        SetPopupMsgHooks({});
+        SetPopupMsgHost(nullptr);
         SetReplyMsgHost(nullptr);
         FreeApprovalData();
         FreeQuoteReqData();
@@ -152,6 +160,7 @@ class ServicePushTest : public ::testing::Test, public TReplyMsgHost {
 
     std::unique_ptr<qm::sim::SimTradeServer> server_;
     TTccLink link_;
+    TradeLinkAcks acks_{link_};
     TfrmPopupMsg box_;
 };
 
