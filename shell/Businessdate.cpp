@@ -10,44 +10,42 @@ int32_t BusinessDate = 0;
 
 namespace {
 
-template <class Hook, class Default> auto Ask(const Hook& hook, Default otherwise)
+TBusinessDateHost*& InstalledBusinessDateHost()
 {
-    return hook ? hook() : otherwise;
+    static TBusinessDateHost* host = nullptr;
+    return host;
 }
 
-template <class Hook> void CallDateHook(const Hook& hook)
+TBusinessDateHost& BusinessDateHost()
 {
-    if (hook)
-        hook();
+    static TBusinessDateHost none;
+    return InstalledBusinessDateHost() ? *InstalledBusinessDateHost() : none;
 }
 
 void RestoreLoginDesktop(int32_t date)
 {
-    const auto& hooks = BusinessDateHooks();
+    TBusinessDateHost& host = BusinessDateHost();
     WriteLog("UpdateBusinessDispose Begin");
-    if (hooks.releaseDeferredMenus)
-        hooks.releaseDeferredMenus();
-    if (!Ask(hooks.multiServerSwitching, false)) {
+    host.ReleaseDeferredMenus();
+    if (!host.MultiServerSwitching()) {
         if (HasRight(Right::SingleWindow))
-            CallDateHook(hooks.openSingleWindowMaximised);
-        else if (Ask(hooks.singleWindowMode, false))
-            CallDateHook(hooks.loadSingleDesktop);
+            host.OpenSingleWindowMaximised();
+        else if (host.SingleWindowMode())
+            host.LoadSingleDesktop();
         else
-            CallDateHook(hooks.loadDesktop);
+            host.LoadDesktop();
     }
     constexpr int32_t kBrokerListLoaded = 3;
-    if (date > Ask(hooks.brokerListDate, int32_t{0}) &&
-        Ask(hooks.brokerListState, int32_t{0}) != kBrokerListLoaded)
-        CallDateHook(hooks.reloadBrokerList);
+    if (date > host.BrokerListDate() && host.BrokerListState() != kBrokerListLoaded)
+        host.ReloadBrokerList();
     WriteLog("UpdateBusinessDispose End!");
 }
 
 } // namespace
 
-TBusinessDateHooks& BusinessDateHooks()
+void SetBusinessDateHost(TBusinessDateHost* host)
 {
-    static TBusinessDateHooks hooks;
-    return hooks;
+    InstalledBusinessDateHost() = host;
 }
 
 void UpdateBusinessDate(int32_t date)
@@ -60,8 +58,8 @@ void UpdateBusinessDate(int32_t date)
     if (BusinessDate == 0)
         RestoreLoginDesktop(date);
     BusinessDate = date;
-    CallDateHook(BusinessDateHooks().updateTitle);
-    CallDateHook(BusinessDateHooks().continueAccountAccess);
+    BusinessDateHost().UpdateTitle();
+    BusinessDateHost().ContinueAccountAccess();
 }
 
 void ResetBusinessDate()

@@ -4,29 +4,32 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 // yyyymmdd as the server sends it; 0 while none came in this login.
 extern int32_t BusinessDate;
 
-// What the business date needs of modules built elsewhere; unset entries are skipped.
-struct TBusinessDateHooks {
+// What the business date needs of modules built elsewhere; by default
+// nothing is done, and every answer is false or 0.
+class TBusinessDateHost {
+  public:
+    virtual ~TBusinessDateHost() = default;
     // The login reply asked to hold the top menus back until now: releases
     // them and applies the user rights; false when nothing was held back.
-    std::function<bool()> releaseDeferredMenus{};
-    std::function<bool()> multiServerSwitching{};
-    std::function<void()> openSingleWindowMaximised{};
-    std::function<bool()> singleWindowMode{};
-    std::function<void()> loadSingleDesktop{};
-    std::function<void()> loadDesktop{};
+    virtual bool ReleaseDeferredMenus() { return false; }
+    virtual bool MultiServerSwitching() { return false; }
+    virtual void OpenSingleWindowMaximised() {}
+    virtual bool SingleWindowMode() { return false; }
+    virtual void LoadSingleDesktop() {}
+    virtual void LoadDesktop() {}
     // The broker list: its date, its state, and the reload request.
-    std::function<int32_t()> brokerListDate{};
-    std::function<int32_t()> brokerListState{};
-    std::function<void()> reloadBrokerList{};
-    std::function<void()> updateTitle{};
-    std::function<void()> continueAccountAccess{};
+    virtual int32_t BrokerListDate() { return 0; }
+    virtual int32_t BrokerListState() { return 0; }
+    virtual void ReloadBrokerList() {}
+    virtual void UpdateTitle() {}
+    virtual void ContinueAccountAccess() {}
 };
-TBusinessDateHooks& BusinessDateHooks();
+// The host answering for those modules; none installed means the defaults.
+void SetBusinessDateHost(TBusinessDateHost* host);
 
 void UpdateBusinessDate(int32_t date);
 // The logout and trade-data resets: the next date restores the desktop again.

@@ -11,50 +11,55 @@
 
 namespace {
 
+// The modules around the date as a list of what happened, with the answers
+// each case sets.
+class RecordingModules : public TBusinessDateHost {
+  public:
+    bool MultiServerSwitching() override { return switching; }
+    void OpenSingleWindowMaximised() override { calls.push_back("single window"); }
+    bool SingleWindowMode() override { return singleMode; }
+    void LoadSingleDesktop() override { calls.push_back("single desktop"); }
+    void LoadDesktop() override { calls.push_back("desktop"); }
+    int32_t BrokerListDate() override { return 20240101; }
+    int32_t BrokerListState() override { return brokerState; }
+    void ReloadBrokerList() override { calls.push_back("broker reload"); }
+    void UpdateTitle() override { calls.push_back("title"); }
+    void ContinueAccountAccess() override { calls.push_back("switch access"); }
+    std::vector<std::string> calls;
+    bool switching = false;
+    bool singleMode = false;
+    int32_t brokerState = 3;
+};
+
 class BusinessDateTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
         qm::testing::ResetSession();
         ResetBusinessDate();
-        auto note = [this](const char* what) { return [this, what] { calls_.push_back(what); }; };
-        BusinessDateHooks() = {
-            .multiServerSwitching = [this] { return switching_; },
-            .openSingleWindowMaximised = note("single window"),
-            .singleWindowMode = [this] { return singleMode_; },
-            .loadSingleDesktop = note("single desktop"),
-            .loadDesktop = note("desktop"),
-            .brokerListDate = [] { return 20240101; },
-            .brokerListState = [this] { return brokerState_; },
-            .reloadBrokerList = note("broker reload"),
-            .updateTitle = note("title"),
-            .continueAccountAccess = note("switch access"),
-        };
+        SetBusinessDateHost(&modules_);
     }
     void TearDown() override
     {
-        BusinessDateHooks() = {};
+        SetBusinessDateHost(nullptr);
         ResetBusinessDate();
         qm::testing::ResetSession();
     }
-    std::vector<std::string> calls_;
-    bool switching_ = false;
-    bool singleMode_ = false;
-    int32_t brokerState_ = 3;
+    RecordingModules modules_;
 };
 
 TEST_F(BusinessDateTest, OnlyTheFirstDateOfALoginRestoresTheDesktop)
 {
     UpdateBusinessDate(20240115);
     UpdateBusinessDate(20240116);
-    EXPECT_EQ(calls_,
+    EXPECT_EQ(modules_.calls,
               (std::vector<std::string>{"desktop", "title", "switch access", "title", "switch access"}));
     EXPECT_EQ(BusinessDate, 20240116);
 
-    calls_.clear();
+    modules_.calls.clear();
     ResetBusinessDate(); // logout
     UpdateBusinessDate(20240117);
-    EXPECT_EQ(calls_.front(), "desktop");
+    EXPECT_EQ(modules_.calls.front(), "desktop");
 }
 
 TEST_F(BusinessDateTest, TheFirstDateChoosesWhatComesBack)
@@ -74,15 +79,15 @@ TEST_F(BusinessDateTest, TheFirstDateChoosesWhatComesBack)
     };
     for (const Case& c : cases) {
         ResetBusinessDate();
-        calls_.clear();
-        switching_ = c.switching;
-        singleMode_ = c.singleMode;
-        brokerState_ = c.brokerState;
+        modules_.calls.clear();
+        modules_.switching = c.switching;
+        modules_.singleMode = c.singleMode;
+        modules_.brokerState = c.brokerState;
         SetRight(Right::SingleWindow, c.singleRight);
         UpdateBusinessDate(20240115);
         std::vector<std::string> expected = c.calls;
         expected.insert(expected.end(), {"title", "switch access"});
-        EXPECT_EQ(calls_, expected);
+        EXPECT_EQ(modules_.calls, expected);
     }
 }
 

@@ -32,12 +32,23 @@ std::string Cut(std::string text, size_t length)
     return text;
 }
 
+TProfileSettingsHost*& InstalledProfileSettingsHost()
+{
+    static TProfileSettingsHost* host = nullptr;
+    return host;
+}
+
+TProfileSettingsHost& ProfileSettingsHost()
+{
+    static TProfileSettingsHost none;
+    return InstalledProfileSettingsHost() ? *InstalledProfileSettingsHost() : none;
+}
+
 } // namespace
 
-TProfileHooks& ProfileHooks()
+void SetProfileSettingsHost(TProfileSettingsHost* host)
 {
-    static TProfileHooks hooks;
-    return hooks;
+    InstalledProfileSettingsHost() = host;
 }
 
 int32_t ReadProfileSettings(const std::string& systemId, bool requestMissingLinks)
@@ -58,8 +69,7 @@ int32_t ReadProfileSettings(const std::string& systemId, bool requestMissingLink
     DebugPrint("Local 2008: %s", links.adminBase.c_str());
     if (std::string logo = read("2025"); !logo.empty()) {
         links.logoPage = logo;
-        if (const auto& refresh = ProfileHooks().refreshWebPanes)
-            refresh();
+        ProfileSettingsHost().RefreshWebPanes();
     } else if (requestMissingLinks) {
         links.logoLinkMissing = true;
     }

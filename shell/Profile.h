@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 // The profile's links and upgrade values (section "Profile\<system id>").
@@ -33,10 +32,15 @@ struct TProfileLinks {
 };
 extern TProfileLinks ProfileLinks;
 
-struct TProfileHooks {
-    std::function<void()> refreshWebPanes{};
+// What reading the profile tells the windows; the default tells nobody.
+class TProfileSettingsHost {
+  public:
+    virtual ~TProfileSettingsHost() = default;
+    // A new logo page: the web panes showing it load it again.
+    virtual void RefreshWebPanes() {}
 };
-TProfileHooks& ProfileHooks();
+// The host answering for the windows; none installed means none are told.
+void SetProfileSettingsHost(TProfileSettingsHost* host);
 
 // 0; -1 for an empty id or no root key; -2 when the profile has no section.
 int32_t ReadProfileSettings(const std::string& systemId, bool requestMissingLinks);

@@ -14,6 +14,13 @@
 
 namespace {
 
+// Counts the web pane refreshes reading a profile asks for.
+class PaneCounter : public TProfileSettingsHost {
+  public:
+    void RefreshWebPanes() override { ++refreshed; }
+    int refreshed = 0;
+};
+
 class ProfileTest : public ::testing::Test {
   protected:
     void SetUp() override
@@ -25,7 +32,7 @@ class ProfileTest : public ::testing::Test {
     void TearDown() override
     {
         ProfileLinks = {};
-        ProfileHooks() = {};
+        SetProfileSettingsHost(nullptr);
         qm::testing::ResetSession();
     }
     static void WriteProfile(const std::string& section,
@@ -37,6 +44,7 @@ class ProfileTest : public ::testing::Test {
         ASSERT_TRUE(CloseIni(std::move(root)));
     }
     qm::testing::TempSettingsDir temp_;
+    PaneCounter panes_;
 };
 
 TEST_F(ProfileTest, ProfileValuesFillTheLinksAndTheirFlags)
@@ -49,12 +57,11 @@ TEST_F(ProfileTest, ProfileValuesFillTheLinksAndTheirFlags)
                                       {"3003", "https://menu"},
                                       {"3006", "https://tools"},
                                       {"UpdateVersion", "8.81"}});
-    int refreshed = 0;
-    ProfileHooks().refreshWebPanes = [&refreshed] { ++refreshed; };
+    SetProfileSettingsHost(&panes_);
     EXPECT_EQ(ReadProfileSettings("BROKER1", true), 0);
     EXPECT_EQ(ProfileLinks.adminBase, "https://admin");
     EXPECT_EQ(ProfileLinks.logoPage, "https://logo");
-    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(panes_.refreshed, 1);
     EXPECT_TRUE(ProfileLinks.optionMenuPresent);
     EXPECT_FALSE(ProfileLinks.catalogueWanted);
     EXPECT_EQ(ProfileLinks.toolKitBase, "https://tools");

@@ -15,11 +15,7 @@ constexpr int32_t kTextLockDesktop = 1896;
 constexpr int32_t kTextPassword = 1897;
 constexpr int32_t kTextWrongPassword = 1898;
 
-template <class Hook, class... Args> void CallLockHook(const Hook& hook, Args&&... args)
-{
-    if (hook)
-        hook(std::forward<Args>(args)...);
-}
+TScreenLockHost* InstalledScreenLockHost = nullptr;
 
 // Clears a buffer when it goes out of scope.
 template <size_t N> struct Wiped {
@@ -29,10 +25,9 @@ template <size_t N> struct Wiped {
 
 } // namespace
 
-TScreenLockHooks& ScreenLockHooks()
+void SetScreenLockHost(TScreenLockHost* host)
 {
-    static TScreenLockHooks hooks;
-    return hooks;
+    InstalledScreenLockHost = host;
 }
 
 bool IsLoginPassword(const char* entered)
@@ -60,27 +55,27 @@ std::string LockPrompt(int32_t failures)
 
 void LockDesktop()
 {
-    auto& hooks = ScreenLockHooks();
-    if (!hooks.askPassword)
+    TScreenLockHost* host = InstalledScreenLockHost;
+    if (host == nullptr)
         return; // no way to unlock: never lock
-    CallLockHook(hooks.saveDesktopWithoutTickers);
-    CallLockHook(hooks.closeWindowsKeepingTickers);
-    CallLockHook(hooks.showLockForm);
+    host->SaveDesktopWithoutTickers();
+    host->CloseWindowsKeepingTickers();
+    host->ShowLockForm();
     int32_t failures = 0;
     for (;;) {
         Wiped<kLockPasswordLength + 1> password;
-        if (!hooks.askPassword(GetLangText(kTextLockDesktop), LockPrompt(failures), password.text))
+        if (!host->AskPassword(GetLangText(kTextLockDesktop), LockPrompt(failures), password.text))
             continue; // a cancelled prompt comes back
         if (IsLoginPassword(password.text)) {
-            CallLockHook(hooks.closeLockForm);
-            CallLockHook(hooks.reopenDesktopKeepingTickers);
+            host->CloseLockForm();
+            host->ReopenDesktopKeepingTickers();
             return;
         }
         if (failures >= kLockAttempts) {
-            CallLockHook(hooks.terminate);
+            host->Terminate();
             return;
         }
         ++failures;
-        CallLockHook(hooks.showMessage, std::string(GetLangText(kTextWrongPassword)));
+        host->ShowMessage(GetLangText(kTextWrongPassword));
     }
 }

@@ -5,27 +5,29 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 inline constexpr int32_t kLockPasswordLength = 16;
 inline constexpr int32_t kLockAttempts = 5;
 
-// The windows and dialogs of the lock; all are set by the main window.
-struct TScreenLockHooks {
-    std::function<void()> saveDesktopWithoutTickers{};
-    std::function<void()> closeWindowsKeepingTickers{};
-    std::function<void()> showLockForm{};
+// The windows and dialogs of the lock, answered by the main window. Without
+// a host the desktop is never locked, as nothing could unlock it.
+class TScreenLockHost {
+  public:
+    virtual ~TScreenLockHost() = default;
+    virtual void SaveDesktopWithoutTickers() {}
+    virtual void CloseWindowsKeepingTickers() {}
+    virtual void ShowLockForm() {}
     // Asks for the password (at most kLockPasswordLength characters, hidden);
     // true when confirmed. The buffer holds kLockPasswordLength + 1 bytes.
-    std::function<bool(const std::string& title, const std::string& prompt, char* password)> askPassword{};
-    std::function<void(const std::string& text)> showMessage{};
-    std::function<void()> closeLockForm{};
-    std::function<void()> reopenDesktopKeepingTickers{};
+    virtual bool AskPassword(const std::string& title, const std::string& prompt, char* password) = 0;
+    virtual void ShowMessage(const std::string& /*text*/) {}
+    virtual void CloseLockForm() {}
+    virtual void ReopenDesktopKeepingTickers() {}
     // Ends the process at once (exit code 0): no saving, no logout.
-    std::function<void()> terminate{};
+    virtual void Terminate() {}
 };
-TScreenLockHooks& ScreenLockHooks();
+void SetScreenLockHost(TScreenLockHost* host);
 
 // Whether `entered` is the password of the current login. The whole text is
 // compared, in constant time.

@@ -14,6 +14,33 @@
 
 namespace {
 
+// The lock's windows and dialogs as a list of what happened; the password
+// prompt answers from a list of entries ("<cancel>" cancels it).
+class RecordingLock : public TScreenLockHost {
+  public:
+    void SaveDesktopWithoutTickers() override { calls.push_back("save"); }
+    void CloseWindowsKeepingTickers() override { calls.push_back("close"); }
+    void ShowLockForm() override { calls.push_back("cover"); }
+    bool AskPassword(const std::string& title, const std::string& prompt, char* password) override
+    {
+        calls.push_back(title + ": " + prompt);
+        if (entries.empty())
+            throw std::runtime_error("asked once too often");
+        const std::string entry = entries.front();
+        entries.pop_front();
+        if (entry == "<cancel>")
+            return false;
+        std::strncpy(password, entry.c_str(), kLockPasswordLength);
+        return true;
+    }
+    void ShowMessage(const std::string& text) override { calls.push_back("box " + text); }
+    void CloseLockForm() override { calls.push_back("uncover"); }
+    void ReopenDesktopKeepingTickers() override { calls.push_back("reopen"); }
+    void Terminate() override { calls.push_back("exit"); }
+    std::vector<std::string> calls;
+    std::deque<std::string> entries;
+};
+
 class ScreenLockTest : public ::testing::Test {
   protected:
     void SetUp() override
@@ -21,32 +48,11 @@ class ScreenLockTest : public ::testing::Test {
         qm::testing::ResetSession();
         SetLanguage(0);
         StorePassword("Secret99");
-        auto note = [this](const char* what) { return [this, what] { calls_.push_back(what); }; };
-        ScreenLockHooks() = {
-            .saveDesktopWithoutTickers = note("save"),
-            .closeWindowsKeepingTickers = note("close"),
-            .showLockForm = note("cover"),
-            .askPassword =
-                [this](const std::string& title, const std::string& prompt, char* password) {
-                    calls_.push_back(title + ": " + prompt);
-                    if (entries_.empty())
-                        throw std::runtime_error("asked once too often");
-                    const std::string entry = entries_.front();
-                    entries_.pop_front();
-                    if (entry == "<cancel>")
-                        return false;
-                    std::strncpy(password, entry.c_str(), kLockPasswordLength);
-                    return true;
-                },
-            .showMessage = [this](const std::string& text) { calls_.push_back("box " + text); },
-            .closeLockForm = note("uncover"),
-            .reopenDesktopKeepingTickers = note("reopen"),
-            .terminate = note("exit"),
-        };
+        SetScreenLockHost(&lock_);
     }
     void TearDown() override
     {
-        ScreenLockHooks() = {};
+        SetScreenLockHost(nullptr);
         qm::testing::ResetSession();
     }
     static void StorePassword(const char* plain)
@@ -55,8 +61,7 @@ class ScreenLockTest : public ::testing::Test {
         ASSERT_GE(EncryptPassword(plain, cipher, sizeof cipher), 0);
         LoginSession.password = cipher;
     }
-    std::vector<std::string> calls_;
-    std::deque<std::string> entries_;
+    RecordingLock lock_;
 };
 
 TEST_F(ScreenLockTest, OnlyTheWholeLoginPasswordMatches)
@@ -70,21 +75,28 @@ TEST_F(ScreenLockTest, OnlyTheWholeLoginPasswordMatches)
 
 TEST_F(ScreenLockTest, WrongPasswordIsRefusedAndTheRightOneUnlocks)
 {
-    entries_ = {"wrong", "<cancel>", "Secret99"};
+    lock_.entries = {"wrong", "<cancel>", "Secret99"};
     LockDesktop();
-    EXPECT_EQ(calls_, (std::vector<std::string>{"save", "close", "cover", "Lock Desktop: Password",
-                                                "box Wrong Password!", "Lock Desktop: Password (1/5)",
-                                                "Lock Desktop: Password (1/5)", "uncover", "reopen"}));
+    EXPECT_EQ(lock_.calls, (std::vector<std::string>{"save", "close", "cover", "Lock Desktop: Password",
+                                                     "box Wrong Password!", "Lock Desktop: Password (1/5)",
+                                                     "Lock Desktop: Password (1/5)", "uncover", "reopen"}));
+}
+
+TEST_F(ScreenLockTest, WithoutAHostNothingLocks)
+{
+    SetScreenLockHost(nullptr);
+    LockDesktop(); // returns at once instead of asking for ever
+    EXPECT_TRUE(lock_.calls.empty());
 }
 
 TEST_F(ScreenLockTest, TheSixthWrongPasswordEndsTheProgram)
 {
-    entries_.assign(6, "wrong");
+    lock_.entries.assign(6, "wrong");
     LockDesktop();
-    ASSERT_GE(calls_.size(), 2u);
-    EXPECT_EQ(calls_[calls_.size() - 2], "Lock Desktop: Password (5/5)");
-    EXPECT_EQ(calls_.back(), "exit");
-    EXPECT_EQ(std::count(calls_.begin(), calls_.end(), "box Wrong Password!"), 5);
+    ASSERT_GE(lock_.calls.size(), 2u);
+    EXPECT_EQ(lock_.calls[lock_.calls.size() - 2], "Lock Desktop: Password (5/5)");
+    EXPECT_EQ(lock_.calls.back(), "exit");
+    EXPECT_EQ(std::count(lock_.calls.begin(), lock_.calls.end(), "box Wrong Password!"), 5);
 }
 
 } // namespace

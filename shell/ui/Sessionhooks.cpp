@@ -82,6 +82,32 @@ class MainWindowServices : public qm::wm::FanoutServices {
     }
 };
 
+// The main window and the desktop at the business date of a login.
+class TShellBusinessDateHost : public TBusinessDateHost {
+  public:
+    bool ReleaseDeferredMenus() override
+    {
+        if (!frmMain || !HasRight(Right::BusinessDate))
+            return false;
+        frmMain->ReleaseDeferredMenus();
+        return true;
+    }
+    bool SingleWindowMode() override { return SessionhooksSingleWindowMode(); }
+    void LoadDesktop() override { LoadAllDesktop(false); }
+    void UpdateTitle() override
+    {
+        if (frmMain)
+            frmMain->UpdateTitle();
+    }
+    void ContinueAccountAccess() override { MultiTserverSwitching.OnLoggedIn(); }
+};
+
+// The web panes' answer to a new logo page of the profile.
+class TShellProfileSettingsHost : public TProfileSettingsHost {
+  public:
+    void RefreshWebPanes() override { ::RefreshWebPanes(); }
+};
+
 // The login dialog's disclaimer: the profile's address and the shared window.
 class LoginBoxDisclaimer : public TLoginBoxHost {
   public:
@@ -124,35 +150,39 @@ void InstallCloudHooks()
     CloudHooks.refreshMenuAndSystems = refreshMenu;
 }
 
-void InstallScreenLock()
-{
-    static QPointer<TfrmLockDesktop> cover;
-    ScreenLockHooks() = {
-        .saveDesktopWithoutTickers = [] { SaveAllDesktop(true, false); },
-        .closeWindowsKeepingTickers = [] { CloseAllWindows(true); },
-        .showLockForm =
-            [] {
-                cover = new TfrmLockDesktop(frmMain);
-                cover->SetWindowState(qm::gui::wsMaximized);
-                cover->Show();
-            },
-        .askPassword =
-            [](const std::string& title, const std::string& prompt, char* password) {
-                return frmInput && frmInput->Execute(title.c_str(), prompt.c_str(), password,
-                                                     kLockPasswordLength + 1, '*');
-            },
-        .showMessage = [](const std::string& text) { qm::gui::MessageBox(QString::fromStdString(text), {}); },
-        .closeLockForm =
-            [] {
-                if (cover) {
-                    cover->SetWindowState(qm::gui::wsNormal);
-                    cover->Close();
-                }
-            },
-        .reopenDesktopKeepingTickers = [] { LoadAllDesktop(true); },
-        .terminate = [] { std::_Exit(0); },
-    };
-}
+// The lock's windows: the cover form over the main window and the password prompt.
+class TShellScreenLockHost : public TScreenLockHost {
+  public:
+    void SaveDesktopWithoutTickers() override { SaveAllDesktop(true, false); }
+    void CloseWindowsKeepingTickers() override { CloseAllWindows(true); }
+    void ShowLockForm() override
+    {
+        cover_ = new TfrmLockDesktop(frmMain);
+        cover_->SetWindowState(qm::gui::wsMaximized);
+        cover_->Show();
+    }
+    bool AskPassword(const std::string& title, const std::string& prompt, char* password) override
+    {
+        return frmInput &&
+               frmInput->Execute(title.c_str(), prompt.c_str(), password, kLockPasswordLength + 1, '*');
+    }
+    void ShowMessage(const std::string& text) override
+    {
+        qm::gui::MessageBox(QString::fromStdString(text), {});
+    }
+    void CloseLockForm() override
+    {
+        if (cover_) {
+            cover_->SetWindowState(qm::gui::wsNormal);
+            cover_->Close();
+        }
+    }
+    void ReopenDesktopKeepingTickers() override { LoadAllDesktop(true); }
+    void Terminate() override { std::_Exit(0); }
+
+  private:
+    QPointer<TfrmLockDesktop> cover_;
+};
 
 } // namespace
 
@@ -182,7 +212,8 @@ void InstallSessionHooks()
         if (frmMain)
             frmMain->ScheduleUpgradeCheck(false);
     };
-    ProfileHooks().refreshWebPanes = RefreshWebPanes;
+    static TShellProfileSettingsHost profileHost;
+    SetProfileSettingsHost(&profileHost);
     static LoginBoxDisclaimer loginBoxDisclaimer;
     SetLoginBoxHost(&loginBoxDisclaimer);
     LinkCheckHooks.requestShowLogin = [] {
@@ -210,7 +241,6 @@ void InstallSessionHooks()
         return MultiTserverSwitching.State() > kSwitchIdle;
     };
     SetMainWindowHooks(main);
-    BusinessDateHooks().continueAccountAccess = [] { MultiTserverSwitching.OnLoggedIn(); };
     MultiSwitchHooks.accessAccount = qm::wm::AccessAccount;
     auto applyMenuRights = [] {
         if (frmMain)
@@ -222,22 +252,12 @@ void InstallSessionHooks()
     static MainWindowServices services;
     qm::wm::SetFanoutServices(&services);
 
-    auto& date = BusinessDateHooks();
-    date.releaseDeferredMenus = [] {
-        if (!frmMain || !HasRight(Right::BusinessDate))
-            return false;
-        frmMain->ReleaseDeferredMenus();
-        return true;
-    };
-    date.singleWindowMode = SessionhooksSingleWindowMode;
-    date.loadDesktop = [] { LoadAllDesktop(false); };
-    date.updateTitle = [] {
-        if (frmMain)
-            frmMain->UpdateTitle();
-    };
+    static TShellBusinessDateHost businessDateHost;
+    SetBusinessDateHost(&businessDateHost);
 
     DesktopHooks().singleWindowMode = SessionhooksSingleWindowMode;
     DesktopHooks().testMenuEnabled = [] { return MachineOptions.EnableTestMenu; };
-    InstallScreenLock();
+    static TShellScreenLockHost screenLockHost;
+    SetScreenLockHost(&screenLockHost);
     InstallCloudHooks();
 }

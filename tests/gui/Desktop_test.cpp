@@ -47,6 +47,12 @@ namespace {
 using namespace qm::gui;
 using Geometry = std::tuple<int, int, int, int>;
 
+// The first business date of a login reopens the saved desktop.
+class DesktopReload : public TBusinessDateHost {
+  public:
+    void LoadDesktop() override { LoadAllDesktop(false); }
+};
+
 class DesktopTest : public ::testing::Test {
   protected:
     void SetUp() override
@@ -65,12 +71,12 @@ class DesktopTest : public ::testing::Test {
         TfrmClock::Register();
         StartProgram();
         ResetBusinessDate();
-        BusinessDateHooks() = {.loadDesktop = [] { LoadAllDesktop(false); }};
+        SetBusinessDateHost(&reload_);
     }
     void TearDown() override
     {
         StopProgram();
-        BusinessDateHooks() = {};
+        SetBusinessDateHost(nullptr);
         ResetBusinessDate();
         SetRegUser("");
         ASSERT_EQ(system(("rm -rf " + dir_).c_str()), 0);
@@ -113,6 +119,7 @@ class DesktopTest : public ::testing::Test {
     }
 
     std::string dir_;
+    DesktopReload reload_;
     std::unique_ptr<QMdiArea> area_;
 };
 
