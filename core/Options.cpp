@@ -56,12 +56,6 @@ const TOrderKeyOptions kOrderKeyDefaults{};
 const TDownloadStamps kDownloadStampDefaults{};
 const TChartTradingOptions kChartTradingDefaults{};
 
-TOptionHooks& Hooks()
-{
-    static TOptionHooks hooks;
-    return hooks;
-}
-
 bool HookTrue(const std::function<bool()>& hook)
 {
     return hook && hook();
@@ -92,7 +86,7 @@ bool QuickCloseAllowed()
 }
 bool NotSingleWindow()
 {
-    return !HookTrue(Hooks().isSingleWindow);
+    return !HookTrue(OptionHooks().isSingleWindow);
 }
 bool OneKeyCloseAllowed()
 {
@@ -486,7 +480,7 @@ void SaveRow(const TOptionRow& row, TRegIniFile& ini)
 void ReadMachineSpecials()
 {
     DebugPrint("Last_myip:%s", MachineOptions.SpeedTestLink);
-    const TOptionHooks& hooks = Hooks();
+    const TOptionHooks& hooks = OptionHooks();
     if (hooks.applyMainTopmost)
         hooks.applyMainTopmost(MachineOptions.MainTopmost);
     RunHook(hooks.requestProfileProbe);
@@ -516,16 +510,16 @@ void ReadUserSpecials(const TRegIniFile& ini)
         Alerts.SoundSettings[sound].enabled = enabled[sound];
 
     // Without a cloud profile the next downloads start afresh.
-    if (!HookTrue(Hooks().hasProfile))
+    if (!HookTrue(OptionHooks().hasProfile))
         DownloadStamps = {};
-    const std::string domain = Hooks().chartWebDomain ? Hooks().chartWebDomain() : std::string();
+    const std::string domain = OptionHooks().chartWebDomain ? OptionHooks().chartWebDomain() : std::string();
     CopyText(DownloadStamps.ChartWebDomain_Last, ini.ReadString(kGeneral, "ChartWebDomain_Last", domain));
 }
 
 // The role's preset desktop for a user key that has none yet.
 void ImportRoleDesktop()
 {
-    if (!Hooks().importRoleDesktop)
+    if (!OptionHooks().importRoleDesktop)
         return;
     char role = 0;
     if (HasRight(Right::Derivatives))
@@ -535,7 +529,7 @@ void ImportRoleDesktop()
     else if (HasRight(Right::Securities))
         role = 's';
     if (role != 0)
-        Hooks().importRoleDesktop(role);
+        OptionHooks().importRoleDesktop(role);
 }
 
 } // namespace
@@ -581,14 +575,10 @@ void ResetOptionRows()
     ForEachOptionRow(ApplyDefault);
 }
 
-void SetOptionHooks(TOptionHooks hooks)
+TOptionHooks& OptionHooks()
 {
-    Hooks() = std::move(hooks);
-}
-
-void SetProdDevLoadHook(std::function<void()> load)
-{
-    Hooks().prodDevLoad = std::move(load);
+    static TOptionHooks hooks;
+    return hooks;
 }
 
 void ReadGeneralSettings()
@@ -599,8 +589,8 @@ void ReadGeneralSettings()
         return;
     // The upgrade component is a Windows installer; this build has none to
     // hand kUpgradeInfoUrl to.
-    if (Hooks().mainTopmost)
-        MachineOptions.MainTopmost = Hooks().mainTopmost();
+    if (OptionHooks().mainTopmost)
+        MachineOptions.MainTopmost = OptionHooks().mainTopmost();
     ReadOptionRows(TOptionSet::Machine, *ini);
     ReadMachineSpecials();
     (void)CloseIni(std::move(ini)); // only read: nothing to save
@@ -617,7 +607,7 @@ void ReadUserOptions()
     (void)CloseIni(std::move(ini)); // a failed save is in the program log
 
     ImportRoleDesktop();
-    const TOptionHooks& hooks = Hooks();
+    const TOptionHooks& hooks = OptionHooks();
     RunHook(hooks.resetDesktopProperties);
     RunHook(hooks.loadBrokerColors);
     RunHook(hooks.prodDevLoad);
@@ -658,14 +648,14 @@ void SaveLogoutSettings()
     TRegIniPtr ini = OpenUserIni();
     if (!ini)
         return;
-    const std::string domain = Hooks().chartWebDomain ? Hooks().chartWebDomain() : std::string();
+    const std::string domain = OptionHooks().chartWebDomain ? OptionHooks().chartWebDomain() : std::string();
     ini->WriteString(kGeneral, "ChartWebDomain_Last", domain);
     ini->WriteInteger(kGeneral, "CataMenuLastUpdate", DownloadStamps.CataMenuLastUpdate);
     ini->WriteInteger(kGeneral, "BrokerLastUpdate", DownloadStamps.BrokerLastUpdate);
     ini->WriteInteger(kGeneral, "NewProfileLastUpdate", DownloadStamps.NewProfileLastUpdate);
     (void)CloseIni(std::move(ini)); // a failed save is in the program log
     SaveUpdateActionTime();
-    RunHook(Hooks().fiAlertSave);
+    RunHook(OptionHooks().fiAlertSave);
 }
 
 void SaveAutoRelogin()
@@ -684,7 +674,8 @@ void SaveUpdateActionTime()
     TRegIniPtr ini = OpenRootIni();
     if (!ini)
         return;
-    const std::string systemId = Hooks().profileSystemId ? Hooks().profileSystemId() : std::string();
+    const std::string systemId =
+        OptionHooks().profileSystemId ? OptionHooks().profileSystemId() : std::string();
     char section[128];
     snprintf(section, sizeof section, "Profile\\%.100s", SafeRegKeyName(systemId, 100).c_str());
     ini->WriteInteger(section, "UpdateActionTime", UpdateActionTime);
@@ -709,7 +700,7 @@ void ResetOptions()
     ChartTrading = {};
     UpdateActionTime = 0;
     ResetOptionRows(); // the rows of other folders
-    SetOptionHooks({});
+    OptionHooks() = {};
 }
 
 } // namespace qm::testing

@@ -344,9 +344,8 @@ struct TOptionHooks {
     std::function<void()> fiAlertLoad{};
     std::function<void()> fiAlertSave{};
 };
-void SetOptionHooks(TOptionHooks hooks);
-// Sets the one hook of the order folder, which installs after the shell.
-void SetProdDevLoadHook(std::function<void()> load);
+// The one hook set of the option readers; each folder fills its own members.
+TOptionHooks& OptionHooks();
 
 void ReadGeneralSettings();
 void ReadUserOptions();

@@ -176,7 +176,7 @@ TEST_F(OptionsTest, MachineSettingsReadWithDefaultsAndFixedPages)
     }
     WebPages.AccSrchPage = "changed.php";
     bool applied = false;
-    SetOptionHooks({.applyMainTopmost = [&](bool) { applied = true; }});
+    OptionHooks() = {.applyMainTopmost = [&](bool) { applied = true; }};
 
     ReadGeneralSettings();
     EXPECT_TRUE(MachineOptions.EnableTestMenu);
@@ -260,14 +260,14 @@ TEST_F(OptionsTest, SingleWindowLayoutForcesOneKeyCloseOffAndSavesNeither)
 {
     SetRight(Right::OneKeyClose, true);
     WriteUser("General", "NewOneKeyClose", "1");
-    SetOptionHooks({.isSingleWindow = [] { return true; }});
+    OptionHooks() = {.isSingleWindow = [] { return true; }};
     ReadUserOptions();
     EXPECT_FALSE(WindowOptions.NewOneKeyClose);
     SaveUserOptions();
     EXPECT_EQ(ReadUser("General", "NewOneKeyTicks"), "<missing>");
     EXPECT_EQ(ReadUser("General", "NewOneKeyClose"), "1");
 
-    SetOptionHooks({});
+    OptionHooks() = {};
     ReadUserOptions();
     EXPECT_TRUE(WindowOptions.NewOneKeyClose);
 }
@@ -291,7 +291,7 @@ TEST_F(OptionsTest, ValuesAsStoredByOlderOrDamagedSettings)
     EXPECT_TRUE(Alerts.SoundSettings[sndInitiatorTrade].enabled);
     EXPECT_EQ(Alerts.SoundSettings[sndMgnAlert2].fileName, "watchdog2.wav");
 
-    SetOptionHooks({.hasProfile = [] { return true; }});
+    OptionHooks() = {.hasProfile = [] { return true; }};
     ReadUserOptions();
     EXPECT_EQ(DownloadStamps.CataMenuLastUpdate, 1700000000);
 }
@@ -300,8 +300,8 @@ TEST_F(OptionsTest, LogoutSettingsNeedAUserKey)
 {
     int saves = 0;
     UpdateActionTime = 1234;
-    SetOptionHooks(
-        {.profileSystemId = [] { return std::string("sys\\1"); }, .fiAlertSave = [&] { ++saves; }});
+    OptionHooks() = {.profileSystemId = [] { return std::string("sys\\1"); },
+                     .fiAlertSave = [&] { ++saves; }};
     SetRegUser("");
     SaveLogoutSettings();
     EXPECT_EQ(saves, 0);

@@ -132,7 +132,7 @@ void InstallOrdersUi()
         if (SentOrderList)
             SentOrderList->ClearAllFlags();
     });
-    SetProdDevLoadHook(ProdDevLoad);
+    OptionHooks().prodDevLoad = ProdDevLoad;
     frmProdDev = new TfrmProdDev;
     TfrmPrefer::DialogOpeners().priceDeviationTable = [] {
         if (frmProdDev)

@@ -196,24 +196,21 @@ void InstallShellUi()
     SetPopupMsgHost(&popupMsgHost);
     InstallServerTime();
 
-    SetOptionHooks({
-        .mainTopmost = [] { return frmMain && frmMain->IsTopmost(); },
-        .applyMainTopmost =
-            [](bool topmost) {
-                if (frmMain)
-                    frmMain->ApplyTopmost(topmost);
-            },
-        // Once the account data of the next login has loaded, the cloud
-        // client probes its servers again for the fresh profiles.
-        .requestProfileProbe = [] { CloudState.probeRerun = true; },
-        .importRoleDesktop = ImportRoleDesktop,
-        .resetDesktopProperties = ResetDesktopProperties,
-        .loadBrokerColors =
-            [] {
-                if (LoadBrokerColors() != 0)
-                    WriteLog("Broker colours not read");
-            },
-    });
+    TOptionHooks& options = OptionHooks();
+    options.mainTopmost = [] { return frmMain && frmMain->IsTopmost(); };
+    options.applyMainTopmost = [](bool topmost) {
+        if (frmMain)
+            frmMain->ApplyTopmost(topmost);
+    };
+    // Once the account data of the next login has loaded, the cloud client
+    // probes its servers again for the fresh profiles.
+    options.requestProfileProbe = [] { CloudState.probeRerun = true; };
+    options.importRoleDesktop = ImportRoleDesktop;
+    options.resetDesktopProperties = ResetDesktopProperties;
+    options.loadBrokerColors = [] {
+        if (LoadBrokerColors() != 0)
+            WriteLog("Broker colours not read");
+    };
     CloudHooks.broadcastChartWebReady = BroadcastChartWebReady;
 
     InstallReplyMsg();

@@ -34,6 +34,7 @@
 #include "core/Kvtsocksvr.h"
 #include "core/Langtext.h"
 #include "core/Modalcheck.h"
+#include "core/Options.h"
 #include "core/Regini.h"
 #include "core/Rights.h"
 #include "links/Clicall.h"
@@ -717,6 +718,21 @@ TEST_F(MainWindowTest, TheLoginReadsTheUserOptionsWithTheDesktopColours)
     EXPECT_EQ(qm::gui::ToQColor(DesktopColors.background), QApplication::palette().color(QPalette::Base));
     EXPECT_EQ(qm::gui::ToQColor(DesktopColors.priceGrid.colors[4]), QColor(192, 192, 192)) << "header";
     EXPECT_EQ(qm::gui::ToQColor(DesktopColors.bid), QColor(0, 0, 255));
+}
+
+// The shell fills only its own option hooks: the price-deviation table the
+// order windows hooked in before the shell still loads with the user's options.
+TEST_F(MainWindowTest, TheShellKeepsTheOptionHooksOfFoldersInstalledBeforeIt)
+{
+    int prodDevLoads = 0;
+    OptionHooks().prodDevLoad = [&prodDevLoads] { ++prodDevLoads; };
+    Start();
+    DesktopColors = {};
+    LoginMainHooks.setUserRegistryName("USER01");
+    LoginMainHooks.readOrderOptions();
+    OptionHooks().prodDevLoad = nullptr;
+    EXPECT_EQ(prodDevLoads, 1);
+    EXPECT_EQ(qm::gui::ToQColor(DesktopColors.bid), QColor(0, 0, 255)) << "the shell's own hooks ran too";
 }
 
 // The trade login hands the user's rights to the menus: an item shows by its
