@@ -55,9 +55,7 @@ void InstallClientLogData()
     });
     SetPollStep(psPollTickerRequests, PollClientLogData);
     SetFreeStep(fsFreeClientLogData, FreeClientLogData);
-    TQpcHooks feed = QpcHooks();
-    feed.addTicker = [](const TQpcTick& tick) { AddTicker(TickerFromFeed(tick)); };
-    SetQpcHooks(feed);
+    QpcHooks().addTicker = [](const TQpcTick& tick) { AddTicker(TickerFromFeed(tick)); };
     static TTradeWatchHost accountHost;
     SetUpdateAccHost(&accountHost);
 }
@@ -76,11 +74,9 @@ void InstallLinks()
     SetInitStep(isInitUpdateAcc, InitUpdateAcc);
     SetInitStep(isInitQuoteReqData, InitQuoteReqData);
     // The information server passes quote requests on as the trade server does.
-    TQpcHooks qpc = QpcHooks();
-    qpc.addQuoteRequest = [](const char* product, int32_t qty, uint8_t side) {
+    QpcHooks().addQuoteRequest = [](const char* product, int32_t qty, uint8_t side) {
         AddQuoteRequest(product, qty, static_cast<char>(side));
     };
-    SetQpcHooks(std::move(qpc));
     SetFreeStep(fsFreeQuoteReqData, FreeQuoteReqData);
     SetInitStep(isInitDealOrderData, InitDealOrderData);
     SetInitStep(isInitApprovalData, InitApprovalData);

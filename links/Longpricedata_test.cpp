@@ -26,7 +26,7 @@ class LongPriceTest : public testing::Test {
     {
         LinkLoginStatus[kLinkLongPrice] = LinkStatus::Idle;
         SetLongPriceLink(nullptr);
-        SetQpcHooks({});
+        QpcHooks() = {};
         FreeLongPriceData();
     }
     static void Offer(const char* code, bool begin, bool end)
@@ -53,7 +53,7 @@ TEST_F(LongPriceTest, ProductBurstReplacesTheOfferedList)
     int ready = 0;
     TQpcHooks hooks;
     hooks.broadcastLongPriceReady = [&] { ++ready; };
-    SetQpcHooks(hooks);
+    QpcHooks() = hooks;
     Offer("OLD", true, true);
     Offer("HSIZ6", true, false);
     EXPECT_EQ(LongPriceListComplete, 0);

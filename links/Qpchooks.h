@@ -31,5 +31,5 @@ struct TQpcHooks {
     std::function<void(const char* result, uint8_t language, int32_t returnCode)> productQueryReply;
 };
 
-void SetQpcHooks(TQpcHooks hooks);
-const TQpcHooks& QpcHooks();
+// The one hook set of the price links; each folder fills its own members.
+TQpcHooks& QpcHooks();

@@ -25,12 +25,6 @@ constexpr uint8_t kQpcClassReply = 3;
 constexpr int kLoginFieldSize = 16;
 constexpr int32_t kMaxLinkedCodes = 4000;
 
-TQpcHooks& QpcHookSet()
-{
-    static TQpcHooks hooks;
-    return hooks;
-}
-
 // A text field of a body into a zeroed buffer of N + 1 bytes, always
 // terminated; a missing field (or, in binary, a longer one) leaves it empty.
 template <size_t Size> void GetQpcText(const TMsgData& body, uint16_t tag, char (&text)[Size])
@@ -65,14 +59,10 @@ int PutScrambled(TMsgData& body, uint16_t tag, const char* text)
 
 } // namespace
 
-void SetQpcHooks(TQpcHooks hooks)
+TQpcHooks& QpcHooks()
 {
-    QpcHookSet() = std::move(hooks);
-}
-
-const TQpcHooks& QpcHooks()
-{
-    return QpcHookSet();
+    static TQpcHooks hooks;
+    return hooks;
 }
 
 TQpcLink::TQpcLink()
@@ -338,8 +328,8 @@ void TQpcLink::OnRequestReply(uint16_t id, const uint8_t* bytes, uint16_t length
 void TQpcLink::OnProductDataNotice()
 {
     MarketsLoaded = InstrumentsLoaded = ProductDataComplete = 1;
-    if (QpcHookSet().broadcastPriceReady)
-        QpcHookSet().broadcastPriceReady();
+    if (QpcHooks().broadcastPriceReady)
+        QpcHooks().broadcastPriceReady();
 }
 
 void TQpcLink::OnTicker(const uint8_t* bytes, uint16_t length)
@@ -360,8 +350,8 @@ void TQpcLink::OnTicker(const uint8_t* bytes, uint16_t length)
     // Ticks of products without static data or trade class show nowhere.
     if (!product || !TradeClassList || !TradeClassList->FindRecord(product->InstrumentCode))
         return;
-    if (QpcHookSet().addTicker)
-        QpcHookSet().addTicker(tick);
+    if (QpcHooks().addTicker)
+        QpcHooks().addTicker(tick);
 }
 
 void TQpcLink::OnServerMessage(const uint8_t* bytes, uint16_t length)
@@ -385,8 +375,8 @@ void TQpcLink::OnQuoteRequest(const uint8_t* bytes, uint16_t length)
     GetQpcText(body, tag::ProdCode, product);
     body.GetInt32(tag::Qty, &quantity);
     body.GetUInt8(tag::BuySell, &side);
-    if (QpcHookSet().addQuoteRequest)
-        QpcHookSet().addQuoteRequest(product, quantity, side);
+    if (QpcHooks().addQuoteRequest)
+        QpcHooks().addQuoteRequest(product, quantity, side);
 }
 
 void TQpcLink::OnLinkedCodes(const uint8_t* bytes, uint16_t length)
@@ -460,6 +450,6 @@ void TQpcLink::OnProductQueryReply(const uint8_t* bytes, uint16_t length)
     GetQpcText(body, tag::MessageText, result);
     body.GetUInt8(tag::Language, &language);
     body.GetInt32(tag::ReturnCode, &returnCode);
-    if (QpcHookSet().productQueryReply)
-        QpcHookSet().productQueryReply(result, language, returnCode);
+    if (QpcHooks().productQueryReply)
+        QpcHooks().productQueryReply(result, language, returnCode);
 }

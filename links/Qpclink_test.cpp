@@ -19,7 +19,7 @@ class QpcLinkTest : public qm::test::PriceStoreTest {
   protected:
     void TearDown() override
     {
-        SetQpcHooks({});
+        QpcHooks() = {};
         PriceStoreTest::TearDown();
     }
     void Deliver(uint16_t id, uint8_t msgClass, const TMsgData& body)
@@ -83,7 +83,7 @@ TEST_F(QpcLinkTest, TicksNeedAKnownProductAndTradeClass)
     std::vector<std::string> ticks;
     TQpcHooks hooks;
     hooks.addTicker = [&](const TQpcTick& t) { ticks.push_back(qm::CodeText(t.ProductCode)); };
-    SetQpcHooks(hooks);
+    QpcHooks() = hooks;
     TProduct known = qm::test::MakeProduct("K");
     qm::CopyCode(known.InstrumentCode, "CLS");
     Add(known);
@@ -164,7 +164,7 @@ TEST_F(QpcLinkTest, PushesOfTheInformationServerReachTheirStores)
     hooks.productQueryReply = [&](const char* text, uint8_t, int32_t code) {
         query = std::string(text) + " " + std::to_string(code);
     };
-    SetQpcHooks(hooks);
+    QpcHooks() = hooks;
     TMsgData quote;
     ASSERT_EQ(quote.PutBinary(tag::ProdCode, "HSIZ6", 5), 0);
     ASSERT_EQ(quote.PutInt32(tag::Qty, 10), 0);

@@ -296,10 +296,10 @@ TEST_F(QpcPriceTest, StaticFixtureStoresAStockWithTheHongKongDefaults)
     int ready = 0;
     TQpcHooks hooks;
     hooks.broadcastPriceReady = [&] { ++ready; };
-    SetQpcHooks(hooks);
+    QpcHooks() = hooks;
     const auto& bytes = qm::testsupport::kStaticStock;
     ASSERT_EQ(OnProductStaticBody(bytes.data(), bytes.size(), TMsgData::kBinary, true, kNewServer), 0);
-    SetQpcHooks({});
+    QpcHooks() = {};
     const TProduct& p = Stored("00005");
     EXPECT_EQ(qm::CodeText(p.ProductName, 40), "Demo Bank");
     EXPECT_EQ(std::string(p.TickTableId, 2), "01");

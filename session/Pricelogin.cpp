@@ -144,7 +144,11 @@ void InstallPriceLogin()
         else if (kind == kLinkLongPrice)
             ResetLongPriceRequests();
     };
-    LoginLinkHooks.sendLinkLogout = [](int kind) -> int32_t {
-        return IsPriceKind(kind) && QpcLinks[kind] ? QpcLinks[kind]->SendLogout() : -1;
+    // The dealer links answer their own kinds through the hook installed before.
+    auto otherLogouts = LoginLinkHooks.sendLinkLogout;
+    LoginLinkHooks.sendLinkLogout = [otherLogouts](int kind) -> int32_t {
+        if (IsPriceKind(kind))
+            return QpcLinks[kind] ? QpcLinks[kind]->SendLogout() : -1;
+        return otherLogouts ? otherLogouts(kind) : -1;
     };
 }

@@ -37,12 +37,11 @@ void InstallPricesUi()
         return true;
     }();
     (void)registered;
-    TMainWindowHooks main = MainWindowHooks();
+    TMainWindowHooks& main = MainWindowHooks();
     main.openDdePriceInfo = [] {
         if (DdePrcSvrEnabled())
             OpenDdePriceInfo();
     };
     main.ddePrcSvrRefreshAll = DdePrcSvrRefreshAll;
-    SetMainWindowHooks(main);
     CreateFXFutHint();
 }

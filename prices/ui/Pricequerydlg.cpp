@@ -44,12 +44,10 @@ void TfrmPriceQuery::Register()
 
 void TfrmPriceQuery::TakeReplies()
 {
-    TQpcHooks hooks = QpcHooks();
-    hooks.productQueryReply = [](const char* result, uint8_t, int32_t returnCode) {
+    QpcHooks().productQueryReply = [](const char* result, uint8_t, int32_t returnCode) {
         if (TfrmPriceQuery* dialog = Instance())
             dialog->OnReply(result, returnCode);
     };
-    SetQpcHooks(std::move(hooks));
 }
 
 TfrmPriceQuery* TfrmPriceQuery::Instance()

@@ -52,12 +52,6 @@ QPointer<TfrmMain> frmMain;
 
 namespace {
 
-TMainWindowHooks& MainwinHooks()
-{
-    static TMainWindowHooks hooks;
-    return hooks;
-}
-
 bool HookTrue(const std::function<bool()>& hook)
 {
     return hook && hook();
@@ -85,13 +79,10 @@ bool IsLoggedWithLink()
     return CliIsUserLoggedIn() && TccLink && !TccLink->IsClosed();
 }
 
-void SetMainWindowHooks(TMainWindowHooks hooks)
+TMainWindowHooks& MainWindowHooks()
 {
-    MainwinHooks() = std::move(hooks);
-}
-const TMainWindowHooks& MainWindowHooks()
-{
-    return MainwinHooks();
+    static TMainWindowHooks hooks;
+    return hooks;
 }
 
 TfrmMain::TfrmMain(QWidget* owner) : Form({.style = FormStyle::TopLevel}, owner)
@@ -205,7 +196,7 @@ void TfrmMain::FormShow()
     mnuEnableAutoSize->setCheckable(true);
     SetMenuItemChecked(mnuEnableAutoSize, MachineOptions.AutoSize);
     ApplyMenuRights();
-    if (const auto& start = MainwinHooks().traderApiAutoStart)
+    if (const auto& start = MainWindowHooks().traderApiAutoStart)
         start();
     MainClientWidth = Width();
     MainClientHeight = Height();
@@ -227,21 +218,22 @@ void TfrmMain::UpdateTitle()
         const std::string roleText = role.toStdString();
         char connection[1001] = "";
         GetConnectionInfo(connection, sizeof connection);
-        const std::string user = MainwinHooks().userId ? MainwinHooks().userId() : std::string();
+        const std::string user = MainWindowHooks().userId ? MainWindowHooks().userId() : std::string();
         if (user.rfind("DEMO", 0) == 0)
             append(" - %.100s/%.100s [%.100s]", GetLangText(290), roleText.c_str(), connection);
         else
             append(" - %.100s [%.100s]", roleText.c_str(), connection);
-        if (const time_t date = MainwinHooks().businessDate ? MainwinHooks().businessDate() : 0; date != 0) {
+        if (const time_t date = MainWindowHooks().businessDate ? MainWindowHooks().businessDate() : 0;
+            date != 0) {
             char dateText[64];
             append(" (%.100s:%.100s)", GetLangText(281), FormatDate(date, dateText, sizeof dateText));
         }
     } else {
         append(" [%.100s]", GetLangText(280));
     }
-    if (HookTrue(MainwinHooks().relayMasterRunning))
+    if (HookTrue(MainWindowHooks().relayMasterRunning))
         append("%s", GetLangText(1718));
-    if (HookTrue(MainwinHooks().relayClientConnected))
+    if (HookTrue(MainWindowHooks().relayClientConnected))
         append("%s", GetLangText(1739));
     const QString caption = QString::fromUtf8(title);
     SetCaption(caption);
@@ -297,7 +289,7 @@ void TfrmMain::tmrPollTimer()
         if (MainFormClosing)
             return;
     }
-    if (UserLoginStatus == UserStatus::Idle && HookTrue(MainwinHooks().takeChallengeClosed))
+    if (UserLoginStatus == UserStatus::Idle && HookTrue(MainWindowHooks().takeChallengeClosed))
         tmrLogin->SetEnabled(true);
     if (UserLoginStatus == UserStatus::Idle && SwitchSystemState == SwitchState::LinkClosed) {
         SwitchSystemState = SwitchState::ReadyToLogin;
@@ -307,11 +299,11 @@ void TfrmMain::tmrPollTimer()
         SwitchSystemState = SwitchState::None;
         tmrLogin->SetEnabled(true);
     }
-    if (HookTrue(MainwinHooks().takeReloginRequest))
+    if (HookTrue(MainWindowHooks().takeReloginRequest))
         tmrLogin->SetEnabled(true);
     if (std::exchange(showLoginRequested_, false))
         tmrLogin->SetEnabled(true);
-    if (HookTrue(MainwinHooks().startMultiServerSwitch))
+    if (HookTrue(MainWindowHooks().startMultiServerSwitch))
         tmrLogin->SetEnabled(true);
     WatchLinkSockets();
 }
@@ -338,9 +330,9 @@ void TfrmMain::tmrLoginTimer()
     {
         MainLoopStep step(*this);
         if (SwitchSystemState == SwitchState::ReadyToLogin) {
-            if (const auto& login = MainwinHooks().switchSystemLogin)
+            if (const auto& login = MainWindowHooks().switchSystemLogin)
                 login();
-        } else if (!HookTrue(MainwinHooks().multiServerSwitchLogin)) {
+        } else if (!HookTrue(MainWindowHooks().multiServerSwitchLogin)) {
             CliLogin();
         }
     }
@@ -437,8 +429,8 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmMain::mnuLogoutClick()
 {
-    if (HookTrue(MainwinHooks().ctpSpreadOrdersWorking) || HookTrue(MainwinHooks().strategiesRunning) ||
-        HookTrue(MainwinHooks().priceAlertsActive))
+    if (HookTrue(MainWindowHooks().ctpSpreadOrdersWorking) || HookTrue(MainWindowHooks().strategiesRunning) ||
+        HookTrue(MainWindowHooks().priceAlertsActive))
         return;
     CliLogout();
     DebugPrint("Logout");
@@ -505,7 +497,7 @@ bool TfrmMain::FormCloseQuery()
     }
     if (closeWebCounter_ == 2)
         return true;
-    const TMainWindowHooks& hooks = MainwinHooks();
+    const TMainWindowHooks& hooks = MainWindowHooks();
     const bool yes = exitRequested_ || UserConfirmsExit();
     if (!HookTrue(hooks.webPriceBoxOpen))
         return yes;
@@ -524,7 +516,7 @@ bool TfrmMain::FormCloseQuery()
 bool TfrmMain::UserConfirmsExit()
 {
     // Work that would be cut off keeps the program open without a question.
-    const TMainWindowHooks& hooks = MainwinHooks();
+    const TMainWindowHooks& hooks = MainWindowHooks();
     if (HookTrue(hooks.ctpSpreadOrdersWorking) || HookTrue(hooks.strategiesRunning) ||
         HookTrue(hooks.priceAlertsActive))
         return false;
@@ -537,8 +529,8 @@ void TfrmMain::FormClose(CloseAction& action)
     MainFormClosing = 1;
     if (CliIsUserLoggedIn())
         CliLogout();
-    if (HookTrue(MainwinHooks().isDemoLogin) && MainwinHooks().eraseDemoUserSettings)
-        MainwinHooks().eraseDemoUserSettings();
+    if (HookTrue(MainWindowHooks().isDemoLogin) && MainWindowHooks().eraseDemoUserSettings)
+        MainWindowHooks().eraseDemoUserSettings();
     for (qm::gui::Timer* timer : {tmrLogin, tmrPollReq, tmrPoll, tmrKeepAlive, tmrCloseWeb})
         timer->SetEnabled(false);
     for (auto& [socket, notifier] : linkNotifiers_)

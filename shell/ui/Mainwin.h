@@ -72,11 +72,11 @@ struct TMainWindowHooks {
     std::function<void()> openDdePriceInfo{};
     std::function<void()> ddePrcSvrRefreshAll{};
 };
-void SetMainWindowHooks(TMainWindowHooks hooks);
 
 // The menu's "logged": a user is logged in and the trade link is open.
 bool IsLoggedWithLink();
-const TMainWindowHooks& MainWindowHooks();
+// The one hook set of the main window; each folder fills its own members.
+TMainWindowHooks& MainWindowHooks();
 
 // Set when the main window starts to close; order tickets read it.
 extern uint8_t MainFormClosing;

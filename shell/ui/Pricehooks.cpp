@@ -18,8 +18,7 @@ void InstallPriceLinkHooks()
             NotifyTickerLinkState(up);
         }
     };
-    TQpcHooks prices = QpcHooks();
+    TQpcHooks& prices = QpcHooks();
     prices.broadcastPriceReady = BroadcastPriceReady;
     prices.broadcastLongPriceReady = BroadcastLongPriceReady;
-    SetQpcHooks(prices);
 }

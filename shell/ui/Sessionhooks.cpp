@@ -221,7 +221,7 @@ void InstallSessionHooks()
             frmMain->RequestShowLogin();
     };
 
-    TMainWindowHooks main = MainWindowHooks();
+    TMainWindowHooks& main = MainWindowHooks();
     main.userId = [] { return std::string(LoginSession.userId, strnlen(LoginSession.userId, 16)); };
     main.businessDate = BusinessDateTime;
     main.saveAllDesktop = [] { SaveAllDesktop(false, false); };
@@ -240,7 +240,6 @@ void InstallSessionHooks()
         // Any switch under way owns the login tick.
         return MultiTserverSwitching.State() > kSwitchIdle;
     };
-    SetMainWindowHooks(main);
     MultiSwitchHooks.accessAccount = qm::wm::AccessAccount;
     auto applyMenuRights = [] {
         if (frmMain)

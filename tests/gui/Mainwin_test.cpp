@@ -433,16 +433,16 @@ TEST_F(MainWindowTest, AHookThatThrowsAfterThePollStepDoesNotStopThePolls)
     int polls = 0;
     SetPollStep(psPollDataChg, [&] { ++polls; });
     bool thrown = false;
-    SetMainWindowHooks({.takeReloginRequest = [&]() -> bool {
+    MainWindowHooks() = {.takeReloginRequest = [&]() -> bool {
         if (!std::exchange(thrown, true))
             throw std::runtime_error("relogin state broken");
         return false;
-    }});
+    }};
     Start();
     ASSERT_TRUE(Pump([&] { return thrown; }));
     const int pollsAtThrow = polls;
     EXPECT_TRUE(Pump([&] { return polls > pollsAtThrow + 2; }, 1000));
-    SetMainWindowHooks({});
+    MainWindowHooks() = {};
 }
 
 struct TitleCase {
@@ -465,15 +465,15 @@ TEST_P(MainTitleTest, TitleShowsRoleConnectionDateAndRelay)
     for (Right right : c.rights)
         SetRight(right, true);
     LinkSetHooks.getConnectionText = [](char* text, int size) { snprintf(text, size, "Trade:127.0.0.1"); };
-    SetMainWindowHooks({.userId = [&c] { return std::string(c.userId); },
-                        .businessDate = [&c] { return c.businessDate; },
-                        .relayMasterRunning = [&c] { return c.relayMaster; },
-                        .relayClientConnected = [&c] { return c.relayClient; }});
+    MainWindowHooks() = {.userId = [&c] { return std::string(c.userId); },
+                         .businessDate = [&c] { return c.businessDate; },
+                         .relayMasterRunning = [&c] { return c.relayMaster; },
+                         .relayClientConnected = [&c] { return c.relayClient; }};
     UserLoginStatus = UserStatus::LoggedIn;
     frmMain->UpdateTitle();
     EXPECT_EQ(frmMain->Caption().toStdString(), c.title);
     UserLoginStatus = UserStatus::Idle;
-    SetMainWindowHooks({});
+    MainWindowHooks() = {};
     LinkSetHooks.getConnectionText = nullptr;
     UserRights.Clear();
 }

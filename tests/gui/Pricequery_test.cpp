@@ -30,7 +30,7 @@ class PriceQueryDialog : public qm::test::PriceWindowSimTest {
     void TearDown() override
     {
         delete dialog_.data();
-        SetQpcHooks(saved_);
+        QpcHooks() = saved_;
         PriceWindowSimTest::TearDown();
     }
     QStringList Lines() const

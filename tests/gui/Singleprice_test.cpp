@@ -15,9 +15,9 @@ TEST(SinglePricePage, InSingleWindowModeItFillsTheRoomBetweenToolbarAndBottomPan
 {
     MainClientWidth = 1200;
     MainClientHeight = 900;
-    SetMainWindowHooks({.isSingleWindow = [] { return true; }});
+    MainWindowHooks() = {.isSingleWindow = [] { return true; }};
     TfrmSinglePrice single;
-    SetMainWindowHooks({});
+    MainWindowHooks() = {};
     EXPECT_FALSE(single.CaptionBarVisible());
     EXPECT_EQ(single.Left(), 1);
     EXPECT_EQ(single.Top(), 65);

@@ -67,9 +67,7 @@ class TickerWindow : public qm::test::PriceWindowSimTest {
         ASSERT_EQ(InitClientLogData(), 0);
         SetTickerLink(&link_);
         SetClientLogHost(&tickerNotes_);
-        TQpcHooks feed = QpcHooks();
-        feed.addTicker = [](const TQpcTick& tick) { AddTicker(TickerFromFeed(tick)); };
-        SetQpcHooks(feed);
+        QpcHooks().addTicker = [](const TQpcTick& tick) { AddTicker(TickerFromFeed(tick)); };
         pollWindows = [] {
             PollClientLogData();
             PollWindowsDataChg();
@@ -80,9 +78,7 @@ class TickerWindow : public qm::test::PriceWindowSimTest {
     {
         delete window_.data();
         pollWindows = nullptr;
-        TQpcHooks feed = QpcHooks();
-        feed.addTicker = nullptr;
-        SetQpcHooks(feed);
+        QpcHooks().addTicker = nullptr;
         SetClientLogHost(nullptr);
         SetTickerLink(nullptr);
         FreeClientLogData();

@@ -92,7 +92,7 @@ class PriceLinkTest : public ::testing::TestWithParam<PriceFaults> {
             LoginSettings.informationLink.ascMode = GetParam().textFrames;
         TQpcHooks hooks;
         hooks.addTicker = [this](const TQpcTick& tick) { ticks_.push_back(tick); };
-        SetQpcHooks(hooks);
+        QpcHooks() = hooks;
         InstallLoginReq();
         InstallPriceLogin();
         InitPriceData();
@@ -104,7 +104,7 @@ class PriceLinkTest : public ::testing::TestWithParam<PriceFaults> {
         CliCallFree();
         FreeLongPriceData();
         FreePriceData();
-        SetQpcHooks({});
+        QpcHooks() = {};
         LoginLinkHooks = {};
     }
     void Poll()
