@@ -31,11 +31,6 @@ namespace {
 constexpr int kTextAutoLiquidation = 1929;
 constexpr int kTextCloseWhileStarted = 3491;
 
-std::string CutStdText(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-
 template <size_t Size> QString CutField(const char (&field)[Size])
 {
     return QString::fromUtf8(field, qsizetype(strnlen(field, Size)));
@@ -197,14 +192,14 @@ void TfrmEditCutRule::Confirm()
         return;
     }
     TCutRuleInput input;
-    input.marginClass = CutStdText(cboMarginClass->currentText());
-    input.instCode = CutStdText(cboInstCode->currentText());
+    input.marginClass = cboMarginClass->currentText().toStdString();
+    input.instCode = cboInstCode->currentText().toStdString();
     input.fromHour = dtpPeriodFrom->time().hour();
     input.fromMinute = dtpPeriodFrom->time().minute();
     input.toHour = dtpPeriodTo->time().hour();
     input.toMinute = dtpPeriodTo->time().minute();
-    input.levelText = CutStdText(txtCutMarginLevel->text());
-    input.marginText = CutStdText(txtMarginValue->text());
+    input.levelText = txtCutMarginLevel->text().toStdString();
+    input.marginText = txtMarginValue->text().toStdString();
     TCutMarginRule rule;
     if (!MakeCutRule(input, rule))
         return; // stays open without a message

@@ -53,11 +53,6 @@ constexpr int kStatusTradedDeleted = 28;
 // The fixed condition list of the Cond. box.
 constexpr int kConditionTextIds[] = {2685, 2686, 2687, 2688, 90, 91, 2689, 2690, 2691};
 
-std::string BlotterStdText(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-
 std::string BlotterColumnsSection(const std::string& section)
 {
     return section + "\\Columns\\TradeBlotterColumns";
@@ -274,7 +269,7 @@ void TfrmAllTradeBlotter::BuildPanel(QWidget* panel)
                         });
             if (column == bcAcc)
                 connect(combo, &QComboBox::activated, this, [this, combo] {
-                    const std::string account = BlotterStdText(combo->currentText());
+                    const std::string account = combo->currentText().toStdString();
                     if (combo->currentIndex() > 0 &&
                         std::strncmp(account.c_str(), ClientAcc.AccNo, sizeof ClientAcc.AccNo) != 0)
                         qm::wm::SwitchAccount(account.c_str(), 0);
@@ -428,7 +423,7 @@ void TfrmAllTradeBlotter::PollDataChg()
     if (!PriceList || !PriceList->IsChanged())
         return;
     char code[16];
-    NormalizeProdCode(code, BlotterStdText(static_cast<QComboBox*>(FilterBox(bcId))->currentText()).c_str());
+    NormalizeProdCode(code, static_cast<QComboBox*>(FilterBox(bcId))->currentText().toStdString().c_str());
     const int32_t index = code[0] != '\0' ? PriceList->IndexOf(code) : -1;
     if (index >= 0 && PriceList->IsUpdated(index) > 0 && (productWait_ || lblProdName->text().isEmpty())) {
         productWait_ = false;
@@ -488,7 +483,7 @@ void TfrmAllTradeBlotter::UpdateNameLabels()
 {
     lblAccName->clear();
     lblProdName->clear();
-    const std::string account = BlotterStdText(static_cast<QComboBox*>(FilterBox(bcAcc))->currentText());
+    const std::string account = static_cast<QComboBox*>(FilterBox(bcAcc))->currentText().toStdString();
     if (!account.empty() && std::strncmp(account.c_str(), ClientAcc.AccNo, sizeof ClientAcc.AccNo) == 0 &&
         ClientAcc.AccInfoList && ClientAcc.AccInfoList->Count() > 0) {
         const auto* info = static_cast<const TAccInfo*>(ClientAcc.AccInfoList->At(0));
@@ -496,7 +491,7 @@ void TfrmAllTradeBlotter::UpdateNameLabels()
             QString::fromStdString(std::string(info->Name, strnlen(info->Name, sizeof info->Name))));
     }
     char code[16];
-    NormalizeProdCode(code, BlotterStdText(static_cast<QComboBox*>(FilterBox(bcId))->currentText()).c_str());
+    NormalizeProdCode(code, static_cast<QComboBox*>(FilterBox(bcId))->currentText().toStdString().c_str());
     if (const TProduct* product = code[0] != '\0' ? FindProduct(code) : nullptr)
         lblProdName->setText(QString::fromStdString(
             std::string(code, strnlen(code, sizeof code)) + " " +
@@ -623,7 +618,7 @@ void TfrmAllTradeBlotter::ApplySimpleFilter()
     const int32_t column = cboFilterField->currentIndex() - 1;
     const bool had = table_->HasFilters();
     table_->ClearFilters();
-    const std::string text = BlotterStdText(cboFilterValue->currentText());
+    const std::string text = cboFilterValue->currentText().toStdString();
     const int index = cboFilterValue->findText(cboFilterValue->currentText());
     bool made = false;
     if (column >= 0 && !(index == 0 && text == GetLangText(kTextAll))) {
@@ -659,7 +654,7 @@ bool TfrmAllTradeBlotter::FilterOfBox(const TFilterBox& entry, TBlotterFilter& f
     filter.column = entry.column;
     filter.op = '=';
     if (auto* edit = qobject_cast<QLineEdit*>(entry.box)) {
-        std::string text = BlotterStdText(edit->text());
+        std::string text = edit->text().toStdString();
         if (text.empty())
             return false;
         if (BlotterIsQtyColumn(entry.column)) {
@@ -672,7 +667,7 @@ bool TfrmAllTradeBlotter::FilterOfBox(const TFilterBox& entry, TBlotterFilter& f
         return true;
     }
     auto* combo = static_cast<QComboBox*>(entry.box);
-    const std::string text = BlotterStdText(combo->currentText());
+    const std::string text = combo->currentText().toStdString();
     if (text.empty() || (combo->currentIndex() <= 0 && text == GetLangText(kTextAll)))
         return false;
     const int index = combo->findText(combo->currentText());
@@ -950,7 +945,7 @@ void TfrmAllTradeBlotter::RunOrderLog()
 void TfrmAllTradeBlotter::OpenAccInfoPicker()
 {
     auto* box = static_cast<QComboBox*>(FilterBox(bcAcc));
-    const std::string account = BlotterStdText(box->currentText()).substr(0, 16);
+    const std::string account = box->currentText().toStdString().substr(0, 16);
     SetAccountPickHandler([window = QPointer<TfrmAllTradeBlotter>(this)](const std::string& picked) {
         if (!window || !IsAcceptableAccountText(picked.substr(0, 16)))
             return;
@@ -965,7 +960,7 @@ void TfrmAllTradeBlotter::AccountEntered()
 {
     ApplyAdvancedFilter();
     auto* box = static_cast<QComboBox*>(FilterBox(bcAcc));
-    const std::string typed = BlotterStdText(box->currentText());
+    const std::string typed = box->currentText().toStdString();
     std::string account = typed;
     if (box->findText(box->currentText()) <= 0 && !typed.empty()) {
         char mapped[16] = {};
@@ -984,7 +979,7 @@ void TfrmAllTradeBlotter::ProductEntered()
 {
     auto* box = static_cast<QComboBox*>(FilterBox(bcId));
     char code[16];
-    NormalizeProdCode(code, BlotterStdText(box->currentText()).c_str());
+    NormalizeProdCode(code, box->currentText().toStdString().c_str());
     const std::string normal(code, strnlen(code, sizeof code));
     box->setEditText(QString::fromStdString(normal));
     if (!normal.empty() && PriceRefCount(code) == 0) {
@@ -1013,7 +1008,7 @@ void TfrmAllTradeBlotter::SaveDesktop(TRegIniFile& file, const std::string& sect
     file.WriteBool(section, "Setting_Lock", chkLock->isChecked());
     file.WriteBool(section, "Setting_AutoFilter", chkAutoFilter->isChecked());
     file.WriteInteger(section, "Setting_FilterField", cboFilterField->currentIndex());
-    file.WriteString(section, "Setting_FilterValue", BlotterStdText(cboFilterValue->currentText()));
+    file.WriteString(section, "Setting_FilterValue", cboFilterValue->currentText().toStdString());
     file.WriteBool(section, "Setting_TradeConf", confirmMode_);
 }
 

@@ -37,11 +37,6 @@ constexpr int kTextContinue = 709;
 constexpr int kTradedlgsTextCancel = 2;
 constexpr int kTradeModeChangeInfo = 2;
 
-std::string DlgStd(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-
 template <size_t Size> QString DlgField(const char (&field)[Size])
 {
     return QString::fromUtf8(field, qsizetype(strnlen(field, Size)));
@@ -171,18 +166,18 @@ void TfrmTradeInput::Clicked()
 
 bool TfrmTradeInput::CheckTradeFields()
 {
-    const std::string caption = DlgStd(Caption());
+    const std::string caption = Caption().toStdString();
     const auto refuse = [&caption](int textId) {
         AppMessageBox(GetLangText(textId), caption.c_str(), kMbOk);
         return false;
     };
     if (ClientAcc.AccNo[0] == '\0')
         return refuse(kTextNoAccount);
-    const std::string code = DlgStd(txtProdCode->text()).substr(0, 16);
+    const std::string code = txtProdCode->text().toStdString().substr(0, 16);
     const TProduct* product = FindProduct(code.c_str());
     if (!product)
         return refuse(kTextInvalidProduct);
-    const std::string qtyText = DlgStd(txtQty->text());
+    const std::string qtyText = txtQty->text().toStdString();
     if (!IsIntegerText(qtyText) || std::strtoll(qtyText.c_str(), nullptr, 10) < 1)
         return refuse(kTextInvalidQty);
     const long long qty = std::strtoll(qtyText.c_str(), nullptr, 10);
@@ -246,7 +241,7 @@ int32_t TfrmReallocTrade::Execute(const char* account, const TAccOrder& order, i
     txtNewAccNo->clear();
     txtNewAccNo->setFocus();
     const int result = ShowModal();
-    std::string target = DlgStd(txtNewAccNo->text()).substr(0, 16);
+    std::string target = txtNewAccNo->text().toStdString().substr(0, 16);
     if (result == qm::gui::mrYes) {
         int32_t sent = SendReallocOf(account, target.c_str(), order, tradeNumber);
         if (reject)
@@ -306,10 +301,11 @@ int32_t TfrmTradeOrder::Execute(const char* account, const TAccOrder& order)
 void TfrmTradeOrder::Trade()
 {
     int32_t price = 0, qty = 0;
-    const std::string refused = CheckManualTrade(DlgStd(txtTradePrice->text()), DlgStd(txtTradeQty->text()),
-                                                 order_.DecInPrice, price, qty);
+    const std::string refused =
+        CheckManualTrade(txtTradePrice->text().toStdString(), txtTradeQty->text().toStdString(),
+                         order_.DecInPrice, price, qty);
     if (!refused.empty()) {
-        AppMessageBox(refused.c_str(), DlgStd(Caption()).c_str(), kMbOk);
+        AppMessageBox(refused.c_str(), Caption().toStdString().c_str(), kMbOk);
         return;
     }
     TAccOrder fill = order_;

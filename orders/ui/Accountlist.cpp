@@ -25,7 +25,7 @@ void OpenAccInfoPageFor(QComboBox* box, std::function<void()> switchAccount)
     if (!opener)
         return;
     QPointer<QComboBox> guarded(box);
-    opener(box->currentText().toUtf8().toStdString().substr(0, kCodeSize),
+    opener(box->currentText().toStdString().substr(0, kCodeSize),
            [guarded, switchAccount = std::move(switchAccount)](const std::string& account) {
                if (!guarded)
                    return;
@@ -58,8 +58,8 @@ std::string NormalizedAccountText(const QComboBox* box)
 {
     const QString typed = box->currentText();
     if (box->findText(typed, Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0)
-        return typed.toUtf8().toStdString();
-    const std::string text = typed.toUtf8().toStdString();
+        return typed.toStdString();
+    const std::string text = typed.toStdString();
     char account[kCodeSize] = {};
     if (MapAccountNo(account, text.c_str()) == 0)
         ApplyAccountMask(account, text.c_str());

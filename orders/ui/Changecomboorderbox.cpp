@@ -63,11 +63,6 @@ enum : int32_t {
 using qm::gui::FromUtf8;
 using qm::gui::LangText;
 
-std::string ChangecomboorderboxUtf8(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-
 // An edit with its up-down: the edit's box carries both, so they are
 // enabled together.
 void EnableField(QLineEdit* edit, QLabel* label, bool on)
@@ -78,7 +73,7 @@ void EnableField(QLineEdit* edit, QLabel* label, bool on)
 
 TFieldText FieldOf(const QLineEdit* edit)
 {
-    return {edit->isEnabled(), ChangecomboorderboxUtf8(edit->text())};
+    return {edit->isEnabled(), edit->text().toStdString()};
 }
 
 void ShowField(QLineEdit* edit, const TFieldText& field, QLabel* label)
@@ -345,8 +340,8 @@ void TfrmChangeComboOrder::LoadComboOrder()
 TComboValues TfrmChangeComboOrder::Values() const
 {
     TComboValues v = ComboValuesOf(change_.Order(), ClientAcc.AccNo);
-    v.accNo = ChangecomboorderboxUtf8(cboAccNo->currentText());
-    v.prodCode = ChangecomboorderboxUtf8(txtProdCode->text());
+    v.accNo = cboAccNo->currentText().toStdString();
+    v.prodCode = txtProdCode->text().toStdString();
     v.openPrice = FieldOf(txtOpenPrice);
     v.qty = FieldOf(txtQty5);
     v.marketEnabled = chkMarketTrailPrice->isEnabled();
@@ -432,11 +427,11 @@ void TfrmChangeComboOrder::StepEdit(QLineEdit* edit, int32_t direction)
 {
     if (!edit->isEnabled())
         return;
-    const std::string code = ChangecomboorderboxUtf8(txtProdCode->text());
+    const std::string code = txtProdCode->text().toStdString();
     const TComboValues v = Values();
     const bool opening = v.kind == kCondOpenClose;
     const int32_t i = v.closeType;
-    std::string text = ChangecomboorderboxUtf8(edit->text());
+    std::string text = edit->text().toStdString();
     auto spin = [&](int32_t base) { SpinPriceEdit(text, direction, code.c_str(), base); };
     auto offset = [&](int32_t minimum) { StepPriceEdit(text, direction, code.c_str(), minimum, INT32_MAX); };
     if (edit == txtOpenPrice) {
@@ -511,12 +506,12 @@ void TfrmChangeComboOrder::CloseAsDeleted()
 
 std::string TfrmChangeComboOrder::FormCaption() const
 {
-    return ChangecomboorderboxUtf8(Caption());
+    return Caption().toStdString();
 }
 
 int64_t TfrmChangeComboOrder::TypedQty() const
 {
-    return ChangeTypedQty(ChangecomboorderboxUtf8(txtQty5->text()), change_.Order().ProdCode);
+    return ChangeTypedQty(txtQty5->text().toStdString(), change_.Order().ProdCode);
 }
 
 void TfrmChangeComboOrder::SetTypedQty(int64_t qty)

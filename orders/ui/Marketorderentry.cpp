@@ -51,11 +51,6 @@ enum : int32_t {
 
 constexpr const char* kSection = "MarketOrderEntry";
 
-std::string MarketorderentryUtf8(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-
 } // namespace
 
 TfrmMarketOrderEntry::TfrmMarketOrderEntry(QWidget* owner)
@@ -252,8 +247,8 @@ void TfrmMarketOrderEntry::UpdateMarketPrice()
         txtMarketPrice->clear();
         return;
     }
-    const int32_t price = MarketEntryPrice(entry_.code, entry_.side,
-                                           std::atoi(MarketorderentryUtf8(txtMktTol->text()).c_str()));
+    const int32_t price =
+        MarketEntryPrice(entry_.code, entry_.side, std::atoi(txtMktTol->text().toStdString().c_str()));
     txtMarketPrice->setText(
         price != 0 ? qm::gui::FromUtf8(FormatPrice(price, product->Decimals, GetProductTick(*product)))
                    : QStringLiteral("0"));
@@ -263,10 +258,10 @@ TMarketEntryValues TfrmMarketOrderEntry::Values() const
 {
     TMarketEntryValues v;
     v.priceEnabled = txtPrice->isEnabled();
-    v.price = MarketorderentryUtf8(txtPrice->text());
+    v.price = txtPrice->text().toStdString();
     v.market = marketAllowed_ && chkMarketOrder->isChecked();
-    v.tolerance = MarketorderentryUtf8(txtMktTol->text());
-    v.qty = MarketorderentryUtf8(txtQty->text());
+    v.tolerance = txtMktTol->text().toStdString();
+    v.qty = txtQty->text().toStdString();
     v.validity = cboValidType->currentIndex();
     v.tPlus1 = !chkTPlus1->isHidden() && chkTPlus1->isChecked();
     return v;
@@ -276,7 +271,7 @@ void TfrmMarketOrderEntry::SendOrder()
 {
     btnSend->setEnabled(false);
     const TMarketEntryValues values = Values();
-    if (SendMarketEntry({MarketorderentryUtf8(Caption()), false}, entry_, values) == TSendResult::Refused) {
+    if (SendMarketEntry({Caption().toStdString(), false}, entry_, values) == TSendResult::Refused) {
         btnSend->setEnabled(true);
         return;
     }
@@ -323,7 +318,7 @@ void TfrmMarketOrderEntry::StepPrice(int32_t direction)
 {
     if (!txtPrice->isEnabled())
         return;
-    std::string text = MarketorderentryUtf8(txtPrice->text());
+    std::string text = txtPrice->text().toStdString();
     SpinPriceEdit(text, direction, entry_.code.c_str(), 0);
     txtPrice->setText(qm::gui::FromUtf8(text));
 }
@@ -332,7 +327,7 @@ void TfrmMarketOrderEntry::StepQty(int32_t direction)
 {
     if (!txtQty->isEnabled() || txtQty->isReadOnly())
         return;
-    std::string text = MarketorderentryUtf8(txtQty->text());
+    std::string text = txtQty->text().toStdString();
     SpinQtyEdit(text, direction, entry_.code.c_str(), false);
     txtQty->setText(qm::gui::FromUtf8(text));
 }
@@ -341,8 +336,7 @@ void TfrmMarketOrderEntry::StepTolerance(int32_t direction)
 {
     if (!txtMktTol->isEnabled())
         return;
-    txtMktTol->setText(
-        QString::number(std::atoi(MarketorderentryUtf8(txtMktTol->text()).c_str()) + direction));
+    txtMktTol->setText(QString::number(std::atoi(txtMktTol->text().toStdString().c_str()) + direction));
 }
 
 void TfrmMarketOrderEntry::WheelStep(int32_t direction)

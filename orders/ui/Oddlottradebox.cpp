@@ -127,7 +127,7 @@ void TfrmOddLotTrade::NormalizeProduct()
 
 void TfrmOddLotTrade::btnQueryClick()
 {
-    if (!book_.Query(txtProdCode->text().toUtf8().toStdString()))
+    if (!book_.Query(txtProdCode->text().toStdString()))
         return;
     ClearGrid();
     ClearTradePanel();
@@ -219,6 +219,6 @@ void TfrmOddLotTrade::tblOddLotClickCell()
 
 void TfrmOddLotTrade::btnTradeClick()
 {
-    const TCheckPrompt prompt{Caption().toUtf8().toStdString(), false};
-    book_.Trade(prompt, txtProdCode->text().toUtf8().toStdString(), tblOddLot->Row());
+    const TCheckPrompt prompt{Caption().toStdString(), false};
+    book_.Trade(prompt, txtProdCode->text().toStdString(), tblOddLot->Row());
 }

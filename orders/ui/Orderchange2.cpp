@@ -51,11 +51,6 @@ enum : int32_t {
     kOrderchange2TextDelete = 792,
 };
 
-std::string Orderchange2Utf8(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-
 QDate OrderDateOf(time_t t)
 {
     return QDateTime::fromSecsSinceEpoch(t).date();
@@ -126,7 +121,7 @@ TfrmOrderChange2::TfrmOrderChange2(QWidget* owner)
             NoteUserAction();
         });
     connect(txtQty, &QLineEdit::editingFinished, this, [this] {
-        std::string text = Orderchange2Utf8(txtQty->text());
+        std::string text = txtQty->text().toStdString();
         if (NormalizeSmallQtyText(text))
             txtQty->setText(qm::gui::FromUtf8(text));
     });
@@ -140,7 +135,7 @@ TfrmOrderChange2::~TfrmOrderChange2()
 
 void TfrmOrderChange2::ShowForOrder(const TAccOrder& order)
 {
-    change_.ShowForOrder(order, Orderchange2Utf8(Caption()));
+    change_.ShowForOrder(order, Caption().toStdString());
     change_.allowAddQty = MachineOptions.AllowChangeOrderAddQty;
     ApplyLanguageTexts();
     LoadOrderIntoForm();
@@ -256,19 +251,19 @@ TSmallOrderValues TfrmOrderChange2::Values() const
 {
     TSmallOrderValues v = SmallValuesOf(change_.Order());
     v.priceEnabled = txtPrice->isEnabled();
-    v.price = Orderchange2Utf8(txtPrice->text());
-    v.qty = Orderchange2Utf8(txtQty->text());
+    v.price = txtPrice->text().toStdString();
+    v.qty = txtQty->text().toStdString();
     v.auction = chkAuctionOrder->isChecked();
-    v.ref = Orderchange2Utf8(txtRef->text());
+    v.ref = txtRef->text().toStdString();
     if (v.validity == 4)
         v.specDate = static_cast<time_t>(QDateTime(dtpSpecTime->date(), QTime(0, 0)).toSecsSinceEpoch());
-    v.stopPrice = Orderchange2Utf8(txtStopPrice->text());
+    v.stopPrice = txtStopPrice->text().toStdString();
     return v;
 }
 
 void TfrmOrderChange2::SendChange()
 {
-    change_.SendChange({Orderchange2Utf8(Caption()), false}, Values());
+    change_.SendChange({Caption().toStdString(), false}, Values());
 }
 
 void TfrmOrderChange2::SendDelete()
@@ -307,7 +302,7 @@ void TfrmOrderChange2::CloseDialog(bool ok)
 
 std::string TfrmOrderChange2::TypedQtyText() const
 {
-    return Orderchange2Utf8(txtQty->text());
+    return txtQty->text().toStdString();
 }
 
 void TfrmOrderChange2::SetTypedQtyText(const std::string& text)

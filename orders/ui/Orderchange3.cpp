@@ -65,11 +65,6 @@ QString Orderchange3Text(int32_t id)
     return QString::fromUtf8(GetLangText(id)).trimmed();
 }
 
-std::string ToUtf8(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-
 QDateTime LocalTime(time_t t)
 {
     return QDateTime::fromSecsSinceEpoch(t);
@@ -198,8 +193,8 @@ TfrmOrderChange3::TfrmOrderChange3(QWidget* owner)
     connect(btnChange, &QPushButton::clicked, this, [this] { SendChange(); });
     connect(btnDelete, &QPushButton::clicked, this, [this] { SendDelete(); });
     connect(txtQty, &QLineEdit::editingFinished, this, [this] {
-        std::string text = ToUtf8(txtQty->text());
-        NormalizeQtyText(ToUtf8(txtProdCode->text()), text);
+        std::string text = txtQty->text().toStdString();
+        NormalizeQtyText(txtProdCode->text().toStdString(), text);
         txtQty->setText(QString::fromStdString(text));
     });
     // Leaving a price field, or Enter in it, recalculates the stop's limit.
@@ -347,17 +342,17 @@ TChangeValues TfrmOrderChange3::Values() const
     // A stop's limit follows its level (the field is disabled but sent); a
     // market or auction order keeps its price.
     if (txtPrice->isEnabled() || (f.condition == ocEnhancedStop && !e.market))
-        f.price.text = ToUtf8(txtPrice->text());
-    f.qty = ToUtf8(txtQty->text());
-    f.ref = ToUtf8(txtRef->text());
+        f.price.text = txtPrice->text().toStdString();
+    f.qty = txtQty->text().toStdString();
+    f.ref = txtRef->text().toStdString();
     if (f.stopOrderChecked)
-        f.stopPrice = ToUtf8(txtStopPrice->text());
+        f.stopPrice = txtStopPrice->text().toStdString();
     if (f.stopLevel.enabled)
-        f.stopLevel.text = ToUtf8(txtStopLevel->text());
+        f.stopLevel.text = txtStopLevel->text().toStdString();
     if (f.stopTol.enabled)
-        f.stopTol.text = ToUtf8(txtStopTol->text());
+        f.stopTol.text = txtStopTol->text().toStdString();
     if (f.trailStep.enabled)
-        f.trailStep.text = ToUtf8(txtTrailStep->text());
+        f.trailStep.text = txtTrailStep->text().toStdString();
     if (e.stopGtd)
         e.stopGtdDate = QDateTime(dtpStopSchedDate->date(), QTime(0, 0)).toSecsSinceEpoch();
     if (f.condition == ocTimeToSend)
@@ -365,9 +360,9 @@ TChangeValues TfrmOrderChange3::Values() const
             QDateTime(dtpSchedDate->date(), QTime(dtpSchedTime->time().hour(), dtpSchedTime->time().minute()))
                 .toSecsSinceEpoch();
     if (f.ocoLevel.enabled)
-        f.ocoLevel.text = ToUtf8(txtOCOLevel->text());
+        f.ocoLevel.text = txtOCOLevel->text().toStdString();
     if (f.ocoTol.enabled)
-        f.ocoTol.text = ToUtf8(txtOCOTol->text());
+        f.ocoTol.text = txtOCOTol->text().toStdString();
     return values;
 }
 
@@ -397,9 +392,9 @@ void TfrmOrderChange3::StepEdit(QLineEdit* edit, int32_t direction)
     const char* code = order.ProdCode;
     const bool sell = order.BuySell != 'B';
     auto scaled = [&](const QLineEdit* field) {
-        return PriceTextToInt(ToUtf8(field->text()), order.DecInPrice);
+        return PriceTextToInt(field->text().toStdString(), order.DecInPrice);
     };
-    std::string text = ToUtf8(edit->text());
+    std::string text = edit->text().toStdString();
     if (edit == txtQty)
         SpinQtyEdit(text, direction, code, false);
     else if (edit == txtOCOLevel)
@@ -466,7 +461,7 @@ void TfrmOrderChange3::SendChange()
 {
     const TChangeValues values = Values();
     TCheckPrompt prompt;
-    prompt.caption = ToUtf8(Caption());
+    prompt.caption = Caption().toStdString();
     prompt.refusalAsPopup = false;
     if (!CheckOrderFields(prompt, values.entry.fields, false))
         return;
@@ -510,12 +505,12 @@ void TfrmOrderChange3::CloseForm()
 
 std::string TfrmOrderChange3::FormCaption() const
 {
-    return ToUtf8(Caption());
+    return Caption().toStdString();
 }
 
 int64_t TfrmOrderChange3::TypedQty() const
 {
-    return ChangeTypedQty(ToUtf8(txtQty->text()), change_.Order().ProdCode);
+    return ChangeTypedQty(txtQty->text().toStdString(), change_.Order().ProdCode);
 }
 
 void TfrmOrderChange3::SetTypedQty(int64_t qty)

@@ -91,11 +91,6 @@ enum : int32_t {
     kOrderentry2TextTurnover = 776,
 };
 
-std::string Orderentry2Utf8(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-
 // The menu title without its accelerator mark ("&O" or "(&O)").
 QString TitleText()
 {
@@ -286,7 +281,7 @@ void TfrmOrderEntry2::ConnectHandlers()
             NoteUserAction();
         });
     connect(txtQty, &QLineEdit::editingFinished, this, [this] {
-        std::string qty = Orderentry2Utf8(txtQty->text());
+        std::string qty = txtQty->text().toStdString();
         if (NormalizeSmallQtyText(qty))
             txtQty->setText(FromUtf8(qty));
     });
@@ -385,7 +380,7 @@ void TfrmOrderEntry2::UpdateLanguage()
 
 void TfrmOrderEntry2::UpdateCaption()
 {
-    std::string caption = Orderentry2Utf8(TitleText());
+    std::string caption = TitleText().toStdString();
     caption += chkLockId->isChecked() ? " * " : " - ";
     captionLacksName_ = product_.empty() || AppendProductCodeAndName(caption, product_.c_str()) != 0;
     if (product_.empty())
@@ -479,21 +474,21 @@ void TfrmOrderEntry2::UpdateControls()
 TSmallOrderValues TfrmOrderEntry2::Values() const
 {
     TSmallOrderValues v;
-    v.accNo = Orderentry2Utf8(cboAccNo->currentText());
+    v.accNo = cboAccNo->currentText().toStdString();
     v.prodCode = product_;
     v.validityEnabled = cboValidType->isEnabled();
     v.validity = cboValidType->currentIndex();
     v.specDate = Orderentry2LocalMidnight(dtpSpecTime->date());
     v.priceEnabled = txtPrice->isEnabled();
-    v.price = Orderentry2Utf8(txtPrice->text());
-    v.qty = Orderentry2Utf8(txtQty->text());
+    v.price = txtPrice->text().toStdString();
+    v.qty = txtQty->text().toStdString();
     v.auction = chkAuctionOrder->isChecked();
     v.market = !chkMarketOrder->isHidden() && chkMarketOrder->isChecked();
     v.inactive = chkInactive->isChecked();
     v.stopChecked = chkStopOrder->isChecked();
     v.stopIndex = cboStopOrder->currentIndex();
-    v.stopPrice = Orderentry2Utf8(txtStopPrice->text());
-    v.ref = Orderentry2Utf8(txtRef->text());
+    v.stopPrice = txtStopPrice->text().toStdString();
+    v.ref = txtRef->text().toStdString();
     return v;
 }
 
@@ -510,7 +505,7 @@ void TfrmOrderEntry2::UpdateOrderValue()
 void TfrmOrderEntry2::ApplyProductText()
 {
     char code[kCodeSize + 1] = {};
-    NormalizeProdCode(code, Orderentry2Utf8(txtProdCode->text()).c_str());
+    NormalizeProdCode(code, txtProdCode->text().toStdString().c_str());
     SetProduct(qm::CodeText(code));
 }
 
@@ -573,7 +568,7 @@ void TfrmOrderEntry2::PickFromDepth(int row, int column)
     int32_t price = 0;
     int64_t qty = 0;
     if (cell != nullptr &&
-        PickFromSmallDepth(product_, column, row, Orderentry2Utf8(cell->text()), &price, &qty))
+        PickFromSmallDepth(product_, column, row, cell->text().toStdString(), &price, &qty))
         FillFromClick(product_, price, qty);
 }
 
@@ -619,7 +614,7 @@ void TfrmOrderEntry2::PollDataChg()
 void TfrmOrderEntry2::NormalizeAccNo()
 {
     char account[kCodeSize] = {};
-    const std::string typed = Orderentry2Utf8(cboAccNo->currentText());
+    const std::string typed = cboAccNo->currentText().toStdString();
     if (MapAccountNo(account, typed.c_str()) == 0)
         ApplyAccountMask(account, typed.c_str());
     cboAccNo->setCurrentText(FromUtf8(qm::CodeText(account)));
@@ -627,7 +622,7 @@ void TfrmOrderEntry2::NormalizeAccNo()
 
 void TfrmOrderEntry2::SwitchToTypedAccount()
 {
-    const std::string typed = Orderentry2Utf8(cboAccNo->currentText()).substr(0, kCodeSize);
+    const std::string typed = cboAccNo->currentText().toStdString().substr(0, kCodeSize);
     if (!typed.empty() && typed != qm::CodeText(ClientAcc.AccNo))
         qm::wm::SwitchAccount(typed.c_str(), 0);
 }
@@ -636,7 +631,7 @@ void TfrmOrderEntry2::SendOrder(char side)
 {
     NoteUserAction();
     ApplyProductText();
-    const TCheckPrompt prompt{Orderentry2Utf8(Caption()), false};
+    const TCheckPrompt prompt{Caption().toStdString(), false};
     if (SendSmallOrder(prompt, Values(), side) == TSendResult::Refused)
         return;
     if (cboAccNo->isEnabled())
@@ -657,8 +652,7 @@ void TfrmOrderEntry2::SelectSide(char side)
 
 void TfrmOrderEntry2::MaxQty()
 {
-    if (const auto qty =
-            AccountMaxQty(Orderentry2Utf8(txtProdCode->text()), Orderentry2Utf8(txtPrice->text())))
+    if (const auto qty = AccountMaxQty(txtProdCode->text().toStdString(), txtPrice->text().toStdString()))
         txtQty->setText(QString::number(*qty));
 }
 
@@ -666,7 +660,7 @@ void TfrmOrderEntry2::StepPrice(QLineEdit* edit, int32_t direction)
 {
     if (!edit->isEnabled())
         return;
-    std::string text = Orderentry2Utf8(edit->text());
+    std::string text = edit->text().toStdString();
     SpinPriceEdit(text, direction, product_.c_str(), 0);
     edit->setText(FromUtf8(text));
 }
@@ -675,7 +669,7 @@ void TfrmOrderEntry2::StepQty(int32_t direction)
 {
     if (!txtQty->isEnabled())
         return;
-    std::string text = Orderentry2Utf8(txtQty->text());
+    std::string text = txtQty->text().toStdString();
     SpinQtyEdit(text, direction, product_.c_str(), false);
     txtQty->setText(FromUtf8(text));
 }
@@ -761,7 +755,7 @@ void TfrmOrderEntry2::SaveDesktop(TRegIniFile& file, const std::string& section)
     file.WriteInteger(section, "Top", Top());
     file.WriteBool(section, "LockId", chkLockId->isChecked());
     file.WriteBool(section, "ShowPrice", pnlPrice->isVisibleTo(this));
-    file.WriteString(section, "Product", Orderentry2Utf8(txtProdCode->text()));
+    file.WriteString(section, "Product", txtProdCode->text().toStdString());
 }
 
 void TfrmOrderEntry2::LoadDesktop(TRegIniFile& file, const std::string& section)
@@ -771,6 +765,6 @@ void TfrmOrderEntry2::LoadDesktop(TRegIniFile& file, const std::string& section)
     SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
     chkLockId->setChecked(file.ReadBool(section, "LockId", chkLockId->isChecked()));
     ShowPriceDepth(file.ReadBool(section, "ShowPrice", pnlPrice->isVisibleTo(this)));
-    txtProdCode->setText(FromUtf8(file.ReadString(section, "Product", Orderentry2Utf8(txtProdCode->text()))));
+    txtProdCode->setText(FromUtf8(file.ReadString(section, "Product", txtProdCode->text().toStdString())));
     ApplyProductText();
 }

@@ -110,11 +110,6 @@ constexpr int kBaseHeight = 270;
 constexpr int kQtyPanelHeight = 30;
 constexpr int kPricePanelHeight = 184;
 
-std::string Orderentry3Utf8(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-
 void SetEnabledUnchecking(QCheckBox* box, bool enabled)
 {
     box->setEnabled(enabled);
@@ -353,8 +348,8 @@ void TfrmOrderEntry3::SetFormColor(bool normal)
 void TfrmOrderEntry3::PressQtyKey(int32_t key)
 {
     qtyKeys_.SelectKey(key);
-    if (const auto qty = qtyKeys_.ApplyKey(product_.c_str(), Orderentry3Utf8(txtPrice->text()),
-                                           Orderentry3Utf8(txtQty->text())))
+    if (const auto qty =
+            qtyKeys_.ApplyKey(product_.c_str(), txtPrice->text().toStdString(), txtQty->text().toStdString()))
         txtQty->setText(FromUtf8(*qty));
 }
 
@@ -387,9 +382,9 @@ void TfrmOrderEntry3::SaveDesktop(TRegIniFile& file, const std::string& section)
     file.WriteInteger(section, "Top", Top());
     file.WriteBool(section, "LockId", chkLockId->isChecked());
     file.WriteBool(section, "ShowPrice", showPrice_);
-    file.WriteString(section, "Product", Orderentry3Utf8(txtProdCode->text()));
+    file.WriteString(section, "Product", txtProdCode->text().toStdString());
     file.WriteBool(section, "LockAccNo", chkLockAccNo->isChecked());
-    file.WriteString(section, "AccNo", Orderentry3Utf8(cboAccNo->currentText()));
+    file.WriteString(section, "AccNo", cboAccNo->currentText().toStdString());
     file.WriteBool(section, "KeepAll", chkKeepAll->isChecked());
     file.WriteInteger(section, "ValidType", cboValidType->currentIndex());
     file.WriteBool(section, "ShowQtyKeys", showQtyKeys_);
@@ -404,11 +399,11 @@ void TfrmOrderEntry3::LoadDesktop(TRegIniFile& file, const std::string& section)
     SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
     chkLockId->setChecked(file.ReadBool(section, "LockId", chkLockId->isChecked()));
     ShowPricePanel(file.ReadBool(section, "ShowPrice", showPrice_));
-    txtProdCode->setText(FromUtf8(file.ReadString(section, "Product", Orderentry3Utf8(txtProdCode->text()))));
+    txtProdCode->setText(FromUtf8(file.ReadString(section, "Product", txtProdCode->text().toStdString())));
     chkLockAccNo->setChecked(file.ReadBool(section, "LockAccNo", chkLockAccNo->isChecked()));
     if (chkLockAccNo->isChecked() && HasRight(Right::Administrator) && !AccessedAsAE)
         cboAccNo->setCurrentText(
-            FromUtf8(file.ReadString(section, "AccNo", Orderentry3Utf8(cboAccNo->currentText()))));
+            FromUtf8(file.ReadString(section, "AccNo", cboAccNo->currentText().toStdString())));
     chkKeepAll->setChecked(file.ReadBool(section, "KeepAll", chkKeepAll->isChecked()));
     if (chkKeepAll->isChecked()) {
         const int valid = file.ReadInteger(section, "ValidType", cboValidType->currentIndex());
@@ -478,8 +473,8 @@ void TfrmOrderEntry3::ConnectHandlers()
     });
     connect(txtStopPrice, &QLineEdit::textChanged, this, [this] { SendWhatIf(); });
     connect(txtQty, &QLineEdit::editingFinished, this, [this] {
-        std::string qty = Orderentry3Utf8(txtQty->text());
-        if (NormalizeQtyText(Orderentry3Utf8(txtProdCode->text()), qty))
+        std::string qty = txtQty->text().toStdString();
+        if (NormalizeQtyText(txtProdCode->text().toStdString(), qty))
             txtQty->setText(FromUtf8(qty));
     });
 }
@@ -595,8 +590,7 @@ void TfrmOrderEntry3::SendWhatIf()
     char account[kCodeSize] = {};
     TAccOrder order{};
     bool inactive = false;
-    if (BuildOrder({Orderentry3Utf8(Caption()), false}, Values(), side, false, account, order, &inactive) ==
-        0)
+    if (BuildOrder({Caption().toStdString(), false}, Values(), side, false, account, order, &inactive) == 0)
         chart_->SetWhatIfOrder(order);
 }
 
@@ -668,7 +662,7 @@ void TfrmOrderEntry3::UpdateCaption()
     SetCaption(FromUtf8(caption));
     const TAccInfo* info = ClientAcc.Info();
     const std::string current = qm::CodeText(ClientAcc.AccNo);
-    if (!current.empty() && Orderentry3Utf8(cboAccNo->currentText()).substr(0, kCodeSize) == current &&
+    if (!current.empty() && cboAccNo->currentText().toStdString().substr(0, kCodeSize) == current &&
         info != nullptr) {
         lblAccName->setText(FromUtf8(qm::CodeText(info->Name, sizeof info->Name)));
         txtAECode->setText(FromUtf8(qm::CodeText(info->AEId, sizeof info->AEId)));
@@ -760,16 +754,16 @@ TOrderEntryValues TfrmOrderEntry3::Values() const
 {
     TOrderEntryValues v;
     TOrderFieldValues& f = v.fields;
-    f.accNo = Orderentry3Utf8(cboAccNo->currentText());
+    f.accNo = cboAccNo->currentText().toStdString();
     f.condition = SelectedCondition();
-    f.prodCode = Orderentry3Utf8(txtProdCode->text());
+    f.prodCode = txtProdCode->text().toStdString();
     f.validity = {cboValidType->isEnabled(), cboValidType->currentIndex()};
     f.stopOrderChecked = chkStopOrder->isChecked();
     f.stopOrderIndex = cboStopOrder->currentIndex();
-    f.stopPrice = Orderentry3Utf8(txtStopPrice->text());
-    f.price = {txtPrice->isEnabled(), Orderentry3Utf8(txtPrice->text())};
-    f.qty = Orderentry3Utf8(txtQty->text());
-    f.ref = Orderentry3Utf8(txtRef->text());
+    f.stopPrice = txtStopPrice->text().toStdString();
+    f.price = {txtPrice->isEnabled(), txtPrice->text().toStdString()};
+    f.qty = txtQty->text().toStdString();
+    f.ref = txtRef->text().toStdString();
     v.auction = chkAuctionOrder->isChecked();
     v.market = !chkMarketOrder->isHidden() && chkMarketOrder->isChecked();
     v.inactive = chkInactive->isChecked();
@@ -780,13 +774,13 @@ TOrderEntryValues TfrmOrderEntry3::Values() const
 void TfrmOrderEntry3::UpdateOrderValue()
 {
     double value = 0;
-    const bool shown = OrderValue(Orderentry3Utf8(txtProdCode->text()),
-                                  {txtPrice->isEnabled(), Orderentry3Utf8(txtPrice->text())},
-                                  Orderentry3Utf8(txtQty->text()), &value);
+    const bool shown =
+        OrderValue(txtProdCode->text().toStdString(), {txtPrice->isEnabled(), txtPrice->text().toStdString()},
+                   txtQty->text().toStdString(), &value);
     txtOrderValue->setText(shown ? FromUtf8(FormatFloat("#,##0.###", value)) : QString());
     lblOrderValue->setVisible(shown);
     const TProduct* product =
-        FindProduct(qm::wm::ProductCode(Orderentry3Utf8(txtProdCode->text()).c_str()).code);
+        FindProduct(qm::wm::ProductCode(txtProdCode->text().toStdString().c_str()).code);
     btnMaxQty->setVisible(product != nullptr && IsSecuritiesType(product->ProductType));
 }
 
@@ -809,7 +803,7 @@ void TfrmOrderEntry3::SetProduct(const std::string& code)
 void TfrmOrderEntry3::NormalizeProduct()
 {
     char code[kCodeSize + 1] = {};
-    NormalizeProdCode(code, Orderentry3Utf8(txtProdCode->text()).c_str());
+    NormalizeProdCode(code, txtProdCode->text().toStdString().c_str());
     const std::string normal = qm::CodeText(code);
     txtProdCode->setText(FromUtf8(normal));
     SetProduct(normal);
@@ -834,7 +828,7 @@ void TfrmOrderEntry3::StepPrice(int32_t direction)
 {
     if (!txtPrice->isEnabled())
         return;
-    std::string text = Orderentry3Utf8(txtPrice->text());
+    std::string text = txtPrice->text().toStdString();
     SpinPriceEdit(text, direction, product_.c_str(), 0);
     txtPrice->setText(FromUtf8(text));
 }
@@ -843,14 +837,14 @@ void TfrmOrderEntry3::StepQty(int32_t direction)
 {
     if (!txtQty->isEnabled())
         return;
-    std::string text = Orderentry3Utf8(txtQty->text());
+    std::string text = txtQty->text().toStdString();
     SpinQtyEdit(text, direction, product_.c_str(), false);
     txtQty->setText(FromUtf8(text));
 }
 
 void TfrmOrderEntry3::FillMaxQty()
 {
-    if (const auto qty = AccountMaxQty(product_, Orderentry3Utf8(txtPrice->text())))
+    if (const auto qty = AccountMaxQty(product_, txtPrice->text().toStdString()))
         txtQty->setText(QString::number(*qty));
 }
 
@@ -926,7 +920,7 @@ void TfrmOrderEntry3::UpdateSideCaptions()
 void TfrmOrderEntry3::SendOrder(char side)
 {
     NormalizeProduct();
-    const TCheckPrompt prompt{Orderentry3Utf8(Caption()), false};
+    const TCheckPrompt prompt{Caption().toStdString(), false};
     if (SendEntryOrder(prompt, conditions_, Values(), side) == TSendResult::Refused)
         return;
     FocusFirstField();
@@ -1151,7 +1145,7 @@ void TfrmOrderEntry3::NormalizeAccount()
 
 void TfrmOrderEntry3::SwitchToTypedAccount()
 {
-    std::string typed = Orderentry3Utf8(cboAccNo->currentText()).substr(0, kCodeSize);
+    std::string typed = cboAccNo->currentText().toStdString().substr(0, kCodeSize);
     typed.erase(typed.find_last_not_of(' ') + 1);
     if (!typed.empty() && typed != qm::CodeText(ClientAcc.AccNo))
         qm::wm::SwitchAccount(typed.c_str(), 0);

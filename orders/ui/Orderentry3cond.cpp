@@ -72,11 +72,6 @@ enum : int32_t {
 // The visible part of an iceberg is a 32-bit quantity.
 constexpr int kMaxVisibleQty = 999999999;
 
-std::string Orderentry3condUtf8(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-
 time_t Orderentry3condLocalMidnight(const QDate& date)
 {
     return QDateTime(date, QTime(0, 0)).toSecsSinceEpoch();
@@ -90,7 +85,7 @@ time_t LocalMinute(const QDate& date, const QTime& time)
 
 TFieldText Field(const QLineEdit* edit)
 {
-    return {edit->isEnabled(), Orderentry3condUtf8(edit->text())};
+    return {edit->isEnabled(), edit->text().toStdString()};
 }
 
 // An edit and its arrows sit in one box, which enables them together.
@@ -314,11 +309,11 @@ void TfrmOrderEntry3::ConditionValues(TOrderEntryValues& v) const
     v.stopGtd = chkStopGTD->isChecked();
     v.stopGtdDate = Orderentry3condLocalMidnight(dtpStopSchedDate->date());
     v.schedTime = LocalMinute(dtpSchedDate->date(), dtpSchedTime->time());
-    v.visibleQty = Orderentry3condUtf8(txtVisibleQty->text());
+    v.visibleQty = txtVisibleQty->text().toStdString();
     v.bbMarket = chkBBMarket->isChecked();
     v.tradeIndex = cboTradeInd->currentIndex();
-    v.brokerNo = Orderentry3condUtf8(txtBrokerNo->text());
-    v.shortCode = Orderentry3condUtf8(txtShortCode->text());
+    v.brokerNo = txtBrokerNo->text().toStdString();
+    v.shortCode = txtShortCode->text().toStdString();
 }
 
 void TfrmOrderEntry3::ResetConditionFields()
@@ -442,8 +437,8 @@ void TfrmOrderEntry3::UpdateEnhancedStopPrice(bool deriveTolerance)
         txtPrice->setText(FromUtf8(ChangeStopLimitText(values, side, decimals, tick)));
         return;
     }
-    const std::string price = Orderentry3condUtf8(txtPrice->text());
-    const std::string level = Orderentry3condUtf8(txtStopLevel->text());
+    const std::string price = txtPrice->text().toStdString();
+    const std::string level = txtStopLevel->text().toStdString();
     if (!chkStopTol->isChecked() || !IsPriceText(price, decimals) || !IsPriceText(level, decimals))
         return;
     const int64_t limit = PriceTextToInt(price, decimals);
@@ -463,9 +458,9 @@ void TfrmOrderEntry3::UpdateOCOPrices()
         return;
     }
     const int32_t decimals = product->Decimals;
-    const std::string price = Orderentry3condUtf8(txtPrice->text());
-    const std::string level = Orderentry3condUtf8(txtOCOLevel->text());
-    const std::string tolerance = Orderentry3condUtf8(txtOCOTol->text());
+    const std::string price = txtPrice->text().toStdString();
+    const std::string level = txtOCOLevel->text().toStdString();
+    const std::string tolerance = txtOCOTol->text().toStdString();
     if (!IsPriceText(price, decimals) || !IsPriceText(level, decimals) || !IsPriceText(tolerance, decimals)) {
         lblOCOTolPrice->clear();
         return;
@@ -500,10 +495,10 @@ void TfrmOrderEntry3::StepConditionEdit(QLineEdit* edit, int32_t direction)
         return;
     const int32_t decimals = product->Decimals;
     const auto priceOf = [decimals](const QLineEdit* field) {
-        const std::string text = Orderentry3condUtf8(field->text());
+        const std::string text = field->text().toStdString();
         return IsPriceText(text, decimals) ? PriceTextToInt(text, decimals) : 0;
     };
-    std::string text = Orderentry3condUtf8(edit->text());
+    std::string text = edit->text().toStdString();
     if (edit == txtStopLevel || edit == txtOCOLevel || edit == txtStopPrice) {
         SpinPriceEdit(text, direction, product_.c_str(), priceOf(txtPrice));
     } else if (edit == txtOCOTol) {

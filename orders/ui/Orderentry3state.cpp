@@ -31,11 +31,6 @@ namespace {
 // Wide enough for "UpTriggerLmt" and "Stop Market".
 constexpr int kStopListWidth = 90;
 
-std::string Orderentry3stateUtf8(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-
 void Fill(QComboBox* list, std::initializer_list<const char*> items)
 {
     for (const char* item : items)
@@ -60,7 +55,7 @@ void TfrmOrderEntry3::SetUpStopList()
 void TfrmOrderEntry3::TakeStopPriceFromPrice()
 {
     const TProduct* product = FindProduct(qm::wm::ProductCode(product_.c_str()).code);
-    const std::string price = Orderentry3stateUtf8(txtPrice->text());
+    const std::string price = txtPrice->text().toStdString();
     if (product == nullptr || !txtStopPrice->text().isEmpty() || !IsPriceText(price, product->Decimals) ||
         PriceTextToInt(price, product->Decimals) == 0)
         return;
@@ -130,7 +125,7 @@ void TfrmOrderEntry3::TakeChartOrder(const TAccOrder& order)
     if (product == nullptr)
         return;
     const int32_t decimals = product->Decimals;
-    const std::string typed = Orderentry3stateUtf8(txtPrice->text());
+    const std::string typed = txtPrice->text().toStdString();
     const bool typedPrice = IsPriceText(typed, decimals);
     if (chkBBMarket->isEnabled() && chkBBMarket->isChecked() &&
         (!typedPrice || PriceTextToInt(typed, decimals) != order.Price)) {

@@ -44,7 +44,7 @@ void SetBase(QWidget* widget, QPalette::ColorRole role, TColor colour)
 
 std::string EditText(const QLineEdit* edit)
 {
-    return edit->text().toUtf8().toStdString();
+    return edit->text().toStdString();
 }
 
 } // namespace
@@ -170,7 +170,7 @@ void TfrmOrderEntryMM2::BuildLevels(QGridLayout* layout)
 
 TCheckPrompt TfrmOrderEntryMM2::Prompt() const
 {
-    return {Caption().toUtf8().toStdString(), false};
+    return {Caption().toStdString(), false};
 }
 
 Quote TfrmOrderEntryMM2::CurrentQuote() const

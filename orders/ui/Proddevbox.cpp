@@ -32,11 +32,6 @@ enum : int32_t {
     kProddevboxTextDelete = 1196,
 };
 
-std::string ProddevboxUtf8(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-
 QString Number(const char* format, double value)
 {
     char text[64];
@@ -155,12 +150,12 @@ void TfrmProdDev::AddOrUpdateRule()
 {
     if (!ProdDevList || cboInstCode->currentIndex() < 0)
         return;
-    const TProdDev inputs = MakeProdDev(ProddevboxUtf8(cboInstCode->currentText()).c_str(),
+    const TProdDev inputs = MakeProdDev(cboInstCode->currentText().toStdString().c_str(),
                                         static_cast<int8_t>(std::max(cboProdType->currentIndex(), 0)),
                                         static_cast<int8_t>(std::max(cboAction->currentIndex(), 0)),
-                                        RuleNumber(ProddevboxUtf8(txtPriceDevRate->text())),
-                                        RuleNumber(ProddevboxUtf8(txtPriceDevAmt->text())),
-                                        RuleLots(ProddevboxUtf8(txtMaxLots->text())));
+                                        RuleNumber(txtPriceDevRate->text().toStdString()),
+                                        RuleNumber(txtPriceDevAmt->text().toStdString()),
+                                        RuleLots(txtMaxLots->text().toStdString()));
     int32_t index = -1;
     switch (::AddOrUpdateRule(inputs, &index)) {
     case TRuleEdit::Changed:

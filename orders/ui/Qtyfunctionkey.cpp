@@ -136,7 +136,7 @@ void TfrmQtyFunctionKey::btnConfirmClick()
 {
     const int mode = grpMode1->checkedId();
     const int type = grpMode2->checkedId();
-    std::string text = txtQtyMode->text().toUtf8().toStdString();
+    std::string text = txtQtyMode->text().toStdString();
     if (mode < 0 || mode >= kItemCount || type < 0 || type >= kItemCount || !IsQtyModeText(text)) {
         MessageBox(QStringLiteral("Input error"), QStringLiteral("Warning"), MB_OK);
         return;

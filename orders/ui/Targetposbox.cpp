@@ -50,11 +50,6 @@ enum : int32_t {
 constexpr int kCloseHeight = 208;
 constexpr int kFullHeight = 345;
 
-std::string TargetposboxUtf8(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-
 QString TargetposboxText(int32_t id)
 {
     return qm::gui::LangText(id);
@@ -306,7 +301,7 @@ QWidget* TfrmTargetPositionEntry::NewArrows(const std::function<void(int32_t dir
 
 void TfrmTargetPositionEntry::StepQty(int32_t direction)
 {
-    std::string text = TargetposboxUtf8(txtQty->text());
+    std::string text = txtQty->text().toStdString();
     // An empty field becomes 0 rather than a step.
     if (text.empty())
         text = "0";
@@ -317,7 +312,7 @@ void TfrmTargetPositionEntry::StepQty(int32_t direction)
 
 void TfrmTargetPositionEntry::StepPrice(int32_t direction)
 {
-    std::string text = TargetposboxUtf8(txtPrice->text());
+    std::string text = txtPrice->text().toStdString();
     SpinPriceEdit(text, direction, code_.c_str(), 0);
     txtPrice->setText(qm::gui::FromUtf8(text));
 }
@@ -339,7 +334,7 @@ void TfrmTargetPositionEntry::SetLimit(bool limit)
 
 void TfrmTargetPositionEntry::UpdateWarning()
 {
-    const int32_t warning = TargetWarningId(code_, side_, TargetposboxUtf8(txtQty->text()));
+    const int32_t warning = TargetWarningId(code_, side_, txtQty->text().toStdString());
     imgWarning->setVisible(warning != 0);
     imgWarning->setToolTip(warning != 0 ? TargetposboxText(warning) : QString());
 }
@@ -359,13 +354,13 @@ void TfrmTargetPositionEntry::TakeMarketPrice(char side)
 
 TTargetEntryValues TfrmTargetPositionEntry::Values() const
 {
-    return {txtPrice->isEnabled(), TargetposboxUtf8(txtPrice->text()), TargetposboxUtf8(txtQty->text())};
+    return {txtPrice->isEnabled(), txtPrice->text().toStdString(), txtQty->text().toStdString()};
 }
 
 void TfrmTargetPositionEntry::Send()
 {
     btnSend->setEnabled(false);
-    if (SendTargetEntry({TargetposboxUtf8(Caption()), false}, mode_, code_, side_, Values()) ==
+    if (SendTargetEntry({Caption().toStdString(), false}, mode_, code_, side_, Values()) ==
         TSendResult::Refused) {
         btnSend->setEnabled(true);
         return;

@@ -24,15 +24,10 @@ namespace {
 
 constexpr int kMaxUrlLength = 2000;
 
-std::string Utf8(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-
 // The address without its query, which can carry the user's signed key.
 std::string ForLog(const QUrl& url)
 {
-    return Utf8(url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo));
+    return url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toStdString();
 }
 
 TWebHost*& InstalledWebHost()
@@ -62,7 +57,7 @@ bool CertificateTrusted(const QWebEngineCertificateError& error)
     std::vector<std::string> chain;
     for (const QSslCertificate& certificate : error.certificateChain())
         chain.push_back(certificate.toDer().toStdString());
-    return !chain.empty() && WebHost().VerifyCertificate(chain, Utf8(error.url().host()));
+    return !chain.empty() && WebHost().VerifyCertificate(chain, error.url().host().toStdString());
 }
 
 } // namespace
@@ -108,7 +103,7 @@ class TCppWebBrowser::Page : public QWebEnginePage {
                 return;
             }
             WriteLog("Web: certificate refused: %s (%s)", ForLog(error.url()).c_str(),
-                     Utf8(error.description()).c_str());
+                     error.description().toStdString().c_str());
             error.rejectCertificate();
         });
         connect(this, &QWebEnginePage::newWindowRequested, this,
@@ -131,7 +126,7 @@ class TCppWebBrowser::Page : public QWebEnginePage {
     void OpenRequestedWindow(QWebEngineNewWindowRequest& request)
     {
         if (owner_.OnNewWindowRequest) {
-            HandOverRequest(Utf8(request.requestedUrl().toString(QUrl::FullyEncoded)));
+            HandOverRequest(request.requestedUrl().toString(QUrl::FullyEncoded).toStdString());
             return;
         }
         if (!Admitted(request.requestedUrl(), request.isUserInitiated(), "new window"))
@@ -153,13 +148,13 @@ class TCppWebBrowser::Page : public QWebEnginePage {
             QWebEngineScript::ApplicationWorld,
             [owner = QPointer<TCppWebBrowser>(&owner_), url](const QVariant& text) {
                 if (owner && owner->OnNewWindowRequest)
-                    owner->OnNewWindowRequest(url, Utf8(text.toString()));
+                    owner->OnNewWindowRequest(url, text.toString().toStdString());
             });
     }
 
     static bool Admitted(const QUrl& url, bool followedLink, const char* what)
     {
-        const std::string text = Utf8(url.toString(QUrl::FullyEncoded));
+        const std::string text = url.toString(QUrl::FullyEncoded).toStdString();
         const TNavPolicy policy = WebHost().Policy();
         switch (DecideNavigation(policy, text, followedLink)) {
         case TNavDecision::Allow:
@@ -188,11 +183,11 @@ TCppWebBrowser::TCppWebBrowser(QWidget* parent) : QWidget(parent), impl_(std::ma
     layout->addWidget(impl_->view);
     connect(page, &QWebEnginePage::titleChanged, this, [this](const QString& title) {
         if (OnTitleChange)
-            OnTitleChange(Utf8(title));
+            OnTitleChange(title.toStdString());
     });
     connect(page, &QWebEnginePage::linkHovered, this, [this](const QString& url) {
         if (OnStatusTextChange)
-            OnStatusTextChange(Utf8(url));
+            OnStatusTextChange(url.toStdString());
     });
     connect(page, &QWebEnginePage::windowCloseRequested, this, [this] {
         if (OnWindowClosing)
@@ -222,12 +217,12 @@ void TCppWebBrowser::Navigate(const std::string& url, int flags)
 
 std::string TCppWebBrowser::LocationURL() const
 {
-    return Utf8(impl_->view->url().toString());
+    return impl_->view->url().toString().toStdString();
 }
 
 std::string TCppWebBrowser::DocumentTitle() const
 {
-    return Utf8(impl_->view->page()->title());
+    return impl_->view->page()->title().toStdString();
 }
 
 void TCppWebBrowser::SetDocumentTitle(const std::string& text)

@@ -81,11 +81,6 @@ QString TreepriceboxText(int32_t id)
     return QString::fromUtf8(GetLangText(id));
 }
 
-std::string ToUtf8(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-
 void OpenPriceInfoSetUp(qm::gui::Form& form)
 {
     auto& window = static_cast<TfrmTreePriceBox&>(form);
@@ -213,7 +208,7 @@ TfrmTreePriceBox::TfrmTreePriceBox(QWidget* owner)
         }
     });
     connect(cboMarketCode, &QComboBox::activated, this, [this](int) {
-        selectedMarket_ = ToUtf8(cboMarketCode->currentText()).substr(0, kCodeSize);
+        selectedMarket_ = cboMarketCode->currentText().toStdString().substr(0, kCodeSize);
         BuildTradeClassTree();
     });
     BuildMenus();
@@ -238,7 +233,7 @@ void TfrmTreePriceBox::BuildMenus()
         if (page && int32_t(page->products.size()) < table_->Limit())
             table_->AskInsertProduct();
         else
-            QueuePopupMsg(GetLangText(kTreepriceboxTextListTooLong), ToUtf8(Caption()).c_str());
+            QueuePopupMsg(GetLangText(kTreepriceboxTextListTooLong), Caption().toStdString().c_str());
     });
     insert->setShortcut(Qt::Key_Insert);
     insert->setObjectName(QStringLiteral("mnuInsertProduct"));
@@ -359,7 +354,7 @@ void TfrmTreePriceBox::UpdateCaption()
     }
     char caption[256];
     snprintf(caption, sizeof caption, "%.100s - %.100s", GetLangText(kTreepriceboxTextMarketPrice),
-             ToUtf8(tbcPrice->tabText(index)).c_str());
+             tbcPrice->tabText(index).toStdString().c_str());
     SetCaption(QString::fromUtf8(caption));
 }
 
@@ -630,7 +625,7 @@ void TfrmTreePriceBox::RenamePriceList()
     QString name = QString::fromStdString(page->name);
     if (!qm::gui::InputQuery(TreepriceboxText(kTextRenamePriceList), TreepriceboxText(kTextName), name))
         return;
-    page->name = PageName(ToUtf8(name));
+    page->name = PageName(name.toStdString());
     tbcPrice->setTabText(tbcPrice->currentIndex(), QString::fromStdString(page->name));
 }
 
@@ -740,14 +735,14 @@ bool TfrmTreePriceBox::DropTreeNode(TPriceNode& node, int32_t dropRow)
     }
     const int32_t limit = table_->Limit();
     if (int32_t(page->products.size()) >= limit) {
-        QueuePopupMsg(GetLangText(kTreepriceboxTextListTooLong), ToUtf8(Caption()).c_str());
+        QueuePopupMsg(GetLangText(kTreepriceboxTextListTooLong), Caption().toStdString().c_str());
         return false;
     }
     const int32_t at = DropIndex(dropRow);
     const bool below = size_t(at) >= page->products.size();
     for (size_t i = 0; i < codes.size(); ++i) {
         if (int32_t(page->products.size()) >= limit) {
-            QueuePopupMsg(GetLangText(kTextSomeSkipped), ToUtf8(Caption()).c_str());
+            QueuePopupMsg(GetLangText(kTextSomeSkipped), Caption().toStdString().c_str());
             break;
         }
         const std::string& code = codes[i];
@@ -881,7 +876,7 @@ void TfrmTreePriceBox::BuildTradeClassTree()
 {
     if (!TradeClassList)
         return;
-    ::BuildTradeClassTree(*treeRoot_, cboMarketCode->isEnabled(), ToUtf8(cboMarketCode->currentText()),
+    ::BuildTradeClassTree(*treeRoot_, cboMarketCode->isEnabled(), cboMarketCode->currentText().toStdString(),
                           false);
     SyncTopLevel();
 }

@@ -119,11 +119,6 @@ std::string FileAddress(const std::string& path)
     return QUrl::fromLocalFile(QString::fromStdString(path)).toString().toStdString();
 }
 
-std::string Utf8(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-
 void SetBackground(QWidget* widget, TColor color)
 {
     QPalette palette = widget->palette();
@@ -501,7 +496,7 @@ void TfrmLoginBox::OnLoginRequest()
         SetStatus(GetLangText(kTextLoading), 0);
         btnLogin->setEnabled(false);
     } else if (!btnLogin->isEnabled()) {
-        if (Utf8(lblStatus->text()) != LoginSession.lastNotice)
+        if (lblStatus->text().toStdString() != LoginSession.lastNotice)
             SetStatus("", 0);
         btnLogin->setEnabled(true);
     }
@@ -540,12 +535,12 @@ void TfrmLoginBox::btnLoginClick()
     ServerNav.useManualServer = chkAutoNav->isChecked();
     ServerNav.manualServerIndex = chkAutoNav->isChecked() ? cboChangeServer->currentIndex() : -1;
     const bool typed = txtNewHost->isVisibleTo(this);
-    const std::string host =
-        typed ? Utf8(txtNewHost->text())
-              : HostOfName(Utf8(cboNewHost->currentText()), hostList_, hostNameList_, CurrentLanguage());
+    const std::string host = typed ? txtNewHost->text().toStdString()
+                                   : HostOfName(cboNewHost->currentText().toStdString(), hostList_,
+                                                hostNameList_, CurrentLanguage());
     SaveProfileChoice(host);
     SetNavigationTradeHosts(host.c_str(), "", "");
-    const std::string user = Utf8(cboUserId->currentText()).substr(0, 100);
+    const std::string user = cboUserId->currentText().toStdString().substr(0, 100);
     char password[101];
     QByteArray typedPassword = txtPassword->text().toUtf8();
     std::snprintf(password, sizeof(password), "%s", typedPassword.constData());
@@ -643,7 +638,7 @@ void TfrmLoginBox::FillProfiles(const std::string& wantedSection)
 
 std::string TfrmLoginBox::FindSection()
 {
-    std::string text = Utf8(cboProfile->currentText());
+    std::string text = cboProfile->currentText().toStdString();
     if (text.empty())
         text = LoginSettings.profileSystemId;
     const TProfileSection found = FindProfileSection(ProfileFile(), text);
@@ -734,7 +729,7 @@ void TfrmLoginBox::SaveProfileChoice(const std::string& host)
         section = FindSection();
         TIniFile ini = ProfileFile();
         if (!section.empty() &&
-            !(ini.WriteString(section, "UserId", Utf8(cboUserId->currentText())) &&
+            !(ini.WriteString(section, "UserId", cboUserId->currentText().toStdString()) &&
               ini.WriteBool(section, "UseManualServer", chkAutoNav->isChecked()) &&
               ini.WriteInteger(section, "ManualServerIndex", ServerNav.manualServerIndex) &&
               ini.WriteString(section, "Host", host.substr(0, 200))))
@@ -791,7 +786,7 @@ void TfrmLoginBox::mnuDeleteHostClick()
         return;
     const std::string section = FindSection();
     TIniFile ini = ProfileFile();
-    if (!DeleteProfileHost(ini, section, Utf8(cboNewHost->currentText()), CurrentLanguage()))
+    if (!DeleteProfileHost(ini, section, cboNewHost->currentText().toStdString(), CurrentLanguage()))
         QueuePopupMsg(kProfileWriteError, "Delete Server List Error");
     ReadServerHost(section);
 }
