@@ -70,15 +70,15 @@ bool PosCellAction(const TPosTbl& table, int32_t col, TPosHandOver& pick)
     char product[17] = {};
     std::memcpy(product, code, sizeof code);
     switch (columns[col]) {
-    case pcId:
+    case poscol::pcId:
         return PosPickHandOver(table, pick);
-    case pcDayLong:
+    case poscol::pcDayLong:
         qm::wm::ShowTradePrice(product, 'B');
         return false;
-    case pcDayShort:
+    case poscol::pcDayShort:
         qm::wm::ShowTradePrice(product, 'S');
         return false;
-    case pcPrev:
+    case poscol::pcPrev:
         if (HasRight(Right::OpenTradeReport)) {
             char account[17] = {};
             std::memcpy(account, ClientAcc.AccNo, sizeof ClientAcc.AccNo);

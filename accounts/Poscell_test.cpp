@@ -89,16 +89,16 @@ class PositionCells : public qm::test::PriceStoreTest {
 TEST_F(PositionCells, EachColumnOpensItsReport)
 {
     struct Case {
-        TPosColumn column;
+        poscol::TPosColumn column;
         bool openTradeRight;
         const char* opened; // null: nothing
     };
     const Case cases[] = {
-        {pcDayLong, false, "trade price HSIZ6 B"},
-        {pcDayShort, false, "trade price HSIZ6 S"},
-        {pcPrev, false, nullptr},
-        {pcPrev, true, "Previous Position Report - ACC001 - HSIZ6"},
-        {pcNet, true, nullptr},
+        {poscol::pcDayLong, false, "trade price HSIZ6 B"},
+        {poscol::pcDayShort, false, "trade price HSIZ6 S"},
+        {poscol::pcPrev, false, nullptr},
+        {poscol::pcPrev, true, "Previous Position Report - ACC001 - HSIZ6"},
+        {poscol::pcNet, true, nullptr},
     };
     for (const Case& c : cases) {
         reports.opened.clear();
@@ -110,7 +110,7 @@ TEST_F(PositionCells, EachColumnOpensItsReport)
     }
     table.currentRow = 0; // the title row: no product, no action
     TPosHandOver pick;
-    EXPECT_FALSE(PosCellAction(table, table.PosOfColumn(pcId), pick));
+    EXPECT_FALSE(PosCellAction(table, table.PosOfColumn(poscol::pcId), pick));
 }
 
 TEST_F(PositionCells, TheIdCellHandsOverTheQuantityLeftToClose)
@@ -135,7 +135,7 @@ TEST_F(PositionCells, TheIdCellHandsOverTheQuantityLeftToClose)
         WindowOptions.PosPasteNetQty = c.pasteNetQty;
         messages.clear();
         TPosHandOver pick;
-        ASSERT_EQ(PosCellAction(table, table.PosOfColumn(pcId), pick), c.handed) << c.workingSell;
+        ASSERT_EQ(PosCellAction(table, table.PosOfColumn(poscol::pcId), pick), c.handed) << c.workingSell;
         EXPECT_EQ(messages.size(), c.handed ? 0u : 1u);
         if (!c.handed)
             continue;

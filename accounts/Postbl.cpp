@@ -126,28 +126,30 @@ TPosRights PosRightsOfUser()
 
 std::vector<int32_t> PosDefaultColumns(const TPosRights& r)
 {
-    std::vector<int32_t> ids{pcId, pcName, pcPrev, pcInOut, pcDayLong, pcDayShort, pcDayNet, pcNet};
+    std::vector<int32_t> ids{poscol::pcId,      poscol::pcName,     poscol::pcPrev,   poscol::pcInOut,
+                             poscol::pcDayLong, poscol::pcDayShort, poscol::pcDayNet, poscol::pcNet};
     if (r.showCovered)
-        ids.push_back(pcCovered);
-    ids.push_back(pcMktPrice);
+        ids.push_back(poscol::pcCovered);
+    ids.push_back(poscol::pcMktPrice);
     if (r.showPL)
-        ids.push_back(pcPL);
-    ids.push_back(pcPrevClose);
+        ids.push_back(poscol::pcPL);
+    ids.push_back(poscol::pcPrevClose);
     if (r.showSec)
-        ids.insert(ids.end(), {pcDayGrossTurn, pcDayNetTurn, pcMktValue, pcMarginable});
+        ids.insert(ids.end(),
+                   {poscol::pcDayGrossTurn, poscol::pcDayNetTurn, poscol::pcMktValue, poscol::pcMarginable});
     if (r.showOption)
-        ids.push_back(pcOptValue);
+        ids.push_back(poscol::pcOptValue);
     if (r.showSec || r.showOption || r.showPL)
-        ids.push_back(pcFxRate);
+        ids.push_back(poscol::pcFxRate);
     if (r.showPL)
-        ids.push_back(pcPLBase);
+        ids.push_back(poscol::pcPLBase);
     if (r.showSec)
-        ids.insert(ids.end(), {pcMktValueBase, pcMarginableBase});
+        ids.insert(ids.end(), {poscol::pcMktValueBase, poscol::pcMarginableBase});
     if (r.showOption)
-        ids.push_back(pcOptValueBase);
+        ids.push_back(poscol::pcOptValueBase);
     if (r.showContract)
-        ids.push_back(pcContract);
-    ids.insert(ids.end(), {pcNotional, pcMonth});
+        ids.push_back(poscol::pcContract);
+    ids.insert(ids.end(), {poscol::pcNotional, poscol::pcMonth});
     return ids;
 }
 
@@ -158,15 +160,15 @@ std::string PosColumnTitle(int32_t id)
     static std::string keptTitles[2];
     if (id < 0 || id >= kPosColumnCount)
         return "";
-    const bool kept = id == pcMonth || id == pcNotional;
+    const bool kept = id == poscol::pcMonth || id == poscol::pcNotional;
     if (!LoginSettings.singleMode) {
         std::string title = GetLangText(kPosTitleIds[id]);
         if (kept)
-            keptTitles[id - pcMonth] = title;
+            keptTitles[id - poscol::pcMonth] = title;
         return title;
     }
     if (kept)
-        return keptTitles[id - pcMonth];
+        return keptTitles[id - poscol::pcMonth];
     return GetLangText(kPosSingleModeTitleIds[id] != 0 ? kPosSingleModeTitleIds[id] : kPosTitleIds[id]);
 }
 
@@ -293,57 +295,57 @@ TPosRow ComputePosRow(const TAccPos& s, const TProduct* product, const TPosRowCo
 
     TPosRow row;
     auto& c = row.cells;
-    c[pcId] = FieldText(s.ProdCode, sizeof s.ProdCode) + (flaggedMissing ? "(*)" : "");
-    c[pcName] = FieldText(p.ShortName, sizeof p.ShortName);
-    c[pcPrev] = PosQtyAvgText(prevQ, m, avgPrev, d, hideAvg, false);
-    c[pcInOut] = PosQtyAvgText(inOutQ, m, avgInOut, d, hideAvg, false);
-    c[pcDayLong] = PosQtyAvgText(s.DayLong, m, avgLong, d, hideAvg, false);
-    c[pcDayShort] = PosQtyAvgText(-int64_t{s.DayShort}, m, avgShort, d, hideAvg, false);
-    c[pcDayNet] = PosQtyAvgText(dayNetQ, m, avgDayNet, d, hideAvg, false);
-    c[pcNet] = PosQtyAvgText(netQ, m, avgNet, d, hideAvg, true);
+    c[poscol::pcId] = FieldText(s.ProdCode, sizeof s.ProdCode) + (flaggedMissing ? "(*)" : "");
+    c[poscol::pcName] = FieldText(p.ShortName, sizeof p.ShortName);
+    c[poscol::pcPrev] = PosQtyAvgText(prevQ, m, avgPrev, d, hideAvg, false);
+    c[poscol::pcInOut] = PosQtyAvgText(inOutQ, m, avgInOut, d, hideAvg, false);
+    c[poscol::pcDayLong] = PosQtyAvgText(s.DayLong, m, avgLong, d, hideAvg, false);
+    c[poscol::pcDayShort] = PosQtyAvgText(-int64_t{s.DayShort}, m, avgShort, d, hideAvg, false);
+    c[poscol::pcDayNet] = PosQtyAvgText(dayNetQ, m, avgDayNet, d, hideAvg, false);
+    c[poscol::pcNet] = PosQtyAvgText(netQ, m, avgNet, d, hideAvg, true);
     if (!missing && IsTradeClassEnabled(p.InstrumentCode, type))
-        c[pcMktPrice] = FormatPrice(mktPrice, pd, p.TickSize);
+        c[poscol::pcMktPrice] = FormatPrice(mktPrice, pd, p.TickSize);
     const bool plShown = derivativePosition ? r.showPL : !(hideAvg || type == 0);
     if (plShown) {
-        c[pcPL] = AmountCcyStr(PL, pCcy);
-        c[pcPLBase] = AmountCcyStr(plBase, base);
-        c[pcFloatingPL] = AmountCcyStr(open.openPL, pCcy);
+        c[poscol::pcPL] = AmountCcyStr(PL, pCcy);
+        c[poscol::pcPLBase] = AmountCcyStr(plBase, base);
+        c[poscol::pcFloatingPL] = AmountCcyStr(open.openPL, pCcy);
     }
     if (!derivativePosition && r.showSec) {
-        c[pcDayNetTurn] = AmountCcyStr(dayNetTurn, pCcy);
-        c[pcDayGrossTurn] = AmountCcyStr(dayGrossTurn, pCcy);
+        c[poscol::pcDayNetTurn] = AmountCcyStr(dayNetTurn, pCcy);
+        c[poscol::pcDayGrossTurn] = AmountCcyStr(dayGrossTurn, pCcy);
         if (securities) {
-            c[pcMktValue] = AmountCcyStr(sMV, pCcy);
-            c[pcMktValueBase] = AmountCcyStr(sMVBase, base);
+            c[poscol::pcMktValue] = AmountCcyStr(sMV, pCcy);
+            c[poscol::pcMktValueBase] = AmountCcyStr(sMVBase, base);
         }
     }
     if (r.showSec || r.showOption || r.showPL)
-        c[pcFxRate] = RateText(rate);
-    c[pcCovered] = ScaledQtyStr(s.CoveredQty, m);
+        c[poscol::pcFxRate] = RateText(rate);
+    c[poscol::pcCovered] = ScaledQtyStr(s.CoveredQty, m);
     if (!derivativePosition && r.showOption && optionPosition) {
-        c[pcOptValue] = AmountCcyStr(sMV, pCcy);
-        c[pcOptValueBase] = AmountCcyStr(sMVBase, base);
+        c[poscol::pcOptValue] = AmountCcyStr(sMV, pCcy);
+        c[poscol::pcOptValueBase] = AmountCcyStr(sMVBase, base);
     }
     if (r.showContract)
-        c[pcContract] = QtyStrDec3(cs);
-    c[pcPrevClose] = FormatPrice(p.PrevClose, pd, p.TickSize);
-    c[pcMarket] = FieldText(p.MarketCode, sizeof p.MarketCode);
-    c[pcState] = StateText(p, missing, context);
+        c[poscol::pcContract] = QtyStrDec3(cs);
+    c[poscol::pcPrevClose] = FormatPrice(p.PrevClose, pd, p.TickSize);
+    c[poscol::pcMarket] = FieldText(p.MarketCode, sizeof p.MarketCode);
+    c[poscol::pcState] = StateText(p, missing, context);
     if (r.showSec) {
-        c[pcMarginable] = AmountCcyStr(marginable, pCcy);
-        c[pcMarginableBase] = AmountCcyStr(marginableBase, base);
+        c[poscol::pcMarginable] = AmountCcyStr(marginable, pCcy);
+        c[poscol::pcMarginableBase] = AmountCcyStr(marginableBase, base);
     }
     if (IsOptionTypeProduct(type)) {
-        c[pcStrike] = PriceStrEx(p.StrikePrice, pd, p.TickSize);
-        c[pcCallPut] = p.CallPut != 0 ? std::string(1, p.CallPut) : "";
-        c[pcNotional] = AmountCcyStr(notional, pCcy);
+        c[poscol::pcStrike] = PriceStrEx(p.StrikePrice, pd, p.TickSize);
+        c[poscol::pcCallPut] = p.CallPut != 0 ? std::string(1, p.CallPut) : "";
+        c[poscol::pcNotional] = AmountCcyStr(notional, pCcy);
     }
-    c[pcOpen] = PosQtyAvgText(open.openQty, m, open.openAvg, d, hideAvg, true);
+    c[poscol::pcOpen] = PosQtyAvgText(open.openQty, m, open.openAvg, d, hideAvg, true);
     if (p.ExpiryMonth != 0) {
         char text[16];
         std::snprintf(text, sizeof text, "%04d%02d", p.ExpiryMonth / 10000 % 10000,
                       p.ExpiryMonth / 100 % 100);
-        c[pcMonth] = text;
+        c[poscol::pcMonth] = text;
     }
     row.plBase = plBase;
     row.grossTurnBase = dayGrossTurn * rate;
@@ -486,12 +488,12 @@ std::vector<int32_t> TPosTbl::TakeChangedRows()
 
 int32_t TPosTbl::FindRowOfProduct(const char* code) const
 {
-    if (PosOfColumn(pcId) < 0)
+    if (PosOfColumn(poscol::pcId) < 0)
         return -1;
     const std::string wanted = FieldText(code, 16);
     int32_t lastEmpty = -1;
     for (int32_t r = 0; r < DataRowCount(); ++r) {
-        const std::string id = CutMissingMark(rows_[r].cells[pcId]);
+        const std::string id = CutMissingMark(rows_[r].cells[poscol::pcId]);
         if (id.empty())
             lastEmpty = r + 1;
         else if (strncasecmp(id.c_str(), wanted.c_str(), 16) == 0 && id.size() == wanted.size())
@@ -502,9 +504,9 @@ int32_t TPosTbl::FindRowOfProduct(const char* code) const
 
 int TPosTbl::GetSelectedProduct(char (&code)[16]) const
 {
-    if (currentRow < 1 || currentRow > DataRowCount() || PosOfColumn(pcId) < 0)
+    if (currentRow < 1 || currentRow > DataRowCount() || PosOfColumn(poscol::pcId) < 0)
         return -1;
-    std::string id = CutMissingMark(rows_[currentRow - 1].cells[pcId]);
+    std::string id = CutMissingMark(rows_[currentRow - 1].cells[poscol::pcId]);
     if (id.empty())
         return -1;
     std::transform(id.begin(), id.end(), id.begin(), [](unsigned char ch) { return std::toupper(ch); });
@@ -560,7 +562,7 @@ void TPosTbl::ComputeTotals()
 bool TPosTbl::CanSort(int32_t col) const
 {
     const int32_t id = col >= 0 && col < static_cast<int32_t>(columns_.size()) ? columns_[col] : -1;
-    return !(id == pcPL && rights_.showPL) && !(id == pcMktValue && rights_.showSec);
+    return !(id == poscol::pcPL && rights_.showPL) && !(id == poscol::pcMktValue && rights_.showSec);
 }
 
 void TPosTbl::SortByColumn(int32_t col, bool ascending)
@@ -573,11 +575,12 @@ void TPosTbl::SortByColumn(int32_t col, bool ascending)
     if (id < 0 || id >= kPosColumnCount)
         return;
     int mode = 0;
-    if (id == pcId)
+    if (id == poscol::pcId)
         mode = 1;
-    else if (id == pcPrev || id == pcDayLong || id == pcDayShort || id == pcDayNet || id == pcNet ||
-             id == pcDayNetTurn || id == pcDayGrossTurn || id == pcPLBase || id == pcMktValueBase ||
-             id == pcMarginable || id == pcMarginableBase)
+    else if (id == poscol::pcPrev || id == poscol::pcDayLong || id == poscol::pcDayShort ||
+             id == poscol::pcDayNet || id == poscol::pcNet || id == poscol::pcDayNetTurn ||
+             id == poscol::pcDayGrossTurn || id == poscol::pcPLBase || id == poscol::pcMktValueBase ||
+             id == poscol::pcMarginable || id == poscol::pcMarginableBase)
         mode = 2;
     auto compare = [mode, id](const TPosRow& a, const TPosRow& b) {
         const std::string &x = a.cells[id], &y = b.cells[id];

@@ -20,6 +20,9 @@ struct TProduct;
 
 constexpr int32_t kPosColumnCount = 31;
 
+// The column ids sit in a namespace of their own: the price list's column
+// ids share many of their names.
+namespace poscol {
 enum TPosColumn : int32_t {
     pcId,
     pcName,
@@ -53,6 +56,7 @@ enum TPosColumn : int32_t {
     pcMonth,
     pcNotional,
 };
+} // namespace poscol
 
 // What the user's rights show.
 struct TPosRights {

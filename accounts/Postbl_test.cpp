@@ -110,7 +110,7 @@ TEST_F(PositionTable, RowFiguresFollowTheFormulas)
         int32_t shortQty;
         int64_t shortAmt;
         uint8_t decimals;
-        std::vector<std::pair<TPosColumn, const char*>> cells;
+        std::vector<std::pair<poscol::TPosColumn, const char*>> cells;
     };
     const Case cases[] = {
         {"long future",
@@ -125,14 +125,14 @@ TEST_F(PositionTable, RowFiguresFollowTheFormulas)
          0,
          0,
          0,
-         {{pcNet, "2@20000.00"},
-          {pcDayLong, "2@20000.00"},
-          {pcDayShort, ""},
-          {pcPL, "10,000.00 HKD"},
-          {pcPLBase, "10,000.00 HKD"},
-          {pcFxRate, "1.0000"},
-          {pcMktValue, ""}, // derivatives show no market value
-          {pcDayGrossTurn, ""}}},
+         {{poscol::pcNet, "2@20000.00"},
+          {poscol::pcDayLong, "2@20000.00"},
+          {poscol::pcDayShort, ""},
+          {poscol::pcPL, "10,000.00 HKD"},
+          {poscol::pcPLBase, "10,000.00 HKD"},
+          {poscol::pcFxRate, "1.0000"},
+          {poscol::pcMktValue, ""}, // derivatives show no market value
+          {poscol::pcDayGrossTurn, ""}}},
         {"short stock of two decimals, sold at two prices",
          "700",
          4,
@@ -145,13 +145,13 @@ TEST_F(PositionTable, RowFiguresFollowTheFormulas)
          1000,
          29500000,
          2,
-         {{pcDayShort, "-1,000@295.0000"},
-          {pcNet, "-1,000@295.0000"},
-          {pcDayNet, "-1,000@295.0000"}, // average over the absolute quantity
-          {pcPL, "-5,000.00 HKD"},
-          {pcMktValue, "-300,000.00 HKD"},
-          {pcDayGrossTurn, "295,000.00 HKD"},
-          {pcDayNetTurn, "295,000.00 HKD"}}},
+         {{poscol::pcDayShort, "-1,000@295.0000"},
+          {poscol::pcNet, "-1,000@295.0000"},
+          {poscol::pcDayNet, "-1,000@295.0000"}, // average over the absolute quantity
+          {poscol::pcPL, "-5,000.00 HKD"},
+          {poscol::pcMktValue, "-300,000.00 HKD"},
+          {poscol::pcDayGrossTurn, "295,000.00 HKD"},
+          {poscol::pcDayNetTurn, "295,000.00 HKD"}}},
         {"USD future at a loss converts at the loss rate",
          "ESZ6",
          1,
@@ -164,7 +164,7 @@ TEST_F(PositionTable, RowFiguresFollowTheFormulas)
          0,
          0,
          2,
-         {{pcPL, "-500.00 USD"}, {pcFxRate, "8.0000"}, {pcPLBase, "-4,000.00 HKD"}}},
+         {{poscol::pcPL, "-500.00 USD"}, {poscol::pcFxRate, "8.0000"}, {poscol::pcPLBase, "-4,000.00 HKD"}}},
         {"USD future at a gain converts at the gain rate",
          "NQZ6",
          1,
@@ -177,7 +177,7 @@ TEST_F(PositionTable, RowFiguresFollowTheFormulas)
          0,
          0,
          2,
-         {{pcPL, "200.00 USD"}, {pcFxRate, "7.8000"}, {pcPLBase, "1,560.00 HKD"}}},
+         {{poscol::pcPL, "200.00 USD"}, {poscol::pcFxRate, "7.8000"}, {poscol::pcPLBase, "1,560.00 HKD"}}},
         {"flat future keeps its net cell",
          "MHIZ6",
          1,
@@ -190,7 +190,7 @@ TEST_F(PositionTable, RowFiguresFollowTheFormulas)
          1,
          20100,
          0,
-         {{pcNet, "0@-100.00"}, {pcDayNet, ""}, {pcPL, "1,000.00 HKD"}}},
+         {{poscol::pcNet, "0@-100.00"}, {poscol::pcDayNet, ""}, {poscol::pcPL, "1,000.00 HKD"}}},
         {"flat stock shows a zero average",
          "5",
          4,
@@ -203,8 +203,8 @@ TEST_F(PositionTable, RowFiguresFollowTheFormulas)
          400,
          24400000,
          3,
-         {{pcNet, "0@0.00000"}}},
-        {"underlying never shows P/L", "HSI", 0, 0, 1, "HKD", 20000, 1, 19000, 0, 0, 0, {{pcPL, ""}}},
+         {{poscol::pcNet, "0@0.00000"}}},
+        {"underlying never shows P/L", "HSI", 0, 0, 1, "HKD", 20000, 1, 19000, 0, 0, 0, {{poscol::pcPL, ""}}},
     };
     for (const Case& c : cases) {
         AddProduct(c.code, c.type, c.productDecimals, c.contractSize, c.ccy, c.price);
@@ -225,17 +225,17 @@ TEST_F(PositionTable, QuantityTextsKeepTheirSignsAndHideAveragesOnRequest)
     pos.InOutQty = 5;
     pos.InOutAmt = 1450000;
     TPosRow row = ComputePosRow(pos, FindProduct(pos.ProdCode), Context());
-    EXPECT_EQ(row.cells[pcPrev], "-200@290.00000");
-    EXPECT_EQ(row.cells[pcInOut], "-5@290.00000");
-    EXPECT_EQ(row.cells[pcDayLong], "1,000@290.00000");
-    EXPECT_EQ(row.cells[pcPL], "7,950.00 HKD");
+    EXPECT_EQ(row.cells[poscol::pcPrev], "-200@290.00000");
+    EXPECT_EQ(row.cells[poscol::pcInOut], "-5@290.00000");
+    EXPECT_EQ(row.cells[poscol::pcDayLong], "1,000@290.00000");
+    EXPECT_EQ(row.cells[poscol::pcPL], "7,950.00 HKD");
 
     TPosRowContext hidden = Context();
     hidden.hideStockAverage = true;
     row = ComputePosRow(pos, FindProduct(pos.ProdCode), hidden);
-    EXPECT_EQ(row.cells[pcDayLong], "1,000");
-    EXPECT_EQ(row.cells[pcNet], "795");
-    EXPECT_EQ(row.cells[pcPL], "");
+    EXPECT_EQ(row.cells[poscol::pcDayLong], "1,000");
+    EXPECT_EQ(row.cells[poscol::pcNet], "795");
+    EXPECT_EQ(row.cells[poscol::pcPL], "");
 }
 
 TEST_F(PositionTable, MissingProductIsMarkedOnlyOnceTheListIsComplete)
@@ -243,20 +243,20 @@ TEST_F(PositionTable, MissingProductIsMarkedOnlyOnceTheListIsComplete)
     const TAccPos& pos = AddPosition("GONE", 1, 100, 0, 0, 0);
     TPosRowContext context = Context();
     TPosRow row = ComputePosRow(pos, nullptr, context);
-    EXPECT_EQ(row.cells[pcId], "GONE(*)");
-    EXPECT_EQ(row.cells[pcState], "???");
+    EXPECT_EQ(row.cells[poscol::pcId], "GONE(*)");
+    EXPECT_EQ(row.cells[poscol::pcState], "???");
     context.productListComplete = false;
     row = ComputePosRow(pos, nullptr, context);
-    EXPECT_EQ(row.cells[pcId], "GONE");
-    EXPECT_EQ(row.cells[pcState], "");
+    EXPECT_EQ(row.cells[poscol::pcId], "GONE");
+    EXPECT_EQ(row.cells[poscol::pcState], "");
 
     TProduct& expired = AddProduct("HSIX6", 1, 0, 50, "HKD", 20000);
     expired.ExpiryDate = 20261130;
     expired.ExpiryMonth = 20261100;
     const TAccPos& old = AddPosition("HSIX6", 1, 20000, 0, 0, 0);
     row = ComputePosRow(old, FindProduct(old.ProdCode), Context());
-    EXPECT_EQ(row.cells[pcState], "exp");
-    EXPECT_EQ(row.cells[pcMonth], "202611");
+    EXPECT_EQ(row.cells[poscol::pcState], "exp");
+    EXPECT_EQ(row.cells[poscol::pcMonth], "202611");
 }
 
 TEST_F(PositionTable, OptionNotionalUsesTheProductDecimalsAndTheOpenFiguresComeFromTheSource)
@@ -266,16 +266,16 @@ TEST_F(PositionTable, OptionNotionalUsesTheProductDecimalsAndTheOpenFiguresComeF
     option.CallPut = 'C';
     const TAccPos& pos = AddPosition("HSI20000C6", 2, 5000, 0, 0, 0); // position decimals differ
     TPosRow row = ComputePosRow(pos, FindProduct(pos.ProdCode), Context());
-    EXPECT_EQ(row.cells[pcNotional], "2,000,000.00 HKD");
-    EXPECT_EQ(row.cells[pcCallPut], "C");
-    EXPECT_EQ(row.cells[pcOpen], "0@0.00");
+    EXPECT_EQ(row.cells[poscol::pcNotional], "2,000,000.00 HKD");
+    EXPECT_EQ(row.cells[poscol::pcCallPut], "C");
+    EXPECT_EQ(row.cells[poscol::pcOpen], "0@0.00");
 
     SetPosOpenInfoSource([](const char*) { return TPosOpenInfo{0, 150, 2, 250}; });
     row = ComputePosRow(pos, FindProduct(pos.ProdCode), Context());
-    EXPECT_EQ(row.cells[pcOpen], "2@250.00");
-    EXPECT_EQ(row.cells[pcFloatingPL], "150.00 HKD");
+    EXPECT_EQ(row.cells[poscol::pcOpen], "2@250.00");
+    EXPECT_EQ(row.cells[poscol::pcFloatingPL], "150.00 HKD");
     SetPosOpenInfoSource([](const char*) { return TPosOpenInfo{5, 5, kNoOpenQty, 5}; });
-    EXPECT_EQ(ComputePosRow(pos, FindProduct(pos.ProdCode), Context()).cells[pcOpen], "0@0.00");
+    EXPECT_EQ(ComputePosRow(pos, FindProduct(pos.ProdCode), Context()).cells[poscol::pcOpen], "0@0.00");
 }
 
 TEST_F(PositionTable, DefaultColumnsFollowTheRights)
@@ -292,14 +292,14 @@ TEST_F(PositionTable, DefaultColumnsFollowTheRights)
 TEST(PositionTitles, SingleModeKeepsTheMonthAndNotionalTitlesOfTheLastLabelling)
 {
     SetLanguage(0);
-    EXPECT_EQ(PosColumnTitle(pcMonth), "Month");
+    EXPECT_EQ(PosColumnTitle(poscol::pcMonth), "Month");
     LoginSettings.singleMode = true;
     SetLanguage(1);
-    EXPECT_EQ(PosColumnTitle(pcMonth), "Month"); // not relabelled in single mode
-    EXPECT_EQ(PosColumnTitle(pcNet), "淨持倉");
-    EXPECT_EQ(PosColumnTitle(pcDayNet), GetLangText(967));
+    EXPECT_EQ(PosColumnTitle(poscol::pcMonth), "Month"); // not relabelled in single mode
+    EXPECT_EQ(PosColumnTitle(poscol::pcNet), "淨持倉");
+    EXPECT_EQ(PosColumnTitle(poscol::pcDayNet), GetLangText(967));
     LoginSettings.singleMode = false;
-    EXPECT_EQ(PosColumnTitle(pcMonth), GetLangText(955));
+    EXPECT_EQ(PosColumnTitle(poscol::pcMonth), GetLangText(955));
     SetLanguage(0);
     EXPECT_EQ(PosColumnTitle(kPosColumnCount), "");
 }
@@ -335,7 +335,7 @@ TEST_F(PositionTable, PriceChangeRewritesOnlyItsRowAndAnInsertRebuilds)
     ClearFlags();
     EXPECT_FALSE(table.UpdateChanged()); // nothing flagged
 
-    const int32_t plCol = table.PosOfColumn(pcPL);
+    const int32_t plCol = table.PosOfColumn(poscol::pcPL);
     EXPECT_EQ(table.Cell(plCol, 1), "10,000.00 HKD");
     FindProduct(qm::test::Key("HSIZ6"))->DayClose = 20200;
     PriceList->MarkUpdatedByKey(qm::test::Key("HSIZ6"));
@@ -388,18 +388,18 @@ TEST_F(PositionTable, SortKeepsTheSelectedProductAndRefusesTheValueColumns)
     table.SetupGrid();
     table.Refresh();
     table.currentRow = 2; // "5"
-    const int32_t dayLong = table.PosOfColumn(pcDayLong);
+    const int32_t dayLong = table.PosOfColumn(poscol::pcDayLong);
     table.SortByColumn(dayLong, true);
     EXPECT_EQ(table.Cell(0, 1), "2800");
     EXPECT_EQ(table.Cell(0, 2), "5");
     EXPECT_EQ(table.Cell(0, 3), "700");
     EXPECT_EQ(table.currentRow, 2);
     table.currentRow = 3;
-    table.SortByColumn(table.PosOfColumn(pcId), false);
+    table.SortByColumn(table.PosOfColumn(poscol::pcId), false);
     EXPECT_EQ(table.Cell(0, 1), "700");
     EXPECT_EQ(table.currentRow, 1);
-    EXPECT_FALSE(table.CanSort(table.PosOfColumn(pcPL)));
-    EXPECT_FALSE(table.CanSort(table.PosOfColumn(pcMktValue)));
+    EXPECT_FALSE(table.CanSort(table.PosOfColumn(poscol::pcPL)));
+    EXPECT_FALSE(table.CanSort(table.PosOfColumn(poscol::pcMktValue)));
     EXPECT_EQ(table.FixedColumnCount(), 1);
 }
 
@@ -409,7 +409,7 @@ TEST_F(PositionTable, ExportsEscapeHtmlAndDropCommasFromText)
     AddPosition("700", 1000, 290000000, 0, 0, 3);
     TPosTbl table;
     table.SetupGrid();
-    table.SetColumns({pcId, pcName, pcDayLong});
+    table.SetColumns({poscol::pcId, poscol::pcName, poscol::pcDayLong});
     table.Refresh();
 
     std::vector<std::string> html;
@@ -426,7 +426,7 @@ TEST_F(PositionTable, ExportsEscapeHtmlAndDropCommasFromText)
     EXPECT_EQ(html, expected);
 
     const std::string path = ::testing::TempDir() + "/positions.csv";
-    table.SetColumns({pcId, 99, pcDayLong});
+    table.SetColumns({poscol::pcId, 99, poscol::pcDayLong});
     ASSERT_EQ(table.SaveText(path, 1), 0);
     std::stringstream text;
     text << std::ifstream(path).rdbuf();

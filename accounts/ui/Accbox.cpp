@@ -1394,7 +1394,7 @@ void TfrmAccBox::EditColumns()
         for (int32_t id = 0; id < kPosColumnCount; ++id)
             request.titles.push_back(PosColumnTitle(id));
         request.shownIds = table.Columns();
-        request.keyColumnId = pcId;
+        request.keyColumnId = poscol::pcId;
         request.maxShown = kPosColumnCount;
         request.lockCount = table.lockCount;
         request.defaultIds = table.DefaultColumnIds();

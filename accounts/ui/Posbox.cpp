@@ -81,7 +81,7 @@ TfrmPos::TfrmPos(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiChild},
         });
     tblPos->OnRightClickCell = [this](int col, int row) { RightClickCell(col, row); };
     tblPos->OnGridHint = [this](int col, int row) {
-        const int first = table_.PosOfColumn(pcPrev), last = table_.PosOfColumn(pcNet);
+        const int first = table_.PosOfColumn(poscol::pcPrev), last = table_.PosOfColumn(poscol::pcNet);
         return row > 0 && first >= 0 && col >= first && col <= last ? QString::fromUtf8(GetLangText(952))
                                                                     : QString();
     };
@@ -238,7 +238,7 @@ void TfrmPos::EditColumns()
     for (int32_t id = 0; id < kPosColumnCount; ++id)
         request.titles.push_back(PosColumnTitle(id));
     request.shownIds = table_.Columns();
-    request.keyColumnId = pcId;
+    request.keyColumnId = poscol::pcId;
     request.maxShown = kPosColumnCount;
     request.lockCount = table_.lockCount;
     request.defaultIds = table_.DefaultColumnIds();

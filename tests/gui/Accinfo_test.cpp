@@ -428,7 +428,7 @@ class AccountInfoWindow : public ::testing::Test {
         buy.BuySell = 'B';
         buy.Price = 20200;
         buy.Qty = 2;
-        const int col = window_->OrderTabPositions().PosOfColumn(pcId);
+        const int col = window_->OrderTabPositions().PosOfColumn(poscol::pcId);
         return AddReq(1, ClientAcc.AccNo, buy, 0, 0, nullptr, 0) >= 0 && PollUntil([this, col] {
                    return NetQty() == 2 && window_->tblComPos->Cell(col, 1) == "HSIF6";
                });

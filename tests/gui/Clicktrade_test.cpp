@@ -312,7 +312,7 @@ TEST_F(ClickTradeWindow, PositionBookFiguresAgreeWithThePositionsWindow)
         SetMarket(bid, ask);
         positions.PollDataChg();
         book.PollDataChg();
-        const int plCol = positions.Table().PosOfColumn(pcPL);
+        const int plCol = positions.Table().PosOfColumn(poscol::pcPL);
         const std::string positionsPL = positions.tblPos->Cell(plCol, 1).toStdString();
         EXPECT_EQ(book.tblBookSummary->Cell(2, 1).toStdString() + " HKD", positionsPL) << bid;
         EXPECT_EQ(book.tblBookDetail->Cell(6, 1).toStdString() + " HKD", positionsPL) << bid;

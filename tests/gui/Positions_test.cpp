@@ -187,9 +187,9 @@ class PositionsWindow : public ::testing::Test {
         buy.Price = 20200;
         buy.Qty = 2;
         return AddReq(1, ClientAcc.AccNo, buy, 0, 0, nullptr, 0) >= 0 &&
-               PollUntil([this] { return Cell(pcId) == "HSIF6"; });
+               PollUntil([this] { return Cell(poscol::pcId) == "HSIF6"; });
     }
-    std::string Cell(TPosColumn id, int row = 1)
+    std::string Cell(poscol::TPosColumn id, int row = 1)
     {
         const int col = window_->Table().PosOfColumn(id);
         return window_->tblPos->Cell(col, row).toStdString();
@@ -238,25 +238,25 @@ TEST_F(PositionsWindow, FillPriceMoveAndCloseFromTheRow)
     EXPECT_EQ(balances.Cell(cashCol, 1), "1,000,000.00");
 
     ASSERT_TRUE(BuyTwoFilled()) << testing::PrintToString(messages_);
-    EXPECT_EQ(Cell(pcNet), "2@20150.00");
-    EXPECT_EQ(Cell(pcPL), "-1,000.00 HKD"); // valued at the best bid 20140
+    EXPECT_EQ(Cell(poscol::pcNet), "2@20150.00");
+    EXPECT_EQ(Cell(poscol::pcPL), "-1,000.00 HKD"); // valued at the best bid 20140
     ASSERT_TRUE(PollUntil([&] {
         balances.UpdateChanged();
         return balances.Cell(cashCol, 1) == "959,700.00";
     })) << balances.Cell(cashCol, 1);
 
     MovePrice(20100, 20110);
-    EXPECT_EQ(Cell(pcPL), "-5,000.00 HKD");
+    EXPECT_EQ(Cell(poscol::pcPL), "-5,000.00 HKD");
     MovePrice(20190, 20200);
-    EXPECT_EQ(Cell(pcPL), "4,000.00 HKD");
+    EXPECT_EQ(Cell(poscol::pcPL), "4,000.00 HKD");
 
     // The bid falls below the broker's last price: the close crosses it.
     MovePrice(20100, 20110);
     window_->Table().currentRow = 1;
     OneKeyClose(window_->Table());
     ASSERT_TRUE(PollUntil([this] { return NetQty() == 0; })) << testing::PrintToString(messages_);
-    EXPECT_EQ(Cell(pcNet).substr(0, 2), "0@");
-    EXPECT_EQ(Cell(pcDayShort), "-2@20150.00");
+    EXPECT_EQ(Cell(poscol::pcNet).substr(0, 2), "0@");
+    EXPECT_EQ(Cell(poscol::pcDayShort), "-2@20150.00");
     EXPECT_TRUE(messages_.empty()) << testing::PrintToString(messages_);
 }
 
@@ -267,8 +267,8 @@ TEST_F(PositionsWindow, ClicksHandTheRowToTheTicketsByTheClickMethod)
     auto* ticket = new TfrmWatchList; // stands in for the order tickets
     ASSERT_TRUE(BuyTwoFilled()) << testing::PrintToString(messages_);
     qm::gui::Grid& grid = *window_->tblPos;
-    const int idCol = window_->Table().PosOfColumn(pcId);
-    const int netCol = window_->Table().PosOfColumn(pcNet);
+    const int idCol = window_->Table().PosOfColumn(poscol::pcId);
+    const int netCol = window_->Table().PosOfColumn(poscol::pcNet);
     WindowOptions.PosPasteNetQty = true;
 
     struct Case {
