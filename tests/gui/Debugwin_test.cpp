@@ -23,7 +23,7 @@ QString LastLine(const TfrmDebug& window)
     return window.mmoText->document()->lastBlock().text();
 }
 
-void Deliver()
+void DebugwinDeliver()
 {
     QCoreApplication::sendPostedEvents();
 }
@@ -32,18 +32,18 @@ TEST(DebugWindowTest, LinesArriveOnlyWhileTheWindowIsShown)
 {
     TfrmDebug window;
     DebugPrint("before %d", 1);
-    Deliver();
+    DebugwinDeliver();
     window.ShowDebug();
     EXPECT_TRUE(window.mmoText->toPlainText().isEmpty());
     DebugPrint("price link up %d", 2);
     std::thread worker([] { DebugPrint("from a worker"); });
     worker.join();
-    Deliver();
+    DebugwinDeliver();
     EXPECT_EQ(window.mmoText->toPlainText(), QStringLiteral("price link up 2\nfrom a worker"));
 
     window.Close();
     DebugPrint("while hidden");
-    Deliver();
+    DebugwinDeliver();
     window.ShowDebug(); // opened again: starts empty
     EXPECT_TRUE(window.mmoText->toPlainText().isEmpty());
 }
@@ -67,7 +67,7 @@ TEST(DebugWindowTest, LineOnItsWayWhenTheWindowIsGoneIsDropped)
     delete window;
     DebugLines().ShowDebug(); // the logic side keeps going without a window
     DebugPrint("no window");
-    Deliver(); // a line that reached the deleted window would be a use after free (ASan)
+    DebugwinDeliver(); // a line that reached the deleted window would be a use after free (ASan)
     DebugLines().HideDebug();
 }
 

@@ -547,7 +547,7 @@ TEST_F(LoginBoxTest, LoginInformationNamesTheServerCertificateAfterTheLogin)
 // The broker's demo service on the loopback broker's web service, handing
 // out USER01 on the loopback trade server.
 // Keeps the addresses handed to the desktop's browser.
-class DesktopBrowser : public qm::web::TWebHost {
+class LoginboxDesktopBrowser : public qm::web::TWebHost {
   public:
     void OpenExternal(const std::string& url) override { opened.push_back(url); }
     std::vector<std::string> opened;
@@ -587,7 +587,7 @@ class LoginBoxTrialTest : public LoginBoxTest {
 
     bool Shown(QWidget* widget) const { return widget->isVisibleTo(dialog_.get()); }
 
-    DesktopBrowser desktop_;
+    LoginboxDesktopBrowser desktop_;
 };
 
 TEST_F(LoginBoxTrialTest, TrialFetchesTheDemoAccountAndLogsIn)

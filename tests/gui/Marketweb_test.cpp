@@ -29,7 +29,7 @@
 
 namespace {
 
-using Codes = std::vector<std::string>;
+using MarketwebCodes = std::vector<std::string>;
 
 class SimSession : public qm::TWebQueryHost {
   public:
@@ -122,7 +122,7 @@ TEST_F(MarketWebTab, ThePageInsertsItsProductsIntoTheListShown)
     DebugLines().HideDebug();
     ASSERT_NE(window.CppWebBrowser1, nullptr);
     ASSERT_TRUE(web_.ServeUntil([&] { return window.Table().Products().size() == 2; }));
-    EXPECT_EQ(window.Pages()[0].products, (Codes{"0005.HK", "0700.HK"}));
+    EXPECT_EQ(window.Pages()[0].products, (MarketwebCodes{"0005.HK", "0700.HK"}));
 
     // The debug window shows the address without the user's proofs.
     const std::vector<std::string> lines = DebugLines().Lines();
@@ -145,7 +145,7 @@ TEST_F(MarketWebTab, AReplacementIsAskedAndTheSameTitleActsOnce)
     answer_ = kIdNo;
     window.MarketTitleChange("x:VQ:REPLACE;Banks:0005,0011,2388");
     EXPECT_EQ(window.Pages()[0].products.size(), 2u);
-    ASSERT_EQ(questions_, Codes{"Replace all products, continue?"});
+    ASSERT_EQ(questions_, MarketwebCodes{"Replace all products, continue?"});
     window.MarketTitleChange("x:VQ:REPLACE;Banks:0005,0011,2388");
     EXPECT_EQ(questions_.size(), 1u) << "the same title again is ignored";
 

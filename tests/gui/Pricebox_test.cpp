@@ -37,7 +37,7 @@
 namespace {
 
 using namespace qm::gui;
-using Codes = std::vector<std::string>;
+using PriceboxCodes = std::vector<std::string>;
 
 void Settle()
 {
@@ -229,7 +229,7 @@ TEST_F(PriceTableTest, ColoursFollowTheSideTheLinkAndTheCurrentCell)
 TEST_F(PriceTableTest, HeaderClicksCycleTheSortStateAndAskTheWindow)
 {
     std::vector<std::pair<int32_t, int32_t>> requests;
-    table_->OnSortRequest = [&](const Codes& codes, int32_t id, int32_t state) {
+    table_->OnSortRequest = [&](const PriceboxCodes& codes, int32_t id, int32_t state) {
         EXPECT_EQ(codes.size(), 3u);
         requests.emplace_back(id, state);
     };
@@ -245,7 +245,7 @@ TEST_F(PriceTableTest, HeaderClicksCycleTheSortStateAndAskTheWindow)
 
 TEST_F(PriceTableTest, InsertStopsAtTheLimitAndFindSkipsAHiddenId)
 {
-    Codes many;
+    PriceboxCodes many;
     for (int i = 0; i < 99; ++i)
         many.push_back("P" + std::to_string(i));
     table_->SetProducts(many);
@@ -360,14 +360,14 @@ TEST_F(PriceBoxTest, SortingAPageKeepsTheUsersOrderForLater)
     window->ReplacePageProducts({"HSIZ6", "NOSUCH", "HSIH7", "MHIZ6"}, "1");
     table.InsertProduct("ZZZ"); // the page follows the table's own changes
     Quote();
-    const Codes users = window->Pages()[0].products;
+    const PriceboxCodes users = window->Pages()[0].products;
     ASSERT_EQ(users.size(), 5u);
 
     table.HeaderOrCellClick(4, 0); // Bid ascending
-    EXPECT_EQ(table.Products(), (Codes{"MHIZ6", "HSIZ6", "HSIH7", "NOSUCH", "ZZZ"}));
+    EXPECT_EQ(table.Products(), (PriceboxCodes{"MHIZ6", "HSIZ6", "HSIH7", "NOSUCH", "ZZZ"}));
     EXPECT_EQ(table.CellText(4, 0), "Bid ^");
     table.HeaderOrCellClick(4, 0); // descending: still without bids last
-    EXPECT_EQ(table.Products(), (Codes{"HSIH7", "HSIZ6", "MHIZ6", "NOSUCH", "ZZZ"}));
+    EXPECT_EQ(table.Products(), (PriceboxCodes{"HSIH7", "HSIZ6", "MHIZ6", "NOSUCH", "ZZZ"}));
     table.HeaderOrCellClick(4, 0); // off: the user's order again
     EXPECT_EQ(table.Products(), users);
     EXPECT_EQ(window->Pages()[0].displayOrder[0], "HSIH7");
@@ -389,7 +389,7 @@ TEST_F(PriceBoxTest, PagesColumnsAndNamesSurviveTheNextWindow)
     TfrmTreePriceBox* next = Open();
     const TTabPriceItem& page = next->Pages()[2];
     EXPECT_EQ(page.name, "Mine");
-    EXPECT_EQ(page.products, (Codes{"HSIH7", "HSIZ6"}));
+    EXPECT_EQ(page.products, (PriceboxCodes{"HSIH7", "HSIZ6"}));
     EXPECT_EQ(page.columnIds, (std::vector<int32_t>{0, 8, 7}));
     next->ShowPage(2);
     EXPECT_EQ(next->Table().CellText(1, 0), "Ask");
@@ -408,7 +408,7 @@ TEST_F(PriceBoxTest, DropsFromTheTreeInsertInReverseAtARowAndInOrderBelow)
     EXPECT_FALSE(window->DropTreeNode(hsi, 1)); // children that have children
     window->ReplacePageProducts({"A", "B"}, "1");
     ASSERT_TRUE(window->DropTreeNode(futures, 2));
-    const Codes& products = window->Pages()[0].products;
+    const PriceboxCodes& products = window->Pages()[0].products;
     ASSERT_EQ(products.size(), 7u);
     EXPECT_EQ(products[0], "A");
     EXPECT_EQ(products[6], "B");
@@ -429,7 +429,7 @@ TEST_F(PriceBoxTest, DropsFromTheTreeInsertInReverseAtARowAndInOrderBelow)
 TEST_F(PriceBoxTest, AGroupDropStopsAtTheLimit)
 {
     TfrmTreePriceBox* window = Open();
-    Codes many;
+    PriceboxCodes many;
     for (int i = 0; i < 99; ++i)
         many.push_back("P" + std::to_string(i));
     window->ReplacePageProducts(many, "1");
@@ -439,7 +439,7 @@ TEST_F(PriceBoxTest, AGroupDropStopsAtTheLimit)
     group.hasChildren = true;
     ASSERT_TRUE(window->DropTreeNode(group, -1));
     EXPECT_EQ(window->Pages()[0].products.size(), 100u);
-    EXPECT_EQ(popups_, Codes{"Product list too long! some products are skipped!"});
+    EXPECT_EQ(popups_, PriceboxCodes{"Product list too long! some products are skipped!"});
 }
 
 TEST_F(PriceBoxTest, EditColumnsDialogAppliesTheDefaultSet)

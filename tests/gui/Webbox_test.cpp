@@ -22,7 +22,7 @@
 namespace {
 
 // Keeps the addresses handed to the desktop's browser.
-class DesktopBrowser : public qm::web::TWebHost {
+class WebboxDesktopBrowser : public qm::web::TWebHost {
   public:
     void OpenExternal(const std::string& url) override { opened.push_back(url); }
     std::vector<std::string> opened;
@@ -44,7 +44,7 @@ class WebBoxWindow : public testing::Test {
         qm::testing::ResetWebLinks();
     }
     SimWebService web_;
-    DesktopBrowser desktop_;
+    WebboxDesktopBrowser desktop_;
 };
 
 TEST_F(WebBoxWindow, WithoutItsLinkTheWebPriceBoxShowsNoPage)

@@ -26,7 +26,7 @@
 namespace {
 
 // Keeps the addresses handed to the desktop's browser.
-class DesktopBrowser : public qm::web::TWebHost {
+class WebhelpDesktopBrowser : public qm::web::TWebHost {
   public:
     void OpenExternal(const std::string& url) override { opened.push_back(url); }
     std::vector<std::string> opened;
@@ -66,7 +66,7 @@ class WebHelpWindows : public testing::Test {
     void StartWebService() { ASSERT_EQ(web_.Start(), ""); }
 
     SimWebService web_;
-    DesktopBrowser desktop_;
+    WebhelpDesktopBrowser desktop_;
 };
 
 TEST_F(WebHelpWindows, EachHelpRequestGetsItsOwnWindow)
