@@ -18,6 +18,7 @@
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Options.h"
+#include "core/Regini.h"
 #include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
@@ -58,6 +59,8 @@ class OrderSimTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
+        regRoot_ = GetRegRoot();
+        regUser_ = GetRegUser();
         qm::sim::SimData data;
         ASSERT_EQ(qm::sim::ParseSimData(kOrderSimData, data), "");
         server_ = std::make_unique<qm::sim::SimTradeServer>(data);
@@ -110,6 +113,10 @@ class OrderSimTest : public ::testing::Test {
         FreeUpdateAcc();
         FreePriceData();
         qm::testing::ResetSession();
+        // A test may name a settings user (its account list, its mask); the
+        // windows of later tests would read that user's settings.
+        SetRegUser(regUser_);
+        SetRegRoot(regRoot_);
     }
 
     // One main-loop turn: the queue, the link, the broker, then the windows'
@@ -171,6 +178,10 @@ class OrderSimTest : public ::testing::Test {
     std::function<void()> afterPoll_;
     std::vector<std::string> messages_;
     qm::test::MessageRecorder io_{messages_};
+
+  private:
+    std::string regRoot_;
+    std::string regUser_;
 };
 
 } // namespace qm::test
