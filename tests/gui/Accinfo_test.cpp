@@ -236,6 +236,12 @@ class AccountInfoWindow : public ::testing::Test {
     {
         delete window_;
         window_ = nullptr;
+        // The hosts, pane and links a test sets point into its body; a test
+        // that stops at a failed assertion must not leave them to the next.
+        SetWebPageHost(nullptr);
+        qm::web::SetWebHost(nullptr);
+        SetAccBoxLogoPane({});
+        ProfileLinks = {};
         if (margin_) {
             AccMgnHooks() = {};
             MccHooks() = {};
@@ -545,7 +551,6 @@ TEST_F(AccountInfoWindow, TheOrderPopupOpensTheSelectedOrdersLog)
 
     SetRight(Right::OrderLog, false);
     SetRight(Right::Administrator, administrator);
-    SetWebPageHost(nullptr);
 }
 
 // The CS button shows with the broker's portal link and opens the
@@ -582,7 +587,6 @@ TEST_F(AccountInfoWindow, CustomerServiceOpensTheAccountsPage)
     EXPECT_NE(host.pages[1].find("&acc_no=ACC1&langid="), std::string::npos) << host.pages[1];
     SetRight(Right::OutsideCustomerService, false);
     CloudState.brokerPortalLink = portal;
-    SetWebPageHost(nullptr);
 }
 
 // The profile's logo page loads once into the pane above the summary, with
@@ -610,9 +614,6 @@ TEST_F(AccountInfoWindow, TheLogoPageLoadsOnceAndOnlyWhenTheProfileNamesOne)
     box.AccountLoaded(true);
     box.LoadLogoPage();
     EXPECT_TRUE(loads.empty());
-
-    ProfileLinks.logoPage.clear();
-    SetAccBoxLogoPane({});
 }
 
 // A new window the logo page asks for opens in the desktop's browser: at
@@ -660,11 +661,8 @@ TEST_F(AccountInfoWindow, TheLogoPagesNewWindowsOpenInTheDesktopsBrowser)
     EXPECT_EQ(browser.opened,
               (std::vector<std::string>{"https://promo.broker.test/offer", "https://other.broker.test/c"}));
 
-    ProfileLinks.logoPage.clear();
-    SetAccBoxLogoPane({});
     delete window_->webLogo; // its page answers to this test
     window_->webLogo = nullptr;
-    qm::web::SetWebHost(nullptr);
     std::filesystem::remove_all(folder);
 }
 
@@ -693,7 +691,6 @@ TEST_F(AccountInfoWindow, MarginDistributionOpensTheAccountsPageFromTheBroker)
     delete page.data();
     LoginSession.userId[0] = '\0';
     qm::testing::ResetWebLinks();
-    SetWebPageHost(nullptr);
 }
 
 // A fill of the account's order joins the combined trades under the orders,
@@ -758,8 +755,6 @@ TEST_F(AccountInfoWindow, TheMoreButtonsOpenTheAccountsDoneTrades)
     SetRight(Right::Administrator, false);
     window_->UpdateMoreButtons();
     EXPECT_FALSE(more()->isVisibleTo(window_)) << "not for a client";
-    ProfileLinks.jumpBase.clear();
-    SetWebPageHost(nullptr);
 }
 
 // The splitters' positions go with the desktop and come back with it.

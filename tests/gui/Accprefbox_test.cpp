@@ -8,6 +8,7 @@
 #include <QListWidget>
 
 #include "accounts/ui/Accprefbox.h"
+#include "core/Codemask.h"
 #include "core/Langtext.h"
 #include "core/Regini.h"
 
@@ -39,6 +40,7 @@ class AccountPreferenceSettings : public ::testing::Test {
     }
     void TearDown() override
     {
+        SetAccountMask({}); // Ok made the typed mask the program's
         SetRegUser("");
         SetRegRoot(root_);
     }

@@ -20,7 +20,6 @@
 #include <string>
 
 #include "base/registry/Reginifile.h"
-#include "core/Codemask.h"
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
 #include "core/Regini.h"
@@ -314,7 +313,6 @@ TEST_F(OrderEntryConditions, TheAccountListComesWithTheMaskAndTypedAccountsAreMa
         form_->NormalizeAccount();
         EXPECT_EQ(form_->cboAccNo->currentText().toStdString(), c.account) << c.typed;
     }
-    SetAccountMask({});
 }
 
 // The form's focus is on the control or inside it (an editable list's edit).

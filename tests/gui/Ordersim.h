@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/Clock.h"
+#include "core/Codemask.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Options.h"
@@ -113,8 +114,9 @@ class OrderSimTest : public ::testing::Test {
         FreeUpdateAcc();
         FreePriceData();
         qm::testing::ResetSession();
-        // A test may name a settings user (its account list, its mask); the
-        // windows of later tests would read that user's settings.
+        // A test may name a settings user and load its account list and mask;
+        // the windows of later tests would read them.
+        SetAccountMask({});
         SetRegUser(regUser_);
         SetRegRoot(regRoot_);
     }
