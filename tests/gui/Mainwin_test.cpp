@@ -85,6 +85,10 @@ class MainWindowTest : public ::testing::Test {
         qm::testing::ResetCommonio();
         qm::testing::RestoreMainLoopSlots();
         MainFormClosing = 0;
+        // The window classes as the shell registers them, whichever window
+        // tests ran before: the clock alone (the shell's are registered once).
+        qm::wm::testing::ClearWindowClasses();
+        TfrmClock::Register();
         answers_ = std::make_unique<ScopedDialogAnswers>(TestAnswers());
     }
     void TearDown() override
