@@ -40,24 +40,27 @@ void InstallAccounts()
     SetInitStep(isOrdTradeLogCreate, OrdTradeLogCreate);
     SetFreeStep(fsOrdTradeLogFree, OrdTradeLogFree);
     SetDataChgSharedStep(TDataChgSharedSlot::OrdTradeLogPoll, OrdTradeLogPoll);
-    // The trade link's replies and done trades also go to the order/trade log.
-    LinkSetHooks.attachTradeLink = [attachBefore = LinkSetHooks.attachTradeLink](TTccLink& link) {
-        if (attachBefore)
-            attachBefore(link);
-        TTccDataHooks& data = link.Data();
-        data.logOrderReply = [logBefore = data.logOrderReply](int32_t requestNo, uint8_t action,
-                                                              const char* account, const TAccOrder& order,
-                                                              int32_t code, const char* text) {
-            if (logBefore)
-                logBefore(requestNo, action, account, order, code, text);
-            OrdTradeLogOrderReply(action, account, order, code, text);
-        };
-        data.addClearTrade = [addBefore = data.addClearTrade](const TTradeLogData& trade) {
-            if (addBefore)
-                addBefore(trade);
-            OrdTradeLogAddNote(trade.AccNo, trade.Order);
-        };
-    };
+    // The trade link's replies and done trades also go to the order/trade log,
+    // after the handlers the earlier listeners set.
+    static qm::SignalToken attachToken = 0;
+    LinkSetHooks.attachTradeLink.Disconnect(attachToken);
+    attachToken = LinkSetHooks.attachTradeLink.Connect(
+        [](TTccLink& link) {
+            TTccDataHooks& data = link.Data();
+            data.logOrderReply = [logBefore = data.logOrderReply](int32_t requestNo, uint8_t action,
+                                                                  const char* account, const TAccOrder& order,
+                                                                  int32_t code, const char* text) {
+                if (logBefore)
+                    logBefore(requestNo, action, account, order, code, text);
+                OrdTradeLogOrderReply(action, account, order, code, text);
+            };
+            data.addClearTrade = [addBefore = data.addClearTrade](const TTradeLogData& trade) {
+                if (addBefore)
+                    addBefore(trade);
+                OrdTradeLogAddNote(trade.AccNo, trade.Order);
+            };
+        },
+        TLinkSetHooks::kRankOrderTradeLog);
     SetDataChgSharedStep(TDataChgSharedSlot::ClearTradeBlotter, TradeBlotterClearChanges);
     TTbcHooks& link = TbcHooks();
     link.addOrUpdate = [](const TBlotterRecord& r, bool notify) {

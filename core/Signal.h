@@ -1,13 +1,16 @@
 // qm::Signal: an ordered list of callbacks for events that many listen to.
 //
 // Listeners are called by rank (lower first) and, within a rank, in the
-// order they connected. Connect returns a token; Disconnect takes it. A
+// order they connected. Connect returns a token; Disconnect takes it. Tokens
+// are unique in the whole program, so a token kept from a signal that was
+// since replaced by a fresh one never disconnects another's listener. A
 // listener may disconnect itself or any other while the signal is emitting:
 // a listener disconnected during an emission is not called after that, and
 // one connected during an emission is called from the next one on.
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,6 +22,10 @@ namespace qm {
 // Identifies one connection; 0 is never handed out.
 using SignalToken = uint64_t;
 
+namespace detail {
+inline std::atomic<SignalToken> lastSignalToken{0};
+} // namespace detail
+
 template <typename Signature> class Signal;
 
 template <typename... Args> class Signal<void(Args...)> {
@@ -27,7 +34,8 @@ template <typename... Args> class Signal<void(Args...)> {
 
     SignalToken Connect(Listener listener, int rank = 0)
     {
-        auto entry = std::make_shared<Entry>(Entry{++lastToken_, rank, std::move(listener), true});
+        auto entry =
+            std::make_shared<Entry>(Entry{++detail::lastSignalToken, rank, std::move(listener), true});
         auto place = std::upper_bound(entries_.begin(), entries_.end(), rank,
                                       [](int key, const std::shared_ptr<Entry>& e) { return key < e->rank; });
         entries_.insert(place, entry);
@@ -75,7 +83,6 @@ template <typename... Args> class Signal<void(Args...)> {
     };
 
     std::vector<std::shared_ptr<Entry>> entries_;
-    SignalToken lastToken_ = 0;
 };
 
 } // namespace qm

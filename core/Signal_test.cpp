@@ -42,6 +42,18 @@ TEST_F(SignalTest, DisconnectRemovesOnlyThatListener)
     EXPECT_EQ(heard, (std::vector<std::string>{"b1"}));
 }
 
+// An owner that keeps its token across a reset of the signal (the signal
+// assigned a fresh one) must not disconnect whoever connected since.
+TEST_F(SignalTest, AKeptTokenNeverDisconnectsAListenerOfAFreshSignal)
+{
+    const qm::SignalToken kept = signal.Connect(Recorder("old"));
+    signal = Notice();
+    signal.Connect(Recorder("new"));
+    signal.Disconnect(kept);
+    signal.Emit(1);
+    EXPECT_EQ(heard, (std::vector<std::string>{"new1"}));
+}
+
 TEST_F(SignalTest, ListenerMayDisconnectDuringEmission)
 {
     struct Case {

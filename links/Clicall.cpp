@@ -64,8 +64,7 @@ int CliCallInit()
     if (LinkSetHooks.initLoginReq)
         LinkSetHooks.initLoginReq();
     TccLink = new TTccLink();
-    if (LinkSetHooks.attachTradeLink)
-        LinkSetHooks.attachTradeLink(*TccLink);
+    LinkSetHooks.attachTradeLink.Emit(*TccLink);
     for (int kind = kLinkPrice; kind <= kLinkInformation; ++kind) {
         QpcLinks[kind] = new TQpcLink();
         LinkSlots[kind] = QpcLinks[kind];

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "core/Options.h"
+#include "core/Signal.h"
 #include "links/Linktable.h"
 
 class KvtSockCli;
@@ -38,8 +39,17 @@ struct TLinkSetHooks {
     std::function<void()> freeLoginReq;
     // One step of the login state machine, after every link was polled.
     std::function<void()> loginReqPoll;
-    // The trade link was created: the login attaches its reply handlers.
-    std::function<void(TTccLink& link)> attachTradeLink;
+    // The trade link was created: its listeners attach their handlers, by
+    // rank. The order matters: the trade services set the data hooks that
+    // the order/trade log then wraps, and a later listener may replace what
+    // an earlier one set.
+    enum TAttachTradeLinkRank : int {
+        kRankLoginHandlers = 0,
+        kRankTradeServices = 1,
+        kRankOrderTradeLog = 2,
+        kRankStrategyEngine = 3,
+    };
+    qm::Signal<void(TTccLink& link)> attachTradeLink;
     // Creates and frees the links of the other slots, and the cloud client.
     std::function<void()> createOtherLinks;
     std::function<void()> freeOtherLinks;

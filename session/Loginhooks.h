@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 
+#include "core/Signal.h"
+
 // Steps of a login from the dialog, for its progress display.
 enum class TLoginStep {
     Connecting, // the trade connection is being made
@@ -100,8 +102,11 @@ extern TLoginMainHooks LoginMainHooks;
 
 // The account data: the current client account and the order queue.
 struct TLoginAccountHooks {
-    std::function<void(const char* account, uint16_t balances, uint16_t positions, uint16_t orders,
-                       uint8_t flag, int32_t loginTime)>
+    // An account was accessed and its lists made; the listeners, by rank,
+    // note its load time and its access flag.
+    enum TLoadAccountRank : int { kRankLoadTime = 0, kRankAccessFlag = 1 };
+    qm::Signal<void(const char* account, uint16_t balances, uint16_t positions, uint16_t orders, uint8_t flag,
+                    int32_t loginTime)>
         loadAccount;
     std::function<void()> clearAccountLists;
     std::function<void()> clearOrderQueue;

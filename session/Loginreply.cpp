@@ -304,8 +304,8 @@ void OnAccAccessResult(const TAccAccessResult& result)
         std::memcpy(ClientAcc.AccNo, result.account, strnlen(result.account, sizeof ClientAcc.AccNo));
         ClientAcc.MarkAllChanged();
         PushLogUserTag();
-        CallHook(LoginAccountHooks.loadAccount, result.account, result.balanceCount, result.positionCount,
-                 result.orderCount, result.flag, result.serverTime);
+        LoginAccountHooks.loadAccount.Emit(result.account, result.balanceCount, result.positionCount,
+                                           result.orderCount, result.flag, result.serverTime);
         AccountLoaded = true;
         CallHook(LoginModuleHooks.traderApiAccountLoginReply, 0);
         ShowStatusText("%s", GetLangText(kTextAccLoginOk));

@@ -390,7 +390,10 @@ void InstallLoginReq()
 {
     LinkSetHooks.initLoginReq = InitLogin;
     LinkSetHooks.freeLoginReq = FreeLogin;
-    LinkSetHooks.attachTradeLink = AttachTradeLink;
+    // Installed again (by every login test), it replaces its own handler.
+    static qm::SignalToken attachToken = 0;
+    LinkSetHooks.attachTradeLink.Disconnect(attachToken);
+    attachToken = LinkSetHooks.attachTradeLink.Connect(AttachTradeLink, TLinkSetHooks::kRankLoginHandlers);
     LinkSetHooks.loginReqPoll = LoginReqPoll;
     LinkSetHooks.showLoginBox = ShowLoginBox;
     LinkSetHooks.userLogout = UserLogout;

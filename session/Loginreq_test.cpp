@@ -175,12 +175,29 @@ TEST_F(LoginReqTest, ConnectThatCannotStartEndsASwitch)
     qm::SetCommonioHost(nullptr);
 }
 
+// The login installed again (as every login fixture does) replaces only its
+// own trade-link handlers: a later folder's listener still runs, once, after
+// them.
+TEST_F(LoginReqTest, InstallingTheLoginAgainKeepsTheOtherTradeLinkListeners)
+{
+    std::vector<bool> sawLoginHandlers;
+    LinkSetHooks.attachTradeLink.Connect(
+        [&sawLoginHandlers](TTccLink& link) {
+            sawLoginHandlers.push_back(static_cast<bool>(link.Session().onAccAccessResult));
+        },
+        TLinkSetHooks::kRankTradeServices);
+    InstallLoginReq();
+    qm::test::RecordingTccLink link;
+    LinkSetHooks.attachTradeLink.Emit(link);
+    EXPECT_EQ(sawLoginHandlers, std::vector<bool>{true});
+}
+
 // A multi-account user's client account list is handed to the main window,
 // which keeps it and has the open windows refresh their account lists.
 TEST_F(LoginReqTest, TheClientAccountListGoesToTheMainWindow)
 {
     qm::test::RecordingTccLink link;
-    LinkSetHooks.attachTradeLink(link);
+    LinkSetHooks.attachTradeLink.Emit(link);
     std::vector<std::string> lists;
     LoginMainHooks.setClientAccountList = [&lists](int32_t count, const char* accounts) {
         lists.push_back(std::to_string(count) + " " + accounts);

@@ -35,23 +35,21 @@ void InstallShell()
     NavPageSource.pageLink = [](int index) { return WebLink(kWebNavigationPage1 + index); };
     WebLinkHooks().navigationPageReceived = [] { return ServerNav.linkKnown[0] || ServerNav.linkKnown[1]; };
     WebLinkHooks().setNavigationState = [](int32_t) { NavWebLinksComplete(true); };
-    // The login attaches its session handlers first; the shell adds its own.
-    LinkSetHooks.attachTradeLink = [attachLogin = LinkSetHooks.attachTradeLink](TTccLink& link) {
-        if (attachLogin)
-            attachLogin(link);
-        AttachTradeServices(link.Data());
-    };
+    static qm::SignalToken attachToken = 0;
+    LinkSetHooks.attachTradeLink.Disconnect(attachToken);
+    attachToken = LinkSetHooks.attachTradeLink.Connect(
+        [](TTccLink& link) { AttachTradeServices(link.Data()); }, TLinkSetHooks::kRankTradeServices);
     InstallOrderAccessFlag();
 }
 
 void InstallOrderAccessFlag()
 {
-    LoginAccountHooks.loadAccount =
-        [load = LoginAccountHooks.loadAccount](const char* account, uint16_t balances, uint16_t positions,
-                                               uint16_t orders, uint8_t flag, int32_t loginTime) {
+    static qm::SignalToken loadToken = 0;
+    LoginAccountHooks.loadAccount.Disconnect(loadToken);
+    loadToken = LoginAccountHooks.loadAccount.Connect(
+        [](const char*, uint16_t, uint16_t, uint16_t, uint8_t flag, int32_t) {
             // An own account (flag 0) lifts the refusals of an earlier net-basis access.
             OrderListState.accountAccessFlag = flag;
-            if (load)
-                load(account, balances, positions, orders, flag, loginTime);
-        };
+        },
+        TLoginAccountHooks::kRankAccessFlag);
 }

@@ -10,9 +10,8 @@ void InstallStrategy()
     SetInitStep(isScripterCommonDataInit, ScripterCommonDataInit);
     SetFreeStep(fsScripterCommonDataFree, ScripterCommonDataFree);
     SetDataChgSharedStep(TDataChgSharedSlot::ScripterCommonDataPoll, ScripterCommonDataPoll);
-    LinkSetHooks.attachTradeLink = [attachEarlier = LinkSetHooks.attachTradeLink](TTccLink& link) {
-        if (attachEarlier)
-            attachEarlier(link);
-        AttachStrategyEngine(link);
-    };
+    static qm::SignalToken attachToken = 0;
+    LinkSetHooks.attachTradeLink.Disconnect(attachToken);
+    attachToken =
+        LinkSetHooks.attachTradeLink.Connect(AttachStrategyEngine, TLinkSetHooks::kRankStrategyEngine);
 }

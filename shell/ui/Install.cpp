@@ -102,13 +102,11 @@ void InstallClientLogHooks()
 {
     static TSessionClientLogHost host;
     SetClientLogHost(&host);
-    LoginAccountHooks.loadAccount =
-        [load = LoginAccountHooks.loadAccount](const char* account, uint16_t balances, uint16_t positions,
-                                               uint16_t orders, uint8_t flag, int32_t loginTime) {
-            AccountLoadTime = loginTime;
-            if (load)
-                load(account, balances, positions, orders, flag, loginTime);
-        };
+    static qm::SignalToken loadToken = 0;
+    LoginAccountHooks.loadAccount.Disconnect(loadToken);
+    loadToken = LoginAccountHooks.loadAccount.Connect([](const char*, uint16_t, uint16_t, uint16_t, uint8_t,
+                                                         int32_t loginTime) { AccountLoadTime = loginTime; },
+                                                      TLoginAccountHooks::kRankLoadTime);
     LoginAccountHooks.requestTradeReload = [] {
         if (RequestTradeReload() != 0)
             WriteLog("Trade reload request not sent");

@@ -91,14 +91,14 @@ class TradeDialogs : public qm::test::DealerSimTest, public TReplyMsgHost {
         future.LotSize = 1;
         future.TickSize = 1;
         ASSERT_EQ(PriceList->AddRecord(future), 0);
-        LoginAccountHooks.loadAccount = [](const char*, uint16_t balances, uint16_t positions,
-                                           uint16_t orders, uint8_t, int32_t) {
-            char account[sizeof ClientAcc.AccNo];
-            std::memcpy(account, ClientAcc.AccNo, sizeof account); // the lists' release forgets it
-            ClientAcc.FreeLists();
-            ASSERT_EQ(ClientAcc.CreateLists(balances, positions, orders), 0);
-            std::memcpy(ClientAcc.AccNo, account, sizeof account);
-        };
+        loadToken_ = LoginAccountHooks.loadAccount.Connect(
+            [](const char*, uint16_t balances, uint16_t positions, uint16_t orders, uint8_t, int32_t) {
+                char account[sizeof ClientAcc.AccNo];
+                std::memcpy(account, ClientAcc.AccNo, sizeof account); // the lists' release forgets it
+                ClientAcc.FreeLists();
+                ASSERT_EQ(ClientAcc.CreateLists(balances, positions, orders), 0);
+                std::memcpy(ClientAcc.AccNo, account, sizeof account);
+            });
         ASSERT_EQ(InitClientLogData(), 0);
         AttachClientLogData(TccLink->Data());
         ASSERT_EQ(InitUpdateAcc(), 0);
@@ -124,7 +124,7 @@ class TradeDialogs : public qm::test::DealerSimTest, public TReplyMsgHost {
         FreeUpdateAcc();
         FreeClientLogData();
         ClientAcc.FreeLists();
-        LoginAccountHooks.loadAccount = nullptr;
+        LoginAccountHooks.loadAccount.Disconnect(loadToken_);
         FreePriceData();
         DealerSimTest::TearDown();
     }
@@ -169,6 +169,7 @@ class TradeDialogs : public qm::test::DealerSimTest, public TReplyMsgHost {
 
     std::vector<std::string> popups_;
     TradeDialogsIoHost io_{popups_};
+    qm::SignalToken loadToken_ = 0;
 };
 
 TEST_F(TradeDialogs, ATradeIsReportedChangedAndMovedToAnotherAccount)

@@ -82,17 +82,18 @@ class ReliabilityTest : public ::testing::Test {
         TccLink->Data().addClearTrade = [this](const TTradeLogData& trade) {
             ++tradeDeliveries_[trade.TradeNo];
         };
-        LoginAccountHooks.loadAccount = [](const char*, uint16_t balances, uint16_t positions,
-                                           uint16_t orders, uint8_t, int32_t) {
-            char account[sizeof ClientAcc.AccNo];
-            std::memcpy(account, ClientAcc.AccNo, sizeof account); // the lists' release forgets it
-            ClientAcc.FreeLists();
-            ASSERT_EQ(ClientAcc.CreateLists(balances, positions, orders), 0);
-            std::memcpy(ClientAcc.AccNo, account, sizeof account);
-        };
+        loadToken_ = LoginAccountHooks.loadAccount.Connect(
+            [](const char*, uint16_t balances, uint16_t positions, uint16_t orders, uint8_t, int32_t) {
+                char account[sizeof ClientAcc.AccNo];
+                std::memcpy(account, ClientAcc.AccNo, sizeof account); // the lists' release forgets it
+                ClientAcc.FreeLists();
+                ASSERT_EQ(ClientAcc.CreateLists(balances, positions, orders), 0);
+                std::memcpy(ClientAcc.AccNo, account, sizeof account);
+            });
     }
     void TearDown() override
     {
+        LoginAccountHooks.loadAccount.Disconnect(loadToken_);
         SetOrderLink(nullptr);
         FreeMultiReq();
         FreeUpdateAcc();
@@ -239,6 +240,7 @@ class ReliabilityTest : public ::testing::Test {
     qm::testsupport::SimBroker broker_;
     std::vector<std::unique_ptr<qm::sim::SimPriceServer>> prices_;
     std::map<int64_t, int> tradeDeliveries_;
+    qm::SignalToken loadToken_ = 0;
     int reloginsAsked_ = 0;
 };
 
