@@ -80,6 +80,7 @@ class SwitchSystemTest : public ::testing::Test {
         LoginSystemId[0] = '\0';
         LoginSession = TLoginSession();
         SwitchSystemState = SwitchState::None;
+        SetLanguage(LANG_ENGLISH); // a grid case switches it; the next suites expect English
     }
 
     TServerHostList tradeList_;
