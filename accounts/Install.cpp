@@ -43,8 +43,8 @@ void InstallAccounts()
     // The trade link's replies and done trades also go to the order/trade log,
     // after the handlers the earlier listeners set.
     static qm::SignalToken attachToken = 0;
-    LinkSetHooks.attachTradeLink.Disconnect(attachToken);
-    attachToken = LinkSetHooks.attachTradeLink.Connect(
+    LinkSetHooks.attachTradeLink.Reconnect(
+        attachToken,
         [](TTccLink& link) {
             TTccDataHooks& data = link.Data();
             data.logOrderReply = [logBefore = data.logOrderReply](int32_t requestNo, uint8_t action,

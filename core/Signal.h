@@ -42,6 +42,16 @@ template <typename... Args> class Signal<void(Args...)> {
         return entry->token;
     }
 
+    // Connects the listener in place of the one `token` names (if still
+    // connected) and stores the new token there: an owner that connects
+    // again, such as an install function run twice, replaces its own
+    // listener and leaves everyone else's.
+    void Reconnect(SignalToken& token, Listener listener, int rank = 0)
+    {
+        Disconnect(token);
+        token = Connect(std::move(listener), rank);
+    }
+
     // An unknown or already disconnected token is ignored.
     void Disconnect(SignalToken token)
     {

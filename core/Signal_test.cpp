@@ -54,6 +54,16 @@ TEST_F(SignalTest, AKeptTokenNeverDisconnectsAListenerOfAFreshSignal)
     EXPECT_EQ(heard, (std::vector<std::string>{"new1"}));
 }
 
+TEST_F(SignalTest, ReconnectReplacesOnlyItsOwnListener)
+{
+    qm::SignalToken own = 0;
+    signal.Reconnect(own, Recorder("first"), 1);
+    signal.Connect(Recorder("other"), 0);
+    signal.Reconnect(own, Recorder("again"), 1);
+    signal.Emit(2);
+    EXPECT_EQ(heard, (std::vector<std::string>{"other2", "again2"}));
+}
+
 TEST_F(SignalTest, ListenerMayDisconnectDuringEmission)
 {
     struct Case {

@@ -392,8 +392,7 @@ void InstallLoginReq()
     LinkSetHooks.freeLoginReq = FreeLogin;
     // Installed again (by every login test), it replaces its own handler.
     static qm::SignalToken attachToken = 0;
-    LinkSetHooks.attachTradeLink.Disconnect(attachToken);
-    attachToken = LinkSetHooks.attachTradeLink.Connect(AttachTradeLink, TLinkSetHooks::kRankLoginHandlers);
+    LinkSetHooks.attachTradeLink.Reconnect(attachToken, AttachTradeLink, TLinkSetHooks::kRankLoginHandlers);
     LinkSetHooks.loginReqPoll = LoginReqPoll;
     LinkSetHooks.showLoginBox = ShowLoginBox;
     LinkSetHooks.userLogout = UserLogout;

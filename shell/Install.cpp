@@ -36,17 +36,17 @@ void InstallShell()
     WebLinkHooks().navigationPageReceived = [] { return ServerNav.linkKnown[0] || ServerNav.linkKnown[1]; };
     WebLinkHooks().setNavigationState = [](int32_t) { NavWebLinksComplete(true); };
     static qm::SignalToken attachToken = 0;
-    LinkSetHooks.attachTradeLink.Disconnect(attachToken);
-    attachToken = LinkSetHooks.attachTradeLink.Connect(
-        [](TTccLink& link) { AttachTradeServices(link.Data()); }, TLinkSetHooks::kRankTradeServices);
+    LinkSetHooks.attachTradeLink.Reconnect(
+        attachToken, [](TTccLink& link) { AttachTradeServices(link.Data()); },
+        TLinkSetHooks::kRankTradeServices);
     InstallOrderAccessFlag();
 }
 
 void InstallOrderAccessFlag()
 {
     static qm::SignalToken loadToken = 0;
-    LoginAccountHooks.loadAccount.Disconnect(loadToken);
-    loadToken = LoginAccountHooks.loadAccount.Connect(
+    LoginAccountHooks.loadAccount.Reconnect(
+        loadToken,
         [](const char*, uint16_t, uint16_t, uint16_t, uint8_t flag, int32_t) {
             // An own account (flag 0) lifts the refusals of an earlier net-basis access.
             OrderListState.accountAccessFlag = flag;

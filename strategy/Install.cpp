@@ -11,7 +11,6 @@ void InstallStrategy()
     SetFreeStep(fsScripterCommonDataFree, ScripterCommonDataFree);
     SetDataChgSharedStep(TDataChgSharedSlot::ScripterCommonDataPoll, ScripterCommonDataPoll);
     static qm::SignalToken attachToken = 0;
-    LinkSetHooks.attachTradeLink.Disconnect(attachToken);
-    attachToken =
-        LinkSetHooks.attachTradeLink.Connect(AttachStrategyEngine, TLinkSetHooks::kRankStrategyEngine);
+    LinkSetHooks.attachTradeLink.Reconnect(attachToken, AttachStrategyEngine,
+                                           TLinkSetHooks::kRankStrategyEngine);
 }

@@ -103,10 +103,12 @@ void InstallClientLogHooks()
     static TSessionClientLogHost host;
     SetClientLogHost(&host);
     static qm::SignalToken loadToken = 0;
-    LoginAccountHooks.loadAccount.Disconnect(loadToken);
-    loadToken = LoginAccountHooks.loadAccount.Connect([](const char*, uint16_t, uint16_t, uint16_t, uint8_t,
-                                                         int32_t loginTime) { AccountLoadTime = loginTime; },
-                                                      TLoginAccountHooks::kRankLoadTime);
+    LoginAccountHooks.loadAccount.Reconnect(
+        loadToken,
+        [](const char*, uint16_t, uint16_t, uint16_t, uint8_t, int32_t loginTime) {
+            AccountLoadTime = loginTime;
+        },
+        TLoginAccountHooks::kRankLoadTime);
     LoginAccountHooks.requestTradeReload = [] {
         if (RequestTradeReload() != 0)
             WriteLog("Trade reload request not sent");
