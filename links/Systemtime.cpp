@@ -13,7 +13,6 @@ int32_t gClockOffset = 0;
 bool gClockWarningRaised = false;
 TServerTimeHost* gServerTimeHost = nullptr;
 
-constexpr int32_t kAnswerFirst = 6;
 constexpr int32_t kClockAdviceText = 3472;
 
 } // namespace
@@ -67,7 +66,7 @@ void CheckServerTime()
         return;
     char text[256];
     std::snprintf(text, sizeof text, "%.100s%+d%.100s!", GetLangText(1891), gClockOffset, GetLangText(1893));
-    if (ServerTimeHost().Ask(text, GetLangText(1890), GetLangText(1894), GetLangText(1895)) != kAnswerFirst)
+    if (ServerTimeHost().Ask(text, GetLangText(1890), GetLangText(1894), GetLangText(1895)) != kIdYes)
         return;
     // A desktop program does not set the system clock (it needs privileges,
     // and the offset comes from the network): it says how to keep it right.

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/Commonio.h"
+
 // Seconds the local clock may differ from the server's without a warning.
 constexpr int32_t kAllowedClockDifference = 5;
 
@@ -17,11 +19,11 @@ class TServerTimeHost {
 
     // Whether the main window has handled the business date since the login.
     virtual bool BusinessDateHandled() { return true; }
-    // A modal question with two buttons; 6 when the first was chosen.
+    // A modal question with two buttons; kIdYes when the first was chosen.
     virtual int32_t Ask(const std::string& /*text*/, const std::string& /*caption*/,
                         const std::string& /*first*/, const std::string& /*second*/)
     {
-        return 7;
+        return kIdNo;
     }
     // A queued information pop-up.
     virtual void Inform(const std::string& /*text*/, const std::string& /*caption*/) {}
