@@ -16,8 +16,6 @@
 
 namespace {
 
-// Price link kind of the chart's subscriptions.
-constexpr int32_t kChartPriceKind = 5;
 // A chart answer is text of at most some tens of thousands of lines.
 constexpr size_t kChartBodyMax = 16 * 1024 * 1024;
 
@@ -50,8 +48,8 @@ class TerminalChartPort final : public TChartPort {
         return true;
     }
 
-    void Subscribe(const std::string& code) override { SubscribePrice(code.c_str(), kChartPriceKind); }
-    void Release(const std::string& code) override { ReleasePrice(code.c_str(), kChartPriceKind); }
+    void Subscribe(const std::string& code) override { SubscribePrice(code.c_str(), kPriceKindFull); }
+    void Release(const std::string& code) override { ReleasePrice(code.c_str(), kPriceKindFull); }
 
     int StartHttp(const std::string& url, DoneFn done, ErrorFn error) override
     {

@@ -436,7 +436,7 @@ int RequestTradeReload()
 
 int CheckTradeProduct(const char* code)
 {
-    SubscribePrice(code, kAccountPriceKind);
+    SubscribePrice(code, kPriceKindFull);
     const TProduct* product = FindProduct(code);
     const bool classKnown = product != nullptr && TradeClassList &&
                             TradeClassList->FindRecord(product->InstrumentCode) != nullptr;
@@ -474,7 +474,7 @@ void AddTicker(const TTickerData& tick)
 
 void SubscribeTicker(const char* code)
 {
-    SubscribePrice(code, kAccountPriceKind);
+    SubscribePrice(code, kPriceKindFull);
     if (!TickerReqList || gTickerLink == nullptr || code == nullptr || code[0] == 0)
         return;
     char key[kCodeSize];
@@ -492,7 +492,7 @@ void SubscribeTicker(const char* code)
 
 void ReleaseTicker(const char* code)
 {
-    ReleasePrice(code, kAccountPriceKind);
+    ReleasePrice(code, kPriceKindFull);
     if (!TickerReqList || code == nullptr)
         return;
     char key[kCodeSize];

@@ -87,7 +87,7 @@ template <class List> void ReleaseProducts(List* list)
     if (!list)
         return;
     for (int32_t i = 0; i < list->Count(); ++i)
-        ReleasePrice(list->At(i)->ProdCode, kAccountPriceKind);
+        ReleasePrice(list->At(i)->ProdCode, kPriceKindFull);
 }
 
 } // namespace
@@ -177,9 +177,9 @@ int UpdateAccPos(uint8_t action, const char* account, const TAccPos& position)
         return -1;
     const int result = ApplyAction(*ClientAcc.AccPosList, action, position.ProdCode, position);
     if (result == 0 && action == kActionInsert)
-        SubscribePrice(position.ProdCode, kAccountPriceKind);
+        SubscribePrice(position.ProdCode, kPriceKindFull);
     else if (result == 0 && action == kActionDelete)
-        ReleasePrice(position.ProdCode, kAccountPriceKind);
+        ReleasePrice(position.ProdCode, kPriceKindFull);
     return result;
 }
 
@@ -195,9 +195,9 @@ int UpdateAccOrder(int32_t requestNo, uint8_t action, const char* account, const
         return result;
     UpdateSentOrders(action, named, requestNo);
     if (action == kActionInsert)
-        SubscribePrice(named.ProdCode, kAccountPriceKind);
+        SubscribePrice(named.ProdCode, kPriceKindFull);
     else if (action == kActionDelete)
-        ReleasePrice(named.ProdCode, kAccountPriceKind);
+        ReleasePrice(named.ProdCode, kPriceKindFull);
     if ((action == kActionUpdate || action == kActionDelete) &&
         (named.Status == kOrderStatusPartTraded || named.Status == kOrderStatusTraded))
         UpdateAccHost().OrderTraded(account, named);

@@ -39,8 +39,6 @@ constexpr uint8_t kOrderStatusWaitApproval = 18;
 constexpr uint8_t kOrderStatusNeedApproval = 19;
 constexpr uint8_t kOrderStatusPartTraded = 8;
 constexpr uint8_t kOrderStatusTraded = 9;
-// The price subscription kind of the account's products.
-constexpr int32_t kAccountPriceKind = 5;
 
 // What the updates tell the modules above: an order of the account traded
 // (the done-trade watchdog), and every applied order change (chart windows).

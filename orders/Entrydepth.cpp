@@ -12,9 +12,6 @@
 
 namespace {
 
-// The entry forms' subscription kind.
-constexpr int32_t kPriceKind = 5;
-
 const TProduct* ProductOf(const std::string& code)
 {
     if (code.empty())
@@ -67,16 +64,16 @@ std::string ChangeText(const TProduct& p)
 TEntryDepthModel::~TEntryDepthModel()
 {
     if (!product_.empty())
-        ReleasePrice(product_.c_str(), kPriceKind);
+        ReleasePrice(product_.c_str(), kPriceKindFull);
 }
 
 void TEntryDepthModel::SetProduct(const std::string& code)
 {
     if (!product_.empty())
-        ReleasePrice(product_.c_str(), kPriceKind);
+        ReleasePrice(product_.c_str(), kPriceKindFull);
     product_ = code.substr(0, kCodeSize);
     if (!product_.empty())
-        SubscribePrice(product_.c_str(), kPriceKind);
+        SubscribePrice(product_.c_str(), kPriceKindFull);
 }
 
 TEntryDepthDisplay TEntryDepthModel::Display() const

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int32_t kPriceKind = 5;
-
 QString PosText(int32_t id)
 {
     return QString::fromUtf8(GetLangText(id));
@@ -150,10 +148,10 @@ void TfrmPosChange::UseProduct(const std::string& product)
     if (product == product_)
         return;
     if (!product_.empty())
-        ReleasePrice(product_.c_str(), kPriceKind);
+        ReleasePrice(product_.c_str(), kPriceKindFull);
     product_ = product;
     if (!product_.empty())
-        SubscribePrice(product_.c_str(), kPriceKind);
+        SubscribePrice(product_.c_str(), kPriceKindFull);
 }
 
 void TfrmPosChange::ProductEntered()

@@ -52,9 +52,6 @@ using namespace qm::gui;
 
 namespace {
 
-// The subscription kind of the order forms.
-constexpr int32_t kOrderentry2PriceKind = 5;
-
 enum : int32_t {
     kOrderentry2TextBuy = 13,
     kOrderentry2TextSell = 14,
@@ -175,7 +172,7 @@ TfrmOrderEntry2::TfrmOrderEntry2(QWidget* owner)
 TfrmOrderEntry2::~TfrmOrderEntry2()
 {
     if (!product_.empty())
-        ReleasePrice(product_.c_str(), kOrderentry2PriceKind);
+        ReleasePrice(product_.c_str(), kPriceKindFull);
 }
 
 void TfrmOrderEntry2::BuildControls()
@@ -514,11 +511,11 @@ void TfrmOrderEntry2::SetProduct(const std::string& code)
     if (code == product_)
         return;
     if (!product_.empty())
-        ReleasePrice(product_.c_str(), kOrderentry2PriceKind);
+        ReleasePrice(product_.c_str(), kPriceKindFull);
     product_ = code;
     txtProdCode->setText(FromUtf8(code));
     if (!product_.empty())
-        SubscribePrice(product_.c_str(), kOrderentry2PriceKind);
+        SubscribePrice(product_.c_str(), kPriceKindFull);
     UpdateCaption();
     UpdateControls();
     RefreshPrices();

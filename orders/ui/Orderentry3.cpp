@@ -57,9 +57,6 @@ using namespace qm::gui;
 
 namespace {
 
-// The subscription kind of the order forms.
-constexpr int32_t kOrderentry3PriceKind = 5;
-
 enum : int32_t {
     kOrderentry3TextBuy = 13,
     kOrderentry3TextSell = 14,
@@ -182,7 +179,7 @@ TfrmOrderEntry3::TfrmOrderEntry3(QWidget* owner)
 TfrmOrderEntry3::~TfrmOrderEntry3()
 {
     if (!product_.empty())
-        ReleasePrice(product_.c_str(), kOrderentry3PriceKind);
+        ReleasePrice(product_.c_str(), kPriceKindFull);
 }
 
 void TfrmOrderEntry3::BuildControls()
@@ -789,13 +786,13 @@ void TfrmOrderEntry3::SetProduct(const std::string& code)
     if (code == product_)
         return;
     if (!product_.empty())
-        ReleasePrice(product_.c_str(), kOrderentry3PriceKind);
+        ReleasePrice(product_.c_str(), kPriceKindFull);
     product_ = code;
     txtProdCode->setText(FromUtf8(code));
     depth_->SetProduct(product_);
     depth_->Refresh();
     if (!product_.empty())
-        SubscribePrice(product_.c_str(), kOrderentry3PriceKind);
+        SubscribePrice(product_.c_str(), kPriceKindFull);
     UpdateCaption();
     UpdateOrderValue();
 }
