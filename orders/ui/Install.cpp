@@ -103,9 +103,7 @@ void InstallOrderQueueQuestions()
     };
     // The user answers whether a large order goes out in parts, and whether
     // a change or delete of one part goes to the rest.
-    MultiReqHooks().askYesNo = [](const char* text, const char* caption) {
-        return AskYesNoPopup(text, caption);
-    };
+    MultiReqHooks().askYesNo = AskYesNoPopup;
 }
 
 void InstallOrdersUi()
