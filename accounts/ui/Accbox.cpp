@@ -34,6 +34,7 @@
 #include "orders/ui/Ordertbl.h"
 #include "orders/ui/Quotereqbox.h"
 #include "platform/gui/Captionbtns.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
@@ -150,14 +151,9 @@ enum : int { kCaptionHelp, kCaptionReport, kCaptionOrderLog, kCaptionOnlineState
 constexpr uint8_t kReqDelete = 3;
 constexpr uint8_t kReqActivate = 8;
 constexpr uint8_t kReqInactivate = 9;
-constexpr TColor kAccboxSkyBlue = 0xF0CAA6;   // red 166, green 202, blue 240
 constexpr TColor kTradeNoticePink = 13670655; // red 255, green 152, blue 208
 constexpr int kComTradeColumnTag = 3;
 
-QString AccboxText(int32_t id)
-{
-    return QString::fromUtf8(GetLangText(id));
-}
 TAccBoxTabHost& TradeTab()
 {
     static TAccBoxTabHost host;
@@ -721,41 +717,41 @@ void TfrmAccBox::SetTexts()
     const int32_t tabs[] = {kTextOrderTab, kTextPositionTab, kTextClearTradeTab,
                             kTextCashTab,  kTextRateTab,     kTextBlotterTab};
     for (int i = 0; i < 6; ++i)
-        pgcClientAcc->setTabText(i, AccboxText(tabs[i]));
-    btnDeleteOrder->setText(AccboxText(911));
-    btnActivateOrder->setText(AccboxText(912));
-    btnInactivateOrder->setText(AccboxText(913));
-    btnAcDeleteAll->setText(AccboxText(914));
-    btnAcActivateAll->setText(AccboxText(915));
-    btnAcInactivateAll->setText(AccboxText(916));
-    mnuCopyOrder->setText(AccboxText(kTextCopyAllOrder));
-    mnuReloadAcc->setText(AccboxText(kTextReloadAccount));
-    mnuClosePosition->setText(AccboxText(kTextCloseAtMarket));
-    mnuNetPosOnly->setText(AccboxText(kTextNetPosOnly));
-    mnuNotShowNoPos->setText(AccboxText(kTextNotShowFlat));
-    mnuCopyAllPos->setText(AccboxText(kTextCopyAllPos));
-    mnuPosChange->setText(AccboxText(kTextPosChange));
-    mnuNetPosChange->setText(AccboxText(kTextPosChange));
-    mnuPosQuotePrice->setText(AccboxText(kTextQuoteRequest));
-    mnuOptionsPayOut->setText(AccboxText(kTextOptionsPayOut));
-    mnuPosSave->setText(AccboxText(kTextSavePositions));
-    mnuEditColumn->setText(AccboxText(kAccboxTextEditColumns));
-    mnuComTradeOrderLog->setText(AccboxText(kAccboxTextOrderLog));
-    mnuComTradeOrderReport->setText(AccboxText(kAccboxTextOrderReport));
-    mnuCopyAllComTrade->setText(AccboxText(kTextCopyAllTrade));
+        pgcClientAcc->setTabText(i, qm::gui::LangText(tabs[i]));
+    btnDeleteOrder->setText(qm::gui::LangText(911));
+    btnActivateOrder->setText(qm::gui::LangText(912));
+    btnInactivateOrder->setText(qm::gui::LangText(913));
+    btnAcDeleteAll->setText(qm::gui::LangText(914));
+    btnAcActivateAll->setText(qm::gui::LangText(915));
+    btnAcInactivateAll->setText(qm::gui::LangText(916));
+    mnuCopyOrder->setText(qm::gui::LangText(kTextCopyAllOrder));
+    mnuReloadAcc->setText(qm::gui::LangText(kTextReloadAccount));
+    mnuClosePosition->setText(qm::gui::LangText(kTextCloseAtMarket));
+    mnuNetPosOnly->setText(qm::gui::LangText(kTextNetPosOnly));
+    mnuNotShowNoPos->setText(qm::gui::LangText(kTextNotShowFlat));
+    mnuCopyAllPos->setText(qm::gui::LangText(kTextCopyAllPos));
+    mnuPosChange->setText(qm::gui::LangText(kTextPosChange));
+    mnuNetPosChange->setText(qm::gui::LangText(kTextPosChange));
+    mnuPosQuotePrice->setText(qm::gui::LangText(kTextQuoteRequest));
+    mnuOptionsPayOut->setText(qm::gui::LangText(kTextOptionsPayOut));
+    mnuPosSave->setText(qm::gui::LangText(kTextSavePositions));
+    mnuEditColumn->setText(qm::gui::LangText(kAccboxTextEditColumns));
+    mnuComTradeOrderLog->setText(qm::gui::LangText(kAccboxTextOrderLog));
+    mnuComTradeOrderReport->setText(qm::gui::LangText(kAccboxTextOrderReport));
+    mnuCopyAllComTrade->setText(qm::gui::LangText(kTextCopyAllTrade));
     pnlPos->SetTexts();
     pnlPos2->SetTexts();
-    chkShowPos->setText(AccboxText(kTextShowPosition));
-    lblAccNo->setText(AccboxText(kTextAcc));
-    btnReport->setText(AccboxText(kTextReport));
-    btnAccAdmin->setText(AccboxText(kTextAdmin));
-    btnCS->setText(AccboxText(kTextCustomerService));
+    chkShowPos->setText(qm::gui::LangText(kTextShowPosition));
+    lblAccNo->setText(qm::gui::LangText(kTextAcc));
+    btnReport->setText(qm::gui::LangText(kTextReport));
+    btnAccAdmin->setText(qm::gui::LangText(kTextAdmin));
+    btnCS->setText(qm::gui::LangText(kTextCustomerService));
     UpdateMoreButtons();
-    captionButtons->SetHint(kCaptionHelp, AccboxText(kTextHelp));
-    captionButtons->SetHint(kCaptionReport, AccboxText(kTextReport));
-    captionButtons->SetHint(kCaptionOrderLog, AccboxText(kTextAccOrderLog));
-    captionButtons->SetHint(kCaptionMarginDist, AccboxText(kTextMarginDist));
-    btnSummary->setToolTip(AccboxText(kTextShowSummary));
+    captionButtons->SetHint(kCaptionHelp, qm::gui::LangText(kTextHelp));
+    captionButtons->SetHint(kCaptionReport, qm::gui::LangText(kTextReport));
+    captionButtons->SetHint(kCaptionOrderLog, qm::gui::LangText(kTextAccOrderLog));
+    captionButtons->SetHint(kCaptionMarginDist, qm::gui::LangText(kTextMarginDist));
+    btnSummary->setToolTip(qm::gui::LangText(kTextShowSummary));
     btnSummary->setText(">");
     orderTbl_->SetCaptions();
     UpdateCaption();
@@ -781,7 +777,7 @@ void TfrmAccBox::UpdateCaption()
 
 void TfrmAccBox::ApplyAccountColor()
 {
-    const TColor fixed = AccessedAsAE ? kAccboxSkyBlue : qm::gui::clBtnFace;
+    const TColor fixed = AccessedAsAE ? qm::gui::clSkyBlue : qm::gui::clBtnFace;
     for (qm::gui::Grid* grid : {tblOrder, tblPos, tblComPos, tblNetPos, tblBal, tblMkt, tblCcyRate})
         grid->SetFixedColor(fixed);
 }
@@ -792,7 +788,7 @@ void TfrmAccBox::AccountLoaded(bool)
     ApplyAccountColor();
     pnlOrder->setVisible(!AccessedAsAE);
     pgcClientAcc->setTabVisible(pgcClientAcc->indexOf(tabTrade), !AccessedAsAE);
-    tblMkt->setToolTip(AccessedAsAE ? AccboxText(kTextNetBasisHint) : QString());
+    tblMkt->setToolTip(AccessedAsAE ? qm::gui::LangText(kTextNetBasisHint) : QString());
     // A net-basis snapshot has no trades of its own to combine.
     if (AccessedAsAE)
         ShowComTrade(false);
@@ -1257,7 +1253,7 @@ void TfrmAccBox::UpdateMoreButtons()
     const bool notice = TradeConfirmationFlag;
     const bool shown = !ProfileLinks.jumpBase.empty() && HasRight(Right::Administrator);
     for (QPushButton* more : {btnMoreTrade, btnMoreTrade2}) {
-        more->setText(AccboxText(notice ? kTextMore : kTextReport));
+        more->setText(qm::gui::LangText(notice ? kTextMore : kTextReport));
         more->setVisible(shown);
         more->setEnabled(ClientAcc.AccNo[0] != '\0');
         QPalette palette = QApplication::palette(more);

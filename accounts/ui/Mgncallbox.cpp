@@ -12,6 +12,7 @@
 #include "dealer/Accmgndata.h"
 #include "links/Clicall.h"
 #include "links/Mcclink.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Menus.h"
 #include "shell/Shareddlgs.h"
@@ -98,11 +99,6 @@ bool ListAllowed(int list)
     return list == 0   ? HasRight(Right::MarginCallList)
            : list == 2 ? HasRight(Right::LoanCallMvList)
                        : HasRight(Right::LoanCallMrList);
-}
-
-QString MgncallboxText(int32_t id)
-{
-    return QString::fromUtf8(GetLangText(id));
 }
 
 void SelectColour(QComboBox* box, TColor colour)
@@ -374,7 +370,7 @@ void TfrmMgnCallAccBox::UpdateCaption()
     default:
         break;
     }
-    SetCaption(MgncallboxText(id));
+    SetCaption(qm::gui::LangText(id));
 }
 
 void TfrmMgnCallAccBox::ShowTable(bool all)
@@ -433,13 +429,13 @@ void TfrmMgnCallAccBox::ApplyDisplaySettings()
 void TfrmMgnCallAccBox::UpdateLanguage()
 {
     UpdateCaption();
-    chkNoColor->setText(MgncallboxText(kTextNoColor));
-    btnDefault->setText(MgncallboxText(kTextDefault));
-    btnConfirm->setText(MgncallboxText(kTextOk));
-    btnCancel->setText(MgncallboxText(kMgncallboxTextCancel));
-    mnuSettings->setText(MgncallboxText(kTextSettings));
-    mnuEditColumn->setText(MgncallboxText(kMgncallboxTextEditColumns));
-    mnuCopyAllMgnCall->setText(MgncallboxText(kTextCopyAll));
+    chkNoColor->setText(qm::gui::LangText(kTextNoColor));
+    btnDefault->setText(qm::gui::LangText(kTextDefault));
+    btnConfirm->setText(qm::gui::LangText(kTextOk));
+    btnCancel->setText(qm::gui::LangText(kMgncallboxTextCancel));
+    mnuSettings->setText(qm::gui::LangText(kTextSettings));
+    mnuEditColumn->setText(qm::gui::LangText(kMgncallboxTextEditColumns));
+    mnuCopyAllMgnCall->setText(qm::gui::LangText(kTextCopyAll));
     ShowTable(true);
 }
 

@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr qm::gui::TColor kPosboxSkyBlue = 0xF0CAA6; // red 166, green 202, blue 240
-
 std::string ColumnsSection(const std::string& section)
 {
     return section + "\\Columns\\PosColumns";
@@ -136,7 +134,7 @@ void TfrmPos::ApplyColors()
 void TfrmPos::ApplyAccessColor()
 {
     // An AE code's data is a net-basis snapshot: its headings turn sky blue.
-    tblPos->SetFixedColor(AccessedAsAE ? kPosboxSkyBlue : qm::gui::clBtnFace);
+    tblPos->SetFixedColor(AccessedAsAE ? qm::gui::clSkyBlue : qm::gui::clBtnFace);
 }
 
 void TfrmPos::ShowTable(bool all)

@@ -6,6 +6,7 @@
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
 #include "orders/Orderhist.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Grid.h"
 #include "session/Loginreq.h"
 #include "shell/Shareddlgs.h"
@@ -27,14 +28,6 @@ enum : int32_t {
     kTextTradeDetails = 1113,
     kTextOrderLog = 925,
 };
-constexpr TColor kMaroon = 0x000080;
-constexpr TColor kOrderhistboxSilver = 0xC0C0C0;
-constexpr TColor kOrderhistboxWhite = 0xFFFFFF;
-
-QString OrderhistboxText(int32_t id)
-{
-    return QString::fromUtf8(GetLangText(id));
-}
 
 template <size_t N>
 void SetupGrid(qm::gui::Grid* grid, const std::array<int32_t, N>& captions, bool rowSelect, int lineWidth)
@@ -50,11 +43,11 @@ void SetupGrid(qm::gui::Grid* grid, const std::array<int32_t, N>& captions, bool
     grid->SetColCount(static_cast<int>(N));
     grid->ClearRows(1, 1);
     for (size_t col = 0; col < N; ++col)
-        grid->SetCell(static_cast<int>(col), 0, OrderhistboxText(captions[col]));
+        grid->SetCell(static_cast<int>(col), 0, qm::gui::LangText(captions[col]));
     grid->SetFontColor(DesktopColors.foreground);
     grid->SetColor(DesktopColors.background);
-    grid->SetFixedFontColor(kMaroon);
-    grid->SetFixedColor(kOrderhistboxSilver);
+    grid->SetFixedFontColor(qm::gui::clMaroon);
+    grid->SetFixedColor(qm::gui::clSilver);
     grid->SetSelectionColors(DesktopColors.background, DesktopColors.foreground);
     grid->SetBands(true, DesktopColors.background, DesktopColors.background2);
 }
@@ -65,7 +58,7 @@ void FillRows(qm::gui::Grid* grid, const std::vector<std::array<std::string, N>>
     const int count = first - 1 + static_cast<int>(rows.size());
     if (count > 0) {
         grid->SetRowCount(count + 1);
-        grid->SetSelectionColors(kMaroon, kOrderhistboxWhite);
+        grid->SetSelectionColors(qm::gui::clMaroon, qm::gui::clWhite);
         grid->SetGridLineWidth(1);
     } else {
         grid->SetRowCount(2);
@@ -143,11 +136,11 @@ void TfrmOrderHist::Open(int32_t mode, int32_t orderNo, bool showOrderLog, bool 
         cboAccOrderNo->addItem(QString::number(number));
     cboAccOrderNo->setCurrentIndex(-1);
     filling_ = false;
-    SetCaption(OrderhistboxText(mode == 0 ? kOrderhistboxTextOrderReport : kTextTradeDetails));
-    lblAccOrderNo->setText(OrderhistboxText(kTextOrderNo));
-    lblProdCode->setText(OrderhistboxText(kOrderhistboxTextId));
+    SetCaption(qm::gui::LangText(mode == 0 ? kOrderhistboxTextOrderReport : kTextTradeDetails));
+    lblAccOrderNo->setText(qm::gui::LangText(kTextOrderNo));
+    lblProdCode->setText(qm::gui::LangText(kOrderhistboxTextId));
     lblOrderLog->setText(QStringLiteral("<a href=\"log\">") +
-                         OrderhistboxText(kTextOrderLog).toHtmlEscaped() + QStringLiteral("</a>"));
+                         qm::gui::LangText(kTextOrderLog).toHtmlEscaped() + QStringLiteral("</a>"));
     ShowOrder(orderNo);
     if (modal)
         ShowModal();

@@ -2,6 +2,7 @@
 
 #include "core/Langtext.h"
 #include "orders/ui/Ordertbl.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Menus.h"
 #include "shell/ui/Fanoutevents.h"
@@ -24,11 +25,6 @@ enum : int32_t {
     kOrderlistboxTextOrderReport = 1099,
     kTextEditColumns = 1595,
 };
-
-QString OrderlistboxText(int32_t id)
-{
-    return QString::fromUtf8(GetLangText(id));
-}
 
 } // namespace
 
@@ -102,16 +98,16 @@ void TfrmOrderList::PollDataChg()
 
 void TfrmOrderList::UpdateLanguage()
 {
-    SetCaption(OrderlistboxText(kOrderlistboxTextOrders));
-    mnuChange->setText(OrderlistboxText(kOrderlistboxTextChangeOrder));
-    mnuDelete->setText(OrderlistboxText(kTextDeleteOrder));
-    mnuActivate->setText(OrderlistboxText(kTextActivateOrder));
-    mnuInactivate->setText(OrderlistboxText(kTextInactivateOrder));
-    mnuDeleteAll->setText(OrderlistboxText(kTextDeleteAll));
-    mnuActivateAll->setText(OrderlistboxText(kTextActivateAll));
-    mnuInactivateAll->setText(OrderlistboxText(kTextInactivateAll));
-    mnuReport->setText(OrderlistboxText(kOrderlistboxTextOrderReport));
-    mnuColumns->setText(OrderlistboxText(kTextEditColumns));
+    SetCaption(qm::gui::LangText(kOrderlistboxTextOrders));
+    mnuChange->setText(qm::gui::LangText(kOrderlistboxTextChangeOrder));
+    mnuDelete->setText(qm::gui::LangText(kTextDeleteOrder));
+    mnuActivate->setText(qm::gui::LangText(kTextActivateOrder));
+    mnuInactivate->setText(qm::gui::LangText(kTextInactivateOrder));
+    mnuDeleteAll->setText(qm::gui::LangText(kTextDeleteAll));
+    mnuActivateAll->setText(qm::gui::LangText(kTextActivateAll));
+    mnuInactivateAll->setText(qm::gui::LangText(kTextInactivateAll));
+    mnuReport->setText(qm::gui::LangText(kOrderlistboxTextOrderReport));
+    mnuColumns->setText(qm::gui::LangText(kTextEditColumns));
     table_->SetCaptions();
 }
 

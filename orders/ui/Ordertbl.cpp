@@ -25,9 +25,6 @@
 namespace {
 
 constexpr int64_t kRelayoutDelayMs = 500;
-constexpr TColor kNavy = 0x800000;
-constexpr TColor kOrdertblSilver = 0xC0C0C0;
-constexpr TColor kOrdertblWhite = 0xFFFFFF;
 constexpr int32_t kTextOrder = 891;
 constexpr int32_t kOrdertblTextOrders = 2308;
 
@@ -136,8 +133,8 @@ void TOrderTbl::ApplyColors()
 {
     grid_->SetFontColor(DesktopColors.foreground);
     grid_->SetColor(DesktopColors.background);
-    grid_->SetFixedFontColor(kNavy);
-    grid_->SetFixedColor(kOrdertblSilver);
+    grid_->SetFixedFontColor(qm::gui::clNavy);
+    grid_->SetFixedColor(qm::gui::clSilver);
     grid_->SetSelectionColors(DesktopColors.background, DesktopColors.foreground);
     grid_->SetBands(true, DesktopColors.background, DesktopColors.background2);
 }
@@ -179,7 +176,7 @@ void TOrderTbl::SetRowCount(int32_t count)
     }
     if (count > 0) {
         grid_->SetRowCount(count + 1);
-        grid_->SetSelectionColors(kNavy, kOrdertblWhite);
+        grid_->SetSelectionColors(qm::gui::clNavy, qm::gui::clWhite);
         grid_->SetGridLineWidth(1);
     } else {
         grid_->SetRowCount(2);
@@ -313,8 +310,8 @@ void TOrderTbl::FocusRow(int32_t row)
     if (OrderListState.accountAccessFlag == 0 && FindOrder(OrderNoOfRow(row), order) == 0)
         grid_->SetSelectionColors(order.BuySell == 'B'   ? DesktopColors.bid
                                   : order.BuySell == 'S' ? DesktopColors.ask
-                                                         : kNavy,
-                                  kOrdertblWhite);
+                                                         : qm::gui::clNavy,
+                                  qm::gui::clWhite);
     UpdateQuickChangeButtons();
 }
 

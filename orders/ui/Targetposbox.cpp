@@ -50,11 +50,6 @@ enum : int32_t {
 constexpr int kCloseHeight = 208;
 constexpr int kFullHeight = 345;
 
-QString TargetposboxText(int32_t id)
-{
-    return qm::gui::LangText(id);
-}
-
 } // namespace
 
 TfrmTargetPositionEntry::TfrmTargetPositionEntry(QWidget* owner)
@@ -206,15 +201,15 @@ void TfrmTargetPositionEntry::ApplyTexts()
         {"lblDirection", kTextDirection},
     };
     for (const auto& [name, id] : labels)
-        findChild<QLabel*>(QLatin1String(name))->setText(TargetposboxText(id));
-    rabTargetLong->setText(TargetposboxText(kTextLong));
-    rabTargetShort->setText(TargetposboxText(kTextShort));
-    rabMarket->setText(TargetposboxText(kTargetposboxTextMarket));
-    rabLimit->setText(TargetposboxText(kTextLimit));
+        findChild<QLabel*>(QLatin1String(name))->setText(qm::gui::LangText(id));
+    rabTargetLong->setText(qm::gui::LangText(kTextLong));
+    rabTargetShort->setText(qm::gui::LangText(kTextShort));
+    rabMarket->setText(qm::gui::LangText(kTargetposboxTextMarket));
+    rabLimit->setText(qm::gui::LangText(kTextLimit));
     if (mode_ == kTargetClose)
-        btnSend->setText(TargetposboxText(kTextClosePosition));
+        btnSend->setText(qm::gui::LangText(kTextClosePosition));
     else if (mode_ == kTargetQty)
-        btnSend->setText(TargetposboxText(kTextSend));
+        btnSend->setText(qm::gui::LangText(kTextSend));
     QFont bold = btnSend->font();
     bold.setBold(true);
     btnSend->setFont(bold);
@@ -251,7 +246,7 @@ void TfrmTargetPositionEntry::UpdateControls(bool resetQty)
         if (limit)
             FillFields(resetQty);
         else
-            txtPrice->setText(TargetposboxText(kTargetposboxTextMarket));
+            txtPrice->setText(qm::gui::LangText(kTargetposboxTextMarket));
     }
     txtPrice->setEnabled(product && limit);
     txtQty->setEnabled(product);
@@ -336,7 +331,7 @@ void TfrmTargetPositionEntry::UpdateWarning()
 {
     const int32_t warning = TargetWarningId(code_, side_, txtQty->text().toStdString());
     imgWarning->setVisible(warning != 0);
-    imgWarning->setToolTip(warning != 0 ? TargetposboxText(warning) : QString());
+    imgWarning->setToolTip(warning != 0 ? qm::gui::LangText(warning) : QString());
 }
 
 void TfrmTargetPositionEntry::TakeMarketPrice(char side)
@@ -381,7 +376,7 @@ void TfrmTargetPositionEntry::RefreshData()
     if (product == nullptr)
         return;
     auto quote = [&](int32_t textId, int32_t price) {
-        const QString label = TargetposboxText(textId);
+        const QString label = qm::gui::LangText(textId);
         return price != 0
                    ? label + QStringLiteral(": ") +
                          qm::gui::FromUtf8(PriceStrEx(price, product->Decimals, GetProductTick(*product)))

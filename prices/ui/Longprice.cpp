@@ -8,6 +8,7 @@
 #include "links/Loginstate.h"
 #include "links/Pricetext.h"
 #include "platform/gui/Captionbtns.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Grid.h"
 #include "shell/ui/Fanout.h"
@@ -43,11 +44,6 @@ constexpr int kLongpriceBtnHelp = kViewModes;
 void OpenLongPriceHelp()
 {
     OpenWebHelp("help=02030000");
-}
-
-QString LongpriceText(int32_t id)
-{
-    return QString::fromUtf8(GetLangText(id));
 }
 
 bool LongPriceLoggedIn()
@@ -440,12 +436,12 @@ void TfrmLongPrice::ApplyCaptions()
 {
     UpdateCaption();
     for (int mode = 0; mode < kViewModes; ++mode) {
-        mnuViewMode[size_t(mode)]->setText(LongpriceText(kTextModeMenu0 + mode));
-        captionButtons->SetHint(mode, LongpriceText(kTextModeHint0 + mode));
+        mnuViewMode[size_t(mode)]->setText(qm::gui::LangText(kTextModeMenu0 + mode));
+        captionButtons->SetHint(mode, qm::gui::LangText(kTextModeHint0 + mode));
     }
-    mnuUpdateMode->setText(LongpriceText(kTextManualUpdate));
-    mnuHelp->setText(LongpriceText(kLongpriceTextHelp));
-    captionButtons->SetHint(kLongpriceBtnHelp, LongpriceText(kLongpriceTextHelp));
+    mnuUpdateMode->setText(qm::gui::LangText(kTextManualUpdate));
+    mnuHelp->setText(qm::gui::LangText(kLongpriceTextHelp));
+    captionButtons->SetHint(kLongpriceBtnHelp, qm::gui::LangText(kLongpriceTextHelp));
 }
 
 void TfrmLongPrice::SaveDesktop(TRegIniFile& file, const std::string& section)

@@ -10,6 +10,7 @@
 #include "links/Loginstate.h"
 #include "links/Pricereq.h"
 #include "platform/gui/Captionbtns.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Grid.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Fanout.h"
@@ -43,11 +44,6 @@ enum : int { kBtnEnterOrderMode, kBtnVerticalView, kPricedepthBtnInputProduct };
 
 constexpr TColor kPricedepthLinkDownColor = 255; // red
 constexpr int32_t kMarketOrderEntryMode = 2;
-
-QString PricedepthText(int32_t id)
-{
-    return QString::fromUtf8(GetLangText(id));
-}
 
 bool PricedepthPriceLinkLoggedIn()
 {
@@ -172,7 +168,7 @@ void TPriceDepthTbl::WriteHeaders()
         for (int32_t row = 0; row < layout_.RowCount(); ++row) {
             const TDepthCell cell = DepthCellAt(layout_, col, row);
             if (cell.kind == TDepthCell::Label)
-                grid_->SetCell(col, row, PricedepthText(cell.textId));
+                grid_->SetCell(col, row, qm::gui::LangText(cell.textId));
             else if (cell.kind == TDepthCell::Header)
                 grid_->SetCell(col, row, QString::fromStdString(cell.header));
         }
@@ -420,16 +416,16 @@ void TfrmPriceDepth::UpdateCaption()
 void TfrmPriceDepth::ApplyCaptions()
 {
     UpdateCaption();
-    captionButtons->SetHint(kBtnEnterOrderMode, PricedepthText(kTextEnterOrderMode));
-    captionButtons->SetHint(kBtnVerticalView, PricedepthText(kTextVerticalView));
-    captionButtons->SetHint(kPricedepthBtnInputProduct, PricedepthText(kPricedepthTextInputProduct));
-    mnuInputProduct->setText(PricedepthText(kPricedepthTextInputProduct));
-    mnuVerticalView->setText(PricedepthText(kTextVerticalView));
-    mnuEnterOrderMode->setText(PricedepthText(kTextEnterOrderMode));
-    mnuDepthLevel->setTitle(PricedepthText(kTextDepthLevel));
-    mnuAutoDepth->setText(PricedepthText(kTextAuto));
-    mnu5LevelDepth->setText(PricedepthText(kText5Levels));
-    mnu10LevelDepth->setText(PricedepthText(kText10Levels));
+    captionButtons->SetHint(kBtnEnterOrderMode, qm::gui::LangText(kTextEnterOrderMode));
+    captionButtons->SetHint(kBtnVerticalView, qm::gui::LangText(kTextVerticalView));
+    captionButtons->SetHint(kPricedepthBtnInputProduct, qm::gui::LangText(kPricedepthTextInputProduct));
+    mnuInputProduct->setText(qm::gui::LangText(kPricedepthTextInputProduct));
+    mnuVerticalView->setText(qm::gui::LangText(kTextVerticalView));
+    mnuEnterOrderMode->setText(qm::gui::LangText(kTextEnterOrderMode));
+    mnuDepthLevel->setTitle(qm::gui::LangText(kTextDepthLevel));
+    mnuAutoDepth->setText(qm::gui::LangText(kTextAuto));
+    mnu5LevelDepth->setText(qm::gui::LangText(kText5Levels));
+    mnu10LevelDepth->setText(qm::gui::LangText(kText10Levels));
 }
 
 void TfrmPriceDepth::UpdateButtons()

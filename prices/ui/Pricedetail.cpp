@@ -11,6 +11,7 @@
 #include "core/Options.h"
 #include "links/Pricereq.h"
 #include "platform/gui/Captionbtns.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
@@ -68,11 +69,6 @@ constexpr int32_t kNewsTextMax = 80;
 constexpr int16_t kNewsType = 1;
 constexpr uint16_t kKeyPadPlus = 107;
 constexpr uint16_t kKeyPadMinus = 109;
-
-QString PricedetailText(int32_t id)
-{
-    return QString::fromUtf8(GetLangText(id));
-}
 
 } // namespace
 
@@ -392,7 +388,7 @@ void TfrmPriceDetail::BuildGridMenu(TDetailGridView& view)
         QString value = QString::number(view.FontSize());
         char prompt[160];
         std::snprintf(prompt, sizeof prompt, "%.100s (8-22)", GetLangText(kTextFontSize));
-        if (!qm::gui::InputQuery(PricedetailText(kTextFontSize), QString::fromUtf8(prompt), value))
+        if (!qm::gui::InputQuery(qm::gui::LangText(kTextFontSize), QString::fromUtf8(prompt), value))
             return;
         bool number = false;
         const int size = value.trimmed().toInt(&number);
@@ -572,20 +568,20 @@ void TfrmPriceDetail::UpdateSourceLine()
 void TfrmPriceDetail::ApplyCaptions()
 {
     UpdateCaption();
-    btnQuote->setText(PricedetailText(kTextSnapShot));
-    btnDisclaimer->setText(PricedetailText(kTextDisclaimer));
+    btnQuote->setText(qm::gui::LangText(kTextSnapShot));
+    btnDisclaimer->setText(qm::gui::LangText(kTextDisclaimer));
     if (mnuNewPriceMode)
-        mnuNewPriceMode->setText(PricedetailText(kTextNewPriceMode));
+        mnuNewPriceMode->setText(qm::gui::LangText(kTextNewPriceMode));
     if (mnuChangeBrokerColor)
-        mnuChangeBrokerColor->setText(PricedetailText(kTextChangeBrokerColor));
+        mnuChangeBrokerColor->setText(qm::gui::LangText(kTextChangeBrokerColor));
     for (QMenu* menu : menus_) {
         const QList<QAction*> items = menu->actions();
         const int n = int(items.size());
-        items[n - 3]->setText(PricedetailText(kTextFontSize));
-        items[n - 2]->setText(PricedetailText(kTextZoomIn));
-        items[n - 1]->setText(PricedetailText(kTextZoomOut));
+        items[n - 3]->setText(qm::gui::LangText(kTextFontSize));
+        items[n - 2]->setText(qm::gui::LangText(kTextZoomIn));
+        items[n - 1]->setText(qm::gui::LangText(kTextZoomOut));
     }
-    captionButtons->SetHint(kBtnNewPriceDepth, PricedetailText(kTextNewPriceMode));
+    captionButtons->SetHint(kBtnNewPriceDepth, qm::gui::LangText(kTextNewPriceMode));
 }
 
 void TfrmPriceDetail::LoadNews(bool updatedOnly)

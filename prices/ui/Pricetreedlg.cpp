@@ -3,6 +3,7 @@
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "links/Pricedata.h"
+#include "platform/gui/Controls.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
@@ -27,11 +28,6 @@ enum : int32_t {
 };
 
 constexpr int kTreeNodeRole = Qt::UserRole + 1;
-
-QString LangText(int32_t id)
-{
-    return QString::fromUtf8(GetLangText(id));
-}
 
 } // namespace
 
@@ -78,9 +74,9 @@ TfrmPriceTree::TfrmPriceTree(QWidget* owner)
 
 void TfrmPriceTree::FormShow()
 {
-    SetCaption(LangText(kTextSelectId));
-    btnOK->setText(LangText(kTextOk));
-    btnCancel->setText(LangText(kTextCancel));
+    SetCaption(qm::gui::LangText(kTextSelectId));
+    btnOK->setText(qm::gui::LangText(kTextOk));
+    btnCancel->setText(qm::gui::LangText(kTextCancel));
     if (!MachineOptions.NewPriceTree) {
         BuildInstrumentTree(*root_);
         SyncTopLevel();

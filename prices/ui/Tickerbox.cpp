@@ -10,6 +10,7 @@
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
 #include "platform/gui/Captionbtns.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
@@ -67,11 +68,6 @@ constexpr TColor kOwnTradeColor = clGreen;
 constexpr auto kSizingInterval = std::chrono::milliseconds(500);
 constexpr const char* kHelpId = "help=04020000";
 
-QString TickerboxText(int32_t id)
-{
-    return QString::fromUtf8(GetLangText(id));
-}
-
 bool TickerboxPriceLinkLoggedIn()
 {
     return LinkLoginStatus[kLinkPrice] == LinkStatus::LoggedIn;
@@ -126,7 +122,7 @@ void TTicker2Tbl::SetHeaders()
 {
     const int32_t ids[tcColumnCount] = {0, kTextProduct, kTextQty, kTextPrice, kTextLogTime, kTextDealSrc};
     for (int32_t col = 0; col < tcColumnCount; ++col)
-        Grid()->SetCell(col, 0, ids[col] ? TickerboxText(ids[col]) : QString());
+        Grid()->SetCell(col, 0, ids[col] ? qm::gui::LangText(ids[col]) : QString());
 }
 
 void TTicker2Tbl::ApplyColours()
@@ -475,16 +471,16 @@ void TfrmTicker2::RetitleIfUnknown()
 void TfrmTicker2::ApplyTexts()
 {
     UpdateCaption();
-    mnuShowId->setText(TickerboxText(kTextShowId));
-    mnuLockproduct->setText(TickerboxText(kTextLockId));
-    mnuHelp->setText(TickerboxText(kTickerboxTextHelp));
-    mnuShowTool->setText(TickerboxText(kTextTitleToolBar));
-    mnuTrddition->setText(TickerboxText(kTextTraditional));
-    mnuClassics->setText(TickerboxText(kTextClassic));
-    mnuSave->setText(TickerboxText(kTextSaveLocal));
-    mnuSaveIntern->setText(TickerboxText(kTextSaveUniversal));
-    mnuAutoSize->setText(TickerboxText(kTextAutoSizeColumn));
-    captionButtons->SetHint(kTickerboxBtnHelp, TickerboxText(kTickerboxTextHelp));
+    mnuShowId->setText(qm::gui::LangText(kTextShowId));
+    mnuLockproduct->setText(qm::gui::LangText(kTextLockId));
+    mnuHelp->setText(qm::gui::LangText(kTickerboxTextHelp));
+    mnuShowTool->setText(qm::gui::LangText(kTextTitleToolBar));
+    mnuTrddition->setText(qm::gui::LangText(kTextTraditional));
+    mnuClassics->setText(qm::gui::LangText(kTextClassic));
+    mnuSave->setText(qm::gui::LangText(kTextSaveLocal));
+    mnuSaveIntern->setText(qm::gui::LangText(kTextSaveUniversal));
+    mnuAutoSize->setText(qm::gui::LangText(kTextAutoSizeColumn));
+    captionButtons->SetHint(kTickerboxBtnHelp, qm::gui::LangText(kTickerboxTextHelp));
 }
 
 void TfrmTicker2::SetShowTool(bool on)

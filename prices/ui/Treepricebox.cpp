@@ -8,6 +8,7 @@
 #include "core/Regini.h"
 #include "core/Rights.h"
 #include "links/Pricedata.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
@@ -75,11 +76,6 @@ constexpr int32_t kTreePanelWidth = 160;
 constexpr int32_t kWebPanelWidth = 260;
 // The web link category of the market information page.
 constexpr int32_t kMarketPageCategory = 20;
-
-QString TreepriceboxText(int32_t id)
-{
-    return QString::fromUtf8(GetLangText(id));
-}
 
 void OpenPriceInfoSetUp(qm::gui::Form& form)
 {
@@ -335,21 +331,21 @@ void TfrmTreePriceBox::ApplyDisplaySettings()
 void TfrmTreePriceBox::ApplyCaptions()
 {
     UpdateCaption();
-    PageControl1->setTabText(PageControl1->indexOf(tabTreeFilter), TreepriceboxText(kTextMarketTab));
-    PageControl1->setTabText(PageControl1->indexOf(tabWebSearch), TreepriceboxText(kTextCategoryTab));
+    PageControl1->setTabText(PageControl1->indexOf(tabTreeFilter), qm::gui::LangText(kTextMarketTab));
+    PageControl1->setTabText(PageControl1->indexOf(tabWebSearch), qm::gui::LangText(kTextCategoryTab));
     const auto actions = popPrice->actions();
     const int32_t ids[] = {kTextInsertPrice,    kTextRemovePrice,     kTextClearMenu,  kTextRenameMenu,
                            kTextPriceDepthMenu, kTextPriceDetailMenu, kTextOddLotMenu, kTextMarketMakerMenu};
     for (int i = 0; i < actions.size() && i < int(std::size(ids)); ++i)
-        actions[i]->setText(TreepriceboxText(ids[i]));
-    popEditColumn->actions().front()->setText(TreepriceboxText(kTextEditColumns));
+        actions[i]->setText(qm::gui::LangText(ids[i]));
+    popEditColumn->actions().front()->setText(qm::gui::LangText(kTextEditColumns));
 }
 
 void TfrmTreePriceBox::UpdateCaption()
 {
     const int index = tbcPrice->currentIndex();
     if (index < 0) {
-        SetCaption(TreepriceboxText(kTreepriceboxTextMarketPrice));
+        SetCaption(qm::gui::LangText(kTreepriceboxTextMarketPrice));
         return;
     }
     char caption[256];
@@ -527,7 +523,7 @@ void TfrmTreePriceBox::FillPageTabs()
     while (tbcPrice->count() > 0)
         tbcPrice->removeTab(0);
     if (mode_ == 1) {
-        tbcPrice->addTab(TreepriceboxText(kTextDdeProgramPrice));
+        tbcPrice->addTab(qm::gui::LangText(kTextDdeProgramPrice));
     } else {
         for (const TTabPriceItem& page : pages_)
             tbcPrice->addTab(QString::fromStdString(page.name));
@@ -623,7 +619,7 @@ void TfrmTreePriceBox::RenamePriceList()
     if (!page)
         return;
     QString name = QString::fromStdString(page->name);
-    if (!qm::gui::InputQuery(TreepriceboxText(kTextRenamePriceList), TreepriceboxText(kTextName), name))
+    if (!qm::gui::InputQuery(qm::gui::LangText(kTextRenamePriceList), qm::gui::LangText(kTextName), name))
         return;
     page->name = PageName(name.toStdString());
     tbcPrice->setTabText(tbcPrice->currentIndex(), QString::fromStdString(page->name));

@@ -12,11 +12,6 @@ using namespace qm::gui;
 
 namespace {
 
-QString Text(int32_t id)
-{
-    return QString::fromUtf8(GetLangText(id));
-}
-
 } // namespace
 
 TfrmRelogin::TfrmRelogin(QWidget* owner)
@@ -53,8 +48,8 @@ bool TfrmRelogin::AskRelogin()
 
 void TfrmRelogin::FormShow()
 {
-    btnOK->setText(Text(3));
-    btnCancel->setText(Text(4));
+    btnOK->setText(qm::gui::LangText(3));
+    btnCancel->setText(qm::gui::LangText(4));
     countdown_.Start(WindowOptions.ReloginIntv);
     Refresh();
 }
@@ -70,6 +65,6 @@ void TfrmRelogin::tmrCountTimer()
 
 void TfrmRelogin::Refresh()
 {
-    SetCaption(Text(1299));
+    SetCaption(qm::gui::LangText(1299));
     lblMessage->setText(QString::fromUtf8(countdown_.Label().c_str()));
 }

@@ -1,6 +1,7 @@
 #include "shell/ui/Editcol.h"
 
 #include "core/Langtext.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Vcltypes.h"
 
 #include <QLabel>
@@ -23,11 +24,6 @@ enum : int32_t {
     kTextHide = 1599,
     kTextDefault = 2568,
 };
-
-QString EditcolText(int32_t id)
-{
-    return QString::fromUtf8(GetLangText(id));
-}
 
 } // namespace
 
@@ -130,14 +126,14 @@ void TfrmEditCol::Redraw(int selectedRow)
 
 int TfrmEditCol::Setup(TEditColumnsRequest& request)
 {
-    SetCaption(EditcolText(kTextEditColumns));
-    lblShown->setText(EditcolText(kTextShown));
-    lblHidden->setText(EditcolText(kTextHidden));
-    btnAdd->setText(EditcolText(kTextInsert));
-    btnRemove->setText(EditcolText(kTextHide));
-    btnOK->setText(EditcolText(kEditcolTextOk));
-    btnCancel->setText(EditcolText(kEditcolTextCancel));
-    btnDefault->setText(EditcolText(kTextDefault));
+    SetCaption(qm::gui::LangText(kTextEditColumns));
+    lblShown->setText(qm::gui::LangText(kTextShown));
+    lblHidden->setText(qm::gui::LangText(kTextHidden));
+    btnAdd->setText(qm::gui::LangText(kTextInsert));
+    btnRemove->setText(qm::gui::LangText(kTextHide));
+    btnOK->setText(qm::gui::LangText(kEditcolTextOk));
+    btnCancel->setText(qm::gui::LangText(kEditcolTextCancel));
+    btnDefault->setText(qm::gui::LangText(kTextDefault));
     state_ = std::make_unique<TEditColState>(request.titles, request.shownIds, request.keyColumnId,
                                              request.lockCount, request.defaultIds, request.noLockFlag != 0);
     Redraw(0);

@@ -22,6 +22,7 @@
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Menus.h"
@@ -76,11 +77,6 @@ constexpr int32_t kTextSaveDefaultDesktop = 258;
 constexpr int32_t kTextSavePresetQuestion[3] = {259, 260, 261};
 constexpr const char* kPresetLetters[3] = {"f", "o", "s"};
 constexpr int kUpgradeCheckDelayMs = 10000;
-
-QString MainmenuuiText(int32_t id)
-{
-    return QString::fromUtf8(GetLangText(id));
-}
 
 TDesktopFont FromVclFont(const VclFont& font, const TDesktopFont& old)
 {
@@ -298,8 +294,8 @@ std::map<std::string, std::function<void()>> TfrmMain::MenuCommands()
         {"mnuChgPsw",
          [] {
              if (MainWindowHooks().isDemoLogin && MainWindowHooks().isDemoLogin())
-                 MessageBox(MainmenuuiText(kMainmenuuiTextNotForDemo),
-                            MainmenuuiText(kMainmenuuiTextChangePassword));
+                 MessageBox(qm::gui::LangText(kMainmenuuiTextNotForDemo),
+                            qm::gui::LangText(kMainmenuuiTextChangePassword));
              else
                  ShowChangePassword();
          }},
@@ -361,7 +357,7 @@ std::map<std::string, std::function<void()>> TfrmMain::MenuCommands()
         {"mnuDecodeLog2", [this] { DecodeLog(2); }},
         {"mnuSaveSingleDesktop",
          [this] {
-             const std::string file = AskFileName(true, MainmenuuiText(kTextSaveDesktop), kDesktopFilter);
+             const std::string file = AskFileName(true, qm::gui::LangText(kTextSaveDesktop), kDesktopFilter);
              if (file.empty())
                  return;
              SaveAllDesktop(false, true);
@@ -403,9 +399,9 @@ void TfrmMain::ApplyMenuCaptions()
         if (item.textId == 0)
             continue;
         if (auto menu = menus_.find(item.name); menu != menus_.end())
-            menu->second->setTitle(MainmenuuiText(item.textId));
+            menu->second->setTitle(qm::gui::LangText(item.textId));
         else
-            menuItems_.at(item.name)->setText(MainmenuuiText(item.textId));
+            menuItems_.at(item.name)->setText(qm::gui::LangText(item.textId));
     }
     // Items whose window is not built say so in the new language too.
     for (const auto& [name, item] : menuItems_)
@@ -416,10 +412,10 @@ void TfrmMain::ApplyMenuCaptions()
                                                       {btnDesktopOption, 284},
                                                       {btnDesktopStock, 285}};
     for (const auto& [button, id] : hints)
-        button->setToolTip(MainmenuuiText(id));
-    AdminRoleText = MainmenuuiText(287);
-    ClientRoleText = MainmenuuiText(288);
-    MarketMakerRoleText = MainmenuuiText(289);
+        button->setToolTip(qm::gui::LangText(id));
+    AdminRoleText = qm::gui::LangText(287);
+    ClientRoleText = qm::gui::LangText(288);
+    MarketMakerRoleText = qm::gui::LangText(289);
 }
 
 void TfrmMain::ApplyMenuRights()
@@ -518,7 +514,7 @@ void TfrmMain::PickColour(TColor& colour)
 
 void TfrmMain::SaveDesktopToFile()
 {
-    const std::string file = AskFileName(true, MainmenuuiText(kTextSaveDesktop), kDesktopFilter);
+    const std::string file = AskFileName(true, qm::gui::LangText(kTextSaveDesktop), kDesktopFilter);
     if (file.empty())
         return;
     SaveAllDesktop(false, false);
@@ -528,7 +524,7 @@ void TfrmMain::SaveDesktopToFile()
 
 void TfrmMain::LoadDesktopFromFile()
 {
-    const std::string file = AskFileName(false, MainmenuuiText(kTextLoadDesktop), kDesktopFilter);
+    const std::string file = AskFileName(false, qm::gui::LangText(kTextLoadDesktop), kDesktopFilter);
     if (file.empty() || ImportDesktopSettings(file.c_str()) != 0)
         return;
     LoadDesktopProperties();
@@ -544,7 +540,7 @@ void TfrmMain::DecodeLog(int kind)
     std::snprintf(name, sizeof name, kind == 1 ? "%.500s/quelmont_%d" : "%.500s/quelmont_week%d",
                   GetDataFolder().c_str(), local.tm_wday);
     FileRequest request{
-        .caption = MainmenuuiText(kTextLoadDesktop), .filter = "*.log|*.log", .fileName = name};
+        .caption = qm::gui::LangText(kTextLoadDesktop), .filter = "*.log|*.log", .fileName = name};
     if (!FileDialog(request))
         return;
     const std::string file = request.fileName.toStdString().substr(0, kMaxFileName);
@@ -565,8 +561,8 @@ std::string PresetDesktopFile(int preset, bool fallBack)
 
 void TfrmMain::SavePresetDesktop(int preset)
 {
-    if (MessageBox(MainmenuuiText(kTextSavePresetQuestion[preset]), MainmenuuiText(kTextSaveDefaultDesktop),
-                   MB_YESNOCANCEL) != mrYes)
+    if (MessageBox(qm::gui::LangText(kTextSavePresetQuestion[preset]),
+                   qm::gui::LangText(kTextSaveDefaultDesktop), MB_YESNOCANCEL) != mrYes)
         return;
     SaveAllDesktop(false, false);
     const std::string file = PresetDesktopFile(preset, false);
@@ -576,8 +572,8 @@ void TfrmMain::SavePresetDesktop(int preset)
 
 void TfrmMain::LoadPresetDesktop(int preset)
 {
-    const int answer = MessageBox(MainmenuuiText(kTextSaveCurrentDesktop),
-                                  MainmenuuiText(kTextLoadDefaultDesktop), MB_YESNOCANCEL);
+    const int answer = MessageBox(qm::gui::LangText(kTextSaveCurrentDesktop),
+                                  qm::gui::LangText(kTextLoadDefaultDesktop), MB_YESNOCANCEL);
     if (answer == mrCancel)
         return;
     if (answer == mrYes)
@@ -594,7 +590,7 @@ void TfrmMain::CheckUpgradeNow()
     if (IsNewerVersion())
         qm::wm::ShowUpgradeWindow();
     else
-        MessageBox(MainmenuuiText(kTextLatestVersion), MainmenuuiText(kTextCheckUpdate));
+        MessageBox(qm::gui::LangText(kTextLatestVersion), qm::gui::LangText(kTextCheckUpdate));
 }
 
 void TfrmMain::ScheduleUpgradeCheck(bool report)

@@ -31,6 +31,7 @@
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "links/Tcclink.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Menus.h"
@@ -55,11 +56,6 @@ namespace {
 bool HookTrue(const std::function<bool()>& hook)
 {
     return hook && hook();
-}
-
-QString MainwinText(int32_t id)
-{
-    return QString::fromUtf8(GetLangText(id));
 }
 
 // Re-enables a timer whatever happens in its handler.
@@ -492,7 +488,7 @@ bool TfrmMain::FormCloseQuery()
     }
     WriteLog("Ready to shut down!");
     if (IsFatalErrorSet()) {
-        MessageBox(MainwinText(87), QStringLiteral("Exception"), MB_OK);
+        MessageBox(qm::gui::LangText(87), QStringLiteral("Exception"), MB_OK);
         return true;
     }
     if (closeWebCounter_ == 2)

@@ -8,6 +8,7 @@
 #include "links/Loginstate.h"
 #include "links/Replymsg.h"
 #include "platform/gui/Captionbtns.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Guard.h"
 #include "session/Loginreq.h"
@@ -27,11 +28,6 @@ using namespace qm::gui;
 namespace {
 
 constexpr int kMaxSelectedLine = 999;
-
-QString SysmsgboxLang(int32_t id)
-{
-    return QString::fromUtf8(GetLangText(id));
-}
 
 } // namespace
 
@@ -67,9 +63,9 @@ TfrmSysMsgBox::TfrmSysMsgBox(QWidget* owner) : Form({.style = FormStyle::MdiChil
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     captionButtons = new CaptionButtons(this);
-    btnHelp_ = captionButtons->Add(QStringLiteral("?"), SysmsgboxLang(81));
-    btnMsgPopup_ = captionButtons->Add(QStringLiteral("M"), SysmsgboxLang(634), true);
-    btnMsgSound_ = captionButtons->Add(QStringLiteral("S"), SysmsgboxLang(631), true);
+    btnHelp_ = captionButtons->Add(QStringLiteral("?"), qm::gui::LangText(81));
+    btnMsgPopup_ = captionButtons->Add(QStringLiteral("M"), qm::gui::LangText(634), true);
+    btnMsgSound_ = captionButtons->Add(QStringLiteral("S"), qm::gui::LangText(631), true);
     captionButtons->OnClick = [this](int index, bool down) {
         RunGuarded([&] {
             if (index == btnHelp_)
@@ -159,7 +155,7 @@ void TfrmSysMsgBox::PollDataChg()
 
 void TfrmSysMsgBox::AddNotice(int32_t textId)
 {
-    lbSysMsg->addItem(SysmsgboxLang(textId));
+    lbSysMsg->addItem(qm::gui::LangText(textId));
 }
 
 void TfrmSysMsgBox::ApplyAlertState()
@@ -215,9 +211,9 @@ void TfrmSysMsgBox::lbSysMsgDblClick()
 
 void TfrmSysMsgBox::UpdateLanguage()
 {
-    SetCaption(SysmsgboxLang(SysMsgCaptionTextId(kind_)));
-    mnuSound->setText(SysmsgboxLang(631));
-    mnuMsg->setText(SysmsgboxLang(634));
+    SetCaption(qm::gui::LangText(SysMsgCaptionTextId(kind_)));
+    mnuSound->setText(qm::gui::LangText(631));
+    mnuMsg->setText(qm::gui::LangText(634));
 }
 
 void TfrmSysMsgBox::SaveDesktop(TRegIniFile& file, std::string_view section)

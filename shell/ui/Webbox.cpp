@@ -3,6 +3,7 @@
 #include "base/registry/Reginifile.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "platform/gui/Controls.h"
 #include "platform/web/Webbrowser.h"
 #include "shell/Webbox.h"
 #include "shell/Webopeners.h"
@@ -25,11 +26,6 @@
 using namespace qm::gui;
 
 namespace {
-
-QString BoxText(int32_t id)
-{
-    return QString::fromUtf8(GetLangText(id));
-}
 
 } // namespace
 
@@ -194,13 +190,13 @@ void TfrmWebBox::WebLinkChanged(int32_t category)
 
 void TfrmWebBox::UpdateLanguage()
 {
-    SetCaption(BoxText(mode_ == kWebBoxChart ? 1589 : mode_ == kWebBoxPrice ? 1590 : 1588));
+    SetCaption(qm::gui::LangText(mode_ == kWebBoxChart ? 1589 : mode_ == kWebBoxPrice ? 1590 : 1588));
     for (QLabel* label : findChildren<QLabel*>("lblUrl"))
-        label->setText(BoxText(1591));
+        label->setText(qm::gui::LangText(1591));
     for (QPushButton* button : findChildren<QPushButton*>("btnGo"))
-        button->setText(BoxText(1592));
+        button->setText(qm::gui::LangText(1592));
     for (QPushButton* button : findChildren<QPushButton*>("btnHome"))
-        button->setText(BoxText(1593));
+        button->setText(qm::gui::LangText(1593));
 }
 
 void TfrmWebBox::HandleTitle(const std::string& text)

@@ -2,6 +2,7 @@
 
 #include "core/Commondata.h"
 #include "core/Langtext.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/web/Webbrowser.h"
 #include "shell/Profile.h"
@@ -32,11 +33,6 @@ qm::web::TCppWebBrowser* AddBrowser(Form& form)
     auto* browser = new qm::web::TCppWebBrowser(&form);
     layout->addWidget(browser);
     return browser;
-}
-
-QString WebmsgboxLang(int32_t id)
-{
-    return QString::fromUtf8(GetLangText(id));
 }
 
 } // namespace
@@ -102,7 +98,7 @@ TfrmToolKit::TfrmToolKit(QWidget* owner)
 
 void TfrmToolKit::UpdateLanguage()
 {
-    SetCaption(WebmsgboxLang(kTextToolKit));
+    SetCaption(qm::gui::LangText(kTextToolKit));
 }
 
 void TfrmToolKit::FormShow()
@@ -145,7 +141,8 @@ void TfrmToolKit::GotoFunction(const std::string& code)
         if (!IsUserLoggedIn())
             break;
         if (MainWindowHooks().isDemoLogin && MainWindowHooks().isDemoLogin())
-            MessageBox(WebmsgboxLang(kWebmsgboxTextNotForDemo), WebmsgboxLang(kWebmsgboxTextChangePassword));
+            MessageBox(qm::gui::LangText(kWebmsgboxTextNotForDemo),
+                       qm::gui::LangText(kWebmsgboxTextChangePassword));
         else
             qm::wm::ShowChangePassword();
         break;

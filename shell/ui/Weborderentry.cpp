@@ -3,6 +3,7 @@
 #include "base/registry/Reginifile.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Guard.h"
 #include "platform/web/Webbrowser.h"
@@ -28,11 +29,6 @@ constexpr int kPageHeight = 417;
 constexpr int kToolBarHeight = 33;
 constexpr int kRowHeight = 21;
 constexpr int kAutoSizePadding = 8;
-
-QString WeborderentryLang(int32_t id)
-{
-    return QString::fromUtf8(GetLangText(id));
-}
 
 } // namespace
 
@@ -184,14 +180,14 @@ void TfrmWebOrderEntry::DeleteAll()
 
 void TfrmWebOrderEntry::UpdateLanguage()
 {
-    SetCaption(WeborderentryLang(1659));
-    btnAdd->setText(WeborderentryLang(1660));
-    btnDel->setText(WeborderentryLang(1661));
-    btnDelAll->setText(WeborderentryLang(1662));
+    SetCaption(qm::gui::LangText(1659));
+    btnAdd->setText(qm::gui::LangText(1660));
+    btnDel->setText(qm::gui::LangText(1661));
+    btnDelAll->setText(qm::gui::LangText(1662));
     // The rows first: a header cell set before the grid has its rows is lost.
     Refresh();
     for (int32_t col = 0; col < kWebOrderColumns; ++col)
-        tblWebOrder->SetCell(col, 0, WeborderentryLang(WebOrderHeaderTextId(col)));
+        tblWebOrder->SetCell(col, 0, qm::gui::LangText(WebOrderHeaderTextId(col)));
     tblWebOrder->AutoSizeColumns(true, kAutoSizePadding);
 }
 
