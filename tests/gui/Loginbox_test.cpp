@@ -544,8 +544,6 @@ TEST_F(LoginBoxTest, LoginInformationNamesTheServerCertificateAfterTheLogin)
     UserRights.Clear();
 }
 
-// The broker's demo service on the loopback broker's web service, handing
-// out USER01 on the loopback trade server.
 // Keeps the addresses handed to the desktop's browser.
 class LoginboxDesktopBrowser : public qm::web::TWebHost {
   public:
@@ -553,6 +551,8 @@ class LoginboxDesktopBrowser : public qm::web::TWebHost {
     std::vector<std::string> opened;
 };
 
+// The broker's demo service on the loopback broker's web service, handing
+// out USER01 on the loopback trade server.
 class LoginBoxTrialTest : public LoginBoxTest {
   protected:
     void SetUp() override
@@ -675,15 +675,15 @@ TEST_F(LoginBoxTrialTest, HomeValuesPlaceTheButtonsAndLinksOpenOnlyWebAddresses)
     });
 }
 
-// The login page above the inputs and the disclaimer below them, by the
-// main window's height; the page and the disclaimer come from the profile,
-// the data folder or the text file in the working folder.
 // The shell's answer: the profile's disclaimer address.
 class ProfileDisclaimerHost : public TLoginBoxHost {
   public:
     std::string DisclaimerBaseAddress() override { return ProfileLinks.disclaimerLink; }
 };
 
+// The login page above the inputs and the disclaimer below them, by the
+// main window's height; the page and the disclaimer come from the profile,
+// the data folder or the text file in the working folder.
 class LoginBoxPagesTest : public LoginBoxTrialTest {
   protected:
     void SetUp() override

@@ -34,7 +34,6 @@
 #include "orders/ui/Orderlistbox.h"
 #include "orders/ui/Ordertbl.h"
 #include "platform/gui/Grid.h"
-#include "session/Loginhooks.h"
 #include "session/Loginkey.h"
 #include "session/Loginreply.h"
 #include "session/Sessionreset.h"
