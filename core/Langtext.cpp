@@ -1,13 +1,13 @@
 #include "core/Langtext.h"
 
 #include "core/Regini.h"
+#include "core/Textids.h"
 
 #include <utility>
 
 namespace {
 
 constexpr int32_t kLanguageCount = 3;
-constexpr int32_t kFirstMonthId = 130;
 constexpr const char* kSettingSection = "General";
 constexpr const char* kSettingName = "Language";
 
@@ -33,6 +33,16 @@ const char* FindInTable(const TLangTable& table, int32_t id)
 
 } // namespace
 
+const char* FindLangText(int32_t language, TextId id)
+{
+    return FindLangText(language, static_cast<int32_t>(id));
+}
+
+const char* GetLangText(TextId id)
+{
+    return FindLangText(g_language, static_cast<int32_t>(id));
+}
+
 const char* FindLangText(int32_t language, int32_t id)
 {
     if (!IsLanguage(language))
@@ -52,9 +62,11 @@ const char* GetLangText(int32_t id)
 
 const char* GetMonthText(int32_t month)
 {
+    static constexpr TextId kMonths[12] = {txt::Jan, txt::Feb, txt::Mar, txt::Apr, txt::May, txt::Jun,
+                                           txt::Jul, txt::Aug, txt::Sep, txt::Oct, txt::Nov, txt::Dec};
     if (month < 1 || month > 12)
         return "";
-    return GetLangText(month + kFirstMonthId - 1);
+    return GetLangText(kMonths[month - 1]);
 }
 
 int32_t LanguageCharset(int32_t language)

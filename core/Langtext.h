@@ -1,10 +1,20 @@
 // The three-language text table. Every text a user sees is asked for here by
-// its numeric id in the current language (0 English, 1 Traditional Chinese,
+// its id in the current language (0 English, 1 Traditional Chinese,
 // 2 Simplified Chinese). The tables are generated from core/Langtext.tsv
-// (see the head of that file for how to add ids) and hold UTF-8.
+// (see the head of that file for how to add ids) and hold UTF-8; so are the
+// names of the ids, in core/Textids.h: GetLangText(txt::Ok).
 #pragma once
 
 #include <cstdint>
+
+// A text's id. Code names it (txt::Ok, core/Textids.h) and never writes its
+// number; a number becomes an id only where it comes from data.
+enum class TextId : int32_t {};
+
+namespace txt {
+// No text: a table row that keeps a caption of its own. No table has it.
+inline constexpr TextId NoText{-1};
+} // namespace txt
 
 enum : int32_t {
     LANG_ENGLISH = 0,
@@ -29,10 +39,13 @@ extern const TLangTable kBuiltinLangTables[3];
 
 // The text of `id` in the current language, English when that table lacks
 // it, "" when no table has it. The result is constant and stays valid.
-const char* GetLangText(int32_t id);
+const char* GetLangText(TextId id);
 // As GetLangText for a given language; "" for a language outside 0..2.
+const char* FindLangText(int32_t language, TextId id);
+// The same by number, while callers still hold numbers.
+const char* GetLangText(int32_t id);
 const char* FindLangText(int32_t language, int32_t id);
-// The month name of month 1..12 (ids 130..141); "" for any other month.
+// The month name of month 1..12; "" for any other month.
 const char* GetMonthText(int32_t month);
 
 // Font character set of a language: 136 Big5, 134 GB2312, 1 default.

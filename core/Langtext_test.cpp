@@ -1,6 +1,7 @@
 #include "core/Langtext.h"
 
 #include "core/Regini.h"
+#include "core/Textids.h"
 
 #include <gtest/gtest.h>
 
@@ -182,13 +183,14 @@ TEST(BuiltinLangTable, EveryIdResolvesInAllLanguages)
 
 TEST(BuiltinLangTable, ShippedTexts)
 {
-    EXPECT_STREQ(FindLangText(0, 0), "EN");
-    EXPECT_STREQ(FindLangText(1, 0), "TC");
-    EXPECT_STREQ(FindLangText(2, 0), "SC");
-    EXPECT_STREQ(FindLangText(0, 1), "OK");
-    EXPECT_STREQ(FindLangText(0, 141), "Dec");
+    EXPECT_STREQ(FindLangText(0, txt::LanguageCode), "EN");
+    EXPECT_STREQ(FindLangText(1, txt::LanguageCode), "TC");
+    EXPECT_STREQ(FindLangText(2, txt::LanguageCode), "SC");
+    EXPECT_STREQ(FindLangText(0, txt::Ok), "OK");
+    EXPECT_STREQ(FindLangText(0, txt::Dec), "Dec");
+    EXPECT_STREQ(FindLangText(0, txt::NoText), "");
     // The language names read the same in every language.
-    for (int32_t id : {200, 201, 202})
+    for (TextId id : {txt::EnglishMenu, txt::TraditionalChineseMenu, txt::SimplifiedChineseMenu})
         EXPECT_STREQ(FindLangText(1, id), FindLangText(0, id));
 }
 

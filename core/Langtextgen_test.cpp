@@ -19,23 +19,17 @@ TEST(Langtextgen, ReadsRowsEscapesAndComments)
 {
     std::vector<Row> rows;
     std::string error;
-    ASSERT_TRUE(
-        Parse("# comment\n\n1\tOK\t確定\t确定\r\n2\t has been sent\t\t\n3\ta\\nb\\\\c\tx\ty\n", rows, error))
+    ASSERT_TRUE(Parse("# comment\n\n1\tOk\tOK\t確定\t确定\r\n2\tHasBeenSent\t has been sent\t\t\n"
+                      "3\tTwoLines\ta\\nb\\\\c\tx\ty\n",
+                      rows, error))
         << error;
     ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].name, "Ok");
     EXPECT_EQ(rows[0].text[1], "確定");
     EXPECT_EQ(rows[0].text[2], "确定") << "CR of a CRLF line dropped";
     EXPECT_EQ(rows[1].text[0], " has been sent");
     EXPECT_EQ(rows[1].text[1], "") << "an empty cell leaves the id to the English fallback";
     EXPECT_EQ(rows[2].text[0], "a\nb\\c");
-}
-
-TEST(Langtextgen, SameIdTwiceKeepsBothRowsWhenEnglishAgrees)
-{
-    std::vector<Row> rows;
-    std::string error;
-    ASSERT_TRUE(Parse("2971\tSame\t甲\t甲\n2971\tSame\t乙\t乙\n", rows, error)) << error;
-    EXPECT_EQ(rows.size(), 2u);
 }
 
 TEST(Langtextgen, RefusesBadRowsWithLineAndReason)
@@ -44,14 +38,19 @@ TEST(Langtextgen, RefusesBadRowsWithLineAndReason)
         const char* text;
         const char* message;
     } const cases[] = {
-        {"1\tOK\t確定\t确定\n1\tOkay\t確定\t确定\n",
-         "Langtext.tsv:2: id 1 appears again with a different English text"},
-        {"1\tOK\t確定\n", "Langtext.tsv:1: expected 4 tab-separated fields"},
-        {"x1\tOK\t\t\n", "is not a number"},
-        {"40000\tOK\t\t\n", "is not a number"},
-        {"1\t\t確定\t确定\n", "has no English text"},
-        {"1\ta\\qb\t\t\n", "a backslash may only start"},
-        {"1\tOK\t\xE7\xA2\t\n", "not UTF-8"},
+        {"1\tOk\tOK\t確定\t确定\n1\tOkay\tOK\t確定\t确定\n",
+         "Langtext.tsv:2: the id 1 stands again (line 1 has it)"},
+        {"1\tOk\tOK\t確定\t确定\n2\tOk\tOkay\t\t\n",
+         "Langtext.tsv:2: the name Ok is used again (line 1 uses it)"},
+        {"1\tOK\t確定\t确定\n", "Langtext.tsv:1: expected 5 tab-separated fields"},
+        {"x1\tOk\tOK\t\t\n", "is not a number"},
+        {"40000\tOk\tOK\t\t\n", "is not a number"},
+        {"1\tok\tOK\t\t\n", "the name \"ok\" is not CamelCase"},
+        {"1\tOk Button\tOK\t\t\n", "is not CamelCase"},
+        {"1\tNoText\tOK\t\t\n", "the name NoText is taken"},
+        {"1\tOk\t\t確定\t确定\n", "has no English text"},
+        {"1\tOk\ta\\qb\t\t\n", "a backslash may only start"},
+        {"1\tOk\tOK\t\xE7\xA2\t\n", "not UTF-8"},
     };
     for (const Case& c : cases) {
         std::vector<Row> rows;
@@ -66,6 +65,22 @@ TEST(Langtextgen, LiteralsKeepEveryByte)
     EXPECT_EQ(qm::langtextgen::CppLiteral("a\"b\\c?\n\xE7\xA2\xBA"
                                           "7"),
               "\"a\\\"b\\\\c\\077\\012\\347\\242\\2727\"");
+}
+
+// A text ending in a backslash must not end its comment line: the compiler
+// would join the next name's line to the comment and lose it.
+TEST(Langtextgen, NamesHeaderKeepsEachNameOnItsLine)
+{
+    std::vector<Row> rows;
+    std::string error;
+    ASSERT_TRUE(Parse("7\tPath\tC:\\\\\t\t\n8\tTwoLines\ta\\nb\t\t\n9\tNext\tNext\t\t\n", rows, error))
+        << error;
+    std::ostringstream header;
+    qm::langtextgen::WriteTextIdsHeader(rows, header);
+    const std::string text = header.str();
+    EXPECT_NE(text.find("inline constexpr TextId Path{7}; // \"C:\\\\\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("inline constexpr TextId TwoLines{8}; // \"a\\nb\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\ninline constexpr TextId Next{9};"), std::string::npos) << text;
 }
 
 } // namespace

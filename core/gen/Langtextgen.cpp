@@ -1,7 +1,9 @@
-// Build step: turns core/Langtext.tsv into the C++ source of the text tables.
-// Usage: Langtextgen <Langtext.tsv> <output.cpp>
+// Build step: turns core/Langtext.tsv into the C++ source of the text tables
+// and the header that names the ids.
+// Usage: Langtextgen <Langtext.tsv> <output.cpp> <output.h>
 // A refused table fails the build with the file, line and reason.
 #include "core/gen/Langtextgen.h"
+#include "core/gen/Genfile.h"
 
 #include <cstdio>
 #include <fstream>
@@ -9,8 +11,8 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <Langtext.tsv> <output.cpp>\n", argv[0]);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s <Langtext.tsv> <output.cpp> <output.h>\n", argv[0]);
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -26,21 +28,10 @@ int main(int argc, char** argv)
     }
     std::ostringstream source;
     qm::langtextgen::WriteLangTextSource(rows, source);
-    // Write through a temporary file so that a failed write never leaves a
-    // half source that a later build would take as up to date.
-    const std::string tmp = std::string(argv[2]) + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << source.str();
-        out.close();
-        if (!out) {
-            std::fprintf(stderr, "%s: cannot be written\n", tmp.c_str());
-            return 1;
-        }
-    }
-    if (std::rename(tmp.c_str(), argv[2]) != 0) {
-        std::fprintf(stderr, "%s: cannot be replaced\n", argv[2]);
-        return 1;
-    }
-    return 0;
+    std::ostringstream header;
+    qm::langtextgen::WriteTextIdsHeader(rows, header);
+    return qm::gen::WriteGeneratedFile(argv[2], source.str()) &&
+                   qm::gen::WriteGeneratedFile(argv[3], header.str())
+               ? 0
+               : 1;
 }

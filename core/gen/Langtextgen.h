@@ -1,7 +1,8 @@
 // Reading core/Langtext.tsv and writing the C++ source of the three text
-// tables. Shared by the build-time generator and its test, so that the rules
-// the build enforces (field count, escapes, UTF-8, one English text per id)
-// are tested without running the build.
+// tables and the header that names every id (txt::Ok). Shared by the
+// build-time generator and its test, so that the rules the build enforces
+// (field count, escapes, UTF-8, one row per id, one id per name) are tested
+// without running the build.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "core/gen/Namedtablegen.h"
+
 namespace qm::langtextgen {
 
 struct Row {
     int32_t id = 0;
+    std::string name;    // the id's name in code: txt::<name>
     std::string text[3]; // English, Traditional Chinese, Simplified Chinese; empty = not in that table
     int32_t line = 0;
 };
@@ -87,15 +91,19 @@ inline bool Unescape(const std::string& cell, std::string& out)
     return true;
 }
 
+// The name of "no text" (core/Langtext.h), which no row may take.
+inline constexpr const char* kNoTextName = "NoText";
+
 // Reads the table. On failure `error` holds "<file>:<line>: <reason>" and the
-// result is false. An id may stand twice only with the same English text
-// (the first row is the one the lookup finds); a different English text is
-// refused, because two windows would then show different things for one id.
+// result is false. An id stands once and a name stands once: two rows for one
+// id would show two windows different texts, two names for one id would let
+// two call sites disagree on which text they mean.
 inline bool ParseLangText(std::istream& in, const std::string& fileName, std::vector<Row>& rows,
                           std::string& error)
 {
     rows.clear();
-    std::map<int32_t, size_t> firstRow;
+    std::map<int32_t, int32_t> idLine;
+    std::map<std::string, int32_t> nameLine;
     std::string line;
     int32_t lineNo = 0;
     auto fail = [&](const std::string& reason) {
@@ -108,40 +116,42 @@ inline bool ParseLangText(std::istream& in, const std::string& fileName, std::ve
             line.pop_back();
         if (line.empty() || line[0] == '#')
             continue;
-        std::vector<std::string> cells;
-        size_t start = 0;
-        for (;;) {
-            const size_t tab = line.find('\t', start);
-            cells.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-            if (tab == std::string::npos)
-                break;
-            start = tab + 1;
-        }
-        if (cells.size() != 4)
-            return fail("expected 4 tab-separated fields (id, English, Traditional, Simplified), found " +
-                        std::to_string(cells.size()));
+        const std::vector<std::string> cells = qm::namedtablegen::SplitTabs(line);
+        if (cells.size() != 5)
+            return fail(
+                "expected 5 tab-separated fields (id, name, English, Traditional, Simplified), found " +
+                std::to_string(cells.size()));
         const std::string& idText = cells[0];
         if (idText.empty() || idText.size() > 5 ||
             idText.find_first_not_of("0123456789") != std::string::npos)
             return fail("the id \"" + idText + "\" is not a number from 0 to 32767");
         Row row;
         row.id = std::stoi(idText);
+        row.name = cells[1];
         row.line = lineNo;
         if (row.id > 32767)
             return fail("the id " + idText + " is not a number from 0 to 32767");
+        if (!qm::namedtablegen::IsCamelCaseName(row.name))
+            return fail("the name \"" + row.name +
+                        "\" is not CamelCase (a capital, then letters and digits)");
+        if (row.name == kNoTextName)
+            return fail(std::string("the name ") + kNoTextName + " is taken: it means no text at all");
         for (int lang = 0; lang < 3; ++lang) {
-            if (!Unescape(cells[lang + 1], row.text[lang]))
+            if (!Unescape(cells[lang + 2], row.text[lang]))
                 return fail("a backslash may only start \\n, \\t or \\\\");
             if (!IsValidUtf8(row.text[lang]))
                 return fail("the text is not UTF-8");
         }
         if (row.text[0].empty())
             return fail("id " + idText + " has no English text (English is every id's fallback)");
-        const auto [it, inserted] = firstRow.emplace(row.id, rows.size());
-        if (!inserted && rows[it->second].text[0] != row.text[0])
-            return fail("id " + idText + " appears again with a different English text (\"" + row.text[0] +
-                        "\"; line " + std::to_string(rows[it->second].line) + " has \"" +
-                        rows[it->second].text[0] + "\")");
+        const auto [idIt, newId] = idLine.emplace(row.id, lineNo);
+        if (!newId)
+            return fail("the id " + idText + " stands again (line " + std::to_string(idIt->second) +
+                        " has it)");
+        const auto [nameIt, newName] = nameLine.emplace(row.name, lineNo);
+        if (!newName)
+            return fail("the name " + row.name + " is used again (line " + std::to_string(nameIt->second) +
+                        " uses it)");
         rows.push_back(std::move(row));
     }
     return true;
@@ -173,8 +183,8 @@ inline std::string CppLiteral(const std::string& text)
     return out + "\"";
 }
 
-// One table per language in file order (duplicates kept, so the first stays
-// the one found); a row without a text for a language is not in its table.
+// One table per language in file order; a row without a text for a
+// language is not in its table.
 inline void WriteLangTextSource(const std::vector<Row>& rows, std::ostream& out)
 {
     static const char* const kNames[3] = {"kEnglish", "kTraditional", "kSimplified"};
@@ -192,6 +202,39 @@ inline void WriteLangTextSource(const std::vector<Row>& rows, std::ostream& out)
         out << "    {" << kNames[lang] << ", static_cast<int32_t>(sizeof(" << kNames[lang] << ") / sizeof("
             << kNames[lang] << "[0])) - 1},\n";
     out << "};\n";
+}
+
+// A text as a one-line comment: in quotes, with its new lines, tabs and
+// backslashes escaped, so that no comment line ends in a backslash and
+// swallows the next line.
+inline std::string QuotedForComment(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\\')
+            out += "\\\\";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
+    return out + "\"";
+}
+
+// The ids by name, each with its English text as a comment.
+inline void WriteTextIdsHeader(const std::vector<Row>& rows, std::ostream& out)
+{
+    out << "// Generated from core/Langtext.tsv by core/gen/Langtextgen. Do not edit.\n"
+           "#pragma once\n\n#include \"core/Langtext.h\"\n\n"
+           "// The text ids by name: GetLangText(txt::Ok).\nnamespace txt {\n";
+    for (const Row& row : rows)
+        out << "inline constexpr TextId " << row.name << "{" << row.id << "}; // "
+            << QuotedForComment(row.text[0]) << "\n";
+    out << "} // namespace txt\n";
 }
 
 } // namespace qm::langtextgen

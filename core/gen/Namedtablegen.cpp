@@ -2,6 +2,7 @@
 // Usage: Namedtablegen rights|wiretags <table.tsv> <output.h>
 // A refused table fails the build with the file, line and reason.
 #include "core/gen/Namedtablegen.h"
+#include "core/gen/Genfile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -32,30 +33,5 @@ int main(int argc, char** argv)
         WriteRightsHeader(rows, header);
     else
         WriteWireTagsHeader(rows, header);
-    // An unchanged header is left as it is, so that what includes it is not
-    // rebuilt when only the other table or the generator changed.
-    {
-        std::ifstream old(argv[3], std::ios::binary);
-        std::ostringstream oldText;
-        oldText << old.rdbuf();
-        if (old && oldText.str() == header.str())
-            return 0;
-    }
-    // Write through a temporary file so that a failed write never leaves a
-    // half header that a later build would take as up to date.
-    const std::string tmp = std::string(argv[3]) + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << header.str();
-        out.close();
-        if (!out) {
-            std::fprintf(stderr, "%s: cannot be written\n", tmp.c_str());
-            return 1;
-        }
-    }
-    if (std::rename(tmp.c_str(), argv[3]) != 0) {
-        std::fprintf(stderr, "%s: cannot be replaced\n", argv[3]);
-        return 1;
-    }
-    return 0;
+    return qm::gen::WriteGeneratedFile(argv[3], header.str()) ? 0 : 1;
 }

@@ -66,6 +66,11 @@ QString PlainToolTip(const QString& text)
     return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped());
 }
 
+QString LangText(TextId id)
+{
+    return QString::fromUtf8(GetLangText(id));
+}
+
 QString LangText(int32_t id)
 {
     return QString::fromUtf8(GetLangText(id));

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/Langtext.h"
+
 namespace qm::gui {
 
 // A label that never interprets its text as markup: every text that may come
@@ -29,6 +31,8 @@ void FitTexts(QWidget* root);
 QString PlainToolTip(const QString& text);
 
 // The text of `id` from the three-language table, in the current language.
+QString LangText(TextId id);
+// The same by number, while callers still hold numbers.
 QString LangText(int32_t id);
 
 // The program's UTF-8 texts as Qt strings.
