@@ -125,3 +125,8 @@ void HttportPoll()
     if (bound.H_Poll)
         bound.H_Poll();
 }
+
+int32_t HttportGetWaits(THttportWait* waits, int32_t max)
+{
+    return bound.H_GetWaits && waits && max > 0 ? bound.H_GetWaits(waits, max) : 0;
+}

@@ -30,6 +30,14 @@ struct THttportMapping {
     int32_t mappingId;
 };
 
+// A socket the library's poll has work on once it is readable (when `read`
+// is not 0) or writable (when `write` is not 0).
+struct THttportWait {
+    int32_t socket;
+    int32_t read;
+    int32_t write;
+};
+
 // The library's calls, bound by name; each answers 0 for success.
 struct THttportExports {
     int32_t (*H_Start)();
@@ -41,6 +49,9 @@ struct THttportExports {
     int32_t (*H_Stop)();
     // The library works inside the program's poll; it has no thread.
     void (*H_Poll)();
+    // Fills at most `max` waits and answers their number: what a program
+    // that sleeps between its polls waits on.
+    int32_t (*H_GetWaits)(THttportWait* waits, int32_t max);
 };
 
 // The library `HttportLoad` binds; null withdraws it.
@@ -66,3 +77,6 @@ int32_t HttportDestroyMapping(int32_t mappingId);
 int32_t HttportGetListeningPort(int32_t mappingId);
 // Lets the library move its connections on; from the program's main poll.
 void HttportPoll();
+// The sockets the next HttportPoll has work on when they are ready; none
+// while the library is not loaded.
+int32_t HttportGetWaits(THttportWait* waits, int32_t max);

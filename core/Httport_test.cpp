@@ -33,7 +33,8 @@ int32_t Zero()
     return 0;
 }
 
-const THttportExports kRecording = {Zero, RecordOption, RecordMapping, nullptr, nullptr, Zero, nullptr};
+const THttportExports kRecording = {Zero,    RecordOption, RecordMapping, nullptr,
+                                    nullptr, Zero,         nullptr,       nullptr};
 
 class HttportTest : public ::testing::Test {
   protected:

@@ -807,6 +807,16 @@ void KvtSockCli::ConsumeSent(int32_t sent)
     heartbeatSendTimer_.Restart(false);
 }
 
+bool KvtSockCli::WaitsToWrite() const
+{
+    return state_ == kSockStateConnecting || (state_ == kSockStateConnected && SendQueueLength() > 0);
+}
+
+bool KvtSockCli::HasBufferedInput() const
+{
+    return ssl_.get() != nullptr && state_ == kSockStateConnected && SslPending(ssl_.get()) > 0;
+}
+
 void KvtSockCli::CheckTlsPending()
 {
     if (ssl_.get() != nullptr && state_ == kSockStateConnected && SslPending(ssl_.get()) > 0)

@@ -157,6 +157,12 @@ class KvtSockCli {
     void PollTimers();
 
     bool IsSendBusy() const { return !(writable_ && SendQueueLength() == 0); }
+    // What the next poll has to do besides reading the socket, for a caller
+    // that sleeps until the socket is ready: a connect or queued bytes wait
+    // for room to write, or TLS records already taken off the socket wait to
+    // be delivered (the socket itself shows nothing more to read).
+    bool WaitsToWrite() const;
+    bool HasBufferedInput() const;
     bool IsConnected() const { return state_ == kSockStateConnected; }
     bool IsClosed() const { return state_ == kSockStateClosed; }
     bool IsInError() const { return state_ == kSockStateTlsError || state_ == kSockStateError; }

@@ -10,6 +10,7 @@
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "core/Loopwake.h"
 #include "core/Rights.h"
 #include "links/Linklog.h"
 #include "links/Loginstate.h"
@@ -199,6 +200,14 @@ TOrderReqData NewRequest(uint8_t requestType, const char* account, const TAccOrd
     return request;
 }
 
+// Queues a request and wakes the loop, whose request step sends it at once.
+int Enqueue(const TOrderReqData& request)
+{
+    const int result = MRList->AddRecord(request);
+    qm::WakeMainLoop();
+    return result;
+}
+
 } // namespace
 
 int QueueOrderReq(uint8_t requestType, const char* account, const TAccOrder& order, int32_t priceDiff,
@@ -212,7 +221,7 @@ int QueueOrderReq(uint8_t requestType, const char* account, const TAccOrder& ord
     request.PriceDiff = priceDiff;
     request.QtyDiff = qtyDiff;
     request.RequestNo = requestNo;
-    return MRList->AddRecord(request);
+    return Enqueue(request);
 }
 
 int QueueOrderReqNoText(uint8_t requestType, const char* account, const TAccOrder& order, int64_t tradeNo)
@@ -221,7 +230,7 @@ int QueueOrderReqNoText(uint8_t requestType, const char* account, const TAccOrde
         return -1;
     TOrderReqData request = NewRequest(requestType, account, order);
     request.TradeNo = tradeNo;
-    return MRList->AddRecord(request);
+    return Enqueue(request);
 }
 
 int AddReq(uint8_t requestType, const char* account, TAccOrder& order, int32_t priceDiff, int32_t qtyDiff,

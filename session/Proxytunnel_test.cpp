@@ -67,7 +67,7 @@ int32_t RecordMapping(THttportMapping* mapping)
 }
 
 const THttportExports kRecording = {RecordStart, RecordOption, RecordMapping, nullptr,
-                                    nullptr,     RecordStop,   nullptr};
+                                    nullptr,     RecordStop,   nullptr,       nullptr};
 
 class ProxyTunnelTest : public ::testing::Test {
   protected:

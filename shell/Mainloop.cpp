@@ -1,5 +1,6 @@
 #include "shell/Mainloop.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -43,6 +44,19 @@ std::vector<KvtSockCli*> OpenLinks()
     }
     return links;
 }
+
+// The links that carry market data, whose updates come in streams.
+bool StreamsMarketData(const KvtSockCli* link)
+{
+    for (const TLinkKind kind : {kLinkPrice, kLinkLongPrice, kLinkInformation}) {
+        if (LinkSlots[kind] == link)
+            return true;
+    }
+    return false;
+}
+
+// The tunnel waits on a listening socket per mapping and two per connection.
+constexpr int32_t kMaxTunnelWaits = 64;
 
 class RunningSlotScope {
   public:
@@ -150,14 +164,27 @@ bool IsMainLoopPollRunning()
     return Progress().runningSlot >= 0;
 }
 
-std::vector<int> MainLoopLinkSockets()
+std::vector<TLoopSocket> MainLoopSockets()
 {
-    std::vector<int> sockets;
+    std::vector<TLoopSocket> sockets;
     for (KvtSockCli* link : OpenLinks()) {
         if (!link->IsClosed() && link->Socket() >= 0)
-            sockets.push_back(link->Socket());
+            sockets.push_back({link->Socket(), true, link->WaitsToWrite(), StreamsMarketData(link)});
+    }
+    THttportWait waits[kMaxTunnelWaits];
+    const int32_t count = HttportGetWaits(waits, kMaxTunnelWaits);
+    for (int32_t i = 0; i < count; ++i) {
+        if (waits[i].socket >= 0)
+            sockets.push_back({waits[i].socket, waits[i].read != 0, waits[i].write != 0, false});
     }
     return sockets;
+}
+
+bool MainLoopHasBufferedInput()
+{
+    const std::vector<KvtSockCli*> links = OpenLinks();
+    return std::any_of(links.begin(), links.end(),
+                       [](const KvtSockCli* link) { return link->HasBufferedInput(); });
 }
 
 namespace qm::testing {

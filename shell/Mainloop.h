@@ -34,29 +34,31 @@ void MainLoopKeepAlive();
 // True while MainLoopPoll is running (also while it waits in a modal box).
 bool IsMainLoopPollRunning();
 
-// The sockets of the open links, for waking the poll when data arrives.
-std::vector<int> MainLoopLinkSockets();
+// A socket the main loop sleeps on between its steps: the next step has work
+// once it is readable (`read`) or writable (`write`: a connect or queued
+// bytes wait for room).
+struct TLoopSocket {
+    int socket;
+    bool read;
+    bool write;
+    // Market data (price, depth, ticker links): what arrives while the screen
+    // waits for its next frame may wait for that frame too.
+    bool streams;
+
+    bool operator==(const TLoopSocket&) const = default;
+};
+// The sockets of the open links and of the proxy tunnel.
+std::vector<TLoopSocket> MainLoopSockets();
+// Bytes a link took off its socket but has not delivered yet (TLS records
+// that came together): the next step must not wait for the socket.
+bool MainLoopHasBufferedInput();
 
 namespace qm {
 
-// Paces the main-loop timers: at their 1 ms interval while there is work
-// (data on a link, user input) and for a while after it, and at a slower
-// idle interval otherwise, so an idle terminal does not spin a core.
-class PollPacer {
-  public:
-    static constexpr int kBusyIntervalMs = 1;
-    static constexpr int kIdleIntervalMs = 50;
-    static constexpr int64_t kBusyHoldMs = 1000;
-
-    void NoteActivity(int64_t nowMs) { lastActivityMs_ = nowMs; }
-    int IntervalMs(int64_t nowMs) const
-    {
-        return nowMs - lastActivityMs_ < kBusyHoldMs ? kBusyIntervalMs : kIdleIntervalMs;
-    }
-
-  private:
-    int64_t lastActivityMs_ = INT64_MIN / 2;
-};
+// Between the wakes for work (socket data, user input, a queued request) the
+// main step still runs this often: the modules' own timers (heartbeats,
+// time-outs, reconnects, all counted in seconds) need no finer look.
+inline constexpr int kLoopTimerCheckMs = 50;
 
 namespace testing {
 // Empties every slot (tests install their own recorders).

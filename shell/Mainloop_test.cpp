@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,9 @@
 #include "core/Clock.h"
 #include "core/Commonio.h"
 #include "core/Httport.h"
+#include "core/Kvtsockcli.h"
+#include "core/Kvtsocksvr.h"
+#include "links/Clicall.h"
 
 namespace {
 
@@ -210,14 +214,56 @@ TEST_F(MainLoopTest, ATunnelFailingInTheKeepAliveIsFatalAsInThePollStep)
     EXPECT_NE(LogText().find("CliCall Exception: tunnel broken"), std::string::npos);
 }
 
-TEST(PollPacerTest, BusyForAWhileAfterActivityThenIdle)
+// The loop sleeps on every open link, market data marked as a stream, and
+// on the tunnel's own sockets as the tunnel names them.
+TEST_F(MainLoopTest, TheLoopSleepsOnTheOpenLinksWithMarketDataAsStreamsAndOnTheTunnel)
 {
-    qm::PollPacer pacer;
-    EXPECT_EQ(pacer.IntervalMs(5000), qm::PollPacer::kIdleIntervalMs);
-    pacer.NoteActivity(5000);
-    EXPECT_EQ(pacer.IntervalMs(5000), qm::PollPacer::kBusyIntervalMs);
-    EXPECT_EQ(pacer.IntervalMs(5000 + qm::PollPacer::kBusyHoldMs - 1), qm::PollPacer::kBusyIntervalMs);
-    EXPECT_EQ(pacer.IntervalMs(5000 + qm::PollPacer::kBusyHoldMs), qm::PollPacer::kIdleIntervalMs);
+    KvtSockSvr server(8);
+    ASSERT_EQ(server.ListenOn("127.0.0.1", 0, 8, kAcceptNonBlocking), 0);
+    std::vector<std::unique_ptr<KvtSockCli>> links;
+    for (int kind = 0; kind < kLinkKindCount; ++kind) {
+        links.push_back(std::make_unique<KvtSockCli>());
+        ASSERT_EQ(links.back()->ConnectHost("127.0.0.1", server.ListenPort(), 0), 0);
+        LinkSlots[kind] = links.back().get();
+    }
+    KvtSockCli closed;
+    LinkSlots[kLinkPrice] = &closed; // never connected: nothing to wait on
+    const auto allConnected = [&] {
+        return std::all_of(links.begin(), links.end(), [](const auto& link) { return link->IsConnected(); });
+    };
+    for (int round = 0; round < 100000 && !allConnected(); ++round) {
+        server.Poll();
+        for (auto& link : links)
+            link->Poll();
+    }
+    ASSERT_TRUE(allConnected());
+
+    static THttportExports tunnel{};
+    tunnel.H_Start = [] { return 0; };
+    tunnel.H_GetWaits = [](THttportWait* waits, int32_t max) {
+        EXPECT_GE(max, 2);
+        waits[0] = {41, 1, 0};
+        waits[1] = {42, 0, 1};
+        return 2;
+    };
+    HttportProvide(&tunnel);
+    ASSERT_EQ(HttportLoad(), 0);
+    const std::vector<TLoopSocket> sockets = MainLoopSockets();
+    HttportUnload();
+    HttportProvide(nullptr);
+    for (KvtSockCli*& slot : LinkSlots)
+        slot = nullptr;
+
+    const auto socketOf = [&](TLinkKind kind) { return links[size_t(kind)]->Socket(); };
+    EXPECT_EQ(sockets, (std::vector<TLoopSocket>{
+                           {socketOf(kLinkLongPrice), true, false, true},
+                           {socketOf(kLinkInformation), true, false, true},
+                           {socketOf(kLinkMarginCheck), true, false, false},
+                           {socketOf(kLinkTradeBlotter), true, false, false},
+                           {41, true, false, false},
+                           {42, false, true, false},
+                       }));
+    EXPECT_FALSE(MainLoopHasBufferedInput());
 }
 
 } // namespace

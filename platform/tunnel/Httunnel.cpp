@@ -114,6 +114,8 @@ class Relay {
 
     // False once the relay is over and can be dropped.
     bool Step();
+    // The sockets the next step has work on once they are ready.
+    template <typename Add> void AddWaits(Add add) const;
 
   private:
     enum class Phase { Resolving, Connecting, Requesting, AwaitingReply, Relaying };
@@ -350,6 +352,30 @@ bool Relay::Step()
     return true;
 }
 
+template <typename Add> void Relay::AddWaits(Add add) const
+{
+    if (local_ == kInvalidSocket)
+        return;
+    const bool relaying = phase_ == Phase::Relaying;
+    add(local_, !localEnded_ && up_.size() < kRelayBuffer, relaying && !down_.empty());
+    if (upstream_ == kInvalidSocket)
+        return;
+    switch (phase_) {
+    case Phase::Resolving:
+        break;
+    case Phase::Connecting:
+    case Phase::Requesting:
+        add(upstream_, false, true);
+        break;
+    case Phase::AwaitingReply:
+        add(upstream_, true, false);
+        break;
+    case Phase::Relaying:
+        add(upstream_, !upstreamEnded_ && down_.size() < kRelayBuffer, !up_.empty());
+        break;
+    }
+}
+
 struct Mapping {
     int listen = kInvalidSocket;
     uint16_t port = 0;
@@ -519,8 +545,23 @@ void Poll()
     }
 }
 
+int32_t GetWaits(THttportWait* waits, int32_t max)
+{
+    int32_t count = 0;
+    auto add = [&](int socket, bool read, bool write) {
+        if (count < max && (read || write))
+            waits[count++] = {socket, read ? 1 : 0, write ? 1 : 0};
+    };
+    for (const auto& [id, mapping] : TheLibrary().mappings) {
+        add(mapping->listen, true, false);
+        for (const auto& relay : mapping->relays)
+            relay->AddWaits(add);
+    }
+    return count;
+}
+
 constexpr THttportExports kExports = {Start,          SetOption, CreateMapping, GetListeningPort,
-                                      DestroyMapping, Stop,      Poll};
+                                      DestroyMapping, Stop,      Poll,          GetWaits};
 
 } // namespace
 

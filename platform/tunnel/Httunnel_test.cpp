@@ -5,9 +5,11 @@
 #include <fcntl.h>
 #include <functional>
 #include <netinet/in.h>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +143,33 @@ TEST_F(TunnelTest, BytesFlowBothWaysThroughTheProxy)
     target.CloseWithFin();
     ASSERT_TRUE(PumpUntil([&] { return client.Ended(); }, &client));
     EXPECT_FALSE(client.WasReset());
+}
+
+// A program that sleeps between its polls sleeps on the sockets the tunnel
+// names: they stay quiet while nothing moves, and bytes from the far end
+// make one of them ready before the tunnel has been polled again.
+TEST_F(TunnelTest, BytesFromTheFarEndWakeASocketTheTunnelWaitsOn)
+{
+    ASSERT_EQ(Configure(proxy.Port()), 0);
+    LocalClient client(Map(target.Port()));
+    client.Send("hello");
+    ASSERT_TRUE(PumpUntil([&] { return target.Received() == "hello"; }, &client));
+
+    THttportWait waits[16];
+    const int32_t count = HttportGetWaits(waits, 16);
+    ASSERT_GE(count, 3) << "the mapping's listener, the link's side and the proxy's side";
+    std::vector<pollfd> fds;
+    for (int32_t i = 0; i < count; ++i)
+        fds.push_back(
+            {waits[i].socket, short((waits[i].read ? POLLIN : 0) | (waits[i].write ? POLLOUT : 0)), 0});
+    EXPECT_EQ(::poll(fds.data(), fds.size(), 0), 0);
+
+    target.Write("news");
+    EXPECT_TRUE(qm::testsupport::PollUntil([&] { return ::poll(fds.data(), fds.size(), 0) > 0; },
+                                           [&] {
+                                               proxy.Poll();
+                                               target.Poll();
+                                           }));
 }
 
 TEST_F(TunnelTest, TunnelServerIsReachedThroughTheProxy)

@@ -21,14 +21,19 @@ std::vector<Waiting>& Pending()
     return pending;
 }
 
-void RunFrame()
+std::vector<Waiting>& PendingLeads()
 {
-    std::vector<Waiting> frame;
-    frame.swap(Pending());
-    for (Waiting& waiting : frame)
-        if (waiting.window)
-            waiting.flush();
+    static std::vector<Waiting> leads;
+    return leads;
 }
+
+bool HasWaiting(const std::vector<Waiting>& list, const QObject* window)
+{
+    return std::any_of(list.begin(), list.end(),
+                       [window](const Waiting& waiting) { return waiting.window == window; });
+}
+
+void RunFrame();
 
 QTimer& FrameTimer()
 {
@@ -41,6 +46,27 @@ QTimer& FrameTimer()
         return frameTimer;
     }();
     return *timer;
+}
+
+void RunWaiting(std::vector<Waiting>& list)
+{
+    std::vector<Waiting> due;
+    due.swap(list);
+    for (Waiting& waiting : due)
+        if (waiting.window)
+            waiting.flush();
+}
+
+void RunFrame()
+{
+    // Flushes the leads ask for join this frame; a lead that asks again waits
+    // for the next one.
+    RunWaiting(PendingLeads());
+    RunWaiting(Pending());
+    if (!Pending().empty() || !PendingLeads().empty())
+        FrameTimer().start();
+    else
+        FrameTimer().stop();
 }
 
 } // namespace
@@ -56,9 +82,16 @@ void RequestFrame(QObject* window, std::function<void()> flush)
 
 bool FramePending(const QObject* window)
 {
-    const auto& pending = Pending();
-    return std::any_of(pending.begin(), pending.end(),
-                       [window](const Waiting& waiting) { return waiting.window == window; });
+    return HasWaiting(Pending(), window);
+}
+
+void RequestFrameLead(QObject* owner, std::function<void()> lead)
+{
+    if (HasWaiting(PendingLeads(), owner))
+        return;
+    PendingLeads().push_back({owner, std::move(lead)});
+    if (!FrameTimer().isActive())
+        FrameTimer().start();
 }
 
 namespace testing {

@@ -18,6 +18,11 @@ inline constexpr int kFrameIntervalMs = 16;
 // was deleted meanwhile.
 void RequestFrame(QObject* window, std::function<void()> flush);
 bool FramePending(const QObject* window);
+// Runs `lead` once at the next frame before any flush, for `owner`: what the
+// lead changes and the flushes it asks for are shown in that frame. The main
+// loop takes the market data it let wait there. An owner that already waits
+// keeps its first lead.
+void RequestFrameLead(QObject* owner, std::function<void()> lead);
 
 namespace testing {
 // Runs the frame now instead of at its time.

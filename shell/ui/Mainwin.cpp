@@ -9,7 +9,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSocketNotifier>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include "core/Commonio.h"
 #include "core/Kvttimer.h"
 #include "core/Langtext.h"
+#include "core/Loopwake.h"
 #include "core/Modalcheck.h"
 #include "core/Options.h"
 #include "core/Regini.h"
@@ -104,9 +104,9 @@ TfrmMain::TfrmMain(QWidget* owner) : Form({.style = FormStyle::TopLevel}, owner)
     layout->addWidget(sbrMain);
     CreateMenus();
 
-    tmrPoll = new Timer(this, kPollIntervalMs);
+    tmrPoll = new Timer(this, qm::kLoopTimerCheckMs);
     tmrPoll->OnTimer = [this] { tmrPollTimer(); };
-    tmrPollReq = new Timer(this, kPollIntervalMs);
+    tmrPollReq = new Timer(this, kRequestCheckMs);
     tmrPollReq->OnTimer = [this] { tmrPollReqTimer(); };
     tmrLogin = new Timer(this, kPollIntervalMs);
     tmrLogin->OnTimer = [this] { tmrLoginTimer(); };
@@ -116,14 +116,17 @@ TfrmMain::TfrmMain(QWidget* owner) : Form({.style = FormStyle::TopLevel}, owner)
     tmrCheckUpdate->OnTimer = [this] { tmrCheckUpdateTimer(); };
     tmrKeepAlive = new Timer(this, kKeepAliveIntervalMs);
     tmrKeepAlive->OnTimer = MainLoopKeepAlive;
+    waker_ = new qm::wm::LoopWaker([this] { WakePoll(); }, [this] { return RunPollStepNow(); }, this);
+    qm::SetMainLoopWaker([this] { WakePoll(); });
 
-    // User input means the user waits for an answer: poll at full speed.
+    // User input means the user waits for an answer: a step follows it.
     qApp->installEventFilter(this);
 }
 
 TfrmMain::~TfrmMain()
 {
     qApp->removeEventFilter(this);
+    qm::SetMainLoopWaker(nullptr);
     if (MdiArea() == mdiClient)
         SetMdiArea(nullptr);
     if (MainForm() == this)
@@ -253,10 +256,32 @@ void TfrmMain::ShowStatusText(const QString& text)
     sbrMain->SetPanelText(0, text);
 }
 
-void TfrmMain::ArmPollTimer(qm::gui::Timer* timer)
+void TfrmMain::WakePoll()
 {
-    timer->SetInterval(pacer_.IntervalMs(qm::NowMilliseconds()));
-    timer->SetEnabled(true);
+    if (tmrPoll->Enabled())
+        tmrPoll->SetInterval(0);
+    else
+        wakeAfterStep_ = true; // a step runs now (or waits in a box): the next follows it
+}
+
+bool TfrmMain::RunPollStepNow()
+{
+    if (!tmrPoll->Enabled() || MainFormClosing)
+        return false;
+    tmrPollTimer();
+    return true;
+}
+
+void TfrmMain::ArmPollTimer()
+{
+    tmrPoll->SetInterval(std::exchange(wakeAfterStep_, false) ? 0 : qm::kLoopTimerCheckMs);
+    tmrPoll->SetEnabled(true);
+}
+
+void TfrmMain::ArmRequestTimer(int intervalMs)
+{
+    tmrPollReq->SetInterval(intervalMs);
+    tmrPollReq->SetEnabled(true);
 }
 
 void TfrmMain::tmrPollTimer()
@@ -264,20 +289,23 @@ void TfrmMain::tmrPollTimer()
     if (!tmrPoll->Enabled())
         return;
     if (qm::ArePollsHeld()) {
-        MainLoopKeepAlive(); // a question is open: only the links go on
+        tmrPoll->SetInterval(qm::kLoopTimerCheckMs); // a wake waits for the question
+        MainLoopKeepAlive();                         // a question is open: only the links go on
         return;
     }
     tmrPoll->SetEnabled(false);
     // Whatever the hooks below throw, the polls go on; a closed window stays stopped.
     ReEnable rearm([this] {
         if (!MainFormClosing)
-            ArmPollTimer(tmrPoll);
+            ArmPollTimer();
     });
     {
         MainLoopStep step(*this);
-        // Only a modal box inside the step lets this timer tick.
+        // Only a modal box inside the step lets these timers tick.
         tmrKeepAlive->SetEnabled(true);
         ReEnable stopKeepAlive([this] { tmrKeepAlive->SetEnabled(false); });
+        if (!requestStepRunning_)
+            ArmRequestTimer(kRequestCheckMs);
         MainLoopPoll();
     }
     if (IsFatalErrorSet() || std::exchange(closeAfterStep_, false)) {
@@ -301,19 +329,31 @@ void TfrmMain::tmrPollTimer()
         tmrLogin->SetEnabled(true);
     if (HookTrue(MainWindowHooks().startMultiServerSwitch))
         tmrLogin->SetEnabled(true);
-    WatchLinkSockets();
+    waker_->Watch(MainLoopSockets());
+    if (MainLoopHasBufferedInput())
+        wakeAfterStep_ = true;
+    // What the step queued is sent at once.
+    if (!requestStepRunning_)
+        ArmRequestTimer(0);
 }
 
 void TfrmMain::tmrPollReqTimer()
 {
-    if (!tmrPollReq->Enabled() || qm::ArePollsHeld())
+    if (!tmrPollReq->Enabled())
         return;
+    if (qm::ArePollsHeld()) {
+        tmrPollReq->SetInterval(kRequestCheckMs);
+        return;
+    }
     tmrPollReq->SetEnabled(false);
     {
         MainLoopStep step(*this);
+        requestStepRunning_ = true;
+        // Between main steps the next main step brings the next request step.
         ReEnable enable([this] {
-            if (!MainFormClosing)
-                ArmPollTimer(tmrPollReq);
+            requestStepRunning_ = false;
+            if (!MainFormClosing && IsMainLoopPollRunning())
+                ArmRequestTimer(kRequestCheckMs);
         });
         MainLoopReqPoll();
     }
@@ -367,48 +407,14 @@ void TfrmMain::tmrCloseWebTimer()
     ++closeWebCounter_;
 }
 
-void TfrmMain::WatchLinkSockets()
-{
-    const std::vector<int> sockets = MainLoopLinkSockets();
-    for (auto it = linkNotifiers_.begin(); it != linkNotifiers_.end();) {
-        if (!it->second || std::find(sockets.begin(), sockets.end(), it->first) == sockets.end()) {
-            delete it->second.data();
-            it = linkNotifiers_.erase(it);
-        } else {
-            it->second->setEnabled(true);
-            ++it;
-        }
-    }
-    for (int socket : sockets) {
-        if (linkNotifiers_.count(socket))
-            continue;
-        auto* notifier = new QSocketNotifier(socket, QSocketNotifier::Read, this);
-        connect(notifier, &QSocketNotifier::activated, this, [this, socket] { LinkSocketReadable(socket); });
-        linkNotifiers_[socket] = notifier;
-    }
-}
-
-// Data waits on a link: poll now and stay fast for a while. The notifier
-// rests until the poll step has read the socket.
-void TfrmMain::LinkSocketReadable(int socket)
-{
-    if (auto it = linkNotifiers_.find(socket); it != linkNotifiers_.end() && it->second)
-        it->second->setEnabled(false);
-    pacer_.NoteActivity(qm::NowMilliseconds());
-    for (qm::gui::Timer* timer : {tmrPoll, tmrPollReq}) {
-        if (timer->Enabled())
-            ArmPollTimer(timer);
-    }
-}
-
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::MouseButtonPress:
-    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
     case QEvent::Wheel:
-        pacer_.NoteActivity(qm::NowMilliseconds());
+        WakePoll();
         break;
     case QEvent::MouseButtonDblClick:
         // A double click on the status bar hides it.
@@ -529,9 +535,7 @@ void TfrmMain::FormClose(CloseAction& action)
         MainWindowHooks().eraseDemoUserSettings();
     for (qm::gui::Timer* timer : {tmrLogin, tmrPollReq, tmrPoll, tmrKeepAlive, tmrCloseWeb})
         timer->SetEnabled(false);
-    for (auto& [socket, notifier] : linkNotifiers_)
-        delete notifier.data();
-    linkNotifiers_.clear();
+    waker_->Clear();
     MainLoopFree();
     action = CloseAction::Free;
 }

@@ -3,11 +3,13 @@
 // its three main-loop timers drive every module, and its close query and
 // close stop the program again.
 //
-// The main-loop timers keep the class library's 1 ms interval while there
-// is work (data on a link socket, user input) and slow to an idle interval
-// otherwise (qm::PollPacer); a socket notifier on every link wakes the poll
-// at once when data arrives. Each handler disables its own timer while it
-// runs and always enables it again afterwards.
+// The main loop sleeps until there is work: data on a link or tunnel socket
+// (qm::wm::LoopWaker), user input or a request queued for sending
+// (qm::WakeMainLoop) run a step at once; otherwise the poll timer runs one
+// every qm::kLoopTimerCheckMs for the modules' own timers. A request step
+// follows every main step, and runs on its own timer only while a main step
+// waits in a box. Each handler disables its own timer while it runs and
+// enables it again afterwards.
 #pragma once
 
 #include "Programversion.h"
@@ -16,6 +18,7 @@
 #include "platform/gui/Timer.h"
 #include "shell/Mainloop.h"
 #include "shell/Mainmenu.h"
+#include "shell/ui/Loopwaker.h"
 
 #include <QPointer>
 
@@ -31,7 +34,6 @@ class QMenu;
 class QToolButton;
 class QMenuBar;
 class QMdiArea;
-class QSocketNotifier;
 
 namespace qm::gui {
 class StatusBar;
@@ -95,7 +97,12 @@ class TfrmMain : public qm::gui::Form {
     static constexpr double kRelease = kProgramRelease;
     static constexpr double kBuild = kProgramBuild;
     static constexpr const char* kVersionSuffix = "";
-    static constexpr int kPollIntervalMs = qm::PollPacer::kBusyIntervalMs;
+    // The login and upgrade-check timers: one tick as soon as they are enabled.
+    static constexpr int kPollIntervalMs = 1;
+    // A request step runs on its own only where no main step follows (a main
+    // step waits in a box): a little longer than the main step's timer check,
+    // so that it never runs twice for one main step.
+    static constexpr int kRequestCheckMs = qm::kLoopTimerCheckMs + 10;
     static constexpr int kKeepAliveIntervalMs = 50;
     static constexpr int kCloseWebIntervalMs = 500;
 
@@ -230,12 +237,15 @@ class TfrmMain : public qm::gui::Form {
     void mnuShowStatusBarClick();
     void mnuTopmostClick();
     void FillWindowList();
-    void ArmPollTimer(qm::gui::Timer* timer);
-    void WatchLinkSockets();
-    void LinkSocketReadable(int socket);
+    // Runs the next main step as soon as the event loop is free.
+    void WakePoll();
+    bool RunPollStepNow();
+    void ArmPollTimer();
+    void ArmRequestTimer(int intervalMs);
 
-    qm::PollPacer pacer_;
-    std::map<int, QPointer<QSocketNotifier>> linkNotifiers_;
+    qm::wm::LoopWaker* waker_;
+    bool wakeAfterStep_ = false;
+    bool requestStepRunning_ = false;
     QAction* windowListSeparator_ = nullptr;
     std::map<std::string, QMenu*> menus_;
     std::map<std::string, QAction*> menuItems_;

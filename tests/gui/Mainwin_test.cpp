@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -33,6 +34,7 @@
 #include "core/Kvtsockcli.h"
 #include "core/Kvtsocksvr.h"
 #include "core/Langtext.h"
+#include "core/Loopwake.h"
 #include "core/Modalcheck.h"
 #include "core/Options.h"
 #include "core/Regini.h"
@@ -198,6 +200,24 @@ TEST_F(MainWindowTest, StartsThenPollsAndStopsOnlyAfterConfirmationThenFreesLast
     EXPECT_NE(startup, std::string::npos);
     EXPECT_LT(startup, ready);
     EXPECT_LT(ready, shutdown);
+}
+
+// Between wakes the loop sleeps up to its timer check; a request queued
+// outside a step (a timer's, a DDE program's order) wakes it, and the request
+// step that follows the main step sends it in the next passes of the event
+// loop.
+TEST_F(MainWindowTest, ARequestQueuedOutsideAStepRunsAMainAndARequestStepAtOnce)
+{
+    std::vector<std::string> trace;
+    SetPollStep(psPollDataChg, [&] { trace.push_back("poll"); });
+    SetReqPollStep(rsPollMRList, [&] { trace.push_back("request"); });
+    Start();
+    ASSERT_TRUE(Pump([&] { return std::count(trace.begin(), trace.end(), "request") > 0; }));
+    trace.clear();
+    qm::WakeMainLoop();
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(trace, (std::vector<std::string>{"poll", "request"}));
 }
 
 TEST_F(MainWindowTest, AModuleThatThrowsInItsPollClosesTheProgramWithText87)
