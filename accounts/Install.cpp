@@ -8,7 +8,7 @@
 
 #include "accounts/Postbl.h"
 #include "accounts/Tradeblotter.h"
-#include "core/Loopslots.h"
+#include "core/Loopsteps.h"
 #include "links/Clicall.h"
 #include "links/Tbclink.h"
 #include "links/Tccdata.h"
@@ -28,8 +28,10 @@ class TTradeLinkClearTradeHost final : public TClearTradeHost {
 
 void InstallAccounts()
 {
-    SetInitStep(isTradeBlotterCreate, TradeBlotterCreate);
-    SetFreeStep(fsTradeBlotterFree, TradeBlotterFree);
+    using namespace qm::loop;
+    AddInitStep("TradeBlotterCreate", {.follows = {"InitLanguage"}, .precedes = {"InitClientLogData"}},
+                TradeBlotterCreate);
+    AddFreeStep("TradeBlotterFree", {.follows = {"FreeClientLogData"}}, TradeBlotterFree);
     SetDataChgModuleStep(TDataChgModuleSlot::TradeBlotterPoll, [] {
         PollTradeBlotterDownload();
         PollClearTradeDownloads();
@@ -37,8 +39,11 @@ void InstallAccounts()
     });
     static TTradeLinkClearTradeHost clearTrades;
     SetClearTradeHost(&clearTrades);
-    SetInitStep(isOrdTradeLogCreate, OrdTradeLogCreate);
-    SetFreeStep(fsOrdTradeLogFree, OrdTradeLogFree);
+    AddInitStep("OrdTradeLogCreate", {.follows = {"InitServerNavigation"}, .precedes = {"InitPriceData"}},
+                OrdTradeLogCreate);
+    AddFreeStep("OrdTradeLogFree",
+                {.follows = {"ScripterCommonDataFree"}, .precedes = {"FreeServerNavigation"}},
+                OrdTradeLogFree);
     SetDataChgSharedStep(TDataChgSharedSlot::OrdTradeLogPoll, OrdTradeLogPoll);
     // The trade link's replies and done trades also go to the order/trade log,
     // after the handlers the earlier listeners set.

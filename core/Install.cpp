@@ -3,28 +3,18 @@
 #include "core/Brokerlist.h"
 #include "core/Commondata.h"
 #include "core/Langtext.h"
-#include "core/Loopslots.h"
+#include "core/Loopsteps.h"
 #include "core/Options.h"
 
 void InstallCore()
 {
-    SetInitStep(isReadGeneralSettings, [] {
-        ReadGeneralSettings();
-        return 0;
-    });
-    SetInitStep(isInitLanguage, [] {
-        InitLanguage();
-        return 0;
-    });
-    SetInitStep(isInitGenMsg, InitGenMsg);
-    SetInitStep(isInitBrokerLists, [] {
-        InitBrokerLists();
-        return 0;
-    });
-    SetInitStep(isLoadBrokerNames, [] {
-        LoadBrokerNames();
-        return 0;
-    });
-    SetFreeStep(fsFreeBrokerLists, FreeBrokerLists);
-    SetFreeStep(fsFreeGenMsg, FreeGenMsg);
+    using namespace qm::loop;
+    // The settings are read before any module starts.
+    AddInitStep("ReadGeneralSettings", {.first = true}, ReadGeneralSettings);
+    AddInitStep("InitLanguage", {}, InitLanguage);
+    AddInitStep("InitGenMsg", {}, InitGenMsg);
+    AddInitStep("InitBrokerLists", {}, InitBrokerLists);
+    AddInitStep("LoadBrokerNames", {}, LoadBrokerNames);
+    AddFreeStep("FreeBrokerLists", {}, FreeBrokerLists);
+    AddFreeStep("FreeGenMsg", {}, FreeGenMsg);
 }

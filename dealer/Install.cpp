@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/Loopslots.h"
+#include "core/Loopsteps.h"
 #include "dealer/Accmgndata.h"
 #include "dealer/Cutmargin.h"
 #include "links/Mcclink.h"
@@ -78,9 +78,10 @@ void ConnectMarginLink()
 
 void InstallDealer()
 {
-    SetInitStep(isAccMgnInit, AccMgnInit);
-    SetPollStep(psAccMgnPoll, AccMgnPoll);
-    SetFreeStep(fsAccMgnFree, [] { (void)AccMgnFree(); });
+    using namespace qm::loop;
+    AddInitStep("AccMgnInit", {.follows = {"InitClientLogData"}}, AccMgnInit);
+    AddPollStep("AccMgn", {.follows = {"PollDataChg"}}, AccMgnPoll);
+    AddFreeStep("AccMgnFree", {.precedes = {"FreeClientLogData"}}, AccMgnFree);
     SetDataChgSharedStep(TDataChgSharedSlot::ClearAccMgn, [] { ClearViewer0(AccMgnList.get()); });
     SetDataChgSharedStep(TDataChgSharedSlot::ClearAEMgn, [] { ClearViewer0(AEMgnList.get()); });
     SetDataChgSharedStep(TDataChgSharedSlot::ClearMarginCallLists, [] {

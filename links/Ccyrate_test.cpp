@@ -1,6 +1,6 @@
 #include "links/Ccyrate.h"
 
-#include "core/Loopslots.h"
+#include "core/Loopsteps.h"
 #include "links/Install.h"
 
 #include <gtest/gtest.h>
@@ -79,20 +79,22 @@ TEST_F(CcyRates, AFullListRefusesMoreCurrenciesAndNoListHasNoRates)
     EXPECT_EQ(GetCcyRate("HKD", "hkd", &rate, false), 0);
 }
 
-// The program has the list only when the link set fills its slots: every
+// The program has the list only when the link set adds its steps: every
 // rate push was dropped and every account figure converted at 0 while it did not.
-TEST(CcyRateSlots, TheInstalledStepsMakeAndFreeTheList)
+TEST(CcyRateSteps, TheInstalledStepsMakeAndFreeTheList)
 {
-    qm::testing::ClearLoopSlots();
+    using qm::loop::Table;
+    using qm::loop::TLoopTable;
+    qm::loop::testing::ClearLoopSteps();
     InstallLinks();
-    const qm::LoopSlots& slots = qm::TheLoopSlots();
-    ASSERT_TRUE(slots.init[isInitCcyRates]);
-    ASSERT_TRUE(slots.free[fsFreeCcyRates]);
-    EXPECT_EQ(slots.init[isInitCcyRates](), 0);
+    const qm::TStep* init = Table(TLoopTable::Init).Find("InitCcyRates");
+    const qm::TStep* free = Table(TLoopTable::Free).Find("FreeCcyRates");
+    ASSERT_TRUE(init && free);
+    init->run();
     EXPECT_NE(CcyRateList, nullptr);
-    slots.free[fsFreeCcyRates]();
+    free->run();
     EXPECT_EQ(CcyRateList, nullptr);
-    qm::testing::ClearLoopSlots();
+    qm::loop::testing::ClearLoopSteps();
 }
 
 } // namespace

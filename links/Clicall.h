@@ -70,6 +70,8 @@ bool IsCliCallEnabled();
 int CliCallInit();
 void CliCallFree();
 void CliPoll();
+// CliPoll's step in the main poll step; its exceptions are logged under this name.
+inline constexpr const char* kCliPollStep = "CliCall";
 // True while CliPoll runs its steps after the link polls (the login step and
 // the cloud client): the links may then be polled again from a modal box.
 bool IsCliPollPastLinks();

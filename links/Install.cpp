@@ -1,7 +1,8 @@
 #include "links/Install.h"
 
+#include "core/Commonio.h"
 #include "core/Httport.h"
-#include "core/Loopslots.h"
+#include "core/Loopsteps.h"
 #include "core/Regini.h"
 #include "links/Approvaldata.h"
 #include "links/Ccyrate.h"
@@ -16,6 +17,8 @@
 #include "links/Quotereqdata.h"
 #include "links/Systemtime.h"
 #include "links/Updateacc.h"
+
+using namespace qm::loop;
 
 namespace {
 
@@ -46,15 +49,14 @@ void InstallClientLogData()
 {
     static TInfoTickerLink tickerLink;
     SetTickerLink(&tickerLink);
-    SetInitStep(isInitClientLogData, InitClientLogData);
-    SetInitStep(isPollClientLogData, [] {
+    AddInitStep("InitClientLogData", {}, InitClientLogData);
+    AddInitStep("PollClientLogData", {.follows = {"InitCcyRates"}, .precedes = {"LoadBrokerNames"}}, [] {
         if (TRegIniPtr root = OpenRootIni())
             EnableFileTicker = root->ReadBool("General", "EnableFileTicker", false);
         LoadClientLogData();
-        return 0;
     });
-    SetPollStep(psPollTickerRequests, PollClientLogData);
-    SetFreeStep(fsFreeClientLogData, FreeClientLogData);
+    AddPollStep("LogData", {.follows = {"LongPrice"}}, PollClientLogData);
+    AddFreeStep("FreeClientLogData", {}, FreeClientLogData);
     QpcHooks().addTicker = [](const TQpcTick& tick) { AddTicker(TickerFromFeed(tick)); };
     static TTradeWatchHost accountHost;
     SetUpdateAccHost(&accountHost);
@@ -65,41 +67,47 @@ void InstallClientLogData()
 void InstallLinks()
 {
     InstallClientLogData();
-    SetInitStep(isCliCallInit, [] {
-        const int result = CliCallInit();
+    AddInitStep("CliCallInit", {.precedes = {"InitLanguage"}}, [] {
+        (void)CliCallInit();
         SetOrderLink(TccLink);
-        return result;
     });
-    SetInitStep(isInitMultiReq, InitMultiReq);
-    SetInitStep(isInitUpdateAcc, InitUpdateAcc);
-    SetInitStep(isInitQuoteReqData, InitQuoteReqData);
+    AddInitStep("InitMultiReq", {.precedes = {"InitGenMsg"}}, InitMultiReq);
+    AddInitStep("InitUpdateAcc", {.follows = {"InitGenMsg"}}, InitUpdateAcc);
+    AddInitStep("InitQuoteReqData", {.follows = {"InitUpdateAcc"}, .precedes = {"InitBrokerLists"}},
+                InitQuoteReqData);
     // The information server passes quote requests on as the trade server does.
     QpcHooks().addQuoteRequest = [](const char* product, int32_t qty, uint8_t side) {
         AddQuoteRequest(product, qty, static_cast<char>(side));
     };
-    SetFreeStep(fsFreeQuoteReqData, FreeQuoteReqData);
-    SetInitStep(isInitDealOrderData, InitDealOrderData);
-    SetInitStep(isInitApprovalData, InitApprovalData);
-    SetFreeStep(fsFreeApprovalData, FreeApprovalData);
-    SetFreeStep(fsFreeDealOrderData, FreeDealOrderData);
-    SetReqPollStep(rsCheckServerTime, CheckServerTime);
-    SetPollStep(psCliPoll, [] {
+    AddFreeStep("FreeQuoteReqData", {.follows = {"FreeBrokerLists"}}, FreeQuoteReqData);
+    AddInitStep("InitDealOrderData", {.follows = {"InitBrokerLists"}}, InitDealOrderData);
+    AddInitStep("InitApprovalData", {.follows = {"InitDealOrderData"}}, InitApprovalData);
+    AddFreeStep("FreeApprovalData", {}, FreeApprovalData);
+    AddFreeStep("FreeDealOrderData", {.follows = {"FreeApprovalData"}, .precedes = {"FreeBrokerLists"}},
+                FreeDealOrderData);
+    AddRequestPollStep("PollMRList", {}, PollMRList);
+    AddRequestPollStep("CheckServerTime", {.follows = {"PollMRList"}}, CheckServerTime);
+    AddPollStep(kCliPollStep, {.first = true}, [] {
         HttportPoll(); // tunnelled links move only while the tunnel is polled
         CliPoll();
     });
-    SetReqPollStep(rsPollMRList, PollMRList);
-    SetFreeStep(fsFreeUpdateAcc, FreeUpdateAcc);
-    SetFreeStep(fsFreeMultiReq, FreeMultiReq);
-    SetFreeStep(fsCliCallFree, [] {
+    AddFreeStep("FreeUpdateAcc", {.follows = {"FreeQuoteReqData"}}, FreeUpdateAcc);
+    AddFreeStep("FreeMultiReq", {.follows = {"FreeGenMsg"}}, FreeMultiReq);
+    // The links outlive every module that sends on them.
+    AddFreeStep("CliCallFree", {.last = true}, [] {
         SetOrderLink(nullptr);
         CliCallFree();
     });
-    SetInitStep(isInitPriceData, InitPriceData);
-    SetInitStep(isInitLongPriceData, InitLongPriceData);
-    SetInitStep(isInitCcyRates, InitCcyRates);
-    SetFreeStep(fsFreeCcyRates, FreeCcyRates);
-    SetPollStep(psPollPriceData, PollPriceData);
-    SetPollStep(psPollLongPriceData, PollLongPriceData);
-    SetFreeStep(fsFreeLongPriceData, FreeLongPriceData);
-    SetFreeStep(fsFreePriceData, FreePriceData);
+    AddInitStep("InitPriceData", {}, [] {
+        if (const int result = InitPriceData(); result != 0)
+            ShowStatusText("Price Data Init Failed (%d)!", result);
+    });
+    AddInitStep("InitLongPriceData", {.follows = {"InitPriceData"}}, InitLongPriceData);
+    AddInitStep("InitCcyRates", {.follows = {"InitLongPriceData"}}, InitCcyRates);
+    AddFreeStep("FreeCcyRates", {.follows = {"FreeUpdateAcc"}}, FreeCcyRates);
+    AddPollStep("PriceData", {.follows = {kCliPollStep}}, PollPriceData);
+    AddPollStep("LongPrice", {.follows = {"PriceData"}}, PollLongPriceData);
+    AddFreeStep("FreeLongPriceData", {.follows = {"FreeCcyRates"}}, FreeLongPriceData);
+    AddFreeStep("FreePriceData", {.follows = {"FreeLongPriceData"}, .precedes = {"FreeGenMsg"}},
+                FreePriceData);
 }

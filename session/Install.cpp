@@ -4,7 +4,7 @@
 
 #include "core/Brokerlist.h"
 #include "core/Commonio.h"
-#include "core/Loopslots.h"
+#include "core/Loopsteps.h"
 #include "links/Clicall.h"
 #include "links/Mcclink.h"
 #include "session/Clouddownload.h"
@@ -24,12 +24,11 @@ namespace {
 
 void InstallServerNavigation()
 {
-    SetInitStep(isInitServerNavigation, [] {
+    qm::loop::AddInitStep("InitServerNavigation", {}, [] {
         InitServerNavigation();
         NavPageSource.word = ReadNavigationWord();
-        return 0;
     });
-    SetFreeStep(fsFreeServerNavigation, [] {
+    qm::loop::AddFreeStep("FreeServerNavigation", {}, [] {
         FreeServerNavigation();
         FreeNavPageLoader();
     });
@@ -98,7 +97,8 @@ void InstallSession()
     InstallPriceLogin();
     InstallDealerLogin();
     InstallLinkCheck();
-    SetFreeStep(fsClearStoredPassword, WipeStoredPassword);
+    // The password never outlives a free step that fails.
+    qm::loop::AddFreeStep("ClearStoredPassword", {.first = true}, WipeStoredPassword);
     InstallServerNavigation();
     InstallSystemSwitching();
 }

@@ -3,7 +3,7 @@
 #include <curl/curl.h>
 
 #include "core/Httport.h"
-#include "core/Loopslots.h"
+#include "core/Loopsteps.h"
 #include "links/Clicall.h"
 #include "links/Tcclink.h"
 #include "orders/Ordercells.h"
@@ -22,9 +22,10 @@ void InstallShell()
 {
     // The login binds the library when a proxy tunnel is asked for.
     HttportProvide(qm::tunnel::Exports());
-    SetInitStep(isHttpGlobalInit, [] { return static_cast<int>(curl_global_init(CURL_GLOBAL_ALL)); });
-    SetFreeStep(fsHttpGlobalCleanup, curl_global_cleanup);
-    SetPollStep(psPollDataChg, PollDataChg);
+    using namespace qm::loop;
+    AddInitStep("HttpGlobalInit", {}, [] { (void)curl_global_init(CURL_GLOBAL_ALL); });
+    AddFreeStep("HttpGlobalCleanup", {.follows = {"ClearStoredPassword"}}, curl_global_cleanup);
+    AddPollStep("PollDataChg", {.follows = {"LogData"}}, PollDataChg);
     InstallWebQuerySession();
     CloudHooks.accountAeId = CurrentAccountAeId;
     SetDataChgModuleStep(TDataChgModuleSlot::PollServerNavigation, [] {

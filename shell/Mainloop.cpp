@@ -15,12 +15,14 @@
 #include "links/Tcclink.h"
 #include "shell/Install.h"
 
+using qm::loop::TLoopTable;
+
 namespace {
 
-// Where the main poll step is: which slot runs, and whether the keep-alive
+// Where the main poll step is: which step runs, and whether the keep-alive
 // is polling the links.
 struct PollProgress {
-    int runningSlot = -1;
+    const qm::TStep* runningStep = nullptr;
     bool keepAliveRunning = false;
 };
 
@@ -58,13 +60,16 @@ bool StreamsMarketData(const KvtSockCli* link)
 // The tunnel waits on a listening socket per mapping and two per connection.
 constexpr int32_t kMaxTunnelWaits = 64;
 
-class RunningSlotScope {
+class RunningStepScope {
   public:
-    explicit RunningSlotScope(int slot) : previous_(Progress().runningSlot) { Progress().runningSlot = slot; }
-    ~RunningSlotScope() { Progress().runningSlot = previous_; }
+    explicit RunningStepScope(const qm::TStep* step) : previous_(Progress().runningStep)
+    {
+        Progress().runningStep = step;
+    }
+    ~RunningStepScope() { Progress().runningStep = previous_; }
 
   private:
-    int previous_;
+    const qm::TStep* previous_;
 };
 
 bool LinksMayBePolledAgain()
@@ -73,23 +78,23 @@ bool LinksMayBePolledAgain()
     if (progress.keepAliveRunning)
         return false;
     // Outside a step the poll timer polls them, unless it is held under a question.
-    if (progress.runningSlot < 0)
+    if (!progress.runningStep)
         return qm::ArePollsHeld();
-    return progress.runningSlot != psCliPoll || IsCliPollPastLinks();
+    return progress.runningStep->name != kCliPollStep || IsCliPollPastLinks();
+}
+
+// A copy of the table's order: a step may not change the list it runs in.
+std::vector<const qm::TStep*> Steps(TLoopTable table)
+{
+    return qm::loop::Table(table).Ordered();
 }
 
 } // namespace
 
 int MainLoopInit()
 {
-    qm::LoopSlots& slots = qm::TheLoopSlots();
-    for (int slot = 0; slot < kInitSlotCount; ++slot) {
-        if (!slots.init[slot])
-            continue;
-        const int result = slots.init[slot]();
-        if (slot == isInitPriceData && result != 0)
-            ShowStatusText("Price Data Init Failed (%d)!", result);
-    }
+    for (const qm::TStep* step : Steps(TLoopTable::Init))
+        step->run();
     return 0;
 }
 
@@ -97,16 +102,13 @@ void MainLoopPoll()
 {
     if (IsFatalErrorSet())
         return;
-    qm::LoopSlots& slots = qm::TheLoopSlots();
-    for (int slot = 0; slot < kPollSlotCount; ++slot) {
-        if (!slots.poll[slot])
-            continue;
-        RunningSlotScope running(slot);
-        qm::PollStepScope step;
+    for (const qm::TStep* step : Steps(TLoopTable::Poll)) {
+        RunningStepScope running(step);
+        qm::PollStepScope scope;
         try {
-            slots.poll[slot]();
+            step->run();
         } catch (...) {
-            FatalError("%s Exception: %.100s", PollSlotName(TPollSlot(slot)), CurrentExceptionText().c_str());
+            FatalError("%s Exception: %.100s", step->name.c_str(), CurrentExceptionText().c_str());
             return;
         }
     }
@@ -114,15 +116,11 @@ void MainLoopPoll()
 
 void MainLoopReqPoll()
 {
-    qm::LoopSlots& slots = qm::TheLoopSlots();
-    for (int slot = 0; slot < kReqPollSlotCount; ++slot) {
-        if (!slots.reqPoll[slot])
-            continue;
+    for (const qm::TStep* step : Steps(TLoopTable::RequestPoll)) {
         try {
-            slots.reqPoll[slot]();
+            step->run();
         } catch (...) {
-            WriteLog("%s Exception: %.100s", ReqPollSlotName(TReqPollSlot(slot)),
-                     CurrentExceptionText().c_str());
+            WriteLog("%s Exception: %.100s", step->name.c_str(), CurrentExceptionText().c_str());
             return;
         }
     }
@@ -130,14 +128,11 @@ void MainLoopReqPoll()
 
 void MainLoopFree()
 {
-    qm::LoopSlots& slots = qm::TheLoopSlots();
-    for (int slot = 0; slot < kFreeSlotCount; ++slot) {
-        if (!slots.free[slot])
-            continue;
+    for (const qm::TStep* step : Steps(TLoopTable::Free)) {
         try {
-            slots.free[slot]();
+            step->run();
         } catch (...) {
-            WriteLog("%s Exception: %.100s", FreeSlotName(TFreeSlot(slot)), CurrentExceptionText().c_str());
+            WriteLog("%s Exception: %.100s", step->name.c_str(), CurrentExceptionText().c_str());
         }
     }
 }
@@ -154,14 +149,14 @@ void MainLoopKeepAlive()
             link->Poll();
     } catch (...) {
         // As in the main step: a tunnel or link that fails ends the program cleanly.
-        FatalError("%s Exception: %.100s", PollSlotName(psCliPoll), CurrentExceptionText().c_str());
+        FatalError("%s Exception: %.100s", kCliPollStep, CurrentExceptionText().c_str());
     }
     progress.keepAliveRunning = false;
 }
 
 bool IsMainLoopPollRunning()
 {
-    return Progress().runningSlot >= 0;
+    return Progress().runningStep != nullptr;
 }
 
 std::vector<TLoopSocket> MainLoopSockets()
@@ -189,14 +184,14 @@ bool MainLoopHasBufferedInput()
 
 namespace qm::testing {
 
-void ClearMainLoopSlots()
+void ClearMainLoopSteps()
 {
-    ClearLoopSlots();
+    qm::loop::testing::ClearLoopSteps();
 }
 
-void RestoreMainLoopSlots()
+void RestoreMainLoopSteps()
 {
-    ClearLoopSlots();
+    qm::loop::testing::ClearLoopSteps();
     InstallCore();
     InstallLinks();
     InstallShell();

@@ -1,14 +1,14 @@
 // The program's spine: the start-up list, one step of the main poll loop,
 // one step of the request loop and the shut-down list, which the main
 // window drives from its first showing, its timers and its close. The lists
-// are the slot tables of core/Loopslots.h, filled by each folder's install
+// are the step tables of core/Loopsteps.h, filled by each folder's install
 // function.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "core/Loopslots.h"
+#include "core/Loopsteps.h"
 
 // Runs the start-up list; no step stops it. Always 0.
 int MainLoopInit();
@@ -61,11 +61,11 @@ namespace qm {
 inline constexpr int kLoopTimerCheckMs = 50;
 
 namespace testing {
-// Empties every slot (tests install their own recorders).
-void ClearMainLoopSlots();
-// Puts the modules of core, links and shell back into their slots (the
+// Empties every table (tests install their own recorders).
+void ClearMainLoopSteps();
+// Puts the steps of core, links and shell back into their tables (the
 // session's install also sets the login's hooks, which tests set themselves).
-void RestoreMainLoopSlots();
+void RestoreMainLoopSteps();
 } // namespace testing
 
 } // namespace qm

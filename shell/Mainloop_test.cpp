@@ -22,17 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every slot records its name; a test makes one of them throw.
-// Records the status-bar texts.
-class MainLoopIoHost final : public qm::TCommonioHost {
-  public:
-    explicit MainLoopIoHost(std::vector<std::string>& statusTexts) : statusTexts_(statusTexts) {}
-    void StatusText(const std::string& text) override { statusTexts_.push_back(text); }
+using namespace qm::loop;
 
-  private:
-    std::vector<std::string>& statusTexts_;
-};
-
+// Each table holds a few steps that record their names; a test makes one of
+// them throw. The first poll step is the links' poll.
 class MainLoopTest : public ::testing::Test {
   protected:
     void SetUp() override
@@ -41,25 +34,26 @@ class MainLoopTest : public ::testing::Test {
         fs::create_directories(dir_);
         SetDataFolder(dir_.string());
         qm::testing::ResetCommonio();
-        qm::SetCommonioHost(&io_);
-        qm::testing::ClearMainLoopSlots();
-        for (int slot = 0; slot < kInitSlotCount; ++slot)
-            SetInitStep(TInitSlot(slot), [this, slot] {
-                trace.push_back(InitSlotName(TInitSlot(slot)));
-                return slot == isInitPriceData ? priceDataResult : 0;
-            });
-        for (int slot = 0; slot < kPollSlotCount; ++slot)
-            SetPollStep(TPollSlot(slot), [this, slot] { trace.push_back(PollSlotName(TPollSlot(slot))); });
-        for (int slot = 0; slot < kReqPollSlotCount; ++slot)
-            SetReqPollStep(TReqPollSlot(slot),
-                           [this, slot] { trace.push_back(ReqPollSlotName(TReqPollSlot(slot))); });
-        for (int slot = 0; slot < kFreeSlotCount; ++slot)
-            SetFreeStep(TFreeSlot(slot), [this, slot] { trace.push_back(FreeSlotName(TFreeSlot(slot))); });
+        qm::testing::ClearMainLoopSteps();
+        auto add = [this](auto addStep, const char* name, qm::TStepPlace place) {
+            addStep(name, std::move(place), [this, name] { trace.push_back(name); });
+        };
+        add(AddInitStep, "ReadSettings", {.first = true});
+        add(AddInitStep, "InitLinks", {.follows = {"ReadSettings"}});
+        add(AddInitStep, "InitPrices", {.follows = {"InitLinks"}});
+        add(AddPollStep, kCliPollStep, {.first = true});
+        add(AddPollStep, "PriceData", {.follows = {kCliPollStep}});
+        add(AddPollStep, "LogData", {.follows = {"PriceData"}});
+        add(AddPollStep, "PollDataChg", {.follows = {"LogData"}});
+        add(AddRequestPollStep, "PollMRList", {});
+        add(AddRequestPollStep, "CheckServerTime", {.follows = {"PollMRList"}});
+        add(AddFreeStep, "ClearStoredPassword", {.first = true});
+        add(AddFreeStep, "FreePrices", {.follows = {"ClearStoredPassword"}});
+        add(AddFreeStep, "CliCallFree", {.last = true});
     }
     void TearDown() override
     {
-        qm::testing::RestoreMainLoopSlots();
-        qm::SetCommonioHost(nullptr);
+        qm::testing::RestoreMainLoopSteps();
         qm::testing::ResetCommonio();
         SetDataFolder("");
         fs::remove_all(dir_);
@@ -81,47 +75,33 @@ class MainLoopTest : public ::testing::Test {
     qm::ScopedClock scopedClock{clock};
     fs::path dir_;
     std::vector<std::string> trace;
-    std::vector<std::string> statusTexts;
-    MainLoopIoHost io_{statusTexts};
-    int priceDataResult = 0;
 };
 
 TEST_F(MainLoopTest, StartUpListRunsInItsOrderAndNeverStops)
 {
-    priceDataResult = 7;
+    qm::loop::testing::ReplaceLoopStep(TLoopTable::Init, "InitLinks", [this] {
+        trace.push_back("InitLinks");
+        return 7; // a step's result is not read
+    });
     EXPECT_EQ(MainLoopInit(), 0);
-    ASSERT_EQ(trace.size(), 39u);
-    EXPECT_EQ(trace.front(), "ReadGeneralSettings");
-    EXPECT_EQ(trace[1], "CliCallInit");
-    EXPECT_EQ(trace[2], "InitLanguage");
-    EXPECT_EQ(trace[37], "CtpDataInit");
-    EXPECT_EQ(trace.back(), "HttpGlobalInit");
-    EXPECT_EQ(statusTexts, std::vector<std::string>{"Price Data Init Failed (7)!"});
+    EXPECT_EQ(trace, (std::vector<std::string>{"ReadSettings", "InitLinks", "InitPrices"}));
 }
 
-TEST_F(MainLoopTest, ShutDownListWipesThePasswordFirstAndFreesTheLinksLast)
+TEST_F(MainLoopTest, ShutDownListGoesOnPastAFailingStep)
 {
-    SetFreeStep(fsCtpDataFree, [this] {
-        trace.push_back("CtpDataFree");
+    qm::loop::testing::ReplaceLoopStep(TLoopTable::Free, "FreePrices", [this] {
+        trace.push_back("FreePrices");
         throw std::runtime_error("free failed");
     });
     MainLoopFree();
-    ASSERT_EQ(trace.size(), size_t(kFreeSlotCount));
-    EXPECT_EQ(trace.front(), "ClearStoredPassword");
-    EXPECT_EQ(trace[1], "HttpGlobalCleanup");
-    EXPECT_EQ(trace[14], "DdePrcSvrClose");
-    EXPECT_EQ(trace[15], "DdePrcSvrFree");
-    EXPECT_EQ(trace.back(), "CliCallFree");
-    EXPECT_NE(LogText().find("CtpDataFree Exception: free failed"), std::string::npos);
+    EXPECT_EQ(trace, (std::vector<std::string>{"ClearStoredPassword", "FreePrices", "CliCallFree"}));
+    EXPECT_NE(LogText().find("FreePrices Exception: free failed"), std::string::npos);
 }
 
-TEST_F(MainLoopTest, OnePollStepCallsTheFourteenPollsInOrder)
+TEST_F(MainLoopTest, OnePollStepCallsThePollsInOrder)
 {
     MainLoopPoll();
-    const std::vector<std::string> expected = {
-        "CliCall",  "PriceData", "LongPrice", "LogData",    "PollDataChg",    "AccMgn",   "ReplyMsg",
-        "QuoteReq", "ReqApiSvr", "ReqApiCli", "PriceAlert", "FinanInspector", "ChartApi", "TraderApi"};
-    EXPECT_EQ(trace, expected);
+    EXPECT_EQ(trace, (std::vector<std::string>{kCliPollStep, "PriceData", "LogData", "PollDataChg"}));
     EXPECT_FALSE(IsFatalErrorSet());
 }
 
@@ -135,12 +115,12 @@ class PollExceptionTest : public MainLoopTest, public ::testing::WithParamInterf
 
 TEST_P(PollExceptionTest, AnyExceptionIsFatalAndEndsTheStep)
 {
-    SetPollStep(psPollTickerRequests, [this] {
+    qm::loop::testing::ReplaceLoopStep(TLoopTable::Poll, "LogData", [this] {
         trace.push_back("LogData");
         GetParam().raise();
     });
     MainLoopPoll();
-    EXPECT_EQ(trace, (std::vector<std::string>{"CliCall", "PriceData", "LongPrice", "LogData"}));
+    EXPECT_EQ(trace, (std::vector<std::string>{kCliPollStep, "PriceData", "LogData"}));
     EXPECT_TRUE(IsFatalErrorSet());
     const std::string log = LogText();
     const size_t at = log.find(GetParam().logged);
@@ -164,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainLoopTest, RequestStepSurvivesAnExceptionAndRunsAgain)
 {
     bool fail = true;
-    SetReqPollStep(rsPollMRList, [&] {
+    qm::loop::testing::ReplaceLoopStep(TLoopTable::RequestPoll, "PollMRList", [&] {
         trace.push_back("PollMRList");
         if (fail)
             throw std::runtime_error("queue broken");
@@ -185,7 +165,7 @@ TEST_F(MainLoopTest, KeepAliveRunsOnlyWhileAPollStepWaitsOutsideTheLinkPolls)
     // Without links there is nothing to poll; what matters is that the
     // keep-alive never runs the poll step's slots themselves.
     std::vector<bool> running;
-    SetPollStep(psPollDataChg, [&] {
+    qm::loop::testing::ReplaceLoopStep(TLoopTable::Poll, "PollDataChg", [&] {
         running.push_back(IsMainLoopPollRunning());
         MainLoopKeepAlive();
     });
@@ -193,7 +173,7 @@ TEST_F(MainLoopTest, KeepAliveRunsOnlyWhileAPollStepWaitsOutsideTheLinkPolls)
     MainLoopKeepAlive();
     MainLoopPoll();
     EXPECT_EQ(running, std::vector<bool>{true});
-    EXPECT_EQ(std::count(trace.begin(), trace.end(), "CliCall"), 1);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), kCliPollStep), 1);
     EXPECT_FALSE(IsMainLoopPollRunning());
 }
 
@@ -206,7 +186,8 @@ TEST_F(MainLoopTest, ATunnelFailingInTheKeepAliveIsFatalAsInThePollStep)
     exports.H_Poll = [] { throw std::runtime_error("tunnel broken"); };
     HttportProvide(&exports);
     ASSERT_EQ(HttportLoad(), 0);
-    SetPollStep(psPollDataChg, [] { EXPECT_NO_THROW(MainLoopKeepAlive()); });
+    qm::loop::testing::ReplaceLoopStep(TLoopTable::Poll, "PollDataChg",
+                                       [] { EXPECT_NO_THROW(MainLoopKeepAlive()); });
     MainLoopPoll();
     HttportUnload();
     HttportProvide(nullptr);

@@ -1,14 +1,15 @@
 #include "strategy/Install.h"
 
-#include "core/Loopslots.h"
+#include "core/Loopsteps.h"
 #include "links/Clicall.h"
 #include "shell/Datachg.h"
 #include "strategy/Scriptercommonddata.h"
 
 void InstallStrategy()
 {
-    SetInitStep(isScripterCommonDataInit, ScripterCommonDataInit);
-    SetFreeStep(fsScripterCommonDataFree, ScripterCommonDataFree);
+    using namespace qm::loop;
+    AddInitStep("ScripterCommonDataInit", {.precedes = {"HttpGlobalInit"}}, ScripterCommonDataInit);
+    AddFreeStep("ScripterCommonDataFree", {.follows = {"HttpGlobalCleanup"}}, ScripterCommonDataFree);
     SetDataChgSharedStep(TDataChgSharedSlot::ScripterCommonDataPoll, ScripterCommonDataPoll);
     static qm::SignalToken attachToken = 0;
     LinkSetHooks.attachTradeLink.Reconnect(attachToken, AttachStrategyEngine,

@@ -1,7 +1,7 @@
 #include "orders/ui/Install.h"
 
 #include "core/Commonio.h"
-#include "core/Loopslots.h"
+#include "core/Loopsteps.h"
 #include "core/Options.h"
 #include "links/Clicall.h"
 #include "links/Multireq.h"
@@ -114,13 +114,14 @@ void InstallOrdersUi()
     };
     // The change forms hear the trade link from the first step after the
     // links exist until the step before they go.
-    SetInitStep(isProdDevCreate, [] {
-        ConnectOrderChangeEvents(TccLink);
-        ConnectTargetPos(TccLink);
-        ConnectOddLot(TccLink);
-        return ProdDevCreate();
-    });
-    SetFreeStep(fsProdDevFree, [] {
+    qm::loop::AddInitStep("ProdDevCreate",
+                          {.follows = {"LoadBrokerNames"}, .precedes = {"ScripterCommonDataInit"}}, [] {
+                              ConnectOrderChangeEvents(TccLink);
+                              ConnectTargetPos(TccLink);
+                              ConnectOddLot(TccLink);
+                              (void)ProdDevCreate();
+                          });
+    qm::loop::AddFreeStep("ProdDevFree", {.follows = {"FreeServerNavigation"}}, [] {
         ProdDevFree();
         ConnectTargetPos(nullptr);
         ConnectOddLot(nullptr);

@@ -1,6 +1,6 @@
 #include "prices/ui/Install.h"
 
-#include "core/Loopslots.h"
+#include "core/Loopsteps.h"
 #include "prices/Ddeprcsvr.h"
 #include "prices/ui/Fxfuture.h"
 #include "prices/ui/Longprice.h"
@@ -27,13 +27,14 @@ void InstallPricesUi()
         TfrmTicker2::Register();
         InstallPriceTreeDialog();
         // A service that cannot listen is logged; the terminal runs on without it.
-        SetInitStep(isDdePrcSvrInit, [] {
-            DdePrcSvrInit();
-            return 0;
-        });
+        qm::loop::AddInitStep("DdePrcSvrInit",
+                              {.follows = {"InitApprovalData"}, .precedes = {"InitServerNavigation"}},
+                              [] { (void)DdePrcSvrInit(); });
         SetDataChgSharedStep(TDataChgSharedSlot::DdePrcSvrPoll, DdePrcSvrPoll);
-        SetFreeStep(fsDdePrcSvrClose, DdePrcSvrClose);
-        SetFreeStep(fsDdePrcSvrFree, DdePrcSvrFree);
+        qm::loop::AddFreeStep("DdePrcSvrClose", {.follows = {"ProdDevFree"}}, DdePrcSvrClose);
+        qm::loop::AddFreeStep("DdePrcSvrFree",
+                              {.follows = {"DdePrcSvrClose"}, .precedes = {"FreeApprovalData"}},
+                              DdePrcSvrFree);
         return true;
     }();
     (void)registered;

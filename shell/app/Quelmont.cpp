@@ -16,21 +16,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "accounts/Install.h"
-#include "accounts/ui/Install.h"
-#include "core/Install.h"
-#include "dealer/Install.h"
-#include "links/Install.h"
-#include "orders/ui/Install.h"
 #include "platform/gui/Dialogs.h"
-#include "prices/ui/Install.h"
-#include "session/Install.h"
-#include "session/ui/Install.h"
-#include "shell/Install.h"
+#include "shell/app/Folders.h"
 #include "shell/ui/Autoforms.h"
-#include "shell/ui/Install.h"
 #include "shell/ui/Mainwin.h"
-#include "strategy/Install.h"
 
 namespace {
 
@@ -76,24 +65,6 @@ void CloseOnStopSignals(QObject* owner)
     action.sa_flags = SA_RESTART;
     for (int signal : {SIGTERM, SIGINT, SIGHUP})
         sigaction(signal, &action, nullptr);
-}
-
-// The program's composition root: every folder connects its modules to the
-// layers below it and fills its main-loop slots here, and nowhere else.
-void InstallFolders()
-{
-    InstallCore();
-    InstallLinks();
-    InstallSession();
-    InstallShell();
-    InstallAccounts();
-    InstallStrategy();
-    InstallDealer();
-    InstallSessionUi();
-    InstallShellUi();
-    InstallOrdersUi();
-    InstallPricesUi();
-    InstallAccountsUi();
 }
 
 } // namespace

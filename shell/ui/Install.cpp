@@ -8,7 +8,6 @@
 #include "core/Commonio.h"
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
-#include "core/Loopslots.h"
 #include "core/Options.h"
 #include "links/Clicall.h"
 #include "links/Clientlog.h"

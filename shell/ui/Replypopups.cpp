@@ -6,7 +6,7 @@
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Desktopprop.h"
-#include "core/Loopslots.h"
+#include "core/Loopsteps.h"
 #include "core/Modalcheck.h"
 #include "links/Clicall.h"
 #include "links/Multireq.h"
@@ -113,7 +113,8 @@ void InstallReplyMsg()
 
     qm::os::EventSoundPlayer().log = [](const std::string& line) { WriteLog("%s", line.c_str()); };
     MultiReqHooks().confirmApproval = ConfirmApprovalRequest;
-    SetInitStep(isInitReplyMsg, InitReplyMsg);
-    SetFreeStep(fsFreeReplyMsg, FreeReplyMsg);
-    SetPollStep(psPollReplyMsg, PollReplyMsg);
+    using namespace qm::loop;
+    AddInitStep("InitReplyMsg", {.follows = {"AccMgnInit"}, .precedes = {"InitMultiReq"}}, InitReplyMsg);
+    AddFreeStep("FreeReplyMsg", {.follows = {"FreeMultiReq"}, .precedes = {"AccMgnFree"}}, FreeReplyMsg);
+    AddPollStep("ReplyMsg", {.follows = {"AccMgn"}}, PollReplyMsg);
 }

@@ -43,7 +43,7 @@
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
-#include "core/Loopslots.h"
+#include "core/Loopsteps.h"
 #include "core/Options.h"
 #include "core/Rights.h"
 #include "dealer/Accmgndata.h"
@@ -245,7 +245,7 @@ class AccountInfoWindow : public ::testing::Test {
         if (margin_) {
             AccMgnHooks() = {};
             MccHooks() = {};
-            qm::testing::ClearLoopSlots();
+            qm::loop::testing::ClearLoopSteps();
             AccMgnFree();
             MccLink = nullptr;
             delete MgnCallWindow(0);

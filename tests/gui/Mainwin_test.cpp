@@ -66,6 +66,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace qm::gui;
+using qm::loop::TLoopTable;
+using qm::loop::testing::ReplaceLoopStep;
 
 QString Lang(int32_t language, int32_t id)
 {
@@ -85,7 +87,7 @@ class MainWindowTest : public ::testing::Test {
         setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
         setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
         qm::testing::ResetCommonio();
-        qm::testing::RestoreMainLoopSlots();
+        qm::testing::RestoreMainLoopSteps();
         MainFormClosing = 0;
         // The window classes as the shell registers them, whichever window
         // tests ran before: the clock alone (the shell's are registered once).
@@ -105,7 +107,7 @@ class MainWindowTest : public ::testing::Test {
         answers_.reset();
         qm::SetCommonioHost(nullptr);
         qm::SetLanguageHost(nullptr);
-        qm::testing::RestoreMainLoopSlots();
+        qm::testing::RestoreMainLoopSteps();
         qm::testing::ResetCommonio();
         SetDataFolder("");
         fs::remove_all(dir_);
@@ -166,15 +168,13 @@ class MainWindowTest : public ::testing::Test {
 TEST_F(MainWindowTest, StartsThenPollsAndStopsOnlyAfterConfirmationThenFreesLast)
 {
     std::vector<std::string> trace;
-    SetInitStep(isInitGenMsg, [&] {
-        trace.push_back(frmMain->tmrPoll->Enabled() ? "init with timers" : "init");
-        return 0;
-    });
-    SetPollStep(psPollPriceData, [&] {
+    ReplaceLoopStep(TLoopTable::Init, "InitGenMsg",
+                    [&] { trace.push_back(frmMain->tmrPoll->Enabled() ? "init with timers" : "init"); });
+    ReplaceLoopStep(TLoopTable::Poll, "PriceData", [&] {
         if (trace.empty() || trace.back() != "poll")
             trace.push_back("poll");
     });
-    SetFreeStep(fsFreeGenMsg, [&] {
+    ReplaceLoopStep(TLoopTable::Free, "FreeGenMsg", [&] {
         trace.push_back(frmMain->tmrPoll->Enabled() || !MainFormClosing ? "free while running" : "free");
     });
 
@@ -209,8 +209,8 @@ TEST_F(MainWindowTest, StartsThenPollsAndStopsOnlyAfterConfirmationThenFreesLast
 TEST_F(MainWindowTest, ARequestQueuedOutsideAStepRunsAMainAndARequestStepAtOnce)
 {
     std::vector<std::string> trace;
-    SetPollStep(psPollDataChg, [&] { trace.push_back("poll"); });
-    SetReqPollStep(rsPollMRList, [&] { trace.push_back("request"); });
+    ReplaceLoopStep(TLoopTable::Poll, "PollDataChg", [&] { trace.push_back("poll"); });
+    ReplaceLoopStep(TLoopTable::RequestPoll, "PollMRList", [&] { trace.push_back("request"); });
     Start();
     ASSERT_TRUE(Pump([&] { return std::count(trace.begin(), trace.end(), "request") > 0; }));
     trace.clear();
@@ -223,8 +223,8 @@ TEST_F(MainWindowTest, ARequestQueuedOutsideAStepRunsAMainAndARequestStepAtOnce)
 TEST_F(MainWindowTest, AModuleThatThrowsInItsPollClosesTheProgramWithText87)
 {
     int freed = 0;
-    SetPollStep(psPollDataChg, [] { throw std::runtime_error("grid model broke"); });
-    SetFreeStep(fsCliCallFree, [&] {
+    ReplaceLoopStep(TLoopTable::Poll, "PollDataChg", [] { throw std::runtime_error("grid model broke"); });
+    ReplaceLoopStep(TLoopTable::Free, "CliCallFree", [&] {
         ++freed;
         CliCallFree();
     });
@@ -279,7 +279,7 @@ TEST_F(MainWindowTest, ExitChosenWhileAPollStepWaitsInABoxClosesAfterTheStep)
 {
     std::vector<std::string> trace;
     bool ask = true;
-    SetPollStep(psPollDataChg, [&] {
+    ReplaceLoopStep(TLoopTable::Poll, "PollDataChg", [&] {
         if (!std::exchange(ask, false))
             return;
         // One of the places that must ask inside a poll step.
@@ -287,7 +287,7 @@ TEST_F(MainWindowTest, ExitChosenWhileAPollStepWaitsInABoxClosesAfterTheStep)
         MessageBox(QStringLiteral("Continue?"), QStringLiteral("Question"), MB_YESNO);
         trace.push_back("step resumed");
     });
-    SetFreeStep(fsFreeGenMsg, [&] { trace.push_back("free"); });
+    ReplaceLoopStep(TLoopTable::Free, "FreeGenMsg", [&] { trace.push_back("free"); });
     onMessageBox = [&] {
         exitAnswer = mrYes;
         frmMain->mnuExit->trigger();
@@ -330,7 +330,7 @@ TEST_F(MainWindowTest, AStopRequestClosesTheWaitingLoginDialogThenTheProgram)
         QTimer::singleShot(20, [] { frmMain->CloseOnRequest(); });
         trace.push_back(login.ShowModal() == mrCancel ? "login cancelled" : "login answered");
     };
-    SetFreeStep(fsFreeGenMsg, [&] { trace.push_back("free"); });
+    ReplaceLoopStep(TLoopTable::Free, "FreeGenMsg", [&] { trace.push_back("free"); });
     Start();
     ASSERT_TRUE(Pump([] { return !frmMain; }));
     LinkSetHooks.showLoginBox = nullptr;
@@ -399,7 +399,7 @@ TEST_P(LoginDialogExitTest, AsksOverTheDialogAndEndsItOnlyOnYes)
     onExitQuestion = [&] {
         trace.push_back(login && login->isVisible() ? "asked over the dialog" : "asked alone");
     };
-    SetFreeStep(fsFreeGenMsg, [&] { trace.push_back("free"); });
+    ReplaceLoopStep(TLoopTable::Free, "FreeGenMsg", [&] { trace.push_back("free"); });
     exitAnswer = c.answer;
     Start();
     login = new TfrmLoginBox(frmMain);
@@ -455,7 +455,7 @@ TEST_F(MainWindowTest, AStopRequestWhileABoxOutsideAStepWaitsEndsTheBoxAndThePro
 TEST_F(MainWindowTest, AHookThatThrowsAfterThePollStepDoesNotStopThePolls)
 {
     int polls = 0;
-    SetPollStep(psPollDataChg, [&] { ++polls; });
+    ReplaceLoopStep(TLoopTable::Poll, "PollDataChg", [&] { ++polls; });
     bool thrown = false;
     MainWindowHooks() = {.takeReloginRequest = [&]() -> bool {
         if (!std::exchange(thrown, true))
@@ -550,7 +550,7 @@ TEST_F(MainWindowTest, AModalBoxFromAPollKeepsTheLinksAlivePastTheSilenceLimit)
     link.SetHeartbeat(true, 20);
     link.SetHeartbeatTimeout(true, 60);
     bool ask = false;
-    SetPollStep(psPollDataChg, [&] {
+    ReplaceLoopStep(TLoopTable::Poll, "PollDataChg", [&] {
         if (std::exchange(ask, false)) {
             qm::ModalInPollScope listed(qm::TModalInPoll::CliPollException);
             MessageBox(QStringLiteral("Send the order?"), QStringLiteral("Confirm"), MB_YESNO);

@@ -19,7 +19,7 @@
 #include "core/Clock.h"
 #include "core/Commondata.h"
 #include "core/Kvtrawsock.h"
-#include "core/Loopslots.h"
+#include "core/Loopsteps.h"
 #include "core/Msgdata.h"
 #include "core/Options.h"
 #include "core/Rights.h"
@@ -181,7 +181,7 @@ class CutMarginRoad : public ::testing::Test {
         AccMgnHooks() = {};
         MccHooks() = {};
         SetDealerLoginHost(nullptr);
-        qm::testing::ClearLoopSlots();
+        qm::loop::testing::ClearLoopSteps();
         AccMgnFree();
         qm::wm::SetSharedDialogHost(nullptr);
         MccLink = nullptr;

@@ -1,0 +1,45 @@
+// The program's spine as four tables of steps: the start-up list, the module
+// polls of one main poll step, one step of the request loop and the
+// shut-down list. Each folder's install function adds its own modules'
+// steps, each naming where it runs among the others (core/Steptable.h); the
+// calling order is derived from those declarations. The main loop
+// (shell/Mainloop) runs the tables; the program checks them once every
+// folder is installed.
+//
+// A step's name is what the log and the tests call it (a poll's name
+// prefixes its exception's log line). A step names the steps of its own
+// folder and of the folders below it; of two unrelated folders, the one
+// installed later names the other's.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/Steptable.h"
+
+namespace qm::loop {
+
+enum class TLoopTable { Init, Poll, RequestPoll, Free };
+
+// A step's result, if it has one, is not read: a module reports its own failure.
+void AddInitStep(std::string name, TStepPlace place, std::function<void()> step);
+void AddPollStep(std::string name, TStepPlace place, std::function<void()> step);
+void AddRequestPollStep(std::string name, TStepPlace place, std::function<void()> step);
+void AddFreeStep(std::string name, TStepPlace place, std::function<void()> step);
+
+// The table the main loop runs.
+const TStepTable& Table(TLoopTable table);
+
+// Throws std::logic_error, naming the step, when a table's declarations name
+// a missing step, form a circle or leave two steps unordered.
+void CheckLoopSteps();
+
+namespace testing {
+// Empties every table.
+void ClearLoopSteps();
+// Swaps the function of an installed step for the test's own, in its place.
+void ReplaceLoopStep(TLoopTable table, std::string_view name, std::function<void()> step);
+} // namespace testing
+
+} // namespace qm::loop

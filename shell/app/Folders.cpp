@@ -1,0 +1,32 @@
+#include "shell/app/Folders.h"
+
+#include "accounts/Install.h"
+#include "accounts/ui/Install.h"
+#include "core/Install.h"
+#include "core/Loopsteps.h"
+#include "dealer/Install.h"
+#include "links/Install.h"
+#include "orders/ui/Install.h"
+#include "prices/ui/Install.h"
+#include "session/Install.h"
+#include "session/ui/Install.h"
+#include "shell/Install.h"
+#include "shell/ui/Install.h"
+#include "strategy/Install.h"
+
+void InstallFolders()
+{
+    InstallCore();
+    InstallLinks();
+    InstallSession();
+    InstallShell();
+    InstallAccounts();
+    InstallStrategy();
+    InstallDealer();
+    InstallSessionUi();
+    InstallShellUi();
+    InstallOrdersUi();
+    InstallPricesUi();
+    InstallAccountsUi();
+    qm::loop::CheckLoopSteps();
+}

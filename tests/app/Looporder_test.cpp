@@ -1,0 +1,65 @@
+// The order in which the program runs its modules. Each folder declares the
+// place of its own steps; this pins the order those declarations give, table
+// by table, so that moving a step or adding one in the wrong place fails
+// here.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/app/Programfixture.h"
+
+namespace {
+
+using qm::loop::TLoopTable;
+using Names = std::vector<std::string>;
+
+struct TableOrder {
+    const char* name;
+    TLoopTable table;
+    Names steps;
+};
+
+const TableOrder kProgramOrder[] = {
+    {"StartUp",
+     TLoopTable::Init,
+     {"ReadGeneralSettings", "CliCallInit",      "InitLanguage",      "TradeBlotterCreate",
+      "InitClientLogData",   "AccMgnInit",       "InitReplyMsg",      "InitMultiReq",
+      "InitGenMsg",          "InitUpdateAcc",    "InitQuoteReqData",  "InitBrokerLists",
+      "InitDealOrderData",   "InitApprovalData", "DdePrcSvrInit",     "InitServerNavigation",
+      "OrdTradeLogCreate",   "InitPriceData",    "InitLongPriceData", "InitCcyRates",
+      "PollClientLogData",   "LoadBrokerNames",  "ProdDevCreate",     "ScripterCommonDataInit",
+      "HttpGlobalInit"}},
+    {"Poll",
+     TLoopTable::Poll,
+     {"CliCall", "PriceData", "LongPrice", "LogData", "PollDataChg", "AccMgn", "ReplyMsg"}},
+    {"Request", TLoopTable::RequestPoll, {"PollMRList", "CheckServerTime"}},
+    {"ShutDown", TLoopTable::Free, {"ClearStoredPassword", "HttpGlobalCleanup",    "ScripterCommonDataFree",
+                                    "OrdTradeLogFree",     "FreeServerNavigation", "ProdDevFree",
+                                    "DdePrcSvrClose",      "DdePrcSvrFree",        "FreeApprovalData",
+                                    "FreeDealOrderData",   "FreeBrokerLists",      "FreeQuoteReqData",
+                                    "FreeUpdateAcc",       "FreeCcyRates",         "FreeLongPriceData",
+                                    "FreePriceData",       "FreeGenMsg",           "FreeMultiReq",
+                                    "FreeReplyMsg",        "AccMgnFree",           "FreeClientLogData",
+                                    "TradeBlotterFree",    "CliCallFree"}},
+};
+
+void PrintTo(const TableOrder& order, std::ostream* out)
+{
+    *out << order.name;
+}
+
+class ProgramLoopOrder : public ::testing::TestWithParam<TableOrder> {};
+
+// The program's installation passed its own check (InstallFolders throws
+// otherwise) and gives exactly this order.
+TEST_P(ProgramLoopOrder, EachTableRunsTheStepsInTheFixedOrder)
+{
+    EXPECT_EQ(InstalledLoopOrder(GetParam().table), GetParam().steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, ProgramLoopOrder, ::testing::ValuesIn(kProgramOrder),
+                         [](const auto& info) { return info.param.name; });
+
+} // namespace

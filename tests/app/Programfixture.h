@@ -1,0 +1,15 @@
+// The program as it starts: the main window and the forms created at start,
+// then every folder installed by the program's composition root. Installed
+// once per test program, as the program does once per run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/Loopsteps.h"
+
+void InstallProgramOnce();
+
+// The table's steps in calling order as the program's installation left
+// them, before any test added to them.
+const std::vector<std::string>& InstalledLoopOrder(qm::loop::TLoopTable table);

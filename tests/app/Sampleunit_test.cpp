@@ -1,0 +1,57 @@
+// A new unit joins the program through its own folder and one install call:
+// the sample unit (tests/sampleunit) adds its steps with the public calls
+// alone, and the program runs them in the places they declare.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/Loopsteps.h"
+#include "shell/Mainloop.h"
+#include "tests/app/Programfixture.h"
+#include "tests/sampleunit/Install.h"
+#include "tests/sampleunit/Sampleunit.h"
+
+namespace {
+
+using qm::loop::TLoopTable;
+using Names = std::vector<std::string>;
+
+// The program's order with `added` put in after `after`.
+Names WithStep(Names names, const std::string& after, const std::string& added)
+{
+    for (auto name = names.begin(); name != names.end(); ++name) {
+        if (*name == after) {
+            names.insert(name + 1, added);
+            break;
+        }
+    }
+    return names;
+}
+
+// Every step of the table but the sample's records its name in the sample's
+// trace instead of running, so the trace shows where the sample's step ran.
+void RecordTheProgramsSteps(TLoopTable table)
+{
+    for (const std::string& name : qm::loop::Table(table).Names())
+        if (name.rfind("Sample", 0) != 0)
+            qm::loop::testing::ReplaceLoopStep(table, name, [name] { qm::sample::Trace().push_back(name); });
+}
+
+TEST(SampleUnit, ItsStepsRunWhereTheyDeclareAmongTheProgramsSteps)
+{
+    InstallProgramOnce();
+    InstallSampleUnit();
+    ASSERT_NO_THROW(qm::loop::CheckLoopSteps());
+    EXPECT_EQ(qm::loop::Table(TLoopTable::Init).Names(),
+              WithStep(InstalledLoopOrder(TLoopTable::Init), "InitCcyRates", "SampleInit"));
+    EXPECT_EQ(qm::loop::Table(TLoopTable::Free).Names(),
+              WithStep(InstalledLoopOrder(TLoopTable::Free), "FreeGenMsg", "SampleFree"));
+
+    RecordTheProgramsSteps(TLoopTable::Poll);
+    qm::sample::Trace().clear();
+    MainLoopPoll();
+    EXPECT_EQ(qm::sample::Trace(), WithStep(InstalledLoopOrder(TLoopTable::Poll), "LogData", "SamplePoll"));
+}
+
+} // namespace
