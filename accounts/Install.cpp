@@ -32,7 +32,7 @@ void InstallAccounts()
     AddInitStep("TradeBlotterCreate", {.follows = {"InitLanguage"}, .precedes = {"InitClientLogData"}},
                 TradeBlotterCreate);
     AddFreeStep("TradeBlotterFree", {.follows = {"FreeClientLogData"}}, TradeBlotterFree);
-    SetDataChgModuleStep(TDataChgModuleSlot::TradeBlotterPoll, [] {
+    AddDataChgModuleStep("TradeBlotterPoll", {.follows = {"PollServerNavigation"}}, [] {
         PollTradeBlotterDownload();
         PollClearTradeDownloads();
         TradeBlotterPoll();
@@ -44,7 +44,9 @@ void InstallAccounts()
     AddFreeStep("OrdTradeLogFree",
                 {.follows = {"ScripterCommonDataFree"}, .precedes = {"FreeServerNavigation"}},
                 OrdTradeLogFree);
-    SetDataChgSharedStep(TDataChgSharedSlot::OrdTradeLogPoll, OrdTradeLogPoll);
+    AddDataChgSharedStep("OrdTradeLogPoll",
+                         {.follows = {"ScripterCommonDataPoll"}, .precedes = {"ClearPriceList"}},
+                         OrdTradeLogPoll);
     // The trade link's replies and done trades also go to the order/trade log,
     // after the handlers the earlier listeners set.
     static qm::SignalToken attachToken = 0;
@@ -66,7 +68,7 @@ void InstallAccounts()
             };
         },
         TLinkSetHooks::kRankOrderTradeLog);
-    SetDataChgSharedStep(TDataChgSharedSlot::ClearTradeBlotter, TradeBlotterClearChanges);
+    AddDataChgSharedStep("ClearTradeBlotter", {}, TradeBlotterClearChanges);
     TTbcHooks& link = TbcHooks();
     link.addOrUpdate = [](const TBlotterRecord& r, bool notify) {
         TradeBlotterAddOrUpdate(r.blotterId, r.version, r.updateTime, r.accNo, r.aeNo, r.order, notify);

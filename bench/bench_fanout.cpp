@@ -103,9 +103,10 @@ class Desk {
         }
         area_->tileSubWindows();
         Run(200); // first paint of everything
+        qm::testing::ClearDataChgSteps();
         SetDataChgWindowWalk(PollWindowsDataChg);
         // The quote list stands in for the product store.
-        SetDataChgSharedStep(TDataChgSharedSlot::ClearPriceList, [this] { quotes_.ClearAllFlags(); });
+        AddDataChgSharedStep("ClearPriceList", {}, [this] { quotes_.ClearAllFlags(); });
     }
     ~Desk()
     {

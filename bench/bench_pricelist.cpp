@@ -318,9 +318,8 @@ class Desk {
         area_->tileSubWindows();
         if (!broker_)
             FirstQuotes();
+        qm::testing::RestoreDataChgSteps(); // the product stores' flags are cleared after the walk
         SetDataChgWindowWalk(PollWindowsDataChg);
-        SetDataChgSharedStep(TDataChgSharedSlot::ClearPriceList, [] { PriceList->ClearAllFlags(); });
-        SetDataChgSharedStep(TDataChgSharedSlot::ClearOptionList, [] { OptionList->ClearAllFlags(); });
         Run(300); // first paint of everything
     }
     ~Desk()

@@ -82,9 +82,10 @@ void InstallDealer()
     AddInitStep("AccMgnInit", {.follows = {"InitClientLogData"}}, AccMgnInit);
     AddPollStep("AccMgn", {.follows = {"PollDataChg"}}, AccMgnPoll);
     AddFreeStep("AccMgnFree", {.precedes = {"FreeClientLogData"}}, AccMgnFree);
-    SetDataChgSharedStep(TDataChgSharedSlot::ClearAccMgn, [] { ClearViewer0(AccMgnList.get()); });
-    SetDataChgSharedStep(TDataChgSharedSlot::ClearAEMgn, [] { ClearViewer0(AEMgnList.get()); });
-    SetDataChgSharedStep(TDataChgSharedSlot::ClearMarginCallLists, [] {
+    AddDataChgSharedStep("ClearAccMgn", {.follows = {"ClearAccountControlChanged"}},
+                         [] { ClearViewer0(AccMgnList.get()); });
+    AddDataChgSharedStep("ClearAEMgn", {.follows = {"ClearAccMgn"}}, [] { ClearViewer0(AEMgnList.get()); });
+    AddDataChgSharedStep("ClearMarginCallLists", {.follows = {"ClearAEMgn"}}, [] {
         for (auto& list : MgnCallAccList)
             ClearViewer0(list.get());
     });

@@ -8,9 +8,9 @@
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
 
-#include <array>
 #include <exception>
 #include <string>
+#include <utility>
 
 bool FxWindowsEnabled = false;
 bool MarketOrderAllowed = false;
@@ -18,60 +18,16 @@ bool AccountControlChanged = false;
 
 namespace {
 
-constexpr auto kModuleCount = static_cast<size_t>(TDataChgModuleSlot::kCount);
-constexpr auto kSharedCount = static_cast<size_t>(TDataChgSharedSlot::kCount);
-
-constexpr std::array<const char*, kModuleCount> kModuleNames = {
-    "PollServerNavigation", "PollPriceDataRefresh", "ChartApiSendSnapshot",
-    "TraderApiPushPrices",  "TradeBlotterPoll",     "CtpSessionPoll",
-};
-
-constexpr std::array<const char*, kSharedCount> kSharedNames = {
-    "HotKeyOrderTicket",
-    "MarketOrderEntry",
-    "TargetPositionEntry",
-    "PriceAlertSetting",
-    "FXFutHint",
-    "MarginCallLists",
-    "FinanInspector",
-    "DdePrcSvrPoll",
-    "ScripterCommonDataPoll",
-    "OrdTradeLogPoll",
-    "ClearCcyRates",
-    "ClearPriceList",
-    "ClearOptionList",
-    "ClearOrderbookList",
-    "ClearTradeLog",
-    "ClearCompanyTrades",
-    "ClearAETradeLog",
-    "ClearTradeReports",
-    "ClearAEOrders",
-    "ClearGeneralMessages",
-    "ClearQuoteRequests",
-    "ClearSentOrders",
-    "ClearAccountLists",
-    "ClearAccountControlChanged",
-    "ClearAccMgn",
-    "ClearAEMgn",
-    "ClearMarginCallLists",
-    "ClearDealOrders",
-    "ClearApprovals",
-    "ClearWebOrders",
-    "ClearTradeBlotter",
-    "CtpClearUpdateFlags",
-    "ClearFIAlerts",
-};
-
-struct Slots {
-    std::array<std::function<void()>, kModuleCount> modules;
+struct DataChgParts {
+    qm::TStepTable modules{"data-change modules"};
     std::function<void()> windowWalk;
-    std::array<std::function<void()>, kSharedCount> shared;
+    qm::TStepTable shared{"data-change shared windows and clears"};
 };
 
-Slots& TheSlots()
+DataChgParts& Parts()
 {
-    static Slots slots;
-    return slots;
+    static DataChgParts parts;
+    return parts;
 }
 
 void ClearAccountLists()
@@ -86,36 +42,6 @@ void ClearAccountLists()
         ClientAcc.AccInfoList->ClearUpdated();
 }
 
-// The steps of modules that exist; the others fill their slots as they land.
-void InstallExistingSteps()
-{
-    Slots& slots = TheSlots();
-    slots.shared[static_cast<size_t>(TDataChgSharedSlot::ClearAccountLists)] = ClearAccountLists;
-    // The product store's flags, read by every price window, are cleared
-    // once all of them have polled.
-    slots.shared[static_cast<size_t>(TDataChgSharedSlot::ClearPriceList)] = [] {
-        if (PriceList)
-            PriceList->ClearAllFlags();
-    };
-    slots.shared[static_cast<size_t>(TDataChgSharedSlot::ClearOptionList)] = [] {
-        if (OptionList)
-            OptionList->ClearAllFlags();
-    };
-    slots.shared[static_cast<size_t>(TDataChgSharedSlot::ClearAccountControlChanged)] = [] {
-        AccountControlChanged = false;
-    };
-}
-
-Slots& InstalledSlots()
-{
-    static const bool installed = [] {
-        InstallExistingSteps();
-        return true;
-    }();
-    (void)installed;
-    return TheSlots();
-}
-
 // Runs one part; an exception ends the part and is fatal.
 template <class Body> void RunPart(int part, Body&& body)
 {
@@ -127,50 +53,73 @@ template <class Body> void RunPart(int part, Body&& body)
     }
 }
 
+void RunSteps(const qm::TStepTable& table)
+{
+    // A copy: a step may not change the list it runs in.
+    const std::vector<const qm::TStep*> steps = table.Ordered();
+    for (const qm::TStep* step : steps)
+        step->run();
+}
+
 } // namespace
 
-const char* DataChgModuleSlotName(TDataChgModuleSlot slot)
+void AddDataChgModuleStep(std::string name, qm::TStepPlace place, std::function<void()> step)
 {
-    return kModuleNames[static_cast<size_t>(slot)];
+    Parts().modules.Add(std::move(name), std::move(place), std::move(step));
 }
 
-const char* DataChgSharedSlotName(TDataChgSharedSlot slot)
+void AddDataChgSharedStep(std::string name, qm::TStepPlace place, std::function<void()> step)
 {
-    return kSharedNames[static_cast<size_t>(slot)];
-}
-
-void SetDataChgModuleStep(TDataChgModuleSlot slot, std::function<void()> step)
-{
-    InstalledSlots().modules[static_cast<size_t>(slot)] = std::move(step);
-}
-
-void SetDataChgSharedStep(TDataChgSharedSlot slot, std::function<void()> step)
-{
-    InstalledSlots().shared[static_cast<size_t>(slot)] = std::move(step);
+    Parts().shared.Add(std::move(name), std::move(place), std::move(step));
 }
 
 void SetDataChgWindowWalk(std::function<void()> walk)
 {
-    InstalledSlots().windowWalk = std::move(walk);
+    Parts().windowWalk = std::move(walk);
+}
+
+const qm::TStepTable& DataChgModuleSteps()
+{
+    return Parts().modules;
+}
+
+const qm::TStepTable& DataChgSharedSteps()
+{
+    return Parts().shared;
+}
+
+void CheckDataChgSteps()
+{
+    Parts().modules.Check();
+    Parts().shared.Check();
+}
+
+void InstallDataChgSteps()
+{
+    // The product store's flags, read by every price window, are cleared
+    // once all of them have polled.
+    AddDataChgSharedStep("ClearPriceList", {}, [] {
+        if (PriceList)
+            PriceList->ClearAllFlags();
+    });
+    AddDataChgSharedStep("ClearOptionList", {.follows = {"ClearPriceList"}}, [] {
+        if (OptionList)
+            OptionList->ClearAllFlags();
+    });
+    AddDataChgSharedStep("ClearAccountLists", {}, ClearAccountLists);
+    AddDataChgSharedStep("ClearAccountControlChanged", {.follows = {"ClearAccountLists"}},
+                         [] { AccountControlChanged = false; });
 }
 
 void PollDataChg()
 {
-    const Slots& slots = InstalledSlots();
-    RunPart(1, [&] {
-        for (const auto& step : slots.modules)
-            if (step)
-                step();
-    });
+    const DataChgParts& parts = Parts();
+    RunPart(1, [&] { RunSteps(parts.modules); });
     RunPart(2, [&] {
-        if (slots.windowWalk)
-            slots.windowWalk();
+        if (parts.windowWalk)
+            parts.windowWalk();
     });
-    RunPart(3, [&] {
-        for (const auto& step : slots.shared)
-            if (step)
-                step();
-    });
+    RunPart(3, [&] { RunSteps(parts.shared); });
 }
 
 void TakeLoginRightFlags()
@@ -181,15 +130,22 @@ void TakeLoginRightFlags()
 
 namespace qm::testing {
 
-void ClearDataChgSlots()
+void ClearDataChgSteps()
 {
-    InstalledSlots() = Slots{};
+    Parts().modules.Clear();
+    Parts().windowWalk = nullptr;
+    Parts().shared.Clear();
 }
 
-void RestoreDataChgSlots()
+void RestoreDataChgSteps()
 {
-    ClearDataChgSlots();
-    InstallExistingSteps();
+    ClearDataChgSteps();
+    InstallDataChgSteps();
+}
+
+void ReplaceDataChgSharedStep(std::string_view name, std::function<void()> step)
+{
+    Parts().shared.Replace(name, std::move(step));
 }
 
 } // namespace qm::testing

@@ -6,72 +6,33 @@
 // the flags are cleared. A window therefore sees a change on exactly one
 // step, the first one after it; a window opened later fills itself whole.
 //
-// The order of the steps is fixed and interleaves folders, so each owner
-// fills its own named slot from its install function; an empty slot is a
-// module that does not exist (yet) and is passed over.
+// Parts 1 and 3 are step tables (core/Steptable.h): each folder adds its own
+// steps from its install function, naming the steps they follow or precede,
+// and the order is derived from those declarations.
 #pragma once
 
 #include <functional>
+#include <string>
+#include <string_view>
 
-// Part 1: the modules that push data out, in calling order.
-enum class TDataChgModuleSlot : int {
-    PollServerNavigation,
-    PollPriceDataRefresh,
-    ChartApiSendSnapshot,
-    TraderApiPushPrices,
-    TradeBlotterPoll,
-    CtpSessionPoll,
-    kCount
-};
+#include "core/Steptable.h"
 
+// Part 1: the modules that push data out.
+void AddDataChgModuleStep(std::string name, qm::TStepPlace place, std::function<void()> step);
 // Part 3: the shared windows reached through their own references, the
-// module polls that follow them, then the clearing of the change flags, in
-// calling order.
-enum class TDataChgSharedSlot : int {
-    HotKeyOrderTicket,
-    MarketOrderEntry,
-    TargetPositionEntry,
-    PriceAlertSetting,
-    FXFutHint,
-    MarginCallLists,
-    FinanInspector,
-    DdePrcSvrPoll,
-    ScripterCommonDataPoll,
-    OrdTradeLogPoll,
-    ClearCcyRates,
-    ClearPriceList,
-    ClearOptionList,
-    ClearOrderbookList,
-    ClearTradeLog,
-    ClearCompanyTrades,
-    ClearAETradeLog,
-    ClearTradeReports,
-    ClearAEOrders,
-    ClearGeneralMessages,
-    ClearQuoteRequests,
-    ClearSentOrders,
-    ClearAccountLists, // order, position, balance lists; the info list's record flags only
-    ClearAccountControlChanged,
-    ClearAccMgn,
-    ClearAEMgn,
-    ClearMarginCallLists,
-    ClearDealOrders,
-    ClearApprovals,
-    ClearWebOrders,
-    ClearTradeBlotter,
-    CtpClearUpdateFlags,
-    ClearFIAlerts,
-    kCount
-};
-
-const char* DataChgModuleSlotName(TDataChgModuleSlot slot);
-const char* DataChgSharedSlotName(TDataChgSharedSlot slot);
-
-// An empty function leaves the slot open.
-void SetDataChgModuleStep(TDataChgModuleSlot slot, std::function<void()> step);
-void SetDataChgSharedStep(TDataChgSharedSlot slot, std::function<void()> step);
+// module polls that follow them, then the clearing of the change flags.
+void AddDataChgSharedStep(std::string name, qm::TStepPlace place, std::function<void()> step);
 // Part 2: the walk over the open windows, installed by the window manager.
 void SetDataChgWindowWalk(std::function<void()> walk);
+
+const qm::TStepTable& DataChgModuleSteps();
+const qm::TStepTable& DataChgSharedSteps();
+// Throws std::logic_error as TStepTable::Check does, for both tables.
+void CheckDataChgSteps();
+
+// The shell's own steps: the account lists', the product stores' and the
+// account-control flags are cleared after every window polled.
+void InstallDataChgSteps();
 
 // One data-change poll. Each part runs inside its own handler: an exception
 // ends that part only and is reported through FatalError ("Poll Exception:
@@ -92,8 +53,10 @@ extern bool AccountControlChanged;
 void TakeLoginRightFlags();
 
 namespace qm::testing {
-// Empties every slot of the data-change poll.
-void ClearDataChgSlots();
-// Puts the steps of the modules that exist back into their slots.
-void RestoreDataChgSlots();
+// Empties both step tables and the walk.
+void ClearDataChgSteps();
+// Empties them and puts the shell's own steps back.
+void RestoreDataChgSteps();
+// Swaps the function of an installed step of part 3 for the test's own.
+void ReplaceDataChgSharedStep(std::string_view name, std::function<void()> step);
 } // namespace qm::testing

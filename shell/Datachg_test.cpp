@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every step of the three parts records its name; a test makes one throw.
+// A few steps of each part record their names; a test makes one throw.
 class DataChgTest : public ::testing::Test {
   protected:
     void SetUp() override
@@ -29,18 +29,19 @@ class DataChgTest : public ::testing::Test {
         fs::create_directories(dir_);
         SetDataFolder(dir_.string());
         qm::testing::ResetCommonio();
-        qm::testing::ClearDataChgSlots();
-        for (int slot = 0; slot < static_cast<int>(TDataChgModuleSlot::kCount); ++slot)
-            SetDataChgModuleStep(TDataChgModuleSlot(slot),
-                                 Recorder(DataChgModuleSlotName(TDataChgModuleSlot(slot))));
+        qm::testing::ClearDataChgSteps();
+        AddDataChgModuleStep("PollServerNavigation", {}, Recorder("PollServerNavigation"));
+        AddDataChgModuleStep("TradeBlotterPoll", {.follows = {"PollServerNavigation"}},
+                             Recorder("TradeBlotterPoll"));
         SetDataChgWindowWalk(Recorder("walk"));
-        for (int slot = 0; slot < static_cast<int>(TDataChgSharedSlot::kCount); ++slot)
-            SetDataChgSharedStep(TDataChgSharedSlot(slot),
-                                 Recorder(DataChgSharedSlotName(TDataChgSharedSlot(slot))));
+        AddDataChgSharedStep("HotKeyOrderTicket", {}, Recorder("HotKeyOrderTicket"));
+        AddDataChgSharedStep("ClearTradeLog", {.follows = {"HotKeyOrderTicket"}}, Recorder("ClearTradeLog"));
+        AddDataChgSharedStep("ClearAccountLists", {.follows = {"ClearTradeLog"}},
+                             Recorder("ClearAccountLists"));
     }
     void TearDown() override
     {
-        qm::testing::RestoreDataChgSlots();
+        qm::testing::RestoreDataChgSteps();
         qm::testing::ResetCommonio();
         SetDataFolder("");
         fs::remove_all(dir_);
@@ -82,12 +83,8 @@ class DataChgTest : public ::testing::Test {
 TEST_F(DataChgTest, ModulesThenWindowsThenSharedWindowsAndClears)
 {
     PollDataChg();
-    ASSERT_EQ(trace.size(), 6u + 1u + static_cast<size_t>(TDataChgSharedSlot::kCount));
-    EXPECT_EQ(trace.front(), "PollServerNavigation");
-    EXPECT_EQ(trace[5], "CtpSessionPoll");
-    EXPECT_EQ(trace[6], "walk");
-    EXPECT_EQ(trace[7], "HotKeyOrderTicket");
-    EXPECT_EQ(trace.back(), "ClearFIAlerts");
+    EXPECT_EQ(trace, (std::vector<std::string>{"PollServerNavigation", "TradeBlotterPoll", "walk",
+                                               "HotKeyOrderTicket", "ClearTradeLog", "ClearAccountLists"}));
     EXPECT_FALSE(IsFatalErrorSet());
 }
 
@@ -102,8 +99,8 @@ TEST_F(DataChgTest, AnExceptionEndsItsPartAndIsFatal)
         const char* text;
     };
     const Case cases[] = {
-        {"PollPriceDataRefresh", "ChartApiSendSnapshot", "ClearFIAlerts",
-         "Poll Exception: PollDataChg Exception!, Part 1[broken PollPriceDataRefresh]"},
+        {"PollServerNavigation", "TradeBlotterPoll", "ClearAccountLists",
+         "Poll Exception: PollDataChg Exception!, Part 1[broken PollServerNavigation]"},
         {"walk", nullptr, "ClearAccountLists", "Poll Exception: PollDataChg Exception!, Part 2[broken walk]"},
         {"ClearTradeLog", "ClearAccountLists", "ClearTradeLog",
          "Poll Exception: PollDataChg Exception!, Part 3[broken ClearTradeLog]"},
@@ -125,7 +122,7 @@ TEST_F(DataChgTest, AnExceptionEndsItsPartAndIsFatal)
 
 TEST_F(DataChgTest, WithoutWindowsTheAccountListsAndControlFlagAreCleared)
 {
-    qm::testing::RestoreDataChgSlots(); // the steps that exist, no recorders
+    qm::testing::RestoreDataChgSteps(); // the steps that exist, no recorders
     ASSERT_EQ(ClientAcc.CreateLists(4, 4, 4), 0);
     TAccOrder order{};
     order.OrderNo = 7;
@@ -166,7 +163,7 @@ TEST(LoginRightFlagsTest, FxAndMarketOrderFollowTheirRights)
 
 TEST_F(DataChgTest, WithoutWindowsTheProductStoresFlagsAreCleared)
 {
-    qm::testing::RestoreDataChgSlots();
+    qm::testing::RestoreDataChgSteps();
     ASSERT_EQ(InitPriceData(), 0);
     TProduct product{};
     qm::CopyCode(product.ProductCode, "HSIZ6");

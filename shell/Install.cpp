@@ -28,7 +28,8 @@ void InstallShell()
     AddPollStep("PollDataChg", {.follows = {"LogData"}}, PollDataChg);
     InstallWebQuerySession();
     CloudHooks.accountAeId = CurrentAccountAeId;
-    SetDataChgModuleStep(TDataChgModuleSlot::PollServerNavigation, [] {
+    InstallDataChgSteps();
+    AddDataChgModuleStep("PollServerNavigation", {}, [] {
         PollNavPageLoader();
         PollServerNavigation();
         PollWebDesktop();

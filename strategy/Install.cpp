@@ -10,7 +10,7 @@ void InstallStrategy()
     using namespace qm::loop;
     AddInitStep("ScripterCommonDataInit", {.precedes = {"HttpGlobalInit"}}, ScripterCommonDataInit);
     AddFreeStep("ScripterCommonDataFree", {.follows = {"HttpGlobalCleanup"}}, ScripterCommonDataFree);
-    SetDataChgSharedStep(TDataChgSharedSlot::ScripterCommonDataPoll, ScripterCommonDataPoll);
+    AddDataChgSharedStep("ScripterCommonDataPoll", {}, ScripterCommonDataPoll);
     static qm::SignalToken attachToken = 0;
     LinkSetHooks.attachTradeLink.Reconnect(attachToken, AttachStrategyEngine,
                                            TLinkSetHooks::kRankStrategyEngine);

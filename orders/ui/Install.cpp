@@ -127,10 +127,11 @@ void InstallOrdersUi()
         ConnectOddLot(nullptr);
         ConnectOrderChangeEvents(nullptr);
     });
-    SetDataChgSharedStep(TDataChgSharedSlot::ClearSentOrders, [] {
-        if (SentOrderList)
-            SentOrderList->ClearAllFlags();
-    });
+    AddDataChgSharedStep("ClearSentOrders",
+                         {.follows = {"ClearOptionList"}, .precedes = {"ClearAccountLists"}}, [] {
+                             if (SentOrderList)
+                                 SentOrderList->ClearAllFlags();
+                         });
     OptionHooks().prodDevLoad = ProdDevLoad;
     frmProdDev = new TfrmProdDev;
     TfrmPrefer::DialogOpeners().priceDeviationTable = [] {

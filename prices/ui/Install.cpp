@@ -30,7 +30,9 @@ void InstallPricesUi()
         qm::loop::AddInitStep("DdePrcSvrInit",
                               {.follows = {"InitApprovalData"}, .precedes = {"InitServerNavigation"}},
                               [] { (void)DdePrcSvrInit(); });
-        SetDataChgSharedStep(TDataChgSharedSlot::DdePrcSvrPoll, DdePrcSvrPoll);
+        AddDataChgSharedStep("DdePrcSvrPoll",
+                             {.follows = {"FinanInspector"}, .precedes = {"ScripterCommonDataPoll"}},
+                             DdePrcSvrPoll);
         qm::loop::AddFreeStep("DdePrcSvrClose", {.follows = {"ProdDevFree"}}, DdePrcSvrClose);
         qm::loop::AddFreeStep("DdePrcSvrFree",
                               {.follows = {"DdePrcSvrClose"}, .precedes = {"FreeApprovalData"}},

@@ -10,6 +10,7 @@
 #include "prices/ui/Install.h"
 #include "session/Install.h"
 #include "session/ui/Install.h"
+#include "shell/Datachg.h"
 #include "shell/Install.h"
 #include "shell/ui/Install.h"
 #include "strategy/Install.h"
@@ -29,4 +30,5 @@ void InstallFolders()
     InstallPricesUi();
     InstallAccountsUi();
     qm::loop::CheckLoopSteps();
+    CheckDataChgSteps();
 }

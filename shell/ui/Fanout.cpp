@@ -132,24 +132,23 @@ void PollWindowsDataChg()
 
 void InstallDataChgSharedWindows()
 {
-    using Slot = TDataChgSharedSlot;
-    SetDataChgSharedStep(Slot::HotKeyOrderTicket, [] {
+    AddDataChgSharedStep("HotKeyOrderTicket", {}, [] {
         DeliverToShared(TSharedWindow::HotKeyOrderTicket, PollDataChgEvent{}, IsVisible);
     });
     // A market order dialog that is also an MDI child was polled in the walk
     // and is polled again here.
-    SetDataChgSharedStep(Slot::MarketOrderEntry,
+    AddDataChgSharedStep("MarketOrderEntry", {.follows = {"HotKeyOrderTicket"}},
                          [] { DeliverToShared(TSharedWindow::MarketOrderEntry, PollDataChgEvent{}); });
-    SetDataChgSharedStep(Slot::TargetPositionEntry,
+    AddDataChgSharedStep("TargetPositionEntry", {.follows = {"MarketOrderEntry"}},
                          [] { DeliverToShared(TSharedWindow::TargetPositionEntry, PollDataChgEvent{}); });
-    SetDataChgSharedStep(Slot::PriceAlertSetting,
+    AddDataChgSharedStep("PriceAlertSetting", {.follows = {"TargetPositionEntry"}},
                          [] { DeliverToShared(TSharedWindow::PriceAlertSetting, PollDataChgEvent{}); });
-    SetDataChgSharedStep(Slot::FXFutHint, [] {
+    AddDataChgSharedStep("FXFutHint", {.follows = {"PriceAlertSetting"}}, [] {
         if (FxWindowsEnabled)
             DeliverToShared(TSharedWindow::FXFutHint, PollDataChgEvent{});
     });
     // Hidden margin-call windows are still polled while their right is held.
-    SetDataChgSharedStep(Slot::MarginCallLists, [] {
+    AddDataChgSharedStep("MarginCallLists", {.follows = {"FXFutHint"}}, [] {
         const std::pair<TSharedWindow, Right> windows[] = {
             {TSharedWindow::MarginCallList, Right::MarginCallList},
             {TSharedWindow::LoanCallMVList, Right::LoanCallMvList},
@@ -158,7 +157,8 @@ void InstallDataChgSharedWindows()
             if (HasRight(right))
                 DeliverToShared(which, PollDataChgEvent{});
     });
-    SetDataChgSharedStep(Slot::FinanInspector, [] { DeliverToFinanInspector(PollDataChgEvent{}); });
+    AddDataChgSharedStep("FinanInspector", {.follows = {"MarginCallLists"}},
+                         [] { DeliverToFinanInspector(PollDataChgEvent{}); });
 }
 
 void BroadcastClearData()

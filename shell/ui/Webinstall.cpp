@@ -136,7 +136,9 @@ void InstallWebWindows()
     qm::web::SetWebHost(&webHost);
     static TShellWebOrderHost webOrderHost;
     SetWebOrderHost(&webOrderHost);
-    SetDataChgSharedStep(TDataChgSharedSlot::ClearWebOrders, [] { WebOrderList().ClearAllFlags(); });
+    AddDataChgSharedStep("ClearWebOrders",
+                         {.follows = {"ClearMarginCallLists"}, .precedes = {"ClearTradeBlotter"}},
+                         [] { WebOrderList().ClearAllFlags(); });
     WebLinkHooks().refreshWebHelpGeneralWindows = RefreshWebHelpGeneralWindows;
     static TShellWebDesktopHost webDesktopHost;
     SetWebDesktopHost(&webDesktopHost);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Loopsteps.h"
+#include "shell/Datachg.h"
 #include "tests/app/Programfixture.h"
 
 namespace {
@@ -17,13 +19,18 @@ using Names = std::vector<std::string>;
 
 struct TableOrder {
     const char* name;
-    TLoopTable table;
+    const qm::TStepTable& (*table)();
     Names steps;
 };
 
+template <TLoopTable Table> const qm::TStepTable& LoopTable()
+{
+    return qm::loop::Table(Table);
+}
+
 const TableOrder kProgramOrder[] = {
     {"StartUp",
-     TLoopTable::Init,
+     LoopTable<TLoopTable::Init>,
      {"ReadGeneralSettings", "CliCallInit",      "InitLanguage",      "TradeBlotterCreate",
       "InitClientLogData",   "AccMgnInit",       "InitReplyMsg",      "InitMultiReq",
       "InitGenMsg",          "InitUpdateAcc",    "InitQuoteReqData",  "InitBrokerLists",
@@ -32,17 +39,29 @@ const TableOrder kProgramOrder[] = {
       "PollClientLogData",   "LoadBrokerNames",  "ProdDevCreate",     "ScripterCommonDataInit",
       "HttpGlobalInit"}},
     {"Poll",
-     TLoopTable::Poll,
+     LoopTable<TLoopTable::Poll>,
      {"CliCall", "PriceData", "LongPrice", "LogData", "PollDataChg", "AccMgn", "ReplyMsg"}},
-    {"Request", TLoopTable::RequestPoll, {"PollMRList", "CheckServerTime"}},
-    {"ShutDown", TLoopTable::Free, {"ClearStoredPassword", "HttpGlobalCleanup",    "ScripterCommonDataFree",
-                                    "OrdTradeLogFree",     "FreeServerNavigation", "ProdDevFree",
-                                    "DdePrcSvrClose",      "DdePrcSvrFree",        "FreeApprovalData",
-                                    "FreeDealOrderData",   "FreeBrokerLists",      "FreeQuoteReqData",
-                                    "FreeUpdateAcc",       "FreeCcyRates",         "FreeLongPriceData",
-                                    "FreePriceData",       "FreeGenMsg",           "FreeMultiReq",
-                                    "FreeReplyMsg",        "AccMgnFree",           "FreeClientLogData",
-                                    "TradeBlotterFree",    "CliCallFree"}},
+    {"Request", LoopTable<TLoopTable::RequestPoll>, {"PollMRList", "CheckServerTime"}},
+    {"ShutDown",
+     LoopTable<TLoopTable::Free>,
+     {"ClearStoredPassword", "HttpGlobalCleanup",    "ScripterCommonDataFree",
+      "OrdTradeLogFree",     "FreeServerNavigation", "ProdDevFree",
+      "DdePrcSvrClose",      "DdePrcSvrFree",        "FreeApprovalData",
+      "FreeDealOrderData",   "FreeBrokerLists",      "FreeQuoteReqData",
+      "FreeUpdateAcc",       "FreeCcyRates",         "FreeLongPriceData",
+      "FreePriceData",       "FreeGenMsg",           "FreeMultiReq",
+      "FreeReplyMsg",        "AccMgnFree",           "FreeClientLogData",
+      "TradeBlotterFree",    "CliCallFree"}},
+    {"DataChangeModules", DataChgModuleSteps, {"PollServerNavigation", "TradeBlotterPoll"}},
+    {"DataChangeSharedWindowsAndClears",
+     DataChgSharedSteps,
+     {"HotKeyOrderTicket", "MarketOrderEntry",  "TargetPositionEntry",
+      "PriceAlertSetting", "FXFutHint",         "MarginCallLists",
+      "FinanInspector",    "DdePrcSvrPoll",     "ScripterCommonDataPoll",
+      "OrdTradeLogPoll",   "ClearPriceList",    "ClearOptionList",
+      "ClearSentOrders",   "ClearAccountLists", "ClearAccountControlChanged",
+      "ClearAccMgn",       "ClearAEMgn",        "ClearMarginCallLists",
+      "ClearWebOrders",    "ClearTradeBlotter"}},
 };
 
 void PrintTo(const TableOrder& order, std::ostream* out)
@@ -56,7 +75,7 @@ class ProgramLoopOrder : public ::testing::TestWithParam<TableOrder> {};
 // otherwise) and gives exactly this order.
 TEST_P(ProgramLoopOrder, EachTableRunsTheStepsInTheFixedOrder)
 {
-    EXPECT_EQ(InstalledLoopOrder(GetParam().table), GetParam().steps);
+    EXPECT_EQ(InstalledOrder(GetParam().table()), GetParam().steps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, ProgramLoopOrder, ::testing::ValuesIn(kProgramOrder),

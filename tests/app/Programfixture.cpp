@@ -1,18 +1,18 @@
 #include "tests/app/Programfixture.h"
 
-#include <array>
+#include <map>
 
+#include "core/Loopsteps.h"
+#include "shell/Datachg.h"
 #include "shell/app/Folders.h"
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Mainwin.h"
 
 namespace {
 
-using qm::loop::TLoopTable;
-
-std::array<std::vector<std::string>, 4>& InstalledOrders()
+std::map<const qm::TStepTable*, std::vector<std::string>>& InstalledOrders()
 {
-    static std::array<std::vector<std::string>, 4> orders;
+    static std::map<const qm::TStepTable*, std::vector<std::string>> orders;
     return orders;
 }
 
@@ -24,16 +24,19 @@ void InstallProgramOnce()
         auto* main = new TfrmMain;
         CreateAutoForms(main);
         InstallFolders();
+        using qm::loop::TLoopTable;
         for (TLoopTable table :
              {TLoopTable::Init, TLoopTable::Poll, TLoopTable::RequestPoll, TLoopTable::Free})
-            InstalledOrders()[static_cast<size_t>(table)] = qm::loop::Table(table).Names();
+            InstalledOrders()[&qm::loop::Table(table)] = qm::loop::Table(table).Names();
+        for (const qm::TStepTable* table : {&DataChgModuleSteps(), &DataChgSharedSteps()})
+            InstalledOrders()[table] = table->Names();
         return true;
     }();
     (void)installed;
 }
 
-const std::vector<std::string>& InstalledLoopOrder(TLoopTable table)
+const std::vector<std::string>& InstalledOrder(const qm::TStepTable& table)
 {
     InstallProgramOnce();
-    return InstalledOrders()[static_cast<size_t>(table)];
+    return InstalledOrders().at(&table);
 }

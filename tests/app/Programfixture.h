@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/Loopsteps.h"
+#include "core/Steptable.h"
 
 void InstallProgramOnce();
 
 // The table's steps in calling order as the program's installation left
 // them, before any test added to them.
-const std::vector<std::string>& InstalledLoopOrder(qm::loop::TLoopTable table);
+const std::vector<std::string>& InstalledOrder(const qm::TStepTable& table);

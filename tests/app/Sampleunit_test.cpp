@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Loopsteps.h"
+#include "shell/Datachg.h"
 #include "shell/Mainloop.h"
 #include "tests/app/Programfixture.h"
 #include "tests/sampleunit/Install.h"
@@ -41,17 +42,21 @@ void RecordTheProgramsSteps(TLoopTable table)
 TEST(SampleUnit, ItsStepsRunWhereTheyDeclareAmongTheProgramsSteps)
 {
     InstallProgramOnce();
+    const qm::TStepTable& init = qm::loop::Table(TLoopTable::Init);
+    const qm::TStepTable& poll = qm::loop::Table(TLoopTable::Poll);
+    const qm::TStepTable& free = qm::loop::Table(TLoopTable::Free);
     InstallSampleUnit();
     ASSERT_NO_THROW(qm::loop::CheckLoopSteps());
-    EXPECT_EQ(qm::loop::Table(TLoopTable::Init).Names(),
-              WithStep(InstalledLoopOrder(TLoopTable::Init), "InitCcyRates", "SampleInit"));
-    EXPECT_EQ(qm::loop::Table(TLoopTable::Free).Names(),
-              WithStep(InstalledLoopOrder(TLoopTable::Free), "FreeGenMsg", "SampleFree"));
+    ASSERT_NO_THROW(CheckDataChgSteps());
+    EXPECT_EQ(init.Names(), WithStep(InstalledOrder(init), "InitCcyRates", "SampleInit"));
+    EXPECT_EQ(free.Names(), WithStep(InstalledOrder(free), "FreeGenMsg", "SampleFree"));
+    EXPECT_EQ(DataChgSharedSteps().Names(), WithStep(InstalledOrder(DataChgSharedSteps()),
+                                                     "ClearAccountControlChanged", "SampleClearFlags"));
 
     RecordTheProgramsSteps(TLoopTable::Poll);
     qm::sample::Trace().clear();
     MainLoopPoll();
-    EXPECT_EQ(qm::sample::Trace(), WithStep(InstalledLoopOrder(TLoopTable::Poll), "LogData", "SamplePoll"));
+    EXPECT_EQ(qm::sample::Trace(), WithStep(InstalledOrder(poll), "LogData", "SamplePoll"));
 }
 
 } // namespace

@@ -213,7 +213,7 @@ TEST_F(DesktopTest, AnAccountClearedEmptiesTheWindowsAndALogoutRestoresAgainAtTh
         return true;
     }();
     (void)answered;
-    qm::testing::ClearDataChgSlots();
+    qm::testing::ClearDataChgSteps();
     SetDataChgWindowWalk(PollWindowsDataChg);
     auto* probe = new TfrmAccountProbe(area_.get());
     std::memcpy(ClientAcc.AccNo, "ACC1", 4);
@@ -233,7 +233,7 @@ TEST_F(DesktopTest, AnAccountClearedEmptiesTheWindowsAndALogoutRestoresAgainAtTh
     StartProgram();
     UpdateBusinessDate(20260106);
     EXPECT_EQ(Clocks(), (std::vector<Geometry>{{10, 20, 300, 120}}));
-    qm::testing::RestoreDataChgSlots();
+    qm::testing::RestoreDataChgSteps();
     SetDataChgWindowWalk(PollWindowsDataChg);
     InstallDataChgSharedWindows();
 }

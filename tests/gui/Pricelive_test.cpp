@@ -119,8 +119,9 @@ class PriceInfoLive : public ::testing::Test {
         InitLongPriceData();
         CliCallInit();
         InstallPricesUi();
+        qm::testing::ClearDataChgSteps();
         SetDataChgWindowWalk(PollWindowsDataChg);
-        SetDataChgSharedStep(TDataChgSharedSlot::ClearPriceList, [] { PriceList->ClearAllFlags(); });
+        AddDataChgSharedStep("ClearPriceList", {}, [] { PriceList->ClearAllFlags(); });
 
         area_ = std::make_unique<QMdiArea>();
         area_->resize(1000, 700);
@@ -135,8 +136,7 @@ class PriceInfoLive : public ::testing::Test {
         qm::gui::SetMdiArea(nullptr);
         qm::gui::SetMainForm(nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SetDataChgWindowWalk(nullptr);
-        SetDataChgSharedStep(TDataChgSharedSlot::ClearPriceList, nullptr);
+        qm::testing::RestoreDataChgSteps();
         CliCallFree();
         FreeLongPriceData();
         FreePriceData();

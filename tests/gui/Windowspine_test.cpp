@@ -70,10 +70,10 @@ class WindowSpineTest : public ::testing::Test {
             [](TfrmWatchList2& window, LanguageEvent&) { ++window.frames; });
         ASSERT_EQ(quotes_.CreateLists(), 0);
         TfrmWatchList::SetQuotes(&quotes_);
-        qm::testing::ClearDataChgSlots();
+        qm::testing::ClearDataChgSteps();
         SetDataChgWindowWalk(PollWindowsDataChg);
         // The quote list stands in for the product store.
-        SetDataChgSharedStep(TDataChgSharedSlot::ClearPriceList, [this] { quotes_.ClearAllFlags(); });
+        AddDataChgSharedStep("ClearPriceList", {}, [this] { quotes_.ClearAllFlags(); });
         UserRights.Clear();
     }
     void TearDown() override
@@ -89,7 +89,7 @@ class WindowSpineTest : public ::testing::Test {
         EntryPoints<FillOrderEntryEvent>::Clear();
         EntryPoints<LanguageEvent>::Clear();
         TfrmClock::Register();
-        qm::testing::RestoreDataChgSlots();
+        qm::testing::RestoreDataChgSteps();
         SetDataChgWindowWalk(PollWindowsDataChg);
         InstallDataChgSharedWindows();
         UserRights.Clear();

@@ -1,6 +1,7 @@
 #include "tests/sampleunit/Install.h"
 
 #include "core/Loopsteps.h"
+#include "shell/Datachg.h"
 #include "tests/sampleunit/Sampleunit.h"
 
 void InstallSampleUnit()
@@ -11,4 +12,7 @@ void InstallSampleUnit()
     AddPollStep("SamplePoll", {.follows = {"LogData"}, .precedes = {"PollDataChg"}}, qm::sample::SamplePoll);
     AddFreeStep("SampleFree", {.follows = {"FreeGenMsg"}, .precedes = {"FreeMultiReq"}},
                 qm::sample::SampleFree);
+    AddDataChgSharedStep("SampleClearFlags",
+                         {.follows = {"ClearAccountControlChanged"}, .precedes = {"ClearAccMgn"}},
+                         qm::sample::SampleClearFlags);
 }

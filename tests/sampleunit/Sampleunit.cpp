@@ -23,4 +23,9 @@ void SampleFree()
     Trace().push_back("SampleFree");
 }
 
+void SampleClearFlags()
+{
+    Trace().push_back("SampleClearFlags");
+}
+
 } // namespace qm::sample

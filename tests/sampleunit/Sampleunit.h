@@ -14,5 +14,7 @@ std::vector<std::string>& Trace();
 void SampleInit();
 void SamplePoll();
 void SampleFree();
+// Clears the unit's change flags after every window polled.
+void SampleClearFlags();
 
 } // namespace qm::sample
