@@ -3,6 +3,7 @@
 #include <openssl/crypto.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "core/Commondata.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr uint8_t kQpcClassPush = 0;
-constexpr uint8_t kQpcClassReply = 3;
 constexpr int kLoginFieldSize = 16;
 constexpr int32_t kMaxLinkedCodes = 4000;
 
@@ -218,68 +217,96 @@ int32_t TQpcLink::SendInfoFeedSwitch2(uint8_t value)
 
 // ---- Received messages ----
 
+namespace {
+
+qm::TRouteTable<TQpcHandler>& QpcRoutes()
+{
+    static qm::TRouteTable<TQpcHandler> routes = [] {
+        qm::TRouteTable<TQpcHandler> table("price link");
+        table.Add(TQpcLink::OwnRoutes());
+        return table;
+    }();
+    return routes;
+}
+
+} // namespace
+
+void AddQpcRoutes(std::span<const TQpcRoute> routes)
+{
+    QpcRoutes().Add(routes);
+}
+
 void TQpcLink::OnMessage(uint16_t id, uint8_t msgClass, const uint8_t* body, uint16_t length)
 {
-    const uint8_t encoding = Settings().frameEncoding;
-    if (msgClass == kQpcClassPush) {
-        switch (id) {
-        case kMsgProductStatic:
-        case kMsgProductStaticSingle:
-            OnProductStaticBody(body, length, encoding, id == kMsgProductStatic, ServerGen());
-            break;
-        case kMsgPriceUpdate:
-            OnPriceUpdateBody(body, length, encoding, ServerGen());
-            break;
-        case kMsgProductDataNotice:
-            OnProductDataNotice();
-            break;
-        case kMsgOrderbook:
-        case kMsgOrderbookRelative:
-            OnOrderbookBody(body, length, encoding, id == kMsgOrderbookRelative);
-            break;
-        case kMsgLongPriceProduct:
-            OnLongPriceProductBody(body, length, encoding);
-            break;
-        case kMsgTicker:
-            OnTicker(body, length);
-            break;
-        case kMsgServerMessage:
-            OnServerMessage(body, length);
-            break;
-        case kMsgQuoteRequest:
-            OnQuoteRequest(body, length);
-            break;
-        case kMsgLinkedCodes:
-            OnLinkedCodes(body, length);
-            break;
-        case kMsgTickTables:
-            OnTickTables(body, length);
-            break;
-        default:
-            break;
-        }
-        return;
-    }
-    if (msgClass != kQpcClassReply)
-        return;
-    switch (id) {
-    case kMsgPriceLogin:
-        OnLoginReply(body, length);
-        break;
-    case kMsgPriceLogout:
-        LinkEvent = kLinkEventLoggedOut;
-        break;
-    case kMsgPriceSnapshot:
-    case kMsgPriceSubscribe:
-    case kMsgPriceRelease:
-        OnRequestReply(id, body, length);
-        break;
-    case kMsgProductQuery:
-        OnProductQueryReply(body, length);
-        break;
-    default:
-        break; // 4109 and 4123 are read and dropped
-    }
+    if (TQpcHandler handler = QpcRoutes().Find(msgClass, id))
+        handler(*this, id, body, length);
+}
+
+// 4109 and 4123 have no route: they are read and dropped.
+std::span<const TQpcRoute> TQpcLink::OwnRoutes()
+{
+    using Body = const uint8_t*;
+    constexpr TQpcHandler RequestReply = [](TQpcLink& link, uint16_t id, Body body, uint16_t length) {
+        link.OnRequestReply(id, body, length);
+    };
+    static constexpr std::array routes{
+        TQpcRoute{kQpcClassPush, kMsgProductStatic,
+                  [](TQpcLink& link, uint16_t, Body body, uint16_t length) {
+                      OnProductStaticBody(body, length, link.Settings().frameEncoding, true,
+                                          link.ServerGen());
+                  }},
+        TQpcRoute{kQpcClassPush, kMsgPriceUpdate,
+                  [](TQpcLink& link, uint16_t, Body body, uint16_t length) {
+                      OnPriceUpdateBody(body, length, link.Settings().frameEncoding, link.ServerGen());
+                  }},
+        TQpcRoute{kQpcClassPush, kMsgOrderbook,
+                  [](TQpcLink& link, uint16_t, Body body, uint16_t length) {
+                      OnOrderbookBody(body, length, link.Settings().frameEncoding, false);
+                  }},
+        TQpcRoute{kQpcClassPush, kMsgLongPriceProduct,
+                  [](TQpcLink& link, uint16_t, Body body, uint16_t length) {
+                      OnLongPriceProductBody(body, length, link.Settings().frameEncoding);
+                  }},
+        TQpcRoute{kQpcClassPush, kMsgTicker,
+                  [](TQpcLink& link, uint16_t, Body body, uint16_t length) { link.OnTicker(body, length); }},
+        TQpcRoute{
+            kQpcClassPush, kMsgServerMessage,
+            [](TQpcLink& link, uint16_t, Body body, uint16_t length) { link.OnServerMessage(body, length); }},
+        TQpcRoute{kQpcClassPush, kMsgOrderbookRelative,
+                  [](TQpcLink& link, uint16_t, Body body, uint16_t length) {
+                      OnOrderbookBody(body, length, link.Settings().frameEncoding, true);
+                  }},
+        TQpcRoute{
+            kQpcClassPush, kMsgQuoteRequest,
+            [](TQpcLink& link, uint16_t, Body body, uint16_t length) { link.OnQuoteRequest(body, length); }},
+        TQpcRoute{
+            kQpcClassPush, kMsgLinkedCodes,
+            [](TQpcLink& link, uint16_t, Body body, uint16_t length) { link.OnLinkedCodes(body, length); }},
+        TQpcRoute{kQpcClassPush, kMsgProductStaticSingle,
+                  [](TQpcLink& link, uint16_t, Body body, uint16_t length) {
+                      OnProductStaticBody(body, length, link.Settings().frameEncoding, false,
+                                          link.ServerGen());
+                  }},
+        TQpcRoute{kQpcClassPush, kMsgProductDataNotice,
+                  [](TQpcLink& link, uint16_t, Body, uint16_t) { link.OnProductDataNotice(); }},
+        TQpcRoute{
+            kQpcClassPush, kMsgTickTables,
+            [](TQpcLink& link, uint16_t, Body body, uint16_t length) { link.OnTickTables(body, length); }},
+        TQpcRoute{
+            kQpcClassReply, kMsgPriceLogin,
+            [](TQpcLink& link, uint16_t, Body body, uint16_t length) { link.OnLoginReply(body, length); }},
+        TQpcRoute{kQpcClassReply, kMsgPriceLogout,
+                  [](TQpcLink& link, uint16_t, Body, uint16_t) { link.LinkEvent = kLinkEventLoggedOut; }},
+        TQpcRoute{kQpcClassReply, kMsgPriceSnapshot, RequestReply},
+        TQpcRoute{kQpcClassReply, kMsgPriceSubscribe, RequestReply},
+        TQpcRoute{kQpcClassReply, kMsgPriceRelease, RequestReply},
+        TQpcRoute{kQpcClassReply, kMsgProductQuery,
+                  [](TQpcLink& link, uint16_t, Body body, uint16_t length) {
+                      link.OnProductQueryReply(body, length);
+                  }},
+    };
+    static_assert(qm::IsSortedRoutes<TQpcRoute>(routes));
+    return routes;
 }
 
 void TQpcLink::OnLoginReply(const uint8_t* bytes, uint16_t length)

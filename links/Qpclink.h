@@ -17,8 +17,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 
 #include "core/Kvtsockcli.h"
+#include "core/Routetable.h"
 #include "links/Pricereq.h"
 #include "links/Qpcprice.h"
 
@@ -48,6 +50,19 @@ enum : uint16_t {
     kMsgInfoFeedSwitch2 = 4126,
     kMsgTickTables = 4131,
 };
+
+// The classes of the price links' messages: a push of the server, a reply.
+enum : uint8_t { kQpcClassPush = 0, kQpcClassReply = 3 };
+
+class TQpcLink;
+// A handler of a received message; `id` tells apart the messages one
+// handler takes.
+using TQpcHandler = void (*)(TQpcLink& link, uint16_t id, const uint8_t* body, uint16_t length);
+using TQpcRoute = qm::TRoute<TQpcHandler>;
+// Adds a folder's routes, for every price link (see TRouteTable::Add: a
+// message routed twice throws). A new message is one handler and one row in
+// its folder's table.
+void AddQpcRoutes(std::span<const TQpcRoute> routes);
 
 // The price link login (4104).
 struct TPriceLoginRequest {
@@ -84,8 +99,10 @@ class TQpcLink : public KvtSockCli, public TPriceLinkPort {
     [[nodiscard]] int32_t SendInfoFeedSwitch(uint8_t value);
     [[nodiscard]] int32_t SendInfoFeedSwitch2(uint8_t value);
 
-    // Routes a received message to its handler.
+    // Routes a received message to its handler; messages without a route are dropped.
     void OnMessage(uint16_t id, uint8_t msgClass, const uint8_t* body, uint16_t length);
+    // The routes of the messages the link handles itself, in class and id order.
+    static std::span<const TQpcRoute> OwnRoutes();
 
     // TPriceLinkPort: how the subscription stores send.
     bool IsConnected() const override { return KvtSockCli::IsConnected(); }

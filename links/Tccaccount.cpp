@@ -1,6 +1,7 @@
 // The trade link's account and order messages: the account list pushes that
 // load the current account, their updates, the margin figures, the order
 // updates and the order reply.
+#include <array>
 #include <cstring>
 
 #include "core/Commondata.h"
@@ -11,8 +12,8 @@
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
 #include "links/Tccfields.h"
-#include "links/Tcchandlers.h"
 #include "links/Tcclink.h"
+#include "links/Tccroutes.h"
 #include "links/Updateacc.h"
 
 TAccLoadFlags AccLoadFlags;
@@ -126,6 +127,8 @@ void KeepOrderReferences(TAccOrder& order)
     if (order.Ref2[0] == '\0' && known->Ref2[0] != '\0')
         std::memcpy(order.Ref2, known->Ref2, sizeof(order.Ref2));
 }
+
+namespace {
 
 void TccAccInfo(TTccLink& link, const TMsgData& body)
 {
@@ -314,4 +317,27 @@ void TccOrderReply(TTccLink& link, const TMsgData& body)
         data.showOrderReply(action, account, order, code, text);
     if (data.logOrderReply)
         data.logOrderReply(requestNo, action, account, order, code, text);
+}
+
+// Pushes, then replies, in id order.
+constexpr std::array kAccountRoutes{
+    TTccRoute{kMsgClassRequest, kMsgAccInfo, TccAccInfo},
+    TTccRoute{kMsgClassRequest, kMsgAccBal, TccAccBal},
+    TTccRoute{kMsgClassRequest, kMsgAccPos, TccAccPos},
+    TTccRoute{kMsgClassRequest, kMsgAccOrder, TccAccOrder},
+    TTccRoute{kMsgClassRequest, kMsgAccMargin, TccAccMargin},
+    TTccRoute{kMsgClassRequest, kMsgAccInfoUpdate, TccAccInfoUpdate},
+    TTccRoute{kMsgClassRequest, kMsgAccBalUpdate, TccAccBalUpdate},
+    TTccRoute{kMsgClassRequest, kMsgAccPosUpdate, TccAccPosUpdate},
+    TTccRoute{kMsgClassRequest, kMsgOrderUpdate, TccOrderUpdate},
+    TTccRoute{kMsgClassRequest, kMsgOrderList, TccOrderList},
+    TTccRoute{kMsgClassReply, kMsgOrder, TccOrderReply},
+};
+static_assert(qm::IsSortedRoutes<TTccRoute>(kAccountRoutes));
+
+} // namespace
+
+std::span<const TTccRoute> TccAccountRoutes()
+{
+    return kAccountRoutes;
 }

@@ -3,6 +3,7 @@
 // actions, admin messages, the limit changes, data loads, the language change and
 // target positions (with the target-position updates the server pushes later). Every reply carries its return
 // code (32) and result text (42).
+#include <array>
 #include <cstring>
 
 #include "core/Commonio.h"
@@ -12,8 +13,8 @@
 #include "links/Dealorderdata.h"
 #include "links/Replymsg.h"
 #include "links/Tccfields.h"
-#include "links/Tcchandlers.h"
 #include "links/Tcclink.h"
+#include "links/Tccroutes.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ void ShowLimitReply(int32_t typeTextId, uint16_t valueTag, const TMsgData& body)
 }
 
 } // namespace
+
+namespace {
 
 void TccCreditLimitReply(TTccLink& /*link*/, const TMsgData& body)
 {
@@ -78,7 +81,7 @@ void TccAccControlReply(TTccLink& /*link*/, const TMsgData& body)
 
 // A cash or position change the server accepted changes the account's
 // figures, so its info record is redrawn by every viewer.
-static void MarkCurrentAccountChanged(int32_t code)
+void MarkCurrentAccountChanged(int32_t code)
 {
     if (code == 0 && ClientAcc.AccInfoList)
         ClientAcc.AccInfoList->MarkUpdated(0);
@@ -230,7 +233,7 @@ void TccChangeLangReply(TTccLink& /*link*/, const TMsgData& body)
 
 // The close-position module's target-position messages are only logged:
 // the reply (3214) and the later updates (3217, which add the state 633).
-static void LogTargetPos(const TMsgData& body, bool update)
+void LogTargetPos(const TMsgData& body, bool update)
 {
     int32_t requestNo = 0;
     int32_t code = 0;
@@ -286,4 +289,40 @@ void TccChallengeResult(TTccLink& link, const TMsgData& body)
     body.GetInt32(tag::RequestNo, &requestNo);
     if (link.Data().challengeResult)
         link.Data().challengeResult(requestNo, result.code, result.text);
+}
+
+// Pushes, then replies, in id order.
+constexpr std::array kAdminRoutes{
+    TTccRoute{kMsgClassRequest, kMsgChallenge, TccNoEffectReply},
+    TTccRoute{kMsgClassRequest, kMsgTargetPosUpdate, TccTargetPosUpdate},
+    TTccRoute{kMsgClassReply, kMsgCashChange, TccCashChangeReply},
+    TTccRoute{kMsgClassReply, kMsgAccControl, TccAccControlReply},
+    TTccRoute{kMsgClassReply, kMsgCreditLimit, TccCreditLimitReply},
+    TTccRoute{kMsgClassReply, kMsgMaxMargin, TccMaxMarginReply},
+    TTccRoute{kMsgClassReply, kMsgTradeAction, TccTradeActionReply},
+    TTccRoute{kMsgClassReply, kMsgMaxLoan, TccMaxLoanReply},
+    TTccRoute{kMsgClassReply, kMsgDealOrderReply, TccDealOrderReply},
+    TTccRoute{kMsgClassReply, kMsgAdminMsg, TccAdminMsgReply},
+    TTccRoute{kMsgClassReply, kMsgTradeConfMark, TccNoEffectReply},
+    TTccRoute{kMsgClassReply, kMsgApprovalAction, TccApprovalActionReply},
+    TTccRoute{kMsgClassReply, kMsgTradingLimit, TccTradingLimitReply},
+    TTccRoute{kMsgClassReply, kMsgPasswordChange, TccPswChangeReply},
+    TTccRoute{kMsgClassReply, kMsgPosChange, TccPosChangeReply},
+    TTccRoute{kMsgClassReply, kMsgReallocTrade, TccReallocTradeReply},
+    TTccRoute{kMsgClassReply, kMsgLoadDataReply, TccLoadDataReply},
+    TTccRoute{kMsgClassReply, kMsgLoadData, TccLoadAEDataReply},
+    TTccRoute{kMsgClassReply, kMsgLoadAEOrder, TccNoEffectReply},
+    TTccRoute{kMsgClassReply, kMsgUserCtrl, TccNoEffectReply},
+    TTccRoute{kMsgClassReply, kMsgChallenge, TccChallengeAnswerReply},
+    TTccRoute{kMsgClassReply, kMsgChangeLanguage, TccChangeLangReply},
+    TTccRoute{kMsgClassReply, kMsgChallengeResult, TccChallengeResult},
+    TTccRoute{kMsgClassReply, kMsgTargetPos, TccTargetPosReply},
+};
+static_assert(qm::IsSortedRoutes<TTccRoute>(kAdminRoutes));
+
+} // namespace
+
+std::span<const TTccRoute> TccAdminRoutes()
+{
+    return kAdminRoutes;
 }

@@ -4,7 +4,7 @@
 
 #include "core/Rights.h"
 #include "core/Wiretags.h"
-#include "links/Tcchandlers.h"
+#include "links/Tccroutes.h"
 #include "links/Tcctestkit.h"
 
 namespace {

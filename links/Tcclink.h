@@ -3,8 +3,7 @@
 // reconnects it. This unit holds the class, its socket events and the session
 // requests: user login 3101, user logout 3102, account access 3121, account
 // release 3122 and server address 3164. Every received message is routed by
-// the dispatcher (Tccdispatch.cpp) to a handler in its area's unit
-// (Tcchandlers.h).
+// its class and id to a handler in its area's unit (Tccroutes.h).
 //
 // The replies reach the login state machine, which sits above the links,
 // through TTccSessionHooks.

@@ -3,6 +3,7 @@
 // ends, login and idle notices, AE orders and the client account list.
 #include "links/Tccservice.h"
 
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -21,12 +22,14 @@
 #include "links/Quotereqdata.h"
 #include "links/Replymsg.h"
 #include "links/Tccfields.h"
-#include "links/Tcchandlers.h"
 #include "links/Tcclink.h"
+#include "links/Tccroutes.h"
 
 uint8_t MarketState = 0;
 uint8_t AccessControlLevel = 0;
 bool AccessControlKnown = false;
+
+namespace {
 
 void TccBusinessDate(TTccLink& link, const TMsgData& body)
 {
@@ -280,8 +283,6 @@ void TccOddLotList(TTccLink& link, const TMsgData& body)
         data.oddLotListDone();
 }
 
-namespace {
-
 // A text field of at most 10000 bytes; empty when absent or longer.
 std::string LongText(const TMsgData& body, uint16_t tag)
 {
@@ -291,8 +292,6 @@ std::string LongText(const TMsgData& body, uint16_t tag)
         return {};
     return std::string(reinterpret_cast<const char*>(field), length);
 }
-
-} // namespace
 
 void TccChallengeState(TTccLink& link, const TMsgData& body)
 {
@@ -318,4 +317,35 @@ void TccDeviceList(TTccLink& link, const TMsgData& body)
     body.GetUInt8(tag::Count, &count);
     if (link.Data().deviceList)
         link.Data().deviceList(count, LongText(body, 637).c_str(), LongText(body, 638).c_str());
+}
+
+// Pushes, then replies, in id order.
+constexpr std::array kServiceRoutes{
+    TTccRoute{kMsgClassRequest, kMsgAccControlPush, TccAccControl},
+    TTccRoute{kMsgClassRequest, kMsgMarketStatus, TccMarketStatus},
+    TTccRoute{kMsgClassRequest, kMsgApprovalUpdate, TccApprovalUpdate},
+    TTccRoute{kMsgClassRequest, kMsgAEOrder, TccAEOrder},
+    TTccRoute{kMsgClassRequest, kMsgGeneralMessage, TccGeneralMessage},
+    TTccRoute{kMsgClassRequest, kMsgBusinessDate, TccBusinessDate},
+    TTccRoute{kMsgClassRequest, kMsgQuoteRequestPush, TccQuoteRequest},
+    TTccRoute{kMsgClassRequest, kMsgWebCategory, TccWebCategory},
+    TTccRoute{kMsgClassRequest, kMsgBrokerQueue, TccBrokerQueue},
+    TTccRoute{kMsgClassRequest, kMsgOddLotList, TccOddLotList},
+    TTccRoute{kMsgClassRequest, kMsgLoadDataEnd, TccLoadDataEnd},
+    TTccRoute{kMsgClassRequest, kMsgLoadAEDataEnd, TccLoadAEDataEnd},
+    TTccRoute{kMsgClassRequest, kMsgLoginNotice, TccLoginNotice},
+    TTccRoute{kMsgClassRequest, kMsgChallengeState, TccChallengeState},
+    TTccRoute{kMsgClassRequest, kMsgDeviceList, TccDeviceList},
+    TTccRoute{kMsgClassRequest, kMsgSystemList, TccSystemList},
+    TTccRoute{kMsgClassRequest, kMsgIdleNotice, TccIdleNotice},
+    TTccRoute{kMsgClassRequest, kMsgClientAccList, TccClientAccList},
+    TTccRoute{kMsgClassReply, kMsgTextQuery, TccTextQueryReply},
+};
+static_assert(qm::IsSortedRoutes<TTccRoute>(kServiceRoutes));
+
+} // namespace
+
+std::span<const TTccRoute> TccServiceRoutes()
+{
+    return kServiceRoutes;
 }

@@ -1,6 +1,7 @@
 // The session replies of the trade link: they hand what the server answered
 // to the login state machine through the link's session hooks.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "core/Clock.h"
@@ -8,11 +9,13 @@
 #include "core/Wiretags.h"
 #include "links/Linklog.h"
 #include "links/Tccfields.h"
-#include "links/Tcchandlers.h"
 #include "links/Tcclink.h"
+#include "links/Tccroutes.h"
 
 using qm::tcc::GetText;
 using qm::tcc::Wipe;
+
+namespace {
 
 void TccUserLoginReply(TTccLink& link, const TMsgData& body)
 {
@@ -168,4 +171,21 @@ void TccServerAddressReply(TTccLink& link, const TMsgData& body)
     const auto& handler = profileLogin ? session.readLoginProfileList : session.onLinkAddresses;
     if (handler)
         handler(code, last.host, last.port, returnCode, text);
+}
+
+// Pushes, then replies, in id order.
+constexpr std::array kSessionRoutes{
+    TTccRoute{kMsgClassReply, kMsgUserLogin, TccUserLoginReply},
+    TTccRoute{kMsgClassReply, kMsgUserLogout, TccLogoutReply},
+    TTccRoute{kMsgClassReply, kMsgAccAccess, TccAccAccessReply},
+    TTccRoute{kMsgClassReply, kMsgAccRelease, TccAccReleaseReply},
+    TTccRoute{kMsgClassReply, kMsgServerAddress, TccServerAddressReply},
+};
+static_assert(qm::IsSortedRoutes<TTccRoute>(kSessionRoutes));
+
+} // namespace
+
+std::span<const TTccRoute> TccSessionRoutes()
+{
+    return kSessionRoutes;
 }

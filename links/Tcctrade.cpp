@@ -3,6 +3,7 @@
 // confirm; and the currency rates and trade classes the server pushes.
 // Every sequenced push is acknowledged after it was applied, whether or not
 // applying it succeeded.
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -15,11 +16,13 @@
 #include "links/Pricedata.h"
 #include "links/Pricetick.h"
 #include "links/Tccfields.h"
-#include "links/Tcchandlers.h"
 #include "links/Tcclink.h"
+#include "links/Tccroutes.h"
 #include "links/Updateacc.h"
 
 bool TradeClassesComplete = false;
+bool TradeConfirmationFlag = false;
+bool TradeConfirmationFlag2 = false;
 
 using qm::tcc::GetFixed;
 
@@ -83,6 +86,8 @@ void Acked(int32_t result, uint16_t id)
 }
 
 } // namespace
+
+namespace {
 
 void TccTrade(TTccLink& link, const TMsgData& body)
 {
@@ -215,9 +220,6 @@ void TccConfNewTradeUpdate(TTccLink& link, const TMsgData& body)
         link.Data().updateTradeLogStatus(sequence, tradeNo, static_cast<char>(side), code548, status);
 }
 
-bool TradeConfirmationFlag = false;
-bool TradeConfirmationFlag2 = false;
-
 void TccTradeConfNotice(TTccLink& link, const TMsgData& body)
 {
     char account[17] = {};
@@ -284,4 +286,28 @@ void TccTradeClass(TTccLink& link, const TMsgData& body)
         if (link.Data().tradeClassesLoaded)
             link.Data().tradeClassesLoaded();
     }
+}
+
+// Pushes, then replies, in id order.
+constexpr std::array kTradeRoutes{
+    TTccRoute{kMsgClassRequest, kMsgTrade, TccTrade},
+    TTccRoute{kMsgClassRequest, kMsgCcyRate, TccCcyRate},
+    TTccRoute{kMsgClassRequest, kMsgCompanyTrade, TccCompanyTrade},
+    TTccRoute{kMsgClassRequest, kMsgTrade2, TccTrade2},
+    TTccRoute{kMsgClassRequest, kMsgTradeUpdate, TccTradeUpdate},
+    TTccRoute{kMsgClassRequest, kMsgTradeClass, TccTradeClass},
+    TTccRoute{kMsgClassRequest, kMsgTradeReset, TccTradeReset},
+    TTccRoute{kMsgClassRequest, kMsgTradeReport, TccTradeReport},
+    TTccRoute{kMsgClassRequest, kMsgTradeConfNotice, TccTradeConfNotice},
+    TTccRoute{kMsgClassRequest, kMsgTradeConfNotice2, TccTradeConfNotice2},
+    TTccRoute{kMsgClassRequest, kMsgConfNewTradeUpdate, TccConfNewTradeUpdate},
+    TTccRoute{kMsgClassRequest, kMsgConfNewTrade, TccConfNewTrade},
+};
+static_assert(qm::IsSortedRoutes<TTccRoute>(kTradeRoutes));
+
+} // namespace
+
+std::span<const TTccRoute> TccTradeRoutes()
+{
+    return kTradeRoutes;
 }

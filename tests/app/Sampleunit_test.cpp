@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/Loopsteps.h"
+#include "links/Qpclink.h"
+#include "links/Tcclink.h"
 #include "shell/Datachg.h"
 #include "shell/Mainloop.h"
 #include "tests/app/Programfixture.h"
@@ -57,6 +59,20 @@ TEST(SampleUnit, ItsStepsRunWhereTheyDeclareAmongTheProgramsSteps)
     qm::sample::Trace().clear();
     MainLoopPoll();
     EXPECT_EQ(qm::sample::Trace(), WithStep(InstalledOrder(poll), "LogData", "SamplePoll"));
+}
+
+TEST(SampleUnit, ItsMessagesReachItsHandlersOnTheTradeAndPriceLinks)
+{
+    InstallProgramOnce();
+    InstallSampleUnit();
+    qm::sample::Trace().clear();
+    const uint8_t none[1] = {};
+    TTccLink trade;
+    trade.OnMessage(0, qm::sample::kMsgSampleTradeNotice, kMsgClassRequest, none, 0);
+    trade.OnMessage(0, qm::sample::kMsgSampleTradeNotice, kMsgClassReply, none, 0);
+    TQpcLink price;
+    price.OnMessage(qm::sample::kMsgSamplePriceNotice, kQpcClassPush, none, 0);
+    EXPECT_EQ(qm::sample::Trace(), (Names{"SampleTradeNotice", "SamplePriceNotice"}));
 }
 
 } // namespace

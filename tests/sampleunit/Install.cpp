@@ -1,8 +1,22 @@
 #include "tests/sampleunit/Install.h"
 
+#include <array>
+
 #include "core/Loopsteps.h"
+#include "links/Qpclink.h"
+#include "links/Tcclink.h"
+#include "links/Tccroutes.h"
 #include "shell/Datachg.h"
 #include "tests/sampleunit/Sampleunit.h"
+
+namespace {
+
+constexpr std::array kSampleTradeRoutes{
+    TTccRoute{kMsgClassRequest, qm::sample::kMsgSampleTradeNotice, qm::sample::OnSampleTradeNotice}};
+constexpr std::array kSamplePriceRoutes{
+    TQpcRoute{kQpcClassPush, qm::sample::kMsgSamplePriceNotice, qm::sample::OnSamplePriceNotice}};
+
+} // namespace
 
 void InstallSampleUnit()
 {
@@ -15,4 +29,6 @@ void InstallSampleUnit()
     AddDataChgSharedStep("SampleClearFlags",
                          {.follows = {"ClearAccountControlChanged"}, .precedes = {"ClearAccMgn"}},
                          qm::sample::SampleClearFlags);
+    AddTccRoutes(kSampleTradeRoutes);
+    AddQpcRoutes(kSamplePriceRoutes);
 }

@@ -28,4 +28,14 @@ void SampleClearFlags()
     Trace().push_back("SampleClearFlags");
 }
 
+void OnSampleTradeNotice(TTccLink&, const TMsgData&)
+{
+    Trace().push_back("SampleTradeNotice");
+}
+
+void OnSamplePriceNotice(TQpcLink&, uint16_t, const uint8_t*, uint16_t)
+{
+    Trace().push_back("SamplePriceNotice");
+}
+
 } // namespace qm::sample

@@ -4,8 +4,13 @@
 // sees where the program runs it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+class TMsgData;
+class TQpcLink;
+class TTccLink;
 
 namespace qm::sample {
 
@@ -16,5 +21,12 @@ void SamplePoll();
 void SampleFree();
 // Clears the unit's change flags after every window polled.
 void SampleClearFlags();
+
+// A push of the trade server and one of the price servers that only this
+// unit handles.
+inline constexpr uint16_t kMsgSampleTradeNotice = 3999;
+inline constexpr uint16_t kMsgSamplePriceNotice = 4199;
+void OnSampleTradeNotice(TTccLink& link, const TMsgData& body);
+void OnSamplePriceNotice(TQpcLink& link, uint16_t id, const uint8_t* body, uint16_t length);
 
 } // namespace qm::sample
