@@ -18,16 +18,10 @@ bool AccountControlChanged = false;
 
 namespace {
 
-struct DataChgParts {
-    qm::TStepTable modules{"data-change modules"};
-    std::function<void()> windowWalk;
-    qm::TStepTable shared{"data-change shared windows and clears"};
-};
-
-DataChgParts& Parts()
+std::function<void()>& WindowWalk()
 {
-    static DataChgParts parts;
-    return parts;
+    static std::function<void()> walk;
+    return walk;
 }
 
 void ClearAccountLists()
@@ -63,35 +57,9 @@ void RunSteps(const qm::TStepTable& table)
 
 } // namespace
 
-void AddDataChgModuleStep(std::string name, qm::TStepPlace place, std::function<void()> step)
-{
-    Parts().modules.Add(std::move(name), std::move(place), std::move(step));
-}
-
-void AddDataChgSharedStep(std::string name, qm::TStepPlace place, std::function<void()> step)
-{
-    Parts().shared.Add(std::move(name), std::move(place), std::move(step));
-}
-
 void SetDataChgWindowWalk(std::function<void()> walk)
 {
-    Parts().windowWalk = std::move(walk);
-}
-
-const qm::TStepTable& DataChgModuleSteps()
-{
-    return Parts().modules;
-}
-
-const qm::TStepTable& DataChgSharedSteps()
-{
-    return Parts().shared;
-}
-
-void CheckDataChgSteps()
-{
-    Parts().modules.Check();
-    Parts().shared.Check();
+    WindowWalk() = std::move(walk);
 }
 
 void InstallDataChgSteps()
@@ -113,13 +81,12 @@ void InstallDataChgSteps()
 
 void PollDataChg()
 {
-    const DataChgParts& parts = Parts();
-    RunPart(1, [&] { RunSteps(parts.modules); });
-    RunPart(2, [&] {
-        if (parts.windowWalk)
-            parts.windowWalk();
+    RunPart(1, [] { RunSteps(DataChgModuleSteps()); });
+    RunPart(2, [] {
+        if (WindowWalk())
+            WindowWalk()();
     });
-    RunPart(3, [&] { RunSteps(parts.shared); });
+    RunPart(3, [] { RunSteps(DataChgSharedSteps()); });
 }
 
 void TakeLoginRightFlags()
@@ -132,20 +99,14 @@ namespace qm::testing {
 
 void ClearDataChgSteps()
 {
-    Parts().modules.Clear();
-    Parts().windowWalk = nullptr;
-    Parts().shared.Clear();
+    ClearDataChgTables();
+    WindowWalk() = nullptr;
 }
 
 void RestoreDataChgSteps()
 {
     ClearDataChgSteps();
     InstallDataChgSteps();
-}
-
-void ReplaceDataChgSharedStep(std::string_view name, std::function<void()> step)
-{
-    Parts().shared.Replace(name, std::move(step));
 }
 
 } // namespace qm::testing

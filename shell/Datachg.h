@@ -6,29 +6,18 @@
 // the flags are cleared. A window therefore sees a change on exactly one
 // step, the first one after it; a window opened later fills itself whole.
 //
-// Parts 1 and 3 are step tables (core/Steptable.h): each folder adds its own
-// steps from its install function, naming the steps they follow or precede,
-// and the order is derived from those declarations.
+// Parts 1 and 3 are step tables (core/Datachgsteps.h): each folder adds its
+// own steps from its install function, naming the steps they follow or
+// precede, and the order is derived from those declarations.
 #pragma once
 
 #include <functional>
-#include <string>
 #include <string_view>
 
-#include "core/Steptable.h"
+#include "core/Datachgsteps.h"
 
-// Part 1: the modules that push data out.
-void AddDataChgModuleStep(std::string name, qm::TStepPlace place, std::function<void()> step);
-// Part 3: the shared windows reached through their own references, the
-// module polls that follow them, then the clearing of the change flags.
-void AddDataChgSharedStep(std::string name, qm::TStepPlace place, std::function<void()> step);
 // Part 2: the walk over the open windows, installed by the window manager.
 void SetDataChgWindowWalk(std::function<void()> walk);
-
-const qm::TStepTable& DataChgModuleSteps();
-const qm::TStepTable& DataChgSharedSteps();
-// Throws std::logic_error as TStepTable::Check does, for both tables.
-void CheckDataChgSteps();
 
 // The shell's own steps: the account lists', the product stores' and the
 // account-control flags are cleared after every window polled.
@@ -57,6 +46,4 @@ namespace qm::testing {
 void ClearDataChgSteps();
 // Empties them and puts the shell's own steps back.
 void RestoreDataChgSteps();
-// Swaps the function of an installed step of part 3 for the test's own.
-void ReplaceDataChgSharedStep(std::string_view name, std::function<void()> step);
 } // namespace qm::testing

@@ -1,15 +1,10 @@
 #include "orders/ui/Install.h"
 
 #include "core/Commonio.h"
-#include "core/Loopsteps.h"
-#include "core/Options.h"
 #include "links/Clicall.h"
 #include "links/Multireq.h"
 #include "links/Tcclink.h"
 #include "links/Updateacc.h"
-#include "orders/Orderchange.h"
-#include "orders/Proddevdata.h"
-#include "orders/Targetpos.h"
 #include "orders/ui/Apprreqreason.h"
 #include "orders/ui/Changecomboorderbox.h"
 #include "orders/ui/Marketorderentry.h"
@@ -37,38 +32,11 @@
 
 namespace {
 
-// Target-position requests and close-position commands go out on the trade
-// link, and the close-position process's lines come back from it.
-void ConnectTargetPos(TTccLink* link)
+// The odd-lot window hears the trade link's answers and lists from the
+// link's creation on.
+void ConnectOddLotWindow(TTccLink& link)
 {
-    if (link == nullptr) {
-        SetTargetPosSenders({});
-        return;
-    }
-    SetTargetPosSenders({.target =
-                             [link](const TTargetPosReqData& r) {
-                                 return link->SendTargetPos(r.ReqNo, r.AccNo, r.ProdCode, r.BuySell, r.Qty,
-                                                            r.Price, static_cast<int8_t>(r.OrderType));
-                             },
-                         .closeCommand = [link](int8_t kind) { return link->SendTargetPosCancel(kind); }});
-    link->Data().closePositionMessage = [](const char*, const char* line) { AddClosePosLine(line); };
-}
-
-// Odd-lot queries and trades go out on the trade link, and its answers come
-// back to the odd-lot window.
-void ConnectOddLot(TTccLink* link)
-{
-    if (link == nullptr) {
-        qm::oddlot::SetSenders({});
-        return;
-    }
-    qm::oddlot::SetSenders(
-        {.query = [link](const char* product) { return link->SendTextQuery("", product, 'O'); },
-         .trade =
-             [](const TAccOrder& order) {
-                 return SendTradeActionReq(kReqAddTrade, ClientAcc.AccNo, order, 0, "");
-             }});
-    TTccDataHooks& data = link->Data();
+    TTccDataHooks& data = link.Data();
     data.oddLotQueryReply = [](int32_t code, const char* text) {
         if (frmOddLotTrade)
             frmOddLotTrade->OnQueryReply(code, text);
@@ -112,27 +80,14 @@ void InstallOrdersUi()
         SetAccountPickHandler(std::move(picked));
         OpenAccInfoPage(LoginSession.userId, account.c_str());
     };
-    // The change forms hear the trade link from the first step after the
-    // links exist until the step before they go.
-    qm::loop::AddInitStep("ProdDevCreate",
-                          {.follows = {"LoadBrokerNames"}, .precedes = {"ScripterCommonDataInit"}}, [] {
-                              ConnectOrderChangeEvents(TccLink);
-                              ConnectTargetPos(TccLink);
-                              ConnectOddLot(TccLink);
-                              (void)ProdDevCreate();
-                          });
-    qm::loop::AddFreeStep("ProdDevFree", {.follows = {"FreeServerNavigation"}}, [] {
-        ProdDevFree();
-        ConnectTargetPos(nullptr);
-        ConnectOddLot(nullptr);
-        ConnectOrderChangeEvents(nullptr);
-    });
+    static qm::SignalToken oddLotToken = 0;
+    LinkSetHooks.attachTradeLink.Reconnect(oddLotToken, ConnectOddLotWindow,
+                                           TLinkSetHooks::kRankTradeServices);
     AddDataChgSharedStep("ClearSentOrders",
                          {.follows = {"ClearOptionList"}, .precedes = {"ClearAccountLists"}}, [] {
                              if (SentOrderList)
                                  SentOrderList->ClearAllFlags();
                          });
-    OptionHooks().prodDevLoad = ProdDevLoad;
     frmProdDev = new TfrmProdDev;
     TfrmPrefer::DialogOpeners().priceDeviationTable = [] {
         if (frmProdDev)

@@ -2,11 +2,14 @@
 
 #include "accounts/Install.h"
 #include "accounts/ui/Install.h"
+#include "charts/Install.h"
 #include "core/Install.h"
 #include "core/Loopsteps.h"
 #include "dealer/Install.h"
 #include "links/Install.h"
+#include "orders/Install.h"
 #include "orders/ui/Install.h"
+#include "prices/Install.h"
 #include "prices/ui/Install.h"
 #include "session/Install.h"
 #include "session/ui/Install.h"
@@ -20,6 +23,9 @@ void InstallFolders()
     InstallCore();
     InstallLinks();
     InstallSession();
+    InstallOrders();
+    InstallPrices();
+    InstallCharts();
     InstallShell();
     InstallAccounts();
     InstallStrategy();

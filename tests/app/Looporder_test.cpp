@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Datachgsteps.h"
 #include "core/Loopsteps.h"
-#include "shell/Datachg.h"
 #include "tests/app/Programfixture.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <map>
 
+#include "core/Datachgsteps.h"
 #include "core/Loopsteps.h"
-#include "shell/Datachg.h"
 #include "shell/app/Folders.h"
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Mainwin.h"

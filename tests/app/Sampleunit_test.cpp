@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/Datachgsteps.h"
 #include "core/Loopsteps.h"
 #include "links/Qpclink.h"
 #include "links/Tcclink.h"
-#include "shell/Datachg.h"
 #include "shell/Mainloop.h"
 #include "tests/app/Programfixture.h"
 #include "tests/sampleunit/Install.h"

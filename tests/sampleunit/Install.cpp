@@ -2,11 +2,11 @@
 
 #include <array>
 
+#include "core/Datachgsteps.h"
 #include "core/Loopsteps.h"
 #include "links/Qpclink.h"
 #include "links/Tcclink.h"
 #include "links/Tccroutes.h"
-#include "shell/Datachg.h"
 #include "tests/sampleunit/Sampleunit.h"
 
 namespace {

@@ -1,0 +1,59 @@
+#include "core/Datachgsteps.h"
+
+#include <utility>
+
+namespace {
+
+struct DataChgTables {
+    qm::TStepTable modules{"data-change modules"};
+    qm::TStepTable shared{"data-change shared windows and clears"};
+};
+
+DataChgTables& Tables()
+{
+    static DataChgTables tables;
+    return tables;
+}
+
+} // namespace
+
+void AddDataChgModuleStep(std::string name, qm::TStepPlace place, std::function<void()> step)
+{
+    Tables().modules.Add(std::move(name), std::move(place), std::move(step));
+}
+
+void AddDataChgSharedStep(std::string name, qm::TStepPlace place, std::function<void()> step)
+{
+    Tables().shared.Add(std::move(name), std::move(place), std::move(step));
+}
+
+const qm::TStepTable& DataChgModuleSteps()
+{
+    return Tables().modules;
+}
+
+const qm::TStepTable& DataChgSharedSteps()
+{
+    return Tables().shared;
+}
+
+void CheckDataChgSteps()
+{
+    Tables().modules.Check();
+    Tables().shared.Check();
+}
+
+namespace qm::testing {
+
+void ClearDataChgTables()
+{
+    Tables().modules.Clear();
+    Tables().shared.Clear();
+}
+
+void ReplaceDataChgSharedStep(std::string_view name, std::function<void()> step)
+{
+    Tables().shared.Replace(name, std::move(step));
+}
+
+} // namespace qm::testing

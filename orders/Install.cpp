@@ -1,0 +1,68 @@
+#include "orders/Install.h"
+
+#include "core/Loopsteps.h"
+#include "core/Options.h"
+#include "links/Clicall.h"
+#include "links/Clientacc.h"
+#include "links/Multireq.h"
+#include "links/Tcclink.h"
+#include "orders/Oddlot.h"
+#include "orders/Orderbuild.h"
+#include "orders/Orderchange.h"
+#include "orders/Proddevdata.h"
+#include "orders/Targetpos.h"
+
+namespace {
+
+// Target-position requests and close-position commands go out on the trade
+// link, and the close-position process's lines come back from it.
+void ConnectTargetPos(TTccLink* link)
+{
+    if (link == nullptr) {
+        SetTargetPosSenders({});
+        return;
+    }
+    SetTargetPosSenders({.target =
+                             [link](const TTargetPosReqData& r) {
+                                 return link->SendTargetPos(r.ReqNo, r.AccNo, r.ProdCode, r.BuySell, r.Qty,
+                                                            r.Price, static_cast<int8_t>(r.OrderType));
+                             },
+                         .closeCommand = [link](int8_t kind) { return link->SendTargetPosCancel(kind); }});
+    link->Data().closePositionMessage = [](const char*, const char* line) { AddClosePosLine(line); };
+}
+
+// Odd-lot queries and trades go out on the trade link.
+void ConnectOddLotSenders(TTccLink* link)
+{
+    if (link == nullptr) {
+        qm::oddlot::SetSenders({});
+        return;
+    }
+    qm::oddlot::SetSenders(
+        {.query = [link](const char* product) { return link->SendTextQuery("", product, 'O'); },
+         .trade =
+             [](const TAccOrder& order) {
+                 return SendTradeActionReq(kReqAddTrade, ClientAcc.AccNo, order, 0, "");
+             }});
+}
+
+} // namespace
+
+void InstallOrders()
+{
+    using namespace qm::loop;
+    AddInitStep("ProdDevCreate", {.follows = {"LoadBrokerNames"}, .precedes = {"ScripterCommonDataInit"}},
+                [] {
+                    ConnectOrderChangeEvents(TccLink);
+                    ConnectTargetPos(TccLink);
+                    ConnectOddLotSenders(TccLink);
+                    (void)ProdDevCreate();
+                });
+    AddFreeStep("ProdDevFree", {.follows = {"FreeServerNavigation"}}, [] {
+        ProdDevFree();
+        ConnectTargetPos(nullptr);
+        ConnectOddLotSenders(nullptr);
+        ConnectOrderChangeEvents(nullptr);
+    });
+    OptionHooks().prodDevLoad = ProdDevLoad;
+}

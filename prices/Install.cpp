@@ -1,0 +1,19 @@
+#include "prices/Install.h"
+
+#include "core/Datachgsteps.h"
+#include "core/Loopsteps.h"
+#include "prices/Ddeprcsvr.h"
+
+void InstallPrices()
+{
+    using namespace qm::loop;
+    // A service that cannot listen is logged; the terminal runs on without it.
+    AddInitStep("DdePrcSvrInit", {.follows = {"InitApprovalData"}, .precedes = {"InitServerNavigation"}},
+                [] { (void)DdePrcSvrInit(); });
+    AddDataChgSharedStep("DdePrcSvrPoll",
+                         {.follows = {"FinanInspector"}, .precedes = {"ScripterCommonDataPoll"}},
+                         DdePrcSvrPoll);
+    AddFreeStep("DdePrcSvrClose", {.follows = {"ProdDevFree"}}, DdePrcSvrClose);
+    AddFreeStep("DdePrcSvrFree", {.follows = {"DdePrcSvrClose"}, .precedes = {"FreeApprovalData"}},
+                DdePrcSvrFree);
+}

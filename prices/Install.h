@@ -1,0 +1,6 @@
+// Puts the DDE price server into the main loop: started with the modules,
+// polled after every window's data-change poll, closed and freed at the end.
+// Called once by the program at start.
+#pragma once
+
+void InstallPrices();

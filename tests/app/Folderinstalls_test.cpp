@@ -1,0 +1,30 @@
+// What the program's installation connects for the folders without windows
+// of their own in the program yet.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "charts/Chartport.h"
+#include "session/Loginreq.h"
+#include "tests/app/Programfixture.h"
+
+namespace {
+
+// The chart engine asks the login for the chart data service: nothing until
+// the trade server gave the chart link, then that address and the user.
+TEST(FolderInstalls, TheChartsAskTheLoginForTheChartLinkAndTheUser)
+{
+    InstallProgramOnce();
+    const TLoginSession saved = LoginSession;
+    LoginSession = {};
+    std::snprintf(LoginSession.userId, sizeof LoginSession.userId, "DEMO1");
+    std::snprintf(LoginSession.chartHost, sizeof LoginSession.chartHost, "https://chart.example");
+    EXPECT_EQ(ChartLinkHost().ChartDataUrl(), "");
+    LoginSession.chartLinkReceived = true;
+    EXPECT_EQ(ChartLinkHost().ChartDataUrl(), "https://chart.example");
+    EXPECT_EQ(ChartLinkHost().UserId(), "DEMO1");
+    LoginSession = saved;
+}
+
+} // namespace
