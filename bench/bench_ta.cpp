@@ -4,10 +4,11 @@
 // channel index, random walk index, projection bands) are also timed at
 // period 28 to show their growth with the period.
 //
-// The heap is told to keep freed memory, as the long-running terminal's heap
-// does: otherwise every call would hand its 8 MB scratch arrays back to the
-// system and pay for touching fresh pages again, which on a loaded machine
-// costs more than the computation being timed.
+// The heap is the one the program runs with. QM_BENCH_KEEP_HEAP=1 tells it
+// instead to keep every freed block (no trimming, no mapped blocks), which
+// shows what a call would cost if none of its memory were ever given back:
+// an indicator whose default-heap figure is well above that one allocates
+// per call.
 #include "ta/Fmaverage.h"
 #include "ta/Fmbands.h"
 #include "ta/Fmbreadth.h"
@@ -21,6 +22,7 @@
 
 #include <malloc.h>
 
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
@@ -54,9 +56,14 @@ struct Data {
     }
 };
 
-const bool heapKeepsFreedMemory = [] {
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+const bool heapSet = [] {
+    const char* keep = std::getenv("QM_BENCH_KEEP_HEAP");
+    const bool kept = keep && std::string(keep) == "1";
+    if (kept) {
+        mallopt(M_MMAP_THRESHOLD, 1 << 30);
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    }
+    benchmark::AddCustomContext("heap", kept ? "kept (QM_BENCH_KEEP_HEAP=1)" : "default");
     return true;
 }();
 
@@ -148,6 +155,7 @@ const Entry entries[] = {
     {"MoneyFlowIndex", [](fmBars* b, fmArray* o, int32_t n) { return fmMoneyFlowIndex(b, o, n, 0); }},
     {"PVT", [](fmBars* b, fmArray* o, int32_t) { return fmPVT(b, o, 0); }},
     {"WilliamsAD", [](fmBars* b, fmArray* o, int32_t) { return fmWilliamsAD(b, o, 0); }},
+    {"TypicalPrices", [](fmBars* b, fmArray* o, int32_t) { return fmTypicalPrices(b, o, 0); }},
     {"StdDevMv", [](fmBars* b, fmArray* o, int32_t n) { return fmStdDevMv(&b->close, o, 1, n, 0); }},
     {"StdErrMv", [](fmBars* b, fmArray* o, int32_t n) { return fmStdErrMv(&b->close, o, n, 0); }},
     {"CorCoefMv", [](fmBars* b, fmArray* o, int32_t n) { return fmCorCoefMv(&b->close, &b->volume, o, 1, n, 0); }},

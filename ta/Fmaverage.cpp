@@ -16,12 +16,13 @@ using qm::fm::TempArrays;
 namespace {
 
 // The common length of a function that may run in place: the input's size
-// when the output is the input, else the argument check.
-int32_t InPlaceLength(const fmArray* in, fmArray* out)
+// when the output is the input, else the argument check, which leaves the
+// values from `writtenFrom` on to the function.
+int32_t InPlaceLength(const fmArray* in, fmArray* out, Ix writtenFrom)
 {
     if (InPlace(in, out))
         return in->size > 0 ? in->size : fmErrInvalidParm;
-    return fmCheckArgs({}, {in}, {out});
+    return qm::fm::CheckArgs({}, {in}, {out}, writtenFrom);
 }
 
 double ExpFactor(double p)
@@ -35,11 +36,11 @@ int32_t fmSimpleMA(const fmArray* in, fmArray* out, int32_t n, int32_t start)
 {
     if (n < 1)
         return fmErrInvalidParm;
-    const int32_t length = InPlaceLength(in, out);
+    const Ix s = RaisedStart(start, {in});
+    const int32_t length = InPlaceLength(in, out, s);
     if (length < 0)
         return length;
     const Ix N = length;
-    const Ix s = RaisedStart(start, {in});
     const double* x = in->data;
     double* y = out->data;
     const Ix first = s + n - 1;
@@ -64,11 +65,11 @@ int32_t fmSimpleMA(const fmArray* in, fmArray* out, int32_t n, int32_t start)
 
 int32_t fmExpMA(const fmArray* in, fmArray* out, double p, int32_t start)
 {
-    const int32_t length = InPlaceLength(in, out);
+    const Ix s = RaisedStart(start, {in});
+    const int32_t length = InPlaceLength(in, out, s);
     if (length < 0)
         return length;
     const Ix N = length;
-    const Ix s = RaisedStart(start, {in});
     const double k = ExpFactor(p);
     const double* x = in->data;
     double* y = out->data;
@@ -118,11 +119,11 @@ int32_t Welles(const fmArray* in, fmArray* out, int32_t n, int32_t start, bool a
 {
     if (n < 1)
         return fmErrInvalidParm;
-    const int32_t length = InPlaceLength(in, out);
+    const Ix s = RaisedStart(start, {in});
+    const int32_t length = InPlaceLength(in, out, s);
     if (length < 0)
         return length;
     const Ix N = length;
-    const Ix s = RaisedStart(start, {in});
     const Ix first = s + n - 1;
     const double* x = in->data;
     double* y = out->data;
@@ -133,8 +134,12 @@ int32_t Welles(const fmArray* in, fmArray* out, int32_t n, int32_t start, bool a
     }
     if (first < N) {
         y[first] = average ? sum / n : sum;
+        // ((n - 1) y + x) / n and y - y / n + x with the divisions taken out
+        // of the chain from each value to the next: a division per value
+        // would set the pace of the whole series.
+        const double kept = (n - 1.0) / n, added = average ? 1.0 / n : 1.0;
         for (Ix i = first + 1; i < N; ++i)
-            y[i] = average ? ((n - 1) * y[i - 1] + x[i]) / n : y[i - 1] - y[i - 1] / n + x[i];
+            y[i] = kept * y[i - 1] + added * x[i];
     }
     SetFirstValid(out, first);
     return fmOK;
@@ -333,11 +338,11 @@ int32_t fmTEMA(const fmArray* in, fmArray* out, double p, int32_t start)
 
 int32_t fmT3Pass(const fmArray* in, fmArray* out, double p, double v, int32_t start)
 {
-    const int32_t length = InPlaceLength(in, out);
+    const Ix s = RaisedStart(start, {in});
+    const int32_t length = InPlaceLength(in, out, s);
     if (length < 0)
         return length;
     const Ix N = length;
-    const Ix s = RaisedStart(start, {in});
     const double k = ExpFactor(p);
     const double* x = in->data;
     double* y = out->data;
@@ -515,7 +520,8 @@ int32_t fmBIAS(const fmArray* in, fmArray* out, int32_t n, int32_t start)
 {
     if (n < 1)
         return fmErrInvalidParm;
-    const int32_t length = InPlaceLength(in, out);
+    const Ix first = PlainStart(start) + n - 1;
+    const int32_t length = InPlaceLength(in, out, first);
     if (length < 0)
         return length;
     const Ix N = length;
@@ -524,7 +530,6 @@ int32_t fmBIAS(const fmArray* in, fmArray* out, int32_t n, int32_t start)
         return average.Status();
     fmSimpleMA(in, average[0], n, start);
     const double* avg = average[0]->data;
-    const Ix first = PlainStart(start) + n - 1;
     for (Ix i = first; i < N; ++i)
         out->data[i] = avg[i] != 0 ? (in->data[i] - avg[i]) / avg[i] * 100 : 0.0;
     SetFirstValid(out, first);

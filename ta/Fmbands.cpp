@@ -2,33 +2,52 @@
 
 #include "ta/Fmaverage.h"
 #include "ta/Fmframe.h"
+#include "ta/Fmmoments.h"
 #include "ta/Fmoscil.h"
 #include "ta/Fmstats.h"
 
+#include <bit>
 #include <cmath>
 
 using qm::fm::Clamp32;
 using qm::fm::Ix;
 using qm::fm::PlainStart;
 using qm::fm::RaisedStart;
+using qm::fm::SeriesRing;
 using qm::fm::SetFirstValid;
 using qm::fm::TempArrays;
+using qm::fm::TempRings;
+using qm::fm::WindowMoments;
 
 namespace {
 
-// Typical prices of every bar and their sample deviation over n bars.
-struct TypicalDeviation {
-    TypicalDeviation(const fmBars* bars, int32_t length, int32_t n, int32_t start) : scratch(2, length)
-    {
-        if (scratch.Status() != fmOK)
-            return;
-        fmTypicalPrices(bars, scratch[0], 0);
-        fmStdDevMv(scratch[0], scratch[1], 1, n, start);
+// The mean and the sample deviation of the typical prices over every window
+// of n bars from the start, handed to put(i, mean, deviation); -3 when the
+// scratch for the typical prices cannot be had. Each typical price is taken
+// once, as the window reaches it, and kept while the window holds it.
+template <typename Put>
+int32_t TypicalBands(const fmBars* bars, int32_t length, int32_t n, int32_t start, Put put)
+{
+    TempRings ring(1, n, length);
+    if (ring.Status() != fmOK)
+        return ring.Status();
+    const SeriesRing typical = ring[0];
+    const double* high = bars->high.data;
+    const double* low = bars->low.data;
+    const double* close = bars->close.data;
+    const auto take = [&](Ix i) { typical[i] = (high[i] + low[i] + close[i]) * qm::fm::kThird; };
+    const Ix from = PlainStart(start), first = from + n - 1;
+    for (Ix i = from; i < std::min<Ix>(first, length); ++i)
+        take(i);
+    WindowMoments<false, SeriesRing> window(typical, typical, n);
+    const double inverseN = 1.0 / n, inverseSample = n > 1 ? 1.0 / (n - 1.0) : 0.0;
+    for (Ix i = first; i < length; ++i) {
+        take(i);
+        window.MoveTo(i);
+        put(i, window.MeanX(inverseN), std::sqrt(window.SquaresX(inverseN) * inverseSample));
     }
-    TempArrays scratch;
-    fmArray* Prices() { return scratch[0]; }
-    const double* Deviation() { return scratch[1]->data; }
-};
+    return fmOK;
+}
 
 // The two projection bands at every bar from start + 2n - 2: the extreme of
 // each of the last n prices carried forward along its series' regression
@@ -61,19 +80,22 @@ int32_t fmBollinger(const fmBars* bars, fmArray* upper, fmArray* middle, fmArray
 {
     if (n < 1)
         return fmErrInvalidParm;
-    const int32_t length = fmCheckArgs({bars}, {}, {upper, middle, lower});
+    const int32_t length = qm::fm::CheckArgs({bars}, {}, {upper, middle, lower}, PlainStart(start) + n - 1);
     if (length < 0)
         return length;
-    TypicalDeviation typical(bars, length, n, start);
-    if (typical.scratch.Status() != fmOK)
-        return typical.scratch.Status();
-    fmSimpleMA(typical.Prices(), middle, n, start);
+    double* up = upper->data;
+    double* mid = middle->data;
+    double* down = lower->data;
+    const int32_t status = TypicalBands(bars, length, n, start, [&](Ix i, double mean, double deviation) {
+        mid[i] = mean;
+        up[i] = mean + width * deviation;
+        down[i] = mean - width * deviation;
+    });
+    if (status != fmOK)
+        return status;
     const Ix first = PlainStart(start) + n - 1;
-    for (Ix i = first; i < length; ++i) {
-        upper->data[i] = middle->data[i] + width * typical.Deviation()[i];
-        lower->data[i] = middle->data[i] - width * typical.Deviation()[i];
-    }
     SetFirstValid(upper, first);
+    SetFirstValid(middle, first);
     SetFirstValid(lower, first);
     return fmOK;
 }
@@ -85,13 +107,12 @@ int32_t fmBollingerWidth(const fmBars* bars, fmArray* out, double width, int32_t
     const int32_t length = fmCheckArgs({bars}, {}, {out});
     if (length < 0)
         return length;
-    TypicalDeviation typical(bars, length, n, start);
-    if (typical.scratch.Status() != fmOK)
-        return typical.scratch.Status();
-    const Ix first = PlainStart(start) + n - 1;
-    for (Ix i = first; i < length; ++i)
-        out->data[i] = width * 2 * typical.Deviation()[i];
-    SetFirstValid(out, first);
+    const int32_t status = TypicalBands(bars, length, n, start, [&](Ix i, double, double deviation) {
+        out->data[i] = width * 2 * deviation;
+    });
+    if (status != fmOK)
+        return status;
+    SetFirstValid(out, PlainStart(start) + n - 1);
     return fmOK;
 }
 
@@ -271,32 +292,47 @@ int32_t fmMoneyFlowIndex(const fmBars* bars, fmArray* out, int32_t n, int32_t st
 {
     if (n < 1)
         return fmErrInvalidParm;
-    const int32_t length = fmCheckArgs({bars}, {}, {out});
-    if (length < 0)
-        return length;
     const Ix s = PlainStart(start);
     const Ix first = s + n;
-    auto typical = [bars](Ix i) { return fmTypicalPrice(bars, int32_t(i)); };
+    const int32_t length = qm::fm::CheckArgs({bars}, {}, {out}, first);
+    if (length < 0)
+        return length;
+    // Each bar's money flow on the side its typical price moved to, taken
+    // once and kept for the window it leaves n bars later.
+    TempRings ring(3, n, length);
+    if (ring.Status() != fmOK)
+        return ring.Status();
+    const SeriesRing risingFlows = ring[0]; // the flow, or 0 where the price did not rise
+    const SeriesRing fallingFlows = ring[1];
+    const SeriesRing sides = ring[2]; // +1 rising, -1 falling, 0 unchanged
     // Flows are counted so that a side without flows in the window is
-    // exactly 0, not the rounding left by the flows that left it.
+    // exactly 0, not the rounding left by the flows that left it. The sides
+    // are random: the sums take the flows through bit masks, not branches.
+    const auto onlyIf = [](double value, bool keep) {
+        return std::bit_cast<double>(std::bit_cast<uint64_t>(value) & (0 - uint64_t(keep)));
+    };
     double positive = 0, negative = 0;
     Ix positives = 0, negatives = 0;
-    auto add = [&](Ix i, int sign) {
-        const double now = typical(i), before = typical(i - 1);
-        const double flow = now * bars->volume.data[i];
-        if (now > before) {
-            positive += sign * flow;
-            positives += sign;
-        } else if (now < before) {
-            negative += sign * flow;
-            negatives += sign;
-        }
-        if (positives == 0)
-            positive = 0;
-        if (negatives == 0)
-            negative = 0;
+    const auto add = [&](Ix i, double sign) {
+        const Ix side = Ix(sides[i]), count = Ix(sign);
+        positive += sign * risingFlows[i];
+        negative += sign * fallingFlows[i];
+        positives += count * (side > 0);
+        negatives += count * (side < 0);
+        positive = onlyIf(positive, positives != 0);
+        negative = onlyIf(negative, negatives != 0);
     };
+    const auto typical = [bars](Ix i) {
+        return (bars->high.data[i] + bars->low.data[i] + bars->close.data[i]) / 3;
+    };
+    double before = s < length ? typical(s) : 0.0;
     for (Ix i = s + 1; i < length; ++i) {
+        const double now = typical(i);
+        const double flow = now * bars->volume.data[i];
+        risingFlows[i] = onlyIf(flow, now > before);
+        fallingFlows[i] = onlyIf(flow, now < before);
+        sides[i] = double(Ix(now > before) - Ix(now < before));
+        before = now;
         add(i, 1);
         if (i > first)
             add(i - n, -1);

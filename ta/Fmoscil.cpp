@@ -11,9 +11,11 @@ using qm::fm::Clamp32;
 using qm::fm::Ix;
 using qm::fm::PlainStart;
 using qm::fm::RaisedStart;
+using qm::fm::SeriesRing;
 using qm::fm::SetFirstValid;
-using qm::fm::SlidingExtreme;
+using qm::fm::SlideExtremes;
 using qm::fm::TempArrays;
+using qm::fm::TempRings;
 
 namespace {
 
@@ -68,23 +70,16 @@ int32_t fmStochastic(const fmArray* in, fmArray* out, int32_t n, int32_t start)
 {
     if (n < 1)
         return fmErrInvalidParm;
-    const int32_t length = fmCheckArgs({}, {in}, {out});
+    const Ix s = RaisedStart(start, {in});
+    const int32_t length = qm::fm::CheckArgs({}, {in}, {out}, s + n - 1);
     if (length < 0)
         return length;
-    const Ix N = length;
-    const Ix s = RaisedStart(start, {in});
-    const Ix first = s + n - 1;
     const double* x = in->data;
-    SlidingExtreme lowest(std::min<Ix>(n, N), false), highest(std::min<Ix>(n, N), true);
-    for (Ix i = std::max<Ix>(first - n + 1, 0); i < N; ++i) {
-        lowest.Add(i, x[i]);
-        highest.Add(i, x[i]);
-        if (i < first)
-            continue;
-        const double L = lowest.Get(i - n + 1), H = highest.Get(i - n + 1);
-        out->data[i] = H == L ? 100.0 : (x[i] - L) * 100 / (H - L);
-    }
-    SetFirstValid(out, first);
+    if (!SlideExtremes(x, x, s, length, n, [&](Ix i, double L, double H) {
+            out->data[i] = H == L ? 100.0 : (x[i] - L) * 100 / (H - L);
+        }))
+        return fmErrMalloc;
+    SetFirstValid(out, s + n - 1);
     return fmOK;
 }
 
@@ -96,27 +91,31 @@ int32_t fmStochasticOscillator(const fmBars* bars, fmArray* k, fmArray* d, int32
     const int32_t length = fmCheckArgs({bars}, {}, {k, d});
     if (length < 0)
         return length;
-    const Ix N = length;
-    const Ix first = PlainStart(start) + kPeriod - 1;
-    // Per bar: the lowest non-zero and the highest of its four prices; the
-    // window's lowest is also capped by the close of its first bar.
-    SlidingExtreme lowest(std::min<Ix>(kPeriod, N), false), highest(std::min<Ix>(kPeriod, N), true);
+    const Ix from = PlainStart(start);
+    const Ix first = from + kPeriod - 1;
+    // Per bar, once: the lowest non-zero and the highest of its four prices;
+    // the window's lowest is also capped by the close of its first bar.
+    TempArrays perBar(2, length, false);
+    if (perBar.Status() != fmOK)
+        return perBar.Status();
+    double* barLow = perBar[0]->data;
+    double* barHigh = perBar[1]->data;
     const double* close = bars->close.data;
-    for (Ix i = std::max<Ix>(first - kPeriod + 1, 0); i < N; ++i) {
+    for (Ix i = from; i < length; ++i) {
         double low = std::numeric_limits<double>::infinity(), high = close[i];
         for (const double price : {bars->open.data[i], bars->high.data[i], bars->low.data[i], close[i]}) {
             if (price != 0)
                 low = std::min(low, price);
             high = std::max(high, price);
         }
-        lowest.Add(i, low);
-        highest.Add(i, high);
-        if (i < first)
-            continue;
-        const Ix oldest = i - kPeriod + 1;
-        const double L = std::min(lowest.Get(oldest), close[oldest]), H = highest.Get(oldest);
-        k->data[i] = H == L ? 100.0 : (close[i] - L) * 100 / (H - L);
+        barLow[i] = low;
+        barHigh[i] = high;
     }
+    if (!SlideExtremes(barLow, barHigh, from, length, kPeriod, [&](Ix i, double lowest, double H) {
+            const double L = std::min(lowest, close[i - kPeriod + 1]);
+            k->data[i] = H == L ? 100.0 : (close[i] - L) * 100 / (H - L);
+        }))
+        return fmErrMalloc;
     SetFirstValid(k, first);
     // Only the exponential, simple and Welles averages run in place; with
     // another type %K stays unsmoothed.
@@ -142,21 +141,16 @@ int32_t fmWilliamsR(const fmBars* bars, fmArray* out, int32_t n, int32_t start)
 {
     if (n < 1)
         return fmErrInvalidParm;
-    const int32_t length = fmCheckArgs({bars}, {}, {out});
+    const Ix from = PlainStart(start);
+    const int32_t length = qm::fm::CheckArgs({bars}, {}, {out}, from + n - 1);
     if (length < 0)
         return length;
-    const Ix N = length;
-    const Ix first = PlainStart(start) + n - 1;
-    SlidingExtreme lowest(std::min<Ix>(n, N), false), highest(std::min<Ix>(n, N), true);
-    for (Ix i = std::max<Ix>(first - n + 1, 0); i < N; ++i) {
-        lowest.Add(i, bars->low.data[i]);
-        highest.Add(i, bars->high.data[i]);
-        if (i < first)
-            continue;
-        const double L = lowest.Get(i - n + 1), H = highest.Get(i - n + 1);
-        out->data[i] = H != L ? (H - bars->close.data[i]) * 100 / (H - L) : 0.0;
-    }
-    SetFirstValid(out, first);
+    const double* close = bars->close.data;
+    if (!SlideExtremes(bars->low.data, bars->high.data, from, length, n, [&](Ix i, double L, double H) {
+            out->data[i] = H != L ? (H - close[i]) * 100 / (H - L) : 0.0;
+        }))
+        return fmErrMalloc;
+    SetFirstValid(out, from + n - 1);
     return fmOK;
 }
 
@@ -359,26 +353,28 @@ int32_t fmSMI(const fmBars* bars, fmArray* index, fmArray* signal, int32_t n, in
         return length;
     const Ix N = length;
     const Ix first = PlainStart(start) + n - 1;
-    SlidingExtreme lowest(std::min<Ix>(n, N), false), highest(std::min<Ix>(n, N), true);
+    // fmEMA's step with its factors taken once.
+    const double k1 = fmPeriodToExp(p1), k2 = fmPeriodToExp(p2);
+    const auto ema = [](double previous, double value, double k) {
+        return previous + k * (value - previous);
+    };
     double rel1 = 0, range1 = 0, rel2 = 0, range2 = 0;
-    for (Ix i = std::max<Ix>(first - n + 1, 0); i < N; ++i) {
-        lowest.Add(i, bars->low.data[i]);
-        highest.Add(i, bars->high.data[i]);
-        if (i < first)
-            continue;
-        const double L = lowest.Get(i - n + 1), H = highest.Get(i - n + 1);
-        const double rel = bars->close.data[i] - (H + L) / 2, range = H - L;
-        if (i == first) {
-            rel1 = rel2 = rel;
-            range1 = range2 = range;
-        } else {
-            rel1 = fmEMA(rel1, rel, p1);
-            range1 = fmEMA(range1, range, p1);
-            rel2 = fmEMA(rel2, rel1, p2);
-            range2 = fmEMA(range2, range1, p2);
-        }
-        index->data[i] = range2 != 0 ? rel2 * 100 / (range2 * 0.5) : 0.0;
-    }
+    const bool slid = SlideExtremes(bars->low.data, bars->high.data, PlainStart(start), N, n,
+                                    [&](Ix i, double L, double H) {
+                                        const double rel = bars->close.data[i] - (H + L) / 2, range = H - L;
+                                        if (i == first) {
+                                            rel1 = rel2 = rel;
+                                            range1 = range2 = range;
+                                        } else {
+                                            rel1 = ema(rel1, rel, k1);
+                                            range1 = ema(range1, range, k1);
+                                            rel2 = ema(rel2, rel1, k2);
+                                            range2 = ema(range2, range1, k2);
+                                        }
+                                        index->data[i] = range2 != 0 ? rel2 * 100 / (range2 * 0.5) : 0.0;
+                                    });
+    if (!slid)
+        return fmErrMalloc;
     SetFirstValid(index, first);
     if (first < N)
         return fmExpMA(index, signal, signalPeriod, Clamp32(first));
@@ -390,12 +386,21 @@ int32_t fmUltimateOsc(const fmBars* bars, fmArray* out, int32_t n1, int32_t n2, 
 {
     if (n1 < 1 || n2 < 1 || n3 < 1)
         return fmErrInvalidParm;
-    const int32_t length = fmCheckArgs({bars}, {}, {out});
+    const Ix from = PlainStart(start);
+    const Ix first = std::max({n1, n2, n3});
+    const int32_t length = qm::fm::CheckArgs({bars}, {}, {out}, std::max(first, from));
     if (length < 0)
         return length;
-    const Ix from = PlainStart(start);
-    auto buying = [bars](Ix i) { return bars->close.data[i] - fmTrueLow(bars, int32_t(i)); };
-    auto range = [bars](Ix i) { return fmTrueRange(bars, int32_t(i)); };
+    // Buying pressure and true range of every bar, each taken once: the
+    // values of the last bars are kept for the windows they leave.
+    TempRings ring(2, first, length);
+    if (ring.Status() != fmOK)
+        return ring.Status();
+    const SeriesRing pressures = ring[0];
+    const SeriesRing ranges = ring[1];
+    const double* high = bars->high.data;
+    const double* low = bars->low.data;
+    const double* close = bars->close.data;
     // The averages of buying pressure and true range over each period, as
     // running sums from the start; bars without range are counted so that a
     // window without any is exactly 0.
@@ -405,9 +410,12 @@ int32_t fmUltimateOsc(const fmBars* bars, fmArray* out, int32_t n1, int32_t n2, 
         double buying = 0, range = 0;
         Ix ranged = 0;
     } terms[3] = {{n1, 4}, {n2, 2}, {n3, 1}};
-    const Ix first = std::max({n1, n2, n3});
     for (Ix i = from; i < length; ++i) {
-        const double pressure = buying(i), trueRange = range(i);
+        const double trueLow = i == 0 || low[i] < close[i - 1] ? low[i] : close[i - 1];
+        const double trueHigh = i == 0 || high[i] > close[i - 1] ? high[i] : close[i - 1];
+        const double pressure = close[i] - trueLow, trueRange = trueHigh - trueLow;
+        pressures[i] = pressure;
+        ranges[i] = trueRange;
         double value = 0;
         for (Term& t : terms) {
             t.buying += pressure;
@@ -415,8 +423,8 @@ int32_t fmUltimateOsc(const fmBars* bars, fmArray* out, int32_t n1, int32_t n2, 
             t.ranged += trueRange != 0;
             if (i - t.period >= from) {
                 const Ix leaving = i - t.period;
-                const double leavingRange = range(leaving);
-                t.buying -= buying(leaving);
+                const double leavingRange = ranges[leaving];
+                t.buying -= pressures[leaving];
                 t.range -= leavingRange;
                 t.ranged -= leavingRange != 0;
             }

@@ -1,6 +1,7 @@
 #include "ta/Fmstats.h"
 
 #include "ta/Fmframe.h"
+#include "ta/Fmmoments.h"
 
 #include <cmath>
 
@@ -12,6 +13,7 @@ using qm::fm::PlainStart;
 using qm::fm::RaisedStart;
 using qm::fm::SetFirstValid;
 using qm::fm::TempArrays;
+using qm::fm::WindowMoments;
 
 namespace {
 
@@ -179,7 +181,20 @@ int32_t fmAvgPrices(const fmBars* bars, fmArray* out, int32_t start)
 
 int32_t fmTypicalPrices(const fmBars* bars, fmArray* out, int32_t start)
 {
-    return FillBarPrices(bars, out, start, fmTypicalPrice);
+    const int32_t length = qm::fm::CheckArgs({bars}, {}, {out}, PlainStart(start));
+    if (length < 0)
+        return length;
+    const double* high = bars->high.data;
+    const double* low = bars->low.data;
+    const double* close = bars->close.data;
+    double* typical = out->data;
+    // A third by a multiplication: a division per bar would cost as much as
+    // reading the three prices. It may differ from fmTypicalPrice in the
+    // last bit.
+    for (Ix i = PlainStart(start); i < length; ++i)
+        typical[i] = (high[i] + low[i] + close[i]) * qm::fm::kThird;
+    SetFirstValid(out, start);
+    return fmOK;
 }
 
 int32_t fmWeightedCloses(const fmBars* bars, fmArray* out, int32_t start)
@@ -273,86 +288,8 @@ double fmDispersion(const fmArray* array, int32_t a, int32_t b)
 
 namespace {
 
-// Sums over a window of n values sliding over one or two series. The values
-// are taken relative to a value of the window, re-chosen (and the sums
-// recomputed) every n moves, so that the sums keep their precision over long
-// series; a window of equal values is recognised exactly.
-class WindowMoments {
-  public:
-    WindowMoments(const double* x, const double* y, Ix n) : x_(x), y_(y ? y : x), n_(n) {}
-
-    // Moves the window to end at i; consecutive calls move it by one.
-    void MoveTo(Ix i)
-    {
-        if (!seeded_ || i - seededAt_ >= n_)
-            Seed(i);
-        else
-            Slide(i);
-        runX_ = seeded_ && x_[i] == x_[i - 1] ? runX_ + 1 : Run(x_, i);
-        runY_ = seeded_ && y_[i] == y_[i - 1] ? runY_ + 1 : Run(y_, i);
-        seeded_ = true;
-    }
-    bool FlatX() const { return runX_ >= n_; }
-    bool FlatY() const { return runY_ >= n_; }
-    // Sums of squared deviations from the mean, and of deviation products.
-    double SquaresX() const { return FlatX() ? 0.0 : std::max(sxx_ - sx_ * sx_ / double(n_), 0.0); }
-    double SquaresY() const { return FlatY() ? 0.0 : std::max(syy_ - sy_ * sy_ / double(n_), 0.0); }
-    double Products() const { return FlatX() || FlatY() ? 0.0 : sxy_ - sx_ * sy_ / double(n_); }
-    // Residual sum of squares of the least-squares line through x.
-    double Residuals() const
-    {
-        if (FlatX())
-            return 0.0;
-        const Line line = FitLine(n_, sx_, spx_);
-        return sxx_ - line.intercept * sx_ - line.slope * spx_;
-    }
-
-  private:
-    Ix Run(const double* v, Ix i) const
-    {
-        Ix run = 1;
-        while (run < n_ && v[i - run] == v[i])
-            ++run;
-        return run;
-    }
-    void Seed(Ix i)
-    {
-        kx_ = x_[i - n_ + 1];
-        ky_ = y_[i - n_ + 1];
-        sx_ = sy_ = sxx_ = syy_ = sxy_ = spx_ = 0;
-        for (Ix k = 1; k <= n_; ++k) {
-            const double dx = x_[i - n_ + k] - kx_, dy = y_[i - n_ + k] - ky_;
-            sx_ += dx;
-            sy_ += dy;
-            sxx_ += dx * dx;
-            syy_ += dy * dy;
-            sxy_ += dx * dy;
-            spx_ += double(k) * dx;
-        }
-        seededAt_ = i;
-    }
-    void Slide(Ix i)
-    {
-        const double inX = x_[i] - kx_, outX = x_[i - n_] - kx_;
-        const double inY = y_[i] - ky_, outY = y_[i - n_] - ky_;
-        spx_ += double(n_) * inX - sx_; // every position moves down by one
-        sx_ += inX - outX;
-        sy_ += inY - outY;
-        sxx_ += inX * inX - outX * outX;
-        syy_ += inY * inY - outY * outY;
-        sxy_ += inX * inY - outX * outY;
-    }
-
-    const double* x_;
-    const double* y_;
-    Ix n_;
-    bool seeded_ = false;
-    Ix seededAt_ = 0, runX_ = 0, runY_ = 0;
-    double kx_ = 0, ky_ = 0, sx_ = 0, sy_ = 0, sxx_ = 0, syy_ = 0, sxy_ = 0, spx_ = 0;
-};
-
 // Runs `value` over every full window of the inputs from the raised start.
-template <typename Value>
+template <bool Pair, typename Value>
 int32_t MovingStatistic(const fmArray* x, const fmArray* y, fmArray* out, int32_t n, int32_t start,
                         Value value)
 {
@@ -363,7 +300,7 @@ int32_t MovingStatistic(const fmArray* x, const fmArray* y, fmArray* out, int32_
         return length;
     const Ix s = RaisedStart(start, {x, y});
     const Ix first = s + n - 1;
-    WindowMoments window(x->data, y ? y->data : nullptr, n);
+    WindowMoments<Pair> window(x->data, y ? y->data : x->data, n);
     for (Ix i = first; i < length; ++i) {
         window.MoveTo(i);
         out->data[i] = value(window);
@@ -377,14 +314,14 @@ int32_t MovingStatistic(const fmArray* x, const fmArray* y, fmArray* out, int32_
 int32_t fmStdDevMv(const fmArray* in, fmArray* out, int32_t sample, int32_t n, int32_t start)
 {
     const double divisor = sample ? n - 1.0 : double(n);
-    return MovingStatistic(in, nullptr, out, n, start, [divisor](const WindowMoments& w) {
+    return MovingStatistic<false>(in, nullptr, out, n, start, [divisor](const WindowMoments<false>& w) {
         return divisor > 0 ? RootIfPositive(w.SquaresX() / divisor) : 0.0;
     });
 }
 
 int32_t fmStdErrMv(const fmArray* in, fmArray* out, int32_t n, int32_t start)
 {
-    return MovingStatistic(in, nullptr, out, n, start, [n](const WindowMoments& w) {
+    return MovingStatistic<false>(in, nullptr, out, n, start, [n](const WindowMoments<false>& w) {
         return n > 2 ? RootIfPositive(w.Residuals() / (n - 2.0)) : 0.0;
     });
 }
@@ -393,8 +330,9 @@ int32_t fmCovarianceMv(const fmArray* x, const fmArray* y, fmArray* out, int32_t
 {
     if (!y)
         return fmErrInvalidParm;
-    return MovingStatistic(x, y, out, n, start,
-                           [n](const WindowMoments& w) { return n > 1 ? w.Products() / (n - 1.0) : 0.0; });
+    return MovingStatistic<true>(x, y, out, n, start, [n](const WindowMoments<true>& w) {
+        return n > 1 ? w.Products() / (n - 1.0) : 0.0;
+    });
 }
 
 int32_t fmCorCoefMv(const fmArray* x, const fmArray* y, fmArray* out, int32_t sample, int32_t n,
@@ -403,7 +341,7 @@ int32_t fmCorCoefMv(const fmArray* x, const fmArray* y, fmArray* out, int32_t sa
     if (!y)
         return fmErrInvalidParm;
     const double divisor = sample ? n - 1.0 : double(n);
-    return MovingStatistic(x, y, out, n, start, [n, divisor](const WindowMoments& w) {
+    return MovingStatistic<true>(x, y, out, n, start, [n, divisor](const WindowMoments<true>& w) {
         if (n < 2 || divisor <= 0)
             return 0.0;
         const double product =

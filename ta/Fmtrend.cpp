@@ -5,31 +5,30 @@
 #include "ta/Fmstats.h"
 
 #include <cmath>
-#include <vector>
 
 using qm::fm::Clamp32;
 using qm::fm::Ix;
 using qm::fm::PlainStart;
 using qm::fm::RaisedStart;
 using qm::fm::SetFirstValid;
-using qm::fm::SlidingExtreme;
+using qm::fm::SlideExtremes;
 using qm::fm::TempArrays;
 
 int32_t fmTR(const fmBars* bars, fmArray* out, int32_t start)
 {
-    const int32_t length = fmCheckArgs({bars}, {}, {out});
+    const Ix s = PlainStart(start);
+    const int32_t length = qm::fm::CheckArgs({bars}, {}, {out}, s);
     if (length < 0)
         return length;
-    const Ix s = PlainStart(start);
     const double* high = bars->high.data;
     const double* low = bars->low.data;
     const double* close = bars->close.data;
-    for (Ix i = s; i < length; ++i) {
-        double range = std::fabs(high[i] - low[i]);
-        if (i > s)
-            range = std::max({range, std::fabs(high[i] - close[i - 1]), std::fabs(low[i] - close[i - 1])});
-        out->data[i] = range;
-    }
+    double* range = out->data;
+    if (s < length)
+        range[s] = std::fabs(high[s] - low[s]);
+    for (Ix i = s + 1; i < length; ++i)
+        range[i] = std::max({std::fabs(high[i] - low[i]), std::fabs(high[i] - close[i - 1]),
+                             std::fabs(low[i] - close[i - 1])});
     SetFirstValid(out, s);
     return fmOK;
 }
@@ -329,19 +328,16 @@ int32_t fmVHF(const fmArray* in, fmArray* out, int32_t n, int32_t start)
     const Ix first = s + n;
     const double* x = in->data;
     auto term = [x](Ix i) { return x[i - 1] != 0 ? std::fabs(x[i] - x[i - 1]) / x[i - 1] : 0.0; };
-    SlidingExtreme lowest(std::min<Ix>(n, N), false), highest(std::min<Ix>(n, N), true);
     double S = 0;
-    for (Ix i = s + 1; i < N; ++i) {
-        lowest.Add(i, x[i]);
-        highest.Add(i, x[i]);
+    for (Ix i = s + 1; i < std::min(first, N); ++i)
         S += term(i);
-        if (i > first)
-            S -= term(i - n);
-        if (i < first)
-            continue;
-        const double spread = highest.Get(i - n + 1) - lowest.Get(i - n + 1);
-        out->data[i] = S != 0 ? spread / S : 0.0;
-    }
+    if (!SlideExtremes(x, x, s + 1, N, n, [&](Ix i, double lowest, double highest) {
+            S += term(i);
+            if (i > first)
+                S -= term(i - n);
+            out->data[i] = S != 0 ? (highest - lowest) / S : 0.0;
+        }))
+        return fmErrMalloc;
     SetFirstValid(out, first);
     return fmOK;
 }
@@ -362,12 +358,16 @@ int32_t fmRWI(const fmBars* bars, fmArray* high, fmArray* low, int32_t n, int32_
     if (first < N) {
         // Running sums of the range give each window's mean in one step; the
         // terms over every lag make the index a scan of the window per bar.
-        std::vector<double> sums(size_t(N - s + 1), 0.0);
+        TempArrays scratch(3, std::max<Ix>(N - s + 1, Ix(n) + 1));
+        if (scratch.Status() != fmOK)
+            return scratch.Status();
+        double* sums = scratch[0]->data;
         for (Ix i = s; i < N; ++i) {
             const double range = i == s ? H[i] - L[i] : std::max(H[i] - L[i], C[i - 1] - L[i]);
             sums[size_t(i - s + 1)] = sums[size_t(i - s)] + range;
         }
-        std::vector<double> lowTerms(size_t(n) + 1, 0.0), highTerms(size_t(n) + 1, 0.0);
+        double* lowTerms = scratch[1]->data;
+        double* highTerms = scratch[2]->data;
         for (Ix q = first; q < N; ++q) {
             double bestLow = 0, bestHigh = 0;
             for (Ix j = 1; j < n; ++j) {
