@@ -1,11 +1,12 @@
 // The trade blotter table over a day of 100,000 entries: the load into the
-// store (with the resident memory it takes), a filter of the kind the Trade
-// Blotter window builds (a status template and a quantity text), and a sort
-// by order price as a header click asks for it.
+// store (with the heap memory the store holds once loaded), a filter of the
+// kind the Trade Blotter window builds (a status template and a quantity
+// text), and a sort by order price as a header click asks for it.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <numeric>
 #include <vector>
@@ -17,17 +18,13 @@ namespace {
 
 constexpr int32_t kEntries = 100000;
 
-long ResidentKb()
+// The bytes the heap has handed out and not taken back. Unlike the resident
+// size it grows by what a new store holds even when the store reuses the
+// pages the last one freed.
+long HeapInUseKb()
 {
-    long kb = 0;
-    if (FILE* status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, status))
-            if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1)
-                break;
-        std::fclose(status);
-    }
-    return kb;
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
 }
 
 void LoadDay()
@@ -55,13 +52,13 @@ void BM_BlotterDayLoad(benchmark::State& state)
     for (auto _ : state) {
         TradeBlotterFree();
         TradeBlotterCreate();
-        const long before = ResidentKb();
+        const long before = HeapInUseKb();
         LoadDay();
-        grown = ResidentKb() - before;
+        grown = HeapInUseKb() - before;
         if (TradeBlotterCount() != kEntries)
             state.SkipWithError("not every entry was kept");
     }
-    state.counters["resident_kb"] = static_cast<double>(grown);
+    state.counters["store_kb"] = static_cast<double>(grown);
     state.SetItemsProcessed(state.iterations() * kEntries);
     TradeBlotterFree();
 }

@@ -25,6 +25,7 @@
 #include "links/Loginstate.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
+#include "links/Tccdata.h"
 #include "links/Tcclink.h"
 #include "links/Updateacc.h"
 #include "orders/Proddevdata.h"
@@ -50,20 +51,29 @@ last_price = 20000
 
 using Clock = std::chrono::steady_clock;
 
+// The application lives to the end of the process and is never destroyed:
+// destroyed among the static objects at exit, it would tear down the browser
+// engine's context after the thread data that the teardown still reads.
 QApplication& App()
 {
     static int argc = 1;
     static char name[] = "bench_orderentry";
     static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(argc, argv);
-    return app;
+    static QApplication* app = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return new QApplication(argc, argv);
+    }();
+    return *app;
 }
 
 class Desk {
   public:
     Desk()
     {
+        // Each run logs in afresh: the account flags of the run before would
+        // end the wait for this run's login at once.
+        AccLoadFlags = {};
+        AccLoginStatus = AccStatus::Released;
         qm::sim::SimData data;
         if (!qm::sim::ParseSimData(kSimData, data).empty())
             std::abort();

@@ -19,6 +19,7 @@
 #include "links/Loginstate.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
+#include "links/Tccdata.h"
 #include "links/Tcclink.h"
 #include "links/Updateacc.h"
 #include "session/Loginkey.h"
@@ -46,6 +47,10 @@ class Road {
   public:
     Road()
     {
+        // Each run logs in afresh: the account flags of the run before would
+        // end the wait for this run's login at once.
+        AccLoadFlags = {};
+        AccLoginStatus = AccStatus::Released;
         qm::sim::SimData data;
         if (!qm::sim::ParseSimData(kSimData, data).empty())
             std::abort();

@@ -1,13 +1,18 @@
 // The Price Info window under a price burst, offscreen: 2,000 price updates a
-// second over 400 products, shown by four windows of one page of 100 each,
-// through the 1 ms data-change poll. Two feeds:
+// second over 400 products, shown by four windows of one page of 100 each.
+// Two feeds:
 //  - BM_PriceListFromBroker: the loopback broker's price server streams the
 //    updates (from a process of its own) and the terminal takes them through its
 //    logged-in price link; the latency runs from an update leaving the
-//    broker to the first paint of its row's cells;
-//  - BM_PriceListBurst: the updates are written into the store directly, so
-//    the latency is the windows' share alone.
-// Each reports p50 and p99 of that latency, the GUI thread's CPU time per
+//    broker to the first paint of its row's cells. The polls run as the main
+//    window runs them (/loop_waker: a step when the link's socket wakes the
+//    loop, the stream taken once a frame, the timer check between), and for
+//    comparison on a 1 ms timer (/millisecond_poll);
+//  - BM_PriceListBurst: the updates due by the clock are written into the
+//    store directly before each 1 ms data-change poll, so the latency is the
+//    windows' share alone.
+// Each reports p50 and p99 of that latency, the GUI thread's CPU time and its
+// wake-ups (voluntary context switches) per second, the updates delivered per
 // second, the cell paints per update, and the growth over the run of the
 // heap in use, of the resident memory, and of the resident memory once the
 // allocator has given its free pages back (QM_BENCH_SECONDS for a longer
@@ -36,7 +41,9 @@
 #include "session/Pricelogin.h"
 #include "session/Sessionreset.h"
 #include "shell/Datachg.h"
+#include "shell/Mainloop.h"
 #include "shell/ui/Fanout.h"
+#include "shell/ui/Loopwaker.h"
 #include "sim/Pricesim.h"
 #include "sim/Simserver.h"
 #include "tests/support/Testpki.h"
@@ -46,6 +53,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,7 +85,10 @@ namespace {
 constexpr int kPages = 4;
 constexpr int kRowsPerPage = 100;
 constexpr int kProducts = kPages * kRowsPerPage;
-constexpr int kUpdatesPerTick = 2; // 1 ms ticks: 2,000 updates a second
+constexpr int kUpdatesPerSecond = 2000;
+
+// How the terminal's polls are driven.
+enum class Polls { LoopWaker, EveryMillisecond };
 
 int64_t NowNs()
 {
@@ -92,6 +103,14 @@ double CpuSeconds()
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// The times the GUI thread went to sleep and was woken again.
+int64_t Wakes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
 }
 
 int64_t ResidentKb()
@@ -239,7 +258,7 @@ class Broker {
         for (int slot = 0; slot < 3; ++slot) {
             qm::sim::SimPriceOptions price;
             price.role = roles[slot];
-            price.updatesPerSecond = slot == 0 ? 1000.0 * kUpdatesPerTick : 0;
+            price.updatesPerSecond = slot == 0 ? kUpdatesPerSecond : 0;
             price.onPriceUpdate = [this](const std::string&, int32_t sequence) {
                 times_->ns[size_t(sequence) % kSequences].store(NowNs(), std::memory_order_relaxed);
                 times_->sent.fetch_add(1, std::memory_order_relaxed);
@@ -337,23 +356,35 @@ class Desk {
         FreePriceData();
     }
 
-    // Runs the event loop for `ms` with the 1 ms main-loop poll; without a
-    // broker, `updatesPerTick` price updates are written before each poll.
-    void Run(int ms, int updatesPerTick = 0)
+    // Runs the event loop for `ms`. With a broker the polls run as `polls`
+    // says; without one, a 1 ms tick writes the updates due by the clock
+    // (kUpdatesPerSecond) before its data-change poll.
+    void Run(int ms, Polls polls = Polls::EveryMillisecond)
     {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        if (broker_ && polls == Polls::LoopWaker) {
+            RunAsTheMainLoop(loop);
+            return;
+        }
         QTimer poll;
         poll.setTimerType(Qt::PreciseTimer);
         poll.setInterval(1);
+        const int64_t startNs = NowNs();
+        int64_t written = 0;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (broker_)
+            if (broker_) {
                 PollLinks();
-            for (int i = 0; i < updatesPerTick; ++i)
-                WriteUpdate();
+            } else {
+                // A late tick writes what fell due meanwhile, at most a second's worth.
+                const int64_t due = (NowNs() - startNs) * kUpdatesPerSecond / 1000000000;
+                for (int64_t i = 0; i < std::min<int64_t>(due - written, kUpdatesPerSecond); ++i)
+                    WriteUpdate();
+                written = due;
+            }
             PollDataChg();
         });
         poll.start();
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
         loop.exec();
     }
 
@@ -374,6 +405,37 @@ class Desk {
         CliPoll();
         PollPriceData();
         PollLongPriceData();
+    }
+
+    // The main window's waking: a step when a watched socket wakes the loop
+    // (queued, as its poll timer runs it), the streams taken at the frame,
+    // and the timer check restarted by every step.
+    static void RunAsTheMainLoop(QEventLoop& loop)
+    {
+        QTimer check;
+        check.setTimerType(Qt::PreciseTimer);
+        check.setInterval(qm::kLoopTimerCheckMs);
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.setInterval(0);
+        qm::wm::LoopWaker* waker = nullptr;
+        const auto step = [&] {
+            PollLinks();
+            PollDataChg();
+            waker->Watch(MainLoopSockets());
+            check.start();
+        };
+        qm::wm::LoopWaker loopWaker([&] { wake.start(); },
+                                    [&] {
+                                        step();
+                                        return true;
+                                    });
+        waker = &loopWaker;
+        QObject::connect(&check, &QTimer::timeout, step);
+        QObject::connect(&wake, &QTimer::timeout, step);
+        step();
+        loop.exec();
+        loopWaker.Clear();
     }
 
     void LogIn()
@@ -528,9 +590,9 @@ double Percentile(std::vector<int64_t> values, double share)
 }
 
 // Warms up, then runs the burst for the run's seconds and reports.
-void MeasureBurst(benchmark::State& state, Desk& desk, int updatesPerTick)
+void MeasureBurst(benchmark::State& state, Desk& desk, Polls polls)
 {
-    desk.Run(2000, updatesPerTick); // warm up: caches, fonts, allocator
+    desk.Run(2000, polls); // warm up: caches, fonts, allocator
     // Room for every latency of the run, touched now, so that the memory
     // growth measured is the terminal's.
     desk.latenciesNs.resize(size_t(state.max_iterations) * 4000);
@@ -539,13 +601,17 @@ void MeasureBurst(benchmark::State& state, Desk& desk, int updatesPerTick)
     const int64_t rssBefore = ResidentKb();
     const int64_t heapBefore = HeapInUseKb();
     double cpu = 0;
+    int64_t wakes = 0;
     for (auto _ : state) {
         const double before = CpuSeconds();
-        desk.Run(1000, updatesPerTick);
+        const int64_t wakesBefore = Wakes();
+        desk.Run(1000, polls);
         cpu += CpuSeconds() - before;
+        wakes += Wakes() - wakesBefore;
     }
     const double seconds = double(state.iterations());
     state.counters["cpu_ms_per_s"] = cpu * 1000 / seconds;
+    state.counters["wakes_per_s"] = double(wakes) / seconds;
     state.counters["paint_p50_ms"] = Percentile(desk.latenciesNs, 0.50) / 1e6;
     state.counters["paint_p99_ms"] = Percentile(desk.latenciesNs, 0.99) / 1e6;
     state.counters["updates_per_s"] = double(desk.Updates()) / seconds;
@@ -559,18 +625,25 @@ void MeasureBurst(benchmark::State& state, Desk& desk, int updatesPerTick)
 }
 
 // One iteration is one second of the burst.
-void BM_PriceListFromBroker(benchmark::State& state)
+void BM_PriceListFromBroker(benchmark::State& state, Polls polls)
 {
     Broker broker;
     Desk desk(&broker);
-    MeasureBurst(state, desk, 0);
+    MeasureBurst(state, desk, polls);
 }
-BENCHMARK(BM_PriceListFromBroker)->Iterations(BenchSeconds())->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PriceListFromBroker, loop_waker, Polls::LoopWaker)
+    ->Iterations(BenchSeconds())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_PriceListFromBroker, millisecond_poll, Polls::EveryMillisecond)
+    ->Iterations(BenchSeconds())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_PriceListBurst(benchmark::State& state)
 {
     Desk desk(nullptr);
-    MeasureBurst(state, desk, kUpdatesPerTick);
+    MeasureBurst(state, desk, Polls::EveryMillisecond);
 }
 BENCHMARK(BM_PriceListBurst)->Iterations(BenchSeconds())->Unit(benchmark::kMillisecond)->UseRealTime();
 

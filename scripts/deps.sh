@@ -14,6 +14,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-webengine-dev
   alsa-utils
   xvfb xauth fonts-wqy-microhei fonts-dejavu-core
+  xdotool imagemagick
 )
 
 missing=()
