@@ -593,6 +593,19 @@ bool StrategyIsReplaying(int32_t no)
     return s != nullptr && (s->Backtesting || s->Replaying);
 }
 
+void RequestReplayStop(int32_t no)
+{
+    TScriptOrder* s = FindScriptOrder(no);
+    if (s != nullptr && (s->Backtesting || s->Replaying))
+        s->ReplayStop = 1;
+}
+
+bool ReplayStopRequested(int32_t no)
+{
+    const TScriptOrder* s = FindScriptOrder(no);
+    return s != nullptr && s->ReplayStop != 0;
+}
+
 void OnStrategyOrderReply(uint8_t action, const TAccOrder& order, int32_t returnCode, const char* text,
                           bool& suppress)
 {

@@ -80,9 +80,10 @@ struct TScriptOrder {
     uint8_t Backtesting;
     uint8_t Replaying;
     uint8_t BtPendingAction;
-    uint8_t DoAction; // 1 on the current bar's close, 2 on the next bar's open
-    char PriceType;   // stored setting, 'C' by default
-    char Reserved[3];
+    uint8_t DoAction;   // 1 on the current bar's close, 2 on the next bar's open
+    char PriceType;     // stored setting, 'C' by default
+    uint8_t ReplayStop; // the script asked to stop: the replay ends before its next bar
+    char Reserved[2];
     int32_t TradedQty; // traded quantity of OrderNo as last reported
 };
 static_assert(sizeof(TScriptOrder) == 152);
@@ -175,6 +176,11 @@ void StrategyCloseShort(int32_t no, int32_t ticks);
 // A back-test or a signal replay runs: the script's order functions must
 // not reach the market.
 bool StrategyIsReplaying(int32_t no);
+// "StopRunning" while a replay runs: the replay ends before its next bar,
+// and the strategy's orders are left as they are. A replay clears the flag
+// when it starts.
+void RequestReplayStop(int32_t no);
+bool ReplayStopRequested(int32_t no);
 
 // The trade link's hooks; orders whose reference is not the engine's are
 // ignored. A reply that no request waits for (late, or a repeat) changes
