@@ -10,6 +10,23 @@
 # A settings value as the settings file stores it ("\" and "=" escaped).
 demo_escape() { local v=${1//\\/\\\\}; printf '%s' "${v//=/\\=}"; }
 
+# Turns the test menu on ("EnableTestMenu" = 1 in the "General" section),
+# also in settings an earlier demo seeded and the terminal wrote since: a
+# key named again at the end of the file is merged into the one before.
+demo_enable_test_menu() {
+  local settings=$1
+  awk '
+    /^K[0-9]+ / { depth = substr($1, 2) + 0; key[depth] = tolower(substr($0, length($1) + 2))
+                  for (d = depth + 1; d in key; d++) delete key[d]; next }
+    tolower($0) == "v enabletestmenu=1" && key[1] == "software" && key[2] == "quelmont" &&
+      key[3] == "general" && !(4 in key) { on = 1 }
+    END { exit !on }' "$settings" && return
+  awk '$0 == "end" { held = held $0 "\n"; next }
+       { printf "%s", held; held = ""; print }
+       END { print "K1 Software"; print "K2 quelmont"; print "K3 General"; print "V EnableTestMenu=1"; print "end" }' \
+    "$settings" >"$settings.new" && mv "$settings.new" "$settings"
+}
+
 demo_seed() {
   local run=$1 port=$2
   local pki=$run/pki config=$run/config/quelmont
@@ -58,6 +75,8 @@ V SaveProfileName=DEMOSYS Demo
 end
 SETTINGS
   fi
+
+  demo_enable_test_menu "$settings"
 
   # The login profile of the demo broker (written again when the port changed).
   local profile=$config/VQLogin.ini

@@ -346,7 +346,7 @@ const std::vector<I>& Items()
         {"mnuStrategyProgram", "mnuStrategyBox", 2610, "Strategy Manager", I::Item, true,
          "TfrmStrategyManager"},
         {"mnuShowScripter", "mnuStrategyBox", 2382, "Strategy Editor", I::Item, false, "TfrmScripter"},
-        {"mnuStrategyMessage", "mnuStrategyBox", 2611, "Strategy Message"},
+        {"mnuStrategyMessage", "mnuStrategyBox", 2611, "Strategy Message", I::Item, false, "TfrmMsgBox"},
         {"mnuDecodeLog", "mnuTest", 0, "Decode Log (today)"},
         {"mnuDecodeLog2", "mnuTest", 0, "Decode Log (8.77.4)(today)"},
         {"mnuCheckCNIP", "mnuTest", 0, "Check IS CN IP", I::Item, false, "TfrmCheckCNIP"},

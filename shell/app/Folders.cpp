@@ -17,6 +17,7 @@
 #include "shell/Install.h"
 #include "shell/ui/Install.h"
 #include "strategy/Install.h"
+#include "strategy/ui/Install.h"
 
 void InstallFolders()
 {
@@ -35,6 +36,7 @@ void InstallFolders()
     InstallOrdersUi();
     InstallPricesUi();
     InstallAccountsUi();
+    InstallStrategyUi();
     qm::loop::CheckLoopSteps();
     CheckDataChgSteps();
 }

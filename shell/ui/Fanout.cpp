@@ -488,9 +488,10 @@ void RefreshAccBoxTrades()
     WalkWhenLoggedIn(RefreshAccBoxTradesEvent{});
 }
 
-void ShowScriptValue(int32_t number, const char* label, double data)
+void ShowScriptValue(int32_t number, const char* label, const char* data)
 {
-    WalkWhenLoggedIn(ScriptValueEvent{ScriptValueEvent::Op::Show, number, label ? label : "", data});
+    WalkWhenLoggedIn(
+        ScriptValueEvent{ScriptValueEvent::Op::Show, number, label ? label : "", 0, data ? data : ""});
 }
 
 double GetScriptValue(int32_t number)

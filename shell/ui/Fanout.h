@@ -143,7 +143,8 @@ void OnBlotterPacked();
 void OnBlotterReply();
 void OnBlotterReset();
 void RefreshAccBoxTrades();
-void ShowScriptValue(int32_t number, const char* label, double data);
+// The script-value forwards: the first open value window's table.
+void ShowScriptValue(int32_t number, const char* label, const char* data);
 // 0 when no user is logged in or no value window is open.
 double GetScriptValue(int32_t number);
 // -1 when no user is logged in; else 0 with the label (at most 100

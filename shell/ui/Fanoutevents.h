@@ -166,8 +166,9 @@ struct RefreshAccBoxTradesEvent {};
 struct ScriptValueEvent {
     enum class Op { Show, Get, GetLabel } op;
     int32_t number;
-    std::string label; // in for Show, out for GetLabel
-    double data;       // in for Show, out for Get
+    std::string label;  // in for Show, out for GetLabel
+    double data;        // out for Get
+    std::string text{}; // the data, in for Show
     bool stop = false;
 };
 // Each strategy manager is asked whether it may close; the first refusal

@@ -37,4 +37,14 @@ chmod 644 "$earlier/config/quelmont/VQLogin.ini" "$earlier/sim.log" "$earlier/da
 demo_seed "$earlier" 18101 >/dev/null
 check "$earlier" "earlier run"
 
+# The test menu is on after each seed, once, in settings that still end their tree.
+demo_seed "$work/fresh" 18100 >/dev/null
+for settings in "$work/fresh/config/quelmont/settings" "$earlier/config/quelmont/settings"; do
+  if [[ $(grep -cx "V EnableTestMenu=1" "$settings") != 1 || $(tail -n 1 "$settings") != end ]]; then
+    echo "$settings: the test menu is not on once:"
+    cat "$settings"
+    fail=1
+  fi
+done
+
 exit $fail

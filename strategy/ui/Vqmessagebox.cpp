@@ -1,0 +1,107 @@
+#include "strategy/ui/Vqmessagebox.h"
+
+#include "base/registry/Reginifile.h"
+#include "core/Langtext.h"
+#include "core/Rights.h"
+#include "shell/ui/Entrypoints.h"
+#include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Windowfactory.h"
+
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int32_t kTextStrategyMessage = 2611;
+
+} // namespace
+
+void TfrmMsgBox::Register()
+{
+    using namespace qm::wm;
+    RegisterWindowClass<TfrmMsgBox>(
+        {.required = {Right::Strategies}, .instances = Instances::Restore, .setUp = [](qm::gui::Form& form) {
+             static_cast<TfrmMsgBox&>(form).InitView();
+         }});
+    Answer<PollDataChgEvent, TfrmMsgBox>([](TfrmMsgBox& w, PollDataChgEvent&) { w.Poll(); });
+    Answer<ScriptValueEvent, TfrmMsgBox>([](TfrmMsgBox& w, ScriptValueEvent& e) {
+        TMessageList* list = &w.Table().List();
+        switch (e.op) {
+        case ScriptValueEvent::Op::Show:
+            ShowMessageDataByNo(list, e.number, e.label, e.text);
+            break;
+        case ScriptValueEvent::Op::Get:
+            e.data = GetMessageDataByNo(list, e.number);
+            break;
+        case ScriptValueEvent::Op::GetLabel:
+            e.label = GetMessageLabelByNo(list, e.number);
+            break;
+        }
+        e.stop = true;
+    });
+    Answer<DisplaySettingsEvent, TfrmMsgBox>([](TfrmMsgBox& w, DisplaySettingsEvent&) { w.ApplyColors(); });
+    Answer<LanguageEvent, TfrmMsgBox>([](TfrmMsgBox& w, LanguageEvent&) { w.UpdateLanguage(); });
+    Answer<SaveDesktopEvent, TfrmMsgBox>(
+        [](TfrmMsgBox& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
+    Answer<LoadDesktopEvent, TfrmMsgBox>(
+        [](TfrmMsgBox& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+}
+
+TfrmMsgBox::TfrmMsgBox(QWidget* owner)
+    : Form({.style = qm::gui::FormStyle::MdiChild}, owner), tblMsgBox(new qm::gui::Grid(this)),
+      grid_(tblMsgBox, table_)
+{
+    setObjectName(QStringLiteral("frmMsgBox"));
+    tblMsgBox->setObjectName(QStringLiteral("tblMsgBox"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(tblMsgBox);
+    ApplyColors();
+    resize(280, 420);
+}
+
+TfrmMsgBox::~TfrmMsgBox() = default;
+
+void TfrmMsgBox::InitView()
+{
+    grid_.SetupGrid();
+    UpdateLanguage();
+}
+
+void TfrmMsgBox::Poll()
+{
+    grid_.Poll();
+}
+
+void TfrmMsgBox::ApplyColors()
+{
+    grid_.ApplyColors();
+}
+
+void TfrmMsgBox::UpdateLanguage()
+{
+    SetCaption(QString::fromUtf8(GetLangText(kTextStrategyMessage)));
+    grid_.UpdateLanguage();
+}
+
+void TfrmMsgBox::FormClose(qm::gui::CloseAction& action)
+{
+    action = qm::gui::CloseAction::Free;
+}
+
+void TfrmMsgBox::SaveDesktop(TRegIniFile& file, const std::string& section)
+{
+    file.WriteInteger(section, "WindowState", WindowState());
+    file.WriteInteger(section, "Left", Left());
+    file.WriteInteger(section, "Top", Top());
+    file.WriteInteger(section, "Width", Width());
+    file.WriteInteger(section, "Height", Height());
+}
+
+void TfrmMsgBox::LoadDesktop(TRegIniFile& file, const std::string& section)
+{
+    SetLeft(file.ReadInteger(section, "Left", Left()));
+    SetTop(file.ReadInteger(section, "Top", Top()));
+    SetWidth(file.ReadInteger(section, "Width", Width()));
+    SetHeight(file.ReadInteger(section, "Height", Height()));
+    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+}
