@@ -1,25 +1,21 @@
 #include "strategy/Vqmessagetbl.h"
 
 #include "core/Langtext.h"
+#include "core/Textids.h"
 
 #include <array>
 
 namespace {
 
-constexpr int32_t kTextNo = 2385;
-constexpr int32_t kTextLabel = 2386;
-constexpr int32_t kTextData = 2387;
-constexpr int32_t kTextFunctionKey = 2272;
-
 struct TMessageColumn {
-    int32_t textId;
+    TextId header;
     int32_t width[2]; // form 1, form 2
 };
 constexpr std::array<TMessageColumn, 4> kMessageColumns = {{
-    {kTextNo, {50, 50}},
-    {kTextLabel, {100, 60}},
-    {kTextData, {100, 60}},
-    {kTextFunctionKey, {0, 80}},
+    {txt::ValueNo, {50, 50}},
+    {txt::ValueLabel, {100, 60}},
+    {txt::ValueData, {100, 60}},
+    {txt::FunctionKey, {0, 80}},
 }};
 
 } // namespace
@@ -48,7 +44,7 @@ std::string TMessageTbl::Cell(int32_t col, int32_t row)
     if (col < 0 || col >= ColCount())
         return {};
     if (row == 0)
-        return GetLangText(kMessageColumns[static_cast<size_t>(col)].textId);
+        return GetLangText(kMessageColumns[static_cast<size_t>(col)].header);
     const TMessageData* entry = EntryOfRow(row);
     if (entry == nullptr)
         return {};

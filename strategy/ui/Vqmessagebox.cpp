@@ -3,17 +3,12 @@
 #include "base/registry/Reginifile.h"
 #include "core/Langtext.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 
 #include <QVBoxLayout>
-
-namespace {
-
-constexpr int32_t kTextStrategyMessage = 2611;
-
-} // namespace
 
 void TfrmMsgBox::Register()
 {
@@ -79,7 +74,7 @@ void TfrmMsgBox::ApplyColors()
 
 void TfrmMsgBox::UpdateLanguage()
 {
-    SetCaption(QString::fromUtf8(GetLangText(kTextStrategyMessage)));
+    SetCaption(QString::fromUtf8(GetLangText(txt::StrategyMessage)));
     grid_.UpdateLanguage();
 }
 
