@@ -771,15 +771,16 @@ class Parser {
     ExprPtr ParseMod() { return LeftAssoc(&Parser::ParseIntDiv, {{"mod", BinOp::Mod}}); }
     ExprPtr ParseIntDiv() { return LeftAssoc(&Parser::ParseMul, {{"\\", BinOp::IntDiv}}); }
     ExprPtr ParseMul() { return LeftAssoc(&Parser::ParseUnary, {{"*", BinOp::Mul}, {"/", BinOp::Div}}); }
-    ExprPtr ParseUnary()
+    // A sign before what `operand` parses (another sign or the operand).
+    ExprPtr ParseSigned(ExprPtr (Parser::*operand)(), ExprPtr (Parser::*self)())
     {
-        if (Cur().IsOp("-") || Cur().IsOp("+")) {
-            const Token& t = Take();
-            Nest nest(*this, t);
-            return Unary(t.text == "-" ? UnOp::Negate : UnOp::Plus, t, ParseUnary());
-        }
-        return ParsePower();
+        if (!Cur().IsOp("-") && !Cur().IsOp("+"))
+            return (this->*operand)();
+        const Token& t = Take();
+        Nest nest(*this, t);
+        return Unary(t.text == "-" ? UnOp::Negate : UnOp::Plus, t, (this->*self)());
     }
+    ExprPtr ParseUnary() { return ParseSigned(&Parser::ParsePower, &Parser::ParseUnary); }
     ExprPtr ParsePower()
     {
         ExprPtr lhs = ParsePrimary();
@@ -790,15 +791,7 @@ class Parser {
         return lhs;
     }
     // The right side of ^ may carry its own sign: 2 ^ -1.
-    ExprPtr ParsePowerOperand()
-    {
-        if (Cur().IsOp("-") || Cur().IsOp("+")) {
-            const Token& t = Take();
-            Nest nest(*this, t);
-            return Unary(t.text == "-" ? UnOp::Negate : UnOp::Plus, t, ParsePowerOperand());
-        }
-        return ParsePrimary();
-    }
+    ExprPtr ParsePowerOperand() { return ParseSigned(&Parser::ParsePrimary, &Parser::ParsePowerOperand); }
 
     ExprPtr Literal(const Token& t, Value value)
     {
