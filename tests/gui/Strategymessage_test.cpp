@@ -43,7 +43,7 @@ class StrategyMessageWindow : public qm::test::OrderSimTest {
     {
         OrderSimTest::SetUp();
         // The fixture made the links and lists the program's own steps would make.
-        qm::testing::ClearMainLoopSlots();
+        qm::testing::ClearMainLoopSteps();
         SetRight(Right::Strategies, true);
         UserLoginStatus = UserStatus::LoggedIn;
         answers_ = std::make_unique<ScopedDialogAnswers>(DialogAnswers{
@@ -72,7 +72,7 @@ class StrategyMessageWindow : public qm::test::OrderSimTest {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         answers_.reset();
         UserLoginStatus = UserStatus::Idle;
-        qm::testing::RestoreMainLoopSlots();
+        qm::testing::RestoreMainLoopSteps();
         OrderSimTest::TearDown();
     }
 
