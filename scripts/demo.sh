@@ -3,12 +3,14 @@
 #   - installs what is missing and builds quelmont and quelmont-sim (build/demo,
 #     Release, no sanitizers);
 #   - makes a demo CA and a server certificate for 127.0.0.1 on the first run;
-#   - starts quelmont-sim on 127.0.0.1 with the demo data (sim/demo.dat), its
-#     web services (the cloud profile) on the next port;
+#   - starts quelmont-sim on 127.0.0.1 with the demo data (sim/demo.dat) and a
+#     second trading system (sim/demo2.dat), its web services (the cloud
+#     profile) on the next port;
 #   - starts quelmont with settings and data folders of its own under
 #     build/demo/run, seeded to point at the demo broker (login profile, TLS,
 #     the demo CA as the broker CA), so the user's own settings are never touched.
-# The demo broker stops when the terminal exits. QM_DEMO_PORT sets its port.
+# The demo broker stops when the terminal exits. QM_DEMO_PORT sets its port,
+# QM_DEMO_PRICE_RATE the steps a second of its market (20 by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -36,7 +38,8 @@ trap 'exit 130' INT TERM HUP
 
 commands=$run/sim-commands.txt
 : >"$commands"
-build/demo/sim/quelmont-sim --data sim/demo.dat --trade-port "$port" --web-port "$((port + 1))" \
+build/demo/sim/quelmont-sim --data sim/demo.dat --second-data sim/demo2.dat --trade-port "$port" \
+  --web-port "$((port + 1))" --price-rate "${QM_DEMO_PRICE_RATE:-20}" \
   --cert "$run/pki/server.pem" --key "$run/pki/server.key" --commands "$commands" >>"$sim_log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 100); do
@@ -57,7 +60,9 @@ echo "Demo broker on 127.0.0.1:$port ($(head -n1 "$sim_log"))"
 echo "Log in with the profile \"Quelmont Demo Broker\": user DEMO1, password $password"
 echo "The broker pushes what is appended to $commands, e.g."
 echo "  echo 'message 1 1 Trading halts at 12:00' >> $commands"
-echo "  (also: market <state>, date <yyyymmdd>, rate <ccy> <rate>, approval ..., quote ...; see sim/Simcommand.h)"
+echo "  (also: market <state>, date <yyyymmdd>, rate <ccy> <rate>, approval ..., quote ...,"
+echo "   last <product> <price>, and the faults drop|stop|start|garbage <server>, slow <server> <ms>,"
+echo "   refuse <seconds>; see sim/Simcommand.h)"
 echo
 
 export XDG_CONFIG_HOME=$run/config

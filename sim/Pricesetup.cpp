@@ -12,8 +12,6 @@ namespace {
 constexpr SimPriceRole kRoles[3] = {SimPriceRole::Price, SimPriceRole::LongPrice, SimPriceRole::Information};
 constexpr int kLinkCodes[3] = {83, 87, 88};
 constexpr const char* kRoleNames[3] = {"price", "long_price", "information"};
-// Shares of the total update rate: most updates are prices.
-constexpr double kRateShare[3] = {0.8, 0.1, 0.1};
 
 bool ParseUnsigned(const char* text, uint64_t max, uint64_t& out)
 {
@@ -76,6 +74,9 @@ std::string ParsePriceFlag(const std::string& flag, const char* value, SimPriceS
 std::string StartPriceServers(const SimData& data, const SimPriceSetup& setup, SimTradeLogic& trade,
                               std::vector<std::unique_ptr<SimPriceServer>>& servers)
 {
+    SimMarket& market = trade.Market();
+    market.Seed(setup.seed);
+    market.SetRate(setup.updatesPerSecond);
     for (int slot = 0; slot < 3; ++slot) {
         std::vector<SimHost> hosts;
         if (setup.deadHostFirst)
@@ -84,9 +85,7 @@ std::string StartPriceServers(const SimData& data, const SimPriceSetup& setup, S
             SimPriceOptions options = setup.faults;
             options.role = kRoles[slot];
             options.port = host == 0 ? setup.ports[slot] : 0;
-            options.seed = setup.seed + static_cast<uint32_t>(slot * 2 + host);
-            options.updatesPerSecond = setup.updatesPerSecond * kRateShare[slot] / setup.hostsPerSlot;
-            auto server = std::make_unique<SimPriceServer>(data, options);
+            auto server = std::make_unique<SimPriceServer>(data, options, &market);
             const std::string error = server->Start();
             if (!error.empty())
                 return std::string(kRoleNames[slot]) + " server: " + error;

@@ -18,9 +18,9 @@ struct SimPriceSetup {
     int hostsPerSlot = 1;
     // Each slot's address list starts with a host that is down.
     bool deadHostFirst = false;
-    double updatesPerSecond = 200; // all price servers together
-    uint32_t seed = 1;
-    SimPriceOptions faults; // only the fault switches are read
+    double updatesPerSecond = 200; // steps of the market's walk
+    uint32_t seed = 1;             // of the market's walk
+    SimPriceOptions faults;        // only the fault switches are read
 };
 
 constexpr double kMaxPriceRate = 5000;
@@ -28,7 +28,9 @@ constexpr double kMaxPriceRate = 5000;
 // One flag with its value: "" when taken, "not a price flag", or why not.
 std::string ParsePriceFlag(const std::string& flag, const char* value, SimPriceSetup& setup);
 // Starts the servers (price, long price, information; each slot's second
-// host after its first) and has the trade server hand their addresses out.
+// host after its first) on the trade server's market, walking at the
+// setup's rate from its seed, and has the trade server hand their
+// addresses out.
 std::string StartPriceServers(const SimData& data, const SimPriceSetup& setup, SimTradeLogic& trade,
                               std::vector<std::unique_ptr<SimPriceServer>>& servers);
 // " price=127.0.0.1:P[,127.0.0.1:Q] long_price=... information=..."

@@ -20,11 +20,19 @@ namespace qm::sim {
 namespace {
 
 constexpr int kMaxPriceClients = 16;
-constexpr int kLevels = 5;
-constexpr int kBookEntries = 10;
+constexpr size_t kLevels = 5; // the levels a price update shows
 constexpr size_t kLongPriceOffer = 10;
-constexpr int32_t kSessionOpen = 5;
 constexpr uint8_t kTickerTypeNormal = 1;
+constexpr uint8_t kRequestClass = 0;
+constexpr uint16_t kLogin = 4104;
+constexpr uint16_t kLogout = 4105;
+constexpr uint16_t kSnapshot = 4106;
+constexpr uint16_t kSubscribe = 4107;
+constexpr uint16_t kRelease = 4108;
+constexpr uint16_t kProductQuery = 4122;
+constexpr uint16_t kListRequest = 4123;
+constexpr uint16_t kFeedSwitch = 4125;
+constexpr uint16_t kFeedSwitch2 = 4126;
 
 std::string FieldText(const TMsgData& body, uint16_t tag, uint32_t size)
 {
@@ -71,23 +79,18 @@ std::string Unscramble(const TMsgData& body, uint16_t tag)
     return text;
 }
 
-int16_t NowHhmm()
-{
-    const std::time_t now = static_cast<std::time_t>(qm::NowSeconds());
-    std::tm local{};
-    localtime_r(&now, &local);
-    return static_cast<int16_t>(local.tm_hour * 100 + local.tm_min);
-}
-
+// The reply to a price request (4106 to 4108: 516, 517, 530, 32, 42, 587)
+// or a list request (4123: 516, 517, 530, 32 only).
 std::vector<uint8_t> Reply(uint8_t encoding, int32_t code, const std::string& product, uint8_t kind,
-                           uint8_t feed, const std::string& text)
+                           uint8_t feed, const std::string& text, bool namesProduct = true)
 {
     std::vector<uint8_t> buffer(512);
     TMsgData body(encoding, buffer.data(), static_cast<uint32_t>(buffer.size()));
     if (body.PutField(tag::PriceProduct, product.data(), static_cast<uint32_t>(product.size())) != 0 ||
         body.PutUInt8(tag::PriceRequestKind, kind) != 0 || body.PutUInt8(tag::Feed, feed) != 0 ||
         body.PutInt32(tag::ReturnCode, code) != 0 ||
-        body.PutField(tag::ReplyProduct, product.data(), static_cast<uint32_t>(product.size())) != 0 ||
+        (namesProduct &&
+         body.PutField(tag::ReplyProduct, product.data(), static_cast<uint32_t>(product.size())) != 0) ||
         (!text.empty() &&
          body.PutField(tag::ResultText, text.data(), static_cast<uint32_t>(text.size())) != 0))
         throw std::length_error("sim price reply overflow");
@@ -97,9 +100,19 @@ std::vector<uint8_t> Reply(uint8_t encoding, int32_t code, const std::string& pr
 
 } // namespace
 
-SimPriceLogic::SimPriceLogic(const SimData& data, const SimPriceOptions& options)
-    : data_(data), options_(options), random_(options.seed)
+SimPriceLogic::SimPriceLogic(const SimData& data, const SimPriceOptions& options, SimMarket& market)
+    : data_(data), options_(options), market_(market)
 {
+}
+
+void SimPriceLogic::OnClosed(int connection)
+{
+    const auto session = sessions_.find(connection);
+    if (session == sessions_.end())
+        return;
+    for (const Subscription& subscription : session->second.subscribed)
+        market_.Watch(subscription.code, -1);
+    sessions_.erase(session);
 }
 
 uint8_t SimPriceLogic::Encoding() const
@@ -141,22 +154,27 @@ void SimPriceLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, con
 {
     SimReceived record{connection, id, msgClass, {bytes, bytes + length}, {}};
     // The feed switches are binary whatever the framing.
-    const uint8_t encoding = (id == 4125 || id == 4126) ? uint8_t{TMsgData::kBinary} : Encoding();
+    const uint8_t encoding =
+        (id == kFeedSwitch || id == kFeedSwitch2) ? uint8_t{TMsgData::kBinary} : Encoding();
     const TMsgData body(encoding, static_cast<const void*>(bytes), length);
     auto session = sessions_.find(connection);
-    if (id == 4104) {
+    if (msgClass != kRequestClass) {
+        record.refusal = "not a request";
+    } else if (id == kLogin) {
         OnLogin(connection, body, record, out);
     } else if (session == sessions_.end()) {
         record.refusal = "not logged in";
-    } else if (id == 4105) {
-        out.push_back({4105, 3, Reply(Encoding(), 0, "", 0, 0, "")});
-        sessions_.erase(session);
-    } else if (id == 4106 || id == 4107 || id == 4108) {
+    } else if (id == kLogout) {
+        out.push_back({kLogout, 3, Reply(Encoding(), 0, "", 0, 0, "")});
+        OnClosed(connection);
+    } else if (id == kSnapshot || id == kSubscribe || id == kRelease) {
         OnPriceRequest(session->second, id, body, out);
-    } else if (id == 4123) {
+    } else if (id == kListRequest) {
         OnListRequest(body, out);
-    } else if (id == 4122) {
+    } else if (id == kProductQuery) {
         OnProductQuery(body, out);
+    } else if (id != kFeedSwitch && id != kFeedSwitch2) { // the switches have no answer
+        record.refusal = "unknown message";
     }
     received_.push_back(std::move(record));
 }
@@ -185,7 +203,7 @@ void SimPriceLogic::OnLogin(int connection, const TMsgData& body, SimReceived& r
         reply.PutInt32(tag::ReturnCode, code) != 0)
         throw std::length_error("sim login reply overflow");
     buffer.resize(reply.WritePos());
-    out.push_back({4104, 3, std::move(buffer)});
+    out.push_back({kLogin, 3, std::move(buffer)});
     if (code != 0)
         return;
     sessions_[connection].user = known->id;
@@ -202,25 +220,30 @@ void SimPriceLogic::OnLogin(int connection, const TMsgData& body, SimReceived& r
 void SimPriceLogic::OnPriceRequest(Session& session, uint16_t id, const TMsgData& body,
                                    std::vector<SimFrame>& out)
 {
-    const std::string code = FieldText(body, 516, 16);
+    const std::string code = FieldText(body, tag::PriceProduct, 16);
     uint8_t kind = 0;
     uint8_t feed = 0;
     body.GetUInt8(tag::PriceRequestKind, &kind);
     body.GetUInt8(tag::Feed, &feed);
-    const bool known = Find(code) != nullptr;
+    const bool known = Find(code) != nullptr && market_.Has(code);
     out.push_back(
         {id, 3, Reply(Encoding(), known ? 0 : -1, code, kind, feed, known ? "" : "Unknown product")});
     if (!known)
         return;
     auto& subscribed = session.subscribed;
-    const auto at = std::find(subscribed.begin(), subscribed.end(), code);
-    if (id == 4108) {
-        if (at != subscribed.end())
+    const auto at = std::find_if(subscribed.begin(), subscribed.end(),
+                                 [&](const Subscription& s) { return s.code == code; });
+    if (id == kRelease) {
+        if (at != subscribed.end()) {
             subscribed.erase(at);
+            market_.Watch(code, -1);
+        }
         return;
     }
-    if (id == 4107 && at == subscribed.end())
-        subscribed.push_back(code);
+    if (id == kSubscribe && at == subscribed.end()) {
+        subscribed.push_back({code, market_.Revision(code), market_.TradeCount(code)});
+        market_.Watch(code, 1);
+    }
     out.push_back(Image(code));
 }
 
@@ -231,7 +254,7 @@ void SimPriceLogic::OnListRequest(const TMsgData& body, std::vector<SimFrame>& o
     uint8_t feed = 0;
     body.GetUInt8(tag::PriceRequestKind, &kind);
     body.GetUInt8(tag::Feed, &feed);
-    out.push_back({4123, 3, Reply(Encoding(), 0, code, kind, feed, "")});
+    out.push_back({kListRequest, 3, Reply(Encoding(), 0, code, kind, feed, "", false)});
     if (options_.role == SimPriceRole::LongPrice) {
         const auto offered = LongPriceProducts();
         for (size_t i = 0; i < offered.size(); ++i)
@@ -325,98 +348,103 @@ void SimPriceLogic::OnProductQuery(const TMsgData& body, std::vector<SimFrame>& 
     out.push_back({4122, 3, std::move(buffer)});
 }
 
-void SimPriceLogic::Walk(SimQuote& quote, const SimProduct& product)
+SimFrame SimPriceLogic::Tick(const std::string& code, const SimLevel& trade) const
 {
-    const int32_t tick = std::max(product.tick, 1);
-    int32_t last =
-        quote.trades.empty() ? std::max(product.lastPrice, tick * 100) : quote.trades.front().price;
-    if (!quote.trades.empty())
-        last = std::max(tick * (kLevels + 1), last + tick * static_cast<int32_t>(random_() % 3) - tick);
-    std::uniform_int_distribution<int32_t> quantity(1, 500);
-    std::uniform_int_distribution<int32_t> orders(1, 9);
-    quote.bids.assign(kLevels, {});
-    quote.asks.assign(kLevels, {});
-    for (int i = 0; i < kLevels; ++i) {
-        quote.bids[i] = {last - tick * (i + 1), quantity(random_) * product.lot, orders(random_)};
-        quote.asks[i] = {last + tick * (i + 1), quantity(random_) * product.lot, orders(random_)};
-    }
-    const int32_t traded = quantity(random_) * product.lot;
-    quote.trades.insert(quote.trades.begin(), {last, traded, NowHhmm()});
-    if (quote.trades.size() > kLevels)
-        quote.trades.pop_back();
-    quote.volume += traded;
-    quote.turnover += int64_t{traded} * last;
-    quote.open = quote.open ? quote.open : last;
-    quote.high = std::max(quote.high, last);
-    quote.low = quote.low ? std::min(quote.low, last) : last;
-    quote.prevClose = quote.prevClose ? quote.prevClose : std::max(product.lastPrice, tick * 100);
-    quote.session = kSessionOpen;
+    const SimProduct& product = *Find(code);
+    return Push(4111, EncodeTick(code, static_cast<int32_t>(qm::NowSeconds()), trade.price, trade.quantity,
+                                 static_cast<uint8_t>(product.decimals), kTickerTypeNormal, Encoding()));
 }
 
 SimFrame SimPriceLogic::Image(const std::string& code)
 {
-    const SimProduct& product = *Find(code);
-    SimQuote& quote = quotes_[code];
-    if (quote.code.empty()) {
-        quote.code = code;
-        Walk(quote, product);
-    }
-    const int32_t last = quote.trades.front().price;
+    const SimQuote& quote = *market_.Quote(code);
     switch (options_.role) {
     case SimPriceRole::LongPrice: {
+        // The whole book: bids as positive quantities, asks as negative ones.
         std::vector<SimBookEntry> entries;
-        for (int i = 0; i < kBookEntries; ++i) {
-            entries.push_back({last - (i + 1) * std::max(product.tick, 1), 10 * (i + 1), i == 0});
-            entries.push_back({last + (i + 1) * std::max(product.tick, 1), -5 * (i + 1), false});
+        for (size_t i = 0; i < quote.bids.size() || i < quote.asks.size(); ++i) {
+            if (i < quote.bids.size())
+                entries.push_back({quote.bids[i].price, quote.bids[i].quantity, i == 0});
+            if (i < quote.asks.size())
+                entries.push_back({quote.asks[i].price, -quote.asks[i].quantity, false});
         }
-        return Push(4114, EncodeBook(code, entries, true, last, Encoding()));
+        return Push(4114, EncodeBook(code, entries, true, market_.LastPrice(code), Encoding()));
     }
     case SimPriceRole::Information:
-        return Push(4111, EncodeTick(code, static_cast<int32_t>(qm::NowSeconds()), last,
-                                     quote.trades.front().quantity, static_cast<uint8_t>(product.decimals),
-                                     kTickerTypeNormal, Encoding()));
+        return Tick(code, quote.trades.front());
     case SimPriceRole::Price:
         break;
     }
-    quote.sequence = ++sequence_;
-    if (options_.outOfOrder && ++steps_ % 5 == 0)
-        quote.sequence = std::max(0, sequence_ - 3); // older than what was sent before
+    SimQuote shown = quote;
+    shown.bids.resize(std::min(shown.bids.size(), kLevels));
+    shown.asks.resize(std::min(shown.asks.size(), kLevels));
+    int32_t& last = lastSequence_[code];
+    shown.sequence = ++sequence_;
+    // Older than what the product was last sent with: the terminal drops it.
+    if (options_.outOfOrder && ++updates_ % 5 == 0 && last > 0)
+        shown.sequence = last - 1;
+    else
+        last = shown.sequence;
     if (options_.onPriceUpdate)
-        options_.onPriceUpdate(code, quote.sequence);
+        options_.onPriceUpdate(code, shown.sequence);
     if (options_.legacyDepth || options_.textFrames)
-        return Push(4102, EncodeLegacyUpdate(quote, Encoding()));
-    return Push(4102, EncodePackedUpdate(quote));
+        return Push(4102, EncodeLegacyUpdate(shown, Encoding()));
+    return Push(4102, EncodePackedUpdate(shown));
 }
 
-void SimPriceLogic::Step(int count, std::vector<std::pair<int, SimFrame>>& out)
+void SimPriceLogic::NewTicks(Subscription& subscription, int connection,
+                             std::vector<std::pair<int, SimFrame>>& out)
 {
-    std::vector<std::pair<int, std::string>> all;
-    for (const auto& [connection, session] : sessions_)
-        for (const std::string& code : session.subscribed)
-            all.emplace_back(connection, code);
-    if (all.empty())
-        return;
-    for (int i = 0; i < count; ++i) {
-        const auto& [connection, code] = all[cursor_++ % all.size()];
-        Walk(quotes_[code], *Find(code));
-        out.emplace_back(connection, Image(code));
+    const SimQuote& quote = *market_.Quote(subscription.code);
+    const int64_t count = market_.TradeCount(subscription.code);
+    const auto fresh = static_cast<size_t>(
+        std::min<int64_t>(count - subscription.tradeCount, static_cast<int64_t>(quote.trades.size())));
+    subscription.tradeCount = count;
+    for (size_t i = fresh; i-- > 0;) // oldest first
+        out.emplace_back(connection, Tick(subscription.code, quote.trades[i]));
+}
+
+void SimPriceLogic::Stream(std::vector<std::pair<int, SimFrame>>& out)
+{
+    for (auto& [connection, session] : sessions_) {
+        for (Subscription& subscription : session.subscribed) {
+            const uint64_t revision = market_.Revision(subscription.code);
+            if (revision == subscription.revision)
+                continue;
+            subscription.revision = revision;
+            if (options_.role == SimPriceRole::Information)
+                NewTicks(subscription, connection, out);
+            else
+                out.emplace_back(connection, Image(subscription.code));
+        }
     }
 }
 
-SimPriceServer::SimPriceServer(const SimData& data, const SimPriceOptions& options)
-    : options_(options), logic_(data, options), server_(std::make_unique<KvtSockSvr>(kMaxPriceClients))
+SimPriceServer::SimPriceServer(const SimData& data, const SimPriceOptions& options, SimMarket* market)
+    : options_(options), ownMarket_(market ? nullptr : std::make_unique<SimMarket>(options.seed)),
+      market_(market ? *market : *ownMarket_), logic_(data, options, market_),
+      server_(std::make_unique<KvtSockSvr>(kMaxPriceClients))
 {
+    if (ownMarket_) {
+        ownMarket_->AddProducts(data);
+        ownMarket_->SetRate(options.updatesPerSecond);
+    }
     KvtSockCliEvents& events = server_->ClientEvents();
     events.OnMsgReceived = [this](int sock, uint16_t id, uint8_t msgClass, const uint8_t* body,
                                   uint16_t length) {
         std::vector<SimFrame> replies;
         logic_.OnMessage(sock, id, msgClass, body, length, replies);
-        for (const SimFrame& reply : replies) // a failed send: the client is closing
-            (void)server_->SendMsgTo(sock, reply.id, reply.msgClass, reply.body.data(),
-                                     static_cast<int32_t>(reply.body.size()));
+        if (const std::string& refusal = logic_.Received().back().refusal; !refusal.empty())
+            SimLog(Port(), "message " + std::to_string(id) + "/" + std::to_string(msgClass) +
+                               " on connection " + std::to_string(sock) + " refused: " + refusal);
+        for (const SimFrame& reply : replies)
+            Send(sock, reply);
     };
     events.OnClosed = [this](int sock) { logic_.OnClosed(sock); };
-    events.OnError = [this](int sock, int32_t) { logic_.OnClosed(sock); };
+    events.OnError = [this](int sock, int32_t code) {
+        LogSocketError(Port(), sock, code);
+        logic_.OnClosed(sock);
+    };
     if (options.textFrames)
         server_->SetFrameEncoding(kFrameText);
 }
@@ -425,7 +453,6 @@ SimPriceServer::~SimPriceServer() = default;
 
 std::string SimPriceServer::Start()
 {
-    startMs_ = qm::NowMilliseconds();
     return Restart();
 }
 
@@ -450,21 +477,30 @@ void SimPriceServer::Poll()
 {
     server_->Poll();
     const int64_t now = qm::NowMilliseconds();
-    const auto due =
-        static_cast<uint64_t>(static_cast<double>(now - startMs_) * options_.updatesPerSecond / 1000.0);
-    if (!logic_.HasSubscriptions() || options_.updatesPerSecond <= 0) {
-        sent_ = due; // no backlog builds up while nobody listens
+    market_.Advance(now);
+    std::vector<std::pair<int, SimFrame>> pushes;
+    logic_.Stream(pushes);
+    for (const auto& [sock, frame] : pushes)
+        Send(sock, frame);
+    held_.Release(now, [this](int sock, uint16_t id, uint8_t msgClass, const std::vector<uint8_t>& body) {
+        (void)server_->SendMsgTo(sock, id, msgClass, body.data(), static_cast<int32_t>(body.size()));
+    });
+}
+
+void SimPriceServer::Send(int sock, const SimFrame& frame)
+{
+    if (held_.Holding()) {
+        held_.Hold(sock, frame.id, frame.msgClass, frame.body, qm::NowMilliseconds());
         return;
     }
-    // A late poll sends at most a second's worth at once.
-    const auto count = static_cast<int>(
-        std::min<uint64_t>(due - std::min(due, sent_), static_cast<uint64_t>(options_.updatesPerSecond) + 1));
-    sent_ = due;
-    std::vector<std::pair<int, SimFrame>> pushes;
-    logic_.Step(count, pushes);
-    for (const auto& [sock, frame] : pushes)
-        (void)server_->SendMsgTo(sock, frame.id, frame.msgClass, frame.body.data(),
-                                 static_cast<int32_t>(frame.body.size()));
+    // A failed send: the client is closing.
+    (void)server_->SendMsgTo(sock, frame.id, frame.msgClass, frame.body.data(),
+                             static_cast<int32_t>(frame.body.size()));
+}
+
+void SimPriceServer::SendGarbage()
+{
+    SendRawToClients(*server_, SimGarbageBytes());
 }
 
 void SimPriceServer::AddPollFds(std::vector<pollfd>& fds) const
@@ -474,11 +510,14 @@ void SimPriceServer::AddPollFds(std::vector<pollfd>& fds) const
 
 int SimPriceServer::NextDueMs() const
 {
+    const int64_t now = qm::NowMilliseconds();
+    const int held = held_.NextDueMs(now);
     if (server_->ClientCount() == 0)
-        return -1;
-    if (!logic_.HasSubscriptions() || options_.updatesPerSecond <= 0)
-        return static_cast<int>(1000 - qm::NowMilliseconds() % 1000); // the connections' whole-second timers
-    return std::max(1, static_cast<int>(1000.0 / options_.updatesPerSecond));
+        return held;
+    int due = static_cast<int>(1000 - now % 1000); // the connections' whole-second timers
+    if (market_.AnyWatched() && market_.Rate() > 0)
+        due = std::max(1, static_cast<int>(1000.0 / market_.Rate()));
+    return held >= 0 && held < due ? held : due;
 }
 
 uint16_t SimPriceServer::Port() const

@@ -1,10 +1,13 @@
 // The loopback broker's price servers: one per price slot (price, long
 // price, information), each on its own port of 127.0.0.1. A server takes the
 // price login (checking the login key the trade server handed out), answers
-// every request the terminal sends, pushes the product list and streams
-// updates from a seeded random walk of the subscribed products. Fault
-// switches make it send out-of-order sequences, the legacy depth form or text
-// frames.
+// every request the terminal sends (and only requests: other classes are
+// refused), pushes the product list and streams the market of the
+// subscribed products as it moves: price updates (4102), books (4114) or a
+// tick for each trade printed (4111). The servers of one broker share one
+// market with its trade server, so all three say the same about a product at
+// the same moment. Fault switches make it send out-of-order sequences, the
+// legacy depth form or text frames.
 #pragma once
 
 #include <poll.h>
@@ -22,6 +25,7 @@
 #include "sim/Priceenc.h"
 #include "sim/Simdata.h"
 #include "sim/Simfaults.h"
+#include "sim/Simmarket.h"
 #include "sim/Simtrade.h"
 
 class KvtSockSvr;
@@ -33,13 +37,15 @@ enum class SimPriceRole { Price, LongPrice, Information };
 struct SimPriceOptions {
     SimPriceRole role = SimPriceRole::Price;
     uint16_t port = 0; // 0: a port the system chooses
+    // The walk of a market of the server's own (steps per second and seed);
+    // a shared market walks at the rate its owner set.
     double updatesPerSecond = 50;
     uint32_t seed = 1;
     // The generation the login reply announces: 1.0 / 7.0 sends static
     // data for every product, whatever trade classes the terminal knows.
     double version = 1.0;
     double release = 7.0;
-    bool outOfOrder = false;  // every fifth update repeats an older sequence
+    bool outOfOrder = false;  // every fifth update carries a sequence older than the product's last
     bool legacyDepth = false; // the legacy five-level form instead of packed groups
     bool textFrames = false;  // text frames and bodies (legacy depth then)
     // Sees each price update as it is built to be sent: its product and the
@@ -50,23 +56,28 @@ struct SimPriceOptions {
 // The server's side apart from any socket.
 class SimPriceLogic {
   public:
-    SimPriceLogic(const SimData& data, const SimPriceOptions& options);
+    SimPriceLogic(const SimData& data, const SimPriceOptions& options, SimMarket& market);
 
     void OnMessage(int connection, uint16_t id, uint8_t msgClass, const uint8_t* body, uint32_t length,
                    std::vector<SimFrame>& out);
-    void OnClosed(int connection) { sessions_.erase(connection); }
-    // Walks `count` subscriptions one step each, round robin, and appends
-    // their pushes with the connection they go to.
-    void Step(int count, std::vector<std::pair<int, SimFrame>>& out);
+    void OnClosed(int connection);
+    // What moved in the market since it was last sent, with the connection
+    // each push goes to.
+    void Stream(std::vector<std::pair<int, SimFrame>>& out);
     bool HasSubscriptions() const;
 
     const std::vector<SimReceived>& Received() const { return received_; }
     std::string LoggedInUser(int connection) const;
 
   private:
+    struct Subscription {
+        std::string code;
+        uint64_t revision = 0;  // of the market when last sent
+        int64_t tradeCount = 0; // the market's trades when last sent (ticks)
+    };
     struct Session {
         std::string user;
-        std::vector<std::string> subscribed; // in subscription order
+        std::vector<Subscription> subscribed; // in subscription order
     };
 
     void OnLogin(int connection, const TMsgData& body, SimReceived& record, std::vector<SimFrame>& out);
@@ -74,26 +85,30 @@ class SimPriceLogic {
     void OnListRequest(const TMsgData& body, std::vector<SimFrame>& out);
     void OnProductQuery(const TMsgData& body, std::vector<SimFrame>& out);
     SimFrame Push(uint16_t id, std::vector<uint8_t> body) const { return {id, 0, std::move(body)}; }
+    // The product as this server's role shows it: an update, a book or the last tick.
     SimFrame Image(const std::string& code);
-    void Walk(SimQuote& quote, const SimProduct& product);
+    // The ticks of the trades printed since `subscription` was last sent (at most five).
+    void NewTicks(Subscription& subscription, int connection, std::vector<std::pair<int, SimFrame>>& out);
+    SimFrame Tick(const std::string& code, const SimLevel& trade) const;
     std::vector<const SimProduct*> LongPriceProducts() const;
     const SimProduct* Find(const std::string& code) const;
     uint8_t Encoding() const;
 
     const SimData& data_;
     SimPriceOptions options_;
+    SimMarket& market_;
     std::map<int, Session> sessions_;
-    std::map<std::string, SimQuote> quotes_;
+    std::map<std::string, int32_t> lastSequence_; // the last sequence sent, by product
     std::vector<SimReceived> received_;
-    std::mt19937 random_;
     int32_t sequence_ = 0;
-    uint64_t steps_ = 0;
-    size_t cursor_ = 0;
+    uint64_t updates_ = 0;
 };
 
 class SimPriceServer : public SimFaultTarget {
   public:
-    SimPriceServer(const SimData& data, const SimPriceOptions& options);
+    // Streams `market` when given (shared with the other servers), else a
+    // market of its own walking at the options' rate and seed.
+    SimPriceServer(const SimData& data, const SimPriceOptions& options, SimMarket* market = nullptr);
     ~SimPriceServer() override;
     SimPriceServer(const SimPriceServer&) = delete;
     SimPriceServer& operator=(const SimPriceServer&) = delete;
@@ -111,13 +126,18 @@ class SimPriceServer : public SimFaultTarget {
     void DropConnections() override;
     void Stop() override;
     std::string Restart() override;
+    void SendGarbage() override;
+    void SetAnswerDelay(int64_t milliseconds) override { held_.SetDelay(milliseconds); }
 
   private:
+    void Send(int sock, const SimFrame& frame);
+
     SimPriceOptions options_;
+    std::unique_ptr<SimMarket> ownMarket_;
+    SimMarket& market_;
     SimPriceLogic logic_;
     std::unique_ptr<KvtSockSvr> server_;
-    int64_t startMs_ = 0;
-    uint64_t sent_ = 0;
+    SimHeldFrames held_;
 };
 
 } // namespace qm::sim

@@ -23,14 +23,17 @@ constexpr uint16_t kAccOrder = 3108;
 constexpr uint16_t kTrade = 3109;
 constexpr uint16_t kCcyRate = 3112;
 constexpr uint16_t kAccMargin = 3115;
+constexpr uint16_t kAccInfoUpdate = 3116;
 constexpr uint16_t kAccBalUpdate = 3117;
 constexpr uint16_t kAccPosUpdate = 3118;
 constexpr uint16_t kOrderUpdate = 3119;
 constexpr uint16_t kTradeUpdate = 3171;
 constexpr uint16_t kTradeClass = 3173;
+constexpr uint16_t kTradeReset = 3176;
 
 constexpr uint8_t kInsert = 1;
 constexpr uint8_t kUpdate = 2;
+constexpr uint8_t kRemove = 3;
 
 constexpr uint8_t kAdd = 1;
 constexpr uint8_t kChange = 2;
@@ -133,9 +136,37 @@ double SimMaintenanceMargin(double initialMargin)
     return initialMargin * 0.8;
 }
 
+namespace {
+
+// Traded, deleted, or part traded and deleted: the order left the working list.
+bool Finished(const SimOrder& order)
+{
+    return order.status == kTraded || order.status == kDeleted || order.status == kPartTradedDeleted;
+}
+
+bool Live(const SimOrder& order)
+{
+    return order.status == kWorking || order.status == kPartTraded;
+}
+
+// A stop the last price has not reached yet: the order waits off the book.
+bool WaitsForStop(const SimOrder& order)
+{
+    return order.condType == 1 || (order.condType == 0 && order.stopPrice != 0);
+}
+
+// Time, OCO, trailing, open-and-close and follow-up conditions: the sim
+// keeps such an order working as sent and never matches it.
+bool HeldByCondition(const SimOrder& order)
+{
+    return order.condType != 0 && order.condType != 1;
+}
+
+} // namespace
+
 int32_t OpenQty(const SimOrder& order)
 {
-    return order.status == kDeleted || order.status == kTraded ? 0 : std::max(order.qty - order.tradedQty, 0);
+    return Finished(order) ? 0 : std::max(order.qty - order.tradedQty, 0);
 }
 
 void WriteOrder(Body& body, const SimOrder& o, int32_t qty)
@@ -167,14 +198,11 @@ void WriteOrder(Body& body, const SimOrder& o, int32_t qty)
     body.UInt8(tag::OpenClose, o.openClose).UInt32(624, o.flags).UInt8(tag::Decimals, o.decimals);
 }
 
-SimAccountServer::SimAccountServer(const SimData& data) : data_(data)
+SimAccountServer::SimAccountServer(const SimData& data, SimMarket& market) : data_(data), market_(market)
 {
+    market_.AddProducts(data);
     for (const auto& [id, account] : data.accounts)
         books_[id].cash[account.currency] = account.cash;
-    for (const auto& [code, product] : data.products) {
-        if (product.lastPrice > 0)
-            matcher_.SetLastPrice(code, product.lastPrice);
-    }
     for (const auto& [id, account] : data.accounts)
         SeedOrders(account);
 }
@@ -193,7 +221,8 @@ void SimAccountServer::SeedOrders(const SimAccount& account)
         SeedOrder(account.id, order);
     }
     Frames ignored; // nobody is connected yet
-    FillCrossing(account.id, qm::NowSeconds(), ignored);
+    for (auto& [number, order] : books_[account.id].orders)
+        MatchOrder(account.id, order, qm::NowSeconds(), ignored);
 }
 
 void SimAccountServer::SeedOrder(const std::string& account, SimOrder order)
@@ -275,18 +304,7 @@ void SimAccountServer::LoadAccount(const std::string& accountId, int64_t now, Fr
     if (!account)
         return;
     SimBook& book = books_[account->id];
-    out.push_back(Body()
-                      .Text(tag::Account, account->id)
-                      .Text(tag::AccountName, account->name.empty() ? account->id : account->name)
-                      .Text(tag::BaseCcy, account->currency)
-                      .Double(tag::CreditGranted, 1e7)
-                      .Double(tag::MaxMargin, 1e7)
-                      .Double(tag::MaxLoanLimit, 0)
-                      .Double(tag::TradingLimit, 0)
-                      .Text(tag::MarginClass, account->marginClass)
-                      .Text(tag::AeId, account->ae)
-                      .UInt8(tag::CtrlLevel, ControlLevel(account->id))
-                      .Push(kAccInfo));
+    out.push_back(InfoPush(account->id, kAccInfo));
     size_t i = 0;
     for (const auto& [currency, cash] : book.cash) {
         ++i;
@@ -298,21 +316,128 @@ void SimAccountServer::LoadAccount(const std::string& accountId, int64_t now, Fr
         out.push_back(
             PositionPush(account->id, 0, product, position, i == 1, i == book.positions.size(), kAccPos));
     }
-    i = 0;
-    for (const auto& [number, order] : book.orders) {
-        ++i;
+    std::vector<const SimOrder*> working;
+    for (const auto& [number, order] : book.orders)
+        if (!Finished(order))
+            working.push_back(&order);
+    for (size_t at = 0; at < working.size(); ++at) {
         Body body;
         body.Text(tag::Account, account->id);
-        if (i == 1)
+        if (at == 0)
             body.UInt8(tag::Begin, 1);
-        if (i == book.orders.size())
+        if (at + 1 == working.size())
             body.UInt8(tag::End, 1);
-        WriteOrder(body, order, OpenQty(order));
+        WriteOrder(body, *working[at], OpenQty(*working[at]));
         out.push_back(body.Push(kAccOrder));
     }
     out.push_back(MarginPush(account->id, book));
     ConnectionLost(account->id);
-    ResendUnacked(account->id, now, 0, out);
+    // The day's trades again from an empty list, so that a terminal that
+    // logged in again shows what the positions were made of.
+    SendTrades(account->id, 0, true, now, out);
+    for (SimPendingUpdate& update : book.updates) {
+        update.sentAt = now;
+        out.push_back(update.frame);
+    }
+}
+
+void SimAccountServer::SendTrades(const std::string& account, int32_t after, bool reset, int64_t now,
+                                  Frames& out)
+{
+    auto found = books_.find(account);
+    if (found == books_.end())
+        return;
+    if (reset)
+        out.push_back(Body().Text(tag::Account, account).Push(kTradeReset));
+    for (SimTrade& trade : found->second.trades) {
+        if (trade.time <= after)
+            continue;
+        trade.sentAt = now;
+        out.push_back(TradePush(account, trade));
+    }
+}
+
+SimFrame SimAccountServer::InfoPush(const std::string& accountId, uint16_t id) const
+{
+    const SimAccount* account = data_.FindAccount(accountId);
+    const SimBook* book = Book(accountId);
+    if (!account || !book)
+        return Body().Text(tag::Account, accountId).Push(id);
+    return Body()
+        .Text(tag::Account, account->id)
+        .Text(tag::AccountName, account->name.empty() ? account->id : account->name)
+        .Text(tag::BaseCcy, account->currency)
+        .Double(tag::CreditGranted, book->creditLimit)
+        .Double(tag::MaxMargin, book->maxMargin)
+        .Double(tag::MaxLoanLimit, book->maxLoan)
+        .Double(tag::TradingLimit, book->tradingLimit)
+        .Text(tag::MarginClass, account->marginClass)
+        .Text(tag::AeId, account->ae)
+        .UInt8(tag::CtrlLevel, ControlLevel(account->id))
+        .Push(id);
+}
+
+bool SimAccountServer::SetLimit(const std::string& account, uint16_t request, double value, Frames& out)
+{
+    auto found = books_.find(account);
+    if (found == books_.end())
+        return false;
+    SimBook& book = found->second;
+    double* field = request == 3132   ? &book.creditLimit
+                    : request == 3133 ? &book.maxMargin
+                    : request == 3136 ? &book.maxLoan
+                    : request == 3148 ? &book.tradingLimit
+                                      : nullptr;
+    if (!field)
+        return false;
+    *field = value;
+    out.push_back(InfoPush(account, kAccInfoUpdate));
+    return true;
+}
+
+void SimAccountServer::MovePosition(const std::string& account, const std::string& product, char side,
+                                    int32_t qty, int64_t amount, Frames& out)
+{
+    SimBook& book = books_[account];
+    const bool known = book.positions.count(product) != 0;
+    SimPosition& position = book.positions[product];
+    position.decimals = static_cast<uint8_t>(DecimalsOf(product));
+    const int sign = side == 'S' ? -1 : 1;
+    position.inOutQty += sign * qty;
+    position.inOutAmt += sign * amount;
+    out.push_back(PositionPush(account, known ? kUpdate : kInsert, product, position, 0, 0, kAccPosUpdate));
+    out.push_back(MarginPush(account, book));
+}
+
+int32_t SimAccountServer::NetPosition(const std::string& account, const std::string& product) const
+{
+    const SimBook* book = Book(account);
+    if (!book)
+        return 0;
+    const auto found = book->positions.find(product);
+    if (found == book->positions.end())
+        return 0;
+    const SimPosition& p = found->second;
+    return p.inOutQty + p.dayLong - p.dayShort;
+}
+
+SimOrder& SimAccountServer::Open(const std::string& account, SimOrder order, uint8_t status, int64_t now)
+{
+    order.orderNo = nextOrderNo_++;
+    order.extOrderNo = nextExtOrderNo_++;
+    order.tradedQty = 0;
+    order.decimals = static_cast<uint8_t>(DecimalsOf(order.product));
+    order.status = status;
+    order.timeStamp = static_cast<double>(now);
+    return books_[account].orders[order.orderNo] = order;
+}
+
+bool SimAccountServer::PlaceOrder(const std::string& account, SimOrder order, int64_t now, Frames& out)
+{
+    SimOrder& kept = Open(account, std::move(order), kWorking, now);
+    out.push_back(OrderPush(account, kInsert, kept, 0));
+    MatchOrder(account, kept, now, out);
+    return kept.status == kTraded;
 }
 
 void SimAccountServer::ConnectionLost(const std::string& account)
@@ -322,6 +447,8 @@ void SimAccountServer::ConnectionLost(const std::string& account)
         return;
     for (SimTrade& trade : found->second.trades)
         trade.sentAt = 0;
+    for (SimPendingUpdate& update : found->second.updates)
+        update.sentAt = 0;
 }
 
 void SimAccountServer::ResendUnacked(const std::string& account, int64_t now, int64_t after, Frames& out)
@@ -329,24 +456,35 @@ void SimAccountServer::ResendUnacked(const std::string& account, int64_t now, in
     auto found = books_.find(account);
     if (found == books_.end())
         return;
+    auto due = [&](int64_t sentAt) { return sentAt == 0 || now - sentAt >= after; };
     for (SimTrade& trade : found->second.trades) {
-        if (trade.acked || (trade.sentAt != 0 && now - trade.sentAt < after))
+        if (trade.acked || !due(trade.sentAt))
             continue;
         trade.sentAt = now;
         out.push_back(TradePush(account, trade));
     }
+    for (SimPendingUpdate& update : found->second.updates) {
+        if (!due(update.sentAt))
+            continue;
+        update.sentAt = now;
+        out.push_back(update.frame);
+    }
 }
 
-void SimAccountServer::OnTradeAck(const TMsgData& body)
+void SimAccountServer::OnTradeAck(const std::string& account, uint16_t id, const TMsgData& body)
 {
     int32_t sequence = 0;
-    if (!HasWidth(body, tag::TradeSequence, 4) || body.GetInt32(tag::TradeSequence, &sequence) != 0)
+    auto found = books_.find(account);
+    if (found == books_.end() || !HasWidth(body, tag::TradeSequence, 4) ||
+        body.GetInt32(tag::TradeSequence, &sequence) != 0)
         return;
-    for (auto& [id, book] : books_) {
-        for (SimTrade& trade : book.trades) {
+    SimBook& book = found->second;
+    if (id == kTrade) {
+        for (SimTrade& trade : book.trades)
             if (trade.sequence == sequence)
                 trade.acked = true;
-        }
+    } else if (id == kTradeUpdate) {
+        std::erase_if(book.updates, [sequence](const SimPendingUpdate& u) { return u.sequence == sequence; });
     }
 }
 
@@ -401,17 +539,10 @@ void SimAccountServer::OnOrderRequest(const std::string& account, const TMsgData
             reject(kSimBadQuantity, "Invalid quantity");
             return;
         }
-        order.orderNo = nextOrderNo_++;
-        order.extOrderNo = nextExtOrderNo_++;
-        order.tradedQty = 0;
-        order.decimals = static_cast<uint8_t>(DecimalsOf(order.product));
-        order.status = type == kAddInactive ? kInactive : kWorking;
-        order.timeStamp = static_cast<double>(now);
-        SimOrder& kept = book.orders[order.orderNo] = order;
+        SimOrder& kept = Open(account, order, type == kAddInactive ? kInactive : kWorking, now);
         Accept(account, type, requestNo, kept, out);
         if (kept.status == kWorking) {
-            if (auto fill = matcher_.Match(kept.product, kept.side, kept.price, kept.orderType, kept.qty))
-                Fill(account, kept, *fill, now, out);
+            MatchOrder(account, kept, now, out);
             KillRest(account, kept, out);
         }
         return;
@@ -456,10 +587,10 @@ void SimAccountServer::OnOrderRequest(const std::string& account, const TMsgData
         std::copy(std::begin(order.condValues), std::end(order.condValues), std::begin(kept.condValues));
         break;
     case kDelete:
-        kept.status = kDeleted;
+        kept.status = kept.tradedQty > 0 ? kPartTradedDeleted : kDeleted;
         break;
     case kActivate:
-        kept.status = kWorking;
+        kept.status = kept.tradedQty > 0 ? kPartTraded : kWorking;
         break;
     case kInactivate:
         kept.status = kInactive;
@@ -469,11 +600,7 @@ void SimAccountServer::OnOrderRequest(const std::string& account, const TMsgData
         return;
     }
     Accept(account, type, requestNo, kept, out);
-    if (kept.status == kWorking || kept.status == kPartTraded) {
-        if (auto fill = matcher_.Match(kept.product, kept.side, kept.price, kept.orderType,
-                                       kept.qty - kept.tradedQty))
-            Fill(account, kept, *fill, now, out);
-    }
+    MatchOrder(account, kept, now, out);
 }
 
 uint8_t SimAccountServer::ControlLevel(const std::string& account) const
@@ -487,13 +614,15 @@ void SimAccountServer::KillRest(const std::string& account, SimOrder& order, Fra
     if (order.validType != kFillAndKill || (order.status != kWorking && order.status != kPartTraded))
         return;
     order.status = order.status == kPartTraded ? kPartTradedDeleted : kDeleted;
-    out.push_back(OrderPush(account, kUpdate, order, 0));
+    out.push_back(OrderPush(account, kRemove, order, 0));
 }
 
 void SimAccountServer::Accept(const std::string& account, uint8_t type, int32_t requestNo, SimOrder& order,
                               Frames& out)
 {
-    const uint8_t action = type == kAdd || type == kAddInactive ? kInsert : kUpdate;
+    const uint8_t action = type == kAdd || type == kAddInactive ? kInsert
+                           : Finished(order)                    ? kRemove
+                                                                : kUpdate;
     SimFrame push = OrderPush(account, action, order, requestNo);
     SimFrame reply = Reply(account, type, order, requestNo, 0, "OK");
     if (replyOrder_ == SimReplyOrder::ReplyFirst)
@@ -502,17 +631,44 @@ void SimAccountServer::Accept(const std::string& account, uint8_t type, int32_t 
     out.push_back(std::move(reply));
 }
 
-void SimAccountServer::FillCrossing(const std::string& account, int64_t now, Frames& out)
+bool SimAccountServer::MatchOrder(const std::string& account, SimOrder& order, int64_t now, Frames& out)
 {
-    auto found = books_.find(account);
-    if (found == books_.end())
-        return;
-    for (auto& [number, order] : found->second.orders) {
-        if (order.status != kWorking && order.status != kPartTraded)
-            continue;
-        if (auto fill = matcher_.Match(order.product, order.side, order.price, order.orderType,
-                                       order.qty - order.tradedQty))
-            Fill(account, order, *fill, now, out);
+    if (!Live(order) || HeldByCondition(order))
+        return false;
+    bool changed = false;
+    if (WaitsForStop(order)) {
+        if (!SimStopTriggered(static_cast<char>(order.stopType), order.side, order.stopPrice,
+                              market_.LastPrice(order.product)))
+            return false;
+        // Triggered: from now on a plain limit (or market) order.
+        order.condType = 0;
+        order.stopType = 0;
+        order.stopPrice = 0;
+        out.push_back(OrderPush(account, kUpdate, order, 0));
+        changed = true;
+    }
+    const SimQuote* book = market_.Quote(order.product);
+    if (!book)
+        return changed;
+    for (const SimFill& fill : SimMatch(*book, order.side, order.orderType, order.price, OpenQty(order))) {
+        market_.Fill(order.product, order.side, fill.price, fill.qty);
+        Fill(account, order, fill, now, out);
+        changed = true;
+    }
+    return changed;
+}
+
+void SimAccountServer::MatchProduct(const std::string& product, int64_t now,
+                                    std::map<std::string, Frames>& out)
+{
+    // A fill prints a trade, which may trigger another stop: match again
+    // until nothing moves (each pass fills or triggers at least one order).
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (auto& [account, book] : books_)
+            for (auto& [number, order] : book.orders)
+                if (order.product == product && MatchOrder(account, order, now, out[account]))
+                    changed = true;
     }
 }
 
@@ -539,10 +695,11 @@ void SimAccountServer::Fill(const std::string& account, SimOrder& order, const S
     SimBook& book = books_[account];
     order.tradedQty += fill.qty;
     order.status = order.tradedQty >= order.qty ? kTraded : kPartTraded;
-    out.push_back(OrderPush(account, kUpdate, order, 0));
+    order.timeStamp = static_cast<double>(now);
+    out.push_back(OrderPush(account, order.status == kTraded ? kRemove : kUpdate, order, 0));
 
     SimTrade trade;
-    trade.sequence = nextSequence_++;
+    trade.sequence = book.nextSequence++;
     trade.tradeNo = tradeNo != 0 ? tradeNo : nextTradeNo_++;
     trade.time = static_cast<int32_t>(now);
     trade.order = order;
@@ -584,17 +741,10 @@ void SimAccountServer::Book(const std::string& account, const SimOrder& trade, i
 int64_t SimAccountServer::AddTrade(const std::string& account, SimOrder order, int64_t now, Frames& out,
                                    int64_t tradeNo)
 {
-    order.orderNo = nextOrderNo_++;
-    order.extOrderNo = nextExtOrderNo_++;
-    order.tradedQty = 0;
-    order.decimals = static_cast<uint8_t>(DecimalsOf(order.product));
-    order.status = kWorking;
-    order.timeStamp = static_cast<double>(now);
-    SimBook& book = books_[account];
-    SimOrder& kept = book.orders[order.orderNo] = order;
+    SimOrder& kept = Open(account, std::move(order), kWorking, now);
     out.push_back(OrderPush(account, kInsert, kept, 0));
     Fill(account, kept, SimFill{kept.qty, kept.price}, now, out, tradeNo);
-    return book.trades.back().tradeNo;
+    return books_[account].trades.back().tradeNo;
 }
 
 SimTrade* SimAccountServer::FindLiveTrade(const std::string& account, int64_t tradeNo)
@@ -635,7 +785,7 @@ void SimAccountServer::UndoTrade(const std::string& account, SimTrade& trade, co
         held.tradedQty = std::max(held.tradedQty - trade.order.qty, 0);
         // The order is not open again: what was filled is gone with the trade.
         held.status = held.tradedQty == 0 ? kDeleted : kPartTradedDeleted;
-        out.push_back(OrderPush(account, kUpdate, held, 0));
+        out.push_back(OrderPush(account, kRemove, held, 0));
     }
     Book(account, trade.order, -1, out);
     out.push_back(TradeUpdatePush(account, trade, target));
@@ -672,7 +822,7 @@ SimFrame SimAccountServer::Reply(const std::string& account, uint8_t type, const
         .Int32(tag::ReturnCode, code)
         .Text(tag::ResultText, text)
         .Int32(tag::TotalQty, order.qty)
-        .Int32(tag::RemainQty, order.qty - order.tradedQty)
+        .Int32(tag::RemainQty, OpenQty(order))
         .Int32(tag::TradedTotal, order.tradedQty)
         .Frame(kOrder);
 }
@@ -700,15 +850,19 @@ SimFrame SimAccountServer::TradePush(const std::string& account, const SimTrade&
 SimFrame SimAccountServer::TradeUpdatePush(const std::string& account, const SimTrade& trade,
                                            const std::string& target)
 {
+    SimBook& book = books_[account];
+    const int32_t sequence = book.nextSequence++;
     Body body;
-    body.Int32(tag::TradeSequence, nextSequence_++).Text(tag::Account, account);
+    body.Int32(tag::TradeSequence, sequence).Text(tag::Account, account);
     if (!target.empty())
         body.Text(tag::SecondAccount, target);
     WriteOrder(body, trade.order, trade.order.qty);
-    return body.Int32(tag::Value551, trade.order.price)
-        .Int64(tag::TradeNo, trade.tradeNo)
-        .Text(tag::TradeText, "SIM")
-        .Push(kTradeUpdate);
+    const SimFrame frame = body.Int32(tag::Value551, trade.order.price)
+                               .Int64(tag::TradeNo, trade.tradeNo)
+                               .Text(tag::TradeText, "SIM")
+                               .Push(kTradeUpdate);
+    book.updates.push_back({sequence, frame, qm::NowSeconds()});
+    return frame;
 }
 
 SimFrame SimAccountServer::PositionPush(const std::string& account, uint8_t action,
@@ -718,9 +872,9 @@ SimFrame SimAccountServer::PositionPush(const std::string& account, uint8_t acti
     Body body;
     ListHead(body, action, account, begin, end);
     return body.Text(tag::ProdCode, product)
-        .UInt8(tag::InOutSide, 'B')
-        .Int32(tag::Qty, 0)
-        .Int64(tag::InOutAmount, 0)
+        .UInt8(tag::InOutSide, p.inOutQty < 0 ? 'S' : 'B')
+        .Int32(tag::Qty, p.inOutQty < 0 ? -p.inOutQty : p.inOutQty)
+        .Int64(tag::InOutAmount, p.inOutAmt < 0 ? -p.inOutAmt : p.inOutAmt)
         .Int32(tag::DayLong, p.dayLong)
         .Int64(tag::DayLongAmt, p.dayLongAmt)
         .Int32(tag::DayShort, p.dayShort)

@@ -1,9 +1,14 @@
 // The trade server's account side: per account its cash, positions, orders
 // and done trades, kept in memory. It answers the order requests (3103) the
-// terminal's senders use, loads an accessed account (3105 to 3108, 3115),
-// pushes the rates (3112) and trade classes (3173) at login, fills orders
-// through the matching engine (3119, 3109, 3118, 3117, 3115), and resends a
-// done trade until the terminal acknowledges it, also after a reconnect.
+// terminal's senders use, loads an accessed account (3105 to 3108, 3115,
+// then the trade reset 3176 and every trade of the day), pushes the rates
+// (3112) and trade classes (3173) at login, and fills orders against the
+// market (3119, 3109, 3118, 3117, 3115): a limit order that crosses the book
+// at the book's prices, a market order at the touch, a stop once the last
+// price reaches its stop price; other conditions stay working unmatched. An
+// order that leaves the working list (traded, deleted) goes as an update of
+// kind 3 with its last status. Trades and trade updates carry a sequence of
+// their account, and each is sent again until that account acknowledges it.
 // A dealer's account control (3130) sets an account's control level: while it
 // shuts the client out (1 to 3), the client's own order requests are refused
 // and only a dealer trades the account. A fill-and-kill order leaves the book
@@ -16,6 +21,7 @@
 #include <vector>
 
 #include "sim/Simdata.h"
+#include "sim/Simmarket.h"
 #include "sim/Simmatching.h"
 #include "sim/Simwire.h"
 
@@ -58,6 +64,8 @@ void WriteOrder(Body& body, const SimOrder& order, int32_t qty);
 int32_t OpenQty(const SimOrder& order);
 
 struct SimPosition {
+    int32_t inOutQty = 0; // stock moved in (+) or out (-)
+    int64_t inOutAmt = 0;
     int32_t dayLong = 0;
     int32_t dayShort = 0;
     int64_t dayLongAmt = 0;
@@ -74,11 +82,25 @@ struct SimTrade {
     int64_t sentAt = 0; // seconds; 0: not sent on the current connection
 };
 
+// A trade update (3171) waiting for its account's acknowledgement.
+struct SimPendingUpdate {
+    int32_t sequence = 0;
+    SimFrame frame;
+    int64_t sentAt = 0; // seconds; 0: not sent on the current connection
+};
+
 struct SimBook {
     std::map<std::string, double> cash; // by currency
     std::map<std::string, SimPosition> positions;
     std::map<int32_t, SimOrder> orders;
     std::vector<SimTrade> trades;
+    std::vector<SimPendingUpdate> updates;
+    int32_t nextSequence = 1; // of the account's trades and trade updates
+    // The limits a dealer sets (3132, 3133, 3136, 3148).
+    double creditLimit = 1e7;
+    double maxMargin = 1e7;
+    double maxLoan = 0;
+    double tradingLimit = 0;
 };
 
 // The margins the broker asks of a book: a fixed amount a net open lot,
@@ -104,11 +126,15 @@ class SimAccountServer {
   public:
     using Frames = std::vector<SimFrame>;
 
-    explicit SimAccountServer(const SimData& data);
+    SimAccountServer(const SimData& data, SimMarket& market);
 
     void LoginPushes(Frames& out) const;
-    // The account load after an access, then every trade not yet acknowledged.
+    // The account load after an access: info, balances, positions, the
+    // working orders and the margin, then the trade reset and every trade.
     void LoadAccount(const std::string& account, int64_t now, Frames& out);
+    // The account's trades done after `after` (time_t; 0: all of them),
+    // after a trade reset when `reset` is set.
+    void SendTrades(const std::string& account, int32_t after, bool reset, int64_t now, Frames& out);
     // An order request of a session on `account` ("" when none is
     // accessed). `refusal` says why a malformed body was not taken.
     void OnOrderRequest(const std::string& account, const TMsgData& body, int64_t now, std::string& refusal,
@@ -119,9 +145,14 @@ class SimAccountServer {
     // A dealer's cash change: `delta` added to the cash of the currency,
     // with the balance push.
     void ChangeCash(const std::string& account, const std::string& currency, double delta, Frames& out);
-    void OnTradeAck(const TMsgData& body);
-    // A new last price: fills the account's orders that now cross it.
-    void FillCrossing(const std::string& account, int64_t now, Frames& out);
+    // An acknowledgement (class 3) of a trade (3109) or a trade update
+    // (3171) by a session on `account`: only that account's push of the
+    // sequence counts as received.
+    void OnTradeAck(const std::string& account, uint16_t id, const TMsgData& body);
+    // The market of the product moved: triggers the stops it reached and
+    // fills the orders that cross its book, in every account, in order
+    // number order; each account's pushes go to `out` under its id.
+    void MatchProduct(const std::string& product, int64_t now, std::map<std::string, Frames>& out);
     // Fills `qty` of a working order at its own price (at most what is open);
     // false when the account has no such open order.
     bool FillPart(const std::string& account, int32_t orderNo, int32_t qty, int64_t now, Frames& out);
@@ -143,15 +174,30 @@ class SimAccountServer {
     // same trade number; `targetOut` gets the target's pushes.
     bool MoveTrade(const std::string& account, int64_t tradeNo, const std::string& target, int64_t now,
                    Frames& out, Frames& targetOut);
-    // Sends again the account's trades not acknowledged `after` seconds
-    // after their last send.
+    // Sends again the account's trades and trade updates not acknowledged
+    // `after` seconds after their last send.
     void ResendUnacked(const std::string& account, int64_t now, int64_t after, Frames& out);
     // Forgets on which connection the trades went: all go again on the next load.
     void ConnectionLost(const std::string& account);
+    // A dealer's new limit of the account: `request` names which (3132
+    // credit, 3133 maximum margin, 3136 maximum loan, 3148 trading limit);
+    // the account info update follows. False for an unknown account.
+    bool SetLimit(const std::string& account, uint16_t request, double value, Frames& out);
+    // Stock or a commodity moved into ('B') or out of ('S') the account:
+    // the position push follows.
+    void MovePosition(const std::string& account, const std::string& product, char side, int32_t qty,
+                      int64_t amount, Frames& out);
+    // Long minus short, brought forward and moved in or out included.
+    int32_t NetPosition(const std::string& account, const std::string& product) const;
+    // An order the server places itself (a target position's): inserted,
+    // then matched against the market. True when it filled whole.
+    bool PlaceOrder(const std::string& account, SimOrder order, int64_t now, Frames& out);
+    // The account information as the load (3105) or an update (3116) carries it.
+    SimFrame InfoPush(const std::string& account, uint16_t id) const;
+
     // The order-list capacity to announce: room for every order held and more.
     uint16_t OrderCapacity(const SimAccount& account) const;
 
-    SimMatcher& Matcher() { return matcher_; }
     void SetReplyOrder(SimReplyOrder order) { replyOrder_ = order; }
     // The next order request is refused with this code and text.
     void RejectNextOrder(int32_t code, std::string text);
@@ -159,21 +205,27 @@ class SimAccountServer {
     // Puts an order into an account's book as it stands, numbered when its
     // number is 0 (the day's orders a scenario starts with).
     void SeedOrder(const std::string& account, SimOrder order);
-    // The orders of the data file, filled where they cross the last price.
+    // The orders of the data file, filled where they cross the market.
     void SeedOrders(const SimAccount& account);
 
   private:
+    // A new order numbered and kept in the account's book with `status`.
+    SimOrder& Open(const std::string& account, SimOrder order, uint8_t status, int64_t now);
     void Accept(const std::string& account, uint8_t type, int32_t requestNo, SimOrder& order, Frames& out);
     // A fill-and-kill order's unfilled rest leaves the book.
     void KillRest(const std::string& account, SimOrder& order, Frames& out);
     void Fill(const std::string& account, SimOrder& order, const SimFill& fill, int64_t now, Frames& out,
               int64_t tradeNo = 0);
+    // Triggers the order's stop when the last price reached it, then fills
+    // what crosses the book (taking it off the market); true when it changed.
+    bool MatchOrder(const std::string& account, SimOrder& order, int64_t now, Frames& out);
     // Adds a trade's quantity and amount to the position and cash (`sign`
     // 1), or takes them off (-1), with the pushes.
     void Book(const std::string& account, const SimOrder& trade, int sign, Frames& out);
     SimTrade* FindLiveTrade(const std::string& account, int64_t tradeNo);
     // Rejects the trade and takes its fill off its order and the account.
     void UndoTrade(const std::string& account, SimTrade& trade, const std::string& target, Frames& out);
+    // The trade update, kept until the account acknowledges it.
     SimFrame TradeUpdatePush(const std::string& account, const SimTrade& trade, const std::string& target);
     SimFrame Reply(const std::string& account, uint8_t type, const SimOrder& order, int32_t requestNo,
                    int32_t code, const std::string& text) const;
@@ -190,13 +242,12 @@ class SimAccountServer {
     const SimData& data_;
     std::map<std::string, SimBook> books_;
     std::map<std::string, uint8_t> controlLevels_;
-    SimMatcher matcher_;
+    SimMarket& market_;
     SimReplyOrder replyOrder_ = SimReplyOrder::UpdateFirst;
     int32_t rejectCode_ = 0;
     std::string rejectText_;
     int32_t nextOrderNo_ = 1001;
     int64_t nextExtOrderNo_ = 900000001;
-    int32_t nextSequence_ = 1;
     int64_t nextTradeNo_ = 5000001;
 };
 

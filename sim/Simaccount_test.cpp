@@ -1,10 +1,11 @@
 // The account server alone: order requests answered in the chosen order,
-// refusals, and done trades sent again until acknowledged, also after a
-// reconnect.
+// refusals, fills against the market's book, and done trades sent again
+// until their own account acknowledges them, also after a reconnect.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "core/Msgdata.h"
 #include "core/Wiretags.h"
@@ -19,9 +20,9 @@ using qm::sim::SimFrame;
 class Request {
   public:
     Request(uint8_t type, const char* product, char side, int32_t qty, int32_t price, int32_t orderNo = 0,
-            int8_t validity = 0)
+            int8_t validity = 0, const char* account = "ACC1")
     {
-        Fixed(3, "ACC1");
+        Fixed(3, account);
         Num<int8_t>(2, static_cast<int8_t>(type));
         Num<int32_t>(77, orderNo);
         Num<int64_t>(15, 0);
@@ -58,6 +59,23 @@ class Request {
         bytes_.append(static_cast<const char*>(data), length);
     }
     template <typename T> void Num(uint16_t tag, T value) { Raw(tag, &value, sizeof(value)); }
+
+  public:
+    // Replaces the value of a numeric field written before.
+    template <typename T> void Set(uint16_t tag, T value)
+    {
+        for (size_t at = 0; at + 4 <= bytes_.size();) {
+            const auto length = static_cast<uint16_t>(static_cast<uint8_t>(bytes_[at + 2]) |
+                                                      static_cast<uint8_t>(bytes_[at + 3]) << 8);
+            if ((static_cast<uint8_t>(bytes_[at]) | static_cast<uint8_t>(bytes_[at + 1]) << 8) == tag) {
+                std::memcpy(bytes_.data() + at + 4, &value, sizeof value);
+                return;
+            }
+            at += 4 + length;
+        }
+    }
+
+  private:
     void Fixed(uint16_t tag, const char* text)
     {
         char field[16] = {};
@@ -68,24 +86,29 @@ class Request {
     std::unique_ptr<TMsgData> body_;
 };
 
+// Two accounts and a product whose book opens at 100: bids 99, 98, ...
+// and asks 101, 102, ... with 10, 20, 30 ... lots.
+qm::sim::SimData AccountServerData()
+{
+    qm::sim::SimData data;
+    data.accounts["ACC1"] = {"ACC1", "One", "HKD", 20, 100, 200, 1000.0};
+    data.accounts["ACC2"] = {"ACC2", "Two", "HKD", 20, 100, 200, 1000.0};
+    qm::sim::SimProduct product;
+    product.code = "HSIF6";
+    product.lastPrice = 100;
+    data.products["HSIF6"] = product;
+    return data;
+}
+
 class AccountServer : public ::testing::Test {
   protected:
-    AccountServer() : server_(data_) {}
-    void SetUp() override
-    {
-        data_.accounts["ACC1"] = {"ACC1", "One", "HKD", 20, 100, 200, 1000.0};
-        qm::sim::SimProduct product;
-        product.code = "HSIF6";
-        product.lastPrice = 100;
-        data_.products["HSIF6"] = product;
-        server_.Matcher().SetLastPrice("HSIF6", 100);
-    }
+    AccountServer() : data_(AccountServerData()), server_(data_, market_) {}
 
-    std::vector<uint16_t> Send(Request request, bool byClient = false)
+    std::vector<uint16_t> Send(Request request, bool byClient = false, const char* account = "ACC1")
     {
         std::vector<SimFrame> out;
         std::string refusal;
-        server_.OnOrderRequest("ACC1", request.Body(), 1000, refusal, out, byClient);
+        server_.OnOrderRequest(account, request.Body(), 1000, refusal, out, byClient);
         EXPECT_EQ(refusal, "");
         last_ = out;
         std::vector<uint16_t> ids;
@@ -120,7 +143,23 @@ class AccountServer : public ::testing::Test {
         return value;
     }
 
+    static std::vector<uint16_t> Ids(const std::vector<SimFrame>& frames)
+    {
+        std::vector<uint16_t> ids;
+        for (const SimFrame& frame : frames)
+            ids.push_back(frame.id);
+        return ids;
+    }
+    // A trade acknowledgement (3109, class 3) of a session on `account`.
+    void Ack(const char* account, int32_t sequence)
+    {
+        const std::string ack =
+            std::string("\x2d\x00\x04\x00", 4) + std::string(reinterpret_cast<const char*>(&sequence), 4);
+        server_.OnTradeAck(account, 3109, TMsgData(static_cast<const void*>(ack.data()), 8));
+    }
+
     qm::sim::SimData data_;
+    qm::sim::SimMarket market_;
     SimAccountServer server_;
     std::vector<SimFrame> last_;
 };
@@ -134,7 +173,8 @@ TEST_F(AccountServer, AcceptedAddsAnswerInTheChosenOrderAndCrossingOnesFill)
     EXPECT_EQ(Send(Request(1, "HSIF6", 'B', 2, 110)),
               (std::vector<uint16_t>{3103, 3119, 3119, 3109, 3118, 3117, 3115}));
     EXPECT_EQ(Int(last_[2], 22), 2);   // traded quantity
-    EXPECT_EQ(Int(last_[3], 19), 100); // traded at the last price
+    EXPECT_EQ(Byte(last_[2], 2), 3);   // a traded order leaves the working list
+    EXPECT_EQ(Int(last_[3], 19), 101); // traded at the best ask, not at the limit
     // The account's margins after the fill: two open lots, and no fee.
     const SimFrame& margin = last_[6];
     EXPECT_EQ(Figure(margin, 72), 40000);
@@ -192,6 +232,7 @@ TEST_F(AccountServer, AFillAndKillOrderLeavesTheBookWithItsUnfilledRest)
     constexpr int8_t kFaK = 1;
     EXPECT_EQ(Send(Request(1, "HSIF6", 'S', 2, 110, 0, kFaK)), (std::vector<uint16_t>{3119, 3103, 3119}));
     EXPECT_EQ(Byte(last_[2], 29), 10); // deleted, nothing traded
+    EXPECT_EQ(Byte(last_[2], 2), 3);
     const int32_t orderNo = Int(last_[2], 77);
     EXPECT_EQ(Send(Request(3, "HSIF6", 'S', 2, 110, orderNo)), std::vector<uint16_t>{3103});
     EXPECT_EQ(Int(last_[0], 32), qm::sim::kSimUnknownOrder);
@@ -201,7 +242,7 @@ TEST_F(AccountServer, AFillAndKillOrderLeavesTheBookWithItsUnfilledRest)
     EXPECT_EQ(Byte(last_[2], 29), 9); // traded
 }
 
-TEST_F(AccountServer, TradesGoAgainUntilAcknowledgedAndAfterAReconnect)
+TEST_F(AccountServer, TradesGoAgainUntilAcknowledgedAndEveryTradeAfterAReload)
 {
     Send(Request(1, "HSIF6", 'S', 1, 90));
     std::vector<SimFrame> out;
@@ -210,18 +251,94 @@ TEST_F(AccountServer, TradesGoAgainUntilAcknowledgedAndAfterAReconnect)
     server_.ResendUnacked("ACC1", 1006, 5, out);
     ASSERT_EQ(out.size(), 1u);
     const int32_t sequence = Int(out[0], 45);
+    Ack("ACC1", sequence);
     out.clear();
+    server_.ResendUnacked("ACC1", 1100, 5, out);
+    EXPECT_TRUE(out.empty());
+    // An account load empties the terminal's trades and sends every one,
+    // acknowledged or not.
     server_.ConnectionLost("ACC1");
-    server_.LoadAccount("ACC1", 1007, out);
+    server_.LoadAccount("ACC1", 1101, out);
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_EQ(out[out.size() - 2].id, 3176);
     EXPECT_EQ(out.back().id, 3109);
     EXPECT_EQ(Int(out.back(), 45), sequence);
+}
 
-    const std::string ack =
-        std::string("\x2d\x00\x04\x00", 4) + std::string(reinterpret_cast<const char*>(&sequence), 4);
-    server_.OnTradeAck(TMsgData(static_cast<const void*>(ack.data()), 8));
-    out.clear();
-    server_.LoadAccount("ACC1", 1100, out);
-    EXPECT_NE(out.back().id, 3109);
+TEST_F(AccountServer, AnAcknowledgementCountsOnlyForItsOwnAccount)
+{
+    Send(Request(1, "HSIF6", 'B', 1, 200));
+    Send(Request(1, "HSIF6", 'B', 1, 200, 0, 0, "ACC2"), false, "ACC2");
+    std::vector<SimFrame> one;
+    std::vector<SimFrame> two;
+    server_.ResendUnacked("ACC1", 1006, 5, one);
+    server_.ResendUnacked("ACC2", 1006, 5, two);
+    ASSERT_EQ(one.size(), 1u);
+    ASSERT_EQ(two.size(), 1u);
+    EXPECT_EQ(Int(one[0], 45), Int(two[0], 45)) << "each account numbers its own trades";
+    // The first account acknowledges the sequence: the second's trade still goes.
+    Ack("ACC1", Int(two[0], 45));
+    two.clear();
+    server_.ResendUnacked("ACC2", 1020, 5, two);
+    EXPECT_EQ(Ids(two), std::vector<uint16_t>{3109});
+}
+
+TEST_F(AccountServer, OrdersFillAgainstTheBookAsTheMarketMoves)
+{
+    // A buy of 25 at 102 takes the 10 at 101 and 15 of the 20 at 102.
+    Send(Request(1, "HSIF6", 'B', 25, 102));
+    std::vector<int32_t> prices;
+    for (const SimFrame& frame : last_)
+        if (frame.id == 3109)
+            prices.push_back(Int(frame, 19));
+    EXPECT_EQ(prices, (std::vector<int32_t>{101, 102}));
+    EXPECT_EQ(market_.Quote("HSIF6")->asks.front().price, 102) << "the level of 101 was taken whole";
+    EXPECT_EQ(market_.Quote("HSIF6")->asks.front().quantity, 5);
+    // A sell away from the market waits, then fills once the market reaches it.
+    Send(Request(1, "HSIF6", 'S', 3, 110));
+    const int32_t waiting = Int(last_[0], 77);
+    EXPECT_EQ(Ids(last_), (std::vector<uint16_t>{3119, 3103}));
+    ASSERT_TRUE(market_.SetLast("HSIF6", 111));
+    std::map<std::string, std::vector<SimFrame>> pushes;
+    server_.MatchProduct("HSIF6", 1001, pushes);
+    ASSERT_FALSE(pushes["ACC1"].empty());
+    const SimFrame& update = pushes["ACC1"].front();
+    EXPECT_EQ(Int(update, 77), waiting);
+    EXPECT_GT(Int(update, 22), 0);
+    EXPECT_EQ(Int(pushes["ACC1"][1], 19), 110) << "the best bid once the market rose";
+}
+
+TEST_F(AccountServer, AStopWaitsForTheLastPriceAndOtherConditionsStayWorking)
+{
+    // A buy stop at 105 (limit 106) and an OCO order, both of which would
+    // cross the book as plain limits.
+    Request stop(1, "HSIF6", 'B', 1, 106);
+    stop.Set<int8_t>(515, 1);
+    stop.Set<int8_t>(78, 'L');
+    stop.Set<int32_t>(20, 105);
+    EXPECT_EQ(Send(std::move(stop)), (std::vector<uint16_t>{3119, 3103}));
+    const int32_t stopNo = Int(last_[0], 77);
+    EXPECT_EQ(Byte(last_[0], 515), 1);
+    Request oco(1, "HSIF6", 'B', 1, 106);
+    oco.Set<int8_t>(515, 4);
+    oco.Set<int32_t>(509, 95);
+    EXPECT_EQ(Send(std::move(oco)), (std::vector<uint16_t>{3119, 3103}));
+    EXPECT_EQ(Int(last_[0], 509), 95) << "the condition values come back as sent";
+
+    std::map<std::string, std::vector<SimFrame>> pushes;
+    ASSERT_TRUE(market_.SetLast("HSIF6", 104));
+    server_.MatchProduct("HSIF6", 1001, pushes);
+    EXPECT_TRUE(pushes["ACC1"].empty()) << "below the stop price";
+    ASSERT_TRUE(market_.SetLast("HSIF6", 105));
+    server_.MatchProduct("HSIF6", 1002, pushes);
+    const std::vector<SimFrame>& moved = pushes["ACC1"];
+    ASSERT_GE(moved.size(), 3u);
+    EXPECT_EQ(Int(moved[0], 77), stopNo);
+    EXPECT_EQ(Byte(moved[0], 515), 0) << "triggered: a plain limit order now";
+    EXPECT_EQ(moved[2].id, 3109);
+    EXPECT_EQ(Int(moved[2], 19), 106) << "filled at the ask of the book drawn around 105";
+    const std::vector<uint16_t> ids = Ids(moved);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 3109), 1) << "the OCO order stays working";
 }
 
 } // namespace

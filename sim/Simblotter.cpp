@@ -23,8 +23,6 @@ constexpr uint16_t kBlotterReset = 7104;
 constexpr uint16_t kBlotterPacked = 7888;
 constexpr size_t kMaxInflated = 500000; // what the terminal inflates at most
 constexpr size_t kFrameOverhead = 15;   // fields 1, 3 and 2 around a payload
-// The AE every simulated account belongs to.
-constexpr const char* kSimAeId = "AE01";
 
 void AppendFrame(std::vector<uint8_t>& out, uint16_t id, uint8_t msgClass,
                  const std::vector<uint8_t>& payload)
@@ -152,14 +150,14 @@ void SimBlotterLogic::Sync(int64_t now)
             continue;
         for (const auto& [orderNo, order] : book->orders) {
             Entry& entry = entries_[{accountId, orderNo}];
-            std::vector<uint8_t> state = EncodeBlotterRecord(0, 0, 0, accountId, kSimAeId, order);
+            std::vector<uint8_t> state = EncodeBlotterRecord(0, 0, 0, accountId, account.ae, order);
             std::string text(state.begin(), state.end());
             if (entry.blotterId != 0 && entry.state == text)
                 continue;
             if (entry.blotterId == 0) {
                 entry.blotterId = nextBlotterId_++;
                 entry.account = accountId;
-                entry.aeId = kSimAeId;
+                entry.aeId = account.ae;
             }
             ++entry.version;
             entry.updateTime = static_cast<int32_t>(now);
@@ -169,11 +167,19 @@ void SimBlotterLogic::Sync(int64_t now)
     }
 }
 
+bool SimBlotterLogic::Sees(const Session& session, const std::string& account) const
+{
+    const SimUser* user = trade_.Data().FindUser(session.user);
+    return user && std::find(user->accounts.begin(), user->accounts.end(), account) != user->accounts.end();
+}
+
 void SimBlotterLogic::SendBlotter(Session& session, std::vector<SimFrame>& out)
 {
     Sync(qm::NowSeconds());
     std::vector<std::vector<uint8_t>> records;
     for (auto& [key, entry] : entries_) {
+        if (!Sees(session, entry.account))
+            continue;
         const SimBook* book = trade_.Accounts().Book(entry.account);
         records.push_back(EncodeBlotterRecord(entry.blotterId, entry.version, entry.updateTime, entry.account,
                                               entry.aeId, book->orders.at(key.second)));
@@ -203,7 +209,7 @@ void SimBlotterLogic::Tick(int64_t now, SimOutbox& out)
             EncodeBlotterRecord(entry.blotterId, entry.version, entry.updateTime, entry.account, entry.aeId,
                                 book->orders.at(key.second));
         for (const auto& [connection, session] : sessions_)
-            if (session.loaded)
+            if (session.loaded && Sees(session, entry.account))
                 out.emplace_back(connection, SimFrame{kBlotterRecord, kSimPush, record});
     }
 }

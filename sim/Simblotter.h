@@ -1,10 +1,11 @@
 // The loopback broker's trade-blotter server. A dealer or AE with the
 // blotter rights logs in (7101) with the session token the trade server
 // handed out; the whole-blotter request (7103) is answered with every order of
-// the account server's books as blotter records, packed with zlib into 7888
+// the user's accounts (each record naming the account's AE) as blotter records, packed with zlib into 7888
 // messages of at most 250 records that each fit the receive buffer the
 // terminal announced, then 7103 (complete). Afterwards every new or changed
-// order goes out as a single record (3291), which the terminal acknowledges.
+// order of the user's accounts goes out as a single record (3291), which the
+// terminal acknowledges.
 // A reset on command (7104) makes the terminal ask for the blotter again.
 #pragma once
 
@@ -73,6 +74,8 @@ class SimBlotterLogic {
 
     void OnLogin(int connection, const TMsgData& body, std::vector<SimFrame>& out);
     void SendBlotter(Session& session, std::vector<SimFrame>& out);
+    // Whether the data file gives the session's user the account.
+    bool Sees(const Session& session, const std::string& account) const;
     // Takes the books' orders into the entries; changed ones become pending.
     void Sync(int64_t now);
 

@@ -45,10 +45,14 @@ system_id = SIMSYS
 [user DEALER1]
 password = d1
 rights = 0x4, 0, 0, 0, 0, 0x200000
+accounts = ACC1
 [user CLIENT1]
 password = c1
 rights = 0x4
 [account ACC1]
+ae = AE01
+[account ACC2]
+ae = AE02
 )";
 
 class SimBlotterTest : public ::testing::Test {
@@ -81,7 +85,7 @@ class SimBlotterTest : public ::testing::Test {
         body.GetInt32(tag::ReturnCode, &code);
         return code;
     }
-    void SeedOrders(int count)
+    void SeedOrders(int count, const char* account = "ACC1")
     {
         for (int i = 0; i < count; ++i) {
             qm::sim::SimOrder order;
@@ -91,7 +95,7 @@ class SimBlotterTest : public ::testing::Test {
             order.price = 20000;
             order.initiator = "DEALER1";
             order.status = 2;
-            trade_->Accounts().SeedOrder("ACC1", order);
+            trade_->Accounts().SeedOrder(account, order);
         }
     }
 
@@ -207,6 +211,9 @@ TEST_F(SimBlotterTest, NewOrdersGoOutSinglyAfterTheLoadAndResetStartsAgain)
     logic_->Tick(1000, pushes);
     EXPECT_TRUE(pushes.empty()) << "nothing before the terminal asked for the blotter";
     Send(1, 7103, 0, {});
+    SeedOrders(1, "ACC2");
+    logic_->Tick(1001, pushes);
+    EXPECT_TRUE(pushes.empty()) << "an account the user does not hold";
     SeedOrders(1);
     logic_->Tick(1001, pushes);
     ASSERT_EQ(pushes.size(), 1u);
@@ -215,11 +222,14 @@ TEST_F(SimBlotterTest, NewOrdersGoOutSinglyAfterTheLoadAndResetStartsAgain)
                           static_cast<uint32_t>(pushes[0].second.body.size()));
     int32_t id = 0;
     record.GetInt32(tag::BlotterId, &id);
-    EXPECT_EQ(id, 3);
+    EXPECT_EQ(id, 4);
+    std::string ae;
+    qm::sim::GetText(record, tag::AeId, 16, ae);
+    EXPECT_EQ(ae, "AE01") << "the account's own AE";
     qm::sim::Body ack;
     ack.Int32(tag::BlotterId, id);
     Send(1, 3291, 3, ack.Frame(3291).body);
-    EXPECT_EQ(logic_->Acks(1), std::vector<int32_t>{3});
+    EXPECT_EQ(logic_->Acks(1), std::vector<int32_t>{4});
 
     pushes.clear();
     logic_->Reset(pushes);

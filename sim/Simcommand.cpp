@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <sstream>
+#include <utility>
 
 #include "core/Wiretags.h"
 #include "sim/Simservice.h"
@@ -64,6 +65,40 @@ bool ParseMarginCallCommand(const std::string& line, SimMarginCall& call, std::s
             return true;
     }
     error = "margincall <account> <level|off>";
+    return true;
+}
+
+bool ParseControlCommand(const std::string& line, SimControl& control, std::string& error)
+{
+    std::istringstream in(line);
+    in >> control.verb;
+    const std::string& verb = control.verb;
+    int32_t value = 0;
+    if (verb == "last") {
+        if (in >> control.target && ReadInt(in, 1, INT32_MAX, value)) {
+            control.value = value;
+            return true;
+        }
+        error = "last <product> <price above 0>";
+    } else if (verb == "drop" || verb == "stop" || verb == "start" || verb == "garbage") {
+        if (in >> control.target)
+            return true;
+        error = verb + " <server>";
+    } else if (verb == "slow") {
+        if (in >> control.target && ReadInt(in, 0, 600000, value)) {
+            control.value = value;
+            return true;
+        }
+        error = "slow <server> <ms 0-600000>";
+    } else if (verb == "refuse") {
+        if (ReadInt(in, 0, 86400, value)) {
+            control.value = value;
+            return true;
+        }
+        error = "refuse <seconds 0-86400>";
+    } else {
+        return false;
+    }
     return true;
 }
 
@@ -138,9 +173,42 @@ bool ParseSimCommand(const std::string& line, uint16_t& rateSequence, SimFrame& 
     return false;
 }
 
-void SimCommandFile::Poll(std::vector<SimFrame>& pushes, std::vector<std::string>& errors,
-                          std::vector<SimMarginCall>* marginCalls)
+void SimCommandFile::Take(const std::string& line, std::vector<SimFrame>& pushes,
+                          std::vector<std::string>& errors, std::vector<SimMarginCall>* marginCalls,
+                          std::vector<SimControl>* controls)
 {
+    const size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#')
+        return;
+    const std::string command = line.substr(start);
+    SimFrame push;
+    SimMarginCall call;
+    SimControl control;
+    std::string error;
+    if (ParseMarginCallCommand(command, call, error)) {
+        if (!error.empty() || !marginCalls)
+            errors.push_back(line + ": " + (error.empty() ? "no margin-check server" : error));
+        else
+            marginCalls->push_back(call);
+    } else if (ParseControlCommand(command, control, error)) {
+        if (!error.empty() || !controls)
+            errors.push_back(line + ": " + (error.empty() ? "not taken here" : error));
+        else
+            controls->push_back(control);
+    } else if (ParseSimCommand(command, rateSequence_, push, error)) {
+        pushes.push_back(std::move(push));
+    } else {
+        errors.push_back(line + ": " + error);
+    }
+}
+
+void SimCommandFile::Poll(std::vector<SimFrame>& pushes, std::vector<std::string>& errors,
+                          std::vector<SimMarginCall>* marginCalls, std::vector<SimControl>* controls)
+{
+    for (const std::string& line : std::exchange(queued_, {}))
+        Take(line, pushes, errors, marginCalls, controls);
+    if (path_.empty())
+        return;
     std::FILE* file = std::fopen(path_.c_str(), "rb");
     if (!file)
         return;
@@ -157,21 +225,7 @@ void SimCommandFile::Poll(std::vector<SimFrame>& pushes, std::vector<std::string
         pending.pop_back();
         if (!pending.empty() && pending.back() == '\r')
             pending.pop_back();
-        const size_t start = pending.find_first_not_of(" \t");
-        if (start != std::string::npos && pending[start] != '#') {
-            SimFrame push;
-            SimMarginCall call;
-            std::string error;
-            if (ParseMarginCallCommand(pending.substr(start), call, error)) {
-                if (!error.empty() || !marginCalls)
-                    errors.push_back(pending + ": " + (error.empty() ? "no margin-check server" : error));
-                else
-                    marginCalls->push_back(call);
-            } else if (ParseSimCommand(pending.substr(start), rateSequence_, push, error))
-                pushes.push_back(std::move(push));
-            else
-                errors.push_back(pending + ": " + error);
-        }
+        Take(pending, pushes, errors, marginCalls, controls);
         pending.clear();
     }
     std::fclose(file);

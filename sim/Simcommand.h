@@ -10,8 +10,18 @@
 //   quote <product> <qty> <B|S|->         a participant's quote request (3168)
 //   margincall <account> <level|off>    puts the account under margin call at
 //                                       the level (1.0 = 100 %), or lifts it
+//   last <product> <price>              the market trades there (scaled price):
+//                                       stops trigger, crossing orders fill
+//   drop <server>                       closes the server's connections
+//   stop <server> / start <server>      closes its connections and listener /
+//                                       listens again on the same port
+//   garbage <server>                    bytes that are no message to each connection
+//   slow <server> <ms>                  holds its answers back (0: no more)
+//   refuse <seconds>                    refuses every login for a while
 //
-// Blank lines and lines starting with '#' are skipped.
+// Servers: trade, second_trade, price, long_price, information,
+// margin_check, trade_blotter. Blank lines and lines starting with '#' are
+// skipped.
 #pragma once
 
 #include <cstdint>
@@ -35,17 +45,33 @@ struct SimMarginCall {
 // True for a margincall line (`error` says why when it is malformed).
 bool ParseMarginCallCommand(const std::string& line, SimMarginCall& call, std::string& error);
 
+// A command that acts on the broker itself rather than pushing a message.
+struct SimControl {
+    std::string verb;   // last, drop, stop, start, garbage, slow, refuse
+    std::string target; // the server, or the product of `last`
+    int64_t value = 0;  // the price, the delay in ms or the seconds
+};
+// True for a control line (`error` says why when it is malformed).
+bool ParseControlCommand(const std::string& line, SimControl& control, std::string& error);
+
 // Reads the lines appended to a file since the last poll (from the start
-// again when the file was replaced by a shorter one).
+// again when the file was replaced by a shorter one), after the lines
+// queued from the command line.
 class SimCommandFile {
   public:
     explicit SimCommandFile(std::string path) : path_(std::move(path)) {}
+    // A line run at the first poll, before the file's.
+    void Queue(std::string line) { queued_.push_back(std::move(line)); }
     // The pushes of the new whole lines; a bad line is reported in `errors`.
     void Poll(std::vector<SimFrame>& pushes, std::vector<std::string>& errors,
-              std::vector<SimMarginCall>* marginCalls = nullptr);
+              std::vector<SimMarginCall>* marginCalls = nullptr, std::vector<SimControl>* controls = nullptr);
 
   private:
+    void Take(const std::string& line, std::vector<SimFrame>& pushes, std::vector<std::string>& errors,
+              std::vector<SimMarginCall>* marginCalls, std::vector<SimControl>* controls);
+
     std::string path_;
+    std::vector<std::string> queued_;
     long offset_ = 0;
     uint16_t rateSequence_ = 5000;
 };

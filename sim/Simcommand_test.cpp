@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/Simcontrol.h"
+#include "sim/Simserver.h"
 #include "sim/Simservice.h"
 
 namespace qm::sim {
@@ -98,6 +100,95 @@ TEST(SimCommandTest, TheFileIsReadOnceLineByLine)
     ASSERT_EQ(pushes.size(), 3u);
     EXPECT_EQ(pushes[2].body, MarketStatusPush(3).body);
     std::remove(path);
+}
+
+// A server that records the faults done to it.
+class RecordingTarget : public SimFaultTarget {
+  public:
+    void DropConnections() override { done.push_back("drop"); }
+    void Stop() override { done.push_back("stop"); }
+    std::string Restart() override
+    {
+        done.push_back("start");
+        return {};
+    }
+    void SendGarbage() override { done.push_back("garbage"); }
+    void SetAnswerDelay(int64_t milliseconds) override
+    {
+        done.push_back("slow " + std::to_string(milliseconds));
+    }
+    std::vector<std::string> done;
+};
+
+TEST(SimCommandTest, ControlLinesActOnTheNamedServersAndTheMarket)
+{
+    SimData data;
+    SimProduct product;
+    product.code = "HSIF6";
+    product.lastPrice = 20000;
+    data.products["HSIF6"] = product;
+    SimTradeServer trade(data);
+    RecordingTarget first;
+    RecordingTarget second;
+    SimControls controls;
+    controls.AddTradeServer("trade", trade);
+    controls.AddServer("price", first);
+    controls.AddServer("price", second);
+
+    const struct {
+        const char* line;
+        const char* error; // "" when done; nullptr when the line is no control
+    } cases[] = {
+        {"drop price", ""},
+        {"stop price", ""},
+        {"start price", ""},
+        {"garbage price", ""},
+        {"slow price 250", ""},
+        {"slow price -1", "slow"},
+        {"drop", "drop"},
+        {"drop nowhere", "no server"},
+        {"refuse 30", ""},
+        {"last HSIF6 20500", ""},
+        {"last NONE 1", "no product"},
+        {"last HSIF6 0", "last"},
+        {"market 1", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        SimControl control;
+        std::string error;
+        const bool isControl = ParseControlCommand(c.line, control, error);
+        ASSERT_EQ(isControl, c.error != nullptr);
+        if (!isControl)
+            continue;
+        if (error.empty())
+            error = controls.Apply(control);
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        EXPECT_EQ(error.empty(), *c.error == '\0');
+    }
+    const std::vector<std::string> done{"drop", "stop", "start", "garbage", "slow 250"};
+    EXPECT_EQ(first.done, done);
+    EXPECT_EQ(second.done, done) << "a name stands for every server of the slot";
+    EXPECT_TRUE(trade.Logic().LoginGate().Refusing());
+    EXPECT_EQ(trade.Logic().Market().LastPrice("HSIF6"), 20500);
+}
+
+TEST(SimCommandTest, QueuedLinesRunBeforeTheFile)
+{
+    SimCommandFile commands("");
+    commands.Queue("drop trade");
+    commands.Queue("market 2");
+    std::vector<SimFrame> pushes;
+    std::vector<std::string> errors;
+    std::vector<SimControl> controls;
+    commands.Poll(pushes, errors, nullptr, &controls);
+    ASSERT_EQ(controls.size(), 1u);
+    EXPECT_EQ(controls[0].verb, "drop");
+    EXPECT_EQ(controls[0].target, "trade");
+    ASSERT_EQ(pushes.size(), 1u);
+    commands.Poll(pushes, errors, nullptr, &controls);
+    EXPECT_EQ(controls.size(), 1u) << "each runs once";
+    EXPECT_TRUE(errors.empty());
 }
 
 } // namespace

@@ -1,10 +1,16 @@
 #include "sim/Simfaults.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "core/Clock.h"
 
 namespace qm::sim {
+
+void SimLog(uint16_t port, const std::string& what)
+{
+    std::fprintf(stderr, "quelmont-sim: port %u: %s\n", static_cast<unsigned>(port), what.c_str());
+}
 
 void SimLoginGate::RefuseFor(int64_t milliseconds)
 {

@@ -4,7 +4,7 @@
 //                [--price-port N] [--long-price-port N] [--info-port N]
 //                [--price-hosts 1|2] [--price-dead-host 0|1] [--price-rate N] [--price-seed N]
 //                [--price-fault out-of-order|legacy-depth|text-frames]... [--commands FILE]
-//                [--second-data FILE]
+//                [--second-data FILE] [--fault COMMAND]...
 //
 // Binds 127.0.0.1 only. Once listening it prints one line that scripts can
 // parse, e.g. "quelmont-sim listening trade=127.0.0.1:40123 tls=on
@@ -17,13 +17,21 @@
 // --price-dead-host 1 each slot's list starts with a host that is down. The
 // web service answers the navigation pages (web links 20 and 21) with the
 // price-side hosts and two server groups of them. --price-rate is
-// the updates per second of all price servers together (at most 5000).
+// the steps per second of the market's walk (at most 5000), which every
+// price server streams.
 // The margin-check and trade-blotter servers listen on ports of their own,
 // handed out by the trade server and printed as " margin_check=127.0.0.1:P
 // trade_blotter=127.0.0.1:Q"; SIGUSR1 makes the blotter server reset every
 // terminal's blotter. With --commands, lines appended to FILE while the broker
 // runs become pushes to every connected terminal (general messages, market
-// states, business dates, rates, approval and quote requests; see Simcommand.h).
+// states, business dates, rates, approval and quote requests) or act on the
+// broker (a product's last price, and the faults: drop a server's
+// connections, stop and start it, send garbage, slow its answers, refuse
+// logins; see Simcommand.h). Each --fault is such a line, run once the first
+// terminal is connected. One market per product is shared by every server:
+// the price servers walk it at --price-rate steps a second from
+// --price-seed, and the trade servers fill orders against it. Each refused
+// message and each broken connection is logged once with the server's port.
 // With --second-data the broker runs a second trading system: a trade server
 // of its own with the users and accounts of that file, on its file's
 // trade_port (0: ephemeral), handing out the same price servers. The web
@@ -51,6 +59,7 @@
 #include "sim/Pricesetup.h"
 #include "sim/Simblotter.h"
 #include "sim/Simcommand.h"
+#include "sim/Simcontrol.h"
 #include "sim/Simdata.h"
 #include "sim/Simmargin.h"
 #include "sim/Simnav.h"
@@ -92,18 +101,23 @@ int Usage(const char* problem)
         "usage: quelmont-sim --data FILE [--trade-port N] [--web-port N] (--cert PEM --key PEM | --plain)\n"
         "       [--price-port N] [--long-price-port N] [--info-port N] [--price-hosts 1|2]\n"
         "       [--price-rate N] [--price-seed N] [--price-fault out-of-order|legacy-depth|text-frames]\n"
-        "       [--commands FILE] [--second-data FILE]\n",
+        "       [--commands FILE] [--second-data FILE] [--fault COMMAND]...\n",
         problem);
     return 2;
 }
 
 void SendCommands(qm::sim::SimCommandFile& commands, qm::sim::SimTradeServer& server,
-                  qm::sim::SimMarginLogic& margin)
+                  qm::sim::SimMarginLogic& margin, qm::sim::SimControls& controls)
 {
     std::vector<qm::sim::SimFrame> pushes;
     std::vector<std::string> errors;
     std::vector<qm::sim::SimMarginCall> calls;
-    commands.Poll(pushes, errors, &calls);
+    std::vector<qm::sim::SimControl> actions;
+    commands.Poll(pushes, errors, &calls, &actions);
+    for (const qm::sim::SimControl& action : actions) {
+        if (const std::string error = controls.Apply(action); !error.empty())
+            errors.push_back(action.verb + " " + action.target + ": " + error);
+    }
     for (const qm::sim::SimMarginCall& call : calls) {
         if (call.lift)
             margin.LiftCall(call.account);
@@ -145,6 +159,7 @@ int main(int argc, char** argv)
     std::string dataPath;
     std::string commandPath;
     std::string secondDataPath;
+    std::vector<std::string> faults;
     qm::sim::SimServerOptions options;
     bool portGiven = false;
     bool plain = false;
@@ -162,6 +177,8 @@ int main(int argc, char** argv)
             secondDataPath = argv[++i];
         } else if (flag == "--commands" && hasValue) {
             commandPath = argv[++i];
+        } else if (flag == "--fault" && hasValue) {
+            faults.emplace_back(argv[++i]);
         } else if (flag == "--cert" && hasValue) {
             options.certFile = argv[++i];
         } else if (flag == "--key" && hasValue) {
@@ -244,7 +261,9 @@ int main(int argc, char** argv)
     server.Logic().SetAddresses(89, {{"127.0.0.1", blotterServer.Port()}});
     std::unique_ptr<qm::sim::SimTradeServer> secondServer;
     if (!secondDataPath.empty()) {
-        secondServer = std::make_unique<qm::sim::SimTradeServer>(secondData);
+        // The second system trades on the same market.
+        server.Logic().Market().AddProducts(secondData);
+        secondServer = std::make_unique<qm::sim::SimTradeServer>(secondData, &server.Logic().Market());
         qm::sim::SimServerOptions secondOptions = options;
         secondOptions.port = secondData.tradePort;
         if (const std::string secondError = StartSecondSystem(*secondServer, secondOptions, server.Logic());
@@ -305,14 +324,26 @@ int main(int argc, char** argv)
     std::printf("\n");
     std::fflush(stdout);
     qm::sim::SimCommandFile commands(commandPath);
+    for (const std::string& fault : faults)
+        commands.Queue(fault);
+    qm::sim::SimControls controls;
+    controls.AddTradeServer("trade", server);
+    if (secondServer)
+        controls.AddTradeServer("second_trade", *secondServer);
+    const char* slotNames[3] = {"price", "long_price", "information"};
+    for (size_t i = 0; i < priceServers.size(); ++i)
+        controls.AddServer(slotNames[i * 3 / priceServers.size()], *priceServers[i]);
+    controls.AddServer("margin_check", marginServer);
+    controls.AddServer("trade_blotter", blotterServer);
+    const bool hasCommands = !commandPath.empty() || !faults.empty();
     int64_t blotterPageTime = 0;
     while (!gStop) {
         server.Poll();
         if (secondServer)
             secondServer->Poll();
         // Commands wait in the file until a terminal is there to receive them.
-        if (!commandPath.empty() && server.ClientCount() > 0)
-            SendCommands(commands, server, marginServer.GetLogic());
+        if (hasCommands && server.ClientCount() > 0)
+            SendCommands(commands, server, marginServer.GetLogic(), controls);
         std::vector<pollfd> fds{{wake[0], POLLIN, 0}};
         server.AddPollFds(fds);
         if (secondServer)

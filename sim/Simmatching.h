@@ -1,12 +1,13 @@
-// The simulated exchange's matching: a last price per product, and the fill
-// of a limit order that crosses it (a buy at or above, a sell at or below),
-// for the whole open quantity at the last price.
+// The simulated exchange's matching against the market's book: a limit
+// order takes the levels it crosses, best first, each at the level's price
+// and at most the quantity the level shows; a market order takes the touch.
+// A stop waits for the last trade price to reach its stop price.
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <optional>
-#include <string>
+#include <vector>
+
+#include "sim/Priceenc.h"
 
 namespace qm::sim {
 
@@ -15,18 +16,17 @@ struct SimFill {
     int32_t price = 0;
 };
 
-class SimMatcher {
-  public:
-    void SetLastPrice(const std::string& product, int32_t price) { lastPrices_[product] = price; }
-    std::optional<int32_t> LastPrice(const std::string& product) const;
-    // The fill of a limit order (order type 0) with `openQty` still open;
-    // nothing for other order types, products without a price or an order
-    // that does not cross.
-    std::optional<SimFill> Match(const std::string& product, char side, int32_t limitPrice, uint8_t orderType,
-                                 int32_t openQty) const;
+constexpr uint8_t kSimLimitOrder = 0;
+constexpr uint8_t kSimMarketOrder = 6;
 
-  private:
-    std::map<std::string, int32_t> lastPrices_;
-};
+// The fills of an order with `openQty` open against `book`; none for other
+// order types or an order that crosses nothing.
+std::vector<SimFill> SimMatch(const SimQuote& book, char side, uint8_t orderType, int32_t limitPrice,
+                              int32_t openQty);
+
+// Whether the last trade price triggers a stop: up for kind 'U', a buy 'L'
+// and a sell 'P' (last at or above the stop price), down for 'D', a sell
+// 'L' and a buy 'P' (last above 0 and at or below it).
+bool SimStopTriggered(char stopType, char side, int32_t stopPrice, int32_t last);
 
 } // namespace qm::sim

@@ -11,6 +11,7 @@ namespace {
 
 constexpr int32_t kUnknownOddLotProduct = -17701;
 constexpr int32_t kTradeActionOtherAccount = -13501;
+constexpr int32_t kSimMalformedQuery = -1001;
 
 } // namespace
 
@@ -69,6 +70,7 @@ void SimOddLotBook::OnTextQuery(const TMsgData& body, std::string& refusal, std:
     int8_t kind = 0;
     if (!GetText(body, tag::QueryText, 100, query) || body.GetInt8(tag::QueryKind, &kind) != 0) {
         refusal = "malformed text query";
+        out.push_back(TextQueryReply(query, kind, kSimMalformedQuery, "Malformed text query"));
         return;
     }
     if (kind != 'O') {
@@ -87,11 +89,12 @@ void SimOddLotBook::OnTextQuery(const TMsgData& body, std::string& refusal, std:
 }
 
 void SimOddLotBook::OnTradeAction(const std::string& sessionAccount, const TMsgData& body,
-                                  std::string& refusal, std::vector<SimFrame>& out)
+                                  std::string& refusal, std::vector<SimFrame>& out, SimOrder* done)
 {
     SimTradeAction t;
     if (!ParseTradeAction(body, t)) {
         refusal = "malformed trade action";
+        out.push_back(TradeActionReply(t, kSimMalformedQuery, "Malformed trade action"));
         return;
     }
     if (t.account != sessionAccount) {
@@ -114,6 +117,13 @@ void SimOddLotBook::OnTradeAction(const std::string& sessionAccount, const TMsgD
     }
     book.erase(listed);
     out.push_back(TradeActionReply(t, 0, "Odd lot trade done"));
+    if (done) {
+        done->product = t.product;
+        done->side = t.side == 'B' ? 'S' : 'B'; // the account takes the other side of the listed order
+        done->qty = t.qty;
+        done->price = t.price;
+        done->orderType = 5;
+    }
 }
 
 } // namespace qm::sim

@@ -2,7 +2,9 @@
 // other brokers. An odd-lot text query (3177, kind 'O') is answered, then the
 // product's list is pushed (3178) in messages of at most kOddLotsPerMessage
 // entries, the last with more-follows 0. An add-trade action (3135, request
-// type 21, order type 5) against a listed order takes that order off the list.
+// type 21, order type 5) against a listed order takes that order off the
+// list, and the account books the other side of it. A malformed query or
+// action is answered with a refusal.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,8 @@
 #include "sim/Simwire.h"
 
 namespace qm::sim {
+
+struct SimOrder;
 
 constexpr uint16_t kSimTextQuery = 3177;
 constexpr uint16_t kSimOddLotList = 3178;
@@ -43,9 +47,11 @@ class SimOddLotBook {
 
     // 3177: 548 fixed 16, 535 query text (the product), 534 int8 kind.
     void OnTextQuery(const TMsgData& body, std::string& refusal, std::vector<SimFrame>& out);
-    // An odd-lot 3135 (IsOddLotTradeAction) of the session's account.
+    // An odd-lot 3135 (IsOddLotTradeAction) of the session's account; a
+    // trade done fills `done` with the account's side of it (order type 5)
+    // for the account to book.
     void OnTradeAction(const std::string& sessionAccount, const TMsgData& body, std::string& refusal,
-                       std::vector<SimFrame>& out);
+                       std::vector<SimFrame>& out, SimOrder* done = nullptr);
 
   private:
     const SimData& data_;

@@ -135,7 +135,8 @@ TEST_F(SimOddLotTest, LongListsGoInSeveralMessagesAndAnUnknownProductIsRefused)
     EXPECT_NE(Code(out_[0]), 0);
     out_.clear();
     book_.OnTextQuery(Wire().Num<int8_t>(534, 'O').Message(), refusal_, out_);
-    EXPECT_TRUE(out_.empty());
+    ASSERT_EQ(out_.size(), 1u) << "a malformed query is answered too";
+    EXPECT_NE(Code(out_[0]), 0);
     EXPECT_FALSE(refusal_.empty());
 }
 

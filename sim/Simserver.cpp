@@ -1,6 +1,9 @@
 #include "sim/Simserver.h"
 
+#include <algorithm>
+
 #include "core/Clock.h"
+#include "core/Kvtrawsock.h"
 #include "core/Kvtsocksvr.h"
 #include "sim/Simservice.h"
 
@@ -27,14 +30,23 @@ void AddServerPollFds(const KvtSockSvr& server, std::vector<pollfd>& fds)
     }
 }
 
-SimTradeServer::SimTradeServer(SimData data)
-    : logic_(std::move(data)), server_(std::make_unique<KvtSockSvr>(kMaxClients))
+void LogSocketError(uint16_t port, int sock, int32_t code)
+{
+    SimLog(port, "connection " + std::to_string(sock) + " failed: " + SockErrorText(code) + " (" +
+                     std::to_string(code) + ")");
+}
+
+SimTradeServer::SimTradeServer(SimData data, SimMarket* market)
+    : logic_(std::move(data), market), server_(std::make_unique<KvtSockSvr>(kMaxClients))
 {
     KvtSockCliEvents& events = server_->ClientEvents();
     events.OnMsgReceived = [this](int sock, uint16_t id, uint8_t msgClass, const uint8_t* body,
                                   uint16_t length) { OnMessage(sock, id, msgClass, body, length); };
     events.OnClosed = [this](int sock) { logic_.OnClosed(sock); };
-    events.OnError = [this](int sock, int32_t) { logic_.OnClosed(sock); };
+    events.OnError = [this](int sock, int32_t code) {
+        LogSocketError(Port(), sock, code);
+        logic_.OnClosed(sock);
+    };
 }
 
 SimTradeServer::~SimTradeServer() = default;
@@ -94,20 +106,26 @@ void SimTradeServer::Stop()
 void SimTradeServer::Poll()
 {
     server_->Poll();
+    SimTradeLogic::Outbox out;
+    logic_.MatchMarket(out);
     const int64_t now = qm::NowSeconds();
     if (now != lastTick_) {
         lastTick_ = now;
-        SimTradeLogic::Outbox out;
         logic_.Tick(now, out);
-        Deliver(out);
     }
+    Deliver(out);
+    held_.Release(qm::NowMilliseconds(), [this](int sock, uint16_t id, uint8_t msgClass,
+                                                const std::vector<uint8_t>& body) {
+        (void)server_->SendMsgTo(sock, id, msgClass, body.data(), static_cast<int32_t>(body.size()));
+    });
 }
 
-void SimTradeServer::SetLastPrice(const std::string& product, int32_t price)
+bool SimTradeServer::SetLastPrice(const std::string& product, int32_t price)
 {
     SimTradeLogic::Outbox out;
-    logic_.SetLastPrice(product, price, out);
+    const bool known = logic_.SetLastPrice(product, price, out);
     Deliver(out);
+    return known;
 }
 
 bool SimTradeServer::FillPart(const std::string& account, int32_t orderNo, int32_t qty)
@@ -126,9 +144,19 @@ void SimTradeServer::PushBusinessDate(int32_t date)
 
 void SimTradeServer::Deliver(const SimTradeLogic::Outbox& out)
 {
-    for (const auto& [sock, frame] : out) // a failed send: the client is closing
-        (void)server_->SendMsgTo(sock, frame.id, frame.msgClass, frame.body.data(),
-                                 static_cast<int32_t>(frame.body.size()));
+    for (const auto& [sock, frame] : out)
+        Send(sock, frame);
+}
+
+void SimTradeServer::Send(int sock, const SimFrame& frame)
+{
+    if (held_.Holding()) {
+        held_.Hold(sock, frame.id, frame.msgClass, frame.body, qm::NowMilliseconds());
+        return;
+    }
+    // A failed send: the client is closing.
+    (void)server_->SendMsgTo(sock, frame.id, frame.msgClass, frame.body.data(),
+                             static_cast<int32_t>(frame.body.size()));
 }
 
 void SimTradeServer::WaitForWork(int wakeFd)
@@ -148,8 +176,16 @@ void SimTradeServer::AddPollFds(std::vector<pollfd>& fds) const
 
 int SimTradeServer::NextDueMs() const
 {
-    // Open connections have whole-second timers.
-    return server_->ClientCount() > 0 ? static_cast<int>(1000 - qm::NowMilliseconds() % 1000) : -1;
+    const int64_t now = qm::NowMilliseconds();
+    const int held = held_.NextDueMs(now);
+    if (server_->ClientCount() == 0)
+        return held;
+    // Open connections have whole-second timers; a moving market is matched
+    // as soon as the price servers walk it.
+    int due = static_cast<int>(1000 - now % 1000);
+    if (held >= 0)
+        due = std::min(due, held);
+    return due;
 }
 
 uint16_t SimTradeServer::Port() const
@@ -179,8 +215,13 @@ void SimTradeServer::SendToAll(uint16_t id, uint8_t msgClass, const std::vector<
 
 void SimTradeServer::SendRawToAll(const std::vector<uint8_t>& bytes)
 {
-    for (int i = 0; i < server_->ClientCount(); ++i) {
-        KvtSockCli* client = server_->ClientAt(i);
+    SendRawToClients(*server_, bytes);
+}
+
+void SendRawToClients(KvtSockSvr& server, const std::vector<uint8_t>& bytes)
+{
+    for (int i = 0; i < server.ClientCount(); ++i) {
+        KvtSockCli* client = server.ClientAt(i);
         if (!client)
             continue;
         // Raw bytes go out only unframed; the connection is broken on purpose.
@@ -194,10 +235,14 @@ void SimTradeServer::SendRawToAll(const std::vector<uint8_t>& bytes)
 void SimTradeServer::OnMessage(int sock, uint16_t id, uint8_t msgClass, const uint8_t* body, uint16_t length)
 {
     std::vector<SimFrame> replies;
-    logic_.OnMessage(sock, id, msgClass, body, length, replies);
-    for (const SimFrame& reply : replies) // a failed send: the client is closing, as above
-        (void)server_->SendMsgTo(sock, reply.id, reply.msgClass, reply.body.data(),
-                                 static_cast<int32_t>(reply.body.size()));
+    SimTradeLogic::Outbox others;
+    logic_.OnMessage(sock, id, msgClass, body, length, replies, &others);
+    if (const std::string& refusal = logic_.Received().back().refusal; !refusal.empty())
+        SimLog(Port(), "message " + std::to_string(id) + "/" + std::to_string(msgClass) + " on connection " +
+                           std::to_string(sock) + " refused: " + refusal);
+    for (const SimFrame& reply : replies)
+        Send(sock, reply);
+    Deliver(others);
 }
 
 } // namespace qm::sim

@@ -1,6 +1,7 @@
 // The loopback trade server: SimTradeLogic behind a polled socket server on
 // 127.0.0.1, framed binary messages, heartbeats, TLS with the certificate it
-// is given.
+// is given. Orders fill as the market moves (checked at every poll); each
+// refused message and each broken connection is logged once with the port.
 #pragma once
 
 #include <poll.h>
@@ -19,6 +20,10 @@ namespace qm::sim {
 
 // The listening socket and the connections of a socket server, for a wait in poll.
 void AddServerPollFds(const KvtSockSvr& server, std::vector<struct pollfd>& fds);
+// A connection's error (a broken frame, a reset) in the broker's log.
+void LogSocketError(uint16_t port, int sock, int32_t code);
+// Bytes outside any frame to every connection of a server.
+void SendRawToClients(KvtSockSvr& server, const std::vector<uint8_t>& bytes);
 
 struct SimServerOptions {
     uint16_t port = 0; // 0: a port the system chooses
@@ -36,7 +41,9 @@ std::string StartSimListener(KvtSockSvr& server, const SimServerOptions& options
 
 class SimTradeServer : public SimFaultTarget {
   public:
-    explicit SimTradeServer(SimData data);
+    // Trades on `market` when given (shared with other servers), else on a
+    // market of its own.
+    explicit SimTradeServer(SimData data, SimMarket* market = nullptr);
     ~SimTradeServer() override;
     SimTradeServer(const SimTradeServer&) = delete;
     SimTradeServer& operator=(const SimTradeServer&) = delete;
@@ -63,11 +70,14 @@ class SimTradeServer : public SimFaultTarget {
     void DropConnections() override;
     void Stop() override;
     std::string Restart() override;
+    void SendGarbage() override { SendRawToAll(SimGarbageBytes()); }
+    void SetAnswerDelay(int64_t milliseconds) override { held_.SetDelay(milliseconds); }
     void SendToAll(uint16_t id, uint8_t msgClass, const std::vector<uint8_t>& body);
     // Bytes outside any frame to every connection (a malformed message).
     void SendRawToAll(const std::vector<uint8_t>& bytes);
-    // Moves a product's last price; orders that now cross it fill.
-    void SetLastPrice(const std::string& product, int32_t price);
+    // Moves a product's last price: the market trades there, stops trigger
+    // and orders that cross the book fill. False for an unknown product.
+    bool SetLastPrice(const std::string& product, int32_t price);
     // Fills part of a working order at its price; false when it is not open.
     bool FillPart(const std::string& account, int32_t orderNo, int32_t qty);
     // A new business date (yyyymmdd) to every connection.
@@ -76,9 +86,12 @@ class SimTradeServer : public SimFaultTarget {
   private:
     void OnMessage(int sock, uint16_t id, uint8_t msgClass, const uint8_t* body, uint16_t length);
     void Deliver(const SimTradeLogic::Outbox& out);
+    // Sends now, or behind the frames held back while answers are slowed.
+    void Send(int sock, const SimFrame& frame);
 
     SimTradeLogic logic_;
     std::unique_ptr<KvtSockSvr> server_;
+    SimHeldFrames held_;
     bool tls_ = false;
     uint16_t port_ = 0; // the port it listens on, kept for a restart
     int64_t lastTick_ = 0;

@@ -8,6 +8,7 @@ namespace qm::sim {
 namespace {
 
 constexpr int32_t kRefusedAccount = -15214001;
+constexpr int32_t kRefusedMalformed = -15214002;
 
 SimFrame TargetPosReply(const SimTargetPos& r, int32_t code, const std::string& text)
 {
@@ -50,18 +51,24 @@ bool ParseTargetPos(const TMsgData& body, SimTargetPos& r, std::string& refusal)
 }
 
 void OnTargetPos(const std::string& sessionAccount, const TMsgData& body, std::string& refusal,
-                 std::vector<SimFrame>& out)
+                 std::vector<SimFrame>& out, const SimTargetWorker& work)
 {
     SimTargetPos request;
-    if (!ParseTargetPos(body, request, refusal))
+    if (!ParseTargetPos(body, request, refusal)) {
+        out.push_back(TargetPosReply(request, kRefusedMalformed, "Malformed target position request"));
         return;
+    }
     if (request.account != sessionAccount) {
         refusal = "target position for another account";
         out.push_back(TargetPosReply(request, kRefusedAccount, "Account not accessed"));
         return;
     }
     out.push_back(TargetPosReply(request, 0, "Accepted"));
-    out.push_back(TargetPosUpdate(request, 1, "Target reached"));
+    std::vector<SimFrame> pushes;
+    const bool reached = work(request, pushes);
+    out.insert(out.end(), pushes.begin(), pushes.end());
+    out.push_back(reached ? TargetPosUpdate(request, kSimTargetReached, "Target reached")
+                          : TargetPosUpdate(request, kSimTargetWorking, "Working"));
 }
 
 void OnTargetPosCancel(const TMsgData& body, int64_t now, std::string& refusal, std::vector<SimFrame>& out)

@@ -1,10 +1,13 @@
 // The trade server's target-position service: a request to bring an
-// account's net position in one product to a target (3214) is answered and
-// then reported done (3217); a close-position command (3216) starts the
-// close-position process, which reports as general messages of type 9.
+// account's net position in one product to a target side and quantity
+// (3214) is answered, the server works the order that closes the gap, and
+// the request is reported done or still working (3217); a close-position
+// command (3216) starts the close-position process, which reports as
+// general messages of type 9.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,11 +36,19 @@ struct SimTargetPos {
 // 25 int8. False with the reason when a field is missing or malformed.
 bool ParseTargetPos(const TMsgData& body, SimTargetPos& request, std::string& refusal);
 
-// The reply (1, 3, 16, 32 code, 42 text) and, for a request taken, the
-// update with its state (633) 1 done. A request for another account than the
-// session's is refused.
+// Works a taken request: the pushes of the orders it placed; true when the
+// position reached the target.
+using SimTargetWorker = std::function<bool(const SimTargetPos& request, std::vector<SimFrame>& pushes)>;
+
+// State 633 of the update: the target reached, or the order still working.
+constexpr uint8_t kSimTargetReached = 1;
+constexpr uint8_t kSimTargetWorking = 0;
+
+// The reply (1, 3, 16, 32 code, 42 text), then for a request taken what
+// `work` pushes and the update with its state (633). A request for another
+// account than the session's, or a malformed one, is refused.
 void OnTargetPos(const std::string& sessionAccount, const TMsgData& body, std::string& refusal,
-                 std::vector<SimFrame>& out);
+                 std::vector<SimFrame>& out, const SimTargetWorker& work);
 // 3216 with its kind (tag 52: 1 close all, 2 rescan): the process reports
 // its start and its end as type-9 messages stamped `now`.
 void OnTargetPosCancel(const TMsgData& body, int64_t now, std::string& refusal, std::vector<SimFrame>& out);

@@ -30,7 +30,14 @@ const std::string kRequest("\x01\x00\x04\x00\x07\x00\x00\x00"
                            "\x19\x00\x01\x00\x06",
                            78);
 
-TEST(SimTargetPosTest, ARequestIsAnsweredAndReportedDoneByteForByte)
+// A worker that reaches the target with one order push.
+bool ReachedWithOnePush(const SimTargetPos&, std::vector<SimFrame>& pushes)
+{
+    pushes.push_back({3119, kSimPush, {}});
+    return true;
+}
+
+TEST(SimTargetPosTest, ARequestIsAnsweredWorkedAndReportedDoneByteForByte)
 {
     const TMsgData body(kRequest.data(), static_cast<uint32_t>(kRequest.size()));
     SimTargetPos request;
@@ -44,8 +51,8 @@ TEST(SimTargetPosTest, ARequestIsAnsweredAndReportedDoneByteForByte)
     EXPECT_EQ(request.orderType, 6);
 
     std::vector<SimFrame> out;
-    OnTargetPos("ACC1", body, refusal, out);
-    ASSERT_EQ(out.size(), 2u);
+    OnTargetPos("ACC1", body, refusal, out, ReachedWithOnePush);
+    ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[0].id, kSimTargetPos);
     EXPECT_EQ(out[0].msgClass, kSimReply);
     EXPECT_EQ(out[0].body, TargetposBytes(std::string("\x01\x00\x04\x00\x07\x00\x00\x00"
@@ -57,11 +64,20 @@ TEST(SimTargetPosTest, ARequestIsAnsweredAndReportedDoneByteForByte)
                                                       "\x2a\x00\x08\x00"
                                                       "Accepted",
                                                       45)));
-    EXPECT_EQ(out[1].id, kSimTargetPosUpdate);
-    EXPECT_EQ(out[1].msgClass, kSimPush);
-    EXPECT_EQ(std::string(out[1].body.begin() + 25, out[1].body.begin() + 30),
+    EXPECT_EQ(out[1].id, 3119) << "the worked order between the reply and the update";
+    EXPECT_EQ(out[2].id, kSimTargetPosUpdate);
+    EXPECT_EQ(out[2].msgClass, kSimPush);
+    EXPECT_EQ(std::string(out[2].body.begin() + 25, out[2].body.begin() + 30),
               std::string("\x79\x02\x01\x00\x01", 5))
         << "633 state 1 after the product";
+
+    out.clear();
+    OnTargetPos("ACC1", body, refusal, out,
+                [](const SimTargetPos&, std::vector<SimFrame>&) { return false; });
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(std::string(out[1].body.begin() + 25, out[1].body.begin() + 30),
+              std::string("\x79\x02\x01\x00\x00", 5))
+        << "633 state 0: the order still works";
 }
 
 TEST(SimTargetPosTest, AnotherAccountOrAMalformedRequestIsRefused)
@@ -69,7 +85,7 @@ TEST(SimTargetPosTest, AnotherAccountOrAMalformedRequestIsRefused)
     const TMsgData body(kRequest.data(), static_cast<uint32_t>(kRequest.size()));
     std::string refusal;
     std::vector<SimFrame> out;
-    OnTargetPos("ACC2", body, refusal, out);
+    OnTargetPos("ACC2", body, refusal, out, ReachedWithOnePush);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_FALSE(refusal.empty());
     const TMsgData reply(out[0].body.data(), static_cast<uint32_t>(out[0].body.size()));
@@ -80,8 +96,10 @@ TEST(SimTargetPosTest, AnotherAccountOrAMalformedRequestIsRefused)
     const std::string cut = kRequest.substr(0, 40);
     out.clear();
     refusal.clear();
-    OnTargetPos("ACC1", TMsgData(cut.data(), static_cast<uint32_t>(cut.size())), refusal, out);
-    EXPECT_TRUE(out.empty());
+    OnTargetPos("ACC1", TMsgData(cut.data(), static_cast<uint32_t>(cut.size())), refusal, out,
+                ReachedWithOnePush);
+    ASSERT_EQ(out.size(), 1u) << "the refusal, nothing worked";
+    EXPECT_EQ(out[0].id, kSimTargetPos);
     EXPECT_FALSE(refusal.empty());
 }
 

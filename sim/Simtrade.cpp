@@ -1,6 +1,7 @@
 #include "sim/Simtrade.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "core/Wiretags.h"
 #include "session/Cryptoutils.h"
 #include "session/Loginkey.h"
+#include "sim/Simdealer.h"
 #include "sim/Simservice.h"
 #include "sim/Simtargetpos.h"
 
@@ -18,29 +20,129 @@ namespace {
 
 constexpr uint16_t kUserLogin = 3101;
 constexpr uint16_t kUserLogout = 3102;
+constexpr uint16_t kOrderRequest = 3103;
+constexpr uint16_t kTrade = 3109;
+constexpr uint16_t kCcyRate = 3112;
+constexpr uint16_t kCompanyTrade = 3113;
 constexpr uint16_t kAccAccess = 3121;
 constexpr uint16_t kAccRelease = 3122;
-constexpr uint16_t kServerAddress = 3164;
-constexpr uint16_t kOrderRequest = 3103;
-constexpr uint16_t kTradeAck = 3109;
 constexpr uint16_t kCashChange = 3123;
+constexpr uint16_t kMarketControl = 3125;
 constexpr uint16_t kAccControlQuery = 3128;
-constexpr uint16_t kAccControlPush = 3129;
 constexpr uint16_t kAccControl = 3130;
-constexpr uint16_t kTradeUpdate = 3171;
+constexpr uint16_t kCreditLimit = 3132;
+constexpr uint16_t kMaxMargin = 3133;
+constexpr uint16_t kMaxLoan = 3136;
+constexpr uint16_t kDealOrderQuery = 3137;
+constexpr uint16_t kTradeConfMark = 3142;
+constexpr uint16_t kAEInfoQuery = 3146;
+constexpr uint16_t kTradingLimit = 3148;
 constexpr uint16_t kPasswordChange = 3161;
-constexpr int32_t kSimNotADealer = -1107;
-// The answer to an allocation whose trade the reallocation already moved.
-constexpr int32_t kSimPassedOn = -90009039;
+constexpr uint16_t kServerAddress = 3164;
+constexpr uint16_t kTrade2 = 3166;
+constexpr uint16_t kAccQuery = 3167;
+constexpr uint16_t kTradeUpdate = 3171;
+constexpr uint16_t kLoadTrades = 3181;
+constexpr uint16_t kReloadTrades = 3182;
+constexpr uint16_t kTradeReport = 3183;
+constexpr uint16_t kLoadData = 3189;
+constexpr uint16_t kLoadAEOrder = 3193;
+constexpr uint16_t kChallengeTime = 3196;
+constexpr uint16_t kChangeLanguage = 3197;
+constexpr uint16_t kIdleTime = 3208;
 
-// Dealers and AEs hold right bit 2.
-bool IsDealer(const SimUser* user)
-{
-    return user && !user->rights.empty() && (user->rights[0] & 4u) != 0;
-}
-// Seconds a done trade waits for its acknowledgement before it goes again.
+// Seconds a done trade or trade update waits for its acknowledgement before
+// it goes again.
 constexpr int64_t kTradeResendSeconds = 5;
+
 } // namespace
+
+std::span<const SimTradeLogic::Route> SimTradeLogic::Routes()
+{
+    using L = SimTradeLogic;
+    constexpr bool kLogin = true;
+    static constexpr Route kRoutes[] = {
+        {kUserLogin, kSimPush, !kLogin, &L::OnUserLogin},
+        {kUserLogout, kSimPush, kLogin, &L::OnUserLogout},
+        {kOrderRequest, kSimPush, kLogin, &L::OnOrderRequest},
+        {kTrade, kSimReply, kLogin, &L::OnTradeAck},
+        {kCcyRate, kSimReply, kLogin, &L::OnAckKept},
+        {kCompanyTrade, kSimReply, kLogin, &L::OnAckKept},
+        {kAccAccess, kSimPush, kLogin, &L::OnAccAccess},
+        {kAccRelease, kSimPush, kLogin, &L::OnAccRelease},
+        {kCashChange, kSimPush, kLogin, &L::OnCashChange},
+        {kMarketControl, kSimPush, kLogin, &L::OnMarketControl},
+        {kAccControlQuery, kSimPush, kLogin, &L::OnAccControlQuery},
+        {kAccControl, kSimPush, kLogin, &L::OnAccControl},
+        {kCreditLimit, kSimPush, kLogin, &L::OnLimitChange},
+        {kMaxMargin, kSimPush, kLogin, &L::OnLimitChange},
+        {kSimTradeAction, kSimPush, kLogin, &L::OnTradeAction},
+        {kMaxLoan, kSimPush, kLogin, &L::OnLimitChange},
+        {kDealOrderQuery, kSimPush, kLogin, &L::OnDealOrderQuery},
+        {kSimAdminMsg, kSimPush, kLogin, &L::OnAdminMsg},
+        {kTradeConfMark, kSimPush, kLogin, &L::OnTradeConfMark},
+        {kSimApprovalQuery, kSimPush, kLogin, &L::OnApprovalQuery},
+        {kSimApprovalAction, kSimPush, kLogin, &L::OnApprovalAction},
+        {kAEInfoQuery, kSimPush, kLogin, &L::OnAEInfoQuery},
+        {kSimAEOrder, kSimReply, kLogin, &L::OnAckKept},
+        {kTradingLimit, kSimPush, kLogin, &L::OnLimitChange},
+        {kPasswordChange, kSimPush, kLogin, &L::OnPasswordChange},
+        {kSimGeneralMessage, kSimReply, kLogin, &L::OnAckKept},
+        {kSimQuoteRequest, kSimPush, kLogin, &L::OnQuoteRequest},
+        {kServerAddress, kSimPush, kLogin, &L::OnServerAddress},
+        {kTrade2, kSimReply, kLogin, &L::OnAckKept},
+        {kAccQuery, kSimPush, kLogin, &L::OnAccQuery},
+        {kTradeUpdate, kSimReply, kLogin, &L::OnTradeAck},
+        {kSimTextQuery, kSimPush, kLogin, &L::OnTextQuery},
+        {kSimPosChange, kSimPush, kLogin, &L::OnPosChange},
+        {kSimReallocTrade, kSimPush, kLogin, &L::OnReallocTrade},
+        {kLoadTrades, kSimPush, kLogin, &L::OnLoadTrades},
+        {kReloadTrades, kSimPush, kLogin, &L::OnReloadTrades},
+        {kTradeReport, kSimReply, kLogin, &L::OnAckKept},
+        {kLoadData, kSimPush, kLogin, &L::OnLoadData},
+        {kLoadAEOrder, kSimPush, kLogin, &L::OnLoadAEOrder},
+        {kSimUserCtrl, kSimPush, kLogin, &L::OnUserCtrl},
+        {kChallengeTime, kSimReply, kLogin, &L::OnChallengeTimeAnswer},
+        {kChangeLanguage, kSimPush, kLogin, &L::OnChangeLanguage},
+        {kSimChallengeState, kSimReply, kLogin, &L::OnChallengeAnswer},
+        {kSimChallengeRenew, kSimPush, kLogin, &L::OnChallengeRenew},
+        {kSimRemoveDevice, kSimPush, kLogin, &L::OnRemoveDevice},
+        {kSimDeviceListQuery, kSimPush, kLogin, &L::OnDeviceListQuery},
+        {kIdleTime, kSimPush, kLogin, &L::OnIdleTime},
+        {kSimTargetPos, kSimPush, kLogin, &L::OnTargetPos},
+        {kSimTargetPosCancel, kSimPush, kLogin, &L::OnTargetPosCancel},
+    };
+    constexpr auto sorted = [] {
+        for (size_t i = 1; i < std::size(kRoutes); ++i) {
+            const Route& a = kRoutes[i - 1];
+            const Route& b = kRoutes[i];
+            if (a.id > b.id || (a.id == b.id && a.msgClass >= b.msgClass))
+                return false;
+        }
+        return true;
+    };
+    static_assert(sorted(), "the route table is sorted by id, then class, without repeats");
+    return kRoutes;
+}
+
+const SimTradeLogic::Route* SimTradeLogic::FindRoute(uint16_t id, uint8_t msgClass)
+{
+    const std::span<const Route> routes = Routes();
+    const auto route =
+        std::lower_bound(routes.begin(), routes.end(), std::pair{id, msgClass},
+                         [](const Route& r, const std::pair<uint16_t, uint8_t>& key) {
+                             return r.id != key.first ? r.id < key.first : r.msgClass < key.second;
+                         });
+    return route != routes.end() && route->id == id && route->msgClass == msgClass ? &*route : nullptr;
+}
+
+SimTradeLogic::SimTradeLogic(SimData data, SimMarket* market)
+    : data_(std::move(data)), ownMarket_(market ? nullptr : std::make_unique<SimMarket>()),
+      market_(market ? market : ownMarket_.get()), accounts_(data_, *market_), oddLots_(data_)
+{
+    for (const auto& [code, product] : data_.products)
+        matchedRevision_[code] = market_->Revision(code);
+}
 
 SimUser* SimTradeLogic::MutableUser(const std::string& id)
 {
@@ -60,7 +162,7 @@ SimFrame SimTradeLogic::Refusal(uint16_t id, int32_t code, const char* text)
 }
 
 void SimTradeLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, const uint8_t* body,
-                              uint32_t length, std::vector<SimFrame>& out)
+                              uint32_t length, std::vector<SimFrame>& out, Outbox* others)
 {
     SimReceived& record = received_.emplace_back();
     record.connection = connection;
@@ -68,117 +170,219 @@ void SimTradeLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, con
     record.msgClass = msgClass;
     record.body.assign(body, body + length);
     const TMsgData message(static_cast<const void*>(body), length);
-    if (msgClass == kSimReply && id == kTradeAck) {
-        accounts_.OnTradeAck(message);
-        return;
-    }
-    if (msgClass == kSimReply && (id == kSimGeneralMessage || id == kTradeUpdate))
-        return; // acknowledgements of pushes that are not sent again: kept for the tests
-
-    if (msgClass == kSimReply && id == kSimChallengeState) {
-        OnChallengeAnswer(connection, message, record, out);
-        return;
-    }
-    if (msgClass != 0) {
-        record.refusal = "not a request";
-        return;
-    }
-    if (id == kUserLogin) {
-        OnUserLogin(connection, message, record, out);
+    const Route* route = FindRoute(id, msgClass);
+    if (!route) {
+        record.refusal = msgClass == kSimPush || msgClass == kSimReply ? "unknown message" : "not a request";
         return;
     }
     auto session = sessions_.find(connection);
-    const bool loggedIn = session != sessions_.end();
-    switch (id) {
-    case kServerAddress:
-    case kOrderRequest:
-    case kSimQuoteRequest:
-    case kSimApprovalQuery:
-    case kSimTargetPos:
-    case kSimTargetPosCancel:
-    case kSimTextQuery:
-    case kSimTradeAction:
-    case kSimReallocTrade:
-    case kAccAccess:
-    case kAccRelease:
-    case kAccControl:
-    case kCashChange:
-    case kAccControlQuery:
-    case kPasswordChange:
-    case kSimUserCtrl:
-    case kSimChallengeRenew:
-    case kSimRemoveDevice:
-    case kSimDeviceListQuery:
-    case kUserLogout:
-        if (!loggedIn) {
-            record.refusal = "not logged in";
+    if (route->needsLogin && session == sessions_.end()) {
+        record.refusal = "not logged in";
+        if (msgClass == kSimPush)
             out.push_back(Refusal(id, kSimNotLoggedIn, "Not logged in"));
-            return;
-        }
-        break;
-    default:
-        record.refusal = "unknown message";
         return;
     }
-    if (id == kServerAddress)
-        OnServerAddress(session->second, message, record, out);
-    else if (id == kSimQuoteRequest)
-        OnQuoteRequest(message, record.refusal, out);
-    else if (id == kSimApprovalQuery)
-        OnApprovalQuery(message, session->second.user, approvals_, record.refusal, out);
-    else if (id == kSimTargetPos)
-        OnTargetPos(session->second.account, message, record.refusal, out);
-    else if (id == kSimTargetPosCancel)
-        OnTargetPosCancel(message, qm::NowSeconds(), record.refusal, out);
-    else if (id == kSimTextQuery)
-        oddLots_.OnTextQuery(message, record.refusal, out);
-    else if (id == kSimTradeAction && IsOddLotTradeAction(message))
-        oddLots_.OnTradeAction(session->second.account, message, record.refusal, out);
-    else if (id == kSimTradeAction)
-        OnDealerTradeAction(session->second, message, record, out);
-    else if (id == kSimReallocTrade)
-        OnReallocTrade(session->second, message, record, out);
-    else if (id == kOrderRequest)
-        accounts_.OnOrderRequest(session->second.account, message, qm::NowSeconds(), record.refusal, out,
-                                 !IsDealer(data_.FindUser(session->second.user)));
-    else if (id == kAccControl)
-        OnAccControl(session->second, message, record, out);
-    else if (id == kCashChange)
-        OnCashChange(session->second, message, record, out);
-    else if (id == kAccControlQuery)
-        OnAccControlQuery(connection, message, record, out);
-    else if (id == kAccAccess)
-        OnAccAccess(session->second, message, record, out);
-    else if (id == kAccRelease)
-        OnAccRelease(session->second, out);
-    else if (id == kPasswordChange)
-        OnPasswordChange(session->second, message, record, out);
-    else if (id == kSimUserCtrl)
-        out.push_back(Body()
-                          .Int32(tag::ReturnCode, 0)
-                          .Text(tag::ResultText, "")
-                          .Frame(kSimUserCtrl)); // the terminal shows nothing
-    else if (id == kSimChallengeRenew)
-        PushChallenge(session->second, out);
-    else if (id == kSimRemoveDevice)
-        OnRemoveDevice(session->second, message, record);
-    else if (id == kSimDeviceListQuery)
-        out.push_back(DeviceListPush(data_.FindUser(session->second.user)->devices));
-    else
-        OnUserLogout(connection, out);
+    Outbox ignored;
+    Call call{connection, session == sessions_.end() ? nullptr : &session->second,
+              message,    record,
+              out,        others ? *others : ignored};
+    (this->*route->handle)(call);
 }
 
-void SimTradeLogic::OnUserLogin(int connection, const TMsgData& body, SimReceived& record,
-                                std::vector<SimFrame>& out)
+void SimTradeLogic::ToSessions(const std::function<bool(const Session&)>& which, int connection,
+                               const std::vector<SimFrame>& frames, std::vector<SimFrame>& out,
+                               Outbox& others) const
+{
+    for (const auto& [other, session] : sessions_) {
+        if (!which(session))
+            continue;
+        for (const SimFrame& frame : frames) {
+            if (other == connection)
+                out.push_back(frame);
+            else
+                others.emplace_back(other, frame);
+        }
+    }
+}
+
+void SimTradeLogic::ToAccount(const std::string& account, int connection, const std::vector<SimFrame>& frames,
+                              std::vector<SimFrame>& out, Outbox& others) const
+{
+    ToSessions([&account](const Session& session) { return session.account == account; }, connection, frames,
+               out, others);
+}
+
+bool SimTradeLogic::IsDealerSession(const Session& session) const
+{
+    const SimUser* user = data_.FindUser(session.user);
+    return user && SimUserHasRight(*user, Right::Administrator);
+}
+
+void SimTradeLogic::OnOrderRequest(Call& call)
+{
+    accounts_.OnOrderRequest(call.session->account, call.body, qm::NowSeconds(), call.record.refusal,
+                             call.out, !IsDealerSession(*call.session));
+}
+
+void SimTradeLogic::OnTradeAck(Call& call)
+{
+    if (!HasWidth(call.body, tag::TradeSequence, 4)) {
+        call.record.refusal = "acknowledgement without its sequence";
+        return;
+    }
+    accounts_.OnTradeAck(call.session->account, call.record.id, call.body);
+}
+
+void SimTradeLogic::OnAckKept(Call& call)
+{
+    // The key each acknowledgement holds: the rate's sequence, the AE
+    // order's account and number, the message's number, else the sequence.
+    const uint16_t id = call.record.id;
+    const bool keyed = id == kCcyRate ? HasWidth(call.body, tag::BlotterId, 2)
+                       : id == kSimAEOrder
+                           ? HasWidth(call.body, tag::Account, 16) && HasWidth(call.body, tag::OrderNo, 4)
+                       : id == kSimGeneralMessage ? HasWidth(call.body, tag::RequestNo, 4)
+                                                  : HasWidth(call.body, tag::TradeSequence, 4);
+    if (!keyed)
+        call.record.refusal = "acknowledgement without its key";
+}
+
+void SimTradeLogic::OnLoadTrades(Call& call)
+{
+    int32_t after = 0;
+    if (call.body.GetInt32(tag::TradeTime, &after) != 0) {
+        call.record.refusal = "malformed trade load";
+        return;
+    }
+    accounts_.SendTrades(call.session->account, after, false, qm::NowSeconds(), call.out);
+}
+
+void SimTradeLogic::OnReloadTrades(Call& call)
+{
+    int32_t value = 0;
+    if (call.body.GetInt32(tag::TradeTime, &value) != 0) {
+        call.record.refusal = "malformed trade reload";
+        return;
+    }
+    accounts_.SendTrades(call.session->account, 0, true, qm::NowSeconds(), call.out);
+}
+
+void SimTradeLogic::OnUserCtrl(Call& call)
+{
+    std::string user;
+    uint8_t value = 0;
+    if (!HasWidth(call.body, tag::UserId, 16) || !GetText(call.body, tag::UserId, 16, user) ||
+        call.body.GetUInt8(tag::Flag, &value) != 0) {
+        call.record.refusal = "malformed user control";
+        call.out.push_back(Refusal(kSimUserCtrl, kSimMalformed, "Malformed user control"));
+        return;
+    }
+    SimUser* target = MutableUser(user);
+    const bool allowed = target && IsDealerSession(*call.session);
+    if (!allowed)
+        call.record.refusal = "user control not allowed";
+    call.out.push_back(Body()
+                           .Text(tag::UserId, user)
+                           .Int8(tag::Flag, static_cast<int8_t>(value))
+                           .Int32(tag::ReturnCode, allowed ? 0 : kSimNotADealer)
+                           .Text(tag::ResultText, allowed ? "OK" : "Not allowed")
+                           .Frame(kSimUserCtrl));
+}
+
+void SimTradeLogic::OnChangeLanguage(Call& call)
+{
+    int8_t language = 0;
+    const bool valid = call.body.GetInt8(tag::NewLanguage, &language) == 0 && language >= 0 && language <= 2;
+    if (!valid)
+        call.record.refusal = "malformed language change";
+    call.out.push_back(Refusal(kChangeLanguage, valid ? 0 : kSimMalformed, valid ? "" : "Invalid language"));
+}
+
+void SimTradeLogic::OnIdleTime(Call& call)
+{
+    // Taken as a report; the Parts give it no answer.
+    int32_t seconds = 0;
+    if (call.body.GetInt32(tag::IdleSeconds, &seconds) != 0)
+        call.record.refusal = "malformed idle time";
+}
+
+void SimTradeLogic::OnChallengeRenew(Call& call)
+{
+    int8_t type = 0;
+    if (call.body.GetInt8(tag::Mode614, &type) != 0) {
+        call.record.refusal = "malformed challenge renewal";
+        return;
+    }
+    PushChallenge(*call.session, call.out);
+}
+
+void SimTradeLogic::OnChallengeTimeAnswer(Call& call)
+{
+    int32_t time = 0;
+    call.body.GetInt32(tag::Time, &time);
+    call.record.refusal = "no challenge of that kind was sent";
+    call.out.push_back(Body()
+                           .Int32(tag::Time, time)
+                           .Int32(tag::ReturnCode, kSimWrongChallengeCode)
+                           .Text(tag::ResultText, "No such challenge")
+                           .Frame(kChallengeTime));
+}
+
+void SimTradeLogic::OnDeviceListQuery(Call& call)
+{
+    call.out.push_back(DeviceListPush(data_.FindUser(call.session->user)->devices));
+}
+
+void SimTradeLogic::OnTextQuery(Call& call)
+{
+    oddLots_.OnTextQuery(call.body, call.record.refusal, call.out);
+}
+
+void SimTradeLogic::OnQuoteRequest(Call& call)
+{
+    std::vector<SimFrame> pushes;
+    qm::sim::OnQuoteRequest(call.body, call.record.refusal, pushes);
+    ToSessions([](const Session&) { return true; }, call.connection, pushes, call.out, call.others);
+}
+
+void SimTradeLogic::OnTargetPos(Call& call)
+{
+    const auto work = [this](const SimTargetPos& request, std::vector<SimFrame>& pushes) {
+        const auto product = data_.products.find(request.product);
+        if (product == data_.products.end())
+            return false;
+        const int32_t target = request.side == 'S' ? -request.qty : request.qty;
+        const int32_t gap = target - accounts_.NetPosition(request.account, request.product);
+        if (gap == 0)
+            return true;
+        SimOrder order;
+        order.product = request.product;
+        order.side = gap > 0 ? 'B' : 'S';
+        order.qty = gap > 0 ? gap : -gap;
+        order.orderType = static_cast<uint8_t>(request.orderType);
+        order.price =
+            static_cast<int32_t>(std::llround(request.price * std::pow(10.0, product->second.decimals)));
+        order.ref = "TARGETPOS";
+        return accounts_.PlaceOrder(request.account, order, qm::NowSeconds(), pushes);
+    };
+    qm::sim::OnTargetPos(call.session->account, call.body, call.record.refusal, call.out, work);
+}
+
+void SimTradeLogic::OnTargetPosCancel(Call& call)
+{
+    qm::sim::OnTargetPosCancel(call.body, qm::NowSeconds(), call.record.refusal, call.out);
+}
+
+void SimTradeLogic::OnUserLogin(Call& call)
 {
     static const struct {
         uint16_t tag;
         uint32_t width;
     } kWidths[] = {{30, 16}, {501, 2}, {502, 8}, {503, 8}, {662, 8}, {504, 1}, {31, 16}, {529, 4}};
     for (const auto& field : kWidths) {
-        if (!HasWidth(body, field.tag, field.width)) {
-            record.refusal = "field " + std::to_string(field.tag) + " missing or of the wrong width";
-            out.push_back(Refusal(kUserLogin, kSimMalformed, "Malformed login request"));
+        if (!HasWidth(call.body, field.tag, field.width)) {
+            call.record.refusal = "field " + std::to_string(field.tag) + " missing or of the wrong width";
+            call.out.push_back(Refusal(kUserLogin, kSimMalformed, "Malformed login request"));
             return;
         }
     }
@@ -186,72 +390,72 @@ void SimTradeLogic::OnUserLogin(int connection, const TMsgData& body, SimReceive
     std::string password;
     std::string loginKey;
     int32_t clientTime = 0;
-    GetText(body, tag::UserId, 16, userId);
-    GetText(body, tag::Password, 16, password);
-    body.GetInt32(tag::LoginTime, &clientTime);
-    if (!GetText(body, tag::LoginProof, 100, loginKey)) {
-        record.refusal = "no login key";
-        out.push_back(Refusal(kUserLogin, kSimMalformed, "Malformed login request"));
+    GetText(call.body, tag::UserId, 16, userId);
+    GetText(call.body, tag::Password, 16, password);
+    call.body.GetInt32(tag::LoginTime, &clientTime);
+    if (!GetText(call.body, tag::LoginProof, 100, loginKey)) {
+        call.record.refusal = "no login key";
+        call.out.push_back(Refusal(kUserLogin, kSimMalformed, "Malformed login request"));
         return;
     }
 
     const SimUser* user = data_.FindUser(userId);
     if (!user || user->password != password) {
-        record.refusal = "wrong user id or password";
-        out.push_back(Refusal(kUserLogin, kSimBadUser, "Invalid user id or password"));
+        call.record.refusal = "wrong user id or password";
+        call.out.push_back(Refusal(kUserLogin, kSimBadUser, "Invalid user id or password"));
         return;
     }
     if (loginGate_.Refusing()) {
-        record.refusal = "logins refused for a while";
-        out.push_back(Refusal(kUserLogin, kSimLoginsRefused, "Server busy, please try later"));
+        call.record.refusal = "logins refused for a while";
+        call.out.push_back(Refusal(kUserLogin, kSimLoginsRefused, "Server busy, please try later"));
         return;
     }
     char expectedKey[101] = {};
     if (LoginKey(userId.c_str(), clientTime, expectedKey, sizeof(expectedKey)) != 0 ||
         loginKey != expectedKey) {
-        record.refusal = "login key does not match";
-        out.push_back(Refusal(kUserLogin, kSimBadLoginKey, "Invalid terminal"));
+        call.record.refusal = "login key does not match";
+        call.out.push_back(Refusal(kUserLogin, kSimBadLoginKey, "Invalid terminal"));
         return;
     }
 
     const int32_t now = static_cast<int32_t>(qm::NowSeconds());
     switch (user->login) {
     case SimLoginPath::Accept:
-        out.push_back(LoginAccepted(*user, now, true));
+        call.out.push_back(LoginAccepted(*user, now, true));
         break;
     case SimLoginPath::BadProof:
-        out.push_back(LoginAccepted(*user, now, false));
+        call.out.push_back(LoginAccepted(*user, now, false));
         break;
     case SimLoginPath::TimeSkew:
-        out.push_back(LoginAccepted(*user, now + user->timeSkew, true));
+        call.out.push_back(LoginAccepted(*user, now + user->timeSkew, true));
         break;
     case SimLoginPath::Refuse:
-        out.push_back(Refusal(kUserLogin, user->refuseCode, user->refuseText.c_str()));
+        call.out.push_back(Refusal(kUserLogin, user->refuseCode, user->refuseText.c_str()));
         return;
     case SimLoginPath::Redirect:
-        out.push_back(Body()
-                          .Int32(tag::ReturnCode, kSimRedirect)
-                          .Text(tag::ResultText, "Please use another server")
-                          .Text(tag::TradeHost, user->redirect.host)
-                          .UInt16(tag::TradePort, user->redirect.port)
-                          .Frame(kUserLogin));
+        call.out.push_back(Body()
+                               .Int32(tag::ReturnCode, kSimRedirect)
+                               .Text(tag::ResultText, "Please use another server")
+                               .Text(tag::TradeHost, user->redirect.host)
+                               .UInt16(tag::TradePort, user->redirect.port)
+                               .Frame(kUserLogin));
         return;
     case SimLoginPath::Silent:
         return;
     }
-    Session& session = sessions_[connection];
+    Session& session = sessions_[call.connection];
     session = Session{};
     session.user = user->id;
     session.account = user->openAccount;
-    GetText(body, tag::DeviceId, 200, session.deviceId);
+    GetText(call.body, tag::DeviceId, 200, session.deviceId);
     session.loginTime = user->login == SimLoginPath::TimeSkew ? now + user->timeSkew : now;
-    accounts_.LoginPushes(out);
-    LoginServicePushes(data_, now, out);
-    SystemListPushes(*user, out);
+    accounts_.LoginPushes(call.out);
+    LoginServicePushes(data_, now, call.out);
+    SystemListPushes(*user, call.out);
     if (!user->openAccount.empty())
-        accounts_.LoadAccount(user->openAccount, now, out);
+        accounts_.LoadAccount(user->openAccount, now, call.out);
     if (!user->challengeCode.empty())
-        PushChallenge(session, out);
+        PushChallenge(session, call.out);
 }
 
 void SimTradeLogic::PushChallenge(Session& session, std::vector<SimFrame>& out)
@@ -268,28 +472,27 @@ void SimTradeLogic::PushChallenge(Session& session, std::vector<SimFrame>& out)
                                 "Please enter the authentication code sent to you", 0));
 }
 
-void SimTradeLogic::OnChallengeAnswer(int connection, const TMsgData& body, SimReceived& record,
-                                      std::vector<SimFrame>& out)
+void SimTradeLogic::OnChallengeAnswer(Call& call)
 {
-    auto found = sessions_.find(connection);
+    auto found = sessions_.find(call.connection);
     int32_t requestNo = 0;
     std::string response;
-    if (found == sessions_.end() || body.GetInt32(tag::RequestNo, &requestNo) != 0 ||
-        !GetText(body, tag::ChallengeResponse, 1000, response)) {
-        record.refusal = "malformed or unexpected challenge answer";
+    if (found == sessions_.end() || call.body.GetInt32(tag::RequestNo, &requestNo) != 0 ||
+        !GetText(call.body, tag::ChallengeResponse, 1000, response)) {
+        call.record.refusal = "malformed or unexpected challenge answer";
         return;
     }
     Session& session = found->second;
     auto result = [&](int32_t code, const char* text) {
-        out.push_back(Body()
-                          .Int32(tag::RequestNo, requestNo)
-                          .Int32(tag::ReturnCode, code)
-                          .Text(tag::ResultText, text)
-                          .Frame(kSimChallengeResult));
+        call.out.push_back(Body()
+                               .Int32(tag::RequestNo, requestNo)
+                               .Int32(tag::ReturnCode, code)
+                               .Text(tag::ResultText, text)
+                               .Frame(kSimChallengeResult));
     };
     SimUser* user = MutableUser(session.user);
     if (!user || session.challengeRequest == 0 || requestNo != session.challengeRequest) {
-        record.refusal = "no such challenge";
+        call.record.refusal = "no such challenge";
         result(kSimWrongChallengeCode, "No such challenge");
         return;
     }
@@ -303,7 +506,7 @@ void SimTradeLogic::OnChallengeAnswer(int connection, const TMsgData& body, SimR
             : VQCryptoUtils::RegistrationCode(user->challengeCode, session.deviceId, session.challengeTime);
     if (response != VQCryptoUtils::ChallengeResponse(registration, session.deviceId, session.challengeTime,
                                                      session.loginTime)) {
-        record.refusal = "wrong challenge response";
+        call.record.refusal = "wrong challenge response";
         result(kSimWrongChallengeCode, "Invalid authentication code");
         return;
     }
@@ -319,52 +522,51 @@ void SimTradeLogic::OnChallengeAnswer(int connection, const TMsgData& body, SimR
     result(0, "Authenticated");
 }
 
-void SimTradeLogic::OnRemoveDevice(const Session& session, const TMsgData& body, SimReceived& record)
+void SimTradeLogic::OnRemoveDevice(Call& call)
 {
     int8_t scope = 0;
     std::string deviceId;
-    SimUser* user = MutableUser(session.user);
-    if (!user || body.GetInt8(tag::ApprovalKind, &scope) != 0) {
-        record.refusal = "malformed device removal";
+    SimUser* user = MutableUser(call.session->user);
+    if (!user || call.body.GetInt8(tag::ApprovalKind, &scope) != 0) {
+        call.record.refusal = "malformed device removal";
         return;
     }
-    GetText(body, tag::DeviceId, 200, deviceId); // empty for all devices
+    GetText(call.body, tag::DeviceId, 200, deviceId); // empty for all devices
     std::erase_if(user->devices, [&](const SimDevice& device) {
         return scope == 1 || (scope == 2 && device.id == deviceId);
     });
 }
 
-void SimTradeLogic::OnPasswordChange(const Session& session, const TMsgData& body, SimReceived& record,
-                                     std::vector<SimFrame>& out)
+void SimTradeLogic::OnPasswordChange(Call& call)
 {
     std::string userId;
     std::string oldPassword;
     std::string newPassword;
     int8_t flag = 0;
     auto reply = [&](int32_t code, const char* text) {
-        out.push_back(Body()
-                          .Text(tag::UserId, userId)
-                          .Int32(tag::ReturnCode, code)
-                          .Text(tag::ResultText, text)
-                          .Frame(kPasswordChange));
+        call.out.push_back(Body()
+                               .Text(tag::UserId, userId)
+                               .Int32(tag::ReturnCode, code)
+                               .Text(tag::ResultText, text)
+                               .Frame(kPasswordChange));
     };
-    if (!HasWidth(body, tag::UserId, 16) || !HasWidth(body, tag::Password, 16) ||
-        !HasWidth(body, tag::NewPassword, 16) || body.GetInt8(tag::Value93, &flag) != 0) {
-        record.refusal = "malformed password change";
+    if (!HasWidth(call.body, tag::UserId, 16) || !HasWidth(call.body, tag::Password, 16) ||
+        !HasWidth(call.body, tag::NewPassword, 16) || call.body.GetInt8(tag::Value93, &flag) != 0) {
+        call.record.refusal = "malformed password change";
         reply(kSimMalformed, "Malformed password change");
         return;
     }
-    GetText(body, tag::UserId, 16, userId);
-    GetText(body, tag::Password, 16, oldPassword);
-    GetText(body, tag::NewPassword, 16, newPassword);
-    SimUser* user = MutableUser(session.user);
-    if (!user || userId != session.user) {
-        record.refusal = "password change for another user";
+    GetText(call.body, tag::UserId, 16, userId);
+    GetText(call.body, tag::Password, 16, oldPassword);
+    GetText(call.body, tag::NewPassword, 16, newPassword);
+    SimUser* user = MutableUser(call.session->user);
+    if (!user || userId != call.session->user) {
+        call.record.refusal = "password change for another user";
         reply(kSimBadUser, "Invalid user id");
         return;
     }
     if (oldPassword != user->password || newPassword.empty()) {
-        record.refusal = "wrong old password";
+        call.record.refusal = "wrong old password";
         reply(kSimWrongOldPassword, "Invalid old password");
         return;
     }
@@ -381,15 +583,27 @@ void SimTradeLogic::OnClosed(int connection)
     sessions_.erase(session);
 }
 
-void SimTradeLogic::SetLastPrice(const std::string& product, int32_t price, Outbox& out)
+bool SimTradeLogic::SetLastPrice(const std::string& product, int32_t price, Outbox& out)
 {
-    accounts_.Matcher().SetLastPrice(product, price);
+    if (!market_->SetLast(product, price))
+        return false;
+    MatchMarket(out);
+    return true;
+}
+
+void SimTradeLogic::MatchMarket(Outbox& out)
+{
     const int64_t now = qm::NowSeconds();
-    for (const auto& [connection, session] : sessions_) {
-        std::vector<SimFrame> frames;
-        accounts_.FillCrossing(session.account, now, frames);
-        for (SimFrame& frame : frames)
-            out.emplace_back(connection, std::move(frame));
+    for (auto& [product, matched] : matchedRevision_) {
+        if (market_->Revision(product) == matched)
+            continue;
+        std::map<std::string, std::vector<SimFrame>> pushes;
+        accounts_.MatchProduct(product, now, pushes);
+        matched = market_->Revision(product);
+        for (auto& [account, frames] : pushes) {
+            std::vector<SimFrame> none;
+            ToAccount(account, -1, frames, none, out);
+        }
     }
 }
 
@@ -451,13 +665,12 @@ SimFrame SimTradeLogic::LoginAccepted(const SimUser& user, int32_t serverTime, b
     return body.Frame(kUserLogin);
 }
 
-void SimTradeLogic::OnServerAddress(const Session& /*session*/, const TMsgData& body, SimReceived& record,
-                                    std::vector<SimFrame>& out)
+void SimTradeLogic::OnServerAddress(Call& call)
 {
     int16_t code = 0;
-    if (body.GetInt16(tag::LinkCode, &code) != 0) {
-        record.refusal = "no link code";
-        out.push_back(Refusal(kServerAddress, kSimMalformed, "Malformed address request"));
+    if (call.body.GetInt16(tag::LinkCode, &code) != 0) {
+        call.record.refusal = "no link code";
+        call.out.push_back(Refusal(kServerAddress, kSimMalformed, "Malformed address request"));
         return;
     }
     Body reply;
@@ -470,254 +683,58 @@ void SimTradeLogic::OnServerAddress(const Session& /*session*/, const TMsgData& 
         for (const SimHost& host : hosts->second)
             reply.Text(tag::TradeHost, host.host).Int16(tag::TradePort, static_cast<int16_t>(host.port));
     }
-    out.push_back(reply.Frame(kServerAddress));
+    call.out.push_back(reply.Frame(kServerAddress));
 }
 
-void SimTradeLogic::OnAccAccess(Session& session, const TMsgData& body, SimReceived& record,
-                                std::vector<SimFrame>& out)
+void SimTradeLogic::OnAccAccess(Call& call)
 {
     std::string account;
     int8_t flag = 0;
-    if (!HasWidth(body, tag::Account, 16) || !GetText(body, tag::Account, 16, account) ||
-        body.GetInt8(tag::AccessFlag, &flag) != 0 || !HasWidth(body, tag::AccessValue, 4)) {
-        record.refusal = "malformed account access";
-        out.push_back(Refusal(kAccAccess, kSimMalformed, "Malformed account request"));
+    if (!HasWidth(call.body, tag::Account, 16) || !GetText(call.body, tag::Account, 16, account) ||
+        call.body.GetInt8(tag::AccessFlag, &flag) != 0 || !HasWidth(call.body, tag::AccessValue, 4)) {
+        call.record.refusal = "malformed account access";
+        call.out.push_back(Refusal(kAccAccess, kSimMalformed, "Malformed account request"));
         return;
     }
-    const SimUser* user = data_.FindUser(session.user);
+    const SimUser* user = data_.FindUser(call.session->user);
     const SimAccount* found = data_.FindAccount(account);
     if (!user || !found ||
         std::find(user->accounts.begin(), user->accounts.end(), found->id) == user->accounts.end()) {
-        record.refusal = "account not open to the user";
-        out.push_back(Body()
-                          .Text(tag::Account, account)
-                          .Int32(tag::ReturnCode, kSimUnknownAccount)
-                          .Text(tag::ResultText, "Account not found")
-                          .Frame(kAccAccess));
+        call.record.refusal = "account not open to the user";
+        call.out.push_back(Body()
+                               .Text(tag::Account, account)
+                               .Int32(tag::ReturnCode, kSimUnknownAccount)
+                               .Text(tag::ResultText, "Account not found")
+                               .Frame(kAccAccess));
         return;
     }
-    session.account = found->id;
-    out.push_back(Body()
-                      .Text(tag::Account, found->id)
-                      .UInt16(tag::BalanceCount, found->balanceCapacity)
-                      .UInt16(tag::PositionCount, found->positionCapacity)
-                      .UInt16(tag::OrderCount, accounts_.OrderCapacity(*found))
-                      .UInt8(tag::AccessFlag, static_cast<uint8_t>(flag))
-                      .Int32(tag::LoginTime, static_cast<int32_t>(qm::NowSeconds()))
-                      .Int32(tag::ReturnCode, 0)
-                      .Text(tag::ResultText, "Account OK")
-                      .Frame(kAccAccess));
-    accounts_.LoadAccount(found->id, qm::NowSeconds(), out);
+    call.session->account = found->id;
+    call.out.push_back(Body()
+                           .Text(tag::Account, found->id)
+                           .UInt16(tag::BalanceCount, found->balanceCapacity)
+                           .UInt16(tag::PositionCount, found->positionCapacity)
+                           .UInt16(tag::OrderCount, accounts_.OrderCapacity(*found))
+                           .UInt8(tag::AccessFlag, static_cast<uint8_t>(flag))
+                           .Int32(tag::LoginTime, static_cast<int32_t>(qm::NowSeconds()))
+                           .Int32(tag::ReturnCode, 0)
+                           .Text(tag::ResultText, "Account OK")
+                           .Frame(kAccAccess));
+    accounts_.LoadAccount(found->id, qm::NowSeconds(), call.out);
 }
 
-void SimTradeLogic::OnAccControl(const Session& session, const TMsgData& body, SimReceived& record,
-                                 std::vector<SimFrame>& out)
+void SimTradeLogic::OnAccRelease(Call& call)
 {
-    std::string account;
-    int8_t value = 0;
-    int8_t level = 0;
-    if (!HasWidth(body, tag::Account, 16) || !GetText(body, tag::Account, 16, account) ||
-        body.GetInt8(tag::AccessLevel, &value) != 0 || body.GetInt8(tag::CtrlLevel, &level) != 0 ||
-        level < 0 || level > 4) {
-        record.refusal = "malformed account control";
-        out.push_back(Refusal(kAccControl, kSimMalformed, "Malformed account control"));
-        return;
-    }
-    const SimUser* user = data_.FindUser(session.user);
-    const SimAccount* found = data_.FindAccount(account);
-    if (!IsDealer(user) || !found ||
-        std::find(user->accounts.begin(), user->accounts.end(), found->id) == user->accounts.end()) {
-        record.refusal = "account control not allowed";
-        out.push_back(Body()
-                          .Text(tag::Account, account)
-                          .Int32(tag::ReturnCode, kSimNotADealer)
-                          .Text(tag::ResultText, "Not allowed")
-                          .Frame(kAccControl));
-        return;
-    }
-    accounts_.SetControlLevel(found->id, static_cast<uint8_t>(level));
-    out.push_back(Body()
-                      .Text(tag::Account, found->id)
-                      .Int32(tag::ReturnCode, 0)
-                      .Text(tag::ResultText, "OK")
-                      .Frame(kAccControl));
-}
-
-const SimAccount* SimTradeLogic::DealerAccount(const Session& session, const std::string& account) const
-{
-    const SimUser* user = data_.FindUser(session.user);
-    const SimAccount* found = data_.FindAccount(account);
-    if (!IsDealer(user) || !found ||
-        std::find(user->accounts.begin(), user->accounts.end(), found->id) == user->accounts.end())
-        return nullptr;
-    return found;
-}
-
-void SimTradeLogic::OnDealerTradeAction(const Session& session, const TMsgData& body, SimReceived& record,
-                                        std::vector<SimFrame>& out)
-{
-    SimTradeAction t;
-    if (!ParseTradeAction(body, t)) {
-        record.refusal = "malformed trade action";
-        out.push_back(Refusal(kSimTradeAction, kSimMalformed, "Malformed trade action"));
-        return;
-    }
-    const SimAccount* account = DealerAccount(session, t.account);
-    if (!account) {
-        record.refusal = "trade action not allowed";
-        out.push_back(TradeActionReply(t, kSimNotADealer, "Not allowed"));
-        return;
-    }
-    std::vector<SimFrame> pushes;
-    int32_t code = 0;
-    std::string text;
-    switch (t.action) {
-    case kSimAddTrade:
-        if (!data_.products.count(t.product)) {
-            code = kSimUnknownProduct;
-            text = "Unknown product";
-        } else if (t.qty <= 0 || t.price <= 0) {
-            code = kSimBadQuantity;
-            text = "Invalid quantity or price";
-        } else {
-            SimOrder order;
-            order.product = t.product;
-            order.side = t.side;
-            order.qty = t.qty;
-            order.price = t.price;
-            order.orderType = t.orderType;
-            order.ref2 = t.attributes;
-            order.initiator = session.user;
-            t.tradeNo = accounts_.AddTrade(account->id, order, qm::NowSeconds(), pushes);
-            text = "Trade added";
-        }
-        break;
-    case kSimChangeTrade:
-        text = accounts_.ChangeTrade(account->id, t.tradeNo, t.attributes, pushes) ? "Trade changed" : "";
-        break;
-    case kSimDeleteTrade:
-        text = accounts_.DeleteTrade(account->id, t.tradeNo, pushes) ? "Trade deleted" : "";
-        break;
-    case kSimAllocateTrade:
-        if (accounts_.LiveTrade(account->id, t.tradeNo)) {
-            code = kSimPassedOn;
-            text = "Reallocation passed on";
-        }
-        break;
-    default:
-        code = kSimUnsupportedRequest;
-        text = "Unsupported trade action";
-        break;
-    }
-    if (code == 0 && text.empty()) {
-        code = kSimUnknownOrder;
-        text = "Trade not found";
-    }
-    // Another account's pushes wait for its next load.
-    if (account->id == session.account)
-        out.insert(out.end(), pushes.begin(), pushes.end());
-    out.push_back(TradeActionReply(t, code, text));
-}
-
-void SimTradeLogic::OnReallocTrade(const Session& session, const TMsgData& body, SimReceived& record,
-                                   std::vector<SimFrame>& out)
-{
-    SimRealloc r;
-    if (!ParseRealloc(body, r)) {
-        record.refusal = "malformed reallocation";
-        out.push_back(Refusal(kSimReallocTrade, kSimMalformed, "Malformed reallocation"));
-        return;
-    }
-    const SimAccount* account = DealerAccount(session, r.account);
-    if (!account) {
-        record.refusal = "reallocation not allowed";
-        out.push_back(ReallocReply(r, kSimNotADealer, "Not allowed"));
-        return;
-    }
-    const SimAccount* target = DealerAccount(session, r.target);
-    if (!target || target->id == account->id) {
-        out.push_back(ReallocReply(r, kSimUnknownAccount, "Target account not found"));
-        return;
-    }
-    std::vector<SimFrame> pushes;
-    std::vector<SimFrame> targetPushes;
-    if (!accounts_.MoveTrade(account->id, r.tradeNo, target->id, qm::NowSeconds(), pushes, targetPushes)) {
-        out.push_back(ReallocReply(r, kSimUnknownOrder, "Trade not found"));
-        return;
-    }
-    if (account->id == session.account)
-        out.insert(out.end(), pushes.begin(), pushes.end());
-    if (target->id == session.account)
-        out.insert(out.end(), targetPushes.begin(), targetPushes.end());
-    out.push_back(ReallocReply(r, 0, "Trade reallocated"));
-}
-
-void SimTradeLogic::OnCashChange(const Session& session, const TMsgData& body, SimReceived& record,
-                                 std::vector<SimFrame>& out)
-{
-    std::string account;
-    std::string currency;
-    int8_t side = 0;
-    int8_t kind = 0;
-    double cash = 0, unpresented = 0, withdrawal = 0;
-    if (!HasWidth(body, tag::Account, 16) || !GetText(body, tag::Account, 16, account) ||
-        !GetText(body, tag::Currency, 4, currency) || body.GetInt8(tag::BuySell, &side) != 0 ||
-        body.GetInt8(tag::CashKind, &kind) != 0 || body.GetDouble(tag::Amount, &cash) != 0 ||
-        body.GetDouble(tag::Unpresented, &unpresented) != 0 ||
-        body.GetDouble(tag::WithdrawalReq, &withdrawal) != 0) {
-        record.refusal = "malformed cash change";
-        out.push_back(Refusal(kCashChange, kSimMalformed, "Malformed cash change"));
-        return;
-    }
-    const SimCashChange change{static_cast<char>(side),   currency, cash, unpresented, withdrawal,
-                               static_cast<uint8_t>(kind)};
-    const SimAccount* found = DealerAccount(session, account);
-    if (!found || (side != 'B' && side != 'S')) {
-        record.refusal = "cash change not allowed";
-        out.push_back(CashChangeReply(change, kSimNotADealer, "Not allowed"));
-        return;
-    }
-    out.push_back(CashChangeReply(change, 0, "Cash change OK"));
-    if (kind == 1 && cash != 0)
-        accounts_.ChangeCash(found->id, currency, side == 'B' ? cash : -cash, out);
-}
-
-void SimTradeLogic::OnAccControlQuery(int connection, const TMsgData& body, SimReceived& record,
-                                      std::vector<SimFrame>& out)
-{
-    std::string account;
-    if (!HasWidth(body, tag::Account, 16) || !GetText(body, tag::Account, 16, account)) {
-        record.refusal = "malformed account control query";
-        return;
-    }
-    const SimAccount* found = DealerAccount(sessions_.at(connection), account);
-    if (!found) {
-        record.refusal = "account control query not allowed";
-        return;
-    }
-    // Logged in: another session than the asking one has the account open.
-    uint8_t loggedIn = 0;
-    for (const auto& [other, session] : sessions_)
-        if (other != connection && session.account == found->id)
-            loggedIn = 1;
-    out.push_back(Body()
-                      .Text(tag::Account, found->id)
-                      .UInt8(tag::Level, loggedIn)
-                      .UInt8(tag::CtrlLevel, accounts_.ControlLevel(found->id))
-                      .Push(kAccControlPush));
-}
-
-void SimTradeLogic::OnAccRelease(Session& session, std::vector<SimFrame>& out)
-{
-    session.account.clear();
-    out.push_back(
+    call.session->account.clear();
+    call.out.push_back(
         Body().Int32(tag::ReturnCode, 0).Text(tag::ResultText, "Account released").Frame(kAccRelease));
 }
 
-void SimTradeLogic::OnUserLogout(int connection, std::vector<SimFrame>& out)
+void SimTradeLogic::OnUserLogout(Call& call)
 {
-    sessions_.erase(connection);
-    out.push_back(Body().Int32(tag::ReturnCode, 0).Text(tag::ResultText, "Logout OK").Frame(kUserLogout));
+    accounts_.ConnectionLost(call.session->account);
+    sessions_.erase(call.connection);
+    call.out.push_back(
+        Body().Int32(tag::ReturnCode, 0).Text(tag::ResultText, "Logout OK").Frame(kUserLogout));
 }
 
 } // namespace qm::sim

@@ -1,22 +1,29 @@
-// The trade server's side of the session messages, apart from any socket:
-// the user login (3101) with its reply (rights, versions, system id, proof,
-// session token), the addresses of the other servers (3164), account access
-// (3121) and release (3122), a dealer's account control (3130), trade
-// actions (3135) and reallocations (3180), the password change (3161), the
-// second factor (3200-3202), user control (3195), the device list (3203,
-// 3204), the approval list (3143) and logout (3102). It records every message it
-// receives so that tests can look at what the terminal sent, and answers a
-// body it cannot decode with a refusal instead of guessing.
+// The trade server apart from any socket. Every message it takes has one row
+// in its route table (id, class, whether a login must come first, handler),
+// sorted by id and class: the session (login 3101 with its reply, server
+// addresses 3164, account access 3121 and release 3122, logout 3102), orders
+// (3103) and trades (their acknowledgements, trade loads 3181 and 3182),
+// the dealer's administration (cash, positions, limits, account and market
+// control, trade actions and reallocations, approvals, admin messages, data
+// loads), the services (text queries, quote requests, target positions) and
+// the second factor and device list. It records every message it receives so
+// that tests can look at what the terminal sent, and answers a body it
+// cannot decode with a refusal instead of guessing. Orders fill against the
+// market it shares with the price servers.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "sim/Simaccount.h"
 #include "sim/Simdata.h"
 #include "sim/Simfaults.h"
+#include "sim/Simmarket.h"
 #include "sim/Simoddlot.h"
 #include "sim/Simservice.h"
 #include "sim/Simwire.h"
@@ -44,24 +51,35 @@ enum : int32_t {
     kSimWrongOldPassword = -1007,
     kSimWrongChallengeCode = -1008,
     kSimRedirect = -11460007,
+    kSimNotADealer = -1107,
 };
 
 class SimTradeLogic {
   public:
-    explicit SimTradeLogic(SimData data) : data_(std::move(data)), accounts_(data_), oddLots_(data_) {}
-
-    // One received message of a connection; appends the replies to `out`.
-    void OnMessage(int connection, uint16_t id, uint8_t msgClass, const uint8_t* body, uint32_t length,
-                   std::vector<SimFrame>& out);
-    void OnClosed(int connection);
+    // Trades on `market` when given (a market shared with other servers),
+    // else on a market of its own.
+    explicit SimTradeLogic(SimData data, SimMarket* market = nullptr);
 
     // Frames for connections other than the one a message came on.
     using Outbox = std::vector<std::pair<int, SimFrame>>;
-    // A new last price: fills every accessed account's orders that cross it.
-    void SetLastPrice(const std::string& product, int32_t price, Outbox& out);
+
+    // One received message of a connection; appends the replies to `out`
+    // and what goes to other connections to `others`.
+    void OnMessage(int connection, uint16_t id, uint8_t msgClass, const uint8_t* body, uint32_t length,
+                   std::vector<SimFrame>& out, Outbox* others = nullptr);
+    void OnClosed(int connection);
+
+    SimMarket& Market() { return *market_; }
+    // A new last price: the market trades there, stops it reaches trigger and
+    // orders that cross the book fill. False for an unknown product.
+    bool SetLastPrice(const std::string& product, int32_t price, Outbox& out);
+    // Matches the orders of every account in each product whose market
+    // moved since the last call; the pushes go to the sessions of the account.
+    void MatchMarket(Outbox& out);
     // Fills part of an order of an accessed account (see SimAccountServer::FillPart).
     bool FillPart(const std::string& account, int32_t orderNo, int32_t qty, Outbox& out);
-    // Once a second: sends again the trades not acknowledged for a while.
+    // Once a second: sends again the trades and trade updates not
+    // acknowledged for a while.
     void Tick(int64_t now, Outbox& out);
     SimAccountServer& Accounts() { return accounts_; }
     SimOddLotBook& OddLots() { return oddLots_; }
@@ -84,6 +102,27 @@ class SimTradeLogic {
     std::string LoggedInUser(int connection) const;
 
   private:
+    struct Session;
+    // One received message as its handler sees it.
+    struct Call {
+        int connection;
+        Session* session; // nullptr before the login
+        const TMsgData& body;
+        SimReceived& record;
+        std::vector<SimFrame>& out;
+        Outbox& others;
+    };
+    using Handler = void (SimTradeLogic::*)(Call&);
+    struct Route {
+        uint16_t id;
+        uint8_t msgClass;
+        bool needsLogin;
+        Handler handle;
+    };
+    // Sorted by id, then class.
+    static std::span<const Route> Routes();
+    static const Route* FindRoute(uint16_t id, uint8_t msgClass);
+
     struct Session {
         std::string user;
         std::string account;
@@ -94,51 +133,108 @@ class SimTradeLogic {
         int32_t challengeTime = 0;
     };
 
-    void OnUserLogin(int connection, const TMsgData& body, SimReceived& record, std::vector<SimFrame>& out);
-    void OnServerAddress(const Session& session, const TMsgData& body, SimReceived& record,
-                         std::vector<SimFrame>& out);
-    void OnAccAccess(Session& session, const TMsgData& body, SimReceived& record, std::vector<SimFrame>& out);
-    // A dealer's account control (3130): the account's new control level.
-    void OnAccControl(const Session& session, const TMsgData& body, SimReceived& record,
-                      std::vector<SimFrame>& out);
-    // A dealer's cash change (3123): the reply echoes the request; a cash
-    // movement changes the account's cash.
-    void OnCashChange(const Session& session, const TMsgData& body, SimReceived& record,
-                      std::vector<SimFrame>& out);
-    // The account control query (3128): the push 3129 with whether a session
-    // has the account open (tag 54) and its control level (tag 95).
-    void OnAccControlQuery(int connection, const TMsgData& body, SimReceived& record,
-                           std::vector<SimFrame>& out);
-    // A trade action (3135) other than an odd-lot trade: a dealer adds,
-    // changes or deletes a trade of one of his accounts; an allocation (24)
-    // of a trade the reallocation already moved is answered as passed on.
-    void OnDealerTradeAction(const Session& session, const TMsgData& body, SimReceived& record,
-                             std::vector<SimFrame>& out);
-    // A dealer's reallocation (3180): the trade moves to the target account.
-    void OnReallocTrade(const Session& session, const TMsgData& body, SimReceived& record,
-                        std::vector<SimFrame>& out);
-    const SimAccount* DealerAccount(const Session& session, const std::string& account) const;
-    void OnAccRelease(Session& session, std::vector<SimFrame>& out);
-    // A password change (3161: 30, 31 and 92 fixed 16, 93 int8): the old
-    // password must be the user's; the new one holds from the next login
-    // (kept in memory only).
-    void OnPasswordChange(const Session& session, const TMsgData& body, SimReceived& record,
-                          std::vector<SimFrame>& out);
-    void OnUserLogout(int connection, std::vector<SimFrame>& out);
+    // Session (Simtrade.cpp).
+    void OnUserLogin(Call& call);
+    void OnUserLogout(Call& call);
+    void OnServerAddress(Call& call);
+    void OnAccAccess(Call& call);
+    void OnAccRelease(Call& call);
+    void OnPasswordChange(Call& call);
+    void OnOrderRequest(Call& call);
+    // A trade (3109) or trade update (3171) acknowledged by the session's account.
+    void OnTradeAck(Call& call);
+    // Acknowledgements of pushes that are not sent again: kept for the tests.
+    void OnAckKept(Call& call);
+    // The trades after a time (3181, 44: time_t), without a reset.
+    void OnLoadTrades(Call& call);
+    // Every trade again after a trade reset (3182).
+    void OnReloadTrades(Call& call);
     // The second factor of a user with a challenge code: a device registered
     // before is asked with its registration time, any other with a new one.
     void PushChallenge(Session& session, std::vector<SimFrame>& out);
+    void OnChallengeRenew(Call& call);
     // The answer (3200, class 3: 1 request, 614 type, 678 response, 684
     // mode) proves the code; the result is 3201, and a right answer
     // registers the device.
-    void OnChallengeAnswer(int connection, const TMsgData& body, SimReceived& record,
-                           std::vector<SimFrame>& out);
+    void OnChallengeAnswer(Call& call);
+    // An answer to a 3196 challenge, which this server never pushes.
+    void OnChallengeTimeAnswer(Call& call);
     // Removes one device's right (3203: 586 scope 2, 637 id) or all (scope 1).
-    void OnRemoveDevice(const Session& session, const TMsgData& body, SimReceived& record);
+    void OnRemoveDevice(Call& call);
+    void OnDeviceListQuery(Call& call);
+    void OnUserCtrl(Call& call);
+    void OnChangeLanguage(Call& call);
+    void OnIdleTime(Call& call);
+
+    // Dealer's administration (Simtradeadmin.cpp).
+    // A dealer's account control (3130): the account's new control level.
+    void OnAccControl(Call& call);
+    // The account control query (3128): the push 3129 with whether a session
+    // has the account open (tag 54) and its control level (tag 95).
+    void OnAccControlQuery(Call& call);
+    // A dealer's cash change (3123): the reply echoes the request; a cash
+    // movement changes the account's cash.
+    void OnCashChange(Call& call);
+    // A stock or commodity moved in or out of an account (3179): the reply,
+    // then the position as it now stands.
+    void OnPosChange(Call& call);
+    // Credit limit, maximum margin, maximum loan, trading limit (3132, 3133,
+    // 3136, 3148): the account takes the new value.
+    void OnLimitChange(Call& call);
+    // Market control (3125): the market state as the market control window
+    // reads it (3131).
+    void OnMarketControl(Call& call);
+    // A trade action (3135): the odd-lot market's add-trade, or a dealer
+    // adding, changing or deleting a trade of one of his accounts; an
+    // allocation (24) of a trade the reallocation already moved is answered
+    // as passed on.
+    void OnTradeAction(Call& call);
+    void OnDealerTradeAction(Call& call);
+    // A dealer's reallocation (3180): the trade moves to the target account.
+    void OnReallocTrade(Call& call);
+    void OnApprovalQuery(Call& call);
+    // An approver's action on a waiting order (3145): answered, and the
+    // order leaves the waiting list.
+    void OnApprovalAction(Call& call);
+    // A message to a user (3140): answered, and shown to the user's sessions
+    // as a general message.
+    void OnAdminMsg(Call& call);
+    // A trade's confirmation mark (3142): the reply names the trade.
+    void OnTradeConfMark(Call& call);
+    // The AE order data (3146): the orders of the user's accounts as AE
+    // order pushes (3147).
+    void OnAEInfoQuery(Call& call);
+    // The account query of the margin alert (3167): the account's info (3116).
+    void OnAccQuery(Call& call);
+    // A data load (3189): the reply, then its end (3190).
+    void OnLoadData(Call& call);
+    // One AE order (3193): the reply names it.
+    void OnLoadAEOrder(Call& call);
+    void OnDealOrderQuery(Call& call);
+
+    // Services.
+    void OnTextQuery(Call& call);
+    // A quote request (3163) goes to every session as the market makers get it.
+    void OnQuoteRequest(Call& call);
+    void OnTargetPos(Call& call);
+    void OnTargetPosCancel(Call& call);
+
+    const SimAccount* DealerAccount(const Session& session, const std::string& account) const;
+    bool IsDealerSession(const Session& session) const;
+    // Frames to every session `which` picks: the calling connection's go to
+    // `out`, the others' to `others`.
+    void ToSessions(const std::function<bool(const Session&)>& which, int connection,
+                    const std::vector<SimFrame>& frames, std::vector<SimFrame>& out, Outbox& others) const;
+    // Frames of an account to every session that has it open.
+    void ToAccount(const std::string& account, int connection, const std::vector<SimFrame>& frames,
+                   std::vector<SimFrame>& out, Outbox& others) const;
     static SimFrame Refusal(uint16_t id, int32_t code, const char* text);
     SimFrame LoginAccepted(const SimUser& user, int32_t serverTime, bool goodProof) const;
 
     SimData data_;
+    std::unique_ptr<SimMarket> ownMarket_;
+    SimMarket* market_;
+    std::map<std::string, uint64_t> matchedRevision_; // by product
     SimLoginGate loginGate_;
     SimAccountServer accounts_;
     SimOddLotBook oddLots_;
@@ -147,6 +243,7 @@ class SimTradeLogic {
     std::vector<SimReceived> received_;
     uint64_t tokenCounter_ = 0;
     int32_t challengeCounter_ = 0;
+    uint8_t marketState_ = 0;
 };
 
 } // namespace qm::sim

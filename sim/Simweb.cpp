@@ -461,7 +461,7 @@ SimWebServer::Answer SimWebServer::Normal(const SimWebRequest& request) const
         cJSON_AddStringToObject(entry, "quelmontLinkUrl", "");
         cJSON* links = cJSON_CreateArray();
         const std::pair<int, std::string> serviceLinks[] = {
-            {2006, base + "/demo"}, {2015, base + "/help"}, {2025, base + "/web"},
+            {2006, base + "/demo"}, {2015, base + "/help"}, {2025, base + "/web/logo.php"},
             {2029, base},           {3001, base + "/"},     {3003, base + "/api/"},
         };
         for (const auto& [id, url] : serviceLinks) {

@@ -109,6 +109,11 @@ std::string ChildPageScript(const std::string& query)
 std::string SimWebPage(const std::string& path, const std::string& query)
 {
     const std::string name = PageSafe(path.substr(path.rfind('/') + 1));
+    // The broker's logo banner above the account window.
+    if (name == "logo.php")
+        return "<html><head><meta charset='utf-8'><title>Sim logo</title></head>"
+               "<body style='margin:0;background:#0b3d6e;color:#fff;font:bold 20px sans-serif'>"
+               "<div style='padding:16px'>Quelmont Demo Broker</div></body></html>";
     std::string title = "Sim " + name;
     std::string script;
     const std::string page = PageQueryValue(query, "page");

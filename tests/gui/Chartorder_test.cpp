@@ -156,13 +156,14 @@ TEST_F(ChartOrderSim, AChartOrderIsSentRepricedByDragAndCancelledFromItsLine)
     Mouse(QEvent::MouseButtonRelease, At(kBars + 1, 19990));
     ASSERT_TRUE(PollUntil([&] { return Order(orderNo)->Price == 19990; }));
 
-    // Erased, the line cancels its order and goes with the order's deletion.
+    // Erased, the line cancels its order and goes with the order's removal
+    // (an update of kind 3 with the status deleted).
     widget_->grab();
     Click(At(kBars + 1, 20000));
     ASSERT_EQ(Graph().SelectedKind, kSelectOrderLine);
     QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
     QApplication::sendEvent(widget_, &del);
-    ASSERT_TRUE(PollUntil([&] { return Order(orderNo)->Status == 10; }));
+    ASSERT_TRUE(PollUntil([&] { return Order(orderNo) == nullptr; }));
     EXPECT_EQ(Lines().count, 0);
 }
 

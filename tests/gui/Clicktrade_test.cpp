@@ -273,9 +273,7 @@ TEST_F(ClickTradeWindow, DoubleClickPlacesAnOrderThatShowsOnItsRowAndIsCancelled
 
     DoubleClick(lcDelBuy, row);
     ASSERT_TRUE(PollUntil([&] { return Cell(lcBuy, row).empty(); })) << Cell(lcBuy, row);
-    order = OrderAt(20130);
-    ASSERT_NE(order, nullptr);
-    EXPECT_FALSE(IsWorkingPlainOrder(*order));
+    EXPECT_EQ(OrderAt(20130), nullptr) << "the deleted order left the list";
     EXPECT_TRUE(messages_.empty()) << testing::PrintToString(messages_);
 }
 

@@ -115,7 +115,8 @@ TEST_F(ComboChange, DeletingFromTheDialogEndsItWithOne)
         EXPECT_FALSE(dialog_->isVisible());
     });
     EXPECT_EQ(result_, qm::gui::mrOk) << "the delete button ends with 1";
-    ASSERT_TRUE(PollUntil([&] { return ListedOrder(orderNo)->Qty == 0; }));
+    ASSERT_TRUE(PollUntil([&] { return ListedOrder(orderNo) == nullptr; }))
+        << "the deleted order left the list";
 }
 
 } // namespace

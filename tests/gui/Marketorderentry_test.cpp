@@ -75,10 +75,13 @@ TEST_F(MarketOrderTicket, ClosesTheLongPositionAtTheBidLessItsTolerance)
     QTest::mouseClick(ticket_->btnSend, Qt::LeftButton);
     EXPECT_FALSE(ticket_->isVisible());
     ASSERT_TRUE(PollUntil([] { return NetQty() == 0; })) << testing::PrintToString(messages_);
-    const TAccOrder* close = ListedOrder(NewestOrderNo());
-    ASSERT_NE(close, nullptr);
-    EXPECT_EQ(close->Price, 20135);
-    EXPECT_EQ(std::string(close->Ref, 9), "@CLOSEPOS");
+    // Filled against the bids, the close left the working list: the broker's book keeps it.
+    const qm::sim::SimBook* book = server_->Logic().Accounts().Book("ACC1");
+    ASSERT_NE(book, nullptr);
+    const qm::sim::SimOrder& close = book->orders.rbegin()->second;
+    EXPECT_EQ(close.price, 20135);
+    EXPECT_EQ(close.ref.substr(0, 9), "@CLOSEPOS");
+    EXPECT_EQ(close.status, 9);
 }
 
 TEST_F(MarketOrderTicket, ACloseLargerThanThePositionIsRefused)

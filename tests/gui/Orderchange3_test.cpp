@@ -61,27 +61,28 @@ class ChangeForm : public qm::test::OrderSimTest {
 
 TEST_F(ChangeForm, AStopsLevelAndToleranceGoOutChangedWithTheLimitThatFollows)
 {
-    const int32_t orderNo = Place(20005, 1, 'L', 20000);
+    // A buy stop above the market (last 20150): it waits for the price to rise.
+    const int32_t orderNo = Place(20305, 1, 'L', 20300);
     ASSERT_NE(ListedOrder(orderNo), nullptr);
     messages_.clear();
     form_->ShowForOrder(*ListedOrder(orderNo));
     EXPECT_TRUE(form_->pnlStopOrder->isVisibleTo(form_));
     EXPECT_FALSE(form_->pnlOCO->isVisibleTo(form_));
-    EXPECT_EQ(form_->txtStopLevel->text(), QStringLiteral("20000"));
+    EXPECT_EQ(form_->txtStopLevel->text(), QStringLiteral("20300"));
     EXPECT_EQ(form_->txtStopTol->text(), QStringLiteral("5"));
     EXPECT_FALSE(form_->txtPrice->isEnabled()) << "a stop's limit follows its level";
 
-    form_->txtStopLevel->setText(QStringLiteral("19990"));
+    form_->txtStopLevel->setText(QStringLiteral("20290"));
     QTest::keyClick(form_->txtStopLevel, Qt::Key_Return);
-    EXPECT_EQ(form_->txtPrice->text(), QStringLiteral("19995"));
+    EXPECT_EQ(form_->txtPrice->text(), QStringLiteral("20295"));
     form_->StepEdit(form_->txtStopTol, kStepUp);
     EXPECT_EQ(form_->txtStopTol->text(), QStringLiteral("6"));
-    EXPECT_EQ(form_->txtPrice->text(), QStringLiteral("19996"));
+    EXPECT_EQ(form_->txtPrice->text(), QStringLiteral("20296"));
 
     QTest::mouseClick(form_->btnChange, Qt::LeftButton);
-    ASSERT_TRUE(PollUntil([&] { return ListedOrder(orderNo)->StopPrice == 19990; }))
+    ASSERT_TRUE(PollUntil([&] { return ListedOrder(orderNo)->StopPrice == 20290; }))
         << testing::PrintToString(messages_);
-    EXPECT_EQ(ListedOrder(orderNo)->Price, 19996);
+    EXPECT_EQ(ListedOrder(orderNo)->Price, 20296);
     EXPECT_EQ(ListedOrder(orderNo)->CondType, 1);
 }
 

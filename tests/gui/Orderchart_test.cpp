@@ -57,10 +57,21 @@ class OrderChartWindow : public qm::test::OrderSimTest {
         order.BuySell = side;
         order.Qty = qty;
         order.Price = price;
-        const int32_t before = NewestOrderNo();
+        const size_t before = BrokerOrders().size();
         EXPECT_EQ(AddReq(kReqAddOrder, ClientAcc.AccNo, order, 0, 0, nullptr, 0), 0);
-        EXPECT_TRUE(PollUntil([before] { return NewestOrderNo() > before; }));
-        return NewestOrderNo();
+        // Listed while it works; a filled one has left the list by then.
+        EXPECT_TRUE(PollUntil([this, before] {
+            const auto& orders = BrokerOrders();
+            if (orders.size() <= before)
+                return false;
+            const qm::sim::SimOrder& newest = orders.rbegin()->second;
+            return ListedOrder(newest.orderNo) != nullptr || newest.status == 9;
+        }));
+        return BrokerOrders().rbegin()->second.orderNo;
+    }
+    const std::map<int32_t, qm::sim::SimOrder>& BrokerOrders() const
+    {
+        return server_->Logic().Accounts().Book("ACC1")->orders;
     }
     const qm::chart::Series& OrderSeries(int index) const { return chart_->ChartOrder->SeriesAt(index); }
 

@@ -92,10 +92,12 @@ TEST_F(SmallOrderForms, ABuyIsFilledAndTheFormKeepsWhatWasTyped)
     QTest::mouseClick(entry_->btnBuy, Qt::LeftButton);
     ASSERT_TRUE(PollUntil([] { return ClientAcc.AccPosList && ClientAcc.AccPosList->Count() == 1; }))
         << testing::PrintToString(messages_);
-    const TAccOrder* order = ListedOrder(NewestOrderNo());
-    ASSERT_NE(order, nullptr);
-    EXPECT_EQ(order->BuySell, 'B');
-    EXPECT_EQ(order->Price, 20200);
+    // Filled at the market, the order left the working list: the broker's book keeps it.
+    const qm::sim::SimOrder& order = server_->Logic().Accounts().Book("ACC1")->orders.rbegin()->second;
+    EXPECT_EQ(order.side, 'B');
+    EXPECT_EQ(order.price, 20200);
+    EXPECT_EQ(order.status, 9);
+    EXPECT_EQ(ListedOrder(order.orderNo), nullptr);
     EXPECT_EQ(entry_->Side(), 0);
     EXPECT_TRUE(entry_->btnSell->isVisibleTo(entry_));
     EXPECT_EQ(entry_->txtPrice->text(), QStringLiteral("20200"));
@@ -166,7 +168,8 @@ TEST_F(SmallOrderForms, ARestingOrderIsChangedAndDeletedFromTheChangeDialog)
         ChangeInDialog(orderNo, [&] { QTest::mouseClick(change_->btnDelete, Qt::LeftButton); });
     EXPECT_EQ(deleted, qm::gui::mrCancel);
     EXPECT_FALSE(change_->isVisible());
-    ASSERT_TRUE(PollUntil([&] { return ListedOrder(orderNo)->Qty == 0; }));
+    ASSERT_TRUE(PollUntil([&] { return ListedOrder(orderNo) == nullptr; }))
+        << "the deleted order left the list";
     EXPECT_TRUE(messages_.empty()) << testing::PrintToString(messages_);
 }
 

@@ -238,25 +238,25 @@ TEST_F(PositionsWindow, FillPriceMoveAndCloseFromTheRow)
     EXPECT_EQ(balances.Cell(cashCol, 1), "1,000,000.00");
 
     ASSERT_TRUE(BuyTwoFilled()) << testing::PrintToString(messages_);
-    EXPECT_EQ(Cell(poscol::pcNet), "2@20150.00");
-    EXPECT_EQ(Cell(poscol::pcPL), "-1,000.00 HKD"); // valued at the best bid 20140
+    EXPECT_EQ(Cell(poscol::pcNet), "2@20151.00") << "bought at the broker's best ask";
+    EXPECT_EQ(Cell(poscol::pcPL), "-1,100.00 HKD"); // valued at the best bid 20140
     ASSERT_TRUE(PollUntil([&] {
         balances.UpdateChanged();
-        return balances.Cell(cashCol, 1) == "959,700.00";
+        return balances.Cell(cashCol, 1) == "959,698.00";
     })) << balances.Cell(cashCol, 1);
 
     MovePrice(20100, 20110);
-    EXPECT_EQ(Cell(poscol::pcPL), "-5,000.00 HKD");
+    EXPECT_EQ(Cell(poscol::pcPL), "-5,100.00 HKD");
     MovePrice(20190, 20200);
-    EXPECT_EQ(Cell(poscol::pcPL), "4,000.00 HKD");
+    EXPECT_EQ(Cell(poscol::pcPL), "3,900.00 HKD");
 
-    // The bid falls below the broker's last price: the close crosses it.
+    // The bid falls below the broker's best bid: the close crosses it there.
     MovePrice(20100, 20110);
     window_->Table().currentRow = 1;
     OneKeyClose(window_->Table());
     ASSERT_TRUE(PollUntil([this] { return NetQty() == 0; })) << testing::PrintToString(messages_);
     EXPECT_EQ(Cell(poscol::pcNet).substr(0, 2), "0@");
-    EXPECT_EQ(Cell(poscol::pcDayShort), "-2@20150.00");
+    EXPECT_EQ(Cell(poscol::pcDayShort), "-2@20149.00");
     EXPECT_TRUE(messages_.empty()) << testing::PrintToString(messages_);
 }
 

@@ -77,10 +77,11 @@ TEST_F(QuickOrderWindow, HitBuyFillsIntoThePosition)
 {
     Hit("2");
     ASSERT_TRUE(PollUntil([] { return NetLong() == 2; })) << testing::PrintToString(messages_);
-    const TAccOrder* order = ListedOrder(NewestOrderNo());
-    ASSERT_NE(order, nullptr);
-    EXPECT_EQ(order->Price, 20151); // a tick through the ask
-    EXPECT_EQ(order->TradedQty, 2); // filled whole
+    // Filled whole, the order left the working list: the broker's book keeps it.
+    const qm::sim::SimOrder& order = server_->Logic().Accounts().Book("ACC1")->orders.rbegin()->second;
+    EXPECT_EQ(order.price, 20151); // a tick through the ask
+    EXPECT_EQ(order.tradedQty, 2);
+    EXPECT_EQ(ListedOrder(order.orderNo), nullptr);
     EXPECT_TRUE(messages_.empty()) << testing::PrintToString(messages_);
 }
 

@@ -82,7 +82,7 @@ TEST_F(TargetPositionForms, ATargetFromThePositionOpenerReachesTheBroker)
     qm::wm::ShowTargetPositionEntry(2, "HSIF6", 3, 'B');
     ASSERT_TRUE(entry_->isVisible());
     EXPECT_TRUE(entry_->Caption().startsWith(QString::fromUtf8(GetLangText(846))));
-    EXPECT_EQ(entry_->txtNet->text(), QStringLiteral(" 3@20150.00"));
+    EXPECT_EQ(entry_->txtNet->text(), QStringLiteral(" 3@20151.00")) << "bought at the market's best ask";
     EXPECT_TRUE(entry_->txtQty->isEnabled());
     entry_->txtQty->setText(QStringLiteral("1"));
     QTest::mouseClick(entry_->btnSend, Qt::LeftButton);

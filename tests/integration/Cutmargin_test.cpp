@@ -138,7 +138,8 @@ class CutMarginRoad : public ::testing::Test {
         product.LotSize = 1;
         product.TickSize = 1;
         product.GatewayType = 1;
-        product.BidPrice[0] = 20150;
+        // The book the sim's market opens with around its last price.
+        product.BidPrice[0] = 20149;
         product.AskPrice[0] = 20151;
         ASSERT_EQ(PriceList->AddRecord(product), 0);
         ASSERT_EQ(InitUpdateAcc(), 0);
@@ -278,7 +279,7 @@ class CutMarginRoad : public ::testing::Test {
         qm::CopyCode(buy.ProdCode, "HSIF6");
         buy.BuySell = 'B';
         buy.Qty = 3;
-        buy.Price = 20200; // crosses the last price
+        buy.Price = 20200; // crosses the book
         ASSERT_EQ(AddReq(1, "ACC2", buy, 0, 0, nullptr, 0), 0);
         TAccOrder resting = buy;
         resting.Qty = 1;
@@ -287,7 +288,8 @@ class CutMarginRoad : public ::testing::Test {
         ASSERT_TRUE(PollUntil([] {
             char code[16] = "HSIF6";
             const TAccPos* pos = ClientAcc.AccPosList->FindRecord(code);
-            return pos && pos->DayLong == 3 && ClientAcc.AccOrderList->Count() == 2;
+            // The traded buy left the working list; the resting one stays.
+            return pos && pos->DayLong == 3 && ClientAcc.AccOrderList->Count() == 1;
         }));
         ASSERT_TRUE(Access("ACC1"));
         trade_->Logic().ClearReceived();
@@ -334,7 +336,7 @@ TEST_F(CutMarginRoad, AnAccountUnderCallIsCutAndNothingMoreGoesOutOnceTheCallIsL
     EXPECT_EQ(SimPosition("ACC2"), 0);
     EXPECT_EQ(trade_->Logic().Accounts().ControlLevel("ACC2"), 0);
     EXPECT_TRUE(Logged("ACC2: Switch Acc"));
-    EXPECT_TRUE(Logged("  ACC2: Close Position HSIF6 Sell 3 @20150 (Auto)"));
+    EXPECT_TRUE(Logged("  ACC2: Close Position HSIF6 Sell 3 @20149 (Auto)"));
 
     // Once the terminal holds the lifted list, the account is left alone.
     ASSERT_TRUE(PollUntil([] { return MgnCallHasAcc("ACC2") != 0; }));

@@ -168,28 +168,26 @@ TEST_F(OrderRoad, AcceptedOrderFillsAndReachesTheAccountOnce)
         trades_.clear();
         const int32_t ordersBefore = ClientAcc.AccOrderList->Count();
         const double cashBefore = ClientAcc.AccBalList->At(0)->CashBf;
-        TAccOrder order = Order('B', 2, 20200); // crosses the last price 20150
+        TAccOrder order = Order('B', 2, 20200); // crosses the book: the best ask is 20151
         ASSERT_EQ(AddReq(1, "ACC1", order, 0, 0, nullptr, 0), 0);
         ASSERT_TRUE(PollUntil([this] { return !trades_.empty(); }));
         Settle();
 
         ASSERT_EQ(trades_.size(), 1u);
         EXPECT_EQ(trades_[0].Order.Qty, 2);
-        EXPECT_EQ(trades_[0].Order.Price, 20150);
-        ASSERT_EQ(ClientAcc.AccOrderList->Count(), ordersBefore + 1);
-        const TAccOrder& kept = *ClientAcc.AccOrderList->At(ordersBefore);
-        EXPECT_EQ(kept.Status, 9);
-        EXPECT_EQ(kept.TradedQty, 2);
-        EXPECT_EQ(kept.OrderNo, trades_[0].Order.OrderNo);
-        EXPECT_EQ(SentOrderList->Count(), ordersBefore + 1);
-        EXPECT_DOUBLE_EQ(ClientAcc.AccBalList->At(0)->CashBf, cashBefore - 2 * 20150);
+        EXPECT_EQ(trades_[0].Order.Price, 20151) << "filled at the ask, not at the limit";
+        EXPECT_EQ(trades_[0].Order.TradedQty, 2);
+        EXPECT_NE(trades_[0].Order.OrderNo, 0);
+        EXPECT_EQ(ClientAcc.AccOrderList->Count(), ordersBefore) << "a traded order leaves the working list";
+        EXPECT_EQ(SentOrderList->Count(), ordersBefore);
+        EXPECT_DOUBLE_EQ(ClientAcc.AccBalList->At(0)->CashBf, cashBefore - 2 * 20151);
         ASSERT_EQ(replies_.size(), 1u);
         EXPECT_EQ(replies_[0].first, 0) << replies_[0].second;
         replies_.clear();
     }
     ASSERT_EQ(ClientAcc.AccPosList->Count(), 1);
     EXPECT_EQ(ClientAcc.AccPosList->At(0)->DayLong, 4);
-    EXPECT_EQ(ClientAcc.AccPosList->At(0)->DayLongAmt, 4 * 20150);
+    EXPECT_EQ(ClientAcc.AccPosList->At(0)->DayLongAmt, 4 * 20151);
 }
 
 TEST_F(OrderRoad, RejectedOrderShowsItsCodeAndLeavesNoOrder)
@@ -207,7 +205,7 @@ TEST_F(OrderRoad, RejectedOrderShowsItsCodeAndLeavesNoOrder)
 TEST_F(OrderRoad, SplitOrderSendsEveryPart)
 {
     SplitOrderMaxLots = 2;
-    TAccOrder order = Order('S', 5, 30000); // rests: above the last price
+    TAccOrder order = Order('S', 5, 30000); // rests: above the best bid
     ASSERT_EQ(AddReq(1, "ACC1", order, 0, 0, nullptr, 0), 0);
     SplitOrderMaxLots = 3000;
     ASSERT_TRUE(PollUntil([] { return ClientAcc.AccOrderList->Count() == 3; }));
@@ -223,11 +221,17 @@ TEST_F(OrderRoad, SplitOrderSendsEveryPart)
         EXPECT_EQ(received.refusal, "");
     }
     EXPECT_EQ(sent, (std::vector<int32_t>{2, 2, 1}));
-    // The resting parts fill when the price comes to them.
-    server_->SetLastPrice("HSIF6", 30000);
-    ASSERT_TRUE(PollUntil([this] { return trades_.size() == 3; }));
+    // The resting parts fill when the market comes to them: its bids from
+    // 30009 down to 30000.
+    ASSERT_TRUE(server_->SetLastPrice("HSIF6", 30010));
+    ASSERT_TRUE(PollUntil([] { return ClientAcc.AccOrderList->Count() == 0; }));
     Settle();
-    EXPECT_EQ(trades_.size(), 3u);
+    int32_t traded = 0;
+    for (const TTradeLogData& trade : trades_) {
+        traded += trade.Order.Qty;
+        EXPECT_GE(trade.Order.Price, 30000);
+    }
+    EXPECT_EQ(traded, 5);
 }
 
 // The done-trade lists and the reply pop-ups on the same road: the product
@@ -273,7 +277,7 @@ TEST_F(DoneTradeRoad, AFilledOrderIsOneDoneTradeWithItsPopUpAndMovesTheSummaryBy
     ClientAcc.CalcAccSummary(before);
     ASSERT_EQ(before.DerivativesPL, 0);
 
-    TAccOrder order = Order('B', 2, 20200); // crosses the last price 20150
+    TAccOrder order = Order('B', 2, 20200); // crosses the book: the best ask is 20151
     ASSERT_EQ(AddReq(1, "ACC1", order, 0, 0, nullptr, 0), 0);
     ASSERT_TRUE(PollUntil([] { return TradeLogList->Count() > 0; }));
     Settle();
@@ -281,14 +285,14 @@ TEST_F(DoneTradeRoad, AFilledOrderIsOneDoneTradeWithItsPopUpAndMovesTheSummaryBy
     ASSERT_EQ(TradeLogList->Count(), 1);
     const TTradeLogData& trade = *TradeLogList->At(0);
     EXPECT_EQ(trade.Order.Qty, 2);
-    EXPECT_EQ(trade.Order.Price, 20150);
+    EXPECT_EQ(trade.Order.Price, 20151);
     EXPECT_EQ(trade.RunningPos, 2);
     ASSERT_EQ(popups_.size(), 1u);
     EXPECT_NE(popups_[0].find("ACC1"), std::string::npos) << popups_[0];
 
     TAccSummary after{};
     ClientAcc.CalcAccSummary(after);
-    const double tradePL = 2.0 * (kMarkPrice - 20150) * kContractSize;
+    const double tradePL = 2.0 * (kMarkPrice - 20151) * kContractSize;
     EXPECT_EQ(after.DerivativesPL - before.DerivativesPL, tradePL);
     EXPECT_EQ(after.Equity - before.Equity, tradePL + (after.EquityBeforePL - before.EquityBeforePL));
 }

@@ -5,6 +5,7 @@
 // every order, trade and position exactly once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -27,6 +28,7 @@
 #include "links/Updateacc.h"
 #include "session/Linkcheck.h"
 #include "session/Loginhooks.h"
+#include "session/Loginreply.h"
 #include "session/Loginreq.h"
 #include "session/Loginsettings.h"
 #include "session/Pricelogin.h"
@@ -47,12 +49,15 @@ system_id = SYSREL
 [user TRADER1]
 password = secret01
 rights = 0x18600000, 0, 0x04000000
-accounts = ACC1
+accounts = ACC1, ACC2
 open_account = ACC1
 [account ACC1]
 name = Reliability
 cash = 10000000
 orders = 500
+[account ACC2]
+name = Reliability Two
+cash = 10000000
 [product HSIZ6]
 name = Index Future Dec
 instrument = HSI
@@ -79,9 +84,11 @@ class ReliabilityTest : public ::testing::Test {
         ASSERT_EQ(InitUpdateAcc(), 0);
         ASSERT_EQ(InitMultiReq(), 0);
         SetOrderLink(TccLink);
+        // The deliveries since the last trade reset, as the done-trade list keeps them.
         TccLink->Data().addClearTrade = [this](const TTradeLogData& trade) {
             ++tradeDeliveries_[trade.TradeNo];
         };
+        TccLink->Data().clearTradeLists = [this](const char*) { tradeDeliveries_.clear(); };
         loadToken_ = LoginAccountHooks.loadAccount.Connect(
             [](const char*, uint16_t balances, uint16_t positions, uint16_t orders, uint8_t, int32_t) {
                 char account[sizeof ClientAcc.AccNo];
@@ -197,10 +204,22 @@ class ReliabilityTest : public ::testing::Test {
         return AddReq(1, "ACC1", order, 0, 0, nullptr, 0);
     }
 
-    // Every order, position and trade of the broker's book is in the
-    // account exactly once. A trade whose acknowledgement a drop cut off is
-    // sent again by the broker, and the done-trade list keeps it once; with
-    // `exactTrades` no trade may come twice.
+    // The orders of the broker's book that are still working (a traded or
+    // deleted one left the account's list).
+    static size_t WorkingOrders(const qm::sim::SimBook& book)
+    {
+        return static_cast<size_t>(std::count_if(book.orders.begin(), book.orders.end(),
+                                                 [](const auto& o) { return Working(o.second); }));
+    }
+    static bool Working(const qm::sim::SimOrder& order)
+    {
+        return order.status != 9 && order.status != 10 && order.status != 28;
+    }
+
+    // Every working order, position and trade of the broker's book is in
+    // the account exactly once. A trade whose acknowledgement a drop cut off
+    // is sent again by the broker, and the done-trade list keeps it once;
+    // with `exactTrades` no trade may come twice after the last trade reset.
     void ExpectAccountEqualsTheBroker(bool exactTrades = true)
     {
         const qm::sim::SimBook* book = broker_.Trade().Logic().Accounts().Book("ACC1");
@@ -209,8 +228,10 @@ class ReliabilityTest : public ::testing::Test {
         std::map<int32_t, int> orders;
         for (int32_t i = 0; i < ClientAcc.AccOrderList->Count(); ++i)
             ++orders[ClientAcc.AccOrderList->At(i)->OrderNo];
-        ASSERT_EQ(orders.size(), book->orders.size());
+        ASSERT_EQ(orders.size(), WorkingOrders(*book));
         for (const auto& [number, order] : book->orders) {
+            if (!Working(order))
+                continue;
             EXPECT_EQ(orders[number], 1) << "order " << number;
             for (int32_t i = 0; i < ClientAcc.AccOrderList->Count(); ++i) {
                 const TAccOrder& kept = *ClientAcc.AccOrderList->At(i);
@@ -247,10 +268,10 @@ class ReliabilityTest : public ::testing::Test {
 TEST_F(ReliabilityTest, TradeServerDropWhileOrdersWorkReloadsTheAccountOnce)
 {
     Login();
-    ASSERT_EQ(SendOrder('B', 2, 20100), 0); // crosses the last price: fills
+    ASSERT_EQ(SendOrder('B', 2, 20100), 0); // crosses the book: fills and leaves the list
     ASSERT_EQ(SendOrder('B', 1, 19000), 0); // these two keep working
     ASSERT_EQ(SendOrder('S', 3, 21000), 0);
-    ASSERT_TRUE(PollUntil([] { return ClientAcc.AccOrderList->Count() == 3; }));
+    ASSERT_TRUE(PollUntil([] { return ClientAcc.AccOrderList->Count() == 2; }));
     ASSERT_TRUE(PollUntil([this] { return tradeDeliveries_.size() == 1; }));
     Settle();
 
@@ -259,7 +280,7 @@ TEST_F(ReliabilityTest, TradeServerDropWhileOrdersWorkReloadsTheAccountOnce)
     ASSERT_TRUE(PollUntil(AllLoggedIn));
     EXPECT_EQ(reloginsAsked_, 1);
     ASSERT_TRUE(
-        PollUntil([] { return ClientAcc.AccOrderList->Count() == 3 && ClientAcc.AccPosList->Count() == 1; }));
+        PollUntil([] { return ClientAcc.AccOrderList->Count() == 2 && ClientAcc.AccPosList->Count() == 1; }));
     Settle(1500); // past the broker's resend of unacknowledged trades
     ExpectAccountEqualsTheBroker();
 
@@ -329,11 +350,51 @@ TEST_F(ReliabilityTest, RandomDropsDuringARunLeaveTheAccountEqualToTheBroker)
     }
     ASSERT_TRUE(PollUntil([this] {
         const qm::sim::SimBook* book = broker_.Trade().Logic().Accounts().Book("ACC1");
-        return book && ClientAcc.AccOrderList->Count() == static_cast<int32_t>(book->orders.size()) &&
+        return book && ClientAcc.AccOrderList->Count() == static_cast<int32_t>(WorkingOrders(*book)) &&
                tradeDeliveries_.size() == book->trades.size();
     }));
     Settle(1500);
     ExpectAccountEqualsTheBroker(false);
+}
+
+TEST_F(ReliabilityTest, AnAcknowledgementOfAnotherAccountsSequenceLosesNobodysTrade)
+{
+    Login();
+    ASSERT_EQ(SendOrder('B', 1, 20100), 0); // the first account's trade, sequence 1
+    ASSERT_TRUE(PollUntil([this] { return tradeDeliveries_.size() == 1; }));
+    // Two trades of the second account, sequences 1 and 2 of its own, while
+    // nobody has it open.
+    qm::sim::SimAccountServer& accounts = broker_.Trade().Logic().Accounts();
+    std::vector<qm::sim::SimFrame> unsent;
+    for (int32_t price : {20001, 20002}) {
+        qm::sim::SimOrder order;
+        order.product = "HSIZ6";
+        order.side = 'S';
+        order.qty = 1;
+        order.price = price;
+        accounts.AddTrade("ACC2", order, qm::NowSeconds(), unsent);
+    }
+    // The first account's session acknowledges sequence 2, which only the
+    // second account has.
+    ASSERT_EQ(TccLink->AckTrade(2), 0);
+    Settle();
+    const auto acked = [&accounts](const char* account) {
+        std::vector<bool> flags;
+        for (const qm::sim::SimTrade& trade : accounts.Book(account)->trades)
+            flags.push_back(trade.acked);
+        return flags;
+    };
+    EXPECT_EQ(acked("ACC1"), std::vector<bool>{true});
+    EXPECT_EQ(acked("ACC2"), (std::vector<bool>{false, false}));
+
+    // The second account opened gets both of its trades, and acknowledges them.
+    char second[17] = "ACC2";
+    ASSERT_EQ(SendAccAccessReq(second, 0, 0), 0);
+    ASSERT_TRUE(PollUntil([this] { return tradeDeliveries_.size() == 2; }));
+    ASSERT_TRUE(PollUntil([&] { return acked("ACC2") == std::vector<bool>{true, true}; }));
+    for (const qm::sim::SimTrade& trade : accounts.Book("ACC2")->trades)
+        EXPECT_EQ(tradeDeliveries_[trade.tradeNo], 1) << "trade " << trade.tradeNo;
+    EXPECT_EQ(acked("ACC1"), std::vector<bool>{true});
 }
 
 } // namespace

@@ -199,10 +199,12 @@ class StrategyRoad : public ::testing::Test, public TStrategyHost {
         }
         return sent;
     }
+    // The terminal's last price moves to `price`, and the sim's market
+    // just above it, so that its best bid is that price.
     void MoveLast(int32_t price)
     {
         FindProduct("HSIF6")->TradePrice[0] = price;
-        server_->SetLastPrice("HSIF6", price);
+        server_->SetLastPrice("HSIF6", price + 1);
     }
 
     // The strategy windows' logs.
@@ -237,15 +239,16 @@ TEST_F(StrategyRoad, AWishToBeLongIsOneOrderAndItsFillMovesPositionAndProfit)
     double gross = 0, open = 0, avg = 0;
     int32_t net = 0;
     GetPosProfitInfo("HSIF6", &gross, &open, &net, &avg);
-    EXPECT_EQ(gross, 2 * 100 * 50);
-    EXPECT_EQ(open, 2 * 100 * 50);
+    // Bought at the market's best ask, a tick over the last.
+    EXPECT_EQ(gross, 2 * 99 * 50);
+    EXPECT_EQ(open, 2 * 99 * 50);
     EXPECT_EQ(net, 2);
-    EXPECT_EQ(avg, kLast);
+    EXPECT_EQ(avg, kLast + 1);
 }
 
 TEST_F(StrategyRoad, APerDayLossLimitClosesThePositionAndStopsTheStrategy)
 {
-    script_ = [] { StrategyOpenLong(1, 0, 0); };
+    script_ = [] { StrategyOpenLong(1, 1, 0); }; // a tick over the last: the market's best ask
     ASSERT_TRUE(PollUntil([] { return GetScriptPosition("HSIF6") == 2; }));
     Strategy().PerDayStopLoss = 5000;
 

@@ -1,0 +1,48 @@
+#include "sim/Simcontrol.h"
+
+#include "sim/Simserver.h"
+
+namespace qm::sim {
+
+void SimControls::AddTradeServer(const std::string& name, SimTradeServer& server)
+{
+    AddServer(name, server);
+    trades_.push_back(&server);
+}
+
+std::string SimControls::Apply(const SimControl& control)
+{
+    if (control.verb == "last") {
+        if (trades_.empty() ||
+            !trades_.front()->SetLastPrice(control.target, static_cast<int32_t>(control.value)))
+            return "no product " + control.target + " in the market";
+        return {};
+    }
+    if (control.verb == "refuse") {
+        for (SimTradeServer* trade : trades_)
+            trade->Logic().LoginGate().RefuseFor(control.value * 1000);
+        return {};
+    }
+    const auto named = servers_.find(control.target);
+    if (named == servers_.end())
+        return "no server named " + control.target;
+    for (SimFaultTarget* server : named->second) {
+        if (control.verb == "drop") {
+            server->DropConnections();
+        } else if (control.verb == "stop") {
+            server->Stop();
+        } else if (control.verb == "start") {
+            if (std::string error = server->Restart(); !error.empty())
+                return error;
+        } else if (control.verb == "garbage") {
+            server->SendGarbage();
+        } else if (control.verb == "slow") {
+            server->SetAnswerDelay(control.value);
+        } else {
+            return "unknown control " + control.verb;
+        }
+    }
+    return {};
+}
+
+} // namespace qm::sim

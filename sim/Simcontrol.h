@@ -1,0 +1,33 @@
+// The broker's servers under the names the fault commands use, and the
+// control commands applied to them: a market's last price, drops, stops and
+// starts, garbage, slow answers and refused logins.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sim/Simcommand.h"
+#include "sim/Simfaults.h"
+
+namespace qm::sim {
+
+class SimTradeServer;
+
+class SimControls {
+  public:
+    // A server the faults may name (a name may stand for several servers,
+    // e.g. the two hosts of a price slot).
+    void AddServer(const std::string& name, SimFaultTarget& server) { servers_[name].push_back(&server); }
+    // A trade server: named like any server, and the logins it refuses; the
+    // first one added sets last prices (its market is the broker's).
+    void AddTradeServer(const std::string& name, SimTradeServer& server);
+    // Empty when done, else why not.
+    std::string Apply(const SimControl& control);
+
+  private:
+    std::map<std::string, std::vector<SimFaultTarget*>> servers_;
+    std::vector<SimTradeServer*> trades_;
+};
+
+} // namespace qm::sim
