@@ -32,8 +32,12 @@ void AddServerPollFds(const KvtSockSvr& server, std::vector<pollfd>& fds)
 
 void LogSocketError(uint16_t port, int sock, int32_t code)
 {
-    SimLog(port, "connection " + std::to_string(sock) + " failed: " + SockErrorText(code) + " (" +
-                     std::to_string(code) + ")");
+    // The socket client refuses bytes that make no frame with this code.
+    const std::string what = code == SockResultCode(kWsaMsgSize)
+                                 ? "bytes that make no frame (or an oversized one)"
+                                 : SockErrorText(code);
+    SimLog(port,
+           "connection " + std::to_string(sock) + " closed: " + what + " (" + std::to_string(code) + ")");
 }
 
 SimTradeServer::SimTradeServer(SimData data, SimMarket* market)
