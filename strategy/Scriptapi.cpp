@@ -417,8 +417,8 @@ class TScriptApi {
                 return kScriptNoValueDouble;
             if (key == "QTY")
                 return static_cast<double>(net);
-            char posKey[kCodeSize] = {};
-            std::strncpy(posKey, code.c_str(), sizeof posKey);
+            char posKey[kCodeSize];
+            qm::CopyCode(posKey, code.c_str());
             const TAccPos* position = ClientAcc.AccPosList->FindRecord(posKey);
             if (net == 0 || position == nullptr)
                 return 0;
