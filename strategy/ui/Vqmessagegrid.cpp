@@ -28,7 +28,12 @@ void TMessageGrid::ApplyColors()
     grid_->SetFixedFontColor(kMessageHeaderText);
     grid_->SetFixedColor(kMessageHeaderBackground);
     grid_->SetBands(true, DesktopColors.background, DesktopColors.background2);
-    grid_->SetSelectionColors(DesktopColors.selectionBackground, DesktopColors.selectionForeground);
+    // Selection text and background of one colour (the desktop's defaults
+    // are both black) would hide the selected entry: the system's highlight
+    // stands in for them.
+    const bool readable = DesktopColors.selectionBackground != DesktopColors.selectionForeground;
+    grid_->SetSelectionColors(readable ? DesktopColors.selectionBackground : qm::gui::clHighlight,
+                              readable ? DesktopColors.selectionForeground : qm::gui::clHighlightText);
 }
 
 void TMessageGrid::SetupGrid()
