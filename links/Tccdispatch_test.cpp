@@ -2,6 +2,8 @@
 // fed with bodies written byte by byte.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/Rights.h"
 #include "core/Wiretags.h"
 #include "links/Tccroutes.h"
@@ -170,6 +172,24 @@ TEST_F(TccDispatch, AcknowledgementsGoOutEvenWhenNothingTakesThePush)
     for (const auto& frame : tcc_.sent) {
         EXPECT_EQ(frame.msgClass, kMsgClassReply);
         EXPECT_EQ(frame.body, Wire().I32(tag::TradeSequence, 5).Bytes());
+    }
+}
+
+TEST_F(TccDispatch, TradeTimesSentAsDoublesAreWholeSecondsOrNone)
+{
+    std::vector<int32_t> times;
+    tcc_.Data().updateTrade = [&](const TTradeLogData& trade, const char*) { times.push_back(trade.Time); };
+    tcc_.Data().addConfNewTrade = [&](const TTradeRepLogData& trade) { times.push_back(trade.TradeTime); };
+    struct Case {
+        double sent;
+        int32_t kept;
+    };
+    for (const Case& c : {Case{1765771200.9, 1765771200}, Case{-0.5, 0}, Case{2147483647.5, 2147483647},
+                          Case{2147483648.0, 0}, Case{-1e300, 0}, Case{std::nan(""), 0}}) {
+        times.clear();
+        tcc_.Receive(kMsgTradeUpdate, 0, Wire().Text(tag::Account, "ACC1").Dbl(tag::TimeStamp, c.sent));
+        tcc_.Receive(kMsgConfNewTrade, 0, Wire().Text(tag::Account, "ACC1").Dbl(tag::TradeTime, c.sent));
+        EXPECT_EQ(times, (std::vector<int32_t>{c.kept, c.kept})) << c.sent;
     }
 }
 

@@ -29,6 +29,15 @@ template <size_t Size> void GetFixed(const TMsgData& body, uint16_t tag, char (&
         std::memset(field, 0, Size);
 }
 
+// A time the server sends as a double (seconds, with fractions) in whole
+// seconds; 0 for a value no 32-bit time holds (out of range or not a number).
+inline int32_t WholeSeconds(double seconds)
+{
+    if (!(seconds > INT32_MIN - 1.0 && seconds < INT32_MAX + 1.0))
+        return 0;
+    return static_cast<int32_t>(seconds);
+}
+
 template <size_t Size> void Wipe(char (&text)[Size])
 {
     OPENSSL_cleanse(text, Size);

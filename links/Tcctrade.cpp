@@ -68,7 +68,7 @@ void DecodeTradeUpdate(const TMsgData& body, TTradeLogData& trade, char (&second
     body.GetInt32(tag::Value551, &trade.Value551);
     trade.TradeNo = body.GetAnyInt64(tag::TradeNo);
     GetFixed(body, tag::TradeText, trade.TradeText);
-    trade.Time = static_cast<int32_t>(trade.Order.TimeStamp);
+    trade.Time = qm::tcc::WholeSeconds(trade.Order.TimeStamp);
 }
 
 void LogTrade(const char* what, const TTradeLogData& trade)
@@ -189,7 +189,7 @@ void TccConfNewTrade(TTccLink& link, const TMsgData& body)
     trade.TradeNo = body.GetAnyInt64(tag::TradeNo);
     double tradeTime = 0;
     body.GetDouble(tag::TradeTime, &tradeTime);
-    trade.TradeTime = static_cast<int32_t>(tradeTime);
+    trade.TradeTime = qm::tcc::WholeSeconds(tradeTime);
     body.GetUInt8(tag::Decimals, &trade.DecInPrice);
     GetFixed(body, tag::Initiator, trade.Initiator);
     body.GetUInt8(tag::Status, &trade.Status);
