@@ -20,7 +20,27 @@ void WriteItem(FILE* out, char kind, std::string_view text, size_t max)
     fprintf(out, "%c%.*s\n", kind, static_cast<int>(std::min(text.size(), max)), text.data());
 }
 
-bool IsDesktopPath(const std::string& path)
+// Reads one line, keeping at most kLineMax characters of it: the rest of a
+// longer line is dropped, so that it can never be taken for a line of its
+// own. A NUL ends the line's text, not the line.
+bool ReadLine(FILE* in, std::string& line)
+{
+    line.clear();
+    int c = fgetc(in);
+    if (c == EOF)
+        return false;
+    for (; c != EOF && c != '\n'; c = fgetc(in))
+        if (line.size() < kLineMax)
+            line.push_back(static_cast<char>(c));
+    line.resize(strnlen(line.c_str(), line.size()));
+    while (!line.empty() && strchr(" \t\r", line.back()))
+        line.pop_back();
+    return true;
+}
+
+} // namespace
+
+bool IsDesktopKeyPath(const std::string& path)
 {
     qm::RegPath levels = qm::SplitRegPath(path);
     if (levels.empty())
@@ -30,26 +50,6 @@ bool IsDesktopPath(const std::string& path)
             return true;
     return false;
 }
-
-// Reads one line of at most kLineMax characters; the rest of a longer line
-// is dropped, so that it can never be taken for a line of its own.
-bool ReadLine(FILE* in, std::string& line)
-{
-    char buffer[kLineMax + 1];
-    if (!fgets(buffer, sizeof buffer, in))
-        return false;
-    line = buffer;
-    if (!line.empty() && line.back() != '\n' && !feof(in)) {
-        int c;
-        while ((c = fgetc(in)) != EOF && c != '\n') {
-        }
-    }
-    while (!line.empty() && strchr(" \t\r\n", line.back()))
-        line.pop_back();
-    return true;
-}
-
-} // namespace
 
 void ExportRegSection(const TRegIniFile& ini, const char* section, FILE* out)
 {
@@ -121,7 +121,7 @@ int ImportDesktopSettings(const char* path)
             valueName = rest;
             break;
         case '#':
-            if (IsDesktopPath(keyPath)) {
+            if (IsDesktopKeyPath(keyPath)) {
                 user->WriteString(keyPath, valueName, rest);
             } else if (keyPath != refused) {
                 WriteLog("Desktop file %s: key \"%s\" is not a desktop key, skipped", path, keyPath.c_str());

@@ -9,9 +9,14 @@
 #include "core/Regini.h"
 
 #include <cstdio>
+#include <string>
 
 // The four keys that make up a desktop, in the order they are written.
 extern const char* const kDesktopKeys[4];
+
+// Whether a key path (below the user's key) lies under one of the four
+// desktop keys: the only paths a desktop file may write.
+bool IsDesktopKeyPath(const std::string& path);
 
 void ExportRegSection(const TRegIniFile& ini, const char* section, FILE* out);
 // Writes every sub-key of `keyPath` (below the user's key) with its values,

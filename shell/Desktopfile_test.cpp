@@ -112,6 +112,16 @@ TEST_F(DesktopFileTest, ImportWritesOnlyBelowTheDesktopKeys)
     EXPECT_EQ(user->ReadString("PriceList", "After", ""), "ok");
 }
 
+TEST_F(DesktopFileTest, ANulEndsTheTextOfItsLineButNotTheLine)
+{
+    const char text[] = "!DesktopForms\n@Count\n#2\0junk\n!DesktopForms\\Form1\n@Left\n#10\n";
+    WriteFile(std::string(text, sizeof text - 1));
+    ASSERT_EQ(ImportDesktopSettings(file_.c_str()), 0);
+    EXPECT_EQ(Read("DesktopForms", "Count"), "2");
+    EXPECT_EQ(Read("DesktopForms\\Form1", "Left"), "10");
+    EXPECT_EQ(Read("DesktopForms", "Left"), "<none>");
+}
+
 TEST_F(DesktopFileTest, ImportThatCannotBeSavedFails)
 {
     WriteFile("!DesktopForms\n@Count\n#1\n");
