@@ -53,9 +53,18 @@ inline double LogOrZero(double v)
     return v == 0.0 ? 0.0 : std::log10(v);
 }
 
+// A scale spans a range when it is wider than the smallest one and finite:
+// an empty scale (no values, or none that are numbers) spans nothing.
 inline bool HasRange(double min, double max)
 {
-    return max - min > kMinRange;
+    return max - min > kMinRange && std::isfinite(max - min);
+}
+
+// A device coordinate computed from a value: far-off values stay far off
+// without overflowing the device range; one that is no number is the origin.
+inline int32_t DevicePos(double pos)
+{
+    return std::isnan(pos) ? 0 : static_cast<int32_t>(std::clamp(pos, -1e8, 1e8));
 }
 
 // The charts' value mapping: y = y0 + floor(v * k' + 0.5) with the origin y0
@@ -68,7 +77,7 @@ struct ChartScale {
     {
         if (log)
             v = LogOrZero(v);
-        return static_cast<int32_t>(y0 + std::floor(v * k + 0.5));
+        return DevicePos(y0 + std::floor(v * k + 0.5));
     }
 };
 

@@ -73,8 +73,7 @@ int32_t fmGraphValueToY(double value, int32_t top, int32_t bottom, int32_t scale
     }
     const double h = std::floor((value - min) * (bottom - top - 1) / (max - min) + 0.5);
     const double y = (scaleFlags & fmScaleDown) ? top + h : bottom - h - 1;
-    // Far-off values stay far off without overflowing the device range.
-    return static_cast<int32_t>(std::clamp(y, -1e8, 1e8));
+    return DevicePos(y);
 }
 
 double fmGraphNiceStep(double step)
@@ -626,6 +625,13 @@ struct AxisStep {
     int32_t fracDigits = 0;
 };
 
+// The whole part of a value of any size, as a label writes it ("%.0f"):
+// truncated towards zero, and never "-0".
+double WholePart(double value)
+{
+    return std::trunc(value) + 0.0;
+}
+
 AxisStep StepOf(const fmChart& a, int32_t n)
 {
     AxisStep st;
@@ -643,7 +649,7 @@ AxisStep StepOf(const fmChart& a, int32_t n)
     if (s == 0)
         return st;
     char text[64];
-    st.intChars = std::snprintf(text, sizeof text, "%li", static_cast<long>(n * s + a.minValue));
+    st.intChars = std::snprintf(text, sizeof text, "%.0f", WholePart(n * s + a.minValue));
     if (a.minValue < 0 || a.maxValue < 0)
         ++st.intChars;
     long frac = std::lround((s - std::floor(s)) * 1e8);
@@ -661,10 +667,9 @@ std::string ValueLabel(const fmGraph& g, const fmChart& a, const AxisStep& st, d
 {
     char text[64];
     if (st.fracDigits == 0) {
-        long v = 1;
-        for (int32_t i = g.valueDigits; i < st.intChars; ++i)
-            v *= 10;
-        std::snprintf(text, sizeof text, "%li", static_cast<long>(value) / v);
+        // Whole values wider than the axis shows lose their last digits.
+        const double shown = std::pow(10.0, std::max(0, st.intChars - g.valueDigits));
+        std::snprintf(text, sizeof text, "%.0f", WholePart(value / shown));
     } else {
         std::snprintf(text, sizeof text, "%.*f", a.decimals, value);
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 using qm::RecordingSurface;
@@ -306,6 +307,50 @@ TEST_F(GraphPaint, FooterTitlesAndFlatFrames)
 } // namespace
 
 namespace {
+
+// Prices of any size (an imported bar file may hold them) and indicators
+// over them that overflow: every point drawn stays on the device, and the
+// value labels are the values' leading digits with their sign (the axis of
+// an indicator may reach 0).
+TEST(GraphPaintRobustness, ValuesOfAnySizeStayOnTheDeviceWithTheirLeadingDigits)
+{
+    struct Case {
+        const char* name;
+        double low, high;
+    };
+    for (const Case& c : {Case{"huge", 1e51, 4e51}, Case{"negative huge", -4e51, -1e51},
+                          Case{"overflowing", -HUGE_VAL, HUGE_VAL}}) {
+        TestBars bars(50);
+        TestArray indicator(50);
+        for (int32_t i = 0; i < 50; ++i) {
+            const double value = i % 2 ? c.high : c.low;
+            bars.Set(i, kJan2nd2024 + i / 1440.0, c.low, c.high, c.low, value, 1);
+            indicator.array.data[i] = value;
+        }
+        TestGraph g;
+        ASSERT_EQ(fmGraphChartAdd(&g.graph, 0, -1, 0, 1, 1, 0, 0, 5, &bars.bars.date, &bars.bars,
+                                  fmStyleCandle, 1, 2, 3, 1, 0, 0),
+                  0);
+        fmBars none{};
+        ASSERT_EQ(fmGraphChartAdd(&g.graph, 1, -1, 0, 1, 1, 0, 0, 0, &indicator.array, &none, fmStyleLine, 1,
+                                  2, 3, 1, 0, 0),
+                  0);
+        g.graph.axisFlags = 3;
+        RecordingSurface dc(800, 600);
+        fmGraphPaint(&g.graph, &dc);
+        for (const SurfCall& call : dc.Calls())
+            for (const qm::SurfPoint& p : call.points)
+                ASSERT_TRUE(std::abs(int64_t{p.x}) <= 100000000 && std::abs(int64_t{p.y}) <= 100000000)
+                    << c.name;
+        for (const SurfCall& call : dc.Calls())
+            if (call.op == SurfCall::kText && call.points[0].x >= g.graph.rcRightAxis.left) {
+                EXPECT_LE(call.text.size(), 7u) << c.name << ": " << call.text;
+                if (call.text != "0") {
+                    EXPECT_EQ(call.text[0] == '-', c.high < 0) << c.name << ": " << call.text;
+                }
+            }
+    }
+}
 
 TEST(GraphPaintRobustness, TinySurfacesAndDanglingChartIndexes)
 {
