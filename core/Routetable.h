@@ -70,6 +70,9 @@ template <class Handler> class TRouteTable {
         return place != routes_.end() && !RoutesBefore(key, *place) ? place->handler : nullptr;
     }
 
+    // Every route, in class and id order.
+    const std::vector<Route>& Routes() const { return routes_; }
+
   private:
     std::string title_;
     std::vector<Route> routes_; // in class and id order

@@ -2,6 +2,7 @@
 // (class 0) or answers (class 3) is routed by its class and id to one
 // handler (Tccroutes.h). Messages without a route are ignored.
 #include <span>
+#include <vector>
 
 #include "core/Msgdata.h"
 #include "links/Tcclink.h"
@@ -26,6 +27,14 @@ qm::TRouteTable<TTccHandler>& TccRoutes()
 void AddTccRoutes(std::span<const TTccRoute> routes)
 {
     TccRoutes().Add(routes);
+}
+
+std::vector<TTccLink::TRouteKey> TTccLink::Routes()
+{
+    std::vector<TRouteKey> keys;
+    for (const TTccRoute& route : TccRoutes().Routes())
+        keys.push_back({route.id, route.msgClass});
+    return keys;
 }
 
 void TTccLink::OnMessage(int /*sock*/, uint16_t id, uint8_t msgClass, const uint8_t* body, uint16_t length)

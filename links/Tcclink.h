@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/Kvtsockcli.h"
 #include "core/Signal.h"
@@ -333,6 +334,12 @@ class TTccLink : public KvtSockCli {
 
     // Routes a received message to its handler (Tccdispatch.cpp).
     void OnMessage(int sock, uint16_t id, uint8_t msgClass, const uint8_t* body, uint16_t length);
+    // Every message id and class that OnMessage routes to a handler.
+    struct TRouteKey {
+        uint16_t id;
+        uint8_t msgClass;
+    };
+    static std::vector<TRouteKey> Routes();
 
     // The web links are complete (their run ended); the logout clean-up
     // clears it with ClearWebLinkRun.
