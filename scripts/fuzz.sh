@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Runs every libFuzzer target in the given build folder for a short, bounded
 # time, starting from its seed corpus in fuzz/corpus/<target>/ (read, never
-# written: new inputs go to a scratch folder).
+# written: new inputs go to a scratch folder). FUZZ_SECONDS (default 20) is
+# each target's time; FUZZ_JOBS targets (default: one a core) run at once,
+# each on one core, so the phase takes about the targets' time divided by
+# the cores. A target that fails has its output printed and fails the run,
+# after the others finished; its crashing input is kept in
+# <build>/test-results/fuzz-artifacts/ (which a pruned tree keeps).
 #   scripts/fuzz.sh [build/fuzz]
 #   scripts/fuzz.sh --minimise [build/fuzz]   rebuild the seed corpora: fuzz each
 #                                             target a while, keep a minimal set
@@ -14,24 +19,79 @@ if [[ ${1:-} == --minimise ]]; then
 fi
 build=${1:-build/fuzz}
 seconds=${FUZZ_SECONDS:-20}
+jobs=${FUZZ_JOBS:-$(nproc)}
+artifacts=$build/test-results/fuzz-artifacts
 shopt -s nullglob
-for target in "$build"/fuzz/fuzz_*; do
-  [[ -x $target ]] || continue
+
+# run_target <target> <log>: one bounded run from the target's seeds.
+run_target() {
+  local target=$1 log=$2 name seeds scratch status=0
   name=$(basename "$target")
   seeds=fuzz/corpus/$name
-  mkdir -p "$seeds"
+  mkdir -p "$seeds" "$artifacts"
   scratch=$(mktemp -d)
-  if ((minimise)); then
+  echo "Fuzzing $name for ${seconds}s from $(find "$seeds" -type f | wc -l) seeds" >"$log"
+  "$target" -max_total_time="$seconds" -max_len=70000 -print_final_stats=0 \
+    -artifact_prefix="$artifacts/$name-" "$scratch" "$seeds" >>"$log" 2>&1 || status=$?
+  rm -rf "$scratch"
+  return "$status"
+}
+
+targets=()
+for target in "$build"/fuzz/fuzz_*; do
+  [[ -x $target ]] && targets+=("$target")
+done
+
+if ((minimise)); then
+  for target in "${targets[@]}"; do
+    name=$(basename "$target")
+    seeds=fuzz/corpus/$name
+    mkdir -p "$seeds"
+    scratch=$(mktemp -d)
     echo "Growing the seed corpus of $name for ${seconds}s"
     "$target" -max_total_time="$seconds" -max_len=4096 -print_final_stats=0 "$scratch" "$seeds" 2>/dev/null
     fresh=$(mktemp -d)
     "$target" -merge=1 -max_len=4096 "$fresh" "$scratch" "$seeds" 2>/dev/null
-    rm -rf "$seeds"
+    rm -rf "$seeds" "$scratch"
     mv "$fresh" "$seeds"
     echo "$name: $(find "$seeds" -type f | wc -l) seeds, $(du -sk "$seeds" | cut -f1) KiB"
+  done
+  exit 0
+fi
+
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+declare -A running=()
+failed=()
+# finish <pid> <status>: reports the target that ran as that process.
+finish() {
+  local pid=$1 status=$2 name=${running[$1]}
+  unset "running[$pid]"
+  if ((status == 0)); then
+    head -n1 "$logs/$name"
+    echo "$name: clean"
   else
-    echo "Fuzzing $name for ${seconds}s from $(find "$seeds" -type f | wc -l) seeds"
-    "$target" -max_total_time="$seconds" -max_len=70000 -print_final_stats=0 "$scratch" "$seeds"
+    cat "$logs/$name"
+    echo "$name: FAILED"
+    failed+=("$name")
   fi
-  rm -rf "$scratch"
+}
+for target in "${targets[@]}"; do
+  while ((${#running[@]} >= jobs)); do
+    status=0
+    wait -n -p done_pid "${!running[@]}" || status=$?
+    finish "$done_pid" "$status"
+  done
+  name=$(basename "$target")
+  run_target "$target" "$logs/$name" &
+  running[$!]=$name
 done
+while ((${#running[@]} > 0)); do
+  status=0
+  wait -n -p done_pid "${!running[@]}" || status=$?
+  finish "$done_pid" "$status"
+done
+if ((${#failed[@]})); then
+  echo "Fuzz targets that failed: ${failed[*]}" >&2
+  exit 1
+fi
