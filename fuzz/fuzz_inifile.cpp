@@ -1,0 +1,120 @@
+// The ini reader on any file, as a login profile file that the user edited
+// or another program wrote could hold: every section it lists is found,
+// every name of a value line reads (as text, number, flag and delimited
+// list), the login profile's server groups read from every section, and a
+// value written reads back while every other value reads as before.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/ini/Inifile.h"
+#include "fuzz/Fuzzkit.h"
+#include "session/Servernav.h"
+
+namespace {
+
+// Reading is by whole file per call: inputs stay small enough for many calls.
+constexpr size_t kLargestInput = 8192;
+constexpr size_t kMostNames = 24;
+
+void Check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+std::string_view Trimmed(std::string_view text)
+{
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+// The names before "=" of the file's lines, as a reader would ask for them.
+std::vector<std::string> NamesOf(std::string_view text)
+{
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (start < text.size() && names.size() < kMostNames) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line = text.substr(start, end - start);
+        const size_t equal = line.find('=');
+        if (equal != std::string_view::npos)
+            names.emplace_back(Trimmed(line.substr(0, equal)));
+        start = end + 1;
+    }
+    return names;
+}
+
+using Values = std::map<std::pair<std::string, std::string>, std::string>;
+
+Values ReadAll(const TIniFile& ini, const std::vector<std::string>& sections,
+               const std::vector<std::string>& names)
+{
+    Values values;
+    for (const std::string& section : sections)
+        for (const std::string& name : names)
+            values[{section, name}] = ini.ReadString(section, name, "\x01missing");
+    return values;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string path = qm::fuzz::FuzzHome("inifile") + "/VQLogin.ini";
+    if (size > kLargestInput)
+        return 0;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file << text;
+        Check(file.good());
+    }
+    TIniFile ini(path);
+    std::vector<std::string> sections = ini.ReadSections();
+    if (sections.size() > kMostNames)
+        sections.resize(kMostNames);
+    const std::vector<std::string> names = NamesOf(text);
+    for (const std::string& section : sections) {
+        Check(ini.SectionExists(section));
+        for (const std::string& name : names) {
+            (void)ini.ReadInteger(section, name, 0);
+            (void)ini.ReadBool(section, name, false);
+            const std::string value = ini.ReadString(section, name, "");
+            (void)SplitDelimitedText(value, ',');
+            (void)SplitDelimitedText(value, ';');
+        }
+        ReadProfileServerGroups(ini, section);
+    }
+
+    // A value written to the first section under the first name.
+    if (sections.empty() || names.empty())
+        return 0;
+    const Values before = ReadAll(ini, sections, names);
+    const std::string& section = sections.front();
+    const std::string& name = names.front();
+    if (!ini.WriteString(section, name, "written"))
+        return 0;
+    Check(ini.ReadString(section, name, "") == "written");
+    for (const auto& [key, value] : ReadAll(ini, sections, names))
+        if (!(SameName(key.first, section) && SameName(key.second, name)))
+            Check(value == before.at(key));
+    return 0;
+}
