@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "accounts/Install.h"
+#include "charts/Install.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Install.h"
@@ -31,6 +32,8 @@
 #include "links/Pricedata.h"
 #include "links/Tcclink.h"
 #include "links/Updateacc.h"
+#include "orders/Install.h"
+#include "prices/Install.h"
 #include "session/Install.h"
 #include "shell/Install.h"
 #include "shell/Mainloop.h"
@@ -74,14 +77,18 @@ TAccOrder Order(int32_t orderNo, const char* product, char side, int32_t qty, in
     return order;
 }
 
-// The program started as it starts for real, apart from its windows, with
-// the quiet link in place of the trade link it makes.
+// The program started as it starts for real (the install order of the
+// composition root, shell/app), apart from its windows, with the quiet link
+// in place of the trade link it makes.
 QuietTccLink& Started()
 {
     qm::fuzz::FuzzHome("tcclink");
     InstallCore();
     InstallLinks();
     InstallSession();
+    InstallOrders();
+    InstallPrices();
+    InstallCharts();
     InstallShell();
     InstallAccounts();
     InstallStrategy();
