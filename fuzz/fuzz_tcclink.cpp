@@ -48,7 +48,7 @@ class QuietTccLink : public TTccLink {
 };
 
 // The rights of the demo broker's client and dealer users.
-constexpr uint32_t kClientRights[] = {0x98600000, 0x40, 0x04080100, 0, 0, 0, 0x00200000};
+constexpr uint32_t kClientRights[] = {0x98600000, 0x40, 0x04080100, 0x8, 0x4, 0x4, 0x00200000};
 constexpr uint32_t kDealerRights[] = {0x18600004, 0, 0x04000000, 0, 0x10, 0x200000};
 constexpr const char* kAccount = "DEMO1";
 
