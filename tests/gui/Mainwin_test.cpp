@@ -89,6 +89,7 @@ class MainWindowTest : public ::testing::Test {
         qm::testing::ResetCommonio();
         qm::testing::RestoreMainLoopSteps();
         MainFormClosing = 0;
+        applicationName_ = QCoreApplication::applicationName();
         // The window classes as the shell registers them, whichever window
         // tests ran before: the clock alone (the shell's are registered once).
         qm::wm::testing::ClearWindowClasses();
@@ -111,6 +112,9 @@ class MainWindowTest : public ::testing::Test {
         qm::testing::ResetCommonio();
         SetDataFolder("");
         fs::remove_all(dir_);
+        // The window's caption became the program's name, after which a later
+        // test's temporary folders would be named (a date's slashes included).
+        QCoreApplication::setApplicationName(applicationName_);
     }
 
     // Message boxes are recorded, the exit question is answered by `exitAnswer`.
@@ -157,6 +161,7 @@ class MainWindowTest : public ::testing::Test {
     }
 
     fs::path dir_;
+    QString applicationName_;
     std::unique_ptr<ScopedDialogAnswers> answers_;
     std::vector<QString> boxes;
     std::function<int()> onMessageBox;
