@@ -66,6 +66,10 @@ class LoopbackPage {
     std::thread thread_;
 };
 
+// The lookup's own time limit, generous: no case here is about it, and a
+// busy machine running the sanitizer build can take seconds to answer.
+constexpr long kPublicipLookupMs = 30000;
+
 class PublicIpTest : public ::testing::Test {
   protected:
     void SetUp() override
@@ -81,7 +85,7 @@ class PublicIpTest : public ::testing::Test {
     std::string Run(const std::string& url)
     {
         qm::PublicIpLookup lookup;
-        EXPECT_TRUE(lookup.Start(url, cache_, 3000));
+        EXPECT_TRUE(lookup.Start(url, cache_, kPublicipLookupMs));
         std::string address;
         while (!lookup.TakeResult(&address))
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -132,8 +136,8 @@ TEST_F(PublicIpTest, OneLookupAtATime)
     qm::PublicIpLookup lookup;
     std::string address;
     EXPECT_FALSE(lookup.TakeResult(&address));
-    ASSERT_TRUE(lookup.Start(page.Url(), cache_, 3000));
-    EXPECT_FALSE(lookup.Start(page.Url(), cache_, 3000));
+    ASSERT_TRUE(lookup.Start(page.Url(), cache_, kPublicipLookupMs));
+    EXPECT_FALSE(lookup.Start(page.Url(), cache_, kPublicipLookupMs));
     while (!lookup.TakeResult(&address))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(address, "198.51.100.1");

@@ -32,17 +32,21 @@ class EventSound : public testing::Test {
     }
     void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
+    // The player's calls once `expected` of them are written, or those there
+    // are after a generous wait: each call starts a process of its own.
     std::vector<std::string> Calls(size_t expected)
     {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         std::vector<std::string> lines;
-        for (int i = 0; i < 200 && lines.size() < expected; ++i) {
+        for (;;) {
             lines.clear();
             std::ifstream in(dir_ + "/calls");
             for (std::string line; std::getline(in, line);)
                 lines.push_back(line);
+            if (lines.size() >= expected || std::chrono::steady_clock::now() > deadline)
+                return lines;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        return lines;
     }
 
     std::string dir_;
