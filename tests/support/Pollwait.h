@@ -8,7 +8,9 @@ namespace qm::testsupport {
 
 // Runs `step` until `done` holds, for at most `seconds` of real time (the
 // program clock of a test is fake and does not move by itself). Whether
-// `done` held.
-bool PollUntil(const std::function<bool()>& done, const std::function<void()>& step, int seconds = 3);
+// `done` held. The bound only ends a test that has failed, so it is
+// generous: a busy machine running the sanitizer build takes seconds over a
+// TLS handshake.
+bool PollUntil(const std::function<bool()>& done, const std::function<void()>& step, int seconds = 30);
 
 } // namespace qm::testsupport
