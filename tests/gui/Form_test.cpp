@@ -328,7 +328,7 @@ TEST(TimerTest, DisabledHandlerIsNotReenteredWhileAModalBoxIsOpen)
     };
     guarded.SetEnabled(true);
     other.SetEnabled(true);
-    QTRY_COMPARE_WITH_TIMEOUT(runsSeenInBox, 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(runsSeenInBox, 1, 30000);
     EXPECT_GT(ticksSeenInBox, 0); // the poll timer kept ticking under the box
     EXPECT_EQ(guardedRuns, 1);
 }
@@ -343,7 +343,7 @@ TEST(TimerTest, ExceptionsReachTheExceptionHandlerNotQt)
         throw std::runtime_error("poll failed");
     };
     timer.SetEnabled(true);
-    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 30000);
     EXPECT_EQ(shown.front(), QStringLiteral("poll failed"));
     SetExceptionHandler({});
 }

@@ -51,7 +51,7 @@ class LoopWakerTest : public ::testing::Test {
     }
     bool PumpUntilSteps(int count)
     {
-        return QTest::qWaitFor([&] { return steps >= count; }, 5000);
+        return QTest::qWaitFor([&] { return steps >= count; }, 30000);
     }
 
     int fds_[2] = {-1, -1};

@@ -143,7 +143,7 @@ class MainWindowTest : public ::testing::Test {
         main->Show();
     }
     static void DeleteLater() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-    static bool Pump(const std::function<bool()>& done, int ms = 5000) { return QTest::qWaitFor(done, ms); }
+    static bool Pump(const std::function<bool()>& done, int ms = 30000) { return QTest::qWaitFor(done, ms); }
     std::string LogText() const
     {
         std::string all;

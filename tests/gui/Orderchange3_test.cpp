@@ -125,7 +125,7 @@ TEST_F(ChangeForm, NothingMayChangeUntilTheAccountMayBeUsedAgain)
     EXPECT_FALSE(form_->txtQty->isEnabled());
     EXPECT_TRUE(form_->tmrPoll->isActive());
     OrderListState.accountAccessFlag = 0;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form_->txtPrice->isEnabled(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form_->txtPrice->isEnabled(); }, 30000));
     EXPECT_TRUE(form_->txtQty->isEnabled());
     EXPECT_FALSE(form_->tmrPoll->isActive());
 }

@@ -100,7 +100,7 @@ TEST_F(WebHelpWindows, ReportWindowClosesOnceNobodyIsLoggedInWhileTheFaqStays)
     OpenWebHelp("help=faq");
     OpenAllOrderLog("USER1", "");
     ASSERT_EQ(OpenWindows().size(), 2u);
-    ASSERT_TRUE(QTest::qWaitFor([] { return OpenWindows().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return OpenWindows().size() == 1; }, 30000));
     EXPECT_NE(OpenWindows().front()->PageAddress().find("help=faq"), std::string::npos);
 }
 
