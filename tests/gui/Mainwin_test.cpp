@@ -243,12 +243,16 @@ TEST_F(MainWindowTest, AModuleThatThrowsInItsPollClosesTheProgramWithText87)
 
 TEST_F(MainWindowTest, QueuedPopupsShowOnePerPoll)
 {
+    int polls = 0;
+    ReplaceLoopStep(TLoopTable::Poll, "PollDataChg", [&] { ++polls; });
     Start();
     QueuePopupMsg("first", "Server");
     QueuePopupMsg("second", "Server");
     ASSERT_TRUE(Pump([] { return frmPopupMsg->Visible(); }));
     EXPECT_EQ(frmPopupMsg->lblText->text(), QStringLiteral("first"));
-    QTest::qWait(50); // many polls later the first is still on show
+    const int pollsAtShow = polls;
+    ASSERT_TRUE(Pump([&] { return polls > pollsAtShow + 5; }));
+    // Many polls later the first is still on show.
     EXPECT_EQ(frmPopupMsg->lblText->text(), QStringLiteral("first"));
     EXPECT_EQ(frmPopupMsg->QueueCount(), 1);
 
@@ -348,15 +352,18 @@ TEST_F(MainWindowTest, AStopRequestClosesTheWaitingLoginDialogThenTheProgram)
 TEST_F(MainWindowTest, ARequestForTheLoginDialogShowsItOnce)
 {
     int shown = 0;
+    int polls = 0;
     LinkSetHooks.showLoginBox = [&] { ++shown; };
+    ReplaceLoopStep(TLoopTable::Poll, "PollDataChg", [&] { ++polls; });
     Start();
-    QTest::qWait(300);
+    ASSERT_TRUE(Pump([&] { return polls > 5; })) << "the start is over";
     const int before = shown;
     ASSERT_TRUE(LinkCheckHooks.requestShowLogin);
     LinkCheckHooks.requestShowLogin();
     EXPECT_TRUE(Pump([&] { return shown == before + 1; }));
-    QTest::qWait(300);
-    EXPECT_EQ(shown, before + 1);
+    const int pollsAtShow = polls;
+    ASSERT_TRUE(Pump([&] { return polls > pollsAtShow + 5; }));
+    EXPECT_EQ(shown, before + 1) << "shown again by a later poll";
     LinkSetHooks.showLoginBox = nullptr;
 }
 
@@ -470,7 +477,7 @@ TEST_F(MainWindowTest, AHookThatThrowsAfterThePollStepDoesNotStopThePolls)
     Start();
     ASSERT_TRUE(Pump([&] { return thrown; }));
     const int pollsAtThrow = polls;
-    EXPECT_TRUE(Pump([&] { return polls > pollsAtThrow + 2; }, 1000));
+    EXPECT_TRUE(Pump([&] { return polls > pollsAtThrow + 2; }));
     MainWindowHooks() = {};
 }
 
