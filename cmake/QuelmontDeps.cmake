@@ -12,6 +12,9 @@ if(QM_TESTS)
   include(GoogleTest)
   # Reference implementation the option model's test compares against.
   pkg_check_modules(QUANTLIB REQUIRED IMPORTED_TARGET quantlib)
+  # Its -fopenmp link flag would have clang look for its own OpenMP runtime;
+  # the library already names the one it was built with (libgomp).
+  list(REMOVE_ITEM QUANTLIB_LDFLAGS_OTHER -fopenmp)
 endif()
 if(QM_BENCH)
   find_package(benchmark REQUIRED)

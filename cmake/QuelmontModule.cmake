@@ -28,6 +28,11 @@ function(qm_module target)
       qm_gui_pch(${target})
     endif()
     qm_unity(${target})
+    # The fuzz targets explore the logic libraries only: the windows and the
+    # tests are built without the coverage that guides them.
+    if(QM_FUZZ AND NOT QM_GUI_FOLDER)
+      target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
   else()
     # A folder whose units are headers only (or not written yet).
     add_library(${target} INTERFACE)

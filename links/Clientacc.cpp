@@ -399,7 +399,7 @@ const char* ValidityText(char validity, int64_t validDate, uint32_t flags)
             std::snprintf(text, sizeof text, "%.100s", GetLangText(kTextDate));
     }
     if (flags & kOrderFlagTPlus1)
-        Append(text, ",T+1");
+        Append(text, "%s", ",T+1");
     return text;
 }
 

@@ -113,7 +113,7 @@ std::string TickerFileName(const std::string& title, const std::string& code, ti
 {
     std::tm local{};
     localtime_r(&now, &local);
-    char date[16];
+    char date[40]; // room for any three ints, as the compiler counts them
     std::snprintf(date, sizeof date, "%04d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
     const std::string product = code.substr(0, sizeof(TTickerData::ProdCode));
     char name[256];

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
-  clang libclang-rt-14-dev lld clang-format
+  clang-16 libclang-rt-16-dev lld clang-format
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libssl-dev openssl ca-certificates
   libcurl4-openssl-dev zlib1g-dev libminizip-dev libcjson-dev

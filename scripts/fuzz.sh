@@ -7,8 +7,8 @@
 # the cores. A target that fails has its output printed and fails the run,
 # after the others finished; its crashing input is kept in
 # <build>/test-results/fuzz-artifacts/ (which a pruned tree keeps).
-#   scripts/fuzz.sh [build/fuzz]
-#   scripts/fuzz.sh --minimise [build/fuzz]   rebuild the seed corpora: fuzz each
+#   scripts/fuzz.sh [build/test]
+#   scripts/fuzz.sh --minimise [build/test]   rebuild the seed corpora: fuzz each
 #                                             target a while, keep a minimal set
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +17,7 @@ if [[ ${1:-} == --minimise ]]; then
   minimise=1
   shift
 fi
-build=${1:-build/fuzz}
+build=${1:-build/test}
 seconds=${FUZZ_SECONDS:-20}
 jobs=${FUZZ_JOBS:-$(nproc)}
 artifacts=$build/test-results/fuzz-artifacts
