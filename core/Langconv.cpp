@@ -161,15 +161,39 @@ const opencc::Converter* HongKongMapper()
     return mapper.get();
 }
 
-std::string Convert(const opencc::Converter* converter, const std::string& utf8)
+std::string ConvertWhole(const opencc::Converter* converter, const std::string& utf8)
 {
-    if (!converter || utf8.empty())
+    if (utf8.empty())
         return utf8;
     try {
         return converter->Convert(utf8);
     } catch (...) {
         return utf8;
     }
+}
+
+// The converter steps by the length that a character's first byte announces
+// and so reads past a text whose last character is cut short (texts read
+// from files need not be UTF-8): it is given the runs of whole characters,
+// and the bytes between them stay as they are.
+std::string Convert(const opencc::Converter* converter, const std::string& utf8)
+{
+    if (!converter)
+        return utf8;
+    std::string converted;
+    size_t run = 0;
+    size_t at = 0;
+    while (at < utf8.size()) {
+        const size_t length = Utf8CharLength(utf8.data() + at, utf8.size() - at);
+        if (length > 1 || static_cast<unsigned char>(utf8[at]) < 0x80) {
+            at += length;
+            continue;
+        }
+        converted += ConvertWhole(converter, utf8.substr(run, at - run));
+        converted += utf8[at];
+        run = ++at;
+    }
+    return converted + ConvertWhole(converter, utf8.substr(run));
 }
 
 size_t Utf8CharCount(const std::string& text)

@@ -157,6 +157,32 @@ TEST_F(LangconvTest, ToSimplifiedTextMapsCharactersOnlyAndCutsAt100GbBytes)
     EXPECT_EQ(ToSimplifiedText("A" + long_text), "A" + fifty.substr(0, 49 * 3));
 }
 
+// Texts read from files need not be UTF-8: a character cut short at the end
+// must not send the character tables reading past the text, and the bytes
+// that make no character stay as they are while the rest is mapped.
+TEST_F(LangconvTest, BytesThatMakeNoCharacterStayAsTheyAre)
+{
+    const std::string padding(24, 'a'); // a text the heap holds
+    struct Case {
+        std::string text;
+        std::string simplified;
+    } const cases[] = {
+        {padding + "\xE7", padding + "\xE7"},
+        {padding + "\xE7\xBB", padding + "\xE7\xBB"},
+        {padding + "\xF0\x9F\x98", padding + "\xF0\x9F\x98"},
+        {padding + "\xFC", padding + "\xFC"},
+        {"國\xFF國" + padding + "\xE5", "国\xFF国" + padding + "\xE5"},
+        {"\x80國\xE7\xBB", "\x80国\xE7\xBB"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ToSimplifiedText(c.text), c.simplified) << c.text;
+        // The word tables of the other direction, read under the sanitizers.
+        SetLanguage(LANG_SIMPLIFIED);
+        (void)qm::Utf8ToServerText(c.text, LANG_TRADITIONAL);
+        SetLanguage(LANG_ENGLISH);
+    }
+}
+
 // One Simplified character can stand for several Traditional ones; the word
 // decides, as a Hong Kong reader writes it.
 TEST_F(LangconvTest, SimplifiedBecomesHongKongTraditionalByWords)
