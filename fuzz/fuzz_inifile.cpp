@@ -1,8 +1,9 @@
 // The ini reader on any file, as a login profile file that the user edited
 // or another program wrote could hold: every section it lists is found,
 // every name of a value line reads (as text, number, flag and delimited
-// list), the login profile's server groups read from every section, and a
-// value written reads back while every other value reads as before.
+// list), the login profile's readers take every section (its names, its
+// host lists and their display names in each language, its server groups),
+// and a value written reads back while every other value reads as before.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "base/ini/Inifile.h"
 #include "fuzz/Fuzzkit.h"
 #include "session/Servernav.h"
+#include "session/ui/Loginprofile.h"
 
 namespace {
 
@@ -62,6 +64,23 @@ std::vector<std::string> NamesOf(std::string_view text)
     return names;
 }
 
+// What the login dialog reads of a profile, in each of its languages.
+void ReadProfile(const TIniFile& ini, const std::string& section)
+{
+    const TProfileHosts hosts = ReadProfileHosts(ini, section);
+    for (int32_t language = 0; language < 3; ++language) {
+        for (const TLoginProfileName& name : ReadProfileNames(ini, language))
+            (void)FindProfileSection(ini, name.displayName);
+        const THostChoices choices = ProfileHostChoices(hosts.host, hosts.hostList, hosts.nameList, language);
+        Check(choices.names.empty()
+                  ? choices.chosen == -1
+                  : choices.chosen >= 0 && choices.chosen < static_cast<int32_t>(choices.names.size()));
+        for (const std::string& name : choices.names)
+            (void)HostOfName(name, hosts.hostList, hosts.nameList, language);
+    }
+    (void)ProfileHostCount(hosts.hostList, hosts.nameList);
+}
+
 using Values = std::map<std::pair<std::string, std::string>, std::string>;
 
 Values ReadAll(const TIniFile& ini, const std::vector<std::string>& sections,
@@ -102,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (void)SplitDelimitedText(value, ';');
         }
         ReadProfileServerGroups(ini, section);
+        ReadProfile(ini, section);
     }
 
     // A value written to the first section under the first name.
