@@ -709,6 +709,8 @@ void SimAccountServer::Fill(const std::string& account, SimOrder& order, const S
     trade.sentAt = now;
     book.trades.push_back(trade);
     out.push_back(TradePush(account, trade));
+    if (listener_)
+        listener_->TradeDone(account, trade);
     Book(account, trade.order, 1, out);
 }
 
@@ -830,21 +832,28 @@ SimFrame SimAccountServer::Reply(const std::string& account, uint8_t type, const
 SimFrame SimAccountServer::OrderPush(const std::string& account, uint8_t action, const SimOrder& order,
                                      int32_t requestNo) const
 {
+    if (listener_)
+        listener_->OrderChanged(account, action, order);
     Body body;
     body.UInt8(tag::Action, action).Text(tag::Account, account);
     WriteOrder(body, order, OpenQty(order));
     return body.Int32(tag::AccountRequestNo, requestNo).Push(kOrderUpdate);
 }
 
-SimFrame SimAccountServer::TradePush(const std::string& account, const SimTrade& trade) const
+SimFrame SimTradeFrame(uint16_t id, const std::string& account, const SimTrade& trade, int32_t sequence)
 {
     Body body;
-    body.Int32(tag::TradeSequence, trade.sequence).Int32(tag::Time, trade.time).Text(tag::Account, account);
+    body.Int32(tag::TradeSequence, sequence).Int32(tag::Time, trade.time).Text(tag::Account, account);
     WriteOrder(body, trade.order, trade.order.qty);
     return body.Int64(tag::TradeNo, trade.tradeNo)
         .Text(tag::TradeText, "SIM")
         .Int32(tag::Value94, 0)
-        .Push(kTrade);
+        .Push(id);
+}
+
+SimFrame SimAccountServer::TradePush(const std::string& account, const SimTrade& trade) const
+{
+    return SimTradeFrame(kTrade, account, trade, trade.sequence);
 }
 
 SimFrame SimAccountServer::TradeUpdatePush(const std::string& account, const SimTrade& trade,

@@ -108,6 +108,20 @@ struct SimBook {
 double SimInitialMargin(const SimBook& book);
 double SimMaintenanceMargin(double initialMargin);
 
+// A done trade's push: 45 sequence, 46 time, 3 account, the order with the
+// traded quantity, 43 trade number; as 3109 to the account, as 3166 to its AEs.
+SimFrame SimTradeFrame(uint16_t id, const std::string& account, const SimTrade& trade, int32_t sequence);
+
+// Told of every order push and every new fill of any account, whichever
+// session or command caused it (the AE pushes follow them).
+class SimBookListener {
+  public:
+    virtual ~SimBookListener() = default;
+    // action: 1 insert, 2 update, 3 the order left the working list.
+    virtual void OrderChanged(const std::string& account, uint8_t action, const SimOrder& order) = 0;
+    virtual void TradeDone(const std::string& account, const SimTrade& trade) = 0;
+};
+
 // Which message of an accepted request goes first: the order push (3119)
 // or the reply (3103).
 enum class SimReplyOrder { UpdateFirst, ReplyFirst };
@@ -199,6 +213,7 @@ class SimAccountServer {
     uint16_t OrderCapacity(const SimAccount& account) const;
 
     void SetReplyOrder(SimReplyOrder order) { replyOrder_ = order; }
+    void SetListener(SimBookListener* listener) { listener_ = listener; }
     // The next order request is refused with this code and text.
     void RejectNextOrder(int32_t code, std::string text);
     const SimBook* Book(const std::string& account) const;
@@ -243,6 +258,7 @@ class SimAccountServer {
     std::map<std::string, SimBook> books_;
     std::map<std::string, uint8_t> controlLevels_;
     SimMarket& market_;
+    SimBookListener* listener_ = nullptr;
     SimReplyOrder replyOrder_ = SimReplyOrder::UpdateFirst;
     int32_t rejectCode_ = 0;
     std::string rejectText_;

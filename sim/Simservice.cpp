@@ -129,14 +129,6 @@ SimFrame ApprovalActionReply(uint8_t action, char kind, const std::string& accou
         .Frame(kSimApprovalAction);
 }
 
-SimFrame AEOrderPush(const std::string& user, uint8_t action, const std::string& account,
-                     const SimOrderFields& order)
-{
-    Body body;
-    body.Text(tag::UserId, user).UInt8(tag::Action, action).Text(tag::Account, account);
-    return PutOrder(body, order).Push(kSimAEOrder);
-}
-
 SimFrame ClientAccListPush(const std::vector<std::string>& accounts)
 {
     std::string text;

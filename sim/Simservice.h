@@ -2,7 +2,7 @@
 // links, sent after every accepted login, and the general messages and market
 // state sent on command; and the encoders of the administrative replies and
 // pushes the terminal decodes (cash and position changes, approval actions,
-// admin messages, AE orders, client account lists).
+// admin messages, client account lists).
 #pragma once
 
 #include <cstdint>
@@ -81,11 +81,6 @@ void OnApprovalQuery(const TMsgData& body, const std::string& sessionUser,
 SimFrame ApprovalActionReply(uint8_t action, char kind, const std::string& account,
                              const SimOrderFields& order, double amount, int32_t code,
                              const std::string& text);
-// An order of an AE's client (3147): 30 the AE, 2 action (1 insert, 2
-// update, 3 delete), 3 account, the order. The terminal acknowledges it
-// (3147, class 3: 3 fixed 16, 77 int32).
-SimFrame AEOrderPush(const std::string& user, uint8_t action, const std::string& account,
-                     const SimOrderFields& order);
 // The client accounts of a multi-account user (3215): 63 count, then the
 // ';'-separated account numbers (3).
 SimFrame ClientAccListPush(const std::vector<std::string>& accounts);

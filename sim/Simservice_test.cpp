@@ -165,7 +165,6 @@ TEST(SimServiceTest, AdministrativeRepliesAndPushesMatchTheirFixtures)
         {"cash reject refused", ApprovalActionReply(19, 'C', "ACC2", cashIn, 5000.5, -9, "Not allowed"), 3145,
          kSimReply, kCashRejectRefusedReply},
         {"admin message", AdminMsgReply(-3, "User not found"), 3140, kSimReply, kAdminMsgRefusedReply},
-        {"AE order", AEOrderPush("AE01", 1, "ACC1", order), 3147, kSimPush, kAEOrderInsert},
         {"client accounts", ClientAccListPush({"CLI1", "CLI2"}), 3215, kSimPush, kClientAccList},
     };
     for (const Case& c : cases) {

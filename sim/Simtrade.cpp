@@ -84,7 +84,7 @@ std::span<const SimTradeLogic::Route> SimTradeLogic::Routes()
         {kSimApprovalQuery, kSimPush, kLogin, &L::OnApprovalQuery},
         {kSimApprovalAction, kSimPush, kLogin, &L::OnApprovalAction},
         {kAEInfoQuery, kSimPush, kLogin, &L::OnAEInfoQuery},
-        {kSimAEOrder, kSimReply, kLogin, &L::OnAckKept},
+        {kSimAEOrder, kSimReply, kLogin, &L::OnAEOrderAck},
         {kTradingLimit, kSimPush, kLogin, &L::OnLimitChange},
         {kPasswordChange, kSimPush, kLogin, &L::OnPasswordChange},
         {kSimGeneralMessage, kSimReply, kLogin, &L::OnAckKept},
@@ -142,6 +142,12 @@ SimTradeLogic::SimTradeLogic(SimData data, SimMarket* market)
 {
     for (const auto& [code, product] : data_.products)
         matchedRevision_[code] = market_->Revision(code);
+    accounts_.SetListener(this);
+}
+
+SimTradeLogic::~SimTradeLogic()
+{
+    accounts_.SetListener(nullptr);
 }
 
 SimUser* SimTradeLogic::MutableUser(const std::string& id)
@@ -187,6 +193,7 @@ void SimTradeLogic::OnMessage(int connection, uint16_t id, uint8_t msgClass, con
               message,    record,
               out,        others ? *others : ignored};
     (this->*route->handle)(call);
+    FlushAEPushes(connection, out, others ? *others : ignored);
 }
 
 void SimTradeLogic::ToSessions(const std::function<bool(const Session&)>& which, int connection,
@@ -220,8 +227,22 @@ bool SimTradeLogic::IsDealerSession(const Session& session) const
 
 void SimTradeLogic::OnOrderRequest(Call& call)
 {
-    accounts_.OnOrderRequest(call.session->account, call.body, qm::NowSeconds(), call.record.refusal,
-                             call.out, !IsDealerSession(*call.session));
+    // A dealer acts on any account he serves, the one he accessed or not;
+    // the reply goes to him, the account's pushes to its sessions.
+    const bool dealer = IsDealerSession(*call.session);
+    std::string named;
+    const SimAccount* served = nullptr;
+    if (dealer && GetText(call.body, tag::Account, 16, named))
+        served = DealerAccount(*call.session, named);
+    const std::string account = served ? served->id : call.session->account;
+    std::vector<SimFrame> frames;
+    accounts_.OnOrderRequest(account, call.body, qm::NowSeconds(), call.record.refusal, frames, !dealer);
+    for (SimFrame& frame : frames) {
+        if (frame.id == kOrderRequest || account.empty())
+            call.out.push_back(std::move(frame));
+        else
+            ToAccount(account, call.connection, {frame}, call.out, call.others);
+    }
 }
 
 void SimTradeLogic::OnTradeAck(Call& call)
@@ -235,12 +256,10 @@ void SimTradeLogic::OnTradeAck(Call& call)
 
 void SimTradeLogic::OnAckKept(Call& call)
 {
-    // The key each acknowledgement holds: the rate's sequence, the AE
-    // order's account and number, the message's number, else the sequence.
+    // The key each acknowledgement holds: the rate's sequence, the
+    // message's number, else the sequence.
     const uint16_t id = call.record.id;
-    const bool keyed = id == kCcyRate ? HasWidth(call.body, tag::BlotterId, 2)
-                       : id == kSimAEOrder
-                           ? HasWidth(call.body, tag::Account, 16) && HasWidth(call.body, tag::OrderNo, 4)
+    const bool keyed = id == kCcyRate             ? HasWidth(call.body, tag::BlotterId, 2)
                        : id == kSimGeneralMessage ? HasWidth(call.body, tag::RequestNo, 4)
                                                   : HasWidth(call.body, tag::TradeSequence, 4);
     if (!keyed)
@@ -265,6 +284,8 @@ void SimTradeLogic::OnReloadTrades(Call& call)
         return;
     }
     accounts_.SendTrades(call.session->account, 0, true, qm::NowSeconds(), call.out);
+    if (IsDealerSession(*call.session))
+        SendAETrades(*call.session, call.out);
 }
 
 void SimTradeLogic::OnUserCtrl(Call& call)
@@ -456,6 +477,9 @@ void SimTradeLogic::OnUserLogin(Call& call)
         accounts_.LoadAccount(user->openAccount, now, call.out);
     if (!user->challengeCode.empty())
         PushChallenge(session, call.out);
+    // The AE order pushes the user's last connection did not acknowledge.
+    for (const AEPush& push : aePending_[user->id])
+        call.out.push_back(push.frame);
 }
 
 void SimTradeLogic::PushChallenge(Session& session, std::vector<SimFrame>& out)
@@ -605,6 +629,8 @@ void SimTradeLogic::MatchMarket(Outbox& out)
             ToAccount(account, -1, frames, none, out);
         }
     }
+    std::vector<SimFrame> none;
+    FlushAEPushes(-1, none, out);
 }
 
 bool SimTradeLogic::FillPart(const std::string& account, int32_t orderNo, int32_t qty, Outbox& out)
@@ -616,6 +642,8 @@ bool SimTradeLogic::FillPart(const std::string& account, int32_t orderNo, int32_
         if (session.account == account)
             for (const SimFrame& frame : frames)
                 out.emplace_back(connection, frame);
+    std::vector<SimFrame> none;
+    FlushAEPushes(-1, none, out);
     return true;
 }
 

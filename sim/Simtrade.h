@@ -54,11 +54,15 @@ enum : int32_t {
     kSimNotADealer = -1107,
 };
 
-class SimTradeLogic {
+class SimTradeLogic : private SimBookListener {
   public:
     // Trades on `market` when given (a market shared with other servers),
     // else on a market of its own.
     explicit SimTradeLogic(SimData data, SimMarket* market = nullptr);
+    ~SimTradeLogic() override;
+    // The account server calls back into this object.
+    SimTradeLogic(const SimTradeLogic&) = delete;
+    SimTradeLogic& operator=(const SimTradeLogic&) = delete;
 
     // Frames for connections other than the one a message came on.
     using Outbox = std::vector<std::pair<int, SimFrame>>;
@@ -95,6 +99,12 @@ class SimTradeLogic {
     const SimData& Data() const { return data_; }
     // Refuses every login while it is closed.
     SimLoginGate& LoginGate() { return loginGate_; }
+
+    // AE orders: while on, the AE's acknowledgements (3147 class 3) are
+    // taken and forgotten, so every push stays waiting for its resend.
+    void SetDropAEAcks(bool on) { dropAEAcks_ = on; }
+    // The AE order pushes a user has not acknowledged yet.
+    size_t PendingAEPushes(const std::string& user) const;
 
     const std::vector<SimReceived>& Received() const { return received_; }
     void ClearReceived() { received_.clear(); }
@@ -201,9 +211,20 @@ class SimTradeLogic {
     void OnAdminMsg(Call& call);
     // A trade's confirmation mark (3142): the reply names the trade.
     void OnTradeConfMark(Call& call);
-    // The AE order data (3146): the orders of the user's accounts as AE
-    // order pushes (3147).
+    // The AE order data (3146): the working orders of the user's accounts
+    // as AE order pushes (3147), which replace the pushes still waiting.
     void OnAEInfoQuery(Call& call);
+    // An AE order push acknowledged (3147 class 3: 3 account, 77 number).
+    void OnAEOrderAck(Call& call);
+    // The AE trades of a trade reload (3182): every trade of the user's
+    // accounts as 3166, by time, each with the user's next AE sequence.
+    void SendAETrades(const Session& session, std::vector<SimFrame>& out);
+    // The order changes and fills since the last call, as AE order pushes
+    // (kept until acknowledged) and AE trades (3166) to the sessions of
+    // every dealer user who serves the account.
+    void FlushAEPushes(int connection, std::vector<SimFrame>& out, Outbox& others);
+    // Dealer users (administrators) the data file gives the account.
+    std::vector<std::string> DealerUsersOf(const std::string& account) const;
     // The account query of the margin alert (3167): the account's info (3116).
     void OnAccQuery(Call& call);
     // A data load (3189): the reply, then its end (3190).
@@ -229,6 +250,9 @@ class SimTradeLogic {
     void ToAccount(const std::string& account, int connection, const std::vector<SimFrame>& frames,
                    std::vector<SimFrame>& out, Outbox& others) const;
     static SimFrame Refusal(uint16_t id, int32_t code, const char* text);
+    // SimBookListener: noted here, sent by FlushAEPushes.
+    void OrderChanged(const std::string& account, uint8_t action, const SimOrder& order) override;
+    void TradeDone(const std::string& account, const SimTrade& trade) override;
     SimFrame LoginAccepted(const SimUser& user, int32_t serverTime, bool goodProof) const;
 
     SimData data_;
@@ -239,6 +263,23 @@ class SimTradeLogic {
     SimAccountServer accounts_;
     SimOddLotBook oddLots_;
     std::vector<SimApproval> approvals_;
+    // One order change or fill waiting for FlushAEPushes.
+    struct AEEvent {
+        std::string account;
+        uint8_t action; // 0: a fill
+        SimOrder order;
+        SimTrade trade;
+    };
+    std::vector<AEEvent> aeEvents_;
+    // An AE order push waiting for the user's acknowledgement.
+    struct AEPush {
+        std::string account;
+        int32_t orderNo;
+        SimFrame frame;
+    };
+    std::map<std::string, std::vector<AEPush>> aePending_; // by user
+    std::map<std::string, int32_t> aeTradeSequence_;       // by user
+    bool dropAEAcks_ = false;
     std::map<int, Session> sessions_;
     std::vector<SimReceived> received_;
     uint64_t tokenCounter_ = 0;

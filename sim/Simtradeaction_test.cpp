@@ -114,17 +114,30 @@ class SimTradeActionTest : public ::testing::Test {
         Fixed(access, 3, account).Int8(tag::AccessFlag, 0).Int32(tag::AccessValue, 0);
         ASSERT_EQ(Code(Send(3121, access.Push(0).body).front()), 0);
     }
-    // The reply among the answers (the last frame), and the ids of the pushes before it.
-    static const SimFrame& Reply(const std::vector<SimFrame>& out)
+    // The answers without the AE order and trade pushes that follow them to
+    // a dealer who serves the account.
+    static std::vector<SimFrame> AccountFrames(const std::vector<SimFrame>& out)
     {
-        EXPECT_FALSE(out.empty());
-        return out.back();
+        std::vector<SimFrame> frames;
+        for (const SimFrame& frame : out)
+            if (frame.id != 3147 && frame.id != 3166)
+                frames.push_back(frame);
+        return frames;
+    }
+    // The reply among the answers (the last of the account's frames), and
+    // the ids of the pushes before it.
+    static SimFrame Reply(const std::vector<SimFrame>& out)
+    {
+        const std::vector<SimFrame> frames = AccountFrames(out);
+        EXPECT_FALSE(frames.empty());
+        return frames.empty() ? SimFrame{} : frames.back();
     }
     static std::vector<uint16_t> PushIds(const std::vector<SimFrame>& out)
     {
+        const std::vector<SimFrame> frames = AccountFrames(out);
         std::vector<uint16_t> ids;
-        for (size_t i = 0; i + 1 < out.size(); ++i)
-            ids.push_back(out[i].id);
+        for (size_t i = 0; i + 1 < frames.size(); ++i)
+            ids.push_back(frames[i].id);
         return ids;
     }
     static int32_t Code(const SimFrame& frame)

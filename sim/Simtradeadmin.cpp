@@ -30,6 +30,19 @@ constexpr uint16_t kLoadAEOrderReply = 3193;
 // The answer to an allocation whose trade the reallocation already moved.
 constexpr int32_t kSimPassedOn = -90009039;
 constexpr int32_t kSimUnknownUser = -1108;
+constexpr uint16_t kAETrade = 3166;
+
+// An order of an AE's client (3147): 30 the AE, 2 action (1 insert, 2
+// update, 3 delete), 3 account, the whole order with its open quantity.
+// The terminal acknowledges it (3147, class 3: 3 fixed 16, 77 int32).
+SimFrame AEOrderFrame(const std::string& user, uint8_t action, const std::string& account,
+                      const SimOrder& order)
+{
+    Body body;
+    body.Text(tag::UserId, user).UInt8(tag::Action, action).Text(tag::Account, account);
+    WriteOrder(body, order, OpenQty(order));
+    return body.Push(kSimAEOrder);
+}
 
 } // namespace
 
@@ -437,6 +450,9 @@ void SimTradeLogic::OnAEInfoQuery(Call& call)
         call.record.refusal = "AE order data not allowed";
         return;
     }
+    // The list states every working order: pushes still waiting are stale.
+    std::vector<AEPush>& pending = aePending_[user->id];
+    pending.clear();
     for (const std::string& account : user->accounts) {
         const SimBook* book = accounts_.Book(account);
         if (!book)
@@ -444,11 +460,93 @@ void SimTradeLogic::OnAEInfoQuery(Call& call)
         for (const auto& [number, order] : book->orders) {
             if (OpenQty(order) <= 0)
                 continue;
-            call.out.push_back(
-                AEOrderPush(user->id, 1, account,
-                            {order.orderNo, order.product, order.side, OpenQty(order), order.price}));
+            pending.push_back({account, number, AEOrderFrame(user->id, 1, account, order)});
+            call.out.push_back(pending.back().frame);
         }
     }
+}
+
+void SimTradeLogic::OnAEOrderAck(Call& call)
+{
+    std::string account;
+    int32_t orderNo = 0;
+    if (!HasWidth(call.body, tag::Account, 16) || !GetText(call.body, tag::Account, 16, account) ||
+        !HasWidth(call.body, tag::OrderNo, 4) || call.body.GetInt32(tag::OrderNo, &orderNo) != 0) {
+        call.record.refusal = "acknowledgement without its key";
+        return;
+    }
+    if (dropAEAcks_)
+        return;
+    std::vector<AEPush>& pending = aePending_[call.session->user];
+    const auto acked = std::find_if(pending.begin(), pending.end(), [&](const AEPush& push) {
+        return push.account == account && push.orderNo == orderNo;
+    });
+    if (acked != pending.end())
+        pending.erase(acked);
+}
+
+size_t SimTradeLogic::PendingAEPushes(const std::string& user) const
+{
+    const SimUser* found = data_.FindUser(user);
+    const auto pending = found ? aePending_.find(found->id) : aePending_.end();
+    return pending == aePending_.end() ? 0 : pending->second.size();
+}
+
+std::vector<std::string> SimTradeLogic::DealerUsersOf(const std::string& account) const
+{
+    std::vector<std::string> users;
+    for (const auto& [id, user] : data_.users)
+        if (SimUserHasRight(user, Right::Administrator) &&
+            std::find(user.accounts.begin(), user.accounts.end(), account) != user.accounts.end())
+            users.push_back(user.id);
+    return users;
+}
+
+void SimTradeLogic::OrderChanged(const std::string& account, uint8_t action, const SimOrder& order)
+{
+    aeEvents_.push_back({account, action, order, {}});
+}
+
+void SimTradeLogic::TradeDone(const std::string& account, const SimTrade& trade)
+{
+    aeEvents_.push_back({account, 0, {}, trade});
+}
+
+void SimTradeLogic::FlushAEPushes(int connection, std::vector<SimFrame>& out, Outbox& others)
+{
+    std::vector<AEEvent> events;
+    events.swap(aeEvents_);
+    for (const AEEvent& event : events) {
+        for (const std::string& user : DealerUsersOf(event.account)) {
+            SimFrame frame;
+            if (event.action == 0) {
+                frame = SimTradeFrame(kAETrade, event.account, event.trade, ++aeTradeSequence_[user]);
+            } else {
+                frame = AEOrderFrame(user, event.action, event.account, event.order);
+                aePending_[user].push_back({event.account, event.order.orderNo, frame});
+            }
+            ToSessions([&user](const Session& session) { return session.user == user; }, connection, {frame},
+                       out, others);
+        }
+    }
+}
+
+void SimTradeLogic::SendAETrades(const Session& session, std::vector<SimFrame>& out)
+{
+    const SimUser* user = data_.FindUser(session.user);
+    if (!user)
+        return;
+    std::vector<std::pair<std::string, const SimTrade*>> trades;
+    for (const std::string& account : user->accounts)
+        if (const SimBook* book = accounts_.Book(account))
+            for (const SimTrade& trade : book->trades)
+                trades.emplace_back(account, &trade);
+    std::stable_sort(trades.begin(), trades.end(), [](const auto& a, const auto& b) {
+        return a.second->time != b.second->time ? a.second->time < b.second->time
+                                                : a.second->tradeNo < b.second->tradeNo;
+    });
+    for (const auto& [account, trade] : trades)
+        out.push_back(SimTradeFrame(kAETrade, account, *trade, ++aeTradeSequence_[user->id]));
 }
 
 void SimTradeLogic::OnAccQuery(Call& call)
