@@ -2,12 +2,18 @@
 
 #include <cstring>
 
+#include "core/Commonio.h"
 #include "core/Loopsteps.h"
 #include "dealer/Accmgndata.h"
+#include "dealer/Aeinfo.h"
 #include "dealer/Cutmargin.h"
+#include "links/Clicall.h"
+#include "links/Clientlog.h"
 #include "links/Mcclink.h"
 #include "links/Replymsg.h"
+#include "links/Tcclink.h"
 #include "session/Dealerlogin.h"
+#include "session/Loginhooks.h"
 #include "shell/Datachg.h"
 #include "shell/Sessionlists.h"
 
@@ -74,6 +80,31 @@ void ConnectMarginLink()
     link.marginAlertCheck = MarginAlertCheck;
 }
 
+// The AE orders: kept from the trade link's pushes, asked for at a dealer's
+// login, emptied with the other per-user lists; the AE order and trade lists'
+// flags are cleared once every window has read them.
+void InstallAEOrders()
+{
+    using namespace qm::loop;
+    AddInitStep("AEOrderListInit", {.follows = {"InitApprovalData"}, .precedes = {"DdePrcSvrInit"}},
+                AEOrderListInit);
+    AddFreeStep("AEOrderListFree", {.follows = {"DdePrcSvrFree"}, .precedes = {"FreeApprovalData"}},
+                AEOrderListFree);
+    AddDataChgSharedStep("ClearAEOrders", {.follows = {"ClearAEMgn"}},
+                         [] { ClearViewer0(AEOrderList.get()); });
+    AddDataChgSharedStep("ClearAETradeLog", {.follows = {"ClearAEOrders"}},
+                         [] { ClearViewer0(AeTradeList.get()); });
+    static qm::SignalToken attachToken = 0;
+    LinkSetHooks.attachTradeLink.Reconnect(
+        attachToken, [](TTccLink& link) { link.Data().updateAEOrder = OnAEOrderUpdate; },
+        TLinkSetHooks::kRankTradeServices);
+    LoginAccountHooks.requestAeOrderData = [] {
+        if (RequestAEOrders() != 0)
+            WriteLog("AE order query not sent");
+    };
+    SessionListHooks().clearAEOrders = ClearAEOrders;
+}
+
 } // namespace
 
 void InstallDealer()
@@ -85,10 +116,11 @@ void InstallDealer()
     AddDataChgSharedStep("ClearAccMgn", {.follows = {"ClearAccountControlChanged"}},
                          [] { ClearViewer0(AccMgnList.get()); });
     AddDataChgSharedStep("ClearAEMgn", {.follows = {"ClearAccMgn"}}, [] { ClearViewer0(AEMgnList.get()); });
-    AddDataChgSharedStep("ClearMarginCallLists", {.follows = {"ClearAEMgn"}}, [] {
+    AddDataChgSharedStep("ClearMarginCallLists", {.follows = {"ClearAETradeLog"}}, [] {
         for (auto& list : MgnCallAccList)
             ClearViewer0(list.get());
     });
+    InstallAEOrders();
     ConnectMarginLink();
     static MarginListLogin marginListLogin;
     SetDealerLoginHost(&marginListLogin);

@@ -14,5 +14,7 @@ struct TSessionListHooks {
     std::function<void()> resetTradeBlotter;
     // The account and AE margin lists and the margin-call lists.
     std::function<void()> clearMarginLists;
+    // The AE orders of the accounts the user serves.
+    std::function<void()> clearAEOrders;
 };
 TSessionListHooks& SessionListHooks();

@@ -58,6 +58,7 @@ void ResetSessionOnLogout()
 {
     ClearSessionPriceData();
     ClearAETradeData();
+    Call(SessionListHooks().clearAEOrders);
     Call(SessionListHooks().clearMarginLists);
     ClearCurrentAccount();
     Call(SessionListHooks().resetTradeBlotter);
@@ -72,6 +73,7 @@ void ResetSessionOnLogout()
 void ResetTradeData()
 {
     ClearAETradeData();
+    Call(SessionListHooks().clearAEOrders);
     ClearTradeClasses();
     Call(SessionListHooks().resetTradeBlotter);
     ClearWebOrders();

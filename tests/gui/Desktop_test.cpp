@@ -251,6 +251,7 @@ TEST_F(DesktopTest, ALogoutLeavesTheNextUserNoneOfTheLastUsersLists)
         .clearOrderTradeLog = [&emptied] { emptied.push_back("order trade log"); },
         .resetTradeBlotter = [&emptied] { emptied.push_back("blotter"); },
         .clearMarginLists = [&emptied] { emptied.push_back("margin"); },
+        .clearAEOrders = [&emptied] { emptied.push_back("AE orders"); },
     };
     const auto fill = [] {
         TProduct product{};
@@ -281,7 +282,7 @@ TEST_F(DesktopTest, ALogoutLeavesTheNextUserNoneOfTheLastUsersLists)
     EXPECT_EQ(ConfTradeList->Count(), 0);
     EXPECT_EQ(MultiClientAcc.Count(), 0u);
     EXPECT_EQ(CasSystems.systems.size(), 1u);
-    EXPECT_EQ(emptied, (std::vector<std::string>{"margin", "order trade log", "blotter"}));
+    EXPECT_EQ(emptied, (std::vector<std::string>{"AE orders", "margin", "order trade log", "blotter"}));
 
     // The quiet logout and the login button empty the trade lists.
     emptied.clear();
@@ -291,7 +292,7 @@ TEST_F(DesktopTest, ALogoutLeavesTheNextUserNoneOfTheLastUsersLists)
     EXPECT_EQ(AeTradeList->Count(), 0);
     EXPECT_EQ(ConfTradeList->Count(), 0);
     EXPECT_EQ(CasSystems.systems.size(), 2u);
-    EXPECT_EQ(emptied, (std::vector<std::string>{"order trade log", "blotter"}));
+    EXPECT_EQ(emptied, (std::vector<std::string>{"order trade log", "AE orders", "blotter"}));
 
     SessionListHooks() = before;
     CasSystems = {};
