@@ -6,6 +6,7 @@
 #include "core/Install.h"
 #include "core/Loopsteps.h"
 #include "dealer/Install.h"
+#include "dealer/ui/Install.h"
 #include "links/Install.h"
 #include "orders/Install.h"
 #include "orders/ui/Install.h"
@@ -36,6 +37,7 @@ void InstallFolders()
     InstallOrdersUi();
     InstallPricesUi();
     InstallAccountsUi();
+    InstallDealerUi();
     InstallStrategyUi();
     qm::loop::CheckLoopSteps();
     CheckDataChgSteps();

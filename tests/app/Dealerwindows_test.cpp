@@ -1,0 +1,234 @@
+// The dealer windows as the program installs them, against the loopback
+// broker: a dealer logs in through the program's own login and main loop,
+// the AE orders of his accounts arrive, and Admin > Trade Confirmation shows
+// them in its order grid.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMdiArea>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/registry/Reginifile.h"
+#include "core/Commondata.h"
+#include "dealer/Aeinfo.h"
+#include "dealer/ui/Aetradebox.h"
+#include "links/Clientacc.h"
+#include "links/Loginstate.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Form.h"
+#include "platform/gui/Grid.h"
+#include "platform/gui/Registry.h"
+#include "shell/Mainloop.h"
+#include "shell/app/Folders.h"
+#include "shell/ui/Mainwin.h"
+#include "tests/app/Programfixture.h"
+#include "tests/integration/Simbroker.h"
+#include "tests/support/Pollwait.h"
+
+namespace {
+
+constexpr char kDealerWindowsData[] = R"([server]
+system_id = DEALERSYS
+[user DEALER1]
+password = dealer1
+rights = 0x18600004, 0x08000000, 0, 0, 0, 0x8
+accounts = ACC1, ACC2
+[account ACC1]
+currency = HKD
+cash = 1000000
+order = HSIF6 S 1 30000
+[account ACC2]
+currency = HKD
+cash = 1000000
+order = HSIF6 B 2 10000
+[product HSIF6]
+decimals = 0
+last_price = 20150
+)";
+
+// The program installed and started, a dealer logged in on the broker.
+class DealerWindows : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        InstallProgramOnce();
+        // The windows open in an area on show, as in the shown main window.
+        programArea_ = qm::gui::MdiArea();
+        area_.show();
+        qm::gui::SetMdiArea(&area_);
+        ASSERT_EQ(broker_.Start("dealerwindows", kDealerWindowsData), "");
+        // The broker's start reset the session's hooks: the program sets them again.
+        InstallFolders();
+        MainLoopInit();
+        AutoChangeAcc = true;
+        broker_.RequestLogin("DEALER1", "dealer1");
+        ASSERT_TRUE(PollUntil([] { return UserLoginStatus == UserStatus::LoggedIn; }));
+    }
+    void TearDown() override
+    {
+        while (qm::gui::Form* window = qm::gui::FindMdiChild<TfrmAETrade>()) {
+            window->Close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        qm::gui::SetMdiArea(programArea_);
+        MainLoopFree();
+    }
+    // Admin > Trade Confirmation once the broker's AE orders are in.
+    TfrmAETrade* OpenFromMenu()
+    {
+        if (!PollUntil([] { return AEOrderList && AEOrderList->Count() == 2; }))
+            return nullptr;
+        QAction* item = frmMain->MenuItem("mnuTradeConfirm");
+        if (!item || !item->isEnabled())
+            return nullptr;
+        item->trigger();
+        auto* window = static_cast<TfrmAETrade*>(qm::gui::MdiChildAt(qm::gui::MdiChildCount() - 1));
+        if (!window || window->metaObject() != &TfrmAETrade::staticMetaObject ||
+            !PollUntil([window] { return window->tblOrder->RowCount() == 3; }))
+            return nullptr;
+        return window;
+    }
+    static std::string CurrentAccount()
+    {
+        return AccLoginStatus == AccStatus::Accessed
+                   ? std::string(ClientAcc.AccNo, strnlen(ClientAcc.AccNo, 16))
+                   : std::string();
+    }
+    bool PollUntil(const std::function<bool()>& done)
+    {
+        return qm::testsupport::PollUntil(
+            done,
+            [this] {
+                MainLoopPoll();
+                MainLoopReqPoll();
+                broker_.Trade().Poll();
+            },
+            30);
+    }
+
+    QMdiArea area_;
+    QMdiArea* programArea_ = nullptr;
+    qm::testsupport::SimBroker broker_;
+};
+
+TEST_F(DealerWindows, TradeConfirmationShowsTheAEOrdersOfTheDealersAccounts)
+{
+    TfrmAETrade* window = OpenFromMenu();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->OrderTable().Rows().Cell(aoAcc, 1), "ACC1");
+    EXPECT_EQ(window->OrderTable().Rows().Cell(aoAcc, 2), "ACC2");
+
+    // A fill shows in the trade grid at the next update interval.
+    ASSERT_TRUE(broker_.Trade().FillPart("ACC2", 1002, 1));
+    ASSERT_TRUE(PollUntil([window] { return window->TradeTable().Rows().HasRows(); }));
+    EXPECT_EQ(window->TradeTable().Rows().AccountOfRow(1), "ACC2");
+}
+
+// Bulk Delete asks once, the broker deletes every listed order, and both
+// grids follow its pushes.
+TEST_F(DealerWindows, BulkDeleteAsksOnceAndTheOrdersLeave)
+{
+    TfrmAETrade* window = OpenFromMenu();
+    ASSERT_NE(window, nullptr);
+    int questions = 0;
+    qm::gui::ScopedDialogAnswers answers({.modalForm = [&questions](qm::gui::Form&) {
+        ++questions;
+        return int(qm::gui::mrYes);
+    }});
+    window->btnDeleteAll->click();
+    EXPECT_EQ(questions, 1);
+    ASSERT_TRUE(PollUntil([window] { return !window->OrderTable().Rows().HasOrders(); }));
+    EXPECT_EQ(window->tblOrder->RowCount(), 2) << "the blank row";
+    EXPECT_EQ(AEOrderList->Count(), 0);
+}
+
+// Only one filter is on at a time, whichever box was checked last.
+TEST_F(DealerWindows, TheOwnAndOnlyAEBoxesExcludeEachOther)
+{
+    TfrmAETrade* window = OpenFromMenu();
+    ASSERT_NE(window, nullptr);
+    window->chkShowAE->setChecked(true);
+    window->chkOwn->setChecked(true);
+    EXPECT_FALSE(window->chkShowAE->isChecked());
+    EXPECT_FALSE(window->OrderTable().Rows().onlyAE);
+    EXPECT_TRUE(window->OrderTable().Rows().own);
+    EXPECT_TRUE(window->TradeTable().Rows().own);
+    // The broker's seeded orders were entered by nobody: Own lists none.
+    EXPECT_FALSE(window->OrderTable().Rows().HasOrders());
+    window->chkShowAE->setChecked(true);
+    EXPECT_FALSE(window->chkOwn->isChecked());
+    EXPECT_FALSE(window->OrderTable().Rows().own);
+    EXPECT_FALSE(window->TradeTable().Rows().own);
+}
+
+// "Change Acc" takes the account of the grid clicked last, the order grid
+// before any click.
+TEST_F(DealerWindows, ChangeAccSwitchesToTheRowOfTheGridClickedLast)
+{
+    TfrmAETrade* window = OpenFromMenu();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(broker_.Trade().FillPart("ACC2", 1002, 1));
+    ASSERT_TRUE(PollUntil([window] { return window->TradeTable().Rows().HasRows(); }));
+    window->chkAutoChgAcc->click();
+    ASSERT_FALSE(AutoChangeAcc);
+    EXPECT_TRUE(window->btnChangeAcc->isEnabled());
+
+    window->tblOrder->SetRow(1);
+    window->btnChangeAcc->click();
+    ASSERT_TRUE(PollUntil([] { return CurrentAccount() == "ACC1"; }));
+
+    window->tblTrade->SetRow(1);
+    window->tblTrade->OnClickCell(2, 1);
+    window->btnChangeAcc->click();
+    ASSERT_TRUE(PollUntil([] { return CurrentAccount() == "ACC2"; }));
+
+    window->chkAutoChgAcc->click();
+    EXPECT_TRUE(AutoChangeAcc);
+    EXPECT_FALSE(window->btnChangeAcc->isEnabled());
+    EXPECT_FALSE(window->mnuTradeChgAcc->isEnabled());
+}
+
+// The split position and the filters' window keys come back from a desktop;
+// a desktop without AutoChangeAcc turns it on.
+TEST_F(DealerWindows, TheSplitPositionSurvivesADesktopSaveAndLoad)
+{
+    TfrmAETrade* saved = OpenFromMenu();
+    ASSERT_NE(saved, nullptr);
+    saved->SetSplitPosition(150);
+    QCoreApplication::processEvents();
+    const int position = saved->SplitPosition();
+    EXPECT_NEAR(position, 150, 2);
+    AutoChangeAcc = false;
+    saved->HideConfirmedClicked(true);
+    {
+        TRegIniFile file("DealerWindowsTest");
+        file.EraseSection("AETrade");
+        saved->SaveDesktop(file, "AETrade");
+    }
+    saved->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    TfrmAETrade* loaded = OpenFromMenu();
+    ASSERT_NE(loaded, nullptr);
+    {
+        TRegIniFile file("DealerWindowsTest");
+        loaded->LoadDesktop(file, "AETrade");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(loaded->SplitPosition(), position);
+        EXPECT_TRUE(loaded->TradeTable().HideConfirmed());
+        EXPECT_TRUE(loaded->mnuHideConfirmedTrade->isChecked());
+        EXPECT_FALSE(AutoChangeAcc);
+        file.DeleteKey("AETrade", "AutoChangeAcc");
+        loaded->LoadDesktop(file, "AETrade");
+        EXPECT_TRUE(AutoChangeAcc);
+        EXPECT_TRUE(loaded->chkAutoChgAcc->isChecked());
+        file.EraseSection("AETrade");
+    }
+}
+
+} // namespace
