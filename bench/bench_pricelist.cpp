@@ -425,11 +425,7 @@ class Desk {
             waker->Watch(MainLoopSockets());
             check.start();
         };
-        qm::wm::LoopWaker loopWaker([&] { wake.start(); },
-                                    [&] {
-                                        step();
-                                        return true;
-                                    });
+        qm::wm::LoopWaker loopWaker([&] { wake.start(); }, step);
         waker = &loopWaker;
         QObject::connect(&check, &QTimer::timeout, step);
         QObject::connect(&wake, &QTimer::timeout, step);

@@ -29,7 +29,7 @@ bool AnySocketReadable(const std::vector<int>& sockets)
 
 } // namespace
 
-LoopWaker::LoopWaker(std::function<void()> wake, std::function<bool()> step, QObject* parent)
+LoopWaker::LoopWaker(std::function<void()> wake, std::function<void()> step, QObject* parent)
     : QObject(parent), wake_(std::move(wake)), step_(std::move(step))
 {
 }

@@ -25,8 +25,8 @@ namespace qm::wm {
 class LoopWaker : public QObject {
   public:
     // `wake` asks for a step as soon as the event loop is free; `step` runs
-    // one at once and answers false when none can run now.
-    LoopWaker(std::function<void()> wake, std::function<bool()> step, QObject* parent = nullptr);
+    // one at once where it can (not while one already runs).
+    LoopWaker(std::function<void()> wake, std::function<void()> step, QObject* parent = nullptr);
     ~LoopWaker() override;
 
     // After each step: the sockets the loop waits on until the next one.
@@ -48,7 +48,7 @@ class LoopWaker : public QObject {
     void EndRest();
 
     std::function<void()> wake_;
-    std::function<bool()> step_;
+    std::function<void()> step_;
     std::map<int, Watched> watched_;
 };
 

@@ -116,7 +116,7 @@ TfrmMain::TfrmMain(QWidget* owner) : Form({.style = FormStyle::TopLevel}, owner)
     tmrCheckUpdate->OnTimer = [this] { tmrCheckUpdateTimer(); };
     tmrKeepAlive = new Timer(this, kKeepAliveIntervalMs);
     tmrKeepAlive->OnTimer = MainLoopKeepAlive;
-    waker_ = new qm::wm::LoopWaker([this] { WakePoll(); }, [this] { return RunPollStepNow(); }, this);
+    waker_ = new qm::wm::LoopWaker([this] { WakePoll(); }, [this] { RunPollStepNow(); }, this);
     qm::SetMainLoopWaker([this] { WakePoll(); });
 
     // User input means the user waits for an answer: a step follows it.
@@ -264,12 +264,10 @@ void TfrmMain::WakePoll()
         wakeAfterStep_ = true; // a step runs now (or waits in a box): the next follows it
 }
 
-bool TfrmMain::RunPollStepNow()
+void TfrmMain::RunPollStepNow()
 {
-    if (!tmrPoll->Enabled() || MainFormClosing)
-        return false;
-    tmrPollTimer();
-    return true;
+    if (tmrPoll->Enabled() && !MainFormClosing)
+        tmrPollTimer();
 }
 
 void TfrmMain::ArmPollTimer()

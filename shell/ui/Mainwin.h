@@ -239,7 +239,8 @@ class TfrmMain : public qm::gui::Form {
     void FillWindowList();
     // Runs the next main step as soon as the event loop is free.
     void WakePoll();
-    bool RunPollStepNow();
+    // At once, unless a step runs (or waits in a box) or the window closes.
+    void RunPollStepNow();
     void ArmPollTimer();
     void ArmRequestTimer(int intervalMs);
 

@@ -33,7 +33,7 @@ class LoopWakerTest : public ::testing::Test {
 
     void Send() { ASSERT_EQ(::write(fds_[1], "x", 1), 1); }
     // Reads what waits, then tells the waker what to wait on next.
-    bool Step()
+    void Step()
     {
         ++steps;
         char buffer[256];
@@ -41,7 +41,6 @@ class LoopWakerTest : public ::testing::Test {
             ++reads;
         trace.push_back("step");
         waker.Watch({socket});
-        return true;
     }
     // Lets the event loop deliver whatever is ready, without waiting.
     static void Settle()
@@ -63,7 +62,7 @@ class LoopWakerTest : public ::testing::Test {
                                 QMetaObject::invokeMethod(
                                     &waker, [this] { Step(); }, Qt::QueuedConnection);
                             },
-                            [this] { return Step(); }};
+                            [this] { Step(); }};
 };
 
 TEST_F(LoopWakerTest, DataWakesOneStepAndTheSocketRestsUntilThatStepHasReadIt)
