@@ -3,9 +3,10 @@
 # prices into an open Price Info window, beside the same terminal once the
 # stream has stopped.
 #
-# Runs quelmont-sim with the demo data (its price server sends 160 updates a
-# second, all to the products the terminal subscribes) and quelmont on a
-# virtual display of its own, with settings and data folders of their own:
+# Runs quelmont-sim with the demo data (its market walks 160 steps a second
+# over the products the terminal watches, and its price server streams each
+# step; STREAM_RATE sets another rate) and quelmont on a virtual display of
+# its own, with settings and data folders of their own:
 # the login information box is skipped and the desktop holds one Price Info
 # window showing one product (STREAM_WINDOW=0: no window at all). The script
 # logs in as the demo client (xdotool), lets the terminal settle, then reads
@@ -17,6 +18,9 @@
 # stay up, their heartbeat time-out is far longer than the window).
 #
 #   bench/stream_cpu.sh [build dir with quelmont and quelmont-sim] [seconds]
+#
+# STREAM_SIM names another quelmont-sim, e.g. to run an older terminal
+# against the same broker.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -25,7 +29,7 @@ build=${1:-build/bench}
 seconds=${2:-10}
 settle=5
 program=$build/shell/app/quelmont
-sim=$build/sim/quelmont-sim
+sim=${STREAM_SIM:-$build/sim/quelmont-sim}
 for binary in "$program" "$sim"; do
   if [[ ! -x $binary ]]; then
     echo "stream_cpu: no $binary (build quelmont and quelmont-sim in $build)" >&2
@@ -74,7 +78,7 @@ settings=$run/config/quelmont/settings
 mv "$settings.new" "$settings"
 
 "$sim" --data sim/demo.dat --trade-port "$port" --web-port "$((port + 1))" --cert "$run/pki/server.pem" \
-  --key "$run/pki/server.key" >"$work/sim.log" 2>&1 &
+  --key "$run/pki/server.key" --price-rate "${STREAM_RATE:-160}" >"$work/sim.log" 2>&1 &
 sim_pid=$!
 pids+=("$sim_pid")
 for _ in $(seq 100); do
