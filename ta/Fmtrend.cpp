@@ -14,6 +14,18 @@ using qm::fm::SetFirstValid;
 using qm::fm::SlideExtremes;
 using qm::fm::TempArrays;
 
+namespace {
+
+// The true range of bar i, from the close before it; the first bar of a
+// series has none and spans its own high and low.
+inline double BarRange(const double* high, const double* low, const double* close, Ix i)
+{
+    return std::max(
+        {std::fabs(high[i] - low[i]), std::fabs(high[i] - close[i - 1]), std::fabs(low[i] - close[i - 1])});
+}
+
+} // namespace
+
 int32_t fmTR(const fmBars* bars, fmArray* out, int32_t start)
 {
     const Ix s = PlainStart(start);
@@ -27,8 +39,7 @@ int32_t fmTR(const fmBars* bars, fmArray* out, int32_t start)
     if (s < length)
         range[s] = std::fabs(high[s] - low[s]);
     for (Ix i = s + 1; i < length; ++i)
-        range[i] = std::max({std::fabs(high[i] - low[i]), std::fabs(high[i] - close[i - 1]),
-                             std::fabs(low[i] - close[i - 1])});
+        range[i] = BarRange(high, low, close, i);
     SetFirstValid(out, s);
     return fmOK;
 }
@@ -135,10 +146,33 @@ int32_t fmATR(const fmBars* bars, fmArray* out, int32_t n, int32_t start)
 {
     if (n < 1)
         return fmErrInvalidParm;
-    const int32_t status = fmTR(bars, out, start);
-    if (status != fmOK)
-        return status;
-    return fmWellesMA(out, out, n, Clamp32(PlainStart(start)));
+    // The Welles average of the true ranges (fmTR, then fmWellesMA in
+    // place), in one pass: each range goes into the average as it is taken.
+    const Ix s = PlainStart(start);
+    const Ix first = s + n - 1;
+    const int32_t length = qm::fm::CheckArgs({bars}, {}, {out}, first);
+    if (length < 0)
+        return length;
+    const double* high = bars->high.data;
+    const double* low = bars->low.data;
+    const double* close = bars->close.data;
+    double* average = out->data;
+    double sum = s < length ? std::fabs(high[s] - low[s]) : 0.0;
+    for (Ix i = s + 1; i < std::min<Ix>(first + 1, length); ++i)
+        sum += BarRange(high, low, close, i);
+    if (first < length) {
+        // The same steps as fmWellesMA: no division in the chain from one
+        // value to the next.
+        const double kept = (n - 1.0) / n, added = 1.0 / n;
+        double value = sum / n;
+        average[first] = value;
+        for (Ix i = first + 1; i < length; ++i) {
+            value = kept * value + added * BarRange(high, low, close, i);
+            average[i] = value;
+        }
+    }
+    SetFirstValid(out, first);
+    return fmOK;
 }
 
 int32_t fmCSIndex(const fmBars* bars, fmArray* out, int32_t n, double margin, double commission,

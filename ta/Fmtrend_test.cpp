@@ -1,5 +1,7 @@
 #include "ta/Fmtrend.h"
 
+#include "ta/Fmaverage.h"
+
 #include "ta/testsupport/Fmtestdata.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,28 @@ TEST(FmTrend, TrueRangeOfTheStartBarIsItsOwnRange)
     ASSERT_EQ(fmTR(&bars, &out, 1), 0);
     EXPECT_EQ(out.data[1], 1.5) << "the gap from the close before the start is not counted";
     EXPECT_NEAR(out.data[2], 0.6, 1e-12);
+}
+
+// The average true range takes the ranges and their average in one pass:
+// it is exactly the Welles average of fmTR's ranges, whatever the period and
+// start, including a start too late for any value.
+TEST(FmTrend, AverageTrueRangeIsTheWellesAverageOfTheTrueRanges)
+{
+    OwnedBars bars;
+    LoadBars(&bars, "daily.csv");
+    const struct {
+        int32_t n, start;
+    } cases[] = {{14, 0}, {1, 0}, {5, 7}, {3, -4}, {14, bars.size - 10}, {14, bars.size + 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "n " << c.n << ", start " << c.start);
+        OwnedArray expected, atr;
+        ASSERT_EQ(fmTR(&bars, &expected, c.start), 0);
+        ASSERT_EQ(fmWellesMA(&expected, &expected, c.n, c.start), 0);
+        ASSERT_EQ(fmATR(&bars, &atr, c.n, c.start), 0);
+        EXPECT_EQ(atr.firstValid, expected.firstValid);
+        EXPECT_EQ(Values(atr.data, atr.data + atr.size),
+                  Values(expected.data, expected.data + expected.size));
+    }
 }
 
 TEST(FmTrend, DirectionalIndexesStartAfterTheirPeriods)
