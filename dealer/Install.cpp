@@ -90,10 +90,15 @@ void InstallAEOrders()
                 AEOrderListInit);
     AddFreeStep("AEOrderListFree", {.follows = {"DdePrcSvrFree"}, .precedes = {"FreeApprovalData"}},
                 AEOrderListFree);
-    AddDataChgSharedStep("ClearAEOrders", {.follows = {"ClearAEMgn"}},
-                         [] { ClearViewer0(AEOrderList.get()); });
-    AddDataChgSharedStep("ClearAETradeLog", {.follows = {"ClearAEOrders"}},
-                         [] { ClearViewer0(AeTradeList.get()); });
+    // The list-wide changed flag goes too: the AE windows test it first.
+    AddDataChgSharedStep("ClearAEOrders", {.follows = {"ClearAEMgn"}}, [] {
+        if (AEOrderList)
+            AEOrderList->ClearAllFlags();
+    });
+    AddDataChgSharedStep("ClearAETradeLog", {.follows = {"ClearAEOrders"}}, [] {
+        if (AeTradeList)
+            AeTradeList->ClearAllFlags();
+    });
     static qm::SignalToken attachToken = 0;
     LinkSetHooks.attachTradeLink.Reconnect(
         attachToken, [](TTccLink& link) { link.Data().updateAEOrder = OnAEOrderUpdate; },

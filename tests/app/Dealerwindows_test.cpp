@@ -17,6 +17,7 @@
 #include "dealer/Aeinfo.h"
 #include "dealer/ui/Aetradebox.h"
 #include "links/Clientacc.h"
+#include "links/Clientlog.h"
 #include "links/Loginstate.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Form.h"
@@ -122,6 +123,9 @@ TEST_F(DealerWindows, TradeConfirmationShowsTheAEOrdersOfTheDealersAccounts)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->OrderTable().Rows().Cell(aoAcc, 1), "ACC1");
     EXPECT_EQ(window->OrderTable().Rows().Cell(aoAcc, 2), "ACC2");
+    // Once every window has read them, the lists report no change, so a
+    // quiet poll redraws nothing.
+    EXPECT_TRUE(PollUntil([] { return !AEOrderList->IsChanged() && !AeTradeList->IsChanged(); }));
 
     // A fill shows in the trade grid at the next update interval.
     ASSERT_TRUE(broker_.Trade().FillPart("ACC2", 1002, 1));
