@@ -4,8 +4,10 @@
 // them in its order grid.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QMdiArea>
+#include <QPushButton>
 
 #include <cstring>
 #include <functional>
