@@ -5,6 +5,7 @@
 #include "core/Commondata.h"
 #include "core/Options.h"
 #include "core/Rights.h"
+#include "tests/support/Programstate.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ TEST(AccInfoCaption, ANameFillingItsFieldIsMarkedAsCut)
 
 // The account box completes typed text from the list, the mapping file and
 // the mask, in that order.
-class AccountBox : public ::testing::Test {
+class AccountBox : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {
@@ -127,7 +128,7 @@ TEST(AccBoxLogoPane, ANewWindowGoesToTheLinkUnderThePointerThenTheScriptsAddress
         EXPECT_EQ(LogoNewWindowAddress(c.status, c.script, "https://req.test/r"), c.expected) << c.script;
 }
 
-class AccBoxRights : public ::testing::Test {
+class AccBoxRights : public qm::testsupport::ProgramStateTest {
   protected:
     void TearDown() override
     {
@@ -188,7 +189,9 @@ TEST(AccBoxSteppers, CountsHaveNoBounds)
     EXPECT_EQ(TickCountOf("99999999999"), 0);
 }
 
-TEST(AccBoxPositionSave, TheExtensionReplacesTheFileNamesFirstDotOnly)
+class AccBoxPositionSave : public qm::testsupport::ProgramStateTest {};
+
+TEST_F(AccBoxPositionSave, TheExtensionReplacesTheFileNamesFirstDotOnly)
 {
     struct Case {
         const char* chosen;

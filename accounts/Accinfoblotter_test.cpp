@@ -3,6 +3,7 @@
 #include "accounts/Tradeblotter.h"
 #include "core/Langtext.h"
 #include "links/Clientacc.h"
+#include "tests/support/Programstate.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ namespace {
 
 // A store holding entries of two accounts, two of them of one status code
 // with and without the waiting-approval flag.
-class AccountBlotterTab : public ::testing::Test {
+class AccountBlotterTab : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

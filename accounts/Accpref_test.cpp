@@ -3,6 +3,7 @@
 #include "base/registry/Reginifile.h"
 #include "core/Codemask.h"
 #include "core/Options.h"
+#include "tests/support/Programstate.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@
 namespace {
 
 // A settings folder and a file folder of the test's own.
-class AccountPreference : public ::testing::Test {
+class AccountPreference : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -1,6 +1,7 @@
 #include "accounts/Otlog.h"
 
 #include "core/Langtext.h"
+#include "tests/support/Programstate.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ TAccOrder LogOrder(uint8_t status, char side = 'B')
     return order;
 }
 
-class OrderTradeLog : public ::testing::Test {
+class OrderTradeLog : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -8,6 +8,7 @@
 #include "links/Clientacc.h"
 #include "links/Pricetestkit.h"
 #include "session/Loginsettings.h"
+#include "tests/support/Programstate.h"
 
 #include <gtest/gtest.h>
 
@@ -289,7 +290,9 @@ TEST_F(PositionTable, DefaultColumnsFollowTheRights)
                                     10, 12, 23, 17, 13, 14, 15, 24, 18, 19, 30, 29}));
 }
 
-TEST(PositionTitles, SingleModeKeepsTheMonthAndNotionalTitlesOfTheLastLabelling)
+class PositionTitles : public qm::testsupport::ProgramStateTest {};
+
+TEST_F(PositionTitles, SingleModeKeepsTheMonthAndNotionalTitlesOfTheLastLabelling)
 {
     SetLanguage(0);
     EXPECT_EQ(PosColumnTitle(poscol::pcMonth), "Month");

@@ -2,6 +2,7 @@
 
 #include "core/Langtext.h"
 #include "links/Clientacc.h"
+#include "tests/support/Programstate.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ TBlotterFilter TextFilter(int32_t column, const char* value, char op = '=')
 }
 
 // A store of blotter entries as the blotter link would fill it.
-class BlotterStore : public ::testing::Test {
+class BlotterStore : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {
@@ -91,7 +92,9 @@ class BlotterStore : public ::testing::Test {
 
 } // namespace
 
-TEST(BlotterFieldText, ColumnsOfARecord)
+class BlotterFieldTexts : public qm::testsupport::ProgramStateTest {};
+
+TEST_F(BlotterFieldTexts, ColumnsOfARecord)
 {
     SetLanguage(LANG_ENGLISH);
     TTradeBlotter r = Record({.id = 7, .orderNo = 55, .status = 9, .side = 'S', .qty = 1000, .traded = 2000});
@@ -114,7 +117,7 @@ TEST(BlotterFieldText, ColumnsOfARecord)
     EXPECT_EQ(BlotterFieldText(bcExtOrder, r, true), "Empty");
 }
 
-TEST(BlotterFieldText, EntryWithoutAnOrderShowsStarsAndNew)
+TEST_F(BlotterFieldTexts, EntryWithoutAnOrderShowsStarsAndNew)
 {
     SetLanguage(LANG_ENGLISH);
     const TTradeBlotter r = Record({.id = 1, .orderNo = 0});
@@ -125,7 +128,7 @@ TEST(BlotterFieldText, EntryWithoutAnOrderShowsStarsAndNew)
     EXPECT_EQ(BlotterFieldText(bcId, r, false), "00005");
 }
 
-TEST(BlotterFieldText, OrderPriceByOrderType)
+TEST_F(BlotterFieldTexts, OrderPriceByOrderType)
 {
     SetLanguage(LANG_ENGLISH);
     TTradeBlotter r = Record({.id = 1, .price = 12345, .decimals = 2});
@@ -136,7 +139,9 @@ TEST(BlotterFieldText, OrderPriceByOrderType)
     EXPECT_EQ(BlotterFieldText(bcOrderPrice, r, false), "AO");
 }
 
-TEST(BlotterFilter, TextRulesOfTheColumns)
+class BlotterFilter : public qm::testsupport::ProgramStateTest {};
+
+TEST_F(BlotterFilter, TextRulesOfTheColumns)
 {
     SetLanguage(LANG_ENGLISH);
     TTradeBlotter r = Record({.id = 1, .product = "00005", .traded = 1000, .price = 10050, .decimals = 2});
@@ -172,7 +177,7 @@ TEST(BlotterFilter, TextRulesOfTheColumns)
     EXPECT_FALSE(BlotterFilterPasses(TextFilter(bcValid, "Non T+1"), decimal));
 }
 
-TEST(BlotterFilter, ConditionFamiliesInEveryLanguage)
+TEST_F(BlotterFilter, ConditionFamiliesInEveryLanguage)
 {
     TTradeBlotter bull = Record({.id = 1, .side = 'B', .price = 100});
     bull.Order.UpLevel = 110; // a bull order: profit level above, loss level below
@@ -189,7 +194,7 @@ TEST(BlotterFilter, ConditionFamiliesInEveryLanguage)
     EXPECT_FALSE(BlotterFilterPasses(TextFilter(bcCond, "Bull"), plain));
 }
 
-TEST(BlotterFilter, TemplatesCompareRecordsAndNeverNames)
+TEST_F(BlotterFilter, TemplatesCompareRecordsAndNeverNames)
 {
     SetLanguage(LANG_ENGLISH);
     const TTradeBlotter r = Record({.id = 1, .status = 9});
@@ -205,7 +210,9 @@ TEST(BlotterFilter, TemplatesCompareRecordsAndNeverNames)
     EXPECT_FALSE(BlotterFilterPasses(name, r)) << "Name never compares";
 }
 
-TEST(BlotterCompare, SortOrders)
+class BlotterCompare : public qm::testsupport::ProgramStateTest {};
+
+TEST_F(BlotterCompare, SortOrders)
 {
     SetLanguage(LANG_ENGLISH);
     const TTradeBlotter a = Record({.id = 2, .orderNo = 9, .traded = 50, .price = 995, .decimals = 1});
@@ -317,7 +324,9 @@ TEST_F(BlotterStore, MatchAnyAndTheConfirmationViews)
     EXPECT_EQ(Shown(rows), (std::vector<int32_t>{3}));
 }
 
-TEST(BlotterCaption, NamesTheFilters)
+class BlotterCaptions : public qm::testsupport::ProgramStateTest {};
+
+TEST_F(BlotterCaptions, NamesTheFilters)
 {
     SetLanguage(LANG_ENGLISH);
     EXPECT_EQ(BlotterCaption({}, false, false), "Trade Blotter");

@@ -8,12 +8,13 @@
 #include <fstream>
 
 #include "core/Commonio.h"
+#include "tests/support/Programstate.h"
 
 namespace {
 
 // A folder that is both the program's folder (text lists) and the data
 // folder (JSON lists), entered for the test.
-class BrokerListTest : public ::testing::Test {
+class BrokerListTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

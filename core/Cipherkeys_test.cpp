@@ -7,10 +7,11 @@
 #include <string>
 
 #include "core/Regini.h"
+#include "tests/support/Programstate.h"
 
 namespace {
 
-class CipherKeysTest : public ::testing::Test {
+class CipherKeysTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -6,6 +6,7 @@
 
 #include "base/registry/Regtestdir.h"
 #include "core/Rights.h"
+#include "tests/support/Programstate.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ TEST(UserRightsTest, WordsMapToBitNumbers)
     UserRights = saved;
 }
 
-class GenMsgTest : public ::testing::Test {
+class GenMsgTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override { SetDataFolder(dir_); }
     void TearDown() override
@@ -78,7 +79,7 @@ TEST_F(GenMsgTest, MessagesAreCutKeptInOrderAndServerMessagesLogged)
     EXPECT_EQ(all.find("before the list"), std::string::npos);
 }
 
-class IdleTimeTest : public ::testing::Test {
+class IdleTimeTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

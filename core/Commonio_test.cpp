@@ -5,6 +5,7 @@
 #include "core/Logcheck.h"
 
 #include "base/registry/Regtestdir.h"
+#include "tests/support/Programstate.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ qm::LogCheckResult Check(const std::string& path)
     return qm::CheckLog(in);
 }
 
-class CommonioTest : public ::testing::Test {
+class CommonioTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -3,6 +3,7 @@
 #include "core/Regini.h"
 
 #include "base/registry/Regtestdir.h"
+#include "tests/support/Programstate.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 
 namespace {
 
-class DesktopPropTest : public ::testing::Test {
+class DesktopPropTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -7,11 +7,12 @@
 
 #include "core/Clock.h"
 #include "core/Vcltimer.h"
+#include "tests/support/Programstate.h"
 
 namespace {
 
 // Hong Kong time: UTC+8 with no daylight saving, the zone the terminal runs in.
-class HongKongTime : public ::testing::Test {
+class HongKongTime : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

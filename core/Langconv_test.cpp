@@ -1,6 +1,7 @@
 #include "core/Langconv.h"
 
 #include "core/Langtext.h"
+#include "tests/support/Programstate.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 
 namespace {
 
-class LangconvTest : public ::testing::Test {
+class LangconvTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -161,4 +161,13 @@ void SetLangTables(const TLangTable* tables)
     g_tables = tables ? tables : kBuiltinLangTables;
 }
 
+namespace testing {
+
+void RestoreLanguage(int32_t language)
+{
+    if (IsLanguage(language))
+        g_language = language;
+}
+
+} // namespace testing
 } // namespace qm

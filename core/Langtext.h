@@ -85,4 +85,10 @@ TLanguageHost& LanguageHost();
 // Replaces the three tables (tests); nullptr restores the built-in ones.
 void SetLangTables(const TLangTable* tables);
 
+namespace testing {
+// Makes the language current again without writing the setting or
+// re-captioning: a test putting back the language it found.
+void RestoreLanguage(int32_t language);
+} // namespace testing
+
 } // namespace qm

@@ -2,6 +2,7 @@
 
 #include "core/Regini.h"
 #include "core/Textids.h"
+#include "tests/support/Programstate.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ class CountingLanguageHost final : public qm::TLanguageHost {
 };
 
 // Fixture tables, a settings file of its own and a counted re-caption host.
-class LangtextTest : public ::testing::Test {
+class LangtextTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -13,10 +13,11 @@
 #include "core/Commondata.h"
 #include "core/Regini.h"
 #include "core/Rights.h"
+#include "tests/support/Programstate.h"
 
 namespace {
 
-class OptionsTest : public ::testing::Test {
+class OptionsTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

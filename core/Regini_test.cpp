@@ -1,12 +1,13 @@
 #include "core/Regini.h"
 
 #include "base/registry/Regtestdir.h"
+#include "tests/support/Programstate.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class ReginiTest : public ::testing::Test {
+class ReginiTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -20,6 +20,7 @@
 #include "links/Tcctestkit.h"
 #include "session/Dealerlogin.h"
 #include "shell/Sessionlists.h"
+#include "tests/support/Programstate.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ class AccMgnIoHost final : public qm::TCommonioHost {
     int answer = 0;
 };
 
-class AccMgnTest : public ::testing::Test {
+class AccMgnTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -1,6 +1,7 @@
 #include "dealer/Cutrules.h"
 
 #include "core/Regini.h"
+#include "tests/support/Programstate.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -26,7 +27,7 @@ TCutRuleInput Input(const char* level, const char* margin, const char* marginCla
 }
 
 // The margin stores and a settings folder of their own.
-class CutRules : public ::testing::Test {
+class CutRules : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -11,6 +11,7 @@
 #include "core/Vqexception.h"
 #include "links/Loginstate.h"
 #include "links/Tcclink.h"
+#include "tests/support/Programstate.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ class LinkSetIoHost final : public qm::TCommonioHost {
     std::vector<std::pair<std::string, std::string>>& boxes_;
 };
 
-class LinkSetTest : public ::testing::Test {
+class LinkSetTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -4,6 +4,7 @@
 #include "core/Kvttimer.h"
 #include "core/Langtext.h"
 #include "links/Pricedata.h"
+#include "tests/support/Programstate.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@
 
 namespace {
 
-class ClientAccTexts : public testing::Test {
+class ClientAccTexts : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {
@@ -492,7 +493,7 @@ TEST_F(ClientAccTexts, ProductNameOfAnUnknownProductIsAskedForOnce)
 
 // ------------------------------------------------------------- the holder
 
-class ClientAccount : public testing::Test {
+class ClientAccount : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override { ASSERT_EQ(acc_.CreateLists(2, 2, 3), 0); }
 

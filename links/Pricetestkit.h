@@ -7,6 +7,7 @@
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
 #include "links/Pricereq.h"
+#include "tests/support/Programstate.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ class RecordingPriceLink : public TPriceLinkPort {
 };
 
 // A fresh store, no rights, price slot 1 logged in on the recording link.
-class PriceStoreTest : public ::testing::Test {
+class PriceStoreTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

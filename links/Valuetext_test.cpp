@@ -1,6 +1,7 @@
 #include "links/Valuetext.h"
 
 #include "core/Kvttimer.h"
+#include "tests/support/Programstate.h"
 
 #include <gtest/gtest.h>
 
@@ -156,7 +157,9 @@ TEST(NumberTexts, ShapesOfTypedNumbers)
     EXPECT_EQ(untouched, 99);
 }
 
-TEST(ValueTexts, PicturesAndEmptyZeros)
+class ValueTexts : public qm::testsupport::ProgramStateTest {};
+
+TEST_F(ValueTexts, PicturesAndEmptyZeros)
 {
     struct Case {
         const char* picture;
@@ -211,7 +214,7 @@ TEST(ValueTexts, PicturesAndEmptyZeros)
     EXPECT_DOUBLE_EQ(RoundTo(-1.5, 0), -1); // halves go up, also below zero
 }
 
-TEST(ValueTexts, DatesBeforeTheFirstDayAreEmpty)
+TEST_F(ValueTexts, DatesBeforeTheFirstDayAreEmpty)
 {
     setenv("TZ", "Asia/Hong_Kong", 1);
     tzset();

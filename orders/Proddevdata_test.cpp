@@ -4,6 +4,7 @@
 #include "core/Regini.h"
 #include "links/Pricedata.h"
 #include "links/Pricetestkit.h"
+#include "tests/support/Programstate.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 
 namespace {
 
-class ProdDev : public ::testing::Test {
+class ProdDev : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

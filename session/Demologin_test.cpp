@@ -5,10 +5,13 @@
 #include <string>
 
 #include "core/Langtext.h"
+#include "tests/support/Programstate.h"
 
 namespace {
 
-TEST(DemoAnswerTest, OnlyAThreeMemberObjectWithCodeZeroGivesAnAccount)
+class DemoAnswerTest : public qm::testsupport::ProgramStateTest {};
+
+TEST_F(DemoAnswerTest, OnlyAThreeMemberObjectWithCodeZeroGivesAnAccount)
 {
     SetLanguage(0);
     const struct {
@@ -35,7 +38,7 @@ TEST(DemoAnswerTest, OnlyAThreeMemberObjectWithCodeZeroGivesAnAccount)
     }
 }
 
-TEST(DemoAnswerTest, AccountFieldsAreCutAndMissingOnesStayEmpty)
+TEST_F(DemoAnswerTest, AccountFieldsAreCutAndMissingOnesStayEmpty)
 {
     const std::string longHost(300, 'h');
     const qm::TDemoAnswer answer =

@@ -10,6 +10,7 @@
 
 #include "core/Debuglines.h"
 #include "core/Regini.h"
+#include "tests/support/Programstate.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST(MaskIdentifier, ShowsOnlyTheStart)
     EXPECT_EQ(qm::MaskIdentifier("abc"), "***");
 }
 
-class DeviceIdTest : public ::testing::Test {
+class DeviceIdTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

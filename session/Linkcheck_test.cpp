@@ -21,6 +21,7 @@
 #include "session/Loginreq.h"
 #include "session/Pricelogin.h"
 #include "session/Sessionreset.h"
+#include "tests/support/Programstate.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ class LinkCheckIoHost final : public qm::TCommonioHost {
     std::vector<std::string>& statusLines_;
 };
 
-class LinkCheckTest : public ::testing::Test {
+class LinkCheckTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -21,11 +21,12 @@
 #include "session/Loginhooks.h"
 #include "session/Loginsettings.h"
 #include "session/Sessionreset.h"
+#include "tests/support/Programstate.h"
 #include "tests/support/Servicefixtures.h"
 
 namespace {
 
-class LoginReqTest : public ::testing::Test {
+class LoginReqTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -10,10 +10,11 @@
 #include "base/registry/Reginifile.h"
 #include "session/Pswcipher.h"
 #include "session/Secretstore.h"
+#include "tests/support/Programstate.h"
 
 namespace {
 
-class LoginSettingsTest : public ::testing::Test {
+class LoginSettingsTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -9,6 +9,7 @@
 #include "core/Commonio.h"
 #include "links/Loginstate.h"
 #include "session/Loginreq.h"
+#include "tests/support/Programstate.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ class MultiSwitchIoHost final : public qm::TCommonioHost {
     std::vector<std::string>& calls_;
 };
 
-class MultiSwitchTest : public ::testing::Test {
+class MultiSwitchTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

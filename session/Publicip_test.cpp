@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "core/Commonio.h"
+#include "tests/support/Programstate.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ class LoopbackPage {
 // busy machine running the sanitizer build can take seconds to answer.
 constexpr long kPublicipLookupMs = 30000;
 
-class PublicIpTest : public ::testing::Test {
+class PublicIpTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -1,4 +1,5 @@
 #include "session/Secretstore.h"
+#include "tests/support/Programstate.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SecretStoreTest : public ::testing::Test {
+class SecretStoreTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -18,6 +18,7 @@
 #include "core/Regini.h"
 #include "session/Loginsettings.h"
 #include "session/Navpage.h"
+#include "tests/support/Programstate.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ std::vector<std::string> Hosts(const TServerHostList& list)
     return texts;
 }
 
-class ServerNavTest : public ::testing::Test {
+class ServerNavTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -14,6 +14,7 @@
 #include "session/Loginreq.h"
 #include "session/Loginsettings.h"
 #include "session/Switchsystemtbl.h"
+#include "tests/support/Programstate.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ class SwitchSystemIoHost final : public qm::TCommonioHost {
     std::vector<std::string>& calls_;
 };
 
-class SwitchSystemTest : public ::testing::Test {
+class SwitchSystemTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -15,13 +15,14 @@
 #include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
+#include "tests/support/Programstate.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // A few steps of each part record their names; a test makes one throw.
-class DataChgTest : public ::testing::Test {
+class DataChgTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

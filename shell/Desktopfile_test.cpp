@@ -3,6 +3,7 @@
 #include "core/Regini.h"
 
 #include "base/registry/Regtestdir.h"
+#include "tests/support/Programstate.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 
 namespace {
 
-class DesktopFileTest : public ::testing::Test {
+class DesktopFileTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

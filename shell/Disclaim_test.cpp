@@ -12,12 +12,13 @@
 #include "core/Commonio.h"
 #include "links/Loginstate.h"
 #include "shell/Weblinks.h"
+#include "tests/support/Programstate.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class DisclaimerSourceTest : public ::testing::Test {
+class DisclaimerSourceTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

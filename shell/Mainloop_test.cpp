@@ -17,6 +17,7 @@
 #include "core/Kvtsockcli.h"
 #include "core/Kvtsocksvr.h"
 #include "links/Clicall.h"
+#include "tests/support/Programstate.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ using namespace qm::loop;
 
 // Each table holds a few steps that record their names; a test makes one of
 // them throw. The first poll step is the links' poll.
-class MainLoopTest : public ::testing::Test {
+class MainLoopTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -12,6 +12,7 @@
 #include "core/Langtext.h"
 #include "core/Regini.h"
 #include "core/Rights.h"
+#include "tests/support/Programstate.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ class CountingHost : public TPreferHost {
     int refreshed = 0;
 };
 
-class PreferTest : public ::testing::Test {
+class PreferTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -11,6 +11,7 @@
 #include "core/Regini.h"
 #include "core/Rights.h"
 #include "session/Sessionreset.h"
+#include "tests/support/Programstate.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ class PaneCounter : public TProfileSettingsHost {
     int refreshed = 0;
 };
 
-class ProfileTest : public ::testing::Test {
+class ProfileTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -11,6 +11,7 @@
 #include "session/Loginreq.h"
 #include "session/Pswcipher.h"
 #include "session/Sessionreset.h"
+#include "tests/support/Programstate.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ class RecordingLock : public TScreenLockHost {
     std::deque<std::string> entries;
 };
 
-class ScreenLockTest : public ::testing::Test {
+class ScreenLockTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -2,6 +2,7 @@
 
 #include "core/Commonio.h"
 #include "core/Kvttimer.h"
+#include "tests/support/Programstate.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +23,16 @@ TGenMsgData Message(int32_t value, int32_t time, int16_t type, const char* text)
     return message;
 }
 
-TEST(Sysmsg, LineShowsTheDateOnlyWithAValue)
+class Sysmsg : public qm::testsupport::ProgramStateTest {};
+
+TEST_F(Sysmsg, LineShowsTheDateOnlyWithAValue)
 {
     const int32_t at = int32_t(MakeTime(2024, 1, 31, 9, 5, 7));
     EXPECT_EQ(SysMsgLine(Message(20240130, at, 0, "Market opens")), "2024/01/30 09:05:07 Market opens");
     EXPECT_EQ(SysMsgLine(Message(0, at, 8, "Server restart")), "09:05:07 Server restart");
 }
 
-TEST(Sysmsg, KindsCaptionsAndWindowsThatShowThem)
+TEST_F(Sysmsg, KindsCaptionsAndWindowsThatShowThem)
 {
     EXPECT_EQ(SysMsgCaptionTextId(-1), 630);
     EXPECT_EQ(SysMsgCaptionTextId(6), 626);
@@ -43,7 +46,7 @@ TEST(Sysmsg, KindsCaptionsAndWindowsThatShowThem)
     EXPECT_FALSE(SysMsgKindFedElsewhere(8));
 }
 
-TEST(Sysmsg, BracketAccountHasOneToSixteenCharacters)
+TEST_F(Sysmsg, BracketAccountHasOneToSixteenCharacters)
 {
     EXPECT_EQ(SysMsgBracketAccount("09:00:00 Trade [ABC123] done"), "ABC123");
     EXPECT_EQ(SysMsgBracketAccount("[" + std::string(16, 'A') + "]"), std::string(16, 'A'));
@@ -51,7 +54,7 @@ TEST(Sysmsg, BracketAccountHasOneToSixteenCharacters)
     EXPECT_EQ(SysMsgBracketAccount("no bracket ] ["), "");
 }
 
-TEST(Sysmsg, EachShownMessageIsAppendedToTheLogFile)
+TEST_F(Sysmsg, EachShownMessageIsAppendedToTheLogFile)
 {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("qm-sysmsg-" + std::to_string(::getpid()));

@@ -5,6 +5,7 @@
 #include "core/Regini.h"
 
 #include "base/registry/Regtestdir.h"
+#include "tests/support/Programstate.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ class UserKeyIoHost final : public qm::TCommonioHost {
     std::string serverName;
 };
 
-class UserKeyTest : public ::testing::Test {
+class UserKeyTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -7,10 +7,11 @@
 
 #include "base/registry/Regtestdir.h"
 #include "core/Regini.h"
+#include "tests/support/Programstate.h"
 
 namespace {
 
-class WebLinksTest : public ::testing::Test {
+class WebLinksTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

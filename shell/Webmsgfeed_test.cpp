@@ -1,4 +1,5 @@
 #include "shell/Webmsgfeed.h"
+#include "tests/support/Programstate.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 
 namespace {
 
-class WebMsgFeedTest : public testing::Test {
+class WebMsgFeedTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -16,6 +16,7 @@
 #include "core/Commonio.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Vcltypes.h"
+#include "tests/support/Programstate.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ class ApprReqReasonIoHost final : public qm::TCommonioHost {
     int& answer_;
 };
 
-class ApprReqReason : public ::testing::Test {
+class ApprReqReason : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

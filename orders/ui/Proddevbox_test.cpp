@@ -5,6 +5,7 @@
 #include "core/Rights.h"
 #include "links/Pricedata.h"
 #include "orders/Proddevdata.h"
+#include "tests/support/Programstate.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -15,7 +16,7 @@
 
 namespace {
 
-class ProdDevBox : public ::testing::Test {
+class ProdDevBox : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -303,5 +303,10 @@ void ClearWindowClasses()
         entry = Entry{.info = {.id = entry.info.id, .listed = true}};
 }
 
+std::function<void()> SaveWindowClasses()
+{
+    return [saved = Entries()] { Entries() = saved; };
+}
+
 } // namespace testing
 } // namespace qm::wm

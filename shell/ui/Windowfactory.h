@@ -105,6 +105,8 @@ void RecaptionNotAvailable(QAction* action);
 namespace testing {
 // Forgets every registration (the list of the terminal's classes stays).
 void ClearWindowClasses();
+// Takes a copy of every registration; calling the result puts them back.
+std::function<void()> SaveWindowClasses();
 } // namespace testing
 
 } // namespace qm::wm

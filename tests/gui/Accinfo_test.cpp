@@ -89,6 +89,7 @@
 #include "tests/gui/Messagerecorder.h"
 #include "tests/gui/Simwebservice.h"
 #include "tests/support/Pollwait.h"
+#include "tests/support/Programstate.h"
 
 namespace {
 
@@ -175,7 +176,7 @@ class BlotterTabHost final : public TTradeBlotterHost {
     TfrmAccBox*& window_;
 };
 
-class AccountInfoWindow : public ::testing::Test {
+class AccountInfoWindow : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

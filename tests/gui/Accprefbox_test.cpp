@@ -11,12 +11,15 @@
 #include "core/Codemask.h"
 #include "core/Langtext.h"
 #include "core/Regini.h"
+#include "tests/support/Programstate.h"
 
 #include <string>
 
 namespace {
 
-TEST(AccountPreference, GroupsSpeakThreeLanguages)
+class AccountPreference : public qm::testsupport::ProgramStateTest {};
+
+TEST_F(AccountPreference, GroupsSpeakThreeLanguages)
 {
     TfrmAccList dialog;
     for (int language : {1, 2, 0}) {
@@ -30,7 +33,7 @@ TEST(AccountPreference, GroupsSpeakThreeLanguages)
 
 // The settings of a user of this test alone (each test program has its own
 // settings folder).
-class AccountPreferenceSettings : public ::testing::Test {
+class AccountPreferenceSettings : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

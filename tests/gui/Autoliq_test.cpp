@@ -21,10 +21,11 @@
 #include "dealer/Cutrules.h"
 #include "platform/gui/Dialogs.h"
 #include "shell/ui/Windowfactory.h"
+#include "tests/support/Programstate.h"
 
 namespace {
 
-class AutoLiquidationWindow : public ::testing::Test {
+class AutoLiquidationWindow : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -12,6 +12,7 @@
 #include "sim/Simchart.h"
 #include "sim/Simweb.h"
 #include "tests/support/Pollwait.h"
+#include "tests/support/Programstate.h"
 #include "tests/support/Testpki.h"
 
 #include <QtGui/QMouseEvent>
@@ -20,7 +21,7 @@
 #include <QtWidgets/QScrollBar>
 #include <gtest/gtest.h>
 
-class ChartWidgetTest : public ::testing::Test {
+class ChartWidgetTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -17,10 +17,11 @@
 #include "core/Langtext.h"
 #include "session/Cloudstate.h"
 #include "tests/gui/Textfit.h"
+#include "tests/support/Programstate.h"
 
 namespace {
 
-class CheckCnIpTest : public ::testing::Test {
+class CheckCnIpTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -38,6 +38,7 @@
 #include "sim/Simserver.h"
 #include "tests/gui/Messagerecorder.h"
 #include "tests/support/Pollwait.h"
+#include "tests/support/Programstate.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -66,7 +67,7 @@ decimals = 0
 last_price = 20150
 )";
 
-class ClickTradeWindow : public ::testing::Test {
+class ClickTradeWindow : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

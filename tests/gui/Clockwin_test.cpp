@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "platform/gui/Registry.h"
 #include "shell/ui/Smalldlgs.h"
+#include "tests/support/Programstate.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -22,7 +23,7 @@ using namespace qm::gui;
 
 // A clock in an MDI area, a fake clock at 2026-01-01 08:00:00 in Hong Kong
 // and a settings folder of its own.
-class ClockTest : public testing::Test {
+class ClockTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

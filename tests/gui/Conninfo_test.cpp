@@ -38,6 +38,7 @@
 #include "sim/Pricesim.h"
 #include "sim/Simserver.h"
 #include "tests/support/Pollwait.h"
+#include "tests/support/Programstate.h"
 #include "tests/support/Testpki.h"
 
 namespace {
@@ -71,7 +72,7 @@ class SilentLoginDialog : public TLoginStatusSink {
     bool IsDemoLogin() const override { return false; }
 };
 
-class ConStatusLive : public ::testing::Test {
+class ConStatusLive : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -31,6 +31,7 @@
 #include "sim/Simblotter.h"
 #include "sim/Simserver.h"
 #include "tests/support/Pollwait.h"
+#include "tests/support/Programstate.h"
 #include "tests/support/Testpki.h"
 
 namespace qm::test {
@@ -45,7 +46,7 @@ class DealerLoginSink : public TLoginStatusSink {
     bool IsDemoLogin() const override { return false; }
 };
 
-class DealerSimTest : public ::testing::Test {
+class DealerSimTest : public qm::testsupport::ProgramStateTest {
   protected:
     static constexpr int kWaitSeconds = 30;
 

@@ -26,6 +26,7 @@
 #include "shell/ui/Windowfactory.h"
 #include "sim/Simserver.h"
 #include "tests/support/Pollwait.h"
+#include "tests/support/Programstate.h"
 #include "tests/support/Testpki.h"
 #include "tests/watchwin/Watchwin.h"
 
@@ -53,7 +54,7 @@ class DesktopReload : public TBusinessDateHost {
     void LoadDesktop() override { LoadAllDesktop(false); }
 };
 
-class DesktopTest : public ::testing::Test {
+class DesktopTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

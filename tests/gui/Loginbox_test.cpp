@@ -47,6 +47,7 @@
 #include "sim/Simweb.h"
 #include "tests/gui/Textfit.h"
 #include "tests/support/Pollwait.h"
+#include "tests/support/Programstate.h"
 #include "tests/support/Testpki.h"
 
 namespace {
@@ -98,7 +99,7 @@ class RecordingSink : public TLoginStatusSink {
     TfrmLoginBox& dialog_;
 };
 
-class LoginBoxTest : public ::testing::Test {
+class LoginBoxTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -61,6 +61,7 @@
 #include "shell/ui/Popupmsg.h"
 #include "shell/ui/Smalldlgs.h"
 #include "shell/ui/Windowfactory.h"
+#include "tests/support/Programstate.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ QString Lang(int32_t language, int32_t id)
 // A main window on empty settings and data folders, with the dialogs
 // answered by the test: message boxes are recorded, the exit question is
 // answered by `exitAnswer`.
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {
@@ -89,7 +90,6 @@ class MainWindowTest : public ::testing::Test {
         qm::testing::ResetCommonio();
         qm::testing::RestoreMainLoopSteps();
         MainFormClosing = 0;
-        applicationName_ = QCoreApplication::applicationName();
         // The window classes as the shell registers them, whichever window
         // tests ran before: the clock alone (the shell's are registered once).
         qm::wm::testing::ClearWindowClasses();
@@ -112,9 +112,6 @@ class MainWindowTest : public ::testing::Test {
         qm::testing::ResetCommonio();
         SetDataFolder("");
         fs::remove_all(dir_);
-        // The window's caption became the program's name, after which a later
-        // test's temporary folders would be named (a date's slashes included).
-        QCoreApplication::setApplicationName(applicationName_);
     }
 
     // Message boxes are recorded, the exit question is answered by `exitAnswer`.
@@ -161,7 +158,6 @@ class MainWindowTest : public ::testing::Test {
     }
 
     fs::path dir_;
-    QString applicationName_;
     std::unique_ptr<ScopedDialogAnswers> answers_;
     std::vector<QString> boxes;
     std::function<int()> onMessageBox;

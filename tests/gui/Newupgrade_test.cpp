@@ -21,6 +21,7 @@
 #include "sim/Simweb.h"
 #include "tests/gui/Textfit.h"
 #include "tests/support/Pollwait.h"
+#include "tests/support/Programstate.h"
 #include "tests/support/Testpki.h"
 
 namespace {
@@ -30,7 +31,7 @@ using namespace qm::gui;
 
 constexpr const char* kSetupPath = "/download/setup.exe";
 
-class NewUpgradeTest : public ::testing::Test {
+class NewUpgradeTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -43,6 +43,7 @@
 #include "sim/Simserver.h"
 #include "tests/gui/Messagerecorder.h"
 #include "tests/support/Pollwait.h"
+#include "tests/support/Programstate.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ decimals = 0
 last_price = 20150
 )";
 
-class OrderEntry : public ::testing::Test {
+class OrderEntry : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -44,6 +44,7 @@
 #include "sim/Simserver.h"
 #include "tests/gui/Messagerecorder.h"
 #include "tests/support/Pollwait.h"
+#include "tests/support/Programstate.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ decimals = 0
 last_price = 20150
 )";
 
-class OrderList : public ::testing::Test {
+class OrderList : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -34,6 +34,7 @@
 #include "sim/Simserver.h"
 #include "tests/gui/Messagerecorder.h"
 #include "tests/support/Pollwait.h"
+#include "tests/support/Programstate.h"
 
 namespace qm::test {
 
@@ -56,7 +57,7 @@ decimals = 0
 last_price = 20150
 )";
 
-class OrderSimTest : public ::testing::Test {
+class OrderSimTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -9,6 +9,7 @@
 #include "accounts/ui/Otlogbox.h"
 #include "core/Langtext.h"
 #include "shell/ui/Windowfactory.h"
+#include "tests/support/Programstate.h"
 
 namespace {
 
@@ -28,7 +29,9 @@ TOrdTradeLogData Entry(int32_t number, int16_t kind, const char* text)
 
 } // namespace
 
-TEST(OrderTradeMessageWindow, EveryEntryKeepsItsRow)
+class OrderTradeMessageWindow : public qm::testsupport::ProgramStateTest {};
+
+TEST_F(OrderTradeMessageWindow, EveryEntryKeepsItsRow)
 {
     InstallAccountsUi();
     EXPECT_TRUE(qm::wm::IsWindowClassBuilt("TfrmOrderTradeLog"));

@@ -37,6 +37,7 @@
 #include "sim/Simserver.h"
 #include "tests/gui/Messagerecorder.h"
 #include "tests/support/Pollwait.h"
+#include "tests/support/Programstate.h"
 #include "tests/watchwin/Install.h"
 #include "tests/watchwin/Watchwin.h"
 
@@ -63,7 +64,7 @@ decimals = 0
 last_price = 20150
 )";
 
-class PositionsWindow : public ::testing::Test {
+class PositionsWindow : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -21,12 +21,13 @@
 #include "platform/gui/Dialogs.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Shareddlghost.h"
+#include "tests/support/Programstate.h"
 
 namespace {
 
 using namespace qm::gui;
 
-class PreferDialogTest : public ::testing::Test {
+class PreferDialogTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

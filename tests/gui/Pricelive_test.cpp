@@ -39,6 +39,7 @@
 #include "sim/Pricesim.h"
 #include "sim/Simserver.h"
 #include "tests/support/Pollwait.h"
+#include "tests/support/Programstate.h"
 #include "tests/support/Testpki.h"
 
 namespace {
@@ -82,7 +83,7 @@ class Dialog : public TLoginStatusSink {
     bool IsDemoLogin() const override { return false; }
 };
 
-class PriceInfoLive : public ::testing::Test {
+class PriceInfoLive : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

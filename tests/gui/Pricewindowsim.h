@@ -23,6 +23,7 @@
 #include "sim/Pricesim.h"
 #include "sim/Simserver.h"
 #include "tests/support/Pollwait.h"
+#include "tests/support/Programstate.h"
 #include "tests/support/Testpki.h"
 
 #include <QCoreApplication>
@@ -65,7 +66,7 @@ type = 1
 last_price = 11250
 )";
 
-class PriceWindowSimTest : public ::testing::Test {
+class PriceWindowSimTest : public qm::testsupport::ProgramStateTest {
   protected:
     class Dialog : public TLoginStatusSink {
       public:

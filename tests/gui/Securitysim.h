@@ -30,6 +30,7 @@
 #include "session/Sessionreset.h"
 #include "sim/Simserver.h"
 #include "tests/support/Pollwait.h"
+#include "tests/support/Programstate.h"
 #include "tests/support/Testpki.h"
 
 namespace qm::testsupport {
@@ -51,7 +52,7 @@ class SecuritySink : public TLoginStatusSink {
     std::vector<TLoginStep> steps;
 };
 
-class SecuritySimTest : public ::testing::Test {
+class SecuritySimTest : public qm::testsupport::ProgramStateTest {
   protected:
     explicit SecuritySimTest(const char* simData) : simData_(simData) {}
 

@@ -27,6 +27,7 @@
 #include "shell/ui/Disclaim.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Shareddlghost.h"
+#include "tests/support/Programstate.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ ScopedDialogAnswers BoxAnswerWith(std::function<int(Form&)> fill, DialogAnswers 
     return ScopedDialogAnswers(answers);
 }
 
-class SmallBoxesTest : public ::testing::Test {
+class SmallBoxesTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override { InstallSharedDialogHost(); }
     void TearDown() override { SetLanguage(LANG_ENGLISH); }

@@ -4,6 +4,7 @@
 #include "core/Langtext.h"
 #include "platform/gui/Dialogs.h"
 #include "tests/gui/Textfit.h"
+#include "tests/support/Programstate.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -31,7 +32,9 @@ std::string Field(const char (&product)[16])
     return std::string(product, strnlen(product, 16));
 }
 
-TEST(InputProductTest, OkNormalisesAndCutsTheCode)
+class InputProductTest : public qm::testsupport::ProgramStateTest {};
+
+TEST_F(InputProductTest, OkNormalisesAndCutsTheCode)
 {
     struct Case {
         const char* typed;
@@ -59,7 +62,7 @@ TEST(InputProductTest, OkNormalisesAndCutsTheCode)
     }
 }
 
-TEST(InputProductTest, CancelLeavesProductAndLockUnchanged)
+TEST_F(InputProductTest, CancelLeavesProductAndLockUnchanged)
 {
     TfrmInputProduct dialog;
     char product[16] = "0005.HK";
@@ -77,7 +80,7 @@ TEST(InputProductTest, CancelLeavesProductAndLockUnchanged)
     EXPECT_TRUE(locked);
 }
 
-TEST(InputProductTest, LockFlagIsWrittenBackAndHiddenWithoutOne)
+TEST_F(InputProductTest, LockFlagIsWrittenBackAndHiddenWithoutOne)
 {
     TfrmInputProduct dialog;
     char product[16] = {};
@@ -98,7 +101,7 @@ TEST(InputProductTest, LockFlagIsWrittenBackAndHiddenWithoutOne)
     EXPECT_EQ(dialog.Execute(product, nullptr), 0);
 }
 
-TEST(InputProductTest, BrowseTakesTheChosenProduct)
+TEST_F(InputProductTest, BrowseTakesTheChosenProduct)
 {
     TfrmInputProduct dialog;
     TfrmInputProduct::SetPickProduct([](char(&product)[16]) {
@@ -117,7 +120,7 @@ TEST(InputProductTest, BrowseTakesTheChosenProduct)
 
 // The prompts are made once and shown again in whatever language the user
 // has chosen since: their texts show whole in each.
-TEST(InputProductTest, TextsFitInEveryLanguageWhicheverCameFirst)
+TEST_F(InputProductTest, TextsFitInEveryLanguageWhicheverCameFirst)
 {
     qm::testing::TempSettingsDir settings; // the language setting is written
     TfrmInputProduct product;

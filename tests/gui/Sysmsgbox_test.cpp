@@ -3,6 +3,7 @@
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "shell/ui/Sysmsgbox.h"
+#include "tests/support/Programstate.h"
 
 #include <QListWidget>
 
@@ -24,7 +25,7 @@ class SysMsgIoHost final : public qm::TCommonioHost {
     std::vector<std::string>& popups_;
 };
 
-class SysMsgWindow : public testing::Test {
+class SysMsgWindow : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

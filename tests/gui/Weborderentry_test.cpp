@@ -23,6 +23,7 @@
 #include "shell/ui/Weborderentry.h"
 #include "sim/Simserver.h"
 #include "tests/support/Pollwait.h"
+#include "tests/support/Programstate.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -86,7 +87,7 @@ class WebOrderEntryIoHost final : public qm::TCommonioHost {
 };
 
 // The fixture answers the order confirmations with `confirm_`.
-class WebOrderEntry : public ::testing::Test, public TReplyMsgHost {
+class WebOrderEntry : public qm::testsupport::ProgramStateTest, public TReplyMsgHost {
   protected:
     void SetUp() override
     {

@@ -11,6 +11,7 @@
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Framepacer.h"
 #include "shell/ui/Windowfactory.h"
+#include "tests/support/Programstate.h"
 #include "tests/watchwin/Install.h"
 #include "tests/watchwin/Watchwin.h"
 
@@ -51,7 +52,7 @@ class TfrmGuarded : public Form {
     void FormClose(CloseAction& action) override { action = CloseAction::Free; }
 };
 
-class WindowSpineTest : public ::testing::Test {
+class WindowSpineTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -26,6 +26,7 @@
 #include "sim/Simweb.h"
 #include "sim/Simwebtrades.h"
 #include "tests/support/Pollwait.h"
+#include "tests/support/Programstate.h"
 #include "tests/support/Testpki.h"
 
 namespace {
@@ -67,7 +68,7 @@ class ClearTradeIoHost final : public qm::TCommonioHost {
     std::vector<std::string>& popups_;
 };
 
-class ClearTradeDownloadRoad : public ::testing::Test {
+class ClearTradeDownloadRoad : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

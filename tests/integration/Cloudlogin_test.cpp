@@ -34,6 +34,7 @@
 #include "sim/Simserver.h"
 #include "sim/Simweb.h"
 #include "tests/support/Pollwait.h"
+#include "tests/support/Programstate.h"
 #include "tests/support/Testpki.h"
 
 namespace {
@@ -70,7 +71,7 @@ class CloudDialog : public TLoginStatusSink {
     TLoginStep last = TLoginStep::Connecting;
 };
 
-class CloudLoginTest : public ::testing::Test {
+class CloudLoginTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

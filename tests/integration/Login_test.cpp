@@ -37,6 +37,7 @@
 #include "tests/support/Fakeproxy.h"
 #include "tests/support/Loopbackpeer.h"
 #include "tests/support/Pollwait.h"
+#include "tests/support/Programstate.h"
 #include "tests/support/Testpki.h"
 
 namespace {
@@ -115,7 +116,7 @@ class LoginIoHost final : public qm::TCommonioHost {
     std::vector<std::string>& statusBar_;
 };
 
-class LoginTest : public ::testing::Test {
+class LoginTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

@@ -22,6 +22,7 @@
 #include "session/Loginkey.h"
 #include "sim/Simserver.h"
 #include "tests/support/Pollwait.h"
+#include "tests/support/Programstate.h"
 #include "tests/support/Testpki.h"
 
 namespace {
@@ -84,7 +85,7 @@ struct SessionRecorder {
     }
 };
 
-class TradeLinkTest : public ::testing::Test {
+class TradeLinkTest : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

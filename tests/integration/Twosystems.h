@@ -37,6 +37,7 @@
 #include "sim/Simserver.h"
 #include "sim/Simweb.h"
 #include "tests/support/Pollwait.h"
+#include "tests/support/Programstate.h"
 #include "tests/support/Testpki.h"
 
 namespace qm::testsupport {
@@ -100,7 +101,7 @@ class TwoSystemsIoHost final : public qm::TCommonioHost {
     std::vector<std::string>& popups_;
 };
 
-class TwoSystemsTest : public ::testing::Test {
+class TwoSystemsTest : public qm::testsupport::ProgramStateTest {
   protected:
     static constexpr int kWaitSeconds = 40;
 

@@ -20,6 +20,7 @@
 #include "shell/Weblinks.h"
 #include "sim/Simweb.h"
 #include "tests/support/Pollwait.h"
+#include "tests/support/Programstate.h"
 #include "tests/support/Testpki.h"
 
 namespace {
@@ -35,7 +36,7 @@ class DesktopWindows : public TWebDesktopHost {
     std::vector<std::string> messages;
 };
 
-class WebDesktopRoad : public ::testing::Test {
+class WebDesktopRoad : public qm::testsupport::ProgramStateTest {
   protected:
     void SetUp() override
     {

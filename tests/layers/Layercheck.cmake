@@ -7,7 +7,8 @@
 # column, the folders its files may include (in backticks; `*` for any). A
 # file belongs to the longest folder of the table that contains it; so does
 # an included file. A folder may always include itself, and test programs
-# (*_test.cpp) may include `tests/support`. Files in a folder without a row
+# (*_test.cpp) and the test kits beside them (*testkit.h) may include
+# `tests/support`. Files in a folder without a row
 # fail the check too, so a new folder starts by stating its place.
 
 cmake_minimum_required(VERSION 3.25)
@@ -100,7 +101,7 @@ foreach(source IN LISTS sources)
     if(to STREQUAL from OR "*" IN_LIST may OR to IN_LIST may)
       continue()
     endif()
-    if(to STREQUAL "tests/support" AND source MATCHES "_test\\.cpp$")
+    if(to STREQUAL "tests/support" AND source MATCHES "(_test\\.cpp|testkit\\.h)$")
       continue()
     endif()
     if(to STREQUAL "")
