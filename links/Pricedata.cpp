@@ -7,6 +7,7 @@
 #include "links/Optioncache.h"
 #include "links/Pricereq.h"
 #include "links/Pricetick.h"
+#include "links/Pricewatch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -180,6 +181,15 @@ TProduct* FindProduct(const char* code)
     char key[kCodeSize];
     qm::CopyCode(key, code);
     return PriceList->FindRecord(key);
+}
+
+bool ProductUpdated(const std::string& code)
+{
+    if (!PriceList || code.empty() || !PriceList->IsChanged())
+        return false;
+    char key[kCodeSize];
+    qm::CopyCode(key, code.c_str());
+    return PriceList->IsUpdatedByKey(key) > 0;
 }
 
 uint8_t GetProductType(const char* code)

@@ -3,6 +3,7 @@
 #include "core/Commonio.h"
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
+#include "links/Pricewatch.h"
 
 #include <climits>
 #include <cstring>
@@ -154,7 +155,7 @@ void SendPriceRequests()
         if (request->RefCount <= 0 && (!request->Subscribed || !connected))
             PriceReqList->Delete(i);
     }
-    const bool loggedIn = connected && LinkLoginStatus[kLinkPrice] == LinkStatus::LoggedIn;
+    const bool loggedIn = connected && IsLinkLoggedIn(kLinkPrice);
     if (loggedIn && !WasLoggedIn)
         ResetUpdateSequences();
     WasLoggedIn = loggedIn;

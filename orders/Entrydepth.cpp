@@ -5,6 +5,7 @@
 #include "links/Pricedata.h"
 #include "links/Pricereq.h"
 #include "links/Pricetext.h"
+#include "links/Pricewatch.h"
 #include "links/Valuetext.h"
 
 #include <algorithm>
@@ -104,11 +105,7 @@ TEntryDepthDisplay TEntryDepthModel::Display() const
 
 bool TEntryDepthModel::DataChanged() const
 {
-    if (product_.empty() || !PriceList || !PriceList->IsChanged())
-        return false;
-    char key[kCodeSize];
-    qm::CopyCode(key, product_.c_str());
-    return PriceList->IsUpdatedByKey(key) > 0;
+    return ProductUpdated(product_);
 }
 
 void TEntryDepthModel::PickCell(int32_t col, int32_t row) const

@@ -102,15 +102,6 @@ TShownProduct ShownProduct(const std::string& code)
     return shown;
 }
 
-bool ShownProductUpdated(const std::string& code)
-{
-    if (!PriceList || code.empty() || !PriceList->IsChanged())
-        return false;
-    char key[kCodeSize];
-    qm::CopyCode(key, code.c_str());
-    return PriceList->IsUpdatedByKey(key) > 0;
-}
-
 // --- Statistics ---------------------------------------------------------------
 
 TCellTexts DetailTitles(uint8_t productType)

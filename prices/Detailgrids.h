@@ -33,8 +33,6 @@ struct TShownProduct {
     bool known = false;
 };
 TShownProduct ShownProduct(const std::string& code);
-// The store marked the product's record as updated since the last poll.
-bool ShownProductUpdated(const std::string& code);
 
 // --- Statistics table: a title and a value column of 20 rows -----------------
 constexpr int32_t kDetailRows = 20;

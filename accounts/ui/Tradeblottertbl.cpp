@@ -11,6 +11,7 @@
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
 #include "links/Pricereq.h"
+#include "links/Pricewatch.h"
 #include "platform/gui/Grid.h"
 #include "session/Loginreq.h"
 #include "shell/Shareddlgs.h"
@@ -24,7 +25,6 @@
 namespace {
 
 constexpr double kResortSeconds = 1.0;
-constexpr TColor kLinkDownColor = 0x0000FF;
 constexpr int32_t kBlotterPriceReqKind = 5;
 
 std::string BlotterCode(const char (&code)[16])
@@ -107,7 +107,7 @@ void TAllTradeBlotterTbl::ApplyColors()
     grid->SetFixedColor(colors.headerBackground);
     grid->SetSelectionColors(colors.background, colors.text);
     grid->SetBands(true, colors.background, colors.background2);
-    SetLinkState(LinkLoginStatus[kLinkTradeBlotter] == LinkStatus::LoggedIn);
+    SetLinkState(IsLinkLoggedIn(kLinkTradeBlotter));
 }
 
 void TAllTradeBlotterTbl::SetLinkState(bool up)
@@ -283,7 +283,7 @@ void TAllTradeBlotterTbl::CellStyle(int32_t col, int32_t row, TCellColors& style
 {
     style.text = colors.text;
     style.fontStyle = 0;
-    if (!linkUp || LinkLoginStatus[kLinkTradeBlotter] != LinkStatus::LoggedIn) {
+    if (!linkUp || !IsLinkLoggedIn(kLinkTradeBlotter)) {
         style.background = kLinkDownColor;
         return;
     }

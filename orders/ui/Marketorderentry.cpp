@@ -9,6 +9,7 @@
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
 #include "links/Pricetext.h"
+#include "links/Pricewatch.h"
 #include "links/Valuetext.h"
 #include "orders/Orderchecks.h"
 #include "orders/ui/Formlayout.h"
@@ -283,11 +284,8 @@ void TfrmMarketOrderEntry::SendOrder()
 
 void TfrmMarketOrderEntry::PollDataChg()
 {
-    char key[kCodeSize];
-    qm::CopyCode(key, entry_.code.c_str());
-    if (!PriceList || !PriceList->IsChanged() || PriceList->IsUpdatedByKey(key) <= 0)
-        return;
-    UpdateMarketPrice();
+    if (ProductUpdated(entry_.code))
+        UpdateMarketPrice();
 }
 
 void TfrmMarketOrderEntry::SaveSettings() const

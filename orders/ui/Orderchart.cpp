@@ -7,6 +7,7 @@
 #include "links/Pricedata.h"
 #include "links/Pricetext.h"
 #include "links/Pricetick.h"
+#include "links/Pricewatch.h"
 #include "orders/Orderchart.h"
 #include "orders/ui/Orderentry3.h"
 #include "platform/chart/Serieschart.h"
@@ -683,8 +684,7 @@ void TfrmOrderChart::RefreshData()
         LoadTrades();
     if (ClientAcc.AccPosList && ClientAcc.AccPosList->IsChanged())
         ShowPositionText();
-    if (PriceList && !prodCode_.empty() &&
-        PriceList->IsUpdatedByKey(qm::wm::ProductCode(prodCode_.c_str()).code) > 0)
+    if (ProductUpdated(prodCode_))
         ShowPriceLines();
 }
 

@@ -14,6 +14,7 @@
 #include "links/Pricedata.h"
 #include "links/Pricereq.h"
 #include "links/Pricetext.h"
+#include "links/Pricewatch.h"
 #include "links/Valuetext.h"
 #include "orders/Maxqty.h"
 #include "orders/Ordercells.h"

@@ -8,6 +8,7 @@
 #include "core/Rights.h"
 #include "links/Pricedata.h"
 #include "links/Pricetext.h"
+#include "links/Pricewatch.h"
 #include "links/Valuetext.h"
 #include "orders/ui/Formlayout.h"
 #include "orders/ui/Sideradios.h"
@@ -101,11 +102,7 @@ void TfrmOrderEntry3::PriceReadyUpdate()
 
 void TfrmOrderEntry3::RefreshMarketPrices()
 {
-    if (product_.empty() || PriceList == nullptr || !PriceList->IsChanged())
-        return;
-    char key[kCodeSize];
-    qm::CopyCode(key, product_.c_str());
-    if (PriceList->IsUpdatedByKey(key) <= 0)
+    if (!ProductUpdated(product_))
         return;
     if (SelectedCondition() == ocBullBear && chkBBMarket->isChecked())
         UpdateBBMarketPrice();

@@ -6,6 +6,7 @@
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
 #include "links/Pricetext.h"
+#include "links/Pricewatch.h"
 #include "links/Valuetext.h"
 #include "orders/Orderchecks.h"
 #include "platform/gui/Controls.h"
@@ -367,12 +368,9 @@ void TfrmTargetPositionEntry::RefreshData()
 {
     if (ClientAcc.AccPosList && (ClientAcc.AccPosList->IsChanged() || netPending_))
         ShowNetPosition();
-    char key[kCodeSize];
-    qm::CopyCode(key, code_.c_str());
-    if (!rabLimit->isChecked() || !PriceList || !PriceList->IsChanged() ||
-        PriceList->IsUpdatedByKey(key) <= 0)
+    if (!rabLimit->isChecked() || !ProductUpdated(code_))
         return;
-    const TProduct* product = FindProduct(key);
+    const TProduct* product = FindProduct(code_.c_str());
     if (product == nullptr)
         return;
     auto quote = [&](int32_t textId, int32_t price) {

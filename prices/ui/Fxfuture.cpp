@@ -5,6 +5,7 @@
 #include "core/Langtext.h"
 #include "links/Pricereq.h"
 #include "links/Pricetext.h"
+#include "links/Pricewatch.h"
 #include "platform/gui/Grid.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
@@ -29,15 +30,6 @@ TProduct ProductOf(const std::string& code)
 {
     const TProduct* found = code.empty() ? nullptr : FindProduct(code.c_str());
     return found ? *found : TProduct{};
-}
-
-bool Updated(const std::string& code)
-{
-    if (!PriceList || code.empty() || !PriceList->IsChanged())
-        return false;
-    char key[kCodeSize];
-    qm::CopyCode(key, code.c_str());
-    return PriceList->IsUpdatedByKey(key) > 0;
 }
 
 // The window desktop values shared by both windows.
@@ -149,7 +141,7 @@ void TFXFutTbl::Refresh()
 
 void TFXFutTbl::PollDataChg()
 {
-    if (Updated(product_))
+    if (ProductUpdated(product_))
         Refresh();
     if (rateColor_.Expire(GetNow()))
         grid_->RepaintAll();

@@ -7,6 +7,7 @@
 #include "links/Linktable.h"
 #include "links/Loginstate.h"
 #include "links/Pricetext.h"
+#include "links/Pricewatch.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
@@ -36,7 +37,6 @@ enum : int32_t {
     kTextModeHint0 = 615, // 615..618
 };
 
-constexpr TColor kLongpriceLinkDownColor = 255; // red
 constexpr int32_t kViewModes = 4;
 // The help button follows the view-mode buttons on the strip.
 constexpr int kLongpriceBtnHelp = kViewModes;
@@ -44,11 +44,6 @@ constexpr int kLongpriceBtnHelp = kViewModes;
 void OpenLongPriceHelp()
 {
     OpenWebHelp("help=02030000");
-}
-
-bool LongPriceLoggedIn()
-{
-    return LinkLoginStatus[kLinkLongPrice] == LinkStatus::LoggedIn;
 }
 
 bool HasBook(const std::string& code)
@@ -102,8 +97,8 @@ void TLongPriceTbl::Setup()
                                              : DesktopColors.foreground;
         style.background =
             cell.bandRank >= 0 ? kLongBandColors[size_t(cell.bandRank)] : DesktopColors.background;
-        if (!linkUp_ || !LongPriceLoggedIn())
-            style.background = kLongpriceLinkDownColor;
+        if (!linkUp_ || !IsLinkLoggedIn(kLinkLongPrice))
+            style.background = kLinkDownColor;
     };
     grid_->OnGetAlignment = [](int, int) -> Qt::Alignment { return Qt::AlignRight | Qt::AlignVCenter; };
     grid_->OnClickCell = [this](int col, int row) {
@@ -135,13 +130,13 @@ void TLongPriceTbl::ApplyColors()
     const qm::gui::VclFont font = qm::gui::ToVclFont(DesktopFonts.system);
     grid_->SetGridFont(font);
     grid_->SetFixedFont(font);
-    SetLinkState(LongPriceLoggedIn());
+    SetLinkState(IsLinkLoggedIn(kLinkLongPrice));
 }
 
 void TLongPriceTbl::SetLinkState(bool up)
 {
     linkUp_ = up;
-    grid_->SetColor(up ? DesktopColors.background : kLongpriceLinkDownColor);
+    grid_->SetColor(up ? DesktopColors.background : kLinkDownColor);
     grid_->RepaintAll();
 }
 

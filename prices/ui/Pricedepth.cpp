@@ -9,6 +9,7 @@
 #include "links/Linktable.h"
 #include "links/Loginstate.h"
 #include "links/Pricereq.h"
+#include "links/Pricewatch.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Grid.h"
@@ -42,13 +43,7 @@ enum : int32_t {
 // Caption buttons, in their order on the strip.
 enum : int { kBtnEnterOrderMode, kBtnVerticalView, kPricedepthBtnInputProduct };
 
-constexpr TColor kPricedepthLinkDownColor = 255; // red
 constexpr int32_t kMarketOrderEntryMode = 2;
-
-bool PricedepthPriceLinkLoggedIn()
-{
-    return LinkLoginStatus[kLinkPrice] == LinkStatus::LoggedIn;
-}
 
 struct TProductKey {
     explicit TProductKey(const std::string& code) { qm::CopyCode(text, code.c_str()); }
@@ -64,11 +59,6 @@ TProduct ProductRecord(const std::string& code)
             product = *found;
     }
     return product;
-}
-
-bool PricedepthProductUpdated(const std::string& code)
-{
-    return PriceList && !code.empty() && PriceList->IsUpdatedByKey(TProductKey(code).text) > 0;
 }
 
 } // namespace
@@ -118,13 +108,13 @@ void TPriceDepthTbl::ApplyColors()
     grid_->SetGridFont(font);
     grid_->SetFixedFont(font);
     attr_.FillAll(DesktopColors.foreground, DesktopColors.background);
-    SetLinkState(PricedepthPriceLinkLoggedIn());
+    SetLinkState(IsLinkLoggedIn(kLinkPrice));
 }
 
 void TPriceDepthTbl::SetLinkState(bool up)
 {
     linkUp_ = up;
-    grid_->SetColor(up ? DesktopColors.background : kPricedepthLinkDownColor);
+    grid_->SetColor(up ? DesktopColors.background : kLinkDownColor);
     grid_->RepaintAll();
 }
 
@@ -204,7 +194,7 @@ void TPriceDepthTbl::Refresh()
 
 void TPriceDepthTbl::PollDataChg()
 {
-    if (PricedepthProductUpdated(product_))
+    if (ProductUpdated(product_))
         Refresh();
 }
 
@@ -229,8 +219,8 @@ void TPriceDepthTbl::CellColor(int col, int row, qm::gui::CellStyle& style) cons
         return;
     if (const TGridCellAttr* cell = const_cast<TGridAttr&>(attr_).Cell(col, row))
         style.fontColor = cell->fontColor;
-    if (!linkUp_ || !PricedepthPriceLinkLoggedIn())
-        style.background = kPricedepthLinkDownColor;
+    if (!linkUp_ || !IsLinkLoggedIn(kLinkPrice))
+        style.background = kLinkDownColor;
 }
 
 Qt::Alignment TPriceDepthTbl::CellAlignment(int col, int row) const
@@ -375,7 +365,7 @@ void TfrmPriceDepth::SetProduct(const std::string& code)
 
 void TfrmPriceDepth::PollDataChg()
 {
-    if (nameMissing_ && PriceList && PriceList->IsChanged() && PricedepthProductUpdated(product_))
+    if (nameMissing_ && ProductUpdated(product_))
         UpdateCaption();
     table_->PollDataChg();
 }

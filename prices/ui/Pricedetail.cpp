@@ -10,6 +10,7 @@
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "links/Pricereq.h"
+#include "links/Pricewatch.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
@@ -510,7 +511,7 @@ void TfrmPriceDetail::RefreshGrids()
 
 void TfrmPriceDetail::PollDataChg()
 {
-    const bool changed = ShownProductUpdated(product_);
+    const bool changed = ProductUpdated(product_);
     if (changed)
         RefreshGrids();
     if (PriceList && PriceList->IsChanged())

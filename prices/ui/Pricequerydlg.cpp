@@ -5,6 +5,7 @@
 #include "links/Clicall.h"
 #include "links/Linktable.h"
 #include "links/Loginstate.h"
+#include "links/Pricewatch.h"
 #include "links/Qpchooks.h"
 #include "links/Qpclink.h"
 #include "shell/ui/Windowfactory.h"
@@ -28,7 +29,7 @@ QPointer<TfrmPriceQuery> instance;
 int32_t SendQuery(const std::string& text, uint8_t excludeOptions)
 {
     TQpcLink* link = QpcLinks[kLinkPrice];
-    if (!link || LinkLoginStatus[kLinkPrice] != LinkStatus::LoggedIn)
+    if (!link || !IsLinkLoggedIn(kLinkPrice))
         return -1;
     return link->SendProductQuery(text.c_str(), static_cast<int8_t>(excludeOptions),
                                   static_cast<int8_t>(CurrentLanguage()));

@@ -9,6 +9,7 @@
 #include "core/Rights.h"
 #include "links/Pricedata.h"
 #include "links/Pricereq.h"
+#include "links/Pricewatch.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
 #include "prices/Ddeprcsvr.h"
@@ -35,7 +36,6 @@ enum : int32_t {
     kTextConfirmRemove = 473,
 };
 
-constexpr TColor kPricetblLinkDownColor = 255; // red
 constexpr int64_t kFitIntervalMs = 3000;
 constexpr size_t kCopyCellMax = 299;
 
@@ -127,7 +127,7 @@ void TPriceTbl::ApplyColors()
     qm::gui::Grid* grid = Grid();
     const TGridScheme& scheme = DesktopColors.priceGrid;
     grid->SetFontColor(DesktopColors.foreground);
-    grid->SetColor(linkUp_ ? DesktopColors.background : kPricetblLinkDownColor);
+    grid->SetColor(linkUp_ ? DesktopColors.background : kLinkDownColor);
     grid->SetFixedFontColor(scheme.colors[3]);
     grid->SetFixedColor(scheme.colors[4]);
     // Selected cells look like the others; the current cell's text colour
@@ -339,7 +339,7 @@ void TPriceTbl::RefreshAll()
 void TPriceTbl::SetLinkState(bool up)
 {
     linkUp_ = up;
-    Grid()->SetColor(up ? DesktopColors.background : kPricetblLinkDownColor);
+    Grid()->SetColor(up ? DesktopColors.background : kLinkDownColor);
     Grid()->RepaintAll();
 }
 
@@ -472,7 +472,7 @@ void TPriceTbl::CellStyle(int32_t col, int32_t row, TCellColors& colors)
         (row - Grid()->FixedRows()) % 2 == 1 ? DesktopColors.background2 : DesktopColors.background;
     colors.fontStyle = 0;
     if (!linkUp_)
-        colors.background = kPricetblLinkDownColor;
+        colors.background = kLinkDownColor;
     if (col == 0)
         colors.text = DesktopColors.priceGrid.colors[3];
     switch (PriceColumnSide(ColumnIdAt(col))) {

@@ -9,6 +9,7 @@
 #include "links/Linktable.h"
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
+#include "links/Pricewatch.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
@@ -61,26 +62,11 @@ enum : int32_t {
 // Caption buttons, in their order on the strip.
 enum : int { kTickerboxBtnInputProduct, kTickerboxBtnHelp };
 
-constexpr TColor kTickerboxLinkDownColor = clRed;
 constexpr TColor kHeaderText = clMaroon;
 constexpr TColor kHeaderBackground = clSilver;
 constexpr TColor kOwnTradeColor = clGreen;
 constexpr auto kSizingInterval = std::chrono::milliseconds(500);
 constexpr const char* kHelpId = "help=04020000";
-
-bool TickerboxPriceLinkLoggedIn()
-{
-    return LinkLoginStatus[kLinkPrice] == LinkStatus::LoggedIn;
-}
-
-bool TickerboxProductUpdated(const std::string& code)
-{
-    if (!PriceList || code.empty())
-        return false;
-    char key[kCodeSize] = {};
-    qm::CopyCode(key, code.c_str());
-    return PriceList->IsUpdatedByKey(key) > 0;
-}
 
 } // namespace
 
@@ -136,7 +122,7 @@ void TTicker2Tbl::ApplyColours()
     grid->SetFixedFont(font);
     grid->SetBands(traditional_, DesktopColors.background, DesktopColors.background2);
     grid->SetGridLineWidth(traditional_ ? 1 : 0);
-    SetLinkState(TickerboxPriceLinkLoggedIn());
+    SetLinkState(IsLinkLoggedIn(kLinkPrice));
     autoSizePending_ = true;
 }
 
@@ -144,15 +130,15 @@ void TTicker2Tbl::SetLinkState(bool up)
 {
     linkUp_ = up;
     const TColor normal = traditional_ ? DesktopColors.background : clBlack;
-    Grid()->SetColor(up ? normal : kTickerboxLinkDownColor);
-    Grid()->SetSelectionColors(up ? normal : kTickerboxLinkDownColor,
+    Grid()->SetColor(up ? normal : kLinkDownColor);
+    Grid()->SetSelectionColors(up ? normal : kLinkDownColor,
                                traditional_ ? DesktopColors.foreground : clWhite);
     Grid()->RepaintAll();
 }
 
 bool TTicker2Tbl::LinkShownUp() const
 {
-    return linkUp_ && TickerboxPriceLinkLoggedIn();
+    return linkUp_ && IsLinkLoggedIn(kLinkPrice);
 }
 
 void TTicker2Tbl::SetProduct(const std::string& code)
@@ -274,7 +260,7 @@ void TTicker2Tbl::CellStyle(int32_t, int32_t row, TCellColors& colors)
     colors.text = tick.OwnTrade ? kOwnTradeColor : DesktopColors.foreground;
     colors.background = row % 2 == 1 ? clWhite : DesktopColors.background2;
     if (!LinkShownUp())
-        colors.background = kTickerboxLinkDownColor;
+        colors.background = kLinkDownColor;
 }
 
 int TTicker2Tbl::SaveToFile(const std::string& path, bool universalTime, bool csv) const
@@ -464,7 +450,7 @@ void TfrmTicker2::UpdateCaption()
 
 void TfrmTicker2::RetitleIfUnknown()
 {
-    if (prodUnknown_ && PriceList && PriceList->IsChanged() && TickerboxProductUpdated(prodCode_))
+    if (prodUnknown_ && ProductUpdated(prodCode_))
         UpdateCaption();
 }
 
