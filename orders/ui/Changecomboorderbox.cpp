@@ -63,17 +63,10 @@ enum : int32_t {
 using qm::gui::FromUtf8;
 using qm::gui::LangText;
 
-// An edit with its up-down: the edit's box carries both, so they are
-// enabled together.
 void EnableField(QLineEdit* edit, QLabel* label, bool on)
 {
-    edit->parentWidget()->setEnabled(on);
+    EnableEditWithArrows(edit, on);
     label->setEnabled(on);
-}
-
-TFieldText FieldOf(const QLineEdit* edit)
-{
-    return {edit->isEnabled(), edit->text().toStdString()};
 }
 
 void ShowField(QLineEdit* edit, const TFieldText& field, QLabel* label)

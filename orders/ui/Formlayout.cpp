@@ -5,6 +5,7 @@
 #include "platform/gui/Convert.h"
 #include "platform/gui/Guard.h"
 
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -57,4 +58,20 @@ void PaintSideFields(QLineEdit* price, QLineEdit* qty, char side)
                                                  : qm::gui::clWindow;
     for (QLineEdit* edit : {price, qty})
         Paint(edit, QPalette::Base, qm::gui::ToQColor(colour));
+}
+
+void EnableEditWithArrows(QLineEdit* edit, bool on)
+{
+    edit->setEnabled(on);
+    edit->parentWidget()->setEnabled(on);
+}
+
+TFieldText FieldOf(const QLineEdit* edit)
+{
+    return {edit->isEnabled(), edit->text().toStdString()};
+}
+
+time_t LocalMidnight(const QDate& date)
+{
+    return static_cast<time_t>(QDateTime(date, QTime(0, 0)).toSecsSinceEpoch());
 }

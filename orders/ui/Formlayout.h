@@ -1,14 +1,17 @@
 // Placement helpers shared by the order forms that keep fixed pixel layouts.
 #pragma once
 
+#include "orders/Orderfields.h"
 #include "platform/gui/Vcltypes.h"
 
 #include <QPalette>
 #include <QToolButton>
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 
+class QDate;
 class QLineEdit;
 class QPushButton;
 
@@ -39,3 +42,10 @@ void BoldInColour(QPushButton* button, qm::gui::TColor colour);
 // The price and quantity fields in the colour of the chosen side ('B' or
 // 'S'), or in the window colour without one.
 void PaintSideFields(QLineEdit* price, QLineEdit* qty, char side);
+
+// An edit made by NewEditWithArrows, enabled or disabled with its arrows.
+void EnableEditWithArrows(QLineEdit* edit, bool on);
+// An edit's text and whether it takes input, for the order field checks.
+TFieldText FieldOf(const QLineEdit* edit);
+// The start of the date in local time, for the dates of validity.
+time_t LocalMidnight(const QDate& date);

@@ -70,13 +70,6 @@ QDateTime LocalTime(time_t t)
     return QDateTime::fromSecsSinceEpoch(t);
 }
 
-// An edit with its up-down arrows: the edit's box carries both, so they
-// are enabled together.
-void Orderchange3EnableEdit(QLineEdit* edit, bool on)
-{
-    edit->parentWidget()->setEnabled(on);
-}
-
 } // namespace
 
 TfrmOrderChange3::TfrmOrderChange3(QWidget* owner)
@@ -291,8 +284,8 @@ void TfrmOrderChange3::ApplyFieldStates()
     const bool editable = !f.accNo.empty() && OrderListState.accountAccessFlag == 0 && !f.prodCode.empty() &&
                           FindProduct(f.prodCode.c_str()) != nullptr;
     const int32_t t = f.condition;
-    Orderchange3EnableEdit(txtPrice, editable && shown_.priceEnabled);
-    Orderchange3EnableEdit(txtQty, editable && t != ocBullBear);
+    EnableEditWithArrows(txtPrice, editable && shown_.priceEnabled);
+    EnableEditWithArrows(txtQty, editable && t != ocBullBear);
     txtRef->setEnabled(editable && !txtRef->text().startsWith(QLatin1Char('@')));
     const bool stopPanel = t == ocHigherToSend || t == ocLowerToSend || t == ocEnhancedStop;
     const std::pair<QWidget*, bool> panels[] = {
@@ -306,15 +299,15 @@ void TfrmOrderChange3::ApplyFieldStates()
         panel->setEnabled(on);
         panel->setVisible(on);
     }
-    Orderchange3EnableEdit(txtStopPrice, f.stopOrderChecked);
-    Orderchange3EnableEdit(txtStopLevel, editable && stopPanel);
-    Orderchange3EnableEdit(txtStopTol, editable && stopPanel && f.stopTol.enabled && !shown_.entry.market);
-    Orderchange3EnableEdit(txtTrailStep, editable && stopPanel && shown_.entry.trailStop);
+    EnableEditWithArrows(txtStopPrice, f.stopOrderChecked);
+    EnableEditWithArrows(txtStopLevel, editable && stopPanel);
+    EnableEditWithArrows(txtStopTol, editable && stopPanel && f.stopTol.enabled && !shown_.entry.market);
+    EnableEditWithArrows(txtTrailStep, editable && stopPanel && shown_.entry.trailStop);
     dtpStopSchedDate->setEnabled(editable && stopPanel && shown_.entry.stopGtd);
     dtpSchedDate->setEnabled(editable);
     dtpSchedTime->setEnabled(editable);
-    Orderchange3EnableEdit(txtOCOLevel, editable);
-    Orderchange3EnableEdit(txtOCOTol, editable);
+    EnableEditWithArrows(txtOCOLevel, editable);
+    EnableEditWithArrows(txtOCOTol, editable);
     txtVisibleQty->setEnabled(editable);
     const std::pair<QLabel*, QWidget*> companions[] = {
         {lblPrice, txtPrice},

@@ -98,11 +98,6 @@ QString TitleText()
     return title.trimmed();
 }
 
-time_t Orderentry2LocalMidnight(const QDate& date)
-{
-    return static_cast<time_t>(QDateTime(date, QTime(0, 0)).toSecsSinceEpoch());
-}
-
 // Runs an action on a double click in the watched widget, for the life of the widget.
 class TDoubleClickWatch : public QObject {
   public:
@@ -476,7 +471,7 @@ TSmallOrderValues TfrmOrderEntry2::Values() const
     v.prodCode = product_;
     v.validityEnabled = cboValidType->isEnabled();
     v.validity = cboValidType->currentIndex();
-    v.specDate = Orderentry2LocalMidnight(dtpSpecTime->date());
+    v.specDate = LocalMidnight(dtpSpecTime->date());
     v.priceEnabled = txtPrice->isEnabled();
     v.price = txtPrice->text().toStdString();
     v.qty = txtQty->text().toStdString();
@@ -600,9 +595,7 @@ void TfrmOrderEntry2::RefreshPrices()
 
 void TfrmOrderEntry2::PollDataChg()
 {
-    if (product_.empty() || !PriceList || !PriceList->IsChanged())
-        return;
-    if (PriceList->IsUpdatedByKey(qm::wm::ProductCode(product_.c_str()).code) <= 0)
+    if (!ProductUpdated(product_))
         return;
     RefreshPrices();
     if (captionLacksName_)

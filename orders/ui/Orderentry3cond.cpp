@@ -72,27 +72,10 @@ enum : int32_t {
 // The visible part of an iceberg is a 32-bit quantity.
 constexpr int kMaxVisibleQty = 999999999;
 
-time_t Orderentry3condLocalMidnight(const QDate& date)
-{
-    return QDateTime(date, QTime(0, 0)).toSecsSinceEpoch();
-}
-
 // Scheduled times have minute precision.
 time_t LocalMinute(const QDate& date, const QTime& time)
 {
     return QDateTime(date, QTime(time.hour(), time.minute())).toSecsSinceEpoch();
-}
-
-TFieldText Field(const QLineEdit* edit)
-{
-    return {edit->isEnabled(), edit->text().toStdString()};
-}
-
-// An edit and its arrows sit in one box, which enables them together.
-void Orderentry3condEnableEdit(QLineEdit* edit, bool on)
-{
-    edit->setEnabled(on);
-    edit->parentWidget()->setEnabled(on);
 }
 
 void ResetDate(QDateEdit* date)
@@ -247,9 +230,9 @@ void TfrmOrderEntry3::UpdateConditionControls(bool product, int32_t code)
     for (QWidget* control :
          std::initializer_list<QWidget*>{rgpStopBuySell, chkTrailStop, chkStopTol, chkStopGTD})
         control->setEnabled(stopOn);
-    Orderentry3condEnableEdit(txtStopLevel, stopOn);
-    Orderentry3condEnableEdit(txtTrailStep, stopOn && chkTrailStop->isChecked());
-    Orderentry3condEnableEdit(txtStopTol, stopOn && chkStopTol->isChecked());
+    EnableEditWithArrows(txtStopLevel, stopOn);
+    EnableEditWithArrows(txtTrailStep, stopOn && chkTrailStop->isChecked());
+    EnableEditWithArrows(txtStopTol, stopOn && chkStopTol->isChecked());
     dtpStopSchedDate->setEnabled(stopOn && chkStopGTD->isChecked());
     lblStopLevel->setEnabled(stopOn);
     lblStopTol->setEnabled(txtStopTol->isEnabled());
@@ -264,18 +247,18 @@ void TfrmOrderEntry3::UpdateConditionControls(bool product, int32_t code)
     const bool highLowOn = product && code == ocBullBear;
     cboBBValidType->setEnabled(false);
     for (QLineEdit* field : {txtProfit, txtLoss, txtLossTol})
-        Orderentry3condEnableEdit(field, highLowOn);
+        EnableEditWithArrows(field, highLowOn);
     chkBBMarket->setEnabled(highLowOn && !chkInactive->isChecked());
     if (!chkBBMarket->isEnabled())
         chkBBMarket->setChecked(false);
-    Orderentry3condEnableEdit(txtOpenTol, highLowOn && chkBBMarket->isChecked());
+    EnableEditWithArrows(txtOpenTol, highLowOn && chkBBMarket->isChecked());
     lblOpenTol->setVisible(txtOpenTol->isEnabled());
     txtOpenTol->parentWidget()->setVisible(txtOpenTol->isEnabled());
 
     const bool ocoOn = product && code == ocOco;
     rgpOCOBuySell->setEnabled(ocoOn);
-    Orderentry3condEnableEdit(txtOCOLevel, ocoOn);
-    Orderentry3condEnableEdit(txtOCOTol, ocoOn);
+    EnableEditWithArrows(txtOCOLevel, ocoOn);
+    EnableEditWithArrows(txtOCOTol, ocoOn);
 
     const bool bookOn = product && code == ocTradeBooking;
     txtExecBrokerId->setEnabled(bookOn);
@@ -289,25 +272,25 @@ void TfrmOrderEntry3::UpdateConditionControls(bool product, int32_t code)
 void TfrmOrderEntry3::ConditionValues(TOrderEntryValues& v) const
 {
     TOrderFieldValues& f = v.fields;
-    f.specDate = Orderentry3condLocalMidnight(dtpSpecTime->date());
+    f.specDate = LocalMidnight(dtpSpecTime->date());
     f.stopSide = {rgpStopBuySell->isEnabled(), rgpStopBuySell->ItemIndex()};
-    f.stopLevel = Field(txtStopLevel);
-    f.stopTol = Field(txtStopTol);
-    f.trailStep = Field(txtTrailStep);
+    f.stopLevel = FieldOf(txtStopLevel);
+    f.stopTol = FieldOf(txtStopTol);
+    f.trailStep = FieldOf(txtTrailStep);
     f.bbValidity = {cboBBValidType->isEnabled(), cboBBValidType->currentIndex()};
-    f.profit = Field(txtProfit);
-    f.loss = Field(txtLoss);
-    f.lossTol = Field(txtLossTol);
-    f.openTol = Field(txtOpenTol);
+    f.profit = FieldOf(txtProfit);
+    f.loss = FieldOf(txtLoss);
+    f.lossTol = FieldOf(txtLossTol);
+    f.openTol = FieldOf(txtOpenTol);
     f.ocoSide = {rgpOCOBuySell->isEnabled(), rgpOCOBuySell->ItemIndex()};
-    f.ocoLevel = Field(txtOCOLevel);
-    f.ocoTol = Field(txtOCOTol);
-    f.execBrokerId = Field(txtExecBrokerId);
-    f.clearBrokerId = Field(txtClearBrokerId);
+    f.ocoLevel = FieldOf(txtOCOLevel);
+    f.ocoTol = FieldOf(txtOCOTol);
+    f.execBrokerId = FieldOf(txtExecBrokerId);
+    f.clearBrokerId = FieldOf(txtClearBrokerId);
     v.tPlus1 = !chkTPlus1->isHidden() && chkTPlus1->isChecked();
     v.trailStop = chkTrailStop->isChecked();
     v.stopGtd = chkStopGTD->isChecked();
-    v.stopGtdDate = Orderentry3condLocalMidnight(dtpStopSchedDate->date());
+    v.stopGtdDate = LocalMidnight(dtpStopSchedDate->date());
     v.schedTime = LocalMinute(dtpSchedDate->date(), dtpSchedTime->time());
     v.visibleQty = txtVisibleQty->text().toStdString();
     v.bbMarket = chkBBMarket->isChecked();
