@@ -58,8 +58,6 @@ constexpr int32_t kTextSaveDesktop = 252;
 constexpr int32_t kTextLoadDesktop = 253;
 constexpr int32_t kTextLatestVersion = 1229;
 constexpr int32_t kTextCheckUpdate = 271;
-constexpr int32_t kMainmenuuiTextNotForDemo = 1223;
-constexpr int32_t kMainmenuuiTextChangePassword = 1210;
 constexpr const char* kNotAllowed = "Current User Not Allowed";
 constexpr const char* kDesktopFilter = "Desktop File (*.sdt)|*.sdt";
 constexpr size_t kMaxFileName = 1000;
@@ -291,14 +289,7 @@ std::map<std::string, std::function<void()>> TfrmMain::MenuCommands()
          }},
         {"mnuGenPrefer", ShowPreferences},
         {"mnuAccPref", ShowAccPreference},
-        {"mnuChgPsw",
-         [] {
-             if (MainWindowHooks().isDemoLogin && MainWindowHooks().isDemoLogin())
-                 MessageBox(qm::gui::LangText(kMainmenuuiTextNotForDemo),
-                            qm::gui::LangText(kMainmenuuiTextChangePassword));
-             else
-                 ShowChangePassword();
-         }},
+        {"mnuChgPsw", ChangePasswordUnlessDemo},
         {"mnuDataFont", [this] { PickFont(DesktopFonts.system); }},
         {"mnuTickerFont", [this] { PickFont(DesktopFonts.ticker); }},
         {"mnuOptPriceFont", [this] { PickFont(DesktopFonts.optPrice); }},

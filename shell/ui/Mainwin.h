@@ -75,6 +75,9 @@ struct TMainWindowHooks {
     std::function<void()> ddePrcSvrRefreshAll{};
 };
 
+// Change Password, which the demo login is refused with a box.
+void ChangePasswordUnlessDemo();
+
 // The menu's "logged": a user is logged in and the trade link is open.
 bool IsLoggedWithLink();
 // The one hook set of the main window; each folder fills its own members.

@@ -21,10 +21,9 @@
 using namespace qm::gui;
 
 namespace {
-
+constexpr int32_t kTextNotForDemo = 1223;
+constexpr int32_t kTextChangePassword = 1210;
 constexpr int32_t kTextToolKit = 251;
-constexpr int32_t kWebmsgboxTextNotForDemo = 1223;
-constexpr int32_t kWebmsgboxTextChangePassword = 1210;
 
 qm::web::TCppWebBrowser* AddBrowser(Form& form)
 {
@@ -138,13 +137,8 @@ void TfrmToolKit::GotoFunction(const std::string& code)
         qm::wm::ShowPreferences();
         break;
     case TToolTarget::ChangePassword:
-        if (!IsUserLoggedIn())
-            break;
-        if (MainWindowHooks().isDemoLogin && MainWindowHooks().isDemoLogin())
-            MessageBox(qm::gui::LangText(kWebmsgboxTextNotForDemo),
-                       qm::gui::LangText(kWebmsgboxTextChangePassword));
-        else
-            qm::wm::ShowChangePassword();
+        if (IsUserLoggedIn())
+            ChangePasswordUnlessDemo();
         break;
     case TToolTarget::None:
         break;
@@ -157,6 +151,14 @@ void TfrmToolKit::ResizeClient(int width, int height)
         return;
     SetClientSize(width, height);
     update();
+}
+
+void ChangePasswordUnlessDemo()
+{
+    if (MainWindowHooks().isDemoLogin && MainWindowHooks().isDemoLogin())
+        MessageBox(LangText(kTextNotForDemo), LangText(kTextChangePassword));
+    else
+        qm::wm::ShowChangePassword();
 }
 
 void OpenToolKit()

@@ -63,6 +63,8 @@ class TfrmToolKit : public qm::gui::Form {
 // The tool page for a logged-in user when the profile names an admin base:
 // the open one restored, else a new one.
 void OpenToolKit();
+// Change Password, which the demo login is refused with a box.
+void ChangePasswordUnlessDemo();
 // The message page for a logged-in user whose profile names the
 // administrator base: the open one is restored, else a new one opens.
 void OpenNewSysMsgBox();
