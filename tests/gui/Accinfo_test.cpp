@@ -86,10 +86,10 @@
 #include "sim/Simmargin.h"
 #include "sim/Simserver.h"
 #include "sim/Simservice.h"
-#include "tests/gui/Messagerecorder.h"
 #include "tests/gui/Simwebservice.h"
 #include "tests/support/Pollwait.h"
 #include "tests/support/Programstate.h"
+#include "tests/support/Recordingio.h"
 
 namespace {
 
@@ -491,7 +491,7 @@ class AccountInfoWindow : public qm::testsupport::ProgramStateTest {
     BlotterTabHost blotterHost_{window_};
     std::vector<std::string> messages_;
     ReplyTexts replies_;
-    qm::test::MessageRecorder io_{messages_};
+    qm::test::RecordingIo io_{messages_, qm::test::RecordingIo::kPopups | qm::test::RecordingIo::kBoxes};
 };
 
 TEST_F(AccountInfoWindow, IsRegisteredAndNamesTheAccountItsNameAndAe)

@@ -36,9 +36,9 @@
 #include "session/Sessionreset.h"
 #include "shell/ui/Windowfactory.h"
 #include "sim/Simserver.h"
-#include "tests/gui/Messagerecorder.h"
 #include "tests/support/Pollwait.h"
 #include "tests/support/Programstate.h"
+#include "tests/support/Recordingio.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -241,7 +241,7 @@ class ClickTradeWindow : public qm::testsupport::ProgramStateTest {
     TTccLink link_;
     TfrmMouseTrade* window_ = nullptr;
     std::vector<std::string> messages_;
-    qm::test::MessageRecorder io_{messages_};
+    qm::test::RecordingIo io_{messages_, qm::test::RecordingIo::kPopups | qm::test::RecordingIo::kBoxes};
 };
 
 TEST_F(ClickTradeWindow, IsRegisteredAndSpeaksThreeLanguages)

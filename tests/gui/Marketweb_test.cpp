@@ -17,6 +17,7 @@
 #include "shell/Weblinks.h"
 #include "shell/ui/Webinstall.h"
 #include "tests/gui/Simwebservice.h"
+#include "tests/support/Recordingio.h"
 
 #include <QMdiArea>
 #include <QTabBar>
@@ -35,23 +36,6 @@ class SimSession : public qm::TWebQueryHost {
   public:
     std::string SystemId() override { return "SIM"; }
     std::string AeId() override { return "AE7"; }
-};
-
-// Records the pop-up questions' texts; they get the fixture's answer.
-class MarketWebIoHost final : public qm::TCommonioHost {
-  public:
-    MarketWebIoHost(std::vector<std::string>& questions, int& answer) : questions_(questions), answer_(answer)
-    {
-    }
-    int AskYesNoPopup(const std::string& text, const std::string&) override
-    {
-        questions_.push_back(text);
-        return answer_;
-    }
-
-  private:
-    std::vector<std::string>& questions_;
-    int& answer_;
 };
 
 class MarketWebTab : public qm::test::PriceStoreTest {
@@ -95,9 +79,8 @@ class MarketWebTab : public qm::test::PriceStoreTest {
     std::unique_ptr<QMdiArea> area_;
     std::unique_ptr<TfrmTreePriceBox> window_;
     std::vector<std::string> questions_;
-    int answer_ = kIdYes;
     SimSession session_;
-    MarketWebIoHost io_{questions_, answer_};
+    qm::test::RecordingIo io_{questions_, qm::test::RecordingIo::kQuestions};
 };
 
 TEST_F(MarketWebTab, TheTabNeedsItsRightAndLoadsNothingWithoutItsLink)
@@ -142,14 +125,14 @@ TEST_F(MarketWebTab, AReplacementIsAskedAndTheSameTitleActsOnce)
     ShowWebTab();
     ASSERT_TRUE(web_.ServeUntil([&] { return window.Table().Products().size() == 2; }));
 
-    answer_ = kIdNo;
+    io_.answer = kIdNo;
     window.MarketTitleChange("x:VQ:REPLACE;Banks:0005,0011,2388");
     EXPECT_EQ(window.Pages()[0].products.size(), 2u);
     ASSERT_EQ(questions_, MarketwebCodes{"Replace all products, continue?"});
     window.MarketTitleChange("x:VQ:REPLACE;Banks:0005,0011,2388");
     EXPECT_EQ(questions_.size(), 1u) << "the same title again is ignored";
 
-    answer_ = kIdYes;
+    io_.answer = kIdYes;
     window.MarketTitleChange("x:VQ:REPLACE;Banks:,,");
     EXPECT_TRUE(window.Pages()[0].products.empty());
     EXPECT_EQ(window.Pages()[0].name, "Banks");

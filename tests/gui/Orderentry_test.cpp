@@ -41,9 +41,9 @@
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Windowfactory.h"
 #include "sim/Simserver.h"
-#include "tests/gui/Messagerecorder.h"
 #include "tests/support/Pollwait.h"
 #include "tests/support/Programstate.h"
+#include "tests/support/Recordingio.h"
 
 namespace {
 
@@ -193,7 +193,7 @@ class OrderEntry : public qm::testsupport::ProgramStateTest {
     std::vector<TTradeLogData> trades_;
     std::vector<std::pair<int32_t, std::string>> replies_;
     std::vector<std::string> messages_;
-    qm::test::MessageRecorder io_{messages_};
+    qm::test::RecordingIo io_{messages_, qm::test::RecordingIo::kPopups | qm::test::RecordingIo::kBoxes};
 };
 
 TEST_F(OrderEntry, BuyAndSellAtLimitAreFilledAndReachTheAccount)

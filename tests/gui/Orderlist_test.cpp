@@ -42,9 +42,9 @@
 #include "shell/ui/Shareddlghost.h"
 #include "shell/ui/Windowfactory.h"
 #include "sim/Simserver.h"
-#include "tests/gui/Messagerecorder.h"
 #include "tests/support/Pollwait.h"
 #include "tests/support/Programstate.h"
+#include "tests/support/Recordingio.h"
 
 namespace {
 
@@ -233,7 +233,7 @@ class OrderList : public qm::testsupport::ProgramStateTest {
     TfrmOrderList* list_ = nullptr;
     TfrmOrderChange3* change_ = nullptr;
     std::vector<std::string> messages_;
-    qm::test::MessageRecorder io_{messages_};
+    qm::test::RecordingIo io_{messages_, qm::test::RecordingIo::kPopups | qm::test::RecordingIo::kBoxes};
 };
 
 TEST_F(OrderList, AnOrderIsChangedPartlyFilledAndDeletedFromTheList)

@@ -32,9 +32,9 @@
 #include "session/Loginkey.h"
 #include "session/Sessionreset.h"
 #include "sim/Simserver.h"
-#include "tests/gui/Messagerecorder.h"
 #include "tests/support/Pollwait.h"
 #include "tests/support/Programstate.h"
+#include "tests/support/Recordingio.h"
 
 namespace qm::test {
 
@@ -180,7 +180,7 @@ class OrderSimTest : public qm::testsupport::ProgramStateTest {
     TTccLink link_;
     std::function<void()> afterPoll_;
     std::vector<std::string> messages_;
-    qm::test::MessageRecorder io_{messages_};
+    qm::test::RecordingIo io_{messages_, qm::test::RecordingIo::kPopups | qm::test::RecordingIo::kBoxes};
 
   private:
     std::string regRoot_;

@@ -35,9 +35,9 @@
 #include "session/Sessionreset.h"
 #include "shell/ui/Windowfactory.h"
 #include "sim/Simserver.h"
-#include "tests/gui/Messagerecorder.h"
 #include "tests/support/Pollwait.h"
 #include "tests/support/Programstate.h"
+#include "tests/support/Recordingio.h"
 #include "tests/watchwin/Install.h"
 #include "tests/watchwin/Watchwin.h"
 
@@ -218,7 +218,7 @@ class PositionsWindow : public qm::testsupport::ProgramStateTest {
     TTccLink link_;
     TfrmPos* window_ = nullptr;
     std::vector<std::string> messages_;
-    qm::test::MessageRecorder io_{messages_};
+    qm::test::RecordingIo io_{messages_, qm::test::RecordingIo::kPopups | qm::test::RecordingIo::kBoxes};
 };
 
 TEST_F(PositionsWindow, IsRegisteredAndNamesTheAccount)

@@ -21,6 +21,7 @@
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Framepacer.h"
 #include "shell/ui/Windowfactory.h"
+#include "tests/support/Recordingio.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -115,17 +116,6 @@ TEST(BaseTbl, HeaderClicksSortUpThenDownAndKeepTheCurrentRecord)
 
 // --- The price list ------------------------------------------------------------------
 
-// Records the pop-ups' texts; boxes are answered Yes.
-class PriceListIoHost final : public qm::TCommonioHost {
-  public:
-    explicit PriceListIoHost(std::vector<std::string>& popups) : popups_(popups) {}
-    void QueuePopup(const std::string& text, const std::string&) override { popups_.push_back(text); }
-    int MessageBox(const std::string&, const std::string&, int) override { return kIdYes; }
-
-  private:
-    std::vector<std::string>& popups_;
-};
-
 class PriceListTest : public qm::test::PriceStoreTest {
   protected:
     void SetUp() override
@@ -164,7 +154,7 @@ class PriceListTest : public qm::test::PriceStoreTest {
     }
     std::vector<std::pair<std::string, int32_t>> bids_;
     std::vector<std::string> popups_;
-    PriceListIoHost io_{popups_};
+    qm::test::RecordingIo io_{popups_, qm::test::RecordingIo::kPopups};
 };
 
 class PriceTableTest : public PriceListTest {

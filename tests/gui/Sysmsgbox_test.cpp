@@ -4,6 +4,7 @@
 #include "core/Commonio.h"
 #include "shell/ui/Sysmsgbox.h"
 #include "tests/support/Programstate.h"
+#include "tests/support/Recordingio.h"
 
 #include <QListWidget>
 
@@ -14,16 +15,6 @@
 #include <vector>
 
 namespace {
-
-// Records the pop-ups' texts.
-class SysMsgIoHost final : public qm::TCommonioHost {
-  public:
-    explicit SysMsgIoHost(std::vector<std::string>& popups) : popups_(popups) {}
-    void QueuePopup(const std::string& text, const std::string&) override { popups_.push_back(text); }
-
-  private:
-    std::vector<std::string>& popups_;
-};
 
 class SysMsgWindow : public qm::testsupport::ProgramStateTest {
   protected:
@@ -49,7 +40,7 @@ class SysMsgWindow : public qm::testsupport::ProgramStateTest {
     }
 
     std::vector<std::string> popups_;
-    SysMsgIoHost io_{popups_};
+    qm::test::RecordingIo io_{popups_, qm::test::RecordingIo::kPopups};
 };
 
 TEST_F(SysMsgWindow, ServerMessageWindowStartsWithItsAlertStateAndAlertsOnlyForNewMessages)

@@ -30,6 +30,7 @@
 #include "shell/ui/Shareddlghost.h"
 #include "shell/ui/Windowfactory.h"
 #include "tests/gui/Dealersim.h"
+#include "tests/support/Recordingio.h"
 
 namespace {
 
@@ -53,20 +54,6 @@ last_price = 20150
 )";
 
 constexpr int32_t kWorkingOrder = 1001;
-
-// Records the boxes' texts, each answered Yes.
-class TradeDialogsIoHost final : public qm::TCommonioHost {
-  public:
-    explicit TradeDialogsIoHost(std::vector<std::string>& popups) : popups_(popups) {}
-    int MessageBox(const std::string& text, const std::string&, int) override
-    {
-        popups_.push_back(text);
-        return kIdYes;
-    }
-
-  private:
-    std::vector<std::string>& popups_;
-};
 
 // The fixture keeps the texts of the pop-ups.
 class TradeDialogs : public qm::test::DealerSimTest, public TReplyMsgHost {
@@ -168,7 +155,7 @@ class TradeDialogs : public qm::test::DealerSimTest, public TReplyMsgHost {
     }
 
     std::vector<std::string> popups_;
-    TradeDialogsIoHost io_{popups_};
+    qm::test::RecordingIo io_{popups_, qm::test::RecordingIo::kBoxes};
     qm::SignalToken loadToken_ = 0;
 };
 

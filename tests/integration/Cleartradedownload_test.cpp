@@ -27,6 +27,7 @@
 #include "sim/Simwebtrades.h"
 #include "tests/support/Pollwait.h"
 #include "tests/support/Programstate.h"
+#include "tests/support/Recordingio.h"
 #include "tests/support/Testpki.h"
 
 namespace {
@@ -53,19 +54,6 @@ class RecordingClearTradeHost final : public TClearTradeHost {
     void OrderTradesLoaded() override { ++orderTradesArrived; }
     std::vector<int32_t> loadTradesAfter;
     int orderTradesArrived = 0;
-};
-
-// Records the pop-ups ("caption: text").
-class ClearTradeIoHost final : public qm::TCommonioHost {
-  public:
-    explicit ClearTradeIoHost(std::vector<std::string>& popups) : popups_(popups) {}
-    void QueuePopup(const std::string& text, const std::string& caption) override
-    {
-        popups_.push_back(caption + ": " + text);
-    }
-
-  private:
-    std::vector<std::string>& popups_;
 };
 
 class ClearTradeDownloadRoad : public qm::testsupport::ProgramStateTest {
@@ -130,7 +118,7 @@ class ClearTradeDownloadRoad : public qm::testsupport::ProgramStateTest {
     qm::sim::SimWebServer web_;
     RecordingClearTradeHost host_;
     std::vector<std::string> popups_;
-    ClearTradeIoHost io_{popups_};
+    qm::test::RecordingIo io_{popups_, qm::test::RecordingIo::kPopups, qm::test::RecordingIo::Caption::Kept};
 };
 
 TEST_F(ClearTradeDownloadRoad, TheAccountsTradesReplaceTheListAndTheTradeLinkGoesOnAfterTheNewest)

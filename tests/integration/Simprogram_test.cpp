@@ -2,12 +2,6 @@
 // listening line it prints, and a login against it as a child process.
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -19,91 +13,15 @@
 #include "links/Tcclink.h"
 #include "session/Loginkey.h"
 #include "tests/support/Pollwait.h"
+#include "tests/support/Simprocess.h"
 #include "tests/support/Testpki.h"
-
-extern char** environ;
 
 namespace {
 
+using qm::testsupport::SimProcess;
+
 // Room for a loaded two-core machine running the sanitizer build.
 constexpr int kSimprogramWaitSeconds = 30;
-
-// A child process of the test with its standard output on a pipe.
-class SimProcess {
-  public:
-    explicit SimProcess(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), QM_SIM_PROGRAM);
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, QM_SIM_PROGRAM, &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        out_ = fds[0];
-    }
-    ~SimProcess()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (out_ >= 0)
-            close(out_);
-    }
-
-    // The first line of standard output; "" when none came within thirty seconds.
-    std::string ReadLine()
-    {
-        std::string line;
-        char c = 0;
-        while (line.empty() || line.back() != '\n') {
-            pollfd ready{out_, POLLIN, 0};
-            if (poll(&ready, 1, 30000) != 1 || read(out_, &c, 1) != 1)
-                return {};
-            line += c;
-        }
-        return line;
-    }
-
-    // Exit status after SIGTERM (or after it ended by itself); -1 when unknown.
-    int Stop(bool signal)
-    {
-        if (pid_ <= 0)
-            return -1;
-        if (signal)
-            kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    // How often the program's main thread has gone to sleep and woken since
-    // it started (voluntary context switches); -1 when unknown.
-    long Wakeups() const
-    {
-        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-        const std::string key = "voluntary_ctxt_switches:";
-        for (std::string line; std::getline(status, line);)
-            if (line.compare(0, key.size(), key) == 0)
-                return std::stol(line.substr(key.size()));
-        return -1;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-};
 
 // Whether a user login with the demo password ("demo1") is accepted at the port.
 void ExpectLoginAccepted(unsigned port, bool tls, const char* user)
@@ -136,8 +54,8 @@ TEST(SimProgramTest, ServesALoginAndStopsOnSigterm)
     qm::testsupport::TestPki pki;
     const qm::testsupport::TestCert cert = pki.IssueLoopbackServer();
     SetBrokerCaFile(pki.CaFile().c_str());
-    SimProcess sim(
-        {"--data", QM_SIM_DEMO_DATA, "--cert", cert.certFile, "--key", cert.keyFile, "--trade-port", "0"});
+    SimProcess sim(QM_SIM_PROGRAM, {"--data", QM_SIM_DEMO_DATA, "--cert", cert.certFile, "--key",
+                                    cert.keyFile, "--trade-port", "0"});
     const std::string line = sim.ReadLine();
     unsigned port = 0;
     char tls[8] = {};
@@ -156,7 +74,8 @@ TEST(SimProgramTest, SecondDataFileIsASecondTradingSystem)
     const std::string second = ::testing::TempDir() + "qm-second-system.dat";
     std::ofstream(second) << "[server]\nsystem_id = SYS2\n[user SECOND1]\npassword = demo1\naccounts = B1\n"
                              "[account B1]\nname = Second\n";
-    SimProcess sim({"--data", QM_SIM_DEMO_DATA, "--plain", "--trade-port", "0", "--second-data", second});
+    SimProcess sim(QM_SIM_PROGRAM,
+                   {"--data", QM_SIM_DEMO_DATA, "--plain", "--trade-port", "0", "--second-data", second});
     const std::string line = sim.ReadLine();
     const size_t at = line.find(" second_trade=127.0.0.1:");
     ASSERT_NE(at, std::string::npos) << line;
@@ -169,7 +88,7 @@ TEST(SimProgramTest, SecondDataFileIsASecondTradingSystem)
 // Idle, the broker sleeps until a socket needs it instead of waking to look.
 TEST(SimProgramTest, SleepsWhileIdle)
 {
-    SimProcess sim({"--data", QM_SIM_DEMO_DATA, "--plain", "--trade-port", "0"});
+    SimProcess sim(QM_SIM_PROGRAM, {"--data", QM_SIM_DEMO_DATA, "--plain", "--trade-port", "0"});
     ASSERT_FALSE(sim.ReadLine().empty());
     const long before = sim.Wakeups();
     ASSERT_GE(before, 0);
@@ -193,7 +112,7 @@ TEST(SimProgramTest, RefusesBadStarts)
         {{"--data", QM_SIM_DEMO_DATA, "--plain", "--second-data", "/nonexistent/second.dat"}, 2},
     };
     for (const Case& c : cases) {
-        SimProcess sim(c.args);
+        SimProcess sim(QM_SIM_PROGRAM, c.args);
         EXPECT_EQ(sim.Stop(false), c.exitCode) << (c.args.empty() ? "" : c.args.back());
     }
 }

@@ -23,6 +23,7 @@
 #include "sim/Simserver.h"
 #include "tests/support/Pollwait.h"
 #include "tests/support/Programstate.h"
+#include "tests/support/Recordingio.h"
 #include "tests/support/Testpki.h"
 
 namespace {
@@ -456,19 +457,7 @@ TEST_F(TradeLinkTest, ExceptionInTheTradeLinkIsFatal)
 {
     qm::testing::ResetCommonio();
     std::vector<std::string> boxes;
-    // Records the boxes ("caption: text"), each answered Yes.
-    class BoxRecorder final : public qm::TCommonioHost {
-      public:
-        explicit BoxRecorder(std::vector<std::string>& boxes) : boxes_(boxes) {}
-        int MessageBox(const std::string& text, const std::string& caption, int) override
-        {
-            boxes_.push_back(caption + ": " + text);
-            return kIdYes;
-        }
-
-      private:
-        std::vector<std::string>& boxes_;
-    } io{boxes};
+    qm::test::RecordingIo io{boxes, qm::test::RecordingIo::kBoxes, qm::test::RecordingIo::Caption::Kept};
     qm::SetCommonioHost(&io);
     BadServer bad;
     bad.replies = {{kMsgUserLogin, kMsgClassReply, {}}};

@@ -38,6 +38,7 @@
 #include "sim/Simweb.h"
 #include "tests/support/Pollwait.h"
 #include "tests/support/Programstate.h"
+#include "tests/support/Recordingio.h"
 #include "tests/support/Testpki.h"
 
 namespace qm::testsupport {
@@ -86,19 +87,6 @@ class SwitchLoginDialog : public TLoginStatusSink {
     std::vector<std::pair<std::string, int32_t>> statuses;
     TLoginStep last = TLoginStep::Connecting;
     int shown = 0;
-};
-
-// Records the pop-ups ("caption: text").
-class TwoSystemsIoHost final : public qm::TCommonioHost {
-  public:
-    explicit TwoSystemsIoHost(std::vector<std::string>& popups) : popups_(popups) {}
-    void QueuePopup(const std::string& text, const std::string& caption) override
-    {
-        popups_.push_back(caption + ": " + text);
-    }
-
-  private:
-    std::vector<std::string>& popups_;
 };
 
 class TwoSystemsTest : public qm::testsupport::ProgramStateTest {
@@ -262,7 +250,7 @@ class TwoSystemsTest : public qm::testsupport::ProgramStateTest {
     qm::sim::SimWebServer web_;
     SwitchLoginDialog dialog_;
     std::vector<std::string> popups_;
-    TwoSystemsIoHost io_{popups_};
+    qm::test::RecordingIo io_{popups_, qm::test::RecordingIo::kPopups, qm::test::RecordingIo::Caption::Kept};
 };
 
 } // namespace qm::testsupport
