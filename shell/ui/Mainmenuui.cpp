@@ -9,7 +9,9 @@
 #include <QToolButton>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "core/Clock.h"
 #include "core/Commondata.h"
@@ -95,6 +97,17 @@ std::string AskFileName(bool save, const QString& caption, const char* filter, c
     return request.fileName.toStdString().substr(0, kMaxFileName);
 }
 
+// Commands that work on the windows of a class, available while it is built.
+constexpr std::pair<const char*, const char*> kCommandsOnWindows[] = {{"mnuLogoutCTP", "TfrmCTPMain"}};
+
+const char* WindowsOfCommand(const char* item)
+{
+    for (const auto& [name, windows] : kCommandsOnWindows)
+        if (std::strcmp(name, item) == 0)
+            return windows;
+    return nullptr;
+}
+
 // A menu item that opens a keep-one window through its desktop opener.
 std::function<void()> KeepOneOpener(std::function<void()> TDesktopHooks::*show)
 {
@@ -135,6 +148,8 @@ void TfrmMain::CreateMenus()
                 qm::wm::BindOpener(action, item.opens);
             else if (!click)
                 qm::wm::MarkNotAvailable(action);
+            else if (const char* windows = WindowsOfCommand(item.name))
+                qm::wm::BindAvailability(action, windows);
             if (item.shortcut)
                 action->setShortcut(QKeySequence(QString::fromUtf8(item.shortcut)));
             if (item.disabled)

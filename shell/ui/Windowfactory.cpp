@@ -277,9 +277,14 @@ void SetLatestWindow(gui::Form* window)
 
 void BindOpener(QAction* action, std::string_view id)
 {
+    BindAvailability(action, id);
+    QObject::connect(action, &QAction::triggered, action, [id = std::string(id)] { OpenWindow(id); });
+}
+
+void BindAvailability(QAction* action, std::string_view id)
+{
     BoundOpeners().push_back({action, std::string(id)});
     ShowOpenerState(action, IsWindowClassBuilt(id));
-    QObject::connect(action, &QAction::triggered, action, [id = std::string(id)] { OpenWindow(id); });
 }
 
 void MarkNotAvailable(QAction* action)

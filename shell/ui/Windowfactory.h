@@ -97,6 +97,9 @@ void SetLatestWindow(gui::Form* window);
 // until then it is disabled with a tooltip, and it enables itself when the
 // class registers.
 void BindOpener(QAction* action, std::string_view id);
+// The same state for a command that works on the windows of the class
+// (a logout of the gateway they belong to): enabled while the class is built.
+void BindAvailability(QAction* action, std::string_view id);
 // Disables an item whose command is not built, with the same tooltip.
 void MarkNotAvailable(QAction* action);
 // Puts the tooltip of such an item in the current language.
