@@ -11,7 +11,7 @@ void InstallPrices()
     AddInitStep("DdePrcSvrInit", {.follows = {"InitApprovalData"}, .precedes = {"InitServerNavigation"}},
                 [] { (void)DdePrcSvrInit(); });
     AddDataChgSharedStep("DdePrcSvrPoll",
-                         {.follows = {"FinanInspector"}, .precedes = {"ScripterCommonDataPoll"}},
+                         {.follows = {"MarginCallLists"}, .precedes = {"ScripterCommonDataPoll"}},
                          DdePrcSvrPoll);
     AddFreeStep("DdePrcSvrClose", {.follows = {"ProdDevFree"}}, DdePrcSvrClose);
     AddFreeStep("DdePrcSvrFree", {.follows = {"DdePrcSvrClose"}, .precedes = {"FreeApprovalData"}},

@@ -7,6 +7,7 @@
 #include "accounts/Possave.h"
 #include "accounts/ui/Accboxblotter.h"
 #include "accounts/ui/Accboxpos.h"
+#include "accounts/ui/Blotterevents.h"
 #include "accounts/ui/Combtradetbl.h"
 #include "accounts/ui/Posclicks.h"
 #include "accounts/ui/Spinarrows.h"

@@ -8,6 +8,7 @@
 #include "accounts/ui/Accctrlbox.h"
 #include "accounts/ui/Accprefbox.h"
 #include "accounts/ui/Autoliqbox.h"
+#include "accounts/ui/Blotterevents.h"
 #include "accounts/ui/Cashiobox.h"
 #include "accounts/ui/Mgncallbox.h"
 #include "accounts/ui/Mousetrade.h"

@@ -3,6 +3,7 @@
 #include "base/registry/Reginifile.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
+#include "core/Datachgsteps.h"
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
@@ -35,6 +36,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -87,11 +89,9 @@ TfrmMgnCallAccBox*& Instance(int list)
     return windows[list < 0 || list > 3 ? 1 : list];
 }
 
-TSharedWindow SharedOf(int list)
+const char* SharedOf(int list)
 {
-    return list == 0   ? TSharedWindow::MarginCallList
-           : list == 2 ? TSharedWindow::LoanCallMVList
-                       : TSharedWindow::LoanCallMRList;
+    return list == 0 ? "MarginCallList" : list == 2 ? "LoanCallMVList" : "LoanCallMRList";
 }
 
 bool ListAllowed(int list)
@@ -512,7 +512,7 @@ TfrmMgnCallAccBox* ShowMgnCallWindow(int list)
     TfrmMgnCallAccBox*& window = Instance(list);
     if (window == nullptr) {
         window = new TfrmMgnCallAccBox(frmMain);
-        SetSharedWindow(SharedOf(list), window);
+        qm::wm::SetSharedWindow(SharedOf(list), window);
         window->Show();
         window->SetList(list == 0 ? MgnCallListKind : list == 2 ? 3 : 4, list == 0);
         window->LoadSettings();
@@ -524,9 +524,60 @@ TfrmMgnCallAccBox* ShowMgnCallWindow(int list)
     return window;
 }
 
+namespace {
+
+// The three lists are shared windows saved with the desktop, closed with
+// the others and kept on top; a broadcast reaches those that show.
+void AddMgnCallSharedWindows()
+{
+    using namespace qm::wm;
+    struct List {
+        int list;
+        const char* section;
+        const char* flag;
+        Right right;
+        qm::TStepPlace place;
+    };
+    const List lists[] = {
+        {0, "MARGINCALLLIST", "SaveMgnCallList", Right::MarginCallList, {.follows = {"FXFutHint"}}},
+        {2, "LOANCALLMVLIST", "SaveLoanCallMV", Right::LoanCallMvList, {.follows = {"MarginCallList"}}},
+        {3,
+         "LOANCALLMRLIST",
+         "SaveLoanCallMR",
+         Right::LoanCallMrList,
+         {.follows = {"LoanCallMVList"}, .precedes = {"ToolKit"}}},
+    };
+    auto showing = [](qm::gui::Form& window) { return window.Visible(); };
+    for (const List& l : lists) {
+        AddSharedWindow(
+            SharedOf(l.list),
+            {.place = l.place,
+             .closeWithAll = TCloseWithAll::Always,
+             .staysOnTop = true,
+             .keepOne = TKeepOne{
+                 .section = l.section,
+                 .flagName = l.flag,
+                 .allowed = [right = l.right] { return HasRight(Right::Administrator) && HasRight(right); },
+                 .show = [list = l.list] { ShowMgnCallWindow(list); }}});
+        ReachSharedWindow<DisplaySettingsEvent>(SharedOf(l.list), showing);
+        ReachSharedWindow<LanguageEvent>(SharedOf(l.list), showing);
+    }
+    // Hidden lists are still polled while their right is held.
+    AddDataChgSharedStep("MarginCallLists", {.follows = {"FXFutHint"}}, [] {
+        for (const auto& [list, right] :
+             {std::pair{0, Right::MarginCallList}, std::pair{2, Right::LoanCallMvList},
+              std::pair{3, Right::LoanCallMrList}})
+            if (HasRight(right))
+                DeliverToSharedWindow(SharedOf(list), PollDataChgEvent{});
+    });
+}
+
+} // namespace
+
 void InstallMgnCallWindows()
 {
     using namespace qm::wm;
+    AddMgnCallSharedWindows();
     AccMgnHooks().showMarginCallWindow = [](int list, int32_t kind) {
         if (TfrmMgnCallAccBox* window = MgnCallWindow(list))
             window->ListChanged(kind);

@@ -3,6 +3,7 @@
 #include "accounts/Accinfo.h"
 #include "accounts/Tradeblotter.h"
 #include "accounts/ui/Aetradeconf.h"
+#include "accounts/ui/Blotterevents.h"
 #include "base/registry/Reginifile.h"
 #include "core/Acmapping.h"
 #include "core/Codemask.h"

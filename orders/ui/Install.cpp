@@ -76,6 +76,15 @@ void InstallOrderQueueQuestions()
 
 void InstallOrdersUi()
 {
+    using namespace qm::wm;
+    AddSharedWindow("MarketOrderEntry", {.staysOnTop = true});
+    AddSharedWindow("TargetPositionEntry", {.place = {.follows = {"MarketOrderEntry"}}});
+    // A market order dialog that is also an MDI child was polled in the walk
+    // and is polled again here.
+    AddDataChgSharedStep("MarketOrderEntry", {},
+                         [] { DeliverToSharedWindow("MarketOrderEntry", PollDataChgEvent{}); });
+    AddDataChgSharedStep("TargetPositionEntry", {.follows = {"MarketOrderEntry"}},
+                         [] { DeliverToSharedWindow("TargetPositionEntry", PollDataChgEvent{}); });
     AccInfoPageOpener() = [](const std::string& account, std::function<void(const std::string&)> picked) {
         SetAccountPickHandler(std::move(picked));
         OpenAccInfoPage(LoginSession.userId, account.c_str());
@@ -112,9 +121,9 @@ void InstallOrdersUi()
     frmOrderChange2 = new TfrmOrderChange2;
     frmChangeComboOrder = new TfrmChangeComboOrder;
     frmMarketOrderEntry = new TfrmMarketOrderEntry;
-    SetSharedWindow(TSharedWindow::MarketOrderEntry, frmMarketOrderEntry);
+    SetSharedWindow("MarketOrderEntry", frmMarketOrderEntry);
     frmTargetPositionEntry = new TfrmTargetPositionEntry;
-    SetSharedWindow(TSharedWindow::TargetPositionEntry, frmTargetPositionEntry);
+    SetSharedWindow("TargetPositionEntry", frmTargetPositionEntry);
     frmOddLotTrade = new TfrmOddLotTrade;
     SetOrderDialogs({
         .changeShowForOrder = [](const TAccOrder& order) { frmOrderChange3->ShowForOrder(order); },

@@ -374,18 +374,18 @@ void TfrmFXFutHint::Refresh()
 
 void CreateFXFutHint()
 {
-    if (!SharedWindow(TSharedWindow::FXFutHint))
-        SetSharedWindow(TSharedWindow::FXFutHint, new TfrmFXFutHint);
+    if (!qm::wm::SharedWindow("FXFutHint"))
+        qm::wm::SetSharedWindow("FXFutHint", new TfrmFXFutHint);
 }
 
 void ShowFXFutHintAt(const std::string& code, int x, int y)
 {
-    if (auto* panel = qobject_cast<TfrmFXFutHint*>(SharedWindow(TSharedWindow::FXFutHint)))
+    if (auto* panel = qobject_cast<TfrmFXFutHint*>(qm::wm::SharedWindow("FXFutHint")))
         panel->ShowAt(code, x, y);
 }
 
 void HideFXFutHint()
 {
-    if (qm::gui::Form* panel = SharedWindow(TSharedWindow::FXFutHint); panel && panel->Visible())
+    if (qm::gui::Form* panel = qm::wm::SharedWindow("FXFutHint"); panel && panel->Visible())
         panel->Hide();
 }

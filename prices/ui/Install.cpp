@@ -9,10 +9,34 @@
 #include "prices/ui/Pricetreedlg.h"
 #include "prices/ui/Tickerbox.h"
 #include "prices/ui/Treepricebox.h"
+#include "shell/Datachg.h"
+#include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Mainwin.h"
+#include "shell/ui/Sharedwindows.h"
+
+namespace {
+
+// The FX future hint panel and the product tree dialog are shared windows.
+void AddPriceSharedWindows()
+{
+    using namespace qm::wm;
+    auto visible = [](qm::gui::Form& window) { return window.Visible(); };
+    AddSharedWindow("FXFutHint", {.place = {.follows = {"TargetPositionEntry"}}});
+    ReachSharedWindow<PriceReadyEvent>("FXFutHint", [](qm::gui::Form&) { return FxWindowsEnabled; });
+    ReachSharedWindow<LanguageEvent>("FXFutHint", [](qm::gui::Form&) { return FxWindowsEnabled; });
+    AddDataChgSharedStep("FXFutHint", {.follows = {"TargetPositionEntry"}}, [] {
+        if (FxWindowsEnabled)
+            DeliverToSharedWindow("FXFutHint", PollDataChgEvent{});
+    });
+    AddSharedWindow("PriceTree", {.place = {.follows = {"ToolKit"}}});
+    ReachSharedWindow<TradeClassLoadedEvent>("PriceTree", visible);
+}
+
+} // namespace
 
 void InstallPricesUi()
 {
+    AddPriceSharedWindows();
     static const bool registered = [] {
         TfrmPriceDepth::Register();
         TfrmPriceDetail::Register();

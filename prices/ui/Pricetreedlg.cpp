@@ -178,7 +178,7 @@ void InstallPriceTreeDialog()
         static QPointer<TfrmPriceTree> dialog;
         if (!dialog) {
             dialog = new TfrmPriceTree;
-            SetSharedWindow(TSharedWindow::PriceTree, dialog);
+            qm::wm::SetSharedWindow("PriceTree", dialog);
         }
         return dialog->SelectProduct(code);
     });

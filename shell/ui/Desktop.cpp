@@ -17,10 +17,6 @@
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Windowfactory.h"
 
-bool SaveMgnCallList = false;
-bool SaveLoanCallMV = false;
-bool SaveLoanCallMR = false;
-
 namespace {
 
 using namespace qm::wm;
@@ -128,34 +124,6 @@ const std::vector<FormKey>& FormKeys()
     return keys;
 }
 
-// The keep-one windows, saved after the MDI children.
-struct KeepOne {
-    const char* name;
-    TSharedWindow window;
-    bool* saveFlag; // null: no flag
-    const char* flagName;
-    std::function<bool()> allowed;
-    std::function<void()> TDesktopHooks::*show;
-};
-
-const std::vector<KeepOne>& KeepOneWindows()
-{
-    static const std::vector<KeepOne> windows = {
-        {"MARGINCALLLIST", TSharedWindow::MarginCallList, &SaveMgnCallList, "SaveMgnCallList",
-         [] { return HasRight(Right::Administrator) && HasRight(Right::MarginCallList); },
-         &TDesktopHooks::showMarginCallList},
-        {"LOANCALLMVLIST", TSharedWindow::LoanCallMVList, &SaveLoanCallMV, "SaveLoanCallMV",
-         [] { return HasRight(Right::Administrator) && HasRight(Right::LoanCallMvList); },
-         &TDesktopHooks::showLoanCallMVList},
-        {"LOANCALLMRLIST", TSharedWindow::LoanCallMRList, &SaveLoanCallMR, "SaveLoanCallMR",
-         [] { return HasRight(Right::Administrator) && HasRight(Right::LoanCallMrList); },
-         &TDesktopHooks::showLoanCallMRList},
-        {"FINANINSPECTOR", TSharedWindow::FinanInspector, nullptr, nullptr,
-         [] { return HasRight(Right::AccountValueAlert); }, &TDesktopHooks::showFinanInspector},
-    };
-    return windows;
-}
-
 std::string Printf(const char* format, const char* text, int number)
 {
     char buffer[256];
@@ -206,24 +174,33 @@ void SaveWindow(TRegIniFile& file, const std::string& section, int number, qm::g
     }
 }
 
+// The keep-one windows are the shared windows that their owners save with
+// the desktop, after the MDI children.
+std::vector<qm::wm::TSharedWindowEntry> KeepOneWindows()
+{
+    std::vector<qm::wm::TSharedWindowEntry> windows = qm::wm::SharedWindows();
+    std::erase_if(windows, [](const qm::wm::TSharedWindowEntry& entry) { return !entry.spec.keepOne; });
+    return windows;
+}
+
 void SaveKeepOneWindows(TRegIniFile& file, const std::string& section)
 {
-    for (const KeepOne& keepOne : KeepOneWindows()) {
-        if (keepOne.saveFlag)
-            *keepOne.saveFlag = false;
-    }
-    for (const KeepOne& keepOne : KeepOneWindows()) {
-        qm::gui::Form* window = SharedWindow(keepOne.window);
-        if (!window || !keepOne.allowed())
+    const std::vector<qm::wm::TSharedWindowEntry> windows = KeepOneWindows();
+    for (const auto& entry : windows)
+        if (entry.saved)
+            *entry.saved = false;
+    for (const auto& entry : windows) {
+        const qm::wm::TKeepOne& keepOne = *entry.spec.keepOne;
+        if (!entry.window || !keepOne.allowed())
             continue;
-        SaveDesktopEvent save{&file, KeepOneSection(section, keepOne.name)};
-        Deliver(*window, save);
-        if (keepOne.saveFlag)
-            *keepOne.saveFlag = true;
+        SaveDesktopEvent save{&file, KeepOneSection(section, keepOne.section.c_str())};
+        Deliver(*entry.window, save);
+        if (entry.saved)
+            *entry.saved = true;
     }
-    for (const KeepOne& keepOne : KeepOneWindows())
-        if (keepOne.saveFlag)
-            file.WriteBool(section, keepOne.flagName, *keepOne.saveFlag);
+    for (const auto& entry : windows)
+        if (entry.saved)
+            file.WriteBool(section, entry.spec.keepOne->flagName, *entry.saved);
 }
 
 void LoadInto(qm::gui::Form* window, TRegIniFile& file, const std::string& subSection)
@@ -267,16 +244,17 @@ void RestoreEntry(TRegIniFile& file, const std::string& key, const std::string& 
 
 void RestoreKeepOneWindows(TRegIniFile& file, const std::string& section)
 {
-    for (const KeepOne& keepOne : KeepOneWindows())
-        if (keepOne.saveFlag)
-            *keepOne.saveFlag = file.ReadBool(section, keepOne.flagName, *keepOne.saveFlag);
-    for (const KeepOne& keepOne : KeepOneWindows()) {
-        const bool saved = !keepOne.saveFlag || *keepOne.saveFlag;
-        const auto& show = DesktopHooks().*keepOne.show;
-        if (!saved || !HasRight(Right::Administrator) || !keepOne.allowed() || !show)
+    const std::vector<qm::wm::TSharedWindowEntry> windows = KeepOneWindows();
+    for (const auto& entry : windows)
+        if (entry.saved)
+            *entry.saved = file.ReadBool(section, entry.spec.keepOne->flagName, *entry.saved);
+    for (const auto& entry : windows) {
+        const qm::wm::TKeepOne& keepOne = *entry.spec.keepOne;
+        const bool saved = !entry.saved || *entry.saved;
+        if (!saved || !HasRight(Right::Administrator) || !keepOne.allowed() || !keepOne.show)
             continue;
-        show();
-        LoadInto(SharedWindow(keepOne.window), file, KeepOneSection(section, keepOne.name));
+        keepOne.show();
+        LoadInto(qm::wm::SharedWindow(entry.name), file, KeepOneSection(section, keepOne.section.c_str()));
     }
 }
 

@@ -25,11 +25,6 @@ void LoadAllDesktop(bool keepOpen);
 // The preset desktop file of a role letter, chosen for this screen's height.
 std::string PresetDesktopFileForScreen(const std::string& role, bool fallBack);
 
-// The three save flags of the margin-call windows.
-extern bool SaveMgnCallList;
-extern bool SaveLoanCallMV;
-extern bool SaveLoanCallMR;
-
 // What the desktop needs of modules built elsewhere; unset entries mean the
 // window or mode does not exist.
 struct TDesktopHooks {

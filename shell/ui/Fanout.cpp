@@ -12,9 +12,6 @@
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Windowfactory.h"
 
-#include <QPointer>
-
-#include <array>
 #include <cstdio>
 #include <exception>
 #include <utility>
@@ -27,51 +24,10 @@ bool TradeConfNeeded2 = false;
 
 namespace {
 
-std::array<QPointer<qm::gui::Form>, static_cast<size_t>(TSharedWindow::kCount)>& SharedWindows()
-{
-    static std::array<QPointer<qm::gui::Form>, static_cast<size_t>(TSharedWindow::kCount)> windows;
-    return windows;
-}
-
 FanoutServices*& InstalledServices()
 {
     static FanoutServices* services = nullptr;
     return services;
-}
-
-// Reaches a shared window when it exists and `condition` holds for it.
-template <class Event, class Condition>
-void DeliverToShared(TSharedWindow which, Event&& event, Condition condition)
-{
-    qm::gui::Form* window = SharedWindow(which);
-    if (window && condition(*window))
-        Deliver(*window, event);
-}
-
-template <class Event> void DeliverToShared(TSharedWindow which, Event&& event)
-{
-    DeliverToShared(which, event, [](qm::gui::Form&) { return true; });
-}
-
-bool IsVisible(qm::gui::Form& window)
-{
-    return window.Visible();
-}
-
-// The account value alert window takes part while its right is held and it is visible.
-template <class Event> void DeliverToFinanInspector(Event&& event)
-{
-    DeliverToShared(TSharedWindow::FinanInspector, event, [](qm::gui::Form& window) {
-        return HasRight(Right::AccountValueAlert) && window.Visible();
-    });
-}
-
-// The three margin-call windows that are showing.
-template <class Event> void DeliverToShowingMarginCallWindows(Event&& event)
-{
-    for (TSharedWindow which :
-         {TSharedWindow::MarginCallList, TSharedWindow::LoanCallMVList, TSharedWindow::LoanCallMRList})
-        DeliverToShared(which, event, IsVisible);
 }
 
 int CountOpen(std::string_view className)
@@ -98,16 +54,6 @@ int32_t HandedQuantity(int32_t quantity, bool keepQuantity)
 
 } // namespace
 
-void SetSharedWindow(TSharedWindow which, qm::gui::Form* window)
-{
-    SharedWindows()[static_cast<size_t>(which)] = window;
-}
-
-qm::gui::Form* SharedWindow(TSharedWindow which)
-{
-    return SharedWindows()[static_cast<size_t>(which)];
-}
-
 namespace qm::wm {
 
 void SetFanoutServices(FanoutServices* services)
@@ -130,55 +76,23 @@ void PollWindowsDataChg()
     Walk(PollDataChgEvent{}, {.skipClosing = true});
 }
 
-void InstallDataChgSharedWindows()
-{
-    AddDataChgSharedStep("HotKeyOrderTicket", {}, [] {
-        DeliverToShared(TSharedWindow::HotKeyOrderTicket, PollDataChgEvent{}, IsVisible);
-    });
-    // A market order dialog that is also an MDI child was polled in the walk
-    // and is polled again here.
-    AddDataChgSharedStep("MarketOrderEntry", {.follows = {"HotKeyOrderTicket"}},
-                         [] { DeliverToShared(TSharedWindow::MarketOrderEntry, PollDataChgEvent{}); });
-    AddDataChgSharedStep("TargetPositionEntry", {.follows = {"MarketOrderEntry"}},
-                         [] { DeliverToShared(TSharedWindow::TargetPositionEntry, PollDataChgEvent{}); });
-    AddDataChgSharedStep("PriceAlertSetting", {.follows = {"TargetPositionEntry"}},
-                         [] { DeliverToShared(TSharedWindow::PriceAlertSetting, PollDataChgEvent{}); });
-    AddDataChgSharedStep("FXFutHint", {.follows = {"PriceAlertSetting"}}, [] {
-        if (FxWindowsEnabled)
-            DeliverToShared(TSharedWindow::FXFutHint, PollDataChgEvent{});
-    });
-    // Hidden margin-call windows are still polled while their right is held.
-    AddDataChgSharedStep("MarginCallLists", {.follows = {"FXFutHint"}}, [] {
-        const std::pair<TSharedWindow, Right> windows[] = {
-            {TSharedWindow::MarginCallList, Right::MarginCallList},
-            {TSharedWindow::LoanCallMVList, Right::LoanCallMvList},
-            {TSharedWindow::LoanCallMRList, Right::LoanCallMrList}};
-        for (const auto& [which, right] : windows)
-            if (HasRight(right))
-                DeliverToShared(which, PollDataChgEvent{});
-    });
-    AddDataChgSharedStep("FinanInspector", {.follows = {"MarginCallLists"}},
-                         [] { DeliverToFinanInspector(PollDataChgEvent{}); });
-}
-
 void BroadcastClearData()
 {
     Services().DdePrcSvrRefreshAll();
     Walk(ClearDataEvent{});
-    DeliverToFinanInspector(ClearDataEvent{});
+    DeliverToSharedWindows(ClearDataEvent{});
 }
 
 void BroadcastAccountLoaded(bool whole)
 {
     Walk(AccountLoadedEvent{whole});
-    DeliverToFinanInspector(AccountLoadedEvent{whole});
+    DeliverToSharedWindows(AccountLoadedEvent{whole});
 }
 
 void BroadcastPriceReady()
 {
     Walk(PriceReadyEvent{});
-    if (FxWindowsEnabled)
-        DeliverToShared(TSharedWindow::FXFutHint, PriceReadyEvent{});
+    DeliverToSharedWindows(PriceReadyEvent{});
     Services().RecomputeAllOptionUnderlyings();
 }
 
@@ -190,7 +104,7 @@ void BroadcastLongPriceReady()
 void BroadcastInstrumentInfo()
 {
     Walk(InstrumentInfoEvent{});
-    DeliverToShared(TSharedWindow::OptPriceSel, InstrumentInfoEvent{}, IsVisible);
+    DeliverToSharedWindows(InstrumentInfoEvent{});
 }
 
 void BroadcastChartWebReady()
@@ -213,8 +127,7 @@ void BroadcastWebLinkChanged(int32_t category)
 void BroadcastDisplaySettings()
 {
     Walk(DisplaySettingsEvent{});
-    DeliverToShowingMarginCallWindows(DisplaySettingsEvent{});
-    DeliverToFinanInspector(DisplaySettingsEvent{});
+    DeliverToSharedWindows(DisplaySettingsEvent{});
 }
 
 void BroadcastBrokerColors()
@@ -227,11 +140,7 @@ void BroadcastLanguage()
     if (frmMain)
         frmMain->UpdateLanguage();
     Walk(LanguageEvent{});
-    if (FxWindowsEnabled)
-        DeliverToShared(TSharedWindow::FXFutHint, LanguageEvent{});
-    DeliverToShowingMarginCallWindows(LanguageEvent{});
-    DeliverToFinanInspector(LanguageEvent{});
-    DeliverToShared(TSharedWindow::ToolKit, LanguageEvent{}, IsVisible);
+    DeliverToSharedWindows(LanguageEvent{});
     Services().LoadBrokerNames();
     SendLanguageToServer();
 }
@@ -239,8 +148,7 @@ void BroadcastLanguage()
 void BroadcastTradeClassLoaded(const TTradeClassData& tradeClass)
 {
     Walk(TradeClassLoadedEvent{&tradeClass});
-    DeliverToShared(TSharedWindow::PriceTree, TradeClassLoadedEvent{&tradeClass}, IsVisible);
-    DeliverToShared(TSharedWindow::OptPriceSel, TradeClassLoadedEvent{&tradeClass}, IsVisible);
+    DeliverToSharedWindows(TradeClassLoadedEvent{&tradeClass});
 }
 
 void BroadcastUserLogin()
@@ -344,11 +252,6 @@ void OnNewTicker(const TTickerData& ticker)
     }
 }
 
-void OnChartOrderUpdate(const TAccOrder& order, int32_t flag)
-{
-    Walk(ChartOrderUpdateEvent{&order, flag});
-}
-
 void ResetChartMarkers()
 {
     Walk(ResetChartMarkersEvent{});
@@ -357,7 +260,7 @@ void ResetChartMarkers()
 void ReloadAccountLists()
 {
     Walk(ReloadAccountListEvent{});
-    DeliverToFinanInspector(ReloadAccountListEvent{});
+    DeliverToSharedWindows(ReloadAccountListEvent{});
     Services().LoadAcMapping();
 }
 
@@ -371,15 +274,13 @@ void RefreshOrderEntryControls()
 {
     Services().EnableMainAccountCommands();
     Walk(RefreshOrderEntryControlsEvent{});
-    DeliverToShared(TSharedWindow::ReqApiCliCtrl, RefreshOrderEntryControlsEvent{});
-    DeliverToShared(TSharedWindow::ReqApiSvrCtrl, RefreshOrderEntryControlsEvent{});
+    DeliverToSharedWindows(RefreshOrderEntryControlsEvent{});
 }
 
 void OnTradeReset()
 {
     Walk(TradeResetEvent{});
-    DeliverToShared(TSharedWindow::OrderHist, TradeResetEvent{}, IsVisible);
-    DeliverToShared(TSharedWindow::AETradeConf, TradeResetEvent{}, IsVisible);
+    DeliverToSharedWindows(TradeResetEvent{});
 }
 
 void ApplyPreferencesToWindows()
@@ -403,21 +304,9 @@ void SetFilterDeleted(bool flag)
     Walk(FilterDeletedEvent{});
 }
 
-void SelectAccMgnAccount(const char* account)
-{
-    Walk(SelectAccMgnAccountEvent{ProductCode(account).Text()});
-}
-
 void ShowAccountInAccMgn(const char* account)
 {
     Walk(ShowAccountInAccMgnEvent{ProductCode(account).Text()});
-}
-
-void ShowMarginAlert(const std::string& time, const std::string& text)
-{
-    char line[204];
-    std::snprintf(line, sizeof(line), "%.100s %.100s", time.c_str(), text.c_str());
-    Walk(MarginAlertEvent{line});
 }
 
 void OnTradeConfNotice(bool flag)
@@ -425,7 +314,8 @@ void OnTradeConfNotice(bool flag)
     TradeConfNeeded = flag;
     if (!flag)
         return;
-    DeliverToShared(TSharedWindow::AETradeConf, TradeConfNoticeEvent{});
+    // The shared windows hear of it before the others.
+    DeliverToSharedWindows(TradeConfNoticeEvent{});
     Walk(TradeConfNoticeEvent{});
 }
 
@@ -451,36 +341,6 @@ void ClearOrderTradeLogs()
 void RefreshConStatus()
 {
     Walk(RefreshConStatusEvent{}, {.order = WalkOrder::Backward});
-}
-
-void ShowDeferredProductInAccBoxes(const char* product)
-{
-    Walk(ProductLoadedInAccBoxEvent{ProductCode(product)});
-}
-
-void ShowDeferredProductInAETrade(const char* product)
-{
-    Walk(ProductLoadedInAETradeEvent{ProductCode(product)});
-}
-
-void OnBlotterRecord(int32_t index, int32_t flag)
-{
-    WalkWhenLoggedIn(BlotterRecordEvent{index, flag});
-}
-
-void OnBlotterPacked()
-{
-    WalkWhenLoggedIn(BlotterPackedEvent{});
-}
-
-void OnBlotterReply()
-{
-    WalkWhenLoggedIn(BlotterReplyEvent{});
-}
-
-void OnBlotterReset()
-{
-    WalkWhenLoggedIn(BlotterResetEvent{});
 }
 
 void RefreshAccBoxTrades()

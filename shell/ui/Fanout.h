@@ -4,41 +4,16 @@
 // each other, and data modules never call a window: they call these.
 //
 // Windows outside the MDI child list (the keep-one and shared windows) are
-// reached after the walk through their own references (SharedWindow), under
-// the conditions each fan-out names. All of it runs on the GUI thread.
+// reached after the walk through their own references, under the conditions
+// their owners registered (Sharedwindows.h). All of it runs on the GUI thread.
 #pragma once
 
 #include "platform/gui/Form.h"
 #include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Sharedwindows.h"
 
 #include <cstdint>
 #include <string>
-
-// The shared and keep-one windows that fan-outs reach by reference.
-enum class TSharedWindow : int {
-    HotKeyOrderTicket, // TfrmNewOrderEntry1
-    MarketOrderEntry,
-    TargetPositionEntry,
-    PriceAlertSetting,
-    FXFutHint,
-    MarginCallList,
-    LoanCallMVList,
-    LoanCallMRList,
-    FinanInspector,
-    ToolKit,
-    PriceTree,
-    OptPriceSel,
-    OrderHist,
-    AETradeConf,
-    TradeBlotterConf,
-    ReqApiCliCtrl,
-    ReqApiSvrCtrl,
-    kCount
-};
-// The owner of a shared window sets its reference when it creates it.
-void SetSharedWindow(TSharedWindow which, qm::gui::Form* window);
-// Null once the window is gone.
-qm::gui::Form* SharedWindow(TSharedWindow which);
 
 namespace qm::wm {
 
@@ -70,8 +45,6 @@ FanoutServices& Services();
 // The data-change poll's walk over the open windows (shell/Datachg.h); a
 // window that is being destroyed is passed over.
 void PollWindowsDataChg();
-// Fills the data-change poll's steps for the shared windows.
-void InstallDataChgSharedWindows();
 void BroadcastClearData();
 void BroadcastAccountLoaded(bool whole);
 void BroadcastPriceReady();
@@ -111,7 +84,6 @@ void InsertProductIntoPriceLists(const char* product, const char* secondProduct)
 // Chart feed first, then the windows, then the Trader API push, whose
 // failure is shown in a box and goes no further.
 void OnNewTicker(const TTickerData& ticker);
-void OnChartOrderUpdate(const TAccOrder& order, int32_t flag);
 void ResetChartMarkers();
 void ReloadAccountLists();
 // A multi-account user's client accounts (";"-separated) become the list
@@ -125,9 +97,7 @@ void ApplyLongPriceLevels();
 // The filter-deleted flag: asked for and allowed by right byte 100 bit 2.
 extern bool FilterDeleted;
 void SetFilterDeleted(bool flag);
-void SelectAccMgnAccount(const char* account);
 void ShowAccountInAccMgn(const char* account);
-void ShowMarginAlert(const std::string& time, const std::string& text);
 extern bool TradeConfNeeded;
 extern bool TradeConfNeeded2;
 void OnTradeConfNotice(bool flag);
@@ -136,12 +106,6 @@ void AddOrderTradeLog(int32_t a, int32_t b, int8_t kind, const char* text, const
                       const char* account);
 void ClearOrderTradeLogs();
 void RefreshConStatus();
-void ShowDeferredProductInAccBoxes(const char* product);
-void ShowDeferredProductInAETrade(const char* product);
-void OnBlotterRecord(int32_t index, int32_t flag);
-void OnBlotterPacked();
-void OnBlotterReply();
-void OnBlotterReset();
 void RefreshAccBoxTrades();
 // The script-value forwards: the first open value window's table.
 void ShowScriptValue(int32_t number, const char* label, const char* data);

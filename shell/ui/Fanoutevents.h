@@ -106,10 +106,6 @@ struct TickerEvent {
     const TTickerData* ticker;
     double price; // the tick price converted once with its decimals
 };
-struct ChartOrderUpdateEvent {
-    const TAccOrder* order;
-    int32_t flag;
-};
 struct ResetChartMarkersEvent {};
 
 // --- Account lists, preferences and options -------------------------------
@@ -124,14 +120,8 @@ struct LongPriceLevelsEvent {};
 struct FilterDeletedEvent {};
 
 // --- Margin, logs and status windows ----------------------------------------
-struct SelectAccMgnAccountEvent {
-    std::string account;
-};
 struct ShowAccountInAccMgnEvent {
     std::string account;
-};
-struct MarginAlertEvent {
-    std::string line; // "<time> <text>"
 };
 struct TradeConfNoticeEvent {};
 struct OrderTradeLogEvent {
@@ -144,21 +134,8 @@ struct OrderTradeLogEvent {
 };
 struct ClearOrderTradeLogEvent {};
 struct RefreshConStatusEvent {};
-struct ProductLoadedInAccBoxEvent {
-    ProductCode product;
-};
-struct ProductLoadedInAETradeEvent {
-    ProductCode product;
-};
 
 // --- Trade blotter --------------------------------------------------------
-struct BlotterRecordEvent {
-    int32_t index;
-    int32_t flag;
-};
-struct BlotterPackedEvent {};
-struct BlotterReplyEvent {};
-struct BlotterResetEvent {};
 struct RefreshAccBoxTradesEvent {};
 
 // --- Scripts, strategies and spread pairs -----------------------------------

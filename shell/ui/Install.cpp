@@ -214,14 +214,13 @@ void InstallShellUi()
 
     InstallReplyMsg();
 
-    // The window manager: its walk and shared windows in the data-change
-    // poll, then the shell's window classes (registered once).
+    // The window manager: its walk in the data-change poll, then the shell's
+    // window classes (registered once).
     SetDataChgWindowWalk(PollWindowsDataChg);
     InstallSharedDialogHost();
     WebLinkHooks().webLinkChanged = BroadcastWebLinkChanged;
     WebLinkHooks().refreshWebPanes = RefreshWebPanes;
     InstallEditColumnsDialog();
-    InstallDataChgSharedWindows();
     InstallWebWindows();
     InstallPreferences();
     TfrmPrefer::DialogOpeners().webHelp = OpenWebHelp;

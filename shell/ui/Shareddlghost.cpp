@@ -224,9 +224,8 @@ void SetAccountDialogs(TAccountDialogs dialogs)
 
 void ApplyTopmostToToolWindows()
 {
-    for (TSharedWindow which : {TSharedWindow::MarginCallList, TSharedWindow::LoanCallMVList,
-                                TSharedWindow::LoanCallMRList, TSharedWindow::MarketOrderEntry})
-        if (qm::gui::Form* window = SharedWindow(which)) {
+    for (const qm::wm::TSharedWindowEntry& entry : qm::wm::SharedWindows())
+        if (qm::gui::Form* window = entry.window; window && entry.spec.staysOnTop) {
             const bool shown = window->isVisible();
             window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
             if (shown)

@@ -16,6 +16,8 @@
 #include "shell/Weborder.h"
 #include "shell/Webpages.h"
 #include "shell/ui/Desktop.h"
+#include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Sharedwindows.h"
 #include "shell/ui/Singleprice.h"
 #include "shell/ui/Sysmsgbox.h"
 #include "shell/ui/Webbox.h"
@@ -132,6 +134,10 @@ class TShellWebDesktopHost : public TWebDesktopHost {
 
 void InstallWebWindows()
 {
+    // The administrator's tool kit: one window, closed with the others while it shows.
+    qm::wm::AddSharedWindow("ToolKit", {.closeWithAll = qm::wm::TCloseWithAll::WhenVisible});
+    qm::wm::ReachSharedWindow<qm::wm::LanguageEvent>("ToolKit",
+                                                     [](qm::gui::Form& window) { return window.Visible(); });
     static TShellWebHost webHost;
     qm::web::SetWebHost(&webHost);
     static TShellWebOrderHost webOrderHost;

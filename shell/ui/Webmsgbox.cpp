@@ -165,13 +165,13 @@ void OpenToolKit()
 {
     if (!IsUserLoggedIn() || ProfileLinks.adminBase.empty())
         return;
-    if (Form* window = SharedWindow(TSharedWindow::ToolKit)) {
+    if (Form* window = qm::wm::SharedWindow("ToolKit")) {
         window->SetWindowState(wsNormal);
         window->Show();
         return;
     }
     auto* window = new TfrmToolKit(MainForm());
-    SetSharedWindow(TSharedWindow::ToolKit, window);
+    qm::wm::SetSharedWindow("ToolKit", window);
     window->Show();
 }
 

@@ -1,6 +1,7 @@
 #include "shell/ui/Windowclose.h"
 
 #include <string_view>
+#include <vector>
 
 #include "platform/gui/Registry.h"
 #include "shell/ui/Entrypoints.h"
@@ -14,14 +15,15 @@ void CloseAllWindows(bool keepTickers)
             continue;
         window->Close();
     }
-    for (TSharedWindow which :
-         {TSharedWindow::ReqApiSvrCtrl, TSharedWindow::ReqApiCliCtrl, TSharedWindow::MarginCallList,
-          TSharedWindow::LoanCallMVList, TSharedWindow::LoanCallMRList})
-        if (qm::gui::Form* window = SharedWindow(which))
-            window->Close();
-    for (TSharedWindow which : {TSharedWindow::FinanInspector, TSharedWindow::ToolKit})
-        if (qm::gui::Form* window = SharedWindow(which); window && window->Visible())
-            window->Close();
+    // The shared windows that go with the others, then those that go when they show.
+    const std::vector<qm::wm::TSharedWindowEntry> shared = qm::wm::SharedWindows();
+    for (const auto& entry : shared)
+        if (entry.window && entry.spec.closeWithAll == qm::wm::TCloseWithAll::Always)
+            entry.window->Close();
+    for (const auto& entry : shared)
+        if (entry.window && entry.spec.closeWithAll == qm::wm::TCloseWithAll::WhenVisible &&
+            entry.window->Visible())
+            entry.window->Close();
 }
 
 void RefreshWebHelpGeneralWindows()

@@ -10,6 +10,7 @@
 
 #include "core/Datachgsteps.h"
 #include "core/Loopsteps.h"
+#include "shell/ui/Sharedwindows.h"
 #include "tests/app/Programfixture.h"
 
 namespace {
@@ -55,28 +56,10 @@ const TableOrder kProgramOrder[] = {
     {"DataChangeModules", DataChgModuleSteps, {"PollServerNavigation", "TradeBlotterPoll"}},
     {"DataChangeSharedWindowsAndClears",
      DataChgSharedSteps,
-     {"HotKeyOrderTicket",
-      "MarketOrderEntry",
-      "TargetPositionEntry",
-      "PriceAlertSetting",
-      "FXFutHint",
-      "MarginCallLists",
-      "FinanInspector",
-      "DdePrcSvrPoll",
-      "ScripterCommonDataPoll",
-      "OrdTradeLogPoll",
-      "ClearPriceList",
-      "ClearOptionList",
-      "ClearSentOrders",
-      "ClearAccountLists",
-      "ClearAccountControlChanged",
-      "ClearAccMgn",
-      "ClearAEMgn",
-      "ClearAEOrders",
-      "ClearAETradeLog",
-      "ClearMarginCallLists",
-      "ClearWebOrders",
-      "ClearTradeBlotter"}},
+     {"MarketOrderEntry", "TargetPositionEntry", "FXFutHint", "MarginCallLists", "DdePrcSvrPoll",
+      "ScripterCommonDataPoll", "OrdTradeLogPoll", "ClearPriceList", "ClearOptionList", "ClearSentOrders",
+      "ClearAccountLists", "ClearAccountControlChanged", "ClearAccMgn", "ClearAEMgn", "ClearAEOrders",
+      "ClearAETradeLog", "ClearMarginCallLists", "ClearWebOrders", "ClearTradeBlotter"}},
 };
 
 void PrintTo(const TableOrder& order, std::ostream* out)
@@ -91,6 +74,17 @@ class ProgramLoopOrder : public ::testing::TestWithParam<TableOrder> {};
 TEST_P(ProgramLoopOrder, EachTableRunsTheStepsInTheFixedOrder)
 {
     EXPECT_EQ(InstalledOrder(GetParam().table()), GetParam().steps);
+}
+
+// The fan-outs reach the windows outside the MDI children in this order.
+TEST(ProgramSharedWindows, TheFanOutsReachThemInTheFixedOrder)
+{
+    InstallProgramOnce();
+    Names names;
+    for (const qm::wm::TSharedWindowEntry& entry : qm::wm::SharedWindows())
+        names.push_back(entry.name);
+    EXPECT_EQ(names, (Names{"MarketOrderEntry", "TargetPositionEntry", "FXFutHint", "MarginCallList",
+                            "LoanCallMVList", "LoanCallMRList", "ToolKit", "PriceTree"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, ProgramLoopOrder, ::testing::ValuesIn(kProgramOrder),

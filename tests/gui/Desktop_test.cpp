@@ -236,7 +236,6 @@ TEST_F(DesktopTest, AnAccountClearedEmptiesTheWindowsAndALogoutRestoresAgainAtTh
     EXPECT_EQ(Clocks(), (std::vector<Geometry>{{10, 20, 300, 120}}));
     qm::testing::RestoreDataChgSteps();
     SetDataChgWindowWalk(PollWindowsDataChg);
-    InstallDataChgSharedWindows();
 }
 
 // The next user of the terminal finds none of the last user's lists, while

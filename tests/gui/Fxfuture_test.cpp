@@ -8,6 +8,7 @@
 #include "base/registry/Reginifile.h"
 #include "core/Rights.h"
 #include "platform/gui/Grid.h"
+#include "prices/ui/Install.h"
 #include "prices/ui/Pricetbl.h"
 #include "shell/Datachg.h"
 #include "shell/ui/Fanout.h"
@@ -59,8 +60,8 @@ class FxFutureHint : public FxFutureWindow {
     void SetUp() override
     {
         FxFutureWindow::SetUp();
-        CreateFXFutHint();
-        hint_ = qobject_cast<TfrmFXFutHint*>(SharedWindow(TSharedWindow::FXFutHint));
+        InstallPricesUi(); // the hint is a shared window the price folder adds and creates
+        hint_ = qobject_cast<TfrmFXFutHint*>(qm::wm::SharedWindow("FXFutHint"));
         ASSERT_NE(hint_, nullptr);
         grid_.resize(900, 200);
         grid_.show();
@@ -119,7 +120,7 @@ TEST_F(FxFutureHint, PopsUpBesideCurrencyQuotesForTheFxRight)
     ASSERT_TRUE(hint_->Visible());
     Hover("HSIZ6", pcBidQty);
     EXPECT_FALSE(hint_->Visible()) << "an index future hides it";
-    EXPECT_EQ(SharedWindow(TSharedWindow::FXFutHint), hint_.data()) << "hidden, not freed";
+    EXPECT_EQ(qm::wm::SharedWindow("FXFutHint"), hint_.data()) << "hidden, not freed";
 }
 
 TEST_F(FxFutureWindow, ChildFollowsItsCurrencyFuture)

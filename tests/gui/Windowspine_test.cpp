@@ -92,7 +92,6 @@ class WindowSpineTest : public qm::testsupport::ProgramStateTest {
         TfrmClock::Register();
         qm::testing::RestoreDataChgSteps();
         SetDataChgWindowWalk(PollWindowsDataChg);
-        InstallDataChgSharedWindows();
         UserRights.Clear();
     }
 
