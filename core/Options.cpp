@@ -22,7 +22,6 @@ TAlertOptions Alerts;
 TWindowOptions WindowOptions;
 TOrderKeyOptions OrderKeys;
 TDownloadStamps DownloadStamps;
-TChartTradingOptions ChartTrading;
 int32_t UpdateActionTime = 0;
 
 const char* const kUpgradeInfoUrl = "http://upgrade.quelmont.example/autoupgrade/vq/quelmont_upgrade.inf";
@@ -40,7 +39,6 @@ constexpr const char* kLongPriceDepth = "LongPriceDepth";
 constexpr const char* kLongPriceQueue = "LongPriceQueue";
 constexpr const char* kMarginAlert = "MarginAlert";
 constexpr const char* kTraderApi = "TraderAPI";
-constexpr const char* kChartTrading = "ChartTrading";
 
 // The defaults the fixed rows restore and a reset puts back.
 const TMachineOptions kMachineDefaults{};
@@ -54,7 +52,6 @@ const TAlertOptions kAlertDefaults{};
 const TWindowOptions kWindowDefaults{};
 const TOrderKeyOptions kOrderKeyDefaults{};
 const TDownloadStamps kDownloadStampDefaults{};
-const TChartTradingOptions kChartTradingDefaults{};
 
 bool HookTrue(const std::function<bool()>& hook)
 {
@@ -126,10 +123,6 @@ template <typename T> constexpr TOptionRow Margin(const char* name, T& member, c
     return OptionRow(TOptionSet::User, kMarginAlert, name, member, defaultValue, Carried, MarginAlertAllowed,
                      Keep);
 }
-template <typename T> constexpr TOptionRow Chart(const char* name, T& member, const T& defaultValue)
-{
-    return OptionRow(TOptionSet::ChartTrading, kChartTrading, name, member, defaultValue);
-}
 
 #define QM_MACHINE(name, ...)                                                                                \
     MachineRow(#name, MachineOptions.name, kMachineDefaults.name __VA_OPT__(, ) __VA_ARGS__)
@@ -146,7 +139,6 @@ template <typename T> constexpr TOptionRow Chart(const char* name, T& member, co
             nullptr, Keep, ReadOnly)
 #define QM_STAMP(name)                                                                                       \
     General(#name, DownloadStamps.name, kDownloadStampDefaults.name, Fixed, nullptr, Keep, ReadOnly)
-#define QM_CHART(name) Chart(#name, ChartTrading.name, kChartTradingDefaults.name)
 
 const TOptionRow kBuiltinRows[] = {
     // Machine set, section "General" unless named.
@@ -312,12 +304,6 @@ const TOptionRow kBuiltinRows[] = {
     QM_KEY(EnableClientMarketOrder, Carried, MarketOrdersAllowed, Default),
     QM_KEY(ClientMarketOrderTicks, Carried, MarketOrdersAllowed, Keep),
     QM_KEY(EnableQuickClose, Carried, QuickCloseAllowed, Default),
-
-    QM_CHART(Qty),
-    QM_CHART(Toler),
-    QM_CHART(T1),
-    QM_CHART(ChartTradingInactive),
-    QM_CHART(ChartOrderAutoFollow),
 };
 
 #undef QM_MACHINE
@@ -329,7 +315,6 @@ const TOptionRow kBuiltinRows[] = {
 #undef QM_KEY
 #undef QM_SOUND
 #undef QM_STAMP
-#undef QM_CHART
 
 std::vector<std::span<const TOptionRow>>& RegisteredTables()
 {
@@ -536,6 +521,9 @@ void ImportRoleDesktop()
 
 void RegisterOptionRows(std::span<const TOptionRow> rows)
 {
+    for (std::span<const TOptionRow> table : RegisteredTables())
+        if (table.data() == rows.data() && table.size() == rows.size())
+            return;
     RegisteredTables().push_back(rows);
 }
 
@@ -697,7 +685,6 @@ void ResetOptions()
     WindowOptions = {};
     OrderKeys = {};
     DownloadStamps = {};
-    ChartTrading = {};
     UpdateActionTime = 0;
     ResetOptionRows(); // the rows of other folders
     OptionHooks() = {};

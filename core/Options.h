@@ -240,16 +240,6 @@ struct TDownloadStamps {
 };
 extern TDownloadStamps DownloadStamps;
 
-// Section "ChartTrading" of the user key.
-struct TChartTradingOptions {
-    int32_t Qty = 1;
-    int32_t Toler = 1;
-    bool T1 = false;
-    bool ChartTradingInactive = false;
-    bool ChartOrderAutoFollow = false;
-};
-extern TChartTradingOptions ChartTrading;
-
 // The upgrade postponement time (0: none), kept per cloud profile.
 extern int32_t UpdateActionTime;
 
@@ -308,7 +298,8 @@ constexpr TOptionRow OptionRow(TOptionSet set, const char* section, const char* 
                                TOptionUse use = TOptionUse::ReadAndSave);
 
 // Adds a folder's rows to the table (read and saved after the built-in ones,
-// in their order). The rows must outlive the program.
+// in their order); the same table again (an install function run twice)
+// changes nothing. The rows must outlive the program.
 void RegisterOptionRows(std::span<const TOptionRow> rows);
 // Every row: the built-in ones, then the registered tables in their order.
 void ForEachOptionRow(const std::function<void(const TOptionRow&)>& visit);

@@ -6,6 +6,7 @@
 #include "links/Clientacc.h"
 #include "links/Multireq.h"
 #include "links/Tcclink.h"
+#include "orders/Charttrading.h"
 #include "orders/Oddlot.h"
 #include "orders/Orderbuild.h"
 #include "orders/Orderchange.h"
@@ -65,4 +66,5 @@ void InstallOrders()
         ConnectOrderChangeEvents(nullptr);
     });
     OptionHooks().prodDevLoad = ProdDevLoad;
+    RegisterOptionRows(ChartTradingRows());
 }

@@ -8,6 +8,7 @@
 #include "core/ui/Basetbl.h"
 #include "links/Clientacc.h"
 #include "links/Updateacc.h"
+#include "orders/Charttrading.h"
 #include "orders/Orderacts.h"
 #include "orders/Orderchange.h"
 #include "platform/gui/Grid.h"
