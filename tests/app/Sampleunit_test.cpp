@@ -8,6 +8,8 @@
 
 #include "core/Datachgsteps.h"
 #include "core/Loopsteps.h"
+#include "core/Options.h"
+#include "core/Regini.h"
 #include "links/Qpclink.h"
 #include "links/Tcclink.h"
 #include "shell/Mainloop.h"
@@ -73,6 +75,24 @@ TEST(SampleUnit, ItsMessagesReachItsHandlersOnTheTradeAndPriceLinks)
     TQpcLink price;
     price.OnMessage(qm::sample::kMsgSamplePriceNotice, kQpcClassPush, none, 0);
     EXPECT_EQ(qm::sample::Trace(), (Names{"SampleTradeNotice", "SamplePriceNotice"}));
+}
+
+TEST(SampleUnit, ItsOptionIsReadAndSavedWithTheUsersOptions)
+{
+    InstallProgramOnce();
+    InstallSampleUnit();
+    SetRegRoot("quelmont");
+    SetRegUser("sample@tradesrv");
+    TRegIniPtr ini = OpenUserIni();
+    ASSERT_NE(ini, nullptr);
+    ini->WriteString("SampleUnit", "RefreshSeconds", "45");
+    ReadOptionRows(TOptionSet::User, *ini);
+    EXPECT_EQ(qm::sample::SampleOptions.RefreshSeconds, 45);
+    qm::sample::SampleOptions.RefreshSeconds = 50;
+    SaveOptionRows(TOptionSet::User, *ini);
+    EXPECT_EQ(ini->ReadString("SampleUnit", "RefreshSeconds", ""), "50");
+    ini.reset();
+    SetRegUser("");
 }
 
 } // namespace

@@ -29,6 +29,7 @@ void InstallSampleUnit()
     AddDataChgSharedStep("SampleClearFlags",
                          {.follows = {"ClearAccountControlChanged"}, .precedes = {"ClearAccMgn"}},
                          qm::sample::SampleClearFlags);
+    RegisterOptionRows(qm::sample::SampleOptionRows());
     AddTccRoutes(kSampleTradeRoutes);
     AddQpcRoutes(kSamplePriceRoutes);
 }

@@ -2,6 +2,21 @@
 
 namespace qm::sample {
 
+TSampleOptions SampleOptions;
+
+namespace {
+const TSampleOptions kSampleDefaults{};
+const TOptionRow kSampleOptionRows[] = {
+    OptionRow(TOptionSet::User, "SampleUnit", "RefreshSeconds", SampleOptions.RefreshSeconds,
+              kSampleDefaults.RefreshSeconds),
+};
+} // namespace
+
+std::span<const TOptionRow> SampleOptionRows()
+{
+    return kSampleOptionRows;
+}
+
 std::vector<std::string>& Trace()
 {
     static std::vector<std::string> trace;

@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "core/Options.h"
 
 class TMsgData;
 class TQpcLink;
@@ -21,6 +24,13 @@ void SamplePoll();
 void SampleFree();
 // Clears the unit's change flags after every window polled.
 void SampleClearFlags();
+
+// The unit's option, in a section of the user's set of its own.
+struct TSampleOptions {
+    int32_t RefreshSeconds = 30;
+};
+extern TSampleOptions SampleOptions;
+std::span<const TOptionRow> SampleOptionRows();
 
 // A push of the trade server and one of the price servers that only this
 // unit handles.
