@@ -17,7 +17,6 @@ TWebPageOptions WebPages;
 TTraderApiOptions TraderApi;
 TOrderRequestOptions OrderRequest;
 TLongPriceDepthOptions LongPriceDepth;
-TMarginAlertOptions MarginAlert;
 TAlertOptions Alerts;
 TWindowOptions WindowOptions;
 TOrderKeyOptions OrderKeys;
@@ -37,7 +36,6 @@ constexpr const char* kGeneral = "General";
 constexpr const char* kOrderRequest = "OrderRequest";
 constexpr const char* kLongPriceDepth = "LongPriceDepth";
 constexpr const char* kLongPriceQueue = "LongPriceQueue";
-constexpr const char* kMarginAlert = "MarginAlert";
 constexpr const char* kTraderApi = "TraderAPI";
 
 // The defaults the fixed rows restore and a reset puts back.
@@ -47,7 +45,6 @@ const TWebPageOptions kWebPageDefaults{};
 const TTraderApiOptions kTraderApiDefaults{};
 const TOrderRequestOptions kOrderRequestDefaults{};
 const TLongPriceDepthOptions kLongPriceDepthDefaults{};
-const TMarginAlertOptions kMarginAlertDefaults{};
 const TAlertOptions kAlertDefaults{};
 const TWindowOptions kWindowDefaults{};
 const TOrderKeyOptions kOrderKeyDefaults{};
@@ -68,10 +65,6 @@ void RunHook(const std::function<void()>& hook)
 bool MaxOrderValueAllowed()
 {
     return HasRight(Right::OrderValueLimit);
-}
-bool MarginAlertAllowed()
-{
-    return HasRight(Right::Administrator);
 }
 bool MarketOrdersAllowed()
 {
@@ -118,18 +111,12 @@ constexpr TOptionRow Order(const char* name, T& member, const T& defaultValue, T
 {
     return OptionRow(TOptionSet::User, kOrderRequest, name, member, defaultValue, kind, gate, miss);
 }
-template <typename T> constexpr TOptionRow Margin(const char* name, T& member, const T& defaultValue)
-{
-    return OptionRow(TOptionSet::User, kMarginAlert, name, member, defaultValue, Carried, MarginAlertAllowed,
-                     Keep);
-}
 
 #define QM_MACHINE(name, ...)                                                                                \
     MachineRow(#name, MachineOptions.name, kMachineDefaults.name __VA_OPT__(, ) __VA_ARGS__)
 #define QM_PAGE(name) Page(#name, WebPages.name, kWebPageDefaults.name)
 #define QM_ORDER(name, ...)                                                                                  \
     Order(#name, OrderRequest.name, kOrderRequestDefaults.name __VA_OPT__(, ) __VA_ARGS__)
-#define QM_MARGIN(name) Margin(#name, MarginAlert.name, kMarginAlertDefaults.name)
 #define QM_ALERT(name, ...) General(#name, Alerts.name, kAlertDefaults.name __VA_OPT__(, ) __VA_ARGS__)
 #define QM_WINDOW(name, ...)                                                                                 \
     General(#name, WindowOptions.name, kWindowDefaults.name __VA_OPT__(, ) __VA_ARGS__)
@@ -206,21 +193,6 @@ const TOptionRow kBuiltinRows[] = {
               kLongPriceDepthDefaults.Level2, Fixed, nullptr, Keep, SaveOnly),
     OptionRow(TOptionSet::User, kLongPriceDepth, "MaxDepth", LongPriceDepth.MaxDepth,
               kLongPriceDepthDefaults.MaxDepth),
-
-    // The margin watch, for administrators only.
-    QM_MARGIN(Enabled1),
-    QM_MARGIN(Enabled2),
-    QM_MARGIN(Level1),
-    QM_MARGIN(Level2),
-    QM_MARGIN(LoanAlertLevel1),
-    QM_MARGIN(LoanAlertLevel2),
-    QM_MARGIN(ShowPopup1),
-    QM_MARGIN(ShowPopup2),
-    QM_MARGIN(PlaySound1),
-    QM_MARGIN(PlaySound2),
-    QM_MARGIN(PopupMessage1),
-    QM_MARGIN(PopupMessage2),
-    QM_MARGIN(SleepInterval),
 
     // Alerts and sounds.
     QM_ALERT(RequestDoneAlert),
@@ -309,7 +281,6 @@ const TOptionRow kBuiltinRows[] = {
 #undef QM_MACHINE
 #undef QM_PAGE
 #undef QM_ORDER
-#undef QM_MARGIN
 #undef QM_ALERT
 #undef QM_WINDOW
 #undef QM_KEY
@@ -680,7 +651,6 @@ void ResetOptions()
     TraderApi = {};
     OrderRequest = {};
     LongPriceDepth = {};
-    MarginAlert = {};
     Alerts = {};
     WindowOptions = {};
     OrderKeys = {};

@@ -107,24 +107,6 @@ struct TLongPriceDepthOptions {
 };
 extern TLongPriceDepthOptions LongPriceDepth;
 
-// Section "MarginAlert": the margin watch's two alert levels (fractions).
-struct TMarginAlertOptions {
-    bool Enabled1 = true;
-    bool Enabled2 = true;
-    double Level1 = 0.5;
-    double Level2 = 0.3;
-    double LoanAlertLevel1 = 1.0;
-    double LoanAlertLevel2 = 1.0;
-    bool ShowPopup1 = true;
-    bool ShowPopup2 = true;
-    bool PlaySound1 = true;
-    bool PlaySound2 = true;
-    std::string PopupMessage1 = "* Low Margin Alert *";
-    std::string PopupMessage2 = "* Extreme Low Margin Alert *";
-    int32_t SleepInterval = 300;
-};
-extern TMarginAlertOptions MarginAlert;
-
 // The eleven event sounds: wave file and whether it plays.
 enum TSoundIndex : int {
     sndTrade,

@@ -220,21 +220,6 @@ TEST_F(OptionsTest, MaxOrderValueNeedsItsRightAndSavingWithoutItKeepsTheStoredLi
     EXPECT_EQ(OrderRequest.MaxOrderValue, 250000);
 }
 
-TEST_F(OptionsTest, MarginAlertsAreForAdministratorsOnly)
-{
-    WriteUser("MarginAlert", "Level1", "0.4");
-    ReadUserOptions();
-    EXPECT_DOUBLE_EQ(MarginAlert.Level1, 0.5);
-    SaveUserOptions();
-    EXPECT_EQ(ReadUser("MarginAlert", "Level2"), "<missing>");
-
-    SetRight(Right::Administrator, true);
-    ReadUserOptions();
-    EXPECT_DOUBLE_EQ(MarginAlert.Level1, 0.4);
-    SaveUserOptions();
-    EXPECT_EQ(ReadUser("MarginAlert", "Level2"), "0.3");
-}
-
 TEST_F(OptionsTest, MarketOrderGatesClearTheFlagsButKeepTheTicks)
 {
     WriteUser("General", "EnableClientMarketOrder", "1");

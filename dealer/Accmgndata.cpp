@@ -13,6 +13,7 @@
 #include "core/Rights.h"
 #include "core/Vcltimer.h"
 #include "dealer/Cutmargin.h"
+#include "dealer/Marginoptions.h"
 #include "links/Clicall.h"
 #include "links/Mcclink.h"
 #include "links/Tcclink.h"

@@ -6,7 +6,7 @@
 // the cut-margin process (dealer/Cutmargin.h). All of it runs on the GUI
 // thread. Each list pointer is null before AccMgnInit and after AccMgnFree;
 // every user tests it first. The alert levels and the margin mode are the
-// options read at login and start (core/Options.h `MarginAlert`,
+// options read at login and start (dealer/Marginoptions.h `MarginAlert`,
 // `MachineOptions.MarginMode`), read afresh at each use.
 #pragma once
 

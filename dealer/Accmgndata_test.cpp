@@ -14,6 +14,7 @@
 #include "core/Rights.h"
 #include "core/Wiretags.h"
 #include "dealer/Install.h"
+#include "dealer/Marginoptions.h"
 #include "links/Clicall.h"
 #include "links/Mcclink.h"
 #include "links/Replymsg.h"

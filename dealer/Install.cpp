@@ -7,6 +7,7 @@
 #include "dealer/Accmgndata.h"
 #include "dealer/Aeinfo.h"
 #include "dealer/Cutmargin.h"
+#include "dealer/Marginoptions.h"
 #include "links/Clicall.h"
 #include "links/Clientlog.h"
 #include "links/Mcclink.h"
@@ -126,6 +127,7 @@ void InstallDealer()
             ClearViewer0(list.get());
     });
     InstallAEOrders();
+    RegisterOptionRows(MarginAlertRows());
     ConnectMarginLink();
     static MarginListLogin marginListLogin;
     SetDealerLoginHost(&marginListLogin);

@@ -25,14 +25,6 @@ enum : int32_t {
     kPrefTextInvalidMaxDepth = 3868,
     kPrefTextMaxDepthLimit = 3869,
     kPrefTextInvalidRelogin = 3870,
-    kPrefTextInvalidMargin1 = 3871,
-    kPrefTextInvalidMargin2 = 3872,
-    kPrefTextMarginOrder = 3873,
-    kPrefTextInvalidLoan1 = 3874,
-    kPrefTextInvalidLoan2 = 3875,
-    kPrefTextLoanOrder = 3876,
-    kPrefTextInvalidSleep = 3877,
-    kPrefTextInvalidMOTicks = 3878,
 };
 
 constexpr int32_t kPreferMaxValRange = 500;
@@ -82,17 +74,6 @@ bool IsPreferInteger(const std::string& text)
     return IsIntegerText(text.c_str());
 }
 
-// The watchdog levels are kept as fractions and shown as percent.
-std::string PercentOfFraction(double fraction)
-{
-    return PreferDoubleText(fraction * 100);
-}
-
-double FractionOfPercent(const std::string& percent)
-{
-    return PreferTextToDouble(percent) * 0.01;
-}
-
 } // namespace
 
 std::string PreferIntText(int32_t value)
@@ -125,6 +106,16 @@ double PreferTextToDouble(const std::string& text)
     if (result.ec != std::errc())
         return 0;
     return negative ? -value : value;
+}
+
+bool IsNonNegativePreferNumber(const std::string& text)
+{
+    return IsPreferNumberText(text) && PreferTextToDouble(text) >= 0;
+}
+
+bool IsNonNegativePreferInteger(const std::string& text)
+{
+    return IsPreferInteger(text) && PreferTextToInt(text) >= 0;
 }
 
 bool IsValidIdleTime(const std::string& text)
@@ -160,12 +151,6 @@ TPreferRights PreferRights(bool singleWindow)
         !singleWindow && (HasRight(Right::Strategies) || HasRight(Right::TraderApiPrices) ||
                           HasRight(Right::DdePrice) || MachineOptions.InternalDdePrice);
     r.reqErrorSoundEnabled = !singleWindow;
-    r.watchdogVisible = r.admin && (HasRight(Right::MarginAlert) || HasRight(Right::LoanAlert));
-    r.marginLevelVisible = HasRight(Right::MarginAlert);
-    r.loanLevelVisible = HasRight(Right::LoanAlert);
-    r.marketOrderVisible = HasRight(Right::ClientMarketOrder) || HasRight(Right::AutoLiquidation);
-    r.clientMOVisible = HasRight(Right::ClientMarketOrder);
-    r.quickCloseVisible = HasRight(Right::QuickClose);
     return r;
 }
 
@@ -215,58 +200,30 @@ TPreferValues LoadPreferValues(const TPreferRights& rights)
     v.maxLongDepth = PreferIntText(LongPriceDepth.MaxDepth);
     v.oneKeyClose = WindowOptions.NewOneKeyClose;
     v.oneKeyTicks = PreferIntText(WindowOptions.NewOneKeyTicks);
-    if (rights.watchdogVisible) {
-        const TMarginAlertOptions& m = MarginAlert;
-        v.level[0] = {m.Enabled1,
-                      PercentOfFraction(m.Level1),
-                      PercentOfFraction(m.LoanAlertLevel1),
-                      m.ShowPopup1,
-                      m.PlaySound1,
-                      m.PopupMessage1};
-        // The second level always pops up.
-        v.level[1] = {m.Enabled2,
-                      PercentOfFraction(m.Level2),
-                      PercentOfFraction(m.LoanAlertLevel2),
-                      true,
-                      m.PlaySound2,
-                      m.PopupMessage2};
-        v.maSleepIntv = PreferIntText(m.SleepInterval);
-    }
-    if (rights.marketOrderVisible) {
-        v.clientMO = OrderKeys.EnableClientMarketOrder;
-        v.clientMOTicks = PreferIntText(OrderKeys.ClientMarketOrderTicks);
-        v.quickClose = OrderKeys.EnableQuickClose;
-    }
     return v;
 }
 
 std::optional<std::string> ValidatePrefer(const TPreferValues& v, const TPreferRights& rights)
 {
     const auto fail = [](int32_t text) { return std::optional<std::string>(GetLangText(text)); };
-    const auto nonNegativeNumber = [](const std::string& t) {
-        return IsPreferNumberText(t) && PreferTextToDouble(t) >= 0;
-    };
-    const auto nonNegativeInteger = [](const std::string& t) {
-        return IsPreferInteger(t) && PreferTextToInt(t) >= 0;
-    };
 
     if (!IsValidIdleTime(v.idleTimeMin))
         return fail(kPrefTextInvalidIdleTime);
-    if (!nonNegativeNumber(v.orderPriceDev))
+    if (!IsNonNegativePreferNumber(v.orderPriceDev))
         return fail(kPrefTextInvalidPriceDev);
-    if (!nonNegativeInteger(v.maxOrderQty))
+    if (!IsNonNegativePreferInteger(v.maxOrderQty))
         return fail(kPrefTextInvalidMaxQty);
-    if (!nonNegativeInteger(v.maxSnapQty))
+    if (!IsNonNegativePreferInteger(v.maxSnapQty))
         return fail(kPrefTextInvalidSnapQty);
     if (!IsPreferInteger(v.orderJoinHisTicks))
         return fail(kPrefTextInvalidValRange);
     if (const int32_t range = PreferTextToInt(v.orderJoinHisTicks); range < 0 || range > kPreferMaxValRange)
         return fail(kPrefTextValRangeLimits);
-    if (rights.maxOrderValueVisible && !nonNegativeNumber(v.maxOrderValue))
+    if (rights.maxOrderValueVisible && !IsNonNegativePreferNumber(v.maxOrderValue))
         return fail(kPrefTextInvalidOrderValue);
-    if (!nonNegativeInteger(v.lpLevel1))
+    if (!IsNonNegativePreferInteger(v.lpLevel1))
         return fail(kPrefTextInvalidLevel1);
-    if (!nonNegativeInteger(v.lpLevel2))
+    if (!IsNonNegativePreferInteger(v.lpLevel2))
         return fail(kPrefTextInvalidLevel2);
     if (!IsPreferInteger(v.maxLongDepth) || PreferTextToInt(v.maxLongDepth) <= 0)
         return fail(kPrefTextInvalidMaxDepth);
@@ -274,26 +231,6 @@ std::optional<std::string> ValidatePrefer(const TPreferValues& v, const TPreferR
         return fail(kPrefTextMaxDepthLimit);
     if (PreferTextToInt(v.reloginIntv) < 1)
         return fail(kPrefTextInvalidRelogin);
-    if (rights.watchdogVisible && rights.marginLevelVisible) {
-        if (!nonNegativeNumber(v.level[0].marginLevel))
-            return fail(kPrefTextInvalidMargin1);
-        if (!nonNegativeNumber(v.level[1].marginLevel))
-            return fail(kPrefTextInvalidMargin2);
-        if (PreferTextToDouble(v.level[1].marginLevel) > PreferTextToDouble(v.level[0].marginLevel))
-            return fail(kPrefTextMarginOrder);
-    }
-    if (rights.watchdogVisible && rights.loanLevelVisible) {
-        if (!nonNegativeNumber(v.level[0].loanLevel))
-            return fail(kPrefTextInvalidLoan1);
-        if (!nonNegativeNumber(v.level[1].loanLevel))
-            return fail(kPrefTextInvalidLoan2);
-        if (PreferTextToDouble(v.level[1].loanLevel) < PreferTextToDouble(v.level[0].loanLevel))
-            return fail(kPrefTextLoanOrder);
-    }
-    if (rights.watchdogVisible && !nonNegativeNumber(v.maSleepIntv))
-        return fail(kPrefTextInvalidSleep);
-    if (rights.marketOrderVisible && !nonNegativeInteger(v.clientMOTicks))
-        return fail(kPrefTextInvalidMOTicks);
     return std::nullopt;
 }
 
@@ -351,28 +288,5 @@ void StorePreferValues(const TPreferValues& v, const TPreferRights& rights)
     }
     WindowOptions.NewOneKeyClose = v.oneKeyClose;
     WindowOptions.NewOneKeyTicks = PreferTextToInt(v.oneKeyTicks);
-    if (rights.watchdogVisible) {
-        TMarginAlertOptions& m = MarginAlert;
-        const TPreferAlertLevel& one = v.level[0];
-        const TPreferAlertLevel& two = v.level[1];
-        m.Enabled1 = one.enabled;
-        m.Level1 = FractionOfPercent(one.marginLevel);
-        m.LoanAlertLevel1 = FractionOfPercent(one.loanLevel);
-        m.ShowPopup1 = one.popup;
-        m.PlaySound1 = one.sound;
-        m.PopupMessage1 = one.popupMessage;
-        m.Enabled2 = two.enabled;
-        m.Level2 = FractionOfPercent(two.marginLevel);
-        m.LoanAlertLevel2 = FractionOfPercent(two.loanLevel);
-        m.ShowPopup2 = two.popup;
-        m.PlaySound2 = two.sound;
-        m.PopupMessage2 = two.popupMessage;
-        m.SleepInterval = PreferTextToInt(v.maSleepIntv);
-    }
-    if (rights.marketOrderVisible) {
-        OrderKeys.EnableClientMarketOrder = v.clientMO;
-        OrderKeys.ClientMarketOrderTicks = PreferTextToInt(v.clientMOTicks);
-        OrderKeys.EnableQuickClose = v.quickClose;
-    }
     PreferHost().RefreshAccBoxTrades();
 }

@@ -1,6 +1,8 @@
 // The "General Preference" dialog's logic, apart from its widgets: what the
-// user's rights show and allow, the controls' values loaded from the options,
-// the checks of OK and the copy of the values back into the options.
+// user's rights show and allow on its General page, the controls' values
+// loaded from the options, the checks of OK and the copy of the values back
+// into the options. The dialog's other pages belong to the folders whose
+// options they edit, which bring their own logic.
 //
 // The dialog keeps no data of its own: every control maps to one option
 // (core/Options.h). `TPreferValues` is what the controls hold, texts as
@@ -39,28 +41,10 @@ struct TPreferRights {
     // single-window layout) its sound are always on.
     bool reqErrorAlertEnabled = true;
     bool reqErrorSoundEnabled = true;
-    // Margin watchdog page.
-    bool watchdogVisible = false;
-    bool marginLevelVisible = false;
-    bool loanLevelVisible = false;
-    // Simulated market order page.
-    bool marketOrderVisible = false;
-    bool clientMOVisible = false;
-    bool quickCloseVisible = false;
 };
 
 // From the logged-in user's rights and the layout.
 TPreferRights PreferRights(bool singleWindow);
-
-// One margin watchdog level as its controls hold it.
-struct TPreferAlertLevel {
-    bool enabled = false;
-    std::string marginLevel; // percent
-    std::string loanLevel;   // percent
-    bool popup = false;
-    bool sound = false;
-    std::string popupMessage;
-};
 
 // What the controls hold.
 struct TPreferValues {
@@ -109,13 +93,6 @@ struct TPreferValues {
     // Close position order.
     bool oneKeyClose = false;
     std::string oneKeyTicks;
-    // Margin watchdog.
-    TPreferAlertLevel level[2];
-    std::string maSleepIntv;
-    // Simulated market order.
-    bool clientMO = false;
-    std::string clientMOTicks;
-    bool quickClose = false;
 };
 
 // The controls filled from the options.
@@ -152,3 +129,6 @@ std::string PreferIntText(int32_t value);
 std::string PreferDoubleText(double value);
 int32_t PreferTextToInt(const std::string& text);
 double PreferTextToDouble(const std::string& text);
+// The checks of a number edit: a decimal (or integer) text of 0 or more.
+bool IsNonNegativePreferNumber(const std::string& text);
+bool IsNonNegativePreferInteger(const std::string& text);

@@ -16,11 +16,10 @@
 
 namespace {
 
-// Every right that shows a control or a page of the dialog.
+// Every right that shows a control of the General page.
 void GrantEveryPage()
 {
-    for (Right right : {Right::Administrator, Right::MarginAlert, Right::LoanAlert, Right::ClientMarketOrder,
-                        Right::QuickClose, Right::OrderValueLimit, Right::OneKeyClose, Right::Strategies,
+    for (Right right : {Right::Administrator, Right::OrderValueLimit, Right::OneKeyClose, Right::Strategies,
                         Right::TradeMessage})
         SetRight(right, true);
 }
@@ -208,36 +207,6 @@ TEST_F(PreferTest, EveryOptionWrittenByTheDialogIsReadBackAfterALogin)
              EXPECT_TRUE(WindowOptions.NewOneKeyClose);
              EXPECT_EQ(WindowOptions.NewOneKeyTicks, 3);
          }},
-        {"margin watchdog",
-         [](TPreferValues& v) {
-             v.level[0] = {false, "40", "120", false, false, "low"};
-             v.level[1] = {true, "20", "150", true, false, "very low"};
-             v.maSleepIntv = "60";
-         },
-         [] {
-             const TMarginAlertOptions& m = MarginAlert;
-             EXPECT_FALSE(m.Enabled1 || m.ShowPopup1 || m.PlaySound1);
-             EXPECT_DOUBLE_EQ(m.Level1, 0.4);
-             EXPECT_DOUBLE_EQ(m.LoanAlertLevel1, 1.2);
-             EXPECT_EQ(m.PopupMessage1, "low");
-             EXPECT_TRUE(m.Enabled2 && m.ShowPopup2);
-             EXPECT_FALSE(m.PlaySound2);
-             EXPECT_DOUBLE_EQ(m.Level2, 0.2);
-             EXPECT_DOUBLE_EQ(m.LoanAlertLevel2, 1.5);
-             EXPECT_EQ(m.PopupMessage2, "very low");
-             EXPECT_EQ(m.SleepInterval, 60);
-         }},
-        {"simulated market order",
-         [](TPreferValues& v) {
-             v.clientMO = true;
-             v.clientMOTicks = "8";
-             v.quickClose = true;
-         },
-         [] {
-             EXPECT_TRUE(OrderKeys.EnableClientMarketOrder);
-             EXPECT_EQ(OrderKeys.ClientMarketOrderTicks, 8);
-             EXPECT_TRUE(OrderKeys.EnableQuickClose);
-         }},
     };
     for (const OptionCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -279,36 +248,6 @@ TEST_F(PreferTest, OkRefusesTheFirstBadEditWithItsMessage)
         {"depth 0", [](TPreferValues& v) { v.maxLongDepth = "0"; }, 3868},
         {"depth 126", [](TPreferValues& v) { v.maxLongDepth = "126"; }, 3869},
         {"relogin as text", [](TPreferValues& v) { v.reloginIntv = "soon"; }, 3870},
-        {"margin 1", [](TPreferValues& v) { v.level[0].marginLevel = "?"; }, 3871},
-        {"margin 2", [](TPreferValues& v) { v.level[1].marginLevel = "-1"; }, 3872},
-        {"margin 2 equal to 1",
-         [](TPreferValues& v) {
-             v.level[0].marginLevel = "40";
-             v.level[1].marginLevel = "40";
-         },
-         0},
-        {"margin 2 above 1",
-         [](TPreferValues& v) {
-             v.level[0].marginLevel = "40";
-             v.level[1].marginLevel = "41";
-         },
-         3873},
-        {"loan 1", [](TPreferValues& v) { v.level[0].loanLevel = "a"; }, 3874},
-        {"loan 2", [](TPreferValues& v) { v.level[1].loanLevel = "b"; }, 3875},
-        {"loan 2 equal to 1",
-         [](TPreferValues& v) {
-             v.level[0].loanLevel = "80";
-             v.level[1].loanLevel = "80";
-         },
-         0},
-        {"loan 2 below 1",
-         [](TPreferValues& v) {
-             v.level[0].loanLevel = "80";
-             v.level[1].loanLevel = "79";
-         },
-         3876},
-        {"sleep", [](TPreferValues& v) { v.maSleepIntv = "-3"; }, 3877},
-        {"market order ticks", [](TPreferValues& v) { v.clientMOTicks = "1.5"; }, 3878},
         {"first failure wins",
          [](TPreferValues& v) {
              v.maxLongDepth = "0";
@@ -330,35 +269,16 @@ TEST_F(PreferTest, OkRefusesTheFirstBadEditWithItsMessage)
     }
 }
 
-TEST_F(PreferTest, PagesAndEditsHiddenByRightsAreNeitherCheckedNorStored)
+TEST_F(PreferTest, EditsHiddenByRightsAreNeitherCheckedNorStored)
 {
-    MarginAlert.Level1 = 0.5;
     OrderRequest.MaxOrderValue = 1000;
-    OrderKeys.EnableClientMarketOrder = false;
     const TPreferRights rights = PreferRights(false); // no rights at all
-    EXPECT_FALSE(rights.watchdogVisible || rights.marketOrderVisible || rights.maxOrderValueVisible);
+    EXPECT_FALSE(rights.maxOrderValueVisible);
     TPreferValues values = LoadPreferValues(rights);
-    values.level[0].marginLevel = "garbage";
     values.maxOrderValue = "garbage";
-    values.clientMO = true;
     ASSERT_EQ(ValidatePrefer(values, rights), std::nullopt);
     StorePreferValues(values, rights);
-    EXPECT_DOUBLE_EQ(MarginAlert.Level1, 0.5);
     EXPECT_DOUBLE_EQ(OrderRequest.MaxOrderValue, 1000);
-    EXPECT_FALSE(OrderKeys.EnableClientMarketOrder);
-}
-
-TEST_F(PreferTest, WatchdogLevelsShowAsPercentAndStoreAsFractions)
-{
-    GrantEveryPage();
-    MarginAlert.Level2 = 0.3;
-    const TPreferRights rights = PreferRights(false);
-    TPreferValues values = LoadPreferValues(rights);
-    EXPECT_EQ(values.level[1].marginLevel, "30");
-    EXPECT_TRUE(values.level[1].popup); // level 2 always pops up
-    values.level[0].marginLevel = "50";
-    StorePreferValues(values, rights);
-    EXPECT_DOUBLE_EQ(MarginAlert.Level1, 0.5);
 }
 
 TEST_F(PreferTest, OnlyChangedLongDepthBandsReBandTheOpenWindows)

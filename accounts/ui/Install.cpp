@@ -17,6 +17,7 @@
 #include "accounts/ui/Posbookplbox.h"
 #include "accounts/ui/Posbox.h"
 #include "accounts/ui/Poschangebox.h"
+#include "accounts/ui/Preferpages.h"
 #include "accounts/ui/Quickorder.h"
 #include "accounts/ui/Tradeblotterbox.h"
 #include "accounts/ui/Tradedlgs.h"
@@ -104,6 +105,7 @@ void InstallAccountsUi()
     static const bool installed = [] {
         InstallMgnCallWindows();
         InstallAccountDialogs();
+        InstallPreferPages();
         return true;
     }();
     (void)installed;

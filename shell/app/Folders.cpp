@@ -17,6 +17,7 @@
 #include "shell/Datachg.h"
 #include "shell/Install.h"
 #include "shell/ui/Install.h"
+#include "shell/ui/Prefer.h"
 #include "shell/ui/Sharedwindows.h"
 #include "strategy/Install.h"
 #include "strategy/ui/Install.h"
@@ -43,5 +44,5 @@ void InstallFolders()
     qm::loop::CheckLoopSteps();
     CheckDataChgSteps();
     qm::wm::CheckSharedWindows();
-    qm::wm::CheckSharedWindows();
+    CheckPreferPages();
 }

@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <map>
+#include <utility>
 
 #include "base/os/Eventsound.h"
 #include "core/Commondata.h"
@@ -37,8 +39,6 @@ enum : int32_t {
     kTextIdleInvalid = 1122,
     kTextAccount = 1443,
     kTextStrategySync = 3879,
-    kTextMarginLevel = 3880,
-    kTextLoanLevel = 3881,
 };
 
 const char* const kHelpPage = "help=09010000";
@@ -69,7 +69,34 @@ QString MaxIdleText()
     return QString::fromUtf8(text);
 }
 
+struct PreferPageMakers {
+    qm::TStepTable order{"preference pages"};
+    std::map<std::string, std::function<std::unique_ptr<TPreferPage>()>, std::less<>> makers;
+};
+
+PreferPageMakers& PageMakers()
+{
+    static PreferPageMakers makers;
+    return makers;
+}
+
 } // namespace
+
+void AddPreferPage(std::string name, qm::TStepPlace place, std::function<std::unique_ptr<TPreferPage>()> make)
+{
+    PageMakers().order.Add(name, std::move(place), [] {});
+    PageMakers().makers[std::move(name)] = std::move(make);
+}
+
+void CheckPreferPages()
+{
+    PageMakers().order.Check();
+}
+
+std::vector<std::string> PreferPageNames()
+{
+    return PageMakers().order.Names();
+}
 
 TfrmPrefer::Openers& TfrmPrefer::DialogOpeners()
 {
@@ -88,8 +115,7 @@ TfrmPrefer::TfrmPrefer(QWidget* owner)
     PageControl1 = new QTabWidget(this);
     layout->addWidget(PageControl1);
     BuildGeneralPage();
-    BuildWatchdogPage();
-    BuildMarketOrderPage();
+    AddFolderPages();
 
     auto* buttons = new QHBoxLayout;
     btnHelp = new QPushButton(this);
@@ -268,62 +294,21 @@ void TfrmPrefer::BuildGeneralPage()
     page->addLayout(bottom, 5, 0, 1, 2);
 }
 
-void TfrmPrefer::BuildWatchdogPage()
+void TfrmPrefer::AddFolderPages()
 {
-    tabMgnAlert = new QWidget;
-    PageControl1->addTab(tabMgnAlert, QString());
-    auto* page = new QVBoxLayout(tabMgnAlert);
-    for (LevelControls& l : level) {
-        l.chkMALevel = new QCheckBox(tabMgnAlert);
-        l.grpMALevel = new QGroupBox(tabMgnAlert);
-        auto* grid = new QGridLayout(l.grpMALevel);
-        l.lblMALevel = PlainLabel(l.grpMALevel);
-        l.txtMALevel = NumberEdit(l.grpMALevel);
-        l.lblLALevel = PlainLabel(l.grpMALevel);
-        l.txtLALevel = NumberEdit(l.grpMALevel);
-        l.chkMAPopup = new QCheckBox(l.grpMALevel);
-        l.chkMASound = new QCheckBox(l.grpMALevel);
-        l.lblMAPopupMsg = PlainLabel(l.grpMALevel);
-        l.txtMAPopupMsg = new QLineEdit(l.grpMALevel);
-        grid->addWidget(l.lblMALevel, 0, 0);
-        grid->addWidget(PlainLabel(l.grpMALevel, QStringLiteral("<")), 0, 1);
-        grid->addWidget(l.txtMALevel, 0, 2);
-        grid->addWidget(PlainLabel(l.grpMALevel, QStringLiteral("%")), 0, 3);
-        grid->addWidget(l.lblLALevel, 1, 0);
-        grid->addWidget(PlainLabel(l.grpMALevel, QStringLiteral(">")), 1, 1);
-        grid->addWidget(l.txtLALevel, 1, 2);
-        grid->addWidget(PlainLabel(l.grpMALevel, QStringLiteral("%")), 1, 3);
-        grid->addWidget(l.chkMAPopup, 2, 0);
-        grid->addWidget(l.chkMASound, 2, 2);
-        grid->addWidget(l.lblMAPopupMsg, 3, 0);
-        grid->addWidget(l.txtMAPopupMsg, 3, 1, 1, 3);
-        page->addWidget(l.chkMALevel);
-        page->addWidget(l.grpMALevel);
+    for (const std::string& name : PreferPageNames()) {
+        std::unique_ptr<TPreferPage> page = PageMakers().makers.find(name)->second();
+        PageControl1->addTab(page->Widget(), QString());
+        pages_.push_back({name, std::move(page)});
     }
-    auto* sleep = new QHBoxLayout;
-    lblMASleepIntv = PlainLabel(tabMgnAlert);
-    txtMASleepIntv = NumberEdit(tabMgnAlert);
-    sleep->addWidget(lblMASleepIntv);
-    sleep->addWidget(txtMASleepIntv);
-    sleep->addStretch();
-    page->addLayout(sleep);
-    page->addStretch();
 }
 
-void TfrmPrefer::BuildMarketOrderPage()
+TPreferPage* TfrmPrefer::Page(std::string_view name) const
 {
-    tabMarketOrder = new QWidget;
-    PageControl1->addTab(tabMarketOrder, QString());
-    auto* page = new QGridLayout(tabMarketOrder);
-    chkClientMO = new QCheckBox(tabMarketOrder);
-    lblClientMOTicks = PlainLabel(tabMarketOrder);
-    txtClientMOTicks = NumberEdit(tabMarketOrder);
-    chkQuickClose = new QCheckBox(tabMarketOrder);
-    page->addWidget(chkClientMO, 0, 0, 1, 2);
-    page->addWidget(lblClientMOTicks, 1, 0);
-    page->addWidget(txtClientMOTicks, 1, 1);
-    page->addWidget(chkQuickClose, 2, 0, 1, 2);
-    page->setRowStretch(3, 1);
+    for (const FolderPage& folder : pages_)
+        if (folder.name == name)
+            return folder.page.get();
+    return nullptr;
 }
 
 void TfrmPrefer::ConnectHandlers()
@@ -342,16 +327,11 @@ void TfrmPrefer::ConnectHandlers()
                               {chkReqDoneSound, sndAccepted},
                               {chkReqErrorSound, sndError},
                               {chkTradeSound, sndTrade},
-                              {chkNewApprovalSound, sndNewApproval},
-                              {level[0].chkMASound, sndMgnAlert1},
-                              {level[1].chkMASound, sndMgnAlert2}})
+                              {chkNewApprovalSound, sndNewApproval}})
         connect(box, &QCheckBox::clicked, this, [sound = sound](bool checked) {
             if (checked)
                 qm::os::PlayEventSound(Alerts.SoundSettings[sound].fileName);
         });
-    connect(chkClientMO, &QCheckBox::clicked, this, [this] { chkClientMOClick(); });
-    for (LevelControls& l : level)
-        connect(l.chkMALevel, &QCheckBox::clicked, this, [this] { ApplyRights(); });
     connect(chkOneKeyClose, &QCheckBox::toggled, txtOneKeyTickes, &QLineEdit::setEnabled);
     connect(txtIdleTimeMin, &QLineEdit::textEdited, this, [this] { txtIdleTimeMinChange(); });
     connect(txtIdleTimeMin, &QLineEdit::cursorPositionChanged, pnlMaxIdleTime, &QLabel::show);
@@ -381,11 +361,8 @@ void TfrmPrefer::ApplyRights()
     SetShown(chkTradeSaveMsg, r.tradeSaveMsgVisible);
     SetShown(lblAlertMsg, r.tradeSaveMsgVisible);
     SetShown(chkHideStockAvgPrc, r.hideStockAvgVisible);
-    chkQuickClose->setEnabled(chkClientMO->isChecked());
-    SetShown(chkQuickClose, r.quickCloseVisible);
     SetShown(lblAlertShortSell, r.shortSellVisible);
     SetShown(chkAlertShortSell, r.shortSellVisible);
-    ApplyLevelGroups();
     SetShown(chkStrategySync, r.strategySyncVisible);
     chkBuySellHotKey->setEnabled(r.buySellHotKeyEnabled);
     chkWebPriceNewWin->setEnabled(r.webPriceNewWinEnabled);
@@ -403,21 +380,6 @@ void TfrmPrefer::ApplyRights()
     chkReqErrorSound->setEnabled(r.reqErrorSoundEnabled);
     if (!r.reqErrorSoundEnabled)
         chkReqErrorSound->setChecked(true);
-}
-
-// Each level's group follows its check box; the second level always pops up.
-void TfrmPrefer::ApplyLevelGroups()
-{
-    if (!PageControl1->isTabVisible(PageControl1->indexOf(tabMgnAlert)))
-        return;
-    for (LevelControls& l : level) {
-        l.grpMALevel->setEnabled(l.chkMALevel->isChecked());
-        for (QWidget* edit : {static_cast<QWidget*>(l.lblMALevel), static_cast<QWidget*>(l.txtMALevel)})
-            SetShown(edit, rights_.marginLevelVisible);
-        for (QWidget* edit : {static_cast<QWidget*>(l.lblLALevel), static_cast<QWidget*>(l.txtLALevel)})
-            SetShown(edit, rights_.loanLevelVisible);
-    }
-    level[1].chkMAPopup->setEnabled(false);
 }
 
 void TfrmPrefer::ApplyLanguage()
@@ -463,21 +425,8 @@ void TfrmPrefer::ApplyLanguage()
     btnCancel->setText(LangText(kPreferTextCancel));
     btnHelp->setText(LangText(kTextHelp));
     PageControl1->setTabText(PageControl1->indexOf(tabGeneral), LangText(1154));
-    PageControl1->setTabText(PageControl1->indexOf(tabMgnAlert), LangText(1155));
-    PageControl1->setTabText(PageControl1->indexOf(tabMarketOrder), LangText(1162));
-    level[0].chkMALevel->setText(LangText(1156));
-    level[1].chkMALevel->setText(LangText(1157));
-    for (LevelControls& l : level) {
-        l.chkMAPopup->setText(LangText(1158));
-        l.chkMASound->setText(LangText(1159));
-        l.lblMAPopupMsg->setText(LangText(1160));
-        l.lblMALevel->setText(LangText(kTextMarginLevel));
-        l.lblLALevel->setText(LangText(kTextLoanLevel));
-    }
-    lblMASleepIntv->setText(LangText(1161));
-    chkClientMO->setText(LangText(1163));
-    lblClientMOTicks->setText(LangText(1167));
-    chkQuickClose->setText(LangText(1168));
+    for (FolderPage& folder : pages_)
+        PageControl1->setTabText(PageControl1->indexOf(folder.page->Widget()), folder.page->ApplyLanguage());
     chkAccNoClear->setText(LangText(kTextAccount) + QStringLiteral(")"));
     lblAlertShortSell->setText(LangText(1170));
     lblAlertCrossOrder->setText(LangText(1171));
@@ -507,11 +456,14 @@ void TfrmPrefer::ArrangeLayout()
 void TfrmPrefer::LoadValues()
 {
     PageControl1->setCurrentWidget(tabGeneral);
-    PageControl1->setTabVisible(PageControl1->indexOf(tabMgnAlert), rights_.watchdogVisible);
-    PageControl1->setTabVisible(PageControl1->indexOf(tabMarketOrder), rights_.marketOrderVisible);
+    for (FolderPage& folder : pages_) {
+        folder.shown = folder.page->Shown();
+        PageControl1->setTabVisible(PageControl1->indexOf(folder.page->Widget()), folder.shown);
+        if (folder.shown)
+            folder.page->Load();
+    }
     SetShown(txtMaxOrderValue, rights_.maxOrderValueVisible);
     SetShown(lblMaxOrderValue, rights_.maxOrderValueVisible);
-    SetShown(chkClientMO, rights_.clientMOVisible);
     ShowValues(LoadPreferValues(rights_));
     txtOneKeyTickes->setEnabled(chkOneKeyClose->isChecked());
     pnlMaxIdleTime->hide();
@@ -564,24 +516,6 @@ void TfrmPrefer::ShowValues(const TPreferValues& v)
     txtMaxLongDepth->setText(QString::fromStdString(v.maxLongDepth));
     chkOneKeyClose->setChecked(v.oneKeyClose);
     txtOneKeyTickes->setText(QString::fromStdString(v.oneKeyTicks));
-    if (rights_.watchdogVisible) {
-        for (int i = 0; i < 2; ++i) {
-            const TPreferAlertLevel& source = v.level[i];
-            LevelControls& l = level[i];
-            l.chkMALevel->setChecked(source.enabled);
-            l.txtMALevel->setText(QString::fromStdString(source.marginLevel));
-            l.txtLALevel->setText(QString::fromStdString(source.loanLevel));
-            l.chkMAPopup->setChecked(source.popup);
-            l.chkMASound->setChecked(source.sound);
-            l.txtMAPopupMsg->setText(QString::fromStdString(source.popupMessage));
-        }
-        txtMASleepIntv->setText(QString::fromStdString(v.maSleepIntv));
-    }
-    if (rights_.marketOrderVisible) {
-        chkClientMO->setChecked(v.clientMO);
-        txtClientMOTicks->setText(QString::fromStdString(v.clientMOTicks));
-        chkQuickClose->setChecked(v.quickClose);
-    }
 }
 
 TPreferValues TfrmPrefer::ControlValues() const
@@ -628,29 +562,29 @@ TPreferValues TfrmPrefer::ControlValues() const
     v.maxLongDepth = text(txtMaxLongDepth);
     v.oneKeyClose = chkOneKeyClose->isChecked();
     v.oneKeyTicks = text(txtOneKeyTickes);
-    for (int i = 0; i < 2; ++i) {
-        const LevelControls& l = level[i];
-        v.level[i] = {l.chkMALevel->isChecked(), text(l.txtMALevel),        text(l.txtLALevel),
-                      l.chkMAPopup->isChecked(), l.chkMASound->isChecked(), text(l.txtMAPopupMsg)};
-    }
-    v.maSleepIntv = text(txtMASleepIntv);
-    v.clientMO = chkClientMO->isChecked();
-    v.clientMOTicks = text(txtClientMOTicks);
-    v.quickClose = chkQuickClose->isChecked();
     return v;
 }
 
 bool TfrmPrefer::Validate()
 {
-    const std::optional<std::string> failure = ValidatePrefer(ControlValues(), rights_);
+    // The General page first, then the folders' pages in their order.
+    std::optional<std::string> failure = ValidatePrefer(ControlValues(), rights_);
+    for (const FolderPage& folder : pages_)
+        if (!failure && folder.shown)
+            failure = folder.page->Validate();
     if (!failure)
         return true;
     MessageBox(QString::fromStdString(*failure), LangText(kTextTitle), MB_OK);
     return false;
 }
 
+// The folders' pages first: the General page's store ends by refreshing the
+// account windows, which then see every new value.
 void TfrmPrefer::StoreValues()
 {
+    for (FolderPage& folder : pages_)
+        if (folder.shown)
+            folder.page->Store();
     StorePreferValues(ControlValues(), rights_);
 }
 
@@ -661,18 +595,6 @@ void TfrmPrefer::btnOKClick()
     StoreValues();
     SaveUserOptions();
     SetModalResult(mrOk);
-}
-
-// Switching the simulated market orders on needs the user's agreement to
-// the disclaimer; anything but Agree switches them off again.
-void TfrmPrefer::chkClientMOClick()
-{
-    if (chkClientMO->isChecked()) {
-        const int answer = DialogOpeners().disclaimer ? DialogOpeners().disclaimer() : mrCancel;
-        if (answer != mrYes)
-            chkClientMO->setChecked(false);
-    }
-    ApplyRights();
 }
 
 void TfrmPrefer::txtIdleTimeMinChange()

@@ -2,12 +2,22 @@
 // user's option set. Every show reloads the controls from the options, so
 // edits abandoned with Cancel do not survive; OK checks every edit, copies
 // the values back (shell/Prefer.h) and writes the user's key.
+//
+// The General page is the dialog's own. The folders whose options the other
+// pages edit bring them from their install functions (AddPreferPage), each
+// with its place among them; nothing here names them.
 #pragma once
 
+#include "core/Steptable.h"
 #include "platform/gui/Form.h"
 #include "shell/Prefer.h"
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
@@ -19,6 +29,32 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QWidget;
+
+// A page of the dialog that a folder brings for its own options.
+class TPreferPage {
+  public:
+    virtual ~TPreferPage() = default;
+    // The page's widget; the dialog's tab control takes it.
+    virtual QWidget* Widget() = 0;
+    // Puts the page's texts in the current language; the tab's caption.
+    virtual QString ApplyLanguage() = 0;
+    // At every showing: whether the logged-in user's rights show the page.
+    // Only a shown page is loaded, checked and stored.
+    virtual bool Shown() = 0;
+    virtual void Load() = 0;
+    // The first failed check's message (in the current language), or none.
+    virtual std::optional<std::string> Validate() const = 0;
+    virtual void Store() = 0;
+};
+
+// Adds a page; the dialog makes it when it is first created. The same name
+// and place again (an install function run twice) replaces the maker.
+void AddPreferPage(std::string name, qm::TStepPlace place,
+                   std::function<std::unique_ptr<TPreferPage>()> make);
+// The program's start-up check of the pages' order (throws std::logic_error).
+void CheckPreferPages();
+// The pages' names in their order.
+std::vector<std::string> PreferPageNames();
 
 class TfrmPrefer : public qm::gui::Form {
     Q_OBJECT
@@ -45,13 +81,12 @@ class TfrmPrefer : public qm::gui::Form {
     bool Validate();
     void StoreValues();
     void btnOKClick();
-    void chkClientMOClick();
     void txtIdleTimeMinChange();
+    // A folder's page by the name it was added with; null when none.
+    TPreferPage* Page(std::string_view name) const;
 
     QTabWidget* PageControl1;
     QWidget* tabGeneral;
-    QWidget* tabMgnAlert;
-    QWidget* tabMarketOrder;
     QPushButton* btnOK;
     QPushButton* btnCancel;
     QPushButton* btnHelp;
@@ -134,43 +169,25 @@ class TfrmPrefer : public qm::gui::Form {
     QLabel* lblReloginIntv;
     QLineEdit* txtReloginIntv;
 
-    // Margin watchdog page, one set per level.
-    struct LevelControls {
-        QCheckBox* chkMALevel;
-        QGroupBox* grpMALevel;
-        QLabel* lblMALevel;
-        QLineEdit* txtMALevel;
-        QLabel* lblLALevel;
-        QLineEdit* txtLALevel;
-        QCheckBox* chkMAPopup;
-        QCheckBox* chkMASound;
-        QLabel* lblMAPopupMsg;
-        QLineEdit* txtMAPopupMsg;
-    };
-    LevelControls level[2];
-    QLabel* lblMASleepIntv;
-    QLineEdit* txtMASleepIntv;
-
-    // Simulated market order page.
-    QCheckBox* chkClientMO;
-    QLabel* lblClientMOTicks;
-    QLineEdit* txtClientMOTicks;
-    QCheckBox* chkQuickClose;
-
   protected:
     void FormShow() override;
 
   private:
+    struct FolderPage {
+        std::string name;
+        std::unique_ptr<TPreferPage> page;
+        bool shown = false;
+    };
+
     void BuildGeneralPage();
-    void BuildWatchdogPage();
-    void BuildMarketOrderPage();
+    void AddFolderPages();
     void ConnectHandlers();
     void ArrangeLayout();
-    void ApplyLevelGroups();
     TPreferValues ControlValues() const;
     void ShowValues(const TPreferValues& values);
 
     TPreferRights rights_;
+    std::vector<FolderPage> pages_;
 };
 
 // Connects the dialog's logic to the windows it tells, and the inactivity

@@ -10,6 +10,7 @@
 
 #include "core/Datachgsteps.h"
 #include "core/Loopsteps.h"
+#include "shell/ui/Prefer.h"
 #include "shell/ui/Sharedwindows.h"
 #include "tests/app/Programfixture.h"
 
@@ -85,6 +86,13 @@ TEST(ProgramSharedWindows, TheFanOutsReachThemInTheFixedOrder)
         names.push_back(entry.name);
     EXPECT_EQ(names, (Names{"MarketOrderEntry", "TargetPositionEntry", "FXFutHint", "MarginCallList",
                             "LoanCallMVList", "LoanCallMRList", "ToolKit", "PriceTree"}));
+}
+
+// The preference dialog's pages after its General page.
+TEST(ProgramPreferPages, TheDialogShowsThemInTheFixedOrder)
+{
+    InstallProgramOnce();
+    EXPECT_EQ(PreferPageNames(), (Names{"MarginWatchdog", "SimulatedMarketOrder"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, ProgramLoopOrder, ::testing::ValuesIn(kProgramOrder),

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "accounts/ui/Install.h"
+#include "accounts/ui/Preferpages.h"
 #include "base/registry/Regtestdir.h"
 #include "core/Clock.h"
 #include "core/Commondata.h"
@@ -37,6 +39,7 @@ class PreferDialogTest : public qm::testsupport::ProgramStateTest {
         qm::testing::ResetOptions();
         InstallSharedDialogHost();
         InstallPreferences();
+        InstallAccountsUi(); // the pages of the margin watchdog and the market orders
         saved_ = TfrmPrefer::DialogOpeners();
     }
     void TearDown() override
@@ -140,13 +143,15 @@ TEST_F(PreferDialogTest, SimulatedMarketOrdersNeedTheDisclaimersAgreement)
         SCOPED_TRACE(answer);
         TfrmPrefer::DialogOpeners().disclaimer = [answer] { return answer; };
         ShowWith([answer](TfrmPrefer& dialog) {
-            EXPECT_TRUE(
-                dialog.PageControl1->isTabVisible(dialog.PageControl1->indexOf(dialog.tabMarketOrder)));
-            EXPECT_FALSE(dialog.PageControl1->isTabVisible(dialog.PageControl1->indexOf(dialog.tabMgnAlert)));
-            EXPECT_FALSE(dialog.chkQuickClose->isEnabled());
-            dialog.chkClientMO->click();
-            EXPECT_EQ(dialog.chkClientMO->isChecked(), answer == mrYes);
-            EXPECT_EQ(dialog.chkQuickClose->isEnabled(), answer == mrYes);
+            auto* page = static_cast<TMarketOrderPage*>(dialog.Page("SimulatedMarketOrder"));
+            TPreferPage* watchdog = dialog.Page("MarginWatchdog");
+            ASSERT_TRUE(page && watchdog);
+            EXPECT_TRUE(dialog.PageControl1->isTabVisible(dialog.PageControl1->indexOf(page->Widget())));
+            EXPECT_FALSE(dialog.PageControl1->isTabVisible(dialog.PageControl1->indexOf(watchdog->Widget())));
+            EXPECT_FALSE(page->chkQuickClose->isEnabled());
+            page->chkClientMO->click();
+            EXPECT_EQ(page->chkClientMO->isChecked(), answer == mrYes);
+            EXPECT_EQ(page->chkQuickClose->isEnabled(), answer == mrYes);
             dialog.btnOK->click();
         });
         EXPECT_EQ(OrderKeys.EnableClientMarketOrder, answer == mrYes);
@@ -182,7 +187,9 @@ TEST_F(PreferDialogTest, CaptionsFollowTheLanguage)
         SetLanguage(language);
         ShowWith([language](TfrmPrefer& dialog) {
             EXPECT_EQ(dialog.Caption().toStdString(), FindLangText(language, 1114));
-            EXPECT_EQ(dialog.chkQuickClose->text().toStdString(), FindLangText(language, 1168));
+            auto* page = static_cast<TMarketOrderPage*>(dialog.Page("SimulatedMarketOrder"));
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->chkQuickClose->text().toStdString(), FindLangText(language, 1168));
             EXPECT_EQ(dialog.PageControl1->tabText(0).toStdString(), FindLangText(language, 1154));
             dialog.btnCancel->click();
         });
