@@ -52,13 +52,12 @@ void ConnectOddLotSenders(TTccLink* link)
 void InstallOrders()
 {
     using namespace qm::loop;
-    AddInitStep("ProdDevCreate", {.follows = {"LoadBrokerNames"}, .precedes = {"ScripterCommonDataInit"}},
-                [] {
-                    ConnectOrderChangeEvents(TccLink);
-                    ConnectTargetPos(TccLink);
-                    ConnectOddLotSenders(TccLink);
-                    (void)ProdDevCreate();
-                });
+    AddInitStep("ProdDevCreate", {.follows = {"LoadBrokerNames"}}, [] {
+        ConnectOrderChangeEvents(TccLink);
+        ConnectTargetPos(TccLink);
+        ConnectOddLotSenders(TccLink);
+        (void)ProdDevCreate();
+    });
     AddFreeStep("ProdDevFree", {.follows = {"FreeServerNavigation"}}, [] {
         ProdDevFree();
         ConnectTargetPos(nullptr);

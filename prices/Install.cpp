@@ -10,9 +10,7 @@ void InstallPrices()
     // A service that cannot listen is logged; the terminal runs on without it.
     AddInitStep("DdePrcSvrInit", {.follows = {"InitApprovalData"}, .precedes = {"InitServerNavigation"}},
                 [] { (void)DdePrcSvrInit(); });
-    AddDataChgSharedStep("DdePrcSvrPoll",
-                         {.follows = {"MarginCallLists"}, .precedes = {"ScripterCommonDataPoll"}},
-                         DdePrcSvrPoll);
+    AddDataChgSharedStep("DdePrcSvrPoll", {}, DdePrcSvrPoll);
     AddFreeStep("DdePrcSvrClose", {.follows = {"ProdDevFree"}}, DdePrcSvrClose);
     AddFreeStep("DdePrcSvrFree", {.follows = {"DdePrcSvrClose"}, .precedes = {"FreeApprovalData"}},
                 DdePrcSvrFree);

@@ -8,9 +8,10 @@
 void InstallStrategy()
 {
     using namespace qm::loop;
-    AddInitStep("ScripterCommonDataInit", {.precedes = {"HttpGlobalInit"}}, ScripterCommonDataInit);
+    AddInitStep("ScripterCommonDataInit", {.follows = {"ProdDevCreate"}, .precedes = {"HttpGlobalInit"}},
+                ScripterCommonDataInit);
     AddFreeStep("ScripterCommonDataFree", {.follows = {"HttpGlobalCleanup"}}, ScripterCommonDataFree);
-    AddDataChgSharedStep("ScripterCommonDataPoll", {}, ScripterCommonDataPoll);
+    AddDataChgSharedStep("ScripterCommonDataPoll", {.follows = {"DdePrcSvrPoll"}}, ScripterCommonDataPoll);
     static qm::SignalToken attachToken = 0;
     LinkSetHooks.attachTradeLink.Reconnect(attachToken, AttachStrategyEngine,
                                            TLinkSetHooks::kRankStrategyEngine);

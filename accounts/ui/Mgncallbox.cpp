@@ -563,7 +563,7 @@ void AddMgnCallSharedWindows()
         ReachSharedWindow<LanguageEvent>(SharedOf(l.list), showing);
     }
     // Hidden lists are still polled while their right is held.
-    AddDataChgSharedStep("MarginCallLists", {.follows = {"FXFutHint"}}, [] {
+    AddDataChgSharedStep("MarginCallLists", {.follows = {"FXFutHint"}, .precedes = {"DdePrcSvrPoll"}}, [] {
         for (const auto& [list, right] :
              {std::pair{0, Right::MarginCallList}, std::pair{2, Right::LoanCallMvList},
               std::pair{3, Right::LoanCallMrList}})
