@@ -13,6 +13,7 @@
 #include "core/Rights.h"
 #include "core/Textids.h"
 #include "dealer/Aeinfo.h"
+#include "dealer/ui/Aetradeevents.h"
 #include "links/Clientlog.h"
 #include "links/Pricedata.h"
 #include "platform/gui/Controls.h"
