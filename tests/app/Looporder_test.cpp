@@ -10,8 +10,6 @@
 
 #include "core/Datachgsteps.h"
 #include "core/Loopsteps.h"
-#include "shell/ui/Prefer.h"
-#include "shell/ui/Sharedwindows.h"
 #include "tests/app/Programfixture.h"
 
 namespace {
@@ -80,19 +78,15 @@ TEST_P(ProgramLoopOrder, EachTableRunsTheStepsInTheFixedOrder)
 // The fan-outs reach the windows outside the MDI children in this order.
 TEST(ProgramSharedWindows, TheFanOutsReachThemInTheFixedOrder)
 {
-    InstallProgramOnce();
-    Names names;
-    for (const qm::wm::TSharedWindowEntry& entry : qm::wm::SharedWindows())
-        names.push_back(entry.name);
-    EXPECT_EQ(names, (Names{"MarketOrderEntry", "TargetPositionEntry", "FXFutHint", "MarginCallList",
-                            "LoanCallMVList", "LoanCallMRList", "ToolKit", "PriceTree"}));
+    EXPECT_EQ(InstalledSharedWindows(),
+              (Names{"MarketOrderEntry", "TargetPositionEntry", "FXFutHint", "MarginCallList",
+                     "LoanCallMVList", "LoanCallMRList", "ToolKit", "PriceTree"}));
 }
 
 // The preference dialog's pages after its General page.
 TEST(ProgramPreferPages, TheDialogShowsThemInTheFixedOrder)
 {
-    InstallProgramOnce();
-    EXPECT_EQ(PreferPageNames(), (Names{"MarginWatchdog", "SimulatedMarketOrder"}));
+    EXPECT_EQ(InstalledPreferPages(), (Names{"MarginWatchdog", "SimulatedMarketOrder"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, ProgramLoopOrder, ::testing::ValuesIn(kProgramOrder),

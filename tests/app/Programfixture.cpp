@@ -7,6 +7,8 @@
 #include "shell/app/Folders.h"
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Mainwin.h"
+#include "shell/ui/Prefer.h"
+#include "shell/ui/Sharedwindows.h"
 
 namespace {
 
@@ -14,6 +16,18 @@ std::map<const qm::TStepTable*, std::vector<std::string>>& InstalledOrders()
 {
     static std::map<const qm::TStepTable*, std::vector<std::string>> orders;
     return orders;
+}
+
+std::vector<std::string>& SharedWindowNames()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+
+std::vector<std::string>& PreferPages()
+{
+    static std::vector<std::string> names;
+    return names;
 }
 
 } // namespace
@@ -30,6 +44,9 @@ void InstallProgramOnce()
             InstalledOrders()[&qm::loop::Table(table)] = qm::loop::Table(table).Names();
         for (const qm::TStepTable* table : {&DataChgModuleSteps(), &DataChgSharedSteps()})
             InstalledOrders()[table] = table->Names();
+        for (const qm::wm::TSharedWindowEntry& entry : qm::wm::SharedWindows())
+            SharedWindowNames().push_back(entry.name);
+        PreferPages() = PreferPageNames();
         return true;
     }();
     (void)installed;
@@ -39,4 +56,16 @@ const std::vector<std::string>& InstalledOrder(const qm::TStepTable& table)
 {
     InstallProgramOnce();
     return InstalledOrders().at(&table);
+}
+
+const std::vector<std::string>& InstalledSharedWindows()
+{
+    InstallProgramOnce();
+    return SharedWindowNames();
+}
+
+const std::vector<std::string>& InstalledPreferPages()
+{
+    InstallProgramOnce();
+    return PreferPages();
 }

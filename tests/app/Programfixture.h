@@ -13,3 +13,7 @@ void InstallProgramOnce();
 // The table's steps in calling order as the program's installation left
 // them, before any test added to them.
 const std::vector<std::string>& InstalledOrder(const qm::TStepTable& table);
+// The shared windows' names and the preference dialog's pages in their order
+// as the program's installation left them.
+const std::vector<std::string>& InstalledSharedWindows();
+const std::vector<std::string>& InstalledPreferPages();

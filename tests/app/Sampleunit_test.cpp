@@ -1,21 +1,34 @@
 // A new unit joins the program through its own folder and one install call:
-// the sample unit (tests/sampleunit) adds its steps with the public calls
-// alone, and the program runs them in the places they declare.
+// the sample unit (tests/sampleunit) adds its steps, routes, option, shared
+// window and preference page with the public calls alone, and the program
+// runs and shows them in the places they declare.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "base/registry/Regtestdir.h"
 #include "core/Datachgsteps.h"
 #include "core/Loopsteps.h"
 #include "core/Options.h"
 #include "core/Regini.h"
 #include "links/Qpclink.h"
 #include "links/Tcclink.h"
+#include "platform/gui/Dialogs.h"
 #include "shell/Mainloop.h"
+#include "shell/Shareddlgs.h"
+#include "shell/ui/Fanout.h"
+#include "shell/ui/Prefer.h"
+#include "shell/ui/Sharedwindows.h"
 #include "tests/app/Programfixture.h"
 #include "tests/sampleunit/Install.h"
 #include "tests/sampleunit/Sampleunit.h"
+#include "tests/sampleunit/ui/Install.h"
+#include "tests/sampleunit/ui/Samplewindows.h"
 
 namespace {
 
@@ -31,6 +44,21 @@ Names WithStep(Names names, const std::string& after, const std::string& added)
             break;
         }
     }
+    return names;
+}
+
+// The names without the sample's, as the program installed them.
+Names WithoutTheSamples(Names names)
+{
+    std::erase_if(names, [](const std::string& name) { return name.rfind("Sample", 0) == 0; });
+    return names;
+}
+
+Names CurrentSharedWindows()
+{
+    Names names;
+    for (const qm::wm::TSharedWindowEntry& entry : qm::wm::SharedWindows())
+        names.push_back(entry.name);
     return names;
 }
 
@@ -92,6 +120,75 @@ TEST(SampleUnit, ItsOptionIsReadAndSavedWithTheUsersOptions)
     SaveOptionRows(TOptionSet::User, *ini);
     EXPECT_EQ(ini->ReadString("SampleUnit", "RefreshSeconds", ""), "50");
     ini.reset();
+    SetRegUser("");
+}
+
+TEST(SampleUnit, ItsSharedWindowAndPreferencePageTakeTheirPlacesAmongTheProgramsOwn)
+{
+    InstallProgramOnce();
+    InstallSampleUnit();
+    InstallSampleUnitUi();
+    ASSERT_NO_THROW(qm::wm::CheckSharedWindows());
+    ASSERT_NO_THROW(CheckPreferPages());
+    EXPECT_EQ(CurrentSharedWindows(), WithStep(InstalledSharedWindows(), "ToolKit", "SampleWindow"));
+    EXPECT_EQ(PreferPageNames(), WithStep(InstalledPreferPages(), "MarginWatchdog", "SamplePage"));
+    EXPECT_EQ(WithoutTheSamples(PreferPageNames()), InstalledPreferPages());
+}
+
+TEST(SampleUnit, TheBroadcastItAskedForReachesItsSharedWindowWhileItExists)
+{
+    InstallProgramOnce();
+    InstallSampleUnit();
+    InstallSampleUnitUi();
+    qm::sample::Trace().clear();
+    BroadcastDisplaySettings(); // no window yet
+    {
+        qm::sample::TfrmSampleWindow window;
+        qm::wm::SetSharedWindow("SampleWindow", &window);
+        BroadcastDisplaySettings();
+        qm::wm::SetSharedWindow("SampleWindow", nullptr);
+    }
+    EXPECT_EQ(qm::sample::Trace(), (Names{"SampleWindowDisplaySettings"}));
+}
+
+// The program's "General Preference" dialog, opened by its menu's entry
+// point, shows the sample's page, refuses its bad edit and stores its option.
+TEST(SampleUnit, ThePreferenceDialogEditsItsOptionOnItsPage)
+{
+    InstallProgramOnce();
+    InstallSampleUnit();
+    InstallSampleUnitUi();
+    qm::testing::TempSettingsDir settings;
+    SetRegRoot("quelmont");
+    SetRegUser("sample@tradesrv");
+    qm::sample::SampleOptions.RefreshSeconds = 45;
+    std::vector<std::string> boxes;
+    qm::gui::DialogAnswers answers;
+    answers.messageBox = [&](const qm::gui::MessageBoxRequest& request) {
+        boxes.push_back(request.text.toStdString());
+        return qm::gui::mrOk;
+    };
+    answers.modalForm = [](qm::gui::Form& form) {
+        auto& dialog = static_cast<TfrmPrefer&>(form);
+        auto* page = static_cast<qm::sample::TSamplePage*>(dialog.Page("SamplePage"));
+        EXPECT_NE(page, nullptr);
+        if (!page)
+            return qm::gui::mrCancel;
+        EXPECT_TRUE(dialog.PageControl1->isTabVisible(dialog.PageControl1->indexOf(page->Widget())));
+        EXPECT_EQ(page->txtRefreshSeconds->text(), "45");
+        page->txtRefreshSeconds->setText("soon");
+        dialog.btnOK->click();
+        EXPECT_EQ(qm::sample::SampleOptions.RefreshSeconds, 45);
+        page->txtRefreshSeconds->setText("60");
+        dialog.btnOK->click();
+        return qm::gui::mrNone;
+    };
+    {
+        qm::gui::ScopedDialogAnswers scope(answers);
+        qm::wm::ShowPreferences();
+    }
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Refresh seconds: a whole number of 0 or more"}));
+    EXPECT_EQ(qm::sample::SampleOptions.RefreshSeconds, 60);
     SetRegUser("");
 }
 

@@ -1,0 +1,5 @@
+// The sample unit's windows join the program: one call after the program's
+// folders and the unit's own install.
+#pragma once
+
+void InstallSampleUnitUi();
