@@ -17,27 +17,18 @@
 #include <string>
 #include <vector>
 
-#include "accounts/Install.h"
-#include "charts/Install.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
-#include "core/Install.h"
-#include "dealer/Install.h"
 #include "fuzz/Fuzzkit.h"
 #include "links/Clicall.h"
 #include "links/Clientlog.h"
-#include "links/Install.h"
 #include "links/Loginstate.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
 #include "links/Tcclink.h"
 #include "links/Updateacc.h"
-#include "orders/Install.h"
-#include "prices/Install.h"
-#include "session/Install.h"
-#include "shell/Install.h"
 #include "shell/Mainloop.h"
-#include "strategy/Install.h"
+#include "shell/app/Logicfolders.h"
 
 namespace {
 
@@ -77,22 +68,13 @@ TAccOrder Order(int32_t orderNo, const char* product, char side, int32_t qty, in
     return order;
 }
 
-// The program started as it starts for real (the install order of the
-// composition root, shell/app), apart from its windows, with the quiet link
+// The program started as it starts for real (the composition root's
+// installation without its windows), with the quiet link
 // in place of the trade link it makes.
 QuietTccLink& Started()
 {
     qm::fuzz::FuzzHome("tcclink");
-    InstallCore();
-    InstallLinks();
-    InstallSession();
-    InstallOrders();
-    InstallPrices();
-    InstallCharts();
-    InstallShell();
-    InstallAccounts();
-    InstallStrategy();
-    InstallDealer();
+    InstallLogicFolders();
     MainLoopInit();
     // The link the start made stays, unused, with what was attached to it.
     static TTccLink* const started = TccLink;
