@@ -2,14 +2,12 @@
 
 #include "accounts/Tradeblotter.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
-
-constexpr int32_t kTextAllStatuses = 2674; // "ALL"
-constexpr int32_t kTextRecord = 2046;
 
 } // namespace
 
@@ -33,7 +31,7 @@ std::vector<TAccBlotterStatus> AccBlotterStatusList()
 std::optional<TBlotterFilter> AccBlotterStatusFilter(int item, const std::string& text,
                                                      const std::vector<TAccBlotterStatus>& statuses)
 {
-    if (item == 0 && text == GetLangText(kTextAllStatuses))
+    if (item == 0 && text == GetLangText(txt::All))
         return std::nullopt;
     TBlotterFilter filter;
     filter.column = bcStatus;
@@ -53,8 +51,8 @@ std::string AccBlotterCounterText(int32_t currentRow, int32_t rowCount)
 {
     char text[160];
     if (rowCount > 0)
-        std::snprintf(text, sizeof text, "%.100s %d/%d", GetLangText(kTextRecord), currentRow, rowCount);
+        std::snprintf(text, sizeof text, "%.100s %d/%d", GetLangText(txt::Record), currentRow, rowCount);
     else
-        std::snprintf(text, sizeof text, "%.100s 0", GetLangText(kTextRecord));
+        std::snprintf(text, sizeof text, "%.100s 0", GetLangText(txt::Record));
     return text;
 }

@@ -5,6 +5,7 @@
 #include "core/Commondata.h"
 #include "core/Langtext.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Ccyrate.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
@@ -16,7 +17,9 @@
 
 namespace {
 
-constexpr int32_t kBalTitleIds[kBalColumnCount] = {996, 997, 998, 999, 1000, 1001, 1002, 1003, 1004, 1005};
+constexpr TextId kBalTitleIds[kBalColumnCount] = {
+    txt::BalanceCcy,  txt::BalanceCash,   txt::Unsettle,         txt::CashBf,      txt::TodayInOut,
+    txt::Unpresented, txt::WithdrawalReq, txt::BalanceRefFxRate, txt::CashBaseCcy, txt::Trans};
 
 } // namespace
 
@@ -179,7 +182,7 @@ void TBalTbl::SortByColumn(int32_t col, bool ascending)
 void TBalTbl::SaveHtml(std::vector<std::string>& lines) const
 {
     AppendHtmlTable(
-        lines, GetLangText(2311), ClientAcc.AccBalList == nullptr ? -1 : balanceCount_,
+        lines, GetLangText(txt::CashTab), ClientAcc.AccBalList == nullptr ? -1 : balanceCount_,
         static_cast<int32_t>(columns_.size()), [this](int32_t col, int32_t row) { return Cell(col, row); },
         [](int32_t, int32_t row) { return row == 0; });
 }

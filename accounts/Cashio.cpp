@@ -1,5 +1,6 @@
 #include "accounts/Cashio.h"
 
+#include "core/Textids.h"
 #include "links/Ccyrate.h"
 #include "links/Clientacc.h"
 #include "links/Valuetext.h"
@@ -8,12 +9,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr int32_t kTextInvalidCurrency = 1410;
-constexpr int32_t kTextInvalidCashIn = 1411;
-constexpr int32_t kTextInvalidCashOut = 1412;
-constexpr int32_t kTextInvalidCashType = 1413;
-constexpr int32_t kTextAmountEmpty = 1414;
 
 double CashAmountOf(const std::string& text)
 {
@@ -73,17 +68,17 @@ std::string CashExistingText(int8_t mode, const std::string& currency)
     return AmountStr2(amount);
 }
 
-int32_t CashInputError(const TCashInput& input, const std::vector<std::string>& currencies)
+TextId CashInputError(const TCashInput& input, const std::vector<std::string>& currencies)
 {
     if (std::find(currencies.begin(), currencies.end(), input.currency) == currencies.end())
-        return kTextInvalidCurrency;
+        return txt::InvalidCurrency;
     if (!input.typeSelected)
-        return kTextInvalidCashType;
+        return txt::InvalidCashType;
     if (!input.inText.empty())
-        return CashAmountValid(input.inText, input.mode) ? 0 : kTextInvalidCashIn;
+        return CashAmountValid(input.inText, input.mode) ? txt::NoText : txt::InvalidCashInAmount;
     if (!input.outText.empty())
-        return CashAmountValid(input.outText, input.mode) ? 0 : kTextInvalidCashOut;
-    return kTextAmountEmpty;
+        return CashAmountValid(input.outText, input.mode) ? txt::NoText : txt::InvalidCashOutAmount;
+    return txt::AmountIsEmpty;
 }
 
 TCashRequest CashRequestOf(const TCashInput& input)

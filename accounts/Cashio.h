@@ -3,6 +3,8 @@
 // checks before a cash-change request and the request itself.
 #pragma once
 
+#include "core/Langtext.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,8 +32,8 @@ struct TCashInput {
     std::string outText;
     bool typeSelected = true;
 };
-// The text id of the first failing check, 0 when the request may go.
-int32_t CashInputError(const TCashInput& input, const std::vector<std::string>& currencies);
+// The text of the first failing check, txt::NoText when the request may go.
+TextId CashInputError(const TCashInput& input, const std::vector<std::string>& currencies);
 
 struct TCashRequest {
     char side = 'B';

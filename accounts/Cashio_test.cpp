@@ -1,5 +1,6 @@
 #include "accounts/Cashio.h"
 
+#include "core/Textids.h"
 #include "links/Ccyrate.h"
 #include "links/Clientacc.h"
 
@@ -72,13 +73,16 @@ TEST_F(CashChecks, TheFirstFailingCheckNamesItsText)
     const std::vector<std::string> currencies = CashCurrencies();
     struct Case {
         TCashInput input;
-        int32_t error;
+        TextId error;
     } cases[] = {
-        {{cmCash, "EUR", "10", "", true}, 1410},    {{cmCash, "HKD", "10", "", false}, 1413},
-        {{cmCash, "HKD", "0", "", true}, 1411},     {{cmUnpresented, "HKD", "", "0", true}, 1412},
-        {{cmWithdrawal, "HKD", "", "0", true}, 0}, // a withdrawal request of 0 goes
-        {{cmCash, "HKD", "-5", "", true}, 1411},    {{cmCash, "HKD", "", "", true}, 1414},
-        {{cmCash, "HKD", "1,000.50", "", true}, 0},
+        {{cmCash, "EUR", "10", "", true}, txt::InvalidCurrency},
+        {{cmCash, "HKD", "10", "", false}, txt::InvalidCashType},
+        {{cmCash, "HKD", "0", "", true}, txt::InvalidCashInAmount},
+        {{cmUnpresented, "HKD", "", "0", true}, txt::InvalidCashOutAmount},
+        {{cmWithdrawal, "HKD", "", "0", true}, txt::NoText}, // a withdrawal request of 0 goes
+        {{cmCash, "HKD", "-5", "", true}, txt::InvalidCashInAmount},
+        {{cmCash, "HKD", "", "", true}, txt::AmountIsEmpty},
+        {{cmCash, "HKD", "1,000.50", "", true}, txt::NoText},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CashInputError(c.input, currencies), c.error) << c.input.inText << "|" << c.input.outText;

@@ -2,6 +2,7 @@
 
 #include "accounts/Tblrows.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Ccyrate.h"
 #include "links/Clientacc.h"
 
@@ -80,13 +81,13 @@ std::string TCcyRateTbl::Cell(int32_t col, int32_t row) const
     if (row > 0)
         return rows_[row - 1][col];
     if (col == 0)
-        return GetLangText(996);
+        return GetLangText(txt::BalanceCcy);
     const TAccInfo* info = ClientAcc.Info();
     const std::string ccy = info != nullptr ? FieldText(info->BaseCcy, 4) : "";
     if (ccy.empty())
-        return GetLangText(1003);
+        return GetLangText(txt::BalanceRefFxRate);
     char title[240];
-    std::snprintf(title, sizeof title, "%.100s (%.100s)", GetLangText(1003), ccy.c_str());
+    std::snprintf(title, sizeof title, "%.100s (%.100s)", GetLangText(txt::BalanceRefFxRate), ccy.c_str());
     return title;
 }
 

@@ -7,6 +7,7 @@
 #include "accounts/Blotterdownloadtext.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "core/Zipentry.h"
 #include "links/Clientlog.h"
 #include "session/Curlrequest.h"
@@ -20,8 +21,6 @@ constexpr int kTradeFields = 58;
 // The one-order page answers within the three seconds each of connecting,
 // sending and receiving may take.
 constexpr int32_t kOrderTradesTimeout = 9;
-constexpr int32_t kTextLoadClearTradeError = 3540;
-constexpr int32_t kTextLoadTbrTrade = 3541;
 
 TTradeLogData TradeOf(const std::string_view (&f)[kTradeFields], TClearTradePage page)
 {
@@ -125,7 +124,7 @@ void OnAllTrades(const char* body, size_t length)
 
 void OrderTradesFailed()
 {
-    QueuePopupMsg(GetLangText(kTextLoadClearTradeError), GetLangText(kTextLoadTbrTrade));
+    QueuePopupMsg(GetLangText(txt::LoadClearTradeError), GetLangText(txt::LoadTbrTrade));
 }
 
 void OnOrderTrades(const char* body, size_t length)

@@ -3,6 +3,7 @@
 #include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
 #include "links/Multireq.h"
@@ -28,7 +29,7 @@ int32_t ClickTradeStepDown(const TProduct& product, int32_t price)
     return tick < price || IsSpreadType(product.ProductType) ? price - tick : price;
 }
 
-std::string ClickTradeZeroText(int32_t id, const char* tail)
+std::string ClickTradeZeroText(TextId id, const char* tail)
 {
     char text[160];
     std::snprintf(text, sizeof text, "%.100s: 0%s", GetLangText(id), tail);
@@ -75,7 +76,7 @@ bool THitTicksBox::Ticks(int32_t* ticks)
 
 std::string ClickTradeHitCaption(const char* code, char side, THitTicksBox& box)
 {
-    const char* title = GetLangText(side == 'B' ? 832 : 833);
+    const char* title = GetLangText(side == 'B' ? txt::HitBuy : txt::HitSell);
     const TProduct* product = FindProduct(code);
     int32_t best = 0, hit = 0, ticks = 0;
     if (product == nullptr || !IsTradeClassEnabled(product->InstrumentCode, product->ProductType) ||
@@ -84,7 +85,7 @@ std::string ClickTradeHitCaption(const char* code, char side, THitTicksBox& box)
         return title;
     char text[512];
     std::snprintf(text, sizeof text, "%.100s %.100s\n(%.100s%.100s)", title,
-                  FormatPrice(best, product->Decimals, product->TickSize).c_str(), GetLangText(830),
+                  FormatPrice(best, product->Decimals, product->TickSize).c_str(), GetLangText(txt::HitTo),
                   FormatPrice(hit, product->Decimals, product->TickSize).c_str());
     return text;
 }
@@ -93,15 +94,15 @@ bool SendClickTradeHitOrder(const THitOrder& hit)
 {
     const TCheckPrompt prompt{.caption = hit.caption};
     if (AccLoginStatus != AccStatus::Accessed || ClientAcc.AccNo[0] == '\0')
-        return prompt.Refuse(GetLangText(700));
+        return prompt.Refuse(GetLangText(txt::AccountNotLoggedIn));
     const TProduct* found = FindProduct(hit.code.c_str());
     if (found == nullptr)
-        return prompt.Refuse(GetLangText(702));
+        return prompt.Refuse(GetLangText(txt::InvalidProduct));
     const TProduct product = *found;
     int32_t ticks = 0, price = 0;
     if (hit.ticks == nullptr || !hit.ticks->Ticks(&ticks) ||
         !ClickTradeHitPrice(product, hit.side, ticks, &price))
-        return prompt.Refuse(GetLangText(705));
+        return prompt.Refuse(GetLangText(txt::InvalidPrice));
     // A quantity of 0 would only be refused by the server.
     if (!CheckOrderPrice(prompt, std::to_string(price), product, true) ||
         !CheckOrderQty(prompt, hit.qtyText, product, false))
@@ -141,9 +142,9 @@ TClickTradePosition ClickTradeNetPosition(const char* code)
     TClickTradePosition result;
     const TProduct* product = code != nullptr && code[0] != '\0' ? FindProduct(code) : nullptr;
     if (product == nullptr || AccLoginStatus != AccStatus::Accessed) {
-        result.open = ClickTradeZeroText(2585, "");
-        result.floating = ClickTradeZeroText(2586, "  ");
-        result.realized = ClickTradeZeroText(2724, "  ");
+        result.open = ClickTradeZeroText(txt::ClickTradeOpen, "");
+        result.floating = ClickTradeZeroText(txt::FloatingPl, "  ");
+        result.realized = ClickTradeZeroText(txt::RealizedPL, "  ");
         return result;
     }
     double gross = 0, open = 0, average = 0;
@@ -156,13 +157,13 @@ TClickTradePosition ClickTradeNetPosition(const char* code)
     result.known = true;
     result.profit = gross >= 0;
     char text[300];
-    std::snprintf(text, sizeof text, "%.100s: %s@%.*f", GetLangText(2585),
+    std::snprintf(text, sizeof text, "%.100s: %s@%.*f", GetLangText(txt::ClickTradeOpen),
                   ScaledQtyStr(net, GetTradeClassMultiplier(*product)).c_str(),
                   static_cast<int>(product->Decimals), average);
     result.open = text;
-    std::snprintf(text, sizeof text, "%.100s: %.2f  ", GetLangText(2586), open);
+    std::snprintf(text, sizeof text, "%.100s: %.2f  ", GetLangText(txt::FloatingPl), open);
     result.floating = text;
-    std::snprintf(text, sizeof text, "%.100s: %.2f  ", GetLangText(2724), gross - open);
+    std::snprintf(text, sizeof text, "%.100s: %.2f  ", GetLangText(txt::RealizedPL), gross - open);
     result.realized = text;
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "core/Kvttimer.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
 #include "links/Pricedata.h"
@@ -14,13 +15,14 @@
 namespace {
 
 // Text ids of the captions by column id: classic, then single-window layout.
-constexpr int32_t kComTradeCaptions[2][kComTradeColumnCount] = {
-    {1089, 320, 1091, 1092, 1093, 1094, 1095, 1096, 1098, 1069, 902},
-    {2421, 2442, 2503, 2504, 2505, 2509, 2510, 1096, 1098, 2507, 902},
+constexpr TextId kComTradeCaptions[2][kComTradeColumnCount] = {
+    {txt::ComboTradeTrades, txt::NameLabel, txt::ComboTradeBQty, txt::ComboTradeSQty, txt::ComboTradePrice,
+     txt::ComboTradeTime, txt::ComboTradeOrderNo, txt::ComboTradeExtOrderNo, txt::Source, txt::TradeLogStatus,
+     txt::OrderListRef},
+    {txt::SingleOrderListId, txt::SingleOrderListName, txt::SingleTradeLogBQty, txt::SingleTradeLogSQty,
+     txt::SingleTradeLogTradePrc, txt::SingleTradeLogTime, txt::SingleTradeLogOrderNo,
+     txt::ComboTradeExtOrderNo, txt::Source, txt::SingleTradeLogStatus, txt::OrderListRef},
 };
-constexpr int32_t kComTradeTextTrade = 2733;
-constexpr int32_t kComTradeTextLastTrade = 887;
-constexpr int32_t kComTradeTextCeiling = 889;
 constexpr size_t kComTradeCellLimit = 99;
 constexpr size_t kComTradeCopyCellLimit = 299;
 
@@ -109,8 +111,8 @@ std::string ComTradeStatusText(int32_t count, bool lastTrades)
 {
     char text[160];
     std::snprintf(text, sizeof text, "%s : %d%s",
-                  GetLangText(lastTrades ? kComTradeTextLastTrade : kComTradeTextTrade), count,
-                  count == kComTradeCeiling ? GetLangText(kComTradeTextCeiling) : "");
+                  GetLangText(lastTrades ? txt::TradeLast : txt::OrderTradeLogTrade), count,
+                  count == kComTradeCeiling ? GetLangText(txt::DisplayCeiling) : "");
     return text;
 }
 

@@ -6,6 +6,7 @@
 #include "core/Langconv.h"
 #include "core/Langtext.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "dealer/Accmgndata.h"
 #include "links/Accvalue.h"
 #include "links/Valuetext.h"
@@ -74,24 +75,24 @@ std::string MgnLoanRatioText(double ratio)
 }
 std::string MgnLimitText(double value)
 {
-    return value == 0 ? GetLangText(1441) : MgnAmount(value);
+    return value == 0 ? GetLangText(txt::Unlimited) : MgnAmount(value);
 }
 
 std::string MgnPeriodText(int8_t period)
 {
     switch (period) {
     case -2:
-        return GetLangText(1497);
+        return GetLangText(txt::Unknown3Marks);
     case -1:
-        return GetLangText(1498);
+        return GetLangText(txt::Mix);
     case 0:
         return "-";
     case 1:
-        return GetLangText(1501);
+        return GetLangText(txt::Ovn);
     case 2:
-        return GetLangText(1499);
+        return GetLangText(txt::Day);
     case 3:
-        return GetLangText(1500);
+        return GetLangText(txt::Brk);
     default:
         return "";
     }
@@ -99,7 +100,9 @@ std::string MgnPeriodText(int8_t period)
 
 std::string MgnCtrlLevelText(int8_t level)
 {
-    return level >= 0 && level <= 4 ? GetLangText(1502 + level) : "";
+    static constexpr TextId kLevels[] = {txt::MarginCallNormal, txt::DisableTrade, txt::ClientSusp,
+                                         txt::AccFrozen, txt::ClientOnly};
+    return level >= 0 && level <= 4 ? GetLangText(kLevels[level]) : "";
 }
 
 // The leading number of a "%" text.
@@ -296,59 +299,63 @@ std::string TMgnCallAccTbl::Title(int32_t id) const
     const bool ovn = ProjectedOvernight();
     switch (id) {
     case mcNo:
-        return GetLangText(2702);
+        return GetLangText(txt::MarginCallNo);
     case mcAccount:
-        return GetLangText(1472);
+        return GetLangText(txt::MarginCallAccount);
     case mcName:
-        return GetLangText(1007);
+        return GetLangText(txt::MarginCallName);
     case mcAE:
-        return GetLangText(1473);
+        return GetLangText(txt::MarginCallAe);
     case mcCcy:
-        return GetLangText(1475);
+        return GetLangText(txt::MarginCallCcy);
     case mcCall:
-        return GetLangText(ovn ? 1034 : 1476);
+        return GetLangText(ovn ? txt::CurrentCall : txt::MarginCallCall);
     case mcBuyingPower:
-        return GetLangText(1477);
+        return GetLangText(txt::MarginCallBuyingPower);
     case mcPeriod:
-        return GetLangText(1480);
+        return GetLangText(txt::MarginCallPeriod);
     case mcTotalCash:
-        return GetLangText(1481);
+        return GetLangText(txt::TotalCash);
     case mcCashBalance:
-        return GetLangText(1011);
+        return GetLangText(txt::CashBalance);
     case mcCredit:
-        return GetLangText(1482);
+        return GetLangText(txt::MarginCallCreditGranted);
     case mcNAV:
-        return GetLangText(1021);
+        return GetLangText(txt::Nav);
     case mcTransAmount:
-        return GetLangText(1012);
+        return GetLangText(txt::TransactionAmount);
     case mcFee:
-        return GetLangText(1488);
+        return GetLangText(txt::Fee);
     case mcCtrlLevel:
-        return GetLangText(1490);
+        return GetLangText(txt::MarginCallCtrlLevel);
     case mcUpdated:
-        return GetLangText(1493);
+        return GetLangText(txt::Updated);
     case mcMgnClass:
-        return GetLangText(1040);
+        return GetLangText(txt::MgnClass);
     case mcUnpresented:
-        return GetLangText(1001);
+        return GetLangText(txt::Unpresented);
     case mcTradingLimit:
-        return GetLangText(2716);
+        return GetLangText(txt::MarginCallTradingLimit);
     case mcLevel:
-        return GetLangText(loan ? 2713 : 2704);
+        return GetLangText(loan ? txt::LoanMarketPercent : txt::MarginLevel);
     case mcRawLevel:
-        return GetLangText(loan ? 2714 : ovn ? 1032 : 2705);
+        return GetLangText(loan ? txt::LoanMarginablePercent : ovn ? txt::PrjOvnMgnLevel : txt::RawMgnLevel);
     case mcPL:
-        return GetLangText(loan ? 1484 : 1487);
+        return GetLangText(loan ? txt::MarginCallMktVal : txt::MarginCallPL);
     case mcIMargin:
-        return GetLangText(loan ? 1483 : ovn ? 1029 : 1478);
+        return GetLangText(loan  ? txt::MarginCallMarginableValue
+                           : ovn ? txt::CurrentIMargin
+                                 : txt::InitialMargin);
     case mcMMargin:
-        return GetLangText(loan ? 2715 : ovn ? 1030 : 1479);
+        return GetLangText(loan  ? txt::MarginCallMaxLoanLimit
+                           : ovn ? txt::CurrentMMargin
+                                 : txt::MaintenanceMargin);
     case mcMaxMargin:
-        return GetLangText(1489);
+        return GetLangText(txt::MaxMgn);
     case mcPrjOvnMargin:
-        return ovn ? GetLangText(1031) : "";
+        return ovn ? GetLangText(txt::PrjOvnMargin) : "";
     case mcPrjOvnCall:
-        return ovn ? GetLangText(1035) : "";
+        return ovn ? GetLangText(txt::PrjOvnCall) : "";
     default:
         return "";
     }

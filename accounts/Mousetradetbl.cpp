@@ -5,6 +5,7 @@
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
 #include "links/Multireq.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr int32_t kLadderTitleText = 2721; // "Click To Trade"
 constexpr const char* kLadderRef = "@CLICK2TRD";
 constexpr double kLadderAutoCentreSeconds = 1.0;
 constexpr double kLadderJumpHoldSeconds = 3.0;
@@ -68,7 +68,7 @@ std::string LadderOrderText(int64_t working, int64_t other, double multiplier)
     return text;
 }
 
-std::string LadderHeaderText(int32_t titleId, int64_t working, int64_t other, double multiplier)
+std::string LadderHeaderText(TextId titleId, int64_t working, int64_t other, double multiplier)
 {
     char text[256];
     if (working != 0)
@@ -136,9 +136,12 @@ void TMouseTradeTbl::SetDataRowCount(int32_t rows)
 
 void TMouseTradeTbl::UpdateLanguage()
 {
-    static constexpr int32_t titles[kLadderColumnCount] = {2723, 11, 79, 2722, 897, 2722, 79, 12, 2723, 0};
+    static constexpr TextId titles[kLadderColumnCount] = {
+        txt::ClickTradeDel,  txt::Buy,           txt::ClickTradeMarket, txt::ClickTradeAdd,
+        txt::OrderListPrice, txt::ClickTradeAdd, txt::ClickTradeMarket, txt::Sell,
+        txt::ClickTradeDel,  txt::NoText};
     for (int32_t col = 0; col < kLadderColumnCount; ++col)
-        At(col, 1) = titles[col] != 0 ? GetLangText(titles[col]) : "";
+        At(col, 1) = GetLangText(titles[col]);
     RefreshHeader();
 }
 
@@ -339,8 +342,8 @@ void TMouseTradeTbl::RefreshHeader()
         }
     }
     const double multiplier = code_[0] != '\0' ? GetTradeClassMultiplierByCode(code_) : 1.0;
-    At(0, 0) = LadderHeaderText(11, sums.buy, sums.otherBuy, multiplier);
-    At(5, 0) = LadderHeaderText(12, sums.sell, sums.otherSell, multiplier);
+    At(0, 0) = LadderHeaderText(txt::Buy, sums.buy, sums.otherBuy, multiplier);
+    At(5, 0) = LadderHeaderText(txt::Sell, sums.sell, sums.otherSell, multiplier);
 }
 
 bool TMouseTradeTbl::Poll()
@@ -390,16 +393,16 @@ int32_t TMouseTradeTbl::RowPrice(int32_t row) const
 
 bool TMouseTradeTbl::CheckAccount() const
 {
-    const char* title = GetLangText(kLadderTitleText);
+    const char* title = GetLangText(txt::ClickToTrade);
     if (AccLoginStatus != AccStatus::Accessed || ClientAcc.AccNo[0] == '\0') {
-        QueuePopupMsg(GetLangText(700), title);
+        QueuePopupMsg(GetLangText(txt::AccountNotLoggedIn), title);
         return false;
     }
     char box[kCodeSize] = {};
     std::memcpy(box, accountText.data(), std::min(accountText.size(), sizeof box));
     if (box[0] == '\0' || accountText.size() > sizeof box ||
         std::memcmp(box, ClientAcc.AccNo, sizeof box) != 0) {
-        QueuePopupMsg(GetLangText(701), title);
+        QueuePopupMsg(GetLangText(txt::ChangeAccountFirst), title);
         return false;
     }
     return true;
@@ -419,7 +422,7 @@ void TMouseTradeTbl::AddOrder(int32_t row, int32_t col)
     qm::CopyCode(order.ProdCode, code_);
     order.BuySell = side;
     order.Price = RowPrice(row);
-    const TCheckPrompt prompt{.caption = GetLangText(kLadderTitleText)};
+    const TCheckPrompt prompt{.caption = GetLangText(txt::ClickToTrade)};
     if (!MayPriceRow(order.Price, product) || order.Price == 0 ||
         !CheckOrderPrice(prompt, std::to_string(order.Price), product, true))
         return;
@@ -504,7 +507,7 @@ void TMouseTradeTbl::MoveOrders(int32_t fromRow, int32_t toRow, int32_t col)
     const int32_t oldPrice = RowPrice(fromRow), newPrice = RowPrice(toRow);
     if (oldPrice == 0 || newPrice == 0 || oldPrice == newPrice || !MayPriceRow(newPrice, product))
         return;
-    const TCheckPrompt prompt{.caption = GetLangText(kLadderTitleText)};
+    const TCheckPrompt prompt{.caption = GetLangText(txt::ClickToTrade)};
     if (!CheckOrderPrice(prompt, std::to_string(newPrice), product, true))
         return;
     struct Move {

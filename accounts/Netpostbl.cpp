@@ -7,6 +7,7 @@
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
@@ -22,7 +23,9 @@
 
 namespace {
 
-constexpr int32_t kNetPosTitleIds[kNetPosColumnCount] = {983, 984, 985, 986, 987, 989};
+constexpr TextId kNetPosTitleIds[kNetPosColumnCount] = {txt::NetPositionId,   txt::NetPositionPrev,
+                                                        txt::NetPositionLong, txt::NetPositionShort,
+                                                        txt::NetPositionNet,  txt::NetPositionCovered};
 
 std::string Upper(std::string text)
 {
@@ -230,7 +233,7 @@ int TNetPosTbl::CloseAtMarket()
     if (q == 0)
         return -1;
     if (OpenOrderQty(code, side) > 0) {
-        QueuePopupMsg(GetLangText(963), GetLangText(965));
+        QueuePopupMsg(GetLangText(txt::SomeOrdersToClose), GetLangText(txt::PositionCloseClosePosition));
         return -1;
     }
     TAccOrder order{};

@@ -4,6 +4,7 @@
 #include "core/Keylist.h"
 #include "core/Kvttimer.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Pricedata.h"
 #include "links/Valuetext.h"
 
@@ -14,12 +15,6 @@
 
 namespace {
 
-constexpr int kOtlogTextSent = 1368;
-constexpr int kOtlogTextError = 1369;
-constexpr int kOtlogTextFromSystem = 1370;
-constexpr int kOtlogTextDoneTrade = 1373;
-constexpr int kOtlogTextOrder = 2732;
-constexpr int kOtlogTextTrade = 2733;
 constexpr int32_t kOtlogSystemCode = -1599;
 constexpr uint8_t kOtlogRequestInactivate = 9;
 
@@ -110,7 +105,7 @@ void OrdTradeLogOrderReply(uint8_t requestType, const char* accNo, const TAccOrd
 void OrdTradeLogAddNote(const char* accNo, const TAccOrder& order)
 {
     char text[128];
-    std::snprintf(text, sizeof text, "%.100s", GetLangText(kOtlogTextDoneTrade));
+    std::snprintf(text, sizeof text, "%.100s", GetLangText(txt::DoneTrade));
     OrdTradeLogAdd(OtlogNow(), kOrdTradeLogTrade, text, order, accNo);
 }
 
@@ -119,9 +114,9 @@ std::string OrdTradeLogFormatResult(uint8_t requestType, int32_t returnCode, con
     char text[1000];
     if (returnCode == 0) {
         std::snprintf(text, sizeof text, "%.100s %.100s", RequestTypeText(requestType),
-                      GetLangText(kOtlogTextSent));
+                      GetLangText(txt::HasBeenSent));
     } else {
-        const int suffix = returnCode / 10000 == kOtlogSystemCode ? kOtlogTextFromSystem : kOtlogTextError;
+        const TextId suffix = returnCode / 10000 == kOtlogSystemCode ? txt::SentFromSystem : txt::ErrorSuffix;
         std::snprintf(text, sizeof text, "%.100s%.100s %d:%.100s!", RequestTypeText(requestType),
                       GetLangText(suffix), returnCode, serverText ? serverText : "");
     }
@@ -171,8 +166,8 @@ std::array<std::string, kOrdTradeLogColumns> OrdTradeLogCells(const TOrdTradeLog
     const TAccOrder& order = entry.Order;
     std::array<std::string, kOrdTradeLogColumns> cells;
     cells[0] = OtlogTimeText(static_cast<int64_t>(order.TimeStamp));
-    cells[1] = entry.Kind == kOrdTradeLogReply   ? GetLangText(kOtlogTextOrder)
-               : entry.Kind == kOrdTradeLogTrade ? GetLangText(kOtlogTextTrade)
+    cells[1] = entry.Kind == kOrdTradeLogReply   ? GetLangText(txt::OrderTradeLogOrder)
+               : entry.Kind == kOrdTradeLogTrade ? GetLangText(txt::OrderTradeLogTrade)
                                                  : "";
     cells[2] = std::string(order.ProdCode, strnlen(order.ProdCode, sizeof order.ProdCode));
     const std::string qty = ScaledQtyStr(order.Qty, GetTradeClassMultiplierByCode(cells[2].c_str()));
@@ -189,7 +184,9 @@ std::array<std::string, kOrdTradeLogColumns> OrdTradeLogCells(const TOrdTradeLog
 std::vector<std::string> OrdTradeLogTitles()
 {
     std::vector<std::string> titles;
-    for (int id : {2729, 2730, 894, 895, 896, 897, 906, 893, 2731})
+    for (TextId id :
+         {txt::OrderTradeLogTime, txt::OrderTradeLogType, txt::OrderListId, txt::OsBQty, txt::OsSQty,
+          txt::OrderListPrice, txt::BlotterAcc, txt::BlotterOrderNo, txt::OrderTradeLogMessage})
         titles.emplace_back(GetLangText(id));
     return titles;
 }

@@ -122,7 +122,7 @@ std::string BookMonthText(const TProduct& product)
     const int32_t month = product.ExpiryDate > 0    ? product.ExpiryDate / 100 % 100
                           : product.ExpiryMonth > 0 ? product.ExpiryMonth / 100 % 100
                                                     : 0;
-    return month >= 1 && month <= 12 ? GetLangText(129 + month) : "";
+    return GetMonthText(month);
 }
 
 // Whether a product, its position or its option record carries a change mark.

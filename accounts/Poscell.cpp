@@ -7,6 +7,7 @@
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
@@ -32,9 +33,6 @@ bool IsOptionProduct(const char* code16)
     return product != nullptr && (product->ProductType == 2 || product->ProductType == 5);
 }
 
-constexpr int32_t kTextPasteExceedsPosition = 86;
-constexpr int32_t kTextClosePosition = 965;
-
 } // namespace
 
 bool PosPickHandOver(const TPosTbl& table, TPosHandOver& pick)
@@ -52,7 +50,7 @@ bool PosPickHandOver(const TPosTbl& table, TPosHandOver& pick)
     GetNetPosition(*record, &side, &q, nullptr);
     const int64_t rest = q - OpenOrderQty(pick.code, side);
     if (rest < 0) {
-        QueuePopupMsg(GetLangText(kTextPasteExceedsPosition), GetLangText(kTextClosePosition));
+        QueuePopupMsg(GetLangText(txt::PasteExceedsPosition), GetLangText(txt::PositionCloseClosePosition));
         return false;
     }
     pick.quantity = static_cast<int32_t>(rest);

@@ -2,6 +2,7 @@
 
 #include "accounts/Tblrows.h"
 #include "core/Codemask.h"
+#include "core/Textids.h"
 #include "links/Pricedata.h"
 #include "links/Pricetick.h"
 #include "links/Valuetext.h"
@@ -12,15 +13,6 @@
 
 namespace {
 
-enum : int32_t {
-    kTextNotLoggedIn = 1424,
-    kTextInvalidId = 1425,
-    kTextInvalidInQty = 1427,
-    kTextInvalidOutQty = 1428,
-    kTextQtyEmpty = 1429,
-    kTextInvalidPrice = 1430,
-};
-
 const TProduct* ProductOf(const std::string& text)
 {
     char key[kCodeSize] = {};
@@ -30,24 +22,24 @@ const TProduct* ProductOf(const std::string& text)
 
 } // namespace
 
-int32_t PosChangeInputError(const TPosChangeInput& input)
+TextId PosChangeInputError(const TPosChangeInput& input)
 {
     if (input.account.empty())
-        return kTextNotLoggedIn;
+        return txt::PosChangeNotLoggedIn;
     if (ProductOf(input.product) == nullptr)
-        return kTextInvalidId;
+        return txt::InvalidId;
     if (!input.inText.empty()) {
         if (!IsIntegerText(input.inText) || std::atoll(input.inText.c_str()) < 1)
-            return kTextInvalidInQty;
+            return txt::InvalidInQty;
     } else if (input.outText.empty()) {
-        return kTextQtyEmpty;
+        return txt::QtyIsEmpty;
     } else if (!IsIntegerText(input.outText) || std::atoll(input.outText.c_str()) < 1) {
-        return kTextInvalidOutQty;
+        return txt::InvalidOutQty;
     }
     if (!input.priceText.empty() &&
         (!IsNumberText(input.priceText) || std::atof(input.priceText.c_str()) <= 0))
-        return kTextInvalidPrice;
-    return 0;
+        return txt::PosChangeInvalidPrice;
+    return txt::NoText;
 }
 
 TPosChangeRequest PosChangeRequestOf(const TPosChangeInput& input)

@@ -4,6 +4,8 @@
 // with the quantity times the optional price as its amount).
 #pragma once
 
+#include "core/Langtext.h"
+
 #include <cstdint>
 #include <string>
 
@@ -14,8 +16,8 @@ struct TPosChangeInput {
     std::string outText;
     std::string priceText;
 };
-// The text id of the first failing check, 0 when the request may go.
-int32_t PosChangeInputError(const TPosChangeInput& input);
+// The text of the first failing check, txt::NoText when the request may go.
+TextId PosChangeInputError(const TPosChangeInput& input);
 
 struct TPosChangeRequest {
     char code[16] = {};

@@ -1,5 +1,6 @@
 #include "accounts/Poschange.h"
 
+#include "core/Textids.h"
 #include "links/Pricetestkit.h"
 
 #include <gtest/gtest.h>
@@ -25,20 +26,20 @@ TEST_F(PositionChange, ChecksStopAtTheFirstFaultInTheirOrder)
 {
     struct Case {
         TPosChangeInput input;
-        int32_t error;
+        TextId error;
     };
     const Case cases[] = {
-        {{"", "0005.HK", "1", "", ""}, 1424},     // not logged in
-        {{"ACC1", "0006.HK", "1", "", ""}, 1425}, // not in the product store
-        {Input("", ""), 1429},
-        {Input("0", ""), 1427},
-        {Input("x1", ""), 1427},
-        {Input("", "-5"), 1428},
-        {Input("", "1234567890"), 1428}, // ten digits
-        {Input("5", "", "0"), 1430},
-        {Input("5", "", "1.2.3"), 1430},
-        {Input("5", "", ""), 0},
-        {Input("", "400", "12.5"), 0},
+        {{"", "0005.HK", "1", "", ""}, txt::PosChangeNotLoggedIn}, // not logged in
+        {{"ACC1", "0006.HK", "1", "", ""}, txt::InvalidId},        // not in the product store
+        {Input("", ""), txt::QtyIsEmpty},
+        {Input("0", ""), txt::InvalidInQty},
+        {Input("x1", ""), txt::InvalidInQty},
+        {Input("", "-5"), txt::InvalidOutQty},
+        {Input("", "1234567890"), txt::InvalidOutQty}, // ten digits
+        {Input("5", "", "0"), txt::PosChangeInvalidPrice},
+        {Input("5", "", "1.2.3"), txt::PosChangeInvalidPrice},
+        {Input("5", "", ""), txt::NoText},
+        {Input("", "400", "12.5"), txt::NoText},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PosChangeInputError(c.input), c.error)

@@ -7,6 +7,7 @@
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
@@ -43,9 +44,9 @@ bool SelectedPosition(const TPosTbl& table, TNetPos& pos)
     return true;
 }
 
-void NoPositionMessage(int32_t captionId = 965)
+void NoPositionMessage(TextId captionId = txt::PositionCloseClosePosition)
 {
-    QueuePopupMsg(GetLangText(962), GetLangText(captionId));
+    QueuePopupMsg(GetLangText(txt::NoPositionToCloseWarning), GetLangText(captionId));
 }
 
 // The selected position of a tradable product with a quantity to close;
@@ -58,7 +59,7 @@ bool TradablePosition(const TPosTbl& table, TNetPos& pos)
     if (product == nullptr)
         return false;
     if (product->ProductType == 0) {
-        QueuePopupMsg(GetLangText(964), GetLangText(965));
+        QueuePopupMsg(GetLangText(txt::ProductTradable), GetLangText(txt::PositionCloseClosePosition));
         return false;
     }
     if (!SelectedPosition(table, pos))
@@ -110,7 +111,7 @@ bool DeferredCloseExpired(TPosTbl& table)
         return false;
     table.deferredQuickClose = table.deferredOneKeyClose = false;
     WriteLog("Position close dropped: %s", otherAccount ? "account changed" : "orders still working");
-    QueuePopupMsg(GetLangText(3490), GetLangText(965));
+    QueuePopupMsg(GetLangText(txt::PositionCloseDropped), GetLangText(txt::PositionCloseClosePosition));
     return true;
 }
 
@@ -123,7 +124,8 @@ bool QuickCloseAvailable()
 
 bool CancelClosingOrders(const char* code16, char side)
 {
-    if (!WindowOptions.NewOneKeyClose && !AskYesNo(GetLangText(972), GetLangText(965)))
+    if (!WindowOptions.NewOneKeyClose && !AskYesNo(GetLangText(txt::ReplaceTransactionInstructions),
+                                                   GetLangText(txt::PositionCloseClosePosition)))
         return false;
     TAccOrderList* orders = ClientAcc.AccOrderList.get();
     if (orders == nullptr)
@@ -259,7 +261,7 @@ void ReversePosition(TPosTbl& table)
     if (netQ == kNoOpenQty)
         return;
     if (netQ == 0) {
-        NoPositionMessage(2607);
+        NoPositionMessage(txt::Rev);
         return;
     }
     const char side = netQ < 0 ? 'S' : 'B';
@@ -291,8 +293,8 @@ int QuickCloseCaption(const TPosTbl& table, std::string& caption, char* side)
         GetHitPriceTicks(pos.code, OppositeSide(pos.side), &price, HitTicks(table)) != 0)
         return -1;
     char text[400];
-    std::snprintf(text, sizeof text, "%.100s %.*s %.100s %.100s", GetLangText(959),
-                  static_cast<int>(strnlen(pos.code, sizeof pos.code)), pos.code, GetLangText(960),
+    std::snprintf(text, sizeof text, "%.100s %.*s %.100s %.100s", GetLangText(txt::QuickClose),
+                  static_cast<int>(strnlen(pos.code, sizeof pos.code)), pos.code, GetLangText(txt::AtMarket),
                   FormatPriceForProduct(price, pos.code).c_str());
     caption = text;
     *side = pos.side;
@@ -313,7 +315,7 @@ TCloseButtons CloseButtonsState(const TPosTbl& table)
     if (QuickCloseCaption(table, state.quickCaption, &side) == 0) {
         state.side = side;
     } else {
-        state.quickCaption = GetLangText(961);
+        state.quickCaption = GetLangText(txt::NoPositionToClose);
         state.quickEnabled = false;
     }
     return state;

@@ -6,6 +6,7 @@
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Accvalue.h"
 #include "links/Ccyrate.h"
 #include "links/Clientacc.h"
@@ -31,11 +32,58 @@ TPosOpenInfoSource& OpenInfoSource()
     return source;
 }
 
-constexpr int32_t kPosTitleIds[kPosColumnCount] = {931, 320, 932, 933, 934, 935, 967, 936, 941, 942, 943,
-                                                   944, 945, 946, 947, 948, 949, 950, 951, 367, 968, 370,
-                                                   325, 970, 971, 347, 348, 953, 954, 955, 956};
-constexpr int32_t kPosSingleModeTitleIds[kPosColumnCount] = {
-    2421, 2442, 2483, 2484, 2485, 2486, 0, 2487, 2488, 2489, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2491, 2490};
+constexpr TextId kPosTitleIds[kPosColumnCount] = {txt::PositionsId,
+                                                  txt::NameLabel,
+                                                  txt::Prev,
+                                                  txt::InOut,
+                                                  txt::DayLong,
+                                                  txt::DayShort,
+                                                  txt::DayNet,
+                                                  txt::Net,
+                                                  txt::MktPrc,
+                                                  txt::PL,
+                                                  txt::DayNetTurn,
+                                                  txt::DayGrossTurn,
+                                                  txt::MktVal,
+                                                  txt::RefFxRate,
+                                                  txt::PLBaseCcy,
+                                                  txt::MktValBaseCcy,
+                                                  txt::Covered,
+                                                  txt::AvNetOptVal,
+                                                  txt::AvNetOptValBase,
+                                                  txt::Contract,
+                                                  txt::PositionsPrvClose,
+                                                  txt::PriceListMarket,
+                                                  txt::State,
+                                                  txt::MarginableValue,
+                                                  txt::MarginableValueBaseCcy,
+                                                  txt::Strike,
+                                                  txt::Opt,
+                                                  txt::PositionsOpen,
+                                                  txt::FloatingPL,
+                                                  txt::PositionsMonth,
+                                                  txt::Notional};
+constexpr TextId kPosSingleModeTitleIds[kPosColumnCount] = {txt::SingleOrderListId,
+                                                            txt::SingleOrderListName,
+                                                            txt::SinglePositionsPrev,
+                                                            txt::SinglePositionsInOut,
+                                                            txt::SinglePositionsDayLong,
+                                                            txt::SinglePositionsDayShort,
+                                                            txt::NoText,
+                                                            txt::SinglePositionsNet,
+                                                            txt::SinglePositionsMktPrc,
+                                                            txt::SinglePositionsPL,
+                                                            txt::NoText,
+                                                            txt::NoText,
+                                                            txt::NoText,
+                                                            txt::NoText,
+                                                            txt::NoText,
+                                                            txt::NoText,
+                                                            txt::NoText,
+                                                            txt::NoText,
+                                                            txt::NoText,
+                                                            txt::SinglePositionsContract,
+                                                            txt::SinglePositionsPrvClose};
 
 double PosPow10(int32_t decimals)
 {
@@ -62,7 +110,7 @@ std::string StateText(const TProduct& p, bool missing, const TPosRowContext& con
     if (missing)
         return context.productListComplete ? "???" : "";
     if (p.ExpiryDate != 0 && context.businessDate > p.ExpiryDate)
-        return GetLangText(512);
+        return GetLangText(txt::Exp);
     return SessionStatusText(p.SessionCode);
 }
 
@@ -169,7 +217,8 @@ std::string PosColumnTitle(int32_t id)
     }
     if (kept)
         return keptTitles[id - poscol::pcMonth];
-    return GetLangText(kPosSingleModeTitleIds[id] != 0 ? kPosSingleModeTitleIds[id] : kPosTitleIds[id]);
+    return GetLangText(kPosSingleModeTitleIds[id] != txt::NoText ? kPosSingleModeTitleIds[id]
+                                                                 : kPosTitleIds[id]);
 }
 
 std::string PosQtyAvgText(int64_t qty, double multiplier, double average, int32_t decimals, bool hideAverage,
@@ -527,8 +576,8 @@ int TPosTbl::GetProductCaption(std::string& codeText, std::string& nameText) con
     nameText = FieldText(p->ProductName, sizeof p->ProductName);
     if (WindowOptions.ShowProductExpDate && p->ExpiryDate != 0) {
         char expiry[160];
-        std::snprintf(expiry, sizeof expiry, " (%s:%04d/%02d/%02d)", GetLangText(349), p->ExpiryDate / 10000,
-                      p->ExpiryDate / 100 % 100, p->ExpiryDate % 100);
+        std::snprintf(expiry, sizeof expiry, " (%s:%04d/%02d/%02d)", GetLangText(txt::Expiry),
+                      p->ExpiryDate / 10000, p->ExpiryDate / 100 % 100, p->ExpiryDate % 100);
         nameText += expiry;
     }
     return 0;
@@ -537,7 +586,7 @@ int TPosTbl::GetProductCaption(std::string& codeText, std::string& nameText) con
 std::string TPosTbl::CountText() const
 {
     char text[160];
-    std::snprintf(text, sizeof text, "%s : %d", GetLangText(929), positionCount_);
+    std::snprintf(text, sizeof text, "%s : %d", GetLangText(txt::Position), positionCount_);
     return text;
 }
 
@@ -553,9 +602,9 @@ void TPosTbl::ComputeTotals()
         turnTotal += rows_[r].grossTurnBase;
     }
     char text[400];
-    std::snprintf(text, sizeof text, "    %s (%s) %s:%s    %s:%s", GetLangText(2324),
-                  FieldText(info->BaseCcy, 4).c_str(), GetLangText(942), AmountStrComma(plTotal).c_str(),
-                  GetLangText(944), AmountStrComma(turnTotal).c_str());
+    std::snprintf(text, sizeof text, "    %s (%s) %s:%s    %s:%s", GetLangText(txt::Total),
+                  FieldText(info->BaseCcy, 4).c_str(), GetLangText(txt::PL), AmountStrComma(plTotal).c_str(),
+                  GetLangText(txt::DayGrossTurn), AmountStrComma(turnTotal).c_str());
     totals_ = text;
 }
 
@@ -601,7 +650,7 @@ void TPosTbl::SortByColumn(int32_t col, bool ascending)
 void TPosTbl::SaveHtml(std::vector<std::string>& lines) const
 {
     AppendHtmlTable(
-        lines, GetLangText(2309), ClientAcc.AccPosList == nullptr ? -1 : positionCount_,
+        lines, GetLangText(txt::PositionTab), ClientAcc.AccPosList == nullptr ? -1 : positionCount_,
         static_cast<int32_t>(columns_.size()), [this](int32_t col, int32_t row) { return Cell(col, row); },
         [](int32_t, int32_t row) { return row == 0; });
 }

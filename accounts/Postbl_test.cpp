@@ -4,6 +4,7 @@
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Ccyrate.h"
 #include "links/Clientacc.h"
 #include "links/Pricetestkit.h"
@@ -300,9 +301,9 @@ TEST_F(PositionTitles, SingleModeKeepsTheMonthAndNotionalTitlesOfTheLastLabellin
     SetLanguage(1);
     EXPECT_EQ(PosColumnTitle(poscol::pcMonth), "Month"); // not relabelled in single mode
     EXPECT_EQ(PosColumnTitle(poscol::pcNet), "淨持倉");
-    EXPECT_EQ(PosColumnTitle(poscol::pcDayNet), GetLangText(967));
+    EXPECT_EQ(PosColumnTitle(poscol::pcDayNet), GetLangText(txt::DayNet));
     LoginSettings.singleMode = false;
-    EXPECT_EQ(PosColumnTitle(poscol::pcMonth), GetLangText(955));
+    EXPECT_EQ(PosColumnTitle(poscol::pcMonth), GetLangText(txt::PositionsMonth));
     SetLanguage(0);
     EXPECT_EQ(PosColumnTitle(kPosColumnCount), "");
 }

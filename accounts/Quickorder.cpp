@@ -2,6 +2,7 @@
 
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
@@ -48,7 +49,8 @@ bool QuickOrderLimitPrice(const TProduct& product, char side, int32_t mode, THit
 std::string QuickOrderCaption(const char* code, char side, int32_t mode, THitTicksBox& ticks)
 {
     const bool hit = mode == kQuickHit;
-    const char* title = GetLangText(hit ? (side == 'B' ? 832 : 833) : (side == 'B' ? 834 : 835));
+    const char* title = GetLangText(hit ? (side == 'B' ? txt::HitBuy : txt::HitSell)
+                                        : (side == 'B' ? txt::JoinBuy : txt::JoinSell));
     const TProduct* product = FindProduct(code);
     int32_t reference = 0, limit = 0;
     if (product == nullptr || !IsTradeClassEnabled(product->InstrumentCode, product->ProductType) ||
@@ -58,7 +60,7 @@ std::string QuickOrderCaption(const char* code, char side, int32_t mode, THitTic
     char text[512];
     std::snprintf(text, sizeof text, "%.100s %.100s\n(%.100s%.100s)", title,
                   FormatPrice(reference, product->Decimals, product->TickSize).c_str(),
-                  GetLangText(hit ? 830 : 831),
+                  GetLangText(hit ? txt::HitTo : txt::JoinTo),
                   FormatPrice(limit, product->Decimals, product->TickSize).c_str());
     return text;
 }
@@ -79,9 +81,10 @@ bool QuickOrderQtyLabel(const std::string& lotsText, const char* code, std::stri
     const double multiplier = GetTradeClassMultiplierByCode(code);
     char text[160];
     if (multiplier == 0)
-        std::snprintf(text, sizeof text, "%.100s:%.0f", GetLangText(820), double(quantity));
+        std::snprintf(text, sizeof text, "%.100s:%.0f", GetLangText(txt::QuickOrderQty), double(quantity));
     else
-        std::snprintf(text, sizeof text, "%.100s:%.1f", GetLangText(820), double(quantity) / multiplier);
+        std::snprintf(text, sizeof text, "%.100s:%.1f", GetLangText(txt::QuickOrderQty),
+                      double(quantity) / multiplier);
     *label = text;
     return true;
 }
@@ -106,15 +109,15 @@ bool SendQuickOrder(const TQuickOrder& quick)
 {
     const TCheckPrompt prompt{.caption = quick.caption, .refusalAsPopup = false};
     if (ClientAcc.AccNo[0] == '\0')
-        return prompt.Refuse(GetLangText(700));
+        return prompt.Refuse(GetLangText(txt::AccountNotLoggedIn));
     const TProduct* found = FindProduct(quick.code.c_str());
     if (found == nullptr)
-        return prompt.Refuse(GetLangText(702));
+        return prompt.Refuse(GetLangText(txt::InvalidProduct));
     const TProduct product = *found;
     int32_t price = 0;
     if (quick.ticks == nullptr ||
         !QuickOrderLimitPrice(product, quick.side, quick.mode, *quick.ticks, &price))
-        return prompt.Refuse(GetLangText(705));
+        return prompt.Refuse(GetLangText(txt::InvalidPrice));
     // The order carries lots x lot size exactly; the checks read the same
     // quantity in the trade class's unit.
     int64_t quantity = 0;

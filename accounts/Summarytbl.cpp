@@ -5,6 +5,7 @@
 #include "core/Commondata.h"
 #include "core/Langtext.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Accvalue.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
@@ -36,15 +37,15 @@ std::string PeriodText(int8_t period)
 {
     switch (period) {
     case 1:
-        return GetLangText(1057);
+        return GetLangText(txt::Overnight);
     case 2:
-        return GetLangText(1055);
+        return GetLangText(txt::DayTrade);
     case 3:
-        return GetLangText(1056);
+        return GetLangText(txt::SesBreak);
     case -1:
-        return GetLangText(1058);
+        return GetLangText(txt::Mixed);
     case -2:
-        return GetLangText(1059);
+        return GetLangText(txt::Error);
     case 0:
         return "-";
     default:
@@ -54,7 +55,9 @@ std::string PeriodText(int8_t period)
 
 std::string CtrlLevelText(uint8_t level)
 {
-    return level <= 4 ? GetLangText(1050 + level) : "";
+    static constexpr TextId kLevels[] = {txt::SummaryNormal, txt::TradeDisabled, txt::ClientSuspended,
+                                         txt::AccountFrozen, txt::ClientTradeOnly};
+    return level <= 4 ? GetLangText(kLevels[level]) : "";
 }
 
 bool HoldsSecurities()
@@ -147,15 +150,39 @@ int32_t TSummaryTbl::RowOf(TSummaryRow kind) const
 
 std::string TSummaryTbl::Caption(TSummaryRow kind) const
 {
-    static constexpr int32_t kCaptionIds[kSummaryRowCount] = {
-        1008, 1021, 1009, 1018, 1026, 1027, 1044, 1031, 1025, 1036, 1011, 1012, 1013, 1019,
-        1014, 1045, 1015, 1016, 1022, 1023, 1024, 1042, 1046, 1037, 1038, 1040, 1041};
+    static constexpr TextId kCaptionIds[kSummaryRowCount] = {txt::BuyingPower,
+                                                             txt::Nav,
+                                                             txt::MarginCall,
+                                                             txt::CommodityPL,
+                                                             txt::IMargin,
+                                                             txt::MMargin,
+                                                             txt::MLevel,
+                                                             txt::PrjOvnMargin,
+                                                             txt::MaxMargin,
+                                                             txt::Period,
+                                                             txt::CashBalance,
+                                                             txt::TransactionAmount,
+                                                             txt::LockupAmt,
+                                                             txt::TotalFee,
+                                                             txt::CreditGranted,
+                                                             txt::TradingLimit,
+                                                             txt::SummaryMarginableValue,
+                                                             txt::MaxLoanLimit,
+                                                             txt::SctyMktValue,
+                                                             txt::LoanMarginable,
+                                                             txt::LoanMktValue,
+                                                             txt::AvNetOptValue,
+                                                             txt::TotalPremium,
+                                                             txt::ClientStatus,
+                                                             txt::CtrlLevel,
+                                                             txt::MgnClass,
+                                                             txt::SummaryAe};
     if (kind == srPL && premiumMode_)
-        return GetLangText(1047);
+        return GetLangText(txt::SummaryPL);
     if (kind == srIMargin && currentMargins_)
-        return GetLangText(1029);
+        return GetLangText(txt::CurrentIMargin);
     if (kind == srMMargin && currentMargins_)
-        return GetLangText(1030);
+        return GetLangText(txt::CurrentMMargin);
     return kind >= 0 && kind < kSummaryRowCount ? GetLangText(kCaptionIds[kind]) : "";
 }
 
@@ -226,7 +253,7 @@ void TSummaryTbl::Refresh()
     v[srMMargin] = Amount(mMargin, ccy);
     v[srMLevel] = s.InitialMargin > 0 ? PercentStr1(level) : "-";
     v[srPrjOvnMargin] = Amount(s.ProjectedOvnMargin, ccy);
-    v[srMaxMargin] = s.MaxMargin == 0 ? GetLangText(1441) : Amount(s.MaxMargin, ccy);
+    v[srMaxMargin] = s.MaxMargin == 0 ? GetLangText(txt::Unlimited) : Amount(s.MaxMargin, ccy);
     v[srPeriod] = PeriodText(s.MarginPeriod);
     v[srCashBalance] = Amount(cash, ccy);
     v[srTransAmount] = Amount(s.TransactionAmount, ccy);
@@ -235,13 +262,13 @@ void TSummaryTbl::Refresh()
     v[srCredit] = Amount(s.CreditGranted, ccy);
     v[srTradingLimit] = Amount(info->TradingLimit, ccy);
     v[srMarginable] = Amount(s.MarginableValue, ccy);
-    v[srMaxLoan] = info->MaxLoanLimit == 0 ? GetLangText(1441) : Amount(info->MaxLoanLimit, ccy);
+    v[srMaxLoan] = info->MaxLoanLimit == 0 ? GetLangText(txt::Unlimited) : Amount(info->MaxLoanLimit, ccy);
     v[srSctyMktValue] = Amount(s.SecuritiesValue, ccy) + incomplete;
     v[srLoanMarginable] = RatioText(loanToMarginable);
     v[srLoanMktValue] = RatioText(loanToValue);
     v[srOptValue] = s.OptionValue == 0 ? "" : Amount(s.OptionValue, ccy) + incomplete;
     v[srPremium] = Amount(s.Premium, ccy);
-    v[srClientStatus] = GetLangText(accountLoggedIn && accountLoggedIn() ? 1048 : 1049);
+    v[srClientStatus] = GetLangText(accountLoggedIn && accountLoggedIn() ? txt::LoggedIn : txt::LoggedOut);
     v[srCtrlLevel] = CtrlLevelText(info->CtrlLevel);
     v[srMgnClass] = FieldText(info->MarginClass, sizeof info->MarginClass);
     v[srAE] = FieldText(info->AEId, sizeof info->AEId);
@@ -327,7 +354,7 @@ std::string TSummaryTbl::Hint(int32_t row) const
         if (showTradingLimit_ && showSec_) {
             char text[400];
             std::snprintf(text, sizeof text, " + ((%.100s + %.100s) %.100s)", Caption(srTradingLimit).c_str(),
-                          Caption(srMarginable).c_str(), GetLangText(1028));
+                          Caption(srMarginable).c_str(), GetLangText(txt::LimitedMaxLoanLimit));
             hint += text;
         } else {
             if (showTradingLimit_)
@@ -372,7 +399,7 @@ std::string TSummaryTbl::Hint(int32_t row) const
 void TSummaryTbl::SaveHtml(std::vector<std::string>& lines) const
 {
     AppendHtmlTable(
-        lines, GetLangText(2307), static_cast<int32_t>(rows_.size()) - 1, 2,
+        lines, GetLangText(txt::AccountInfoReportTitle), static_cast<int32_t>(rows_.size()) - 1, 2,
         [this](int32_t col, int32_t row) { return Cell(col, row); },
         [](int32_t col, int32_t) { return col == 0; });
 }

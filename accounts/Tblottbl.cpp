@@ -2,6 +2,7 @@
 
 #include "core/Kvttimer.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
 #include "links/Valuetext.h"
@@ -16,23 +17,11 @@
 
 namespace {
 
-constexpr int32_t kBlotterTitleIds[kBlotterColumnCount] = {2655, 894,  320,  906,  1111, 898, 899,
-                                                           900,  1110, 902,  2924, 904,  905, 893,
-                                                           2667, 1108, 1109, 2668, 1473, 1907};
-constexpr int kBlotTextMarket = 78;
-constexpr int kBlotTextAuction = 77;
-constexpr int kBlotTextBuy = 11;
-constexpr int kBlotTextSell = 12;
-constexpr int kBlotTextNewOrder = 909;
-constexpr int kBlotTextReported = 1908;
-constexpr int kBlotTextUnCond = 2685;
-constexpr int kBlotTextEmptyRef = 2683;
-constexpr int kBlotTextEmpty = 2684;
-constexpr int kBlotTextEmptyGateway = 2682;
-constexpr int kBlotTextAllTPlus1 = 2693;
-constexpr int kBlotTextNonTPlus1 = 2694;
-constexpr int kBlotTextLoading = 2681;
-constexpr int kBlotTextTradeBlotter = 2654;
+constexpr TextId kBlotterTitleIds[kBlotterColumnCount] = {
+    txt::TbNo,         txt::OrderListId,   txt::NameLabel,       txt::BlotterAcc,     txt::BlotterOrderPrc,
+    txt::Valid,        txt::OrderListCond, txt::OrderListStatus, txt::TradedQty,      txt::OrderListRef,
+    txt::UpdateTime,   txt::ExtOrderNo,    txt::Initiator,       txt::BlotterOrderNo, txt::GatewayCode,
+    txt::BuySellShort, txt::RemainQty,     txt::OriginalQty,     txt::MarginCallAe,   txt::BlotterReport};
 constexpr uint32_t kBlotFlagReported = 0x100;
 
 template <size_t Size> std::string BlotterField(const char (&field)[Size])
@@ -72,9 +61,9 @@ std::string BlotterTimeText(int64_t seconds)
 std::string BlotterPriceText(const TAccOrder& order)
 {
     if (order.OrderType == kOrderTypeMarket)
-        return GetLangText(kBlotTextMarket);
+        return GetLangText(txt::MarketOrder);
     if (order.OrderType == kOrderTypeAuction || order.Price == INT32_MAX)
-        return GetLangText(kBlotTextAuction);
+        return GetLangText(txt::Auction);
     return FormatOrderPriceByTypeTick(order.Price, order.DecInPrice, GetProductTickByCode(order.ProdCode),
                                       order.OrderType);
 }
@@ -103,17 +92,17 @@ std::string BlotterOrderNoText(const TAccOrder& order)
     }
 }
 
-int32_t BlotterPlaceholderId(int32_t column)
+TextId BlotterPlaceholderId(int32_t column)
 {
     switch (column) {
     case bcCond:
-        return kBlotTextUnCond;
+        return txt::UnCond;
     case bcRef:
-        return kBlotTextEmptyRef;
+        return txt::EmptyRef;
     case bcGateway:
-        return kBlotTextEmptyGateway;
+        return txt::EmptyGateway;
     default:
-        return kBlotTextEmpty;
+        return txt::Empty;
     }
 }
 
@@ -163,26 +152,26 @@ bool BlotterConditionPasses(const std::string& text, const std::string& value)
         return true;
     if (text.size() < 2)
         return false;
-    const auto is = [&value](int id) { return value == GetLangText(id); };
+    const auto is = [&value](TextId id) { return value == GetLangText(id); };
     const auto lead = [&text](const std::string& marker) { return BlotterStartsWith(text, marker); };
-    if (is(90))
-        return lead("Bu") || lead(BlotterLeadOf(GetLangText(90)));
-    if (is(91))
-        return lead("Be") || lead(BlotterLeadOf(GetLangText(91)));
-    if (is(2686))
-        return lead(GetLangText(94));
-    if (is(2687))
-        return lead(GetLangText(95));
-    if (is(96))
-        return lead(GetLangText(96));
-    if (is(2688))
-        return lead(GetLangText(97));
-    if (is(2691))
-        return lead(GetLangText(98));
-    if (is(2690))
+    if (is(txt::Bull))
+        return lead("Bu") || lead(BlotterLeadOf(GetLangText(txt::Bull)));
+    if (is(txt::Bear))
+        return lead("Be") || lead(BlotterLeadOf(GetLangText(txt::Bear)));
+    if (is(txt::UpTrigger))
+        return lead(GetLangText(txt::UpShort));
+    if (is(txt::DownTrigger))
+        return lead(GetLangText(txt::DownShort));
+    if (is(txt::TakeProfitShort))
+        return lead(GetLangText(txt::TakeProfitShort));
+    if (is(txt::StopLoss))
+        return lead(GetLangText(txt::StopLossShort));
+    if (is(txt::BlotterOpenClose))
+        return lead(GetLangText(txt::OpenShort));
+    if (is(txt::BlotterTimeToSend))
         return lead(">=");
-    if (is(2689))
-        return lead(BlotterLeadOf(GetLangText(2689)));
+    if (is(txt::BlotterOco))
+        return lead(BlotterLeadOf(GetLangText(txt::BlotterOco)));
     return false;
 }
 
@@ -216,9 +205,9 @@ bool BlotterTextPasses(int32_t column, char op, const std::string& text, const s
     case bcOriginalQty:
         return BlotterCompareValues(QtyTextToInt64(text), int64_t{BlotterLeadingNumber(value)}, op);
     case bcValid:
-        if (value == GetLangText(kBlotTextAllTPlus1))
+        if (value == GetLangText(txt::AllTPlus1))
             return text.find("T+1") != std::string::npos;
-        if (value == GetLangText(kBlotTextNonTPlus1))
+        if (value == GetLangText(txt::NonTPlus1))
             return text.find("T+1") == std::string::npos;
         return text == value;
     case bcCond:
@@ -262,7 +251,7 @@ std::vector<uint8_t> BlotterWorkingStatuses()
 std::vector<std::string> BlotterColumnTitles()
 {
     std::vector<std::string> titles;
-    for (int32_t id : kBlotterTitleIds)
+    for (TextId id : kBlotterTitleIds)
         titles.emplace_back(GetLangText(id));
     return titles;
 }
@@ -307,13 +296,13 @@ std::string BlotterFieldText(int32_t column, const TTradeBlotter& record, bool p
     case bcInitiator:
         return BlotterField(order.Initiator);
     case bcOrderNo:
-        return order.OrderNo == 0 ? std::string(GetLangText(kBlotTextNewOrder)) : BlotterOrderNoText(order);
+        return order.OrderNo == 0 ? std::string(GetLangText(txt::New)) : BlotterOrderNoText(order);
     case bcGateway:
         text = BlotterField(order.Code548);
         break;
     case bcSide:
-        return order.BuySell == 'B'   ? GetLangText(kBlotTextBuy)
-               : order.BuySell == 'S' ? GetLangText(kBlotTextSell)
+        return order.BuySell == 'B'   ? GetLangText(txt::Buy)
+               : order.BuySell == 'S' ? GetLangText(txt::Sell)
                                       : "";
     case bcRemainQty:
         return BlotterQtyText(order.Qty, order);
@@ -322,7 +311,7 @@ std::string BlotterFieldText(int32_t column, const TTradeBlotter& record, bool p
     case bcAE:
         return BlotterField(record.AENo);
     case bcReport:
-        return (order.Flags & kBlotFlagReported) != 0 ? GetLangText(kBlotTextReported) : "";
+        return (order.Flags & kBlotFlagReported) != 0 ? GetLangText(txt::BlotterReported) : "";
     default:
         return {};
     }
@@ -494,9 +483,9 @@ TBlotterRowChange TBlotterRows::OnRecord(int32_t index)
 
 std::string BlotterCaption(const std::vector<TBlotterFilter>& filters, bool busy, bool confirmMode)
 {
-    std::string caption = std::string(GetLangText(kBlotTextTradeBlotter)).substr(0, 100);
+    std::string caption = std::string(GetLangText(txt::TradeBlotter)).substr(0, 100);
     if (busy)
-        return caption + " " + GetLangText(kBlotTextLoading);
+        return caption + " " + GetLangText(txt::BlotterLoading);
     if (confirmMode || filters.empty())
         return caption;
     const std::vector<std::string> titles = BlotterColumnTitles();

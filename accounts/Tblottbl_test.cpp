@@ -1,6 +1,7 @@
 #include "accounts/Tblottbl.h"
 
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "tests/support/Programstate.h"
 
@@ -185,8 +186,8 @@ TEST_F(BlotterFilter, ConditionFamiliesInEveryLanguage)
     bull.Order.DownPrice = 89;
     for (int32_t language : {LANG_ENGLISH, LANG_TRADITIONAL, LANG_SIMPLIFIED}) {
         SetLanguage(language);
-        EXPECT_TRUE(BlotterFilterPasses(TextFilter(bcCond, GetLangText(90)), bull)) << language;
-        EXPECT_FALSE(BlotterFilterPasses(TextFilter(bcCond, GetLangText(91)), bull)) << language;
+        EXPECT_TRUE(BlotterFilterPasses(TextFilter(bcCond, GetLangText(txt::Bull)), bull)) << language;
+        EXPECT_FALSE(BlotterFilterPasses(TextFilter(bcCond, GetLangText(txt::Bear)), bull)) << language;
     }
     SetLanguage(LANG_ENGLISH);
     const TTradeBlotter plain = Record({.id = 2});

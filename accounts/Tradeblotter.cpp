@@ -11,14 +11,13 @@
 #include "core/Kvttimer.h"
 #include "core/Langtext.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "core/Vcltimer.h"
 
 namespace {
 
 constexpr int32_t kBlotterCapacity = 10000;
 constexpr double kDownloadWaitSeconds = 30;
-constexpr int kTextEmptyGateway = 2682;
-constexpr int kTextEmptyRef = 2683;
 
 using TBlotterList =
     __TSingleKeyList<TTradeBlotter, sizeof(TTradeBlotter), int32_t, 4, 0, kKeyCompareBytes | kKeyUnique, 1>;
@@ -102,7 +101,7 @@ template <class Visit> void ForEachEntry(Visit visit)
         visit(*gBlotter->list.At(i));
 }
 
-void CollectOrEmpty(std::vector<std::string>& list, const std::string& value, int emptyTextId)
+void CollectOrEmpty(std::vector<std::string>& list, const std::string& value, TextId emptyTextId)
 {
     AppendDistinct(list, value.empty() ? std::string(GetLangText(emptyTextId)) : value);
 }
@@ -343,14 +342,14 @@ void TradeBlotterCollectValidities(std::vector<std::string>& validities)
 void TradeBlotterCollectGateways(std::vector<std::string>& gateways)
 {
     ForEachEntry([&](const TTradeBlotter& e) {
-        CollectOrEmpty(gateways, FieldText(e.Order.Code548), kTextEmptyGateway);
+        CollectOrEmpty(gateways, FieldText(e.Order.Code548), txt::EmptyGateway);
     });
 }
 
 void TradeBlotterCollectRefs(std::vector<std::string>& refs)
 {
     ForEachEntry(
-        [&](const TTradeBlotter& e) { CollectOrEmpty(refs, FieldText(e.Order.Ref), kTextEmptyRef); });
+        [&](const TTradeBlotter& e) { CollectOrEmpty(refs, FieldText(e.Order.Ref), txt::EmptyRef); });
 }
 
 void TradeBlotterCollectDates(std::vector<std::string>& dates)

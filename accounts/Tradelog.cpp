@@ -4,6 +4,7 @@
 #include "core/Commonio.h"
 #include "core/Kvttimer.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
 #include "links/Multireq.h"
@@ -20,11 +21,16 @@
 namespace {
 
 // Text ids of the captions by column id: classic, then simple style.
-constexpr int32_t kTradeLogCaptions[2][kTradeLogColumnCount] = {
-    {1088, 1063, 320, 1064, 1065, 1066, 1067, 1069, 1070, 1071, 1072, 1073, 1074, 1078, 1079, 1075},
-    {2500, 2421, 2442, 2503, 2504, 2505, 2506, 2507, 2508, 2509, 2510, 1073, 1074, 1078, 1079, 2511},
+constexpr TextId kTradeLogCaptions[2][kTradeLogColumnCount] = {
+    {txt::LogNo, txt::TradeLogId, txt::NameLabel, txt::TradeLogBQty, txt::SQty, txt::TradePrc, txt::TradeNo,
+     txt::TradeLogStatus, txt::TradeLogRef, txt::TradeLogTime, txt::OrderNo, txt::TradeLogExtOrderNo,
+     txt::TradeLogInitiator, txt::CParty, txt::TradeLogType, txt::OrderPrc},
+    {txt::SingleTradeLogTrades, txt::SingleOrderListId, txt::SingleOrderListName, txt::SingleTradeLogBQty,
+     txt::SingleTradeLogSQty, txt::SingleTradeLogTradePrc, txt::SingleTradeLogTradeNo,
+     txt::SingleTradeLogStatus, txt::SingleTradeLogRef, txt::SingleTradeLogTime, txt::SingleTradeLogOrderNo,
+     txt::TradeLogExtOrderNo, txt::TradeLogInitiator, txt::CParty, txt::TradeLogType,
+     txt::SingleTradeLogOrderPrc},
 };
-constexpr int32_t kTextTrades = 2310;
 constexpr uint8_t kStatusDeleted = 10;
 constexpr uint8_t kStatusDeletedR = 21;
 constexpr size_t kCopyCellLimit = 299;
@@ -273,7 +279,7 @@ void AppendTradeLogHtml(std::vector<std::string>& lines, const std::vector<int32
                         const std::vector<int32_t>& columnIds, bool simpleStyle, const TTradeLogView& view)
 {
     AppendHtmlTable(
-        lines, GetLangText(kTextTrades), static_cast<int32_t>(indexes.size()),
+        lines, GetLangText(txt::TradesTab), static_cast<int32_t>(indexes.size()),
         static_cast<int32_t>(columnIds.size()),
         [&](int32_t col, int32_t row) {
             const int32_t id = columnIds[size_t(col)];

@@ -1,5 +1,6 @@
 #include "charts/Chartcnls.h"
 
+#include "core/Textids.h"
 #include "ta/Fmcandle.h"
 #include "ta/Fmdate.h"
 
@@ -7,25 +8,55 @@
 
 namespace {
 
-constexpr int32_t kFirstPatternTextId = 2070;
-
 // The list's patterns in the order the dialog shows them (alphabetical, not
-// the library's lookup order).
-constexpr const char* kPatterns[kCnlsPatternCount] = {
-    "AbandonedBabyBottom",  "AbandonedBabyTop", "AdvanceBlock",
-    "BeltHoldLineBear",     "BeltHoldLineBull", "CounterAttackBear",
-    "CounterAttackBull",    "DarkCloudCover",   "EngulfingLineBear",
-    "EngulfingLineBull",    "EveningDojiStar",  "EveningStar",
-    "Falling3Method",       "GravestoneDoji",   "Hammer",
-    "Hangingman",           "HaramiBlack",      "HaramiCrossBlack",
-    "HaramiCrossWhite",     "HaramiWhite",      "HighWave",
-    "InNeckLine",           "InvertedHammer",   "LongLeggedDoji",
-    "MatHoldPattern",       "MorningDojiStar",  "MorningStar",
-    "PiercingLine",         "Rising3Method",    "SeperatingLineBear",
-    "SeperatingLineBull",   "ShootingStar",     "SideBySideWhiteGapDn",
-    "SideBySideWhiteGapUp", "StalledPattern",   "TasukiDownsideGap",
-    "TasukiUpsideGap",      "ThreeGapsDown",    "ThreeGapsUp",
-    "ThreeWhiteSoldiers",   "ThrustingLine",    "UpsideGap2Crows",
+// the library's lookup order): the library's name without "fm", and the text.
+struct CnlsPattern {
+    const char* name;
+    TextId text;
+};
+constexpr CnlsPattern kPatterns[kCnlsPatternCount] = {
+    {"AbandonedBabyBottom", txt::AbandonedBabyBottom},
+    {"AbandonedBabyTop", txt::AbandonedBabyTop},
+    {"AdvanceBlock", txt::AdvanceBlock},
+    {"BeltHoldLineBear", txt::BeltHoldLineBear},
+    {"BeltHoldLineBull", txt::BeltHoldLineBull},
+    {"CounterAttackBear", txt::CounterAttackBear},
+    {"CounterAttackBull", txt::CounterAttackBull},
+    {"DarkCloudCover", txt::DarkCloudCover},
+    {"EngulfingLineBear", txt::EngulfingLineBear},
+    {"EngulfingLineBull", txt::EngulfingLineBull},
+    {"EveningDojiStar", txt::EveningDojiStar},
+    {"EveningStar", txt::EveningStar},
+    {"Falling3Method", txt::Falling3Method},
+    {"GravestoneDoji", txt::GravestoneDoji},
+    {"Hammer", txt::Hammer},
+    {"Hangingman", txt::Hangingman},
+    {"HaramiBlack", txt::HaramiBlack},
+    {"HaramiCrossBlack", txt::HaramiCrossBlack},
+    {"HaramiCrossWhite", txt::HaramiCrossWhite},
+    {"HaramiWhite", txt::HaramiWhite},
+    {"HighWave", txt::HighWave},
+    {"InNeckLine", txt::InNeckLine},
+    {"InvertedHammer", txt::InvertedHammer},
+    {"LongLeggedDoji", txt::LongLeggedDoji},
+    {"MatHoldPattern", txt::MatHoldPattern},
+    {"MorningDojiStar", txt::MorningDojiStar},
+    {"MorningStar", txt::MorningStar},
+    {"PiercingLine", txt::PiercingLine},
+    {"Rising3Method", txt::Rising3Method},
+    {"SeperatingLineBear", txt::SeperatingLineBear},
+    {"SeperatingLineBull", txt::SeperatingLineBull},
+    {"ShootingStar", txt::ShootingStar},
+    {"SideBySideWhiteGapDn", txt::SideBySideWhiteGapDn},
+    {"SideBySideWhiteGapUp", txt::SideBySideWhiteGapUp},
+    {"StalledPattern", txt::StalledPattern},
+    {"TasukiDownsideGap", txt::TasukiDownsideGap},
+    {"TasukiUpsideGap", txt::TasukiUpsideGap},
+    {"ThreeGapsDown", txt::ThreeGapsDown},
+    {"ThreeGapsUp", txt::ThreeGapsUp},
+    {"ThreeWhiteSoldiers", txt::ThreeWhiteSoldiers},
+    {"ThrustingLine", txt::ThrustingLine},
+    {"UpsideGap2Crows", txt::UpsideGap2Crows},
 };
 
 // A candle record and an output array released with the search.
@@ -44,16 +75,16 @@ struct SearchBuffers {
 
 } // namespace
 
-int32_t CnlsPatternTextId(int32_t item)
+TextId CnlsPatternTextId(int32_t item)
 {
-    return item >= 1 && item <= kCnlsPatternCount ? kFirstPatternTextId + item : kCnlsNoneTextId;
+    return item >= 1 && item <= kCnlsPatternCount ? kPatterns[item - 1].text : txt::None;
 }
 
 std::string CnlsPatternName(int32_t item)
 {
     if (item < 1 || item > kCnlsPatternCount)
         return {};
-    return std::string("fm") + kPatterns[item - 1];
+    return std::string("fm") + kPatterns[item - 1].name;
 }
 
 std::vector<int32_t> FindCandlePattern(const fmBars& bars, const std::string& name)

@@ -3,6 +3,7 @@
 // a found bar in the dialog's report.
 #pragma once
 
+#include "core/Langtext.h"
 #include "ta/Fmarray.h"
 
 #include <cstdint>
@@ -11,10 +12,10 @@
 
 // List items: 0 is "None", 1 .. kCnlsPatternCount the patterns.
 constexpr int32_t kCnlsPatternCount = 42;
-constexpr int32_t kCnlsNoneTextId = 2113;
 
-// The text id of list item `item` (1 .. 42); kCnlsNoneTextId for item 0.
-int32_t CnlsPatternTextId(int32_t item);
+// The text of list item `item` (1 .. 42); txt::None ("None") for item 0 and
+// any index outside the list.
+TextId CnlsPatternTextId(int32_t item);
 // The library name of list item `item` ("fm" and the English list text);
 // empty for "None" and any index outside the list.
 std::string CnlsPatternName(int32_t item);

@@ -4,6 +4,7 @@
 // text.
 #include "charts/Chartcnls.h"
 
+#include "core/Textids.h"
 #include "ta/Fmdate.h"
 #include "ta/testsupport/Fmtestdata.h"
 
@@ -71,15 +72,15 @@ TEST(CandleSearch, ListItemsAndTheirTexts)
     struct Case {
         int32_t item;
         const char* name;
-        int32_t textId;
+        TextId textId = txt::NoText;
     };
     const Case cases[] = {
-        {0, "", 2113},
-        {1, "fmAbandonedBabyBottom", 2071},
-        {38, "fmThreeGapsDown", 2108},
-        {42, "fmUpsideGap2Crows", 2112},
-        {43, "", 2113},
-        {-1, "", 2113},
+        {0, "", txt::None},
+        {1, "fmAbandonedBabyBottom", txt::AbandonedBabyBottom},
+        {38, "fmThreeGapsDown", txt::ThreeGapsDown},
+        {42, "fmUpsideGap2Crows", txt::UpsideGap2Crows},
+        {43, "", txt::None},
+        {-1, "", txt::None},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CnlsPatternName(c.item), c.name) << c.item;

@@ -7,6 +7,7 @@
 
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1112,9 +1113,10 @@ std::string TNewVQChartGraph::MeasureText() const
     if (a < 0 || b < 0)
         return {};
     char text[400];
-    std::snprintf(text, sizeof text, "%.30s: %.30s\n%.30s: %d\n%.30s: %d", GetLangText(2152),
-                  FormatParamValue(MeasureEndValue - MeasureStartValue, 3).c_str(), GetLangText(2153),
-                  std::abs(b - a), GetLangText(2154), SumVolume(std::min(a, b), std::max(a, b)));
+    std::snprintf(text, sizeof text, "%.30s: %.30s\n%.30s: %d\n%.30s: %d", GetLangText(txt::UpAndDown),
+                  FormatParamValue(MeasureEndValue - MeasureStartValue, 3).c_str(),
+                  GetLangText(txt::TimeSpan), std::abs(b - a), GetLangText(txt::TotalVolume),
+                  SumVolume(std::min(a, b), std::max(a, b)));
     return text;
 }
 

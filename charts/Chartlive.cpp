@@ -4,6 +4,7 @@
 
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "ta/Fmdate.h"
 
 #include <algorithm>
@@ -260,13 +261,14 @@ std::string TNewVQChartGraph::HeaderText(int32_t bar) const
     char text[400];
     const int d = std::max(0, Decimals);
     if (TickChart) {
-        std::snprintf(text, sizeof text, "%.100s  %.100s %.*f", date, GetLangText(863), d,
+        std::snprintf(text, sizeof text, "%.100s  %.100s %.*f", date, GetLangText(txt::TickerPrice), d,
                       Bars.open.data[bar]);
         return text;
     }
-    std::snprintf(text, sizeof text, "%.100s  %s %.*f  %s %.*f  %s %.*f  %s %.*f", date, GetLangText(2157), d,
-                  Bars.open.data[bar], GetLangText(2158), d, Bars.high.data[bar], GetLangText(2159), d,
-                  Bars.low.data[bar], GetLangText(2156), d, Bars.close.data[bar]);
+    std::snprintf(text, sizeof text, "%.100s  %s %.*f  %s %.*f  %s %.*f  %s %.*f", date,
+                  GetLangText(txt::OpenLetter), d, Bars.open.data[bar], GetLangText(txt::HighLetter), d,
+                  Bars.high.data[bar], GetLangText(txt::LowLetter), d, Bars.low.data[bar],
+                  GetLangText(txt::CloseLetter), d, Bars.close.data[bar]);
     return text;
 }
 

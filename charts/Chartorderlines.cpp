@@ -6,6 +6,7 @@
 
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Textids.h"
 #include "ta/Fmstats.h"
 
 #include <algorithm>
@@ -203,12 +204,13 @@ void TNewVQChartGraph::SetOrderLinePrice(double price)
 
 void TNewVQChartGraph::RefreshTradingWords()
 {
-    CopyWord(Graph.buyText, GetLangText(2189));
-    CopyWord(Graph.sellText, GetLangText(2190));
-    CopyWord(Graph.triggerText, GetLangText(2191));
-    CopyWord(Graph.deleteText, GetLangText(2192));
-    CopyWord(Graph.tradedText, GetLangText(901));
-    constexpr int32_t kOrderWordIds[8] = {851, 2553, 100, 90, 91, 97, 92, 93};
+    CopyWord(Graph.buyText, GetLangText(txt::BuyLetter));
+    CopyWord(Graph.sellText, GetLangText(txt::SellLetter));
+    CopyWord(Graph.triggerText, GetLangText(txt::SentLetter));
+    CopyWord(Graph.deleteText, GetLangText(txt::ChartOrderDel));
+    CopyWord(Graph.tradedText, GetLangText(txt::OrderListTraded));
+    constexpr TextId kOrderWordIds[8] = {txt::Limit, txt::StopOrder,     txt::Oco,         txt::Bull,
+                                         txt::Bear,  txt::StopLossShort, txt::ProfitShort, txt::LossShort};
     for (int32_t i = 0; i < 8; ++i)
         CopyWord(Graph.orderWords[i], GetLangText(kOrderWordIds[i]));
     Graph.buttonQty = OrderRequest.MaxSnapQty;

@@ -6,6 +6,7 @@
 #include "charts/Newvqchart.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Pricetick.h"
 #include "links/Updateacc.h"
@@ -19,8 +20,6 @@ namespace {
 constexpr std::string_view kChartOrderPrefix = "CHARTORDER";
 // The order's reference field.
 constexpr size_t kReferenceSize = 16;
-constexpr int32_t kTextNotLoggedIn = 700;
-constexpr int32_t kTextChartOrder = 2203;
 
 std::string Reference(const char* format, int32_t number)
 {
@@ -124,7 +123,7 @@ void TChartOrderPort::ShowMessage(const std::string& text, const std::string& ca
 void TNewVQChart::AddChartOrder(char side, double price, int32_t qty, int32_t lineNo)
 {
     if (!orders_->HasAccount()) {
-        orders_->ShowMessage(GetLangText(kTextNotLoggedIn), GetLangText(kTextChartOrder));
+        orders_->ShowMessage(GetLangText(txt::AccountNotLoggedIn), GetLangText(txt::ChartOrder));
         return;
     }
     // A refused order (unknown product, side or quantity) reaches no one: the

@@ -8,6 +8,7 @@
 #include "charts/Newvqchart.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "ta/Recsurface.h"
 
@@ -270,8 +271,8 @@ TEST_F(ChartOrdersTest, TheSendBoxPlacesTheLinesOrderWithItsReference)
     Press(Centre(line.rcTriggerBox));
     EXPECT_TRUE(desk_.calls.empty());
     ASSERT_EQ(desk_.messages.size(), 1u);
-    EXPECT_EQ(desk_.messages[0].first, GetLangText(700));
-    EXPECT_EQ(desk_.messages[0].second, GetLangText(2203));
+    EXPECT_EQ(desk_.messages[0].first, GetLangText(txt::AccountNotLoggedIn));
+    EXPECT_EQ(desk_.messages[0].second, GetLangText(txt::ChartOrder));
 
     desk_.account = true;
     Press(Centre(Lines().items[0].rcTriggerBox));

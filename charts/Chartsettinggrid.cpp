@@ -2,6 +2,7 @@
 
 #include "charts/Newvqchart.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 
 #include <algorithm>
 #include <charconv>
@@ -31,7 +32,7 @@ struct DefaultRow {
 // entry for rows beyond them).
 struct Indicator {
     int32_t id;
-    int32_t caption;
+    TextId caption;
     bool period; // the parameter column
     std::vector<Col> extras;
     std::vector<DefaultRow> rows;
@@ -48,13 +49,21 @@ const std::vector<int32_t> kMaPeriodList(std::begin(kMaPeriods), std::end(kMaPer
 const std::vector<Indicator>& Indicators()
 {
     static const std::vector<Indicator> table = {
-        {kIndVolume, 1950, false, {}, {{"Volume", 0, 0xFF0000}}, {}, {0x800000}, {0}, true},
-        {kIndSMA, 1952, true, {}, {}, {}, kMaColorList, kMaPeriodList, true},
-        {kIndWMA, 1953, true, {}, {}, {}, kMaColorList, kMaPeriodList, true},
-        {kIndEMA, 1954, true, {}, {}, {}, kMaColorList, kMaPeriodList, true},
-        {kIndRSI, 1955, true, {}, {{"RSI", 9, 0x008000}}, {}, {0x008000}, {9}, true},
+        {kIndVolume,
+         txt::ChartSettingVolume,
+         false,
+         {},
+         {{"Volume", 0, 0xFF0000}},
+         {},
+         {0x800000},
+         {0},
+         true},
+        {kIndSMA, txt::SimpleMa, true, {}, {}, {}, kMaColorList, kMaPeriodList, true},
+        {kIndWMA, txt::WeightedMa, true, {}, {}, {}, kMaColorList, kMaPeriodList, true},
+        {kIndEMA, txt::ExponentialMa, true, {}, {}, {}, kMaColorList, kMaPeriodList, true},
+        {kIndRSI, txt::Rsi, true, {}, {{"RSI", 9, 0x008000}}, {}, {0x008000}, {9}, true},
         {kIndDMI,
-         1959,
+         txt::Dmi,
          false,
          {Col::DXPeriod, Col::ADXPeriod},
          {{"ADX", 0, 0x008000}, {"+DI", 0, 0x000080}, {"-DI", 0, 0x800000}},
@@ -63,7 +72,7 @@ const std::vector<Indicator>& Indicators()
          {0},
          true},
         {kIndBollinger,
-         1960,
+         txt::BollingerBands,
          false,
          {Col::Devi, Col::Period},
          {{"High", 0, 0x008080}, {"Middle", 0, 0x008000}, {"Low", 0, 0x008080}},
@@ -71,9 +80,9 @@ const std::vector<Indicator>& Indicators()
          kMaColorList,
          {0},
          true},
-        {kIndOBV, 1956, false, {}, {{"OBV", 0, 0x808000}}, {}, {0x800000}, {0}, true},
+        {kIndOBV, txt::Obv, false, {}, {{"OBV", 0, 0x808000}}, {}, {0x800000}, {0}, true},
         {kIndMACD,
-         1961,
+         txt::Macd,
          false,
          {Col::Period, Col::Period1, Col::ExpMaPeriod1},
          {{"DIF", 0, 0x0080FF}, {"MACD", 0, 0x000080}, {"DEA", 0, 0x008000}},
@@ -82,7 +91,7 @@ const std::vector<Indicator>& Indicators()
          {0},
          true},
         {kIndKDJ,
-         1963,
+         txt::Kdj,
          false,
          {Col::Term, Col::KSmooth, Col::DSmooth},
          {{"K", 0, 0x808000}, {"D ", 0, 0x000080}, {"J", 0, 0x008000}},
@@ -90,9 +99,9 @@ const std::vector<Indicator>& Indicators()
          kMaColorList,
          {0},
          true},
-        {kIndPROC, 1964, true, {}, {{"Proc", 14, 0x008000}}, {}, {0x800000}, {14}, false},
+        {kIndPROC, txt::PriceRoc, true, {}, {{"Proc", 14, 0x008000}}, {}, {0x800000}, {14}, false},
         {kIndRange,
-         1965,
+         txt::RangeIndicator,
          false,
          {Col::StomPeriod, Col::Materm},
          {{"RI", 0, 0x008000}},
@@ -100,12 +109,28 @@ const std::vector<Indicator>& Indicators()
          {0x008000},
          {0},
          false},
-        {kIndCCI, 1966, true, {}, {{"CCI", 14, 0x008000}}, {}, {0x800000}, {14}, false},
-        {kIndWilliamsR, 1967, true, {}, {{"Williams %R", 14, 0x008000}}, {}, {0x008000}, {12}, false},
-        {kIndDPO, 1968, true, {}, {{"DPO", 20, 0x008000}}, {}, {0x008000}, {20}, false},
-        {kIndDX, 1969, true, {}, {{"DX", 14, 0x008000}}, {}, {0x008000}, {12}, false},
+        {kIndCCI, txt::CommodityChannelIndex, true, {}, {{"CCI", 14, 0x008000}}, {}, {0x800000}, {14}, false},
+        {kIndWilliamsR,
+         txt::WilliamsPercentR,
+         true,
+         {},
+         {{"Williams %R", 14, 0x008000}},
+         {},
+         {0x008000},
+         {12},
+         false},
+        {kIndDPO, txt::Dpo, true, {}, {{"DPO", 20, 0x008000}}, {}, {0x008000}, {20}, false},
+        {kIndDX,
+         txt::DirectionalMovementSystem,
+         true,
+         {},
+         {{"DX", 14, 0x008000}},
+         {},
+         {0x008000},
+         {12},
+         false},
         {kIndSAR,
-         1970,
+         txt::Sar,
          false,
          {Col::Step, Col::StepMax},
          {{"SAR", 0, 0x008000}},
@@ -113,9 +138,9 @@ const std::vector<Indicator>& Indicators()
          {0x008000},
          {0},
          false},
-        {kIndVWAP, 1957, false, {}, {{"VWAP", 0, 0x0080FF}}, {}, {0x800000}, {0}, true},
+        {kIndVWAP, txt::Vwap, false, {}, {{"VWAP", 0, 0x0080FF}}, {}, {0x800000}, {0}, true},
         {kIndBIAS,
-         1958,
+         txt::Bias,
          true,
          {},
          {},
@@ -377,64 +402,64 @@ void TChartSettingGrid::SetPenStylePicture(int32_t row, int32_t picture)
         SetCell(row, Col::LineWeight, "0");
 }
 
-int32_t TChartSettingGrid::CaptionText() const
+TextId TChartSettingGrid::CaptionText() const
 {
     const Indicator* ind = FindIndicator(id_);
-    return ind ? ind->caption : 0;
+    return ind ? ind->caption : txt::NoText;
 }
 
-int32_t TChartSettingGrid::TitleText(TSettingColumn column) const
+TextId TChartSettingGrid::TitleText(TSettingColumn column) const
 {
     switch (column) {
     case Col::Name:
-        return 1949;
+        return txt::ChartSettingIndicator;
     case Col::Parameter:
-        return 1999;
+        return txt::ChartSettingPeriod;
     case Col::Color:
-        return 2005;
+        return txt::Color;
     case Col::LineWeight:
-        return 2007;
+        return txt::LineWidth;
     case Col::LinePattern:
-        return 2006;
+        return txt::LineType;
     case Col::DXPeriod:
-        return 2008;
+        return txt::DxPeriod;
     case Col::ADXPeriod:
-        return 2009;
+        return txt::AdxPeriod;
     case Col::Devi:
-        return 2010;
+        return txt::Devi;
     case Col::Period:
-        return id_ == kIndBollinger ? 1999 : 2011;
+        return id_ == kIndBollinger ? txt::ChartSettingPeriod : txt::Period1;
     case Col::Period1:
-        return 2012;
+        return txt::Period2;
     case Col::ExpMaPeriod1:
-        return 2013;
+        return txt::ExpMAPeriod;
     case Col::Term:
-        return 2018;
+        return txt::SlowSt;
     case Col::KSmooth:
-        return 2016;
+        return txt::KSmoothing;
     case Col::DSmooth:
-        return 2017;
+        return txt::DSmoothing;
     case Col::StomPeriod:
-        return 2019;
+        return txt::StochasticPeriod;
     case Col::Materm:
-        return 2020;
+        return txt::MovingAveragePeriod;
     case Col::Step:
-        return 2021;
+        return txt::InitialStepValue;
     case Col::StepMax:
-        return 2022;
+        return txt::MaxStepValue;
     case Col::Hidden:
-        return 0;
+        return txt::NoText;
     }
-    return 0;
+    return txt::NoText;
 }
 
 std::vector<std::string> TChartSettingGrid::PositionItems(int32_t subwinCount) const
 {
-    std::vector<std::string> items{GetLangText(1997)};
+    std::vector<std::string> items{GetLangText(txt::AddIndicatorMainWindow)};
     const int32_t n = std::clamp(subwinCount, 0, kPositionSubwins);
     for (int32_t i = 1; i <= n; ++i) {
         char text[96];
-        std::snprintf(text, sizeof text, "%.50s %d", GetLangText(1998), i);
+        std::snprintf(text, sizeof text, "%.50s %d", GetLangText(txt::AddIndicatorSubWindow), i);
         items.emplace_back(text);
     }
     return items;

@@ -7,6 +7,8 @@
 // numbers, the chart number of a row's line in the hidden column.
 #pragma once
 
+#include "core/Langtext.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -64,9 +66,9 @@ class TChartSettingGrid {
     bool CanPickWidth(int32_t row) const;
     void SetPenStylePicture(int32_t row, int32_t picture);
 
-    // Text ids of the form caption and of a column's title.
-    int32_t CaptionText() const;
-    int32_t TitleText(TSettingColumn column) const;
+    // The texts of the form caption and of a column's title.
+    TextId CaptionText() const;
+    TextId TitleText(TSettingColumn column) const;
     // The sub-window choice when adding: the main window, then at most four
     // sub-windows; the item chosen first.
     std::vector<std::string> PositionItems(int32_t subwinCount) const;

@@ -7,6 +7,7 @@
 #include "charts/Chartportkit.h"
 #include "charts/Newvqchart.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ TEST_F(SettingGridTest, AddingASimpleAverageOffersFiveLinesAndARowOfZeroAddsNone
         EXPECT_EQ(grid.Cell(row, C::Hidden), "-1");
     }
     EXPECT_EQ(grid.Cell(1, C::Color), std::to_string(0xBA55D3));
-    EXPECT_EQ(grid.CaptionText(), 1952);
+    EXPECT_EQ(grid.CaptionText(), txt::SimpleMa);
     EXPECT_EQ(grid.DefaultPosition(chart.Graph->SubwinCount()), 0);
 
     grid.SetCell(2, C::Parameter, "0");
@@ -110,8 +111,9 @@ TEST_F(SettingGridTest, EveryIndicatorAddsItsDefaultLinesWhereChosen)
     // the one after the last chosen.
     ASSERT_TRUE(grid.Open(chart, kIndRSI, true));
     EXPECT_EQ(grid.PositionItems(2),
-              (std::vector<std::string>{GetLangText(1997), GetLangText(1998) + std::string(" 1"),
-                                        GetLangText(1998) + std::string(" 2")}));
+              (std::vector<std::string>{GetLangText(txt::AddIndicatorMainWindow),
+                                        GetLangText(txt::AddIndicatorSubWindow) + std::string(" 1"),
+                                        GetLangText(txt::AddIndicatorSubWindow) + std::string(" 2")}));
     EXPECT_EQ(grid.DefaultPosition(2), 2);
     EXPECT_EQ(grid.PositionItems(5).size(), 5u);
     EXPECT_EQ(grid.DefaultPosition(5), 4);

@@ -2,13 +2,14 @@
 
 #include "charts/Chartperiod.h"
 #include "charts/Newvqchart.h"
+#include "core/Textids.h"
 
 #include <cctype>
 
 namespace {
 
 constexpr int32_t kStyles[kMainChartStyleCount] = {fmStyleCandle, fmStyleLine, fmStyleOHLC};
-constexpr int32_t kStyleTexts[kMainChartStyleCount] = {1931, 1933, 1932};
+constexpr TextId kStyleTexts[kMainChartStyleCount] = {txt::CandleStick, txt::Line, txt::Bars};
 constexpr int32_t kLongestPeriod = 60;
 
 } // namespace
@@ -18,12 +19,12 @@ int32_t MainChartStyleOfItem(int32_t item)
     return item >= 0 && item < kMainChartStyleCount ? kStyles[item] : 0;
 }
 
-int32_t MainChartStyleText(int32_t style)
+TextId MainChartStyleText(int32_t style)
 {
     for (int32_t i = 0; i < kMainChartStyleCount; ++i)
         if (kStyles[i] == style)
             return kStyleTexts[i];
-    return 0;
+    return txt::NoText;
 }
 
 TMainChartSettings ReadMainChartSettings(const TNewVQChart& chart)
@@ -32,7 +33,7 @@ TMainChartSettings ReadMainChartSettings(const TNewVQChart& chart)
     const TNewVQChartGraph& graph = *chart.Graph;
     TChartSettings price;
     if (graph.GetChartSettings(0, 0, price) == 0) {
-        s.style = MainChartStyleText(price.style) ? price.style : 0;
+        s.style = MainChartStyleText(price.style) != txt::NoText ? price.style : 0;
         s.up = price.color1;
         s.down = price.color2;
         s.outline = price.color3;

@@ -5,6 +5,8 @@
 // applied.
 #pragma once
 
+#include "core/Langtext.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -29,10 +31,10 @@ struct TMainChartSettings {
 };
 
 // The styles of the page's list, in its order (candles, line, bars), and
-// the text id of each.
+// the text of each (txt::NoText for another style).
 inline constexpr int32_t kMainChartStyleCount = 3;
 int32_t MainChartStyleOfItem(int32_t item);
-int32_t MainChartStyleText(int32_t style);
+TextId MainChartStyleText(int32_t style);
 
 // The pages as the chart stands now.
 TMainChartSettings ReadMainChartSettings(const TNewVQChart& chart);

@@ -4,6 +4,7 @@
 #include "charts/Chartanswer.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Valuetext.h"
 
 #include <algorithm>
@@ -183,7 +184,7 @@ int TNewVQChart::SetInterval(int32_t interval, bool timeSharing, bool force)
         return -1;
     if (!force && interval == Interval && timeSharing == TimeSharing)
         return -1;
-    StatusText = GetLangText(1509);
+    StatusText = GetLangText(txt::Loading);
     if (!force)
         SaveZoom();
     TimeSharing = Graph->TimeSharing = timeSharing;
@@ -469,7 +470,7 @@ void TNewVQChart::LoadFailed()
     StatusText.clear();
     if (OnProductLoaded)
         OnProductLoaded();
-    port_->QueuePopup(GetLangText(2199), "VQChart");
+    port_->QueuePopup(GetLangText(txt::LoadChartErrorCheckInput), "VQChart");
     Refresh(true);
 }
 

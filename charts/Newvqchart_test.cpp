@@ -4,6 +4,7 @@
 #include "charts/Newvqchart.h"
 
 #include "core/Langtext.h"
+#include "core/Textids.h"
 
 #include <gtest/gtest.h>
 
@@ -126,7 +127,7 @@ class ChartLoadTest : public ::testing::Test {
         EXPECT_EQ(chart.LoadState, ChartLoadState::Idle);
         EXPECT_TRUE(chart.ProdCode.empty());
         ASSERT_FALSE(port.popups.empty());
-        EXPECT_EQ(port.popups.back().first, GetLangText(2199));
+        EXPECT_EQ(port.popups.back().first, GetLangText(txt::LoadChartErrorCheckInput));
         EXPECT_EQ(port.popups.back().second, "VQChart");
     }
 

@@ -3,6 +3,7 @@
 #include "core/Regini.h"
 #include "core/Textids.h"
 
+#include <ostream>
 #include <utility>
 
 namespace {
@@ -21,29 +22,17 @@ bool IsLanguage(int32_t language)
     return language >= 0 && language < kLanguageCount;
 }
 
-// A linear walk so that the first of two rows with one id wins, as the
-// table file promises its editors.
+// A linear walk so that the first of two rows with one id wins in a table
+// that has one id twice (a test's).
 const char* FindInTable(const TLangTable& table, int32_t id)
 {
     for (int32_t i = 0; i < table.count; ++i)
-        if (static_cast<int32_t>(table.entries[i].id) == id)
+        if (table.entries[i].id == id)
             return table.entries[i].text;
     return nullptr;
 }
 
-} // namespace
-
-const char* FindLangText(int32_t language, TextId id)
-{
-    return FindLangText(language, static_cast<int32_t>(id));
-}
-
-const char* GetLangText(TextId id)
-{
-    return FindLangText(g_language, static_cast<int32_t>(id));
-}
-
-const char* FindLangText(int32_t language, int32_t id)
+const char* FindText(int32_t language, int32_t id)
 {
     if (!IsLanguage(language))
         return "";
@@ -55,9 +44,21 @@ const char* FindLangText(int32_t language, int32_t id)
     return "";
 }
 
-const char* GetLangText(int32_t id)
+} // namespace
+
+std::ostream& operator<<(std::ostream& out, TextId id)
 {
-    return FindLangText(g_language, id);
+    return out << "text " << static_cast<int32_t>(id);
+}
+
+const char* FindLangText(int32_t language, TextId id)
+{
+    return FindText(language, static_cast<int32_t>(id));
+}
+
+const char* GetLangText(TextId id)
+{
+    return FindText(g_language, static_cast<int32_t>(id));
 }
 
 const char* GetMonthText(int32_t month)

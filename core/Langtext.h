@@ -6,15 +6,20 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 
 // A text's id. Code names it (txt::Ok, core/Textids.h) and never writes its
 // number; a number becomes an id only where it comes from data.
 enum class TextId : int32_t {};
 
 namespace txt {
-// No text: a table row that keeps a caption of its own. No table has it.
-inline constexpr TextId NoText{-1};
+// No text, also what a TextId starts as: a table row that keeps a caption of
+// its own. No table has it.
+inline constexpr TextId NoText{0};
 } // namespace txt
+
+// "text 637" in messages and test reports.
+std::ostream& operator<<(std::ostream& out, TextId id);
 
 enum : int32_t {
     LANG_ENGLISH = 0,
@@ -42,9 +47,6 @@ extern const TLangTable kBuiltinLangTables[3];
 const char* GetLangText(TextId id);
 // As GetLangText for a given language; "" for a language outside 0..2.
 const char* FindLangText(int32_t language, TextId id);
-// The same by number, while callers still hold numbers.
-const char* GetLangText(int32_t id);
-const char* FindLangText(int32_t language, int32_t id);
 // The month name of month 1..12; "" for any other month.
 const char* GetMonthText(int32_t month);
 

@@ -16,12 +16,12 @@ namespace {
 // Small tables shaped like the shipped ones: ids out of order, 2971 and 2972
 // twice in every table, 954 once more in the Simplified one, and id 7 in
 // English only.
-const TLangTextEntry kEn[] = {{0, "EN"},        {1, "OK"},           {954, "Sell Short"}, {2971, "first"},
+const TLangTextEntry kEn[] = {{6, "EN"},        {1, "OK"},           {954, "Sell Short"}, {2971, "first"},
                               {2972, "first2"}, {7, "English only"}, {2971, "second"},    {2972, "second2"},
                               {-3, "negative"}, {135, "Jun"},        {141, "Dec"},        {130, "Jan"}};
-const TLangTextEntry kTc[] = {{0, "TC"},       {1, "確定"},    {954, "沽空"},   {2971, "第一"},
+const TLangTextEntry kTc[] = {{6, "TC"},       {1, "確定"},    {954, "沽空"},   {2971, "第一"},
                               {2972, "第一2"}, {2971, "第二"}, {2972, "第二2"}, {141, "十二月"}};
-const TLangTextEntry kSc[] = {{0, "SC"},       {954, "卖空"}, {1, "确定"},    {2971, "第一"},
+const TLangTextEntry kSc[] = {{6, "SC"},       {954, "卖空"}, {1, "确定"},    {2971, "第一"},
                               {2972, "第一2"}, {954, "沽空"}, {2971, "第二"}, {2972, "第二2"}};
 const TLangTable kFixture[3] = {{kEn, 12}, {kTc, 8}, {kSc, 8}};
 
@@ -79,9 +79,9 @@ TEST_F(LangtextTest, FindsTextsWithEnglishFallback)
         int32_t id;
         const char* text;
     } const cases[] = {
-        {0, 0, "EN"},
-        {1, 0, "TC"},
-        {2, 0, "SC"},
+        {0, 6, "EN"},
+        {1, 6, "TC"},
+        {2, 6, "SC"},
         {0, 1, "OK"},
         {1, 1, "確定"},
         {2, 1, "确定"},
@@ -103,7 +103,8 @@ TEST_F(LangtextTest, FindsTextsWithEnglishFallback)
         {-1, 1, ""},
     };
     for (const Case& c : cases)
-        EXPECT_STREQ(FindLangText(c.language, c.id), c.text) << "language " << c.language << " id " << c.id;
+        EXPECT_STREQ(FindLangText(c.language, TextId{c.id}), c.text)
+            << "language " << c.language << " id " << c.id;
 }
 
 TEST_F(LangtextTest, MonthTexts)
@@ -121,7 +122,7 @@ TEST_F(LangtextTest, SetLanguageStoresWritesAndRecaptions)
 {
     SetLanguage(LANG_SIMPLIFIED);
     EXPECT_EQ(CurrentLanguage(), LANG_SIMPLIFIED);
-    EXPECT_STREQ(GetLangText(0), "SC");
+    EXPECT_STREQ(GetLangText(txt::LanguageCode), "SC");
     EXPECT_EQ(CurrentCharset(), 134);
     EXPECT_EQ(StoredSetting(), "2");
     EXPECT_EQ(host_.recaptions, 1);
@@ -178,7 +179,7 @@ TEST(BuiltinLangTable, EveryIdResolvesInAllLanguages)
     ASSERT_GT(english.count, 0);
     for (int32_t language = 0; language < 3; ++language)
         for (int32_t i = 0; i < english.count; ++i)
-            EXPECT_STRNE(FindLangText(language, english.entries[i].id), "")
+            EXPECT_STRNE(FindLangText(language, TextId{english.entries[i].id}), "")
                 << "language " << language << " id " << english.entries[i].id;
 }
 

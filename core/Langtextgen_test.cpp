@@ -45,6 +45,7 @@ TEST(Langtextgen, RefusesBadRowsWithLineAndReason)
         {"1\tOK\t確定\t确定\n", "Langtext.tsv:1: expected 5 tab-separated fields"},
         {"x1\tOk\tOK\t\t\n", "is not a number"},
         {"40000\tOk\tOK\t\t\n", "is not a number"},
+        {"0\tZero\tOK\t\t\n", "the id 0 is taken"},
         {"1\tok\tOK\t\t\n", "the name \"ok\" is not CamelCase"},
         {"1\tOk Button\tOK\t\t\n", "is not CamelCase"},
         {"1\tNoText\tOK\t\t\n", "the name NoText is taken"},

@@ -11,6 +11,7 @@
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "core/Vcltimer.h"
 #include "dealer/Cutmargin.h"
 #include "dealer/Marginoptions.h"
@@ -37,11 +38,6 @@ int32_t CutToLevel = 0;
 
 namespace {
 
-constexpr int32_t kTextCurrentCall = 1034;
-constexpr int32_t kTextAccountFrozen = 1053;
-constexpr int32_t kTextCall = 1470;
-constexpr int32_t kTextReloadAccount = 1465;
-constexpr int32_t kTextRequestSent = 1466;
 constexpr uint8_t kAlertCtrlFrozen = 3;
 
 struct TRotation {
@@ -136,12 +132,13 @@ int ChooseAlertEntry(const TAccMgnData& record, double& bestLevel, double& bestL
 
 void FormatAlertText(const TAccMgnData& record, bool levelMatched, bool loanMatched, char (&text)[1200])
 {
-    const char* frozen = record.ControlLevel == kAlertCtrlFrozen ? GetLangText(kTextAccountFrozen) : "";
+    const char* frozen = record.ControlLevel == kAlertCtrlFrozen ? GetLangText(txt::AccountFrozen) : "";
     char marginPart[300] = "";
     if (levelMatched && HasRight(Right::MarginAlert))
-        std::snprintf(marginPart, sizeof marginPart, " M<%.2f%% (%.100s %.2f %.*s)", record.MarginLevel * 100,
-                      GetLangText(HasRight(Right::ProjectedMargins) ? kTextCurrentCall : kTextCall),
-                      record.ProjOvnMargin - record.TotalEquity, 4, record.BaseCcy);
+        std::snprintf(
+            marginPart, sizeof marginPart, " M<%.2f%% (%.100s %.2f %.*s)", record.MarginLevel * 100,
+            GetLangText(HasRight(Right::ProjectedMargins) ? txt::CurrentCall : txt::AccountMarginCall),
+            record.ProjOvnMargin - record.TotalEquity, 4, record.BaseCcy);
     char loanPart[300] = "";
     if (loanMatched && HasRight(Right::LoanAlert))
         std::snprintf(loanPart, sizeof loanPart, " L>%.2f%% (%.10s %.2f %.*s)", record.LoanRatio * 100,
@@ -396,14 +393,14 @@ void ReloadAccountAsk(const char* account)
 {
     char key[17] = {};
     std::memcpy(key, account, strnlen(account, 16));
-    const char* title = GetLangText(kTextReloadAccount);
+    const char* title = GetLangText(txt::AccountMarginReloadAccount);
     char text[300];
     std::snprintf(text, sizeof text, "%.100s [%s]?", title, key);
     if (AppMessageBox(text, title, kMbYesNo) == kIdNo)
         return;
     if (!TccLink || TccLink->SendAccQuery(key) != 0)
         return; // a query that did not go out is not reported as sent
-    std::snprintf(text, sizeof text, "%.100s [%s] %.100s!", title, key, GetLangText(kTextRequestSent));
+    std::snprintf(text, sizeof text, "%.100s [%s] %.100s!", title, key, GetLangText(txt::RequestSent));
     (void)AppMessageBox(text, title, kMbOk);
 }
 

@@ -3,6 +3,7 @@
 #include "core/Commonio.h"
 #include "core/Kvttimer.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Pricedata.h"
 #include "links/Pricetext.h"
 
@@ -63,59 +64,80 @@ template <size_t N, class... Args> void Append(char (&buffer)[N], const char* fo
 
 struct AccStatusText {
     uint8_t status;
-    int32_t textId;
+    TextId textId;
 };
 constexpr AccStatusText kStatusTexts[] = {
-    {0, 29},  {1, 35},  {2, 30},  {3, 31},  {4, 32},  {5, 33},  {6, 34},  {7, 36},
-    {8, 37},  {9, 38},  {10, 39}, {11, 42}, {12, 43}, {13, 44}, {14, 45}, {15, 46},
-    {16, 47}, {17, 48}, {18, 49}, {19, 50}, {20, 51}, {21, 52}, {22, 53}, {23, 54},
-    {24, 55}, {25, 56}, {26, 57}, {27, 58}, {28, 60}, {29, 61}, {30, 62}, {99, 59},
+    {0, txt::Sending},
+    {1, txt::Working},
+    {2, txt::InactiveShort},
+    {3, txt::Pending},
+    {4, txt::Adding},
+    {5, txt::Changing},
+    {6, txt::Deleting},
+    {7, txt::Canceling},
+    {8, txt::PartialTraded},
+    {9, txt::FullyTraded},
+    {10, txt::Deleted},
+    {11, txt::AddWaitM},
+    {12, txt::ChangeWaitM},
+    {13, txt::DeleteWaitM},
+    {14, txt::AddingM},
+    {15, txt::ChangingM},
+    {16, txt::DeletingM},
+    {17, txt::WorkingM},
+    {18, txt::WaitApproval},
+    {19, txt::NeedApproval},
+    {20, txt::Reported},
+    {21, txt::DeletedR},
+    {22, txt::WorkingResync},
+    {23, txt::AddResync},
+    {24, txt::ChgResync},
+    {25, txt::DelResync},
+    {26, txt::CancelResync},
+    {27, txt::StatusTraded},
+    {28, txt::PartlyTradedDeleted},
+    {29, txt::PartlyTradedDeletedR},
+    {30, txt::ExchangeInactive},
+    {99, txt::Unknown},
 };
 constexpr uint8_t kStatusInactive = 2;
 constexpr uint8_t kStatusWaitApproval = 18;
-constexpr int32_t kTextInactiveSimple = 2532;
 
 struct RequestText {
     uint8_t type;
-    int32_t textId;
-    int32_t simpleTextId; // 0: the same text in simple style
+    TextId textId;
+    TextId simpleTextId = txt::NoText; // the same text in simple style
 };
 constexpr RequestText kRequestTexts[] = {
-    {1, 104, 0},     {2, 106, 0},    {3, 107, 2536}, {4, 116, 0},     {5, 117, 0},     {6, 118, 0},
-    {7, 115, 0},     {8, 108, 2534}, {9, 109, 2535}, {10, 105, 2533}, {11, 914, 2537}, {12, 915, 2538},
-    {13, 916, 2539}, {15, 121, 0},   {16, 110, 0},   {17, 111, 0},    {18, 112, 0},    {19, 113, 0},
-    {20, 114, 0},    {21, 124, 0},   {22, 125, 0},   {23, 127, 0},    {26, 128, 0},    {27, 119, 0},
-    {28, 120, 0},    {31, 123, 0},   {53, 3216, 0},  {54, 3217, 0},   {55, 3218, 0},
-};
-
-// Text ids of the order texts.
-enum : int32_t {
-    kTextBuy = 11,
-    kTextSell = 12,
-    kTextBuyUpper = 13,
-    kTextSellUpper = 14,
-    kTextToday = 19,
-    kTextDate = 23,
-    kTextTraded = 40,
-    kTextRejected = 41,
-    kTextWaitApproval = 49,
-    kAccTextAO = 77,
-    kTextMarket = 78,
-    kTextBull = 90,
-    kTextBear = 91,
-    kTextProfit = 92,
-    kTextLoss = 93,
-    kTextUp = 94,
-    kTextDown = 95,
-    kTextTakeProfit = 96,
-    kTextStopLoss = 97,
-    kTextOpen = 98,
-    kTextClose = 99,
-    kTextOco = 100,
-    kTextTrail = 101,
-    kTextStep = 102,
-    kTextMkt = 103,
-    kTextTr = 2692,
+    {1, txt::AddOrder},
+    {2, txt::ChangeOrder},
+    {3, txt::DeleteOrder, txt::SimpleDeleteOrder},
+    {4, txt::CashInOut},
+    {5, txt::ChangeCreditGranted},
+    {6, txt::ChangeMaxMargin},
+    {7, txt::TradeAction},
+    {8, txt::ActivateOrder, txt::SimpleActivateOrder},
+    {9, txt::InactivateOrder, txt::SimpleInactivateOrder},
+    {10, txt::AddInactiveOrder, txt::SimpleAddInactiveOrder},
+    {11, txt::DeleteAll, txt::SimpleDeleteAll},
+    {12, txt::ActivateAll, txt::SimpleActivateAll},
+    {13, txt::InactivateAll, txt::SimpleInactivateAll},
+    {15, txt::ChangePassword},
+    {16, txt::ApproveAction},
+    {17, txt::LockAction},
+    {18, txt::DoneAction},
+    {19, txt::RejectAction},
+    {20, txt::AbortAction},
+    {21, txt::AddTrade},
+    {22, txt::ChangeTrade},
+    {23, txt::DeleteTrade},
+    {26, txt::ReallocateTrade},
+    {27, txt::ChangeMaxLoanLimit},
+    {28, txt::ChangeTradingLimit},
+    {31, txt::AccountControl},
+    {53, txt::BulkDeleteRequest},
+    {54, txt::BulkActivateRequest},
+    {55, txt::BulkInactivateRequest},
 };
 
 // P(x) of the condition text: an order price of the order's decimals and its
@@ -143,20 +165,20 @@ class ConditionPrices {
 std::string TriggerText(const TAccOrder& order, const ConditionPrices& p)
 {
     const bool buy = order.BuySell == 'B';
-    int32_t label = 0;
+    TextId label = txt::NoText;
     const char* relation = "";
     switch (order.StopType) {
     case 'U':
-        label = kTextUp, relation = ">=";
+        label = txt::UpShort, relation = ">=";
         break;
     case 'D':
-        label = kTextDown, relation = "<=";
+        label = txt::DownShort, relation = "<=";
         break;
     case 'L':
-        label = kTextStopLoss, relation = buy ? ">=" : "<=";
+        label = txt::StopLossShort, relation = buy ? ">=" : "<=";
         break;
     case 'P':
-        label = kTextTakeProfit, relation = buy ? "<=" : ">=";
+        label = txt::TakeProfitShort, relation = buy ? "<=" : ">=";
         break;
     default:
         return "";
@@ -172,7 +194,7 @@ std::string CloseText(const TAccOrder& order, const ConditionPrices& p)
 {
     const int kind = order.UpLevel & 0xFF;
     const char* at = (kind == 11 || kind == 16 || kind == 14) ? "@" : "";
-    const char* sl = GetLangText(kTextStopLoss);
+    const char* sl = GetLangText(txt::StopLossShort);
     char text[200] = "";
     switch (kind) {
     case 1:
@@ -183,21 +205,22 @@ std::string CloseText(const TAccOrder& order, const ConditionPrices& p)
     case 6:
     case 16:
         std::snprintf(text, sizeof text, "%.50s%.50s%.50s+%.50s %.50s%.50s", sl, at,
-                      p(order.DownLevel).c_str(), p(order.DownPrice).c_str(), GetLangText(kTextStep),
+                      p(order.DownLevel).c_str(), p(order.DownPrice).c_str(), GetLangText(txt::Step),
                       p(order.UpPrice).c_str());
         break;
     case 4:
     case 14:
         if (order.DownLevel == 0 && order.DownPrice == 0)
-            std::snprintf(text, sizeof text, "%.50s%.50s%.50s", GetLangText(kTextProfit), at,
+            std::snprintf(text, sizeof text, "%.50s%.50s%.50s", GetLangText(txt::ProfitShort), at,
                           p(order.UpPrice).c_str());
         else
             std::snprintf(text, sizeof text, "%.50s%.50s%.50s %.50s%.50s%.50s+%.50s",
-                          GetLangText(kTextProfit), at, p(order.UpPrice).c_str(), GetLangText(kTextLoss), at,
-                          p(order.DownLevel).c_str(), p(order.DownPrice).c_str());
+                          GetLangText(txt::ProfitShort), at, p(order.UpPrice).c_str(),
+                          GetLangText(txt::LossShort), at, p(order.DownLevel).c_str(),
+                          p(order.DownPrice).c_str());
         break;
     case 3:
-        std::snprintf(text, sizeof text, "%s", GetLangText(kTextMkt));
+        std::snprintf(text, sizeof text, "%s", GetLangText(txt::MarketShort));
         break;
     default:
         break;
@@ -213,20 +236,20 @@ std::string FollowUpText(const TAccOrder& order, const ConditionPrices& p)
     switch (order.UpLevel & 0xFF) {
     case 6:
         if (buy)
-            std::snprintf(text, sizeof text, "(%.50s<=%.50s %.50s%.50s,-%.50s)", GetLangText(kTextTrail),
-                          p(order.DownPrice).c_str(), GetLangText(kTextStep), p(order.UpPrice).c_str(),
+            std::snprintf(text, sizeof text, "(%.50s<=%.50s %.50s%.50s,-%.50s)", GetLangText(txt::Trail),
+                          p(order.DownPrice).c_str(), GetLangText(txt::Step), p(order.UpPrice).c_str(),
                           p(int64_t{order.DownLevel} - order.StopPrice).c_str());
         else
-            std::snprintf(text, sizeof text, "(%.50s>=%.50s %.50s%.50s,+%.50s)", GetLangText(kTextTrail),
-                          p(order.DownPrice).c_str(), GetLangText(kTextStep), p(order.UpPrice).c_str(),
+            std::snprintf(text, sizeof text, "(%.50s>=%.50s %.50s%.50s,+%.50s)", GetLangText(txt::Trail),
+                          p(order.DownPrice).c_str(), GetLangText(txt::Step), p(order.UpPrice).c_str(),
                           p(int64_t{order.StopPrice} - order.DownLevel).c_str());
         break;
     case 4:
         std::snprintf(text, sizeof text, buy ? "%.50s>=%.50s+%.50s" : "%.50s<=%.50s-%.50s",
-                      GetLangText(kTextOco), p(order.DownLevel).c_str(), p(order.DownPrice).c_str());
+                      GetLangText(txt::Oco), p(order.DownLevel).c_str(), p(order.DownPrice).c_str());
         break;
     case 3:
-        std::snprintf(text, sizeof text, "%s", GetLangText(kTextMkt));
+        std::snprintf(text, sizeof text, "%s", GetLangText(txt::MarketShort));
         break;
     default:
         break;
@@ -331,12 +354,12 @@ char OppositeSide(char side)
 
 const char* SideText(char side)
 {
-    return side == 'B' ? GetLangText(kTextBuy) : side == 'S' ? GetLangText(kTextSell) : "";
+    return side == 'B' ? GetLangText(txt::Buy) : side == 'S' ? GetLangText(txt::Sell) : "";
 }
 
 const char* SideTextUpper(char side)
 {
-    return side == 'B' ? GetLangText(kTextBuyUpper) : side == 'S' ? GetLangText(kTextSellUpper) : "";
+    return side == 'B' ? GetLangText(txt::BuyUpper) : side == 'S' ? GetLangText(txt::SellUpper) : "";
 }
 
 const char* FormatOrderId(int64_t id)
@@ -356,13 +379,13 @@ const char* FormatOrderId(int64_t id)
 const char* FormatOrderPrice(int32_t price, int32_t decimals)
 {
     static char text[128];
-    return price == INT32_MAX ? GetLangText(kAccTextAO) : Keep(text, PriceText(price, decimals, 1));
+    return price == INT32_MAX ? GetLangText(txt::Auction) : Keep(text, PriceText(price, decimals, 1));
 }
 
 const char* FormatOrderPriceTick(int32_t price, int32_t decimals, int32_t tick)
 {
     static char text[128];
-    return price == INT32_MAX ? GetLangText(kAccTextAO) : Keep(text, PriceText(price, decimals, tick));
+    return price == INT32_MAX ? GetLangText(txt::Auction) : Keep(text, PriceText(price, decimals, tick));
 }
 
 const char* FormatOrderPriceByType(int32_t price, int32_t decimals, char orderType)
@@ -374,9 +397,9 @@ const char* FormatOrderPriceByTypeTick(int32_t price, int32_t decimals, int32_t 
 {
     static char text[128];
     if (orderType == kOrderTypeMarket)
-        return GetLangText(kTextMarket);
+        return GetLangText(txt::MarketOrder);
     if (orderType == kOrderTypeAuction || price == INT32_MAX)
-        return GetLangText(kAccTextAO);
+        return GetLangText(txt::Auction);
     return Keep(text, PriceText(price, decimals, tick));
 }
 
@@ -386,17 +409,24 @@ const char* FormatOrderInt64Price(int64_t value, int32_t decimals)
     return Keep(text, FormatInt64Price(value, decimals));
 }
 
+TextId ValidityTypeText(int32_t validity)
+{
+    static constexpr TextId kTexts[] = {txt::Today, txt::FaK, txt::FoK, txt::Gtc, txt::Date};
+    return validity >= 0 && validity < static_cast<int32_t>(std::size(kTexts)) ? kTexts[validity]
+                                                                               : txt::NoText;
+}
+
 const char* ValidityText(char validity, int64_t validDate, uint32_t flags)
 {
     static char text[160];
     text[0] = 0;
     if (validity >= 0 && validity <= 3) {
-        std::snprintf(text, sizeof text, "%.100s", GetLangText(kTextToday + validity));
+        std::snprintf(text, sizeof text, "%.100s", GetLangText(ValidityTypeText(validity)));
     } else if (validity == 4) {
         if (validDate != 0)
             FormatDate(static_cast<time_t>(validDate), text, sizeof text);
         else
-            std::snprintf(text, sizeof text, "%.100s", GetLangText(kTextDate));
+            std::snprintf(text, sizeof text, "%.100s", GetLangText(txt::Date));
     }
     if (flags & kOrderFlagTPlus1)
         Append(text, "%s", ",T+1");
@@ -428,11 +458,11 @@ const char* ConditionText(const TAccOrder& order)
         std::snprintf(text, sizeof text, "%s", TriggerText(order, p).c_str());
         if (c == kCondTrailingStop && order.StopType == 'L') {
             if (buy)
-                Append(text, "(%.100s<=%.100s,-%.100s)", GetLangText(kTextTr),
+                Append(text, "(%.100s<=%.100s,-%.100s)", GetLangText(txt::TrailShort),
                        p(int64_t{order.UpLevel} - order.DownLevel).c_str(),
                        p(int64_t{order.UpPrice} - order.StopPrice).c_str());
             else
-                Append(text, "(%.100s>=%.100s,+%.100s)", GetLangText(kTextTr),
+                Append(text, "(%.100s>=%.100s,+%.100s)", GetLangText(txt::TrailShort),
                        p(int64_t{order.DownLevel} + order.UpLevel).c_str(),
                        p(int64_t{order.StopPrice} - order.DownPrice).c_str());
         }
@@ -440,14 +470,14 @@ const char* ConditionText(const TAccOrder& order)
     if (HasExtendedCondition(order)) {
         if (buy)
             std::snprintf(text, sizeof text, "%.100s=%.100s%.100s %.100s%.100s(+%.100s)",
-                          GetLangText(kTextBull), GetLangText(kTextProfit),
-                          p(int64_t{order.UpLevel} - order.Price).c_str(), GetLangText(kTextLoss),
+                          GetLangText(txt::Bull), GetLangText(txt::ProfitShort),
+                          p(int64_t{order.UpLevel} - order.Price).c_str(), GetLangText(txt::LossShort),
                           p(int64_t{order.Price} - order.DownLevel).c_str(),
                           p(int64_t{order.DownLevel} - order.DownPrice).c_str());
         else
             std::snprintf(text, sizeof text, "%.100s=%.100s%.100s %.100s%.100s(+%.100s)",
-                          GetLangText(kTextBear), GetLangText(kTextProfit),
-                          p(int64_t{order.Price} - order.DownLevel).c_str(), GetLangText(kTextLoss),
+                          GetLangText(txt::Bear), GetLangText(txt::ProfitShort),
+                          p(int64_t{order.Price} - order.DownLevel).c_str(), GetLangText(txt::LossShort),
                           p(int64_t{order.UpLevel} - order.Price).c_str(),
                           p(int64_t{order.UpPrice} - order.UpLevel).c_str());
     }
@@ -458,16 +488,18 @@ const char* ConditionText(const TAccOrder& order)
     }
     if (c == kCondOco) {
         if (buy)
-            std::snprintf(text, sizeof text, "%.100s %.100s:%.100s(>=%.100s)", GetLangText(kTextOco),
-                          GetLangText(kTextStopLoss), p(order.UpPrice).c_str(), p(order.UpLevel).c_str());
+            std::snprintf(text, sizeof text, "%.100s %.100s:%.100s(>=%.100s)", GetLangText(txt::Oco),
+                          GetLangText(txt::StopLossShort), p(order.UpPrice).c_str(),
+                          p(order.UpLevel).c_str());
         else
-            std::snprintf(text, sizeof text, "%.100s %.100s:%.100s(<=%.100s)", GetLangText(kTextOco),
-                          GetLangText(kTextStopLoss), p(order.DownPrice).c_str(), p(order.DownLevel).c_str());
+            std::snprintf(text, sizeof text, "%.100s %.100s:%.100s(<=%.100s)", GetLangText(txt::Oco),
+                          GetLangText(txt::StopLossShort), p(order.DownPrice).c_str(),
+                          p(order.DownLevel).c_str());
     }
     if (c == kCondOpenClose) {
-        std::snprintf(text, sizeof text, "%.100s:%.100s", GetLangText(kTextOpen),
+        std::snprintf(text, sizeof text, "%.100s:%.100s", GetLangText(txt::OpenShort),
                       TriggerText(order, p).c_str());
-        Append(text, "(%.100s:%.100s)", GetLangText(kTextClose), CloseText(order, p).c_str());
+        Append(text, "(%.100s:%.100s)", GetLangText(txt::CloseShort), CloseText(order, p).c_str());
         AppendScheduledTime(text, order.SchedTime);
     }
     if (c == kCondTriggerFollowUp) {
@@ -484,7 +516,7 @@ const char* OrderStatusText(uint8_t status, uint32_t flags)
     static char withApproval[100];
     const char* statusText = nullptr;
     if (status == kStatusInactive && SimpleStyle()) {
-        statusText = GetLangText(kTextInactiveSimple);
+        statusText = GetLangText(txt::SimpleInactv);
     } else {
         for (const AccStatusText& s : kStatusTexts)
             if (s.status == status)
@@ -496,7 +528,7 @@ const char* OrderStatusText(uint8_t status, uint32_t flags)
     }
     if ((flags & kOrderFlagWaitingApproval) && status != kStatusWaitApproval) {
         std::snprintf(withApproval, sizeof withApproval, "%.100s(%.100s)", statusText,
-                      GetLangText(kTextWaitApproval));
+                      GetLangText(txt::WaitApproval));
         return withApproval;
     }
     return statusText;
@@ -505,9 +537,9 @@ const char* OrderStatusText(uint8_t status, uint32_t flags)
 const char* TradeStatusText(uint8_t status, uint32_t flags)
 {
     if (status == 0 || status == 9)
-        return GetLangText(kTextTraded);
+        return GetLangText(txt::Traded);
     if (status == 10)
-        return GetLangText(kTextRejected);
+        return GetLangText(txt::Rejected);
     return OrderStatusText(status, flags);
 }
 
@@ -515,7 +547,7 @@ const char* RequestTypeText(uint8_t requestType)
 {
     for (const RequestText& r : kRequestTexts)
         if (r.type == requestType)
-            return GetLangText(r.simpleTextId != 0 && SimpleStyle() ? r.simpleTextId : r.textId);
+            return GetLangText(r.simpleTextId != txt::NoText && SimpleStyle() ? r.simpleTextId : r.textId);
     return "";
 }
 

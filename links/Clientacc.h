@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/Keylist.h"
+#include "core/Langtext.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -179,6 +180,9 @@ const char* FormatOrderPriceTick(int32_t price, int32_t decimals, int32_t tick);
 const char* FormatOrderPriceByType(int32_t price, int32_t decimals, char orderType);
 const char* FormatOrderPriceByTypeTick(int32_t price, int32_t decimals, int32_t tick, char orderType);
 const char* FormatOrderInt64Price(int64_t value, int32_t decimals);
+// The name of a validity type 0..4 (Today, FaK, FoK, GTC, Date), as the
+// order forms list them; txt::NoText for any other.
+TextId ValidityTypeText(int32_t validity);
 const char* ValidityText(char validity, int64_t validDate, uint32_t flags);
 bool HasExtendedCondition(const TAccOrder& order);
 char GetConditionType(const TAccOrder& order);

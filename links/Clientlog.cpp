@@ -5,6 +5,7 @@
 #include "core/Kvttimer.h"
 #include "core/Langtext.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "links/Pricereq.h"
@@ -34,8 +35,6 @@ bool EnableFileTicker = false;
 
 namespace {
 
-constexpr int32_t kTextTradeNotBackRelogin = 3470;
-constexpr int32_t kTextTradeNotBackReload = 3471;
 constexpr uint32_t kCheckIntervalMs = 1000;
 constexpr int32_t kMaxChecks = 5;
 constexpr int32_t kTickerFileRecords = 1000;
@@ -180,10 +179,10 @@ bool TradesCameBack(const TCheckTradeComeBack& check)
 void RaiseTradeAlarm()
 {
     if (!HasRight(Right::Administrator)) {
-        QueuePopupMsg(GetLangText(kTextTradeNotBackRelogin), "Quelmont");
+        QueuePopupMsg(GetLangText(txt::TradeNotBackRelogin), "Quelmont");
         return;
     }
-    if (AskYesNoPopup(GetLangText(kTextTradeNotBackReload), "Quelmont"))
+    if (AskYesNoPopup(GetLangText(txt::TradeNotBackReload), "Quelmont"))
         ClientLogHost().ReloadCurrentAccount();
 }
 

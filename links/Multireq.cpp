@@ -12,6 +12,7 @@
 #include "core/Langtext.h"
 #include "core/Loopwake.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Linklog.h"
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
@@ -79,8 +80,9 @@ int SplitAndQueue(uint8_t type, const char* account, const TAccOrder& order, int
                   int32_t qtyDiff, const char* note, int32_t requestNo)
 {
     char question[300];
-    std::snprintf(question, sizeof(question), "%.100s%d%.100s", GetLangText(1886), limit, GetLangText(1887));
-    if (!AskYesNoHook(question, GetLangText(104)))
+    std::snprintf(question, sizeof(question), "%.100s%d%.100s", GetLangText(txt::QtyOver), limit,
+                  GetLangText(txt::SplitOrderLotsContinue));
+    if (!AskYesNoHook(question, GetLangText(txt::AddOrder)))
         return -1;
     TAccOrder part = order;
     const std::time_t now = static_cast<std::time_t>(qm::NowSeconds());
@@ -357,7 +359,7 @@ int ConfirmSplitOrderRequest(uint8_t requestType, const TAccOrder& order, int* a
         return 0;
     char question[220];
     std::snprintf(question, sizeof(question), "%.100s%.100s", RequestTypeText(requestType),
-                  GetLangText(1888));
+                  GetLangText(txt::ApplyToRestOfSplit));
     *answer = AskYesNoHook(question, RequestTypeText(requestType)) ? 1 : 0;
     return 0;
 }
@@ -413,7 +415,7 @@ int CheckAutoOpenClose(uint8_t requestType, TAccOrder& order)
             order.OpenClose = 'O';
             return 0;
         }
-        QueuePopupMsg(GetLangText(785), GetLangText(759));
+        QueuePopupMsg(GetLangText(txt::BuySellOpenOrdersPlaced), GetLangText(txt::OpenClose));
         return -1;
     }
     if (order.BuySell == netSide) {
@@ -425,7 +427,7 @@ int CheckAutoOpenClose(uint8_t requestType, TAccOrder& order)
         order.OpenClose = 'C';
         return 0;
     }
-    QueuePopupMsg(GetLangText(786), GetLangText(759));
+    QueuePopupMsg(GetLangText(txt::CloseOrderSizeBiggerThan), GetLangText(txt::OpenClose));
     return -1;
 }
 

@@ -3,6 +3,7 @@
 #include "core/Commondata.h"
 #include "core/Langtext.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Pricedata.h"
 #include "links/Pricetick.h"
 
@@ -13,14 +14,6 @@
 #include <cstdlib>
 
 namespace {
-
-enum : int32_t {
-    kTextCall = 69,
-    kTextPut = 70,
-    kTextEuro = 73,
-    kTextAmer = 74,
-    kTextAO = 77,
-};
 
 constexpr double kNoValue = 99999999.99;
 
@@ -50,33 +43,46 @@ std::string FormatPriceWith(int32_t price, int32_t decimals, int32_t tick, bool 
     return Print("%d %d/%d", whole, numerator, d);
 }
 
-// One status code and its text id; id 0 is an empty text.
+// One status code and its text; txt::NoText is an empty text.
 struct TStatusText {
     int32_t code;
-    int32_t textId;
+    TextId textId;
 };
 
 std::string StatusText(const TStatusText* table, size_t count, int32_t code, const char* otherwise)
 {
     for (size_t i = 0; i < count; ++i) {
         if (table[i].code == code)
-            return table[i].textId != 0 ? GetLangText(table[i].textId) : "";
+            return GetLangText(table[i].textId);
     }
     return otherwise;
 }
 
 constexpr TStatusText kMarketStatus[] = {
-    {1, 490},  {2, 487},  {3, 486},  {4, 489},  {5, 491},  {6, 488},  {7, 492},  {8, 497},  {9, 498},
-    {10, 499}, {11, 500}, {12, 501}, {13, 502}, {14, 503}, {15, 504}, {16, 505}, {17, 506}, {18, 507},
-    {19, 508}, {20, 509}, {21, 510}, {22, 511}, {23, 0},   {24, 0},   {25, 0},   {26, 0},
+    {1, txt::Opa},          {2, txt::Close},       {3, txt::MarketOpen},  {4, txt::Pre},
+    {5, txt::Poa},          {6, txt::Pause},       {7, txt::Premkt},      {8, txt::ClStart},
+    {9, txt::ClClose},      {10, txt::AhtClose},   {11, txt::AhtClrinfo}, {12, txt::AhtInactT},
+    {13, txt::AhtNextDay},  {14, txt::AhtOpen},    {15, txt::AhtOpenPl},  {16, txt::AhtPremkt},
+    {17, txt::OpenPl},      {18, txt::CloseToday}, {19, txt::OpenDpl},    {20, txt::Failover},
+    {21, txt::CloseTodayE}, {22, txt::AhtCloseE},  {23, txt::NoText},     {24, txt::NoText},
+    {25, txt::NoText},      {26, txt::NoText},
 };
 constexpr TStatusText kSessionStatus[] = {
-    {1, 489}, {2, 491}, {3, 490}, {4, 488}, {5, 486}, {6, 487}, {7, 492}, {8, 496},
+    {1, txt::Pre},        {2, txt::Poa},   {3, txt::Opa},    {4, txt::Pause},
+    {5, txt::MarketOpen}, {6, txt::Close}, {7, txt::Premkt}, {8, txt::Stop},
 };
 constexpr TStatusText kProductTypes[] = {
-    {kProdUnderlying, 475}, {kProdFuture, 476}, {kProdOption, 477},  {kProdOption5, 477},
-    {kProdSpread, 478},     {kProdStock, 480},  {kProdWarrant, 481}, {kProdBullBearWarrant, 482},
-    {kProdBond, 483},       {kProdTrust, 484},  {kProdSpot, 479},
+    {kProdUnderlying, txt::ProductUl},
+    {kProdFuture, txt::Future},
+    {kProdOption, txt::ProductOption},
+    {kProdOption5, txt::ProductOption},
+    {kProdSpread, txt::Spread},
+    {kProdStock, txt::Stock},
+    {kProdWarrant, txt::Warrant},
+    {kProdBullBearWarrant, txt::BWarrant},
+    {kProdBond, txt::Bond},
+    {kProdTrust, txt::Trust},
+    {kProdSpot, txt::Spot},
 };
 
 THitPriceSettings DefaultHitSettings()
@@ -159,12 +165,12 @@ std::string FormatPriceOrAO(int32_t price, int32_t decimals)
 
 std::string FormatPriceOrAOTick(int32_t price, int32_t decimals, int32_t tick)
 {
-    return IsAuctionPrice(price) ? GetLangText(kTextAO) : FormatPrice(price, decimals, tick);
+    return IsAuctionPrice(price) ? GetLangText(txt::Auction) : FormatPrice(price, decimals, tick);
 }
 
 std::string FormatPriceShortOrAO(int32_t price, int32_t decimals, int32_t tick)
 {
-    return IsAuctionPrice(price) ? GetLangText(kTextAO) : FormatPriceShort(price, decimals, tick);
+    return IsAuctionPrice(price) ? GetLangText(txt::Auction) : FormatPriceShort(price, decimals, tick);
 }
 
 std::string FormatVolume(uint32_t count)
@@ -227,12 +233,12 @@ std::string FormatPercent(double value)
 
 std::string CallPutText(char callPut)
 {
-    return callPut == 'C' ? GetLangText(kTextCall) : callPut == 'P' ? GetLangText(kTextPut) : "";
+    return callPut == 'C' ? GetLangText(txt::Call) : callPut == 'P' ? GetLangText(txt::Put) : "";
 }
 
 std::string OptionStyleText(char style)
 {
-    return style == 'E' ? GetLangText(kTextEuro) : style == 'A' ? GetLangText(kTextAmer) : "";
+    return style == 'E' ? GetLangText(txt::Euro) : style == 'A' ? GetLangText(txt::Amer) : "";
 }
 
 std::string MarketStatusText(int32_t status)

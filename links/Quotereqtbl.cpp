@@ -4,6 +4,7 @@
 
 #include "core/Kvttimer.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Quotereqdata.h"
 
 namespace {
@@ -17,7 +18,8 @@ std::string QuoteQtyText(int32_t qty)
 
 TQuoteReqTbl::Row TQuoteReqTbl::Headers()
 {
-    return {GetLangText(854), GetLangText(855), GetLangText(856), GetLangText(857)};
+    return {GetLangText(txt::QuoteListTime), GetLangText(txt::QuoteListId), GetLangText(txt::QuoteListBid),
+            GetLangText(txt::QuoteListAsk)};
 }
 
 void TQuoteReqTbl::SetProduct(const char* product)

@@ -9,6 +9,7 @@
 #include "core/Langconv.h"
 #include "core/Langtext.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Ccyrate.h"
 #include "links/Loginstate.h"
 #include "links/Multireq.h"
@@ -42,14 +43,14 @@ std::string Field16(const char (&field)[16])
     return std::string(field, strnlen(field, sizeof field));
 }
 
-void AppendLine(std::string& out, int32_t textId, const std::string& value)
+void AppendLine(std::string& out, TextId textId, const std::string& value)
 {
     Appendf(out, "%.100s: %.100s\n", GetLangText(textId), value.c_str());
 }
 
 void AppendAccount(std::string& out, const char* account)
 {
-    Appendf(out, "%.100s: [%.100s]\n", GetLangText(1375), account);
+    Appendf(out, "%.100s: [%.100s]\n", GetLangText(txt::ReplyAccount), account);
 }
 
 int32_t SideColour(char side)
@@ -118,12 +119,12 @@ void ShowReplyAs(const char* typeText, std::string_view details, int32_t code, c
         ShowServerError(typeText, code, serverText ? serverText : "", side);
 }
 
-void ShowReply(int32_t typeTextId, std::string_view details, int32_t code, const char* serverText)
+void ShowReply(TextId typeTextId, std::string_view details, int32_t code, const char* serverText)
 {
     ShowReplyAs(GetLangText(typeTextId), details, code, serverText, 0);
 }
 
-void AppendAmount(std::string& out, int32_t textId, double amount)
+void AppendAmount(std::string& out, TextId textId, double amount)
 {
     Appendf(out, "%.100s: %.2f\n", GetLangText(textId), amount);
 }
@@ -180,17 +181,17 @@ void PlayEventSound(TSoundIndex sound)
 
 void QueueReplyPopup(std::string_view text, char side)
 {
-    ReplyMsgHost().QueueMessage(text, GetLangText(1367), SideColour(side), -1, 0);
+    ReplyMsgHost().QueueMessage(text, GetLangText(txt::Message), SideColour(side), -1, 0);
 }
 
 void QueueGeneralMsgPopup(std::string_view text, int32_t messageNo)
 {
-    ReplyMsgHost().QueueMessage(text, GetLangText(1367), kColourBlack, -1, messageNo);
+    ReplyMsgHost().QueueMessage(text, GetLangText(txt::Message), kColourBlack, -1, messageNo);
 }
 
 void QueueServerTextPopup(const char* text)
 {
-    ReplyMsgHost().QueueMessage(ConvertServerText(text ? text : ""), GetLangText(1367), kColourBlack,
+    ReplyMsgHost().QueueMessage(ConvertServerText(text ? text : ""), GetLangText(txt::Message), kColourBlack,
                                 CurrentLanguage(), 0);
 }
 
@@ -219,31 +220,32 @@ std::string FormatOrderDetails(const char* account, const TAccOrder& order)
                 double rate = 0;
                 if (GetCcyRate(baseCcy.c_str(), productCcy.c_str(), &rate, false) != 0)
                     rate = 0;
-                Appendf(out, "%.100s(%.100s/%.100s): %.4f\n", GetLangText(1003), productCcy.c_str(),
-                        baseCcy.c_str(), rate);
+                Appendf(out, "%.100s(%.100s/%.100s): %.4f\n", GetLangText(txt::BalanceRefFxRate),
+                        productCcy.c_str(), baseCcy.c_str(), rate);
             }
         }
     }
     out += '\n';
     if (order.OrderNo != 0)
-        Appendf(out, "%.100s: %d\n", GetLangText(1376), order.OrderNo);
+        Appendf(out, "%.100s: %d\n", GetLangText(txt::ReplyOrderNo), order.OrderNo);
     if (order.BuySell == 'B' || order.BuySell == 'S')
-        Appendf(out, "%.100s: %.100s\n", GetLangText(1378), SideText(order.BuySell));
+        Appendf(out, "%.100s: %.100s\n", GetLangText(txt::Cmd), SideText(order.BuySell));
     const char* name = order.ProdName[0] ? order.ProdName : product ? product->ProductName : "";
     if (name[0])
-        Appendf(out, "%s: %.*s\n", GetLangText(320), static_cast<int>(strnlen(name, 40)), name);
+        Appendf(out, "%s: %.*s\n", GetLangText(txt::NameLabel), static_cast<int>(strnlen(name, 40)), name);
     if (order.ProdCode[0])
-        AppendLine(out, 1377, Field16(order.ProdCode));
+        AppendLine(out, txt::ReplyId, Field16(order.ProdCode));
     if (order.Price != 0)
-        AppendLine(out, 1380, FormatOrderPriceByType(order.Price, order.DecInPrice, order.OrderType));
+        AppendLine(out, txt::ReplyPrice,
+                   FormatOrderPriceByType(order.Price, order.DecInPrice, order.OrderType));
     if (order.Qty != 0)
-        AppendLine(out, 1379, ScaledQtyStr(order.Qty, multiplier));
+        AppendLine(out, txt::ReplyQty, ScaledQtyStr(order.Qty, multiplier));
     out += '\n';
     if (order.CondType != 0 || HasExtendedCondition(order))
-        AppendLine(out, 1381, ConditionText(order));
-    AppendLine(out, 1382, ValidityText(order.ValidType, order.SpecTime, order.Flags));
+        AppendLine(out, txt::Condition, ConditionText(order));
+    AppendLine(out, txt::ReplyValidity, ValidityText(order.ValidType, order.SpecTime, order.Flags));
     if (order.Ref[0])
-        AppendLine(out, 1383, Field16(order.Ref));
+        AppendLine(out, txt::ReplyRef, Field16(order.Ref));
     return out;
 }
 
@@ -251,8 +253,8 @@ void ShowReplyOk(std::string_view typeText, std::string_view details, char side)
 {
     if (Alerts.RequestDoneAlert) {
         std::string text;
-        Appendf(text, "%.100s%.100s!\n\n%.2000s", std::string(typeText).c_str(), GetLangText(1368),
-                std::string(details).c_str());
+        Appendf(text, "%.100s%.100s!\n\n%.2000s", std::string(typeText).c_str(),
+                GetLangText(txt::HasBeenSent), std::string(details).c_str());
         QueueReplyPopup(text, side);
     }
     PlayEventSound(sndAccepted);
@@ -262,7 +264,7 @@ void ShowServerError(std::string_view typeText, int32_t code, std::string_view s
 {
     if (Alerts.RequestErrorAlert) {
         // Codes -16000000 to -16009999 are refusals the server made on its own.
-        const int32_t suffix = code / 10000 == -1600 ? 1370 : 1369;
+        const TextId suffix = code / 10000 == -1600 ? txt::SentFromSystem : txt::ErrorSuffix;
         std::string text;
         Appendf(text, "%.100s%.100s %d:%.1000s!", std::string(typeText).c_str(), GetLangText(suffix), code,
                 std::string(serverText).c_str());
@@ -280,7 +282,7 @@ bool ConfirmRequestDialog(uint8_t requestType, const char* account, const TAccOr
 {
     PlayEventSound(sndConfirm);
     std::string caption;
-    Appendf(caption, "%.100s%.100s", RequestTypeText(requestType), GetLangText(1374));
+    Appendf(caption, "%.100s%.100s", RequestTypeText(requestType), GetLangText(txt::Confirm));
     std::string text;
     Appendf(text, "%.100s\n\n%.1000s", caption.c_str(), FormatOrderDetails(account, order).c_str());
     int answer = 0;
@@ -292,12 +294,12 @@ bool ConfirmApprovalRequest(uint8_t, const char* account, const TAccOrder& order
 {
     PlayEventSound(sndConfirm);
     std::string question;
-    Appendf(question, "%.1000s!\n%.100s", note ? note : "", GetLangText(1371));
+    Appendf(question, "%.1000s!\n%.100s", note ? note : "", GetLangText(txt::RequestApproval));
     if (HasRight(Right::ApprovalRequeue) && HasRight(Right::OrderApproval))
-        Appendf(question, "%.100s", GetLangText(1372));
+        Appendf(question, "%.100s", GetLangText(txt::IfEnoughApprovalAmountOrder));
     std::string text;
     Appendf(text, "%.1000s\n\n%.1000s", question.c_str(), FormatOrderDetails(account, order).c_str());
-    return ReplyMsgHost().ShowYesNo(TReplyPopup::Approval, text, GetLangText(49),
+    return ReplyMsgHost().ShowYesNo(TReplyPopup::Approval, text, GetLangText(txt::WaitApproval),
                                     SideColour(order.BuySell)) == kYes;
 }
 
@@ -325,7 +327,8 @@ void ShowTradeReplyPopup(const char* account, const TAccOrder& order, bool ownAc
     const bool mine = !user.empty() && Field16(order.Initiator) == user;
     const bool ae = HasRight(Right::Administrator);
     std::string text;
-    Appendf(text, "%.100s\n\n%.1000s", GetLangText(1373), FormatOrderDetails(account, order).c_str());
+    Appendf(text, "%.100s\n\n%.1000s", GetLangText(txt::DoneTrade),
+            FormatOrderDetails(account, order).c_str());
 
     const auto pick = [&](bool own, bool initiator, bool aeCopy) {
         return ownAccount ? own : ae && ((mine && initiator) || aeCopy);
@@ -369,49 +372,52 @@ void PlayTradeSound(const TAccOrder& order)
         PlayEventSound(sndTrade);
 }
 
-void ShowAmountReply(int32_t typeTextId, const char* account, double amount, int32_t code,
+void ShowAmountReply(TextId typeTextId, const char* account, double amount, int32_t code,
                      const char* serverText)
 {
     std::string details;
     AppendAccount(details, account);
-    AppendAmount(details, 1385, amount);
+    AppendAmount(details, txt::Amount, amount);
     ShowReply(typeTextId, details, code, serverText);
 }
 
 void ShowPswChangeReply(int32_t code, const char* serverText)
 {
-    ShowReply(121, "", code, serverText);
+    ShowReply(txt::ChangePassword, "", code, serverText);
 }
 
 void ShowAccControlReply(const char* account, int32_t code, const char* serverText)
 {
     std::string details;
     AppendAccount(details, account);
-    ShowReply(123, details, code, serverText);
+    ShowReply(txt::AccountControl, details, code, serverText);
 }
 
 std::string FormatSpreadOrderDetails(const TSpreadOrder& order)
 {
-    const int32_t legTexts[2] = {2977, 2978};
+    const TextId legTexts[2] = {txt::ReplyLeg1, txt::ReplyLeg2};
     const char* accounts[2] = {order.leg1Account, order.leg2Account};
     const char* codes[2] = {order.leg1Code, order.leg2Code};
     const int32_t quantities[2] = {order.leg1Qty, order.leg2Qty};
     std::string out;
     for (int leg = 0; leg < 2; ++leg)
-        Appendf(out, "%.100s%.100s: [%.100s]\n", GetLangText(legTexts[leg]), GetLangText(1375),
+        Appendf(out, "%.100s%.100s: [%.100s]\n", GetLangText(legTexts[leg]), GetLangText(txt::ReplyAccount),
                 accounts[leg]);
     out += '\n';
-    AppendLine(out, 1378, SideText(order.side == '0' ? 'B' : 'S'));
+    AppendLine(out, txt::Cmd, SideText(order.side == '0' ? 'B' : 'S'));
     if (order.priceDiff != 0)
-        AppendAmount(out, 3052, order.priceDiff);
+        AppendAmount(out, txt::PriceDiff, order.priceDiff);
     if (order.orderFirst == 1 || order.orderFirst == 2)
-        AppendLine(out, 3066, GetLangText(order.orderFirst == 1 ? 2987 : 2988));
+        AppendLine(out, txt::OrderFirst,
+                   GetLangText(order.orderFirst == 1 ? txt::Leg1First : txt::Leg2First));
     out += '\n';
     for (int leg = 0; leg < 2; ++leg) {
         if (!codes[leg][0])
             continue;
-        Appendf(out, "%.100s%.100s: %.100s\n", GetLangText(legTexts[leg]), GetLangText(1377), codes[leg]);
-        Appendf(out, "%.100s%.100s: %d\n", GetLangText(legTexts[leg]), GetLangText(1379), quantities[leg]);
+        Appendf(out, "%.100s%.100s: %.100s\n", GetLangText(legTexts[leg]), GetLangText(txt::ReplyId),
+                codes[leg]);
+        Appendf(out, "%.100s%.100s: %d\n", GetLangText(legTexts[leg]), GetLangText(txt::ReplyQty),
+                quantities[leg]);
     }
     return out;
 }
@@ -425,7 +431,7 @@ bool ConfirmSpreadRequest(uint8_t requestType, const TSpreadOrder& order)
 {
     PlayEventSound(sndConfirm);
     std::string caption;
-    Appendf(caption, "%.100s%.100s", RequestTypeText(requestType), GetLangText(1374));
+    Appendf(caption, "%.100s%.100s", RequestTypeText(requestType), GetLangText(txt::Confirm));
     std::string text;
     Appendf(text, "%.200s\n\n%.3000s", caption.c_str(), FormatSpreadOrderDetails(order).c_str());
     int answer = 0;
@@ -435,41 +441,41 @@ bool ConfirmSpreadRequest(uint8_t requestType, const TSpreadOrder& order)
 
 std::string ShowPriceAlertMessage(const TPriceAlert& alert, int32_t price)
 {
-    const int32_t kindTexts[4] = {1845, 1843, 1844, 334};
+    const TextId kindTexts[4] = {txt::ReplyLast, txt::ReplyBid, txt::ReplyAsk, txt::LQty};
     const char* kind = alert.priceKind < 4 ? GetLangText(kindTexts[alert.priceKind]) : "";
     const char* code = alert.productCode;
     std::string text;
-    AppendLine(text, 1377, code);
-    const auto level = [&](int32_t levelPrice, int32_t textId) {
+    AppendLine(text, txt::ReplyId, code);
+    const auto level = [&](int32_t levelPrice, TextId textId) {
         Appendf(text, "%.100s: %.100s\n", kind, FormatPriceForProduct(price, code).c_str());
         Appendf(text, "%.100s: %.100s\n", GetLangText(textId),
                 FormatPriceForProduct(levelPrice, code).c_str());
     };
     if (alert.upper != 0 && price >= alert.upper)
-        level(alert.upper, 1823);
+        level(alert.upper, txt::AboveOrEqual);
     if (alert.lower != 0 && price <= alert.lower)
-        level(alert.lower, 1824);
+        level(alert.lower, txt::BelowOrEqual);
     PlayEventSound(sndConfirm);
-    ReplyMsgHost().QueueMessage(text, GetLangText(1367), kColourBlack, -1, 0);
+    ReplyMsgHost().QueueMessage(text, GetLangText(txt::Message), kColourBlack, -1, 0);
     return text;
 }
 
 void ShowTradeActionReply(uint8_t type, const char* account, const TAccOrder& order, int64_t tradeNo,
                           int32_t code, const char* serverText)
 {
-    int32_t typeText = 0;
+    TextId typeText = txt::NoText;
     switch (type) {
     case 21:
-        typeText = 124;
+        typeText = txt::AddTrade;
         break;
     case 22:
-        typeText = 125;
+        typeText = txt::ChangeTrade;
         break;
     case 23:
-        typeText = 126;
+        typeText = txt::RejectTrade;
         break;
     case 24:
-        typeText = 128;
+        typeText = txt::ReallocateTrade;
         break;
     default:
         return;
@@ -478,7 +484,7 @@ void ShowTradeActionReply(uint8_t type, const char* account, const TAccOrder& or
     if (type == 24 && code == -90009039)
         return;
     std::string details = FormatOrderDetails(account, order);
-    Appendf(details, "%.100s: %lld\n", GetLangText(1392), static_cast<long long>(tradeNo));
+    Appendf(details, "%.100s: %lld\n", GetLangText(txt::ReplyTradeNo), static_cast<long long>(tradeNo));
     ShowReply(typeText, details, code, serverText);
 }
 
@@ -486,32 +492,32 @@ void ShowReallocTradeReply(const char* account, const TAccOrder& order, int64_t 
                            int32_t code, const char* serverText)
 {
     std::string details = FormatOrderDetails(account, order);
-    Appendf(details, "%.100s: %lld\n", GetLangText(1392), static_cast<long long>(tradeNo));
-    Appendf(details, "%.100s: [%.100s]\n", GetLangText(1393), target ? target : "");
-    ShowReply(128, details, code, serverText);
+    Appendf(details, "%.100s: %lld\n", GetLangText(txt::ReplyTradeNo), static_cast<long long>(tradeNo));
+    Appendf(details, "%.100s: [%.100s]\n", GetLangText(txt::ReallocateTo), target ? target : "");
+    ShowReply(txt::ReallocateTrade, details, code, serverText);
 }
 
 void ShowPosChangeReply(const char* account, char side, int32_t code, const char* serverText)
 {
     std::string details;
     AppendAccount(details, account);
-    AppendLine(details, 1378, GetLangText(side == 'B' ? 1390 : 1391));
-    ShowReplyAs(GetLangText(122), details, code, serverText, side);
+    AppendLine(details, txt::Cmd, GetLangText(side == 'B' ? txt::In : txt::Out));
+    ShowReplyAs(GetLangText(txt::StockCommodityInOut), details, code, serverText, side);
 }
 
 void ShowCashChangeReply(const char* account, const TCashChange& change, int32_t code, const char* serverText)
 {
     std::string details;
     AppendAccount(details, account);
-    AppendLine(details, 1378, GetLangText(change.side == 'B' ? 1388 : 1389));
-    AppendLine(details, 1384, std::string(change.currency, strnlen(change.currency, 4)));
+    AppendLine(details, txt::Cmd, GetLangText(change.side == 'B' ? txt::CashIn : txt::CashOut));
+    AppendLine(details, txt::Currency, std::string(change.currency, strnlen(change.currency, 4)));
     if (change.kind == 1 || change.amount != 0)
-        AppendAmount(details, 1385, change.amount);
+        AppendAmount(details, txt::Amount, change.amount);
     if (change.kind == 2 || change.unpresented != 0)
-        AppendAmount(details, 1386, change.unpresented);
+        AppendAmount(details, txt::ReplyUnpresented, change.unpresented);
     if (change.kind == 4 || change.withdrawal != 0)
-        AppendAmount(details, 1387, change.withdrawal);
-    ShowReplyAs(GetLangText(116), details, code, serverText, change.side);
+        AppendAmount(details, txt::ClientWithdrawal, change.withdrawal);
+    ShowReplyAs(GetLangText(txt::CashInOut), details, code, serverText, change.side);
 }
 
 void ShowApprovalActionReply(uint8_t requestType, char kind, const char* account, const TAccOrder& order,
@@ -522,9 +528,12 @@ void ShowApprovalActionReply(uint8_t requestType, char kind, const char* account
         details = FormatOrderDetails(account, order);
     } else if (kind == 'C' || kind == 'U') {
         AppendAccount(details, account);
-        AppendLine(details, 1378, GetLangText(kind == 'U' ? 1649 : cash.side == 'B' ? 1388 : 1389));
-        AppendLine(details, 1384, std::string(cash.currency, strnlen(cash.currency, 4)));
-        AppendAmount(details, 1385, cash.amount);
+        AppendLine(details, txt::Cmd,
+                   GetLangText(kind == 'U'        ? txt::UnpresentedCheque
+                               : cash.side == 'B' ? txt::CashIn
+                                                  : txt::CashOut));
+        AppendLine(details, txt::Currency, std::string(cash.currency, strnlen(cash.currency, 4)));
+        AppendAmount(details, txt::Amount, cash.amount);
     }
     ShowReplyAs(RequestTypeText(requestType), details, code, serverText, 0);
 }

@@ -4,10 +4,13 @@
 // them and playing sounds is left to the shell through TReplyMsgHost.
 #pragma once
 
+#include "core/Langtext.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "core/Langtext.h"
 #include "core/Options.h"
 #include "links/Clientacc.h"
 
@@ -98,7 +101,7 @@ void ShowTradeReplyPopup(const char* account, const TAccOrder& order, bool ownAc
 void PlayTradeSound(const TAccOrder& order);
 
 // The replies of the account commands; with code 0 the success text, else the server's error.
-void ShowAmountReply(int32_t typeTextId, const char* account, double amount, int32_t code,
+void ShowAmountReply(TextId typeTextId, const char* account, double amount, int32_t code,
                      const char* serverText);
 void ShowPswChangeReply(int32_t code, const char* serverText);
 void ShowAccControlReply(const char* account, int32_t code, const char* serverText);

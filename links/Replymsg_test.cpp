@@ -9,6 +9,7 @@
 #include "core/Codemask.h"
 #include "core/Langtext.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Multireq.h"
 #include "links/Replymsg.h"
 #include "links/Updateacc.h"
@@ -95,10 +96,11 @@ TEST_F(ReplyMsg, ServerErrorNamesRefusalsTheServerMadeOnItsOwn)
 {
     struct Case {
         int32_t code;
-        int32_t suffixId;
+        TextId suffixId;
     };
     const Case cases[] = {
-        {-16000000, 1370}, {-16009999, 1370}, {-16010000, 1369}, {-15999999, 1369}, {-5, 1369}, {7, 1369},
+        {-16000000, txt::SentFromSystem}, {-16009999, txt::SentFromSystem}, {-16010000, txt::ErrorSuffix},
+        {-15999999, txt::ErrorSuffix},    {-5, txt::ErrorSuffix},           {7, txt::ErrorSuffix},
     };
     for (const Case& c : cases) {
         popups.clear();
@@ -106,7 +108,7 @@ TEST_F(ReplyMsg, ServerErrorNamesRefusalsTheServerMadeOnItsOwn)
         ASSERT_EQ(popups.size(), 1u) << c.code;
         EXPECT_EQ(popups[0].text, std::string("Add Order") + GetLangText(c.suffixId) + " " +
                                       std::to_string(c.code) + ":no money!");
-        EXPECT_EQ(popups[0].caption, GetLangText(1367));
+        EXPECT_EQ(popups[0].caption, GetLangText(txt::Message));
         EXPECT_EQ(popups[0].colour, kAskColour);
     }
 }
@@ -134,10 +136,11 @@ TEST_F(ReplyMsg, OrderDetailsListTheOrderLineByLine)
     std::memcpy(order.Ref, "MYREF", 5);
     const std::string details = FormatOrderDetails("ACC1", order);
     const std::string expected =
-        std::string(GetLangText(1375)) + ": [ACC1]\n\n" + GetLangText(1376) + ": 77\n" + GetLangText(1378) +
-        ": " + SideText('B') + "\n" + GetLangText(1377) + ": HSIF6\n" + GetLangText(1380) + ": " +
-        FormatOrderPriceByType(21000, 0, 0) + "\n" + GetLangText(1379) + ": 2\n\n" + GetLangText(1382) +
-        ": " + ValidityText(0, 0, 0) + "\n" + GetLangText(1383) + ": MYREF\n";
+        std::string(GetLangText(txt::ReplyAccount)) + ": [ACC1]\n\n" + GetLangText(txt::ReplyOrderNo) +
+        ": 77\n" + GetLangText(txt::Cmd) + ": " + SideText('B') + "\n" + GetLangText(txt::ReplyId) +
+        ": HSIF6\n" + GetLangText(txt::ReplyPrice) + ": " + FormatOrderPriceByType(21000, 0, 0) + "\n" +
+        GetLangText(txt::ReplyQty) + ": 2\n\n" + GetLangText(txt::ReplyValidity) + ": " +
+        ValidityText(0, 0, 0) + "\n" + GetLangText(txt::ReplyRef) + ": MYREF\n";
     EXPECT_EQ(details, expected);
 }
 
@@ -149,9 +152,10 @@ TEST_F(ReplyMsg, OrderDetailsShowTheRateToTheAccountCurrencyAndTheStoredName)
     HkdAccountHost hkd;
     qm::SetCodemaskHost(&hkd);
     const std::string details = FormatOrderDetails("ACC1", MakeOrder("SSIF6", 'S', 1, 0));
-    EXPECT_NE(details.find(std::string(GetLangText(1003)) + "(JPY/HKD): 0.0000\n"), std::string::npos)
+    EXPECT_NE(details.find(std::string(GetLangText(txt::BalanceRefFxRate)) + "(JPY/HKD): 0.0000\n"),
+              std::string::npos)
         << details;
-    EXPECT_NE(details.find(std::string(GetLangText(320)) + ": Nikkei Future\n"), std::string::npos)
+    EXPECT_NE(details.find(std::string(GetLangText(txt::NameLabel)) + ": Nikkei Future\n"), std::string::npos)
         << details;
 }
 
@@ -175,8 +179,9 @@ TEST_F(ReplyMsg, SuccessfulOrderRepliesStaySilentForStatesTheWindowsShow)
         EXPECT_EQ(popups.size(), c.shown ? 1u : 0u) << int(c.requestType) << "/" << int(c.status);
     }
     ASSERT_EQ(popups.size(), 1u);
-    EXPECT_EQ(popups[0].text.rfind(std::string(RequestTypeText(kReqDeleteOrder)) + GetLangText(1368) +
-                                       "!\n\n" + GetLangText(1375) + ": [ACC1]",
+    EXPECT_EQ(popups[0].text.rfind(std::string(RequestTypeText(kReqDeleteOrder)) +
+                                       GetLangText(txt::HasBeenSent) + "!\n\n" +
+                                       GetLangText(txt::ReplyAccount) + ": [ACC1]",
                                    0),
               0u)
         << popups[0].text;
@@ -236,9 +241,9 @@ TEST_F(ReplyMsg, ConfirmationAsksOnlyWhenSwitchedOn)
         EXPECT_EQ(ConfirmRequest(kReqAddOrder, "ACC1", order), c.goesOn) << c.result;
     }
     ASSERT_EQ(questions.size(), 3u);
-    const std::string caption = std::string(RequestTypeText(kReqAddOrder)) + GetLangText(1374);
+    const std::string caption = std::string(RequestTypeText(kReqAddOrder)) + GetLangText(txt::Confirm);
     EXPECT_EQ(questions[0].caption, caption);
-    EXPECT_EQ(questions[0].text.rfind(caption + "\n\n" + GetLangText(1375), 0), 0u);
+    EXPECT_EQ(questions[0].text.rfind(caption + "\n\n" + GetLangText(txt::ReplyAccount), 0), 0u);
     EXPECT_EQ(questions[0].colour, kAskColour);
     EXPECT_EQ(sounds, (std::vector<TSoundIndex>{sndConfirm, sndConfirm, sndConfirm}));
 
@@ -258,10 +263,10 @@ TEST_F(ReplyMsg, ApprovalQuestionPromisesTheMarketOnlyWithBothRights)
     EXPECT_FALSE(ConfirmApprovalRequest(kReqAddOrder, "ACC1", order, "over limit"));
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_EQ(questions[0].popup, TReplyPopup::Approval);
-    EXPECT_EQ(questions[0].caption, GetLangText(49));
-    const std::string head = std::string("over limit!\n") + GetLangText(1371);
+    EXPECT_EQ(questions[0].caption, GetLangText(txt::WaitApproval));
+    const std::string head = std::string("over limit!\n") + GetLangText(txt::RequestApproval);
     EXPECT_EQ(questions[0].text.rfind(head + "\n\n", 0), 0u);
-    EXPECT_EQ(questions[1].text.rfind(head + GetLangText(1372) + "\n\n", 0), 0u);
+    EXPECT_EQ(questions[1].text.rfind(head + GetLangText(txt::IfEnoughApprovalAmountOrder) + "\n\n", 0), 0u);
 }
 
 TEST_F(ReplyMsg, TradeSoundTellsProfitAndLossOfBracketOrders)
@@ -338,7 +343,7 @@ TEST_F(ReplyMsg, TradeTextsAreKeptAsMessagesOnlyWithTheRight)
     SetRight(Right::TradeMessage, true);
     ShowTradeReplyPopup("ACC1", order, true);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].rfind(std::string(GetLangText(1373)) + "\n\n", 0), 0u);
+    EXPECT_EQ(messages[0].rfind(std::string(GetLangText(txt::DoneTrade)) + "\n\n", 0), 0u);
 }
 
 } // namespace

@@ -6,14 +6,13 @@
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 
 namespace {
 
 int32_t gClockOffset = 0;
 bool gClockWarningRaised = false;
 TServerTimeHost* gServerTimeHost = nullptr;
-
-constexpr int32_t kClockAdviceText = 3472;
 
 } // namespace
 
@@ -65,10 +64,12 @@ void CheckServerTime()
     if (!HasRight(Right::SystemTimeAlert) || !WindowOptions.EnableAlertSystemTime)
         return;
     char text[256];
-    std::snprintf(text, sizeof text, "%.100s%+d%.100s!", GetLangText(1891), gClockOffset, GetLangText(1893));
-    if (ServerTimeHost().Ask(text, GetLangText(1890), GetLangText(1894), GetLangText(1895)) != kIdYes)
+    std::snprintf(text, sizeof text, "%.100s%+d%.100s!", GetLangText(txt::PCsTimeDifferenceServer),
+                  gClockOffset, GetLangText(txt::Seconds));
+    if (ServerTimeHost().Ask(text, GetLangText(txt::PCsTime), GetLangText(txt::AdjustYourPCsTime),
+                             GetLangText(txt::ClockCheckIgnore)) != kIdYes)
         return;
     // A desktop program does not set the system clock (it needs privileges,
     // and the offset comes from the network): it says how to keep it right.
-    ServerTimeHost().Inform(GetLangText(kClockAdviceText), GetLangText(1890));
+    ServerTimeHost().Inform(GetLangText(txt::ClockNotSetByTerminal), GetLangText(txt::PCsTime));
 }

@@ -8,6 +8,7 @@
 
 #include "core/Commonio.h"
 #include "core/Msgdata.h"
+#include "core/Textids.h"
 #include "core/Wiretags.h"
 #include "links/Clientacc.h"
 #include "links/Dealorderdata.h"
@@ -35,7 +36,7 @@ struct TCurrentAccount {
     TCurrentAccount() { std::memcpy(text, ClientAcc.AccNo, sizeof ClientAcc.AccNo); }
 };
 
-void ShowLimitReply(int32_t typeTextId, uint16_t valueTag, const TMsgData& body)
+void ShowLimitReply(TextId typeTextId, uint16_t valueTag, const TMsgData& body)
 {
     const TAdminResult result(body);
     double value = 0;
@@ -49,22 +50,22 @@ namespace {
 
 void TccCreditLimitReply(TTccLink& /*link*/, const TMsgData& body)
 {
-    ShowLimitReply(117, tag::CreditGranted, body);
+    ShowLimitReply(txt::ChangeCreditGranted, tag::CreditGranted, body);
 }
 
 void TccMaxMarginReply(TTccLink& /*link*/, const TMsgData& body)
 {
-    ShowLimitReply(118, tag::MaxMargin, body);
+    ShowLimitReply(txt::ChangeMaxMargin, tag::MaxMargin, body);
 }
 
 void TccMaxLoanReply(TTccLink& /*link*/, const TMsgData& body)
 {
-    ShowLimitReply(119, tag::MaxLoanLimit, body);
+    ShowLimitReply(txt::ChangeMaxLoanLimit, tag::MaxLoanLimit, body);
 }
 
 void TccTradingLimitReply(TTccLink& /*link*/, const TMsgData& body)
 {
-    ShowLimitReply(120, tag::TradingLimit, body);
+    ShowLimitReply(txt::ChangeTradingLimit, tag::TradingLimit, body);
 }
 
 void TccAccControlReply(TTccLink& /*link*/, const TMsgData& body)

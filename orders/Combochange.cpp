@@ -1,6 +1,7 @@
 #include "orders/Combochange.h"
 
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Pricedata.h"
 #include "links/Pricetext.h"
 #include "links/Valuetext.h"
@@ -17,15 +18,6 @@
 namespace {
 
 using namespace qm::ordertext;
-
-enum : int32_t {
-    kTextComboStopPoints = 2596,
-    kTextComboStopPrice = 2597,
-    kTextComboOcoPoints = 2598,
-    kTextComboOcoPrice = 2599,
-    kTextComboProfitPoints = 2605,
-    kTextComboProfitPrice = 2606,
-};
 
 bool IsOneOf(int32_t value, std::initializer_list<int32_t> set)
 {
@@ -66,12 +58,12 @@ struct TComboCheck {
     int32_t ask = 0;
     int32_t limit = 0;
 
-    bool Refuse(int32_t id) const { return prompt.Refuse(Text(id)); }
+    bool Refuse(TextId id) const { return prompt.Refuse(Text(id)); }
     bool IsPrice(const std::string& text) const { return IsPriceText(text, product.Decimals); }
     int32_t Price(const std::string& text) const { return PriceTextToInt(text, product.Decimals); }
     int32_t Tick() const { return product.TickSize > 0 ? product.TickSize : 1; }
 
-    bool Market(int32_t label, int32_t value) const
+    bool Market(TextId label, int32_t value) const
     {
         if (IsSpreadType(product.ProductType))
             return true;
@@ -90,7 +82,7 @@ struct TComboCheck {
         return IsPrice(field.text) && (*value > 0 || (zeroAllowed && *value == 0));
     }
     // Refused, or held to the range around the limit price.
-    bool RangeField(const TFieldText& field, int32_t errorId, bool zeroAllowed, int32_t label) const
+    bool RangeField(const TFieldText& field, TextId errorId, bool zeroAllowed, TextId label) const
     {
         int32_t value = 0;
         if (!field.enabled)
@@ -100,7 +92,7 @@ struct TComboCheck {
         return Range(Text(label), value);
     }
     // Refused, or held to the market.
-    bool MarketField(const TFieldText& field, int32_t errorId, bool zeroAllowed, int32_t label) const
+    bool MarketField(const TFieldText& field, TextId errorId, bool zeroAllowed, TextId label) const
     {
         int32_t value = 0;
         if (!field.enabled)
@@ -116,17 +108,17 @@ bool CheckOpenPrice(TComboCheck& c)
     const TComboValues& v = c.values;
     if (v.kind == kCondOpenClose && v.stopOrderChecked) {
         if (v.stopOrderIndex < 0)
-            return c.Refuse(kTextInvalidCondType);
+            return c.Refuse(txt::InvalidConditionalType);
         if (!c.IsPrice(v.stopPrice.text))
-            return c.Refuse(kTextInvalidTrigger);
+            return c.Refuse(txt::InvalidTriggerLevel);
     }
     if (v.openPrice.enabled) {
         if (!c.IsPrice(v.openPrice.text))
-            return c.Refuse(kTextInvalidPrice);
+            return c.Refuse(txt::InvalidPrice);
         if ((c.rate != 0 || c.amount != 0) && !IsSpreadType(c.product.ProductType)) {
-            if (!c.Market(kTextPrice, c.Price(v.openPrice.text)))
+            if (!c.Market(txt::Price, c.Price(v.openPrice.text)))
                 return false;
-            if (c.bid == 0 && c.ask == 0 && !c.prompt.Ask(Text(kTextNoMarketPriceContinue)))
+            if (c.bid == 0 && c.ask == 0 && !c.prompt.Ask(Text(txt::NoMarketPriceContinue)))
                 return false;
         }
     }
@@ -140,38 +132,38 @@ bool CheckCloseValues(const TComboCheck& c)
     const int32_t i = v.closeType;
     if (v.kind == kCondOpenClose) {
         if (IsOneOf(i, {ccOcoPoints, ccProfitPoints}) &&
-            !(c.RangeField(v.profit, kTextInvalidProfit, false, kTextProfit) &&
-              c.RangeField(v.loss, kTextInvalidLoss, false, kTextLoss)))
+            !(c.RangeField(v.profit, txt::InvalidProfit, false, txt::Profit) &&
+              c.RangeField(v.loss, txt::InvalidLoss, false, txt::Loss)))
             return false;
         if (IsOneOf(i, {ccOcoPrice, ccProfitPrice}) &&
-            !(c.MarketField(v.profit, kTextInvalidProfit, false, kTextLevel) &&
-              c.MarketField(v.loss, kTextInvalidLoss, false, kTextLevel)))
+            !(c.MarketField(v.profit, txt::InvalidProfit, false, txt::Level) &&
+              c.MarketField(v.loss, txt::InvalidLoss, false, txt::Level)))
             return false;
-        if (!IsStopClose(i) && !c.RangeField(v.lossTol, kTextInvalidLossTol, true, kTextLossToler))
+        if (!IsStopClose(i) && !c.RangeField(v.lossTol, txt::InvalidLossTolerance, true, txt::LossToler))
             return false;
     }
     if (HasStopSection(v)) {
         const bool levelIsPrice = i == ccStopPrice || v.kind == kCondTriggerFollowUp;
         if (levelIsPrice && v.stopLoss.enabled) {
             if (!c.IsPrice(v.stopLoss.text))
-                return c.Refuse(kTextInvalidTrigger);
-            if (!c.Market(kTextLevel, c.Price(v.stopLoss.text)))
+                return c.Refuse(txt::InvalidTriggerLevel);
+            if (!c.Market(txt::Level, c.Price(v.stopLoss.text)))
                 return false;
         }
-        if (i == ccStopPoints && !c.RangeField(v.stopLoss, kTextInvalidLoss, false, kTextLoss))
+        if (i == ccStopPoints && !c.RangeField(v.stopLoss, txt::InvalidLoss, false, txt::Loss))
             return false;
-        if (!c.RangeField(v.stopLossTol, kTextInvalidLossTol, true, kTextLossToler))
+        if (!c.RangeField(v.stopLossTol, txt::InvalidLossTolerance, true, txt::LossToler))
             return false;
         int32_t step = 0;
         if (v.trailStop.enabled && !c.Value(v.trailStop, false, &step))
-            return c.Refuse(kTextInvalidTrailStep);
+            return c.Refuse(txt::InvalidTrailingStopStepSize);
     }
     if (v.marketTol.enabled) {
         if (!c.IsPrice(v.marketTol.text))
-            return c.Refuse(kTextInvalidMarketTol);
+            return c.Refuse(txt::InvalidMarketTolerance);
         char label[256];
-        std::snprintf(label, sizeof label, "%.100s %.100s", GetLangText(kTextMarket),
-                      GetLangText(kTextMarketToler));
+        std::snprintf(label, sizeof label, "%.100s %.100s", GetLangText(txt::ConditionMarket),
+                      GetLangText(txt::MarketToler));
         if (!c.Range(label, c.Price(v.marketTol.text)))
             return false;
     }
@@ -182,15 +174,15 @@ bool CheckComboQty(const TComboCheck& c)
 {
     const double scale = Multiplier(c.values.prodCode);
     if (!IsScaledQtyText(c.values.qty.text, scale))
-        return c.Refuse(kTextInvalidQty);
+        return c.Refuse(txt::OrderInvalidQuantity);
     const int64_t qty = ScaledQtyTextToInt64(c.values.qty.text, scale);
     if (qty <= 0 || qty > kMaxOrderQty)
-        return c.Refuse(kTextInvalidQty);
+        return c.Refuse(txt::OrderInvalidQuantity);
     const int64_t limit = int64_t{c.maxLots} * std::max(c.product.LotSize, 1);
     if (c.maxLots != 0 && qty > limit) {
         char question[512];
-        std::snprintf(question, sizeof question, "%.100s%s%.100s", GetLangText(kTextOverQtyLimit),
-                      ScaledQtyStr(limit, scale).c_str(), GetLangText(kTextContinue));
+        std::snprintf(question, sizeof question, "%.100s%s%.100s", GetLangText(txt::OverQuantityLimit),
+                      ScaledQtyStr(limit, scale).c_str(), GetLangText(txt::Continue));
         return c.prompt.Ask(question);
     }
     return true;
@@ -198,12 +190,11 @@ bool CheckComboQty(const TComboCheck& c)
 
 } // namespace
 
-int32_t ComboCloseTypeTextId(int32_t closeType)
+TextId ComboCloseTypeTextId(int32_t closeType)
 {
-    static constexpr int32_t kIds[ccCloseTypeCount] = {kTextComboOcoPoints,    kTextComboStopPoints,
-                                                       kTextComboProfitPoints, kTextComboOcoPrice,
-                                                       kTextComboStopPrice,    kTextComboProfitPrice};
-    return closeType >= 0 && closeType < ccCloseTypeCount ? kIds[closeType] : 0;
+    static constexpr TextId kIds[ccCloseTypeCount] = {txt::OcoPoints, txt::StopPoints, txt::StopProfitPts,
+                                                      txt::OcoPrice,  txt::StopPrice,  txt::StopProfitPrc};
+    return closeType >= 0 && closeType < ccCloseTypeCount ? kIds[closeType] : txt::NoText;
 }
 
 int32_t ComboCloseTypeOf(const TAccOrder& order)
@@ -342,15 +333,15 @@ bool CheckComboFields(const TCheckPrompt& prompt, const TComboValues& v)
     if (!CheckCurrentAccount(prompt, v.accNo))
         return false;
     if (v.accNo.empty())
-        return prompt.Refuse(Text(kTextInvalidAccount));
+        return prompt.Refuse(Text(txt::InvalidAccount));
     const TProduct* product = FindProduct(v.prodCode.c_str());
     if (!product)
-        return prompt.Refuse(Text(kTextInvalidProduct));
+        return prompt.Refuse(Text(txt::InvalidProduct));
     TComboCheck c{prompt, v, *product};
     GetProductDeviation(*product, &c.rate, &c.amount, &c.maxLots);
     if (GetDefaultOrderPrice(v.prodCode.c_str(), 'B', &c.bid, 0) != 0 ||
         GetDefaultOrderPrice(v.prodCode.c_str(), 'S', &c.ask, 0) != 0)
-        return prompt.Refuse(Text(kTextNoMarketPrice));
+        return prompt.Refuse(Text(txt::MarketPriceNotAvailable));
     return CheckOpenPrice(c) && CheckCloseValues(c) && CheckComboQty(c);
 }
 

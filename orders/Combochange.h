@@ -7,6 +7,7 @@
 // dialog hands over its edits' texts and states.
 #pragma once
 
+#include "core/Langtext.h"
 #include "links/Clientacc.h"
 #include "orders/Orderchecks.h"
 #include "orders/Orderfields.h"
@@ -37,7 +38,7 @@ enum : int32_t {
 };
 
 // The text id of a close type; 0 outside the list.
-int32_t ComboCloseTypeTextId(int32_t closeType);
+TextId ComboCloseTypeTextId(int32_t closeType);
 // The close type a combo order shows; -1 for a code the dialog cannot show.
 int32_t ComboCloseTypeOf(const TAccOrder& order);
 

@@ -22,8 +22,6 @@ enum : int32_t {
     kDepthColLast = 4,
     kDepthColLastQty = 5,
 };
-// Text ids of the six headers, in column order.
-constexpr std::array<int32_t, kEntryDepthCols> kEntryDepthHeaders{763, 764, 765, 766, 768, 769};
 constexpr std::array<int32_t, kEntryDepthCols> kEntryDepthWidths{38, 71, 71, 38, 71, 44};
 
 // The seven day figures, in this order: open, previous close, high, low,

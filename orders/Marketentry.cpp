@@ -3,6 +3,7 @@
 #include "core/Commondata.h"
 #include "core/Langtext.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
 #include "links/Pricetext.h"
@@ -20,15 +21,6 @@
 using namespace qm::ordertext;
 
 namespace {
-
-enum : int32_t {
-    kTextEnterOrder = 777,
-    kTextCloseOrder = 836,
-    kTextOptionOrder = 837,
-    kTextReverseOrder = 838,
-    kTextExceedsPosition = 758,
-    kTextNoPosition = 962,
-};
 
 const TProduct* TicketProduct(const std::string& code)
 {
@@ -49,17 +41,17 @@ bool MarketEntryAllowsMarket(int32_t mode)
     return ClosesOrReverses(mode) && (HasRight(Right::MarketOrder) || HasRight(Right::StopMarket));
 }
 
-int32_t MarketEntryTitleId(int32_t mode)
+TextId MarketEntryTitleId(int32_t mode)
 {
     switch (mode) {
     case kMarketEntryClose:
-        return kTextCloseOrder;
+        return txt::ClosePositionOrder;
     case kMarketEntryOption:
-        return kTextOptionOrder;
+        return txt::OptionOrder;
     case kMarketEntryReverse:
-        return kTextReverseOrder;
+        return txt::ReverseOrder;
     default:
-        return kTextEnterOrder;
+        return txt::EnterOrderTitle;
     }
 }
 
@@ -88,10 +80,10 @@ int32_t MarketEntryPrice(const std::string& code, char side, int32_t toleranceTi
 bool CheckMarketEntry(const TCheckPrompt& prompt, const TMarketEntry& entry, const TMarketEntryValues& v)
 {
     if (ClientAcc.AccNo[0] == 0)
-        return prompt.Refuse(Text(kTextNotLoggedIn));
+        return prompt.Refuse(Text(txt::AccountNotLoggedIn));
     const TProduct* product = TicketProduct(entry.code);
     if (product == nullptr)
-        return prompt.Refuse(Text(kTextInvalidProduct));
+        return prompt.Refuse(Text(txt::InvalidProduct));
     if (v.priceEnabled && !CheckOrderPrice(prompt, v.price, *product, false))
         return false;
     if (v.market && !IsIntegerText(v.tolerance))
@@ -103,7 +95,7 @@ bool CheckMarketEntry(const TCheckPrompt& prompt, const TMarketEntry& entry, con
     const TAccPos* pos =
         ClientAcc.AccPosList ? ClientAcc.AccPosList->FindRecord(product->ProductCode) : nullptr;
     if (pos == nullptr)
-        return prompt.Refuse(Text(kTextNoPosition));
+        return prompt.Refuse(Text(txt::NoPositionToCloseWarning));
     if (entry.mode == kMarketEntryClose) {
         char netSide = 'B';
         int64_t netQty = 0;
@@ -111,7 +103,7 @@ bool CheckMarketEntry(const TCheckPrompt& prompt, const TMarketEntry& entry, con
         GetNetPosition(*pos, &netSide, &netQty, &amount);
         const int64_t qty = ScaledQtyTextToInt64(v.qty, GetTradeClassMultiplier(*product));
         if (entry.side != netSide && qty > netQty)
-            return prompt.Refuse(Text(kTextExceedsPosition));
+            return prompt.Refuse(Text(txt::QtyCannotExceedPosition));
     }
     return true;
 }

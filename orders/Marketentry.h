@@ -4,6 +4,7 @@
 // limit at the best opposite price moved by a tolerance in ticks.
 #pragma once
 
+#include "core/Langtext.h"
 #include "links/Clientacc.h"
 #include "orders/Orderbuild.h"
 
@@ -40,7 +41,7 @@ struct TMarketEntryValues {
 
 // Closing and reversing with the market-order rights.
 bool MarketEntryAllowsMarket(int32_t mode);
-int32_t MarketEntryTitleId(int32_t mode);
+TextId MarketEntryTitleId(int32_t mode);
 // The validity offered when none was stored.
 int32_t MarketEntryDefaultValidity(int32_t mode);
 // The best opposite price moved by the tolerance, past an auction mark on

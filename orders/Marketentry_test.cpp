@@ -4,6 +4,7 @@
 
 #include "core/Commondata.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Loginstate.h"
 #include "links/Multireq.h"
 #include "links/Tcctestkit.h"
@@ -98,7 +99,7 @@ TEST_F(MarketEntryTest, MarketAndValidityFollowTheModeAndRights)
     EXPECT_EQ(MarketEntryDefaultValidity(kMarketEntryClose), 1);
     EXPECT_EQ(MarketEntryDefaultValidity(kMarketEntryReverse), 2);
     EXPECT_EQ(MarketEntryDefaultValidity(kMarketEntryOption), 0);
-    EXPECT_EQ(MarketEntryTitleId(kMarketEntryReverse), 838);
+    EXPECT_EQ(MarketEntryTitleId(kMarketEntryReverse), txt::ReverseOrder);
 }
 
 TEST_F(MarketEntryTest, ACloseIsSentAtTheMarketWithItsReference)

@@ -16,17 +16,6 @@ namespace qm::mmquote {
 
 constexpr int kLevels = 5;
 
-// Text ids of the window.
-enum : int32_t {
-    kTextCaption = 809,
-    kTextReplace = 810,
-    kTextClear = 811,
-    kTextReplaceAll = 812,
-    kTextClearAll = 813,
-    kTextClearBid = 814,
-    kTextClearAsk = 815,
-};
-
 struct Level {
     std::string spread;
     std::string qty;

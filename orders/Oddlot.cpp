@@ -6,6 +6,7 @@
 
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
 #include "links/Pricetext.h"
@@ -21,10 +22,13 @@ Senders& CurrentSenders()
     return senders;
 }
 
-std::string Text(int32_t id)
+std::string Text(TextId id)
 {
     return GetLangText(id);
 }
+
+constexpr TextId kOddLotHeaders[kColumnCount] = {txt::OddLotBQty, txt::OddLotBid,     txt::OddLotAsk,
+                                                 txt::OddLotAQty, txt::OddLotOrderNo, txt::OddLotBrokerNo};
 
 } // namespace
 
@@ -37,7 +41,7 @@ Row Headers()
 {
     Row row;
     for (int c = 0; c < kColumnCount; ++c)
-        row[c] = Text(kTextFirstHeader + c);
+        row[c] = Text(kOddLotHeaders[c]);
     return row;
 }
 
@@ -62,7 +66,7 @@ std::string OrderText(const TOddLotOrder& order)
 {
     char text[256];
     std::snprintf(text, sizeof text, "%.100s %.100s x %d",
-                  GetLangText(order.BuySell == 'B' ? kTextMarketBid : kTextMarketSell),
+                  GetLangText(order.BuySell == 'B' ? txt::MarketBid : txt::MarketSell),
                   FormatPrice(order.Price, order.DecInPrice, 1).c_str(), order.Qty);
     return text;
 }
@@ -99,7 +103,7 @@ bool Book::Query(const std::string& text)
         return false;
     product_ = code;
     orders_.clear();
-    status_ = Text(kTextWaiting);
+    status_ = Text(txt::Waiting);
     if (CurrentSenders().query) {
         if (const int32_t result = CurrentSenders().query(code.c_str()); result != 0)
             WriteLog("Odd lot query %.16s: %d", code.c_str(), result);
@@ -111,9 +115,10 @@ void Book::OnQueryReply(int32_t code, const std::string& text)
 {
     char line[256];
     if (code != 0)
-        std::snprintf(line, sizeof line, "%.100s%d:%.100s!", GetLangText(kTextFailed), code, text.c_str());
+        std::snprintf(line, sizeof line, "%.100s%d:%.100s!", GetLangText(txt::OddLotFailed), code,
+                      text.c_str());
     else
-        std::snprintf(line, sizeof line, "%.100s", GetLangText(kTextLoading));
+        std::snprintf(line, sizeof line, "%.100s", GetLangText(txt::OddLotLoading));
     status_ = line;
 }
 
@@ -125,7 +130,7 @@ void Book::AddOrder(const TOddLotOrder& order)
 
 void Book::OnListComplete()
 {
-    status_ = Text(kTextCompleted);
+    status_ = Text(txt::Completed);
 }
 
 const TOddLotOrder* Book::OrderAtRow(int row) const
@@ -137,14 +142,14 @@ const TOddLotOrder* Book::OrderAtRow(int row) const
 bool Book::Trade(const TCheckPrompt& prompt, const std::string& productText, int row) const
 {
     if (CodeText(ClientAcc.AccNo).empty())
-        return prompt.Refuse(Text(kTextNoAccount));
+        return prompt.Refuse(Text(txt::OddLotAccountNotLoggedIn));
     char code[kCodeSize + 1] = {};
     std::strncpy(code, productText.c_str(), kCodeSize);
     if (!PriceList || !PriceList->FindRecord(code))
-        return prompt.Refuse(Text(kTextBadProduct));
+        return prompt.Refuse(Text(txt::InvalidProductId));
     const TOddLotOrder* order = OrderAtRow(row);
     if (!order)
-        return prompt.Refuse(Text(kTextNoSelection));
+        return prompt.Refuse(Text(txt::OrderNotSelected));
     const TAccOrder trade = TradeOrder(*order, code);
     if (CurrentSenders().trade) {
         if (const int32_t result = CurrentSenders().trade(trade); result != 0)

@@ -26,25 +26,6 @@ static_assert(sizeof(TOddLotOrder) == 24);
 
 namespace qm::oddlot {
 
-// Text ids of the odd-lot window.
-enum : int32_t {
-    kTextCaption = 1799,
-    kTextProdCode = 1800,
-    kTextQuery = 1801,
-    kTextFirstHeader = 1804, // 1804 to 1809, one per column
-    kTextNoAccount = 1810,
-    kTextBadProduct = 1811,
-    kTextNoSelection = 1812,
-    kTextMarketBid = 1813,
-    kTextMarketSell = 1814,
-    kTextYouBuy = 1815,
-    kTextYouSell = 1816,
-    kTextWaiting = 1817,
-    kTextLoading = 1818,
-    kTextCompleted = 1819,
-    kTextFailed = 1820,
-};
-
 constexpr int kColumnCount = 6;
 using Row = std::array<std::string, kColumnCount>;
 

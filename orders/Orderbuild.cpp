@@ -4,6 +4,7 @@
 #include "core/Commonio.h"
 #include "core/Options.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
 #include "links/Pricetext.h"
@@ -245,7 +246,7 @@ int BuildOrder(const TCheckPrompt& prompt, const TOrderEntryValues& v, char side
         break;
     case ocIceberg:
         if (!VisibleQty(v.visibleQty, &order.SchedTime)) {
-            prompt.Refuse(Text(kTextInvalidVisibleQty));
+            prompt.Refuse(Text(txt::InvalidVisibleQuantity));
             return -1;
         }
         order.CondType = kCondIceberg;
@@ -287,7 +288,7 @@ TSendResult SendEntryOrder(const TCheckPrompt& prompt, const TConditionTable& ta
     }
     const int32_t code = v.fields.condition;
     if (!ConditionAllowed(code)) {
-        prompt.Refuse(Text(kTextNotAllowed));
+        prompt.Refuse(Text(txt::FunctionNotAllowed));
         return TSendResult::Refused;
     }
     if (!CheckOrderFields(prompt, v.fields, true))

@@ -2,6 +2,7 @@
 
 #include "core/Commondata.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Loginstate.h"
 #include "links/Multireq.h"
 #include "orders/Ordertestkit.h"
@@ -189,7 +190,7 @@ TEST_F(OrderBuild, TimedAndIcebergOrdersReachTheQueueWithTheirValues)
     v_.fields.condition = ocTimeToSend;
     v_.schedTime = 1900000000;
     EXPECT_EQ(SendEntryOrder(TCheckPrompt{}, table, v_, 'B'), TSendResult::Sent);
-    EXPECT_EQ(prompts_.seen, std::vector<std::string>{"ask: " + Text(kTextScheduledTime)})
+    EXPECT_EQ(prompts_.seen, std::vector<std::string>{"ask: " + Text(txt::MakeSureScheduledTimeValid)})
         << "a timed order asks for a trading period";
 
     v_.fields.condition = ocIceberg;

@@ -2,6 +2,7 @@
 
 #include "core/Kvttimer.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
 #include "links/Multireq.h"
@@ -23,13 +24,25 @@ TOrderListState OrderListState;
 namespace {
 
 constexpr char kCellNotShown[] = "***";
-constexpr int32_t kCellTextNew = 909;
-constexpr int32_t kCellTextTPlus1 = 68;
 
 // Caption ids by column: the normal set and the single-window set.
-constexpr int32_t kCellCaptionIds[kOrderColumnCount][2] = {
-    {892, 2454}, {894, 2421}, {320, 2442}, {895, 2463}, {896, 2464}, {897, 2465}, {898, 2466}, {899, 2467},
-    {900, 2468}, {901, 2469}, {902, 902},  {903, 2471}, {904, 904},  {905, 905},  {907, 907},  {910, 2415},
+constexpr TextId kCellCaptionIds[kOrderColumnCount][2] = {
+    {txt::OrderListOrders, txt::SingleOrderListOrders},
+    {txt::OrderListId, txt::SingleOrderListId},
+    {txt::NameLabel, txt::SingleOrderListName},
+    {txt::OsBQty, txt::SingleOrderListOsBQty},
+    {txt::OsSQty, txt::SingleOrderListOsSQty},
+    {txt::OrderListPrice, txt::SingleOrderListPrice},
+    {txt::Valid, txt::SingleOrderListValid},
+    {txt::OrderListCond, txt::SingleOrderListCond},
+    {txt::OrderListStatus, txt::SingleOrderListStatus},
+    {txt::OrderListTraded, txt::SingleOrderListTraded},
+    {txt::OrderListRef, txt::OrderListRef},
+    {txt::TStamp, txt::SingleOrderListTStamp},
+    {txt::ExtOrderNo, txt::ExtOrderNo},
+    {txt::Initiator, txt::Initiator},
+    {txt::OrderListChange, txt::OrderListChange},
+    {txt::OrderListTPlus1, txt::SingleOrderListTPlus1},
 };
 
 // Status colours of the Status cell (0x00BBGGRR).
@@ -54,7 +67,7 @@ std::string CellQty(const TAccOrder& order)
 std::string CellOrderNoText(const TAccOrder& order)
 {
     if (order.OrderNo == 0)
-        return GetLangText(kCellTextNew);
+        return GetLangText(txt::New);
     const int32_t flag = OrderListState.accountAccessFlag;
     if (flag == 0)
         return std::to_string(order.OrderNo);
@@ -162,7 +175,7 @@ std::string OrderCellText(int32_t id, const TAccOrder& order)
     case kColChange:
         return {};
     case kColTPlus1:
-        return (order.Flags & kOrderFlagTPlus1) != 0 ? GetLangText(kCellTextTPlus1) : std::string();
+        return (order.Flags & kOrderFlagTPlus1) != 0 ? GetLangText(txt::TPlus1) : std::string();
     default:
         return kCellNotShown;
     }

@@ -5,6 +5,7 @@
 #include "core/Langtext.h"
 #include "core/Rights.h"
 #include "core/Signal.h"
+#include "core/Textids.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
 #include "links/Pricetext.h"
@@ -23,25 +24,6 @@
 #include <cstring>
 
 namespace {
-
-enum : int32_t {
-    kTextWaitApproval = 49,
-    kTextOverOriginalQty = 734,
-    kTextAddNewOrderOf = 735,
-    kTextInstead = 736,
-    kTextRemainChanged = 738,
-    kTextRemainQtyIs = 739,
-    kTextChangeItTo = 740,
-    kTextChangeWarning = 741,
-    kTextRemainChangedAgain = 742,
-    kTextChangeAborted = 743,
-    kTextOrderRequesting = 746,
-    kTextCancelForApproval = 756,
-    kTextChangeTrade = 794,
-    kTextAlreadyDeleted = 796,
-    kTextNoChange = 797,
-    kTextBullBearNoChange = 798,
-};
 
 // Return codes with which the server refuses a change for want of approval.
 bool IsApprovalRefusal(int32_t code)
@@ -392,13 +374,13 @@ void TOrderChange::ListenForAnswer()
 
 TChangeShow TOrderChange::ShowForOrder(const TAccOrder& order)
 {
-    const std::string title = GetLangText(kTextChangeTrade);
+    const std::string title = GetLangText(txt::ChangeTradeTitle);
     if (HasExtendedCondition(order)) {
-        AppMessageBox(GetLangText(kTextBullBearNoChange), title.c_str(), kMbOk);
+        AppMessageBox(GetLangText(txt::BullBearOrderChangedDelete), title.c_str(), kMbOk);
         return TChangeShow::NotShown;
     }
     if (order.Status == kOrderStatusAdding || IsTransient(order.Status))
-        AppMessageBox(GetLangText(kTextOrderRequesting), title.c_str(), kMbOk);
+        AppMessageBox(GetLangText(txt::OrderIsRequesting), title.c_str(), kMbOk);
     view_.EnableButtons(true);
     mode_ = kModeOrder;
     order_ = order;
@@ -421,7 +403,7 @@ TChangeShow TOrderChange::ShowForOrder(const TAccOrder& order)
 void TOrderChange::ShowForTrade(const TAccOrder& trade, int64_t tradeNo)
 {
     if (trade.Status == kOrderStatusAdding || IsTransient(trade.Status))
-        AppMessageBox(GetLangText(kTextOrderRequesting), view_.FormCaption().c_str(), kMbOk);
+        AppMessageBox(GetLangText(txt::OrderIsRequesting), view_.FormCaption().c_str(), kMbOk);
     view_.EnableButtons(true);
     mode_ = kModeTrade;
     order_ = trade;
@@ -462,21 +444,21 @@ int TOrderChange::SendChange(const TCheckPrompt& prompt, TAccOrder changed)
         return -1;
     lastSent_ = changed;
     if (order_.Status == kOrderStatusWaitApproval) {
-        ReplaceViaApproval(GetLangText(kTextWaitApproval));
+        ReplaceViaApproval(GetLangText(txt::WaitApproval));
         return -1;
     }
     if (liveQty_ != shownQty_ && liveQty_ != changed.Qty) {
         const int32_t asked = liveQty_;
-        const std::string question =
-            ChangeFormat("%.100s,\n%.100s%s,\n%.100s%s?", GetLangText(kTextRemainChanged),
-                         GetLangText(kTextRemainQtyIs), ChangeQtyText(liveQty_, changed.ProdCode).c_str(),
-                         GetLangText(kTextChangeItTo), ChangeQtyText(changed.Qty, changed.ProdCode).c_str());
+        const std::string question = ChangeFormat(
+            "%.100s,\n%.100s%s,\n%.100s%s?", GetLangText(txt::RemainingQtyChanged),
+            GetLangText(txt::TheRemainingQtyIs), ChangeQtyText(liveQty_, changed.ProdCode).c_str(),
+            GetLangText(txt::WantChange), ChangeQtyText(changed.Qty, changed.ProdCode).c_str());
         int answer = 0;
-        AskYesNoBySide(question, GetLangText(kTextChangeWarning), changed.BuySell, &answer);
+        AskYesNoBySide(question, GetLangText(txt::ChangeOrderWarning), changed.BuySell, &answer);
         if (answer != 1)
             return -1;
         if (liveQty_ != asked) {
-            QueuePopupMsg(GetLangText(kTextRemainChangedAgain), GetLangText(kTextChangeAborted));
+            QueuePopupMsg(GetLangText(txt::RemainingQtyChangedAgain), GetLangText(txt::ChangeRequestAborted));
             return -1;
         }
     }
@@ -496,9 +478,9 @@ bool TOrderChange::ChangedAgainstList(const TAccOrder& changed)
         return true;
     const TAccOrder* listed = ClientAcc.AccOrderList->FindRecord(&order_.OrderNo);
     if (!listed)
-        return AskYesNo(GetLangText(kTextAlreadyDeleted), view_.FormCaption().c_str());
+        return AskYesNo(GetLangText(txt::OrderAlreadyDeletedContinue), view_.FormCaption().c_str());
     if (!applyToSplit_ && std::memcmp(listed, &changed, sizeof changed) == 0) {
-        AppMessageBox(GetLangText(kTextNoChange), view_.FormCaption().c_str(), kMbOk);
+        AppMessageBox(GetLangText(txt::OrderChangeNoChangeToOrder), view_.FormCaption().c_str(), kMbOk);
         return false;
     }
     return true;
@@ -516,7 +498,7 @@ int TOrderChange::SendComboChange(const TCheckPrompt& prompt, TAccOrder changed)
         return -1;
     lastSent_ = changed;
     if (changed.Qty > liveQty_) {
-        QueuePopupMsg(GetLangText(kTextRemainChangedAgain),
+        QueuePopupMsg(GetLangText(txt::RemainingQtyChangedAgain),
                       "The quantity should be less than the original quantity!");
         return -1;
     }
@@ -543,9 +525,9 @@ int TOrderChange::QueueChange(TAccOrder& changed)
                                       liveQty_ - changed.Qty, applyToSplit_);
     const int32_t added = changed.Qty - liveQty_;
     const std::string question =
-        ChangeFormat("%.100s%s,\n%.100s%s%.100s", GetLangText(kTextOverOriginalQty),
-                     ChangeQtyText(liveQty_, changed.ProdCode).c_str(), GetLangText(kTextAddNewOrderOf),
-                     ChangeQtyText(added, changed.ProdCode).c_str(), GetLangText(kTextInstead));
+        ChangeFormat("%.100s%s,\n%.100s%s%.100s", GetLangText(txt::OverOriginalQuantity),
+                     ChangeQtyText(liveQty_, changed.ProdCode).c_str(), GetLangText(txt::AddNewOrderQuantity),
+                     ChangeQtyText(added, changed.ProdCode).c_str(), GetLangText(txt::Instead));
     int answer = 0;
     AskYesNoBySide(question, view_.FormCaption(), changed.BuySell, &answer);
     if (answer != 1)
@@ -568,9 +550,9 @@ int TOrderChange::QueueChange(TAccOrder& changed)
 int TOrderChange::ReplaceViaApproval(const std::string& firstLine)
 {
     const std::string question =
-        ChangeFormat("%.100s\n%.100s", firstLine.c_str(), GetLangText(kTextCancelForApproval));
+        ChangeFormat("%.100s\n%.100s", firstLine.c_str(), GetLangText(txt::ChangeWorkingOrderNeedsApproval));
     int answer = 0;
-    AskYesNoBySide(question, GetLangText(kTextChangeWarning), order_.BuySell, &answer);
+    AskYesNoBySide(question, GetLangText(txt::ChangeOrderWarning), order_.BuySell, &answer);
     if (answer != 1)
         return -1;
     TAccOrder cancel = order_;

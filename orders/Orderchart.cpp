@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Accvalue.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
@@ -18,9 +19,6 @@
 namespace qm::orderchart {
 
 namespace {
-
-constexpr int32_t kTextBuy = 11;
-constexpr int32_t kTextSell = 12;
 
 int gBackgroundCounter = 0;
 
@@ -236,10 +234,10 @@ std::string DescribeOrder(const TAccOrder& order, int32_t decimals, bool whatIf)
     const std::string price = PriceStr(order.Price, decimals);
     if (whatIf)
         std::snprintf(text, sizeof text, "What If Order - %s: %s/%s %d @%s", product.c_str(),
-                      GetLangText(kTextBuy), GetLangText(kTextSell), order.Qty, price.c_str());
+                      GetLangText(txt::Buy), GetLangText(txt::Sell), order.Qty, price.c_str());
     else
         std::snprintf(text, sizeof text, "Order - %s: #%d, %s %d @%s", product.c_str(), order.OrderNo,
-                      GetLangText(order.BuySell == 'B' ? kTextBuy : kTextSell), order.Qty, price.c_str());
+                      GetLangText(order.BuySell == 'B' ? txt::Buy : txt::Sell), order.Qty, price.c_str());
     std::string description = text + ConditionPart(order);
     if (!whatIf)
         description += Clock(static_cast<time_t>(order.TimeStamp));
@@ -252,7 +250,7 @@ std::string DescribeTrade(const TTradeLogData& trade, int32_t decimals)
     char text[512];
     std::snprintf(text, sizeof text, "Trade - %s: #%d, %s %d @%s (Trade#%" PRId64 ")",
                   CodeText(order.ProdCode).c_str(), order.OrderNo,
-                  GetLangText(order.BuySell == 'B' ? kTextBuy : kTextSell), order.Qty,
+                  GetLangText(order.BuySell == 'B' ? txt::Buy : txt::Sell), order.Qty,
                   PriceStr(order.Price, decimals).c_str(), trade.TradeNo);
     return text + Clock(trade.Time);
 }

@@ -6,6 +6,7 @@
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
@@ -76,11 +77,11 @@ std::string Format(const char* format, const std::string& a, const std::string& 
     return buffer;
 }
 
-bool AskDeviation(const TCheckPrompt& prompt, const char* format, const std::string& label, int32_t textId,
+bool AskDeviation(const TCheckPrompt& prompt, const char* format, const std::string& label, TextId textId,
                   double shown, int64_t limit, int32_t decimals, int32_t tick)
 {
     return prompt.Ask(Format(format, label, Text(textId), shown, FormatPrice(Clamp32(limit), decimals, tick),
-                             Text(kTextContinue)));
+                             Text(txt::Continue)));
 }
 
 constexpr const char* kRateForm = "%.100s: %.100s%.2f%%(%.100s)%.100s";
@@ -92,7 +93,7 @@ constexpr const char* kRangeAmountForm = "%.100s: %.100s%g(+/-%.100s)%.100s";
 bool ConfirmDeviation(const TCheckPrompt& prompt, const std::string& label, int32_t price, int32_t reference,
                       double rate, double amount, int32_t decimals, int32_t tick, int sign)
 {
-    const int32_t textId = sign > 0 ? kTextOverDeviation : kTextBelowDeviation;
+    const TextId textId = sign > 0 ? txt::OverPriceDeviationOf : txt::BelowPriceDeviationOf;
     auto beyond = [&](int64_t limit) { return limit != 0 && (sign > 0 ? limit < price : price < limit); };
     if (rate != 0) {
         const double r = reference < 0 ? -rate : rate;
@@ -135,9 +136,9 @@ bool CheckConditionAgainst(const TCheckPrompt& prompt, const TAccOrder& order, i
             *mayTrigger = true;
         if (stop == 'L' && order.OrderType != kOrderTypeMarket) {
             if (buy && order.Price < order.StopPrice)
-                return prompt.Refuse(Text(kTextLimitBelowTrigger));
+                return prompt.Refuse(Text(txt::LimitPriceBelowTriggerPrice));
             if (!buy && order.Price > order.StopPrice)
-                return prompt.Refuse(Text(kTextLimitOverTrigger));
+                return prompt.Refuse(Text(txt::LimitPriceOverTriggerPrice));
         }
     } else if (cond == kCondTime) {
         *mayTrigger = GetNow() >= order.SchedTime;
@@ -151,11 +152,11 @@ bool CheckConditionAgainst(const TCheckPrompt& prompt, const TAccOrder& order, i
             *mayTrigger = last > 0 && last <= order.DownLevel;
         }
         if (invalid)
-            return prompt.Refuse(Text(kTextOcoTriggeredFirst));
+            return prompt.Refuse(Text(txt::OcoLevelTriggersFirst));
     }
-    if (*mayTrigger && !prompt.Ask(Text(kTextMayTrigger)))
+    if (*mayTrigger && !prompt.Ask(Text(txt::ConditionalOrderMayTrigger)))
         return false;
-    if (cond == kCondTime && !prompt.Ask(Text(kTextScheduledTime)))
+    if (cond == kCondTime && !prompt.Ask(Text(txt::MakeSureScheduledTimeValid)))
         return false;
     return true;
 }
@@ -346,14 +347,14 @@ bool ConfirmDeviationRange(const TCheckPrompt& prompt, const std::string& label,
     auto beyond = [&](int64_t limit) { return limit != 0 && limit < difference; };
     if (rate != 0) {
         const int64_t limit = Truncated(base * rate);
-        if (beyond(limit) && !AskDeviation(prompt, kRangeRateForm, label, kTextOverDeviationRange, rate * 100,
-                                           limit, decimals, tick))
+        if (beyond(limit) && !AskDeviation(prompt, kRangeRateForm, label, txt::OrderOverPriceDeviationOf,
+                                           rate * 100, limit, decimals, tick))
             return false;
     }
     if (amount != 0) {
         const int64_t limit = PriceToInt(amount, decimals);
-        if (beyond(limit) && !AskDeviation(prompt, kRangeAmountForm, label, kTextOverDeviationRange, amount,
-                                           limit, decimals, tick))
+        if (beyond(limit) && !AskDeviation(prompt, kRangeAmountForm, label, txt::OrderOverPriceDeviationOf,
+                                           amount, limit, decimals, tick))
             return false;
     }
     return true;
@@ -363,18 +364,18 @@ bool CheckCurrentAccount(const TCheckPrompt& prompt, const std::string& accNo)
 {
     const std::string current = qm::CodeText(ClientAcc.AccNo);
     if (current.empty())
-        return prompt.Refuse(Text(kTextNotLoggedIn));
+        return prompt.Refuse(Text(txt::AccountNotLoggedIn));
     if (accNo.substr(0, kCodeSize) != current)
-        return prompt.Refuse(Text(kTextChangeAccount));
+        return prompt.Refuse(Text(txt::ChangeAccountFirst));
     return true;
 }
 
 bool CheckValidityChoice(const TCheckPrompt& prompt, int32_t index, time_t specDate)
 {
     if (index < 0 || index > 4)
-        return prompt.Refuse(Text(kTextInvalidValidity));
+        return prompt.Refuse(Text(txt::InvalidValidity));
     if (index == 4 && specDate + 86400 < Today())
-        return prompt.Refuse(Text(kTextInvalidDate));
+        return prompt.Refuse(Text(txt::InvalidDate));
     return true;
 }
 
@@ -382,11 +383,11 @@ bool CheckStopFields(const TCheckPrompt& prompt, int32_t stopIndex, const std::s
                      int32_t decimals, bool positive)
 {
     if (stopIndex < 0)
-        return prompt.Refuse(Text(kTextInvalidCondType));
+        return prompt.Refuse(Text(txt::InvalidConditionalType));
     bool valid = false;
     const int32_t level = ParsePriceText(stopText, decimals, &valid);
     if (!valid || (positive && level <= 0))
-        return prompt.Refuse(Text(kTextInvalidTrigger));
+        return prompt.Refuse(Text(txt::InvalidTriggerLevel));
     return true;
 }
 
@@ -400,8 +401,8 @@ bool ConfirmOrderValueLimit(const TCheckPrompt& prompt, int64_t qty, int32_t pri
     if (value <= limit)
         return true;
     char text[512];
-    std::snprintf(text, sizeof text, "%.100s%g%.100s", GetLangText(kTextOverValueLimit), limit,
-                  GetLangText(kTextContinue));
+    std::snprintf(text, sizeof text, "%.100s%g%.100s", GetLangText(txt::OverOrderValueLimit), limit,
+                  GetLangText(txt::Continue));
     return prompt.Ask(text);
 }
 
@@ -419,26 +420,26 @@ bool ConfirmMarketDeviation(const TCheckPrompt& prompt, const char* code, int32_
 {
     if (rate == 0)
         return true;
-    auto ask = [&](int32_t textId, int64_t limit) {
+    auto ask = [&](TextId textId, int64_t limit) {
         char text[512];
         std::snprintf(text, sizeof text, "%.100s%.0f%%(%.100s)%.100s", GetLangText(textId), rate * 100,
-                      FormatPriceForProduct(Clamp32(limit), code).c_str(), GetLangText(kTextContinue));
+                      FormatPriceForProduct(Clamp32(limit), code).c_str(), GetLangText(txt::Continue));
         return prompt.Ask(text);
     };
     const bool deviationAsked = askAtZero || price != 0;
     int32_t buy = 0;
     if (GetDefaultOrderPrice(code, 'B', &buy, 0) != 0)
-        return prompt.Refuse(Text(kTextNoMarketPrice));
+        return prompt.Refuse(Text(txt::MarketPriceNotAvailable));
     const int64_t lower = Truncated((1 - rate) * buy);
-    if (deviationAsked && lower != 0 && price < lower && !ask(kTextBelowDeviation, lower))
+    if (deviationAsked && lower != 0 && price < lower && !ask(txt::BelowPriceDeviationOf, lower))
         return false;
     int32_t sell = 0;
     if (GetDefaultOrderPrice(code, 'S', &sell, 0) != 0)
-        return prompt.Refuse(Text(kTextNoMarketPrice));
+        return prompt.Refuse(Text(txt::MarketPriceNotAvailable));
     const int64_t upper = Truncated((1 + rate) * sell);
-    if (deviationAsked && upper != 0 && price > upper && !ask(kTextOverDeviation, upper))
+    if (deviationAsked && upper != 0 && price > upper && !ask(txt::OverPriceDeviationOf, upper))
         return false;
-    return sell != 0 || prompt.Ask(Text(kTextNoMarketPriceContinue));
+    return sell != 0 || prompt.Ask(Text(txt::NoMarketPriceContinue));
 }
 
 int GetBidAsk(const char* code, int32_t* sellPrice, int32_t* buyPrice)
@@ -452,7 +453,7 @@ bool CheckOrderPrice(const TCheckPrompt& prompt, const std::string& priceText, c
                      bool scaled)
 {
     if (!IsPriceText(priceText, product.Decimals))
-        return prompt.Refuse(Text(kTextInvalidPrice));
+        return prompt.Refuse(Text(txt::InvalidPrice));
     const int32_t price = PriceTextToInt(priceText, scaled ? 0 : product.Decimals);
     double rate = 0;
     double amount = 0;
@@ -461,15 +462,15 @@ bool CheckOrderPrice(const TCheckPrompt& prompt, const std::string& priceText, c
     int32_t sell = 0;
     int32_t buy = 0;
     if (GetBidAsk(product.ProductCode, &sell, &buy) != 0)
-        return prompt.Refuse(Text(kTextNoMarketPrice));
+        return prompt.Refuse(Text(txt::MarketPriceNotAvailable));
     if ((rate == 0 && amount == 0) || IsSpreadType(product.ProductType))
         return true;
-    const std::string label = Text(kTextPrice);
+    const std::string label = Text(txt::Price);
     const int32_t tick = GetProductTick(product);
     if (!ConfirmOverDeviation(prompt, label, price, sell, rate, amount, product.Decimals, tick) ||
         !ConfirmBelowDeviation(prompt, label, price, buy, rate, amount, product.Decimals, tick))
         return false;
-    return sell != 0 || buy != 0 || prompt.Ask(Text(kTextNoMarketPriceContinue));
+    return sell != 0 || buy != 0 || prompt.Ask(Text(txt::NoMarketPriceContinue));
 }
 
 bool CheckOrderQty(const TCheckPrompt& prompt, const std::string& qtyText, const TProduct& product,
@@ -477,10 +478,10 @@ bool CheckOrderQty(const TCheckPrompt& prompt, const std::string& qtyText, const
 {
     const double scale = GetTradeClassMultiplier(product);
     if (!IsScaledQtyText(qtyText, scale))
-        return prompt.Refuse(Text(kTextInvalidQty));
+        return prompt.Refuse(Text(txt::OrderInvalidQuantity));
     const int64_t q = ScaledQtyTextToInt64(qtyText, scale);
     if (q < (zeroAllowed ? 0 : 1) || q > kMaxOrderQty)
-        return prompt.Refuse(Text(kTextInvalidQty));
+        return prompt.Refuse(Text(txt::OrderInvalidQuantity));
     double rate = 0;
     double amount = 0;
     int32_t maxLots = 0;
@@ -488,13 +489,13 @@ bool CheckOrderQty(const TCheckPrompt& prompt, const std::string& qtyText, const
     const int64_t lot = product.LotSize != 0 ? product.LotSize : 1;
     if (maxLots != 0 && q > maxLots * lot) {
         char text[512];
-        std::snprintf(text, sizeof text, "%.100s%s%.100s", GetLangText(kTextOverQtyLimit),
-                      ScaledQtyStr(maxLots * lot, scale).c_str(), GetLangText(kTextContinue));
+        std::snprintf(text, sizeof text, "%.100s%s%.100s", GetLangText(txt::OverQuantityLimit),
+                      ScaledQtyStr(maxLots * lot, scale).c_str(), GetLangText(txt::Continue));
         if (!prompt.Ask(text))
             return false;
     }
     if (q % lot != 0)
-        return prompt.Refuse(Text(kTextNotBoardLot));
+        return prompt.Refuse(Text(txt::NotInBoardLot));
     return true;
 }
 
@@ -516,7 +517,7 @@ bool CheckCrossTrade(const TAccOrder& order)
 {
     if (!WindowOptions.CrossOrderAlert || !IsCrossingOwnOrder(order))
         return false;
-    TCheckPrompt{}.Refuse(Text(kTextCrossTrade));
+    TCheckPrompt{}.Refuse(Text(txt::CrossTradeAllowedSameAccount));
     return true;
 }
 
@@ -541,7 +542,7 @@ bool CheckShortSell(const TAccOrder& order)
     });
     if (pending + order.Qty - net <= 0)
         return false;
-    return !TCheckPrompt{}.Ask(Text(kTextShortSell));
+    return !TCheckPrompt{}.Ask(Text(txt::MayBeShortSell));
 }
 
 int64_t OpenOrderQty(const char* code, char side)

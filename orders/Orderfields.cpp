@@ -5,6 +5,7 @@
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Ccyrate.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
@@ -16,6 +17,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 using namespace qm::ordertext;
 
@@ -49,7 +51,7 @@ struct TCheckContext {
     int32_t bid = 0;
     int32_t ask = 0;
 
-    bool Refuse(int32_t id) const { return prompt.Refuse(Text(id)); }
+    bool Refuse(TextId id) const { return prompt.Refuse(Text(id)); }
     bool IsPrice(const std::string& text) const { return IsPriceText(text, product.Decimals); }
     int32_t Price(const std::string& text) const { return PriceTextToInt(text, product.Decimals); }
     int32_t LimitPrice() const { return fields.price.enabled ? Price(fields.price.text) : 0; }
@@ -68,7 +70,7 @@ struct TCheckContext {
     }
     // An enabled offset: refused when not a price or below the floor
     // (0 allowed or not), then held to the range.
-    bool CheckOffset(const TFieldText& field, int32_t errorId, bool zeroAllowed,
+    bool CheckOffset(const TFieldText& field, TextId errorId, bool zeroAllowed,
                      const std::string& label) const
     {
         if (!field.enabled)
@@ -95,21 +97,21 @@ bool CheckStop(const TCheckContext& c)
 {
     const TOrderFieldValues& f = c.fields;
     if (f.stopSide.enabled && f.stopSide.index < 0)
-        return c.Refuse(kTextSelectSide);
+        return c.Refuse(txt::SelectBuySellFirst);
     if (f.stopLevel.enabled) {
         if (!c.IsPrice(f.stopLevel.text))
-            return c.Refuse(kTextInvalidTrigger);
-        if (!c.Spread() && !c.ConfirmAgainstMarket(Text(kTextLevel), c.Price(f.stopLevel.text)))
+            return c.Refuse(txt::InvalidTriggerLevel);
+        if (!c.Spread() && !c.ConfirmAgainstMarket(Text(txt::Level), c.Price(f.stopLevel.text)))
             return false;
     }
     if (f.stopTol.enabled) {
         if (!c.IsPrice(f.stopTol.text))
-            return c.Refuse(kTextInvalidStopTol);
-        if (!c.ConfirmRange(Text(kTextToler), c.Price(f.stopTol.text)))
+            return c.Refuse(txt::InvalidStopTolerance);
+        if (!c.ConfirmRange(Text(txt::Toler), c.Price(f.stopTol.text)))
             return false;
     }
     if (f.trailStep.enabled && (!c.IsPrice(f.trailStep.text) || c.Price(f.trailStep.text) <= 0))
-        return c.Refuse(kTextInvalidTrailStep);
+        return c.Refuse(txt::InvalidTrailingStopStepSize);
     return true;
 }
 
@@ -117,37 +119,37 @@ bool CheckBullBear(const TCheckContext& c)
 {
     const TOrderFieldValues& f = c.fields;
     if (f.bbValidity.enabled && (f.bbValidity.index < 0 || f.bbValidity.index > 2))
-        return c.Refuse(kTextInvalidValidity);
+        return c.Refuse(txt::InvalidValidity);
     char marketToler[256];
-    std::snprintf(marketToler, sizeof marketToler, "%.100s %.100s", GetLangText(kTextMarket),
-                  GetLangText(kTextMarketToler));
-    return c.CheckOffset(f.profit, kTextInvalidProfit, false, Text(kTextProfit)) &&
-           c.CheckOffset(f.loss, kTextInvalidLoss, false, Text(kTextLoss)) &&
-           c.CheckOffset(f.lossTol, kTextInvalidLossTol, true, Text(kTextLossToler)) &&
-           c.CheckOffset(f.openTol, kTextInvalidMarketTol, true, marketToler);
+    std::snprintf(marketToler, sizeof marketToler, "%.100s %.100s", GetLangText(txt::ConditionMarket),
+                  GetLangText(txt::MarketToler));
+    return c.CheckOffset(f.profit, txt::InvalidProfit, false, Text(txt::Profit)) &&
+           c.CheckOffset(f.loss, txt::InvalidLoss, false, Text(txt::Loss)) &&
+           c.CheckOffset(f.lossTol, txt::InvalidLossTolerance, true, Text(txt::LossToler)) &&
+           c.CheckOffset(f.openTol, txt::InvalidMarketTolerance, true, marketToler);
 }
 
 bool CheckOco(const TCheckContext& c)
 {
     const TOrderFieldValues& f = c.fields;
     if (f.ocoSide.enabled && f.ocoSide.index < 0)
-        return c.Refuse(kTextSelectOcoSide);
+        return c.Refuse(txt::OrderSelectBuySellFirst);
     if (f.ocoLevel.enabled) {
         if (!c.IsPrice(f.ocoLevel.text))
-            return c.Refuse(kTextInvalidOcoStop);
-        if (!c.Spread() && !c.ConfirmAgainstMarket(Text(kTextStop), c.Price(f.ocoLevel.text)))
+            return c.Refuse(txt::InvalidOcoStop);
+        if (!c.Spread() && !c.ConfirmAgainstMarket(Text(txt::OrderStop), c.Price(f.ocoLevel.text)))
             return false;
     }
-    return c.CheckOffset(f.ocoTol, kTextInvalidOcoTol, true, Text(kTextOcoToler));
+    return c.CheckOffset(f.ocoTol, txt::InvalidOcoTolerance, true, Text(txt::OcoToler));
 }
 
 bool CheckBooking(const TCheckContext& c)
 {
     const TOrderFieldValues& f = c.fields;
     if (f.execBrokerId.enabled && f.execBrokerId.text.size() > kBrokerIdMax)
-        return c.Refuse(kTextExecBrokerTooLong);
+        return c.Refuse(txt::ExecutionBrokerIdTooLong);
     if (f.clearBrokerId.enabled && f.clearBrokerId.text.size() > kBrokerIdMax)
-        return c.Refuse(kTextClearBrokerTooLong);
+        return c.Refuse(txt::ClearingBrokerIdTooLong);
     return true;
 }
 
@@ -157,18 +159,18 @@ bool CheckQuantity(const TCheckContext& c, int32_t code, int64_t* qty)
     bool valid = false;
     const int64_t q = ParseScaledQtyText(c.fields.qty, scale, &valid);
     if (!valid || q <= 0 || q > kMaxOrderQty)
-        return c.Refuse(kTextInvalidQty);
+        return c.Refuse(txt::OrderInvalidQuantity);
     const int64_t lot = c.product.LotSize;
     if (c.maxLots != 0 && q > c.maxLots * lot) {
         char text[512];
-        std::snprintf(text, sizeof text, "%.100s%s%.100s", GetLangText(kTextOverQtyLimit),
-                      ScaledQtyStr(c.maxLots * lot, scale).c_str(), GetLangText(kTextContinue));
+        std::snprintf(text, sizeof text, "%.100s%s%.100s", GetLangText(txt::OverQuantityLimit),
+                      ScaledQtyStr(c.maxLots * lot, scale).c_str(), GetLangText(txt::Continue));
         if (!c.prompt.Ask(text))
             return false;
     }
     const bool heldToLot = code != ocNormal && code != ocTradeBooking && code != ocManualTrade;
     if (heldToLot && lot != 0 && q % lot != 0)
-        return c.Refuse(kTextNotBoardLot);
+        return c.Refuse(txt::NotInBoardLot);
     *qty = q;
     return true;
 }
@@ -220,9 +222,12 @@ TConditionTable BuildConditionTable()
 
 std::string ConditionCodeName(int32_t code)
 {
-    if (code == ocIceberg)
-        return Text(kTextIceberg);
-    return code >= ocNormal && code < ocIceberg ? Text(kTextConditionNames + code) : std::string();
+    static constexpr TextId kNames[] = {txt::Normal,       txt::HigherToSend,   txt::LowerToSend,
+                                        txt::TimeToSend,   txt::BullBear,       txt::OcoCondition,
+                                        txt::TradeBooking, txt::StockCondition, txt::ManualTrade,
+                                        txt::EnhancedStop, txt::Iceberg};
+    static_assert(std::size(kNames) == ocIceberg + 1);
+    return code >= ocNormal && code <= ocIceberg ? Text(kNames[code]) : std::string();
 }
 
 int32_t ValidityItemCount()
@@ -235,27 +240,27 @@ bool CheckOrderFields(const TCheckPrompt& prompt, const TOrderFieldValues& f, bo
     if (!f.accountGiven && !CheckCurrentAccount(prompt, f.accNo))
         return false;
     if (f.accNo.empty())
-        return prompt.Refuse(Text(kTextInvalidAccount));
+        return prompt.Refuse(Text(txt::InvalidAccount));
     if (f.condition < 0)
-        return prompt.Refuse(Text(kTextSelectCondition));
+        return prompt.Refuse(Text(txt::PleaseSelectCondition));
     char key[kCodeSize];
     CodeKey(key, f.prodCode);
     const TProduct* product = FindProduct(key);
     if (product == nullptr)
-        return prompt.Refuse(Text(kTextInvalidProduct));
+        return prompt.Refuse(Text(txt::InvalidProduct));
     TCheckContext c{prompt, f, *product, GetProductTick(*product)};
     if (f.condition == ocNormal && !CheckNormal(c))
         return false;
     GetProductDeviation(*product, &c.rate, &c.amount, &c.maxLots);
     if (GetDefaultOrderPrice(key, 'B', &c.bid, 0) != 0 || GetDefaultOrderPrice(key, 'S', &c.ask, 0) != 0)
-        return c.Refuse(kTextNoMarketPrice);
+        return c.Refuse(txt::MarketPriceNotAvailable);
     if (f.price.enabled) {
         if (!c.IsPrice(f.price.text))
-            return c.Refuse(kTextInvalidPrice);
+            return c.Refuse(txt::InvalidPrice);
         if ((c.rate != 0 || c.amount != 0) && !c.Spread()) {
-            if (!c.ConfirmAgainstMarket(Text(kTextPrice), c.Price(f.price.text)))
+            if (!c.ConfirmAgainstMarket(Text(txt::Price), c.Price(f.price.text)))
                 return false;
-            if (c.bid == 0 && c.ask == 0 && !prompt.Ask(Text(kTextNoMarketPriceContinue)))
+            if (c.bid == 0 && c.ask == 0 && !prompt.Ask(Text(txt::NoMarketPriceContinue)))
                 return false;
         }
     }
@@ -288,7 +293,7 @@ bool CheckOrderFields(const TCheckPrompt& prompt, const TOrderFieldValues& f, bo
         return prompt.Refuse("Reference cannot start with special charater!");
     // The order record holds 16 bytes of reference: a longer one is refused, not cut.
     if (f.ref.size() > kRefMax)
-        return prompt.Refuse(Text(kTextRefTooLong));
+        return prompt.Refuse(Text(txt::ReferenceTooLong));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "orders/Orderhist.h"
 
 #include "core/Kvttimer.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
 #include "links/Pricedata.h"
@@ -12,10 +13,15 @@
 #include <cstdio>
 #include <cstring>
 
-const std::array<int32_t, kSummaryColumns> kSummaryCaptionIds = {1106, 1107, 1108, 1109, 1111, 1110, 1112};
-const std::array<int32_t, kHistoryColumns> kHistoryCaptionIds = {1102, 1103, 1107, 1108, 1109, 1110, 1105};
-const std::array<int32_t, kTradeDetailColumns> kTradeDetailCaptionIds = {1074, 1063, 1064, 1065, 1066,
-                                                                         1071, 1070, 1067, 1072, 1073};
+const std::array<TextId, kSummaryColumns> kSummaryCaptionIds = {
+    txt::OrderReportOrderNo, txt::OrderReportId, txt::BuySellShort, txt::RemainQty,
+    txt::BlotterOrderPrc,    txt::TradedQty,     txt::AvgTrdPrc};
+const std::array<TextId, kHistoryColumns> kHistoryCaptionIds = {
+    txt::OrderReportTime, txt::OrderReportStatus, txt::OrderReportId,   txt::BuySellShort,
+    txt::RemainQty,       txt::TradedQty,         txt::OrderReportPrice};
+const std::array<TextId, kTradeDetailColumns> kTradeDetailCaptionIds = {
+    txt::TradeLogInitiator, txt::TradeLogId,  txt::TradeLogBQty, txt::SQty,    txt::TradePrc,
+    txt::TradeLogTime,      txt::TradeLogRef, txt::TradeNo,      txt::OrderNo, txt::TradeLogExtOrderNo};
 
 namespace {
 

@@ -4,6 +4,8 @@
 // Nothing is sent to the servers.
 #pragma once
 
+#include "core/Langtext.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -18,9 +20,9 @@ using THistoryRow = std::array<std::string, kHistoryColumns>;
 using TTradeDetailRow = std::array<std::string, kTradeDetailColumns>;
 
 // Header text ids of the three tables.
-extern const std::array<int32_t, kSummaryColumns> kSummaryCaptionIds;
-extern const std::array<int32_t, kHistoryColumns> kHistoryCaptionIds;
-extern const std::array<int32_t, kTradeDetailColumns> kTradeDetailCaptionIds;
+extern const std::array<TextId, kSummaryColumns> kSummaryCaptionIds;
+extern const std::array<TextId, kHistoryColumns> kHistoryCaptionIds;
+extern const std::array<TextId, kTradeDetailColumns> kTradeDetailCaptionIds;
 
 // Whether the account's order list and the done-trade list exist.
 bool OrderReportListsExist();

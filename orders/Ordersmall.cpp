@@ -5,6 +5,7 @@
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
 #include "links/Pricetext.h"
@@ -27,18 +28,6 @@ using namespace qm::ordertext;
 
 namespace qm::smallorder {
 namespace {
-
-enum : int32_t {
-    kSmallTextAo = 77,
-    kSmallTextMarketPrice = 78,
-    kSmallTextAlreadyDeleted = 730,
-    kSmallTextAlreadyChanged = 731,
-    kSmallTextNoChange = 732,
-    kSmallTextOverOriginalQty = 734,
-    kSmallTextAddNewOrderOf = 735,
-    kSmallTextInstead = 736,
-    kSmallTextOrderRequesting = 746,
-};
 
 constexpr int32_t kAoPrice = INT32_MAX;
 constexpr char kStopTypes[] = {'L', 'U', 'D'};
@@ -96,12 +85,12 @@ bool CheckSmallQty(const TCheckPrompt& prompt, const std::string& text, const ch
     bool valid = false;
     const int64_t q = ParseQtyText(text, &valid);
     if (!valid || q <= 0 || (bounded && q > kMaxOrderQty))
-        return prompt.Refuse(Text(kTextInvalidQty));
+        return prompt.Refuse(Text(txt::OrderInvalidQuantity));
     const int64_t limit = int64_t{GetLotSize(code)} * OrderRequest.MaxQty;
     if (OrderRequest.MaxQty != 0 && q > limit) {
         char question[512];
-        std::snprintf(question, sizeof question, "%.100s%lld%.100s", GetLangText(kTextOverQtyLimit),
-                      static_cast<long long>(limit), GetLangText(kTextContinue));
+        std::snprintf(question, sizeof question, "%.100s%lld%.100s", GetLangText(txt::OverQuantityLimit),
+                      static_cast<long long>(limit), GetLangText(txt::Continue));
         if (!prompt.Ask(question))
             return false;
     }
@@ -116,7 +105,7 @@ bool CheckSmallPrice(const TCheckPrompt& prompt, const TSmallOrderValues& v, con
     if (!v.priceEnabled)
         return true;
     if (!IsPriceText(v.price, product.Decimals))
-        return prompt.Refuse(Text(kTextInvalidPrice));
+        return prompt.Refuse(Text(txt::InvalidPrice));
     return ConfirmMarketDeviation(prompt, product.ProductCode, PriceTextToInt(v.price, product.Decimals),
                                   OrderRequest.PriceDev, askAtZero);
 }
@@ -157,7 +146,7 @@ bool CheckSmallOrderFields(const TCheckPrompt& prompt, const TSmallOrderValues& 
     qm::CopyCode(key, v.prodCode.c_str());
     const TProduct* product = FindProduct(key);
     if (product == nullptr)
-        return prompt.Refuse(Text(kTextInvalidProduct));
+        return prompt.Refuse(Text(txt::InvalidProduct));
     if (v.validityEnabled && !CheckValidityChoice(prompt, v.validity, v.specDate))
         return false;
     int64_t qty = 0;
@@ -186,7 +175,7 @@ bool ConfirmStopTrigger(const TCheckPrompt& prompt, const TAccOrder& order)
     if (order.CondType == kCondNone)
         return true;
     const int32_t last = RescalePrice(product->TradePrice[0], product->Decimals, order.DecInPrice);
-    return !StopMayTrigger(order, last) || prompt.Ask(Text(kTextMayTrigger));
+    return !StopMayTrigger(order, last) || prompt.Ask(Text(txt::ConditionalOrderMayTrigger));
 }
 
 TSendResult SendSmallOrder(const TCheckPrompt& prompt, const TSmallOrderValues& v, char side)
@@ -240,9 +229,9 @@ TSmallOrderValues SmallValuesOf(const TAccOrder& order)
     v.auction = order.Price == kAoPrice || order.OrderType == kOrderTypeAuction;
     v.market = order.OrderType == kOrderTypeMarket;
     if (v.auction)
-        v.price = Text(kSmallTextAo);
+        v.price = Text(txt::Auction);
     else if (v.market)
-        v.price = Text(kSmallTextMarketPrice);
+        v.price = Text(txt::MarketOrder);
     v.priceEnabled = !v.auction && !v.market;
     v.stopChecked =
         order.StopPrice != 0 || order.CondType == kCondStop || order.CondType == kCondTrailingStop;
@@ -274,7 +263,7 @@ void TSmallOrderChange::ShowForOrder(const TAccOrder& order, const std::string& 
 {
     if (order.Status == kOrderStatusAdding || order.Status == kOrderStatusChanging ||
         order.Status == kOrderStatusDeleting)
-        AppMessageBox(GetLangText(kSmallTextOrderRequesting), caption.c_str(), kMbOk);
+        AppMessageBox(GetLangText(txt::OrderIsRequesting), caption.c_str(), kMbOk);
     view_.EnableButtons(true);
     NoteUserAction();
     order_ = order;
@@ -300,15 +289,15 @@ bool TSmallOrderChange::AddsNewOrder(int64_t qty, int32_t price) const
 bool TSmallOrderChange::CheckChange(const TCheckPrompt& prompt, const TSmallOrderValues& v) const
 {
     if (CurrentAccount().empty())
-        return prompt.Refuse(Text(kTextNotLoggedIn));
+        return prompt.Refuse(Text(txt::AccountNotLoggedIn));
     const TProduct* product = FindProduct(order_.ProdCode);
     if (product == nullptr)
-        return prompt.Refuse(Text(kTextInvalidProduct));
+        return prompt.Refuse(Text(txt::InvalidProduct));
     const TAccOrder* listed =
         ClientAcc.AccOrderList ? ClientAcc.AccOrderList->FindRecord(&order_.OrderNo) : nullptr;
     if (listed == nullptr)
-        return prompt.Refuse(Text(kSmallTextAlreadyDeleted));
-    if (listed->Qty != order_.Qty && !prompt.Ask(Text(kSmallTextAlreadyChanged)))
+        return prompt.Refuse(Text(txt::OrderAlreadyDeleted));
+    if (listed->Qty != order_.Qty && !prompt.Ask(Text(txt::OrderAlreadyChangedContinue)))
         return false;
     int64_t qty = 0;
     if (!CheckSmallPrice(prompt, v, *product, false) ||
@@ -317,8 +306,8 @@ bool TSmallOrderChange::CheckChange(const TCheckPrompt& prompt, const TSmallOrde
     if (AddsNewOrder(qty, CarriedPrice(v, order_.DecInPrice))) {
         char question[1024];
         std::snprintf(question, sizeof question, "%.100s%d,\n%.100s%lld%.100s",
-                      GetLangText(kSmallTextOverOriginalQty), liveQty_, GetLangText(kSmallTextAddNewOrderOf),
-                      static_cast<long long>(qty - liveQty_), GetLangText(kSmallTextInstead));
+                      GetLangText(txt::OverOriginalQuantity), liveQty_, GetLangText(txt::AddNewOrderQuantity),
+                      static_cast<long long>(qty - liveQty_), GetLangText(txt::Instead));
         if (!prompt.Ask(question))
             return false;
     }
@@ -335,11 +324,11 @@ TSendResult TSmallOrderChange::SendChange(const TCheckPrompt& prompt, const TSma
     const TAccOrder* listed =
         ClientAcc.AccOrderList ? ClientAcc.AccOrderList->FindRecord(&order_.OrderNo) : nullptr;
     if (listed == nullptr) {
-        prompt.Refuse(Text(kSmallTextAlreadyDeleted));
+        prompt.Refuse(Text(txt::OrderAlreadyDeleted));
         return TSendResult::Refused;
     }
     if (std::memcmp(listed, &changed, sizeof changed) == 0) {
-        prompt.Refuse(Text(kSmallTextNoChange));
+        prompt.Refuse(Text(txt::NoChangeToOrder));
         return TSendResult::Refused;
     }
     if ((HasRight(Right::CrossCheck) && CheckCrossTrade(changed)) || !ConfirmStopTrigger(prompt, changed) ||

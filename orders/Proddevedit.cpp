@@ -3,19 +3,23 @@
 #include "core/Commondata.h"
 #include "core/Langtext.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
-enum : int32_t {
-    kTextHeaders = 1197, // 1197-1202
-    kTextAnyType = 1203, // 1203-1206: <Any>, Future, Option, Spread
-    kTextWarning = 1207, // 1207-1209: Warning, Reject, Ignore
-};
+constexpr TextId kDeviationHeaders[pdcCount] = {txt::DeviationProduct,  txt::DeviationType,
+                                                txt::DeviationAction,   txt::DeviationRate,
+                                                txt::DeviationAbsolute, txt::DeviationMaxLots};
+// Product types 0..3 and actions 0..2.
+constexpr TextId kDeviationTypes[] = {txt::Any, txt::DeviationFuture, txt::DeviationOption,
+                                      txt::DeviationSpread};
+constexpr TextId kDeviationActions[] = {txt::Warning, txt::Reject, txt::Ignore};
 
 bool SameGroup(const TProdDev& a, const TProdDev& b)
 {
@@ -69,17 +73,21 @@ int32_t RuleLots(const std::string& text)
 
 std::string ProdDevHeader(int32_t column)
 {
-    return column >= 0 && column < pdcCount ? GetLangText(kTextHeaders + column) : "";
+    return column >= 0 && column < pdcCount ? GetLangText(kDeviationHeaders[column]) : "";
 }
 
 std::string ProdDevTypeText(int32_t type)
 {
-    return type >= 0 && type <= 3 ? GetLangText(kTextAnyType + type) : "";
+    return type >= 0 && type < static_cast<int32_t>(std::size(kDeviationTypes))
+               ? GetLangText(kDeviationTypes[type])
+               : "";
 }
 
 std::string ProdDevActionText(int32_t action)
 {
-    return action >= 0 && action <= 2 ? GetLangText(kTextWarning + action) : "";
+    return action >= 0 && action < static_cast<int32_t>(std::size(kDeviationActions))
+               ? GetLangText(kDeviationActions[action])
+               : "";
 }
 
 int32_t ProdDevTypeCount()

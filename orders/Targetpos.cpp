@@ -2,6 +2,7 @@
 
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
 #include "links/Pricetick.h"
@@ -17,15 +18,6 @@ using namespace qm::ordertext;
 TTargetPosReq TargetPosReq;
 
 namespace {
-
-enum : int32_t {
-    kTextTargetPosEnter = 839,
-    kTextTargetReverseEnter = 840,
-    kTextAugmentWarning = 841,
-    kTextReverseWarning = 843,
-    kTextTargetQty = 846,
-    kTextNoPosition = 962,
-};
 
 TTargetPosSenders& Senders()
 {
@@ -94,27 +86,27 @@ void SetClosePosLineListener(std::function<void(const std::string&)> listener)
 
 // --- Target position entry ------------------------------------------------------
 
-int32_t TargetCaptionId(int32_t mode)
+TextId TargetCaptionId(int32_t mode)
 {
-    return mode == kTargetClose     ? kTextTargetPosEnter
-           : mode == kTargetReverse ? kTextTargetReverseEnter
-                                    : kTextTargetQty;
+    return mode == kTargetClose     ? txt::TargetPosEnter
+           : mode == kTargetReverse ? txt::TargetReverseEnter
+                                    : txt::TargetQty;
 }
 
 bool CheckTargetFields(const TCheckPrompt& prompt, const std::string& code, const TTargetEntryValues& v)
 {
     if (ClientAcc.AccNo[0] == 0)
-        return prompt.Refuse(Text(kTextNotLoggedIn));
+        return prompt.Refuse(Text(txt::AccountNotLoggedIn));
     char key[kCodeSize];
     qm::CopyCode(key, code.c_str());
     const TProduct* product = FindProduct(key);
     if (product == nullptr)
-        return prompt.Refuse(Text(kTextInvalidProduct));
+        return prompt.Refuse(Text(txt::InvalidProduct));
     if (v.priceEnabled && !CheckOrderPrice(prompt, v.price, *product, false))
         return false;
     if (!CheckOrderQty(prompt, v.qty, *product, true))
         return false;
-    return PositionOf(key) != nullptr || prompt.Refuse(Text(kTextNoPosition));
+    return PositionOf(key) != nullptr || prompt.Refuse(Text(txt::NoPositionToCloseWarning));
 }
 
 TTargetPosReqData BuildTargetRequest(int32_t mode, const std::string& code, char side,
@@ -137,21 +129,27 @@ TTargetPosReqData BuildTargetRequest(int32_t mode, const std::string& code, char
     return request;
 }
 
-int32_t TargetWarningId(const std::string& code, char side, const std::string& qtyText)
+TextId TargetWarningId(const std::string& code, char side, const std::string& qtyText)
 {
     char key[kCodeSize];
     qm::CopyCode(key, code.c_str());
     const TAccPos* pos = PositionOf(key);
     if (pos == nullptr)
-        return 0;
+        return txt::NoText;
     char netSide = 'B';
     int64_t netQty = 0;
     int64_t amount = 0;
     GetNetPosition(*pos, &netSide, &netQty, &amount);
     const int64_t qty = ScaledQtyTextToInt64(qtyText, GetTradeClassMultiplierByCode(key));
     if (side == netSide)
-        return qty > netQty ? kTextAugmentWarning : 0;
-    return qty != 0 ? kTextReverseWarning : 0;
+        return qty > netQty ? txt::OverMaxNetPosition : txt::NoText;
+    return qty != 0 ? txt::ReversePositionBehavior : txt::NoText;
+}
+
+TextId TargetWarningQuestion(TextId warning)
+{
+    return warning == txt::OverMaxNetPosition ? txt::OverMaxNetPositionContinue
+                                              : txt::ReversePositionContinue;
 }
 
 namespace {
@@ -194,8 +192,8 @@ TSendResult SendTargetEntry(const TCheckPrompt& prompt, int32_t mode, const std:
     if (!CheckTargetFields(prompt, code, values))
         return TSendResult::Refused;
     const TTargetPosReqData request = BuildTargetRequest(mode, code, side, values);
-    const int32_t warning = TargetWarningId(code, side, values.qty);
-    if (warning != 0 && !prompt.Ask(Text(warning + 1)))
+    const TextId warning = TargetWarningId(code, side, values.qty);
+    if (warning != txt::NoText && !prompt.Ask(Text(TargetWarningQuestion(warning))))
         return TSendResult::Refused;
     return TargetPosReq.Send(ClientAcc.AccNo, request.ProdCode, request.BuySell, request.Qty, request.Price,
                              request.OrderType) == 0

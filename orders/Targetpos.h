@@ -5,6 +5,7 @@
 // warnings and request of the target position entry.
 #pragma once
 
+#include "core/Langtext.h"
 #include "orders/Orderbuild.h"
 
 #include <cstdint>
@@ -54,7 +55,7 @@ void SetClosePosLineListener(std::function<void(const std::string&)> listener);
 
 enum TTargetMode : int32_t { kTargetClose = 0, kTargetReverse = 1, kTargetQty = 2 };
 
-int32_t TargetCaptionId(int32_t mode);
+TextId TargetCaptionId(int32_t mode);
 
 struct TTargetEntryValues {
     bool priceEnabled = false; // Limit chosen
@@ -66,9 +67,11 @@ bool CheckTargetFields(const TCheckPrompt& prompt, const std::string& code, cons
 TTargetPosReqData BuildTargetRequest(int32_t mode, const std::string& code, char side,
                                      const TTargetEntryValues& values);
 
-// What the entered target does to the net position: 0 nothing to warn of,
-// else the text of the warning (the question adds 1 to it).
-int32_t TargetWarningId(const std::string& code, char side, const std::string& qtyText);
+// What the entered target does to the net position: txt::NoText nothing to
+// warn of, else the text of the warning.
+TextId TargetWarningId(const std::string& code, char side, const std::string& qtyText);
+// The question that asks to send the target despite `warning`.
+TextId TargetWarningQuestion(TextId warning);
 
 // " %d@%.*f" of the signed net quantity and its average price; "" without
 // a position record. The server's mark -999999999 (the net quantity is not

@@ -2,6 +2,7 @@
 // its warnings against the net position, and the close-position lines.
 #include "orders/Targetpos.h"
 
+#include "core/Textids.h"
 #include "orders/Ordertestkit.h"
 
 #include <gtest/gtest.h>
@@ -87,11 +88,14 @@ TEST_F(TargetPosTest, WarningsAgainstTheNetPosition)
     const struct {
         char side;
         const char* qty;
-        int32_t warning;
-    } cases[] = {{'B', "300", 0}, {'B', "400", 841}, {'S', "100", 843}, {'S', "0", 0}};
+        TextId warning;
+    } cases[] = {{'B', "300", txt::NoText},
+                 {'B', "400", txt::OverMaxNetPosition},
+                 {'S', "100", txt::ReversePositionBehavior},
+                 {'S', "0", txt::NoText}};
     for (const auto& c : cases)
         EXPECT_EQ(TargetWarningId("HK1", c.side, c.qty), c.warning) << c.side << " " << c.qty;
-    EXPECT_EQ(TargetWarningId("HK2", 'S', "100"), 0) << "no position record";
+    EXPECT_EQ(TargetWarningId("HK2", 'S', "100"), txt::NoText) << "no position record";
     bool settled = false;
     EXPECT_EQ(TargetNetText("HK1", &settled), " 300@10.0000");
     EXPECT_TRUE(settled);

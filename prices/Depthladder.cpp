@@ -1,5 +1,6 @@
 #include "prices/Depthladder.h"
 
+#include "core/Textids.h"
 #include "links/Pricetext.h"
 
 #include <algorithm>
@@ -45,8 +46,7 @@ TDepthCell DepthCellAt(const TDepthLayout& layout, int32_t col, int32_t row)
     if (col < 0 || row < 0 || col >= layout.ColCount() || row >= layout.RowCount())
         return cell;
     if (layout.vertical) {
-        static constexpr int32_t kHeaders[4] = {kTextDepthBidQty, kTextDepthBid, kTextDepthAsk,
-                                                kTextDepthAskQty};
+        static constexpr TextId kHeaders[4] = {txt::BQty, txt::Bid, txt::Ask, txt::AQty};
         if (row == 0) {
             cell.kind = TDepthCell::Label;
             cell.textId = kHeaders[col];
@@ -62,7 +62,7 @@ TDepthCell DepthCellAt(const TDepthLayout& layout, int32_t col, int32_t row)
     if (col == 0) {
         if (row > 0) {
             cell.kind = TDepthCell::Label;
-            cell.textId = row == TDepthLayout::kPriceRow ? kTextDepthPrice : kTextDepthQty;
+            cell.textId = row == TDepthLayout::kPriceRow ? txt::Prc : txt::Qty;
         }
         return cell;
     }

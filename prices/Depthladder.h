@@ -8,6 +8,7 @@
 // level with bid quantity, bid price, ask price and ask quantity.
 #pragma once
 
+#include "core/Langtext.h"
 #include "links/Pricedata.h"
 
 #include <cstdint>
@@ -46,24 +47,14 @@ struct TDepthLayout {
     static constexpr int32_t kQtyRow = 2;
 };
 
-// Text ids of the fixed texts.
-enum : int32_t {
-    kTextDepthBidQty = 327,
-    kTextDepthBid = 328,
-    kTextDepthAsk = 329,
-    kTextDepthAskQty = 330,
-    kTextDepthPrice = 593,
-    kTextDepthQty = 594,
-};
-
 // What a cell shows: a header text id (or a literal "B3"/"A3" header), or a
 // level's price or quantity.
 struct TDepthCell {
     enum Kind { Empty, Label, Header, Price, Quantity } kind = Empty;
-    int32_t textId = 0; // Label: the text table id
-    std::string header; // Header: the literal text
-    char side = 0;      // 'B' or 'S' for level cells
-    int32_t level = -1; // 0-based, 0 the best
+    TextId textId = txt::NoText; // Label: its text
+    std::string header;          // Header: the literal text
+    char side = 0;               // 'B' or 'S' for level cells
+    int32_t level = -1;          // 0-based, 0 the best
 };
 TDepthCell DepthCellAt(const TDepthLayout& layout, int32_t col, int32_t row);
 

@@ -1,3 +1,4 @@
+#include "core/Textids.h"
 #include "prices/Depthladder.h"
 
 #include <gtest/gtest.h>
@@ -72,8 +73,8 @@ TEST(DepthLadder, HorizontalCellsMirrorTheBidsAroundTheSeparator)
         EXPECT_EQ(cell.level, c.level) << c.col << "," << c.row;
         EXPECT_EQ(cell.header, c.header) << c.col << "," << c.row;
     }
-    EXPECT_EQ(DepthCellAt(layout, 0, 1).textId, kTextDepthPrice);
-    EXPECT_EQ(DepthCellAt(layout, 0, 2).textId, kTextDepthQty);
+    EXPECT_EQ(DepthCellAt(layout, 0, 1).textId, txt::Prc);
+    EXPECT_EQ(DepthCellAt(layout, 0, 2).textId, txt::Qty);
 }
 
 TEST(DepthLadder, CellTextsShowOnlyWhatTheLevelHas)

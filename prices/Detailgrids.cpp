@@ -3,6 +3,7 @@
 #include "core/Brokerlist.h"
 #include "core/Kvttimer.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Pricetext.h"
 #include "links/Valuetext.h"
 #include "prices/Pricecells.h"
@@ -14,34 +15,6 @@
 #include <cstring>
 
 namespace {
-
-enum : int32_t {
-    kDtState = 325,
-    kDtNominal = 372,
-    kDtLast = 331,
-    kDtLastQty = 334,
-    kDtHigh = 335,
-    kDtLow = 336,
-    kDtOpen = 337,
-    kDtPrevClose = 338,
-    kDtChange = 343,
-    kDtChangePct = 346,
-    kDtVolume = 340,
-    kDtTurnover = 341,
-    kDtLot = 365,
-    kDtTick = 366,
-    kDtExpiry = 349,
-    kDtStrike = 347,
-    kDtCallPut = 348,
-    kDtRatio = 375,
-    kDtExpired = 512,
-    kDtSuspended = 513,
-    kDtBidOrders = 519,
-    kDtAskOrders = 520,
-    kDtLinked = 516,
-    kDtLastUpdated = 526,
-    kDtRemaining = 527,
-};
 
 const std::string kDtEmpty;
 
@@ -106,32 +79,32 @@ TShownProduct ShownProduct(const std::string& code)
 
 TCellTexts DetailTitles(uint8_t productType)
 {
-    static constexpr int32_t kFixedTitles[] = {kDtState,  kDtNominal,  kDtLast,      kDtLastQty, kDtHigh,
-                                               kDtLow,    kDtOpen,     kDtPrevClose, kDtChange,  kDtChangePct,
-                                               kDtVolume, kDtTurnover, kDtLot,       kDtTick};
+    static constexpr TextId kFixedTitles[] = {
+        txt::State,    txt::Nominal,      txt::Last,       txt::LQty,   txt::High,   txt::Low, txt::Open,
+        txt::PrvClose, txt::PriceListChg, txt::ChgPercent, txt::Volume, txt::Trnovr, txt::Lot, txt::Tick};
     TCellTexts titles(1, kDetailRows);
     int32_t row = 0;
-    for (int32_t id : kFixedTitles)
+    for (TextId id : kFixedTitles)
         titles.Set(0, row++, GetLangText(id));
-    std::vector<int32_t> typeTitles;
+    std::vector<TextId> typeTitles;
     switch (productType) {
     case kProdFuture:
     case kProdSpread:
-        typeTitles = {kDtExpiry};
+        typeTitles = {txt::Expiry};
         break;
     case kProdOption:
     case kProdOption5:
     case kProdOptCombo:
-        typeTitles = {kDtExpiry, kDtStrike, kDtCallPut};
+        typeTitles = {txt::Expiry, txt::Strike, txt::Opt};
         break;
     case kProdWarrant:
     case kProdBullBearWarrant:
-        typeTitles = {kDtExpiry, kDtStrike, kDtCallPut, kDtRatio};
+        typeTitles = {txt::Expiry, txt::Strike, txt::Opt, txt::Ratio};
         break;
     default:
         break;
     }
-    for (int32_t id : typeTitles)
+    for (TextId id : typeTitles)
         titles.Set(0, row++, GetLangText(id));
     return titles;
 }
@@ -144,9 +117,9 @@ std::string DtStateText(const TShownProduct& shown, bool listComplete, int32_t b
     if (!shown.known)
         return listComplete ? "???" : "";
     if (p.ExpiryDate != 0 && p.ExpiryDate < businessDate)
-        return GetLangText(kDtExpired);
+        return GetLangText(txt::Exp);
     if (IsSuspended(p))
-        return GetLangText(kDtSuspended);
+        return GetLangText(txt::DetailSusp);
     return SessionStatusText(p.SessionCode);
 }
 
@@ -284,7 +257,7 @@ int32_t LastTradeCount(const TProduct& p)
 TCellTexts LastTradeTexts(const TProduct& p, bool newPriceMode)
 {
     TCellTexts texts(kLastTradeCols, QuoteGridRows(newPriceMode));
-    texts.Set(0, 0, GetLangText(kDtLast));
+    texts.Set(0, 0, GetLangText(txt::Last));
     const TDtBasis basis = DtBasisOf(p);
     if (!basis.gated)
         return texts;
@@ -304,8 +277,8 @@ TCellTexts LastTradeTexts(const TProduct& p, bool newPriceMode)
 TCellTexts BrokerQueueTexts(const TProduct& p)
 {
     TCellTexts texts(kQueueCols, kQueueRows);
-    texts.Set(0, 0, GetLangText(kDtBidOrders));
-    texts.Set(4, 0, GetLangText(kDtAskOrders));
+    texts.Set(0, 0, GetLangText(txt::BidOrders));
+    texts.Set(4, 0, GetLangText(txt::AskOrders));
     if (!IsTradeClassEnabled(p.InstrumentCode, p.ProductType))
         return texts;
     for (int32_t i = 0; i < kBrokerQueueSize; ++i) {
@@ -347,7 +320,7 @@ TCellTexts LinkedCodeTexts(const TProduct& p)
     const int32_t count = std::max<int32_t>(p.LinkedCount, 0);
     const int32_t rows = std::min((count + kLinkedCols - 1) / kLinkedCols, kLinkedMaxRows);
     TCellTexts texts(kLinkedCols, rows + 1);
-    texts.Set(0, 0, GetLangText(kDtLinked));
+    texts.Set(0, 0, GetLangText(txt::LinkedSecurites));
     for (int32_t i = 0; i < rows * kLinkedCols && i < count; ++i) {
         const TLinkedCodeData* entry =
             LinkedCodeList
@@ -386,14 +359,14 @@ TPriceSourceLine PriceSourceLine(const TShownProduct& shown, int32_t remainingSn
         line.source += text;
     }
     if (p.Mode614 == kModeRemaining) {
-        std::snprintf(text, sizeof text, "[%.100s:%d]", GetLangText(kDtRemaining), remainingSnapshots);
+        std::snprintf(text, sizeof text, "[%.100s:%d]", GetLangText(txt::Remaining), remainingSnapshots);
         line.source += text;
         line.snapshotShown = true;
         line.snapshotEnabled = remainingSnapshots > 0;
     }
     if (p.StaticTime >= 1) {
         char time[32];
-        std::snprintf(text, sizeof text, "%s:%s   ", GetLangText(kDtLastUpdated),
+        std::snprintf(text, sizeof text, "%s:%s   ", GetLangText(txt::LastUpdated),
                       FormatTime(p.StaticTime, time, sizeof time));
         line.updated = text;
     }

@@ -2,6 +2,7 @@
 
 #include "core/Kvttimer.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Pricetext.h"
 
 #include <cmath>
@@ -10,18 +11,6 @@
 #include <cstring>
 
 namespace {
-
-enum : int32_t {
-    kFxTextEqv = 1790,
-    kFxTextDays = 1791,
-    kFxTextSwapHead = 1792,
-    kFxTextSwap = 1793,
-    kFxTextIntDiff = 1794,
-    kFxTextHigh = 1795,
-    kFxTextLow = 1796,
-    kFxTextLast = 1797,
-    kFxTextVol = 1798,
-};
 
 constexpr const char* kFxInstruments[] = {"AUD", "CAD", "CHF", "EUR", "GBP", "JPY", "NZD", "RY"};
 constexpr double kFxSecondsPerDay = 86400;
@@ -43,7 +32,7 @@ std::string FxFixed(double value, int32_t decimals)
     return text;
 }
 
-std::string FxLabelled(int32_t textId, double value, int32_t decimals)
+std::string FxLabelled(TextId textId, double value, int32_t decimals)
 {
     char text[512];
     std::snprintf(text, sizeof text, "%.100s:%.*f", GetLangText(textId), decimals, value);
@@ -127,9 +116,9 @@ TFxQuote FxQuoteOf(const TProduct& p, time_t today)
     const double interest = reference != 0 && days != 0 ? swap / reference * 365 / days : 0;
 
     char head[512];
-    std::snprintf(head, sizeof head, "%.100s%d%.100s%.100s%.100s", GetLangText(kFxTextEqv), days,
-                  GetLangText(kFxTextDays), qm::CodeText(p.UnderlyingCode).substr(0, 40).c_str(),
-                  GetLangText(kFxTextSwapHead));
+    std::snprintf(head, sizeof head, "%.100s%d%.100s%.100s%.100s", GetLangText(txt::Eqv), days,
+                  GetLangText(txt::Days), qm::CodeText(p.UnderlyingCode).substr(0, 40).c_str(),
+                  GetLangText(txt::Swap));
     auto& c = quote.cells;
     c[kFxHeadRow][0] = head;
     c[kFxQuoteRow][0] = b != 0 ? FxFixed(b, shown) : "";
@@ -143,22 +132,22 @@ TFxQuote FxQuoteOf(const TProduct& p, time_t today)
         c[kFxPipsRow][size_t(col)] = split.tail;
     }
     if (swap != 0)
-        c[kFxSwapRow][0] = FxLabelled(kFxTextSwap, swap, shown);
+        c[kFxSwapRow][0] = FxLabelled(txt::FxFutureSwap, swap, shown);
     if (interest != 0) {
         char text[512];
-        std::snprintf(text, sizeof text, "%.100s:%.2f%%", GetLangText(kFxTextIntDiff), interest * 100);
+        std::snprintf(text, sizeof text, "%.100s:%.2f%%", GetLangText(txt::IntD), interest * 100);
         c[kFxSwapRow][1] = text;
     }
     if (swap != 0) {
         if (l != 0)
-            c[kFxRangeRow][0] = FxLabelled(kFxTextLow, l - swap, shown);
+            c[kFxRangeRow][0] = FxLabelled(txt::FxFutureLow, l - swap, shown);
         if (h != 0)
-            c[kFxRangeRow][1] = FxLabelled(kFxTextHigh, h - swap, shown);
+            c[kFxRangeRow][1] = FxLabelled(txt::FxFutureHigh, h - swap, shown);
         if (t != 0)
-            c[kFxLastRow][0] = FxLabelled(kFxTextLast, t - swap, shown);
+            c[kFxLastRow][0] = FxLabelled(txt::FxFutureLast, t - swap, shown);
         if (volume != 0) {
             char text[512];
-            std::snprintf(text, sizeof text, "%.100s:%.100s", GetLangText(kFxTextVol),
+            std::snprintf(text, sizeof text, "%.100s:%.100s", GetLangText(txt::FxFutureVol),
                           FormatAmount(volume).c_str());
             c[kFxLastRow][1] = text;
         }

@@ -1,6 +1,7 @@
 #include "prices/Longpricegrid.h"
 
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Pricetext.h"
 
 #include <algorithm>
@@ -9,17 +10,6 @@
 #include <cstring>
 
 namespace {
-
-enum : int32_t {
-    kLpBid = 603,
-    kLpBidQty = 604,
-    kLpBidAvg = 605,
-    kLpBidAccu = 606,
-    kLpAsk = 607,
-    kLpAskQty = 608,
-    kLpAskAvg = 609,
-    kLpAskAccu = 610,
-};
 
 std::string LpText(const char* format, auto... values)
 {
@@ -62,20 +52,20 @@ std::array<std::string, kLongPriceCols> LongPriceHeaders(int32_t t1, int32_t t2)
     const std::string over = LpText(">%d", t2);
     const std::string middle = LpText("%d-%d", t1 + 1, t2);
     const std::string low = LpText("1-%d", t1);
-    return {GetLangText(kLpBidAccu),
-            GetLangText(kLpBidAvg),
+    return {GetLangText(txt::BAccu),
+            GetLangText(txt::BAvg),
             over,
             middle,
             low,
-            GetLangText(kLpBidQty),
-            GetLangText(kLpBid),
-            GetLangText(kLpAsk),
-            GetLangText(kLpAskQty),
+            GetLangText(txt::LongPriceBQty),
+            GetLangText(txt::LongPriceBid),
+            GetLangText(txt::LongPriceAsk),
+            GetLangText(txt::LongPriceAQty),
             low,
             middle,
             over,
-            GetLangText(kLpAskAvg),
-            GetLangText(kLpAskAccu)};
+            GetLangText(txt::AAvg),
+            GetLangText(txt::AAccu)};
 }
 
 std::optional<std::array<bool, kLongPriceCols>> LongPriceVisibleColumns(int32_t mode)

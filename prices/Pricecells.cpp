@@ -3,6 +3,7 @@
 #include "core/Codemask.h"
 #include "core/Kvttimer.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Optioncache.h"
 #include "links/Pricedata.h"
 #include "links/Pricereq.h"
@@ -17,12 +18,6 @@
 #include <cstring>
 
 namespace {
-
-enum : int32_t {
-    kTextAuctionPrice = 77,
-    kTextExpired = 512,
-    kTextSuspended = 513,
-};
 
 constexpr size_t kCellTextMax = 999;
 
@@ -86,7 +81,7 @@ TRowValues RowValues(const TProduct& product)
 std::string PriceText(int32_t price, const TRowValues& v)
 {
     if (IsAuctionPrice(price))
-        return GetLangText(kTextAuctionPrice);
+        return GetLangText(txt::Auction);
     return FormatPrice(price, v.decimals, v.tick);
 }
 
@@ -151,9 +146,9 @@ std::string LastText(const TProduct& p, const TRowValues& v)
 std::string StateText(const TProduct& p)
 {
     if (IsExpired(p))
-        return GetLangText(kTextExpired);
+        return GetLangText(txt::Exp);
     if (IsSuspended(p))
-        return GetLangText(kTextSuspended);
+        return GetLangText(txt::DetailSusp);
     return SessionStatusText(p.SessionCode);
 }
 
@@ -335,7 +330,7 @@ std::string CellText(int32_t id, const TProduct& p, bool dde)
     case 52:
         return v.optionLike ? OptionStyleText(p.OptionStyle) : "";
     case 53:
-        return IsSuspended(p) ? GetLangText(kTextSuspended) : "";
+        return IsSuspended(p) ? GetLangText(txt::DetailSusp) : "";
     case 58:
         return v.optionLike ? PriceOrEmpty(p.WarrantPremium, v) : "";
     case 59:

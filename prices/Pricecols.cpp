@@ -1,33 +1,115 @@
 #include "prices/Pricecols.h"
 
 #include "core/Langtext.h"
+#include "core/Textids.h"
 
 #include <algorithm>
 
 namespace {
 
-// Caption text id per column id; 0 for a literal or no caption.
-constexpr std::array<int16_t, kPriceColumnCount> kCaptionIds = {
-    317, 320, 321, 322, 326, 325, 327, 328, 329, 330, 331, 332, 333,
-    334, 335, 336, 337, 338, 339, 340, // 0-19
-    341, 342, 343, 346, 0,   347, 348, 350, 351, 352, 353, 354, 355,
-    356, 357, 358, 359, 360, 361, 362, // 20-39
-    363, 364, 365, 367, 368, 369, 370, 371, 372, 373, 374, 375, 376,
-    377, 0,   0,   0,   0,   382, 383,                               // 40-59
-    384, 385, 386, 387, 0,   0,   390, 0,   392, 0,   0,   323, 349, // 60-72
+// Caption text per column id; txt::NoText for a literal or no caption.
+constexpr std::array<TextId, kPriceColumnCount> kCaptionIds = {
+    txt::PriceListId,
+    txt::NameLabel,
+    txt::Type,
+    txt::Month,
+    txt::ExState,
+    txt::State,
+    txt::BQty,
+    txt::Bid,
+    txt::Ask,
+    txt::AQty,
+    txt::Last,
+    txt::Ep,
+    txt::LastEp,
+    txt::LQty,
+    txt::High,
+    txt::Low,
+    txt::Open,
+    txt::PrvClose,
+    txt::CloseDate,
+    txt::Volume, // 0-19
+    txt::Trnovr,
+    txt::OpenInt,
+    txt::PriceListChg,
+    txt::ChgPercent,
+    txt::NoText,
+    txt::Strike,
+    txt::Opt,
+    txt::BVolPercent,
+    txt::AVolPercent,
+    txt::LVolPercent,
+    txt::HiVolPercent,
+    txt::LoVolPercent,
+    txt::OpVolPercent,
+    txt::ClVolPercent,
+    txt::TheoVolPercent,
+    txt::Prem,
+    txt::Gear,
+    txt::Delta,
+    txt::Gamma,
+    txt::Vega, // 20-39
+    txt::Theta,
+    txt::Theo,
+    txt::Lot,
+    txt::Contract,
+    txt::Inst,
+    txt::Ul,
+    txt::PriceListMarket,
+    txt::Ccy,
+    txt::Nominal,
+    txt::Ev,
+    txt::DayClose,
+    txt::Ratio,
+    txt::Style,
+    txt::Susp,
+    txt::NoText,
+    txt::NoText,
+    txt::NoText,
+    txt::NoText,
+    txt::WntPrem,
+    txt::WntGear, // 40-59
+    txt::ImpVol,
+    txt::UlIdx,
+    txt::UlVal,
+    txt::Info,
+    txt::NoText,
+    txt::NoText,
+    txt::AccInt,
+    txt::NoText,
+    txt::YieldMat,
+    txt::NoText,
+    txt::NoText,
+    txt::YearMonth,
+    txt::Expiry, // 60-72
 };
 
 struct TSortCaption {
     int32_t id;
-    int16_t ascending;
-    int16_t descending;
+    TextId ascending;
+    TextId descending;
 };
 
 constexpr std::array<TSortCaption, 19> kSortCaptions = {{
-    {0, 318, 319},  {1, 397, 398},  {5, 399, 400},  {6, 401, 402},  {7, 403, 404},
-    {8, 405, 406},  {9, 407, 408},  {12, 409, 410}, {13, 411, 412}, {14, 421, 422},
-    {15, 423, 424}, {16, 419, 420}, {17, 425, 426}, {18, 427, 428}, {19, 415, 416},
-    {22, 344, 345}, {23, 413, 414}, {43, 417, 418}, {72, 429, 430},
+    {0, txt::IdAscending, txt::IdDescending},
+    {1, txt::NameAscending, txt::NameDescending},
+    {5, txt::StateAscending, txt::StateDescending},
+    {6, txt::BQtyAscending, txt::BQtyDescending},
+    {7, txt::BidAscending, txt::BidDescending},
+    {8, txt::AskAscending, txt::AskDescending},
+    {9, txt::AQtyAscending, txt::AQtyDescending},
+    {12, txt::LastEpAscending, txt::LastEpDescending},
+    {13, txt::LQtyAscending, txt::LQtyDescending},
+    {14, txt::HighAscending, txt::HighDescending},
+    {15, txt::LowAscending, txt::LowDescending},
+    {16, txt::OpenAscending, txt::OpenDescending},
+    {17, txt::PrvCloseAscending, txt::PrvCloseDescending},
+    {18, txt::CloseDateAscending, txt::CloseDateDescending},
+    {19, txt::VolumeAscending, txt::VolumeDescending},
+    {22, txt::ChgAscending, txt::ChgDescending},
+    {23, txt::ChgPercentAscending, txt::ChgPercentDescending},
+    {43, txt::ContractAscending, txt::ContractDescending},
+    {72, txt::ExpiryAscending, txt::ExpiryDescending},
 }};
 
 // Literal captions: the separator column and the depth and trade levels 2 to 5.
@@ -71,8 +153,8 @@ std::array<std::string, kPriceColumnCount> PriceColumnCaptions(int32_t sortState
 {
     std::array<std::string, kPriceColumnCount> captions;
     for (int32_t id = 0; id < kPriceColumnCount; ++id) {
-        const int16_t textId = id < int32_t(kCaptionIds.size()) ? kCaptionIds[size_t(id)] : 0;
-        captions[size_t(id)] = textId != 0 ? GetLangText(textId) : LiteralCaption(id);
+        const TextId textId = id < int32_t(kCaptionIds.size()) ? kCaptionIds[size_t(id)] : txt::NoText;
+        captions[size_t(id)] = textId != txt::NoText ? GetLangText(textId) : LiteralCaption(id);
     }
     if (sortState == psNone)
         return captions;

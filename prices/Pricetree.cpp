@@ -3,6 +3,7 @@
 #include "core/Codemask.h"
 #include "core/Kvttimer.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Pricedata.h"
 
 #include <algorithm>
@@ -11,19 +12,6 @@
 #include <strings.h>
 
 namespace {
-
-enum : int32_t {
-    kTextCall = 69,
-    kTextPut = 70,
-    kTextUnderlying = 2631,
-    kTextFutures = 2632,
-    kTextOptions = 2633,
-    kTextSpreads = 2634,
-    kTextStocks = 2635,
-    kTextBonds = 2636,
-    kTextWarrants = 2637,
-    kTextOthers = 2638,
-};
 
 constexpr const char* kBasketWarrants = "Bsk Wrnts";
 constexpr const char* kOptCombo = "OptCombo";
@@ -78,15 +66,15 @@ bool IsCurrentExpiry(const std::string& label)
 std::string CallPutLabel(char callPut, TPriceTreeStyle style)
 {
     if (callPut == 'C')
-        return style == TPriceTreeStyle::Market ? GetLangText(kTextCall) : "Call";
+        return style == TPriceTreeStyle::Market ? GetLangText(txt::Call) : "Call";
     if (callPut == 'P')
-        return style == TPriceTreeStyle::Market ? GetLangText(kTextPut) : "Put";
+        return style == TPriceTreeStyle::Market ? GetLangText(txt::Put) : "Put";
     return "";
 }
 
 bool IsExpiryGroup(const std::string& label)
 {
-    return label == GetLangText(kTextOptions) || label == GetLangText(kTextWarrants) || label == kOptCombo ||
+    return label == GetLangText(txt::Options) || label == GetLangText(txt::Warrants) || label == kOptCombo ||
            label == kBasketWarrants;
 }
 
@@ -143,22 +131,22 @@ std::string ProductGroupLabel(uint8_t productType)
 {
     switch (productType) {
     case kProdUnderlying:
-        return GetLangText(kTextUnderlying);
+        return GetLangText(txt::Underlying);
     case kProdFuture:
-        return GetLangText(kTextFutures);
+        return GetLangText(txt::ProductTreeFutures);
     case kProdOption:
     case kProdOption5:
-        return GetLangText(kTextOptions);
+        return GetLangText(txt::Options);
     case kProdSpread:
-        return GetLangText(kTextSpreads);
+        return GetLangText(txt::Spreads);
     case kProdStock:
-        return GetLangText(kTextStocks);
+        return GetLangText(txt::Stocks);
     case kProdWarrant:
-        return GetLangText(kTextWarrants);
+        return GetLangText(txt::Warrants);
     case kProdBullBearWarrant:
         return kBasketWarrants;
     case kProdBond:
-        return GetLangText(kTextBonds);
+        return GetLangText(txt::Bonds);
     case kProdTrust:
         return "Trust";
     case kProdSpot:
@@ -170,7 +158,7 @@ std::string ProductGroupLabel(uint8_t productType)
     case kProdTmc:
         return "TMC";
     default:
-        return GetLangText(kTextOthers);
+        return GetLangText(txt::Others);
     }
 }
 

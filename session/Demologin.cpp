@@ -6,6 +6,7 @@
 
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Loginstate.h"
 #include "session/Jsonhelp.h"
 #include "session/Loginhooks.h"
@@ -15,15 +16,6 @@
 namespace qm {
 
 namespace {
-
-enum : int32_t {
-    kTextDemoRequest = 1291,
-    kTextDemoRequestError = 1292,
-    kTextDemoFailed = 1295,
-    kTextDemoNotJson = 1297,
-    kTextDemoSize = 1298,
-    kTextLoading = 1818,
-};
 
 constexpr int32_t kDemoTimeoutSeconds = 10;
 constexpr size_t kDemoBodyMax = 1023;
@@ -58,7 +50,7 @@ std::string JsonEscaped(const std::string& text)
     return out;
 }
 
-std::string StatusWithCode(int32_t textId, int32_t code)
+std::string StatusWithCode(TextId textId, int32_t code)
 {
     char text[256];
     std::snprintf(text, sizeof text, "%s:%d", GetLangText(textId), code);
@@ -80,12 +72,12 @@ TDemoAnswer ReadDemoAnswer(std::string_view body)
     TDemoAnswer answer;
     const JsonPtr root = ParseJson(body);
     if (!root || !cJSON_IsObject(root.get())) {
-        answer.status = GetLangText(kTextDemoNotJson);
+        answer.status = GetLangText(txt::DemoAccInfoAnalyzeError);
         answer.code = -1;
         return answer;
     }
     if (cJSON_GetArraySize(root.get()) != 3) {
-        answer.status = GetLangText(kTextDemoSize);
+        answer.status = GetLangText(txt::DemoAccInfoSizeError);
         answer.code = -1;
         return answer;
     }
@@ -121,11 +113,11 @@ std::string HomeLinkUrl(const std::string& base, const std::string& systemId, in
 int32_t TDemoLogin::Start(const std::string& url, const std::string& systemId, int32_t lang)
 {
     if (onStatus)
-        onStatus(GetLangText(kTextDemoRequest), 0);
+        onStatus(GetLangText(txt::DemoLoginReq), 0);
     if (request_.Busy()) {
         WriteLog("curlFreeDemoReq Query Connection Error");
         if (onStatus)
-            onStatus(StatusWithCode(kTextDemoRequestError, kCurlFailedInit), kCurlFailedInit);
+            onStatus(StatusWithCode(txt::DemoLoginReqError, kCurlFailedInit), kCurlFailedInit);
         return kCurlFailedInit;
     }
     request_.url = url.empty() ? kDefaultDemoUrl : url;
@@ -142,7 +134,7 @@ int32_t TDemoLogin::Start(const std::string& url, const std::string& systemId, i
     if (result != 0) {
         WriteLog("curlFreeDemoReq Query Connection Error");
         if (onStatus)
-            onStatus(StatusWithCode(kTextDemoRequestError, result), result);
+            onStatus(StatusWithCode(txt::DemoLoginReqError, result), result);
     }
     return result;
 }
@@ -173,7 +165,7 @@ void TDemoLogin::Failed(int code)
     if (code == kCurlPeerFailedVerification)
         WriteLog("curlFreeDemoReq certificate not verified: %d", code);
     if (onStatus)
-        onStatus(StatusWithCode(kTextDemoFailed, code), code);
+        onStatus(StatusWithCode(txt::DemoAccInfoForFail, code), code);
 }
 
 void ApplyDemoAccount(TDemoAccount& account, bool autoRelogin, bool port80)
@@ -188,7 +180,7 @@ void ApplyDemoAccount(TDemoAccount& account, bool autoRelogin, bool port80)
     OPENSSL_cleanse(password.data(), password.size());
     LoginRequest = kLoginRequestPending;
     if (LoginStatusSink)
-        LoginStatusSink->SetStatus(GetLangText(kTextLoading), 0);
+        LoginStatusSink->SetStatus(GetLangText(txt::OddLotLoading), 0);
 }
 
 } // namespace qm

@@ -10,6 +10,7 @@
 #include "core/Modalcheck.h"
 #include "core/Options.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "links/Tcclink.h"
@@ -22,16 +23,10 @@ TCasSystemList CasSystems;
 
 namespace {
 
-constexpr int32_t kTextDisconnect = 262;
-constexpr int32_t kTextTradeBroken = 263;
-constexpr int32_t kTextInactiveCaption = 269;
-constexpr int32_t kTextInactive = 270;
-constexpr int32_t kTextTradeNextHost = 1287;
-constexpr int32_t kTextRelogin = 1288;
-constexpr int32_t kTextSwitchSystem = 1354;
-constexpr int32_t kTextSystemMismatch = 1362;
 // "<Link> Link Broken, Please Re-login!" by TLinkKind.
-constexpr int32_t kTextLinkBroken[kLinkKindCount] = {264, 265, 266, 267, 268};
+constexpr TextId kTextLinkBroken[kLinkKindCount] = {txt::PriceLinkBroken, txt::LongPriceLinkBroken,
+                                                    txt::InfoLinkBroken, txt::MarginCheckLinkBroken,
+                                                    txt::TradeBlotterLinkBroken};
 
 constexpr int32_t kReloginDue = 3;
 constexpr int32_t kReloginRunning = 4;
@@ -55,7 +50,7 @@ bool LoginDialogVisible()
 }
 
 // The pop-up and the status line say the same.
-void TellUser(int32_t textId, int32_t captionId)
+void TellUser(TextId textId, TextId captionId)
 {
     QueuePopupMsg(GetLangText(textId), GetLangText(captionId));
     ShowStatusText("%s", GetLangText(textId));
@@ -96,13 +91,13 @@ void MoveTradeLink()
     CallHook(LoginMainHooks.refreshTitleAndEntries);
     if (StepToNextHost(hosts)) {
         if (!LoginDialogVisible())
-            TellUser(kTextTradeNextHost, kTextRelogin);
+            TellUser(txt::TradeLinkBrokenNextHost, txt::ReLogin);
         Connect2();
         hosts.reloginMark = kReloginIssued;
     } else if (LoginSession.autoRelogin) {
         RoundEnded(hosts);
     } else {
-        TellUser(kTextTradeBroken, kTextDisconnect);
+        TellUser(txt::TradeLinkBroken, txt::Disconnect);
         hosts.reloginMark = kReloginNone;
     }
 }
@@ -135,7 +130,7 @@ void MoveOtherLink(int kind)
         RoundEnded(hosts);
         RoundEndedMs[kind] = qm::NowMilliseconds();
     } else {
-        TellUser(kTextLinkBroken[kind], kTextDisconnect);
+        TellUser(kTextLinkBroken[kind], txt::Disconnect);
         CallHook(LoginLinkHooks.notifyLinkState, kind, false);
         hosts.reloginMark = kReloginNone;
     }
@@ -277,7 +272,7 @@ void CheckIdleTime()
         return;
     (void)UserLogout(); // a send failure is in the log; the session ends anyway
     CallHook(LoginMainHooks.refreshTitleAndEntries);
-    TellUser(kTextInactive, kTextInactiveCaption);
+    TellUser(txt::InactiveTimeoutRelogin, txt::InactiveTimeout);
 }
 
 void CheckUserStatus()
@@ -399,7 +394,7 @@ void OnSystemList(int32_t count, const char* systemIds, const char* userIds, con
             mismatch = mismatch || name[n] == kMismatch;
         }
         if (mismatch) {
-            QueuePopupMsg(GetLangText(kTextSystemMismatch), GetLangText(kTextSwitchSystem));
+            QueuePopupMsg(GetLangText(txt::AllOneUserDataMismatch), GetLangText(txt::SwitchSystem));
             break;
         }
         TCasSystem system{};

@@ -5,13 +5,13 @@
 #include "core/Cipherkeys.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "session/Cryptoutils.h"
 
 namespace {
 
 constexpr size_t kOldLineMax = 1000;
 constexpr size_t kLogLineMax = 200000;
-constexpr int kTextFileOpenFailed = 2665;
 constexpr char kDecryptLogError[] = "Decrypt Error(log), Please Contact Broker(provide log)!";
 
 // A line written by the log itself: "yyyy/mm/dd hh:..." needs no decoding.
@@ -27,7 +27,7 @@ void DecodeLines(const char* file_name, bool log_extension_first, size_t max_len
 {
     std::ifstream input(file_name ? file_name : "", std::ios::binary);
     if (!input) {
-        AppMessageBox(GetLangText(kTextFileOpenFailed), "", kMbOk);
+        AppMessageBox(GetLangText(txt::LoadDesktopFromCloudFailed), "", kMbOk);
         return;
     }
     std::ofstream output(qm::DecodedFileName(file_name, log_extension_first),

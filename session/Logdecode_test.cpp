@@ -7,6 +7,7 @@
 
 #include "core/Cipherkeys.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "session/Sessiontestfixture.h"
 
 namespace {
@@ -82,7 +83,7 @@ TEST_F(LogDecodeTest, MissingFileIsReported)
     DecodeLogFile((folder_ + "missing.log").c_str());
     DecodeOldLog((folder_ + "missing.txt").c_str());
     ASSERT_EQ(boxes_.size(), 2u);
-    EXPECT_EQ(boxes_[0], GetLangText(2665));
+    EXPECT_EQ(boxes_[0], GetLangText(txt::LoadDesktopFromCloudFailed));
     EXPECT_FALSE(fs::exists(folder_ + "missing_decode.log"));
 }
 

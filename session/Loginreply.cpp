@@ -15,6 +15,7 @@
 #include "core/Langtext.h"
 #include "core/Modalcheck.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Approvaldata.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
@@ -28,21 +29,6 @@
 bool AccountLoaded = false;
 
 namespace {
-
-constexpr int32_t kTextLoggingOut = 1275;
-constexpr int32_t kTextLoginOk = 1276;
-constexpr int32_t kTextLoginError = 1277;
-constexpr int32_t kTextLogoutOk = 1278;
-constexpr int32_t kTextLogoutError = 1279;
-constexpr int32_t kTextAccLoggingIn = 1280;
-constexpr int32_t kTextAccLoggingOut = 1281;
-constexpr int32_t kTextAccLoginOk = 1282;
-constexpr int32_t kTextAccLoginError = 1283;
-constexpr int32_t kTextAccLogoutOk = 1284;
-constexpr int32_t kTextAccLogoutError = 1285;
-constexpr int32_t kTextInvalidServer = 1289;
-constexpr int32_t kTextInvalidServerTime = 1290;
-constexpr int32_t kTextSwitch = 2404;
 
 constexpr int64_t kServerTimeWindow = 86400;
 constexpr int32_t kNoRedirectReconnect = -11460008;
@@ -85,7 +71,7 @@ void LoginRefused(const TUserLoginResult& result, int32_t code, const char* text
     if (!LoginSession.redirectReconnect)
         CallHook(LoginModuleHooks.traderApiLoginReply, -1);
     char status[300];
-    std::snprintf(status, sizeof(status), "%.100s %d:%.100s!", GetLangText(kTextLoginError), code, text);
+    std::snprintf(status, sizeof(status), "%.100s %d:%.100s!", GetLangText(txt::LoginError), code, text);
     if (LoginStatusSink) {
         LoginStatusSink->SetStatus(status, code);
         if (!LoginSession.redirectReconnect)
@@ -97,7 +83,7 @@ void LoginRefused(const TUserLoginResult& result, int32_t code, const char* text
     if (SwitchSystemState == SwitchState::LoggingIn && code != kSwitchRefusedQuietly) {
         SwitchSystemState = SwitchState::Refused;
         qm::ModalInPollScope listed(qm::TModalInPoll::SystemSwitchRefused);
-        AppMessageBox(status, GetLangText(kTextSwitch), kMbOk);
+        AppMessageBox(status, GetLangText(txt::LoginSwitch), kMbOk);
     }
     if (code != kSwitchRefusedQuietly)
         CallHook(LoginModuleHooks.onLoginFailed);
@@ -118,7 +104,7 @@ void LoginAccepted(const TUserLoginResult& result, const char* text)
     std::memcpy(LoginSession.serverText, result.serverText, sizeof(LoginSession.serverText));
     LoginSession.value596 = result.value596;
     if (LoginStatusSink) {
-        LoginStatusSink->SetStatus(GetLangText(kTextLoginOk), 0);
+        LoginStatusSink->SetStatus(GetLangText(txt::LoginOk), 0);
         LoginStatusSink->SetProgress(TLoginStep::LoggedIn);
         LoginStatusSink->CloseLoggedIn();
     }
@@ -187,7 +173,7 @@ int32_t SaveAndSendLogout()
         UserLoginStatus = UserStatus::LoggingOut;
         AccLoginStatus = AccStatus::Releasing;
         PushLogUserTag();
-        ShowStatusText("%s", GetLangText(kTextLoggingOut));
+        ShowStatusText("%s", GetLangText(txt::LoggingOut));
     }
     return result;
 }
@@ -210,11 +196,11 @@ void OnUserLoginResult(TUserLoginResult& result)
         const int64_t skew = static_cast<int64_t>(result.serverLoginTime) - qm::NowSeconds();
         if (skew > kServerTimeWindow || skew < -kServerTimeWindow) {
             code = -1;
-            std::snprintf(text, sizeof(text), "%s", GetLangText(kTextInvalidServerTime));
+            std::snprintf(text, sizeof(text), "%s", GetLangText(txt::InvalidServerTime));
         }
         if (!CheckReplyProof(result.systemId, result.userId, result.serverLoginTime, result.proof)) {
             code = -1;
-            std::snprintf(text, sizeof(text), "%s", GetLangText(kTextInvalidServer));
+            std::snprintf(text, sizeof(text), "%s", GetLangText(txt::InvalidServer));
         }
     }
     OPENSSL_cleanse(result.proof, sizeof(result.proof));
@@ -263,10 +249,10 @@ void OnUserLogoutResult(int32_t code, const char* text)
         return;
     if (code == 0) {
         UserLoginStatus = UserStatus::LoggedOut;
-        ShowStatusText("%s", GetLangText(kTextLogoutOk));
+        ShowStatusText("%s", GetLangText(txt::LogoutOk));
         CallHook(LoginModuleHooks.traderApiLogoutReply, 0);
     } else {
-        ShowStatusText("%s %d:%s!", GetLangText(kTextLogoutError), code, text);
+        ShowStatusText("%s %d:%s!", GetLangText(txt::LogoutError), code, text);
         CallHook(LoginModuleHooks.traderApiLogoutReply, -1);
     }
     CallHook(LoginAccountHooks.clearAccountLists);
@@ -285,7 +271,7 @@ int32_t SendAccAccessReq(char* account, int8_t flag, int32_t value)
     if (result == 0) {
         AccLoginStatus = AccStatus::Requested;
         PushLogUserTag();
-        ShowStatusText("%s", GetLangText(kTextAccLoggingIn));
+        ShowStatusText("%s", GetLangText(txt::AccountLoggingIn));
     }
     return result;
 }
@@ -308,7 +294,7 @@ void OnAccAccessResult(const TAccAccessResult& result)
                                            result.orderCount, result.flag, result.serverTime);
         AccountLoaded = true;
         CallHook(LoginModuleHooks.traderApiAccountLoginReply, 0);
-        ShowStatusText("%s", GetLangText(kTextAccLoginOk));
+        ShowStatusText("%s", GetLangText(txt::AccountLoginOk));
         char time[16];
         FormatTime(result.serverTime, time);
         WriteLog("Acc Access: Acc %.*s Server Time %s Return %d %s", 16, result.account, time, 0,
@@ -317,7 +303,8 @@ void OnAccAccessResult(const TAccAccessResult& result)
         AccLoginStatus = AccStatus::Error;
         AccessedAsAE = false;
         CallHook(LoginModuleHooks.traderApiAccountLoginReply, -1);
-        ShowStatusText("%s %d:%s!", GetLangText(kTextAccLoginError), result.returnCode, result.resultText);
+        ShowStatusText("%s %d:%s!", GetLangText(txt::AccountLoginError), result.returnCode,
+                       result.resultText);
         CallHook(LoginMainHooks.clearCurrentAccount);
         std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
         PushLogUserTag();
@@ -336,7 +323,7 @@ int32_t SendAccReleaseReq()
     if (result == 0) {
         AccLoginStatus = AccStatus::Releasing;
         PushLogUserTag();
-        ShowStatusText("%s", GetLangText(kTextAccLoggingOut));
+        ShowStatusText("%s", GetLangText(txt::AccountLoggingOut));
     }
     return result;
 }
@@ -347,10 +334,10 @@ void OnAccReleaseResult(int32_t code, const char* text)
         return;
     if (code == 0) {
         AccLoginStatus = AccStatus::Released;
-        ShowStatusText("%s", GetLangText(kTextAccLogoutOk));
+        ShowStatusText("%s", GetLangText(txt::AccountLogoutOk));
     } else {
         AccLoginStatus = AccStatus::Error;
-        ShowStatusText("%s %d:%s!", GetLangText(kTextAccLogoutError), code, text);
+        ShowStatusText("%s %d:%s!", GetLangText(txt::AccountLogoutError), code, text);
     }
     CallHook(LoginMainHooks.clearCurrentAccount);
     std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);

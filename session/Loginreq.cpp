@@ -17,6 +17,7 @@
 #include "core/Modalcheck.h"
 #include "core/Regini.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
@@ -54,17 +55,6 @@ constexpr int32_t kNavHostsLater = 1;   // the navigation page connects the link
 constexpr int32_t kNavHostsNotUsed = 2; // no navigation: the reply's hosts
 
 // Texts of the text table.
-constexpr int32_t kTextPinFingerprint = 88;
-constexpr int32_t kTextPinRoot = 89;
-constexpr int32_t kTextStillLoggedIn = 1273;
-constexpr int32_t kTextLogin = 1272;
-constexpr int32_t kTextLoggingIn = 1274;
-constexpr int32_t kTextUnableToConnect = 1286;
-constexpr int32_t kTextClosedDuringLogin = 3400;
-constexpr int32_t kTextNoLoginAnswer = 3401;
-constexpr int32_t kTextPasswordNeedsTls = 3402;
-constexpr int32_t kTextUnableToSendLogin = 3403;
-constexpr int32_t kTextSwitchBoxCaption = 2404;
 
 // Host tracking of the other links, by TLinkKind.
 char DeviceId[201];
@@ -86,7 +76,7 @@ void EndSwitchOnFailure(const char* text)
 {
     if (SwitchSystemState == SwitchState::LoggingIn) {
         SwitchSystemState = SwitchState::Refused;
-        QueuePopupMsg(text, GetLangText(kTextSwitchBoxCaption));
+        QueuePopupMsg(text, GetLangText(txt::LoginSwitch));
     }
     CallHook(LoginModuleHooks.onConnectFailed);
 }
@@ -103,14 +93,14 @@ void ReportLoginFailure(const char* text, int32_t code)
     EndSwitchOnFailure(text);
 }
 
-void ReportWithCode(int32_t textId, int32_t code)
+void ReportWithCode(TextId textId, int32_t code)
 {
     char status[300];
     std::snprintf(status, sizeof(status), "%.100s %d!", GetLangText(textId), code);
     ReportLoginFailure(status, code);
 }
 
-void Report(int32_t textId)
+void Report(TextId textId)
 {
     char status[300];
     std::snprintf(status, sizeof(status), "%.200s!", GetLangText(textId));
@@ -119,18 +109,18 @@ void Report(int32_t textId)
 
 // The pinning checks before the user login: 0 when they pass or no token
 // is stored, else the text id of the failure.
-int32_t CheckPinning()
+TextId CheckPinning()
 {
     const std::string token =
         ReadLoginToken(LoginLinkHooks.keptPinningValue ? LoginLinkHooks.keptPinningValue() : "");
     if (token.empty())
-        return 0;
+        return txt::NoText;
     X509* certificate = TccLink->PeerCertificate();
     char fingerprint[96];
     if (!certificate || !CertFingerprintText(certificate, fingerprint, sizeof(fingerprint)) ||
         token != fingerprint)
-        return kTextPinFingerprint;
-    return CheckCertChainWithBrokerCa(certificate) == 1 ? 0 : kTextPinRoot;
+        return txt::CertFingerprintMismatch;
+    return CheckCertChainWithBrokerCa(certificate) == 1 ? txt::NoText : txt::CertRootNotTrusted;
 }
 
 std::string PublicAddress()
@@ -156,7 +146,7 @@ void ConnectTrade(int which)
 {
     LoginRequest = kLoginRequestNone;
     if (LoginStatusSink)
-        LoginStatusSink->SetStatus(GetLangText(kTextLoggingIn), 0);
+        LoginStatusSink->SetStatus(GetLangText(txt::LoggingIn), 0);
     if (which == 2)
         CallHook(LoginModuleHooks.updateMultiServerSwitching);
     if (UserLoginStatus == UserStatus::LoggedOut || UserLoginStatus == UserStatus::Refused) {
@@ -170,7 +160,7 @@ void ConnectTrade(int which)
     const int32_t index = TradeHosts.hostIndex;
     if (!TradeHosts.list || index < 0 || index >= static_cast<int32_t>(TradeHosts.list->size())) {
         WriteLog("Tcc Connect%d: no host #%d", which, index);
-        ReportWithCode(kTextUnableToConnect, -1);
+        ReportWithCode(txt::UnableToConnectError, -1);
         return;
     }
     const TServerHost& entry = (*TradeHosts.list)[static_cast<size_t>(index)];
@@ -199,7 +189,7 @@ void ConnectTrade(int which)
     WriteLog("Tcc Connect%d[%d]:  #%d, %s", which, now, index, entry.host);
     if (result != 0) {
         TunnelLinkClosed(kTunnelTradeLink); // no close event will come for it
-        ReportWithCode(kTextUnableToConnect, result);
+        ReportWithCode(txt::UnableToConnectError, result);
     }
 }
 
@@ -221,7 +211,7 @@ void OnTradeSocketError()
     // The login is usable again at once; a new connect must find no
     // mapping of this one left.
     TunnelLinkClosed(kTunnelTradeLink);
-    ReportWithCode(kTextUnableToConnect, TccLink->LastSocketError);
+    ReportWithCode(txt::UnableToConnectError, TccLink->LastSocketError);
     TradeHosts.reloginMark = kReloginBroken;
     if (LoginSession.reloginMode == 4)
         LoginSession.reloginMode = 3;
@@ -240,7 +230,7 @@ void OnTradeClosed()
         // login time-out gave up on a server that never answered.
         const bool timedOut = was == UserStatus::LoginSent &&
                               qm::NowSeconds() - TccLink->ConnectedTime() >= TTccLink::kLoginTimeoutSeconds;
-        Report(timedOut ? kTextNoLoginAnswer : kTextClosedDuringLogin);
+        Report(timedOut ? txt::NoAnswerFromServerLogin : txt::ConnectionClosedDuringLogin);
     }
     UserLoginStatus = UserStatus::Idle;
     AccLoginStatus = AccStatus::Released;
@@ -447,7 +437,7 @@ void ShowLoginBox()
 {
     if (UserLoginStatus != UserStatus::Idle && UserLoginStatus != UserStatus::LoggedOut &&
         UserLoginStatus != UserStatus::Refused) {
-        QueuePopupMsg(GetLangText(kTextStillLoggedIn), GetLangText(kTextLogin));
+        QueuePopupMsg(GetLangText(txt::StillLoggedLogoutFirst), GetLangText(txt::Login));
         return;
     }
     if (TRegIniPtr root = OpenRootIni())
@@ -553,7 +543,7 @@ void SendLogin()
 {
     if (!TccLink)
         return;
-    if (const int32_t failure = CheckPinning()) {
+    if (const TextId failure = CheckPinning(); failure != txt::NoText) {
         // Pinning guards the password: a failed check refuses the login.
         Report(failure);
         EndLoginAttempt();
@@ -592,9 +582,9 @@ void SendLogin()
     if (result != 0) {
         WriteLog("SendLogin! %d", result);
         if (result == kTccPasswordNeedsTls)
-            Report(kTextPasswordNeedsTls);
+            Report(txt::PasswordNeedsTls);
         else
-            ReportWithCode(kTextUnableToSendLogin, result);
+            ReportWithCode(txt::UnableSendLoginError, result);
         // Nothing would ever answer: end this attempt so that Login works again.
         EndLoginAttempt();
         return;

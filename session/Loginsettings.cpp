@@ -10,6 +10,7 @@
 #include "base/registry/Reginifile.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "session/Pswcipher.h"
 #include "session/Secretstore.h"
 
@@ -18,8 +19,6 @@ TLoginHostLists* LoginHostLists = nullptr;
 TTradeCertReader TradeCertReader;
 
 namespace {
-
-constexpr int32_t kTextOptional = 1265; // "Optional": the dialog's placeholder
 
 // Cuts a text to the width of the old program's fixed buffer.
 std::string Cut(std::string text, size_t width)
@@ -147,7 +146,7 @@ void WriteLoginSettings(TRegIniFile& root, bool demoLogin, const char* systemId)
     root.WriteString("Login", "SaveProfileName", s.saveProfileName.empty() ? system : s.saveProfileName);
     root.WriteBool("Login", "SingleMode", s.singleMode);
     root.WriteString("Login", "ProfileSystemId", system);
-    const std::string placeholder = GetLangText(kTextOptional);
+    const std::string placeholder = GetLangText(txt::Optional);
     root.WriteString("TraderLink", "Host", s.traderHost[0]);
     root.WriteString("TraderLink", "Host2", s.traderHost[1] == placeholder ? "" : s.traderHost[1]);
     root.WriteString("TraderLink", "Host3", s.traderHost[2] == placeholder ? "" : s.traderHost[2]);
@@ -179,7 +178,7 @@ int GetTradeLinkCertField(char* text, int length)
         unit[0] == '\0')
         return -1;
     char code[16];
-    std::snprintf(code, sizeof(code), "%s=", GetLangText(0));
+    std::snprintf(code, sizeof(code), "%s=", GetLangText(txt::LanguageCode));
     const size_t codeLength = std::strlen(code);
     // Items are "<language code>=<text>", separated by ",".
     for (const char* item = unit; *item;) {

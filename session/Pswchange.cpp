@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/Commonio.h"
+#include "core/Textids.h"
 #include "links/Clicall.h"
 #include "links/Replymsg.h"
 #include "links/Tcclink.h"
@@ -15,18 +16,6 @@
 namespace {
 
 TPswChangeHost* installedPswChangeHost = nullptr;
-
-enum : int32_t {
-    kTextKeepChanging = 1214,
-    kTextExpiresSoon = 1215,
-    kTextTradingStopped = 1216,
-    kTextInvalidOld = 1217,
-    kTextInvalidNew = 1218,
-    kTextInvalidConfirm = 1219,
-    kTextConfirmIncorrect = 1220,
-    kTextNewTooLong = 1221,
-    kTextConfirmTooLong = 1222,
-};
 
 // The new password, encrypted, until the server's answer.
 std::string PendingPassword;
@@ -57,31 +46,31 @@ TPswChangeHost& PswChangeHost()
     return installedPswChangeHost ? *installedPswChangeHost : none;
 }
 
-int32_t CheckPswChangeInput(std::string_view oldPassword, std::string_view newPassword,
-                            std::string_view confirmation)
+TextId CheckPswChangeInput(std::string_view oldPassword, std::string_view newPassword,
+                           std::string_view confirmation)
 {
     if (oldPassword.empty() || oldPassword.size() > kPswMaxLength)
-        return kTextInvalidOld;
+        return txt::InvalidOldPassword;
     if (newPassword.empty())
-        return kTextInvalidNew;
+        return txt::InvalidNewPassword;
     if (newPassword.size() > kPswMaxLength)
-        return kTextNewTooLong;
+        return txt::NewPasswordTooLong;
     if (confirmation.empty())
-        return kTextInvalidConfirm;
+        return txt::InvalidConfirmPassword;
     if (confirmation.size() > kPswMaxLength)
-        return kTextConfirmTooLong;
+        return txt::ConfirmPasswordTooLong;
     if (confirmation != newPassword)
-        return kTextConfirmIncorrect;
-    return 0;
+        return txt::ConfirmPasswordIncorrect;
+    return txt::NoText;
 }
 
-int32_t PswStateTextId(uint32_t flags)
+TextId PswStateTextId(uint32_t flags)
 {
     if (flags & 1u)
-        return kTextTradingStopped;
+        return txt::NoTradingUntilPasswordRenewed;
     if (flags & 2u)
-        return kTextExpiresSoon;
-    return kTextKeepChanging;
+        return txt::PasswordExpiresSoon;
+    return txt::ChangePasswordPeriodically;
 }
 
 int32_t SendPswChange(const char* oldPassword, const char* newPassword)

@@ -4,6 +4,8 @@
 // password that the next relogin sends.
 #pragma once
 
+#include "core/Langtext.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -23,13 +25,12 @@ TPswChangeHost& PswChangeHost();
 
 constexpr size_t kPswMaxLength = 16;
 
-// 0 when the typed values may be sent, else the id of the text saying why
+// txt::NoText when the typed values may be sent, else the text saying why
 // (checked in the order the dialog reports them).
-int32_t CheckPswChangeInput(std::string_view oldPassword, std::string_view newPassword,
-                            std::string_view confirmation);
-// The id of the dialog's password state line for the login reply's password
-// flag bits.
-int32_t PswStateTextId(uint32_t flags);
+TextId CheckPswChangeInput(std::string_view oldPassword, std::string_view newPassword,
+                           std::string_view confirmation);
+// The dialog's password state line for the login reply's password flag bits.
+TextId PswStateTextId(uint32_t flags);
 // Sends 3161 for the logged-in user with the two passwords and keeps the new
 // one pending. The sender's result; -1 without a usable trade link.
 int32_t SendPswChange(const char* oldPassword, const char* newPassword);

@@ -1,5 +1,7 @@
 #include "session/Pswchange.h"
 
+#include "core/Textids.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,12 +16,18 @@ TEST(PswChange, TypedValuesAreCheckedInTheDialogsOrder)
         std::string oldPassword;
         std::string newPassword;
         std::string confirmation;
-        int32_t textId;
+        TextId textId;
     };
     const Case cases[] = {
-        {"old", "new", "new", 0},      {longest, longest, longest, 0},  {"", "new", "new", 1217},
-        {tooLong, "new", "new", 1217}, {"old", "", "", 1218},           {"old", tooLong, tooLong, 1221},
-        {"old", "new", "", 1219},      {"old", longest, tooLong, 1222}, {"old", "new", "neW", 1220},
+        {"old", "new", "new", txt::NoText},
+        {longest, longest, longest, txt::NoText},
+        {"", "new", "new", txt::InvalidOldPassword},
+        {tooLong, "new", "new", txt::InvalidOldPassword},
+        {"old", "", "", txt::InvalidNewPassword},
+        {"old", tooLong, tooLong, txt::NewPasswordTooLong},
+        {"old", "new", "", txt::InvalidConfirmPassword},
+        {"old", longest, tooLong, txt::ConfirmPasswordTooLong},
+        {"old", "new", "neW", txt::ConfirmPasswordIncorrect},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CheckPswChangeInput(c.oldPassword, c.newPassword, c.confirmation), c.textId)
@@ -28,10 +36,10 @@ TEST(PswChange, TypedValuesAreCheckedInTheDialogsOrder)
 
 TEST(PswChange, StateLineFollowsThePasswordFlags)
 {
-    EXPECT_EQ(PswStateTextId(0), 1214);
-    EXPECT_EQ(PswStateTextId(2), 1215);
-    EXPECT_EQ(PswStateTextId(1), 1216);
-    EXPECT_EQ(PswStateTextId(3), 1216);
+    EXPECT_EQ(PswStateTextId(0), txt::ChangePasswordPeriodically);
+    EXPECT_EQ(PswStateTextId(2), txt::PasswordExpiresSoon);
+    EXPECT_EQ(PswStateTextId(1), txt::NoTradingUntilPasswordRenewed);
+    EXPECT_EQ(PswStateTextId(3), txt::NoTradingUntilPasswordRenewed);
 }
 
 } // namespace

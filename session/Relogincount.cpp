@@ -4,6 +4,7 @@
 
 #include "core/Clock.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 
 void TReloginCountdown::Start(int32_t seconds)
 {
@@ -24,6 +25,6 @@ bool TReloginCountdown::Expired() const
 std::string TReloginCountdown::Label() const
 {
     char text[160];
-    std::snprintf(text, sizeof text, "%.100s: %d", GetLangText(1300), SecondsLeft());
+    std::snprintf(text, sizeof text, "%.100s: %d", GetLangText(txt::ReLoginCountdown), SecondsLeft());
     return text;
 }

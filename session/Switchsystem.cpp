@@ -5,6 +5,7 @@
 
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Loginstate.h"
 #include "session/Cloudstate.h"
 #include "session/Linkcheck.h"
@@ -17,10 +18,6 @@ TSwitchRequest SwitchRequest;
 TSwitchSystemHooks SwitchSystemHooks;
 
 namespace {
-
-constexpr int32_t kTextSwitchCaption = 1354;
-constexpr int32_t kTextSwitchLoadProfile = 1363;
-constexpr int32_t kTextSwitchNoProfile = 1364;
 
 int32_t SwitchLanguage()
 {
@@ -35,7 +32,7 @@ std::string SwitchProfileName(const char* systemId)
         if (std::strncmp(info.systemId, systemId, sizeof(info.systemId)) == 0)
             return std::string(info.names[SwitchLanguage()],
                                strnlen(info.names[SwitchLanguage()], sizeof(info.names[0])));
-    return SwitchProfilesFromCloud() ? "###" : GetLangText(kTextSwitchLoadProfile);
+    return SwitchProfilesFromCloud() ? "###" : GetLangText(txt::LoadProfile);
 }
 
 TSwitchSystemRow SwitchRowOf(const TCasSystem& system)
@@ -44,9 +41,8 @@ TSwitchSystemRow SwitchRowOf(const TCasSystem& system)
     const std::string languageName = system.name[SwitchLanguage()];
     row.profileName = SwitchProfileName(system.systemId);
     row.rowName = row.profileName + languageName;
-    row.name =
-        (row.profileName == GetLangText(kTextSwitchLoadProfile) ? std::string("???") : row.profileName) +
-        languageName;
+    row.name = (row.profileName == GetLangText(txt::LoadProfile) ? std::string("???") : row.profileName) +
+               languageName;
     row.userId = system.userId;
     const std::string& kept = SwitchRequest.displayName;
     row.inUse = std::strcmp(system.systemId, LoginSystemId) == 0 &&
@@ -74,11 +70,11 @@ bool StartSystemSwitch(const TSwitchSystemRow& row)
 {
     if (row.inUse)
         return false;
-    const std::string caption = GetLangText(kTextSwitchCaption);
+    const std::string caption = GetLangText(txt::SwitchSystem);
     for (const TCasSystem& system : CasSystems.systems) {
         const TSwitchSystemRow entry = SwitchRowOf(system);
-        if (entry.profileName == GetLangText(kTextSwitchLoadProfile)) {
-            QueuePopupMsg(GetLangText(kTextSwitchNoProfile), caption.c_str());
+        if (entry.profileName == GetLangText(txt::LoadProfile)) {
+            QueuePopupMsg(GetLangText(txt::NoSystemProfile), caption.c_str());
             return false;
         }
         if (entry.userId != row.userId || entry.rowName != row.rowName)

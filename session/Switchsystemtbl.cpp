@@ -1,17 +1,9 @@
 #include "session/Switchsystemtbl.h"
 
 #include "core/Langtext.h"
+#include "core/Textids.h"
 
 namespace {
-
-enum : int32_t {
-    kTextCaption = 1354,
-    kTextInUse = 1355,
-    kTextSwitch = 1356,
-    kTextSystemName = 1359,
-    kTextUserId = 1360,
-    kTextStatus = 1361,
-};
 
 } // namespace
 
@@ -22,7 +14,7 @@ void TSwitchSystemTbl::Refresh()
 
 std::string TSwitchSystemTbl::Caption() const
 {
-    return std::string(GetLangText(kTextCaption)) + (SwitchProfilesFromCloud() ? " #" : "");
+    return std::string(GetLangText(txt::SwitchSystem)) + (SwitchProfilesFromCloud() ? " #" : "");
 }
 
 const TSwitchSystemRow* TSwitchSystemTbl::RowAt(int32_t row) const
@@ -36,7 +28,8 @@ std::string TSwitchSystemTbl::Cell(int32_t col, int32_t row) const
     if (col < 0 || col >= kColumns)
         return {};
     if (row == 0) {
-        static constexpr int32_t kTitles[kColumns] = {kTextSystemName, kTextUserId, kTextStatus};
+        static constexpr TextId kTitles[kColumns] = {txt::SystemName, txt::SwitchSystemUserId,
+                                                     txt::SwitchSystemStatus};
         return GetLangText(kTitles[col]);
     }
     const TSwitchSystemRow* system = RowAt(row);
@@ -48,7 +41,7 @@ std::string TSwitchSystemTbl::Cell(int32_t col, int32_t row) const
     case 1:
         return system->userId;
     default:
-        return GetLangText(system->inUse ? kTextInUse : kTextSwitch);
+        return GetLangText(system->inUse ? txt::InUse : txt::Switch);
     }
 }
 

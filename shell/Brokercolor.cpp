@@ -6,13 +6,9 @@
 
 #include "core/Brokerlist.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 
 namespace {
-
-enum : int32_t {
-    kBrokerTextHeader = 1614,
-    kBrokerTextOwn = 1616,
-};
 
 constexpr size_t kMaxBrokerDigits = 9;
 
@@ -23,8 +19,8 @@ std::vector<TBrokerColorRow> BrokerColorRows()
     std::vector<TBrokerColorRow> rows;
     if (!HasBrokerColorList())
         return rows;
-    rows.push_back({GetLangText(kBrokerTextHeader)});
-    rows.push_back({GetLangText(kBrokerTextOwn), GetHighlightColor()});
+    rows.push_back({GetLangText(txt::BrokerColorBroker)});
+    rows.push_back({GetLangText(txt::Own), GetHighlightColor()});
     int32_t number = 0;
     int32_t colour = 0;
     for (int32_t i = 0; BrokerColorAt(i, number, colour); ++i) {

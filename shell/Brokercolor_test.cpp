@@ -7,6 +7,7 @@
 
 #include "core/Brokerlist.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 
 namespace {
 
@@ -37,9 +38,9 @@ TEST_F(BrokerColorRowsTest, HeaderOwnBrokerThenTheListInItsColours)
     SetBrokerColor(7, 0x0000FF);
     const std::vector<TBrokerColorRow> rows = BrokerColorRows();
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0].text, GetLangText(1614));
+    EXPECT_EQ(rows[0].text, GetLangText(txt::BrokerColorBroker));
     EXPECT_EQ(rows[0].colour, -1);
-    EXPECT_EQ(rows[1].text, GetLangText(1616));
+    EXPECT_EQ(rows[1].text, GetLangText(txt::Own));
     EXPECT_EQ(rows[1].colour, 0x00FFFF);
     EXPECT_EQ(rows[2].text, "0123 - ");
     EXPECT_EQ(rows[2].colour, 0x00FF00);
@@ -61,7 +62,8 @@ TEST_F(BrokerColorRowsTest, RowEditsReachTheStoreAndTheFixedRowsStay)
         DeleteBrokerRow(row);
     EXPECT_EQ(Texts().size(), 4u);
     DeleteBrokerRow(2);
-    EXPECT_EQ(Texts(), (std::vector<std::string>{GetLangText(1614), GetLangText(1616), "0456 - "}));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{GetLangText(txt::BrokerColorBroker), GetLangText(txt::Own),
+                                                 "0456 - "}));
     EXPECT_EQ(GetBrokerColor(123), -1);
 }
 

@@ -7,40 +7,13 @@
 #include "core/Kvtsockcli.h"
 #include "core/Langtext.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "links/Tcclink.h"
 #include "session/Loginreq.h"
 
 namespace {
-
-enum : int32_t {
-    kConTextEnabled = 5,
-    kConTextTradeLink = 1317,
-    kConTextPriceLink = 1318,
-    kConTextLongDepthLink = 1319,
-    kConTextInformationLink = 1320,
-    kConTextMarginLink = 1321,
-    kConTextBlotterLink = 1322,
-    kConTextConnected = 1324,
-    kConTextDisconnected = 1326,
-    kConTextSsl = 1327,
-    kConTextBusy = 1328,
-    kConTextConnecting = 1329,
-    kConTextDisconnecting = 1330,
-    kConTextFailed = 1331,
-    kConTextLoggingIn = 1332,
-    kConTextLoggedIn = 1333,
-    kConTextInfoDisconnected = 1337,
-    kConTextInfoConnected = 1338,
-    kConTextIpAddress = 1339,
-    kConTextSslLine = 1340,
-    kConTextCipher = 1341,
-    kConTextName = 1342,
-    kConTextVersion = 1343,
-    kConTextBits = 1344,
-    kConTextCertificate = 1346,
-};
 
 constexpr uint8_t kConLoggingIn = 4;
 constexpr uint8_t kConLoggedIn = 5;
@@ -57,7 +30,7 @@ template <int Kind> int32_t OtherHostIndex()
 {
     return OtherHosts[Kind].hostIndex;
 }
-template <int Kind> TConLinkRow OtherRow(int32_t nameText)
+template <int Kind> TConLinkRow OtherRow(TextId nameText)
 {
     return {nameText, OtherLink<Kind>, OtherLoginState<Kind>, OtherHostIndex<Kind>};
 }
@@ -74,17 +47,17 @@ std::string Format(const char* format, const char* a, const char* b)
 std::vector<TConLinkRow> ConStatusRows()
 {
     std::vector<TConLinkRow> rows = {
-        {kConTextTradeLink, [] { return static_cast<KvtSockCli*>(TccLink); },
+        {txt::TransactionLink, [] { return static_cast<KvtSockCli*>(TccLink); },
          [] { return static_cast<uint8_t>(UserLoginStatus); }, [] { return TradeHosts.hostIndex; }},
-        OtherRow<kLinkPrice>(kConTextPriceLink),
-        OtherRow<kLinkLongPrice>(kConTextLongDepthLink),
-        OtherRow<kLinkInformation>(kConTextInformationLink),
+        OtherRow<kLinkPrice>(txt::PriceLink),
+        OtherRow<kLinkLongPrice>(txt::LongDepthLink),
+        OtherRow<kLinkInformation>(txt::InformationLink),
     };
     const bool admin = HasRight(Right::Administrator);
     if (admin)
-        rows.push_back(OtherRow<kLinkMarginCheck>(kConTextMarginLink));
+        rows.push_back(OtherRow<kLinkMarginCheck>(txt::MarginCheckLink));
     if (admin && HasRight(Right::TradeBlotter))
-        rows.push_back(OtherRow<kLinkTradeBlotter>(kConTextBlotterLink));
+        rows.push_back(OtherRow<kLinkTradeBlotter>(txt::TradeBlotterLink));
     return rows;
 }
 
@@ -94,27 +67,27 @@ std::string ConStatusText(const KvtSockCli& link, uint8_t loginState)
     case kSockStateConnected: {
         std::string text;
         if (link.TlsOn())
-            text += GetLangText(kConTextSsl);
-        text += GetLangText(kConTextConnected);
+            text += GetLangText(txt::Ssl);
+        text += GetLangText(txt::Connected);
         if (loginState == kConLoggingIn)
-            text += GetLangText(kConTextLoggingIn);
+            text += GetLangText(txt::ConnectionLoggingIn);
         else if (loginState == kConLoggedIn)
-            text += GetLangText(kConTextLoggedIn);
+            text += GetLangText(txt::ConnectionLoggedIn);
         if (link.IsSendBusy())
-            text += GetLangText(kConTextBusy);
+            text += GetLangText(txt::Busy);
         return text;
     }
     case kSockStateConnecting:
     case kSockStateTlsConnecting:
     case kSockStateTlsAccepting:
-        return GetLangText(kConTextConnecting);
+        return GetLangText(txt::Connecting);
     case kSockStateClosing:
-        return GetLangText(kConTextDisconnecting);
+        return GetLangText(txt::Disconnecting);
     case kSockStateError:
     case kSockStateTlsError:
-        return GetLangText(kConTextFailed);
+        return GetLangText(txt::Failed);
     default:
-        return GetLangText(kConTextDisconnected);
+        return GetLangText(txt::Disconnected);
     }
 }
 
@@ -137,45 +110,45 @@ std::vector<std::string> ConInfoLines(const std::string& name, const KvtSockCli&
     char line[1200];
     const std::string remoteText = IpToText(link.RemoteAddress());
     const std::string sslLine =
-        Format("%.100s: %.100s", GetLangText(kConTextSslLine), GetLangText(kConTextEnabled));
+        Format("%.100s: %.100s", GetLangText(txt::ConnectionSsl), GetLangText(txt::Enabled));
     if (!link.IsConnected()) {
-        lines.push_back(Format("%.100s: %.100s", name.c_str(), GetLangText(kConTextInfoDisconnected)));
-        std::snprintf(line, sizeof line, "%.100s: %.100s:%d (%.100s)", GetLangText(kConTextIpAddress),
-                      remoteText.c_str(), link.RemotePort(), GetLangText(kConTextInfoDisconnected));
+        lines.push_back(Format("%.100s: %.100s", name.c_str(), GetLangText(txt::ConnectionDisconnected)));
+        std::snprintf(line, sizeof line, "%.100s: %.100s:%d (%.100s)", GetLangText(txt::IpAddress),
+                      remoteText.c_str(), link.RemotePort(), GetLangText(txt::ConnectionDisconnected));
         lines.push_back(line);
         if (link.TlsOn())
             lines.push_back(sslLine);
         return lines;
     }
-    lines.push_back(Format("%.100s: %.100s", name.c_str(), GetLangText(kConTextInfoConnected)));
+    lines.push_back(Format("%.100s: %.100s", name.c_str(), GetLangText(txt::ConnectionConnected)));
     const std::string localText = IpToText(link.LocalAddress());
-    std::snprintf(line, sizeof line, "%.100s: %.100s:%d (%.100s:%d)", GetLangText(kConTextIpAddress),
+    std::snprintf(line, sizeof line, "%.100s: %.100s:%d (%.100s:%d)", GetLangText(txt::IpAddress),
                   remoteText.c_str(), link.RemotePort(), localText.c_str(), link.LocalPort());
     lines.push_back(line);
     if (!link.TlsOn())
         return lines;
     lines.push_back(sslLine);
     lines.emplace_back();
-    lines.emplace_back(GetLangText(kConTextCipher));
+    lines.emplace_back(GetLangText(txt::Cipher));
     char value[1000];
-    const auto field = [&](int32_t label, int result) {
+    const auto field = [&](TextId label, int result) {
         if (result == 0) {
             std::snprintf(line, sizeof line, "%.100s: %.500s", GetLangText(label), value);
             lines.push_back(line);
         }
     };
-    field(kConTextName, link.GetCipherName(value, sizeof value));
-    field(kConTextVersion, link.GetSslVersion(value, sizeof value));
-    std::snprintf(line, sizeof line, "%.100s: %d", GetLangText(kConTextBits), link.GetCipherBits());
+    field(txt::ConnectionName, link.GetCipherName(value, sizeof value));
+    field(txt::Version, link.GetSslVersion(value, sizeof value));
+    std::snprintf(line, sizeof line, "%.100s: %d", GetLangText(txt::Bits), link.GetCipherBits());
     lines.push_back(line);
     lines.emplace_back();
-    lines.emplace_back(GetLangText(kConTextCertificate));
-    field(1347, link.GetPeerCommonName(value, sizeof value));
-    field(1348, link.GetPeerCountryName(value, sizeof value));
-    field(1349, link.GetPeerStateOrProvinceName(value, sizeof value));
-    field(1350, link.GetPeerLocalityName(value, sizeof value));
-    field(1351, link.GetPeerOrganizationName(value, sizeof value));
-    field(1352, link.GetPeerOrganizationalUnitName(value, sizeof value));
-    field(1353, link.GetPeerEmailAddress(value, sizeof value));
+    lines.emplace_back(GetLangText(txt::Certificate));
+    field(txt::CommonName, link.GetPeerCommonName(value, sizeof value));
+    field(txt::Country, link.GetPeerCountryName(value, sizeof value));
+    field(txt::Province, link.GetPeerStateOrProvinceName(value, sizeof value));
+    field(txt::Locality, link.GetPeerLocalityName(value, sizeof value));
+    field(txt::Organization, link.GetPeerOrganizationName(value, sizeof value));
+    field(txt::OrganizationalUnit, link.GetPeerOrganizationalUnitName(value, sizeof value));
+    field(txt::Email, link.GetPeerEmailAddress(value, sizeof value));
     return lines;
 }

@@ -4,6 +4,8 @@
 // of one link with its TLS cipher and the server certificate's subject.
 #pragma once
 
+#include "core/Langtext.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,7 +14,7 @@ class KvtSockCli;
 
 // One row of the status grid.
 struct TConLinkRow {
-    int32_t nameText; // text id of the link's name
+    TextId nameText = txt::NoText; // the link's name
     // The link object (null until created), its login state and host index.
     KvtSockCli* (*link)();
     uint8_t (*loginState)();

@@ -9,6 +9,7 @@
 #include "core/Kvtsockcli.h"
 #include "core/Langtext.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 
 namespace {
 
@@ -23,13 +24,27 @@ TEST_F(ConStatusRowsTest, AdministratorsSeeTheMarginAndBlotterLinks)
         const char* name;
         bool admin;
         bool blotter;
-        std::vector<int32_t> names;
+        std::vector<TextId> names;
     };
     const std::vector<Case> cases = {
-        {"client", false, false, {1317, 1318, 1319, 1320}},
-        {"client with the blotter right", false, true, {1317, 1318, 1319, 1320}},
-        {"administrator", true, false, {1317, 1318, 1319, 1320, 1321}},
-        {"administrator with the blotter right", true, true, {1317, 1318, 1319, 1320, 1321, 1322}},
+        {"client",
+         false,
+         false,
+         {txt::TransactionLink, txt::PriceLink, txt::LongDepthLink, txt::InformationLink}},
+        {"client with the blotter right",
+         false,
+         true,
+         {txt::TransactionLink, txt::PriceLink, txt::LongDepthLink, txt::InformationLink}},
+        {"administrator",
+         true,
+         false,
+         {txt::TransactionLink, txt::PriceLink, txt::LongDepthLink, txt::InformationLink,
+          txt::MarginCheckLink}},
+        {"administrator with the blotter right",
+         true,
+         true,
+         {txt::TransactionLink, txt::PriceLink, txt::LongDepthLink, txt::InformationLink,
+          txt::MarginCheckLink, txt::TradeBlotterLink}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -38,7 +53,7 @@ TEST_F(ConStatusRowsTest, AdministratorsSeeTheMarginAndBlotterLinks)
             SetRight(Right::Administrator, true);
         if (c.blotter)
             SetRight(Right::TradeBlotter, true);
-        std::vector<int32_t> names;
+        std::vector<TextId> names;
         for (const TConLinkRow& row : ConStatusRows())
             names.push_back(row.nameText);
         EXPECT_EQ(names, c.names);
@@ -48,9 +63,9 @@ TEST_F(ConStatusRowsTest, AdministratorsSeeTheMarginAndBlotterLinks)
 TEST(ConInfoTest, AClosedTlsLinkShowsItsAddressAndThatTlsIsOn)
 {
     KvtSockCli link(true);
-    EXPECT_EQ(ConStatusText(link, 5), GetLangText(1326));
+    EXPECT_EQ(ConStatusText(link, 5), GetLangText(txt::Disconnected));
     const std::vector<std::string> lines = ConInfoLines("Price Link", link);
-    const std::string down = GetLangText(1337);
+    const std::string down = GetLangText(txt::ConnectionDisconnected);
     EXPECT_EQ(lines, (std::vector<std::string>{"Price Link: " + down, "IP Address: 0.0.0.0:0 (" + down + ")",
                                                "SSL: Enabled"}));
 }

@@ -4,6 +4,8 @@
 // and asks it which items to show; nothing here knows the widgets.
 #pragma once
 
+#include "core/Langtext.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -27,8 +29,8 @@ using TMenuVisibility = std::map<std::string, bool>;
 
 struct TMenuItem {
     const char* name;
-    const char* parent; // null: an item of the menu bar
-    int32_t textId;     // 0: the form caption stays in every language
+    const char* parent;          // null: an item of the menu bar
+    TextId textId = txt::NoText; // NoText: the form caption stays in every language
     const char* formCaption;
     enum Kind : uint8_t { Item, Separator, Submenu } kind = Item;
     bool hiddenAtStart = false;

@@ -51,7 +51,7 @@ TEST_F(MainMenuTest, EveryItemHasAUniqueNameAParentBeforeItAndATextThatExists)
         if (item.parent) {
             EXPECT_TRUE(seen.count(item.parent)) << item.name << " under " << item.parent;
         }
-        for (int32_t language = 0; language < 3 && item.textId != 0; ++language)
+        for (int32_t language = 0; language < 3 && item.textId != txt::NoText; ++language)
             EXPECT_STRNE(FindLangText(language, item.textId), "") << item.name << " " << item.textId;
     }
 }

@@ -9,23 +9,9 @@
 #include "core/Commondata.h"
 #include "core/Langtext.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 
 namespace {
-
-enum : int32_t {
-    kPrefTextInvalidIdleTime = 1121,
-    kPrefTextInvalidPriceDev = 3860,
-    kPrefTextInvalidMaxQty = 3861,
-    kPrefTextInvalidSnapQty = 3862,
-    kPrefTextInvalidValRange = 3863,
-    kPrefTextValRangeLimits = 3864,
-    kPrefTextInvalidOrderValue = 3865,
-    kPrefTextInvalidLevel1 = 3866,
-    kPrefTextInvalidLevel2 = 3867,
-    kPrefTextInvalidMaxDepth = 3868,
-    kPrefTextMaxDepthLimit = 3869,
-    kPrefTextInvalidRelogin = 3870,
-};
 
 constexpr int32_t kPreferMaxValRange = 500;
 constexpr int32_t kPreferMaxLongDepth = 125;
@@ -205,32 +191,32 @@ TPreferValues LoadPreferValues(const TPreferRights& rights)
 
 std::optional<std::string> ValidatePrefer(const TPreferValues& v, const TPreferRights& rights)
 {
-    const auto fail = [](int32_t text) { return std::optional<std::string>(GetLangText(text)); };
+    const auto fail = [](TextId text) { return std::optional<std::string>(GetLangText(text)); };
 
     if (!IsValidIdleTime(v.idleTimeMin))
-        return fail(kPrefTextInvalidIdleTime);
+        return fail(txt::InvalidIdleTimeInterval);
     if (!IsNonNegativePreferNumber(v.orderPriceDev))
-        return fail(kPrefTextInvalidPriceDev);
+        return fail(txt::InvalidMaxPriceDeviation);
     if (!IsNonNegativePreferInteger(v.maxOrderQty))
-        return fail(kPrefTextInvalidMaxQty);
+        return fail(txt::InvalidMaxQuantity);
     if (!IsNonNegativePreferInteger(v.maxSnapQty))
-        return fail(kPrefTextInvalidSnapQty);
+        return fail(txt::InvalidDefaultQuantity);
     if (!IsPreferInteger(v.orderJoinHisTicks))
-        return fail(kPrefTextInvalidValRange);
+        return fail(txt::InvalidHitJoinRange);
     if (const int32_t range = PreferTextToInt(v.orderJoinHisTicks); range < 0 || range > kPreferMaxValRange)
-        return fail(kPrefTextValRangeLimits);
+        return fail(txt::HitJoinRangeLimits);
     if (rights.maxOrderValueVisible && !IsNonNegativePreferNumber(v.maxOrderValue))
-        return fail(kPrefTextInvalidOrderValue);
+        return fail(txt::InvalidMaxOrderValue);
     if (!IsNonNegativePreferInteger(v.lpLevel1))
-        return fail(kPrefTextInvalidLevel1);
+        return fail(txt::InvalidLevel1);
     if (!IsNonNegativePreferInteger(v.lpLevel2))
-        return fail(kPrefTextInvalidLevel2);
+        return fail(txt::InvalidLevel2);
     if (!IsPreferInteger(v.maxLongDepth) || PreferTextToInt(v.maxLongDepth) <= 0)
-        return fail(kPrefTextInvalidMaxDepth);
+        return fail(txt::InvalidMaxDepth);
     if (PreferTextToInt(v.maxLongDepth) > kPreferMaxLongDepth)
-        return fail(kPrefTextMaxDepthLimit);
+        return fail(txt::MaxDepthMustExceed125);
     if (PreferTextToInt(v.reloginIntv) < 1)
-        return fail(kPrefTextInvalidRelogin);
+        return fail(txt::InvalidReloginInterval);
     return std::nullopt;
 }
 

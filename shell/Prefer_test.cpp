@@ -12,6 +12,7 @@
 #include "core/Langtext.h"
 #include "core/Regini.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "tests/support/Programstate.h"
 
 namespace {
@@ -225,35 +226,37 @@ TEST_F(PreferTest, EveryOptionWrittenByTheDialogIsReadBackAfterALogin)
 struct RefusalCase {
     const char* name;
     std::function<void(TPreferValues&)> edit;
-    int32_t text; // 0: accepted
+    TextId text; // txt::NoText: accepted
 };
 
 TEST_F(PreferTest, OkRefusesTheFirstBadEditWithItsMessage)
 {
     const std::vector<RefusalCase> cases = {
-        {"idle 0", [](TPreferValues& v) { v.idleTimeMin = "0"; }, 1121},
-        {"idle 1201", [](TPreferValues& v) { v.idleTimeMin = "1201"; }, 1121},
-        {"idle letters", [](TPreferValues& v) { v.idleTimeMin = "abc"; }, 1121},
-        {"idle 1", [](TPreferValues& v) { v.idleTimeMin = "1"; }, 0},
-        {"idle 1200", [](TPreferValues& v) { v.idleTimeMin = "1200"; }, 0},
-        {"negative deviation", [](TPreferValues& v) { v.orderPriceDev = "-0.1"; }, 3860},
-        {"deviation text", [](TPreferValues& v) { v.orderPriceDev = "0.1.2"; }, 3860},
-        {"max quantity", [](TPreferValues& v) { v.maxOrderQty = "-1"; }, 3861},
-        {"default quantity", [](TPreferValues& v) { v.maxSnapQty = "x"; }, 3862},
-        {"range 5x", [](TPreferValues& v) { v.orderJoinHisTicks = "5x"; }, 3863},
-        {"range 501", [](TPreferValues& v) { v.orderJoinHisTicks = "501"; }, 3864},
-        {"order value", [](TPreferValues& v) { v.maxOrderValue = "lots"; }, 3865},
-        {"band 1", [](TPreferValues& v) { v.lpLevel1 = "-5"; }, 3866},
-        {"band 2", [](TPreferValues& v) { v.lpLevel2 = ""; }, 3867},
-        {"depth 0", [](TPreferValues& v) { v.maxLongDepth = "0"; }, 3868},
-        {"depth 126", [](TPreferValues& v) { v.maxLongDepth = "126"; }, 3869},
-        {"relogin as text", [](TPreferValues& v) { v.reloginIntv = "soon"; }, 3870},
+        {"idle 0", [](TPreferValues& v) { v.idleTimeMin = "0"; }, txt::InvalidIdleTimeInterval},
+        {"idle 1201", [](TPreferValues& v) { v.idleTimeMin = "1201"; }, txt::InvalidIdleTimeInterval},
+        {"idle letters", [](TPreferValues& v) { v.idleTimeMin = "abc"; }, txt::InvalidIdleTimeInterval},
+        {"idle 1", [](TPreferValues& v) { v.idleTimeMin = "1"; }, txt::NoText},
+        {"idle 1200", [](TPreferValues& v) { v.idleTimeMin = "1200"; }, txt::NoText},
+        {"negative deviation", [](TPreferValues& v) { v.orderPriceDev = "-0.1"; },
+         txt::InvalidMaxPriceDeviation},
+        {"deviation text", [](TPreferValues& v) { v.orderPriceDev = "0.1.2"; },
+         txt::InvalidMaxPriceDeviation},
+        {"max quantity", [](TPreferValues& v) { v.maxOrderQty = "-1"; }, txt::InvalidMaxQuantity},
+        {"default quantity", [](TPreferValues& v) { v.maxSnapQty = "x"; }, txt::InvalidDefaultQuantity},
+        {"range 5x", [](TPreferValues& v) { v.orderJoinHisTicks = "5x"; }, txt::InvalidHitJoinRange},
+        {"range 501", [](TPreferValues& v) { v.orderJoinHisTicks = "501"; }, txt::HitJoinRangeLimits},
+        {"order value", [](TPreferValues& v) { v.maxOrderValue = "lots"; }, txt::InvalidMaxOrderValue},
+        {"band 1", [](TPreferValues& v) { v.lpLevel1 = "-5"; }, txt::InvalidLevel1},
+        {"band 2", [](TPreferValues& v) { v.lpLevel2 = ""; }, txt::InvalidLevel2},
+        {"depth 0", [](TPreferValues& v) { v.maxLongDepth = "0"; }, txt::InvalidMaxDepth},
+        {"depth 126", [](TPreferValues& v) { v.maxLongDepth = "126"; }, txt::MaxDepthMustExceed125},
+        {"relogin as text", [](TPreferValues& v) { v.reloginIntv = "soon"; }, txt::InvalidReloginInterval},
         {"first failure wins",
          [](TPreferValues& v) {
              v.maxLongDepth = "0";
              v.orderPriceDev = "x";
          },
-         3860},
+         txt::InvalidMaxPriceDeviation},
     };
     GrantEveryPage();
     const TPreferRights rights = PreferRights(false);
@@ -262,7 +265,7 @@ TEST_F(PreferTest, OkRefusesTheFirstBadEditWithItsMessage)
         TPreferValues values = LoadPreferValues(rights);
         c.edit(values);
         const std::optional<std::string> message = ValidatePrefer(values, rights);
-        if (c.text == 0)
+        if (c.text == txt::NoText)
             EXPECT_EQ(message, std::nullopt);
         else
             EXPECT_EQ(message, std::optional<std::string>(GetLangText(c.text)));

@@ -6,14 +6,11 @@
 #include <cstring>
 
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "session/Loginreq.h"
 #include "session/Pswcipher.h"
 
 namespace {
-
-constexpr int32_t kTextLockDesktop = 1896;
-constexpr int32_t kTextPassword = 1897;
-constexpr int32_t kTextWrongPassword = 1898;
 
 TScreenLockHost* InstalledScreenLockHost = nullptr;
 
@@ -47,9 +44,10 @@ bool IsLoginPassword(const char* entered)
 std::string LockPrompt(int32_t failures)
 {
     if (failures <= 0)
-        return GetLangText(kTextPassword);
+        return GetLangText(txt::LockPassword);
     char prompt[256];
-    std::snprintf(prompt, sizeof prompt, "%s (%d/%d)", GetLangText(kTextPassword), failures, kLockAttempts);
+    std::snprintf(prompt, sizeof prompt, "%s (%d/%d)", GetLangText(txt::LockPassword), failures,
+                  kLockAttempts);
     return prompt;
 }
 
@@ -64,7 +62,7 @@ void LockDesktop()
     int32_t failures = 0;
     for (;;) {
         Wiped<kLockPasswordLength + 1> password;
-        if (!host->AskPassword(GetLangText(kTextLockDesktop), LockPrompt(failures), password.text))
+        if (!host->AskPassword(GetLangText(txt::LockDesktopTitle), LockPrompt(failures), password.text))
             continue; // a cancelled prompt comes back
         if (IsLoginPassword(password.text)) {
             host->CloseLockForm();
@@ -76,6 +74,6 @@ void LockDesktop()
             return;
         }
         ++failures;
-        host->ShowMessage(GetLangText(kTextWrongPassword));
+        host->ShowMessage(GetLangText(txt::WrongPassword));
     }
 }

@@ -1,10 +1,12 @@
 #include "shell/Sysmsg.h"
 
 #include "core/Commonio.h"
+#include "core/Textids.h"
 
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 
 namespace {
 
@@ -23,28 +25,29 @@ std::string TimeText(int32_t seconds)
 
 } // namespace
 
-int32_t SysMsgCaptionTextId(int16_t kind)
+TextId SysMsgCaptionTextId(int16_t kind)
 {
+    // Kinds 0 to 7 by kind; 0 is the general messages.
+    static constexpr TextId kKinds[] = {txt::SystemMessageGeneral,
+                                        txt::News,
+                                        txt::TextPage,
+                                        txt::MostActiveSecurities,
+                                        txt::Index,
+                                        txt::SystemMessageOddLot,
+                                        txt::TradeMessageHistory,
+                                        txt::SystemMessageAdmin};
     switch (kind) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-        return 620 + kind;
     case kSysMsgServerKind:
-        return 629;
+        return txt::SystemMessageServer;
     case kSysMsgOrderTradeKind:
-        return 2625;
+        return txt::OrderTradeMessage;
     case kSysMsgMarginAlertKind:
-        return 628;
+        return txt::MarginAlertMessage;
     case kSysMsgAllKinds:
-        return 630;
+        return txt::AllMessages;
     default:
-        return 620;
+        return kind >= 0 && kind < static_cast<int16_t>(std::size(kKinds)) ? kKinds[kind]
+                                                                           : txt::SystemMessageGeneral;
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/Commondata.h"
+#include "core/Langtext.h"
 
 #include <cstdint>
 #include <string>
@@ -13,7 +14,7 @@ constexpr int16_t kSysMsgServerKind = 8;
 constexpr int16_t kSysMsgOrderTradeKind = 98;
 constexpr int16_t kSysMsgMarginAlertKind = 99;
 
-int32_t SysMsgCaptionTextId(int16_t kind);
+TextId SysMsgCaptionTextId(int16_t kind);
 bool SysMsgKindShows(int16_t windowKind, int16_t messageKind);
 // Kinds whose window the poll step leaves alone.
 bool SysMsgKindFedElsewhere(int16_t kind);

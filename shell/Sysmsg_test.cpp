@@ -2,6 +2,7 @@
 
 #include "core/Commonio.h"
 #include "core/Kvttimer.h"
+#include "core/Textids.h"
 #include "tests/support/Programstate.h"
 
 #include <gtest/gtest.h>
@@ -34,11 +35,11 @@ TEST_F(Sysmsg, LineShowsTheDateOnlyWithAValue)
 
 TEST_F(Sysmsg, KindsCaptionsAndWindowsThatShowThem)
 {
-    EXPECT_EQ(SysMsgCaptionTextId(-1), 630);
-    EXPECT_EQ(SysMsgCaptionTextId(6), 626);
-    EXPECT_EQ(SysMsgCaptionTextId(8), 629);
-    EXPECT_EQ(SysMsgCaptionTextId(98), 2625);
-    EXPECT_EQ(SysMsgCaptionTextId(42), 620);
+    EXPECT_EQ(SysMsgCaptionTextId(-1), txt::AllMessages);
+    EXPECT_EQ(SysMsgCaptionTextId(6), txt::TradeMessageHistory);
+    EXPECT_EQ(SysMsgCaptionTextId(8), txt::SystemMessageServer);
+    EXPECT_EQ(SysMsgCaptionTextId(98), txt::OrderTradeMessage);
+    EXPECT_EQ(SysMsgCaptionTextId(42), txt::SystemMessageGeneral);
     EXPECT_TRUE(SysMsgKindShows(-1, 3));
     EXPECT_TRUE(SysMsgKindShows(3, 3));
     EXPECT_FALSE(SysMsgKindShows(3, 8));

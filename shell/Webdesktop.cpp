@@ -10,6 +10,7 @@
 
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "session/Curlrequest.h"
 #include "session/Loginreq.h"
@@ -21,11 +22,6 @@ namespace {
 
 constexpr size_t kMaxLine = 1000;
 constexpr size_t kMaxAnswer = 1024 * 1024;
-constexpr int32_t kTextSaveDone = 2660;
-constexpr int32_t kTextLoadDone = 2661;
-constexpr int32_t kTextSaveFailed = 2664;
-constexpr int32_t kTextLoadFailed = 2665;
-constexpr int32_t kTextNotAvailable = 2666;
 
 qm::CurlRequest& DesktopRequest()
 {
@@ -50,7 +46,7 @@ TWebDesktopHost& WebDesktopHost()
     return InstalledWebDesktopHost() ? *InstalledWebDesktopHost() : none;
 }
 
-void Show(int32_t textId)
+void Show(TextId textId)
 {
     WebDesktopHost().ShowMessage(GetLangText(textId));
 }
@@ -95,21 +91,21 @@ void OnAnswer(const char* body, size_t length)
     std::string text;
     if (!ParseWebDesktopReply(std::string_view(body, length), text)) {
         WriteLog("WebDesktop: answer refused");
-        Show(operation == kWebDesktopSaving ? kTextSaveFailed : kTextLoadFailed);
+        Show(operation == kWebDesktopSaving ? txt::SaveDesktopCloudFailed : txt::LoadDesktopFromCloudFailed);
         return;
     }
     if (operation == kWebDesktopSaving) {
-        Show(kTextSaveDone);
+        Show(txt::SaveDesktopCloudDone);
         return;
     }
-    Show(TakeLoadedDesktop(text) ? kTextLoadDone : kTextLoadFailed);
+    Show(TakeLoadedDesktop(text) ? txt::LoadDesktopFromCloudDone : txt::LoadDesktopFromCloudFailed);
 }
 
 void OnError(int code, long status)
 {
     WriteLog("WebDesktop: error %d (HTTP %ld)", code, status);
     gOperation = kWebDesktopIdle;
-    Show(kTextNotAvailable);
+    Show(txt::ServiceAvaliable);
 }
 
 int Start(const char* action, int32_t operation, std::string form)

@@ -6,6 +6,7 @@
 #include "core/Getdigest.h"
 #include "core/Langtext.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
 #include "session/Cryptoutils.h"
@@ -76,7 +77,7 @@ std::string HelpLoggedInUser()
     return HelpField(LoginSession.userId);
 }
 
-std::string HelpCaption(int32_t textId, const char* suffix)
+std::string HelpCaption(TextId textId, const char* suffix)
 {
     std::string caption = GetLangText(textId);
     if (const std::string extra = HelpField(suffix); !extra.empty())
@@ -133,9 +134,10 @@ TWebHelpPage HelpPage(const char* helpId, const char* loggedInUser)
 {
     const std::string& link = WebLink(kWebHelpLink);
     if (link.empty())
-        return {GetLangText(292), "", "Help:"};
+        return {GetLangText(txt::WebHelpHelp), "", "Help:"};
     const std::string action = HelpFormat("&action=vqhelp&%.1000s", helpId ? helpId : "");
-    return {GetLangText(292), WithHelpQuery(link, loggedInUser, {true, true, true}) + action, "Help:"};
+    return {GetLangText(txt::WebHelpHelp), WithHelpQuery(link, loggedInUser, {true, true, true}) + action,
+            "Help:"};
 }
 
 std::optional<TWebHelpPage> ProductInfoPage(const char* market, const char* instrument, const char* product)
@@ -143,16 +145,17 @@ std::optional<TWebHelpPage> ProductInfoPage(const char* market, const char* inst
     const std::string& link = WebLink(kWebProductInfoPage);
     const std::string instrumentCode = HelpField(instrument);
     if (!instrumentCode.empty()) {
-        return TWebHelpPage{HelpFormat("%.100s - %s", GetLangText(293), instrumentCode.c_str()),
-                            WithHelpQuery(link, nullptr) + "&market_code=" + UrlEncode(HelpField(market)) +
-                                "&instmnt_code=" + UrlEncode(instrumentCode),
-                            "Product Info:"};
+        return TWebHelpPage{
+            HelpFormat("%.100s - %s", GetLangText(txt::ProductInformation), instrumentCode.c_str()),
+            WithHelpQuery(link, nullptr) + "&market_code=" + UrlEncode(HelpField(market)) +
+                "&instmnt_code=" + UrlEncode(instrumentCode),
+            "Product Info:"};
     }
     const TProduct* found = FindProduct(HelpField(product).c_str());
     if (found == nullptr)
         return std::nullopt;
     const std::string code = HelpField(found->ProductCode);
-    return TWebHelpPage{HelpFormat("%.100s - %s", GetLangText(293), code.c_str()),
+    return TWebHelpPage{HelpFormat("%.100s - %s", GetLangText(txt::ProductInformation), code.c_str()),
                         WithHelpQuery(link, nullptr) +
                             "&market_code=" + UrlEncode(HelpField(found->MarketCode)) +
                             "&instmnt_code=" + UrlEncode(HelpField(found->InstrumentCode)) +
@@ -163,7 +166,8 @@ std::optional<TWebHelpPage> ProductInfoPage(const char* market, const char* inst
 TWebHelpPage SingleOrderLogPage(const char* user, const char* account, int32_t orderNumber)
 {
     const std::string accountText = HelpField(account);
-    std::string caption = HelpFormat("%.100s - %s:%d", GetLangText(294), accountText.c_str(), orderNumber);
+    std::string caption =
+        HelpFormat("%.100s - %s:%d", GetLangText(txt::WebHelpOrderLog), accountText.c_str(), orderNumber);
     if (ReportBase().empty())
         return {std::move(caption), "", "Single OrderLog:"};
     const std::string page = ReportBase() + WebLink(kSingleOrderLogPageLink) +
@@ -174,8 +178,8 @@ TWebHelpPage SingleOrderLogPage(const char* user, const char* account, int32_t o
 
 TWebHelpPage AllOrderLogPage(const char* user, const char* account)
 {
-    TWebHelpPage page =
-        HelpReport(kAllOrderLogPageLink, user, {.key = true}, GetLangText(295), "All OrderLog:");
+    TWebHelpPage page = HelpReport(kAllOrderLogPageLink, user, {.key = true},
+                                   GetLangText(txt::WebHelpAllOrderLog), "All OrderLog:");
     if (!page.address.empty())
         page.address += HelpOptional("acc_no", account);
     return page;
@@ -184,7 +188,7 @@ TWebHelpPage AllOrderLogPage(const char* user, const char* account)
 TWebHelpPage ApprovalLogPage(const char* user, char requestType)
 {
     TWebHelpPage page =
-        HelpReport(kApprovalLogPageLink, user, {.key = true}, GetLangText(305), "ApprovalLog:");
+        HelpReport(kApprovalLogPageLink, user, {.key = true}, GetLangText(txt::ApprovalLog), "ApprovalLog:");
     if (!page.address.empty())
         page.address += "&req_type=" + UrlEncode(std::string(1, requestType));
     return page;
@@ -192,7 +196,7 @@ TWebHelpPage ApprovalLogPage(const char* user, char requestType)
 
 TWebHelpPage AccInfoPage(const char* user, const char* account)
 {
-    std::string caption = HelpCaption(296, user);
+    std::string caption = HelpCaption(txt::AccountInformation, user);
     const std::string accountQuery = "&acc_no=" + UrlEncode(HelpField(account));
     TWebHelpPage page;
     if (const std::string& jumpBase = ProfileLinks.jumpBase; !jumpBase.empty()) {
@@ -211,36 +215,40 @@ TWebHelpPage AccInfoPage(const char* user, const char* account)
 
 TWebHelpPage OrderDistPage(const char* user)
 {
-    TWebHelpPage page = FixedHelpReport("order_rpt.php", user, HelpCaption(297, user), "Order Dist:");
+    TWebHelpPage page =
+        FixedHelpReport("order_rpt.php", user, HelpCaption(txt::OrderDistributionTitle, user), "Order Dist:");
     page.kind = kWebHelpSwitchAccount;
     return page;
 }
 
 TWebHelpPage PosDistPage(const char* user, const char* aeId)
 {
-    return HelpReport(kPosDistPageLink, user, {.aeId = true, .key = true}, HelpCaption(298, aeId),
-                      "Pos Dist:");
+    return HelpReport(kPosDistPageLink, user, {.aeId = true, .key = true},
+                      HelpCaption(txt::PortfolioDistributionTitle, aeId), "Pos Dist:");
 }
 
 TWebHelpPage TradeReportPage(const char* user)
 {
-    return HelpReport(kTradeReportPageLink, user, {.key = true}, GetLangText(300), "Trade HelpReport:");
+    return HelpReport(kTradeReportPageLink, user, {.key = true}, GetLangText(txt::DoneTradeReportTitle),
+                      "Trade HelpReport:");
 }
 
 TWebHelpPage MarginCallPage(const char* user)
 {
-    return HelpReport(kMarginCallPageLink, user, {.key = true}, HelpCaption(301, user), "Margin Call:");
+    return HelpReport(kMarginCallPageLink, user, {.key = true}, HelpCaption(txt::MarginCallReportTitle, user),
+                      "Margin Call:");
 }
 
 TWebHelpPage WhatIfCallPage(const char* user)
 {
-    return HelpReport(kWhatIfCallPageLink, user, {.key = true}, HelpCaption(302, user), "WhatIfCall:");
+    return HelpReport(kWhatIfCallPageLink, user, {.key = true},
+                      HelpCaption(txt::WhatIfMarginCallReportTitle, user), "WhatIfCall:");
 }
 
 TWebHelpPage MarginCutPage(const char* user, double cutLevel, double loanCutLevel)
 {
-    TWebHelpPage page =
-        HelpReport(kMarginCutPageLink, user, {.key = true}, HelpCaption(303, user), "MarginCut:");
+    TWebHelpPage page = HelpReport(kMarginCutPageLink, user, {.key = true},
+                                   HelpCaption(txt::CutMarginReport, user), "MarginCut:");
     if (page.address.empty())
         return page;
     if (HasRight(Right::MarginAlert))
@@ -252,7 +260,7 @@ TWebHelpPage MarginCutPage(const char* user, double cutLevel, double loanCutLeve
 
 TWebHelpPage AccReportPage(const char* address)
 {
-    return {GetLangText(2306), address ? address : "", "AccReport:"};
+    return {GetLangText(txt::AccountStatusReport), address ? address : "", "AccReport:"};
 }
 
 TWebHelpPage WebOnlineQueryPage(const char* account)
@@ -260,9 +268,9 @@ TWebHelpPage WebOnlineQueryPage(const char* account)
     const std::string user = HelpLoggedInUser();
     const std::string& link = WebLink(kOnlineQueryPageLink);
     if (link.empty())
-        return {GetLangText(304), "", "WebOnlineQuery:"};
+        return {GetLangText(txt::OnlineQuery), "", "WebOnlineQuery:"};
     const auto now = static_cast<int32_t>(qm::NowSeconds());
-    return {GetLangText(304),
+    return {GetLangText(txt::OnlineQuery),
             WithHelpQuery(link, user.c_str()) +
                 HelpFormat("&time=%d&key=%.100s", now, MakeOnlineQueryKey(user.c_str(), now).c_str()) +
                 HelpOptional("acc_no", account),
@@ -271,7 +279,7 @@ TWebHelpPage WebOnlineQueryPage(const char* account)
 
 TWebHelpPage OpenTradeReportHelpPage(const char* account, const char* product, const char* currency)
 {
-    std::string caption = GetLangText(306);
+    std::string caption = GetLangText(txt::PreviousPositionReportTitle);
     for (const std::string& part :
          {HelpField(account), HelpField(product), HelpField(currency, kHelpCurrencySize)})
         if (!part.empty())
@@ -305,7 +313,7 @@ std::optional<TWebHelpPage> BrokerPage(const char* user)
 {
     if (!HasRight(Right::BrokerPage))
         return std::nullopt;
-    return FixedHelpReport("broker.php", user, HelpCaption(2659, user), "Broker:");
+    return FixedHelpReport("broker.php", user, HelpCaption(txt::BrokerOnline, user), "Broker:");
 }
 
 std::optional<TWebHelpPage> CashChangePage(const char* user, const char* account, const char* currency,
@@ -313,7 +321,8 @@ std::optional<TWebHelpPage> CashChangePage(const char* user, const char* account
 {
     if (!HasRight(Right::WebCashChange))
         return std::nullopt;
-    TWebHelpPage page = FixedHelpReport("settlement.php", user, GetLangText(1394), "CashChange:");
+    TWebHelpPage page =
+        FixedHelpReport("settlement.php", user, GetLangText(txt::CashInOutTitle), "CashChange:");
     if (page.address.empty())
         return page;
     std::string ccy = HelpField(currency, kHelpCurrencySize);
@@ -332,20 +341,20 @@ TWebHelpPage OnlineTeachingPage(const char* user, int32_t appTheme)
 {
     const std::string& base = ProfileLinks.eLearningPage;
     if (base.empty())
-        return {GetLangText(2405), "", "OnlineTeaching:"};
-    return {GetLangText(2405), WithHelpQuery(base + HelpFormat("?app_theme=%d&help=0", appTheme), user),
-            "OnlineTeaching:"};
+        return {GetLangText(txt::ELearning), "", "OnlineTeaching:"};
+    return {GetLangText(txt::ELearning),
+            WithHelpQuery(base + HelpFormat("?app_theme=%d&help=0", appTheme), user), "OnlineTeaching:"};
 }
 
 TWebHelpPage CustomerOpinionPage()
 {
-    return {GetLangText(219), ProfileLinks.opinionPage, "CustomerOpinion:"};
+    return {GetLangText(txt::CustomerOpinionMenu), ProfileLinks.opinionPage, "CustomerOpinion:"};
 }
 
 TWebHelpPage AdminJumperPage(const char* user, const char* account)
 {
     const std::string& base = ProfileLinks.jumpBase;
-    TWebHelpPage page{GetLangText(1061), "", "AdminJumper :"};
+    TWebHelpPage page{GetLangText(txt::ClearTrade), "", "AdminJumper :"};
     page.sizeToMain = true;
     if (!base.empty())
         page.address =
@@ -386,7 +395,8 @@ std::optional<TWebHelpPage> MarginDistPage(const char* user, const char* account
                         HelpFormat("&time=%d", static_cast<int32_t>(qm::NowSeconds()));
     std::fill(std::begin(full), std::end(full), '\0');
     std::fill(std::begin(query), std::end(query), '\0');
-    TWebHelpPage page{GetLangText(307), ReportBase() + "acc_margin_dist.php?param=" + ScrambleParam(param),
+    TWebHelpPage page{GetLangText(txt::AccountMarginDistribution),
+                      ReportBase() + "acc_margin_dist.php?param=" + ScrambleParam(param),
                       "Acc Margin Dist :"};
     std::fill(param.begin(), param.end(), '\0');
     page.sizeToMain = true;

@@ -5,6 +5,7 @@
 #include "core/Kvttimer.h"
 #include "core/Langtext.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
 #include "links/Pricereq.h"
@@ -26,9 +27,6 @@
 
 namespace {
 
-constexpr int32_t kTextWebOrderDataError = 1676;
-constexpr int32_t kTextWebProductUnknown = 3535;
-constexpr int32_t kTextWebOrderNoAccount = 3536;
 constexpr double kAuctionMark = 2147483647.0;
 
 struct JsonDeleter {
@@ -245,11 +243,11 @@ std::string UserId()
 void Reject(const char* text)
 {
     WriteWebOrderLog("%s", text);
-    WebOrderHost().ShowError(text, GetLangText(kTextWebOrderDataError));
+    WebOrderHost().ShowError(text, GetLangText(txt::WebEnterOrderDataError));
 }
 
 // Refuses `text` through the prompt: always false.
-bool Refuse(const TCheckPrompt& prompt, int32_t textId)
+bool Refuse(const TCheckPrompt& prompt, TextId textId)
 {
     return prompt.Refuse(GetLangText(textId));
 }
@@ -260,10 +258,10 @@ bool PassesChecks(const TCheckPrompt& prompt, const TWebOrderData& record, uint8
 {
     const TAccOrder& order = record.Order;
     if (record.AccNo[0] == 0)
-        return Refuse(prompt, kTextWebOrderNoAccount);
+        return Refuse(prompt, txt::WebOrderNoAccountNumber);
     const TProduct* product = FindProduct(order.ProdCode);
     if (product == nullptr || record.ProdState == kWebProdWaiting)
-        return Refuse(prompt, kTextWebProductUnknown);
+        return Refuse(prompt, txt::ProductWebOrderKnownYet);
     if (!CheckOrderQty(prompt, ScaledQtyStr(order.Qty, GetTradeClassMultiplier(*product)), *product, false))
         return false;
     const bool priced = order.OrderType != kOrderTypeAuction && order.OrderType != kOrderTypeMarket &&
@@ -411,9 +409,13 @@ void ReleaseWebOrderPrices()
         ReleaseHeldPrice(*list.At(i));
 }
 
-int32_t WebOrderHeaderTextId(int32_t column)
+TextId WebOrderHeaderTextId(int32_t column)
 {
-    return column >= 0 && column < kWebOrderColumns ? 1663 + column : 0;
+    static constexpr TextId kHeaders[kWebOrderColumns] = {
+        txt::WebOrderNo,   txt::ProdCode,      txt::ProdName,      txt::AccNo,        txt::WebOrderBQty,
+        txt::WebOrderSQty, txt::WebOrderPrice, txt::WebOrderValid, txt::WebOrderCond, txt::WebOrderStatus,
+        txt::ClOrderId,    txt::WebOrderRef,   txt::ReceiveTime};
+    return column >= 0 && column < kWebOrderColumns ? kHeaders[column] : txt::NoText;
 }
 
 std::string WebOrderCellText(const TWebOrderData& record, int32_t column)
@@ -446,7 +448,7 @@ std::string WebOrderCellText(const TWebOrderData& record, int32_t column)
     case 8:
         return ConditionText(order);
     case 9:
-        return record.Status == 2 ? GetLangText(30) : "";
+        return record.Status == 2 ? GetLangText(txt::InactiveShort) : "";
     case 10:
         return field(record.ClOrderId, sizeof record.ClOrderId);
     case 11:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/Keylist.h"
+#include "core/Langtext.h"
 #include "links/Clientacc.h"
 #include "orders/Orderchecks.h"
 
@@ -83,5 +84,5 @@ void ReleaseWebOrderPrices();
 // the text of a record's cell.
 constexpr int32_t kWebOrderColumns = 13;
 constexpr int32_t kWebOrderKeyColumn = 0;
-int32_t WebOrderHeaderTextId(int32_t column);
+TextId WebOrderHeaderTextId(int32_t column);
 std::string WebOrderCellText(const TWebOrderData& record, int32_t column);

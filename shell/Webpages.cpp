@@ -5,6 +5,7 @@
 #include "core/Langtext.h"
 #include "core/Regini.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "session/Webquery.h"
 #include "shell/Profile.h"
 #include "shell/Weblinks.h"
@@ -54,7 +55,7 @@ TWebGeneralPage WebGeneralAdminPage(const char* user, const char* account)
     std::string base = ProfileLinks.adminBase;
     if (base.empty() && !WebLink(kWebReportBase).empty())
         base = WebLink(kWebReportBase) + "index.html";
-    TWebGeneralPage page{GetLangText(885), "", kWebGeneralAdmin};
+    TWebGeneralPage page{GetLangText(txt::AccountInfoAdmin), "", kWebGeneralAdmin};
     if (base.empty())
         return page;
     char tail[128];
@@ -66,7 +67,7 @@ TWebGeneralPage WebGeneralAdminPage(const char* user, const char* account)
 TWebGeneralPage WebGeneralCustomerServicePage(const std::string& serviceAddress, const char* user,
                                               const char* account)
 {
-    TWebGeneralPage page{GetLangText(2314), "", kWebGeneralCustomerService};
+    TWebGeneralPage page{GetLangText(txt::CustomerService), "", kWebGeneralCustomerService};
     if (serviceAddress.empty())
         return page;
     const TWebSessionValues session = WebSessionValues();

@@ -21,6 +21,7 @@
 #include "core/Options.h"
 #include "core/Regini.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "core/ui/Basetbl.h"
 #include "dealer/Accmgndata.h"
 #include "links/Ccyrate.h"
@@ -97,54 +98,6 @@ void RestorePaneSize(QWidget* pane, int size)
 }
 
 constexpr int kLogoHeight = 60;
-
-enum : int32_t {
-    kTextAccountInfo = 872,
-    kTextNotLoggedIn = 873,
-    kTextNetWarning = 877,
-    kTextNetBasisHint = 878,
-    kTextShowSummary = 879,
-    kTextOrderTab = 891,
-    kTextPositionTab = 929,
-    kTextClearTradeTab = 1061,
-    kTextCashTab = 994,
-    kTextRateTab = 1003,
-    kTextBlotterTab = 2654,
-    kTextChangeOrder = 917,
-    kTextDeleteOrder = 918,
-    kTextActivateOrder = 919,
-    kTextInactivateOrder = 920,
-    kAccboxTextOrderLog = 925,
-    kAccboxTextOrderReport = 926,
-    kTextCopyAllOrder = 2651,
-    kTextBulkDelete = 880,
-    kTextBulkActivate = 881,
-    kTextBulkInactivate = 882,
-    kTextReloadAccount = 1060,
-    kTextCloseAtMarket = 992,
-    kTextNetPosOnly = 993,
-    kTextNotShowFlat = 2646,
-    kTextCopyAllPos = 2649,
-    kTextPosChange = 966,
-    kTextQuoteRequest = 436,
-    kTextOptionsPayOut = 975,
-    kTextSavePositions = 957,
-    kAccboxTextEditColumns = 1595,
-    kTextShowPosition = 886,
-    kTextAcc = 637,
-    kTextReport = 2065,
-    kTextReportTitle = 2306,
-    kTextPrint = 2312,
-    kTextSave = 2313,
-    kTextOneTimePassword = 890,
-    kTextAdmin = 885,
-    kTextCustomerService = 2315,
-    kTextHelp = 81,
-    kTextAccOrderLog = 232,
-    kTextMarginDist = 307,
-    kTextMore = 888,
-    kTextCopyAllTrade = 1087,
-};
 
 // The caption strip's buttons.
 enum : int { kCaptionHelp, kCaptionReport, kCaptionOrderLog, kCaptionOnlineStatement, kCaptionMarginDist };
@@ -715,44 +668,44 @@ void TfrmAccBox::FormClose(qm::gui::CloseAction& action)
 
 void TfrmAccBox::SetTexts()
 {
-    const int32_t tabs[] = {kTextOrderTab, kTextPositionTab, kTextClearTradeTab,
-                            kTextCashTab,  kTextRateTab,     kTextBlotterTab};
+    const TextId tabs[] = {txt::Order, txt::Position,         txt::ClearTrade,
+                           txt::Cash,  txt::BalanceRefFxRate, txt::TradeBlotter};
     for (int i = 0; i < 6; ++i)
         pgcClientAcc->setTabText(i, qm::gui::LangText(tabs[i]));
-    btnDeleteOrder->setText(qm::gui::LangText(911));
-    btnActivateOrder->setText(qm::gui::LangText(912));
-    btnInactivateOrder->setText(qm::gui::LangText(913));
-    btnAcDeleteAll->setText(qm::gui::LangText(914));
-    btnAcActivateAll->setText(qm::gui::LangText(915));
-    btnAcInactivateAll->setText(qm::gui::LangText(916));
-    mnuCopyOrder->setText(qm::gui::LangText(kTextCopyAllOrder));
-    mnuReloadAcc->setText(qm::gui::LangText(kTextReloadAccount));
-    mnuClosePosition->setText(qm::gui::LangText(kTextCloseAtMarket));
-    mnuNetPosOnly->setText(qm::gui::LangText(kTextNetPosOnly));
-    mnuNotShowNoPos->setText(qm::gui::LangText(kTextNotShowFlat));
-    mnuCopyAllPos->setText(qm::gui::LangText(kTextCopyAllPos));
-    mnuPosChange->setText(qm::gui::LangText(kTextPosChange));
-    mnuNetPosChange->setText(qm::gui::LangText(kTextPosChange));
-    mnuPosQuotePrice->setText(qm::gui::LangText(kTextQuoteRequest));
-    mnuOptionsPayOut->setText(qm::gui::LangText(kTextOptionsPayOut));
-    mnuPosSave->setText(qm::gui::LangText(kTextSavePositions));
-    mnuEditColumn->setText(qm::gui::LangText(kAccboxTextEditColumns));
-    mnuComTradeOrderLog->setText(qm::gui::LangText(kAccboxTextOrderLog));
-    mnuComTradeOrderReport->setText(qm::gui::LangText(kAccboxTextOrderReport));
-    mnuCopyAllComTrade->setText(qm::gui::LangText(kTextCopyAllTrade));
+    btnDeleteOrder->setText(qm::gui::LangText(txt::AccountInfoDelete));
+    btnActivateOrder->setText(qm::gui::LangText(txt::Activate));
+    btnInactivateOrder->setText(qm::gui::LangText(txt::Inactivate));
+    btnAcDeleteAll->setText(qm::gui::LangText(txt::DeleteAll));
+    btnAcActivateAll->setText(qm::gui::LangText(txt::ActivateAll));
+    btnAcInactivateAll->setText(qm::gui::LangText(txt::InactivateAll));
+    mnuCopyOrder->setText(qm::gui::LangText(txt::CopyAllOrder));
+    mnuReloadAcc->setText(qm::gui::LangText(txt::ReloadAccount));
+    mnuClosePosition->setText(qm::gui::LangText(txt::CloseAtSimulatedMarketPrice));
+    mnuNetPosOnly->setText(qm::gui::LangText(txt::NetPositionOnly));
+    mnuNotShowNoPos->setText(qm::gui::LangText(txt::NotDisplayPos0));
+    mnuCopyAllPos->setText(qm::gui::LangText(txt::CopyAllPosition));
+    mnuPosChange->setText(qm::gui::LangText(txt::StockCommodityInOutItem));
+    mnuNetPosChange->setText(qm::gui::LangText(txt::StockCommodityInOutItem));
+    mnuPosQuotePrice->setText(qm::gui::LangText(txt::QuoteRequest));
+    mnuOptionsPayOut->setText(qm::gui::LangText(txt::OptionPositionsPayOut));
+    mnuPosSave->setText(qm::gui::LangText(txt::Save));
+    mnuEditColumn->setText(qm::gui::LangText(txt::EditColumns));
+    mnuComTradeOrderLog->setText(qm::gui::LangText(txt::AccountInfoOrderLog));
+    mnuComTradeOrderReport->setText(qm::gui::LangText(txt::OrderReport));
+    mnuCopyAllComTrade->setText(qm::gui::LangText(txt::CopyAllTrade));
     pnlPos->SetTexts();
     pnlPos2->SetTexts();
-    chkShowPos->setText(qm::gui::LangText(kTextShowPosition));
-    lblAccNo->setText(qm::gui::LangText(kTextAcc));
-    btnReport->setText(qm::gui::LangText(kTextReport));
-    btnAccAdmin->setText(qm::gui::LangText(kTextAdmin));
-    btnCS->setText(qm::gui::LangText(kTextCustomerService));
+    chkShowPos->setText(qm::gui::LangText(txt::ShowPosition));
+    lblAccNo->setText(qm::gui::LangText(txt::Acc));
+    btnReport->setText(qm::gui::LangText(txt::Report));
+    btnAccAdmin->setText(qm::gui::LangText(txt::AccountInfoAdmin));
+    btnCS->setText(qm::gui::LangText(txt::CustomerServiceAbbrev));
     UpdateMoreButtons();
-    captionButtons->SetHint(kCaptionHelp, qm::gui::LangText(kTextHelp));
-    captionButtons->SetHint(kCaptionReport, qm::gui::LangText(kTextReport));
-    captionButtons->SetHint(kCaptionOrderLog, qm::gui::LangText(kTextAccOrderLog));
-    captionButtons->SetHint(kCaptionMarginDist, qm::gui::LangText(kTextMarginDist));
-    btnSummary->setToolTip(qm::gui::LangText(kTextShowSummary));
+    captionButtons->SetHint(kCaptionHelp, qm::gui::LangText(txt::Help));
+    captionButtons->SetHint(kCaptionReport, qm::gui::LangText(txt::Report));
+    captionButtons->SetHint(kCaptionOrderLog, qm::gui::LangText(txt::OrderLog));
+    captionButtons->SetHint(kCaptionMarginDist, qm::gui::LangText(txt::AccountMarginDistribution));
+    btnSummary->setToolTip(qm::gui::LangText(txt::ShowSummary));
     btnSummary->setText(">");
     orderTbl_->SetCaptions();
     UpdateCaption();
@@ -761,9 +714,9 @@ void TfrmAccBox::SetTexts()
 void TfrmAccBox::UpdateCaption()
 {
     TAccCaptionParts parts;
-    parts.title = GetLangText(kTextAccountInfo);
-    parts.notLoggedIn = GetLangText(kTextNotLoggedIn);
-    parts.netWarning = GetLangText(kTextNetWarning);
+    parts.title = GetLangText(txt::AccountInfoTitle);
+    parts.notLoggedIn = GetLangText(txt::AccountInfoNotLoggedIn);
+    parts.netWarning = GetLangText(txt::WarningDataNetBasisRe);
     parts.aeView = AccessedAsAE;
     if (ClientAcc.AccNo[0] != '\0') {
         parts.account = FixStr16(ClientAcc.AccNo);
@@ -789,7 +742,7 @@ void TfrmAccBox::AccountLoaded(bool)
     ApplyAccountColor();
     pnlOrder->setVisible(!AccessedAsAE);
     pgcClientAcc->setTabVisible(pgcClientAcc->indexOf(tabTrade), !AccessedAsAE);
-    tblMkt->setToolTip(AccessedAsAE ? qm::gui::LangText(kTextNetBasisHint) : QString());
+    tblMkt->setToolTip(AccessedAsAE ? qm::gui::LangText(txt::PositionInNetBasis) : QString());
     // A net-basis snapshot has no trades of its own to combine.
     if (AccessedAsAE)
         ShowComTrade(false);
@@ -1089,10 +1042,12 @@ void TfrmAccBox::OpenOrderPopup()
     popupSide_ = found ? order.BuySell : 0;
     if (found)
         std::memcpy(popupProduct_, order.ProdCode, sizeof popupProduct_);
-    const std::pair<QAction*, int32_t> entries[] = {
-        {mnuChangeOrder, kTextChangeOrder},     {mnuDeleteOrder, kTextDeleteOrder},
-        {mnuActivateOrder, kTextActivateOrder}, {mnuInactivateOrder, kTextInactivateOrder},
-        {mnuOrderLog, kAccboxTextOrderLog},     {mnuOrderReport, kAccboxTextOrderReport}};
+    const std::pair<QAction*, TextId> entries[] = {{mnuChangeOrder, txt::AccountInfoChangeOrder},
+                                                   {mnuDeleteOrder, txt::AccountInfoDeleteOrder},
+                                                   {mnuActivateOrder, txt::AccountInfoActivateOrder},
+                                                   {mnuInactivateOrder, txt::AccountInfoInactivateOrder},
+                                                   {mnuOrderLog, txt::AccountInfoOrderLog},
+                                                   {mnuOrderReport, txt::OrderReport}};
     for (auto [action, text] : entries) {
         action->setVisible(found);
         action->setText(found ? QString::fromStdString(OrderEntryCaption(GetLangText(text), popupOrderNo_))
@@ -1100,10 +1055,10 @@ void TfrmAccBox::OpenOrderPopup()
     }
     mnuOrderLog->setVisible(found && HasRight(Right::Administrator) && HasRight(Right::OrderLog));
     const std::string buy = SideText('B'), sell = SideText('S'), side = found ? SideText(popupSide_) : "";
-    const std::tuple<QAction*, QAction*, int32_t> bulks[] = {
-        {mnuBulkDeleteAll, mnuBulkDeleteSide, kTextBulkDelete},
-        {mnuBulkActivateAll, mnuBulkActivateSide, kTextBulkActivate},
-        {mnuBulkInactivateAll, mnuBulkInactivateSide, kTextBulkInactivate}};
+    const std::tuple<QAction*, QAction*, TextId> bulks[] = {
+        {mnuBulkDeleteAll, mnuBulkDeleteSide, txt::BulkDelete},
+        {mnuBulkActivateAll, mnuBulkActivateSide, txt::BulkActivate},
+        {mnuBulkInactivateAll, mnuBulkInactivateSide, txt::BulkInactivate}};
     for (auto [all, one, text] : bulks) {
         all->setVisible(found);
         one->setVisible(found);
@@ -1165,16 +1120,16 @@ std::string TfrmAccBox::WriteReport()
     const std::string path = AccountReportPath(GetDataFolder(), account);
     TAccReportParts parts;
     parts.language = CurrentLanguage();
-    parts.title = GetLangText(kTextReportTitle);
+    parts.title = GetLangText(txt::AccountStatusReport);
     const QDateTime now = QDateTime::currentDateTime();
     parts.date = QLocale::system().toString(now.date(), QLocale::ShortFormat).toStdString();
     parts.time = QLocale::system().toString(now.time(), QLocale::LongFormat).toStdString();
     const TAccInfo* info = ClientAcc.Info();
     const std::string name = info != nullptr ? ConvertServerText(FixStr40(info->Name)) : "";
-    parts.heading = AccountReportHeading(GetLangText(kTextAccountInfo), account, name.substr(0, 100),
-                                         AccessedAsAE, GetLangText(kTextNetWarning));
-    parts.printText = GetLangText(kTextPrint);
-    parts.saveText = GetLangText(kTextSave);
+    parts.heading = AccountReportHeading(GetLangText(txt::AccountInfoTitle), account, name.substr(0, 100),
+                                         AccessedAsAE, GetLangText(txt::WarningDataNetBasisRe));
+    parts.printText = GetLangText(txt::Print);
+    parts.saveText = GetLangText(txt::SaveReport);
     summaryTbl_.SaveHtml(parts.tables);
     QStringList orders;
     orderTbl_->AppendHtml(orders);
@@ -1254,7 +1209,7 @@ void TfrmAccBox::UpdateMoreButtons()
     const bool notice = TradeConfirmationFlag;
     const bool shown = !ProfileLinks.jumpBase.empty() && HasRight(Right::Administrator);
     for (QPushButton* more : {btnMoreTrade, btnMoreTrade2}) {
-        more->setText(qm::gui::LangText(notice ? kTextMore : kTextReport));
+        more->setText(qm::gui::LangText(notice ? txt::More : txt::Report));
         more->setVisible(shown);
         more->setEnabled(ClientAcc.AccNo[0] != '\0');
         QPalette palette = QApplication::palette(more);
@@ -1312,7 +1267,7 @@ void TfrmAccBox::ShowOneTimePassword()
     std::fill(token.begin(), token.end(), '\0');
     if (code.empty())
         return;
-    QueuePopupMsg(OneTimePasswordText(GetLangText(kTextOneTimePassword), code).c_str(), "OPT Code");
+    QueuePopupMsg(OneTimePasswordText(GetLangText(txt::OneTimePassword), code).c_str(), "OPT Code");
 }
 
 void TfrmAccBox::ShowPosChangeFor(const TPosTbl& table)
@@ -1338,7 +1293,7 @@ void TfrmAccBox::SavePositions()
     request.save = true;
     request.filter = QStringLiteral("CSV files (*.csv)|*.CSV|Text files (*.txt)|*.TXT");
     request.fileName = QString::fromStdString(
-        PosSaveProposedName(GetLangText(kTextPositionTab), FixStr16(ClientAcc.AccNo), local));
+        PosSaveProposedName(GetLangText(txt::Position), FixStr16(ClientAcc.AccNo), local));
     if (!qm::gui::FileDialog(request))
         return;
     const std::string path = PosSavePath(request.fileName.toStdString(), request.filterIndex);

@@ -3,7 +3,9 @@
 #include "accounts/Fixstr.h"
 #include "accounts/Tradeblotter.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Menus.h"
 
@@ -16,16 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int32_t kTextStatus = 900;
-constexpr int32_t kTextAllStatuses = 2674;
-constexpr int32_t kAccboxblotterTextOrderLog = 232;
-constexpr int32_t kAccboxblotterTextOrderReport = 1099;
-
-QString AccBlotterText(int32_t id)
-{
-    return QString::fromUtf8(GetLangText(id));
-}
 
 // The status box fills its list when it drops down.
 class TStatusCombo : public QComboBox {
@@ -130,7 +122,7 @@ void TAccBoxBlotterTab::FillStatusList(bool keepIndex)
     const QSignalBlocker block(cboStatus);
     const QString typed = cboStatus->currentText();
     cboStatus->clear();
-    cboStatus->addItem(AccBlotterText(kTextAllStatuses));
+    cboStatus->addItem(qm::gui::LangText(txt::All));
     statuses_ = AccBlotterStatusList();
     for (const auto& [status, flags] : statuses_)
         cboStatus->addItem(QString::fromUtf8(OrderStatusText(status, flags)));
@@ -166,10 +158,10 @@ void TAccBoxBlotterTab::Poll()
 
 void TAccBoxBlotterTab::UpdateLanguage()
 {
-    LabelStatus->setText(AccBlotterText(kTextStatus));
-    btnOrderLog->setText(AccBlotterText(kAccboxblotterTextOrderLog));
-    mnuTBOrderLog_->setText(AccBlotterText(kAccboxblotterTextOrderLog));
-    mnuTBOrderReport_->setText(AccBlotterText(kAccboxblotterTextOrderReport));
+    LabelStatus->setText(qm::gui::LangText(txt::OrderListStatus));
+    btnOrderLog->setText(qm::gui::LangText(txt::OrderLog));
+    mnuTBOrderLog_->setText(qm::gui::LangText(txt::OrderLog));
+    mnuTBOrderReport_->setText(qm::gui::LangText(txt::OrderReportTitle));
     table_->UpdateLanguage();
     ShowCounter();
 }

@@ -8,6 +8,7 @@
 #include "core/Langconv.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Textids.h"
 #include "platform/gui/Convert.h"
 
 #include <QApplication>
@@ -17,14 +18,6 @@
 #include <QPushButton>
 
 namespace {
-
-enum : int32_t {
-    kTextClosePosition = 958,
-    kTextOneKeyClose = 1172,
-    kTextQuickClose = 959,
-    kTextReverse = 2607,
-    kTextTargetQty = 846,
-};
 
 // A long position closes by selling: the close buttons take the sell colours.
 constexpr TColor kCloseLongFace = 0xE8CCFF;
@@ -70,11 +63,11 @@ TAccBoxPosPanel::TAccBoxPosPanel(TPosTbl& table, QWidget* parent) : QWidget(pare
 
 void TAccBoxPosPanel::SetTexts()
 {
-    btnClosePos->setText(
-        QString::fromUtf8(GetLangText(WindowOptions.NewOneKeyClose ? kTextOneKeyClose : kTextClosePosition)));
-    btnQuickClosePos->setText(QString::fromUtf8(GetLangText(kTextQuickClose)));
-    btnReverse->setText(QString::fromUtf8(GetLangText(kTextReverse)));
-    btnTargetPos->setText(QString::fromUtf8(GetLangText(kTextTargetQty)));
+    btnClosePos->setText(QString::fromUtf8(
+        GetLangText(WindowOptions.NewOneKeyClose ? txt::OneKeyClsAll : txt::ClosePosition)));
+    btnQuickClosePos->setText(QString::fromUtf8(GetLangText(txt::QuickClose)));
+    btnReverse->setText(QString::fromUtf8(GetLangText(txt::Rev)));
+    btnTargetPos->setText(QString::fromUtf8(GetLangText(txt::TargetQty)));
 }
 
 void TAccBoxPosPanel::ApplyRights(const TAccBoxControls& controls)

@@ -4,10 +4,12 @@
 #include "core/Commondata.h"
 #include "core/Langtext.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
 #include "links/Tcclink.h"
 #include "links/Tccservice.h"
+#include "platform/gui/Controls.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -24,11 +26,6 @@ namespace {
 
 constexpr int8_t kActionSetLevel = 1;
 constexpr int8_t kActionKickOut = 2;
-
-QString CtrlText(int32_t id)
-{
-    return QString::fromUtf8(GetLangText(id));
-}
 
 // Level 4 "Client Trade Only" is offered with rights entry 7 bit 5 only.
 int OfferedLevels()
@@ -90,19 +87,22 @@ void TfrmAccCtrl::Prepare()
 
 void TfrmAccCtrl::LoadCaptions()
 {
-    SetCaption(CtrlText(1442));
-    lblAccNo_->setText(CtrlText(1443));
-    grpLoginCtrl_->setTitle(CtrlText(1444));
-    lblLoginStatus_->setText(CtrlText(1445));
-    btnKickOut->setText(CtrlText(1446));
-    rgpCtrlLevel->setTitle(CtrlText(1447));
-    btnChange->setText(CtrlText(1453));
+    SetCaption(qm::gui::LangText(txt::AccountControlTitle));
+    lblAccNo_->setText(qm::gui::LangText(txt::AccountControlAccount));
+    grpLoginCtrl_->setTitle(qm::gui::LangText(txt::LoginControl));
+    lblLoginStatus_->setText(qm::gui::LangText(txt::LoginStatus));
+    btnKickOut->setText(qm::gui::LangText(txt::KickOut));
+    rgpCtrlLevel->setTitle(qm::gui::LangText(txt::AccessControl));
+    btnChange->setText(qm::gui::LangText(txt::AccountControlChange));
     for (QAbstractButton* button : levels_->buttons()) {
         levels_->removeButton(button);
         delete button;
     }
+    static constexpr TextId kLevels[] = {txt::Level0NormalClientAccess, txt::Level1DisableClientTrading,
+                                         txt::Level2SuspendClientLogin, txt::Level3FreezeAccount,
+                                         txt::Level4ClientTradeOnly};
     for (int level = 0; level < OfferedLevels(); ++level) {
-        auto* item = new QRadioButton(CtrlText(1448 + level), rgpCtrlLevel);
+        auto* item = new QRadioButton(qm::gui::LangText(kLevels[level]), rgpCtrlLevel);
         rgpCtrlLevel->layout()->addWidget(item);
         levels_->addButton(item, level);
     }
@@ -110,8 +110,8 @@ void TfrmAccCtrl::LoadCaptions()
 
 void TfrmAccCtrl::UpdateStatus()
 {
-    txtLogin->setText(AccessControlLevel == 0   ? CtrlText(1455)
-                      : AccessControlLevel == 1 ? CtrlText(1454)
+    txtLogin->setText(AccessControlLevel == 0   ? qm::gui::LangText(txt::AccountControlLoggedOut)
+                      : AccessControlLevel == 1 ? qm::gui::LangText(txt::AccountControlLoggedIn)
                                                 : QString());
     const TAccInfo* info = ClientAcc.Info();
     QAbstractButton* item = info != nullptr ? levels_->button(info->CtrlLevel) : nullptr;

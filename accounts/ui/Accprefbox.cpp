@@ -5,6 +5,8 @@
 #include "base/registry/Reginifile.h"
 #include "core/Langtext.h"
 #include "core/Regini.h"
+#include "core/Textids.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
 
 #include <QGridLayout>
@@ -19,11 +21,6 @@
 #include <tuple>
 
 namespace {
-
-QString PrefText(int32_t id)
-{
-    return QString::fromUtf8(GetLangText(id));
-}
 
 QLineEdit* UpperEdit(QWidget* parent)
 {
@@ -148,22 +145,22 @@ void TfrmAccList::Prepare()
 
 void TfrmAccList::LoadCaptions()
 {
-    SetCaption(PrefText(1691));
-    lblPrefix_->setText(PrefText(1693));
-    lblLength_->setText(PrefText(1694));
-    lblSuffix_->setText(PrefText(1695));
-    lblAccMask_->setText(PrefText(1692));
-    lblNewAccNo_->setText(PrefText(1696));
-    lblAccList_->setText(PrefText(1697));
-    grpAccMask->setTitle(PrefText(1700));
-    grpAccList->setTitle(PrefText(1701));
-    grpAccNoLookup->setTitle(PrefText(1702));
-    btnAdd->setText(PrefText(1698));
-    btnDelete->setText(PrefText(1699));
-    lblFile_->setText(PrefText(1703));
-    btnOK->setText(PrefText(1));
-    btnCancel->setText(PrefText(2));
-    btnAdvSettings->setText(PrefText(2734));
+    SetCaption(qm::gui::LangText(txt::AccountPreferenceTitle));
+    lblPrefix_->setText(qm::gui::LangText(txt::Prefix));
+    lblLength_->setText(qm::gui::LangText(txt::Length));
+    lblSuffix_->setText(qm::gui::LangText(txt::Suffix));
+    lblAccMask_->setText(qm::gui::LangText(txt::AccountMask));
+    lblNewAccNo_->setText(qm::gui::LangText(txt::NewAccountNo));
+    lblAccList_->setText(qm::gui::LangText(txt::AccountList));
+    grpAccMask->setTitle(qm::gui::LangText(txt::AccountPrefAccountMask));
+    grpAccList->setTitle(qm::gui::LangText(txt::AccountPrefAccountList));
+    grpAccNoLookup->setTitle(qm::gui::LangText(txt::AccountCodeMapping));
+    btnAdd->setText(qm::gui::LangText(txt::AccountPrefAdd));
+    btnDelete->setText(qm::gui::LangText(txt::AccountPrefDelete));
+    lblFile_->setText(qm::gui::LangText(txt::FileName));
+    btnOK->setText(qm::gui::LangText(txt::Ok));
+    btnCancel->setText(qm::gui::LangText(txt::Cancel));
+    btnAdvSettings->setText(qm::gui::LangText(txt::AccAdvSettings));
 }
 
 void TfrmAccList::Add()
@@ -179,7 +176,7 @@ void TfrmAccList::DeleteSelected()
 void TfrmAccList::PickLookupFile()
 {
     qm::gui::FileRequest request;
-    request.caption = PrefText(1704);
+    request.caption = qm::gui::LangText(txt::AccountCodeMappingFile);
     request.filter = "Account Code Mapping (*.csv;*.txt)|*.csv;*.txt";
     request.fileName = txtAccNoLookupFile->text();
     if (qm::gui::FileDialog(request))

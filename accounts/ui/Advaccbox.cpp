@@ -3,6 +3,8 @@
 #include "accounts/Accpref.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Grid.h"
 
 #include <QHBoxLayout>
@@ -10,15 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QString AdvText(int32_t id)
-{
-    return QString::fromUtf8(GetLangText(id));
-}
-
-} // namespace
 
 TfrmAdvAccList::TfrmAdvAccList(QWidget* owner)
     : Form({.style = qm::gui::FormStyle::Dialog, .position = qm::gui::FormPosition::MainFormCenter}, owner)
@@ -39,7 +32,7 @@ TfrmAdvAccList::TfrmAdvAccList(QWidget* owner)
     gdClientList->SetColCount(2);
     gdClientList->OnGetCellText = [this](int col, int row) -> std::optional<QString> {
         if (row == 0)
-            return AdvText(col == 0 ? 2737 : 2738);
+            return qm::gui::LangText(col == 0 ? txt::ShortCut : txt::AccountNo);
         if (row > static_cast<int>(rows_.size()))
             return QString();
         const auto& [code, account] = rows_[row - 1];
@@ -83,13 +76,13 @@ void TfrmAdvAccList::Load(const std::string& fileName)
 
 void TfrmAdvAccList::LoadCaptions()
 {
-    SetCaption(AdvText(2734));
-    btnAddAccToList->setText(AdvText(2735));
-    lblClientAcc_->setText(AdvText(2738));
-    lblHotKey_->setText(AdvText(2737));
-    btnCancel->setText(AdvText(2));
-    btnOk->setText(AdvText(1));
-    btnDelItem->setText(AdvText(2736));
+    SetCaption(qm::gui::LangText(txt::AccAdvSettings));
+    btnAddAccToList->setText(qm::gui::LangText(txt::AdvancedAccountAdd));
+    lblClientAcc_->setText(qm::gui::LangText(txt::AccountNo));
+    lblHotKey_->setText(qm::gui::LangText(txt::ShortCut));
+    btnCancel->setText(qm::gui::LangText(txt::Cancel));
+    btnOk->setText(qm::gui::LangText(txt::Ok));
+    btnDelItem->setText(qm::gui::LangText(txt::AdvancedAccountDelete));
 }
 
 void TfrmAdvAccList::ShowRows()

@@ -2,6 +2,7 @@
 
 #include "core/Langtext.h"
 #include "core/Regini.h"
+#include "core/Textids.h"
 #include "links/Pricedata.h"
 #include "platform/gui/Dialogs.h"
 #include "shell/ui/Windowfactory.h"
@@ -27,9 +28,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kTextAutoLiquidation = 1929;
-constexpr int kTextCloseWhileStarted = 3491;
 
 template <size_t Size> QString CutField(const char (&field)[Size])
 {
@@ -300,7 +298,7 @@ void TfrmCutMargin::Open()
         cutTo->setChecked(true);
     FillGrid();
     UpdateButtons();
-    SetCaption(QString::fromUtf8(GetLangText(kTextAutoLiquidation)));
+    SetCaption(QString::fromUtf8(GetLangText(txt::AutoLiquidationTitle)));
     Show();
 }
 
@@ -445,7 +443,7 @@ bool TfrmCutMargin::FormCloseQuery()
 {
     if (!CutMarginStarted)
         return true;
-    return qm::gui::MessageBox(QString::fromUtf8(GetLangText(kTextCloseWhileStarted)), Caption(),
+    return qm::gui::MessageBox(QString::fromUtf8(GetLangText(txt::CloseStopsAutoLiquidation)), Caption(),
                                qm::gui::MB_YESNO) == qm::gui::mrYes;
 }
 

@@ -4,9 +4,11 @@
 #include "core/Commonio.h"
 #include "core/Langconv.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
 #include "links/Tcclink.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
 
 #include <QComboBox>
@@ -23,11 +25,6 @@
 #include <cstring>
 
 namespace {
-
-QString CashText(int32_t id)
-{
-    return QString::fromUtf8(GetLangText(id));
-}
 
 // Refuses every key but Backspace once an amount holds two decimals.
 class AmountKeyFilter : public QObject {
@@ -136,17 +133,21 @@ void TfrmCashBox::Prepare(int8_t mode, const char* currency)
 
 void TfrmCashBox::LoadCaptions()
 {
-    const int32_t caption = mode_ == cmCash ? 1394 : mode_ == cmUnpresented ? 1395 : 1396;
-    const int32_t group = mode_ == cmCash ? 1399 : mode_ == cmUnpresented ? 1400 : 1401;
-    SetCaption(CashText(caption));
-    grpCash->setTitle(CashText(group));
-    lblAccNo_->setText(CashText(1397));
-    lblCcy_->setText(CashText(1398));
-    lblExisting_->setText(CashText(1402));
-    lblCashIn->setText(CashText(1403));
-    lblCashOut->setText(CashText(mode_ == cmWithdrawal ? 1409 : 1404));
-    lblDesc_->setText(CashText(1405));
-    btnChange->setText(CashText(1406));
+    const TextId caption = mode_ == cmCash          ? txt::CashInOutTitle
+                           : mode_ == cmUnpresented ? txt::UnpresentedChangeTitle
+                                                    : txt::ClientWithdrawalTitle;
+    const TextId group = mode_ == cmCash          ? txt::CashGroup
+                         : mode_ == cmUnpresented ? txt::UnpresentedGroup
+                                                  : txt::ClientWithdrawalGroup;
+    SetCaption(qm::gui::LangText(caption));
+    grpCash->setTitle(qm::gui::LangText(group));
+    lblAccNo_->setText(qm::gui::LangText(txt::CashInOutAccount));
+    lblCcy_->setText(qm::gui::LangText(txt::CashInOutCurrency));
+    lblExisting_->setText(qm::gui::LangText(txt::Existing));
+    lblCashIn->setText(qm::gui::LangText(txt::CashInOutIn));
+    lblCashOut->setText(qm::gui::LangText(mode_ == cmWithdrawal ? txt::ClientOut : txt::CashInOutOut));
+    lblDesc_->setText(qm::gui::LangText(txt::Description));
+    btnChange->setText(qm::gui::LangText(txt::CashInOutChange));
 }
 
 void TfrmCashBox::InitFields()
@@ -201,8 +202,8 @@ bool TfrmCashBox::Change()
     input.currency = cboCcy->currentText().toStdString();
     input.inText = txtCashIn->text().toStdString();
     input.outText = txtCashOut->text().toStdString();
-    if (const int32_t error = CashInputError(input, CashCurrencies()); error != 0) {
-        qm::gui::MessageBox(CashText(error), Caption());
+    if (const TextId error = CashInputError(input, CashCurrencies()); error != txt::NoText) {
+        qm::gui::MessageBox(qm::gui::LangText(error), Caption());
         return false;
     }
     const TCashRequest request = CashRequestOf(input);

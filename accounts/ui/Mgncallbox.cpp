@@ -9,6 +9,7 @@
 #include "core/Options.h"
 #include "core/Regini.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "core/ui/Basetbl.h"
 #include "dealer/Accmgndata.h"
 #include "links/Clicall.h"
@@ -39,22 +40,6 @@
 #include <utility>
 
 namespace {
-
-enum : int32_t {
-    kTextMarginCallList = 2707,
-    kTextByMarginLevel = 2708,
-    kTextByRawLevel = 2709,
-    kTextByPrjOvnLevel = 2710,
-    kTextLoanByMarket = 2711,
-    kTextLoanByMarginable = 2712,
-    kTextNoColor = 2706,
-    kTextDefault = 2568,
-    kTextOk = 1,
-    kMgncallboxTextCancel = 2,
-    kTextSettings = 2390,
-    kMgncallboxTextEditColumns = 1595,
-    kTextCopyAll = 2717,
-};
 
 constexpr std::array<TColor, 6> kDefaultColours = {
     0x008000, 0x008080, 0xFF0000, static_cast<TColor>(0x80000002u), 0x800080, 0x0000FF};
@@ -353,19 +338,19 @@ void TfrmMgnCallAccBox::ResetToDefaults()
 
 void TfrmMgnCallAccBox::UpdateCaption()
 {
-    int32_t id = kTextMarginCallList;
+    TextId id = txt::MarginCallList;
     switch (table_.Kind()) {
     case 1:
-        id = kTextByMarginLevel;
+        id = txt::MarginCallListMarginLevel;
         break;
     case 2:
-        id = HasRight(Right::ProjectedMargins) ? kTextByPrjOvnLevel : kTextByRawLevel;
+        id = HasRight(Right::ProjectedMargins) ? txt::MarginCallListPrjOvn : txt::MarginCallListRawMgn;
         break;
     case 3:
-        id = kTextLoanByMarket;
+        id = txt::LoanCallListLoanMarket;
         break;
     case 4:
-        id = kTextLoanByMarginable;
+        id = txt::LoanCallListLoanMarginable;
         break;
     default:
         break;
@@ -429,13 +414,13 @@ void TfrmMgnCallAccBox::ApplyDisplaySettings()
 void TfrmMgnCallAccBox::UpdateLanguage()
 {
     UpdateCaption();
-    chkNoColor->setText(qm::gui::LangText(kTextNoColor));
-    btnDefault->setText(qm::gui::LangText(kTextDefault));
-    btnConfirm->setText(qm::gui::LangText(kTextOk));
-    btnCancel->setText(qm::gui::LangText(kMgncallboxTextCancel));
-    mnuSettings->setText(qm::gui::LangText(kTextSettings));
-    mnuEditColumn->setText(qm::gui::LangText(kMgncallboxTextEditColumns));
-    mnuCopyAllMgnCall->setText(qm::gui::LangText(kTextCopyAll));
+    chkNoColor->setText(qm::gui::LangText(txt::NoColor));
+    btnDefault->setText(qm::gui::LangText(txt::Default));
+    btnConfirm->setText(qm::gui::LangText(txt::Ok));
+    btnCancel->setText(qm::gui::LangText(txt::Cancel));
+    mnuSettings->setText(qm::gui::LangText(txt::Settings));
+    mnuEditColumn->setText(qm::gui::LangText(txt::EditColumns));
+    mnuCopyAllMgnCall->setText(qm::gui::LangText(txt::CopyAllMgnCallList));
     ShowTable(true);
 }
 

@@ -10,6 +10,7 @@
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
@@ -310,7 +311,7 @@ void TfrmMouseTrade::ResetControls()
     txtHitTicks->clear();
     hitTicks_ = {};
     cboValidType->clear();
-    for (int32_t id : {19, 20, 21})
+    for (TextId id : {txt::Today, txt::FaK, txt::FoK})
         cboValidType->addItem(QString::fromUtf8(GetLangText(id)));
     cboValidType->setCurrentIndex(0);
     chkTPlus1->setChecked(false);
@@ -336,9 +337,9 @@ void TfrmMouseTrade::UpdateControlStates()
 void TfrmMouseTrade::UpdateCaption()
 {
     UpdateControlStates();
-    std::string caption = GetLangText(2721);
+    std::string caption = GetLangText(txt::ClickToTrade);
     if (clickTradeKind_ == 1 || clickTradeKind_ == 2)
-        caption = caption + " " + GetLangText(clickTradeKind_ == 1 ? 2977 : 2978);
+        caption = caption + " " + GetLangText(clickTradeKind_ == 1 ? txt::ReplyLeg1 : txt::ReplyLeg2);
     caption += chkLockId->isChecked() ? " * " : " - ";
     if (product_[0] != '\0' && AppendProductCodeAndName(caption, product_) != 0)
         caption += FixStr16(product_);
@@ -362,11 +363,21 @@ void TfrmMouseTrade::UpdateLanguage()
     table_.Refresh();
     const struct {
         QWidget* control;
-        int32_t id;
-    } texts[] = {{lblProdCode, 638},     {chkLockId, 760},      {lblQty, 640},       {chkAutoCenter, 2727},
-                 {lblHitTicks, 828},     {lblCond, 2725},       {chkTPlus1, 699},    {btnPollOutBuy, 2543},
-                 {btnPollOutSell, 2544}, {btnHigh, 335},        {btnPreClose, 2726}, {btnOpen, 337},
-                 {btnLow, 336},          {btnCenterPrice, 2718}};
+        TextId id;
+    } texts[] = {{lblProdCode, txt::EntryId},
+                 {chkLockId, txt::Lock},
+                 {lblQty, txt::EntryQty},
+                 {chkAutoCenter, txt::AutoCenter},
+                 {lblHitTicks, txt::HitTicks},
+                 {lblCond, txt::HitType},
+                 {chkTPlus1, txt::EntryTPlus1},
+                 {btnPollOutBuy, txt::XBuy},
+                 {btnPollOutSell, txt::XSell},
+                 {btnHigh, txt::High},
+                 {btnPreClose, txt::PClose},
+                 {btnOpen, txt::Open},
+                 {btnLow, txt::Low},
+                 {btnCenterPrice, txt::Center}};
     for (const auto& t : texts) {
         const QString text = QString::fromUtf8(GetLangText(t.id));
         if (auto* label = qobject_cast<QLabel*>(t.control))
@@ -374,10 +385,10 @@ void TfrmMouseTrade::UpdateLanguage()
         else if (auto* button = qobject_cast<QAbstractButton*>(t.control))
             button->setText(text);
     }
-    mnuDeleteOrder->setText(QString::fromUtf8(GetLangText(107)));
+    mnuDeleteOrder->setText(QString::fromUtf8(GetLangText(txt::DeleteOrder)));
     const int index = cboValidType->currentIndex();
     cboValidType->clear();
-    for (int32_t id : {19, 20, 21})
+    for (TextId id : {txt::Today, txt::FaK, txt::FoK})
         cboValidType->addItem(QString::fromUtf8(GetLangText(id)));
     cboValidType->setCurrentIndex(std::clamp(index, 0, 2));
     RefreshPosition();

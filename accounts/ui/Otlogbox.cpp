@@ -3,6 +3,7 @@
 #include "base/registry/Reginifile.h"
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr int kTextOrderTradeMessage = 2625;
 constexpr int kOtlogTimeWidth = 130;
 constexpr int kOtlogMessageWidth = 250;
 
@@ -138,7 +138,7 @@ TfrmOrderTradeLog::~TfrmOrderTradeLog() = default;
 
 void TfrmOrderTradeLog::UpdateLanguage()
 {
-    SetCaption(QString::fromUtf8(GetLangText(kTextOrderTradeMessage)));
+    SetCaption(QString::fromUtf8(GetLangText(txt::OrderTradeMessage)));
     table_.UpdateLanguage();
 }
 

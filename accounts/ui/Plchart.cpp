@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Pricedata.h"
 #include "links/Pricetick.h"
 #include "platform/gui/Convert.h"
@@ -24,9 +25,6 @@ constexpr int kPlChartTop = 26;
 constexpr int kPlChartRight = 110;
 constexpr int kPlChartLegendWidth = 16;
 constexpr int kPlChartCentre = (kBookChartPrices + 1) / 2;
-constexpr int kPlChartTextDaysAhead = 3770;
-constexpr int kPlChartTextPriceChange = 3771;
-constexpr int kPlChartTextPL = 3772;
 
 QString PlChartDayLabel(int32_t x)
 {
@@ -143,8 +141,8 @@ void TBookPLSurfaceView::PaintAxes(QPainter& painter, const QRect& plot) const
     for (int32_t z = 1; z <= kBookChartPrices; z += 10)
         tick(transposed_, PointRect(1, z), PlChartPriceLabel(z, underlying_));
 
-    const QString days = QString::fromUtf8(GetLangText(kPlChartTextDaysAhead));
-    const QString prices = QString::fromUtf8(GetLangText(kPlChartTextPriceChange));
+    const QString days = QString::fromUtf8(GetLangText(txt::DaysAhead));
+    const QString prices = QString::fromUtf8(GetLangText(txt::UnderlyingPriceChange));
     painter.drawText(QRect(plot.left(), plot.bottom() + 5 + lineHeight, plot.width(), lineHeight),
                      Qt::AlignHCenter, transposed_ ? prices : days);
     painter.save();
@@ -171,7 +169,7 @@ void TBookPLSurfaceView::PaintLegend(QPainter& painter, const QRect& plot) const
     const int textLeft = bar.right() + 4;
     const int textWidth = width() - textLeft;
     painter.drawText(QRect(bar.left() - 8, 0, textWidth + 24, kPlChartTop), Qt::AlignCenter,
-                     QString::fromUtf8(GetLangText(kPlChartTextPL)));
+                     QString::fromUtf8(GetLangText(txt::PlChartPL)));
     for (auto [y, value] :
          {std::pair{bar.top(), extent}, std::pair{bar.center().y(), 0.0}, std::pair{bar.bottom(), -extent}})
         painter.drawText(QRect(textLeft, y - lineHeight / 2, textWidth, lineHeight),

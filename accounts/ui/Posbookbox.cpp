@@ -6,6 +6,7 @@
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "platform/gui/Captionbtns.h"
 #include "shell/Shareddlgs.h"
@@ -20,10 +21,6 @@
 
 #include <cstdio>
 #include <cstring>
-
-namespace {
-
-} // namespace
 
 void TfrmPosBookBox::Register()
 {
@@ -113,7 +110,8 @@ void TfrmPosBookBox::SetCaption()
         std::snprintf(caption, sizeof caption, "%.50s - [%.*s]", "Position Book",
                       static_cast<int>(strnlen(ClientAcc.AccNo, sizeof ClientAcc.AccNo)), ClientAcc.AccNo);
     else
-        std::snprintf(caption, sizeof caption, "%.50s - %.50s", "Position Book", GetLangText(871));
+        std::snprintf(caption, sizeof caption, "%.50s - %.50s", "Position Book",
+                      GetLangText(txt::TradeStatisticsNotLoggedIn));
     Form::SetCaption(QString::fromUtf8(caption));
 }
 

@@ -5,6 +5,7 @@
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "shell/ui/Shareddlghost.h"
 
@@ -79,7 +80,8 @@ void TfrmBookPLBox::SetCaption()
         std::snprintf(caption, sizeof caption, "%.50s - [%.*s]", "Position Book P/L",
                       static_cast<int>(strnlen(ClientAcc.AccNo, sizeof ClientAcc.AccNo)), ClientAcc.AccNo);
     else
-        std::snprintf(caption, sizeof caption, "%.50s - %.50s", "Position Book P/L", GetLangText(871));
+        std::snprintf(caption, sizeof caption, "%.50s - %.50s", "Position Book P/L",
+                      GetLangText(txt::TradeStatisticsNotLoggedIn));
     Form::SetCaption(QString::fromUtf8(caption));
 }
 

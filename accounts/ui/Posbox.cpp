@@ -6,6 +6,7 @@
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Textids.h"
 #include "core/ui/Basetbl.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
@@ -80,8 +81,9 @@ TfrmPos::TfrmPos(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiChild},
     tblPos->OnRightClickCell = [this](int col, int row) { RightClickCell(col, row); };
     tblPos->OnGridHint = [this](int col, int row) {
         const int first = table_.PosOfColumn(poscol::pcPrev), last = table_.PosOfColumn(poscol::pcNet);
-        return row > 0 && first >= 0 && col >= first && col <= last ? QString::fromUtf8(GetLangText(952))
-                                                                    : QString();
+        return row > 0 && first >= 0 && col >= first && col <= last
+                   ? QString::fromUtf8(GetLangText(txt::QuantityAveragePrice))
+                   : QString();
     };
     resize(640, 200);
     SetTexts();
@@ -106,7 +108,7 @@ void TfrmPos::FormClose(qm::gui::CloseAction& action)
 
 void TfrmPos::SetTexts()
 {
-    mnuEditColumn->setText(QString::fromUtf8(GetLangText(1595)));
+    mnuEditColumn->setText(QString::fromUtf8(GetLangText(txt::EditColumns)));
     SetCaption();
 }
 
@@ -114,10 +116,11 @@ void TfrmPos::SetCaption()
 {
     char caption[200];
     if (ClientAcc.AccNo[0] != '\0')
-        std::snprintf(caption, sizeof caption, "%.50s - [%.*s]", GetLangText(870),
+        std::snprintf(caption, sizeof caption, "%.50s - [%.*s]", GetLangText(txt::TradeStatisticsTitle),
                       static_cast<int>(strnlen(ClientAcc.AccNo, sizeof ClientAcc.AccNo)), ClientAcc.AccNo);
     else
-        std::snprintf(caption, sizeof caption, "%.50s - %.50s", GetLangText(870), GetLangText(871));
+        std::snprintf(caption, sizeof caption, "%.50s - %.50s", GetLangText(txt::TradeStatisticsTitle),
+                      GetLangText(txt::TradeStatisticsNotLoggedIn));
     Form::SetCaption(QString::fromStdString(caption));
 }
 

@@ -4,10 +4,12 @@
 #include "accounts/Poschange.h"
 #include "core/Langconv.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
 #include "links/Pricereq.h"
 #include "links/Tcclink.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
 
 #include <QFormLayout>
@@ -21,11 +23,6 @@
 #include <cstring>
 
 namespace {
-
-QString PosText(int32_t id)
-{
-    return QString::fromUtf8(GetLangText(id));
-}
 
 // Enter in the product edit takes the product as leaving it does.
 class ProductKeyFilter : public QObject {
@@ -132,15 +129,15 @@ void TfrmPosChange::Prepare(const char* product)
 
 void TfrmPosChange::SetTexts()
 {
-    SetCaption(PosText(1415));
-    lblAccNo_->setText(PosText(1416));
-    lblProdCode_->setText(PosText(1417));
-    grpQty->setTitle(PosText(1418));
-    lblPosIn->setText(PosText(1419));
-    lblPosOut->setText(PosText(1420));
-    lblPrice_->setText(PosText(1421));
-    lblDesc_->setText(PosText(1422));
-    btnSend->setText(PosText(1423));
+    SetCaption(qm::gui::LangText(txt::PosChangeTitle));
+    lblAccNo_->setText(qm::gui::LangText(txt::PosChangeAccount));
+    lblProdCode_->setText(qm::gui::LangText(txt::PosChangeId));
+    grpQty->setTitle(qm::gui::LangText(txt::PosChangeQty));
+    lblPosIn->setText(qm::gui::LangText(txt::PosChangeIn));
+    lblPosOut->setText(qm::gui::LangText(txt::PosChangeOut));
+    lblPrice_->setText(qm::gui::LangText(txt::PosChangePrice));
+    lblDesc_->setText(qm::gui::LangText(txt::PosChangeDescription));
+    btnSend->setText(qm::gui::LangText(txt::PosChangeSend));
 }
 
 void TfrmPosChange::UseProduct(const std::string& product)
@@ -177,8 +174,8 @@ bool TfrmPosChange::Send()
     input.inText = txtPosIn->text().toStdString();
     input.outText = txtPosOut->text().toStdString();
     input.priceText = txtPrice->text().toStdString();
-    if (const int32_t error = PosChangeInputError(input); error != 0) {
-        qm::gui::MessageBox(PosText(error), Caption());
+    if (const TextId error = PosChangeInputError(input); error != txt::NoText) {
+        qm::gui::MessageBox(qm::gui::LangText(error), Caption());
         return false;
     }
     const TPosChangeRequest request = PosChangeRequestOf(input);

@@ -11,10 +11,12 @@
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Pricereq.h"
 #include "links/Valuetext.h"
 #include "orders/Orderchecks.h"
 #include "platform/gui/Captionbtns.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Entrypoints.h"
@@ -43,11 +45,6 @@ constexpr int kButtonJoin = 1;
 constexpr int kButtonHelp = 2;
 constexpr qm::gui::TColor kQuickBuyFace = 0xFFF0E0;  // pale blue
 constexpr qm::gui::TColor kQuickSellFace = 0xE0E0FF; // rose
-
-QString QuickText(int32_t id)
-{
-    return QString::fromUtf8(GetLangText(id));
-}
 
 void QuickColour(QWidget* widget, QPalette::ColorRole role, qm::gui::TColor colour)
 {
@@ -288,23 +285,25 @@ void TfrmQuickOrderEntry::UpdateLanguage()
 {
     const struct {
         QWidget* control;
-        int32_t id;
-    } texts[] = {{lblProdCode, 817}, {lblLots, 818},  {chkLockId, 760},   {chkHotKey, 824},
-                 {grpHit, 825},      {grpJoin, 826},  {lblHitTicks, 828}, {lblJoinTicks, 829},
-                 {lblCond, 645},     {chkTPlus1, 699}};
+        TextId id;
+    } texts[] = {{lblProdCode, txt::QuickOrderId}, {lblLots, txt::Lots},
+                 {chkLockId, txt::Lock},           {chkHotKey, txt::HotKey},
+                 {grpHit, txt::HitBuySell},        {grpJoin, txt::JoinBuySell},
+                 {lblHitTicks, txt::HitTicks},     {lblJoinTicks, txt::JoinTicks},
+                 {lblCond, txt::EntryType},        {chkTPlus1, txt::EntryTPlus1}};
     for (const auto& t : texts) {
         if (auto* label = qobject_cast<QLabel*>(t.control))
-            label->setText(QuickText(t.id));
+            label->setText(qm::gui::LangText(t.id));
         else if (auto* button = qobject_cast<QAbstractButton*>(t.control))
-            button->setText(QuickText(t.id));
+            button->setText(qm::gui::LangText(t.id));
         else if (auto* box = qobject_cast<QGroupBox*>(t.control))
-            box->setTitle(QuickText(t.id));
+            box->setTitle(qm::gui::LangText(t.id));
     }
-    captionButtons->SetHint(kButtonJoin, QuickText(827));
+    captionButtons->SetHint(kButtonJoin, qm::gui::LangText(txt::ShowJoinBuySell));
     const int index = cboValidType->currentIndex();
     cboValidType->clear();
-    for (int32_t id : {19, 20, 21})
-        cboValidType->addItem(QuickText(id));
+    for (TextId id : {txt::Today, txt::FaK, txt::FoK})
+        cboValidType->addItem(qm::gui::LangText(id));
     cboValidType->setCurrentIndex(std::clamp(index, 0, 2));
     lblHitBuyHotKey->setText("[F1]");
     lblHitSellHotKey->setText("[F4]");
@@ -331,7 +330,7 @@ void TfrmQuickOrderEntry::UpdateLanguage()
 
 void TfrmQuickOrderEntry::UpdateCaption()
 {
-    std::string caption = std::string(GetLangText(816)) + (locked_ ? " * " : " - ");
+    std::string caption = std::string(GetLangText(txt::QuickEnterOrderTitle)) + (locked_ ? " * " : " - ");
     nameMissing_ = false;
     if (product_[0] != '\0') {
         const size_t before = caption.size();

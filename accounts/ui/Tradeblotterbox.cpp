@@ -10,6 +10,7 @@
 #include "core/Commondata.h"
 #include "core/Langtext.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
 #include "links/Pricedata.h"
@@ -41,18 +42,13 @@
 
 namespace {
 
-constexpr int kTextTradeBlotter = 2654;
-constexpr int kTextAll = 2674;
-constexpr int kTextRecord = 2046;
-constexpr int kTextBuy = 11;
-constexpr int kTextSell = 12;
-constexpr int kTextAllTPlus1 = 2693;
-constexpr int kTextNonTPlus1 = 2694;
 constexpr int kStatusTraded = 9;
 constexpr int kStatusTradedDeleted = 28;
 
 // The fixed condition list of the Cond. box.
-constexpr int kConditionTextIds[] = {2685, 2686, 2687, 2688, 90, 91, 2689, 2690, 2691};
+constexpr TextId kConditionTextIds[] = {
+    txt::UnCond, txt::UpTrigger,  txt::DownTrigger,       txt::StopLoss,        txt::Bull,
+    txt::Bear,   txt::BlotterOco, txt::BlotterTimeToSend, txt::BlotterOpenClose};
 
 std::string BlotterColumnsSection(const std::string& section)
 {
@@ -84,7 +80,7 @@ void BlotterFillList(QComboBox* box, const std::vector<std::string>& values)
     const QString text = box->currentText();
     box->blockSignals(true);
     box->clear();
-    box->addItem(QString::fromUtf8(GetLangText(kTextAll)));
+    box->addItem(QString::fromUtf8(GetLangText(txt::All)));
     for (const std::string& value : values)
         box->addItem(QString::fromStdString(value));
     if (index >= 0 && index < box->count())
@@ -219,16 +215,27 @@ void TfrmAllTradeBlotter::BuildPanel(QWidget* panel)
     struct Layout {
         int row;
         int32_t column;
-        int32_t titleId;
+        TextId titleId = txt::NoText;
         Kind kind;
     };
     static constexpr Layout kPanel[] = {
-        {0, bcAcc, 906, Upper},       {0, bcId, 894, Upper},          {0, bcStatus, 900, Combo},
-        {0, bcCond, 899, Combo},      {0, bcValid, 898, Combo},       {0, bcUpdateTime, 2924, Combo},
-        {1, bcAE, 1473, Upper},       {1, bcSide, 1108, Combo},       {1, bcTradedQty, 1110, Edit},
-        {1, bcRemainQty, 1109, Edit}, {1, bcOriginalQty, 2668, Edit}, {1, bcOrderPrice, 1111, PriceEdit},
-        {2, bcInitiator, 905, Combo}, {2, bcGateway, 2667, Combo},    {2, bcRef, 902, Combo},
-        {2, bcOrderNo, 893, Edit},    {2, bcExtOrder, 904, Edit},
+        {0, bcAcc, txt::BlotterAcc, Upper},
+        {0, bcId, txt::OrderListId, Upper},
+        {0, bcStatus, txt::OrderListStatus, Combo},
+        {0, bcCond, txt::OrderListCond, Combo},
+        {0, bcValid, txt::Valid, Combo},
+        {0, bcUpdateTime, txt::UpdateTime, Combo},
+        {1, bcAE, txt::MarginCallAe, Upper},
+        {1, bcSide, txt::BuySellShort, Combo},
+        {1, bcTradedQty, txt::TradedQty, Edit},
+        {1, bcRemainQty, txt::RemainQty, Edit},
+        {1, bcOriginalQty, txt::OriginalQty, Edit},
+        {1, bcOrderPrice, txt::BlotterOrderPrc, PriceEdit},
+        {2, bcInitiator, txt::Initiator, Combo},
+        {2, bcGateway, txt::GatewayCode, Combo},
+        {2, bcRef, txt::OrderListRef, Combo},
+        {2, bcOrderNo, txt::BlotterOrderNo, Edit},
+        {2, bcExtOrder, txt::ExtOrderNo, Edit},
     };
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(4, 4, 4, 0);
@@ -381,14 +388,14 @@ void TfrmAllTradeBlotter::UpdateLanguage()
 {
     for (const TFilterBox& entry : boxes_)
         entry.label->setText(QString::fromUtf8(GetLangText(entry.titleId)));
-    chkLock->setText(QString::fromUtf8(GetLangText(591)));
-    btnDoFilter->setText(QString::fromUtf8(GetLangText(2678)));
-    btnReset->setText(QString::fromUtf8(GetLangText(2680)));
-    mnuEditColumn->setText(QString::fromUtf8(GetLangText(1595)));
-    btnOrderLog->setText(QString::fromUtf8(GetLangText(232)));
-    chkTradeConf->setText(QString::fromUtf8(GetLangText(1913)));
-    chkOwn->setText(QString::fromUtf8(GetLangText(1911)));
-    chkAutoFilter->setText(QString::fromUtf8(GetLangText(2679)));
+    chkLock->setText(QString::fromUtf8(GetLangText(txt::BlotterLock)));
+    btnDoFilter->setText(QString::fromUtf8(GetLangText(txt::Filter)));
+    btnReset->setText(QString::fromUtf8(GetLangText(txt::Reset)));
+    mnuEditColumn->setText(QString::fromUtf8(GetLangText(txt::EditColumns)));
+    btnOrderLog->setText(QString::fromUtf8(GetLangText(txt::OrderLog)));
+    chkTradeConf->setText(QString::fromUtf8(GetLangText(txt::ConfirmedTrade)));
+    chkOwn->setText(QString::fromUtf8(GetLangText(txt::BlotterOwn)));
+    chkAutoFilter->setText(QString::fromUtf8(GetLangText(txt::AutoFilter)));
     table_->UpdateLanguage();
     workingTable_->UpdateLanguage();
     ResetAdvancedFilter();
@@ -397,7 +404,7 @@ void TfrmAllTradeBlotter::UpdateLanguage()
     const int value = std::max(cboFilterValue->currentIndex(), 0);
     cboFilterField->blockSignals(true);
     cboFilterField->clear();
-    cboFilterField->addItem(QString::fromUtf8(GetLangText(kTextAll)));
+    cboFilterField->addItem(QString::fromUtf8(GetLangText(txt::All)));
     for (const std::string& title : BlotterColumnTitles())
         cboFilterField->addItem(QString::fromStdString(title));
     cboFilterField->setCurrentIndex(field);
@@ -506,10 +513,10 @@ void TfrmAllTradeBlotter::UpdateStatusBar(TAllTradeBlotterTbl& table)
     const int32_t count = table.RowCount();
     // A grid without a current cell has no record chosen: 0, not the grid's -1.
     if (count > 0)
-        std::snprintf(text, sizeof text, "%.100s %d/%d", GetLangText(kTextRecord),
+        std::snprintf(text, sizeof text, "%.100s %d/%d", GetLangText(txt::Record),
                       std::max(table.SelectedRow(), 0), count);
     else
-        std::snprintf(text, sizeof text, "%.100s 0", GetLangText(kTextRecord));
+        std::snprintf(text, sizeof text, "%.100s 0", GetLangText(txt::Record));
     stbStatus->setText(QString::fromStdString(text));
 }
 
@@ -553,13 +560,13 @@ std::vector<std::string> TfrmAllTradeBlotter::ValuesOfColumn(int32_t column, boo
         TradeBlotterCollectValidities(values);
         std::sort(values.begin(), values.end());
         if (advanced) {
-            values.insert(values.begin(), GetLangText(kTextNonTPlus1));
-            values.insert(values.begin(), GetLangText(kTextAllTPlus1));
+            values.insert(values.begin(), GetLangText(txt::NonTPlus1));
+            values.insert(values.begin(), GetLangText(txt::AllTPlus1));
         }
         return values;
     case bcCond:
         if (advanced)
-            for (int id : kConditionTextIds)
+            for (TextId id : kConditionTextIds)
                 values.emplace_back(GetLangText(id));
         return values;
     case bcStatus:
@@ -587,7 +594,7 @@ std::vector<std::string> TfrmAllTradeBlotter::ValuesOfColumn(int32_t column, boo
             if (side != 'B' && side != 'S')
                 continue;
             sideList_.push_back(side);
-            values.emplace_back(GetLangText(side == 'B' ? kTextBuy : kTextSell));
+            values.emplace_back(GetLangText(side == 'B' ? txt::Buy : txt::Sell));
         }
         return values;
     }
@@ -622,7 +629,7 @@ void TfrmAllTradeBlotter::ApplySimpleFilter()
     const std::string text = cboFilterValue->currentText().toStdString();
     const int index = cboFilterValue->findText(cboFilterValue->currentText());
     bool made = false;
-    if (column >= 0 && !(index == 0 && text == GetLangText(kTextAll))) {
+    if (column >= 0 && !(index == 0 && text == GetLangText(txt::All))) {
         TBlotterFilter filter;
         filter.column = column;
         filter.op = '=';
@@ -669,7 +676,7 @@ bool TfrmAllTradeBlotter::FilterOfBox(const TFilterBox& entry, TBlotterFilter& f
     }
     auto* combo = static_cast<QComboBox*>(entry.box);
     const std::string text = combo->currentText().toStdString();
-    if (text.empty() || (combo->currentIndex() <= 0 && text == GetLangText(kTextAll)))
+    if (text.empty() || (combo->currentIndex() <= 0 && text == GetLangText(txt::All)))
         return false;
     const int index = combo->findText(combo->currentText());
     if (entry.column == bcStatus && index > 0 && size_t(index - 1) < statusList_.size()) {
@@ -803,7 +810,7 @@ void TfrmAllTradeBlotter::ResetAdvancedFilter()
             auto* combo = static_cast<QComboBox*>(entry.box);
             combo->blockSignals(true);
             combo->clear();
-            combo->addItem(QString::fromUtf8(GetLangText(kTextAll)));
+            combo->addItem(QString::fromUtf8(GetLangText(txt::All)));
             combo->setCurrentIndex(0);
             combo->blockSignals(false);
         }
@@ -928,9 +935,11 @@ void TfrmAllTradeBlotter::PrepareBlotterMenu()
     if (!shown)
         return;
     char text[160];
-    std::snprintf(text, sizeof text, "%.100s #%d", GetLangText(917), record.Order.OrderNo);
+    std::snprintf(text, sizeof text, "%.100s #%d", GetLangText(txt::AccountInfoChangeOrder),
+                  record.Order.OrderNo);
     mnuChangeOrder->setText(QString::fromStdString(text));
-    std::snprintf(text, sizeof text, "%.100s #%d", GetLangText(918), record.Order.OrderNo);
+    std::snprintf(text, sizeof text, "%.100s #%d", GetLangText(txt::AccountInfoDeleteOrder),
+                  record.Order.OrderNo);
     mnuDeleteOrder->setText(QString::fromStdString(text));
     changeAllowance_ = record.BlotterId;
 }

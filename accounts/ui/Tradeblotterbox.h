@@ -6,6 +6,7 @@
 #pragma once
 
 #include "accounts/ui/Tradeblottertbl.h"
+#include "core/Langtext.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Grid.h"
 
@@ -98,7 +99,7 @@ class TfrmAllTradeBlotter : public qm::gui::Form, public TAllTradeBlotterTblEven
   private:
     struct TFilterBox {
         int32_t column;
-        int32_t titleId;
+        TextId titleId = txt::NoText;
         QWidget* box;
         QLabel* label;
     };

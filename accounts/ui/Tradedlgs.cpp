@@ -4,6 +4,7 @@
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
@@ -11,6 +12,7 @@
 #include "links/Pricetick.h"
 #include "links/Replymsg.h"
 #include "links/Valuetext.h"
+#include "platform/gui/Controls.h"
 #include "shell/ui/Shareddlghost.h"
 #include "shell/ui/Windowfactory.h"
 
@@ -29,12 +31,10 @@
 
 namespace {
 
-constexpr int kTextNoAccount = 700;
-constexpr int kTextInvalidProduct = 702;
-constexpr int kTextInvalidQty = 711;
-constexpr int kTextOverLimit = 712;
-constexpr int kTextContinue = 709;
-constexpr int kTradedlgsTextCancel = 2;
+// The trade price report's column titles.
+constexpr TextId kTradePriceHeaders[] = {txt::TradePriceId, txt::TradePriceBQty, txt::TradePriceSQty,
+                                         txt::TradePricePrice};
+
 constexpr int kTradeModeChangeInfo = 2;
 
 template <size_t Size> QString DlgField(const char (&field)[Size])
@@ -167,25 +167,25 @@ void TfrmTradeInput::Clicked()
 bool TfrmTradeInput::CheckTradeFields()
 {
     const std::string caption = Caption().toStdString();
-    const auto refuse = [&caption](int textId) {
+    const auto refuse = [&caption](TextId textId) {
         AppMessageBox(GetLangText(textId), caption.c_str(), kMbOk);
         return false;
     };
     if (ClientAcc.AccNo[0] == '\0')
-        return refuse(kTextNoAccount);
+        return refuse(txt::AccountNotLoggedIn);
     const std::string code = txtProdCode->text().toStdString().substr(0, 16);
     const TProduct* product = FindProduct(code.c_str());
     if (!product)
-        return refuse(kTextInvalidProduct);
+        return refuse(txt::InvalidProduct);
     const std::string qtyText = txtQty->text().toStdString();
     if (!IsIntegerText(qtyText) || std::strtoll(qtyText.c_str(), nullptr, 10) < 1)
-        return refuse(kTextInvalidQty);
+        return refuse(txt::OrderInvalidQuantity);
     const long long qty = std::strtoll(qtyText.c_str(), nullptr, 10);
     const long long limit = static_cast<long long>(OrderRequest.MaxQty) * std::max(product->LotSize, 1);
     if (OrderRequest.MaxQty != 0 && qty > limit) {
         char question[400];
-        std::snprintf(question, sizeof question, "%.100s%lld%.100s", GetLangText(kTextOverLimit), limit,
-                      GetLangText(kTextContinue));
+        std::snprintf(question, sizeof question, "%.100s%lld%.100s", GetLangText(txt::OverQuantityLimit),
+                      limit, GetLangText(txt::Continue));
         if (AppMessageBox(question, caption.c_str(), kMbYesNo) != kIdYes)
             return false;
     }
@@ -231,12 +231,12 @@ TfrmReallocTrade::TfrmReallocTrade(QWidget* owner)
 int32_t TfrmReallocTrade::Execute(const char* account, const TAccOrder& order, int64_t tradeNumber,
                                   bool reject)
 {
-    SetCaption(QString::fromUtf8(GetLangText(reject ? 1875 : 1876)));
-    lblNewAccNo->setText(QString::fromUtf8(GetLangText(1877)));
-    btnAllocate->setText(QString::fromUtf8(GetLangText(1878)));
-    btnReject->setText(QString::fromUtf8(GetLangText(1879)));
+    SetCaption(QString::fromUtf8(GetLangText(reject ? txt::ReallocateRejectTrade : txt::Reallocate)));
+    lblNewAccNo->setText(QString::fromUtf8(GetLangText(txt::ReallocateToAccNo)));
+    btnAllocate->setText(QString::fromUtf8(GetLangText(txt::ReallocateButton)));
+    btnReject->setText(QString::fromUtf8(GetLangText(txt::TradeDialogReject)));
     btnReject->setVisible(reject);
-    btnIgnore->setText(QString::fromUtf8(GetLangText(reject ? 1880 : kTradedlgsTextCancel)));
+    btnIgnore->setText(QString::fromUtf8(GetLangText(reject ? txt::TradeDialogIgnore : txt::Cancel)));
     lblText->setText(QString::fromStdString(FormatOrderDetails(account, order)));
     txtNewAccNo->clear();
     txtNewAccNo->setFocus();
@@ -259,19 +259,19 @@ TfrmTradeOrder::TfrmTradeOrder(QWidget* owner)
     : Form({.style = qm::gui::FormStyle::Dialog, .border = qm::gui::BorderStyle::Single}, owner)
 {
     auto* layout = new QGridLayout(this);
-    const auto field = [this, layout](int row, int textId, bool readOnly) {
+    const auto field = [this, layout](int row, TextId textId, bool readOnly) {
         auto* edit = new QLineEdit(this);
         edit->setReadOnly(readOnly);
         labels_.emplace_back(DlgRow(layout, row, "", edit), textId);
         return edit;
     };
-    txtAccNo = field(0, 1680, true);
-    txtProdCode = field(1, 1681, true);
-    txtBuySell = field(2, 0, true);
-    txtOrderPrice = field(3, 1683, true);
-    txtOrderQty = field(4, 1684, true);
-    txtTradePrice = field(5, 1685, false);
-    txtTradeQty = field(6, 1686, false);
+    txtAccNo = field(0, txt::ManualTradeAccount, true);
+    txtProdCode = field(1, txt::ManualTradeId, true);
+    txtBuySell = field(2, txt::NoText, true);
+    txtOrderPrice = field(3, txt::ManualTradePrice, true);
+    txtOrderQty = field(4, txt::ManualTradeQty, true);
+    txtTradePrice = field(5, txt::TradePrice, false);
+    txtTradeQty = field(6, txt::TradeQty, false);
     btnTrade = new QPushButton(this);
     layout->addWidget(btnTrade, 7, 1);
     connect(btnTrade, &QPushButton::clicked, this, [this] { Trade(); });
@@ -282,10 +282,11 @@ int32_t TfrmTradeOrder::Execute(const char* account, const TAccOrder& order)
     std::memset(account_, 0, sizeof account_);
     std::memcpy(account_, account, strnlen(account, sizeof account_));
     order_ = order;
-    SetCaption(QString::fromUtf8(GetLangText(1679)));
+    SetCaption(QString::fromUtf8(GetLangText(txt::ManualTradeReport)));
     for (auto& [label, textId] : labels_)
-        label->setText(textId != 0 ? QString::fromUtf8(GetLangText(textId)) : QStringLiteral("Buy/Sell"));
-    btnTrade->setText(QString::fromUtf8(GetLangText(1687)));
+        label->setText(textId != txt::NoText ? QString::fromUtf8(GetLangText(textId))
+                                             : QStringLiteral("Buy/Sell"));
+    btnTrade->setText(QString::fromUtf8(GetLangText(txt::ManualTradeTrade)));
     txtAccNo->setText(DlgField(account_));
     txtProdCode->setText(DlgField(order.ProdCode));
     txtBuySell->setText(QString::fromUtf8(SideText(order.BuySell)));
@@ -329,7 +330,7 @@ TfrmTradePrice::TfrmTradePrice(QWidget* owner)
         if (col < 0 || col > 3)
             return std::nullopt;
         if (row == 0)
-            return QString::fromUtf8(GetLangText(1882 + col));
+            return qm::gui::LangText(kTradePriceHeaders[col]);
         const size_t index = size_t(row - 1);
         return index < rows_.size() ? QString::fromStdString(rows_[index][size_t(col)]) : QString();
     };
@@ -338,7 +339,7 @@ TfrmTradePrice::TfrmTradePrice(QWidget* owner)
 
 void TfrmTradePrice::ShowRows(const std::string& product, char side)
 {
-    SetCaption(QString::fromUtf8(GetLangText(1881)));
+    SetCaption(QString::fromUtf8(GetLangText(txt::TradePriceReport)));
     std::vector<TProdPrice> rows = BuildTradePriceRows(product, side);
     // By price, as numbers.
     std::stable_sort(rows.begin(), rows.end(), [](const TProdPrice& a, const TProdPrice& b) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "accounts/Tradeinput.h"
+#include "core/Langtext.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Grid.h"
 
@@ -89,7 +90,7 @@ class TfrmTradeOrder : public qm::gui::Form {
     QPushButton* btnTrade = nullptr;
 
   private:
-    std::vector<std::pair<QLabel*, int>> labels_;
+    std::vector<std::pair<QLabel*, TextId>> labels_;
     char account_[16] = {};
     TAccOrder order_{};
 };

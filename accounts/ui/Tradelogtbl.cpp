@@ -1,5 +1,8 @@
 #include "accounts/ui/Tradelogtbl.h"
 
+#include "core/Textids.h"
+#include "platform/gui/Controls.h"
+
 #include "accounts/ui/Accbox.h"
 #include "accounts/ui/Aetradeconf.h"
 #include "core/Langtext.h"
@@ -417,24 +420,24 @@ TTradeLogTab::TTradeLogTab(QWidget* parent) : QWidget(parent)
     table_ = std::make_unique<TTradeLogTbl>(Tbl, status);
     popTrade = new QMenu(this);
     popEditColumn_ = new QMenu(this);
-    const auto add = [this](int32_t textId, std::optional<Right> right, void (TTradeLogTbl::*action)()) {
+    const auto add = [this](TextId textId, std::optional<Right> right, void (TTradeLogTbl::*action)()) {
         QAction* item = popTrade->addAction(QString(), this, [this, action] { (table_.get()->*action)(); });
-        item->setProperty("textId", textId);
+        menuTexts_.emplace_back(item, textId);
         item->setVisible(!right || HasRight(*right));
     };
-    add(1082, Right::ManualTrade, &TTradeLogTbl::ChangeTradeInfo);
-    add(1083, std::nullopt, &TTradeLogTbl::ReallocateTrade);
-    add(1084, Right::TradeBooking, &TTradeLogTbl::ChangeManualTrade);
-    add(1085, Right::TradeBooking, &TTradeLogTbl::DeleteManualTrade);
-    add(926, std::nullopt, &TTradeLogTbl::ShowOrderHistory);
-    add(1881, std::nullopt, &TTradeLogTbl::ShowTradePriceReport);
-    add(1087, std::nullopt, &TTradeLogTbl::CopyAll);
+    add(txt::ChangeSecuritiesTradeInfo, Right::ManualTrade, &TTradeLogTbl::ChangeTradeInfo);
+    add(txt::ReallocateRejectMTrade, std::nullopt, &TTradeLogTbl::ReallocateTrade);
+    add(txt::ChangeManualTrade, Right::TradeBooking, &TTradeLogTbl::ChangeManualTrade);
+    add(txt::DeleteManualTrade, Right::TradeBooking, &TTradeLogTbl::DeleteManualTrade);
+    add(txt::OrderReport, std::nullopt, &TTradeLogTbl::ShowOrderHistory);
+    add(txt::TradePriceReport, std::nullopt, &TTradeLogTbl::ShowTradePriceReport);
+    add(txt::CopyAllTrade, std::nullopt, &TTradeLogTbl::CopyAll);
     mnuFilterDeleted_ = popTrade->addAction(QString(), this, [this](bool on) { SetFilterDeleted(on); });
-    mnuFilterDeleted_->setProperty("textId", 884);
+    menuTexts_.emplace_back(mnuFilterDeleted_, txt::FilterDeleted);
     mnuFilterDeleted_->setCheckable(true);
     mnuFilterDeleted_->setVisible(HasRight(Right::Administrator));
     QAction* edit = popEditColumn_->addAction(QString(), this, [this] { table_->EditColumns(); });
-    edit->setProperty("textId", 1595);
+    menuTexts_.emplace_back(edit, txt::EditColumns);
     connect(popTrade, &QMenu::aboutToShow, this, [this] { SetMenuTexts(); });
     connect(popEditColumn_, &QMenu::aboutToShow, this, [this] { SetMenuTexts(); });
     table_->SetupGrid();
@@ -447,9 +450,8 @@ TTradeLogTab::~TTradeLogTab() = default;
 
 void TTradeLogTab::SetMenuTexts()
 {
-    for (QMenu* menu : {popTrade, popEditColumn_})
-        for (QAction* item : menu->actions())
-            item->setText(QString::fromUtf8(GetLangText(item->property("textId").toInt())));
+    for (const auto& [item, text] : menuTexts_)
+        item->setText(qm::gui::LangText(text));
     mnuFilterDeleted_->setChecked(FilterDeleted);
 }
 

@@ -9,6 +9,7 @@
 
 #include "accounts/Combtrade.h"
 #include "accounts/Tradelog.h"
+#include "core/Langtext.h"
 #include "core/Vcltimer.h"
 #include "core/ui/Basetbl.h"
 
@@ -18,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -108,6 +110,8 @@ class TTradeLogTab : public QWidget {
     std::unique_ptr<TTradeLogTbl> table_;
     QMenu* popEditColumn_ = nullptr;
     QAction* mnuFilterDeleted_ = nullptr;
+    // Every item of the two menus with its text, captioned as a menu shows.
+    std::vector<std::pair<QAction*, TextId>> menuTexts_;
 };
 
 // The Account Info window's Clear Trade tab and its part of the account report.

@@ -1,6 +1,7 @@
 #include "charts/ui/Chartautosave.h"
 
 #include "charts/ui/Chartboxkit.h"
+#include "core/Textids.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Guard.h"
 
@@ -38,10 +39,10 @@ TfrmNewVQChartSetting& ChartAutoSaveDialog()
 int TfrmNewVQChartSetting::Execute(int32_t mode, bool current)
 {
     if (mode == 0) {
-        SetCaption(qm::gui::LangText(2701));
-        chkAutoSave->setText(qm::gui::LangText(2701));
-        btnConfirm->setText(qm::gui::LangText(1));
-        btnCancel->setText(qm::gui::LangText(2));
+        SetCaption(qm::gui::LangText(txt::AutoSaveChartData));
+        chkAutoSave->setText(qm::gui::LangText(txt::AutoSaveChartData));
+        btnConfirm->setText(qm::gui::LangText(txt::Ok));
+        btnCancel->setText(qm::gui::LangText(txt::Cancel));
         chkAutoSave->setChecked(current);
         qm::gui::FitTexts(this);
     }

@@ -2,6 +2,7 @@
 
 #include "charts/Chartcnls.h"
 #include "charts/ui/Chartwidget.h"
+#include "core/Textids.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Guard.h"
@@ -114,13 +115,13 @@ void TfrmChartCnls::FillPatternBox()
 
 void TfrmChartCnls::UpdateLanguage()
 {
-    SetCaption(qm::gui::LangText(2063));
-    ReportTbl->SetCell(0, 0, qm::gui::LangText(2064));
-    ReportTbl->SetCell(1, 0, qm::gui::LangText(2052));
-    PatternLabel->setText(qm::gui::LangText(2070));
-    btSearch->setText(qm::gui::LangText(2067));
-    btMarkAll->setText(qm::gui::LangText(2068));
-    btRemoveMark->setText(qm::gui::LangText(2069));
+    SetCaption(qm::gui::LangText(txt::CandlestickDetection));
+    ReportTbl->SetCell(0, 0, qm::gui::LangText(txt::BarNo));
+    ReportTbl->SetCell(1, 0, qm::gui::LangText(txt::ChartTime));
+    PatternLabel->setText(qm::gui::LangText(txt::Pattern));
+    btSearch->setText(qm::gui::LangText(txt::Search));
+    btMarkAll->setText(qm::gui::LangText(txt::MarkAll));
+    btRemoveMark->setText(qm::gui::LangText(txt::RemoveMark));
     FillPatternBox();
 }
 
@@ -128,8 +129,8 @@ void TfrmChartCnls::ClearReport()
 {
     ReportTbl->ClearRows(0, ReportTbl->RowCount());
     ReportTbl->SetRowCount(2);
-    ReportTbl->SetCell(0, 0, qm::gui::LangText(2064));
-    ReportTbl->SetCell(1, 0, qm::gui::LangText(2052));
+    ReportTbl->SetCell(0, 0, qm::gui::LangText(txt::BarNo));
+    ReportTbl->SetCell(1, 0, qm::gui::LangText(txt::ChartTime));
 }
 
 void TfrmChartCnls::btSearchClick()

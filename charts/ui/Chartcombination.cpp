@@ -2,6 +2,7 @@
 
 #include "charts/ui/Chartboxkit.h"
 #include "charts/ui/Chartwidget.h"
+#include "core/Textids.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Guard.h"
 
@@ -47,12 +48,12 @@ int TfrmCombinationShape::ShowModalFor(TChartWidget* window)
 
 void TfrmCombinationShape::ApplyTexts()
 {
-    SetCaption(qm::gui::LangText(1971));
-    ChkBoxFibo->setText(qm::gui::LangText(1976));
-    ChkBoxFiboTime->setText(qm::gui::LangText(1979));
-    ChkBoxGannfan->setText(qm::gui::LangText(2059));
-    btnOK->setText(qm::gui::LangText(1));
-    btnCancel->setText(qm::gui::LangText(2));
+    SetCaption(qm::gui::LangText(txt::Tool));
+    ChkBoxFibo->setText(qm::gui::LangText(txt::FibonacciRetracement));
+    ChkBoxFiboTime->setText(qm::gui::LangText(txt::FibonacciTimeZone));
+    ChkBoxGannfan->setText(qm::gui::LangText(txt::GannFan));
+    btnOK->setText(qm::gui::LangText(txt::Ok));
+    btnCancel->setText(qm::gui::LangText(txt::Cancel));
     qm::gui::FitTexts(this);
 }
 

@@ -1,6 +1,7 @@
 #include "charts/ui/Chartline.h"
 
 #include "charts/ui/Linepictures.h"
+#include "core/Textids.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Guard.h"
 
@@ -47,8 +48,8 @@ TfrmVQChartLine& ChartLineDialog()
 int TfrmVQChartLine::ShowModalFor(int32_t mode, int32_t index)
 {
     DialogMode = mode;
-    SetCaption(qm::gui::LangText(mode == 0 ? 2007 : 2006));
-    btnOK->setText(qm::gui::LangText(1));
+    SetCaption(qm::gui::LangText(mode == 0 ? txt::LineWidth : txt::LineType));
+    btnOK->setText(qm::gui::LangText(txt::Ok));
     LineWeightBox->setVisible(mode == 0);
     LinePatternBox->setVisible(mode != 0);
     (mode == 0 ? LineWeightBox : LinePatternBox)->setCurrentIndex(index);

@@ -4,6 +4,7 @@
 #include "charts/ui/Chartboxkit.h"
 #include "charts/ui/Chartwidget.h"
 #include "charts/ui/Linepictures.h"
+#include "core/Textids.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Guard.h"
@@ -105,15 +106,16 @@ int TfrmVQChartOtherSetting::ShowModalFor(TChartWidget* window, int32_t mode)
 
 void TfrmVQChartOtherSetting::ApplyTexts()
 {
-    lblColor->setText(qm::gui::LangText(2005));
-    lblLineWidth->setText(qm::gui::LangText(2007));
-    lblLinePattern->setText(qm::gui::LangText(2006));
-    lblPeriod->setText(qm::gui::LangText(1999));
-    tbSecond->setText(qm::gui::LangText(1893));
-    tbMinute->setText(qm::gui::LangText(2034));
-    lblPeriodTitle->setText(qm::gui::LangText(tbSecond->isChecked() ? 2001 : 2000));
-    btnOK->setText(qm::gui::LangText(1));
-    btnCancel->setText(qm::gui::LangText(2));
+    lblColor->setText(qm::gui::LangText(txt::Color));
+    lblLineWidth->setText(qm::gui::LangText(txt::LineWidth));
+    lblLinePattern->setText(qm::gui::LangText(txt::LineType));
+    lblPeriod->setText(qm::gui::LangText(txt::ChartSettingPeriod));
+    tbSecond->setText(qm::gui::LangText(txt::Seconds));
+    tbMinute->setText(qm::gui::LangText(txt::Mins));
+    lblPeriodTitle->setText(
+        qm::gui::LangText(tbSecond->isChecked() ? txt::SecondsEnterMultipleOf5 : txt::MinutesEnterInteger));
+    btnOK->setText(qm::gui::LangText(txt::Ok));
+    btnCancel->setText(qm::gui::LangText(txt::Cancel));
     qm::gui::FitTexts(this);
 }
 
@@ -122,7 +124,7 @@ void TfrmVQChartOtherSetting::ShowMode()
     pnlTickerLine->setVisible(mode_ == 0);
     pnlPeriod->setVisible(mode_ != 0);
     if (mode_ == 0) {
-        SetCaption(qm::gui::LangText(2004));
+        SetCaption(qm::gui::LangText(txt::ColorLineType));
         // A hidden line answers nothing: black, no width, solid.
         int32_t color = 0, width = 0, penStyle = 0;
         if (window_)
@@ -131,7 +133,7 @@ void TfrmVQChartOtherSetting::ShowMode()
         cbeLineWidth->setCurrentIndex(width - 1);
         cbeLinePattern->setCurrentIndex(penStyle);
     } else {
-        SetCaption(qm::gui::LangText(1999));
+        SetCaption(qm::gui::LangText(txt::ChartSettingPeriod));
         ShowInterval(window_ ? window_->Chart().Interval : 0);
     }
 }
@@ -142,7 +144,8 @@ void TfrmVQChartOtherSetting::ShowInterval(int32_t seconds)
     tbSecond->setChecked(period.seconds);
     tbMinute->setChecked(!period.seconds);
     step_ = period.seconds ? 5 : 1;
-    lblPeriodTitle->setText(qm::gui::LangText(period.seconds ? 2001 : 2000));
+    lblPeriodTitle->setText(
+        qm::gui::LangText(period.seconds ? txt::SecondsEnterMultipleOf5 : txt::MinutesEnterInteger));
     txtPeriod->setText(QString::number(period.number));
 }
 
@@ -181,10 +184,11 @@ bool TfrmVQChartOtherSetting::CheckPeriod(int32_t& interval)
     case TPeriodCheck::Ok:
         return true;
     case TPeriodCheck::OutOfRange:
-        lblPeriodTitle->setText(qm::gui::LangText(2002) + QStringLiteral(" : (1-60)"));
+        lblPeriodTitle->setText(qm::gui::LangText(txt::InputError) + QStringLiteral(" : (1-60)"));
         break;
     case TPeriodCheck::NotMultipleOf5:
-        lblPeriodTitle->setText(qm::gui::LangText(2002) + QStringLiteral(" > ") + qm::gui::LangText(2001));
+        lblPeriodTitle->setText(qm::gui::LangText(txt::InputError) + QStringLiteral(" > ") +
+                                qm::gui::LangText(txt::SecondsEnterMultipleOf5));
         break;
     }
     txtPeriod->clear();

@@ -5,6 +5,7 @@
 #include "charts/ui/Chartline.h"
 #include "charts/ui/Linepictures.h"
 #include "core/Commonio.h"
+#include "core/Textids.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Dialogs.h"
@@ -86,7 +87,8 @@ int ColumnWidth(Col column)
 
 // Columns of the main chart's page "Chart".
 enum MainColumn { kMainStyle, kMainUp, kMainDown, kMainOutline, kMainWidth, kMainPattern, kMainColumns };
-constexpr int32_t kMainTitles[kMainColumns] = {1930, 2014, 2015, 2036, 2007, 2006};
+constexpr TextId kMainTitles[kMainColumns] = {txt::ChartStyle, txt::UpBars,    txt::DownBars,
+                                              txt::Outline,    txt::LineWidth, txt::LineType};
 // An empty colour cell confirms as navy.
 constexpr TColor kEmptyCellColor = 0x800000;
 constexpr int32_t kLongestPeriod = 60;
@@ -264,17 +266,16 @@ void TfrmChartSettingBox::ApplyTexts()
             cbxSetPosition->addItem(QString::fromStdString(item));
         cbxSetPosition->setCurrentIndex(grid_.DefaultPosition(subwins));
     }
-    lblSetPosition->setText(qm::gui::LangText(1995));
+    lblSetPosition->setText(qm::gui::LangText(txt::SubWindowSettings));
     SetCaption(qm::gui::LangText(grid_.CaptionText()));
     QStringList titles;
     for (const Col column : grid_.Columns()) {
-        const int32_t text = grid_.TitleText(column);
-        titles << (text ? qm::gui::LangText(text) : QString());
+        titles << qm::gui::LangText(grid_.TitleText(column));
     }
     tblChartSetting->setHorizontalHeaderLabels(titles);
-    btnConfirm->setText(qm::gui::LangText(1));
-    btnCancel->setText(qm::gui::LangText(2));
-    lblPrice->setText(qm::gui::LangText(2003));
+    btnConfirm->setText(qm::gui::LangText(txt::Ok));
+    btnCancel->setText(qm::gui::LangText(txt::Cancel));
+    lblPrice->setText(qm::gui::LangText(txt::ChartSettingPrice));
     qm::gui::FitTexts(this);
 }
 
@@ -339,7 +340,7 @@ void TfrmChartSettingBox::btnConfirmClick()
         return;
     }
     if (!grid_.Apply(*chart_, cbxSetPosition->currentIndex(), pricecombox->currentIndex())) {
-        qm::gui::MessageBox(qm::gui::LangText(2002), windowTitle());
+        qm::gui::MessageBox(qm::gui::LangText(txt::InputError), windowTitle());
         return;
     }
     SetModalResult(qm::gui::mrOk);
@@ -630,12 +631,12 @@ void TfrmChartSettingBox::StepPeriod(int direction)
 
 void TfrmChartSettingBox::ApplyMainChartTexts()
 {
-    SetCaption(qm::gui::LangText(2032));
-    PageControl1->setTabText(0, qm::gui::LangText(2045));
-    PageControl1->setTabText(1, qm::gui::LangText(1999));
-    PageControl1->setTabText(2, qm::gui::LangText(1992));
+    SetCaption(qm::gui::LangText(txt::MainChart));
+    PageControl1->setTabText(0, qm::gui::LangText(txt::Chart));
+    PageControl1->setTabText(1, qm::gui::LangText(txt::ChartSettingPeriod));
+    PageControl1->setTabText(2, qm::gui::LangText(txt::Property));
     QStringList titles;
-    for (const int32_t text : kMainTitles)
+    for (const TextId text : kMainTitles)
         titles << qm::gui::LangText(text);
     tblMainChart->setHorizontalHeaderLabels(titles);
     const int item = cbxMainStyle->currentIndex();
@@ -643,21 +644,21 @@ void TfrmChartSettingBox::ApplyMainChartTexts()
     for (int32_t i = 0; i < kMainChartStyleCount; ++i)
         cbxMainStyle->addItem(qm::gui::LangText(MainChartStyleText(MainChartStyleOfItem(i))));
     cbxMainStyle->setCurrentIndex(item);
-    lblPeriod->setText(qm::gui::LangText(1999));
-    tbSecond->setText(qm::gui::LangText(1893));
-    tbMinute->setText(qm::gui::LangText(2034));
-    Label37->setText(qm::gui::LangText(2037));
-    Label41->setText(qm::gui::LangText(2043));
-    RadioButton1->setText(qm::gui::LangText(2044));
-    GroupBox4->setTitle(qm::gui::LangText(2039));
-    xgridcheck->setText(qm::gui::LangText(2040));
-    ygridcheck->setText(qm::gui::LangText(2041));
-    Label40->setText(qm::gui::LangText(2005));
-    Label38->setText(qm::gui::LangText(2006));
-    Label39->setText(qm::gui::LangText(2007));
-    chkShowUniqueNo->setText(qm::gui::LangText(2115));
-    btnConfirm->setText(qm::gui::LangText(1));
-    btnCancel->setText(qm::gui::LangText(2));
+    lblPeriod->setText(qm::gui::LangText(txt::ChartSettingPeriod));
+    tbSecond->setText(qm::gui::LangText(txt::Seconds));
+    tbMinute->setText(qm::gui::LangText(txt::Mins));
+    Label37->setText(qm::gui::LangText(txt::BackgroundColor));
+    Label41->setText(qm::gui::LangText(txt::Appearance));
+    RadioButton1->setText(qm::gui::LangText(txt::Flat));
+    GroupBox4->setTitle(qm::gui::LangText(txt::Grid));
+    xgridcheck->setText(qm::gui::LangText(txt::XGrid));
+    ygridcheck->setText(qm::gui::LangText(txt::YGrid));
+    Label40->setText(qm::gui::LangText(txt::Color));
+    Label38->setText(qm::gui::LangText(txt::LineType));
+    Label39->setText(qm::gui::LangText(txt::LineWidth));
+    chkShowUniqueNo->setText(qm::gui::LangText(txt::ShowUniqueNo));
+    btnConfirm->setText(qm::gui::LangText(txt::Ok));
+    btnCancel->setText(qm::gui::LangText(txt::Cancel));
     qm::gui::FitTexts(this);
 }
 
@@ -712,16 +713,16 @@ void TfrmChartSettingBox::ShowObjectSettings()
 
 void TfrmChartSettingBox::ApplyObjectTexts()
 {
-    lblColor->setText(qm::gui::LangText(2005));
-    lblPattern->setText(qm::gui::LangText(2006));
-    lblWidth->setText(qm::gui::LangText(2007));
-    lblMax->setText(qm::gui::LangText(2024));
-    lblStart->setText(qm::gui::LangText(2025) + QStringLiteral("  ") + qm::gui::LangText(2027));
-    lblPos->setText(qm::gui::LangText(objectKind_ == kSelectHorLine ? 2029 : 2028));
-    lblEnd->setText(qm::gui::LangText(2026) + QStringLiteral("  ") + qm::gui::LangText(2027));
-    lblPos1->setText(qm::gui::LangText(2028));
-    btnConfirm->setText(qm::gui::LangText(1));
-    btnCancel->setText(qm::gui::LangText(2));
+    lblColor->setText(qm::gui::LangText(txt::Color));
+    lblPattern->setText(qm::gui::LangText(txt::LineType));
+    lblWidth->setText(qm::gui::LangText(txt::LineWidth));
+    lblMax->setText(qm::gui::LangText(txt::MaxBar));
+    lblStart->setText(qm::gui::LangText(txt::StartP) + QStringLiteral("  ") + qm::gui::LangText(txt::Bar));
+    lblPos->setText(qm::gui::LangText(objectKind_ == kSelectHorLine ? txt::LineValue : txt::YValue));
+    lblEnd->setText(qm::gui::LangText(txt::EndP) + QStringLiteral("  ") + qm::gui::LangText(txt::Bar));
+    lblPos1->setText(qm::gui::LangText(txt::YValue));
+    btnConfirm->setText(qm::gui::LangText(txt::Ok));
+    btnCancel->setText(qm::gui::LangText(txt::Cancel));
     qm::gui::FitTexts(this);
 }
 

@@ -5,6 +5,7 @@
 #include "charts/ui/Chartline.h"
 #include "charts/ui/Chartwidget.h"
 #include "charts/ui/Linepictures.h"
+#include "core/Textids.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Dialogs.h"
@@ -153,20 +154,21 @@ int TNewVQChartUserDefine::ShowModalFor(TChartWidget* window)
 
 void TNewVQChartUserDefine::UpdateLanguage()
 {
-    SetCaption(qm::gui::LangText(2144));
-    lblSubwin->setText(qm::gui::LangText(1995));
-    lblDll->setText(qm::gui::LangText(2143));
-    btnChooseDll->setText(qm::gui::LangText(2140));
-    btnAddNewChart->setText(qm::gui::LangText(2141));
-    btnRemoveRow->setText(qm::gui::LangText(2142));
-    btnOK->setText(qm::gui::LangText(1));
-    btnCancel->setText(qm::gui::LangText(2));
-    CustomGrid->setHorizontalHeaderLabels(
-        {qm::gui::LangText(2146), qm::gui::LangText(2005), qm::gui::LangText(2007), qm::gui::LangText(2006)});
+    SetCaption(qm::gui::LangText(txt::UserDefineFunctionBox));
+    lblSubwin->setText(qm::gui::LangText(txt::SubWindowSettings));
+    lblDll->setText(qm::gui::LangText(txt::FilePath));
+    btnChooseDll->setText(qm::gui::LangText(txt::Choose));
+    btnAddNewChart->setText(qm::gui::LangText(txt::AddNew));
+    btnRemoveRow->setText(qm::gui::LangText(txt::RemoveLast));
+    btnOK->setText(qm::gui::LangText(txt::Ok));
+    btnCancel->setText(qm::gui::LangText(txt::Cancel));
+    CustomGrid->setHorizontalHeaderLabels({qm::gui::LangText(txt::Function), qm::gui::LangText(txt::Color),
+                                           qm::gui::LangText(txt::LineWidth),
+                                           qm::gui::LangText(txt::LineType)});
     const int32_t subwins = window_ ? window_->Chart().GetSubwinCount() : 0;
     cbxSetSubwinPos->clear();
-    cbxSetSubwinPos->addItem(qm::gui::LangText(1997));
-    const QString sub = qm::gui::LangText(1998).left(50);
+    cbxSetSubwinPos->addItem(qm::gui::LangText(txt::AddIndicatorMainWindow));
+    const QString sub = qm::gui::LangText(txt::AddIndicatorSubWindow).left(50);
     for (int32_t n = 1; n <= subwins; ++n)
         cbxSetSubwinPos->addItem(QStringLiteral("%1 %2").arg(sub).arg(n));
     cbxSetSubwinPos->setCurrentIndex(subwins);

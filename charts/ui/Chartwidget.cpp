@@ -3,6 +3,7 @@
 #include "charts/ui/Chartothersetting.h"
 #include "charts/ui/Chartsettingbox.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "platform/chart/Qtsurface.h"
 
 #include <QtCore/QTimer>
@@ -40,10 +41,12 @@ TChartWidget::TChartWidget(std::unique_ptr<TChartPort> port, QWidget* parent, in
     chart_->Init();
     chart_->OnRefresh = [this](bool full) { OnRefresh(full); };
     chart_->Graph->OnAskRemark = [this](std::string& text) {
-        return AskText(QString::fromUtf8(GetLangText(2167)), QString::fromUtf8(GetLangText(2168)), text);
+        return AskText(QString::fromUtf8(GetLangText(txt::InputRemark)),
+                       QString::fromUtf8(GetLangText(txt::Content)), text);
     };
     chart_->Graph->OnAskOrderVolume = [this](std::string& text) {
-        return AskText(QStringLiteral("VQChart"), QString::fromUtf8(GetLangText(2202)), text);
+        return AskText(QStringLiteral("VQChart"), QString::fromUtf8(GetLangText(txt::InputOrderVolume)),
+                       text);
     };
     chart_->OnSavePicture = [this](const std::string& path) { return SavePicture(path); };
     chart_->OnLastPriceLineSettings = [this] { return ChartOtherSettingDialog().ShowModalFor(this, 0); };

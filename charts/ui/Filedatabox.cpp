@@ -3,6 +3,7 @@
 #include "charts/Barfile.h"
 #include "charts/ui/Chartboxkit.h"
 #include "charts/ui/Chartwidget.h"
+#include "core/Textids.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Guard.h"
@@ -65,11 +66,11 @@ int TFileDataBox::ShowModalFor(TChartWidget* window)
 
 void TFileDataBox::UpdateLanguage()
 {
-    SetCaption(qm::gui::LangText(2145));
-    lblPath->setText(qm::gui::LangText(2143));
-    btnChoose->setText(qm::gui::LangText(2140));
-    btnOK->setText(qm::gui::LangText(1));
-    btnCancel->setText(qm::gui::LangText(2));
+    SetCaption(qm::gui::LangText(txt::UserDefineDataBox));
+    lblPath->setText(qm::gui::LangText(txt::FilePath));
+    btnChoose->setText(qm::gui::LangText(txt::Choose));
+    btnOK->setText(qm::gui::LangText(txt::Ok));
+    btnCancel->setText(qm::gui::LangText(txt::Cancel));
 }
 
 std::filesystem::path TFileDataBox::FilePath() const

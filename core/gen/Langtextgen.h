@@ -124,13 +124,15 @@ inline bool ParseLangText(std::istream& in, const std::string& fileName, std::ve
         const std::string& idText = cells[0];
         if (idText.empty() || idText.size() > 5 ||
             idText.find_first_not_of("0123456789") != std::string::npos)
-            return fail("the id \"" + idText + "\" is not a number from 0 to 32767");
+            return fail("the id \"" + idText + "\" is not a number from 1 to 32767");
         Row row;
         row.id = std::stoi(idText);
         row.name = cells[1];
         row.line = lineNo;
         if (row.id > 32767)
-            return fail("the id " + idText + " is not a number from 0 to 32767");
+            return fail("the id " + idText + " is not a number from 1 to 32767");
+        if (row.id == 0)
+            return fail("the id 0 is taken: it means no text at all");
         if (!qm::namedtablegen::IsCamelCaseName(row.name))
             return fail("the name \"" + row.name +
                         "\" is not CamelCase (a capital, then letters and digits)");

@@ -154,9 +154,9 @@ void TfrmAETrade::SetCaptions()
     btnDeleteOrder->setText(LangText(txt::AccountInfoDelete));
     btnActivateOrder->setText(LangText(txt::Activate));
     btnInactivateOrder->setText(LangText(txt::Inactivate));
-    btnDeleteAll->setText(LangText(txt::SimpleBulkDelete));
-    btnActivateAll->setText(LangText(txt::SimpleBulkActivate));
-    btnInactivateAll->setText(LangText(txt::SimpleBulkInactivate));
+    btnDeleteAll->setText(LangText(txt::BulkDeleteRequest));
+    btnActivateAll->setText(LangText(txt::BulkActivateRequest));
+    btnInactivateAll->setText(LangText(txt::BulkInactivateRequest));
     chkOwn->setText(LangText(txt::BlotterOwn));
     chkShowAE->setText(LangText(txt::OnlyAE));
     btnChangeAcc->setText(LangText(txt::ChangeAcc));

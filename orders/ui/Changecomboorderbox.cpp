@@ -3,6 +3,7 @@
 #include "core/Commondata.h"
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
 #include "links/Valuetext.h"
@@ -30,35 +31,6 @@
 TfrmChangeComboOrder* frmChangeComboOrder = nullptr;
 
 namespace {
-
-enum : int32_t {
-    kChangecomboorderboxTextBuyUpper = 13,
-    kChangecomboorderboxTextSellUpper = 14,
-    kChangecomboorderboxTextUpTrigger = 26,
-    kChangecomboorderboxTextDownTrigger = 27,
-    kChangecomboorderboxTextAcc = 637,
-    kChangecomboorderboxTextId = 638,
-    kChangecomboorderboxTextPrice = 639,
-    kChangecomboorderboxTextQty = 640,
-    kTextTriggerPrice = 648,
-    kChangecomboorderboxTextInactive = 652,
-    kChangecomboorderboxTextCond = 657,
-    kChangecomboorderboxTextLevel = 670,
-    kChangecomboorderboxTextMarketToler = 671,
-    kChangecomboorderboxTextStep = 673,
-    kChangecomboorderboxTextProfit = 677,
-    kChangecomboorderboxTextLoss = 678,
-    kChangecomboorderboxTextLossToler = 679,
-    kChangecomboorderboxTextMarket = 681,
-    kChangecomboorderboxTextChange = 790,
-    kChangecomboorderboxTextDelete = 792,
-    kChangecomboorderboxTextChangeDelete = 793,
-    kTextTrigger = 2559,
-    kTextAdvanceOrder = 2580,
-    kChangecomboorderboxTextOpen = 2591,
-    kChangecomboorderboxTextClose = 2592,
-    kTextTimeToClose = 2593,
-};
 
 using qm::gui::FromUtf8;
 using qm::gui::LangText;
@@ -231,25 +203,25 @@ void TfrmChangeComboOrder::ClearComboFields()
 
 void TfrmChangeComboOrder::ApplyComboTexts()
 {
-    const std::pair<QLabel*, int32_t> labels[] = {
-        {lblAccNo, kChangecomboorderboxTextAcc},
-        {lblProdCode, kChangecomboorderboxTextId},
-        {lblOpenPrice, kChangecomboorderboxTextPrice},
-        {lblMarketTrailPrice, kChangecomboorderboxTextMarketToler},
-        {lblQty5, kChangecomboorderboxTextQty},
-        {lblStopPrice1, kTextTriggerPrice},
-        {lblProfit1, kChangecomboorderboxTextProfit},
-        {lblLoss1, kChangecomboorderboxTextLoss},
-        {lblLossTol1, kChangecomboorderboxTextLossToler},
-        {lblStopLossTol, kChangecomboorderboxTextLossToler},
-        {lblTrailStop, kChangecomboorderboxTextStep},
+    const std::pair<QLabel*, TextId> labels[] = {
+        {lblAccNo, txt::Acc},
+        {lblProdCode, txt::EntryId},
+        {lblOpenPrice, txt::Price},
+        {lblMarketTrailPrice, txt::Toler},
+        {lblQty5, txt::EntryQty},
+        {lblStopPrice1, txt::StopPriceLabel},
+        {lblProfit1, txt::Profit},
+        {lblLoss1, txt::Loss},
+        {lblLossTol1, txt::LossToler},
+        {lblStopLossTol, txt::LossToler},
+        {lblTrailStop, txt::ConditionStep},
     };
     for (const auto& [label, id] : labels)
         label->setText(LangText(id));
-    chkMarketTrailPrice->setText(LangText(kChangecomboorderboxTextMarket));
-    chkStopOrder1->setText(LangText(kTextTrigger));
-    chkTimeToPos->setText(LangText(kTextTimeToClose));
-    chkInactive1->setText(LangText(kChangecomboorderboxTextInactive));
+    chkMarketTrailPrice->setText(LangText(txt::ConditionMarket));
+    chkStopOrder1->setText(LangText(txt::Trigger));
+    chkTimeToPos->setText(LangText(txt::TimeToClose));
+    chkInactive1->setText(LangText(txt::Inactive));
     const int closeType = cboOpenCloseType->currentIndex();
     cboOpenCloseType->clear();
     for (int32_t i = 0; i < ccCloseTypeCount; ++i)
@@ -257,20 +229,19 @@ void TfrmChangeComboOrder::ApplyComboTexts()
     cboOpenCloseType->setCurrentIndex(closeType);
     const int trigger = cboStopOrder1->currentIndex();
     cboStopOrder1->clear();
-    cboStopOrder1->addItems(
-        {LangText(kChangecomboorderboxTextUpTrigger), LangText(kChangecomboorderboxTextDownTrigger)});
+    cboStopOrder1->addItems({LangText(txt::UpTriggerLmt), LangText(txt::DnTriggerLmt)});
     cboStopOrder1->setCurrentIndex(trigger);
     const bool opening = change_.Order().CondType == kCondOpenClose;
-    GroupBox7->setTitle(opening ? LangText(kChangecomboorderboxTextOpen) : QString());
-    GroupBox6->setTitle(LangText(opening ? kChangecomboorderboxTextClose : kChangecomboorderboxTextCond));
-    lblStopLoss->setText(LangText(opening ? kChangecomboorderboxTextLoss : kChangecomboorderboxTextLevel));
+    GroupBox7->setTitle(opening ? LangText(txt::ComboChangeOpen) : QString());
+    GroupBox6->setTitle(LangText(opening ? txt::ComboChangeCls : txt::Cond));
+    lblStopLoss->setText(LangText(opening ? txt::Loss : txt::Level));
 }
 
 void TfrmChangeComboOrder::UpdateComboCaptions()
 {
     const TAccOrder& order = change_.Order();
     char caption[300];
-    std::snprintf(caption, sizeof caption, "%.100s #%d - ", GetLangText(kChangecomboorderboxTextChangeDelete),
+    std::snprintf(caption, sizeof caption, "%.100s #%d - ", GetLangText(txt::ChangeDeleteOrder),
                   order.OrderNo);
     const TProduct* product = FindProduct(order.ProdCode);
     SetCaption(QString::fromUtf8(caption) +
@@ -284,8 +255,8 @@ void TfrmChangeComboOrder::UpdateComboCaptions()
     palette.setColor(QPalette::Button, background);
     setPalette(palette);
     setAutoFillBackground(true);
-    btnChange->setText(LangText(kChangecomboorderboxTextChange) + QLatin1Char(' ') +
-                       LangText(buy ? kChangecomboorderboxTextBuyUpper : kChangecomboorderboxTextSellUpper));
+    btnChange->setText(LangText(txt::Change) + QLatin1Char(' ') +
+                       LangText(buy ? txt::BuyUpper : txt::SellUpper));
     QFont bold = btnChange->font();
     bold.setBold(true);
     btnChange->setFont(bold);
@@ -293,7 +264,7 @@ void TfrmChangeComboOrder::UpdateComboCaptions()
     buttonPalette.setColor(QPalette::ButtonText,
                            qm::gui::ToQColor(buy ? DesktopColors.bid : DesktopColors.ask));
     btnChange->setPalette(buttonPalette);
-    btnDelete->setText(LangText(kChangecomboorderboxTextDelete));
+    btnDelete->setText(LangText(txt::Delete));
 }
 
 void TfrmChangeComboOrder::LoadComboOrder()
@@ -463,7 +434,7 @@ void TfrmChangeComboOrder::SendComboChange()
 {
     const TComboValues v = Values();
     TCheckPrompt prompt;
-    prompt.caption = GetLangText(kTextAdvanceOrder);
+    prompt.caption = GetLangText(txt::AdvanceOrder);
     if (!CheckComboFields(prompt, v))
         return;
     change_.SendComboChange(prompt, BuildComboChange(change_.Order(), v));

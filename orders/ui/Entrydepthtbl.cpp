@@ -3,6 +3,7 @@
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Textids.h"
 #include "links/Pricedata.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Grid.h"
@@ -12,6 +13,11 @@
 using namespace qm::gui;
 
 namespace {
+
+// The six headers, in column order.
+constexpr std::array<TextId, kEntryDepthCols> kEntryDepthHeaders{txt::EntryDepthBQty, txt::EntryDepthBid,
+                                                                 txt::EntryDepthAsk,  txt::EntryDepthAQty,
+                                                                 txt::EntryDepthLast, txt::EntryDepthLQty};
 
 constexpr int kDefaultRowHeight = 18;
 constexpr int kGridFontSize = 8;

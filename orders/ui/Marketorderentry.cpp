@@ -6,6 +6,7 @@
 #include "core/Options.h"
 #include "core/Regini.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
 #include "links/Pricetext.h"
@@ -34,22 +35,6 @@ TfrmMarketOrderEntry* frmMarketOrderEntry = nullptr;
 
 namespace {
 
-enum : int32_t {
-    kMarketorderentryTextValidity = 19, // 19-21: Today, FaK, FoK
-    kTextHitMarket = 84,
-    kMarketorderentryTextAcc = 637,
-    kMarketorderentryTextId = 638,
-    kMarketorderentryTextPrice = 639,
-    kMarketorderentryTextQty = 640,
-    kMarketorderentryTextType = 645,
-    kMarketorderentryTextBuy = 653,
-    kMarketorderentryTextSell = 654,
-    kMarketorderentryTextToler = 680,
-    kMarketorderentryTextTPlus1 = 699,
-    kTextMkt = 2595,
-    kTextAlwaysOnTop = 3950,
-};
-
 constexpr const char* kSection = "MarketOrderEntry";
 
 } // namespace
@@ -65,7 +50,7 @@ TfrmMarketOrderEntry::TfrmMarketOrderEntry(QWidget* owner)
     auto* layout = new QGridLayout(this);
     int row = 0;
     captionButtons = new qm::gui::CaptionButtons(this);
-    captionButtons->Add(QStringLiteral("T"), qm::gui::LangText(kTextAlwaysOnTop), true);
+    captionButtons->Add(QStringLiteral("T"), qm::gui::LangText(txt::AlwaysOnTop), true);
     captionButtons->SetDown(0, true); // made stay-on-top
     captionButtons->OnClick = [this](int, bool down) { SetTopmost(down); };
     layout->addWidget(captionButtons, row++, 0, 1, 3, Qt::AlignRight);
@@ -158,21 +143,21 @@ void TfrmMarketOrderEntry::ApplyLanguage()
     title += " - ";
     AppendProductNameAndCode(title, entry_.code.c_str());
     SetCaption(qm::gui::FromUtf8(title));
-    const std::pair<const char*, int32_t> labels[] = {
-        {"lblAcc", kMarketorderentryTextAcc},     {"lblProdCode", kMarketorderentryTextId},
-        {"lblPrice", kMarketorderentryTextPrice}, {"lblMktTol", kMarketorderentryTextToler},
-        {"lblQty", kMarketorderentryTextQty},     {"lblValidType", kMarketorderentryTextType}};
+    const std::pair<const char*, TextId> labels[] = {
+        {"lblAcc", txt::Acc},      {"lblProdCode", txt::EntryId},
+        {"lblPrice", txt::Price},  {"lblMktTol", txt::MarketToler},
+        {"lblQty", txt::EntryQty}, {"lblValidType", txt::EntryType}};
     for (const auto& [name, id] : labels)
         findChild<QLabel*>(QLatin1String(name))->setText(qm::gui::LangText(id));
-    chkMarketOrder->setText(qm::gui::LangText(kTextMkt));
-    chkTPlus1->setText(qm::gui::LangText(kMarketorderentryTextTPlus1));
+    chkMarketOrder->setText(qm::gui::LangText(txt::MarketEntryMkt));
+    chkTPlus1->setText(qm::gui::LangText(txt::EntryTPlus1));
     const int valid = cboValidType->currentIndex();
     cboValidType->clear();
     for (int32_t i = 0; i < 3; ++i)
-        cboValidType->addItem(qm::gui::LangText(kMarketorderentryTextValidity + i));
+        cboValidType->addItem(qm::gui::LangText(ValidityTypeText(i)));
     cboValidType->setCurrentIndex(valid);
     const bool buy = entry_.side == 'B';
-    btnSend->setText(qm::gui::LangText(buy ? kMarketorderentryTextBuy : kMarketorderentryTextSell));
+    btnSend->setText(qm::gui::LangText(buy ? txt::MarketEntryBuy : txt::MarketEntrySell));
     QFont bold = btnSend->font();
     bold.setBold(true);
     btnSend->setFont(bold);
@@ -216,7 +201,7 @@ void TfrmMarketOrderEntry::UpdateControls(bool refill)
     const bool market = marketAllowed_ && chkMarketOrder->isChecked();
     if (product) {
         if (market)
-            txtPrice->setText(qm::gui::LangText(kTextHitMarket));
+            txtPrice->setText(qm::gui::LangText(txt::HitMarket));
         else
             FillFields(refill);
     }

@@ -5,6 +5,7 @@
 #include "core/Langconv.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Textids.h"
 #include "links/Pricedata.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
@@ -99,9 +100,9 @@ bool TfrmOddLotTrade::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmOddLotTrade::ApplyTexts()
 {
-    SetCaption(qm::gui::LangText(kTextCaption));
-    lblProdCode->setText(qm::gui::LangText(kTextProdCode));
-    btnQuery->setText(qm::gui::LangText(kTextQuery));
+    SetCaption(qm::gui::LangText(txt::OddLotMarketTitle));
+    lblProdCode->setText(qm::gui::LangText(txt::OddLotId));
+    btnQuery->setText(qm::gui::LangText(txt::Query));
 }
 
 void TfrmOddLotTrade::ShowProduct(const char* product)
@@ -213,7 +214,7 @@ void TfrmOddLotTrade::tblOddLotClickCell()
     const bool bid = order->BuySell == 'B';
     SetPanelColours(bid ? DesktopColors.sellBackground : DesktopColors.buyBackground,
                     bid ? DesktopColors.ask : DesktopColors.bid);
-    btnTrade->setText(qm::gui::LangText(bid ? kTextYouSell : kTextYouBuy));
+    btnTrade->setText(qm::gui::LangText(bid ? txt::YouSell : txt::YouBuy));
     btnTrade->show();
 }
 

@@ -4,6 +4,7 @@
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
 #include "links/Valuetext.h"
@@ -24,32 +25,6 @@
 TfrmOrderChange2* frmOrderChange2 = nullptr;
 
 namespace {
-
-enum : int32_t {
-    kOrderchange2TextBuyUpper = 13,
-    kOrderchange2TextSellUpper = 14,
-    kOrderchange2TextValidity = 19, // 19-23: Today, FaK, FoK, GTC, Date
-    kOrderchange2TextStopLimit = 24,
-    kOrderchange2TextUpTrigger = 26,
-    kOrderchange2TextDownTrigger = 27,
-    kOrderchange2TextAO = 77,
-    kOrderchange2TextMarketPrice = 78,
-    kOrderchange2TextAcc = 637,
-    kOrderchange2TextId = 638,
-    kOrderchange2TextPrice = 639,
-    kOrderchange2TextQty = 640,
-    kOrderchange2TextAuction = 641,
-    kOrderchange2TextMarket = 642,
-    kOrderchange2TextType = 645,
-    kOrderchange2TextDate = 646,
-    kOrderchange2TextStopOrder = 647,
-    kOrderchange2TextRef = 649,
-    kOrderchange2TextInactive = 652,
-    kOrderchange2TextValue = 655,
-    kOrderchange2TextChangeOrder = 789,
-    kOrderchange2TextChange = 790,
-    kOrderchange2TextDelete = 792,
-};
 
 QDate OrderDateOf(time_t t)
 {
@@ -152,23 +127,22 @@ void TfrmOrderChange2::ShowForOrder(const TAccOrder& order)
 
 void TfrmOrderChange2::ApplyLanguageTexts()
 {
-    const std::pair<QLabel*, int32_t> labels[] = {
-        {lblAccNo, kOrderchange2TextAcc},     {lblProdCode, kOrderchange2TextId},
-        {lblPrice, kOrderchange2TextPrice},   {lblQty, kOrderchange2TextQty},
-        {lblRef, kOrderchange2TextRef},       {lblValidType, kOrderchange2TextType},
-        {lblSpecTime, kOrderchange2TextDate}, {lblOrderValue, kOrderchange2TextValue},
+    const std::pair<QLabel*, TextId> labels[] = {
+        {lblAccNo, txt::Acc},          {lblProdCode, txt::EntryId}, {lblPrice, txt::Price},
+        {lblQty, txt::EntryQty},       {lblRef, txt::Ref},          {lblValidType, txt::EntryType},
+        {lblSpecTime, txt::EntryDate}, {lblOrderValue, txt::Value},
     };
     for (const auto& [label, id] : labels)
         label->setText(qm::gui::LangText(id));
-    chkAuctionOrder->setText(qm::gui::LangText(kOrderchange2TextAuction));
-    chkMarketOrder->setText(qm::gui::LangText(kOrderchange2TextMarket));
-    chkInactive->setText(qm::gui::LangText(kOrderchange2TextInactive));
-    chkStopOrder->setText(qm::gui::LangText(kOrderchange2TextStopOrder));
+    chkAuctionOrder->setText(qm::gui::LangText(txt::EntryAuction));
+    chkMarketOrder->setText(qm::gui::LangText(txt::EntryMarket));
+    chkInactive->setText(qm::gui::LangText(txt::Inactive));
+    chkStopOrder->setText(qm::gui::LangText(txt::StopTriggerLmt));
     cboValidType->clear();
     for (int32_t i = 0; i < 5; ++i)
-        cboValidType->addItem(qm::gui::LangText(kOrderchange2TextValidity + i));
+        cboValidType->addItem(qm::gui::LangText(ValidityTypeText(i)));
     cboStopOrder->clear();
-    for (int32_t id : {kOrderchange2TextStopLimit, kOrderchange2TextUpTrigger, kOrderchange2TextDownTrigger})
+    for (TextId id : {txt::StopLimit, txt::UpTriggerLmt, txt::DnTriggerLmt})
         cboStopOrder->addItem(qm::gui::LangText(id));
 }
 
@@ -180,22 +154,22 @@ void TfrmOrderChange2::LoadOrderIntoForm()
     lblAccName->setText(qm::gui::FromUtf8(v.accNo) + QStringLiteral("  ") +
                         (info ? qm::gui::FromUtf8(qm::CodeText(info->Name, sizeof info->Name)) : QString()));
     char caption[300];
-    std::snprintf(caption, sizeof caption, "%.100s #%d - ", GetLangText(kOrderchange2TextChangeOrder),
+    std::snprintf(caption, sizeof caption, "%.100s #%d - ", GetLangText(txt::ChangeOrderTitle),
                   order.OrderNo);
     const TProduct* product = FindProduct(order.ProdCode);
     SetCaption(QString::fromUtf8(caption) +
                qm::gui::FromUtf8(product ? qm::CodeText(product->ProductName, sizeof product->ProductName)
                                          : v.prodCode));
     const bool buy = order.BuySell == 'B';
-    btnChange->setText(qm::gui::LangText(kOrderchange2TextChange) + QLatin1Char(' ') +
-                       qm::gui::LangText(buy ? kOrderchange2TextBuyUpper : kOrderchange2TextSellUpper));
+    btnChange->setText(qm::gui::LangText(txt::Change) + QLatin1Char(' ') +
+                       qm::gui::LangText(buy ? txt::BuyUpper : txt::SellUpper));
     QFont bold = btnChange->font();
     bold.setBold(true);
     btnChange->setFont(bold);
     QPalette palette = btnChange->palette();
     palette.setColor(QPalette::ButtonText, qm::gui::ToQColor(buy ? DesktopColors.bid : DesktopColors.ask));
     btnChange->setPalette(palette);
-    btnDelete->setText(qm::gui::LangText(kOrderchange2TextDelete));
+    btnDelete->setText(qm::gui::LangText(txt::Delete));
     txtProdCode->setText(qm::gui::FromUtf8(v.prodCode));
     txtQty->setText(qm::gui::FromUtf8(v.qty));
     chkAuctionOrder->setChecked(v.auction);
@@ -220,9 +194,9 @@ void TfrmOrderChange2::UpdateControls()
     chkMarketOrder->setEnabled(false);
     chkMarketOrder->setVisible(chkMarketOrder->isChecked());
     if (chkAuctionOrder->isChecked())
-        txtPrice->setText(qm::gui::LangText(kOrderchange2TextAO));
+        txtPrice->setText(qm::gui::LangText(txt::Auction));
     else if (chkMarketOrder->isChecked())
-        txtPrice->setText(qm::gui::LangText(kOrderchange2TextMarketPrice));
+        txtPrice->setText(qm::gui::LangText(txt::MarketOrder));
     txtPrice->setEnabled(!chkAuctionOrder->isChecked() && !chkMarketOrder->isChecked());
     txtRef->setEnabled(!txtRef->text().startsWith(QLatin1Char('@')));
     cboValidType->setEnabled(false);

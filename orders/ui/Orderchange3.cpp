@@ -3,6 +3,7 @@
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
 #include "links/Valuetext.h"
@@ -34,33 +35,7 @@ TfrmOrderChange3* frmOrderChange3 = nullptr;
 
 namespace {
 
-enum : int32_t {
-    kOrderchange3TextBuyUpper = 13,
-    kOrderchange3TextSellUpper = 14,
-    kOrderchange3TextAuction = 77,
-    kOrderchange3TextMarket = 78,
-    kTextIcebergName = 669,
-    kTextStopLevel = 670,
-    kTextStopToler = 671,
-    kOrderchange3TextTrailingStop = 672,
-    kTextTrailStep = 673,
-    kTextStopDate = 674,
-    kTextOcoStop = 683,
-    kTextOcoTol = 684,
-    kOrderchange3TextChange = 790,
-    kOrderchange3TextDelete = 792,
-    kOrderchange3TextChangeDelete = 793,
-    kTextChangeTrade = 794,
-    kTextAccount = 1375,
-    kOrderchange3TextId = 855,
-    kOrderchange3TextPrice = 863,
-    kOrderchange3TextQty = 640,
-    kOrderchange3TextRef = 1070,
-    kOrderchange3TextCond = 899,
-    kTextTriggerLevel = 2559,
-};
-
-QString Orderchange3Text(int32_t id)
+QString Orderchange3Text(TextId id)
 {
     return QString::fromUtf8(GetLangText(id)).trimmed();
 }
@@ -255,8 +230,8 @@ void TfrmOrderChange3::LoadOrderIntoForm()
     chkMarketOrder->setChecked(e.market);
     chkAuctionOrder->setVisible(e.auction);
     chkMarketOrder->setVisible(e.market);
-    txtPrice->setText(e.auction  ? Orderchange3Text(kOrderchange3TextAuction)
-                      : e.market ? Orderchange3Text(kOrderchange3TextMarket)
+    txtPrice->setText(e.auction  ? Orderchange3Text(txt::Auction)
+                      : e.market ? Orderchange3Text(txt::MarketOrder)
                                  : QString::fromStdString(f.price.text));
     txtStopPrice->setText(QString::fromStdString(f.stopPrice));
     txtStopLevel->setText(QString::fromStdString(f.stopLevel.text));
@@ -416,9 +391,9 @@ void TfrmOrderChange3::UpdateCaptions()
     const TAccOrder& order = change_.Order();
     char caption[300];
     if (change_.Mode() == TOrderChange::kModeTrade)
-        std::snprintf(caption, sizeof caption, "%.100s", GetLangText(kTextChangeTrade));
+        std::snprintf(caption, sizeof caption, "%.100s", GetLangText(txt::ChangeTradeTitle));
     else
-        std::snprintf(caption, sizeof caption, "%.100s #%d", GetLangText(kOrderchange3TextChangeDelete),
+        std::snprintf(caption, sizeof caption, "%.100s #%d", GetLangText(txt::ChangeDeleteOrder),
                       order.OrderNo);
     const TProduct* product = FindProduct(order.ProdCode);
     const std::string name = product ? std::string(product->ProductName,
@@ -426,28 +401,26 @@ void TfrmOrderChange3::UpdateCaptions()
                                      : std::string(order.ProdCode, strnlen(order.ProdCode, 16));
     SetCaption(QString::fromUtf8(caption) + QStringLiteral(" - ") + QString::fromStdString(name));
     const bool buy = order.BuySell == 'B';
-    btnChange->setText(Orderchange3Text(kOrderchange3TextChange) + QLatin1Char(' ') +
-                       Orderchange3Text(buy ? kOrderchange3TextBuyUpper : kOrderchange3TextSellUpper));
+    btnChange->setText(Orderchange3Text(txt::Change) + QLatin1Char(' ') +
+                       Orderchange3Text(buy ? txt::BuyUpper : txt::SellUpper));
     QFont bold = btnChange->font();
     bold.setBold(true);
     btnChange->setFont(bold);
     QPalette palette = btnChange->palette();
     palette.setColor(QPalette::ButtonText, qm::gui::ToQColor(buy ? DesktopColors.bid : DesktopColors.ask));
     btnChange->setPalette(palette);
-    btnDelete->setText(Orderchange3Text(kOrderchange3TextDelete));
-    const std::pair<QLabel*, int32_t> labels[] = {
-        {lblAccNo, kTextAccount},          {lblProdCode, kOrderchange3TextId},
-        {lblCond, kOrderchange3TextCond},  {lblPrice, kOrderchange3TextPrice},
-        {lblQty, kOrderchange3TextQty},    {lblRef, kOrderchange3TextRef},
-        {lblStopPrice, kTextTriggerLevel}, {lblStopLevel, kTextStopLevel},
-        {lblStopTol, kTextStopToler},      {lblOCOLevel, kTextOcoStop},
-        {lblOCOTol, kTextOcoTol},          {lblVisibleQty, kTextIcebergName},
+    btnDelete->setText(Orderchange3Text(txt::Delete));
+    const std::pair<QLabel*, TextId> labels[] = {
+        {lblAccNo, txt::ReplyAccount}, {lblProdCode, txt::QuoteListId}, {lblCond, txt::OrderListCond},
+        {lblPrice, txt::TickerPrice},  {lblQty, txt::EntryQty},         {lblRef, txt::TradeLogRef},
+        {lblStopPrice, txt::Trigger},  {lblStopLevel, txt::Level},      {lblStopTol, txt::Toler},
+        {lblOCOLevel, txt::OrderStop}, {lblOCOTol, txt::OcoToler},      {lblVisibleQty, txt::Iceberg},
     };
     for (const auto& [label, id] : labels)
         label->setText(Orderchange3Text(id));
-    chkTrailStop->setText(Orderchange3Text(kOrderchange3TextTrailingStop) + QLatin1Char(' ') +
-                          Orderchange3Text(kTextTrailStep));
-    chkStopGTD->setText(Orderchange3Text(kTextStopDate));
+    chkTrailStop->setText(Orderchange3Text(txt::TrailingStop) + QLatin1Char(' ') +
+                          Orderchange3Text(txt::ConditionStep));
+    chkStopGTD->setText(Orderchange3Text(txt::ConditionDate));
 }
 
 void TfrmOrderChange3::SendChange()

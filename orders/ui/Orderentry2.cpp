@@ -10,6 +10,7 @@
 #include "core/Options.h"
 #include "core/Regini.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
 #include "links/Pricereq.h"
@@ -53,46 +54,10 @@ using namespace qm::gui;
 
 namespace {
 
-enum : int32_t {
-    kOrderentry2TextBuy = 13,
-    kOrderentry2TextSell = 14,
-    kOrderentry2TextValidity = 19, // 19-23: Today, FaK, FoK, GTC, Date
-    kOrderentry2TextStopLimit = 24,
-    kOrderentry2TextUpTrigger = 26,
-    kOrderentry2TextDownTrigger = 27,
-    kOrderentry2TextAO = 77,
-    kOrderentry2TextMarketPrice = 78,
-    kTextTitle = 157,
-    kOrderentry2TextAcc = 637,
-    kOrderentry2TextId = 638,
-    kOrderentry2TextPrice = 639,
-    kOrderentry2TextQty = 640,
-    kOrderentry2TextAuction = 641,
-    kOrderentry2TextMarket = 642,
-    kTextValidityLabel = 644,
-    kOrderentry2TextType = 645,
-    kOrderentry2TextDate = 646,
-    kOrderentry2TextStopOrder = 647,
-    kOrderentry2TextRef = 649,
-    kOrderentry2TextInactive = 652,
-    kOrderentry2TextValue = 655,
-    kOrderentry2TextMax = 656,
-    kOrderentry2TextLock = 760,
-    kOrderentry2TextPriceDepth = 761,
-    kTextDepthHeaders = 763, // 763-766 BQty, Bid, Ask, AQty; 768, 769 Last, LQty
-    kOrderentry2TextHigh = 770,
-    kOrderentry2TextLow = 771,
-    kOrderentry2TextOpen = 772,
-    kOrderentry2TextClose = 773,
-    kOrderentry2TextChange = 774,
-    kOrderentry2TextVolume = 775,
-    kOrderentry2TextTurnover = 776,
-};
-
 // The menu title without its accelerator mark ("&O" or "(&O)").
 QString TitleText()
 {
-    QString title = LangText(kTextTitle);
+    QString title = LangText(txt::OldStyleEnterOrderMenu);
     title.remove(QStringLiteral("(&O)"));
     title.remove(QLatin1Char('&'));
     return title.trimmed();
@@ -337,34 +302,39 @@ void TfrmOrderEntry2::UpdateLanguage()
     const int valid = cboValidType->currentIndex();
     cboValidType->clear();
     for (int32_t i = 0; i < 5; ++i)
-        cboValidType->addItem(LangText(kOrderentry2TextValidity + i));
+        cboValidType->addItem(LangText(ValidityTypeText(i)));
     cboValidType->setCurrentIndex(valid);
     const int stop = cboStopOrder->currentIndex();
     cboStopOrder->clear();
-    for (int32_t id : {kOrderentry2TextStopLimit, kOrderentry2TextUpTrigger, kOrderentry2TextDownTrigger})
+    for (TextId id : {txt::StopLimit, txt::UpTriggerLmt, txt::DnTriggerLmt})
         cboStopOrder->addItem(LangText(id));
     cboStopOrder->setCurrentIndex(stop);
-    const std::pair<QLabel*, int32_t> labels[] = {
-        {lblAccNo, kOrderentry2TextAcc},        {lblProdCode, kOrderentry2TextId},
-        {lblPrice, kOrderentry2TextPrice},      {lblQty, kOrderentry2TextQty},
-        {lblRef, kOrderentry2TextRef},          {lblValidity, kTextValidityLabel},
-        {lblValidType, kOrderentry2TextType},   {lblSpecTime, kOrderentry2TextDate},
-        {lblOrderValue, kOrderentry2TextValue},
+    const std::pair<QLabel*, TextId> labels[] = {
+        {lblAccNo, txt::Acc},
+        {lblProdCode, txt::EntryId},
+        {lblPrice, txt::Price},
+        {lblQty, txt::EntryQty},
+        {lblRef, txt::Ref},
+        {lblValidity, txt::Validity},
+        {lblValidType, txt::EntryType},
+        {lblSpecTime, txt::EntryDate},
+        {lblOrderValue, txt::Value},
     };
     for (const auto& [label, id] : labels)
         label->setText(LangText(id));
-    chkAuctionOrder->setText(LangText(kOrderentry2TextAuction));
-    chkMarketOrder->setText(LangText(kOrderentry2TextMarket));
-    chkStopOrder->setText(LangText(kOrderentry2TextStopOrder));
-    chkInactive->setText(LangText(kOrderentry2TextInactive));
-    chkLockId->setText(LangText(kOrderentry2TextLock));
-    btnMaxQty->setText(LangText(kOrderentry2TextMax));
-    btnShowPrice->setText(LangText(kOrderentry2TextPriceDepth));
-    btnBuy->setText(LangText(kOrderentry2TextBuy) + QStringLiteral("(+)"));
-    btnSell->setText(LangText(kOrderentry2TextSell) + QStringLiteral("(-)"));
+    chkAuctionOrder->setText(LangText(txt::EntryAuction));
+    chkMarketOrder->setText(LangText(txt::EntryMarket));
+    chkStopOrder->setText(LangText(txt::StopTriggerLmt));
+    chkInactive->setText(LangText(txt::Inactive));
+    chkLockId->setText(LangText(txt::Lock));
+    btnMaxQty->setText(LangText(txt::Max));
+    btnShowPrice->setText(LangText(txt::PriceDepthOnOff));
+    btnBuy->setText(LangText(txt::BuyUpper) + QStringLiteral("(+)"));
+    btnSell->setText(LangText(txt::SellUpper) + QStringLiteral("(-)"));
     QStringList headers;
-    for (int32_t offset : {0, 1, 2, 3, 5, 6})
-        headers << LangText(kTextDepthHeaders + offset);
+    for (TextId header : {txt::EntryDepthBQty, txt::EntryDepthBid, txt::EntryDepthAsk, txt::EntryDepthAQty,
+                          txt::EntryDepthLast, txt::EntryDepthLQty})
+        headers << LangText(header);
     tblDepth->setHorizontalHeaderLabels(headers);
     RefreshPrices();
     FitTexts(this);
@@ -414,9 +384,9 @@ void TfrmOrderEntry2::UpdateControls()
         const bool market = chkMarketOrder->isChecked();
         const bool stop = chkStopOrder->isChecked();
         if (ao)
-            txtPrice->setText(LangText(kOrderentry2TextAO));
+            txtPrice->setText(LangText(txt::Auction));
         else if (market)
-            txtPrice->setText(LangText(kOrderentry2TextMarketPrice));
+            txtPrice->setText(LangText(txt::MarketOrder));
         txtPrice->setEnabled(!ao && !market);
         chkAuctionOrder->setEnabled(!stop && !market && validity == 0);
         chkMarketOrder->setEnabled(!ao && validity == 0);
@@ -574,14 +544,14 @@ void TfrmOrderEntry2::ShowPriceDepth(bool on)
 void TfrmOrderEntry2::RefreshPrices()
 {
     const TSmallQuote quote = SmallQuoteOf(product_);
-    const std::pair<int32_t, QString> figures[] = {
-        {kOrderentry2TextOpen, FromUtf8(quote.open)},
-        {kOrderentry2TextHigh, FromUtf8(quote.high)},
-        {kOrderentry2TextLow, FromUtf8(quote.low)},
-        {kOrderentry2TextClose, FromUtf8(quote.close)},
-        {kOrderentry2TextChange, FromUtf8(quote.change) + QLatin1Char(' ') + FromUtf8(quote.perChg)},
-        {kOrderentry2TextVolume, FromUtf8(quote.volume)},
-        {kOrderentry2TextTurnover, FromUtf8(quote.turnover)},
+    const std::pair<TextId, QString> figures[] = {
+        {txt::OpenAbbrev, FromUtf8(quote.open)},
+        {txt::HighShort, FromUtf8(quote.high)},
+        {txt::LowShort, FromUtf8(quote.low)},
+        {txt::CloseAbbrev, FromUtf8(quote.close)},
+        {txt::ChangeAbbrev, FromUtf8(quote.change) + QLatin1Char(' ') + FromUtf8(quote.perChg)},
+        {txt::VolumeAbbrev, FromUtf8(quote.volume)},
+        {txt::Trn, FromUtf8(quote.turnover)},
     };
     QStringList line;
     for (const auto& [label, value] : figures)

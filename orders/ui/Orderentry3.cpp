@@ -8,6 +8,7 @@
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
@@ -56,51 +57,6 @@
 using namespace qm::gui;
 
 namespace {
-
-enum : int32_t {
-    kOrderentry3TextBuy = 13,
-    kOrderentry3TextSell = 14,
-    kOrderentry3TextValidity = 19, // 19-23: Today, FaK, FoK, GTC, Date
-    kOrderentry3TextStopLimit = 24,
-    kOrderentry3TextUpTrigger = 26,
-    kOrderentry3TextDownTrigger = 27,
-    kOrderentry3TextAO = 77,
-    kOrderentry3TextMarketPrice = 78,
-    kOrderentry3TextAcc = 637,
-    kOrderentry3TextId = 638,
-    kOrderentry3TextPrice = 639,
-    kOrderentry3TextQty = 640,
-    kOrderentry3TextAuction = 641,
-    kOrderentry3TextMarket = 642,
-    kOrderentry3TextType = 645,
-    kOrderentry3TextStopOrder = 647,
-    kTextStopPrice = 648,
-    kTextSpecDate = 646,
-    kOrderentry3TextRef = 649,
-    kOrderentry3TextInactive = 652,
-    kOrderentry3TextValue = 655,
-    kOrderentry3TextMax = 656,
-    kOrderentry3TextCond = 657,
-    kOrderentry3TextTPlus1 = 699,
-    kTextStopMarket = 757,
-    kOrderentry3TextLock = 760,
-    kOrderentry3TextPriceDepth = 761,
-    kTextAutoPrice = 762,
-    kOrderentry3TextHigh = 770,
-    kOrderentry3TextLow = 771,
-    kOrderentry3TextOpen = 772,
-    kOrderentry3TextClose = 773,
-    kOrderentry3TextChange = 774,
-    kOrderentry3TextVolume = 775,
-    kOrderentry3TextTurnover = 776,
-    kTextEnterOrder = 777,
-    kTextEscSell = 778,
-    kTextEscBuy = 779,
-    kTextKeepAll = 780,
-    kTextSetQty = 2562,
-    kTextSimpleMode = 2604,
-    kTextShowQtyKeys = 2629,
-};
 
 // The form's own area above its optional panels, and the key panel's height.
 constexpr int kBaseHeight = 270;
@@ -603,47 +559,47 @@ void TfrmOrderEntry3::UpdateLanguage()
     const int valid = cboValidType->currentIndex();
     cboValidType->clear();
     for (int32_t i = 0; i < ValidityItemCount(); ++i)
-        cboValidType->addItem(LangText(kOrderentry3TextValidity + i));
+        cboValidType->addItem(LangText(ValidityTypeText(i)));
     cboValidType->setCurrentIndex(std::min(std::max(valid, 0), cboValidType->count() - 1));
     const int stop = cboStopOrder->currentIndex();
     cboStopOrder->clear();
-    for (int32_t id : {kOrderentry3TextStopLimit, kOrderentry3TextUpTrigger, kOrderentry3TextDownTrigger})
+    for (TextId id : {txt::StopLimit, txt::UpTriggerLmt, txt::DnTriggerLmt})
         cboStopOrder->addItem(LangText(id));
     if (HasRight(Right::StopMarket))
-        cboStopOrder->addItem(LangText(kTextStopMarket));
+        cboStopOrder->addItem(LangText(txt::StopMarket));
     cboStopOrder->setCurrentIndex(std::min(std::max(stop, 0), cboStopOrder->count() - 1));
-    lblAccNo->setText(LangText(kOrderentry3TextAcc));
-    lblProdCode->setText(LangText(kOrderentry3TextId));
-    lblPrice->setText(LangText(kOrderentry3TextPrice));
-    lblQty->setText(LangText(kOrderentry3TextQty));
-    lblRef->setText(LangText(kOrderentry3TextRef));
-    lblCond->setText(LangText(kOrderentry3TextCond));
-    lblValidType->setText(LangText(kOrderentry3TextType));
-    chkAuctionOrder->setText(LangText(kOrderentry3TextAuction));
-    chkMarketOrder->setText(LangText(kOrderentry3TextMarket));
-    chkInactive->setText(LangText(kOrderentry3TextInactive));
-    chkStopOrder->setText(LangText(kOrderentry3TextStopOrder));
-    lblStopPrice->setText(LangText(kTextStopPrice));
-    lblOrderValue->setText(LangText(kOrderentry3TextValue));
-    btnMaxQty->setText(LangText(kOrderentry3TextMax));
-    chkLockAccNo->setText(SimpleMode() ? QString() : LangText(kOrderentry3TextLock));
-    chkLockId->setText(LangText(kOrderentry3TextLock));
-    chkKeepAll->setText(LangText(kTextKeepAll));
-    lblSpecTime->setText(LangText(kTextSpecDate));
-    chkTPlus1->setText(LangText(kOrderentry3TextTPlus1));
+    lblAccNo->setText(LangText(txt::Acc));
+    lblProdCode->setText(LangText(txt::EntryId));
+    lblPrice->setText(LangText(txt::Price));
+    lblQty->setText(LangText(txt::EntryQty));
+    lblRef->setText(LangText(txt::Ref));
+    lblCond->setText(LangText(txt::Cond));
+    lblValidType->setText(LangText(txt::EntryType));
+    chkAuctionOrder->setText(LangText(txt::EntryAuction));
+    chkMarketOrder->setText(LangText(txt::EntryMarket));
+    chkInactive->setText(LangText(txt::Inactive));
+    chkStopOrder->setText(LangText(txt::StopTriggerLmt));
+    lblStopPrice->setText(LangText(txt::StopPriceLabel));
+    lblOrderValue->setText(LangText(txt::Value));
+    btnMaxQty->setText(LangText(txt::Max));
+    chkLockAccNo->setText(SimpleMode() ? QString() : LangText(txt::Lock));
+    chkLockId->setText(LangText(txt::Lock));
+    chkKeepAll->setText(LangText(txt::KeepSetting));
+    lblSpecTime->setText(LangText(txt::EntryDate));
+    chkTPlus1->setText(LangText(txt::EntryTPlus1));
     ConditionLanguage();
-    mnuSetQty->setText(LangText(kTextSetQty));
-    mnuShowPriceDepth->setText(LangText(kOrderentry3TextPriceDepth));
-    chkAutoPrice->setText(LangText(kTextAutoPrice));
-    lblOpen->setText(LangText(kOrderentry3TextOpen));
-    lblHigh->setText(LangText(kOrderentry3TextHigh));
-    lblLow->setText(LangText(kOrderentry3TextLow));
-    lblClose->setText(LangText(kOrderentry3TextClose));
-    lblChange->setText(LangText(kOrderentry3TextChange));
-    lblVolume->setText(LangText(kOrderentry3TextVolume));
-    lblTurnoverAmt->setText(LangText(kOrderentry3TextTurnover));
-    mnuShowQtyKeys->setText(LangText(kTextShowQtyKeys));
-    mnuSimpleMode->setText(LangText(kTextSimpleMode));
+    mnuSetQty->setText(LangText(txt::SetQuantity));
+    mnuShowPriceDepth->setText(LangText(txt::PriceDepthOnOff));
+    chkAutoPrice->setText(LangText(txt::AutoPrice));
+    lblOpen->setText(LangText(txt::OpenAbbrev));
+    lblHigh->setText(LangText(txt::HighShort));
+    lblLow->setText(LangText(txt::LowShort));
+    lblClose->setText(LangText(txt::CloseAbbrev));
+    lblChange->setText(LangText(txt::ChangeAbbrev));
+    lblVolume->setText(LangText(txt::VolumeAbbrev));
+    lblTurnoverAmt->setText(LangText(txt::Trn));
+    mnuShowQtyKeys->setText(LangText(txt::QtyFuncKeysOff));
+    mnuSimpleMode->setText(LangText(txt::EasyMode));
     UpdateSideCaptions();
     FitTexts(this);
     UpdateCaption();
@@ -652,7 +608,7 @@ void TfrmOrderEntry3::UpdateLanguage()
 
 void TfrmOrderEntry3::UpdateCaption()
 {
-    std::string caption = SimpleMode() ? std::string() : GetLangText(kTextEnterOrder);
+    std::string caption = SimpleMode() ? std::string() : GetLangText(txt::EnterOrderTitle);
     if (!SimpleMode())
         caption += chkLockId->isChecked() ? " * " : " - ";
     nameMissing_ = !product_.empty() && AppendProductNameAndCode(caption, product_.c_str()) != 0;
@@ -738,9 +694,9 @@ void TfrmOrderEntry3::UpdateControls()
     btnPriceUp->setEnabled(priceOn);
     btnPriceDown->setEnabled(priceOn);
     if (chkAuctionOrder->isEnabled() && chkAuctionOrder->isChecked())
-        txtPrice->setText(LangText(kOrderentry3TextAO));
+        txtPrice->setText(LangText(txt::Auction));
     else if ((chkMarketOrder->isEnabled() && chkMarketOrder->isChecked()) || (stopOn && stopMarket))
-        txtPrice->setText(LangText(kOrderentry3TextMarketPrice));
+        txtPrice->setText(LangText(txt::MarketOrder));
     cboCond->setVisible(cboCond->count() > 1 || SelectedCondition() != ocNormal);
     lblCond->setVisible(!cboCond->isHidden());
     UpdateOrderValue();
@@ -906,12 +862,10 @@ void TfrmOrderEntry3::UpdateSideButtons()
 void TfrmOrderEntry3::UpdateSideCaptions()
 {
     const bool keys = WindowOptions.BuySellHotKey;
-    btnBuy->setText(keys ? LangText(kOrderentry3TextBuy) + QStringLiteral("(+)")
-                         : LangText(kOrderentry3TextBuy));
-    btnSell->setText(keys ? LangText(kOrderentry3TextSell) + QStringLiteral("(-)")
-                          : LangText(kOrderentry3TextSell));
-    lblEscBuy->setText(LangText(kTextEscSell));
-    lblEscSell->setText(LangText(kTextEscBuy));
+    btnBuy->setText(keys ? LangText(txt::BuyUpper) + QStringLiteral("(+)") : LangText(txt::BuyUpper));
+    btnSell->setText(keys ? LangText(txt::SellUpper) + QStringLiteral("(-)") : LangText(txt::SellUpper));
+    lblEscBuy->setText(LangText(txt::EscToUnlockSell));
+    lblEscSell->setText(LangText(txt::EscToUnlockBuy));
 }
 
 void TfrmOrderEntry3::SendOrder(char side)
@@ -1112,7 +1066,7 @@ void TfrmOrderEntry3::SetSimpleMode(bool simple, bool keepFields)
     chkKeepAll->setVisible(!simple);
     mnuShowPriceDepth->setVisible(!simple);
     mnuShowQtyKeys->setVisible(!simple && HasRight(Right::QtyKeys));
-    chkLockAccNo->setText(simple ? QString() : LangText(kOrderentry3TextLock));
+    chkLockAccNo->setText(simple ? QString() : LangText(txt::Lock));
     mnuSimpleMode->setChecked(simple);
     UpdateCaption();
 }

@@ -7,6 +7,7 @@
 #include "core/Commondata.h"
 #include "core/Langtext.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
 #include "links/Pricetext.h"
@@ -34,40 +35,6 @@
 using namespace qm::gui;
 
 namespace {
-
-enum : int32_t {
-    kOrderentry3condTextBuy = 11,
-    kOrderentry3condTextSell = 12,
-    kTextDay = 19, // 19-21: Day, FaK, FoK
-    kTextGtdDate = 23,
-    kOrderentry3condTextStopLimit = 24,
-    kOrderentry3condTextValidity = 644,
-    kTextIceberg = 669,
-    kOrderentry3condTextLevel = 670,
-    kOrderentry3condTextToler = 671,
-    kOrderentry3condTextTrailingStop = 672,
-    kOrderentry3condTextStep = 673,
-    kOrderentry3condTextDate = 674,
-    kTextTime = 675,
-    kTextServerTime = 676,
-    kOrderentry3condTextProfit = 677,
-    kOrderentry3condTextLoss = 678,
-    kOrderentry3condTextLossToler = 679,
-    kOrderentry3condTextMarketToler = 680,
-    kOrderentry3condTextMarket = 681,
-    kTextOcoName = 682,
-    kTextOcoToler = 684,
-    kTextIndicator = 687,
-    kTextBrokerNo = 688,
-    kTextAE = 689,
-    kTextBroker = 690,
-    kTextExecution = 691,
-    kTextClearing = 692,
-    kTextTradeNormal = 693,
-    kTextPreOpen = 695,
-    kTextOddLot = 696,
-    kTextOverseas = 697,
-};
 
 // The visible part of an iceberg is a 32-bit quantity.
 constexpr int kMaxVisibleQty = 999999999;
@@ -345,42 +312,42 @@ void TfrmOrderEntry3::ClearConditionForProduct(bool keepAll)
 
 void TfrmOrderEntry3::ConditionLanguage()
 {
-    rgpStopBuySell->SetCaptions(LangText(kOrderentry3condTextBuy), LangText(kOrderentry3condTextSell));
-    rgpOCOBuySell->SetCaptions(LangText(kOrderentry3condTextBuy), LangText(kOrderentry3condTextSell));
-    lblStopLevel->setText(LangText(kOrderentry3condTextLevel));
-    lblStopTol->setText(LangText(kOrderentry3condTextToler));
-    chkTrailStop->setText(LangText(kOrderentry3condTextTrailingStop));
-    lblTrailStep->setText(LangText(kOrderentry3condTextStep));
-    chkStopGTD->setText(LangText(kTextGtdDate));
-    lblSchedDate->setText(LangText(kOrderentry3condTextDate));
-    lblSchedTime->setText(LangText(kTextTime));
-    lblTimeWarning->setText(LangText(kTextServerTime));
+    rgpStopBuySell->SetCaptions(LangText(txt::Buy), LangText(txt::Sell));
+    rgpOCOBuySell->SetCaptions(LangText(txt::Buy), LangText(txt::Sell));
+    lblStopLevel->setText(LangText(txt::Level));
+    lblStopTol->setText(LangText(txt::Toler));
+    chkTrailStop->setText(LangText(txt::TrailingStop));
+    lblTrailStep->setText(LangText(txt::ConditionStep));
+    chkStopGTD->setText(LangText(txt::Date));
+    lblSchedDate->setText(LangText(txt::ConditionDate));
+    lblSchedTime->setText(LangText(txt::Time));
+    lblTimeWarning->setText(LangText(txt::ReferToServerTime));
     const int bbValid = cboBBValidType->currentIndex();
     cboBBValidType->clear();
     for (int32_t i = 0; i < 3; ++i)
-        cboBBValidType->addItem(LangText(kTextDay + i));
+        cboBBValidType->addItem(LangText(ValidityTypeText(i)));
     cboBBValidType->setCurrentIndex(std::clamp(bbValid, 0, 2));
-    lblBBValidType->setText(LangText(kOrderentry3condTextValidity));
-    lblProfit->setText(LangText(kOrderentry3condTextProfit));
-    lblLoss->setText(LangText(kOrderentry3condTextLoss));
-    lblLossTol->setText(LangText(kOrderentry3condTextLossToler));
-    lblOpenTol->setText(LangText(kOrderentry3condTextMarketToler));
-    chkBBMarket->setText(LangText(kOrderentry3condTextMarket));
-    lblOCOName->setText(LangText(kTextOcoName));
-    lblOCOLevel->setText(LangText(kOrderentry3condTextStopLimit));
-    lblOCOTol->setText(LangText(kTextOcoToler));
-    lblAECode->setText(LangText(kTextAE));
-    lblGrpBroker->setText(LangText(kTextBroker));
-    lblExecBrokerId->setText(LangText(kTextExecution));
-    lblClearBrokerId->setText(LangText(kTextClearing));
-    lblTradeInd->setText(LangText(kTextIndicator));
-    lblBrokerNo->setText(LangText(kTextBrokerNo));
-    lblVisibleQty->setText(LangText(kTextIceberg));
+    lblBBValidType->setText(LangText(txt::Validity));
+    lblProfit->setText(LangText(txt::Profit));
+    lblLoss->setText(LangText(txt::Loss));
+    lblLossTol->setText(LangText(txt::LossToler));
+    lblOpenTol->setText(LangText(txt::MarketToler));
+    chkBBMarket->setText(LangText(txt::ConditionMarket));
+    lblOCOName->setText(LangText(txt::OneCancelsOther));
+    lblOCOLevel->setText(LangText(txt::StopLimit));
+    lblOCOTol->setText(LangText(txt::OcoToler));
+    lblAECode->setText(LangText(txt::Ae));
+    lblGrpBroker->setText(LangText(txt::Broker));
+    lblExecBrokerId->setText(LangText(txt::Execution));
+    lblClearBrokerId->setText(LangText(txt::Clearing));
+    lblTradeInd->setText(LangText(txt::Indicator));
+    lblBrokerNo->setText(LangText(txt::BrokerNo));
+    lblVisibleQty->setText(LangText(txt::Iceberg));
     if (HasRight(Right::ManualTrade)) {
         const int item = cboTradeInd->currentIndex();
         cboTradeInd->clear();
         // Item i stands for the i-th letter of "MRLV" in the manual trade's text.
-        for (int32_t id : {kTextTradeNormal, kTextPreOpen, kTextOddLot, kTextOverseas})
+        for (TextId id : {txt::ConditionNormal, txt::PreOpen, txt::OddLot, txt::Overseas})
             cboTradeInd->addItem(LangText(id));
         cboTradeInd->setCurrentIndex(item);
     }

@@ -3,6 +3,7 @@
 #include "base/registry/Reginifile.h"
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
 #include "links/Quotereqdata.h"
@@ -212,16 +213,17 @@ void TfrmOrderEntryMM2::UpdateLanguage()
 {
     char title[256];
     if (product_.empty())
-        std::snprintf(title, sizeof title, "%.100s", GetLangText(kTextCaption));
+        std::snprintf(title, sizeof title, "%.100s", GetLangText(txt::MarketMakerEnterOrderTitle));
     else
-        std::snprintf(title, sizeof title, "%.100s - %.100s", GetLangText(kTextCaption), product_.c_str());
+        std::snprintf(title, sizeof title, "%.100s - %.100s", GetLangText(txt::MarketMakerEnterOrderTitle),
+                      product_.c_str());
     SetCaption(qm::gui::FromUtf8(title));
-    mnuReplace->setText(qm::gui::LangText(kTextReplace));
-    mnuClear->setText(qm::gui::LangText(kTextClear));
-    btnReplaceAll->setText(qm::gui::LangText(kTextReplaceAll));
-    btnClearAll->setText(qm::gui::LangText(kTextClearAll));
-    btnClearBid->setText(qm::gui::LangText(kTextClearBid));
-    btnClearAsk->setText(qm::gui::LangText(kTextClearAsk));
+    mnuReplace->setText(qm::gui::LangText(txt::Replace));
+    mnuClear->setText(qm::gui::LangText(txt::Clear));
+    btnReplaceAll->setText(qm::gui::LangText(txt::ReplaceAll));
+    btnClearAll->setText(qm::gui::LangText(txt::ClearAll));
+    btnClearBid->setText(qm::gui::LangText(txt::ClearBid));
+    btnClearAsk->setText(qm::gui::LangText(txt::ClearAsk));
     actReplaceAll->setText(btnReplaceAll->text());
     actClearAll->setText(btnClearAll->text());
     const TQuoteReqTbl::Row headers = TQuoteReqTbl::Headers();

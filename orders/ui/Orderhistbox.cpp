@@ -3,6 +3,7 @@
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
 #include "orders/Orderhist.h"
@@ -21,16 +22,8 @@ TfrmOrderHist* frmOrderHist = nullptr;
 
 namespace {
 
-enum : int32_t {
-    kOrderhistboxTextOrderReport = 1099,
-    kTextOrderNo = 1100,
-    kOrderhistboxTextId = 1101,
-    kTextTradeDetails = 1113,
-    kTextOrderLog = 925,
-};
-
 template <size_t N>
-void SetupGrid(qm::gui::Grid* grid, const std::array<int32_t, N>& captions, bool rowSelect, int lineWidth)
+void SetupGrid(qm::gui::Grid* grid, const std::array<TextId, N>& captions, bool rowSelect, int lineWidth)
 {
     grid->SetFixedCols(0);
     grid->SetFixedRows(1);
@@ -136,11 +129,12 @@ void TfrmOrderHist::Open(int32_t mode, int32_t orderNo, bool showOrderLog, bool 
         cboAccOrderNo->addItem(QString::number(number));
     cboAccOrderNo->setCurrentIndex(-1);
     filling_ = false;
-    SetCaption(qm::gui::LangText(mode == 0 ? kOrderhistboxTextOrderReport : kTextTradeDetails));
-    lblAccOrderNo->setText(qm::gui::LangText(kTextOrderNo));
-    lblProdCode->setText(qm::gui::LangText(kOrderhistboxTextId));
+    SetCaption(qm::gui::LangText(mode == 0 ? txt::OrderReportTitle : txt::TradeDetails));
+    lblAccOrderNo->setText(qm::gui::LangText(txt::OrderNoLabel));
+    lblProdCode->setText(qm::gui::LangText(txt::ProductIdLabel));
     lblOrderLog->setText(QStringLiteral("<a href=\"log\">") +
-                         qm::gui::LangText(kTextOrderLog).toHtmlEscaped() + QStringLiteral("</a>"));
+                         qm::gui::LangText(txt::AccountInfoOrderLog).toHtmlEscaped() +
+                         QStringLiteral("</a>"));
     ShowOrder(orderNo);
     if (modal)
         ShowModal();

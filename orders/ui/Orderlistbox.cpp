@@ -1,6 +1,7 @@
 #include "orders/ui/Orderlistbox.h"
 
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "orders/ui/Ordertbl.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Grid.h"
@@ -12,19 +13,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-enum : int32_t {
-    kOrderlistboxTextOrders = 2308,
-    kOrderlistboxTextChangeOrder = 917,
-    kTextDeleteOrder = 918,
-    kTextActivateOrder = 919,
-    kTextInactivateOrder = 920,
-    kTextDeleteAll = 914,
-    kTextActivateAll = 915,
-    kTextInactivateAll = 916,
-    kOrderlistboxTextOrderReport = 1099,
-    kTextEditColumns = 1595,
-};
 
 } // namespace
 
@@ -98,16 +86,16 @@ void TfrmOrderList::PollDataChg()
 
 void TfrmOrderList::UpdateLanguage()
 {
-    SetCaption(qm::gui::LangText(kOrderlistboxTextOrders));
-    mnuChange->setText(qm::gui::LangText(kOrderlistboxTextChangeOrder));
-    mnuDelete->setText(qm::gui::LangText(kTextDeleteOrder));
-    mnuActivate->setText(qm::gui::LangText(kTextActivateOrder));
-    mnuInactivate->setText(qm::gui::LangText(kTextInactivateOrder));
-    mnuDeleteAll->setText(qm::gui::LangText(kTextDeleteAll));
-    mnuActivateAll->setText(qm::gui::LangText(kTextActivateAll));
-    mnuInactivateAll->setText(qm::gui::LangText(kTextInactivateAll));
-    mnuReport->setText(qm::gui::LangText(kOrderlistboxTextOrderReport));
-    mnuColumns->setText(qm::gui::LangText(kTextEditColumns));
+    SetCaption(qm::gui::LangText(txt::OrdersTab));
+    mnuChange->setText(qm::gui::LangText(txt::AccountInfoChangeOrder));
+    mnuDelete->setText(qm::gui::LangText(txt::AccountInfoDeleteOrder));
+    mnuActivate->setText(qm::gui::LangText(txt::AccountInfoActivateOrder));
+    mnuInactivate->setText(qm::gui::LangText(txt::AccountInfoInactivateOrder));
+    mnuDeleteAll->setText(qm::gui::LangText(txt::DeleteAll));
+    mnuActivateAll->setText(qm::gui::LangText(txt::ActivateAll));
+    mnuInactivateAll->setText(qm::gui::LangText(txt::InactivateAll));
+    mnuReport->setText(qm::gui::LangText(txt::OrderReportTitle));
+    mnuColumns->setText(qm::gui::LangText(txt::EditColumns));
     table_->SetCaptions();
 }
 

@@ -5,6 +5,7 @@
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Textids.h"
 #include "core/ui/Basetbl.h"
 #include "links/Clientacc.h"
 #include "links/Updateacc.h"
@@ -26,8 +27,6 @@
 namespace {
 
 constexpr int64_t kRelayoutDelayMs = 500;
-constexpr int32_t kTextOrder = 891;
-constexpr int32_t kOrdertblTextOrders = 2308;
 
 bool SingleWindowMode()
 {
@@ -188,7 +187,7 @@ void TOrderTbl::SetRowCount(int32_t count)
     ApplyLockColumns();
     if (statusBar_) {
         char text[120];
-        std::snprintf(text, sizeof text, "%s : %d", GetLangText(kTextOrder), total);
+        std::snprintf(text, sizeof text, "%s : %d", GetLangText(txt::Order), total);
         statusBar_->showMessage(QString::fromUtf8(text));
     }
 }
@@ -553,7 +552,7 @@ void TOrderTbl::CopyAll()
 void TOrderTbl::AppendHtml(QStringList& lines) const
 {
     lines << QString::asprintf("<B><font size=3>%.100s:</B></font><br><table border=1>",
-                               GetLangText(kOrdertblTextOrders));
+                               GetLangText(txt::OrdersTab));
     const int32_t rows = SentOrderList ? SentOrderList->Count() : 0;
     for (int32_t row = 0; row <= rows && row < grid_->RowCount(); ++row) {
         QString line = QStringLiteral("<tr>");

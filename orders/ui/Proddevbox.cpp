@@ -1,5 +1,6 @@
 #include "orders/ui/Proddevbox.h"
 
+#include "core/Textids.h"
 #include "links/Pricedata.h"
 #include "orders/Proddevedit.h"
 #include "platform/gui/Controls.h"
@@ -19,18 +20,6 @@ using namespace qm::gui;
 TfrmProdDev* frmProdDev = nullptr;
 
 namespace {
-
-enum : int32_t {
-    kProddevboxTextCaption = 1188,
-    kTextGroup = 1189,
-    kProddevboxTextType = 1190,
-    kTextAction = 1191,
-    kTextRate = 1192,
-    kTextAmount = 1193,
-    kTextMaxLots = 1194,
-    kTextUpdate = 1195,
-    kProddevboxTextDelete = 1196,
-};
 
 QString Number(const char* format, double value)
 {
@@ -83,15 +72,15 @@ void TfrmProdDev::ShowProdDevBox()
 
 void TfrmProdDev::Prepare()
 {
-    SetCaption(LangText(kProddevboxTextCaption));
-    lblInstCode->setText(LangText(kTextGroup));
-    lblProdType->setText(LangText(kProddevboxTextType));
-    lblAction->setText(LangText(kTextAction));
-    lblPriceDevRate->setText(LangText(kTextRate));
-    lblPriceDevAmt->setText(LangText(kTextAmount));
-    lblMaxLots->setText(LangText(kTextMaxLots));
-    btnUpdate->setText(LangText(kTextUpdate));
-    btnDelete->setText(LangText(kProddevboxTextDelete));
+    SetCaption(LangText(txt::PriceDeviationMaxLots));
+    lblInstCode->setText(LangText(txt::ProductGroup));
+    lblProdType->setText(LangText(txt::ProductType));
+    lblAction->setText(LangText(txt::Action));
+    lblPriceDevRate->setText(LangText(txt::DevRate));
+    lblPriceDevAmt->setText(LangText(txt::Absolute));
+    lblMaxLots->setText(LangText(txt::MaxLots));
+    btnUpdate->setText(LangText(txt::AddChange));
+    btnDelete->setText(LangText(txt::DeviationDelete));
     cboInstCode->clear();
     for (int32_t i = 0; TradeClassList && i < TradeClassList->Count(); ++i)
         cboInstCode->addItem(FromUtf8(qm::CodeText(TradeClassList->At(i)->InstrumentCode)));

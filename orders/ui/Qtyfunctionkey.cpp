@@ -1,5 +1,6 @@
 #include "orders/ui/Qtyfunctionkey.h"
 
+#include "core/Textids.h"
 #include "orders/Qtykeys.h"
 #include "orders/ui/Formlayout.h"
 #include "platform/gui/Controls.h"
@@ -23,15 +24,6 @@ using namespace qm::gui;
 TfrmQtyFunctionKey* frmQtyFunctionKey = nullptr;
 
 namespace {
-
-enum : int32_t {
-    kTextOk = 1,
-    kTextCancel = 2,
-    kQtyfunctionkeyTextValue = 2567,
-    kTextDefault = 2568,
-    kTextLot = 2569,
-    kQtyfunctionkeyTextCaption = 2572,
-};
 
 constexpr int kItemCount = 3;
 
@@ -105,15 +97,15 @@ TfrmQtyFunctionKey::TfrmQtyFunctionKey(QWidget* owner)
 
 void TfrmQtyFunctionKey::FormShow()
 {
-    SetCaption(LangText(kQtyfunctionkeyTextCaption));
-    const int32_t counts[kItemCount] = {kTextDefault, kQtyfunctionkeyTextValue, kTextLot};
+    SetCaption(LangText(txt::QtyValueLot));
+    const TextId counts[kItemCount] = {txt::Default, txt::QtyKeyValue, txt::QtyKeyLot};
     const char* actions[kItemCount] = {"0", "+", "-"};
     for (int i = 0; i < kItemCount; ++i) {
         grpMode1->button(i)->setText(LangText(counts[i]));
         grpMode2->button(i)->setText(QString::fromLatin1(actions[i]));
     }
-    btnConfirm->setText(LangText(kTextOk));
-    btnCancel->setText(LangText(kTextCancel));
+    btnConfirm->setText(LangText(txt::Ok));
+    btnCancel->setText(LangText(txt::Cancel));
     for (QWidget* control : std::initializer_list<QWidget*>{lblHotkey, lblF, txtFunctionKey})
         control->setVisible(ShowFuncKey);
     Confirmed = false;

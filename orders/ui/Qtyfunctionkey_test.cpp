@@ -8,6 +8,7 @@
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Pricetestkit.h"
 #include "orders/ui/Orderentry3.h"
 #include "platform/gui/Dialogs.h"
@@ -244,10 +245,10 @@ TEST_F(EntryQtyKeys, SpeaksThreeLanguages)
     for (int language : {1, 2, 0}) {
         SetLanguage(language);
         form_->UpdateLanguage();
-        EXPECT_EQ(form_->mnuSetQty->text().toStdString(), FindLangText(language, 2562));
+        EXPECT_EQ(form_->mnuSetQty->text().toStdString(), FindLangText(language, txt::SetQuantity));
         RunDialog([language](TfrmQtyFunctionKey& box) {
-            EXPECT_EQ(box.Caption().toStdString(), FindLangText(language, 2572));
-            EXPECT_EQ(box.grpMode1->button(2)->text().toStdString(), FindLangText(language, 2569));
+            EXPECT_EQ(box.Caption().toStdString(), FindLangText(language, txt::QtyValueLot));
+            EXPECT_EQ(box.grpMode1->button(2)->text().toStdString(), FindLangText(language, txt::QtyKeyLot));
         });
     }
 }

@@ -16,6 +16,7 @@
 #include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
 #include "platform/gui/Controls.h"
@@ -64,13 +65,13 @@ TfrmQuoteReq::TfrmQuoteReq(QWidget* owner)
 
 void TfrmQuoteReq::SetCaptions()
 {
-    SetCaption(LangText(578));
-    lblProdCode->setText(LangText(579));
-    lblQty->setText(LangText(583));
-    btnSend->setText(LangText(584));
-    rbBid->setText(LangText(580));
-    rbAsk->setText(LangText(581));
-    rbBoth->setText(LangText(582));
+    SetCaption(LangText(txt::QuoteRequestTitle));
+    lblProdCode->setText(LangText(txt::Product));
+    lblQty->setText(LangText(txt::Quantity));
+    btnSend->setText(LangText(txt::QuoteRequestSend));
+    rbBid->setText(LangText(txt::QuoteRequestBid));
+    rbAsk->setText(LangText(txt::QuoteRequestAsk));
+    rbBoth->setText(LangText(txt::Both));
     FitTexts(this);
 }
 
@@ -86,16 +87,16 @@ int TfrmQuoteReq::OpenQuoteRequest(const char* product)
 
 void TfrmQuoteReq::btnSendClick()
 {
-    const std::string caption = GetLangText(585);
+    const std::string caption = GetLangText(txt::QuoteRequestButton);
     const std::string qtyText = txtQty->text().trimmed().toStdString();
     if (!IsIntegerText(qtyText.c_str()) || std::stoi(qtyText) < 0) {
-        AppMessageBox(GetLangText(587), caption.c_str(), kMbOk);
+        AppMessageBox(GetLangText(txt::InvalidQuantity), caption.c_str(), kMbOk);
         return;
     }
     char product[17] = {};
     std::strncpy(product, txtProdCode->text().toUtf8().constData(), 16);
     if (!PriceList || !PriceList->FindRecord(product)) {
-        AppMessageBox(GetLangText(702), caption.c_str(), kMbOk);
+        AppMessageBox(GetLangText(txt::InvalidProduct), caption.c_str(), kMbOk);
         return;
     }
     const int8_t side = rbBid->isChecked() ? 'B' : rbAsk->isChecked() ? 'S' : 0;

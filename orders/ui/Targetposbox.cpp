@@ -3,6 +3,7 @@
 #include "core/Commondata.h"
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
 #include "links/Pricetext.h"
@@ -29,24 +30,6 @@
 TfrmTargetPositionEntry* frmTargetPositionEntry = nullptr;
 
 namespace {
-
-enum : int32_t {
-    kTargetposboxTextMarket = 78,
-    kTargetposboxTextAcc = 637,
-    kTargetposboxTextId = 638,
-    kTextTargetQty = 846,
-    kTextTargetPrice = 847,
-    kTextLong = 848,
-    kTextShort = 849,
-    kTextDirection = 850,
-    kTextLimit = 851,
-    kTextSend = 852,
-    kTextOrderType = 853,
-    kTextNet = 936,
-    kTextClosePosition = 958,
-    kTextAsk1 = 2169,
-    kTextBid1 = 2179,
-};
 
 constexpr int kCloseHeight = 208;
 constexpr int kFullHeight = 345;
@@ -195,22 +178,25 @@ void TfrmTargetPositionEntry::ApplyTexts()
     SetCaption(qm::gui::FromUtf8(caption));
     const TAccInfo* info = ClientAcc.Info();
     lblAccName->setText(info ? qm::gui::FromUtf8(qm::CodeText(info->Name, sizeof info->Name)) : QString());
-    const std::pair<const char*, int32_t> labels[] = {
-        {"lblAcc", kTargetposboxTextAcc}, {"lblProdCode", kTargetposboxTextId},
-        {"lblPrice", kTextTargetPrice},   {"lblQty", kTextTargetQty},
-        {"lblValidType", kTextOrderType}, {"lblNet", kTextNet},
-        {"lblDirection", kTextDirection},
+    const std::pair<const char*, TextId> labels[] = {
+        {"lblAcc", txt::Acc},
+        {"lblProdCode", txt::EntryId},
+        {"lblPrice", txt::TargetPrice},
+        {"lblQty", txt::TargetQty},
+        {"lblValidType", txt::OrderType},
+        {"lblNet", txt::Net},
+        {"lblDirection", txt::Direction},
     };
     for (const auto& [name, id] : labels)
         findChild<QLabel*>(QLatin1String(name))->setText(qm::gui::LangText(id));
-    rabTargetLong->setText(qm::gui::LangText(kTextLong));
-    rabTargetShort->setText(qm::gui::LangText(kTextShort));
-    rabMarket->setText(qm::gui::LangText(kTargetposboxTextMarket));
-    rabLimit->setText(qm::gui::LangText(kTextLimit));
+    rabTargetLong->setText(qm::gui::LangText(txt::Long));
+    rabTargetShort->setText(qm::gui::LangText(txt::Short));
+    rabMarket->setText(qm::gui::LangText(txt::MarketOrder));
+    rabLimit->setText(qm::gui::LangText(txt::Limit));
     if (mode_ == kTargetClose)
-        btnSend->setText(qm::gui::LangText(kTextClosePosition));
+        btnSend->setText(qm::gui::LangText(txt::ClosePosition));
     else if (mode_ == kTargetQty)
-        btnSend->setText(qm::gui::LangText(kTextSend));
+        btnSend->setText(qm::gui::LangText(txt::TargetPositionSend));
     QFont bold = btnSend->font();
     bold.setBold(true);
     btnSend->setFont(bold);
@@ -247,7 +233,7 @@ void TfrmTargetPositionEntry::UpdateControls(bool resetQty)
         if (limit)
             FillFields(resetQty);
         else
-            txtPrice->setText(qm::gui::LangText(kTargetposboxTextMarket));
+            txtPrice->setText(qm::gui::LangText(txt::MarketOrder));
     }
     txtPrice->setEnabled(product && limit);
     txtQty->setEnabled(product);
@@ -330,9 +316,9 @@ void TfrmTargetPositionEntry::SetLimit(bool limit)
 
 void TfrmTargetPositionEntry::UpdateWarning()
 {
-    const int32_t warning = TargetWarningId(code_, side_, txtQty->text().toStdString());
-    imgWarning->setVisible(warning != 0);
-    imgWarning->setToolTip(warning != 0 ? qm::gui::LangText(warning) : QString());
+    const TextId warning = TargetWarningId(code_, side_, txtQty->text().toStdString());
+    imgWarning->setVisible(warning != txt::NoText);
+    imgWarning->setToolTip(warning != txt::NoText ? qm::gui::LangText(warning) : QString());
 }
 
 void TfrmTargetPositionEntry::TakeMarketPrice(char side)
@@ -373,15 +359,15 @@ void TfrmTargetPositionEntry::RefreshData()
     const TProduct* product = FindProduct(code_.c_str());
     if (product == nullptr)
         return;
-    auto quote = [&](int32_t textId, int32_t price) {
+    auto quote = [&](TextId textId, int32_t price) {
         const QString label = qm::gui::LangText(textId);
         return price != 0
                    ? label + QStringLiteral(": ") +
                          qm::gui::FromUtf8(PriceStrEx(price, product->Decimals, GetProductTick(*product)))
                    : label;
     };
-    lblBid->setText(quote(kTextBid1, product->BidPrice[0]));
-    lblAsk->setText(quote(kTextAsk1, product->AskPrice[0]));
+    lblBid->setText(quote(txt::Bid1, product->BidPrice[0]));
+    lblAsk->setText(quote(txt::Ask1, product->AskPrice[0]));
 }
 
 // --- Close Position Monitor ---------------------------------------------------------

@@ -71,9 +71,4 @@ QString LangText(TextId id)
     return QString::fromUtf8(GetLangText(id));
 }
 
-QString LangText(int32_t id)
-{
-    return QString::fromUtf8(GetLangText(id));
-}
-
 } // namespace qm::gui

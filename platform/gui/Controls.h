@@ -32,8 +32,6 @@ QString PlainToolTip(const QString& text);
 
 // The text of `id` from the three-language table, in the current language.
 QString LangText(TextId id);
-// The same by number, while callers still hold numbers.
-QString LangText(int32_t id);
 
 // The program's UTF-8 texts as Qt strings.
 inline QString FromUtf8(std::string_view text)

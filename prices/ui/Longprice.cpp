@@ -4,6 +4,7 @@
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Textids.h"
 #include "links/Linktable.h"
 #include "links/Loginstate.h"
 #include "links/Pricetext.h"
@@ -29,15 +30,12 @@ using namespace qm::wm;
 
 namespace {
 
-enum : int32_t {
-    kLongpriceTextHelp = 81,
-    kTextLongPriceDepth = 602,
-    kTextManualUpdate = 619,
-    kTextModeMenu0 = 611, // 611..614: "Order Depth Mode(&0)" .. "Full Mode(&3)"
-    kTextModeHint0 = 615, // 615..618
-};
-
 constexpr int32_t kViewModes = 4;
+// Each view mode's menu item and button hint.
+constexpr TextId kViewModeMenus[kViewModes] = {txt::OrderDepthModeMenu, txt::BasicModeMenu,
+                                               txt::DistributionModeMenu, txt::FullModeMenu};
+constexpr TextId kViewModeHints[kViewModes] = {txt::OrderDepthMode, txt::BasicMode, txt::DistributionMode,
+                                               txt::FullMode};
 // The help button follows the view-mode buttons on the strip.
 constexpr int kLongpriceBtnHelp = kViewModes;
 
@@ -422,7 +420,7 @@ void TfrmLongPrice::LongPriceLinkState(bool up)
 void TfrmLongPrice::UpdateCaption()
 {
     char caption[256];
-    std::snprintf(caption, sizeof caption, "%.100s - %.100s", GetLangText(kTextLongPriceDepth),
+    std::snprintf(caption, sizeof caption, "%.100s - %.100s", GetLangText(txt::LongPriceDepthTitle),
                   table_->Product().c_str());
     SetCaption(QString::fromUtf8(caption));
 }
@@ -431,12 +429,12 @@ void TfrmLongPrice::ApplyCaptions()
 {
     UpdateCaption();
     for (int mode = 0; mode < kViewModes; ++mode) {
-        mnuViewMode[size_t(mode)]->setText(qm::gui::LangText(kTextModeMenu0 + mode));
-        captionButtons->SetHint(mode, qm::gui::LangText(kTextModeHint0 + mode));
+        mnuViewMode[size_t(mode)]->setText(qm::gui::LangText(kViewModeMenus[mode]));
+        captionButtons->SetHint(mode, qm::gui::LangText(kViewModeHints[mode]));
     }
-    mnuUpdateMode->setText(qm::gui::LangText(kTextManualUpdate));
-    mnuHelp->setText(qm::gui::LangText(kLongpriceTextHelp));
-    captionButtons->SetHint(kLongpriceBtnHelp, qm::gui::LangText(kLongpriceTextHelp));
+    mnuUpdateMode->setText(qm::gui::LangText(txt::ManualUpdate));
+    mnuHelp->setText(qm::gui::LangText(txt::Help));
+    captionButtons->SetHint(kLongpriceBtnHelp, qm::gui::LangText(txt::Help));
 }
 
 void TfrmLongPrice::SaveDesktop(TRegIniFile& file, const std::string& section)

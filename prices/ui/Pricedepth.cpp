@@ -5,6 +5,7 @@
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Linktable.h"
 #include "links/Loginstate.h"
@@ -28,17 +29,6 @@
 using namespace qm::wm;
 
 namespace {
-
-enum : int32_t {
-    kTextPriceDepth = 589,
-    kPricedepthTextInputProduct = 83,
-    kTextVerticalView = 595,
-    kTextEnterOrderMode = 597,
-    kTextDepthLevel = 598,
-    kTextAuto = 599,
-    kText5Levels = 600,
-    kText10Levels = 601,
-};
 
 // Caption buttons, in their order on the strip.
 enum : int { kBtnEnterOrderMode, kBtnVerticalView, kPricedepthBtnInputProduct };
@@ -395,7 +385,7 @@ void TfrmPriceDepth::PriceLinkState(bool up)
 
 void TfrmPriceDepth::UpdateCaption()
 {
-    std::string caption = GetLangText(kTextPriceDepth);
+    std::string caption = GetLangText(txt::PriceDepthTitle);
     caption += locked_ ? " * " : " - ";
     nameMissing_ = AppendProductCodeAndName(caption, product_.c_str()) != 0;
     if (nameMissing_)
@@ -406,16 +396,16 @@ void TfrmPriceDepth::UpdateCaption()
 void TfrmPriceDepth::ApplyCaptions()
 {
     UpdateCaption();
-    captionButtons->SetHint(kBtnEnterOrderMode, qm::gui::LangText(kTextEnterOrderMode));
-    captionButtons->SetHint(kBtnVerticalView, qm::gui::LangText(kTextVerticalView));
-    captionButtons->SetHint(kPricedepthBtnInputProduct, qm::gui::LangText(kPricedepthTextInputProduct));
-    mnuInputProduct->setText(qm::gui::LangText(kPricedepthTextInputProduct));
-    mnuVerticalView->setText(qm::gui::LangText(kTextVerticalView));
-    mnuEnterOrderMode->setText(qm::gui::LangText(kTextEnterOrderMode));
-    mnuDepthLevel->setTitle(qm::gui::LangText(kTextDepthLevel));
-    mnuAutoDepth->setText(qm::gui::LangText(kTextAuto));
-    mnu5LevelDepth->setText(qm::gui::LangText(kText5Levels));
-    mnu10LevelDepth->setText(qm::gui::LangText(kText10Levels));
+    captionButtons->SetHint(kBtnEnterOrderMode, qm::gui::LangText(txt::EnterOrderPopupMode));
+    captionButtons->SetHint(kBtnVerticalView, qm::gui::LangText(txt::VerticalView));
+    captionButtons->SetHint(kPricedepthBtnInputProduct, qm::gui::LangText(txt::InputProduct));
+    mnuInputProduct->setText(qm::gui::LangText(txt::InputProduct));
+    mnuVerticalView->setText(qm::gui::LangText(txt::VerticalView));
+    mnuEnterOrderMode->setText(qm::gui::LangText(txt::EnterOrderPopupMode));
+    mnuDepthLevel->setTitle(qm::gui::LangText(txt::DepthLevel));
+    mnuAutoDepth->setText(qm::gui::LangText(txt::Auto));
+    mnu5LevelDepth->setText(qm::gui::LangText(txt::N5Levels));
+    mnu10LevelDepth->setText(qm::gui::LangText(txt::N10Levels));
 }
 
 void TfrmPriceDepth::UpdateButtons()

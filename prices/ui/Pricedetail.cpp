@@ -9,6 +9,7 @@
 #include "core/Langconv.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Textids.h"
 #include "links/Pricereq.h"
 #include "links/Pricewatch.h"
 #include "platform/gui/Captionbtns.h"
@@ -40,18 +41,6 @@
 using namespace qm::wm;
 
 namespace {
-
-enum : int32_t {
-    kTextQuotePrice = 514,
-    kTextChangeBrokerColor = 515,
-    kTextNewPriceMode = 2650,
-    kTextFontSize = 521,
-    kTextZoomIn = 522,
-    kTextZoomOut = 523,
-    kTextDefaultSizes = 524,
-    kTextSnapShot = 525,
-    kTextDisclaimer = 1873,
-};
 
 // Caption buttons, in their order on the strip.
 enum : int {
@@ -263,7 +252,7 @@ TfrmPriceDetail::TfrmPriceDetail(QWidget* owner) : Form({.style = qm::gui::FormS
             FitToGrids();
             break;
         case kBtnDefaultSet:
-            if (AskYesNo(GetLangText(kTextDefaultSizes), "Quelmont"))
+            if (AskYesNo(GetLangText(txt::AllSetDefaultFontSize), "Quelmont"))
                 ResetFontSizes(kDefaultGridFont);
             break;
         default:
@@ -388,8 +377,8 @@ void TfrmPriceDetail::BuildGridMenu(TDetailGridView& view)
     menu->addAction(QString(), this, [this, &view] {
         QString value = QString::number(view.FontSize());
         char prompt[160];
-        std::snprintf(prompt, sizeof prompt, "%.100s (8-22)", GetLangText(kTextFontSize));
-        if (!qm::gui::InputQuery(qm::gui::LangText(kTextFontSize), QString::fromUtf8(prompt), value))
+        std::snprintf(prompt, sizeof prompt, "%.100s (8-22)", GetLangText(txt::FontSize));
+        if (!qm::gui::InputQuery(qm::gui::LangText(txt::FontSize), QString::fromUtf8(prompt), value))
             return;
         bool number = false;
         const int size = value.trimmed().toInt(&number);
@@ -549,7 +538,7 @@ void TfrmPriceDetail::ApplyDisplaySettings()
 
 void TfrmPriceDetail::UpdateCaption()
 {
-    std::string caption = GetLangText(kTextQuotePrice);
+    std::string caption = GetLangText(txt::QuotePriceTitle);
     caption += lockId_ ? " * " : " - ";
     captionIncomplete_ = AppendProductCodeAndName(caption, product_.c_str()) != 0;
     if (captionIncomplete_ && caption.find(product_) == std::string::npos)
@@ -569,20 +558,20 @@ void TfrmPriceDetail::UpdateSourceLine()
 void TfrmPriceDetail::ApplyCaptions()
 {
     UpdateCaption();
-    btnQuote->setText(qm::gui::LangText(kTextSnapShot));
-    btnDisclaimer->setText(qm::gui::LangText(kTextDisclaimer));
+    btnQuote->setText(qm::gui::LangText(txt::SnapShot));
+    btnDisclaimer->setText(qm::gui::LangText(txt::DisclaimerTitle));
     if (mnuNewPriceMode)
-        mnuNewPriceMode->setText(qm::gui::LangText(kTextNewPriceMode));
+        mnuNewPriceMode->setText(qm::gui::LangText(txt::NewPriceDepthMode));
     if (mnuChangeBrokerColor)
-        mnuChangeBrokerColor->setText(qm::gui::LangText(kTextChangeBrokerColor));
+        mnuChangeBrokerColor->setText(qm::gui::LangText(txt::ChangeBrokerColor));
     for (QMenu* menu : menus_) {
         const QList<QAction*> items = menu->actions();
         const int n = int(items.size());
-        items[n - 3]->setText(qm::gui::LangText(kTextFontSize));
-        items[n - 2]->setText(qm::gui::LangText(kTextZoomIn));
-        items[n - 1]->setText(qm::gui::LangText(kTextZoomOut));
+        items[n - 3]->setText(qm::gui::LangText(txt::FontSize));
+        items[n - 2]->setText(qm::gui::LangText(txt::ZoomInCtrlPlus));
+        items[n - 1]->setText(qm::gui::LangText(txt::ZoomOutCtrl));
     }
-    captionButtons->SetHint(kBtnNewPriceDepth, qm::gui::LangText(kTextNewPriceMode));
+    captionButtons->SetHint(kBtnNewPriceDepth, qm::gui::LangText(txt::NewPriceDepthMode));
 }
 
 void TfrmPriceDetail::LoadNews(bool updatedOnly)

@@ -7,6 +7,7 @@
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Pricedata.h"
 #include "links/Pricereq.h"
 #include "links/Pricewatch.h"
@@ -27,14 +28,6 @@
 #include <exception>
 
 namespace {
-
-enum : int32_t {
-    kPricetblTextMarketPrice = 308,
-    kPricetblTextInputProduct = 313,
-    kTextId = 314,
-    kPricetblTextListTooLong = 315,
-    kTextConfirmRemove = 473,
-};
 
 constexpr int64_t kFitIntervalMs = 3000;
 constexpr size_t kCopyCellMax = 299;
@@ -230,7 +223,7 @@ void TPriceTbl::RaiseProductsChanged()
 void TPriceTbl::InsertProduct(const std::string& code, const std::string& secondCode)
 {
     if (int32_t(products_.size()) >= Limit()) {
-        QueuePopupMsg(GetLangText(kPricetblTextListTooLong), GetLangText(kPricetblTextMarketPrice));
+        QueuePopupMsg(GetLangText(txt::ProductListTooLongRemove), GetLangText(txt::PriceInfoMarketPrice));
         return;
     }
     for (const std::string& given : {code, secondCode}) {
@@ -251,8 +244,8 @@ void TPriceTbl::InsertProduct(const std::string& code, const std::string& second
 void TPriceTbl::AskInsertProduct()
 {
     QString answer;
-    if (!qm::gui::InputQuery(QString::fromUtf8(GetLangText(kPricetblTextInputProduct)),
-                             QString::fromUtf8(GetLangText(kTextId)), answer))
+    if (!qm::gui::InputQuery(QString::fromUtf8(GetLangText(txt::PriceTableInputProduct)),
+                             QString::fromUtf8(GetLangText(txt::Id)), answer))
         return;
     char code[kCodeSize];
     NormalizeProdCode(code, answer.toUpper().toUtf8().constData());
@@ -272,7 +265,7 @@ int32_t TPriceTbl::DeleteSelected()
     const std::vector<int> rows = Grid()->SelectedRows();
     if (rows.empty() || rows.front() < 1 || products_.empty() || size_t(rows.front()) > products_.size())
         return -1;
-    if (!AskYesNo(GetLangText(kTextConfirmRemove), GetLangText(kPricetblTextMarketPrice)))
+    if (!AskYesNo(GetLangText(txt::ConfirmRemovePriceFromList), GetLangText(txt::PriceInfoMarketPrice)))
         return -1;
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
         const size_t index = size_t(*row - 1);

@@ -2,6 +2,7 @@
 
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Textids.h"
 #include "links/Pricedata.h"
 #include "platform/gui/Controls.h"
 #include "shell/ui/Entrypoints.h"
@@ -20,12 +21,6 @@
 using namespace qm::gui;
 
 namespace {
-
-enum : int32_t {
-    kTextOk = 1,
-    kTextCancel = 2,
-    kTextSelectId = 1603,
-};
 
 constexpr int kTreeNodeRole = Qt::UserRole + 1;
 
@@ -74,9 +69,9 @@ TfrmPriceTree::TfrmPriceTree(QWidget* owner)
 
 void TfrmPriceTree::FormShow()
 {
-    SetCaption(qm::gui::LangText(kTextSelectId));
-    btnOK->setText(qm::gui::LangText(kTextOk));
-    btnCancel->setText(qm::gui::LangText(kTextCancel));
+    SetCaption(qm::gui::LangText(txt::SelectId));
+    btnOK->setText(qm::gui::LangText(txt::Ok));
+    btnCancel->setText(qm::gui::LangText(txt::Cancel));
     if (!MachineOptions.NewPriceTree) {
         BuildInstrumentTree(*root_);
         SyncTopLevel();

@@ -6,6 +6,7 @@
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Textids.h"
 #include "links/Linktable.h"
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
@@ -39,25 +40,6 @@ using qm::gui::clSilver;
 using qm::gui::clWhite;
 
 namespace {
-
-enum : int32_t {
-    kTextTitleToolBar = 85,
-    kTickerboxTextHelp = 292,
-    kTextAutoSizeColumn = 574,
-    kTextTicker = 858,
-    kTextShowId = 859,
-    kTextProduct = 861,
-    kTextQty = 862,
-    kTextPrice = 863,
-    kTextLogTime = 864,
-    kTextDealSrc = 865,
-    kTextTraditional = 866,
-    kTextClassic = 867,
-    kTextSaveLocal = 868,
-    kTextSaveUniversal = 869,
-    kTextLockId = 1602,
-    kTextBuySell = 1635,
-};
 
 // Caption buttons, in their order on the strip.
 enum : int { kTickerboxBtnInputProduct, kTickerboxBtnHelp };
@@ -106,9 +88,10 @@ void TTicker2Tbl::SetupGrid()
 
 void TTicker2Tbl::SetHeaders()
 {
-    const int32_t ids[tcColumnCount] = {0, kTextProduct, kTextQty, kTextPrice, kTextLogTime, kTextDealSrc};
+    const TextId ids[tcColumnCount] = {txt::NoText,      txt::TickerProduct, txt::TickerQty,
+                                       txt::TickerPrice, txt::LogTime,       txt::DealSrc};
     for (int32_t col = 0; col < tcColumnCount; ++col)
-        Grid()->SetCell(col, 0, ids[col] ? qm::gui::LangText(ids[col]) : QString());
+        Grid()->SetCell(col, 0, qm::gui::LangText(ids[col]));
 }
 
 void TTicker2Tbl::ApplyColours()
@@ -269,7 +252,8 @@ int TTicker2Tbl::SaveToFile(const std::string& path, bool universalTime, bool cs
     for (int32_t i = 0; i < rows_.Count(); ++i)
         ticks.push_back(rows_.At(i));
     std::vector<std::string> headers;
-    for (int32_t id : {kTextLogTime, kTextProduct, kTextPrice, kTextBuySell, kTextQty, kTextDealSrc})
+    for (TextId id :
+         {txt::LogTime, txt::TickerProduct, txt::TickerPrice, txt::BuySell, txt::TickerQty, txt::DealSrc})
         headers.emplace_back(GetLangText(id));
     return WriteTickerFile(path, TickerFileText(ticks, headers, universalTime, csv));
 }
@@ -440,7 +424,7 @@ void TfrmTicker2::SetLinkState(bool up)
 
 void TfrmTicker2::UpdateCaption()
 {
-    std::string caption = GetLangText(kTextTicker);
+    std::string caption = GetLangText(txt::TickerTitle);
     caption += lockId_ ? " * " : " - ";
     prodUnknown_ = AppendProductCodeAndName(caption, prodCode_.c_str()) != 0;
     if (prodUnknown_)
@@ -457,16 +441,16 @@ void TfrmTicker2::RetitleIfUnknown()
 void TfrmTicker2::ApplyTexts()
 {
     UpdateCaption();
-    mnuShowId->setText(qm::gui::LangText(kTextShowId));
-    mnuLockproduct->setText(qm::gui::LangText(kTextLockId));
-    mnuHelp->setText(qm::gui::LangText(kTickerboxTextHelp));
-    mnuShowTool->setText(qm::gui::LangText(kTextTitleToolBar));
-    mnuTrddition->setText(qm::gui::LangText(kTextTraditional));
-    mnuClassics->setText(qm::gui::LangText(kTextClassic));
-    mnuSave->setText(qm::gui::LangText(kTextSaveLocal));
-    mnuSaveIntern->setText(qm::gui::LangText(kTextSaveUniversal));
-    mnuAutoSize->setText(qm::gui::LangText(kTextAutoSizeColumn));
-    captionButtons->SetHint(kTickerboxBtnHelp, qm::gui::LangText(kTickerboxTextHelp));
+    mnuShowId->setText(qm::gui::LangText(txt::ShowId));
+    mnuLockproduct->setText(qm::gui::LangText(txt::LockId));
+    mnuHelp->setText(qm::gui::LangText(txt::WebHelpHelp));
+    mnuShowTool->setText(qm::gui::LangText(txt::TitleToolBar));
+    mnuTrddition->setText(qm::gui::LangText(txt::TraditionalModel));
+    mnuClassics->setText(qm::gui::LangText(txt::ClassicModel));
+    mnuSave->setText(qm::gui::LangText(txt::SaveTickerRecordLocalTime));
+    mnuSaveIntern->setText(qm::gui::LangText(txt::SaveTickerRecordUtc));
+    mnuAutoSize->setText(qm::gui::LangText(txt::AutoSizeColumn));
+    captionButtons->SetHint(kTickerboxBtnHelp, qm::gui::LangText(txt::WebHelpHelp));
 }
 
 void TfrmTicker2::SetShowTool(bool on)
@@ -502,7 +486,7 @@ void TfrmTicker2::SaveRecords(bool universalTime)
     request.save = true;
     request.filter = QStringLiteral("Text files (*.txt)|*.TXT|CSV files (*.csv)|*.CSV");
     request.fileName = QString::fromStdString(
-        TickerFileName(GetLangText(kTextTicker), prodCode_, std::time(nullptr), universalTime));
+        TickerFileName(GetLangText(txt::TickerTitle), prodCode_, std::time(nullptr), universalTime));
     if (!qm::gui::FileDialog(request))
         return;
     const bool csv = request.filterIndex == 2;

@@ -7,6 +7,7 @@
 #include "core/Options.h"
 #include "core/Regini.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Pricedata.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
@@ -45,29 +46,6 @@
 using namespace qm::wm;
 
 namespace {
-
-enum : int32_t {
-    kTextDdeProgramPrice = 181,
-    kTreepriceboxTextMarketPrice = 308,
-    kTextRenamePriceList = 309,
-    kTextName = 310,
-    kTextConfirmClear = 311,
-    kTextClearPriceList = 312,
-    kTreepriceboxTextListTooLong = 315,
-    kTextSomeSkipped = 316,
-    kTextInsertPrice = 457,
-    kTextRemovePrice = 458,
-    kTextRenameMenu = 460,
-    kTextClearMenu = 461,
-    kTextPriceDepthMenu = 432,
-    kTextPriceDetailMenu = 433,
-    kTextOddLotMenu = 443,
-    kTextMarketMakerMenu = 444,
-    kTextEditColumns = 1595,
-    kTextMarketTab = 2615,
-    kTextCategoryTab = 2616,
-    kTextReplaceAll = 2617,
-};
 
 constexpr const char* kDefaultSection = "Default";
 constexpr const char* kRowMime = "application/x-quelmont-pricerow";
@@ -229,7 +207,7 @@ void TfrmTreePriceBox::BuildMenus()
         if (page && int32_t(page->products.size()) < table_->Limit())
             table_->AskInsertProduct();
         else
-            QueuePopupMsg(GetLangText(kTreepriceboxTextListTooLong), Caption().toStdString().c_str());
+            QueuePopupMsg(GetLangText(txt::ProductListTooLongRemove), Caption().toStdString().c_str());
     });
     insert->setShortcut(Qt::Key_Insert);
     insert->setObjectName(QStringLiteral("mnuInsertProduct"));
@@ -331,25 +309,31 @@ void TfrmTreePriceBox::ApplyDisplaySettings()
 void TfrmTreePriceBox::ApplyCaptions()
 {
     UpdateCaption();
-    PageControl1->setTabText(PageControl1->indexOf(tabTreeFilter), qm::gui::LangText(kTextMarketTab));
-    PageControl1->setTabText(PageControl1->indexOf(tabWebSearch), qm::gui::LangText(kTextCategoryTab));
+    PageControl1->setTabText(PageControl1->indexOf(tabTreeFilter), qm::gui::LangText(txt::PriceInfoMarket));
+    PageControl1->setTabText(PageControl1->indexOf(tabWebSearch), qm::gui::LangText(txt::Category));
     const auto actions = popPrice->actions();
-    const int32_t ids[] = {kTextInsertPrice,    kTextRemovePrice,     kTextClearMenu,  kTextRenameMenu,
-                           kTextPriceDepthMenu, kTextPriceDetailMenu, kTextOddLotMenu, kTextMarketMakerMenu};
+    const TextId ids[] = {txt::InsertPrice,
+                          txt::RemovePrice,
+                          txt::PriceInfoClearPriceList,
+                          txt::PriceInfoRenamePriceList,
+                          txt::PriceInfoPriceDepth,
+                          txt::PriceInfoQuotePrice,
+                          txt::OddLotMarket,
+                          txt::MarketMakerEnterOrder};
     for (int i = 0; i < actions.size() && i < int(std::size(ids)); ++i)
         actions[i]->setText(qm::gui::LangText(ids[i]));
-    popEditColumn->actions().front()->setText(qm::gui::LangText(kTextEditColumns));
+    popEditColumn->actions().front()->setText(qm::gui::LangText(txt::EditColumns));
 }
 
 void TfrmTreePriceBox::UpdateCaption()
 {
     const int index = tbcPrice->currentIndex();
     if (index < 0) {
-        SetCaption(qm::gui::LangText(kTreepriceboxTextMarketPrice));
+        SetCaption(qm::gui::LangText(txt::PriceInfoMarketPrice));
         return;
     }
     char caption[256];
-    snprintf(caption, sizeof caption, "%.100s - %.100s", GetLangText(kTreepriceboxTextMarketPrice),
+    snprintf(caption, sizeof caption, "%.100s - %.100s", GetLangText(txt::PriceInfoMarketPrice),
              tbcPrice->tabText(index).toStdString().c_str());
     SetCaption(QString::fromUtf8(caption));
 }
@@ -491,7 +475,7 @@ void TfrmTreePriceBox::MarketTitleChange(const std::string& title)
     const TMarketTitleCommand command = ParseMarketTitle(title);
     switch (command.kind) {
     case TMarketTitleCommand::Kind::Replace:
-        if (AskYesNoPopup(GetLangText(kTextReplaceAll), "Quelmont"))
+        if (AskYesNoPopup(GetLangText(txt::ReplaceAllProductsContinue), "Quelmont"))
             ReplacePageProducts(command.codes, command.listName);
         break;
     case TMarketTitleCommand::Kind::Insert:
@@ -523,7 +507,7 @@ void TfrmTreePriceBox::FillPageTabs()
     while (tbcPrice->count() > 0)
         tbcPrice->removeTab(0);
     if (mode_ == 1) {
-        tbcPrice->addTab(qm::gui::LangText(kTextDdeProgramPrice));
+        tbcPrice->addTab(qm::gui::LangText(txt::DdeProgramPriceMenu));
     } else {
         for (const TTabPriceItem& page : pages_)
             tbcPrice->addTab(QString::fromStdString(page.name));
@@ -606,7 +590,7 @@ void TfrmTreePriceBox::ReplacePageProducts(const std::vector<std::string>& produ
 void TfrmTreePriceBox::ClearPriceList()
 {
     TTabPriceItem* page = CurrentPage();
-    if (!page || !AskYesNo(GetLangText(kTextConfirmClear), GetLangText(kTextClearPriceList)))
+    if (!page || !AskYesNo(GetLangText(txt::ReallyWantClearPriceList), GetLangText(txt::ClearPriceList)))
         return;
     page->products.clear();
     page->displayOrder.clear();
@@ -619,7 +603,7 @@ void TfrmTreePriceBox::RenamePriceList()
     if (!page)
         return;
     QString name = QString::fromStdString(page->name);
-    if (!qm::gui::InputQuery(qm::gui::LangText(kTextRenamePriceList), qm::gui::LangText(kTextName), name))
+    if (!qm::gui::InputQuery(qm::gui::LangText(txt::RenamePriceList), qm::gui::LangText(txt::Name), name))
         return;
     page->name = PageName(name.toStdString());
     tbcPrice->setTabText(tbcPrice->currentIndex(), QString::fromStdString(page->name));
@@ -731,14 +715,14 @@ bool TfrmTreePriceBox::DropTreeNode(TPriceNode& node, int32_t dropRow)
     }
     const int32_t limit = table_->Limit();
     if (int32_t(page->products.size()) >= limit) {
-        QueuePopupMsg(GetLangText(kTreepriceboxTextListTooLong), Caption().toStdString().c_str());
+        QueuePopupMsg(GetLangText(txt::ProductListTooLongRemove), Caption().toStdString().c_str());
         return false;
     }
     const int32_t at = DropIndex(dropRow);
     const bool below = size_t(at) >= page->products.size();
     for (size_t i = 0; i < codes.size(); ++i) {
         if (int32_t(page->products.size()) >= limit) {
-            QueuePopupMsg(GetLangText(kTextSomeSkipped), Caption().toStdString().c_str());
+            QueuePopupMsg(GetLangText(txt::ProductListTooLongSome), Caption().toStdString().c_str());
             break;
         }
         const std::string& code = codes[i];

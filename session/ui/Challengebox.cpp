@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "core/Textids.h"
 #include "links/Replymsg.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Guard.h"
@@ -17,14 +18,6 @@
 using namespace qm::gui;
 
 namespace {
-
-enum : int32_t {
-    kChallengeboxTextCaption = 2739,
-    kChallengeboxTextCancel = 2743,
-    kTextResend = 2751,
-    kTextHint = 2752,
-    kTextConfirm = 1374,
-};
 
 QPointer<TfrmUserChallenge> frmUserChallenge;
 
@@ -93,10 +86,10 @@ TfrmUserChallenge::TfrmUserChallenge(QWidget* owner)
 
 void TfrmUserChallenge::PrepareUserChallenge(const char* question)
 {
-    SetCaption(LangText(kChallengeboxTextCaption));
-    btnSubmit->setText(LangText(kTextConfirm));
-    lblReSendToken->setText(LangText(kTextResend));
-    btnCancel->setText(LangText(kChallengeboxTextCancel));
+    SetCaption(LangText(txt::TwoFactorAuthentication));
+    btnSubmit->setText(LangText(txt::Confirm));
+    lblReSendToken->setText(LangText(txt::ResendAuthenticationCode));
+    btnCancel->setText(LangText(txt::ChallengeCancel));
     txtChlgQuestion->setText(QString::fromUtf8(question));
     ShowHint();
     cancelling_ = false;
@@ -150,7 +143,7 @@ void TfrmUserChallenge::ShowHint()
 {
     txtChallenge->setEchoMode(QLineEdit::Normal);
     SetTextColour(txtChallenge, QPalette::PlaceholderText);
-    txtChallenge->setText(LangText(kTextHint));
+    txtChallenge->setText(LangText(txt::EnterAuthenticationCode));
     hintShown_ = true;
 }
 

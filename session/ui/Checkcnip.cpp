@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Guard.h"
 #include "session/Cloudstate.h"
@@ -13,17 +14,8 @@ namespace {
 
 using namespace qm::gui;
 
-enum : int32_t {
-    kTextYes = 3,
-    kTextNo = 4,
-    kCheckcnipTextCaption = 3971,
-    kTextCheck = 3972,
-    kTextCurrentIp = 3973,
-    kTextTypedIp = 3974,
-};
-
 // "%s" of a text, filled in order.
-QString Filled(int32_t textId, const QString& first, const QString& second)
+QString Filled(TextId textId, const QString& first, const QString& second)
 {
     QString text = LangText(textId);
     const qsizetype at = text.indexOf(QStringLiteral("%s"));
@@ -55,15 +47,15 @@ TfrmCheckCNIP::TfrmCheckCNIP(QWidget* owner)
 
 QString TfrmCheckCNIP::Answer(const QString& address) const
 {
-    return LangText(qm::IsCnIp(table_, address.toStdString()) ? kTextYes : kTextNo);
+    return LangText(qm::IsCnIp(table_, address.toStdString()) ? txt::Yes : txt::No);
 }
 
 void TfrmCheckCNIP::UpdateLanguage()
 {
-    SetCaption(LangText(kCheckcnipTextCaption));
-    btnCheck->setText(LangText(kTextCheck));
+    SetCaption(LangText(txt::CheckCNIP));
+    btnCheck->setText(LangText(txt::Check));
     const QString current = QString::fromStdString(CloudState.externalIp);
-    Label1->setText(Filled(kTextCurrentIp, current, Answer(current)));
+    Label1->setText(Filled(txt::CurrentLoginIpIsCn, current, Answer(current)));
     Label1->adjustSize();
     if (!lblIP->text().isEmpty())
         btnCheckClick();
@@ -72,6 +64,6 @@ void TfrmCheckCNIP::UpdateLanguage()
 
 void TfrmCheckCNIP::btnCheckClick()
 {
-    lblIP->setText(Filled(kTextTypedIp, txtIP->text(), Answer(txtIP->text())));
+    lblIP->setText(Filled(txt::IpIsCn, txtIP->text(), Answer(txtIP->text())));
     lblIP->adjustSize();
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Clicall.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
@@ -18,17 +19,6 @@
 using namespace qm::gui;
 
 namespace {
-
-enum : int32_t {
-    kDevicelistboxTextCaption = 2741,
-    kTextDblClickRemove = 2744,
-    kTextAllDevices = 2745,
-    kTextInUse = 2746,
-    kTextCurrentId = 2747,
-    kTextCurrentDevices = 2748,
-    kTextRemoveRightOf = 2749,
-    kTextRemovedDevices = 2750,
-};
 
 QPointer<TfrmDeviceList> frmDeviceList;
 
@@ -69,8 +59,8 @@ TfrmDeviceList::TfrmDeviceList(QWidget* owner)
 
 void TfrmDeviceList::RequestDeviceList()
 {
-    SetCaption(
-        Format("%.100s (%.100s)", GetLangText(kDevicelistboxTextCaption), GetLangText(kTextDblClickRemove)));
+    SetCaption(Format("%.100s (%.100s)", GetLangText(txt::RemoveAccountAccessRight),
+                      GetLangText(txt::DblClickRemove)));
     Show();
     lbDeviceList->clear();
     devices_.clear();
@@ -84,18 +74,18 @@ void TfrmDeviceList::ShowDevices(const std::vector<TDeviceEntry>& devices)
     devices_ = devices;
     for (const TDeviceEntry& device : devices_) {
         lbDeviceList->addItem(Format("%.100s %.1000s (%.1000s)",
-                                     IsThisDevice(device.id) ? GetLangText(kTextInUse) : "",
+                                     IsThisDevice(device.id) ? GetLangText(txt::DeviceInUse) : "",
                                      device.text.c_str(), MaskDeviceId(device.id).c_str()));
     }
-    lbDeviceList->addItem(LangText(kTextAllDevices));
-    sbBottom->setText(
-        Format("%.1000s: %.1000s", GetLangText(kTextCurrentId), MaskDeviceId(LoginDeviceId()).c_str()));
+    lbDeviceList->addItem(LangText(txt::AllDevices));
+    sbBottom->setText(Format("%.1000s: %.1000s", GetLangText(txt::CurrentDeviceIdentifier),
+                             MaskDeviceId(LoginDeviceId()).c_str()));
 }
 
 bool TfrmDeviceList::AskRemove(const std::string& what)
 {
-    const QString text = Format("%.200s \"%.1000s\"?\n %.200s!", GetLangText(kTextRemoveRightOf),
-                                what.c_str(), GetLangText(kTextRemovedDevices));
+    const QString text = Format("%.200s \"%.1000s\"?\n %.200s!", GetLangText(txt::RemoveAccessRightOf),
+                                what.c_str(), GetLangText(txt::RemovedDevicesNoLongerAble));
     return MessageBox(text, windowTitle(), MB_YESNO) == mrYes;
 }
 
@@ -106,7 +96,7 @@ void TfrmDeviceList::lbDeviceListDblClick()
     if (row < 0 || row > count)
         return;
     if (row == count) {
-        if (AskRemove(GetLangText(kTextAllDevices))) {
+        if (AskRemove(GetLangText(txt::AllDevices))) {
             (void)RemoveDeviceRight(kRemoveAllDevices, "");
             (void)CliLogout(); // the session ends even when the request could not leave
         }
@@ -114,7 +104,7 @@ void TfrmDeviceList::lbDeviceListDblClick()
     }
     const TDeviceEntry device = devices_[static_cast<size_t>(row)];
     if (IsThisDevice(device.id)) {
-        if (AskRemove(GetLangText(kTextCurrentDevices))) {
+        if (AskRemove(GetLangText(txt::CurrentDevices))) {
             (void)RemoveDeviceRight(kRemoveOneDevice, device.id.c_str());
             (void)CliLogout();
         }

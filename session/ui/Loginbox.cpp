@@ -26,6 +26,7 @@
 #include "core/Httport.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Textids.h"
 #include "links/Loginstate.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
@@ -49,41 +50,6 @@ namespace {
 TLoginBoxHost* installedLoginBoxHost = nullptr;
 
 using namespace qm::gui;
-
-enum : int32_t {
-    kLoginboxTextCancel = 2,
-    kTextProfile = 1236,
-    kTextDeleteProfile = 1237,
-    kTextDeleteServer = 1238,
-    kTextHost = 1239,
-    kTextUserId = 1244,
-    kLoginboxTextPassword = 1245,
-    kTextAutoReconnect = 1247,
-    kTextPort80 = 1248,
-    kTextLogin = 1249,
-    kTextInvalidHost = 1254,
-    kTextInvalidUserId = 1255,
-    kTextInvalidPassword = 1256,
-    kTextDisclaimerMissing = 1257,
-    kTextTapToAccept = 1258,
-    kTextDisclaimerLink = 1259,
-    kTextLang = 1260,
-    kTextResetPassword = 1261,
-    kTextTrial = 1262,
-    kTextProxy = 1263,
-    kTextHelp = 1264,
-    kTextEnglish = 1269,
-    kTextTraditional = 1270,
-    kTextSimplified = 1271,
-    kTextLoading = 1818,
-    kTextSimpleStyle = 2399,
-    kLoginboxTextCaption = 2628,
-    kTextSaveUserId = 2630,
-    kTextChangeServer = 2639,
-    kTextManualMode = 2640,
-    kTextSelectServer = 2641,
-    kTextServer = 2766,
-};
 
 // The cloud profile client is fetching the profile before a login can start.
 constexpr uint8_t kLoginRequestCloudLoading = 1;
@@ -337,37 +303,38 @@ bool TfrmLoginBox::FormCloseQuery()
 
 void TfrmLoginBox::ApplyLanguageTexts()
 {
-    SetCaption(LangText(kLoginboxTextCaption));
-    lblProfile->setText(LangText(kTextProfile));
-    mnuDeleteProfile->setText(LangText(kTextDeleteProfile));
-    lblChangeServer->setText(LangText(kTextChangeServer));
-    chkAutoNav->setText(LangText(kTextManualMode));
-    lblUserId->setText(LangText(kTextUserId));
-    chkLoadUserId->setText(LangText(kTextSaveUserId));
-    lblPassword->setText(LangText(kLoginboxTextPassword));
-    lblNewHost->setText(LangText(txtNewHost->isVisibleTo(this) ? kTextHost : kTextServer));
-    mnuDeleteHost->setText(LangText(kTextDeleteServer));
-    chkDefPort80->setText(LangText(kTextPort80));
-    btnProxy->setText(LangText(kTextProxy));
-    chkAutoRelogin->setText(LangText(kTextAutoReconnect));
-    chkSingle->setText(LangText(kTextSimpleStyle));
-    btnDemoLogin->setText(LangText(kTextTrial));
-    btnSeekHelp->setText(LangText(kTextHelp));
+    SetCaption(LangText(txt::SslLogin));
+    lblProfile->setText(LangText(txt::Profile));
+    mnuDeleteProfile->setText(LangText(txt::DeleteProfile));
+    lblChangeServer->setText(LangText(txt::ChangeServer));
+    chkAutoNav->setText(LangText(txt::ManualMode));
+    lblUserId->setText(LangText(txt::UserId));
+    chkLoadUserId->setText(LangText(txt::LoginSave));
+    lblPassword->setText(LangText(txt::Password));
+    lblNewHost->setText(LangText(txtNewHost->isVisibleTo(this) ? txt::Host : txt::Server));
+    mnuDeleteHost->setText(LangText(txt::DeleteServer));
+    chkDefPort80->setText(LangText(txt::Port80));
+    btnProxy->setText(LangText(txt::Proxy));
+    chkAutoRelogin->setText(LangText(txt::AutoReconnect));
+    chkSingle->setText(LangText(txt::SimpleStyle));
+    btnDemoLogin->setText(LangText(txt::Trial));
+    btnSeekHelp->setText(LangText(txt::LoginHelp));
     aclForgotPsw->setText(
         QStringLiteral("<a href=\"%1\">%2</a>")
-            .arg(QString::fromUtf8(resetUrl_).toHtmlEscaped(), LangText(kTextResetPassword)));
+            .arg(QString::fromUtf8(resetUrl_).toHtmlEscaped(), LangText(txt::ResetPassword)));
     // "&&" is a literal ampersand in a button caption.
-    btnLogin->setText(LangText(kTextLogin));
-    btnCancel->setText(LangText(kLoginboxTextCancel));
-    lblLang->setText(LangText(kTextLang));
-    tbcLang->setTabText(0, LangText(kTextEnglish));
-    tbcLang->setTabText(1, LangText(kTextTraditional));
-    tbcLang->setTabText(2, LangText(kTextSimplified));
+    btnLogin->setText(LangText(txt::AcceptLogin));
+    btnCancel->setText(LangText(txt::Cancel));
+    lblLang->setText(LangText(txt::Lang));
+    tbcLang->setTabText(0, LangText(txt::LoginEnglish));
+    tbcLang->setTabText(1, LangText(txt::TraditionalChinese));
+    tbcLang->setTabText(2, LangText(txt::SimplifiedChinese));
     // A label shows "&&" as it stands; the button's caption means one "&".
-    lblInfo->setText(LangText(kTextTapToAccept).replace(QStringLiteral("&&"), QStringLiteral("&")));
+    lblInfo->setText(
+        LangText(txt::TapAgreeLoginButtonAccept).replace(QStringLiteral("&&"), QStringLiteral("&")));
     lblInfo->adjustSize();
     lblMinDisclaimer->setText(
-        QStringLiteral("<a href=\"#\">%1</a>").arg(LangText(kTextDisclaimerLink).toHtmlEscaped()));
+        QStringLiteral("<a href=\"#\">%1</a>").arg(LangText(txt::Disclaimer).toHtmlEscaped()));
     lblMinDisclaimer->adjustSize();
     // The link follows the text on its line, or starts the next when the
     // language's text leaves no room.
@@ -493,7 +460,7 @@ void TfrmLoginBox::CloseLoggedIn()
 void TfrmLoginBox::OnLoginRequest()
 {
     if (LoginRequest == kLoginRequestCloudLoading) {
-        SetStatus(GetLangText(kTextLoading), 0);
+        SetStatus(GetLangText(txt::OddLotLoading), 0);
         btnLogin->setEnabled(false);
     } else if (!btnLogin->isEnabled()) {
         if (lblStatus->text().toStdString() != LoginSession.lastNotice)
@@ -507,17 +474,17 @@ void TfrmLoginBox::OnLoginRequest()
 
 bool TfrmLoginBox::CheckInputs()
 {
-    int32_t failure = 0;
+    TextId failure = txt::NoText;
     if ((txtNewHost->isVisibleTo(this) && txtNewHost->text().isEmpty()) ||
         (cboNewHost->isVisibleTo(this) && cboNewHost->currentText().isEmpty()))
-        failure = kTextInvalidHost;
+        failure = txt::InvalidHost;
     else if (cboUserId->currentText().isEmpty())
-        failure = kTextInvalidUserId;
+        failure = txt::InvalidUserId;
     else if (txtPassword->text().isEmpty())
-        failure = kTextInvalidPassword;
+        failure = txt::InvalidPassword;
     else if (chkAutoNav->isChecked() && cboChangeServer->currentIndex() < 0)
-        failure = kTextSelectServer;
-    if (failure == 0)
+        failure = txt::SelectServerFirst;
+    if (failure == txt::NoText)
         return true;
     MessageBox(LangText(failure), Caption(), MB_OK);
     return false;
@@ -558,7 +525,7 @@ void TfrmLoginBox::btnLoginClick()
         Connect2();
     } else {
         LoginRequest = kLoginRequestPending;
-        SetStatus(GetLangText(kTextLoading), 0);
+        SetStatus(GetLangText(txt::OddLotLoading), 0);
     }
 }
 
@@ -665,7 +632,7 @@ void TfrmLoginBox::ShowHostInput()
     const bool typed = cboProfile->currentText().isEmpty();
     txtNewHost->setVisible(typed);
     cboNewHost->setVisible(!typed);
-    lblNewHost->setText(LangText(typed ? kTextHost : kTextServer));
+    lblNewHost->setText(LangText(typed ? txt::Host : txt::Server));
     SetBackground(cboProfile, typed ? clSilver : clWindow);
 }
 
@@ -964,7 +931,7 @@ void TfrmLoginBox::ShowTextDisclaimer()
     const std::string file = "disclaimer" + std::to_string(CurrentLanguage()) + ".txt";
     std::ifstream in(file);
     if (!in) {
-        mmoDisclaimer->setPlainText(LangText(kTextDisclaimerMissing));
+        mmoDisclaimer->setPlainText(LangText(txt::DisclaimerFileMissing));
         return;
     }
     std::ostringstream text;

@@ -12,6 +12,7 @@
 #include "core/Langtext.h"
 #include "core/Regini.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Clicall.h"
 #include "links/Tcclink.h"
 #include "platform/gui/Controls.h"
@@ -24,34 +25,22 @@ namespace {
 
 using namespace qm::gui;
 
-enum : int32_t {
-    kLogininfoTextOk = 1,
-    kTextCommonName = 1347,
-    kTextCountry = 1348,
-    kTextProvince = 1349,
-    kTextLocality = 1350,
-    kTextOrganization = 1351,
-    kTextEmail = 1353,
-    kLogininfoTextCaption = 1365,
-    kTextSkipInfo = 1366,
-};
-
 constexpr int kCertFieldSize = 901;
 
 // One subject field of the trade server's certificate.
 struct TSubjectField {
-    int32_t label;
+    TextId label;
     int (KvtSockCli::*read)(char* buffer, int size) const;
     bool shownWhenHidden;
 };
 
 constexpr TSubjectField kSubjectFields[] = {
-    {kTextCommonName, &KvtSockCli::GetPeerCommonName, false},
-    {kTextCountry, &KvtSockCli::GetPeerCountryName, true},
-    {kTextProvince, &KvtSockCli::GetPeerStateOrProvinceName, true},
-    {kTextLocality, &KvtSockCli::GetPeerLocalityName, true},
-    {kTextOrganization, &KvtSockCli::GetPeerOrganizationName, false},
-    {kTextEmail, &KvtSockCli::GetPeerEmailAddress, false},
+    {txt::CommonName, &KvtSockCli::GetPeerCommonName, false},
+    {txt::Country, &KvtSockCli::GetPeerCountryName, true},
+    {txt::Province, &KvtSockCli::GetPeerStateOrProvinceName, true},
+    {txt::Locality, &KvtSockCli::GetPeerLocalityName, true},
+    {txt::Organization, &KvtSockCli::GetPeerOrganizationName, false},
+    {txt::Email, &KvtSockCli::GetPeerEmailAddress, false},
 };
 
 bool ReadSkipInfo(bool current)
@@ -90,9 +79,9 @@ TfrmLoginInfo::TfrmLoginInfo(QWidget* owner)
 
 void TfrmLoginInfo::ApplyLanguageTexts()
 {
-    SetCaption(LangText(kLogininfoTextCaption));
-    chkSkipInfo->setText(LangText(kTextSkipInfo));
-    btnOK->setText(LangText(kLogininfoTextOk));
+    SetCaption(LangText(txt::LoginInformation));
+    chkSkipInfo->setText(LangText(txt::SkipInfoNextLogin));
+    btnOK->setText(LangText(txt::Ok));
     FitTexts(this);
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/Clock.h"
 #include "core/Commonio.h"
+#include "core/Textids.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Vcltypes.h"
 #include "session/Curlrequest.h"
@@ -15,13 +16,6 @@ using namespace qm::gui;
 
 namespace {
 
-constexpr int32_t kNewupgradeTextCaption = 1227;
-constexpr int32_t kTextOffer = 1228;
-constexpr int32_t kTextDownload = 1230;
-constexpr int32_t kTextWait = 1231;
-constexpr int32_t kTextNextDay = 1232;
-constexpr int32_t kTextFailed = 1234;
-constexpr int32_t kTextSaved = 3431;
 constexpr int kPollMs = 200;
 
 QString ProgressText(int64_t received, int64_t total)
@@ -74,13 +68,13 @@ void TfrmNewUpgrade::ShowOffer(const qm::TUpgradeOffer& offer, const std::string
 
 void TfrmNewUpgrade::FormShow()
 {
-    SetCaption(LangText(kNewupgradeTextCaption));
-    btnDownload->setText(LangText(kTextDownload));
-    btnCancel->setText(LangText(kTextWait));
-    chkNextDay->setText(LangText(kTextNextDay));
+    SetCaption(LangText(txt::UpdateCheck));
+    btnDownload->setText(LangText(txt::DownloadAndUpdate));
+    btnCancel->setText(LangText(txt::WaitAMoment));
+    chkNextDay->setText(LangText(txt::TipsNextWorkingDay));
     lblSchedule->clear();
     ProgressBar->setValue(0);
-    ShowCaption(LangText(kTextOffer), false);
+    ShowCaption(LangText(txt::NewVersionUpdate), false);
     chkNextDay->setVisible(offer_.action == "A");
     chkNextDay->setChecked(false);
     btnDownload->setEnabled(true);
@@ -101,7 +95,7 @@ void TfrmNewUpgrade::btnDownloadClick()
 {
     btnDownload->setEnabled(false);
     btnCancel->setEnabled(false);
-    ShowCaption(LangText(kTextOffer), false);
+    ShowCaption(LangText(txt::NewVersionUpdate), false);
     download_.Cancel();
     if (!download_.Start(offer_.link, folder_)) {
         DownloadFailed(qm::kCurlFailedInit);
@@ -124,7 +118,7 @@ void TfrmNewUpgrade::tmrDownloadTimer()
 void TfrmNewUpgrade::DownloadDone(const std::string& path)
 {
     ProgressBar->setValue(100);
-    ShowCaption(LangText(kTextSaved) + "\n" + FromUtf8(path), false);
+    ShowCaption(LangText(txt::NewVersionSavedHereClose) + "\n" + FromUtf8(path), false);
     btnCancel->setEnabled(true);
 }
 
@@ -135,7 +129,7 @@ void TfrmNewUpgrade::DownloadFailed(int code)
     btnCancel->setEnabled(true);
     lblSchedule->clear();
     ProgressBar->setValue(0);
-    ShowCaption(LangText(kTextFailed), true);
+    ShowCaption(LangText(txt::DownloadUpdateFailed), true);
 }
 
 void TfrmNewUpgrade::btnCancelClick()

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/Textids.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Guard.h"
@@ -15,23 +16,6 @@
 using namespace qm::gui;
 
 namespace {
-
-enum : int32_t {
-    kProxysettingboxTextOk = 1,
-    kProxysettingboxTextCancel = 2,
-    kProxysettingboxTextCaption = 1301,
-    kTextProxyServer = 1302,
-    kTextProxyHost = 1303,
-    kTextProxyPort = 1304,
-    kTextUserName = 1305,
-    kProxysettingboxTextPassword = 1306,
-    kTextMisc = 1307,
-    kTextUserAgent = 1308,
-    kTextBypassMode = 1309,
-    kTextRemoteHost = 1310,
-    kTextTunnelHost = 1311,
-    kTextTunnelPort = 1312,
-};
 
 QLineEdit* NewEdit(QWidget* parent, int top)
 {
@@ -107,20 +91,20 @@ int TfrmProxyTunnel::ShowProxyTunnel()
     txtTunnelHost->setText(QString::fromStdString(input.tunnelHost));
     txtTunnelPort->setText(QString::fromStdString(input.tunnelPort));
 
-    SetCaption(LangText(kProxysettingboxTextCaption));
-    grpProxy->setTitle(LangText(kTextProxyServer));
-    lblProxyHost->setText(LangText(kTextProxyHost));
-    lblProxyPort->setText(LangText(kTextProxyPort));
-    lblUserName->setText(LangText(kTextUserName));
-    lblPassword->setText(LangText(kProxysettingboxTextPassword));
-    grpMisc->setTitle(LangText(kTextMisc));
-    lblUserAgent->setText(LangText(kTextUserAgent));
-    lblBypassMode->setText(LangText(kTextBypassMode));
-    grpTunnel->setTitle(LangText(kTextRemoteHost));
-    lblTunnelHost->setText(LangText(kTextTunnelHost));
-    lblTunnelPort->setText(LangText(kTextTunnelPort));
-    btnOK->setText(LangText(kProxysettingboxTextOk));
-    btnCancel->setText(LangText(kProxysettingboxTextCancel));
+    SetCaption(LangText(txt::ProxySettings));
+    grpProxy->setTitle(LangText(txt::ProxyServer));
+    lblProxyHost->setText(LangText(txt::Address));
+    lblProxyPort->setText(LangText(txt::Port));
+    lblUserName->setText(LangText(txt::UserName));
+    lblPassword->setText(LangText(txt::ProxyPassword));
+    grpMisc->setTitle(LangText(txt::MiscOptions));
+    lblUserAgent->setText(LangText(txt::UserAgent));
+    lblBypassMode->setText(LangText(txt::BypassMode));
+    grpTunnel->setTitle(LangText(txt::RemoteHost));
+    lblTunnelHost->setText(LangText(txt::ProxyAddress));
+    lblTunnelPort->setText(LangText(txt::ProxyPort));
+    btnOK->setText(LangText(txt::Ok));
+    btnCancel->setText(LangText(txt::Cancel));
     const int result = ShowModal();
     txtPassword->clear(); // the dialog lives on: the password stays only in the settings
     return result;
@@ -138,7 +122,7 @@ void TfrmProxyTunnel::btnOKClick()
     input.tunnelHost = txtTunnelHost->text().toStdString();
     input.tunnelPort = txtTunnelPort->text().toStdString();
     if (const char* message = CheckProxyInput(input)) {
-        MessageBox(QString::fromUtf8(message), LangText(kProxysettingboxTextCaption));
+        MessageBox(QString::fromUtf8(message), LangText(txt::ProxySettings));
         return;
     }
     StoreProxyInput(input, LoginSettings);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/Commondata.h"
+#include "core/Textids.h"
 #include "links/Clicall.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
@@ -18,15 +19,6 @@
 using namespace qm::gui;
 
 namespace {
-
-enum : int32_t {
-    kPswchangeboxTextOk = 1,
-    kPswchangeboxTextCancel = 2,
-    kPswchangeboxTextCaption = 1210,
-    kTextOldPsw = 1211,
-    kTextNewPsw = 1212,
-    kTextConfirmPsw = 1213,
-};
 
 QPointer<TfrmPswChg> frmPswChg;
 
@@ -79,12 +71,12 @@ TfrmPswChg::TfrmPswChg(QWidget* owner)
 
 void TfrmPswChg::FormShow()
 {
-    SetCaption(LangText(kPswchangeboxTextCaption));
-    lblOldPsw->setText(LangText(kTextOldPsw));
-    lblNewPsw->setText(LangText(kTextNewPsw));
-    lblConfirmPsw->setText(LangText(kTextConfirmPsw));
-    btnOK->setText(LangText(kPswchangeboxTextOk));
-    btnCancel->setText(LangText(kPswchangeboxTextCancel));
+    SetCaption(LangText(txt::ChangePasswordTitle));
+    lblOldPsw->setText(LangText(txt::OldPassword));
+    lblNewPsw->setText(LangText(txt::NewPassword));
+    lblConfirmPsw->setText(LangText(txt::ConfirmPassword));
+    btnOK->setText(LangText(txt::Ok));
+    btnCancel->setText(LangText(txt::Cancel));
     lblWarnMsg->setText(LangText(PswStateTextId(UserOptionBits)));
     ClearFields();
 }
@@ -101,9 +93,9 @@ void TfrmPswChg::btnOKClick()
     std::string oldPassword = Typed(txtOldPsw);
     std::string newPassword = Typed(txtNewPsw);
     std::string confirmation = Typed(txtConfirmPsw);
-    const int32_t refusal = CheckPswChangeInput(oldPassword, newPassword, confirmation);
-    if (refusal != 0) {
-        MessageBox(LangText(refusal), LangText(kPswchangeboxTextCaption));
+    const TextId refusal = CheckPswChangeInput(oldPassword, newPassword, confirmation);
+    if (refusal != txt::NoText) {
+        MessageBox(LangText(refusal), LangText(txt::ChangePasswordTitle));
     } else {
         (void)SendPswChange(oldPassword.c_str(), newPassword.c_str()); // a failed send is logged by the link
         ClearFields();
@@ -115,7 +107,7 @@ void TfrmPswChg::btnOKClick()
 
 void TfrmPswChg::ShowPasswordResult(int32_t code, const char* text)
 {
-    MessageBox(QString::asprintf("%d:%.900s!", code, text), LangText(kPswchangeboxTextCaption));
+    MessageBox(QString::asprintf("%d:%.900s!", code, text), LangText(txt::ChangePasswordTitle));
 }
 
 void TfrmPswChg::ClosePasswordChange()

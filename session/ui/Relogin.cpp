@@ -5,14 +5,11 @@
 
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Textids.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Vcltypes.h"
 
 using namespace qm::gui;
-
-namespace {
-
-} // namespace
 
 TfrmRelogin::TfrmRelogin(QWidget* owner)
     : Form({.style = FormStyle::Dialog,
@@ -48,8 +45,8 @@ bool TfrmRelogin::AskRelogin()
 
 void TfrmRelogin::FormShow()
 {
-    btnOK->setText(qm::gui::LangText(3));
-    btnCancel->setText(qm::gui::LangText(4));
+    btnOK->setText(qm::gui::LangText(txt::Yes));
+    btnCancel->setText(qm::gui::LangText(txt::No));
     countdown_.Start(WindowOptions.ReloginIntv);
     Refresh();
 }
@@ -65,6 +62,6 @@ void TfrmRelogin::tmrCountTimer()
 
 void TfrmRelogin::Refresh()
 {
-    SetCaption(qm::gui::LangText(1299));
+    SetCaption(qm::gui::LangText(txt::ReloginButton));
     lblMessage->setText(QString::fromUtf8(countdown_.Label().c_str()));
 }

@@ -9,6 +9,7 @@
 #include "core/Clock.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Textids.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Vcltypes.h"
 
@@ -30,7 +31,7 @@ class Relogin : public ::testing::Test {
     std::string Label() const { return dialog_.lblMessage->text().toStdString(); }
     static std::string Expected(int seconds)
     {
-        return std::string(GetLangText(1300)) + ": " + std::to_string(seconds);
+        return std::string(GetLangText(txt::ReLoginCountdown)) + ": " + std::to_string(seconds);
     }
 
     qm::FakeClock clock_;
@@ -42,8 +43,8 @@ TEST_F(Relogin, CountsDownEveryHalfSecondAndRelogsInWhenTimeRunsOut)
 {
     std::vector<std::string> labels;
     const bool relogin = Ask([&](TfrmRelogin& form) {
-        EXPECT_EQ(form.btnOK->text().toStdString(), GetLangText(3));
-        EXPECT_EQ(form.btnCancel->text().toStdString(), GetLangText(4));
+        EXPECT_EQ(form.btnOK->text().toStdString(), GetLangText(txt::Yes));
+        EXPECT_EQ(form.btnCancel->text().toStdString(), GetLangText(txt::No));
         EXPECT_EQ(form.tmrCount->Interval(), 500);
         labels.push_back(Label());
         for (int tick = 0; tick < 10 && form.ModalResult() == 0; ++tick) {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "core/Textids.h"
 #include "links/Clicall.h"
 #include "links/Tcclink.h"
 #include "platform/gui/Controls.h"
@@ -15,13 +16,6 @@
 using namespace qm::gui;
 
 namespace {
-
-enum : int32_t {
-    kUsercontrolboxTextCaption = 3990,
-    kTextUser = 3991,
-    kTextChallenge = 3992,
-    kTextRelease = 3993,
-};
 
 } // namespace
 
@@ -49,10 +43,10 @@ TfrmUserCtrl::TfrmUserCtrl(QWidget* owner)
 
 void TfrmUserCtrl::FormShow()
 {
-    SetCaption(LangText(kUsercontrolboxTextCaption));
-    lblUserId->setText(LangText(kTextUser));
-    btnChallengeOn->setText(LangText(kTextChallenge));
-    btnChallengeOff->setText(LangText(kTextRelease));
+    SetCaption(LangText(txt::UserControl));
+    lblUserId->setText(LangText(txt::User));
+    btnChallengeOn->setText(LangText(txt::Challenge));
+    btnChallengeOff->setText(LangText(txt::Release));
 }
 
 void TfrmUserCtrl::Send(uint8_t on)

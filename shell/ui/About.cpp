@@ -14,6 +14,7 @@
 
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "platform/gui/Controls.h"
 #include "platform/web/Webbrowser.h"
 #include "session/Loginreq.h"
@@ -22,13 +23,6 @@
 using namespace qm::gui;
 
 namespace {
-
-enum : int32_t {
-    kAboutTextOk = 1,
-    kAboutTextTitle = 1224,
-    kAboutTextCheckUpdate = 1225,
-    kAboutTextContent = 1226,
-};
 
 const char* const kFamilyName = "VQSystem";
 constexpr int kBrowserHeight = 120;
@@ -107,11 +101,11 @@ bool TfrmAbout::BrowserShown() const
 
 void TfrmAbout::FormShow()
 {
-    SetCaption(LangText(kAboutTextTitle));
-    btnCheckUpdate->setText(LangText(kAboutTextCheckUpdate));
-    mmoContent->setPlainText(LangText(kAboutTextContent));
+    SetCaption(LangText(txt::AboutVQSystem));
+    btnCheckUpdate->setText(LangText(txt::AboutCheckUpdate));
+    mmoContent->setPlainText(LangText(txt::AboutSupportContact));
     mmoContent->document()->setDefaultTextOption(QTextOption(Qt::AlignCenter));
-    btnOK->setText(LangText(kAboutTextOk));
+    btnOK->setText(LangText(txt::Ok));
     statusText_.clear();
     lblVersion->setText(QString::fromUtf8(VersionLabel().c_str()));
     lblVersionDate->setText(frmMain ? QString::fromStdString(frmMain->VersionDate()) : QString());

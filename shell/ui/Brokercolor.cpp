@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/Brokerlist.h"
+#include "core/Textids.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
 #include "shell/Brokercolor.h"
@@ -16,14 +17,6 @@
 using namespace qm::gui;
 
 namespace {
-
-enum : int32_t {
-    kColorTextTitle = 1610,
-    kColorTextAdd = 1611,
-    kColorTextDelete = 1612,
-    kColorTextExit = 1613,
-    kColorTextBrokerNo = 1617,
-};
 
 constexpr TColor kNewBrokerColour = 0xFFFFFF;
 
@@ -64,10 +57,10 @@ TfrmEditBrokerColor::TfrmEditBrokerColor(QWidget* owner)
 
 int TfrmEditBrokerColor::Execute()
 {
-    SetCaption(LangText(kColorTextTitle));
-    btnAdd->setText(LangText(kColorTextAdd));
-    btnDelete->setText(LangText(kColorTextDelete));
-    btnExit->setText(LangText(kColorTextExit));
+    SetCaption(LangText(txt::ChangeBrokerColorTitle));
+    btnAdd->setText(LangText(txt::BrokerColorAdd));
+    btnDelete->setText(LangText(txt::BrokerColorDelete));
+    btnExit->setText(LangText(txt::BrokerColorExit));
     RebuildGrid();
     return ShowModal();
 }
@@ -91,7 +84,7 @@ void TfrmEditBrokerColor::RebuildGrid()
 void TfrmEditBrokerColor::btnAddClick()
 {
     QString typed;
-    if (!InputQuery(Caption(), LangText(kColorTextBrokerNo), typed))
+    if (!InputQuery(Caption(), LangText(txt::BrokerColorBrokerNo), typed))
         return;
     const int32_t number = ParseBrokerNumber(typed.trimmed().toStdString());
     if (number == 0)

@@ -2,6 +2,7 @@
 
 #include "base/registry/Reginifile.h"
 #include "core/Kvttimer.h"
+#include "core/Textids.h"
 #include "platform/gui/Controls.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
@@ -109,7 +110,7 @@ void TfrmClock::tmrClockTimer()
 
 void TfrmClock::UpdateLanguage()
 {
-    SetCaption(LangText(1889));
+    SetCaption(LangText(txt::ComputerClockTitle));
 }
 
 void TfrmClock::SaveDesktop(TRegIniFile& file, std::string_view section)

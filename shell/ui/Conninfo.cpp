@@ -15,6 +15,7 @@
 #include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Timer.h"
@@ -27,18 +28,6 @@
 using namespace qm::gui;
 
 namespace {
-
-enum : int32_t {
-    kConTextOk = 1,
-    kConTextTitle = 1313,
-    kConTextLinkHead = 1314,
-    kConTextStatusHead = 1315,
-    kConTextHostHead = 1316,
-    kConTextSwitchQuestion = 1334,
-    kConTextSwitchTitle = 1335,
-    kConTextInfoTitle = 1336,
-    kConTextChangeServer = 2639,
-};
 
 constexpr int kPollMs = 100;
 constexpr int kWindowWidth = 410;
@@ -91,7 +80,7 @@ void TfrmConInfo::ShowLink(const QString& name, KvtSockCli* link)
 
 void TfrmConInfo::FormShow()
 {
-    SetCaption(LangText(kConTextInfoTitle));
+    SetCaption(LangText(txt::ConnectionInformation));
     QStringList lines;
     if (link_)
         for (const std::string& line : ConInfoLines(name_.toStdString(), *link_))
@@ -208,18 +197,18 @@ void TfrmConStatus::PlaceWindow()
 
 void TfrmConStatus::UpdateLanguage()
 {
-    SetCaption(LangText(kConTextTitle));
+    SetCaption(LangText(txt::ConnectionStatusTitle));
     captionButtons->SetHint(kBtnSwitch, QStringLiteral("Switch"));
     captionButtons->SetVisible(kBtnHelp, static_cast<bool>(WebHelpOpener()));
-    tblConStatus->setHorizontalHeaderLabels({LangText(kConTextLinkHead), LangText(kConTextStatusHead),
-                                             QStringLiteral("#"), LangText(kConTextHostHead)});
+    tblConStatus->setHorizontalHeaderLabels({LangText(txt::Link), LangText(txt::ConnectionStatus),
+                                             QStringLiteral("#"), LangText(txt::ConnectionHost)});
     for (size_t row = 0; row < rows_.size(); ++row) {
         tblConStatus->item(int(row), colName)->setText(LangText(rows_[row].nameText));
         // The status texts are written again in the new language.
         tblConStatus->item(int(row), colStatus)->setText(QString());
     }
-    lblChangeServer->setText(LangText(kConTextChangeServer));
-    btnConfirm->setText(LangText(kConTextOk));
+    lblChangeServer->setText(LangText(txt::ChangeServer));
+    btnConfirm->setText(LangText(txt::Ok));
     FillServerGroups();
     tmrPollTimer();
 }
@@ -302,7 +291,7 @@ void TfrmConStatus::CaptionButtonClick(int index, bool)
         RequestClosedLinkAddresses();
         break;
     case kBtnSwitch:
-        if (AskYesNoPopup(GetLangText(kConTextSwitchQuestion), GetLangText(kConTextSwitchTitle)))
+        if (AskYesNoPopup(GetLangText(txt::WantSwitchNextPriceLinks), GetLangText(txt::SwitchPriceLinks)))
             RotatePriceServers();
         break;
     case kBtnShowChangeServer:

@@ -9,19 +9,13 @@
 #include <QVBoxLayout>
 
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "platform/gui/Controls.h"
 #include "platform/web/Webbrowser.h"
 
 using namespace qm::gui;
 
 namespace {
-
-enum : int32_t {
-    kDisclaimerTextCancel = 2,
-    kDisclaimerTextMissing = 1257,
-    kDisclaimerTextTitle = 1873,
-    kDisclaimerTextAgree = 1874,
-};
 
 constexpr int kViewHeight = 265;
 // A text file larger than this is not a disclaimer; only its start is shown.
@@ -59,9 +53,9 @@ TfrmDisclaimer::TfrmDisclaimer(QWidget* owner)
 
 int TfrmDisclaimer::Execute()
 {
-    SetCaption(LangText(kDisclaimerTextTitle));
-    btnAgree->setText(LangText(kDisclaimerTextAgree));
-    btnCancel->setText(LangText(kDisclaimerTextCancel));
+    SetCaption(LangText(txt::DisclaimerTitle));
+    btnAgree->setText(LangText(txt::Agree));
+    btnCancel->setText(LangText(txt::Cancel));
     Load();
     return ShowModal();
 }
@@ -84,7 +78,7 @@ void TfrmDisclaimer::Load()
         break;
     }
     case TDisclaimerSource::Missing:
-        mmoDisclaimer->setPlainText(LangText(kDisclaimerTextMissing));
+        mmoDisclaimer->setPlainText(LangText(txt::DisclaimerFileMissing));
         break;
     }
     if (CppWebBrowser1)

@@ -1,6 +1,7 @@
 #include "shell/ui/Editcol.h"
 
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Vcltypes.h"
 
@@ -13,17 +14,6 @@
 using namespace qm::gui;
 
 namespace {
-
-enum : int32_t {
-    kEditcolTextOk = 1,
-    kEditcolTextCancel = 2,
-    kTextEditColumns = 1595,
-    kTextShown = 1596,
-    kTextHidden = 1597,
-    kTextInsert = 1598,
-    kTextHide = 1599,
-    kTextDefault = 2568,
-};
 
 } // namespace
 
@@ -126,14 +116,14 @@ void TfrmEditCol::Redraw(int selectedRow)
 
 int TfrmEditCol::Setup(TEditColumnsRequest& request)
 {
-    SetCaption(qm::gui::LangText(kTextEditColumns));
-    lblShown->setText(qm::gui::LangText(kTextShown));
-    lblHidden->setText(qm::gui::LangText(kTextHidden));
-    btnAdd->setText(qm::gui::LangText(kTextInsert));
-    btnRemove->setText(qm::gui::LangText(kTextHide));
-    btnOK->setText(qm::gui::LangText(kEditcolTextOk));
-    btnCancel->setText(qm::gui::LangText(kEditcolTextCancel));
-    btnDefault->setText(qm::gui::LangText(kTextDefault));
+    SetCaption(qm::gui::LangText(txt::EditColumns));
+    lblShown->setText(qm::gui::LangText(txt::Shown));
+    lblHidden->setText(qm::gui::LangText(txt::Hidden));
+    btnAdd->setText(qm::gui::LangText(txt::Insert));
+    btnRemove->setText(qm::gui::LangText(txt::ColumnEditHidden));
+    btnOK->setText(qm::gui::LangText(txt::Ok));
+    btnCancel->setText(qm::gui::LangText(txt::Cancel));
+    btnDefault->setText(qm::gui::LangText(txt::Default));
     state_ = std::make_unique<TEditColState>(request.titles, request.shownIds, request.keyColumnId,
                                              request.lockCount, request.defaultIds, request.noLockFlag != 0);
     Redraw(0);

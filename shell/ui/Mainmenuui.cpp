@@ -20,6 +20,7 @@
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "core/ui/Debugwin.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
@@ -56,15 +57,9 @@ TColor ChartShapeTextColor = clBlack;
 
 namespace {
 
-constexpr int32_t kTextSaveDesktop = 252;
-constexpr int32_t kTextLoadDesktop = 253;
-constexpr int32_t kTextLatestVersion = 1229;
-constexpr int32_t kTextCheckUpdate = 271;
 constexpr const char* kNotAllowed = "Current User Not Allowed";
 constexpr const char* kDesktopFilter = "Desktop File (*.sdt)|*.sdt";
 constexpr size_t kMaxFileName = 1000;
-constexpr int32_t kTextLoadDefaultDesktop = 256;
-constexpr int32_t kTextSaveCurrentDesktop = 257;
 
 // A help page that tells the web server whether a user is logged in.
 void OpenLoginHelp(const char* helpId)
@@ -73,8 +68,8 @@ void OpenLoginHelp(const char* helpId)
     std::snprintf(text, sizeof text, "%s&is_login=%d", helpId, IsUserLoggedIn() ? 1 : 0);
     OpenWebHelp(text);
 }
-constexpr int32_t kTextSaveDefaultDesktop = 258;
-constexpr int32_t kTextSavePresetQuestion[3] = {259, 260, 261};
+constexpr TextId kTextSavePresetQuestion[3] = {txt::WantSaveDefaultFFutures, txt::WantSaveDefaultOOption,
+                                               txt::WantSaveDefaultSSecurity};
 constexpr const char* kPresetLetters[3] = {"f", "o", "s"};
 constexpr int kUpgradeCheckDelayMs = 10000;
 
@@ -363,7 +358,8 @@ std::map<std::string, std::function<void()>> TfrmMain::MenuCommands()
         {"mnuDecodeLog2", [this] { DecodeLog(2); }},
         {"mnuSaveSingleDesktop",
          [this] {
-             const std::string file = AskFileName(true, qm::gui::LangText(kTextSaveDesktop), kDesktopFilter);
+             const std::string file =
+                 AskFileName(true, qm::gui::LangText(txt::SaveDesktopTitle), kDesktopFilter);
              if (file.empty())
                  return;
              SaveAllDesktop(false, true);
@@ -402,7 +398,7 @@ QAction* TfrmMain::MenuItem(const std::string& name) const
 void TfrmMain::ApplyMenuCaptions()
 {
     for (const TMenuItem& item : MainMenuItems()) {
-        if (item.textId == 0)
+        if (item.textId == txt::NoText)
             continue;
         if (auto menu = menus_.find(item.name); menu != menus_.end())
             menu->second->setTitle(qm::gui::LangText(item.textId));
@@ -412,16 +408,16 @@ void TfrmMain::ApplyMenuCaptions()
     // Items whose window is not built say so in the new language too.
     for (const auto& [name, item] : menuItems_)
         qm::wm::RecaptionNotAvailable(item);
-    const std::pair<QToolButton*, int32_t> hints[] = {{btnHelp, 81},
-                                                      {btnStatus, 282},
-                                                      {btnDesktopFuture, 283},
-                                                      {btnDesktopOption, 284},
-                                                      {btnDesktopStock, 285}};
+    const std::pair<QToolButton*, TextId> hints[] = {{btnHelp, txt::Help},
+                                                     {btnStatus, txt::ConnectionStatusHint},
+                                                     {btnDesktopFuture, txt::FuturesPresetHint},
+                                                     {btnDesktopOption, txt::OptionPresetHint},
+                                                     {btnDesktopStock, txt::SecurityPresetHint}};
     for (const auto& [button, id] : hints)
         button->setToolTip(qm::gui::LangText(id));
-    AdminRoleText = qm::gui::LangText(287);
-    ClientRoleText = qm::gui::LangText(288);
-    MarketMakerRoleText = qm::gui::LangText(289);
+    AdminRoleText = qm::gui::LangText(txt::Administrator);
+    ClientRoleText = qm::gui::LangText(txt::Client);
+    MarketMakerRoleText = qm::gui::LangText(txt::MarketMaker);
 }
 
 void TfrmMain::ApplyMenuRights()
@@ -520,7 +516,7 @@ void TfrmMain::PickColour(TColor& colour)
 
 void TfrmMain::SaveDesktopToFile()
 {
-    const std::string file = AskFileName(true, qm::gui::LangText(kTextSaveDesktop), kDesktopFilter);
+    const std::string file = AskFileName(true, qm::gui::LangText(txt::SaveDesktopTitle), kDesktopFilter);
     if (file.empty())
         return;
     SaveAllDesktop(false, false);
@@ -530,7 +526,7 @@ void TfrmMain::SaveDesktopToFile()
 
 void TfrmMain::LoadDesktopFromFile()
 {
-    const std::string file = AskFileName(false, qm::gui::LangText(kTextLoadDesktop), kDesktopFilter);
+    const std::string file = AskFileName(false, qm::gui::LangText(txt::LoadDesktopTitle), kDesktopFilter);
     if (file.empty() || ImportDesktopSettings(file.c_str()) != 0)
         return;
     LoadDesktopProperties();
@@ -546,7 +542,7 @@ void TfrmMain::DecodeLog(int kind)
     std::snprintf(name, sizeof name, kind == 1 ? "%.500s/quelmont_%d" : "%.500s/quelmont_week%d",
                   GetDataFolder().c_str(), local.tm_wday);
     FileRequest request{
-        .caption = qm::gui::LangText(kTextLoadDesktop), .filter = "*.log|*.log", .fileName = name};
+        .caption = qm::gui::LangText(txt::LoadDesktopTitle), .filter = "*.log|*.log", .fileName = name};
     if (!FileDialog(request))
         return;
     const std::string file = request.fileName.toStdString().substr(0, kMaxFileName);
@@ -568,7 +564,7 @@ std::string PresetDesktopFile(int preset, bool fallBack)
 void TfrmMain::SavePresetDesktop(int preset)
 {
     if (MessageBox(qm::gui::LangText(kTextSavePresetQuestion[preset]),
-                   qm::gui::LangText(kTextSaveDefaultDesktop), MB_YESNOCANCEL) != mrYes)
+                   qm::gui::LangText(txt::SaveDefaultDesktopTitle), MB_YESNOCANCEL) != mrYes)
         return;
     SaveAllDesktop(false, false);
     const std::string file = PresetDesktopFile(preset, false);
@@ -578,8 +574,8 @@ void TfrmMain::SavePresetDesktop(int preset)
 
 void TfrmMain::LoadPresetDesktop(int preset)
 {
-    const int answer = MessageBox(qm::gui::LangText(kTextSaveCurrentDesktop),
-                                  qm::gui::LangText(kTextLoadDefaultDesktop), MB_YESNOCANCEL);
+    const int answer = MessageBox(qm::gui::LangText(txt::WantSaveCurrentDesktop),
+                                  qm::gui::LangText(txt::LoadDefaultDesktop), MB_YESNOCANCEL);
     if (answer == mrCancel)
         return;
     if (answer == mrYes)
@@ -596,7 +592,7 @@ void TfrmMain::CheckUpgradeNow()
     if (IsNewerVersion())
         qm::wm::ShowUpgradeWindow();
     else
-        MessageBox(qm::gui::LangText(kTextLatestVersion), qm::gui::LangText(kTextCheckUpdate));
+        MessageBox(qm::gui::LangText(txt::UsingLatestVersion), qm::gui::LangText(txt::CheckUpdate));
 }
 
 void TfrmMain::ScheduleUpgradeCheck(bool report)

@@ -27,6 +27,7 @@
 #include "core/Options.h"
 #include "core/Regini.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "core/ui/Debugwin.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
@@ -219,21 +220,22 @@ void TfrmMain::UpdateTitle()
         GetConnectionInfo(connection, sizeof connection);
         const std::string user = MainWindowHooks().userId ? MainWindowHooks().userId() : std::string();
         if (user.rfind("DEMO", 0) == 0)
-            append(" - %.100s/%.100s [%.100s]", GetLangText(290), roleText.c_str(), connection);
+            append(" - %.100s/%.100s [%.100s]", GetLangText(txt::Demo), roleText.c_str(), connection);
         else
             append(" - %.100s [%.100s]", roleText.c_str(), connection);
         if (const time_t date = MainWindowHooks().businessDate ? MainWindowHooks().businessDate() : 0;
             date != 0) {
             char dateText[64];
-            append(" (%.100s:%.100s)", GetLangText(281), FormatDate(date, dateText, sizeof dateText));
+            append(" (%.100s:%.100s)", GetLangText(txt::BusinessDate),
+                   FormatDate(date, dateText, sizeof dateText));
         }
     } else {
-        append(" [%.100s]", GetLangText(280));
+        append(" [%.100s]", GetLangText(txt::NotLoggedIn));
     }
     if (HookTrue(MainWindowHooks().relayMasterRunning))
-        append("%s", GetLangText(1718));
+        append("%s", GetLangText(txt::MasterStarted));
     if (HookTrue(MainWindowHooks().relayClientConnected))
-        append("%s", GetLangText(1739));
+        append("%s", GetLangText(txt::ClientConnected));
     const QString caption = QString::fromUtf8(title);
     SetCaption(caption);
     QCoreApplication::setApplicationName(caption);
@@ -492,7 +494,7 @@ bool TfrmMain::FormCloseQuery()
     }
     WriteLog("Ready to shut down!");
     if (IsFatalErrorSet()) {
-        MessageBox(qm::gui::LangText(87), QStringLiteral("Exception"), MB_OK);
+        MessageBox(qm::gui::LangText(txt::ExceptionRestart), QStringLiteral("Exception"), MB_OK);
         return true;
     }
     if (closeWebCounter_ == 2)
@@ -502,7 +504,7 @@ bool TfrmMain::FormCloseQuery()
     if (!HookTrue(hooks.webPriceBoxOpen))
         return yes;
     if (yes) {
-        ShowBusyPopup(GetLangText(2700));
+        ShowBusyPopup(GetLangText(txt::ReleasingJava));
         if (hooks.saveAllDesktop)
             hooks.saveAllDesktop();
         setEnabled(false);
@@ -520,7 +522,8 @@ bool TfrmMain::UserConfirmsExit()
     if (HookTrue(hooks.ctpSpreadOrdersWorking) || HookTrue(hooks.strategiesRunning) ||
         HookTrue(hooks.priceAlertsActive))
         return false;
-    return frmPopupMsg && frmPopupMsg->ShowLogoutConfirm(GetLangText(255), GetLangText(254)) == mrYes;
+    return frmPopupMsg && frmPopupMsg->ShowLogoutConfirm(GetLangText(txt::ConfirmToExit),
+                                                         GetLangText(txt::ExitButton)) == mrYes;
 }
 
 void TfrmMain::FormClose(CloseAction& action)

@@ -2,6 +2,7 @@
 
 #include "core/Langconv.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Guard.h"
 
@@ -174,8 +175,8 @@ int32_t TfrmPopupMsg::ShowLogoutConfirm(std::string_view text, std::string_view 
     pnlLogout->show();
     lblMsg->setText(FromUtf8(text));
     SetCaption(FromUtf8(caption));
-    btnLogoutYes->setText(LangText(3));
-    btnLogoutNo->setText(LangText(4));
+    btnLogoutYes->setText(LangText(txt::Yes));
+    btnLogoutNo->setText(LangText(txt::No));
     SetDefaultButton(btnLogoutYes);
     return ShowModal();
 }
@@ -204,9 +205,9 @@ void TfrmPopupMsg::ShowAuthenticating()
     ApplyPosition();
     pnl2FAMsg->setGeometry(0, 0, 210, 300);
     pnl2FAMsg->show();
-    SetCaption(LangText(2739));
-    lblOK->setText(LangText(2755));
-    trlOk->setText(LangText(1374));
+    SetCaption(LangText(txt::TwoFactorAuthentication));
+    lblOK->setText(LangText(txt::Authenticating));
+    trlOk->setText(LangText(txt::Confirm));
     ShowButtons(false, false);
     lblText->clear();
     Timer1->SetInterval(kAuthenticatingMs);
@@ -225,9 +226,9 @@ void TfrmPopupMsg::LayoutMessage(const QString& text, const QString& caption, in
     font.setPointSize(12);
     lblText->setFont(font);
     lblText->clear();
-    btnOK->setText(LangText(1));
-    btnYes->setText(LangText(3));
-    btnNo->setText(LangText(4));
+    btnOK->setText(LangText(txt::Ok));
+    btnYes->setText(LangText(txt::Yes));
+    btnNo->setText(LangText(txt::No));
     lblText->setText(text);
     SetCaption(caption);
     SetColor(colour != 0 ? colour : defaultColour_);

@@ -19,6 +19,7 @@
 #include "base/os/Eventsound.h"
 #include "core/Commondata.h"
 #include "core/Options.h"
+#include "core/Textids.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
 #include "shell/Shareddlgs.h"
@@ -28,18 +29,6 @@
 using namespace qm::gui;
 
 namespace {
-
-enum : int32_t {
-    kPreferTextOk = 1,
-    kPreferTextCancel = 2,
-    kTextHelp = 81,
-    kTextCloseOrder = 836,
-    kTextTitle = 1114,
-    kTextIdleMax = 1120,
-    kTextIdleInvalid = 1122,
-    kTextAccount = 1443,
-    kTextStrategySync = 3879,
-};
 
 const char* const kHelpPage = "help=09010000";
 
@@ -65,7 +54,8 @@ void SetShown(QWidget* widget, bool shown)
 QString MaxIdleText()
 {
     char text[120];
-    std::snprintf(text, sizeof text, "%s%d", LangText(kTextIdleMax).toUtf8().constData(), kMaxIdleTimeMin);
+    std::snprintf(text, sizeof text, "%s%d", LangText(txt::PreferenceMax).toUtf8().constData(),
+                  kMaxIdleTimeMin);
     return QString::fromUtf8(text);
 }
 
@@ -384,62 +374,62 @@ void TfrmPrefer::ApplyRights()
 
 void TfrmPrefer::ApplyLanguage()
 {
-    SetCaption(LangText(kTextTitle));
-    rgpClickMethod->setTitle(LangText(1115));
-    rbSingleClick->setText(LangText(1116));
-    rbDoubleClick->setText(LangText(1117));
-    chkCheckIdle->setText(LangText(1118));
-    lblIdleTime->setText(LangText(1119));
+    SetCaption(LangText(txt::GeneralPreferenceTitle));
+    rgpClickMethod->setTitle(LangText(txt::ClickMethod));
+    rbSingleClick->setText(LangText(txt::SingleClick));
+    rbDoubleClick->setText(LangText(txt::DoubleClick));
+    chkCheckIdle->setText(LangText(txt::PreferenceInactiveTimeout));
+    lblIdleTime->setText(LangText(txt::IntervalMin));
     pnlMaxIdleTime->setText(MaxIdleText());
     grpIdleTime->setTitle(QString());
-    grpAlert->setTitle(LangText(1123));
-    lblOrderConfirm->setText(LangText(1124));
-    lblReqDoneAlert->setText(LangText(1125));
-    lblReqErrorAlert->setText(LangText(1126));
-    lblTradeAlert->setText(LangText(1127));
-    lblNewApprovalAlert->setText(LangText(1130));
-    lblAlertSystemTime->setText(LangText(1131));
-    grpOrderReq->setTitle(LangText(1134));
-    lblOrderPriceDev->setText(LangText(1135));
-    lblMaxOrderValue->setText(LangText(1136));
-    lblMaxOrderQty->setText(LangText(1137));
-    lblMaxSnapQty->setText(LangText(1138));
-    chkSnapQtyByMax->setText(LangText(1139));
-    lblResetAfterSend->setText(LangText(1140));
-    btnMoreProdDev->setText(LangText(1141));
-    lblMaxTicks->setText(LangText(1187));
-    grpLongDepth->setTitle(LangText(1142));
-    lblLPLevel1->setText(LangText(1143));
-    lblLPLevel2->setText(LangText(1144));
-    lblMaxLongDepth->setText(LangText(1145));
-    lblAlertText->setText(LangText(1146));
-    lblAlertSound->setText(LangText(1147));
-    lblAlertMsg->setText(LangText(1148));
-    chkBuySellHotKey->setText(LangText(1149));
-    chkWebPriceNewWin->setText(LangText(1150));
-    chkPriceWheel->setText(LangText(1151));
-    chkHideStockAvgPrc->setText(LangText(1152));
-    lblReloginIntv->setText(LangText(1153));
-    chkCursorActivate->setText(LangText(1177));
-    btnOK->setText(LangText(kPreferTextOk));
-    btnCancel->setText(LangText(kPreferTextCancel));
-    btnHelp->setText(LangText(kTextHelp));
-    PageControl1->setTabText(PageControl1->indexOf(tabGeneral), LangText(1154));
+    grpAlert->setTitle(LangText(txt::Alert));
+    lblOrderConfirm->setText(LangText(txt::OrderConfirm));
+    lblReqDoneAlert->setText(LangText(txt::ReqAcceptedAlert));
+    lblReqErrorAlert->setText(LangText(txt::RequestErrorAlert));
+    lblTradeAlert->setText(LangText(txt::TradeAlert));
+    lblNewApprovalAlert->setText(LangText(txt::NewApprovalAlert));
+    lblAlertSystemTime->setText(LangText(txt::TimeCorrectionAlert));
+    grpOrderReq->setTitle(LangText(txt::OrderRequest));
+    lblOrderPriceDev->setText(LangText(txt::MaxPriceDeviation));
+    lblMaxOrderValue->setText(LangText(txt::MaxOrderValue));
+    lblMaxOrderQty->setText(LangText(txt::MaxQuantityLot));
+    lblMaxSnapQty->setText(LangText(txt::DefaultQuantityLot));
+    chkSnapQtyByMax->setText(LangText(txt::PreferenceAuto));
+    lblResetAfterSend->setText(LangText(txt::ResetAfterSend));
+    btnMoreProdDev->setText(LangText(txt::PreferenceMore));
+    lblMaxTicks->setText(LangText(txt::HitJoinValRange));
+    grpLongDepth->setTitle(LangText(txt::PreferenceLongPriceDepth));
+    lblLPLevel1->setText(LangText(txt::Level1));
+    lblLPLevel2->setText(LangText(txt::Level2));
+    lblMaxLongDepth->setText(LangText(txt::MaxDepth));
+    lblAlertText->setText(LangText(txt::Text));
+    lblAlertSound->setText(LangText(txt::Sound));
+    lblAlertMsg->setText(LangText(txt::Msg));
+    chkBuySellHotKey->setText(LangText(txt::BuySellHotKey));
+    chkWebPriceNewWin->setText(LangText(txt::WebPriceUseNewWindow));
+    chkPriceWheel->setText(LangText(txt::MouseWheelChgPriceQty));
+    chkHideStockAvgPrc->setText(LangText(txt::HideStockAveragePrice));
+    lblReloginIntv->setText(LangText(txt::ReloginIntervalSec));
+    chkCursorActivate->setText(LangText(txt::CursorToActivateOrderBox));
+    btnOK->setText(LangText(txt::Ok));
+    btnCancel->setText(LangText(txt::Cancel));
+    btnHelp->setText(LangText(txt::Help));
+    PageControl1->setTabText(PageControl1->indexOf(tabGeneral), LangText(txt::General));
     for (FolderPage& folder : pages_)
         PageControl1->setTabText(PageControl1->indexOf(folder.page->Widget()), folder.page->ApplyLanguage());
-    chkAccNoClear->setText(LangText(kTextAccount) + QStringLiteral(")"));
-    lblAlertShortSell->setText(LangText(1170));
-    lblAlertCrossOrder->setText(LangText(1171));
-    grpAdvanceOrder->setTitle(LangText(kTextCloseOrder));
-    chkOneKeyClose->setText(LangText(1174));
-    lblOneKeyDef->setText(LangText(1173));
-    chkClosePosMarprc->setText(LangText(1175));
-    chkChgOrdSAPrice->setText(LangText(1176));
-    chkPosPasNetQty->setText(LangText(1184));
-    grpOrder->setTitle(LangText(1628));
-    grpPos->setTitle(LangText(1185));
-    chkShowExpiryDate->setText(LangText(1186));
-    chkStrategySync->setText(LangText(kTextStrategySync));
+    chkAccNoClear->setText(LangText(txt::AccountControlAccount) + QStringLiteral(")"));
+    lblAlertShortSell->setText(LangText(txt::ShortSellAlert));
+    lblAlertCrossOrder->setText(LangText(txt::CrossOrderAlert));
+    grpAdvanceOrder->setTitle(LangText(txt::ClosePositionOrder));
+    chkOneKeyClose->setText(LangText(txt::EnableAccInfoOneKeyClose));
+    lblOneKeyDef->setText(LangText(txt::DefaultHitTick));
+    chkClosePosMarprc->setText(LangText(txt::ClosePosMarketPrice));
+    chkChgOrdSAPrice->setText(LangText(txt::ChgOrderSelectAllPrice));
+    chkPosPasNetQty->setText(LangText(txt::PosPasteNetQty));
+    grpOrder->setTitle(LangText(txt::PreferenceOrder));
+    grpPos->setTitle(LangText(txt::PreferencePosition));
+    chkShowExpiryDate->setText(LangText(txt::ShowProductExpityDate));
+    chkStrategySync->setText(LangText(txt::AllStrategiesCheckPosSync));
     ArrangeLayout();
 }
 
@@ -574,7 +564,7 @@ bool TfrmPrefer::Validate()
             failure = folder.page->Validate();
     if (!failure)
         return true;
-    MessageBox(QString::fromStdString(*failure), LangText(kTextTitle), MB_OK);
+    MessageBox(QString::fromStdString(*failure), LangText(txt::GeneralPreferenceTitle), MB_OK);
     return false;
 }
 
@@ -604,7 +594,7 @@ void TfrmPrefer::txtIdleTimeMinChange()
         pnlMaxIdleTime->setText(MaxIdleText());
         palette.setColor(QPalette::WindowText, palette.color(QPalette::Text));
     } else {
-        pnlMaxIdleTime->setText(LangText(kTextIdleInvalid));
+        pnlMaxIdleTime->setText(LangText(txt::Invalid));
         palette.setColor(QPalette::WindowText, Qt::red);
     }
     pnlMaxIdleTime->setPalette(palette);

@@ -1,6 +1,7 @@
 #include "shell/ui/Smalldlgs.h"
 
 #include "core/Codemask.h"
+#include "core/Textids.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Guard.h"
@@ -119,11 +120,11 @@ void TfrmInputProduct::SetPickProduct(std::function<int32_t(char (&product)[16])
 
 int32_t TfrmInputProduct::Execute(char (&product)[16], bool* lockId)
 {
-    SetCaption(LangText(1600));
-    lblProdCode->setText(LangText(1601));
-    btnOK->setText(LangText(1));
-    btnCancel->setText(LangText(2));
-    chkLockId->setText(LangText(1602));
+    SetCaption(LangText(txt::InputProductId));
+    lblProdCode->setText(LangText(txt::DialogId));
+    btnOK->setText(LangText(txt::Ok));
+    btnCancel->setText(LangText(txt::Cancel));
+    chkLockId->setText(LangText(txt::LockId));
     FitTexts(this);
     txtProdCode->setText(FixStr16(product));
     txtProdCode->selectAll();
@@ -178,7 +179,7 @@ bool TfrmInput::Execute(const char* caption, const char* label, char* text, int3
 {
     SetCaption(QString::fromUtf8(caption));
     lblInput->setText(QString::fromUtf8(label));
-    btnOK->setText(LangText(1));
+    btnOK->setText(LangText(txt::Ok));
     FitTexts(this);
     txtInput->setEchoMode(passwordChar != 0 ? QLineEdit::Password : QLineEdit::Normal);
     txtInput->setMaxLength(size > 1 ? size - 1 : 32767);

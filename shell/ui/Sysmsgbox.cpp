@@ -5,6 +5,7 @@
 #include "core/Commonio.h"
 #include "core/Desktopprop.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Loginstate.h"
 #include "links/Replymsg.h"
 #include "platform/gui/Captionbtns.h"
@@ -63,9 +64,9 @@ TfrmSysMsgBox::TfrmSysMsgBox(QWidget* owner) : Form({.style = FormStyle::MdiChil
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     captionButtons = new CaptionButtons(this);
-    btnHelp_ = captionButtons->Add(QStringLiteral("?"), qm::gui::LangText(81));
-    btnMsgPopup_ = captionButtons->Add(QStringLiteral("M"), qm::gui::LangText(634), true);
-    btnMsgSound_ = captionButtons->Add(QStringLiteral("S"), qm::gui::LangText(631), true);
+    btnHelp_ = captionButtons->Add(QStringLiteral("?"), qm::gui::LangText(txt::Help));
+    btnMsgPopup_ = captionButtons->Add(QStringLiteral("M"), qm::gui::LangText(txt::PopupMessageAlert), true);
+    btnMsgSound_ = captionButtons->Add(QStringLiteral("S"), qm::gui::LangText(txt::SoundAlert), true);
     captionButtons->OnClick = [this](int index, bool down) {
         RunGuarded([&] {
             if (index == btnHelp_)
@@ -153,7 +154,7 @@ void TfrmSysMsgBox::PollDataChg()
     }
 }
 
-void TfrmSysMsgBox::AddNotice(int32_t textId)
+void TfrmSysMsgBox::AddNotice(TextId textId)
 {
     lbSysMsg->addItem(qm::gui::LangText(textId));
 }
@@ -165,8 +166,8 @@ void TfrmSysMsgBox::ApplyAlertState()
     mnuSound->setChecked(showMsgSound);
     mnuMsg->setChecked(showMsgPopup);
     if (kind_ == kSysMsgServerKind) {
-        AddNotice(showMsgSound ? 633 : 632);
-        AddNotice(showMsgPopup ? 636 : 635);
+        AddNotice(showMsgSound ? txt::SoundAlertIsOn : txt::SoundAlertIsOff);
+        AddNotice(showMsgPopup ? txt::PopupMessageAlertOn : txt::PopupMessageAlertOff);
     }
 }
 
@@ -181,7 +182,7 @@ void TfrmSysMsgBox::SetSoundAlert(bool on)
     showMsgSound = on;
     captionButtons->SetDown(btnMsgSound_, on);
     mnuSound->setChecked(on);
-    AddNotice(on ? 633 : 632);
+    AddNotice(on ? txt::SoundAlertIsOn : txt::SoundAlertIsOff);
     if (on)
         PlayEventSound(sndError);
 }
@@ -191,9 +192,9 @@ void TfrmSysMsgBox::SetPopupAlert(bool on)
     showMsgPopup = on;
     captionButtons->SetDown(btnMsgPopup_, on);
     mnuMsg->setChecked(on);
-    AddNotice(on ? 636 : 635);
+    AddNotice(on ? txt::PopupMessageAlertOn : txt::PopupMessageAlertOff);
     if (on)
-        QueuePopupMsg(GetLangText(636), "Server Message");
+        QueuePopupMsg(GetLangText(txt::PopupMessageAlertOn), "Server Message");
 }
 
 void TfrmSysMsgBox::lbSysMsgDblClick()
@@ -212,8 +213,8 @@ void TfrmSysMsgBox::lbSysMsgDblClick()
 void TfrmSysMsgBox::UpdateLanguage()
 {
     SetCaption(qm::gui::LangText(SysMsgCaptionTextId(kind_)));
-    mnuSound->setText(qm::gui::LangText(631));
-    mnuMsg->setText(qm::gui::LangText(634));
+    mnuSound->setText(qm::gui::LangText(txt::SoundAlert));
+    mnuMsg->setText(qm::gui::LangText(txt::PopupMessageAlert));
 }
 
 void TfrmSysMsgBox::SaveDesktop(TRegIniFile& file, std::string_view section)

@@ -4,6 +4,7 @@
 // is appended to the message log file.
 #pragma once
 
+#include "core/Langtext.h"
 #include "platform/gui/Form.h"
 
 #include <cstdint>
@@ -55,7 +56,7 @@ class TfrmSysMsgBox : public qm::gui::Form {
 
   private:
     void AddLine(const TGenMsgData& message, bool noAlert);
-    void AddNotice(int32_t textId);
+    void AddNotice(TextId textId);
     void ApplyAlertState();
     void ShowAlertButtons();
 

@@ -3,6 +3,7 @@
 #include "base/registry/Reginifile.h"
 #include "core/Langtext.h"
 #include "core/Options.h"
+#include "core/Textids.h"
 #include "platform/gui/Controls.h"
 #include "platform/web/Webbrowser.h"
 #include "shell/Webbox.h"
@@ -24,10 +25,6 @@
 #include <functional>
 
 using namespace qm::gui;
-
-namespace {
-
-} // namespace
 
 void TfrmWebBox::Register()
 {
@@ -190,13 +187,15 @@ void TfrmWebBox::WebLinkChanged(int32_t category)
 
 void TfrmWebBox::UpdateLanguage()
 {
-    SetCaption(qm::gui::LangText(mode_ == kWebBoxChart ? 1589 : mode_ == kWebBoxPrice ? 1590 : 1588));
+    SetCaption(qm::gui::LangText(mode_ == kWebBoxChart   ? txt::WebChartTitle
+                                 : mode_ == kWebBoxPrice ? txt::WebPriceTitle
+                                                         : txt::WebBrowser));
     for (QLabel* label : findChildren<QLabel*>("lblUrl"))
-        label->setText(qm::gui::LangText(1591));
+        label->setText(qm::gui::LangText(txt::Url));
     for (QPushButton* button : findChildren<QPushButton*>("btnGo"))
-        button->setText(qm::gui::LangText(1592));
+        button->setText(qm::gui::LangText(txt::Go));
     for (QPushButton* button : findChildren<QPushButton*>("btnHome"))
-        button->setText(qm::gui::LangText(1593));
+        button->setText(qm::gui::LangText(txt::Home));
 }
 
 void TfrmWebBox::HandleTitle(const std::string& text)

@@ -2,6 +2,7 @@
 
 #include "core/Commondata.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/web/Webbrowser.h"
@@ -21,9 +22,6 @@
 using namespace qm::gui;
 
 namespace {
-constexpr int32_t kTextNotForDemo = 1223;
-constexpr int32_t kTextChangePassword = 1210;
-constexpr int32_t kTextToolKit = 251;
 
 qm::web::TCppWebBrowser* AddBrowser(Form& form)
 {
@@ -97,7 +95,7 @@ TfrmToolKit::TfrmToolKit(QWidget* owner)
 
 void TfrmToolKit::UpdateLanguage()
 {
-    SetCaption(qm::gui::LangText(kTextToolKit));
+    SetCaption(qm::gui::LangText(txt::ToolKitMenu));
 }
 
 void TfrmToolKit::FormShow()
@@ -156,7 +154,7 @@ void TfrmToolKit::ResizeClient(int width, int height)
 void ChangePasswordUnlessDemo()
 {
     if (MainWindowHooks().isDemoLogin && MainWindowHooks().isDemoLogin())
-        MessageBox(LangText(kTextNotForDemo), LangText(kTextChangePassword));
+        MessageBox(LangText(txt::FeatureAvailableDemo), LangText(txt::ChangePasswordTitle));
     else
         qm::wm::ShowChangePassword();
 }

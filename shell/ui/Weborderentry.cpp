@@ -3,6 +3,7 @@
 #include "base/registry/Reginifile.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Guard.h"
@@ -23,8 +24,6 @@ using namespace qm::gui;
 
 namespace {
 
-constexpr int32_t kTextWebOrderAddError = 1677;
-constexpr int32_t kTextWebOrderReadError = 1678;
 constexpr int kPageHeight = 417;
 constexpr int kToolBarHeight = 33;
 constexpr int kRowHeight = 21;
@@ -157,7 +156,7 @@ void TfrmWebOrderEntry::SendSelected()
     for (int32_t number : SelectedNumbers()) {
         const TWebSendResult result = SendWebOrder(prompt, number);
         if (result == TWebSendResult::Missing)
-            QueuePopupMsg(GetLangText(kTextWebOrderReadError), GetLangText(kTextWebOrderAddError));
+            QueuePopupMsg(GetLangText(txt::WebOrderReadError), GetLangText(txt::WebOrderAddError));
         if (result != TWebSendResult::Sent)
             break;
     }
@@ -180,10 +179,10 @@ void TfrmWebOrderEntry::DeleteAll()
 
 void TfrmWebOrderEntry::UpdateLanguage()
 {
-    SetCaption(qm::gui::LangText(1659));
-    btnAdd->setText(qm::gui::LangText(1660));
-    btnDel->setText(qm::gui::LangText(1661));
-    btnDelAll->setText(qm::gui::LangText(1662));
+    SetCaption(qm::gui::LangText(txt::WebEnterOrder));
+    btnAdd->setText(qm::gui::LangText(txt::SendOrder));
+    btnDel->setText(qm::gui::LangText(txt::WebOrderDel));
+    btnDelAll->setText(qm::gui::LangText(txt::DelAll));
     // The rows first: a header cell set before the grid has its rows is lost.
     Refresh();
     for (int32_t col = 0; col < kWebOrderColumns; ++col)

@@ -3,6 +3,7 @@
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "links/Clicall.h"
 #include "platform/gui/Registry.h"
 
@@ -130,13 +131,12 @@ std::vector<BoundOpener>& BoundOpeners()
     return openers;
 }
 
-constexpr int32_t kTextNotAvailable = 3430;
 constexpr const char* kNotAvailableProperty = "qmNotAvailable";
 
 void ShowOpenerState(QAction* action, bool built)
 {
     action->setEnabled(built);
-    action->setToolTip(built ? QString() : QString::fromUtf8(GetLangText(kTextNotAvailable)));
+    action->setToolTip(built ? QString() : QString::fromUtf8(GetLangText(txt::AvailableVersion)));
     action->setProperty(kNotAvailableProperty, !built);
 }
 

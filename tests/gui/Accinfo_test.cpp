@@ -46,6 +46,7 @@
 #include "core/Loopsteps.h"
 #include "core/Options.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "dealer/Accmgndata.h"
 #include "dealer/Install.h"
 #include "links/Ccyrate.h"
@@ -878,8 +879,9 @@ TEST_F(AccountInfoWindow, SpeaksThreeLanguages)
     for (int language : {1, 2, 0}) {
         SetLanguage(language);
         window_->UpdateLanguage();
-        EXPECT_EQ(window_->pgcClientAcc->tabText(0).toStdString(), FindLangText(language, 891));
-        EXPECT_EQ(window_->Caption().toStdString().rfind(FindLangText(language, 872), 0), 0u);
+        EXPECT_EQ(window_->pgcClientAcc->tabText(0).toStdString(), FindLangText(language, txt::Order));
+        EXPECT_EQ(window_->Caption().toStdString().rfind(FindLangText(language, txt::AccountInfoTitle), 0),
+                  0u);
     }
 }
 

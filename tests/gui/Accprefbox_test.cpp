@@ -11,6 +11,7 @@
 #include "core/Codemask.h"
 #include "core/Langtext.h"
 #include "core/Regini.h"
+#include "core/Textids.h"
 #include "tests/support/Programstate.h"
 
 #include <string>
@@ -25,9 +26,12 @@ TEST_F(AccountPreference, GroupsSpeakThreeLanguages)
     for (int language : {1, 2, 0}) {
         SetLanguage(language);
         dialog.LoadCaptions();
-        EXPECT_EQ(dialog.grpAccMask->title().toStdString(), FindLangText(language, 1700));
-        EXPECT_EQ(dialog.grpAccList->title().toStdString(), FindLangText(language, 1701));
-        EXPECT_EQ(dialog.grpAccNoLookup->title().toStdString(), FindLangText(language, 1702));
+        EXPECT_EQ(dialog.grpAccMask->title().toStdString(),
+                  FindLangText(language, txt::AccountPrefAccountMask));
+        EXPECT_EQ(dialog.grpAccList->title().toStdString(),
+                  FindLangText(language, txt::AccountPrefAccountList));
+        EXPECT_EQ(dialog.grpAccNoLookup->title().toStdString(),
+                  FindLangText(language, txt::AccountCodeMapping));
     }
 }
 

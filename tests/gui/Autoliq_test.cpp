@@ -119,12 +119,19 @@ TEST_F(AutoLiquidationWindow, SavedRuleIsWhatTheProcessCutsBy)
     EXPECT_EQ(log.find("ACC2"), std::string::npos) << "above the rule's level";
 
     qm::gui::DialogAnswers no;
-    no.messageBox = [](const qm::gui::MessageBoxRequest&) { return int(qm::gui::mrNo); };
+    QString asked;
+    no.messageBox = [&asked](const qm::gui::MessageBoxRequest& request) {
+        asked = request.text;
+        return int(qm::gui::mrNo);
+    };
     {
         qm::gui::ScopedDialogAnswers answers(no);
         EXPECT_FALSE(window_->Close());
     }
     EXPECT_TRUE(CutMarginStarted) << "No keeps the process running";
+    EXPECT_EQ(asked.toStdString(),
+              "Warning: close this window will cause the cut margin control stopped! are you "
+              "really want to continue?");
     window_->Stop();
     EXPECT_TRUE(window_->Close());
 }

@@ -12,6 +12,7 @@
 #include "charts/ui/Chartothersetting.h"
 #include "charts/ui/Filedatabox.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
 #include "tests/gui/Chartwidgetsim.h"
@@ -204,7 +205,7 @@ TEST_F(ChartDialogsTest, TheAutoSaveChoiceIsTakenOnlyWhenConfirmed)
     EXPECT_EQ(dialog.Execute(0, true), qm::gui::mrOk);
     EXPECT_TRUE(ticked);
     EXPECT_TRUE(dialog.AutoSave);
-    EXPECT_EQ(dialog.Caption().toStdString(), GetLangText(2701));
+    EXPECT_EQ(dialog.Caption().toStdString(), GetLangText(txt::AutoSaveChartData));
     confirm = false;
     EXPECT_EQ(dialog.Execute(0, false), qm::gui::mrCancel);
     EXPECT_FALSE(ticked);
@@ -244,12 +245,13 @@ TEST_F(OtherSettingsTest, ACheckedPeriodBecomesTheChartsInterval)
     EXPECT_EQ(shownPeriod_, "1");
     EXPECT_TRUE(shownInMinutes_);
     EXPECT_EQ(dialog_.lblPeriodTitle->text().toStdString(),
-              std::string(GetLangText(2002)) + " > " + GetLangText(2001));
+              std::string(GetLangText(txt::InputError)) + " > " + GetLangText(txt::SecondsEnterMultipleOf5));
     EXPECT_TRUE(dialog_.txtPeriod->text().isEmpty());
     EXPECT_EQ(Chart().LoadState, ChartLoadState::Idle);
 
     EXPECT_EQ(Run(1, [&] { Type(false, "61"); }), qm::gui::mrCancel);
-    EXPECT_EQ(dialog_.lblPeriodTitle->text().toStdString(), std::string(GetLangText(2002)) + " : (1-60)");
+    EXPECT_EQ(dialog_.lblPeriodTitle->text().toStdString(),
+              std::string(GetLangText(txt::InputError)) + " : (1-60)");
 
     EXPECT_EQ(Run(1, [&] { Type(true, "15"); }), qm::gui::mrOk);
     EXPECT_EQ(Chart().ReqInterval, 15);
@@ -324,8 +326,8 @@ TEST_F(ChartDialogsTest, TheCombinationDialogSetsTheToolOfTheCheckedShapes)
         return dialog.ShowModalFor(widget_);
     };
     ASSERT_EQ(run(true, true, true, true), qm::gui::mrOk);
-    EXPECT_EQ(dialog.Caption().toStdString(), GetLangText(1971));
-    EXPECT_EQ(dialog.ChkBoxGannfan->text().toStdString(), GetLangText(2059));
+    EXPECT_EQ(dialog.Caption().toStdString(), GetLangText(txt::Tool));
+    EXPECT_EQ(dialog.ChkBoxGannfan->text().toStdString(), GetLangText(txt::GannFan));
     ASSERT_EQ(Chart().Graph->DrawMode, kDrawGannFibonacciFibTime);
 
     // The chosen shapes are drawn together with the pointer.

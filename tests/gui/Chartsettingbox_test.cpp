@@ -6,6 +6,7 @@
 #include "charts/ui/Chartline.h"
 #include "charts/ui/Chartsettingbox.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "platform/gui/Dialogs.h"
 #include "tests/gui/Chartwidgetsim.h"
 
@@ -77,12 +78,12 @@ TEST_F(ChartSettingBoxTest, AnAddedIndicatorIsDrawnAndKeptWithTheChartsSettings)
     const QImage before = Repaint();
     EXPECT_EQ(Run([&] { return Chart().ChartCommand(kIndRSI, true, 3); },
                   [&](TfrmChartSettingBox& box) {
-                      EXPECT_EQ(box.windowTitle().toStdString(), GetLangText(1955));
+                      EXPECT_EQ(box.windowTitle().toStdString(), GetLangText(txt::Rsi));
                       EXPECT_TRUE(box.pnlSubwinSelect->isVisibleTo(&box));
                       EXPECT_FALSE(box.pnlSettingsPrice->isVisibleTo(&box));
                       EXPECT_EQ(box.cbxSetPosition->currentIndex(), subwins);
                       EXPECT_EQ(box.tblChartSetting->horizontalHeaderItem(1)->text().toStdString(),
-                                GetLangText(1999));
+                                GetLangText(txt::ChartSettingPeriod));
                       Type(box, 0, TSettingColumn::Parameter, "5");
                       box.btnConfirm->click();
                   }),
@@ -155,7 +156,7 @@ TEST_F(ChartSettingBoxTest, CancelAndAStepThatIsNoNumberLeaveTheChartAsItWas)
                       box.btnCancel->click();
                   }),
               qm::gui::mrCancel);
-    EXPECT_EQ(messages_, std::vector<std::string>{GetLangText(2002)});
+    EXPECT_EQ(messages_, std::vector<std::string>{GetLangText(txt::InputError)});
     EXPECT_EQ(Chart().Graph->SubwinCount(), subwins);
 }
 
@@ -166,10 +167,10 @@ TEST_F(ChartSettingBoxTest, AMainChartSettingTakesEffectAndIsKeptWithTheChartsSe
     ASSERT_EQ(Chart().Graph->GetChartSettings(0, 0, price), 0);
     const int32_t style = price.style;
     const auto property = [&](TfrmChartSettingBox& box) {
-        EXPECT_EQ(box.windowTitle().toStdString(), GetLangText(2032));
+        EXPECT_EQ(box.windowTitle().toStdString(), GetLangText(txt::MainChart));
         EXPECT_TRUE(box.PageControl1->isVisibleTo(&box));
         EXPECT_FALSE(box.pnlTop->isVisibleTo(&box));
-        EXPECT_EQ(box.PageControl1->tabText(2).toStdString(), GetLangText(1992));
+        EXPECT_EQ(box.PageControl1->tabText(2).toStdString(), GetLangText(txt::Property));
         box.PageControl1->setCurrentIndex(2);
         box.bgcpanel->click();
         box.xgridcheck->setChecked(true);
@@ -250,7 +251,7 @@ TEST_F(ChartSettingBoxTest, ADrawnObjectsPageChangesItsLookAndPoints)
     Chart().Graph->SelectedKind = kSelectHorLine;
     Run([&] { return Chart().ChartCommand(kSelectHorLine, false, 3); },
         [&](TfrmChartSettingBox& box) {
-            EXPECT_EQ(box.lblPos->text().toStdString(), GetLangText(2029));
+            EXPECT_EQ(box.lblPos->text().toStdString(), GetLangText(txt::LineValue));
             EXPECT_FALSE(box.txtLeft->isVisibleTo(&box));
             EXPECT_FALSE(box.txtBottom->isVisibleTo(&box));
             const QString value = box.txtTop->text();

@@ -7,6 +7,7 @@
 #include "Sampleplugins.h"
 #include "charts/ui/Chartline.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "platform/gui/Dialogs.h"
 #include "tests/gui/Chartwidgetsim.h"
 
@@ -106,13 +107,17 @@ TEST_F(UserDefineDialogTest, TheGridTakesOneToFiveRowsAndStartsAgainAtEveryOpeni
     const int32_t subwins = Chart().GetSubwinCount();
     ASSERT_GT(subwins, 0);
     auto act = [&] {
-        EXPECT_EQ(dialog_.Caption().toStdString(), GetLangText(2144));
-        EXPECT_EQ(dialog_.CustomGrid->horizontalHeaderItem(0)->text().toStdString(), GetLangText(2146));
-        EXPECT_EQ(dialog_.CustomGrid->horizontalHeaderItem(3)->text().toStdString(), GetLangText(2006));
+        EXPECT_EQ(dialog_.Caption().toStdString(), GetLangText(txt::UserDefineFunctionBox));
+        EXPECT_EQ(dialog_.CustomGrid->horizontalHeaderItem(0)->text().toStdString(),
+                  GetLangText(txt::Function));
+        EXPECT_EQ(dialog_.CustomGrid->horizontalHeaderItem(3)->text().toStdString(),
+                  GetLangText(txt::LineType));
         EXPECT_EQ(dialog_.cbxSetSubwinPos->count(), subwins + 1);
         EXPECT_EQ(dialog_.cbxSetSubwinPos->currentIndex(), subwins);
-        EXPECT_EQ(dialog_.cbxSetSubwinPos->itemText(0).toStdString(), GetLangText(1997));
-        EXPECT_EQ(dialog_.cbxSetSubwinPos->itemText(1).toStdString(), GetLangText(1998) + std::string(" 1"));
+        EXPECT_EQ(dialog_.cbxSetSubwinPos->itemText(0).toStdString(),
+                  GetLangText(txt::AddIndicatorMainWindow));
+        EXPECT_EQ(dialog_.cbxSetSubwinPos->itemText(1).toStdString(),
+                  GetLangText(txt::AddIndicatorSubWindow) + std::string(" 1"));
         ASSERT_EQ(dialog_.CustomGrid->rowCount(), 1);
         EXPECT_EQ(Cell(0, 0), "1");
         EXPECT_EQ(Cell(0, 1), QString::number(0x000080));

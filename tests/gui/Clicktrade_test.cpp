@@ -24,6 +24,7 @@
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
 #include "links/Loginstate.h"
@@ -255,7 +256,7 @@ TEST_F(ClickTradeWindow, IsRegisteredAndSpeaksThreeLanguages)
         SetLanguage(language);
         window_->UpdateLanguage();
         EXPECT_EQ(window_->chkAutoCenter->text().toStdString(), expected[language]);
-        EXPECT_EQ(Cell(lcPrice, 1), GetLangText(897));
+        EXPECT_EQ(Cell(lcPrice, 1), GetLangText(txt::OrderListPrice));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "orders/Combochange.h"
 #include "orders/ui/Changecomboorderbox.h"
 #include "platform/gui/Dialogs.h"
@@ -80,14 +81,15 @@ TEST_F(ComboChange, ACloseValueAndTheQuantityChangeThroughTheDialog)
     ASSERT_NE(ListedOrder(orderNo), nullptr);
     ChangeInDialog(orderNo, [&] {
         ASSERT_TRUE(dialog_->isVisible());
-        EXPECT_EQ(dialog_->cboOpenCloseType->currentText(), QString::fromUtf8(GetLangText(2598)));
+        EXPECT_EQ(dialog_->cboOpenCloseType->currentText(), QString::fromUtf8(GetLangText(txt::OcoPoints)));
         EXPECT_EQ(dialog_->txtProfit1->text(), QStringLiteral("30"));
         EXPECT_EQ(dialog_->txtLoss1->text(), QStringLiteral("20"));
         EXPECT_FALSE(dialog_->txtStopLoss->isVisibleTo(dialog_)) << "an OCO close has no stop level";
 
         dialog_->txtQty5->setText(QStringLiteral("11"));
         QTest::mouseClick(dialog_->btnChange, Qt::LeftButton);
-        EXPECT_EQ(messages_, std::vector<std::string>{GetLangText(742)}) << "a combo order is never raised";
+        EXPECT_EQ(messages_, std::vector<std::string>{GetLangText(txt::RemainingQtyChangedAgain)})
+            << "a combo order is never raised";
         messages_.clear();
 
         dialog_->txtQty5->setText(QStringLiteral("8"));

@@ -23,6 +23,7 @@
 #include "core/Kvtsslsock.h"
 #include "core/Langtext.h"
 #include "core/Regini.h"
+#include "core/Textids.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "links/Longpricedata.h"
@@ -168,7 +169,7 @@ class ConStatusLive : public qm::testsupport::ProgramStateTest {
         return window.tblConStatus->item(row, 1)->text().toStdString();
     }
 
-    static std::string Text(int32_t id) { return GetLangText(id); }
+    static std::string Text(TextId id) { return GetLangText(id); }
 
     std::filesystem::path folder_;
     qm::testsupport::TestPki pki_;
@@ -185,17 +186,18 @@ TEST_F(ConStatusLive, ShowsAPriceLinkGoingDownAndComingBack)
     auto* window = qm::wm::OpenWindow<TfrmConStatus>();
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(window->tblConStatus->rowCount(), 4);
-    EXPECT_EQ(window->tblConStatus->item(1, 0)->text().toStdString(), Text(1318));
-    const std::string loggedIn = Text(1324) + Text(1333);
-    EXPECT_EQ(Status(*window, 0), Text(1327) + loggedIn) << "the trade link runs over TLS";
+    EXPECT_EQ(window->tblConStatus->item(1, 0)->text().toStdString(), Text(txt::PriceLink));
+    const std::string loggedIn = Text(txt::Connected) + Text(txt::ConnectionLoggedIn);
+    EXPECT_EQ(Status(*window, 0), Text(txt::Ssl) + loggedIn) << "the trade link runs over TLS";
     EXPECT_EQ(Status(*window, 1), loggedIn);
     EXPECT_EQ(window->tblConStatus->item(1, 3)->text().toStdString(),
               "127.0.0.1:" + std::to_string(prices_[0]->Port()));
     EXPECT_EQ(window->tblConStatus->item(1, 2)->text(), QStringLiteral("0"));
 
     prices_[0]->Stop();
-    ASSERT_TRUE(PollUntil([&] { return Status(*window, 1) == Text(1326); })) << Status(*window, 1);
-    EXPECT_EQ(Status(*window, 0), Text(1327) + loggedIn) << "the other links stay up";
+    ASSERT_TRUE(PollUntil([&] { return Status(*window, 1) == Text(txt::Disconnected); }))
+        << Status(*window, 1);
+    EXPECT_EQ(Status(*window, 0), Text(txt::Ssl) + loggedIn) << "the other links stay up";
 
     ASSERT_EQ(prices_[0]->Restart(), "");
     window->captionButtons->Click(TfrmConStatus::kBtnConnect);
@@ -219,7 +221,8 @@ TEST_F(ConStatusLive, TheInformationBoxShowsTheCipherAndTheServerCertificate)
     qm::gui::ScopedDialogAnswers scope(answers);
     emit window->tblConStatus->cellDoubleClicked(0, 1);
     const std::string text = shown.toStdString();
-    EXPECT_EQ(text.rfind(Text(1317) + ": " + Text(1338) + "\n", 0), 0u) << text;
+    EXPECT_EQ(text.rfind(Text(txt::TransactionLink) + ": " + Text(txt::ConnectionConnected) + "\n", 0), 0u)
+        << text;
     EXPECT_NE(text.find("SSL: Enabled"), std::string::npos) << text;
     EXPECT_NE(text.find("<CIPHER>\nName: "), std::string::npos) << text;
     EXPECT_NE(text.find("Version: TLSv1."), std::string::npos) << text;
@@ -237,11 +240,12 @@ TEST_F(ConStatusLive, SpeaksTheThreeLanguages)
     for (int language : {LANG_TRADITIONAL, LANG_SIMPLIFIED, LANG_ENGLISH}) {
         SetLanguage(language);
         window->UpdateLanguage();
-        EXPECT_EQ(window->Caption().toStdString(), FindLangText(language, 1313));
+        EXPECT_EQ(window->Caption().toStdString(), FindLangText(language, txt::ConnectionStatusTitle));
         EXPECT_EQ(window->tblConStatus->horizontalHeaderItem(1)->text().toStdString(),
-                  FindLangText(language, 1315));
-        EXPECT_EQ(window->tblConStatus->item(3, 0)->text().toStdString(), FindLangText(language, 1320));
-        EXPECT_EQ(Status(*window, 0), FindLangText(language, 1326)) << "no trade link yet";
+                  FindLangText(language, txt::ConnectionStatus));
+        EXPECT_EQ(window->tblConStatus->item(3, 0)->text().toStdString(),
+                  FindLangText(language, txt::InformationLink));
+        EXPECT_EQ(Status(*window, 0), FindLangText(language, txt::Disconnected)) << "no trade link yet";
     }
 }
 

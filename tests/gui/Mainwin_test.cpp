@@ -39,6 +39,7 @@
 #include "core/Options.h"
 #include "core/Regini.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "platform/gui/Convert.h"
@@ -70,7 +71,7 @@ using namespace qm::gui;
 using qm::loop::TLoopTable;
 using qm::loop::testing::ReplaceLoopStep;
 
-QString Lang(int32_t language, int32_t id)
+QString Lang(int32_t language, TextId id)
 {
     return QString::fromUtf8(FindLangText(language, id));
 }
@@ -267,17 +268,17 @@ TEST_F(MainWindowTest, ALanguageSwitchRecaptionsTheMenusTheTitleAndOpenWindows)
 
     frmMain->mnuTChinese->trigger();
     EXPECT_EQ(CurrentLanguage(), LANG_TRADITIONAL);
-    EXPECT_EQ(frmMain->mnuFile->title(), Lang(LANG_TRADITIONAL, 142));
-    EXPECT_EQ(frmMain->mnuExit->text(), Lang(LANG_TRADITIONAL, 145));
-    EXPECT_EQ(frmMain->mnuEnglish->text(), Lang(LANG_TRADITIONAL, 200));
-    EXPECT_TRUE(frmMain->Caption().endsWith("[" + Lang(LANG_TRADITIONAL, 280) + "]"));
-    EXPECT_EQ(clock->Caption(), Lang(LANG_TRADITIONAL, 1889));
+    EXPECT_EQ(frmMain->mnuFile->title(), Lang(LANG_TRADITIONAL, txt::FileMenu));
+    EXPECT_EQ(frmMain->mnuExit->text(), Lang(LANG_TRADITIONAL, txt::ExitMenu));
+    EXPECT_EQ(frmMain->mnuEnglish->text(), Lang(LANG_TRADITIONAL, txt::EnglishMenu));
+    EXPECT_TRUE(frmMain->Caption().endsWith("[" + Lang(LANG_TRADITIONAL, txt::NotLoggedIn) + "]"));
+    EXPECT_EQ(clock->Caption(), Lang(LANG_TRADITIONAL, txt::ComputerClockTitle));
     EXPECT_EQ(frmMain->mnuDebugBox->text(), QStringLiteral("Debug Box"))
         << "test items keep their form captions";
 
     frmMain->mnuEnglish->trigger();
     EXPECT_EQ(frmMain->mnuFile->title(), QStringLiteral("&File"));
-    EXPECT_EQ(clock->Caption(), Lang(LANG_ENGLISH, 1889));
+    EXPECT_EQ(clock->Caption(), Lang(LANG_ENGLISH, txt::ComputerClockTitle));
 }
 
 TEST_F(MainWindowTest, ExitChosenWhileAPollStepWaitsInABoxClosesAfterTheStep)
@@ -313,14 +314,14 @@ TEST_F(MainWindowTest, TheWindowMenuListsTheOpenWindows)
     emit frmMain->mnuDesktop->aboutToShow();
     QStringList listed;
     for (QAction* item : frmMain->mnuDesktop->actions()) {
-        if (item->text().contains(Lang(LANG_ENGLISH, 1889)))
+        if (item->text().contains(Lang(LANG_ENGLISH, txt::ComputerClockTitle)))
             listed << item->text();
     }
     EXPECT_EQ(listed.size(), 2);
     emit frmMain->mnuDesktop->aboutToShow(); // rebuilt, not appended
     int again = 0;
     for (QAction* item : frmMain->mnuDesktop->actions())
-        again += item->text().contains(Lang(LANG_ENGLISH, 1889)) ? 1 : 0;
+        again += item->text().contains(Lang(LANG_ENGLISH, txt::ComputerClockTitle)) ? 1 : 0;
     EXPECT_EQ(again, 2);
 }
 
@@ -609,17 +610,17 @@ TEST_F(MainWindowTest, ItemsOfWindowsNotBuiltAreDisabledUntilTheirClassRegisters
     QAction* depth = frmMain->MenuItem("mnuPriceDepth");
     ASSERT_NE(depth, nullptr);
     EXPECT_FALSE(depth->isEnabled());
-    EXPECT_EQ(depth->toolTip(), Lang(LANG_ENGLISH, 3430));
+    EXPECT_EQ(depth->toolTip(), Lang(LANG_ENGLISH, txt::AvailableVersion));
     EXPECT_TRUE(frmMain->MenuItem("mnuClock")->isEnabled());
     SetLanguage(LANG_SIMPLIFIED);
-    EXPECT_EQ(depth->toolTip(), Lang(LANG_SIMPLIFIED, 3430));
+    EXPECT_EQ(depth->toolTip(), Lang(LANG_SIMPLIFIED, txt::AvailableVersion));
 
     QAction later(QStringLiteral("later"));
     qm::wm::BindOpener(&later, TfrmLateWindow::staticMetaObject.className());
     EXPECT_FALSE(later.isEnabled());
     qm::wm::RegisterWindowClass<TfrmLateWindow>({.needsLogin = false});
     EXPECT_TRUE(later.isEnabled());
-    EXPECT_NE(later.toolTip(), Lang(LANG_SIMPLIFIED, 3430));
+    EXPECT_NE(later.toolTip(), Lang(LANG_SIMPLIFIED, txt::AvailableVersion));
 }
 
 TEST_F(MainWindowTest, TheScreenLockRefusesAWrongPasswordAndOpensToTheLoginPassword)

@@ -11,6 +11,7 @@
 
 #include "core/Langtext.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "orders/ui/Marketorderentry.h"
 #include "platform/gui/Captionbtns.h"
 #include "tests/gui/Ordersim.h"
@@ -66,8 +67,8 @@ TEST_F(MarketOrderTicket, ClosesTheLongPositionAtTheBidLessItsTolerance)
 {
     ticket_->ShowOrder(kMarketEntryClose, "HSIF6", 'S', 0, 2, 'C', false);
     ASSERT_TRUE(ticket_->isVisible());
-    EXPECT_TRUE(ticket_->Caption().startsWith(QString::fromUtf8(GetLangText(836))));
-    EXPECT_EQ(ticket_->btnSend->text(), QString::fromUtf8(GetLangText(654)));
+    EXPECT_TRUE(ticket_->Caption().startsWith(QString::fromUtf8(GetLangText(txt::ClosePositionOrder))));
+    EXPECT_EQ(ticket_->btnSend->text(), QString::fromUtf8(GetLangText(txt::MarketEntrySell)));
     EXPECT_TRUE(ticket_->chkMarketOrder->isChecked());
     EXPECT_EQ(ticket_->cboValidType->currentIndex(), 1) << "FaK without a stored validity";
     EXPECT_EQ(ticket_->txtQty->text(), QStringLiteral("2"));

@@ -17,6 +17,7 @@
 #include "core/Clock.h"
 #include "core/Kvtsslsock.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "platform/gui/Dialogs.h"
 #include "sim/Simweb.h"
 #include "tests/gui/Textfit.h"
@@ -98,7 +99,7 @@ TEST_F(NewUpgradeTest, OnlyAnOfferThatMayWaitCanBePostponedAndTheTickHoldsTheDow
     Show({"8.81", "B", "https://127.0.0.1/setup.exe"}, [&](TfrmNewUpgrade& form) {
         EXPECT_FALSE(form.chkNextDay->isVisible());
         EXPECT_EQ(Text(form.lblVersion), "VQSystem R8.81");
-        EXPECT_EQ(Text(form.lblCaption), GetLangText(1228));
+        EXPECT_EQ(Text(form.lblCaption), GetLangText(txt::NewVersionUpdate));
         form.btnCancel->click();
     });
     EXPECT_FALSE(postponed_.has_value());
@@ -129,7 +130,7 @@ TEST_F(NewUpgradeTest, AWholeDownloadIsSavedAndNamedAFailedOneCanBeTriedAgain)
     web_.SetSwitch(kSetupPath, qm::sim::StatusAnswer(404));
     Show({"8.81", "A", link}, [&](TfrmNewUpgrade& form) {
         Download(form);
-        EXPECT_EQ(Text(form.lblCaption), GetLangText(1234));
+        EXPECT_EQ(Text(form.lblCaption), GetLangText(txt::DownloadUpdateFailed));
         EXPECT_NE(form.lblCaption->styleSheet().indexOf("red"), -1);
         EXPECT_TRUE(form.btnDownload->isEnabled());
         EXPECT_TRUE(form.btnCancel->isEnabled());
@@ -139,7 +140,8 @@ TEST_F(NewUpgradeTest, AWholeDownloadIsSavedAndNamedAFailedOneCanBeTriedAgain)
         web_.SetSwitch(kSetupPath, qm::sim::TextAnswer(std::string(50000, 'M')));
         Download(form);
         const std::string saved = (folder_ / qm::kSetupFileName).string();
-        EXPECT_EQ(Text(form.lblCaption), std::string(GetLangText(3431)) + "\n" + saved);
+        EXPECT_EQ(Text(form.lblCaption),
+                  std::string(GetLangText(txt::NewVersionSavedHereClose)) + "\n" + saved);
         EXPECT_EQ(fs::file_size(saved), 50000u);
         EXPECT_EQ(form.ProgressBar->value(), 100);
         EXPECT_TRUE(form.btnCancel->isEnabled());

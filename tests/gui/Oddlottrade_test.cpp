@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "orders/ui/Oddlottradebox.h"
 #include "platform/gui/Grid.h"
 #include "shell/Shareddlgs.h"
@@ -75,19 +76,19 @@ TEST_F(OddLotForm, AQueriedAskIsBoughtFromTheBroker)
 {
     qm::wm::ShowOddLotTrade("");
     ASSERT_TRUE(form_->isVisible());
-    EXPECT_EQ(form_->Caption(), QString::fromUtf8(GetLangText(1799)));
+    EXPECT_EQ(form_->Caption(), QString::fromUtf8(GetLangText(txt::OddLotMarketTitle)));
     EXPECT_TRUE(form_->txtProdCode->text().isEmpty());
     Query("HSIF6");
-    EXPECT_EQ(form_->lblQueryStatus->text(), QString::fromUtf8(GetLangText(1817)));
-    ASSERT_TRUE(
-        PollUntil([this] { return form_->lblQueryStatus->text() == QString::fromUtf8(GetLangText(1819)); }));
+    EXPECT_EQ(form_->lblQueryStatus->text(), QString::fromUtf8(GetLangText(txt::Waiting)));
+    ASSERT_TRUE(PollUntil(
+        [this] { return form_->lblQueryStatus->text() == QString::fromUtf8(GetLangText(txt::Completed)); }));
     ASSERT_EQ(form_->tblOddLot->RowCount(), 3);
     EXPECT_EQ(form_->tblOddLot->Cell(2, 2), QStringLiteral("20200"));
     EXPECT_EQ(form_->tblOddLot->Cell(5, 2), QStringLiteral("1234"));
 
     Select(2);
     EXPECT_TRUE(form_->btnTrade->isVisibleTo(form_));
-    EXPECT_EQ(form_->btnTrade->text(), QString::fromUtf8(GetLangText(1815)));
+    EXPECT_EQ(form_->btnTrade->text(), QString::fromUtf8(GetLangText(txt::YouBuy)));
     EXPECT_EQ(form_->lblOrderText->text(), QStringLiteral("Market Sell 20200 x 2"));
     QTest::mouseClick(form_->btnTrade, Qt::LeftButton);
     ASSERT_TRUE(PollUntil([this] { return server_->Logic().OddLots().Orders("HSIF6").size() == 1; }));
@@ -102,7 +103,7 @@ TEST_F(OddLotForm, NothingIsTradedWithoutASelectionOrForAnUnknownProduct)
     qm::wm::ShowOddLotTrade("HSIF6");
     EXPECT_EQ(form_->txtProdCode->text(), QStringLiteral("HSIF6"));
     form_->btnTrade->click();
-    EXPECT_EQ(messages_, std::vector<std::string>{GetLangText(1812)});
+    EXPECT_EQ(messages_, std::vector<std::string>{GetLangText(txt::OrderNotSelected)});
 
     form_->txtProdCode->setText(QStringLiteral("7"));
     QTest::keyClick(form_->txtProdCode, Qt::Key_Return);
@@ -111,8 +112,9 @@ TEST_F(OddLotForm, NothingIsTradedWithoutASelectionOrForAnUnknownProduct)
                 server_->Logic().Received().back().id != qm::sim::kSimTextQuery)
         << "Enter does not query";
     QTest::mouseClick(form_->btnQuery, Qt::LeftButton);
-    ASSERT_TRUE(PollUntil(
-        [this] { return form_->lblQueryStatus->text().startsWith(QString::fromUtf8(GetLangText(1820))); }));
+    ASSERT_TRUE(PollUntil([this] {
+        return form_->lblQueryStatus->text().startsWith(QString::fromUtf8(GetLangText(txt::OddLotFailed)));
+    }));
     EXPECT_EQ(form_->tblOddLot->RowCount(), 2) << "an empty data row";
     for (int i = 0; i < 5; ++i)
         Poll();
@@ -125,9 +127,9 @@ TEST_F(OddLotForm, SpeaksThreeLanguages)
     for (int language : {1, 2, 0}) {
         SetLanguage(language);
         form_->ShowProduct("");
-        EXPECT_EQ(form_->Caption(), QString::fromUtf8(FindLangText(language, 1799)));
-        EXPECT_EQ(form_->btnQuery->text(), QString::fromUtf8(FindLangText(language, 1801)));
-        EXPECT_EQ(form_->tblOddLot->Cell(3, 0), QString::fromUtf8(FindLangText(language, 1807)));
+        EXPECT_EQ(form_->Caption(), QString::fromUtf8(FindLangText(language, txt::OddLotMarketTitle)));
+        EXPECT_EQ(form_->btnQuery->text(), QString::fromUtf8(FindLangText(language, txt::Query)));
+        EXPECT_EQ(form_->tblOddLot->Cell(3, 0), QString::fromUtf8(FindLangText(language, txt::OddLotAQty)));
     }
 }
 

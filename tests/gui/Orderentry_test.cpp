@@ -25,6 +25,7 @@
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
 #include "links/Multireq.h"
@@ -235,7 +236,7 @@ TEST_F(OrderEntry, AuctionOrderGoesOutAtTheAuctionMark)
     form_->chkAuctionOrder->setChecked(true);
     form_->UpdateControls();
     EXPECT_FALSE(form_->txtPrice->isEnabled());
-    EXPECT_EQ(form_->txtPrice->text().toStdString(), GetLangText(77));
+    EXPECT_EQ(form_->txtPrice->text().toStdString(), GetLangText(txt::Auction));
     const TOrderEntryValues values = form_->Values();
     char account[16];
     TAccOrder order{};
@@ -272,7 +273,7 @@ TEST_F(OrderEntry, SpeaksThreeLanguagesAndRegisters)
     for (int language : {1, 2, 0}) {
         SetLanguage(language);
         form_->UpdateLanguage();
-        EXPECT_EQ(form_->btnBuy->text().toStdString(), FindLangText(language, 13));
+        EXPECT_EQ(form_->btnBuy->text().toStdString(), FindLangText(language, txt::BuyUpper));
         EXPECT_FALSE(form_->lblPrice->text().isEmpty());
     }
 }

@@ -24,6 +24,7 @@
 #include "core/Langtext.h"
 #include "core/Regini.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "orders/ui/Accountlist.h"
 #include "orders/ui/Orderentry3.h"
 #include "orders/ui/Sideradios.h"
@@ -249,7 +250,7 @@ TEST_F(OrderEntryConditions, MarketOrderGoesOutWithoutAPrice)
     Type(ocNormal, "", "3");
     ASSERT_TRUE(form_->chkMarketOrder->isVisible());
     form_->chkMarketOrder->click();
-    EXPECT_EQ(form_->txtPrice->text().toStdString(), GetLangText(78));
+    EXPECT_EQ(form_->txtPrice->text().toStdString(), GetLangText(txt::MarketOrder));
     QTest::mouseClick(form_->btnBuy, Qt::LeftButton);
     const SimOrder* order = BrokerOrder(1);
     ASSERT_NE(order, nullptr) << testing::PrintToString(messages_);

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "core/Wiretags.h"
 #include "orders/ui/Orderentrymm2.h"
 #include "platform/gui/Convert.h"
@@ -122,8 +123,9 @@ TEST_F(MarketMakerForm, OpensForAProductAndSpeaksThreeLanguages)
         SetLanguage(language);
         opened->UpdateLanguage();
         EXPECT_EQ(opened->Caption(),
-                  QString::fromUtf8(FindLangText(language, 809)) + QStringLiteral(" - HSIF6"));
-        EXPECT_EQ(opened->btnClearAsk->text(), QString::fromUtf8(FindLangText(language, 815)));
+                  QString::fromUtf8(FindLangText(language, txt::MarketMakerEnterOrderTitle)) +
+                      QStringLiteral(" - HSIF6"));
+        EXPECT_EQ(opened->btnClearAsk->text(), QString::fromUtf8(FindLangText(language, txt::ClearAsk)));
     }
     delete opened;
 }

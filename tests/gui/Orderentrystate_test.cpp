@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "orders/ui/Orderentry3.h"
 #include "orders/ui/Sideradios.h"
 #include "platform/gui/Convert.h"
@@ -115,7 +116,7 @@ TEST_F(OrderEntryState, TheStopListFillsAnEmptyStopPriceFromTheLimitPrice)
 
 TEST_F(OrderEntryState, ACaptionWaitsForTheProductsNameAndItsFirstDataRefreshesTheControls)
 {
-    const std::string entry = GetLangText(777);
+    const std::string entry = GetLangText(txt::EnterOrderTitle);
     Choose(ocNormal, "NEWF7");
     emit form_->txtProdCode->editingFinished();
     EXPECT_EQ(form_->Caption().toStdString(), entry + " - NEWF7");
@@ -133,7 +134,7 @@ TEST_F(OrderEntryState, ACaptionWaitsForTheProductsNameAndItsFirstDataRefreshesT
     ASSERT_EQ(PriceList->AddRecord(late), 0);
     form_->PollDataChg();
     EXPECT_EQ(form_->Caption().toStdString(), entry + " - Late Future(NEWF7)");
-    EXPECT_EQ(Text(form_->txtPrice), GetLangText(77));
+    EXPECT_EQ(Text(form_->txtPrice), GetLangText(txt::Auction));
 }
 
 TEST_F(OrderEntryState, ADraggedWhatIfMarkerHandsItsLevelsToTheForm)

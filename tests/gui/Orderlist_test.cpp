@@ -19,6 +19,7 @@
 #include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
@@ -399,9 +400,10 @@ TEST_F(OrderList, SpeaksThreeLanguagesAndRegisters)
     for (int language : {1, 2, 0}) {
         SetLanguage(language);
         list_->UpdateLanguage();
-        EXPECT_EQ(list_->Caption().toStdString(), FindLangText(language, 2308));
-        EXPECT_EQ(list_->mnuDelete->text().toStdString(), FindLangText(language, 918));
-        EXPECT_EQ(list_->grid->Cell(0, 0).toStdString(), FindLangText(language, 892));
+        EXPECT_EQ(list_->Caption().toStdString(), FindLangText(language, txt::OrdersTab));
+        EXPECT_EQ(list_->mnuDelete->text().toStdString(),
+                  FindLangText(language, txt::AccountInfoDeleteOrder));
+        EXPECT_EQ(list_->grid->Cell(0, 0).toStdString(), FindLangText(language, txt::OrderListOrders));
     }
 }
 

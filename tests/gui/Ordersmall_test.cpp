@@ -13,6 +13,7 @@
 #include "core/Langtext.h"
 #include "core/Regini.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "orders/ui/Orderchange2.h"
 #include "orders/ui/Orderentry2.h"
 #include "platform/gui/Dialogs.h"
@@ -153,7 +154,8 @@ TEST_F(SmallOrderForms, ARestingOrderIsChangedAndDeletedFromTheChangeDialog)
         EXPECT_FALSE(change_->cboValidType->isEnabled());
 
         QTest::mouseClick(change_->btnChange, Qt::LeftButton);
-        EXPECT_EQ(messages_, std::vector<std::string>{GetLangText(732)}) << "nothing changed";
+        EXPECT_EQ(messages_, std::vector<std::string>{GetLangText(txt::NoChangeToOrder)})
+            << "nothing changed";
         messages_.clear();
 
         change_->txtPrice->setText(QStringLiteral("20010"));
@@ -271,8 +273,9 @@ TEST_F(SmallOrderForms, OpensFromItsMenuItemAndSpeaksThreeLanguages)
     for (int language : {1, 2, 0}) {
         SetLanguage(language);
         entry_->UpdateLanguage();
-        EXPECT_TRUE(entry_->btnBuy->text().startsWith(QString::fromUtf8(FindLangText(language, 13))));
-        EXPECT_EQ(entry_->lblValidity->text(), QString::fromUtf8(FindLangText(language, 644)));
+        EXPECT_TRUE(
+            entry_->btnBuy->text().startsWith(QString::fromUtf8(FindLangText(language, txt::BuyUpper))));
+        EXPECT_EQ(entry_->lblValidity->text(), QString::fromUtf8(FindLangText(language, txt::Validity)));
     }
 }
 

@@ -20,6 +20,7 @@
 #include "core/Options.h"
 #include "core/Regini.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "platform/gui/Dialogs.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Shareddlghost.h"
@@ -112,7 +113,7 @@ TEST_F(PreferDialogTest, ABadEditKeepsTheDialogOpenAndStoresNothing)
         dialog.txtReloginIntv->setText(QStringLiteral("90"));
         dialog.txtIdleTimeMin->setText(QStringLiteral("1201"));
         dialog.btnOK->click();
-        ASSERT_EQ(boxes_, std::vector<std::string>{GetLangText(1121)});
+        ASSERT_EQ(boxes_, std::vector<std::string>{GetLangText(txt::InvalidIdleTimeInterval)});
         EXPECT_TRUE(dialog.IsModal());
         EXPECT_EQ(WindowOptions.ReloginIntv, 60);
         dialog.txtIdleTimeMin->setText(QStringLiteral("1200"));
@@ -186,11 +187,12 @@ TEST_F(PreferDialogTest, CaptionsFollowTheLanguage)
     for (int language : {LANG_ENGLISH, LANG_TRADITIONAL, LANG_SIMPLIFIED}) {
         SetLanguage(language);
         ShowWith([language](TfrmPrefer& dialog) {
-            EXPECT_EQ(dialog.Caption().toStdString(), FindLangText(language, 1114));
+            EXPECT_EQ(dialog.Caption().toStdString(), FindLangText(language, txt::GeneralPreferenceTitle));
             auto* page = static_cast<TMarketOrderPage*>(dialog.Page("SimulatedMarketOrder"));
             ASSERT_NE(page, nullptr);
-            EXPECT_EQ(page->chkQuickClose->text().toStdString(), FindLangText(language, 1168));
-            EXPECT_EQ(dialog.PageControl1->tabText(0).toStdString(), FindLangText(language, 1154));
+            EXPECT_EQ(page->chkQuickClose->text().toStdString(),
+                      FindLangText(language, txt::EnableQuickClosePosition));
+            EXPECT_EQ(dialog.PageControl1->tabText(0).toStdString(), FindLangText(language, txt::General));
             dialog.btnCancel->click();
         });
     }

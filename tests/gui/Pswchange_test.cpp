@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 #include "core/Commondata.h"
+#include "core/Textids.h"
 #include "links/Tcclink.h"
 #include "platform/tunnel/Httunnel.h"
 #include "session/Loginsettings.h"
@@ -87,7 +88,7 @@ TEST_F(SecurityDialogTest, RefusedChangeShowsTheServersTextAndKeepsThePassword)
     UserOptionBits = 1;
     TfrmPswChg* dialog = ShowPswChange();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->lblWarnMsg->text().toStdString(), GetLangText(1216));
+    EXPECT_EQ(dialog->lblWarnMsg->text().toStdString(), GetLangText(txt::NoTradingUntilPasswordRenewed));
 
     // A typing mistake is caught before anything is sent.
     Type(*dialog, "secret01", "n3wpass", "n3wpasx");

@@ -20,6 +20,7 @@
 #include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "core/Regini.h"
+#include "core/Textids.h"
 #include "platform/gui/Dialogs.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/About.h"
@@ -57,9 +58,10 @@ TEST_F(SmallBoxesTest, AboutShowsTheVersionInEachLanguageAndABrowserOnlyWithAPag
         SetLanguage(language);
         auto scope = BoxAnswerWith([&](Form& form) {
             auto& box = static_cast<TfrmAbout&>(form);
-            EXPECT_EQ(box.Caption().toStdString(), FindLangText(language, 1224));
+            EXPECT_EQ(box.Caption().toStdString(), FindLangText(language, txt::AboutVQSystem));
             EXPECT_EQ(box.lblVersion->text().toStdString(), "VQSystem 1.0 " + TfrmMain::VersionText());
-            EXPECT_EQ(box.mmoContent->toPlainText().toStdString(), FindLangText(language, 1226));
+            EXPECT_EQ(box.mmoContent->toPlainText().toStdString(),
+                      FindLangText(language, txt::AboutSupportContact));
             EXPECT_FALSE(box.BrowserShown());
             if (heightWithout == 0)
                 heightWithout = box.height();
@@ -98,9 +100,10 @@ TEST_F(SmallBoxesTest, DisclaimerAgreeAnswersYesAndEscapeCancels)
         SetLanguage(language);
         auto scope = BoxAnswerWith([&](Form& form) {
             auto& box = static_cast<TfrmDisclaimer&>(form);
-            EXPECT_EQ(box.Caption().toStdString(), FindLangText(language, 1873));
-            EXPECT_EQ(box.btnAgree->text().toStdString(), FindLangText(language, 1874));
-            EXPECT_EQ(box.mmoDisclaimer->toPlainText().toStdString(), FindLangText(language, 1257));
+            EXPECT_EQ(box.Caption().toStdString(), FindLangText(language, txt::DisclaimerTitle));
+            EXPECT_EQ(box.btnAgree->text().toStdString(), FindLangText(language, txt::Agree));
+            EXPECT_EQ(box.mmoDisclaimer->toPlainText().toStdString(),
+                      FindLangText(language, txt::DisclaimerFileMissing));
             box.btnAgree->click();
             return mrNone;
         });
@@ -153,7 +156,7 @@ TEST_F(SmallBoxesTest, BrokerColoursSurviveARestart)
     auto scope = BoxAnswerWith(
         [](Form& form) {
             auto& box = static_cast<TfrmEditBrokerColor&>(form);
-            EXPECT_EQ(box.Caption().toStdString(), GetLangText(1610));
+            EXPECT_EQ(box.Caption().toStdString(), GetLangText(txt::ChangeBrokerColorTitle));
             box.btnAdd->click(); // "12a" is refused
             EXPECT_EQ(box.Tbl->rowCount(), 2);
             box.btnAdd->click();

@@ -2,6 +2,7 @@
 
 #include "base/registry/Regtestdir.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "platform/gui/Dialogs.h"
 #include "tests/gui/Textfit.h"
 #include "tests/support/Programstate.h"
@@ -136,7 +137,7 @@ TEST_F(InputProductTest, TextsFitInEveryLanguageWhicheverCameFirst)
         char code[16] = "0700.HK";
         product.Execute(code, &lockId);
         char text[17] = "";
-        input.Execute("Lock", GetLangText(1602), text, sizeof text, '*');
+        input.Execute("Lock", GetLangText(txt::LockId), text, sizeof text, '*');
     }
     SetLanguage(LANG_ENGLISH);
 }

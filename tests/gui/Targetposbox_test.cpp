@@ -11,6 +11,7 @@
 
 #include "core/Langtext.h"
 #include "core/Msgdata.h"
+#include "core/Textids.h"
 #include "orders/ui/Targetposbox.h"
 #include "shell/Profile.h"
 #include "shell/Shareddlgs.h"
@@ -81,7 +82,7 @@ TEST_F(TargetPositionForms, ATargetFromThePositionOpenerReachesTheBroker)
 {
     qm::wm::ShowTargetPositionEntry(2, "HSIF6", 3, 'B');
     ASSERT_TRUE(entry_->isVisible());
-    EXPECT_TRUE(entry_->Caption().startsWith(QString::fromUtf8(GetLangText(846))));
+    EXPECT_TRUE(entry_->Caption().startsWith(QString::fromUtf8(GetLangText(txt::TargetQty))));
     EXPECT_EQ(entry_->txtNet->text(), QStringLiteral(" 3@20151.00")) << "bought at the market's best ask";
     EXPECT_TRUE(entry_->txtQty->isEnabled());
     entry_->txtQty->setText(QStringLiteral("1"));
@@ -104,7 +105,7 @@ TEST_F(TargetPositionForms, AProductWithoutAPositionIsRefused)
     qm::wm::ShowTargetPositionEntry(0, "HSIG6", 0, 'B');
     EXPECT_FALSE(entry_->txtQty->isEnabled()) << "a close has no quantity of its own";
     QTest::mouseClick(entry_->btnSend, Qt::LeftButton);
-    EXPECT_EQ(messages_, std::vector<std::string>{GetLangText(962)});
+    EXPECT_EQ(messages_, std::vector<std::string>{GetLangText(txt::NoPositionToCloseWarning)});
     EXPECT_TRUE(entry_->isVisible());
     EXPECT_TRUE(entry_->btnSend->isEnabled());
     for (int i = 0; i < 5; ++i)

@@ -18,6 +18,7 @@
 #include "core/Commondata.h"
 #include "core/Langtext.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
 #include "links/Pricetestkit.h"
@@ -115,7 +116,7 @@ TEST_F(TradeLogGrid, PicksUpNewTradesAndWritesTheRowsShownToTheReport)
 
     SetLanguage(LANG_TRADITIONAL);
     table_->UpdateLanguage();
-    EXPECT_EQ(grid_.Cell(0, 0).toStdString(), FindLangText(LANG_TRADITIONAL, 1063));
+    EXPECT_EQ(grid_.Cell(0, 0).toStdString(), FindLangText(LANG_TRADITIONAL, txt::TradeLogId));
 }
 
 // Records what a double click opened.

@@ -7,6 +7,7 @@
 #include "charts/Newvqchart.h"
 #include "core/Kvtsslsock.h"
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "sim/Simchart.h"
 #include "sim/Simweb.h"
 #include "tests/support/Pollwait.h"
@@ -107,7 +108,7 @@ TEST_F(ChartLoadSimTest, EmptySlowAndMalformedAnswersEndInTheMessage)
         state_.extraMs = c.runOutMs;
         ASSERT_TRUE(LoadEnds());
         ASSERT_EQ(state_.popups.size(), 1u);
-        EXPECT_EQ(state_.popups[0], GetLangText(2199));
+        EXPECT_EQ(state_.popups[0], GetLangText(txt::LoadChartErrorCheckInput));
         EXPECT_EQ(chart_->Graph->BarCount(), 0);
         EXPECT_TRUE(chart_->ProdCode.empty());
     }

@@ -26,10 +26,6 @@ set(kNumbered
   core/Langtext_test.cpp
 )
 
-# Folders whose texts are still asked for by number; they leave this list one
-# by one as their calls take the names.
-set(kPending accounts charts links orders session shell tests)
-
 set(id "[A-Za-z_][A-Za-z0-9_]*")
 set(before "(^|[^A-Za-z0-9_])")
 set(numberCall "${before}(GetLangText|LangText)[ ]*\\([ ]*-?[0-9]|${before}FindLangText[ ]*\\([^,()]*,[ ]*-?[0-9]")
@@ -50,19 +46,13 @@ list(SORT sources)
 
 set(faults 0)
 foreach(source IN LISTS sources)
-  set(pending FALSE)
-  foreach(folder IN LISTS kPending)
-    if(source MATCHES "^${folder}/")
-      set(pending TRUE)
-    endif()
-  endforeach()
   if(source IN_LIST kNumbered)
     continue()
   endif()
   file(STRINGS "${ROOT}/${source}" lines REGEX "LangText|TextId|txt::")
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "//.*$" "" code "${line}")
-    if(NOT pending AND code MATCHES "${numberCall}")
+    if(code MATCHES "${numberCall}")
       set(reason "asks for a text by its number")
     elseif(code MATCHES "${conversion}")
       set(reason "turns a number into a text id")
