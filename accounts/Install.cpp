@@ -26,7 +26,7 @@ class TTradeLinkClearTradeHost final : public TClearTradeHost {
 
 } // namespace
 
-void InstallAccounts()
+void InstallAccounts(qm::Installation& program)
 {
     using namespace qm::loop;
     AddInitStep("TradeBlotterCreate", {.follows = {"InitLanguage"}, .precedes = {"InitClientLogData"}},

@@ -3,4 +3,6 @@
 // program at start.
 #pragma once
 
-void InstallAccounts();
+#include "base/seam/Installation.h"
+
+void InstallAccounts(qm::Installation& program);

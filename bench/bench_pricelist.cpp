@@ -139,7 +139,8 @@ QApplication& App()
     static QApplication* app = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         auto* application = new QApplication(argc, argv);
-        InstallPricesUi();
+        static qm::Installation installed;
+        InstallPricesUi(installed);
         return application;
     }();
     return *app;

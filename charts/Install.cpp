@@ -25,7 +25,7 @@ class TLoginChartLink final : public TChartLinkHost {
 
 } // namespace
 
-void InstallCharts()
+void InstallCharts(qm::Installation& program)
 {
     static TLoginChartLink chartLink;
     SetChartLinkHost(&chartLink);

@@ -3,4 +3,6 @@
 // for the logged-in user. Called once by the program at start.
 #pragma once
 
-void InstallCharts();
+#include "base/seam/Installation.h"
+
+void InstallCharts(qm::Installation& program);

@@ -6,7 +6,7 @@
 #include "core/Loopsteps.h"
 #include "core/Options.h"
 
-void InstallCore()
+void InstallCore(qm::Installation& program)
 {
     using namespace qm::loop;
     // The settings are read before any module starts.

@@ -2,4 +2,6 @@
 // at start.
 #pragma once
 
-void InstallCore();
+#include "base/seam/Installation.h"
+
+void InstallCore(qm::Installation& program);

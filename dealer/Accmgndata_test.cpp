@@ -396,7 +396,8 @@ TEST_F(AccMgnTest, LogoutEmptiesTheServersListsAndKeepsTheCutSettings)
 
 TEST_F(AccMgnTest, TheProgramPlaysEachAlertLevelsOwnSound)
 {
-    InstallDealer();
+    qm::Installation installed;
+    InstallDealer(installed);
     struct TSounds : TReplyMsgHost {
         void PlaySound(TSoundIndex sound) override { played.push_back(sound); }
         std::vector<TSoundIndex> played;

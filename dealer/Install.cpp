@@ -113,7 +113,7 @@ void InstallAEOrders()
 
 } // namespace
 
-void InstallDealer()
+void InstallDealer(qm::Installation& program)
 {
     using namespace qm::loop;
     AddInitStep("AccMgnInit", {.follows = {"InitClientLogData"}}, AccMgnInit);

@@ -3,4 +3,6 @@
 // the program at start.
 #pragma once
 
-void InstallDealer();
+#include "base/seam/Installation.h"
+
+void InstallDealer(qm::Installation& program);

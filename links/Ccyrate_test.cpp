@@ -86,7 +86,8 @@ TEST(CcyRateSteps, TheInstalledStepsMakeAndFreeTheList)
     using qm::loop::Table;
     using qm::loop::TLoopTable;
     qm::loop::testing::ClearLoopSteps();
-    InstallLinks();
+    qm::Installation installed;
+    InstallLinks(installed);
     const qm::TStep* init = Table(TLoopTable::Init).Find("InitCcyRates");
     const qm::TStep* free = Table(TLoopTable::Free).Find("FreeCcyRates");
     ASSERT_TRUE(init && free);

@@ -64,7 +64,7 @@ void InstallClientLogData()
 
 } // namespace
 
-void InstallLinks()
+void InstallLinks(qm::Installation& program)
 {
     InstallClientLogData();
     AddInitStep("CliCallInit", {.precedes = {"InitLanguage"}}, [] {

@@ -2,4 +2,6 @@
 // start.
 #pragma once
 
-void InstallLinks();
+#include "base/seam/Installation.h"
+
+void InstallLinks(qm::Installation& program);

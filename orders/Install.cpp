@@ -49,7 +49,7 @@ void ConnectOddLotSenders(TTccLink* link)
 
 } // namespace
 
-void InstallOrders()
+void InstallOrders(qm::Installation& program)
 {
     using namespace qm::loop;
     AddInitStep("ProdDevCreate", {.follows = {"LoadBrokerNames"}}, [] {

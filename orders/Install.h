@@ -5,4 +5,6 @@
 // the program at start.
 #pragma once
 
-void InstallOrders();
+#include "base/seam/Installation.h"
+
+void InstallOrders(qm::Installation& program);

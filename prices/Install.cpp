@@ -4,7 +4,7 @@
 #include "core/Loopsteps.h"
 #include "prices/Ddeprcsvr.h"
 
-void InstallPrices()
+void InstallPrices(qm::Installation& program)
 {
     using namespace qm::loop;
     // A service that cannot listen is logged; the terminal runs on without it.

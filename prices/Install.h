@@ -3,4 +3,6 @@
 // Called once by the program at start.
 #pragma once
 
-void InstallPrices();
+#include "base/seam/Installation.h"
+
+void InstallPrices(qm::Installation& program);

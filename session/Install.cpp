@@ -86,7 +86,7 @@ void InstallSystemSwitching()
 
 } // namespace
 
-void InstallSession()
+void InstallSession(qm::Installation& program)
 {
     InstallLoginReq();
     InstallApprovalListRequest();

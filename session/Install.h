@@ -2,4 +2,6 @@
 // their main-loop slots; called once by the program at start.
 #pragma once
 
-void InstallSession();
+#include "base/seam/Installation.h"
+
+void InstallSession(qm::Installation& program);

@@ -18,7 +18,7 @@
 #include "shell/Weblinks.h"
 #include "shell/Websession.h"
 
-void InstallShell()
+void InstallShell(qm::Installation& program)
 {
     // The login binds the library when a proxy tunnel is asked for.
     HttportProvide(qm::tunnel::Exports());
@@ -44,7 +44,7 @@ void InstallShell()
     InstallOrderAccessFlag();
 }
 
-void InstallOrderAccessFlag()
+void InstallOrderAccessFlag(qm::Installation& program)
 {
     static qm::SignalToken loadToken = 0;
     LoginAccountHooks.loadAccount.Reconnect(

@@ -3,7 +3,9 @@
 // start.
 #pragma once
 
-void InstallShell();
+#include "base/seam/Installation.h"
+
+void InstallShell(qm::Installation& program);
 // The order grids learn from each account access whether the account is seen
 // on a net basis (the access reply's flag), when they refuse order actions.
-void InstallOrderAccessFlag();
+void InstallOrderAccessFlag(qm::Installation& program);

@@ -189,12 +189,12 @@ void ClearMainLoopSteps()
     qm::loop::testing::ClearLoopSteps();
 }
 
-void RestoreMainLoopSteps()
+void RestoreMainLoopSteps(Installation& program)
 {
     qm::loop::testing::ClearLoopSteps();
-    InstallCore();
-    InstallLinks();
-    InstallShell();
+    InstallCore(program);
+    InstallLinks(program);
+    InstallShell(program);
 }
 
 } // namespace qm::testing

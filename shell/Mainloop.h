@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/seam/Installation.h"
 #include "core/Loopsteps.h"
 
 // Runs the start-up list; no step stops it. Always 0.
@@ -64,8 +65,9 @@ namespace testing {
 // Empties every table (tests install their own recorders).
 void ClearMainLoopSteps();
 // Puts the steps of core, links and shell back into their tables (the
-// session's install also sets the login's hooks, which tests set themselves).
-void RestoreMainLoopSteps();
+// session's install also sets the login's hooks, which tests set themselves);
+// what they install on seams stays until `program` goes.
+void RestoreMainLoopSteps(Installation& program);
 } // namespace testing
 
 } // namespace qm

@@ -54,7 +54,7 @@ class MainLoopTest : public qm::testsupport::ProgramStateTest {
     }
     void TearDown() override
     {
-        qm::testing::RestoreMainLoopSteps();
+        qm::testing::RestoreMainLoopSteps(installed_);
         qm::testing::ResetCommonio();
         SetDataFolder("");
         fs::remove_all(dir_);
@@ -74,6 +74,7 @@ class MainLoopTest : public qm::testsupport::ProgramStateTest {
 
     qm::FakeClock clock{1767225600};
     qm::ScopedClock scopedClock{clock};
+    qm::Installation installed_;
     fs::path dir_;
     std::vector<std::string> trace;
 };

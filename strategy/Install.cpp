@@ -5,7 +5,7 @@
 #include "shell/Datachg.h"
 #include "strategy/Scriptercommonddata.h"
 
-void InstallStrategy()
+void InstallStrategy(qm::Installation& program)
 {
     using namespace qm::loop;
     AddInitStep("ScripterCommonDataInit", {.follows = {"ProdDevCreate"}, .precedes = {"HttpGlobalInit"}},

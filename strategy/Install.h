@@ -2,4 +2,6 @@
 // link's order replies and updates; called once by the program at start.
 #pragma once
 
-void InstallStrategy();
+#include "base/seam/Installation.h"
+
+void InstallStrategy(qm::Installation& program);

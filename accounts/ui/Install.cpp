@@ -85,7 +85,7 @@ class TBlotterWindowsHost final : public TTradeBlotterHost {
 
 } // namespace
 
-void InstallAccountsUi()
+void InstallAccountsUi(qm::Installation& program)
 {
     // Again after the window registry was emptied (the tests do).
     if (!qm::wm::IsWindowClassBuilt("TfrmPos")) {

@@ -1,4 +1,6 @@
 // Registers the account windows with the window factory.
 #pragma once
 
-void InstallAccountsUi();
+#include "base/seam/Installation.h"
+
+void InstallAccountsUi(qm::Installation& program);

@@ -64,7 +64,7 @@ void RegisterSharedOrderForms()
 
 } // namespace
 
-void InstallOrderQueueQuestions()
+void InstallOrderQueueQuestions(qm::Installation& program)
 {
     MultiReqHooks().askReason = [](char(&reason)[1000]) {
         return frmApprReqReason && frmApprReqReason->AskReason(reason);
@@ -74,7 +74,7 @@ void InstallOrderQueueQuestions()
     MultiReqHooks().askYesNo = AskYesNoPopup;
 }
 
-void InstallOrdersUi()
+void InstallOrdersUi(qm::Installation& program)
 {
     using namespace qm::wm;
     AddSharedWindow("MarketOrderEntry", {.staysOnTop = true});

@@ -34,7 +34,7 @@ void AddPriceSharedWindows()
 
 } // namespace
 
-void InstallPricesUi()
+void InstallPricesUi(qm::Installation& program)
 {
     AddPriceSharedWindows();
     static const bool registered = [] {

@@ -1,4 +1,6 @@
 // The price windows join the window manager.
 #pragma once
 
-void InstallPricesUi();
+#include "base/seam/Installation.h"
+
+void InstallPricesUi(qm::Installation& program);

@@ -30,7 +30,7 @@ std::string ProfileHostOfName(const std::string& name)
 
 } // namespace
 
-void InstallSessionUi()
+void InstallSessionUi(qm::Installation& program)
 {
     RegisterLoginBox();
     LoginStatusSink = frmLoginBox.data();

@@ -2,4 +2,6 @@
 // by the program after the main window exists.
 #pragma once
 
-void InstallSessionUi();
+#include "base/seam/Installation.h"
+
+void InstallSessionUi(qm::Installation& program);

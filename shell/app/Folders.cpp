@@ -13,18 +13,19 @@
 #include "shell/ui/Sharedwindows.h"
 #include "strategy/ui/Install.h"
 
-void InstallFolders()
+void InstallFolders(qm::Installation& program)
 {
-    InstallLogicFolders();
-    InstallSessionUi();
-    InstallShellUi();
-    InstallOrdersUi();
-    InstallPricesUi();
-    InstallAccountsUi();
-    InstallDealerUi();
-    InstallStrategyUi();
+    InstallLogicFolders(program);
+    InstallSessionUi(program);
+    InstallShellUi(program);
+    InstallOrdersUi(program);
+    InstallPricesUi(program);
+    InstallAccountsUi(program);
+    InstallDealerUi(program);
+    InstallStrategyUi(program);
     qm::loop::CheckLoopSteps();
     CheckDataChgSteps();
     qm::wm::CheckSharedWindows();
     CheckPreferPages();
+    program.Complete();
 }

@@ -11,16 +11,16 @@
 #include "shell/Install.h"
 #include "strategy/Install.h"
 
-void InstallLogicFolders()
+void InstallLogicFolders(qm::Installation& program)
 {
-    InstallCore();
-    InstallLinks();
-    InstallSession();
-    InstallOrders();
-    InstallPrices();
-    InstallCharts();
-    InstallShell();
-    InstallAccounts();
-    InstallStrategy();
-    InstallDealer();
+    InstallCore(program);
+    InstallLinks(program);
+    InstallSession(program);
+    InstallOrders(program);
+    InstallPrices(program);
+    InstallCharts(program);
+    InstallShell(program);
+    InstallAccounts(program);
+    InstallStrategy(program);
+    InstallDealer(program);
 }

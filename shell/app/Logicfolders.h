@@ -5,4 +5,6 @@
 // the program's.
 #pragma once
 
-void InstallLogicFolders();
+#include "base/seam/Installation.h"
+
+void InstallLogicFolders(qm::Installation& program);

@@ -83,11 +83,13 @@ int main(int argc, char** argv)
 
         auto* main = new TfrmMain;
         CreateAutoForms(main);
-        InstallFolders();
+        qm::Installation program;
+        InstallFolders(program);
         main->SetWindowState(qm::gui::wsMaximized);
         application.exec();
-        // The main window is freed once the loop is back; whatever is left
-        // at the end goes with the application.
+        // The main window is freed once the loop is back, before what the
+        // folders installed; whatever is left at the end goes with the
+        // application.
         delete frmMain.data();
     } catch (const std::exception& exception) {
         ShowException(exception.what());

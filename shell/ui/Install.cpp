@@ -182,7 +182,7 @@ class TWindowLanguageHost final : public qm::TLanguageHost {
 
 } // namespace
 
-void InstallShellUi()
+void InstallShellUi(qm::Installation& program)
 {
     static TShellCommonioHost commonio;
     qm::SetCommonioHost(&commonio);

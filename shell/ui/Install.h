@@ -5,4 +5,6 @@
 // program after the auto-created forms exist.
 #pragma once
 
-void InstallShellUi();
+#include "base/seam/Installation.h"
+
+void InstallShellUi(qm::Installation& program);

@@ -2,4 +2,6 @@
 // the program after the shell's windows are installed.
 #pragma once
 
-void InstallStrategyUi();
+#include "base/seam/Installation.h"
+
+void InstallStrategyUi(qm::Installation& program);

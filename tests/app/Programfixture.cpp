@@ -37,7 +37,9 @@ void InstallProgramOnce()
     static const bool installed = [] {
         auto* main = new TfrmMain;
         CreateAutoForms(main);
-        InstallFolders();
+        // Kept for the whole test program, as the program keeps its own.
+        static qm::Installation program;
+        InstallFolders(program);
         using qm::loop::TLoopTable;
         for (TLoopTable table :
              {TLoopTable::Init, TLoopTable::Poll, TLoopTable::RequestPoll, TLoopTable::Free})

@@ -77,7 +77,8 @@ TEST(SampleUnit, ItsStepsRunWhereTheyDeclareAmongTheProgramsSteps)
     const qm::TStepTable& init = qm::loop::Table(TLoopTable::Init);
     const qm::TStepTable& poll = qm::loop::Table(TLoopTable::Poll);
     const qm::TStepTable& free = qm::loop::Table(TLoopTable::Free);
-    InstallSampleUnit();
+    qm::Installation installed;
+    InstallSampleUnit(installed);
     ASSERT_NO_THROW(qm::loop::CheckLoopSteps());
     ASSERT_NO_THROW(CheckDataChgSteps());
     EXPECT_EQ(init.Names(), WithStep(InstalledOrder(init), "InitCcyRates", "SampleInit"));
@@ -94,7 +95,8 @@ TEST(SampleUnit, ItsStepsRunWhereTheyDeclareAmongTheProgramsSteps)
 TEST(SampleUnit, ItsMessagesReachItsHandlersOnTheTradeAndPriceLinks)
 {
     InstallProgramOnce();
-    InstallSampleUnit();
+    qm::Installation installed;
+    InstallSampleUnit(installed);
     qm::sample::Trace().clear();
     const uint8_t none[1] = {};
     TTccLink trade;

@@ -179,6 +179,7 @@ class BlotterTabHost final : public TTradeBlotterHost {
 
 class AccountInfoWindow : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::Installation installed_;
     void SetUp() override
     {
         qm::sim::SimData data;
@@ -369,7 +370,7 @@ class AccountInfoWindow : public qm::testsupport::ProgramStateTest {
         margin_ = std::make_unique<qm::sim::SimMarginServer>(server_->Logic());
         if (margin_->Start(options) != "" || AccMgnInit() != 0)
             return false;
-        InstallDealer();
+        InstallDealer(installed_);
         MccLink = &mcc_;
         mcc_.AllowUnencryptedSecrets(true);
         if (mcc_.ConnectIp(TextToIp("127.0.0.1"), margin_->Port(), 0) != 0 ||

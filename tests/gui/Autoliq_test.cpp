@@ -27,6 +27,7 @@ namespace {
 
 class AutoLiquidationWindow : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::Installation installed_;
     void SetUp() override
     {
         folder_ = std::filesystem::temp_directory_path() / ("qm-autoliq-" + std::to_string(::getpid()));
@@ -39,7 +40,7 @@ class AutoLiquidationWindow : public qm::testsupport::ProgramStateTest {
         CutMarginStarted = false;
         CutMarginMode = 0;
         CutToLevel = 0;
-        InstallAccountsUi();
+        InstallAccountsUi(installed_);
         window_ = new TfrmCutMargin;
         window_->Open();
         qm::wm::SetLatestWindow(window_); // the process's log lines reach it

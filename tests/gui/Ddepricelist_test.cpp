@@ -102,7 +102,8 @@ TEST_F(DdePriceList, AClientReadsAPriceAndReceivesItsChanges)
 // it needs DDE price serving.
 TEST_F(DdePriceList, TheMenuOpensOneLinkedListAndBringsItForward)
 {
-    InstallPricesUi();
+    qm::Installation installed;
+    InstallPricesUi(installed);
     const auto& open = MainWindowHooks().openDdePriceInfo;
     ASSERT_TRUE(open);
     MachineOptions.InternalDdePrice = false;

@@ -48,6 +48,7 @@ class DealerLoginSink : public TLoginStatusSink {
 
 class DealerSimTest : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::Installation installed_;
     static constexpr int kWaitSeconds = 30;
 
     // Starts both servers on `simData`; `seed` fills the books before the
@@ -76,7 +77,7 @@ class DealerSimTest : public qm::testsupport::ProgramStateTest {
         ASSERT_EQ(blotter_->Start(options), "");
         trade_->Logic().SetAddresses(kLinkCodeTradeBlotter, {{"127.0.0.1", blotter_->Port()}});
 
-        InstallAccountsUi();
+        InstallAccountsUi(installed_);
         TbcHooks().addOrUpdate = [](const TBlotterRecord& r, bool notify) {
             TradeBlotterAddOrUpdate(r.blotterId, r.version, r.updateTime, r.accNo, r.aeNo, r.order, notify);
         };

@@ -89,7 +89,7 @@ class MainWindowTest : public qm::testsupport::ProgramStateTest {
         setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
         setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
         qm::testing::ResetCommonio();
-        qm::testing::RestoreMainLoopSteps();
+        qm::testing::RestoreMainLoopSteps(installed_);
         MainFormClosing = 0;
         // The window classes as the shell registers them, whichever window
         // tests ran before: the clock alone (the shell's are registered once).
@@ -109,7 +109,7 @@ class MainWindowTest : public qm::testsupport::ProgramStateTest {
         answers_.reset();
         qm::SetCommonioHost(nullptr);
         qm::SetLanguageHost(nullptr);
-        qm::testing::RestoreMainLoopSteps();
+        qm::testing::RestoreMainLoopSteps(installed_);
         qm::testing::ResetCommonio();
         SetDataFolder("");
         fs::remove_all(dir_);
@@ -137,7 +137,7 @@ class MainWindowTest : public qm::testsupport::ProgramStateTest {
     {
         auto* main = new TfrmMain;
         CreateAutoForms(main);
-        InstallShellUi();
+        InstallShellUi(installed_);
         main->Show();
     }
     static void DeleteLater() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -158,6 +158,7 @@ class MainWindowTest : public qm::testsupport::ProgramStateTest {
         return all;
     }
 
+    qm::Installation installed_;
     fs::path dir_;
     std::unique_ptr<ScopedDialogAnswers> answers_;
     std::vector<QString> boxes;

@@ -33,7 +33,8 @@ class OrderTradeMessageWindow : public qm::testsupport::ProgramStateTest {};
 
 TEST_F(OrderTradeMessageWindow, EveryEntryKeepsItsRow)
 {
-    InstallAccountsUi();
+    qm::Installation installed;
+    InstallAccountsUi(installed);
     EXPECT_TRUE(qm::wm::IsWindowClassBuilt("TfrmOrderTradeLog"));
     SetLanguage(LANG_ENGLISH);
     TfrmOrderTradeLog window;

@@ -223,7 +223,8 @@ class PositionsWindow : public qm::testsupport::ProgramStateTest {
 
 TEST_F(PositionsWindow, IsRegisteredAndNamesTheAccount)
 {
-    InstallAccountsUi();
+    qm::Installation installed;
+    InstallAccountsUi(installed);
     EXPECT_TRUE(qm::wm::IsWindowClassBuilt("TfrmPos"));
     EXPECT_EQ(window_->Caption().toStdString(), "Trade Statistics - [ACC1]");
     EXPECT_EQ(window_->tblPos->RowCount(), 2); // the title and one empty row

@@ -85,6 +85,7 @@ class Dialog : public TLoginStatusSink {
 
 class PriceInfoLive : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::Installation installed_;
     void SetUp() override
     {
         folder_ = std::filesystem::temp_directory_path() / ("qm-pricelive-" + std::to_string(::getpid()));
@@ -119,7 +120,7 @@ class PriceInfoLive : public qm::testsupport::ProgramStateTest {
         InitPriceData();
         InitLongPriceData();
         CliCallInit();
-        InstallPricesUi();
+        InstallPricesUi(installed_);
         qm::testing::ClearDataChgSteps();
         SetDataChgWindowWalk(PollWindowsDataChg);
         AddDataChgSharedStep("ClearPriceList", {}, [] { PriceList->ClearAllFlags(); });

@@ -39,6 +39,7 @@ using namespace qm::gui;
 // input box answered by `typed`.
 class StrategyMessageWindow : public qm::test::OrderSimTest {
   protected:
+    qm::Installation installed_;
     void SetUp() override
     {
         OrderSimTest::SetUp();
@@ -59,9 +60,9 @@ class StrategyMessageWindow : public qm::test::OrderSimTest {
         });
         auto* main = new TfrmMain;
         CreateAutoForms(main);
-        InstallStrategy();
-        InstallShellUi();
-        InstallStrategyUi();
+        InstallStrategy(installed_);
+        InstallShellUi(installed_);
+        InstallStrategyUi(installed_);
         main->Show();
     }
     void TearDown() override

@@ -119,6 +119,7 @@ std::vector<std::string> ReceivedFor(const qm::sim::SimTradeLogic& logic, const 
 
 class CutMarginRoad : public ::testing::Test {
   protected:
+    qm::Installation installed_;
     void SetUp() override
     {
         qm::sim::SimData data;
@@ -166,7 +167,7 @@ class CutMarginRoad : public ::testing::Test {
         MccLink = &mcc_;
         qm::wm::SetSharedDialogHost(&host_);
         ASSERT_EQ(AccMgnInit(), 0);
-        InstallDealer();
+        InstallDealer(installed_);
         AccMgnHooks().cutMarginLog = [this](const char* line) { log_.push_back(line); };
         MachineOptions.MarginMode = 0;
         ASSERT_TRUE(LogIn());

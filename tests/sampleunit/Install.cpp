@@ -18,7 +18,7 @@ constexpr std::array kSamplePriceRoutes{
 
 } // namespace
 
-void InstallSampleUnit()
+void InstallSampleUnit(qm::Installation& program)
 {
     using namespace qm::loop;
     AddInitStep("SampleInit", {.follows = {"InitCcyRates"}, .precedes = {"PollClientLogData"}},

@@ -1,4 +1,6 @@
 // The sample unit joins the program: one call after the program's folders.
 #pragma once
 
-void InstallSampleUnit();
+#include "base/seam/Installation.h"
+
+void InstallSampleUnit(qm::Installation& program);

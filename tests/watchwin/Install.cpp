@@ -2,7 +2,7 @@
 
 #include "tests/watchwin/Watchwin.h"
 
-void InstallWatchWindows()
+void InstallWatchWindows(qm::Installation& program)
 {
     TfrmWatchList::Register();
 }

@@ -1,4 +1,6 @@
 // The watch list folder joins the window manager.
 #pragma once
 
-void InstallWatchWindows();
+#include "base/seam/Installation.h"
+
+void InstallWatchWindows(qm::Installation& program);
