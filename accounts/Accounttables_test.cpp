@@ -40,6 +40,7 @@ class AccountTablesIoHost final : public qm::TCommonioHost {
 
 class AccountTables : public qm::test::PriceStoreTest {
   protected:
+    qm::SeamToken commonioToken_;
     void SetUp() override
     {
         PriceStoreTest::SetUp();
@@ -50,11 +51,11 @@ class AccountTables : public qm::test::PriceStoreTest {
         std::memcpy(ClientAcc.AccNo, "ACC001", 6);
         std::memcpy(ClientAcc.Info()->BaseCcy, "HKD", 3);
         ClearAccMargin();
-        qm::SetCommonioHost(&io_);
+        commonioToken_ = qm::CommonioHost.Install(io_);
     }
     void TearDown() override
     {
-        qm::SetCommonioHost(nullptr);
+        commonioToken_.Release();
         ClearAccMargin();
         ClientAcc.FreeLists();
         std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);

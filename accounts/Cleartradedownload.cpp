@@ -77,7 +77,6 @@ TClearTradeDownload& OrderTradesDownload()
     return download;
 }
 
-TClearTradeHost* gClearTradeHost = nullptr;
 int gClearTradeLoadState = kClearTradeLoadIdle;
 std::vector<TTradeLogData> gOrderTrades;
 bool gOrderTradesLoaded = false;
@@ -117,7 +116,7 @@ void OnAllTrades(const char* body, size_t length)
         last = std::max(last, trade.Time);
     }
     SuppressTradePopups = false;
-    if (ClearTradeHost().SendLoadTrades(last) != 0)
+    if (ClearTradeHost->SendLoadTrades(last) != 0)
         WriteLog("LoadClearTrades: trades after %d not asked for", last);
     gClearTradeLoadState = kClearTradeLoadDone;
 }
@@ -137,7 +136,7 @@ void OnOrderTrades(const char* body, size_t length)
     }
     gOrderTrades = std::move(trades);
     gOrderTradesLoaded = true;
-    ClearTradeHost().OrderTradesLoaded();
+    ClearTradeHost->OrderTradesLoaded();
 }
 
 void DeliverClearTrades(TClearTradeDownload& download, void (*failed)())
@@ -179,17 +178,6 @@ bool ParseClearTradeDownload(std::string_view text, TClearTradePage page, std::v
         trades.push_back(TradeOf(fields, page));
     }
     return true;
-}
-
-void SetClearTradeHost(TClearTradeHost* host)
-{
-    gClearTradeHost = host;
-}
-
-TClearTradeHost& ClearTradeHost()
-{
-    static TClearTradeHost none;
-    return gClearTradeHost ? *gClearTradeHost : none;
 }
 
 bool LoadClearTrades(const char* account, int32_t orderNo)

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/seam/Seam.h"
 #include "links/Tccdata.h"
 
 enum : int {
@@ -44,9 +45,7 @@ class TClearTradeHost {
     // The trades of the order asked for arrived.
     virtual void OrderTradesLoaded() {}
 };
-// nullptr installs the default.
-void SetClearTradeHost(TClearTradeHost* host);
-TClearTradeHost& ClearTradeHost();
+inline qm::Seam<TClearTradeHost> ClearTradeHost{"ClearTradeHost"};
 
 // Starts the download of the account's trades (`orderNo` below 1) or of one
 // order's, aborting the running one of the same kind. False when no request

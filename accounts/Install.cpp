@@ -37,8 +37,7 @@ void InstallAccounts(qm::Installation& program)
         PollClearTradeDownloads();
         TradeBlotterPoll();
     });
-    static TTradeLinkClearTradeHost clearTrades;
-    SetClearTradeHost(&clearTrades);
+    program.Install<TTradeLinkClearTradeHost>(ClearTradeHost);
     AddInitStep("OrdTradeLogCreate", {.follows = {"InitServerNavigation"}, .precedes = {"InitPriceData"}},
                 OrdTradeLogCreate);
     AddFreeStep("OrdTradeLogFree",

@@ -41,14 +41,17 @@ class PositionCellsIoHost final : public qm::TCommonioHost {
 
 class PositionCells : public qm::test::PriceStoreTest {
   protected:
+    qm::SeamToken webPageToken_;
+    qm::SeamToken sharedDialogsToken_;
+    qm::SeamToken commonioToken_;
     void SetUp() override
     {
         PriceStoreTest::SetUp();
         ASSERT_EQ(ClientAcc.CreateLists(10, 10, 10), 0);
         std::memcpy(ClientAcc.AccNo, "ACC001", 6);
-        qm::wm::SetSharedDialogHost(&reports);
-        SetWebPageHost(&reports);
-        qm::SetCommonioHost(&io_);
+        sharedDialogsToken_ = qm::wm::SharedDialogs.Install(reports);
+        webPageToken_ = WebPageHost.Install(reports);
+        commonioToken_ = qm::CommonioHost.Install(io_);
         TProduct future = qm::test::MakeProduct("HSIZ6", 0);
         future.ProductType = 1;
         Add(future);
@@ -62,9 +65,9 @@ class PositionCells : public qm::test::PriceStoreTest {
     }
     void TearDown() override
     {
-        qm::SetCommonioHost(nullptr);
-        SetWebPageHost(nullptr);
-        qm::wm::SetSharedDialogHost(nullptr);
+        commonioToken_.Release();
+        webPageToken_.Release();
+        sharedDialogsToken_.Release();
         ClientAcc.FreeLists();
         std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
         WindowOptions.PosPasteNetQty = false;

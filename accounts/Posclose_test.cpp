@@ -78,6 +78,8 @@ class PositionCloseIoHost final : public qm::TCommonioHost {
 
 class PositionClose : public qm::test::PriceStoreTest {
   protected:
+    qm::SeamToken sharedDialogsToken_;
+    qm::SeamToken commonioToken_;
     void SetUp() override
     {
         PriceStoreTest::SetUp();
@@ -87,8 +89,8 @@ class PositionClose : public qm::test::PriceStoreTest {
         ASSERT_EQ(InitMultiReq(), 0);
         AccLoginStatus = AccStatus::Accessed;
         WindowOptions.OrderConfirm = false;
-        qm::wm::SetSharedDialogHost(&dialogs);
-        qm::SetCommonioHost(&io_);
+        sharedDialogsToken_ = qm::wm::SharedDialogs.Install(dialogs);
+        commonioToken_ = qm::CommonioHost.Install(io_);
         TProduct future = MakeProduct("HSIZ6", 0);
         future.ProductType = 1;
         future.TickSize = 1;
@@ -98,8 +100,8 @@ class PositionClose : public qm::test::PriceStoreTest {
     }
     void TearDown() override
     {
-        qm::SetCommonioHost(nullptr);
-        qm::wm::SetSharedDialogHost(nullptr);
+        commonioToken_.Release();
+        sharedDialogsToken_.Release();
         AccLoginStatus = AccStatus::Released;
         FreeMultiReq();
         ClientAcc.FreeLists();

@@ -29,7 +29,6 @@ struct TBlotterStore {
 };
 
 std::unique_ptr<TBlotterStore> gBlotter;
-TTradeBlotterHost* gBlotterHost = nullptr;
 int gLoadState = kBlotterLoadIdle;
 bool gAccountDataLoaded = false;
 bool gWindowSeen = false;
@@ -39,7 +38,7 @@ bool gRecordReplaced = false;
 
 void AnnounceRow(int32_t index, int newRow)
 {
-    TradeBlotterHost().AnnounceRow(index, newRow);
+    TradeBlotterHost->AnnounceRow(index, newRow);
 }
 
 void CopyEntry(TTradeBlotter& entry, int32_t version, int32_t updateTime, const char* accNo, const char* aeNo,
@@ -113,17 +112,6 @@ bool TTradeBlotterHost::HasBlotterRight()
     return HasRight(Right::TradeBlotterDownload);
 }
 
-void SetTradeBlotterHost(TTradeBlotterHost* host)
-{
-    gBlotterHost = host;
-}
-
-TTradeBlotterHost& TradeBlotterHost()
-{
-    static TTradeBlotterHost none;
-    return gBlotterHost ? *gBlotterHost : none;
-}
-
 int TradeBlotterCreate()
 {
     gLoadState = kBlotterLoadIdle;
@@ -185,7 +173,7 @@ void TradeBlotterPoll()
 
 void TradeBlotterLoadStep()
 {
-    TTradeBlotterHost& host = TradeBlotterHost();
+    TTradeBlotterHost& host = (*TradeBlotterHost);
     if (!host.HasBlotterRight() || !gWindowSeen || !gAccountDataLoaded)
         return;
     // The states are tested in this order within one call.
@@ -252,7 +240,7 @@ void TradeBlotterDownloadAnswer(const std::vector<TTradeBlotter>& entries)
     // Duplicates in the answer make fewer entries than lines: count entries,
     // or the next poll would take the store as cleared and announce all again.
     gNotifiedCount = gBlotter->list.Count();
-    const bool sent = TradeBlotterHost().SendFollowUp(latest);
+    const bool sent = TradeBlotterHost->SendFollowUp(latest);
     gLoadState = sent ? kBlotterLoadAnswered : kBlotterLoadFollowUp;
 }
 

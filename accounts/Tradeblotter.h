@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/seam/Seam.h"
 #include "links/Clientacc.h"
 
 struct TTradeBlotter {
@@ -58,9 +59,7 @@ class TTradeBlotterHost {
     virtual bool HasBlotterRight();
 };
 
-// nullptr installs the default.
-void SetTradeBlotterHost(TTradeBlotterHost* host);
-TTradeBlotterHost& TradeBlotterHost();
+inline qm::Seam<TTradeBlotterHost> TradeBlotterHost{"TradeBlotterHost"};
 
 int TradeBlotterCreate();
 int TradeBlotterFree();

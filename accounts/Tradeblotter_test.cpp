@@ -23,15 +23,16 @@ TAccOrder Order(const char* product, const char* gateway = "", const char* ref =
 // store asks and starts and sends with success.
 class TradeBlotterTest : public ::testing::Test, public TTradeBlotterHost {
   protected:
+    qm::SeamToken tradeBlotterToken_;
     void SetUp() override
     {
-        SetTradeBlotterHost(this);
+        tradeBlotterToken_ = TradeBlotterHost.Install(*this);
         ASSERT_EQ(TradeBlotterCreate(), 0);
     }
     void TearDown() override
     {
         TradeBlotterFree();
-        SetTradeBlotterHost(nullptr);
+        tradeBlotterToken_.Release();
     }
     void AnnounceRow(int32_t index, int newRow) override { announced.emplace_back(index, newRow); }
     bool StartDownload() override

@@ -19,17 +19,15 @@ namespace {
 // A chart answer is text of at most some tens of thousands of lines.
 constexpr size_t kChartBodyMax = 16 * 1024 * 1024;
 
-TChartLinkHost* gChartLinkHost = nullptr;
-
 class TerminalChartPort final : public TChartPort {
   public:
-    std::string ChartDataUrl() override { return ChartLinkHost().ChartDataUrl().substr(0, 255); }
+    std::string ChartDataUrl() override { return ChartLinkHost->ChartDataUrl().substr(0, 255); }
 
     std::string SignQuery(const std::string& url) override
     {
         char full[kWebQuerySize] = {};
         char query[kWebQuerySize] = {};
-        const std::string user = ChartLinkHost().UserId().substr(0, 16);
+        const std::string user = ChartLinkHost->UserId().substr(0, 16);
         BuildWebQuery(url.c_str(), full, query, user.c_str(), false, true, false, false);
         return full;
     }
@@ -129,17 +127,6 @@ void TChartHttpWorker::Abort()
 void TChartHttpWorker::Deliver()
 {
     impl_->request.Deliver();
-}
-
-void SetChartLinkHost(TChartLinkHost* host)
-{
-    gChartLinkHost = host;
-}
-
-TChartLinkHost& ChartLinkHost()
-{
-    static TChartLinkHost none;
-    return gChartLinkHost ? *gChartLinkHost : none;
 }
 
 std::unique_ptr<TChartPort> MakeTerminalChartPort()

@@ -3,6 +3,7 @@
 // the popup message queue.
 #pragma once
 
+#include "base/seam/Seam.h"
 #include "charts/Newvqchart.h"
 
 #include <functional>
@@ -18,9 +19,7 @@ class TChartLinkHost {
     virtual std::string ChartDataUrl() { return {}; }
     virtual std::string UserId() { return {}; }
 };
-// nullptr installs the default.
-void SetChartLinkHost(TChartLinkHost* host);
-TChartLinkHost& ChartLinkHost();
+inline qm::Seam<TChartLinkHost> ChartLinkHost{"ChartLinkHost"};
 
 // The HTTP part of a chart port over the HTTP worker: one transfer at a
 // time, always verified, its result taken at the owner's poll.

@@ -27,6 +27,5 @@ class TLoginChartLink final : public TChartLinkHost {
 
 void InstallCharts(qm::Installation& program)
 {
-    static TLoginChartLink chartLink;
-    SetChartLinkHost(&chartLink);
+    program.Install<TLoginChartLink>(ChartLinkHost);
 }

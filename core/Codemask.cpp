@@ -16,8 +16,6 @@ TAccountMask& Mask()
     return mask;
 }
 
-qm::TCodemaskHost* g_codemaskHost = nullptr;
-
 // Copies into a 16-character field, zero-padded, not terminated when full.
 void CopyField16(char field[16], const std::string& text)
 {
@@ -95,13 +93,13 @@ void ApplyAccountMask(char account_out[16], const char* account)
 
 int32_t BusinessDateInt()
 {
-    const time_t date = qm::CodemaskHost().BusinessDate();
+    const time_t date = qm::CodemaskHost->BusinessDate();
     return date > 0 ? DateToInt(date) : 0;
 }
 
 bool IsBusinessDateText(const char* text)
 {
-    const time_t business = qm::CodemaskHost().BusinessDate();
+    const time_t business = qm::CodemaskHost->BusinessDate();
     if (text == nullptr || business <= 0)
         return false;
     std::string digits;
@@ -119,7 +117,7 @@ bool IsBusinessDateText(const char* text)
 
 int GetAccountCcy(char currency_out[4])
 {
-    return qm::CodemaskHost().AccountCurrency(currency_out);
+    return qm::CodemaskHost->AccountCurrency(currency_out);
 }
 
 int HexDigitValue(char c)
@@ -160,16 +158,5 @@ void HexChainScramble(char* output, const char* input, size_t length, bool chain
 }
 
 namespace qm {
-
-void SetCodemaskHost(TCodemaskHost* host)
-{
-    g_codemaskHost = host;
-}
-
-TCodemaskHost& CodemaskHost()
-{
-    static TCodemaskHost none;
-    return g_codemaskHost ? *g_codemaskHost : none;
-}
 
 } // namespace qm

@@ -7,6 +7,8 @@
 #include <ctime>
 #include <string>
 
+#include "base/seam/Seam.h"
+
 // Optional sign, then 1 to 9 digits. Stands in for the price-text helper of
 // the same name until price texts are built.
 bool IsIntegerText(const char* text);
@@ -60,8 +62,6 @@ class TCodemaskHost {
     // As GetAccountCcy, from the current client account.
     virtual int AccountCurrency(char /*currency_out*/[4]) { return -1; }
 };
-// nullptr installs the default.
-void SetCodemaskHost(TCodemaskHost* host);
-TCodemaskHost& CodemaskHost();
+inline qm::Seam<TCodemaskHost> CodemaskHost{"CodemaskHost"};
 
 } // namespace qm

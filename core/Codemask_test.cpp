@@ -113,7 +113,7 @@ TEST(IsBusinessDateText, MonthOrDay)
     date.tm_isdst = -1;
     FakeCodemaskHost host;
     host.business = mktime(&date);
-    qm::SetCodemaskHost(&host);
+    qm::SeamToken codemaskToken = qm::CodemaskHost.Install(host);
     EXPECT_TRUE(IsBusinessDateText("2024-01"));
     EXPECT_TRUE(IsBusinessDateText("202401"));
     EXPECT_TRUE(IsBusinessDateText("2024-01-15"));
@@ -122,7 +122,7 @@ TEST(IsBusinessDateText, MonthOrDay)
     EXPECT_FALSE(IsBusinessDateText("2024"));
     host.business = 0; // before login
     EXPECT_FALSE(IsBusinessDateText("1970-01"));
-    qm::SetCodemaskHost(nullptr);
+    codemaskToken.Release();
     EXPECT_FALSE(IsBusinessDateText("2024-01"));
 }
 
@@ -132,10 +132,10 @@ TEST(GetAccountCcy, ThroughTheHost)
     EXPECT_EQ(GetAccountCcy(ccy), -1);
     FakeCodemaskHost host;
     host.currency = "HKD";
-    qm::SetCodemaskHost(&host);
+    qm::SeamToken codemaskToken = qm::CodemaskHost.Install(host);
     EXPECT_EQ(GetAccountCcy(ccy), 0);
     EXPECT_STREQ(ccy, "HKD");
-    qm::SetCodemaskHost(nullptr);
+    codemaskToken.Release();
 }
 
 TEST(HexDigits, ValueAndChar)

@@ -161,7 +161,7 @@ TEST_F(IdleTimeTest, IdlePopupMakesTheNextActionReport)
         }
         std::vector<std::string> popups;
     } host;
-    qm::SetCommonioHost(&host);
+    qm::SeamToken commonioToken = qm::CommonioHost.Install(host);
     idle_.ShowIdle(true, "You will be logged out");
     EXPECT_EQ(host.popups, std::vector<std::string>{"IdleTime:You will be logged out"});
     clock_.AdvanceSeconds(5);
@@ -169,7 +169,7 @@ TEST_F(IdleTimeTest, IdlePopupMakesTheNextActionReport)
     EXPECT_EQ(sent_, std::vector<int32_t>{0});
     idle_.ShowIdle(false, "");
     EXPECT_EQ(sent_.size(), 2u);
-    qm::SetCommonioHost(nullptr);
+    commonioToken.Release();
 }
 
 } // namespace

@@ -40,9 +40,6 @@ std::mutex g_logMutex; // the chain and the log files; HTTP workers log too
 uint32_t g_chain = qm::kLogChainStart;
 std::atomic<bool> g_fatal{false};
 
-// Atomic, so that a thread other than the GUI's reads it whole.
-std::atomic<qm::TCommonioHost*> g_ioHost{nullptr};
-
 // The log's user tag, pushed by the GUI thread whenever the account or the
 // trade link changes; every thread that logs reads it under the lock.
 std::mutex g_userTagMutex;
@@ -312,22 +309,22 @@ void ShowStatusText(const char* format, ...)
     va_start(args, format);
     std::string text = FormatV(kLogFormatMax, format, args);
     va_end(args);
-    qm::CommonioHost().StatusText(text);
+    qm::CommonioHost->StatusText(text);
 }
 
 void QueuePopupMsg(const char* text, const char* caption)
 {
-    qm::CommonioHost().QueuePopup(text ? text : "", caption ? caption : "");
+    qm::CommonioHost->QueuePopup(text ? text : "", caption ? caption : "");
 }
 
 void ClosePopupMsg()
 {
-    qm::CommonioHost().ClosePopup();
+    qm::CommonioHost->ClosePopup();
 }
 
 int AppMessageBox(const char* text, const char* caption, int flags)
 {
-    return qm::CommonioHost().MessageBox(text ? text : "", caption ? caption : "", flags);
+    return qm::CommonioHost->MessageBox(text ? text : "", caption ? caption : "", flags);
 }
 
 bool AskYesNo(const char* text, const char* caption)
@@ -337,12 +334,12 @@ bool AskYesNo(const char* text, const char* caption)
 
 bool AskYesNoPopup(const char* text, const char* caption)
 {
-    return qm::CommonioHost().AskYesNoPopup(text ? text : "", caption ? caption : "") == kIdYes;
+    return qm::CommonioHost->AskYesNoPopup(text ? text : "", caption ? caption : "") == kIdYes;
 }
 
 void ShowBusyPopup(const char* text)
 {
-    qm::CommonioHost().BusyPopup(text ? text : "");
+    qm::CommonioHost->BusyPopup(text ? text : "");
 }
 
 void InitExePath()
@@ -371,18 +368,6 @@ const std::string& GetDataFolder()
 
 namespace qm {
 
-void SetCommonioHost(TCommonioHost* host)
-{
-    g_ioHost = host;
-}
-
-TCommonioHost& CommonioHost()
-{
-    static TCommonioHost none;
-    TCommonioHost* host = g_ioHost;
-    return host ? *host : none;
-}
-
 void SetLogUserTag(std::string_view account, std::string_view serverName)
 {
     std::string tag = account.empty() || serverName.empty()
@@ -395,7 +380,7 @@ void SetLogUserTag(std::string_view account, std::string_view serverName)
 
 std::string TradeServerName()
 {
-    return CommonioHost().TradeServerName();
+    return CommonioHost->TradeServerName();
 }
 
 std::string MaskSecrets(std::string_view text)

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/seam/Seam.h"
+
 #define QM_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
 
 // Appends one line to today's log file. Never fails to its caller: a line
@@ -91,9 +93,7 @@ class TCommonioHost {
     virtual int AskYesNoPopup(const std::string& /*text*/, const std::string& /*caption*/) { return kIdNo; }
     virtual void BusyPopup(const std::string& /*text*/) {}
 };
-// nullptr installs the default.
-void SetCommonioHost(TCommonioHost* host);
-TCommonioHost& CommonioHost();
+inline qm::Seam<TCommonioHost> CommonioHost{"CommonioHost"};
 // The trade server's certificate name through the host above; "" without one.
 std::string TradeServerName();
 // The user tag of the log lines from now on: "<account>@<server name>" (at

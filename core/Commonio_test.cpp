@@ -43,17 +43,18 @@ qm::LogCheckResult Check(const std::string& path)
 
 class CommonioTest : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::SeamToken commonioToken_;
     void SetUp() override
     {
         SetDataFolder(dir_);
-        qm::SetCommonioHost(nullptr);
+        commonioToken_.Release();
         qm::testing::ResetCommonio();
         DebugLines().ShowDebug();
     }
     void TearDown() override
     {
         DebugLines().HideDebug();
-        qm::SetCommonioHost(nullptr);
+        commonioToken_.Release();
         SetDataFolder("");
     }
     std::string LogPath(int weekday) const { return dir_ + "/quelmont_" + std::to_string(weekday) + ".log"; }
@@ -313,7 +314,7 @@ TEST_F(CommonioTest, QuestionsWithoutAWindowAnswerNo)
         }
         int AskYesNoPopup(const std::string&, const std::string&) override { return 2; }
     } host;
-    qm::SetCommonioHost(&host);
+    qm::SeamToken commonioToken = qm::CommonioHost.Install(host);
     EXPECT_TRUE(AskYesNo("Sure?", "Q"));
     EXPECT_FALSE(AskYesNoPopup("Sure?", "Q"));
 }

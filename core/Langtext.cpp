@@ -15,7 +15,6 @@ constexpr const char* kSettingName = "Language";
 const TLangTable* g_tables = kBuiltinLangTables;
 int32_t g_language = LANG_ENGLISH;
 int32_t g_serverLanguage = LANG_ENGLISH;
-qm::TLanguageHost* g_languageHost = nullptr;
 
 bool IsLanguage(int32_t language)
 {
@@ -126,7 +125,7 @@ void WriteLanguageSetting()
 
 void RecaptionAll()
 {
-    qm::LanguageHost().RecaptionAll();
+    qm::LanguageHost->RecaptionAll();
 }
 
 void InitLanguage()
@@ -145,17 +144,6 @@ void SetLanguage(int32_t language)
 }
 
 namespace qm {
-
-void SetLanguageHost(TLanguageHost* host)
-{
-    g_languageHost = host;
-}
-
-TLanguageHost& LanguageHost()
-{
-    static TLanguageHost none;
-    return g_languageHost ? *g_languageHost : none;
-}
 
 void SetLangTables(const TLangTable* tables)
 {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <iosfwd>
 
+#include "base/seam/Seam.h"
+
 // A text's id. Code names it (txt::Ok, core/Textids.h) and never writes its
 // number; a number becomes an id only where it comes from data.
 enum class TextId : int32_t {};
@@ -80,9 +82,7 @@ class TLanguageHost {
     // Asks the window manager to re-caption every open window.
     virtual void RecaptionAll() {}
 };
-// nullptr installs the default.
-void SetLanguageHost(TLanguageHost* host);
-TLanguageHost& LanguageHost();
+inline qm::Seam<TLanguageHost> LanguageHost{"LanguageHost"};
 
 // Replaces the three tables (tests); nullptr restores the built-in ones.
 void SetLangTables(const TLangTable* tables);

@@ -35,6 +35,7 @@ class CountingLanguageHost final : public qm::TLanguageHost {
 // Fixture tables, a settings file of its own and a counted re-caption host.
 class LangtextTest : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::SeamToken languageToken_;
     void SetUp() override
     {
         char pattern[] = "/tmp/qm-langtext-XXXXXX";
@@ -43,7 +44,7 @@ class LangtextTest : public qm::testsupport::ProgramStateTest {
         setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
         SetRegRoot("quelmont");
         qm::SetLangTables(kFixture);
-        qm::SetLanguageHost(&host_);
+        languageToken_ = qm::LanguageHost.Install(host_);
         SetLanguage(LANG_ENGLISH);
         StoreSetting(nullptr);
         host_.recaptions = 0;
@@ -51,7 +52,7 @@ class LangtextTest : public qm::testsupport::ProgramStateTest {
     void TearDown() override
     {
         SetLanguage(LANG_ENGLISH);
-        qm::SetLanguageHost(nullptr);
+        languageToken_.Release();
         qm::SetLangTables(nullptr);
         SetRegRoot("");
         ASSERT_EQ(system(("rm -rf " + dir_).c_str()), 0);

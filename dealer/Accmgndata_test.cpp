@@ -76,6 +76,7 @@ class AccMgnIoHost final : public qm::TCommonioHost {
 
 class AccMgnTest : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::SeamToken commonioToken_;
     void SetUp() override
     {
         UserRights.Clear();
@@ -89,11 +90,11 @@ class AccMgnTest : public qm::testsupport::ProgramStateTest {
         AccMgnHooks().showMarginCallWindow = [this](int list, int32_t kind) {
             windows_.push_back(std::to_string(list) + "/" + std::to_string(kind));
         };
-        qm::SetCommonioHost(&io_);
+        commonioToken_ = qm::CommonioHost.Install(io_);
     }
     void TearDown() override
     {
-        qm::SetCommonioHost(nullptr);
+        commonioToken_.Release();
         AccMgnHooks() = {};
         MccLink = nullptr;
         AccMgnFree();
@@ -402,16 +403,15 @@ TEST_F(AccMgnTest, TheProgramPlaysEachAlertLevelsOwnSound)
         void PlaySound(TSoundIndex sound) override { played.push_back(sound); }
         std::vector<TSoundIndex> played;
     } sounds;
-    SetReplyMsgHost(&sounds);
+    qm::SeamToken replyMsgToken = ReplyMsgHost.Install(sounds);
     Alerts.MgnAlertSound1 = true;
     Alerts.MgnAlertSound2 = true;
     for (int level : {0, 1, 2})
         AccMgnHooks().playMarginAlertSound(level);
     EXPECT_EQ(sounds.played, (std::vector<TSoundIndex>{sndMgnAlert1, sndMgnAlert2}));
-    SetReplyMsgHost(nullptr);
+    replyMsgToken.Release();
     Alerts = {};
     MccHooks() = {};
-    SetDealerLoginHost(nullptr);
     SessionListHooks() = {};
 }
 

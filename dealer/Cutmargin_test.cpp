@@ -49,12 +49,14 @@ TCutMarginRule Rule(const char* marginClass, const char* inst, double cutLevel, 
 
 class CutMarginTest : public qm::test::AccountTest {
   protected:
+    qm::SeamToken sharedDialogsToken_;
+    qm::SeamToken replyMsgToken_;
     void SetUp() override
     {
         AccountTest::SetUp();
         ASSERT_EQ(AccMgnInit(), 0);
         TccLink = &tcc_;
-        qm::wm::SetSharedDialogHost(&host_);
+        sharedDialogsToken_ = qm::wm::SharedDialogs.Install(host_);
         UserLoginStatus = UserStatus::LoggedIn;
         CutMarginStarted = true;
         CutMarginMode = 1;
@@ -69,11 +71,11 @@ class CutMarginTest : public qm::test::AccountTest {
     }
     void TearDown() override
     {
-        SetReplyMsgHost(nullptr);
+        replyMsgToken_.Release();
         AccMgnHooks() = {};
         CutMarginStarted = false;
         UserLoginStatus = UserStatus::Idle;
-        qm::wm::SetSharedDialogHost(nullptr);
+        sharedDialogsToken_.Release();
         TccLink = nullptr;
         AccMgnFree();
         AccountTest::TearDown();
@@ -340,7 +342,7 @@ TEST_F(CutMarginTest, AskedModeAsksUnderHeldPollsAndARefusalUsesUpItsShare)
         }
         std::vector<bool> heldWhileAsked;
     } questions;
-    SetReplyMsgHost(&questions);
+    qm::SeamToken replyMsgToken = ReplyMsgHost.Install(questions);
     StartOnA1(1);
     AddPosition("HSIH6", 2, 0);
     AddPosition("HSIM6", 1, 0);

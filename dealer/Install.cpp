@@ -129,8 +129,7 @@ void InstallDealer(qm::Installation& program)
     InstallAEOrders();
     RegisterOptionRows(MarginAlertRows());
     ConnectMarginLink();
-    static MarginListLogin marginListLogin;
-    SetDealerLoginHost(&marginListLogin);
+    program.Install<MarginListLogin>(DealerLoginHost);
     SessionListHooks().clearMarginLists = ClearMarginSessionLists;
     // Each alert level has its own sound and its own switch in the sound settings.
     AccMgnHooks().playMarginAlertSound = [](int level) {

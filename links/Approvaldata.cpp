@@ -13,7 +13,6 @@
 namespace {
 
 std::unique_ptr<TApprovalList> gApprovalLists[2];
-TApprovalHost* gApprovalHost = nullptr;
 
 // Kind 'O' goes to list 1, 'C' and 'U' to list 2; other kinds nowhere.
 TApprovalList* ListOfKind(char kind)
@@ -46,17 +45,6 @@ TApprovalData MakeApproval(char kind, const char* account, const TAccOrder& orde
 
 } // namespace
 
-void SetApprovalHost(TApprovalHost* host)
-{
-    gApprovalHost = host;
-}
-
-TApprovalHost& ApprovalHost()
-{
-    static TApprovalHost none;
-    return gApprovalHost ? *gApprovalHost : none;
-}
-
 TApprovalList* ApprovalList(int index)
 {
     return index == 1 || index == 2 ? gApprovalLists[index - 1].get() : nullptr;
@@ -86,7 +74,7 @@ int32_t RequestApprovalList()
 {
     if (!TccLink)
         return -1;
-    const std::string userId = ApprovalHost().CurrentUserId();
+    const std::string userId = ApprovalHost->CurrentUserId();
     return TccLink->SendApprovalQuery(userId.c_str());
 }
 
@@ -125,5 +113,5 @@ void UpdateApproval(uint8_t action, bool begin, bool /*end*/, char kind, const c
         break;
     }
     if (!HasRight(Right::SingleWindow) && attention && isNew && !WindowOptions.ApprovalNotPopup)
-        ApprovalHost().ShowApprovalWindow(kind);
+        ApprovalHost->ShowApprovalWindow(kind);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/seam/Seam.h"
 #include "core/Keylist.h"
 #include "links/Clientacc.h"
 
@@ -41,9 +42,7 @@ class TApprovalHost {
     // pending-approval window, 'C' the second one and 'U' nothing.
     virtual void ShowApprovalWindow(char /*kind*/) {}
 };
-// nullptr installs the default host.
-void SetApprovalHost(TApprovalHost* host);
-TApprovalHost& ApprovalHost();
+inline qm::Seam<TApprovalHost> ApprovalHost{"ApprovalHost"};
 
 // List 1 or 2; null outside 1 and 2 or before InitApprovalData.
 TApprovalList* ApprovalList(int index);

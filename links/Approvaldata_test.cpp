@@ -37,18 +37,20 @@ struct TApprovalSounds : TReplyMsgHost {
 
 class Approval : public ::testing::Test {
   protected:
+    qm::SeamToken replyMsgToken_;
+    qm::SeamToken approvalToken_;
     void SetUp() override
     {
         ASSERT_EQ(InitApprovalData(), 0);
         UserRights.Clear();
         Alerts.NewApprovalSound = true;
-        SetReplyMsgHost(&sounds);
-        SetApprovalHost(&approvals);
+        replyMsgToken_ = ReplyMsgHost.Install(sounds);
+        approvalToken_ = ApprovalHost.Install(approvals);
     }
     void TearDown() override
     {
-        SetApprovalHost(nullptr);
-        SetReplyMsgHost(nullptr);
+        approvalToken_.Release();
+        replyMsgToken_.Release();
         FreeApprovalData();
         UserRights.Clear();
         Alerts = {};

@@ -31,10 +31,11 @@ class LinkSetIoHost final : public qm::TCommonioHost {
 
 class LinkSetTest : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::SeamToken commonioToken_;
     void SetUp() override
     {
         qm::testing::ResetCommonio();
-        qm::SetCommonioHost(&io_);
+        commonioToken_ = qm::CommonioHost.Install(io_);
         LinkSetHooks = TLinkSetHooks();
         ClientAtsMode = 0;
         UserLoginStatus = UserStatus::Idle;
@@ -45,7 +46,7 @@ class LinkSetTest : public qm::testsupport::ProgramStateTest {
         CliCallFree();
         ClientAtsMode = 0;
         UserLoginStatus = UserStatus::Idle;
-        qm::SetCommonioHost(nullptr);
+        commonioToken_.Release();
         qm::testing::ResetCommonio();
     }
 

@@ -22,8 +22,6 @@ TClientAcc ClientAcc;
 
 namespace {
 
-qm::TClientAccHost* gAccHost = nullptr;
-
 std::string PriceText(int32_t price, int32_t decimals, int32_t tick)
 {
     return FormatPrice(price, decimals, tick);
@@ -36,7 +34,7 @@ int32_t ProductTick(const char* prodCode)
 
 bool SimpleStyle()
 {
-    return qm::ClientAccHost().SimpleStyle();
+    return qm::ClientAccHost->SimpleStyle();
 }
 
 // Copies into a function's own static buffer and hands it out.
@@ -269,17 +267,6 @@ template <size_t N> void AppendScheduledTime(char (&buffer)[N], int32_t schedTim
 } // namespace
 
 namespace qm {
-
-void SetClientAccHost(TClientAccHost* host)
-{
-    gAccHost = host;
-}
-
-TClientAccHost& ClientAccHost()
-{
-    static TClientAccHost none;
-    return gAccHost ? *gAccHost : none;
-}
 
 } // namespace qm
 

@@ -7,6 +7,7 @@
 // table), valid until the next call of the same function; callers copy.
 #pragma once
 
+#include "base/seam/Seam.h"
 #include "core/Keylist.h"
 #include "core/Langtext.h"
 
@@ -209,8 +210,6 @@ class TClientAccHost {
     // The login dialog's simple-style choice.
     virtual bool SimpleStyle() { return false; }
 };
-// nullptr installs the default host.
-void SetClientAccHost(TClientAccHost* host);
-TClientAccHost& ClientAccHost();
+inline qm::Seam<TClientAccHost> ClientAccHost{"ClientAccHost"};
 
 } // namespace qm

@@ -19,17 +19,18 @@ namespace {
 
 class ClientAccTexts : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::SeamToken clientAccToken_;
     void SetUp() override
     {
         setenv("TZ", "Asia/Hong_Kong", 1);
         tzset();
-        qm::SetClientAccHost(nullptr);
+        clientAccToken_.Release();
         InitPriceData();
     }
     void TearDown() override
     {
         FreePriceData();
-        qm::SetClientAccHost(nullptr);
+        clientAccToken_.Release();
         qm::SetLangTables(nullptr);
     }
 };
@@ -212,7 +213,7 @@ TEST_F(ClientAccTexts, SimpleStyleTexts)
         bool SimpleStyle() override { return simple; }
         bool simple = false;
     } style;
-    qm::SetClientAccHost(&style);
+    qm::SeamToken clientAccToken = qm::ClientAccHost.Install(style);
     EXPECT_STREQ(OrderStatusText(2, 0), "Inactv");
     EXPECT_STREQ(RequestTypeText(3), "Delete Order");
     style.simple = true;

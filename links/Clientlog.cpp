@@ -39,12 +39,11 @@ constexpr uint32_t kCheckIntervalMs = 1000;
 constexpr int32_t kMaxChecks = 5;
 constexpr int32_t kTickerFileRecords = 1000;
 
-TClientLogHost* gHost = nullptr;
 TTickerLinkPort* gTickerLink = nullptr;
 
 uint32_t NowMs()
 {
-    return ClientLogHost().NowMs();
+    return ClientLogHost->NowMs();
 }
 
 bool Same16(const char* a, const char* b)
@@ -125,7 +124,7 @@ void AddCompanyTradeRecord(const TCompanyTradeData& record, bool ams)
     }
     if (AccountLoadTime != 0 && record.Time >= AccountLoadTime) {
         if (HasRight(Right::TradeRealloc) && ams) {
-            ClientLogHost().ShowReallocTrade(record.AccNo, record.Order, record.TradeNo);
+            ClientLogHost->ShowReallocTrade(record.AccNo, record.Order, record.TradeNo);
         } else if (!SuppressTradePopups) {
             ShowTradeReplyPopup(record.AccNo, record.Order, true);
         }
@@ -183,7 +182,7 @@ void RaiseTradeAlarm()
         return;
     }
     if (AskYesNoPopup(GetLangText(txt::TradeNotBackReload), "Quelmont"))
-        ClientLogHost().ReloadCurrentAccount();
+        ClientLogHost->ReloadCurrentAccount();
 }
 
 } // namespace
@@ -192,17 +191,6 @@ uint32_t TClientLogHost::NowMs()
 {
     using namespace std::chrono;
     return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-void SetClientLogHost(TClientLogHost* host)
-{
-    gHost = host;
-}
-
-TClientLogHost& ClientLogHost()
-{
-    static TClientLogHost none;
-    return gHost ? *gHost : none;
 }
 
 void SetTickerLink(TTickerLinkPort* link)
@@ -281,7 +269,7 @@ void AddClearTrade(const TTradeLogData& trade)
         WriteLog("Trade list full: Trade#%lld", static_cast<long long>(t.TradeNo));
         return;
     }
-    ClientLogHost().TraderApiDoneTrade(t);
+    ClientLogHost->TraderApiDoneTrade(t);
     const int32_t unmatched = MatchCompanyTradeQty(t.Order.ExtOrderNo, t.Order.Price, t.Order.Qty, true);
     if (unmatched >= 1) {
         TCompanyTradeData c{};
@@ -341,7 +329,7 @@ void AddTradeRepLog(const TTradeLogData& trade)
         WriteLog("AE trade list full: Trade#%lld", static_cast<long long>(trade.TradeNo));
         return;
     }
-    const int32_t loginTime = ClientLogHost().UserLoginTime();
+    const int32_t loginTime = ClientLogHost->UserLoginTime();
     if (loginTime == 0)
         return;
     if (trade.Time <= loginTime)
@@ -468,7 +456,7 @@ void AddTicker(const TTickerData& tick)
         return;
     std::memcpy(slot, &k, sizeof k);
     TickerList->MarkInserted(TickerList->Count() - 1);
-    ClientLogHost().NotifyNewTicker(k);
+    ClientLogHost->NotifyNewTicker(k);
 }
 
 void SubscribeTicker(const char* code)

@@ -6,6 +6,7 @@
 // quantity but its trades do not arrive. GUI thread only.
 #pragma once
 
+#include "base/seam/Seam.h"
 #include "core/Keylist.h"
 #include "links/Pricedata.h"
 #include "links/Tccdata.h"
@@ -99,9 +100,7 @@ class TClientLogHost {
     // Milliseconds of a monotonic clock.
     virtual uint32_t NowMs();
 };
-// nullptr installs the default host.
-void SetClientLogHost(TClientLogHost* host);
-TClientLogHost& ClientLogHost();
+inline qm::Seam<TClientLogHost> ClientLogHost{"ClientLogHost"};
 
 int InitClientLogData();
 void FreeClientLogData();

@@ -70,6 +70,9 @@ class ClientLogIoHost final : public qm::TCommonioHost {
 // recorded; the fixture is the shell, with a clock the test moves.
 class ClientLog : public qm::test::PriceStoreTest, public TClientLogHost, public TReplyMsgHost {
   protected:
+    qm::SeamToken replyMsgToken_;
+    qm::SeamToken clientLogToken_;
+    qm::SeamToken commonioToken_;
     void SetUp() override
     {
         PriceStoreTest::SetUp();
@@ -77,15 +80,15 @@ class ClientLog : public qm::test::PriceStoreTest, public TClientLogHost, public
         std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
         std::memcpy(ClientAcc.AccNo, "C1", 2);
         AccountLoadTime = 0;
-        SetClientLogHost(this);
-        qm::SetCommonioHost(&io_);
-        SetReplyMsgHost(this);
+        clientLogToken_ = ClientLogHost.Install(*this);
+        commonioToken_ = qm::CommonioHost.Install(io_);
+        replyMsgToken_ = ReplyMsgHost.Install(*this);
     }
     void TearDown() override
     {
-        SetReplyMsgHost(nullptr);
-        qm::SetCommonioHost(nullptr);
-        SetClientLogHost(nullptr);
+        replyMsgToken_.Release();
+        commonioToken_.Release();
+        clientLogToken_.Release();
         std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
         AccountLoadTime = 0;
         EnableFileTicker = false;

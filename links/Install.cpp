@@ -45,7 +45,7 @@ class TTradeWatchHost : public TUpdateAccHost {
     }
 };
 
-void InstallClientLogData()
+void InstallClientLogData(qm::Installation& program)
 {
     static TInfoTickerLink tickerLink;
     SetTickerLink(&tickerLink);
@@ -58,15 +58,14 @@ void InstallClientLogData()
     AddPollStep("LogData", {.follows = {"LongPrice"}}, PollClientLogData);
     AddFreeStep("FreeClientLogData", {}, FreeClientLogData);
     QpcHooks().addTicker = [](const TQpcTick& tick) { AddTicker(TickerFromFeed(tick)); };
-    static TTradeWatchHost accountHost;
-    SetUpdateAccHost(&accountHost);
+    program.Install<TTradeWatchHost>(UpdateAccHost);
 }
 
 } // namespace
 
 void InstallLinks(qm::Installation& program)
 {
-    InstallClientLogData();
+    InstallClientLogData(program);
     AddInitStep("CliCallInit", {.precedes = {"InitLanguage"}}, [] {
         (void)CliCallInit();
         SetOrderLink(TccLink);

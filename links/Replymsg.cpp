@@ -20,8 +20,6 @@
 
 namespace {
 
-TReplyMsgHost* gReplyHost = nullptr;
-
 constexpr int32_t kYes = 6;
 constexpr int32_t kNo = 7;
 constexpr int16_t kGenMsgTrade = 6;
@@ -55,12 +53,12 @@ void AppendAccount(std::string& out, const char* account)
 
 int32_t SideColour(char side)
 {
-    return side == 'B' || side == 'S' ? ReplyMsgHost().SideColour(side) : kColourBlack;
+    return side == 'B' || side == 'S' ? ReplyMsgHost->SideColour(side) : kColourBlack;
 }
 
 void AddTradeMessage(const std::string& text)
 {
-    ReplyMsgHost().AddGeneralMessage(kGenMsgTrade, text);
+    ReplyMsgHost->AddGeneralMessage(kGenMsgTrade, text);
 }
 
 bool StartsWith(const char (&field)[16], const char* prefix)
@@ -162,43 +160,32 @@ bool SoundSwitchOn(TSoundIndex sound)
 
 } // namespace
 
-void SetReplyMsgHost(TReplyMsgHost* host)
-{
-    gReplyHost = host;
-}
-
-TReplyMsgHost& ReplyMsgHost()
-{
-    static TReplyMsgHost none;
-    return gReplyHost ? *gReplyHost : none;
-}
-
 void PlayEventSound(TSoundIndex sound)
 {
     if (SoundSwitchOn(sound))
-        ReplyMsgHost().PlaySound(sound);
+        ReplyMsgHost->PlaySound(sound);
 }
 
 void QueueReplyPopup(std::string_view text, char side)
 {
-    ReplyMsgHost().QueueMessage(text, GetLangText(txt::Message), SideColour(side), -1, 0);
+    ReplyMsgHost->QueueMessage(text, GetLangText(txt::Message), SideColour(side), -1, 0);
 }
 
 void QueueGeneralMsgPopup(std::string_view text, int32_t messageNo)
 {
-    ReplyMsgHost().QueueMessage(text, GetLangText(txt::Message), kColourBlack, -1, messageNo);
+    ReplyMsgHost->QueueMessage(text, GetLangText(txt::Message), kColourBlack, -1, messageNo);
 }
 
 void QueueServerTextPopup(const char* text)
 {
-    ReplyMsgHost().QueueMessage(ConvertServerText(text ? text : ""), GetLangText(txt::Message), kColourBlack,
+    ReplyMsgHost->QueueMessage(ConvertServerText(text ? text : ""), GetLangText(txt::Message), kColourBlack,
                                 CurrentLanguage(), 0);
 }
 
 int AskYesNoBySide(std::string_view text, std::string_view caption, char side, int* answer)
 {
     *answer = 0;
-    const int32_t result = ReplyMsgHost().ShowYesNo(TReplyPopup::Question, text, caption, SideColour(side));
+    const int32_t result = ReplyMsgHost->ShowYesNo(TReplyPopup::Question, text, caption, SideColour(side));
     if (result == kYes)
         *answer = 1;
     return result == kYes || result == kNo ? 0 : -1;
@@ -299,7 +286,7 @@ bool ConfirmApprovalRequest(uint8_t, const char* account, const TAccOrder& order
         Appendf(question, "%.100s", GetLangText(txt::IfEnoughApprovalAmountOrder));
     std::string text;
     Appendf(text, "%.1000s\n\n%.1000s", question.c_str(), FormatOrderDetails(account, order).c_str());
-    return ReplyMsgHost().ShowYesNo(TReplyPopup::Approval, text, GetLangText(txt::WaitApproval),
+    return ReplyMsgHost->ShowYesNo(TReplyPopup::Approval, text, GetLangText(txt::WaitApproval),
                                     SideColour(order.BuySell)) == kYes;
 }
 
@@ -323,7 +310,7 @@ void ShowOrderReply(uint8_t requestType, const char* account, const TAccOrder& o
 
 void ShowTradeReplyPopup(const char* account, const TAccOrder& order, bool ownAccount)
 {
-    const std::string user = ReplyMsgHost().CurrentUserId();
+    const std::string user = ReplyMsgHost->CurrentUserId();
     const bool mine = !user.empty() && Field16(order.Initiator) == user;
     const bool ae = HasRight(Right::Administrator);
     std::string text;
@@ -456,7 +443,7 @@ std::string ShowPriceAlertMessage(const TPriceAlert& alert, int32_t price)
     if (alert.lower != 0 && price <= alert.lower)
         level(alert.lower, txt::BelowOrEqual);
     PlayEventSound(sndConfirm);
-    ReplyMsgHost().QueueMessage(text, GetLangText(txt::Message), kColourBlack, -1, 0);
+    ReplyMsgHost->QueueMessage(text, GetLangText(txt::Message), kColourBlack, -1, 0);
     return text;
 }
 

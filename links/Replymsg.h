@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/Langtext.h"
+#include "base/seam/Seam.h"
 #include "core/Options.h"
 #include "links/Clientacc.h"
 
@@ -45,9 +46,7 @@ class TReplyMsgHost {
     // A general message of the message list (type, text).
     virtual void AddGeneralMessage(int16_t /*type*/, std::string_view /*text*/) {}
 };
-// nullptr installs the default host.
-void SetReplyMsgHost(TReplyMsgHost* host);
-TReplyMsgHost& ReplyMsgHost();
+inline qm::Seam<TReplyMsgHost> ReplyMsgHost{"ReplyMsgHost"};
 
 // Plays the sound when its switch is on; the player decides whether the wave file exists.
 void PlayEventSound(TSoundIndex sound);

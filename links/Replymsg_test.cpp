@@ -48,17 +48,19 @@ class HkdAccountHost final : public qm::TCodemaskHost {
 // The fixture is the shell: it records what the replies show, ask and play.
 class ReplyMsg : public qm::test::AccountTest, public TReplyMsgHost {
   protected:
+    qm::SeamToken replyMsgToken_;
+    qm::SeamToken codemaskToken_;
     void SetUp() override
     {
         AccountTest::SetUp();
         Alerts = {};
         WindowOptions = {};
-        SetReplyMsgHost(this);
+        replyMsgToken_ = ReplyMsgHost.Install(*this);
     }
     void TearDown() override
     {
-        SetReplyMsgHost(nullptr);
-        qm::SetCodemaskHost(nullptr);
+        replyMsgToken_.Release();
+        codemaskToken_.Release();
         Alerts = {};
         WindowOptions = {};
         AccountTest::TearDown();
@@ -150,7 +152,7 @@ TEST_F(ReplyMsg, OrderDetailsShowTheRateToTheAccountCurrencyAndTheStoredName)
     std::memcpy(product.Currency, "JPY", 3);
     Add(product);
     HkdAccountHost hkd;
-    qm::SetCodemaskHost(&hkd);
+    qm::SeamToken codemaskToken = qm::CodemaskHost.Install(hkd);
     const std::string details = FormatOrderDetails("ACC1", MakeOrder("SSIF6", 'S', 1, 0));
     EXPECT_NE(details.find(std::string(GetLangText(txt::BalanceRefFxRate)) + "(JPY/HKD): 0.0000\n"),
               std::string::npos)

@@ -12,20 +12,8 @@ namespace {
 
 int32_t gClockOffset = 0;
 bool gClockWarningRaised = false;
-TServerTimeHost* gServerTimeHost = nullptr;
 
 } // namespace
-
-void SetServerTimeHost(TServerTimeHost* host)
-{
-    gServerTimeHost = host;
-}
-
-TServerTimeHost& ServerTimeHost()
-{
-    static TServerTimeHost none;
-    return gServerTimeHost ? *gServerTimeHost : none;
-}
 
 int32_t ServerTimeOffset()
 {
@@ -56,7 +44,7 @@ void CheckServerTime()
 {
     // The business-date handling of a login may restore the desktop; the
     // question waits until it has run.
-    if (HasRight(Right::BusinessDate) && !ServerTimeHost().BusinessDateHandled())
+    if (HasRight(Right::BusinessDate) && !ServerTimeHost->BusinessDateHandled())
         return;
     if (!gClockWarningRaised)
         return;
@@ -66,10 +54,10 @@ void CheckServerTime()
     char text[256];
     std::snprintf(text, sizeof text, "%.100s%+d%.100s!", GetLangText(txt::PCsTimeDifferenceServer),
                   gClockOffset, GetLangText(txt::Seconds));
-    if (ServerTimeHost().Ask(text, GetLangText(txt::PCsTime), GetLangText(txt::AdjustYourPCsTime),
+    if (ServerTimeHost->Ask(text, GetLangText(txt::PCsTime), GetLangText(txt::AdjustYourPCsTime),
                              GetLangText(txt::ClockCheckIgnore)) != kIdYes)
         return;
     // A desktop program does not set the system clock (it needs privileges,
     // and the offset comes from the network): it says how to keep it right.
-    ServerTimeHost().Inform(GetLangText(txt::ClockNotSetByTerminal), GetLangText(txt::PCsTime));
+    ServerTimeHost->Inform(GetLangText(txt::ClockNotSetByTerminal), GetLangText(txt::PCsTime));
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/seam/Seam.h"
 #include "core/Commonio.h"
 
 // Seconds the local clock may differ from the server's without a warning.
@@ -28,9 +29,7 @@ class TServerTimeHost {
     // A queued information pop-up.
     virtual void Inform(const std::string& /*text*/, const std::string& /*caption*/) {}
 };
-// nullptr installs the default host.
-void SetServerTimeHost(TServerTimeHost* host);
-TServerTimeHost& ServerTimeHost();
+inline qm::Seam<TServerTimeHost> ServerTimeHost{"ServerTimeHost"};
 
 // Local minus server, in seconds; 0 until a login carried a server clock.
 int32_t ServerTimeOffset();

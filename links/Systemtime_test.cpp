@@ -34,17 +34,18 @@ struct TFakeServerTimeHost : TServerTimeHost {
 
 class ServerTime : public ::testing::Test {
   protected:
+    qm::SeamToken serverTimeToken_;
     void SetUp() override
     {
         ResetServerTime();
         UserRights.Clear();
         SetRight(Right::SystemTimeAlert, true);
         WindowOptions.EnableAlertSystemTime = true;
-        SetServerTimeHost(&host);
+        serverTimeToken_ = ServerTimeHost.Install(host);
     }
     void TearDown() override
     {
-        SetServerTimeHost(nullptr);
+        serverTimeToken_.Release();
         ResetServerTime();
         UserRights.Clear();
         WindowOptions = {};

@@ -41,6 +41,8 @@ class TccServiceIoHost final : public qm::TCommonioHost {
 // The fixture keeps the pop-ups.
 class TccService : public qm::test::AccountTest, public TReplyMsgHost {
   protected:
+    qm::SeamToken replyMsgToken_;
+    qm::SeamToken commonioToken_;
     void SetUp() override
     {
         AccountTest::SetUp();
@@ -54,13 +56,13 @@ class TccService : public qm::test::AccountTest, public TReplyMsgHost {
         data.closePositionMessage = [this](const char* account, const char* line) {
             events_.push_back(std::string("close-position ") + account + " " + line);
         };
-        SetReplyMsgHost(this);
-        qm::SetCommonioHost(&io_);
+        replyMsgToken_ = ReplyMsgHost.Install(*this);
+        commonioToken_ = qm::CommonioHost.Install(io_);
     }
     void TearDown() override
     {
-        qm::SetCommonioHost(nullptr);
-        SetReplyMsgHost(nullptr);
+        commonioToken_.Release();
+        replyMsgToken_.Release();
         FreeGenMsg();
         MarketState = 0;
         AccountTest::TearDown();

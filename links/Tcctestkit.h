@@ -99,6 +99,7 @@ inline TAccOrder MakeOrder(const char* product, char side, int32_t qty, int32_t 
 // queue sending on a recording link, and the rate list.
 class AccountTest : public PriceStoreTest {
   protected:
+    qm::SeamToken updateAccToken_;
     void SetUp() override
     {
         PriceStoreTest::SetUp();
@@ -116,7 +117,7 @@ class AccountTest : public PriceStoreTest {
     {
         SetOrderLink(nullptr);
         SetMultiReqHooks({});
-        SetUpdateAccHost(nullptr);
+        updateAccToken_.Release();
         FreeCcyRates();
         FreeMultiReq();
         FreeUpdateAcc();

@@ -11,8 +11,6 @@ std::unique_ptr<TSentOrderList> SentOrderList;
 
 namespace {
 
-TUpdateAccHost* gHost = nullptr;
-
 bool IsOrderCreation(uint8_t requestType)
 {
     return requestType == kReqAddOrder || requestType == kReqAddInactive;
@@ -114,17 +112,6 @@ void EmptyAccOrders()
         SentOrderList->ClearList();
 }
 
-void SetUpdateAccHost(TUpdateAccHost* host)
-{
-    gHost = host;
-}
-
-TUpdateAccHost& UpdateAccHost()
-{
-    static TUpdateAccHost none;
-    return gHost ? *gHost : none;
-}
-
 bool IsCurrentAccount(const char* account)
 {
     char padded[16] = {};
@@ -200,8 +187,8 @@ int UpdateAccOrder(int32_t requestNo, uint8_t action, const char* account, const
         ReleasePrice(named.ProdCode, kPriceKindFull);
     if ((action == kActionUpdate || action == kActionDelete) &&
         (named.Status == kOrderStatusPartTraded || named.Status == kOrderStatusTraded))
-        UpdateAccHost().OrderTraded(account, named);
-    UpdateAccHost().OrderChanged(action, named);
+        UpdateAccHost->OrderTraded(account, named);
+    UpdateAccHost->OrderChanged(action, named);
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/seam/Seam.h"
 #include "core/Keylist.h"
 #include "links/Clientacc.h"
 
@@ -50,9 +51,7 @@ class TUpdateAccHost {
     virtual void OrderTraded(const char* /*account*/, const TAccOrder& /*order*/) {}
     virtual void OrderChanged(uint8_t /*action*/, const TAccOrder& /*order*/) {}
 };
-// nullptr installs the default host.
-void SetUpdateAccHost(TUpdateAccHost* host);
-TUpdateAccHost& UpdateAccHost();
+inline qm::Seam<TUpdateAccHost> UpdateAccHost{"UpdateAccHost"};
 
 int InitUpdateAcc();
 void FreeUpdateAcc();

@@ -68,7 +68,7 @@ TEST_F(UpdateAcc, TradedOrdersAndEveryChangeReachTheirListeners)
         }
         std::vector<std::string> seen;
     } listener;
-    SetUpdateAccHost(&listener);
+    qm::SeamToken updateAccToken = UpdateAccHost.Install(listener);
     TAccOrder order = MakeOrder("HSIF6", 'B', 2, 100, 5);
     ASSERT_EQ(UpdateAccOrder(0, kActionInsert, "ACC1", order), 0);
     order.Status = kOrderStatusPartTraded;

@@ -19,6 +19,7 @@ namespace {
 // The fixture answers every question with Yes.
 class OrderListTest : public qm::test::OrderCheckTest, public TReplyMsgHost {
   protected:
+    qm::SeamToken replyMsgToken_;
     void SetUp() override
     {
         OrderCheckTest::SetUp();
@@ -26,14 +27,14 @@ class OrderListTest : public qm::test::OrderCheckTest, public TReplyMsgHost {
         AccLoginStatus = AccStatus::Accessed;
         ASSERT_EQ(InitMultiReq(), 0);
         SetOrderLink(&tcc_);
-        SetReplyMsgHost(this);
+        replyMsgToken_ = ReplyMsgHost.Install(*this);
         WindowOptions.OrderConfirm = false;
         OrderListState = {};
     }
     void TearDown() override
     {
         OrderListState = {};
-        SetReplyMsgHost(nullptr);
+        replyMsgToken_.Release();
         SetOrderLink(nullptr);
         FreeMultiReq();
         AccLoginStatus = AccStatus::Released;

@@ -40,6 +40,7 @@ using qm::test::TakeQueue;
 // The fixture answers the questions: Yes, or the next of `yesNo`.
 class OrderChangeTest : public qm::test::OrderCheckTest, public TReplyMsgHost {
   protected:
+    qm::SeamToken replyMsgToken_;
     void SetUp() override
     {
         OrderCheckTest::SetUp();
@@ -47,12 +48,12 @@ class OrderChangeTest : public qm::test::OrderCheckTest, public TReplyMsgHost {
         AccLoginStatus = AccStatus::Accessed;
         ASSERT_EQ(InitMultiReq(), 0);
         SetOrderLink(&tcc_);
-        SetReplyMsgHost(this);
+        replyMsgToken_ = ReplyMsgHost.Install(*this);
         WindowOptions.OrderConfirm = false;
     }
     void TearDown() override
     {
-        SetReplyMsgHost(nullptr);
+        replyMsgToken_.Release();
         SetMultiReqHooks({});
         SetOrderLink(nullptr);
         FreeMultiReq();

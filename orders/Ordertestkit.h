@@ -24,8 +24,9 @@ namespace qm::test {
 // take the next scripted answer, Yes when the script is empty.
 class PromptRecorder final : public TCommonioHost {
   public:
-    PromptRecorder() { SetCommonioHost(this); }
-    ~PromptRecorder() override { SetCommonioHost(nullptr); }
+    qm::SeamToken commonioToken_;
+    PromptRecorder() { commonioToken_ = CommonioHost.Install(*this); }
+    ~PromptRecorder() override { commonioToken_.Release(); }
     PromptRecorder(const PromptRecorder&) = delete;
     PromptRecorder& operator=(const PromptRecorder&) = delete;
 

@@ -22,6 +22,7 @@ class CellsBusinessDateHost final : public qm::TCodemaskHost {
 
 class PriceCells : public qm::test::PriceStoreTest {
   protected:
+    qm::SeamToken codemaskToken_;
     void SetUp() override
     {
         PriceStoreTest::SetUp();
@@ -32,7 +33,7 @@ class PriceCells : public qm::test::PriceStoreTest {
     void TearDown() override
     {
         ProductDataComplete = 0;
-        qm::SetCodemaskHost(nullptr);
+        codemaskToken_.Release();
         PriceStoreTest::TearDown();
     }
     // A futures contract of the enabled trade class HSI, no decimals.
@@ -111,7 +112,7 @@ TEST_F(PriceCells, DdeModeShowsPlainIntegers)
 TEST_F(PriceCells, StateIsExpiredBeforeSuspended)
 {
     host_.business = 1767225600; // 2026-01-01
-    qm::SetCodemaskHost(&host_);
+    qm::SeamToken codemaskToken = qm::CodemaskHost.Install(host_);
     TProduct p = Future();
     p.Flag244 = 1;
     p.ExpiryDate = 20251231;

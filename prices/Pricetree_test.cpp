@@ -23,10 +23,11 @@ class TreeBusinessDateHost final : public qm::TCodemaskHost {
 
 class PriceTree : public qm::test::PriceStoreTest {
   protected:
+    qm::SeamToken codemaskToken_;
     void SetUp() override
     {
         PriceStoreTest::SetUp();
-        qm::SetCodemaskHost(&host_);
+        codemaskToken_ = qm::CodemaskHost.Install(host_);
         AddProduct("HSIU6", "HSI", kProdFuture, 20260929);
         AddProduct("HSIM6", "hsi", kProdFuture, 20260629);
         AddOption("HSI2C", 22000, 'C', 20260600);
@@ -41,7 +42,7 @@ class PriceTree : public qm::test::PriceStoreTest {
     }
     void TearDown() override
     {
-        qm::SetCodemaskHost(nullptr);
+        codemaskToken_.Release();
         PriceStoreTest::TearDown();
     }
     void AddProduct(const char* code, const char* instrument, uint8_t type, int32_t expiry)

@@ -18,8 +18,6 @@
 
 namespace {
 
-TDealerLoginHost* installedDealerLoginHost = nullptr;
-
 struct TRightsWords {
     TRightsWords()
     {
@@ -153,24 +151,13 @@ void CheckDealerLink(const TDealerLinkCheck& check)
 
 } // namespace
 
-void SetDealerLoginHost(TDealerLoginHost* host)
-{
-    installedDealerLoginHost = host;
-}
-
-TDealerLoginHost& DealerLoginHost()
-{
-    static TDealerLoginHost none;
-    return installedDealerLoginHost ? *installedDealerLoginHost : none;
-}
-
 void CheckLoginMCS()
 {
     TMccLink* link = MccLink;
     CheckDealerLink({kLinkMarginCheck, link, link ? &link->LinkEvent : nullptr,
                      "CheckLoginMCS:  result = LR_LOGIN_FAILED!", true, true,
                      [link] { return SendMarginLogin(*link); },
-                     [] { DealerLoginHost().AccMgnQueryUser(LoginSession.userId); }});
+                     [] { DealerLoginHost->AccMgnQueryUser(LoginSession.userId); }});
 }
 
 void CheckLoginTBS()

@@ -4,6 +4,8 @@
 // per poll, as the price-side checks do, with the differences of each link.
 #pragma once
 
+#include "base/seam/Seam.h"
+
 // What the dealer links' logins need of the margin lists; none installed:
 // nothing is asked.
 class TDealerLoginHost {
@@ -12,8 +14,7 @@ class TDealerLoginHost {
     // The margin link logged in: the margin lists ask for the user's accounts.
     virtual void AccMgnQueryUser(const char* /*userId*/) {}
 };
-void SetDealerLoginHost(TDealerLoginHost* host);
-TDealerLoginHost& DealerLoginHost();
+inline qm::Seam<TDealerLoginHost> DealerLoginHost{"DealerLoginHost"};
 
 void CheckLoginMCS();
 void CheckLoginTBS();

@@ -7,8 +7,6 @@
 
 namespace {
 
-TDeviceListHost* installedDeviceListHost = nullptr;
-
 // The next ";"-separated item of `list`, cut to 1000 characters.
 std::string NextItem(std::string_view& list)
 {
@@ -19,17 +17,6 @@ std::string NextItem(std::string_view& list)
 }
 
 } // namespace
-
-void SetDeviceListHost(TDeviceListHost* host)
-{
-    installedDeviceListHost = host;
-}
-
-TDeviceListHost& DeviceListHost()
-{
-    static TDeviceListHost none;
-    return installedDeviceListHost ? *installedDeviceListHost : none;
-}
 
 std::string MaskDeviceId(std::string_view id)
 {
@@ -98,6 +85,6 @@ int32_t RemoveDeviceRight(int8_t scope, const char* deviceId)
 void AttachDeviceList(TTccLink& link)
 {
     link.Data().deviceList = [](int32_t count, const char* ids, const char* infos) {
-        DeviceListHost().ShowDevices(ParseDeviceList(count, ids, infos));
+        DeviceListHost->ShowDevices(ParseDeviceList(count, ids, infos));
     };
 }

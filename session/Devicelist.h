@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/seam/Seam.h"
+
 class TTccLink;
 
 constexpr int kMaxListedDevices = 10;
@@ -26,8 +28,7 @@ class TDeviceListHost {
     virtual ~TDeviceListHost() = default;
     virtual void ShowDevices(const std::vector<TDeviceEntry>& /*devices*/) {}
 };
-void SetDeviceListHost(TDeviceListHost* host);
-TDeviceListHost& DeviceListHost();
+inline qm::Seam<TDeviceListHost> DeviceListHost{"DeviceListHost"};
 
 // Every character but "-" and the last four replaced by "x".
 std::string MaskDeviceId(std::string_view id);

@@ -89,7 +89,7 @@ void InstallSystemSwitching()
 void InstallSession(qm::Installation& program)
 {
     InstallLoginReq();
-    InstallApprovalListRequest();
+    InstallApprovalListRequest(program);
     SetBrokerListDecoder(DecodeCacheText);
     CloudHooks.tradeChartLink = [] {
         return LoginSession.chartLinkReceived ? std::string(LoginSession.chartHost) : std::string();

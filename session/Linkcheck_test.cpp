@@ -55,6 +55,7 @@ class LinkCheckIoHost final : public qm::TCommonioHost {
 
 class LinkCheckTest : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::SeamToken commonioToken_;
     void SetUp() override
     {
         folder_ = std::filesystem::temp_directory_path() / ("qm-linkcheck-" + std::to_string(::getpid()));
@@ -62,7 +63,7 @@ class LinkCheckTest : public qm::testsupport::ProgramStateTest {
         setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
         SetRegRoot("quelmont");
         qm::testing::ResetSession();
-        qm::SetCommonioHost(&io_);
+        commonioToken_ = qm::CommonioHost.Install(io_);
         InstallLoginReq();
         ASSERT_EQ(CliCallInit(), 0);
         InstallPriceLogin();
@@ -80,7 +81,7 @@ class LinkCheckTest : public qm::testsupport::ProgramStateTest {
         LinkCheckHooks = {};
         CasSystems = {};
         qm::testing::ResetSession();
-        qm::SetCommonioHost(nullptr);
+        commonioToken_.Release();
         std::filesystem::remove_all(folder_);
     }
 

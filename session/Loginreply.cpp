@@ -359,10 +359,9 @@ class TSessionApprovalHost : public TApprovalHost {
 
 } // namespace
 
-void InstallApprovalListRequest()
+void InstallApprovalListRequest(qm::Installation& program)
 {
-    static TSessionApprovalHost host;
-    SetApprovalHost(&host);
+    program.Install<TSessionApprovalHost>(ApprovalHost);
     LoginAccountHooks.requestApprovalList = [] {
         if (RequestApprovalList() != 0)
             WriteLog("Approval list request not sent");

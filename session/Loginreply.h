@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "base/seam/Installation.h"
+
 struct TUserLoginResult;
 struct TAccAccessResult;
 
@@ -28,4 +30,4 @@ void OnAccReleaseResult(int32_t code, const char* text);
 
 // An approver's login asks the trade server for the approval lists of the
 // logged-in user.
-void InstallApprovalListRequest();
+void InstallApprovalListRequest(qm::Installation& program);

@@ -156,7 +156,7 @@ TEST_F(LoginReqTest, ConnectThatCannotStartEndsASwitch)
       private:
         std::vector<std::string>& popups_;
     } io{popups};
-    qm::SetCommonioHost(&io);
+    qm::SeamToken commonioToken = qm::CommonioHost.Install(io);
     int connectFailures = 0;
     LoginModuleHooks.onConnectFailed = [&] { ++connectFailures; };
     TradeHosts.list->clear();
@@ -173,7 +173,7 @@ TEST_F(LoginReqTest, ConnectThatCannotStartEndsASwitch)
     EXPECT_EQ(SwitchSystemState, SwitchState::None);
     EXPECT_TRUE(popups.empty()) << "the login dialog shows an ordinary failure";
     EXPECT_EQ(connectFailures, 2);
-    qm::SetCommonioHost(nullptr);
+    commonioToken.Release();
 }
 
 // The login installed again (as every login fixture does) replaces only its

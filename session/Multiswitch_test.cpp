@@ -29,13 +29,14 @@ class MultiSwitchIoHost final : public qm::TCommonioHost {
 
 class MultiSwitchTest : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::SeamToken commonioToken_;
     void SetUp() override
     {
         MultiTserverSwitching.Reset();
         MultiTserverSwitching.hostRequestMode = false;
         std::snprintf(LoginSystemId, sizeof(LoginSystemId), "SYSA");
         std::snprintf(LoginSession.userId, sizeof(LoginSession.userId), "USER1");
-        qm::SetCommonioHost(&io_);
+        commonioToken_ = qm::CommonioHost.Install(io_);
         TMultiSwitchHooks& hooks = MultiSwitchHooks;
         hooks = TMultiSwitchHooks();
         hooks.hasAccountList = [] { return true; };
@@ -71,7 +72,7 @@ class MultiSwitchTest : public qm::testsupport::ProgramStateTest {
     {
         MultiSwitchHooks = TMultiSwitchHooks();
         MultiTserverSwitching.Reset();
-        qm::SetCommonioHost(nullptr);
+        commonioToken_.Release();
         LoginSystemId[0] = '\0';
         LoginSession = TLoginSession();
     }

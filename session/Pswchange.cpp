@@ -15,7 +15,6 @@
 
 namespace {
 
-TPswChangeHost* installedPswChangeHost = nullptr;
 
 // The new password, encrypted, until the server's answer.
 std::string PendingPassword;
@@ -34,17 +33,6 @@ void ToField(const char* password, char (&field)[16])
 }
 
 } // namespace
-
-void SetPswChangeHost(TPswChangeHost* host)
-{
-    installedPswChangeHost = host;
-}
-
-TPswChangeHost& PswChangeHost()
-{
-    static TPswChangeHost none;
-    return installedPswChangeHost ? *installedPswChangeHost : none;
-}
 
 TextId CheckPswChangeInput(std::string_view oldPassword, std::string_view newPassword,
                            std::string_view confirmation)
@@ -101,7 +89,7 @@ void OnPswChangeReply(const char* userId, int32_t code, const char* text)
         return;
     if (code != 0) {
         WipePending();
-        PswChangeHost().ShowPasswordResult(code, text);
+        PswChangeHost->ShowPasswordResult(code, text);
         return;
     }
     // Neither password form goes to the log: the program cipher's form opens
@@ -112,7 +100,7 @@ void OnPswChangeReply(const char* userId, int32_t code, const char* text)
         LoginSession.password = PendingPassword;
     }
     WipePending();
-    PswChangeHost().ClosePasswordChange();
+    PswChangeHost->ClosePasswordChange();
     ShowPswChangeReply(code, text);
 }
 

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/seam/Seam.h"
+
 class TTccLink;
 
 // What the reply needs of the password dialog; none installed: nothing is shown.
@@ -20,8 +22,7 @@ class TPswChangeHost {
     // An accepted change.
     virtual void ClosePasswordChange() {}
 };
-void SetPswChangeHost(TPswChangeHost* host);
-TPswChangeHost& PswChangeHost();
+inline qm::Seam<TPswChangeHost> PswChangeHost{"PswChangeHost"};
 
 constexpr size_t kPswMaxLength = 16;
 

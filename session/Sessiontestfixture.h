@@ -32,17 +32,18 @@ class BoxRecorderHost final : public TCommonioHost {
 
 class FolderAndBoxesTest : public ::testing::Test {
   protected:
+    qm::SeamToken commonioToken_;
     void SetUp() override
     {
         char pattern[] = "/tmp/qm_session_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder_ = std::string(pattern) + "/";
         SetDataFolder(pattern);
-        SetCommonioHost(&io_);
+        commonioToken_ = CommonioHost.Install(io_);
     }
     void TearDown() override
     {
-        SetCommonioHost(nullptr);
+        commonioToken_.Release();
         SetDataFolder("");
         std::filesystem::remove_all(folder_);
     }

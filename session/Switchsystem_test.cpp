@@ -53,6 +53,7 @@ class SwitchSystemIoHost final : public qm::TCommonioHost {
 
 class SwitchSystemTest : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::SeamToken commonioToken_;
     void SetUp() override
     {
         SetLanguage(0);
@@ -61,7 +62,7 @@ class SwitchSystemTest : public qm::testsupport::ProgramStateTest {
         CasSystems.systems = {System("SYSA", "UA", " One"), System("SYSB", "UB", " Two")};
         CloudState.sysConInfo = {Profile("SYSA", "Broker", "a.test:9000"),
                                  Profile("SYSB", "Broker", "b.test:9001")};
-        qm::SetCommonioHost(&io_);
+        commonioToken_ = qm::CommonioHost.Install(io_);
         SwitchSystemHooks.cliLogout = [this] { calls_.push_back("logout"); };
         SwitchSystemHooks.profileHostOfName = [this](const std::string& name) {
             calls_.push_back("host of " + name);
@@ -77,7 +78,7 @@ class SwitchSystemTest : public qm::testsupport::ProgramStateTest {
         CasSystems = TCasSystemList();
         CloudState = TCloudState();
         TradeHosts = TLinkHosts();
-        qm::SetCommonioHost(nullptr);
+        commonioToken_.Release();
         LoginSystemId[0] = '\0';
         LoginSession = TLoginSession();
         SwitchSystemState = SwitchState::None;

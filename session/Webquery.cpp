@@ -15,8 +15,6 @@
 
 namespace {
 
-qm::TWebQueryHost* installedWebQueryHost = nullptr;
-
 // "%.*s" of a 16-character field that may lack its terminator.
 std::string Field16(const std::string& text)
 {
@@ -48,7 +46,7 @@ int MakeWebKey(int32_t* time_out, char* key, int key_size)
 {
     if (time_out == nullptr || key == nullptr || key_size <= 0)
         return -1;
-    qm::TWebQueryHost& session = qm::WebQueryHost();
+    qm::TWebQueryHost& session = (*qm::WebQueryHost);
     char password[16] = {};
     const std::string stored = session.StoredPassword();
     if (DecryptPassword(password, sizeof password, stored.c_str()) < 0)
@@ -104,7 +102,7 @@ void BuildWebQuery(const char* url, char full_url[kWebQuerySize], char query[kWe
     if (!without_separator)
         text = HasQueryMark(url) ? "&" : "?";
 
-    qm::TWebQueryHost& session = qm::WebQueryHost();
+    qm::TWebQueryHost& session = (*qm::WebQueryHost);
     const std::string system_id = session.SystemId().substr(0, 100);
     text += Format("lang=%d&ver=%g&rel=%g&system_id=%s&sso_token=", session.Language(), session.Version(),
                    session.Release(), UrlEncode(system_id).c_str());
@@ -148,7 +146,7 @@ std::string BuildMarketPageAddress(const std::string& link, std::string& shown)
     char key[100] = {};
     if (MakeWebKey(&time, key, sizeof key) != 0)
         key[0] = '\0';
-    qm::TWebQueryHost& session = qm::WebQueryHost();
+    qm::TWebQueryHost& session = (*qm::WebQueryHost);
     const std::string system_id = session.SystemId().substr(0, 100);
     const bool admin = session.IsAdministrator();
     const std::string head =
@@ -175,16 +173,5 @@ std::string BuildMarketPageAddress(const std::string& link, std::string& shown)
 }
 
 namespace qm {
-
-void SetWebQueryHost(TWebQueryHost* host)
-{
-    installedWebQueryHost = host;
-}
-
-TWebQueryHost& WebQueryHost()
-{
-    static TWebQueryHost none;
-    return installedWebQueryHost ? *installedWebQueryHost : none;
-}
 
 } // namespace qm

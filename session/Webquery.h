@@ -6,6 +6,8 @@
 #include <ctime>
 #include <string>
 
+#include "base/seam/Seam.h"
+
 constexpr int kWebQuerySize = 2000;
 
 // The web login key for the current time: MD5 hex of (MD5 hex of user id,
@@ -53,8 +55,7 @@ class TWebQueryHost {
     virtual std::string UserId() { return {}; }         // login user id (16)
     virtual std::string StoredPassword() { return {}; } // encrypted login password
 };
-void SetWebQueryHost(TWebQueryHost* host);
+inline qm::Seam<TWebQueryHost> WebQueryHost{"WebQueryHost"};
 // The values in force, also for the pages that put them in their own addresses.
-TWebQueryHost& WebQueryHost();
 
 } // namespace qm

@@ -41,6 +41,7 @@ class SessionValues : public qm::TWebQueryHost {
 
 class WebQueryTest : public ::testing::Test {
   protected:
+    qm::SeamToken webQueryToken_;
     void SetUp() override
     {
         qm::CipherKeys keys = qm::DefaultCipherKeys();
@@ -50,12 +51,12 @@ class WebQueryTest : public ::testing::Test {
         char stored[100];
         ASSERT_GT(EncryptPassword("pass1234", stored, sizeof stored), 0);
         session_.storedPassword = stored;
-        qm::SetWebQueryHost(&session_);
+        webQueryToken_ = qm::WebQueryHost.Install(session_);
         qm::SetSsoTokenSource([] { return std::string("NJriP1FmQ1fUpVx77803qA=="); });
     }
     void TearDown() override
     {
-        qm::SetWebQueryHost(nullptr);
+        webQueryToken_.Release();
         qm::SetSsoTokenSource(nullptr);
         qm::SetCipherKeys(qm::DefaultCipherKeys());
     }

@@ -10,21 +10,9 @@ int32_t BusinessDate = 0;
 
 namespace {
 
-TBusinessDateHost*& InstalledBusinessDateHost()
-{
-    static TBusinessDateHost* host = nullptr;
-    return host;
-}
-
-TBusinessDateHost& BusinessDateHost()
-{
-    static TBusinessDateHost none;
-    return InstalledBusinessDateHost() ? *InstalledBusinessDateHost() : none;
-}
-
 void RestoreLoginDesktop(int32_t date)
 {
-    TBusinessDateHost& host = BusinessDateHost();
+    TBusinessDateHost& host = (*BusinessDateHost);
     WriteLog("UpdateBusinessDispose Begin");
     host.ReleaseDeferredMenus();
     if (!host.MultiServerSwitching()) {
@@ -43,11 +31,6 @@ void RestoreLoginDesktop(int32_t date)
 
 } // namespace
 
-void SetBusinessDateHost(TBusinessDateHost* host)
-{
-    InstalledBusinessDateHost() = host;
-}
-
 void UpdateBusinessDate(int32_t date)
 {
     char stored[16] = "";
@@ -58,8 +41,8 @@ void UpdateBusinessDate(int32_t date)
     if (BusinessDate == 0)
         RestoreLoginDesktop(date);
     BusinessDate = date;
-    BusinessDateHost().UpdateTitle();
-    BusinessDateHost().ContinueAccountAccess();
+    BusinessDateHost->UpdateTitle();
+    BusinessDateHost->ContinueAccountAccess();
 }
 
 void ResetBusinessDate()

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "base/seam/Seam.h"
+
 // yyyymmdd as the server sends it; 0 while none came in this login.
 extern int32_t BusinessDate;
 
@@ -29,7 +31,7 @@ class TBusinessDateHost {
     virtual void ContinueAccountAccess() {}
 };
 // The host answering for those modules; none installed means the defaults.
-void SetBusinessDateHost(TBusinessDateHost* host);
+inline qm::Seam<TBusinessDateHost> BusinessDateHost{"BusinessDateHost"};
 
 void UpdateBusinessDate(int32_t date);
 // The logout and trade-data resets: the next date restores the desktop again.

@@ -33,15 +33,16 @@ class RecordingModules : public TBusinessDateHost {
 
 class BusinessDateTest : public ::testing::Test {
   protected:
+    qm::SeamToken businessDateToken_;
     void SetUp() override
     {
         qm::testing::ResetSession();
         ResetBusinessDate();
-        SetBusinessDateHost(&modules_);
+        businessDateToken_ = BusinessDateHost.Install(modules_);
     }
     void TearDown() override
     {
-        SetBusinessDateHost(nullptr);
+        businessDateToken_.Release();
         ResetBusinessDate();
         qm::testing::ResetSession();
     }

@@ -26,7 +26,7 @@ void InstallShell(qm::Installation& program)
     AddInitStep("HttpGlobalInit", {}, [] { (void)curl_global_init(CURL_GLOBAL_ALL); });
     AddFreeStep("HttpGlobalCleanup", {.follows = {"ClearStoredPassword"}}, curl_global_cleanup);
     AddPollStep("PollDataChg", {.follows = {"LogData"}}, PollDataChg);
-    InstallWebQuerySession();
+    InstallWebQuerySession(program);
     CloudHooks.accountAeId = CurrentAccountAeId;
     InstallDataChgSteps();
     AddDataChgModuleStep("PollServerNavigation", {}, [] {

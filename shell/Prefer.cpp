@@ -16,18 +16,6 @@ namespace {
 constexpr int32_t kPreferMaxValRange = 500;
 constexpr int32_t kPreferMaxLongDepth = 125;
 
-TPreferHost*& InstalledPreferHost()
-{
-    static TPreferHost* host = nullptr;
-    return host;
-}
-
-TPreferHost& PreferHost()
-{
-    static TPreferHost none;
-    return InstalledPreferHost() ? *InstalledPreferHost() : none;
-}
-
 const char* SkipLeadingBlanks(const char* text)
 {
     while (*text != '\0' && std::isspace(static_cast<unsigned char>(*text)))
@@ -220,18 +208,13 @@ std::optional<std::string> ValidatePrefer(const TPreferValues& v, const TPreferR
     return std::nullopt;
 }
 
-void SetPreferHost(TPreferHost* host)
-{
-    InstalledPreferHost() = host;
-}
-
 void StorePreferValues(const TPreferValues& v, const TPreferRights& rights)
 {
     if (v.clickMethodItem == 0 || v.clickMethodItem == 1)
         WindowOptions.ClickMethod = v.clickMethodItem + 1;
     WindowOptions.CheckIdle = v.checkIdle;
     WindowOptions.IdleTimeMin = PreferTextToInt(v.idleTimeMin);
-    PreferHost().NoteUserAction();
+    PreferHost->NoteUserAction();
     WindowOptions.OrderConfirm = v.orderConfirm;
     Alerts.RequestDoneAlert = v.reqDoneAlert;
     Alerts.AcceptedSound = v.reqDoneSound;
@@ -270,9 +253,9 @@ void StorePreferValues(const TPreferValues& v, const TPreferRights& rights)
     if (bands.Level1 != LongPriceDepth.Level1 || bands.Level2 != LongPriceDepth.Level2 ||
         bands.MaxDepth != LongPriceDepth.MaxDepth) {
         LongPriceDepth = bands;
-        PreferHost().ApplyLongPriceLevels();
+        PreferHost->ApplyLongPriceLevels();
     }
     WindowOptions.NewOneKeyClose = v.oneKeyClose;
     WindowOptions.NewOneKeyTicks = PreferTextToInt(v.oneKeyTicks);
-    PreferHost().RefreshAccBoxTrades();
+    PreferHost->RefreshAccBoxTrades();
 }

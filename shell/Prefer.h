@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "base/seam/Seam.h"
 #include "core/Options.h"
 
 // What the rights and the single-window layout make of the dialog.
@@ -117,7 +118,7 @@ class TPreferHost {
     virtual void RefreshAccBoxTrades() {}
 };
 // The host answering for the other modules; none installed means the defaults.
-void SetPreferHost(TPreferHost* host);
+inline qm::Seam<TPreferHost> PreferHost{"PreferHost"};
 
 // Copies the values into the options (after ValidatePrefer passed).
 void StorePreferValues(const TPreferValues& values, const TPreferRights& rights);

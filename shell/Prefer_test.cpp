@@ -38,6 +38,7 @@ class CountingHost : public TPreferHost {
 
 class PreferTest : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::SeamToken preferToken_;
     void SetUp() override
     {
         char pattern[] = "/tmp/qm-prefer-XXXXXX";
@@ -48,11 +49,11 @@ class PreferTest : public qm::testsupport::ProgramStateTest {
         SetRegUser("alice@tradesrv");
         UserRights.Clear();
         qm::testing::ResetOptions();
-        SetPreferHost(nullptr);
+        preferToken_.Release();
     }
     void TearDown() override
     {
-        SetPreferHost(nullptr);
+        preferToken_.Release();
         UserRights.Clear();
         qm::testing::ResetOptions();
         SetRegUser("");
@@ -286,7 +287,7 @@ TEST_F(PreferTest, EditsHiddenByRightsAreNeitherCheckedNorStored)
 
 TEST_F(PreferTest, OnlyChangedLongDepthBandsReBandTheOpenWindows)
 {
-    SetPreferHost(&told_);
+    qm::SeamToken preferToken = PreferHost.Install(told_);
     const TPreferRights rights = PreferRights(false);
     TPreferValues values = LoadPreferValues(rights);
     StorePreferValues(values, rights);

@@ -32,24 +32,7 @@ std::string Cut(std::string text, size_t length)
     return text;
 }
 
-TProfileSettingsHost*& InstalledProfileSettingsHost()
-{
-    static TProfileSettingsHost* host = nullptr;
-    return host;
-}
-
-TProfileSettingsHost& ProfileSettingsHost()
-{
-    static TProfileSettingsHost none;
-    return InstalledProfileSettingsHost() ? *InstalledProfileSettingsHost() : none;
-}
-
 } // namespace
-
-void SetProfileSettingsHost(TProfileSettingsHost* host)
-{
-    InstalledProfileSettingsHost() = host;
-}
 
 int32_t ReadProfileSettings(const std::string& systemId, bool requestMissingLinks)
 {
@@ -69,7 +52,7 @@ int32_t ReadProfileSettings(const std::string& systemId, bool requestMissingLink
     DebugPrint("Local 2008: %s", links.adminBase.c_str());
     if (std::string logo = read("2025"); !logo.empty()) {
         links.logoPage = logo;
-        ProfileSettingsHost().RefreshWebPanes();
+        ProfileSettingsHost->RefreshWebPanes();
     } else if (requestMissingLinks) {
         links.logoLinkMissing = true;
     }

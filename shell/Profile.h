@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/seam/Seam.h"
+
 // The profile's links and upgrade values (section "Profile\<system id>").
 struct TProfileLinks {
     std::string adminBase;        // "2008"
@@ -40,7 +42,7 @@ class TProfileSettingsHost {
     virtual void RefreshWebPanes() {}
 };
 // The host answering for the windows; none installed means none are told.
-void SetProfileSettingsHost(TProfileSettingsHost* host);
+inline qm::Seam<TProfileSettingsHost> ProfileSettingsHost{"ProfileSettingsHost"};
 
 // 0; -1 for an empty id or no root key; -2 when the profile has no section.
 int32_t ReadProfileSettings(const std::string& systemId, bool requestMissingLinks);

@@ -24,6 +24,7 @@ class PaneCounter : public TProfileSettingsHost {
 
 class ProfileTest : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::SeamToken profileSettingsToken_;
     void SetUp() override
     {
         qm::testing::ResetSession();
@@ -33,7 +34,7 @@ class ProfileTest : public qm::testsupport::ProgramStateTest {
     void TearDown() override
     {
         ProfileLinks = {};
-        SetProfileSettingsHost(nullptr);
+        profileSettingsToken_.Release();
         qm::testing::ResetSession();
     }
     static void WriteProfile(const std::string& section,
@@ -58,7 +59,7 @@ TEST_F(ProfileTest, ProfileValuesFillTheLinksAndTheirFlags)
                                       {"3003", "https://menu"},
                                       {"3006", "https://tools"},
                                       {"UpdateVersion", "8.81"}});
-    SetProfileSettingsHost(&panes_);
+    qm::SeamToken profileSettingsToken = ProfileSettingsHost.Install(panes_);
     EXPECT_EQ(ReadProfileSettings("BROKER1", true), 0);
     EXPECT_EQ(ProfileLinks.adminBase, "https://admin");
     EXPECT_EQ(ProfileLinks.logoPage, "https://logo");

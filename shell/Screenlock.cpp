@@ -12,7 +12,6 @@
 
 namespace {
 
-TScreenLockHost* InstalledScreenLockHost = nullptr;
 
 // Clears a buffer when it goes out of scope.
 template <size_t N> struct Wiped {
@@ -21,11 +20,6 @@ template <size_t N> struct Wiped {
 };
 
 } // namespace
-
-void SetScreenLockHost(TScreenLockHost* host)
-{
-    InstalledScreenLockHost = host;
-}
 
 bool IsLoginPassword(const char* entered)
 {
@@ -53,9 +47,9 @@ std::string LockPrompt(int32_t failures)
 
 void LockDesktop()
 {
-    TScreenLockHost* host = InstalledScreenLockHost;
-    if (host == nullptr)
+    if (!ScreenLockHost.Installed())
         return; // no way to unlock: never lock
+    TScreenLockHost* host = &*ScreenLockHost;
     host->SaveDesktopWithoutTickers();
     host->CloseWindowsKeepingTickers();
     host->ShowLockForm();

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/seam/Seam.h"
+
 inline constexpr int32_t kLockPasswordLength = 16;
 inline constexpr int32_t kLockAttempts = 5;
 
@@ -20,14 +22,17 @@ class TScreenLockHost {
     virtual void ShowLockForm() {}
     // Asks for the password (at most kLockPasswordLength characters, hidden);
     // true when confirmed. The buffer holds kLockPasswordLength + 1 bytes.
-    virtual bool AskPassword(const std::string& title, const std::string& prompt, char* password) = 0;
+    virtual bool AskPassword(const std::string& /*title*/, const std::string& /*prompt*/, char* /*password*/)
+    {
+        return false;
+    }
     virtual void ShowMessage(const std::string& /*text*/) {}
     virtual void CloseLockForm() {}
     virtual void ReopenDesktopKeepingTickers() {}
     // Ends the process at once (exit code 0): no saving, no logout.
     virtual void Terminate() {}
 };
-void SetScreenLockHost(TScreenLockHost* host);
+inline qm::Seam<TScreenLockHost> ScreenLockHost{"ScreenLockHost"};
 
 // Whether `entered` is the password of the current login. The whole text is
 // compared, in constant time.

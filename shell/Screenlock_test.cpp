@@ -44,16 +44,17 @@ class RecordingLock : public TScreenLockHost {
 
 class ScreenLockTest : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::SeamToken screenLockToken_;
     void SetUp() override
     {
         qm::testing::ResetSession();
         SetLanguage(0);
         StorePassword("Secret99");
-        SetScreenLockHost(&lock_);
+        screenLockToken_ = ScreenLockHost.Install(lock_);
     }
     void TearDown() override
     {
-        SetScreenLockHost(nullptr);
+        screenLockToken_.Release();
         qm::testing::ResetSession();
     }
     static void StorePassword(const char* plain)
@@ -85,7 +86,7 @@ TEST_F(ScreenLockTest, WrongPasswordIsRefusedAndTheRightOneUnlocks)
 
 TEST_F(ScreenLockTest, WithoutAHostNothingLocks)
 {
-    SetScreenLockHost(nullptr);
+    screenLockToken_.Release();
     LockDesktop(); // returns at once instead of asking for ever
     EXPECT_TRUE(lock_.calls.empty());
 }

@@ -16,12 +16,6 @@ bool CtpLoginFromDesktop = false;
 
 namespace {
 
-TSharedDialogHost*& InstalledHost()
-{
-    static TSharedDialogHost* host = nullptr;
-    return host;
-}
-
 // The account dialogs serve an account accessed as a client account only
 // (AccessedAsAE is set by the access reply).
 bool ClientAccountAccessed()
@@ -43,8 +37,8 @@ std::string CurrentAccount()
 int32_t OpenCashPageForCurrentAccount(const char* currency, bool withdrawal, bool unpresented)
 {
     if (HasCurrentAccount())
-        SharedDialogs().OpenCashChangePage(LoginSession.userId, CurrentAccount().c_str(), currency,
-                                           withdrawal, unpresented);
+        SharedDialogs->OpenCashChangePage(LoginSession.userId, CurrentAccount().c_str(), currency, withdrawal,
+                                          unpresented);
     return 0;
 }
 
@@ -56,24 +50,13 @@ bool MayUseCashDialog()
 void ShowLimitChange(char kind)
 {
     if (ClientAccountAccessed())
-        SharedDialogs().LimitChangeShowModalFor(kind);
+        SharedDialogs->LimitChangeShowModalFor(kind);
 }
 
 constexpr int32_t kOrderHistNormal = 1;
 constexpr int32_t kOrderHistOnly = 2;
 
 } // namespace
-
-void SetSharedDialogHost(TSharedDialogHost* host)
-{
-    InstalledHost() = host;
-}
-
-TSharedDialogHost& SharedDialogs()
-{
-    static TSharedDialogHost none;
-    return InstalledHost() ? *InstalledHost() : none;
-}
 
 // --- Account switching --------------------------------------------------------
 
@@ -82,7 +65,7 @@ int32_t SwitchAccount(const char* account, int32_t mode)
     if (std::strncmp(account, ClientAcc.AccNo, sizeof ClientAcc.AccNo) == 0)
         return 0;
     if (HasRight(Right::MultiServerSwitch))
-        return SharedDialogs().MultiServerAskSwitch(account, mode);
+        return SharedDialogs->MultiServerAskSwitch(account, mode);
     return AccessAccount(account, mode);
 }
 
@@ -90,10 +73,10 @@ int32_t AccessAccount(const char* account, int32_t mode)
 {
     char field[17] = {};
     std::memcpy(field, account, strnlen(account, 16));
-    const int32_t result = SharedDialogs().SendAccAccessReq(field, mode);
+    const int32_t result = SharedDialogs->SendAccAccessReq(field, mode);
     if (result != 0)
         return result;
-    SharedDialogs().ClearCurrentAccount();
+    SharedDialogs->ClearCurrentAccount();
     return 0;
 }
 
@@ -102,12 +85,12 @@ int32_t AccessAccount(const char* account, int32_t mode)
 void ShowMarketOrderEntry(int32_t mode, const char* product, char side, int32_t price, int32_t quantity,
                           int32_t flag, int32_t presetValue)
 {
-    SharedDialogs().MarketOrderEntryShowMode(mode, product, side, price, quantity, flag, presetValue);
+    SharedDialogs->MarketOrderEntryShowMode(mode, product, side, price, quantity, flag, presetValue);
 }
 
 void ShowTargetPositionEntry(int32_t mode, const char* product, int32_t value, int32_t flag)
 {
-    SharedDialogs().TargetPositionEntryShowMode(mode, product, value, flag);
+    SharedDialogs->TargetPositionEntryShowMode(mode, product, value, flag);
 }
 
 bool NeedsFullOrderChange()
@@ -123,7 +106,7 @@ bool NeedsFullOrderChange()
 
 int32_t ChangeOrder(const TAccOrder& order)
 {
-    auto& dialogs = SharedDialogs();
+    auto& dialogs = (*SharedDialogs);
     if (order.CondType == kCondOpenClose || order.CondType == kCondTriggerFollowUp) {
         if (dialogs.HasComboOrderChange())
             dialogs.ComboOrderChangeShowForOrder(order);
@@ -137,13 +120,13 @@ int32_t ChangeOrder(const TAccOrder& order)
 
 int32_t DeleteOrder(const TAccOrder& order)
 {
-    return NeedsFullOrderChange() ? SharedDialogs().OrderChange3DeleteOrder(order)
-                                  : SharedDialogs().OrderChange2DeleteOrder(order);
+    return NeedsFullOrderChange() ? SharedDialogs->OrderChange3DeleteOrder(order)
+                                  : SharedDialogs->OrderChange2DeleteOrder(order);
 }
 
 int32_t ChangeOrderWithText(const TAccOrder& order, const std::string& text, int32_t value)
 {
-    auto& dialogs = SharedDialogs();
+    auto& dialogs = (*SharedDialogs);
     dialogs.OrderChange3SetPresetText(true, text.substr(0, 16));
     dialogs.OrderChange3SetPresetValue(value);
     dialogs.OrderChange3ShowForOrder(order);
@@ -152,7 +135,7 @@ int32_t ChangeOrderWithText(const TAccOrder& order, const std::string& text, int
 
 void DeleteOrderWithText(const TAccOrder& order, const std::string& text)
 {
-    auto& dialogs = SharedDialogs();
+    auto& dialogs = (*SharedDialogs);
     dialogs.OrderChange3SetPresetText(true, text.substr(0, 16));
     dialogs.OrderChange3DeleteOrder(order);
     dialogs.OrderChange3SetPresetText(false, "");
@@ -160,27 +143,27 @@ void DeleteOrderWithText(const TAccOrder& order, const std::string& text)
 
 void ShowOrderChange3For(const TAccOrder& order)
 {
-    SharedDialogs().OrderChange3ShowForOrder(order);
+    SharedDialogs->OrderChange3ShowForOrder(order);
 }
 
 void ShowOrderChange3ChangeOnly()
 {
-    SharedDialogs().OrderChange3ShowChangeOnly();
+    SharedDialogs->OrderChange3ShowChangeOnly();
 }
 
 void ShowChartTradingOrder(const TAccOrder& order)
 {
-    SharedDialogs().ChartTradingEntryShowOrder(order);
+    SharedDialogs->ChartTradingEntryShowOrder(order);
 }
 
 void ChangeManualTrade(const TAccOrder& order, int64_t tradeNumber)
 {
-    SharedDialogs().OrderChange3ChangeManualTrade(order, tradeNumber);
+    SharedDialogs->OrderChange3ChangeManualTrade(order, tradeNumber);
 }
 
 void DeleteManualTrade(const TAccOrder& order, int64_t tradeNumber)
 {
-    auto& dialogs = SharedDialogs();
+    auto& dialogs = (*SharedDialogs);
     if (!dialogs.ConfirmTradeDelete(order))
         return;
     dialogs.QueueManualTradeDelete(order, tradeNumber);
@@ -189,41 +172,41 @@ void DeleteManualTrade(const TAccOrder& order, int64_t tradeNumber)
 
 void ShowOrderHistory(int32_t orderNumber, bool showDetail)
 {
-    if (orderNumber != 0 && SharedDialogs().HasOrderHistory())
-        SharedDialogs().OrderHistoryShow(orderNumber, showDetail, kOrderHistNormal);
+    if (orderNumber != 0 && SharedDialogs->HasOrderHistory())
+        SharedDialogs->OrderHistoryShow(orderNumber, showDetail, kOrderHistNormal);
 }
 
 void ShowOrderHistoryOnly(int32_t orderNumber)
 {
-    if (orderNumber != 0 && SharedDialogs().HasOrderHistory())
-        SharedDialogs().OrderHistoryShow(orderNumber, false, kOrderHistOnly);
+    if (orderNumber != 0 && SharedDialogs->HasOrderHistory())
+        SharedDialogs->OrderHistoryShow(orderNumber, false, kOrderHistOnly);
 }
 
 // --- Trade, cash, limit and position dialogs --------------------------------------
 
 int32_t ShowChangeTradeInfo(const TTradeLogData& trade)
 {
-    return SharedDialogs().TradeInputShowChangeTradeInfo(trade);
+    return SharedDialogs->TradeInputShowChangeTradeInfo(trade);
 }
 
 int32_t ShowReallocTrade(const char* account, const TAccOrder& order, int64_t tradeNumber, int32_t flag)
 {
-    return SharedDialogs().ReallocTradeExecute(account, order, tradeNumber, flag);
+    return SharedDialogs->ReallocTradeExecute(account, order, tradeNumber, flag);
 }
 
 void ShowOddLotTrade(const char* product)
 {
-    SharedDialogs().OddLotTradeShow(product);
+    SharedDialogs->OddLotTradeShow(product);
 }
 
 void ShowTradePrice(const char* product, int32_t flag)
 {
-    SharedDialogs().TradePriceShowFor(product, flag);
+    SharedDialogs->TradePriceShowFor(product, flag);
 }
 
 void ShowCutMargin()
 {
-    SharedDialogs().CutMarginOpen();
+    SharedDialogs->CutMarginOpen();
 }
 
 int32_t ShowCashBox(const char* currency)
@@ -231,7 +214,7 @@ int32_t ShowCashBox(const char* currency)
     if (!ClientAccountAccessed())
         return 0;
     if (MayUseCashDialog())
-        return SharedDialogs().CashBoxShow(1, currency);
+        return SharedDialogs->CashBoxShow(1, currency);
     return OpenCashPageForCurrentAccount(currency, false, false);
 }
 
@@ -240,7 +223,7 @@ int32_t ShowUnpresentedCash(const char* currency)
     if (!ClientAccountAccessed())
         return 0;
     if (!HasRight(Right::WebCashChange))
-        return SharedDialogs().CashBoxShow(2, currency);
+        return SharedDialogs->CashBoxShow(2, currency);
     return OpenCashPageForCurrentAccount(currency, false, true);
 }
 
@@ -249,7 +232,7 @@ int32_t ShowCashWithdrawal(const char* currency)
     if (!ClientAccountAccessed())
         return 0;
     if (MayUseCashDialog())
-        return SharedDialogs().CashBoxShow(4, currency);
+        return SharedDialogs->CashBoxShow(4, currency);
     return OpenCashPageForCurrentAccount(currency, true, false);
 }
 
@@ -276,92 +259,92 @@ void ShowMaxLoanLimitChange()
 void ShowPosChange(const char* product)
 {
     if (ClientAccountAccessed())
-        SharedDialogs().PosChangeShowModalFor(product);
+        SharedDialogs->PosChangeShowModalFor(product);
 }
 
 void ShowAccControl()
 {
-    if (ClientAccountAccessed() && SharedDialogs().HasAccControl())
-        SharedDialogs().AccControlShowModal();
+    if (ClientAccountAccessed() && SharedDialogs->HasAccControl())
+        SharedDialogs->AccControlShowModal();
 }
 
 void UpdateAccControlStatus()
 {
-    if (AccLoginStatus == AccStatus::Accessed && SharedDialogs().HasAccControl())
-        SharedDialogs().AccControlUpdateStatus();
+    if (AccLoginStatus == AccStatus::Accessed && SharedDialogs->HasAccControl())
+        SharedDialogs->AccControlUpdateStatus();
 }
 
 void ShowBookPLChart(const char* product)
 {
     if (CliIsUserLoggedIn())
-        SharedDialogs().BookPLChartShowFor(product);
+        SharedDialogs->BookPLChartShowFor(product);
 }
 
 void ShowBookPLTable(const char* product)
 {
     if (CliIsUserLoggedIn())
-        SharedDialogs().BookPLTableShowFor(product);
+        SharedDialogs->BookPLTableShowFor(product);
 }
 
 // --- Other shared dialogs and services ------------------------------------------------
 
 int32_t InputProductId(Code16& product, bool* lockId)
 {
-    return SharedDialogs().InputProduct(product, lockId) == 0 ? 0 : -1;
+    return SharedDialogs->InputProduct(product, lockId) == 0 ? 0 : -1;
 }
 
 void ShowPreferences()
 {
-    SharedDialogs().PreferencesShowModal();
-    SharedDialogs().ApplyPreferencesToWindows();
+    SharedDialogs->PreferencesShowModal();
+    SharedDialogs->ApplyPreferencesToWindows();
 }
 
 void ShowAccPreference()
 {
-    SharedDialogs().AccListShowModalPrepared();
-    SharedDialogs().ReloadAccountLists();
+    SharedDialogs->AccListShowModalPrepared();
+    SharedDialogs->ReloadAccountLists();
 }
 
 void ShowChangePassword()
 {
     if (CliIsUserLoggedIn())
-        SharedDialogs().ChangePasswordShow();
+        SharedDialogs->ChangePasswordShow();
 }
 
 void ShowAbout()
 {
-    SharedDialogs().AboutShowModal();
+    SharedDialogs->AboutShowModal();
 }
 
 void ShowUpgradeWindow()
 {
-    SharedDialogs().UpgradeShowModal();
+    SharedDialogs->UpgradeShowModal();
 }
 
 void ShowDebugWindow()
 {
-    SharedDialogs().DebugShow();
+    SharedDialogs->DebugShow();
 }
 
 int32_t ShowDisclaimer()
 {
-    return SharedDialogs().DisclaimerShow();
+    return SharedDialogs->DisclaimerShow();
 }
 
 void ShowUserControl()
 {
-    SharedDialogs().UserControlShow();
+    SharedDialogs->UserControlShow();
 }
 
 void StartChartProgramFor(const char* product)
 {
-    SharedDialogs().StartChartProgram(product);
+    SharedDialogs->StartChartProgram(product);
 }
 
 void PlayPriceAlertSound()
 {
     if (Alerts.NewApprovalSound)
-        SharedDialogs().PlayNewApprovalSound();
+        SharedDialogs->PlayNewApprovalSound();
 }
 
 // --- CTP gateway --------------------------------------------------------------------
@@ -370,16 +353,16 @@ void ShowCtpLoginFromDesktop()
 {
     if (HasRight(Right::NoCtpLoginBox) || !CliIsUserLoggedIn() || !CtpLoginFromDesktop)
         return;
-    if (SharedDialogs().HasCtpLoginBox())
-        SharedDialogs().CtpLoginBoxOpen();
+    if (SharedDialogs->HasCtpLoginBox())
+        SharedDialogs->CtpLoginBoxOpen();
     CtpLoginFromDesktop = false;
 }
 
 void CtpLogout()
 {
-    SharedDialogs().CtpShutdown();
+    SharedDialogs->CtpShutdown();
     if (!HasRight(Right::NoCtpLoginBox))
-        SharedDialogs().CloseCtpWindows();
+        SharedDialogs->CloseCtpWindows();
 }
 
 } // namespace qm::wm

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/seam/Seam.h"
+
 struct TAccOrder;
 struct TTradeLogData;
 
@@ -110,8 +112,7 @@ class TSharedDialogHost {
 };
 
 // The host answering for the dialogs; none installed means none exist.
-void SetSharedDialogHost(TSharedDialogHost* host);
-TSharedDialogHost& SharedDialogs();
+inline qm::Seam<TSharedDialogHost> SharedDialogs{"SharedDialogs"};
 
 // Set by the desktop restore when the desktop had the CTP login box open.
 extern bool CtpLoginFromDesktop;

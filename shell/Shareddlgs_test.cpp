@@ -82,14 +82,15 @@ class RecordingHost : public TSharedDialogHost {
 
 class SharedDialogsTest : public ::testing::Test {
   protected:
+    qm::SeamToken sharedDialogsToken_;
     void SetUp() override
     {
         qm::testing::ResetSession();
-        SetSharedDialogHost(&host_);
+        sharedDialogsToken_ = SharedDialogs.Install(host_);
     }
     void TearDown() override
     {
-        SetSharedDialogHost(nullptr);
+        sharedDialogsToken_.Release();
         qm::testing::ResetSession();
     }
     static void Rights(std::initializer_list<Right> rights)
@@ -255,7 +256,7 @@ TEST_F(SharedDialogsTest, AccountDialogsNeedAClientAccountAccessed)
 
 TEST_F(SharedDialogsTest, DialogsThatDoNotExistAreAskedNothing)
 {
-    SetSharedDialogHost(nullptr);
+    sharedDialogsToken_.Release();
     CurrentAccount("ACC1");
     AccLoginStatus = AccStatus::Accessed;
     char product[16] = "HSIZ6";

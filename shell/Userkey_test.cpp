@@ -23,16 +23,17 @@ class UserKeyIoHost final : public qm::TCommonioHost {
 
 class UserKeyTest : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::SeamToken commonioToken_;
     void SetUp() override
     {
         SetRegRoot("quelmont");
         SetRegUser("");
     }
-    void TearDown() override { qm::SetCommonioHost(nullptr); }
+    void TearDown() override { commonioToken_.Release(); }
     void ServerName(std::string name)
     {
         io_.serverName = std::move(name);
-        qm::SetCommonioHost(&io_);
+        commonioToken_ = qm::CommonioHost.Install(io_);
     }
     static void WriteUnderRoot(const std::string& section, const std::string& value)
     {

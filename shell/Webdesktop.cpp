@@ -34,21 +34,9 @@ int32_t gOperation = kWebDesktopIdle;
 // next poll, as a page that cannot be reached does.
 bool gNoDesktopPage = false;
 
-TWebDesktopHost*& InstalledWebDesktopHost()
-{
-    static TWebDesktopHost* host = nullptr;
-    return host;
-}
-
-TWebDesktopHost& WebDesktopHost()
-{
-    static TWebDesktopHost none;
-    return InstalledWebDesktopHost() ? *InstalledWebDesktopHost() : none;
-}
-
 void Show(TextId textId)
 {
-    WebDesktopHost().ShowMessage(GetLangText(textId));
+    WebDesktopHost->ShowMessage(GetLangText(textId));
 }
 
 std::string CurrentAccount()
@@ -80,7 +68,7 @@ bool TakeLoadedDesktop(const std::string& text)
         }
     }
     if (ImportDesktopSettings(path.c_str()) == 0)
-        WebDesktopHost().OpenSavedWindows();
+        WebDesktopHost->OpenSavedWindows();
     std::remove(path.c_str());
     return true;
 }
@@ -181,16 +169,11 @@ bool ParseWebDesktopReply(std::string_view body, std::string& text)
     return true;
 }
 
-void SetWebDesktopHost(TWebDesktopHost* host)
-{
-    InstalledWebDesktopHost() = host;
-}
-
 int SaveDesktopToWeb()
 {
     if (DesktopRequest().Busy() || gOperation != kWebDesktopIdle)
         return -1;
-    WebDesktopHost().SaveOpenWindows();
+    WebDesktopHost->SaveOpenWindows();
     const std::string path = WebDesktopTempFile();
     std::string fileText;
     const bool written = ExportDesktopSettings(path.c_str()) == 0 && ReadFileText(path, fileText);

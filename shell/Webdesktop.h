@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/seam/Seam.h"
+
 enum : int32_t {
     kWebDesktopIdle = 0,
     kWebDesktopSaving = 1,
@@ -40,7 +42,7 @@ class TWebDesktopHost {
     virtual void ShowMessage(const std::string& /*text*/) {}
 };
 // The host answering for the windows; none installed means the defaults.
-void SetWebDesktopHost(TWebDesktopHost* host);
+inline qm::Seam<TWebDesktopHost> WebDesktopHost{"WebDesktopHost"};
 
 // 0 when the request was started, -1 when the desktop file could not be
 // written (save) or a request is still running.

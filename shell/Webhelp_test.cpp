@@ -24,10 +24,11 @@ class SystemSession : public qm::TWebQueryHost {
 
 class WebHelpPages : public testing::Test {
   protected:
+    qm::SeamToken webQueryToken_;
     void SetUp() override
     {
         qm::testing::ResetWebLinks();
-        qm::SetWebQueryHost(&session_);
+        webQueryToken_ = qm::WebQueryHost.Install(session_);
         UserRights.Clear();
         ProfileLinks = {};
         std::strcpy(LoginSession.userId, "LOGIN1");
@@ -35,7 +36,7 @@ class WebHelpPages : public testing::Test {
     void TearDown() override
     {
         qm::testing::ResetWebLinks();
-        qm::SetWebQueryHost(nullptr);
+        webQueryToken_.Release();
         UserRights.Clear();
         ProfileLinks = {};
         LoginSession.userId[0] = '\0';

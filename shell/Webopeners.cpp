@@ -7,8 +7,6 @@
 
 namespace {
 
-TWebPageHost noHost;
-TWebPageHost* host = &noHost;
 TAccountPickHandler accountPick;
 
 bool IsAdministrator()
@@ -18,21 +16,16 @@ bool IsAdministrator()
 
 void Show(const TWebHelpPage& page)
 {
-    host->ShowHelpPage(page);
+    WebPageHost->ShowHelpPage(page);
 }
 
 void Show(const std::optional<TWebHelpPage>& page)
 {
     if (page)
-        host->ShowHelpPage(*page);
+        WebPageHost->ShowHelpPage(*page);
 }
 
 } // namespace
-
-void SetWebPageHost(TWebPageHost* webHost)
-{
-    host = webHost ? webHost : &noHost;
-}
 
 void OpenWebHelp(const char* helpId)
 {
@@ -163,29 +156,29 @@ void OpenCashChangePage(const char* user, const char* account, const char* curre
 
 void OpenAdminPage(const char* user, const char* account)
 {
-    host->OpenAdminPage(user, account);
+    WebPageHost->OpenAdminPage(user, account);
 }
 
 void OpenCustomerServicePage(const char* user, const char* account)
 {
-    host->OpenCustomerServicePage(user, account);
+    WebPageHost->OpenCustomerServicePage(user, account);
 }
 
 void OpenCustomerServiceOutside(const char* user, const char* account)
 {
     const std::string address = CustomerServiceAddress(CloudState.brokerPortalLink, user, account);
     if (!address.empty())
-        host->OpenOutsideBrowser(address);
+        WebPageHost->OpenOutsideBrowser(address);
 }
 
 void OpenSingleQuotePage()
 {
-    host->OpenSingleQuotePage();
+    WebPageHost->OpenSingleQuotePage();
 }
 
 void OpenSingleWebPricePage()
 {
-    host->OpenSingleWebPricePage();
+    WebPageHost->OpenSingleWebPricePage();
 }
 
 void SetAccountPickHandler(TAccountPickHandler handler)

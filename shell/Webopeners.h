@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "base/seam/Seam.h"
+
 class TWebPageHost {
   public:
     virtual ~TWebPageHost() = default;
@@ -27,7 +29,7 @@ class TWebPageHost {
 };
 
 // The host answering for the web windows; none installed means no windows.
-void SetWebPageHost(TWebPageHost* host);
+inline qm::Seam<TWebPageHost> WebPageHost{"WebPageHost"};
 
 void OpenWebHelp(const char* helpId);
 void OpenProductInfoPage(const char* market, const char* instrument, const char* product);

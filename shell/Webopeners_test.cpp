@@ -20,16 +20,17 @@ class RecordingPageHost : public TWebPageHost {
 
 class WebPageOpeners : public testing::Test {
   protected:
+    qm::SeamToken webPageToken_;
     void SetUp() override
     {
         qm::testing::ResetWebLinks();
         OnWebCategory("https://web.broker.test/rpt/", kWebReportBase);
         UserRights.Clear();
-        SetWebPageHost(&host_);
+        webPageToken_ = WebPageHost.Install(host_);
     }
     void TearDown() override
     {
-        SetWebPageHost(nullptr);
+        webPageToken_.Release();
         ClearAccountPickHandler();
         UserRights.Clear();
         qm::testing::ResetWebLinks();

@@ -223,27 +223,15 @@ void ReleaseHeldPrice(const TWebOrderData& record)
         ReleasePrice(record.Order.ProdCode, kWebOrderPriceRequester);
 }
 
-TWebOrderHost*& InstalledWebOrderHost()
-{
-    static TWebOrderHost* host = nullptr;
-    return host;
-}
-
-TWebOrderHost& WebOrderHost()
-{
-    static TWebOrderHost none;
-    return InstalledWebOrderHost() ? *InstalledWebOrderHost() : none;
-}
-
 std::string UserId()
 {
-    return WebOrderHost().LoggedInUserId();
+    return WebOrderHost->LoggedInUserId();
 }
 
 void Reject(const char* text)
 {
     WriteWebOrderLog("%s", text);
-    WebOrderHost().ShowError(text, GetLangText(txt::WebEnterOrderDataError));
+    WebOrderHost->ShowError(text, GetLangText(txt::WebEnterOrderDataError));
 }
 
 // Refuses `text` through the prompt: always false.
@@ -282,11 +270,6 @@ TWebOrderList& WebOrderList()
 {
     static TWebOrderList list(kWebOrderCapacity, 0);
     return list;
-}
-
-void SetWebOrderHost(TWebOrderHost* host)
-{
-    InstalledWebOrderHost() = host;
 }
 
 int32_t LoadWebOrderJson(const char* json, int32_t arrivalTime)

@@ -3,6 +3,7 @@
 // the user chooses, each through the order checks of the order forms.
 #pragma once
 
+#include "base/seam/Seam.h"
 #include "core/Keylist.h"
 #include "core/Langtext.h"
 #include "links/Clientacc.h"
@@ -49,7 +50,7 @@ class TWebOrderHost {
     virtual std::string LoggedInUserId() { return {}; }
 };
 // The host answering for the terminal; none installed means the defaults.
-void SetWebOrderHost(TWebOrderHost* host);
+inline qm::Seam<TWebOrderHost> WebOrderHost{"WebOrderHost"};
 
 // Replaces the list with the batch in `json` (an object with the array
 // "weborderlist"); elements that fail are shown and skipped. Returns the

@@ -23,18 +23,19 @@ class WebOrderTerminal : public TWebOrderHost {
 
 class WebOrders : public qm::test::OrderCheckTest {
   protected:
+    qm::SeamToken webOrderToken_;
     void SetUp() override
     {
         OrderCheckTest::SetUp();
         AddStock("HK1", 100);
-        SetWebOrderHost(&terminal_);
+        webOrderToken_ = WebOrderHost.Install(terminal_);
         ASSERT_EQ(InitMultiReq(), 0);
     }
     void TearDown() override
     {
         ClearWebOrders();
         WebOrderList().ClearAllFlags();
-        SetWebOrderHost(nullptr);
+        webOrderToken_.Release();
         AccLoginStatus = AccStatus::Released;
         FreeMultiReq();
         OrderCheckTest::TearDown();

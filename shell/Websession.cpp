@@ -46,7 +46,7 @@ class WebQuerySession : public qm::TWebQueryHost {
 
 TWebSessionValues WebSessionValues()
 {
-    qm::TWebQueryHost& session = qm::WebQueryHost();
+    qm::TWebQueryHost& session = (*qm::WebQueryHost);
     TWebSessionValues values;
     values.language = session.Language();
     values.version = session.Version();
@@ -65,10 +65,9 @@ std::string CurrentAccountAeId()
     return info ? std::string(info->AEId, strnlen(info->AEId, sizeof info->AEId)) : std::string();
 }
 
-void InstallWebQuerySession()
+void InstallWebQuerySession(qm::Installation& program)
 {
-    static WebQuerySession session;
-    qm::SetWebQueryHost(&session);
+    program.Install<WebQuerySession>(qm::WebQueryHost);
 }
 
 std::string EncodedSsoToken()

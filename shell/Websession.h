@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/seam/Installation.h"
+
 struct TWebSessionValues {
     int32_t language = 0;
     double version = 0;
@@ -25,7 +27,7 @@ std::string CurrentAccountAeId();
 // Gives the signed query of the broker's web pages the session's values:
 // language, program version, system and user ids, token time, business date,
 // the administrator right and the current account's AE id.
-void InstallWebQuerySession();
+void InstallWebQuerySession(qm::Installation& program);
 
 // The single-sign-on token, percent-encoded; "" when none is stored.
 std::string EncodedSsoToken();

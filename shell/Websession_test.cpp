@@ -42,7 +42,8 @@ TEST(WebSession, SignedQueryCarriesTheSessionValues)
     BusinessDate = 20261214;
     ASSERT_EQ(ClientAcc.CreateLists(1, 1, 1), 0);
     std::memcpy(ClientAcc.Info()->AEId, "AE07", 4);
-    InstallWebQuerySession();
+    qm::Installation installed;
+    InstallWebQuerySession(installed);
 
     char full[kWebQuerySize];
     char query[kWebQuerySize];
@@ -55,7 +56,6 @@ TEST(WebSession, SignedQueryCarriesTheSessionValues)
 
     ClientAcc.FreeLists();
     EXPECT_EQ(CurrentAccountAeId(), "");
-    qm::SetWebQueryHost(nullptr);
     BusinessDate = 0;
     LoginSystemId[0] = '\0';
     LoginSession = {};

@@ -38,7 +38,6 @@ constexpr uint8_t kUpdateRemoved = 3;
 // Reply codes that only keep the trade link's own message from showing.
 constexpr int32_t kSuppressedCodes[] = {-90009028, -90009022, -90009021, -15270033, -15270026, -15230000, -1};
 
-TStrategyHost* gStrategyHost = nullptr;
 int32_t gLastStrategyNo = 0;
 bool gPolling = false;
 
@@ -390,7 +389,7 @@ void SetAction(int32_t no, uint8_t action, int32_t ticks, int32_t qty)
     if (s == nullptr)
         return;
     if (s->Backtesting) {
-        StrategyHost().BacktestAction(no, action, ticks, qty);
+        StrategyHost->BacktestAction(no, action, ticks, qty);
         return;
     }
     if (s->Action == kActionStopped || !IsPositionInSync(s->ProdCode))
@@ -441,17 +440,6 @@ bool SplitRef(const char (&ref)[16], const char* head, int32_t* numbers, int cou
 void TStrategyHost::StopStrategy(int32_t no)
 {
     StopStrategyOrders(no);
-}
-
-void SetStrategyHost(TStrategyHost* host)
-{
-    gStrategyHost = host;
-}
-
-TStrategyHost& StrategyHost()
-{
-    static TStrategyHost none;
-    return gStrategyHost ? *gStrategyHost : none;
 }
 
 int ScripterCommonDataInit()
@@ -783,14 +771,14 @@ void StrategyLog(int32_t no, const char* text)
     std::snprintf(node->LastMsg, sizeof node->LastMsg, "%.99s", text);
     StrategyList->MarkUpdatedByKey(&no);
     if (no >= 0)
-        StrategyHost().WriteLog(no, node->LastMsg);
+        StrategyHost->WriteLog(no, node->LastMsg);
 }
 
 void StopStrategyWindow(int32_t no)
 {
     if (no < 0)
         return;
-    StrategyHost().StopStrategy(no);
+    StrategyHost->StopStrategy(no);
 }
 
 void PollStrategyOrders()

@@ -10,6 +10,7 @@
 // how the engine recognises its own orders. GUI thread only.
 #pragma once
 
+#include "base/seam/Seam.h"
 #include "core/Keylist.h"
 
 #include <cstdint>
@@ -139,9 +140,7 @@ class TStrategyHost {
     // A back-test of the strategy takes the action (kAction*).
     virtual void BacktestAction(int32_t /*no*/, uint8_t /*action*/, int32_t /*ticks*/, int32_t /*qty*/) {}
 };
-// nullptr installs the default.
-void SetStrategyHost(TStrategyHost* host);
-TStrategyHost& StrategyHost();
+inline qm::Seam<TStrategyHost> StrategyHost{"StrategyHost"};
 
 int ScripterCommonDataInit();
 void ScripterCommonDataFree();

@@ -22,6 +22,7 @@ constexpr uint8_t kAdd = 1, kChange = 2, kDelete = 3;
 // orders as the windows do.
 class StrategyEngine : public qm::test::AccountTest, public TStrategyHost {
   protected:
+    qm::SeamToken strategyToken_;
     void SetUp() override
     {
         AccountTest::SetUp();
@@ -32,11 +33,11 @@ class StrategyEngine : public qm::test::AccountTest, public TStrategyHost {
         p.TradePrice[0] = 21000;
         product_ = &Add(p);
         AddStrategy(1);
-        SetStrategyHost(this);
+        strategyToken_ = StrategyHost.Install(*this);
     }
     void TearDown() override
     {
-        SetStrategyHost(nullptr);
+        strategyToken_.Release();
         ScripterCommonDataFree();
         FreeClientLogData();
         AccountTest::TearDown();

@@ -115,8 +115,7 @@ void InstallAccountsUi(qm::Installation& program)
         TradeBlotterReset();
         ResetClearTradeDownloads();
     };
-    static TBlotterWindowsHost blotter;
-    SetTradeBlotterHost(&blotter);
+    program.Install<TBlotterWindowsHost>(TradeBlotterHost);
     TTbcHooks& link = TbcHooks();
     link.bulkLoadStarts = OnBlotterPacked;
     link.blotterComplete = OnBlotterReply;

@@ -34,16 +34,17 @@ class ApprReqReasonIoHost final : public qm::TCommonioHost {
 
 class ApprReqReason : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::SeamToken commonioToken_;
     void SetUp() override
     {
         previous_ = QDir::currentPath();
         ASSERT_TRUE(dir_.isValid());
         ASSERT_TRUE(QDir::setCurrent(dir_.path()));
-        qm::SetCommonioHost(&io_);
+        commonioToken_ = qm::CommonioHost.Install(io_);
     }
     void TearDown() override
     {
-        qm::SetCommonioHost(nullptr);
+        commonioToken_.Release();
         QDir::setCurrent(previous_);
     }
 

@@ -27,6 +27,7 @@ class SplitQuestionPopup : public qm::TCommonioHost {
 
 class OrdersUiInstall : public qm::test::AccountTest {
   protected:
+    qm::SeamToken commonioToken_;
     void SetUp() override
     {
         AccountTest::SetUp();
@@ -35,12 +36,12 @@ class OrdersUiInstall : public qm::test::AccountTest {
         TProduct product = qm::test::MakeProduct("HSIF6", 0);
         product.GatewayType = 1;
         Add(product);
-        qm::SetCommonioHost(&popup_);
+        commonioToken_ = qm::CommonioHost.Install(popup_);
         InstallOrderQueueQuestions();
     }
     void TearDown() override
     {
-        qm::SetCommonioHost(nullptr);
+        commonioToken_.Release();
         SplitOrderMaxLots = 3000;
         AccountTest::TearDown();
     }

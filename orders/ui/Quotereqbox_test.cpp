@@ -37,6 +37,7 @@ class QuoteReqBoxIoHost final : public qm::TCommonioHost {
 
 class QuoteReqBox : public qm::test::PriceStoreTest {
   protected:
+    qm::SeamToken commonioToken_;
     void SetUp() override
     {
         PriceStoreTest::SetUp();
@@ -45,11 +46,11 @@ class QuoteReqBox : public qm::test::PriceStoreTest {
         Add(product);
         SetRight(Right::QuoteRequest, true);
         SetOrderLink(&tcc_);
-        qm::SetCommonioHost(&io_);
+        commonioToken_ = qm::CommonioHost.Install(io_);
     }
     void TearDown() override
     {
-        qm::SetCommonioHost(nullptr);
+        commonioToken_.Release();
         SetOrderLink(nullptr);
         PriceStoreTest::TearDown();
     }

@@ -30,12 +30,6 @@ std::string ForLog(const QUrl& url)
     return url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toStdString();
 }
 
-TWebHost*& InstalledWebHost()
-{
-    static TWebHost* host = nullptr;
-    return host;
-}
-
 // One profile for every browser of the process: nothing is kept on disk, and
 // every download is refused.
 QWebEngineProfile* SharedProfile()
@@ -57,7 +51,7 @@ bool CertificateTrusted(const QWebEngineCertificateError& error)
     std::vector<std::string> chain;
     for (const QSslCertificate& certificate : error.certificateChain())
         chain.push_back(certificate.toDer().toStdString());
-    return !chain.empty() && WebHost().VerifyCertificate(chain, error.url().host().toStdString());
+    return !chain.empty() && WebHost->VerifyCertificate(chain, error.url().host().toStdString());
 }
 
 } // namespace
@@ -67,17 +61,6 @@ void TWebHost::OpenExternal(const std::string& url)
     QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
 }
 
-void SetWebHost(TWebHost* host)
-{
-    InstalledWebHost() = host;
-}
-
-TWebHost& WebHost()
-{
-    static TWebHost none;
-    return InstalledWebHost() ? *InstalledWebHost() : none;
-}
-
 bool OpenWebLink(const std::string& url)
 {
     if (WebOrigin(url).empty()) {
@@ -85,7 +68,7 @@ bool OpenWebLink(const std::string& url)
         return false;
     }
     WriteLog("Web: opened in the desktop's browser: %s", ForLog(QUrl(QString::fromStdString(url))).c_str());
-    WebHost().OpenExternal(url);
+    WebHost->OpenExternal(url);
     return true;
 }
 
@@ -155,13 +138,13 @@ class TCppWebBrowser::Page : public QWebEnginePage {
     static bool Admitted(const QUrl& url, bool followedLink, const char* what)
     {
         const std::string text = url.toString(QUrl::FullyEncoded).toStdString();
-        const TNavPolicy policy = WebHost().Policy();
+        const TNavPolicy policy = WebHost->Policy();
         switch (DecideNavigation(policy, text, followedLink)) {
         case TNavDecision::Allow:
             return true;
         case TNavDecision::OpenExternal:
             WriteLog("Web: opened in the desktop's browser: %s", ForLog(url).c_str());
-            WebHost().OpenExternal(text);
+            WebHost->OpenExternal(text);
             return false;
         case TNavDecision::Refuse:
             break;

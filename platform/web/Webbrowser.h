@@ -5,6 +5,7 @@
 // headers stay in the .cpp file.
 #pragma once
 
+#include "base/seam/Seam.h"
 #include "platform/web/Navpolicy.h"
 
 #include <QWidget>
@@ -35,8 +36,7 @@ class TWebHost {
     virtual void OpenExternal(const std::string& url);
 };
 // The host answering for the terminal; none installed means the defaults.
-void SetWebHost(TWebHost* host);
-TWebHost& WebHost();
+inline qm::Seam<TWebHost> WebHost{"WebHost"};
 
 // Opens a link from a web page or a broker text in the desktop's browser:
 // only http and https addresses; anything else is refused with a log line.

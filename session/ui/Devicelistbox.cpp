@@ -130,8 +130,7 @@ class DeviceListWindow : public TDeviceListHost {
 
 } // namespace
 
-void InstallDeviceList()
+void InstallDeviceList(qm::Installation& program)
 {
-    static DeviceListWindow window;
-    SetDeviceListHost(&window);
+    program.Install<DeviceListWindow>(DeviceListHost);
 }

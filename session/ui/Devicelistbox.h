@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/seam/Installation.h"
 #include "platform/gui/Form.h"
 #include "session/Devicelist.h"
 
@@ -35,4 +36,4 @@ class TfrmDeviceList : public qm::gui::Form {
 };
 
 // The window of the program receives the server's lists.
-void InstallDeviceList();
+void InstallDeviceList(qm::Installation& program);

@@ -43,9 +43,9 @@ void InstallSessionUi(qm::Installation& program)
     SwitchSystemHooks.profileHostOfName = ProfileHostOfName;
     LinkCheckHooks.loginDialogExists = [] { return !frmLoginBox.isNull(); };
     LinkCheckHooks.isLoginDialogVisible = [] { return frmLoginBox && frmLoginBox->isVisible(); };
-    InstallPswChange();
+    InstallPswChange(program);
     InstallUserChallenge();
-    InstallDeviceList();
+    InstallDeviceList(program);
     LinkCheckHooks.showPasswordChange = ShowPswChange;
     LinkCheckHooks.isPasswordChangeVisible = IsPswChangeVisible;
     LinkCheckHooks.askRelogin = [] {

@@ -47,8 +47,6 @@ QPointer<TfrmLoginBox> frmLoginBox;
 
 namespace {
 
-TLoginBoxHost* installedLoginBoxHost = nullptr;
-
 using namespace qm::gui;
 
 // The cloud profile client is fetching the profile before a login can start.
@@ -111,17 +109,6 @@ QCheckBox* NewCheckBox(QWidget* parent, int left, int top, int width)
 }
 
 } // namespace
-
-void SetLoginBoxHost(TLoginBoxHost* host)
-{
-    installedLoginBoxHost = host;
-}
-
-TLoginBoxHost& LoginBoxHost()
-{
-    static TLoginBoxHost none;
-    return installedLoginBoxHost ? *installedLoginBoxHost : none;
-}
 
 TfrmLoginBox::TfrmLoginBox(QWidget* owner)
     : Form({.style = FormStyle::Dialog,
@@ -242,7 +229,7 @@ TfrmLoginBox::TfrmLoginBox(QWidget* owner)
     connect(btnSeekHelp, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSeekHelpClick(); }); });
     connect(aclForgotPsw, &QLabel::linkActivated, this, [this] { qm::web::OpenWebLink(resetUrl_); });
     connect(tmrDemoAnswer, &QTimer::timeout, this, [this] { RunGuarded([this] { tmrDemoAnswerTimer(); }); });
-    connect(lblMinDisclaimer, &QLabel::linkActivated, this, [] { LoginBoxHost().ShowDisclaimer(); });
+    connect(lblMinDisclaimer, &QLabel::linkActivated, this, [] { LoginBoxHost->ShowDisclaimer(); });
     ApplyLanguageTexts();
     LayoutPanels();
 }
@@ -897,7 +884,7 @@ void TfrmLoginBox::LoadDisclaimer()
     const int32_t lang = CurrentLanguage();
     const std::string dataPage = GetDataFolder() + "/" + qm::SafeSystemId(LoginSettings.profileSystemId) +
                                  "_disclaimer" + std::to_string(lang) + ".html";
-    const std::string base = LoginBoxHost().DisclaimerBaseAddress();
+    const std::string base = LoginBoxHost->DisclaimerBaseAddress();
     const std::string programPage = GetExePath() + "disclaimer" + std::to_string(lang) + ".html";
     if (!GetDataFolder().empty() && IsPageFile(dataPage))
         ShowWebDisclaimer(FileAddress(dataPage));

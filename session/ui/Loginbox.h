@@ -14,6 +14,7 @@
 // manual server groups when it offers them.
 #pragma once
 
+#include "base/seam/Seam.h"
 #include "platform/gui/Form.h"
 #include "session/Loginhooks.h"
 
@@ -209,8 +210,7 @@ class TLoginBoxHost {
     virtual std::string DisclaimerBaseAddress() { return {}; }
     virtual void ShowDisclaimer() {}
 };
-void SetLoginBoxHost(TLoginBoxHost* host);
-TLoginBoxHost& LoginBoxHost();
+inline qm::Seam<TLoginBoxHost> LoginBoxHost{"LoginBoxHost"};
 
 // Creates the login dialog right after the main window, which owns it; the
 // program's install makes it the login's dialog.

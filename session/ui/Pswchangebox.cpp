@@ -134,10 +134,9 @@ class PswChangeDialog : public TPswChangeHost {
 
 } // namespace
 
-void InstallPswChange()
+void InstallPswChange(qm::Installation& program)
 {
-    static PswChangeDialog dialog;
-    SetPswChangeHost(&dialog);
+    program.Install<PswChangeDialog>(PswChangeHost);
 }
 
 TfrmPswChg* ShowPswChange()

@@ -3,6 +3,7 @@
 // shown with its code and text, an accepted change closes it.
 #pragma once
 
+#include "base/seam/Installation.h"
 #include "platform/gui/Form.h"
 
 class QLabel;
@@ -41,7 +42,7 @@ class TfrmPswChg : public qm::gui::Form {
 
 // The dialog of the program: shown from the menu and when the login reply
 // asks for a new password; the trade server's answers reach it.
-void InstallPswChange();
+void InstallPswChange(qm::Installation& program);
 // The dialog shown; null when no user is logged in.
 TfrmPswChg* ShowPswChange();
 bool IsPswChangeVisible();

@@ -97,10 +97,9 @@ class TSessionClientLogHost : public TClientLogHost {
     }
 };
 
-void InstallClientLogHooks()
+void InstallClientLogHooks(qm::Installation& program)
 {
-    static TSessionClientLogHost host;
-    SetClientLogHost(&host);
+    program.Install<TSessionClientLogHost>(ClientLogHost);
     static qm::SignalToken loadToken = 0;
     LoginAccountHooks.loadAccount.Reconnect(
         loadToken,
@@ -131,11 +130,10 @@ class TPopupServerTimeHost : public TServerTimeHost {
     }
 };
 
-void InstallServerTime()
+void InstallServerTime(qm::Installation& program)
 {
-    static TPopupServerTimeHost host;
     LoginLinkHooks.setServerTimeOffset = SetServerTimeOffset;
-    SetServerTimeHost(&host);
+    program.Install<TPopupServerTimeHost>(ServerTimeHost);
 }
 
 // The log's and the message shortcuts' windows: the main window's status
@@ -184,16 +182,13 @@ class TWindowLanguageHost final : public qm::TLanguageHost {
 
 void InstallShellUi(qm::Installation& program)
 {
-    static TShellCommonioHost commonio;
-    qm::SetCommonioHost(&commonio);
-    InstallClientLogHooks();
-    InstallSessionHooks();
+    program.Install<TShellCommonioHost>(qm::CommonioHost);
+    InstallClientLogHooks(program);
+    InstallSessionHooks(program);
     InstallPriceLinkHooks();
-    static TWindowLanguageHost languageHost;
-    qm::SetLanguageHost(&languageHost);
-    static TShellPopupMsgHost popupMsgHost;
-    SetPopupMsgHost(&popupMsgHost);
-    InstallServerTime();
+    program.Install<TWindowLanguageHost>(qm::LanguageHost);
+    program.Install<TShellPopupMsgHost>(PopupMsgHost);
+    InstallServerTime(program);
 
     TOptionHooks& options = OptionHooks();
     options.mainTopmost = [] { return frmMain && frmMain->IsTopmost(); };
@@ -212,17 +207,17 @@ void InstallShellUi(qm::Installation& program)
     };
     CloudHooks.broadcastChartWebReady = BroadcastChartWebReady;
 
-    InstallReplyMsg();
+    InstallReplyMsg(program);
 
     // The window manager: its walk in the data-change poll, then the shell's
     // window classes (registered once).
     SetDataChgWindowWalk(PollWindowsDataChg);
-    InstallSharedDialogHost();
+    InstallSharedDialogHost(program);
     WebLinkHooks().webLinkChanged = BroadcastWebLinkChanged;
     WebLinkHooks().refreshWebPanes = RefreshWebPanes;
     InstallEditColumnsDialog();
-    InstallWebWindows();
-    InstallPreferences();
+    InstallWebWindows(program);
+    InstallPreferences(program);
     TfrmPrefer::DialogOpeners().webHelp = OpenWebHelp;
     TfrmConStatus::WebHelpOpener() = OpenWebHelp;
     ServerNavHooks.refreshConnectionStatus = RefreshConStatus;

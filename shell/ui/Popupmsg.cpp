@@ -20,18 +20,6 @@ constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
 constexpr int kAuthenticatingMs = 2000;
 
-TPopupMsgHost*& InstalledPopupMsgHost()
-{
-    static TPopupMsgHost* host = nullptr;
-    return host;
-}
-
-TPopupMsgHost& PopupMsgHost()
-{
-    static TPopupMsgHost none;
-    return InstalledPopupMsgHost() ? *InstalledPopupMsgHost() : none;
-}
-
 // Two consecutive bytes with the high bit set: a CJK character.
 bool HasDoubleByteChar(const QString& text)
 {
@@ -43,11 +31,6 @@ bool HasDoubleByteChar(const QString& text)
 }
 
 } // namespace
-
-void SetPopupMsgHost(TPopupMsgHost* host)
-{
-    InstalledPopupMsgHost() = host;
-}
 
 TfrmPopupMsg::TfrmPopupMsg(QWidget* owner)
     : Form({.style = FormStyle::StayOnTop,
@@ -288,7 +271,7 @@ void TfrmPopupMsg::FormClose(CloseAction& action)
 {
     action = CloseAction::Hide;
     if (ackNumber_ != 0) {
-        PopupMsgHost().AckGeneralMessage(ackNumber_);
+        PopupMsgHost->AckGeneralMessage(ackNumber_);
         ackNumber_ = 0;
     }
     queueShowing_ = false;
@@ -296,7 +279,7 @@ void TfrmPopupMsg::FormClose(CloseAction& action)
 
 void TfrmPopupMsg::btnOKClick()
 {
-    PopupMsgHost().NoteUserAction();
+    PopupMsgHost->NoteUserAction();
     Close();
 }
 

@@ -6,6 +6,7 @@
 // hides the box.
 #pragma once
 
+#include "base/seam/Seam.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Timer.h"
 
@@ -37,7 +38,7 @@ class TPopupMsgHost {
     virtual void NoteUserAction() {}
 };
 // The host answering for the box; none installed means the defaults.
-void SetPopupMsgHost(TPopupMsgHost* host);
+inline qm::Seam<TPopupMsgHost> PopupMsgHost{"PopupMsgHost"};
 
 class TfrmPopupMsg : public qm::gui::Form {
     Q_OBJECT

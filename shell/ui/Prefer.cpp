@@ -613,10 +613,9 @@ class TShellPreferHost : public TPreferHost {
 
 } // namespace
 
-void InstallPreferences()
+void InstallPreferences(qm::Installation& program)
 {
-    static TShellPreferHost preferHost;
-    SetPreferHost(&preferHost);
+    program.Install<TShellPreferHost>(PreferHost);
     // The inactivity time-out follows the options the dialog edits.
     TIdleHooks idle;
     idle.checkIdle = [] { return WindowOptions.CheckIdle; };

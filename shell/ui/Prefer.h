@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/Steptable.h"
+#include "base/seam/Installation.h"
 #include "platform/gui/Form.h"
 #include "shell/Prefer.h"
 
@@ -192,6 +193,6 @@ class TfrmPrefer : public qm::gui::Form {
 
 // Connects the dialog's logic to the windows it tells, and the inactivity
 // time-out to the options it edits.
-void InstallPreferences();
+void InstallPreferences(qm::Installation& program);
 // The shared dialog, created on first use and kept.
 void ShowPreferDialog();

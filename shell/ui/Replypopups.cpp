@@ -106,10 +106,9 @@ void PollReplyMsg()
         frmPopupMsg->ShowNextMessage();
 }
 
-void InstallReplyMsg()
+void InstallReplyMsg(qm::Installation& program)
 {
-    static TPopupReplyHost host;
-    SetReplyMsgHost(&host);
+    program.Install<TPopupReplyHost>(ReplyMsgHost);
 
     qm::os::EventSoundPlayer().log = [](const std::string& line) { WriteLog("%s", line.c_str()); };
     MultiReqHooks().confirmApproval = ConfirmApprovalRequest;

@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include "base/seam/Installation.h"
+
 class TfrmPopupMsg;
 
 extern QPointer<TfrmPopupMsg> frmQuestionPopup;
@@ -20,4 +22,4 @@ void FreeReplyMsg();
 void PollReplyMsg();
 // Sets the reply messages' hooks, the order replies of the trade link and
 // the approval question of the request queue.
-void InstallReplyMsg();
+void InstallReplyMsg(qm::Installation& program);

@@ -186,7 +186,7 @@ class TShellScreenLockHost : public TScreenLockHost {
 
 } // namespace
 
-void InstallSessionHooks()
+void InstallSessionHooks(qm::Installation& program)
 {
     LoginMainHooks.refreshTitleAndEntries = RefreshTitleAndEntries;
     LoginMainHooks.setUserRegistryName = SetUserKey;
@@ -212,10 +212,8 @@ void InstallSessionHooks()
         if (frmMain)
             frmMain->ScheduleUpgradeCheck(false);
     };
-    static TShellProfileSettingsHost profileHost;
-    SetProfileSettingsHost(&profileHost);
-    static LoginBoxDisclaimer loginBoxDisclaimer;
-    SetLoginBoxHost(&loginBoxDisclaimer);
+    program.Install<TShellProfileSettingsHost>(ProfileSettingsHost);
+    program.Install<LoginBoxDisclaimer>(LoginBoxHost);
     LinkCheckHooks.requestShowLogin = [] {
         if (frmMain)
             frmMain->RequestShowLogin();
@@ -251,12 +249,10 @@ void InstallSessionHooks()
     static MainWindowServices services;
     qm::wm::SetFanoutServices(&services);
 
-    static TShellBusinessDateHost businessDateHost;
-    SetBusinessDateHost(&businessDateHost);
+    program.Install<TShellBusinessDateHost>(BusinessDateHost);
 
     DesktopHooks().singleWindowMode = SessionhooksSingleWindowMode;
     DesktopHooks().testMenuEnabled = [] { return MachineOptions.EnableTestMenu; };
-    static TShellScreenLockHost screenLockHost;
-    SetScreenLockHost(&screenLockHost);
+    program.Install<TShellScreenLockHost>(ScreenLockHost);
     InstallCloudHooks();
 }

@@ -5,4 +5,6 @@
 
 #include <string>
 
-void InstallSessionHooks();
+#include "base/seam/Installation.h"
+
+void InstallSessionHooks(qm::Installation& program);

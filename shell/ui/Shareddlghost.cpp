@@ -233,8 +233,7 @@ void ApplyTopmostToToolWindows()
         }
 }
 
-void InstallSharedDialogHost()
+void InstallSharedDialogHost(qm::Installation& program)
 {
-    static TShellDialogHost host;
-    qm::wm::SetSharedDialogHost(&host);
+    program.Install<TShellDialogHost>(qm::wm::SharedDialogs);
 }

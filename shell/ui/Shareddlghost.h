@@ -7,10 +7,12 @@
 #include <functional>
 #include <string>
 
+#include "base/seam/Installation.h"
+
 struct TAccOrder;
 struct TTradeLogData;
 
-void InstallSharedDialogHost();
+void InstallSharedDialogHost(qm::Installation& program);
 
 // The order dialogs answer for the host once their folder installs them.
 struct TOrderDialogs {

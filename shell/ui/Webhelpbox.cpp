@@ -81,8 +81,11 @@ void NavigateWebPane(QWidget* pane, const std::string& address)
 void TfrmWebHelp::Register()
 {
     qm::wm::RegisterWindowClass<TfrmWebHelp>({.needsLogin = false});
-    static WebPageWindows webPageWindows;
-    SetWebPageHost(&webPageWindows);
+}
+
+void InstallWebPageWindows(qm::Installation& program)
+{
+    program.Install<WebPageWindows>(WebPageHost);
 }
 
 TfrmWebHelp::TfrmWebHelp(QWidget* owner)

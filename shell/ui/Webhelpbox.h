@@ -5,6 +5,7 @@
 // the account closes the window.
 #pragma once
 
+#include "base/seam/Installation.h"
 #include "platform/gui/Form.h"
 #include "shell/Webopeners.h"
 
@@ -61,6 +62,10 @@ struct TWebPaneEvents {
 };
 QWidget* NewWebPane(QWidget* parent, TWebPaneEvents events);
 void NavigateWebPane(QWidget* pane, const std::string& address);
+
+// The web page openers' windows: help pages in new help windows, the
+// general web window's pages, the outside browser.
+void InstallWebPageWindows(qm::Installation& program);
 
 // Runs a help or general window's title command; the window closes itself
 // when the command asks. `lastTitle` is the window's last processed text.

@@ -132,22 +132,20 @@ class TShellWebDesktopHost : public TWebDesktopHost {
 
 } // namespace
 
-void InstallWebWindows()
+void InstallWebWindows(qm::Installation& program)
 {
     // The administrator's tool kit: one window, closed with the others while it shows.
     qm::wm::AddSharedWindow("ToolKit", {.closeWithAll = qm::wm::TCloseWithAll::WhenVisible});
     qm::wm::ReachSharedWindow<qm::wm::LanguageEvent>("ToolKit",
                                                      [](qm::gui::Form& window) { return window.Visible(); });
-    static TShellWebHost webHost;
-    qm::web::SetWebHost(&webHost);
-    static TShellWebOrderHost webOrderHost;
-    SetWebOrderHost(&webOrderHost);
+    program.Install<TShellWebHost>(qm::web::WebHost);
+    program.Install<TShellWebOrderHost>(WebOrderHost);
     AddDataChgSharedStep("ClearWebOrders",
                          {.follows = {"ClearMarginCallLists"}, .precedes = {"ClearTradeBlotter"}},
                          [] { WebOrderList().ClearAllFlags(); });
     WebLinkHooks().refreshWebHelpGeneralWindows = RefreshWebHelpGeneralWindows;
-    static TShellWebDesktopHost webDesktopHost;
-    SetWebDesktopHost(&webDesktopHost);
+    program.Install<TShellWebDesktopHost>(WebDesktopHost);
+    InstallWebPageWindows(program);
     static const bool classesRegistered = [] {
         TfrmWebOrderEntry::Register();
         TfrmWebHelp::Register();

@@ -4,9 +4,10 @@
 // resets, and the web window classes.
 #pragma once
 
+#include "base/seam/Installation.h"
 #include "platform/web/Navpolicy.h"
 
-void InstallWebWindows();
+void InstallWebWindows(qm::Installation& program);
 
 // The navigation policy in force: the https origins of the broker's web
 // links, the http hosts of the setting "Login" / "WebHttpHosts" (a comma-

@@ -20,10 +20,10 @@ TEST(FolderInstalls, TheChartsAskTheLoginForTheChartLinkAndTheUser)
     LoginSession = {};
     std::snprintf(LoginSession.userId, sizeof LoginSession.userId, "DEMO1");
     std::snprintf(LoginSession.chartHost, sizeof LoginSession.chartHost, "https://chart.example");
-    EXPECT_EQ(ChartLinkHost().ChartDataUrl(), "");
+    EXPECT_EQ(ChartLinkHost->ChartDataUrl(), "");
     LoginSession.chartLinkReceived = true;
-    EXPECT_EQ(ChartLinkHost().ChartDataUrl(), "https://chart.example");
-    EXPECT_EQ(ChartLinkHost().UserId(), "DEMO1");
+    EXPECT_EQ(ChartLinkHost->ChartDataUrl(), "https://chart.example");
+    EXPECT_EQ(ChartLinkHost->UserId(), "DEMO1");
     LoginSession = saved;
 }
 

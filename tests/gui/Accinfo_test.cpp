@@ -179,6 +179,12 @@ class BlotterTabHost final : public TTradeBlotterHost {
 
 class AccountInfoWindow : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::SeamToken webPageToken_;
+    qm::SeamToken webToken_;
+    qm::SeamToken tradeBlotterToken_;
+    qm::SeamToken sharedDialogsToken_;
+    qm::SeamToken replyMsgToken_;
+    qm::SeamToken commonioToken_;
     qm::Installation installed_;
     void SetUp() override
     {
@@ -208,8 +214,8 @@ class AccountInfoWindow : public qm::testsupport::ProgramStateTest {
         UserRights.Clear();
         SetRight(Right::Administrator, true);
 
-        qm::SetCommonioHost(&io_);
-        SetReplyMsgHost(&replies_);
+        commonioToken_ = qm::CommonioHost.Install(io_);
+        replyMsgToken_ = ReplyMsgHost.Install(replies_);
 
         link_.AllowUnencryptedPassword(true); // plain loopback in this test only
         link_.SetPasswordReader([](char(&field)[16]) { std::memcpy(field, "dealer01", 8); });
@@ -226,7 +232,7 @@ class AccountInfoWindow : public qm::testsupport::ProgramStateTest {
         AttachClientLogData(link_.Data());
         SetOrderLink(&link_);
         TccLink = &link_;
-        qm::wm::SetSharedDialogHost(&host_);
+        sharedDialogsToken_ = qm::wm::SharedDialogs.Install(host_);
         ASSERT_TRUE(LogIn());
 
         TfrmAccBox::Register();
@@ -241,8 +247,8 @@ class AccountInfoWindow : public qm::testsupport::ProgramStateTest {
         window_ = nullptr;
         // The hosts, pane and links a test sets point into its body; a test
         // that stops at a failed assertion must not leave them to the next.
-        SetWebPageHost(nullptr);
-        qm::web::SetWebHost(nullptr);
+        webPageToken_.Release();
+        webToken_.Release();
         SetAccBoxLogoPane({});
         ProfileLinks = {};
         if (margin_) {
@@ -255,14 +261,14 @@ class AccountInfoWindow : public qm::testsupport::ProgramStateTest {
         }
         if (blotter_) {
             TbcHooks() = {};
-            SetTradeBlotterHost(nullptr);
+            tradeBlotterToken_.Release();
             TradeBlotterFree();
         }
-        qm::wm::SetSharedDialogHost(nullptr);
+        sharedDialogsToken_.Release();
         TccLink = nullptr;
         SetOrderLink(nullptr);
-        qm::SetCommonioHost(nullptr);
-        SetReplyMsgHost(nullptr);
+        commonioToken_.Release();
+        replyMsgToken_.Release();
         FreeMultiReq();
         FreeClientLogData();
         FreeUpdateAcc();
@@ -400,7 +406,7 @@ class AccountInfoWindow : public qm::testsupport::ProgramStateTest {
         TbcHooks().addOrUpdate = [](const TBlotterRecord& r, bool notify) {
             TradeBlotterAddOrUpdate(r.blotterId, r.version, r.updateTime, r.accNo, r.aeNo, r.order, notify);
         };
-        SetTradeBlotterHost(&blotterHost_);
+        tradeBlotterToken_ = TradeBlotterHost.Install(blotterHost_);
         tbc_.AllowUnencryptedSecrets(true);
         if (tbc_.ConnectIp(TextToIp("127.0.0.1"), blotter_->Port(), 0) != 0 ||
             !PollUntil([this] { return tbc_.LinkEvent == kLinkEventConnected; }))
@@ -532,7 +538,7 @@ TEST_F(AccountInfoWindow, TheOrderPopupOpensTheSelectedOrdersLog)
         void ShowHelpPage(const TWebHelpPage& page) override { captions.push_back(page.caption); }
         std::vector<std::string> captions;
     } host;
-    SetWebPageHost(&host);
+    qm::SeamToken webPageToken = WebPageHost.Install(host);
     ASSERT_TRUE(PlaceWorkingBuy());
     window_->tblOrder->SetRow(1);
 
@@ -571,7 +577,7 @@ TEST_F(AccountInfoWindow, CustomerServiceOpensTheAccountsPage)
         }
         std::vector<std::string> pages;
     } host;
-    SetWebPageHost(&host);
+    qm::SeamToken webPageToken = WebPageHost.Install(host);
     const std::string portal = CloudState.brokerPortalLink;
     CloudState.brokerPortalLink.clear();
     window_->UserLoggedIn();
@@ -640,7 +646,7 @@ TEST_F(AccountInfoWindow, TheLogoPagesNewWindowsOpenInTheDesktopsBrowser)
                                     "https://other.broker.test/b");
     const std::string third = page("plain.html", "var a = 1;", "https://other.broker.test/c");
     LogoBrowser browser(folder.string());
-    qm::web::SetWebHost(&browser);
+    qm::SeamToken webToken = qm::web::WebHost.Install(browser);
     int requests = 0;
     SetAccBoxLogoPane({.create =
                            [&](QWidget* parent, TWebPaneEvents events) {
@@ -675,7 +681,7 @@ TEST_F(AccountInfoWindow, MarginDistributionOpensTheAccountsPageFromTheBroker)
 {
     SimWebService web;
     ASSERT_EQ(web.Start(), "");
-    InstallWebWindows();
+    InstallWebWindows(installed_);
     TfrmWebHelp::Register();
     qm::testing::ResetWebLinks();
     OnWebCategory((web.Base() + "/web/").c_str(), kWebReportBase);
@@ -732,7 +738,7 @@ TEST_F(AccountInfoWindow, TheMoreButtonsOpenTheAccountsDoneTrades)
         void ShowHelpPage(const TWebHelpPage& page) override { addresses.push_back(page.address); }
         std::vector<std::string> addresses;
     } host;
-    SetWebPageHost(&host);
+    qm::SeamToken webPageToken = WebPageHost.Install(host);
     const auto more = [this] { return window_->btnMoreTrade2; };
     window_->UpdateMoreButtons();
     EXPECT_FALSE(more()->isVisibleTo(window_)) << "no done-trade page";

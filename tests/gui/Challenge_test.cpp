@@ -39,6 +39,9 @@ rights = 0x00000004
 // The fixture keeps the texts of the pop-ups.
 class ChallengeTest : public qm::testsupport::SecuritySimTest, public TReplyMsgHost {
   protected:
+    qm::Installation installed_;
+    qm::SeamToken deviceListToken_;
+    qm::SeamToken replyMsgToken_;
     ChallengeTest() : SecuritySimTest(kChallengeSimData) {}
 
     void SetUp() override
@@ -46,17 +49,17 @@ class ChallengeTest : public qm::testsupport::SecuritySimTest, public TReplyMsgH
         SecuritySimTest::SetUp();
         SetRegUser("CHAL01@test");
         InstallUserChallenge();
-        InstallDeviceList();
+        InstallDeviceList(installed_);
         ChallengeHooks.authenticating = [this] { ++authenticating_; };
         LinkCheckHooks.requestShowLogin = [this] { ++loginRequests_; };
-        SetReplyMsgHost(this);
+        replyMsgToken_ = ReplyMsgHost.Install(*this);
     }
 
     void TearDown() override
     {
-        SetReplyMsgHost(nullptr);
+        replyMsgToken_.Release();
         ChallengeHooks = {};
-        SetDeviceListHost(nullptr);
+        deviceListToken_.Release();
         LinkCheckHooks.requestShowLogin = nullptr;
         SecuritySimTest::TearDown();
         SetRegUser("");

@@ -53,6 +53,7 @@ struct TChartOrderChanges : TUpdateAccHost {
 
 class ChartOrderSim : public qm::test::OrderSimTest {
   protected:
+    qm::SeamToken updateAccToken_;
     void SetUp() override
     {
         OrderSimTest::SetUp();
@@ -86,12 +87,12 @@ class ChartOrderSim : public qm::test::OrderSimTest {
         chart.ShowBuySell(true);
         // The chart windows pass the account's order changes of their product.
         orders_.chart = &chart;
-        SetUpdateAccHost(&orders_);
+        updateAccToken_ = UpdateAccHost.Install(orders_);
         widget_->grab();
     }
     void TearDown() override
     {
-        SetUpdateAccHost(nullptr);
+        updateAccToken_.Release();
         OrderSimTest::TearDown();
     }
 

@@ -70,6 +70,7 @@ last_price = 20150
 
 class ClickTradeWindow : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::SeamToken commonioToken_;
     void SetUp() override
     {
         qm::sim::SimData data;
@@ -93,7 +94,7 @@ class ClickTradeWindow : public qm::testsupport::ProgramStateTest {
         ASSERT_EQ(InitClientLogData(), 0);
         UserRights.Clear();
 
-        qm::SetCommonioHost(&io_);
+        commonioToken_ = qm::CommonioHost.Install(io_);
 
         link_.AllowUnencryptedPassword(true); // plain loopback in this test only
         link_.SetPasswordReader([](char(&field)[16]) { std::memcpy(field, "secret01", 8); });
@@ -124,7 +125,7 @@ class ClickTradeWindow : public qm::testsupport::ProgramStateTest {
     {
         delete window_;
         SetOrderLink(nullptr);
-        qm::SetCommonioHost(nullptr);
+        commonioToken_.Release();
         FreeMultiReq();
         FreeClientLogData();
         FreeUpdateAcc();

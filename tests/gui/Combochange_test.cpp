@@ -19,6 +19,7 @@ namespace {
 
 class ComboChange : public qm::test::OrderSimTest {
   protected:
+    qm::Installation installed_;
     void SetUp() override
     {
         OrderSimTest::SetUp();
@@ -26,7 +27,7 @@ class ComboChange : public qm::test::OrderSimTest {
             return;
         OrderRequest.MaxQty = 0; // no quantity limit question
         dialog_ = new TfrmChangeComboOrder;
-        InstallSharedDialogHost();
+        InstallSharedDialogHost(installed_);
         SetOrderDialogs({.comboChangeShowForOrder = [this](const TAccOrder& order) {
             result_ = dialog_->ShowForComboOrder(order);
         }});

@@ -135,7 +135,7 @@ class RecordingWebHost : public TWebPageHost {
 TEST_F(ComTradeGrid, OrderLogOpensForTheCurrentRowsOrder)
 {
     RecordingWebHost host;
-    SetWebPageHost(&host);
+    qm::SeamToken webPageToken = WebPageHost.Install(host);
     qm::CopyCode(ClientAcc.AccNo, "ACC1");
     grid_.SetRow(2);
 
@@ -154,7 +154,7 @@ TEST_F(ComTradeGrid, OrderLogOpensForTheCurrentRowsOrder)
     EXPECT_NE(host.captions[0].find("ACC1"), std::string::npos) << host.captions[0];
     EXPECT_TRUE(host.captions[0].ends_with(":2")) << host.captions[0];
 
-    SetWebPageHost(nullptr);
+    webPageToken.Release();
     UserRights.Clear();
     std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
 }

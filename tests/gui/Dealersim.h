@@ -48,6 +48,8 @@ class DealerLoginSink : public TLoginStatusSink {
 
 class DealerSimTest : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::SeamToken tradeBlotterToken_;
+    qm::SeamToken dealerLoginToken_;
     qm::Installation installed_;
     static constexpr int kWaitSeconds = 30;
 
@@ -95,8 +97,8 @@ class DealerSimTest : public qm::testsupport::ProgramStateTest {
         CliCallFree();
         TradeBlotterFree();
         TbcHooks() = {};
-        SetTradeBlotterHost(nullptr);
-        SetDealerLoginHost(nullptr);
+        tradeBlotterToken_.Release();
+        dealerLoginToken_.Release();
         LoginLinkHooks = {};
         LoginStatusSink = nullptr;
         qm::testing::ResetSession();

@@ -56,6 +56,7 @@ class DesktopReload : public TBusinessDateHost {
 
 class DesktopTest : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::SeamToken businessDateToken_;
     void SetUp() override
     {
         char pattern[] = "/tmp/qm-desktop-XXXXXX";
@@ -72,12 +73,12 @@ class DesktopTest : public qm::testsupport::ProgramStateTest {
         TfrmClock::Register();
         StartProgram();
         ResetBusinessDate();
-        SetBusinessDateHost(&reload_);
+        businessDateToken_ = BusinessDateHost.Install(reload_);
     }
     void TearDown() override
     {
         StopProgram();
-        SetBusinessDateHost(nullptr);
+        businessDateToken_.Release();
         ResetBusinessDate();
         SetRegUser("");
         ASSERT_EQ(system(("rm -rf " + dir_).c_str()), 0);

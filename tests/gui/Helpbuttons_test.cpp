@@ -37,10 +37,12 @@ template <class W> std::unique_ptr<qm::gui::Form> Make(qm::gui::CaptionButtons*&
 
 class WindowHelp : public testing::TestWithParam<HelpCase> {
   protected:
+    qm::Installation installed_;
     void SetUp() override
     {
         qm::testing::ResetWebLinks();
         TfrmWebHelp::Register();
+        InstallWebPageWindows(installed_);
         OnWebCategory("https://help.broker.test/vq.php", kWebHelpLink);
     }
     void TearDown() override

@@ -101,12 +101,14 @@ class RecordingSink : public TLoginStatusSink {
 
 class LoginBoxTest : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::SeamToken webToken_;
+    qm::SeamToken commonioToken_;
     void SetUp() override
     {
         SetRegRoot("quelmont");
         cert_ = pki_.IssueLoopbackServer();
         SetBrokerCaFile(pki_.CaFile().c_str());
-        qm::SetCommonioHost(nullptr);
+        commonioToken_.Release();
         SetLanguage(0);
         qm::testing::ResetSession();
         dialog_ = std::make_unique<TfrmLoginBox>();
@@ -130,7 +132,7 @@ class LoginBoxTest : public qm::testsupport::ProgramStateTest {
         qm::testing::ResetSession();
         SetLanguage(0);
         SetBrokerCaFile("");
-        qm::web::SetWebHost(nullptr);
+        webToken_.Release();
         web_.reset();
         server_.reset();
         sink_.reset();
@@ -556,6 +558,7 @@ class LoginboxDesktopBrowser : public qm::web::TWebHost {
 // out USER01 on the loopback trade server.
 class LoginBoxTrialTest : public LoginBoxTest {
   protected:
+    qm::SeamToken webToken_;
     void SetUp() override
     {
         LoginBoxTest::SetUp();
@@ -568,7 +571,7 @@ class LoginBoxTrialTest : public LoginBoxTest {
         options.demoUserId = "USER01";
         options.demoPassword = "secret01";
         ASSERT_EQ(web_->Start(options), "");
-        qm::web::SetWebHost(&desktop_);
+        webToken_ = qm::web::WebHost.Install(desktop_);
     }
 
     // The sim profile with its home values.
@@ -687,6 +690,9 @@ class ProfileDisclaimerHost : public TLoginBoxHost {
 // the data folder or the text file in the working folder.
 class LoginBoxPagesTest : public LoginBoxTrialTest {
   protected:
+    qm::Installation installed_;
+    qm::SeamToken webToken_;
+    qm::SeamToken loginBoxToken_;
     void SetUp() override
     {
         LoginBoxTrialTest::SetUp();
@@ -697,16 +703,16 @@ class LoginBoxPagesTest : public LoginBoxTrialTest {
         std::filesystem::current_path(folder_);
         main_.resize(800, 721);
         SetMainForm(&main_);
-        InstallWebWindows();
+        InstallWebWindows(installed_);
         // The program's one login dialog, whose page the navigation admits.
         frmLoginBox = dialog_.get();
     }
     void TearDown() override
     {
         frmLoginBox = nullptr;
-        qm::web::SetWebHost(nullptr);
+        webToken_.Release();
         ProfileLinks.disclaimerLink.clear();
-        SetLoginBoxHost(nullptr);
+        loginBoxToken_.Release();
         SetMainForm(nullptr);
         std::filesystem::current_path(saved_);
         std::filesystem::remove_all(folder_);
@@ -767,7 +773,7 @@ TEST_F(LoginBoxPagesTest, TheDisclaimerFollowsTheScreenAndItsSource)
 
     // The broker's address comes before the text file.
     ProfileLinks.disclaimerLink = web_->Base() + "/web";
-    SetLoginBoxHost(&disclaimerHost_);
+    qm::SeamToken loginBoxToken = LoginBoxHost.Install(disclaimerHost_);
     ShowWith([this] {
         EXPECT_FALSE(Shown(dialog_->mmoDisclaimer));
         ASSERT_TRUE(Shown(dialog_->pnlWeb));

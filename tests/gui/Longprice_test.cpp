@@ -125,6 +125,8 @@ TEST_F(LongPriceWindow, UnknownProductsLeaveTheGridAlone)
 TEST_F(LongPriceWindow, HelpButtonAndMenuItemOpenItsHelpPage)
 {
     TfrmWebHelp::Register();
+    qm::Installation installed;
+    InstallWebPageWindows(installed);
     OnWebCategory("https://help.broker.test/vq.php", kWebHelpLink);
     ASSERT_EQ(window_->captionButtons->Count(), 5) << "four view modes and help";
     EXPECT_EQ(window_->captionButtons->Button(4)->text(), QStringLiteral("?"));

@@ -81,6 +81,8 @@ QString Lang(int32_t language, TextId id)
 // answered by `exitAnswer`.
 class MainWindowTest : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::SeamToken languageToken_;
+    qm::SeamToken commonioToken_;
     void SetUp() override
     {
         char pattern[] = "/tmp/qm-mainwin-XXXXXX";
@@ -107,8 +109,8 @@ class MainWindowTest : public qm::testsupport::ProgramStateTest {
         }
         DeleteLater();
         answers_.reset();
-        qm::SetCommonioHost(nullptr);
-        qm::SetLanguageHost(nullptr);
+        commonioToken_.Release();
+        languageToken_.Release();
         qm::testing::RestoreMainLoopSteps(installed_);
         qm::testing::ResetCommonio();
         SetDataFolder("");

@@ -40,13 +40,16 @@ class SimSession : public qm::TWebQueryHost {
 
 class MarketWebTab : public qm::test::PriceStoreTest {
   protected:
+    qm::Installation installed_;
+    qm::SeamToken webQueryToken_;
+    qm::SeamToken commonioToken_;
     void SetUp() override
     {
         PriceStoreTest::SetUp();
         qm::testing::ResetWebLinks();
-        InstallWebWindows();
-        qm::SetCommonioHost(&io_);
-        qm::SetWebQueryHost(&session_);
+        InstallWebWindows(installed_);
+        commonioToken_ = qm::CommonioHost.Install(io_);
+        webQueryToken_ = qm::WebQueryHost.Install(session_);
         SetRegRoot("quelmont");
         SetRegUser("MARKETWEB@sim");
         area_ = std::make_unique<QMdiArea>();
@@ -59,8 +62,8 @@ class MarketWebTab : public qm::test::PriceStoreTest {
         window_.reset();
         area_.reset();
         SetRegUser("");
-        qm::SetWebQueryHost(nullptr);
-        qm::SetCommonioHost(nullptr);
+        webQueryToken_.Release();
+        commonioToken_.Release();
         qm::testing::ResetWebLinks();
         PriceStoreTest::TearDown();
     }

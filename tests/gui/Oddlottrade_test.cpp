@@ -20,6 +20,7 @@ namespace {
 
 class OddLotForm : public qm::test::OrderSimTest {
   protected:
+    qm::Installation installed_;
     void SetUp() override
     {
         OrderSimTest::SetUp();
@@ -39,7 +40,7 @@ class OddLotForm : public qm::test::OrderSimTest {
             form_->AddOddLotOrder({orderNo, broker, price, qty, side, decimals, {}});
         };
         data.oddLotListDone = [this] { form_->OnListComplete(); };
-        InstallSharedDialogHost();
+        InstallSharedDialogHost(installed_);
         SetOrderDialogs({.oddLotShow = [this](const char* product) { form_->ShowProduct(product); }});
         server_->Logic().OddLots().Set("HSIF6", {{700001, 88, 20100, 1, 'B'}, {700002, 1234, 20200, 2, 'S'}});
     }

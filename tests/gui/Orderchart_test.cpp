@@ -22,13 +22,14 @@ namespace {
 
 class OrderChartWindow : public qm::test::OrderSimTest {
   protected:
+    qm::Installation installed_;
     void SetUp() override
     {
         OrderSimTest::SetUp();
         if (HasFatalFailure())
             return;
         SetRight(Right::OrderChart, true);
-        InstallSharedDialogHost();
+        InstallSharedDialogHost(installed_);
         SetOrderDialogs({.changeShowForOrder = [this](const TAccOrder& order) { handed_.push_back(order); }});
         chart_ = new TfrmOrderChart;
         chart_->resize(640, 480);

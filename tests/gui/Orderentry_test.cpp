@@ -71,6 +71,7 @@ last_price = 20150
 
 class OrderEntry : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::SeamToken commonioToken_;
     void SetUp() override
     {
         qm::sim::SimData data;
@@ -109,7 +110,7 @@ class OrderEntry : public qm::testsupport::ProgramStateTest {
         UserRights.Clear();
         SetRight(Right::SentOrderMatching, true);
 
-        qm::SetCommonioHost(&io_);
+        commonioToken_ = qm::CommonioHost.Install(io_);
 
         link_.AllowUnencryptedPassword(true); // plain loopback in this test only
         link_.SetPasswordReader([](char(&field)[16]) { std::memcpy(field, "secret01", 8); });
@@ -134,7 +135,7 @@ class OrderEntry : public qm::testsupport::ProgramStateTest {
     {
         delete form_;
         SetOrderLink(nullptr);
-        qm::SetCommonioHost(nullptr);
+        commonioToken_.Release();
         FreeMultiReq();
         FreeUpdateAcc();
         ProdDevFree();
@@ -347,6 +348,7 @@ class AccountSwitches : public qm::wm::TSharedDialogHost {
 // typed on an account other than the current one.
 class OrderEntryWindows : public OrderEntry {
   protected:
+    qm::SeamToken sharedDialogsToken_;
     void SetUp() override
     {
         OrderEntry::SetUp();
@@ -355,7 +357,7 @@ class OrderEntryWindows : public OrderEntry {
         area_.resize(900, 700);
         area_.show();
         qm::gui::SetMdiArea(&area_);
-        qm::wm::SetSharedDialogHost(&switches_);
+        sharedDialogsToken_ = qm::wm::SharedDialogs.Install(switches_);
         first_ = new TfrmOrderEntry3;
         first_->Show();
         second_ = new TfrmOrderEntry3;
@@ -369,7 +371,7 @@ class OrderEntryWindows : public OrderEntry {
         delete first_;
         delete second_;
         qm::gui::SetMdiArea(nullptr);
-        qm::wm::SetSharedDialogHost(nullptr);
+        sharedDialogsToken_.Release();
         MainFormClosing = 0;
         OrderEntry::TearDown();
     }

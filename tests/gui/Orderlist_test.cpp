@@ -72,6 +72,8 @@ last_price = 20150
 
 class OrderList : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::Installation installed_;
+    qm::SeamToken commonioToken_;
     void SetUp() override
     {
         qm::sim::SimData data;
@@ -99,7 +101,7 @@ class OrderList : public qm::testsupport::ProgramStateTest {
         UserRights.Clear();
         SetRight(Right::SentOrderMatching, true);
 
-        qm::SetCommonioHost(&io_);
+        commonioToken_ = qm::CommonioHost.Install(io_);
 
         link_.AllowUnencryptedPassword(true); // plain loopback in this test only
         link_.SetPasswordReader([](char(&field)[16]) { std::memcpy(field, "secret01", 8); });
@@ -114,7 +116,7 @@ class OrderList : public qm::testsupport::ProgramStateTest {
         ConnectOrderChangeEvents(&link_);
         ASSERT_TRUE(LogIn());
 
-        InstallSharedDialogHost();
+        InstallSharedDialogHost(installed_);
         change_ = new TfrmOrderChange3;
         SetOrderDialogs({
             .changeShowForOrder = [this](const TAccOrder& order) { change_->ShowForOrder(order); },
@@ -136,7 +138,7 @@ class OrderList : public qm::testsupport::ProgramStateTest {
         OrderListState = {};
         ConnectOrderChangeEvents(nullptr);
         SetOrderLink(nullptr);
-        qm::SetCommonioHost(nullptr);
+        commonioToken_.Release();
         FreeMultiReq();
         FreeClientLogData();
         FreeUpdateAcc();

@@ -59,6 +59,7 @@ last_price = 20150
 
 class OrderSimTest : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::SeamToken commonioToken_;
     void SetUp() override
     {
         regRoot_ = GetRegRoot();
@@ -89,7 +90,7 @@ class OrderSimTest : public qm::testsupport::ProgramStateTest {
         UserRights.Clear();
         SetRight(Right::SentOrderMatching, true);
 
-        qm::SetCommonioHost(&io_);
+        commonioToken_ = qm::CommonioHost.Install(io_);
 
         link_.AllowUnencryptedPassword(true); // plain loopback in these tests only
         link_.SetPasswordReader([](char(&field)[16]) { std::memcpy(field, "secret01", 8); });
@@ -109,7 +110,7 @@ class OrderSimTest : public qm::testsupport::ProgramStateTest {
     {
         ConnectOrderChangeEvents(nullptr);
         SetOrderLink(nullptr);
-        qm::SetCommonioHost(nullptr);
+        commonioToken_.Release();
         FreeMultiReq();
         FreeClientLogData();
         FreeUpdateAcc();

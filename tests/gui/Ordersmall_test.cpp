@@ -255,7 +255,8 @@ TEST_F(SmallOrderForms, TheAccountBoxOffersTheSavedAndTheClientAccounts)
     EXPECT_EQ(asked, "ACC1");
     EXPECT_EQ(entry_->cboAccNo->currentText(), QStringLiteral("ACC1"));
 
-    InstallSharedDialogHost();
+    qm::Installation installed;
+    InstallSharedDialogHost(installed);
     int listDialogs = 0;
     SetAccountDialogs({.accListShowModalPrepared = [&] { ++listDialogs; }});
     QTest::mouseDClick(entry_->cboAccNo->lineEdit(), Qt::LeftButton);

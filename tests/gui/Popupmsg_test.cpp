@@ -26,8 +26,9 @@ class RecordingHost : public TPopupMsgHost {
 // A box whose host records acknowledgements and user actions.
 class PopupMsgTest : public testing::Test {
   protected:
-    void SetUp() override { SetPopupMsgHost(&host); }
-    void TearDown() override { SetPopupMsgHost(nullptr); }
+    qm::SeamToken popupMsgToken_;
+    void SetUp() override { popupMsgToken_ = PopupMsgHost.Install(host); }
+    void TearDown() override { popupMsgToken_.Release(); }
 
     TfrmPopupMsg box;
     RecordingHost host;

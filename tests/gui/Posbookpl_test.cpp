@@ -36,6 +36,7 @@ constexpr time_t kNow = 1767196800 + 11 * 3600; // 2026-01-01 11:00 in Hong Kong
 // bought at 20000 and 1 call bought at 50, all in its base currency HKD.
 class BookPLDialogs : public qm::test::PriceStoreTest {
   protected:
+    qm::Installation installed_;
     void SetUp() override
     {
         PriceStoreTest::SetUp();
@@ -73,7 +74,7 @@ class BookPLDialogs : public qm::test::PriceStoreTest {
         }
         SetRight(Right::OptionTrading, true); // the position book right
         UserLoginStatus = UserStatus::LoggedIn;
-        InstallSharedDialogHost();
+        InstallSharedDialogHost(installed_);
         InstallBookPLDialogs();
         book_.Show();
         book_.AccountLoaded();

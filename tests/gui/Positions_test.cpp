@@ -66,6 +66,7 @@ last_price = 20150
 
 class PositionsWindow : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::SeamToken commonioToken_;
     void SetUp() override
     {
         qm::sim::SimData data;
@@ -95,7 +96,7 @@ class PositionsWindow : public qm::testsupport::ProgramStateTest {
         ASSERT_EQ(InitMultiReq(), 0);
         UserRights.Clear();
 
-        qm::SetCommonioHost(&io_);
+        commonioToken_ = qm::CommonioHost.Install(io_);
 
         link_.AllowUnencryptedPassword(true); // plain loopback in this test only
         link_.SetPasswordReader([](char(&field)[16]) { std::memcpy(field, "secret01", 8); });
@@ -116,7 +117,7 @@ class PositionsWindow : public qm::testsupport::ProgramStateTest {
     {
         delete window_;
         SetOrderLink(nullptr);
-        qm::SetCommonioHost(nullptr);
+        commonioToken_.Release();
         FreeMultiReq();
         FreeUpdateAcc();
         FreeCcyRates();

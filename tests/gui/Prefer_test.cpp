@@ -32,15 +32,16 @@ using namespace qm::gui;
 
 class PreferDialogTest : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::Installation installed_;
     void SetUp() override
     {
         SetRegRoot("quelmont");
         SetRegUser("DEMO1@sim");
         UserRights.Clear();
         qm::testing::ResetOptions();
-        InstallSharedDialogHost();
-        InstallPreferences();
-        InstallAccountsUi(); // the pages of the margin watchdog and the market orders
+        InstallSharedDialogHost(installed_);
+        InstallPreferences(installed_);
+        InstallAccountsUi(installed_); // the pages of the margin watchdog and the market orders
         saved_ = TfrmPrefer::DialogOpeners();
     }
     void TearDown() override
@@ -96,7 +97,7 @@ TEST_F(PreferDialogTest, OkWritesTheUsersKeyAndTheIdleTimeOutTakesEffect)
     EXPECT_EQ(LongPriceDepth.MaxDepth, 80);
 
     // The inactivity tracker reads the same options.
-    InstallPreferences();
+    InstallPreferences(installed_);
     qm::FakeClock clock;
     qm::ScopedClock scope(clock);
     IdleTime.Start();

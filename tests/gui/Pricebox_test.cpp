@@ -118,10 +118,11 @@ TEST(BaseTbl, HeaderClicksSortUpThenDownAndKeepTheCurrentRecord)
 
 class PriceListTest : public qm::test::PriceStoreTest {
   protected:
+    qm::SeamToken commonioToken_;
     void SetUp() override
     {
         PriceStoreTest::SetUp();
-        qm::SetCommonioHost(&io_);
+        commonioToken_ = qm::CommonioHost.Install(io_);
         TTradeClassData tradeClass{};
         qm::CopyCode(tradeClass.InstrumentCode, "HSI");
         ASSERT_EQ(TradeClassList->AddRecord(tradeClass), 0);
@@ -130,7 +131,7 @@ class PriceListTest : public qm::test::PriceStoreTest {
     }
     void TearDown() override
     {
-        qm::SetCommonioHost(nullptr);
+        commonioToken_.Release();
         PriceStoreTest::TearDown();
     }
     void AddFuture(const char* code, int32_t bid)

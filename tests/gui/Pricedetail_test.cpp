@@ -162,6 +162,8 @@ TEST_F(PriceDetailWindow, LockSizesAndDesktopRoundTrip)
 TEST_F(PriceDetailWindow, HelpButtonOpensItsHelpPage)
 {
     TfrmWebHelp::Register();
+    qm::Installation installed;
+    InstallWebPageWindows(installed);
     OnWebCategory("https://help.broker.test/vq.php", kWebHelpLink);
     TfrmPriceDetail* window = Open(first_, "HSIZ6");
     ASSERT_EQ(window->captionButtons->Button(0)->text(), QStringLiteral("?"));

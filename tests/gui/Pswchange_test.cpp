@@ -36,16 +36,18 @@ rights = 0x00000004
 
 class SecurityDialogTest : public qm::testsupport::SecuritySimTest {
   protected:
+    qm::Installation installed_;
+    qm::SeamToken pswChangeToken_;
     SecurityDialogTest() : SecuritySimTest(kPswchangeSimData) {}
 
     void SetUp() override
     {
         SecuritySimTest::SetUp();
-        InstallPswChange();
+        InstallPswChange(installed_);
     }
     void TearDown() override
     {
-        SetPswChangeHost(nullptr);
+        pswChangeToken_.Release();
         SecuritySimTest::TearDown();
     }
 

@@ -54,6 +54,7 @@ class SecuritySink : public TLoginStatusSink {
 
 class SecuritySimTest : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::SeamToken commonioToken_;
     explicit SecuritySimTest(const char* simData) : simData_(simData) {}
 
     void SetUp() override
@@ -64,7 +65,7 @@ class SecuritySimTest : public qm::testsupport::ProgramStateTest {
         qm::SetPasswordSecretStore(&store_);
         cert_ = pki_.IssueLoopbackServer();
         SetBrokerCaFile(pki_.CaFile().c_str());
-        qm::SetCommonioHost(nullptr);
+        commonioToken_.Release();
         SetLanguage(0);
         qm::testing::ResetSession();
         LoginStatusSink = &sink_;

@@ -47,14 +47,16 @@ class TradeLinkAcks : public TPopupMsgHost {
 // The fixture queues the replies on its own pop-up box.
 class ServicePushTest : public ::testing::Test, public TReplyMsgHost {
   protected:
+    qm::SeamToken popupMsgToken_;
+    qm::SeamToken replyMsgToken_;
     void SetUp() override
     {
         UserRights.Clear();
         ResetServerTime();
         ASSERT_EQ(InitApprovalData(), 0);
         ASSERT_EQ(InitQuoteReqData(), 0);
-        SetReplyMsgHost(this);
-        SetPopupMsgHost(&acks_);
+        replyMsgToken_ = ReplyMsgHost.Install(*this);
+        popupMsgToken_ = PopupMsgHost.Install(acks_);
         link_.Session().setServerTimeOffset = SetServerTimeOffset;
     }
     // The broker with the given [server] lines, and a login of USER01.
@@ -74,8 +76,8 @@ class ServicePushTest : public ::testing::Test, public TReplyMsgHost {
     }
     void TearDown() override
     {
-        SetPopupMsgHost(nullptr);
-        SetReplyMsgHost(nullptr);
+        popupMsgToken_.Release();
+        replyMsgToken_.Release();
         FreeApprovalData();
         FreeQuoteReqData();
         ResetServerTime();
@@ -146,9 +148,10 @@ class ServicePushTest : public ::testing::Test, public TReplyMsgHost {
             }
             std::vector<std::string> asked;
         } host;
-        SetServerTimeHost(&host);
-        CheckServerTime();
-        SetServerTimeHost(nullptr);
+        {
+            const qm::SeamToken installed = ServerTimeHost.Install(host);
+            CheckServerTime();
+        }
         return host.asked;
     }
 

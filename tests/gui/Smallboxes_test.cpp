@@ -44,7 +44,8 @@ ScopedDialogAnswers BoxAnswerWith(std::function<int(Form&)> fill, DialogAnswers 
 
 class SmallBoxesTest : public qm::testsupport::ProgramStateTest {
   protected:
-    void SetUp() override { InstallSharedDialogHost(); }
+    qm::Installation installed_;
+    void SetUp() override { InstallSharedDialogHost(installed_); }
     void TearDown() override { SetLanguage(LANG_ENGLISH); }
 };
 

@@ -18,17 +18,18 @@ namespace {
 
 class SysMsgWindow : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::SeamToken commonioToken_;
     void SetUp() override
     {
         ASSERT_EQ(InitGenMsg(), 0);
-        qm::SetCommonioHost(&io_);
+        commonioToken_ = qm::CommonioHost.Install(io_);
         AddGenMsg(1706662800, 0, "general", 0, 0);
         AddGenMsg(1706662801, 8, "stored server message", 0, 0);
         GenMsgList()->ClearAllFlags();
     }
     void TearDown() override
     {
-        qm::SetCommonioHost(nullptr);
+        commonioToken_.Release();
         FreeGenMsg();
     }
     static std::vector<std::string> Lines(const TfrmSysMsgBox& box)

@@ -24,6 +24,7 @@ namespace {
 
 class TargetPositionForms : public qm::test::OrderSimTest {
   protected:
+    qm::Installation installed_;
     void SetUp() override
     {
         OrderSimTest::SetUp();
@@ -38,7 +39,7 @@ class TargetPositionForms : public qm::test::OrderSimTest {
              .closeCommand = [this](int8_t kind) { return link_.SendTargetPosCancel(kind); }});
         link_.Data().closePositionMessage = [](const char*, const char* line) { AddClosePosLine(line); };
         entry_ = new TfrmTargetPositionEntry;
-        InstallSharedDialogHost();
+        InstallSharedDialogHost(installed_);
         SetOrderDialogs(
             {.targetPositionShow = [this](int32_t mode, const char* product, int32_t qty, int32_t side) {
                 entry_->Open(mode, product, qty, static_cast<char>(side));
@@ -130,11 +131,11 @@ TEST_F(TargetPositionForms, TheMonitorsReportButtonOpensTheClosePositionPage)
         void ShowHelpPage(const TWebHelpPage& page) override { shown.push_back(page); }
         std::vector<TWebHelpPage> shown;
     } host;
-    SetWebPageHost(&host);
+    qm::SeamToken webPageToken = WebPageHost.Install(host);
     ProfileLinks.jumpBase = "https://jump.broker.test/jump.php";
     TfrmClosePosMonitor monitor;
     QTest::mouseClick(monitor.btnClosePosReport, Qt::LeftButton);
-    SetWebPageHost(nullptr);
+    webPageToken.Release();
     ProfileLinks.jumpBase.clear();
     ASSERT_EQ(host.shown.size(), 1u);
     EXPECT_EQ(host.shown[0].caption, "Close Position Monitor");

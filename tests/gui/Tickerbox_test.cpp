@@ -50,6 +50,7 @@ struct TTickerNotes : TClientLogHost {
 
 class TickerWindow : public qm::test::PriceWindowSimTest {
   protected:
+    qm::SeamToken clientLogToken_;
     void SetUp() override
     {
         static const bool registered = [] {
@@ -66,7 +67,7 @@ class TickerWindow : public qm::test::PriceWindowSimTest {
         EnableFileTicker = true;
         ASSERT_EQ(InitClientLogData(), 0);
         SetTickerLink(&link_);
-        SetClientLogHost(&tickerNotes_);
+        clientLogToken_ = ClientLogHost.Install(tickerNotes_);
         QpcHooks().addTicker = [](const TQpcTick& tick) { AddTicker(TickerFromFeed(tick)); };
         pollWindows = [] {
             PollClientLogData();
@@ -79,7 +80,7 @@ class TickerWindow : public qm::test::PriceWindowSimTest {
         delete window_.data();
         pollWindows = nullptr;
         QpcHooks().addTicker = nullptr;
-        SetClientLogHost(nullptr);
+        clientLogToken_.Release();
         SetTickerLink(nullptr);
         FreeClientLogData();
         EnableFileTicker = false;

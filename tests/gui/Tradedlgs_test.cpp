@@ -58,6 +58,9 @@ constexpr int32_t kWorkingOrder = 1001;
 // The fixture keeps the texts of the pop-ups.
 class TradeDialogs : public qm::test::DealerSimTest, public TReplyMsgHost {
   protected:
+    qm::Installation installed_;
+    qm::SeamToken replyMsgToken_;
+    qm::SeamToken commonioToken_;
     void SetUp() override
     {
         StartDealerSim(kTradedlgsSimData, [this] {
@@ -91,9 +94,9 @@ class TradeDialogs : public qm::test::DealerSimTest, public TReplyMsgHost {
         ASSERT_EQ(InitUpdateAcc(), 0);
         ASSERT_EQ(InitMultiReq(), 0);
         SetOrderLink(TccLink);
-        InstallSharedDialogHost();
-        SetReplyMsgHost(this);
-        qm::SetCommonioHost(&io_);
+        InstallSharedDialogHost(installed_);
+        replyMsgToken_ = ReplyMsgHost.Install(*this);
+        commonioToken_ = qm::CommonioHost.Install(io_);
         afterPoll_ = [this] {
             PollMRList();
             if (blotterWindow_)
@@ -104,8 +107,8 @@ class TradeDialogs : public qm::test::DealerSimTest, public TReplyMsgHost {
     {
         delete blotterWindow_;
         blotterWindow_ = nullptr;
-        qm::SetCommonioHost(nullptr);
-        SetReplyMsgHost(nullptr);
+        commonioToken_.Release();
+        replyMsgToken_.Release();
         SetOrderLink(nullptr);
         FreeMultiReq();
         FreeUpdateAcc();

@@ -149,8 +149,8 @@ TEST_F(TradeLogGrid, ADoubleClickOpensWhatTheRightsAllow)
         {"no right: nothing", {Right::Administrator}, tlTradePrice, {}},
     };
     OpenedPages pages;
-    qm::wm::SetSharedDialogHost(&pages);
-    SetWebPageHost(&pages);
+    qm::SeamToken sharedDialogsToken = qm::wm::SharedDialogs.Install(pages);
+    qm::SeamToken webPageToken = WebPageHost.Install(pages);
     AETradeConfHook() = [&pages](const TTradeLogData& trade, bool mark) {
         pages.opened.push_back((mark ? "mark " : "show ") + std::to_string(trade.TradeNo));
     };
@@ -163,8 +163,8 @@ TEST_F(TradeLogGrid, ADoubleClickOpensWhatTheRightsAllow)
         EXPECT_EQ(pages.opened, c.opened) << c.name;
     }
     AETradeConfHook() = nullptr;
-    SetWebPageHost(nullptr);
-    qm::wm::SetSharedDialogHost(nullptr);
+    webPageToken.Release();
+    sharedDialogsToken.Release();
     UserRights.Clear();
 }
 

@@ -30,15 +30,17 @@ class WebboxDesktopBrowser : public qm::web::TWebHost {
 
 class WebBoxWindow : public testing::Test {
   protected:
+    qm::Installation installed_;
+    qm::SeamToken webToken_;
     void SetUp() override
     {
         qm::testing::ResetWebLinks();
-        InstallWebWindows();
+        InstallWebWindows(installed_);
         std::strcpy(LoginSession.userId, "USER1");
     }
     void TearDown() override
     {
-        qm::web::SetWebHost(nullptr);
+        webToken_.Release();
         WindowOptions.WebPriceNewWin = false;
         LoginSession.userId[0] = '\0';
         qm::testing::ResetWebLinks();
@@ -72,7 +74,7 @@ TEST_F(WebBoxWindow, WebPricePageHandsOverAProductThatIsSubscribedUntilItsPriceC
 // browser, and only over https, as its address carries the login's name.
 TEST_F(WebBoxWindow, ANewWindowPricePageOpensInTheDesktopsBrowserOnlyOverHttps)
 {
-    qm::web::SetWebHost(&desktop_);
+    qm::SeamToken webToken = qm::web::WebHost.Install(desktop_);
     WindowOptions.WebPriceNewWin = true;
     OnWebCategory("http://web.broker.test/price.php?uname=", kWebPricePage);
     {

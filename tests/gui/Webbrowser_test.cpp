@@ -33,12 +33,13 @@ class ReportHost : public TWebHost {
 
 class WebbrowserTest : public testing::Test {
   protected:
+    qm::SeamToken webToken_;
     void SetUp() override
     {
         folder_ = std::filesystem::temp_directory_path() / ("qm-web-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder_ / "reports");
         host_.reportFolder = (folder_ / "reports").string();
-        SetWebHost(&host_);
+        webToken_ = WebHost.Install(host_);
         browser_.OnTitleChange = [this](const std::string& text) { titles_.push_back(text); };
         browser_.OnDocumentComplete = [this](bool ok) { loads_.push_back(ok); };
         browser_.resize(400, 300);
@@ -46,7 +47,7 @@ class WebbrowserTest : public testing::Test {
     }
     void TearDown() override
     {
-        SetWebHost(nullptr);
+        webToken_.Release();
         std::filesystem::remove_all(folder_);
     }
 

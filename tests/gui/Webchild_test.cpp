@@ -42,10 +42,11 @@ void FreeClosedWindows()
 
 class WebPopUps : public testing::Test {
   protected:
+    qm::Installation installed_;
     void SetUp() override
     {
         qm::testing::ResetWebLinks();
-        InstallWebWindows();
+        InstallWebWindows(installed_);
         std::strcpy(LoginSession.userId, "USER1");
         ASSERT_EQ(web_.Start(), "");
     }

@@ -34,11 +34,14 @@ class WebhelpDesktopBrowser : public qm::web::TWebHost {
 
 class WebHelpWindows : public testing::Test {
   protected:
+    qm::Installation installed_;
+    qm::SeamToken webToken_;
     void SetUp() override
     {
         qm::testing::ResetWebLinks();
-        InstallWebWindows();
+        InstallWebWindows(installed_);
         TfrmWebHelp::Register();
+        InstallWebPageWindows(installed_);
         UserRights.Clear();
         std::strcpy(LoginSession.userId, "USER1");
     }
@@ -48,7 +51,7 @@ class WebHelpWindows : public testing::Test {
             if (auto* window = qobject_cast<TfrmWebHelp*>(widget))
                 delete window;
         ClearAccountPickHandler();
-        qm::web::SetWebHost(nullptr);
+        webToken_.Release();
         UserRights.Clear();
         LoginSession.userId[0] = '\0';
         qm::testing::ResetWebLinks();
@@ -138,7 +141,7 @@ TEST_F(WebHelpWindows, AccountPagePicksTheAccountThroughItsTitleAndCloses)
 // names, only when that is a web address, and never inside the program.
 TEST_F(WebHelpWindows, AWebPaneOpensTheAddressItsOwnerNamesInTheDesktopsBrowser)
 {
-    qm::web::SetWebHost(&desktop_);
+    qm::SeamToken webToken = qm::web::WebHost.Install(desktop_);
     std::vector<std::string> asked;
     std::string answer;
     QWidget owner;

@@ -18,12 +18,13 @@ namespace {
 
 class WebToolPages : public testing::Test {
   protected:
+    qm::Installation installed_;
     void SetUp() override
     {
         ASSERT_EQ(InitGenMsg(), 0);
         ASSERT_EQ(web_.Start(), "");
         ProfileLinks.toolKitBase = web_.Base() + "/web/tool.php";
-        InstallWebWindows();
+        InstallWebWindows(installed_);
     }
     void TearDown() override
     {

@@ -89,6 +89,9 @@ class WebOrderEntryIoHost final : public qm::TCommonioHost {
 // The fixture answers the order confirmations with `confirm_`.
 class WebOrderEntry : public qm::testsupport::ProgramStateTest, public TReplyMsgHost {
   protected:
+    qm::SeamToken webToken_;
+    qm::SeamToken replyMsgToken_;
+    qm::SeamToken commonioToken_;
     void SetUp() override
     {
         qm::sim::SimData data;
@@ -113,10 +116,10 @@ class WebOrderEntry : public qm::testsupport::ProgramStateTest, public TReplyMsg
         ASSERT_EQ(InitUpdateAcc(), 0);
         ASSERT_EQ(InitMultiReq(), 0);
 
-        qm::SetCommonioHost(&io_);
-        SetReplyMsgHost(this);
+        commonioToken_ = qm::CommonioHost.Install(io_);
+        replyMsgToken_ = ReplyMsgHost.Install(*this);
         InitExePath(); // the page is shipped beside the test program
-        qm::web::SetWebHost(&policy_);
+        webToken_ = qm::web::WebHost.Install(policy_);
 
         link_.AllowUnencryptedPassword(true); // plain loopback in this test only
         link_.SetPasswordReader([](char(&field)[16]) { std::memcpy(field, "secret01", 8); });
@@ -141,10 +144,10 @@ class WebOrderEntry : public qm::testsupport::ProgramStateTest, public TReplyMsg
     {
         delete form_;
         ClearWebOrders();
-        qm::web::SetWebHost(nullptr);
+        webToken_.Release();
         SetOrderLink(nullptr);
-        qm::SetCommonioHost(nullptr);
-        SetReplyMsgHost(nullptr);
+        commonioToken_.Release();
+        replyMsgToken_.Release();
         FreeMultiReq();
         FreeUpdateAcc();
         ProdDevFree();

@@ -73,6 +73,8 @@ std::vector<std::string> Listed(int index)
 
 class ApprovalListTest : public ::testing::Test {
   protected:
+    qm::Installation installed_;
+    qm::SeamToken approvalToken_;
     void SetUp() override
     {
         ASSERT_EQ(broker_.Start("approval", kSimData), "");
@@ -83,13 +85,13 @@ class ApprovalListTest : public ::testing::Test {
         };
         ASSERT_EQ(InitApprovalData(), 0);
         InstallLoginReq();
-        InstallApprovalListRequest();
+        InstallApprovalListRequest(installed_);
         CliCallInit();
     }
     void TearDown() override
     {
         CliCallFree();
-        SetApprovalHost(nullptr);
+        approvalToken_.Release();
         FreeApprovalData();
     }
     bool PollUntil(const std::function<bool()>& done)

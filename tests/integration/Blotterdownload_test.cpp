@@ -55,6 +55,7 @@ class DownloadBlotterHost final : public TTradeBlotterHost {
 
 class BlotterDownloadRoad : public ::testing::Test {
   protected:
+    qm::SeamToken tradeBlotterToken_;
     void SetUp() override
     {
         cert_ = pki_.IssueLoopbackServer();
@@ -72,7 +73,7 @@ class BlotterDownloadRoad : public ::testing::Test {
         UserRights.Clear();
         SetRight(Right::TradeBlotterDownload, true); // the trade blotter
         std::strcpy(LoginSession.userId, "DEALER1");
-        SetTradeBlotterHost(&host_);
+        tradeBlotterToken_ = TradeBlotterHost.Install(host_);
         ASSERT_EQ(TradeBlotterCreate(), 0);
         TradeBlotterSetAccountDataLoaded();
         TradeBlotterSetWindowSeen();
@@ -81,7 +82,7 @@ class BlotterDownloadRoad : public ::testing::Test {
     {
         AbortTradeBlotterDownload();
         TradeBlotterFree();
-        SetTradeBlotterHost(nullptr);
+        tradeBlotterToken_.Release();
         WebCategoryLinks[kWebDataBase].clear();
         UserRights.Clear();
         LoginSession = TLoginSession();

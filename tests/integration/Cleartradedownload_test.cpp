@@ -58,6 +58,8 @@ class RecordingClearTradeHost final : public TClearTradeHost {
 
 class ClearTradeDownloadRoad : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::SeamToken clearTradeToken_;
+    qm::SeamToken commonioToken_;
     void SetUp() override
     {
         cert_ = pki_.IssueLoopbackServer();
@@ -85,15 +87,15 @@ class ClearTradeDownloadRoad : public qm::testsupport::ProgramStateTest {
         ASSERT_EQ(InitClientLogData(), 0);
         std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
         std::memcpy(ClientAcc.AccNo, "ACC1", 4);
-        SetClearTradeHost(&host_);
-        qm::SetCommonioHost(&io_);
+        clearTradeToken_ = ClearTradeHost.Install(host_);
+        commonioToken_ = qm::CommonioHost.Install(io_);
         SetLanguage(LANG_ENGLISH);
     }
     void TearDown() override
     {
         ResetClearTradeDownloads();
-        SetClearTradeHost(nullptr);
-        qm::SetCommonioHost(nullptr);
+        clearTradeToken_.Release();
+        commonioToken_.Release();
         FreeClientLogData();
         std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
         WebCategoryLinks[kWebDataBase].clear();

@@ -119,6 +119,8 @@ std::vector<std::string> ReceivedFor(const qm::sim::SimTradeLogic& logic, const 
 
 class CutMarginRoad : public ::testing::Test {
   protected:
+    qm::SeamToken dealerLoginToken_;
+    qm::SeamToken sharedDialogsToken_;
     qm::Installation installed_;
     void SetUp() override
     {
@@ -165,7 +167,7 @@ class CutMarginRoad : public ::testing::Test {
         SetOrderLink(&link_);
         TccLink = &link_;
         MccLink = &mcc_;
-        qm::wm::SetSharedDialogHost(&host_);
+        sharedDialogsToken_ = qm::wm::SharedDialogs.Install(host_);
         ASSERT_EQ(AccMgnInit(), 0);
         InstallDealer(installed_);
         AccMgnHooks().cutMarginLog = [this](const char* line) { log_.push_back(line); };
@@ -182,10 +184,10 @@ class CutMarginRoad : public ::testing::Test {
         CutMarginStarted = false;
         AccMgnHooks() = {};
         MccHooks() = {};
-        SetDealerLoginHost(nullptr);
+        dealerLoginToken_.Release();
         qm::loop::testing::ClearLoopSteps();
         AccMgnFree();
-        qm::wm::SetSharedDialogHost(nullptr);
+        sharedDialogsToken_.Release();
         MccLink = nullptr;
         TccLink = nullptr;
         SetOrderLink(nullptr);

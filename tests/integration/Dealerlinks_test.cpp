@@ -58,6 +58,7 @@ class UserQueryOnLogin : public TDealerLoginHost {
 
 class DealerLinksTest : public ::testing::Test {
   protected:
+    qm::SeamToken dealerLoginToken_;
     void SetUp() override
     {
         ASSERT_EQ(broker_.Start("dealer", kDealerlinksSimData), "");
@@ -91,7 +92,7 @@ class DealerLinksTest : public ::testing::Test {
             watched_[r.AccNo] = r;
             ++marginFigures_;
         };
-        SetDealerLoginHost(&marginLists_);
+        dealerLoginToken_ = DealerLoginHost.Install(marginLists_);
         InstallLoginReq();
         InstallPriceLogin();
         InstallDealerLogin();
@@ -104,7 +105,7 @@ class DealerLinksTest : public ::testing::Test {
         TradeBlotterFree();
         TbcHooks() = {};
         MccHooks() = {};
-        SetDealerLoginHost(nullptr);
+        dealerLoginToken_.Release();
         LoginLinkHooks = {};
     }
     void SeedOrder(const char* account)

@@ -118,6 +118,7 @@ class LoginIoHost final : public qm::TCommonioHost {
 
 class LoginTest : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::SeamToken commonioToken_;
     void SetUp() override
     {
         folder_ = std::filesystem::temp_directory_path() /
@@ -130,7 +131,7 @@ class LoginTest : public qm::testsupport::ProgramStateTest {
         cert_ = pki_.IssueLoopbackServer();
         SetBrokerCaFile(pki_.CaFile().c_str());
 
-        qm::SetCommonioHost(&io_);
+        commonioToken_ = qm::CommonioHost.Install(io_);
         qm::testing::ResetSession();
         LoginStatusSink = &dialog_;
         InstallLoginReq();
@@ -142,7 +143,7 @@ class LoginTest : public qm::testsupport::ProgramStateTest {
     {
         CliCallFree();
         qm::testing::ResetSession();
-        qm::SetCommonioHost(nullptr);
+        commonioToken_.Release();
         SetBrokerCaFile("");
         std::filesystem::remove_all(folder_);
     }

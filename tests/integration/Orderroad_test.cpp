@@ -239,6 +239,7 @@ TEST_F(OrderRoad, SplitOrderSendsEveryPart)
 // The fixture keeps the texts of the pop-ups.
 class DoneTradeRoad : public OrderRoad, public TReplyMsgHost {
   protected:
+    qm::SeamToken replyMsgToken_;
     static constexpr int32_t kMarkPrice = 20300;
     static constexpr float kContractSize = 50;
 
@@ -253,11 +254,11 @@ class DoneTradeRoad : public OrderRoad, public TReplyMsgHost {
         ASSERT_EQ(InitClientLogData(), 0);
         AttachClientLogData(link_.Data());
         AccountLoadTime = static_cast<int32_t>(qm::NowSeconds()) - 60; // trades from now on are new
-        SetReplyMsgHost(this);
+        replyMsgToken_ = ReplyMsgHost.Install(*this);
     }
     void TearDown() override
     {
-        SetReplyMsgHost(nullptr);
+        replyMsgToken_.Release();
         AccountLoadTime = 0;
         FreeClientLogData();
         OrderRoad::TearDown();

@@ -59,6 +59,7 @@ last_price = 20150
 // runs on every poll round.
 class StrategyRoad : public ::testing::Test, public TStrategyHost {
   protected:
+    qm::SeamToken strategyToken_;
     void SetUp() override
     {
         qm::sim::SimData data;
@@ -95,7 +96,7 @@ class StrategyRoad : public ::testing::Test, public TStrategyHost {
         link_.Data().showOrderReply = [this](uint8_t, const char*, const TAccOrder&, int32_t code,
                                              const char*) { shownReplies_.push_back(code); };
         AttachStrategyEngine(link_);
-        SetStrategyHost(this);
+        strategyToken_ = StrategyHost.Install(*this);
         SetOrderLink(&link_);
         ASSERT_TRUE(LogIn());
 
@@ -111,7 +112,7 @@ class StrategyRoad : public ::testing::Test, public TStrategyHost {
     void TearDown() override
     {
         SetOrderLink(nullptr);
-        SetStrategyHost(nullptr);
+        strategyToken_.Release();
         ScripterCommonDataFree();
         FreeClientLogData();
         FreeMultiReq();

@@ -458,7 +458,7 @@ TEST_F(TradeLinkTest, ExceptionInTheTradeLinkIsFatal)
     qm::testing::ResetCommonio();
     std::vector<std::string> boxes;
     qm::test::RecordingIo io{boxes, qm::test::RecordingIo::kBoxes, qm::test::RecordingIo::Caption::Kept};
-    qm::SetCommonioHost(&io);
+    qm::SeamToken commonioToken = qm::CommonioHost.Install(io);
     BadServer bad;
     bad.replies = {{kMsgUserLogin, kMsgClassReply, {}}};
     CliCallInit();
@@ -477,7 +477,7 @@ TEST_F(TradeLinkTest, ExceptionInTheTradeLinkIsFatal)
     EXPECT_TRUE(qm::testsupport::PollUntil([] { return IsFatalErrorSet(); }, poll, kTradelinkWaitSeconds));
     EXPECT_EQ(boxes, std::vector<std::string>{"CliPollExc: CliPoll Exception: Tcc Link Poll Exception!"});
     CliCallFree();
-    qm::SetCommonioHost(nullptr);
+    commonioToken.Release();
     qm::testing::ResetCommonio();
 }
 

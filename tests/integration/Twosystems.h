@@ -91,6 +91,7 @@ class SwitchLoginDialog : public TLoginStatusSink {
 
 class TwoSystemsTest : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::SeamToken commonioToken_;
     static constexpr int kWaitSeconds = 40;
 
     void SetUp() override
@@ -107,7 +108,7 @@ class TwoSystemsTest : public qm::testsupport::ProgramStateTest {
         SetBrokerCaFile(pki_.CaFile().c_str());
         qm::testing::ResetSession();
         qm::testing::ResetCloudState();
-        qm::SetCommonioHost(&io_);
+        commonioToken_ = qm::CommonioHost.Install(io_);
         LoginStatusSink = &dialog_;
         InstallLoginReq();
         SwitchSystemHooks.cliLogout = [] { (void)CliLogout(); };
@@ -124,7 +125,7 @@ class TwoSystemsTest : public qm::testsupport::ProgramStateTest {
         CasSystems = TCasSystemList();
         SwitchRequest = TSwitchRequest();
         SwitchSystemHooks = TSwitchSystemHooks();
-        qm::SetCommonioHost(nullptr);
+        commonioToken_.Release();
         SetBrokerCaFile("");
         SetDataFolder("");
         std::filesystem::remove_all(folder_);

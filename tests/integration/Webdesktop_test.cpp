@@ -38,6 +38,7 @@ class DesktopWindows : public TWebDesktopHost {
 
 class WebDesktopRoad : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::SeamToken webDesktopToken_;
     void SetUp() override
     {
         SetRegRoot("quelmont");
@@ -54,11 +55,11 @@ class WebDesktopRoad : public qm::testsupport::ProgramStateTest {
         std::strcpy(LoginSession.userId, "USER1");
         std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
         std::memcpy(ClientAcc.AccNo, "ACC1", 4);
-        SetWebDesktopHost(&windows_);
+        webDesktopToken_ = WebDesktopHost.Install(windows_);
     }
     void TearDown() override
     {
-        SetWebDesktopHost(nullptr);
+        webDesktopToken_.Release();
         std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
         LoginSession = TLoginSession();
         WebCategoryLinks[kWebDesktopBase].clear();
