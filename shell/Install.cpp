@@ -41,14 +41,13 @@ void InstallShell(qm::Installation& program)
     LinkSetHooks.attachTradeLink.Reconnect(
         attachToken, [](TTccLink& link) { AttachTradeServices(link.Data()); },
         TLinkSetHooks::kRankTradeServices);
-    InstallOrderAccessFlag();
+    InstallOrderAccessFlag(program);
 }
 
 void InstallOrderAccessFlag(qm::Installation& program)
 {
-    static qm::SignalToken loadToken = 0;
-    LoginAccountHooks.loadAccount.Reconnect(
-        loadToken,
+    program.Connect(
+        LoginAccountHooks.loadAccount,
         [](const char*, uint16_t, uint16_t, uint16_t, uint8_t flag, int32_t) {
             // An own account (flag 0) lifts the refusals of an earlier net-basis access.
             OrderListState.accountAccessFlag = flag;

@@ -25,25 +25,28 @@ class OrderAccessFlagTest : public ::testing::Test {
     }
 };
 
-// Installed before and after the account hooks were reset, the access flag's
-// listener replaces only itself: the window layer's listener, connected in
-// between, still hears every account load once, before the flag is set.
-TEST_F(OrderAccessFlagTest, InstallingAgainAfterAResetKeepsTheOtherListeners)
+// The access flag's listener belongs to the installation that connected it:
+// it runs after the window layer's listener while installed, and goes with
+// the installation, leaving the other listener in place.
+TEST_F(OrderAccessFlagTest, TheListenerGoesWithItsInstallationAndLeavesTheOthers)
 {
-    InstallOrderAccessFlag();
-    qm::testing::ResetSession();
     std::vector<int32_t> flagsSeen;
-    LoginAccountHooks.loadAccount.Connect(
+    const qm::SignalToken windows = LoginAccountHooks.loadAccount.Connect(
         [&flagsSeen](const char*, uint16_t, uint16_t, uint16_t, uint8_t, int32_t) {
             flagsSeen.push_back(OrderListState.accountAccessFlag);
         },
         TLoginAccountHooks::kRankLoadTime);
-    InstallOrderAccessFlag();
-    InstallOrderAccessFlag();
-
-    LoginAccountHooks.loadAccount.Emit("ACC1", 0, 0, 0, 1, 0);
-    EXPECT_EQ(flagsSeen, std::vector<int32_t>{0});
+    {
+        qm::Installation program;
+        InstallOrderAccessFlag(program);
+        LoginAccountHooks.loadAccount.Emit("ACC1", 0, 0, 0, 1, 0);
+        EXPECT_EQ(flagsSeen, std::vector<int32_t>{0});
+        EXPECT_EQ(OrderListState.accountAccessFlag, 1);
+    }
+    LoginAccountHooks.loadAccount.Emit("ACC1", 0, 0, 0, 0, 0);
+    EXPECT_EQ(flagsSeen, (std::vector<int32_t>{0, 1}));
     EXPECT_EQ(OrderListState.accountAccessFlag, 1);
+    LoginAccountHooks.loadAccount.Disconnect(windows);
 }
 
 } // namespace

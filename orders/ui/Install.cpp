@@ -148,5 +148,5 @@ void InstallOrdersUi(qm::Installation& program)
             },
         .oddLotShow = [](const char* product) { frmOddLotTrade->ShowProduct(product); },
     });
-    InstallOrderQueueQuestions();
+    InstallOrderQueueQuestions(program);
 }

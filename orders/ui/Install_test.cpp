@@ -27,6 +27,7 @@ class SplitQuestionPopup : public qm::TCommonioHost {
 
 class OrdersUiInstall : public qm::test::AccountTest {
   protected:
+    qm::Installation installed_;
     qm::SeamToken commonioToken_;
     void SetUp() override
     {
@@ -37,7 +38,7 @@ class OrdersUiInstall : public qm::test::AccountTest {
         product.GatewayType = 1;
         Add(product);
         commonioToken_ = qm::CommonioHost.Install(popup_);
-        InstallOrderQueueQuestions();
+        InstallOrderQueueQuestions(installed_);
     }
     void TearDown() override
     {

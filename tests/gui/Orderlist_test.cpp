@@ -367,7 +367,7 @@ TEST_F(OrderList, AHeaderClickSortsTheRowsAndKeepsTheCurrentOrder)
 
 TEST_F(OrderList, ANetBasisAccessRefusesChangeAndDeleteAndAnOwnAccessAllowsThem)
 {
-    InstallOrderAccessFlag();
+    InstallOrderAccessFlag(installed_);
     link_.Session().onAccAccessResult = OnAccAccessResult;
     TccLink = &link_;
     const int32_t orderNo = PlaceBuy(5);

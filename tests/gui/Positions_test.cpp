@@ -265,8 +265,9 @@ TEST_F(PositionsWindow, FillPriceMoveAndCloseFromTheRow)
 
 TEST_F(PositionsWindow, ClicksHandTheRowToTheTicketsByTheClickMethod)
 {
+    qm::Installation installed;
     if (!qm::wm::IsWindowClassBuilt("TfrmWatchList"))
-        InstallWatchWindows();
+        InstallWatchWindows(installed);
     auto* ticket = new TfrmWatchList; // stands in for the order tickets
     ASSERT_TRUE(BuyTwoFilled()) << testing::PrintToString(messages_);
     qm::gui::Grid& grid = *window_->tblPos;

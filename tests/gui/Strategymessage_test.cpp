@@ -73,7 +73,7 @@ class StrategyMessageWindow : public qm::test::OrderSimTest {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         answers_.reset();
         UserLoginStatus = UserStatus::Idle;
-        qm::testing::RestoreMainLoopSteps();
+        qm::testing::RestoreMainLoopSteps(installed_);
         OrderSimTest::TearDown();
     }
 

@@ -54,6 +54,7 @@ class TfrmGuarded : public Form {
 
 class WindowSpineTest : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::Installation installed_;
     void SetUp() override
     {
         area_ = std::make_unique<QMdiArea>();
@@ -65,7 +66,7 @@ class WindowSpineTest : public qm::testsupport::ProgramStateTest {
         EntryPoints<PollDataChgEvent>::Clear();
         EntryPoints<FillOrderEntryEvent>::Clear();
         EntryPoints<LanguageEvent>::Clear();
-        InstallWatchWindows();
+        InstallWatchWindows(installed_);
         RegisterWindowClass<TfrmWatchList2>({.needsLogin = false});
         Answer<LanguageEvent, TfrmWatchList2>(
             [](TfrmWatchList2& window, LanguageEvent&) { ++window.frames; });
