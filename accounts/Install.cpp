@@ -9,7 +9,9 @@
 #include "accounts/Postbl.h"
 #include "accounts/Tradeblotter.h"
 #include "core/Loopsteps.h"
+#include "core/Rights.h"
 #include "links/Clicall.h"
+#include "links/Replymsg.h"
 #include "links/Tbclink.h"
 #include "links/Tccdata.h"
 #include "links/Tcclink.h"
@@ -73,6 +75,10 @@ void InstallAccounts(qm::Installation& program)
         TradeBlotterAddOrUpdate(r.blotterId, r.version, r.updateTime, r.accNo, r.aeNo, r.order, notify);
     };
     link.resetStore = TradeBlotterReset;
+    // The blotter's general messages pop up as the trade link's do, never
+    // acknowledged, and not for the trader API's users.
+    link.queueGeneralMessage = [](const char* text) { QueueGeneralMsgPopup(text, 0); };
+    link.isQuietUser = [] { return HasRight(Right::TraderApiOrders) || HasRight(Right::TraderApiPrices); };
     SetPosOpenInfoSource([](const char* code16) {
         TPosOpenInfo info;
         int32_t netQty = 0;

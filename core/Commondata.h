@@ -87,6 +87,7 @@ class TIdleTime {
     static constexpr int32_t kReportInterval = 300;
 
     void SetHooks(TIdleHooks hooks) { hooks_ = std::move(hooks); }
+    const TIdleHooks& Hooks() const { return hooks_; }
     void Init();
     void Start();
     void Stop() { enabled_ = false; }

@@ -18,8 +18,11 @@
 
 #include "base/os/Eventsound.h"
 #include "core/Commondata.h"
+#include "core/Commonio.h"
 #include "core/Options.h"
 #include "core/Textids.h"
+#include "links/Clicall.h"
+#include "links/Tcclink.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
 #include "shell/Shareddlgs.h"
@@ -616,8 +619,13 @@ class TShellPreferHost : public TPreferHost {
 void InstallPreferences(qm::Installation& program)
 {
     program.Install<TShellPreferHost>(PreferHost);
-    // The inactivity time-out follows the options the dialog edits.
+    // The inactivity time-out follows the options the dialog edits; the idle
+    // time goes to the trade server while the user is logged in.
     TIdleHooks idle;
+    idle.sendIdleTime = [](int32_t idleSeconds) {
+        if (TccLink && CliIsUserLoggedIn() && TccLink->SendIdleTime(idleSeconds) != 0)
+            WriteLog("Idle Time Not Sent");
+    };
     idle.checkIdle = [] { return WindowOptions.CheckIdle; };
     idle.idleTimeMin = [] { return WindowOptions.IdleTimeMin; };
     IdleTime.SetHooks(std::move(idle));

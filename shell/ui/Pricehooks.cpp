@@ -1,8 +1,14 @@
 #include "shell/ui/Pricehooks.h"
 
+#include <string>
+#include <utility>
+
+#include "core/Options.h"
 #include "links/Clientlog.h"
 #include "links/Linktable.h"
+#include "links/Pricedata.h"
 #include "links/Qpchooks.h"
+#include "links/Updateacc.h"
 #include "session/Loginhooks.h"
 #include "shell/ui/Fanout.h"
 
@@ -21,4 +27,26 @@ void InstallPriceLinkHooks()
     TQpcHooks& prices = QpcHooks();
     prices.broadcastPriceReady = BroadcastPriceReady;
     prices.broadcastLongPriceReady = BroadcastLongPriceReady;
+
+    // Products and trade classes the broker sends after the start reach the
+    // windows that show them: the account windows fill the names of their
+    // rows, the market trees add the products of a trade class.
+    TPriceDataHooks store;
+    store.broadcastProductLoaded = [](const std::string& code) {
+        ShowDeferredProductInAccBoxes(code.c_str());
+    };
+    store.broadcastAETradeProductLoaded = [](const std::string& code) {
+        ShowDeferredProductInAETrade(code.c_str());
+    };
+    store.broadcastTradeClassLoaded = [](const std::string& instrument) {
+        if (!TradeClassList)
+            return;
+        char key[kCodeSize];
+        qm::CopyCode(key, instrument.c_str());
+        if (const TTradeClassData* tradeClass = TradeClassList->FindRecord(key))
+            BroadcastTradeClassLoaded(*tradeClass);
+    };
+    store.fillSentOrderProductNames = FillSentOrderProductNames;
+    store.newPriceTree = [] { return MachineOptions.NewPriceTree; };
+    SetPriceDataHooks(std::move(store));
 }

@@ -11,11 +11,13 @@
 #include <string>
 
 #include "core/Acmapping.h"
+#include "core/Codemask.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Kvttimer.h"
 #include "core/Options.h"
 #include "core/Rights.h"
+#include "links/Clientacc.h"
 #include "links/Loginstate.h"
 #include "platform/gui/Dialogs.h"
 #include "session/Cloudstate.h"
@@ -151,6 +153,23 @@ void InstallCloudHooks()
 }
 
 // The lock's windows: the cover form over the main window and the password prompt.
+// The code helpers' session values: the business date and the currency of
+// the current account.
+class TSessionCodemaskHost : public qm::TCodemaskHost {
+  public:
+    time_t BusinessDate() override { return ::BusinessDate == 0 ? 0 : BusinessDateTime(); }
+    int AccountCurrency(char currency_out[4]) override
+    {
+        TBaseUpdatedList* list = ClientAcc.AccInfoList.get();
+        if (!list)
+            return -1;
+        if (list->Count() < 1)
+            return list->LastError() != kListOk ? list->LastError() : -1;
+        std::memcpy(currency_out, static_cast<const TAccInfo*>(list->At(0))->BaseCcy, 4);
+        return 0;
+    }
+};
+
 class TShellScreenLockHost : public TScreenLockHost {
   public:
     void SaveDesktopWithoutTickers() override { SaveAllDesktop(true, false); }
@@ -250,6 +269,7 @@ void InstallSessionHooks(qm::Installation& program)
     qm::wm::SetFanoutServices(&services);
 
     program.Install<TShellBusinessDateHost>(BusinessDateHost);
+    program.Install<TSessionCodemaskHost>(qm::CodemaskHost);
 
     DesktopHooks().singleWindowMode = SessionhooksSingleWindowMode;
     DesktopHooks().testMenuEnabled = [] { return MachineOptions.EnableTestMenu; };
