@@ -6,6 +6,7 @@
 #include "core/Commonio.h"
 #include "core/Loopsteps.h"
 #include "links/Clicall.h"
+#include "links/Clientacc.h"
 #include "links/Mcclink.h"
 #include "session/Clouddownload.h"
 #include "session/Cloudstate.h"
@@ -14,6 +15,7 @@
 #include "session/Loginhooks.h"
 #include "session/Loginreply.h"
 #include "session/Loginreq.h"
+#include "session/Loginsettings.h"
 #include "session/Multiswitch.h"
 #include "session/Navpage.h"
 #include "session/Pricelogin.h"
@@ -84,11 +86,18 @@ void InstallSystemSwitching()
     SwitchSystemHooks.cliLogout = [] { (void)CliLogout(); };
 }
 
+// The account texts follow the login dialog's simple-style choice.
+class TLoginSimpleStyle : public qm::TClientAccHost {
+  public:
+    bool SimpleStyle() override { return LoginSettings.singleMode; }
+};
+
 } // namespace
 
 void InstallSession(qm::Installation& program)
 {
     InstallLoginReq();
+    program.Install<TLoginSimpleStyle>(qm::ClientAccHost);
     InstallApprovalListRequest(program);
     SetBrokerListDecoder(DecodeCacheText);
     CloudHooks.tradeChartLink = [] {

@@ -237,10 +237,16 @@ void InstallSessionHooks(qm::Installation& program)
         if (frmMain)
             frmMain->RequestShowLogin();
     };
+    // A notice that ends the session brings a minimized main window back.
+    LinkCheckHooks.restoreMainWindow = [] {
+        if (frmMain && frmMain->WindowState() == qm::gui::wsMinimized)
+            frmMain->SetWindowState(qm::gui::wsNormal);
+    };
 
     TMainWindowHooks& main = MainWindowHooks();
     main.userId = [] { return std::string(LoginSession.userId, strnlen(LoginSession.userId, 16)); };
     main.businessDate = BusinessDateTime;
+    main.isDemoLogin = [] { return LoginStatusSink && LoginStatusSink->IsDemoLogin(); };
     main.saveAllDesktop = [] { SaveAllDesktop(false, false); };
     main.eraseDemoUserSettings = [] { EraseDemoUserSettings(LoginSession.userId); };
     main.completeMenuState = CompleteMenuState;
