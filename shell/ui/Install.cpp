@@ -12,6 +12,7 @@
 #include "links/Clicall.h"
 #include "links/Clientlog.h"
 #include "links/Systemtime.h"
+#include "links/Tccdata.h"
 #include "links/Tcclink.h"
 #include "platform/gui/Dialogs.h"
 #include "session/Challenge.h"
@@ -189,6 +190,17 @@ void InstallShellUi(qm::Installation& program)
     program.Install<TWindowLanguageHost>(qm::LanguageHost);
     program.Install<TShellPopupMsgHost>(PopupMsgHost);
     InstallServerTime(program);
+    // The broker's word that trades need the AE's confirmation reaches the
+    // confirmation window.
+    program.Connect(
+        LinkSetHooks.attachTradeLink,
+        [](TTccLink& link) {
+            link.Data().tradeConfNotice = [](const char*, uint8_t needed, int8_t, int32_t, int32_t) {
+                OnTradeConfNotice(needed != 0);
+            };
+            link.Data().tradeConfNotice2 = [](uint8_t needed) { OnTradeConfNotice2(needed != 0); };
+        },
+        TLinkSetHooks::kRankTradeServices);
 
     TOptionHooks& options = OptionHooks();
     options.mainTopmost = [] { return frmMain && frmMain->IsTopmost(); };

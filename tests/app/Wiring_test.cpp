@@ -2,9 +2,9 @@
 // root that main runs installs every folder, the user logs in to the demo
 // broker (quelmont-sim), and then every seam the program must install has its
 // one consumer, and every member of the hooks structs and every signal the
-// modules read is set. What still waits for a window not built yet is listed
-// in kWaiting with its reason; that list is meant to shrink to nothing, and
-// the test fails when an entry is installed after all.
+// modules read is set. What is not installed yet is listed in kWaiting with
+// its reason; that list is meant to shrink to nothing, and the test fails
+// when an entry is installed after all.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -52,7 +52,8 @@
 
 namespace {
 
-// What the program does not install yet, each with the window it waits for.
+// What the program does not install yet, each with its reason: most wait for
+// a window not built yet; the last group is connected next.
 struct Waiting {
     const char* name;
     const char* reason;
@@ -66,7 +67,7 @@ constexpr const char* kSingleWindow = "the single-window mode and its views are 
 constexpr const char* kDealerWindows =
     "the dealer's Margin Check, account control, admin message, AE order and offer windows are not built yet";
 constexpr const char* kNoNames = "the trade logs keep no product name to fill";
-constexpr const char* kNotWired = "not wired yet: the program has what answers it but does not connect it";
+constexpr const char* kNotWired = "not connected yet, though no window of other work holds it back";
 const Waiting kWaiting[] = {
     {"TLoginModuleHooks.traderApiAccountLoginReply", kTraderApi},
     {"TLoginModuleHooks.traderApiLinkStatus", kTraderApi},
@@ -134,8 +135,6 @@ const Waiting kWaiting[] = {
     {"TTccDataHooks.broadcastAccountLoaded", kNotWired},
     {"TTccDataHooks.orderUpdateApplied", kNotWired},
     {"TTccDataHooks.tradeClassesLoaded", kNotWired},
-    {"TTccDataHooks.tradeConfNotice", kNotWired},
-    {"TTccDataHooks.tradeConfNotice2", kNotWired},
     {"TTccSessionHooks.readLoginProfileList", kNotWired},
     {"TWebLinkHooks.linkLocked", kNotWired},
     {"TWebLinkHooks.profileLinks", kNotWired},
