@@ -55,7 +55,9 @@ QApplication& App()
     static QApplication* app = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         auto* application = new QApplication(argc, argv);
-        InstallDealerUi();
+        // Kept for the whole run, as the program keeps its own.
+        static qm::Installation program;
+        InstallDealerUi(program);
         return application;
     }();
     return *app;

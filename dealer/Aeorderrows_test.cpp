@@ -34,11 +34,12 @@ class AnsweringReplyHost : public TReplyMsgHost {
 // rights and the question answers.
 class AEOrderGrid : public ::testing::Test {
   protected:
+    qm::SeamToken replyToken_;
     void SetUp() override
     {
         ASSERT_EQ(AEOrderListInit(), 0);
         ASSERT_EQ(InitMultiReq(), 0);
-        SetReplyMsgHost(&host_);
+        replyToken_ = ReplyMsgHost.Install(host_);
         TMultiReqHooks hooks;
         hooks.askYesNo = [this](const char*, const char* caption) {
             host_.asked.push_back("split:" + std::string(caption));
@@ -56,7 +57,7 @@ class AEOrderGrid : public ::testing::Test {
     void TearDown() override
     {
         SetMultiReqHooks({});
-        SetReplyMsgHost(nullptr);
+        replyToken_.Release();
         FreeMultiReq();
         AEOrderListFree();
         UserRights.Clear();

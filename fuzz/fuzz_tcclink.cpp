@@ -74,7 +74,9 @@ TAccOrder Order(int32_t orderNo, const char* product, char side, int32_t qty, in
 QuietTccLink& Started()
 {
     qm::fuzz::FuzzHome("tcclink");
-    InstallLogicFolders();
+    // Kept for the whole run, as the program keeps its own.
+    static qm::Installation program;
+    InstallLogicFolders(program);
     MainLoopInit();
     // The link the start made stays, unused, with what was attached to it.
     static TTccLink* const started = TccLink;

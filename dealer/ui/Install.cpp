@@ -3,7 +3,7 @@
 #include "dealer/ui/Aetradebox.h"
 #include "shell/ui/Windowfactory.h"
 
-void InstallDealerUi()
+void InstallDealerUi(qm::Installation& program)
 {
     // Again after the window registry was emptied (the tests do).
     if (!qm::wm::IsWindowClassBuilt("TfrmAETrade"))

@@ -2,4 +2,6 @@
 // entry points with the window manager.
 #pragma once
 
-void InstallDealerUi();
+#include "base/seam/Installation.h"
+
+void InstallDealerUi(qm::Installation& program);

@@ -56,6 +56,7 @@ last_price = 20150
 // The program installed and started, a dealer logged in on the broker.
 class DealerWindows : public ::testing::Test {
   protected:
+    qm::Installation reinstalled_;
     void SetUp() override
     {
         InstallProgramOnce();
@@ -64,8 +65,9 @@ class DealerWindows : public ::testing::Test {
         area_.show();
         qm::gui::SetMdiArea(&area_);
         ASSERT_EQ(broker_.Start("dealerwindows", kDealerWindowsData), "");
-        // The broker's start reset the session's hooks: the program sets them again.
-        InstallFolders();
+        // The broker's start reset the session's hooks: the program sets them
+        // again, its consumers over the first installation's until the test ends.
+        InstallFolders(reinstalled_);
         MainLoopInit();
         AutoChangeAcc = true;
         broker_.RequestLogin("DEALER1", "dealer1");
