@@ -84,7 +84,7 @@ void ConnectMarginLink()
 // The AE orders: kept from the trade link's pushes, asked for at a dealer's
 // login, emptied with the other per-user lists; the AE order and trade lists'
 // flags are cleared once every window has read them.
-void InstallAEOrders()
+void InstallAEOrders(qm::Installation& program)
 {
     using namespace qm::loop;
     AddInitStep("AEOrderListInit", {.follows = {"InitApprovalData"}, .precedes = {"DdePrcSvrInit"}},
@@ -100,9 +100,8 @@ void InstallAEOrders()
         if (AeTradeList)
             AeTradeList->ClearAllFlags();
     });
-    static qm::SignalToken attachToken = 0;
-    LinkSetHooks.attachTradeLink.Reconnect(
-        attachToken, [](TTccLink& link) { link.Data().updateAEOrder = OnAEOrderUpdate; },
+    program.Connect(
+        LinkSetHooks.attachTradeLink, [](TTccLink& link) { link.Data().updateAEOrder = OnAEOrderUpdate; },
         TLinkSetHooks::kRankTradeServices);
     LoginAccountHooks.requestAeOrderData = [] {
         if (RequestAEOrders() != 0)
@@ -126,7 +125,7 @@ void InstallDealer(qm::Installation& program)
         for (auto& list : MgnCallAccList)
             ClearViewer0(list.get());
     });
-    InstallAEOrders();
+    InstallAEOrders(program);
     RegisterOptionRows(MarginAlertRows());
     ConnectMarginLink();
     program.Install<MarginListLogin>(DealerLoginHost);

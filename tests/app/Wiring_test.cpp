@@ -65,7 +65,7 @@ constexpr const char* kAlerts = "the price and FI alert windows are not built ye
 constexpr const char* kStrategies = "the script strategy windows and the spread engine are not built yet";
 constexpr const char* kSingleWindow = "the single-window mode and its views are not built yet";
 constexpr const char* kDealerWindows =
-    "the dealer's Margin Check, account control, admin message, AE order and offer windows are not built yet";
+    "the dealer's Margin Check, account control, admin message and offer windows are not built yet";
 constexpr const char* kNoNames = "the trade logs keep no product name to fill";
 constexpr const char* kNotWired = "not connected yet, though no window of other work holds it back";
 const Waiting kWaiting[] = {
@@ -97,7 +97,6 @@ const Waiting kWaiting[] = {
     {"TAccMgnHooks.alertToWindows", kDealerWindows},
     {"TTccDataHooks.accControlChanged", kDealerWindows},
     {"TTccDataHooks.adminMsgReply", kDealerWindows},
-    {"TTccDataHooks.updateAEOrder", kDealerWindows},
     {"TTccDataHooks.offerOrderReply", kDealerWindows},
     {"TCloudHooks.doneTradeLimit", kDealerWindows},
     {"TCloudHooks.doneTrades", kDealerWindows},
@@ -116,7 +115,6 @@ const Waiting kWaiting[] = {
     {"TLinkSetHooks.freeOtherLinks", kNotWired},
     {"TLoginAccountHooks.clearAccountLists", kNotWired},
     {"TLoginAccountHooks.clearOrderQueue", kNotWired},
-    {"TLoginAccountHooks.requestAeOrderData", kNotWired},
     {"TLoginLinkHooks.clearLinkAddresses", kNotWired},
     {"TLoginLinkHooks.keptPinningValue", kNotWired},
     {"TLoginMainHooks.saveAutoRelogin", kNotWired},
