@@ -59,8 +59,6 @@ TEST_F(ProgramStateRestore, EveryPartATestChangedIsPutBack)
     SetDataFolder("/before/");
     setenv("XDG_CONFIG_HOME", "/before/config", 1);
     unsetenv("XDG_CACHE_HOME");
-    qm::TCommonioHost host;
-    qm::SetCommonioHost(&host);
     MainFormClosing = 0;
     QCoreApplication::setApplicationName(QStringLiteral("before"));
     const bool probeBuilt = qm::wm::IsWindowClassBuilt("TfrmStateProbe");
@@ -73,7 +71,6 @@ TEST_F(ProgramStateRestore, EveryPartATestChangedIsPutBack)
         SetDataFolder("/during/");
         setenv("XDG_CONFIG_HOME", "/during/config", 1);
         setenv("XDG_CACHE_HOME", "/during/cache", 1);
-        qm::SetCommonioHost(nullptr);
         MainFormClosing = 1;
         QCoreApplication::setApplicationName(QStringLiteral("during"));
         qm::wm::RegisterWindowClass<TfrmStateProbe>();
@@ -85,7 +82,6 @@ TEST_F(ProgramStateRestore, EveryPartATestChangedIsPutBack)
     EXPECT_EQ(GetDataFolder(), "/before/");
     EXPECT_EQ(Env("XDG_CONFIG_HOME"), "/before/config");
     EXPECT_EQ(Env("XDG_CACHE_HOME"), std::nullopt);
-    EXPECT_EQ(&qm::CommonioHost(), &host);
     EXPECT_EQ(MainFormClosing, 0);
     EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("before"));
     EXPECT_EQ(qm::wm::IsWindowClassBuilt("TfrmStateProbe"), probeBuilt);

@@ -2,9 +2,9 @@
 // put back when it ends, so that no test depends on which tests ran before
 // it (CI runs the tests in a shuffled order): the settings root and user,
 // the language, the home, settings, data and runtime folders and the time
-// zone of the environment, the log's data folder, the message and language
-// hosts, and the parts a test program's upper layers add (the window
-// classes, for one).
+// zone of the environment, the log's data folder, and the parts a test
+// program's upper layers add (the window classes, for one). A consumer a
+// test installs on a seam goes with its token.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -47,8 +47,7 @@ class SavedProgramState {
   public:
     SavedProgramState()
         : regRoot_(GetRegRoot()), regUser_(GetRegUser()), language_(CurrentLanguage()),
-          serverLanguage_(ServerLanguage()), dataFolder_(GetDataFolder()), commonioHost_(&CommonioHost()),
-          languageHost_(&LanguageHost())
+          serverLanguage_(ServerLanguage()), dataFolder_(GetDataFolder())
     {
         for (const char* name : kEnvironment) {
             const char* value = std::getenv(name);
@@ -61,8 +60,6 @@ class SavedProgramState {
     {
         for (auto it = restoreParts_.rbegin(); it != restoreParts_.rend(); ++it)
             (*it)();
-        SetLanguageHost(languageHost_);
-        SetCommonioHost(commonioHost_);
         for (const auto& [name, value] : environment_) {
             if (value)
                 setenv(name, value->c_str(), 1);
@@ -88,8 +85,6 @@ class SavedProgramState {
     int32_t language_;
     int32_t serverLanguage_;
     std::string dataFolder_;
-    TCommonioHost* commonioHost_;
-    TLanguageHost* languageHost_;
     std::vector<std::pair<const char*, std::optional<std::string>>> environment_;
     std::vector<std::function<void()>> restoreParts_;
 };
