@@ -205,8 +205,10 @@ TEST_F(WindowCensus, EveryItemTheUserReachesOpensSomethingOrSaysWhyNot)
 
     qm::gui::ScopedDialogAnswers answers(Answers());
     InstallProgramOnce();
-    // The hooks as the program sets them, whatever an earlier test's broker reset.
-    InstallFolders();
+    // The hooks as the program sets them, whatever an earlier test's broker
+    // reset, over the first installation's until the test ends.
+    qm::Installation reinstalled;
+    InstallFolders(reinstalled);
     frmMain->Show();
     // The first showing asks for the login; File > Login asks again after an
     // earlier test's session.
