@@ -20,7 +20,8 @@ TEST(MarginAlertOptions, AreReadAndSavedForAdministratorsOnly)
     SetRegUser("alice@tradesrv");
     UserRights.Clear();
     qm::testing::ResetOptions();
-    InstallDealer();
+    qm::Installation installed;
+    InstallDealer(installed);
     {
         TRegIniPtr ini = OpenUserIni();
         ini->WriteString("MarginAlert", "Level1", "0.4");

@@ -179,7 +179,7 @@ void QueueGeneralMsgPopup(std::string_view text, int32_t messageNo)
 void QueueServerTextPopup(const char* text)
 {
     ReplyMsgHost->QueueMessage(ConvertServerText(text ? text : ""), GetLangText(txt::Message), kColourBlack,
-                                CurrentLanguage(), 0);
+                               CurrentLanguage(), 0);
 }
 
 int AskYesNoBySide(std::string_view text, std::string_view caption, char side, int* answer)
@@ -287,7 +287,7 @@ bool ConfirmApprovalRequest(uint8_t, const char* account, const TAccOrder& order
     std::string text;
     Appendf(text, "%.1000s\n\n%.1000s", question.c_str(), FormatOrderDetails(account, order).c_str());
     return ReplyMsgHost->ShowYesNo(TReplyPopup::Approval, text, GetLangText(txt::WaitApproval),
-                                    SideColour(order.BuySell)) == kYes;
+                                   SideColour(order.BuySell)) == kYes;
 }
 
 void ShowOrderReply(uint8_t requestType, const char* account, const TAccOrder& order, int32_t code,

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/Langtext.h"
 #include "base/seam/Seam.h"
+#include "core/Langtext.h"
 #include "core/Options.h"
 #include "links/Clientacc.h"
 

@@ -55,7 +55,7 @@ void CheckServerTime()
     std::snprintf(text, sizeof text, "%.100s%+d%.100s!", GetLangText(txt::PCsTimeDifferenceServer),
                   gClockOffset, GetLangText(txt::Seconds));
     if (ServerTimeHost->Ask(text, GetLangText(txt::PCsTime), GetLangText(txt::AdjustYourPCsTime),
-                             GetLangText(txt::ClockCheckIgnore)) != kIdYes)
+                            GetLangText(txt::ClockCheckIgnore)) != kIdYes)
         return;
     // A desktop program does not set the system clock (it needs privileges,
     // and the offset comes from the network): it says how to keep it right.

@@ -15,7 +15,8 @@ TEST(ChartTradingOptions, TheOrderFolderReadsAndSavesItsSection)
     qm::testing::TempSettingsDir settings;
     SetRegRoot("quelmont");
     SetRegUser("alice@tradesrv");
-    InstallOrders();
+    qm::Installation installed;
+    InstallOrders(installed);
     {
         TRegIniPtr ini = OpenUserIni();
         ini->WriteString("ChartTrading", "Qty", "7");

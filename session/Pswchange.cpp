@@ -15,7 +15,6 @@
 
 namespace {
 
-
 // The new password, encrypted, until the server's answer.
 std::string PendingPassword;
 

@@ -12,7 +12,6 @@
 
 namespace {
 
-
 // Clears a buffer when it goes out of scope.
 template <size_t N> struct Wiped {
     char text[N] = {};

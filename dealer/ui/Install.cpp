@@ -1,6 +1,9 @@
 #include "dealer/ui/Install.h"
 
 #include "dealer/ui/Aetradebox.h"
+#include "dealer/ui/Aetradeevents.h"
+#include "links/Pricedata.h"
+#include "shell/ui/Entrypoints.h"
 #include "shell/ui/Windowfactory.h"
 
 void InstallDealerUi(qm::Installation& program)
@@ -8,4 +11,11 @@ void InstallDealerUi(qm::Installation& program)
     // Again after the window registry was emptied (the tests do).
     if (!qm::wm::IsWindowClassBuilt("TfrmAETrade"))
         TfrmAETrade::Register();
+    // A product an AE trade window showed before its price data came is
+    // filled in once the product loads.
+    TPriceDataHooks hooks = PriceDataHooks();
+    hooks.broadcastAETradeProductLoaded = [](const std::string& code) {
+        qm::wm::Walk(qm::wm::ProductLoadedInAETradeEvent{qm::wm::ProductCode(code.c_str())});
+    };
+    SetPriceDataHooks(std::move(hooks));
 }

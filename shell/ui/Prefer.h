@@ -8,8 +8,8 @@
 // with its place among them; nothing here names them.
 #pragma once
 
-#include "core/Steptable.h"
 #include "base/seam/Installation.h"
+#include "core/Steptable.h"
 #include "platform/gui/Form.h"
 #include "shell/Prefer.h"
 

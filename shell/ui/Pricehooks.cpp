@@ -28,16 +28,9 @@ void InstallPriceLinkHooks()
     prices.broadcastPriceReady = BroadcastPriceReady;
     prices.broadcastLongPriceReady = BroadcastLongPriceReady;
 
-    // Products and trade classes the broker sends after the start reach the
-    // windows that show them: the account windows fill the names of their
-    // rows, the market trees add the products of a trade class.
+    // Trade classes the broker sends after the start reach the market trees,
+    // which add the products of a trade class.
     TPriceDataHooks store;
-    store.broadcastProductLoaded = [](const std::string& code) {
-        ShowDeferredProductInAccBoxes(code.c_str());
-    };
-    store.broadcastAETradeProductLoaded = [](const std::string& code) {
-        ShowDeferredProductInAETrade(code.c_str());
-    };
     store.broadcastTradeClassLoaded = [](const std::string& instrument) {
         if (!TradeClassList)
             return;

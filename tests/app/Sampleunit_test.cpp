@@ -110,7 +110,8 @@ TEST(SampleUnit, ItsMessagesReachItsHandlersOnTheTradeAndPriceLinks)
 TEST(SampleUnit, ItsOptionIsReadAndSavedWithTheUsersOptions)
 {
     InstallProgramOnce();
-    InstallSampleUnit();
+    qm::Installation installed;
+    InstallSampleUnit(installed);
     SetRegRoot("quelmont");
     SetRegUser("sample@tradesrv");
     TRegIniPtr ini = OpenUserIni();
@@ -128,8 +129,9 @@ TEST(SampleUnit, ItsOptionIsReadAndSavedWithTheUsersOptions)
 TEST(SampleUnit, ItsSharedWindowAndPreferencePageTakeTheirPlacesAmongTheProgramsOwn)
 {
     InstallProgramOnce();
-    InstallSampleUnit();
-    InstallSampleUnitUi();
+    qm::Installation installed;
+    InstallSampleUnit(installed);
+    InstallSampleUnitUi(installed);
     ASSERT_NO_THROW(qm::wm::CheckSharedWindows());
     ASSERT_NO_THROW(CheckPreferPages());
     EXPECT_EQ(CurrentSharedWindows(), WithStep(InstalledSharedWindows(), "ToolKit", "SampleWindow"));
@@ -140,8 +142,9 @@ TEST(SampleUnit, ItsSharedWindowAndPreferencePageTakeTheirPlacesAmongThePrograms
 TEST(SampleUnit, TheBroadcastItAskedForReachesItsSharedWindowWhileItExists)
 {
     InstallProgramOnce();
-    InstallSampleUnit();
-    InstallSampleUnitUi();
+    qm::Installation installed;
+    InstallSampleUnit(installed);
+    InstallSampleUnitUi(installed);
     qm::sample::Trace().clear();
     BroadcastDisplaySettings(); // no window yet
     {
@@ -158,8 +161,9 @@ TEST(SampleUnit, TheBroadcastItAskedForReachesItsSharedWindowWhileItExists)
 TEST(SampleUnit, ThePreferenceDialogEditsItsOptionOnItsPage)
 {
     InstallProgramOnce();
-    InstallSampleUnit();
-    InstallSampleUnitUi();
+    qm::Installation installed;
+    InstallSampleUnit(installed);
+    InstallSampleUnitUi(installed);
     qm::testing::TempSettingsDir settings;
     SetRegRoot("quelmont");
     SetRegUser("sample@tradesrv");

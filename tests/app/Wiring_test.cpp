@@ -69,6 +69,7 @@ constexpr const char* kDealerWindows =
 constexpr const char* kNoNames = "the trade logs keep no product name to fill";
 constexpr const char* kNotWired = "not connected yet, though no window of other work holds it back";
 const Waiting kWaiting[] = {
+    {"TPriceDataHooks.broadcastProductLoaded", "no account window answers a product that loads late yet"},
     {"TLoginModuleHooks.traderApiAccountLoginReply", kTraderApi},
     {"TLoginModuleHooks.traderApiLinkStatus", kTraderApi},
     {"TLoginModuleHooks.traderApiLoginReply", kTraderApi},

@@ -57,10 +57,11 @@ class FxFutureWindow : public qm::test::PriceWindowSimTest {
 // resting on one of its cells.
 class FxFutureHint : public FxFutureWindow {
   protected:
+    qm::Installation installed_;
     void SetUp() override
     {
         FxFutureWindow::SetUp();
-        InstallPricesUi(); // the hint is a shared window the price folder adds and creates
+        InstallPricesUi(installed_); // the hint is a shared window the price folder adds and creates
         hint_ = qobject_cast<TfrmFXFutHint*>(qm::wm::SharedWindow("FXFutHint"));
         ASSERT_NE(hint_, nullptr);
         grid_.resize(900, 200);

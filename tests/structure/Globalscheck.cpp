@@ -447,6 +447,13 @@ class FileScanner {
             const std::string& t = s[i].text;
             if (depth == 0 && angles == 0 && (t == "=" || t == "{}"))
                 break;
+            if (t == "operator") {
+                // An operator's symbols up to its parameters are its name, not brackets.
+                decl.push_back(s[i]);
+                while (i + 1 < s.size() && s[i + 1].text != "(")
+                    decl.push_back(s[++i]);
+                continue;
+            }
             if (t == "<")
                 ++angles;
             else if (t == ">" && angles > 0)

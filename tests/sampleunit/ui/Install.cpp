@@ -7,7 +7,7 @@
 #include "shell/ui/Sharedwindows.h"
 #include "tests/sampleunit/ui/Samplewindows.h"
 
-void InstallSampleUnitUi()
+void InstallSampleUnitUi(qm::Installation& program)
 {
     using namespace qm::wm;
     static const bool registered = [] {

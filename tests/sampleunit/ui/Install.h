@@ -2,4 +2,6 @@
 // folders and the unit's own install.
 #pragma once
 
-void InstallSampleUnitUi();
+#include "base/seam/Installation.h"
+
+void InstallSampleUnitUi(qm::Installation& program);
