@@ -10,10 +10,10 @@
 #include "core/Zipentry.h"
 #include "links/Clicall.h"
 #include "links/Tcclink.h"
+#include "services/Weblinks.h"
 #include "session/Curlrequest.h"
 #include "session/Loginreq.h"
 #include "session/Webquery.h"
-#include "shell/Weblinks.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "core/Textids.h"
 #include "core/Zipentry.h"
 #include "links/Clientlog.h"
+#include "services/Weblinks.h"
 #include "session/Curlrequest.h"
 #include "session/Loginreq.h"
 #include "session/Webquery.h"
-#include "shell/Weblinks.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "accounts/Postbl.h"
 #include "accounts/Tradeblotter.h"
+#include "core/Datachgsteps.h"
 #include "core/Loopsteps.h"
 #include "core/Rights.h"
 #include "links/Clicall.h"
@@ -15,7 +16,6 @@
 #include "links/Tbclink.h"
 #include "links/Tccdata.h"
 #include "links/Tcclink.h"
-#include "shell/Datachg.h"
 #include "strategy/Strategypos.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "core/Options.h"
 #include "core/Rights.h"
 #include "core/Textids.h"
-#include "shell/Prefer.h"
+#include "services/Prefernumbers.h"
 
 TMarketOrderPreferRights MarketOrderPreferRights()
 {

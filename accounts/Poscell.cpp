@@ -12,8 +12,8 @@
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
 #include "orders/Orderchecks.h"
-#include "shell/Shareddlgs.h"
-#include "shell/Webopeners.h"
+#include "services/Shareddlgs.h"
+#include "services/Webopeners.h"
 
 #include <cstring>
 #include <utility>

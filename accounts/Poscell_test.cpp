@@ -7,8 +7,8 @@
 #include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Pricetestkit.h"
-#include "shell/Shareddlgs.h"
-#include "shell/Webopeners.h"
+#include "services/Shareddlgs.h"
+#include "services/Webopeners.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "links/Pricetext.h"
 #include "links/Replymsg.h"
 #include "orders/Orderchecks.h"
-#include "shell/Shareddlgs.h"
+#include "services/Shareddlgs.h"
 
 #include <cstdio>
 #include <cstdlib>

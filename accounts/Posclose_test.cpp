@@ -11,7 +11,7 @@
 #include "links/Multireq.h"
 #include "links/Pricetestkit.h"
 #include "links/Pricetext.h"
-#include "shell/Shareddlgs.h"
+#include "services/Shareddlgs.h"
 
 #include <gtest/gtest.h>
 

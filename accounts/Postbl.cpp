@@ -13,8 +13,8 @@
 #include "links/Pricedata.h"
 #include "links/Pricetext.h"
 #include "links/Valuetext.h"
+#include "services/Businessdate.h"
 #include "session/Loginsettings.h"
-#include "shell/Businessdate.h"
 
 #include <algorithm>
 #include <cctype>

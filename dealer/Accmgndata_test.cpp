@@ -19,8 +19,8 @@
 #include "links/Mcclink.h"
 #include "links/Replymsg.h"
 #include "links/Tcctestkit.h"
+#include "services/Sessionlists.h"
 #include "session/Dealerlogin.h"
-#include "shell/Sessionlists.h"
 #include "tests/support/Programstate.h"
 
 namespace {

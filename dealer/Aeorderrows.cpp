@@ -13,8 +13,8 @@
 #include "links/Pricedata.h"
 #include "links/Replymsg.h"
 #include "links/Valuetext.h"
+#include "services/Shareddlgs.h"
 #include "session/Loginreq.h"
-#include "shell/Shareddlgs.h"
 
 bool AutoChangeAcc = true;
 

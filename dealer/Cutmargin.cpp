@@ -22,7 +22,7 @@
 #include "links/Tccdata.h"
 #include "links/Tcclink.h"
 #include "links/Updateacc.h"
-#include "shell/Shareddlgs.h"
+#include "services/Shareddlgs.h"
 
 namespace {
 

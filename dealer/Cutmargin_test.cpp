@@ -17,7 +17,7 @@
 #include "links/Clicall.h"
 #include "links/Replymsg.h"
 #include "links/Tcctestkit.h"
-#include "shell/Shareddlgs.h"
+#include "services/Shareddlgs.h"
 
 namespace {
 

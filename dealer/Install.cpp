@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/Commonio.h"
+#include "core/Datachgsteps.h"
 #include "core/Loopsteps.h"
 #include "dealer/Accmgndata.h"
 #include "dealer/Aeinfo.h"
@@ -13,10 +14,9 @@
 #include "links/Mcclink.h"
 #include "links/Replymsg.h"
 #include "links/Tcclink.h"
+#include "services/Sessionlists.h"
 #include "session/Dealerlogin.h"
 #include "session/Loginhooks.h"
-#include "shell/Datachg.h"
-#include "shell/Sessionlists.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "core/Rights.h"
 #include "core/Textids.h"
 #include "dealer/Marginoptions.h"
-#include "shell/Prefer.h"
+#include "services/Prefernumbers.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "core/Commonio.h"
 #include "links/Loginstate.h"
+#include "services/Weblinks.h"
 #include "session/Cloudstate.h"
-#include "shell/Weblinks.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "core/Commonio.h"
 #include "links/Loginstate.h"
-#include "shell/Weblinks.h"
+#include "services/Weblinks.h"
 #include "tests/support/Programstate.h"
 
 namespace {

@@ -8,15 +8,12 @@
 #include "links/Tcclink.h"
 #include "orders/Ordercells.h"
 #include "platform/tunnel/Httunnel.h"
-#include "session/Cloudstate.h"
 #include "session/Loginhooks.h"
 #include "session/Navpage.h"
 #include "session/Servernav.h"
 #include "shell/Datachg.h"
 #include "shell/Tradeservices.h"
 #include "shell/Webdesktop.h"
-#include "shell/Weblinks.h"
-#include "shell/Websession.h"
 
 void InstallShell(qm::Installation& program)
 {
@@ -26,17 +23,12 @@ void InstallShell(qm::Installation& program)
     AddInitStep("HttpGlobalInit", {}, [] { (void)curl_global_init(CURL_GLOBAL_ALL); });
     AddFreeStep("HttpGlobalCleanup", {.follows = {"ClearStoredPassword"}}, curl_global_cleanup);
     AddPollStep("PollDataChg", {.follows = {"LogData"}}, PollDataChg);
-    InstallWebQuerySession(program);
-    CloudHooks.accountAeId = CurrentAccountAeId;
     InstallDataChgSteps();
     AddDataChgModuleStep("PollServerNavigation", {}, [] {
         PollNavPageLoader();
         PollServerNavigation();
         PollWebDesktop();
     });
-    NavPageSource.pageLink = [](int index) { return WebLink(kWebNavigationPage1 + index); };
-    WebLinkHooks().navigationPageReceived = [] { return ServerNav.linkKnown[0] || ServerNav.linkKnown[1]; };
-    WebLinkHooks().setNavigationState = [](int32_t) { NavWebLinksComplete(true); };
     static qm::SignalToken attachToken = 0;
     LinkSetHooks.attachTradeLink.Reconnect(
         attachToken, [](TTccLink& link) { AttachTradeServices(link.Data()); },

@@ -122,14 +122,3 @@ inline qm::Seam<TPreferHost> PreferHost{"PreferHost"};
 
 // Copies the values into the options (after ValidatePrefer passed).
 void StorePreferValues(const TPreferValues& values, const TPreferRights& rights);
-
-// Text forms of the options' numbers: integers as decimal text, doubles with
-// fifteen significant digits; both read back with the C-style conversions (a
-// leading number, else 0), whatever the program's locale.
-std::string PreferIntText(int32_t value);
-std::string PreferDoubleText(double value);
-int32_t PreferTextToInt(const std::string& text);
-double PreferTextToDouble(const std::string& text);
-// The checks of a number edit: a decimal (or integer) text of 0 or more.
-bool IsNonNegativePreferNumber(const std::string& text);
-bool IsNonNegativePreferInteger(const std::string& text);

@@ -3,8 +3,8 @@
 #include "links/Accvalue.h"
 #include "links/Clientlog.h"
 #include "links/Tccdata.h"
-#include "shell/Businessdate.h"
-#include "shell/Weblinks.h"
+#include "services/Businessdate.h"
+#include "services/Weblinks.h"
 
 void AttachTradeServices(TTccDataHooks& data)
 {

@@ -4,8 +4,8 @@
 #include "core/Commondata.h"
 #include "core/Rights.h"
 #include "core/Vqlib.h"
-#include "shell/Weblinks.h"
-#include "shell/Websession.h"
+#include "services/Weblinks.h"
+#include "services/Websession.h"
 
 #include <algorithm>
 #include <cctype>

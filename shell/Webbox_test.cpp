@@ -2,8 +2,8 @@
 
 #include "core/Commondata.h"
 #include "core/Rights.h"
+#include "services/Weblinks.h"
 #include "session/Loginreq.h"
-#include "shell/Weblinks.h"
 
 #include <gtest/gtest.h>
 

@@ -12,11 +12,11 @@
 #include "core/Langtext.h"
 #include "core/Textids.h"
 #include "links/Clientacc.h"
+#include "services/Weblinks.h"
 #include "session/Curlrequest.h"
 #include "session/Loginreq.h"
 #include "session/Webquery.h"
 #include "shell/Desktopfile.h"
-#include "shell/Weblinks.h"
 
 namespace {
 

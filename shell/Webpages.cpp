@@ -6,10 +6,10 @@
 #include "core/Regini.h"
 #include "core/Rights.h"
 #include "core/Textids.h"
+#include "services/Profile.h"
+#include "services/Weblinks.h"
+#include "services/Websession.h"
 #include "session/Webquery.h"
-#include "shell/Profile.h"
-#include "shell/Weblinks.h"
-#include "shell/Websession.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,8 @@
 #include "strategy/Install.h"
 
+#include "core/Datachgsteps.h"
 #include "core/Loopsteps.h"
 #include "links/Clicall.h"
-#include "shell/Datachg.h"
 #include "strategy/Scriptercommonddata.h"
 
 void InstallStrategy(qm::Installation& program)

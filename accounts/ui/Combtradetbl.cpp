@@ -10,9 +10,9 @@
 #include "links/Tccdata.h"
 #include "orders/Ordercells.h"
 #include "platform/gui/Grid.h"
+#include "services/Shareddlgs.h"
+#include "services/Webopeners.h"
 #include "session/Loginreq.h"
-#include "shell/Shareddlgs.h"
-#include "shell/Webopeners.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Mainwin.h"
 

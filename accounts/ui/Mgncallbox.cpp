@@ -17,7 +17,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Menus.h"
-#include "shell/Shareddlgs.h"
+#include "services/Shareddlgs.h"
 #include "shell/ui/Desktop.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"

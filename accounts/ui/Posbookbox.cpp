@@ -9,7 +9,7 @@
 #include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "platform/gui/Captionbtns.h"
-#include "shell/Shareddlgs.h"
+#include "services/Shareddlgs.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Webhelpbox.h"

@@ -13,9 +13,9 @@
 #include "links/Pricereq.h"
 #include "links/Pricewatch.h"
 #include "platform/gui/Grid.h"
+#include "services/Shareddlgs.h"
+#include "services/Webopeners.h"
 #include "session/Loginreq.h"
-#include "shell/Shareddlgs.h"
-#include "shell/Webopeners.h"
 #include "shell/ui/Fanout.h"
 
 #include <algorithm>

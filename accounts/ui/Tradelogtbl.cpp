@@ -17,9 +17,9 @@
 #include "links/Clientlog.h"
 #include "links/Loginstate.h"
 #include "platform/gui/Grid.h"
+#include "services/Shareddlgs.h"
+#include "services/Webopeners.h"
 #include "session/Loginreq.h"
-#include "shell/Shareddlgs.h"
-#include "shell/Webopeners.h"
 #include "shell/ui/Mainwin.h"
 
 #include <QApplication>

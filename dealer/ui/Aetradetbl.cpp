@@ -5,7 +5,7 @@
 #include "core/Rights.h"
 #include "dealer/Aeorderrows.h"
 #include "platform/gui/Grid.h"
-#include "shell/Shareddlgs.h"
+#include "services/Shareddlgs.h"
 
 TAETradeTbl::TAETradeTbl(qm::gui::Grid* grid) : TAETradeTbl(grid, false) {}
 

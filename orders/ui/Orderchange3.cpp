@@ -15,7 +15,7 @@
 #include "orders/ui/Pricewheel.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Convert.h"
-#include "shell/Webopeners.h"
+#include "services/Webopeners.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

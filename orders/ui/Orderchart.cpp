@@ -12,7 +12,7 @@
 #include "orders/ui/Orderentry3.h"
 #include "platform/chart/Serieschart.h"
 #include "platform/gui/Guard.h"
-#include "shell/Shareddlgs.h"
+#include "services/Shareddlgs.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"

@@ -9,9 +9,9 @@
 #include "orders/Orderhist.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Grid.h"
+#include "services/Shareddlgs.h"
+#include "services/Webopeners.h"
 #include "session/Loginreq.h"
-#include "shell/Shareddlgs.h"
-#include "shell/Webopeners.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -13,9 +13,9 @@
 #include "orders/Orderacts.h"
 #include "orders/Orderchange.h"
 #include "platform/gui/Grid.h"
+#include "services/Shareddlgs.h"
+#include "services/Webopeners.h"
 #include "session/Loginreq.h"
-#include "shell/Shareddlgs.h"
-#include "shell/Webopeners.h"
 
 #include <QAbstractButton>
 #include <QMenu>

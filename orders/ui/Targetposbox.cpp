@@ -13,7 +13,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Guard.h"
-#include "shell/Webopeners.h"
+#include "services/Webopeners.h"
 #include "shell/ui/Windowfactory.h"
 
 #include <QButtonGroup>

@@ -18,7 +18,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
 #include "prices/Quotegrids.h"
-#include "shell/Shareddlgs.h"
+#include "services/Shareddlgs.h"
 #include "shell/ui/Brokercolor.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"

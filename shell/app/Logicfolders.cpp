@@ -7,6 +7,7 @@
 #include "links/Install.h"
 #include "orders/Install.h"
 #include "prices/Install.h"
+#include "services/Install.h"
 #include "session/Install.h"
 #include "shell/Install.h"
 #include "strategy/Install.h"
@@ -16,6 +17,7 @@ void InstallLogicFolders(qm::Installation& program)
     InstallCore(program);
     InstallLinks(program);
     InstallSession(program);
+    InstallServices(program);
     InstallOrders(program);
     InstallPrices(program);
     InstallCharts(program);

@@ -2,7 +2,7 @@
 // empty state: when the current account is released or changed, when the
 // user logs out and before a new login. The lists belong to their modules,
 // which empty them through the hooks (the folders above the shell through
-// shell/Sessionlists.h); this unit fixes the order and tells the windows.
+// services/Sessionlists.h); this unit fixes the order and tells the windows.
 // The trading-system list stays: system switching reads it across its own
 // quiet logout.
 #pragma once

@@ -25,7 +25,7 @@
 #include "links/Tcclink.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
-#include "shell/Shareddlgs.h"
+#include "services/Shareddlgs.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Mainwin.h"
 

@@ -3,8 +3,8 @@
 #include "base/registry/Reginifile.h"
 #include "core/Commonio.h"
 #include "platform/web/Webbrowser.h"
+#include "services/Websession.h"
 #include "shell/Webpages.h"
-#include "shell/Websession.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Windowfactory.h"
 

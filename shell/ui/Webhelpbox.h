@@ -7,7 +7,7 @@
 
 #include "base/seam/Installation.h"
 #include "platform/gui/Form.h"
-#include "shell/Webopeners.h"
+#include "services/Webopeners.h"
 
 #include <functional>
 #include <string>

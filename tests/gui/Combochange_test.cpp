@@ -11,7 +11,7 @@
 #include "orders/Combochange.h"
 #include "orders/ui/Changecomboorderbox.h"
 #include "platform/gui/Dialogs.h"
-#include "shell/Shareddlgs.h"
+#include "services/Shareddlgs.h"
 #include "shell/ui/Shareddlghost.h"
 #include "tests/gui/Ordersim.h"
 

@@ -24,7 +24,7 @@
 #include "links/Tccdata.h"
 #include "orders/Ordercells.h"
 #include "platform/gui/Grid.h"
-#include "shell/Webopeners.h"
+#include "services/Webopeners.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "orders/ui/Orderentry3.h"
 #include "orders/ui/Orderentrymm2.h"
 #include "platform/gui/Captionbtns.h"
-#include "shell/Weblinks.h"
+#include "services/Weblinks.h"
 #include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Windowfactory.h"
 

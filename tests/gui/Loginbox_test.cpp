@@ -2,8 +2,8 @@
 // profile and one from a typed host end logged in and report their progress;
 // a wrong password and the other failures show why and leave the dialog
 // usable; the profile file follows the user's choices.
+#include "services/Profile.h"
 #include "session/ui/Loginbox.h"
-#include "shell/Profile.h"
 #include "shell/ui/Webinstall.h"
 
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 #include "base/registry/Reginifile.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Grid.h"
-#include "shell/Weblinks.h"
+#include "services/Weblinks.h"
 #include "shell/ui/Webhelpbox.h"
 #include "shell/ui/Windowfactory.h"
 #include "tests/gui/Pricewindowsim.h"

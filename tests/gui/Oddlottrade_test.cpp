@@ -11,7 +11,7 @@
 #include "core/Textids.h"
 #include "orders/ui/Oddlottradebox.h"
 #include "platform/gui/Grid.h"
-#include "shell/Shareddlgs.h"
+#include "services/Shareddlgs.h"
 #include "shell/ui/Shareddlghost.h"
 #include "sim/Simoddlot.h"
 #include "tests/gui/Ordersim.h"

@@ -13,7 +13,7 @@
 #include "orders/ui/Orderchart.h"
 #include "orders/ui/Orderentry3.h"
 #include "platform/chart/Serieschart.h"
-#include "shell/Shareddlgs.h"
+#include "services/Shareddlgs.h"
 #include "shell/ui/Shareddlghost.h"
 #include "shell/ui/Windowfactory.h"
 #include "tests/gui/Ordersim.h"

@@ -22,7 +22,7 @@
 #include "core/Rights.h"
 #include "core/Textids.h"
 #include "platform/gui/Dialogs.h"
-#include "shell/Shareddlgs.h"
+#include "services/Shareddlgs.h"
 #include "shell/ui/Shareddlghost.h"
 #include "tests/support/Programstate.h"
 

@@ -22,7 +22,7 @@
 #include "core/Regini.h"
 #include "core/Textids.h"
 #include "platform/gui/Dialogs.h"
-#include "shell/Shareddlgs.h"
+#include "services/Shareddlgs.h"
 #include "shell/ui/About.h"
 #include "shell/ui/Brokercolor.h"
 #include "shell/ui/Disclaim.h"

@@ -23,8 +23,8 @@
 #include "links/Clientlog.h"
 #include "links/Pricetestkit.h"
 #include "platform/gui/Grid.h"
-#include "shell/Shareddlgs.h"
-#include "shell/Webopeners.h"
+#include "services/Shareddlgs.h"
+#include "services/Webopeners.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 // when their page asks.
 #include "core/Commondata.h"
 #include "platform/gui/Registry.h"
+#include "services/Weblinks.h"
 #include "session/Loginreq.h"
 #include "shell/Webbox.h"
-#include "shell/Weblinks.h"
 #include "shell/ui/Webbox.h"
 #include "shell/ui/Webchild.h"
 #include "shell/ui/Webinstall.h"

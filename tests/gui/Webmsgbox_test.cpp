@@ -5,7 +5,7 @@
 #include "links/Loginstate.h"
 #include "platform/gui/Registry.h"
 #include "platform/web/Webbrowser.h"
-#include "shell/Profile.h"
+#include "services/Profile.h"
 #include "shell/ui/Webinstall.h"
 #include "shell/ui/Webmsgbox.h"
 #include "tests/gui/Simwebservice.h"

@@ -3,7 +3,7 @@
 #include <QFormLayout>
 #include <QLineEdit>
 
-#include "shell/Prefer.h"
+#include "services/Prefernumbers.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
 #include "tests/sampleunit/Sampleunit.h"

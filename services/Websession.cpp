@@ -1,4 +1,4 @@
-#include "shell/Websession.h"
+#include "services/Websession.h"
 
 #include "core/Commondata.h"
 #include "core/Getdigest.h"
@@ -7,10 +7,10 @@
 #include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
+#include "services/Businessdate.h"
 #include "session/Loginreq.h"
 #include "session/Pswcipher.h"
 #include "session/Webquery.h"
-#include "shell/Businessdate.h"
 
 #include <openssl/crypto.h>
 

@@ -5,7 +5,7 @@
 // (right byte 100 bit 2). All run on the GUI thread and report nothing.
 #pragma once
 
-#include "shell/Webhelp.h"
+#include "services/Webhelp.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,14 +1,14 @@
-#include "shell/Webhelp.h"
+#include "services/Webhelp.h"
 
 #include "core/Cipherkeys.h"
 #include "core/Clock.h"
 #include "core/Commondata.h"
 #include "core/Rights.h"
+#include "services/Profile.h"
+#include "services/Weblinks.h"
 #include "session/Cryptoutils.h"
 #include "session/Loginreq.h"
 #include "session/Webquery.h"
-#include "shell/Profile.h"
-#include "shell/Weblinks.h"
 
 #include <gtest/gtest.h>
 

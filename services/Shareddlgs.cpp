@@ -1,4 +1,4 @@
-#include "shell/Shareddlgs.h"
+#include "services/Shareddlgs.h"
 
 #include <cstring>
 

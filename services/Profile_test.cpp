@@ -1,4 +1,4 @@
-#include "shell/Profile.h"
+#include "services/Profile.h"
 
 #include <gtest/gtest.h>
 

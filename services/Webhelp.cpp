@@ -1,4 +1,4 @@
-#include "shell/Webhelp.h"
+#include "services/Webhelp.h"
 
 #include "core/Cipherkeys.h"
 #include "core/Clock.h"
@@ -9,12 +9,12 @@
 #include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
+#include "services/Profile.h"
+#include "services/Weblinks.h"
+#include "services/Websession.h"
 #include "session/Cryptoutils.h"
 #include "session/Loginreq.h"
 #include "session/Webquery.h"
-#include "shell/Profile.h"
-#include "shell/Weblinks.h"
-#include "shell/Websession.h"
 
 #include <algorithm>
 #include <cinttypes>

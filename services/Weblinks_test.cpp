@@ -1,4 +1,4 @@
-#include "shell/Weblinks.h"
+#include "services/Weblinks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-// The per-user lists of the folders above the shell. The logout and the
-// pre-login resets (shell/ui/Accountreset.h) empty them so that the next
-// user of the terminal starts without the last user's data; each folder
-// empties its own lists through its entry, set from its install function.
-// An unset entry is skipped.
+// The per-user lists of the account and dealer folders, which the shell does
+// not include. The logout and the pre-login resets (shell/ui/Accountreset.h)
+// empty them so that the next user of the terminal starts without the last
+// user's data; each folder empties its own lists through its entry, set from
+// its install function. An unset entry is skipped.
 #pragma once
 
 #include <functional>

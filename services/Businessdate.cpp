@@ -1,4 +1,4 @@
-#include "shell/Businessdate.h"
+#include "services/Businessdate.h"
 
 #include "core/Commondata.h"
 #include "core/Commonio.h"

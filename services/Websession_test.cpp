@@ -1,4 +1,4 @@
-#include "shell/Websession.h"
+#include "services/Websession.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include "core/Commondata.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
+#include "services/Businessdate.h"
 #include "session/Loginreq.h"
 #include "session/Webquery.h"
-#include "shell/Businessdate.h"
 
 namespace {
 

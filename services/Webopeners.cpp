@@ -1,4 +1,4 @@
-#include "shell/Webopeners.h"
+#include "services/Webopeners.h"
 
 #include "core/Commondata.h"
 #include "core/Rights.h"

@@ -1,4 +1,4 @@
-#include "shell/Sessionlists.h"
+#include "services/Sessionlists.h"
 
 TSessionListHooks& SessionListHooks()
 {

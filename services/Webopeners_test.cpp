@@ -1,8 +1,8 @@
-#include "shell/Webopeners.h"
+#include "services/Webopeners.h"
 
 #include "core/Commondata.h"
 #include "core/Rights.h"
-#include "shell/Weblinks.h"
+#include "services/Weblinks.h"
 
 #include <gtest/gtest.h>
 
