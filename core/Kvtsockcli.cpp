@@ -563,6 +563,12 @@ void KvtSockCli::DeliverRaw()
         KeepUnconsumed(consumed);
 }
 
+void KvtSockCli::DeliverKeptRaw()
+{
+    if (!settings_.framed && state_ == kSockStateConnected && recvFill_ > 0)
+        DeliverRaw();
+}
+
 void KvtSockCli::KeepUnconsumed(int32_t consumed)
 {
     if (consumed <= 0)

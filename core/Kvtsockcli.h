@@ -146,6 +146,9 @@ class KvtSockCli {
 
     [[nodiscard]] int32_t SendMsg(uint16_t id, uint8_t type, const void* payload, int32_t length);
     [[nodiscard]] int32_t SendRaw(const void* bytes, int32_t length);
+    // Raw mode: presents the bytes an earlier delivery left unconsumed once
+    // more, for a receiver that takes a bounded share of them per call.
+    void DeliverKeptRaw();
 
     // Used by the socket server: an accepted socket enters state 3, or the
     // TLS accept step with TLS on.
