@@ -1,8 +1,8 @@
-// The per-user lists of the account and dealer folders, which the shell does
-// not include. The logout and the pre-login resets (shell/ui/Accountreset.h)
-// empty them so that the next user of the terminal starts without the last
-// user's data; each folder empties its own lists through its entry, set from
-// its install function. An unset entry is skipped.
+// The per-user lists of the account, dealer and strategy window folders,
+// which the shell does not include. The logout and the pre-login resets
+// (shell/ui/Accountreset.h) empty them so that the next user of the terminal
+// starts without the last user's data; each folder empties its own lists
+// through its entry, set from its install function. An unset entry is skipped.
 #pragma once
 
 #include <functional>
@@ -16,5 +16,7 @@ struct TSessionListHooks {
     std::function<void()> clearMarginLists;
     // The AE orders of the accounts the user serves.
     std::function<void()> clearAEOrders;
+    // The stored orders: saved for the user they belong to, then emptied.
+    std::function<void()> endStoredOrders;
 };
 TSessionListHooks& SessionListHooks();

@@ -62,6 +62,7 @@ void ResetSessionOnLogout()
     Call(SessionListHooks().clearMarginLists);
     ClearCurrentAccount();
     Call(SessionListHooks().resetTradeBlotter);
+    Call(SessionListHooks().endStoredOrders);
     MultiClientAcc.Clear();
     ClearWebOrders();
     ResetSessionWebLinks();
@@ -82,6 +83,7 @@ void ResetTradeData()
 
 void ResetUserLogin()
 {
+    Call(SessionListHooks().endStoredOrders);
     ClearWebOrders();
     ResetSessionWebLinks();
     WebCategoriesReceived = false;

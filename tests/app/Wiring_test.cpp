@@ -414,6 +414,7 @@ std::vector<HookMember> HookMembers()
         QM_HOOK(&SessionListHooks(), TSessionListHooks, resetTradeBlotter),
         QM_HOOK(&SessionListHooks(), TSessionListHooks, clearMarginLists),
         QM_HOOK(&SessionListHooks(), TSessionListHooks, clearAEOrders),
+        QM_HOOK(&SessionListHooks(), TSessionListHooks, endStoredOrders),
         QM_HOOK(&WebLinkHooks(), TWebLinkHooks, linkLocked),
         QM_HOOK(&WebLinkHooks(), TWebLinkHooks, profileLinks),
         QM_HOOK(&WebLinkHooks(), TWebLinkHooks, setUpgradeInfoAddress),

@@ -253,6 +253,7 @@ TEST_F(DesktopTest, ALogoutLeavesTheNextUserNoneOfTheLastUsersLists)
         .resetTradeBlotter = [&emptied] { emptied.push_back("blotter"); },
         .clearMarginLists = [&emptied] { emptied.push_back("margin"); },
         .clearAEOrders = [&emptied] { emptied.push_back("AE orders"); },
+        .endStoredOrders = [&emptied] { emptied.push_back("stored orders"); },
     };
     const auto fill = [] {
         TProduct product{};
@@ -283,7 +284,8 @@ TEST_F(DesktopTest, ALogoutLeavesTheNextUserNoneOfTheLastUsersLists)
     EXPECT_EQ(ConfTradeList->Count(), 0);
     EXPECT_EQ(MultiClientAcc.Count(), 0u);
     EXPECT_EQ(CasSystems.systems.size(), 1u);
-    EXPECT_EQ(emptied, (std::vector<std::string>{"AE orders", "margin", "order trade log", "blotter"}));
+    EXPECT_EQ(emptied, (std::vector<std::string>{"AE orders", "margin", "order trade log", "blotter",
+                                                 "stored orders"}));
 
     // The quiet logout and the login button empty the trade lists.
     emptied.clear();
@@ -293,7 +295,8 @@ TEST_F(DesktopTest, ALogoutLeavesTheNextUserNoneOfTheLastUsersLists)
     EXPECT_EQ(AeTradeList->Count(), 0);
     EXPECT_EQ(ConfTradeList->Count(), 0);
     EXPECT_EQ(CasSystems.systems.size(), 2u);
-    EXPECT_EQ(emptied, (std::vector<std::string>{"order trade log", "AE orders", "blotter"}));
+    EXPECT_EQ(emptied,
+              (std::vector<std::string>{"order trade log", "AE orders", "blotter", "stored orders"}));
 
     SessionListHooks() = before;
     CasSystems = {};
