@@ -1,0 +1,229 @@
+#include "base/ctpapi/Frontlink.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+
+#include "base/ctpapi/Ctpapi.h"
+#include "base/ctpapi/Ctpframe.h"
+#include "base/ctpapi/Ctpfront.h"
+
+namespace qm::ctpapi {
+
+namespace {
+
+std::atomic<int> gReconnectDelayMs{1000};
+
+constexpr int kConnectTimeoutMs = 5000;
+// Frames waiting to be written before requests answer -2.
+constexpr size_t kMaxWaitingFrames = 1024;
+
+} // namespace
+
+void SetReconnectDelayMs(int milliseconds)
+{
+    gReconnectDelayMs = milliseconds;
+}
+
+FrontLink::FrontLink(Events& events) : events_(events)
+{
+    if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0)
+        throw std::runtime_error("ctpapi: no pipe");
+}
+
+FrontLink::~FrontLink()
+{
+    Stop();
+    close(wake_[0]);
+    close(wake_[1]);
+}
+
+void FrontLink::AddFront(const std::string& text)
+{
+    std::lock_guard lock(mutex_);
+    fronts_.push_back(text);
+}
+
+void FrontLink::Start()
+{
+    std::lock_guard lock(mutex_);
+    if (started_)
+        return;
+    started_ = true;
+    thread_ = std::thread(&FrontLink::Run, this);
+}
+
+void FrontLink::Stop()
+{
+    stop_ = true;
+    Wake();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void FrontLink::WaitStopped()
+{
+    std::unique_lock lock(mutex_);
+    stoppedChanged_.wait(lock, [this] { return !started_ || stopped_; });
+}
+
+int FrontLink::Send(const cJSON* message)
+{
+    std::string frame = EncodeFrame(message);
+    std::lock_guard lock(mutex_);
+    if (!connected_)
+        return -1;
+    if (flowCount_ > 0) {
+        --flowCount_;
+        return flowCode_;
+    }
+    if (outbox_.size() >= kMaxWaitingFrames)
+        return -2;
+    outbox_.push_back(std::move(frame));
+    Wake();
+    return 0;
+}
+
+void FrontLink::Wake()
+{
+    [[maybe_unused]] const ssize_t written = write(wake_[1], "w", 1);
+}
+
+void FrontLink::Pause(int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!stop_) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now())
+                .count();
+        if (left <= 0)
+            return;
+        pollfd wake{wake_[0], POLLIN, 0};
+        poll(&wake, 1, static_cast<int>(left));
+        char drained[64];
+        while (read(wake_[0], drained, sizeof drained) > 0) {
+        }
+    }
+}
+
+void FrontLink::Run()
+{
+    size_t next = 0;
+    while (!stop_) {
+        std::string text;
+        {
+            std::lock_guard lock(mutex_);
+            if (!fronts_.empty())
+                text = fronts_[next++ % fronts_.size()];
+        }
+        FrontAddress front;
+        std::string error;
+        const int sock = text.empty()               ? -1
+                         : !ParseFront(text, front) ? (error = "not a front address", -1)
+                                                    : ConnectFront(front, kConnectTimeoutMs, error);
+        if (sock < 0) {
+            if (!text.empty())
+                Log("ctpapi: front " + MaskFront(text) + ": " + error);
+            Pause(gReconnectDelayMs);
+            continue;
+        }
+        const int reason = Serve(sock);
+        close(sock);
+        if (reason != 0) {
+            Log("ctpapi: front " + MaskFront(text) + " lost (" + std::to_string(reason) + ")");
+            events_.OnDisconnected(reason);
+            Pause(gReconnectDelayMs);
+        }
+    }
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    stoppedChanged_.notify_all();
+}
+
+int FrontLink::Serve(int sock)
+{
+    {
+        std::lock_guard lock(mutex_);
+        connected_ = true;
+        flowCount_ = 0;
+    }
+    const auto disconnect = [this](int reason) {
+        std::lock_guard lock(mutex_);
+        connected_ = false;
+        outbox_.clear();
+        return stop_ ? 0 : reason;
+    };
+    if (!stop_)
+        events_.OnConnected();
+    FrameReader reader;
+    while (!stop_) {
+        if (!WriteWaiting(sock))
+            return disconnect(kReasonWriteFailed);
+        pollfd fds[2] = {{sock, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        poll(fds, 2, -1);
+        char drained[64];
+        while (read(wake_[0], drained, sizeof drained) > 0) {
+        }
+        if (stop_ || (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+            continue;
+        char bytes[16384];
+        const ssize_t n = recv(sock, bytes, sizeof bytes, 0);
+        if (n <= 0)
+            return disconnect(kReasonReadFailed);
+        reader.Append(bytes, static_cast<size_t>(n));
+        for (;;) {
+            Json message;
+            std::string error;
+            const FrameReader::Result result = reader.Next(message, error);
+            if (result == FrameReader::Result::NeedMore)
+                break;
+            if (result == FrameReader::Result::Broken) {
+                Log("ctpapi: " + error);
+                return disconnect(kReasonBadFrame);
+            }
+            if (result == FrameReader::Result::Skipped) {
+                Log("ctpapi: " + error);
+                continue;
+            }
+            if (MessageType(message.get()) == "FlowControl") {
+                const cJSON* code = cJSON_GetObjectItemCaseSensitive(message.get(), "code");
+                const cJSON* count = cJSON_GetObjectItemCaseSensitive(message.get(), "count");
+                std::lock_guard lock(mutex_);
+                flowCode_ = cJSON_IsNumber(code) && (code->valueint == -2 || code->valueint == -3)
+                                ? code->valueint
+                                : -3;
+                flowCount_ = cJSON_IsNumber(count) ? count->valueint : 0;
+                continue;
+            }
+            if (stop_)
+                break;
+            events_.OnMessage(message.get());
+        }
+    }
+    return disconnect(0);
+}
+
+bool FrontLink::WriteWaiting(int sock)
+{
+    std::deque<std::string> frames;
+    {
+        std::lock_guard lock(mutex_);
+        frames.swap(outbox_);
+    }
+    for (const std::string& frame : frames) {
+        size_t sent = 0;
+        while (sent < frame.size()) {
+            const ssize_t n = send(sock, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            sent += static_cast<size_t>(n);
+        }
+    }
+    return true;
+}
+
+} // namespace qm::ctpapi
