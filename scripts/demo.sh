@@ -40,6 +40,7 @@ commands=$run/sim-commands.txt
 : >"$commands"
 build/demo/sim/quelmont-sim --data sim/demo.dat --second-data sim/demo2.dat --trade-port "$port" \
   --web-port "$((port + 1))" --price-rate "${QM_DEMO_PRICE_RATE:-20}" \
+  --ctp-trade-port "$((port + 4))" --ctp-md-port "$((port + 5))" \
   --cert "$run/pki/server.pem" --key "$run/pki/server.key" --commands "$commands" >>"$sim_log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 100); do
@@ -62,7 +63,9 @@ echo "The broker pushes what is appended to $commands, e.g."
 echo "  echo 'message 1 1 Trading halts at 12:00' >> $commands"
 echo "  (also: market <state>, date <yyyymmdd>, rate <ccy> <rate>, approval ..., quote ...,"
 echo "   last <product> <price>, and the faults drop|stop|start|garbage <server>, slow <server> <ms>,"
-echo "   refuse <seconds>; see sim/Simcommand.h)"
+echo "   refuse <seconds>, ctp <futures fault>; see sim/Simcommand.h)"
+echo "The futures front: trade tcp://127.0.0.1:$((port + 4)), market data tcp://127.0.0.1:$((port + 5)),"
+echo "  broker 9999, user DEMOF1, password demof1"
 echo
 
 export XDG_CONFIG_HOME=$run/config

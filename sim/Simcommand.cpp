@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/Wiretags.h"
+#include "sim/Simctpcommand.h"
 #include "sim/Simservice.h"
 
 namespace qm::sim {
@@ -90,6 +91,12 @@ bool ParseControlCommand(const std::string& line, SimControl& control, std::stri
             return true;
         }
         error = "slow <server> <ms 0-600000>";
+    } else if (verb == "ctp") {
+        // The futures front's own commands, checked here and applied by the controls.
+        std::getline(in >> std::ws, control.target);
+        SimCtpCommand command;
+        if (ParseSimCtpCommand(control.target, command, error))
+            return true;
     } else if (verb == "refuse") {
         if (ReadInt(in, 0, 86400, value)) {
             control.value = value;

@@ -18,6 +18,7 @@
 //   garbage <server>                    bytes that are no message to each connection
 //   slow <server> <ms>                  holds its answers back (0: no more)
 //   refuse <seconds>                    refuses every login for a while
+//   ctp <command>                       the futures front's faults and pushes (Simctpcommand.h)
 //
 // Servers: trade, second_trade, price, long_price, information,
 // margin_check, trade_blotter. Blank lines and lines starting with '#' are
@@ -47,8 +48,8 @@ bool ParseMarginCallCommand(const std::string& line, SimMarginCall& call, std::s
 
 // A command that acts on the broker itself rather than pushing a message.
 struct SimControl {
-    std::string verb;   // last, drop, stop, start, garbage, slow, refuse
-    std::string target; // the server, or the product of `last`
+    std::string verb;   // last, drop, stop, start, garbage, slow, refuse, ctp
+    std::string target; // the server, the product of `last`, or the futures command
     int64_t value = 0;  // the price, the delay in ms or the seconds
 };
 // True for a control line (`error` says why when it is malformed).

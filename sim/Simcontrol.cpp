@@ -1,5 +1,6 @@
 #include "sim/Simcontrol.h"
 
+#include "sim/Simctpcommand.h"
 #include "sim/Simserver.h"
 
 namespace qm::sim {
@@ -17,6 +18,14 @@ std::string SimControls::Apply(const SimControl& control)
             !trades_.front()->SetLastPrice(control.target, static_cast<int32_t>(control.value)))
             return "no product " + control.target + " in the market";
         return {};
+    }
+    if (control.verb == "ctp") {
+        SimCtpCommand command;
+        std::string error;
+        if (!ctp_)
+            return "no futures front";
+        return ParseSimCtpCommand(control.target, command, error) ? ApplySimCtpCommand(*ctp_, command)
+                                                                  : error;
     }
     if (control.verb == "refuse") {
         for (SimTradeServer* trade : trades_)

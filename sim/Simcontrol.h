@@ -12,6 +12,7 @@
 
 namespace qm::sim {
 
+class SimCtpFront;
 class SimTradeServer;
 
 class SimControls {
@@ -22,12 +23,15 @@ class SimControls {
     // A trade server: named like any server, and the logins it refuses; the
     // first one added sets last prices (its market is the broker's).
     void AddTradeServer(const std::string& name, SimTradeServer& server);
+    // The futures front the "ctp" commands act on.
+    void AddCtpFront(SimCtpFront& front) { ctp_ = &front; }
     // Empty when done, else why not.
     std::string Apply(const SimControl& control);
 
   private:
     std::map<std::string, std::vector<SimFaultTarget*>> servers_;
     std::vector<SimTradeServer*> trades_;
+    SimCtpFront* ctp_ = nullptr;
 };
 
 } // namespace qm::sim

@@ -120,7 +120,7 @@ bool ParseLoginPath(const std::string& text, SimUser& user)
 
 class Parser {
   public:
-    explicit Parser(SimData& data) : data_(data) {}
+    explicit Parser(SimData& data) : data_(data), ctp_(data.ctp) {}
 
     std::string Line(int number, const std::string& raw)
     {
@@ -136,7 +136,7 @@ class Parser {
     }
 
   private:
-    enum class Kind { None, Server, Addresses, WebLinks, User, Account, Product };
+    enum class Kind { None, Server, Addresses, WebLinks, User, Account, Product, Ctp };
 
     static std::string Fail(int number, const std::string& what)
     {
@@ -154,6 +154,10 @@ class Parser {
         std::string extra;
         if (stream >> extra)
             return "unexpected text after the section name";
+        if (std::string error; ctp_.Section(kind, name, error)) {
+            kind_ = Kind::Ctp;
+            return error;
+        }
         if (kind == "server" || kind == "addresses" || kind == "weblinks") {
             kind_ = kind == "server" ? Kind::Server : kind == "addresses" ? Kind::Addresses : Kind::WebLinks;
             return name.empty() ? "" : "section [" + kind + "] takes no name";
@@ -200,6 +204,8 @@ class Parser {
             return AccountValue(data_.accounts[key_], key, value);
         case Kind::Product:
             return ProductValue(data_.products[key_], key, value);
+        case Kind::Ctp:
+            return ctp_.Value(key, value);
         }
         return {};
     }
@@ -447,6 +453,7 @@ class Parser {
     }
 
     SimData& data_;
+    SimCtpParser ctp_;
     Kind kind_ = Kind::None;
     std::string key_;
 };

@@ -27,12 +27,15 @@
 //   name = Index Future
 //   decimals = 0
 //   last_price = 20150                # scaled by decimals; orders crossing it fill
+//   [ctp] ...                         # the futures front's sections: see Simctpdata.h
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "sim/Simctpdata.h"
 
 namespace qm::sim {
 
@@ -132,6 +135,7 @@ struct SimData {
     std::map<std::string, SimUser> users;          // by upper-case user id
     std::map<std::string, SimAccount> accounts;    // by upper-case account id
     std::map<std::string, SimProduct> products;    // by code
+    SimCtpData ctp;                                // the futures front's part (Simctpdata.h)
 
     const SimUser* FindUser(const std::string& id) const;
     const SimAccount* FindAccount(const std::string& id) const;

@@ -5,6 +5,7 @@
 //                [--price-hosts 1|2] [--price-dead-host 0|1] [--price-rate N] [--price-seed N]
 //                [--price-fault out-of-order|legacy-depth|text-frames]... [--commands FILE]
 //                [--second-data FILE] [--fault COMMAND]...
+//                [--ctp-trade-port N] [--ctp-md-port N] [--ctp-price-rate N]
 //
 // Binds 127.0.0.1 only. Once listening it prints one line that scripts can
 // parse, e.g. "quelmont-sim listening trade=127.0.0.1:40123 tls=on
@@ -38,6 +39,11 @@
 // service's system profile lists it after the first, so a user whom both
 // files give the two systems can switch between them; the line then names
 // it as " second_trade=127.0.0.1:P".
+// When the data file has a [ctp] part (or a --ctp port is given) the
+// futures front listens too, its trade and market-data ports named as
+// " ctp_trade=127.0.0.1:P ctp_md=127.0.0.1:Q"; --ctp-price-rate sets its
+// depth records a second per instrument (the data's price_rate otherwise).
+// Its faults are the command file's "ctp ..." lines.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -60,6 +66,7 @@
 #include "sim/Simblotter.h"
 #include "sim/Simcommand.h"
 #include "sim/Simcontrol.h"
+#include "sim/Simctpfront.h"
 #include "sim/Simdata.h"
 #include "sim/Simmargin.h"
 #include "sim/Simnav.h"
@@ -101,7 +108,8 @@ int Usage(const char* problem)
         "usage: quelmont-sim --data FILE [--trade-port N] [--web-port N] (--cert PEM --key PEM | --plain)\n"
         "       [--price-port N] [--long-price-port N] [--info-port N] [--price-hosts 1|2]\n"
         "       [--price-rate N] [--price-seed N] [--price-fault out-of-order|legacy-depth|text-frames]\n"
-        "       [--commands FILE] [--second-data FILE] [--fault COMMAND]...\n",
+        "       [--commands FILE] [--second-data FILE] [--fault COMMAND]...\n"
+        "       [--ctp-trade-port N] [--ctp-md-port N] [--ctp-price-rate N]\n",
         problem);
     return 2;
 }
@@ -166,6 +174,8 @@ int main(int argc, char** argv)
     bool web = false;
     uint16_t webPort = 0;
     qm::sim::SimPriceSetup prices;
+    qm::sim::SimCtpOptions ctpOptions;
+    bool ctpPortGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -187,6 +197,16 @@ int main(int argc, char** argv)
             if (!ParsePort(argv[++i], webPort))
                 return Usage("--web-port takes 0-65535");
             web = true;
+        } else if ((flag == "--ctp-trade-port" || flag == "--ctp-md-port") && hasValue) {
+            if (!ParsePort(argv[++i], flag == "--ctp-md-port" ? ctpOptions.mdPort : ctpOptions.tradePort))
+                return Usage((flag + " takes 0-65535").c_str());
+            ctpPortGiven = true;
+        } else if (flag == "--ctp-price-rate" && hasValue) {
+            char* end = nullptr;
+            const long rate = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || rate < 0 || rate > 1000)
+                return Usage("--ctp-price-rate takes 0-1000");
+            ctpOptions.priceRate = static_cast<int>(rate);
         } else if (flag == "--trade-port" && hasValue) {
             if (!ParsePort(argv[++i], options.port))
                 return Usage("--trade-port takes 0-65535");
@@ -272,6 +292,14 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    std::unique_ptr<qm::sim::SimCtpFront> ctpFront;
+    if (ctpPortGiven || !data.ctp.users.empty()) {
+        ctpFront = std::make_unique<qm::sim::SimCtpFront>(data.ctp);
+        if (const std::string ctpError = ctpFront->Start(ctpOptions); !ctpError.empty()) {
+            std::fprintf(stderr, "quelmont-sim: %s\n", ctpError.c_str());
+            return 1;
+        }
+    }
     qm::sim::SimWebServer webServer;
     std::thread webThread;
     if (web) {
@@ -321,6 +349,8 @@ int main(int argc, char** argv)
         std::printf(" web=127.0.0.1:%u", webServer.Port());
     if (secondServer)
         std::printf(" second_trade=127.0.0.1:%u", secondServer->Port());
+    if (ctpFront)
+        std::printf(" ctp_trade=127.0.0.1:%u ctp_md=127.0.0.1:%u", ctpFront->TradePort(), ctpFront->MdPort());
     std::printf("\n");
     std::fflush(stdout);
     qm::sim::SimCommandFile commands(commandPath);
@@ -335,6 +365,8 @@ int main(int argc, char** argv)
         controls.AddServer(slotNames[i * 3 / priceServers.size()], *priceServers[i]);
     controls.AddServer("margin_check", marginServer);
     controls.AddServer("trade_blotter", blotterServer);
+    if (ctpFront)
+        controls.AddCtpFront(*ctpFront);
     const bool hasCommands = !commandPath.empty() || !faults.empty();
     int64_t blotterPageTime = 0;
     while (!gStop) {

@@ -2,6 +2,9 @@
 // poll loop. It checks Basic proxy credentials when it has any, records each
 // request header, connects to the requested loopback target and relays bytes
 // both ways; it can also be told to close on a request or never to answer.
+// In the SOCKS modes it speaks SOCKS4 (the user as the user id, names as in
+// 4a) or SOCKS5 (asking for user and password when it has a user) instead,
+// and records each request as "socks4|socks5 host:port user".
 #pragma once
 
 #include <cstdint>
@@ -13,7 +16,7 @@ namespace qm::testsupport {
 
 class FakeProxy {
   public:
-    enum class Mode { Relay, CloseOnRequest, NeverAnswer };
+    enum class Mode { Relay, CloseOnRequest, NeverAnswer, Socks4, Socks5 };
 
     // Empty `user`: no credentials asked for.
     FakeProxy(std::string user = "", std::string password = "");
@@ -31,6 +34,9 @@ class FakeProxy {
   private:
     struct Connection;
     void Answer(Connection* c);
+    // Takes what a SOCKS client sent so far; false when more is needed.
+    bool AnswerSocks(Connection* c);
+    bool Open(Connection* c, const std::string& host, uint16_t port, const std::string& user);
 
     std::string user_;
     std::string password_;

@@ -1,0 +1,159 @@
+// The broker's futures front: a trade listener and a market-data listener on
+// 127.0.0.1 speaking the futures API's frames (base/ctpapi/Ctpframe.h), over
+// the [ctp] part of the data file. It runs on a thread of its own, so that a
+// test can use it in-process beside the API objects; every control below may
+// be called from any thread.
+//
+// Trade side: logins (refused with the user's error id, 3 for an unknown
+// user, 48 for a wrong password), the investor, the statement and its
+// confirmation, instruments, the account, position details, orders, trades,
+// margin and commission rates (commission per product), order inserts
+// (accepted 'a' then '3', refused through RspOrderInsert and
+// ErrRtnOrderInsert) matched against the book, and cancels (an action on a
+// finished order is refused through ErrRtnOrderAction). A query with no
+// rows answers one null record. Market-data side: logins, subscriptions
+// and depth records along each instrument's price path at the data's rate.
+#pragma once
+
+#include <poll.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/ctpapi/Ctpframe.h"
+#include "sim/Simctpdata.h"
+
+namespace qm::sim {
+
+struct SimCtpOptions {
+    uint16_t tradePort = 0; // 0: a port the system chooses
+    uint16_t mdPort = 0;
+    int priceRate = -1; // depth records a second per instrument; -1: the data's
+};
+
+// The largest double: a price the front has not got.
+inline constexpr double kSimCtpNoPrice = 1.7976931348623157e308;
+
+class SimCtpFront {
+  public:
+    explicit SimCtpFront(SimCtpData data);
+    ~SimCtpFront();
+    SimCtpFront(const SimCtpFront&) = delete;
+    SimCtpFront& operator=(const SimCtpFront&) = delete;
+
+    // Listens on both ports and starts the thread. Empty on success, else why not.
+    std::string Start(const SimCtpOptions& options);
+    void Stop();
+    uint16_t TradePort() const { return tradePort_; }
+    uint16_t MdPort() const { return mdPort_; }
+
+    // Faults and pushes.
+    // Down: both listeners and every connection closed; up: listening again on the same ports.
+    void SetFrontDown(bool down);
+    void RefuseNextLogin(int errorId);
+    void DropTrade();
+    void DropMd();
+    // Silent: requests are taken (and logged) but never answered.
+    void SetSilent(bool silent);
+    void RejectNextInsert(int errorId, const std::string& message);
+    // The next `count` requests of every trade connection answer `code` (-2 or -3).
+    void FlowControl(int code, int count);
+    void SetConfirmed(bool confirmed);
+    // The status of an exchange's instruments ('0'-'6') to every trade connection.
+    bool PushStatus(const std::string& exchange, char status);
+    // A book of one level and a last price; resting orders that cross it fill.
+    bool SetDepth(const std::string& instrument, double bid, int bidVolume, double ask, int askVolume,
+                  double last);
+    // Fills part or all of a working order at `price`; false when it is not working.
+    bool Fill(const std::string& orderSysId, int volume, double price);
+    // Cancels a working order; false when it is not working.
+    bool Cancel(const std::string& orderSysId);
+
+    // Every request taken, as "<message kind> <request id>", in order.
+    std::vector<std::string> Requests() const;
+    int TradeConnections() const;
+    int MdConnections() const;
+
+  private:
+    struct Connection;
+    struct Book;
+    struct Order;
+    // A user's positions and money as the day's fills change them.
+    struct Holdings {
+        std::vector<CThostFtdcInvestorPositionDetailField> details;
+        double closeProfit = 0;
+        double commission = 0;
+    };
+
+    void Run();
+    // Runs `action` on the front's thread between two waits (with the lock
+    // held), so that no socket it closes is still being waited on; returns
+    // once it ran.
+    void OnFrontThread(const std::function<void()>& action);
+    void Accept(int listener, bool md);
+    void Read(Connection& c);
+    void Drop(bool md);
+    std::string Listen();
+    void CloseListeners();
+    void Send(Connection& c, const cJSON* message);
+    void Answer(Connection& c, const char* type, int requestId, cJSON* record, int errorId = 0,
+                const std::string& errorText = "", bool isLast = true);
+    template <class Record>
+    void AnswerRows(Connection& c, const char* type, int requestId, const std::vector<Record>& rows);
+    void PushToUser(const std::string& user, const cJSON* message);
+    void OnTrade(Connection& c, const cJSON* message);
+    void OnMd(Connection& c, const cJSON* message);
+    void Login(Connection& c, const cJSON* message, int requestId);
+    void Insert(Connection& c, const cJSON* message, int requestId);
+    void Action(Connection& c, const cJSON* message, int requestId);
+    void Match(Order& order);
+    void Settle(const std::string& user, const CThostFtdcTradeField& trade);
+    CThostFtdcTradingAccountField Account(const std::string& user) const;
+    double LastPrice(const std::string& instrument, double otherwise) const;
+    void FillLocked(Order& order, int volume, double price);
+    void PushOrder(const Order& order);
+    void WalkPrices();
+    void PushDepth(const std::string& instrument);
+    Order* FindOrder(const std::string& orderSysId);
+
+    SimCtpData data_;
+    mutable std::mutex mutex_;
+    std::condition_variable actionsRan_;
+    std::vector<const std::function<void()>*> actions_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    int wake_[2] = {-1, -1};
+    int tradeListener_ = -1;
+    int mdListener_ = -1;
+    uint16_t tradePort_ = 0;
+    uint16_t mdPort_ = 0;
+    int priceRate_ = 0;
+    bool down_ = false;
+    bool silent_ = false;
+    int refuseNextLogin_ = 0;
+    int rejectNextInsert_ = 0;
+    std::string rejectText_;
+    int sessionSeq_ = 0;
+    int brokerOrderSeq_ = 0;
+    int orderSysSeq_ = 0;
+    int tradeSeq_ = 0;
+    std::vector<std::unique_ptr<Connection>> connections_;
+    std::map<std::string, std::unique_ptr<Book>> books_;
+    std::vector<std::unique_ptr<Order>> orders_;
+    std::vector<CThostFtdcTradeField> trades_;
+    std::set<std::string> confirmedUsers_;
+    std::map<std::string, Holdings> holdings_;
+    std::vector<std::string> requests_;
+    int64_t nextWalkMs_ = 0;
+};
+
+} // namespace qm::sim
