@@ -314,8 +314,6 @@ void SimCtpFront::Accept(int listener, bool md)
         c->sock = sock;
         c->md = md;
         connections_.push_back(std::move(c));
-        // accept4 without SOCK_NONBLOCK blocks on the next call: one connection per wake-up.
-        break;
     }
 }
 
@@ -1191,6 +1189,18 @@ bool SimCtpFront::Cancel(const std::string& orderSysId)
     SetText(order->record.StatusMsg, SimGbText("已撤单").c_str());
     PushOrder(*order);
     return true;
+}
+
+void SimCtpFront::PushEmpty(const std::string& kind)
+{
+    std::lock_guard lock(mutex_);
+    Json push = ctpapi::NewMessage(kind.c_str());
+    cJSON_AddItemToObject(push.get(), "rec", cJSON_CreateObject());
+    cJSON_AddBoolToObject(push.get(), "last", true);
+    for (const auto& c : connections_) {
+        if (!c->md && !c->user.empty())
+            Send(*c, push.get());
+    }
 }
 
 std::vector<std::string> SimCtpFront::Requests() const

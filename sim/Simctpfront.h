@@ -78,6 +78,11 @@ class SimCtpFront {
     // Cancels a working order; false when it is not working.
     bool Cancel(const std::string& orderSysId);
 
+    // A message of `kind` with an empty record to every logged-in trade
+    // connection: a push the front never makes by itself, for the tests of
+    // the callbacks that no request of the program leads to.
+    void PushEmpty(const std::string& kind);
+
     // Every request taken, as "<message kind> <request id>", in order.
     std::vector<std::string> Requests() const;
     int TradeConnections() const;
