@@ -5,7 +5,8 @@
 #   - makes a demo CA and a server certificate for 127.0.0.1 on the first run;
 #   - starts quelmont-sim on 127.0.0.1 with the demo data (sim/demo.dat) and a
 #     second trading system (sim/demo2.dat), its web services (the cloud
-#     profile) on the next port;
+#     profile) on the next port, and its futures front on port + 4 (trade)
+#     and + 5 (market data);
 #   - starts quelmont with settings and data folders of its own under
 #     build/demo/run, seeded to point at the demo broker (login profile, TLS,
 #     the demo CA as the broker CA), so the user's own settings are never touched.
@@ -18,7 +19,7 @@ root=$PWD
 bash scripts/deps.sh
 
 cmake -S . -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_SANITIZE=OFF -DQM_TESTS=OFF -DQM_GUI=ON >/dev/null
-cmake --build build/demo --target quelmont quelmont-sim -j "$(nproc)"
+cmake --build build/demo --target quelmont sablewing quelmont-sim -j "$(nproc)"
 
 port=${QM_DEMO_PORT:-18100}
 run=$root/build/demo/run
