@@ -47,15 +47,13 @@ static_assert(kTraderSlots == 68 && kMdSlots == 9);
 #define QM_BRIDGE_TRADER_REGISTER_NAME(fwd, name, shape, record) QM_BRIDGE_REGISTER_NAME_##fwd(, name)
 #define QM_BRIDGE_MD_REGISTER_NAME(fwd, name, shape, record) QM_BRIDGE_REGISTER_NAME_##fwd(Md, name)
 #define QM_BRIDGE_REQUEST_NAME(name, record, served) X(name)
-#define QM_BRIDGE_EXPORT_NAMES(X)                                                                            \
-    X(CreateFtdcUserTraderApi)                                                                               \
-    X(Release)                                                                                               \
-    X(Init)                                                                                                  \
-    X(Join)                                                                                                  \
-    X(GetTradingDay)                                                                                         \
-    X(RegisterFront) X(RegisterSpi) X(SubscribePrivateTopic) X(SubscribePublicTopic)                         \
-        QM_CTP_TRADER_REQUESTS(QM_BRIDGE_REQUEST_NAME)                                                       \
-            QM_CTP_TRADER_CALLBACKS(QM_BRIDGE_TRADER_REGISTER_NAME) X(CreateFtdcMdApi) X(Md_Release)         \
-                X(Md_Init) X(Md_Join) X(Md_GetTradingDay) X(Md_RegisterFront) X(Md_RegisterSpi)              \
-                    X(Md_SubscribeMarketData) X(Md_UnSubscribeMarketData) X(Md_ReqUserLogin)                 \
-                        X(Md_ReqUserLogout) QM_CTP_MD_CALLBACKS(QM_BRIDGE_MD_REGISTER_NAME)
+// clang-format off
+#define QM_BRIDGE_EXPORT_NAMES(X) \
+    X(CreateFtdcUserTraderApi) X(Release) X(Init) X(Join) X(GetTradingDay) X(RegisterFront) X(RegisterSpi) \
+    X(SubscribePrivateTopic) X(SubscribePublicTopic) \
+    QM_CTP_TRADER_REQUESTS(QM_BRIDGE_REQUEST_NAME) \
+    QM_CTP_TRADER_CALLBACKS(QM_BRIDGE_TRADER_REGISTER_NAME) \
+    X(CreateFtdcMdApi) X(Md_Release) X(Md_Init) X(Md_Join) X(Md_GetTradingDay) X(Md_RegisterFront) \
+    X(Md_RegisterSpi) X(Md_SubscribeMarketData) X(Md_UnSubscribeMarketData) X(Md_ReqUserLogin) X(Md_ReqUserLogout) \
+    QM_CTP_MD_CALLBACKS(QM_BRIDGE_MD_REGISTER_NAME)
+// clang-format on
