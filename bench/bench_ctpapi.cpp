@@ -71,7 +71,6 @@ void BM_CtpRequestToAnswer(benchmark::State& state)
                                data)
              .empty())
         std::abort();
-    qm::ctpapi::SetLogSink(nullptr);
     qm::sim::SimCtpFront front(data.ctp);
     if (!front.Start({}).empty())
         std::abort();

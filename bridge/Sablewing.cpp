@@ -14,17 +14,30 @@ namespace {
 
 using namespace qm::bridge;
 
-CThostFtdcTraderApi* gTraderApi = nullptr;
-CThostFtdcMdApi* gMdApi = nullptr;
+class CTraderSpi;
+class CMdSpi;
 
 // clang-format off
-#define QM_BRIDGE_SLOT_Fwd(prefix, name) std::atomic<prefix##name##Fn> g##prefix##name##Slot{nullptr};
+#define QM_BRIDGE_SLOT_Fwd(prefix, name) std::atomic<prefix##name##Fn> prefix##name##Slot{nullptr};
 #define QM_BRIDGE_SLOT_Own(prefix, name)
 #define QM_BRIDGE_TRADER_SLOT(fwd, name, shape, record) QM_BRIDGE_SLOT_##fwd(Trader, name)
 #define QM_BRIDGE_MD_SLOT(fwd, name, shape, record) QM_BRIDGE_SLOT_##fwd(Md, name)
-QM_CTP_TRADER_CALLBACKS(QM_BRIDGE_TRADER_SLOT)
-QM_CTP_MD_CALLBACKS(QM_BRIDGE_MD_SLOT)
+// clang-format on
 
+// What the library holds, all zero at load: the two API objects, their
+// callback objects and one slot per forwarded callback. A flat C interface
+// without handles keeps it in the library itself, as its one object.
+struct BridgeState {
+    CThostFtdcTraderApi* traderApi = nullptr;
+    CThostFtdcMdApi* mdApi = nullptr;
+    CTraderSpi* traderSpi = nullptr;
+    CMdSpi* mdSpi = nullptr;
+    QM_CTP_TRADER_CALLBACKS(QM_BRIDGE_TRADER_SLOT)
+    QM_CTP_MD_CALLBACKS(QM_BRIDGE_MD_SLOT)
+};
+BridgeState gBridge;
+
+// clang-format off
 // An override reads its slot and passes its arguments on unchanged.
 #define QM_BRIDGE_CALL_Conn(slot, record) \
     () override { if (const auto fn = slot.load(std::memory_order_acquire)) fn(); }
@@ -42,7 +55,7 @@ QM_CTP_MD_CALLBACKS(QM_BRIDGE_MD_SLOT)
 #define QM_BRIDGE_CALL_ErrRtn(slot, record) \
     (CThostFtdc##record##Field* data, CThostFtdcRspInfoField* info) override { \
         if (const auto fn = slot.load(std::memory_order_acquire)) fn(data, info); }
-#define QM_BRIDGE_OVERRIDE_Fwd(prefix, name, shape, record) void On##name QM_BRIDGE_CALL_##shape(g##prefix##name##Slot, record)
+#define QM_BRIDGE_OVERRIDE_Fwd(prefix, name, shape, record) void On##name QM_BRIDGE_CALL_##shape(gBridge.prefix##name##Slot, record)
 #define QM_BRIDGE_OVERRIDE_Own(prefix, name, shape, record)
 #define QM_BRIDGE_TRADER_OVERRIDE(fwd, name, shape, record) QM_BRIDGE_OVERRIDE_##fwd(Trader, name, shape, record)
 #define QM_BRIDGE_MD_OVERRIDE(fwd, name, shape, record) QM_BRIDGE_OVERRIDE_##fwd(Md, name, shape, record)
@@ -62,73 +75,70 @@ class CMdSpi final : public CThostFtdcMdSpi {
     QM_CTP_MD_CALLBACKS(QM_BRIDGE_MD_OVERRIDE)
 };
 
-CTraderSpi* gTraderSpi = nullptr;
-CMdSpi* gMdSpi = nullptr;
-
 } // namespace
 
 QM_BRIDGE_EXPORT int CreateFtdcUserTraderApi(const char* flowPath, bool usingUdp)
 {
-    gTraderApi = CThostFtdcTraderApi::CreateFtdcTraderApi(flowPath, usingUdp);
-    return gTraderApi ? 0 : -1;
+    gBridge.traderApi = CThostFtdcTraderApi::CreateFtdcTraderApi(flowPath, usingUdp);
+    return gBridge.traderApi ? 0 : -1;
 }
 
 QM_BRIDGE_EXPORT void Release()
 {
-    if (gTraderApi) {
-        gTraderApi->RegisterSpi(nullptr);
-        gTraderApi->Release();
-        gTraderApi = nullptr;
+    if (gBridge.traderApi) {
+        gBridge.traderApi->RegisterSpi(nullptr);
+        gBridge.traderApi->Release();
+        gBridge.traderApi = nullptr;
     }
-    delete gTraderSpi;
-    gTraderSpi = nullptr;
+    delete gBridge.traderSpi;
+    gBridge.traderSpi = nullptr;
 }
 
 QM_BRIDGE_EXPORT void Init()
 {
-    if (gTraderApi)
-        gTraderApi->Init();
+    if (gBridge.traderApi)
+        gBridge.traderApi->Init();
 }
 
 QM_BRIDGE_EXPORT int Join()
 {
-    return gTraderApi ? gTraderApi->Join() : -1;
+    return gBridge.traderApi ? gBridge.traderApi->Join() : -1;
 }
 
 QM_BRIDGE_EXPORT const char* GetTradingDay()
 {
-    return gTraderApi ? gTraderApi->GetTradingDay() : "";
+    return gBridge.traderApi ? gBridge.traderApi->GetTradingDay() : "";
 }
 
 QM_BRIDGE_EXPORT void RegisterFront(char* frontAddress)
 {
-    if (gTraderApi)
-        gTraderApi->RegisterFront(frontAddress);
+    if (gBridge.traderApi)
+        gBridge.traderApi->RegisterFront(frontAddress);
 }
 
 QM_BRIDGE_EXPORT void RegisterSpi()
 {
-    gTraderSpi = new (std::nothrow) CTraderSpi;
-    if (gTraderApi)
-        gTraderApi->RegisterSpi(gTraderSpi);
+    gBridge.traderSpi = new (std::nothrow) CTraderSpi;
+    if (gBridge.traderApi)
+        gBridge.traderApi->RegisterSpi(gBridge.traderSpi);
 }
 
 QM_BRIDGE_EXPORT void SubscribePrivateTopic(int resumeType)
 {
-    if (gTraderApi)
-        gTraderApi->SubscribePrivateTopic(static_cast<THOST_TE_RESUME_TYPE>(resumeType));
+    if (gBridge.traderApi)
+        gBridge.traderApi->SubscribePrivateTopic(static_cast<THOST_TE_RESUME_TYPE>(resumeType));
 }
 
 QM_BRIDGE_EXPORT void SubscribePublicTopic(int resumeType)
 {
-    if (gTraderApi)
-        gTraderApi->SubscribePublicTopic(static_cast<THOST_TE_RESUME_TYPE>(resumeType));
+    if (gBridge.traderApi)
+        gBridge.traderApi->SubscribePublicTopic(static_cast<THOST_TE_RESUME_TYPE>(resumeType));
 }
 
 #define QM_BRIDGE_REQUEST(name, record, served)                                                              \
     QM_BRIDGE_EXPORT int name(CThostFtdc##record##Field* request, int requestId)                             \
     {                                                                                                        \
-        return gTraderApi ? gTraderApi->name(request, requestId) : -1;                                       \
+        return gBridge.traderApi ? gBridge.traderApi->name(request, requestId) : -1;                         \
     }
 QM_CTP_TRADER_REQUESTS(QM_BRIDGE_REQUEST)
 #undef QM_BRIDGE_REQUEST
@@ -136,7 +146,7 @@ QM_CTP_TRADER_REQUESTS(QM_BRIDGE_REQUEST)
 // clang-format off
 #define QM_BRIDGE_REGISTER_Fwd(prefix, exportPrefix, name) \
     QM_BRIDGE_EXPORT prefix##name##Fn Register##exportPrefix##name(prefix##name##Fn fn) { \
-        g##prefix##name##Slot.store(fn, std::memory_order_release); \
+        gBridge.prefix##name##Slot.store(fn, std::memory_order_release); \
         return fn; }
 #define QM_BRIDGE_REGISTER_Own(prefix, exportPrefix, name)
 #define QM_BRIDGE_TRADER_REGISTER(fwd, name, shape, record) QM_BRIDGE_REGISTER_##fwd(Trader, , name)
@@ -146,68 +156,68 @@ QM_CTP_TRADER_CALLBACKS(QM_BRIDGE_TRADER_REGISTER)
 
 QM_BRIDGE_EXPORT int CreateFtdcMdApi(const char* flowPath, bool usingUdp)
 {
-    gMdApi = CThostFtdcMdApi::CreateFtdcMdApi(flowPath, usingUdp);
-    return gMdApi ? 0 : -1;
+    gBridge.mdApi = CThostFtdcMdApi::CreateFtdcMdApi(flowPath, usingUdp);
+    return gBridge.mdApi ? 0 : -1;
 }
 
 QM_BRIDGE_EXPORT void Md_Release()
 {
-    if (gMdApi) {
-        gMdApi->RegisterSpi(nullptr);
-        gMdApi->Release();
-        gMdApi = nullptr;
+    if (gBridge.mdApi) {
+        gBridge.mdApi->RegisterSpi(nullptr);
+        gBridge.mdApi->Release();
+        gBridge.mdApi = nullptr;
     }
-    delete gMdSpi;
-    gMdSpi = nullptr;
+    delete gBridge.mdSpi;
+    gBridge.mdSpi = nullptr;
 }
 
 QM_BRIDGE_EXPORT void Md_Init()
 {
-    if (gMdApi)
-        gMdApi->Init();
+    if (gBridge.mdApi)
+        gBridge.mdApi->Init();
 }
 
 QM_BRIDGE_EXPORT int Md_Join()
 {
-    return gMdApi ? gMdApi->Join() : -1;
+    return gBridge.mdApi ? gBridge.mdApi->Join() : -1;
 }
 
 QM_BRIDGE_EXPORT const char* Md_GetTradingDay()
 {
-    return gMdApi ? gMdApi->GetTradingDay() : "";
+    return gBridge.mdApi ? gBridge.mdApi->GetTradingDay() : "";
 }
 
 QM_BRIDGE_EXPORT void Md_RegisterFront(char* frontAddress)
 {
-    if (gMdApi)
-        gMdApi->RegisterFront(frontAddress);
+    if (gBridge.mdApi)
+        gBridge.mdApi->RegisterFront(frontAddress);
 }
 
 QM_BRIDGE_EXPORT void Md_RegisterSpi()
 {
-    gMdSpi = new (std::nothrow) CMdSpi;
-    if (gMdApi)
-        gMdApi->RegisterSpi(gMdSpi);
+    gBridge.mdSpi = new (std::nothrow) CMdSpi;
+    if (gBridge.mdApi)
+        gBridge.mdApi->RegisterSpi(gBridge.mdSpi);
 }
 
 QM_BRIDGE_EXPORT int Md_SubscribeMarketData(char* instrumentIds[], int count)
 {
-    return gMdApi ? gMdApi->SubscribeMarketData(instrumentIds, count) : -1;
+    return gBridge.mdApi ? gBridge.mdApi->SubscribeMarketData(instrumentIds, count) : -1;
 }
 
 QM_BRIDGE_EXPORT int Md_UnSubscribeMarketData(char* instrumentIds[], int count)
 {
-    return gMdApi ? gMdApi->UnSubscribeMarketData(instrumentIds, count) : -1;
+    return gBridge.mdApi ? gBridge.mdApi->UnSubscribeMarketData(instrumentIds, count) : -1;
 }
 
 QM_BRIDGE_EXPORT int Md_ReqUserLogin(CThostFtdcReqUserLoginField* request, int requestId)
 {
-    return gMdApi ? gMdApi->ReqUserLogin(request, requestId) : -1;
+    return gBridge.mdApi ? gBridge.mdApi->ReqUserLogin(request, requestId) : -1;
 }
 
 QM_BRIDGE_EXPORT int Md_ReqUserLogout(CThostFtdcUserLogoutField* request, int requestId)
 {
-    return gMdApi ? gMdApi->ReqUserLogout(request, requestId) : -1;
+    return gBridge.mdApi ? gBridge.mdApi->ReqUserLogout(request, requestId) : -1;
 }
 
 QM_CTP_MD_CALLBACKS(QM_BRIDGE_MD_REGISTER)

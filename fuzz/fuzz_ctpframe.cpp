@@ -51,14 +51,10 @@ template <class Record> void CheckRecord(const cJSON* json, const char* name)
     });
 }
 
-void Quiet(const char*) {}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool quiet = (qm::ctpapi::SetLogSink(Quiet), true);
-    (void)quiet;
     if (size == 0)
         return 0;
     const size_t chunk = 1 + data[0] % 64;

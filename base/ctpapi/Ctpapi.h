@@ -9,7 +9,7 @@
 // valid only during that call. RegisterSpi(nullptr) stops delivery, and once
 // Release returns no callback runs (Release is never called from a callback).
 // After a lost connection the object reports OnFrontDisconnected(reason),
-// waits, connects to the next registered front and reports OnFrontConnected
+// waits a second, connects to the next registered front and reports OnFrontConnected
 // again.
 //
 // Fronts are "tcp://host:port", or "socks4://host:port/user:password@proxy:port"
@@ -237,16 +237,3 @@ class CThostFtdcMdApi {
   protected:
     virtual ~CThostFtdcMdApi() = default;
 };
-
-namespace qm::ctpapi {
-
-// How long an object waits after a lost or failed connection before it
-// tries the next front (default one second); for every object made later.
-void SetReconnectDelayMs(int milliseconds);
-
-// Where the objects' log lines go (default: standard error); null keeps
-// them quiet. The sink it replaces.
-using LogSink = void (*)(const char* line);
-LogSink SetLogSink(LogSink sink);
-
-} // namespace qm::ctpapi

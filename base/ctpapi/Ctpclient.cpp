@@ -20,14 +20,17 @@ namespace {
 template <class Record> class Decoded {
   public:
     Decoded(const cJSON* message, const char* name, const char* key = "rec")
-        : present_(JsonToRecord(cJSON_GetObjectItemCaseSensitive(message, key), record_, name))
     {
+        std::vector<std::string> problems;
+        present_ = JsonToRecord(cJSON_GetObjectItemCaseSensitive(message, key), record_, name, &problems);
+        for (const std::string& problem : problems)
+            Log("ctpapi: " + problem);
     }
     Record* get() { return present_ ? &record_ : nullptr; }
 
   private:
     Record record_;
-    bool present_;
+    bool present_ = false;
 };
 
 using Info = Decoded<CThostFtdcRspInfoField>;

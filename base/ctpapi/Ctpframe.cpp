@@ -1,34 +1,14 @@
 #include "base/ctpapi/Ctpframe.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-#include "base/ctpapi/Ctpapi.h"
-
 namespace qm::ctpapi {
-
-namespace {
-
-void LogToStderr(const char* line)
-{
-    std::fprintf(stderr, "%s\n", line);
-}
-
-std::atomic<LogSink> gLogSink{LogToStderr};
-
-} // namespace
-
-LogSink SetLogSink(LogSink sink)
-{
-    return gLogSink.exchange(sink);
-}
 
 void Log(const std::string& line)
 {
-    if (const LogSink sink = gLogSink.load())
-        sink(line.c_str());
+    std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 void detail::PutField(cJSON* object, const char* name, const double& value)

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "base/ctpapi/Ctprecords.h"
 
@@ -31,7 +32,7 @@ struct JsonDeleter {
 };
 using Json = std::unique_ptr<cJSON, JsonDeleter>;
 
-// One line for the log (the objects' sink; see SetLogSink).
+// One line for the log: standard error, as the vendor's library writes it.
 void Log(const std::string& line);
 
 namespace detail {
@@ -97,8 +98,12 @@ template <class Record> cJSON* RecordToJson(const Record& record)
     return object;
 }
 
-// Fills `record` (zeroed first) from a JSON object; false when `json` is no object.
-template <class Record> bool JsonToRecord(const cJSON* json, Record& record, std::string_view recordName)
+// Fills `record` (zeroed first) from a JSON object; false when `json` is no
+// object. A field skipped (unknown name, wrong kind) is described in
+// `problems` when given.
+template <class Record>
+bool JsonToRecord(const cJSON* json, Record& record, std::string_view recordName,
+                  std::vector<std::string>* problems = nullptr)
 {
     std::memset(&record, 0, sizeof record);
     if (!cJSON_IsObject(json))
@@ -112,11 +117,11 @@ template <class Record> bool JsonToRecord(const cJSON* json, Record& record, std
                 taken = detail::TakeField(item, member);
             }
         });
-        if (!known)
-            Log("ctpapi: " + std::string(recordName) + " has no field " +
-                (item->string ? item->string : "?"));
-        else if (!taken)
-            Log("ctpapi: " + std::string(recordName) + "." + item->string + " has the wrong kind");
+        if (problems && !known)
+            problems->push_back(std::string(recordName) + " has no field " +
+                                (item->string ? item->string : "?"));
+        else if (problems && !taken)
+            problems->push_back(std::string(recordName) + "." + item->string + " has the wrong kind");
     }
     return true;
 }

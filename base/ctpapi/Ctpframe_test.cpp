@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "base/ctpapi/Ctpapi.h"
 #include "base/ctpapi/Ctpframe.h"
 #include "base/ctpapi/Ctpfront.h"
 
@@ -16,26 +15,7 @@ namespace {
 using qm::ctpapi::FrameReader;
 using qm::ctpapi::Json;
 
-std::vector<std::string> gCtpFrameLog;
-
-void KeepCtpFrameLog(const char* line)
-{
-    gCtpFrameLog.emplace_back(line);
-}
-
-class CtpFrameTest : public ::testing::Test {
-  protected:
-    void SetUp() override
-    {
-        gCtpFrameLog.clear();
-        saved_ = qm::ctpapi::SetLogSink(KeepCtpFrameLog);
-    }
-    void TearDown() override { qm::ctpapi::SetLogSink(saved_); }
-
-    qm::ctpapi::LogSink saved_ = nullptr;
-};
-
-TEST_F(CtpFrameTest, RecordRoundTripKeepsEveryKindOfField)
+TEST(CtpFrame, RecordRoundTripKeepsEveryKindOfField)
 {
     CThostFtdcDepthMarketDataField depth{};
     qm::ctpapi::SetText(depth.InstrumentID, "IF2601");
@@ -49,35 +29,37 @@ TEST_F(CtpFrameTest, RecordRoundTripKeepsEveryKindOfField)
     std::unique_ptr<char, decltype(&cJSON_free)> text(cJSON_PrintUnformatted(made.get()), cJSON_free);
     Json json(cJSON_Parse(text.get()));
     CThostFtdcDepthMarketDataField back;
-    ASSERT_TRUE(qm::ctpapi::JsonToRecord(json.get(), back, "DepthMarketData"));
+    std::vector<std::string> problems;
+    ASSERT_TRUE(qm::ctpapi::JsonToRecord(json.get(), back, "DepthMarketData", &problems));
     EXPECT_STREQ(back.InstrumentID, "IF2601");
     EXPECT_EQ(back.LastPrice, 3510.4);
     EXPECT_EQ(back.ClosePrice, DBL_MAX);
     EXPECT_EQ(back.Volume, 42);
     Json orderJson(qm::ctpapi::RecordToJson(order));
     CThostFtdcOrderField orderBack;
-    ASSERT_TRUE(qm::ctpapi::JsonToRecord(orderJson.get(), orderBack, "Order"));
+    ASSERT_TRUE(qm::ctpapi::JsonToRecord(orderJson.get(), orderBack, "Order", &problems));
     EXPECT_EQ(orderBack.OrderStatus, 'a');
-    EXPECT_TRUE(gCtpFrameLog.empty());
+    EXPECT_TRUE(problems.empty());
 }
 
-TEST_F(CtpFrameTest, PeerTextIsCutAtItsFieldAndStrangeFieldsAreSkipped)
+TEST(CtpFrame, PeerTextIsCutAtItsFieldAndStrangeFieldsAreSkipped)
 {
     Json json(
         cJSON_Parse(R"({"BrokerID":"12345678901234567890","UserID":7,"Colour":"red","Password":"pw"})"));
     CThostFtdcReqUserLoginField login;
-    ASSERT_TRUE(qm::ctpapi::JsonToRecord(json.get(), login, "ReqUserLogin"));
+    std::vector<std::string> problems;
+    ASSERT_TRUE(qm::ctpapi::JsonToRecord(json.get(), login, "ReqUserLogin", &problems));
     EXPECT_STREQ(login.BrokerID, "1234567890"); // ten characters and the terminator
     EXPECT_EQ(login.UserID[0], '\0');
     EXPECT_STREQ(login.Password, "pw");
-    ASSERT_EQ(gCtpFrameLog.size(), 2u);
-    EXPECT_NE(gCtpFrameLog[0].find("UserID"), std::string::npos);
-    EXPECT_NE(gCtpFrameLog[1].find("Colour"), std::string::npos);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_NE(problems[0].find("UserID"), std::string::npos);
+    EXPECT_NE(problems[1].find("Colour"), std::string::npos);
     Json notObject(cJSON_Parse("[1,2]"));
     EXPECT_FALSE(qm::ctpapi::JsonToRecord(notObject.get(), login, "ReqUserLogin"));
 }
 
-TEST_F(CtpFrameTest, ReaderCutsMessagesSkipsJunkAndStopsAtAnOversizedLength)
+TEST(CtpFrame, ReaderCutsMessagesSkipsJunkAndStopsAtAnOversizedLength)
 {
     Json message = qm::ctpapi::NewMessage("RspQryOrder", 9);
     const std::string frame = qm::ctpapi::EncodeFrame(message.get());

@@ -16,18 +16,13 @@ namespace qm::ctpapi {
 
 namespace {
 
-std::atomic<int> gReconnectDelayMs{1000};
-
 constexpr int kConnectTimeoutMs = 5000;
+// The wait after a lost or failed connection before the next front.
+constexpr int kReconnectDelayMs = 1000;
 // Frames waiting to be written before requests answer -2.
 constexpr size_t kMaxWaitingFrames = 1024;
 
 } // namespace
-
-void SetReconnectDelayMs(int milliseconds)
-{
-    gReconnectDelayMs = milliseconds;
-}
 
 FrontLink::FrontLink(Events& events) : events_(events)
 {
@@ -128,7 +123,7 @@ void FrontLink::Run()
         if (sock < 0) {
             if (!text.empty())
                 Log("ctpapi: front " + MaskFront(text) + ": " + error);
-            Pause(gReconnectDelayMs);
+            Pause(kReconnectDelayMs);
             continue;
         }
         const int reason = Serve(sock);
@@ -136,7 +131,7 @@ void FrontLink::Run()
         if (reason != 0) {
             Log("ctpapi: front " + MaskFront(text) + " lost (" + std::to_string(reason) + ")");
             events_.OnDisconnected(reason);
-            Pause(gReconnectDelayMs);
+            Pause(kReconnectDelayMs);
         }
     }
     std::lock_guard lock(mutex_);

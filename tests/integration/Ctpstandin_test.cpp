@@ -35,17 +35,12 @@ class CtpStandinTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        qm::ctpapi::SetReconnectDelayMs(50);
         ASSERT_EQ(front_.Start({}), "");
         flow_ = std::filesystem::temp_directory_path() /
                 ("qm-ctpflow-" + std::to_string(getpid()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
-    void TearDown() override
-    {
-        qm::ctpapi::SetReconnectDelayMs(1000);
-        std::filesystem::remove_all(flow_);
-    }
+    void TearDown() override { std::filesystem::remove_all(flow_); }
 
     // A trader object on the front that logs `user` in from its
     // FrontConnected callback, each time it connects.
