@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "core/Commonio.h"
 #include "core/Regini.h"
 #include "links/Clicall.h"
 #include "links/Tcclink.h"
 #include "session/Cryptoutils.h"
-#include "session/Linkcheck.h"
 #include "session/Loginhooks.h"
 #include "session/Loginreq.h"
 #include "session/Pswcipher.h"
@@ -189,8 +189,15 @@ void GiveUpChallenge()
         if (LoginMainHooks.refreshTitleAndEntries)
             LoginMainHooks.refreshTitleAndEntries();
     }
-    if (LinkCheckHooks.requestShowLogin)
-        LinkCheckHooks.requestShowLogin();
+    // Not shown at once: the logout is still on its way, and a login dialog
+    // asked for now would find the user logged in. Once the login state is
+    // idle, the main poll shows it; a new challenge forgets the mark.
+    Challenge.givenUp = true;
+}
+
+bool TakeChallengeClosed()
+{
+    return std::exchange(Challenge.givenUp, false);
 }
 
 void AttachChallenge(TTccLink& link)

@@ -35,6 +35,8 @@ struct TUserChallenge {
     int32_t requestNo = 0;
     uint8_t challengeType = 0;
     uint8_t challengeMode = 0;
+    // The user gave this challenge up (see TakeChallengeClosed).
+    bool givenUp = false;
 };
 const TUserChallenge& CurrentChallenge();
 
@@ -55,7 +57,11 @@ int32_t SubmitChallenge(const char* code);
 int32_t RenewChallenge();
 // The 3201 reply.
 void ShowUserChallenge(int32_t requestNo, int32_t code, const char* text);
-// The user gave up: logged out, and the login dialog is asked for again.
+// The user gave up: logged out, and the login dialog is asked for again
+// once the login state is idle (TakeChallengeClosed).
 void GiveUpChallenge();
+// Whether the user gave up a challenge since the last call (a new challenge
+// forgets it); clears it.
+bool TakeChallengeClosed();
 // Routes the trade link's challenge messages here.
 void AttachChallenge(TTccLink& link);

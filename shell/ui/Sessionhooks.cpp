@@ -24,6 +24,7 @@
 #include "services/Profile.h"
 #include "services/Shareddlgs.h"
 #include "services/Weblinks.h"
+#include "session/Challenge.h"
 #include "session/Cloudstate.h"
 #include "session/Linkcheck.h"
 #include "session/Loginhooks.h"
@@ -246,6 +247,7 @@ void InstallSessionHooks(qm::Installation& program)
     TMainWindowHooks& main = MainWindowHooks();
     main.userId = [] { return std::string(LoginSession.userId, strnlen(LoginSession.userId, 16)); };
     main.businessDate = BusinessDateTime;
+    main.takeChallengeClosed = TakeChallengeClosed;
     main.isDemoLogin = [] { return LoginStatusSink && LoginStatusSink->IsDemoLogin(); };
     main.saveAllDesktop = [] { SaveAllDesktop(false, false); };
     main.eraseDemoUserSettings = [] { EraseDemoUserSettings(LoginSession.userId); };

@@ -125,7 +125,6 @@ const Waiting kWaiting[] = {
     {"TLoginModuleHooks.clearProfileLinksSettled", kNotWired},
     {"TLoginModuleHooks.resetEmptyCloudLinks", kNotWired},
     {"TMainWindowHooks.closeWebBoxes", kNotWired},
-    {"TMainWindowHooks.takeChallengeClosed", kNotWired},
     {"TMainWindowHooks.takeReloginRequest", kNotWired},
     {"TMainWindowHooks.webPriceBoxOpen", kNotWired},
     {"TOptionHooks.hasProfile", kNotWired},

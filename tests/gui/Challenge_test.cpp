@@ -15,7 +15,6 @@
 #include "links/Tcclink.h"
 #include "session/Challenge.h"
 #include "session/Devicelist.h"
-#include "session/Linkcheck.h"
 #include "session/ui/Devicelistbox.h"
 #include "tests/gui/Securitysim.h"
 
@@ -51,7 +50,6 @@ class ChallengeTest : public qm::testsupport::SecuritySimTest, public TReplyMsgH
         InstallUserChallenge();
         InstallDeviceList(installed_);
         ChallengeHooks.authenticating = [this] { ++authenticating_; };
-        LinkCheckHooks.requestShowLogin = [this] { ++loginRequests_; };
         replyMsgToken_ = ReplyMsgHost.Install(*this);
     }
 
@@ -60,7 +58,6 @@ class ChallengeTest : public qm::testsupport::SecuritySimTest, public TReplyMsgH
         replyMsgToken_.Release();
         ChallengeHooks = {};
         deviceListToken_.Release();
-        LinkCheckHooks.requestShowLogin = nullptr;
         SecuritySimTest::TearDown();
         SetRegUser("");
     }
@@ -97,7 +94,6 @@ class ChallengeTest : public qm::testsupport::SecuritySimTest, public TReplyMsgH
 
     int dialogsShown_ = 0;
     int authenticating_ = 0;
-    int loginRequests_ = 0;
 
     void QueueMessage(std::string_view text, std::string_view, int32_t, int32_t, int32_t) override
     {
@@ -130,7 +126,7 @@ TEST_F(ChallengeTest, WrongCodeIsRefusedAndTheRightOneRegistersTheDevice)
     });
     EXPECT_TRUE(loggedIn);
     EXPECT_EQ(dialogsShown_, 1);
-    EXPECT_EQ(loginRequests_, 0);
+    EXPECT_FALSE(TakeChallengeClosed());
 
     // The registration is kept sealed; the code itself is nowhere in the key.
     std::string code;
@@ -161,7 +157,8 @@ TEST_F(ChallengeTest, GivingUpLogsOutAndAsksForTheLoginAgain)
     EXPECT_FALSE(LoginAnswering([](TfrmUserChallenge&) {}));
     EXPECT_EQ(dialogsShown_, 1);
     ASSERT_TRUE(PollUntil([] { return UserLoginStatus == UserStatus::Idle; }));
-    EXPECT_EQ(loginRequests_, 1);
+    EXPECT_TRUE(TakeChallengeClosed());
+    EXPECT_FALSE(TakeChallengeClosed()) << "the login dialog is asked for once";
     std::string code;
     uint32_t time = 0;
     ASSERT_EQ(ReadDeviceRegistration(code, time), 0);
