@@ -151,6 +151,11 @@ void BroadcastTradeClassLoaded(const TTradeClassData& tradeClass)
     DeliverToSharedWindows(TradeClassLoadedEvent{&tradeClass});
 }
 
+void NotifyTradeClassesLoaded()
+{
+    Walk(TradeClassListReadyEvent{});
+}
+
 void BroadcastUserLogin()
 {
     Services().ApplyMainUserRights();

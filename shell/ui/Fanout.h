@@ -60,6 +60,8 @@ void BroadcastBrokerColors();
 // and last the servers.
 void BroadcastLanguage();
 void BroadcastTradeClassLoaded(const TTradeClassData& tradeClass);
+// The last record of the trade-class list arrived.
+void NotifyTradeClassesLoaded();
 void BroadcastUserLogin();
 void NotifyPriceLinkState(bool up);
 void NotifyLongPriceLinkState(bool up);

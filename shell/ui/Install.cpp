@@ -191,7 +191,8 @@ void InstallShellUi(qm::Installation& program)
     program.Install<TShellPopupMsgHost>(PopupMsgHost);
     InstallServerTime(program);
     // The broker's word that trades need the AE's confirmation reaches the
-    // confirmation window.
+    // confirmation window; the end of the trade-class list reaches the price
+    // windows.
     program.Connect(
         LinkSetHooks.attachTradeLink,
         [](TTccLink& link) {
@@ -199,6 +200,9 @@ void InstallShellUi(qm::Installation& program)
                 OnTradeConfNotice(needed != 0);
             };
             link.Data().tradeConfNotice2 = [](uint8_t needed) { OnTradeConfNotice2(needed != 0); };
+            // A trade-class list the broker sends again (classes added
+            // after the start) refills the price windows' market trees.
+            link.Data().tradeClassesLoaded = NotifyTradeClassesLoaded;
         },
         TLinkSetHooks::kRankTradeServices);
 

@@ -132,7 +132,6 @@ const Waiting kWaiting[] = {
     {"TOptionHooks.setCloudProfileServers", kNotWired},
     {"TTccDataHooks.broadcastAccountLoaded", kNotWired},
     {"TTccDataHooks.orderUpdateApplied", kNotWired},
-    {"TTccDataHooks.tradeClassesLoaded", kNotWired},
     {"TTccSessionHooks.readLoginProfileList", kNotWired},
     {"TWebLinkHooks.linkLocked", kNotWired},
     {"TWebLinkHooks.profileLinks", kNotWired},
