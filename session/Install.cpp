@@ -1,12 +1,15 @@
 #include "session/Install.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/Brokerlist.h"
 #include "core/Commonio.h"
 #include "core/Loopsteps.h"
+#include "core/Options.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
+#include "links/Loginstate.h"
 #include "links/Mcclink.h"
 #include "session/Clouddownload.h"
 #include "session/Cloudstate.h"
@@ -103,6 +106,11 @@ void InstallSession(qm::Installation& program)
     CloudHooks.tradeChartLink = [] {
         return LoginSession.chartLinkReceived ? std::string(LoginSession.chartHost) : std::string();
     };
+    // The user options keep their download stamps only with a cloud profile,
+    // and the upgrade reminder in the profile of the system logged in to
+    // (where the upgrade check reads it).
+    OptionHooks().hasProfile = [] { return LoginSettings.profileBySystemId; };
+    OptionHooks().profileSystemId = [] { return std::string(LoginSystemId, strnlen(LoginSystemId, 100)); };
     InstallPriceLogin();
     InstallDealerLogin();
     InstallLinkCheck();

@@ -127,8 +127,6 @@ const Waiting kWaiting[] = {
     {"TMainWindowHooks.closeWebBoxes", kNotWired},
     {"TMainWindowHooks.takeReloginRequest", kNotWired},
     {"TMainWindowHooks.webPriceBoxOpen", kNotWired},
-    {"TOptionHooks.hasProfile", kNotWired},
-    {"TOptionHooks.profileSystemId", kNotWired},
     {"TOptionHooks.setCloudProfileServers", kNotWired},
     {"TTccDataHooks.broadcastAccountLoaded", kNotWired},
     {"TTccDataHooks.orderUpdateApplied", kNotWired},
