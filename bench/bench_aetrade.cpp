@@ -117,7 +117,7 @@ class DealerDay {
         App();
         qm::testing::ClearDataChgSteps();
         SetDataChgWindowWalk(PollWindowsDataChg);
-        InstallDealer();
+        InstallDealer(installed_);
         AEOrderListInit();
         InitClientLogData();
         for (int32_t n = 1; n <= kOrders; ++n)
@@ -162,6 +162,8 @@ class DealerDay {
     int32_t TradeRows() const { return window_ ? window_->TradeTable().Rows().DataRowCount() : 0; }
 
   private:
+    // What the dealer folder installs for this day, removed with it.
+    qm::Installation installed_;
     TfrmAETrade* window_ = nullptr;
     qm::FakeClock clock_;
     qm::ScopedClock scoped_{clock_};

@@ -59,7 +59,9 @@ QApplication& App()
     static QApplication* app = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         auto* application = new QApplication(argc, argv);
-        InstallWatchWindows();
+        // Kept for the whole run, as the program keeps its own.
+        static qm::Installation program;
+        InstallWatchWindows(program);
         return application;
     }();
     return *app;
