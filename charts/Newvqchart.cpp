@@ -493,11 +493,14 @@ void TNewVQChart::AddTicker(time_t time, const std::string& code, double open, d
         strncasecmp(code.c_str(), ProdCode.c_str(), 16) != 0 || (tickerType != 1 && tickerType != 20))
         return;
     Graph->SetLastTrade(quantity, price);
+    const int32_t bars = Graph->BarCount();
     Graph->UpdateBarData(time, open, high, low, price, quantity, Decimals, PriceStep, Interval);
     if (HasUserDll())
         RerunUserDll();
     Graph->MoveTickLine();
     Refresh(false);
+    if (OnGraphNotify && Graph->BarCount() > 0)
+        OnGraphNotify(Graph->BarCount() > bars ? 1 : 0, Graph->BarCount() - 1);
 }
 
 void TNewVQChart::Resize(int32_t width, int32_t height)

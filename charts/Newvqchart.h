@@ -298,6 +298,9 @@ class TNewVQChart {
     std::function<void(bool full)> OnRefresh;
     std::function<void()> OnProductLoaded;
     std::function<void(int32_t interval)> OnIntervalLoaded;
+    // A live trade merged into the bars: 1 when it started bar `bar`, 0 when
+    // it changed it.
+    std::function<void(int32_t rowsToAdd, int32_t bar)> OnGraphNotify;
     // The settings dialogs of the window holding the chart; each answers 1
     // after OK. While the indicator dialog is unset no command opens one.
     std::function<int(int32_t id, bool isNew, int32_t priceField)> OnExecuteIndicator;

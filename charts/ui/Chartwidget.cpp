@@ -67,6 +67,7 @@ TChartWidget::TChartWidget(std::unique_ptr<TChartPort> port, QWidget* parent, in
 
 TChartWidget::~TChartWidget()
 {
+    OnRefreshed = nullptr;
     chart_->OnRefresh = nullptr;
     chart_->Graph->OnAskRemark = nullptr;
     chart_->Graph->OnAskOrderVolume = nullptr;
@@ -79,14 +80,29 @@ TChartWidget::~TChartWidget()
 
 void TChartWidget::PollChart()
 {
+    PollLoad();
+    PollTradeMarks();
+}
+
+void TChartWidget::PollLoad()
+{
     const ChartLoadState state = chart_->LoadState;
     chart_->Poll();
+    if (state != chart_->LoadState)
+        ShowLabels();
+}
+
+void TChartWidget::PollTradeMarks()
+{
     const int32_t scanned = chart_->TradeLogPos;
     chart_->PollTradeLog();
     if (scanned != chart_->TradeLogPos)
         OnRefresh(false); // a trade may have been marked
-    if (state != chart_->LoadState)
-        ShowLabels();
+}
+
+void TChartWidget::StopOwnPoll()
+{
+    pollTimer_->stop();
 }
 
 void TChartWidget::OnRefresh(bool full)
@@ -96,6 +112,8 @@ void TChartWidget::OnRefresh(bool full)
         SyncScrollBar();
     ShowLabels();
     update();
+    if (OnRefreshed)
+        OnRefreshed(full);
 }
 
 void TChartWidget::SetPopupMenus(QMenu* style, QMenu* property)

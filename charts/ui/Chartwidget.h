@@ -10,6 +10,7 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -36,8 +37,17 @@ class TChartWidget : public QWidget {
     void SetPopupMenus(QMenu* style, QMenu* property);
     // The picture of the last paint.
     const QImage& Picture() const { return picture_; }
-    // One step of the load, as the poll timer runs it.
+    // One step of the load, as the poll timer runs it: the load, then the
+    // done-trade marks.
     void PollChart();
+    void PollLoad();
+    void PollTradeMarks();
+    // A window that polls the chart from its own poll step stops the
+    // widget's timer.
+    void StopOwnPoll();
+    // Told after each repaint request of the chart (full: a loaded chart
+    // was applied).
+    std::function<void(bool full)> OnRefreshed;
     // Paints again after marks were changed from outside the widget.
     void Redraw() { OnRefresh(false); }
 

@@ -1,6 +1,7 @@
 #include "shell/app/Folders.h"
 
 #include "accounts/ui/Install.h"
+#include "charts/ui/Install.h"
 #include "core/Loopsteps.h"
 #include "dealer/ui/Install.h"
 #include "orders/ui/Install.h"
@@ -20,6 +21,7 @@ void InstallFolders(qm::Installation& program)
     InstallShellUi(program);
     InstallOrdersUi(program);
     InstallPricesUi(program);
+    InstallChartsUi(program);
     InstallAccountsUi(program);
     InstallDealerUi(program);
     InstallStrategyUi(program);

@@ -235,9 +235,9 @@ void ShowProductInLinkedWindowsFromCategory(const char* product)
     Walk(ShowProductFromCategoryEvent{ProductCode(product)});
 }
 
-void PasteCategoryProduct(const char* product, bool flag)
+void PasteCategoryProduct(const char* product, int32_t mode)
 {
-    Walk(PasteCategoryProductEvent{ProductCode(product), flag});
+    Walk(PasteCategoryProductEvent{ProductCode(product), mode});
 }
 
 void InsertProductIntoPriceLists(const char* product, const char* secondProduct)

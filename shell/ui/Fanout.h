@@ -81,7 +81,7 @@ void FillOrderEntriesFromCategory(const char* product, int32_t price, int32_t qu
 void ShowProductInOrderEntries(const char* product);
 void ShowProductInLinkedWindows(const char* product);
 void ShowProductInLinkedWindowsFromCategory(const char* product);
-void PasteCategoryProduct(const char* product, bool flag);
+void PasteCategoryProduct(const char* product, int32_t mode);
 void InsertProductIntoPriceLists(const char* product, const char* secondProduct);
 // Chart feed first, then the windows, then the Trader API push, whose
 // failure is shown in a box and goes no further.

@@ -93,9 +93,11 @@ struct OpenForProductEvent {
 struct ShowProductFromCategoryEvent {
     ProductCode product;
 };
+// The catalogue's product for the chart windows that show their category
+// panel: mode 1 a click, 2 a double click.
 struct PasteCategoryProductEvent {
     ProductCode product;
-    bool flag;
+    int32_t mode;
 };
 struct InsertProductEvent {
     ProductCode product;

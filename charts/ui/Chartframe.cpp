@@ -1,0 +1,611 @@
+#include "charts/ui/Chartframe.h"
+
+#include "charts/Chartport.h"
+#include "charts/Chartwindowrules.h"
+#include "charts/Newvqchart.h"
+#include "charts/ui/Chartwidget.h"
+#include "core/Codemask.h"
+#include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "core/Langtext.h"
+#include "core/Rights.h"
+#include "links/Pricedata.h"
+#include "links/Pricetick.h"
+#include "orders/ui/Ordertbl.h"
+#include "platform/gui/Form.h"
+#include "platform/gui/Grid.h"
+
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QTabWidget>
+
+#include <cstring>
+#include <exception>
+
+namespace {
+
+constexpr int kPanelWidths[TChartFrame::kPanels] = {100, 220, 200, 200, 300, 0};
+constexpr int kDisclaimerFromRight = 65;
+
+std::string Trimmed16(const char* field, size_t size)
+{
+    return std::string(field, strnlen(field, size));
+}
+
+QString Formatted(const char* format, const char* text, int32_t number)
+{
+    char out[160];
+    std::snprintf(out, sizeof out, format, text, number);
+    return QString::fromUtf8(out);
+}
+
+// Runs a handler that only logs its failure: the window stays open.
+template <class F> void Guarded(const char* logText, F&& run)
+{
+    try {
+        run();
+    } catch (const std::exception& error) {
+        WriteLog("%s%s", logText, error.what());
+    } catch (...) {
+        WriteLog("%s", logText);
+    }
+}
+
+} // namespace
+
+TChartFrame::TChartFrame(qm::gui::Form& form, const TChartFrameTraits& traits, bool userMode)
+    : QWidget(&form), form_(form), traits_(traits), userMode_(userMode)
+{
+    BuildControls();
+    if (traits_.hasOrderTable)
+        orderTable_ = std::make_unique<TOrderTbl>(tblChartOrder_, true);
+    imgChart_->StopOwnPoll();
+    imgChart_->ProgressBar()->hide();
+    Chart()->ProdCode.clear();
+    lockId_ = false;
+    chkLockproduct_->setChecked(false);
+    lastBarPeriod_ = 60;
+    autoFollow_ = false;
+    pollSteps_ = MakePollSteps();
+    constructed_ = true;
+    CreateSecondPass();
+}
+
+TChartFrame::~TChartFrame()
+{
+    // The order table first, the chart after the tables, the queue last.
+    orderTable_.reset();
+    if (imgChart_)
+        imgChart_->OnRefreshed = nullptr;
+}
+
+void TChartFrame::BuildControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    pnlTop_ = new QWidget(this);
+    pnlTop_->setObjectName(QStringLiteral("pnlTop"));
+    auto* top = new QHBoxLayout(pnlTop_);
+    top->setContentsMargins(2, 2, 2, 2);
+    txtProdCode_ = new QLineEdit(pnlTop_);
+    txtProdCode_->setObjectName(QStringLiteral("txtProdCode"));
+    txtProdCode_->setMaxLength(16);
+    txtProdCode_->setFixedWidth(110);
+    connect(txtProdCode_, &QLineEdit::returnPressed, this, [this] { ProductBoxEnter(); });
+    chkLockproduct_ = new QCheckBox(pnlTop_);
+    chkLockproduct_->setObjectName(QStringLiteral("chkLockproduct"));
+    connect(chkLockproduct_, &QCheckBox::toggled, this, [this](bool on) { SetLockId(on); });
+    top->addWidget(txtProdCode_);
+    top->addWidget(chkLockproduct_);
+    top->addStretch(1);
+    layout->addWidget(pnlTop_);
+
+    pageControl_ = new QTabWidget(this);
+    pageControl_->setObjectName(QStringLiteral("PageControl"));
+    auto* tsChart = new QWidget(pageControl_);
+    tsChart->setObjectName(QStringLiteral("tsChart"));
+    auto* chartPage = new QHBoxLayout(tsChart);
+    chartPage->setContentsMargins(0, 0, 0, 0);
+    pnlChart_ = new QWidget(tsChart);
+    pnlChart_->setObjectName(QStringLiteral("pnlChart"));
+    auto* chart = new QVBoxLayout(pnlChart_);
+    chart->setContentsMargins(0, 0, 0, 0);
+    chart->setSpacing(0);
+    pnlTitle_ = new QLabel(pnlChart_);
+    pnlTitle_->setObjectName(QStringLiteral("pnlTitle"));
+    imgChart_ = new TChartWidget(MakeTerminalChartPort(), pnlChart_);
+    imgChart_->setObjectName(QStringLiteral("imgChart"));
+    chart->addWidget(pnlTitle_);
+    chart->addWidget(imgChart_, 1);
+    if (traits_.hasOrderTable) {
+        // Chart trading is off: the order panel stays closed.
+        tblChartOrder_ = new qm::gui::Grid(pnlChart_);
+        tblChartOrder_->setObjectName(QStringLiteral("tblChartOrder"));
+        tblChartOrder_->hide();
+        chart->addWidget(tblChartOrder_);
+    }
+    pnlCategory_ = new QWidget(tsChart);
+    pnlCategory_->setObjectName(QStringLiteral("pnlCategory"));
+    chartPage->addWidget(pnlCategory_, 1);
+    chartPage->addWidget(pnlChart_, 1);
+    pageControl_->addTab(tsChart, QStringLiteral("CHART"));
+
+    auto* tsRecord = new QWidget(pageControl_);
+    tsRecord->setObjectName(QStringLiteral("tsRecord"));
+    auto* record = new QVBoxLayout(tsRecord);
+    record->setContentsMargins(0, 0, 0, 0);
+    chkAutoFollow_ = new QCheckBox(QStringLiteral("Auto Follow"), tsRecord);
+    chkAutoFollow_->setObjectName(QStringLiteral("chkAutoFollow"));
+    connect(chkAutoFollow_, &QCheckBox::toggled, this, [this](bool on) { autoFollow_ = on; });
+    recordGrid_ = new qm::gui::Grid(tsRecord);
+    recordGrid_->setObjectName(QStringLiteral("RecordGrid"));
+    record->addWidget(chkAutoFollow_);
+    record->addWidget(recordGrid_, 1);
+    pageControl_->addTab(tsRecord, QStringLiteral("RECORD"));
+    layout->addWidget(pageControl_, 1);
+
+    statusBar_ = new QStatusBar(this);
+    statusBar_->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar_->setSizeGripEnabled(false);
+    for (int i = 0; i < kPanels; ++i) {
+        panels_[i] = new QLabel(statusBar_);
+        panels_[i]->setFixedWidth(i == kPanels - 1 ? traits_.lastPanelWidth : kPanelWidths[i]);
+        statusBar_->addWidget(panels_[i]);
+    }
+    btnDisclaimer_ = new QLabel(QStringLiteral("Disclaimer"), statusBar_);
+    btnDisclaimer_->setObjectName(QStringLiteral("btnDisclaimer"));
+    btnDisclaimer_->setFixedWidth(traits_.disclaimerWidth);
+    layout->addWidget(statusBar_);
+}
+
+// The second pass of the form's creation: captions and the first layout.
+void TChartFrame::CreateSecondPass()
+{
+    windowNumber_ = 100;
+    form_.SetCaption(QString::fromStdString(FreshChartCaption()));
+    pageControl_->setCurrentIndex(0);
+    SetPanelText(1, QString::fromUtf8(GetLangText(2127)));
+    ShowCategoryPanel(true);
+}
+
+std::vector<TChartPollStep> TChartFrame::MakePollSteps()
+{
+    const auto part = [](const std::function<void()>& step) {
+        return [&step] {
+            if (step)
+                step();
+        };
+    };
+    std::vector<TChartPollStep> steps;
+    steps.push_back({.logText = "Chart Poll Exception: ", .run = [this] { imgChart_->PollLoad(); }});
+    steps.push_back({.logText = "Chart PollPriceInfo Exception: ", .run = part(Parts.pollPriceInfo)});
+    steps.push_back({.logText = "Chart PollOrderInfo Exception: ", .run = part(Parts.pollOrderInfo)});
+    if (traits_.pollsTradeLog)
+        steps.push_back({.logText = "Chart PollTradeLogInfo Exception: ",
+                         .run = [this] { imgChart_->PollTradeMarks(); }});
+    steps.push_back(
+        {.logText = "Chart RefreshPrcModeData Exception: ", .run = [this] { RefreshPrcModeData(); }});
+    if (traits_.pollsAccountInfo)
+        steps.push_back(
+            {.logText = "Chart RefreshAccInfoData Exception: ", .run = part(Parts.refreshAccInfoData)});
+    if (traits_.pollsAccountPanel)
+        steps.push_back({.logText = "Chart SinicismPoll Exception: ", .run = part(Parts.accountPanelPoll)});
+    steps.push_back({.logText = "Chart ChartCata Poll Exception: ",
+                     .when = [this] { return CategoryShown(); },
+                     .run = part(Parts.categoryPoll)});
+    steps.push_back({.logText = "Chart OrderQ Poll Exception: ",
+                     .fatalText = "Chart OrderQ Exception: ",
+                     .run = part(Parts.orderQueuePoll)});
+    steps.push_back(
+        {.logText = "Chart Ticker Poll(up bar) Exception: ", .run = [this] { PollChartTicker(); }});
+    steps.push_back({.logText = "Chart Ticker Poll Exception: ", .run = part(Parts.tickerTableRefresh)});
+    if (traits_.barStepFatal)
+        steps.push_back(
+            {.logText = "SetToolBarVisible or SetCataUpdataFlag Exception: ", .run = part(Parts.barStep)});
+    else
+        steps.push_back(
+            {.logText = "Chart Poll Set Exception: ", .fatal = false, .run = part(Parts.barStep)});
+    return steps;
+}
+
+TNewVQChart* TChartFrame::Chart() const
+{
+    return imgChart_ ? &imgChart_->Chart() : nullptr;
+}
+
+void TChartFrame::HookChartEvents()
+{
+    TNewVQChart* chart = Chart();
+    if (!chart)
+        return;
+    if (traits_.resetsTablesOnHook && Parts.resetAllTable)
+        Parts.resetAllTable();
+    imgChart_->OnRefreshed = [this](bool full) { RefreshChart(full); };
+    chart->OnProductLoaded = [this] {
+        if (Parts.resetAllTable)
+            Parts.resetAllTable();
+    };
+    chart->OnIntervalLoaded = [this](int32_t interval) { RecordGridFormat(interval); };
+    chart->OnGraphNotify = [this](int32_t rows, int32_t bar) { AddRecordRows(rows, bar); };
+    chartReady_ = true;
+    lastOrderLine_ = 0;
+}
+
+void TChartFrame::Poll()
+{
+    if (Chart())
+        RunChartPollSteps(pollSteps_);
+}
+
+void TChartFrame::RefreshChart(bool full)
+{
+    TNewVQChart* chart = Chart();
+    if (!chart)
+        return;
+    Guarded("Chart RefreshChart Exception: ", [&] {
+        const bool hasChart = chart->Graph->BaseChartAdded;
+        SetPanelText(
+            0, Formatted("%.100s: %d", GetLangText(2027), hasChart ? chart->Graph->GetCrossHairBar() : 0));
+        if (full)
+            UpdateChartTitle(chart->Interval);
+    });
+}
+
+void TChartFrame::ChartWebReadyUpdate()
+{
+    Guarded("Chart ChartWebReadyUpdate Exception: ", [this] {
+        ReloadChart(false);
+        FormResize();
+    });
+}
+
+void TChartFrame::ShowLoading()
+{
+    SetPanelText(0, QString::fromUtf8(GetLangText(1509)));
+}
+
+void TChartFrame::FilterOrders(const std::string& code)
+{
+    lastOrderLine_ = 0;
+    if (orderTable_)
+        orderTable_->SetAccountFilter(code.c_str());
+}
+
+namespace {
+
+std::string NormalizedCode(const QString& text)
+{
+    char code[16] = {};
+    NormalizeProdCode(code, text.toStdString().c_str());
+    return Trimmed16(code, sizeof code);
+}
+
+} // namespace
+
+void TChartFrame::ProductBoxEnter()
+{
+    TNewVQChart* chart = Chart();
+    if (!chart || txtProdCode_->text().trimmed().isEmpty())
+        return;
+    const std::string code = NormalizedCode(txtProdCode_->text());
+    if (chart->FirstLoad && Parts.loadUserCanvas)
+        Parts.loadUserCanvas();
+    const int loaded = chart->LoadProduct(code, false, true);
+    txtProdCode_->setText(QString::fromStdString(code));
+    txtProdCode_->selectAll();
+    FilterOrders(code);
+    if (loaded == -1)
+        return;
+    categoryProduct_ = code;
+    ClearTickerQueue();
+    ShowLoading();
+    buySellShown_ = false;
+    ShowCategoryPanel(false);
+}
+
+int TChartFrame::ChangeProduct(const std::string& code)
+{
+    TNewVQChart* chart = Chart();
+    if (!HasRight(Right::ProChart) || !chart)
+        return -1;
+    try {
+        if (chart->FirstLoad && Parts.loadUserCanvas)
+            Parts.loadUserCanvas();
+        const int loaded = chart->LoadProduct(code, false, true);
+        FilterOrders(code);
+        txtProdCode_->setText(QString::fromStdString(code));
+        txtProdCode_->selectAll();
+        if (loaded == -1)
+            return -1;
+        chart->FirstLoad = false;
+        ShowLoading();
+        buySellShown_ = false;
+        ClearTickerQueue();
+        return 0;
+    } catch (const std::exception& error) {
+        WriteLog("Chart ChangeProduct Exception: %s", error.what());
+        return 0;
+    }
+}
+
+void TChartFrame::ShowProduct(const std::string& code, bool hideCategory)
+{
+    if (lockId_)
+        return;
+    (void)ChangeProduct(code);
+    if (hideCategory)
+        ShowCategoryPanel(false);
+}
+
+void TChartFrame::PasteCataProduct(const std::string& code, int mode)
+{
+    if (lockId_ || pnlChart_->isVisible())
+        return;
+    Guarded("Chart PasteCataProduct Exception: ", [&] {
+        const std::string product = code.substr(0, 16);
+        if (product != categoryProduct_ && Parts.resetAllTable)
+            Parts.resetAllTable();
+        categoryProduct_ = product;
+        if (mode == 1 && HasRight(Right::ProChart)) {
+            txtProdCode_->setText(QString::fromStdString(product));
+            FilterOrders(product);
+        } else if (mode == 2 && HasRight(Right::ProChart)) {
+            ShowProduct(product, true);
+        }
+    });
+}
+
+void TChartFrame::SetProduct(const std::string& code)
+{
+    txtProdCode_->setText(QString::fromStdString(code.substr(0, 16)));
+    ShowCategoryPanel(false);
+    ReloadChart(false);
+}
+
+void TChartFrame::ReloadChart(bool force)
+{
+    TNewVQChart* chart = Chart();
+    if (!HasRight(Right::ProChart) || !chart)
+        return;
+    const std::string code = NormalizedCode(txtProdCode_->text());
+    if (chart->LoadProduct(code, force, false) != -1)
+        ShowLoading();
+}
+
+void TChartFrame::UpdateChartTitle(int32_t interval)
+{
+    TNewVQChart* chart = Chart();
+    if (!chart || !PriceList)
+        return;
+    TChartTitleParts parts{.interval = interval,
+                           .timeSharing = chart->TimeSharing,
+                           .locked = lockId_,
+                           .nameWidth = traits_.titleNameWidth};
+    if (const TProduct* product = FindProduct(chart->ProdCode.c_str()); product && !chart->ProdCode.empty()) {
+        parts.code = Trimmed16(product->ProductCode, sizeof product->ProductCode);
+        parts.name = Trimmed16(product->ProductName, sizeof product->ProductName);
+    } else {
+        parts.code = !chart->ProdCode.empty() ? chart->ProdCode : txtProdCode_->text().toStdString();
+    }
+    const QString title = QString::fromStdString(ChartTitle(parts));
+    form_.SetCaption(title);
+    pnlTitle_->setText(title);
+}
+
+std::string TChartFrame::ChartProduct() const
+{
+    const TNewVQChart* chart = Chart();
+    if (!chart)
+        return {};
+    return chart->ProdCode.empty() ? chart->LastReqProdCode : chart->ProdCode;
+}
+
+void TChartFrame::AddTicker2InfoBox(const TTickerData& trade)
+{
+    TNewVQChart* chart = Chart();
+    if (!chart)
+        return;
+    Guarded("Chart AddTicker2InfoBox Exception: ", [&] {
+        tickerQueue_.Accept(trade, chart->ProdCode);
+        if (!Parts.tickerToTable)
+            return;
+        const std::string shown = CategoryShown() ? categoryProduct_ : ChartProduct();
+        if (!shown.empty() && TickerProduct(trade) == shown.substr(0, 16))
+            Parts.tickerToTable(trade);
+    });
+}
+
+void TChartFrame::PollChartTicker()
+{
+    if (!tickerQueue_.FoldDue())
+        return;
+    Guarded("Chart PollChartTicker Exception: ", [this] {
+        TFoldedTrades folded;
+        const std::string code = ChartProduct();
+        const auto log = [&code](size_t index, time_t time) {
+            WriteLog("Poll Chart Ticker Del, char:%s, i=%zu, time=%lld, DealSrc != DS_NORMAL or DS_AUC.",
+                     code.c_str(), index, static_cast<long long>(time));
+        };
+        if (tickerQueue_.Fold(lastBarPeriod_, traits_.foldRule, folded, log))
+            AddTickerBarToChart(folded);
+    });
+    tickerQueue_.ArmTimer();
+}
+
+void TChartFrame::AddTickerBarToChart(const TFoldedTrades& folded)
+{
+    double open = 0, high = 0, low = 0, close = 0;
+    try {
+        open = IntToPrice(folded.open, folded.decimals, false);
+        high = IntToPrice(folded.high, folded.decimals, false);
+        low = IntToPrice(folded.low, folded.decimals, false);
+        close = IntToPrice(folded.close, folded.decimals, false);
+    } catch (...) {
+        WriteLog("Add Ticker Exception: Add Ticker 2 Chart Record Table Exception!");
+        QueuePopupMsg("Voz Link Exception: Add Ticker 2 Chart Record Table Exception!", "AddTickerExc");
+        return;
+    }
+    TNewVQChart* chart = Chart();
+    if (!chart || !chart->Graph->BaseChartAdded)
+        return;
+    try {
+        chart->AddTicker(folded.time, folded.code, open, high, low, close, folded.quantity, 1);
+    } catch (...) {
+        WriteLog("Add Ticker Exception: Add Ticker 2 Chart Exception!");
+        QueuePopupMsg("Voz Link Exception: Add Ticker 2 Chart Exception!", "AddTickerExc");
+    }
+}
+
+void TChartFrame::ClearTickerQueue()
+{
+    tickerQueue_.Clear();
+}
+
+void TChartFrame::SetLastBarPeriod(int32_t seconds)
+{
+    if (seconds > 0)
+        lastBarPeriod_ = seconds;
+}
+
+namespace {
+
+void WriteRecordRow(qm::gui::Grid& grid, int row, const std::vector<std::string>& cells)
+{
+    for (size_t col = 0; col < cells.size(); ++col)
+        grid.SetCell(static_cast<int>(col), row, QString::fromStdString(cells[col]));
+}
+
+} // namespace
+
+void TChartFrame::RecordGridFormat(int32_t interval)
+{
+    TNewVQChart* chart = Chart();
+    if (!chart)
+        return;
+    Guarded("Chart RecordGridFormat Exception: ", [&] {
+        const fmBars& bars = chart->Graph->Bars;
+        const TRecordGridPlan plan = PlanRecordGrid(chart->Graph->BarCount());
+        const std::vector<std::string> header = RecordHeader(interval);
+        qm::gui::Grid& grid = *recordGrid_;
+        grid.SetRowCount(0);
+        grid.SetColCount(static_cast<int>(header.size()));
+        grid.SetRowCount(plan.rows);
+        grid.SetFixedRows(1);
+        grid.SetFixedFontColor(0x008000);
+        grid.SetFixedColor(0xC0C0C0);
+        WriteRecordRow(grid, 0, header);
+        if (plan.bars == 0)
+            grid.ClearRows(1, 1);
+        for (int32_t i = 0; i < plan.bars; ++i)
+            WriteRecordRow(grid, i + 1, RecordCells(bars, plan.firstBar + i, interval, chart->Decimals));
+        if (IsTickLayout(interval)) {
+            grid.SetColWidth(2, 150);
+        } else {
+            grid.SetColWidth(2, 64);
+            grid.SetColWidth(5, 150);
+        }
+        grid.AutoSizeColumns(true, 2);
+        grid.AutoSizeRows(2);
+        if (grid.RowCount() > 2 && autoFollow_)
+            grid.SetRow(grid.RowCount() - 1);
+    });
+}
+
+void TChartFrame::AddRecordRows(int32_t rowsToAdd, int32_t bar)
+{
+    TNewVQChart* chart = Chart();
+    if (!chart)
+        return;
+    try {
+        qm::gui::Grid& grid = *recordGrid_;
+        if (const int32_t trim = RecordRowsToTrim(grid.RowCount()); trim > 0)
+            grid.RemoveRows(1, trim);
+        grid.SetRowCount(grid.RowCount() + rowsToAdd);
+        WriteRecordRow(grid, grid.RowCount() - 1,
+                       RecordCells(chart->Graph->Bars, bar, chart->Interval, chart->Decimals));
+        if (grid.RowCount() > 2 && autoFollow_)
+            grid.SetRow(grid.RowCount() - 1);
+    } catch (...) {
+        WriteLog("Add Ticker Exception: Add Ticker 2 Record Box (chart) Exception!");
+        QueuePopupMsg("Voz Link Exception: Add Ticker 2 Record Box (chart) Exception!", "AddTickerExc");
+    }
+}
+
+void TChartFrame::RefreshPrcModeData()
+{
+    if (!PriceList)
+        return;
+    const std::string code = CategoryShown() ? categoryProduct_ : ChartProduct();
+    if (prcModeShown_ && !PriceList->IsChanged())
+        return;
+    const TProduct* product = code.empty() ? nullptr : FindProduct(code.c_str());
+    if (!product) {
+        SetPanelText(4, {});
+        SetPanelText(5, {});
+        return;
+    }
+    const int type = product->ProductType;
+    if (traits_.statusSkipsDerivatives && (type == 1 || type == 2 || type == 3 || type == 5))
+        return;
+    const std::string notice = Trimmed16(product->StatusText, sizeof product->StatusText);
+    SetPanelText(1, QString::fromStdString(notice.empty() ? std::string(GetLangText(2127)) : notice));
+    const std::string note = Trimmed16(product->NoteText, sizeof product->NoteText);
+    char text[256] = {};
+    if (product->ShowNote && !note.empty())
+        std::snprintf(text, sizeof text, " %.100s,  ", note.c_str());
+    text[99] = '\0';
+    SetPanelText(4, QString::fromUtf8(text));
+    prcModeShown_ = true;
+}
+
+void TChartFrame::ShowCategoryPanel(bool show)
+{
+    pnlCategory_->setVisible(show);
+    pnlChart_->setVisible(!show);
+}
+
+bool TChartFrame::CategoryShown() const
+{
+    return pnlCategory_->isVisibleTo(const_cast<TChartFrame*>(this));
+}
+
+void TChartFrame::SetLockId(bool locked)
+{
+    lockId_ = locked;
+    if (chkLockproduct_->isChecked() != locked)
+        chkLockproduct_->setChecked(locked);
+}
+
+void TChartFrame::FormResize()
+{
+    Guarded("Chart FormResize Exception: ",
+            [this] { btnDisclaimer_->move(statusBar_->width() - kDisclaimerFromRight, 3); });
+}
+
+void TChartFrame::FormClose()
+{
+    if (TNewVQChart* chart = Chart())
+        chart->Close();
+}
+
+QString TChartFrame::PanelText(int panel) const
+{
+    return panel >= 0 && panel < kPanels ? panels_[panel]->text() : QString();
+}
+
+void TChartFrame::SetPanelText(int panel, const QString& text)
+{
+    if (panel >= 0 && panel < kPanels)
+        panels_[panel]->setText(text);
+}
+
+int TChartFrame::PanelWidth(int panel) const
+{
+    return panel >= 0 && panel < kPanels ? panels_[panel]->width() : 0;
+}

@@ -1,0 +1,182 @@
+// The body the chart windows share: the product box and lock on the tool
+// bar, the CHART page with the chart widget and its title (and, in the
+// windows with chart trading, the chart's order grid), the RECORD page with
+// the bars as a grid, the category panel that stands in place of the chart,
+// and the status bar. Each window class holds one frame and passes its
+// entry points to it; what differs between the classes is data
+// (TChartFrameTraits).
+//
+// The window's poll drives the chart: the widget runs no timer of its own.
+#pragma once
+
+#include "charts/Chartpollsteps.h"
+#include "charts/Tickerfold.h"
+
+#include <QtWidgets/QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QStatusBar;
+class QTabWidget;
+class TChartWidget;
+class TNewVQChart;
+class TOrderTbl;
+struct TTickerData;
+
+namespace qm::gui {
+class Form;
+class Grid;
+} // namespace qm::gui
+
+struct TChartFrameTraits {
+    bool hasOrderTable = true;
+    int disclaimerWidth = 70;
+    int lastPanelWidth = 50;
+    // The opener shows the category panel (else the chart).
+    bool opensOnCategory = true;
+    // HookChartEvents resets the side panels before it wires the chart.
+    bool resetsTablesOnHook = true;
+    TickerFoldRule foldRule = TickerFoldRule::LogForeignSource;
+    // Characters of the product name in the title.
+    int titleNameWidth = 100;
+    // The poll marks the user's done trades on the chart.
+    bool pollsTradeLog = true;
+    // The poll refreshes the account figures of the status bar, and the
+    // account panel's own step (each once the account panel installs it).
+    bool pollsAccountInfo = true;
+    bool pollsAccountPanel = true;
+    // The last poll step (tool bar and catalogue flag) is fatal, or only logged.
+    bool barStepFatal = true;
+    // The status bar's product data skip futures, spreads and options.
+    bool statusSkipsDerivatives = false;
+};
+
+// Steps of the poll and the product change that the side panels, the
+// category panel, the account panel and the canvases fill; empty until then.
+struct TChartFrameParts {
+    std::function<void()> pollPriceInfo;
+    std::function<void()> pollOrderInfo;
+    std::function<void()> refreshAccInfoData;
+    std::function<void()> accountPanelPoll;
+    std::function<void()> categoryPoll;
+    std::function<void()> orderQueuePoll;
+    std::function<void()> tickerTableRefresh;
+    std::function<void()> barStep;
+    std::function<void()> resetAllTable;
+    std::function<void()> loadUserCanvas;
+    std::function<void(const TTickerData&)> tickerToTable;
+};
+
+class TChartFrame : public QWidget {
+    Q_OBJECT
+
+  public:
+    // Status bar panels.
+    static constexpr int kPanels = 6;
+
+    TChartFrame(qm::gui::Form& form, const TChartFrameTraits& traits, bool userMode);
+    ~TChartFrame() override;
+
+    // --- Entry points ------------------------------------------------------------
+    void HookChartEvents();
+    void Poll();
+    void RefreshChart(bool full);
+    void ChartWebReadyUpdate();
+    // Enter in the product box.
+    void ProductBoxEnter();
+    // 0, or -1 when nothing was loaded.
+    int ChangeProduct(const std::string& code);
+    void ShowProduct(const std::string& code, bool hideCategory);
+    // A catalogue product: mode 1 a click, 2 a double click.
+    void PasteCataProduct(const std::string& code, int mode);
+    // The opener's product: the chart shows it.
+    void SetProduct(const std::string& code);
+    void ReloadChart(bool force);
+    void UpdateChartTitle(int32_t interval);
+    void AddTicker2InfoBox(const TTickerData& trade);
+    void PollChartTicker();
+    void ClearTickerQueue();
+    void RecordGridFormat(int32_t interval);
+    void AddRecordRows(int32_t rowsToAdd, int32_t bar);
+    void ShowCategoryPanel(bool show);
+    void FormResize();
+    // Closing saves what the window keeps and closes the chart.
+    void FormClose();
+
+    // --- State --------------------------------------------------------------------
+    TNewVQChart* Chart() const;
+    TChartWidget* ChartWidget() const { return imgChart_; }
+    bool IsUserMode() const { return userMode_; }
+    int32_t WindowNumber() const { return windowNumber_; }
+    void SetWindowNumber(int32_t number) { windowNumber_ = number; }
+    bool ChartReady() const { return chartReady_; }
+    bool LockId() const { return lockId_; }
+    void SetLockId(bool locked);
+    const std::string& CategoryProduct() const { return categoryProduct_; }
+    int32_t LastBarPeriod() const { return lastBarPeriod_; }
+    void SetLastBarPeriod(int32_t seconds);
+    bool AutoFollow() const { return autoFollow_; }
+    void SetAutoFollow(bool on) { autoFollow_ = on; }
+    const TChartTickerQueue& TickerQueue() const { return tickerQueue_; }
+    QString PanelText(int panel) const;
+    void SetPanelText(int panel, const QString& text);
+    int PanelWidth(int panel) const;
+    QLineEdit* ProductBox() const { return txtProdCode_; }
+    qm::gui::Grid* RecordGrid() const { return recordGrid_; }
+    bool CategoryShown() const;
+    const TChartFrameTraits& Traits() const { return traits_; }
+
+    TChartFrameParts Parts;
+
+  private:
+    void BuildControls();
+    void CreateSecondPass();
+    std::vector<TChartPollStep> MakePollSteps();
+    void RefreshPrcModeData();
+    void AddTickerBarToChart(const TFoldedTrades& folded);
+    void FilterOrders(const std::string& code);
+    void ShowLoading();
+    // The product the chart shows, or the one it is loading.
+    std::string ChartProduct() const;
+
+    qm::gui::Form& form_;
+    const TChartFrameTraits traits_;
+    const bool userMode_;
+
+    QWidget* pnlTop_ = nullptr;
+    QLineEdit* txtProdCode_ = nullptr;
+    QCheckBox* chkLockproduct_ = nullptr;
+    QTabWidget* pageControl_ = nullptr;
+    QWidget* pnlChart_ = nullptr;
+    QLabel* pnlTitle_ = nullptr;
+    TChartWidget* imgChart_ = nullptr;
+    qm::gui::Grid* tblChartOrder_ = nullptr;
+    QWidget* pnlCategory_ = nullptr;
+    qm::gui::Grid* recordGrid_ = nullptr;
+    QCheckBox* chkAutoFollow_ = nullptr;
+    QStatusBar* statusBar_ = nullptr;
+    std::array<QLabel*, kPanels> panels_{};
+    QLabel* btnDisclaimer_ = nullptr;
+
+    std::unique_ptr<TOrderTbl> orderTable_;
+    TChartTickerQueue tickerQueue_;
+    std::vector<TChartPollStep> pollSteps_;
+
+    int32_t windowNumber_ = 100;
+    bool chartReady_ = false;
+    bool constructed_ = false;
+    bool lockId_ = false;
+    std::string categoryProduct_;
+    int32_t lastOrderLine_ = 0;
+    bool buySellShown_ = false;
+    int32_t lastBarPeriod_ = 60;
+    bool prcModeShown_ = false;
+    bool autoFollow_ = false;
+};

@@ -1,0 +1,162 @@
+#include "charts/ui/Chartwindows.h"
+
+#include "links/Clientlog.h"
+#include "platform/gui/Registry.h"
+#include "shell/ui/Entrypoints.h"
+#include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Windowfactory.h"
+
+#include <QtWidgets/QBoxLayout>
+
+namespace {
+
+constexpr TChartFrameTraits kProTraits{.pollsAccountPanel = false};
+
+constexpr TChartFrameTraits kPlainTraits{
+    .hasOrderTable = false,
+    .disclaimerWidth = 60,
+    .lastPanelWidth = 439,
+    .opensOnCategory = false,
+    .resetsTablesOnHook = false,
+    .foldRule = TickerFoldRule::DropTimeless,
+    .titleNameWidth = 50,
+    .pollsTradeLog = false,
+    .pollsAccountInfo = false,
+    .pollsAccountPanel = false,
+    .barStepFatal = false,
+    .statusSkipsDerivatives = true,
+};
+
+constexpr TChartFrameTraits kTradingTraits{};
+
+TChartFrame* MakeFrame(qm::gui::Form& form, const TChartFrameTraits& traits, bool userMode)
+{
+    auto* frame = new TChartFrame(form, traits, userMode);
+    auto* layout = new QVBoxLayout(&form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(frame);
+    form.resize(900, 600);
+    return frame;
+}
+
+// The opener's steps after the window is made: the category panel or the
+// chart, the chart's events, the number.
+template <class W> void SetUpOpened(qm::gui::Form& form)
+{
+    TChartFrame& frame = static_cast<W&>(form).Frame();
+    frame.ShowCategoryPanel(frame.Traits().opensOnCategory);
+    frame.HookChartEvents();
+    frame.SetWindowNumber(NextChartWindowNumber(&form));
+}
+
+// The entry points every chart window answers.
+template <class W> void AnswerChartEvents()
+{
+    using namespace qm::wm;
+    RegisterWindowClass<W>({.setUp = SetUpOpened<W>});
+    Answer<PollDataChgEvent, W>([](W& w, PollDataChgEvent&) { w.Frame().Poll(); });
+    Answer<TickerEvent, W>([](W& w, TickerEvent& e) {
+        if (e.ticker)
+            w.Frame().AddTicker2InfoBox(*e.ticker);
+    });
+    Answer<ChartWebReadyEvent, W>([](W& w, ChartWebReadyEvent&) { w.Frame().ChartWebReadyUpdate(); });
+    Answer<ShowProductEvent, W>(
+        [](W& w, ShowProductEvent& e) { w.Frame().ShowProduct(e.product.Text(), true); });
+    Answer<PasteCategoryProductEvent, W>(
+        [](W& w, PasteCategoryProductEvent& e) { w.Frame().PasteCataProduct(e.product.Text(), e.mode); });
+}
+
+} // namespace
+
+TChartFrame* ChartFrameOf(qm::gui::Form* window)
+{
+    if (auto* pro = qobject_cast<TfrmNewVQChart*>(window))
+        return &pro->Frame();
+    if (auto* plain = qobject_cast<TfrmNewVQChart2*>(window))
+        return &plain->Frame();
+    if (auto* trading = qobject_cast<TfrmNewVQChart3*>(window))
+        return &trading->Frame();
+    return nullptr;
+}
+
+int32_t NextChartWindowNumber(const qm::gui::Form* opened)
+{
+    for (int i = qm::gui::MdiChildCount() - 1; i >= 0; --i) {
+        qm::gui::Form* window = qm::gui::MdiChildAt(i);
+        if (window == opened || !window || window->Closing())
+            continue;
+        if (const TChartFrame* frame = ChartFrameOf(window); frame && frame->IsUserMode())
+            return frame->WindowNumber() + 1;
+    }
+    return 1;
+}
+
+TfrmNewVQChart::TfrmNewVQChart(QWidget* owner, bool userMode)
+    : Form({.style = qm::gui::FormStyle::MdiChild, .border = qm::gui::BorderStyle::Sizeable}, owner),
+      frame_(MakeFrame(*this, kProTraits, userMode))
+{
+    setObjectName(QStringLiteral("frmNewVQChart"));
+}
+
+void TfrmNewVQChart::Register()
+{
+    AnswerChartEvents<TfrmNewVQChart>();
+    qm::wm::Answer<qm::wm::OpenForProductEvent, TfrmNewVQChart>(
+        [](TfrmNewVQChart& w, qm::wm::OpenForProductEvent& e) { w.Frame().SetProduct(e.product.Text()); });
+}
+
+void TfrmNewVQChart::FormClose(qm::gui::CloseAction& action)
+{
+    frame_->FormClose();
+    action = qm::gui::CloseAction::Free;
+}
+
+void TfrmNewVQChart::FormResize()
+{
+    frame_->FormResize();
+}
+
+TfrmNewVQChart2::TfrmNewVQChart2(QWidget* owner, bool userMode)
+    : Form({.style = qm::gui::FormStyle::MdiChild, .border = qm::gui::BorderStyle::Sizeable}, owner),
+      frame_(MakeFrame(*this, kPlainTraits, userMode))
+{
+    setObjectName(QStringLiteral("frmNewVQChart2"));
+}
+
+void TfrmNewVQChart2::Register()
+{
+    AnswerChartEvents<TfrmNewVQChart2>();
+}
+
+void TfrmNewVQChart2::FormClose(qm::gui::CloseAction& action)
+{
+    frame_->FormClose();
+    action = qm::gui::CloseAction::Free;
+}
+
+void TfrmNewVQChart2::FormResize()
+{
+    frame_->FormResize();
+}
+
+TfrmNewVQChart3::TfrmNewVQChart3(QWidget* owner, bool userMode)
+    : TfrmNewSinicism(owner), frame_(MakeFrame(*this, kTradingTraits, userMode))
+{
+    setObjectName(QStringLiteral("frmNewVQChart3"));
+}
+
+void TfrmNewVQChart3::Register()
+{
+    AnswerChartEvents<TfrmNewVQChart3>();
+}
+
+void TfrmNewVQChart3::FormClose(qm::gui::CloseAction& action)
+{
+    frame_->FormClose();
+    action = qm::gui::CloseAction::Free;
+}
+
+void TfrmNewVQChart3::FormResize()
+{
+    frame_->FormResize();
+}
