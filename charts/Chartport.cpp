@@ -46,8 +46,9 @@ class TerminalChartPort final : public TChartPort {
         return true;
     }
 
-    void Subscribe(const std::string& code) override { SubscribePrice(code.c_str(), kPriceKindFull); }
-    void Release(const std::string& code) override { ReleasePrice(code.c_str(), kPriceKindFull); }
+    // The product's prices and its trades, which keep the chart live.
+    void Subscribe(const std::string& code) override { SubscribeTicker(code.c_str()); }
+    void Release(const std::string& code) override { ReleaseTicker(code.c_str()); }
 
     int StartHttp(const std::string& url, DoneFn done, ErrorFn error) override
     {

@@ -16,6 +16,9 @@ constexpr int32_t kAuctionUp = 32767;
 constexpr int32_t kAuctionDown = -32768;
 
 // A body being written; a field that does not fit is a fault of the sim.
+// The market's trades are normal deals (an auction trade would be 20).
+constexpr int16_t kSimDealSourceNormal = 1;
+
 class SimBody {
   public:
     explicit SimBody(uint8_t encoding) : buffer_(kBodySize), body_(encoding, buffer_.data(), kBodySize) {}
@@ -247,7 +250,8 @@ std::vector<uint8_t> EncodeTick(const std::string& code, int32_t time, int32_t p
         .I32(tag::Price, price)
         .I32(tag::Qty, quantity)
         .U8(tag::Decimals, decimals)
-        .U8(tag::TickerType, type);
+        .U8(tag::TickerType, type)
+        .I16(tag::Value94, kSimDealSourceNormal);
     return body.Take();
 }
 

@@ -328,6 +328,8 @@ int main(int argc, char** argv)
         // page are on the same service.
         server.Logic().SetWebLink(22, webServer.Base());
         server.Logic().SetWebLink(23, webServer.Base());
+        // The chart link names the chart data service.
+        server.Logic().SetAddresses(102, {{webServer.Base() + "/chart", 0}});
         int webWake[2];
         if (!webError.empty() || pipe2(webWake, O_CLOEXEC | O_NONBLOCK) != 0) {
             std::fprintf(stderr, "quelmont-sim: %s\n", webError.empty() ? "pipe failed" : webError.c_str());

@@ -8,6 +8,8 @@
 
 #include <QtWidgets/QBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr TChartFrameTraits kProTraits{.pollsAccountPanel = false};
@@ -81,14 +83,15 @@ TChartFrame* ChartFrameOf(qm::gui::Form* window)
 
 int32_t NextChartWindowNumber(const qm::gui::Form* opened)
 {
-    for (int i = qm::gui::MdiChildCount() - 1; i >= 0; --i) {
+    int32_t highest = 0;
+    for (int i = 0; i < qm::gui::MdiChildCount(); ++i) {
         qm::gui::Form* window = qm::gui::MdiChildAt(i);
         if (window == opened || !window || window->Closing())
             continue;
         if (const TChartFrame* frame = ChartFrameOf(window); frame && frame->IsUserMode())
-            return frame->WindowNumber() + 1;
+            highest = std::max(highest, frame->WindowNumber());
     }
-    return 1;
+    return highest + 1;
 }
 
 TfrmNewVQChart::TfrmNewVQChart(QWidget* owner, bool userMode)

@@ -59,6 +59,7 @@ class TfrmNewVQChart3 : public TfrmNewSinicism {
 // The chart frame of a window of any of the three classes; null for
 // another window.
 TChartFrame* ChartFrameOf(qm::gui::Form* window);
-// The number an opener gives a new chart window: one more than that of the
-// last user-mode chart window among the MDI children, 1 when none.
+// The number an opener gives a new chart window: one more than the highest
+// of the open user-mode chart windows, 1 when none, so that no two open
+// windows share a number.
 int32_t NextChartWindowNumber(const qm::gui::Form* opened);

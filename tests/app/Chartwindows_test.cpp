@@ -1,0 +1,245 @@
+// The chart windows as the program installs them: DEMO1 logs in to
+// quelmont-sim through the program's main loop, the chart windows open from
+// their menus (and window 3 from the opener the single-window desktop
+// uses), the product box loads the sim's bars from its chart data service,
+// and the sim's live trades move the last bar.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/registry/Regtestdir.h"
+#include "charts/Newvqchart.h"
+#include "charts/ui/Chartwindows.h"
+#include "core/Commonio.h"
+#include "core/Kvtsslsock.h"
+#include "links/Clicall.h"
+#include "links/Loginstate.h"
+#include "platform/gui/Grid.h"
+#include "platform/gui/Registry.h"
+#include "session/Loginreq.h"
+#include "session/Sessionreset.h"
+#include "shell/Mainloop.h"
+#include "shell/app/Folders.h"
+#include "shell/ui/Mainwin.h"
+#include "shell/ui/Windowfactory.h"
+#include "tests/app/Programfixture.h"
+#include "tests/integration/Simbroker.h"
+#include "tests/support/Pollwait.h"
+#include "tests/support/Programstate.h"
+#include "tests/support/Recordingio.h"
+#include "tests/support/Simprocess.h"
+#include "tests/support/Testpki.h"
+
+namespace {
+
+constexpr int kChartWaitSeconds = 60;
+
+void ChartSettle()
+{
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+}
+
+// Turns of the program's main loop, as its poll timer runs them.
+bool PollEvents(const std::function<bool()>& done, int seconds = kChartWaitSeconds)
+{
+    return qm::testsupport::PollUntil(
+        done,
+        [] {
+            MainLoopPoll();
+            QCoreApplication::processEvents();
+        },
+        seconds);
+}
+
+// The program installed, DEMO1 logged in to the sim (with its chart data
+// service and a market that trades) through the program's main loop.
+class ChartWindows : public qm::testsupport::ProgramStateTest {
+  protected:
+    void SetUp() override
+    {
+        const qm::testsupport::TestCert cert = pki_.IssueLoopbackServer();
+        SetBrokerCaFile(pki_.CaFile().c_str());
+        sim_ = std::make_unique<qm::testsupport::SimProcess>(
+            QM_SIM_PROGRAM, std::vector<std::string>{"--data", QM_SIM_DEMO_DATA, "--cert", cert.certFile,
+                                                     "--key", cert.keyFile, "--trade-port", "0", "--web-port",
+                                                     "0", "--price-rate", "20"});
+        unsigned port = 0;
+        const std::string line = sim_->ReadLine();
+        ASSERT_EQ(std::sscanf(line.c_str(), "quelmont-sim listening trade=127.0.0.1:%u", &port), 1) << line;
+        const std::string host = "127.0.0.1:" + std::to_string(port);
+        InstallProgramOnce();
+        programArea_ = qm::gui::MdiArea();
+        area_.resize(1200, 800);
+        area_.show();
+        qm::gui::SetMdiArea(&area_);
+        qm::testing::ResetSession();
+        LoginStatusSink = &dialog_;
+        // The session's reset cleared the hooks: the program sets them again.
+        InstallFolders();
+        MainLoopInit();
+        char password[] = "demo1";
+        SetLoginHosts(host.c_str(), "", "", "DEMO1", password, false, false, "", -1, false);
+        LoginRequest = kLoginRequestPending;
+        ASSERT_TRUE(PollEvents([] {
+            return UserLoginStatus == UserStatus::LoggedIn && AccLoginStatus == AccStatus::Accessed;
+        })) << "the program's login to quelmont-sim";
+    }
+    void TearDown() override
+    {
+        for (int i = qm::gui::MdiChildCount() - 1; i >= 0; --i)
+            if (qm::gui::Form* window = qm::gui::MdiChildAt(i); ChartFrameOf(window))
+                window->Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        qm::gui::SetMdiArea(programArea_);
+        MainLoopFree();
+        LoginStatusSink = nullptr;
+        qm::testing::ResetSession();
+        SetBrokerCaFile("");
+    }
+
+    // The chart window a menu item opened.
+    TChartFrame* OpenFromMenu(const char* item, const char* windowClass)
+    {
+        frmMain->MenuItem(item)->trigger();
+        ChartSettle();
+        return ChartFrameOf(qm::wm::LatestWindow(windowClass));
+    }
+    static void Enter(TChartFrame& frame, const char* text)
+    {
+        frame.ProductBox()->setText(QString::fromUtf8(text));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(frame.ProductBox(), &press);
+    }
+    static bool Loaded(TChartFrame& frame)
+    {
+        const TNewVQChart& chart = *frame.Chart();
+        return chart.LoadState == ChartLoadState::Idle && !chart.ProdCode.empty() &&
+               chart.Graph->BarCount() > 0;
+    }
+
+    qm::testing::TempSettingsDir settings_;
+    qm::testsupport::TestPki pki_;
+    std::unique_ptr<qm::testsupport::SimProcess> sim_;
+    qm::testsupport::QuietLoginDialog dialog_;
+    QMdiArea area_;
+    QMdiArea* programArea_ = nullptr;
+};
+
+TEST_F(ChartWindows, EachWindowOpensFromItsMenuOrOpenerAndLoadsTheProductEntered)
+{
+    struct Case {
+        const char* opener; // a main-menu item, or the class the single-window desktop opens
+        const char* windowClass;
+        bool categoryFirst;
+    };
+    const Case cases[] = {
+        {"mnuPriceChartPro", "TfrmNewVQChart", true},
+        {"mnuPriceChartPro2", "TfrmNewVQChart2", false},
+        {nullptr, "TfrmNewVQChart3", true},
+    };
+    int32_t number = 0;
+    for (const Case& c : cases) {
+        TChartFrame* frame = nullptr;
+        if (c.opener) {
+            frame = OpenFromMenu(c.opener, c.windowClass);
+        } else {
+            frame = ChartFrameOf(qm::wm::OpenWindow(c.windowClass));
+        }
+        ASSERT_TRUE(frame) << c.windowClass;
+        EXPECT_STREQ(frame->parentWidget()->metaObject()->className(), c.windowClass);
+        EXPECT_EQ(frame->CategoryShown(), c.categoryFirst) << c.windowClass;
+        // Each opened window numbers one past the last.
+        EXPECT_EQ(frame->WindowNumber(), ++number) << c.windowClass;
+
+        Enter(*frame, "HSIZ6");
+        EXPECT_NE(frame->Chart()->LoadState, ChartLoadState::Idle) << c.windowClass;
+        EXPECT_FALSE(frame->CategoryShown());
+        ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); })) << c.windowClass;
+        auto* form = static_cast<qm::gui::Form*>(frame->parentWidget());
+        EXPECT_EQ(form->Caption().toStdString(), "<1 Min Chart-HSIZ6 Index Future Dec> - VQChart Analysis")
+            << c.windowClass;
+        // The RECORD grid lists the bars below its header.
+        EXPECT_EQ(frame->RecordGrid()->RowCount(), frame->Chart()->Graph->BarCount() + 1) << c.windowClass;
+
+        // The same product again is refused and changes nothing else.
+        frame->SetPanelText(0, QStringLiteral("kept"));
+        Enter(*frame, "HSIZ6");
+        EXPECT_EQ(frame->PanelText(0), QStringLiteral("kept")) << c.windowClass;
+    }
+}
+
+TEST_F(ChartWindows, TheSimsTradesMoveTheLastBarAndTheRecordGridFollows)
+{
+    TChartFrame* frame = OpenFromMenu("mnuPriceChartPro2", "TfrmNewVQChart2");
+    ASSERT_TRUE(frame);
+    Enter(*frame, "HSIZ6");
+    ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
+    const TNewVQChart& chart = *frame->Chart();
+    const auto lastBar = [&chart] {
+        const fmBars& bars = chart.Graph->Bars;
+        const int32_t last = chart.Graph->BarCount() - 1;
+        return std::make_pair(bars.date.data[last], bars.volume.data[last]);
+    };
+    const auto before = lastBar();
+    const int rows = frame->RecordGrid()->RowCount();
+    const QString lastRow = frame->RecordGrid()->Cell(4, rows - 1);
+    ASSERT_TRUE(PollEvents([&] { return lastBar() != before; })) << "no trade of the sim reached the chart";
+    ASSERT_TRUE(PollEvents([&] {
+        const int now = frame->RecordGrid()->RowCount();
+        return now > rows || frame->RecordGrid()->Cell(4, now - 1) != lastRow;
+    }));
+
+    // A full grid drops its oldest 1500 rows before the next live row.
+    frame->RecordGrid()->SetRowCount(2000);
+    frame->AddRecordRows(1, chart.Graph->BarCount() - 1);
+    EXPECT_EQ(frame->RecordGrid()->RowCount(), 501);
+}
+
+TEST_F(ChartWindows, ABlankBoxDoesNothingAndAnUnknownProductEndsWithAMessage)
+{
+    std::vector<std::string> said;
+    qm::test::RecordingIo io(said, qm::test::RecordingIo::kPopups);
+    SetCommonioHost(&io);
+    TChartFrame* frame = OpenFromMenu("mnuPriceChartPro2", "TfrmNewVQChart2");
+    ASSERT_TRUE(frame);
+    Enter(*frame, "   ");
+    EXPECT_EQ(frame->Chart()->LoadState, ChartLoadState::Idle);
+    EXPECT_EQ(frame->ProductBox()->text(), QStringLiteral("   "));
+
+    Enter(*frame, "NOSUCH");
+    EXPECT_NE(frame->Chart()->LoadState, ChartLoadState::Idle);
+    ASSERT_TRUE(PollEvents([frame] { return frame->Chart()->LoadState == ChartLoadState::Idle; }));
+    EXPECT_TRUE(frame->Chart()->ProdCode.empty());
+    ASSERT_TRUE(PollEvents([&said] { return !said.empty(); }));
+    // The window still takes a product after the failure.
+    Enter(*frame, "HSIZ6");
+    ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
+}
+
+TEST_F(ChartWindows, AFailingPollStepMakesTheProgramClose)
+{
+    TChartFrame* frame = OpenFromMenu("mnuPriceChartPro", "TfrmNewVQChart");
+    ASSERT_TRUE(frame);
+    bool later = false;
+    frame->Parts.pollPriceInfo = [] { throw std::runtime_error("price panel"); };
+    frame->Parts.tickerTableRefresh = [&later] { later = true; };
+    frame->Poll();
+    EXPECT_TRUE(IsFatalErrorSet());
+    EXPECT_FALSE(later) << "the steps after the failing one ran";
+    qm::testing::ResetCommonio();
+    frame->Parts.pollPriceInfo = nullptr;
+    frame->Poll();
+    EXPECT_TRUE(later);
+}
+
+} // namespace
