@@ -609,3 +609,13 @@ int TChartFrame::PanelWidth(int panel) const
 {
     return panel >= 0 && panel < kPanels ? panels_[panel]->width() : 0;
 }
+
+TChartFrame* MakeChartFrame(qm::gui::Form& form, const TChartFrameTraits& traits, bool userMode)
+{
+    auto* frame = new TChartFrame(form, traits, userMode);
+    auto* layout = new QVBoxLayout(&form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(frame);
+    form.resize(900, 600);
+    return frame;
+}

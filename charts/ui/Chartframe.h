@@ -180,3 +180,6 @@ class TChartFrame : public QWidget {
     bool prcModeShown_ = false;
     bool autoFollow_ = false;
 };
+
+// A frame filling `form`, made for one of the chart window classes.
+TChartFrame* MakeChartFrame(qm::gui::Form& form, const TChartFrameTraits& traits, bool userMode);

@@ -6,8 +6,6 @@
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 
-#include <QtWidgets/QBoxLayout>
-
 #include <algorithm>
 
 namespace {
@@ -30,16 +28,6 @@ constexpr TChartFrameTraits kPlainTraits{
 };
 
 constexpr TChartFrameTraits kTradingTraits{};
-
-TChartFrame* MakeFrame(qm::gui::Form& form, const TChartFrameTraits& traits, bool userMode)
-{
-    auto* frame = new TChartFrame(form, traits, userMode);
-    auto* layout = new QVBoxLayout(&form);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(frame);
-    form.resize(900, 600);
-    return frame;
-}
 
 // The opener's steps after the window is made: the category panel or the
 // chart, the chart's events, the number.
@@ -94,9 +82,15 @@ int32_t NextChartWindowNumber(const qm::gui::Form* opened)
     return highest + 1;
 }
 
+namespace {
+
+constexpr qm::gui::FormOptions kChartForm{.style = qm::gui::FormStyle::MdiChild,
+                                          .border = qm::gui::BorderStyle::Sizeable};
+
+} // namespace
+
 TfrmNewVQChart::TfrmNewVQChart(QWidget* owner, bool userMode)
-    : Form({.style = qm::gui::FormStyle::MdiChild, .border = qm::gui::BorderStyle::Sizeable}, owner),
-      frame_(MakeFrame(*this, kProTraits, userMode))
+    : TChartWindow(kProTraits, userMode, kChartForm, owner)
 {
     setObjectName(QStringLiteral("frmNewVQChart"));
 }
@@ -108,20 +102,8 @@ void TfrmNewVQChart::Register()
         [](TfrmNewVQChart& w, qm::wm::OpenForProductEvent& e) { w.Frame().SetProduct(e.product.Text()); });
 }
 
-void TfrmNewVQChart::FormClose(qm::gui::CloseAction& action)
-{
-    frame_->FormClose();
-    action = qm::gui::CloseAction::Free;
-}
-
-void TfrmNewVQChart::FormResize()
-{
-    frame_->FormResize();
-}
-
 TfrmNewVQChart2::TfrmNewVQChart2(QWidget* owner, bool userMode)
-    : Form({.style = qm::gui::FormStyle::MdiChild, .border = qm::gui::BorderStyle::Sizeable}, owner),
-      frame_(MakeFrame(*this, kPlainTraits, userMode))
+    : TChartWindow(kPlainTraits, userMode, kChartForm, owner)
 {
     setObjectName(QStringLiteral("frmNewVQChart2"));
 }
@@ -131,19 +113,8 @@ void TfrmNewVQChart2::Register()
     AnswerChartEvents<TfrmNewVQChart2>();
 }
 
-void TfrmNewVQChart2::FormClose(qm::gui::CloseAction& action)
-{
-    frame_->FormClose();
-    action = qm::gui::CloseAction::Free;
-}
-
-void TfrmNewVQChart2::FormResize()
-{
-    frame_->FormResize();
-}
-
 TfrmNewVQChart3::TfrmNewVQChart3(QWidget* owner, bool userMode)
-    : TfrmNewSinicism(owner), frame_(MakeFrame(*this, kTradingTraits, userMode))
+    : TChartWindow(kTradingTraits, userMode, owner)
 {
     setObjectName(QStringLiteral("frmNewVQChart3"));
 }
@@ -151,15 +122,4 @@ TfrmNewVQChart3::TfrmNewVQChart3(QWidget* owner, bool userMode)
 void TfrmNewVQChart3::Register()
 {
     AnswerChartEvents<TfrmNewVQChart3>();
-}
-
-void TfrmNewVQChart3::FormClose(qm::gui::CloseAction& action)
-{
-    frame_->FormClose();
-    action = qm::gui::CloseAction::Free;
-}
-
-void TfrmNewVQChart3::FormResize()
-{
-    frame_->FormResize();
 }

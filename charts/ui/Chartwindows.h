@@ -8,52 +8,53 @@
 #include "charts/ui/Sinicism.h"
 #include "platform/gui/Form.h"
 
-class TfrmNewVQChart : public qm::gui::Form {
+#include <utility>
+
+// What the three classes share over their different base forms: the frame
+// filling the form, handed the form's close and resize.
+template <class Base> class TChartWindow : public Base {
+  public:
+    TChartFrame& Frame() { return *frame_; }
+
+  protected:
+    template <class... BaseArgs>
+    TChartWindow(const TChartFrameTraits& traits, bool userMode, BaseArgs&&... base)
+        : Base(std::forward<BaseArgs>(base)...), frame_(MakeChartFrame(*this, traits, userMode))
+    {
+    }
+    void FormClose(qm::gui::CloseAction& action) override
+    {
+        frame_->FormClose();
+        action = qm::gui::CloseAction::Free;
+    }
+    void FormResize() override { frame_->FormResize(); }
+
+  private:
+    TChartFrame* frame_;
+};
+
+class TfrmNewVQChart : public TChartWindow<qm::gui::Form> {
     Q_OBJECT
 
   public:
     explicit TfrmNewVQChart(QWidget* owner = nullptr, bool userMode = true);
     static void Register();
-    TChartFrame& Frame() { return *frame_; }
-
-  protected:
-    void FormClose(qm::gui::CloseAction& action) override;
-    void FormResize() override;
-
-  private:
-    TChartFrame* frame_;
 };
 
-class TfrmNewVQChart2 : public qm::gui::Form {
+class TfrmNewVQChart2 : public TChartWindow<qm::gui::Form> {
     Q_OBJECT
 
   public:
     explicit TfrmNewVQChart2(QWidget* owner = nullptr, bool userMode = true);
     static void Register();
-    TChartFrame& Frame() { return *frame_; }
-
-  protected:
-    void FormClose(qm::gui::CloseAction& action) override;
-    void FormResize() override;
-
-  private:
-    TChartFrame* frame_;
 };
 
-class TfrmNewVQChart3 : public TfrmNewSinicism {
+class TfrmNewVQChart3 : public TChartWindow<TfrmNewSinicism> {
     Q_OBJECT
 
   public:
     explicit TfrmNewVQChart3(QWidget* owner = nullptr, bool userMode = true);
     static void Register();
-    TChartFrame& Frame() { return *frame_; }
-
-  protected:
-    void FormClose(qm::gui::CloseAction& action) override;
-    void FormResize() override;
-
-  private:
-    TChartFrame* frame_;
 };
 
 // The chart frame of a window of any of the three classes; null for

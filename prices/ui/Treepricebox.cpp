@@ -244,30 +244,28 @@ void TfrmTreePriceBox::BuildMenus()
             qm::wm::ShowOddLotTrade(code.c_str());
     });
     oddLot->setObjectName(QStringLiteral("mnuOddLotTradeInput"));
-    QAction* marketMaker = popPrice->addAction(QString(), this, [this] {
-        const std::string code = GetSelectedProduct();
-        if (code.empty())
-            return;
-        if (qm::gui::Form* window = qm::wm::OpenWindow("TfrmOrderEntryMM2")) {
-            qm::wm::OpenForProductEvent open{qm::wm::ProductCode(code.c_str())};
-            qm::wm::Deliver(*window, open);
-        }
-    });
+    // Opens a window of the class on the selected product.
+    const auto openForSelected = [this](const char* windowClass) {
+        return [this, windowClass] {
+            const std::string code = GetSelectedProduct();
+            if (code.empty())
+                return;
+            if (qm::gui::Form* window = qm::wm::OpenWindow(windowClass)) {
+                qm::wm::OpenForProductEvent open{qm::wm::ProductCode(code.c_str())};
+                qm::wm::Deliver(*window, open);
+            }
+        };
+    };
+    QAction* marketMaker = popPrice->addAction(QString(), this, openForSelected("TfrmOrderEntryMM2"));
     marketMaker->setObjectName(QStringLiteral("mnuNewOrderEntryMM"));
-    popPrice
-        ->addAction(QStringLiteral("Order Chart"), this,
-                    [this] {
-                        const std::string code = GetSelectedProduct();
-                        if (code.empty())
-                            return;
-                        if (qm::gui::Form* window = qm::wm::OpenWindow("TfrmOrderChart")) {
-                            qm::wm::OpenForProductEvent open{qm::wm::ProductCode(code.c_str())};
-                            qm::wm::Deliver(*window, open);
-                        }
-                    })
+    popPrice->addAction(QStringLiteral("Order Chart"), this, openForSelected("TfrmOrderChart"))
         ->setObjectName(QStringLiteral("mnuOrderChart"));
-    connect(popPrice, &QMenu::aboutToShow, this, [detail, oddLot, marketMaker] {
+    QAction* proChart = popPrice->addAction(QStringLiteral("VQ Chart Analysis (Pro)"), this,
+                                            openForSelected("TfrmNewVQChart"));
+    proChart->setObjectName(QStringLiteral("mnuPriceChartPro"));
+    connect(popPrice, &QMenu::aboutToShow, this, [detail, oddLot, marketMaker, proChart] {
         detail->setVisible(HasRight(Right::PriceDetail));
+        proChart->setVisible(HasRight(Right::ProChart));
         oddLot->setVisible(HasRight(Right::OddLotTradeInput));
         marketMaker->setVisible(HasRight(Right::MarketMaker));
     });

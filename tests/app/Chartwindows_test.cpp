@@ -29,6 +29,8 @@
 #include "session/Sessionreset.h"
 #include "shell/Mainloop.h"
 #include "shell/app/Folders.h"
+#include "shell/ui/Entrypoints.h"
+#include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Windowfactory.h"
 #include "tests/app/Programfixture.h"
@@ -176,6 +178,19 @@ TEST_F(ChartWindows, EachWindowOpensFromItsMenuOrOpenerAndLoadsTheProductEntered
         Enter(*frame, "HSIZ6");
         EXPECT_EQ(frame->PanelText(0), QStringLiteral("kept")) << c.windowClass;
     }
+}
+
+// What the Price Info list's "VQ Chart Analysis (Pro)" does with its product.
+TEST_F(ChartWindows, WindowOneOpenedForAProductShowsItsChart)
+{
+    qm::gui::Form* window = qm::wm::OpenWindow("TfrmNewVQChart");
+    ASSERT_TRUE(window);
+    qm::wm::OpenForProductEvent open{qm::wm::ProductCode("HSIZ6")};
+    qm::wm::Deliver(*window, open);
+    TChartFrame& frame = *ChartFrameOf(window);
+    EXPECT_FALSE(frame.CategoryShown());
+    EXPECT_EQ(frame.ProductBox()->text(), QStringLiteral("HSIZ6"));
+    EXPECT_TRUE(PollEvents([&frame] { return Loaded(frame); }));
 }
 
 TEST_F(ChartWindows, TheSimsTradesMoveTheLastBarAndTheRecordGridFollows)
