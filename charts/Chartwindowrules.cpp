@@ -1,6 +1,7 @@
 #include "charts/Chartwindowrules.h"
 
 #include "core/Langtext.h"
+#include "core/Textids.h"
 #include "ta/Fmdate.h"
 
 #include <cstdio>
@@ -30,21 +31,22 @@ std::string ChartTitle(const TChartTitleParts& p)
     const char* name = p.name.c_str();
     std::string title;
     if (p.interval == 1) {
-        title = Format("<%.50s-%.50s %.50s>", GetLangText(450), code, name);
+        title = Format("<%.50s-%.50s %.50s>", GetLangText(txt::TickerChart), code, name);
     } else if (p.interval == 86400) {
-        title = Format("<%.50s-%.50s %.*s>", GetLangText(2212), code, width, name);
+        title = Format("<%.50s-%.50s %.*s>", GetLangText(txt::DailyChart), code, width, name);
     } else if (p.interval != 0 && p.timeSharing) {
-        title = Format("<%.50s-%.50s %.*s>", GetLangText(2210), code, width, name);
+        title = Format("<%.50s-%.50s %.*s>", GetLangText(txt::TimeSharing), code, width, name);
     } else if (p.interval != 0) {
         title = Format("<%d %.50s-%.50s %.*s>", PeriodNumber(p.interval),
-                       GetLangText(p.interval >= 60 ? 1988 : 2114), code, width, name);
+                       GetLangText(p.interval >= 60 ? txt::MinChart : txt::SecChart), code, width, name);
     }
-    return title + (p.locked ? " * " : " - ") + Format("VQ%.50s", GetLangText(1987));
+    return title + (p.locked ? " * " : " - ") + Format("VQ%.50s", GetLangText(txt::ChartAnalysis));
 }
 
 std::string FreshChartCaption()
 {
-    return Format("VQ %.50s-<%d %.50s>", GetLangText(1987), PeriodNumber(60), GetLangText(1988));
+    return Format("VQ %.50s-<%d %.50s>", GetLangText(txt::ChartAnalysis), PeriodNumber(60),
+                  GetLangText(txt::MinChart));
 }
 
 TRecordGridPlan PlanRecordGrid(int32_t barCount)
@@ -69,9 +71,10 @@ bool IsTickLayout(int32_t interval)
 std::vector<std::string> RecordHeader(int32_t interval)
 {
     if (IsTickLayout(interval))
-        return {GetLangText(2003), GetLangText(2051), GetLangText(2052)};
-    return {GetLangText(2047), GetLangText(2048), GetLangText(2049),
-            GetLangText(2050), GetLangText(2051), GetLangText(2052)};
+        return {GetLangText(txt::ChartSettingPrice), GetLangText(txt::ChartVolume),
+                GetLangText(txt::ChartTime)};
+    return {GetLangText(txt::ChartOpen),  GetLangText(txt::ChartHigh),   GetLangText(txt::ChartLow),
+            GetLangText(txt::ChartClose), GetLangText(txt::ChartVolume), GetLangText(txt::ChartTime)};
 }
 
 std::vector<std::string> RecordCells(const fmBars& bars, int32_t bar, int32_t interval, int32_t decimals)

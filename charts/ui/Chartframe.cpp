@@ -9,6 +9,7 @@
 #include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "core/Rights.h"
+#include "core/Textids.h"
 #include "links/Pricedata.h"
 #include "links/Pricetick.h"
 #include "orders/ui/Ordertbl.h"
@@ -170,7 +171,7 @@ void TChartFrame::CreateSecondPass()
     windowNumber_ = 100;
     form_.SetCaption(QString::fromStdString(FreshChartCaption()));
     pageControl_->setCurrentIndex(0);
-    SetPanelText(1, QString::fromUtf8(GetLangText(2127)));
+    SetPanelText(1, QString::fromUtf8(GetLangText(txt::AllDataForReferenceOnly)));
     ShowCategoryPanel(true);
 }
 
@@ -250,8 +251,8 @@ void TChartFrame::RefreshChart(bool full)
         return;
     Guarded("Chart RefreshChart Exception: ", [&] {
         const bool hasChart = chart->Graph->BaseChartAdded;
-        SetPanelText(
-            0, Formatted("%.100s: %d", GetLangText(2027), hasChart ? chart->Graph->GetCrossHairBar() : 0));
+        SetPanelText(0, Formatted("%.100s: %d", GetLangText(txt::Bar),
+                                  hasChart ? chart->Graph->GetCrossHairBar() : 0));
         if (full)
             UpdateChartTitle(chart->Interval);
     });
@@ -267,7 +268,7 @@ void TChartFrame::ChartWebReadyUpdate()
 
 void TChartFrame::ShowLoading()
 {
-    SetPanelText(0, QString::fromUtf8(GetLangText(1509)));
+    SetPanelText(0, QString::fromUtf8(GetLangText(txt::Loading)));
 }
 
 void TChartFrame::FilterOrders(const std::string& code)
@@ -554,7 +555,8 @@ void TChartFrame::RefreshPrcModeData()
     if (traits_.statusSkipsDerivatives && (type == 1 || type == 2 || type == 3 || type == 5))
         return;
     const std::string notice = Trimmed16(product->StatusText, sizeof product->StatusText);
-    SetPanelText(1, QString::fromStdString(notice.empty() ? std::string(GetLangText(2127)) : notice));
+    SetPanelText(1, QString::fromStdString(
+                        notice.empty() ? std::string(GetLangText(txt::AllDataForReferenceOnly)) : notice));
     const std::string note = Trimmed16(product->NoteText, sizeof product->NoteText);
     char text[256] = {};
     if (product->ShowNote && !note.empty())
