@@ -15,7 +15,7 @@ int32_t PeriodNumber(int32_t interval)
 
 namespace {
 
-std::string Format(const char* format, auto... args)
+std::string TitleText(const char* format, auto... args)
 {
     char text[512];
     std::snprintf(text, sizeof text, format, args...);
@@ -31,22 +31,22 @@ std::string ChartTitle(const TChartTitleParts& p)
     const char* name = p.name.c_str();
     std::string title;
     if (p.interval == 1) {
-        title = Format("<%.50s-%.50s %.50s>", GetLangText(txt::TickerChart), code, name);
+        title = TitleText("<%.50s-%.50s %.50s>", GetLangText(txt::TickerChart), code, name);
     } else if (p.interval == 86400) {
-        title = Format("<%.50s-%.50s %.*s>", GetLangText(txt::DailyChart), code, width, name);
+        title = TitleText("<%.50s-%.50s %.*s>", GetLangText(txt::DailyChart), code, width, name);
     } else if (p.interval != 0 && p.timeSharing) {
-        title = Format("<%.50s-%.50s %.*s>", GetLangText(txt::TimeSharing), code, width, name);
+        title = TitleText("<%.50s-%.50s %.*s>", GetLangText(txt::TimeSharing), code, width, name);
     } else if (p.interval != 0) {
-        title = Format("<%d %.50s-%.50s %.*s>", PeriodNumber(p.interval),
-                       GetLangText(p.interval >= 60 ? txt::MinChart : txt::SecChart), code, width, name);
+        title = TitleText("<%d %.50s-%.50s %.*s>", PeriodNumber(p.interval),
+                          GetLangText(p.interval >= 60 ? txt::MinChart : txt::SecChart), code, width, name);
     }
-    return title + (p.locked ? " * " : " - ") + Format("VQ%.50s", GetLangText(txt::ChartAnalysis));
+    return title + (p.locked ? " * " : " - ") + TitleText("VQ%.50s", GetLangText(txt::ChartAnalysis));
 }
 
 std::string FreshChartCaption()
 {
-    return Format("VQ %.50s-<%d %.50s>", GetLangText(txt::ChartAnalysis), PeriodNumber(60),
-                  GetLangText(txt::MinChart));
+    return TitleText("VQ %.50s-<%d %.50s>", GetLangText(txt::ChartAnalysis), PeriodNumber(60),
+                     GetLangText(txt::MinChart));
 }
 
 TRecordGridPlan PlanRecordGrid(int32_t barCount)
@@ -81,10 +81,10 @@ std::vector<std::string> RecordCells(const fmBars& bars, int32_t bar, int32_t in
 {
     if (bar < 0 || bar >= bars.size)
         return {};
-    const auto price = [decimals](double value) { return Format("%.*f", decimals, value); };
+    const auto price = [decimals](double value) { return TitleText("%.*f", decimals, value); };
     char time[64] = {};
     fmFormatDateInterval(bars.date.data[bar], "yyyy/mm/dd/hh:mm:ss", time, interval);
-    const std::string volume = Format("%.*f", 0, bars.volume.data[bar]);
+    const std::string volume = TitleText("%.*f", 0, bars.volume.data[bar]);
     if (IsTickLayout(interval))
         return {price(bars.close.data[bar]), volume, time};
     return {price(bars.open.data[bar]),

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int32_t kTen = 1767232800; // 2026-01-01 10:00:00 in Hong Kong
+constexpr int32_t kFoldTen = 1767232800; // 2026-01-01 10:00:00 in Hong Kong
 
 TTickerData Trade(int32_t time, int32_t price, int32_t qty = 1, const char* code = "HSIZ6",
                   int16_t source = kDealSourceNormal)
@@ -57,7 +57,7 @@ TEST(TickerFold, TradesOfOneBarPeriodReachTheChartAsOneUpdate)
     for (const Case& c : cases) {
         TChartTickerQueue queue;
         for (int32_t second : c.seconds)
-            ASSERT_TRUE(queue.Accept(Trade(kTen + second, 100 + second), "HSIZ6")) << c.what;
+            ASSERT_TRUE(queue.Accept(Trade(kFoldTen + second, 100 + second), "HSIZ6")) << c.what;
         EXPECT_EQ(Drain(queue, c.period).size(), c.updates) << c.what;
         EXPECT_EQ(queue.Size(), 0u) << c.what;
     }
@@ -67,8 +67,8 @@ TEST(TickerFold, AnUpdateOpensAtTheFirstTradeAndClosesAtTheLastWithTheSummedQuan
 {
     TChartTickerQueue queue;
     for (const TTickerData& trade :
-         {Trade(kTen + 1, 20010, 2), Trade(kTen + 20, 20050, 3), Trade(kTen + 40, 19990, 1),
-          Trade(kTen + 59, 20020, 4), Trade(kTen + 61, 20100, 7)})
+         {Trade(kFoldTen + 1, 20010, 2), Trade(kFoldTen + 20, 20050, 3), Trade(kFoldTen + 40, 19990, 1),
+          Trade(kFoldTen + 59, 20020, 4), Trade(kFoldTen + 61, 20100, 7)})
         queue.Accept(trade, "HSIZ6");
     TFoldedTrades folded;
     ASSERT_TRUE(queue.Fold(60, TickerFoldRule::LogForeignSource, folded));
@@ -77,7 +77,7 @@ TEST(TickerFold, AnUpdateOpensAtTheFirstTradeAndClosesAtTheLastWithTheSummedQuan
     EXPECT_EQ(folded.low, 19990);
     EXPECT_EQ(folded.close, 20020);
     EXPECT_EQ(folded.quantity, 10);
-    EXPECT_EQ(folded.time, kTen + 59);
+    EXPECT_EQ(folded.time, kFoldTen + 59);
     EXPECT_EQ(folded.code, "HSIZ6");
     // The next minute's trade waits for the next pass.
     EXPECT_EQ(queue.Size(), 1u);
@@ -91,13 +91,13 @@ TEST(TickerFold, OnlyNormalAndAuctionTradesOfTheChartedProductQueue)
         bool queued;
     };
     const Case cases[] = {
-        {Trade(kTen, 1, 1, "HSIZ6", kDealSourceNormal), "HSIZ6", true},
-        {Trade(kTen, 1, 1, "HSIZ6", kDealSourceAuction), "HSIZ6", true},
-        {Trade(kTen, 1, 1, "HSIZ6", 5), "HSIZ6", false},
-        {Trade(kTen, 1, 1, "HSIF7"), "HSIZ6", false},
-        {Trade(kTen, 1, 1, "HSIZ6"), "", false},
+        {Trade(kFoldTen, 1, 1, "HSIZ6", kDealSourceNormal), "HSIZ6", true},
+        {Trade(kFoldTen, 1, 1, "HSIZ6", kDealSourceAuction), "HSIZ6", true},
+        {Trade(kFoldTen, 1, 1, "HSIZ6", 5), "HSIZ6", false},
+        {Trade(kFoldTen, 1, 1, "HSIF7"), "HSIZ6", false},
+        {Trade(kFoldTen, 1, 1, "HSIZ6"), "", false},
         // 16 characters compared: a longer chart code matches its first 16.
-        {Trade(kTen, 1, 1, "ABCDEFGHIJKLMNOP"), "ABCDEFGHIJKLMNOPQ", true},
+        {Trade(kFoldTen, 1, 1, "ABCDEFGHIJKLMNOP"), "ABCDEFGHIJKLMNOPQ", true},
     };
     for (const Case& c : cases) {
         TChartTickerQueue queue;
@@ -111,7 +111,7 @@ TEST(TickerFold, TheQueueGrowsByAThousandAndEmptiesOnClear)
     TChartTickerQueue queue;
     EXPECT_EQ(queue.Capacity(), 1000u);
     for (int i = 0; i < 1001; ++i)
-        queue.Accept(Trade(kTen, 1), "HSIZ6");
+        queue.Accept(Trade(kFoldTen, 1), "HSIZ6");
     EXPECT_EQ(queue.Capacity(), 2000u);
     queue.Clear();
     TFoldedTrades folded;
@@ -122,7 +122,7 @@ TEST(TickerFold, ARecordWithoutATimeIsDroppedUnderThePlainWindowsRule)
 {
     const auto fill = [](TChartTickerQueue& queue) {
         queue.Accept(Trade(0, 7), "HSIZ6");
-        queue.Accept(Trade(kTen + 1, 9), "HSIZ6");
+        queue.Accept(Trade(kFoldTen + 1, 9), "HSIZ6");
     };
     TChartTickerQueue plain;
     fill(plain);
@@ -139,14 +139,14 @@ TEST(TickerFold, ARecordWithoutATimeIsDroppedUnderThePlainWindowsRule)
 
 TEST(TickerFold, ThePassTimerFallsDueEveryQuarterSecond)
 {
-    qm::FakeClock clock(kTen);
+    qm::FakeClock clock(kFoldTen);
     qm::ScopedClock scoped(clock);
     TChartTickerQueue queue;
     EXPECT_FALSE(queue.FoldDue());
-    clock.SetMilliseconds(int64_t{kTen} * 1000 + 250);
+    clock.SetMilliseconds(int64_t{kFoldTen} * 1000 + 250);
     EXPECT_TRUE(queue.FoldDue());
     EXPECT_FALSE(queue.FoldDue()); // re-armed from now
-    clock.SetMilliseconds(int64_t{kTen} * 1000 + 500);
+    clock.SetMilliseconds(int64_t{kFoldTen} * 1000 + 500);
     EXPECT_TRUE(queue.FoldDue());
 }
 
