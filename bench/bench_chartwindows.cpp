@@ -46,7 +46,8 @@ QMdiArea& Area()
         made->resize(1600, 900);
         made->show();
         qm::gui::SetMdiArea(made);
-        InstallChartsUi();
+        static qm::Installation program;
+        InstallChartsUi(program);
         return made;
     }();
     return *area;

@@ -67,6 +67,7 @@ bool PollEvents(const std::function<bool()>& done, int seconds = kChartWaitSecon
 // service and a market that trades) through the program's main loop.
 class ChartWindows : public qm::testsupport::ProgramStateTest {
   protected:
+    qm::Installation reinstalled_;
     void SetUp() override
     {
         const qm::testsupport::TestCert cert = pki_.IssueLoopbackServer();
@@ -86,8 +87,9 @@ class ChartWindows : public qm::testsupport::ProgramStateTest {
         qm::gui::SetMdiArea(&area_);
         qm::testing::ResetSession();
         LoginStatusSink = &dialog_;
-        // The session's reset cleared the hooks: the program sets them again.
-        InstallFolders();
+        // The session's reset cleared the hooks: the program sets them again,
+        // its consumers over the first installation's until the test ends.
+        InstallFolders(reinstalled_);
         MainLoopInit();
         char password[] = "demo1";
         SetLoginHosts(host.c_str(), "", "", "DEMO1", password, false, false, "", -1, false);

@@ -80,7 +80,6 @@ const Waiting kWaiting[] = {
     {"TLinkCheckHooks.showCtpLoginBoxWhenDue", kFuturesGateway},
     {"TMainWindowHooks.ctpSpreadOrdersWorking", kFuturesGateway},
     {"TLoginModuleHooks.chartDdeServer", kChartWeb},
-    {"TLoginMainHooks.broadcastChartWebReady", kChartWeb},
     {"TOptionHooks.chartWebDomain", kChartWeb},
     {"TMainWindowHooks.priceAlertsActive", kAlerts},
     {"TMccHooks.fiAlertCheckAcc", kAlerts},
