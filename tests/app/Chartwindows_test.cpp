@@ -226,7 +226,7 @@ TEST_F(ChartWindows, ABlankBoxDoesNothingAndAnUnknownProductEndsWithAMessage)
 {
     std::vector<std::string> said;
     qm::test::RecordingIo io(said, qm::test::RecordingIo::kPopups);
-    SetCommonioHost(&io);
+    qm::SeamToken recording = qm::CommonioHost.Install(io);
     TChartFrame* frame = OpenFromMenu("mnuPriceChartPro2", "TfrmNewVQChart2");
     ASSERT_TRUE(frame);
     Enter(*frame, "   ");
