@@ -144,7 +144,9 @@ const std::vector<I>& Items()
          RULE(HasRight(Right::PriceCharts) || HasRight(Right::PriceChartsSecond))},
         {"mnuPriceChartPro", "mnuTrade", txt::VqChartAnalysisProMenu, "VQ Chart Analysis (Pro)", I::Item,
          true, "TfrmNewVQChart", RULE(HasRight(Right::ProChart))},
-        {"mnuPriceChartPro2", "mnuTrade", txt::NoText, "Rirur Ozuro Zud 2", I::Item, true, "TfrmNewVQChart2"},
+        // The plain chart window is a test item: shown with the test menu only.
+        {"mnuPriceChartPro2", "mnuTrade", txt::NoText, "Rirur Ozuro Zud 2", I::Item, true, "TfrmNewVQChart2",
+         RULE(s.testMenu)},
         {"mnuSepInputTrade", "mnuTrade", txt::NoText, "-", I::Separator, true, nullptr,
          RULE(Shown(v, "mnuInputTrade") || Shown(v, "mnuInputOddLotTrade"))},
         {"mnuInputTrade", "mnuTrade", txt::NoText, "I&nput Trade", I::Item, true, nullptr, Never},

@@ -498,6 +498,7 @@ void TChartFrame::RecordGridFormat(int32_t interval)
         grid.SetColCount(static_cast<int>(header.size()));
         grid.SetRowCount(plan.rows);
         grid.SetFixedRows(1);
+        grid.SetFixedCols(0);
         grid.SetFixedFontColor(0x008000);
         grid.SetFixedColor(0xC0C0C0);
         WriteRecordRow(grid, 0, header);
@@ -588,6 +589,12 @@ void TChartFrame::FormResize()
 {
     Guarded("Chart FormResize Exception: ",
             [this] { btnDisclaimer_->move(statusBar_->width() - kDisclaimerFromRight, 3); });
+}
+
+void TChartFrame::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FormResize();
 }
 
 void TChartFrame::FormClose()

@@ -135,6 +135,10 @@ class TChartFrame : public QWidget {
 
     TChartFrameParts Parts;
 
+  protected:
+    // The disclaimer link keeps its place at the status bar's right end.
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
     void BuildControls();
     void CreateSecondPass();
