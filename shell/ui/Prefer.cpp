@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -634,8 +633,8 @@ void InstallPreferences(qm::Installation& program)
 
 void ShowPreferDialog()
 {
-    static QPointer<TfrmPrefer> dialog;
-    if (!dialog)
-        dialog = new TfrmPrefer(MainForm());
-    dialog->Execute();
+    // Made for each showing, so that it holds every page the folders have
+    // added by then and loads the values afresh.
+    TfrmPrefer dialog(MainForm());
+    dialog.Execute();
 }
