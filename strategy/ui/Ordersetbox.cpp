@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDateTime>
 #include <QGroupBox>
@@ -134,7 +135,10 @@ TOrderSettingOwner::TOrderSettingOwner(std::shared_ptr<TStoreOrderStore> store)
 
 TOrderSettingOwner::~TOrderSettingOwner()
 {
-    delete dialog_.data();
+    // The installation that owns this may outlive the application at exit,
+    // when a widget can no longer be destroyed; the process ends then anyway.
+    if (QCoreApplication::instance())
+        delete dialog_.data();
 }
 
 TOrderSetting::TOrderSetting(TStoreOrderStore& store, QWidget* owner)
