@@ -9,12 +9,14 @@ namespace qm {
 
 // The places where a poll step must wait for the user.
 enum class TModalInPoll {
-    CliPollException,      // a link's poll failed: the user is told before the next link is polled
-    LoginPollException,    // a step of the login state machine failed
-    SystemSwitchRefused,   // a switch to another trading system was refused by the server
-    PasswordCipherFailure, // the stored session secrets could not be encrypted or decrypted
-    ReloginCountdown,      // the trade link was lost: relogin now or not
-    CutMarginConfirm,      // the cut-margin process asks before each delete or close it sends
+    CliPollException,       // a link's poll failed: the user is told before the next link is polled
+    LoginPollException,     // a step of the login state machine failed
+    SystemSwitchRefused,    // a switch to another trading system was refused by the server
+    PasswordCipherFailure,  // the stored session secrets could not be encrypted or decrypted
+    ReloginCountdown,       // the trade link was lost: relogin now or not
+    CutMarginConfirm,       // the cut-margin process asks before each delete or close it sends
+    PriceAlertSplitConfirm, // a price alert's hit asks whether activating applies to the rest of a split
+                            // order
 };
 
 // Marks a running poll step; the main loop holds one around each slot.
