@@ -64,7 +64,7 @@ class AlertDesk {
             TAccOrder order{};
             order.OrderNo = n;
             order.Status = 2;
-            CodeOf((n - 1) % kProducts, reinterpret_cast<char(&)[16]>(order.ProdCode));
+            CodeOf((n - 1) % kProducts, order.ProdCode);
             ClientAcc.AccOrderList->AddRecord(order);
         }
         for (int i = 0; alerts && i < kPriceAlertCapacity; ++i) {
