@@ -3,6 +3,7 @@
 #include "core/Datachgsteps.h"
 #include "core/Loopsteps.h"
 #include "prices/Ddeprcsvr.h"
+#include "prices/Pricealertdata.h"
 
 void InstallPrices(qm::Installation& program)
 {
@@ -14,4 +15,9 @@ void InstallPrices(qm::Installation& program)
     AddFreeStep("DdePrcSvrClose", {.follows = {"ProdDevFree"}}, DdePrcSvrClose);
     AddFreeStep("DdePrcSvrFree", {.follows = {"DdePrcSvrClose"}, .precedes = {"FreeApprovalData"}},
                 DdePrcSvrFree);
+    // Lists that cannot be made leave the alerts off; the window then holds none.
+    AddInitStep("PriceAlertInit", {.follows = {"DdePrcSvrInit"}, .precedes = {"InitServerNavigation"}},
+                [] { (void)PriceAlertInit(); });
+    AddFreeStep("PriceAlertFree", {.follows = {"DdePrcSvrClose"}, .precedes = {"DdePrcSvrFree"}},
+                PriceAlertFree);
 }

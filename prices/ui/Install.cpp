@@ -1,8 +1,12 @@
 #include "prices/ui/Install.h"
 
+#include "core/Loopsteps.h"
 #include "prices/Ddeprcsvr.h"
+#include "prices/Pricealertdata.h"
 #include "prices/ui/Fxfuture.h"
 #include "prices/ui/Longprice.h"
+#include "prices/ui/Pricealert.h"
+#include "prices/ui/Pricealertsetting.h"
 #include "prices/ui/Pricedepth.h"
 #include "prices/ui/Pricedetail.h"
 #include "prices/ui/Pricequerydlg.h"
@@ -10,6 +14,7 @@
 #include "prices/ui/Tickerbox.h"
 #include "prices/ui/Treepricebox.h"
 #include "shell/Datachg.h"
+#include "shell/Shareddlgs.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Sharedwindows.h"
@@ -32,6 +37,28 @@ void AddPriceSharedWindows()
     ReachSharedWindow<TradeClassLoadedEvent>("PriceTree", visible);
 }
 
+// A hit plays the new-approval sound and shows itself in the open window.
+class TAlertWindowHost : public TPriceAlertHost {
+  public:
+    void PlayHitSound() override { qm::wm::PlayPriceAlertSound(); }
+    void ReloadAlertWindow() override
+    {
+        if (TfrmPriceAlert* window = PriceAlertWindow())
+            window->ReloadGrids();
+    }
+};
+
+// The alerts run only while their window exists; the main window's close,
+// logout and the system switches ask them first.
+void InstallPriceAlerts()
+{
+    static TAlertWindowHost host;
+    SetPriceAlertHost(&host);
+    InstallPriceAlertSetting();
+    qm::loop::AddPollStep("PriceAlert", {.follows = {"AccMgn"}, .precedes = {"ReplyMsg"}}, PriceAlertPoll);
+    MainWindowHooks().priceAlertsActive = WarnActiveAlerts;
+}
+
 } // namespace
 
 void InstallPricesUi(qm::Installation& program)
@@ -47,6 +74,7 @@ void InstallPricesUi(qm::Installation& program)
         TfrmPriceQuery::Register();
         TfrmTreePriceBox::Register();
         TfrmTicker2::Register();
+        TfrmPriceAlert::Register();
         InstallPriceTreeDialog();
         return true;
     }();
@@ -58,4 +86,5 @@ void InstallPricesUi(qm::Installation& program)
     };
     main.ddePrcSvrRefreshAll = DdePrcSvrRefreshAll;
     CreateFXFutHint();
+    InstallPriceAlerts();
 }
