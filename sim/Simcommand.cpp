@@ -6,6 +6,7 @@
 #include <ctime>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 #include "core/Wiretags.h"
 #include "sim/Simctpcommand.h"
@@ -81,6 +82,23 @@ bool ParseControlCommand(const std::string& line, SimControl& control, std::stri
             return true;
         }
         error = "last <product> <price above 0>";
+    } else if (verb == "price") {
+        // The last price, then none or all three of bid, ask and quantity.
+        std::vector<int32_t> figures;
+        if (in >> control.target) {
+            for (int32_t figure = 0; !(in >> std::ws).eof();) {
+                if (!ReadInt(in, 1, INT32_MAX, figure))
+                    break;
+                figures.push_back(figure);
+            }
+        }
+        if (in.eof() && (figures.size() == 1 || figures.size() == 4)) {
+            control.value = figures[0];
+            if (figures.size() == 4)
+                control.touch = {figures[1], figures[2], figures[3]};
+            return true;
+        }
+        error = "price <product> <last> [<bid> <ask> <qty>], each above 0";
     } else if (verb == "drop" || verb == "stop" || verb == "start" || verb == "garbage") {
         if (in >> control.target)
             return true;

@@ -12,6 +12,9 @@
 //                                       the level (1.0 = 100 %), or lifts it
 //   last <product> <price>              the market trades there (scaled price):
 //                                       stops trigger, crossing orders fill
+//   price <product> <last> [<bid> <ask> <qty>]
+//                                       as last, with the best bid and ask and
+//                                       the trade's quantity
 //   drop <server>                       closes the server's connections
 //   stop <server> / start <server>      closes its connections and listener /
 //                                       listens again on the same port
@@ -29,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/Simmarket.h"
 #include "sim/Simwire.h"
 
 namespace qm::sim {
@@ -48,9 +52,10 @@ bool ParseMarginCallCommand(const std::string& line, SimMarginCall& call, std::s
 
 // A command that acts on the broker itself rather than pushing a message.
 struct SimControl {
-    std::string verb;   // last, drop, stop, start, garbage, slow, refuse, ctp
-    std::string target; // the server, the product of `last`, or the futures command
+    std::string verb;   // last, price, drop, stop, start, garbage, slow, refuse, ctp
+    std::string target; // the server, the product of `last` and `price`, or the futures command
     int64_t value = 0;  // the price, the delay in ms or the seconds
+    SimTouch touch{};   // the rest of `price`
 };
 // True for a control line (`error` says why when it is malformed).
 bool ParseControlCommand(const std::string& line, SimControl& control, std::string& error);

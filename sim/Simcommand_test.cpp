@@ -151,6 +151,11 @@ TEST(SimCommandTest, ControlLinesActOnTheNamedServersAndTheMarket)
         {"last HSIF6 20500", ""},
         {"last NONE 1", "no product"},
         {"last HSIF6 0", "last"},
+        {"price HSIF6 20500", ""},
+        {"price HSIF6 20500 20499 20502 7", ""},
+        {"price HSIF6 20500 20499", "price"},
+        {"price HSIF6 20500 20499 20502 7 9", "price"},
+        {"price NONE 1", "no product"},
         {"market 1", nullptr},
     };
     for (const auto& c : cases) {

@@ -13,9 +13,9 @@ void SimControls::AddTradeServer(const std::string& name, SimTradeServer& server
 
 std::string SimControls::Apply(const SimControl& control)
 {
-    if (control.verb == "last") {
-        if (trades_.empty() ||
-            !trades_.front()->SetLastPrice(control.target, static_cast<int32_t>(control.value)))
+    if (control.verb == "last" || control.verb == "price") {
+        if (trades_.empty() || !trades_.front()->SetLastPrice(
+                                   control.target, static_cast<int32_t>(control.value), control.touch))
             return "no product " + control.target + " in the market";
         return {};
     }

@@ -142,14 +142,18 @@ void SimMarket::Advance(int64_t nowMs)
         Walk(watched[cursor_++ % watched.size()]);
 }
 
-bool SimMarket::SetLast(const std::string& code, int32_t price)
+bool SimMarket::SetLast(const std::string& code, int32_t price, const SimTouch& touch)
 {
     const auto found = products_.find(code);
     if (found == products_.end() || price <= 0)
         return false;
     Product& product = found->second;
     DrawBook(product, price, false);
-    PrintTrade(product, price, product.lot);
+    if (touch.bid > 0 && !product.quote.bids.empty())
+        product.quote.bids.front().price = touch.bid;
+    if (touch.ask > 0 && !product.quote.asks.empty())
+        product.quote.asks.front().price = touch.ask;
+    PrintTrade(product, price, touch.qty > 0 ? touch.qty : product.lot);
     return true;
 }
 

@@ -21,6 +21,14 @@ namespace qm::sim {
 // Levels of each side of a book; the price update shows the first five.
 constexpr int kSimBookLevels = 10;
 
+// The best prices and the trade quantity a price command sets beside the
+// last price; 0 leaves the value as the book is drawn.
+struct SimTouch {
+    int32_t bid = 0;
+    int32_t ask = 0;
+    int32_t qty = 0;
+};
+
 class SimMarket {
   public:
     explicit SimMarket(uint32_t seed = 1) : random_(seed) {}
@@ -53,9 +61,10 @@ class SimMarket {
     bool AnyWatched() const;
 
     // The trade price of the product becomes `price`: a trade prints there
-    // and the book is drawn again around it. False for an unknown product or
-    // a price of 0 or less.
-    bool SetLast(const std::string& code, int32_t price);
+    // (of `touch.qty`, else a lot) and the book is drawn again around it,
+    // its best prices set from `touch` when given. False for an unknown
+    // product or a price of 0 or less.
+    bool SetLast(const std::string& code, int32_t price, const SimTouch& touch = {});
     // An order filled `qty` at `price` against the book: the quantity leaves
     // the level of the other side ('B': a buy takes from the asks) and the
     // fill prints as a trade.

@@ -109,6 +109,10 @@ TEST(SimMarketTest, AFillTakesTheLevelAndPrintsTheTradeAndOnlyWatchedProductsWal
     EXPECT_EQ(book.bids.front().price, 20099);
     EXPECT_EQ(book.asks.front().price, 20101);
     EXPECT_FALSE(market.SetLast("NONE", 1));
+    ASSERT_TRUE(market.SetLast("AAA", 20200, {20150, 20250, 30}));
+    EXPECT_EQ(book.bids.front().price, 20150);
+    EXPECT_EQ(book.asks.front().price, 20250);
+    EXPECT_EQ(book.trades.front().quantity, 30);
 
     market.SetRate(10);
     market.Watch("BBB", 1);

@@ -124,10 +124,10 @@ void SimTradeServer::Poll()
     });
 }
 
-bool SimTradeServer::SetLastPrice(const std::string& product, int32_t price)
+bool SimTradeServer::SetLastPrice(const std::string& product, int32_t price, const SimTouch& touch)
 {
     SimTradeLogic::Outbox out;
-    const bool known = logic_.SetLastPrice(product, price, out);
+    const bool known = logic_.SetLastPrice(product, price, out, touch);
     Deliver(out);
     return known;
 }

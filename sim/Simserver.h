@@ -75,9 +75,10 @@ class SimTradeServer : public SimFaultTarget {
     void SendToAll(uint16_t id, uint8_t msgClass, const std::vector<uint8_t>& body);
     // Bytes outside any frame to every connection (a malformed message).
     void SendRawToAll(const std::vector<uint8_t>& bytes);
-    // Moves a product's last price: the market trades there, stops trigger
-    // and orders that cross the book fill. False for an unknown product.
-    bool SetLastPrice(const std::string& product, int32_t price);
+    // Moves a product's last price (and its best prices and trade quantity
+    // when given): the market trades there, stops trigger and orders that
+    // cross the book fill. False for an unknown product.
+    bool SetLastPrice(const std::string& product, int32_t price, const SimTouch& touch = {});
     // Fills part of a working order at its price; false when it is not open.
     bool FillPart(const std::string& account, int32_t orderNo, int32_t qty);
     // A new business date (yyyymmdd) to every connection.

@@ -607,9 +607,10 @@ void SimTradeLogic::OnClosed(int connection)
     sessions_.erase(session);
 }
 
-bool SimTradeLogic::SetLastPrice(const std::string& product, int32_t price, Outbox& out)
+bool SimTradeLogic::SetLastPrice(const std::string& product, int32_t price, Outbox& out,
+                                 const SimTouch& touch)
 {
-    if (!market_->SetLast(product, price))
+    if (!market_->SetLast(product, price, touch))
         return false;
     MatchMarket(out);
     return true;

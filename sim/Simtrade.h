@@ -76,7 +76,7 @@ class SimTradeLogic : private SimBookListener {
     SimMarket& Market() { return *market_; }
     // A new last price: the market trades there, stops it reaches trigger and
     // orders that cross the book fill. False for an unknown product.
-    bool SetLastPrice(const std::string& product, int32_t price, Outbox& out);
+    bool SetLastPrice(const std::string& product, int32_t price, Outbox& out, const SimTouch& touch = {});
     // Matches the orders of every account in each product whose market
     // moved since the last call; the pushes go to the sessions of the account.
     void MatchMarket(Outbox& out);

@@ -13,11 +13,15 @@
 #include "prices/ui/Pricetreedlg.h"
 #include "prices/ui/Tickerbox.h"
 #include "prices/ui/Treepricebox.h"
+#include "session/Multiswitch.h"
+#include "session/Switchsystem.h"
 #include "shell/Datachg.h"
 #include "shell/Shareddlgs.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Sharedwindows.h"
+
+#include <functional>
 
 namespace {
 
@@ -48,6 +52,16 @@ class TAlertWindowHost : public TPriceAlertHost {
     }
 };
 
+// A session may end (a switch to another system or trade server) while no
+// spread order works, no strategy runs and no price alert runs.
+bool SessionMayEnd()
+{
+    const TMainWindowHooks& main = MainWindowHooks();
+    const auto busy = [](const std::function<bool()>& hook) { return hook && hook(); };
+    return !busy(main.ctpSpreadOrdersWorking) && !busy(main.strategiesRunning) &&
+           !busy(main.priceAlertsActive);
+}
+
 // The alerts run only while their window exists; the main window's close,
 // logout and the system switches ask them first.
 void InstallPriceAlerts()
@@ -57,6 +71,8 @@ void InstallPriceAlerts()
     InstallPriceAlertSetting();
     qm::loop::AddPollStep("PriceAlert", {.follows = {"AccMgn"}, .precedes = {"ReplyMsg"}}, PriceAlertPoll);
     MainWindowHooks().priceAlertsActive = WarnActiveAlerts;
+    SwitchSystemHooks.switchAllowed = SessionMayEnd;
+    MultiSwitchHooks.switchAllowed = SessionMayEnd;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/Langtext.h"
 #include "core/Textids.h"
 #include "platform/gui/Captionbtns.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Registry.h"
@@ -29,11 +30,6 @@ constexpr TColor kAlertHeaderBack = 0xC0C0C0;
 QString Utf8(const std::string& text)
 {
     return QString::fromUtf8(text.c_str());
-}
-
-QString LangText(TextId id)
-{
-    return QString::fromUtf8(GetLangText(id));
 }
 
 } // namespace
@@ -222,17 +218,17 @@ void TfrmPriceAlert::BuildMenus()
 
 void TfrmPriceAlert::UpdateLanguage()
 {
-    SetCaption(LangText(txt::PriceAlertCaption));
-    mnuAdd->setText(LangText(txt::AddAlert));
-    mnuDelete->setText(LangText(txt::DeleteAlert));
-    mnuChange->setText(LangText(txt::ChangeAlertMenu));
-    mnuRun->setText(LangText(txt::AlertRun));
-    mnuStop->setText(LangText(txt::AlertStop));
-    mnuRunAll->setText(LangText(txt::AlertRunAll));
-    mnuStopAll->setText(LangText(txt::AlertStopAll));
-    mnuDeleteAlerted->setText(LangText(txt::DeleteAlert));
-    mnuDeleteAll->setText(LangText(txt::BulkDelete));
-    btnHelp->SetHint(0, LangText(txt::Help));
+    SetCaption(qm::gui::LangText(txt::PriceAlertCaption));
+    mnuAdd->setText(qm::gui::LangText(txt::AddAlert));
+    mnuDelete->setText(qm::gui::LangText(txt::DeleteAlert));
+    mnuChange->setText(qm::gui::LangText(txt::ChangeAlertMenu));
+    mnuRun->setText(qm::gui::LangText(txt::AlertRun));
+    mnuStop->setText(qm::gui::LangText(txt::AlertStop));
+    mnuRunAll->setText(qm::gui::LangText(txt::AlertRunAll));
+    mnuStopAll->setText(qm::gui::LangText(txt::AlertStopAll));
+    mnuDeleteAlerted->setText(qm::gui::LangText(txt::DeleteAlert));
+    mnuDeleteAll->setText(qm::gui::LangText(txt::BulkDelete));
+    btnHelp->SetHint(0, qm::gui::LangText(txt::Help));
     active_.UpdateLanguage();
     triggered_.UpdateLanguage();
     ReloadGrids();

@@ -9,6 +9,7 @@
 #include "links/Pricereq.h"
 #include "links/Pricetext.h"
 #include "links/Valuetext.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
 #include "shell/Datachg.h"
 #include "shell/ui/Sharedwindows.h"
@@ -33,11 +34,6 @@ namespace {
 
 constexpr double kLivePriceInterval = 0.5;
 constexpr char kSettingWindow[] = "PriceAlertSetting";
-
-QString SettingText(TextId id)
-{
-    return QString::fromUtf8(GetLangText(id));
-}
 
 std::string NormalizedCode(const QLineEdit* edit)
 {
@@ -171,27 +167,27 @@ void TfrmPriceAlertSetting::BuildControls()
 
 void TfrmPriceAlertSetting::SetTexts()
 {
-    SetCaption(SettingText(txt::PriceAlertSettings));
-    lblProdCode->setText(SettingText(txt::AlertProductId));
-    lblUpLevel->setText(SettingText(txt::AboveOrEqual));
-    lblDownLevel->setText(SettingText(txt::BelowOrEqual));
+    SetCaption(qm::gui::LangText(txt::PriceAlertSettings));
+    lblProdCode->setText(qm::gui::LangText(txt::AlertProductId));
+    lblUpLevel->setText(qm::gui::LangText(txt::AboveOrEqual));
+    lblDownLevel->setText(qm::gui::LangText(txt::BelowOrEqual));
     const TextId sides[4] = {txt::AlertSettingLast, txt::AlertSettingBid, txt::AlertSettingAsk, txt::LQty};
     for (size_t side = 0; side < 4; ++side)
-        rbnSide[side]->setText(SettingText(sides[side]));
-    lblAction->setText(SettingText(txt::AlertSettingAction));
+        rbnSide[side]->setText(qm::gui::LangText(sides[side]));
+    lblAction->setText(qm::gui::LangText(txt::AlertSettingAction));
     cboAction->clear();
-    cboAction->addItem(SettingText(txt::AlertPopupMessage));
+    cboAction->addItem(qm::gui::LangText(txt::AlertPopupMessage));
     if (MayActivateOrders()) {
-        cboAction->addItem(SettingText(txt::AlertActivateOrder));
-        cboAction->addItem(SettingText(txt::AlertPopupAndActivate));
+        cboAction->addItem(qm::gui::LangText(txt::AlertActivateOrder));
+        cboAction->addItem(qm::gui::LangText(txt::AlertPopupAndActivate));
     }
     cboAction->setCurrentIndex(-1);
-    cbxOrder[0]->setText(SettingText(txt::BlotterOrderNo));
+    cbxOrder[0]->setText(qm::gui::LangText(txt::BlotterOrderNo));
     for (int32_t place = 1; place < kAlertLinkedOrders; ++place)
         cbxOrder[size_t(place)]->setText(QString::number(place + 1));
-    chkStopStatus->setText(SettingText(txt::AlertAutoStart));
-    btnAdd->setText(SettingText(txt::AddAlert));
-    btnCancel->setText(SettingText(txt::Cancel));
+    chkStopStatus->setText(qm::gui::LangText(txt::AlertAutoStart));
+    btnAdd->setText(qm::gui::LangText(txt::AddAlert));
+    btnCancel->setText(qm::gui::LangText(txt::Cancel));
 }
 
 void TfrmPriceAlertSetting::ResetFields()
@@ -229,7 +225,7 @@ void TfrmPriceAlertSetting::FillFromAlert(const TPriceAlertData& alert)
     for (int32_t place = 0; place < kAlertLinkedOrders; ++place)
         SetLinkedOrder(place, alert.LinkOrder[place]);
     UpdateOrderControls();
-    btnAdd->setText(SettingText(txt::ChangeAlertButton));
+    btnAdd->setText(qm::gui::LangText(txt::ChangeAlertButton));
     chkStopStatus->setChecked(true);
 }
 

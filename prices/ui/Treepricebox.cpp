@@ -16,6 +16,7 @@
 #include "platform/web/Webbrowser.h"
 #include "prices/Markettitle.h"
 #include "prices/Pricesort.h"
+#include "prices/ui/Pricealert.h"
 #include "prices/ui/Pricedepth.h"
 #include "prices/ui/Pricedetail.h"
 #include "prices/ui/Pricetbl.h"
@@ -263,11 +264,20 @@ void TfrmTreePriceBox::BuildMenus()
     QAction* proChart = popPrice->addAction(QStringLiteral("VQ Chart Analysis (Pro)"), this,
                                             openForSelected("TfrmNewVQChart"));
     proChart->setObjectName(QStringLiteral("mnuPriceChartPro"));
-    connect(popPrice, &QMenu::aboutToShow, this, [detail, oddLot, marketMaker, proChart] {
+    QAction* addAlert = popPrice->addAction(QString(), this, [this] {
+        const std::string code = GetSelectedProduct();
+        if (!code.empty())
+            OpenPriceAlertSettingFor(code);
+    });
+    addAlert->setObjectName(QStringLiteral("mnuAddPriceAlert"));
+    connect(popPrice, &QMenu::aboutToShow, this, [detail, oddLot, marketMaker, proChart, addAlert] {
         detail->setVisible(HasRight(Right::PriceDetail));
         proChart->setVisible(HasRight(Right::ProChart));
         oddLot->setVisible(HasRight(Right::OddLotTradeInput));
         marketMaker->setVisible(HasRight(Right::MarketMaker));
+        addAlert->setVisible(HasRight(Right::PriceAlert));
+        // Alerts live with their window: without it there is nothing to add to.
+        addAlert->setEnabled(PriceAlertWindow() != nullptr);
     });
     for (QAction* action : popPrice->actions())
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -322,6 +332,8 @@ void TfrmTreePriceBox::ApplyCaptions()
                           txt::MarketMakerEnterOrder};
     for (int i = 0; i < actions.size() && i < int(std::size(ids)); ++i)
         actions[i]->setText(qm::gui::LangText(ids[i]));
+    if (auto* addAlert = popPrice->findChild<QAction*>(QStringLiteral("mnuAddPriceAlert")))
+        addAlert->setText(qm::gui::LangText(txt::AddPriceAlert));
     popEditColumn->actions().front()->setText(qm::gui::LangText(txt::EditColumns));
 }
 
