@@ -34,9 +34,6 @@ constexpr char kActiveNode[] = "AlertNode";
 constexpr char kAlertedSection[] = "PriceAlertedList";
 constexpr char kAlertedNode[] = "AlertedNode";
 
-TPriceAlertHost gDefaultAlertHost;
-TPriceAlertHost* gAlertHost = &gDefaultAlertHost;
-
 // Gives new alerts and every node read from the settings their numbers.
 int32_t gNextAlertNo = 1;
 // A pass may wait for the user (the split-order question); a pass that
@@ -152,7 +149,7 @@ void Trigger(TPriceAlertData alert, int32_t figure)
     alert.AlertStatus = 1;
     alert.Running = 0;
     alert.AlertTime = static_cast<int32_t>(GetNow());
-    gAlertHost->PlayHitSound();
+    PriceAlertHost->PlayHitSound();
     // The alert keeps its subscription: it moves from one list to the other.
     (void)PriceAlertList->DeleteByKey(&alert.No);
     AddTriggered(alert);
@@ -267,16 +264,6 @@ void ReadList(const TRegIniFile& ini, TPriceAlertList& list, const char* section
 
 } // namespace
 
-void SetPriceAlertHost(TPriceAlertHost* host)
-{
-    gAlertHost = host ? host : &gDefaultAlertHost;
-}
-
-TPriceAlertHost& PriceAlertHost()
-{
-    return *gAlertHost;
-}
-
 int PriceAlertInit()
 {
     PriceAlertList = std::make_unique<TPriceAlertList>(kPriceAlertCapacity, 0);
@@ -348,7 +335,7 @@ void PriceAlertPoll()
     }
     gAlertPassRunning = false;
     if (changed)
-        gAlertHost->ReloadAlertWindow();
+        PriceAlertHost->ReloadAlertWindow();
     if (dropped)
         QueuePopupMsg(GetLangText(txt::PriceAlertOrderCanceled), "");
 }

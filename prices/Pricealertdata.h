@@ -13,6 +13,7 @@
 // Everything runs on the GUI thread.
 #pragma once
 
+#include "base/seam/Seam.h"
 #include "core/Keylist.h"
 
 #include <cstddef>
@@ -67,9 +68,7 @@ class TPriceAlertHost {
     // The price alert window, when open, reloads both its grids.
     virtual void ReloadAlertWindow() {}
 };
-// nullptr installs the default.
-void SetPriceAlertHost(TPriceAlertHost* host);
-TPriceAlertHost& PriceAlertHost();
+inline qm::Seam<TPriceAlertHost> PriceAlertHost{"PriceAlertHost"};
 
 // 0, or -1 when a list cannot be made.
 int PriceAlertInit();

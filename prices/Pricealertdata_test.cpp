@@ -46,17 +46,17 @@ class PriceAlerts : public qm::test::AccountTest {
         SetRegRoot("quelmont");
         SetRegUser("alerts@test");
         ASSERT_EQ(PriceAlertInit(), 0);
-        SetPriceAlertHost(&recorder_);
-        SetReplyMsgHost(&recorder_);
-        qm::SetCommonioHost(&io_);
+        alertHost_ = PriceAlertHost.Install(recorder_);
+        replyHost_ = ReplyMsgHost.Install(recorder_);
+        commonioHost_ = qm::CommonioHost.Install(io_);
         hsi_ = &Add(qm::test::MakeProduct("HSIZ6", 0));
         stock_ = &Add(qm::test::MakeProduct("00005", 2));
     }
     void TearDown() override
     {
-        qm::SetCommonioHost(nullptr);
-        SetReplyMsgHost(nullptr);
-        SetPriceAlertHost(nullptr);
+        commonioHost_.Release();
+        replyHost_.Release();
+        alertHost_.Release();
         PriceAlertFree();
         TRegIniPtr ini = OpenUserIni();
         ini->EraseSection("PriceAlert");
@@ -97,6 +97,9 @@ class PriceAlerts : public qm::test::AccountTest {
     }
 
     AlertRecorder recorder_;
+    qm::SeamToken alertHost_;
+    qm::SeamToken replyHost_;
+    qm::SeamToken commonioHost_;
     std::vector<std::string> said_;
     qm::test::RecordingIo io_{said_, qm::test::RecordingIo::kPopups | qm::test::RecordingIo::kBoxes};
     TProduct* hsi_ = nullptr;

@@ -64,10 +64,9 @@ bool SessionMayEnd()
 
 // The alerts run only while their window exists; the main window's close,
 // logout and the system switches ask them first.
-void InstallPriceAlerts()
+void InstallPriceAlerts(qm::Installation& program)
 {
-    static TAlertWindowHost host;
-    SetPriceAlertHost(&host);
+    program.Install<TAlertWindowHost>(PriceAlertHost);
     InstallPriceAlertSetting();
     qm::loop::AddPollStep("PriceAlert", {.follows = {"AccMgn"}, .precedes = {"ReplyMsg"}}, PriceAlertPoll);
     MainWindowHooks().priceAlertsActive = WarnActiveAlerts;
@@ -102,5 +101,5 @@ void InstallPricesUi(qm::Installation& program)
     };
     main.ddePrcSvrRefreshAll = DdePrcSvrRefreshAll;
     CreateFXFutHint();
-    InstallPriceAlerts();
+    InstallPriceAlerts(program);
 }

@@ -59,10 +59,10 @@ class PriceAlertWindowTest : public qm::test::PriceStoreTest {
         SetRegRoot("quelmont");
         SetRegUser("alerts");
         SetLanguage(LANG_ENGLISH);
-        InstallPricesUi();
+        InstallPricesUi(installed_);
         TfrmPriceAlert::Register(); // the saved program state forgets the classes after each test
         ASSERT_EQ(PriceAlertInit(), 0);
-        qm::SetCommonioHost(&io_);
+        commonioHost_ = qm::CommonioHost.Install(io_);
         area_.resize(1000, 700);
         area_.show();
         qm::gui::SetMdiArea(&area_);
@@ -81,8 +81,9 @@ class PriceAlertWindowTest : public qm::test::PriceStoreTest {
         }
         UserLoginStatus = UserStatus::Idle;
         qm::gui::SetMdiArea(nullptr);
-        qm::SetCommonioHost(nullptr);
+        commonioHost_.Release();
         PriceAlertFree();
+        installed_.Clear();
         SetRegUser("");
         PriceStoreTest::TearDown();
         ASSERT_EQ(system(("rm -rf " + dir_).c_str()), 0);
@@ -119,6 +120,8 @@ class PriceAlertWindowTest : public qm::test::PriceStoreTest {
         return cells;
     }
 
+    qm::Installation installed_;
+    qm::SeamToken commonioHost_;
     std::string dir_;
     std::vector<std::string> said_;
     qm::test::RecordingIo io_{said_, qm::test::RecordingIo::kBoxes};
