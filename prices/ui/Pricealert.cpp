@@ -10,7 +10,7 @@
 #include "platform/gui/Menus.h"
 #include "platform/gui/Registry.h"
 #include "prices/ui/Pricealertsetting.h"
-#include "shell/Webopeners.h"
+#include "services/Webopeners.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 
