@@ -95,7 +95,7 @@ class AlertDesk {
             product.TradeQty[0] = 1 + static_cast<int32_t>(random_() % 100);
         }
     }
-    int32_t Running() const { return PriceAlertList->Count(); }
+    int32_t Running() const { return PriceAlertList()->Count(); }
 
   private:
     std::mt19937 random_{7};

@@ -15,6 +15,7 @@ void InstallPrices(qm::Installation& program)
     AddFreeStep("DdePrcSvrClose", {.follows = {"ProdDevFree"}}, DdePrcSvrClose);
     AddFreeStep("DdePrcSvrFree", {.follows = {"DdePrcSvrClose"}, .precedes = {"FreeApprovalData"}},
                 DdePrcSvrFree);
+    program.Install<TPriceAlertStore>(PriceAlertStore);
     // Lists that cannot be made leave the alerts off; the window then holds none.
     AddInitStep("PriceAlertInit", {.follows = {"DdePrcSvrInit"}, .precedes = {"InitServerNavigation"}},
                 [] { (void)PriceAlertInit(); });

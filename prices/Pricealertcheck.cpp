@@ -94,7 +94,7 @@ std::string CheckAlertEntry(const TAlertEntry& entry)
 
 int SubmitAlertEntry(int32_t no, const TAlertEntry& entry, uint8_t running)
 {
-    if (!PriceAlertList || !CheckAlertEntry(entry).empty())
+    if (!PriceAlertList() || !CheckAlertEntry(entry).empty())
         return -1;
     const TProduct* product = FindProduct(entry.code.c_str());
     const int32_t decimals = product ? product->Decimals : 0;

@@ -127,8 +127,8 @@ TEST_F(AlertEntryCheck, AnAcceptedEntryBecomesAnAlertAndARefusedOneNothing)
     TAlertEntry entry{
         "HSIZ6", kAlertSideAsk, "", "19000", kAlertActionPopupAndActivate, {123, 126, -1, -1, -1}};
     ASSERT_EQ(SubmitAlertEntry(-1, entry, 1), 0);
-    ASSERT_EQ(PriceAlertList->Count(), 1);
-    const TPriceAlertData alert = *PriceAlertList->At(0);
+    ASSERT_EQ(PriceAlertList()->Count(), 1);
+    const TPriceAlertData alert = *PriceAlertList()->At(0);
     EXPECT_EQ(alert.DownLevel, 19000);
     EXPECT_EQ(alert.UpLevel, 0);
     EXPECT_EQ(alert.LinkOrder[1], 126);
@@ -136,7 +136,7 @@ TEST_F(AlertEntryCheck, AnAcceptedEntryBecomesAnAlertAndARefusedOneNothing)
 
     entry.downText = "20001";
     EXPECT_EQ(SubmitAlertEntry(alert.No, entry, 0), -1);
-    EXPECT_EQ(PriceAlertList->At(0)->DownLevel, 19000);
+    EXPECT_EQ(PriceAlertList()->At(0)->DownLevel, 19000);
     EXPECT_EQ(InactiveOrdersOf("HSIZ6"), (std::vector<int32_t>{123, 126}));
 }
 

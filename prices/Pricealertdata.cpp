@@ -20,9 +20,6 @@
 #include <string>
 #include <vector>
 
-std::unique_ptr<TPriceAlertList> PriceAlertList;
-std::unique_ptr<TPriceAlertList> PriceAlertedList;
-
 namespace {
 
 constexpr uint8_t kAlertActivateRequest = 8;
@@ -31,14 +28,8 @@ constexpr int32_t kMaxStoredDecimals = 9;
 
 constexpr char kActiveSection[] = "PriceAlert";
 constexpr char kActiveNode[] = "AlertNode";
-constexpr char kAlertedSection[] = "PriceAlertedList";
+constexpr char kAlertedSection[] = "PriceAlertedList()";
 constexpr char kAlertedNode[] = "AlertedNode";
-
-// Gives new alerts and every node read from the settings their numbers.
-int32_t gNextAlertNo = 1;
-// A pass may wait for the user (the split-order question); a pass that
-// would start meanwhile waits for the next step instead.
-bool gAlertPassRunning = false;
 
 bool IsNoValue(int32_t figure)
 {
@@ -130,9 +121,9 @@ void ActivateLinkedOrders(const TPriceAlertData& alert)
 // A full triggered list gives its oldest record up for the newest hit.
 void AddTriggered(const TPriceAlertData& alert)
 {
-    if (PriceAlertedList->Count() >= kPriceAlertCapacity)
-        (void)RemovePriceAlert(*PriceAlertedList, PriceAlertedList->At(0)->No);
-    (void)PriceAlertedList->AddRecord(alert);
+    if (PriceAlertedList()->Count() >= kPriceAlertCapacity)
+        (void)RemovePriceAlert(*PriceAlertedList(), PriceAlertedList()->At(0)->No);
+    (void)PriceAlertedList()->AddRecord(alert);
 }
 
 void Trigger(TPriceAlertData alert, int32_t figure)
@@ -151,7 +142,7 @@ void Trigger(TPriceAlertData alert, int32_t figure)
     alert.AlertTime = static_cast<int32_t>(GetNow());
     PriceAlertHost->PlayHitSound();
     // The alert keeps its subscription: it moves from one list to the other.
-    (void)PriceAlertList->DeleteByKey(&alert.No);
+    (void)PriceAlertList()->DeleteByKey(&alert.No);
     AddTriggered(alert);
 }
 
@@ -252,7 +243,7 @@ void ReadList(const TRegIniFile& ini, TPriceAlertList& list, const char* section
     for (int32_t i = 0; i < count && met < stored && list.Count() < kPriceAlertCapacity; ++i) {
         const std::string name = NodeName(section, node, i);
         TPriceAlertData alert{};
-        alert.No = gNextAlertNo++;
+        alert.No = PriceAlertStore->nextNo++;
         if (!ini.SectionExists(name))
             continue;
         ++met;
@@ -266,11 +257,11 @@ void ReadList(const TRegIniFile& ini, TPriceAlertList& list, const char* section
 
 int PriceAlertInit()
 {
-    PriceAlertList = std::make_unique<TPriceAlertList>(kPriceAlertCapacity, 0);
-    PriceAlertedList = std::make_unique<TPriceAlertList>(kPriceAlertCapacity, 0);
-    gNextAlertNo = 1;
-    if (PriceAlertList->Capacity() < kPriceAlertCapacity ||
-        PriceAlertedList->Capacity() < kPriceAlertCapacity) {
+    PriceAlertStore->active = std::make_unique<TPriceAlertList>(kPriceAlertCapacity, 0);
+    PriceAlertStore->triggered = std::make_unique<TPriceAlertList>(kPriceAlertCapacity, 0);
+    PriceAlertStore->nextNo = 1;
+    if (PriceAlertList()->Capacity() < kPriceAlertCapacity ||
+        PriceAlertedList()->Capacity() < kPriceAlertCapacity) {
         PriceAlertFree();
         return -1;
     }
@@ -279,8 +270,8 @@ int PriceAlertInit()
 
 void PriceAlertFree()
 {
-    PriceAlertList.reset();
-    PriceAlertedList.reset();
+    PriceAlertStore->active.reset();
+    PriceAlertStore->triggered.reset();
 }
 
 bool AlertFigure(const TProduct& product, int8_t side, int32_t& figure)
@@ -305,35 +296,35 @@ bool AlertFigure(const TProduct& product, int8_t side, int32_t& figure)
 
 void PriceAlertPoll()
 {
-    if (!PriceAlertList || !PriceAlertedList || !PriceList || gAlertPassRunning)
+    if (!PriceAlertList() || !PriceAlertedList() || !PriceList || PriceAlertStore->passRunning)
         return;
-    gAlertPassRunning = true;
+    PriceAlertStore->passRunning = true;
     bool changed = false;
     bool dropped = false;
     // Alerts leave the list as they hit: the pass walks the numbers it began with.
     std::vector<int32_t> numbers;
-    numbers.reserve(static_cast<size_t>(PriceAlertList->Count()));
-    for (int32_t i = 0; i < PriceAlertList->Count(); ++i)
-        numbers.push_back(PriceAlertList->At(i)->No);
+    numbers.reserve(static_cast<size_t>(PriceAlertList()->Count()));
+    for (int32_t i = 0; i < PriceAlertList()->Count(); ++i)
+        numbers.push_back(PriceAlertList()->At(i)->No);
     TOrderNumbers orders;
     // Only hits leave, so an alert is mostly where the walk expects it.
     int32_t expectedAt = 0;
     const auto isAt = [](int32_t index, int32_t no) {
-        return index < PriceAlertList->Count() && PriceAlertList->At(index)->No == no;
+        return index < PriceAlertList()->Count() && PriceAlertList()->At(index)->No == no;
     };
     try {
         for (int32_t no : numbers) {
             TPriceAlertData* alert =
-                isAt(expectedAt, no) ? PriceAlertList->At(expectedAt) : PriceAlertList->FindRecord(&no);
+                isAt(expectedAt, no) ? PriceAlertList()->At(expectedAt) : PriceAlertList()->FindRecord(&no);
             changed = CheckAlert(alert, orders, dropped) || changed;
             if (isAt(expectedAt, no))
                 ++expectedAt;
         }
     } catch (...) {
-        gAlertPassRunning = false;
+        PriceAlertStore->passRunning = false;
         throw;
     }
-    gAlertPassRunning = false;
+    PriceAlertStore->passRunning = false;
     if (changed)
         PriceAlertHost->ReloadAlertWindow();
     if (dropped)
@@ -344,14 +335,14 @@ int AddPriceAlert(int32_t no, const char* code, double upLevel, double downLevel
                   const int32_t (&linkOrders)[kAlertLinkedOrders], int32_t decimals, int32_t tick,
                   uint8_t running)
 {
-    if (!PriceAlertList || !PriceAlertedList)
+    if (!PriceAlertList() || !PriceAlertedList())
         return -1;
-    const bool replaces = no != -1 && PriceAlertList->Exists(&no);
+    const bool replaces = no != -1 && PriceAlertList()->Exists(&no);
     // A change of an alert already in the list needs no room.
-    if (!replaces && PriceAlertList->Count() >= kPriceAlertCapacity)
+    if (!replaces && PriceAlertList()->Count() >= kPriceAlertCapacity)
         return -1;
     TPriceAlertData alert{};
-    alert.No = replaces ? no : gNextAlertNo++;
+    alert.No = replaces ? no : PriceAlertStore->nextNo++;
     std::memcpy(alert.ProdCode, code, strnlen(code, sizeof alert.ProdCode));
     const int32_t productDecimals = GetProductDecimals(qm::CodeText(alert.ProdCode).c_str());
     alert.UpLevel = PriceToInt(upLevel, productDecimals);
@@ -363,8 +354,8 @@ int AddPriceAlert(int32_t no, const char* code, double upLevel, double downLevel
     alert.TickSize = tick;
     alert.Running = running;
     if (replaces)
-        return PriceAlertList->ReplaceByKey(&alert.No, alert) == 0 ? 0 : -1;
-    return PriceAlertList->AddRecord(alert) == 0 ? 0 : -1;
+        return PriceAlertList()->ReplaceByKey(&alert.No, alert) == 0 ? 0 : -1;
+    return PriceAlertList()->AddRecord(alert) == 0 ? 0 : -1;
 }
 
 void ActivateOrderByNo(int32_t orderNo)
@@ -388,10 +379,10 @@ void ActivateOrderByNo(int32_t orderNo)
 
 bool AnyAlertRunning()
 {
-    if (!PriceAlertList)
+    if (!PriceAlertList())
         return false;
-    for (int32_t i = 0; i < PriceAlertList->Count(); ++i)
-        if (PriceAlertList->At(i)->Running)
+    for (int32_t i = 0; i < PriceAlertList()->Count(); ++i)
+        if (PriceAlertList()->At(i)->Running)
             return true;
     return false;
 }
@@ -422,44 +413,44 @@ void RemoveAllPriceAlerts(TPriceAlertList& list)
 
 void SavePriceAlerts()
 {
-    if (!PriceAlertList || !PriceAlertedList)
+    if (!PriceAlertList() || !PriceAlertedList())
         return;
     TRegIniPtr ini = OpenUserIni();
     if (!ini)
         return;
-    WriteList(*ini, *PriceAlertList, kActiveSection, kActiveNode);
-    WriteList(*ini, *PriceAlertedList, kAlertedSection, kAlertedNode);
+    WriteList(*ini, *PriceAlertList(), kActiveSection, kActiveNode);
+    WriteList(*ini, *PriceAlertedList(), kAlertedSection, kAlertedNode);
     if (!CloseIni(std::move(ini)))
         WriteLog("Price alerts not saved");
 }
 
 void LoadPriceAlerts()
 {
-    if (!PriceAlertList || !PriceAlertedList)
+    if (!PriceAlertList() || !PriceAlertedList())
         return;
-    RemoveAllPriceAlerts(*PriceAlertList);
+    RemoveAllPriceAlerts(*PriceAlertList());
     const TRegIniPtr ini = OpenUserIni();
     if (!ini)
         return;
-    ReadList(*ini, *PriceAlertList, kActiveSection, kActiveNode);
-    ReadList(*ini, *PriceAlertedList, kAlertedSection, kAlertedNode);
+    ReadList(*ini, *PriceAlertList(), kActiveSection, kActiveNode);
+    ReadList(*ini, *PriceAlertedList(), kAlertedSection, kAlertedNode);
 }
 
 void ClosePriceAlerts()
 {
     SavePriceAlerts();
-    if (PriceAlertList)
-        RemoveAllPriceAlerts(*PriceAlertList);
-    if (PriceAlertedList)
-        RemoveAllPriceAlerts(*PriceAlertedList);
-    gNextAlertNo = 1;
+    if (PriceAlertList())
+        RemoveAllPriceAlerts(*PriceAlertList());
+    if (PriceAlertedList())
+        RemoveAllPriceAlerts(*PriceAlertedList());
+    PriceAlertStore->nextNo = 1;
 }
 
 namespace qm::testing {
 
 int32_t NextPriceAlertNo()
 {
-    return gNextAlertNo;
+    return PriceAlertStore->nextNo;
 }
 
 } // namespace qm::testing

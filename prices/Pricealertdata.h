@@ -53,10 +53,28 @@ static_assert(sizeof(TPriceAlertData) == 72 && offsetof(TPriceAlertData, No) == 
 
 using TPriceAlertList = __TSingleKeyList<TPriceAlertData, 72, int32_t, 4, 0, kKeyUnique, 1>;
 
+// The alert lists and their numbering: the program's installation owns
+// them; a test that installs nothing works on the seam's own.
+class TPriceAlertStore {
+  public:
+    virtual ~TPriceAlertStore() = default;
+    std::unique_ptr<TPriceAlertList> active;
+    std::unique_ptr<TPriceAlertList> triggered;
+    int32_t nextNo = 1;       // gives new alerts and every node read its number
+    bool passRunning = false; // a pass may wait for the user; the next one then waits
+};
+inline qm::Seam<TPriceAlertStore> PriceAlertStore{"PriceAlertStore", qm::SeamNeed::Optional};
+
 // The active alerts (stopped and running) and the triggered ones; null
 // before PriceAlertInit and after PriceAlertFree.
-extern std::unique_ptr<TPriceAlertList> PriceAlertList;
-extern std::unique_ptr<TPriceAlertList> PriceAlertedList;
+inline TPriceAlertList* PriceAlertList()
+{
+    return PriceAlertStore->active.get();
+}
+inline TPriceAlertList* PriceAlertedList()
+{
+    return PriceAlertStore->triggered.get();
+}
 
 // What the alerts need of the windows. By default nothing is played and no
 // window is open.

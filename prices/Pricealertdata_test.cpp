@@ -60,7 +60,7 @@ class PriceAlerts : public qm::test::AccountTest {
         PriceAlertFree();
         TRegIniPtr ini = OpenUserIni();
         ini->EraseSection("PriceAlert");
-        ini->EraseSection("PriceAlertedList");
+        ini->EraseSection("PriceAlertedList()");
         EXPECT_TRUE(CloseIni(std::move(ini)));
         SetRegUser("");
         AccountTest::TearDown();
@@ -134,9 +134,9 @@ TEST_F(PriceAlerts, EachKindHitsAtOrBeyondItsLevelAndNeverWithoutAValue)
         const int32_t no = Alert("HSIZ6", c.up, c.down, c.side);
         hsi_->TradePrice[0] = hsi_->BidPrice[0] = hsi_->AskPrice[0] = c.figure;
         PriceAlertPoll();
-        EXPECT_EQ(PriceAlertedList->Exists(&no), c.hits);
-        EXPECT_NE(PriceAlertList->Exists(&no), c.hits);
-        RemoveAllPriceAlerts(*PriceAlertList);
+        EXPECT_EQ(PriceAlertedList()->Exists(&no), c.hits);
+        EXPECT_NE(PriceAlertList()->Exists(&no), c.hits);
+        RemoveAllPriceAlerts(*PriceAlertList());
     }
 }
 
@@ -145,10 +145,10 @@ TEST_F(PriceAlerts, AQuantityLevelIsScaledByThePriceDecimals)
     const int32_t no = Alert("00005", 50, 0, kAlertSideLastQty);
     stock_->TradeQty[0] = 4999;
     PriceAlertPoll();
-    EXPECT_TRUE(PriceAlertList->Exists(&no));
+    EXPECT_TRUE(PriceAlertList()->Exists(&no));
     stock_->TradeQty[0] = 5000;
     PriceAlertPoll();
-    EXPECT_TRUE(PriceAlertedList->Exists(&no));
+    EXPECT_TRUE(PriceAlertedList()->Exists(&no));
 }
 
 TEST_F(PriceAlerts, AHitShowsItsMessageAndMovesToTheTriggeredListInOrder)
@@ -161,9 +161,9 @@ TEST_F(PriceAlerts, AHitShowsItsMessageAndMovesToTheTriggeredListInOrder)
     hsi_->TradePrice[0] = 20100;
     PriceAlertPoll();
 
-    EXPECT_EQ(Numbers(*PriceAlertedList), (std::vector<int32_t>{first, second}));
-    EXPECT_EQ(Numbers(*PriceAlertList), std::vector<int32_t>{stopped});
-    const TPriceAlertData& hit = *PriceAlertedList->At(0);
+    EXPECT_EQ(Numbers(*PriceAlertedList()), (std::vector<int32_t>{first, second}));
+    EXPECT_EQ(Numbers(*PriceAlertList()), std::vector<int32_t>{stopped});
+    const TPriceAlertData& hit = *PriceAlertedList()->At(0);
     EXPECT_EQ(hit.AlertPrice, 20100);
     EXPECT_EQ(hit.AlertTime, 1781000000);
     EXPECT_EQ(hit.AlertStatus, 1);
@@ -188,7 +188,7 @@ TEST_F(PriceAlerts, AHitActivatesItsInactiveLinkedOrdersOnly)
     PriceAlertPoll();
     EXPECT_EQ(QueuedRequests(), (std::vector<std::pair<int32_t, uint8_t>>{{123, 8}, {125, 8}}));
     EXPECT_TRUE(recorder_.messages.empty()) << "activation alone shows no message";
-    EXPECT_TRUE(PriceAlertedList->Exists(&no));
+    EXPECT_TRUE(PriceAlertedList()->Exists(&no));
     EXPECT_TRUE(said_.empty());
 }
 
@@ -204,11 +204,11 @@ TEST_F(PriceAlerts, OrdersThatLeftTheAccountAreDroppedWithOneWarningPerPass)
 
     const std::string warning = GetLangText(txt::PriceAlertOrderCanceled);
     EXPECT_EQ(said_, std::vector<std::string>{warning});
-    const TPriceAlertData& kept = *PriceAlertList->FindRecord(&keeps);
+    const TPriceAlertData& kept = *PriceAlertList()->FindRecord(&keeps);
     EXPECT_EQ(std::vector<int32_t>(kept.LinkOrder, kept.LinkOrder + 5),
               (std::vector<int32_t>{123, -1, -1, -1, -1}));
     EXPECT_EQ(kept.AlertAction, kAlertActionPopupAndActivate);
-    EXPECT_EQ(PriceAlertList->FindRecord(&loses)->AlertAction, kAlertActionPopup);
+    EXPECT_EQ(PriceAlertList()->FindRecord(&loses)->AlertAction, kAlertActionPopup);
     EXPECT_EQ(recorder_.reloads, 1);
 
     hsi_->TradePrice[0] = 20100;
@@ -235,8 +235,8 @@ TEST_F(PriceAlerts, TheSplitQuestionHoldsTheOtherStepsAndAPassWaitsForTheNext)
     PriceAlertPoll();
     EXPECT_TRUE(heldUnderQuestion);
     EXPECT_EQ(QueuedRequests().size(), 1u);
-    EXPECT_EQ(Numbers(*PriceAlertedList).size(), 2u);
-    EXPECT_TRUE(PriceAlertedList->Exists(&waits));
+    EXPECT_EQ(Numbers(*PriceAlertedList()).size(), 2u);
+    EXPECT_TRUE(PriceAlertedList()->Exists(&waits));
 }
 
 TEST_F(PriceAlerts, AFullTriggeredListGivesUpItsOldestRecord)
@@ -245,12 +245,12 @@ TEST_F(PriceAlerts, AFullTriggeredListGivesUpItsOldestRecord)
         Alert("HSIZ6", 20100, 0);
     hsi_->TradePrice[0] = 20100;
     PriceAlertPoll();
-    ASSERT_EQ(PriceAlertedList->Count(), kPriceAlertCapacity);
+    ASSERT_EQ(PriceAlertedList()->Count(), kPriceAlertCapacity);
     const int32_t newest = Alert("HSIZ6", 20100, 0);
     PriceAlertPoll();
-    EXPECT_EQ(PriceAlertedList->Count(), kPriceAlertCapacity);
-    EXPECT_EQ(PriceAlertedList->At(0)->No, 2);
-    EXPECT_EQ(PriceAlertedList->At(kPriceAlertCapacity - 1)->No, newest);
+    EXPECT_EQ(PriceAlertedList()->Count(), kPriceAlertCapacity);
+    EXPECT_EQ(PriceAlertedList()->At(0)->No, 2);
+    EXPECT_EQ(PriceAlertedList()->At(kPriceAlertCapacity - 1)->No, newest);
 }
 
 TEST_F(PriceAlerts, AFullListRefusesANewAlertButTakesAChange)
@@ -260,7 +260,7 @@ TEST_F(PriceAlerts, AFullListRefusesANewAlertButTakesAChange)
     EXPECT_EQ(AddPriceAlert(-1, "HSIZ6", 20100, 0, 0, 0, kNoOrders, 0, 1, 0), -1);
     EXPECT_EQ(AddPriceAlert(5, "HSIZ6", 20200, 19000, kAlertSideBid, 0, kNoOrders, 0, 1, 1), 0);
     const int32_t five = 5;
-    const TPriceAlertData& changed = *PriceAlertList->FindRecord(&five);
+    const TPriceAlertData& changed = *PriceAlertList()->FindRecord(&five);
     EXPECT_EQ(changed.No, 5);
     EXPECT_EQ(changed.UpLevel, 20200);
     EXPECT_EQ(changed.DownLevel, 19000);
@@ -273,7 +273,7 @@ TEST_F(PriceAlerts, OnlyARunningAlertHoldsBackAClose)
     const int32_t no = Alert("HSIZ6", 20100, 0, kAlertSideLast, kAlertActionPopup, kNoOrders, 0);
     EXPECT_FALSE(WarnActiveAlerts());
     EXPECT_TRUE(said_.empty());
-    PriceAlertList->FindRecord(&no)->Running = 1;
+    PriceAlertList()->FindRecord(&no)->Running = 1;
     EXPECT_TRUE(WarnActiveAlerts());
     EXPECT_EQ(said_, std::vector<std::string>{GetLangText(txt::StopAllPriceAlertFirst)});
 }
@@ -286,28 +286,28 @@ TEST_F(PriceAlerts, TheListsOutliveTheWindowStoppedAndNumberedAfresh)
     Alert("HSIZ6", 20100, 0, kAlertSideLastQty, kAlertActionActivate, {123, -1, -1, -1, -1});
     hsi_->TradeQty[0] = 20100;
     PriceAlertPoll();
-    const TPriceAlertData hit = *PriceAlertedList->At(0);
-    const std::vector<TPriceAlertData> active = {*PriceAlertList->At(0), *PriceAlertList->At(1)};
+    const TPriceAlertData hit = *PriceAlertedList()->At(0);
+    const std::vector<TPriceAlertData> active = {*PriceAlertList()->At(0), *PriceAlertList()->At(1)};
     (void)link_.Take();
     ClosePriceAlerts();
 
-    EXPECT_EQ(PriceAlertList->Count() + PriceAlertedList->Count(), 0);
+    EXPECT_EQ(PriceAlertList()->Count() + PriceAlertedList()->Count(), 0);
     EXPECT_EQ(OpenUserIni()->ReadString("PriceAlert\\AlertNode0", "AlertSide", "<missing>"), "");
     EXPECT_EQ(OpenUserIni()->ReadString("PriceAlert\\AlertNode0", "AlertAction", "<missing>"), "");
     EXPECT_EQ(OpenUserIni()->ReadString("PriceAlert\\AlertNode1", "AlertSide", ""), "\x02");
 
     LoadPriceAlerts();
-    ASSERT_EQ(Numbers(*PriceAlertList), (std::vector<int32_t>{1, 2}));
-    ASSERT_EQ(Numbers(*PriceAlertedList), std::vector<int32_t>{3});
+    ASSERT_EQ(Numbers(*PriceAlertList()), (std::vector<int32_t>{1, 2}));
+    ASSERT_EQ(Numbers(*PriceAlertedList()), std::vector<int32_t>{3});
     for (int i = 0; i < 2; ++i) {
         TPriceAlertData expected = active[i];
         expected.No = i + 1;
         expected.Running = 0;
-        EXPECT_EQ(std::memcmp(PriceAlertList->At(i), &expected, sizeof expected), 0) << "alert " << i;
+        EXPECT_EQ(std::memcmp(PriceAlertList()->At(i), &expected, sizeof expected), 0) << "alert " << i;
     }
     TPriceAlertData expected = hit;
     expected.No = 3;
-    EXPECT_EQ(std::memcmp(PriceAlertedList->At(0), &expected, sizeof expected), 0);
+    EXPECT_EQ(std::memcmp(PriceAlertedList()->At(0), &expected, sizeof expected), 0);
     EXPECT_EQ(qm::testing::NextPriceAlertNo(), 4);
 }
 
@@ -329,17 +329,17 @@ TEST_F(PriceAlerts, AnUnsoundSectionLoadsWhatIsSound)
         ASSERT_TRUE(CloseIni(std::move(ini)));
     }
     LoadPriceAlerts();
-    ASSERT_EQ(Numbers(*PriceAlertList), (std::vector<int32_t>{1, 5}));
-    const TPriceAlertData& defaults = *PriceAlertList->At(0);
+    ASSERT_EQ(Numbers(*PriceAlertList()), (std::vector<int32_t>{1, 5}));
+    const TPriceAlertData& defaults = *PriceAlertList()->At(0);
     EXPECT_EQ(defaults.AlertSide, '0') << "the stored defaults stay inert";
     EXPECT_EQ(defaults.AlertAction, '2');
     EXPECT_EQ(defaults.LinkOrder[0], -1);
-    const TPriceAlertData& packed = *PriceAlertList->At(1);
+    const TPriceAlertData& packed = *PriceAlertList()->At(1);
     EXPECT_EQ(packed.AlertSide, kAlertSideBid);
     EXPECT_EQ(packed.AlertAction, kAlertActionPopup);
     EXPECT_EQ(std::vector<int32_t>(packed.LinkOrder, packed.LinkOrder + 5),
               (std::vector<int32_t>{77, -1, -1, -1, -1}));
-    EXPECT_EQ(PriceAlertedList->Count(), 0);
+    EXPECT_EQ(PriceAlertedList()->Count(), 0);
 }
 
 TEST_F(PriceAlerts, EveryAlertHoldsItsProductsSubscriptionUntilItLeaves)
@@ -350,15 +350,15 @@ TEST_F(PriceAlerts, EveryAlertHoldsItsProductsSubscriptionUntilItLeaves)
     SubscribePrice("HSIZ6", kPriceKindFull);
     SendPriceRequests();
     EXPECT_EQ(link_.Take(), std::vector<std::string>{"4107 HSIZ6"});
-    EXPECT_EQ(RemovePriceAlert(*PriceAlertList, first), 0);
+    EXPECT_EQ(RemovePriceAlert(*PriceAlertList(), first), 0);
     SendPriceRequests();
     EXPECT_TRUE(link_.Take().empty()) << "the other alert still holds it";
     hsi_->TradePrice[0] = 20200;
     PriceAlertPoll();
-    RemoveAllPriceAlerts(*PriceAlertedList);
+    RemoveAllPriceAlerts(*PriceAlertedList());
     SendPriceRequests();
     EXPECT_EQ(link_.Take(), std::vector<std::string>{"4108 HSIZ6"});
-    EXPECT_EQ(RemovePriceAlert(*PriceAlertList, first), -1);
+    EXPECT_EQ(RemovePriceAlert(*PriceAlertList(), first), -1);
 }
 
 } // namespace

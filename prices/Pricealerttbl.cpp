@@ -104,7 +104,7 @@ std::string AlertActionText(int8_t action)
 
 TPriceAlertList* TPriceAlertTable::List() const
 {
-    return mode_ == TAlertTableMode::Active ? PriceAlertList.get() : PriceAlertedList.get();
+    return mode_ == TAlertTableMode::Active ? PriceAlertList() : PriceAlertedList();
 }
 
 std::vector<std::string> TPriceAlertTable::Captions() const

@@ -60,12 +60,12 @@ TEST_F(AlertTable, RowsShowTheAlertsWithTheMarketAsItStands)
     linked.LinkOrder[0] = 123;
     linked.LinkOrder[1] = 456;
     linked.Running = 1;
-    Put(*PriceAlertList, linked);
-    Put(*PriceAlertList, Alert(4, "00005", 1050, 990, kAlertSideBid, kAlertActionPopup));
+    Put(*PriceAlertList(), linked);
+    Put(*PriceAlertList(), Alert(4, "00005", 1050, 990, kAlertSideBid, kAlertActionPopup));
     TPriceAlertData unknown = Alert(5, "GONE", 1234, 0, 9, 9);
     unknown.DecInPrice = 3;
     unknown.TickSize = 1;
-    Put(*PriceAlertList, unknown);
+    Put(*PriceAlertList(), unknown);
     hsi_->TradePrice[0] = 20050;
     hsi_->TradeQty[0] = 3;
     stock_->BidPrice[0] = INT32_MAX;
@@ -87,7 +87,7 @@ TEST_F(AlertTable, TriggeredRowsShowThePriceAndTimeOfTheHit)
     hit.AlertStatus = 1;
     hit.AlertPrice = 985;
     hit.AlertTime = 1781000000; // 2026/06/09 18:13:20 in Hong Kong
-    Put(*PriceAlertedList, hit);
+    Put(*PriceAlertedList(), hit);
     stock_->TradeQty[0] = 5;
     EXPECT_EQ(triggered_.Captions().size(), 9u);
     EXPECT_EQ(triggered_.Captions()[5], "Trigger Price(LQty)");
@@ -97,12 +97,12 @@ TEST_F(AlertTable, TriggeredRowsShowThePriceAndTimeOfTheHit)
 
 TEST_F(AlertTable, AChangedPriceRedrawsItsRowsAndANewAlertTheWholeGrid)
 {
-    Put(*PriceAlertList, Alert(1, "HSIZ6", 20100, 0, kAlertSideLast, kAlertActionPopup));
-    Put(*PriceAlertList, Alert(2, "00005", 1100, 0, kAlertSideLast, kAlertActionPopup));
+    Put(*PriceAlertList(), Alert(1, "HSIZ6", 20100, 0, kAlertSideLast, kAlertActionPopup));
+    Put(*PriceAlertList(), Alert(2, "00005", 1100, 0, kAlertSideLast, kAlertActionPopup));
     std::vector<int32_t> rows;
     EXPECT_EQ(active_.Changes(rows), TPriceAlertTable::TRefresh::All);
     active_.Shown();
-    PriceAlertList->ClearChanged();
+    PriceAlertList()->ClearChanged();
     PriceList->ClearUpdated();
     PriceList->ClearChanged();
     EXPECT_EQ(active_.Changes(rows), TPriceAlertTable::TRefresh::None);
@@ -110,26 +110,26 @@ TEST_F(AlertTable, AChangedPriceRedrawsItsRowsAndANewAlertTheWholeGrid)
     PriceList->MarkUpdatedByKey(qm::test::Key("00005"));
     EXPECT_EQ(active_.Changes(rows), TPriceAlertTable::TRefresh::Rows);
     EXPECT_EQ(rows, std::vector<int32_t>{1});
-    Put(*PriceAlertList, Alert(3, "HSIZ6", 20200, 0, kAlertSideLast, kAlertActionPopup));
+    Put(*PriceAlertList(), Alert(3, "HSIZ6", 20200, 0, kAlertSideLast, kAlertActionPopup));
     EXPECT_EQ(active_.Changes(rows), TPriceAlertTable::TRefresh::All);
 }
 
 TEST_F(AlertTable, OperationsFindTheirAlertByNumber)
 {
-    Put(*PriceAlertList, Alert(1, "HSIZ6", 20100, 0, kAlertSideLast, kAlertActionPopup));
+    Put(*PriceAlertList(), Alert(1, "HSIZ6", 20100, 0, kAlertSideLast, kAlertActionPopup));
     TPriceAlertData hit = Alert(2, "HSIZ6", 20100, 0, kAlertSideLast, kAlertActionPopup);
     hit.AlertStatus = 1;
-    Put(*PriceAlertList, hit);
-    Put(*PriceAlertList, Alert(3, "00005", 1100, 0, kAlertSideLast, kAlertActionPopup));
+    Put(*PriceAlertList(), hit);
+    Put(*PriceAlertList(), Alert(3, "00005", 1100, 0, kAlertSideLast, kAlertActionPopup));
 
     EXPECT_EQ(active_.SetRunning(1, 1), 0);
     const int32_t first = 1;
-    EXPECT_TRUE(PriceAlertList->FindRecord(&first)->Running);
+    EXPECT_TRUE(PriceAlertList()->FindRecord(&first)->Running);
     EXPECT_EQ(active_.SetRunning(2, 1), 0);
     EXPECT_TRUE(active_.IsTriggered(2));
-    EXPECT_FALSE(PriceAlertList->FindRecord(&hit.No)->Running) << "a triggered alert never runs again";
+    EXPECT_FALSE(PriceAlertList()->FindRecord(&hit.No)->Running) << "a triggered alert never runs again";
     active_.SetAllRunning(1);
-    EXPECT_FALSE(PriceAlertList->FindRecord(&hit.No)->Running);
+    EXPECT_FALSE(PriceAlertList()->FindRecord(&hit.No)->Running);
     EXPECT_EQ(active_.SetRunning(9, 1), -1);
 
     SubscribePrice("00005", kPriceKindFull); // the alert's own

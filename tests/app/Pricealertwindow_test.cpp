@@ -55,7 +55,7 @@ TEST(PriceAlertProgram, ToolsPriceAlertOpensTheWindowThatHoldsTheSessionWhileAnA
     EXPECT_FALSE(SwitchSystemHooks.switchAllowed());
     EXPECT_FALSE(window->Close());
     EXPECT_EQ(boxes, std::vector<std::string>(3, GetLangText(txt::StopAllPriceAlertFirst)));
-    PriceAlertList->At(0)->Running = 0;
+    PriceAlertList()->At(0)->Running = 0;
     EXPECT_FALSE(MainWindowHooks().priceAlertsActive());
     EXPECT_TRUE(MultiSwitchHooks.switchAllowed());
 

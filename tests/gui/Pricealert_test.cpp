@@ -91,8 +91,8 @@ class PriceAlertWindowTest : public qm::test::PriceStoreTest {
 
     static void SetAllStopped()
     {
-        for (int32_t i = 0; PriceAlertList && i < PriceAlertList->Count(); ++i)
-            PriceAlertList->At(i)->Running = 0;
+        for (int32_t i = 0; PriceAlertList() && i < PriceAlertList()->Count(); ++i)
+            PriceAlertList()->At(i)->Running = 0;
     }
     static TfrmPriceAlert* Open() { return qm::wm::OpenWindow<TfrmPriceAlert>(); }
     // The dialog answered as the user would: entries typed, then Add.
@@ -170,8 +170,8 @@ TEST_F(PriceAlertWindowTest, ChangeStopsARunningAlertAndReopeningShowsTheAlertsS
         qm::gui::ScopedDialogAnswers second(answers);
         window->mnuAddClick();
     }
-    ASSERT_EQ(PriceAlertList->Count(), 2);
-    RemovePriceAlert(*PriceAlertList, 1);
+    ASSERT_EQ(PriceAlertList()->Count(), 2);
+    RemovePriceAlert(*PriceAlertList(), 1);
     window->ReloadGrids();
     ASSERT_EQ(Row(window->tblPriceAlert, 1)[0], "2");
     window->SetSelectedRunning(1);
@@ -180,7 +180,7 @@ TEST_F(PriceAlertWindowTest, ChangeStopsARunningAlertAndReopeningShowsTheAlertsS
         DialogAnswers answers;
         answers.modalForm = [&](Form& form) {
             auto& dialog = static_cast<TfrmPriceAlertSetting&>(form);
-            runningUnderDialog = PriceAlertList->At(0)->Running;
+            runningUnderDialog = PriceAlertList()->At(0)->Running;
             EXPECT_FALSE(dialog.txtProdCode->isEnabled());
             EXPECT_EQ(dialog.txtUpLevel->text().toStdString(), "20300");
             EXPECT_TRUE(dialog.rbnSide[kAlertSideAsk]->isChecked());
@@ -198,7 +198,7 @@ TEST_F(PriceAlertWindowTest, ChangeStopsARunningAlertAndReopeningShowsTheAlertsS
     window->SetAllRunning(0);
     ASSERT_TRUE(window->Close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(PriceAlertList->Count(), 0) << "the alerts live only with their window";
+    EXPECT_EQ(PriceAlertList()->Count(), 0) << "the alerts live only with their window";
 
     window = Open();
     ASSERT_NE(window, nullptr);
@@ -266,7 +266,7 @@ TEST_F(PriceAlertWindowTest, TheDialogKeepsItsLinkedOrderBoxesInARunAndRefusesAF
     window->mnuAddClick();
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(boxes, std::vector<std::string>{GetLangText(txt::PriceAlertListFull)});
-    EXPECT_EQ(PriceAlertList->Count(), kPriceAlertCapacity);
+    EXPECT_EQ(PriceAlertList()->Count(), kPriceAlertCapacity);
 }
 
 TEST_F(PriceAlertWindowTest, AddPriceAlertFromAPriceListWorksOnlyWhileTheWindowIsOpen)
