@@ -11,6 +11,7 @@
 #include "core/Regini.h"
 #include "links/Loginstate.h"
 #include "session/Sessionreset.h"
+#include "sim/Pricesetup.h"
 
 namespace qm::testsupport {
 
@@ -62,6 +63,20 @@ std::string SimBroker::Start(const std::string& name, const char* simData)
         return "sim data: " + failed;
     trade_ = std::make_unique<sim::SimTradeServer>(data_);
     return trade_->Start(TlsOptions());
+}
+
+std::string SimBroker::StartPrices()
+{
+    sim::SimPriceSetup still;
+    still.updatesPerSecond = 0;
+    return sim::StartPriceServers(data_, still, trade_->Logic(), prices_);
+}
+
+void SimBroker::Poll()
+{
+    trade_->Poll();
+    for (const auto& price : prices_)
+        price->Poll();
 }
 
 sim::SimServerOptions SimBroker::TlsOptions() const

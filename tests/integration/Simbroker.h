@@ -1,17 +1,19 @@
 // The loopback broker as the integration tests meet it: a settings folder of
 // the test's own, the test CA trusted as the broker's, the session reset, a
-// sim trade server on an ephemeral TLS port and a quiet login dialog. The
-// tear-down runs in the reverse order, so that the next test starts from a
-// program start.
+// sim trade server on an ephemeral TLS port (and its price servers, when a
+// test asks for them) and a quiet login dialog. The tear-down runs in the
+// reverse order, so that the next test starts from a program start.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "session/Loginhooks.h"
 #include "session/Loginreq.h"
+#include "sim/Pricesim.h"
 #include "sim/Simdata.h"
 #include "sim/Simserver.h"
 #include "tests/support/Testpki.h"
@@ -42,6 +44,12 @@ class SimBroker {
     // trusts the test CA, resets the session, installs the quiet dialog and
     // starts the trade server on `simData`. Empty on success, else why not.
     std::string Start(const std::string& name, const char* simData);
+    // After Start: the price servers of the three price slots on the trade
+    // server's market, which stands still until a test moves it, their
+    // addresses handed out at login. Empty on success, else why not.
+    std::string StartPrices();
+    // Answers the trade server's connections and the price servers'.
+    void Poll();
 
     sim::SimData& Data() { return data_; }
     sim::SimTradeServer& Trade() { return *trade_; }
@@ -61,6 +69,7 @@ class SimBroker {
     TestCert cert_;
     sim::SimData data_;
     std::unique_ptr<sim::SimTradeServer> trade_;
+    std::vector<std::unique_ptr<sim::SimPriceServer>> prices_; // stream trade_'s market
     QuietLoginDialog dialog_;
     bool started_ = false;
 };
