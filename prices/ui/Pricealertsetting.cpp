@@ -373,6 +373,9 @@ bool TfrmPriceAlertSetting::RunModal()
 {
     added_ = false;
     ShowFigures();
+    // The dialog is reused: the typing starts at the first entry, not at the
+    // button that closed it last time.
+    (txtProdCode->isEnabled() ? txtProdCode : txtUpLevel)->setFocus();
     (void)ShowModal();
     if (!added_)
         ReleaseHeld();

@@ -185,6 +185,7 @@ TEST_F(PriceAlertWindowTest, ChangeStopsARunningAlertAndReopeningShowsTheAlertsS
             EXPECT_EQ(dialog.txtUpLevel->text().toStdString(), "20300");
             EXPECT_TRUE(dialog.rbnSide[kAlertSideAsk]->isChecked());
             EXPECT_EQ(dialog.btnAdd->text().toStdString(), "Change");
+            EXPECT_EQ(dialog.focusWidget(), dialog.txtUpLevel) << "the code of a change is fixed";
             return int(qm::gui::mrCancel);
         };
         qm::gui::ScopedDialogAnswers scope(answers);
@@ -225,6 +226,7 @@ TEST_F(PriceAlertWindowTest, TheDialogKeepsItsLinkedOrderBoxesInARunAndRefusesAF
         dialog.ApplyProductCode();
         EXPECT_EQ(dialog.txtProdCode->text().toStdString(), "0005.HK");
         EXPECT_EQ(dialog.HeldCode(), "0005.HK");
+        dialog.btnCancel->setFocus();
         return int(qm::gui::mrCancel);
     };
     qm::gui::ScopedDialogAnswers scope(answers);
@@ -233,6 +235,7 @@ TEST_F(PriceAlertWindowTest, TheDialogKeepsItsLinkedOrderBoxesInARunAndRefusesAF
 
     SetRight(Right::AlertOrderActivation, true);
     answers.modalForm = [&](Form&) {
+        EXPECT_EQ(dialog.focusWidget(), dialog.txtProdCode) << "not the button that closed it last";
         dialog.cboAction->setCurrentIndex(kAlertActionActivate);
         dialog.UpdateOrderControls();
         EXPECT_TRUE(dialog.cbxOrder[0]->isChecked());
