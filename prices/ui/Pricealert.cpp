@@ -12,6 +12,7 @@
 #include "prices/ui/Pricealertsetting.h"
 #include "services/Webopeners.h"
 #include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Mainwin.h"
 #include "shell/ui/Windowfactory.h"
 
 #include <QSplitter>
@@ -249,7 +250,10 @@ void TfrmPriceAlert::FormShow()
 
 bool TfrmPriceAlert::FormCloseQuery()
 {
-    return !WarnActiveAlerts();
+    // The main window lets the program end with alerts running only on a stop
+    // request (the desktop session ends): the close saves them, and nobody is
+    // left to answer a box.
+    return MainFormClosing != 0 || !WarnActiveAlerts();
 }
 
 void TfrmPriceAlert::FormClose(qm::gui::CloseAction& action)

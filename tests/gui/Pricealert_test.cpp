@@ -30,6 +30,7 @@
 #include "prices/ui/Install.h"
 #include "prices/ui/Pricealert.h"
 #include "prices/ui/Pricealertsetting.h"
+#include "shell/ui/Mainwin.h"
 #include "shell/ui/Windowfactory.h"
 #include "tests/support/Recordingio.h"
 
@@ -196,8 +197,12 @@ TEST_F(PriceAlertWindowTest, ChangeStopsARunningAlertAndReopeningShowsTheAlertsS
 
     window->SetAllRunning(1);
     EXPECT_FALSE(window->Close());
-    window->SetAllRunning(0);
-    ASSERT_TRUE(window->Close());
+    said_.clear();
+    MainFormClosing = 1; // the program ends on a stop request
+    const bool closedAtTheEnd = window->Close();
+    MainFormClosing = 0;
+    ASSERT_TRUE(closedAtTheEnd);
+    EXPECT_TRUE(said_.empty()) << "no box holds the end up";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(PriceAlertList()->Count(), 0) << "the alerts live only with their window";
 
