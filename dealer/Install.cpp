@@ -9,6 +9,7 @@
 #include "dealer/Aeinfo.h"
 #include "dealer/Cutmargin.h"
 #include "dealer/Marginoptions.h"
+#include "links/Approvaldata.h"
 #include "links/Clicall.h"
 #include "links/Clientlog.h"
 #include "links/Mcclink.h"
@@ -121,7 +122,13 @@ void InstallDealer(qm::Installation& program)
     AddDataChgSharedStep("ClearAccMgn", {.follows = {"ClearAccountControlChanged"}},
                          [] { ClearViewer0(AccMgnList.get()); });
     AddDataChgSharedStep("ClearAEMgn", {.follows = {"ClearAccMgn"}}, [] { ClearViewer0(AEMgnList.get()); });
-    AddDataChgSharedStep("ClearMarginCallLists", {.follows = {"ClearAETradeLog"}}, [] {
+    // The approval windows have read their lists' changes.
+    AddDataChgSharedStep("ClearApprovalLists", {.follows = {"ClearAETradeLog"}}, [] {
+        for (int index : {1, 2})
+            if (TApprovalList* list = ApprovalList(index))
+                list->ClearAllFlags();
+    });
+    AddDataChgSharedStep("ClearMarginCallLists", {.follows = {"ClearApprovalLists"}}, [] {
         for (auto& list : MgnCallAccList)
             ClearViewer0(list.get());
     });

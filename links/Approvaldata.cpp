@@ -113,5 +113,5 @@ void UpdateApproval(uint8_t action, bool begin, bool /*end*/, char kind, const c
         break;
     }
     if (!HasRight(Right::SingleWindow) && attention && isNew && !WindowOptions.ApprovalNotPopup)
-        ApprovalHost->ShowApprovalWindow(kind);
+        ApprovalWindows->PopupApprovalWindow(kind);
 }

@@ -30,19 +30,25 @@ using TApprovalList =
     __TSingleKeyList<TApprovalData, 536, TApprovalKey, 20, 0, kKeyCompareBytes | kKeyUnique, 1>;
 constexpr int32_t kApprovalListCapacity = 1000;
 
-// What the approval lists need of modules built elsewhere. By default there
-// is no user and no approval window.
+// What the approval lists need of the session. By default there is no user.
 class TApprovalHost {
   public:
     virtual ~TApprovalHost() = default;
 
     virtual std::string CurrentUserId() { return {}; }
-    // While logged in, brings an open approval window of the kind's mode
-    // ('O', or the second for 'C' and 'U') forward; otherwise 'O' opens the
-    // pending-approval window, 'C' the second one and 'U' nothing.
-    virtual void ShowApprovalWindow(char /*kind*/) {}
 };
 inline qm::Seam<TApprovalHost> ApprovalHost{"ApprovalHost"};
+
+// The approval windows a new request calls for. By default there are none.
+class TApprovalWindows {
+  public:
+    virtual ~TApprovalWindows() = default;
+
+    // While logged in, brings the open approval window of the kind's list
+    // ('O' orders, 'C' and 'U' cash) forward, or opens one.
+    virtual void PopupApprovalWindow(char /*kind*/) {}
+};
+inline qm::Seam<TApprovalWindows> ApprovalWindows{"ApprovalWindows"};
 
 // List 1 or 2; null outside 1 and 2 or before InitApprovalData.
 TApprovalList* ApprovalList(int index);

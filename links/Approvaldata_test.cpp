@@ -17,9 +17,9 @@ namespace {
 using qm::test::MakeOrder;
 
 // The dealer's approval windows.
-struct TFakeApprovalHost : TApprovalHost {
+struct TFakeApprovalHost : TApprovalHost, TApprovalWindows {
     std::string CurrentUserId() override { return "DEALER1"; }
-    void ShowApprovalWindow(char kind) override { windows.push_back(kind); }
+    void PopupApprovalWindow(char kind) override { windows.push_back(kind); }
 
     std::vector<char> windows;
 };
@@ -39,6 +39,7 @@ class Approval : public ::testing::Test {
   protected:
     qm::SeamToken replyMsgToken_;
     qm::SeamToken approvalToken_;
+    qm::SeamToken windowsToken_;
     void SetUp() override
     {
         ASSERT_EQ(InitApprovalData(), 0);
@@ -46,9 +47,11 @@ class Approval : public ::testing::Test {
         Alerts.NewApprovalSound = true;
         replyMsgToken_ = ReplyMsgHost.Install(sounds);
         approvalToken_ = ApprovalHost.Install(approvals);
+        windowsToken_ = ApprovalWindows.Install(approvals);
     }
     void TearDown() override
     {
+        windowsToken_.Release();
         approvalToken_.Release();
         replyMsgToken_.Release();
         FreeApprovalData();

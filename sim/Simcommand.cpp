@@ -127,7 +127,8 @@ bool ParseControlCommand(const std::string& line, SimControl& control, std::stri
     return true;
 }
 
-bool ParseSimCommand(const std::string& line, uint16_t& rateSequence, SimFrame& push, std::string& error)
+bool ParseSimCommand(const std::string& line, uint16_t& rateSequence, SimFrame& push, std::string& error,
+                     SimApproval* booked)
 {
     std::istringstream in(line);
     std::string command;
@@ -174,15 +175,30 @@ bool ParseSimCommand(const std::string& line, uint16_t& rateSequence, SimFrame& 
     } else if (command == "approval") {
         SimApproval approval;
         SimOrderFields& order = approval.order;
-        if (in >> approval.account && ReadInt(in, 1, INT32_MAX, order.orderNo) && in >> order.product &&
+        // An optional kind first: O an order (the default), C a cash request
+        // (B in, S out), U an unpresented cheque.
+        std::string first;
+        in >> first;
+        if (first == "O" || first == "C" || first == "U") {
+            approval.kind = first[0];
+            in >> approval.account;
+        } else {
+            approval.account = first;
+        }
+        if (!approval.account.empty() && ReadInt(in, 1, INT32_MAX, order.orderNo) && in >> order.product &&
             ReadSide(in, false, order.side) && ReadInt(in, 1, INT32_MAX, order.qty) &&
             ReadInt(in, INT32_MIN, INT32_MAX, order.price)) {
             approval.reason = Rest(in);
             approval.amount = static_cast<double>(order.qty) * order.price;
+            if (approval.kind == 'C' && order.side == 'S')
+                approval.amount = -approval.amount;
             push = ApprovalPush(approval);
+            if (booked)
+                *booked = approval;
             return true;
         }
-        error = "approval <account> <order number> <product> <B|S> <qty> <price> <reason>";
+        error =
+            "approval [O|C|U] <account> <order number> <product or currency> <B|S> <qty> <price> <reason>";
     } else if (command == "quote") {
         std::string product;
         int32_t qty = 0;
@@ -200,7 +216,7 @@ bool ParseSimCommand(const std::string& line, uint16_t& rateSequence, SimFrame& 
 
 void SimCommandFile::Take(const std::string& line, std::vector<SimFrame>& pushes,
                           std::vector<std::string>& errors, std::vector<SimMarginCall>* marginCalls,
-                          std::vector<SimControl>* controls)
+                          std::vector<SimControl>* controls, std::vector<SimApproval>* approvals)
 {
     const size_t start = line.find_first_not_of(" \t");
     if (start == std::string::npos || line[start] == '#')
@@ -220,18 +236,21 @@ void SimCommandFile::Take(const std::string& line, std::vector<SimFrame>& pushes
             errors.push_back(line + ": " + (error.empty() ? "not taken here" : error));
         else
             controls->push_back(control);
-    } else if (ParseSimCommand(command, rateSequence_, push, error)) {
+    } else if (SimApproval approval; ParseSimCommand(command, rateSequence_, push, error, &approval)) {
         pushes.push_back(std::move(push));
+        if (approvals && !approval.account.empty())
+            approvals->push_back(std::move(approval));
     } else {
         errors.push_back(line + ": " + error);
     }
 }
 
 void SimCommandFile::Poll(std::vector<SimFrame>& pushes, std::vector<std::string>& errors,
-                          std::vector<SimMarginCall>* marginCalls, std::vector<SimControl>* controls)
+                          std::vector<SimMarginCall>* marginCalls, std::vector<SimControl>* controls,
+                          std::vector<SimApproval>* approvals)
 {
     for (const std::string& line : std::exchange(queued_, {}))
-        Take(line, pushes, errors, marginCalls, controls);
+        Take(line, pushes, errors, marginCalls, controls, approvals);
     if (path_.empty())
         return;
     std::FILE* file = std::fopen(path_.c_str(), "rb");
@@ -250,7 +269,7 @@ void SimCommandFile::Poll(std::vector<SimFrame>& pushes, std::vector<std::string
         pending.pop_back();
         if (!pending.empty() && pending.back() == '\r')
             pending.pop_back();
-        Take(pending, pushes, errors, marginCalls, controls);
+        Take(pending, pushes, errors, marginCalls, controls, approvals);
         pending.clear();
     }
     std::fclose(file);

@@ -33,13 +33,16 @@
 #include <vector>
 
 #include "sim/Simmarket.h"
+#include "sim/Simservice.h"
 #include "sim/Simwire.h"
 
 namespace qm::sim {
 
 // The push of one command line; false with the reason in `error` when the
-// line is not a command.
-bool ParseSimCommand(const std::string& line, uint16_t& rateSequence, SimFrame& push, std::string& error);
+// line is not a command. An approval command also hands out the request
+// (`approval`), which the broker keeps until an approver answers it.
+bool ParseSimCommand(const std::string& line, uint16_t& rateSequence, SimFrame& push, std::string& error,
+                     SimApproval* approval = nullptr);
 
 // A margin-call command: the margin-check server's state, not a push.
 struct SimMarginCall {
@@ -69,12 +72,15 @@ class SimCommandFile {
     // A line run at the first poll, before the file's.
     void Queue(std::string line) { queued_.push_back(std::move(line)); }
     // The pushes of the new whole lines; a bad line is reported in `errors`.
+    // The requests of approval commands go to `approvals` as well.
     void Poll(std::vector<SimFrame>& pushes, std::vector<std::string>& errors,
-              std::vector<SimMarginCall>* marginCalls = nullptr, std::vector<SimControl>* controls = nullptr);
+              std::vector<SimMarginCall>* marginCalls = nullptr, std::vector<SimControl>* controls = nullptr,
+              std::vector<SimApproval>* approvals = nullptr);
 
   private:
     void Take(const std::string& line, std::vector<SimFrame>& pushes, std::vector<std::string>& errors,
-              std::vector<SimMarginCall>* marginCalls, std::vector<SimControl>* controls);
+              std::vector<SimMarginCall>* marginCalls, std::vector<SimControl>* controls,
+              std::vector<SimApproval>* approvals);
 
     std::string path_;
     std::vector<std::string> queued_;

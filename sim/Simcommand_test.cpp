@@ -53,6 +53,33 @@ TEST(SimCommandTest, EachCommandMakesItsPushAndBadLinesSayWhy)
     EXPECT_EQ(push.body.size(), GeneralMessagePush(7, 0, 1, "Hello  there").body.size());
 }
 
+// An approval command names the request the broker keeps: an order by
+// default, or a cash request whose sell side takes money out.
+TEST(SimCommandTest, ApprovalCommandsBookTheirRequestOfEachKind)
+{
+    const struct {
+        const char* line;
+        char kind;
+        const char* account;
+        double amount;
+    } cases[] = {
+        {"approval DEMO1 901 HSIZ6 B 1 19900 over limit", 'O', "DEMO1", 19900},
+        {"approval C DEMO1 902 HKD S 1 5000 withdraw", 'C', "DEMO1", -5000},
+        {"approval U DEMO2 903 HKD B 2 300 cheque", 'U', "DEMO2", 600},
+    };
+    uint16_t sequence = 1;
+    for (const auto& c : cases) {
+        SimFrame push;
+        std::string error;
+        SimApproval approval;
+        ASSERT_TRUE(ParseSimCommand(c.line, sequence, push, error, &approval)) << c.line;
+        EXPECT_EQ(approval.kind, c.kind) << c.line;
+        EXPECT_EQ(approval.account, c.account) << c.line;
+        EXPECT_DOUBLE_EQ(approval.amount, c.amount) << c.line;
+        EXPECT_EQ(push.body, ApprovalPush(approval).body) << c.line;
+    }
+}
+
 TEST(SimCommandTest, TheFileIsReadOnceLineByLine)
 {
     char path[] = "/tmp/qm-simcmd-XXXXXX";

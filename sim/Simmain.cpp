@@ -121,7 +121,11 @@ void SendCommands(qm::sim::SimCommandFile& commands, qm::sim::SimTradeServer& se
     std::vector<std::string> errors;
     std::vector<qm::sim::SimMarginCall> calls;
     std::vector<qm::sim::SimControl> actions;
-    commands.Poll(pushes, errors, &calls, &actions);
+    std::vector<qm::sim::SimApproval> approvals;
+    commands.Poll(pushes, errors, &calls, &actions, &approvals);
+    // The broker keeps each request until an approver answers it.
+    for (qm::sim::SimApproval& approval : approvals)
+        server.Logic().Approvals().push_back(std::move(approval));
     for (const qm::sim::SimControl& action : actions) {
         if (const std::string error = controls.Apply(action); !error.empty())
             errors.push_back(action.verb + " " + action.target + ": " + error);

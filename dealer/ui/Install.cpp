@@ -2,15 +2,30 @@
 
 #include "dealer/ui/Aetradebox.h"
 #include "dealer/ui/Aetradeevents.h"
+#include "dealer/ui/Orderapprove.h"
+#include "links/Approvaldata.h"
 #include "links/Pricedata.h"
 #include "shell/ui/Entrypoints.h"
+#include "shell/ui/Menucommands.h"
 #include "shell/ui/Windowfactory.h"
+
+namespace {
+
+// New requests bring the approval window of their kind forward.
+class ApprovalWindowOpener final : public TApprovalWindows {
+  public:
+    void PopupApprovalWindow(char kind) override { ::PopupApprovalWindow(kind); }
+};
+
+} // namespace
 
 void InstallDealerUi(qm::Installation& program)
 {
     // Again after the window registry was emptied (the tests do).
     if (!qm::wm::IsWindowClassBuilt("TfrmAETrade"))
         TfrmAETrade::Register();
+    if (!qm::wm::IsWindowClassBuilt("TfrmOrderApprove"))
+        TfrmOrderApprove::Register();
     // A product an AE trade window showed before its price data came is
     // filled in once the product loads.
     TPriceDataHooks hooks = PriceDataHooks();
@@ -18,4 +33,6 @@ void InstallDealerUi(qm::Installation& program)
         qm::wm::Walk(qm::wm::ProductLoadedInAETradeEvent{qm::wm::ProductCode(code.c_str())});
     };
     SetPriceDataHooks(std::move(hooks));
+    program.Install<ApprovalWindowOpener>(ApprovalWindows);
+    qm::wm::RegisterMenuCommand(program, "mnuCashApproval", OpenCashApproval);
 }

@@ -42,8 +42,6 @@ void ClearCurrentAccountData()
 void ClearCurrentAccount()
 {
     ClientAcc.ClearLists();
-    ClearApprovalData();
-    ClearDealOrders();
     std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
     ClearCurrentAccountData();
     Call(SessionListHooks().clearOrderTradeLog);
@@ -60,6 +58,10 @@ void ResetSessionOnLogout()
     ClearAETradeData();
     Call(SessionListHooks().clearAEOrders);
     Call(SessionListHooks().clearMarginLists);
+    // The approval and deal-order lists are the user's, whatever account is
+    // current: a switch keeps them, a logout empties them.
+    ClearApprovalData();
+    ClearDealOrders();
     ClearCurrentAccount();
     Call(SessionListHooks().resetTradeBlotter);
     Call(SessionListHooks().endStoredOrders);

@@ -292,6 +292,11 @@ void MarkNotAvailable(QAction* action)
     ShowOpenerState(action, false);
 }
 
+void MarkAvailable(QAction* action)
+{
+    ShowOpenerState(action, true);
+}
+
 void RecaptionNotAvailable(QAction* action)
 {
     if (action->property(kNotAvailableProperty).toBool())

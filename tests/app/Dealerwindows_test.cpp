@@ -18,6 +18,9 @@
 #include "core/Commondata.h"
 #include "dealer/Aeinfo.h"
 #include "dealer/ui/Aetradebox.h"
+#include "dealer/ui/Orderapproval.h"
+#include "dealer/ui/Orderapprove.h"
+#include "links/Approvaldata.h"
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
 #include "links/Loginstate.h"
@@ -28,6 +31,8 @@
 #include "shell/Mainloop.h"
 #include "shell/app/Folders.h"
 #include "shell/ui/Mainwin.h"
+#include "sim/Simserver.h"
+#include "sim/Simservice.h"
 #include "tests/app/Programfixture.h"
 #include "tests/integration/Simbroker.h"
 #include "tests/support/Pollwait.h"
@@ -38,7 +43,7 @@ constexpr char kDealerWindowsData[] = R"([server]
 system_id = DEALERSYS
 [user DEALER1]
 password = dealer1
-rights = 0x18600004, 0x08000000, 0, 0, 0, 0x8
+rights = 0x18600804, 0x08000000, 0, 0, 0, 0x8
 accounts = ACC1, ACC2
 [account ACC1]
 currency = HKD
@@ -75,10 +80,12 @@ class DealerWindows : public ::testing::Test {
     }
     void TearDown() override
     {
-        while (qm::gui::Form* window = qm::gui::FindMdiChild<TfrmAETrade>()) {
-            window->Close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
+        for (const QMetaObject* windowClass :
+             {&TfrmAETrade::staticMetaObject, &TfrmOrderApprove::staticMetaObject})
+            while (qm::gui::Form* window = qm::gui::FindMdiChild(*windowClass)) {
+                window->Close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         qm::gui::SetMdiArea(programArea_);
         MainLoopFree();
@@ -240,3 +247,44 @@ TEST_F(DealerWindows, TheSplitPositionSurvivesADesktopSaveAndLoad)
 }
 
 } // namespace
+
+// A request the broker pushes brings Order Approval up for the approver;
+// Approve sends the choice and the broker's delete takes the row away.
+TEST_F(DealerWindows, AnApprovalRequestPopsUpAndApproveTakesItAway)
+{
+    qm::sim::SimApproval request;
+    request.account = "ACC1";
+    request.order = {.orderNo = 901, .product = "HSIF6", .side = 'B', .qty = 1, .price = 19900};
+    request.reason = "over limit";
+    broker_.Trade().Logic().Approvals().push_back(request);
+    const qm::sim::SimFrame push = qm::sim::ApprovalPush(request);
+    broker_.Trade().SendToAll(push.id, push.msgClass, push.body);
+
+    TfrmOrderApprove* window = nullptr;
+    ASSERT_TRUE(PollUntil([&window] {
+        window = qm::gui::FindMdiChild<TfrmOrderApprove>();
+        return window && window->Table().Rows().HasRows();
+    }));
+    EXPECT_TRUE(window->IsOrderKind());
+    EXPECT_EQ(window->Caption(), "Order Approval (1)");
+    EXPECT_EQ(window->Table().Rows().Cell(0, 1), "over limit");
+
+    qm::gui::ScopedDialogAnswers answers({.modalForm = [](qm::gui::Form& form) {
+        auto* dialog = qobject_cast<TfrmOrderApproval*>(&form);
+        if (!dialog)
+            return int(qm::gui::mrCancel);
+        dialog->txtApprReason->setText("fine");
+        dialog->btnApprove->click();
+        return form.ModalResult();
+    }});
+    // A double click on the Acc cell only makes the request's account the
+    // current one, and the request stays listed.
+    window->Tbl->SetRow(1);
+    window->Tbl->OnDblClickCell(1, 1);
+    ASSERT_TRUE(PollUntil([] { return CurrentAccount() == "ACC1"; }));
+    EXPECT_TRUE(broker_.Trade().Logic().Approvals().size() == 1 && window->Table().Rows().HasRows());
+    window->Tbl->OnDblClickCell(3, 1);
+    ASSERT_TRUE(PollUntil([window] { return !window->Table().Rows().HasRows(); }));
+    EXPECT_EQ(window->Caption(), "Order Approval");
+    EXPECT_TRUE(broker_.Trade().Logic().Approvals().empty());
+}

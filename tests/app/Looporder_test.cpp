@@ -73,6 +73,7 @@ const TableOrder kProgramOrder[] = {
       "ClearAEMgn",
       "ClearAEOrders",
       "ClearAETradeLog",
+      "ClearApprovalLists",
       "ClearMarginCallLists",
       "ClearWebOrders",
       "ClearTradeBlotter"}},
