@@ -1,5 +1,6 @@
-// The deal-order lists of the manual dealing window: the window fills list 1
-// with the orders it deals and shows them; list 3 holds the deals sent, whose
+// The deal-order lists of the manual dealing window: list 1 holds the orders
+// waiting for a dealer's hand, as the trade server's order list pushes (3138)
+// state them, and the window shows it; list 3 holds the deals sent, whose
 // replies (3139) mark them done.
 #pragma once
 
@@ -36,6 +37,10 @@ int InitDealOrderData();
 void FreeDealOrderData();
 // Empties the three lists (logout).
 void ClearDealOrders();
+// Applies one order list push to list 1: a begin mark empties it first;
+// action 1 inserts, 2 replaces (or inserts), 3 deletes the order of the
+// account by its number.
+void UpdateDealOrder(uint8_t action, bool begin, const char* account, const TAccOrder& order);
 // The server answered the deal of {account, order number}: its record in
 // list 3 gets status kDealReplied. The list result (-4 when absent). The
 // reply's code and text are not kept.

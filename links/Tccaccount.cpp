@@ -8,6 +8,7 @@
 #include "core/Msgdata.h"
 #include "core/Rights.h"
 #include "core/Wiretags.h"
+#include "links/Dealorderdata.h"
 #include "links/Linklog.h"
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
@@ -274,9 +275,18 @@ void TccOrderUpdate(TTccLink& link, const TMsgData& body)
         link.Data().orderUpdateApplied(requestNo, action, account, order);
 }
 
-void TccOrderList(TTccLink& /*link*/, const TMsgData& /*body*/)
+// The orders waiting for a dealer's hand, one push an order.
+void TccOrderList(TTccLink& /*link*/, const TMsgData& body)
 {
-    // The server's order list answer carries nothing the terminal keeps.
+    uint8_t action = 0;
+    uint8_t begin = 0;
+    char account[17];
+    TAccOrder order;
+    body.GetUInt8(tag::Action, &action);
+    body.GetUInt8(tag::Begin, &begin);
+    qm::tcc::GetText(body, tag::Account, account);
+    DecodeOrder(body, order);
+    UpdateDealOrder(action, begin != 0, account, order);
 }
 
 void TccOrderReply(TTccLink& link, const TMsgData& body)
