@@ -312,7 +312,11 @@ void TfrmTradeOrder::Trade()
     TAccOrder fill = order_;
     fill.Price = price;
     fill.Qty = qty;
-    (void)AddReq(kTradeActionManual, account_, fill, 0, 0, nullptr, 0);
+    // A request the queue refuses keeps the dialog open, saying why.
+    if (AddReq(kTradeActionManual, account_, fill, 0, 0, nullptr, 0) < 0) {
+        AppMessageBox(GetLangText(txt::NotSentLinkDown), Caption().toStdString().c_str(), kMbOk);
+        return;
+    }
     SetModalResult(1);
 }
 
@@ -376,6 +380,11 @@ template <class Dialog> Dialog& TradeDialog()
 }
 
 } // namespace
+
+TfrmTradeOrder& TradeOrderDialog()
+{
+    return TradeDialog<TfrmTradeOrder>();
+}
 
 void InstallTradeDialogs()
 {

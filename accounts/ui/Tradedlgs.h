@@ -112,3 +112,5 @@ class TfrmTradePrice : public qm::gui::Form {
 
 // The dialogs, created once, behind the shared dialog entry points.
 void InstallTradeDialogs();
+// The manual trade dialog of the dealer's trade reply, made on first use.
+TfrmTradeOrder& TradeOrderDialog();

@@ -3,6 +3,7 @@
 #include "dealer/ui/Aetradebox.h"
 #include "dealer/ui/Aetradeevents.h"
 #include "dealer/ui/Orderapprove.h"
+#include "dealer/ui/Orderdeal.h"
 #include "links/Approvaldata.h"
 #include "links/Pricedata.h"
 #include "shell/ui/Entrypoints.h"
@@ -26,6 +27,8 @@ void InstallDealerUi(qm::Installation& program)
         TfrmAETrade::Register();
     if (!qm::wm::IsWindowClassBuilt("TfrmOrderApprove"))
         TfrmOrderApprove::Register();
+    if (!qm::wm::IsWindowClassBuilt("TfrmOrderDeal"))
+        TfrmOrderDeal::Register();
     // A product an AE trade window showed before its price data came is
     // filled in once the product loads.
     TPriceDataHooks hooks = PriceDataHooks();
