@@ -49,6 +49,18 @@ constexpr uint8_t kPartTraded = 8;
 constexpr uint8_t kTraded = 9;
 constexpr uint8_t kDeleted = 10;
 constexpr uint8_t kPartTradedDeleted = 28;
+// The statuses of an order dealt by hand: waiting for a dealer (add, change,
+// delete), locked by one, and working at the exchange.
+constexpr uint8_t kAddWait = 11;
+constexpr uint8_t kChangeWait = 12;
+constexpr uint8_t kDeleteWait = 13;
+constexpr uint8_t kLockOffset = 3; // 11-13 locked become 14-16
+constexpr uint8_t kManualWorking = 17;
+// A dealer's requests on such an order.
+constexpr uint8_t kDealLock = 17;
+constexpr uint8_t kDealDone = 18;
+constexpr uint8_t kDealFail = 19;
+constexpr uint16_t kDealReply = 3139;
 constexpr uint8_t kFillAndKill = 1; // validity
 constexpr uint8_t kComboOpen = 8;   // condition types
 constexpr uint8_t kComboClose = 9;
@@ -163,6 +175,11 @@ bool HeldByCondition(const SimOrder& order)
 }
 
 } // namespace
+
+bool IsDealtByHand(const SimOrder& order)
+{
+    return order.status >= kAddWait && order.status <= kManualWorking;
+}
 
 int32_t OpenQty(const SimOrder& order)
 {
@@ -539,6 +556,10 @@ void SimAccountServer::OnOrderRequest(const std::string& account, const TMsgData
             reject(kSimBadQuantity, "Invalid quantity");
             return;
         }
+        if (IsManualProduct(order.product)) {
+            Accept(account, type, requestNo, Open(account, order, kAddWait, now), out);
+            return;
+        }
         SimOrder& kept = Open(account, order, type == kAddInactive ? kInactive : kWorking, now);
         Accept(account, type, requestNo, kept, out);
         if (kept.status == kWorking) {
@@ -554,6 +575,10 @@ void SimAccountServer::OnOrderRequest(const std::string& account, const TMsgData
         return;
     }
     SimOrder& kept = held->second;
+    if (IsManualProduct(kept.product)) {
+        DealByHand(account, type, requestNo, order, kept, byClient, now, out);
+        return;
+    }
     if (type == kManualTrade) {
         // A dealer reports a fill of the order at a price and quantity of his own.
         if (byClient) {
@@ -601,6 +626,110 @@ void SimAccountServer::OnOrderRequest(const std::string& account, const TMsgData
     }
     Accept(account, type, requestNo, kept, out);
     MatchOrder(account, kept, now, out);
+}
+
+bool SimAccountServer::IsManualProduct(const std::string& product) const
+{
+    const auto found = data_.products.find(product);
+    return found != data_.products.end() && found->second.manual;
+}
+
+void SimAccountServer::DealByHand(const std::string& account, uint8_t type, int32_t requestNo,
+                                  const SimOrder& request, SimOrder& kept, bool byClient, int64_t now,
+                                  Frames& out)
+{
+    auto reject = [&](int32_t code, const char* text) {
+        out.push_back(Reply(account, type, kept, requestNo, code, text));
+    };
+    const uint8_t status = kept.status;
+    const bool waiting = status >= kAddWait && status <= kDeleteWait;
+    const bool locked = status >= kAddWait + kLockOffset && status <= kDeleteWait + kLockOffset;
+    // What the order waits for: 11 an add, 12 a change, 13 a delete.
+    const uint8_t asked = locked ? static_cast<uint8_t>(status - kLockOffset) : status;
+    if (byClient) {
+        // The client changes or deletes a working order; the dealer does it.
+        if (status != kManualWorking || (type != kChange && type != kDelete)) {
+            reject(kSimUnsupportedRequest, "Order is being dealt by hand");
+            return;
+        }
+        if (type == kChange)
+            manualChanges_[{account, kept.orderNo}] = request;
+        kept.status = type == kChange ? kChangeWait : kDeleteWait;
+        Accept(account, type, requestNo, kept, out);
+        return;
+    }
+    switch (type) {
+    case kDealLock:
+        if (!waiting) {
+            reject(kSimUnsupportedRequest, "Order is not waiting for a dealer");
+            return;
+        }
+        kept.status = static_cast<uint8_t>(status + kLockOffset);
+        break;
+    case kDealDone:
+        if (!waiting && !locked) {
+            reject(kSimUnsupportedRequest, "Order is not waiting for a dealer");
+            return;
+        }
+        if (asked == kAddWait) {
+            kept.extOrderNo = request.extOrderNo;
+            kept.ref2 = request.ref2;
+            kept.status = kManualWorking;
+        } else if (asked == kChangeWait) {
+            if (const auto change = manualChanges_.find({account, kept.orderNo});
+                change != manualChanges_.end()) {
+                kept.price = change->second.price;
+                kept.qty = change->second.qty + kept.tradedQty;
+                manualChanges_.erase(change);
+            }
+            kept.status = kManualWorking;
+        } else {
+            kept.status = kept.tradedQty > 0 ? kPartTradedDeleted : kDeleted;
+        }
+        break;
+    case kDealFail:
+        if (!waiting && !locked) {
+            reject(kSimUnsupportedRequest, "Order is not waiting for a dealer");
+            return;
+        }
+        manualChanges_.erase({account, kept.orderNo});
+        kept.status = asked == kAddWait ? kDeleted : kManualWorking;
+        break;
+    case kManualTrade:
+        if (status != kManualWorking || request.qty <= 0 || request.qty > kept.qty - kept.tradedQty ||
+            request.price <= 0) {
+            reject(kSimBadQuantity, "Invalid quantity");
+            return;
+        }
+        Fill(account, kept, SimFill{request.qty, request.price}, now, out);
+        if (kept.status == kPartTraded) {
+            kept.status = kManualWorking; // the rest stays with the dealer
+            out.push_back(OrderPush(account, kUpdate, kept, 0));
+        }
+        out.push_back(Reply(account, type, kept, requestNo, 0, "OK"));
+        return;
+    default:
+        reject(kSimUnsupportedRequest, "Request type not supported");
+        return;
+    }
+    kept.timeStamp = static_cast<double>(now);
+    Accept(account, type, requestNo, kept, out);
+    out.push_back(Body()
+                      .Text(tag::Account, account)
+                      .Int32(tag::OrderNo, kept.orderNo)
+                      .Int32(tag::ReturnCode, 0)
+                      .Text(tag::ResultText, "Done")
+                      .Frame(kDealReply));
+}
+
+std::vector<std::pair<std::string, SimOrder>> SimAccountServer::ManualOrders() const
+{
+    std::vector<std::pair<std::string, SimOrder>> dealt;
+    for (const auto& [account, book] : books_)
+        for (const auto& [number, order] : book.orders)
+            if (IsDealtByHand(order))
+                dealt.emplace_back(account, order);
+    return dealt;
 }
 
 uint8_t SimAccountServer::ControlLevel(const std::string& account) const

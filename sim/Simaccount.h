@@ -62,6 +62,9 @@ struct SimOrder {
 // orders and replies, the filled quantity for trades.
 void WriteOrder(Body& body, const SimOrder& order, int32_t qty);
 int32_t OpenQty(const SimOrder& order);
+// An order waiting for a dealer's hand, locked by one or working by hand
+// (statuses 11 to 17).
+bool IsDealtByHand(const SimOrder& order);
 
 struct SimPosition {
     int32_t inOutQty = 0; // stock moved in (+) or out (-)
@@ -222,8 +225,16 @@ class SimAccountServer {
     void SeedOrder(const std::string& account, SimOrder order);
     // The orders of the data file, filled where they cross the market.
     void SeedOrders(const SimAccount& account);
+    // Every order dealt by hand, with its account.
+    std::vector<std::pair<std::string, SimOrder>> ManualOrders() const;
 
   private:
+    bool IsManualProduct(const std::string& product) const;
+    // A request on an order of a product dealt by hand: the client's change
+    // or delete waits for a dealer, who locks it (17), reports it done (18)
+    // or failed (19), and reports the fills of the working order (7).
+    void DealByHand(const std::string& account, uint8_t type, int32_t requestNo, const SimOrder& request,
+                    SimOrder& kept, bool byClient, int64_t now, Frames& out);
     // A new order numbered and kept in the account's book with `status`.
     SimOrder& Open(const std::string& account, SimOrder order, uint8_t status, int64_t now);
     void Accept(const std::string& account, uint8_t type, int32_t requestNo, SimOrder& order, Frames& out);
@@ -257,6 +268,8 @@ class SimAccountServer {
     const SimData& data_;
     std::map<std::string, SimBook> books_;
     std::map<std::string, uint8_t> controlLevels_;
+    // The changes clients asked of orders dealt by hand, until a dealer answers.
+    std::map<std::pair<std::string, int32_t>, SimOrder> manualChanges_;
     SimMarket& market_;
     SimBookListener* listener_ = nullptr;
     SimReplyOrder replyOrder_ = SimReplyOrder::UpdateFirst;

@@ -97,6 +97,9 @@ qm::sim::SimData AccountServerData()
     product.code = "HSIF6";
     product.lastPrice = 100;
     data.products["HSIF6"] = product;
+    product.code = "HSIH7";
+    product.manual = true;
+    data.products["HSIH7"] = product;
     return data;
 }
 
@@ -360,4 +363,46 @@ TEST_F(AccountServer, DealersManualTradeFillsAtTheReportedPrice)
     EXPECT_NE(Int(last_.back(), 32), 0) << "more than the open quantity";
     Send(Request(7, "HSIF6", 'B', 1, 95, orderNo), true);
     EXPECT_NE(Int(last_.back(), 32), 0) << "a client cannot report fills";
+}
+
+// An order of a product dealt by hand waits for a dealer, who locks it,
+// reports it added and reports its fills; a client's change waits again and
+// a failed change leaves the order working as it was.
+TEST_F(AccountServer, OrdersOfAManualProductWalkThroughTheDealersHands)
+{
+    Send(Request(1, "HSIH7", 'B', 2, 100), true);
+    const int32_t orderNo = Int(last_[0], 77);
+    ASSERT_NE(orderNo, 0);
+    EXPECT_EQ(Byte(last_[0], 29), 11) << "waits for a dealer to add it";
+    const struct {
+        uint8_t type;
+        bool byClient;
+        int32_t qty;
+        int status; // of the order after the request; -1: refused
+    } steps[] = {
+        {19, true, 2, -1},  // a client cannot fail his own order
+        {7, false, 1, -1},  // no fill before the order works
+        {17, false, 2, 14}, // locked
+        {17, false, 2, -1}, // locked already
+        {18, false, 2, 17}, // added: working by hand
+        {2, true, 3, 12},   // the client's change waits
+        {19, false, 3, 17}, // failed: working as it was
+        {7, false, 1, 17},  // part filled: the rest stays with the dealer
+        {7, false, 1, 9},   // filled
+    };
+    for (const auto& step : steps) {
+        Send(Request(step.type, "HSIH7", 'B', step.qty, 101, orderNo), step.byClient);
+        ASSERT_FALSE(last_.empty());
+        const SimFrame& reply =
+            *std::find_if(last_.begin(), last_.end(), [](const SimFrame& f) { return f.id == 3103; });
+        SCOPED_TRACE(int(step.type));
+        if (step.status < 0) {
+            EXPECT_NE(Int(reply, 32), 0);
+            continue;
+        }
+        EXPECT_EQ(Int(reply, 32), 0);
+        EXPECT_EQ(server_.Book("ACC1")->orders.at(orderNo).status, step.status);
+    }
+    EXPECT_EQ(server_.Book("ACC1")->orders.at(orderNo).qty, 2) << "the failed change changed nothing";
+    EXPECT_TRUE(server_.ManualOrders().empty());
 }

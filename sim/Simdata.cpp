@@ -410,6 +410,12 @@ class Parser {
             return ParseNumber(value, 1, INT32_MAX - 1, product.lastPrice)
                        ? ""
                        : "last_price must be a positive price";
+        if (key == "manual") {
+            if (value != "0" && value != "1")
+                return "manual must be 0 or 1";
+            product.manual = value == "1";
+            return {};
+        }
         return PriceValue(product, key, value);
     }
 

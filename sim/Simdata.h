@@ -121,6 +121,7 @@ struct SimProduct {
     char callPut = 0; // 'C' or 'P'
     std::string underlying;
     std::string tickTable; // tag 735
+    bool manual = false;   // its orders wait for a dealer's hand (statuses 11 to 17)
 };
 
 struct SimData {

@@ -35,7 +35,7 @@ constexpr char kRequestsDataFile[] = R"([server]
 system_id = SIMSYS
 [user DEALER1]
 password = d1
-rights = 0x4
+rights = 0x404
 accounts = ACC1, ACC2
 open_account = ACC1
 challenge = 123456
@@ -373,7 +373,7 @@ TEST_F(SimRequestsTest, EveryTradeLinkRequestIsAnsweredAsItsPartSays)
          RequestLimitChange(569),
          {{3136, kReplyClass}, {3116, kRequestClass}},
          {{3136, kReplyClass}}},
-        {"deal order query", 3137, kRequestClass, RequestUserOnly("DEALER1"), {}, {}},
+        {"deal order query", 3137, kRequestClass, RequestUserOnly("DEALER1"), {{3138, kRequestClass}}, {}},
         {"admin message",
          3140,
          kRequestClass,

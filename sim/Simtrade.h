@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -263,6 +264,8 @@ class SimTradeLogic : private SimBookListener {
     SimAccountServer accounts_;
     SimOddLotBook oddLots_;
     std::vector<SimApproval> approvals_;
+    // The orders that were dealt by hand: their leaving the hand is pushed too.
+    std::set<std::pair<std::string, int32_t>> manualListed_;
     // One order change or fill waiting for FlushAEPushes.
     struct AEEvent {
         std::string account;

@@ -31,6 +31,7 @@ constexpr uint16_t kLoadAEOrderReply = 3193;
 constexpr int32_t kSimPassedOn = -90009039;
 constexpr int32_t kSimUnknownUser = -1108;
 constexpr uint16_t kAETrade = 3166;
+constexpr uint16_t kDealOrderList = 3138;
 
 // An order of an AE's client (3147): 30 the AE, 2 action (1 insert, 2
 // update, 3 delete), 3 account, the whole order with its open quantity.
@@ -42,6 +43,20 @@ SimFrame AEOrderFrame(const std::string& user, uint8_t action, const std::string
     body.Text(tag::UserId, user).UInt8(tag::Action, action).Text(tag::Account, account);
     WriteOrder(body, order, OpenQty(order));
     return body.Push(kSimAEOrder);
+}
+
+// One order of the dealers' list of orders dealt by hand: action 1 adds, 2
+// replaces, 3 deletes; the marks frame a whole list.
+SimFrame DealOrderListFrame(uint8_t action, bool begin, bool end, const std::string& account,
+                            const SimOrder& order)
+{
+    Body body;
+    body.UInt8(tag::Action, action)
+        .UInt8(tag::Begin, begin ? 1 : 0)
+        .UInt8(tag::End, end ? 1 : 0)
+        .Text(tag::Account, account);
+    WriteOrder(body, order, OpenQty(order));
+    return body.Push(kDealOrderList);
 }
 
 } // namespace
@@ -517,7 +532,19 @@ void SimTradeLogic::FlushAEPushes(int connection, std::vector<SimFrame>& out, Ou
     std::vector<AEEvent> events;
     events.swap(aeEvents_);
     for (const AEEvent& event : events) {
+        if (event.action != 0 && IsDealtByHand(event.order))
+            manualListed_.insert({event.account, event.order.orderNo});
         for (const std::string& user : DealerUsersOf(event.account)) {
+            // The orders dealt by hand, as they come and go, for the dealers.
+            const SimUser* dealer = data_.FindUser(user);
+            if (event.action != 0 && dealer && SimUserHasRight(*dealer, Right::ManualDealing) &&
+                (IsDealtByHand(event.order) || manualListed_.count({event.account, event.order.orderNo}))) {
+                const bool listed = IsDealtByHand(event.order);
+                const uint8_t action = !listed ? 3 : event.action == 1 ? 1 : 2;
+                ToSessions([&user](const Session& session) { return session.user == user; }, connection,
+                           {DealOrderListFrame(action, false, false, event.account, event.order)}, out,
+                           others);
+            }
             SimFrame frame;
             if (event.action == 0) {
                 frame = SimTradeFrame(kAETrade, event.account, event.trade, ++aeTradeSequence_[user]);
@@ -624,10 +651,22 @@ void SimTradeLogic::OnLoadAEOrder(Call& call)
 
 void SimTradeLogic::OnDealOrderQuery(Call& call)
 {
-    // The manual dealing window fills its lists itself; the Parts give the
-    // query no answer, and this broker deals no orders by hand.
-    if (!HasWidth(call.body, tag::UserId, 16))
-        call.record.refusal = "malformed deal order query";
+    const SimUser* user = data_.FindUser(call.session->user);
+    if (!HasWidth(call.body, tag::UserId, 16) || !user || !SimUserHasRight(*user, Right::ManualDealing)) {
+        call.record.refusal = "deal order query not allowed";
+        return;
+    }
+    // The whole list of the dealer's accounts, its first push emptying the
+    // dealer's list; an empty list is one push that only empties it.
+    std::vector<std::pair<std::string, SimOrder>> dealt;
+    for (auto& entry : accounts_.ManualOrders())
+        if (std::find(user->accounts.begin(), user->accounts.end(), entry.first) != user->accounts.end())
+            dealt.push_back(std::move(entry));
+    if (dealt.empty())
+        call.out.push_back(DealOrderListFrame(0, true, true, {}, SimOrder{}));
+    for (size_t i = 0; i < dealt.size(); ++i)
+        call.out.push_back(
+            DealOrderListFrame(1, i == 0, i + 1 == dealt.size(), dealt[i].first, dealt[i].second));
 }
 
 } // namespace qm::sim

@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "accounts/ui/Tradedlgs.h"
 #include "base/registry/Reginifile.h"
 #include "core/Commondata.h"
 #include "dealer/Aeinfo.h"
 #include "dealer/ui/Aetradebox.h"
 #include "dealer/ui/Orderapproval.h"
 #include "dealer/ui/Orderapprove.h"
+#include "dealer/ui/Orderdeal.h"
 #include "links/Approvaldata.h"
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
@@ -36,6 +38,7 @@
 #include "tests/app/Programfixture.h"
 #include "tests/integration/Simbroker.h"
 #include "tests/support/Pollwait.h"
+#include <QLineEdit>
 
 namespace {
 
@@ -43,7 +46,7 @@ constexpr char kDealerWindowsData[] = R"([server]
 system_id = DEALERSYS
 [user DEALER1]
 password = dealer1
-rights = 0x18600804, 0x08000000, 0, 0, 0, 0x8
+rights = 0x18600C04, 0x08000000, 0, 0, 0, 0x8
 accounts = ACC1, ACC2
 [account ACC1]
 currency = HKD
@@ -56,6 +59,10 @@ order = HSIF6 B 2 10000
 [product HSIF6]
 decimals = 0
 last_price = 20150
+[product HSIH7]
+decimals = 0
+last_price = 19950
+manual = 1
 )";
 
 // The program installed and started, a dealer logged in on the broker.
@@ -81,7 +88,8 @@ class DealerWindows : public ::testing::Test {
     void TearDown() override
     {
         for (const QMetaObject* windowClass :
-             {&TfrmAETrade::staticMetaObject, &TfrmOrderApprove::staticMetaObject})
+             {&TfrmAETrade::staticMetaObject, &TfrmOrderApprove::staticMetaObject,
+              &TfrmOrderDeal::staticMetaObject})
             while (qm::gui::Form* window = qm::gui::FindMdiChild(*windowClass)) {
                 window->Close();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -287,4 +295,67 @@ TEST_F(DealerWindows, AnApprovalRequestPopsUpAndApproveTakesItAway)
     ASSERT_TRUE(PollUntil([window] { return !window->Table().Rows().HasRows(); }));
     EXPECT_EQ(window->Caption(), "Order Approval");
     EXPECT_TRUE(broker_.Trade().Logic().Approvals().empty());
+}
+
+// An order waiting for a dealer's hand shows in Admin > Manual Dealing; Lock,
+// Done Reply (with the exchange's number) and Trade Reply walk it to a fill,
+// and the filled order leaves the list.
+TEST_F(DealerWindows, ManualDealingWalksAnOrderToAFill)
+{
+    qm::sim::SimOrder waiting;
+    waiting.product = "HSIH7";
+    waiting.side = 'B';
+    waiting.qty = 1;
+    waiting.price = 19950;
+    waiting.status = 11;
+    broker_.Trade().Logic().Accounts().SeedOrder("ACC2", waiting);
+
+    QAction* item = frmMain->MenuItem("mnuManualDeal");
+    ASSERT_TRUE(item && item->isEnabled());
+    item->trigger();
+    TfrmOrderDeal* window = nullptr;
+    ASSERT_TRUE(PollUntil([&window] {
+        window = qm::gui::FindMdiChild<TfrmOrderDeal>();
+        return window && window->Rows().HasRows();
+    }));
+    EXPECT_EQ(window->Rows().Cell(dcStatus, 1), "Add Wait(M)");
+    EXPECT_TRUE(window->btnHold->isEnabled());
+    EXPECT_FALSE(window->btnTrade->isEnabled());
+    // The dealer works on an account he accessed: a double click on the Acc cell.
+    window->Tbl->OnDblClickCell(dcAcc, 1);
+    ASSERT_TRUE(PollUntil([] { return CurrentAccount() == "ACC2"; }));
+
+    std::vector<QString> messages;
+    qm::gui::ScopedDialogAnswers answers({.messageBox =
+                                              [&messages](const qm::gui::MessageBoxRequest& r) {
+                                                  messages.push_back(r.text);
+                                                  return int(qm::gui::mrOk);
+                                              },
+                                          .modalForm =
+                                              [](qm::gui::Form& form) {
+                                                  if (auto* added =
+                                                          qobject_cast<TfrmOrderDealInput*>(&form)) {
+                                                      added->txtExtOrderNo->setText("12345");
+                                                      added->btnOK->click();
+                                                      return form.ModalResult();
+                                                  }
+                                                  if (auto* trade = qobject_cast<TfrmTradeOrder*>(&form)) {
+                                                      trade->txtTradeQty->setText("1");
+                                                      trade->btnTrade->click();
+                                                      return form.ModalResult();
+                                                  }
+                                                  return int(qm::gui::mrYes); // the confirmation
+                                              }});
+    const auto statusIs = [window](const char* status) {
+        return [window, status] { return window->Rows().Cell(dcStatus, 1) == status; };
+    };
+    window->btnHold->click();
+    ASSERT_TRUE(PollUntil(statusIs("Adding(M)")));
+    EXPECT_FALSE(window->btnHold->isEnabled());
+    window->btnAccept->click();
+    ASSERT_TRUE(PollUntil(statusIs("Working(M)")));
+    EXPECT_TRUE(window->btnTrade->isEnabled());
+    window->btnTrade->click();
+    ASSERT_TRUE(PollUntil([window] { return !window->Rows().HasRows(); }));
+    EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
 }
