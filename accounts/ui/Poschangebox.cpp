@@ -191,6 +191,11 @@ bool TfrmPosChange::Send()
         sent = TccLink->SendPosChange(account, code, static_cast<int8_t>(request.side), request.qty,
                                       request.amount, request.decimals, desc.c_str()) == 0;
     }
-    SetModalResult(qm::gui::mrOk); // the link reports its own errors
-    return sent;
+    // A change the link refuses keeps the dialog open, saying so once.
+    if (!sent) {
+        qm::gui::MessageBox(qm::gui::LangText(txt::NotSentLinkDown), Caption());
+        return false;
+    }
+    SetModalResult(qm::gui::mrOk);
+    return true;
 }

@@ -342,6 +342,17 @@ TEST_F(PositionsWindow, TheInOutDialogChecksItsFieldsAndSendsTheChange)
         }));
     }
     EXPECT_EQ(boxes, (std::vector<std::string>{"Qty is empty!", "Invalid price!"}));
+    // Without a trade link the dialog stays open and says why.
+    TccLink = nullptr;
+    {
+        TfrmPosChange box;
+        box.Prepare("HSIF6");
+        box.txtPosIn->setText("3");
+        box.txtPrice->setText("20100");
+        EXPECT_FALSE(box.Send());
+        EXPECT_EQ(box.ModalResult(), 0);
+    }
+    EXPECT_EQ(boxes.back(), "not sent: trade link not connected");
     TccLink = previousLink;
 }
 
