@@ -37,5 +37,12 @@ void InstallDealerUi(qm::Installation& program)
     };
     SetPriceDataHooks(std::move(hooks));
     program.Install<ApprovalWindowOpener>(ApprovalWindows);
-    qm::wm::RegisterMenuCommand(program, "mnuCashApproval", OpenCashApproval);
+    // Admin > Cash Approval opens the approval window of the cash kind.
+    program.Connect(qm::wm::MenuCommands(), [](qm::wm::TMenuCommandCall& call) {
+        if (call.item != "mnuCashApproval")
+            return;
+        call.answered = true;
+        if (call.run)
+            OpenCashApproval();
+    });
 }

@@ -44,6 +44,7 @@
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Desktop.h"
 #include "shell/ui/Fanout.h"
+#include "shell/ui/Menucommands.h"
 #include "shell/ui/Smalldlgs.h"
 #include "shell/ui/Sysmsgbox.h"
 #include "shell/ui/Webbox.h"
@@ -142,7 +143,7 @@ void TfrmMain::CreateMenus()
             if (item.opens)
                 qm::wm::BindOpener(action, item.opens);
             else if (!click)
-                qm::wm::MarkNotAvailable(action);
+                qm::wm::BindMenuCommand(action, parent, item.name);
             else if (const char* windows = WindowsOfCommand(item.name))
                 qm::wm::BindAvailability(action, windows);
             if (item.shortcut)

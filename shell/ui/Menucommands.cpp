@@ -1,29 +1,42 @@
 #include "shell/ui/Menucommands.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QPointer>
 
-#include <string>
-
-#include "shell/ui/Mainwin.h"
 #include "shell/ui/Windowfactory.h"
 
 namespace qm::wm {
 
-void RegisterMenuCommand(qm::Installation& program, std::string_view name, std::function<void()> command)
+qm::Signal<void(TMenuCommandCall& call)>& MenuCommands()
 {
-    QAction* action = frmMain ? frmMain->MenuItem(std::string(name)) : nullptr;
-    if (!action)
-        return;
-    const QMetaObject::Connection connection =
-        QObject::connect(action, &QAction::triggered, action, [command = std::move(command)] { command(); });
-    MarkAvailable(action);
-    program.OnUninstall([bound = QPointer<QAction>(action), connection] {
-        if (!bound)
-            return;
-        QObject::disconnect(connection);
-        MarkNotAvailable(bound);
-    });
+    static qm::Signal<void(TMenuCommandCall & call)> commands;
+    return commands;
+}
+
+bool HasMenuCommand(const std::string& item)
+{
+    TMenuCommandCall call{.item = item};
+    MenuCommands().Emit(call);
+    return call.answered;
+}
+
+void RunMenuCommand(const std::string& item)
+{
+    TMenuCommandCall call{.item = item, .run = true};
+    MenuCommands().Emit(call);
+}
+
+void BindMenuCommand(QAction* action, QMenu* menu, const std::string& item)
+{
+    const auto showState = [action = QPointer<QAction>(action), item] {
+        if (action)
+            HasMenuCommand(item) ? MarkAvailable(action) : MarkNotAvailable(action);
+    };
+    showState();
+    if (menu)
+        QObject::connect(menu, &QMenu::aboutToShow, action, showState);
+    QObject::connect(action, &QAction::triggered, action, [item] { RunMenuCommand(item); });
 }
 
 } // namespace qm::wm

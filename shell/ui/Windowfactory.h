@@ -102,7 +102,7 @@ void BindOpener(QAction* action, std::string_view id);
 void BindAvailability(QAction* action, std::string_view id);
 // Disables an item whose command is not built, with the same tooltip.
 void MarkNotAvailable(QAction* action);
-// Enables such an item once its command is built.
+// Enables such an item once its command is there.
 void MarkAvailable(QAction* action);
 // Puts the tooltip of such an item in the current language.
 void RecaptionNotAvailable(QAction* action);
