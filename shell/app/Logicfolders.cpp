@@ -3,6 +3,7 @@
 #include "accounts/Install.h"
 #include "charts/Install.h"
 #include "core/Install.h"
+#include "ctp/Install.h"
 #include "dealer/Install.h"
 #include "links/Install.h"
 #include "orders/Install.h"
@@ -25,4 +26,5 @@ void InstallLogicFolders(qm::Installation& program)
     InstallAccounts(program);
     InstallStrategy(program);
     InstallDealer(program);
+    InstallCtp(program);
 }

@@ -60,6 +60,12 @@ struct Waiting {
 };
 constexpr const char* kTraderApi = "the trader API and its relay are not built yet";
 constexpr const char* kFuturesGateway = "the futures gateway's login box and spread orders are not built yet";
+constexpr const char* kFuturesSession =
+    "the futures session's requests, query cycle and subscriptions are not built yet";
+constexpr const char* kFuturesAccount =
+    "the futures positions and Click To Trade in futures mode are not built yet";
+constexpr const char* kFuturesPopup =
+    "the futures price window and its paged message popup are not built yet";
 constexpr const char* kChartWeb = "the chart web windows and the chart DDE server are not built yet";
 constexpr const char* kAlerts = "the price and FI alert windows are not built yet";
 constexpr const char* kStrategies = "the script strategy windows and the spread engine are not built yet";
@@ -79,6 +85,10 @@ const Waiting kWaiting[] = {
     {"TMainWindowHooks.traderApiAutoStart", kTraderApi},
     {"TLinkCheckHooks.showCtpLoginBoxWhenDue", kFuturesGateway},
     {"TMainWindowHooks.ctpSpreadOrdersWorking", kFuturesGateway},
+    {"CtpLoginBoxHost", kFuturesGateway},
+    {"CtpSessionHost", kFuturesSession},
+    {"CtpAccountHost", kFuturesAccount},
+    {"CtpMultiMsgHost", kFuturesPopup},
     {"TLoginModuleHooks.chartDdeServer", kChartWeb},
     {"TOptionHooks.chartWebDomain", kChartWeb},
     {"TMccHooks.fiAlertCheckAcc", kAlerts},
@@ -86,6 +96,7 @@ const Waiting kWaiting[] = {
     {"TOptionHooks.fiAlertLoad", kAlerts},
     {"TOptionHooks.fiAlertSave", kAlerts},
     {"StrategyHost", kStrategies},
+    {"CtpSpreadHost", kStrategies},
     {"TMainWindowHooks.strategiesRunning", kStrategies},
     {"TTccDataHooks.ownTradeDone", kStrategies},
     {"TDesktopHooks.singleViewKind", kSingleWindow},

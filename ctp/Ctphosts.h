@@ -1,0 +1,88 @@
+// What the futures data store reaches of the modules built on it: the session
+// object itself, the session's requests and subscriptions, the account
+// figures and click-trade windows, the spread engine, the login box and the
+// paged message window. Each answers through a seam; until its module
+// installs a consumer, the defaults do nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/ctpapi/Ctprecords.h"
+#include "base/seam/Seam.h"
+
+class TCtpDataLink;
+struct TCTPAccPos;
+struct TCTPAccPosDetail;
+
+// The session object, made by the folder's install function.
+class TCtpStoreHost {
+  public:
+    virtual ~TCtpStoreHost() = default;
+    virtual TCtpDataLink* DataLink() { return nullptr; }
+};
+inline qm::Seam<TCtpStoreHost> CtpStore{"CtpStore"};
+
+// The session's requests, price subscriptions and status line. The login
+// requests are sent from the trader thread.
+class TCtpSessionHost {
+  public:
+    virtual ~TCtpSessionHost() = default;
+    virtual int ReqUserLogin() { return -1; }
+    virtual int ReqQryInvestor() { return -1; }
+    // The next value of the running request counter.
+    virtual int NextRequestId() { return 0; }
+    virtual void ShowReturnError(int /*result*/, const char* /*caption*/) {}
+    // The futures main window's status text (GUI thread).
+    virtual void ShowStatus(const std::string& /*utf8*/) {}
+    // 2 when the session runs and the code is a futures instrument, else 1.
+    virtual int PriceSourceOf(const char* /*code*/) { return 1; }
+    // Source 0 resolves by PriceSourceOf; 1 the own price store, 2 futures.
+    virtual void SubscribeLegPrice(const char* /*code*/, int /*source*/) {}
+    virtual void ReleaseLegPrice(const char* /*code*/, int /*source*/) {}
+};
+inline qm::Seam<TCtpSessionHost> CtpSessionHost{"CtpSessionHost"};
+
+// The positions and their figures, and the click-trade windows.
+class TCtpAccountHost {
+  public:
+    virtual ~TCtpAccountHost() = default;
+    // A cancelled order whose re-entry at a new price waits for it.
+    virtual void ReinsertAfterCancel(const CThostFtdcOrderField& /*order*/) {}
+    // A position detail about to be stored, applied to the positions.
+    virtual void RebuildPositions(const TCTPAccPosDetail& /*detail*/) {}
+    // The day's commission of a position, once its instrument's rates came.
+    virtual void PositionCommission(TCTPAccPos& /*position*/) {}
+    // A futures price seen for the first time.
+    virtual void NewPrice(const char* /*code*/) {}
+    virtual void InstrumentsLoaded() {}
+};
+inline qm::Seam<TCtpAccountHost> CtpAccountHost{"CtpAccountHost"};
+
+// The spread engine, handed every order record before it is stored.
+class TCtpSpreadHost {
+  public:
+    virtual ~TCtpSpreadHost() = default;
+    virtual void OnCtpOrder(const CThostFtdcOrderField& /*order*/) {}
+};
+inline qm::Seam<TCtpSpreadHost> CtpSpreadHost{"CtpSpreadHost"};
+
+// The futures login box, while it is open.
+class TCtpLoginBoxHost {
+  public:
+    virtual ~TCtpLoginBoxHost() = default;
+    virtual void SetStatusText(const std::string& /*utf8*/) {}
+    virtual void EnableLogin() {}
+};
+inline qm::Seam<TCtpLoginBoxHost> CtpLoginBoxHost{"CtpLoginBoxHost"};
+
+// The paged message window.
+class TCtpMultiMsgHost {
+  public:
+    virtual ~TCtpMultiMsgHost() = default;
+    virtual void AddCtpMessage(const std::string& /*utf8*/, const std::string& /*title*/, int32_t /*number*/,
+                               char /*kind*/)
+    {
+    }
+};
+inline qm::Seam<TCtpMultiMsgHost> CtpMultiMsgHost{"CtpMultiMsgHost"};

@@ -1,0 +1,8 @@
+// Makes the futures session object and puts its start, end and change-flag
+// steps into the main loop and the data-change poll; called once by the
+// program at start.
+#pragma once
+
+#include "base/seam/Installation.h"
+
+void InstallCtp(qm::Installation& program);
