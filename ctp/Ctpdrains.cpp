@@ -53,12 +53,14 @@ void StoreOrder(TCtpDataLink& data, const CThostFtdcOrderField& order)
     SetText(record.Code, code);
     record.Order = order;
     const bool cancelled = order.OrderStatus == '5';
-    if (data.AccOrderList->Exists(&record.BrokerOrderSeq)) {
+    // One search of the 20000 orders, not one per operation.
+    const int index = data.AccOrderList->Find(&record.BrokerOrderSeq);
+    if (index >= 0) {
         if (cancelled) {
-            data.AccOrderList->DeleteByKey(&record.BrokerOrderSeq);
+            data.AccOrderList->Delete(index);
             CtpSessionHost->ReleaseLegPrice(code, 2);
         } else {
-            data.AccOrderList->ReplaceByKey(&record.BrokerOrderSeq, record);
+            data.AccOrderList->Replace(index, record);
         }
         return;
     }

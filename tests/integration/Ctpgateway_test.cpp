@@ -166,7 +166,8 @@ TEST_F(CtpGatewaySessionTest, TheStandInSessionsCallbacksFillTheListsThroughTheR
     api_->Init();
     ASSERT_TRUE(DrainUntil([this] { return data_->FrontConnected == 1; }));
 
-    ASSERT_EQ(Send(api_->ReqUserLogin, qm::testsupport::CtpLogin("DEMOF1", "demof1", demo_.brokerId.c_str())), 0);
+    ASSERT_EQ(Send(api_->ReqUserLogin, qm::testsupport::CtpLogin("DEMOF1", "demof1", demo_.brokerId.c_str())),
+              0);
     ASSERT_TRUE(DrainUntil([this] { return data_->SessionState == 5; }));
     EXPECT_STREQ(data_->LoginRecord().UserID, "DEMOF1");
     EXPECT_EQ(data_->TraderReady, 1);
@@ -175,7 +176,8 @@ TEST_F(CtpGatewaySessionTest, TheStandInSessionsCallbacksFillTheListsThroughTheR
     ASSERT_EQ(Send(api_->ReqQryInstrument, CThostFtdcQryInstrumentField{}), 0);
     ASSERT_TRUE(DrainUntil([this] { return data_->InstrumentsLoaded == 1; }));
     EXPECT_EQ(data_->InstrumentList->Count(), static_cast<int32_t>(demo_.instruments.size()));
-    EXPECT_NE(data_->InstrumentList->FindRecord("IF2601/IF2602"), nullptr) << "the combination keeps its own code";
+    EXPECT_NE(data_->InstrumentList->FindRecord("IF2601/IF2602"), nullptr)
+        << "the combination keeps its own code";
     EXPECT_GT(data_->SettlementInfoList->Count(), 0);
     ASSERT_EQ(Send(api_->ReqSettlementInfoConfirm, CThostFtdcSettlementInfoConfirmField{}), 0);
     ASSERT_TRUE(DrainUntil([this] { return data_->SessionState == 16; }));
@@ -192,8 +194,9 @@ TEST_F(CtpGatewaySessionTest, TheStandInSessionsCallbacksFillTheListsThroughTheR
     ASSERT_TRUE(DrainUntil([this] {
         return data_->TradeLogList->Count() == 1 && data_->AccOrderList->Count() == 1 &&
                data_->AccPosDetailList->Count() == 2;
-    })) << data_->TradeLogList->Count() << " trades, " << data_->AccOrderList->Count() << " orders, "
-        << data_->AccPosDetailList->Count() << " details";
+    })) << data_->TradeLogList->Count()
+        << " trades, " << data_->AccOrderList->Count() << " orders, " << data_->AccPosDetailList->Count()
+        << " details";
     const TCtpDoneTrade* trade = data_->TradeLogList->At(0);
     EXPECT_STREQ(trade->Code, "IF2601");
     EXPECT_EQ(trade->Trade.SequenceNo, 0) << "a live trade";
