@@ -53,8 +53,7 @@ void StoreOrder(TCtpDataLink& data, const CThostFtdcOrderField& order)
     SetText(record.Code, code);
     record.Order = order;
     const bool cancelled = order.OrderStatus == '5';
-    // One search of the 20000 orders, not one per operation.
-    const int index = data.AccOrderList->Find(&record.BrokerOrderSeq);
+    const int index = data.AccOrderList->IndexOf(&record.BrokerOrderSeq);
     if (index >= 0) {
         if (cancelled) {
             data.AccOrderList->Delete(index);

@@ -117,11 +117,11 @@ int CtpDataInit()
     data->QueryStepNo = 0;
     data->InitRings();
     data->AccMktRec = std::make_unique<TCTPAccMktRec>(1, 0);
-    data->AccOrderList = std::make_unique<TCTPAccOrderList>(20000, 0);
-    data->ChangeOrderList = std::make_unique<TCTPAccOrderList>(100, 0);
+    data->AccOrderList = std::make_unique<TCTPAccOrderList>(20000);
+    data->ChangeOrderList = std::make_unique<TCTPAccOrderList>(100);
     data->AccPosList = std::make_unique<TCTPAccPosList>(1000, 0);
     data->AccPosDetailList = std::make_unique<TCTPAccPosDetailList>(1000);
-    data->TradeLogList = std::make_unique<TCTPTradeLogList>(10000, 0);
+    data->TradeLogList = std::make_unique<TCTPTradeLogList>(10000);
     data->PriceList = std::make_unique<TCTPPriceList>(1000);
     data->InstrumentList = std::make_unique<TCTPInstrumentList>(1000);
     data->InstCodeMappingList = std::make_unique<TCTPInstCodeMappingList>(1000);

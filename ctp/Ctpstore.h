@@ -138,13 +138,16 @@ constexpr uint8_t kCtpKeyText = kKeyCompareTextNoCase | kKeyUnique;
 constexpr uint8_t kCtpKeyTextSorted = kKeyCompareTextNoCase | kKeyUnique | kKeySorted | kKeyBinaryInsert;
 using TCTPAccMktRec = __TSingleKeyList<CThostFtdcTradingAccountField, sizeof(CThostFtdcTradingAccountField),
                                        CThostFtdcTradingAccountField, sizeof(CThostFtdcTradingAccountField), 0, 0, 1>;
-using TCTPAccOrderList = __TSingleKeyList<TCtpAccOrder, sizeof(TCtpAccOrder), int32_t, 4, 0,
-                                          kKeyCompareBytes | kKeyUnique, 1>;
+// The order and trade lists keep arrival order for the windows; their side
+// index finds a key among 20000 records without walking them.
+using TCTPAccOrderList = __TBaseIndexedKeyList<TCtpAccOrder, sizeof(TCtpAccOrder), int32_t, 4, 0,
+                                               kKeyCompareBytes | kKeyUnique | kKeySorted | kKeyBinaryInsert, 1>;
 using TCTPAccPosList = __TSingleKeyList<TCTPAccPos, sizeof(TCTPAccPos), char, kCtpCodeSize, 0,
                                         kKeyCompareTextNoCase | kKeySorted, 1>;
 using TCTPAccPosDetailList = __TBaseIndexedKeyList<TCTPAccPosDetail, sizeof(TCTPAccPosDetail), char, 100, 0,
                                                    kCtpKeyTextSorted, 1>;
-using TCTPTradeLogList = __TSingleKeyList<TCtpDoneTrade, sizeof(TCtpDoneTrade), char, 100, 0, kCtpKeyText, 1>;
+using TCTPTradeLogList = __TBaseIndexedKeyList<TCtpDoneTrade, sizeof(TCtpDoneTrade), char, 100, 0,
+                                               kCtpKeyTextSorted, 1>;
 using TCTPPriceList = __TBaseIndexedKeyList<TCtpProduct, sizeof(TCtpProduct), char, kCtpCodeSize, 0,
                                             kCtpKeyTextSorted, 1>;
 using TCTPInstrumentList = __TBaseIndexedKeyList<TCtpInstCodeData, sizeof(TCtpInstCodeData), char, kCtpCodeSize,
