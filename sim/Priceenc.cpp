@@ -125,6 +125,10 @@ void PutStatistics(SimBody& body, const SimQuote& quote)
         .I32IfSet(tag::HighPrice, quote.high)
         .I32IfSet(tag::LowPrice, quote.low);
     body.I32IfSet(tag::PrevClose, quote.prevClose).I32IfSet(tag::SessionCode, quote.session);
+    if (quote.showNote)
+        body.U8(tag::ShowNote, 1);
+    if (quote.remaining >= 0)
+        body.I32(tag::RemainingValue, quote.remaining);
 }
 
 // One legacy group: up to five levels, each field's level 1 at its tag and
@@ -204,6 +208,12 @@ std::vector<uint8_t> EncodeStatic(const SimProduct& p, bool begin, bool end, boo
         body.Text(tag::UnderlyingCode, p.underlying);
     if (p.callPut)
         body.U8(tag::CallPut, static_cast<uint8_t>(p.callPut));
+    if (!p.notice.empty())
+        body.Text(tag::StatusText, p.notice);
+    if (!p.note.empty())
+        body.Text(tag::NoteText, p.note);
+    if (p.priceMode >= 0)
+        body.U8(tag::Mode614, static_cast<uint8_t>(p.priceMode));
     return body.Take();
 }
 

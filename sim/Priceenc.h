@@ -31,6 +31,8 @@ struct SimQuote {
     int32_t low = 0;
     int32_t prevClose = 0;
     int32_t session = 0;
+    bool showNote = false;  // the product's note is shown
+    int32_t remaining = -1; // quotes remaining of a product quoted on request; -1: not sent
 };
 
 struct SimBookEntry {

@@ -23,6 +23,8 @@ constexpr int kMaxPriceClients = 16;
 constexpr size_t kLevels = 5; // the levels a price update shows
 constexpr size_t kLongPriceOffer = 10;
 constexpr uint8_t kTickerTypeNormal = 1;
+// Price mode (tag 614) of a product quoted on request.
+constexpr int kSimQuotedOnRequest = 4;
 constexpr uint8_t kRequestClass = 0;
 constexpr uint16_t kLogin = 4104;
 constexpr uint16_t kLogout = 4105;
@@ -376,6 +378,10 @@ SimFrame SimPriceLogic::Image(const std::string& code)
         break;
     }
     SimQuote shown = quote;
+    const SimProduct& product = *Find(code);
+    shown.showNote = !product.note.empty();
+    if (product.priceMode == kSimQuotedOnRequest)
+        shown.remaining = product.quoteCount;
     shown.bids.resize(std::min(shown.bids.size(), kLevels));
     shown.asks.resize(std::min(shown.asks.size(), kLevels));
     int32_t& last = lastSequence_[code];

@@ -455,6 +455,15 @@ class Parser {
             product.tickTable = value;
             return {};
         }
+        if ((key == "notice" || key == "note") && value.size() <= 100) {
+            (key == "notice" ? product.notice : product.note) = value;
+            return {};
+        }
+        if (key == "price_mode")
+            return ParseNumber(value, 0, 254, product.priceMode) ? "" : "price_mode must be 0-254";
+        if (key == "quote_count")
+            return ParseNumber(value, 0, INT32_MAX, product.quoteCount) ? ""
+                                                                        : "quote_count must not be negative";
         return "unknown product value '" + key + "'";
     }
 

@@ -120,8 +120,12 @@ struct SimProduct {
     int32_t strike = 0;
     char callPut = 0; // 'C' or 'P'
     std::string underlying;
-    std::string tickTable; // tag 735
-    bool manual = false;   // its orders wait for a dealer's hand (statuses 11 to 17)
+    std::string tickTable;  // tag 735
+    bool manual = false;    // its orders wait for a dealer's hand (statuses 11 to 17)
+    std::string notice;     // tag 661, the data notice; empty: not sent
+    std::string note;       // tag 646, shown (645) on every update when not empty
+    int priceMode = -1;     // tag 614: 3 whole names and broker queues, 4 quoted on request; -1: not sent
+    int32_t quoteCount = 0; // tag 644 of a product quoted on request: quotes remaining
 };
 
 struct SimData {

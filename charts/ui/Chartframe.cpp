@@ -1,21 +1,31 @@
 #include "charts/ui/Chartframe.h"
 
+#include "accounts/Combtrade.h"
 #include "charts/Chartport.h"
 #include "charts/Chartwindowrules.h"
 #include "charts/Newvqchart.h"
+#include "charts/ui/Chartothersetting.h"
 #include "charts/ui/Chartwidget.h"
 #include "core/Codemask.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "core/Options.h"
 #include "core/Rights.h"
 #include "core/Textids.h"
+#include "links/Clientacc.h"
+#include "links/Clientlog.h"
 #include "links/Pricedata.h"
+#include "links/Pricereq.h"
 #include "links/Pricetick.h"
+#include "links/Tccdata.h"
 #include "orders/ui/Ordertbl.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Grid.h"
+#include "platform/gui/Vcltypes.h"
+#include "shell/ui/Mainwin.h"
 
+#include <QtGui/QAction>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
@@ -23,14 +33,17 @@
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolButton>
 
 #include <cstring>
+#include <ctime>
 #include <exception>
 
 namespace {
 
 constexpr int kPanelWidths[TChartFrame::kPanels] = {100, 220, 200, 200, 300, 0};
 constexpr int kDisclaimerFromRight = 65;
+constexpr int32_t kWhiteBackground = 0xFFFFFF;
 
 std::string Trimmed16(const char* field, size_t size)
 {
@@ -102,9 +115,35 @@ void TChartFrame::BuildControls()
     chkLockproduct_ = new QCheckBox(pnlTop_);
     chkLockproduct_->setObjectName(QStringLiteral("chkLockproduct"));
     connect(chkLockproduct_, &QCheckBox::toggled, this, [this](bool on) { SetLockId(on); });
+    // The quote buttons start disabled and hidden: the status bar's step
+    // shows them for a product quoted on request.
+    btnQuote_ = new QToolButton(pnlTop_);
+    btnQuote_->setObjectName(QStringLiteral("btnQuote"));
+    btnClickPrc_ = new QToolButton(pnlTop_);
+    btnClickPrc_->setObjectName(QStringLiteral("btnClickPrc"));
+    for (QToolButton* button : {btnQuote_, btnClickPrc_}) {
+        button->setEnabled(false);
+        button->hide();
+        connect(button, &QToolButton::clicked, this, [this] { btnQuoteClick(); });
+    }
+    btnQuote_->setText(QString::fromUtf8(GetLangText(txt::SnapShot)));
+    btnClickPrc_->setText(QStringLiteral("[%1]").arg(QString::fromUtf8(GetLangText(txt::SnapShot))));
+    btnBW_ = new QToolButton(pnlTop_);
+    btnBW_->setObjectName(QStringLiteral("btnBW"));
+    btnBW_->setText(QStringLiteral("B/W"));
+    connect(btnBW_, &QToolButton::clicked, this, [this] { btnDefaultColorButtonClick(); });
     top->addWidget(txtProdCode_);
     top->addWidget(chkLockproduct_);
+    top->addWidget(btnQuote_);
+    top->addWidget(btnClickPrc_);
+    top->addWidget(btnBW_);
     top->addStretch(1);
+    // A period item the form keeps hidden.
+    pmnCustom_ = new QAction(QStringLiteral("Custom"), this);
+    pmnCustom_->setObjectName(QStringLiteral("pmnCustom"));
+    pmnCustom_->setVisible(false);
+    connect(pmnCustom_, &QAction::triggered, this, [this] { pmnCustomClick(); });
+    addAction(pmnCustom_);
     layout->addWidget(pnlTop_);
 
     pageControl_ = new QTabWidget(this);
@@ -122,6 +161,7 @@ void TChartFrame::BuildControls()
     pnlTitle_->setObjectName(QStringLiteral("pnlTitle"));
     imgChart_ = new TChartWidget(MakeTerminalChartPort(), pnlChart_);
     imgChart_->setObjectName(QStringLiteral("imgChart"));
+    imgChart_->Chart().OnLastPriceLineSettings = [this] { return pmnPropertyClick(); };
     chart->addWidget(pnlTitle_);
     chart->addWidget(imgChart_, 1);
     if (traits_.hasOrderTable) {
@@ -192,11 +232,20 @@ std::vector<TChartPollStep> TChartFrame::MakePollSteps()
                          .run = [this] { imgChart_->PollTradeMarks(); }});
     steps.push_back(
         {.logText = "Chart RefreshPrcModeData Exception: ", .run = [this] { RefreshPrcModeData(); }});
+    // The account figures and panel run only where the account panel shows.
+    const auto accountPanelShown = [] {
+        const auto& single = MainWindowHooks().isSingleWindow;
+        return (single && single()) || MachineOptions.EnableTestSinicism;
+    };
     if (traits_.pollsAccountInfo)
         steps.push_back(
-            {.logText = "Chart RefreshAccInfoData Exception: ", .run = part(Parts.refreshAccInfoData)});
+            {.logText = "Chart RefreshAccInfoData Exception: ", .when = accountPanelShown, .run = [this] {
+                 RefreshAccInfoData();
+             }});
     if (traits_.pollsAccountPanel)
-        steps.push_back({.logText = "Chart SinicismPoll Exception: ", .run = part(Parts.accountPanelPoll)});
+        steps.push_back({.logText = "Chart SinicismPoll Exception: ",
+                         .when = accountPanelShown,
+                         .run = part(Parts.accountPanelPoll)});
     steps.push_back({.logText = "Chart ChartCata Poll Exception: ",
                      .when = [this] { return CategoryShown(); },
                      .run = part(Parts.categoryPoll)});
@@ -550,11 +599,14 @@ void TChartFrame::RefreshPrcModeData()
     if (!product) {
         SetPanelText(4, {});
         SetPanelText(5, {});
+        ShowQuoteButtons(nullptr);
         return;
     }
     const int type = product->ProductType;
-    if (traits_.statusSkipsDerivatives && (type == 1 || type == 2 || type == 3 || type == 5))
+    if (traits_.statusSkipsDerivatives &&
+        (type == kProdFuture || type == kProdOption || type == kProdSpread || type == kProdOption5))
         return;
+    ShowQuoteButtons(product);
     const std::string notice = Trimmed16(product->StatusText, sizeof product->StatusText);
     SetPanelText(1, QString::fromStdString(
                         notice.empty() ? std::string(GetLangText(txt::AllDataForReferenceOnly)) : notice));
@@ -562,9 +614,102 @@ void TChartFrame::RefreshPrcModeData()
     char text[256] = {};
     if (product->ShowNote && !note.empty())
         std::snprintf(text, sizeof text, " %.100s,  ", note.c_str());
+    if (product->Mode614 == kModeRemaining) {
+        const size_t used = std::strlen(text);
+        std::snprintf(text + used, sizeof text - used, "%.100s:%d", GetLangText(txt::Remaining),
+                      RemainingValue);
+    }
     text[99] = '\0';
     SetPanelText(4, QString::fromUtf8(text));
+    // The update's time (tag 67) in local time.
+    QString updated;
+    if (const time_t when = product->UpdateSeq; when > 0) {
+        std::tm local{};
+        localtime_r(&when, &local);
+        char line[160];
+        std::snprintf(line, sizeof line, "%s:%02d:%02d:%02d   ", GetLangText(txt::LastUpdated), local.tm_hour,
+                      local.tm_min, local.tm_sec);
+        updated = QString::fromUtf8(line);
+    }
+    SetPanelText(5, updated);
     prcModeShown_ = true;
+}
+
+// Quoted on request (click-to-quote): the product-caption button asks for
+// a quote while quotes remain; the tool-bar button stays a sliver.
+void TChartFrame::ShowQuoteButtons(const TProduct* product)
+{
+    btnQuote_->setFixedWidth(1);
+    const bool onRequest = product && product->Mode614 == kModeRemaining;
+    btnClickPrc_->setVisible(onRequest);
+    const bool quotesLeft = onRequest && RemainingValue > 0;
+    btnQuote_->setEnabled(quotesLeft);
+    btnClickPrc_->setEnabled(quotesLeft);
+}
+
+void TChartFrame::btnQuoteClick()
+{
+    if (const TNewVQChart* chart = Chart(); chart && !chart->ProdCode.empty())
+        (void)RequestPriceSnapshot(chart->ProdCode.c_str());
+}
+
+void TChartFrame::RefreshAccInfoData()
+{
+    if (ClientAcc.AccNo[0] == '\0')
+        return;
+    if (ClientAcc.AccOrderList && ClientAcc.AccOrderList->IsChanged())
+        SetPanelText(
+            2, Formatted("%s : %d", GetLangText(txt::ChartOrderCount), ClientAcc.AccOrderList->Count()));
+    if (CompanyTradeList)
+        SetPanelText(
+            3, QString::fromStdString(ComTradeStatusText(CompanyTradeList->Count(), TradeConfirmationFlag)));
+}
+
+void TChartFrame::btnDefaultColorButtonClick()
+{
+    TNewVQChart* chart = Chart();
+    if (!chart || !chart->Graph->BaseChartAdded)
+        return;
+    const bool toWhite = chart->Graph->GetBackgroundColor() == 0;
+    const int32_t background = toWhite ? kWhiteBackground : 0;
+    chart->Graph->SetBackgroundColor(background);
+    if (Parts.sidePanelColours)
+        Parts.sidePanelColours(background);
+    chart->SetHollowBar(toWhite ? 1 : -1);
+    hollowBarVisible_ = !toWhite;
+    imgChart_->Redraw();
+}
+
+void TChartFrame::ApplyFont()
+{
+    tableFont_ = QFont(QStringLiteral("MS Sans Serif"), 10);
+    if (Parts.orderQueueFont)
+        Parts.orderQueueFont(tableFont_);
+    if (orderTable_)
+        orderTable_->ApplyColors();
+}
+
+void TChartFrame::ApplyPreferences()
+{
+    ApplyFont();
+    if (const TNewVQChart* chart = Chart())
+        RecordGridFormat(chart->Interval);
+}
+
+void TChartFrame::pmnCustomClick()
+{
+    if (ChartOtherSettingDialog().ShowModalFor(imgChart_, 1) == qm::gui::mrOk)
+        imgChart_->Redraw();
+}
+
+int TChartFrame::pmnPropertyClick()
+{
+    if (!Chart()->Graph->ShowTickLine)
+        return qm::gui::mrNone;
+    const int result = ChartOtherSettingDialog().ShowModalFor(imgChart_, 0);
+    if (result == qm::gui::mrOk)
+        imgChart_->Redraw();
+    return result;
 }
 
 void TChartFrame::ShowCategoryPanel(bool show)

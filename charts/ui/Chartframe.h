@@ -12,6 +12,7 @@
 #include "charts/Chartpollsteps.h"
 #include "charts/Tickerfold.h"
 
+#include <QtGui/QFont>
 #include <QtWidgets/QWidget>
 
 #include <array>
@@ -20,14 +21,17 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QStatusBar;
 class QTabWidget;
+class QToolButton;
 class TChartWidget;
 class TNewVQChart;
 class TOrderTbl;
+struct TProduct;
 struct TTickerData;
 
 namespace qm::gui {
@@ -72,6 +76,10 @@ struct TChartFrameParts {
     std::function<void()> resetAllTable;
     std::function<void()> loadUserCanvas;
     std::function<void(const TTickerData&)> tickerToTable;
+    // The side panels take the chart's background (0 black, else white).
+    std::function<void(int32_t background)> sidePanelColours;
+    // The order-queue table takes the window's table font.
+    std::function<void(const QFont&)> orderQueueFont;
 };
 
 class TChartFrame : public QWidget {
@@ -109,6 +117,20 @@ class TChartFrame : public QWidget {
     void FormResize();
     // Closing saves what the window keeps and closes the chart.
     void FormClose();
+    // The black/white background toggle: white with filled bars, black
+    // with hollow ones.
+    void btnDefaultColorButtonClick();
+    // The table font and the desktop colours of the window's tables.
+    void ApplyFont();
+    // After the user changed fonts or colours.
+    void ApplyPreferences();
+    // The hidden period item "Custom": a custom bar interval.
+    void pmnCustomClick();
+    // "Property" of the last-price line (only while it shows): its colour,
+    // width and pen; the dialog's result.
+    int pmnPropertyClick();
+    // The click-to-quote button: one quote of the chart's product.
+    void btnQuoteClick();
 
     // --- State --------------------------------------------------------------------
     TNewVQChart* Chart() const;
@@ -132,6 +154,11 @@ class TChartFrame : public QWidget {
     qm::gui::Grid* RecordGrid() const { return recordGrid_; }
     bool CategoryShown() const;
     const TChartFrameTraits& Traits() const { return traits_; }
+    bool HollowBarVisible() const { return hollowBarVisible_; }
+    const QFont& TableFont() const { return tableFont_; }
+    QToolButton* QuoteButton() const { return btnQuote_; }
+    QToolButton* ClickPriceButton() const { return btnClickPrc_; }
+    QAction* CustomPeriodItem() const { return pmnCustom_; }
 
     TChartFrameParts Parts;
 
@@ -144,6 +171,8 @@ class TChartFrame : public QWidget {
     void CreateSecondPass();
     std::vector<TChartPollStep> MakePollSteps();
     void RefreshPrcModeData();
+    void ShowQuoteButtons(const TProduct* product);
+    void RefreshAccInfoData();
     void AddTickerBarToChart(const TFoldedTrades& folded);
     void FilterOrders(const std::string& code);
     void ShowLoading();
@@ -168,6 +197,11 @@ class TChartFrame : public QWidget {
     QStatusBar* statusBar_ = nullptr;
     std::array<QLabel*, kPanels> panels_{};
     QLabel* btnDisclaimer_ = nullptr;
+    QToolButton* btnBW_ = nullptr;
+    QToolButton* btnQuote_ = nullptr;
+    QToolButton* btnClickPrc_ = nullptr;
+    QAction* pmnCustom_ = nullptr;
+    QFont tableFont_;
 
     std::unique_ptr<TOrderTbl> orderTable_;
     TChartTickerQueue tickerQueue_;
@@ -183,6 +217,7 @@ class TChartFrame : public QWidget {
     int32_t lastBarPeriod_ = 60;
     bool prcModeShown_ = false;
     bool autoFollow_ = false;
+    bool hollowBarVisible_ = false;
 };
 
 // A frame filling `form`, made for one of the chart window classes.

@@ -30,12 +30,13 @@ constexpr TChartFrameTraits kPlainTraits{
 constexpr TChartFrameTraits kTradingTraits{};
 
 // The opener's steps after the window is made: the category panel or the
-// chart, the chart's events, the number.
+// chart, the chart's events, the table font, the number.
 template <class W> void SetUpOpened(qm::gui::Form& form)
 {
     TChartFrame& frame = static_cast<W&>(form).Frame();
     frame.ShowCategoryPanel(frame.Traits().opensOnCategory);
     frame.HookChartEvents();
+    frame.ApplyFont();
     frame.SetWindowNumber(NextChartWindowNumber(&form));
 }
 
@@ -49,6 +50,7 @@ template <class W> void AnswerChartEvents()
         if (e.ticker)
             w.Frame().AddTicker2InfoBox(*e.ticker);
     });
+    Answer<ApplyPreferencesEvent, W>([](W& w, ApplyPreferencesEvent&) { w.Frame().ApplyPreferences(); });
     Answer<ChartWebReadyEvent, W>([](W& w, ChartWebReadyEvent&) { w.Frame().ChartWebReadyUpdate(); });
     Answer<ShowProductEvent, W>(
         [](W& w, ShowProductEvent& e) { w.Frame().ShowProduct(e.product.Text(), true); });

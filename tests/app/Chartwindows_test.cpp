@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QToolButton>
 
 #include <cstdio>
 #include <stdexcept>
@@ -21,7 +22,9 @@
 #include "charts/ui/Chartwindows.h"
 #include "core/Commonio.h"
 #include "core/Kvtsslsock.h"
+#include "core/Options.h"
 #include "links/Clicall.h"
+#include "links/Clientacc.h"
 #include "links/Loginstate.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
@@ -241,6 +244,71 @@ TEST_F(ChartWindows, ABlankBoxDoesNothingAndAnUnknownProductEndsWithAMessage)
     // The window still takes a product after the failure.
     Enter(*frame, "HSIZ6");
     ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
+}
+
+TEST_F(ChartWindows, AProductQuotedOnRequestShowsItsNoticeNoteQuotesAndQuoteButton)
+{
+    TChartFrame* frame = OpenFromMenu("mnuPriceChartPro2", "TfrmNewVQChart2");
+    ASSERT_TRUE(frame);
+    Enter(*frame, "12345");
+    ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
+    ASSERT_TRUE(PollEvents([frame] {
+        return frame->PanelText(1) == QStringLiteral("Delayed quote: click to quote") &&
+               frame->ClickPriceButton()->isEnabled();
+    })) << frame->PanelText(1).toStdString();
+    EXPECT_EQ(frame->PanelText(4), QStringLiteral(" Demo warrant,  Remaining:20"));
+    EXPECT_TRUE(frame->PanelText(5).startsWith(QStringLiteral("Last Updated:")));
+    EXPECT_TRUE(frame->ClickPriceButton()->isVisibleTo(frame));
+    EXPECT_EQ(frame->QuoteButton()->width(), 1);
+
+    // A product the price store does not know empties the note and the time
+    // and hides the button.
+    Enter(*frame, "NOSUCH");
+    ASSERT_TRUE(PollEvents([frame] { return !frame->ClickPriceButton()->isVisibleTo(frame); }));
+    EXPECT_TRUE(frame->PanelText(4).isEmpty());
+    EXPECT_TRUE(frame->PanelText(5).isEmpty());
+}
+
+TEST_F(ChartWindows, TheBackgroundToggleAlternatesWhiteFilledAndBlackHollow)
+{
+    TChartFrame* frame = OpenFromMenu("mnuPriceChartPro", "TfrmNewVQChart");
+    ASSERT_TRUE(frame);
+    std::vector<int32_t> sidePanels;
+    frame->Parts.sidePanelColours = [&sidePanels](int32_t background) { sidePanels.push_back(background); };
+    // Without a chart the toggle does nothing.
+    frame->btnDefaultColorButtonClick();
+    EXPECT_TRUE(sidePanels.empty());
+
+    Enter(*frame, "HSIZ6");
+    ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
+    const TNewVQChartGraph& graph = *frame->Chart()->Graph;
+    ASSERT_EQ(graph.GetBackgroundColor(), 0);
+    frame->btnDefaultColorButtonClick();
+    EXPECT_EQ(graph.GetBackgroundColor(), 0xFFFFFF);
+    EXPECT_EQ(graph.GetHollowBar(), 1);
+    EXPECT_FALSE(frame->HollowBarVisible());
+    frame->btnDefaultColorButtonClick();
+    EXPECT_EQ(graph.GetBackgroundColor(), 0);
+    EXPECT_EQ(graph.GetHollowBar(), -1);
+    EXPECT_TRUE(frame->HollowBarVisible());
+    EXPECT_EQ(sidePanels, (std::vector<int32_t>{0xFFFFFF, 0}));
+}
+
+// The account's orders and trades in panels 2 and 3 only where the account
+// panel shows (the test switch stands in for the single-window desktop).
+TEST_F(ChartWindows, TheAccountFiguresFillOnlyWithTheAccountPanel)
+{
+    for (const bool accountPanel : {false, true}) {
+        MachineOptions.EnableTestSinicism = accountPanel;
+        TChartFrame* frame = OpenFromMenu("mnuPriceChartPro", "TfrmNewVQChart");
+        ASSERT_TRUE(frame);
+        ClientAcc.MarkAllChanged();
+        frame->Poll();
+        EXPECT_EQ(frame->PanelText(2).startsWith(QStringLiteral("Order : ")), accountPanel);
+        EXPECT_EQ(frame->PanelText(3).startsWith(QStringLiteral("Trade")), accountPanel);
+        frame->parentWidget()->close();
+    }
+    MachineOptions.EnableTestSinicism = false;
 }
 
 TEST_F(ChartWindows, AFailingPollStepMakesTheProgramClose)
