@@ -23,6 +23,7 @@
 #include "platform/gui/Form.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Vcltypes.h"
+#include "prices/Detailgrids.h"
 #include "shell/ui/Mainwin.h"
 
 #include <QtGui/QAction>
@@ -36,7 +37,6 @@
 #include <QtWidgets/QToolButton>
 
 #include <cstring>
-#include <ctime>
 #include <exception>
 
 namespace {
@@ -599,14 +599,13 @@ void TChartFrame::RefreshPrcModeData()
     if (!product) {
         SetPanelText(4, {});
         SetPanelText(5, {});
-        ShowQuoteButtons(nullptr);
+        ShowQuoteButtons({});
         return;
     }
     const int type = product->ProductType;
     if (traits_.statusSkipsDerivatives &&
         (type == kProdFuture || type == kProdOption || type == kProdSpread || type == kProdOption5))
         return;
-    ShowQuoteButtons(product);
     const std::string notice = Trimmed16(product->StatusText, sizeof product->StatusText);
     SetPanelText(1, QString::fromStdString(
                         notice.empty() ? std::string(GetLangText(txt::AllDataForReferenceOnly)) : notice));
@@ -621,30 +620,21 @@ void TChartFrame::RefreshPrcModeData()
     }
     text[99] = '\0';
     SetPanelText(4, QString::fromUtf8(text));
-    // The update's time (tag 67) in local time.
-    QString updated;
-    if (const time_t when = product->UpdateSeq; when > 0) {
-        std::tm local{};
-        localtime_r(&when, &local);
-        char line[160];
-        std::snprintf(line, sizeof line, "%s:%02d:%02d:%02d   ", GetLangText(txt::LastUpdated), local.tm_hour,
-                      local.tm_min, local.tm_sec);
-        updated = QString::fromUtf8(line);
-    }
-    SetPanelText(5, updated);
+    // The time and the quote button as the price detail window shows them.
+    const TPriceSourceLine line = PriceSourceLine({.record = *product, .known = true}, RemainingValue);
+    SetPanelText(5, QString::fromStdString(line.updated));
+    ShowQuoteButtons(line);
     prcModeShown_ = true;
 }
 
 // Quoted on request (click-to-quote): the product-caption button asks for
 // a quote while quotes remain; the tool-bar button stays a sliver.
-void TChartFrame::ShowQuoteButtons(const TProduct* product)
+void TChartFrame::ShowQuoteButtons(const TPriceSourceLine& line)
 {
     btnQuote_->setFixedWidth(1);
-    const bool onRequest = product && product->Mode614 == kModeRemaining;
-    btnClickPrc_->setVisible(onRequest);
-    const bool quotesLeft = onRequest && RemainingValue > 0;
-    btnQuote_->setEnabled(quotesLeft);
-    btnClickPrc_->setEnabled(quotesLeft);
+    btnClickPrc_->setVisible(line.snapshotShown);
+    btnQuote_->setEnabled(line.snapshotEnabled);
+    btnClickPrc_->setEnabled(line.snapshotEnabled);
 }
 
 void TChartFrame::btnQuoteClick()

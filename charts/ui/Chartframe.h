@@ -31,7 +31,7 @@ class QToolButton;
 class TChartWidget;
 class TNewVQChart;
 class TOrderTbl;
-struct TProduct;
+struct TPriceSourceLine;
 struct TTickerData;
 
 namespace qm::gui {
@@ -171,7 +171,7 @@ class TChartFrame : public QWidget {
     void CreateSecondPass();
     std::vector<TChartPollStep> MakePollSteps();
     void RefreshPrcModeData();
-    void ShowQuoteButtons(const TProduct* product);
+    void ShowQuoteButtons(const TPriceSourceLine& line);
     void RefreshAccInfoData();
     void AddTickerBarToChart(const TFoldedTrades& folded);
     void FilterOrders(const std::string& code);
