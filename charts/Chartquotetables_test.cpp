@@ -164,7 +164,7 @@ TEST_F(ChartQuoteTables, ClicksHandOverPriceSideAndQuantity)
     }
 }
 
-TTickerData Trade(int32_t time, int32_t qty, bool own = false)
+TTickerData TickerTrade(int32_t time, int32_t qty, bool own = false)
 {
     TTickerData t{};
     t.Time = time;
@@ -180,7 +180,7 @@ TEST_F(ChartQuoteTables, TickerKeepsTheNewestHundredOldestOnTop)
 {
     TChartTickerModel ticker;
     for (int32_t i = 0; i < 150; ++i)
-        ticker.Add(Trade(1000 + i, i + 1));
+        ticker.Add(TickerTrade(1000 + i, i + 1));
     const TChartTickerModel::TRefresh first = ticker.Refresh(10);
     EXPECT_TRUE(first.changed);
     EXPECT_EQ(first.rows, 100);
@@ -192,7 +192,7 @@ TEST_F(ChartQuoteTables, TickerKeepsTheNewestHundredOldestOnTop)
     // Nothing new: nothing changes, not even the current row.
     EXPECT_FALSE(ticker.Refresh(10).changed);
 
-    ticker.Add(Trade(2000, 7));
+    ticker.Add(TickerTrade(2000, 7));
     const TChartTickerModel::TRefresh next = ticker.Refresh(10);
     EXPECT_EQ(next.rows, 100);
     EXPECT_EQ(ticker.At(99)->Qty, 7);
@@ -205,8 +205,8 @@ TEST_F(ChartQuoteTables, TickerKeepsTheNewestHundredOldestOnTop)
 TEST_F(ChartQuoteTables, TickerCellTexts)
 {
     // Midnight in Hong Kong is 16:00 UTC.
-    EXPECT_EQ(ChartTickerCell(Trade(16 * 3600, 5), 0), "    ");
-    EXPECT_EQ(ChartTickerCell(Trade(16 * 3600 + 3725, 5, true), 0), " * 01:02:05");
+    EXPECT_EQ(ChartTickerCell(TickerTrade(16 * 3600, 5), 0), "    ");
+    EXPECT_EQ(ChartTickerCell(TickerTrade(16 * 3600 + 3725, 5, true), 0), " * 01:02:05");
     struct Case {
         int64_t qty;
         const char* text;
@@ -215,7 +215,7 @@ TEST_F(ChartQuoteTables, TickerCellTexts)
                           {2500000, "2.5M"}, {25000000, "2.5KM"}, {250000000, "2.5B"}, {123456789, "1.235B"}};
     for (const Case& c : cases)
         EXPECT_EQ(FormatBigQty(c.qty), c.text) << c.qty;
-    TTickerData auction = Trade(0, 1);
+    TTickerData auction = TickerTrade(0, 1);
     auction.TickerType = 20;
     EXPECT_EQ(ChartTickerCell(auction, 3), "AUC");
 }
