@@ -1,6 +1,9 @@
 #include "links/Clicall.h"
 
+#include <openssl/crypto.h>
+
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "core/Commonio.h"
@@ -75,8 +78,6 @@ int CliCallInit()
     LinkSlots[kLinkMarginCheck] = MccLink;
     TbcLink = new TTbcLink();
     LinkSlots[kLinkTradeBlotter] = TbcLink;
-    if (LinkSetHooks.createOtherLinks)
-        LinkSetHooks.createOtherLinks();
     return 0;
 }
 
@@ -84,8 +85,6 @@ void CliCallFree()
 {
     if (!IsCliCallEnabled())
         return;
-    if (LinkSetHooks.freeOtherLinks)
-        LinkSetHooks.freeOtherLinks();
     LinkSlots[kLinkTradeBlotter] = nullptr;
     delete TbcLink;
     TbcLink = nullptr;
@@ -166,9 +165,18 @@ void GetConnectionInfo(char* text, int size)
 
 int32_t CliChangePassword(const char* userId, const char* oldPassword, const char* newPassword, uint8_t flag)
 {
-    if (!IsCliCallEnabled() || !LinkSetHooks.changePassword)
+    if (!IsCliCallEnabled())
         return 0;
-    return LinkSetHooks.changePassword(userId, oldPassword, newPassword, flag);
+    if (!TccLink)
+        return -1;
+    char oldField[16] = {};
+    char newField[16] = {};
+    std::strncpy(oldField, oldPassword ? oldPassword : "", sizeof oldField);
+    std::strncpy(newField, newPassword ? newPassword : "", sizeof newField);
+    const int32_t sent = TccLink->SendPasswordChange(userId, oldField, newField, static_cast<int8_t>(flag));
+    OPENSSL_cleanse(oldField, sizeof oldField);
+    OPENSSL_cleanse(newField, sizeof newField);
+    return sent;
 }
 
 int CliChangeLanguage(int32_t language)

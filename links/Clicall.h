@@ -50,15 +50,10 @@ struct TLinkSetHooks {
         kRankStrategyEngine = 3,
     };
     qm::Signal<void(TTccLink& link)> attachTradeLink;
-    // Creates and frees the links of the other slots, and the cloud client.
-    std::function<void()> createOtherLinks;
-    std::function<void()> freeOtherLinks;
     std::function<void()> pollCloudClient; // unset: no cloud client
     std::function<void()> showLoginBox;
     std::function<int32_t()> userLogout;
     std::function<void(char* text, int size)> getConnectionText;
-    std::function<int32_t(const char* userId, const char* oldPassword, const char* newPassword, uint8_t flag)>
-        changePassword;
     std::function<void(int32_t language)> changeLanguage;
 };
 extern TLinkSetHooks LinkSetHooks;

@@ -60,7 +60,6 @@ TEST_F(LinkSetTest, ClientAtsModeSwitchesEverythingOff)
     int calls = 0;
     LinkSetHooks.initLoginReq = [&] { return ++calls, 0; };
     LinkSetHooks.loginReqPoll = [&] { ++calls; };
-    LinkSetHooks.changePassword = [&](const char*, const char*, const char*, uint8_t) { return ++calls, 7; };
     EXPECT_EQ(CliCallInit(), 0);
     EXPECT_EQ(TccLink, nullptr);
     CliPoll();
@@ -77,16 +76,12 @@ TEST_F(LinkSetTest, InitCreatesTheTradeLinkAfterTheLoginModule)
         order.push_back(TccLink ? "login after link" : "login");
         return 0;
     };
-    LinkSetHooks.createOtherLinks = [&] {
-        order.push_back(TccLink ? "others" : "others without trade link");
-    };
-    LinkSetHooks.freeOtherLinks = [&] { order.push_back("free others"); };
     LinkSetHooks.freeLoginReq = [&] { order.push_back(TccLink ? "free login with link" : "free login"); };
     CliCallInit();
     EXPECT_NE(TccLink, nullptr);
     CliCallFree();
     EXPECT_EQ(TccLink, nullptr);
-    EXPECT_EQ(order, (std::vector<std::string>{"login", "others", "free others", "free login"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"login", "free login"}));
 }
 
 TEST_F(LinkSetTest, AThrowingStepIsShownAndThePassGoesOn)

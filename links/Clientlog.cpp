@@ -4,6 +4,7 @@
 #include "core/Commonio.h"
 #include "core/Kvttimer.h"
 #include "core/Langtext.h"
+#include "core/Options.h"
 #include "core/Rights.h"
 #include "core/Textids.h"
 #include "links/Clicall.h"
@@ -31,7 +32,6 @@ std::unique_ptr<TBaseUpdatedList> CheckTradeList;
 
 int32_t AccountLoadTime = 0;
 bool SuppressTradePopups = false;
-bool EnableFileTicker = false;
 
 namespace {
 
@@ -225,7 +225,7 @@ void FreeClientLogData()
 
 void LoadClientLogData()
 {
-    if (EnableFileTicker)
+    if (MachineOptions.EnableFileTicker)
         LoadTickerFile();
 }
 
@@ -447,7 +447,7 @@ void AddTicker(const TTickerData& tick)
                 break;
             }
         }
-    if (EnableFileTicker)
+    if (MachineOptions.EnableFileTicker)
         AppendTickerFile(k);
     if (TickerList->Count() >= kTickerCapacity)
         TickerList->Delete(0);

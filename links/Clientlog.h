@@ -68,8 +68,6 @@ constexpr int32_t kCheckTradeCapacity = 100;
 extern int32_t AccountLoadTime;
 // Set while the whole trade list is loaded over HTTP: no trade pop-ups.
 extern bool SuppressTradePopups;
-// "EnableFileTicker": today's ticks are kept in the day file.
-extern bool EnableFileTicker;
 
 // The information link as the ticker subscriptions need it.
 class TTickerLinkPort {

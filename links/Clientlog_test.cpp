@@ -2,6 +2,7 @@
 
 #include "core/Commonio.h"
 #include "core/Kvttimer.h"
+#include "core/Options.h"
 #include "core/Rights.h"
 #include "links/Pricetestkit.h"
 #include "links/Replymsg.h"
@@ -91,7 +92,7 @@ class ClientLog : public qm::test::PriceStoreTest, public TClientLogHost, public
         clientLogToken_.Release();
         std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
         AccountLoadTime = 0;
-        EnableFileTicker = false;
+        MachineOptions.EnableFileTicker = false;
         FreeClientLogData();
         PriceStoreTest::TearDown();
     }
@@ -258,7 +259,7 @@ class TickerFile : public ClientLog {
         dir_ = std::filesystem::temp_directory_path() / ("tickerfile_test_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir_);
         SetDataFolder(dir_.string());
-        EnableFileTicker = true;
+        MachineOptions.EnableFileTicker = true;
         today_ = static_cast<int32_t>(Today()) + 3600;
     }
     void TearDown() override

@@ -3,7 +3,6 @@
 #include "core/Commonio.h"
 #include "core/Httport.h"
 #include "core/Loopsteps.h"
-#include "core/Regini.h"
 #include "links/Approvaldata.h"
 #include "links/Ccyrate.h"
 #include "links/Clicall.h"
@@ -50,11 +49,8 @@ void InstallClientLogData(qm::Installation& program)
     static TInfoTickerLink tickerLink;
     SetTickerLink(&tickerLink);
     AddInitStep("InitClientLogData", {}, InitClientLogData);
-    AddInitStep("PollClientLogData", {.follows = {"InitCcyRates"}, .precedes = {"LoadBrokerNames"}}, [] {
-        if (TRegIniPtr root = OpenRootIni())
-            EnableFileTicker = root->ReadBool("General", "EnableFileTicker", false);
-        LoadClientLogData();
-    });
+    AddInitStep("PollClientLogData", {.follows = {"InitCcyRates"}, .precedes = {"LoadBrokerNames"}},
+                LoadClientLogData);
     AddPollStep("LogData", {.follows = {"LongPrice"}}, PollClientLogData);
     AddFreeStep("FreeClientLogData", {}, FreeClientLogData);
     QpcHooks().addTicker = [](const TQpcTick& tick) { AddTicker(TickerFromFeed(tick)); };

@@ -11,6 +11,7 @@
 #include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "core/Loopwake.h"
+#include "core/Options.h"
 #include "core/Rights.h"
 #include "core/Textids.h"
 #include "links/Linklog.h"
@@ -20,9 +21,6 @@
 #include "links/Updateacc.h"
 
 std::unique_ptr<TMRList> MRList;
-int32_t SplitOrderMaxLots = 3000;
-uint8_t SplitOrderGatewayType = 1;
-bool ClientAutoOpenClose = true;
 
 namespace {
 
@@ -251,9 +249,9 @@ int AddReq(uint8_t requestType, const char* account, TAccOrder& order, int32_t p
         if (!PriceList)
             return -1;
         if (const TProduct* product = FindProduct(order.ProdCode)) {
-            const int64_t limit = static_cast<int64_t>(product->LotSize) * SplitOrderMaxLots;
-            if (product->GatewayType == SplitOrderGatewayType && order.Qty > limit && limit > 0 &&
-                limit <= INT32_MAX)
+            const int64_t limit = static_cast<int64_t>(product->LotSize) * MachineOptions.SplitOrderMaxLots;
+            if (product->GatewayType == MachineOptions.SplitOrderGatewayType && order.Qty > limit &&
+                limit > 0 && limit <= INT32_MAX)
                 return SplitAndQueue(requestType, account, order, static_cast<int32_t>(limit), priceDiff,
                                      qtyDiff, note, requestNo);
         }
@@ -389,7 +387,8 @@ void SumSplitOrderQty(const TAccOrder& order, int64_t* qty, int64_t* value, int3
 
 int CheckAutoOpenClose(uint8_t requestType, TAccOrder& order)
 {
-    if (!ClientAutoOpenClose || HasRight(Right::NoOpenCloseCheck) || !ChecksOpenClose(requestType))
+    if (!MachineOptions.ClientAutoOpenClose || HasRight(Right::NoOpenCloseCheck) ||
+        !ChecksOpenClose(requestType))
         return 0;
     if (!ClientAcc.AccPosList || !ClientAcc.AccOrderList || !PriceList)
         return -1;

@@ -37,12 +37,6 @@ using TMRList = __TSingleKeyList<TOrderReqData, 480, TOrderReqData, 480, 0, 0, 0
 // Null before InitMultiReq and after FreeMultiReq.
 extern std::unique_ptr<TMRList> MRList;
 
-// The general settings the queue reads (with their defaults); the trade
-// server may replace the split values (its 3174 push).
-extern int32_t SplitOrderMaxLots;
-extern uint8_t SplitOrderGatewayType;
-extern bool ClientAutoOpenClose;
-
 // The questions and windows the queue needs of the modules above it. An
 // empty member answers as the defaults say.
 struct TMultiReqHooks {

@@ -6,6 +6,7 @@
 
 #include "core/Clock.h"
 #include "core/Msgdata.h"
+#include "core/Options.h"
 #include "core/Rights.h"
 #include "core/Wiretags.h"
 #include "links/Tcctestkit.h"
@@ -21,7 +22,7 @@ class OrderQueue : public qm::test::AccountTest {
         AccountTest::SetUp();
         SetRight(Right::SentOrderMatching, true);
         ClearMRList();
-        SplitOrderMaxLots = 3000;
+        MachineOptions.SplitOrderMaxLots = 3000;
     }
 
     static std::vector<TOrderReqData> Queue()
@@ -254,10 +255,10 @@ TEST_F(OrderQueue, StockOptionOrdersOpenOrCloseAgainstTheNetPosition)
     TAccOrder buy = MakeOrder("OPT1", 'B', 50, 10);
     EXPECT_EQ(CheckAutoOpenClose(kReqAddOrder, buy), 0);
     EXPECT_EQ(buy.OpenClose, 'O');
-    ClientAutoOpenClose = false;
+    MachineOptions.ClientAutoOpenClose = false;
     sell.Qty = 50;
     EXPECT_EQ(CheckAutoOpenClose(kReqAddOrder, sell), 0);
-    ClientAutoOpenClose = true;
+    MachineOptions.ClientAutoOpenClose = true;
 }
 
 TEST_F(OrderQueue, CrossingOwnOrderMeetsAnOppositePriceOnly)

@@ -14,6 +14,7 @@
 #include "core/Langconv.h"
 #include "core/Langtext.h"
 #include "core/Msgdata.h"
+#include "core/Options.h"
 #include "core/Rights.h"
 #include "core/Wiretags.h"
 #include "links/Approvaldata.h"
@@ -153,8 +154,8 @@ void TccBrokerQueue(TTccLink& /*link*/, const TMsgData& body)
     body.GetInt16(tag::Broker, &broker);
     body.GetInt32(tag::MaxLots, &maxLots);
     body.GetUInt8(tag::GatewayType, &gatewayType);
-    SplitOrderMaxLots = maxLots;
-    SplitOrderGatewayType = gatewayType;
+    MachineOptions.SplitOrderMaxLots = maxLots;
+    MachineOptions.SplitOrderGatewayType = gatewayType;
     SetHighlightBrokerNo(broker);
 }
 

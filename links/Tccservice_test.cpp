@@ -9,6 +9,7 @@
 
 #include "core/Commondata.h"
 #include "core/Commonio.h"
+#include "core/Options.h"
 #include "core/Rights.h"
 #include "core/Wiretags.h"
 #include "links/Multireq.h"
@@ -224,10 +225,10 @@ TEST_F(TccService, MarketStateAndBrokerQueueAreKept)
 
     tcc_.Receive(kMsgBrokerQueue, kMsgClassRequest,
                  Wire().Num<int16_t>(568, 1234).I32(tag::MaxLots, 500).U8(tag::GatewayType, 3));
-    EXPECT_EQ(SplitOrderMaxLots, 500);
-    EXPECT_EQ(SplitOrderGatewayType, 3);
-    SplitOrderMaxLots = 3000;
-    SplitOrderGatewayType = 1;
+    EXPECT_EQ(MachineOptions.SplitOrderMaxLots, 500);
+    EXPECT_EQ(MachineOptions.SplitOrderGatewayType, 3);
+    MachineOptions.SplitOrderMaxLots = 3000;
+    MachineOptions.SplitOrderGatewayType = 1;
     EXPECT_TRUE(events_.empty());
 }
 

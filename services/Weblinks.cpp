@@ -70,7 +70,8 @@ void Apply(const char* text, int32_t category)
 {
     switch (category) {
     case kWebUpgradeLink:
-        CallWebLinkHook(Hooks().setUpgradeInfoAddress, std::string(text));
+        // Kept for the settings only: this build has no self-upgrading
+        // installer to hand the address to.
         WriteRootGeneral("UpgradeLink", text);
         break;
     case kWebHelpLink:

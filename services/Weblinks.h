@@ -52,11 +52,11 @@ const std::string& WebLink(int32_t category);
 
 // What the table asks of modules built elsewhere; unset entries are skipped.
 struct TWebLinkHooks {
-    // The cloud profile client's flags: category 4 is locked, category 3
-    // comes from the profile.
+    // The cloud profile client's flags: category 4 is locked (the profile set
+    // the product information page), category 3 is taken into the table
+    // (the profile gave no trade web links).
     std::function<bool()> linkLocked{};
     std::function<bool()> profileLinks{};
-    std::function<void(const std::string& address)> setUpgradeInfoAddress{};
     std::function<void()> refreshWebPanes{};
     std::function<void(int32_t category)> webLinkChanged{};
     // The speed test: probe 1 to 5 got its link.

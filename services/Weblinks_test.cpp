@@ -25,7 +25,6 @@ class WebLinksTest : public qm::testsupport::ProgramStateTest {
         WebLinkHooks() = {
             .linkLocked = [this] { return linkLocked_; },
             .profileLinks = [this] { return profileLinks_; },
-            .setUpgradeInfoAddress = [this](const std::string& address) { Note("upgrade " + address); },
             .refreshWebPanes = [this] { Note("panes"); },
             .webLinkChanged = [this](int32_t category) { Note("changed " + std::to_string(category)); },
             .speedProbeLink = [this](int32_t probe) { Note("probe " + std::to_string(probe)); },
@@ -105,7 +104,6 @@ TEST_F(WebLinksTest, UpgradeAndHelpLinksAreKeptInTheRootSettings)
 {
     OnWebCategory("https://upgrade/info", 0);
     OnWebCategory("https://help", 2);
-    EXPECT_EQ(notes_.front(), "upgrade https://upgrade/info");
     TRegIniPtr root = OpenRootIni();
     ASSERT_TRUE(root);
     EXPECT_EQ(root->ReadString("General", "UpgradeLink", ""), "https://upgrade/info");

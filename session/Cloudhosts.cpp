@@ -98,6 +98,31 @@ void LoinReq()
     DebugPrint("LoinReq: Read Local Old Profile");
 }
 
+void ReadLoginProfileList(int16_t code, const char* host, uint16_t port, int32_t returnCode, const char* text)
+{
+    const int kind = KindOf(code);
+    if (kind >= 0)
+        ++CloudState.profileReplyCount;
+    const bool noAddress = returnCode == 0 && LoginHostLists &&
+                           (LoginHostLists->work.empty() || LoginHostLists->work.front().host[0] == '\0');
+    if (!noAddress) {
+        OnLinkAddresses(code, host, port, returnCode, text);
+        return;
+    }
+    if (kind >= 0) {
+        TServerHostList& work = LoginHostLists->work;
+        CopyHostList(LoginHostLists->*kKinds[kind].saved, work, false);
+        work.clear();
+        CloudState.cloudMarks[kind] = true;
+    } else {
+        OnLinkAddresses(code, host, port, 0, text);
+    }
+    if (CloudState.profileReplyCount == 3) {
+        CloudState.profileReplyCount = 0;
+        LoinReq();
+    }
+}
+
 void ApplyCloudHostLists()
 {
     if (!LoginHostLists)

@@ -17,6 +17,7 @@
 #include "session/Jsonhelp.h"
 #include "session/Loginreq.h"
 #include "session/Loginsettings.h"
+#include "session/Multiswitch.h"
 #include "session/Pswcipher.h"
 
 namespace {
@@ -98,12 +99,15 @@ void ApplyServiceLink(int id, const std::string& url, bool& publicDataMissing)
     }
 }
 
+// The service numbers of an init profile group's links, in slot order.
+constexpr int kInitGroupLinkIds[14] = {2006, 2008, 2015, 2017, 2023, 2025, 2028,
+                                       2029, 2030, 2037, 3001, 3003, 3005, 3006};
+
 int LinkSlot(int id)
 {
-    static constexpr int kIds[14] = {2006, 2008, 2015, 2017, 2023, 2025, 2028,
-                                     2029, 2030, 2037, 3001, 3003, 3005, 3006};
-    const auto* found = std::find(std::begin(kIds), std::end(kIds), id);
-    return found == std::end(kIds) ? -1 : static_cast<int>(found - std::begin(kIds));
+    const auto* found = std::find(std::begin(kInitGroupLinkIds), std::end(kInitGroupLinkIds), id);
+    return found == std::end(kInitGroupLinkIds) ? -1
+                                                : static_cast<int>(found - std::begin(kInitGroupLinkIds));
 }
 
 // The pinning value 2037 is kept sealed at rest; "" when it cannot be.
@@ -425,8 +429,7 @@ int UpdateEspeciallyHostList(const std::string& section)
 
 int WriteServerHost()
 {
-    if ((CloudHooks.demoLogin && CloudHooks.demoLogin()) ||
-        (CloudHooks.multiServerSwitching && CloudHooks.multiServerSwitching()))
+    if ((CloudHooks.demoLogin && CloudHooks.demoLogin()) || MultiTserverSwitching.IsSwitching())
         return -1;
     DebugPrint("Write Server Host ,Cas : %d, Con : %d", 0, static_cast<int>(CloudState.sysConInfo.size()));
     int result = 0;
@@ -480,8 +483,7 @@ int WriteProfileServerHost(const std::string& section, const TSysConInfo& record
 int WriteLoginHome(const std::string& systemId, const std::string& help, const std::string& demo,
                    const std::string& logo, const std::string& reset)
 {
-    if ((CloudHooks.demoLogin && CloudHooks.demoLogin()) ||
-        (CloudHooks.multiServerSwitching && CloudHooks.multiServerSwitching()))
+    if ((CloudHooks.demoLogin && CloudHooks.demoLogin()) || MultiTserverSwitching.IsSwitching())
         return -1;
     TIniFile ini(LoginProfileFile());
     if (!ini.SectionExists(systemId))
@@ -495,9 +497,36 @@ int WriteLoginHome(const std::string& systemId, const std::string& help, const s
         for (int i = 0; i < 5; ++i)
             ini.WriteString(systemId, "CLOUD" + std::to_string(i + 1),
                             CleanProfileValue(CloudState.cloudLinks[i]));
-        ini.WriteString(systemId, "ServerName", CleanProfileValue(HookText(CloudHooks.serverName)));
+        ini.WriteString(systemId, "ServerName", CleanProfileValue(CloudState.serverName));
     }
     return 0;
+}
+
+void WriteInitProfileGroups()
+{
+    TRegIniPtr registry = OpenRootIni();
+    if (!registry)
+        return;
+    for (const TInitProGroup& group : CloudState.initGroups) {
+        const std::string section = ProfileSection(std::string(group.systemId, strnlen(group.systemId, 100)));
+        for (int slot = 0; slot < 14; ++slot)
+            registry->WriteString(section, std::to_string(kInitGroupLinkIds[slot]),
+                                  std::string(group.links[slot], strnlen(group.links[slot], 500)));
+    }
+    (void)CloseIni(std::move(registry)); // a failed save is in the program log
+}
+
+std::string KeptPinningValue(const std::string& systemId)
+{
+    if (systemId.empty())
+        return {};
+    TRegIniPtr registry = OpenRootIni();
+    if (!registry)
+        return {};
+    const std::string section = ProfileSection(systemId);
+    std::string kept = registry->SectionExists(section) ? registry->ReadString(section, "2037", "") : "";
+    (void)CloseIni(std::move(registry)); // only read: nothing to save
+    return kept.substr(0, 2000);
 }
 
 void LoadOldProfile(const std::string& systemId)

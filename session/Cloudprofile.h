@@ -36,6 +36,13 @@ std::string AddToEspHostList(const std::string& list, const std::string& host);
 int WriteLoginHome(const std::string& systemId, const std::string& help, const std::string& demo,
                    const std::string& logo, const std::string& reset);
 
+// The init profile's groups into the settings, each under its system's
+// "Profile" section, by service number; nothing without a settings root.
+void WriteInitProfileGroups();
+// The pinning value (service 2037, sealed) saved with the profile of the
+// system; "" when there is none.
+std::string KeptPinningValue(const std::string& systemId);
+
 void LoadOldProfile(const std::string& systemId);
 void SetDefaultProfileHosts();
 void SetDefaultChartLink();

@@ -122,15 +122,12 @@ struct TCloudHooks {
     std::function<time_t()> businessDate;
     std::function<bool()> singleWindow;
     std::function<bool()> demoLogin;
-    std::function<bool()> multiServerSwitching;
     // Reads the saved new profile of the current system; false when none.
     std::function<bool()> readProfileSettings;
     // AE id of the current client account's first account record.
     std::function<std::string()> accountAeId;
     // The AE trade report window's record limit.
     std::function<int32_t()> doneTradeLimit;
-    // The server name of the trade link and the chosen server/host texts.
-    std::function<std::string()> serverName;
     // Fan-outs of the main window.
     std::function<void()> broadcastTradeWebLink;
     std::function<void()> broadcastChartWebReady;

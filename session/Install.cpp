@@ -23,6 +23,7 @@
 #include "session/Navpage.h"
 #include "session/Pricelogin.h"
 #include "session/Servernav.h"
+#include "session/Speedtest.h"
 #include "session/Switchsystem.h"
 
 namespace {
@@ -111,6 +112,12 @@ void InstallSession(qm::Installation& program)
     // (where the upgrade check reads it).
     OptionHooks().hasProfile = [] { return LoginSettings.profileBySystemId; };
     OptionHooks().profileSystemId = [] { return std::string(LoginSystemId, strnlen(LoginSystemId, 100)); };
+    // The built-in cloud profile servers stand for the login profile's
+    // CLOUD links it does not name.
+    OptionHooks().setCloudProfileServers = [](const char* const* servers, int count) {
+        for (int i = 0; i < count && i < kProbeCount; ++i)
+            CloudState.cloudLinks[i] = servers[i];
+    };
     InstallPriceLogin();
     InstallDealerLogin();
     InstallLinkCheck();

@@ -94,7 +94,7 @@ void MoveTradeLink()
             TellUser(txt::TradeLinkBrokenNextHost, txt::ReLogin);
         Connect2();
         hosts.reloginMark = kReloginIssued;
-    } else if (LoginSession.autoRelogin) {
+    } else if (MachineOptions.AutoRelogin) {
         RoundEnded(hosts);
     } else {
         TellUser(txt::TradeLinkBroken, txt::Disconnect);
@@ -126,7 +126,7 @@ void MoveOtherLink(int kind)
     if (StepToNextHost(hosts)) {
         RequestLinkAddress(kLinkTable[kind].linkCode);
         hosts.reloginMark = kReloginIssued;
-    } else if (LoginSession.autoRelogin) {
+    } else if (MachineOptions.AutoRelogin) {
         RoundEnded(hosts);
         RoundEndedMs[kind] = qm::NowMilliseconds();
     } else {
@@ -166,7 +166,7 @@ void BringUpLinksOfTheLastSession()
 
 void OfferRelogin()
 {
-    if (!LoginSession.autoRelogin || LoginSession.reloginMode != kReloginDue ||
+    if (!MachineOptions.AutoRelogin || LoginSession.reloginMode != kReloginDue ||
         UserLoginStatus != UserStatus::Idle || !LoginSession.reloginWanted || LoginDialogVisible())
         return;
     bool goOn = false;

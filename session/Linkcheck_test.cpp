@@ -147,7 +147,7 @@ TEST_F(LinkCheckTest, LostTradeLinkMovesToTheNextHostOrEndsTheRound)
         SCOPED_TRACE(c.name);
         popups_.clear();
         LoginSession.reloginMode = 0;
-        LoginSession.autoRelogin = c.autoRelogin;
+        MachineOptions.AutoRelogin = c.autoRelogin;
         answer_ = false;
         SetTradeHosts(c.hosts, 0);
         LoseTradeLink();
@@ -174,7 +174,7 @@ TEST_F(LinkCheckTest, LostTradeLinkMovesToTheNextHostOrEndsTheRound)
 TEST_F(LinkCheckTest, ReloginQuestionStartsTheConnectOnlyWhenAccepted)
 {
     SetTradeHosts(1, 0);
-    LoginSession.autoRelogin = true;
+    MachineOptions.AutoRelogin = true;
     struct Case {
         const char* name;
         bool dialogVisible;
@@ -209,7 +209,7 @@ TEST_F(LinkCheckTest, RefusingPriceHostsAreTriedOnceEachThenTheRoundEnds)
 {
     for (bool autoRelogin : {false, true}) {
         SCOPED_TRACE(autoRelogin ? "relogin on" : "relogin off");
-        LoginSession.autoRelogin = autoRelogin;
+        MachineOptions.AutoRelogin = autoRelogin;
         LoginSession.reloginMode = 0;
         popups_.clear();
         notices_.clear();
@@ -235,7 +235,7 @@ TEST_F(LinkCheckTest, EndedPriceRoundIsTriedAgainEachReloginIntervalWhileLoggedI
     qm::FakeClock clock;
     qm::ScopedClock scoped(clock);
     WindowOptions.ReloginIntv = 5;
-    LoginSession.autoRelogin = true;
+    MachineOptions.AutoRelogin = true;
     UserLoginStatus = UserStatus::LoggedIn;
     *OtherHosts[kLinkPrice].list = RefusingHosts(1);
     OtherHosts[kLinkPrice].hostIndex = OtherHosts[kLinkPrice].roundStart = 0;
@@ -275,7 +275,7 @@ TEST_F(LinkCheckTest, PriceLinkStillLoggingOutWhenTheRelogInCompletesComesBack)
 
 TEST_F(LinkCheckTest, LanguageChangeWithEveryHostRefusingEndsItsRound)
 {
-    LoginSession.autoRelogin = false;
+    MachineOptions.AutoRelogin = false;
     *OtherHosts[kLinkPrice].list = RefusingHosts(2);
     OtherHosts[kLinkPrice].hostIndex = 1;
     LinkLoginStatus[kLinkPrice] = LinkStatus::LoggedIn;

@@ -64,18 +64,12 @@ struct TLoginLinkHooks {
     std::function<void(int kind)> resetLinkRequests;
     // The server clock of the login reply against the local receive time.
     std::function<void(int64_t receiveTime, int32_t serverClock)> setServerTimeOffset;
-
-    // The profile value 2037 of the chosen profile as the main window keeps
-    // it (encrypted): the pinning token of the trade server's certificate.
-    std::function<std::string()> keptPinningValue;
 };
 extern TLoginLinkHooks LoginLinkHooks;
 
 // What the login asks of the main window.
 struct TLoginMainHooks {
-    std::function<void(bool on)> saveAutoRelogin;
     std::function<void(const char* userId)> setUserRegistryName;
-    std::function<void()> writeInitProfileGroups;
     std::function<void(const char* systemId)> readProfileSettings;
     std::function<void()> readOrderOptions;
     std::function<void()> loadAcMapping;
@@ -92,7 +86,6 @@ struct TLoginMainHooks {
     std::function<void()> broadcastChartWebReady;
     std::function<void()> startServerNavigation;
     std::function<void()> writeManualServers;
-    std::function<void(bool on)> setBusinessDateOption;
     std::function<void(bool on)> setNonWebOptionFlag;
     // A multi-account user's client accounts (";"-separated): kept, and the
     // account lists of the open windows refreshed.
@@ -108,8 +101,6 @@ struct TLoginAccountHooks {
     qm::Signal<void(const char* account, uint16_t balances, uint16_t positions, uint16_t orders, uint8_t flag,
                     int32_t loginTime)>
         loadAccount;
-    std::function<void()> clearAccountLists;
-    std::function<void()> clearOrderQueue;
     std::function<void()> requestTradeReload;
     std::function<void()> requestAeOrderData;
     std::function<void()> requestApprovalList;
@@ -119,8 +110,6 @@ extern TLoginAccountHooks LoginAccountHooks;
 // The chart DDE server, the cloud client, system switching and the Trader API.
 struct TLoginModuleHooks {
     std::function<void(bool open)> chartDdeServer;
-    std::function<void()> clearProfileLinksSettled;
-    std::function<void()> resetEmptyCloudLinks;
     std::function<bool()> isMultiServerSwitching;
     std::function<void()> updateMultiServerSwitching;
     // A login attempt ended before any login answer (connect, handshake,

@@ -20,7 +20,10 @@
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
+#include "links/Multireq.h"
 #include "links/Tcclink.h"
+#include "links/Updateacc.h"
+#include "session/Cloudprofile.h"
 #include "session/Loginhooks.h"
 #include "session/Loginkey.h"
 #include "session/Loginreq.h"
@@ -111,7 +114,7 @@ void LoginAccepted(const TUserLoginResult& result, const char* text)
     std::snprintf(LoginSystemId, sizeof(LoginSystemId), "%.100s", result.systemId);
     CallHook(LoginMainHooks.setUserRegistryName, LoginSession.userId);
     if (!MultiServerSwitching())
-        CallHook(LoginMainHooks.writeInitProfileGroups);
+        WriteInitProfileGroups();
     CallHook(LoginMainHooks.readProfileSettings, LoginSystemId);
     LoginRequest = kLoginRequestDone;
 
@@ -134,7 +137,6 @@ void LoginAccepted(const TUserLoginResult& result, const char* text)
     LoginSession.serverLoginTime = result.serverLoginTime;
     CallHook(LoginMainHooks.readOrderOptions);
     CallHook(LoginMainHooks.loadAcMapping);
-    CallHook(LoginMainHooks.setBusinessDateOption, HasRight(Right::BusinessDate));
     CallHook(LoginMainHooks.setNonWebOptionFlag, HasRight(Right::NonWebOptions));
     DebugPrint("Non Web Opt: %s", HasRight(Right::NonWebOptions) ? "Yes" : "No");
     CallHook(LoginMainHooks.broadcastUserLogin);
@@ -224,7 +226,7 @@ int32_t UserLogout()
             LinkSlots[kind]->Close();
         }
     }
-    CallHook(LoginAccountHooks.clearOrderQueue);
+    ClearMRList();
     CallHook(LoginMainHooks.clearSessionLists);
     CallHook(LoginMainHooks.closeAllWindows);
     CallHook(LoginMainHooks.refreshTitleAndEntries);
@@ -237,7 +239,7 @@ int32_t UserLogout()
 int32_t UserLogoutQuiet()
 {
     const int32_t result = SaveAndSendLogout();
-    CallHook(LoginAccountHooks.clearOrderQueue);
+    ClearMRList();
     CallHook(LoginMainHooks.resetSessionData);
     IdleTime.Stop();
     return result;
@@ -255,7 +257,7 @@ void OnUserLogoutResult(int32_t code, const char* text)
         ShowStatusText("%s %d:%s!", GetLangText(txt::LogoutError), code, text);
         CallHook(LoginModuleHooks.traderApiLogoutReply, -1);
     }
-    CallHook(LoginAccountHooks.clearAccountLists);
+    ClearAccountLists();
     AccountLoaded = false;
     CallHook(LoginModuleHooks.chartDdeServer, false);
     WriteLog("User Logout: User %.*s Return %d %s", 16, LoginSession.userId, code, text);

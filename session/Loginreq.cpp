@@ -15,6 +15,7 @@
 #include "core/Kvtsslsock.h"
 #include "core/Langtext.h"
 #include "core/Modalcheck.h"
+#include "core/Options.h"
 #include "core/Regini.h"
 #include "core/Rights.h"
 #include "core/Textids.h"
@@ -24,6 +25,9 @@
 #include "links/Tcclink.h"
 #include "session/Certcheck.h"
 #include "session/Challenge.h"
+#include "session/Cloudhosts.h"
+#include "session/Cloudprofile.h"
+#include "session/Cloudstate.h"
 #include "session/Cryptoutils.h"
 #include "session/Deviceid.h"
 #include "session/Devicelist.h"
@@ -111,8 +115,7 @@ void Report(TextId textId)
 // is stored, else the text id of the failure.
 TextId CheckPinning()
 {
-    const std::string token =
-        ReadLoginToken(LoginLinkHooks.keptPinningValue ? LoginLinkHooks.keptPinningValue() : "");
+    const std::string token = ReadLoginToken(KeptPinningValue(LoginSettings.profileSystemId));
     if (token.empty())
         return txt::NoText;
     X509* certificate = TccLink->PeerCertificate();
@@ -235,7 +238,7 @@ void OnTradeClosed()
     UserLoginStatus = UserStatus::Idle;
     AccLoginStatus = AccStatus::Released;
     LoginSession.chartLinkReceived = false;
-    CallHook(LoginModuleHooks.clearProfileLinksSettled);
+    CloudState.profileLinksSettled = false;
     CallHook(LoginModuleHooks.traderApiLinkStatus, 80);
     TunnelLinkClosed(kTunnelTradeLink);
     if (LoginSession.redirectReconnect) {
@@ -314,6 +317,7 @@ void AttachTradeLink(TTccLink& link)
     hooks.onUserLogoutResult = OnUserLogoutResult;
     hooks.onAccReleaseResult = OnAccReleaseResult;
     hooks.onLinkAddresses = OnLinkAddresses;
+    hooks.readLoginProfileList = ReadLoginProfileList;
     hooks.setServerTimeOffset = [](int64_t receiveTime, int32_t serverClock) {
         CallHook(LoginLinkHooks.setServerTimeOffset, receiveTime, serverClock);
     };
@@ -443,7 +447,7 @@ void ShowLoginBox()
     if (TRegIniPtr root = OpenRootIni())
         ReadLoginSettings(*root);
     if (!LoginStatusSink || !LoginStatusSink->ShowLogin(LoginSettings.userId.c_str(),
-                                                        LoginSession.autoRelogin, LoginSettings.defPort80))
+                                                        MachineOptions.AutoRelogin, LoginSettings.defPort80))
         return;
     if (TRegIniPtr root = OpenRootIni()) {
         WriteLoginSettings(*root, LoginStatusSink->IsDemoLogin(), LoginSystemId);
@@ -486,8 +490,8 @@ void SetLoginHosts(const char* host, const char* host2, const char* host3, const
     } else {
         LoginSession.password = password ? password : "";
     }
-    LoginSession.autoRelogin = autoRelogin;
-    CallHook(LoginMainHooks.saveAutoRelogin, autoRelogin);
+    MachineOptions.AutoRelogin = autoRelogin;
+    SaveAutoRelogin();
 }
 
 void UserLoginReq()
@@ -592,7 +596,8 @@ void SendLogin()
     WriteLog("Tcc SendLogin[%d]", now);
     UserLoginStatus = UserStatus::LoginSent;
     Progress(TLoginStep::LoginSent);
-    CallHook(LoginModuleHooks.resetEmptyCloudLinks);
+    if (SpeedTest* client = CloudClient())
+        client->CheckCloudLinksAgain();
 }
 
 void RequestServerAddress()

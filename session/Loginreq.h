@@ -53,7 +53,6 @@ struct TLoginSession {
     std::string password;
     std::string sessionPassword;
     std::string loginKey;
-    bool autoRelogin = true;
     double serverVersion = 0;
     double serverRelease = 0;
     char serverText[257] = {}; // tag 556

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "links/Loginstate.h"
 #include "links/Tcclink.h"
 #include "links/Tcctestkit.h"
+#include "session/Cloudstate.h"
 #include "session/Loginhooks.h"
 #include "session/Loginsettings.h"
 #include "session/Sessionreset.h"
@@ -136,6 +138,31 @@ TEST_F(LoginReqTest, ChartAddressIsKept)
     OnLinkAddresses(kLinkCodeChart, "chart.test", 0, 0, "");
     EXPECT_STREQ(LoginSession.chartHost, "chart.test");
     EXPECT_TRUE(LoginSession.chartLinkReceived);
+}
+
+// A profile login: the price-side links the trade server names no address
+// for keep its list aside and wait for the cloud's hosts, which the third
+// price-side reply asks for; a reply with an address connects as usual.
+TEST_F(LoginReqTest, ProfileLoginRepliesWithoutAddressWaitForTheCloudHosts)
+{
+    const TCloudState saved = CloudState;
+    CloudState.profileReplyCount = 0;
+    std::fill(std::begin(CloudState.cloudMarks), std::end(CloudState.cloudMarks), false);
+    const auto reply = [](int16_t code, const char* host) {
+        LoginHostLists->work = {MakeServerHost(host, 0)};
+        TccLink->Session().readLoginProfileList(code, host, 0, 0, "");
+    };
+    reply(kLinkCodePrice, "");
+    EXPECT_TRUE(CloudState.cloudMarks[0]);
+    EXPECT_EQ(LoginHostLists->savedPrice.size(), 1u);
+    EXPECT_TRUE(LoginHostLists->work.empty());
+    reply(kLinkCodeLongPrice, "depth.test");
+    EXPECT_FALSE(CloudState.cloudMarks[1]);
+    EXPECT_EQ(CloudState.profileReplyCount, 2);
+    reply(kLinkCodeInformation, "");
+    EXPECT_TRUE(CloudState.cloudMarks[2]);
+    EXPECT_EQ(CloudState.profileReplyCount, 0) << "the third reply builds the cloud's host lists";
+    CloudState = saved;
 }
 
 // A connect that cannot even start (here: no host at the index) ends a

@@ -144,6 +144,16 @@ void SpeedTest::StartSpeedTest()
         send = true;
 }
 
+void SpeedTest::ProbeLinkArrived(int probe)
+{
+    if (probe < 1 || probe > kProbeCount)
+        return;
+    if (probe == 1)
+        probeWinner_ = false;
+    CloudState.probeRerun = false;
+    probeSend_[probe - 1] = true;
+}
+
 void SpeedTest::ProbeStep()
 {
     if (AccountLoaded && CloudState.probeRerun) {

@@ -33,6 +33,12 @@ class SpeedTest {
     // One step, run after the login state machine's.
     void Poll();
 
+    // A new login: the check for missing cloud links runs again.
+    void CheckCloudLinksAgain() { emptyCloudLinks_ = 0; }
+    // The trade server sent the link of probe 1 to 5: that probe is sent at
+    // the next poll; the first one starts a new race.
+    void ProbeLinkArrived(int probe);
+
     qm::CurlRequest& WebRequest() { return web_; }
     qm::CurlRequest& Probe(int index) { return probes_[index]; }
 

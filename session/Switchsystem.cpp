@@ -5,6 +5,7 @@
 
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "core/Options.h"
 #include "core/Textids.h"
 #include "links/Loginstate.h"
 #include "session/Cloudstate.h"
@@ -112,7 +113,7 @@ void SetSwitchSystemHost(const char* host, const char* userId)
     LoginSettings.traderHost[0] = std::string(host ? host : "").substr(0, 255);
     TradeHosts.hostIndex = TradeHosts.roundStart = 0;
     std::snprintf(LoginSession.userId, sizeof(LoginSession.userId), "%.16s", userId ? userId : "");
-    CallHook(LoginMainHooks.saveAutoRelogin, LoginSession.autoRelogin);
+    SaveAutoRelogin();
 }
 
 void SwitchSystemLogin()

@@ -259,6 +259,11 @@ void TfrmAccBox::Register()
     Answer<TradeConfNoticeEvent, TfrmAccBox>(
         [](TfrmAccBox& w, TradeConfNoticeEvent&) { w.UpdateMoreButtons(); });
     Answer<RefreshWebPaneEvent, TfrmAccBox>([](TfrmAccBox& w, RefreshWebPaneEvent&) { w.LoadLogoPage(); });
+    Answer<AccBoxProductLoadedEvent, TfrmAccBox>(
+        [](TfrmAccBox& w, AccBoxProductLoadedEvent&) { w.orderTbl_->RefreshAll(); });
+    Answer<BrokerPortalLinkEvent, TfrmAccBox>([](TfrmAccBox& w, BrokerPortalLinkEvent&) {
+        w.btnCS->setVisible(!CloudState.brokerPortalLink.empty());
+    });
     Answer<ApplyPreferencesEvent, TfrmAccBox>([](TfrmAccBox& w, ApplyPreferencesEvent&) {
         w.UpdateLanguage();
         w.ApplyEditColumnOption();

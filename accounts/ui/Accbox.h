@@ -70,6 +70,12 @@ struct TAccBoxLogoPane {
 };
 void SetAccBoxLogoPane(TAccBoxLogoPane pane);
 
+// A product an account's order named before its price data came has loaded:
+// its name is filled in the order lists now.
+struct AccBoxProductLoadedEvent {
+    std::string code;
+};
+
 class TfrmAccBox : public qm::gui::Form {
     Q_OBJECT
 

@@ -24,12 +24,14 @@
 #include "accounts/ui/Tradelogtbl.h"
 #include "dealer/Accmgndata.h"
 #include "links/Clicall.h"
+#include "links/Pricedata.h"
 #include "links/Tbclink.h"
 #include "links/Tcclink.h"
 #include "services/Sessionlists.h"
 #include "services/Shareddlgs.h"
 #include "services/Webopeners.h"
 #include "shell/ui/Accountreset.h"
+#include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Shareddlghost.h"
@@ -116,6 +118,12 @@ void InstallAccountsUi(qm::Installation& program)
         ResetClearTradeDownloads();
     };
     program.Install<TBlotterWindowsHost>(TradeBlotterHost);
+    // An order's product that loads late shows its name in the account windows.
+    TPriceDataHooks priceHooks = PriceDataHooks();
+    priceHooks.broadcastProductLoaded = [](const std::string& code) {
+        qm::wm::Walk(AccBoxProductLoadedEvent{code});
+    };
+    SetPriceDataHooks(std::move(priceHooks));
     TTbcHooks& link = TbcHooks();
     link.bulkLoadStarts = OnBlotterPacked;
     link.blotterComplete = OnBlotterReply;

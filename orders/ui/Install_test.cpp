@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Commonio.h"
+#include "core/Options.h"
 #include "core/Rights.h"
 #include "links/Multireq.h"
 #include "links/Tcctestkit.h"
@@ -33,7 +34,7 @@ class OrdersUiInstall : public qm::test::AccountTest {
     {
         AccountTest::SetUp();
         SetRight(Right::SentOrderMatching, true);
-        SplitOrderMaxLots = 10;
+        MachineOptions.SplitOrderMaxLots = 10;
         TProduct product = qm::test::MakeProduct("HSIF6", 0);
         product.GatewayType = 1;
         Add(product);
@@ -43,7 +44,7 @@ class OrdersUiInstall : public qm::test::AccountTest {
     void TearDown() override
     {
         commonioToken_.Release();
-        SplitOrderMaxLots = 3000;
+        MachineOptions.SplitOrderMaxLots = 3000;
         AccountTest::TearDown();
     }
 

@@ -298,6 +298,11 @@ void RefreshWebPanes()
     Walk(RefreshWebPaneEvent{});
 }
 
+void BroadcastBrokerPortalLink()
+{
+    Walk(BrokerPortalLinkEvent{});
+}
+
 void ApplyLongPriceLevels()
 {
     Walk(LongPriceLevelsEvent{});

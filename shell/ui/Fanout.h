@@ -95,6 +95,8 @@ void RefreshOrderEntryControls();
 void OnTradeReset();
 void ApplyPreferencesToWindows();
 void RefreshWebPanes();
+// The cloud profile gave the broker portal link (empty when it has none).
+void BroadcastBrokerPortalLink();
 void ApplyLongPriceLevels();
 // The filter-deleted flag: asked for and allowed by right byte 100 bit 2.
 extern bool FilterDeleted;

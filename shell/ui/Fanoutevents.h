@@ -118,6 +118,7 @@ struct RefreshOrderEntryControlsEvent {};
 struct TradeResetEvent {};
 struct ApplyPreferencesEvent {};
 struct RefreshWebPaneEvent {};
+struct BrokerPortalLinkEvent {};
 struct RefreshWebHelpGeneralEvent {};
 struct LongPriceLevelsEvent {};
 struct FilterDeletedEvent {};

@@ -203,6 +203,8 @@ void InstallShellUi(qm::Installation& program)
             // A trade-class list the broker sends again (classes added
             // after the start) refills the price windows' market trees.
             link.Data().tradeClassesLoaded = NotifyTradeClassesLoaded;
+            // The account's lists arrived: its windows show them.
+            link.Data().broadcastAccountLoaded = [](int32_t whole) { BroadcastAccountLoaded(whole != 0); };
         },
         TLinkSetHooks::kRankTradeServices);
 

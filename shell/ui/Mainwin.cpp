@@ -323,8 +323,6 @@ void TfrmMain::tmrPollTimer()
         SwitchSystemState = SwitchState::None;
         tmrLogin->SetEnabled(true);
     }
-    if (HookTrue(MainWindowHooks().takeReloginRequest))
-        tmrLogin->SetEnabled(true);
     if (std::exchange(showLoginRequested_, false))
         tmrLogin->SetEnabled(true);
     if (HookTrue(MainWindowHooks().startMultiServerSwitch))

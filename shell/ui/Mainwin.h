@@ -42,9 +42,8 @@ class StatusBar;
 // What the main window needs of modules built elsewhere. Unset hooks mean
 // "nothing of that kind": no switch pending, no web boxes, nothing running.
 struct TMainWindowHooks {
-    // The login flow (session/): each take* returns and clears its flag.
+    // The login flow (session/): returns and clears its flag.
     std::function<bool()> takeChallengeClosed{};
-    std::function<bool()> takeReloginRequest{};
     // Multi-server switch: advance "ready" to "switching"; true when it did.
     std::function<bool()> startMultiServerSwitch{};
     // The switch logins of the login tick; true when it handled the tick.

@@ -132,9 +132,9 @@ void CompleteMenuState(TMenuState& state)
             std::filesystem::exists(DefaultDesktopFileName(letters[preset], true, height));
 }
 
-// What the cloud profile client reads of the session and the shell. The
-// trade web and public-data fallbacks stay unset until the trade server's
-// categories for them are known; the client then shows its profile error.
+// What the cloud profile client reads of the session and the shell (the
+// trade server's links it falls back on are the web links', installed with
+// the services).
 void InstallCloudHooks()
 {
     CloudHooks.businessDate = BusinessDateTime;
@@ -145,6 +145,13 @@ void InstallCloudHooks()
     CloudHooks.tradeWebApiLink = [] { return WebLink(4); };
     CloudHooks.broadcastUserLogin = BroadcastUserLogin;
     CloudHooks.broadcastCatalogueReady = BroadcastCatalogLoaded;
+    CloudHooks.broadcastBrokerPortalLink = BroadcastBrokerPortalLink;
+    // The trade web link (service 2025) is the account window's logo page.
+    CloudHooks.broadcastTradeWebLink = [] {
+        if (!CloudState.link2025.empty())
+            ProfileLinks.logoPage = CloudState.link2025;
+        RefreshWebPanes();
+    };
     const auto refreshMenu = [] {
         if (frmMain)
             frmMain->ApplyMenuRights();
@@ -250,6 +257,9 @@ void InstallSessionHooks(qm::Installation& program)
     main.takeChallengeClosed = TakeChallengeClosed;
     main.isDemoLogin = [] { return LoginStatusSink && LoginStatusSink->IsDemoLogin(); };
     main.saveAllDesktop = [] { SaveAllDesktop(false, false); };
+    // An open web price page holds the close back until the web boxes are closed.
+    main.webPriceBoxOpen = [] { return CloseWebBoxes(true); };
+    main.closeWebBoxes = [] { (void)CloseWebBoxes(false); };
     main.eraseDemoUserSettings = [] { EraseDemoUserSettings(LoginSession.userId); };
     main.completeMenuState = CompleteMenuState;
     main.switchSystemLogin = SwitchSystemLogin;

@@ -7,6 +7,7 @@
 // when an entry is installed after all.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -14,13 +15,16 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "base/seam/Seam.h"
 #include "core/Commondata.h"
+#include "core/Langtext.h"
 #include "core/Options.h"
 #include "core/Regini.h"
+#include "core/Textids.h"
 #include "dealer/Accmgndata.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
@@ -52,8 +56,8 @@
 
 namespace {
 
-// What the program does not install yet, each with its reason: most wait for
-// a window not built yet; the last group is connected next.
+// What the program does not install yet, each with its reason: a window or
+// module not built yet.
 struct Waiting {
     const char* name;
     const char* reason;
@@ -72,10 +76,10 @@ constexpr const char* kStrategies = "the script strategy windows and the spread 
 constexpr const char* kSingleWindow = "the single-window mode and its views are not built yet";
 constexpr const char* kDealerWindows =
     "the dealer's Margin Check, account control, admin message and offer windows are not built yet";
+constexpr const char* kOptionWindows = "the option windows (and their non-web mode) are not built yet";
 constexpr const char* kNoNames = "the trade logs keep no product name to fill";
-constexpr const char* kNotWired = "not connected yet, though no window of other work holds it back";
+constexpr const char* kPeerAddress = "the link sockets cannot forget their last peer address yet";
 const Waiting kWaiting[] = {
-    {"TPriceDataHooks.broadcastProductLoaded", "no account window answers a product that loads late yet"},
     {"TLoginModuleHooks.traderApiAccountLoginReply", kTraderApi},
     {"TLoginModuleHooks.traderApiLinkStatus", kTraderApi},
     {"TLoginModuleHooks.traderApiLoginReply", kTraderApi},
@@ -99,6 +103,7 @@ const Waiting kWaiting[] = {
     {"CtpSpreadHost", kStrategies},
     {"TMainWindowHooks.strategiesRunning", kStrategies},
     {"TTccDataHooks.ownTradeDone", kStrategies},
+    {"TTccDataHooks.orderUpdateApplied", kStrategies},
     {"TDesktopHooks.singleViewKind", kSingleWindow},
     {"TMainWindowHooks.isSingleWindow", kSingleWindow},
     {"TOptionHooks.isSingleWindow", kSingleWindow},
@@ -108,40 +113,11 @@ const Waiting kWaiting[] = {
     {"TTccDataHooks.offerOrderReply", kDealerWindows},
     {"TCloudHooks.doneTradeLimit", kDealerWindows},
     {"TCloudHooks.doneTrades", kDealerWindows},
+    {"TDesktopHooks.showFinanInspector", kDealerWindows},
+    {"TLoginMainHooks.setNonWebOptionFlag", kOptionWindows},
     {"TPriceDataHooks.fillCompanyTradeProductNames", kNoNames},
     {"TPriceDataHooks.fillTradeProductNames", kNoNames},
-    {"TCloudHooks.broadcastBrokerPortalLink", kNotWired},
-    {"TCloudHooks.broadcastTradeWebLink", kNotWired},
-    {"TCloudHooks.multiServerSwitching", kNotWired},
-    {"TCloudHooks.serverName", kNotWired},
-    {"TCloudHooks.tradeRestLink", kNotWired},
-    {"TCloudHooks.tradeWebLink", kNotWired},
-    {"TDesktopHooks.showFinanInspector", kNotWired},
-    {"TLinkCheckHooks.businessDatePending", kNotWired},
-    {"TLinkSetHooks.changePassword", kNotWired},
-    {"TLinkSetHooks.createOtherLinks", kNotWired},
-    {"TLinkSetHooks.freeOtherLinks", kNotWired},
-    {"TLoginAccountHooks.clearAccountLists", kNotWired},
-    {"TLoginAccountHooks.clearOrderQueue", kNotWired},
-    {"TLoginLinkHooks.clearLinkAddresses", kNotWired},
-    {"TLoginLinkHooks.keptPinningValue", kNotWired},
-    {"TLoginMainHooks.saveAutoRelogin", kNotWired},
-    {"TLoginMainHooks.setBusinessDateOption", kNotWired},
-    {"TLoginMainHooks.setNonWebOptionFlag", kNotWired},
-    {"TLoginMainHooks.writeInitProfileGroups", kNotWired},
-    {"TLoginModuleHooks.clearProfileLinksSettled", kNotWired},
-    {"TLoginModuleHooks.resetEmptyCloudLinks", kNotWired},
-    {"TMainWindowHooks.closeWebBoxes", kNotWired},
-    {"TMainWindowHooks.takeReloginRequest", kNotWired},
-    {"TMainWindowHooks.webPriceBoxOpen", kNotWired},
-    {"TOptionHooks.setCloudProfileServers", kNotWired},
-    {"TTccDataHooks.broadcastAccountLoaded", kNotWired},
-    {"TTccDataHooks.orderUpdateApplied", kNotWired},
-    {"TTccSessionHooks.readLoginProfileList", kNotWired},
-    {"TWebLinkHooks.linkLocked", kNotWired},
-    {"TWebLinkHooks.profileLinks", kNotWired},
-    {"TWebLinkHooks.setUpgradeInfoAddress", kNotWired},
-    {"TWebLinkHooks.speedProbeLink", kNotWired},
+    {"TLoginLinkHooks.clearLinkAddresses", kPeerAddress},
 };
 
 // One member of a hooks struct and whether the program set it.
@@ -209,13 +185,10 @@ std::vector<HookMember> HookMembers()
         QM_HOOK(&LinkSetHooks, TLinkSetHooks, freeLoginReq),
         QM_HOOK(&LinkSetHooks, TLinkSetHooks, loginReqPoll),
         QM_HOOK(&LinkSetHooks, TLinkSetHooks, attachTradeLink),
-        QM_HOOK(&LinkSetHooks, TLinkSetHooks, createOtherLinks),
-        QM_HOOK(&LinkSetHooks, TLinkSetHooks, freeOtherLinks),
         QM_HOOK(&LinkSetHooks, TLinkSetHooks, pollCloudClient),
         QM_HOOK(&LinkSetHooks, TLinkSetHooks, showLoginBox),
         QM_HOOK(&LinkSetHooks, TLinkSetHooks, userLogout),
         QM_HOOK(&LinkSetHooks, TLinkSetHooks, getConnectionText),
-        QM_HOOK(&LinkSetHooks, TLinkSetHooks, changePassword),
         QM_HOOK(&LinkSetHooks, TLinkSetHooks, changeLanguage),
         QM_HOOK(&MccHooks(), TMccHooks, clearAccounts),
         QM_HOOK(&MccHooks(), TMccHooks, addAccount),
@@ -316,11 +289,9 @@ std::vector<HookMember> HookMembers()
         QM_HOOK(&CloudHooks, TCloudHooks, businessDate),
         QM_HOOK(&CloudHooks, TCloudHooks, singleWindow),
         QM_HOOK(&CloudHooks, TCloudHooks, demoLogin),
-        QM_HOOK(&CloudHooks, TCloudHooks, multiServerSwitching),
         QM_HOOK(&CloudHooks, TCloudHooks, readProfileSettings),
         QM_HOOK(&CloudHooks, TCloudHooks, accountAeId),
         QM_HOOK(&CloudHooks, TCloudHooks, doneTradeLimit),
-        QM_HOOK(&CloudHooks, TCloudHooks, serverName),
         QM_HOOK(&CloudHooks, TCloudHooks, broadcastTradeWebLink),
         QM_HOOK(&CloudHooks, TCloudHooks, broadcastChartWebReady),
         QM_HOOK(&CloudHooks, TCloudHooks, broadcastCatalogueReady),
@@ -352,10 +323,7 @@ std::vector<HookMember> HookMembers()
         QM_HOOK(&LoginLinkHooks, TLoginLinkHooks, sendLinkLogout),
         QM_HOOK(&LoginLinkHooks, TLoginLinkHooks, resetLinkRequests),
         QM_HOOK(&LoginLinkHooks, TLoginLinkHooks, setServerTimeOffset),
-        QM_HOOK(&LoginLinkHooks, TLoginLinkHooks, keptPinningValue),
-        QM_HOOK(&LoginMainHooks, TLoginMainHooks, saveAutoRelogin),
         QM_HOOK(&LoginMainHooks, TLoginMainHooks, setUserRegistryName),
-        QM_HOOK(&LoginMainHooks, TLoginMainHooks, writeInitProfileGroups),
         QM_HOOK(&LoginMainHooks, TLoginMainHooks, readProfileSettings),
         QM_HOOK(&LoginMainHooks, TLoginMainHooks, readOrderOptions),
         QM_HOOK(&LoginMainHooks, TLoginMainHooks, loadAcMapping),
@@ -372,18 +340,13 @@ std::vector<HookMember> HookMembers()
         QM_HOOK(&LoginMainHooks, TLoginMainHooks, broadcastChartWebReady),
         QM_HOOK(&LoginMainHooks, TLoginMainHooks, startServerNavigation),
         QM_HOOK(&LoginMainHooks, TLoginMainHooks, writeManualServers),
-        QM_HOOK(&LoginMainHooks, TLoginMainHooks, setBusinessDateOption),
         QM_HOOK(&LoginMainHooks, TLoginMainHooks, setNonWebOptionFlag),
         QM_HOOK(&LoginMainHooks, TLoginMainHooks, setClientAccountList),
         QM_HOOK(&LoginAccountHooks, TLoginAccountHooks, loadAccount),
-        QM_HOOK(&LoginAccountHooks, TLoginAccountHooks, clearAccountLists),
-        QM_HOOK(&LoginAccountHooks, TLoginAccountHooks, clearOrderQueue),
         QM_HOOK(&LoginAccountHooks, TLoginAccountHooks, requestTradeReload),
         QM_HOOK(&LoginAccountHooks, TLoginAccountHooks, requestAeOrderData),
         QM_HOOK(&LoginAccountHooks, TLoginAccountHooks, requestApprovalList),
         QM_HOOK(&LoginModuleHooks, TLoginModuleHooks, chartDdeServer),
-        QM_HOOK(&LoginModuleHooks, TLoginModuleHooks, clearProfileLinksSettled),
-        QM_HOOK(&LoginModuleHooks, TLoginModuleHooks, resetEmptyCloudLinks),
         QM_HOOK(&LoginModuleHooks, TLoginModuleHooks, isMultiServerSwitching),
         QM_HOOK(&LoginModuleHooks, TLoginModuleHooks, updateMultiServerSwitching),
         QM_HOOK(&LoginModuleHooks, TLoginModuleHooks, onConnectFailed),
@@ -420,7 +383,6 @@ std::vector<HookMember> HookMembers()
         QM_HOOK(&SessionListHooks(), TSessionListHooks, endStoredOrders),
         QM_HOOK(&WebLinkHooks(), TWebLinkHooks, linkLocked),
         QM_HOOK(&WebLinkHooks(), TWebLinkHooks, profileLinks),
-        QM_HOOK(&WebLinkHooks(), TWebLinkHooks, setUpgradeInfoAddress),
         QM_HOOK(&WebLinkHooks(), TWebLinkHooks, refreshWebPanes),
         QM_HOOK(&WebLinkHooks(), TWebLinkHooks, webLinkChanged),
         QM_HOOK(&WebLinkHooks(), TWebLinkHooks, speedProbeLink),
@@ -435,7 +397,6 @@ std::vector<HookMember> HookMembers()
         QM_HOOK(&DesktopHooks(), TDesktopHooks, showFinanInspector),
         QM_HOOK(&DesktopHooks(), TDesktopHooks, testMenuEnabled),
         QM_HOOK(&MainWindowHooks(), TMainWindowHooks, takeChallengeClosed),
-        QM_HOOK(&MainWindowHooks(), TMainWindowHooks, takeReloginRequest),
         QM_HOOK(&MainWindowHooks(), TMainWindowHooks, startMultiServerSwitch),
         QM_HOOK(&MainWindowHooks(), TMainWindowHooks, switchSystemLogin),
         QM_HOOK(&MainWindowHooks(), TMainWindowHooks, multiServerSwitchLogin),
@@ -487,6 +448,7 @@ class ProgramWiring : public ::testing::Test {
     // login out while the dialog is open, and open the user's account after it.
     void LogIn(std::vector<std::string>& boxes)
     {
+        WriteMachineSettings();
         qm::gui::ScopedDialogAnswers answers({
             .messageBox =
                 [&boxes](const qm::gui::MessageBoxRequest& request) {
@@ -499,6 +461,9 @@ class ProgramWiring : public ::testing::Test {
                         boxes.push_back(form.metaObject()->className());
                         return int(qm::gui::mrCancel);
                     }
+                    for (const QCheckBox* box : form.findChildren<QCheckBox*>())
+                        if (box->text().toStdString() == GetLangText(txt::AutoReconnect))
+                            shownAutoReconnect_ = box->isChecked();
                     PressLogin();
                     return int(UserLoginStatus == UserStatus::LoggedIn ? qm::gui::mrOk : qm::gui::mrCancel);
                 },
@@ -509,6 +474,20 @@ class ProgramWiring : public ::testing::Test {
         ASSERT_TRUE(PollUntil([] { return AccLoginStatus == AccStatus::Accessed; }, CliLogin))
             << "the login to the demo broker did not end with the account open: user status "
             << int(UserLoginStatus) << ", account status " << int(AccLoginStatus);
+    }
+
+    // What this machine's user chose in the "General" settings, unlike
+    // their defaults: no automatic reconnect, no open/close decision by the
+    // position, orders split above 7 lots.
+    static void WriteMachineSettings()
+    {
+        SetRegRoot("quelmont");
+        TRegIniPtr root = OpenRootIni();
+        ASSERT_TRUE(root);
+        root->WriteBool("General", "AutoRelogin", false);
+        root->WriteBool("General", "ClientAutoOpenClose", false);
+        root->WriteInteger("General", "SplitOrderMaxLots", 7);
+        ASSERT_TRUE(CloseIni(std::move(root)));
     }
 
     void PressLogin()
@@ -541,6 +520,7 @@ class ProgramWiring : public ::testing::Test {
     qm::testsupport::TestCert cert_;
     std::unique_ptr<qm::testsupport::SimProcess> sim_;
     unsigned port_ = 0;
+    std::optional<bool> shownAutoReconnect_;
 };
 
 TEST_F(ProgramWiring, AfterALoginEverySeamHookAndSignalIsInstalledOrWaitsForItsWindow)
@@ -580,6 +560,11 @@ TEST_F(ProgramWiring, AfterALoginEverySeamHookAndSignalIsInstalledOrWaitsForItsW
         EXPECT_TRUE(waiting.count(name)) << name << " is not installed by the program";
     for (const std::string& name : qm::SeamDefaultsReached())
         EXPECT_TRUE(waiting.count(name)) << name << " answered with its default during the login";
+
+    // The machine's settings reach the login dialog and the order queue.
+    EXPECT_EQ(shownAutoReconnect_, std::optional<bool>(false)) << "the login dialog's Auto Reconnect";
+    EXPECT_FALSE(MachineOptions.ClientAutoOpenClose);
+    EXPECT_EQ(MachineOptions.SplitOrderMaxLots, 7);
 
     std::printf("wiring: %zu hook members, %zu seams; waiting for their windows: %zu\n", HookMembers().size(),
                 qm::Seams().size(), std::size(kWaiting));

@@ -469,12 +469,12 @@ TEST_F(MainWindowTest, AHookThatThrowsAfterThePollStepDoesNotStopThePolls)
     int polls = 0;
     ReplaceLoopStep(TLoopTable::Poll, "PollDataChg", [&] { ++polls; });
     bool thrown = false;
-    MainWindowHooks() = {.takeReloginRequest = [&]() -> bool {
-        if (!std::exchange(thrown, true))
-            throw std::runtime_error("relogin state broken");
-        return false;
-    }};
     Start();
+    MainWindowHooks().startMultiServerSwitch = [&]() -> bool {
+        if (!std::exchange(thrown, true))
+            throw std::runtime_error("switch state broken");
+        return false;
+    };
     ASSERT_TRUE(Pump([&] { return thrown; }));
     const int pollsAtThrow = polls;
     EXPECT_TRUE(Pump([&] { return polls > pollsAtThrow + 2; }));

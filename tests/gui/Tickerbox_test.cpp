@@ -6,6 +6,7 @@
 
 #include "base/registry/Reginifile.h"
 #include "core/Commonio.h"
+#include "core/Options.h"
 #include "links/Clientlog.h"
 #include "links/Qpchooks.h"
 #include "platform/gui/Grid.h"
@@ -64,7 +65,7 @@ class TickerWindow : public qm::test::PriceWindowSimTest {
         dataFolder_ = std::filesystem::temp_directory_path() / ("qm-ticker-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dataFolder_);
         SetDataFolder(dataFolder_.string());
-        EnableFileTicker = true;
+        MachineOptions.EnableFileTicker = true;
         ASSERT_EQ(InitClientLogData(), 0);
         SetTickerLink(&link_);
         clientLogToken_ = ClientLogHost.Install(tickerNotes_);
@@ -83,7 +84,7 @@ class TickerWindow : public qm::test::PriceWindowSimTest {
         clientLogToken_.Release();
         SetTickerLink(nullptr);
         FreeClientLogData();
-        EnableFileTicker = false;
+        MachineOptions.EnableFileTicker = false;
         SetDataFolder("");
         std::filesystem::remove_all(dataFolder_);
         PriceWindowSimTest::TearDown();

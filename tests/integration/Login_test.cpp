@@ -469,15 +469,24 @@ TEST_F(LoginTest, HandshakeThatStallsAfterAnEarlierAnswerTimesOut)
     EXPECT_EQ(UserLoginStatus, UserStatus::Idle);
 }
 
+// The pin is the one kept with the chosen profile's system.
 class PinningTest : public LoginTest {
   protected:
+    void TearDown() override
+    {
+        LoginSettings.profileSystemId.clear();
+        LoginTest::TearDown();
+    }
     void Pin(const std::string& token)
     {
         const std::string json = R"([{"other":1},{"token":")" + token + R"("}])";
         char kept[2048];
         ASSERT_GT(EncryptPassword(json.c_str(), kept, sizeof(kept)), 0);
-        kept_ = kept;
-        LoginLinkHooks.keptPinningValue = [this] { return kept_; };
+        TRegIniPtr root = OpenRootIni();
+        ASSERT_TRUE(root);
+        root->WriteString("Profile\\PINSYS", "2037", kept);
+        ASSERT_TRUE(CloseIni(std::move(root)));
+        LoginSettings.profileSystemId = "PINSYS";
     }
     std::string Fingerprint() const
     {
@@ -485,7 +494,6 @@ class PinningTest : public LoginTest {
         EXPECT_TRUE(CertFingerprintText(cert_.cert.get(), text, sizeof(text)));
         return text;
     }
-    std::string kept_;
 };
 
 TEST_F(PinningTest, MatchingPinLogsIn)

@@ -15,6 +15,7 @@
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Msgdata.h"
+#include "core/Options.h"
 #include "core/Rights.h"
 #include "core/Wiretags.h"
 #include "links/Accvalue.h"
@@ -204,10 +205,10 @@ TEST_F(OrderRoad, RejectedOrderShowsItsCodeAndLeavesNoOrder)
 
 TEST_F(OrderRoad, SplitOrderSendsEveryPart)
 {
-    SplitOrderMaxLots = 2;
+    MachineOptions.SplitOrderMaxLots = 2;
     TAccOrder order = Order('S', 5, 30000); // rests: above the best bid
     ASSERT_EQ(AddReq(1, "ACC1", order, 0, 0, nullptr, 0), 0);
-    SplitOrderMaxLots = 3000;
+    MachineOptions.SplitOrderMaxLots = 3000;
     ASSERT_TRUE(PollUntil([] { return ClientAcc.AccOrderList->Count() == 3; }));
     std::vector<int32_t> sent;
     for (const auto& received : server_->Logic().Received()) {

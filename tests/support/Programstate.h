@@ -2,9 +2,9 @@
 // put back when it ends, so that no test depends on which tests ran before
 // it (CI runs the tests in a shuffled order): the settings root and user,
 // the language, the home, settings, data and runtime folders and the time
-// zone of the environment, the log's data folder, and the parts a test
-// program's upper layers add (the window classes, for one). A consumer a
-// test installs on a seam goes with its token.
+// zone of the environment, the log's data folder, the machine options, and
+// the parts a test program's upper layers add (the window classes, for one).
+// A consumer a test installs on a seam goes with its token.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "core/Options.h"
 #include "core/Regini.h"
 
 namespace qm::testsupport {
@@ -47,7 +48,7 @@ class SavedProgramState {
   public:
     SavedProgramState()
         : regRoot_(GetRegRoot()), regUser_(GetRegUser()), language_(CurrentLanguage()),
-          serverLanguage_(ServerLanguage()), dataFolder_(GetDataFolder())
+          serverLanguage_(ServerLanguage()), dataFolder_(GetDataFolder()), machineOptions_(MachineOptions)
     {
         for (const char* name : kEnvironment) {
             const char* value = std::getenv(name);
@@ -72,6 +73,7 @@ class SavedProgramState {
         qm::testing::RestoreLanguage(language_);
         SetServerLanguage(serverLanguage_);
         SetDataFolder(dataFolder_);
+        MachineOptions = machineOptions_;
     }
     SavedProgramState(const SavedProgramState&) = delete;
     SavedProgramState& operator=(const SavedProgramState&) = delete;
@@ -85,6 +87,7 @@ class SavedProgramState {
     int32_t language_;
     int32_t serverLanguage_;
     std::string dataFolder_;
+    TMachineOptions machineOptions_;
     std::vector<std::pair<const char*, std::optional<std::string>>> environment_;
     std::vector<std::function<void()>> restoreParts_;
 };
