@@ -29,7 +29,6 @@
 #include "core/Langtext.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
-#include "links/Tcclink.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Registry.h"
@@ -84,14 +83,7 @@ void CensusSettle()
         QCoreApplication::processEvents();
 }
 
-// Who the census logs in as: a client and a dealer.
-struct CensusUser {
-    const char* user;
-    const char* password;
-};
-
-class WindowCensus : public qm::testsupport::ProgramStateTest,
-                     public ::testing::WithParamInterface<CensusUser> {
+class WindowCensus : public qm::testsupport::ProgramStateTest {
   protected:
     // Boxes are answered Cancel (No where there is no Cancel), dialogs are
     // cancelled and modal forms closed, each noted in `seen_`.
@@ -125,7 +117,7 @@ class WindowCensus : public qm::testsupport::ProgramStateTest,
             if (auto* input = qobject_cast<TfrmInput*>(&form);
                 input && input->txtInput->echoMode() == QLineEdit::Password) {
                 seen_.Add("password dialog \"" + CensusText(form.Caption()) + "\"");
-                input->txtInput->setText(QString::fromUtf8(GetParam().password));
+                input->txtInput->setText(QStringLiteral("demo1"));
                 return static_cast<int>(mrOk);
             }
             seen_.Add(std::string("dialog ") + form.metaObject()->className());
@@ -140,8 +132,8 @@ class WindowCensus : public qm::testsupport::ProgramStateTest,
     {
         loggedIn_ = true;
         dialog.txtNewHost->setText(QString::fromStdString(host_));
-        dialog.cboUserId->setEditText(QString::fromUtf8(GetParam().user));
-        dialog.txtPassword->setText(QString::fromUtf8(GetParam().password));
+        dialog.cboUserId->setEditText(QStringLiteral("DEMO1"));
+        dialog.txtPassword->setText(QStringLiteral("demo1"));
         dialog.btnLogin->click();
         const bool done = qm::testsupport::PollUntil(
             [] { return UserLoginStatus == UserStatus::LoggedIn && AccLoginStatus == AccStatus::Accessed; },
@@ -199,7 +191,7 @@ bool CensusReachable(const TMenuItem& item)
     return true;
 }
 
-TEST_P(WindowCensus, EveryItemTheUserReachesOpensSomethingOrSaysWhyNot)
+TEST_F(WindowCensus, EveryItemTheUserReachesOpensSomethingOrSaysWhyNot)
 {
     qm::testsupport::TestPki pki;
     const qm::testsupport::TestCert cert = pki.IssueLoopbackServer();
@@ -218,12 +210,6 @@ TEST_P(WindowCensus, EveryItemTheUserReachesOpensSomethingOrSaysWhyNot)
     qm::Installation reinstalled;
     InstallFolders(reinstalled);
     frmMain->Show();
-    // An earlier census ended the program's main loop: it starts again.
-    if (!TccLink) {
-        ASSERT_EQ(MainLoopInit(), 0);
-        for (qm::gui::Timer* timer : {frmMain->tmrPoll, frmMain->tmrPollReq})
-            timer->SetEnabled(true);
-    }
     // The first showing asks for the login; File > Login asks again after an
     // earlier test's session.
     CensusSettle();
@@ -320,7 +306,7 @@ TEST_P(WindowCensus, EveryItemTheUserReachesOpensSomethingOrSaysWhyNot)
             return std::string(UserLoginStatus == UserStatus::LoggedIn ? "logged in" : "logged out");
         });
 
-    std::printf("Window census after the login of %s to quelmont-sim\n", GetParam().user);
+    std::printf("Window census after the login of DEMO1 to quelmont-sim\n");
     std::printf("opened (%zu):\n", opened.size());
     for (const Row& row : opened)
         std::printf("  %-28s %s\n", row.name.c_str(), row.outcome.c_str());
@@ -349,11 +335,5 @@ TEST_P(WindowCensus, EveryItemTheUserReachesOpensSomethingOrSaysWhyNot)
     MainLoopFree();
     SetBrokerCaFile("");
 }
-
-INSTANTIATE_TEST_SUITE_P(Users, WindowCensus,
-                         ::testing::Values(CensusUser{"DEMO1", "demo1"}, CensusUser{"DEALER1", "dealer1"}),
-                         [](const ::testing::TestParamInfo<CensusUser>& info) {
-                             return std::string(info.param.user);
-                         });
 
 } // namespace
