@@ -23,7 +23,11 @@ namespace {
 // the main window's timer does.
 class LoopWakerTest : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds_), 0); }
+    void SetUp() override
+    {
+        qm::wm::testing::RunFrameNow(); // a frame an earlier test asked for runs before this one starts
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds_), 0);
+    }
     void TearDown() override
     {
         qm::wm::testing::RunFrameNow(); // no lead of this test outlives it
