@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "base/registry/Regtestdir.h"
+#include "core/Commonio.h"
 #include "core/Kvtsslsock.h"
 #include "core/Langtext.h"
 #include "links/Clicall.h"
@@ -220,7 +221,8 @@ TEST_F(WindowCensus, EveryItemTheUserReachesOpensSomethingOrSaysWhyNot)
                                    [] { QCoreApplication::processEvents(); }, kCensusWaitSeconds))
         << "the program's login to quelmont-sim";
     CensusSettle();
-    // What the login or an earlier test left on show is not the census's.
+    // What the login or an earlier test left on show or queued is not the census's.
+    ClosePopupMsg();
     for (const QWidget* window : CensusWindows())
         if (window != frmMain)
             const_cast<QWidget*>(window)->close();
