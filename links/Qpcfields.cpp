@@ -1,5 +1,6 @@
 #include "links/Qpcfields.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace qm::qpc {
@@ -73,15 +74,10 @@ bool TFieldIndex::GetWide(uint16_t tag, int64_t* value) const
 
 bool TFieldIndex::Bytes(uint16_t tag, void* dest, uint32_t size) const
 {
-    const TField field = Field(tag);
-    if (!field.data)
+    if (!HasBytes(tag, size))
         return false;
-    uint32_t copy = field.length;
-    if (copy > size) {
-        if (encoding_ == TMsgData::kBinary)
-            return false;
-        copy = size;
-    }
+    const TField field = Field(tag);
+    const uint32_t copy = std::min(field.length, size); // a longer text field is cut
     std::memcpy(dest, field.data, copy);
     std::memset(static_cast<uint8_t*>(dest) + copy, 0, size - copy);
     return true;
@@ -90,8 +86,8 @@ bool TFieldIndex::Bytes(uint16_t tag, void* dest, uint32_t size) const
 bool TFieldIndex::TextInteger(const TField& field, int64_t* value)
 {
     char text[TMsgData::kMaxNumberText + 1];
-    if (field.length == 0 || field.length > TMsgData::kMaxNumberText)
-        return false;
+    if (field.length > TMsgData::kMaxNumberText)
+        return false; // an empty one has no digits and reads 0
     std::memcpy(text, field.data, field.length);
     text[field.length] = '\0';
     *value = std::strtoll(text, nullptr, 10);
@@ -101,8 +97,8 @@ bool TFieldIndex::TextInteger(const TField& field, int64_t* value)
 bool TFieldIndex::TextReal(const TField& field, double* value)
 {
     char text[TMsgData::kMaxNumberText + 1];
-    if (field.length == 0 || field.length > TMsgData::kMaxNumberText)
-        return false;
+    if (field.length > TMsgData::kMaxNumberText)
+        return false; // an empty one has no digits and reads 0
     std::memcpy(text, field.data, field.length);
     text[field.length] = '\0';
     *value = std::strtod(text, nullptr);

@@ -61,7 +61,19 @@ class TFieldIndex {
     TFieldIndex(const TTagTable& table, const uint8_t* body, uint32_t length, uint8_t encoding);
 
     uint8_t Encoding() const { return encoding_; }
-    bool Has(uint16_t tag) const { return Field(tag).data != nullptr; }
+    // Whether a number of the type's width is there: a binary field of
+    // another width is no field at all, as the reads below take it.
+    template <typename T> bool Has(uint16_t tag) const
+    {
+        const TField field = Field(tag);
+        return field.data && (encoding_ != TMsgData::kBinary || field.length == sizeof(T));
+    }
+    // Whether a field `Bytes` reads into `size` bytes is there.
+    bool HasBytes(uint16_t tag, uint32_t size) const
+    {
+        const TField field = Field(tag);
+        return field.data && (encoding_ != TMsgData::kBinary || field.length <= size);
+    }
     TField Field(uint16_t tag) const { return tag <= kMaxIndexedTag ? fields_[table_.slot[tag]] : TField{}; }
 
     // A number of the type's width; false (destination untouched) when absent.

@@ -171,7 +171,7 @@ class TUpdateDecoder {
 
     void Group(const TGroupTags& tags, TGroupTarget target, bool isTrade)
     {
-        if (!f_.Has(tags.count)) {
+        if (!f_.Has<int16_t>(tags.count)) {
             Legacy(tags, target);
             return;
         }
@@ -184,8 +184,8 @@ class TUpdateDecoder {
         // Each array reads as far as its own field goes; the rest reads as 0.
         f_.Bytes(tags.steps, steps, sizeof steps);
         f_.Bytes(tags.quantities, quantities, sizeof quantities);
-        f_.Bytes(tags.third, thirds, sizeof thirds);
-        const bool hasTimes = isTrade && f_.Has(tags.third);
+        const bool hasThirds = f_.Bytes(tags.third, thirds, sizeof thirds);
+        const bool hasTimes = isTrade && hasThirds;
         for (int32_t i = 0; i < count; ++i) {
             target.price[i] = StepPrice(steps[i]);
             target.quantity[i] = DecompressNumber(quantities[i]);
@@ -241,11 +241,10 @@ int16_t ClampLevels(int16_t levels)
 void ReadBrokerQueue(const TFieldIndex& f, uint16_t countTag, uint16_t entriesTag, bool resets,
                      int16_t (&queue)[kBrokerQueueSize])
 {
-    const bool both = f.Has(countTag) && f.Has(entriesTag);
+    int16_t entries[kBrokerQueueSize] = {};
+    const bool both = f.Has<int16_t>(countTag) && f.Bytes(entriesTag, entries, sizeof entries);
     if (!both && !resets)
         return;
-    int16_t entries[kBrokerQueueSize] = {};
-    f.Bytes(entriesTag, entries, sizeof entries);
     const int32_t count =
         std::min<int32_t>(std::max<int32_t>(f.Value<int16_t>(countTag, 0), 0), kBrokerQueueSize);
     std::memset(queue, 0, sizeof queue);
@@ -352,7 +351,7 @@ void ReadStaticFields(const TFieldIndex& f, TProduct& p)
     f.Get(tag::LotSize, &p.LotSize);
     if (p.LotSize == 0)
         p.LotSize = 1;
-    if (!f.Get(tag::ContractSize, &p.ContractSize) && f.Has(tag::ContractSizeInt))
+    if (!f.Get(tag::ContractSize, &p.ContractSize) && f.Has<int32_t>(tag::ContractSizeInt))
         p.ContractSize = static_cast<float>(f.Value<int32_t>(tag::ContractSizeInt, 0));
     f.Get(tag::Decimals, &p.Decimals);
     f.Get(tag::Flag147, &p.Flag147);

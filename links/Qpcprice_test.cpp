@@ -1,6 +1,7 @@
 #include "links/Qpcprice.h"
 
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,96 @@ TEST_F(QpcPriceTest, BrokerQueuesKeepAtMostFortyAndFollowTheServerRule)
         0);
     EXPECT_EQ(Stored("B").AskBrokerQueue[1], -1);
     EXPECT_EQ(Stored("B").AskBrokerQueue[2], 0); // beyond the count
+}
+
+// A count or an array of the wrong width is no field at all: the update
+// reads as if it were missing instead of wiping what is stored.
+TEST_F(QpcPriceTest, CountsAndArraysOfTheWrongWidthReadAsAbsent)
+{
+    const std::vector<int16_t> tooLong(41, 5); // one entry more than any array holds
+    const struct {
+        const char* name;
+        std::function<void(Body&)> put;
+        std::function<void(const TProduct&)> check;
+    } cases[] = {
+        {"311 in four bytes takes the legacy path",
+         [](Body& b) { b.I32(tag::BidGroup, 3).I32(tag::LegacyBidPrice, 500); },
+         [](const TProduct& p) {
+             EXPECT_EQ(p.BidPrice[0], 500);
+             EXPECT_EQ(p.BidPrice[19], 7);
+         }},
+        {"316 in four bytes takes the legacy path",
+         [](Body& b) { b.I32(tag::AskGroup, 3).I32(tag::LegacyAskPrice, 600); },
+         [](const TProduct& p) {
+             EXPECT_EQ(p.AskPrice[0], 600);
+             EXPECT_EQ(p.AskPrice[19], 7);
+         }},
+        {"321 in four bytes takes the legacy path",
+         [](Body& b) { b.I32(tag::TradeGroup, 3).I32(tag::LegacyTradePrice, 700); },
+         [](const TProduct& p) {
+             EXPECT_EQ(p.TradePrice[0], 700);
+             EXPECT_EQ(p.TradePrice[19], 7);
+         }},
+        {"325 longer than twenty times gives no times",
+         [&](Body& b) {
+             b.I16(tag::TradeGroup, 1).I32(tag::TradeGroup + 1, 90).Array(tag::TradeGroup + 4, tooLong);
+         },
+         [](const TProduct& p) {
+             EXPECT_EQ(p.TradePrice[0], 90);
+             EXPECT_EQ(p.TradeTime[0], 0);
+         }},
+        {"540 in four bytes keeps the bid queue",
+         [](Body& b) {
+             b.I32(tag::BidBrokerCount, 2).Array<int16_t>(tag::BidBrokerQueue, {1, 2});
+         },
+         [](const TProduct& p) { EXPECT_EQ(p.BidBrokerQueue[39], 7); }},
+        {"542 in four bytes keeps the ask queue",
+         [](Body& b) {
+             b.I32(tag::AskBrokerCount, 2).Array<int16_t>(tag::AskBrokerQueue, {1, 2});
+         },
+         [](const TProduct& p) { EXPECT_EQ(p.AskBrokerQueue[39], 7); }},
+        {"541 longer than forty entries keeps the bid queue",
+         [&](Body& b) { b.I16(tag::BidBrokerCount, 2).Array(tag::BidBrokerQueue, tooLong); },
+         [](const TProduct& p) { EXPECT_EQ(p.BidBrokerQueue[39], 7); }},
+        {"543 longer than forty entries keeps the ask queue",
+         [&](Body& b) { b.I16(tag::AskBrokerCount, 2).Array(tag::AskBrokerQueue, tooLong); },
+         [](const TProduct& p) { EXPECT_EQ(p.AskBrokerQueue[39], 7); }},
+    };
+    int next = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string code = "W" + std::to_string(++next);
+        TProduct seeded = qm::test::MakeProduct(code.c_str(), 0);
+        for (int i = 0; i < kDepthLevels; ++i)
+            seeded.BidPrice[i] = seeded.AskPrice[i] = seeded.TradePrice[i] = seeded.TradeTime[i] = 7;
+        for (int i = 0; i < kBrokerQueueSize; ++i)
+            seeded.BidBrokerQueue[i] = seeded.AskBrokerQueue[i] = 7;
+        Add(seeded);
+        Body body;
+        body.Text(tag::ProdCode, code);
+        c.put(body);
+        ASSERT_EQ(body.Update(kNewServer), 0);
+        c.check(Stored(code.c_str()));
+    }
+}
+
+TEST_F(QpcPriceTest, AnEmptyTextNumberReadsAsZero)
+{
+    TProduct seeded = qm::test::MakeProduct("E", 0);
+    seeded.UpdateSeq = 9;
+    seeded.BidPrice[0] = 100;
+    Add(seeded);
+    // Sequence 0 is older than 9: the update is dropped whole.
+    const std::string dropped = "&16,1,E&67,0,&101,3,555";
+    EXPECT_EQ(OnPriceUpdateBody(reinterpret_cast<const uint8_t*>(dropped.data()),
+                                static_cast<uint32_t>(dropped.size()), TMsgData::kText, kNewServer),
+              1);
+    EXPECT_EQ(Stored("E").BidPrice[0], 100);
+    const std::string cleared = "&16,1,E&67,2,10&101,0,";
+    EXPECT_EQ(OnPriceUpdateBody(reinterpret_cast<const uint8_t*>(cleared.data()),
+                                static_cast<uint32_t>(cleared.size()), TMsgData::kText, kNewServer),
+              0);
+    EXPECT_EQ(Stored("E").BidPrice[0], 0);
 }
 
 TEST_F(QpcPriceTest, IncompleteIsJudgedBeforeTheUpdateAndRemainingEvenWhenDropped)
