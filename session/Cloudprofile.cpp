@@ -274,6 +274,18 @@ std::string CurrentTradeHost()
     return host;
 }
 
+std::string ProfileTradeHost()
+{
+    const int32_t index = TradeHosts.hostIndex;
+    if (!TradeHosts.list || index < 0 || index >= static_cast<int32_t>(TradeHosts.list->size()))
+        return "";
+    const TServerHost& entry = (*TradeHosts.list)[static_cast<size_t>(index)];
+    std::string host = entry.host;
+    if (entry.port != LoginDefaultPort())
+        host += ":" + std::to_string(entry.port);
+    return host;
+}
+
 int AnalyzeNewProfile(std::string_view answer, bool& publicDataMissing)
 {
     return AnalyzeProfileAnswer(answer, true, publicDataMissing);
@@ -419,7 +431,10 @@ int UpdateEspeciallyHostList(const std::string& section)
     TIniFile ini(LoginProfileFile());
     if (!ini.Exists() || !ini.SectionExists(section))
         return -1;
-    const std::string list = AddToEspHostList(ini.ReadString(section, "EspHostList", ""), CurrentTradeHost());
+    const std::string host = ProfileTradeHost();
+    if (ini.ReadString(section, "HostList", "").find("\"" + host + "\"") != std::string::npos)
+        return 0;
+    const std::string list = AddToEspHostList(ini.ReadString(section, "EspHostList", ""), host);
     if (!ini.WriteString(section, "EspHostList", CleanProfileValue(list))) {
         WriteLog("Cannot write especially host to login profile!");
         return -1;
@@ -457,8 +472,9 @@ int WriteProfileServerHost(const std::string& section, const TSysConInfo& record
                          std::strncmp(record.systemId, LoginSystemId, sizeof record.systemId) == 0;
     if (current) {
         const bool listed = std::string(record.hostList).find(tradeHost) != std::string::npos;
-        ok &= ini.WriteString(section, "Host",
-                              (listed && record.hosts[0][0] ? record.hosts[0] : tradeHost).substr(0, 200));
+        ok &= ini.WriteString(
+            section, "Host",
+            (listed && record.hosts[0][0] ? record.hosts[0] : ProfileTradeHost()).substr(0, 200));
         ok &= ini.WriteString(section, "UserId", LoginSession.userId);
         ok &= ini.WriteString(section, "LoginSysName", LoginSystemId[0] ? LoginSystemId : tradeHost.c_str());
         ok &=

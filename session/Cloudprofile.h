@@ -26,8 +26,9 @@ int AnalyzeProfile(std::string_view answer);
 // Writes the login profile file from the system list (one section per system).
 int WriteServerHost();
 int WriteProfileServerHost(const std::string& section, const TSysConInfo& record);
-// Adds the current trade host, quoted, to the section's "EspHostList"; 0, or
-// -1 when the file or the section is missing.
+// Adds the current trade host (`ProfileTradeHost`), quoted, to the section's
+// "EspHostList" unless its "HostList" names it already; 0, or -1 when the
+// file or the section is missing.
 int UpdateEspeciallyHostList(const std::string& section);
 // The ';'-separated user id list with `userId` added (ten ids at most).
 std::string AddToUserIdList(const std::string& list, const std::string& userId);
@@ -56,3 +57,7 @@ void RunProfileFallbacks(bool& publicDataMissing);
 std::string LoginProfileFile();
 // The current trade host text of the login.
 std::string CurrentTradeHost();
+// The current trade host as a login-profile entry names it: with its port
+// unless that is the login's default, so that the saved entry reaches the
+// same server again.
+std::string ProfileTradeHost();

@@ -4,7 +4,11 @@
 
 #include <string>
 
+#include "base/ini/Inifile.h"
 #include "session/Cloudprofile.h"
+#include "session/Loginreq.h"
+#include "session/Loginsettings.h"
+#include "session/Sessiontestfixture.h"
 
 namespace {
 
@@ -50,6 +54,42 @@ TEST(CloudStateTest, EspHostListTakesTheHostQuotedOnce)
     EXPECT_EQ(AddToEspHostList("", "h1"), "[\"h1\" ]");
     EXPECT_EQ(AddToEspHostList("[\"h1\" ]", "h2"), "[\"h1\" ,\"h2\"]");
     EXPECT_EQ(AddToEspHostList("[\"h1\"]", "h1"), "[\"h1\"]");
+}
+
+class EspHostListTest : public qm::testing::FolderAndBoxesTest {
+  protected:
+    void TearDown() override
+    {
+        TradeHosts = {};
+        LoginSettings = TLoginSettings();
+        FolderAndBoxesTest::TearDown();
+    }
+};
+
+// The login went to `trade`; the section's extra hosts then name it as the
+// next login must reach it, unless the section's own hosts have it.
+TEST_F(EspHostListTest, TheTradeHostKeepsItsPortAndIsAddedOnlyWhenNotListed)
+{
+    const struct {
+        const char* trade;
+        const char* hostList;
+        const char* extra;
+    } cases[] = {
+        {"127.0.0.1:18100", "", "[\"127.0.0.1:18100\" ]"},
+        {"127.0.0.1:8080", "", "[\"127.0.0.1\" ]"}, // the default port needs no mention
+        {"127.0.0.1:18100", "[\"127.0.0.1:18100\"]", ""},
+        {"127.0.0.1:18100", "[\"127.0.0.1:9\"]", "[\"127.0.0.1:18100\" ]"},
+    };
+    LoginSettings.loginProfileIni = folder_ + "VQLogin.ini";
+    for (const auto& c : cases) {
+        Write("VQLogin.ini", std::string("[S]\nHostList=") + c.hostList + "\n");
+        TServerHostList hosts(1);
+        ParseLoginHost(c.trade, hosts[0]);
+        TradeHosts.list = &hosts;
+        ASSERT_EQ(UpdateEspeciallyHostList("S"), 0) << c.trade;
+        EXPECT_EQ(TIniFile(LoginProfileFile()).ReadString("S", "EspHostList", ""), c.extra)
+            << c.trade << " " << c.hostList;
+    }
 }
 
 } // namespace

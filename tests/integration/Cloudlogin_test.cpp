@@ -391,6 +391,10 @@ TEST_F(CloudLoginTest, FailedProfilesFallBackAndAreNotAskedOnEveryPoll)
         Poll();
     EXPECT_EQ(Requests("/apiCenter/profile/url"), 2);
     EXPECT_EQ(dialog_.last, TLoginStep::LoggedIn);
+    // The default profile keeps the port the login went to.
+    TIniFile profile(LoginProfileFile());
+    EXPECT_EQ(profile.ReadString("SYSCLOUD", "Host", ""), TradeHost());
+    EXPECT_EQ(profile.ReadString("SYSCLOUD", "EspHostList", ""), "[\"" + TradeHost() + "\" ]");
 }
 
 } // namespace
