@@ -308,8 +308,11 @@ void TfrmMouseTrade::ResetControls()
         txtProdCode->clear();
         txtQty->clear();
     }
-    txtHitTicks->clear();
+    // The hit buttons work from the start: the box holds the preferences'
+    // default hit tick (0, the best price itself, unless set).
     hitTicks_ = {};
+    hitTicks_.text = hitTicks_.lastValid = std::to_string(WindowOptions.NewOneKeyTicks);
+    txtHitTicks->setText(QString::fromStdString(hitTicks_.text));
     cboValidType->clear();
     for (TextId id : {txt::Today, txt::FaK, txt::FoK})
         cboValidType->addItem(QString::fromUtf8(GetLangText(id)));
@@ -672,7 +675,9 @@ void TfrmMouseTrade::LoadDesktop(TRegIniFile& file, const std::string& section)
     accountLocked_ = file.ReadBool(section, "LockAccNo", false);
     if (accountLocked_)
         table_.accountText = file.ReadString(section, "AccNo", "").substr(0, kCodeSize);
-    txtHitTicks->setText(QString::fromStdString(file.ReadString(section, "HitTick", "")));
+    const std::string hitTicks = file.ReadString(section, "HitTick", "");
+    if (!hitTicks.empty()) // a desktop saved with an empty box keeps the default
+        txtHitTicks->setText(QString::fromStdString(hitTicks));
     chkAutoCenter->setChecked(file.ReadBool(section, "AutoCenter", false));
     SetProduct(product);
     UpdateControlStates();

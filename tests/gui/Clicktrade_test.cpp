@@ -282,7 +282,10 @@ TEST_F(ClickTradeWindow, DoubleClickPlacesAnOrderThatShowsOnItsRowAndIsCancelled
 
 TEST_F(ClickTradeWindow, HitBuyFillsAndShowsTheNetPosition)
 {
-    EXPECT_EQ(window_->btnHitBuy->text().toStdString(), "Hit BUY"); // no hit ticks yet
+    // The default hit tick (0) prices at the best ask before anything is typed.
+    EXPECT_EQ(window_->txtHitTicks->text().toStdString(), "0");
+    EXPECT_EQ(window_->btnHitBuy->text().toStdString(), "Hit BUY 20150\n(Hit to 20150)");
+    window_->txtHitTicks->clear();
     QTest::keyClicks(window_->txtHitTicks, "1");
     EXPECT_EQ(window_->btnHitBuy->text().toStdString(), "Hit BUY 20150\n(Hit to 20155)");
     QTest::mouseClick(window_->btnHitBuy, Qt::LeftButton);
@@ -294,6 +297,7 @@ TEST_F(ClickTradeWindow, HitBuyFillsAndShowsTheNetPosition)
 TEST_F(ClickTradeWindow, PositionBookFiguresAgreeWithThePositionsWindow)
 {
     SetRight(Right::OptionTrading, true); // the position book right
+    window_->txtHitTicks->clear();
     QTest::keyClicks(window_->txtHitTicks, "1");
     QTest::mouseClick(window_->btnHitBuy, Qt::LeftButton);
     ASSERT_TRUE(PollUntil([] { return ClientAcc.AccPosList->Count() > 0; }))
