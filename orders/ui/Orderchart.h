@@ -47,6 +47,8 @@ class TfrmOrderChart : public qm::gui::Form {
     void LoadDesktop(TRegIniFile& file, const std::string& section);
     // From a linked entry form.
     void SetWhatIfOrder(const TAccOrder& order);
+    // The linked entry's order, or null while none is shown.
+    const TAccOrder* WhatIfOrder() const { return hasWhatIf_ ? &whatIfOrder_ : nullptr; }
     void UnlinkEntry();
     // Shows the linked entry form, or opens one on the product and links it.
     void OpenLinkedEntry();

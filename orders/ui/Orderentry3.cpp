@@ -528,17 +528,17 @@ void TfrmOrderEntry3::UnlinkChart()
     Close();
 }
 
-// The order the form would send, as the linked chart's What-If marker; a
-// stop that sells on the way down previews as a sell, anything else as a buy.
+// The order the form would send, as the linked chart's What-If marker: a
+// sell when the OCO or the stop condition's own side says so, anything else
+// (a plain order and its stop or trigger too) as a buy.
 void TfrmOrderEntry3::SendWhatIf()
 {
     if (!chart_ || FindProduct(qm::wm::ProductCode(product_.c_str()).code) == nullptr)
         return;
     const int32_t code = SelectedCondition();
     const bool stopCode = code == ocHigherToSend || code == ocLowerToSend || code == ocEnhancedStop;
-    const bool sells = (code == ocOco && rgpOCOBuySell->ItemIndex() == 1) ||
-                       (stopCode && rgpStopBuySell->ItemIndex() == 1) ||
-                       (code == ocNormal && chkStopOrder->isChecked() && cboStopOrder->currentIndex() == 1);
+    const bool sells =
+        (code == ocOco && rgpOCOBuySell->ItemIndex() == 1) || (stopCode && rgpStopBuySell->ItemIndex() == 1);
     const char side = sells ? 'S' : 'B';
     char account[kCodeSize] = {};
     TAccOrder order{};

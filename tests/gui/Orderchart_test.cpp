@@ -2,6 +2,7 @@
 // marker and quantity bar, a fill steps the position staircase, dragging the
 // marker with the mouse hands the moved order to the change form, and
 // without the order-chart right the window stays empty.
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -138,6 +139,19 @@ TEST_F(OrderChartWindow, TheLinkedEntrysOrderIsTheWhatIfMarkerAndFollowsItsDrag)
     const qm::chart::Point whatIf = OrderSeries(TfrmOrderChart::serPrice).points[0];
     EXPECT_EQ(whatIf.label, "What-If");
     EXPECT_EQ(whatIf.y, 20050);
+
+    // A plain order's stop or trigger keeps the order a buy, whichever it is.
+    entry->chkStopOrder->setChecked(true);
+    entry->txtStopPrice->setText(QStringLiteral("20080"));
+    for (int item = 0; item < 3; ++item) {
+        entry->cboStopOrder->setCurrentIndex(item);
+        entry->txtQty->setText(QString::number(3 + item)); // a fresh preview
+        ASSERT_NE(chart_->WhatIfOrder(), nullptr) << item;
+        EXPECT_EQ(chart_->WhatIfOrder()->Qty, 3 + item) << "the preview follows the form";
+        EXPECT_EQ(chart_->WhatIfOrder()->BuySell, 'B') << entry->cboStopOrder->currentText().toStdString();
+    }
+    entry->chkStopOrder->setChecked(false);
+    entry->txtQty->setText(QStringLiteral("2"));
 
     qm::chart::SeriesChart& plot = *chart_->ChartOrder;
     const QPoint from(int(plot.PixelOf(3, whatIf.x)), int(plot.PixelOf(0, whatIf.y)));
