@@ -528,6 +528,38 @@ TEST_F(SimRequestsTest, EveryTradeLinkRequestIsAnsweredAsItsPartSays)
     EXPECT_FALSE(logic_->Accounts().Book("ACC1")->trades.empty());
 }
 
+// An admin message reaches its user, or every user for an empty user id;
+// a Chinese text of 999 characters (two bytes each) is taken whole.
+TEST_F(SimRequestsTest, AnAdminMessageReachesItsUserOrEveryone)
+{
+    ASSERT_EQ(ReplyCode(Send(2, 3101, kRequestClass, Login("CLIENT1", "c1")), 3101), 0);
+    ASSERT_EQ(ReplyCode(Send(1, 3101, kRequestClass, Login("DEALER1", "d1")), 3101), 0);
+    struct Case {
+        std::string user;
+        std::string text;
+        int32_t code;
+        bool delivered;
+    };
+    const std::vector<Case> cases = {
+        {"", std::string(1998, '\xA4'), 0, true},
+        {"CLIENT1", "Call the desk", 0, true},
+        {"NOBODY", "Call the desk", -1108, false}, // unknown user
+    };
+    for (const Case& c : cases) {
+        Body body;
+        const RequestBytes bytes = RequestField(body, 30, c.user).Int8(89, 0).Text(88, c.text).Push(0).body;
+        std::vector<SimFrame> out;
+        qm::sim::SimTradeLogic::Outbox others;
+        logic_->OnMessage(1, 3140, kRequestClass, bytes.data(), static_cast<uint32_t>(bytes.size()), out,
+                          &others);
+        EXPECT_EQ(ReplyCode(out, 3140), c.code) << c.user;
+        const bool delivered = std::any_of(others.begin(), others.end(), [](const auto& sent) {
+            return sent.first == 2 && sent.second.id == 3162;
+        });
+        EXPECT_EQ(delivered, c.delivered) << c.user;
+    }
+}
+
 TEST_F(SimRequestsTest, BeforeTheLoginARequestIsRefusedAndAnUnknownOneOnlyLogged)
 {
     EXPECT_EQ(ReplyCode(Send(1, 3103, kRequestClass, RequestOrder()), 3103), qm::sim::kSimNotLoggedIn);

@@ -414,22 +414,30 @@ void SimTradeLogic::OnAdminMsg(Call& call)
     std::string user;
     int8_t type = 0;
     std::string text;
+    // The terminal sends up to 999 characters in its code page: two bytes a
+    // Chinese character.
+    constexpr size_t kAdminMsgBytes = 2000;
     if (!HasWidth(call.body, tag::UserId, 16) || !GetText(call.body, tag::UserId, 16, user) ||
-        call.body.GetInt8(tag::Type, &type) != 0 || !GetText(call.body, tag::MessageText, 1000, text)) {
+        call.body.GetInt8(tag::Type, &type) != 0 ||
+        !GetText(call.body, tag::MessageText, kAdminMsgBytes, text)) {
         call.record.refusal = "malformed admin message";
         call.out.push_back(AdminMsgReply(kSimMalformed, "Malformed admin message"));
         return;
     }
-    const SimUser* target = data_.FindUser(user);
-    if (!IsDealerSession(*call.session) || !target) {
+    // An empty user id addresses every user.
+    const bool everyone = user.empty();
+    const SimUser* target = everyone ? nullptr : data_.FindUser(user);
+    if (!IsDealerSession(*call.session) || (!everyone && !target)) {
         call.record.refusal = "admin message not allowed";
-        call.out.push_back(AdminMsgReply(target ? kSimNotADealer : kSimUnknownUser,
-                                         target ? "Not allowed" : "User not found"));
+        const bool known = everyone || target;
+        call.out.push_back(AdminMsgReply(known ? kSimNotADealer : kSimUnknownUser,
+                                         known ? "Not allowed" : "User not found"));
         return;
     }
     call.out.push_back(AdminMsgReply(0, "Message sent"));
     ToSessions(
-        [target](const Session& session) { return session.user == target->id; }, call.connection,
+        [everyone, target](const Session& session) { return everyone || session.user == target->id; },
+        call.connection,
         {GeneralMessagePush(0, static_cast<int32_t>(qm::NowSeconds()), static_cast<uint8_t>(type), text)},
         call.out, call.others);
 }

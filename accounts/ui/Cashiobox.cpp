@@ -44,6 +44,11 @@ class AmountKeyFilter : public QObject {
 
 } // namespace
 
+void TakeAmountKeys(QLineEdit* edit)
+{
+    edit->installEventFilter(new AmountKeyFilter(edit));
+}
+
 TfrmCashBox::TfrmCashBox(QWidget* owner)
     : Form({.style = qm::gui::FormStyle::Dialog, .position = qm::gui::FormPosition::MainFormCenter}, owner)
 {
@@ -86,9 +91,8 @@ TfrmCashBox::TfrmCashBox(QWidget* owner)
     btnChange = new QPushButton(this);
     layout->addWidget(btnChange);
 
-    auto* keys = new AmountKeyFilter(this);
     for (QLineEdit* edit : {txtCashIn, txtCashOut}) {
-        edit->installEventFilter(keys);
+        TakeAmountKeys(edit);
         connect(edit, &QLineEdit::textEdited, this, [this, edit] { AmountEdited(edit); });
     }
     connect(cboCcy, &QComboBox::currentTextChanged, this, [this] { ShowExisting(); });

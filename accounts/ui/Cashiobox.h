@@ -15,6 +15,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+// Amounts typed as the cash box takes them: once two characters follow the
+// first ".", every key but Backspace is refused (the dealer's other amount
+// dialogs share it).
+void TakeAmountKeys(QLineEdit* edit);
+
 class TfrmCashBox : public qm::gui::Form {
     Q_OBJECT
 

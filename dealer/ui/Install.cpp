@@ -1,13 +1,18 @@
 #include "dealer/ui/Install.h"
 
+#include "dealer/ui/Adminmsg.h"
 #include "dealer/ui/Aetradebox.h"
 #include "dealer/ui/Aetradeevents.h"
+#include "dealer/ui/Limitchange.h"
 #include "dealer/ui/Orderapprove.h"
 #include "dealer/ui/Orderdeal.h"
 #include "links/Approvaldata.h"
+#include "links/Clicall.h"
 #include "links/Pricedata.h"
+#include "links/Tcclink.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Menucommands.h"
+#include "shell/ui/Shareddlghost.h"
 #include "shell/ui/Windowfactory.h"
 
 namespace {
@@ -17,6 +22,40 @@ class ApprovalWindowOpener final : public TApprovalWindows {
   public:
     void PopupApprovalWindow(char kind) override { ::PopupApprovalWindow(kind); }
 };
+
+// The admin message window and the limit change dialog: one of each for the
+// program's life, made when first asked for, owned by the main window.
+template <class Dialog> Dialog* DealerDialog(bool make)
+{
+    QWidget* owner = qm::gui::MainForm();
+    if (owner == nullptr)
+        return nullptr;
+    auto* dialog = owner->findChild<Dialog*>(QString(), Qt::FindDirectChildrenOnly);
+    if (dialog == nullptr && make)
+        dialog = new Dialog(owner);
+    return dialog;
+}
+
+void ShowAdminMsg()
+{
+    if (TfrmAdminMsg* window = DealerDialog<TfrmAdminMsg>(true)) {
+        window->Show();
+        window->BringToFront();
+    }
+}
+
+// The main menu's items without a window class of their own.
+void AnswerDealerMenuCommands(qm::wm::TMenuCommandCall& call)
+{
+    void (*command)() = call.item == "mnuCashApproval" ? OpenCashApproval
+                        : call.item == "mnuAdminMsg"   ? ShowAdminMsg
+                                                       : nullptr;
+    if (command == nullptr)
+        return;
+    call.answered = true;
+    if (call.run)
+        command();
+}
 
 } // namespace
 
@@ -37,12 +76,22 @@ void InstallDealerUi(qm::Installation& program)
     };
     SetPriceDataHooks(std::move(hooks));
     program.Install<ApprovalWindowOpener>(ApprovalWindows);
-    // Admin > Cash Approval opens the approval window of the cash kind.
-    program.Connect(qm::wm::MenuCommands(), [](qm::wm::TMenuCommandCall& call) {
-        if (call.item != "mnuCashApproval")
-            return;
-        call.answered = true;
-        if (call.run)
-            OpenCashApproval();
+    program.Connect(qm::wm::MenuCommands(), AnswerDealerMenuCommands);
+    // The server's answer to an admin message reaches its window, shown or not.
+    program.Connect(
+        LinkSetHooks.attachTradeLink,
+        [](TTccLink& link) {
+            link.Data().adminMsgReply = [](int32_t code, const char* text) {
+                if (TfrmAdminMsg* window = DealerDialog<TfrmAdminMsg>(false))
+                    window->ShowResult(code, text);
+            };
+        },
+        TLinkSetHooks::kRankTradeServices);
+    // The Admin menu's limit items and the account summary's limit rows.
+    std::function<void(char)> previous = SetLimitChangeDialog([](char kind) {
+        if (TfrmLimitChange* dialog = DealerDialog<TfrmLimitChange>(true))
+            (void)dialog->ShowModalFor(kind);
     });
+    program.OnUninstall(
+        [previous = std::move(previous)]() mutable { SetLimitChangeDialog(std::move(previous)); });
 }

@@ -183,6 +183,11 @@ class TShellDialogHost : public qm::wm::TSharedDialogHost {
         if (AccountDialogs().posChangeShowModalFor)
             AccountDialogs().posChangeShowModalFor(product);
     }
+    void LimitChangeShowModalFor(char kind) override
+    {
+        if (AccountDialogs().limitChangeShowModalFor)
+            AccountDialogs().limitChangeShowModalFor(kind);
+    }
     void AccListShowModalPrepared() override
     {
         if (AccountDialogs().accListShowModalPrepared)
@@ -220,6 +225,11 @@ void SetBookDialogs(TBookDialogs dialogs)
 void SetAccountDialogs(TAccountDialogs dialogs)
 {
     AccountDialogs() = std::move(dialogs);
+}
+
+std::function<void(char kind)> SetLimitChangeDialog(std::function<void(char kind)> show)
+{
+    return std::exchange(AccountDialogs().limitChangeShowModalFor, std::move(show));
 }
 
 void ApplyTopmostToToolWindows()

@@ -53,8 +53,13 @@ struct TAccountDialogs {
     std::function<void()> accControlUpdateStatus{};
     std::function<void()> accListShowModalPrepared{};
     std::function<void(const char* product)> posChangeShowModalFor{};
+    // kind 'C' credit, 'G' trading limit, 'M' maximum margin, 'L' maximum loan limit.
+    std::function<void(char kind)> limitChangeShowModalFor{};
 };
 void SetAccountDialogs(TAccountDialogs dialogs);
+// The limit change dialog joins from the dealer windows, which install after
+// the account dialogs; returns the one it replaces.
+std::function<void(char kind)> SetLimitChangeDialog(std::function<void(char kind)> show);
 // After every change of the main window's stay-on-top switch: the margin-call
 // windows and the market order dialog that exist stay on top again (they are
 // never taken off it here).

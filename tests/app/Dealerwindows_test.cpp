@@ -7,9 +7,17 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QMdiArea>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTextCursor>
+
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,7 +26,9 @@
 #include "base/registry/Reginifile.h"
 #include "core/Commondata.h"
 #include "dealer/Aeinfo.h"
+#include "dealer/ui/Adminmsg.h"
 #include "dealer/ui/Aetradebox.h"
+#include "dealer/ui/Limitchange.h"
 #include "dealer/ui/Orderapproval.h"
 #include "dealer/ui/Orderapprove.h"
 #include "dealer/ui/Orderdeal.h"
@@ -30,6 +40,7 @@
 #include "platform/gui/Form.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
+#include "services/Shareddlgs.h"
 #include "shell/Mainloop.h"
 #include "shell/app/Folders.h"
 #include "shell/ui/Mainwin.h"
@@ -46,7 +57,7 @@ constexpr char kDealerWindowsData[] = R"([server]
 system_id = DEALERSYS
 [user DEALER1]
 password = dealer1
-rights = 0x18600C04, 0x08000000, 0, 0, 0, 0x8
+rights = 0x18FC0C04, 0x08000000, 0, 0, 0, 0x8
 accounts = ACC1, ACC2
 [account ACC1]
 currency = HKD
@@ -358,4 +369,133 @@ TEST_F(DealerWindows, ManualDealingWalksAnOrderToAFill)
     window->btnTrade->click();
     ASSERT_TRUE(PollUntil([window] { return !window->Rows().HasRows(); }));
     EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+}
+
+// The account's credit granted changes from Admin > Credit Granted Change:
+// the typed amount shows grouped, a third decimal is not taken, and the
+// broker's new figure reaches the account.
+TEST_F(DealerWindows, CreditGrantedChangeSendsTheTypedAmountAndTheAccountShowsIt)
+{
+    ASSERT_EQ(qm::wm::SwitchAccount("ACC1", 0), 0);
+    ASSERT_TRUE(PollUntil([] { return CurrentAccount() == "ACC1" && ClientAcc.Info() != nullptr; }));
+    QString caption, existing, typed, third;
+    bool unlimitedShown = true;
+    qm::gui::ScopedDialogAnswers answers({.modalForm = [&](qm::gui::Form& form) {
+        auto* dialog = qobject_cast<TfrmLimitChange*>(&form);
+        if (!dialog)
+            return int(qm::gui::mrCancel);
+        caption = dialog->Caption();
+        existing = dialog->txtExistingLimit->text();
+        unlimitedShown = !dialog->chkNoLimit->isHidden();
+        QTest::keyClicks(dialog->txtNewLimit, "250000.5");
+        typed = dialog->txtNewLimit->text();
+        QTest::keyClicks(dialog->txtNewLimit, "57");
+        third = dialog->txtNewLimit->text();
+        dialog->btnChange->click();
+        return form.ModalResult();
+    }});
+    QAction* item = frmMain->MenuItem("mnuCreditChange");
+    ASSERT_TRUE(item && item->isEnabled());
+    item->trigger();
+    EXPECT_EQ(caption, "Change Credit Granted");
+    EXPECT_EQ(existing, "10,000,000");
+    EXPECT_FALSE(unlimitedShown);
+    EXPECT_EQ(typed, "250,000.5");
+    EXPECT_EQ(third, "250,000.55");
+    ASSERT_TRUE(PollUntil([] { return ClientAcc.Info() && ClientAcc.Info()->CreditGranted == 250000.55; }));
+}
+
+// A maximum loan limit under 1 is refused and the dialog stays; Unlimited
+// sends 0.
+TEST_F(DealerWindows, AMaxLoanLimitOfAHalfIsRefusedAndUnlimitedSendsZero)
+{
+    ASSERT_EQ(qm::wm::SwitchAccount("ACC1", 0), 0);
+    ASSERT_TRUE(PollUntil([] { return CurrentAccount() == "ACC1" && ClientAcc.Info() != nullptr; }));
+    std::vector<QString> messages;
+    int stayed = -1;
+    qm::gui::ScopedDialogAnswers answers({.messageBox =
+                                              [&messages](const qm::gui::MessageBoxRequest& r) {
+                                                  messages.push_back(r.caption + ": " + r.text);
+                                                  return int(qm::gui::mrOk);
+                                              },
+                                          .modalForm =
+                                              [&stayed](qm::gui::Form& form) {
+                                                  auto* dialog = qobject_cast<TfrmLimitChange*>(&form);
+                                                  if (!dialog)
+                                                      return int(qm::gui::mrCancel);
+                                                  QTest::keyClicks(dialog->txtNewLimit, "0.5");
+                                                  dialog->btnChange->click();
+                                                  stayed = form.ModalResult();
+                                                  dialog->chkNoLimit->click();
+                                                  dialog->btnChange->click();
+                                                  return form.ModalResult();
+                                              }});
+    broker_.Trade().Logic().ClearReceived();
+    qm::wm::ShowMaxLoanLimitChange();
+    EXPECT_EQ(stayed, 0);
+    EXPECT_EQ(messages, std::vector<QString>{"Change Max Loan Limit: Invalid Amount!"});
+    ASSERT_TRUE(PollUntil([this] {
+        for (const qm::sim::SimReceived& received : broker_.Trade().Logic().Received())
+            if (received.id == 3136)
+                return received.refusal.empty();
+        return false;
+    }));
+}
+
+// Admin > Admin Message sends to one user; the broker's answer shows in the
+// status bar; 1000 characters are refused, 999 go.
+TEST_F(DealerWindows, AdminMessageSendsAndShowsTheBrokersAnswer)
+{
+    // Opening the Admin menu asks who answers for its items.
+    QAction* admin = frmMain->MenuItem("mnuAdmin");
+    ASSERT_TRUE(admin && admin->menu());
+    emit admin->menu()->aboutToShow();
+    QAction* item = frmMain->MenuItem("mnuAdminMsg");
+    ASSERT_TRUE(item && item->isEnabled());
+    item->trigger();
+    auto* window = frmMain->findChild<TfrmAdminMsg*>();
+    ASSERT_TRUE(window != nullptr);
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_EQ(window->Caption(), "Admin Message");
+    EXPECT_FALSE(window->btnSend->isEnabled());
+
+    std::vector<QString> messages;
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("qm-adminmsg-" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(path) << std::string(1000, 'x');
+    const QString longFile = QString::fromStdString(path.string());
+    qm::gui::ScopedDialogAnswers answers({.messageBox =
+                                              [&messages](const qm::gui::MessageBoxRequest& r) {
+                                                  messages.push_back(r.text);
+                                                  return int(qm::gui::mrOk);
+                                              },
+                                          .file =
+                                              [&longFile](qm::gui::FileRequest& request) {
+                                                  request.fileName = longFile;
+                                                  return true;
+                                              }});
+    window->btnLoad->click();
+    EXPECT_EQ(window->mmoMsg->toPlainText().size(), 1000) << "a loaded text may be longer than typing allows";
+    window->txtUserId->setText("DEALER1");
+    broker_.Trade().Logic().ClearReceived();
+    window->btnSend->click();
+    std::filesystem::remove(path);
+    EXPECT_EQ(messages, std::vector<QString>{"Message Too Long (Exceed 1000 Letters)!"});
+
+    // Typing stops at 999 characters.
+    window->btnClear->click();
+    window->mmoMsg->setPlainText(QString(998, 'y'));
+    window->mmoMsg->moveCursor(QTextCursor::End);
+    QTest::keyClicks(window->mmoMsg, "za");
+    EXPECT_EQ(window->mmoMsg->toPlainText(), QString(998, 'y') + "z");
+    window->btnSend->click();
+    ASSERT_TRUE(PollUntil([window] { return !window->sbStatus->currentMessage().isEmpty(); }));
+    EXPECT_EQ(window->sbStatus->currentMessage(), "OK!");
+    EXPECT_EQ(messages.size(), 1u);
+
+    window->txtUserId->setText("NOBODY");
+    window->btnSend->click();
+    ASSERT_TRUE(PollUntil([window] { return window->sbStatus->currentMessage().startsWith("Error:"); }));
+    EXPECT_TRUE(window->sbStatus->currentMessage().endsWith(" - User not found!"));
+    window->Close();
 }

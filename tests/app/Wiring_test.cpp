@@ -75,7 +75,7 @@ constexpr const char* kAlerts = "the price and FI alert windows are not built ye
 constexpr const char* kStrategies = "the script strategy windows and the spread engine are not built yet";
 constexpr const char* kSingleWindow = "the single-window mode and its views are not built yet";
 constexpr const char* kDealerWindows =
-    "the dealer's Margin Check, account control, admin message and offer windows are not built yet";
+    "the dealer's Margin Check, account control and offer windows are not built yet";
 constexpr const char* kOptionWindows = "the option windows (and their non-web mode) are not built yet";
 constexpr const char* kNoNames = "the trade logs keep no product name to fill";
 constexpr const char* kPeerAddress = "the link sockets cannot forget their last peer address yet";
@@ -109,7 +109,6 @@ const Waiting kWaiting[] = {
     {"TOptionHooks.isSingleWindow", kSingleWindow},
     {"TAccMgnHooks.alertToWindows", kDealerWindows},
     {"TTccDataHooks.accControlChanged", kDealerWindows},
-    {"TTccDataHooks.adminMsgReply", kDealerWindows},
     {"TTccDataHooks.offerOrderReply", kDealerWindows},
     {"TCloudHooks.doneTradeLimit", kDealerWindows},
     {"TCloudHooks.doneTrades", kDealerWindows},
