@@ -14,22 +14,22 @@ namespace {
 constexpr int kField16 = 16;
 
 enum : int32_t {
-    kMsgOrderPush = 3119,
-    kMsgTradeList = 3181,
-    kMsgOrderList = 3186,
-    kMsgAccountData = 3187,
-    kMsgRequestLinkAddresses = 9011,
-    kMsgRotateLink = 9012,
-    kMsgLinkState = 9013,
-    kMsgLinkStatePush = 9014,
-    kMsgAeTradeCount = 9081,
-    kMsgAeOrderCount = 9086,
-    kMsgAeDoneTrade = 9109,
-    kMsgAeOrderPush = 9119,
-    kMsgAeTrades = 9181,
-    kMsgAeOrders = 9186,
-    kMsgPosition = 9901,
-    kMsgBuyingPower = 9902,
+    kApiMsgOrderPush = 3119,
+    kApiMsgTradeList = 3181,
+    kApiMsgOrderList = 3186,
+    kApiMsgAccountData = 3187,
+    kApiMsgRequestLinkAddresses = 9011,
+    kApiMsgRotateLink = 9012,
+    kApiMsgLinkState = 9013,
+    kApiMsgLinkStatePush = 9014,
+    kApiMsgAeTradeCount = 9081,
+    kApiMsgAeOrderCount = 9086,
+    kApiMsgAeDoneTrade = 9109,
+    kApiMsgAeOrderPush = 9119,
+    kApiMsgAeTrades = 9181,
+    kApiMsgAeOrders = 9186,
+    kApiMsgPosition = 9901,
+    kApiMsgBuyingPower = 9902,
 };
 
 constexpr int32_t kMaskPositions = 4;
@@ -62,7 +62,7 @@ void WriteAeTrade(TTextAPIMsg& msg, const TTradeLogData& t)
 {
     const TAccOrder& o = t.Order;
     const int8_t decimals = static_cast<int8_t>(o.DecInPrice);
-    Begin(msg, kMsgAeDoneTrade, 0);
+    Begin(msg, kApiMsgAeDoneTrade, 0);
     msg.AddInt(t.Sequence);
     msg.AddText(t.AccNo, kField16);
     msg.AddInt(o.OrderNo);
@@ -82,7 +82,7 @@ void WriteAeTrade(TTextAPIMsg& msg, const TTradeLogData& t)
 
 void WriteAeOrder(TTextAPIMsg& msg, const std::string& account, const TAccOrder& o)
 {
-    Begin(msg, kMsgAeOrderPush, 0);
+    Begin(msg, kApiMsgAeOrderPush, 0);
     msg.AddInt(o.Status);
     msg.AddText(account.c_str(), kField16);
     msg.AddInt(o.OrderNo);
@@ -105,29 +105,29 @@ int TTraderAPISvr::HandleAccountRequest(int32_t id, TTextAPIMsg& line)
     int32_t first = 0;
     int32_t second = 0;
     switch (id) {
-    case kMsgOrderList:
+    case kApiMsgOrderList:
         SendOrderList();
         return 0;
-    case kMsgTradeList:
+    case kApiMsgTradeList:
         // Missing or unreadable bounds count 0: the whole list.
         if (line.SeekField(2) == 0 && line.GetInt(first) == 0)
             (void)line.GetInt(second);
         SendDoneTradeList(first, second);
         return 0;
-    case kMsgAccountData:
+    case kApiMsgAccountData:
         if (line.SeekField(2) != 0 || line.GetInt(first) != 0)
             return kApiLineIncomplete;
         SendAccountData(first);
         return 0;
-    case kMsgPosition:
+    case kApiMsgPosition:
         return OnPositionRequest(line);
-    case kMsgAeTradeCount:
-    case kMsgAeOrderCount:
+    case kApiMsgAeTradeCount:
+    case kApiMsgAeOrderCount:
         if (!core_.HasRight(kRightAeMode)) {
             SendAeHeader(id, kApiFailed, "Invalid Request !");
             return 0;
         }
-        if (id == kMsgAeTradeCount) {
+        if (id == kApiMsgAeTradeCount) {
             std::vector<TTradeLogData> trades = core_.AeTrades();
             const int32_t count = static_cast<int32_t>(trades.size());
             trades.resize(std::min(trades.size(), kAeTradeSnapshot));
@@ -141,23 +141,23 @@ int TTraderAPISvr::HandleAccountRequest(int32_t id, TTextAPIMsg& line)
             SendAeHeader(id, count, nullptr);
         }
         return 0;
-    case kMsgAeTrades:
-    case kMsgAeOrders:
+    case kApiMsgAeTrades:
+    case kApiMsgAeOrders:
         if (line.SeekField(2) != 0 || line.GetInt(first) != 0)
             return kApiLineIncomplete;
         if (!core_.HasRight(kRightAeMode))
             SendAeHeader(id, kApiFailed, "Invalid Request !");
-        else if (id == kMsgAeTrades)
+        else if (id == kApiMsgAeTrades)
             SendAeTrades(first);
         else
             SendAeOrders(first);
         return 0;
-    case kMsgRequestLinkAddresses:
+    case kApiMsgRequestLinkAddresses:
         if (line.SeekField(2) != 0 || line.GetInt(first) != 0)
             return kApiLineIncomplete;
         core_.RequestClosedLinkAddresses();
         return 0;
-    case kMsgRotateLink:
+    case kApiMsgRotateLink:
         if (line.SeekField(2) != 0 || line.GetInt(first) != 0)
             return kApiLineIncomplete;
         // The field is the link letter's character code; a letter reads as 0.
@@ -166,7 +166,7 @@ int TTraderAPISvr::HandleAccountRequest(int32_t id, TTextAPIMsg& line)
         else if (first == 'S' || first == 'W' || first == 'X')
             core_.RotateLink(static_cast<char>(first));
         return 0;
-    case kMsgLinkState:
+    case kApiMsgLinkState:
         if (line.SeekField(2) != 0 || line.GetInt(first) != 0)
             return kApiLineIncomplete;
         if (first > 0 && first < 128)
@@ -185,7 +185,7 @@ void TTraderAPISvr::SendOrderList()
     const bool loaded = core_.OrdersLoaded();
     const std::vector<TAccOrder> orders = loaded ? core_.AccountOrders() : std::vector<TAccOrder>{};
     TTextAPIMsg msg(buffer_, sizeof buffer_);
-    Begin(msg, kMsgOrderList, 3);
+    Begin(msg, kApiMsgOrderList, 3);
     msg.AddText(account.c_str(), kField16);
     msg.AddInt(static_cast<int32_t>(orders.size()));
     msg.AddInt(loaded ? kApiOk : kApiFailed);
@@ -204,7 +204,7 @@ void TTraderAPISvr::SendDoneTradeList(int32_t first, int32_t last)
         if ((first == 0 || t.Sequence >= first) && (last == 0 || t.Sequence <= last))
             selected.push_back(t);
     TTextAPIMsg msg(buffer_, sizeof buffer_);
-    Begin(msg, kMsgTradeList, 3);
+    Begin(msg, kApiMsgTradeList, 3);
     msg.AddText(core_.CurrentAccount().c_str(), kField16);
     msg.AddInt(static_cast<int32_t>(selected.size()));
     msg.EndLine();
@@ -231,7 +231,7 @@ void TTraderAPISvr::SendAccountData(int32_t mask)
     TTextAPIMsg msg(buffer_, sizeof buffer_);
     if ((mask & kMaskPositions) != 0 && core_.HasPositionList()) {
         const bool loaded = core_.PositionsLoaded();
-        Begin(msg, kMsgAccountData, 3);
+        Begin(msg, kApiMsgAccountData, 3);
         msg.AddInt(kMaskPositions);
         msg.AddText(account.c_str(), kField16);
         msg.AddInt(loaded ? static_cast<int32_t>(core_.Positions().size()) : 0);
@@ -242,14 +242,14 @@ void TTraderAPISvr::SendAccountData(int32_t mask)
             positionQueue_.assign(1, "ALL");
     }
     if ((mask & kMaskBalance) != 0) {
-        Begin(msg, kMsgAccountData, 3);
+        Begin(msg, kApiMsgAccountData, 3);
         msg.AddInt(kMaskBalance);
         msg.AddText(account.c_str(), kField16);
         msg.AddInt(1);
         msg.AddInt(kApiOk);
         msg.EndLine();
         SendTo(msg, "Send Account Data error %d!");
-        Begin(msg, kMsgBuyingPower, 3);
+        Begin(msg, kApiMsgBuyingPower, 3);
         msg.AddText(account.c_str(), kField16);
         msg.AddDouble(core_.BuyingPower());
         msg.EndLine();
@@ -306,7 +306,7 @@ void TTraderAPISvr::SendPosition(const TAccPos& p)
     int64_t netAmount = 0;
     (void)GetNetPosition(p, &netSide, &netQty, &netAmount);
     TTextAPIMsg msg(buffer_, sizeof buffer_);
-    Begin(msg, kMsgPosition, 3);
+    Begin(msg, kApiMsgPosition, 3);
     msg.AddText(core_.CurrentAccount().c_str(), kField16);
     msg.AddText(p.ProdCode, kField16);
     msg.AddInt(shortSide ? -p.InOutQty : p.InOutQty);
@@ -336,10 +336,10 @@ void TTraderAPISvr::SendAeTrades(int32_t index)
 {
     const int32_t count = static_cast<int32_t>(aeTradeSnapshot_.size());
     if (count == 0)
-        return SendAeHeader(kMsgAeTrades, kApiFailed, "No AETrades !");
+        return SendAeHeader(kApiMsgAeTrades, kApiFailed, "No AETrades !");
     if (index < 0 || index > count)
-        return SendAeHeader(kMsgAeTrades, kApiFailed, "Invalid AETrade Index !");
-    SendAeHeader(kMsgAeTrades, kApiOk, nullptr);
+        return SendAeHeader(kApiMsgAeTrades, kApiFailed, "Invalid AETrade Index !");
+    SendAeHeader(kApiMsgAeTrades, kApiOk, nullptr);
     TTextAPIMsg msg(buffer_, sizeof buffer_);
     for (int32_t i = index == 0 ? 0 : index - 1; i < (index == 0 ? count : index); ++i) {
         WriteAeTrade(msg, aeTradeSnapshot_[static_cast<size_t>(i)]);
@@ -351,10 +351,10 @@ void TTraderAPISvr::SendAeOrders(int32_t index)
 {
     const int32_t count = static_cast<int32_t>(aeOrderSnapshot_.size());
     if (count == 0)
-        return SendAeHeader(kMsgAeOrders, kApiFailed, "No AEOrders !");
+        return SendAeHeader(kApiMsgAeOrders, kApiFailed, "No AEOrders !");
     if (index < 0 || index > count)
-        return SendAeHeader(kMsgAeOrders, kApiFailed, "Invalid AEOrder Index !");
-    SendAeHeader(kMsgAeOrders, kApiOk, nullptr);
+        return SendAeHeader(kApiMsgAeOrders, kApiFailed, "Invalid AEOrder Index !");
+    SendAeHeader(kApiMsgAeOrders, kApiOk, nullptr);
     TTextAPIMsg msg(buffer_, sizeof buffer_);
     for (int32_t i = index == 0 ? 0 : index - 1; i < (index == 0 ? count : index); ++i) {
         const auto& [account, order] = aeOrderSnapshot_[static_cast<size_t>(i)];
@@ -381,7 +381,7 @@ void TTraderAPISvr::SendLinkState(char code)
     if (state < 0)
         return;
     TTextAPIMsg msg(buffer_, sizeof buffer_);
-    Begin(msg, kMsgLinkStatePush, 0);
+    Begin(msg, kApiMsgLinkStatePush, 0);
     msg.AddInt(static_cast<unsigned char>(code));
     msg.AddInt(state);
     msg.EndLine();

@@ -16,15 +16,15 @@ namespace {
 constexpr double kApiVersion = 1;
 constexpr double kApiRelease = 8.8;
 
-constexpr int32_t kMsgHeartbeat = 0;
-constexpr int32_t kMsgUserLogin = 3101;
-constexpr int32_t kMsgUserLogout = 3102;
-constexpr int32_t kMsgOrder = 3103;
-constexpr int32_t kMsgAccountLogin = 3121;
-constexpr int32_t kMsgAccountLogout = 3122;
-constexpr int32_t kMsgClientHeartbeat = 9000;
-constexpr int32_t kMsgClientHeartbeat2 = 9001;
-constexpr int32_t kMsgAccountReady = 9003;
+constexpr int32_t kApiMsgHeartbeat = 0;
+constexpr int32_t kApiMsgUserLogin = 3101;
+constexpr int32_t kApiMsgUserLogout = 3102;
+constexpr int32_t kApiMsgOrder = 3103;
+constexpr int32_t kApiMsgAccountLogin = 3121;
+constexpr int32_t kApiMsgAccountLogout = 3122;
+constexpr int32_t kApiMsgClientHeartbeat = 9000;
+constexpr int32_t kApiMsgClientHeartbeat2 = 9001;
+constexpr int32_t kApiMsgAccountReady = 9003;
 
 constexpr int kText16 = 16;
 
@@ -167,14 +167,14 @@ int32_t TTraderAPISvr::OnReceived(int sock, const char* bytes, int32_t length)
 
 int TTraderAPISvr::HandleLine(int sock, int32_t id, TTextAPIMsg& line)
 {
-    if (id == kMsgClientHeartbeat || id == kMsgClientHeartbeat2)
+    if (id == kApiMsgClientHeartbeat || id == kApiMsgClientHeartbeat2)
         return 0;
-    if (id == kMsgUserLogin)
+    if (id == kApiMsgUserLogin)
         return OnUserLogin(sock, line);
     const bool served = state_.started && sock == state_.apiClient;
     if (!served) {
         // Before a login only an order request is answered, and refused.
-        if (id == kMsgOrder && state_.started) {
+        if (id == kApiMsgOrder && state_.started) {
             TApiOrderRequest request;
             if (ParseOrderRequest(line, DecimalsFromCore, &core_, request) != 0)
                 return kApiLineIncomplete;
@@ -184,14 +184,14 @@ int TTraderAPISvr::HandleLine(int sock, int32_t id, TTextAPIMsg& line)
         return LineComplete(line) ? 0 : kApiLineIncomplete;
     }
     switch (id) {
-    case kMsgUserLogout:
+    case kApiMsgUserLogout:
         OnUserLogout();
         return 0;
-    case kMsgOrder:
+    case kApiMsgOrder:
         return OnOrderRequest(sock, line);
-    case kMsgAccountLogin:
+    case kApiMsgAccountLogin:
         return OnAccountLogin(line);
-    case kMsgAccountLogout:
+    case kApiMsgAccountLogout:
         return OnAccountLogout(line);
     default:
         return HandleAccountRequest(id, line);
@@ -249,7 +249,7 @@ void TTraderAPISvr::ReplyLogin(int32_t result)
     const int target = state_.pendingLoginClient;
     state_.apiClient = result == kApiOk ? target : -1;
     TTextAPIMsg msg(buffer_, sizeof buffer_);
-    StartMessage(msg, kMsgUserLogin, 3);
+    StartMessage(msg, kApiMsgUserLogin, 3);
     msg.AddInt(result);
     msg.AddFreeText(result == kApiOk ? "OK!" : "User or Password not Matched!", 100);
     msg.AddText(state_.apiUser, kText16);
@@ -295,7 +295,7 @@ void TTraderAPISvr::OnUserLogout()
 void TTraderAPISvr::ReplyLogout(int sock, int32_t result, const char* text)
 {
     TTextAPIMsg msg(buffer_, sizeof buffer_);
-    StartMessage(msg, kMsgUserLogout, 3);
+    StartMessage(msg, kApiMsgUserLogout, 3);
     msg.AddInt(result);
     msg.AddFreeText(text, 100);
     msg.EndLine();
@@ -322,7 +322,7 @@ void TTraderAPISvr::LogoutReply(int32_t result)
 void TTraderAPISvr::ReplyAccount(int32_t result, const char* account, const char* text)
 {
     TTextAPIMsg msg(buffer_, sizeof buffer_);
-    StartMessage(msg, kMsgAccountLogin, 3);
+    StartMessage(msg, kApiMsgAccountLogin, 3);
     msg.AddInt(result);
     msg.AddText(core_.LoggedInUser().c_str(), kText16);
     msg.AddText(account, kText16);
@@ -471,7 +471,7 @@ void TTraderAPISvr::ReadyCheck()
         return;
     state_.readyNoticeSent = true;
     TTextAPIMsg msg(buffer_, sizeof buffer_);
-    StartMessage(msg, kMsgAccountReady, 0);
+    StartMessage(msg, kApiMsgAccountReady, 0);
     msg.AddText(core_.CurrentAccount().c_str(), kText16);
     msg.AddInt(1);
     msg.EndLine();
@@ -508,7 +508,7 @@ void TTraderAPISvr::SendHeartbeat(const char* text)
         return;
     }
     TTextAPIMsg msg(buffer_, sizeof buffer_);
-    StartMessage(msg, kMsgHeartbeat, 0);
+    StartMessage(msg, kApiMsgHeartbeat, 0);
     if (text[0] != '\0')
         msg.AddText(text, 1000);
     msg.EndLine();

@@ -1,8 +1,10 @@
 // The order road on loopback: an order added with AddReq, sent by the
 // request queue, answered by the loopback broker and applied to the client
 // account, timed from AddReq to the applied reply over 10,000 orders (p50 and
-// p99); beside it a bare framed request and reply (the server-address
-// request) on the same sockets, the floor under the order's round trip.
+// p99); beside it the same road entered as a Trader API client's order line
+// (read, checked and passed to AddReq by the order port), and a bare framed
+// request and reply (the server-address request) on the same sockets, the
+// floor under the order's round trip.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+#include "api/Apiterminal.h"
+#include "api/Traderapisvr.h"
 #include "core/Clock.h"
 #include "core/Commondata.h"
 #include "core/Rights.h"
@@ -114,6 +118,23 @@ class Road {
         return Clock::now() - start;
     }
 
+    // A client's order line to the reply applied to the account.
+    std::chrono::nanoseconds ApiOrderRoundTrip(TTraderAPISvr& port, int32_t price)
+    {
+        char line[128];
+        const int length =
+            std::snprintf(line, sizeof line, "3103,0,1,ACC1,0,HSIF6,B,%d,1,,0,0,0,API,0\r\n", price);
+        answered_ = false;
+        const auto start = Clock::now();
+        if (port.OnReceived(kApiClient, line, length) != length)
+            std::abort();
+        PollMRList();
+        WaitAnswer();
+        return Clock::now() - start;
+    }
+
+    static constexpr int kApiClient = 9;
+
     std::chrono::nanoseconds BareRoundTrip()
     {
         answered_ = false;
@@ -188,6 +209,24 @@ void BM_OrderRoundTrip(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OrderRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ApiOrderRoundTrip(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Road road;
+        TTerminalApiCore terminal;
+        TTraderAPISvr port(
+            terminal, [](int, const char*, int32_t length) { return length; }, nullptr);
+        port.State().started = true;
+        port.State().apiClient = Road::kApiClient; // logged in
+        std::vector<std::chrono::nanoseconds> times;
+        times.reserve(kOrders);
+        for (int i = 0; i < kOrders; ++i)
+            times.push_back(road.ApiOrderRoundTrip(port, 19000 + i % 500));
+        Report(state, times);
+    }
+}
+BENCHMARK(BM_ApiOrderRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_BareFramedRoundTrip(benchmark::State& state)
 {

@@ -48,6 +48,7 @@ struct TLinkSetHooks {
         kRankTradeServices = 1,
         kRankOrderTradeLog = 2,
         kRankStrategyEngine = 3,
+        kRankTraderApi = 4,
     };
     qm::Signal<void(TTccLink& link)> attachTradeLink;
     std::function<void()> pollCloudClient; // unset: no cloud client

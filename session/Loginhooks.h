@@ -13,6 +13,8 @@
 
 #include "core/Signal.h"
 
+struct TTradeLogData;
+
 // Steps of a login from the dialog, for its progress display.
 enum class TLoginStep {
     Connecting, // the trade connection is being made
@@ -122,6 +124,9 @@ struct TLoginModuleHooks {
     std::function<void(int32_t result)> traderApiLoginReply;
     std::function<void(int32_t result)> traderApiLogoutReply;
     std::function<void(int32_t result)> traderApiAccountLoginReply;
+    std::function<void(int32_t result)> traderApiAccountReleaseReply;
+    // A done trade of the current account, once it is in the trade list.
+    std::function<void(const TTradeLogData& trade)> traderApiDoneTrade;
 };
 extern TLoginModuleHooks LoginModuleHooks;
 

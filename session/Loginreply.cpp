@@ -345,6 +345,7 @@ void OnAccReleaseResult(int32_t code, const char* text)
     std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
     PushLogUserTag();
     AccountLoaded = false;
+    CallHook(LoginModuleHooks.traderApiAccountReleaseReply, code == 0 ? 0 : -1);
     WriteLog("Acc Release: Return %d %s", code, text);
 }
 

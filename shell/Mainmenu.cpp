@@ -185,7 +185,7 @@ const std::vector<I>& Items()
         {"mnuTraderAPI", "mnuTools", txt::NoText, "Trader API", I::Submenu, true, nullptr, Never},
         {"mnuTraderAPIStart", "mnuTraderAPI", txt::NoText, "Start"},
         {"mnuTraderAPIStop", "mnuTraderAPI", txt::NoText, "Stop"},
-        {"mnuTraderAPIMenu", "mnuTools", txt::TraderApi, "Trader API", I::Item, true, nullptr,
+        {"mnuTraderAPIMenu", "mnuTools", txt::TraderApi, "Trader API", I::Item, true, "TfrmTraderAPIMain",
          RULE(HasRight(Right::TraderApiOrders) || HasRight(Right::TraderApiPrices))},
         {"mnuOptionChart", "mnuTools", txt::OptionChart, "Option Chart", I::Item, true, "TfrmStressTest",
          RULE(HasRight(Right::OptionChart))},

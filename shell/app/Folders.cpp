@@ -1,6 +1,7 @@
 #include "shell/app/Folders.h"
 
 #include "accounts/ui/Install.h"
+#include "api/ui/Install.h"
 #include "charts/ui/Install.h"
 #include "core/Loopsteps.h"
 #include "dealer/ui/Install.h"
@@ -25,6 +26,7 @@ void InstallFolders(qm::Installation& program)
     InstallAccountsUi(program);
     InstallDealerUi(program);
     InstallStrategyUi(program);
+    InstallApiUi(program);
     qm::loop::CheckLoopSteps();
     CheckDataChgSteps();
     qm::wm::CheckSharedWindows();

@@ -1,6 +1,7 @@
 #include "shell/app/Logicfolders.h"
 
 #include "accounts/Install.h"
+#include "api/Install.h"
 #include "charts/Install.h"
 #include "core/Install.h"
 #include "ctp/Install.h"
@@ -27,4 +28,5 @@ void InstallLogicFolders(qm::Installation& program)
     InstallStrategy(program);
     InstallDealer(program);
     InstallCtp(program);
+    InstallApi(program);
 }

@@ -87,6 +87,10 @@ class TShellPopupMsgHost : public TPopupMsgHost {
 class TSessionClientLogHost : public TClientLogHost {
   public:
     void NotifyNewTicker(const TTickerData& tick) override { OnNewTicker(tick); }
+    void TraderApiDoneTrade(const TTradeLogData& trade) override
+    {
+        CallHook(LoginModuleHooks.traderApiDoneTrade, trade);
+    }
     int32_t UserLoginTime() override { return LoginSession.serverLoginTime; }
     void ReloadCurrentAccount() override
     {

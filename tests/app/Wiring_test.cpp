@@ -62,7 +62,7 @@ struct Waiting {
     const char* name;
     const char* reason;
 };
-constexpr const char* kTraderApi = "the trader API and its relay are not built yet";
+constexpr const char* kTraderApi = "the order relay of the trader API is not built yet";
 constexpr const char* kFuturesGateway = "the futures gateway's login box and spread orders are not built yet";
 constexpr const char* kFuturesSession =
     "the futures session's requests, query cycle and subscriptions are not built yet";
@@ -80,13 +80,8 @@ constexpr const char* kOptionWindows = "the option windows (and their non-web mo
 constexpr const char* kNoNames = "the trade logs keep no product name to fill";
 constexpr const char* kPeerAddress = "the link sockets cannot forget their last peer address yet";
 const Waiting kWaiting[] = {
-    {"TLoginModuleHooks.traderApiAccountLoginReply", kTraderApi},
-    {"TLoginModuleHooks.traderApiLinkStatus", kTraderApi},
-    {"TLoginModuleHooks.traderApiLoginReply", kTraderApi},
-    {"TLoginModuleHooks.traderApiLogoutReply", kTraderApi},
     {"TMainWindowHooks.relayClientConnected", kTraderApi},
     {"TMainWindowHooks.relayMasterRunning", kTraderApi},
-    {"TMainWindowHooks.traderApiAutoStart", kTraderApi},
     {"TLinkCheckHooks.showCtpLoginBoxWhenDue", kFuturesGateway},
     {"TMainWindowHooks.ctpSpreadOrdersWorking", kFuturesGateway},
     {"CtpLoginBoxHost", kFuturesGateway},
@@ -103,7 +98,6 @@ const Waiting kWaiting[] = {
     {"CtpSpreadHost", kStrategies},
     {"TMainWindowHooks.strategiesRunning", kStrategies},
     {"TTccDataHooks.ownTradeDone", kStrategies},
-    {"TTccDataHooks.orderUpdateApplied", kStrategies},
     {"TDesktopHooks.singleViewKind", kSingleWindow},
     {"TMainWindowHooks.isSingleWindow", kSingleWindow},
     {"TOptionHooks.isSingleWindow", kSingleWindow},
@@ -356,6 +350,8 @@ std::vector<HookMember> HookMembers()
         QM_HOOK(&LoginModuleHooks, TLoginModuleHooks, traderApiLoginReply),
         QM_HOOK(&LoginModuleHooks, TLoginModuleHooks, traderApiLogoutReply),
         QM_HOOK(&LoginModuleHooks, TLoginModuleHooks, traderApiAccountLoginReply),
+        QM_HOOK(&LoginModuleHooks, TLoginModuleHooks, traderApiAccountReleaseReply),
+        QM_HOOK(&LoginModuleHooks, TLoginModuleHooks, traderApiDoneTrade),
         QM_HOOK(&MultiSwitchHooks, TMultiSwitchHooks, hasAccountList),
         QM_HOOK(&MultiSwitchHooks, TMultiSwitchHooks, findAccount),
         QM_HOOK(&MultiSwitchHooks, TMultiSwitchHooks, sendAccountQuery),

@@ -1,0 +1,123 @@
+#include "api/Install.h"
+
+#include <memory>
+
+#include "api/Apiterminal.h"
+#include "api/Traderapi.h"
+#include "base/seam/Installation.h"
+#include "core/Loopsteps.h"
+#include "links/Clicall.h"
+#include "links/Tcclink.h"
+#include "session/Loginhooks.h"
+
+namespace {
+
+// Owns the program's module between the start-up and the shut-down list.
+class TApiModuleOwner : public TTraderApiService {
+  public:
+    TTraderApiModule* Module() override { return module_.get(); }
+    void MakeModule() override
+    {
+        module_ = std::make_unique<TTraderApiModule>(terminal_);
+        module_->LoadRootSettings();
+    }
+    void FreeModule() override { module_.reset(); }
+
+  private:
+    TTerminalApiCore terminal_;
+    std::unique_ptr<TTraderApiModule> module_;
+};
+
+// Calls `step` on the module's order port while the module exists.
+template <class Step> void OnOrderPort(Step&& step)
+{
+    if (TTraderApiModule* module = TraderApiModule())
+        step(*module);
+}
+
+// Sets a login hook that calls the one it found first, so that another
+// listener is never replaced; the installation puts the old one back.
+template <class Hook, class Listener> void ChainHook(qm::Installation& program, Hook& hook, Listener listener)
+{
+    Hook before = hook;
+    hook = [before, listener](auto... args) {
+        if (before)
+            before(args...);
+        listener(args...);
+    };
+    program.OnUninstall([&hook, before] { hook = before; });
+}
+
+void ConnectLoginResults(qm::Installation& program)
+{
+    TLoginModuleHooks& hooks = LoginModuleHooks;
+    ChainHook(program, hooks.traderApiLoginReply, [](int32_t result) {
+        OnOrderPort([result](TTraderApiModule& m) {
+            m.OrderPort().LoginReply(result);
+            if (result == 0)
+                m.CheckRights();
+        });
+    });
+    ChainHook(program, hooks.traderApiLogoutReply, [](int32_t result) {
+        OnOrderPort([result](TTraderApiModule& m) { m.OrderPort().LogoutReply(result); });
+    });
+    ChainHook(program, hooks.traderApiAccountLoginReply, [](int32_t result) {
+        OnOrderPort([result](TTraderApiModule& m) { m.OrderPort().AccountLoginReply(result); });
+    });
+    ChainHook(program, hooks.traderApiAccountReleaseReply, [](int32_t result) {
+        OnOrderPort([result](TTraderApiModule& m) { m.OrderPort().AccountReleaseReply(result); });
+    });
+    ChainHook(program, hooks.traderApiLinkStatus, [](int32_t code) {
+        OnOrderPort([code](TTraderApiModule& m) { m.OrderPort().LinkStatus(static_cast<char>(code)); });
+    });
+    ChainHook(program, hooks.traderApiDoneTrade, [](const TTradeLogData& trade) {
+        OnOrderPort([&trade](TTraderApiModule& m) { m.OrderPort().DoneTrade(trade); });
+    });
+}
+
+// The order replies and updates reach the port after the handlers of the
+// lower ranks have set theirs.
+void ConnectTradeLink(qm::Installation& program)
+{
+    program.Connect(
+        LinkSetHooks.attachTradeLink,
+        [](TTccLink& link) {
+            TTccDataHooks& data = link.Data();
+            data.logOrderReply = [before = data.logOrderReply](int32_t requestNo, uint8_t action,
+                                                               const char* account, const TAccOrder& order,
+                                                               int32_t code, const char* text) {
+                if (before)
+                    before(requestNo, action, account, order, code, text);
+                OnOrderPort([&](TTraderApiModule& m) {
+                    m.OrderPort().OrderReply(action, account, order, code, text);
+                });
+            };
+            data.orderUpdateApplied = [before = data.orderUpdateApplied](int32_t requestNo, uint8_t action,
+                                                                         const char* account,
+                                                                         const TAccOrder& order) {
+                if (before)
+                    before(requestNo, action, account, order);
+                OnOrderPort([&](TTraderApiModule& m) { m.OrderPort().KeepOrder(account, order); });
+            };
+        },
+        TLinkSetHooks::kRankTraderApi);
+}
+
+} // namespace
+
+void InstallApi(qm::Installation& program)
+{
+    using namespace qm::loop;
+    // The steps reach the module through its seam: once the installation
+    // is gone they find none.
+    program.Install<TApiModuleOwner>(TraderApiService);
+    AddInitStep("TraderApiInit",
+                {.follows = {"DdePrcSvrInit", "PriceAlertInit"}, .precedes = {"InitServerNavigation"}},
+                [] { TraderApiService->MakeModule(); });
+    AddPollStep("TraderApiPoll", {.follows = {"ReplyMsg"}},
+                [] { OnOrderPort([](TTraderApiModule& m) { m.Poll(); }); });
+    AddFreeStep("TraderApiFree", {.follows = {"DdePrcSvrFree"}, .precedes = {"AEOrderListFree"}},
+                [] { TraderApiService->FreeModule(); });
+    ConnectLoginResults(program);
+    ConnectTradeLink(program);
+}
