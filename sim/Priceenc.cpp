@@ -125,6 +125,15 @@ void PutStatistics(SimBody& body, const SimQuote& quote)
         .I32IfSet(tag::HighPrice, quote.high)
         .I32IfSet(tag::LowPrice, quote.low);
     body.I32IfSet(tag::PrevClose, quote.prevClose).I32IfSet(tag::SessionCode, quote.session);
+    const auto queue = [&body](uint16_t countTag, uint16_t entriesTag, const std::vector<int16_t>& brokers) {
+        if (brokers.empty())
+            return;
+        const size_t count = std::min<size_t>(brokers.size(), 40);
+        body.I16(countTag, static_cast<int16_t>(count));
+        body.Bytes(entriesTag, brokers.data(), count * sizeof(int16_t));
+    };
+    queue(tag::BidBrokerCount, tag::BidBrokerQueue, quote.bidBrokers);
+    queue(tag::AskBrokerCount, tag::AskBrokerQueue, quote.askBrokers);
     if (quote.showNote)
         body.U8(tag::ShowNote, 1);
     if (quote.remaining >= 0)

@@ -31,6 +31,10 @@ struct SimQuote {
     int32_t low = 0;
     int32_t prevClose = 0;
     int32_t session = 0;
+    // Broker queues (tags 540-543): broker numbers, and -n where the orders
+    // n spreads from the best price begin; at most 40 a side.
+    std::vector<int16_t> bidBrokers;
+    std::vector<int16_t> askBrokers;
     bool showNote = false;  // the product's note is shown
     int32_t remaining = -1; // quotes remaining of a product quoted on request; -1: not sent
 };

@@ -23,8 +23,23 @@ constexpr int kMaxPriceClients = 16;
 constexpr size_t kLevels = 5; // the levels a price update shows
 constexpr size_t kLongPriceOffer = 10;
 constexpr uint8_t kTickerTypeNormal = 1;
-// Price mode (tag 614) of a product quoted on request.
+// Price modes (tag 614): a product with broker queues, one quoted on request.
+constexpr int kSimBrokerQueues = 3;
 constexpr int kSimQuotedOnRequest = 4;
+
+// A broker queue that turns with each update: two brokers at the best
+// price, then three a spread away, then two at two spreads.
+// The brokers queue: most of them named by the web service's broker list,
+// two without a name.
+constexpr int16_t kSimQueueBrokers[] = {12, 13, 20, 21, 2468, 22, 1357};
+
+std::vector<int16_t> SimBrokerQueue(int32_t turn)
+{
+    const auto broker = [turn](int32_t i) {
+        return kSimQueueBrokers[static_cast<size_t>(turn + i) % std::size(kSimQueueBrokers)];
+    };
+    return {broker(0), broker(1), -1, broker(2), broker(3), broker(4), -2, broker(5), broker(6)};
+}
 constexpr uint8_t kRequestClass = 0;
 constexpr uint16_t kLogin = 4104;
 constexpr uint16_t kLogout = 4105;
@@ -380,6 +395,10 @@ SimFrame SimPriceLogic::Image(const std::string& code)
     SimQuote shown = quote;
     const SimProduct& product = *Find(code);
     shown.showNote = !product.note.empty();
+    if (product.priceMode == kSimBrokerQueues) {
+        shown.bidBrokers = SimBrokerQueue(sequence_);
+        shown.askBrokers = SimBrokerQueue(sequence_ + 3);
+    }
     if (product.priceMode == kSimQuotedOnRequest)
         shown.remaining = product.quoteCount;
     shown.bids.resize(std::min(shown.bids.size(), kLevels));

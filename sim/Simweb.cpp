@@ -485,7 +485,8 @@ SimWebServer::Answer SimWebServer::Normal(const SimWebRequest& request) const
     } else if (Contains(path, "/brokerList/1/")) {
         answer.body =
             R"({"resultCode":0,"resultMsg":"SUCCESS","data":{"updateTime":"2026-12-11 08:00:00",)"
-            R"("nameList":{"1":"Sim Securities","2":"Loopback Brokers"},"idList":{"12":"1","13":"1","20":"2"}}})";
+            R"("nameList":{"1":"Sim Securities","2":"Loopback Brokers","3":"Harbour Capital"},)"
+            R"("idList":{"12":"1","13":"1","20":"2","21":"3","22":"3"}}})";
     } else if (EndsWith(path, "/disclaimer.php")) {
         answer.body = "<html><body>Sim disclaimer " + QueryValue(request.query, "langid") + "</body></html>";
         answer.contentType = "text/html";

@@ -5,6 +5,7 @@
 #include "charts/Chartwindowrules.h"
 #include "charts/Newvqchart.h"
 #include "charts/ui/Chartothersetting.h"
+#include "charts/ui/Chartquotepanel.h"
 #include "charts/ui/Chartwidget.h"
 #include "core/Codemask.h"
 #include "core/Commondata.h"
@@ -85,6 +86,7 @@ TChartFrame::TChartFrame(qm::gui::Form& form, const TChartFrameTraits& traits, b
     lastBarPeriod_ = 60;
     autoFollow_ = false;
     pollSteps_ = MakePollSteps();
+    ConnectQuotePanel();
     constructed_ = true;
     CreateSecondPass();
 }
@@ -128,6 +130,14 @@ void TChartFrame::BuildControls()
     }
     btnQuote_->setText(QString::fromUtf8(GetLangText(txt::SnapShot)));
     btnClickPrc_->setText(QStringLiteral("[%1]").arg(QString::fromUtf8(GetLangText(txt::SnapShot))));
+    btnPrice_ = new QToolButton(pnlTop_);
+    btnPrice_->setObjectName(QStringLiteral("btnPrice"));
+    btnPrice_->setText(QStringLiteral("Show Price"));
+    connect(btnPrice_, &QToolButton::clicked, this, [this] { btnAnModePriceButtonClick(); });
+    btnPos_ = new QToolButton(pnlTop_);
+    btnPos_->setObjectName(QStringLiteral("btnPos"));
+    btnPos_->setText(QStringLiteral("Show Pos/Price"));
+    connect(btnPos_, &QToolButton::clicked, this, [this] { btnAnModeButtonClick(); });
     btnBW_ = new QToolButton(pnlTop_);
     btnBW_->setObjectName(QStringLiteral("btnBW"));
     btnBW_->setText(QStringLiteral("B/W"));
@@ -136,6 +146,8 @@ void TChartFrame::BuildControls()
     top->addWidget(chkLockproduct_);
     top->addWidget(btnQuote_);
     top->addWidget(btnClickPrc_);
+    top->addWidget(btnPrice_);
+    top->addWidget(btnPos_);
     top->addWidget(btnBW_);
     top->addStretch(1);
     // A period item the form keeps hidden.
@@ -175,6 +187,8 @@ void TChartFrame::BuildControls()
     pnlCategory_->setObjectName(QStringLiteral("pnlCategory"));
     chartPage->addWidget(pnlCategory_, 1);
     chartPage->addWidget(pnlChart_, 1);
+    quotePanel_ = new TChartQuotePanel(tsChart);
+    chartPage->addWidget(quotePanel_);
     pageControl_->addTab(tsChart, QStringLiteral("CHART"));
 
     auto* tsRecord = new QWidget(pageControl_);
@@ -276,6 +290,7 @@ void TChartFrame::HookChartEvents()
         return;
     if (traits_.resetsTablesOnHook && Parts.resetAllTable)
         Parts.resetAllTable();
+    quotePanel_->ShowPriceStyle(3);
     imgChart_->OnRefreshed = [this](bool full) { RefreshChart(full); };
     chart->OnProductLoaded = [this] {
         if (Parts.resetAllTable)
@@ -352,6 +367,7 @@ void TChartFrame::ProductBoxEnter()
     FilterOrders(code);
     if (loaded == -1)
         return;
+    quotePanel_->SetOrderQueueProduct(code);
     categoryProduct_ = code;
     ClearTickerQueue();
     ShowLoading();
@@ -373,6 +389,7 @@ int TChartFrame::ChangeProduct(const std::string& code)
         txtProdCode_->selectAll();
         if (loaded == -1)
             return -1;
+        quotePanel_->SetOrderQueueProduct(code);
         chart->FirstLoad = false;
         ShowLoading();
         buySellShown_ = false;
@@ -424,8 +441,10 @@ void TChartFrame::ReloadChart(bool force)
     if (!HasRight(Right::ProChart) || !chart)
         return;
     const std::string code = NormalizedCode(txtProdCode_->text());
-    if (chart->LoadProduct(code, force, false) != -1)
+    if (chart->LoadProduct(code, force, false) != -1) {
+        quotePanel_->SetOrderQueueProduct(code);
         ShowLoading();
+    }
 }
 
 void TChartFrame::UpdateChartTitle(int32_t interval)
@@ -752,6 +771,94 @@ void TChartFrame::SetPanelText(int panel, const QString& text)
 int TChartFrame::PanelWidth(int panel) const
 {
     return panel >= 0 && panel < kPanels ? panels_[panel]->width() : 0;
+}
+
+void TChartFrame::ConnectQuotePanel()
+{
+    TChartQuotePanel& panel = *quotePanel_;
+    panel.ProductOf = [this] { return CategoryShown() ? categoryProduct_ : ChartProduct(); };
+    Parts.pollPriceInfo = [this] {
+        Guarded("Chart PollPriceInfo Exception: ", [this] {
+            quotePanel_->PollPriceInfo();
+            LayoutProductInfo();
+        });
+    };
+    Parts.resetAllTable = [this] { ResetAllTable(); };
+    Parts.tickerToTable = [this](const TTickerData& trade) { quotePanel_->AddTicker(trade); };
+    Parts.tickerTableRefresh = [this] { quotePanel_->RefreshTicker(); };
+    if (panel.HasOrderQueue())
+        Parts.orderQueuePoll = [this] { quotePanel_->OrderQueuePoll(); };
+    Parts.sidePanelColours = [this](int32_t background) { quotePanel_->SetBackground(background); };
+    Parts.orderQueueFont = [this](const QFont& font) { quotePanel_->ApplyOrderQueueFont(font); };
+    panel.pnlInfoBox->setVisible(traits_.showsProductInfo);
+    LayoutProductInfo();
+}
+
+void TChartFrame::ResetAllTable()
+{
+    // A period change keeps the trades; another product empties them.
+    const std::string product = ChartProduct();
+    const bool changed = product != tablesProduct_;
+    tablesProduct_ = product;
+    quotePanel_->ResetAllTable(changed);
+    LayoutProductInfo();
+}
+
+// The area is as wide as its shown panels, and hidden with both hidden.
+void TChartFrame::LayoutProductInfo()
+{
+    TChartQuotePanel& panel = *quotePanel_;
+    const bool queue = panel.HasOrderQueue() && panel.WantsOrderQueue() && !CategoryShown();
+    if (panel.pnlOrderQ->isVisibleTo(&panel) != queue)
+        panel.pnlOrderQ->setVisible(queue);
+    const bool shown = traits_.showsProductInfo && (panel.pnlInfoBox->isVisibleTo(&panel) || queue);
+    if (panel.isVisibleTo(this) != shown)
+        panel.setVisible(shown);
+}
+
+void TChartFrame::ShowInfoPanel(bool visible)
+{
+    if (positionPanelShown_)
+        return;
+    quotePanel_->pnlInfoBox->setVisible(visible);
+    LayoutProductInfo();
+    if (visible) {
+        quotePanel_->SetSidePanelCaptions();
+        quotePanel_->ShowPriceInfo({});
+    }
+    FormResize();
+}
+
+void TChartFrame::ShowPositionPanel(bool visible)
+{
+    positionPanelShown_ = visible;
+    quotePanel_->pnlInfoBox->setVisible(visible);
+    LayoutProductInfo();
+    if (visible) {
+        quotePanel_->SetSidePanelCaptions();
+        quotePanel_->ShowPriceInfo({});
+    }
+    FormResize();
+}
+
+void TChartFrame::btnAnModePriceButtonClick()
+{
+    ShowInfoPanel(!quotePanel_->pnlInfoBox->isVisibleTo(quotePanel_));
+}
+
+void TChartFrame::btnAnModeButtonClick()
+{
+    ShowPositionPanel(!positionPanelShown_);
+}
+
+bool TChartFrame::InfoPanelShown() const
+{
+    return quotePanel_->isVisibleTo(this) && quotePanel_->pnlInfoBox->isVisibleTo(quotePanel_);
+}
+
+bool TChartFrame::OrderQueueShown() const
+{
+    return quotePanel_->isVisibleTo(this) && quotePanel_->pnlOrderQ->isVisibleTo(quotePanel_);
 }
 
 TChartFrame* MakeChartFrame(qm::gui::Form& form, const TChartFrameTraits& traits, bool userMode)

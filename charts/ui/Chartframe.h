@@ -28,6 +28,7 @@ class QLineEdit;
 class QStatusBar;
 class QTabWidget;
 class QToolButton;
+class TChartQuotePanel;
 class TChartWidget;
 class TNewVQChart;
 class TOrderTbl;
@@ -60,6 +61,9 @@ struct TChartFrameTraits {
     bool barStepFatal = true;
     // The status bar's product data skip futures, spreads and options.
     bool statusSkipsDerivatives = false;
+    // The product information area (quote and broker-queue panels) shows;
+    // else its layout keeps it hidden whatever the switches say.
+    bool showsProductInfo = true;
 };
 
 // Steps of the poll and the product change that the side panels, the
@@ -131,6 +135,14 @@ class TChartFrame : public QWidget {
     int pmnPropertyClick();
     // The click-to-quote button: one quote of the chart's product.
     void btnQuoteClick();
+    // "Show Price": the quote panel on or off.
+    void btnAnModePriceButtonClick();
+    // "Show Pos/Price": the quote panel with the position row.
+    void btnAnModeButtonClick();
+    void ShowInfoPanel(bool visible);
+    void ShowPositionPanel(bool visible);
+    bool InfoPanelShown() const;
+    bool OrderQueueShown() const;
 
     // --- State --------------------------------------------------------------------
     TNewVQChart* Chart() const;
@@ -159,6 +171,7 @@ class TChartFrame : public QWidget {
     QToolButton* QuoteButton() const { return btnQuote_; }
     QToolButton* ClickPriceButton() const { return btnClickPrc_; }
     QAction* CustomPeriodItem() const { return pmnCustom_; }
+    TChartQuotePanel* QuotePanel() const { return quotePanel_; }
 
     TChartFrameParts Parts;
 
@@ -173,6 +186,10 @@ class TChartFrame : public QWidget {
     void RefreshPrcModeData();
     void ShowQuoteButtons(const TPriceSourceLine& line);
     void RefreshAccInfoData();
+    void ConnectQuotePanel();
+    void LayoutProductInfo();
+    // After a product load or a failed one.
+    void ResetAllTable();
     void AddTickerBarToChart(const TFoldedTrades& folded);
     void FilterOrders(const std::string& code);
     void ShowLoading();
@@ -201,6 +218,11 @@ class TChartFrame : public QWidget {
     QToolButton* btnQuote_ = nullptr;
     QToolButton* btnClickPrc_ = nullptr;
     QAction* pmnCustom_ = nullptr;
+    QToolButton* btnPrice_ = nullptr;
+    QToolButton* btnPos_ = nullptr;
+    TChartQuotePanel* quotePanel_ = nullptr;
+    std::string tablesProduct_;
+    bool positionPanelShown_ = false;
     QFont tableFont_;
 
     std::unique_ptr<TOrderTbl> orderTable_;

@@ -25,6 +25,7 @@ constexpr TChartFrameTraits kPlainTraits{
     .pollsAccountPanel = false,
     .barStepFatal = false,
     .statusSkipsDerivatives = true,
+    .showsProductInfo = false,
 };
 
 constexpr TChartFrameTraits kTradingTraits{};

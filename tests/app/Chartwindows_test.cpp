@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QStringList>
 #include <QToolButton>
 
 #include <cstdio>
@@ -18,7 +19,9 @@
 #include <vector>
 
 #include "base/registry/Regtestdir.h"
+#include "charts/Chartquotetables.h"
 #include "charts/Newvqchart.h"
+#include "charts/ui/Chartquotepanel.h"
 #include "charts/ui/Chartwindows.h"
 #include "core/Commonio.h"
 #include "core/Kvtsslsock.h"
@@ -26,6 +29,7 @@
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
+#include "orders/ui/Orderentry3.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
 #include "session/Loginreq.h"
@@ -309,6 +313,63 @@ TEST_F(ChartWindows, TheAccountFiguresFillOnlyWithTheAccountPanel)
         frame->parentWidget()->close();
     }
     MachineOptions.EnableTestSinicism = false;
+}
+
+TEST_F(ChartWindows, TheQuotePanelShowsTheStocksDepthBrokerQueueAndTrades)
+{
+    TChartFrame* frame = OpenFromMenu("mnuPriceChartPro", "TfrmNewVQChart");
+    ASSERT_TRUE(frame);
+    Enter(*frame, "00005");
+    ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
+    ASSERT_EQ(frame->Chart()->ProdCode, "0005.HK");
+    TChartQuotePanel& panel = *frame->QuotePanel();
+    EXPECT_TRUE(frame->InfoPanelShown());
+    EXPECT_EQ(panel.PriceStyle(), 3);
+    // The combined table's best bid, the stock's broker queue, its trades.
+    ASSERT_TRUE(PollEvents([&panel] { return !panel.tblHPriceBox->Cell(1, 1).isEmpty(); }));
+    ASSERT_TRUE(PollEvents([frame] { return frame->OrderQueueShown(); }));
+    const QStringList brokers = {"Sim Secu", "Loopback", "Harbour ", "2468", "1357"};
+    ASSERT_TRUE(PollEvents([&panel, &brokers] { return brokers.contains(panel.tblOrderQ->Cell(0, 2)); }))
+        << panel.tblOrderQ->Cell(0, 2).toStdString();
+    EXPECT_TRUE(IsOrderQMarker(panel.tblOrderQ->Cell(0, 4).toStdString()))
+        << panel.tblOrderQ->Cell(0, 4).toStdString();
+    ASSERT_TRUE(PollEvents([&panel] { return panel.tblTickerBox->RowCount() > 0; }));
+    EXPECT_NE(panel.tblTickerBox->Cell(1, 0).indexOf(QStringLiteral(".")), -1);
+
+    // "Show Price" hides the quote panel and shows it again.
+    frame->btnAnModePriceButtonClick();
+    EXPECT_FALSE(frame->InfoPanelShown());
+    frame->btnAnModePriceButtonClick();
+    EXPECT_TRUE(frame->InfoPanelShown());
+}
+
+TEST_F(ChartWindows, AClickedBidFillsAnOpenOrderEntryForm)
+{
+    WindowOptions.ClickMethod = 1;
+    auto* entry = static_cast<TfrmOrderEntry3*>(qm::wm::OpenWindow("TfrmOrderEntry3"));
+    ASSERT_TRUE(entry);
+    TChartFrame* frame = OpenFromMenu("mnuPriceChartPro", "TfrmNewVQChart");
+    ASSERT_TRUE(frame);
+    Enter(*frame, "HSIZ6");
+    ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
+    TChartQuotePanel& panel = *frame->QuotePanel();
+    panel.ShowPriceStyle(0);
+    ASSERT_TRUE(PollEvents([&panel] { return !panel.tblBidInfoBox->Cell(1, 0).trimmed().isEmpty(); }));
+    const QString bid = panel.tblBidInfoBox->Cell(1, 0).trimmed();
+    panel.tblBidInfoBox->OnClickCell(1, 0);
+    EXPECT_EQ(entry->txtProdCode->text(), QStringLiteral("HSIZ6"));
+    EXPECT_EQ(entry->txtPrice->text(), bid);
+    entry->Close();
+    WindowOptions.ClickMethod = 2;
+}
+
+// The plain chart window keeps its product information hidden.
+TEST_F(ChartWindows, WindowTwoShowsNoQuotePanel)
+{
+    TChartFrame* frame = OpenFromMenu("mnuPriceChartPro2", "TfrmNewVQChart2");
+    ASSERT_TRUE(frame);
+    frame->btnAnModePriceButtonClick();
+    EXPECT_FALSE(frame->InfoPanelShown());
 }
 
 TEST_F(ChartWindows, AFailingPollStepMakesTheProgramClose)
