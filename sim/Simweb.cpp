@@ -483,10 +483,9 @@ SimWebServer::Answer SimWebServer::Normal(const SimWebRequest& request) const
                       R"("indexData":{"list":[{"cid":"C1","title0":"Index","title1":"指數","title2":"指数"},)"
                       R"({"cid":"C2","title0":"Stocks","title1":"股票","title2":"股票"}]}}})";
     } else if (Contains(path, "/brokerList/1/")) {
-        answer.body =
-            R"({"resultCode":0,"resultMsg":"SUCCESS","data":{"updateTime":"2026-12-11 08:00:00",)"
-            R"("nameList":{"1":"Sim Securities","2":"Loopback Brokers","3":"Harbour Capital"},)"
-            R"("idList":{"12":"1","13":"1","20":"2","21":"3","22":"3"}}})";
+        answer.body = R"({"resultCode":0,"resultMsg":"SUCCESS","data":{"updateTime":"2026-12-11 08:00:00",)"
+                      R"("nameList":{"1":"Sim Securities","2":"Loopback Brokers","3":"Harbour Capital"},)"
+                      R"("idList":{"12":"1","13":"1","20":"2","21":"3","22":"3"}}})";
     } else if (EndsWith(path, "/disclaimer.php")) {
         answer.body = "<html><body>Sim disclaimer " + QueryValue(request.query, "langid") + "</body></html>";
         answer.contentType = "text/html";
