@@ -1,0 +1,270 @@
+// The classic chart's model against a recording port: loads, the rebuild,
+// live trades and the product hand-over.
+#include "charts/Classicchart.h"
+
+#include "charts/Newvqchartgraph.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr time_t kModelTen = 1767232800; // 2026-01-01 10:00:00 in Hong Kong
+
+struct PortRecord {
+    std::string link = "https://127.0.0.1:9/chart";
+    std::vector<std::string> urls;
+    std::vector<TClassicChartPort::DoneFn> done;
+    std::vector<TClassicChartPort::ErrorFn> failed;
+    std::vector<std::string> calls;
+    std::set<std::string> products{"HSIZ6", "HHIZ6"};
+    std::set<std::string> tradeClasses{"HSIZ6", "HHIZ6"};
+};
+
+class RecordingClassicPort final : public TClassicChartPort {
+  public:
+    explicit RecordingClassicPort(PortRecord& r) : r_(r) {}
+    std::string ChartLink() override { return r_.link; }
+    TClassicQuery SessionQuery() override
+    {
+        TClassicQuery q;
+        q.key = "KEY";
+        q.ssoToken = "TOKEN";
+        return q;
+    }
+    int StartHttp(const std::string& url, DoneFn done, ErrorFn error) override
+    {
+        r_.urls.push_back(url);
+        r_.done.push_back(std::move(done));
+        r_.failed.push_back(std::move(error));
+        return 0;
+    }
+    void SubscribePrice(const std::string& code) override { r_.calls.push_back("+price " + code); }
+    void ReleasePrice(const std::string& code) override { r_.calls.push_back("-price " + code); }
+    void SubscribeTicker(const std::string& code) override { r_.calls.push_back("+ticker " + code); }
+    void ReleaseTicker(const std::string& code) override { r_.calls.push_back("-ticker " + code); }
+    bool ProductKnown(const std::string& code) override { return r_.products.count(code) > 0; }
+    bool TradeClassKnown(const std::string& code) override { return r_.tradeClasses.count(code) > 0; }
+    bool ProductInfo(const std::string& code, int32_t& decimals, int32_t& tick, std::string& name) override
+    {
+        if (!r_.products.count(code))
+            return false;
+        decimals = 0;
+        tick = 1;
+        name = "Index Future";
+        return true;
+    }
+
+  private:
+    PortRecord& r_;
+};
+
+std::string Answer(int bars, int64_t firstTime = kModelTen - 60 * 10)
+{
+    std::string rest = "0:0:1:";
+    for (int i = 0; i < bars; ++i)
+        rest += (i ? "\n" : "") + std::to_string(20000 + i) + ",20010,19990,20005,100," +
+                std::to_string(firstTime + 60 * i);
+    size_t total = rest.size() + 2;
+    for (;;) {
+        const std::string head = std::to_string(total) + ":";
+        if (head.size() + rest.size() == total)
+            return head + rest;
+        total = head.size() + rest.size();
+    }
+}
+
+class ClassicChart : public ::testing::Test {
+  protected:
+    ClassicChart()
+        : chart(std::make_unique<RecordingClassicPort>(port),
+                TClassicChartView{.repaint = [this] { ++repaints; },
+                                  .caption = [this](const std::string& text) { captions.push_back(text); }})
+    {
+    }
+    void Load(int bars)
+    {
+        chart.SetProduct("HSIZ6");
+        ASSERT_FALSE(port.done.empty());
+        port.done.back()(Answer(bars));
+    }
+    int32_t Charts(int32_t s) const { return chart.Data().graph.subwins[s].charts.count; }
+
+    PortRecord port;
+    int repaints = 0;
+    std::vector<std::string> captions;
+    TClassicChart chart;
+};
+
+TEST_F(ClassicChart, ALoadBuildsThePriceChartTradeMarksAndIndicators)
+{
+    Load(30);
+    EXPECT_EQ(chart.LoadState(), kClassicLoadRead);
+    EXPECT_FALSE(chart.Loading());
+    EXPECT_TRUE(chart.ChartReady());
+    EXPECT_EQ(chart.BarCount(), 30);
+    ASSERT_EQ(chart.Data().graph.subwinCount, 2);
+    EXPECT_EQ(Charts(0), 2);
+    EXPECT_EQ(chart.Data().graph.subwins[0].charts.items[1].style, fmStyleSignal);
+    EXPECT_EQ(Charts(1), 1) << "the volume of sub-window 1";
+    EXPECT_EQ(chart.Data().graph.lastBar, 35);
+    EXPECT_EQ(captions.back(), "VQ Chart Analysis-<1 Min Chart-HSIZ6 Index Future>");
+    EXPECT_NE(port.urls[0].find(
+                  "&key=KEY&user_id=&system_id=&prod_code=HSIZ6&sso_token=TOKEN&sso_time=0&second=60"),
+              std::string::npos);
+    EXPECT_EQ(port.calls, (std::vector<std::string>{"+price HSIZ6", "+ticker HSIZ6"}));
+}
+
+TEST_F(ClassicChart, WithoutAChartLinkTheChartIsRebuiltEmptyWithoutARequest)
+{
+    port.link.clear();
+    chart.SetProduct("HSIZ6");
+    EXPECT_TRUE(port.urls.empty());
+    EXPECT_EQ(chart.LoadState(), kClassicLoadNoLink);
+    EXPECT_FALSE(chart.Loading());
+    EXPECT_EQ(chart.BarCount(), 0);
+    EXPECT_TRUE(chart.ChartBuilt());
+    EXPECT_EQ(Charts(1), 1) << "only the volume";
+}
+
+TEST_F(ClassicChart, APlainHttpLinkIsRefused)
+{
+    port.link = "http://127.0.0.1:9/chart";
+    chart.SetProduct("HSIZ6");
+    chart.ChangePeriod();
+    EXPECT_TRUE(port.urls.empty());
+    EXPECT_EQ(chart.LoadState(), kClassicLoadFailed);
+    EXPECT_FALSE(chart.Loading()) << "live trades are not held back by a load that never started";
+}
+
+TEST_F(ClassicChart, ASecondLoadDropsTheFirstsAnswer)
+{
+    Load(30);
+    chart.LoadPeriod(300);
+    chart.LoadPeriod(60);
+    ASSERT_EQ(port.done.size(), 3u);
+    port.done[1](Answer(5));
+    EXPECT_TRUE(chart.Loading());
+    EXPECT_EQ(chart.BarCount(), 30);
+    port.done[2](Answer(7));
+    EXPECT_EQ(chart.BarCount(), 7);
+    EXPECT_EQ(chart.Settings().charttime, 60);
+}
+
+TEST_F(ClassicChart, ARefusedOrFailedAnswerKeepsTheBars)
+{
+    Load(30);
+    chart.ChangePeriod();
+    port.done.back()("12:0:0:0:1,2,3");
+    EXPECT_EQ(chart.LoadState(), kClassicLoadFailed);
+    EXPECT_EQ(chart.BarCount(), 30);
+    chart.ChangePeriod();
+    port.failed.back()();
+    EXPECT_FALSE(chart.Loading());
+    EXPECT_EQ(chart.BarCount(), 30);
+}
+
+TEST_F(ClassicChart, LiveTradesMoveTheLastBarOrOpenOne)
+{
+    Load(10); // last bar 09:59
+    const struct {
+        const char* what;
+        time_t time;
+        const char* code;
+        int32_t type;
+        int32_t bars;
+    } trades[] = {
+        {"another product", kModelTen, "HHIZ6", kClassicTradeNormal, 10},
+        {"another trade type", kModelTen, "HSIZ6", 3, 10},
+        {"the last bar", kModelTen - 30, "HSIZ6", kClassicTradeNormal, 10},
+        {"a new bar", kModelTen, "hsiz6", kClassicTradeAuction, 11},
+    };
+    for (const auto& t : trades) {
+        chart.AddTicker(t.time, t.code, 20100, 3, t.type);
+        EXPECT_EQ(chart.BarCount(), t.bars) << t.what;
+    }
+    EXPECT_TRUE(chart.NewBar);
+    EXPECT_EQ(chart.Data().bars.close.data[9], 20100);
+    EXPECT_EQ(chart.Data().graph.subwins[0].lines.items[0].value, 20100) << "the ticker line";
+    EXPECT_EQ(chart.Data().graph.lastBar, 16);
+    EXPECT_EQ(Charts(1), 1);
+    chart.LoadPeriod(60);
+    chart.AddTicker(kModelTen + 60, "HSIZ6", 20100, 3, kClassicTradeNormal);
+    EXPECT_EQ(chart.BarCount(), 11) << "no trade while a load runs";
+}
+
+TEST_F(ClassicChart, AProductTheStoreLearnsLaterIsTakenThen)
+{
+    Load(10);
+    port.calls.clear();
+    chart.ShowProduct("HSIZ6");
+    EXPECT_TRUE(port.calls.empty()) << "the product shown already";
+    chart.ShowProduct("MHIZ6");
+    EXPECT_EQ(chart.PendingProduct(), "MHIZ6");
+    EXPECT_EQ(chart.Settings().prod_code, "HSIZ6");
+    chart.CheckPendingProduct();
+    EXPECT_EQ(chart.Settings().prod_code, "HSIZ6");
+    port.products.insert("MHIZ6");
+    port.tradeClasses.insert("MHIZ6");
+    chart.CheckPendingProduct();
+    EXPECT_EQ(chart.Settings().prod_code, "MHIZ6");
+    EXPECT_EQ(port.calls,
+              (std::vector<std::string>{"+price MHIZ6", "-ticker HSIZ6", "-price HSIZ6", "+ticker MHIZ6"}));
+    port.products.insert("XX");
+    port.calls.clear();
+    chart.ShowProduct("XX");
+    EXPECT_EQ(port.calls, (std::vector<std::string>{"+price XX", "-price XX"})) << "no trade class";
+    chart.LockId = true;
+    chart.ShowProduct("HHIZ6");
+    chart.StrategyId = 1;
+    chart.LockId = false;
+    chart.FollowProduct("HHIZ6");
+    EXPECT_EQ(chart.Settings().prod_code, "MHIZ6");
+    chart.SetProduct("HHIZ6");
+    EXPECT_EQ(chart.Settings().prod_code, "HHIZ6");
+}
+
+TEST_F(ClassicChart, CaptionsZoomScaleAndTexts)
+{
+    Load(10);
+    const struct {
+        int32_t period;
+        const char* caption;
+    } captionCases[] = {
+        {5, "VQ Chart Analysis-<5 Sec Chart-HSIZ6 Index Future>"},
+        {7200, "VQ Chart Analysis-<60 Min Chart-HSIZ6 Index Future>"},
+        {0, "VQ Chart Analysis-<Ticker Chart-HSIZ6 Index Future>"},
+    };
+    for (const auto& c : captionCases) {
+        chart.Settings().charttime = c.period;
+        EXPECT_EQ(chart.Caption(), c.caption);
+    }
+    chart.Settings().charttime = 300;
+    fmGraph& g = chart.Data().graph;
+    g.barSpacing = 61;
+    chart.ZoomIn();
+    EXPECT_EQ(g.barSpacing, 61);
+    g.barSpacing = 0;
+    chart.ZoomOut();
+    EXPECT_EQ(g.barSpacing, 0);
+    chart.ZoomIn();
+    EXPECT_EQ(g.barSpacing, 1);
+
+    chart.HighLowSpace = 10;
+    chart.AddTicker(kModelTen, "HSIZ6", 200, 1, kClassicTradeNormal); // the lowest low is 200 now
+    const fmChart& price = g.subwins[0].charts.items[0];
+    EXPECT_EQ(price.autoMax, 0);
+    EXPECT_DOUBLE_EQ(price.maxValue, 20010 * 1.1);
+    EXPECT_DOUBLE_EQ(price.minValue, 180);
+
+    EXPECT_EQ(chart.BarTexts(0),
+              (std::vector<std::string>{"T 2026-1-1-9:50:00", "O 20000", "H 20010", "L 19990", "C 20005"}));
+    EXPECT_EQ(chart.DataBoxText(0),
+              "Bar: 0\nT: 2026-1-1-9:50:0\n O: 20000\n H: 20010\n L: 19990\n C: 20005\nV: 100");
+}
+
+} // namespace
