@@ -10,7 +10,7 @@
 
 namespace {
 
-std::string Number(const char* format, double value)
+std::string AddressNumber(const char* format, double value)
 {
     char text[64];
     std::snprintf(text, sizeof text, format, value);
@@ -18,7 +18,7 @@ std::string Number(const char* format, double value)
 }
 
 // The text split at `separator`, a run of separators counting as one.
-std::vector<std::string_view> SplitFields(std::string_view text, char separator)
+std::vector<std::string_view> SplitAnswerFields(std::string_view text, char separator)
 {
     std::vector<std::string_view> fields;
     size_t at = 0;
@@ -38,7 +38,7 @@ std::vector<std::string_view> SplitFields(std::string_view text, char separator)
 
 // Lines ended by CR, LF or CR LF; an ending after the last line makes no
 // empty line of its own.
-std::vector<std::string_view> SplitLines(std::string_view text)
+std::vector<std::string_view> SplitAnswerLines(std::string_view text)
 {
     std::vector<std::string_view> lines;
     size_t start = 0;
@@ -55,36 +55,37 @@ std::vector<std::string_view> SplitLines(std::string_view text)
     return lines;
 }
 
-bool ParseInteger(std::string_view text, int64_t& value)
+bool ParseAnswerInteger(std::string_view text, int64_t& value)
 {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size();
 }
 
-bool ParseReal(std::string_view text, double& value)
+bool ParseAnswerReal(std::string_view text, double& value)
 {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size();
 }
 
-struct ParsedBar {
+struct ParsedAnswerBar {
     double open, high, low, close, volume;
     int64_t time;
 };
 
-bool ParseDataLine(std::string_view line, bool ticks, ParsedBar& bar)
+bool ParseDataLine(std::string_view line, bool ticks, ParsedAnswerBar& bar)
 {
-    const std::vector<std::string_view> fields = SplitFields(line, ',');
+    const std::vector<std::string_view> fields = SplitAnswerFields(line, ',');
     int64_t volume = 0;
     if (ticks) {
-        if (fields.size() < 3 || !ParseReal(fields[0], bar.open) || !ParseInteger(fields[1], volume) ||
-            !ParseInteger(fields[2], bar.time))
+        if (fields.size() < 3 || !ParseAnswerReal(fields[0], bar.open) ||
+            !ParseAnswerInteger(fields[1], volume) || !ParseAnswerInteger(fields[2], bar.time))
             return false;
         bar.high = bar.low = bar.close = bar.open;
     } else {
-        if (fields.size() < 6 || !ParseReal(fields[0], bar.open) || !ParseReal(fields[1], bar.high) ||
-            !ParseReal(fields[2], bar.low) || !ParseReal(fields[3], bar.close) ||
-            !ParseInteger(fields[4], volume) || !ParseInteger(fields[5], bar.time))
+        if (fields.size() < 6 || !ParseAnswerReal(fields[0], bar.open) ||
+            !ParseAnswerReal(fields[1], bar.high) || !ParseAnswerReal(fields[2], bar.low) ||
+            !ParseAnswerReal(fields[3], bar.close) || !ParseAnswerInteger(fields[4], volume) ||
+            !ParseAnswerInteger(fields[5], bar.time))
             return false;
     }
     bar.volume = static_cast<double>(volume);
@@ -102,8 +103,8 @@ std::string ClassicChartAddress(const TClassicQuery& q)
 {
     std::string address = q.chartLink + "/pserver/chartdata_query.php?&action=vqchart";
     address += "&lang=" + std::to_string(q.language);
-    address += "&ver=" + Number("%g", q.version);
-    address += "&rel=" + Number("%g", q.release);
+    address += "&ver=" + AddressNumber("%g", q.version);
+    address += "&rel=" + AddressNumber("%g", q.release);
     address += "&time=" + std::to_string(q.time);
     address += "&key=" + UrlEncode(q.key);
     address += "&user_id=" + UrlEncode(q.userId.substr(0, 16));
@@ -139,20 +140,20 @@ std::string MaskedChartAddress(std::string_view address)
 TClassicBarsRead ReadClassicAnswer(std::string_view body, int32_t period, fmBars& bars)
 {
     TClassicBarsRead read;
-    std::vector<std::string_view> lines = SplitLines(body);
+    std::vector<std::string_view> lines = SplitAnswerLines(body);
     if (lines.empty())
         return read;
-    const std::vector<std::string_view> head = SplitFields(lines[0], ':');
+    const std::vector<std::string_view> head = SplitAnswerFields(lines[0], ':');
     int64_t byteCount = 0;
     int64_t status = 0;
-    if (head.size() < 5 || !ParseInteger(head[0], byteCount) ||
-        byteCount != static_cast<int64_t>(body.size()) || !ParseInteger(head[1], status) || status < 0)
+    if (head.size() < 5 || !ParseAnswerInteger(head[0], byteCount) ||
+        byteCount != static_cast<int64_t>(body.size()) || !ParseAnswerInteger(head[1], status) || status < 0)
         return read;
     lines[0] = head[4];
 
     const auto n = static_cast<int32_t>(lines.size());
     const int32_t start = n < kClassicBarCapacity ? 0 : n - kClassicKeptLines;
-    std::vector<ParsedBar> parsed(static_cast<size_t>(n - start));
+    std::vector<ParsedAnswerBar> parsed(static_cast<size_t>(n - start));
     for (int32_t i = 0; i < n; ++i) {
         if (lines[static_cast<size_t>(i)].size() >= kClassicLineMax)
             return read;
@@ -167,7 +168,7 @@ TClassicBarsRead ReadClassicAnswer(std::string_view body, int32_t period, fmBars
         return read;
     }
     for (size_t k = 0; k < parsed.size(); ++k) {
-        const ParsedBar& bar = parsed[k];
+        const ParsedAnswerBar& bar = parsed[k];
         bars.date.data[k] = ChartTimeToDate(static_cast<time_t>(bar.time));
         bars.open.data[k] = bar.open;
         bars.high.data[k] = bar.high;

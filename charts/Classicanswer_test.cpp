@@ -12,7 +12,7 @@ namespace {
 constexpr int64_t kAnswerTen = 1767232800; // 2026-01-01 10:00:00 in Hong Kong
 
 // A body whose first field counts the whole body, `delta` off.
-std::string Counted(const std::string& rest, int delta = 0)
+std::string CountedAnswer(const std::string& rest, int delta = 0)
 {
     size_t total = rest.size() + 2;
     for (;;) {
@@ -23,17 +23,17 @@ std::string Counted(const std::string& rest, int delta = 0)
     }
 }
 
-std::string BarLine(int i)
+std::string AnswerBarLine(int i)
 {
     return std::to_string(100 + i) + ",102,99,101," + std::to_string(10 + i) + "," +
            std::to_string(kAnswerTen + 60 * i);
 }
 
-std::string Lines(int count)
+std::string AnswerLines(int count)
 {
     std::string text;
     for (int i = 0; i < count; ++i)
-        text += (i ? "\r\n" : "") + BarLine(i);
+        text += (i ? "\r\n" : "") + AnswerBarLine(i);
     return text;
 }
 
@@ -43,7 +43,8 @@ class ClassicAnswer : public ::testing::Test {
     {
         ASSERT_EQ(fmAllocBars(&bars, kClassicBarCapacity), fmOK);
         // The bars of an earlier load, which a refused answer keeps.
-        ASSERT_EQ(ReadClassicAnswer(Counted("0:2:1:" + Lines(2)), 60, bars).result, TClassicAnswer::Read);
+        ASSERT_EQ(ReadClassicAnswer(CountedAnswer("0:2:1:" + AnswerLines(2)), 60, bars).result,
+                  TClassicAnswer::Read);
     }
     void TearDown() override { fmFreeBars(&bars); }
     fmBars bars{};
@@ -56,13 +57,15 @@ TEST_F(ClassicAnswer, RefusedAnswersKeepTheLastBars)
         std::string body;
         int32_t period;
     } cases[] = {
-        {"byte count one more", Counted("0:2:1:" + Lines(1), +1), 60},
-        {"byte count one less", Counted("0:2:1:" + Lines(1), -1), 60},
-        {"status -1", Counted("-1:2:1:" + Lines(1)), 60},
-        {"no first data line", Counted("0:2:1:"), 60},
-        {"a three-field line in bar mode", Counted("0:2:1:" + BarLine(0) + "\r\n123.5,10,1767232800"), 60},
-        {"a price that is no number", Counted("0:2:1:1o1,102,99,101,5,1767232800"), 60},
-        {"an over-long line", Counted("0:2:1:" + BarLine(0) + "," + std::string(kClassicLineMax, '1')), 60},
+        {"byte count one more", CountedAnswer("0:2:1:" + AnswerLines(1), +1), 60},
+        {"byte count one less", CountedAnswer("0:2:1:" + AnswerLines(1), -1), 60},
+        {"status -1", CountedAnswer("-1:2:1:" + AnswerLines(1)), 60},
+        {"no first data line", CountedAnswer("0:2:1:"), 60},
+        {"a three-field line in bar mode",
+         CountedAnswer("0:2:1:" + AnswerBarLine(0) + "\r\n123.5,10,1767232800"), 60},
+        {"a price that is no number", CountedAnswer("0:2:1:1o1,102,99,101,5,1767232800"), 60},
+        {"an over-long line",
+         CountedAnswer("0:2:1:" + AnswerBarLine(0) + "," + std::string(kClassicLineMax, '1')), 60},
         {"empty", "", 60},
     };
     for (const auto& c : cases) {
@@ -74,8 +77,8 @@ TEST_F(ClassicAnswer, RefusedAnswersKeepTheLastBars)
 
 TEST_F(ClassicAnswer, BarLinesFillEveryField)
 {
-    const TClassicBarsRead read = ReadClassicAnswer(Counted("0:2:1:100,103,0,101,7,1767232800,1\n"
-                                                            "101,104,98,102,8,1767232860"),
+    const TClassicBarsRead read = ReadClassicAnswer(CountedAnswer("0:2:1:100,103,0,101,7,1767232800,1\n"
+                                                                  "101,104,98,102,8,1767232860"),
                                                     60, bars);
     ASSERT_EQ(read.result, TClassicAnswer::Read);
     ASSERT_EQ(bars.size, 2);
@@ -89,7 +92,8 @@ TEST_F(ClassicAnswer, BarLinesFillEveryField)
 
 TEST_F(ClassicAnswer, TickLinesMakeOneBarPerTrade)
 {
-    ASSERT_EQ(ReadClassicAnswer(Counted("0:2:1:123.5,10,1767232800"), 0, bars).result, TClassicAnswer::Read);
+    ASSERT_EQ(ReadClassicAnswer(CountedAnswer("0:2:1:123.5,10,1767232800"), 0, bars).result,
+              TClassicAnswer::Read);
     ASSERT_EQ(bars.size, 1);
     for (const fmArray* price : {&bars.open, &bars.high, &bars.low, &bars.close})
         EXPECT_EQ(price->data[0], 123.5);
@@ -104,7 +108,7 @@ TEST_F(ClassicAnswer, AFullAnswerKeepsItsLastLines)
         int firstLine;
     } cases[] = {{14999, 14999, 0}, {15000, 3000, 12000}, {15001, 3000, 12001}};
     for (const auto& c : cases) {
-        ASSERT_EQ(ReadClassicAnswer(Counted("0:2:1:" + Lines(c.lines)), 60, bars).result,
+        ASSERT_EQ(ReadClassicAnswer(CountedAnswer("0:2:1:" + AnswerLines(c.lines)), 60, bars).result,
                   TClassicAnswer::Read);
         ASSERT_EQ(bars.size, c.bars) << c.lines;
         EXPECT_EQ(bars.open.data[0], 100 + c.firstLine) << c.lines;

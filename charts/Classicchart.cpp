@@ -19,7 +19,7 @@ constexpr int32_t kTradeMarkStyle = fmStyleSignal;
 constexpr int32_t kZoomMax = 61;
 constexpr int32_t kBarSpacing = 8;
 
-std::string Upper(std::string text)
+std::string UpperCode(std::string text)
 {
     for (char& c : text)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -31,7 +31,7 @@ bool SameCode(const std::string& a, const std::string& b)
     return a.substr(0, 16) == b.substr(0, 16);
 }
 
-std::string Printf(const char* format, auto... args)
+std::string ClassicPrintf(const char* format, auto... args)
 {
     char text[512];
     std::snprintf(text, sizeof text, format, args...);
@@ -194,9 +194,11 @@ int32_t TClassicChart::RequestChartData(const std::string& code, int32_t period,
     query.period = period;
     query.fromTime = fromTime;
     query.toTime = toTime;
+    const std::string address = ClassicChartAddress(query);
+    DebugPrint("Classic chart query: %s", MaskedChartAddress(address).c_str());
     const uint64_t number = ++loadNumber_;
     const int started = port_->StartHttp(
-        ClassicChartAddress(query),
+        address,
         [this, number](const std::string& body) {
             if (number == loadNumber_)
                 AnswerDone(body);
@@ -352,7 +354,7 @@ bool TClassicChart::ConfirmDrawingsLoss(const char* question) const
         drawings = drawings || g.subwins[s].shapes.count > 0 || g.subwins[s].lines.count > (s == 0 ? 1 : 0);
     if (!drawings)
         return true;
-    return AskYesNoPopup(Printf("%s ?", question).c_str(), "Quelmont");
+    return AskYesNoPopup(ClassicPrintf("%s ?", question).c_str(), "Quelmont");
 }
 
 void TClassicChart::AddTicker(time_t time, const std::string& code, double price, int32_t quantity,
@@ -370,7 +372,7 @@ void TClassicChart::AddTicker(time_t time, const std::string& code, double price
     switch (merged.kind) {
     case TTradeMerge::Overflow:
         if (merged.showOverflow)
-            QueuePopupMsg(Printf("%s !", GetLangText(txt::DataOverflow)).c_str(),
+            QueuePopupMsg(ClassicPrintf("%s !", GetLangText(txt::DataOverflow)).c_str(),
                           GetLangText(txt::ChartErrorTitle));
         return;
     case TTradeMerge::ResizeFailed:
@@ -399,6 +401,41 @@ void TClassicChart::AddTicker(time_t time, const std::string& code, double price
     ShowLastPrice();
     Repaint();
     SetScrollRange();
+}
+
+bool TClassicChart::AddIndicator(int32_t kind, int32_t subwin)
+{
+    if (!chartReady_ || data_.bars.size < 1 || kind < 1 || kind > kClassicKinds || subwin < 0 ||
+        subwin >= kClassicSubwins || subwin > data_.graph.subwinCount)
+        return false;
+    int32_t(&row)[kClassicChartSlots] = data_.settings.chartnum[subwin];
+    if (std::find(std::begin(row), std::end(row), kind) != std::end(row))
+        return false;
+    if (subwin == data_.graph.subwinCount) {
+        if (!AddGraphSubwin(&data_.graph, subwin))
+            return false;
+        ApplyWinHeights(data_);
+        ApplyChartSettings();
+    }
+    const int32_t before = data_.graph.subwins[subwin].charts.count;
+    if (!BuildIndicator(data_, kind, subwin, 1))
+        return false;
+    const int32_t after = data_.graph.subwins[subwin].charts.count;
+    for (int32_t c = before; c < after && c < kClassicChartSlots; ++c)
+        row[c] = kind;
+    Repaint();
+    return true;
+}
+
+int32_t TClassicChart::SubwinForKind(int32_t kind) const
+{
+    if (kind == kKindSma || kind == kKindWma || kind == kKindEma || kind == kKindBollinger ||
+        kind == kKindSar)
+        return 0;
+    for (int32_t s = 1; s < kClassicSubwins; ++s)
+        if (s >= data_.graph.subwinCount || data_.settings.chartnum[s][0] == 0)
+            return s;
+    return kClassicSubwins - 1;
 }
 
 void TClassicChart::FollowLastBar()
@@ -528,19 +565,19 @@ std::string TClassicChart::Caption() const
     int32_t tick = 0;
     std::string name;
     port_->ProductInfo(s.prod_code, decimals, tick, name);
-    const std::string code = Upper(s.prod_code);
+    const std::string code = UpperCode(s.prod_code);
     std::string caption;
     if (s.charttime == 0) {
-        caption = Printf("VQ %s-<%s-%s %s>", GetLangText(txt::ChartAnalysis),
-                         GetLangText(txt::TickerChartCaption), code.c_str(), name.c_str());
+        caption = ClassicPrintf("VQ %s-<%s-%s %s>", GetLangText(txt::ChartAnalysis),
+                                GetLangText(txt::TickerChartCaption), code.c_str(), name.c_str());
     } else {
         const int32_t number = s.charttime < 60 ? s.charttime : s.charttime <= 3600 ? s.charttime / 60 : 60;
-        caption =
-            Printf("VQ %s-<%d %s-%s %s>", GetLangText(txt::ChartAnalysis), number,
-                   GetLangText(s.charttime < 60 ? txt::SecChart : txt::MinChart), code.c_str(), name.c_str());
+        caption = ClassicPrintf("VQ %s-<%d %s-%s %s>", GetLangText(txt::ChartAnalysis), number,
+                                GetLangText(s.charttime < 60 ? txt::SecChart : txt::MinChart), code.c_str(),
+                                name.c_str());
     }
     if (StrategyId > 0 && !StrategyName.empty())
-        caption += Printf("-[%s]", StrategyName.c_str());
+        caption += ClassicPrintf("-[%s]", StrategyName.c_str());
     return caption;
 }
 
@@ -553,12 +590,12 @@ std::vector<std::string> TClassicChart::BarTexts(int32_t index) const
     int32_t y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
     fmDateToYMD(data_.bars.date.data[index], &y, &mo, &d, &h, &mi, &sec);
     const int32_t dec = data_.decInPrice;
-    return {Printf("T %d-%d-%d-%d:%d:%02i", y, mo, d, h, mi,
-                   static_cast<int>(AlignTimeToPeriod(sec, data_.settings.charttime))),
-            Printf("O %.*f", dec, data_.bars.open.data[index]),
-            Printf("H %.*f", dec, data_.bars.high.data[index]),
-            Printf("L %.*f", dec, data_.bars.low.data[index]),
-            Printf("C %.*f", dec, data_.bars.close.data[index])};
+    return {ClassicPrintf("T %d-%d-%d-%d:%d:%02i", y, mo, d, h, mi,
+                          static_cast<int>(AlignTimeToPeriod(sec, data_.settings.charttime))),
+            ClassicPrintf("O %.*f", dec, data_.bars.open.data[index]),
+            ClassicPrintf("H %.*f", dec, data_.bars.high.data[index]),
+            ClassicPrintf("L %.*f", dec, data_.bars.low.data[index]),
+            ClassicPrintf("C %.*f", dec, data_.bars.close.data[index])};
 }
 
 std::string TClassicChart::DataBoxText(int32_t index) const
@@ -570,12 +607,12 @@ std::string TClassicChart::DataBoxText(int32_t index) const
     int32_t y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
     fmDateToYMD(data_.bars.date.data[index], &y, &mo, &d, &h, &mi, &sec);
     const int32_t dec = data_.decInPrice;
-    std::string text = Printf("%s: %d\n", GetLangText(txt::Bar), index);
-    text += Printf("%s: %d-%d-%d-%d:%d:%d\n", GetLangText(txt::DataBoxTime), y, mo, d, h, mi, sec);
-    text += Printf("%s: %.*f\n", GetLangText(txt::MarkOpen), dec, data_.bars.open.data[index]);
-    text += Printf("%s: %.*f\n", GetLangText(txt::MarkHigh), dec, data_.bars.high.data[index]);
-    text += Printf("%s: %.*f\n", GetLangText(txt::MarkLow), dec, data_.bars.low.data[index]);
-    text += Printf("%s: %.*f\n", GetLangText(txt::MarkClose), dec, data_.bars.close.data[index]);
-    text += Printf("%s: %.*f", GetLangText(txt::DataBoxVolume), 0, data_.bars.volume.data[index]);
+    std::string text = ClassicPrintf("%s: %d\n", GetLangText(txt::Bar), index);
+    text += ClassicPrintf("%s: %d-%d-%d-%d:%d:%d\n", GetLangText(txt::DataBoxTime), y, mo, d, h, mi, sec);
+    text += ClassicPrintf("%s: %.*f\n", GetLangText(txt::MarkOpen), dec, data_.bars.open.data[index]);
+    text += ClassicPrintf("%s: %.*f\n", GetLangText(txt::MarkHigh), dec, data_.bars.high.data[index]);
+    text += ClassicPrintf("%s: %.*f\n", GetLangText(txt::MarkLow), dec, data_.bars.low.data[index]);
+    text += ClassicPrintf("%s: %.*f\n", GetLangText(txt::MarkClose), dec, data_.bars.close.data[index]);
+    text += ClassicPrintf("%s: %.*f", GetLangText(txt::DataBoxVolume), 0, data_.bars.volume.data[index]);
     return text;
 }

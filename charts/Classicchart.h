@@ -100,6 +100,16 @@ class TClassicChart {
     // One trade of the ticker feed.
     void AddTicker(time_t time, const std::string& code, double price, int32_t quantity, int32_t tickerType);
 
+    // Adds an indicator of the kind, with its sub-window's parameters, to
+    // the sub-window (added when it is the next one), appending its charts'
+    // kinds to the chart list. False when the chart is not ready, the
+    // sub-window already shows the kind or has no room for it.
+    bool AddIndicator(int32_t kind, int32_t subwin);
+    // Where the indicator menu puts a kind: the averages, the bands and the
+    // SAR over the prices, every other kind in the first empty sub-window
+    // (the last one when all are taken).
+    int32_t SubwinForKind(int32_t kind) const;
+
     void ZoomIn();
     void ZoomOut();
     void Scroll(int32_t position);

@@ -63,7 +63,7 @@ class RecordingClassicPort final : public TClassicChartPort {
     PortRecord& r_;
 };
 
-std::string Answer(int bars, int64_t firstTime = kModelTen - 60 * 10)
+std::string ModelAnswer(int bars, int64_t firstTime = kModelTen - 60 * 10)
 {
     std::string rest = "0:0:1:";
     for (int i = 0; i < bars; ++i)
@@ -90,7 +90,7 @@ class ClassicChart : public ::testing::Test {
     {
         chart.SetProduct("HSIZ6");
         ASSERT_FALSE(port.done.empty());
-        port.done.back()(Answer(bars));
+        port.done.back()(ModelAnswer(bars));
     }
     int32_t Charts(int32_t s) const { return chart.Data().graph.subwins[s].charts.count; }
 
@@ -147,10 +147,10 @@ TEST_F(ClassicChart, ASecondLoadDropsTheFirstsAnswer)
     chart.LoadPeriod(300);
     chart.LoadPeriod(60);
     ASSERT_EQ(port.done.size(), 3u);
-    port.done[1](Answer(5));
+    port.done[1](ModelAnswer(5));
     EXPECT_TRUE(chart.Loading());
     EXPECT_EQ(chart.BarCount(), 30);
-    port.done[2](Answer(7));
+    port.done[2](ModelAnswer(7));
     EXPECT_EQ(chart.BarCount(), 7);
     EXPECT_EQ(chart.Settings().charttime, 60);
 }
@@ -265,6 +265,28 @@ TEST_F(ClassicChart, CaptionsZoomScaleAndTexts)
               (std::vector<std::string>{"T 2026-1-1-9:50:00", "O 20000", "H 20010", "L 19990", "C 20005"}));
     EXPECT_EQ(chart.DataBoxText(0),
               "Bar: 0\nT: 2026-1-1-9:50:0\n O: 20000\n H: 20010\n L: 19990\n C: 20005\nV: 100");
+}
+
+TEST_F(ClassicChart, TheIndicatorMenuAddsAKindOnceAndLiveTradesKeepIt)
+{
+    Load(30);
+    EXPECT_EQ(chart.SubwinForKind(kKindSma), 0);
+    EXPECT_EQ(chart.SubwinForKind(kKindRsi), 2);
+    ASSERT_TRUE(chart.AddIndicator(kKindSma, 0));
+    EXPECT_FALSE(chart.AddIndicator(kKindSma, 0)) << "one set of averages per sub-window";
+    ASSERT_TRUE(chart.AddIndicator(kKindMacd, 2));
+    EXPECT_FALSE(chart.AddIndicator(kKindRsi, 4)) << "sub-windows come one after another";
+    const TClassicSettings& s = chart.Settings();
+    EXPECT_EQ(std::vector<int32_t>(s.chartnum[0], s.chartnum[0] + 8),
+              (std::vector<int32_t>{kKindPrice, kKindTradeMarks, 1, 1, 1, 1, 1, 0}));
+    EXPECT_EQ(std::vector<int32_t>(s.chartnum[2], s.chartnum[2] + 4), (std::vector<int32_t>{9, 9, 9, 0}));
+    EXPECT_EQ(Charts(0), 7);
+    chart.AddTicker(kModelTen + 1200, "HSIZ6", 20100, 3, kClassicTradeNormal); // opens bar 30
+    ASSERT_EQ(chart.BarCount(), 31);
+    EXPECT_EQ(Charts(0), 7);
+    EXPECT_EQ(Charts(2), 3);
+    EXPECT_EQ(chart.Data().legends[0].size(), 5u);
+    EXPECT_EQ(chart.Data().outputs[0][0].data[30], (20005 * 4 + 20100) / 5.0) << "SMA(5) of the new bar";
 }
 
 } // namespace

@@ -25,7 +25,7 @@ struct LegendSpec {
     int32_t source;
 };
 
-std::string Printed(const char* format, int32_t a, int32_t b = 0, int32_t c = 0)
+std::string PrintedLegend(const char* format, int32_t a, int32_t b = 0, int32_t c = 0)
 {
     char text[96];
     std::snprintf(text, sizeof text, format, a, b, c);
@@ -51,15 +51,15 @@ std::vector<LegendSpec> KindLegends(int32_t kind, const TIndicatorParams& p)
         for (int32_t j = 0; j < 5; ++j)
             if (ma.period[j] != 0)
                 specs.push_back(
-                    {Printed(names[kind - 1], ma.period[j]), left--, ma.color[j], 5 * (kind - 1) + j});
+                    {PrintedLegend(names[kind - 1], ma.period[j]), left--, ma.color[j], 5 * (kind - 1) + j});
         return specs;
     }
     case kKindVolume:
         return {{"Volume", 1, p.volumecolor, kVolumeSource}};
     case kKindRsi:
-        return {{Printed("RSI(%d)", p.rsi.period), 1, p.rsi.color, 15}};
+        return {{PrintedLegend("RSI(%d)", p.rsi.period), 1, p.rsi.color, 15}};
     case kKindDmi:
-        return {{Printed("ADX(%d)", p.dmiperiod[1]), 1, p.dmicolor[2], 18},
+        return {{PrintedLegend("ADX(%d)", p.dmiperiod[1]), 1, p.dmicolor[2], 18},
                 {"DI+", 3, p.dmicolor[0], 16},
                 {"DI-", 2, p.dmicolor[1], 17}};
     case kKindBollinger:
@@ -71,27 +71,27 @@ std::vector<LegendSpec> KindLegends(int32_t kind, const TIndicatorParams& p)
     case kKindObv:
         return {{"OBV", 1, p.obvcolor, 22}};
     case kKindMacd:
-        return {{Printed("DEA(%d,%d,%d)", p.macdperiod[0], p.macdperiod[1], p.macdperiod[2]), 1,
+        return {{PrintedLegend("DEA(%d,%d,%d)", p.macdperiod[0], p.macdperiod[1], p.macdperiod[2]), 1,
                  p.macdcolor[1], 24},
                 {"MACD", 2, p.macdcolor[0], 23},
                 {"DIF", 3, p.macdcolor[2], 25}};
     case kKindKdj:
-        return {{Printed("KDJ(%d,%d,%d) K", p.kdjperiod[0], p.kdjperiod[1], p.kdjperiod[2]), 3, p.kdjcolor[0],
-                 26},
+        return {{PrintedLegend("KDJ(%d,%d,%d) K", p.kdjperiod[0], p.kdjperiod[1], p.kdjperiod[2]), 3,
+                 p.kdjcolor[0], 26},
                 {"D", 2, p.kdjcolor[1], 27},
                 {"J", 1, p.kdjcolor[2], 28}};
     case kKindProc:
-        return {{Printed("Price ROC(%d)", p.proc.period), 1, p.proc.color, 29}};
+        return {{PrintedLegend("Price ROC(%d)", p.proc.period), 1, p.proc.color, 29}};
     case kKindRange:
-        return {{Printed("Range Indicator(%d,%d)", p.riperiod[0], p.riperiod[1]), 1, p.ricolor, 30}};
+        return {{PrintedLegend("Range Indicator(%d,%d)", p.riperiod[0], p.riperiod[1]), 1, p.ricolor, 30}};
     case kKindCci:
-        return {{Printed("CCI(%d)", p.cci.period), 1, p.cci.color, 31}};
+        return {{PrintedLegend("CCI(%d)", p.cci.period), 1, p.cci.color, 31}};
     case kKindWilliamsR:
-        return {{Printed("Williams R(%d)", p.williamr.period), 1, p.williamr.color, 32}};
+        return {{PrintedLegend("Williams R(%d)", p.williamr.period), 1, p.williamr.color, 32}};
     case kKindDpo:
-        return {{Printed("DPO(%d)", p.dpo.period), 1, p.dpo.color, 33}};
+        return {{PrintedLegend("DPO(%d)", p.dpo.period), 1, p.dpo.color, 33}};
     case kKindDx:
-        return {{Printed("DX(%d)", p.dx.period), 1, p.dx.color, 34}};
+        return {{PrintedLegend("DX(%d)", p.dx.period), 1, p.dx.color, 34}};
     case kKindSar:
         return {
             {"SAR(" + FormatTrimmedReal(p.sarperiod[0], 4) + "," + FormatTrimmedReal(p.sarperiod[1], 3) + ")",
@@ -150,12 +150,12 @@ int32_t PriceItemSlot(int32_t kind)
     }
 }
 
-int32_t ChartCount(const TClassicChartData& data, int32_t subwin)
+int32_t SubwinChartCount(const TClassicChartData& data, int32_t subwin)
 {
     return subwin < data.graph.subwinCount ? data.graph.subwins[subwin].charts.count : 0;
 }
 
-void Compute(TClassicChartData& data, int32_t kind, int32_t s, int32_t add)
+void ComputeKind(TClassicChartData& data, int32_t kind, int32_t s, int32_t add)
 {
     fmGraph* g = &data.graph;
     const fmBars* bars = &data.bars;
@@ -278,7 +278,7 @@ void BuildList(TClassicChartData& data, int32_t s, int32_t mode, bool onlyVolume
 
 void RemoveChartsFrom(TClassicChartData& data, int32_t s)
 {
-    for (int32_t c = ChartCount(data, s) - 1; c >= FirstIndicatorSlot(s); --c)
+    for (int32_t c = SubwinChartCount(data, s) - 1; c >= FirstIndicatorSlot(s); --c)
         RemoveGraphChart(&data.graph, s, c);
 }
 
@@ -330,9 +330,9 @@ bool BuildIndicator(TClassicChartData& data, int32_t kind, int32_t s, int32_t mo
         fmReAllocArray(&data.scratch, data.bars.size);
         CopyBarsField(data.settings.ind[s].priceitemindex[slot], &data.scratch, &data.bars);
     }
-    Compute(data, kind, s, mode);
+    ComputeKind(data, kind, s, mode);
     if (mode == 1) {
-        const int32_t n = ChartCount(data, s);
+        const int32_t n = SubwinChartCount(data, s);
         for (const LegendSpec& spec : specs)
             AddLegendItem(data, spec.color, spec.text, n - spec.fromEnd, s);
     }
@@ -465,8 +465,8 @@ void CaptureLegendValues(TClassicChartData& data, int32_t bar)
         for (int32_t kind = kKindSma; kind <= kKindEma; ++kind) {
             static const char* const names[] = {"SMA(%d)", "WMA(%d)", "EMA(%d)"};
             for (int32_t j = 0; j < 5; ++j)
-                all.push_back({Printed(names[kind - 1], data.settings.ind[s].ma[kind - 1].period[j]), 0, 0,
-                               5 * (kind - 1) + j});
+                all.push_back({PrintedLegend(names[kind - 1], data.settings.ind[s].ma[kind - 1].period[j]), 0,
+                               0, 5 * (kind - 1) + j});
         }
         for (TLegendItem& item : data.legends[s]) {
             for (const LegendSpec& spec : all) {
@@ -501,14 +501,14 @@ void DropIndicatorKind(TClassicChartData& data, int32_t subwin, int32_t kind)
     if (kind == kKindPrice || kind == kKindTradeMarks || subwin < 0 || subwin >= kClassicSubwins)
         return;
     int32_t(&row)[kClassicChartSlots] = data.settings.chartnum[subwin];
-    const int32_t n = std::min(ChartCount(data, subwin), kClassicChartSlots);
+    const int32_t n = std::min(SubwinChartCount(data, subwin), kClassicChartSlots);
     int32_t* end = std::remove(row, row + n, kind);
     std::fill(end, row + n, 0);
 }
 
 void RemoveIndicatorChart(TClassicChartData& data, int32_t subwin, int32_t index)
 {
-    if (subwin < 0 || subwin >= kClassicSubwins || index < 0 || index >= ChartCount(data, subwin))
+    if (subwin < 0 || subwin >= kClassicSubwins || index < 0 || index >= SubwinChartCount(data, subwin))
         return;
     std::vector<TLegendItem>& items = data.legends[subwin];
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
@@ -528,7 +528,7 @@ void RemoveSelectedIndicator(TClassicChartData& data, int32_t subwin, int32_t in
     if (subwin < 0 || subwin >= kClassicSubwins || index < 0 || index >= kClassicChartSlots)
         return;
     DropIndicatorKind(data, subwin, data.settings.chartnum[subwin][index]);
-    for (int32_t c = ChartCount(data, subwin) - 1; c >= FirstIndicatorSlot(subwin); --c)
+    for (int32_t c = SubwinChartCount(data, subwin) - 1; c >= FirstIndicatorSlot(subwin); --c)
         if (data.graph.subwins[subwin].charts.items[c].selected)
             RemoveIndicatorChart(data, subwin, c);
 }

@@ -9,7 +9,7 @@ namespace {
 
 constexpr int32_t kTicksKeptWhenFull = 5000;
 
-bool ResizeBars(fmBars& bars, int32_t count)
+bool ResizeLiveBars(fmBars& bars, int32_t count)
 {
     if (const int32_t status = fmReSizeBars(&bars, count); status != fmOK) {
         fmErrMessageBox(status, "Error in fmReSizeBars");
@@ -18,7 +18,7 @@ bool ResizeBars(fmBars& bars, int32_t count)
     return true;
 }
 
-void SetBar(fmBars& bars, int32_t k, double date, double price, int64_t quantity)
+void SetLiveBar(fmBars& bars, int32_t k, double date, double price, int64_t quantity)
 {
     bars.date.data[k] = date;
     bars.open.data[k] = bars.high.data[k] = bars.low.data[k] = bars.close.data[k] = price;
@@ -56,13 +56,13 @@ TTradeMergeResult MergeTick(fmBars& bars, TClassicLiveState& state, double price
     if (bars.size >= kClassicBarCapacity) {
         DropOldestTicks(bars);
         state.firstBarDate = bars.date.data[0];
-        if (!ResizeBars(bars, kTicksKeptWhenFull))
+        if (!ResizeLiveBars(bars, kTicksKeptWhenFull))
             return {TTradeMerge::ResizeFailed, result.scaleChanged, false};
     }
     const int32_t n = bars.size;
-    if (!ResizeBars(bars, n + 1))
+    if (!ResizeLiveBars(bars, n + 1))
         return {TTradeMerge::ResizeFailed, result.scaleChanged, false};
-    SetBar(bars, n, date, price, quantity);
+    SetLiveBar(bars, n, date, price, quantity);
     if (n == 0) {
         state.firstBarDate = state.lastBarDate = date;
         result.kind = TTradeMerge::FirstBar;
@@ -96,9 +96,9 @@ TTradeMergeResult MergeTrade(fmBars& bars, TClassicLiveState& state, int32_t per
 
     if (n == 0) {
         const double date = ChartTimeToDate(time - ((time % 60) + 60) % 60);
-        if (!ResizeBars(bars, 1))
+        if (!ResizeLiveBars(bars, 1))
             return {TTradeMerge::ResizeFailed, result.scaleChanged, false};
-        SetBar(bars, 0, date, price, quantity);
+        SetLiveBar(bars, 0, date, price, quantity);
         state.firstBarDate = state.lastBarDate = date;
         result.kind = TTradeMerge::FirstBar;
         return result;
@@ -124,9 +124,9 @@ TTradeMergeResult MergeTrade(fmBars& bars, TClassicLiveState& state, int32_t per
 
     const int64_t periods = elapsed / period;
     const double date = ChartTimeToDate(static_cast<time_t>(lastStart + periods * period));
-    if (!ResizeBars(bars, n + 1))
+    if (!ResizeLiveBars(bars, n + 1))
         return {TTradeMerge::ResizeFailed, result.scaleChanged, false};
-    SetBar(bars, n, date, price, quantity);
+    SetLiveBar(bars, n, date, price, quantity);
     state.lastBarDate = date;
     result.kind = TTradeMerge::NewBar;
     return result;

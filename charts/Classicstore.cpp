@@ -11,17 +11,17 @@ const char* const kKindSections[] = {"",    "Sma",       "Wma",      "Ema",  "Vo
                                      "Dmi", "Bollinger", "Obv",      "Macd", "Kdj",    "Proc",
                                      "RI",  "CCI",       "WilliamR", "DPO",  "DX",     "SAR"};
 
-std::string Name(const char* base, int32_t a)
+std::string KeyName(const char* base, int32_t a)
 {
     return std::string(base) + "[" + std::to_string(a) + "]";
 }
 
-std::string Name(const char* base, int32_t a, int32_t b)
+std::string KeyName(const char* base, int32_t a, int32_t b)
 {
-    return Name(base, a) + "[" + std::to_string(b) + "]";
+    return KeyName(base, a) + "[" + std::to_string(b) + "]";
 }
 
-std::string RealText(double value)
+std::string StoredReal(double value)
 {
     char text[64];
     std::snprintf(text, sizeof text, "%f", value);
@@ -29,7 +29,7 @@ std::string RealText(double value)
 }
 
 // Reads or writes the fields of one section, each with its load default.
-struct Reader {
+struct StoreReader {
     const TRegIniFile& file;
     std::string section;
     void Int(const std::string& name, int32_t& field, int32_t def) const
@@ -38,14 +38,14 @@ struct Reader {
     }
     template <class Real> void Number(const std::string& name, Real& field, double def) const
     {
-        const std::string text = file.ReadString(section, name, RealText(def));
+        const std::string text = file.ReadString(section, name, StoredReal(def));
         char* end = nullptr;
         const double value = std::strtod(text.c_str(), &end);
         field = static_cast<Real>(end != text.c_str() ? value : def);
     }
 };
 
-struct Writer {
+struct StoreWriter {
     TRegIniFile& file;
     std::string section;
     void Int(const std::string& name, int32_t field, int32_t) const
@@ -54,7 +54,7 @@ struct Writer {
     }
     template <class Real> void Number(const std::string& name, Real field, double) const
     {
-        file.WriteString(section, name, RealText(static_cast<double>(field)));
+        file.WriteString(section, name, StoredReal(static_cast<double>(field)));
     }
 };
 
@@ -62,17 +62,17 @@ template <class P, class V>
 void Lines3(V& v, const char* base, int32_t s, P& field, const int32_t (&def)[3], int n)
 {
     for (int i = 0; i < n; ++i)
-        v.Int(Name(base, s, i), field[i], def[i]);
+        v.Int(KeyName(base, s, i), field[i], def[i]);
 }
 
 template <class P, class V>
 void VisitSingle(V& v, const char* prefix, int32_t s, P& line, const TSingleLineSet& d)
 {
     const std::string b(prefix);
-    v.Int(Name((b + "period").c_str(), s), line.period, d.period);
-    v.Int(Name((b + "color").c_str(), s), line.color, d.color);
-    v.Int(Name((b + "lineweight").c_str(), s), line.lineweight, d.lineweight);
-    v.Int(Name((b + "linetype").c_str(), s), line.linetype, d.linetype);
+    v.Int(KeyName((b + "period").c_str(), s), line.period, d.period);
+    v.Int(KeyName((b + "color").c_str(), s), line.color, d.color);
+    v.Int(KeyName((b + "lineweight").c_str(), s), line.lineweight, d.lineweight);
+    v.Int(KeyName((b + "linetype").c_str(), s), line.linetype, d.linetype);
 }
 
 // Every key of one kind for sub-window s; P is the parameter block, const
@@ -89,48 +89,48 @@ template <class P, class V> void VisitKind(int32_t kind, int32_t s, P& p, V& v)
         auto& ma = p.ma[kind - 1];
         const TMovingAverageSet& dm = d.ma[kind - 1];
         for (int j = 0; j < 5; ++j) {
-            v.Int(Name((b + "period").c_str(), s, j), ma.period[j], dm.period[j]);
-            v.Int(Name((b + "color").c_str(), s, j), ma.color[j], dm.color[j]);
-            v.Int(Name((b + "linetype").c_str(), s, j), ma.linetype[j], dm.linetype[j]);
-            v.Int(Name((b + "lineweight").c_str(), s, j), ma.lineweight[j], dm.lineweight[j]);
+            v.Int(KeyName((b + "period").c_str(), s, j), ma.period[j], dm.period[j]);
+            v.Int(KeyName((b + "color").c_str(), s, j), ma.color[j], dm.color[j]);
+            v.Int(KeyName((b + "linetype").c_str(), s, j), ma.linetype[j], dm.linetype[j]);
+            v.Int(KeyName((b + "lineweight").c_str(), s, j), ma.lineweight[j], dm.lineweight[j]);
         }
-        v.Int(Name("priceitemindex", s, kind - 1), p.priceitemindex[kind - 1], 3);
+        v.Int(KeyName("priceitemindex", s, kind - 1), p.priceitemindex[kind - 1], 3);
         return;
     }
     case kKindVolume:
-        v.Int(Name("volumecolor", s), p.volumecolor, d.volumecolor);
+        v.Int(KeyName("volumecolor", s), p.volumecolor, d.volumecolor);
         return;
     case kKindRsi:
         VisitSingle(v, "rsi", s, p.rsi, d.rsi);
-        v.Int(Name("priceitemindex", s, 3), p.priceitemindex[3], 3);
+        v.Int(KeyName("priceitemindex", s, 3), p.priceitemindex[3], 3);
         return;
     case kKindDmi:
-        v.Int(Name("dmiperiod", s, 0), p.dmiperiod[0], d.dmiperiod[0]);
-        v.Int(Name("dmiperiod", s, 1), p.dmiperiod[1], d.dmiperiod[1]);
+        v.Int(KeyName("dmiperiod", s, 0), p.dmiperiod[0], d.dmiperiod[0]);
+        v.Int(KeyName("dmiperiod", s, 1), p.dmiperiod[1], d.dmiperiod[1]);
         Lines3(v, "dmicolor", s, p.dmicolor, d.dmicolor, 3);
         Lines3(v, "dmilineweight", s, p.dmilineweight, d.dmilineweight, 3);
         Lines3(v, "dmilinetype", s, p.dmilinetype, d.dmilinetype, 3);
         return;
     case kKindBollinger:
-        v.Int(Name("bollingerperiod", s), p.bollingerperiod, d.bollingerperiod);
-        v.Number(Name("bollingerdevi", s), p.bollingerdevi, 2.0);
+        v.Int(KeyName("bollingerperiod", s), p.bollingerperiod, d.bollingerperiod);
+        v.Number(KeyName("bollingerdevi", s), p.bollingerdevi, 2.0);
         Lines3(v, "bollingercolor", s, p.bollingercolor, d.bollingercolor, 3);
         Lines3(v, "bollingerlineweight", s, p.bollingerlineweight, d.bollingerlineweight, 3);
         Lines3(v, "bollingerlinetype", s, p.bollingerlinetype, d.bollingerlinetype, 3);
         return;
     case kKindObv:
-        v.Int(Name("obvcolor", s), p.obvcolor, d.obvcolor);
-        v.Int(Name("obvlineweight", s), p.obvlineweight, d.obvlineweight);
-        v.Int(Name("obvlinetype", s), p.obvlinetype, d.obvlinetype);
+        v.Int(KeyName("obvcolor", s), p.obvcolor, d.obvcolor);
+        v.Int(KeyName("obvlineweight", s), p.obvlineweight, d.obvlineweight);
+        v.Int(KeyName("obvlinetype", s), p.obvlinetype, d.obvlinetype);
         return;
     case kKindMacd:
         Lines3(v, "macdperiod", s, p.macdperiod, d.macdperiod, 3);
         Lines3(v, "macdcolor", s, p.macdcolor, d.macdcolor, 3);
         for (int i = 0; i < 2; ++i) {
-            v.Int(Name("macdlineweight", s, i), p.macdlineweight[i], d.macdlineweight[i]);
-            v.Int(Name("macdlinetype", s, i), p.macdlinetype[i], d.macdlinetype[i]);
+            v.Int(KeyName("macdlineweight", s, i), p.macdlineweight[i], d.macdlineweight[i]);
+            v.Int(KeyName("macdlinetype", s, i), p.macdlinetype[i], d.macdlinetype[i]);
         }
-        v.Int(Name("priceitemindex", s, 4), p.priceitemindex[4], 3);
+        v.Int(KeyName("priceitemindex", s, 4), p.priceitemindex[4], 3);
         return;
     case kKindKdj:
         Lines3(v, "kdjperiod", s, p.kdjperiod, d.kdjperiod, 3);
@@ -140,14 +140,14 @@ template <class P, class V> void VisitKind(int32_t kind, int32_t s, P& p, V& v)
         return;
     case kKindProc:
         VisitSingle(v, "proc", s, p.proc, d.proc);
-        v.Int(Name("priceitemindex", s, 6), p.priceitemindex[6], 3);
+        v.Int(KeyName("priceitemindex", s, 6), p.priceitemindex[6], 3);
         return;
     case kKindRange:
-        v.Int(Name("riperiod", s, 0), p.riperiod[0], d.riperiod[0]);
-        v.Int(Name("riperiod", s, 1), p.riperiod[1], d.riperiod[1]);
-        v.Int(Name("ricolor", s), p.ricolor, d.ricolor);
-        v.Int(Name("rilineweight", s), p.rilineweight, d.rilineweight);
-        v.Int(Name("rilinetype", s), p.rilinetype, d.rilinetype);
+        v.Int(KeyName("riperiod", s, 0), p.riperiod[0], d.riperiod[0]);
+        v.Int(KeyName("riperiod", s, 1), p.riperiod[1], d.riperiod[1]);
+        v.Int(KeyName("ricolor", s), p.ricolor, d.ricolor);
+        v.Int(KeyName("rilineweight", s), p.rilineweight, d.rilineweight);
+        v.Int(KeyName("rilinetype", s), p.rilinetype, d.rilinetype);
         return;
     case kKindCci:
         VisitSingle(v, "cci", s, p.cci, d.cci);
@@ -157,18 +157,18 @@ template <class P, class V> void VisitKind(int32_t kind, int32_t s, P& p, V& v)
         return;
     case kKindDpo:
         VisitSingle(v, "dpo", s, p.dpo, d.dpo);
-        v.Int(Name("priceitemindex", s, 7), p.priceitemindex[7], 3);
+        v.Int(KeyName("priceitemindex", s, 7), p.priceitemindex[7], 3);
         return;
     case kKindDx:
         VisitSingle(v, "dx", s, p.dx, d.dx);
         return;
     case kKindSar:
-        v.Number(Name("sarperiod", s, 0), p.sarperiod[0], 0.02);
-        v.Number(Name("sarperiod", s, 1), p.sarperiod[1], 0.20);
+        v.Number(KeyName("sarperiod", s, 0), p.sarperiod[0], 0.02);
+        v.Number(KeyName("sarperiod", s, 1), p.sarperiod[1], 0.20);
         for (int i = 0; i < 2; ++i) {
-            v.Int(Name("sarcolor", s, i), p.sarcolor[i], d.sarcolor[i]);
-            v.Int(Name("sarlineweight", s, i), p.sarlineweight[i], d.sarlineweight[i]);
-            v.Int(Name("sarlinetype", s, i), p.sarlinetype[i], d.sarlinetype[i]);
+            v.Int(KeyName("sarcolor", s, i), p.sarcolor[i], d.sarcolor[i]);
+            v.Int(KeyName("sarlineweight", s, i), p.sarlineweight[i], d.sarlineweight[i]);
+            v.Int(KeyName("sarlinetype", s, i), p.sarlinetype[i], d.sarlinetype[i]);
         }
         return;
     default:
@@ -190,26 +190,26 @@ template <class S, class V> void VisitGeneral(S& s, V& charting, V& color, V& he
     charting.Int("gridcolor", s.gridcolor, fmSysGrayText);
     charting.Int("appearance", s.appearance, 1);
     for (int i = 0; i < kClassicPriceStyles; ++i) {
-        charting.Int(Name("lineweight", i), s.lineweight[i], 1);
-        charting.Int(Name("linetype", i), s.linetype[i], 0);
+        charting.Int(KeyName("lineweight", i), s.lineweight[i], 1);
+        charting.Int(KeyName("linetype", i), s.linetype[i], 0);
     }
     color.Int("outlineCol", s.outlineCol, 0);
     color.Int("backgroundcol", s.backgroundcol, fmSysWindow);
     color.Int("tickerlinecolor", s.tickerlinecolor, 0x808000);
     for (int i = 0; i < kClassicPriceStyles; ++i) {
-        color.Int(Name("ChartCol", i, 0), s.ChartCol[i][0], 0xFFFF);
-        color.Int(Name("ChartCol", i, 1), s.ChartCol[i][1], 255);
+        color.Int(KeyName("ChartCol", i, 0), s.ChartCol[i][0], 0xFFFF);
+        color.Int(KeyName("ChartCol", i, 1), s.ChartCol[i][1], 255);
     }
     for (int i = 0; i < kClassicSubwins; ++i)
-        heights.Int(Name("WinHeight", i), s.WinHeight[i], 100);
+        heights.Int(KeyName("WinHeight", i), s.WinHeight[i], 100);
     for (int w = 0; w < kClassicSubwins; ++w)
         for (int i = 0; i < kClassicChartSlots; ++i) {
             const int32_t def = w == 0 && i == 0 ? kKindPrice : w == 0 && i == 1 ? kKindTradeMarks : 0;
-            lists.Int(Name("chartnum", w, i), s.chartnum[w][i], def);
+            lists.Int(KeyName("chartnum", w, i), s.chartnum[w][i], def);
         }
 }
 
-std::string Section(const std::string& key, const char* name)
+std::string StoreSection(const std::string& key, const char* name)
 {
     return key + "\\" + name;
 }
@@ -218,10 +218,10 @@ std::string Section(const std::string& key, const char* name)
 
 void ReadChartIni(TClassicSettings& settings, const TRegIniFile& file, const std::string& key)
 {
-    Reader charting{file, Section(key, "Charting")};
-    Reader color{file, Section(key, "Color")};
-    Reader heights{file, Section(key, "WinHeight")};
-    Reader lists{file, Section(key, "Chartnum")};
+    StoreReader charting{file, StoreSection(key, "Charting")};
+    StoreReader color{file, StoreSection(key, "Color")};
+    StoreReader heights{file, StoreSection(key, "WinHeight")};
+    StoreReader lists{file, StoreSection(key, "Chartnum")};
     VisitGeneral(settings, charting, color, heights, lists);
     settings.prod_code = file.ReadString(charting.section, "prod_code", "").substr(0, 16);
     settings.toolbarvisible = file.ReadInteger(charting.section, "toolbarvisible", 1) != 0;
@@ -229,10 +229,10 @@ void ReadChartIni(TClassicSettings& settings, const TRegIniFile& file, const std
 
 void WriteChartIni(const TClassicSettings& settings, TRegIniFile& file, const std::string& key)
 {
-    Writer charting{file, Section(key, "Charting")};
-    Writer color{file, Section(key, "Color")};
-    Writer heights{file, Section(key, "WinHeight")};
-    Writer lists{file, Section(key, "Chartnum")};
+    StoreWriter charting{file, StoreSection(key, "Charting")};
+    StoreWriter color{file, StoreSection(key, "Color")};
+    StoreWriter heights{file, StoreSection(key, "WinHeight")};
+    StoreWriter lists{file, StoreSection(key, "Chartnum")};
     VisitGeneral(settings, charting, color, heights, lists);
     file.WriteString(charting.section, "prod_code", settings.prod_code);
     file.WriteInteger(charting.section, "toolbarvisible", settings.toolbarvisible ? 1 : 0);
@@ -243,7 +243,7 @@ void ReadKindSettings(int32_t kind, TClassicSettings& settings, const TRegIniFil
 {
     if (kind < 1 || kind > kClassicKinds || subwin < 0 || subwin >= kClassicSubwins)
         return;
-    Reader reader{file, Section(key, kKindSections[kind])};
+    StoreReader reader{file, StoreSection(key, kKindSections[kind])};
     VisitKind(kind, subwin, settings.ind[subwin], reader);
 }
 
@@ -252,7 +252,7 @@ void WriteKindSettings(int32_t kind, const TClassicSettings& settings, TRegIniFi
 {
     if (kind < 1 || kind > kClassicKinds || subwin < 0 || subwin >= kClassicSubwins)
         return;
-    Writer writer{file, Section(key, kKindSections[kind])};
+    StoreWriter writer{file, StoreSection(key, kKindSections[kind])};
     VisitKind(kind, subwin, settings.ind[subwin], writer);
 }
 

@@ -148,4 +148,60 @@ std::string SimChartTickAnswer(const std::map<std::string, SimProduct>& products
     return body;
 }
 
+bool IsClassicChartQuery(const std::string& query)
+{
+    return query.find("action=vqchart&lang=") != std::string::npos;
+}
+
+bool ParseClassicFault(const std::string& text, SimClassicFault& fault)
+{
+    const std::map<std::string, SimClassicFault> names = {{"bytes", SimClassicFault::ByteCount},
+                                                          {"status", SimClassicFault::Status},
+                                                          {"lines", SimClassicFault::ManyLines},
+                                                          {"short", SimClassicFault::MissingField}};
+    const auto found = names.find(text);
+    if (found == names.end())
+        return false;
+    fault = found->second;
+    return true;
+}
+
+std::string SimClassicChartAnswer(const std::map<std::string, SimProduct>& products, const std::string& query,
+                                  time_t now, SimClassicFault fault)
+{
+    const std::string code = PercentDecode(QueryParam(query, "prod_code"));
+    const auto found = products.find(code);
+    if (found == products.end() || fault == SimClassicFault::Status)
+        return WithByteCount("-1:0:0:");
+    const SimProduct& p = found->second;
+    const int32_t period = std::atoi(QueryParam(query, "second").c_str());
+    const int32_t count = fault == SimClassicFault::ManyLines ? 15000 : kSimChartBars;
+    // Ticks walk one second apart.
+    const std::vector<WalkBar> bars = Walk(p, period > 0 ? period : 1, now, count);
+    std::string rest =
+        "0:" + std::to_string(p.decimals) + ":" + std::to_string(std::max<int32_t>(1, p.tick)) + ":";
+    for (size_t i = 0; i < bars.size(); ++i) {
+        const WalkBar& b = bars[i];
+        if (i > 0)
+            rest += "\r\n";
+        if (fault == SimClassicFault::MissingField && i == bars.size() / 2) {
+            rest += Price(b.close, p.decimals) + "," + std::to_string(b.volume);
+            continue;
+        }
+        if (period > 0)
+            rest += Price(b.open, p.decimals) + "," + Price(b.high, p.decimals) + "," +
+                    Price(b.low, p.decimals) + "," + Price(b.close, p.decimals) + "," +
+                    std::to_string(b.volume) + "," + std::to_string(b.time);
+        else
+            rest += Price(b.close, p.decimals) + "," + std::to_string(b.volume % 20 + 1) + "," +
+                    std::to_string(b.time);
+    }
+    std::string body = WithByteCount(rest);
+    if (fault == SimClassicFault::ByteCount) {
+        const size_t colon = body.find(':');
+        body = std::to_string(std::stoll(body.substr(0, colon)) + 1) + body.substr(colon);
+    }
+    return body;
+}
+
 } // namespace qm::sim

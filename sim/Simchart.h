@@ -23,6 +23,23 @@ std::string SimChartBarAnswer(const std::map<std::string, SimProduct>& products,
 // The tick answer of the path ".../ticker/query/CODE/COUNT".
 std::string SimChartTickAnswer(const std::map<std::string, SimProduct>& products, const std::string& path,
                                time_t now);
+// The classic chart's query (its "action=vqchart" is followed by "&lang=",
+// its product comes later).
+bool IsClassicChartQuery(const std::string& query);
+// How the classic chart's answers go wrong on purpose.
+enum class SimClassicFault {
+    None,
+    ByteCount,    // the first field counts one byte more than the body
+    Status,       // status -1
+    ManyLines,    // 15000 data lines
+    MissingField, // one data line lacks its time
+};
+// "bytes", "status", "lines" or "short"; false for another text.
+bool ParseClassicFault(const std::string& text, SimClassicFault& fault);
+// The classic chart's answer: bar lines "o,h,l,c,v,time" for a period, or
+// with no "second" (ticks) lines "price,volume,time".
+std::string SimClassicChartAnswer(const std::map<std::string, SimProduct>& products, const std::string& query,
+                                  time_t now, SimClassicFault fault);
 // A body whose first field is its own size in bytes: "size:rest".
 std::string WithByteCount(const std::string& rest);
 

@@ -53,4 +53,36 @@ TEST(SimChartTest, UnknownProductsAnswerNoDataAndTicksEndAtTheLastPrice)
     EXPECT_EQ(SimChartTickAnswer(Products(), "/chart/ticker/query/NONE/3", kNow), "");
 }
 
+TEST(SimChartTest, TheClassicChartGetsTicksOrBarsAndItsFaults)
+{
+    const std::string query = "&action=vqchart&lang=0&key=K&prod_code=HSI%20Z5&sso_token=T&sso_time=1";
+    EXPECT_TRUE(IsClassicChartQuery(query));
+    EXPECT_FALSE(IsClassicChartQuery("action=vqchart&prod_code=HSI%20Z5&lang=0"));
+    const std::string ticks = SimClassicChartAnswer(Products(), query, kNow, SimClassicFault::None);
+    const std::string lastTick = ticks.substr(ticks.rfind('\n') + 1);
+    EXPECT_EQ(std::count(lastTick.begin(), lastTick.end(), ','), 2) << lastTick;
+    EXPECT_EQ(lastTick.substr(0, 9), "23456.78,");
+    const std::string bars =
+        SimClassicChartAnswer(Products(), query + "&second=300", kNow, SimClassicFault::None);
+    const std::string lastBar = bars.substr(bars.rfind('\n') + 1);
+    EXPECT_EQ(std::count(lastBar.begin(), lastBar.end(), ','), 5) << lastBar;
+    EXPECT_EQ(std::stoul(bars), bars.size());
+
+    const std::string barQuery = query + "&second=60";
+    const std::string wrongCount =
+        SimClassicChartAnswer(Products(), barQuery, kNow, SimClassicFault::ByteCount);
+    EXPECT_EQ(std::stoul(wrongCount), wrongCount.size() + 1);
+    EXPECT_EQ(SimClassicChartAnswer(Products(), barQuery, kNow, SimClassicFault::Status), "9:-1:0:0:");
+    const std::string many = SimClassicChartAnswer(Products(), barQuery, kNow, SimClassicFault::ManyLines);
+    EXPECT_EQ(std::count(many.begin(), many.end(), '\n'), 14999);
+    const std::string missing =
+        SimClassicChartAnswer(Products(), barQuery, kNow, SimClassicFault::MissingField);
+    EXPECT_NE(missing.find("\n23"), std::string::npos);
+    EXPECT_EQ(std::count(missing.begin(), missing.end(), ','), 5 * (kSimChartBars - 1) + 1);
+    SimClassicFault fault = SimClassicFault::None;
+    EXPECT_TRUE(ParseClassicFault("short", fault));
+    EXPECT_EQ(fault, SimClassicFault::MissingField);
+    EXPECT_FALSE(ParseClassicFault("long", fault));
+}
+
 } // namespace

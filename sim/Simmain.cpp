@@ -109,7 +109,8 @@ int Usage(const char* problem)
         "       [--price-port N] [--long-price-port N] [--info-port N] [--price-hosts 1|2]\n"
         "       [--price-rate N] [--price-seed N] [--price-fault out-of-order|legacy-depth|text-frames]\n"
         "       [--commands FILE] [--second-data FILE] [--fault COMMAND]...\n"
-        "       [--ctp-trade-port N] [--ctp-md-port N] [--ctp-price-rate N]\n",
+        "       [--ctp-trade-port N] [--ctp-md-port N] [--ctp-price-rate N]\n"
+        "       [--classic-chart-fault bytes|status|lines|short]\n",
         problem);
     return 2;
 }
@@ -180,6 +181,7 @@ int main(int argc, char** argv)
     qm::sim::SimPriceSetup prices;
     qm::sim::SimCtpOptions ctpOptions;
     bool ctpPortGiven = false;
+    qm::sim::SimClassicFault classicFault = qm::sim::SimClassicFault::None;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -197,6 +199,9 @@ int main(int argc, char** argv)
             options.certFile = argv[++i];
         } else if (flag == "--key" && hasValue) {
             options.keyFile = argv[++i];
+        } else if (flag == "--classic-chart-fault" && hasValue) {
+            if (!qm::sim::ParseClassicFault(argv[++i], classicFault))
+                return Usage("--classic-chart-fault takes bytes, status, lines or short");
         } else if (flag == "--web-port" && hasValue) {
             if (!ParsePort(argv[++i], webPort))
                 return Usage("--web-port takes 0-65535");
@@ -319,6 +324,7 @@ int main(int argc, char** argv)
         webOptions.priceHost = "127.0.0.1";
         webOptions.pricePort = priceServers.front()->Port();
         webOptions.products = data.products;
+        webOptions.classicChartFault = classicFault;
         // The trial login hands out the demo data's plain client user.
         if (const auto demo = data.users.find("DEMO2"); demo != data.users.end()) {
             webOptions.demoUserId = demo->second.id;

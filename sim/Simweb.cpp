@@ -418,7 +418,10 @@ SimWebServer::Answer SimWebServer::Normal(const SimWebRequest& request) const
         answer.body = SimWebPage(path, request.query);
         answer.contentType = "text/html";
     } else if (EndsWith(path, "/chart/pserver/chartdata_query.php")) {
-        answer.body = SimChartBarAnswer(options_.products, request.query, std::time(nullptr));
+        answer.body = IsClassicChartQuery(request.query)
+                          ? SimClassicChartAnswer(options_.products, request.query, std::time(nullptr),
+                                                  options_.classicChartFault)
+                          : SimChartBarAnswer(options_.products, request.query, std::time(nullptr));
         answer.contentType = "text/plain";
     } else if (Contains(path, "/chart/ticker/query/")) {
         answer.body = SimChartTickAnswer(options_.products, path, std::time(nullptr));

@@ -9,6 +9,7 @@
 
 #include "base/os/Uniquefd.h"
 #include "sim/Simaccount.h"
+#include "sim/Simchart.h"
 #include "sim/Simdata.h"
 #include "sim/Simwebdesktop.h"
 
@@ -52,6 +53,8 @@ struct SimWebOptions {
     // `tradeHost`; the service answers "no demo account" while it is empty.
     std::string demoUserId;
     std::string demoPassword;
+    // How the classic chart's answers go wrong, when they do.
+    SimClassicFault classicChartFault = SimClassicFault::None;
 };
 
 enum class SimWebFault {

@@ -298,6 +298,11 @@ std::map<std::string, std::function<void()>> TfrmMain::MenuCommands()
              if (const auto& open = MainWindowHooks().openDdePriceInfo)
                  open();
          }},
+        {"mnuProgramChart",
+         [] {
+             if (const auto& open = MainWindowHooks().openDdeProgramChart)
+                 open();
+         }},
         {"mnuGenPrefer", ShowPreferences},
         {"mnuAccPref", ShowAccPreference},
         {"mnuChgPsw", ChangePasswordUnlessDemo},

@@ -7,9 +7,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QStringList>
 #include <QToolButton>
 
@@ -23,6 +25,7 @@
 #include "charts/Newvqchart.h"
 #include "charts/ui/Chartquotepanel.h"
 #include "charts/ui/Chartwindows.h"
+#include "charts/ui/Classicchartform.h"
 #include "core/Commonio.h"
 #include "core/Kvtsslsock.h"
 #include "core/Options.h"
@@ -40,6 +43,7 @@
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Windowfactory.h"
+#include "sim/Simchart.h"
 #include "tests/app/Programfixture.h"
 #include "tests/integration/Simbroker.h"
 #include "tests/support/Pollwait.h"
@@ -108,7 +112,8 @@ class ChartWindows : public qm::testsupport::ProgramStateTest {
     void TearDown() override
     {
         for (int i = qm::gui::MdiChildCount() - 1; i >= 0; --i)
-            if (qm::gui::Form* window = qm::gui::MdiChildAt(i); ChartFrameOf(window))
+            if (qm::gui::Form* window = qm::gui::MdiChildAt(i);
+                ChartFrameOf(window) || qobject_cast<TChartForm*>(window))
                 window->Close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         qm::gui::SetMdiArea(programArea_);
@@ -386,6 +391,71 @@ TEST_F(ChartWindows, AFailingPollStepMakesTheProgramClose)
     frame->Parts.pollPriceInfo = nullptr;
     frame->Poll();
     EXPECT_TRUE(later);
+}
+
+int ClassicChartCount()
+{
+    int count = 0;
+    for (int i = 0; i < qm::gui::MdiChildCount(); ++i)
+        if (auto* form = qobject_cast<TChartForm*>(qm::gui::MdiChildAt(i)); form && !form->Closing())
+            ++count;
+    return count;
+}
+
+QAction* MenuItem(QMenu* menu, const char* name)
+{
+    for (QAction* item : menu->actions())
+        if (item->objectName() == QLatin1String(name))
+            return item;
+    return nullptr;
+}
+
+TEST_F(ChartWindows, TheDdeProgramChartLoadsTheSimsBarsFollowsItsTradesAndReloadsAPeriod)
+{
+    frmMain->MenuItem("mnuProgramChart")->trigger();
+    ChartSettle();
+    auto* form = qobject_cast<TChartForm*>(qm::wm::LatestWindow("TChartForm"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->ChartDdeLink());
+    frmMain->MenuItem("mnuProgramChart")->trigger();
+    ChartSettle();
+    EXPECT_EQ(ClassicChartCount(), 1) << "the DDE chart open already gets the focus";
+
+    TClassicChart& chart = form->Chart();
+    auto loaded = [&chart](int32_t period) {
+        return [&chart, period] {
+            return chart.LoadState() == kClassicLoadRead && !chart.Loading() && chart.BarCount() > 0 &&
+                   chart.Settings().charttime == period;
+        };
+    };
+    form->ProductBox()->setEditText(QStringLiteral("hsiz6"));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(form->ProductBox()->lineEdit(), &press);
+    ASSERT_TRUE(PollEvents(loaded(60))) << "the sim's one-minute bars";
+    EXPECT_EQ(chart.BarCount(), qm::sim::kSimChartBars);
+    EXPECT_TRUE(form->Caption().startsWith(QStringLiteral("VQ Chart Analysis-<1 Min Chart-HSIZ6")))
+        << form->Caption().toStdString();
+    ASSERT_EQ(chart.Data().graph.subwinCount, 2);
+    EXPECT_EQ(chart.Data().legends[1].front().text, "Volume");
+
+    MenuItem(form->IndicatorMenu(), "SimpleMA1")->trigger();
+    EXPECT_EQ(chart.Data().legends[0].size(), 5u) << "SMA(5) .. SMA(60)";
+    form->Picture()->repaint();
+    EXPECT_FALSE(form->Picture()->Picture().isNull());
+
+    const int32_t bars = chart.BarCount();
+    const double volume = chart.Data().bars.volume.data[bars - 1];
+    ASSERT_TRUE(PollEvents([&] {
+        return chart.BarCount() > bars || chart.Data().bars.volume.data[bars - 1] != volume;
+    })) << "the sim's trades reach the last bar";
+    EXPECT_TRUE(chart.NewTrade);
+
+    for (QAction* item : form->PeriodMenu()->actions())
+        if (item->data().toInt() == 300)
+            item->trigger();
+    ASSERT_TRUE(PollEvents(loaded(300))) << "the period change reloads";
+    EXPECT_TRUE(form->Caption().startsWith(QStringLiteral("VQ Chart Analysis-<5 Min Chart-HSIZ6")));
+    EXPECT_EQ(chart.Data().legends[0].size(), 5u) << "the averages come back with the new bars";
 }
 
 } // namespace
