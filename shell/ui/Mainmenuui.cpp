@@ -298,11 +298,6 @@ std::map<std::string, std::function<void()>> TfrmMain::MenuCommands()
              if (const auto& open = MainWindowHooks().openDdePriceInfo)
                  open();
          }},
-        {"mnuProgramChart",
-         [] {
-             if (const auto& open = MainWindowHooks().openDdeProgramChart)
-                 open();
-         }},
         {"mnuGenPrefer", ShowPreferences},
         {"mnuAccPref", ShowAccPreference},
         {"mnuChgPsw", ChangePasswordUnlessDemo},

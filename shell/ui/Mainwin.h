@@ -71,8 +71,6 @@ struct TMainWindowHooks {
     // The price windows' DDE side: the "DDE Program Price" list, and the
     // DDE price server publishing every item again.
     std::function<void()> openDdePriceInfo{};
-    // The "DDE Program Chart" classic chart window.
-    std::function<void()> openDdeProgramChart{};
     std::function<void()> ddePrcSvrRefreshAll{};
 };
 

@@ -411,7 +411,6 @@ std::vector<HookMember> HookMembers()
         QM_HOOK(&MainWindowHooks(), TMainWindowHooks, traderApiAutoStart),
         QM_HOOK(&MainWindowHooks(), TMainWindowHooks, completeMenuState),
         QM_HOOK(&MainWindowHooks(), TMainWindowHooks, openDdePriceInfo),
-        QM_HOOK(&MainWindowHooks(), TMainWindowHooks, openDdeProgramChart),
         QM_HOOK(&MainWindowHooks(), TMainWindowHooks, ddePrcSvrRefreshAll),
     };
 }
