@@ -166,6 +166,14 @@ void TClassicChart::ReleaseProduct()
     port_->ReleasePrice(current);
 }
 
+void TClassicChart::TakeLoadedSettings()
+{
+    ApplyChartSettings();
+    std::string code;
+    code.swap(data_.settings.prod_code);
+    SetProduct(code);
+}
+
 int32_t TClassicChart::RequestChartData(const std::string& code, int32_t period, int32_t fromTime,
                                         int32_t toTime)
 {

@@ -88,6 +88,9 @@ class TClassicChart {
     void CheckPendingProduct();
     // At close: the product's subscriptions go.
     void ReleaseProduct();
+    // After the settings were read from a desktop: the graph takes them and
+    // their product loads.
+    void TakeLoadedSettings();
 
     // Starts a load of the period (0 ticks); a load still running is dropped.
     void LoadPeriod(int32_t period);

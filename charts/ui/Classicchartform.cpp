@@ -1,6 +1,8 @@
 #include "charts/ui/Classicchartform.h"
 
 #include "charts/Classicport.h"
+#include "charts/Classicstore.h"
+#include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "core/Textids.h"
 #include "links/Clientlog.h"
@@ -23,6 +25,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -255,6 +258,32 @@ void TChartForm::PollAccount()
     // The position panel that follows the account is not part of this window yet.
 }
 
+void TChartForm::SaveDesktop(TRegIniFile& file, const std::string& section)
+{
+    file.WriteBool(section, "ChartDdeLink", chartDdeLink_);
+    SaveIndicatorSettings(chart_->Settings(), file, section);
+    WriteChartIni(chart_->Settings(), file, section);
+}
+
+void TChartForm::LoadDesktop(TRegIniFile& file, const std::string& section)
+{
+    // Each part that fails is told and the load goes on with the next.
+    const auto guarded = [](const char* text, const auto& step) {
+        try {
+            step();
+        } catch (const std::exception&) {
+            WriteLog("%s", text);
+            AppMessageBox(text, "CliPollExc", kMbOk);
+        }
+    };
+    guarded("CliPoll Exception: Read Ini Exception!",
+            [&] { ReadChartIni(chart_->Settings(), file, section); });
+    guarded("CliPoll Exception: LoadIndPro Exception!",
+            [&] { LoadIndicatorSettings(chart_->Settings(), file, section); });
+    chartDdeLink_ = file.ReadBool(section, "ChartDdeLink", false);
+    chart_->TakeLoadedSettings();
+}
+
 void TChartForm::FormClose(qm::gui::CloseAction& action)
 {
     chart_->ReleaseProduct();
@@ -290,6 +319,14 @@ void TChartForm::Register()
         [](TChartForm& w, ChartWebReadyEvent&) { w.ChartWebReadyUpdate(); });
     Answer<ShowProductEvent, TChartForm>(
         [](TChartForm& w, ShowProductEvent& e) { w.ShowProduct(e.product.Text()); });
+    Answer<SaveDesktopEvent, TChartForm>([](TChartForm& w, SaveDesktopEvent& e) {
+        if (e.file)
+            w.SaveDesktop(*e.file, e.section);
+    });
+    Answer<LoadDesktopEvent, TChartForm>([](TChartForm& w, LoadDesktopEvent& e) {
+        if (e.file)
+            w.LoadDesktop(*e.file, e.section);
+    });
     Answer<OpenForProductEvent, TChartForm>(
         [](TChartForm& w, OpenForProductEvent& e) { w.SetProduct(e.product.Text()); });
 }

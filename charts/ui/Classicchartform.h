@@ -14,6 +14,7 @@
 #include <string>
 
 class QComboBox;
+class TRegIniFile;
 class QMenu;
 class QScrollBar;
 class QStatusBar;
@@ -58,6 +59,9 @@ class TChartForm : public qm::gui::Form {
     // The data-change poll: the download that ended, a pending product.
     void CheckPendingProduct();
     void PollAccount();
+    // The window's part of a desktop: its DDE mode and its chart settings.
+    void SaveDesktop(TRegIniFile& file, const std::string& section);
+    void LoadDesktop(TRegIniFile& file, const std::string& section);
     // The product box's Enter.
     void EnterProduct();
     QComboBox* ProductBox() const { return ComboBox1; }

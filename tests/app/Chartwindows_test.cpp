@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "base/registry/Reginifile.h"
 #include "base/registry/Regtestdir.h"
 #include "charts/Chartquotetables.h"
 #include "charts/Newvqchart.h"
@@ -456,6 +457,25 @@ TEST_F(ChartWindows, TheDdeProgramChartLoadsTheSimsBarsFollowsItsTradesAndReload
     ASSERT_TRUE(PollEvents(loaded(300))) << "the period change reloads";
     EXPECT_TRUE(form->Caption().startsWith(QStringLiteral("VQ Chart Analysis-<5 Min Chart-HSIZ6")));
     EXPECT_EQ(chart.Data().legends[0].size(), 5u) << "the averages come back with the new bars";
+
+    // The desktop keeps the chart's settings: a chart restored from it shows
+    // the same product, period and indicators.
+    TRegIniFile desktop{"Software\\quelmont\\Desktop"};
+    qm::wm::SaveDesktopEvent save{&desktop, "Forms\\Form1"};
+    qm::wm::Deliver(*form, save);
+    ASSERT_TRUE(desktop.ValueExists("Forms\\Form1\\Charting", "charttime"));
+    auto* restored = qobject_cast<TChartForm*>(qm::wm::OpenWindow("TChartForm"));
+    ASSERT_NE(restored, nullptr);
+    qm::wm::LoadDesktopEvent load{&desktop, "Forms\\Form1"};
+    qm::wm::Deliver(*restored, load);
+    TClassicChart& copy = restored->Chart();
+    ASSERT_TRUE(PollEvents([&copy] {
+        return copy.LoadState() == kClassicLoadRead && !copy.Loading() && copy.Settings().charttime == 300;
+    }));
+    EXPECT_TRUE(restored->ChartDdeLink());
+    EXPECT_EQ(copy.Settings().prod_code, "HSIZ6");
+    EXPECT_EQ(copy.Data().legends[0].size(), 5u);
+    EXPECT_EQ(copy.Data().legends[1].front().text, "Volume");
 }
 
 } // namespace
