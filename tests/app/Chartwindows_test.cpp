@@ -43,6 +43,7 @@
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Mainwin.h"
+#include "shell/ui/Menucommands.h"
 #include "shell/ui/Windowfactory.h"
 #include "sim/Simchart.h"
 #include "tests/app/Programfixture.h"
@@ -413,12 +414,14 @@ QAction* MenuItem(QMenu* menu, const char* name)
 
 TEST_F(ChartWindows, TheDdeProgramChartLoadsTheSimsBarsFollowsItsTradesAndReloadsAPeriod)
 {
-    frmMain->MenuItem("mnuProgramChart")->trigger();
+    // The chart windows answer for the item, so it runs whenever its menu opens.
+    ASSERT_TRUE(qm::wm::HasMenuCommand("mnuProgramChart"));
+    qm::wm::RunMenuCommand("mnuProgramChart");
     ChartSettle();
     auto* form = qobject_cast<TChartForm*>(qm::wm::LatestWindow("TChartForm"));
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->ChartDdeLink());
-    frmMain->MenuItem("mnuProgramChart")->trigger();
+    qm::wm::RunMenuCommand("mnuProgramChart");
     ChartSettle();
     EXPECT_EQ(ClassicChartCount(), 1) << "the DDE chart open already gets the focus";
 
