@@ -29,7 +29,7 @@ std::optional<int64_t> MaxAffordableQty(double funds, double price, double contr
     return lotSize > 0 ? qty - qty % lotSize : qty;
 }
 
-double AccountToProductRate(const TProduct& product)
+double ProductToAccountRate(const TProduct& product)
 {
     const TAccInfo* info = ClientAcc.Info();
     const char* accountCcy = info != nullptr && info->BaseCcy[0] != 0 ? info->BaseCcy : product.Currency;
@@ -49,5 +49,5 @@ std::optional<int64_t> AccountMaxQty(const std::string& typedCode, const std::st
     TAccSummary summary{};
     ClientAcc.CalcAccSummary(summary);
     return MaxAffordableQty(summary.BuyingPower, std::strtod(priceText.c_str(), nullptr),
-                            product->ContractSize, AccountToProductRate(*product), product->LotSize);
+                            product->ContractSize, ProductToAccountRate(*product), product->LotSize);
 }

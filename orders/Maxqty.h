@@ -15,9 +15,11 @@ struct TProduct;
 std::optional<int64_t> MaxAffordableQty(double funds, double price, double contractSize, double rate,
                                         int32_t lotSize);
 
-// The rate from the current account's currency (its information record,
-// else the product's) to the product's currency; 0 when none is known.
-double AccountToProductRate(const TProduct& product);
+// The factor that turns an amount in the product's currency into one in the
+// current account's base currency (its information record, else the
+// product's own): every ticket's order value and Max button. 0 when a rate
+// is missing.
+double ProductToAccountRate(const TProduct& product);
 
 // The same for the current account's buying power, the typed product and
 // the price text read as a plain decimal number; nothing without a current

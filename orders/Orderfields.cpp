@@ -12,6 +12,7 @@
 #include "links/Pricetext.h"
 #include "links/Pricetick.h"
 #include "links/Valuetext.h"
+#include "orders/Maxqty.h"
 #include "orders/Ordertexts.h"
 #include "orders/Proddevdata.h"
 
@@ -309,14 +310,9 @@ bool OrderValue(const std::string& prodCode, const TFieldText& price, const std:
     const int64_t q = ParseScaledQtyText(qty, GetTradeClassMultiplier(*product), &valid);
     if (!valid)
         return false;
-    const TAccInfo* info = ClientAcc.Info();
-    const char* accountCcy = info != nullptr && info->BaseCcy[0] != 0 ? info->BaseCcy : product->Currency;
-    double rate = 0;
-    if (GetCcyRate(accountCcy, product->Currency, &rate, false) != 0)
-        rate = 0; // shown as a value of 0
     *value = static_cast<double>(q) *
              IntToPrice(PriceTextToInt(price.text, product->Decimals), product->Decimals, false) *
-             product->ContractSize * rate;
+             product->ContractSize * ProductToAccountRate(*product); // a missing rate shows 0
     return true;
 }
 

@@ -210,7 +210,7 @@ bool SmallOrderValue(const TSmallOrderValues& v, double* value)
         return false;
     *value = static_cast<double>(QtyTextToInt64(v.qty)) *
              IntToPrice(PriceTextToInt(v.price, product->Decimals), product->Decimals, false) *
-             product->ContractSize * AccountToProductRate(*product);
+             product->ContractSize * ProductToAccountRate(*product);
     return true;
 }
 

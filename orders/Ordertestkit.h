@@ -47,6 +47,15 @@ class PromptRecorder final : public TCommonioHost {
         return yes ? kIdYes : kIdNo;
     }
 
+    int AskYesNoPopup(const std::string& text, const std::string&) override
+    {
+        seen.push_back("ask popup: " + text);
+        const bool yes = answers.empty() || answers.front();
+        if (!answers.empty())
+            answers.pop_front();
+        return yes ? kIdYes : kIdNo;
+    }
+
     std::vector<std::string> seen;
     std::deque<bool> answers;
 };

@@ -138,12 +138,34 @@ void ProdDevSave()
         WriteLog("Price deviation table not saved");
 }
 
+namespace {
+
+// The stored rule types name product groups, not the product type numbers:
+// "Option" covers both option types and "Spread" every spread type.
+bool RuleCoversType(int8_t ruleType, uint8_t productType)
+{
+    switch (ruleType) {
+    case 0:
+        return true;
+    case 1:
+        return productType == kProdFuture;
+    case 2:
+        return IsOptionType(productType);
+    case 3:
+        return IsSpreadType(productType);
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void GetProductDeviation(const TProduct& product, double* rate, double* amount, int32_t* maxLots)
 {
     for (int32_t i = 0; ProdDevList && i < ProdDevList->Count(); ++i) {
         const TProdDev& rule = *ProdDevList->At(i);
         if (std::strncmp(rule.InstCode, product.InstrumentCode, sizeof rule.InstCode) == 0 &&
-            (rule.ProdType == 0 || static_cast<uint8_t>(rule.ProdType) == product.ProductType)) {
+            RuleCoversType(rule.ProdType, product.ProductType)) {
             *rate = rule.DevRate;
             *amount = rule.DevAmount;
             *maxLots = rule.MaxLots;

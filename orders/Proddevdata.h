@@ -52,7 +52,8 @@ void ProdDevLoad();
 // Replaces the current user's stored rules by the list; nothing without a user.
 void ProdDevSave();
 // The first rule of the product's group and type (a rule of type 0 takes
-// every type), else the order options' defaults with no absolute limit.
+// every type, 2 both option types, 3 every spread type), else the order
+// options' defaults with no absolute limit.
 void GetProductDeviation(const TProduct& product, double* rate, double* amount, int32_t* maxLots);
 // A rule of these inputs: the group cut to 16 characters and zero-padded.
 TProdDev MakeProdDev(const char* instCode, int8_t prodType, int8_t action, double rate, double amount,

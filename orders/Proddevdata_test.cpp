@@ -74,6 +74,27 @@ TEST_F(ProdDev, FirstMatchingRuleWinsElseTheOptions)
     EXPECT_EQ(Lookup(Product("MHI", 2)), (Limits{0.2, 0, 7})) << "a future rule does not cover options";
 }
 
+TEST_F(ProdDev, RuleTypesCoverTheirProductGroups)
+{
+    ASSERT_EQ(ProdDevList->Append(MakeProdDev("HSI", 2, 0, 0.02, 0, 2)), 0);
+    ASSERT_EQ(ProdDevList->Append(MakeProdDev("HSI", 3, 0, 0.03, 0, 3)), 0);
+    ASSERT_EQ(ProdDevList->Append(MakeProdDev("HSI", 1, 0, 0.01, 0, 1)), 0);
+    const struct {
+        uint8_t productType;
+        int32_t maxLots;
+    } cases[] = {
+        {1, 1},  // future
+        {2, 2},  // option
+        {5, 2},  // the second option type: an "Option" rule covers it too
+        {3, 3},  // spread
+        {11, 3}, // option combination
+        {13, 3}, // the other spread type
+        {4, 5},  // a stock: no rule, the option default
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Lookup(Product("HSI", c.productType)).lots, c.maxLots) << int{c.productType};
+}
+
 TEST_F(ProdDev, ListIsBoundedAndEditable)
 {
     for (int i = 0; i < TProdDevList::kCapacity; ++i)

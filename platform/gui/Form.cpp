@@ -493,6 +493,10 @@ bool Form::PreviewKey(QEvent* event, QWidget* target)
     }
     KeyCode key = KeyFromEvent(*keyEvent);
     if (key.code != 0) {
+        bool taken = false;
+        RunGuarded([&] { taken = actions_.Offer(key); });
+        if (taken)
+            return true;
         RunGuarded([&] { FormKeyDown(key); });
         if (key.code == 0)
             return true;

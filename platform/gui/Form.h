@@ -24,6 +24,7 @@
 // registry (Registry.h) from construction until they are destroyed.
 #pragma once
 
+#include "platform/gui/Actions.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Vcltypes.h"
 
@@ -137,6 +138,9 @@ class Form : public QWidget {
     // The widget that carries the frame: the MDI sub-window of a child, else the form.
     QWidget* Frame() const;
 
+    // The form's actions: each key goes to them before FormKeyDown.
+    ActionList& Actions() { return actions_; }
+
     // Called from the layer's key filter (see Form.cpp); not for windows' use.
     bool PreviewKey(QEvent* event, QWidget* target);
 
@@ -164,6 +168,7 @@ class Form : public QWidget {
     void EndModal(int result);
 
     FormOptions options_;
+    ActionList actions_;
     QPointer<QMdiSubWindow> subWindow_;
     QPointer<QAbstractButton> defaultButton_;
     QPointer<QAbstractButton> cancelButton_;

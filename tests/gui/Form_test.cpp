@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -277,6 +279,34 @@ TEST(KeyPreviewTest, FormSeesItsControlsKeysFirstAndMaySwallowThem)
     EXPECT_EQ(form.downs[0], (KeyCode{'A', 0}));
     EXPECT_EQ(form.downs[3], (KeyCode{vk::F1, 0}));
     EXPECT_EQ(form.downs[4], (KeyCode{vk::Add, 0}));
+}
+
+// An enabled action takes its shortcut before the form's key handler; a
+// disabled one, or a key with other modifiers, travels on.
+TEST(KeyPreviewTest, ActionsTakeTheirShortcutsFirst)
+{
+    KeyPreviewForm form;
+    int delLast = 0;
+    int second = 0;
+    form.Actions().Add("delLast", [&] { ++delLast; }).SetShortCut(vk::F1 + 10); // F11
+    Action& off = form.Actions().Add("actOff", [&] { ++second; });
+    off.SetShortCut(scCtrl | 'Q');
+    off.SetEnabled(false);
+    form.Show();
+    form.edit->setFocus();
+    QTest::keyClick(form.edit, Qt::Key_F11);
+    QTest::keyClick(form.edit, Qt::Key_F11, Qt::ShiftModifier);
+    QTest::keyClick(form.edit, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(delLast, 1);
+    EXPECT_EQ(second, 0) << "disabled";
+    const auto seen = [&form](KeyCode key) { return std::count(form.downs.begin(), form.downs.end(), key); };
+    EXPECT_EQ(seen({122, 0}), 0) << "the taken key never reaches the form";
+    EXPECT_EQ(seen({122, ssShift}), 1);
+    EXPECT_EQ(seen({'Q', ssCtrl}), 1);
+    form.Actions().Find("delLast")->SetEnabled(false);
+    QTest::keyClick(form.edit, Qt::Key_F11);
+    EXPECT_EQ(delLast, 1);
+    EXPECT_EQ(seen({122, 0}), 1);
 }
 
 // Every key press is a new event, even where Qt reuses the event's memory: a

@@ -1,0 +1,234 @@
+#include "orders/Newordersend.h"
+
+#include "core/Codemask.h"
+#include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "core/Kvttimer.h"
+#include "core/Langtext.h"
+#include "core/Options.h"
+#include "core/Rights.h"
+#include "core/Textids.h"
+#include "links/Multireq.h"
+#include "links/Pricedata.h"
+#include "links/Pricetext.h"
+#include "links/Replymsg.h"
+#include "links/Updateacc.h"
+#include "links/Valuetext.h"
+#include "orders/Orderchange.h"
+#include "orders/Ordertexts.h"
+#include "orders/Proddevdata.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+std::string TicketText(TextId id)
+{
+    return GetLangText(id);
+}
+
+// The lot limit of the deviation table, counted in 64 bits.
+bool ConfirmLotLimit(const TCheckPrompt& prompt, int64_t qty, const TProduct& product, int32_t maxLots,
+                     double scale)
+{
+    const int64_t limit = int64_t{product.LotSize} * maxLots;
+    if (maxLots == 0 || product.LotSize == 0 || limit >= qty)
+        return true;
+    char text[512];
+    std::snprintf(text, sizeof text, "%.100s%s%.100s", GetLangText(txt::OverQuantityLimit),
+                  ScaledQtyStr(limit, scale).c_str(), GetLangText(txt::Continue));
+    return prompt.Ask(text);
+}
+
+bool AutoOddLot(const TAccOrder& order, const TProduct& product)
+{
+    if (!MachineOptions.AutoOddLotOrder || product.LotSize < 2 || order.OrderType != 0 ||
+        order.CondType != 0 || order.ValidType != 0)
+        return false;
+    const bool allowed = (order.BuySell == 'B' && HasRight(Right::OddLotBuy)) ||
+                         (order.BuySell == 'S' && HasRight(Right::OddLotSell));
+    return allowed && order.Qty % product.LotSize != 0;
+}
+
+bool IsWorking(const TAccOrder& order)
+{
+    return order.Status == kOrderStatusWorking || order.Status == kOrderStatusPartTraded;
+}
+
+} // namespace
+
+TCheckPrompt TicketPrompt()
+{
+    return TCheckPrompt{.caption = TicketText(txt::AdvanceOrder), .refusalAsPopup = true};
+}
+
+bool CheckNormalOrder(const TCheckPrompt& prompt, const TNormalOrderInput& in, bool checkReference)
+{
+    if (!CheckCurrentAccount(prompt, in.accNo))
+        return false;
+    if (in.accNo.empty())
+        return prompt.Refuse(TicketText(txt::InvalidAccount));
+    if (in.page < 0)
+        return prompt.Refuse(TicketText(txt::PleaseSelectCondition));
+    char key[kCodeSize];
+    qm::CopyCode(key, in.typedCode.c_str());
+    const TProduct* found = FindProduct(key);
+    if (found == nullptr)
+        return prompt.Refuse(TicketText(txt::InvalidProduct));
+    const TProduct product = *found;
+    const double scale = GetTradeClassMultiplier(product);
+    if (in.page == 0) {
+        if (in.validEnabled && !CheckValidityChoice(prompt, static_cast<int8_t>(in.validIndex), in.specDate))
+            return false;
+        if (in.stopOrder && !CheckStopFields(prompt, in.stopIndex, in.stopPrice, product.Decimals, false))
+            return false;
+    }
+    double rate = 0;
+    double amount = 0;
+    int32_t maxLots = 0;
+    GetProductDeviation(product, &rate, &amount, &maxLots);
+    int32_t sell = 0;
+    int32_t buy = 0;
+    if (GetDefaultOrderPrice(product.ProductCode, 'B', &buy, 0) != 0 ||
+        GetDefaultOrderPrice(product.ProductCode, 'S', &sell, 0) != 0)
+        return prompt.Refuse(TicketText(txt::MarketPriceNotAvailable));
+    if (in.priceEnabled && !CheckOrderPrice(prompt, in.price, product, false))
+        return false;
+    if (!IsScaledQtyText(in.qty, scale))
+        return prompt.Refuse(TicketText(txt::OrderInvalidQuantity));
+    const int64_t qty = ScaledQtyTextToInt64(in.qty, scale);
+    if (qty <= 0 || qty > qm::ordertext::kMaxOrderQty)
+        return prompt.Refuse(TicketText(txt::OrderInvalidQuantity));
+    if (!ConfirmLotLimit(prompt, qty, product, maxLots, scale))
+        return false;
+    if (in.page != 0 && product.LotSize != 0 && qty % product.LotSize != 0)
+        return prompt.Refuse(TicketText(txt::NotInBoardLot));
+    if (in.priceEnabled && !ConfirmOrderValueLimit(prompt, qty, PriceTextToInt(in.price, product.Decimals),
+                                                   product.Decimals, product.ContractSize))
+        return false;
+    if (checkReference && !in.reference.empty() && in.reference[0] == '_')
+        return prompt.Refuse("Reference cannot start with special charater!");
+    return true;
+}
+
+int BuildNormalOrder(const TNormalOrderInput& in, char side, char (&account)[16], TAccOrder& order,
+                     bool* inactive)
+{
+    std::memset(account, 0, sizeof account);
+    std::memcpy(account, in.accNo.data(), std::min(in.accNo.size(), sizeof account));
+    char key[kCodeSize];
+    qm::CopyCode(key, in.curProdCode.c_str());
+    const TProduct* product = FindProduct(key);
+    if (product == nullptr)
+        return -1;
+    const double scale = GetTradeClassMultiplier(*product);
+    order = TAccOrder{};
+    *inactive = false;
+    order.DecInPrice = product->Decimals;
+    order.BuySell = side;
+    std::memcpy(order.ProdCode, key, sizeof order.ProdCode);
+    order.Price = PriceTextToInt(in.price, product->Decimals);
+    order.Qty = static_cast<int32_t>(ScaledQtyTextToInt64(in.qty, scale));
+    std::memcpy(order.Ref, in.reference.data(), std::min(in.reference.size(), sizeof order.Ref));
+    if (in.tPlus1)
+        order.Flags |= kOrderFlagTPlus1;
+    if (in.page != 0)
+        return 0;
+    *inactive = in.inactive;
+    order.ValidType = static_cast<char>(in.validIndex);
+    if (in.validIndex == 4)
+        order.SpecTime = static_cast<int32_t>(in.specDate);
+    if (in.auction) {
+        order.Price = INT32_MAX;
+        order.OrderType = 2;
+    }
+    if (in.market) {
+        order.Price = 0;
+        order.OrderType = 6;
+    }
+    if (in.stopOrder) {
+        order.StopPrice = PriceTextToInt(in.stopPrice, product->Decimals);
+        order.CondType = 1;
+        order.StopType = in.stopIndex == 0 ? 'U' : in.stopIndex == 1 ? 'D' : 0;
+    }
+    if (AutoOddLot(order, *product))
+        order.OrderType = 5;
+    return 0;
+}
+
+TTicketSend SendNormalOrder(const TCheckPrompt& prompt, const TNormalOrderInput& in, char side)
+{
+    if (!CheckNormalOrder(prompt, in, true))
+        return TTicketSend::Refused;
+    char account[16];
+    TAccOrder order{};
+    bool inactive = false;
+    if (BuildNormalOrder(in, side, account, order, &inactive) != 0)
+        return TTicketSend::Refused;
+    const uint8_t requestType = inactive ? kReqAddInactive : kReqAddOrder;
+    bool mayTrigger = false;
+    if ((HasRight(Right::CrossCheck) && CheckCrossTrade(order)) ||
+        !CheckCondOrder(prompt, order, &mayTrigger) || !ConfirmRequest(requestType, account, order) ||
+        CheckShortSell(order))
+        return TTicketSend::Refused;
+    char accountText[17] = {};
+    std::memcpy(accountText, account, sizeof account);
+    if (AddReq(requestType, accountText, order, 0, 0, nullptr, 0) < 0) {
+        // The queue refuses without a word (no trade login, the open/close
+        // rules); the entry stays so that nothing typed is lost.
+        prompt.Refuse(TicketText(txt::OrderNotQueued));
+        return TTicketSend::NotQueued;
+    }
+    return TTicketSend::Sent;
+}
+
+std::vector<TAccOrder> ProductOrdersToDelete(const char* code, char kind)
+{
+    std::vector<TAccOrder> orders;
+    TAccOrderList* list = ClientAcc.AccOrderList.get();
+    if (ClientAcc.AccNo[0] == 0 || list == nullptr)
+        return orders;
+    const int32_t count = list->Count();
+    auto sameProduct = [&](const TAccOrder& order) {
+        return std::strncmp(order.ProdCode, code, sizeof order.ProdCode) == 0;
+    };
+    if (kind == 'L') {
+        for (int32_t i = count - 1; i >= 0; --i) {
+            const TAccOrder* order = list->At(i);
+            if (order == nullptr)
+                break;
+            if (sameProduct(*order) && IsWorking(*order)) {
+                orders.push_back(*order);
+                break;
+            }
+        }
+        return orders;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const TAccOrder* order = list->At(i);
+        if (order == nullptr)
+            break;
+        if (sameProduct(*order) && (kind == 'A' || order->BuySell == kind))
+            orders.push_back(*order);
+    }
+    return orders;
+}
+
+int32_t DeleteProductOrders(const TCheckPrompt& prompt, const char* code, char kind)
+{
+    std::vector<TAccOrder> orders = ProductOrdersToDelete(code, kind);
+    if (orders.empty())
+        return 0;
+    const TextId question = kind == 'B'   ? txt::DeleteBuyOrders
+                            : kind == 'S' ? txt::DeleteSellOrders
+                            : kind == 'A' ? txt::DeleteAllOrders
+                                          : txt::DeleteLastOrders;
+    if (WindowOptions.OrderConfirm && !AskYesNoPopup(TicketText(question).c_str(), prompt.caption.c_str()))
+        return 0;
+    int32_t queued = 0;
+    for (TAccOrder& order : orders)
+        if (AddReq(kReqDeleteOrder, ClientAcc.AccNo, order, 0, 0, nullptr, 0) == 0)
+            ++queued;
+    return queued;
+}

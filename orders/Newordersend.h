@@ -1,0 +1,60 @@
+// The Advance Order ticket's normal page as logic: the checks of a typed
+// order in their order, the order they build, the send through the request
+// queue, and the deletes of the X buttons. The window passes what its
+// controls hold; every message names the ticket ("Advance Order").
+#pragma once
+
+#include "links/Clientacc.h"
+#include "orders/Orderchecks.h"
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+struct TNormalOrderInput {
+    std::string accNo;       // the account box
+    std::string typedCode;   // the product edit
+    std::string curProdCode; // the product of the current tab
+    int32_t page = 0;
+    std::string price;
+    bool priceEnabled = true; // off for auction and market orders
+    std::string qty;
+    bool validEnabled = true;
+    int32_t validIndex = 0; // 0 Today, 1 FaK, 2 FoK, 3 GTC, 4 Date
+    time_t specDate = 0;    // local midnight of the Date validity
+    bool stopOrder = false;
+    int32_t stopIndex = 0; // 0 up trigger, 1 down trigger, -1 none
+    std::string stopPrice;
+    bool auction = false;
+    bool market = false; // the market box visible and checked
+    bool inactive = false;
+    bool tPlus1 = false; // the T+1 box visible and checked
+    std::string reference;
+};
+
+// The prompt every message of the ticket goes through.
+TCheckPrompt TicketPrompt();
+
+// True when the order may be built; a refusal or a No was shown.
+bool CheckNormalOrder(const TCheckPrompt& prompt, const TNormalOrderInput& input, bool checkReference);
+// 0 with the account (16 characters), the order and its inactive flag; -1
+// when the tab's product is not in the store.
+int BuildNormalOrder(const TNormalOrderInput& input, char side, char (&account)[16], TAccOrder& order,
+                     bool* inactive);
+
+enum class TTicketSend {
+    Refused, // a check or the user stopped it: nothing was sent
+    Sent,
+    NotQueued, // the request queue refused it; the user was told once
+};
+// Checks, builds and hands the order to the request queue.
+TTicketSend SendNormalOrder(const TCheckPrompt& prompt, const TNormalOrderInput& input, char side);
+
+// The current account's orders of `code` that an X button deletes: 'B' buy
+// orders, 'S' sell orders, 'A' all (whatever their status), 'L' the last
+// working order in the list.
+std::vector<TAccOrder> ProductOrdersToDelete(const char* code, char kind);
+// Asks once (with "OrderConfirm") and queues a delete for each such order;
+// the number queued.
+int32_t DeleteProductOrders(const TCheckPrompt& prompt, const char* code, char kind);
