@@ -1,5 +1,6 @@
-// The order entry window on loopback: Ctrl+Enter on a form with a side
-// chosen, through the form's field checks, the order building and the
+// The order entry windows on loopback: Ctrl+Enter on the order entry form
+// with a side chosen, and Enter on the Advance Order ticket's focused Buy
+// button, through the form's field checks, the order building and the
 // request queue, until the queue has written the order to the trade link's
 // socket; timed over 2,000 orders (p50 and p99), offscreen.
 #include <benchmark/benchmark.h>
@@ -8,12 +9,14 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,6 +32,7 @@
 #include "links/Tcclink.h"
 #include "links/Updateacc.h"
 #include "orders/Proddevdata.h"
+#include "orders/ui/Neworderentry.h"
 #include "orders/ui/Orderentry3.h"
 #include "session/Loginkey.h"
 #include "sim/Simserver.h"
@@ -108,16 +112,9 @@ class Desk {
             0);
         SetOrderLink(&link_);
         LogIn();
-        form_ = std::make_unique<TfrmOrderEntry3>();
-        form_->Show();
-        form_->AccountLoaded();
-        form_->txtProdCode->setText(QStringLiteral("HSIF6"));
-        form_->NormalizeProduct();
-        form_->chkKeepAll->setChecked(true); // the same order each time
     }
     ~Desk()
     {
-        form_.reset();
         SetOrderLink(nullptr);
         FreeMultiReq();
         FreeUpdateAcc();
@@ -126,16 +123,12 @@ class Desk {
         FreePriceData();
     }
 
-    // Ctrl+Enter to the order written on the link.
-    std::chrono::nanoseconds KeyToWire(int32_t price)
+    // The key `press` sends to the order written on the link.
+    std::chrono::nanoseconds KeyToWire(const std::function<void()>& press)
     {
-        form_->txtPrice->setText(QString::number(price)); // below the last price: it rests
-        form_->txtQty->setText(QStringLiteral("1"));
-        form_->SelectSide('B');
         const int32_t sentBefore = SentOrderList->Count();
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
         const auto start = Clock::now();
-        QApplication::sendEvent(form_->txtQty, &press);
+        press();
         PollMRList();
         const auto took = Clock::now() - start;
         if (SentOrderList->Count() != sentBefore + 1)
@@ -181,27 +174,74 @@ class Desk {
 
     std::unique_ptr<qm::sim::SimTradeServer> server_;
     TTccLink link_;
-    std::unique_ptr<TfrmOrderEntry3> form_;
 };
+
+// The sorted key-to-wire times of `kOrders` orders as the run's counters.
+void ReportTimes(benchmark::State& state, std::vector<std::chrono::nanoseconds>& times)
+{
+    std::sort(times.begin(), times.end());
+    auto at = [&](double q) {
+        return static_cast<double>(times[static_cast<size_t>(q * (times.size() - 1))].count()) / 1e3;
+    };
+    state.counters["p50_us"] = at(0.50);
+    state.counters["p99_us"] = at(0.99);
+    state.counters["max_us"] = at(1.0);
+}
 
 void BM_KeyPressToWire(benchmark::State& state)
 {
     App();
     for (auto _ : state) {
         Desk desk;
+        TfrmOrderEntry3 form;
+        form.Show();
+        form.AccountLoaded();
+        form.txtProdCode->setText(QStringLiteral("HSIF6"));
+        form.NormalizeProduct();
+        form.chkKeepAll->setChecked(true); // the same order each time
         std::vector<std::chrono::nanoseconds> times;
         times.reserve(kOrders);
-        for (int i = 0; i < kOrders; ++i)
-            times.push_back(desk.KeyToWire(19000 + i % 500));
-        std::sort(times.begin(), times.end());
-        auto at = [&](double q) {
-            return static_cast<double>(times[static_cast<size_t>(q * (times.size() - 1))].count()) / 1e3;
-        };
-        state.counters["p50_us"] = at(0.50);
-        state.counters["p99_us"] = at(0.99);
-        state.counters["max_us"] = at(1.0);
+        for (int i = 0; i < kOrders; ++i) {
+            form.txtPrice->setText(QString::number(19000 + i % 500)); // below the last price: it rests
+            form.txtQty->setText(QStringLiteral("1"));
+            form.SelectSide('B');
+            times.push_back(desk.KeyToWire([&form] {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+                QApplication::sendEvent(form.txtQty, &press);
+            }));
+        }
+        ReportTimes(state, times);
     }
 }
 BENCHMARK(BM_KeyPressToWire)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_AdvanceOrderKeyPressToWire(benchmark::State& state)
+{
+    App();
+    for (auto _ : state) {
+        Desk desk;
+        TfrmNewOrderEntry ticket;
+        ticket.InitWindow();
+        ticket.Show();
+        ticket.AccountLoaded();
+        ticket.txtProdCode->setText(QStringLiteral("HSIF6"));
+        ticket.ApplyTypedProduct();
+        ticket.chkKeepSettings->setChecked(true);
+        std::vector<std::chrono::nanoseconds> times;
+        times.reserve(kOrders);
+        for (int i = 0; i < kOrders; ++i) {
+            ticket.txtPrice->setText(QString::number(19000 + i % 500));
+            ticket.txtQty->setText(QStringLiteral("1"));
+            ticket.UpdateControls();
+            ticket.btnBuy->setFocus();
+            times.push_back(desk.KeyToWire([&ticket] {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(ticket.btnBuy, &press);
+            }));
+        }
+        ReportTimes(state, times);
+    }
+}
+BENCHMARK(BM_AdvanceOrderKeyPressToWire)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

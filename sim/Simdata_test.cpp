@@ -111,9 +111,10 @@ TEST(SimDataTest, DemoFileLoads)
     const SimUser* demo = data.FindUser("DEMO1");
     ASSERT_NE(demo, nullptr);
     // The demo shows its windows by the user's rights: DDE prices (bit 83),
-    // Quick Enter Order (38) and Click To Trade (72).
-    ASSERT_GE(demo->rights.size(), 3u);
-    for (const int bit : {83, 38, 72})
+    // Quick Enter Order (38), Click To Trade (72), the Advance Order ticket
+    // (204) with its pages and boxes (1, 36, 118, 122, 130, 137).
+    ASSERT_GE(demo->rights.size(), 7u);
+    for (const int bit : {83, 38, 72, 204, 1, 36, 118, 122, 87, 44, 130, 137})
         EXPECT_NE(demo->rights[size_t(bit / 32)] & (1u << (bit % 32)), 0u) << bit;
 }
 

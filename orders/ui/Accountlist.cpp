@@ -5,13 +5,19 @@
 #include "core/Codemask.h"
 #include "core/Commondata.h"
 #include "core/Regini.h"
+#include "core/Rights.h"
+#include "links/Clientacc.h"
 #include "links/Pricedata.h"
 #include "platform/gui/Controls.h"
+#include "services/Shareddlgs.h"
+#include "session/Multiswitch.h"
 
 #include <QComboBox>
 #include <QPointer>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 TAccInfoPageOpener& AccInfoPageOpener()
 {
@@ -64,4 +70,25 @@ std::string NormalizedAccountText(const QComboBox* box)
     if (MapAccountNo(account, text.c_str()) == 0)
         ApplyAccountMask(account, text.c_str());
     return qm::CodeText(account);
+}
+
+void FillClientAccountItems(QComboBox* box)
+{
+    if (HasRight(Right::Administrator))
+        return;
+    std::vector<std::string> accounts;
+    MultiClientAcc.FillStrings(accounts);
+    const QString typed = box->currentText();
+    box->clear();
+    for (const std::string& account : accounts)
+        box->addItem(qm::gui::FromUtf8(account));
+    box->setCurrentText(typed);
+}
+
+void SwitchToBoxAccount(QComboBox* box)
+{
+    std::string typed = box->currentText().toStdString().substr(0, kCodeSize);
+    typed.erase(typed.find_last_not_of(" \t\r\n") + 1);
+    if (!typed.empty() && typed != qm::CodeText(ClientAcc.AccNo))
+        qm::wm::SwitchAccount(typed.c_str(), 0);
 }

@@ -24,3 +24,9 @@ void LoadSavedAccounts(QComboBox* box);
 // The typed account as it is sent: an equal item of the list as it stands,
 // else its account mapping, else the masked number.
 std::string NormalizedAccountText(const QComboBox* box);
+// A client's own accounts (of the multi-account user) as the box's items;
+// nothing for a dealer, whose box keeps the saved list. The typed text stays.
+void FillClientAccountItems(QComboBox* box);
+// Makes the account typed in the box current (its first 16 characters,
+// trailing blanks cut) when it is another one.
+void SwitchToBoxAccount(QComboBox* box);

@@ -8,6 +8,7 @@
 #include "orders/ui/Apprreqreason.h"
 #include "orders/ui/Changecomboorderbox.h"
 #include "orders/ui/Marketorderentry.h"
+#include "orders/ui/Neworderentry.h"
 #include "orders/ui/Oddlottradebox.h"
 #include "orders/ui/Orderchange2.h"
 #include "orders/ui/Orderchange3.h"
@@ -104,6 +105,7 @@ void InstallOrdersUi(qm::Installation& program)
     };
     static const bool classesRegistered = [] {
         TfrmOrderEntry3::Register();
+        TfrmNewOrderEntry::Register();
         TfrmOrderList::Register();
         TfrmOrderEntry2::Register();
         TfrmOrderEntryMM2::Register();

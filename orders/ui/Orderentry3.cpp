@@ -1078,15 +1078,7 @@ void TfrmOrderEntry3::LoadAccountList()
 
 void TfrmOrderEntry3::FillClientAccounts()
 {
-    if (HasRight(Right::Administrator))
-        return;
-    std::vector<std::string> accounts;
-    MultiClientAcc.FillStrings(accounts);
-    const QString typed = cboAccNo->currentText();
-    cboAccNo->clear();
-    for (const std::string& account : accounts)
-        cboAccNo->addItem(FromUtf8(account));
-    cboAccNo->setCurrentText(typed);
+    FillClientAccountItems(cboAccNo);
 }
 
 void TfrmOrderEntry3::NormalizeAccount()
@@ -1096,8 +1088,5 @@ void TfrmOrderEntry3::NormalizeAccount()
 
 void TfrmOrderEntry3::SwitchToTypedAccount()
 {
-    std::string typed = cboAccNo->currentText().toStdString().substr(0, kCodeSize);
-    typed.erase(typed.find_last_not_of(' ') + 1);
-    if (!typed.empty() && typed != qm::CodeText(ClientAcc.AccNo))
-        qm::wm::SwitchAccount(typed.c_str(), 0);
+    SwitchToBoxAccount(cboAccNo);
 }

@@ -196,7 +196,9 @@ void InstallShellUi(qm::Installation& program)
     InstallServerTime(program);
     // The broker's word that trades need the AE's confirmation reaches the
     // confirmation window; the end of the trade-class list reaches the price
-    // windows.
+    // windows; each part of an account's data that has loaded reaches the
+    // windows that show the account (1: its information, the whole load
+    // starting).
     program.Connect(
         LinkSetHooks.attachTradeLink,
         [](TTccLink& link) {

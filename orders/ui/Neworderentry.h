@@ -1,0 +1,218 @@
+// "Advance Order": the main order ticket. Five product tabs each keep their
+// product and what was typed on every page (normal limit orders, market
+// hit and join, stop, OCO, close position, open/close); the normal page
+// sends limit, auction, market, inactive and trigger orders, and the X
+// buttons delete the product's orders. Every control carries its own name
+// (objectName), which the control rules, the tests and the settings use.
+#pragma once
+
+#include "orders/Hotkeyctrl.h"
+#include "orders/Neworderitem.h"
+#include "orders/Newordersend.h"
+#include "platform/gui/Form.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabBar;
+class QTimeEdit;
+class QToolButton;
+struct TTicketControlState;
+
+// A radio group with an item index (-1: none), as the ticket's mode and side
+// choices keep it.
+class TRadioGroup : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit TRadioGroup(QWidget* parent);
+    void SetItems(const std::vector<QString>& captions);
+    int32_t ItemIndex() const;
+    void SetItemIndex(int32_t index);
+
+  private:
+    std::vector<QRadioButton*> buttons_;
+};
+
+class TfrmNewOrderEntry : public qm::gui::Form {
+    Q_OBJECT
+
+  public:
+    explicit TfrmNewOrderEntry(QWidget* owner = nullptr);
+    ~TfrmNewOrderEntry() override;
+    // The window class, its menu and desktop openers and its fan-out answers.
+    static void Register();
+
+    // --- Entry points ----------------------------------------------------------
+    void InitWindow();
+    void UpdateLanguage();
+    void UpdateControls();
+    void PollDataChg();
+    void ClearData() { RefreshAccount(); }
+    void AccountLoaded() { RefreshAccount(); }
+    void PriceReadyUpdate();
+    void ShowProduct(const std::string& code);
+    void ReloadAccountList();
+    void FillClientAccounts();
+    void ApplyDisplaySettings();
+
+    // --- Tabs and pages --------------------------------------------------------
+    void RebuildTabs();
+    void SelectTab(int32_t index);
+    void SwitchPage(int32_t page);
+    int32_t OrderPage() const { return orderPage_; }
+    const std::string& CurProdCode() const { return curProdCode_; }
+    TNewOrderEntryList& Items() const { return *items_; }
+    int32_t TabIndex() const;
+    void SavePage(int32_t k);
+    void LoadPage(int32_t k);
+    void ClearPage(int32_t flag);
+    void UpdateCaption();
+    bool IsTabProductCurrent() const;
+
+    // --- Entry -----------------------------------------------------------------
+    void NormalizeAccountText();
+    void SwitchToTypedAccount();
+    void ApplyTypedProduct();
+    void UpdateOrderValue(bool allowMax);
+    void FillMaxQty();
+    // The '.' and 'k' keys of a quantity edit; true when the key was taken.
+    bool QtyKey(QLineEdit* edit, char16_t key);
+
+    // --- Sending and deleting -------------------------------------------------
+    void SendNormalOrder(char side);
+    void DeleteProductOrders(char kind);
+    TNormalOrderInput NormalInput() const;
+
+    // --- Keys ------------------------------------------------------------------
+    bool TypingAllowed() const;
+    void ApplySideLock();
+    void ClearSideLock();
+    void FollowPrice(char level, char lock);
+    void Unselect();
+    void PressBuy();
+    void PressSell();
+    void UpdateHotKeyCaptions();
+    void ApplyOrderHotKeys();
+    THotKeyCtrl& HotKeys() { return hotKeys_; }
+    char SideLock() const { return sideLock_; }
+
+    // A named control of the ticket; null for an unknown name.
+    QWidget* Control(const std::string& name) const;
+    template <class W> W* Named(const std::string& name) const { return qobject_cast<W*>(Control(name)); }
+
+    // Header.
+    QComboBox* cboAccNo;
+    QCheckBox* chkLockAccNo;
+    QLabel* lblAccName;
+    QLineEdit* txtProdCode;
+    QCheckBox* chkLockId;
+    QLabel* lblProdName;
+    QTabBar* tabProduct;
+    QCheckBox* chkHotKey;
+    QCheckBox* chkKeepSettings;
+    QPushButton* btnXBuy;
+    QPushButton* btnXSell;
+    QPushButton* btnXBuySell;
+    QPushButton* btnXLast;
+    // Normal page.
+    QWidget* pnlGeneral;
+    QLineEdit* txtPrice;
+    QLineEdit* txtQty;
+    QLineEdit* txtOrderValue;
+    QLineEdit* txtReference;
+    QLineEdit* txtStopPrice;
+    QComboBox* cboValidType;
+    QComboBox* cboStopOrder;
+    QDateEdit* dtpSpecTime;
+    QCheckBox* chkStopOrder;
+    QCheckBox* chkAuctionOrder;
+    QCheckBox* chkInactive;
+    QCheckBox* chkMarket;
+    QCheckBox* chkGenTPlus1;
+    QCheckBox* chkLockQty;
+    QCheckBox* chkLockType;
+    QPushButton* btnMaxQty;
+    QPushButton* btnBuy;
+    QPushButton* btnSell;
+
+  protected:
+    void FormShow() override;
+    void FormClose(qm::gui::CloseAction& action) override;
+    void FormKeyDown(qm::gui::KeyCode& key) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void BuildHeader();
+    void BuildNormalPage();
+    void BuildMarketPage();
+    void BuildStopPage();
+    void BuildOcoPage();
+    void BuildClosePage();
+    void BuildOpenClosePage();
+    void BuildFuncKeys();
+    void BuildActions();
+    void ConnectHandlers();
+    void ArrangePages();
+    void ResetControls();
+    void FillValidityLists();
+    void FillItemLists();
+    void RefreshAccount();
+    void RefreshInfo();
+    void UpdateMarketLabels();
+    void ApplyControlState(const TTicketControlState& state);
+    void ShowItemTab(const std::string& code);
+    void SelectOrReplaceTab(const std::string& code);
+    void ReplaceTabProduct(int32_t index, const std::string& code);
+    void FinishTabSelect();
+    void ReleaseAllItems();
+    void ResetAfterSend();
+    void SpinFocused(int32_t direction);
+    void StepPrice(int32_t direction);
+    void StepQty(int32_t direction);
+    void StepStopPrice(int32_t direction);
+    TNewOrderItem* CurrentItem();
+    // The product of a tab's key in the market-data store, or null.
+    static const struct TProduct* ItemProduct(const TNewOrderItem& item);
+    void SaveNormal(TNewOrderItem& item, int32_t slot);
+    void LoadNormal(const TNewOrderItem& item, int32_t slot);
+    void ClearNormal(int32_t flag);
+    void SaveMarket(TNewOrderItem& item, int32_t slot);
+    void LoadMarket(const TNewOrderItem& item, int32_t slot);
+    void ClearMarket();
+    void SaveStop(TNewOrderItem& item, int32_t slot);
+    void LoadStop(const TNewOrderItem& item, int32_t slot);
+    void ClearStop();
+    void SaveOco(TNewOrderItem& item, int32_t slot);
+    void LoadOco(const TNewOrderItem& item, int32_t slot);
+    void ClearOco();
+    void SaveOpenClose(TNewOrderItem& item);
+    void LoadOpenClose(const TNewOrderItem& item);
+    void ClearOpenClose();
+    void SetFuncKeyCaption(int32_t key, const char* name);
+
+    template <class W>
+    W* Make(const char* name, QWidget* parent, int left, int top, int width, int height = 22);
+    QWidget* MakeSpin(const char* name, QWidget* parent, int left, int top,
+                      std::function<void(int32_t)> step);
+
+    std::map<std::string, QWidget*> controls_;
+    std::unique_ptr<TNewOrderEntryList> items_;
+    THotKeyCtrl hotKeys_{1};
+    std::string curProdCode_;
+    int32_t orderPage_ = 0;
+    char sideLock_ = 0;
+    bool productUnknown_ = false;
+    bool noPosition_ = false;
+    bool updating_ = false;
+    bool tabSwitching_ = false;
+};

@@ -1,0 +1,144 @@
+// The Advance Order ticket as the program installs it: DEMO1 logs in to
+// quelmont-sim through the program's main loop, Orders > Advance Order opens
+// the ticket (and is refused without its right), the product typed shows its
+// name, and an account switch reaches the open ticket.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QTabBar>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/registry/Regtestdir.h"
+#include "core/Kvtsslsock.h"
+#include "core/Rights.h"
+#include "links/Clicall.h"
+#include "links/Clientacc.h"
+#include "links/Loginstate.h"
+#include "links/Pricedata.h"
+#include "orders/ui/Neworderentry.h"
+#include "platform/gui/Registry.h"
+#include "session/Loginreq.h"
+#include "session/Sessionreset.h"
+#include "shell/Mainloop.h"
+#include "shell/app/Folders.h"
+#include "shell/ui/Mainwin.h"
+#include "shell/ui/Windowfactory.h"
+#include "tests/app/Programfixture.h"
+#include "tests/integration/Simbroker.h"
+#include "tests/support/Pollwait.h"
+#include "tests/support/Programstate.h"
+#include "tests/support/Simprocess.h"
+#include "tests/support/Testpki.h"
+
+namespace {
+
+constexpr int kAdvanceOrderWaitSeconds = 60;
+
+bool AdvanceOrderPoll(const std::function<bool()>& done)
+{
+    return qm::testsupport::PollUntil(
+        done,
+        [] {
+            MainLoopPoll();
+            QCoreApplication::processEvents();
+        },
+        kAdvanceOrderWaitSeconds);
+}
+
+// The program installed, DEMO1 logged in to the demo broker.
+class AdvanceOrderProgram : public qm::testsupport::ProgramStateTest {
+  protected:
+    qm::Installation reinstalled_;
+    void SetUp() override
+    {
+        const qm::testsupport::TestCert cert = pki_.IssueLoopbackServer();
+        SetBrokerCaFile(pki_.CaFile().c_str());
+        sim_ = std::make_unique<qm::testsupport::SimProcess>(
+            QM_SIM_PROGRAM, std::vector<std::string>{"--data", QM_SIM_DEMO_DATA, "--cert", cert.certFile,
+                                                     "--key", cert.keyFile, "--trade-port", "0", "--web-port",
+                                                     "0", "--price-rate", "0"});
+        unsigned port = 0;
+        const std::string line = sim_->ReadLine();
+        ASSERT_EQ(std::sscanf(line.c_str(), "quelmont-sim listening trade=127.0.0.1:%u", &port), 1) << line;
+        const std::string host = "127.0.0.1:" + std::to_string(port);
+        InstallProgramOnce();
+        programArea_ = qm::gui::MdiArea();
+        area_.resize(1200, 800);
+        area_.show();
+        qm::gui::SetMdiArea(&area_);
+        qm::testing::ResetSession();
+        LoginStatusSink = &dialog_;
+        InstallFolders(reinstalled_);
+        MainLoopInit();
+        char password[] = "demo1";
+        SetLoginHosts(host.c_str(), "", "", "DEMO1", password, false, false, "", -1, false);
+        LoginRequest = kLoginRequestPending;
+        ASSERT_TRUE(AdvanceOrderPoll([] {
+            return UserLoginStatus == UserStatus::LoggedIn && AccLoginStatus == AccStatus::Accessed;
+        })) << "the program's login to quelmont-sim";
+    }
+    void TearDown() override
+    {
+        while (qm::gui::Form* window = qm::gui::FindMdiChild<TfrmNewOrderEntry>()) {
+            window->Close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        qm::gui::SetMdiArea(programArea_);
+        MainLoopFree();
+        LoginStatusSink = nullptr;
+        qm::testing::ResetSession();
+        SetBrokerCaFile("");
+    }
+
+    qm::testing::TempSettingsDir settings_;
+    qm::testsupport::TestPki pki_;
+    std::unique_ptr<qm::testsupport::SimProcess> sim_;
+    qm::testsupport::QuietLoginDialog dialog_;
+    QMdiArea area_;
+    QMdiArea* programArea_ = nullptr;
+};
+
+TEST_F(AdvanceOrderProgram, TheMenuOpensTheTicketWhichFollowsTheProductAndTheAccount)
+{
+    QAction* item = frmMain->MenuItem("mnuNewOrderEntry1");
+    ASSERT_NE(item, nullptr);
+    SetRight(Right::AdvanceOrder, false);
+    frmMain->ApplyUserRights();
+    EXPECT_FALSE(item->isVisible() && item->isEnabled()) << "without right 204";
+    SetRight(Right::AdvanceOrder, true);
+    frmMain->ApplyUserRights();
+    ASSERT_TRUE(item->isVisible() && item->isEnabled());
+
+    item->trigger();
+    auto* ticket = qm::wm::LatestWindow<TfrmNewOrderEntry>();
+    ASSERT_NE(ticket, nullptr);
+    ASSERT_EQ(ticket->tabProduct->count(), 5);
+    EXPECT_EQ(ticket->tabProduct->tabText(4), QStringLiteral("5"));
+    EXPECT_EQ(ticket->cboAccNo->currentText(), QStringLiteral("DEMO1"));
+
+    ticket->txtProdCode->setText(QStringLiteral("HSIZ6"));
+    emit ticket->txtProdCode->editingFinished();
+    ASSERT_TRUE(AdvanceOrderPoll([ticket] {
+        return ticket->Caption() == QStringLiteral("Advance Order - Index Future Dec(HSIZ6)");
+    })) << ticket->Caption().toStdString();
+
+    // The ticket's account box switches the account; the load reaches the ticket.
+    ticket->cboAccNo->setCurrentText(QStringLiteral("DEMO2"));
+    emit ticket->cboAccNo->lineEdit()->editingFinished();
+    ASSERT_TRUE(AdvanceOrderPoll([ticket] {
+        return AccLoginStatus == AccStatus::Accessed &&
+               ticket->lblAccName->text() == QStringLiteral("Demo Account Two");
+    })) << ticket->lblAccName->text().toStdString()
+        << " / " << qm::CodeText(ClientAcc.AccNo) << " / " << ticket->cboAccNo->currentText().toStdString();
+    EXPECT_EQ(ticket->cboAccNo->currentText(), QStringLiteral("DEMO2"));
+}
+
+} // namespace

@@ -1,0 +1,185 @@
+// The Advance Order ticket against the loopback broker: its tabs and pages
+// keep what was typed, its normal page sends limit and inactive orders that
+// the broker fills or keeps, and the X buttons delete the product's orders
+// under one question.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+#include "core/Rights.h"
+#include "orders/Orderchange.h"
+#include "orders/ui/Neworderentry.h"
+#include "tests/gui/Ordersim.h"
+
+namespace {
+
+class AdvanceOrder : public qm::test::OrderSimTest {
+  protected:
+    void SetUp() override
+    {
+        OrderSimTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        link_.Data().addClearTrade = [this](const TTradeLogData& trade) { trades_.push_back(trade); };
+        SetRight(Right::AdvanceOrder, true);
+        form_ = new TfrmNewOrderEntry;
+        form_->InitWindow();
+        form_->Show();
+        form_->AccountLoaded();
+    }
+    void TearDown() override
+    {
+        delete form_;
+        OrderSimTest::TearDown();
+    }
+
+    // Types a product and leaves its edit, as a user does.
+    void Product(const char* code)
+    {
+        form_->txtProdCode->setText(QString::fromLatin1(code));
+        emit form_->txtProdCode->editingFinished();
+    }
+    void Type(const char* price, const char* qty)
+    {
+        form_->txtPrice->setText(QString::fromLatin1(price));
+        form_->txtQty->setText(QString::fromLatin1(qty));
+    }
+    static int32_t WorkingOrders(char side)
+    {
+        int32_t n = 0;
+        for (int32_t i = 0; ClientAcc.AccOrderList && i < ClientAcc.AccOrderList->Count(); ++i) {
+            const TAccOrder& order = *ClientAcc.AccOrderList->At(i);
+            n += order.BuySell == side && order.Status == kOrderStatusWorking;
+        }
+        return n;
+    }
+
+    TfrmNewOrderEntry* form_ = nullptr;
+    std::vector<TTradeLogData> trades_;
+};
+
+TEST_F(AdvanceOrder, AFreshTicketHasFiveTabsAndTheNormalPage)
+{
+    ASSERT_EQ(form_->tabProduct->count(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(form_->tabProduct->tabText(i), QString::number(i + 1));
+    EXPECT_EQ(form_->tabProduct->currentIndex(), 0);
+    EXPECT_EQ(form_->txtProdCode->text(), QStringLiteral("1"));
+    EXPECT_EQ(form_->Caption(), QStringLiteral("Advance Order - 1"));
+    EXPECT_TRUE(form_->pnlGeneral->isVisible());
+    for (const char* panel : {"pnlMarket", "pnlStopOrder", "pnlOCO", "pnlClosePos", "pnlOpenClose1"})
+        EXPECT_FALSE(form_->Control(panel)->isVisible()) << panel;
+    EXPECT_FALSE(form_->Control("btnOpenClosePos")->isEnabled()) << "without right 118";
+    EXPECT_EQ(form_->cboAccNo->currentText(), QStringLiteral("ACC1"));
+    EXPECT_STREQ(form_->Items().At(2)->Normal[2].Name, "+5") << "the quantity presets";
+}
+
+TEST_F(AdvanceOrder, TabsAndPagesKeepWhatWasTyped)
+{
+    Product("HSIF6");
+    EXPECT_EQ(form_->Caption(), QStringLiteral("Advance Order - Index Future(HSIF6)"));
+    EXPECT_EQ(form_->tabProduct->tabText(0), QStringLiteral("HSIF6"));
+    Type("20100", "3");
+    form_->txtReference->setText(QStringLiteral("mine"));
+
+    form_->tabProduct->setCurrentIndex(1);
+    EXPECT_EQ(form_->txtProdCode->text(), QStringLiteral("2"));
+    EXPECT_TRUE(form_->txtReference->text().isEmpty());
+    form_->tabProduct->setCurrentIndex(0);
+    EXPECT_EQ(form_->txtPrice->text(), QStringLiteral("20100"));
+    EXPECT_EQ(form_->txtQty->text(), QStringLiteral("3"));
+    EXPECT_EQ(form_->txtReference->text(), QStringLiteral("mine"));
+
+    SetRight(Right::OrderValueLimit, false);
+    form_->SwitchPage(kPageMarket);
+    EXPECT_TRUE(form_->Control("pnlMarket")->isVisible());
+    EXPECT_FALSE(form_->pnlGeneral->isVisible());
+    form_->SwitchPage(kPageNormal);
+    EXPECT_EQ(form_->txtPrice->text(), QStringLiteral("20100"));
+    EXPECT_EQ(form_->txtReference->text(), QStringLiteral("mine"));
+
+    // A code of digits is a stock code; a product held by another tab selects it.
+    form_->tabProduct->setCurrentIndex(1);
+    Product("5");
+    EXPECT_EQ(form_->tabProduct->tabText(1), QStringLiteral("0005.HK"));
+    EXPECT_EQ(form_->Caption(), QStringLiteral("Advance Order - 0005.HK")) << "unknown: the code alone";
+    Product("HSIF6");
+    EXPECT_EQ(form_->tabProduct->currentIndex(), 0);
+    EXPECT_EQ(form_->txtQty->text(), QStringLiteral("3"));
+}
+
+TEST_F(AdvanceOrder, BuyAndSellFillAndAnInactiveOrderWaits)
+{
+    Product("HSIF6");
+    Type("20200", "2");
+    QTest::mouseClick(form_->btnBuy, Qt::LeftButton);
+    ASSERT_TRUE(PollUntil([this] { return trades_.size() == 1; })) << testing::PrintToString(messages_);
+    EXPECT_EQ(trades_[0].Order.BuySell, 'B');
+    EXPECT_EQ(trades_[0].Order.Qty, 2);
+    EXPECT_EQ(form_->txtPrice->text(), QStringLiteral("20200")) << "the send keeps price and quantity";
+
+    Type("20100", "1");
+    QTest::mouseClick(form_->btnSell, Qt::LeftButton);
+    ASSERT_TRUE(PollUntil([this] { return trades_.size() == 2; }));
+    EXPECT_EQ(trades_[1].Order.BuySell, 'S');
+
+    form_->chkInactive->setChecked(true);
+    QTest::mouseClick(form_->btnBuy, Qt::LeftButton);
+    ASSERT_TRUE(PollUntil([] {
+        const TAccOrder* order = ListedOrder(NewestOrderNo());
+        return order && order->Status == kOrderStatusInactive;
+    })) << "an inactive add (request type 10) stays inactive";
+    EXPECT_EQ(trades_.size(), 2u);
+    EXPECT_FALSE(form_->chkInactive->isChecked()) << "the page is cleared after the send";
+    EXPECT_TRUE(messages_.empty()) << testing::PrintToString(messages_);
+}
+
+TEST_F(AdvanceOrder, RefusalsKeepTheEntry)
+{
+    Product("HSIF6");
+    Type("20100", "1000000000");
+    form_->txtReference->setText(QStringLiteral("_x"));
+    QTest::mouseClick(form_->btnBuy, Qt::LeftButton);
+    EXPECT_EQ(messages_, std::vector<std::string>{"Invalid quantity!"});
+    form_->txtQty->setText(QStringLiteral("1"));
+    messages_.clear();
+    QTest::mouseClick(form_->btnBuy, Qt::LeftButton);
+    EXPECT_EQ(messages_, std::vector<std::string>{"Reference cannot start with special charater!"});
+    EXPECT_EQ(form_->txtReference->text(), QStringLiteral("_x"));
+    EXPECT_EQ(GetMRListCount(), 0);
+}
+
+TEST_F(AdvanceOrder, XBuyAsksOnceAndDeletesTheWorkingBuys)
+{
+    Product("HSIF6");
+    for (const char* price : {"20000", "20010"}) {
+        Type(price, "1");
+        QTest::mouseClick(form_->btnBuy, Qt::LeftButton);
+    }
+    Type("20400", "1");
+    QTest::mouseClick(form_->btnSell, Qt::LeftButton);
+    ASSERT_TRUE(PollUntil([] { return WorkingOrders('B') == 2 && WorkingOrders('S') == 1; }));
+
+    WindowOptions.OrderConfirm = true;
+    std::vector<std::string> asked;
+    qm::test::RecordingIo questions(asked, qm::test::RecordingIo::kQuestions,
+                                    qm::test::RecordingIo::Caption::Kept);
+    commonioToken_.Release();
+    commonioToken_ = qm::CommonioHost.Install(questions);
+    QTest::mouseClick(form_->btnXBuy, Qt::LeftButton);
+    EXPECT_EQ(asked, std::vector<std::string>{"Advance Order: Delete Buy Orders"});
+    ASSERT_TRUE(PollUntil([] { return WorkingOrders('B') == 0; }));
+    EXPECT_EQ(WorkingOrders('S'), 1);
+    commonioToken_.Release();
+    commonioToken_ = qm::CommonioHost.Install(io_);
+}
+
+} // namespace
