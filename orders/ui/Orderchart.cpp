@@ -52,7 +52,7 @@ double AsValue(int32_t price, int32_t decimals)
     return IntToPrice(price, decimals, false);
 }
 
-QColor ToColour(const Rgb& rgb)
+QColor ToColour(const qm::orderchart::Rgb& rgb)
 {
     return QColor(rgb.r, rgb.g, rgb.b);
 }
