@@ -781,25 +781,23 @@ bool TfrmNewOrderEntry::eventFilter(QObject* watched, QEvent* event)
 bool TfrmNewOrderEntry::QtyKey(QLineEdit* edit, char16_t key)
 {
     // '.' multiplies by 1,000 up to three times, the fourth press brings the
-    // typed quantity back; 'k' appends a thousand. Shared by every ticket.
-    static int32_t thousandsKeyCount = 0;
-    static QString rememberedQtyText;
+    // typed quantity back; 'k' appends a thousand.
     if (edit == txtQty && chkLockQty->isChecked())
         return true;
     if (key == u'k' || key == u'K') {
         edit->setText(edit->text() + QStringLiteral(",000"));
-        thousandsKeyCount = 0;
+        thousandsKeyCount_ = 0;
     } else if (key == u'.') {
-        if (thousandsKeyCount == 0)
-            rememberedQtyText = edit->text();
-        if (++thousandsKeyCount > 3) {
-            edit->setText(rememberedQtyText);
-            thousandsKeyCount = 0;
+        if (thousandsKeyCount_ == 0)
+            rememberedQtyText_ = edit->text();
+        if (++thousandsKeyCount_ > 3) {
+            edit->setText(rememberedQtyText_);
+            thousandsKeyCount_ = 0;
         } else {
             edit->setText(edit->text() + QStringLiteral(",000"));
         }
     } else {
-        thousandsKeyCount = 0;
+        thousandsKeyCount_ = 0;
         return false;
     }
     edit->end(false);

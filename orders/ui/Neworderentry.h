@@ -11,6 +11,8 @@
 #include "orders/Newordersend.h"
 #include "platform/gui/Form.h"
 
+#include <QString>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -26,7 +28,7 @@ class QRadioButton;
 class QTabBar;
 class QTimeEdit;
 class QToolButton;
-struct TTicketControlState;
+class TTicketControlState;
 
 // A radio group with an item index (-1: none), as the ticket's mode and side
 // choices keep it.
@@ -209,6 +211,10 @@ class TfrmNewOrderEntry : public qm::gui::Form {
     std::unique_ptr<TNewOrderEntryList> items_;
     THotKeyCtrl hotKeys_{1};
     std::string curProdCode_;
+    // The '.' key's presses in a row over every quantity box, and the
+    // quantity typed before the first of them.
+    int32_t thousandsKeyCount_ = 0;
+    QString rememberedQtyText_;
     int32_t orderPage_ = 0;
     char sideLock_ = 0;
     bool productUnknown_ = false;
