@@ -5,6 +5,8 @@
 #include "core/Langtext.h"
 #include "core/Rights.h"
 #include "links/Clicall.h"
+#include "links/Clientlog.h"
+#include "links/Pricetick.h"
 #include "platform/gui/Registry.h"
 #include "session/Multiswitch.h"
 #include "shell/Datachg.h"
@@ -248,7 +250,7 @@ void InsertProductIntoPriceLists(const char* product, const char* secondProduct)
 void OnNewTicker(const TTickerData& ticker)
 {
     Services().ChartApiOnTicker(ticker);
-    Walk(TickerEvent{&ticker, Services().TickerPrice(ticker)});
+    Walk(TickerEvent{&ticker, IntToPrice(ticker.Price, ticker.DecInPrice, false)});
     // Called from the links' poll: the failure is queued, never a blocking box.
     try {
         Services().TraderApiPushTicker(ticker);

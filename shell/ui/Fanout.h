@@ -30,7 +30,6 @@ class FanoutServices {
     virtual void RecomputeAllOptionUnderlyings() {}
     virtual void ChartApiOnTicker(const TTickerData&) {}
     virtual void TraderApiPushTicker(const TTickerData&) {}
-    virtual double TickerPrice(const TTickerData&) { return 0; }
     virtual void LoadAcMapping() {}
     virtual void NavigationPageReceived(int32_t category) {}
     // The "OrderRequest" option: a clicked price hands its quantity over.

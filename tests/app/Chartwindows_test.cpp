@@ -453,6 +453,11 @@ TEST_F(ChartWindows, TheDdeProgramChartLoadsTheSimsBarsFollowsItsTradesAndReload
         return chart.BarCount() > bars || chart.Data().bars.volume.data[bars - 1] != volume;
     })) << "the sim's trades reach the last bar";
     EXPECT_TRUE(chart.NewTrade);
+    const int32_t last = chart.BarCount() - 1;
+    const fmBars& merged = chart.Data().bars;
+    EXPECT_GT(merged.low.data[last], 0) << "a trade merges at its own price";
+    EXPECT_GE(merged.close.data[last], merged.low.data[last]);
+    EXPECT_LE(merged.close.data[last], merged.high.data[last]);
 
     for (QAction* item : form->PeriodMenu()->actions())
         if (item->data().toInt() == 300)
