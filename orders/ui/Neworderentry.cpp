@@ -31,6 +31,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -41,6 +42,7 @@
 #include <QTabBar>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <cstring>
 
@@ -48,10 +50,12 @@ using namespace qm::gui;
 
 namespace {
 
-constexpr int kTicketWidth = 330;
-constexpr int kTicketHeight = 470;
-constexpr int kPageTop = 112;
-constexpr int kPageHeight = 300;
+// Room kept for an account or product name, so that the ticket does not
+// change its width with every name; a longer name widens it.
+constexpr int kNameWidth = 160;
+// The least widths of price and quantity edits, and of tick edits.
+constexpr int kEditWidth = 90;
+constexpr int kTicksWidth = 50;
 
 // Quantities of the ticket's order hot keys, in the order they are given to
 // the actions.
@@ -139,37 +143,33 @@ TfrmNewOrderEntry::TfrmNewOrderEntry(QWidget* owner)
             .systemMenuOnly = true},
            owner)
 {
-    SetClientSize(kTicketWidth, kTicketHeight);
     items_ = CreateTicketItems();
-    BuildHeader();
-    BuildNormalPage();
-    BuildMarketPage();
-    BuildStopPage();
-    BuildOcoPage();
-    BuildClosePage();
-    BuildOpenClosePage();
-    BuildFuncKeys();
-    ArrangePages();
+    BuildLayout();
     BuildActions();
     ConnectHandlers();
     FillItemLists();
 }
 
-TfrmNewOrderEntry::~TfrmNewOrderEntry() = default;
-
-template <class W>
-W* TfrmNewOrderEntry::Make(const char* name, QWidget* parent, int left, int top, int width, int height)
+TfrmNewOrderEntry::~TfrmNewOrderEntry()
 {
-    W* widget = Place(new W(parent), left, top, width, height);
+    // The controls outlive this part of the window; a focused edit's last
+    // focus-out must not reach its handlers.
+    for (const auto& [name, control] : controls_)
+        control->disconnect(this);
+}
+
+template <class W> W* TfrmNewOrderEntry::Make(const char* name, QWidget* parent)
+{
+    auto* widget = new W(parent);
     widget->setObjectName(QString::fromLatin1(name));
     controls_[name] = widget;
     return widget;
 }
 
-QWidget* TfrmNewOrderEntry::MakeSpin(const char* name, QWidget* parent, int left, int top,
-                                     std::function<void(int32_t)> step)
+QWidget* TfrmNewOrderEntry::MakeSpin(const char* name, QWidget* parent, std::function<void(int32_t)> step)
 {
-    auto* spin = Make<QWidget>(name, parent, left, top, 16, 22);
+    auto* spin = Make<QWidget>(name, parent);
+    spin->setFixedSize(16, 22);
     for (const auto& [arrow, direction, y] :
          {std::tuple{Qt::UpArrow, kStepUp, 0}, std::tuple{Qt::DownArrow, kStepDown, 11}}) {
         QToolButton* button = Arrow(spin, arrow, 0, y);
@@ -180,25 +180,114 @@ QWidget* TfrmNewOrderEntry::MakeSpin(const char* name, QWidget* parent, int left
     return spin;
 }
 
-void TfrmNewOrderEntry::BuildHeader()
+QLineEdit* TfrmNewOrderEntry::MakeEdit(const char* name, QWidget* parent, int width)
 {
-    auto* pnlAccNo = Make<QWidget>("pnlAccNo", this, 4, 4, 200, 26);
-    Make<QLabel>("lblAccNo", pnlAccNo, 0, 4, 40, 18);
-    cboAccNo = Make<QComboBox>("cboAccNo", pnlAccNo, 42, 0, 110);
+    auto* edit = Make<QLineEdit>(name, parent);
+    edit->setMinimumWidth(width);
+    return edit;
+}
+
+QWidget* TfrmNewOrderEntry::MakeSpinEdit(const char* edit, const char* spin, QWidget* parent, int width,
+                                         std::function<void(int32_t)> step)
+{
+    auto* box = new QWidget(parent);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(MakeEdit(edit, box, width));
+    row->addWidget(MakeSpin(spin, box, std::move(step)));
+    return box;
+}
+
+QWidget* TfrmNewOrderEntry::MakePage(const char* name)
+{
+    auto* page = Make<QWidget>(name, this);
+    // Every page keeps its room while hidden, so that the ticket keeps its
+    // size when the page changes.
+    QSizePolicy policy = page->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    page->setSizePolicy(policy);
+    pages_->addWidget(page, 0, 0);
+    return page;
+}
+
+void TfrmNewOrderEntry::KeepPageRoom()
+{
+    // The page place only grows: once a page was shown, switching to a
+    // smaller one keeps the ticket where it was.
+    // A page never shown keeps the sizes its layouts had when it was made;
+    // they are measured afresh.
+    for (int32_t page = 0; page < kTicketPageCount; ++page) {
+        QWidget* panel = Control(kTicketPagePanels[page]);
+        for (QLayout* layout : panel->findChildren<QLayout*>())
+            layout->invalidate();
+        pageRoom_ = pageRoom_.expandedTo(panel->sizeHint());
+    }
+    pages_->setColumnMinimumWidth(0, pageRoom_.width());
+    pages_->setRowMinimumHeight(0, pageRoom_.height());
+}
+
+void TfrmNewOrderEntry::BuildLayout()
+{
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(4, 4, 4, 4);
+    root->setSpacing(4);
+    // The window is as large as its texts need, and follows them when the
+    // language or the hot-key captions change.
+    root->setSizeConstraint(QLayout::SetFixedSize);
+    BuildHeader(root);
+    pages_ = new QGridLayout;
+    pages_->setContentsMargins(0, 0, 0, 0);
+    root->addLayout(pages_);
+    BuildNormalPage();
+    BuildMarketPage();
+    BuildStopPage();
+    BuildOcoPage();
+    BuildClosePage();
+    BuildOpenClosePage();
+    BuildFooter(root);
+    BuildFuncKeys(root);
+}
+
+void TfrmNewOrderEntry::BuildHeader(QVBoxLayout* root)
+{
+    auto* account = new QHBoxLayout;
+    auto* pnlAccNo = Make<QWidget>("pnlAccNo", this);
+    auto* accNo = new QHBoxLayout(pnlAccNo);
+    accNo->setContentsMargins(0, 0, 0, 0);
+    accNo->addWidget(Make<QLabel>("lblAccNo", pnlAccNo));
+    cboAccNo = Make<QComboBox>("cboAccNo", pnlAccNo);
     cboAccNo->setEditable(true);
     cboAccNo->setInsertPolicy(QComboBox::NoInsert);
-    Make<QToolButton>("btnAccInfo", pnlAccNo, 154, 0, 20)->setText(QStringLiteral("*"));
-    chkLockAccNo = Make<QCheckBox>("chkLockAccNo", this, 206, 6, 20);
-    lblAccName = Make<QLabel>("lblAccName", this, 228, 8, 98, 18);
-    Make<QLabel>("lblProdCode", this, 4, 36, 40, 18);
-    txtProdCode = Make<QLineEdit>("txtProdCode", this, 46, 32, 110);
+    cboAccNo->setMinimumWidth(110);
+    accNo->addWidget(cboAccNo);
+    auto* info = Make<QToolButton>("btnAccInfo", pnlAccNo);
+    info->setText(QStringLiteral("*"));
+    accNo->addWidget(info);
+    account->addWidget(pnlAccNo);
+    chkLockAccNo = Make<QCheckBox>("chkLockAccNo", this);
+    account->addWidget(chkLockAccNo);
+    lblAccName = Make<QLabel>("lblAccName", this);
+    lblAccName->setMinimumWidth(kNameWidth);
+    account->addWidget(lblAccName, 1);
+    root->addLayout(account);
+
+    auto* product = new QHBoxLayout;
+    product->addWidget(Make<QLabel>("lblProdCode", this));
+    txtProdCode = MakeEdit("txtProdCode", this, 110);
     txtProdCode->setMaxLength(kCodeSize);
-    chkLockId = Make<QCheckBox>("chkLockId", this, 158, 34, 20);
-    lblProdName = Make<QLabel>("lblProdName", this, 180, 36, 146, 18);
-    const char* selectors[6] = {"btnNormalOrder", "btnMarketOrder", "btnStopOrder",
-                                "btnOCO",         "btnClosePos",    "btnOpenClosePos"};
-    for (int32_t page = 0; page < 6; ++page) {
-        auto* button = Make<QPushButton>(selectors[page], this, 4 + 54 * page, 58, 52, 26);
+    product->addWidget(txtProdCode);
+    chkLockId = Make<QCheckBox>("chkLockId", this);
+    product->addWidget(chkLockId);
+    lblProdName = Make<QLabel>("lblProdName", this);
+    lblProdName->setMinimumWidth(kNameWidth);
+    product->addWidget(lblProdName, 1);
+    root->addLayout(product);
+
+    auto* selectors = new QHBoxLayout;
+    selectors->setSpacing(2);
+    for (int32_t page = 0; page < kTicketPageCount; ++page) {
+        auto* button = Make<QPushButton>(kTicketPageButtons[page], this);
         button->setFocusPolicy(Qt::NoFocus);
         button->setAutoFillBackground(true);
         connect(button, &QPushButton::clicked, this, [this, page] {
@@ -207,237 +296,386 @@ void TfrmNewOrderEntry::BuildHeader()
                     SwitchPage(page);
             });
         });
+        selectors->addWidget(button);
     }
-    tabProduct = Make<QTabBar>("tabProduct", this, 4, 86, 322, 24);
+    selectors->addStretch();
+    root->addLayout(selectors);
+
+    auto* tabs = new QHBoxLayout;
+    tabProduct = Make<QTabBar>("tabProduct", this);
     tabProduct->setExpanding(false);
     tabProduct->setUsesScrollButtons(false);
-    btnXBuy = Make<QPushButton>("btnXBuy", this, 4, kTicketHeight - 54, 78, 22);
-    btnXSell = Make<QPushButton>("btnXSell", this, 84, kTicketHeight - 54, 78, 22);
-    btnXBuySell = Make<QPushButton>("btnXBuySell", this, 164, kTicketHeight - 54, 78, 22);
-    btnXLast = Make<QPushButton>("btnXLast", this, 244, kTicketHeight - 54, 82, 22);
-    chkHotKey = Make<QCheckBox>("chkHotKey", this, 4, kTicketHeight - 28, 20);
-    Make<QPushButton>("btnSetHotKey", this, 24, kTicketHeight - 28, 22)->setText(QStringLiteral("K"));
-    chkKeepSettings = Make<QCheckBox>("chkKeepSettings", this, 50, kTicketHeight - 28, 110);
-    Make<QPushButton>("btnQuickClosePos", this, 164, kTicketHeight - 28, 78);
-    Make<QPushButton>("btnReverse", this, 244, kTicketHeight - 28, 40);
-    Make<QPushButton>("btnAddTab", this, 300, 86, 12)->setText(QStringLiteral("+"));
-    Make<QPushButton>("btnDelProd", this, 314, 86, 12)->setText(QStringLiteral("-"));
-    Make<QLabel>("lblNetPosT", this, 4, kTicketHeight - 80, 160, 18);
-    Make<QLabel>("lblNetPosPL", this, 166, kTicketHeight - 80, 160, 18);
+    tabs->addWidget(tabProduct, 1);
+    for (const auto& [name, text] : {std::pair{"btnAddTab", "+"}, std::pair{"btnDelProd", "-"}}) {
+        auto* button = Make<QPushButton>(name, this);
+        button->setText(QString::fromLatin1(text));
+        button->setFixedWidth(20);
+        tabs->addWidget(button);
+    }
+    root->addLayout(tabs);
+}
+
+void TfrmNewOrderEntry::BuildFooter(QVBoxLayout* root)
+{
+    auto* netPos = new QHBoxLayout;
+    netPos->addWidget(Make<QLabel>("lblNetPosT", this), 1);
+    netPos->addWidget(Make<QLabel>("lblNetPosPL", this), 1);
+    root->addLayout(netPos);
+
+    auto* deletes = new QHBoxLayout;
+    btnXBuy = Make<QPushButton>("btnXBuy", this);
+    btnXSell = Make<QPushButton>("btnXSell", this);
+    btnXBuySell = Make<QPushButton>("btnXBuySell", this);
+    btnXLast = Make<QPushButton>("btnXLast", this);
+    for (QPushButton* button : {btnXBuy, btnXSell, btnXBuySell, btnXLast})
+        deletes->addWidget(button);
+    root->addLayout(deletes);
+
+    auto* bottom = new QHBoxLayout;
+    chkHotKey = Make<QCheckBox>("chkHotKey", this);
+    bottom->addWidget(chkHotKey);
+    bottom->addWidget(Make<QPushButton>("btnSetHotKey", this));
+    chkKeepSettings = Make<QCheckBox>("chkKeepSettings", this);
+    bottom->addWidget(chkKeepSettings);
+    bottom->addStretch();
+    bottom->addWidget(Make<QPushButton>("btnQuickClosePos", this));
+    bottom->addWidget(Make<QPushButton>("btnReverse", this));
+    root->addLayout(bottom);
 }
 
 void TfrmNewOrderEntry::BuildNormalPage()
 {
-    pnlGeneral = Make<QWidget>("pnlGeneral", this, 4, kPageTop, 322, kPageHeight);
+    pnlGeneral = MakePage("pnlGeneral");
     QWidget* p = pnlGeneral;
-    Make<QLabel>("lblPrice", p, 0, 4, 40, 18);
-    txtPrice = Make<QLineEdit>("txtPrice", p, 42, 0, 100);
-    MakeSpin("udPrice", p, 142, 0, [this](int32_t d) { StepPrice(d); });
-    Make<QLabel>("lblQty", p, 0, 30, 40, 18);
-    txtQty = Make<QLineEdit>("txtQty", p, 42, 26, 100);
-    MakeSpin("udQty", p, 142, 26, [this](int32_t d) { StepQty(d); });
-    chkLockQty = Make<QCheckBox>("chkLockQty", p, 160, 28, 20);
-    btnMaxQty = Make<QPushButton>("btnMaxQty", p, 180, 26, 44);
+    auto* grid = new QGridLayout(p);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(Make<QLabel>("lblPrice", p), 0, 0);
+    grid->addWidget(MakeSpinEdit("txtPrice", "udPrice", p, kEditWidth, [this](int32_t d) { StepPrice(d); }),
+                    0, 1);
+    txtPrice = Named<QLineEdit>("txtPrice");
+    grid->addWidget(Make<QLabel>("lblQty", p), 1, 0);
+    grid->addWidget(MakeSpinEdit("txtQty", "udQty", p, kEditWidth, [this](int32_t d) { StepQty(d); }), 1, 1);
+    txtQty = Named<QLineEdit>("txtQty");
+    auto* qtyExtras = new QHBoxLayout;
+    chkLockQty = Make<QCheckBox>("chkLockQty", p);
+    qtyExtras->addWidget(chkLockQty);
+    btnMaxQty = Make<QPushButton>("btnMaxQty", p);
     btnMaxQty->setFocusPolicy(Qt::NoFocus);
-    txtOrderValue = Make<QLineEdit>("txtOrderValue", p, 226, 26, 96);
+    qtyExtras->addWidget(btnMaxQty);
+    txtOrderValue = MakeEdit("txtOrderValue", p, kEditWidth);
     txtOrderValue->setReadOnly(true);
-    Make<QLabel>("lblReference", p, 0, 56, 40, 18);
-    txtReference = Make<QLineEdit>("txtReference", p, 42, 52, 100);
-    chkLockType = Make<QCheckBox>("chkLockType", p, 160, 54, 20);
-    auto* gbpValidType = Make<QGroupBox>("gbpValidType", p, 0, 78, 322, 30);
-    Make<QLabel>("lblValidType", gbpValidType, 2, 6, 40, 18);
-    cboValidType = Make<QComboBox>("cboValidType", gbpValidType, 42, 4, 100);
-    dtpSpecTime = Make<QDateEdit>("dtpSpecTime", gbpValidType, 146, 4, 110);
+    qtyExtras->addWidget(txtOrderValue, 1);
+    grid->addLayout(qtyExtras, 1, 2);
+    grid->addWidget(Make<QLabel>("lblReference", p), 2, 0);
+    txtReference = MakeEdit("txtReference", p, kEditWidth);
+    grid->addWidget(txtReference, 2, 1);
+    chkLockType = Make<QCheckBox>("chkLockType", p);
+    grid->addWidget(chkLockType, 2, 2);
+
+    auto* gbpValidType = Make<QGroupBox>("gbpValidType", p);
+    auto* validity = new QHBoxLayout(gbpValidType);
+    validity->setContentsMargins(2, 2, 2, 2);
+    validity->addWidget(Make<QLabel>("lblValidType", gbpValidType));
+    cboValidType = Make<QComboBox>("cboValidType", gbpValidType);
+    validity->addWidget(cboValidType);
+    dtpSpecTime = Make<QDateEdit>("dtpSpecTime", gbpValidType);
     dtpSpecTime->setCalendarPopup(true);
-    chkStopOrder = Make<QCheckBox>("chkStopOrder", p, 0, 112, 80);
-    cboStopOrder = Make<QComboBox>("cboStopOrder", p, 82, 110, 110);
-    Make<QLabel>("lblStopPrice", p, 196, 114, 40, 18);
-    txtStopPrice = Make<QLineEdit>("txtStopPrice", p, 0, 136, 100);
-    MakeSpin("udStopPrice", p, 100, 136, [this](int32_t d) { StepStopPrice(d); });
-    chkAuctionOrder = Make<QCheckBox>("chkAuctionOrder", p, 0, 164, 60);
-    chkMarket = Make<QCheckBox>("chkMarket", p, 62, 164, 70);
-    chkInactive = Make<QCheckBox>("chkInactive", p, 134, 164, 20);
-    Make<QLabel>("lblInactive", p, 154, 166, 70, 18);
-    chkGenTPlus1 = Make<QCheckBox>("chkGenTPlus1", p, 226, 164, 60);
-    Make<QLabel>("lblBuyLabel", p, 0, 190, 322, 18);
-    Make<QLabel>("lblSellLabel", p, 0, 208, 322, 18);
-    btnBuy = Make<QPushButton>("btnBuy", p, 0, 232, 156, 40);
-    btnSell = Make<QPushButton>("btnSell", p, 166, 232, 156, 40);
-    Make<QLabel>("lblEscBuy", p, 166, 232, 156, 40);
-    Make<QLabel>("lblEscSell", p, 0, 232, 156, 40);
-    btnBuy->raise();
-    btnSell->raise();
+    validity->addWidget(dtpSpecTime);
+    validity->addStretch();
+    grid->addWidget(gbpValidType, 3, 0, 1, 3);
+
+    auto* trigger = new QHBoxLayout;
+    chkStopOrder = Make<QCheckBox>("chkStopOrder", p);
+    trigger->addWidget(chkStopOrder);
+    cboStopOrder = Make<QComboBox>("cboStopOrder", p);
+    trigger->addWidget(cboStopOrder);
+    trigger->addWidget(Make<QLabel>("lblStopPrice", p));
+    trigger->addWidget(
+        MakeSpinEdit("txtStopPrice", "udStopPrice", p, kEditWidth, [this](int32_t d) { StepStopPrice(d); }));
+    txtStopPrice = Named<QLineEdit>("txtStopPrice");
+    trigger->addStretch();
+    grid->addLayout(trigger, 4, 0, 1, 3);
+
+    auto* kinds = new QHBoxLayout;
+    chkAuctionOrder = Make<QCheckBox>("chkAuctionOrder", p);
+    chkMarket = Make<QCheckBox>("chkMarket", p);
+    chkInactive = Make<QCheckBox>("chkInactive", p);
+    chkGenTPlus1 = Make<QCheckBox>("chkGenTPlus1", p);
+    kinds->addWidget(chkAuctionOrder);
+    kinds->addWidget(chkMarket);
+    kinds->addWidget(chkInactive);
+    kinds->addWidget(Make<QLabel>("lblInactive", p));
+    kinds->addWidget(chkGenTPlus1);
+    kinds->addStretch();
+    grid->addLayout(kinds, 5, 0, 1, 3);
+    grid->addWidget(Make<QLabel>("lblBuyLabel", p), 6, 0, 1, 3);
+    grid->addWidget(Make<QLabel>("lblSellLabel", p), 7, 0, 1, 3);
+
+    // A side lock hides the other side's button and shows in its place how
+    // to unlock it.
+    auto* sides = new QGridLayout;
+    btnBuy = Make<QPushButton>("btnBuy", p);
+    btnSell = Make<QPushButton>("btnSell", p);
+    for (QPushButton* button : {btnBuy, btnSell})
+        button->setMinimumHeight(40);
+    sides->addWidget(btnBuy, 0, 0);
+    sides->addWidget(Make<QLabel>("lblEscSell", p), 0, 0);
+    sides->addWidget(btnSell, 0, 1);
+    sides->addWidget(Make<QLabel>("lblEscBuy", p), 0, 1);
+    grid->addLayout(sides, 8, 0, 1, 3);
+    grid->setRowStretch(9, 1);
+    grid->setColumnStretch(2, 1);
 }
 
 void TfrmNewOrderEntry::BuildMarketPage()
 {
-    auto* p = Make<QWidget>("pnlMarket", this, 0, 0, 322, kPageHeight);
-    Make<QLabel>("lblQty1", p, 0, 4, 40, 18);
-    Make<QLineEdit>("txtQty1", p, 42, 0, 100);
-    MakeSpin("udQty1", p, 142, 0, {});
-    Make<QPushButton>("btnMaxQty1", p, 160, 0, 44);
-    Make<QLineEdit>("txtOrderValue1", p, 206, 0, 116)->setReadOnly(true);
-    Make<QLabel>("lblHitTicks", p, 0, 30, 80, 18);
-    Make<QLineEdit>("txtHitTicks", p, 82, 26, 50);
-    MakeSpin("udHitTicks", p, 132, 26, {});
-    Make<QLabel>("lblJoinTicks", p, 160, 30, 80, 18);
-    Make<QLineEdit>("txtJoinTicks", p, 242, 26, 50);
-    MakeSpin("udJoinTicks", p, 292, 26, {});
+    QWidget* p = MakePage("pnlMarket");
+    auto* grid = new QGridLayout(p);
+    grid->setContentsMargins(0, 0, 0, 0);
+    auto* qty = new QHBoxLayout;
+    qty->addWidget(Make<QLabel>("lblQty1", p));
+    qty->addWidget(MakeSpinEdit("txtQty1", "udQty1", p, kEditWidth, {}));
+    qty->addWidget(Make<QPushButton>("btnMaxQty1", p));
+    qty->addWidget(MakeEdit("txtOrderValue1", p, kEditWidth), 1);
+    Named<QLineEdit>("txtOrderValue1")->setReadOnly(true);
+    grid->addLayout(qty, 0, 0, 1, 2);
+    auto* ticks = new QHBoxLayout;
+    ticks->addWidget(Make<QLabel>("lblHitTicks", p));
+    ticks->addWidget(MakeSpinEdit("txtHitTicks", "udHitTicks", p, kTicksWidth, {}));
+    ticks->addWidget(Make<QLabel>("lblJoinTicks", p));
+    ticks->addWidget(MakeSpinEdit("txtJoinTicks", "udJoinTicks", p, kTicksWidth, {}));
+    ticks->addStretch();
+    grid->addLayout(ticks, 1, 0, 1, 2);
     const char* buttons[4] = {"btnHitBuy", "btnHitSell", "btnJoinBuy", "btnJoinSell"};
     const char* labels[4] = {"lblHitBuy", "lblHitSell", "lblJoinBuy", "lblJoinSell"};
     for (int i = 0; i < 4; ++i) {
-        Make<QPushButton>(buttons[i], p, (i % 2) * 162, 56 + (i / 2) * 70, 156, 44);
-        Make<QLabel>(labels[i], p, (i % 2) * 162, 102 + (i / 2) * 70, 156, 18);
+        auto* button = Make<QPushButton>(buttons[i], p);
+        button->setMinimumHeight(44);
+        grid->addWidget(button, 2 + (i / 2) * 2, i % 2);
+        grid->addWidget(Make<QLabel>(labels[i], p), 3 + (i / 2) * 2, i % 2);
     }
-    Make<QLabel>("lblValidTypeMarket", p, 0, 204, 40, 18);
-    Make<QComboBox>("cboValidTypeMarket", p, 42, 200, 100);
-    Make<QCheckBox>("chkMktTPlus1", p, 160, 200, 60);
-    for (int k = 7; k <= 9; ++k)
-        Make<QPushButton>(("btnFunc" + std::to_string(k)).c_str(), p, (k - 7) * 60, 230, 56);
+    auto* validity = new QHBoxLayout;
+    validity->addWidget(Make<QLabel>("lblValidTypeMarket", p));
+    validity->addWidget(Make<QComboBox>("cboValidTypeMarket", p));
+    validity->addWidget(Make<QCheckBox>("chkMktTPlus1", p));
+    validity->addStretch();
+    grid->addLayout(validity, 6, 0, 1, 2);
+    grid->addLayout(FuncKeyRow(p, 7, 9), 7, 0, 1, 2);
+    grid->setRowStretch(8, 1);
 }
 
 void TfrmNewOrderEntry::BuildStopPage()
 {
-    auto* p = Make<QWidget>("pnlStopOrder", this, 0, 0, 322, kPageHeight);
-    Make<TRadioGroup>("rgpSelectPoint", p, 0, 0, 322, 22);
-    Make<TRadioGroup>("rgpBuySell", p, 0, 24, 200, 22);
-    Make<QLabel>("lblStopLevel", p, 0, 52, 60, 18);
-    Make<QLineEdit>("txtStopLevel", p, 62, 48, 90);
-    MakeSpin("udStopLevel", p, 152, 48, {});
-    Make<QLabel>("lblStopTol", p, 0, 78, 60, 18);
-    Make<QLineEdit>("txtStopTol", p, 62, 74, 90);
-    MakeSpin("udStopTol", p, 152, 74, {});
-    Make<QLabel>("lblQty2", p, 0, 104, 60, 18);
-    Make<QLineEdit>("txtQty2", p, 62, 100, 90);
-    MakeSpin("udQty2", p, 152, 100, {});
-    Make<QCheckBox>("chkTrailStop", p, 0, 126, 120);
-    Make<QLabel>("lblTrailStep", p, 122, 130, 40, 18);
-    Make<QLineEdit>("txtTrailStep", p, 164, 126, 70);
-    MakeSpin("udTrailStep", p, 234, 126, {});
-    Make<QComboBox>("cboStopMarket", p, 0, 152, 120);
-    auto* grp = Make<QGroupBox>("grpStopValidType", p, 0, 178, 322, 30);
-    Make<QLabel>("lblValidType2", grp, 2, 6, 40, 18);
-    Make<QComboBox>("cboValidType2", grp, 42, 4, 100);
-    Make<QDateEdit>("dtpSpecTime1", grp, 146, 4, 110);
-    Make<QLabel>("lblStopValue", p, 0, 212, 322, 18);
-    Make<QLabel>("lblTips1", p, 0, 232, 200, 18);
-    Make<QPushButton>("btnStopConfirm", p, 206, 232, 116, 36);
-    Make<QCheckBox>("chkStopTPlus1", p, 0, 254, 60);
-    for (int k = 10; k <= 15; ++k)
-        Make<QPushButton>(("btnFunc" + std::to_string(k)).c_str(), p, (k - 10) * 52, 276, 50);
+    QWidget* p = MakePage("pnlStopOrder");
+    auto* grid = new QGridLayout(p);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(Make<TRadioGroup>("rgpSelectPoint", p), 0, 0, 1, 4);
+    grid->addWidget(Make<TRadioGroup>("rgpBuySell", p), 1, 0, 1, 4);
+    const char* rows[3][3] = {{"lblStopLevel", "txtStopLevel", "udStopLevel"},
+                              {"lblStopTol", "txtStopTol", "udStopTol"},
+                              {"lblQty2", "txtQty2", "udQty2"}};
+    for (int i = 0; i < 3; ++i) {
+        grid->addWidget(Make<QLabel>(rows[i][0], p), 2 + i, 0);
+        grid->addWidget(MakeSpinEdit(rows[i][1], rows[i][2], p, kEditWidth, {}), 2 + i, 1);
+    }
+    grid->addWidget(Make<QCheckBox>("chkTrailStop", p), 5, 0);
+    auto* trail = new QHBoxLayout;
+    trail->addWidget(Make<QLabel>("lblTrailStep", p));
+    trail->addWidget(MakeSpinEdit("txtTrailStep", "udTrailStep", p, kTicksWidth, {}));
+    trail->addStretch();
+    grid->addLayout(trail, 5, 1, 1, 3);
+    grid->addWidget(Make<QComboBox>("cboStopMarket", p), 6, 0, 1, 2, Qt::AlignLeft);
+    auto* group = Make<QGroupBox>("grpStopValidType", p);
+    auto* validity = new QHBoxLayout(group);
+    validity->setContentsMargins(2, 2, 2, 2);
+    validity->addWidget(Make<QLabel>("lblValidType2", group));
+    validity->addWidget(Make<QComboBox>("cboValidType2", group));
+    validity->addWidget(Make<QDateEdit>("dtpSpecTime1", group));
+    validity->addStretch();
+    grid->addWidget(group, 7, 0, 1, 4);
+    grid->addWidget(Make<QLabel>("lblStopValue", p), 8, 0, 1, 4);
+    auto* confirm = new QHBoxLayout;
+    auto* tips = new QVBoxLayout;
+    tips->addWidget(Make<QLabel>("lblTips1", p));
+    tips->addWidget(Make<QCheckBox>("chkStopTPlus1", p));
+    confirm->addLayout(tips, 1);
+    auto* button = Make<QPushButton>("btnStopConfirm", p);
+    button->setMinimumSize(116, 36);
+    confirm->addWidget(button);
+    grid->addLayout(confirm, 9, 0, 1, 4);
+    grid->addLayout(FuncKeyRow(p, 10, 15), 10, 0, 1, 4);
+    grid->setRowStretch(11, 1);
+    grid->setColumnStretch(3, 1);
 }
 
 void TfrmNewOrderEntry::BuildOcoPage()
 {
-    auto* p = Make<QWidget>("pnlOCO", this, 0, 0, 322, kPageHeight);
-    Make<QLabel>("lblOCOCaption", p, 0, 0, 100, 18);
-    Make<TRadioGroup>("rgpSelectPoint1", p, 0, 20, 322, 22);
-    Make<TRadioGroup>("rgpBuySell1", p, 0, 44, 200, 22);
+    QWidget* p = MakePage("pnlOCO");
+    auto* grid = new QGridLayout(p);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(Make<QLabel>("lblOCOCaption", p), 0, 0, 1, 3);
+    grid->addWidget(Make<TRadioGroup>("rgpSelectPoint1", p), 1, 0, 1, 3);
+    grid->addWidget(Make<TRadioGroup>("rgpBuySell1", p), 2, 0, 1, 3);
     const char* rows[4][3] = {{"lblProfit", "txtProfit", "udProfit"},
                               {"lblLoss", "txtLoss", "udLoss"},
                               {"lblLossTol", "txtLossTol", "udLossTol"},
                               {"lblQty3", "txtQty3", "udQty3"}};
     for (int i = 0; i < 4; ++i) {
-        Make<QLabel>(rows[i][0], p, 0, 74 + 26 * i, 70, 18);
-        Make<QLineEdit>(rows[i][1], p, 72, 70 + 26 * i, 90);
-        MakeSpin(rows[i][2], p, 162, 70 + 26 * i, {});
+        grid->addWidget(Make<QLabel>(rows[i][0], p), 3 + i, 0);
+        grid->addWidget(MakeSpinEdit(rows[i][1], rows[i][2], p, kEditWidth, {}), 3 + i, 1);
     }
-    Make<QLabel>("lblOcoValue", p, 0, 176, 322, 18);
-    Make<QLabel>("lblTips2", p, 0, 198, 200, 18);
-    Make<QPushButton>("btnOcoConfirm", p, 206, 198, 116, 36);
-    Make<QCheckBox>("chkOcoTPlus1", p, 0, 222, 60);
-    for (int k = 16; k <= 21; ++k)
-        Make<QPushButton>(("btnFunc" + std::to_string(k)).c_str(), p, (k - 16) * 52, 250, 50);
+    grid->addWidget(Make<QLabel>("lblOcoValue", p), 7, 0, 1, 3);
+    auto* confirm = new QHBoxLayout;
+    auto* tips = new QVBoxLayout;
+    tips->addWidget(Make<QLabel>("lblTips2", p));
+    tips->addWidget(Make<QCheckBox>("chkOcoTPlus1", p));
+    confirm->addLayout(tips, 1);
+    auto* button = Make<QPushButton>("btnOcoConfirm", p);
+    button->setMinimumSize(116, 36);
+    confirm->addWidget(button);
+    grid->addLayout(confirm, 8, 0, 1, 3);
+    grid->addLayout(FuncKeyRow(p, 16, 21), 9, 0, 1, 3);
+    grid->setRowStretch(10, 1);
+    grid->setColumnStretch(2, 1);
 }
 
 void TfrmNewOrderEntry::BuildClosePage()
 {
-    auto* p = Make<QWidget>("pnlClosePos", this, 0, 0, 322, kPageHeight);
-    Make<QLabel>("lblPrice1", p, 0, 4, 40, 18);
-    Make<QLineEdit>("txtPrice1", p, 42, 0, 100);
-    MakeSpin("udPrice1", p, 142, 0, {});
-    Make<QLabel>("lblQty4", p, 0, 30, 40, 18);
-    Make<QLineEdit>("txtQty4", p, 42, 26, 100);
-    MakeSpin("udQty4", p, 142, 26, {});
-    Make<QLabel>("lblValidType1", p, 0, 56, 40, 18);
-    Make<QComboBox>("cboValidType1", p, 42, 52, 100);
-    Make<QCheckBox>("chkTrailPrice", p, 0, 80, 80);
-    Make<QLineEdit>("txtTrailPrice", p, 82, 78, 60);
-    MakeSpin("udTrailPrice", p, 142, 78, {});
-    Make<QPushButton>("btnCloseConfirm", p, 206, 104, 116, 36);
-    Make<QCheckBox>("chkCloseTPlus1", p, 0, 110, 60);
-    for (int k = 22; k <= 27; ++k)
-        Make<QPushButton>(("btnFunc" + std::to_string(k)).c_str(), p, (k - 22) * 52, 150, 50);
+    QWidget* p = MakePage("pnlClosePos");
+    auto* grid = new QGridLayout(p);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(Make<QLabel>("lblPrice1", p), 0, 0);
+    grid->addWidget(MakeSpinEdit("txtPrice1", "udPrice1", p, kEditWidth, {}), 0, 1);
+    grid->addWidget(Make<QLabel>("lblQty4", p), 1, 0);
+    grid->addWidget(MakeSpinEdit("txtQty4", "udQty4", p, kEditWidth, {}), 1, 1);
+    grid->addWidget(Make<QLabel>("lblValidType1", p), 2, 0);
+    grid->addWidget(Make<QComboBox>("cboValidType1", p), 2, 1);
+    grid->addWidget(Make<QCheckBox>("chkTrailPrice", p), 3, 0);
+    grid->addWidget(MakeSpinEdit("txtTrailPrice", "udTrailPrice", p, kTicksWidth, {}), 3, 1);
+    grid->addWidget(Make<QCheckBox>("chkCloseTPlus1", p), 4, 0);
+    auto* button = Make<QPushButton>("btnCloseConfirm", p);
+    button->setMinimumSize(116, 36);
+    grid->addWidget(button, 4, 2, Qt::AlignRight);
+    grid->addLayout(FuncKeyRow(p, 22, 27), 5, 0, 1, 3);
+    grid->setRowStretch(6, 1);
+    grid->setColumnStretch(2, 1);
 }
 
 void TfrmNewOrderEntry::BuildOpenClosePage()
 {
-    auto* p = Make<QWidget>("pnlOpenClose1", this, 0, 0, 322, kPageHeight);
-    Make<QComboBox>("cboOpenCloseType", p, 0, 0, 150);
-    auto* open = Make<QGroupBox>("GroupBox7", p, 0, 24, 322, 80);
-    Make<QLabel>("lblOpenPrice", open, 4, 20, 50, 18);
-    Make<QLineEdit>("txtOpenPrice", open, 56, 16, 80);
-    MakeSpin("udOpenPrice", open, 136, 16, {});
-    Make<QCheckBox>("chkMarketTrailPrice", open, 156, 18, 60);
-    Make<QLabel>("lblMarketTrailPrice", open, 216, 20, 30, 18);
-    Make<QLineEdit>("txtMarketTrailPrice", open, 246, 16, 50);
-    MakeSpin("udMarketTrailPrice", open, 296, 16, {});
-    Make<QLabel>("lblQty5", open, 4, 48, 50, 18);
-    Make<QLineEdit>("txtQty5", open, 56, 44, 80);
-    MakeSpin("udQty5", open, 136, 44, {});
-    Make<QPushButton>("btnMaxQty2", open, 156, 44, 40);
-    Make<QLineEdit>("txtOrderValue2", open, 198, 44, 120)->setReadOnly(true);
-    auto* close = Make<QGroupBox>("GroupBox6", p, 0, 106, 322, 140);
-    auto* profitLoss = Make<QWidget>("pnlProfitLoss", close, 2, 14, 318, 60);
-    const char* pl[3][3] = {{"lblProfit1", "txtProfit1", "udProfit1"},
-                            {"lblLoss1", "txtLoss1", "udLoss1"},
-                            {"lblLossTol1", "txtLossTol1", "udLossTol1"}};
-    for (int i = 0; i < 3; ++i) {
-        Make<QLabel>(pl[i][0], profitLoss, (i % 2) * 160, 4 + (i / 2) * 28, 70, 18);
-        Make<QLineEdit>(pl[i][1], profitLoss, 72 + (i % 2) * 160, (i / 2) * 28, 66);
-        MakeSpin(pl[i][2], profitLoss, 138 + (i % 2) * 160, (i / 2) * 28, {});
+    QWidget* p = MakePage("pnlOpenClose1");
+    auto* column = new QVBoxLayout(p);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(Make<QComboBox>("cboOpenCloseType", p), 0, Qt::AlignLeft);
+
+    auto* open = Make<QGroupBox>("GroupBox7", p);
+    auto* openGrid = new QGridLayout(open);
+    openGrid->addWidget(Make<QLabel>("lblOpenPrice", open), 0, 0);
+    openGrid->addWidget(MakeSpinEdit("txtOpenPrice", "udOpenPrice", open, kEditWidth, {}), 0, 1);
+    auto* market = new QHBoxLayout;
+    market->addWidget(Make<QCheckBox>("chkMarketTrailPrice", open));
+    market->addWidget(Make<QLabel>("lblMarketTrailPrice", open));
+    market->addWidget(MakeSpinEdit("txtMarketTrailPrice", "udMarketTrailPrice", open, kTicksWidth, {}));
+    market->addStretch();
+    openGrid->addLayout(market, 0, 2);
+    openGrid->addWidget(Make<QLabel>("lblQty5", open), 1, 0);
+    openGrid->addWidget(MakeSpinEdit("txtQty5", "udQty5", open, kEditWidth, {}), 1, 1);
+    auto* value = new QHBoxLayout;
+    value->addWidget(Make<QPushButton>("btnMaxQty2", open));
+    value->addWidget(MakeEdit("txtOrderValue2", open, kEditWidth), 1);
+    Named<QLineEdit>("txtOrderValue2")->setReadOnly(true);
+    openGrid->addLayout(value, 1, 2);
+    openGrid->setColumnStretch(2, 1);
+    column->addWidget(open);
+
+    auto* close = Make<QGroupBox>("GroupBox6", p);
+    auto* closeGrid = new QGridLayout(close);
+    // The profit and loss levels and the trailing levels take turns in one place.
+    const char* levels[2][3][3] = {{{"lblProfit1", "txtProfit1", "udProfit1"},
+                                    {"lblLoss1", "txtLoss1", "udLoss1"},
+                                    {"lblLossTol1", "txtLossTol1", "udLossTol1"}},
+                                   {{"lblStopLoss", "txtStopLoss", "udStopLoss"},
+                                    {"lblStopLossTol", "txtStopLossTol", "udStopLossTol"},
+                                    {"lblTrailStop", "txtTrailStop", "udTrailStop"}}};
+    const char* panels[2] = {"pnlProfitLoss", "pnlTrailLevel"};
+    for (int k = 0; k < 2; ++k) {
+        auto* panel = Make<QWidget>(panels[k], close);
+        QSizePolicy policy = panel->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        panel->setSizePolicy(policy);
+        auto* grid = new QGridLayout(panel);
+        grid->setContentsMargins(0, 0, 0, 0);
+        for (int i = 0; i < 3; ++i) {
+            auto* label = new QHBoxLayout;
+            if (k == 1 && i == 2)
+                label->addWidget(Make<QCheckBox>("chkTrailStopTol", panel));
+            label->addWidget(Make<QLabel>(levels[k][i][0], panel));
+            label->addStretch();
+            grid->addLayout(label, i / 2, (i % 2) * 2);
+            grid->addWidget(MakeSpinEdit(levels[k][i][1], levels[k][i][2], panel, kTicksWidth, {}), i / 2,
+                            (i % 2) * 2 + 1);
+        }
+        closeGrid->addWidget(panel, 0, 0, 1, 2);
     }
-    auto* trail = Make<QWidget>("pnlTrailLevel", close, 2, 14, 318, 60);
-    const char* tl[3][3] = {{"lblStopLoss", "txtStopLoss", "udStopLoss"},
-                            {"lblStopLossTol", "txtStopLossTol", "udStopLossTol"},
-                            {"lblTrailStop", "txtTrailStop", "udTrailStop"}};
-    for (int i = 0; i < 3; ++i) {
-        Make<QLabel>(tl[i][0], trail, (i % 2) * 160, 4 + (i / 2) * 28, 70, 18);
-        Make<QLineEdit>(tl[i][1], trail, 72 + (i % 2) * 160, (i / 2) * 28, 66);
-        MakeSpin(tl[i][2], trail, 138 + (i % 2) * 160, (i / 2) * 28, {});
+    auto* stop = new QHBoxLayout;
+    stop->addWidget(Make<QCheckBox>("chkStopOrder1", close));
+    stop->addWidget(Make<QComboBox>("cboStopOrder1", close));
+    stop->addWidget(Make<QLabel>("lblStopPrice1", close));
+    stop->addWidget(MakeSpinEdit("txtStopPrice1", "udStopPrice1", close, kTicksWidth, {}));
+    stop->addStretch();
+    closeGrid->addLayout(stop, 1, 0, 1, 2);
+    auto* time = new QHBoxLayout;
+    time->addWidget(Make<QCheckBox>("chkTimeToPos", close));
+    time->addWidget(Make<QDateEdit>("dtDate", close));
+    auto* clock = Make<QTimeEdit>("dtTime", close);
+    clock->setDisplayFormat(QStringLiteral("HH:mm"));
+    time->addWidget(clock);
+    time->addStretch();
+    closeGrid->addLayout(time, 2, 0, 1, 2);
+    column->addWidget(close);
+
+    auto* flags = new QHBoxLayout;
+    flags->addWidget(Make<QCheckBox>("chkInactive1", p));
+    flags->addWidget(Make<QCheckBox>("chkOpClTPlus1", p));
+    flags->addStretch();
+    column->addLayout(flags);
+    auto* sides = new QHBoxLayout;
+    for (const char* name : {"btnBuy1", "btnSell1"}) {
+        auto* button = Make<QPushButton>(name, p);
+        button->setMinimumHeight(28);
+        sides->addWidget(button);
     }
-    Make<QCheckBox>("chkTrailStopTol", trail, 0, 30, 20);
-    Make<QCheckBox>("chkStopOrder1", close, 4, 78, 80);
-    Make<QComboBox>("cboStopOrder1", close, 86, 76, 110);
-    Make<QLabel>("lblStopPrice1", close, 200, 80, 40, 18);
-    Make<QLineEdit>("txtStopPrice1", close, 240, 76, 60);
-    MakeSpin("udStopPrice1", close, 300, 76, {});
-    Make<QCheckBox>("chkTimeToPos", close, 4, 106, 110);
-    Make<QDateEdit>("dtDate", close, 116, 104, 100);
-    auto* time = Make<QTimeEdit>("dtTime", close, 218, 104, 70);
-    time->setDisplayFormat(QStringLiteral("HH:mm"));
-    Make<QCheckBox>("chkInactive1", p, 0, 250, 90);
-    Make<QCheckBox>("chkOpClTPlus1", p, 92, 250, 60);
-    Make<QPushButton>("btnBuy1", p, 0, 272, 156, 28);
-    Make<QPushButton>("btnSell1", p, 166, 272, 156, 28);
+    column->addLayout(sides);
+    column->addStretch();
 }
 
-void TfrmNewOrderEntry::BuildFuncKeys()
+QHBoxLayout* TfrmNewOrderEntry::FuncKeyRow(QWidget* page, int32_t first, int32_t last)
 {
-    auto* panel = Make<QWidget>("pnlFuncKeys", this, 0, kTicketHeight, kTicketWidth, 57);
+    // The keys share the page's width; their captions are short names.
+    auto* row = new QHBoxLayout;
+    row->setSpacing(2);
+    for (int32_t k = first; k <= last; ++k) {
+        auto* button = Make<QPushButton>(("btnFunc" + std::to_string(k)).c_str(), page);
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        button->setMinimumWidth(40);
+        row->addWidget(button);
+    }
+    return row;
+}
+
+void TfrmNewOrderEntry::BuildFuncKeys(QVBoxLayout* root)
+{
+    auto* panel = Make<QWidget>("pnlFuncKeys", this);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
     for (int32_t i = 0; i < 10; ++i) {
         const std::string name = std::string("btnFunc") + static_cast<char>('A' + i);
-        Make<QPushButton>(name.c_str(), panel, 4 + 32 * i, 4, 30, 24);
+        row->addWidget(Make<QPushButton>(name.c_str(), panel));
     }
+    root->addWidget(panel);
     // The keys are shown from the ticket's context menu, which comes with its
     // settings; until then the panel stays hidden.
     panel->hide();
-}
-
-void TfrmNewOrderEntry::ArrangePages()
-{
-    for (int32_t page = 1; page < kTicketPageCount; ++page)
-        Control(kTicketPagePanels[page])->setGeometry(pnlGeneral->geometry());
 }
 
 QWidget* TfrmNewOrderEntry::Control(const std::string& name) const
@@ -816,6 +1054,16 @@ void TfrmNewOrderEntry::InitWindow()
     ResetControls();
     RebuildTabs();
     UpdateControls();
+    // Sized before the first show, so that the window opens around it.
+    layout()->activate();
+}
+
+void TfrmNewOrderEntry::FormResize()
+{
+    // The ticket takes the size its texts need; a window frame around it
+    // follows, so that nothing is cut at its edges.
+    if (QWidget* frame = Frame(); frame != this)
+        frame->resize(size().grownBy(frame->contentsMargins()));
 }
 
 void TfrmNewOrderEntry::FormShow()
@@ -1165,16 +1413,19 @@ void TfrmNewOrderEntry::SendNormalOrder(char side)
         ApplyTypedProduct();
     if (::SendNormalOrder(TicketPrompt(), NormalInput(), side) != TTicketSend::Sent)
         return;
+    MoveFocusAfterSend(txtPrice->isEnabled() ? txtPrice : txtQty);
+    ClearSideLock();
+    ResetAfterSend();
+}
+
+void TfrmNewOrderEntry::MoveFocusAfterSend(QLineEdit* last)
+{
     if (Control("pnlAccNo")->isEnabled() && !chkLockAccNo->isChecked())
         cboAccNo->setFocus();
     else if (txtProdCode->isEnabled() && !chkLockId->isChecked())
         txtProdCode->setFocus();
-    else if (txtPrice->isEnabled())
-        txtPrice->setFocus();
-    else if (txtQty->isEnabled())
-        txtQty->setFocus();
-    ClearSideLock();
-    ResetAfterSend();
+    else if (last->isEnabled())
+        last->setFocus();
 }
 
 void TfrmNewOrderEntry::ResetAfterSend()

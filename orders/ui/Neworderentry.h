@@ -11,6 +11,7 @@
 #include "orders/Newordersend.h"
 #include "platform/gui/Form.h"
 
+#include <QSize>
 #include <QString>
 
 #include <map>
@@ -20,7 +21,9 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QGridLayout;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -28,6 +31,7 @@ class QRadioButton;
 class QTabBar;
 class QTimeEdit;
 class QToolButton;
+class QVBoxLayout;
 class TTicketControlState;
 
 // A radio group with an item index (-1: none), as the ticket's mode and side
@@ -149,22 +153,25 @@ class TfrmNewOrderEntry : public qm::gui::Form {
 
   protected:
     void FormShow() override;
+    void FormResize() override;
     void FormClose(qm::gui::CloseAction& action) override;
     void FormKeyDown(qm::gui::KeyCode& key) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void BuildHeader();
+    void BuildLayout();
+    void BuildHeader(QVBoxLayout* root);
+    void BuildFooter(QVBoxLayout* root);
     void BuildNormalPage();
     void BuildMarketPage();
     void BuildStopPage();
     void BuildOcoPage();
     void BuildClosePage();
     void BuildOpenClosePage();
-    void BuildFuncKeys();
+    void BuildFuncKeys(QVBoxLayout* root);
+    QHBoxLayout* FuncKeyRow(QWidget* page, int32_t first, int32_t last);
     void BuildActions();
     void ConnectHandlers();
-    void ArrangePages();
     void ResetControls();
     void FillValidityLists();
     void FillItemLists();
@@ -182,6 +189,7 @@ class TfrmNewOrderEntry : public qm::gui::Form {
     void StepPrice(int32_t direction);
     void StepQty(int32_t direction);
     void StepStopPrice(int32_t direction);
+    void MoveFocusAfterSend(QLineEdit* last);
     TNewOrderItem* CurrentItem();
     // The product of a tab's key in the market-data store, or null.
     static const struct TProduct* ItemProduct(const TNewOrderItem& item);
@@ -202,12 +210,19 @@ class TfrmNewOrderEntry : public qm::gui::Form {
     void ClearOpenClose();
     void SetFuncKeyCaption(int32_t key, const char* name);
 
-    template <class W>
-    W* Make(const char* name, QWidget* parent, int left, int top, int width, int height = 22);
-    QWidget* MakeSpin(const char* name, QWidget* parent, int left, int top,
-                      std::function<void(int32_t)> step);
+    template <class W> W* Make(const char* name, QWidget* parent);
+    QWidget* MakeSpin(const char* name, QWidget* parent, std::function<void(int32_t)> step);
+    QLineEdit* MakeEdit(const char* name, QWidget* parent, int width);
+    // An edit with its spin beside it, in a box of their own.
+    QWidget* MakeSpinEdit(const char* edit, const char* spin, QWidget* parent, int width,
+                          std::function<void(int32_t)> step);
+    // A page panel in the ticket's one page place.
+    QWidget* MakePage(const char* name);
+    void KeepPageRoom();
 
     std::map<std::string, QWidget*> controls_;
+    QGridLayout* pages_ = nullptr;
+    QSize pageRoom_;
     std::unique_ptr<TNewOrderEntryList> items_;
     THotKeyCtrl hotKeys_{1};
     std::string curProdCode_;

@@ -642,7 +642,7 @@ void TfrmNewOrderEntry::UpdateLanguage()
             if (auto* label = qobject_cast<QLabel*>(control))
                 label->setText(text);
             else if (auto* button = qobject_cast<QAbstractButton*>(control))
-                button->setText(text);
+                button->setText(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
             else if (auto* group = qobject_cast<QGroupBox*>(control))
                 group->setTitle(text);
         }
@@ -719,6 +719,7 @@ void TfrmNewOrderEntry::UpdateControls()
         if (HasRight(right))
             in.rights.insert(right);
     ApplyControlState(ComputeTicketControls(std::move(in)));
+    KeepPageRoom();
     updating_ = false;
 }
 

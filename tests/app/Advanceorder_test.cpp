@@ -1,7 +1,8 @@
 // The Advance Order ticket as the program installs it: DEMO1 logs in to
 // quelmont-sim through the program's main loop, Orders > Advance Order opens
 // the ticket (and is refused without its right), the product typed shows its
-// name, and an account switch reaches the open ticket.
+// name, an account switch reaches the open ticket, and the ticket shows its
+// texts whole.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -32,6 +33,7 @@
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Windowfactory.h"
 #include "tests/app/Programfixture.h"
+#include "tests/gui/Textfit.h"
 #include "tests/integration/Simbroker.h"
 #include "tests/support/Pollwait.h"
 #include "tests/support/Programstate.h"
@@ -139,6 +141,17 @@ TEST_F(AdvanceOrderProgram, TheMenuOpensTheTicketWhichFollowsTheProductAndTheAcc
     })) << ticket->lblAccName->text().toStdString()
         << " / " << qm::CodeText(ClientAcc.AccNo) << " / " << ticket->cboAccNo->currentText().toStdString();
     EXPECT_EQ(ticket->cboAccNo->currentText(), QStringLiteral("DEMO2"));
+
+    // Every text shows whole, and the window's frame holds the whole ticket.
+    QCoreApplication::processEvents();
+    for (const std::string& cut : qm::testing::CutTexts(ticket))
+        ADD_FAILURE() << cut;
+    const QWidget* frame = ticket->parentWidget();
+    ASSERT_NE(frame, nullptr);
+    const QRect inside = ticket->geometry();
+    EXPECT_TRUE(frame->contentsRect().contains(inside))
+        << "ticket " << inside.width() << "x" << inside.height() << " in a frame of " << frame->width() << "x"
+        << frame->height();
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "orders/Orderchange.h"
 #include "orders/ui/Neworderentry.h"
 #include "tests/gui/Ordersim.h"
+#include "tests/gui/Textfit.h"
 
 namespace {
 
@@ -80,6 +81,31 @@ TEST_F(AdvanceOrder, AFreshTicketHasFiveTabsAndTheNormalPage)
     EXPECT_FALSE(form_->Control("btnOpenClosePos")->isEnabled()) << "without right 118";
     EXPECT_EQ(form_->cboAccNo->currentText(), QStringLiteral("ACC1"));
     EXPECT_STREQ(form_->Items().At(2)->Normal[2].Name, "+5") << "the quantity presets";
+}
+
+TEST_F(AdvanceOrder, EveryPageShowsItsTextsWhole)
+{
+    for (Right right : {Right::Oco, Right::EnhancedStop, Right::QuickOrderEntry, Right::OpenClosePage,
+                        Right::StopMarket, Right::TPlus1, Right::Derivatives})
+        SetRight(right, true);
+    Product("HSIF6");
+    form_->UpdateLanguage();
+    for (bool hotKeys : {false, true}) {
+        form_->chkHotKey->setChecked(hotKeys);
+        form_->UpdateHotKeyCaptions();
+        for (int32_t page = 0; page < kTicketPageCount; ++page) {
+            form_->SwitchPage(page);
+            QCoreApplication::processEvents();
+            for (const std::string& cut : qm::testing::CutTexts(form_))
+                ADD_FAILURE() << "page " << page << (hotKeys ? " with hot keys: " : ": ") << cut;
+        }
+    }
+    const QSize size = form_->size();
+    for (int32_t page = 0; page < kTicketPageCount; ++page) {
+        form_->SwitchPage(page);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form_->size(), size) << "page " << page << " keeps the ticket's size";
+    }
 }
 
 TEST_F(AdvanceOrder, TabsAndPagesKeepWhatWasTyped)

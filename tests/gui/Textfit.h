@@ -28,8 +28,9 @@ inline QString ShownText(const QWidget* widget)
 inline QSize NeededSize(const QWidget* widget)
 {
     if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
-        const QFontMetrics metrics(button->font());
-        return QSize(metrics.horizontalAdvance(button->text()) + 4, metrics.height());
+        // Measured as shown: each line of a caption, without its mnemonic marks.
+        const QSize text = QFontMetrics(button->font()).size(Qt::TextShowMnemonic, button->text());
+        return QSize(text.width() + 4, text.height());
     }
     return widget->sizeHint();
 }
