@@ -434,16 +434,22 @@ void TfrmNewOrderEntry::BuildMarketPage()
     grid->setContentsMargins(0, 0, 0, 0);
     auto* qty = new QHBoxLayout;
     qty->addWidget(Make<QLabel>("lblQty1", p));
-    qty->addWidget(MakeSpinEdit("txtQty1", "udQty1", p, kEditWidth, {}));
+    qty->addWidget(MakeSpinEdit("txtQty1", "udQty1", p, kEditWidth, [this](int32_t d) {
+        std::string text = Named<QLineEdit>("txtQty1")->text().toStdString();
+        SpinQtyEdit(text, d, curProdCode_.c_str(), false);
+        Named<QLineEdit>("txtQty1")->setText(FromUtf8(text));
+    }));
     qty->addWidget(Make<QPushButton>("btnMaxQty1", p));
     qty->addWidget(MakeEdit("txtOrderValue1", p, kEditWidth), 1);
     Named<QLineEdit>("txtOrderValue1")->setReadOnly(true);
     grid->addLayout(qty, 0, 0, 1, 2);
     auto* ticks = new QHBoxLayout;
     ticks->addWidget(Make<QLabel>("lblHitTicks", p));
-    ticks->addWidget(MakeSpinEdit("txtHitTicks", "udHitTicks", p, kTicksWidth, {}));
+    ticks->addWidget(MakeSpinEdit("txtHitTicks", "udHitTicks", p, kTicksWidth,
+                                  [this](int32_t d) { StepTicks("txtHitTicks", d); }));
     ticks->addWidget(Make<QLabel>("lblJoinTicks", p));
-    ticks->addWidget(MakeSpinEdit("txtJoinTicks", "udJoinTicks", p, kTicksWidth, {}));
+    ticks->addWidget(MakeSpinEdit("txtJoinTicks", "udJoinTicks", p, kTicksWidth,
+                                  [this](int32_t d) { StepTicks("txtJoinTicks", d); }));
     ticks->addStretch();
     grid->addLayout(ticks, 1, 0, 1, 2);
     const char* buttons[4] = {"btnHitBuy", "btnHitSell", "btnJoinBuy", "btnJoinSell"};
@@ -997,9 +1003,24 @@ void TfrmNewOrderEntry::ConnectHandlers()
                 Control("btnSetHotKey")->setEnabled(chkHotKey->isChecked());
                 UpdateControls();
             }));
+    const struct {
+        const char* button;
+        char side;
+        int32_t kind;
+    } marketButtons[] = {{"btnHitBuy", 'B', kMarketHit},
+                         {"btnHitSell", 'S', kMarketHit},
+                         {"btnJoinBuy", 'B', kMarketJoin},
+                         {"btnJoinSell", 'S', kMarketJoin}};
+    for (const auto& button : marketButtons)
+        connect(Named<QPushButton>(button.button), &QPushButton::clicked, this,
+                guarded([this, side = button.side, kind = button.kind] { SendMarketOrder(side, kind); }));
+    for (const char* ticks : {"txtHitTicks", "txtJoinTicks"})
+        connect(Named<QLineEdit>(ticks), &QLineEdit::editingFinished, this,
+                guarded([this] { UpdateMarketLabels(); }));
     for (QLineEdit* edit :
          {txtQty, Named<QLineEdit>("txtQty1"), Named<QLineEdit>("txtQty2"), Named<QLineEdit>("txtQty3"),
-          Named<QLineEdit>("txtQty4"), Named<QLineEdit>("txtQty5")})
+          Named<QLineEdit>("txtQty4"), Named<QLineEdit>("txtQty5"), Named<QLineEdit>("txtHitTicks"),
+          Named<QLineEdit>("txtJoinTicks")})
         edit->installEventFilter(this);
 }
 
@@ -1008,6 +1029,14 @@ bool TfrmNewOrderEntry::eventFilter(QObject* watched, QEvent* event)
     auto* edit = qobject_cast<QLineEdit*>(watched);
     if (edit == nullptr || event->type() != QEvent::KeyPress)
         return Form::eventFilter(watched, event);
+    if (edit->objectName() == QLatin1String("txtHitTicks") ||
+        edit->objectName() == QLatin1String("txtJoinTicks")) {
+        // The last whole number typed stays remembered, so that a bad entry
+        // of several keys goes back to it.
+        if (IsIntegerText(edit->text().toStdString()))
+            ticksText_ = edit->text().toStdString();
+        return Form::eventFilter(watched, event);
+    }
     const QString text = static_cast<QKeyEvent*>(event)->text();
     if (text.isEmpty())
         return edit == txtQty && chkLockQty->isChecked();
@@ -1426,6 +1455,76 @@ void TfrmNewOrderEntry::MoveFocusAfterSend(QLineEdit* last)
         txtProdCode->setFocus();
     else if (last->isEnabled())
         last->setFocus();
+}
+
+bool TfrmNewOrderEntry::ReadTicks(int32_t kind, int32_t* ticks)
+{
+    auto* edit = Named<QLineEdit>(kind == kMarketJoin ? "txtJoinTicks" : "txtHitTicks");
+    std::string text = edit->text().toStdString();
+    const bool read = ReadTickText(text, ticksText_, ticks);
+    if (FromUtf8(text) != edit->text()) {
+        edit->setText(FromUtf8(text));
+        edit->setCursorPosition(static_cast<int>(edit->text().size()));
+    }
+    return read;
+}
+
+int TfrmNewOrderEntry::GetMarketOrderPrice(const TProduct& product, char side, int32_t* price, int32_t kind)
+{
+    int32_t ticks = 0;
+    return ReadTicks(kind, &ticks) ? MarketOrderPrice(product, side, kind, ticks, price) : -1;
+}
+
+void TfrmNewOrderEntry::SendMarketOrder(char side, int32_t kind)
+{
+    if (!IsTabProductCurrent())
+        ApplyTypedProduct();
+    TMarketOrderInput in;
+    in.accNo = cboAccNo->currentText().toStdString();
+    in.curProdCode = curProdCode_;
+    in.qty = Named<QLineEdit>("txtQty1")->text().toStdString();
+    in.ticksValid = ReadTicks(kind, &in.ticks);
+    auto* validity = Named<QComboBox>("cboValidTypeMarket");
+    in.validEnabled = validity->isEnabled();
+    in.validIndex = validity->currentIndex();
+    auto* tPlus1 = Named<QCheckBox>("chkMktTPlus1");
+    in.tPlus1 = tPlus1->isVisibleTo(this) && tPlus1->isChecked();
+    const TMarketPrompts prompts{.box = {.caption = Caption().toStdString(), .refusalAsPopup = false},
+                                 .popup = TicketPrompt()};
+    if (::SendMarketOrder(prompts, in, side, kind) != TTicketSend::Sent)
+        return;
+    MoveFocusAfterSend(Named<QLineEdit>("txtQty1"));
+    ResetAfterSend();
+}
+
+void TfrmNewOrderEntry::FormKeyUp(const KeyCode& key)
+{
+    if (!chkHotKey->isChecked())
+        return;
+    if (orderPage_ == kPageMarket) {
+        const struct {
+            uint16_t code;
+            char side;
+            int32_t kind;
+        } keys[] = {{OrderKeys.OrderHKFollowBuy, 'B', kMarketHit},
+                    {OrderKeys.OrderHKFollowAsk, 'S', kMarketHit},
+                    {OrderKeys.OrderHKFollowBid, 'B', kMarketJoin},
+                    {OrderKeys.OrderHKFollowSell, 'S', kMarketJoin}};
+        for (const auto& k : keys)
+            if (k.code == key.Shortcut()) {
+                SendMarketOrder(k.side, k.kind);
+                return;
+            }
+    }
+}
+
+void TfrmNewOrderEntry::StepTicks(const char* name, int32_t direction)
+{
+    auto* edit = Named<QLineEdit>(name);
+    std::string text = edit->text().toStdString();
+    SpinIntEdit(text, direction > 0 ? 1 : -1);
+    edit->setText(FromUtf8(text));
+    UpdateMarketLabels();
 }
 
 void TfrmNewOrderEntry::ResetAfterSend()

@@ -1,13 +1,15 @@
 // "Advance Order": the main order ticket. Five product tabs each keep their
 // product and what was typed on every page (normal limit orders, market
 // hit and join, stop, OCO, close position, open/close); the normal page
-// sends limit, auction, market, inactive and trigger orders, and the X
-// buttons delete the product's orders. Every control carries its own name
+// sends limit, auction, market, inactive and trigger orders, the market page
+// hit and join orders priced from the book, and the X buttons delete the
+// product's orders. Every control carries its own name
 // (objectName), which the control rules, the tests and the settings use.
 #pragma once
 
 #include "orders/Hotkeyctrl.h"
 #include "orders/Neworderitem.h"
+#include "orders/Newordermarket.h"
 #include "orders/Newordersend.h"
 #include "platform/gui/Form.h"
 
@@ -98,6 +100,11 @@ class TfrmNewOrderEntry : public qm::gui::Form {
     void SendNormalOrder(char side);
     void DeleteProductOrders(char kind);
     TNormalOrderInput NormalInput() const;
+    // A hit or join order of the market page.
+    void SendMarketOrder(char side, int32_t kind);
+    // The hit or join price from the page's tick edit; -1 when the depth has
+    // none or the edit holds no whole number (its text then put back).
+    int GetMarketOrderPrice(const TProduct& product, char side, int32_t* price, int32_t kind);
 
     // --- Keys ------------------------------------------------------------------
     bool TypingAllowed() const;
@@ -156,6 +163,7 @@ class TfrmNewOrderEntry : public qm::gui::Form {
     void FormResize() override;
     void FormClose(qm::gui::CloseAction& action) override;
     void FormKeyDown(qm::gui::KeyCode& key) override;
+    void FormKeyUp(const qm::gui::KeyCode& key) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -189,6 +197,10 @@ class TfrmNewOrderEntry : public qm::gui::Form {
     void StepPrice(int32_t direction);
     void StepQty(int32_t direction);
     void StepStopPrice(int32_t direction);
+    void StepTicks(const char* edit, int32_t direction);
+    // The hit (kind 1) or join tick count, clamped into its range; false for
+    // a text that is no whole number, which is put back to what it was.
+    bool ReadTicks(int32_t kind, int32_t* ticks);
     void MoveFocusAfterSend(QLineEdit* last);
     TNewOrderItem* CurrentItem();
     // The product of a tab's key in the market-data store, or null.
@@ -230,6 +242,9 @@ class TfrmNewOrderEntry : public qm::gui::Form {
     // quantity typed before the first of them.
     int32_t thousandsKeyCount_ = 0;
     QString rememberedQtyText_;
+    // A tick edit's text as it was when a key went down in it, to put back
+    // a text that is no whole number.
+    std::string ticksText_;
     int32_t orderPage_ = 0;
     char sideLock_ = 0;
     bool productUnknown_ = false;

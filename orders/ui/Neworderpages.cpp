@@ -13,6 +13,8 @@
 #include "links/Pricetext.h"
 #include "links/Valuetext.h"
 #include "orders/Newordercontrols.h"
+#include "orders/Newordermarket.h"
+#include "orders/Orderchecks.h"
 #include "orders/ui/Formlayout.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
@@ -671,26 +673,54 @@ void TfrmNewOrderEntry::UpdateMarketLabels()
         const char* button;
         const char* label;
         TextId caption;
-        TextId side;
+        TextId book;
+        char side;
+        int32_t kind;
+        uint16_t TOrderKeyOptions::*key;
     } pairs[] = {
-        {"btnHitBuy", "lblHitBuy", txt::HitBuy, txt::AskLabel},
-        {"btnHitSell", "lblHitSell", txt::HitSell, txt::BidLabel},
-        {"btnJoinBuy", "lblJoinBuy", txt::JoinBuy, txt::BidLabel},
-        {"btnJoinSell", "lblJoinSell", txt::JoinSell, txt::AskLabel},
+        {"btnHitBuy", "lblHitBuy", txt::HitBuy, txt::AskLabel, 'B', kMarketHit,
+         &TOrderKeyOptions::OrderHKFollowBuy},
+        {"btnHitSell", "lblHitSell", txt::HitSell, txt::BidLabel, 'S', kMarketHit,
+         &TOrderKeyOptions::OrderHKFollowAsk},
+        {"btnJoinBuy", "lblJoinBuy", txt::JoinBuy, txt::BidLabel, 'B', kMarketJoin,
+         &TOrderKeyOptions::OrderHKFollowBid},
+        {"btnJoinSell", "lblJoinSell", txt::JoinSell, txt::AskLabel, 'S', kMarketJoin,
+         &TOrderKeyOptions::OrderHKFollowSell},
     };
     const TProduct* product = FindProduct(curProdCode_.c_str());
+    const bool priced = product && IsTradeClassEnabled(product->InstrumentCode, product->ProductType);
     for (const auto& pair : pairs) {
-        std::string label = GetLangText(pair.side);
-        // The reference prices of the hit and join orders come with the
-        // market page's sends; the captions stay plain without them.
-        if (product && IsTradeClassEnabled(product->InstrumentCode, product->ProductType)) {
-            const bool bid = pair.side == txt::BidLabel;
-            const int32_t price = bid ? product->BidPrice[0] : product->AskPrice[0];
-            if (price != INT32_MAX && price != INT32_MIN && price != 0)
-                label += " " + FormatPrice(price, product->Decimals, 1);
+        const std::string base = GetLangText(pair.caption);
+        std::string button = base;
+        std::string label = GetLangText(pair.book);
+        std::string hint;
+        int32_t reference = 0;
+        if (priced && GetBestPrice(*product, pair.side, &reference, pair.kind) == 0) {
+            label += " " + FormatPrice(reference, product->Decimals, GetProductTick(*product));
+            // A tick text that is no whole number leaves the plain caption;
+            // the send puts the text back and says why.
+            std::string text = Named<QLineEdit>(pair.kind == kMarketJoin ? "txtJoinTicks" : "txtHitTicks")
+                                   ->text()
+                                   .toStdString();
+            int32_t price = 0;
+            if (IsIntegerText(text) &&
+                MarketOrderPrice(*product, pair.side, pair.kind, ClampIntEdit(text), &price) == 0) {
+                const std::string priceText =
+                    base + " " + FormatPrice(price, product->Decimals, GetProductTick(*product));
+                if (chkHotKey->isChecked()) {
+                    const uint16_t key = OrderKeys.*(pair.key);
+                    button = priceText + "\n" + std::string(12, ' ') + "(" + HotKeyCaption(key, 5) + ")";
+                    hint = priceText + "\n" + std::string(12, ' ') + "(" + HotKeyCaption(key, 100) + ")";
+                } else {
+                    button = priceText;
+                }
+            }
         }
-        Named<QPushButton>(pair.button)->setText(LangText(pair.caption));
+        auto* buttonControl = Named<QPushButton>(pair.button);
+        buttonControl->setText(FromUtf8(button));
+        buttonControl->setToolTip(FromUtf8(hint));
         Named<QLabel>(pair.label)->setText(FromUtf8(label));
+        Named<QLabel>(pair.label)->setToolTip(FromUtf8(hint));
     }
 }
 

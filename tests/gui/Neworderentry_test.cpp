@@ -1,11 +1,13 @@
 // The Advance Order ticket against the loopback broker: its tabs and pages
-// keep what was typed, its normal page sends limit and inactive orders that
-// the broker fills or keeps, and the X buttons delete the product's orders
-// under one question.
+// keep what was typed and show their texts whole, its normal page sends
+// limit and inactive orders that the broker fills or keeps, its market page
+// prices hit and join orders from the book, and the X buttons delete the
+// product's orders under one question.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -14,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "core/Codemask.h"
 #include "core/Rights.h"
+#include "links/Pricedata.h"
 #include "orders/Orderchange.h"
 #include "orders/ui/Neworderentry.h"
 #include "tests/gui/Ordersim.h"
@@ -61,6 +65,19 @@ class AdvanceOrder : public qm::test::OrderSimTest {
             n += order.BuySell == side && order.Status == kOrderStatusWorking;
         }
         return n;
+    }
+
+    // HSIF6 in a trade class the store knows, so that its prices show.
+    static void PriceTheFuture()
+    {
+        TTradeClassData futures{};
+        qm::CopyCode(futures.InstrumentCode, "HSI");
+        if (!TradeClassList->FindRecord(futures.InstrumentCode)) { // the trade server may have named it
+            ASSERT_EQ(TradeClassList->AddRecord(futures), 0);
+        }
+        char key[kCodeSize];
+        qm::CopyCode(key, "HSIF6");
+        qm::CopyCode(PriceList->FindRecord(key)->InstrumentCode, "HSI");
     }
 
     TfrmNewOrderEntry* form_ = nullptr;
@@ -166,6 +183,57 @@ TEST_F(AdvanceOrder, BuyAndSellFillAndAnInactiveOrderWaits)
     EXPECT_EQ(trades_.size(), 2u);
     EXPECT_FALSE(form_->chkInactive->isChecked()) << "the page is cleared after the send";
     EXPECT_TRUE(messages_.empty()) << testing::PrintToString(messages_);
+}
+
+TEST_F(AdvanceOrder, HitBuyGoesItsTicksPastTheAskAndFills)
+{
+    PriceTheFuture();
+    Product("HSIF6");
+    form_->SwitchPage(kPageMarket);
+    auto* ticks = form_->Named<QLineEdit>("txtHitTicks");
+    auto* hitBuy = form_->Named<QPushButton>("btnHitBuy");
+    ticks->setText(QStringLiteral("1"));
+    emit ticks->editingFinished();
+    EXPECT_EQ(hitBuy->text(), QStringLiteral("Hit BUY 20151"));
+    EXPECT_EQ(form_->Named<QLabel>("lblHitBuy")->text(), QStringLiteral("Ask 20150"));
+    EXPECT_EQ(form_->Named<QPushButton>("btnJoinBuy")->text(), QStringLiteral("Join BUY 20140"));
+    form_->chkHotKey->click();
+    EXPECT_EQ(hitBuy->text(), QStringLiteral("Hit BUY 20151\n            (F5)"))
+        << "the order key below the price";
+
+    form_->Named<QLineEdit>("txtQty1")->setText(QStringLiteral("2"));
+    QTest::mouseClick(hitBuy, Qt::LeftButton);
+    ASSERT_EQ(GetMRListCount(), 1);
+    EXPECT_EQ(MRList->At(0)->Order.Price, 20151) << "one tick over the ask";
+    ASSERT_TRUE(PollUntil([this] { return trades_.size() == 1; })) << testing::PrintToString(messages_);
+    EXPECT_EQ(trades_[0].Order.BuySell, 'B');
+    EXPECT_EQ(trades_[0].Order.Qty, 2);
+    EXPECT_TRUE(messages_.empty()) << testing::PrintToString(messages_);
+}
+
+TEST_F(AdvanceOrder, ABadTickTextIsPutBackAndNothingIsSent)
+{
+    Product("HSIF6");
+    form_->SwitchPage(kPageMarket);
+    form_->Named<QLineEdit>("txtQty1")->setText(QStringLiteral("1"));
+    auto* ticks = form_->Named<QLineEdit>("txtHitTicks");
+    ticks->setText(QStringLiteral("2"));
+    ticks->setFocus();
+    ticks->selectAll();
+    QTest::keyClicks(ticks, QStringLiteral("abc"));
+    QTest::mouseClick(form_->Named<QPushButton>("btnHitBuy"), Qt::LeftButton);
+    EXPECT_EQ(messages_, std::vector<std::string>{"Invalid price!"});
+    EXPECT_EQ(ticks->text(), QStringLiteral("2"));
+    EXPECT_EQ(ticks->cursorPosition(), 1);
+    EXPECT_EQ(GetMRListCount(), 0);
+
+    ticks->setText(QStringLiteral("150"));
+    messages_.clear();
+    QTest::mouseClick(form_->Named<QPushButton>("btnHitSell"), Qt::LeftButton);
+    EXPECT_EQ(ticks->text(), QStringLiteral("100")) << "clamped to the range";
+    ASSERT_EQ(GetMRListCount(), 1) << testing::PrintToString(messages_);
+    EXPECT_EQ(MRList->At(0)->Order.BuySell, 'S');
+    EXPECT_EQ(MRList->At(0)->Order.Price, 20040) << "the bid less 100 ticks";
 }
 
 TEST_F(AdvanceOrder, RefusalsKeepTheEntry)
