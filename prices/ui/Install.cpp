@@ -17,6 +17,7 @@
 #include "session/Multiswitch.h"
 #include "session/Switchsystem.h"
 #include "shell/Datachg.h"
+#include "shell/ui/Fanout.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Sharedwindows.h"
@@ -50,6 +51,12 @@ class TAlertWindowHost : public TPriceAlertHost {
         if (TfrmPriceAlert* window = PriceAlertWindow())
             window->ReloadGrids();
     }
+};
+
+// After a clear of the data the DDE price server publishes every item again.
+class TDdePrcSvrRefresh : public qm::wm::TDdePriceRefreshHost {
+  public:
+    void RefreshAll() override { DdePrcSvrRefreshAll(); }
 };
 
 // A session may end (a switch to another system or trade server) while no
@@ -99,7 +106,7 @@ void InstallPricesUi(qm::Installation& program)
         if (DdePrcSvrEnabled())
             OpenDdePriceInfo();
     };
-    main.ddePrcSvrRefreshAll = DdePrcSvrRefreshAll;
+    program.Install<TDdePrcSvrRefresh>(qm::wm::DdePriceRefreshHost);
     CreateFXFutHint();
     InstallPriceAlerts(program);
 }

@@ -1,11 +1,15 @@
 #include "shell/ui/Fanout.h"
 
+#include "core/Acmapping.h"
+#include "core/Brokerlist.h"
 #include "core/Commondata.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
+#include "core/Options.h"
 #include "core/Rights.h"
 #include "links/Clicall.h"
 #include "links/Clientlog.h"
+#include "links/Pricedata.h"
 #include "links/Pricetick.h"
 #include "platform/gui/Registry.h"
 #include "session/Multiswitch.h"
@@ -26,12 +30,6 @@ bool TradeConfNeeded2 = false;
 
 namespace {
 
-FanoutServices*& InstalledServices()
-{
-    static FanoutServices* services = nullptr;
-    return services;
-}
-
 int CountOpen(std::string_view className)
 {
     int open = 0;
@@ -51,23 +49,12 @@ template <class Event> void WalkWhenLoggedIn(Event&& event)
 
 int32_t HandedQuantity(int32_t quantity, bool keepQuantity)
 {
-    return Services().SnapQtyByMax() || keepQuantity ? quantity : 0;
+    return OrderRequest.SnapQtyByMax || keepQuantity ? quantity : 0;
 }
 
 } // namespace
 
 namespace qm::wm {
-
-void SetFanoutServices(FanoutServices* services)
-{
-    InstalledServices() = services;
-}
-
-FanoutServices& Services()
-{
-    static FanoutServices none;
-    return InstalledServices() ? *InstalledServices() : none;
-}
 
 } // namespace qm::wm
 
@@ -80,7 +67,7 @@ void PollWindowsDataChg()
 
 void BroadcastClearData()
 {
-    Services().DdePrcSvrRefreshAll();
+    DdePriceRefreshHost->RefreshAll();
     Walk(ClearDataEvent{});
     DeliverToSharedWindows(ClearDataEvent{});
 }
@@ -95,7 +82,7 @@ void BroadcastPriceReady()
 {
     Walk(PriceReadyEvent{});
     DeliverToSharedWindows(PriceReadyEvent{});
-    Services().RecomputeAllOptionUnderlyings();
+    RecomputeAllOptionUnderlyings();
 }
 
 void BroadcastLongPriceReady()
@@ -122,8 +109,6 @@ void BroadcastCatalogLoaded()
 void BroadcastWebLinkChanged(int32_t category)
 {
     Walk(WebLinkChangedEvent{category});
-    if (category == 20 || category == 21)
-        Services().NavigationPageReceived(category);
 }
 
 void BroadcastDisplaySettings()
@@ -143,7 +128,9 @@ void BroadcastLanguage()
         frmMain->UpdateLanguage();
     Walk(LanguageEvent{});
     DeliverToSharedWindows(LanguageEvent{});
-    Services().LoadBrokerNames();
+    // No broker name file for the language leaves the list empty: the
+    // windows show broker numbers then.
+    (void)LoadBrokerNames();
     SendLanguageToServer();
 }
 
@@ -160,7 +147,8 @@ void NotifyTradeClassesLoaded()
 
 void BroadcastUserLogin()
 {
-    Services().ApplyMainUserRights();
+    if (frmMain)
+        frmMain->ApplyUserRights();
     Walk(UserLoginEvent{});
     TakeLoginRightFlags();
 }
@@ -249,11 +237,11 @@ void InsertProductIntoPriceLists(const char* product, const char* secondProduct)
 
 void OnNewTicker(const TTickerData& ticker)
 {
-    Services().ChartApiOnTicker(ticker);
+    ChartProgramTickerFeed->OnTicker(ticker);
     Walk(TickerEvent{&ticker, IntToPrice(ticker.Price, ticker.DecInPrice, false)});
     // Called from the links' poll: the failure is queued, never a blocking box.
     try {
-        Services().TraderApiPushTicker(ticker);
+        TraderApiTickerFeed->OnTicker(ticker);
     } catch (const std::exception&) {
         QueuePopupMsg("Voz Link Exception: Send Trader API Ticker Exception!", "AddTickerExc");
     }
@@ -268,7 +256,9 @@ void ReloadAccountLists()
 {
     Walk(ReloadAccountListEvent{});
     DeliverToSharedWindows(ReloadAccountListEvent{});
-    Services().LoadAcMapping();
+    // The account mapping file is optional: without it accounts map to
+    // themselves.
+    (void)LoadAcMapping();
 }
 
 void SetClientAccountList(int32_t count, const char* accounts)
@@ -279,7 +269,8 @@ void SetClientAccountList(int32_t count, const char* accounts)
 
 void RefreshOrderEntryControls()
 {
-    Services().EnableMainAccountCommands();
+    if (frmMain)
+        frmMain->EnableAccountCommands();
     Walk(RefreshOrderEntryControlsEvent{});
     DeliverToSharedWindows(RefreshOrderEntryControlsEvent{});
 }

@@ -8,6 +8,7 @@
 // their owners registered (Sharedwindows.h). All of it runs on the GUI thread.
 #pragma once
 
+#include "base/seam/Seam.h"
 #include "platform/gui/Form.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Sharedwindows.h"
@@ -17,26 +18,25 @@
 
 namespace qm::wm {
 
-// What the fan-outs ask of modules outside the window manager. One consumer
-// installs it; every call does nothing until then.
-class FanoutServices {
+// The DDE price server of the price windows: after the data was cleared it
+// publishes every item again.
+class TDdePriceRefreshHost {
   public:
-    virtual ~FanoutServices() = default;
-    virtual void UpdateMainLanguage() {}
-    virtual void ApplyMainUserRights() {}
-    virtual void EnableMainAccountCommands() {}
-    virtual void LoadBrokerNames() {}
-    virtual void DdePrcSvrRefreshAll() {}
-    virtual void RecomputeAllOptionUnderlyings() {}
-    virtual void ChartApiOnTicker(const TTickerData&) {}
-    virtual void TraderApiPushTicker(const TTickerData&) {}
-    virtual void LoadAcMapping() {}
-    virtual void NavigationPageReceived(int32_t category) {}
-    // The "OrderRequest" option: a clicked price hands its quantity over.
-    virtual bool SnapQtyByMax() { return false; }
+    virtual ~TDdePriceRefreshHost() = default;
+    virtual void RefreshAll() {}
 };
-void SetFanoutServices(FanoutServices* services);
-FanoutServices& Services();
+inline qm::Seam<TDdePriceRefreshHost> DdePriceRefreshHost{"DdePriceRefreshHost"};
+
+// A consumer of every live trade outside the windows: the outside chart
+// program's feed sees it before any window, the Trader API's ticker port
+// after them.
+class TTickerFeedHost {
+  public:
+    virtual ~TTickerFeedHost() = default;
+    virtual void OnTicker(const TTickerData&) {}
+};
+inline qm::Seam<TTickerFeedHost> ChartProgramTickerFeed{"ChartProgramTickerFeed"};
+inline qm::Seam<TTickerFeedHost> TraderApiTickerFeed{"TraderApiTickerFeed"};
 
 } // namespace qm::wm
 

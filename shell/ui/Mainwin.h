@@ -68,10 +68,8 @@ struct TMainWindowHooks {
     // The menu rules' profile flags (tool kit, eLearning and customer
     // opinion pages, preset desktop files, the internal DDE price option).
     std::function<void(TMenuState&)> completeMenuState{};
-    // The price windows' DDE side: the "DDE Program Price" list, and the
-    // DDE price server publishing every item again.
+    // The price windows' DDE side: the "DDE Program Price" list.
     std::function<void()> openDdePriceInfo{};
-    std::function<void()> ddePrcSvrRefreshAll{};
 };
 
 // Change Password, which the demo login is refused with a box.

@@ -65,26 +65,6 @@ bool SessionhooksSingleWindowMode()
     return single && single();
 }
 
-// The main window's answers to the fan-outs.
-class MainWindowServices : public qm::wm::FanoutServices {
-  public:
-    void ApplyMainUserRights() override
-    {
-        if (frmMain)
-            frmMain->ApplyUserRights();
-    }
-    void EnableMainAccountCommands() override
-    {
-        if (frmMain)
-            frmMain->EnableAccountCommands();
-    }
-    void DdePrcSvrRefreshAll() override
-    {
-        if (const auto& refresh = MainWindowHooks().ddePrcSvrRefreshAll)
-            refresh();
-    }
-};
-
 // The main window and the desktop at the business date of a login.
 class TShellBusinessDateHost : public TBusinessDateHost {
   public:
@@ -282,9 +262,6 @@ void InstallSessionHooks(qm::Installation& program)
     };
     MultiSwitchHooks.reapplyMenuRights = applyMenuRights;
     SwitchSystemHooks.reapplyMenuRights = applyMenuRights;
-
-    static MainWindowServices services;
-    qm::wm::SetFanoutServices(&services);
 
     program.Install<TShellBusinessDateHost>(BusinessDateHost);
     program.Install<TSessionCodemaskHost>(qm::CodemaskHost);

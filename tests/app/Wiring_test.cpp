@@ -70,6 +70,8 @@ constexpr const char* kFuturesAccount =
     "the futures positions and Click To Trade in futures mode are not built yet";
 constexpr const char* kFuturesPopup =
     "the futures price window and its paged message popup are not built yet";
+constexpr const char* kOutsideChart = "the live price feed to an outside chart program is not built yet";
+constexpr const char* kTraderApiTicker = "the Trader API's ticker port is not built yet";
 constexpr const char* kChartWeb = "the chart web windows and the chart DDE server are not built yet";
 constexpr const char* kAlerts = "the price and FI alert windows are not built yet";
 constexpr const char* kStrategies = "the script strategy windows and the spread engine are not built yet";
@@ -88,6 +90,8 @@ const Waiting kWaiting[] = {
     {"CtpSessionHost", kFuturesSession},
     {"CtpAccountHost", kFuturesAccount},
     {"CtpMultiMsgHost", kFuturesPopup},
+    {"ChartProgramTickerFeed", kOutsideChart},
+    {"TraderApiTickerFeed", kTraderApiTicker},
     {"TLoginModuleHooks.chartDdeServer", kChartWeb},
     {"TOptionHooks.chartWebDomain", kChartWeb},
     {"TMccHooks.fiAlertCheckAcc", kAlerts},
@@ -411,7 +415,6 @@ std::vector<HookMember> HookMembers()
         QM_HOOK(&MainWindowHooks(), TMainWindowHooks, traderApiAutoStart),
         QM_HOOK(&MainWindowHooks(), TMainWindowHooks, completeMenuState),
         QM_HOOK(&MainWindowHooks(), TMainWindowHooks, openDdePriceInfo),
-        QM_HOOK(&MainWindowHooks(), TMainWindowHooks, ddePrcSvrRefreshAll),
     };
 }
 

@@ -2,6 +2,7 @@
 // through the factory, answer the walks of their exact class only, and
 // repaint what changed once per frame.
 #include "core/Commondata.h"
+#include "core/Options.h"
 #include "core/Rights.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -196,6 +198,9 @@ TEST_F(WindowSpineTest, WalksReachExactlyTheRegisteredClassAndClosingWindowsOuts
     EXPECT_EQ(derived->languageUpdates, 0); // not its base class's entry point
     EXPECT_EQ(derived->frames, 1);          // its own
 
+    // A clicked quantity reaches the tickets only with the option or when
+    // the caller keeps it.
+    const bool snapQtyByMax = std::exchange(OrderRequest.SnapQtyByMax, false);
     FillOrderEntries("00700", 3855, 400, 'B', false);
     EXPECT_EQ(base->lastClick.product.Text(), "00700");
     EXPECT_EQ(base->lastClick.price, 3855);
@@ -204,6 +209,10 @@ TEST_F(WindowSpineTest, WalksReachExactlyTheRegisteredClassAndClosingWindowsOuts
     EXPECT_EQ(derived->lastClick.price, 0);
     FillOrderEntries("00700", 3855, 400, 'S', true);
     EXPECT_EQ(base->lastClick.quantity, 400);
+    OrderRequest.SnapQtyByMax = true;
+    FillOrderEntries("00700", 3855, 300, 'B', false);
+    EXPECT_EQ(base->lastClick.quantity, 300);
+    OrderRequest.SnapQtyByMax = snapQtyByMax;
 
     // Closed in this tick, freed later: no poll, but still the other fan-outs.
     base->Watch({0});
