@@ -210,17 +210,7 @@ void TTraderAPISvr::SendDoneTradeList(int32_t first, int32_t last)
     msg.EndLine();
     SendTo(msg, "Send Trade List error %d!");
     for (const TTradeLogData& t : selected) {
-        TApiDoneTrade trade;
-        trade.tradeSeq = t.Sequence;
-        std::memcpy(trade.account, t.AccNo, sizeof trade.account);
-        trade.order = t.Order;
-        trade.tradeType = t.Value94;
-        trade.tradeNo = t.TradeNo;
-        trade.netPosition = t.RunningPos;
-        trade.tradeTime = t.Time;
-        trade.extra[0] = t.Value551;
-        trade.extra[1] = t.Value583;
-        WriteDoneTradePush(msg, trade);
+        WriteDoneTradePush(msg, DoneTradeOf(t));
         SendTo(msg, "Send Done Trade error %d!");
     }
 }

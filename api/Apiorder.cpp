@@ -191,6 +191,21 @@ void WriteOrderPush(TTextAPIMsg& msg, const char* account, const TAccOrder& o)
     msg.EndLine();
 }
 
+TApiDoneTrade DoneTradeOf(const TTradeLogData& t)
+{
+    TApiDoneTrade trade;
+    trade.tradeSeq = t.Sequence;
+    std::memcpy(trade.account, t.AccNo, sizeof trade.account);
+    trade.order = t.Order;
+    trade.tradeType = t.Value94;
+    trade.tradeNo = t.TradeNo;
+    trade.netPosition = t.RunningPos;
+    trade.tradeTime = t.Time;
+    trade.extra[0] = t.Value551;
+    trade.extra[1] = t.Value583;
+    return trade;
+}
+
 void WriteDoneTradePush(TTextAPIMsg& msg, const TApiDoneTrade& t)
 {
     const TAccOrder& o = t.order;

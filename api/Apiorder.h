@@ -6,6 +6,7 @@
 
 #include "api/Textapimsg.h"
 #include "links/Clientacc.h"
+#include "links/Tccdata.h"
 
 // A parsed order request: the order (zeroed, then filled from the fields),
 // its action and, for a change in AE-admin mode, the former price and quantity.
@@ -41,6 +42,8 @@ struct TApiDoneTrade {
     int32_t tradeTime = 0;
     int32_t extra[3] = {};
 };
+// The 3109 record of a done trade of the terminal's trade list.
+TApiDoneTrade DoneTradeOf(const TTradeLogData& trade);
 void WriteDoneTradePush(TTextAPIMsg& msg, const TApiDoneTrade& trade);
 
 // The first `n` characters of two fixed-size fields are the same text.

@@ -73,6 +73,9 @@ void ConnectLoginResults(qm::Installation& program)
     ChainHook(program, hooks.traderApiDoneTrade, [](const TTradeLogData& trade) {
         OnOrderPort([&trade](TTraderApiModule& m) { m.OrderPort().DoneTrade(trade); });
     });
+    ChainHook(program, hooks.traderApiAeDoneTrade, [](const TTradeLogData& trade) {
+        OnOrderPort([&trade](TTraderApiModule& m) { m.OrderPort().AeDoneTrade(trade); });
+    });
 }
 
 // The order replies and updates reach the port after the handlers of the

@@ -563,16 +563,7 @@ void TTraderAPISvr::DoneTrade(const TTradeLogData& t)
 {
     if (!Serves() || !SameField(t.AccNo, core_.CurrentAccount().c_str(), kText16))
         return;
-    TApiDoneTrade trade;
-    trade.tradeSeq = t.Sequence;
-    std::memcpy(trade.account, t.AccNo, sizeof trade.account);
-    trade.order = t.Order;
-    trade.tradeType = t.Value94;
-    trade.tradeNo = t.TradeNo;
-    trade.netPosition = t.RunningPos;
-    trade.tradeTime = t.Time;
-    trade.extra[0] = t.Value551;
-    trade.extra[1] = t.Value583;
+    TApiDoneTrade trade = DoneTradeOf(t);
     if (state_.showMessages)
         Log("Done Trade: trade#%lld acc=%.*s:%d, ref %.*s", static_cast<long long>(t.TradeNo), kText16,
             t.AccNo, t.Order.OrderNo, kText16, t.Order.Ref);

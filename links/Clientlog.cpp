@@ -695,7 +695,10 @@ void CheckTradesComeBack()
 void AttachClientLogData(TTccDataHooks& data)
 {
     data.addClearTrade = AddClearTrade;
-    data.addTradeRepLog = AddTradeRepLog;
+    data.addTradeRepLog = [](const TTradeLogData& trade) {
+        AddTradeRepLog(trade);
+        ClientLogHost->TraderApiAeDoneTrade(trade);
+    };
     data.updateTrade = UpdateTrade;
     data.updateTradeRepLog = UpdateTradeRepLog;
     data.addCompanyTrade = AddCompanyTrade;

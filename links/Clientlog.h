@@ -88,6 +88,8 @@ class TClientLogHost {
 
     // The Trader API sees every own trade.
     virtual void TraderApiDoneTrade(const TTradeLogData& /*trade*/) {}
+    // And every AE trade push, a repeated one too.
+    virtual void TraderApiAeDoneTrade(const TTradeLogData& /*trade*/) {}
     // An AMS trade for the reallocation dialog.
     virtual void ShowReallocTrade(const char* /*account*/, const TAccOrder& /*order*/, int64_t /*tradeNo*/) {}
     virtual void NotifyNewTicker(const TTickerData& /*tick*/) {}

@@ -106,6 +106,10 @@ class ClientLog : public qm::test::PriceStoreTest, public TClientLogHost, public
 
     uint32_t NowMs() override { return nowMs; }
     void ReloadCurrentAccount() override { ++reloads; }
+    void TraderApiAeDoneTrade(const TTradeLogData& trade) override
+    {
+        aeTradesForwarded.push_back(trade.TradeNo);
+    }
     void QueueMessage(std::string_view text, std::string_view, int32_t, int32_t, int32_t) override
     {
         tradePopups.emplace_back(text);
@@ -117,6 +121,7 @@ class ClientLog : public qm::test::PriceStoreTest, public TClientLogHost, public
     std::vector<std::string> popups;
     ClientLogIoHost io_{popups, answer};
     std::vector<std::string> tradePopups;
+    std::vector<int64_t> aeTradesForwarded;
 };
 
 TEST_F(ClientLog, OwnTradesKeepARunningPositionAndDropRepeats)
@@ -211,10 +216,14 @@ TEST_F(ClientLog, ConfirmationsAreKeptOnceAndTakeStatusUpdates)
 
 TEST_F(ClientLog, AeTradesAreKeptOnceAndTakeASecondAccount)
 {
+    TTccDataHooks link;
+    AttachClientLogData(link);
     TTradeLogData t = MakeTrade(1, 11, 'B', 5, 100, "HSIZ6", 7, "A9");
-    AddTradeRepLog(t);
-    AddTradeRepLog(t);
+    link.addTradeRepLog(t);
+    link.addTradeRepLog(t);
     ASSERT_EQ(AeTradeList->Count(), 1);
+    // The Trader API hears every push, the repeated one too.
+    EXPECT_EQ(aeTradesForwarded, (std::vector<int64_t>{t.TradeNo, t.TradeNo}));
     t.Order.Qty = 4;
     UpdateTradeRepLog(t, "B7");
     EXPECT_EQ(AeTradeList->At(0)->Order.Qty, 4);

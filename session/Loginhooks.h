@@ -127,6 +127,8 @@ struct TLoginModuleHooks {
     std::function<void(int32_t result)> traderApiAccountReleaseReply;
     // A done trade of the current account, once it is in the trade list.
     std::function<void(const TTradeLogData& trade)> traderApiDoneTrade;
+    // Every AE trade push of the trade link.
+    std::function<void(const TTradeLogData& trade)> traderApiAeDoneTrade;
 };
 extern TLoginModuleHooks LoginModuleHooks;
 

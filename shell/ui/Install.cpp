@@ -91,6 +91,10 @@ class TSessionClientLogHost : public TClientLogHost {
     {
         CallHook(LoginModuleHooks.traderApiDoneTrade, trade);
     }
+    void TraderApiAeDoneTrade(const TTradeLogData& trade) override
+    {
+        CallHook(LoginModuleHooks.traderApiAeDoneTrade, trade);
+    }
     int32_t UserLoginTime() override { return LoginSession.serverLoginTime; }
     void ReloadCurrentAccount() override
     {

@@ -356,6 +356,7 @@ std::vector<HookMember> HookMembers()
         QM_HOOK(&LoginModuleHooks, TLoginModuleHooks, traderApiAccountLoginReply),
         QM_HOOK(&LoginModuleHooks, TLoginModuleHooks, traderApiAccountReleaseReply),
         QM_HOOK(&LoginModuleHooks, TLoginModuleHooks, traderApiDoneTrade),
+        QM_HOOK(&LoginModuleHooks, TLoginModuleHooks, traderApiAeDoneTrade),
         QM_HOOK(&MultiSwitchHooks, TMultiSwitchHooks, hasAccountList),
         QM_HOOK(&MultiSwitchHooks, TMultiSwitchHooks, findAccount),
         QM_HOOK(&MultiSwitchHooks, TMultiSwitchHooks, sendAccountQuery),
