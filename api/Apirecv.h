@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "api/Textapimsg.h"
 
@@ -42,4 +44,27 @@ template <class Handler> int32_t ReceiveApiLines(const char* bytes, int32_t leng
         consumed += used;
     }
     return consumed;
+}
+
+// The line at the start of the reader ends in its LF.
+inline bool ApiLineComplete(const TTextAPIMsg& line)
+{
+    bool complete = false;
+    (void)line.LineLength(&complete);
+    return complete;
+}
+
+// A peer's IPv4 address (host order) as the connection log shows it.
+inline std::string ApiPeerText(uint32_t address)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", address >> 24, (address >> 16) & 0xFF,
+                  (address >> 8) & 0xFF, address & 0xFF);
+    return text;
+}
+
+// Local Only lets in peers on this machine alone.
+inline bool IsLocalApiPeer(uint32_t address)
+{
+    return (address >> 24) == 127;
 }

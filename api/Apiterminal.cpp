@@ -14,6 +14,7 @@
 #include "links/Loginstate.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
+#include "links/Pricereq.h"
 #include "links/Tccdata.h"
 #include "services/Shareddlgs.h"
 #include "session/Linkcheck.h"
@@ -246,4 +247,50 @@ int32_t TTerminalApiCore::LinkState(char code) const
 {
     const TLinkDescriptor* link = LinkOfCode(static_cast<int16_t>(code));
     return link ? static_cast<int32_t>(LinkLoginStatus[link->kind]) : -1;
+}
+
+int32_t TTerminalPriceStore::ProductCount() const
+{
+    return PriceList ? PriceList->Count() : 0;
+}
+
+int32_t TTerminalPriceStore::PositionOf(const char* code) const
+{
+    if (!PriceList || code == nullptr || code[0] == 0)
+        return -1;
+    char key[kCodeSize];
+    qm::CopyCode(key, code);
+    const int position = PriceList->IndexOf(key);
+    return position >= 0 ? position : -1;
+}
+
+const TProduct* TTerminalPriceStore::ProductAt(int32_t position) const
+{
+    return PriceList && position >= 0 && position < PriceList->Count() ? PriceList->At(position) : nullptr;
+}
+
+bool TTerminalPriceStore::AnyChanged() const
+{
+    return PriceList && PriceList->IsChanged() != 0;
+}
+
+bool TTerminalPriceStore::Changed(int32_t position) const
+{
+    return PriceList && PriceList->IsUpdated(position) != 0;
+}
+
+void TTerminalPriceStore::Subscribe(const char* code)
+{
+    SubscribePrice(code, kPriceKindFull);
+}
+
+void TTerminalPriceStore::Release(const char* code)
+{
+    ReleasePrice(code, kPriceKindFull);
+}
+
+TApiTickerFeed TerminalTickerFeed()
+{
+    return {.subscribe = [](const char* code) { SubscribeTicker(code); },
+            .release = [](const char* code) { ReleaseTicker(code); }};
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "api/Apicore.h"
+#include "api/Traderapiprc.h"
+#include "api/Traderapiticker.h"
 
 class TTerminalApiCore final : public TTraderApiCore {
   public:
@@ -43,3 +45,19 @@ class TTerminalApiCore final : public TTraderApiCore {
 // A client-named trade host is one of the configured ones (case aside);
 // the empty name stands for them all.
 bool IsConfiguredTradeHost(const char* host);
+
+// The terminal's price store: the products at their record positions, their
+// changed flags of viewer 0 and the price link's subscriptions.
+class TTerminalPriceStore final : public TApiPriceStore {
+  public:
+    int32_t ProductCount() const override;
+    int32_t PositionOf(const char* code) const override;
+    const TProduct* ProductAt(int32_t position) const override;
+    bool AnyChanged() const override;
+    bool Changed(int32_t position) const override;
+    void Subscribe(const char* code) override;
+    void Release(const char* code) override;
+};
+
+// The terminal's ticker subscriptions.
+TApiTickerFeed TerminalTickerFeed();

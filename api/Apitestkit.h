@@ -2,12 +2,17 @@
 // a test sets, and a record of what the port asked of it.
 #pragma once
 
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "api/Apicore.h"
+#include "api/Traderapiprc.h"
 #include "links/Tccdata.h"
 
 namespace qm::apitest {
@@ -137,6 +142,68 @@ class FakeApiCore : public TTraderApiCore {
     {
         auto it = linkStates.find(code);
         return it == linkStates.end() ? -1 : it->second;
+    }
+};
+
+inline TProduct PortProduct(const char* code, int32_t last, uint8_t decimals = 1)
+{
+    TProduct p{};
+    qm::CopyCode(p.ProductCode, code);
+    p.Decimals = decimals;
+    p.TradePrice[0] = last;
+    p.PrevClose = 100;
+    return p;
+}
+
+// Products at chosen positions (sparse, so that a position beyond 50,000
+// costs nothing), their changed flags, and the references the port holds.
+class FakePriceStore : public TApiPriceStore {
+  public:
+    int32_t count = 0;
+    std::map<int32_t, TProduct> products;
+    std::vector<int32_t> changed;
+    std::map<std::string, int> references;
+
+    int32_t Put(int32_t position, const TProduct& product)
+    {
+        products[position] = product;
+        count = std::max(count, position + 1);
+        return position;
+    }
+    void Change(int32_t position, int32_t last)
+    {
+        products[position].TradePrice[0] = last;
+        changed.push_back(position);
+    }
+
+    int32_t ProductCount() const override { return count; }
+    int32_t PositionOf(const char* code) const override
+    {
+        for (const auto& [position, product] : products)
+            if (strncasecmp(product.ProductCode, code, 16) == 0)
+                return position;
+        return -1;
+    }
+    const TProduct* ProductAt(int32_t position) const override
+    {
+        auto found = products.find(position);
+        return found == products.end() ? nullptr : &found->second;
+    }
+    bool AnyChanged() const override { return !changed.empty(); }
+    bool Changed(int32_t position) const override
+    {
+        return std::find(changed.begin(), changed.end(), position) != changed.end();
+    }
+    void Subscribe(const char* code) override { ++references[Upper(code)]; }
+    void Release(const char* code) override { --references[Upper(code)]; }
+
+  private:
+    static std::string Upper(const char* code)
+    {
+        std::string text(code, strnlen(code, 16));
+        for (char& c : text)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return text;
     }
 };
 

@@ -5,6 +5,7 @@
 #include "api/Apiterminal.h"
 #include "api/Traderapi.h"
 #include "base/seam/Installation.h"
+#include "core/Datachgsteps.h"
 #include "core/Loopsteps.h"
 #include "links/Clicall.h"
 #include "links/Tcclink.h"
@@ -18,13 +19,14 @@ class TApiModuleOwner : public TTraderApiService {
     TTraderApiModule* Module() override { return module_.get(); }
     void MakeModule() override
     {
-        module_ = std::make_unique<TTraderApiModule>(terminal_);
+        module_ = std::make_unique<TTraderApiModule>(terminal_, &prices_, TerminalTickerFeed());
         module_->LoadRootSettings();
     }
     void FreeModule() override { module_.reset(); }
 
   private:
     TTerminalApiCore terminal_;
+    TTerminalPriceStore prices_;
     std::unique_ptr<TTraderApiModule> module_;
 };
 
@@ -121,6 +123,9 @@ void InstallApi(qm::Installation& program)
                 [] { OnOrderPort([](TTraderApiModule& m) { m.Poll(); }); });
     AddFreeStep("TraderApiFree", {.follows = {"DdePrcSvrFree"}, .precedes = {"AEOrderListFree"}},
                 [] { TraderApiService->FreeModule(); });
+    // Before the windows repaint and the flags are cleared.
+    AddDataChgModuleStep("TraderApiPushPrices", {},
+                         [] { OnOrderPort([](TTraderApiModule& m) { m.PushPrices(); }); });
     ConnectLoginResults(program);
     ConnectTradeLink(program);
 }

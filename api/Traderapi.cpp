@@ -56,83 +56,178 @@ TTraderApiModule* TraderApiModule()
     return TraderApiService->Module();
 }
 
-TTraderApiModule::TTraderApiModule(TTraderApiCore& core)
+namespace {
+
+// The price store of a module that was given none: it holds no product.
+class TApiNoPrices final : public TApiPriceStore {
+  public:
+    int32_t ProductCount() const override { return 0; }
+    int32_t PositionOf(const char*) const override { return -1; }
+    const TProduct* ProductAt(int32_t) const override { return nullptr; }
+    bool AnyChanged() const override { return false; }
+    bool Changed(int32_t) const override { return false; }
+    void Subscribe(const char*) override {}
+    void Release(const char*) override {}
+};
+
+TApiPriceStore& NoPrices()
+{
+    static TApiNoPrices none;
+    return none;
+}
+
+} // namespace
+
+TTraderApiModule::TTraderApiModule(TTraderApiCore& core, TApiPriceStore* prices, TApiTickerFeed tickers)
     : core_(core), orderPort_(
                        core,
                        [this](int sock, const char* bytes, int32_t length) {
                            return server_.SendRawTo(sock, bytes, length);
                        },
-                       [this](const std::string& line) { Log(line); })
+                       [this](const std::string& line) { Log(line); }),
+      pricePort_(
+          prices != nullptr ? *prices : NoPrices(),
+          [this](int sock, const char* bytes, int32_t length) {
+              return priceServer_.SendRawTo(sock, bytes, length);
+          },
+          [this](int sock) { return priceServer_.IsClientSendBusy(sock); },
+          [this](const std::string& line) { Log(line); }),
+      tickerPort_(
+          std::move(tickers),
+          [this](int sock, const char* bytes, int32_t length) {
+              return tickerServer_.SendRawTo(sock, bytes, length);
+          },
+          [this](const std::string& line) { Log(line); })
 {
-    InstallSocketEvents();
+    InstallSocketEvents(orders_, orderPort_);
+    InstallSocketEvents(prices_, pricePort_);
+    InstallSocketEvents(tickers_, tickerPort_);
 }
 
 TTraderApiModule::~TTraderApiModule()
 {
-    CloseOrders();
+    // The ports go with the module and are told nothing; the price port
+    // gives its references back as it goes.
+    for (TApiServer* server : {&orders_, &prices_, &tickers_}) {
+        server->closed = nullptr;
+        Close(*server);
+    }
 }
 
-void TTraderApiModule::InstallSocketEvents()
+template <class Port> void TTraderApiModule::InstallSocketEvents(TApiServer& server, Port& port)
 {
-    server_.SetFramed(0);
-    server_.SetHeartbeat(false, 0);
-    server_.SetHeartbeatTimeout(false, 0);
-    server_.Events().OnAccepted = [this](int listenSock, int sock) {
-        DebugPrint("APISvr Accepted (Svr %d, Cli %d): %d", listenSock, sock, server_.ClientCount());
-        const KvtSockCli* client = server_.FindClient(sock);
-        if (client == nullptr || !orderPort_.OnAccepted(sock, client->PeerAddress()))
-            (void)server_.DisconnectClient(sock);
+    KvtSockSvr& socket = server.socket;
+    socket.SetFramed(0);
+    socket.SetHeartbeat(false, 0);
+    socket.SetHeartbeatTimeout(false, 0);
+    socket.Events().OnAccepted = [&server, &port](int listenSock, int sock) {
+        DebugPrint("%s Accepted (Svr %d, Cli %d): %d", server.debugTag, listenSock, sock,
+                   server.socket.ClientCount());
+        const KvtSockCli* client = server.socket.FindClient(sock);
+        if (client == nullptr || !port.OnAccepted(sock, client->PeerAddress()))
+            (void)server.socket.DisconnectClient(sock);
     };
-    KvtSockCliEvents& events = server_.ClientEvents();
-    events.OnClosed = [this](int sock) {
-        if (sock == moreLinesSock_)
-            moreLinesSock_ = -1;
-        orderPort_.OnClosed(sock);
+    KvtSockCliEvents& events = socket.ClientEvents();
+    server.closed = [&server, &port](int sock) {
+        if (sock == server.moreLinesSock)
+            server.moreLinesSock = -1;
+        port.OnClosed(sock);
     };
-    events.OnRawReceived = [this](int sock, const uint8_t* bytes, int32_t length) {
-        const int32_t consumed = orderPort_.OnReceived(sock, reinterpret_cast<const char*>(bytes), length);
+    events.OnClosed = server.closed;
+    events.OnRawReceived = [&server, &port](int sock, const uint8_t* bytes, int32_t length) {
+        const int32_t consumed = port.OnReceived(sock, reinterpret_cast<const char*>(bytes), length);
         // Lines beyond this call's share wait in the buffer; the next poll
         // hands them over again even when the client sends nothing more.
-        moreLinesSock_ = consumed > 0 && consumed < length ? sock : -1;
+        server.moreLinesSock = consumed > 0 && consumed < length ? sock : -1;
         return consumed;
     };
-    events.OnError = [this](int sock, int32_t code) {
-        Log("Order Link Error: " + std::string(SockErrorText(code)) + "(" + std::to_string(code) + ")");
+    events.OnError = [this, &server](int, int32_t code) {
+        Log(std::string(server.name) + " Link Error: " + SockErrorText(code) + "(" + std::to_string(code) +
+            ")");
     };
-    events.OnDebug = [](int sock, const char* text) { DebugPrint("APISvr Debug (%d): %s", sock, text); };
+    events.OnDebug = [&server](int sock, const char* text) {
+        DebugPrint("%s Debug (%d): %s", server.debugTag, sock, text);
+    };
 }
 
-bool TTraderApiModule::MayRunOrders() const
+bool TTraderApiModule::MayRun(const TApiServer& server) const
 {
-    return core_.HasRight(kRightApiOrders) || MachineOptions.EnableTestMenu;
+    return core_.HasRight(server.right) || MachineOptions.EnableTestMenu;
 }
 
-int32_t TTraderApiModule::ListenOrders()
+// A port started through the test menu alone is polled while started.
+bool TTraderApiModule::Polled(const TApiServer& server) const
 {
-    const char* address = settings_.localOnly ? "127.0.0.1" : TraderApi.OrderAddress;
-    const int32_t result = server_.ListenOn(address, settings_.orderPort, kBacklog, kOrderAcceptFlags);
+    return core_.HasRight(server.right) || settings_.autoStart || Started();
+}
+
+const char* TTraderApiModule::ListenAddress(const TApiServer& server) const
+{
+    if (settings_.localOnly)
+        return "127.0.0.1";
+    // The ticker port has no address setting of its own.
+    return &server == &orders_   ? TraderApi.OrderAddress
+           : &server == &prices_ ? TraderApi.PriceAddress
+                                 : "0.0.0.0";
+}
+
+int32_t TTraderApiModule::Listen(TApiServer& server)
+{
+    const uint16_t port = &server == &orders_   ? settings_.orderPort
+                          : &server == &prices_ ? settings_.pricePort
+                                                : settings_.tickerPort;
+    const int32_t result = server.socket.ListenOn(ListenAddress(server), port, kBacklog, kOrderAcceptFlags);
     if (result == 0)
-        DebugPrint("APIOrd Started!");
+        DebugPrint("%s Started!", &server == &orders_   ? "APIOrd"
+                                  : &server == &prices_ ? "APIPrc"
+                                                        : "APITicker");
     return result;
 }
 
-void TTraderApiModule::CloseOrders()
+void TTraderApiModule::Close(TApiServer& server)
 {
-    for (int i = 0; i < server_.ClientCount(); ++i)
-        (void)server_.DisconnectClientAt(i);
-    (void)server_.CloseListener();
-    moreLinesSock_ = -1;
+    // The ports let go of their clients at once, not at the end of the
+    // graceful close, which a port no longer polled would never see.
+    for (int i = 0; i < server.socket.ClientCount(); ++i) {
+        KvtSockCli* client = server.socket.ClientAt(i);
+        const int sock = client->Socket();
+        (void)client->Disconnect();
+        if (server.closed)
+            server.closed(sock);
+    }
+    (void)server.socket.CloseListener();
+    server.moreLinesSock = -1;
+}
+
+bool TTraderApiModule::Open(const TApiServer& server)
+{
+    return server.socket.ListenSocket() != kInvalidSocket || server.socket.ClientCount() > 0;
+}
+
+void TTraderApiModule::ApplyLocalOnly()
+{
+    orderPort_.State().localOnly = settings_.localOnly;
+    pricePort_.SetLocalOnly(settings_.localOnly);
+    tickerPort_.SetLocalOnly(settings_.localOnly);
+}
+
+void TTraderApiModule::MarkStarted()
+{
+    orderPort_.ClearOrderData();
+    orderPort_.State().started = true;
 }
 
 int32_t TTraderApiModule::Start()
 {
-    if (MayRunOrders()) {
-        const int32_t result = ListenOrders();
-        if (result != 0)
+    ApplyLocalOnly();
+    for (TApiServer* server : {&orders_, &prices_, &tickers_}) {
+        if (!MayRun(*server))
+            continue;
+        // A listen error ends the start: the later ports stay closed.
+        if (const int32_t result = Listen(*server); result != 0)
             return result;
     }
-    orderPort_.ClearOrderData();
-    orderPort_.State().started = true;
+    MarkStarted();
     return 0;
 }
 
@@ -140,41 +235,71 @@ void TTraderApiModule::AutoStart()
 {
     if (!settings_.autoStart)
         return;
-    const int32_t result = ListenOrders();
-    if (result != 0) {
-        Log("Auto Start failed: " + std::to_string(result));
-        return;
+    ApplyLocalOnly();
+    for (TApiServer* server : {&orders_, &prices_, &tickers_}) {
+        if (const int32_t result = Listen(*server); result != 0) {
+            Log("Auto Start failed: " + std::to_string(result));
+            return;
+        }
     }
-    orderPort_.ClearOrderData();
-    orderPort_.State().started = true;
+    MarkStarted();
 }
 
 void TTraderApiModule::CheckRights()
 {
-    const bool open = server_.ListenSocket() != kInvalidSocket || server_.ClientCount() > 0;
-    if (!Started() || !open || MayRunOrders())
+    if (!Started())
         return;
-    Log("Order port stopped: this user may not run the Trader API order port!");
-    CloseOrders();
-    orderPort_.State().started = false;
+    bool anyOpen = false;
+    for (TApiServer* server : {&orders_, &prices_, &tickers_}) {
+        if (!Open(*server))
+            continue;
+        if (MayRun(*server)) {
+            anyOpen = true;
+            continue;
+        }
+        Log(std::string(server->name) + " port stopped: this user may not run the Trader API " +
+            (server == &orders_ ? "order" : "price") + " port!");
+        Close(*server);
+    }
+    if (!anyOpen)
+        orderPort_.State().started = false;
 }
 
 void TTraderApiModule::Stop()
 {
-    CloseOrders();
+    for (TApiServer* server : {&orders_, &prices_, &tickers_})
+        Close(*server);
     DebugPrint("APIOrd Stopped!");
+    DebugPrint("APIPrc Stopped!");
+    DebugPrint("APITicker Stopped!");
     orderPort_.State().started = false;
 }
 
 void TTraderApiModule::Poll()
 {
-    if (core_.HasRight(kRightApiOrders) || settings_.autoStart || Started()) {
-        server_.Poll();
-        if (moreLinesSock_ >= 0)
-            if (KvtSockCli* client = server_.FindClient(moreLinesSock_))
+    for (TApiServer* server : {&orders_, &prices_, &tickers_}) {
+        if (!Polled(*server))
+            continue;
+        server->socket.Poll();
+        if (server->moreLinesSock >= 0)
+            if (KvtSockCli* client = server->socket.FindClient(server->moreLinesSock))
                 client->DeliverKeptRaw();
     }
     orderPort_.Poll();
+}
+
+void TTraderApiModule::PushPrices()
+{
+    if (!Started())
+        return;
+    pricePort_.MarkStep();
+    pricePort_.SendStep();
+}
+
+void TTraderApiModule::PushTicker(const TTickerData& tick)
+{
+    if (Started())
+        (void)tickerPort_.Push(tick, core_.UserLoginStatus() == kApiUserLoggedIn);
 }
 
 void TTraderApiModule::LoadRootSettings()

@@ -9,7 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "api/Traderapiprc.h"
 #include "api/Traderapisvr.h"
+#include "api/Traderapiticker.h"
 #include "base/seam/Seam.h"
 #include "core/Kvtsocksvr.h"
 
@@ -33,16 +35,23 @@ struct TTraderApiSettings {
 
 class TTraderApiModule {
   public:
-    explicit TTraderApiModule(TTraderApiCore& core);
+    // Without a price store the price port serves nothing; without a feed
+    // the ticker port subscribes nothing in the terminal.
+    explicit TTraderApiModule(TTraderApiCore& core, TApiPriceStore* prices = nullptr,
+                              TApiTickerFeed tickers = {});
     ~TTraderApiModule();
     TTraderApiModule(const TTraderApiModule&) = delete;
     TTraderApiModule& operator=(const TTraderApiModule&) = delete;
 
     TTraderApiSettings& Settings() { return settings_; }
     TTraderAPISvr& OrderPort() { return orderPort_; }
+    TTraderAPIPrcSvr& PricePort() { return pricePort_; }
+    TTraderAPITickerSvr& TickerPort() { return tickerPort_; }
     bool Started() const { return orderPort_.State().started; }
-    // The port the order server listens on (the one the system chose for 0).
+    // The ports the servers listen on (the ones the system chose for 0).
     uint16_t OrderListenPort() const { return server_.ListenPort(); }
+    uint16_t PriceListenPort() const { return priceServer_.ListenPort(); }
+    uint16_t TickerListenPort() const { return tickerServer_.ListenPort(); }
 
     // Listens where its right (or the test menu) allows: 0, or the listen error.
     int32_t Start();
@@ -53,6 +62,11 @@ class TTraderApiModule {
     // After each user login: a port started without its right stops.
     void CheckRights();
     void Poll();
+    // The data-change poll's turn while started: the price port marks what
+    // changed and sends what is due.
+    void PushPrices();
+    // A new tick of the terminal, passed on while started and logged in.
+    void PushTicker(const TTickerData& tick);
 
     // "Show API Messages" and "Auto Start", kept under the root key.
     void LoadRootSettings();
@@ -68,17 +82,43 @@ class TTraderApiModule {
     static std::string LogFilePath(int weekday);
 
   private:
-    bool MayRunOrders() const;
-    int32_t ListenOrders();
-    void CloseOrders();
-    void InstallSocketEvents();
+    // The three servers in their start order: order, price, ticker.
+    struct TApiServer {
+        TApiServer(int right, const char* name, const char* debugTag)
+            : right(right), name(name), debugTag(debugTag)
+        {
+        }
+        KvtSockSvr socket{1};
+        int right;
+        const char* name;     // of the log lines
+        const char* debugTag; // of the debug lines
+        // The client left lines in the receive buffer for the next poll.
+        int moreLinesSock = -1;
+        // Tells the port a client is gone.
+        std::function<void(int sock)> closed;
+    };
+
+    bool MayRun(const TApiServer& server) const;
+    bool Polled(const TApiServer& server) const;
+    int32_t Listen(TApiServer& server);
+    static void Close(TApiServer& server);
+    static bool Open(const TApiServer& server);
+    const char* ListenAddress(const TApiServer& server) const;
+    void ApplyLocalOnly();
+    void MarkStarted();
+    template <class Port> void InstallSocketEvents(TApiServer& server, Port& port);
 
     TTraderApiCore& core_;
     TTraderApiSettings settings_;
-    KvtSockSvr server_{1};
+    TApiServer orders_{kRightApiOrders, "Order", "APISvr"};
+    TApiServer prices_{kRightApiPrices, "Price", "APIPrc"};
+    TApiServer tickers_{kRightApiPrices, "Ticker", "APITickerSvr"};
+    KvtSockSvr& server_ = orders_.socket;
+    KvtSockSvr& priceServer_ = prices_.socket;
+    KvtSockSvr& tickerServer_ = tickers_.socket;
     TTraderAPISvr orderPort_;
-    // The client left lines in the receive buffer for the next poll.
-    int moreLinesSock_ = -1;
+    TTraderAPIPrcSvr pricePort_;
+    TTraderAPITickerSvr tickerPort_;
     std::function<void(const std::string&)> memo_;
 };
 

@@ -29,8 +29,11 @@ class ApiTcpClient {
     // Another try while the port takes no connection (one client at a time).
     bool Connect(uint16_t port)
     {
-        Close();
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        if (!keepSocket_) {
+            Close();
+            fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        }
+        keepSocket_ = false;
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
@@ -40,6 +43,16 @@ class ApiTcpClient {
         return connected_;
     }
     ~ApiTcpClient() { Close(); }
+    // Before the connection: a fresh socket with that receive buffer.
+    void SetReceiveBuffer(int bytes)
+    {
+        Close();
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+        keepSocket_ = true;
+    }
+    // What the socket takes now; the rest is dropped.
+    void WriteSome(const std::string& bytes) { (void)send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
     ApiTcpClient(const ApiTcpClient&) = delete;
     ApiTcpClient& operator=(const ApiTcpClient&) = delete;
 
@@ -79,6 +92,7 @@ class ApiTcpClient {
   private:
     int fd_ = -1;
     bool connected_ = false;
+    bool keepSocket_ = false;
     bool closedByPeer_ = false;
     std::string received_;
 };
@@ -210,6 +224,116 @@ TEST_F(TraderApiModuleTest, TheLogFileOfAWeekdayIsBegunAfreshAWeekLater)
     EXPECT_EQ(text.find("last week"), std::string::npos);
     EXPECT_NE(text.find("first line\n"), std::string::npos);
     EXPECT_NE(text.find("second line\n"), std::string::npos);
+}
+
+// The three ports on a fake price store; the user may run all of them.
+class TraderApiPortsTest : public TraderApiModuleTest {
+  protected:
+    TraderApiPortsTest()
+    {
+        core.rights = {kRightApiOrders, kRightApiPrices};
+        for (int32_t i = 0; i < kProducts; ++i)
+            store.Put(i, PortProduct(("P" + std::to_string(i)).c_str(), 100 + i));
+        ports.Settings().orderPort = 0;
+        ports.Settings().pricePort = 0;
+        ports.Settings().tickerPort = 0;
+        ports.SetMemo([this](const std::string& line) { memo.push_back(line); });
+    }
+    // One main-loop step with its data-change poll.
+    void Step()
+    {
+        ports.Poll();
+        ports.PushPrices();
+        store.changed.clear();
+    }
+    bool StepUntil(const std::function<bool()>& done, std::initializer_list<ApiTcpClient*> clients)
+    {
+        return qm::testsupport::PollUntil(done, [&] {
+            Step();
+            for (ApiTcpClient* client : clients)
+                client->Read();
+        });
+    }
+    static size_t Count(const std::string& text, const std::string& part)
+    {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    }
+
+    static constexpr int32_t kProducts = 50;
+    FakePriceStore store;
+    TTraderApiModule ports{core, &store, {}};
+};
+
+TEST_F(TraderApiPortsTest, PriceAndTickerClientsAreServedWithoutAnOrderPortLogin)
+{
+    ASSERT_EQ(ports.Start(), 0);
+    ApiTcpClient prices(ports.PriceListenPort());
+    ApiTcpClient ticks(ports.TickerListenPort());
+    ASSERT_TRUE(prices.Connected() && ticks.Connected());
+    prices.Write("4107,0,P7,0\r\n", [this] { Step(); });
+    ASSERT_TRUE(StepUntil([&] { return Count(prices.Received(), "4102,0,P7,") == 1; }, {&prices}))
+        << prices.Received();
+    EXPECT_EQ(prices.Received().rfind("4107,3,0\r\n", 0), 0u) << prices.Received();
+    ticks.Write("5107,0,P7,0\r\n", [this] { Step(); });
+    ASSERT_TRUE(StepUntil([&] { return ticks.Received() == "5107,3,0,P7,0\r\n"; }, {&ticks}))
+        << ticks.Received();
+    TTickerData tick{};
+    qm::CopyCode(tick.ProdCode, "P7");
+    tick.Price = 105, tick.Qty = 3, tick.Time = 1718000000, tick.DecInPrice = 1, tick.Value94 = 1;
+    core.userStatus = kApiUserLoggedOut;
+    ports.PushTicker(tick);
+    core.userStatus = kApiUserLoggedIn;
+    ports.PushTicker(tick);
+    ASSERT_TRUE(StepUntil([&] { return Count(ticks.Received(), "5102,3,") == 1; }, {&ticks}))
+        << ticks.Received();
+    EXPECT_NE(ticks.Received().find("5102,3,P7,10.5,3,1718000000\r\n"), std::string::npos)
+        << ticks.Received();
+    EXPECT_TRUE(Memo("Price Link Connected from 127.0.0.1!"));
+    EXPECT_TRUE(Memo("Ticker Link Connected from 127.0.0.1!"));
+    // Stopping lets the client's price references go at once.
+    ports.Stop();
+    EXPECT_EQ(store.references["P7"], 0);
+}
+
+TEST_F(TraderApiPortsTest, AClientThatStopsReadingStallsNeitherTheLoopNorTheOtherPorts)
+{
+    ASSERT_EQ(ports.Start(), 0);
+    ApiTcpClient stalled(0);
+    // A small receive buffer, so that the terminal's side fills soon.
+    stalled.SetReceiveBuffer(4096);
+    ASSERT_TRUE(stalled.Connect(ports.PriceListenPort()));
+    std::string subscribe;
+    std::string acknowledge;
+    for (int32_t i = 0; i < kProducts; ++i) {
+        subscribe += "4107,0,P" + std::to_string(i) + ",0\r\n";
+        acknowledge += "4102,0,P" + std::to_string(i) + ",0\r\n";
+    }
+    stalled.Write(subscribe, [this] { Step(); });
+    // It acknowledges every product on every step and never reads.
+    for (int round = 0; round < 400; ++round) {
+        for (int32_t i = 0; i < kProducts; ++i)
+            store.Change(i, 200 + round);
+        stalled.WriteSome(acknowledge);
+        Step();
+    }
+    ApiTcpClient orders(ports.OrderListenPort());
+    orders.Write("3101,0,DEMO1,demo1,\r\n", [this] { Step(); });
+    EXPECT_TRUE(
+        StepUntil([&] { return orders.Received().find("3101,3,0,OK!") != std::string::npos; }, {&orders}))
+        << "the order port answers meanwhile";
+    ApiTcpClient ticks(ports.TickerListenPort());
+    ticks.Write("5107,0,P1,0\r\n", [this] { Step(); });
+    EXPECT_TRUE(StepUntil([&] { return ticks.Received() == "5107,3,0,P1,0\r\n"; }, {&ticks}));
+    // What the stalled client reads so far is whole lines (the last may be
+    // on its way).
+    stalled.Read();
+    const std::string lines = stalled.Received().substr(0, stalled.Received().rfind("\r\n") + 2);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(Count(lines, "\r\n"), Count(lines, "4102,0,") + kProducts) << "replies and price lines";
+    EXPECT_GE(Count(lines, "4102,0,"), static_cast<size_t>(kProducts));
 }
 
 TEST(TraderApiPortText, OnlyPortsFromOneTo65535)

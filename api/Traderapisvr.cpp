@@ -28,26 +28,6 @@ constexpr int32_t kApiMsgAccountReady = 9003;
 
 constexpr int kText16 = 16;
 
-std::string DottedAddress(uint32_t address)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", address >> 24, (address >> 16) & 0xFF,
-                  (address >> 8) & 0xFF, address & 0xFF);
-    return text;
-}
-
-bool IsLoopback(uint32_t address)
-{
-    return (address >> 24) == 127;
-}
-
-bool LineComplete(const TTextAPIMsg& line)
-{
-    bool complete = false;
-    (void)line.LineLength(&complete);
-    return complete;
-}
-
 bool SameUpper(const char* a, const char* b, int n)
 {
     for (int i = 0; i < n; ++i) {
@@ -135,8 +115,8 @@ void TTraderAPISvr::Send(int sock, TTextAPIMsg& msg, const char* errorText)
 
 bool TTraderAPISvr::OnAccepted(int sock, uint32_t peerAddress)
 {
-    const std::string peer = DottedAddress(peerAddress);
-    if (state_.localOnly && !IsLoopback(peerAddress)) {
+    const std::string peer = ApiPeerText(peerAddress);
+    if (state_.localOnly && !IsLocalApiPeer(peerAddress)) {
         Log("Order Link refused from %s: Local Only is on!", peer.c_str());
         return false;
     }
@@ -181,7 +161,7 @@ int TTraderAPISvr::HandleLine(int sock, int32_t id, TTextAPIMsg& line)
             ReplyOrderRefused(sock, kApiFailed, "Invalid Order!", request);
             return 0;
         }
-        return LineComplete(line) ? 0 : kApiLineIncomplete;
+        return ApiLineComplete(line) ? 0 : kApiLineIncomplete;
     }
     switch (id) {
     case kApiMsgUserLogout:

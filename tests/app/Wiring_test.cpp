@@ -71,7 +71,6 @@ constexpr const char* kFuturesAccount =
 constexpr const char* kFuturesPopup =
     "the futures price window and its paged message popup are not built yet";
 constexpr const char* kOutsideChart = "the live price feed to an outside chart program is not built yet";
-constexpr const char* kTraderApiTicker = "the Trader API's ticker port is not built yet";
 constexpr const char* kChartWeb = "the chart web windows and the chart DDE server are not built yet";
 constexpr const char* kAlerts = "the price and FI alert windows are not built yet";
 constexpr const char* kStrategies = "the script strategy windows and the spread engine are not built yet";
@@ -91,7 +90,6 @@ const Waiting kWaiting[] = {
     {"CtpAccountHost", kFuturesAccount},
     {"CtpMultiMsgHost", kFuturesPopup},
     {"ChartProgramTickerFeed", kOutsideChart},
-    {"TraderApiTickerFeed", kTraderApiTicker},
     {"TLoginModuleHooks.chartDdeServer", kChartWeb},
     {"TOptionHooks.chartWebDomain", kChartWeb},
     {"TMccHooks.fiAlertCheckAcc", kAlerts},
