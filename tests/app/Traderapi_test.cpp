@@ -1,8 +1,9 @@
 // The Trader API from the program itself: the composition root installs
 // every folder, the user DEMO1 logs in to the demo broker (quelmont-sim),
 // Tools > Trader API opens the control window, Start API listens on the
-// loopback address, and a plain TCP client logs in, adds an order that
-// fills and reads its order reply and the done trade.
+// loopback address, plain TCP clients follow a product's prices and ticks,
+// and another logs in, adds an order that fills and reads its order reply
+// and the done trade.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -26,9 +28,13 @@
 #include "api/ui/Traderapimain.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
+#include "links/Pricedata.h"
+#include "links/Pricereq.h"
 #include "platform/gui/Dialogs.h"
+#include "session/Loginreply.h"
 #include "session/Loginreq.h"
 #include "shell/Mainloop.h"
+#include "shell/ui/Fanout.h"
 #include "shell/ui/Windowfactory.h"
 #include "tests/app/Programfixture.h"
 #include "tests/support/Loopbackpeer.h"
@@ -70,6 +76,13 @@ class PlainClient {
         return received_;
     }
     bool Has(const std::string& text) { return Read().find(text) != std::string::npos; }
+    size_t Count(const std::string& text)
+    {
+        size_t n = 0;
+        for (size_t at = Read().find(text); at != std::string::npos; at = received_.find(text, at + 1))
+            ++n;
+        return n;
+    }
 
   private:
     int fd_ = -1;
@@ -134,6 +147,16 @@ class ProgramTraderApi : public ::testing::Test {
         ASSERT_TRUE(PollUntil([] { return AccLoginStatus == AccStatus::Accessed; }, CliLogin));
     }
 
+    // The same user again, without the login dialog.
+    void LogInAgain()
+    {
+        const std::string host = "127.0.0.1:" + std::to_string(port_);
+        char password[16] = "demo1";
+        SetLoginHosts(host.c_str(), "", "", "DEMO1", password, false, false, "", -1, false);
+        LoginRequest = kLoginRequestConnect;
+        ASSERT_TRUE(PollUntil([] { return UserLoginStatus == UserStatus::LoggedIn; }));
+    }
+
     std::filesystem::path folder_;
     qm::testsupport::TestPki pki_;
     qm::testsupport::TestCert cert_;
@@ -157,11 +180,41 @@ TEST_F(ProgramTraderApi, AClientLogsInAddsAnOrderAndReadsItsReplyAndFill)
 
     const uint16_t apiPort = qm::testsupport::UnusedLoopbackPort();
     window->txtAPIOrderPort->setText(QString::number(apiPort));
+    const uint16_t pricePort = qm::testsupport::UnusedLoopbackPort();
+    const uint16_t tickerPort = qm::testsupport::UnusedLoopbackPort();
+    window->txtAPIPricePort->setText(QString::number(pricePort));
+    window->txtApiTickerPort->setText(QString::number(tickerPort));
     window->btnStartAPI->click();
     ASSERT_TRUE(TraderApiModule()->Started()) << window->mmoText->toPlainText().toStdString();
     EXPECT_FALSE(window->btnStartAPI->isEnabled());
     EXPECT_FALSE(window->Close()) << "the window stays while the API runs";
     EXPECT_TRUE(window->mmoText->toPlainText().contains("Please stop API before close this window!"));
+
+    // The price and ticker ports serve a client that never logged in on the order port.
+    PlainClient prices;
+    ASSERT_TRUE(prices.Connect(pricePort));
+    ASSERT_TRUE(prices.Send("4107,0,HSIZ6,0\r\n"));
+    ASSERT_TRUE(PollUntil([&] { return prices.Has("4107,3,0\r\n") && prices.Has("4102,0,HSIZ6,"); }))
+        << prices.Read();
+    const TProduct* hsi = FindProduct("HSIZ6");
+    ASSERT_NE(hsi, nullptr);
+    const int32_t seen = hsi->UpdateSeq;
+    ASSERT_TRUE(PollUntil([&] { return FindProduct("HSIZ6")->UpdateSeq != seen; })) << "a later update";
+    EXPECT_EQ(prices.Count("4102,0,HSIZ6,"), 1u) << "held until the client acknowledges";
+    ASSERT_TRUE(prices.Send("4102,0,HSIZ6,1\r\n"));
+    EXPECT_TRUE(PollUntil([&] { return prices.Has("4202,0,HSIZ6,"); })) << "the short form it chose";
+    ASSERT_TRUE(prices.Send("4106,0,NOSUCH9,0\r\n"));
+    EXPECT_TRUE(PollUntil([&] { return prices.Has("4106,3,-1\r\n"); })) << prices.Read();
+    EXPECT_EQ(PriceRefCount("NOSUCH9"), 1) << "the store learns the product the client asked for";
+
+    PlainClient ticks;
+    ASSERT_TRUE(ticks.Connect(tickerPort));
+    ASSERT_TRUE(ticks.Send("5107,0,HSIZ6,0\r\n"));
+    ASSERT_TRUE(PollUntil([&] { return ticks.Has("5107,3,0,HSIZ6,0\r\n") && ticks.Has("5102,3,HSIZ6,"); }))
+        << ticks.Read();
+    ASSERT_TRUE(ticks.Send("5107,0,HSIZ6,1\r\n"));
+    EXPECT_TRUE(PollUntil([&] { return ticks.Has("5107,3,0,HSIZ6,1\r\n") && ticks.Has("5103,3,HSIZ6,"); }))
+        << ticks.Read();
 
     PlainClient client;
     ASSERT_TRUE(client.Connect(apiPort));
@@ -173,8 +226,23 @@ TEST_F(ProgramTraderApi, AClientLogsInAddsAnOrderAndReadsItsReplyAndFill)
     EXPECT_NE(lines.find("HSIZ6,B,20050,1,"), std::string::npos) << lines;
     EXPECT_NE(lines.find("APIREF"), std::string::npos) << lines;
 
+    // The ticks stop with the logout and come again after the next login,
+    // with no new subscription.
+    ASSERT_EQ(UserLogout(), 0);
+    ASSERT_TRUE(PollUntil(
+        [] { return UserLoginStatus == UserStatus::Idle || UserLoginStatus == UserStatus::LoggedOut; }));
+    const size_t loggedOut = ticks.Count("5103,3,HSIZ6,");
+    TTickerData late{};
+    std::memcpy(late.ProdCode, "HSIZ6", 5);
+    late.Value94 = 1;
+    OnNewTicker(late);
+    EXPECT_EQ(ticks.Count("5103,3,HSIZ6,"), loggedOut) << "no tick while logged out";
+    LogInAgain();
+    EXPECT_TRUE(PollUntil([&] { return ticks.Count("5103,3,HSIZ6,") > loggedOut; })) << ticks.Read();
+
     window->btnStopAPI->click();
     EXPECT_FALSE(TraderApiModule()->Started());
+    EXPECT_EQ(PriceRefCount("NOSUCH9"), 0) << "the price client's references go with it";
     EXPECT_TRUE(window->Close());
 }
 
