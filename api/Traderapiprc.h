@@ -51,7 +51,7 @@ constexpr int32_t kApiRequestingCapacity = 10000;
 struct TAPIPrcBitSet {
     uint8_t bits[kApiPricePositions / 8];
 
-    bool Test(int32_t i) const { return (bits[i >> 3] >> (i & 7) & 1) != 0; }
+    bool Test(int32_t i) const { return ((bits[i >> 3] >> (i & 7)) & 1) != 0; }
     void Set(int32_t i) { bits[i >> 3] = static_cast<uint8_t>(bits[i >> 3] | 1u << (i & 7)); }
     void Clear(int32_t i) { bits[i >> 3] = static_cast<uint8_t>(bits[i >> 3] & ~(1u << (i & 7))); }
     void Assign(int32_t i, bool on) { on ? Set(i) : Clear(i); }
