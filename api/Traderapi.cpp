@@ -70,12 +70,6 @@ class TApiNoPrices final : public TApiPriceStore {
     void Release(const char*) override {}
 };
 
-TApiPriceStore& NoPrices()
-{
-    static TApiNoPrices none;
-    return none;
-}
-
 } // namespace
 
 TTraderApiModule::TTraderApiModule(TTraderApiCore& core, TApiPriceStore* prices, TApiTickerFeed tickers)
@@ -85,8 +79,9 @@ TTraderApiModule::TTraderApiModule(TTraderApiCore& core, TApiPriceStore* prices,
                            return server_.SendRawTo(sock, bytes, length);
                        },
                        [this](const std::string& line) { Log(line); }),
+      noPrices_(prices != nullptr ? nullptr : std::make_unique<TApiNoPrices>()),
       pricePort_(
-          prices != nullptr ? *prices : NoPrices(),
+          prices != nullptr ? *prices : *noPrices_,
           [this](int sock, const char* bytes, int32_t length) {
               return priceServer_.SendRawTo(sock, bytes, length);
           },

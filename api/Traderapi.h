@@ -117,6 +117,8 @@ class TTraderApiModule {
     KvtSockSvr& priceServer_ = prices_.socket;
     KvtSockSvr& tickerServer_ = tickers_.socket;
     TTraderAPISvr orderPort_;
+    // The store of a module given none.
+    std::unique_ptr<TApiPriceStore> noPrices_;
     TTraderAPIPrcSvr pricePort_;
     TTraderAPITickerSvr tickerPort_;
     std::function<void(const std::string&)> memo_;
