@@ -5,9 +5,12 @@
 #include "core/Commonio.h"
 #include "core/Datachgsteps.h"
 #include "core/Loopsteps.h"
+#include "core/Options.h"
 #include "dealer/Accmgndata.h"
 #include "dealer/Aeinfo.h"
+#include "dealer/Aemgntbl.h"
 #include "dealer/Cutmargin.h"
+#include "dealer/Fialert.h"
 #include "dealer/Marginoptions.h"
 #include "links/Approvaldata.h"
 #include "links/Clicall.h"
@@ -52,6 +55,7 @@ template <class List> void ClearViewer0(List* list)
         return;
     list->ClearUpdated();
     list->ClearStructureChanged();
+    list->ClearChanged();
 }
 
 void ConnectMarginLink()
@@ -111,6 +115,33 @@ void InstallAEOrders(qm::Installation& program)
     SessionListHooks().clearAEOrders = ClearAEOrders;
 }
 
+// The account value alerts: kept from start-up to shutdown, read at login and
+// written at logout, asking once a second for the watched accounts and
+// checking every margin reply of one.
+void InstallFIAlerts(qm::Installation& program)
+{
+    using namespace qm::loop;
+    program.Install<TFIAlertStore>(FIAlertStore);
+    program.Install<TAEMgnSelection>(AEMgnSelection);
+    AddInitStep("FIAlertCreate", {.follows = {"AEOrderListInit"}, .precedes = {"DdePrcSvrInit"}}, [] {
+        if (FIAlertCreate() != 0)
+            WriteLog("Account value alerts not created");
+    });
+    AddPollStep("FIAlertPoll", {.follows = {"PollDataChg"}, .precedes = {"AccMgn"}}, FIAlertPoll);
+    AddFreeStep("FIAlertFree", {.follows = {"AEOrderListFree"}, .precedes = {"FreeApprovalData"}},
+                FIAlertFree);
+    // The alert window has read the changes.
+    AddDataChgSharedStep("ClearFIAlerts",
+                         {.follows = {"ClearApprovalLists"}, .precedes = {"ClearMarginCallLists"}}, [] {
+                             if (TFIAlertList* list = FIAlertList())
+                                 list->ClearAllFlags();
+                         });
+    MccHooks().fiAlertFindAcc = [](const char* account) { return FIAlertFindAcc(account) == 0; };
+    MccHooks().fiAlertCheckAcc = FIAlertCheckAcc;
+    OptionHooks().fiAlertLoad = FIAlertLoad;
+    OptionHooks().fiAlertSave = FIAlertSave;
+}
+
 } // namespace
 
 void InstallDealer(qm::Installation& program)
@@ -133,6 +164,7 @@ void InstallDealer(qm::Installation& program)
             ClearViewer0(list.get());
     });
     InstallAEOrders(program);
+    InstallFIAlerts(program);
     RegisterOptionRows(MarginAlertRows());
     ConnectMarginLink();
     program.Install<MarginListLogin>(DealerLoginHost);

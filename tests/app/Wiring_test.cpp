@@ -72,7 +72,6 @@ constexpr const char* kFuturesPopup =
     "the futures price window and its paged message popup are not built yet";
 constexpr const char* kOutsideChart = "the live price feed to an outside chart program is not built yet";
 constexpr const char* kChartWeb = "the chart web windows and the chart DDE server are not built yet";
-constexpr const char* kAlerts = "the price and FI alert windows are not built yet";
 constexpr const char* kStrategies = "the script strategy windows and the spread engine are not built yet";
 constexpr const char* kSingleWindow = "the single-window mode and its views are not built yet";
 constexpr const char* kDealerWindows =
@@ -92,10 +91,6 @@ const Waiting kWaiting[] = {
     {"ChartProgramTickerFeed", kOutsideChart},
     {"TLoginModuleHooks.chartDdeServer", kChartWeb},
     {"TOptionHooks.chartWebDomain", kChartWeb},
-    {"TMccHooks.fiAlertCheckAcc", kAlerts},
-    {"TMccHooks.fiAlertFindAcc", kAlerts},
-    {"TOptionHooks.fiAlertLoad", kAlerts},
-    {"TOptionHooks.fiAlertSave", kAlerts},
     {"StrategyHost", kStrategies},
     {"CtpSpreadHost", kStrategies},
     {"TMainWindowHooks.strategiesRunning", kStrategies},
