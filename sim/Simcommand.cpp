@@ -56,17 +56,31 @@ bool ParseMarginCallCommand(const std::string& line, SimMarginCall& call, std::s
     std::istringstream in(line);
     std::string command;
     in >> command;
-    if (command != "margincall")
+    using Verb = SimMarginCall::Verb;
+    if (command == "margincall")
+        call.verb = Verb::Call;
+    else if (command == "equity")
+        call.verb = Verb::Equity;
+    else if (command == "uncomputed")
+        call.verb = Verb::Uncomputed;
+    else
         return false;
-    std::string level;
-    if (in >> call.account >> level) {
-        call.lift = level == "off";
+    std::string value;
+    if (in >> call.account >> value) {
+        call.lift = value == "off";
+        if (call.verb == Verb::Uncomputed && (call.lift || value == "on"))
+            return true;
         char* end = nullptr;
-        call.level = call.lift ? 0 : std::strtod(level.c_str(), &end);
-        if (call.lift || (*end == '\0' && call.level >= 0 && call.level < 100))
+        call.level = call.lift ? 0 : std::strtod(value.c_str(), &end);
+        const bool number = !call.lift && *end == '\0';
+        if (call.verb == Verb::Call && (call.lift || (number && call.level >= 0 && call.level < 100)))
+            return true;
+        if (call.verb == Verb::Equity && (call.lift || (number && call.level > -1e12 && call.level < 1e12)))
             return true;
     }
-    error = "margincall <account> <level|off>";
+    error = call.verb == Verb::Call     ? "margincall <account> <level|off>"
+            : call.verb == Verb::Equity ? "equity <account> <amount|off>"
+                                        : "uncomputed <account> <on|off>";
     return true;
 }
 

@@ -10,6 +10,10 @@
 //   quote <product> <qty> <B|S|->         a participant's quote request (3168)
 //   margincall <account> <level|off>    puts the account under margin call at
 //                                       the level (1.0 = 100 %), or lifts it
+//   equity <account> <amount|off>       the account's equity and NAV from now on
+//                                       (its level and call follow), or its own again
+//   uncomputed <account> <on|off>       its margin figures go out uncomputed
+//                                       (UpdateTime 0), or computed again
 //   last <product> <price>              the market trades there (scaled price):
 //                                       stops trigger, crossing orders fill
 //   price <product> <last> [<bid> <ask> <qty>]
@@ -44,13 +48,16 @@ namespace qm::sim {
 bool ParseSimCommand(const std::string& line, uint16_t& rateSequence, SimFrame& push, std::string& error,
                      SimApproval* approval = nullptr);
 
-// A margin-call command: the margin-check server's state, not a push.
+// A margin command: the margin-check server's state, not a push.
 struct SimMarginCall {
+    enum class Verb { Call, Equity, Uncomputed };
+    Verb verb = Verb::Call;
     std::string account;
-    double level = 0;
-    bool lift = false;
+    double level = 0;  // the level of a call, the equity
+    bool lift = false; // off
 };
-// True for a margincall line (`error` says why when it is malformed).
+// True for a margincall, equity or uncomputed line (`error` says why when it
+// is malformed).
 bool ParseMarginCallCommand(const std::string& line, SimMarginCall& call, std::string& error);
 
 // A command that acts on the broker itself rather than pushing a message.

@@ -122,6 +122,22 @@ TEST(SimCommandTest, TheFileIsReadOnceLineByLine)
     EXPECT_EQ(errors[1], "margincall ACC2 lots: margincall <account> <level|off>");
     EXPECT_EQ(pushes.size(), 2u);
 
+    calls.clear();
+    append("equity ACC2 950000.5\nequity ACC2 off\nequity ACC2 lots\nuncomputed ACC2 on\nuncomputed ACC2 "
+           "maybe\nuncomputed ACC2 off\n");
+    commands.Poll(pushes, errors, &calls);
+    using Verb = SimMarginCall::Verb;
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0].verb, Verb::Equity);
+    EXPECT_DOUBLE_EQ(calls[0].level, 950000.5);
+    EXPECT_TRUE(calls[1].lift);
+    EXPECT_EQ(calls[2].verb, Verb::Uncomputed);
+    EXPECT_FALSE(calls[2].lift);
+    EXPECT_TRUE(calls[3].lift);
+    ASSERT_EQ(errors.size(), 4u);
+    EXPECT_EQ(errors[2], "equity ACC2 lots: equity <account> <amount|off>");
+    EXPECT_EQ(errors[3], "uncomputed ACC2 maybe: uncomputed <account> <on|off>");
+
     append("market 3\n", "wb"); // a new, shorter file starts over
     commands.Poll(pushes, errors);
     ASSERT_EQ(pushes.size(), 3u);

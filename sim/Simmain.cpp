@@ -131,8 +131,15 @@ void SendCommands(qm::sim::SimCommandFile& commands, qm::sim::SimTradeServer& se
         if (const std::string error = controls.Apply(action); !error.empty())
             errors.push_back(action.verb + " " + action.target + ": " + error);
     }
+    using Verb = qm::sim::SimMarginCall::Verb;
     for (const qm::sim::SimMarginCall& call : calls) {
-        if (call.lift)
+        if (call.verb == Verb::Uncomputed)
+            margin.HoldUncomputed(call.account, !call.lift);
+        else if (call.verb == Verb::Equity && call.lift)
+            margin.ClearEquity(call.account);
+        else if (call.verb == Verb::Equity)
+            margin.SetEquity(call.account, call.level);
+        else if (call.lift)
             margin.LiftCall(call.account);
         else
             margin.PutUnderCall(call.account, call.level);

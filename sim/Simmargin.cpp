@@ -12,6 +12,8 @@ namespace qm::sim {
 
 namespace {
 
+constexpr double kNoMarginLevel = 99.99;
+
 constexpr uint16_t kMgnUserQuery = 5002;
 constexpr uint16_t kMgnAccountEntry = 5003;
 constexpr uint16_t kMgnAccMargin = 5004;
@@ -41,7 +43,7 @@ std::vector<uint8_t> EncodeAccMargin(const std::string& account, const std::stri
                                      const std::string& systemId, const SimMarginFigures& f, int32_t time,
                                      bool with642)
 {
-    const double equity = f.totalCash + f.marketValue;
+    const double equity = f.equity;
     Body body;
     body.Text(tag::Account, account)
         .Text(tag::SystemId, systemId)
@@ -70,7 +72,7 @@ std::vector<uint8_t> EncodeAccMargin(const std::string& account, const std::stri
         .Int32(tag::Num36, 0)
         .Int32(tag::Num37, 0)
         .Int32(tag::Num38, 0)
-        .Int32(tag::UpdateSequence, time)
+        .Int32(tag::UpdateSequence, f.computed ? time : 0)
         .UInt16(tag::TradePort, 0)
         .Int8(tag::TradingPeriod, 2)
         .Double(tag::CreditGranted, 1000000)
@@ -116,11 +118,20 @@ SimMarginFigures SimMarginLogic::Figures(const std::string& account) const
         f.initialMargin = SimInitialMargin(*book);
         f.maintenanceMargin = SimMaintenanceMargin(f.initialMargin);
     }
-    const double equity = f.totalCash + f.marketValue;
-    f.marginLevel = f.initialMargin > 0 ? equity / f.initialMargin : 0;
-    f.currentCall = std::max(0.0, f.initialMargin - equity);
-    if (const auto call = calls_.find(account); call != calls_.end())
+    f.equity = f.totalCash + f.marketValue;
+    if (const auto set = equities_.find(account); set != equities_.end())
+        f.equity = set->second;
+    const auto call = calls_.find(account);
+    if (call != calls_.end() && f.initialMargin <= 0 && call->second > 0) {
+        f.initialMargin = std::max(0.0, f.equity) / call->second;
+        f.maintenanceMargin = SimMaintenanceMargin(f.initialMargin);
+    }
+    // An account that uses no margin is far from any alert level.
+    f.marginLevel = f.initialMargin > 0 ? f.equity / f.initialMargin : kNoMarginLevel;
+    f.currentCall = std::max(0.0, f.initialMargin - f.equity);
+    if (call != calls_.end())
         f.marginLevel = call->second;
+    f.computed = uncomputed_.count(account) == 0;
     return f;
 }
 

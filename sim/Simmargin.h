@@ -6,7 +6,8 @@
 // update period (5011) and the margin-call lists (5014, 5015), and answers
 // account identity queries (5016). A test or the command file can put an
 // account under margin call at a level of its choosing and lift the call
-// again; the figures and the margin-call list follow.
+// again, set an account's equity and hold its figures uncomputed; the
+// figures and the margin-call list follow.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,8 @@ struct SimMarginFigures {
     double marginLevel = 0; // the part of the initial margin the equity covers (1.0 = 100 %)
     double currentCall = 0;
     double marketValue = 0;
+    double equity = 0;    // the net asset value, net and total equity
+    bool computed = true; // false: sent with UpdateTime 0, the figures not worked out yet
 };
 
 // The account margin body (5004 reply, 5011 push; 642 only in the reply).
@@ -56,8 +59,22 @@ class SimMarginLogic {
 
     SimMarginFigures Figures(const std::string& account) const;
     // The account shows `level` and stays in the margin-call list until lifted.
+    // An account without positions is given the margin that the level
+    // implies, so that its figures show the call too.
     void PutUnderCall(const std::string& account, double level) { calls_[account] = level; }
     void LiftCall(const std::string& account) { calls_.erase(account); }
+    // The account's equity (and so its NAV, level and call) is `equity`
+    // until cleared.
+    void SetEquity(const std::string& account, double equity) { equities_[account] = equity; }
+    void ClearEquity(const std::string& account) { equities_.erase(account); }
+    // The account's figures go out uncomputed (UpdateTime 0) while held.
+    void HoldUncomputed(const std::string& account, bool hold)
+    {
+        if (hold)
+            uncomputed_.insert(account);
+        else
+            uncomputed_.erase(account);
+    }
     // The messages each connection sent, in order.
     std::vector<uint16_t> Received(int connection) const;
 
@@ -77,6 +94,8 @@ class SimMarginLogic {
     std::map<int, Session> sessions_;
     int64_t lastUpdate_ = 0;
     std::map<std::string, double> calls_; // accounts put under call, with their level
+    std::map<std::string, double> equities_;
+    std::set<std::string> uncomputed_;
 };
 
 using SimMarginServer = SimDealerServer<SimMarginLogic>;

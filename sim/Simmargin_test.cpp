@@ -160,3 +160,54 @@ TEST_F(SimMarginTest, AnAccountPutUnderCallIsListedWithItsLevelUntilLifted)
 }
 
 } // namespace
+
+// What the 5004 reply carries of an account: NAV, margin level, current
+// call, maintenance margin and UpdateTime.
+struct ReplyFigures {
+    double nav = 0;
+    double level = 0;
+    double call = 0;
+    double maintenance = 0;
+    int32_t time = -1;
+};
+
+TEST_F(SimMarginTest, EquityAndUncomputedHoldsShowInTheRepliesUntilLifted)
+{
+    ASSERT_EQ(LoginCode("DEALER1", "KEY-DEALER1"), 0);
+    const auto reply = [this] {
+        const std::vector<SimFrame> out =
+            Send(5004, qm::sim::Body().Text(tag::Account, "ACC1").Int8(tag::Flag, 0));
+        EXPECT_EQ(out.size(), 1u);
+        const TMsgData body(static_cast<const void*>(out.at(0).body.data()),
+                            static_cast<uint32_t>(out.at(0).body.size()));
+        ReplyFigures f;
+        body.GetDouble(tag::NetAssetValue, &f.nav);
+        body.GetDouble(tag::MarginLevel, &f.level);
+        body.GetDouble(tag::CurrentCall, &f.call);
+        body.GetDouble(tag::CurMM, &f.maintenance);
+        body.GetInt32(tag::UpdateSequence, &f.time);
+        return f;
+    };
+    EXPECT_DOUBLE_EQ(reply().nav, 5000) << "the cash, without positions";
+    EXPECT_NE(reply().time, 0);
+
+    logic_->SetEquity("ACC1", 950000);
+    EXPECT_DOUBLE_EQ(reply().nav, 950000);
+    logic_->HoldUncomputed("ACC1", true);
+    EXPECT_EQ(reply().time, 0);
+    logic_->HoldUncomputed("ACC1", false);
+    EXPECT_NE(reply().time, 0);
+
+    // A call on an account without positions gives it the margin its level implies.
+    logic_->PutUnderCall("ACC1", 0.4);
+    const ReplyFigures called = reply();
+    EXPECT_DOUBLE_EQ(called.level, 0.4);
+    EXPECT_DOUBLE_EQ(called.call, 950000 / 0.4 - 950000);
+    EXPECT_GT(called.maintenance, called.nav);
+    logic_->LiftCall("ACC1");
+    logic_->ClearEquity("ACC1");
+    const ReplyFigures lifted = reply();
+    EXPECT_DOUBLE_EQ(lifted.nav, 5000);
+    EXPECT_DOUBLE_EQ(lifted.call, 0);
+    EXPECT_DOUBLE_EQ(lifted.maintenance, 0);
+}

@@ -1,8 +1,11 @@
 #include "dealer/ui/Install.h"
 
+#include "dealer/Accmgndata.h"
+#include "dealer/ui/Accmgnbox.h"
 #include "dealer/ui/Adminmsg.h"
 #include "dealer/ui/Aetradebox.h"
 #include "dealer/ui/Aetradeevents.h"
+#include "dealer/ui/Finaninspectorbox.h"
 #include "dealer/ui/Limitchange.h"
 #include "dealer/ui/Orderapprove.h"
 #include "dealer/ui/Orderdeal.h"
@@ -10,6 +13,7 @@
 #include "links/Clicall.h"
 #include "links/Pricedata.h"
 #include "links/Tcclink.h"
+#include "shell/ui/Desktop.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Menucommands.h"
 #include "shell/ui/Shareddlghost.h"
@@ -47,9 +51,10 @@ void ShowAdminMsg()
 // The main menu's items without a window class of their own.
 void AnswerDealerMenuCommands(qm::wm::TMenuCommandCall& call)
 {
-    void (*command)() = call.item == "mnuCashApproval" ? OpenCashApproval
-                        : call.item == "mnuAdminMsg"   ? ShowAdminMsg
-                                                       : nullptr;
+    void (*command)() = call.item == "mnuCashApproval"     ? OpenCashApproval
+                        : call.item == "mnuAdminMsg"       ? ShowAdminMsg
+                        : call.item == "mnuFinanInspector" ? ShowFinanInspector
+                                                           : nullptr;
     if (command == nullptr)
         return;
     call.answered = true;
@@ -68,6 +73,14 @@ void InstallDealerUi(qm::Installation& program)
         TfrmOrderApprove::Register();
     if (!qm::wm::IsWindowClassBuilt("TfrmOrderDeal"))
         TfrmOrderDeal::Register();
+    if (!qm::wm::IsWindowClassBuilt("TfrmAccMgn"))
+        TfrmAccMgn::Register();
+    if (!qm::wm::IsWindowClassBuilt("TfrmFinanInspectorBox"))
+        TfrmFinanInspectorBox::Register();
+    InstallFinanInspectorWindow();
+    // Every margin alert is a line in each open Margin Check window.
+    AccMgnHooks().alertToWindows = ShowMarginAlert;
+    DesktopHooks().showFinanInspector = ShowFinanInspector;
     // A product an AE trade window showed before its price data came is
     // filled in once the product loads.
     TPriceDataHooks hooks = PriceDataHooks();

@@ -74,8 +74,7 @@ constexpr const char* kOutsideChart = "the live price feed to an outside chart p
 constexpr const char* kChartWeb = "the chart web windows and the chart DDE server are not built yet";
 constexpr const char* kStrategies = "the script strategy windows and the spread engine are not built yet";
 constexpr const char* kSingleWindow = "the single-window mode and its views are not built yet";
-constexpr const char* kDealerWindows =
-    "the dealer's Margin Check, account control and offer windows are not built yet";
+constexpr const char* kDealerWindows = "the dealer's account control and offer windows are not built yet";
 constexpr const char* kOptionWindows = "the option windows (and their non-web mode) are not built yet";
 constexpr const char* kNoNames = "the trade logs keep no product name to fill";
 constexpr const char* kPeerAddress = "the link sockets cannot forget their last peer address yet";
@@ -98,12 +97,10 @@ const Waiting kWaiting[] = {
     {"TDesktopHooks.singleViewKind", kSingleWindow},
     {"TMainWindowHooks.isSingleWindow", kSingleWindow},
     {"TOptionHooks.isSingleWindow", kSingleWindow},
-    {"TAccMgnHooks.alertToWindows", kDealerWindows},
     {"TTccDataHooks.accControlChanged", kDealerWindows},
     {"TTccDataHooks.offerOrderReply", kDealerWindows},
     {"TCloudHooks.doneTradeLimit", kDealerWindows},
     {"TCloudHooks.doneTrades", kDealerWindows},
-    {"TDesktopHooks.showFinanInspector", kDealerWindows},
     {"TLoginMainHooks.setNonWebOptionFlag", kOptionWindows},
     {"TPriceDataHooks.fillCompanyTradeProductNames", kNoNames},
     {"TPriceDataHooks.fillTradeProductNames", kNoNames},
