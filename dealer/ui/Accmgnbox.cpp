@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -261,6 +262,11 @@ TfrmAccMgn::TfrmAccMgn(QWidget* owner)
     connect(cboNewAccNo, qOverload<int>(&QComboBox::activated), this, [this](int) { AccessAccount(); });
     connect(lbMgnAlert, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { AlertLineChosen(lbMgnAlert->row(item)); });
+    cboNewAccNo->lineEdit()->installEventFilter(this);
+    for (qm::gui::Grid* grid : {tblAccMgn, tblAEMgn}) {
+        grid->viewport()->setMouseTracking(true);
+        grid->viewport()->installEventFilter(this);
+    }
     captionButtons->OnClick = [this](int index, bool down) {
         if (index == kBtnHelp)
             OpenWebHelp(kAccMgnHelpPage);
@@ -273,6 +279,16 @@ TfrmAccMgn::TfrmAccMgn(QWidget* owner)
 }
 
 TfrmAccMgn::~TfrmAccMgn() = default;
+
+bool TfrmAccMgn::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && watched == cboNewAccNo->lineEdit() &&
+        UserLoginStatus == UserStatus::LoggedIn)
+        qm::wm::ShowAccPreference();
+    else if (event->type() == QEvent::MouseMove && watched != cboNewAccNo->lineEdit())
+        IdleTime.NoteAction();
+    return Form::eventFilter(watched, event);
+}
 
 // --- Entry points ------------------------------------------------------------------
 

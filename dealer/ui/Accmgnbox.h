@@ -112,6 +112,9 @@ class TfrmAccMgn : public qm::gui::Form {
   protected:
     void FormShow() override;
     void FormClose(qm::gui::CloseAction& action) override;
+    // A double click in the account box opens the account's preferences; a
+    // mouse over the grids counts as the user's action for the idle tracker.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void SetTexts();
