@@ -628,6 +628,7 @@ void TfrmAccMgn::ReloadAccountList()
 void TfrmAccMgn::MarginLinkState(bool up)
 {
     aeCode_.clear();
+    SetTexts();
     accounts_.SetLinkState(up);
     aes_.SetLinkState(up);
     tblAccMgn->RepaintAll();

@@ -251,6 +251,8 @@ TEST_F(MarginCheckWindows, TheDesktopKeepsColumnsPartsAndTheAEAndSkipsWhatItCann
     EXPECT_TRUE(PollMargin([copy] { return copy->AECode() == "AE01"; }));
 
     // An unknown column id goes, and a count beyond the columns reads what is there.
+    ASSERT_TRUE(PollMargin([] { return HasAccount("DEMO1") && HasAccount("DEMO2"); }))
+        << "the AE's accounts again";
     const std::string columns = section + "\\Columns\\Columns";
     ini->WriteInteger(columns, "ColCount", 99);
     ini->WriteInteger(columns, "Col1", 0);
