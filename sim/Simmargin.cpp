@@ -119,12 +119,20 @@ SimMarginFigures SimMarginLogic::Figures(const std::string& account) const
         f.maintenanceMargin = SimMaintenanceMargin(f.initialMargin);
     }
     f.equity = f.totalCash + f.marketValue;
-    if (const auto set = equities_.find(account); set != equities_.end())
+    const auto set = equities_.find(account);
+    if (set != equities_.end())
         f.equity = set->second;
+    // Under a call the figures show its level: the equity falls to it, or,
+    // for an account without margin or with an equity set, the margin
+    // rises to it.
     const auto call = calls_.find(account);
-    if (call != calls_.end() && f.initialMargin <= 0 && call->second > 0) {
-        f.initialMargin = std::max(0.0, f.equity) / call->second;
-        f.maintenanceMargin = SimMaintenanceMargin(f.initialMargin);
+    if (call != calls_.end() && call->second > 0) {
+        if (f.initialMargin <= 0 || set != equities_.end()) {
+            f.initialMargin = std::max(0.0, f.equity) / call->second;
+            f.maintenanceMargin = SimMaintenanceMargin(f.initialMargin);
+        } else {
+            f.equity = call->second * f.initialMargin;
+        }
     }
     // An account that uses no margin is far from any alert level.
     f.marginLevel = f.initialMargin > 0 ? f.equity / f.initialMargin : kNoMarginLevel;

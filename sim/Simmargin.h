@@ -58,9 +58,9 @@ class SimMarginLogic {
     void Tick(int64_t now, SimOutbox& out);
 
     SimMarginFigures Figures(const std::string& account) const;
-    // The account shows `level` and stays in the margin-call list until lifted.
-    // An account without positions is given the margin that the level
-    // implies, so that its figures show the call too.
+    // The account shows `level` and stays in the margin-call list until
+    // lifted; its equity falls to the level (an account without margin, or
+    // with an equity set, is given the margin the level implies instead).
     void PutUnderCall(const std::string& account, double level) { calls_[account] = level; }
     void LiftCall(const std::string& account) { calls_.erase(account); }
     // The account's equity (and so its NAV, level and call) is `equity`

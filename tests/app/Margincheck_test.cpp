@@ -50,6 +50,29 @@ namespace {
 
 constexpr int kMarginWaitSeconds = 60;
 
+// The demo's dealer with two accounts that hold cash only, so that nothing
+// but the test's commands puts them under call.
+constexpr char kMarginCheckData[] = R"([server]
+system_id = MARGINSYS
+trade_port = 0
+version = 1.0
+release = 8.8
+[user DEALER1]
+password = dealer1
+rights = 0x1CFC2C04, 0x08000000, 0x04000010, 0x800, 0x10, 0x600008, 0x800
+accounts = DEMO1, DEMO2
+[account DEMO1]
+name = Demo Account One
+currency = HKD
+ae = AE01
+cash = 1000000
+[account DEMO2]
+name = Demo Account Two
+currency = HKD
+ae = AE01
+cash = 250000
+)";
+
 bool PollMargin(const std::function<bool()>& done)
 {
     return qm::testsupport::PollUntil(
@@ -84,12 +107,14 @@ class MarginCheckWindows : public qm::testsupport::ProgramStateTest {
     {
         commands_ = settings_.Path() + "/sim-commands.txt";
         std::ofstream(commands_).flush();
+        const std::string data = settings_.Path() + "/margin.dat";
+        std::ofstream(data) << kMarginCheckData;
         const qm::testsupport::TestCert cert = pki_.IssueLoopbackServer();
         SetBrokerCaFile(pki_.CaFile().c_str());
         sim_ = std::make_unique<qm::testsupport::SimProcess>(
             QM_SIM_PROGRAM,
-            std::vector<std::string>{"--data", QM_SIM_DEMO_DATA, "--cert", cert.certFile, "--key",
-                                     cert.keyFile, "--trade-port", "0", "--commands", commands_});
+            std::vector<std::string>{"--data", data, "--cert", cert.certFile, "--key", cert.keyFile,
+                                     "--trade-port", "0", "--commands", commands_});
         unsigned port = 0;
         const std::string line = sim_->ReadLine();
         ASSERT_EQ(std::sscanf(line.c_str(), "quelmont-sim listening trade=127.0.0.1:%u", &port), 1) << line;
@@ -273,6 +298,10 @@ TEST_F(MarginCheckWindows, AnAlertValueAboveTheNavPopsUpOnceAndShowsTheRowRed)
     std::vector<std::string> said;
     qm::test::RecordingIo io(said, qm::test::RecordingIo::kPopups, qm::test::RecordingIo::Caption::Kept);
     qm::SeamToken recording = qm::CommonioHost.Install(io);
+    // Opening the Tools menu asks who answers for its items.
+    QAction* tools = frmMain->MenuItem("mnuTools");
+    ASSERT_TRUE(tools && tools->menu());
+    emit tools->menu()->aboutToShow();
     QAction* item = frmMain->MenuItem("mnuFinanInspector");
     ASSERT_TRUE(item && item->isEnabled());
     item->trigger();
