@@ -68,6 +68,7 @@ QM_CTP_TRADER_ACTS(ErrRtnOrderAction, OnCtpErrRtnOrderAction)
 QM_CTP_TRADER_ACTS(RtnInstrumentStatus, OnCtpRtnInstrumentStatus)
 QM_CTP_TRADER_ACTS(RspQryBrokerTradingAlgos, OnCtpRspQryBrokerTradingAlgos)
 QM_CTP_MD_ACTS(FrontConnected, OnCtpMdFrontConnected)
+QM_CTP_MD_ACTS(FrontDisconnected, OnCtpMdFrontDisconnected)
 QM_CTP_MD_ACTS(RtnDepthMarketData, OnCtpMdRtnDepthMarketData)
 #undef QM_CTP_TRADER_ACTS
 #undef QM_CTP_MD_ACTS

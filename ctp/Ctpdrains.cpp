@@ -9,6 +9,7 @@
 #include "ctp/Ctphandlers.h"
 #include "ctp/Ctphosts.h"
 #include "ctp/Ctplookup.h"
+#include "ctp/Ctprequests.h"
 #include "ctp/Ctpstore.h"
 
 namespace {
@@ -282,6 +283,10 @@ void CtpApplyStatusTexts()
     if (!data)
         return;
     for (const TCtpStatusText& status : data->TakeStatusTexts()) {
+        if (status.target == TCtpStatusText::ReturnError) {
+            RaiseCtpReturnError(status.errorId, status.text);
+            continue;
+        }
         std::string text;
         switch (status.kind) {
         case TCtpStatusText::ById:

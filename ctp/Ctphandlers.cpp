@@ -61,9 +61,8 @@ void OnCtpFrontConnected()
     if (!data)
         return;
     data->FrontConnected = 1;
-    const int result = CtpSessionHost->ReqUserLogin();
-    if (result != 0)
-        CtpSessionHost->ShowReturnError(result, GetLangText(txt::Login));
+    // A failed send raises its own popup.
+    (void)CtpSessionHost->ReqUserLogin();
 }
 
 void OnCtpFrontDisconnected(int /*reason*/)
@@ -88,9 +87,7 @@ void OnCtpRspUserLogin(CThostFtdcRspUserLoginField* record, CThostFtdcRspInfoFie
         QueueLoginBoxText(*data, TCtpStatusText::ById, txt::LoadSettlementInfo, 0, nullptr, false);
         data->SessionState = 5;
         data->TraderReady = 1;
-        const int result = CtpSessionHost->ReqQryInvestor();
-        if (result != 0)
-            CtpSessionHost->ShowReturnError(result, GetLangText(txt::Login));
+        (void)CtpSessionHost->ReqQryInvestor();
         return;
     }
     if (info) {
@@ -335,6 +332,15 @@ void OnCtpMdFrontConnected()
     std::memset(login.Password, 0, sizeof login.Password);
     if (result != 0)
         CtpSessionHost->ShowReturnError(result, "Market Login");
+    // A new connection holds none of the earlier one's subscriptions.
+    data->MdResubscribe = 1;
+    data->MdConnected = 1;
+}
+
+void OnCtpMdFrontDisconnected(int /*reason*/)
+{
+    if (TCtpDataLink* data = CtpData())
+        data->MdConnected = 0;
 }
 
 void OnCtpMdRtnDepthMarketData(CThostFtdcDepthMarketDataField* record)

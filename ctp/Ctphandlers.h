@@ -41,6 +41,7 @@ void OnCtpRtnInstrumentStatus(CThostFtdcInstrumentStatusField* record);
 void OnCtpRspQryBrokerTradingAlgos(CThostFtdcBrokerTradingAlgosField* record, CThostFtdcRspInfoField* info,
                                    int requestId, bool isLast);
 void OnCtpMdFrontConnected();
+void OnCtpMdFrontDisconnected(int reason);
 void OnCtpMdRtnDepthMarketData(CThostFtdcDepthMarketDataField* record);
 
 struct TCTPAccPosDetail;

@@ -59,22 +59,47 @@ class TCtpAccountHost {
 };
 inline qm::Seam<TCtpAccountHost> CtpAccountHost{"CtpAccountHost"};
 
-// The spread engine, handed every order record before it is stored.
+// The spread engine, handed every order record before it is stored, and
+// stepped last in every session poll, whatever the session's state.
 class TCtpSpreadHost {
   public:
     virtual ~TCtpSpreadHost() = default;
     virtual void OnCtpOrder(const CThostFtdcOrderField& /*order*/) {}
+    virtual void EngineStep() {}
 };
 inline qm::Seam<TCtpSpreadHost> CtpSpreadHost{"CtpSpreadHost"};
 
-// The futures login box, while it is open.
+// The futures login box, while it is open, and its settlement window. The
+// session poll calls the login's steps on the GUI thread.
 class TCtpLoginBoxHost {
   public:
     virtual ~TCtpLoginBoxHost() = default;
     virtual void SetStatusText(const std::string& /*utf8*/) {}
     virtual void EnableLogin() {}
+    // Today's statement waits for confirmation: the settlement window
+    // opens with it; its OK sends CtpReqSettlementInfoConfirm, closing it
+    // unconfirmed sets state 15.
+    virtual void ShowSettlement() {}
+    // More of the statement arrived.
+    virtual void SettlementChanged() {}
+    virtual void CloseSettlement() {}
+    // The login completed ("Login OK!", the choices saved, the box closed).
+    virtual void LoginCompleted() {}
+    // The statement was refused: the box says so and enables its login
+    // controls; the session then shuts down.
+    virtual void LoginRefused() {}
 };
 inline qm::Seam<TCtpLoginBoxHost> CtpLoginBoxHost{"CtpLoginBoxHost"};
+
+// The futures main window: opened when a session's login completes, and
+// its status line.
+class TCtpMainWindowHost {
+  public:
+    virtual ~TCtpMainWindowHost() = default;
+    virtual void Open() {}
+    virtual void SetStatusText(const std::string& /*utf8*/) {}
+};
+inline qm::Seam<TCtpMainWindowHost> CtpMainWindowHost{"CtpMainWindowHost"};
 
 // The paged message window.
 class TCtpMultiMsgHost {

@@ -178,6 +178,10 @@ void CtpResetSession()
     data->NeedSettlementConfirm = 0;
     data->InstrumentsLastSeen = 0;
     data->InstrumentsLoaded = 0;
+    data->MdConnected = 0;
+    data->MdResubscribe = 0;
+    data->LoginCompleted = false;
+    data->StatementDelay.Init();
     data->SessionState = 0;
 }
 

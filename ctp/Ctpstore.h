@@ -178,10 +178,22 @@ enum TCtpRing : int32_t {
 };
 constexpr int32_t kCtpRingSlots = 250;
 
+// The proxy the fronts are reached through, as the futures configuration
+// holds it.
+struct TCtpProxySettings {
+    std::string UseType; // "socks4" or "socks5"
+    std::string Ip;
+    std::string Port;
+    std::string Username;
+    std::string Password;
+};
+
 // A status text a futures thread hands to the GUI thread: a text id, the
 // text of a futures error number, or the front's own (GB) text.
 struct TCtpStatusText {
-    enum Target : uint8_t { LoginBox, MainWindow } target = LoginBox;
+    // ReturnError: the popup of a failed send, `text` its caption and
+    // `errorId` the send's result.
+    enum Target : uint8_t { LoginBox, MainWindow, ReturnError } target = LoginBox;
     enum Kind : uint8_t { ById, ByErrorNumber, ByFrontText } kind = ById;
     TextId textId = txt::NoText;
     int32_t errorId = 0;
@@ -239,11 +251,25 @@ class TCtpDataLink {
     std::atomic<uint8_t> NeedSettlementConfirm{0};
     std::atomic<uint8_t> InstrumentsLastSeen{0};
     std::atomic<uint8_t> InstrumentsLoaded{0};
+    // The market-data front is connected; set again at every reconnection,
+    // which also asks the next flush to subscribe every referenced
+    // instrument again.
+    std::atomic<uint8_t> MdConnected{0};
+    std::atomic<uint8_t> MdResubscribe{0};
+    // The running request counter: taken on the GUI thread and on the
+    // futures threads, never reset.
+    std::atomic<int32_t> RequestId{0};
+    // The login box finished this session's login (GUI thread).
+    bool LoginCompleted = false;
+    bool UseProxy = false;
+    TCtpProxySettings Proxy;
     int32_t QueryStepNo = 0;
     int32_t DrainLimit = 10;
     bool ShowOrderTradeMsg = true;
     TVclIntervalTimer QueryTimer;
     TVclIntervalTimer PriceSubTimer;
+    // The wait before the statement query, waited out by the poll.
+    TVclIntervalTimer StatementDelay;
 
     TCtpBridge Bridge;
 

@@ -114,6 +114,17 @@ class TSharedDialogHost {
 // The host answering for the dialogs; none installed means none exist.
 inline qm::Seam<TSharedDialogHost> SharedDialogs{"SharedDialogs"};
 
+// The futures session as the menu and the logouts reach it, answered by the
+// futures gateway: whether one exists (from its Login to its shutdown), and
+// its end, to which the dialog host's CtpShutdown forwards.
+class TCtpSessionControl {
+  public:
+    virtual ~TCtpSessionControl() = default;
+    virtual bool Exists() { return false; }
+    virtual void Shutdown() {}
+};
+inline qm::Seam<TCtpSessionControl> CtpSessionControl{"CtpSessionControl"};
+
 // Set by the desktop restore when the desktop had the CTP login box open.
 extern bool CtpLoginFromDesktop;
 

@@ -26,6 +26,22 @@ using ctpapi::SetText;
 
 namespace {
 
+// The instruments of a (un)subscription, as " A,B" for the request log.
+std::string LoggedInstruments(const cJSON* message)
+{
+    const cJSON* ids = cJSON_GetObjectItemCaseSensitive(message, "ids");
+    if (!cJSON_IsArray(ids))
+        return "";
+    std::string logged;
+    const cJSON* id = nullptr;
+    cJSON_ArrayForEach(id, ids)
+    {
+        if (cJSON_IsString(id))
+            logged += (logged.empty() ? " " : ",") + std::string(id->valuestring);
+    }
+    return logged;
+}
+
 constexpr int kCtpInvalidLogin = 3;
 constexpr int kCtpNotLoggedIn = 6;
 constexpr int kCtpBadField = 15;
@@ -344,7 +360,8 @@ void SimCtpFront::Read(Connection& c)
         }
         const std::string type = ctpapi::MessageType(message.get());
         requests_.push_back((c.md ? "md " : "") + type + " " +
-                            std::to_string(ctpapi::MessageRequestId(message.get())));
+                            std::to_string(ctpapi::MessageRequestId(message.get())) +
+                            LoggedInstruments(message.get()));
         if (silent_)
             continue;
         if (c.md)

@@ -83,7 +83,9 @@ class SimCtpFront {
     // the callbacks that no request of the program leads to.
     void PushEmpty(const std::string& kind);
 
-    // Every request taken, as "<message kind> <request id>", in order.
+    // Every request taken, as "<message kind> <request id>", in order; a
+    // market-data request starts with "md ", and a (un)subscription ends
+    // with its instruments (" IF2601,IF2602").
     std::vector<std::string> Requests() const;
     int TradeConnections() const;
     int MdConnections() const;

@@ -12,6 +12,7 @@
 #include "services/Businessdate.h"
 #include "services/Profile.h"
 #include "services/Sessionlists.h"
+#include "services/Shareddlgs.h"
 #include "services/Weblinks.h"
 #include "session/Multiswitch.h"
 #include "session/Servernav.h"
@@ -71,6 +72,7 @@ void ResetSessionOnLogout()
     WebCategoriesReceived = false;
     ResetBusinessDate();
     ResetProfileSession();
+    qm::wm::SharedDialogs->CtpShutdown();
 }
 
 void ResetTradeData()

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QToolButton>
 
 #include <cstdio>
@@ -93,15 +94,22 @@ std::string AskFileName(bool save, const QString& caption, const char* filter, c
     return request.fileName.toStdString().substr(0, kMaxFileName);
 }
 
-// Commands that work on the windows of a class, available while it is built.
-constexpr std::pair<const char*, const char*> kCommandsOnWindows[] = {{"mnuLogoutCTP", "TfrmCTPMain"}};
-
-const char* WindowsOfCommand(const char* item)
+// CTP Logout is there while a futures session is: its state is asked each
+// time its menu opens. No session exists while the menus are made.
+void ShowCtpLogoutState(QAction* action, bool sessionExists)
 {
-    for (const auto& [name, windows] : kCommandsOnWindows)
-        if (std::strcmp(name, item) == 0)
-            return windows;
-    return nullptr;
+    action->setEnabled(sessionExists);
+    action->setToolTip(sessionExists ? QString() : QString::fromUtf8(GetLangText(txt::CtpErrNotLoginYet)));
+}
+
+void BindCtpLogout(QAction* action, QMenu* menu)
+{
+    ShowCtpLogoutState(action, false);
+    if (menu)
+        QObject::connect(menu, &QMenu::aboutToShow, action, [action = QPointer<QAction>(action)] {
+            if (action)
+                ShowCtpLogoutState(action, qm::wm::CtpSessionControl->Exists());
+        });
 }
 
 // A menu item that opens a keep-one window through its desktop opener.
@@ -144,8 +152,8 @@ void TfrmMain::CreateMenus()
                 qm::wm::BindOpener(action, item.opens);
             else if (!click)
                 qm::wm::BindMenuCommand(action, parent, item.name);
-            else if (const char* windows = WindowsOfCommand(item.name))
-                qm::wm::BindAvailability(action, windows);
+            else if (std::strcmp(item.name, "mnuLogoutCTP") == 0)
+                BindCtpLogout(action, parent);
             if (item.shortcut)
                 action->setShortcut(QKeySequence(QString::fromUtf8(item.shortcut)));
             if (item.disabled)

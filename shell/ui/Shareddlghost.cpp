@@ -200,6 +200,7 @@ class TShellDialogHost : public qm::wm::TSharedDialogHost {
     void UserControlShow() override { ShowUserCtrl(); }
     int32_t DisclaimerShow() override { return ShowDisclaimerDialog(); }
     void ApplyPreferencesToWindows() override { ::ApplyPreferencesToWindows(); }
+    void CtpShutdown() override { qm::wm::CtpSessionControl->Shutdown(); }
 
   private:
     QPointer<TfrmNewUpgrade> upgrade_;

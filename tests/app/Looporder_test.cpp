@@ -79,7 +79,7 @@ const TableOrder kProgramOrder[] = {
       "CliCallFree"}},
     {"DataChangeModules",
      DataChgModuleSteps,
-     {"PollServerNavigation", "TradeBlotterPoll", "TraderApiPushPrices"}},
+     {"PollServerNavigation", "TradeBlotterPoll", "TraderApiPushPrices", "CtpSessionPoll"}},
     {"DataChangeSharedWindowsAndClears",
      DataChgSharedSteps,
      {"MarketOrderEntry",     "TargetPositionEntry",

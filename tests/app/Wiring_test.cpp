@@ -64,8 +64,7 @@ struct Waiting {
 };
 constexpr const char* kTraderApi = "the order relay of the trader API is not built yet";
 constexpr const char* kFuturesGateway = "the futures gateway's login box and spread orders are not built yet";
-constexpr const char* kFuturesSession =
-    "the futures session's requests, query cycle and subscriptions are not built yet";
+constexpr const char* kFuturesMain = "the futures main window is not built yet";
 constexpr const char* kFuturesAccount =
     "the futures positions and Click To Trade in futures mode are not built yet";
 constexpr const char* kFuturesPopup =
@@ -84,7 +83,7 @@ const Waiting kWaiting[] = {
     {"TLinkCheckHooks.showCtpLoginBoxWhenDue", kFuturesGateway},
     {"TMainWindowHooks.ctpSpreadOrdersWorking", kFuturesGateway},
     {"CtpLoginBoxHost", kFuturesGateway},
-    {"CtpSessionHost", kFuturesSession},
+    {"CtpMainWindowHost", kFuturesMain},
     {"CtpAccountHost", kFuturesAccount},
     {"CtpMultiMsgHost", kFuturesPopup},
     {"ChartProgramTickerFeed", kOutsideChart},

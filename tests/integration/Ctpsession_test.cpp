@@ -1,0 +1,504 @@
+// The futures session from the gateway's own installation against the
+// loopback futures front, on a fake clock: the login's states with and
+// without the statement, the query cycle's order and pacing, the request
+// ids, failed sends and their popups, reconnections of either front, and
+// the subscriptions. The login box's part is played by the session values
+// it sets and by the settlement window's OK; the API objects run their own
+// threads, so the sanitizer trees run them beside the poll.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/seam/Installation.h"
+#include "core/Clock.h"
+#include "core/Commonio.h"
+#include "core/Langtext.h"
+#include "core/Textids.h"
+#include "ctp/Ctpbridge.h"
+#include "ctp/Ctpdrains.h"
+#include "ctp/Ctphosts.h"
+#include "ctp/Ctprequests.h"
+#include "ctp/Ctpsession.h"
+#include "ctp/Ctpstore.h"
+#include "ctp/Ctpsubscribe.h"
+#include "ctp/Install.h"
+#include "sim/Simctpfront.h"
+#include "sim/Simdata.h"
+#include "tests/support/Pollwait.h"
+
+namespace {
+
+using qm::ctpapi::SetText;
+
+class SessionBridgeFolder final : public TCtpBridgeFolderHost {
+  public:
+    std::string Folder() override { return QM_CTP_BRIDGE_FOLDER; }
+};
+
+// The windows the session reaches, as calls into one list; and the popups.
+class SessionLoginBox final : public TCtpLoginBoxHost {
+  public:
+    explicit SessionLoginBox(std::vector<std::string>& calls) : calls_(calls) {}
+    void ShowSettlement() override { calls_.push_back("ShowSettlement"); }
+    void LoginCompleted() override { calls_.push_back("LoginCompleted"); }
+    void LoginRefused() override { calls_.push_back("LoginRefused"); }
+
+  private:
+    std::vector<std::string>& calls_;
+};
+
+class SessionMainWindow final : public TCtpMainWindowHost {
+  public:
+    explicit SessionMainWindow(std::vector<std::string>& calls) : calls_(calls) {}
+    void Open() override { calls_.push_back("Open"); }
+    void SetStatusText(const std::string& text) override { calls_.push_back("Status " + text); }
+
+  private:
+    std::vector<std::string>& calls_;
+};
+
+class SessionPopups final : public qm::TCommonioHost {
+  public:
+    std::vector<std::string> popups;
+    void QueuePopup(const std::string& text, const std::string& caption) override
+    {
+        popups.push_back(caption + ": " + text);
+    }
+};
+
+class CtpSessionTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        InstallCtp(program_);
+        program_.Install(CtpBridgeFolder, folder_);
+        program_.Install(CtpLoginBoxHost, loginBox_);
+        program_.Install(CtpMainWindowHost, mainWindow_);
+        program_.Install(qm::CommonioHost, popups_);
+        ASSERT_EQ(CtpDataInit(), 0);
+        data_ = CtpData();
+        dataFolder_ = GetDataFolder();
+        flow_ = std::filesystem::temp_directory_path() / ("qm-ctpsession-" + std::to_string(getpid()));
+        std::filesystem::create_directories(flow_);
+        SetDataFolder(flow_.string());
+        qm::sim::SimData data;
+        ASSERT_EQ(qm::sim::LoadSimData(QM_SIM_DEMO_DATA, data), "");
+        demo_ = data.ctp;
+        front_ = std::make_unique<qm::sim::SimCtpFront>(demo_);
+        ASSERT_EQ(front_->Start({}), "");
+    }
+    void TearDown() override
+    {
+        CtpShutdown();
+        front_.reset();
+        CtpDataFree();
+        SetDataFolder(dataFolder_);
+        std::filesystem::remove_all(flow_);
+    }
+
+    // What the login box does at Login: the session values, the bridge, the
+    // timers and the trader.
+    void StartSession()
+    {
+        CtpClearData();
+        SetText(data_->BrokerId, demo_.brokerId.c_str());
+        SetText(data_->UserId, "DEMOF1");
+        SetText(data_->Password, "demof1");
+        data_->TradeFronts = {"tcp://127.0.0.1:" + std::to_string(front_->TradePort())};
+        data_->PriceFronts = {"tcp://127.0.0.1:" + std::to_string(front_->MdPort())};
+        ASSERT_EQ(LoadCtpBridge(), 0) << data_->Bridge.Error();
+        CtpStartTimers();
+        CtpTraderStart();
+    }
+
+    // One pass of the program's data-change poll as far as the session goes,
+    // noting each state the poll finds.
+    void Poll()
+    {
+        const uint8_t state = data_->SessionState;
+        if (states_.empty() || states_.back() != state)
+            states_.push_back(state);
+        CtpSessionPoll();
+        CtpApplyStatusTexts();
+        if (states_.back() != data_->SessionState)
+            states_.push_back(data_->SessionState);
+    }
+    // Polls without moving the clock.
+    bool PollUntil(const std::function<bool()>& done)
+    {
+        return qm::testsupport::PollUntil(done, [this] { Poll(); });
+    }
+    // Polls with the clock moving 50 ms before each pass: the clock stands
+    // at the time of the pass that made `done` hold.
+    bool AdvanceUntil(const std::function<bool()>& done)
+    {
+        return qm::testsupport::PollUntil(done, [this] {
+            clock_.AdvanceMilliseconds(50);
+            Poll();
+        });
+    }
+    // As the login box with its settlement window: the statement shown is
+    // confirmed.
+    bool RunUntilReady()
+    {
+        const bool ready = AdvanceUntil([this] {
+            if (Count("ShowSettlement") > confirmed_) {
+                ++confirmed_;
+                EXPECT_EQ(CtpReqSettlementInfoConfirm(), 0);
+            }
+            return Count("Status " + std::string(GetLangText(txt::CtpReady))) > ready_;
+        });
+        if (!ready)
+            ADD_FAILURE() << "not ready: " << Describe();
+        return ready && ++ready_ > 0;
+    }
+    // The session's states, the windows' calls and the front's requests, for a failure.
+    std::string Describe() const
+    {
+        std::string text = "states";
+        for (const uint8_t state : states_)
+            text += " " + std::to_string(state);
+        text += "; step " + std::to_string(data_->QueryStepNo) + "; calls";
+        for (const std::string& call : calls_)
+            text += " [" + call + "]";
+        text += "; requests";
+        for (const std::string& line : front_->Requests())
+            text += " [" + line + "]";
+        return text;
+    }
+
+    // The front's requests of one kind, trade side unless "md " leads.
+    size_t Logged(const std::string& kind) const
+    {
+        const std::vector<std::string> requests = front_->Requests();
+        return std::count_if(requests.begin(), requests.end(),
+                             [&kind](const std::string& line) { return line.rfind(kind + " ", 0) == 0; });
+    }
+    std::vector<std::string> TradeKinds() const
+    {
+        std::vector<std::string> kinds;
+        for (const std::string& line : front_->Requests())
+            if (line.rfind("md ", 0) != 0)
+                kinds.push_back(line.substr(0, line.find(' ')));
+        return kinds;
+    }
+    // The next `count` trade requests answer `code` once the object knows it;
+    // a status push behind the switch shows that it arrived.
+    void FlowControl(int code, int count)
+    {
+        static char status = '0';
+        status = status == '2' ? '3' : '2';
+        front_->FlowControl(code, count);
+        ASSERT_TRUE(front_->PushStatus("CFFEX", status));
+        ASSERT_TRUE(PollUntil([this] {
+            const auto* known = data_->InstStatusList->FindRecord("CFFEX");
+            return known && known->InstrumentStatus == status;
+        }));
+    }
+    size_t Count(const std::string& call) const { return std::count(calls_.begin(), calls_.end(), call); }
+    std::vector<std::string> TakePopups() { return std::exchange(popups_.popups, {}); }
+
+    qm::FakeClock clock_;
+    qm::ScopedClock scopedClock_{clock_};
+    qm::Installation program_;
+    SessionBridgeFolder folder_;
+    std::vector<std::string> calls_;
+    SessionLoginBox loginBox_{calls_};
+    SessionMainWindow mainWindow_{calls_};
+    SessionPopups popups_;
+    TCtpDataLink* data_ = nullptr;
+    std::string dataFolder_;
+    std::filesystem::path flow_;
+    qm::sim::SimCtpData demo_;
+    std::unique_ptr<qm::sim::SimCtpFront> front_;
+    std::vector<uint8_t> states_;
+    size_t confirmed_ = 0;
+    size_t ready_ = 0;
+};
+
+using States = std::vector<uint8_t>;
+
+// Whether the poll saw the states in the login's order. The futures thread
+// moves the state on its own (to 4, 5, 13 and 16), so a state may come and
+// go between two polls; the ones a poll waits in are always seen.
+bool SeenInOrder(const States& seen, const States& login, const States& alwaysSeen)
+{
+    auto next = login.begin();
+    for (const uint8_t state : seen) {
+        if (state == 0 && next == login.begin())
+            continue;
+        next = std::find(next, login.end(), state);
+        if (next == login.end())
+            return false;
+    }
+    for (const uint8_t state : alwaysSeen)
+        if (std::find(seen.begin(), seen.end(), state) == seen.end())
+            return false;
+    return !seen.empty() && seen.back() == login.back();
+}
+
+TEST_F(CtpSessionTest, AConfirmedStatementLeadsStraightToTheRunningSessionWithQueriesOnePerTwoSeconds)
+{
+    front_->SetConfirmed(true);
+    StartSession();
+    ASSERT_TRUE(AdvanceUntil([this] { return data_->SessionState == 17 && data_->QueryStepNo == 4; }));
+    EXPECT_TRUE(SeenInOrder(states_, {4, 5, 12, 16, 17}, {17})) << Describe();
+    EXPECT_EQ(calls_, (std::vector<std::string>{"LoginCompleted", "Open"}));
+    EXPECT_EQ(data_->MdStarted, 1);
+
+    // Step 3 went out in the last poll: the next step waits its two seconds.
+    for (int i = 0; i < 20; ++i)
+        Poll();
+    clock_.AdvanceMilliseconds(1990);
+    Poll();
+    EXPECT_EQ(data_->QueryStepNo, 4);
+    clock_.AdvanceMilliseconds(20);
+    Poll();
+    EXPECT_EQ(data_->QueryStepNo, 5);
+
+    ASSERT_TRUE(RunUntilReady());
+    ASSERT_TRUE(PollUntil([this] { return Logged("ReqQryTrade") == 1; }));
+    EXPECT_EQ(TradeKinds(),
+              (std::vector<std::string>{"ReqUserLogin", "ReqQryInvestor", "ReqQrySettlementInfoConfirm",
+                                        "ReqQryInstrument", "ReqQryTradingAccount",
+                                        "ReqQryInvestorPositionDetail", "ReqQryOrder", "ReqQryTrade"}));
+    EXPECT_EQ(data_->QueryStepNo, 9);
+    EXPECT_GT(data_->AccPosDetailList->Count(), 0);
+
+    // Every request and the market-data login carry the next id.
+    std::vector<int> ids;
+    for (const std::string& line : front_->Requests()) {
+        const std::string kind = line.rfind("md ", 0) == 0 ? line.substr(3) : line;
+        if (kind.rfind("ReqUserLogin ", 0) == 0 || line.rfind("md ", 0) != 0)
+            ids.push_back(std::stoi(kind.substr(kind.find(' ') + 1)));
+    }
+    std::sort(ids.begin(), ids.end());
+    ASSERT_FALSE(ids.empty());
+    EXPECT_EQ(ids.front(), 1);
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(ids[i], static_cast<int>(i) + ids.front()) << i;
+}
+
+TEST_F(CtpSessionTest, AStatementToConfirmIsAskedForAfterItsWaitAndShownUntilConfirmed)
+{
+    front_->SetConfirmed(false);
+    StartSession();
+    ASSERT_TRUE(AdvanceUntil([this] { return data_->StatementDelay.interval >= 0; }));
+    EXPECT_EQ(data_->SessionState, 13);
+    // The wait is the poll's: the GUI thread goes on.
+    for (int i = 0; i < 20; ++i)
+        Poll();
+    clock_.AdvanceMilliseconds(690);
+    Poll();
+    EXPECT_EQ(data_->SessionState, 13);
+    EXPECT_EQ(Logged("ReqQrySettlementInfo"), 0u);
+    clock_.AdvanceMilliseconds(20);
+    Poll();
+    EXPECT_EQ(data_->SessionState, 14);
+    EXPECT_EQ(calls_, std::vector<std::string>{"ShowSettlement"});
+    ASSERT_TRUE(PollUntil([this] { return data_->SettlementInfoList->Count() > 0; }));
+
+    ASSERT_TRUE(RunUntilReady());
+    EXPECT_TRUE(SeenInOrder(states_, {4, 5, 12, 13, 14, 16, 17}, {13, 14, 17})) << Describe();
+    EXPECT_EQ(Logged("ReqSettlementInfoConfirm"), 1u);
+}
+
+TEST_F(CtpSessionTest, AStatementRefusedEndsTheSession)
+{
+    front_->SetConfirmed(false);
+    StartSession();
+    ASSERT_TRUE(AdvanceUntil([this] { return data_->SessionState == 14; }));
+    data_->SessionState = 15; // the settlement window closed unconfirmed
+    Poll();
+    EXPECT_EQ(calls_, (std::vector<std::string>{"ShowSettlement", "LoginRefused"}));
+    EXPECT_EQ(data_->SessionState, 0);
+    EXPECT_FALSE(IsCtpBridgeLoaded());
+    EXPECT_TRUE(PollUntil([this] { return front_->TradeConnections() == 0; }));
+}
+
+TEST_F(CtpSessionTest, ALoginTheFrontDoesNotAnswerWaitsInStateFour)
+{
+    front_->SetSilent(true);
+    StartSession();
+    ASSERT_TRUE(PollUntil([this] { return Logged("ReqUserLogin") == 1; }));
+    for (int i = 0; i < 20; ++i)
+        Poll();
+    EXPECT_EQ(data_->SessionState, 4);
+}
+
+// Requests that report a failed send raise their popup; a query leaves the
+// failure to the query cycle.
+TEST_F(CtpSessionTest, FailedSendsRaiseThePopupOfTheirRequest)
+{
+    front_->SetConfirmed(true);
+    StartSession();
+    ASSERT_TRUE(RunUntilReady());
+    struct Case {
+        int code;
+        const char* caption; // null: no popup
+        std::function<int()> send;
+    };
+    const std::string overload = GetLangText(txt::CtpRequestsOverload);
+    const std::string rate = GetLangText(txt::CtpRateOverload);
+    const Case cases[] = {
+        {-3, "Trade Login", CtpReqUserLogin},
+        {-2, "Investor Info", CtpReqQryInvestor},
+        {-3, "Sett Info Confirm", CtpReqSettlementInfoConfirm},
+        {-2, "Order Insert",
+         [] {
+             CThostFtdcInputOrderField order{};
+             SetText(order.InstrumentID, "IF2601");
+             order.Direction = '0';
+             order.LimitPrice = 3500;
+             order.VolumeTotalOriginal = 1;
+             return CtpReqOrderInsert(order, 0);
+         }},
+        {-3, "Order Del", [] { return CtpReqOrderAction(CThostFtdcInputOrderActionField{}); }},
+        {-3, nullptr, CtpReqQryTradingAccount},
+    };
+    for (const Case& c : cases) {
+        FlowControl(c.code, 1);
+        TakePopups();
+        EXPECT_EQ(c.send(), c.code) << (c.caption ? c.caption : "query");
+        CtpApplyStatusTexts();
+        const std::string text = c.code == -2 ? overload : rate;
+        EXPECT_EQ(TakePopups(), c.caption ? std::vector<std::string>{c.caption + (": " + text)}
+                                          : std::vector<std::string>{});
+    }
+    EXPECT_EQ(data_->SessionState, 17) << "a refused login request leaves the state";
+
+    // The market-data front gone, a subscription cannot go out.
+    front_->DropMd();
+    ASSERT_TRUE(PollUntil([this] { return data_->MdConnected == 0; }));
+    char id[] = "IF2601";
+    char* ids[] = {id};
+    EXPECT_EQ(CtpMdSubscribe(ids, 1), -1);
+    CtpApplyStatusTexts();
+    EXPECT_EQ(TakePopups(),
+              std::vector<std::string>{"Market: " + std::string(GetLangText(txt::CtpNetworkFails))});
+}
+
+// Margins only: step 9 asks for one and moves to 10, which asks for the next
+// and stays; a failed send keeps the entry for the next tick.
+TEST_F(CtpSessionTest, MarginEntriesAloneKeepTheCycleAtStepTen)
+{
+    front_->SetConfirmed(true);
+    StartSession();
+    ASSERT_TRUE(RunUntilReady());
+    ASSERT_EQ(data_->QueryStepNo, 9);
+    data_->MarginQueryQueue = {"IF2601", "IF2602"};
+    data_->CommissionQueryQueue.clear();
+    ASSERT_TRUE(AdvanceUntil([this] { return data_->QueryStepNo == 10; }));
+    EXPECT_EQ(data_->MarginQueryQueue, std::vector<std::string>{"IF2602"});
+
+    FlowControl(-3, 1);
+    clock_.AdvanceSeconds(2);
+    Poll();
+    EXPECT_EQ(data_->MarginQueryQueue, std::vector<std::string>{"IF2602"}) << "kept after the failed send";
+    EXPECT_EQ(data_->QueryStepNo, 10);
+    clock_.AdvanceSeconds(2);
+    Poll();
+    EXPECT_TRUE(data_->MarginQueryQueue.empty());
+    EXPECT_EQ(data_->QueryStepNo, 10);
+    clock_.AdvanceSeconds(2);
+    Poll();
+    EXPECT_EQ(data_->QueryStepNo, 10) << "nothing queued: retried every two seconds";
+    ASSERT_TRUE(PollUntil([this] { return Logged("ReqQryInstrumentMarginRate") == 2; }));
+    EXPECT_EQ(Logged("ReqQryInstrumentCommissionRate"), 0u);
+    ASSERT_TRUE(PollUntil([this] {
+        const TCtpInstCodeData* instrument = data_->InstrumentList->FindRecord("IF2602");
+        return instrument && instrument->MarginReceived;
+    }));
+}
+
+// The trader front drops in the running state: the status says so, the
+// queries wait, and after the reconnection the session logs in again and
+// runs from step 3, with its one market-data API and its prices.
+TEST_F(CtpSessionTest, ATraderReconnectionRestartsTheCycleWithTheOneMarketDataApi)
+{
+    front_->SetConfirmed(true);
+    StartSession();
+    ASSERT_TRUE(RunUntilReady());
+    SubscribeArbLegPrice("IF2601", kPriceSourceByCode);
+    ASSERT_TRUE(AdvanceUntil([this] { return data_->PriceList->FindRecord("IF2601") != nullptr; }));
+
+    front_->DropTrade();
+    const std::string lost = "Status " + std::string(GetLangText(txt::CtpConnectionLost));
+    ASSERT_TRUE(PollUntil([this, &lost] { return Count(lost) == 1; }));
+    EXPECT_EQ(data_->SessionState, 17) << "kept until the front logs in again";
+    ASSERT_TRUE(RunUntilReady());
+    EXPECT_EQ(Logged("ReqUserLogin"), 2u);
+    EXPECT_EQ(Logged("ReqQryInstrument"), 2u);
+    EXPECT_EQ(Count("LoginCompleted"), 1u);
+    EXPECT_EQ(Count("Open"), 1u);
+    EXPECT_EQ(front_->MdConnections(), 1);
+    EXPECT_EQ(data_->InstrumentList->Count(), static_cast<int32_t>(demo_.instruments.size()));
+
+    data_->PriceList->FindRecord("IF2601")->Depth.LastPrice = 0;
+    EXPECT_TRUE(AdvanceUntil([this] { return data_->PriceList->FindRecord("IF2601")->Depth.LastPrice > 0; }));
+}
+
+TEST_F(CtpSessionTest, PricesComeBackAfterTheMarketDataFrontReconnects)
+{
+    front_->SetConfirmed(true);
+    StartSession();
+    ASSERT_TRUE(RunUntilReady());
+    SubscribeArbLegPrice("IF2601", kPriceSourceByCode);
+    SubscribeArbLegPrice("IF2602", kPriceSourceCtp);
+    ASSERT_TRUE(AdvanceUntil([this] { return data_->PriceList->Count() == 2; }));
+    EXPECT_EQ(Logged("md SubscribeMarketData"), 1u) << "both in one call";
+
+    front_->DropMd();
+    ASSERT_TRUE(PollUntil([this] { return data_->MdConnected == 0; }));
+    ASSERT_TRUE(AdvanceUntil([this] { return Logged("md SubscribeMarketData") == 2; }));
+    data_->PriceList->FindRecord("IF2601")->Depth.LastPrice = 0;
+    EXPECT_TRUE(AdvanceUntil([this] { return data_->PriceList->FindRecord("IF2601")->Depth.LastPrice > 0; }));
+    EXPECT_TRUE(TakePopups().empty()) << "nothing was sent while the front was away";
+}
+
+// What the subscriptions send, a flush a second: subscribe, then
+// unsubscribe (last to first).
+TEST_F(CtpSessionTest, EachFlushSendsTheNewReferencesThenTheOnesNobodyHolds)
+{
+    front_->SetConfirmed(true);
+    StartSession();
+    ASSERT_TRUE(RunUntilReady());
+    const auto flush = [this](size_t subscribes, size_t unsubscribes) {
+        clock_.AdvanceSeconds(1);
+        Poll();
+        return PollUntil([&] {
+            return Logged("md SubscribeMarketData") == subscribes &&
+                   Logged("md UnSubscribeMarketData") == unsubscribes;
+        });
+    };
+    const auto last = [this](const std::string& kind) {
+        const std::vector<std::string> requests = front_->Requests();
+        for (auto line = requests.rbegin(); line != requests.rend(); ++line)
+            if (line->rfind(kind + " ", 0) == 0)
+                return line->substr(line->rfind(' ') + 1);
+        return std::string();
+    };
+    // Two references and one release: subscribed once, not released.
+    SubscribeArbLegPrice("IF2601", kPriceSourceCtp);
+    SubscribeArbLegPrice("IF2601", kPriceSourceCtp);
+    ReleaseArbLegPrice("IF2601", kPriceSourceCtp);
+    ASSERT_TRUE(flush(1, 0));
+    EXPECT_EQ(last("md SubscribeMarketData"), "IF2601");
+
+    // A reference taken and dropped within the second, and the last
+    // reference of a subscribed one: unsubscribed together, last first.
+    SubscribeArbLegPrice("IF2602", kPriceSourceCtp);
+    ReleaseArbLegPrice("IF2602", kPriceSourceCtp);
+    ReleaseArbLegPrice("IF2601", kPriceSourceCtp);
+    ASSERT_TRUE(flush(1, 1));
+    EXPECT_EQ(last("md UnSubscribeMarketData"), "IF2602,IF2601");
+    EXPECT_EQ(data_->PriceReqList->Count(), 0);
+}
+
+} // namespace
