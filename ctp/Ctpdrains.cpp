@@ -16,14 +16,18 @@ namespace {
 
 using qm::ctpapi::SetText;
 
-// Pops up to the drain limit of records of one ring into `take`.
+// Pops up to the drain limit of records of one ring into `take`; the
+// market-data ring is emptied (at most its 255 records): depth comes by
+// the hundred a second, and ten a poll at the program's poll interval would
+// drop most of it.
 template <class Record, class Take> void Drain(TCtpRing ring, Take&& take)
 {
     TCtpDataLink* data = CtpData();
     if (!data || !data->ListsMade)
         return;
+    const int32_t limit = ring == kCtpMarketDataRing ? TCyclicList::kMaxCapacity : data->DrainLimit;
     Record record;
-    for (int32_t n = 0; n < data->DrainLimit && data->Rings[ring].Pop(&record) == 0; ++n)
+    for (int32_t n = 0; n < limit && data->Rings[ring].Pop(&record) == 0; ++n)
         take(*data, record);
 }
 

@@ -210,6 +210,19 @@ TEST_F(CtpDrainsTest, EachDrainTakesTenRecordsAndTheInstrumentsCountAsLoadedWhen
     EXPECT_EQ(hosts_.Take(), Calls{"InstrumentsLoaded"});
 }
 
+// Depth comes by the hundred a second: one poll takes all the ring holds.
+TEST_F(CtpDrainsTest, TheMarketDataDrainEmptiesItsRing)
+{
+    CThostFtdcDepthMarketDataField depth{};
+    for (int i = 0; i < 40; ++i) {
+        SetText(depth.InstrumentID, ("IF26" + std::to_string(10 + i)).c_str());
+        OnCtpMdRtnDepthMarketData(&depth);
+    }
+    CtpDrainMarketData();
+    EXPECT_EQ(data_->PriceList->Count(), 40);
+    EXPECT_EQ(data_->Rings[kCtpMarketDataRing].Count(), 0);
+}
+
 TEST_F(CtpDrainsTest, APriceKeepsThePreviousVolumeAndANewOneIsAnnounced)
 {
     CThostFtdcDepthMarketDataField depth{};

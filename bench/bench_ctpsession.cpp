@@ -1,0 +1,205 @@
+// Futures prices under load: a session from the gateway's own installation,
+// through the bridge library, against the in-process futures front with
+// 300 instruments subscribed; a thread has the front push depth records
+// round the instruments at 100 or 1,000 a second while this thread runs
+// the session poll at the program's poll interval (50 ms). Counters: the
+// records the market-data ring dropped ("dropped", none allowed) and the
+// time from the front's push to the record in the store, seen by the poll
+// that stored it ("store_p50_ms", "store_p99_ms").
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "base/seam/Installation.h"
+#include "core/Clock.h"
+#include "core/Commonio.h"
+#include "ctp/Ctpbridge.h"
+#include "ctp/Ctprequests.h"
+#include "ctp/Ctpsession.h"
+#include "ctp/Ctpstore.h"
+#include "ctp/Ctpsubscribe.h"
+#include "ctp/Install.h"
+#include "shell/Mainloop.h"
+#include "sim/Simctpfront.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSessionInstruments = 300;
+constexpr auto kPollInterval = std::chrono::milliseconds(qm::kLoopTimerCheckMs);
+constexpr auto kRunTime = std::chrono::seconds(4);
+
+class BenchBridgeFolder final : public TCtpBridgeFolderHost {
+  public:
+    std::string Folder() override { return QM_CTP_BRIDGE_FOLDER; }
+};
+
+std::string InstrumentName(int index)
+{
+    return "B" + std::to_string(1000 + index).substr(1);
+}
+
+qm::sim::SimCtpData BenchData()
+{
+    qm::sim::SimCtpData data;
+    data.brokerId = "1";
+    data.confirmed = true;
+    data.priceRate = 0; // only the bench's pushes
+    qm::sim::SimCtpUser user;
+    user.id = "U1";
+    user.password = "p";
+    data.users["U1"] = user;
+    for (int i = 0; i < kSessionInstruments; ++i) {
+        qm::sim::SimCtpInstrument instrument;
+        instrument.id = InstrumentName(i);
+        instrument.product = "B";
+        instrument.prices = {100};
+        data.instruments[instrument.id] = instrument;
+    }
+    return data;
+}
+
+double PercentileMs(std::vector<int64_t> values, double share)
+{
+    if (values.empty())
+        return 0;
+    const auto at = static_cast<size_t>(share * static_cast<double>(values.size() - 1));
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
+    return static_cast<double>(values[at]) / 1e6;
+}
+
+// A running session with every instrument subscribed and its first prices
+// stored.
+class BenchSession {
+  public:
+    BenchSession() : front_(BenchData()), scopedClock_(clock_)
+    {
+        InstallCtp(program_);
+        program_.Install(CtpBridgeFolder, folder_);
+        flow_ = std::filesystem::temp_directory_path() / ("qm-benchctp-" + std::to_string(getpid()));
+        std::filesystem::create_directories(flow_);
+        SetDataFolder(flow_.string());
+        if (CtpDataInit() != 0 || !front_.Start({}).empty())
+            std::abort();
+        data_ = CtpData();
+        qm::ctpapi::SetText(data_->BrokerId, "1");
+        qm::ctpapi::SetText(data_->UserId, "U1");
+        qm::ctpapi::SetText(data_->Password, "p");
+        data_->TradeFronts = {"tcp://127.0.0.1:" + std::to_string(front_.TradePort())};
+        data_->PriceFronts = {"tcp://127.0.0.1:" + std::to_string(front_.MdPort())};
+        if (LoadCtpBridge() != 0)
+            std::abort();
+        CtpStartTimers();
+        CtpTraderStart();
+        PollUntil(
+            [this] { return data_->SessionState == 17 && data_->InstrumentsLoaded && data_->MdConnected; });
+        for (int i = 0; i < kSessionInstruments; ++i)
+            SubscribeArbLegPrice(InstrumentName(i).c_str(), kPriceSourceCtp);
+        PollUntil([this] { return data_->PriceList->Count() == kSessionInstruments; });
+    }
+    ~BenchSession()
+    {
+        CtpShutdown();
+        front_.Stop();
+        CtpDataFree();
+        std::filesystem::remove_all(flow_);
+    }
+
+    // The session poll as the program runs it; the session's timers follow.
+    void Poll()
+    {
+        clock_.AdvanceMilliseconds(qm::kLoopTimerCheckMs);
+        CtpSessionPoll();
+    }
+    template <class Done> void PollUntil(Done done)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (Clock::now() > deadline)
+                std::abort();
+            Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    qm::sim::SimCtpFront& Front() { return front_; }
+    TCtpDataLink& Data() { return *data_; }
+
+  private:
+    qm::sim::SimCtpFront front_;
+    qm::FakeClock clock_;
+    qm::ScopedClock scopedClock_;
+    qm::Installation program_;
+    BenchBridgeFolder folder_;
+    std::filesystem::path flow_;
+    TCtpDataLink* data_ = nullptr;
+};
+
+void BM_CtpDepthToStore(benchmark::State& state)
+{
+    const int rate = static_cast<int>(state.range(0));
+    BenchSession session;
+    TCtpDataLink& data = session.Data();
+    const size_t pushes = static_cast<size_t>(rate) * std::chrono::seconds(kRunTime).count();
+    std::vector<std::atomic<int64_t>> sentAt(pushes + 1);
+    std::vector<int> seen(kSessionInstruments, 0);
+    std::vector<int64_t> latencies;
+    uint64_t dropped = 0;
+    for (auto _ : state) {
+        // The first prices came with the subscriptions.
+        for (int32_t i = 0; i < data.PriceList->Count(); ++i)
+            seen[i] = data.PriceList->At(i)->Depth.BidVolume1;
+        data.RingDrops[kCtpMarketDataRing] = 0;
+        std::atomic<bool> done{false};
+        // Sequence numbers ride in the bid volume, from 1.
+        std::thread pusher([&] {
+            const auto start = Clock::now();
+            for (size_t n = 1; n <= pushes; ++n) {
+                std::this_thread::sleep_until(start + std::chrono::microseconds(1000000 * n / rate));
+                sentAt[n] = Clock::now().time_since_epoch().count();
+                const int index = static_cast<int>(n % kSessionInstruments);
+                session.Front().SetDepth(InstrumentName(index), 99.8, static_cast<int>(n), 100.2, 1, 100);
+            }
+            done = true;
+        });
+        const auto settleAfter = Clock::now() + kRunTime + std::chrono::seconds(1);
+        while (!done || Clock::now() < settleAfter) {
+            const auto next = Clock::now() + kPollInterval;
+            session.Poll();
+            const int64_t now = Clock::now().time_since_epoch().count();
+            for (int32_t i = 0; i < data.PriceList->Count(); ++i) {
+                const int sequence = data.PriceList->At(i)->Depth.BidVolume1;
+                if (sequence == seen[i] || sequence < 1 || static_cast<size_t>(sequence) > pushes ||
+                    sentAt[sequence] == 0)
+                    continue;
+                seen[i] = sequence;
+                latencies.push_back(now - sentAt[sequence]);
+            }
+            std::this_thread::sleep_until(next);
+        }
+        pusher.join();
+        dropped += data.RingDrops[kCtpMarketDataRing].exchange(0);
+    }
+    state.counters["rate_per_s"] = rate;
+    state.counters["dropped"] = static_cast<double>(dropped);
+    state.counters["store_p50_ms"] = PercentileMs(latencies, 0.50);
+    state.counters["store_p99_ms"] = PercentileMs(latencies, 0.99);
+}
+BENCHMARK(BM_CtpDepthToStore)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
