@@ -99,6 +99,8 @@ TEST(CtpSessionProgram, TheProgramsPollRunsASessionThatToolsCtpLogoutEnds)
     EXPECT_EQ(data->InstrumentList->Count(), 0);
     EXPECT_TRUE(qm::testsupport::PollUntil(
         [&] { return front.TradeConnections() == 0 && front.MdConnections() == 0; }, [] {}));
+    openMenu();
+    EXPECT_FALSE(logout->isEnabled()) << "nothing left to log out of";
 
     SetDataFolder(dataFolder);
     std::filesystem::remove_all(flow);
