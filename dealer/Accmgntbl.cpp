@@ -465,6 +465,7 @@ TAccMgnTbl::Row TAccMgnTbl::MakeRow(const TAccMgnData& record) const
 void TAccMgnTbl::Rebuild()
 {
     rows_.clear();
+    rowOfAccount_.clear();
     changedRows_.clear();
     captions_.clear();
     for (int32_t id : columns_)
@@ -475,6 +476,14 @@ void TAccMgnTbl::Rebuild()
     for (int32_t i = 0; i < AccMgnList->Count(); ++i)
         if (const TAccMgnData* record = AccMgnList->At(i))
             rows_.push_back(MakeRow(*record));
+    IndexRows();
+}
+
+void TAccMgnTbl::IndexRows()
+{
+    rowOfAccount_.clear();
+    for (size_t i = 0; i < rows_.size(); ++i)
+        rowOfAccount_.emplace(MgnField(rows_[i].account), static_cast<int32_t>(i) + 1);
 }
 
 TRowsChange TAccMgnTbl::Refresh()
@@ -520,6 +529,9 @@ std::string TAccMgnTbl::AccountOfRow(int32_t row) const
 
 int32_t TAccMgnTbl::FindRow(const char* account) const
 {
+    if (const auto found = rowOfAccount_.find(std::string(account, strnlen(account, 16)));
+        found != rowOfAccount_.end() && !found->first.empty())
+        return found->second;
     int32_t lastEmpty = -1;
     for (size_t i = 0; i < rows_.size(); ++i) {
         if (std::strncmp(rows_[i].account, account, 16) == 0)
@@ -560,6 +572,7 @@ int32_t TAccMgnTbl::Sort(int32_t col, bool ascending, const std::string& keepAcc
         return ascending ? order < 0 : order > 0;
     });
     changedRows_.clear();
+    IndexRows();
     return keepAccount.empty() ? -1 : FindRow(keepAccount.c_str());
 }
 

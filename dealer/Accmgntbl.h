@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "dealer/Aeorderrows.h"
@@ -126,11 +127,14 @@ class TAccMgnTbl {
     };
     Row MakeRow(const TAccMgnData& record) const;
     std::string Cell(int32_t id, const TAccMgnData& record, bool forExport, TMgnFont& font) const;
+    // The rows by account, so that an update finds its row at once.
+    void IndexRows();
 
     TAccMgnRights rights_;
     std::vector<int32_t> columns_;
     int32_t lockColumnCount_ = 1;
     std::vector<Row> rows_;
+    std::unordered_map<std::string, int32_t> rowOfAccount_;
     std::vector<int32_t> changedRows_;
     std::vector<TMgnCell> captions_;
     bool linkUp_ = true;
