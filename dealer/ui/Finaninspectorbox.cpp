@@ -277,7 +277,7 @@ void TfrmFinanInspectorBox::Refresh()
     tblFIAlert->SetRowCount(table_.DataRowCount() + 1);
     tblFIAlert->SetGridLineWidth(table_.HasRows() ? 1 : 0);
     tblFIAlert->RepaintAll();
-    tblFIAlert->AutoSizeColumns(false, 8);
+    tblFIAlert->AutoSizeColumns(true, 8); // the titles too, while no alert is listed
 }
 
 void TfrmFinanInspectorBox::FormShow()
