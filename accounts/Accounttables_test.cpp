@@ -349,6 +349,38 @@ TEST_F(AccountSummary, RowsFollowTheRightsAndTheFigures)
     EXPECT_EQ(table.Cell(0, table.RowOf(srIMargin)), "Current I.Margin");
 }
 
+TEST_F(AccountSummary, ADoubleClickOnALimitRowOpensItsChangeOnlyWithItsRight)
+{
+    SetRight(Right::Derivatives, true);
+    SetRight(Right::Securities, true);
+    SetRight(Right::TradingLimitColumn, true);
+    TSummaryTbl table;
+    table.SetupGrid();
+    table.Refresh();
+    const struct {
+        TSummaryRow row;
+        Right right;
+        char letter;
+    } limits[] = {{srCredit, Right::CreditChange, 'C'},
+                  {srTradingLimit, Right::TradingLimitChange, 'G'},
+                  {srMaxMargin, Right::MaxMarginChange, 'M'},
+                  {srMaxLoan, Right::MaxLoanLimitChange, 'L'}};
+    for (const auto& limit : limits) {
+        const int32_t row = table.RowOf(limit.row);
+        ASSERT_GE(row, 0) << limit.letter;
+        SetRight(Right::Administrator, true);
+        EXPECT_EQ(table.LimitChangeAt(row), 0) << limit.letter << " without its own right";
+        SetRight(limit.right, true);
+        EXPECT_EQ(table.LimitChangeAt(row), limit.letter);
+        SetRight(Right::Administrator, false);
+        EXPECT_EQ(table.LimitChangeAt(row), 0) << limit.letter << " for a client";
+    }
+    SetRight(Right::Administrator, true);
+    EXPECT_EQ(table.LimitChangeAt(table.RowOf(srNAV)), 0);
+    EXPECT_EQ(table.LimitChangeAt(-1), 0);
+    EXPECT_EQ(table.LimitChangeAt(static_cast<int32_t>(table.Rows().size())), 0);
+}
+
 TEST_F(AccountSummary, MarginLevelCallColourAndRatios)
 {
     SetRight(Right::Derivatives, true);

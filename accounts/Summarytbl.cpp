@@ -148,6 +148,24 @@ int32_t TSummaryTbl::RowOf(TSummaryRow kind) const
     return it == rows_.end() ? -1 : static_cast<int32_t>(it - rows_.begin());
 }
 
+char TSummaryTbl::LimitChangeAt(int32_t row) const
+{
+    if (row < 0 || row >= static_cast<int32_t>(rows_.size()) || !HasRight(Right::Administrator))
+        return 0;
+    static constexpr struct {
+        TSummaryRow row;
+        Right right;
+        char letter;
+    } kLimitRows[] = {{srCredit, Right::CreditChange, 'C'},
+                      {srTradingLimit, Right::TradingLimitChange, 'G'},
+                      {srMaxMargin, Right::MaxMarginChange, 'M'},
+                      {srMaxLoan, Right::MaxLoanLimitChange, 'L'}};
+    for (const auto& limit : kLimitRows)
+        if (rows_[static_cast<size_t>(row)] == limit.row)
+            return HasRight(limit.right) ? limit.letter : 0;
+    return 0;
+}
+
 std::string TSummaryTbl::Caption(TSummaryRow kind) const
 {
     static constexpr TextId kCaptionIds[kSummaryRowCount] = {txt::BuyingPower,

@@ -70,6 +70,10 @@ class TSummaryTbl {
     // (0x00BBGGRR); -1 for the table's foreground.
     int32_t RowFontColor(int32_t row) const;
     TSummaryColor GridColor() const { return color_; }
+    // The letter of the limit change a double click on the row opens ('C'
+    // credit, 'G' trading limit, 'M' maximum margin, 'L' maximum loan), or
+    // 0 when the row has none or the user may not change it.
+    char LimitChangeAt(int32_t row) const;
     // The formula of the Buying Power, Margin Call (while red) and NAV rows.
     std::string Hint(int32_t row) const;
     void SaveHtml(std::vector<std::string>& lines) const;

@@ -350,6 +350,24 @@ TfrmAccBox::TfrmAccBox(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiC
         return QString::fromStdString(summaryTbl_.Cell(col, row));
     };
     tblMkt->OnGridHint = [this](int, int row) { return QString::fromStdString(summaryTbl_.Hint(row)); };
+    tblMkt->OnDblClickCell = [this](int, int row) {
+        switch (summaryTbl_.LimitChangeAt(row)) {
+        case 'C':
+            qm::wm::ShowCreditLimitChange();
+            break;
+        case 'G':
+            qm::wm::ShowGLimitChange();
+            break;
+        case 'M':
+            qm::wm::ShowMaxMarginChange();
+            break;
+        case 'L':
+            qm::wm::ShowMaxLoanLimitChange();
+            break;
+        default:
+            break;
+        }
+    };
     tblNetPos->OnGridHint = [this](int, int row) { return QString::fromStdString(netPosTbl_.Hint(row)); };
     WireCellClicks(
         tblNetPos, [this](int, int row) { netPosTbl_.currentRow = row; },
