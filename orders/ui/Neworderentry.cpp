@@ -1489,8 +1489,12 @@ void TfrmNewOrderEntry::SendMarketOrder(char side, int32_t kind)
     in.validIndex = validity->currentIndex();
     auto* tPlus1 = Named<QCheckBox>("chkMktTPlus1");
     in.tPlus1 = tPlus1->isVisibleTo(this) && tPlus1->isChecked();
-    const TMarketPrompts prompts{.box = {.caption = Caption().toStdString(), .refusalAsPopup = false},
-                                 .popup = TicketPrompt()};
+    // Filled member by member: the nested designated form makes GCC's
+    // optimiser report the caption as maybe uninitialized.
+    TMarketPrompts prompts;
+    prompts.box.caption = Caption().toStdString();
+    prompts.box.refusalAsPopup = false;
+    prompts.popup = TicketPrompt();
     if (::SendMarketOrder(prompts, in, side, kind) != TTicketSend::Sent)
         return;
     MoveFocusAfterSend(Named<QLineEdit>("txtQty1"));
