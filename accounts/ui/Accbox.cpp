@@ -100,7 +100,14 @@ void RestorePaneSize(QWidget* pane, int size)
 constexpr int kLogoHeight = 60;
 
 // The caption strip's buttons.
-enum : int { kCaptionHelp, kCaptionReport, kCaptionOrderLog, kCaptionOnlineStatement, kCaptionMarginDist };
+enum : int {
+    kCaptionHelp,
+    kCaptionReport,
+    kCaptionOrderLog,
+    kCaptionOnlineStatement,
+    kCaptionMarginDist,
+    kCaptionSummary
+};
 
 constexpr uint8_t kReqDelete = 3;
 constexpr uint8_t kReqActivate = 8;
@@ -301,7 +308,10 @@ TfrmAccBox::TfrmAccBox(QWidget* owner) : Form({.style = qm::gui::FormStyle::MdiC
     captionButtons->Add("L", QString());
     captionButtons->Add("S", QStringLiteral("Online Statement"));
     captionButtons->Add("M", QString());
+    captionButtons->Add(">", QString(), true);
     btnMarginDist = captionButtons->Button(kCaptionMarginDist);
+    // A title-bar button: it stays reachable while the summary panel is hidden.
+    btnSummary = captionButtons->Button(kCaptionSummary);
     captionButtons->OnClick = [this](int index, bool) { CaptionButtonClick(index); };
     layout->addWidget(captionButtons, 0, Qt::AlignRight);
     auto* split = new QSplitter(Qt::Horizontal, this);
@@ -417,8 +427,6 @@ void TfrmAccBox::BuildLeftPanel(QSplitter* split)
     cboAccNo->setObjectName("cboAccNo");
     btnAccInfo = new QPushButton("...", pnlMkt);
     btnAccInfo->setMaximumWidth(28);
-    btnSummary = new QToolButton(pnlMkt);
-    btnSummary->setCheckable(true);
     btnReport = new QPushButton(pnlMkt);
     btnOPT = new QPushButton(QStringLiteral("OPT"), pnlMkt);
     btnAccAdmin = new QPushButton(pnlMkt);
@@ -462,7 +470,6 @@ void TfrmAccBox::BuildLeftPanel(QSplitter* split)
     connect(btnCS, &QPushButton::clicked, this, [this] { OpenCustomerService(); });
     connect(btnAccInfo, &QPushButton::clicked, this, [this] { OpenAccInfoPicker(); });
     connect(btnReport, &QPushButton::clicked, this, [this] { OpenReport(); });
-    connect(btnSummary, &QToolButton::clicked, this, [this] { ShowSummary(!tblMkt->isVisible()); });
 }
 
 QWidget* TfrmAccBox::BuildOrderTab()
@@ -728,8 +735,7 @@ void TfrmAccBox::SetTexts()
     captionButtons->SetHint(kCaptionReport, qm::gui::LangText(txt::Report));
     captionButtons->SetHint(kCaptionOrderLog, qm::gui::LangText(txt::OrderLog));
     captionButtons->SetHint(kCaptionMarginDist, qm::gui::LangText(txt::AccountMarginDistribution));
-    btnSummary->setToolTip(qm::gui::LangText(txt::ShowSummary));
-    btnSummary->setText(">");
+    captionButtons->SetHint(kCaptionSummary, qm::gui::LangText(txt::ShowSummary));
     orderTbl_->SetCaptions();
     UpdateCaption();
 }
@@ -1096,7 +1102,7 @@ void TfrmAccBox::OpenOrderPopup()
 void TfrmAccBox::ShowSummary(bool on)
 {
     pnlMkt->setVisible(on);
-    btnSummary->setChecked(on);
+    captionButtons->SetDown(kCaptionSummary, on);
 }
 
 void TfrmAccBox::ShowComTrade(bool on)
@@ -1199,6 +1205,9 @@ void TfrmAccBox::CaptionButtonClick(int index)
     case kCaptionMarginDist:
         if (!account.empty())
             OpenMarginDistPage(LoginSession.userId, account.c_str());
+        break;
+    case kCaptionSummary:
+        ShowSummary(!pnlMkt->isVisibleTo(this));
         break;
     default:
         break;

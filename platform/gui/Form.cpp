@@ -15,6 +15,9 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace qm::gui {
 namespace {
@@ -109,6 +112,37 @@ QPoint CentreOn(const QRect& outer, const QSize& size)
 {
     return QPoint(outer.x() + (outer.width() - size.width()) / 2,
                   outer.y() + (outer.height() - size.height()) / 2);
+}
+
+constexpr const char* kCascadedProperty = "qmCascaded";
+
+// A child without a place of its own opens one title bar down and right of
+// the newest open child so placed, as the desktop's MDI client cascades
+// them; one that would reach past the area starts again at its corner.
+QPoint CascadePoint(QMdiSubWindow* frame, QMdiArea& area)
+{
+    const QRect room = area.viewport()->rect();
+    const int step = frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame);
+    QPoint at = room.topLeft();
+    const QList<QMdiSubWindow*> children = area.subWindowList(QMdiArea::CreationOrder);
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (*it != frame && (*it)->isVisible() && (*it)->property(kCascadedProperty).toBool()) {
+            at = (*it)->pos() + QPoint(step, step);
+            break;
+        }
+    if (at.x() + frame->width() > room.right() + 1 || at.y() + frame->height() > room.bottom() + 1)
+        at = room.topLeft();
+    frame->setProperty(kCascadedProperty, true);
+    return at;
+}
+
+// The top-left corner that keeps `frame` inside `area`, or as much of it as
+// fits, the title bar first.
+QPoint InsidePoint(const QRect& frame, const QRect& area)
+{
+    const int left = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+    const int top = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+    return QPoint(left, top);
 }
 
 } // namespace
@@ -447,7 +481,31 @@ void Form::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!placed_)
         ApplyPosition();
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        KeepInsideArea();
+    }
     RunGuarded([this] { FormShow(); });
+}
+
+// Whatever placed the window (its own bounds, a saved desktop, a centre on a
+// smaller owner), it opens inside the main window's client area or the screen.
+void Form::KeepInsideArea()
+{
+    QRect area;
+    if (subWindow_) {
+        if (MdiArea() && MdiArea()->isVisible())
+            area = MdiArea()->viewport()->rect();
+    } else if (isWindow() && screen()) {
+        area = screen()->availableGeometry();
+    }
+    if (area.isEmpty())
+        return;
+    QWidget* frame = Frame();
+    const QRect outer = subWindow_ ? frame->geometry() : frame->frameGeometry();
+    const QPoint inside = InsidePoint(outer, area);
+    if (inside != outer.topLeft())
+        frame->move(inside);
 }
 
 void Form::resizeEvent(QResizeEvent* event)
@@ -462,6 +520,8 @@ void Form::ApplyPosition()
     QRect outer;
     switch (options_.position) {
     case FormPosition::Default:
+        if (subWindow_ && MdiArea())
+            subWindow_->move(CascadePoint(subWindow_, *MdiArea()));
         return;
     case FormPosition::MainFormCenter:
         if (subWindow_ && MdiArea())

@@ -132,7 +132,10 @@ class Form : public QWidget {
     void SetCancelButton(QAbstractButton* button) { cancelButton_ = button; }
 
     // Places the form again as its FormPosition says (a box that changed its
-    // size keeps itself centred); the first Show does this by itself.
+    // size keeps itself centred); the first Show does this by itself. A child
+    // of the default position takes the next place of the cascade. On its
+    // first showing a window is kept inside the main window's client area
+    // (a child) or the screen's available area.
     void ApplyPosition();
 
     // The widget that carries the frame: the MDI sub-window of a child, else the form.
@@ -165,6 +168,7 @@ class Form : public QWidget {
   private:
     void ApplyWindowFlags();
     void FitFrameToForm();
+    void KeepInsideArea();
     void EndModal(int result);
 
     FormOptions options_;
@@ -178,6 +182,7 @@ class Form : public QWidget {
     bool closeRefused_ = false;
     bool modal_ = false;
     bool placed_ = false;
+    bool shownOnce_ = false;
     bool captionBar_ = true;
     int modalResult_ = mrNone;
 };

@@ -575,13 +575,23 @@ int Grid::TextWidth(const QString& text, bool fixedCell) const
     return QFontMetrics(fixedCell ? fixedFont_ : font()).horizontalAdvance(text) + 2 * margin;
 }
 
+// Measured in the font the cell paints with (a bold header is wider).
+int Grid::PaintedTextWidth(int col, int row) const
+{
+    const QString text = Cell(col, row);
+    if (text.isEmpty())
+        return 0;
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return QFontMetrics(FontOf(col, row)).horizontalAdvance(text) + 2 * margin;
+}
+
 void Grid::AutoSizeColumns(bool withFixed, int padding)
 {
     const int firstRow = withFixed ? 0 : fixedRows_;
     for (int col = 0; col < ColCount(); ++col) {
         int widest = 0;
         for (int row = firstRow; row < RowCount(); ++row)
-            widest = std::max(widest, TextWidth(Cell(col, row), IsFixed(col, row)));
+            widest = std::max(widest, PaintedTextWidth(col, row));
         SetColWidth(col, widest + padding);
     }
 }

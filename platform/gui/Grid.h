@@ -192,6 +192,7 @@ class Grid : public QTableView {
     friend class GridModel;
     bool IsFixed(int col, int row) const { return row < fixedRows_ || col < fixedCols_; }
     QFont FontOf(int col, int row, const CellStyle& style) const;
+    int PaintedTextWidth(int col, int row) const;
     void ApplyPalette();
     void RightClick(QTableView* view, const QPoint& pos, const QPoint& globalPos);
     // Views over the same model that keep the fixed rows, the fixed columns

@@ -128,6 +128,8 @@ void TLongPriceTbl::ApplyColors()
     const qm::gui::VclFont font = qm::gui::ToVclFont(DesktopFonts.system);
     grid_->SetGridFont(font);
     grid_->SetFixedFont(font);
+    // The columns were sized in the font before.
+    AutoSize();
     SetLinkState(IsLinkLoggedIn(kLinkLongPrice));
 }
 

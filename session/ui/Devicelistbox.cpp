@@ -80,6 +80,7 @@ void TfrmDeviceList::ShowDevices(const std::vector<TDeviceEntry>& devices)
     lbDeviceList->addItem(LangText(txt::AllDevices));
     sbBottom->setText(Format("%.1000s: %.1000s", GetLangText(txt::CurrentDeviceIdentifier),
                              MaskDeviceId(LoginDeviceId()).c_str()));
+    sbBottom->adjustSize(); // as high as the language's font needs
 }
 
 bool TfrmDeviceList::AskRemove(const std::string& what)

@@ -152,6 +152,8 @@ int32_t TfrmPopupMsg::ShowLogoutConfirm(std::string_view text, std::string_view 
     SetCaptionBarVisible(false);
     pnl2FAMsg->hide();
     ShowButtons(false, false);
+    // The panel is drawn over the message label: the last notice must not show through.
+    lblText->clear();
     SetClientSize(260, 100);
     ApplyPosition();
     pnlLogout->setGeometry(0, 0, 260, 100);

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -137,6 +138,64 @@ TEST_F(RegistryTest, AChildOpensAtTheSizeItsConstructorGave)
     placed->Show();
     EXPECT_EQ(placed->Width(), 300);
     EXPECT_EQ(placed->Height(), 200);
+}
+
+// Children without a place of their own cascade from the area's corner and
+// never open past its edges; bounds set past an edge are pulled inside.
+TEST_F(RegistryTest, ChildrenCascadeInsideTheArea)
+{
+    const auto open = [](int width, int height) {
+        auto* child = new TestChild;
+        child->resize(width, height);
+        child->Show();
+        return child;
+    };
+    const QRect area = area_->viewport()->rect();
+    TestChild* first = open(300, 200);
+    TestChild* second = open(300, 200);
+    TestChild* third = open(300, 200);
+    EXPECT_EQ(first->Frame()->pos(), area.topLeft());
+    const QPoint step = second->Frame()->pos() - first->Frame()->pos();
+    EXPECT_GT(step.x(), 0);
+    EXPECT_EQ(step.x(), step.y());
+    EXPECT_EQ(third->Frame()->pos() - second->Frame()->pos(), step);
+
+    TestChild* wide = open(area.width() - step.x(), 150);
+    EXPECT_EQ(wide->Frame()->pos(), area.topLeft()) << "a cascade step past the edge starts at the corner";
+
+    auto* placed = new TestChild;
+    placed->SetBounds(area.width() - 100, area.height() - 50, 300, 200);
+    placed->Show();
+    EXPECT_TRUE(area.contains(placed->Frame()->geometry()));
+
+    TestChild* larger = open(area.width() + 200, area.height() + 100);
+    EXPECT_EQ(larger->Frame()->pos(), area.topLeft());
+}
+
+// A top-level window placed past the screen's edge, or centred on a smaller
+// owner, opens inside the screen's available area.
+TEST(TopLevelPlacementTest, WindowsOpenInsideTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* what;
+        QRect bounds;
+    } const cases[] = {
+        {"above and left", QRect(screen.left() - 50, screen.top() - 80, 200, 100)},
+        {"below and right", QRect(screen.right() - 20, screen.bottom() - 10, 200, 100)},
+    };
+    for (const Case& c : cases) {
+        Form window({.style = FormStyle::TopLevel});
+        window.SetBounds(c.bounds.x(), c.bounds.y(), c.bounds.width(), c.bounds.height());
+        window.Show();
+        EXPECT_TRUE(screen.contains(window.frameGeometry())) << c.what;
+    }
+    QWidget owner;
+    owner.setGeometry(screen.left(), screen.top(), 100, 60);
+    Form centred({.style = FormStyle::Dialog, .position = FormPosition::OwnerFormCenter}, &owner);
+    centred.resize(300, 200);
+    centred.Show();
+    EXPECT_TRUE(screen.contains(centred.frameGeometry()));
 }
 
 TEST_F(RegistryTest, DeletingAChildRemovesItsFrame)

@@ -358,6 +358,17 @@ TEST_F(GridTest, AutoSizeFitsTheWidestText)
     // The whole text shows: the width holds the delegate's margins too.
     const QFontMetrics metrics(grid.font());
     EXPECT_GT(grid.ColWidth(1), metrics.horizontalAdvance(QStringLiteral("1,000,000,000")) + 4);
+
+    // A header painted bold is measured bold.
+    grid.SetCell(2, 0, QStringLiteral("Accumulated Qty"));
+    grid.OnGetCellColor = [](int, int row, CellStyle& style) {
+        if (row == 0)
+            style.fontStyle = fsBold;
+    };
+    grid.AutoSizeColumns(true, 0);
+    QFont bold = grid.font();
+    bold.setBold(true);
+    EXPECT_GE(grid.ColWidth(2), QFontMetrics(bold).horizontalAdvance(QStringLiteral("Accumulated Qty")));
 }
 
 // A ticker adds its rows after a sizing: they take the sized height, not

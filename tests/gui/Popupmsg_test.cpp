@@ -177,9 +177,14 @@ TEST_F(PopupMsgTest, YesNoCaptionsReplaceOnlyTheGivenCaptions)
 
 TEST_F(PopupMsgTest, LogoutConfirmIsACaptionLessBox)
 {
+    // A notice shown before leaves no text under the question.
+    box.QueueMessage("Order accepted by the exchange", "Server", 0, -1, 0);
+    box.ShowNextMessage();
+    box.btnOK->click();
     DialogAnswers answers;
     answers.modalForm = [](Form& form) {
         auto& shown = static_cast<TfrmPopupMsg&>(form);
+        EXPECT_TRUE(shown.lblText->text().isEmpty() || !shown.lblText->isVisibleTo(&shown));
         EXPECT_FALSE(shown.CaptionBarVisible());
         EXPECT_EQ(shown.ClientWidth(), 260);
         EXPECT_EQ(shown.ClientHeight(), 100);

@@ -1,6 +1,7 @@
 // Finds texts that a window shows cut: a label, check box or push button
 // narrower or lower than its text needs, or whose text runs into a
-// neighbouring control. Glyph buttons ("+", "...") are left out.
+// neighbouring control. Glyph buttons ("+", "...") are left out, and so is a
+// control that lies whole under a sibling stacked above it.
 #pragma once
 
 #include <QCheckBox>
@@ -35,6 +36,13 @@ inline QSize NeededSize(const QWidget* widget)
     return widget->sizeHint();
 }
 
+// A control stacked below a sibling that covers it whole shows only where
+// that sibling is hidden (a hint under a button).
+inline bool LiesUnder(const QObjectList& siblings, const QWidget* lower, const QWidget* upper)
+{
+    return siblings.indexOf(lower) < siblings.indexOf(upper) && upper->geometry().contains(lower->geometry());
+}
+
 // One line per cut text of the visible controls of `root`: "class 'text': why".
 inline std::vector<std::string> CutTexts(const QWidget* root)
 {
@@ -53,10 +61,12 @@ inline std::vector<std::string> CutTexts(const QWidget* root)
             continue;
         }
         const QRect textArea(widget->pos(), QSize(needed.width(), widget->height()));
-        for (const QObject* child : widget->parentWidget()->children()) {
+        const QObjectList& siblings = widget->parentWidget()->children();
+        for (const QObject* child : siblings) {
             const auto* neighbour = qobject_cast<const QWidget*>(child);
             if (neighbour && neighbour != widget && neighbour->isVisibleTo(root) && !neighbour->isWindow() &&
-                neighbour->geometry().intersects(textArea))
+                neighbour->geometry().intersects(textArea) && !LiesUnder(siblings, widget, neighbour) &&
+                !LiesUnder(siblings, neighbour, widget))
                 cut.push_back(name + ": runs into " + neighbour->metaObject()->className());
         }
     }
