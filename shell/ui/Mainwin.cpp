@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -465,10 +466,17 @@ bool TfrmMain::IsTopmost() const
 void TfrmMain::ApplyTopmost(bool topmost)
 {
     if (topmost != IsTopmost()) {
-        const bool shown = isVisible();
-        setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
-        if (shown)
-            show();
+        const Qt::WindowFlags flags =
+            topmost ? windowFlags() | Qt::WindowStaysOnTopHint : windowFlags() & ~Qt::WindowStaysOnTopHint;
+        // Changing the flags of a widget's window makes the window anew; the
+        // windows this one owns would stay transient for the old one and
+        // could end up beneath it. The window system takes the flag in place.
+        if (QWindow* native = windowHandle()) {
+            overrideWindowFlags(flags);
+            native->setFlags(flags);
+        } else {
+            setWindowFlags(flags);
+        }
     }
     mnuTopmost->setCheckable(true);
     SetMenuItemChecked(mnuTopmost, topmost);

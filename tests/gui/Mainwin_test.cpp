@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -307,6 +308,28 @@ TEST_F(MainWindowTest, ExitChosenWhileAPollStepWaitsInABoxClosesAfterTheStep)
     ASSERT_TRUE(Pump([] { return !frmMain; }));
     EXPECT_EQ(trace, (std::vector<std::string>{"close deferred", "step resumed", "free"}));
     EXPECT_EQ(exitQuestions, 1);
+}
+
+// Stay On Top changes the shown main window in place: a window it owns,
+// opened before or after, stays transient for it and so above it.
+TEST_F(MainWindowTest, StayOnTopKeepsTheMainWindowAndTheWindowsItOwns)
+{
+    Start();
+    QWindow* const native = frmMain->windowHandle();
+    ASSERT_NE(native, nullptr);
+    Form before({.style = FormStyle::Dialog});
+    before.Show();
+    frmMain->mnuTopmost->trigger();
+    EXPECT_TRUE(frmMain->IsTopmost());
+    ASSERT_EQ(frmMain->windowHandle(), native) << "the main window was made anew";
+    EXPECT_TRUE(native->flags() & Qt::WindowStaysOnTopHint);
+    Form after({.style = FormStyle::Dialog});
+    after.Show();
+    for (const Form* owned : {&before, &after})
+        EXPECT_EQ(owned->windowHandle()->transientParent(), native);
+    frmMain->mnuTopmost->trigger();
+    EXPECT_FALSE(frmMain->IsTopmost());
+    EXPECT_FALSE(native->flags() & Qt::WindowStaysOnTopHint);
 }
 
 TEST_F(MainWindowTest, TheWindowMenuListsTheOpenWindows)
