@@ -3,11 +3,9 @@
 #include "core/Codemask.h"
 #include "core/Langtext.h"
 #include "core/Textids.h"
-#include "links/Multireq.h"
 #include "links/Pricedata.h"
 #include "links/Pricetext.h"
 #include "links/Pricetick.h"
-#include "links/Replymsg.h"
 #include "links/Updateacc.h"
 #include "links/Valuetext.h"
 
@@ -139,13 +137,5 @@ TTicketSend SendMarketOrder(const TMarketPrompts& prompts, const TMarketOrderInp
         prompts.popup.Refuse(GetLangText(txt::InvalidProduct));
         return TTicketSend::Refused;
     }
-    if (!ConfirmRequest(kReqAddOrder, account, order) || CheckShortSell(order))
-        return TTicketSend::Refused;
-    char accountText[17] = {};
-    std::memcpy(accountText, account, sizeof account);
-    if (AddReq(kReqAddOrder, accountText, order, 0, 0, nullptr, 0) < 0) {
-        prompts.popup.Refuse(GetLangText(txt::OrderNotQueued));
-        return TTicketSend::NotQueued;
-    }
-    return TTicketSend::Sent;
+    return QueueTicketOrder(prompts.popup, kReqAddOrder, account, order);
 }

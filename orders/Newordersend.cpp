@@ -28,19 +28,6 @@ std::string TicketText(TextId id)
     return GetLangText(id);
 }
 
-// The lot limit of the deviation table, counted in 64 bits.
-bool ConfirmLotLimit(const TCheckPrompt& prompt, int64_t qty, const TProduct& product, int32_t maxLots,
-                     double scale)
-{
-    const int64_t limit = int64_t{product.LotSize} * maxLots;
-    if (maxLots == 0 || product.LotSize == 0 || limit >= qty)
-        return true;
-    char text[512];
-    std::snprintf(text, sizeof text, "%.100s%s%.100s", GetLangText(txt::OverQuantityLimit),
-                  ScaledQtyStr(limit, scale).c_str(), GetLangText(txt::Continue));
-    return prompt.Ask(text);
-}
-
 bool AutoOddLot(const TAccOrder& order, const TProduct& product)
 {
     if (!MachineOptions.AutoOddLotOrder || product.LotSize < 2 || order.OrderType != 0 ||
@@ -61,6 +48,18 @@ bool IsWorking(const TAccOrder& order)
 TCheckPrompt TicketPrompt()
 {
     return TCheckPrompt{.caption = TicketText(txt::AdvanceOrder), .refusalAsPopup = true};
+}
+
+bool ConfirmTicketLotLimit(const TCheckPrompt& prompt, int64_t qty, const TProduct& product, int32_t maxLots,
+                           double scale)
+{
+    const int64_t limit = int64_t{product.LotSize} * maxLots;
+    if (maxLots == 0 || product.LotSize == 0 || limit >= qty)
+        return true;
+    char text[512];
+    std::snprintf(text, sizeof text, "%.100s%s%.100s", GetLangText(txt::OverQuantityLimit),
+                  ScaledQtyStr(limit, scale).c_str(), GetLangText(txt::Continue));
+    return prompt.Ask(text);
 }
 
 bool CheckNormalOrder(const TCheckPrompt& prompt, const TNormalOrderInput& in, bool checkReference)
@@ -100,7 +99,7 @@ bool CheckNormalOrder(const TCheckPrompt& prompt, const TNormalOrderInput& in, b
     const int64_t qty = ScaledQtyTextToInt64(in.qty, scale);
     if (qty <= 0 || qty > qm::ordertext::kMaxOrderQty)
         return prompt.Refuse(TicketText(txt::OrderInvalidQuantity));
-    if (!ConfirmLotLimit(prompt, qty, product, maxLots, scale))
+    if (!ConfirmTicketLotLimit(prompt, qty, product, maxLots, scale))
         return false;
     if (in.page != 0 && product.LotSize != 0 && qty % product.LotSize != 0)
         return prompt.Refuse(TicketText(txt::NotInBoardLot));
@@ -169,11 +168,18 @@ TTicketSend SendNormalOrder(const TCheckPrompt& prompt, const TNormalOrderInput&
     const uint8_t requestType = inactive ? kReqAddInactive : kReqAddOrder;
     bool mayTrigger = false;
     if ((HasRight(Right::CrossCheck) && CheckCrossTrade(order)) ||
-        !CheckCondOrder(prompt, order, &mayTrigger) || !ConfirmRequest(requestType, account, order) ||
-        CheckShortSell(order))
+        !CheckCondOrder(prompt, order, &mayTrigger))
         return TTicketSend::Refused;
+    return QueueTicketOrder(prompt, requestType, account, order);
+}
+
+TTicketSend QueueTicketOrder(const TCheckPrompt& prompt, uint8_t requestType, const char (&account)[16],
+                             TAccOrder& order)
+{
     char accountText[17] = {};
     std::memcpy(accountText, account, sizeof account);
+    if (!ConfirmRequest(requestType, accountText, order) || CheckShortSell(order))
+        return TTicketSend::Refused;
     if (AddReq(requestType, accountText, order, 0, 0, nullptr, 0) < 0) {
         // The queue refuses without a word (no trade login, the open/close
         // rules); the entry stays so that nothing typed is lost.

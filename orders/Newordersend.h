@@ -35,6 +35,10 @@ struct TNormalOrderInput {
 
 // The prompt every message of the ticket goes through.
 TCheckPrompt TicketPrompt();
+// The lot limit of the deviation table (lot size x maximum lots, in 64
+// bits): above it the user is asked; false on No.
+bool ConfirmTicketLotLimit(const TCheckPrompt& prompt, int64_t qty, const TProduct& product, int32_t maxLots,
+                           double scale);
 
 // True when the order may be built; a refusal or a No was shown.
 bool CheckNormalOrder(const TCheckPrompt& prompt, const TNormalOrderInput& input, bool checkReference);
@@ -48,6 +52,10 @@ enum class TTicketSend {
     Sent,
     NotQueued, // the request queue refused it; the user was told once
 };
+// Asks the order confirmation and the short-sell alert, then hands the order
+// to the request queue; a refusal of the queue is told once.
+TTicketSend QueueTicketOrder(const TCheckPrompt& prompt, uint8_t requestType, const char (&account)[16],
+                             TAccOrder& order);
 // Checks, builds and hands the order to the request queue.
 TTicketSend SendNormalOrder(const TCheckPrompt& prompt, const TNormalOrderInput& input, char side);
 

@@ -3,10 +3,28 @@
 #include "core/Datachgsteps.h"
 #include "core/Loopsteps.h"
 #include "links/Clicall.h"
+#include "orders/Ticketposition.h"
 #include "strategy/Scriptercommonddata.h"
+#include "strategy/Strategypos.h"
+
+namespace {
+
+// The order ticket's closing pages read the position figures from here.
+class TStrategyTicketPosition : public TTicketPositionHost {
+  public:
+    void Figures(const char* code16, int32_t* netQty, double* avgPrice) override
+    {
+        double grossPL = 0;
+        double openPL = 0;
+        GetPosProfitInfo(code16, &grossPL, &openPL, netQty, avgPrice);
+    }
+};
+
+} // namespace
 
 void InstallStrategy(qm::Installation& program)
 {
+    program.Install<TStrategyTicketPosition>(TicketPositionHost);
     using namespace qm::loop;
     AddInitStep("ScripterCommonDataInit", {.follows = {"ProdDevCreate"}, .precedes = {"HttpGlobalInit"}},
                 ScripterCommonDataInit);

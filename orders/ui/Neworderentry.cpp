@@ -12,6 +12,7 @@
 #include "links/Pricedata.h"
 #include "links/Pricereq.h"
 #include "links/Pricetext.h"
+#include "links/Pricetick.h"
 #include "links/Valuetext.h"
 #include "orders/Maxqty.h"
 #include "orders/Newordercontrols.h"
@@ -83,9 +84,11 @@ void TRadioGroup::SetItems(const std::vector<QString>& captions)
     for (const QString& caption : captions) {
         auto* button = new QRadioButton(caption, this);
         button->setAutoExclusive(false);
-        connect(button, &QRadioButton::clicked, this, [this, button] {
+        const int32_t index = static_cast<int32_t>(buttons_.size());
+        connect(button, &QRadioButton::clicked, this, [this, button, index] {
             for (QRadioButton* other : buttons_)
                 other->setChecked(other == button);
+            emit clicked(index);
         });
         layout()->addWidget(button);
         buttons_.push_back(button);
@@ -480,14 +483,25 @@ void TfrmNewOrderEntry::BuildStopPage()
     const char* rows[3][3] = {{"lblStopLevel", "txtStopLevel", "udStopLevel"},
                               {"lblStopTol", "txtStopTol", "udStopTol"},
                               {"lblQty2", "txtQty2", "udQty2"}};
+    const std::function<void(int32_t)> steps[3] = {
+        [this](int32_t d) { StepStopLevel(d); },
+        [this](int32_t d) {
+            StepFromLevel("txtStopTol", Named<TRadioGroup>("rgpBuySell")->ItemIndex() == 1, 0, d);
+        },
+        [this](int32_t d) {
+            std::string text = Named<QLineEdit>("txtQty2")->text().toStdString();
+            SpinQtyEdit(text, d, curProdCode_.c_str(), false);
+            Named<QLineEdit>("txtQty2")->setText(FromUtf8(text));
+        }};
     for (int i = 0; i < 3; ++i) {
         grid->addWidget(Make<QLabel>(rows[i][0], p), 2 + i, 0);
-        grid->addWidget(MakeSpinEdit(rows[i][1], rows[i][2], p, kEditWidth, {}), 2 + i, 1);
+        grid->addWidget(MakeSpinEdit(rows[i][1], rows[i][2], p, kEditWidth, steps[i]), 2 + i, 1);
     }
     grid->addWidget(Make<QCheckBox>("chkTrailStop", p), 5, 0);
     auto* trail = new QHBoxLayout;
     trail->addWidget(Make<QLabel>("lblTrailStep", p));
-    trail->addWidget(MakeSpinEdit("txtTrailStep", "udTrailStep", p, kTicksWidth, {}));
+    trail->addWidget(MakeSpinEdit("txtTrailStep", "udTrailStep", p, kTicksWidth,
+                                  [this](int32_t d) { StepFromLevel("txtTrailStep", false, 1, d); }));
     trail->addStretch();
     grid->addLayout(trail, 5, 1, 1, 3);
     grid->addWidget(Make<QComboBox>("cboStopMarket", p), 6, 0, 1, 2, Qt::AlignLeft);
@@ -1014,6 +1028,19 @@ void TfrmNewOrderEntry::ConnectHandlers()
     for (const auto& button : marketButtons)
         connect(Named<QPushButton>(button.button), &QPushButton::clicked, this,
                 guarded([this, side = button.side, kind = button.kind] { SendMarketOrder(side, kind); }));
+    connect(Named<QPushButton>("btnStopConfirm"), &QPushButton::clicked, this,
+            guarded([this] { SendStopOrder(); }));
+    for (const char* edit : {"txtStopLevel", "txtStopTol"})
+        connect(Named<QLineEdit>(edit), &QLineEdit::textChanged, this,
+                guarded([this] { UpdateStopLabel(); }));
+    connect(Named<TRadioGroup>("rgpBuySell"), &TRadioGroup::clicked, this,
+            guarded([this] { UpdateStopLabel(); }));
+    connect(Named<TRadioGroup>("rgpSelectPoint"), &TRadioGroup::clicked, this, guarded([this] {
+                Named<QLineEdit>("txtStopLevel")->clear();
+                UpdateStopLabel();
+            }));
+    connect(Named<QCheckBox>("chkTrailStop"), &QCheckBox::clicked, this,
+            guarded([this] { Named<QLineEdit>("txtTrailStep")->clear(); }));
     for (const char* ticks : {"txtHitTicks", "txtJoinTicks"})
         connect(Named<QLineEdit>(ticks), &QLineEdit::editingFinished, this,
                 guarded([this] { UpdateMarketLabels(); }));
@@ -1156,6 +1183,8 @@ void TfrmNewOrderEntry::PollDataChg()
         qm::CopyCode(key, curProdCode_.c_str());
         if (ClientAcc.AccPosList->IsUpdatedByKey(key)) {
             RefreshInfo();
+            if (orderPage_ == kPageStop)
+                UpdateStopLabel();
             changed = true;
         }
     }
@@ -1170,6 +1199,7 @@ void TfrmNewOrderEntry::RefreshAccount()
     UpdateCaption();
     UpdateControls();
     RefreshInfo();
+    UpdateStopLabel();
 }
 
 void TfrmNewOrderEntry::RefreshInfo()
@@ -1529,6 +1559,121 @@ void TfrmNewOrderEntry::StepTicks(const char* name, int32_t direction)
     SpinIntEdit(text, direction > 0 ? 1 : -1);
     edit->setText(FromUtf8(text));
     UpdateMarketLabels();
+}
+
+TStopOrderInput TfrmNewOrderEntry::StopInput() const
+{
+    TStopOrderInput in;
+    in.accNo = cboAccNo->currentText().toStdString();
+    in.curProdCode = curProdCode_;
+    const auto* mode = Named<TRadioGroup>("rgpSelectPoint");
+    in.modeEnabled = mode->isVisibleTo(this) && mode->isEnabled();
+    in.mode = mode->ItemIndex();
+    const auto field = [this](const char* name, bool* enabled) {
+        const QLineEdit* edit = Named<QLineEdit>(name);
+        if (enabled)
+            *enabled = edit->isEnabled();
+        return edit->text().toStdString();
+    };
+    in.level = field("txtStopLevel", &in.levelEnabled);
+    in.tolerance = field("txtStopTol", &in.toleranceEnabled);
+    in.sideIndex = Named<TRadioGroup>("rgpBuySell")->ItemIndex();
+    in.qty = field("txtQty2", nullptr);
+    in.trailEnabled =
+        Named<QCheckBox>("chkTrailStop")->isChecked() && Named<QLineEdit>("txtTrailStep")->isEnabled();
+    in.trailStep = field("txtTrailStep", nullptr);
+    in.stopMarket = Named<QComboBox>("cboStopMarket")->currentIndex() == 1;
+    in.validIndex = Named<QComboBox>("cboValidType2")->currentIndex();
+    in.specDate = LocalMidnight(Named<QDateEdit>("dtpSpecTime1")->date());
+    const auto* tPlus1 = Named<QCheckBox>("chkStopTPlus1");
+    in.tPlus1 = tPlus1->isVisibleTo(this) && tPlus1->isChecked();
+    return in;
+}
+
+void TfrmNewOrderEntry::UpdateStopLabel()
+{
+    const TStopOrderInput in = StopInput();
+    const TStopLabel label = StopLabel(in);
+    Named<QLabel>("lblStopValue")->setText(FromUtf8(label.text));
+    const TProduct* product = FindProduct(curProdCode_.c_str());
+    const bool securities = product != nullptr && IsSecuritiesType(product->ProductType);
+    auto* sides = Named<TRadioGroup>("rgpBuySell");
+    sides->setEnabled(!securities);
+    if (securities && label.side != 0)
+        sides->SetItemIndex(label.side == 'B' ? 0 : 1);
+    auto* qty = Named<QLineEdit>("txtQty2");
+    if (securities && label.positionQty != 0 && qty->text().isEmpty())
+        qty->setText(FromUtf8(ScaledQtyStr(label.positionQty, GetTradeClassMultiplier(*product))));
+    PaintConfirmButton(Named<QPushButton>("btnStopConfirm"), label.side);
+}
+
+void TfrmNewOrderEntry::PaintConfirmButton(QPushButton* button, char side)
+{
+    const TColor colour = side == 'B'   ? DesktopColors.buyBackground
+                          : side == 'S' ? DesktopColors.sellBackground
+                                        : static_cast<TColor>(0xA0C8FF);
+    std::string caption = GetLangText(txt::ConfirmPage);
+    if (side == 'B' || side == 'S')
+        caption += "(" + std::string(GetLangText(side == 'B' ? txt::BuyButton : txt::SellButton)) + ")";
+    button->setText(FromUtf8(caption));
+    button->setAutoFillBackground(true);
+    Paint(button, QPalette::Button, ToQColor(colour));
+}
+
+void TfrmNewOrderEntry::SendStopOrder()
+{
+    if (!IsTabProductCurrent())
+        ApplyTypedProduct();
+    // Filled member by member, as on the market page.
+    TMarketPrompts prompts;
+    prompts.box.caption = Caption().toStdString();
+    prompts.box.refusalAsPopup = false;
+    prompts.popup = TicketPrompt();
+    if (::SendStopOrder(prompts, StopInput()) != TTicketSend::Sent)
+        return;
+    MoveFocusAfterSend(Named<QLineEdit>("txtQty2"));
+    ResetAfterSend();
+}
+
+void TfrmNewOrderEntry::StepStopLevel(int32_t direction)
+{
+    auto* edit = Named<QLineEdit>("txtStopLevel");
+    std::string text = edit->text().toStdString();
+    switch (Named<TRadioGroup>("rgpSelectPoint")->ItemIndex()) {
+    case kStopModeTicks: {
+        // A distance from the average price, by the ticks on the losing side.
+        char key[kCodeSize];
+        qm::CopyCode(key, curProdCode_.c_str());
+        const TTicketPosition position = TicketPosition(key);
+        if (position.netQty == 0 || position.avgPrice == kNoAveragePrice)
+            return;
+        StepPriceEditFrom(text, PriceToIntForProduct(position.avgPrice, curProdCode_.c_str()),
+                          position.netQty < 0, direction, curProdCode_.c_str(), 0, INT32_MAX);
+        break;
+    }
+    case kStopModeValue: {
+        const int64_t value = IsIntegerText(text) ? std::strtoll(text.c_str(), nullptr, 10) : 0;
+        text = std::to_string(value + (direction == kStepUp ? 1 : -1));
+        break;
+    }
+    default:
+        SpinPriceEdit(text, direction, curProdCode_.c_str(), 0);
+        break;
+    }
+    edit->setText(FromUtf8(text));
+}
+
+void TfrmNewOrderEntry::StepFromLevel(const char* name, bool below, int32_t minimum, int32_t direction)
+{
+    const TProduct* product = FindProduct(curProdCode_.c_str());
+    if (product == nullptr)
+        return;
+    const std::string level = Named<QLineEdit>("txtStopLevel")->text().toStdString();
+    const int32_t base = IsPriceText(level, product->Decimals) ? PriceTextToInt(level, product->Decimals) : 0;
+    auto* edit = Named<QLineEdit>(name);
+    std::string text = edit->text().toStdString();
+    StepPriceEditFrom(text, base, below, direction, curProdCode_.c_str(), minimum, INT32_MAX);
+    edit->setText(FromUtf8(text));
 }
 
 void TfrmNewOrderEntry::ResetAfterSend()

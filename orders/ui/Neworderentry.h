@@ -11,6 +11,7 @@
 #include "orders/Neworderitem.h"
 #include "orders/Newordermarket.h"
 #include "orders/Newordersend.h"
+#include "orders/Neworderstop.h"
 #include "platform/gui/Form.h"
 
 #include <QSize>
@@ -46,6 +47,10 @@ class TRadioGroup : public QWidget {
     void SetItems(const std::vector<QString>& captions);
     int32_t ItemIndex() const;
     void SetItemIndex(int32_t index);
+
+  signals:
+    // A button of the group was clicked.
+    void clicked(int32_t index);
 
   private:
     std::vector<QRadioButton*> buttons_;
@@ -105,6 +110,12 @@ class TfrmNewOrderEntry : public qm::gui::Form {
     // The hit or join price from the page's tick edit; -1 when the depth has
     // none or the edit holds no whole number (its text then put back).
     int GetMarketOrderPrice(const TProduct& product, char side, int32_t* price, int32_t kind);
+    // The stop page: its value label, its confirm button and its send.
+    void UpdateStopLabel();
+    void SendStopOrder();
+    TStopOrderInput StopInput() const;
+    // A confirm button in the colour and with the caption of `side` (0: none).
+    void PaintConfirmButton(QPushButton* button, char side);
 
     // --- Keys ------------------------------------------------------------------
     bool TypingAllowed() const;
@@ -198,6 +209,8 @@ class TfrmNewOrderEntry : public qm::gui::Form {
     void StepQty(int32_t direction);
     void StepStopPrice(int32_t direction);
     void StepTicks(const char* edit, int32_t direction);
+    void StepStopLevel(int32_t direction);
+    void StepFromLevel(const char* edit, bool below, int32_t minimum, int32_t direction);
     // The hit (kind 1) or join tick count, clamped into its range; false for
     // a text that is no whole number, which is put back to what it was.
     bool ReadTicks(int32_t kind, int32_t* ticks);

@@ -345,6 +345,7 @@ void TfrmNewOrderEntry::LoadStop(const TNewOrderItem& item, int32_t slot)
     Named<QComboBox>("cboValidType2")->setCurrentIndex(s.ValidType);
     for (int32_t k = 16; k <= 21; ++k)
         SetFuncKeyCaption(k, item.Stop[k - 15].Name);
+    UpdateStopLabel();
 }
 
 void TfrmNewOrderEntry::ClearStop()
@@ -361,6 +362,7 @@ void TfrmNewOrderEntry::ClearStop()
     Named<QComboBox>("cboStopMarket")->setCurrentIndex(0);
     for (int32_t k = 16; k <= 21; ++k)
         SetFuncKeyCaption(k, "");
+    UpdateStopLabel();
 }
 
 // --- OCO page ------------------------------------------------------------------------

@@ -1,8 +1,9 @@
 // The Advance Order ticket against the loopback broker: its tabs and pages
 // keep what was typed and show their texts whole, its normal page sends
 // limit and inactive orders that the broker fills or keeps, its market page
-// prices hit and join orders from the book, and the X buttons delete the
-// product's orders under one question.
+// prices hit and join orders from the book, its stop page sends a stop that
+// waits for the market, and the X buttons delete the product's orders under
+// one question.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
 
@@ -234,6 +236,41 @@ TEST_F(AdvanceOrder, ABadTickTextIsPutBackAndNothingIsSent)
     ASSERT_EQ(GetMRListCount(), 1) << testing::PrintToString(messages_);
     EXPECT_EQ(MRList->At(0)->Order.BuySell, 'S');
     EXPECT_EQ(MRList->At(0)->Order.Price, 20040) << "the bid less 100 ticks";
+}
+
+TEST_F(AdvanceOrder, AStopBuyShowsItsLevelsAndWaitsForTheMarket)
+{
+    SetRight(Right::EnhancedStop, true);
+    Product("HSIF6");
+    form_->SwitchPage(kPageStop);
+    auto* confirm = form_->Named<QPushButton>("btnStopConfirm");
+    form_->Named<QLineEdit>("txtStopLevel")->setText(QStringLiteral("20200"));
+    form_->Named<QLineEdit>("txtStopTol")->setText(QStringLiteral("5"));
+    form_->Named<QLineEdit>("txtQty2")->setText(QStringLiteral("1"));
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    EXPECT_EQ(messages_, std::vector<std::string>{"Select Buy or Sell first!"});
+    EXPECT_EQ(confirm->text(), QStringLiteral("Confirm"));
+
+    auto* sides = form_->Named<TRadioGroup>("rgpBuySell");
+    sides->findChildren<QRadioButton*>().at(0)->click();
+    EXPECT_EQ(form_->Named<QLabel>("lblStopValue")->text(),
+              QStringLiteral("Stop Loss: 20200\nMost Loss: 20205"));
+    EXPECT_EQ(confirm->text(), QStringLiteral("Confirm(Buy)"));
+    messages_.clear();
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    ASSERT_TRUE(PollUntil([] {
+        const TAccOrder* order = ListedOrder(NewestOrderNo());
+        return order && order->Status == kOrderStatusWorking;
+    })) << testing::PrintToString(messages_);
+    const TAccOrder working = *ListedOrder(NewestOrderNo());
+    EXPECT_EQ(working.StopPrice, 20200);
+    EXPECT_EQ(working.Price, 20205);
+    EXPECT_EQ(working.CondType, 1);
+    EXPECT_TRUE(trades_.empty()) << "the stop waits for the market";
+
+    ASSERT_TRUE(server_->SetLastPrice("HSIF6", 20200));
+    ASSERT_TRUE(PollUntil([this] { return trades_.size() == 1; }));
+    EXPECT_EQ(trades_[0].Order.BuySell, 'B');
 }
 
 TEST_F(AdvanceOrder, RefusalsKeepTheEntry)

@@ -1,0 +1,276 @@
+#include "orders/Neworderstop.h"
+
+#include "core/Codemask.h"
+#include "core/Langtext.h"
+#include "core/Rights.h"
+#include "core/Textids.h"
+#include "links/Pricedata.h"
+#include "links/Pricetext.h"
+#include "links/Pricetick.h"
+#include "links/Updateacc.h"
+#include "links/Valuetext.h"
+#include "orders/Ordertexts.h"
+#include "orders/Proddevdata.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int32_t SaturatedPrice(int64_t price)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(price, INT32_MIN + 1, INT32_MAX - 1));
+}
+
+int64_t TruncatedMoney(double money)
+{
+    return static_cast<int64_t>(std::trunc(money));
+}
+
+const TProduct* StopProduct(const std::string& code)
+{
+    char key[kCodeSize];
+    qm::CopyCode(key, code.c_str());
+    return FindProduct(key);
+}
+
+char SideOfIndex(int32_t index)
+{
+    return index == 0 ? 'B' : index == 1 ? 'S' : 0;
+}
+
+int32_t PriceOf(const std::string& text, int32_t decimals)
+{
+    return IsPriceText(text, decimals) ? PriceTextToInt(text, decimals) : 0;
+}
+
+// The stop, limit and side the order takes: from the position for a
+// securities product, from the page otherwise. 0, or the reason it has none.
+int StopLevels(const TProduct& product, const TStopOrderInput& in, TStopValues* values)
+{
+    if (IsSecuritiesType(product.ProductType))
+        return ComputeStopValues(product, TicketPosition(product.ProductCode), in.mode, in.level,
+                                 in.tolerance, values);
+    values->side = SideOfIndex(in.sideIndex);
+    values->stop = PriceOf(in.level, product.Decimals);
+    values->limit = PlainStopLimit(values->stop, PriceOf(in.tolerance, product.Decimals), values->side);
+    return kStopValuesDone;
+}
+
+std::string LabelLine(int32_t price, const TProduct& product, bool money, int64_t amount)
+{
+    std::string line = FormatPrice(price, product.Decimals, GetProductTick(product));
+    if (money)
+        line += "($" + std::to_string(amount) + ")";
+    return line;
+}
+
+} // namespace
+
+int ComputeStopValues(const TProduct& product, const TTicketPosition& position, int32_t mode,
+                      const std::string& level, const std::string& tolerance, TStopValues* values)
+{
+    if (position.netQty == 0)
+        return kStopNoPosition;
+    if (position.avgPrice == kNoAveragePrice)
+        return kStopNoValue;
+    const int32_t decimals = product.Decimals;
+    const int64_t average = PriceToInt(position.avgPrice, decimals);
+    const char side = position.netQty < 0 ? 'B' : 'S';
+    if (!IsPriceText(level, decimals))
+        return kStopNoValue;
+    // Money per price unit of the whole position; without a contract size
+    // there is none, and a money level cannot become a price.
+    const double perUnit = static_cast<double>(product.ContractSize) * std::abs(int64_t{position.netQty}) /
+                           static_cast<double>(Pow10(decimals));
+    if (!(perUnit > 0))
+        return kStopNoValue;
+    // Away from the average on the losing side: up for a short, down for a long.
+    const int64_t away = side == 'B' ? 1 : -1;
+    int64_t stop = 0;
+    if (mode == kStopModeTicks)
+        stop = average + away * PriceTextToInt(level, decimals);
+    else if (mode == kStopModeValue)
+        stop = average + away * TruncatedMoney(PriceTextToInt(level, 0) / perUnit);
+    else
+        stop = PriceTextToInt(level, decimals);
+    const int64_t tol = PriceOf(tolerance, decimals);
+    values->side = side;
+    values->stop = SaturatedPrice(stop);
+    values->limit = SaturatedPrice(stop + away * tol);
+    // The profit or loss of closing there: negative for a loss.
+    values->moneyAtStop = TruncatedMoney(static_cast<double>(-away * (stop - average)) * perUnit);
+    values->moneyAtLimit = values->moneyAtStop - TruncatedMoney(static_cast<double>(tol) * perUnit);
+    return kStopValuesDone;
+}
+
+int32_t PlainStopLimit(int32_t stop, int32_t tolerance, char side)
+{
+    if (side == 'B')
+        return SaturatedPrice(int64_t{stop} + tolerance);
+    if (side == 'S')
+        return SaturatedPrice(int64_t{stop} - tolerance);
+    return 0;
+}
+
+TStopLabel StopLabel(const TStopOrderInput& in)
+{
+    TStopLabel label;
+    if (qm::CodeText(ClientAcc.AccNo).empty()) {
+        label.text = GetLangText(txt::AccountInfoNotLoggedIn);
+        return label;
+    }
+    if (in.curProdCode.empty()) {
+        label.text = GetLangText(txt::InvalidProduct);
+        return label;
+    }
+    const TProduct* product = StopProduct(in.curProdCode);
+    if (product == nullptr)
+        return label;
+    const bool securities = IsSecuritiesType(product->ProductType);
+    TStopValues values;
+    const int result = StopLevels(*product, in, &values);
+    label.side = values.side;
+    if (securities && result == kStopNoPosition) {
+        label.text = GetLangText(txt::NoPositionToCloseWarning);
+        return label;
+    }
+    if (securities && result != kStopValuesDone) {
+        const TTicketPosition position = TicketPosition(product->ProductCode);
+        label.side = position.netQty < 0 ? 'B' : position.netQty > 0 ? 'S' : 0;
+        return label;
+    }
+    if (securities)
+        label.positionQty = std::abs(TicketPosition(product->ProductCode).netQty);
+    char text[512];
+    std::snprintf(text, sizeof text, "%.100s: %.100s\n%.100s: %.100s", GetLangText(txt::TicketStopLoss),
+                  LabelLine(values.stop, *product, securities, values.moneyAtStop).c_str(),
+                  GetLangText(txt::MostLoss),
+                  LabelLine(values.limit, *product, securities, values.moneyAtLimit).c_str());
+    label.text = text;
+    return label;
+}
+
+bool CheckStopOrder(const TMarketPrompts& prompts, const TStopOrderInput& in)
+{
+    const TCheckPrompt& popup = prompts.popup;
+    if (qm::CodeText(ClientAcc.AccNo).empty())
+        return prompts.box.Refuse(GetLangText(txt::AccountNotLoggedIn));
+    const TProduct* found = StopProduct(in.curProdCode);
+    if (found == nullptr)
+        return prompts.box.Refuse(GetLangText(txt::InvalidProduct));
+    const TProduct product = *found;
+    const double scale = GetTradeClassMultiplier(product);
+    const bool securities = IsSecuritiesType(product.ProductType);
+    const int32_t decimals = product.Decimals;
+    if (in.modeEnabled && in.mode < 0)
+        return popup.Refuse("Please select a correct mode!");
+    if (in.levelEnabled && !IsPriceText(in.level, decimals))
+        return popup.Refuse(GetLangText(txt::InvalidTriggerLevel));
+    if (in.toleranceEnabled && !IsPriceText(in.tolerance, decimals))
+        return popup.Refuse(GetLangText(txt::InvalidStopTolerance));
+    TStopValues values;
+    const int result = StopLevels(product, in, &values);
+    if (securities && result == kStopNoPosition)
+        return popup.Refuse(GetLangText(txt::NoPositionToCloseWarning));
+    if (in.sideIndex < 0 || (securities && result != kStopValuesDone))
+        return popup.Refuse(GetLangText(txt::SelectBuySellFirst));
+    double rate = 0;
+    double amount = 0;
+    int32_t maxLots = 0;
+    GetProductDeviation(product, &rate, &amount, &maxLots);
+    int32_t buyRef = 0;
+    int32_t sellRef = 0;
+    if (GetDefaultOrderPrice(product.ProductCode, 'B', &buyRef, 0) != 0 ||
+        GetDefaultOrderPrice(product.ProductCode, 'S', &sellRef, 0) != 0)
+        return popup.Refuse(GetLangText(txt::MarketPriceNotAvailable));
+    if (!IsScaledQtyText(in.qty, scale))
+        return popup.Refuse(GetLangText(txt::OrderInvalidQuantity));
+    const int64_t qty = ScaledQtyTextToInt64(in.qty, scale);
+    if (qty <= 0 || qty > qm::ordertext::kMaxOrderQty ||
+        (securities && qty > std::abs(int64_t{TicketPosition(product.ProductCode).netQty})))
+        return popup.Refuse(GetLangText(txt::OrderInvalidQuantity));
+    if (!ConfirmTicketLotLimit(popup, qty, product, maxLots, scale))
+        return false;
+    const int32_t tick = GetProductTick(product);
+    const std::string levelName = GetLangText(txt::Level);
+    if (!IsSpreadType(product.ProductType) &&
+        (!ConfirmBelowDeviation(popup, levelName, values.stop, buyRef, rate, amount, decimals, tick) ||
+         !ConfirmOverDeviation(popup, levelName, values.stop, sellRef, rate, amount, decimals, tick)))
+        return false;
+    const int32_t tol = PriceOf(in.tolerance, decimals);
+    if (tol < 0)
+        return popup.Refuse(GetLangText(txt::InvalidStopTolerance));
+    if (!ConfirmDeviationRange(popup, GetLangText(txt::Toler), tol, values.limit, rate, amount, decimals,
+                               tick))
+        return false;
+    if (in.trailEnabled &&
+        (!IsPriceText(in.trailStep, decimals) || PriceTextToInt(in.trailStep, decimals) <= 0))
+        return popup.Refuse(GetLangText(txt::InvalidTrailingStopStepSize));
+    return true;
+}
+
+int BuildStopOrder(const TStopOrderInput& in, char (&account)[16], TAccOrder& order)
+{
+    std::memset(account, 0, sizeof account);
+    std::memcpy(account, in.accNo.data(), std::min(in.accNo.size(), sizeof account));
+    const TProduct* product = StopProduct(in.curProdCode);
+    TStopValues values;
+    if (product == nullptr || StopLevels(*product, in, &values) != kStopValuesDone || values.side == 0)
+        return -1;
+    order = TAccOrder{};
+    std::memcpy(order.ProdCode, product->ProductCode, sizeof order.ProdCode);
+    order.BuySell = values.side;
+    order.DecInPrice = product->Decimals;
+    order.Price = values.limit;
+    order.StopPrice = values.stop;
+    order.Qty = static_cast<int32_t>(ScaledQtyTextToInt64(in.qty, GetTradeClassMultiplier(*product)));
+    order.CondType = 1;
+    order.StopType = 'L';
+    if (HasRight(Right::StopMarket)) {
+        constexpr char kValidity[3] = {0, 3, 4};
+        order.ValidType = in.validIndex >= 0 && in.validIndex < 3 ? kValidity[in.validIndex] : 0;
+        if (order.ValidType == 4)
+            order.SpecTime = static_cast<int32_t>(in.specDate);
+        if (in.stopMarket) {
+            order.Price = 0;
+            order.OrderType = kOrderTypeMarket;
+        }
+    }
+    if (in.trailEnabled) {
+        order.CondType = 6;
+        const int32_t step = PriceOf(in.trailStep, product->Decimals);
+        int32_t reference = 0;
+        (void)GetDefaultOrderPrice(product->ProductCode, 0, &reference, 0);
+        if (values.side == 'B') {
+            order.UpLevel = reference;
+            order.UpPrice = values.stop;
+            order.DownLevel = step;
+        } else {
+            order.UpLevel = step;
+            order.DownLevel = reference;
+            order.DownPrice = values.stop;
+        }
+    }
+    if (in.tPlus1)
+        order.Flags |= kOrderFlagTPlus1;
+    return 0;
+}
+
+TTicketSend SendStopOrder(const TMarketPrompts& prompts, const TStopOrderInput& in)
+{
+    if (!CheckStopOrder(prompts, in))
+        return TTicketSend::Refused;
+    char account[16];
+    TAccOrder order{};
+    if (BuildStopOrder(in, account, order) != 0)
+        return TTicketSend::Refused;
+    bool mayTrigger = false;
+    if ((HasRight(Right::CrossCheck) && CheckCrossTrade(order)) ||
+        !CheckCondOrder(prompts.popup, order, &mayTrigger))
+        return TTicketSend::Refused;
+    return QueueTicketOrder(prompts.popup, kReqAddOrder, account, order);
+}

@@ -1,0 +1,71 @@
+// The Advance Order ticket's stop page as logic. For a futures-like product
+// it is a plain stop order on the chosen side: the level is the trigger and
+// the limit lies the tolerance beyond it. For a securities product it closes
+// the account's position: the side is the closing side and the level is a
+// distance from the average price, a price, or an amount of money.
+#pragma once
+
+#include "orders/Newordermarket.h"
+#include "orders/Ticketposition.h"
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+struct TProduct;
+
+enum : int32_t { kStopModeTicks = 0, kStopModePrice = 1, kStopModeValue = 2 };
+
+// The stop and limit of a securities position and the money they stand for.
+struct TStopValues {
+    char side = 0; // the closing side
+    int32_t stop = 0;
+    int32_t limit = 0;
+    int64_t moneyAtStop = 0;
+    int64_t moneyAtLimit = 0;
+};
+enum : int {
+    kStopValuesDone = 1,
+    kStopNoPosition = 0,
+    kStopNoValue = -2, // no average price, no level, or no contract size
+};
+int ComputeStopValues(const TProduct& product, const TTicketPosition& position, int32_t mode,
+                      const std::string& level, const std::string& tolerance, TStopValues* values);
+
+// The limit of a plain stop order: the tolerance above a buy's stop, below a
+// sell's; 0 without a side.
+int32_t PlainStopLimit(int32_t stop, int32_t tolerance, char side);
+
+struct TStopOrderInput {
+    std::string accNo;
+    std::string curProdCode;
+    bool modeEnabled = false; // the mode group is hidden: its item stands
+    int32_t mode = kStopModePrice;
+    bool levelEnabled = true;
+    std::string level;
+    bool toleranceEnabled = true;
+    std::string tolerance;
+    int32_t sideIndex = -1; // 0 Buy, 1 Sell
+    std::string qty;
+    bool trailEnabled = false;
+    std::string trailStep;
+    bool stopMarket = false; // "Stop Market" chosen (right 130)
+    int32_t validIndex = 0;  // 0 Today, 1 GTC, 2 Date (right 130)
+    time_t specDate = 0;     // local midnight of the Date validity
+    bool tPlus1 = false;
+};
+
+// The two lines of the value label, empty when there is nothing to show;
+// `side` is the side the confirm button is painted for (0: none).
+struct TStopLabel {
+    std::string text;
+    char side = 0;
+    int32_t positionQty = 0; // a securities position's size, for an empty quantity
+};
+TStopLabel StopLabel(const TStopOrderInput& input);
+
+// True when the order may be sent; a refusal or a No was shown.
+bool CheckStopOrder(const TMarketPrompts& prompts, const TStopOrderInput& input);
+// 0 with the account and the order; -1 when it cannot be built.
+int BuildStopOrder(const TStopOrderInput& input, char (&account)[16], TAccOrder& order);
+TTicketSend SendStopOrder(const TMarketPrompts& prompts, const TStopOrderInput& input);
