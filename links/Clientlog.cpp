@@ -137,12 +137,17 @@ bool SameConfirmation(const TTradeRepLogData& r, int32_t sequence, const char* c
     return r.Sequence == sequence && Same16(r.Code548, code548) && r.BuySell == side;
 }
 
-int32_t FindConfirmation(int32_t sequence, const char* code548, char side)
+int32_t FindConfirmationIn(TConfTradeList& list, int32_t sequence, const char* code548, char side)
 {
-    for (int32_t i = ConfTradeList->Count() - 1; i >= 0; --i)
-        if (SameConfirmation(*ConfTradeList->At(i), sequence, code548, side))
+    for (int32_t i = list.Count() - 1; i >= 0; --i)
+        if (SameConfirmation(*list.At(i), sequence, code548, side))
             return i;
     return -1;
+}
+
+int32_t FindConfirmation(int32_t sequence, const char* code548, char side)
+{
+    return FindConfirmationIn(*ConfTradeList, sequence, code548, side);
 }
 
 void DeleteTickerFile()
@@ -406,6 +411,25 @@ int UpdateTradeLogStatus(int32_t sequence, int64_t /*tradeNo*/, char side, const
     r.Status = status;
     r.Remarked = status == 20 ? 1 : 0;
     return ConfTradeList->Replace(i, r);
+}
+
+void ReplaceTradeReports(TConfTradeList& list, const std::vector<TTradeRepLogData>& records)
+{
+    list.ClearList();
+    // An empty list emptied again still tells its viewers to rebuild.
+    list.MarkStructureChanged();
+    for (const TTradeRepLogData& record : records) {
+        const int32_t i = FindConfirmationIn(list, record.Sequence, record.Code548, record.BuySell);
+        if (i >= 0) {
+            TTradeRepLogData listed = *list.At(i);
+            listed.Status = record.Status;
+            listed.Remarked = record.Status == 20 ? 1 : 0;
+            (void)list.Replace(i, listed);
+        } else if (list.AddRecord(record) != kListOk) {
+            WriteLog("Trade report list full: Log#%d", record.Sequence);
+            return;
+        }
+    }
 }
 
 int SendTradeConfMark(const TTradeLogData& trade, int8_t mark)

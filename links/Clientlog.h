@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // One tick of the ticker tape.
 struct TTickerData {
@@ -124,6 +125,10 @@ int32_t MatchCompanyTradeQty(int64_t orderId, int32_t price, int32_t qty, bool o
 void AddConfNewTrade(const TTradeRepLogData& trade);
 // -1 when not found.
 int UpdateTradeLogStatus(int32_t sequence, int64_t tradeNo, char side, const char* code548, uint8_t status);
+// Empties a done-trade report list (which marks it changed) and takes the
+// records of a download; a record that repeats a listed trade (recNo,
+// gateway code, side) only changes its status.
+void ReplaceTradeReports(TConfTradeList& list, const std::vector<TTradeRepLogData>& records);
 int SendTradeConfMark(const TTradeLogData& trade, int8_t mark);
 int RequestTradeReload();
 // 0 when the product and its trade class are known; -1 with the code queued.

@@ -214,6 +214,35 @@ TEST_F(ClientLog, ConfirmationsAreKeptOnceAndTakeStatusUpdates)
     EXPECT_EQ(UpdateTradeLogStatus(4, 0, 'B', "XX", 9), -1);
 }
 
+// Each download of the done-trade report replaces the list whole and tells
+// its viewers so, even when both downloads are empty.
+TEST_F(ClientLog, TradeReportsAreReplacedByEachDownload)
+{
+    const auto report = [](int32_t recNo, char side, uint8_t status) {
+        TTradeRepLogData r{};
+        r.Sequence = recNo;
+        r.BuySell = side;
+        r.Status = status;
+        std::memcpy(r.Code548, "GW", 2);
+        return r;
+    };
+    TConfTradeList reports(kTradeListCapacity, 0);
+    ReplaceTradeReports(reports, {report(1, 'B', 0), report(2, 'S', 0), report(1, 'B', 20)});
+    ASSERT_EQ(reports.Count(), 2) << "the repeated trade only took its new status";
+    EXPECT_EQ(reports.At(0)->Status, 20);
+    EXPECT_EQ(reports.At(0)->Remarked, 1);
+    reports.ClearAllFlags();
+    ReplaceTradeReports(reports, {report(3, 'B', 9)});
+    ASSERT_EQ(reports.Count(), 1);
+    EXPECT_EQ(reports.At(0)->Sequence, 3);
+    EXPECT_TRUE(reports.IsChanged());
+    ReplaceTradeReports(reports, {});
+    reports.ClearAllFlags();
+    ReplaceTradeReports(reports, {});
+    EXPECT_TRUE(reports.IsChanged());
+    EXPECT_TRUE(reports.IsStructureChanged());
+}
+
 TEST_F(ClientLog, AeTradesAreKeptOnceAndTakeASecondAccount)
 {
     TTccDataHooks link;

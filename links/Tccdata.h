@@ -42,10 +42,12 @@ struct TCompanyTradeData {
 };
 static_assert(sizeof(TCompanyTradeData) == 296);
 
-// A new trade to confirm (3234), or the status change of one (3233).
+// A new trade to confirm (3234), or the status change of one (3233); the
+// same record holds a trade of the broker's done-trade report, named in the
+// second column by the report's keys (the gateway code is the order code).
 struct TTradeRepLogData {
-    int32_t Sequence;  // 45
-    int32_t TradeTime; // 44, truncated to whole seconds
+    int32_t Sequence;  // 45; recNo
+    int32_t TradeTime; // 44, truncated to whole seconds; doneTradeTime
     char AccNo[16];    // 3
     char AccNo2[16];
     int32_t AccOrderNo; // 77
@@ -61,7 +63,14 @@ struct TTradeRepLogData {
     uint8_t Status;     // 29
     uint8_t DecInPrice; // 40
     uint8_t Remarked;   // 1 after a status update to 20
-    char Reserved[120];
+    double TimeStamp;   // timeStamp
+    char TradeRef[40];  // tradeRef
+    char Ref[16];       // ref
+    char Ref2[16];      // shown after Ref
+    int32_t TradeDate;  // doneTradeDate, seconds
+    int32_t OrderPrice; // scaled by DecInPrice; the report leaves it 0
+    uint32_t Flags;     // for TradeStatusText; the report leaves them 0
+    char Reserved[28];
 };
 static_assert(sizeof(TTradeRepLogData) == 264);
 

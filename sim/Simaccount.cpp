@@ -28,6 +28,7 @@ constexpr uint16_t kAccBalUpdate = 3117;
 constexpr uint16_t kAccPosUpdate = 3118;
 constexpr uint16_t kOrderUpdate = 3119;
 constexpr uint16_t kTradeUpdate = 3171;
+constexpr uint16_t kTradeReport = 3183;
 constexpr uint16_t kTradeClass = 3173;
 constexpr uint16_t kTradeReset = 3176;
 
@@ -48,6 +49,8 @@ constexpr uint8_t kInactive = 2;
 constexpr uint8_t kPartTraded = 8;
 constexpr uint8_t kTraded = 9;
 constexpr uint8_t kDeleted = 10;
+constexpr uint8_t kReported = 20;
+constexpr uint8_t kReportedDeleted = 21;
 constexpr uint8_t kPartTradedDeleted = 28;
 // The statuses of an order dealt by hand: waiting for a dealer (add, change,
 // delete), locked by one, and working at the exchange.
@@ -884,7 +887,8 @@ SimTrade* SimAccountServer::FindLiveTrade(const std::string& account, int64_t tr
     if (book == books_.end())
         return nullptr;
     for (SimTrade& trade : book->second.trades)
-        if (trade.tradeNo == tradeNo && trade.order.status != kDeleted)
+        if (trade.tradeNo == tradeNo && trade.order.status != kDeleted &&
+            trade.order.status != kReportedDeleted)
             return &trade;
     return nullptr;
 }
@@ -941,6 +945,36 @@ bool SimAccountServer::MoveTrade(const std::string& account, int64_t tradeNo, co
     UndoTrade(account, *trade, target, out);
     AddTrade(target, moved, now, targetOut, tradeNo);
     return true;
+}
+
+std::string SimAccountServer::MarkTrade(int64_t tradeNo, char side, const std::string& product,
+                                        uint8_t status, Frames& out, SimFrame& report)
+{
+    const auto allowed = [status](uint8_t from) {
+        switch (status) {
+        case kReported:
+            return from == 0 || from == kTraded;
+        case kReportedDeleted:
+            return from == kDeleted;
+        case kTraded:
+            return from == kReported;
+        case kDeleted:
+            return from == kReportedDeleted;
+        default:
+            return false;
+        }
+    };
+    for (auto& [account, book] : books_)
+        for (SimTrade& trade : book.trades) {
+            if (trade.tradeNo != tradeNo || trade.order.side != side || trade.order.product != product ||
+                !allowed(trade.order.status))
+                continue;
+            trade.order.status = status;
+            out.push_back(TradeUpdatePush(account, trade, ""));
+            report = SimTradeFrame(kTradeReport, account, trade, trade.sequence);
+            return account;
+        }
+    return {};
 }
 
 SimFrame SimAccountServer::Reply(const std::string& account, uint8_t type, const SimOrder& order,

@@ -191,6 +191,14 @@ class SimAccountServer {
     // same trade number; `targetOut` gets the target's pushes.
     bool MoveTrade(const std::string& account, int64_t tradeNo, const std::string& target, int64_t now,
                    Frames& out, Frames& targetOut);
+    // A trade's confirmation mark (3142): the status of its order copy moves
+    // from traded (0, 9) to reported (20) or from deleted (10) to reported
+    // deleted (21), and back; then the trade update (3171). The account of
+    // the trade, or "" when no trade has that number, side and product or
+    // the move is none of those. `report` gets the same trade as the AE
+    // trade report push (3183) for the dealers.
+    std::string MarkTrade(int64_t tradeNo, char side, const std::string& product, uint8_t status, Frames& out,
+                          SimFrame& report);
     // Sends again the account's trades and trade updates not acknowledged
     // `after` seconds after their last send.
     void ResendUnacked(const std::string& account, int64_t now, int64_t after, Frames& out);

@@ -337,6 +337,8 @@ int main(int argc, char** argv)
             webOptions.demoUserId = demo->second.id;
             webOptions.demoPassword = demo->second.password;
         }
+        for (const auto& [id, user] : data.users)
+            webOptions.userAccounts[user.id] = user.accounts;
         qm::sim::ServeNavigationPages(server.Logic(), webOptions);
         const std::string webError = webServer.Start(webOptions);
         server.Logic().SetWebLink(20, webServer.Base() + "/vqnavigation.php?");

@@ -190,6 +190,45 @@ TEST_F(SimTradeActionTest, ADealersTradeIsBookedChangedAndMovedWithRepliesAsTheT
     EXPECT_NE(Code(Reply(Send(3180, Realloc("ACC1", "ACC2", tradeNo)))), 0) << "moved once";
 }
 
+// A confirmation mark moves the trade between traded and reported; the
+// account's sessions get the trade update and the dealers the AE report.
+TEST_F(SimTradeActionTest, ConfirmationMarksMoveTheTradeStatusBothWays)
+{
+    LogIn("DEALER1", "d1", "ACC1");
+    ASSERT_EQ(Code(Reply(Send(3135, TradeAction("ACC1", 21, 0)))), 0);
+    const int64_t tradeNo = Book("ACC1").trades[0].tradeNo;
+    const auto mark = [tradeNo](uint8_t status) {
+        Body body;
+        body.Int64(tag::TradeNo, tradeNo);
+        Fixed(body, 16, "HSIF6").Int8(tag::BuySell, 'B');
+        return Fixed(body, 548, "").Int8(tag::Status, static_cast<int8_t>(status)).Push(0).body;
+    };
+    struct Case {
+        const char* name;
+        uint8_t status;
+        int32_t code;
+        uint8_t after;
+        std::vector<uint16_t> pushes;
+    };
+    const Case cases[] = {
+        {"unmarking an unreported trade is refused", 9, -1103, 9, {}},
+        {"marked reported", 20, 0, 20, {3171, 3183}},
+        {"marked twice: refused", 20, -1103, 20, {}},
+        {"unmarked", 9, 0, 9, {3171, 3183}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<SimFrame> out = AccountFrames(Send(3142, mark(c.status)));
+        ASSERT_FALSE(out.empty()) << c.name;
+        EXPECT_EQ(out.front().id, 3142) << c.name;
+        EXPECT_EQ(Code(out.front()), c.code) << c.name;
+        std::vector<uint16_t> pushes;
+        for (size_t i = 1; i < out.size(); ++i)
+            pushes.push_back(out[i].id);
+        EXPECT_EQ(pushes, c.pushes) << c.name;
+        EXPECT_EQ(Book("ACC1").trades[0].order.status, c.after) << c.name;
+    }
+}
+
 TEST_F(SimTradeActionTest, RefusalsNameWhatIsWrong)
 {
     LogIn("DEALER1", "d1", "ACC1");

@@ -453,17 +453,36 @@ void SimTradeLogic::OnTradeConfMark(Call& call)
         call.body.GetInt64(tag::TradeNo, &tradeNo) == 0 && GetText(call.body, tag::ProdCode, 16, product) &&
         call.body.GetInt8(tag::BuySell, &side) == 0 && GetText(call.body, tag::Code548, 16, code548) &&
         call.body.GetInt8(tag::Status, &status) == 0;
+    std::vector<SimFrame> pushes;
+    SimFrame report;
+    std::string account;
     if (!valid)
         call.record.refusal = "malformed trade confirmation mark";
+    else
+        account = accounts_.MarkTrade(tradeNo, static_cast<char>(side), product, static_cast<uint8_t>(status),
+                                      pushes, report);
+    const bool marked = !account.empty();
     call.out.push_back(Body()
                            .Int64(tag::TradeNo, tradeNo)
                            .Text(tag::ProdCode, product)
                            .UInt8(tag::BuySell, static_cast<uint8_t>(side))
                            .Text(tag::Code548, code548)
                            .UInt8(tag::Status, static_cast<uint8_t>(status))
-                           .Int32(tag::ReturnCode, valid ? 0 : kSimMalformed)
-                           .Text(tag::ResultText, valid ? "Marked" : "Malformed trade confirmation mark")
+                           .Int32(tag::ReturnCode, !valid   ? kSimMalformed
+                                                   : marked ? 0
+                                                            : kSimUnknownOrder)
+                           .Text(tag::ResultText, !valid   ? "Malformed trade confirmation mark"
+                                                  : marked ? "Marked"
+                                                           : "Trade not found")
                            .Frame(kTradeConfMarkReply));
+    if (!marked)
+        return;
+    // The account's sessions see the trade update, the dealers who serve
+    // the account the AE trade report.
+    ToAccount(account, call.connection, pushes, call.out, call.others);
+    for (const std::string& user : DealerUsersOf(account))
+        ToSessions([&user](const Session& session) { return session.user == user; }, call.connection,
+                   {report}, call.out, call.others);
 }
 
 void SimTradeLogic::OnAEInfoQuery(Call& call)

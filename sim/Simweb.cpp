@@ -496,12 +496,12 @@ SimWebServer::Answer SimWebServer::Normal(const SimWebRequest& request) const
                request.method == "POST") {
         answer.body = DemoAccountAnswer(options_);
     } else if (EndsWith(path, "/ssoApi/reporting/doneTrade") && request.method == "POST") {
-        answer.body =
-            R"({"result_code":0,"result_msg":"","data":{"recordData":[{"recNo":1,)"
-            R"("doneTradeTime":1700000000000,"accNo":"A1","accOrderNo":3,"tradeNo":5,"tradeRef":"R1",)"
-            R"("buySell":"B","ProdCode":"P1","tradeQty":2,"orderNo":9,"extOrderNo":"E9","ref":"X",)"
-            R"("doneTradeDate":1700000000000,"initiator":"U1","status":1,"gatewayCode":"G1",)"
-            R"("decInPrc":0,"timeStamp":1.5,"remarked":0,"tradePrice":100}],"total":1}})";
+        answer = DoneTradeReport(request);
+    } else if (EndsWith(path, "/ssoApi/tradingOperation/markedTrade") && request.method == "POST") {
+        answer = MarkTrades(request);
+    } else if (EndsWith(path, "/acc_info.php")) {
+        answer.body = "<html><body>Account " + QueryValue(request.query, "acc_no") + "</body></html>";
+        answer.contentType = "text/html";
     } else {
         answer.status = 404;
         answer.body = "unknown path";
@@ -530,6 +530,132 @@ SimWebServer::Answer SimWebServer::ClearTradePage(const SimWebRequest& request) 
     Answer answer;
     answer.body.assign(zip.begin(), zip.end());
     answer.contentType = "application/zip";
+    return answer;
+}
+
+namespace {
+
+std::string SsoRefusal(const char* message)
+{
+    cJSON* root = cJSON_CreateObject();
+    cJSON_AddNumberToObject(root, "result_code", -1);
+    cJSON_AddStringToObject(root, "result_msg", message);
+    return Print(root);
+}
+
+int64_t SsoNumber(const cJSON* body, const char* name, int64_t fallback)
+{
+    const cJSON* item = cJSON_GetObjectItemCaseSensitive(body, name);
+    return cJSON_IsNumber(item) ? static_cast<int64_t>(item->valuedouble) : fallback;
+}
+
+std::string SsoText(const cJSON* body, const char* name)
+{
+    const cJSON* item = cJSON_GetObjectItemCaseSensitive(body, name);
+    return cJSON_IsString(item) ? std::string(item->valuestring) : std::string();
+}
+
+} // namespace
+
+SimWebServer::Answer SimWebServer::DoneTradeReport(const SimWebRequest& request) const
+{
+    cJSON* body = cJSON_Parse(request.body.c_str());
+    const std::string user = SsoText(body, "user_id");
+    const int64_t limit = SsoNumber(body, "limit", 200);
+    cJSON_Delete(body);
+    const auto accounts = options_.userAccounts.find(user);
+    Answer answer;
+    if (accounts == options_.userAccounts.end()) {
+        answer.body = SsoRefusal("unknown user");
+        return answer;
+    }
+    struct Listed {
+        std::string account;
+        SimTrade trade;
+    };
+    std::vector<Listed> listed;
+    {
+        const std::lock_guard<std::mutex> lock(clearTradesMutex_);
+        for (const std::string& account : accounts->second)
+            if (const auto found = clearTrades_.find(account); found != clearTrades_.end())
+                for (const SimTrade& trade : found->second)
+                    listed.push_back({account, trade});
+    }
+    std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+        return a.trade.time != b.trade.time ? a.trade.time < b.trade.time : a.trade.tradeNo < b.trade.tradeNo;
+    });
+    // The newest trades within the limit.
+    if (limit >= 0 && listed.size() > static_cast<size_t>(limit))
+        listed.erase(listed.begin(), listed.end() - static_cast<std::ptrdiff_t>(limit));
+    cJSON* records = cJSON_CreateArray();
+    for (const Listed& l : listed) {
+        const SimOrder& o = l.trade.order;
+        auto [logNo, added] = logNumbers_.try_emplace({l.account, l.trade.tradeNo},
+                                                      static_cast<int32_t>(logNumbers_.size()) + 1);
+        const bool marked = markedOrders_.count({l.account, o.orderNo}) != 0;
+        const auto product = options_.products.find(o.product);
+        cJSON* r = cJSON_CreateObject();
+        cJSON_AddNumberToObject(r, "recNo", logNo->second);
+        cJSON_AddNumberToObject(r, "doneTradeTime", static_cast<double>(l.trade.time) * 1000);
+        cJSON_AddStringToObject(r, "accNo", l.account.c_str());
+        cJSON_AddNumberToObject(r, "accOrderNo", o.orderNo);
+        cJSON_AddNumberToObject(r, "tradeNo", static_cast<double>(l.trade.tradeNo));
+        cJSON_AddStringToObject(r, "tradeRef", "");
+        cJSON_AddStringToObject(r, "buySell", std::string(1, o.side).c_str());
+        cJSON_AddStringToObject(r, "ProdCode", o.product.c_str());
+        cJSON_AddNumberToObject(r, "tradeQty", o.qty);
+        cJSON_AddNumberToObject(r, "tradePrice", o.price);
+        cJSON_AddNumberToObject(r, "orderNo", static_cast<double>(o.extOrderNo));
+        cJSON_AddStringToObject(r, "extOrderNo", std::to_string(o.extOrderNo).c_str());
+        cJSON_AddStringToObject(r, "ref", o.ref.c_str());
+        cJSON_AddNumberToObject(r, "doneTradeDate", static_cast<double>(l.trade.time) * 1000);
+        cJSON_AddStringToObject(r, "initiator", o.initiator.c_str());
+        cJSON_AddNumberToObject(r, "status", marked ? 20 : o.status);
+        cJSON_AddStringToObject(r, "gatewayCode", o.code548.c_str());
+        cJSON_AddNumberToObject(r, "decInPrc",
+                                product != options_.products.end() ? product->second.decimals : 0);
+        cJSON_AddNumberToObject(r, "timeStamp", o.timeStamp);
+        cJSON_AddNumberToObject(r, "remarked", marked ? 1 : 0);
+        cJSON_AddItemToArray(records, r);
+    }
+    cJSON* root = cJSON_CreateObject();
+    cJSON_AddNumberToObject(root, "result_code", 0);
+    cJSON_AddStringToObject(root, "result_msg", "");
+    cJSON* data = cJSON_CreateObject();
+    cJSON_AddNumberToObject(data, "total", cJSON_GetArraySize(records));
+    cJSON_AddItemToObject(data, "recordData", records);
+    cJSON_AddItemToObject(root, "data", data);
+    answer.body = Print(root);
+    return answer;
+}
+
+SimWebServer::Answer SimWebServer::MarkTrades(const SimWebRequest& request) const
+{
+    cJSON* body = cJSON_Parse(request.body.c_str());
+    const std::string user = SsoText(body, "user_id");
+    const std::string account = SsoText(body, "targetAccNo");
+    const int64_t orderNo = SsoNumber(body, "accOrderNo", 0);
+    const int64_t reported = SsoNumber(body, "reported", -1);
+    cJSON_Delete(body);
+    const auto accounts = options_.userAccounts.find(user);
+    Answer answer;
+    if (accounts == options_.userAccounts.end() ||
+        std::find(accounts->second.begin(), accounts->second.end(), account) == accounts->second.end()) {
+        answer.body = SsoRefusal("account not served");
+        return answer;
+    }
+    if (orderNo == 0 || (reported != 0 && reported != 1)) {
+        answer.body = SsoRefusal("bad request");
+        return answer;
+    }
+    if (reported == 1)
+        markedOrders_.insert({account, static_cast<int32_t>(orderNo)});
+    else
+        markedOrders_.erase({account, static_cast<int32_t>(orderNo)});
+    cJSON* root = cJSON_CreateObject();
+    cJSON_AddNumberToObject(root, "result_code", 0);
+    cJSON_AddStringToObject(root, "result_msg", "OK");
+    answer.body = Print(root);
     return answer;
 }
 

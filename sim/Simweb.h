@@ -1,7 +1,9 @@
 // The loopback broker's web service: HTTPS on 127.0.0.1 with the sim's
 // certificate, one request per connection, polled from the sim's loop. It
 // serves the cloud's speed probe, init, new and system profiles, catalogue,
-// broker list, disclaimer, demo account and done-trade report, plus a few plain paths for
+// broker list, disclaimer, demo account, the done-trade report of the trades
+// the trade server booked with the orders marked as reported to their
+// clients (markedTrade), and the client information page, plus a few plain paths for
 // HTTP client tests. Each path can be switched to answer slowly, with an HTTP
 // error, with an empty body, with text that is not JSON, or with a text of
 // the test's choosing.
@@ -18,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,6 +58,8 @@ struct SimWebOptions {
     std::string demoPassword;
     // How the classic chart's answers go wrong, when they do.
     SimClassicFault classicChartFault = SimClassicFault::None;
+    // The accounts whose trades each user's done-trade report lists.
+    std::map<std::string, std::vector<std::string>> userAccounts;
 };
 
 enum class SimWebFault {
@@ -156,6 +161,8 @@ class SimWebServer {
     Answer Route(const SimWebRequest& request) const;
     Answer Normal(const SimWebRequest& request) const;
     Answer ClearTradePage(const SimWebRequest& request) const;
+    Answer DoneTradeReport(const SimWebRequest& request) const;
+    Answer MarkTrades(const SimWebRequest& request) const;
     void Queue(Connection& connection, const Answer& answer);
 
     SimWebOptions options_;
@@ -171,6 +178,10 @@ class SimWebServer {
     std::string blotterPage_;
     mutable std::mutex clearTradesMutex_;
     std::map<std::string, std::vector<SimTrade>> clearTrades_;
+    // The orders (account, order number) marked as reported, and the log
+    // number each listed trade (account, trade number) keeps.
+    mutable std::set<std::pair<std::string, int32_t>> markedOrders_;
+    mutable std::map<std::pair<std::string, int64_t>, int32_t> logNumbers_;
     // Kept by the desktop page's saves, answered by its loads.
     mutable SimWebDesktops desktops_;
     std::vector<SimWebRequest> received_;

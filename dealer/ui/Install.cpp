@@ -1,22 +1,32 @@
 #include "dealer/ui/Install.h"
 
+#include <utility>
+
+#include "accounts/ui/Aetradeconf.h"
+#include "core/Datachgsteps.h"
 #include "dealer/Accmgndata.h"
 #include "dealer/ui/Accmgnbox.h"
 #include "dealer/ui/Adminmsg.h"
 #include "dealer/ui/Aetradebox.h"
 #include "dealer/ui/Aetradeevents.h"
+#include "dealer/ui/Aetradereport.h"
 #include "dealer/ui/Finaninspectorbox.h"
 #include "dealer/ui/Limitchange.h"
 #include "dealer/ui/Orderapprove.h"
 #include "dealer/ui/Orderdeal.h"
+#include "dealer/ui/Tradeconfbox.h"
 #include "links/Approvaldata.h"
 #include "links/Clicall.h"
 #include "links/Pricedata.h"
 #include "links/Tcclink.h"
+#include "services/Sessionlists.h"
+#include "session/Cloudstate.h"
 #include "shell/ui/Desktop.h"
 #include "shell/ui/Entrypoints.h"
+#include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Menucommands.h"
 #include "shell/ui/Shareddlghost.h"
+#include "shell/ui/Sharedwindows.h"
 #include "shell/ui/Windowfactory.h"
 
 namespace {
@@ -62,6 +72,63 @@ void AnswerDealerMenuCommands(qm::wm::TMenuCommandCall& call)
         command();
 }
 
+// The trade grids open the trade confirmation dialog; it hears of trade
+// resets and confirmation notices, and the data-change poll refreshes it
+// while it shows.
+void InstallTradeConfirmation(qm::Installation& program)
+{
+    using namespace qm::wm;
+    TfrmAETradeConf::Register();
+    AddSharedWindow("AETradeConf", {.place = {.follows = {"PriceAlertSetting"}}});
+    ReachSharedWindow<TradeResetEvent>("AETradeConf");
+    ReachSharedWindow<TradeConfNoticeEvent>("AETradeConf");
+    AddDataChgSharedStep("AETradeConf", {.follows = {"FinanInspector"}, .precedes = {"DdePrcSvrPoll"}},
+                         [] { DeliverToSharedWindow("AETradeConf", PollDataChgEvent{}); });
+    AETradeConfOpener previous = std::exchange(AETradeConfHook(), ShowTradeConfirmation);
+    program.OnUninstall(
+        [previous = std::move(previous)]() mutable { AETradeConfHook() = std::move(previous); });
+}
+
+// The done-trade report's records for the AE trade report: filled by the
+// cloud client's downloads, emptied with the user's other lists.
+class TradeReportKeeper final : public TTradeReportHost {
+  public:
+    TTradeReports* Reports() override { return &reports_; }
+
+  private:
+    TTradeReports reports_;
+};
+
+void InstallTradeReports(qm::Installation& program)
+{
+    using namespace qm::wm;
+    program.Install<TradeReportKeeper>(TradeReportHost);
+    if (!IsWindowClassBuilt("TfrmAETradeReport"))
+        TfrmAETradeReport::Register();
+    AddSharedWindow("AETradeRepConf", {.place = {.follows = {"AETradeConf"}}});
+    CloudHooks.doneTrades = [](const std::vector<TDoneTradeRecord>& done) {
+        if (TTradeReports* reports = TradeReportHost->Reports())
+            ReplaceTradeReports(reports->list, TradeReportsOf(done));
+    };
+    CloudHooks.doneTradeLimit = [] {
+        const TTradeReports* reports = TradeReportHost->Reports();
+        return reports ? reports->limit : kDefaultDoneTradeLimit;
+    };
+    // After the windows have read the list's changes.
+    AddDataChgSharedStep("ClearTradeReports",
+                         {.follows = {"ClearMarginCallLists"}, .precedes = {"ClearWebOrders"}}, [] {
+                             if (TTradeReports* reports = TradeReportHost->Reports())
+                                 reports->list.ClearAllFlags();
+                         });
+    std::function<void()> clearAEOrders = SessionListHooks().clearAEOrders;
+    SessionListHooks().clearAEOrders = [clearAEOrders] {
+        if (clearAEOrders)
+            clearAEOrders();
+        if (TTradeReports* reports = TradeReportHost->Reports())
+            (void)reports->list.ClearList();
+    };
+}
+
 } // namespace
 
 void InstallDealerUi(qm::Installation& program)
@@ -89,6 +156,8 @@ void InstallDealerUi(qm::Installation& program)
     };
     SetPriceDataHooks(std::move(hooks));
     program.Install<ApprovalWindowOpener>(ApprovalWindows);
+    InstallTradeConfirmation(program);
+    InstallTradeReports(program);
     program.Connect(qm::wm::MenuCommands(), AnswerDealerMenuCommands);
     // The server's answer to an admin message reaches its window, shown or not.
     program.Connect(

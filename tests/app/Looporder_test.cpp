@@ -82,18 +82,32 @@ const TableOrder kProgramOrder[] = {
      {"PollServerNavigation", "TradeBlotterPoll", "TraderApiPushPrices", "CtpSessionPoll"}},
     {"DataChangeSharedWindowsAndClears",
      DataChgSharedSteps,
-     {"MarketOrderEntry",     "TargetPositionEntry",
-      "PriceAlertSetting",    "FXFutHint",
-      "MarginCallLists",      "FinanInspector",
-      "DdePrcSvrPoll",        "ScripterCommonDataPoll",
-      "OrdTradeLogPoll",      "ClearPriceList",
-      "ClearOptionList",      "ClearSentOrders",
-      "ClearAccountLists",    "ClearAccountControlChanged",
-      "ClearAccMgn",          "ClearAEMgn",
-      "ClearAEOrders",        "ClearAETradeLog",
-      "ClearApprovalLists",   "ClearFIAlerts",
-      "ClearMarginCallLists", "ClearWebOrders",
-      "ClearTradeBlotter",    "CtpClearUpdateFlags"}},
+     {"MarketOrderEntry",
+      "TargetPositionEntry",
+      "PriceAlertSetting",
+      "FXFutHint",
+      "MarginCallLists",
+      "FinanInspector",
+      "AETradeConf",
+      "DdePrcSvrPoll",
+      "ScripterCommonDataPoll",
+      "OrdTradeLogPoll",
+      "ClearPriceList",
+      "ClearOptionList",
+      "ClearSentOrders",
+      "ClearAccountLists",
+      "ClearAccountControlChanged",
+      "ClearAccMgn",
+      "ClearAEMgn",
+      "ClearAEOrders",
+      "ClearAETradeLog",
+      "ClearApprovalLists",
+      "ClearFIAlerts",
+      "ClearMarginCallLists",
+      "ClearTradeReports",
+      "ClearWebOrders",
+      "ClearTradeBlotter",
+      "CtpClearUpdateFlags"}},
 };
 
 void PrintTo(const TableOrder& order, std::ostream* out)
@@ -113,10 +127,10 @@ TEST_P(ProgramLoopOrder, EachTableRunsTheStepsInTheFixedOrder)
 // The fan-outs reach the windows outside the MDI children in this order.
 TEST(ProgramSharedWindows, TheFanOutsReachThemInTheFixedOrder)
 {
-    EXPECT_EQ(
-        InstalledSharedWindows(),
-        (Names{"MarketOrderEntry", "TargetPositionEntry", "FXFutHint", "MarginCallList", "LoanCallMVList",
-               "LoanCallMRList", "FinanInspector", "ToolKit", "PriceTree", "PriceAlertSetting"}));
+    EXPECT_EQ(InstalledSharedWindows(),
+              (Names{"MarketOrderEntry", "TargetPositionEntry", "FXFutHint", "MarginCallList",
+                     "LoanCallMVList", "LoanCallMRList", "FinanInspector", "ToolKit", "PriceTree",
+                     "PriceAlertSetting", "AETradeConf", "AETradeRepConf"}));
 }
 
 // The preference dialog's pages after its General page.

@@ -98,8 +98,6 @@ const Waiting kWaiting[] = {
     {"TOptionHooks.isSingleWindow", kSingleWindow},
     {"TTccDataHooks.accControlChanged", kDealerWindows},
     {"TTccDataHooks.offerOrderReply", kDealerWindows},
-    {"TCloudHooks.doneTradeLimit", kDealerWindows},
-    {"TCloudHooks.doneTrades", kDealerWindows},
     {"TLoginMainHooks.setNonWebOptionFlag", kOptionWindows},
     {"TPriceDataHooks.fillCompanyTradeProductNames", kNoNames},
     {"TPriceDataHooks.fillTradeProductNames", kNoNames},

@@ -109,6 +109,15 @@ class CloudLoginTest : public qm::testsupport::ProgramStateTest {
         webOptions.priceHost = "127.0.0.1";
         webOptions.pricePort = 1;
         ASSERT_EQ(web_.Start(webOptions), "");
+        // One done trade of an account the trade server does not book.
+        web_.SetSwitch("/ssoApi/reporting/doneTrade",
+                       qm::sim::TextAnswer(
+                           R"({"result_code":0,"result_msg":"","data":{"recordData":[{"recNo":1,)"
+                           R"("doneTradeTime":1700000000000,"accNo":"A1","accOrderNo":3,"tradeNo":5,)"
+                           R"("tradeRef":"R1","buySell":"B","ProdCode":"P1","tradeQty":2,"orderNo":9,)"
+                           R"("extOrderNo":"E9","ref":"X","doneTradeDate":1700000000000,"initiator":"U1",)"
+                           R"("status":1,"gatewayCode":"G1","decInPrc":0,"timeStamp":1.5,"remarked":0,)"
+                           R"("tradePrice":100}],"total":1}})"));
         for (int i = 0; i < 5; ++i)
             CloudState.cloudLinks[i] = web_.Base() + "/c" + std::to_string(i + 1);
         // Five TLS handshakes with a server polled on this thread can outlast
