@@ -1,8 +1,10 @@
 #include "dealer/ui/Install.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "accounts/ui/Aetradeconf.h"
+#include "core/Commonio.h"
 #include "core/Datachgsteps.h"
 #include "dealer/Accmgndata.h"
 #include "dealer/ui/Accmgnbox.h"
@@ -107,8 +109,17 @@ void InstallTradeReports(qm::Installation& program)
         TfrmAETradeReport::Register();
     AddSharedWindow("AETradeRepConf", {.place = {.follows = {"AETradeConf"}}});
     CloudHooks.doneTrades = [](const std::vector<TDoneTradeRecord>& done) {
-        if (TTradeReports* reports = TradeReportHost->Reports())
-            ReplaceTradeReports(reports->list, TradeReportsOf(done));
+        TTradeReports* reports = TradeReportHost->Reports();
+        if (!reports)
+            return;
+        std::vector<TTradeRepLogData> records = TradeReportsOf(done);
+        // The service was asked for at most the limit: what lies beyond it is
+        // not taken.
+        if (records.size() > static_cast<size_t>(std::max(reports->limit, 0))) {
+            WriteLog("Web API Done Trade data beyond the limit: %zu > %d", records.size(), reports->limit);
+            records.resize(static_cast<size_t>(std::max(reports->limit, 0)));
+        }
+        ReplaceTradeReports(reports->list, records);
     };
     CloudHooks.doneTradeLimit = [] {
         const TTradeReports* reports = TradeReportHost->Reports();

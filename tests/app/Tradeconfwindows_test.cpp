@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
 
@@ -221,13 +222,31 @@ TEST_F(TradeConfWindows, AMarkWithTheTradeLinkDownKeepsTheDialogOpenAndSaysSo)
 TEST_F(TradeConfWindows, TheWebReportMarksAnOrderAndTheNextDownloadShowsItMarked)
 {
     StartWeb();
-    Download();
     QAction* item = frmMain->MenuItem("mnuAETradeReport");
     ASSERT_TRUE(item && item->isEnabled());
     item->trigger();
     auto* report =
         static_cast<TfrmAETradeReport*>(qm::gui::FindMdiChild(TfrmAETradeReport::staticMetaObject));
     ASSERT_NE(report, nullptr);
+
+    // The limit typed in the window goes out with the next download.
+    std::vector<std::string> refusals;
+    {
+        qm::gui::ScopedDialogAnswers answers({.messageBox = [&refusals](const qm::gui::MessageBoxRequest& r) {
+            refusals.push_back(r.text.toStdString());
+            return int(qm::gui::mrOk);
+        }});
+        for (const char* typed : {"-1", "abc", "1"}) {
+            report->txtLimit->setText(typed);
+            report->txtLimitExit();
+        }
+    }
+    EXPECT_EQ(refusals, (std::vector<std::string>{"The Range of Limits(min:0)", "Invalid quantity!"}));
+    Download();
+    ASSERT_TRUE(PollUntil([report] { return report->Rows().DataRowCount() == 1; }));
+    report->txtLimit->setText("200");
+    report->txtLimitExit();
+    Download();
     ASSERT_TRUE(PollUntil([report] { return report->Rows().DataRowCount() == 2; }));
     EXPECT_EQ(report->Rows().Cell(trAcc, 1), "ACC1");
 
