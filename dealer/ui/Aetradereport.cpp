@@ -91,6 +91,7 @@ TfrmAETradeRepConf::TfrmAETradeRepConf(QWidget* owner)
     auto* layout = new QVBoxLayout(this);
     auto* split = new QSplitter(Qt::Vertical, this);
     webCustInfo = new qm::web::TCppWebBrowser(split);
+    webCustInfo->setMinimumHeight(160);
     auto* tables = new QWidget(split);
     auto* tablesLayout = new QVBoxLayout(tables);
     tablesLayout->setContentsMargins(0, 0, 0, 0);
@@ -132,7 +133,7 @@ TfrmAETradeRepConf::TfrmAETradeRepConf(QWidget* owner)
                                    rows_.OrderNo());
     };
     SetupConfSummaryGrid(tblSmry, &summary_);
-    resize(820, 620);
+    resize(780, 540);
 }
 
 TfrmAETradeRepConf::~TfrmAETradeRepConf() = default;

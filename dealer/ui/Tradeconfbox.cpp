@@ -61,6 +61,7 @@ TfrmAETradeConf::TfrmAETradeConf(QWidget* owner)
     auto* layout = new QVBoxLayout(this);
     auto* split = new QSplitter(Qt::Vertical, this);
     webCustInfo = new qm::web::TCppWebBrowser(split);
+    webCustInfo->setMinimumHeight(160);
     pnlTable = new QWidget(split);
     auto* tables = new QVBoxLayout(pnlTable);
     tables->setContentsMargins(0, 0, 0, 0);
@@ -100,7 +101,7 @@ TfrmAETradeConf::TfrmAETradeConf(QWidget* owner)
     };
     tblConf->OnDblClickCell = [this](int col, int row) { DoubleClickTrade(col, row); };
     SetupConfSummaryGrid(tblSmry, &summary_);
-    resize(820, 620);
+    resize(780, 540);
 }
 
 TfrmAETradeConf::~TfrmAETradeConf() = default;

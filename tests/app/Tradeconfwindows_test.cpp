@@ -23,6 +23,7 @@
 #include "accounts/ui/Aetradeconf.h"
 #include "accounts/ui/Tradelogtbl.h"
 #include "core/Commondata.h"
+#include "core/Kvtsslsock.h"
 #include "core/Textids.h"
 #include "dealer/Aeorderrows.h"
 #include "dealer/Aetraderows.h"
@@ -251,36 +252,43 @@ TEST_F(TradeConfWindows, TheWebReportMarksAnOrderAndTheNextDownloadShowsItMarked
     EXPECT_EQ(report->Rows().Cell(trAcc, 1), "ACC1");
 
     // A refusal or an answer that is no JSON keeps the dialog; 0 closes it.
+    // A refusal, an answer that is no JSON or a certificate the terminal
+    // does not trust keeps the dialog; the service's 0 closes it.
     struct Case {
         const char* name;
         std::optional<qm::sim::SimWebSwitch> answer;
+        bool untrusted;
         int result;
     };
     const std::string markPath = "/ssoApi/tradingOperation/markedTrade";
     const Case cases[] = {
-        {"a refusal", qm::sim::TextAnswer(R"({"result_code":7,"result_msg":"locked"})"), qm::gui::mrNone},
-        {"no JSON", qm::sim::FaultAnswer(qm::sim::SimWebFault::BadJson), qm::gui::mrNone},
-        {"marked", std::nullopt, qm::gui::mrOk},
+        {"a refusal", qm::sim::TextAnswer(R"({"result_code":7,"result_msg":"locked"})"), false,
+         qm::gui::mrNone},
+        {"no JSON", qm::sim::FaultAnswer(qm::sim::SimWebFault::BadJson), false, qm::gui::mrNone},
+        {"an untrusted certificate", std::nullopt, true, qm::gui::mrNone},
+        {"marked", std::nullopt, false, qm::gui::mrOk},
     };
+    const std::string brokerCa = GetBrokerCaFile();
     for (const Case& c : cases) {
         if (c.answer)
             web_.SetSwitch(markPath, *c.answer);
         else
             web_.ClearSwitches();
+        SetBrokerCaFile(c.untrusted ? "" : brokerCa.c_str());
         int result = -1;
         qm::gui::ScopedDialogAnswers answers({.modalForm = [&](qm::gui::Form& form) {
             auto& dialog = static_cast<TfrmAETradeRepConf&>(form);
             EXPECT_EQ(dialog.Rows().RowCount(), 2) << c.name;
-            const size_t before = web_.Received().size();
             dialog.btnMarkAll->click();
-            EXPECT_TRUE(PollUntil([&] { return web_.Received().size() > before && !dialog.Posting(); }))
-                << c.name;
+            EXPECT_TRUE(dialog.Posting()) << c.name;
+            EXPECT_TRUE(PollUntil([&dialog] { return !dialog.Posting(); })) << c.name;
             result = dialog.ModalResult();
             return int(qm::gui::mrCancel);
         }});
         report->OpenConfirmation(1);
         EXPECT_EQ(result, c.result) << c.name;
     }
+    SetBrokerCaFile(brokerCa.c_str());
     const std::string body = web_.Received().back().body;
     EXPECT_NE(body.find(R"("targetAccNo": "ACC1", "accOrderNo":1001, "reported":1})"), std::string::npos)
         << body;
