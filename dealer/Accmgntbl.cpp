@@ -294,20 +294,30 @@ std::vector<int32_t> TAccMgnTbl::DefaultColumns() const
     return ids;
 }
 
+std::vector<int32_t> KnownMgnColumns(const std::vector<int32_t>& ids, int32_t count)
+{
+    std::vector<int32_t> known;
+    for (int32_t id : ids)
+        if (id >= 0 && id < count && std::find(known.begin(), known.end(), id) == known.end())
+            known.push_back(id);
+    return known;
+}
+
+int32_t LockedMgnColumns(bool noRows, int32_t lockColumnCount, size_t columnCount)
+{
+    if (noRows)
+        return 0;
+    return std::max(0, std::min(lockColumnCount, static_cast<int32_t>(columnCount) - 1));
+}
+
 int32_t TAccMgnTbl::FixedColumns() const
 {
-    if (rows_.empty())
-        return 0;
-    return std::max(0, std::min(lockColumnCount_, static_cast<int32_t>(columns_.size()) - 1));
+    return LockedMgnColumns(rows_.empty(), lockColumnCount_, columns_.size());
 }
 
 void TAccMgnTbl::SetColumns(const std::vector<int32_t>& ids, int32_t lockColumnCount)
 {
-    columns_.clear();
-    for (int32_t id : ids)
-        if (id >= 0 && id < kAccMgnColumnCount &&
-            std::find(columns_.begin(), columns_.end(), id) == columns_.end())
-            columns_.push_back(id);
+    columns_ = KnownMgnColumns(ids, kAccMgnColumnCount);
     if (columns_.empty())
         columns_ = DefaultColumns();
     lockColumnCount_ = std::max(0, lockColumnCount);

@@ -25,6 +25,12 @@ struct TMgnCell {
     bool operator==(const TMgnCell&) const = default;
 };
 
+// The columns a saved list names that a margin grid knows (ids 0 to
+// count - 1), each once, in the list's order.
+std::vector<int32_t> KnownMgnColumns(const std::vector<int32_t>& ids, int32_t count);
+// The columns a margin grid locks: none while it has no rows, never all.
+int32_t LockedMgnColumns(bool noRows, int32_t lockColumnCount, size_t columnCount);
+
 // How a header click sorts a column.
 enum class TMgnSortFormat : uint8_t { Alphabetic, Financial, Percent, Automatic };
 

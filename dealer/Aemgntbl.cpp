@@ -98,18 +98,12 @@ std::vector<int32_t> TAEMgnTbl::DefaultColumns()
 
 int32_t TAEMgnTbl::FixedColumns() const
 {
-    if (rows_.empty())
-        return 0;
-    return std::max(0, std::min(lockColumnCount_, static_cast<int32_t>(columns_.size()) - 1));
+    return LockedMgnColumns(rows_.empty(), lockColumnCount_, columns_.size());
 }
 
 void TAEMgnTbl::SetColumns(const std::vector<int32_t>& ids, int32_t lockColumnCount)
 {
-    columns_.clear();
-    for (int32_t id : ids)
-        if (id >= 0 && id < kAEMgnColumnCount &&
-            std::find(columns_.begin(), columns_.end(), id) == columns_.end())
-            columns_.push_back(id);
+    columns_ = KnownMgnColumns(ids, kAEMgnColumnCount);
     if (columns_.empty())
         columns_ = DefaultColumns();
     lockColumnCount_ = std::max(0, lockColumnCount);
