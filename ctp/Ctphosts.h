@@ -12,6 +12,7 @@
 #include "base/seam/Seam.h"
 
 class TCtpDataLink;
+struct TCtpConfig;
 struct TCTPAccPos;
 struct TCTPAccPosDetail;
 
@@ -20,6 +21,8 @@ class TCtpStoreHost {
   public:
     virtual ~TCtpStoreHost() = default;
     virtual TCtpDataLink* DataLink() { return nullptr; }
+    // The broker directory, the settings and the trading times.
+    virtual TCtpConfig* Config() { return nullptr; }
 };
 inline qm::Seam<TCtpStoreHost> CtpStore{"CtpStore"};
 

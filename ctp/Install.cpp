@@ -3,6 +3,7 @@
 #include "core/Datachgsteps.h"
 #include "core/Loopsteps.h"
 #include "ctp/Ctpbridge.h"
+#include "ctp/Ctpconfig.h"
 #include "ctp/Ctpdrains.h"
 #include "ctp/Ctphosts.h"
 #include "ctp/Ctprequests.h"
@@ -16,9 +17,11 @@ namespace {
 class TCtpStore final : public TCtpStoreHost {
   public:
     TCtpDataLink* DataLink() override { return &link_; }
+    TCtpConfig* Config() override { return &config_; }
 
   private:
     TCtpDataLink link_;
+    TCtpConfig config_;
 };
 
 // The session's requests and subscriptions as the store and its handlers
