@@ -121,6 +121,36 @@ double PartAverage(int64_t amount, int64_t qty, int32_t decimals)
     return qty == 0 ? price : price / static_cast<double>(qty);
 }
 
+// The valuation both the Positions window and the chart's position strip
+// show: the net position, its market price and P/L, the signed market value
+// and the day's turnovers, in the product's currency.
+struct TPosFigures {
+    char side = 'B';
+    int64_t qty = 0;
+    int64_t amount = 0;
+    int32_t mktPrice = 0;
+    double pl = 0;
+    double signedMV = 0;
+    double dayNetTurn = 0;
+    double dayGrossTurn = 0;
+};
+
+TPosFigures PosFiguresOf(const TAccPos& s, const TProduct& p)
+{
+    const int32_t d = static_cast<int8_t>(s.DecInPrice);
+    const double cs = p.ContractSize;
+    TPosFigures f;
+    GetNetPosition(s, &f.side, &f.qty, &f.amount);
+    int64_t pl = 0;
+    GetPosRecordPL(p, s, f.side, f.qty, f.amount, &f.mktPrice, &pl);
+    f.pl = static_cast<double>(pl) / PosPow10(d) * cs;
+    const double mv = static_cast<double>(f.qty) * f.mktPrice / PosPow10(p.Decimals) * cs;
+    f.signedMV = f.side == 'B' ? mv : -mv;
+    f.dayNetTurn = static_cast<double>(s.DayShortAmt - s.DayLongAmt) / PosPow10(d) * cs;
+    f.dayGrossTurn = static_cast<double>(s.DayShortAmt + s.DayLongAmt) / PosPow10(d) * cs;
+    return f;
+}
+
 // The two numbers a mode-2 sort compares; false for an unmarked text.
 bool MarkedText(const std::string& text)
 {
@@ -303,17 +333,14 @@ TPosRow ComputePosRow(const TAccPos& s, const TProduct* product, const TPosRowCo
     const char* base = context.baseCcy;
     auto price = [d](int64_t amount) { return static_cast<double>(amount) / PosPow10(d); };
 
-    char side = 'B';
-    int64_t q = 0, amt = 0;
-    GetNetPosition(s, &side, &q, &amt);
-    int32_t mktPrice = 0;
-    int64_t pl = 0;
-    GetPosRecordPL(p, s, side, q, amt, &mktPrice, &pl);
-    const double PL = static_cast<double>(pl) / PosPow10(d) * cs;
-    const double MV = static_cast<double>(q) * mktPrice / PosPow10(pd) * cs;
-    const double sMV = side == 'B' ? MV : -MV;
-    const double dayNetTurn = static_cast<double>(s.DayShortAmt - s.DayLongAmt) / PosPow10(d) * cs;
-    const double dayGrossTurn = static_cast<double>(s.DayShortAmt + s.DayLongAmt) / PosPow10(d) * cs;
+    const TPosFigures f = PosFiguresOf(s, p);
+    const char side = f.side;
+    const int64_t q = f.qty, amt = f.amount;
+    const int32_t mktPrice = f.mktPrice;
+    const double PL = f.pl;
+    const double sMV = f.signedMV;
+    const double dayNetTurn = f.dayNetTurn;
+    const double dayGrossTurn = f.dayGrossTurn;
     // The strike is a product price: scaled by the product's decimals.
     const float notional = static_cast<float>(p.StrikePrice / PosPow10(pd) * static_cast<double>(q) * cs);
     const double rate = ConversionRateToBase(base, p.Currency, PL > 0);
@@ -398,6 +425,94 @@ TPosRow ComputePosRow(const TAccPos& s, const TProduct* product, const TPosRowCo
     }
     row.plBase = plBase;
     row.grossTurnBase = dayGrossTurn * rate;
+    return row;
+}
+
+std::vector<int32_t> PosStripColumns(const TPosRights& r)
+{
+    std::vector<int32_t> ids{poscol::pcId,      poscol::pcPrev,     poscol::pcInOut,
+                             poscol::pcDayLong, poscol::pcDayShort, poscol::pcNet};
+    if (r.showOption)
+        ids.push_back(poscol::pcCovered);
+    ids.push_back(poscol::pcMktPrice);
+    if (r.showPL)
+        ids.push_back(poscol::pcPL);
+    if (r.showSec)
+        ids.insert(ids.end(), {poscol::pcDayGrossTurn, poscol::pcDayNetTurn, poscol::pcMktValue});
+    if (r.showOption)
+        ids.push_back(poscol::pcOptValue);
+    if (r.showSec || r.showOption || r.showPL)
+        ids.push_back(poscol::pcFxRate);
+    if (r.showPL)
+        ids.push_back(poscol::pcPLBase);
+    if (r.showSec)
+        ids.push_back(poscol::pcMktValueBase);
+    if (r.showOption)
+        ids.push_back(poscol::pcOptValueBase);
+    return ids;
+}
+
+std::string PosStripTitle(int32_t id)
+{
+    if (id < 0 || id >= kPosColumnCount)
+        return "";
+    return GetLangText(id == poscol::pcId ? txt::PositionStrip : kPosTitleIds[id]);
+}
+
+TPosRow ComputePosStripRow(const TAccPos& s, const TProduct* product, const TPosRowContext& context)
+{
+    static const TProduct kNoProduct{};
+    const TProduct& p = product != nullptr ? *product : kNoProduct;
+    const int32_t d = static_cast<int8_t>(s.DecInPrice);
+    const double m = GetTradeClassMultiplier(p);
+    const uint8_t type = p.ProductType;
+    const bool securities = IsSecuritiesProduct(type);
+    const bool optionPosition = (s.PosFlags & 2) != 0 || type == 5;
+    const bool derivativePosition = IsDerivativeProduct(type) && !optionPosition;
+    const std::string ccy = FieldText(p.Currency, 4);
+    const std::string base = FieldText(context.baseCcy, 4);
+    const TPosFigures f = PosFiguresOf(s, p);
+    const double rate = ConversionRateToBase(context.baseCcy, p.Currency, f.pl > 0);
+    // A quantity alone when there is no average or the product hides it.
+    const auto qtyAt = [&](int64_t qty, double average, bool net) {
+        return PosQtyAvgText(qty, m, average, d, securities || average == 0, net);
+    };
+    const auto amount = [](double value, const std::string& currency) {
+        return AmountCcyStr(value, currency.c_str());
+    };
+    const auto inBase = [&](double value) { return rate != 0 ? amount(value * rate, base) : std::string(); };
+
+    TPosRow row;
+    auto& c = row.cells;
+    c[poscol::pcId] = FieldText(s.ProdCode, sizeof s.ProdCode) +
+                      (product == nullptr && context.productListComplete ? "(*)" : "");
+    c[poscol::pcPrev] = qtyAt(s.PrevQty, PartAverage(s.PrevAmt, s.PrevQty, d), false);
+    const int64_t inOut = s.InOutSide == 'S' ? -int64_t{s.InOutQty} : int64_t{s.InOutQty};
+    c[poscol::pcInOut] = qtyAt(inOut, PartAverage(s.InOutAmt, s.InOutQty, d), false);
+    c[poscol::pcDayLong] = qtyAt(s.DayLong, PartAverage(s.DayLongAmt, s.DayLong, d), false);
+    c[poscol::pcDayShort] = qtyAt(-int64_t{s.DayShort}, PartAverage(s.DayShortAmt, s.DayShort, d), false);
+    c[poscol::pcNet] = qtyAt(f.side == 'S' ? -f.qty : f.qty, PartAverage(f.amount, f.qty, d), true);
+    c[poscol::pcCovered] = ScaledQtyStr(s.CoveredQty, m);
+    if (IsTradeClassEnabled(p.InstrumentCode, type))
+        c[poscol::pcMktPrice] = FormatPrice(f.mktPrice, p.Decimals, 1);
+    if (derivativePosition || !securities)
+        c[poscol::pcPL] = amount(f.pl, ccy);
+    if (!derivativePosition) {
+        c[poscol::pcDayGrossTurn] = amount(f.dayGrossTurn, ccy);
+        c[poscol::pcDayNetTurn] = amount(f.dayNetTurn, ccy);
+        if (securities) {
+            c[poscol::pcMktValue] = amount(f.signedMV, ccy);
+            c[poscol::pcMktValueBase] = inBase(f.signedMV);
+        }
+        if (optionPosition) {
+            c[poscol::pcOptValue] = amount(f.signedMV, ccy);
+            c[poscol::pcOptValueBase] = inBase(f.signedMV);
+        }
+    }
+    c[poscol::pcFxRate] = RateText(rate);
+    c[poscol::pcPLBase] = inBase(f.pl);
+    row.plBase = f.pl * rate;
+    row.grossTurnBase = f.dayGrossTurn * rate;
     return row;
 }
 

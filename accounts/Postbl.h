@@ -104,6 +104,16 @@ TPosRow ComputePosRow(const TAccPos& pos, const TProduct* product, const TPosRow
 // net form (Net, Open) and the other quantity columns.
 std::string PosQtyAvgText(int64_t qty, double multiplier, double average, int32_t decimals, bool hideAverage,
                           bool netForm);
+// The position strip beside a chart: the current account's position in the
+// chart's product as one row of 7 to 17 columns, by the same rights and
+// valuation as the Positions window. The Id column is titled "POS ".
+std::vector<int32_t> PosStripColumns(const TPosRights& rights);
+std::string PosStripTitle(int32_t id);
+// The strip's texts by column id. Quantities show their averages unless the
+// product is a securities type; the money columns follow the kind of
+// position; without a currency rate the rate reads 0.0000 and the
+// base-currency figures stay empty rather than showing a false zero.
+TPosRow ComputePosStripRow(const TAccPos& pos, const TProduct* product, const TPosRowContext& context);
 // The custom comparisons of the sort: mode 1 product codes, mode 2 amounts
 // and quantity@average texts. 1 after, -1 before, 0 equal.
 int PosCompareText(int mode, const std::string& a, const std::string& b);

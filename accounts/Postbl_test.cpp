@@ -217,6 +217,133 @@ TEST_F(PositionTable, RowFiguresFollowTheFormulas)
     }
 }
 
+TEST_F(PositionTable, StripColumnsFollowTheRightsAndTitleTheCodePos)
+{
+    const TPosRights all{.showSec = true, .showPL = true, .showOption = true};
+    const TPosRights none{.showSec = false, .showPL = false, .showOption = false};
+    const std::vector<int32_t> full = PosStripColumns(all);
+    EXPECT_EQ(full.size(), 17u);
+    EXPECT_EQ(PosStripColumns(none).size(), 7u);
+    EXPECT_EQ(PosStripColumns(TPosRights{.showPL = true}).size(), 10u) << "P/L, rate and P/L in base";
+    EXPECT_EQ(PosStripTitle(full.front()), "POS ");
+    EXPECT_EQ(PosStripTitle(full.back()), "Av.Net Opt.Val(Base Ccy)");
+    EXPECT_EQ(full[6], poscol::pcCovered);
+}
+
+TEST_F(PositionTable, StripRowShowsQuantitiesAtAveragesAndValuesByKindOfPosition)
+{
+    AddProduct("HSIZ6", 1, 0, 50, "HKD", 22);
+    AddProduct("700", 4, 3, 1, "HKD", 300000);
+    AddProduct("DAXZ6", 1, 0, 25, "EUR", 18000);
+    struct Case {
+        const char* what;
+        const char* code;
+        int32_t prevQty;
+        int64_t prevAmt;
+        char inOutSide;
+        int32_t inOutQty;
+        int64_t inOutAmt;
+        int32_t longQty;
+        int64_t longAmt;
+        int32_t shortQty;
+        int64_t shortAmt;
+        uint8_t decimals;
+        std::vector<std::pair<poscol::TPosColumn, const char*>> cells;
+    };
+    const Case cases[] = {
+        {"future brought forward and sold today",
+         "HSIZ6",
+         10,
+         21500,
+         0,
+         0,
+         0,
+         0,
+         0,
+         5,
+         11000,
+         2,
+         {{poscol::pcPrev, "10@21.5000"},
+          {poscol::pcDayShort, "-5@22.0000"},
+          {poscol::pcDayLong, ""},
+          {poscol::pcNet, "5@21.0000"},
+          {poscol::pcPL, "250.00 HKD"},
+          {poscol::pcDayGrossTurn, ""}, // derivatives show no turnover
+          {poscol::pcFxRate, "1.0000"},
+          {poscol::pcPLBase, "250.00 HKD"}}},
+        {"stock shows quantities alone and no P/L",
+         "700",
+         0,
+         0,
+         'S',
+         200,
+         58000000,
+         1000,
+         290000000,
+         0,
+         0,
+         3,
+         {{poscol::pcDayLong, "1,000"},
+          {poscol::pcInOut, "-200"},
+          {poscol::pcNet, "800"},
+          {poscol::pcPL, ""},
+          {poscol::pcMktValue, "240,000.00 HKD"},
+          {poscol::pcMktValueBase, "240,000.00 HKD"},
+          {poscol::pcDayGrossTurn, "290,000.00 HKD"}}},
+        {"transfer out and a flat net",
+         "HSIZ6",
+         0,
+         0,
+         'S',
+         200,
+         4000000,
+         200,
+         4000000,
+         0,
+         0,
+         0,
+         {{poscol::pcInOut, "-200@20000.00"}, {poscol::pcNet, "0"}, {poscol::pcPrev, ""}}},
+        {"no rate to the base currency leaves the base figures empty",
+         "DAXZ6",
+         0,
+         0,
+         0,
+         0,
+         0,
+         1,
+         17000,
+         0,
+         0,
+         0,
+         {{poscol::pcPL, "25,000.00 EUR"}, {poscol::pcFxRate, "0.0000"}, {poscol::pcPLBase, ""}}},
+    };
+    for (const Case& c : cases) {
+        TAccPos pos{};
+        qm::CopyCode(pos.ProdCode, c.code);
+        pos.PrevQty = c.prevQty;
+        pos.PrevAmt = c.prevAmt;
+        pos.InOutSide = c.inOutSide;
+        pos.InOutQty = c.inOutQty;
+        pos.InOutAmt = c.inOutAmt;
+        pos.DayLong = c.longQty;
+        pos.DayLongAmt = c.longAmt;
+        pos.DayShort = c.shortQty;
+        pos.DayShortAmt = c.shortAmt;
+        pos.DecInPrice = c.decimals;
+        const TPosRow row = ComputePosStripRow(pos, FindProduct(pos.ProdCode), Context());
+        for (const auto& [id, text] : c.cells)
+            EXPECT_EQ(row.cells[id], text) << c.what << ", column " << id;
+        // The strip values a position as the Positions window does.
+        const TPosRights all{.showSec = true, .showPL = true, .showOption = true};
+        const TPosRow table = ComputePosRow(pos, FindProduct(pos.ProdCode), Context(all));
+        if (!row.cells[poscol::pcPL].empty()) {
+            EXPECT_EQ(row.cells[poscol::pcPL], table.cells[poscol::pcPL]) << c.what;
+        }
+    }
+    const TAccPos gone = AddPosition("GONE", 1, 100, 0, 0, 0);
+    EXPECT_EQ(ComputePosStripRow(gone, nullptr, Context()).cells[poscol::pcId], "GONE(*)");
+}
+
 TEST_F(PositionTable, QuantityTextsKeepTheirSignsAndHideAveragesOnRequest)
 {
     AddProduct("700", 4, 3, 1, "HKD", 300000);

@@ -39,6 +39,8 @@ std::string ChartTitle(const TChartTitleParts& p)
     } else if (p.interval != 0) {
         title = TitleText("<%d %.50s-%.50s %.*s>", PeriodNumber(p.interval),
                           GetLangText(p.interval >= 60 ? txt::MinChart : txt::SecChart), code, width, name);
+        if (p.showUniqueNo)
+            title += TitleText(" -(%d)", p.uniqueCode);
     }
     return title + (p.locked ? " * " : " - ") + TitleText("VQ%.50s", GetLangText(txt::ChartAnalysis));
 }

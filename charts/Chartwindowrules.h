@@ -23,6 +23,10 @@ struct TChartTitleParts {
     // Characters of the name each format keeps (50 or 100); the tick chart
     // keeps 50 in every window.
     int32_t nameWidth = 100;
+    // The chart's unique number after a period title, where the window
+    // shows it and the chart settings ask for it.
+    bool showUniqueNo = false;
+    int32_t uniqueCode = 0;
 };
 // "<1 Min Chart-HSIZ6 Index Future Dec> - VQChart Analysis".
 std::string ChartTitle(const TChartTitleParts& parts);

@@ -34,6 +34,10 @@ TEST(ChartWindowRules, TheTitleNamesThePeriodTheProductAndTheLock)
         {{.interval = 86400, .timeSharing = true, .code = "HSIZ6"},
          "<Daily-Chart-HSIZ6 > - VQChart Analysis"},
         {{.interval = 0, .code = "HSIZ6"}, " - VQChart Analysis"},
+        {{.interval = 300, .code = "HSIZ6", .name = "F", .showUniqueNo = true, .uniqueCode = 7},
+         "<5 Min Chart-HSIZ6 F> -(7) - VQChart Analysis"},
+        {{.interval = 86400, .code = "HSIZ6", .showUniqueNo = true, .uniqueCode = 7},
+         "<Daily-Chart-HSIZ6 > - VQChart Analysis"},
         {{.interval = 60, .code = "X", .name = std::string(80, 'n'), .nameWidth = 50},
          "<1 Min Chart-X " + std::string(50, 'n') + "> - VQChart Analysis"},
     };

@@ -55,6 +55,11 @@ std::string ParsePriceFlag(const std::string& flag, const char* value, SimPriceS
         if (!ParseUnsigned(value, UINT32_MAX, number))
             return "--price-seed takes a 32-bit number";
         setup.seed = static_cast<uint32_t>(number);
+    } else if (flag == "--price-refuse") {
+        const std::string code = value ? value : "";
+        if (code.empty() || code.size() > 16)
+            return "--price-refuse takes a product code";
+        setup.faults.refusedProduct = code;
     } else if (flag == "--price-fault") {
         const std::string fault = value ? value : "";
         if (fault == "out-of-order")

@@ -243,6 +243,10 @@ void SimPriceLogic::OnPriceRequest(Session& session, uint16_t id, const TMsgData
     body.GetUInt8(tag::PriceRequestKind, &kind);
     body.GetUInt8(tag::Feed, &feed);
     const bool known = Find(code) != nullptr && market_.Has(code);
+    if (known && id == kSubscribe && code == options_.refusedProduct) {
+        out.push_back({id, 3, Reply(Encoding(), -1, code, kind, feed, kSimRefusalText)});
+        return;
+    }
     out.push_back(
         {id, 3, Reply(Encoding(), known ? 0 : -1, code, kind, feed, known ? "" : "Unknown product")});
     if (!known)

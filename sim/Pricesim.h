@@ -34,6 +34,8 @@ namespace qm::sim {
 
 enum class SimPriceRole { Price, LongPrice, Information };
 
+inline constexpr const char* kSimRefusalText = "No permission";
+
 struct SimPriceOptions {
     SimPriceRole role = SimPriceRole::Price;
     uint16_t port = 0; // 0: a port the system chooses
@@ -48,6 +50,9 @@ struct SimPriceOptions {
     bool outOfOrder = false;  // every fifth update carries a sequence older than the product's last
     bool legacyDepth = false; // the legacy five-level form instead of packed groups
     bool textFrames = false;  // text frames and bodies (legacy depth then)
+    // A known product whose subscription is refused with kSimRefusalText,
+    // as a server refuses a product the user may not see.
+    std::string refusedProduct;
     // Sees each price update as it is built to be sent: its product and the
     // sequence the terminal will store (benchmarks time the road from here).
     std::function<void(const std::string& code, int32_t sequence)> onPriceUpdate;

@@ -3,7 +3,8 @@
 //   quelmont-sim --data FILE [--trade-port N] [--web-port N] (--cert PEM --key PEM | --plain)
 //                [--price-port N] [--long-price-port N] [--info-port N]
 //                [--price-hosts 1|2] [--price-dead-host 0|1] [--price-rate N] [--price-seed N]
-//                [--price-fault out-of-order|legacy-depth|text-frames]... [--commands FILE]
+//                [--price-fault out-of-order|legacy-depth|text-frames]... [--price-refuse CODE]
+//                [--commands FILE]
 //                [--second-data FILE] [--fault COMMAND]...
 //                [--ctp-trade-port N] [--ctp-md-port N] [--ctp-price-rate N]
 //
@@ -20,6 +21,8 @@
 // price-side hosts and two server groups of them. --price-rate is
 // the steps per second of the market's walk (at most 5000), which every
 // price server streams.
+// --price-refuse CODE refuses every subscription of that known product with
+// "No permission", as a server refuses a product the user may not see.
 // The margin-check and trade-blotter servers listen on ports of their own,
 // handed out by the trade server and printed as " margin_check=127.0.0.1:P
 // trade_blotter=127.0.0.1:Q"; SIGUSR1 makes the blotter server reset every
@@ -108,6 +111,7 @@ int Usage(const char* problem)
         "usage: quelmont-sim --data FILE [--trade-port N] [--web-port N] (--cert PEM --key PEM | --plain)\n"
         "       [--price-port N] [--long-price-port N] [--info-port N] [--price-hosts 1|2]\n"
         "       [--price-rate N] [--price-seed N] [--price-fault out-of-order|legacy-depth|text-frames]\n"
+        "       [--price-refuse CODE]\n"
         "       [--commands FILE] [--second-data FILE] [--fault COMMAND]...\n"
         "       [--ctp-trade-port N] [--ctp-md-port N] [--ctp-price-rate N]\n"
         "       [--classic-chart-fault bytes|status|lines|short]\n",

@@ -629,4 +629,32 @@ TEST(SimPriceRequestsTest, EveryPriceLinkRequestIsAnsweredAsItsPartSays)
     EXPECT_EQ(logic.Received().back().refusal, "not a request");
 }
 
+// The switch refuses the product's subscription alone: no image follows,
+// while a snapshot of it is still answered.
+TEST(SimPriceRequestsTest, TheRefusedProductsSubscriptionIsAnsweredWithTheRefusalAlone)
+{
+    qm::sim::SimData data;
+    ASSERT_EQ(qm::sim::ParseSimData(kRequestsDataFile, data), "");
+    qm::sim::SimMarket market;
+    market.AddProducts(data);
+    qm::sim::SimPriceOptions options;
+    options.refusedProduct = "HSIF6";
+    qm::sim::SimPriceLogic logic(data, options, market);
+    auto kinds = [&logic](uint16_t id, const RequestBytes& body) {
+        std::vector<SimFrame> out;
+        logic.OnMessage(1, id, kRequestClass, body.data(), static_cast<uint32_t>(body.size()), out);
+        std::vector<RequestAnswer> answers;
+        for (const SimFrame& frame : out)
+            answers.emplace_back(frame.id, frame.msgClass);
+        return answers;
+    };
+    Body login;
+    login.Text(30, "DEALER1").Text(523, "SIMSYS").Int16(501, 1).Text(507, "KEY-DEALER1");
+    kinds(4104, RequestBody(login));
+    EXPECT_EQ(kinds(4107, RequestPrice("HSIF6", 5, 0)), (std::vector<RequestAnswer>{{4107, kReplyClass}}));
+    EXPECT_FALSE(logic.HasSubscriptions());
+    EXPECT_EQ(kinds(4106, RequestPrice("HSIF6", 5, 0)),
+              (std::vector<RequestAnswer>{{4106, kReplyClass}, {4102, kRequestClass}}));
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "charts/Chartwindowrules.h"
 #include "charts/Newvqchart.h"
 #include "charts/ui/Chartothersetting.h"
+#include "charts/ui/Chartpositionstrip.h"
 #include "charts/ui/Chartquotepanel.h"
 #include "charts/ui/Chartwidget.h"
 #include "core/Codemask.h"
@@ -25,6 +26,7 @@
 #include "platform/gui/Grid.h"
 #include "platform/gui/Vcltypes.h"
 #include "prices/Detailgrids.h"
+#include "services/Shareddlgs.h"
 #include "shell/ui/Mainwin.h"
 
 #include <QtGui/QAction>
@@ -117,6 +119,11 @@ void TChartFrame::BuildControls()
     chkLockproduct_ = new QCheckBox(pnlTop_);
     chkLockproduct_->setObjectName(QStringLiteral("chkLockproduct"));
     connect(chkLockproduct_, &QCheckBox::toggled, this, [this](bool on) { SetLockId(on); });
+    btnInputProduct_ = new QToolButton(pnlTop_);
+    btnInputProduct_->setObjectName(QStringLiteral("btnInputProduct"));
+    btnInputProduct_->setText(QStringLiteral("..."));
+    btnInputProduct_->setToolTip(QStringLiteral("Input ProdCode"));
+    connect(btnInputProduct_, &QToolButton::clicked, this, [this] { btnInputProductButtonClick(); });
     // The quote buttons start disabled and hidden: the status bar's step
     // shows them for a product quoted on request.
     btnQuote_ = new QToolButton(pnlTop_);
@@ -137,6 +144,7 @@ void TChartFrame::BuildControls()
     btnPos_ = new QToolButton(pnlTop_);
     btnPos_->setObjectName(QStringLiteral("btnPos"));
     btnPos_->setText(QStringLiteral("Show Pos/Price"));
+    btnPos_->setCheckable(true);
     connect(btnPos_, &QToolButton::clicked, this, [this] { btnAnModeButtonClick(); });
     btnBW_ = new QToolButton(pnlTop_);
     btnBW_->setObjectName(QStringLiteral("btnBW"));
@@ -144,6 +152,7 @@ void TChartFrame::BuildControls()
     connect(btnBW_, &QToolButton::clicked, this, [this] { btnDefaultColorButtonClick(); });
     top->addWidget(txtProdCode_);
     top->addWidget(chkLockproduct_);
+    top->addWidget(btnInputProduct_);
     top->addWidget(btnQuote_);
     top->addWidget(btnClickPrc_);
     top->addWidget(btnPrice_);
@@ -176,6 +185,9 @@ void TChartFrame::BuildControls()
     imgChart_->Chart().OnLastPriceLineSettings = [this] { return pmnPropertyClick(); };
     chart->addWidget(pnlTitle_);
     chart->addWidget(imgChart_, 1);
+    positionStrip_ = new TChartPositionStrip(pnlChart_);
+    positionStrip_->hide();
+    chart->addWidget(positionStrip_);
     if (traits_.hasOrderTable) {
         // Chart trading is off: the order panel stays closed.
         tblChartOrder_ = new qm::gui::Grid(pnlChart_);
@@ -455,7 +467,9 @@ void TChartFrame::UpdateChartTitle(int32_t interval)
     TChartTitleParts parts{.interval = interval,
                            .timeSharing = chart->TimeSharing,
                            .locked = lockId_,
-                           .nameWidth = traits_.titleNameWidth};
+                           .nameWidth = traits_.titleNameWidth,
+                           .showUniqueNo = traits_.titleShowsUniqueNo && chart->ShowUniqueNo,
+                           .uniqueCode = chart->UniqueCode};
     if (const TProduct* product = FindProduct(chart->ProdCode.c_str()); product && !chart->ProdCode.empty()) {
         parts.code = Trimmed16(product->ProductCode, sizeof product->ProductCode);
         parts.name = Trimmed16(product->ProductName, sizeof product->ProductName);
@@ -732,6 +746,19 @@ bool TChartFrame::CategoryShown() const
     return pnlCategory_->isVisibleTo(const_cast<TChartFrame*>(this));
 }
 
+// The product input dialog changes the product even on a locked chart, and
+// its lock choice becomes the chart's.
+void TChartFrame::btnInputProductButtonClick()
+{
+    qm::wm::Code16 code{};
+    qm::CopyCode(code, ChartProduct().c_str());
+    bool lock = lockId_;
+    if (qm::wm::InputProductId(code, &lock) != 0)
+        return;
+    SetLockId(lock);
+    ChangeProduct(qm::CodeText(code));
+}
+
 void TChartFrame::SetLockId(bool locked)
 {
     lockId_ = locked;
@@ -779,6 +806,8 @@ void TChartFrame::ConnectQuotePanel()
     panel.ProductOf = [this] { return CategoryShown() ? categoryProduct_ : ChartProduct(); };
     Parts.pollPriceInfo = [this] {
         Guarded("Chart PollPriceInfo Exception: ", [this] {
+            if (positionStrip_->isVisibleTo(this))
+                positionStrip_->PollPositionInfo(ChartProduct());
             quotePanel_->PollPriceInfo();
             LayoutProductInfo();
         });
@@ -788,7 +817,10 @@ void TChartFrame::ConnectQuotePanel()
     Parts.tickerTableRefresh = [this] { quotePanel_->RefreshTicker(); };
     if (panel.HasOrderQueue())
         Parts.orderQueuePoll = [this] { quotePanel_->OrderQueuePoll(); };
-    Parts.sidePanelColours = [this](int32_t background) { quotePanel_->SetBackground(background); };
+    Parts.sidePanelColours = [this](int32_t background) {
+        quotePanel_->SetBackground(background);
+        positionStrip_->SetBackground(background);
+    };
     Parts.orderQueueFont = [this](const QFont& font) { quotePanel_->ApplyOrderQueueFont(font); };
     panel.pnlInfoBox->setVisible(traits_.showsProductInfo);
     LayoutProductInfo();
@@ -801,6 +833,7 @@ void TChartFrame::ResetAllTable()
     const bool changed = product != tablesProduct_;
     tablesProduct_ = product;
     quotePanel_->ResetAllTable(changed);
+    positionStrip_->ResetTable(product);
     LayoutProductInfo();
 }
 
@@ -833,10 +866,14 @@ void TChartFrame::ShowPositionPanel(bool visible)
 {
     positionPanelShown_ = visible;
     quotePanel_->pnlInfoBox->setVisible(visible);
+    positionStrip_->setVisible(visible);
+    btnPos_->setChecked(visible);
     LayoutProductInfo();
     if (visible) {
         quotePanel_->SetSidePanelCaptions();
         quotePanel_->ShowPriceInfo({});
+        positionStrip_->SetPositionColumns();
+        positionStrip_->ShowPositionInfo(ChartProduct());
     }
     FormResize();
 }

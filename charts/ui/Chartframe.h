@@ -28,6 +28,7 @@ class QLineEdit;
 class QStatusBar;
 class QTabWidget;
 class QToolButton;
+class TChartPositionStrip;
 class TChartQuotePanel;
 class TChartWidget;
 class TNewVQChart;
@@ -64,6 +65,8 @@ struct TChartFrameTraits {
     // The product information area (quote and broker-queue panels) shows;
     // else its layout keeps it hidden whatever the switches say.
     bool showsProductInfo = true;
+    // The title carries the chart's unique number when its settings ask.
+    bool titleShowsUniqueNo = false;
 };
 
 // Steps of the poll and the product change that the side panels, the
@@ -135,6 +138,8 @@ class TChartFrame : public QWidget {
     int pmnPropertyClick();
     // The click-to-quote button: one quote of the chart's product.
     void btnQuoteClick();
+    // "Input ProdCode": the product input dialog.
+    void btnInputProductButtonClick();
     // "Show Price": the quote panel on or off.
     void btnAnModePriceButtonClick();
     // "Show Pos/Price": the quote panel with the position row.
@@ -172,6 +177,8 @@ class TChartFrame : public QWidget {
     QToolButton* ClickPriceButton() const { return btnClickPrc_; }
     QAction* CustomPeriodItem() const { return pmnCustom_; }
     TChartQuotePanel* QuotePanel() const { return quotePanel_; }
+    TChartPositionStrip* PositionStrip() const { return positionStrip_; }
+    bool PositionPanelShown() const { return positionPanelShown_; }
 
     TChartFrameParts Parts;
 
@@ -220,7 +227,9 @@ class TChartFrame : public QWidget {
     QAction* pmnCustom_ = nullptr;
     QToolButton* btnPrice_ = nullptr;
     QToolButton* btnPos_ = nullptr;
+    QToolButton* btnInputProduct_ = nullptr;
     TChartQuotePanel* quotePanel_ = nullptr;
+    TChartPositionStrip* positionStrip_ = nullptr;
     std::string tablesProduct_;
     bool positionPanelShown_ = false;
     QFont tableFont_;

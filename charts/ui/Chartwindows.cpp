@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr TChartFrameTraits kProTraits{.pollsAccountPanel = false};
+constexpr TChartFrameTraits kProTraits{.pollsAccountPanel = false, .titleShowsUniqueNo = true};
 
 constexpr TChartFrameTraits kPlainTraits{
     .hasOrderTable = false,

@@ -16,6 +16,8 @@
 #include <QToolButton>
 
 #include <cstdio>
+#include <fstream>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "base/registry/Regtestdir.h"
 #include "charts/Chartquotetables.h"
 #include "charts/Newvqchart.h"
+#include "charts/ui/Chartpositionstrip.h"
 #include "charts/ui/Chartquotepanel.h"
 #include "charts/ui/Chartwindows.h"
 #include "charts/ui/Classicchartform.h"
@@ -34,6 +37,7 @@
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
 #include "orders/ui/Orderentry3.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
 #include "session/Loginreq.h"
@@ -44,6 +48,7 @@
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Menucommands.h"
+#include "shell/ui/Smalldlgs.h"
 #include "shell/ui/Windowfactory.h"
 #include "sim/Simchart.h"
 #include "tests/app/Programfixture.h"
@@ -85,10 +90,14 @@ class ChartWindows : public qm::testsupport::ProgramStateTest {
     {
         const qm::testsupport::TestCert cert = pki_.IssueLoopbackServer();
         SetBrokerCaFile(pki_.CaFile().c_str());
+        commands_ = settings_.Path() + "/sim-commands.txt";
+        std::ofstream(commands_).flush();
+        // The price server refuses the March future: the panels show its refusal.
         sim_ = std::make_unique<qm::testsupport::SimProcess>(
-            QM_SIM_PROGRAM, std::vector<std::string>{"--data", QM_SIM_DEMO_DATA, "--cert", cert.certFile,
-                                                     "--key", cert.keyFile, "--trade-port", "0", "--web-port",
-                                                     "0", "--price-rate", "20"});
+            QM_SIM_PROGRAM,
+            std::vector<std::string>{"--data", QM_SIM_DEMO_DATA, "--cert", cert.certFile, "--key",
+                                     cert.keyFile, "--trade-port", "0", "--web-port", "0", "--price-rate",
+                                     "20", "--price-refuse", "HSIH7", "--commands", commands_});
         unsigned port = 0;
         const std::string line = sim_->ReadLine();
         ASSERT_EQ(std::sscanf(line.c_str(), "quelmont-sim listening trade=127.0.0.1:%u", &port), 1) << line;
@@ -145,12 +154,28 @@ class ChartWindows : public qm::testsupport::ProgramStateTest {
                chart.Graph->BarCount() > 0;
     }
 
+    void SimCommand(const char* line) const
+    {
+        std::ofstream file(commands_, std::ios::app);
+        file << line << '\n';
+    }
+    // The position strip's value under the column titled `title`.
+    static QString StripCell(TChartFrame& frame, const char* title)
+    {
+        const qm::gui::Grid& grid = *frame.PositionStrip()->tblPosition;
+        for (int col = 0; col < grid.ColCount(); ++col)
+            if (grid.Cell(col, 0) == QLatin1String(title))
+                return grid.Cell(col, 1);
+        return QStringLiteral("<no column %1>").arg(QLatin1String(title));
+    }
+
     qm::testing::TempSettingsDir settings_;
     qm::testsupport::TestPki pki_;
     std::unique_ptr<qm::testsupport::SimProcess> sim_;
     qm::testsupport::QuietLoginDialog dialog_;
     QMdiArea area_;
     QMdiArea* programArea_ = nullptr;
+    std::string commands_;
 };
 
 TEST_F(ChartWindows, EachWindowOpensFromItsMenuOrOpenerAndLoadsTheProductEntered)
@@ -368,6 +393,148 @@ TEST_F(ChartWindows, AClickedBidFillsAnOpenOrderEntryForm)
     EXPECT_EQ(entry->txtPrice->text(), bid);
     entry->Close();
     WindowOptions.ClickMethod = 2;
+}
+
+// DEMO1's bought future fills at login; its working sell fills when the
+// market reaches it.
+TEST_F(ChartWindows, ShowPosPriceShowsThePositionWhoseFillsAndPricesMoveTheStrip)
+{
+    TChartFrame* frame = OpenFromMenu("mnuPriceChartPro", "TfrmNewVQChart");
+    ASSERT_TRUE(frame);
+    Enter(*frame, "HSIZ6");
+    ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
+    EXPECT_FALSE(frame->PositionStrip()->isVisibleTo(frame));
+    frame->findChild<QToolButton*>(QStringLiteral("btnPos"))->click();
+    ASSERT_TRUE(frame->PositionPanelShown());
+    EXPECT_TRUE(frame->PositionStrip()->isVisibleTo(frame));
+    EXPECT_TRUE(frame->InfoPanelShown());
+    ASSERT_TRUE(PollEvents([frame] {
+        return StripCell(*frame, "Day Long").startsWith(QStringLiteral("2@"));
+    })) << StripCell(*frame, "Day Long").toStdString();
+    EXPECT_EQ(StripCell(*frame, "POS "), QStringLiteral("HSIZ6"));
+
+    const QString pl = StripCell(*frame, "P/L");
+    ASSERT_TRUE(pl.endsWith(QStringLiteral(" HKD"))) << pl.toStdString();
+    ASSERT_TRUE(PollEvents([&] { return StripCell(*frame, "P/L") != pl; })) << "the price moves the P/L";
+
+    SimCommand("last HSIZ6 20400");
+    ASSERT_TRUE(PollEvents([frame] {
+        return StripCell(*frame, "Day Short").startsWith(QStringLiteral("-1@"));
+    })) << StripCell(*frame, "Day Short").toStdString();
+    EXPECT_TRUE(StripCell(*frame, "Net").startsWith(QStringLiteral("1@")));
+
+    // A second click hides the strip with the quote panel.
+    frame->btnAnModeButtonClick();
+    EXPECT_FALSE(frame->PositionStrip()->isVisibleTo(frame));
+    EXPECT_FALSE(frame->InfoPanelShown());
+}
+
+TEST_F(ChartWindows, ARefusedProductShowsTheServersRefusal)
+{
+    std::vector<std::string> said;
+    qm::test::RecordingIo io(said, qm::test::RecordingIo::kPopups);
+    qm::SeamToken recording = qm::CommonioHost.Install(io);
+    TChartFrame* frame = OpenFromMenu("mnuPriceChartPro", "TfrmNewVQChart");
+    ASSERT_TRUE(frame);
+    Enter(*frame, "HSIH7");
+    TChartQuotePanel& panel = *frame->QuotePanel();
+    ASSERT_TRUE(PollEvents([&panel] {
+        return panel.lblTsnMsg->text().contains(QStringLiteral("No permission"));
+    })) << panel.lblTsnMsg->text().toStdString();
+    EXPECT_TRUE(panel.tblHPriceBox->Cell(1, 1).isEmpty()) << "a refused product shows no prices";
+}
+
+// Each update writes only the cells whose text changed: the grids' models
+// report no other cell.
+TEST_F(ChartWindows, AnUpdateRepaintsOnlyTheChangedCells)
+{
+    TChartFrame* frame = OpenFromMenu("mnuPriceChartPro", "TfrmNewVQChart");
+    ASSERT_TRUE(frame);
+    Enter(*frame, "HSIZ6");
+    ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
+    TChartQuotePanel& panel = *frame->QuotePanel();
+    panel.ShowPriceStyle(1);
+    ASSERT_TRUE(PollEvents([&panel] { return !panel.tblBidInfoBox->Cell(1, 0).trimmed().isEmpty(); }));
+    struct Watched {
+        qm::gui::Grid* grid;
+        std::vector<QString> before;
+        std::set<std::pair<int, int>> reported;
+    };
+    std::vector<Watched> watched;
+    for (qm::gui::Grid* grid :
+         {panel.tblAskInfoBox, panel.tblBidInfoBox, panel.tblPriceBox, panel.tblAppoint})
+        watched.push_back({grid, {}, {}});
+    const auto texts = [](const qm::gui::Grid& grid) {
+        std::vector<QString> all;
+        for (int row = 0; row < grid.RowCount(); ++row)
+            for (int col = 0; col < grid.ColCount(); ++col)
+                all.push_back(grid.Cell(col, row));
+        return all;
+    };
+    std::vector<QMetaObject::Connection> links;
+    for (Watched& w : watched) {
+        w.before = texts(*w.grid);
+        links.push_back(QObject::connect(w.grid->model(), &QAbstractItemModel::dataChanged,
+                                         [&w](const QModelIndex& from, const QModelIndex& to) {
+                                             for (int row = from.row(); row <= to.row(); ++row)
+                                                 for (int col = from.column(); col <= to.column(); ++col)
+                                                     w.reported.insert({col, row});
+                                         }));
+    }
+    // Turns of the poll until one of them refilled a changed cell.
+    const auto changed = [&watched, &texts] {
+        for (const Watched& w : watched)
+            if (texts(*w.grid) != w.before)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(PollEvents(changed)) << "the sim's updates reach the panel";
+    for (const QMetaObject::Connection& link : links)
+        QObject::disconnect(link);
+    for (const Watched& w : watched) {
+        const std::vector<QString> after = texts(*w.grid);
+        std::set<std::pair<int, int>> differing;
+        for (int row = 0; row < w.grid->RowCount(); ++row)
+            for (int col = 0; col < w.grid->ColCount(); ++col) {
+                const size_t at = static_cast<size_t>(row * w.grid->ColCount() + col);
+                if (at >= w.before.size() || w.before[at] != after[at])
+                    differing.insert({col, row});
+            }
+        for (const auto& cell : w.reported)
+            EXPECT_TRUE(differing.count(cell) != 0)
+                << w.grid->objectName().toStdString() << " cell " << cell.first << "," << cell.second;
+        EXPECT_LT(w.reported.size(), after.size()) << w.grid->objectName().toStdString();
+    }
+}
+
+TEST_F(ChartWindows, TheInputProductChangesALockedWindowOneWhoseTitleCanShowItsUniqueNumber)
+{
+    TChartFrame* frame = OpenFromMenu("mnuPriceChartPro", "TfrmNewVQChart");
+    ASSERT_TRUE(frame);
+    frame->SetLockId(true);
+    frame->ShowProduct("HSIZ6", true);
+    EXPECT_EQ(frame->Chart()->LoadState, ChartLoadState::Idle) << "a locked chart keeps its product";
+
+    qm::gui::ScopedDialogAnswers answers({.modalForm = [](qm::gui::Form& form) {
+        auto* dialog = qobject_cast<TfrmInputProduct*>(&form);
+        if (!dialog)
+            return int(qm::gui::mrCancel);
+        dialog->txtProdCode->setText(QStringLiteral("HSIZ6"));
+        dialog->chkLockId->setChecked(false);
+        dialog->btnOK->click();
+        return form.ModalResult();
+    }});
+    frame->findChild<QToolButton*>(QStringLiteral("btnInputProduct"))->click();
+    EXPECT_FALSE(frame->LockId());
+    ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
+    EXPECT_EQ(frame->Chart()->ProdCode, "HSIZ6");
+
+    TNewVQChart& chart = *frame->Chart();
+    chart.ShowUniqueNo = true;
+    frame->UpdateChartTitle(300);
+    auto* form = static_cast<qm::gui::Form*>(frame->parentWidget());
+    EXPECT_EQ(form->Caption().toStdString(), "<5 Min Chart-HSIZ6 Index Future Dec> -(" +
+                                                 std::to_string(chart.UniqueCode) + ") - VQChart Analysis");
 }
 
 // The plain chart window keeps its product information hidden.
