@@ -1,9 +1,12 @@
 #include "session/ui/Pswchangebox.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <string>
@@ -43,26 +46,38 @@ TfrmPswChg::TfrmPswChg(QWidget* owner)
             .systemMenuOnly = true},
            owner)
 {
-    SetClientSize(300, 190);
-    lblOldPsw = NewPlainLabel("", this, 12, 16);
-    lblNewPsw = NewPlainLabel("", this, 12, 48);
-    lblConfirmPsw = NewPlainLabel("", this, 12, 80);
+    // Laid out by the room the texts need: the labels' widths change with
+    // the language, and the warning line may take two rows.
+    auto* root = new QVBoxLayout(this);
+    root->setSizeConstraint(QLayout::SetFixedSize);
+    auto* fields = new QGridLayout;
+    QLabel** labels[] = {&lblOldPsw, &lblNewPsw, &lblConfirmPsw};
     QLineEdit** edits[] = {&txtOldPsw, &txtNewPsw, &txtConfirmPsw};
     for (int i = 0; i < 3; ++i) {
+        *labels[i] = NewPlainLabel("", this);
         QLineEdit* edit = new QLineEdit(this);
-        edit->setGeometry(130, 12 + 32 * i, 156, 24);
+        edit->setMinimumWidth(156);
         edit->setEchoMode(QLineEdit::Password);
         edit->setMaxLength(static_cast<int>(kPswMaxLength));
         *edits[i] = edit;
+        fields->addWidget(*labels[i], i, 0);
+        fields->addWidget(edit, i, 1);
     }
-    lblWarnMsg = NewPlainLabel("", this, 12, 112);
+    root->addLayout(fields);
+    lblWarnMsg = NewPlainLabel("", this);
+    lblWarnMsg->setWordWrap(true);
     lblWarnMsg->setFixedWidth(276);
+    root->addWidget(lblWarnMsg);
+    auto* buttons = new QHBoxLayout;
     btnOK = new QPushButton(this);
-    btnOK->setGeometry(60, 136, 80, 25);
     btnCancel = new QPushButton(this);
-    btnCancel->setGeometry(160, 136, 80, 25);
-    sbStatus = NewPlainLabel("", this, 4, 170);
-    sbStatus->setFixedWidth(292);
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    buttons->addStretch();
+    root->addLayout(buttons);
+    sbStatus = NewPlainLabel("", this);
+    root->addWidget(sbStatus);
     SetDefaultButton(btnOK);
     SetCancelButton(btnCancel);
     connect(btnOK, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnOKClick(); }); });
@@ -78,6 +93,7 @@ void TfrmPswChg::FormShow()
     btnOK->setText(LangText(txt::Ok));
     btnCancel->setText(LangText(txt::Cancel));
     lblWarnMsg->setText(LangText(PswStateTextId(UserOptionBits)));
+    layout()->activate(); // the dialog opens around the texts it has just been given
     ClearFields();
 }
 

@@ -19,6 +19,7 @@
 #include "session/Pswchange.h"
 #include "session/ui/Proxysettingbox.h"
 #include "tests/gui/Securitysim.h"
+#include "tests/gui/Textfit.h"
 #include "tests/support/Fakeproxy.h"
 #include "tests/support/Loopbackpeer.h"
 
@@ -91,6 +92,8 @@ TEST_F(SecurityDialogTest, RefusedChangeShowsTheServersTextAndKeepsThePassword)
     TfrmPswChg* dialog = ShowPswChange();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->lblWarnMsg->text().toStdString(), GetLangText(txt::NoTradingUntilPasswordRenewed));
+    for (const std::string& cut : qm::testing::CutTexts(dialog))
+        ADD_FAILURE() << cut;
 
     // A typing mistake is caught before anything is sent.
     Type(*dialog, "secret01", "n3wpass", "n3wpasx");
