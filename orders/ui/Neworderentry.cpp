@@ -1116,10 +1116,8 @@ void TfrmNewOrderEntry::InitWindow()
 
 void TfrmNewOrderEntry::FormResize()
 {
-    // The ticket takes the size its texts need; a window frame around it
-    // follows, so that nothing is cut at its edges.
-    if (QWidget* frame = Frame(); frame != this)
-        frame->resize(size().grownBy(frame->contentsMargins()));
+    // The ticket takes the size its texts need.
+    FitFrameToForm();
 }
 
 void TfrmNewOrderEntry::FormShow()

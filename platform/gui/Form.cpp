@@ -303,6 +303,8 @@ void Form::SetBounds(int left, int top, int width, int height)
 // opens as a bare title bar.
 void Form::FitFrameToForm()
 {
+    if (!subWindow_)
+        return;
     subWindow_->ensurePolished();
     subWindow_->resize(size().grownBy(subWindow_->contentsMargins()));
 }

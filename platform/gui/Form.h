@@ -154,6 +154,10 @@ class Form : public QWidget {
     // `action` comes in as Hide for dialogs and Free otherwise.
     virtual void FormClose(CloseAction& action) {}
     virtual void FormResize() {}
+    // A form that sizes itself to its contents makes the MDI frame around it
+    // follow, so that nothing is cut at its edges; a top-level form has no
+    // frame of its own to follow.
+    void FitFrameToForm();
     // Key preview: the form sees every key of its controls first. Setting
     // key.code to 0 swallows the key.
     virtual void FormKeyDown(KeyCode& key) {}
@@ -167,7 +171,6 @@ class Form : public QWidget {
 
   private:
     void ApplyWindowFlags();
-    void FitFrameToForm();
     void KeepInsideArea();
     void EndModal(int result);
 

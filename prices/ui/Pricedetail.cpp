@@ -26,6 +26,7 @@
 #include "shell/ui/Windowfactory.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,6 +59,8 @@ constexpr int32_t kNewsHeight = 82;
 constexpr int32_t kNewsTextMax = 80;
 constexpr int16_t kNewsType = 1;
 constexpr uint16_t kKeyPadPlus = 107;
+// Room a detail cell leaves around its text (margins on both sides).
+constexpr int kCaptionCellPadding = 8;
 constexpr uint16_t kKeyPadMinus = 109;
 
 } // namespace
@@ -158,7 +161,27 @@ void TDetailGridView::SetFontSize(int32_t size)
 
 TGridNatural TDetailGridView::Natural() const
 {
-    return NaturalGridSize(kind, fontSize_, grid->ColCount(), grid->RowCount());
+    TGridNatural natural = NaturalGridSize(kind, fontSize_, grid->ColCount(), grid->RowCount());
+    // The caption column takes a third of the detail grid: the grid grows
+    // until its widest caption ("Nominal" in bold, "Prv Close") fits.
+    if (kind == TDetailGrid::Detail)
+        natural.width = std::max(natural.width, CaptionWidth() * 3);
+    return natural;
+}
+
+bool TDetailGridView::CaptionsFit() const
+{
+    return grid->ColCount() == 0 || grid->ColWidth(0) >= CaptionWidth();
+}
+
+// The widest text of the first column in its own font, with the room a cell
+// leaves around its text.
+int TDetailGridView::CaptionWidth() const
+{
+    int widest = 0;
+    for (int row = 0; row < grid->RowCount(); ++row)
+        widest = std::max(widest, QFontMetrics(grid->FontOf(0, row)).horizontalAdvance(grid->Cell(0, row)));
+    return widest + kCaptionCellPadding;
 }
 
 void TDetailGridView::SpreadColumns(bool withRows)
@@ -470,6 +493,8 @@ void TfrmPriceDetail::RefreshGrid(TDetailGrid kind)
             both.Set(1, row, values.At(0, row));
         }
         view.Show(both);
+        if (!view.CaptionsFit()) // another product type's captions, or the first ones
+            FitToGrids();
         break;
     }
     case TDetailGrid::BidAsk:
@@ -674,6 +699,7 @@ void TfrmPriceDetail::FitToGrids()
     for (auto& view : views_)
         view->SpreadColumns(false);
     adjustSize();
+    FitFrameToForm();
     update();
 }
 

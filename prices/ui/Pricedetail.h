@@ -37,6 +37,8 @@ class TDetailGridView {
     void SetFontSize(int32_t size);
     int32_t FontSize() const { return fontSize_; }
     TGridNatural Natural() const;
+    // Whether the caption column of the detail grid shows its texts whole.
+    bool CaptionsFit() const;
     // Spreads the columns over the grid's width (and the rows over its height).
     void SpreadColumns(bool withRows);
 
@@ -44,6 +46,8 @@ class TDetailGridView {
     TDetailGrid kind;
 
   private:
+    int CaptionWidth() const;
+
     int32_t fontSize_ = kDefaultGridFont;
 };
 
