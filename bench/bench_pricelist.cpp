@@ -260,6 +260,7 @@ class Broker {
             qm::sim::SimPriceOptions price;
             price.role = roles[slot];
             price.updatesPerSecond = slot == 0 ? kUpdatesPerSecond : 0;
+            price.countedStamps = true;
             price.onPriceUpdate = [this](const std::string&, int32_t sequence) {
                 times_->ns[size_t(sequence) % kSequences].store(NowNs(), std::memory_order_relaxed);
                 times_->sent.fetch_add(1, std::memory_order_relaxed);

@@ -364,10 +364,10 @@ TPriceSourceLine PriceSourceLine(const TShownProduct& shown, int32_t remainingSn
         line.snapshotShown = true;
         line.snapshotEnabled = remainingSnapshots > 0;
     }
-    if (p.StaticTime >= 1) {
+    if (p.UpdateSeq >= 1) { // the time the last price update carried
         char time[32];
         std::snprintf(text, sizeof text, "%s:%s   ", GetLangText(txt::LastUpdated),
-                      FormatTime(p.StaticTime, time, sizeof time));
+                      FormatTime(p.UpdateSeq, time, sizeof time));
         line.updated = text;
     }
     return line;

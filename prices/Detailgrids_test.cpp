@@ -1,6 +1,7 @@
 #include "prices/Detailgrids.h"
 
 #include "core/Brokerlist.h"
+#include "core/Kvttimer.h"
 #include "links/Pricetestkit.h"
 
 #include <gtest/gtest.h>
@@ -287,11 +288,16 @@ TEST_F(DetailGrids, PriceSourceLine)
     EXPECT_EQ(line.updated, "");
     p.ShowNote = 0;
     p.Mode614 = kModeAbsent;
-    p.StaticTime = 1;
+    // The last update is the time the last price update carried, not when
+    // the static data came.
+    p.StaticTime = 1000;
+    p.UpdateSeq = 1000 + 3 * 3600 + 25 * 60 + 7;
     line = PriceSourceLine(ShownProduct("HSIZ6"), 5);
     EXPECT_EQ(line.source, "  Delayed ");
     EXPECT_FALSE(line.snapshotShown);
-    EXPECT_EQ(line.updated.rfind("Last Updated:", 0), 0u);
+    char time[32];
+    EXPECT_EQ(line.updated,
+              std::string("Last Updated:") + FormatTime(p.UpdateSeq, time, sizeof time) + "   ");
 }
 
 TEST(DetailGridSizes, NaturalSizesAndZoom)

@@ -408,8 +408,10 @@ SimFrame SimPriceLogic::Image(const std::string& code)
     shown.bids.resize(std::min(shown.bids.size(), kLevels));
     shown.asks.resize(std::min(shown.asks.size(), kLevels));
     int32_t& last = lastSequence_[code];
-    shown.sequence = ++sequence_;
-    // Older than what the product was last sent with: the terminal drops it.
+    ++sequence_;
+    // One older than what the product was last sent with is dropped.
+    shown.sequence =
+        options_.countedStamps ? sequence_ : std::max(static_cast<int32_t>(qm::NowSeconds()), last);
     if (options_.outOfOrder && ++updates_ % 5 == 0 && last > 0)
         shown.sequence = last - 1;
     else

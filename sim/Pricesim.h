@@ -53,6 +53,10 @@ struct SimPriceOptions {
     // A known product whose subscription is refused with kSimRefusalText,
     // as a server refuses a product the user may not see.
     std::string refusedProduct;
+    // Each update carries its time, which the terminal keeps as its sequence
+    // and shows as the last update; counted stamps number the updates
+    // instead, so that a benchmark tells apart those of one second.
+    bool countedStamps = false;
     // Sees each price update as it is built to be sent: its product and the
     // sequence the terminal will store (benchmarks time the road from here).
     std::function<void(const std::string& code, int32_t sequence)> onPriceUpdate;

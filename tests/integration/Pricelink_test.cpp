@@ -84,6 +84,7 @@ class PriceLinkTest : public ::testing::TestWithParam<PriceFaults> {
             price.updatesPerSecond = 200;
             price.textFrames = GetParam().textFrames;
             price.outOfOrder = GetParam().outOfOrder;
+            price.countedStamps = true; // the link's checks count updates
             prices_.push_back(std::make_unique<qm::sim::SimPriceServer>(broker_.Data(), price));
             ASSERT_EQ(prices_.back()->Start(), "");
             broker_.Trade().Logic().SetAddresses(codes[slot], {{"127.0.0.1", prices_.back()->Port()}});

@@ -120,6 +120,7 @@ class ReliabilityTest : public ::testing::Test {
             qm::sim::SimPriceOptions price;
             price.role = role;
             price.updatesPerSecond = 100;
+            price.countedStamps = true; // the link's checks count updates
             prices_.push_back(std::make_unique<qm::sim::SimPriceServer>(broker_.Data(), price));
             ASSERT_EQ(prices_.back()->Start(), "");
         }
