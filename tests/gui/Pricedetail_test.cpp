@@ -13,6 +13,7 @@
 #include "shell/ui/Windowfactory.h"
 #include "tests/gui/Pricewindowsim.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
 #include <QToolButton>
@@ -157,6 +158,23 @@ TEST_F(PriceDetailWindow, LockSizesAndDesktopRoundTrip)
     second_->EnterCode("5");
     EXPECT_EQ(second_->Product(), "0005.HK");
     file.EraseSection("W1");
+}
+
+// Every caption of the detail grid shows whole at every font size, "Nominal"
+// in bold among them.
+TEST_F(PriceDetailWindow, DetailCaptionsShowWhole)
+{
+    TfrmPriceDetail* window = Open(first_, "HSIZ6");
+    TDetailGridView& detail = window->View(TDetailGrid::Detail);
+    for (int32_t size : {kMinGridFont, kDefaultGridFont, kMaxGridFont}) {
+        window->SetGridFontSize(detail, size);
+        const qm::gui::Grid* grid = window->tblDetail;
+        for (int row = 0; row < grid->RowCount(); ++row) {
+            const QString caption = grid->Cell(0, row);
+            EXPECT_LE(QFontMetrics(grid->FontOf(0, row)).horizontalAdvance(caption), grid->ColWidth(0))
+                << caption.toStdString() << " at font size " << size;
+        }
+    }
 }
 
 TEST_F(PriceDetailWindow, HelpButtonOpensItsHelpPage)
