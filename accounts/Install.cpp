@@ -34,7 +34,7 @@ void InstallAccounts(qm::Installation& program)
     AddInitStep("TradeBlotterCreate", {.follows = {"InitLanguage"}, .precedes = {"InitClientLogData"}},
                 TradeBlotterCreate);
     AddFreeStep("TradeBlotterFree", {.follows = {"FreeClientLogData"}}, TradeBlotterFree);
-    AddDataChgModuleStep("TradeBlotterPoll", {.follows = {"PollServerNavigation"}}, [] {
+    AddDataChgModuleStep("TradeBlotterPoll", {.follows = {"PollPriceDataRefresh"}}, [] {
         PollTradeBlotterDownload();
         PollClearTradeDownloads();
         TradeBlotterPoll();

@@ -124,7 +124,8 @@ void InstallApi(qm::Installation& program)
     AddFreeStep("TraderApiFree", {.follows = {"DdePrcSvrFree"}, .precedes = {"AEOrderListFree"}},
                 [] { TraderApiService->FreeModule(); });
     // Before the windows repaint and the flags are cleared.
-    AddDataChgModuleStep("TraderApiPushPrices", {.follows = {"TradeBlotterPoll"}},
+    AddDataChgModuleStep("TraderApiPushPrices",
+                         {.follows = {"PollPriceDataRefresh"}, .precedes = {"TradeBlotterPoll"}},
                          [] { OnOrderPort([](TTraderApiModule& m) { m.PushPrices(); }); });
     ConnectLoginResults(program);
     ConnectTradeLink(program);

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <strings.h>
 
 std::unique_ptr<TTradeLogList> TradeLogList;
 std::unique_ptr<TCompanyTradeList> CompanyTradeList;
@@ -369,6 +370,36 @@ int32_t MatchCompanyTradeQty(int64_t orderId, int32_t price, int32_t qty, bool o
         }
     }
     return qty;
+}
+
+namespace {
+
+template <class List> int FillTradeListNames(List* list, bool all, const char* code)
+{
+    if (!list)
+        return 0;
+    int misses = 0;
+    const bool every = all || code == nullptr || code[0] == 0;
+    for (int32_t i = 0; i < list->Count(); ++i) {
+        auto* record = list->At(i);
+        if (!every && strncasecmp(record->Order.ProdCode, code, kCodeSize) != 0)
+            continue;
+        misses += FillOrderProductName(record->Order);
+        list->MarkUpdated(i);
+    }
+    return misses;
+}
+
+} // namespace
+
+int FillTradeLogNames(bool all, const char* code)
+{
+    return FillTradeListNames(TradeLogList.get(), all, code);
+}
+
+int FillCompanyTradeNames(bool all, const char* code)
+{
+    return FillTradeListNames(CompanyTradeList.get(), all, code);
 }
 
 void AddCompanyTrade(const TCompanyTradeData& trade)

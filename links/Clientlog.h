@@ -119,6 +119,11 @@ void UpdateTrade(const TTradeLogData& trade, const char* secondAccount);
 void AddTradeRepLog(const TTradeLogData& trade);
 void ClearTradeLists();
 void AddCompanyTrade(const TCompanyTradeData& trade);
+// The product names of the done trades and of the company trades, for the
+// product `code` (every trade when `all` or no code): a product whose static
+// data came after its trades names them now. -1 for each trade left unnamed.
+int FillTradeLogNames(bool all, const char* code);
+int FillCompanyTradeNames(bool all, const char* code);
 // The part of `qty` not yet matched by records with the same order id and
 // price; the matched part is counted in place.
 int32_t MatchCompanyTradeQty(int64_t orderId, int32_t price, int32_t qty, bool ownTrades);

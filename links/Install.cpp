@@ -1,6 +1,7 @@
 #include "links/Install.h"
 
 #include "core/Commonio.h"
+#include "core/Datachgsteps.h"
 #include "core/Httport.h"
 #include "core/Loopsteps.h"
 #include "links/Approvaldata.h"
@@ -102,6 +103,9 @@ void InstallLinks(qm::Installation& program)
     AddFreeStep("FreeCcyRates", {.follows = {"FreeUpdateAcc"}}, FreeCcyRates);
     AddPollStep("PriceData", {.follows = {kCliPollStep}}, PollPriceData);
     AddPollStep("LongPrice", {.follows = {"PriceData"}}, PollLongPriceData);
+    // Option underlyings and the names of orders and trades whose products
+    // came after them, before the windows repaint.
+    AddDataChgModuleStep("PollPriceDataRefresh", {.follows = {"PollServerNavigation"}}, PollPriceDataRefresh);
     AddFreeStep("FreeLongPriceData", {.follows = {"FreeCcyRates"}}, FreeLongPriceData);
     AddFreeStep("FreePriceData", {.follows = {"FreeLongPriceData"}, .precedes = {"FreeGenMsg"}},
                 FreePriceData);

@@ -40,6 +40,8 @@ void InstallPriceLinkHooks()
             BroadcastTradeClassLoaded(*tradeClass);
     };
     store.fillSentOrderProductNames = FillSentOrderProductNames;
+    store.fillTradeProductNames = FillTradeLogNames;
+    store.fillCompanyTradeProductNames = FillCompanyTradeNames;
     store.newPriceTree = [] { return MachineOptions.NewPriceTree; };
     SetPriceDataHooks(std::move(store));
 }

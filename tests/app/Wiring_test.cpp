@@ -27,6 +27,8 @@
 #include "core/Textids.h"
 #include "dealer/Accmgndata.h"
 #include "links/Clicall.h"
+#include "links/Clientacc.h"
+#include "links/Clientlog.h"
 #include "links/Loginstate.h"
 #include "links/Mcclink.h"
 #include "links/Multireq.h"
@@ -75,7 +77,6 @@ constexpr const char* kStrategies = "the script strategy windows and the spread 
 constexpr const char* kSingleWindow = "the single-window mode and its views are not built yet";
 constexpr const char* kDealerWindows = "the dealer's account control and offer windows are not built yet";
 constexpr const char* kOptionWindows = "the option windows (and their non-web mode) are not built yet";
-constexpr const char* kNoNames = "the trade logs keep no product name to fill";
 constexpr const char* kPeerAddress = "the link sockets cannot forget their last peer address yet";
 const Waiting kWaiting[] = {
     {"TMainWindowHooks.relayClientConnected", kTraderApi},
@@ -99,8 +100,6 @@ const Waiting kWaiting[] = {
     {"TTccDataHooks.accControlChanged", kDealerWindows},
     {"TTccDataHooks.offerOrderReply", kDealerWindows},
     {"TLoginMainHooks.setNonWebOptionFlag", kOptionWindows},
-    {"TPriceDataHooks.fillCompanyTradeProductNames", kNoNames},
-    {"TPriceDataHooks.fillTradeProductNames", kNoNames},
     {"TLoginLinkHooks.clearLinkAddresses", kPeerAddress},
 };
 
@@ -546,6 +545,20 @@ TEST_F(ProgramWiring, AfterALoginEverySeamHookAndSignalIsInstalledOrWaitsForItsW
         EXPECT_TRUE(waiting.count(name)) << name << " is not installed by the program";
     for (const std::string& name : qm::SeamDefaultsReached())
         EXPECT_TRUE(waiting.count(name)) << name << " answered with its default during the login";
+
+    // The account's orders and trades came before their products' names:
+    // the data-change poll names them once the products' data is in.
+    const auto everyOrderAndTradeNamed = [] {
+        const auto named = [](const TAccOrder& order) { return order.ProdName[0] != 0; };
+        bool all = ClientAcc.AccOrderList->Count() > 0 && TradeLogList->Count() > 0;
+        for (int32_t i = 0; all && i < ClientAcc.AccOrderList->Count(); ++i)
+            all = named(*ClientAcc.AccOrderList->At(i));
+        for (int32_t i = 0; all && i < TradeLogList->Count(); ++i)
+            all = named(TradeLogList->At(i)->Order);
+        return all;
+    };
+    EXPECT_TRUE(PollUntil(everyOrderAndTradeNamed))
+        << "the seeded order and trade of DEMO1 have no product name";
 
     // The machine's settings reach the login dialog and the order queue.
     EXPECT_EQ(shownAutoReconnect_, std::optional<bool>(false)) << "the login dialog's Auto Reconnect";
