@@ -118,12 +118,13 @@ std::string DataFile(const char* format, int number)
     return g_dataFolder + "/" + name;
 }
 
-// Appends the line to the weekday's file; 0, or the error number.
-int AppendLogLine(time_t now, const std::string& line)
+// Appends the line to the weekday's file of a weekly ring; 0, or the error
+// number.
+int AppendRingLine(const char* prefix, time_t now, const std::string& line)
 {
     if (g_dataFolder.empty())
         return ENOENT;
-    std::string path = DataFile("quelmont_%d.log", WeekDay(now));
+    std::string path = g_dataFolder + "/" + prefix + "_" + std::to_string(WeekDay(now)) + ".log";
     // Last week's file of this weekday is deleted. File times come from the
     // kernel's tick clock, which may lag ours by a few milliseconds, so a file
     // begun just after midnight can carry yesterday's date: only a date before
@@ -132,6 +133,11 @@ int AppendLogLine(time_t now, const std::string& line)
     if (fileDate != 0 && fileDate < DateOf(DateOf(now) - 1))
         unlink(path.c_str());
     return AppendToFile(path, line);
+}
+
+int AppendLogLine(time_t now, const std::string& line)
+{
+    return AppendRingLine("quelmont", now, line);
 }
 
 void WriteLogText(const std::string& rawText)
@@ -252,6 +258,13 @@ int WriteWebOrderLog(const char* format, ...)
     std::string text = FormatV(kSmallLogFormatMax, format, args);
     va_end(args);
     return WriteDatedLine(DataFile("weborderdata_%d.log", WeekDay(GetNow())), text);
+}
+
+int AppendWeeklyLogLine(const char* prefix, const char* line)
+{
+    const std::string text = OneLine(line ? line : "") + "\n";
+    std::lock_guard lock(g_logMutex);
+    return AppendRingLine(prefix, GetNow(), text) == 0 ? 0 : -1;
 }
 
 int SaveTextFile(const char* name, const char* text, int kind)

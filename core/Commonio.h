@@ -35,6 +35,13 @@ bool IsFatalErrorSet();
 int WriteExceptLog(const char* format, ...) QM_PRINTF(1, 2);
 int WriteWebOrderLog(const char* format, ...) QM_PRINTF(1, 2);
 
+// Appends `line` and a newline to "<data folder>/<prefix>_<weekday>.log" of
+// today (weekday 0 Sunday .. 6 Saturday): a weekly ring of seven files, in
+// which the first line of a day replaces the file of the same weekday a week
+// before. The line is written as given, on one line. 0 when written, -1
+// without a data folder or when the file could not be written.
+int AppendWeeklyLogLine(const char* prefix, const char* line);
+
 // Writes `text` and a newline to <data folder>/<name>.txt (kind 1) or .html,
 // replacing the file. -1 when the name is not a plain file name or the file
 // cannot be written.

@@ -131,6 +131,25 @@ TEST_F(CommonioTest, LastWeeksFileOfTheWeekdayIsReplaced)
     EXPECT_EQ(ReadLines(LogPath(2)).size(), 1u);
 }
 
+TEST_F(CommonioTest, WeeklyRingLogReplacesLastWeeksFileOnly)
+{
+    const std::string monday = dir_ + "/StrategyProgram_1.log";
+    WriteLines(monday, {"last Monday"});
+    struct utimbuf lastMonday {
+        kMonday0930 - 7 * 86400, kMonday0930 - 7 * 86400
+    };
+    ASSERT_EQ(utime(monday.c_str(), &lastMonday), 0);
+    EXPECT_EQ(AppendWeeklyLogLine("StrategyProgram", "09:30:00: first\nsplit"), 0);
+    EXPECT_EQ(AppendWeeklyLogLine("StrategyProgram", "09:30:00: second"), 0);
+    EXPECT_EQ(ReadLines(monday), (std::vector<std::string>{"09:30:00: first split", "09:30:00: second"}));
+    clock_.AdvanceSeconds(86400);
+    EXPECT_EQ(AppendWeeklyLogLine("StrategyProgram", "Tuesday"), 0);
+    EXPECT_EQ(ReadLines(dir_ + "/StrategyProgram_2.log").size(), 1u);
+    EXPECT_EQ(ReadLines(monday).size(), 2u);
+    SetDataFolder("");
+    EXPECT_EQ(AppendWeeklyLogLine("StrategyProgram", "nowhere"), -1);
+}
+
 TEST_F(CommonioTest, TodaysFileStampedJustBeforeMidnightIsKept)
 {
     // File times come from the kernel's tick clock, which may lag the

@@ -201,6 +201,7 @@ struct Proc {
     Block body;
     // Slot 0 holds a Function's result; the parameters follow, then locals.
     std::vector<DeclType> slotTypes;
+    std::vector<std::string> slotNames; // as written; slot 0 is the procedure's name
     int row = 0;
     int col = 0;
     int FirstParamSlot() const { return 1; }
@@ -218,6 +219,7 @@ struct Program {
     std::vector<std::unique_ptr<Proc>> procs;
     std::map<std::string, int> procIndex; // lower-case name -> procs
     std::vector<GlobalInit> globals;
+    std::vector<std::string> globalNames;
     bool optionExplicit = false;
 };
 

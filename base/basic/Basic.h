@@ -114,6 +114,32 @@ class CallContext {
 
 using Handler = std::function<void(CallContext&)>;
 
+// --- Debugging ---------------------------------------------------------------
+
+// A variable as a debugger shows it: texts quoted, arrays by their size.
+struct DebugVariable {
+    std::string name;
+    std::string value;
+};
+// A running procedure ("(main)" for the top-level statements) and the row
+// of its current statement.
+struct DebugFrame {
+    std::string procedure;
+    int row = 0;
+    std::vector<DebugVariable> variables;
+};
+
+// Called before each statement of a run (and each turn of a loop) with its
+// place and the depth of procedure calls (0 at the top level). The time a
+// call takes does not count against the run's wall-time budget, and while a
+// call is under way the engine refuses to run or compile again: a hook may
+// wait for its user in an event loop. A hook ends the run with RequestHalt.
+class DebugHook {
+  public:
+    virtual ~DebugHook() = default;
+    virtual void BeforeStatement(int row, int col, int depth) = 0;
+};
+
 class Engine {
   public:
     explicit Engine(Limits limits = {});
@@ -151,6 +177,17 @@ class Engine {
     const ScriptError& LastError() const { return lastError_; }
     const Limits& GetLimits() const { return limits_; }
 
+    // The hook of the runs that start from now on; null removes it.
+    void SetDebugHook(DebugHook* hook) { debugHook_ = hook; }
+    // A debug hook call is under way.
+    bool Paused() const;
+    // While paused: the running procedures, outermost first, and the module
+    // variables.
+    std::vector<DebugFrame> CallFrames() const;
+    std::vector<DebugVariable> ModuleVariables() const;
+    // The rows that hold a statement of the compiled program, ascending.
+    std::vector<int> StatementRows() const;
+
   private:
     bool Fail(std::string message, int row, int col);
     bool Run(const std::function<void(Interpreter&)>& body);
@@ -163,6 +200,7 @@ class Engine {
     std::vector<HostFunction> functions_;
     std::vector<HostFunction> hosts_; // the functions the compiled program calls
     ScriptError lastError_;
+    DebugHook* debugHook_ = nullptr;
 };
 
 } // namespace qm::basic

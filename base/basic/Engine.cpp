@@ -3,6 +3,7 @@
 #include "base/basic/Parser.h"
 #include "base/basic/Resolve.h"
 
+#include <algorithm>
 #include <cctype>
 #include <exception>
 #include <new>
@@ -137,7 +138,7 @@ void Engine::SetSource(std::string source)
 
 bool Engine::Compile()
 {
-    if (Running())
+    if (Running() || Paused())
         return Fail("The script is running", 0, 0);
     program_.reset();
     interpreter_.reset();
@@ -201,10 +202,65 @@ bool Engine::ExecuteSub(std::string_view name)
     return Run([&proc](Interpreter& in) { in.RunSub(proc); });
 }
 
+bool Engine::Paused() const
+{
+    return interpreter_ != nullptr && interpreter_->inHook;
+}
+
+std::vector<DebugFrame> Engine::CallFrames() const
+{
+    return Paused() ? interpreter_->Frames() : std::vector<DebugFrame>{};
+}
+
+std::vector<DebugVariable> Engine::ModuleVariables() const
+{
+    return interpreter_ ? interpreter_->Globals() : std::vector<DebugVariable>{};
+}
+
+namespace {
+
+void CollectRows(const Block& block, std::vector<int>& rows)
+{
+    for (const StmtPtr& stmt : block) {
+        rows.push_back(stmt->row);
+        if (auto* s = dynamic_cast<const IfStmt*>(stmt.get())) {
+            for (const auto& branch : s->branches)
+                CollectRows(branch.body, rows);
+            CollectRows(s->elseBody, rows);
+        } else if (auto* s = dynamic_cast<const SelectStmt*>(stmt.get())) {
+            for (const auto& c : s->cases)
+                CollectRows(c.body, rows);
+            CollectRows(s->elseBody, rows);
+        } else if (auto* s = dynamic_cast<const ForStmt*>(stmt.get())) {
+            CollectRows(s->body, rows);
+        } else if (auto* s = dynamic_cast<const DoStmt*>(stmt.get())) {
+            CollectRows(s->body, rows);
+        }
+    }
+}
+
+} // namespace
+
+std::vector<int> Engine::StatementRows() const
+{
+    std::vector<int> rows;
+    if (!program_)
+        return rows;
+    CollectRows(program_->main, rows);
+    for (const auto& proc : program_->procs)
+        CollectRows(proc->body, rows);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
 bool Engine::Run(const std::function<void(Interpreter&)>& body)
 {
     if (!program_)
         return Fail("The script is not compiled", 0, 0);
+    // A paused run waits for its user; nothing may run the script meanwhile.
+    if (Paused())
+        return Fail("The script is paused in the debugger", 0, 0);
     // The program stays while it runs: Compile refuses, so does DefineFunction.
     Interpreter& in = *interpreter_;
     if (in.execLevel == 0) {
@@ -214,6 +270,7 @@ bool Engine::Run(const std::function<void(Interpreter&)>& body)
         in.haltLevel = 0;
         in.startMs = in.NowMs();
         in.stackBase = static_cast<const char*>(__builtin_frame_address(0));
+        in.debugHook = debugHook_;
     }
     const int level = ++in.execLevel;
     const int depth = in.callDepth;

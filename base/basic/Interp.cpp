@@ -46,12 +46,15 @@ void Interpreter::RunMain()
 {
     Frame* saved = frame_;
     frame_ = nullptr;
+    ++mainRuns_;
     try {
         ExecBlock(program_.main);
     } catch (...) {
+        --mainRuns_;
         frame_ = saved;
         throw;
     }
+    --mainRuns_;
     frame_ = saved;
 }
 
@@ -70,12 +73,70 @@ void Interpreter::LimitFault(const Node& at) const
 
 void Interpreter::Step(const Node& at)
 {
+    if (debugHook != nullptr)
+        CallDebugHook(at);
     if (haltLevel != 0 && execLevel <= haltLevel)
         throw HaltSignal{};
     if (++steps > limits_.statements)
         LimitFault(at);
     if ((steps & 255) == 0 && NowMs() - startMs > limits_.wallMs)
         LimitFault(at);
+}
+
+void Interpreter::CallDebugHook(const Node& at)
+{
+    (calls_.empty() ? mainRow_ : calls_.back().row) = at.row;
+    // A pause is the user's time, not the script's.
+    const int64_t before = NowMs();
+    struct Pause {
+        Interpreter& in;
+        int64_t before;
+        ~Pause()
+        {
+            in.inHook = false;
+            in.startMs += in.NowMs() - before;
+        }
+    } pause{*this, before};
+    inHook = true;
+    debugHook->BeforeStatement(at.row, at.col, callDepth);
+}
+
+namespace {
+
+std::string DescribeValue(const Value& value)
+{
+    if (value.IsArray())
+        return "Array(" + std::to_string(value.Elements().items.size()) + ")";
+    if (value.IsEmpty())
+        return "Empty";
+    if (value.IsString())
+        return "\"" + value.Text() + "\"";
+    return value.AsText();
+}
+
+} // namespace
+
+std::vector<DebugFrame> Interpreter::Frames() const
+{
+    std::vector<DebugFrame> frames;
+    if (mainRuns_ > 0)
+        frames.push_back(DebugFrame{"(main)", mainRow_, {}});
+    for (const ActiveCall& call : calls_) {
+        DebugFrame frame{call.proc->name, call.row, {}};
+        // Slot 0 is a Function's result; a Sub has none to show.
+        for (size_t i = call.proc->isFunction ? 0 : 1; i < call.proc->slotNames.size(); ++i)
+            frame.variables.push_back({call.proc->slotNames[i], DescribeValue(*call.frame->slots[i])});
+        frames.push_back(std::move(frame));
+    }
+    return frames;
+}
+
+std::vector<DebugVariable> Interpreter::Globals() const
+{
+    std::vector<DebugVariable> variables;
+    for (size_t i = 0; i < globals_.size() && i < program_.globalNames.size(); ++i)
+        variables.push_back({program_.globalNames[i], DescribeValue(globals_[i])});
+    return variables;
 }
 
 void Interpreter::Allocate(int64_t bytes, const Node& at)
@@ -242,19 +303,21 @@ Value Interpreter::CallProc(const Proc& proc, const NameExpr& call)
     struct Enter {
         Interpreter& in;
         Frame* saved;
-        Enter(Interpreter& i, Frame& f) : in(i), saved(i.frame_)
+        Enter(Interpreter& i, Frame& f, const Proc& p) : in(i), saved(i.frame_)
         {
             ++in.callDepth;
             in.frame_ = &f;
+            in.calls_.push_back(ActiveCall{&p, &f, p.row});
         }
         ~Enter()
         {
             --in.callDepth;
             in.frame_ = saved;
+            in.calls_.pop_back();
         }
         Enter(const Enter&) = delete;
         Enter& operator=(const Enter&) = delete;
-    } enter(*this, frame);
+    } enter(*this, frame, proc);
     ExecBlock(proc.body);
     return proc.isFunction ? frame.storage[0] : Value();
 }

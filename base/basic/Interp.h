@@ -73,6 +73,10 @@ class Interpreter {
     const char* stackBase = nullptr;
     int64_t NowMs() const;
     const Limits& GetLimits() const { return limits_; }
+    DebugHook* debugHook = nullptr;
+    bool inHook = false;
+    std::vector<DebugFrame> Frames() const;
+    std::vector<DebugVariable> Globals() const;
 
     // --- For the nodes -------------------------------------------------
     void Step(const Node& at);
@@ -104,12 +108,23 @@ class Interpreter {
     Value CallHost(const HostFunction& host, const NameExpr& call);
     Value CallBuiltin(const BuiltinInfo& builtin, const NameExpr& call);
     void CheckStack(const Node& at) const;
+    void CallDebugHook(const Node& at);
+
+    // The procedures under way, for the debugger.
+    struct ActiveCall {
+        const Proc* proc;
+        const Frame* frame;
+        int row;
+    };
 
     const Program& program_;
     const std::vector<HostFunction>& hosts_;
     const Limits& limits_;
     std::vector<Value> globals_;
     Frame* frame_ = nullptr;
+    std::vector<ActiveCall> calls_;
+    int mainRuns_ = 0;
+    int mainRow_ = 0;
 
     friend class Engine;
 };

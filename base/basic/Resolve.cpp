@@ -134,7 +134,7 @@ class Resolver {
                     init.type = item.type;
                     init.isArray = item.variable->hasParens;
                     init.bound = item.bound ? ArrayBound(*item.bound, nullptr) : -1;
-                    AddGlobal(item.variable->lower, init);
+                    AddGlobal(item.variable->lower, item.variable->name, init);
                 }
             } else if (auto* c = dynamic_cast<const ConstStmt*>(&stmt)) {
                 if (module_.count(c->lower) != 0 || program_.procIndex.count(c->lower) != 0)
@@ -148,11 +148,12 @@ class Resolver {
         Walk(main, visit);
     }
 
-    void AddGlobal(const std::string& lower, GlobalInit init)
+    void AddGlobal(const std::string& lower, const std::string& name, GlobalInit init)
     {
         Symbol symbol;
         symbol.slot = static_cast<int>(program_.globals.size());
         program_.globals.push_back(init);
+        program_.globalNames.push_back(name);
         module_[lower] = symbol;
     }
 
@@ -167,11 +168,12 @@ class Resolver {
                 if (locals.count(name.lower) != 0 || module_.count(name.lower) != 0 ||
                     (proc->isFunction && name.lower == proc->lower) || IsCallable(name.lower))
                     return;
-                locals[name.lower] = Symbol{Symbol::Kind::Variable, AddSlot(*proc, DeclType::Variant), {}};
+                locals[name.lower] =
+                    Symbol{Symbol::Kind::Variable, AddSlot(*proc, DeclType::Variant, name.name), {}};
             } else {
                 if (module_.count(name.lower) != 0 || IsCallable(name.lower))
                     return;
-                AddGlobal(name.lower, GlobalInit{});
+                AddGlobal(name.lower, name.name, GlobalInit{});
             }
         };
         auto visit = [&](const Stmt& stmt) {
@@ -188,9 +190,10 @@ class Resolver {
         Walk(body, visit);
     }
 
-    static int AddSlot(Proc& proc, DeclType type)
+    static int AddSlot(Proc& proc, DeclType type, const std::string& name)
     {
         proc.slotTypes.push_back(type);
+        proc.slotNames.push_back(name);
         return static_cast<int>(proc.slotTypes.size()) - 1;
     }
 
@@ -198,9 +201,10 @@ class Resolver {
     {
         Scope& locals = procLocals_[&proc];
         proc.slotTypes.clear();
-        AddSlot(proc, proc.returnType); // the result
+        proc.slotNames.clear();
+        AddSlot(proc, proc.returnType, proc.name); // the result
         for (const Param& param : proc.params)
-            locals[param.lower] = Symbol{Symbol::Kind::Variable, AddSlot(proc, param.type), {}};
+            locals[param.lower] = Symbol{Symbol::Kind::Variable, AddSlot(proc, param.type, param.name), {}};
         auto visit = [&](const Stmt& stmt) {
             if (auto* dim = dynamic_cast<const DimStmt*>(&stmt)) {
                 for (const auto& item : dim->items) {
@@ -208,7 +212,8 @@ class Resolver {
                         FailAt(*item.variable, "Duplicate declaration: " + item.variable->name);
                     locals[item.variable->lower] =
                         Symbol{Symbol::Kind::Variable,
-                               AddSlot(proc, item.variable->hasParens ? DeclType::Variant : item.type),
+                               AddSlot(proc, item.variable->hasParens ? DeclType::Variant : item.type,
+                                       item.variable->name),
                                {}};
                 }
             } else if (auto* c = dynamic_cast<const ConstStmt*>(&stmt)) {
