@@ -3,11 +3,14 @@
 #include <memory>
 
 #include "core/Loopsteps.h"
+#include "platform/gui/Registry.h"
 #include "services/Sessionlists.h"
 #include "shell/ui/Windowfactory.h"
+#include "strategy/Scriptercommonddata.h"
 #include "strategy/Storeorderdefine.h"
 #include "strategy/ui/Frmstoreorder.h"
 #include "strategy/ui/Ordersetbox.h"
+#include "strategy/ui/Scripterbox.h"
 #include "strategy/ui/Vqmessagebox.h"
 
 namespace {
@@ -29,6 +32,35 @@ void InstallStoredOrders()
     TStoreOrderForm::Register(store, dialog);
 }
 
+// The strategy engine's log lines and stops reach the strategy's open
+// script windows; without one, a stop still stops the strategy's orders.
+class TScripterWindowsHost : public TStrategyHost {
+  public:
+    void WriteLog(int32_t no, const char* text) override
+    {
+        for (TfrmScripter* window : Windows(no))
+            window->WriteLog(text);
+    }
+    void StopStrategy(int32_t no) override
+    {
+        const std::vector<TfrmScripter*> windows = Windows(no);
+        if (windows.empty())
+            TStrategyHost::StopStrategy(no);
+        for (TfrmScripter* window : windows)
+            window->StopStrategy();
+    }
+
+  private:
+    static std::vector<TfrmScripter*> Windows(int32_t no)
+    {
+        std::vector<TfrmScripter*> windows;
+        for (const QPointer<qm::gui::Form>& child : qm::gui::MdiChildren())
+            if (auto* window = qobject_cast<TfrmScripter*>(child.data()); window && window->StrategyNo == no)
+                windows.push_back(window);
+        return windows;
+    }
+};
+
 } // namespace
 
 void InstallStrategyUi(qm::Installation& program)
@@ -36,5 +68,8 @@ void InstallStrategyUi(qm::Installation& program)
     // Again after the window registry was emptied (the tests do).
     if (!qm::wm::IsWindowClassBuilt("TfrmMsgBox"))
         TfrmMsgBox::Register();
+    if (!qm::wm::IsWindowClassBuilt("TfrmScripter"))
+        TfrmScripter::Register();
+    program.Install<TScripterWindowsHost>(StrategyHost);
     InstallStoredOrders();
 }

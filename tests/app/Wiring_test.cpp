@@ -90,7 +90,6 @@ const Waiting kWaiting[] = {
     {"ChartProgramTickerFeed", kOutsideChart},
     {"TLoginModuleHooks.chartDdeServer", kChartWeb},
     {"TOptionHooks.chartWebDomain", kChartWeb},
-    {"StrategyHost", kStrategies},
     {"CtpSpreadHost", kStrategies},
     {"TMainWindowHooks.strategiesRunning", kStrategies},
     {"TTccDataHooks.ownTradeDone", kStrategies},
