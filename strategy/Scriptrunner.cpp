@@ -22,7 +22,7 @@ bool ScriptAccountLoggedIn()
     return AccLoginStatus == AccStatus::Accessed && ClientAcc.AccOrderList != nullptr;
 }
 
-template <class... Args> std::string Formatted(const char* format, Args... args)
+template <class... Args> std::string RunnerText(const char* format, Args... args)
 {
     char text[320];
     std::snprintf(text, sizeof text, format, args...);
@@ -49,7 +49,7 @@ int32_t TScriptRunner::StandAloneIntervalMs(const std::string& text)
 void TScriptRunner::WriteLog(const std::string& text)
 {
     char now[kTimeTextSize];
-    const std::string line = Formatted("%.50s: %.100s", FormatTime(GetNow(), now, sizeof now), text.c_str());
+    const std::string line = RunnerText("%.50s: %.100s", FormatTime(GetNow(), now, sizeof now), text.c_str());
     view_.InsertLogLine(line);
     if (AppendWeeklyLogLine("StrategyProgram", line.c_str()) != 0)
         DebugPrint("The strategy log cannot be written: %s", line.c_str());
@@ -58,16 +58,16 @@ void TScriptRunner::WriteLog(const std::string& text)
 void TScriptRunner::ShowCompileError(const qm::basic::ScriptError& error)
 {
     view_.ClearLog();
-    view_.InsertLogLine(
-        Formatted("Compile Error: %.100s at row %d, column %d", error.message.c_str(), error.row, error.col));
+    view_.InsertLogLine(RunnerText("Compile Error: %.100s at row %d, column %d", error.message.c_str(),
+                                   error.row, error.col));
     view_.ShowErrorPlace(error.row, error.col);
 }
 
 void TScriptRunner::ShowRuntimeError(const qm::basic::ScriptError& error)
 {
     view_.ClearLog();
-    view_.InsertLogLine(
-        Formatted("Runtime Error: %.100s at row %d, column %d", error.message.c_str(), error.row, error.col));
+    view_.InsertLogLine(RunnerText("Runtime Error: %.100s at row %d, column %d", error.message.c_str(),
+                                   error.row, error.col));
     view_.ShowErrorPlace(error.row, error.col);
 }
 
@@ -103,8 +103,8 @@ void TScriptRunner::RunSubroutine(const std::string& name)
     if (!Compile())
         return;
     if (!engine_.ExecuteSub(name))
-        WriteLog(Formatted("Subroutine (%.100s) Error, %.100s", name.c_str(),
-                           engine_.LastError().message.c_str()));
+        WriteLog(RunnerText("Subroutine (%.100s) Error, %.100s", name.c_str(),
+                            engine_.LastError().message.c_str()));
 }
 
 void TScriptRunner::StopAfterError(const qm::basic::ScriptError& error)
@@ -112,7 +112,7 @@ void TScriptRunner::StopAfterError(const qm::basic::ScriptError& error)
     running_ = false;
     view_.UpdateButtons(false);
     ShowRuntimeError(error);
-    WriteLog(Formatted("Strategy Stops, %.100s", error.message.c_str()));
+    WriteLog(RunnerText("Strategy Stops, %.100s", error.message.c_str()));
 }
 
 void TScriptRunner::StartScript(const std::string& runTimerText)
@@ -145,7 +145,7 @@ void TScriptRunner::StopScript()
     if (ok)
         WriteLog("Strategy stops.");
     else
-        WriteLog(Formatted("Strategy Stops, %.100s", engine_.LastError().message.c_str()));
+        WriteLog(RunnerText("Strategy Stops, %.100s", engine_.LastError().message.c_str()));
 }
 
 void TScriptRunner::SetManagerRunning(bool running)
@@ -182,7 +182,7 @@ void TScriptRunner::StopStrategy()
     SetManagerRunning(false);
     StopStrategyOrders(strategyNo_);
     view_.UpdateButtons(false);
-    WriteLog(Formatted("Strategy %d stops", strategyNo_));
+    WriteLog(RunnerText("Strategy %d stops", strategyNo_));
 }
 
 void TScriptRunner::Stop()
@@ -280,6 +280,6 @@ void TScriptRunner::Tick()
         const qm::basic::ScriptError error = engine_.LastError();
         StopStrategy();
         ShowRuntimeError(error);
-        WriteLog(Formatted("Strategy Stops, %.100s", error.message.c_str()));
+        WriteLog(RunnerText("Strategy Stops, %.100s", error.message.c_str()));
     }
 }

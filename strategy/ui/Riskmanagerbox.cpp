@@ -108,10 +108,9 @@ TfrmRiskManager::TfrmRiskManager(QWidget* owner)
     SetCaption(QStringLiteral("Risk Manager"));
 }
 
-int TfrmRiskManager::Execute(TfrmScripter& scriptWindow, bool existing)
+int TfrmRiskManager::Execute(TfrmScripter& scriptWindow, bool /*existing*/)
 {
     window_ = &scriptWindow;
-    existing_ = existing;
     const int result = ShowModal();
     window_ = nullptr;
     return result;

@@ -24,7 +24,9 @@ class TfrmRiskManager : public qm::gui::Form {
   public:
     explicit TfrmRiskManager(QWidget* owner = nullptr);
 
-    // Shows the dialog modally for the window's strategy.
+    // Shows the dialog modally for the window's strategy: for its existing
+    // record, or to create a new strategy's (existing false). Confirm
+    // updates the record the strategy has and creates a missing one.
     int Execute(TfrmScripter& scriptWindow, bool existing);
 
     // The controls' values, and the checks and store of Confirm.
@@ -62,5 +64,4 @@ class TfrmRiskManager : public qm::gui::Form {
     bool RecordExists() const;
 
     TfrmScripter* window_ = nullptr;
-    bool existing_ = false;
 };

@@ -251,6 +251,10 @@ void TfrmScripter::btnStartClick()
 
 void TfrmScripter::btnStopClick()
 {
+    if (ScripterDebugger->Debugging()) {
+        ScripterDebugger->Stop();
+        return;
+    }
     if (StandAlone())
         StopScript();
     else
