@@ -72,6 +72,7 @@ bool ScriptDebugger::Debug(qm::basic::Engine& engine)
     editor_.setReadOnly(false);
     editor_.SetCurrentRow(0);
     editor_.SetBreakpoints(requested_);
+    tvVariables->clear();
     lblStatus->setText(QString::fromUtf8(kIdleStatus));
     UpdateButtons();
     return ok;

@@ -1,6 +1,7 @@
 #include "strategy/ui/Scripterbox.h"
 
 #include "base/registry/Reginifile.h"
+#include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "core/Rights.h"
 #include "core/Textids.h"
@@ -8,10 +9,15 @@
 #include "platform/basic/Scripteditor.h"
 #include "platform/basic/Sourceexplorer.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/web/Webbrowser.h"
+#include "services/Weblinks.h"
+#include "services/Websession.h"
+#include "session/Webquery.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
 #include "strategy/Scriptercommonddata.h"
+#include "strategy/Scripterhelp.h"
 #include "strategy/ui/Addstrategybox.h"
 #include "strategy/ui/Riskmanagerbox.h"
 
@@ -20,6 +26,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -30,6 +37,7 @@
 namespace {
 
 constexpr int kValueGridWidth = 280;
+constexpr int kHelpPaneWidth = 250;
 
 QString ScripterText(TextId id)
 {
@@ -70,7 +78,8 @@ TfrmScripter::TfrmScripter(QWidget* owner, int32_t strategyNo)
       lblMSecond(new QLabel(QStringLiteral("ms"), this)), mmoSource(new qm::basicui::ScriptEditor(this)),
       SourceExplorer(new qm::basicui::SourceExplorer(*mmoSource, this)),
       ScripterDebugger(new qm::basicui::ScriptDebugger(*mmoSource, this)), lbxError(new QListWidget(this)),
-      tblMsgBox(new qm::gui::Grid(this)), grid_(tblMsgBox, table_), runner_(*this, *this, strategyNo)
+      tblMsgBox(new qm::gui::Grid(this)), btnHelp(new QPushButton(ScripterText(txt::HelpButton), this)),
+      grid_(tblMsgBox, table_), runner_(*this, *this, strategyNo)
 {
     setObjectName(QStringLiteral("frmScripter"));
     const std::pair<QWidget*, const char*> names[] = {
@@ -78,7 +87,7 @@ TfrmScripter::TfrmScripter(QWidget* owner, int32_t strategyNo)
         {btnCompile, "btnCompile"},   {btnDebug, "btnDebug"},       {btnStart, "btnStart"},
         {btnStop, "btnStop"},         {btnSetting, "btnSetting"},   {lblSetTimer, "lblSetTimer"},
         {txtRunTimer, "txtRunTimer"}, {lblMSecond, "lblMSecond"},   {lbxError, "lbxError"},
-        {tblMsgBox, "tblMsgBox"}};
+        {tblMsgBox, "tblMsgBox"},     {btnHelp, "btnHelp"}};
     for (const auto& [widget, name] : names)
         widget->setObjectName(QString::fromLatin1(name));
     txtRunTimer->setMaximumWidth(60);
@@ -89,18 +98,22 @@ TfrmScripter::TfrmScripter(QWidget* owner, int32_t strategyNo)
                                          btnStop, btnSetting, lblSetTimer, txtRunTimer, lblMSecond})
         pnlTop->addWidget(w);
     pnlTop->addStretch();
+    btnHelp->setCheckable(true);
+    pnlTop->addWidget(btnHelp);
 
     auto* editing = new QSplitter(Qt::Vertical, this);
     editing->addWidget(mmoSource);
     editing->addWidget(ScripterDebugger);
     editing->addWidget(lbxError);
     editing->setStretchFactor(0, 4);
+    editing->setSizes({300, 110, 90});
     auto* body = new QSplitter(Qt::Horizontal, this);
     body->addWidget(SourceExplorer);
     body->addWidget(editing);
     body->addWidget(tblMsgBox);
     body->setStretchFactor(1, 1);
     body->setSizes({140, 600, kValueGridWidth});
+    body_ = body;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -115,8 +128,9 @@ TfrmScripter::TfrmScripter(QWidget* owner, int32_t strategyNo)
     connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
     connect(btnStop, &QPushButton::clicked, this, [this] { btnStopClick(); });
     connect(btnSetting, &QPushButton::clicked, this, [this] { btnSettingClick(); });
+    connect(btnHelp, &QPushButton::toggled, this, [this](bool down) { btnHelpButtonClick(down); });
     table_.OnButton = [this](const std::string& label) { RunSubroutine(label); };
-    resize(1000, 560);
+    resize(900, 520);
     UpdateLanguage();
     UpdateButtons(false);
 }
@@ -267,6 +281,50 @@ void TfrmScripter::btnSettingClick()
     dialog.Execute(*this, true);
 }
 
+void TfrmScripter::btnHelpButtonClick(bool down)
+{
+    if (!down) {
+        if (pnlWeb != nullptr && pnlWeb->isVisible()) {
+            pnlWeb->hide();
+            SetWidth(Width() - kHelpPaneWidth);
+        }
+        return;
+    }
+    const std::string& link = WebLink(kWebHelpLink);
+    if (link.empty()) {
+        const QSignalBlocker quiet(btnHelp);
+        btnHelp->setChecked(false);
+        return;
+    }
+    if (pnlWeb == nullptr) {
+        webHelp = new qm::web::TCppWebBrowser(this);
+        webHelp->setObjectName(QStringLiteral("webHelp"));
+        webHelp->OnTitleChange = [this](const std::string& title) {
+            webHelpTitleChange(title, webHelp->LocationURL());
+        };
+        pnlWeb = webHelp;
+        pnlWeb->setFixedWidth(kHelpPaneWidth);
+        body_->addWidget(pnlWeb);
+    }
+    char full[kWebQuerySize];
+    char query[kWebQuerySize];
+    BuildWebQuery(link.c_str(), full, query, WebSessionValues().userId.c_str(), false, true, false, false);
+    helpAddress_ = link;
+    SetWidth(Width() + kHelpPaneWidth);
+    pnlWeb->show();
+    DebugPrint("Script Help: %s", MaskWebSecrets(full).c_str());
+    webHelp->Navigate(full);
+}
+
+void TfrmScripter::webHelpTitleChange(const std::string& title, const std::string& pageUrl)
+{
+    // Never into a running or debugged script: the text waits for the user.
+    if (mmoSource->isReadOnly())
+        return;
+    if (const std::optional<std::string> text = ScripterPageInsert(title, pageUrl, helpAddress_))
+        mmoSource->InsertAtCaret(*text);
+}
+
 // --- Operations --------------------------------------------------------------
 
 bool TfrmScripter::Compile()
@@ -392,7 +450,9 @@ void TfrmScripter::SaveSingleModeSettings(TRegIniFile& ini, const std::string& s
     ini.WriteInteger(section, "WindowState", WindowState());
     ini.WriteInteger(section, "Left", Left());
     ini.WriteInteger(section, "Top", Top());
-    ini.WriteInteger(section, "Width", Width());
+    // The help pane's width is not the window's own.
+    ini.WriteInteger(section, "Width",
+                     Width() - (pnlWeb != nullptr && pnlWeb->isVisible() ? kHelpPaneWidth : 0));
     ini.WriteInteger(section, "Height", Height());
     ini.WriteInteger(section, "TableWidth", tblMsgBox->width());
     SaveSource(ini, section);

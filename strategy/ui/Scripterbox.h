@@ -24,6 +24,10 @@ class QPushButton;
 class QSplitter;
 class TRegIniFile;
 
+namespace qm::web {
+class TCppWebBrowser;
+} // namespace qm::web
+
 namespace qm::basicui {
 class ScriptDebugger;
 class ScriptEditor;
@@ -55,6 +59,11 @@ class TfrmScripter : public qm::gui::Form, private TScriptRunnerView, private TP
     void btnStartClick();
     void btnStopClick();
     void btnSettingClick();
+    // Shows the script help pane (when the broker gave a help address) or
+    // hides it.
+    void btnHelpButtonClick(bool down);
+    // A help page's title; `pageUrl` is the address the pane shows.
+    void webHelpTitleChange(const std::string& title, const std::string& pageUrl);
 
     bool Compile();
     void ExecuteScript();
@@ -98,6 +107,9 @@ class TfrmScripter : public qm::gui::Form, private TScriptRunnerView, private TP
     qm::basicui::ScriptDebugger* ScripterDebugger;
     QListWidget* lbxError;
     qm::gui::Grid* tblMsgBox;
+    QPushButton* btnHelp;
+    QWidget* pnlWeb = nullptr;
+    qm::web::TCppWebBrowser* webHelp = nullptr;
 
   protected:
     void FormClose(qm::gui::CloseAction& action) override;
@@ -117,6 +129,8 @@ class TfrmScripter : public qm::gui::Form, private TScriptRunnerView, private TP
     TMessageTbl table_{TMessageTbl::kScriptWindow};
     TMessageGrid grid_;
     TScriptRunner runner_;
+    QSplitter* body_ = nullptr;
+    std::string helpAddress_; // the help page shown, without its query
     bool askName_ = false;
     bool closeAfterDebug_ = false;
 };

@@ -25,6 +25,7 @@
 #include "platform/basic/Scripteditor.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Registry.h"
+#include "services/Weblinks.h"
 #include "shell/Mainloop.h"
 #include "shell/ui/Autoforms.h"
 #include "shell/ui/Fanout.h"
@@ -42,6 +43,10 @@
 namespace {
 
 using namespace qm::gui;
+
+// The template as the editor holds it (its line ends are its own).
+constexpr const char* kScriptTemplateText =
+    "Sub Init\n\nEnd Sub\n\nSub Main\n\nEnd Sub\n\nSub Uninit\n\nEnd Sub";
 
 // Logged in on the broker's ACC1 with the strategies' right, the windows
 // installed as the program installs them; the name dialog answers `name`,
@@ -217,6 +222,36 @@ TEST_F(ScripterWindow, APausedDebuggerRefusesReentryAndClosingEndsTheRun)
     EXPECT_EQ(seen, (std::vector<std::string>{
                         "paused at 4", "Subroutine (Main) Error, The script is paused in the debugger"}));
     EXPECT_TRUE(window.isNull()) << "the window closes once the run has ended";
+}
+
+TEST_F(ScripterWindow, TheHelpPaneInsertsOnlyWhatItsOwnPagesSend)
+{
+    TfrmScripter* window = OpenFromMenu();
+    ASSERT_NE(window, nullptr);
+    const std::string savedLink = WebCategoryLinks[kWebHelpLink];
+    const int width = window->Width();
+    window->btnHelp->click();
+    EXPECT_FALSE(window->btnHelp->isChecked()) << "no help address: no pane";
+    EXPECT_EQ(window->webHelp, nullptr);
+
+    WebCategoryLinks[kWebHelpLink] = "http://127.0.0.1:9/scripthelp.php";
+    window->btnHelp->click();
+    ASSERT_NE(window->webHelp, nullptr);
+    EXPECT_EQ(window->Width(), width + 250);
+    window->mmoSource->MoveCaret(6, 1);
+    window->webHelpTitleChange("SCRIPTERPAGE:OpenLong 0, 1", "http://127.0.0.1:9/functions.php");
+    window->webHelpTitleChange("SCRIPTERPAGE:DeleteAllOrder", "http://127.0.0.2:9/functions.php");
+    window->webHelpTitleChange("SCRIPTERPAGE:", "http://127.0.0.1:9/functions.php");
+    EXPECT_EQ(window->mmoSource->Text(),
+              "Sub Init\n\nEnd Sub\n\nSub Main\nOpenLong 0, 1\nEnd Sub\n\nSub Uninit\n\nEnd Sub");
+    EXPECT_EQ(window->mmoSource->textCursor().selectedText().toStdString(), "OpenLong 0, 1");
+    EXPECT_EQ(FirstLine(*window), "") << "nothing was compiled or run";
+    window->mmoSource->undo();
+    EXPECT_EQ(window->mmoSource->Text(), kScriptTemplateText);
+
+    window->btnHelp->click();
+    EXPECT_EQ(window->Width(), width);
+    WebCategoryLinks[kWebHelpLink] = savedLink;
 }
 
 TEST_F(ScripterWindow, AStrategyWindowMinimisesOnCloseAndItsTimerFollowsTheRiskDialog)
