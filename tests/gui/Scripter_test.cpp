@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "base/registry/Reginifile.h"
 #include "core/Options.h"
 #include "core/Rights.h"
 #include "links/Loginstate.h"
@@ -28,7 +29,9 @@
 #include "services/Weblinks.h"
 #include "shell/Mainloop.h"
 #include "shell/ui/Autoforms.h"
+#include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanout.h"
+#include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Install.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Windowfactory.h"
@@ -222,6 +225,30 @@ TEST_F(ScripterWindow, APausedDebuggerRefusesReentryAndClosingEndsTheRun)
     EXPECT_EQ(seen, (std::vector<std::string>{
                         "paused at 4", "Subroutine (Main) Error, The script is paused in the debugger"}));
     EXPECT_TRUE(window.isNull()) << "the window closes once the run has ended";
+}
+
+TEST_F(ScripterWindow, TheDesktopRestoresTheScriptWithoutAskingItsName)
+{
+    TfrmScripter* window = OpenFromMenu();
+    ASSERT_NE(window, nullptr);
+    window->mmoSource->SetText("Sub Main\n  x = 1\nEnd Sub\n");
+    window->txtRunTimer->setText(QStringLiteral("250"));
+    TRegIniFile ini("ScripterDesktopTest");
+    qm::wm::SaveDesktopEvent save{&ini, "Form1"};
+    ASSERT_TRUE(qm::wm::Deliver(*window, save));
+    window->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    name = "never asked";
+    auto* restored = static_cast<TfrmScripter*>(qm::wm::OpenWindow("TfrmScripter"));
+    ASSERT_NE(restored, nullptr);
+    qm::wm::LoadDesktopEvent load{&ini, "Form1"};
+    ASSERT_TRUE(qm::wm::Deliver(*restored, load));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(restored->Caption().toStdString(), "Strategy Editor-[Demo]");
+    EXPECT_EQ(restored->mmoSource->Text(), "Sub Main\n  x = 1\nEnd Sub\n");
+    EXPECT_EQ(restored->txtRunTimer->text().toStdString(), "250");
+    EXPECT_EQ(ini.ReadString("Form1", "SingleModeTimer", ""), "250");
 }
 
 TEST_F(ScripterWindow, TheHelpPaneInsertsOnlyWhatItsOwnPagesSend)
