@@ -8,7 +8,8 @@
 // share of update-to-screen, the figure BM_PriceListBurst gives for the
 // Price Info list. Reported: p50 and p99 of that latency, the GUI thread's
 // CPU per second, the updates written per second and the panel paints per
-// second (QM_BENCH_SECONDS for a longer run).
+// second (QM_BENCH_SECONDS for a longer run). The run with no updates gives
+// what the ten windows' polls cost on their own.
 //
 // Needs the GUI: it builds only in a bench configuration with QM_GUI on,
 //   cmake -S . -B build/bench-gui -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -44,7 +45,6 @@ namespace {
 
 constexpr int kWindows = 10;
 constexpr int kQuoteProducts = 50;
-constexpr int kQuoteUpdatesPerSecond = 2000;
 
 int64_t SteadyNs()
 {
@@ -112,7 +112,8 @@ class PanelPaints : public QObject {
 
 class QuoteDesk {
   public:
-    QuoteDesk() : changedNs_(kQuoteProducts, 0)
+    explicit QuoteDesk(int updatesPerSecond)
+        : updatesPerSecond_(updatesPerSecond), changedNs_(kQuoteProducts, 0)
     {
         QuoteApp();
         MakeProducts();
@@ -158,8 +159,8 @@ class QuoteDesk {
         const int64_t startNs = SteadyNs();
         int64_t written = 0;
         QObject::connect(&tick, &QTimer::timeout, [&] {
-            const int64_t due = (SteadyNs() - startNs) * kQuoteUpdatesPerSecond / 1000000000;
-            for (int64_t i = 0; i < std::min<int64_t>(due - written, kQuoteUpdatesPerSecond); ++i)
+            const int64_t due = (SteadyNs() - startNs) * updatesPerSecond_ / 1000000000;
+            for (int64_t i = 0; i < std::min<int64_t>(due - written, updatesPerSecond_); ++i)
                 WriteUpdate();
             written = due;
             PollWindowsDataChg();
@@ -240,6 +241,7 @@ class QuoteDesk {
         updates_ += measuring_ ? 1 : 0;
     }
 
+    const int updatesPerSecond_;
     qm::Installation program_;
     std::unique_ptr<QMdiArea> area_;
     std::vector<TfrmNewVQChart*> windows_;
@@ -259,10 +261,11 @@ double QuotePercentile(std::vector<int64_t> values, double share)
     return double(values[at]);
 }
 
-// One iteration is one second of the burst.
+// One iteration is one second of the burst; the argument is the updates a
+// second (0: the windows' polls alone).
 void BM_QuotePanelsBurst(benchmark::State& state)
 {
-    QuoteDesk desk;
+    QuoteDesk desk(static_cast<int>(state.range(0)));
     desk.Run(2000); // warm up: caches, fonts, allocator
     desk.latenciesNs.reserve(size_t(state.max_iterations) * 1000);
     desk.StartMeasuring();
@@ -279,6 +282,11 @@ void BM_QuotePanelsBurst(benchmark::State& state)
     state.counters["updates_per_s"] = double(desk.Updates()) / seconds;
     state.counters["panel_paints_per_s"] = double(desk.Paints()) / seconds;
 }
-BENCHMARK(BM_QuotePanelsBurst)->Iterations(QuoteBenchSeconds())->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QuotePanelsBurst)
+    ->Arg(2000)
+    ->Arg(0)
+    ->Iterations(QuoteBenchSeconds())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

@@ -849,6 +849,21 @@ void TChartFrame::LayoutProductInfo()
         panel.setVisible(shown);
 }
 
+void TChartFrame::OnAccountLoaded()
+{
+    if (orderTable_)
+        orderTable_->RefreshAll();
+    if (positionStrip_->isVisibleTo(this))
+        positionStrip_->ShowPositionInfo(ChartProduct());
+}
+
+void TChartFrame::OnPriceReady()
+{
+    OnAccountLoaded();
+    if (InfoPanelShown())
+        quotePanel_->ShowPriceInfo({});
+}
+
 void TChartFrame::ShowInfoPanel(bool visible)
 {
     if (positionPanelShown_)

@@ -144,6 +144,10 @@ class TChartFrame : public QWidget {
     void btnAnModePriceButtonClick();
     // "Show Pos/Price": the quote panel with the position row.
     void btnAnModeButtonClick();
+    // The account's data or the price link's product data arrived: the
+    // order table is rebuilt and the shown panels refill.
+    void OnAccountLoaded();
+    void OnPriceReady();
     void ShowInfoPanel(bool visible);
     void ShowPositionPanel(bool visible);
     bool InfoPanelShown() const;

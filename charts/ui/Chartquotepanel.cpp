@@ -22,6 +22,9 @@ namespace {
 
 constexpr int kInfoBoxWidth = 320;
 constexpr int kOrderQWidth = 338;
+constexpr int kNominalWidth = 150;
+// Inside the scroll box, beside its scroll bar.
+constexpr int kInfoBoxInnerWidth = 300;
 constexpr int kTabHeight = 21;
 constexpr int kTickerHeightAlone = 400;
 
@@ -61,6 +64,14 @@ qm::gui::Grid* MakeGrid(QWidget* parent, const char* name, int cols, int rows)
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return grid;
+}
+
+// Equal columns over the width the panel gives the grid, so that no column
+// falls outside it.
+void ShareWidth(qm::gui::Grid& grid, int width)
+{
+    for (int col = 0; col < grid.ColCount(); ++col)
+        grid.SetColWidth(col, width / grid.ColCount());
 }
 
 void SetTextColour(qm::gui::CellStyle& style, const TQuoteCellColour& colour)
@@ -126,6 +137,14 @@ void TChartQuotePanel::BuildGrids()
     nominalRow->addWidget(lblChg1, 1);
     lblTsnMsg = new QLabel(pnlInfoBox);
     lblTsnMsg->setObjectName(QStringLiteral("lblTsnMsg"));
+    // The labels change with every price: sizes of their own keep a new
+    // text from laying the whole window out again.
+    lblNominal->setFixedWidth(kNominalWidth);
+    for (QLabel* label : {pnlProdNameCode, lblNominal, lblChg1, lblTsnMsg}) {
+        label->setFixedHeight(label->sizeHint().height());
+        label->setSizePolicy(label == lblNominal ? QSizePolicy::Fixed : QSizePolicy::Ignored,
+                             QSizePolicy::Fixed);
+    }
     tblTagInfoBox = MakeGrid(pnlInfoBox, "tblTagInfoBox", 4, 1);
     tblTagInfoBox->setFixedHeight(kTabHeight);
     box->addWidget(pnlProdNameCode);
@@ -153,7 +172,10 @@ void TChartQuotePanel::BuildGrids()
     tblPriceBox = MakeGrid(inner, "tblPriceBox", kPriceBoxCols, 5);
     tblHPriceBox = MakeGrid(inner, "tblHPriceBox", kChartPriceCols, 6);
     tblTickerBox = MakeGrid(inner, "tblTickerBox", kChartTickerCols, 0);
-    const int tickerWidths[kChartTickerCols] = {70, 125, 45, 50};
+    for (qm::gui::Grid* grid : {tblAppoint, tblPriceBox, tblHPriceBox})
+        ShareWidth(*grid, kInfoBoxInnerWidth);
+    ShareWidth(*tblTagInfoBox, kInfoBoxWidth);
+    const int tickerWidths[kChartTickerCols] = {75, 90, 85, 50};
     for (int col = 0; col < kChartTickerCols; ++col)
         tblTickerBox->SetColWidth(col, tickerWidths[col]);
     tblTickerBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -174,6 +196,7 @@ void TChartQuotePanel::BuildGrids()
     // The broker queue is for users with the securities right.
     if (HasRight(Right::Securities)) {
         tblOrderQ = MakeGrid(pnlOrderQ, "tblOrderQ", kOrderQCols, OrderQGridRows(0));
+        ShareWidth(*tblOrderQ, kOrderQWidth);
         tblOrderQ->MergeCells(0, 0, 2, 1);
         tblOrderQ->MergeCells(2, 0, 2, 1);
         queue->addWidget(tblOrderQ);
@@ -425,14 +448,18 @@ void TChartQuotePanel::ShowLabels(const TProduct& product, const TChartQuote& qu
     } else {
         state = ChartMarketState(p, BusinessDateInt());
     }
-    lblTsnMsg->setText(QString::fromStdString(" " + state + "      "));
+    PutLabel(*lblTsnMsg, " " + state + "      ");
     const std::string name(product.ProductName, strnlen(product.ProductName, sizeof product.ProductName));
     const std::string code(product.ProductCode, strnlen(product.ProductCode, sizeof product.ProductCode));
     PutLabel(*pnlProdNameCode, " " + name + "  " + code);
-    const TQuoteScheme scheme = ChartQuoteScheme(Dark());
-    const QString colour = qm::gui::ToQColor(ChangeColour(change.change, scheme)).name();
-    for (QLabel* label : {lblNominal, lblChg1})
-        label->setStyleSheet(QStringLiteral("color: %1").arg(colour));
+    // A style sheet restyles the label: set only when the colour changes.
+    const int32_t colour = ChangeColour(change.change, ChartQuoteScheme(Dark()));
+    if (colour != changeColour_) {
+        changeColour_ = colour;
+        const QString sheet = QStringLiteral("color: %1").arg(qm::gui::ToQColor(colour).name());
+        for (QLabel* label : {lblNominal, lblChg1})
+            label->setStyleSheet(sheet);
+    }
 }
 
 void TChartQuotePanel::ShowPriceBox(const TProduct& product)

@@ -86,6 +86,7 @@ class TChartQuotePanel : public QWidget {
     int32_t viewDepthLevel_ = 5;
     int32_t background_ = 0;
     int32_t decimals_ = 0;
+    int32_t changeColour_ = -1; // of the nominal and change labels
     bool wantsOrderQueue_ = false;
     std::string code_;
     std::string orderQueueCode_;

@@ -52,6 +52,8 @@ template <class W> void AnswerChartEvents()
             w.Frame().AddTicker2InfoBox(*e.ticker);
     });
     Answer<ApplyPreferencesEvent, W>([](W& w, ApplyPreferencesEvent&) { w.Frame().ApplyPreferences(); });
+    Answer<AccountLoadedEvent, W>([](W& w, AccountLoadedEvent&) { w.Frame().OnAccountLoaded(); });
+    Answer<PriceReadyEvent, W>([](W& w, PriceReadyEvent&) { w.Frame().OnPriceReady(); });
     Answer<ChartWebReadyEvent, W>([](W& w, ChartWebReadyEvent&) { w.Frame().ChartWebReadyUpdate(); });
     Answer<ShowProductEvent, W>(
         [](W& w, ShowProductEvent& e) { w.Frame().ShowProduct(e.product.Text(), true); });

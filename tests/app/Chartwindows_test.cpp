@@ -423,6 +423,12 @@ TEST_F(ChartWindows, ShowPosPriceShowsThePositionWhoseFillsAndPricesMoveTheStrip
     })) << StripCell(*frame, "Day Short").toStdString();
     EXPECT_TRUE(StripCell(*frame, "Net").startsWith(QStringLiteral("1@")));
 
+    // The account's reload refills the row.
+    frame->PositionStrip()->tblPosition->SetCell(0, 1, QString());
+    qm::wm::AccountLoadedEvent loaded{true};
+    qm::wm::Deliver(*static_cast<qm::gui::Form*>(frame->parentWidget()), loaded);
+    EXPECT_EQ(StripCell(*frame, "POS "), QStringLiteral("HSIZ6"));
+
     // A second click hides the strip with the quote panel.
     frame->btnAnModeButtonClick();
     EXPECT_FALSE(frame->PositionStrip()->isVisibleTo(frame));
