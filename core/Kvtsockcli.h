@@ -197,6 +197,12 @@ class KvtSockCli {
     uint16_t LocalPort() const { return localPort_; }
     uint32_t PeerAddress() const { return peerAddress_; }
     uint16_t PeerPort() const { return peerPort_; }
+    // After a logout the link no longer names the server it was connected to.
+    void ForgetPeerAddress()
+    {
+        peerAddress_ = 0;
+        peerPort_ = 0;
+    }
     uint32_t AcceptedFromAddress() const { return acceptedFromAddress_; }
     uint16_t AcceptedFromPort() const { return acceptedFromPort_; }
     int32_t BytesSent() const { return bytesSent_; }

@@ -157,6 +157,15 @@ bool CliIsAccLoggedIn()
     return IsCliCallEnabled() && AccLoginStatus == AccStatus::Accessed;
 }
 
+void ClearLinkAddresses()
+{
+    if (TccLink)
+        TccLink->ForgetPeerAddress();
+    for (KvtSockCli* link : LinkSlots)
+        if (link)
+            link->ForgetPeerAddress();
+}
+
 void GetConnectionInfo(char* text, int size)
 {
     if (IsCliCallEnabled() && LinkSetHooks.getConnectionText)

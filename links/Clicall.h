@@ -76,5 +76,7 @@ int32_t CliLogout();
 bool CliIsUserLoggedIn();
 bool CliIsAccLoggedIn();
 void GetConnectionInfo(char* text, int size);
+// Every link forgets the peer address and port it remembers (at logout).
+void ClearLinkAddresses();
 int32_t CliChangePassword(const char* userId, const char* oldPassword, const char* newPassword, uint8_t flag);
 int CliChangeLanguage(int32_t language);

@@ -417,5 +417,6 @@ void InstallLinkCheck()
     LoginLinkHooks.checkUserStatus = CheckUserStatus;
     LoginLinkHooks.checkCtpAutoShowLoginBox = CheckCtpAutoShowLoginBox;
     LoginLinkHooks.logoutForRelogin = LogoutForRelogin;
+    LoginLinkHooks.clearLinkAddresses = ClearLinkAddresses;
     LinkSetHooks.changeLanguage = [](int32_t) { ChangeLanguageOnLinks(); };
 }

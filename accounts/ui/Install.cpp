@@ -61,12 +61,7 @@ void InstallAccountDialogs()
                : kind == cmWithdrawal ? box.ShowWithdrawal(currency)
                                       : box.ShowCashIn(currency);
     };
-    dialogs.accControlShowModal = [] {
-        // The trade server's account-control push refreshes the open dialog.
-        if (TccLink != nullptr && !TccLink->Data().accControlChanged)
-            TccLink->Data().accControlChanged = [](const char*) { qm::wm::UpdateAccControlStatus(); };
-        AccountDialog<TfrmAccCtrl>().ShowModal();
-    };
+    dialogs.accControlShowModal = [] { AccountDialog<TfrmAccCtrl>().ShowModal(); };
     dialogs.accControlUpdateStatus = [] { AccountDialog<TfrmAccCtrl>().UpdateStatus(); };
     dialogs.accListShowModalPrepared = [] { AccountDialog<TfrmAccList>().ShowModalPrepared(); };
     dialogs.posChangeShowModalFor = [](const char* product) {
@@ -118,6 +113,10 @@ void InstallAccountsUi(qm::Installation& program)
         ResetClearTradeDownloads();
     };
     program.Install<TBlotterWindowsHost>(TradeBlotterHost);
+    // The trade server's account-control push refreshes the account-control dialog.
+    program.Connect(LinkSetHooks.attachTradeLink, [](TTccLink& link) {
+        link.Data().accControlChanged = [](const char*) { qm::wm::UpdateAccControlStatus(); };
+    });
     // An order's product that loads late shows its name in the account windows.
     TPriceDataHooks priceHooks = PriceDataHooks();
     priceHooks.broadcastProductLoaded = [](const std::string& code) {

@@ -30,6 +30,7 @@
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
 #include "links/Pricereq.h"
+#include "links/Tcclink.h"
 #include "platform/gui/Dialogs.h"
 #include "session/Loginreply.h"
 #include "session/Loginreq.h"
@@ -231,6 +232,8 @@ TEST_F(ProgramTraderApi, AClientLogsInAddsAnOrderAndReadsItsReplyAndFill)
     ASSERT_EQ(UserLogout(), 0);
     ASSERT_TRUE(PollUntil(
         [] { return UserLoginStatus == UserStatus::Idle || UserLoginStatus == UserStatus::LoggedOut; }));
+    EXPECT_EQ(TccLink->PeerAddress(), 0u) << "the trade link still names the server after the logout";
+    EXPECT_EQ(TccLink->PeerPort(), 0u);
     const size_t loggedOut = ticks.Count("5103,3,HSIZ6,");
     TTickerData late{};
     std::memcpy(late.ProdCode, "HSIZ6", 5);

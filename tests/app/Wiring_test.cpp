@@ -75,9 +75,8 @@ constexpr const char* kOutsideChart = "the live price feed to an outside chart p
 constexpr const char* kChartWeb = "the chart web windows and the chart DDE server are not built yet";
 constexpr const char* kStrategies = "the script strategy windows and the spread engine are not built yet";
 constexpr const char* kSingleWindow = "the single-window mode and its views are not built yet";
-constexpr const char* kDealerWindows = "the dealer's account control and offer windows are not built yet";
+constexpr const char* kProgramOrders = "the program orders of the DDE service are not built yet";
 constexpr const char* kOptionWindows = "the option windows (and their non-web mode) are not built yet";
-constexpr const char* kPeerAddress = "the link sockets cannot forget their last peer address yet";
 const Waiting kWaiting[] = {
     {"TMainWindowHooks.relayClientConnected", kTraderApi},
     {"TMainWindowHooks.relayMasterRunning", kTraderApi},
@@ -96,10 +95,8 @@ const Waiting kWaiting[] = {
     {"TDesktopHooks.singleViewKind", kSingleWindow},
     {"TMainWindowHooks.isSingleWindow", kSingleWindow},
     {"TOptionHooks.isSingleWindow", kSingleWindow},
-    {"TTccDataHooks.accControlChanged", kDealerWindows},
-    {"TTccDataHooks.offerOrderReply", kDealerWindows},
+    {"TTccDataHooks.offerOrderReply", kProgramOrders},
     {"TLoginMainHooks.setNonWebOptionFlag", kOptionWindows},
-    {"TLoginLinkHooks.clearLinkAddresses", kPeerAddress},
 };
 
 // One member of a hooks struct and whether the program set it.
