@@ -234,6 +234,16 @@ void SimPriceLogic::OnLogin(int connection, const TMsgData& body, SimReceived& r
     }
 }
 
+void SimPriceLogic::ListProduct(const std::string& code, std::vector<std::pair<int, SimFrame>>& out) const
+{
+    const SimProduct* product = Find(code);
+    if (options_.role != SimPriceRole::Price || !product)
+        return;
+    for (const auto& [connection, session] : sessions_)
+        if (!session.user.empty())
+            out.emplace_back(connection, Push(4101, EncodeStatic(*product, false, false, true, Encoding())));
+}
+
 void SimPriceLogic::OnPriceRequest(Session& session, uint16_t id, const TMsgData& body,
                                    std::vector<SimFrame>& out)
 {
@@ -516,6 +526,14 @@ void SimPriceServer::Poll()
     held_.Release(now, [this](int sock, uint16_t id, uint8_t msgClass, const std::vector<uint8_t>& body) {
         (void)server_->SendMsgTo(sock, id, msgClass, body.data(), static_cast<int32_t>(body.size()));
     });
+}
+
+void SimPriceServer::ListProduct(const std::string& code)
+{
+    std::vector<std::pair<int, SimFrame>> pushes;
+    logic_.ListProduct(code, pushes);
+    for (const auto& [sock, frame] : pushes)
+        Send(sock, frame);
 }
 
 void SimPriceServer::Send(int sock, const SimFrame& frame)

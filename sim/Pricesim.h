@@ -74,6 +74,9 @@ class SimPriceLogic {
     // each push goes to.
     void Stream(std::vector<std::pair<int, SimFrame>>& out);
     bool HasSubscriptions() const;
+    // The static data of a product the broker lists from now on, to every
+    // logged-in connection of a price server (the other roles send none).
+    void ListProduct(const std::string& code, std::vector<std::pair<int, SimFrame>>& out) const;
 
     const std::vector<SimReceived>& Received() const { return received_; }
     std::string LoggedInUser(int connection) const;
@@ -132,6 +135,7 @@ class SimPriceServer : public SimFaultTarget {
 
     uint16_t Port() const;
     SimPriceLogic& Logic() { return logic_; }
+    void ListProduct(const std::string& code);
     void DropConnections() override;
     void Stop() override;
     std::string Restart() override;

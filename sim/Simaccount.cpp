@@ -280,6 +280,23 @@ int SimAccountServer::DecimalsOf(const std::string& product) const
 
 void SimAccountServer::LoginPushes(Frames& out) const
 {
+    TradeClassPushes(out);
+    uint16_t sequence = 1;
+    out.push_back(Body()
+                      .UInt16(tag::BlotterId, sequence++)
+                      .Text(tag::Currency, "HKD")
+                      .Double(tag::Rate, 1.0)
+                      .Push(kCcyRate));
+    out.push_back(Body()
+                      .UInt16(tag::BlotterId, sequence++)
+                      .Text(tag::Currency, "USD")
+                      .Double(tag::Rate, 7.8)
+                      .Double(tag::Rate2, 7.79)
+                      .Push(kCcyRate));
+}
+
+void SimAccountServer::TradeClassPushes(Frames& out) const
+{
     std::vector<const SimProduct*> classes;
     for (const auto& [code, product] : data_.products) {
         const std::string& instrument = product.instrument.empty() ? code : product.instrument;
@@ -304,18 +321,6 @@ void SimAccountServer::LoginPushes(Frames& out) const
             body.UInt8(tag::End, 1);
         out.push_back(body.Push(kTradeClass));
     }
-    uint16_t sequence = 1;
-    out.push_back(Body()
-                      .UInt16(tag::BlotterId, sequence++)
-                      .Text(tag::Currency, "HKD")
-                      .Double(tag::Rate, 1.0)
-                      .Push(kCcyRate));
-    out.push_back(Body()
-                      .UInt16(tag::BlotterId, sequence++)
-                      .Text(tag::Currency, "USD")
-                      .Double(tag::Rate, 7.8)
-                      .Double(tag::Rate2, 7.79)
-                      .Push(kCcyRate));
 }
 
 void SimAccountServer::LoadAccount(const std::string& accountId, int64_t now, Frames& out)

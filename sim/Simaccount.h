@@ -146,6 +146,8 @@ class SimAccountServer {
     SimAccountServer(const SimData& data, SimMarket& market);
 
     void LoginPushes(Frames& out) const;
+    // The whole trade-class list, one class per instrument of the products.
+    void TradeClassPushes(Frames& out) const;
     // The account load after an access: info, balances, positions, the
     // working orders and the margin, then the trade reset and every trade.
     void LoadAccount(const std::string& account, int64_t now, Frames& out);

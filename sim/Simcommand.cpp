@@ -113,6 +113,19 @@ bool ParseControlCommand(const std::string& line, SimControl& control, std::stri
             return true;
         }
         error = "price <product> <last> [<bid> <ask> <qty>], each above 0";
+    } else if (verb == "product") {
+        SimProduct& product = control.product;
+        int32_t type = 0;
+        if (in >> product.code >> product.instrument >> product.market && ReadInt(in, 1, 255, type) &&
+            ReadInt(in, 1, INT32_MAX, product.lastPrice) && std::getline(in >> std::ws, product.name) &&
+            product.code.size() <= 16 && product.instrument.size() <= 16 && product.market.size() <= 16 &&
+            product.name.size() <= 40) {
+            product.type = type;
+            control.target = product.code;
+            return true;
+        }
+        error = "product <code> <instrument> <market> <type 1-255> <last above 0> <name> (16, 16, 16 and 40 "
+                "characters at most)";
     } else if (verb == "drop" || verb == "stop" || verb == "start" || verb == "garbage") {
         if (in >> control.target)
             return true;

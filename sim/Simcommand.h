@@ -19,6 +19,10 @@
 //   price <product> <last> [<bid> <ask> <qty>]
 //                                       as last, with the best bid and ask and
 //                                       the trade's quantity
+//   product <code> <instrument> <market> <type> <last> <name...>
+//                                       the broker lists a new product (type as
+//                                       tag 144: 1 future, 4 stock ...) and sends
+//                                       its trade classes again
 //   drop <server>                       closes the server's connections
 //   stop <server> / start <server>      closes its connections and listener /
 //                                       listens again on the same port
@@ -62,10 +66,11 @@ bool ParseMarginCallCommand(const std::string& line, SimMarginCall& call, std::s
 
 // A command that acts on the broker itself rather than pushing a message.
 struct SimControl {
-    std::string verb;   // last, price, drop, stop, start, garbage, slow, refuse, ctp
+    std::string verb;   // last, price, product, drop, stop, start, garbage, slow, refuse, ctp
     std::string target; // the server, the product of `last` and `price`, or the futures command
     int64_t value = 0;  // the price, the delay in ms or the seconds
     SimTouch touch{};   // the rest of `price`
+    SimProduct product; // what `product` lists
 };
 // True for a control line (`error` says why when it is malformed).
 bool ParseControlCommand(const std::string& line, SimControl& control, std::string& error);

@@ -175,6 +175,7 @@ TEST(SimCommandTest, ControlLinesActOnTheNamedServersAndTheMarket)
     RecordingTarget second;
     SimControls controls;
     controls.AddTradeServer("trade", trade);
+    controls.AddPriceData(data);
     controls.AddServer("price", first);
     controls.AddServer("price", second);
 
@@ -199,6 +200,12 @@ TEST(SimCommandTest, ControlLinesActOnTheNamedServersAndTheMarket)
         {"price HSIF6 20500 20499", "price"},
         {"price HSIF6 20500 20499 20502 7 9", "price"},
         {"price NONE 1", "no product"},
+        {"product MHIZ6 MHI FUTX 1 20000 Mini Future Dec", ""},
+        {"product MHIZ6 MHI FUTX 1 20000 Again", "product MHIZ6 is listed already"},
+        {"product MHIH7 MHI FUTX 1 20000", "product <code>"},
+        {"product MHIH7 MHI FUTX 0 20000 Zero Type", "product <code>"},
+        {"product MHIH7 MHI FUTX 1 20000 A name longer than the forty characters it may have",
+         "product <code>"},
         {"market 1", nullptr},
     };
     for (const auto& c : cases) {
@@ -219,6 +226,12 @@ TEST(SimCommandTest, ControlLinesActOnTheNamedServersAndTheMarket)
     EXPECT_EQ(second.done, done) << "a name stands for every server of the slot";
     EXPECT_TRUE(trade.Logic().LoginGate().Refusing());
     EXPECT_EQ(trade.Logic().Market().LastPrice("HSIF6"), 20500);
+    // A listed product is traded, described by the price servers and known to the trade server.
+    EXPECT_EQ(trade.Logic().Market().LastPrice("MHIZ6"), 20000);
+    ASSERT_TRUE(data.products.count("MHIZ6"));
+    EXPECT_EQ(data.products["MHIZ6"].name, "Mini Future Dec");
+    EXPECT_EQ(data.products["MHIZ6"].instrument, "MHI");
+    EXPECT_TRUE(trade.Logic().Data().products.count("MHIZ6"));
 }
 
 TEST(SimCommandTest, QueuedLinesRunBeforeTheFile)

@@ -1,5 +1,6 @@
 #include "sim/Simcontrol.h"
 
+#include "sim/Pricesim.h"
 #include "sim/Simctpcommand.h"
 #include "sim/Simserver.h"
 
@@ -11,12 +12,31 @@ void SimControls::AddTradeServer(const std::string& name, SimTradeServer& server
     trades_.push_back(&server);
 }
 
+void SimControls::AddPriceServer(const std::string& name, SimPriceServer& server)
+{
+    AddServer(name, server);
+    prices_.push_back(&server);
+}
+
 std::string SimControls::Apply(const SimControl& control)
 {
     if (control.verb == "last" || control.verb == "price") {
         if (trades_.empty() || !trades_.front()->SetLastPrice(
                                    control.target, static_cast<int32_t>(control.value), control.touch))
             return "no product " + control.target + " in the market";
+        return {};
+    }
+    if (control.verb == "product") {
+        if (trades_.empty() || !priceData_)
+            return "no market to list the product in";
+        if (priceData_->products.count(control.product.code))
+            return "product " + control.product.code + " is listed already";
+        priceData_->products[control.product.code] = control.product;
+        // The trade classes first: a terminal takes a product's data only
+        // for a class it knows.
+        trades_.front()->AddProduct(control.product);
+        for (SimPriceServer* price : prices_)
+            price->ListProduct(control.product.code);
         return {};
     }
     if (control.verb == "ctp") {

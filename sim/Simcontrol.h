@@ -13,6 +13,7 @@
 namespace qm::sim {
 
 class SimCtpFront;
+class SimPriceServer;
 class SimTradeServer;
 
 class SimControls {
@@ -25,6 +26,10 @@ class SimControls {
     void AddTradeServer(const std::string& name, SimTradeServer& server);
     // The futures front the "ctp" commands act on.
     void AddCtpFront(SimCtpFront& front) { ctp_ = &front; }
+    // The products the price servers describe and walk: a listed product
+    // joins them, and the price servers send its static data.
+    void AddPriceData(SimData& data) { priceData_ = &data; }
+    void AddPriceServer(const std::string& name, SimPriceServer& server);
     // Empty when done, else why not.
     std::string Apply(const SimControl& control);
 
@@ -32,6 +37,8 @@ class SimControls {
     std::map<std::string, std::vector<SimFaultTarget*>> servers_;
     std::vector<SimTradeServer*> trades_;
     SimCtpFront* ctp_ = nullptr;
+    SimData* priceData_ = nullptr;
+    std::vector<SimPriceServer*> prices_;
 };
 
 } // namespace qm::sim

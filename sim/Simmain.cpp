@@ -383,11 +383,12 @@ int main(int argc, char** argv)
         commands.Queue(fault);
     qm::sim::SimControls controls;
     controls.AddTradeServer("trade", server);
+    controls.AddPriceData(data);
     if (secondServer)
         controls.AddTradeServer("second_trade", *secondServer);
     const char* slotNames[3] = {"price", "long_price", "information"};
     for (size_t i = 0; i < priceServers.size(); ++i)
-        controls.AddServer(slotNames[i * 3 / priceServers.size()], *priceServers[i]);
+        controls.AddPriceServer(slotNames[i * 3 / priceServers.size()], *priceServers[i]);
     controls.AddServer("margin_check", marginServer);
     controls.AddServer("trade_blotter", blotterServer);
     if (ctpFront)

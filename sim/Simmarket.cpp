@@ -24,20 +24,24 @@ int32_t NowHhmm()
 
 void SimMarket::AddProducts(const SimData& data)
 {
-    for (const auto& [code, described] : data.products) {
-        if (products_.count(code))
-            continue;
-        Product& product = products_[code];
-        product.tick = std::max(described.tick, 1);
-        product.lot = std::max(described.lot, 1);
-        SimQuote& quote = product.quote;
-        quote.code = code;
-        const int32_t last = std::max(described.lastPrice, product.tick * 100);
-        quote.open = quote.high = quote.low = quote.prevClose = last;
-        quote.session = kSessionOpen;
-        quote.trades.push_back({last, 0, NowHhmm()});
-        DrawBook(product, last, true);
-    }
+    for (const auto& [code, described] : data.products)
+        AddProduct(described);
+}
+
+void SimMarket::AddProduct(const SimProduct& described)
+{
+    if (products_.count(described.code))
+        return;
+    Product& product = products_[described.code];
+    product.tick = std::max(described.tick, 1);
+    product.lot = std::max(described.lot, 1);
+    SimQuote& quote = product.quote;
+    quote.code = described.code;
+    const int32_t last = std::max(described.lastPrice, product.tick * 100);
+    quote.open = quote.high = quote.low = quote.prevClose = last;
+    quote.session = kSessionOpen;
+    quote.trades.push_back({last, 0, NowHhmm()});
+    DrawBook(product, last, true);
 }
 
 const SimQuote* SimMarket::Quote(const std::string& code) const

@@ -37,6 +37,7 @@ class SimMarket {
     // last price the data gives (at least a hundred ticks), the levels a tick
     // apart on each side with ten lots a level more than the one before.
     void AddProducts(const SimData& data);
+    void AddProduct(const SimProduct& product);
     bool Has(const std::string& code) const { return products_.count(code) != 0; }
     // nullptr for a product the market does not trade.
     const SimQuote* Quote(const std::string& code) const;

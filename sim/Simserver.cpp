@@ -140,6 +140,14 @@ bool SimTradeServer::FillPart(const std::string& account, int32_t orderNo, int32
     return filled;
 }
 
+void SimTradeServer::AddProduct(const SimProduct& product)
+{
+    std::vector<SimFrame> classes;
+    logic_.AddProduct(product, classes);
+    for (const SimFrame& frame : classes)
+        SendToAll(frame.id, frame.msgClass, frame.body);
+}
+
 void SimTradeServer::PushBusinessDate(int32_t date)
 {
     const SimFrame frame = BusinessDatePush(date);

@@ -79,6 +79,8 @@ class SimTradeServer : public SimFaultTarget {
     // when given): the market trades there, stops trigger and orders that
     // cross the book fill. False for an unknown product.
     bool SetLastPrice(const std::string& product, int32_t price, const SimTouch& touch = {});
+    // Lists a new product and sends the trade classes again to every connection.
+    void AddProduct(const SimProduct& product);
     // Fills part of a working order at its price; false when it is not open.
     bool FillPart(const std::string& account, int32_t orderNo, int32_t qty);
     // A new business date (yyyymmdd) to every connection.

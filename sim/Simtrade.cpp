@@ -607,6 +607,14 @@ void SimTradeLogic::OnClosed(int connection)
     sessions_.erase(session);
 }
 
+void SimTradeLogic::AddProduct(const SimProduct& product, std::vector<SimFrame>& classes)
+{
+    data_.products[product.code] = product;
+    market_->AddProduct(product);
+    matchedRevision_[product.code] = market_->Revision(product.code);
+    accounts_.TradeClassPushes(classes);
+}
+
 bool SimTradeLogic::SetLastPrice(const std::string& product, int32_t price, Outbox& out,
                                  const SimTouch& touch)
 {

@@ -78,6 +78,9 @@ class SimTradeLogic : private SimBookListener {
     // A new last price: the market trades there, stops it reaches trigger and
     // orders that cross the book fill. False for an unknown product.
     bool SetLastPrice(const std::string& product, int32_t price, Outbox& out, const SimTouch& touch = {});
+    // A product the broker lists from now on: the market trades it, and the
+    // whole trade-class list goes out again (to every connection, `classes`).
+    void AddProduct(const SimProduct& product, std::vector<SimFrame>& classes);
     // Matches the orders of every account in each product whose market
     // moved since the last call; the pushes go to the sessions of the account.
     void MatchMarket(Outbox& out);
