@@ -63,11 +63,11 @@ TfrmUserChallenge::TfrmUserChallenge(QWidget* owner)
     btnSubmit = new QPushButton(this);
     btnSubmit->setGeometry(16, 252, 268, 28);
     lblReSendToken = new QPushButton(this);
-    lblReSendToken->setGeometry(16, 286, 160, 24);
+    lblReSendToken->setGeometry(16, 286, 184, 24);
     lblReSendToken->setFlat(true);
     lblReSendToken->setCursor(Qt::PointingHandCursor);
     btnCancel = new QPushButton(this);
-    btnCancel->setGeometry(194, 286, 90, 24);
+    btnCancel->setGeometry(204, 286, 80, 24);
     SetDefaultButton(btnSubmit);
     SetCancelButton(btnCancel);
 

@@ -17,6 +17,7 @@
 #include "session/Devicelist.h"
 #include "session/ui/Devicelistbox.h"
 #include "tests/gui/Securitysim.h"
+#include "tests/gui/Textfit.h"
 
 namespace {
 
@@ -109,6 +110,8 @@ TEST_F(ChallengeTest, WrongCodeIsRefusedAndTheRightOneRegistersTheDevice)
         EXPECT_EQ(dialog.txtChlgQuestion->text(),
                   QStringLiteral("Please enter the authentication code sent to you"));
         EXPECT_EQ(dialog.txtChallenge->text(), QStringLiteral("Enter Authentication Code")) << "the hint";
+        for (const std::string& cut : qm::testing::CutTexts(&dialog))
+            ADD_FAILURE() << cut;
         Enter(dialog, "1112");
         dialog.btnNumBack->click();
         EXPECT_EQ(dialog.txtChallenge->text(), QStringLiteral("111")) << "typing starts from an empty code";
