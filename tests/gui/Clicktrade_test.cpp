@@ -37,9 +37,9 @@
 #include "session/Sessionreset.h"
 #include "shell/ui/Windowfactory.h"
 #include "sim/Simserver.h"
+#include "tests/gui/Ordersim.h"
 #include "tests/support/Pollwait.h"
 #include "tests/support/Programstate.h"
-#include "tests/support/Recordingio.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -47,72 +47,40 @@
 
 namespace {
 
-constexpr int kClicktradeWaitSeconds = 30;
-
-constexpr const char* kClicktradeSimData = R"(
-[server]
-system_id = SYSCTT
-[user TRADER1]
-password = secret01
-rights = 0x18600000, 0, 0x04000000
-accounts = ACC1
-open_account = ACC1
-[account ACC1]
-name = Ladder
-cash = 1000000
-orders = 500
-[product HSIF6]
-name = Index Future
-instrument = HSI
-decimals = 0
-last_price = 20150
-)";
-
-class ClickTradeWindow : public qm::testsupport::ProgramStateTest {
+// The order sim's broker and logged-in link, its future a five-point HKD
+// contract of 50 in a known trade class, and the ladder locked on it.
+class ClickTradeWindow : public qm::test::OrderSimTest {
   protected:
-    qm::SeamToken commonioToken_;
     void SetUp() override
     {
-        qm::sim::SimData data;
-        ASSERT_EQ(qm::sim::ParseSimData(kClicktradeSimData, data), "");
-        server_ = std::make_unique<qm::sim::SimTradeServer>(data);
-        qm::sim::SimServerOptions options;
-        options.tls = false;
-        ASSERT_EQ(server_->Start(options), "");
-
-        qm::testing::ResetOptions();
-        WindowOptions.OrderConfirm = false;
-        ASSERT_EQ(InitPriceData(), 0);
-        TProduct future = qm::test::MakeProduct("HSIF6", 0, 5, "Index Future");
+        OrderSimTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        TProduct& future = *FindProduct(qm::test::Key("HSIF6"));
+        future = qm::test::MakeProduct("HSIF6", 0, 5, "Index Future");
         std::memcpy(future.Currency, "HKD", 3);
         future.ProductType = kProdFuture;
         future.ContractSize = 50;
         qm::CopyCode(future.InstrumentCode, "HSI");
-        ASSERT_EQ(PriceList->AddRecord(future), 0);
-        ASSERT_EQ(InitUpdateAcc(), 0);
-        ASSERT_EQ(InitMultiReq(), 0);
-        ASSERT_EQ(InitClientLogData(), 0);
         UserRights.Clear();
-
-        commonioToken_ = qm::CommonioHost.Install(io_);
-
-        link_.AllowUnencryptedPassword(true); // plain loopback in this test only
-        link_.SetPasswordReader([](char(&field)[16]) { std::memcpy(field, "secret01", 8); });
-        link_.Session().onAccAccessResult = [](const TAccAccessResult& access) {
-            ASSERT_EQ(ClientAcc.CreateLists(access.balanceCount, access.positionCount, access.orderCount), 0);
-            std::memcpy(ClientAcc.AccNo, access.account, sizeof(ClientAcc.AccNo));
-            AccLoginStatus = AccStatus::Accessed;
-        };
-        AttachClientLogData(link_.Data());
-        SetOrderLink(&link_);
-        ASSERT_TRUE(LogIn());
         ASSERT_TRUE(PollUntil([] { return AccLoadFlags.orders; }));
         if (!IsProductEnabled(qm::test::Key("HSIF6"))) {
             TTradeClassData futures{};
             qm::CopyCode(futures.InstrumentCode, "HSI");
             ASSERT_EQ(TradeClassList->AddRecord(futures), 0);
         }
-
+        // The window's data-change poll and the flags cleared as the window
+        // manager does close each main-loop turn.
+        afterPoll_ = [this] {
+            window_->PollDataChg();
+            for (TBaseUpdatedList* list : {static_cast<TBaseUpdatedList*>(ClientAcc.AccOrderList.get()),
+                                           static_cast<TBaseUpdatedList*>(ClientAcc.AccPosList.get()),
+                                           static_cast<TBaseUpdatedList*>(PriceList.get())}) {
+                list->ClearChanged();
+                list->ClearStructureChanged();
+                list->ClearUpdated();
+            }
+        };
         window_ = new TfrmMouseTrade;
         window_->resize(480, 738);
         window_->Show();
@@ -123,73 +91,11 @@ class ClickTradeWindow : public qm::testsupport::ProgramStateTest {
 
     void TearDown() override
     {
+        afterPoll_ = nullptr;
         delete window_;
-        SetOrderLink(nullptr);
-        commonioToken_.Release();
-        FreeMultiReq();
-        FreeClientLogData();
-        FreeUpdateAcc();
         AccLoadFlags = {};
-        FreePriceData();
         SetLanguage(0);
-        qm::testing::ResetSession();
-    }
-
-    // One turn of the main loop: the queue, the link, the broker, the
-    // window's data-change poll, then the flags cleared as the window manager does.
-    void Poll()
-    {
-        PollMRList();
-        link_.Poll();
-        server_->Poll();
-        window_->PollDataChg();
-        for (TBaseUpdatedList* list : {static_cast<TBaseUpdatedList*>(ClientAcc.AccOrderList.get()),
-                                       static_cast<TBaseUpdatedList*>(ClientAcc.AccPosList.get()),
-                                       static_cast<TBaseUpdatedList*>(PriceList.get())}) {
-            list->ClearChanged();
-            list->ClearStructureChanged();
-            list->ClearUpdated();
-        }
-    }
-    bool PollUntil(const std::function<bool()>& done)
-    {
-        return qm::testsupport::PollUntil(
-            done, [this] { Poll(); }, kClicktradeWaitSeconds);
-    }
-
-    bool LogIn()
-    {
-        link_.LinkEvent = kLinkEventNone;
-        if (link_.ConnectIp(TextToIp("127.0.0.1"), server_->Port(), 0) != 0 ||
-            !qm::testsupport::PollUntil([this] { return link_.LinkEvent == kLinkEventConnected; },
-                                        [this] {
-                                            link_.Poll();
-                                            server_->Poll();
-                                        },
-                                        kClicktradeWaitSeconds))
-            return false;
-        const int32_t now = static_cast<int32_t>(qm::NowSeconds());
-        char key[101] = {};
-        if (LoginKey("TRADER1", now, key, sizeof(key)) != 0)
-            return false;
-        TUserLoginRequest request{};
-        std::snprintf(request.userId, sizeof(request.userId), "TRADER1");
-        request.readPassword = [](char(&field)[16]) { std::memcpy(field, "secret01", 8); };
-        request.terminalInfo = "T";
-        request.macAddress = "M";
-        request.publicIp = "1.1.1.1";
-        request.localIp = "1.1.1.1";
-        request.time = now;
-        request.loginKey = key;
-        request.deviceId = "D";
-        return link_.SendUserLogin(request) == 0 &&
-               qm::testsupport::PollUntil(
-                   [] { return AccLoadFlags.margin && ClientAcc.AccBalList != nullptr; },
-                   [this] {
-                       link_.Poll();
-                       server_->Poll();
-                   },
-                   kClicktradeWaitSeconds);
+        OrderSimTest::TearDown();
     }
 
     void SetMarket(int32_t bid, int32_t ask)
@@ -239,11 +145,7 @@ class ClickTradeWindow : public qm::testsupport::ProgramStateTest {
         return nullptr;
     }
 
-    std::unique_ptr<qm::sim::SimTradeServer> server_;
-    TTccLink link_;
     TfrmMouseTrade* window_ = nullptr;
-    std::vector<std::string> messages_;
-    qm::test::RecordingIo io_{messages_, qm::test::RecordingIo::kPopups | qm::test::RecordingIo::kBoxes};
 };
 
 TEST_F(ClickTradeWindow, IsRegisteredAndSpeaksThreeLanguages)

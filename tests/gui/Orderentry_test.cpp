@@ -42,60 +42,20 @@
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Windowfactory.h"
 #include "sim/Simserver.h"
-#include "tests/support/Pollwait.h"
-#include "tests/support/Programstate.h"
-#include "tests/support/Recordingio.h"
+#include "tests/gui/Ordersim.h"
 
 namespace {
 
-constexpr int kOrderentryWaitSeconds = 30;
-
-constexpr const char* kOrderentrySimData = R"(
-[server]
-system_id = SYSORD
-[user TRADER1]
-password = secret01
-rights = 0x18600000, 0, 0x04000000
-accounts = ACC1
-open_account = ACC1
-[account ACC1]
-name = Order Entry
-cash = 1000000
-orders = 500
-[product HSIF6]
-name = Index Future
-instrument = HSI
-decimals = 0
-last_price = 20150
-)";
-
-class OrderEntry : public qm::testsupport::ProgramStateTest {
+// The order sim's broker and logged-in link with a stock beside its future,
+// the trades and order replies of the link recorded, and Enter Order open.
+class OrderEntry : public qm::test::OrderSimTest {
   protected:
-    qm::SeamToken commonioToken_;
     void SetUp() override
     {
-        qm::sim::SimData data;
-        ASSERT_EQ(qm::sim::ParseSimData(kOrderentrySimData, data), "");
-        server_ = std::make_unique<qm::sim::SimTradeServer>(data);
-        qm::sim::SimServerOptions options;
-        options.tls = false;
-        ASSERT_EQ(server_->Start(options), "");
-
-        qm::testing::ResetOptions();
-        WindowOptions.OrderConfirm = false;
-        ASSERT_EQ(InitPriceData(), 0);
+        OrderSimTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ProdDevCreate();
-        TProduct future{};
-        qm::CopyCode(future.ProductCode, "HSIF6");
-        std::memcpy(future.ProductName, "Index Future", 12);
-        future.LotSize = 1;
-        future.TickSize = 1;
-        future.GatewayType = 1;
-        future.ProductType = 1;
-        future.BidPrice[0] = 20140;
-        future.AskPrice[0] = 20150;
-        future.TradePrice[0] = 20150;
-        ASSERT_EQ(PriceList->AddRecord(future), 0);
         TProduct stock{};
         qm::CopyCode(stock.ProductCode, "0700.HK");
         stock.Decimals = 3;
@@ -105,26 +65,10 @@ class OrderEntry : public qm::testsupport::ProgramStateTest {
         stock.ContractSize = 1;
         std::memcpy(stock.Currency, "HKD", 3); // the account's own currency
         ASSERT_EQ(PriceList->AddRecord(stock), 0);
-        ASSERT_EQ(InitUpdateAcc(), 0);
-        ASSERT_EQ(InitMultiReq(), 0);
-        UserRights.Clear();
-        SetRight(Right::SentOrderMatching, true);
-
-        commonioToken_ = qm::CommonioHost.Install(io_);
-
-        link_.AllowUnencryptedPassword(true); // plain loopback in this test only
-        link_.SetPasswordReader([](char(&field)[16]) { std::memcpy(field, "secret01", 8); });
-        link_.Session().onAccAccessResult = [](const TAccAccessResult& access) {
-            ASSERT_EQ(ClientAcc.CreateLists(access.balanceCount, access.positionCount, access.orderCount), 0);
-            std::memcpy(ClientAcc.AccNo, access.account, sizeof(ClientAcc.AccNo));
-            AccLoginStatus = AccStatus::Accessed;
-        };
         TTccDataHooks& dataHooks = link_.Data();
         dataHooks.addClearTrade = [this](const TTradeLogData& trade) { trades_.push_back(trade); };
         dataHooks.showOrderReply = [this](uint8_t, const char*, const TAccOrder&, int32_t code,
                                           const char* text) { replies_.emplace_back(code, text); };
-        SetOrderLink(&link_);
-        ASSERT_TRUE(LogIn());
 
         form_ = new TfrmOrderEntry3;
         form_->Show();
@@ -134,49 +78,8 @@ class OrderEntry : public qm::testsupport::ProgramStateTest {
     void TearDown() override
     {
         delete form_;
-        SetOrderLink(nullptr);
-        commonioToken_.Release();
-        FreeMultiReq();
-        FreeUpdateAcc();
         ProdDevFree();
-        FreePriceData();
-        qm::testing::ResetSession();
-    }
-
-    void Poll()
-    {
-        PollMRList();
-        link_.Poll();
-        server_->Poll();
-    }
-    bool PollUntil(const std::function<bool()>& done)
-    {
-        return qm::testsupport::PollUntil(
-            done, [this] { Poll(); }, kOrderentryWaitSeconds);
-    }
-
-    bool LogIn()
-    {
-        link_.LinkEvent = kLinkEventNone;
-        if (link_.ConnectIp(TextToIp("127.0.0.1"), server_->Port(), 0) != 0 ||
-            !PollUntil([this] { return link_.LinkEvent == kLinkEventConnected; }))
-            return false;
-        const int32_t now = static_cast<int32_t>(qm::NowSeconds());
-        char key[101] = {};
-        if (LoginKey("TRADER1", now, key, sizeof(key)) != 0)
-            return false;
-        TUserLoginRequest request{};
-        std::snprintf(request.userId, sizeof(request.userId), "TRADER1");
-        request.readPassword = [](char(&field)[16]) { std::memcpy(field, "secret01", 8); };
-        request.terminalInfo = "T";
-        request.macAddress = "M";
-        request.publicIp = "1.1.1.1";
-        request.localIp = "1.1.1.1";
-        request.time = now;
-        request.loginKey = key;
-        request.deviceId = "D";
-        return link_.SendUserLogin(request) == 0 &&
-               PollUntil([] { return AccLoadFlags.margin && ClientAcc.AccBalList != nullptr; });
+        OrderSimTest::TearDown();
     }
 
     // Types an order into the form the way a user does.
@@ -189,13 +92,9 @@ class OrderEntry : public qm::testsupport::ProgramStateTest {
         form_->txtQty->setText(QString::fromLatin1(qty));
     }
 
-    std::unique_ptr<qm::sim::SimTradeServer> server_;
-    TTccLink link_;
     TfrmOrderEntry3* form_ = nullptr;
     std::vector<TTradeLogData> trades_;
     std::vector<std::pair<int32_t, std::string>> replies_;
-    std::vector<std::string> messages_;
-    qm::test::RecordingIo io_{messages_, qm::test::RecordingIo::kPopups | qm::test::RecordingIo::kBoxes};
 };
 
 TEST_F(OrderEntry, BuyAndSellAtLimitAreFilledAndReachTheAccount)

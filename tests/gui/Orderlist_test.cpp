@@ -43,79 +43,28 @@
 #include "shell/ui/Shareddlghost.h"
 #include "shell/ui/Windowfactory.h"
 #include "sim/Simserver.h"
-#include "tests/support/Pollwait.h"
-#include "tests/support/Programstate.h"
-#include "tests/support/Recordingio.h"
+#include "tests/gui/Ordersim.h"
 
 namespace {
 
-constexpr int kOrderlistWaitSeconds = 30;
-
-constexpr const char* kOrderlistSimData = R"(
-[server]
-system_id = SYSORD
-[user TRADER1]
-password = secret01
-rights = 0x18600000, 0, 0x04000000
-accounts = ACC1
-open_account = ACC1
-[account ACC1]
-name = Order List
-cash = 1000000
-orders = 500
-[product HSIF6]
-name = Index Future
-instrument = HSI
-decimals = 0
-last_price = 20150
-)";
-
-class OrderList : public qm::testsupport::ProgramStateTest {
+// The order sim's broker and logged-in link, with the list and the change
+// dialog open on its account.
+class OrderList : public qm::test::OrderSimTest {
   protected:
     qm::Installation installed_;
-    qm::SeamToken commonioToken_;
     void SetUp() override
     {
-        qm::sim::SimData data;
-        ASSERT_EQ(qm::sim::ParseSimData(kOrderlistSimData, data), "");
-        server_ = std::make_unique<qm::sim::SimTradeServer>(data);
-        qm::sim::SimServerOptions options;
-        options.tls = false;
-        ASSERT_EQ(server_->Start(options), "");
-
-        qm::testing::ResetOptions();
-        WindowOptions.OrderConfirm = false;
-        ASSERT_EQ(InitPriceData(), 0);
-        TProduct future{};
-        qm::CopyCode(future.ProductCode, "HSIF6");
-        future.LotSize = 1;
-        future.TickSize = 1;
-        future.GatewayType = 1;
-        future.ProductType = 1;
-        future.BidPrice[0] = 20140;
-        future.AskPrice[0] = 20150;
-        future.TradePrice[0] = 20150;
-        ASSERT_EQ(PriceList->AddRecord(future), 0);
-        ASSERT_EQ(InitUpdateAcc(), 0);
-        ASSERT_EQ(InitMultiReq(), 0);
-        UserRights.Clear();
-        SetRight(Right::SentOrderMatching, true);
-
-        commonioToken_ = qm::CommonioHost.Install(io_);
-
-        link_.AllowUnencryptedPassword(true); // plain loopback in this test only
-        link_.SetPasswordReader([](char(&field)[16]) { std::memcpy(field, "secret01", 8); });
-        link_.Session().onAccAccessResult = [](const TAccAccessResult& access) {
-            ASSERT_EQ(ClientAcc.CreateLists(access.balanceCount, access.positionCount, access.orderCount), 0);
-            std::memcpy(ClientAcc.AccNo, access.account, sizeof(ClientAcc.AccNo));
-            AccLoginStatus = AccStatus::Accessed;
+        OrderSimTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The list's data-change poll and the clearing of the change flags
+        // after it close each main-loop turn.
+        afterPoll_ = [this] {
+            if (list_)
+                list_->PollDataChg();
+            if (SentOrderList)
+                SentOrderList->ClearAllFlags();
         };
-        ASSERT_EQ(InitClientLogData(), 0);
-        AttachClientLogData(link_.Data());
-        SetOrderLink(&link_);
-        ConnectOrderChangeEvents(&link_);
-        ASSERT_TRUE(LogIn());
-
         InstallSharedDialogHost(installed_);
         change_ = new TfrmOrderChange3;
         SetOrderDialogs({
@@ -131,61 +80,13 @@ class OrderList : public qm::testsupport::ProgramStateTest {
 
     void TearDown() override
     {
+        afterPoll_ = nullptr;
         delete list_;
         delete change_;
         SetOrderDialogs({});
         TccLink = nullptr;
         OrderListState = {};
-        ConnectOrderChangeEvents(nullptr);
-        SetOrderLink(nullptr);
-        commonioToken_.Release();
-        FreeMultiReq();
-        FreeClientLogData();
-        FreeUpdateAcc();
-        FreePriceData();
-        qm::testing::ResetSession();
-    }
-
-    // One main-loop turn: the queue, the link, the broker, then the list's
-    // data-change poll and the clearing of the change flags after it.
-    void Poll()
-    {
-        PollMRList();
-        link_.Poll();
-        server_->Poll();
-        if (list_)
-            list_->PollDataChg();
-        if (SentOrderList)
-            SentOrderList->ClearAllFlags();
-    }
-    bool PollUntil(const std::function<bool()>& done)
-    {
-        return qm::testsupport::PollUntil(
-            done, [this] { Poll(); }, kOrderlistWaitSeconds);
-    }
-
-    bool LogIn()
-    {
-        link_.LinkEvent = kLinkEventNone;
-        if (link_.ConnectIp(TextToIp("127.0.0.1"), server_->Port(), 0) != 0 ||
-            !PollUntil([this] { return link_.LinkEvent == kLinkEventConnected; }))
-            return false;
-        const int32_t now = static_cast<int32_t>(qm::NowSeconds());
-        char key[101] = {};
-        if (LoginKey("TRADER1", now, key, sizeof(key)) != 0)
-            return false;
-        TUserLoginRequest request{};
-        std::snprintf(request.userId, sizeof(request.userId), "TRADER1");
-        request.readPassword = [](char(&field)[16]) { std::memcpy(field, "secret01", 8); };
-        request.terminalInfo = "T";
-        request.macAddress = "M";
-        request.publicIp = "1.1.1.1";
-        request.localIp = "1.1.1.1";
-        request.time = now;
-        request.loginKey = key;
-        request.deviceId = "D";
-        return link_.SendUserLogin(request) == 0 &&
-               PollUntil([] { return AccLoadFlags.margin && ClientAcc.AccBalList != nullptr; });
+        OrderSimTest::TearDown();
     }
 
     // The text of the list's cell in the column of `id` on data row 1.
@@ -231,12 +132,8 @@ class OrderList : public qm::testsupport::ProgramStateTest {
                Cell(kColTraded) + " " + Cell(kColStatus);
     }
 
-    std::unique_ptr<qm::sim::SimTradeServer> server_;
-    TTccLink link_;
     TfrmOrderList* list_ = nullptr;
     TfrmOrderChange3* change_ = nullptr;
-    std::vector<std::string> messages_;
-    qm::test::RecordingIo io_{messages_, qm::test::RecordingIo::kPopups | qm::test::RecordingIo::kBoxes};
 };
 
 TEST_F(OrderList, AnOrderIsChangedPartlyFilledAndDeletedFromTheList)

@@ -35,79 +35,38 @@
 #include "session/Sessionreset.h"
 #include "shell/ui/Windowfactory.h"
 #include "sim/Simserver.h"
+#include "tests/gui/Ordersim.h"
 #include "tests/support/Pollwait.h"
 #include "tests/support/Programstate.h"
-#include "tests/support/Recordingio.h"
 #include "tests/watchwin/Install.h"
 #include "tests/watchwin/Watchwin.h"
 
 namespace {
 
-constexpr int kPositionsWaitSeconds = 30;
-
-constexpr const char* kPositionsSimData = R"(
-[server]
-system_id = SYSPOS
-[user TRADER1]
-password = secret01
-rights = 0x18600000, 0, 0x04000000
-accounts = ACC1
-open_account = ACC1
-[account ACC1]
-name = Positions
-cash = 1000000
-orders = 500
-[product HSIF6]
-name = Index Future
-instrument = HSI
-decimals = 0
-last_price = 20150
-)";
-
-class PositionsWindow : public qm::testsupport::ProgramStateTest {
+// The order sim's broker and logged-in link, its future valued in HKD with a
+// contract size of 50, and Trade Statistics open on the account.
+class PositionsWindow : public qm::test::OrderSimTest {
   protected:
-    qm::SeamToken commonioToken_;
     void SetUp() override
     {
-        qm::sim::SimData data;
-        ASSERT_EQ(qm::sim::ParseSimData(kPositionsSimData, data), "");
-        server_ = std::make_unique<qm::sim::SimTradeServer>(data);
-        qm::sim::SimServerOptions options;
-        options.tls = false;
-        ASSERT_EQ(server_->Start(options), "");
-
-        qm::testing::ResetOptions();
-        WindowOptions.OrderConfirm = false;
-        ASSERT_EQ(InitPriceData(), 0);
-        TProduct future{};
-        qm::CopyCode(future.ProductCode, "HSIF6");
-        std::memcpy(future.ProductName, "Index Future", 12);
-        std::memcpy(future.Currency, "HKD", 3);
-        future.LotSize = 1;
-        future.TickSize = 1;
-        future.ProductType = 1;
-        future.ContractSize = 50;
-        future.BidPrice[0] = 20140;
-        future.AskPrice[0] = 20150;
-        future.TradePrice[0] = 20150;
-        ASSERT_EQ(PriceList->AddRecord(future), 0);
+        OrderSimTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        TProduct* future = FindProduct(qm::test::Key("HSIF6"));
+        std::memcpy(future->Currency, "HKD", 3);
+        future->ContractSize = 50;
         ASSERT_EQ(InitCcyRates(), 0);
-        ASSERT_EQ(InitUpdateAcc(), 0);
-        ASSERT_EQ(InitMultiReq(), 0);
         UserRights.Clear();
-
-        commonioToken_ = qm::CommonioHost.Install(io_);
-
-        link_.AllowUnencryptedPassword(true); // plain loopback in this test only
-        link_.SetPasswordReader([](char(&field)[16]) { std::memcpy(field, "secret01", 8); });
-        link_.Session().onAccAccessResult = [](const TAccAccessResult& access) {
-            ASSERT_EQ(ClientAcc.CreateLists(access.balanceCount, access.positionCount, access.orderCount), 0);
-            std::memcpy(ClientAcc.AccNo, access.account, sizeof(ClientAcc.AccNo));
-            AccLoginStatus = AccStatus::Accessed;
+        // The window's data-change poll and the flags cleared as the window
+        // manager does close each main-loop turn.
+        afterPoll_ = [this] {
+            window_->PollDataChg();
+            ClientAcc.AccPosList->ClearChanged();
+            ClientAcc.AccPosList->ClearStructureChanged();
+            ClientAcc.AccPosList->ClearUpdated();
+            PriceList->ClearChanged();
+            PriceList->ClearUpdated();
         };
-        SetOrderLink(&link_);
-        ASSERT_TRUE(LogIn());
-
         window_ = new TfrmPos;
         window_->Show();
         window_->AccountLoaded();
@@ -115,69 +74,10 @@ class PositionsWindow : public qm::testsupport::ProgramStateTest {
 
     void TearDown() override
     {
+        afterPoll_ = nullptr;
         delete window_;
-        SetOrderLink(nullptr);
-        commonioToken_.Release();
-        FreeMultiReq();
-        FreeUpdateAcc();
         FreeCcyRates();
-        FreePriceData();
-        qm::testing::ResetSession();
-    }
-
-    // One turn of the main loop: the queue, the link, the broker, then the
-    // window's data-change poll and the flags cleared as the window manager does.
-    void Poll()
-    {
-        PollMRList();
-        link_.Poll();
-        server_->Poll();
-        window_->PollDataChg();
-        ClientAcc.AccPosList->ClearChanged();
-        ClientAcc.AccPosList->ClearStructureChanged();
-        ClientAcc.AccPosList->ClearUpdated();
-        PriceList->ClearChanged();
-        PriceList->ClearUpdated();
-    }
-    bool PollUntil(const std::function<bool()>& done)
-    {
-        return qm::testsupport::PollUntil(
-            done, [this] { Poll(); }, kPositionsWaitSeconds);
-    }
-
-    bool LogIn()
-    {
-        link_.LinkEvent = kLinkEventNone;
-        if (link_.ConnectIp(TextToIp("127.0.0.1"), server_->Port(), 0) != 0 ||
-            !qm::testsupport::PollUntil([this] { return link_.LinkEvent == kLinkEventConnected; },
-                                        [this] {
-                                            link_.Poll();
-                                            server_->Poll();
-                                        },
-                                        kPositionsWaitSeconds))
-            return false;
-        const int32_t now = static_cast<int32_t>(qm::NowSeconds());
-        char key[101] = {};
-        if (LoginKey("TRADER1", now, key, sizeof(key)) != 0)
-            return false;
-        TUserLoginRequest request{};
-        std::snprintf(request.userId, sizeof(request.userId), "TRADER1");
-        request.readPassword = [](char(&field)[16]) { std::memcpy(field, "secret01", 8); };
-        request.terminalInfo = "T";
-        request.macAddress = "M";
-        request.publicIp = "1.1.1.1";
-        request.localIp = "1.1.1.1";
-        request.time = now;
-        request.loginKey = key;
-        request.deviceId = "D";
-        return link_.SendUserLogin(request) == 0 &&
-               qm::testsupport::PollUntil(
-                   [] { return AccLoadFlags.margin && ClientAcc.AccBalList != nullptr; },
-                   [this] {
-                       link_.Poll();
-                       server_->Poll();
-                   },
-                   kPositionsWaitSeconds);
+        OrderSimTest::TearDown();
     }
 
     // A buy of 2 HSIF6 that the broker fills at once, shown in the window.
@@ -215,11 +115,7 @@ class PositionsWindow : public qm::testsupport::ProgramStateTest {
         return q;
     }
 
-    std::unique_ptr<qm::sim::SimTradeServer> server_;
-    TTccLink link_;
     TfrmPos* window_ = nullptr;
-    std::vector<std::string> messages_;
-    qm::test::RecordingIo io_{messages_, qm::test::RecordingIo::kPopups | qm::test::RecordingIo::kBoxes};
 };
 
 TEST_F(PositionsWindow, IsRegisteredAndNamesTheAccount)
