@@ -26,7 +26,9 @@ TChartPositionStrip::TChartPositionStrip(QWidget* parent) : QWidget(parent)
     tblPosition = new qm::gui::Grid(this);
     tblPosition->setObjectName(QStringLiteral("tblPosition"));
     tblPosition->SetRowCount(2);
-    tblPosition->SetFixedRows(1);
+    // The header is a plain row, so that it takes the panel's colours
+    // rather than the fixed rows' button face.
+    tblPosition->SetFixedRows(0);
     tblPosition->SetFixedCols(0);
     tblPosition->SetSelectionVisible(false);
     tblPosition->SetDefaultRowHeight(kStripRowHeight);
@@ -102,9 +104,7 @@ void TChartPositionStrip::SetBackground(int32_t colour)
 {
     background_ = colour;
     tblPosition->SetColor(colour);
-    tblPosition->SetFixedColor(colour);
-    const int32_t neutral = ChartQuoteScheme(background_ == 0).neutral;
-    tblPosition->SetFontColor(neutral);
-    tblPosition->SetFixedFontColor(neutral);
+    tblPosition->SetFontColor(ChartQuoteScheme(background_ == 0).neutral);
+    tblPosition->SetGridLineColor(qm::gui::clGray);
     tblPosition->RepaintAll();
 }

@@ -175,7 +175,7 @@ void TChartQuotePanel::BuildGrids()
     for (qm::gui::Grid* grid : {tblAppoint, tblPriceBox, tblHPriceBox})
         ShareWidth(*grid, kInfoBoxInnerWidth);
     ShareWidth(*tblTagInfoBox, kInfoBoxWidth);
-    const int tickerWidths[kChartTickerCols] = {75, 90, 85, 50};
+    const int tickerWidths[kChartTickerCols] = {85, 80, 75, 60};
     for (int col = 0; col < kChartTickerCols; ++col)
         tblTickerBox->SetColWidth(col, tickerWidths[col]);
     tblTickerBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
