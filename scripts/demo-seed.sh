@@ -97,6 +97,17 @@ CLOUD1=$cloud
 PROFILE
   fi
 
+  # The futures broker directory: the demo futures broker (9999 in
+  # sim/demo.dat) with one server group on the demo's futures front (trade
+  # port + 4, market data port + 5). Written again when the port changed.
+  local brokers=$config/ctpbrokers.xml
+  local trade_front=tcp://127.0.0.1:$((port + 4))
+  if [[ ! -f $brokers ]] || ! grep -qF "<item>$trade_front</item>" "$brokers"; then
+    printf '%s\r\n%s' '<?xml version="1.0" encoding="GB2312"?>' \
+      "<root><Brokers defid=\"9999\" defsvr=\"\"><Broker id=\"9999\" name=\"Demo Futures\" defno=\"DEMOF1\" network=\"Demo Front\"><Servers><item><Name>Demo Front</Name><Trade><item>$trade_front</item></Trade><Price><item>tcp://127.0.0.1:$((port + 5))</item></Price></item></Servers></Broker></Brokers></root>" \
+      >"$brokers"
+  fi
+
   # The broker's log, emptied for this run.
   : >"$run/sim.log"
 }

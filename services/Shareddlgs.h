@@ -125,6 +125,16 @@ class TCtpSessionControl {
 };
 inline qm::Seam<TCtpSessionControl> CtpSessionControl{"CtpSessionControl"};
 
+// The futures login box as the desktop restore reaches it through the
+// dialog host: whether the program has one, and opening it.
+class TCtpLoginBoxControl {
+  public:
+    virtual ~TCtpLoginBoxControl() = default;
+    virtual bool Exists() { return false; }
+    virtual void Open() {}
+};
+inline qm::Seam<TCtpLoginBoxControl> CtpLoginBoxControl{"CtpLoginBoxControl"};
+
 // Set by the desktop restore when the desktop had the CTP login box open.
 extern bool CtpLoginFromDesktop;
 

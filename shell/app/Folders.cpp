@@ -4,6 +4,7 @@
 #include "api/ui/Install.h"
 #include "charts/ui/Install.h"
 #include "core/Loopsteps.h"
+#include "ctp/ui/Install.h"
 #include "dealer/ui/Install.h"
 #include "orders/ui/Install.h"
 #include "prices/ui/Install.h"
@@ -27,6 +28,7 @@ void InstallFolders(qm::Installation& program)
     InstallDealerUi(program);
     InstallStrategyUi(program);
     InstallApiUi(program);
+    InstallCtpUi(program);
     qm::loop::CheckLoopSteps();
     CheckDataChgSteps();
     qm::wm::CheckSharedWindows();

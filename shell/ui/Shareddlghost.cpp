@@ -201,6 +201,8 @@ class TShellDialogHost : public qm::wm::TSharedDialogHost {
     int32_t DisclaimerShow() override { return ShowDisclaimerDialog(); }
     void ApplyPreferencesToWindows() override { ::ApplyPreferencesToWindows(); }
     void CtpShutdown() override { qm::wm::CtpSessionControl->Shutdown(); }
+    bool HasCtpLoginBox() override { return qm::wm::CtpLoginBoxControl->Exists(); }
+    void CtpLoginBoxOpen() override { qm::wm::CtpLoginBoxControl->Open(); }
 
   private:
     QPointer<TfrmNewUpgrade> upgrade_;

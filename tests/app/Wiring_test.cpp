@@ -82,7 +82,6 @@ const Waiting kWaiting[] = {
     {"TMainWindowHooks.relayMasterRunning", kTraderApi},
     {"TLinkCheckHooks.showCtpLoginBoxWhenDue", kFuturesGateway},
     {"TMainWindowHooks.ctpSpreadOrdersWorking", kFuturesGateway},
-    {"CtpLoginBoxHost", kFuturesGateway},
     {"CtpMainWindowHost", kFuturesMain},
     {"CtpAccountHost", kFuturesAccount},
     {"CtpMultiMsgHost", kFuturesPopup},

@@ -1,0 +1,97 @@
+#include "ctp/ui/Install.h"
+
+#include "base/seam/Installation.h"
+#include "core/Textids.h"
+#include "ctp/Ctphosts.h"
+#include "ctp/Ctpstore.h"
+#include "ctp/ui/Ctploginbox.h"
+#include "ctp/ui/Ctpproxy.h"
+#include "ctp/ui/Ctpsettlement.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/Dialogs.h"
+#include "services/Shareddlgs.h"
+#include "shell/ui/Menucommands.h"
+#include "shell/ui/Windowfactory.h"
+
+namespace {
+
+// The session's login steps, on the GUI thread, reach the box while it
+// shows and the settlement window.
+class TCtpLoginBoxAnswers final : public TCtpLoginBoxHost {
+  public:
+    void SetStatusText(const std::string& utf8) override
+    {
+        if (auto* box = qm::wm::LatestWindow<TfrmCtpLoginBox>())
+            box->SetStatusText(qm::gui::FromUtf8(utf8), false);
+    }
+    void EnableLogin() override
+    {
+        if (auto* box = qm::wm::LatestWindow<TfrmCtpLoginBox>())
+            box->SetStatusText(box->StatusText(), true);
+    }
+    void ShowSettlement() override
+    {
+        if (auto* settlement = qm::wm::OpenWindow<TfrmCtpSettlementInfo>())
+            settlement->Open();
+    }
+    void SettlementChanged() override
+    {
+        if (auto* settlement = qm::wm::LatestWindow<TfrmCtpSettlementInfo>())
+            settlement->RefreshIfChanged();
+    }
+    void CloseSettlement() override
+    {
+        if (auto* settlement = qm::wm::LatestWindow<TfrmCtpSettlementInfo>())
+            settlement->CloseQuietly();
+    }
+    void LoginCompleted() override
+    {
+        if (auto* box = qm::wm::LatestWindow<TfrmCtpLoginBox>())
+            box->LoginCompleted();
+    }
+    void LoginRefused() override
+    {
+        if (auto* settlement = qm::wm::LatestWindow<TfrmCtpSettlementInfo>())
+            settlement->CloseQuietly();
+        if (auto* box = qm::wm::LatestWindow<TfrmCtpLoginBox>())
+            box->LoginRefused();
+    }
+};
+
+class TCtpLoginBoxOpener final : public qm::wm::TCtpLoginBoxControl {
+  public:
+    bool Exists() override { return qm::wm::IsWindowClassBuilt("TfrmCtpLoginBox"); }
+    void Open() override { (void)qm::wm::OpenWindow<TfrmCtpLoginBox>(); }
+};
+
+// Tools > CTP > CTP Login: the box, unless a session is logged in.
+void CtpLoginCommand()
+{
+    const TCtpDataLink* data = CtpData();
+    if (data && data->SessionState >= 5) {
+        qm::gui::MessageBox(qm::gui::LangText(txt::StillLoggedLogoutFirst), qm::gui::LangText(txt::CtpLogin));
+        return;
+    }
+    (void)qm::wm::OpenWindow<TfrmCtpLoginBox>();
+}
+
+} // namespace
+
+void InstallCtpUi(qm::Installation& program)
+{
+    // Again after the window registry was emptied (the tests do).
+    if (!qm::wm::IsWindowClassBuilt("TfrmCtpLoginBox")) {
+        TfrmCtpLoginBox::Register();
+        TfrmCtpSettlementInfo::Register();
+        TfrmProxy::Register();
+    }
+    program.Install<TCtpLoginBoxAnswers>(CtpLoginBoxHost);
+    program.Install<TCtpLoginBoxOpener>(qm::wm::CtpLoginBoxControl);
+    program.Connect(qm::wm::MenuCommands(), [](qm::wm::TMenuCommandCall& call) {
+        if (call.item != "mnuCTPLogin")
+            return;
+        call.answered = true;
+        if (call.run)
+            CtpLoginCommand();
+    });
+}
