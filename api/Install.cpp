@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "api/Apiterminal.h"
+#include "api/Relayterminal.h"
 #include "api/Traderapi.h"
 #include "base/seam/Installation.h"
 #include "core/Datachgsteps.h"
@@ -108,6 +109,93 @@ void ConnectTradeLink(qm::Installation& program)
         TLinkSetHooks::kRankTraderApi);
 }
 
+// The relay's questions go to whoever the windows' folder installed.
+class TSeamRelayPrompts : public TRelayPrompts {
+  public:
+    bool AskYesNo(const std::string& text, const std::string& caption, char side) override
+    {
+        return RelayPrompts->AskYesNo(text, caption, side);
+    }
+    void ShowMessage(const std::string& text, const std::string& caption) override
+    {
+        RelayPrompts->ShowMessage(text, caption);
+    }
+    bool QuestionShowing() const override { return RelayPrompts->QuestionShowing(); }
+    void UpdateTitle() override { RelayPrompts->UpdateTitle(); }
+};
+
+// Owns the program's master and follower between the start-up and the
+// shut-down list.
+class TRelayOwner : public TOrderRelayService {
+  public:
+    TRelayMaster* Master() override { return master_.get(); }
+    TRelayFollower* Follower() override { return follower_.get(); }
+    void MakeMaster() override { master_ = std::make_unique<TRelayMaster>(terminal_, prompts_); }
+    void FreeMaster() override
+    {
+        if (master_)
+            master_->Stop();
+        master_.reset();
+    }
+    void MakeFollower() override { follower_ = std::make_unique<TRelayFollower>(terminal_, prompts_); }
+    void FreeFollower() override { follower_.reset(); }
+
+  private:
+    TTerminalRelay terminal_;
+    TSeamRelayPrompts prompts_;
+    std::unique_ptr<TRelayMaster> master_;
+    std::unique_ptr<TRelayFollower> follower_;
+};
+
+// Own order replies reach the master (to relay) and the follower (to close
+// its journal entries); own done trades reach the master.
+void ConnectOrderRelay(qm::Installation& program)
+{
+    program.Connect(
+        LinkSetHooks.attachTradeLink,
+        [](TTccLink& link) {
+            TTccDataHooks& data = link.Data();
+            data.logOrderReply = [before = data.logOrderReply](int32_t requestNo, uint8_t action,
+                                                               const char* account, const TAccOrder& order,
+                                                               int32_t code, const char* text) {
+                if (before)
+                    before(requestNo, action, account, order, code, text);
+                if (TRelayMaster* master = RelayMaster())
+                    master->RelayOrder(action, account, order, code);
+                if (TRelayFollower* follower = RelayFollower())
+                    follower->OrderReply(action, order, code);
+            };
+        },
+        TLinkSetHooks::kRankOrderRelay);
+    ChainHook(program, LoginModuleHooks.traderApiDoneTrade, [](const TTradeLogData& trade) {
+        if (TRelayMaster* master = RelayMaster())
+            master->RelayTrade(trade.AccNo, trade.Order);
+    });
+}
+
+void InstallOrderRelay(qm::Installation& program)
+{
+    using namespace qm::loop;
+    program.Install<TRelayOwner>(OrderRelayService);
+    AddInitStep("ReqApiSvrInit", {.follows = {"TraderApiInit"}, .precedes = {"InitServerNavigation"}},
+                [] { OrderRelayService->MakeMaster(); });
+    AddInitStep("ReqApiCliInit", {.follows = {"ReqApiSvrInit"}, .precedes = {"InitServerNavigation"}},
+                [] { OrderRelayService->MakeFollower(); });
+    AddPollStep("ReqApiSvrPoll", {.follows = {"TraderApiPoll"}}, [] {
+        if (TRelayMaster* master = RelayMaster())
+            master->Poll();
+    });
+    AddPollStep("ReqApiCliPoll", {.follows = {"ReqApiSvrPoll"}}, [] {
+        if (TRelayFollower* follower = RelayFollower())
+            follower->Poll();
+    });
+    AddFreeStep("ReqApiSvrFree", {.follows = {"TraderApiFree"}, .precedes = {"AEOrderListFree"}},
+                [] { OrderRelayService->FreeMaster(); });
+    AddFreeStep("ReqApiCliFree", {.follows = {"ReqApiSvrFree"}, .precedes = {"AEOrderListFree"}},
+                [] { OrderRelayService->FreeFollower(); });
+    ConnectOrderRelay(program);
+}
+
 } // namespace
 
 void InstallApi(qm::Installation& program)
@@ -129,4 +217,5 @@ void InstallApi(qm::Installation& program)
                          [] { OnOrderPort([](TTraderApiModule& m) { m.PushPrices(); }); });
     ConnectLoginResults(program);
     ConnectTradeLink(program);
+    InstallOrderRelay(program);
 }

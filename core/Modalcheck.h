@@ -17,6 +17,7 @@ enum class TModalInPoll {
     CutMarginConfirm,       // the cut-margin process asks before each delete or close it sends
     PriceAlertSplitConfirm, // a price alert's hit asks whether activating applies to the rest of a split
                             // order
+    OrderRelayQuestion, // the order relay asks its user to authorize a follower or to send a relayed order
 };
 
 // Marks a running poll step; the main loop holds one around each slot.

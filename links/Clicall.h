@@ -49,6 +49,7 @@ struct TLinkSetHooks {
         kRankOrderTradeLog = 2,
         kRankStrategyEngine = 3,
         kRankTraderApi = 4,
+        kRankOrderRelay = 5,
     };
     qm::Signal<void(TTccLink& link)> attachTradeLink;
     std::function<void()> pollCloudClient; // unset: no cloud client

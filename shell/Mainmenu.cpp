@@ -301,9 +301,9 @@ const std::vector<I>& Items()
         {"mnuMasterAPI", "mnuPreference", txt::MasterApiMenu, "Master API", I::Submenu, true, nullptr,
          RULE(Shown(v, "mnuMasterAPIServer") || Shown(v, "mnuMasterAPIClient"))},
         {"mnuMasterAPIServer", "mnuMasterAPI", txt::ServerControlMenu, "Server Control", I::Item, false,
-         nullptr, RULE(HasRight(Right::MasterApiServer))},
+         "TfrmReqApiSvrCtrl", RULE(HasRight(Right::MasterApiServer))},
         {"mnuMasterAPIClient", "mnuMasterAPI", txt::ClientControlMenu, "Client Control", I::Item, false,
-         nullptr, RULE(HasRight(Right::MasterApiClient))},
+         "TfrmReqApiCliCtrl", RULE(HasRight(Right::MasterApiClient))},
         {"mnuShowMgnAccName", "mnuPreference", txt::NoText, "Show Margin Check  Account Name ", I::Item,
          false, nullptr, Never},
         // Desktop

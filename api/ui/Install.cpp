@@ -1,13 +1,23 @@
 #include "api/ui/Install.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+
+#include "api/Relayterminal.h"
 #include "api/Traderapi.h"
+#include "api/ui/Relayclientctrl.h"
+#include "api/ui/Relayserverctrl.h"
 #include "api/ui/Traderapimain.h"
 #include "base/seam/Installation.h"
+#include "core/Desktopprop.h"
 #include "core/Langtext.h"
 #include "core/Textids.h"
+#include "platform/gui/Dialogs.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Menucommands.h"
+#include "shell/ui/Popupmsg.h"
+#include "shell/ui/Replypopups.h"
 #include "shell/ui/Windowfactory.h"
 
 namespace {
@@ -21,6 +31,64 @@ class TApiTickerFeedHost : public qm::wm::TTickerFeedHost {
             module->PushTicker(tick);
     }
 };
+
+// The relay's questions and notices in message windows of its own (the
+// notices queued: they come from the main poll, which never waits on a
+// box); the main window's title follows its started flags.
+class TRelayPromptsHost : public TRelayPrompts {
+  public:
+    ~TRelayPromptsHost() override
+    {
+        // After the application is gone its widgets went with it.
+        if (QCoreApplication::instance() == nullptr)
+            return;
+        delete questions_;
+        delete notices_;
+    }
+    bool AskYesNo(const std::string& text, const std::string& caption, char side) override
+    {
+        if (!questions_)
+            questions_ = new TfrmPopupMsg(frmMain);
+        const int32_t colour = side == 'B' ? DesktopColors.bid : side == 'S' ? DesktopColors.ask : 0;
+        return questions_->ShowYesNo(text, caption, colour) == qm::gui::mrYes;
+    }
+    void ShowMessage(const std::string& text, const std::string& caption) override
+    {
+        if (!notices_)
+            notices_ = new TfrmPopupMsg(frmMain);
+        notices_->QueueMessage(text, caption, 0, -1, 0);
+        notices_->ShowNextMessage();
+    }
+    bool QuestionShowing() const override
+    {
+        return (questions_ && questions_->Visible()) || (notices_ && notices_->Visible());
+    }
+    void UpdateTitle() override
+    {
+        if (frmMain)
+            frmMain->UpdateTitle();
+    }
+
+  private:
+    QPointer<TfrmPopupMsg> questions_;
+    QPointer<TfrmPopupMsg> notices_;
+};
+
+void InstallOrderRelayUi(qm::Installation& program)
+{
+    if (!qm::wm::IsWindowClassBuilt("TfrmReqApiSvrCtrl"))
+        TfrmReqApiSvrCtrl::Register();
+    if (!qm::wm::IsWindowClassBuilt("TfrmReqApiCliCtrl"))
+        TfrmReqApiCliCtrl::Register();
+    program.Install<TRelayPromptsHost>(RelayPrompts);
+    auto& hooks = MainWindowHooks();
+    hooks.relayMasterRunning = [] { return RelayMaster() != nullptr && RelayMaster()->Started(); };
+    hooks.relayClientConnected = [] { return RelayFollower() != nullptr && RelayFollower()->Started(); };
+    program.OnUninstall([&hooks] {
+        hooks.relayMasterRunning = nullptr;
+        hooks.relayClientConnected = nullptr;
+    });
+}
 
 } // namespace
 
@@ -36,6 +104,7 @@ void InstallApiUi(qm::Installation& program)
     };
     program.OnUninstall([&autoStart] { autoStart = nullptr; });
     program.Install<TApiTickerFeedHost>(qm::wm::TraderApiTickerFeed);
+    InstallOrderRelayUi(program);
     // The Trader API menu's Start and Stop, as the window's buttons do.
     program.Connect(qm::wm::MenuCommands(), [](qm::wm::TMenuCommandCall& call) {
         const bool start = call.item == "mnuTraderAPIStart";

@@ -64,7 +64,6 @@ struct Waiting {
     const char* name;
     const char* reason;
 };
-constexpr const char* kTraderApi = "the order relay of the trader API is not built yet";
 constexpr const char* kFuturesGateway = "the futures gateway's login box and spread orders are not built yet";
 constexpr const char* kFuturesMain = "the futures main window is not built yet";
 constexpr const char* kFuturesAccount =
@@ -78,8 +77,6 @@ constexpr const char* kSingleWindow = "the single-window mode and its views are 
 constexpr const char* kProgramOrders = "the program orders of the DDE service are not built yet";
 constexpr const char* kOptionWindows = "the option windows (and their non-web mode) are not built yet";
 const Waiting kWaiting[] = {
-    {"TMainWindowHooks.relayClientConnected", kTraderApi},
-    {"TMainWindowHooks.relayMasterRunning", kTraderApi},
     {"TLinkCheckHooks.showCtpLoginBoxWhenDue", kFuturesGateway},
     {"TMainWindowHooks.ctpSpreadOrdersWorking", kFuturesGateway},
     {"CtpMainWindowHost", kFuturesMain},

@@ -1,0 +1,241 @@
+#include "api/ui/Relayserverctrl.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+#include "api/Relayterminal.h"
+#include "core/Commonio.h"
+#include "core/Textids.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Grid.h"
+#include "platform/gui/Statusbar.h"
+#include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Sharedwindows.h"
+#include "shell/ui/Windowfactory.h"
+
+using namespace qm::gui;
+
+void TfrmReqApiSvrCtrl::Register()
+{
+    using namespace qm::wm;
+    AddSharedWindow(kSharedName, {.place = {.follows = {"AETradeRepConf"}},
+                                  .closeWithAll = TCloseWithAll::Always,
+                                  .staysOnTop = true});
+    ReachSharedWindow<UserLoginEvent>(kSharedName);
+    ReachSharedWindow<LanguageEvent>(kSharedName);
+    Answer<UserLoginEvent, TfrmReqApiSvrCtrl>(
+        [](TfrmReqApiSvrCtrl& w, UserLoginEvent&) { w.UpdateControls(); });
+    Answer<LanguageEvent, TfrmReqApiSvrCtrl>(
+        [](TfrmReqApiSvrCtrl& w, LanguageEvent&) { w.UpdateLanguage(); });
+    RegisterWindowClass<TfrmReqApiSvrCtrl>(
+        {.needsLogin = true, .instances = Instances::KeepOne, .setUp = [](Form& window) {
+             SetSharedWindow(kSharedName, &window);
+         }});
+}
+
+TfrmReqApiSvrCtrl::TfrmReqApiSvrCtrl(QWidget* owner)
+    : Form({.style = FormStyle::StayOnTop,
+            .border = BorderStyle::Single,
+            .position = FormPosition::MainFormCenter},
+           owner)
+{
+    auto* layout = new QVBoxLayout(this);
+    grpSettings = new QGroupBox(this);
+    auto* grid = new QGridLayout(grpSettings);
+    auto row = [&](int at, QLabel*& label, QLineEdit*& edit, const char* name) {
+        label = new QLabel(grpSettings);
+        edit = new QLineEdit(grpSettings);
+        edit->setObjectName(name);
+        edit->setMaxLength(9);
+        label->setBuddy(edit);
+        grid->addWidget(label, at, 0);
+        grid->addWidget(edit, at, 1);
+    };
+    row(0, lblPort, txtPort, "txtPort");
+    row(1, lblMaxLink, txtMaxLink, "txtMaxLink");
+    row(2, lblAddr, txtAddr, "txtAddr");
+    // The listen address is a setting of its own ("MasterApiServer"/"Address").
+    lblAddr->hide();
+    txtAddr->hide();
+    layout->addWidget(grpSettings);
+    auto* buttons = new QHBoxLayout;
+    btnStart = new QPushButton(this);
+    btnStart->setObjectName("btnStart");
+    btnStop = new QPushButton(this);
+    btnStop->setObjectName("btnStop");
+    btnLogoutClient = new QPushButton(this);
+    btnLogoutClient->setObjectName("btnLogoutClient");
+    buttons->addWidget(btnStart);
+    buttons->addWidget(btnStop);
+    buttons->addStretch();
+    buttons->addWidget(btnLogoutClient);
+    layout->addLayout(buttons);
+    tblUser = new Grid(this);
+    tblUser->setObjectName("tblUser");
+    tblUser->SetColCount(4);
+    tblUser->SetRowCount(2);
+    tblUser->SetFixedRows(1);
+    tblUser->SetFixedCols(0);
+    tblUser->SetRowSelect(true);
+    layout->addWidget(tblUser, 1);
+    StatusBar1 = new StatusBar(this);
+    StatusBar1->AddPanel(0);
+    layout->addWidget(StatusBar1);
+
+    connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
+    connect(btnStop, &QPushButton::clicked, this, [this] { btnStopClick(); });
+    connect(btnLogoutClient, &QPushButton::clicked, this, [this] { btnLogoutClientClick(); });
+    if (TRelayMaster* master = RelayMaster())
+        master->SetRefresh([this] { RefreshGrid(); });
+    SetBounds(Left(), Top(), 460, 360);
+    UpdateLanguage();
+}
+
+TfrmReqApiSvrCtrl::~TfrmReqApiSvrCtrl()
+{
+    if (TRelayMaster* master = RelayMaster())
+        master->SetRefresh(nullptr);
+}
+
+void TfrmReqApiSvrCtrl::UpdateLanguage()
+{
+    SetCaption(LangText(txt::MasterApiServerControl));
+    lblPort->setText(LangText(txt::RelayPort));
+    lblMaxLink->setText(LangText(txt::RelayMaxConnection));
+    lblAddr->setText(LangText(txt::RelayIpAddress));
+    btnStart->setText(LangText(txt::RelayStart));
+    btnStop->setText(LangText(txt::RelayStop));
+    btnLogoutClient->setText(LangText(txt::RelayLogoutClient));
+    tblUser->SetCell(0, 0, LangText(txt::RelayClientColumn));
+    tblUser->SetCell(1, 0, LangText(txt::RelayStatusColumn));
+    tblUser->SetCell(2, 0, LangText(txt::RelayAccountColumn));
+    tblUser->SetCell(3, 0, LangText(txt::RelayIpColumn));
+    ShowStatus();
+}
+
+void TfrmReqApiSvrCtrl::FormShow()
+{
+    UpdateLanguage();
+    if (TRelayMaster* master = RelayMaster()) {
+        master->LoadSettings();
+        txtPort->setText(QString::number(master->Settings().port));
+        txtMaxLink->setText(QString::number(master->Settings().maxLink));
+    }
+    RefreshGrid();
+    UpdateControls();
+}
+
+void TfrmReqApiSvrCtrl::ShowStatus()
+{
+    const TRelayMaster* master = RelayMaster();
+    const bool started = master != nullptr && master->Started();
+    StatusBar1->SetPanelText(0, LangText(started ? txt::RelayServerStarted : txt::RelayServerStopped));
+}
+
+bool TfrmReqApiSvrCtrl::CheckAndSave()
+{
+    TRelayMaster* master = RelayMaster();
+    if (master == nullptr)
+        return false;
+    const int32_t port = ParseRelayNumber(txtPort->text().trimmed().toStdString(), 1, 65535);
+    const int32_t maxLink =
+        ParseRelayNumber(txtMaxLink->text().trimmed().toStdString(), 1, KvtSockSvr::kSelectGroup);
+    if (port < 0 || maxLink < 0) {
+        MessageBox(LangText(port < 0 ? txt::RelayInvalidPort : txt::RelayInvalidMaxConnection), Caption(),
+                   MB_OK);
+        return false;
+    }
+    master->Settings().port = static_cast<uint16_t>(port);
+    master->Settings().maxLink = maxLink;
+    master->SaveSettings();
+    return true;
+}
+
+void TfrmReqApiSvrCtrl::btnStartClick()
+{
+    if (!CheckAndSave())
+        return;
+    if (const int32_t result = RelayMaster()->Start(); result != 0)
+        DebugPrint("Ras start failed: %d", result);
+    ShowStatus();
+    UpdateControls();
+}
+
+void TfrmReqApiSvrCtrl::btnStopClick()
+{
+    if (!CheckAndSave())
+        return;
+    RelayMaster()->Stop();
+    ShowStatus();
+    UpdateControls();
+}
+
+void TfrmReqApiSvrCtrl::btnLogoutClientClick()
+{
+    if (TRelayMaster* master = RelayMaster())
+        master->DisconnectUser(tblUser->Row() - tblUser->FixedRows());
+}
+
+void TfrmReqApiSvrCtrl::FormClose(CloseAction& action)
+{
+    const TRelayMaster* master = RelayMaster();
+    if (master != nullptr && master->Started()) {
+        btnStopClick();
+        // A port the check refused still stops the master.
+        if (TRelayMaster* running = RelayMaster(); running != nullptr && running->Started())
+            running->Stop();
+    }
+    action = CloseAction::Hide;
+}
+
+void TfrmReqApiSvrCtrl::UpdateControls()
+{
+    const TRelayMaster* master = RelayMaster();
+    const bool logged = IsUserLoggedIn();
+    const bool started = master != nullptr && master->Started();
+    btnStart->setEnabled(logged && !started);
+    btnStop->setEnabled(logged && started);
+    btnLogoutClient->setEnabled(logged && started);
+    grpSettings->setEnabled(logged && !started);
+    txtPort->setEnabled(logged && !started);
+    lblPort->setEnabled(txtPort->isEnabled());
+    txtMaxLink->setEnabled(false);
+    lblMaxLink->setEnabled(false);
+    ShowStatus();
+}
+
+void TfrmReqApiSvrCtrl::RefreshGrid()
+{
+    const TRelayMaster* master = RelayMaster();
+    const std::vector<TReqApiUser> none;
+    const std::vector<TReqApiUser>& users = master != nullptr ? master->Users() : none;
+    const int fixed = tblUser->FixedRows();
+    tblUser->SetRowCount(fixed + (users.empty() ? 1 : static_cast<int>(users.size())));
+    tblUser->SetGridLineWidth(users.empty() ? 0 : 1);
+    tblUser->ClearRows(fixed, tblUser->RowCount() - fixed);
+    for (size_t i = 0; i < users.size(); ++i) {
+        const TReqApiUser& u = users[i];
+        const int row = fixed + static_cast<int>(i);
+        char client[220];
+        if (u.serverName.empty())
+            std::snprintf(client, sizeof client, "%.100s", u.userId.c_str());
+        else
+            std::snprintf(client, sizeof client, "%.100s@%.100s", u.userId.c_str(), u.serverName.c_str());
+        tblUser->SetCell(0, row, FromUtf8(client));
+        tblUser->SetCell(1, row,
+                         LangText(u.authorized       ? txt::RelayAuthorized
+                                  : u.loginRequested ? txt::RelayWaitForAuthorization
+                                                     : txt::RelayNotLoggedIn));
+        tblUser->SetCell(2, row, FromUtf8(u.account));
+        tblUser->SetCell(3, row, FromUtf8(master->PeerText(u.clientId)));
+    }
+    tblUser->AutoSizeColumns(true, 8);
+}

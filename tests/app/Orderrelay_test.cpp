@@ -1,0 +1,179 @@
+// The order relay from the program itself: the composition root installs
+// every folder, DEMO1 logs in to the demo broker (quelmont-sim), Master API
+// > Server Control starts the master, Client Control logs the program's own
+// follower in to it after the user's Yes, and a filled order of DEMO1 reaches
+// the follower as the master's trade.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "api/Relayterminal.h"
+#include "api/ui/Relayclientctrl.h"
+#include "api/ui/Relayserverctrl.h"
+#include "links/Clicall.h"
+#include "links/Loginstate.h"
+#include "links/Multireq.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Grid.h"
+#include "session/Loginreply.h"
+#include "session/Loginreq.h"
+#include "shell/Mainloop.h"
+#include "shell/ui/Mainwin.h"
+#include "shell/ui/Windowfactory.h"
+#include "tests/app/Programfixture.h"
+#include "tests/support/Loopbackpeer.h"
+#include "tests/support/Pollwait.h"
+#include "tests/support/Simprocess.h"
+#include "tests/support/Testpki.h"
+
+namespace {
+
+class ProgramOrderRelay : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        folder_ =
+            std::filesystem::temp_directory_path() / ("qm-orderrelay-app-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder_);
+        setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
+        cert_ = pki_.IssueLoopbackServer();
+        sim_ = std::make_unique<qm::testsupport::SimProcess>(
+            QM_SIM_PROGRAM, std::vector<std::string>{"--data", QM_SIM_DEMO_DATA, "--cert", cert_.certFile,
+                                                     "--key", cert_.keyFile, "--trade-port", "0"});
+        const std::string line = sim_->ReadLine();
+        ASSERT_EQ(std::sscanf(line.c_str(), "quelmont-sim listening trade=127.0.0.1:%u", &port_), 1) << line;
+    }
+    void TearDown() override
+    {
+        sim_.reset();
+        std::filesystem::remove_all(folder_);
+    }
+
+    static bool PollUntil(const std::function<bool()>& done, const std::function<void()>& more = {})
+    {
+        return qm::testsupport::PollUntil(
+            done,
+            [&more] {
+                if (more)
+                    more();
+                MainLoopPoll();
+                MainLoopReqPoll();
+                QCoreApplication::processEvents();
+            },
+            60);
+    }
+
+    // DEMO1 logs in from the login dialog and its account opens.
+    void LogIn()
+    {
+        qm::gui::ScopedDialogAnswers answers({
+            .messageBox = [](const qm::gui::MessageBoxRequest&) { return int(qm::gui::mrOk); },
+            .modalForm =
+                [this](qm::gui::Form& form) {
+                    if (form.metaObject()->className() != std::string("TfrmLoginBox"))
+                        return int(qm::gui::mrCancel);
+                    const std::string host = "127.0.0.1:" + std::to_string(port_);
+                    char password[16] = "demo1";
+                    SetLoginHosts(host.c_str(), "", "", "DEMO1", password, false, false, "", -1, false);
+                    LoginRequest = kLoginRequestConnect;
+                    EXPECT_TRUE(PollUntil([] { return UserLoginStatus == UserStatus::LoggedIn; }));
+                    return int(UserLoginStatus == UserStatus::LoggedIn ? qm::gui::mrOk : qm::gui::mrCancel);
+                },
+        });
+        InstallProgramOnce();
+        ASSERT_EQ(MainLoopInit(), 0);
+        SetBrokerCaFile(pki_.CaFile().c_str());
+        ASSERT_TRUE(PollUntil([] { return AccLoginStatus == AccStatus::Accessed; }, CliLogin));
+    }
+
+    std::filesystem::path folder_;
+    qm::testsupport::TestPki pki_;
+    qm::testsupport::TestCert cert_;
+    std::unique_ptr<qm::testsupport::SimProcess> sim_;
+    unsigned port_ = 0;
+};
+
+TEST_F(ProgramOrderRelay, TheMasterAuthorizesAFollowerAndRelaysAFilledOrder)
+{
+    LogIn();
+    if (HasFatalFailure())
+        return;
+    auto* server = qm::wm::OpenWindow<TfrmReqApiSvrCtrl>();
+    ASSERT_NE(server, nullptr) << "Master API > Server Control opens no window";
+    std::vector<std::string> boxes;
+    std::vector<std::string> questions;
+    qm::gui::ScopedDialogAnswers answers({
+        .messageBox =
+            [&](const qm::gui::MessageBoxRequest& r) {
+                boxes.push_back(r.text.toStdString());
+                return int(qm::gui::mrOk);
+            },
+        .modalForm =
+            [&](qm::gui::Form& form) {
+                if (form.metaObject()->className() == std::string("TfrmPopupMsg"))
+                    questions.push_back(form.Caption().toStdString());
+                return int(qm::gui::mrYes);
+            },
+    });
+    server->txtPort->setText("70000");
+    server->btnStart->click();
+    ASSERT_EQ(boxes, std::vector<std::string>{"Invalid Port!"});
+    EXPECT_FALSE(RelayMaster()->Started());
+    const uint16_t port = qm::testsupport::UnusedLoopbackPort();
+    server->txtPort->setText(QString::number(port));
+    server->btnStart->click();
+    ASSERT_TRUE(RelayMaster()->Started());
+    EXPECT_FALSE(server->btnStart->isEnabled());
+    EXPECT_TRUE(frmMain->Caption().contains("[Master Started]")) << frmMain->Caption().toStdString();
+
+    auto* client = qm::wm::OpenWindow<TfrmReqApiCliCtrl>();
+    ASSERT_NE(client, nullptr) << "Master API > Client Control opens no window";
+    client->txtHost->setText("127.0.0.1:" + QString::number(port));
+    client->txtAccNo->setText("DEMO1");
+    client->txtRatio->setText("1");
+    client->txtMktTol->setText("0");
+    client->btnLogin->click();
+    ASSERT_TRUE(PollUntil([] { return RelayFollower()->LoggedIn(); }))
+        << client->Memo1->toPlainText().toStdString();
+    EXPECT_EQ(questions, std::vector<std::string>{"Client Login"});
+    EXPECT_TRUE(frmMain->Caption().contains("[Client Connected]"));
+    EXPECT_EQ(server->tblUser->Cell(1, 1).toStdString(), "Authorized");
+    EXPECT_TRUE(client->Memo1->toPlainText().contains("[Client] Login OK!"));
+    EXPECT_FALSE(client->txtHost->isEnabled()) << "the master's address stays while connected";
+    EXPECT_EQ(client->Color(), kRelayOffColour) << "logged in, sending nothing";
+    client->btnAuto->click();
+    EXPECT_EQ(client->Color(), kRelayAutoColour);
+    EXPECT_TRUE(client->Memo1->toPlainText().contains("[Client] Auto"));
+
+    // A filled order of DEMO1 comes back as the master's trade; on the same
+    // account and server the follower places nothing.
+    TAccOrder order{};
+    std::memcpy(order.ProdCode, "HSIZ6", 5);
+    order.BuySell = 'B';
+    order.Price = 20050;
+    order.Qty = 1;
+    ASSERT_EQ(AddReq(1, "DEMO1", order, 0, 0, "", 0), 0);
+    EXPECT_TRUE(PollUntil([&] { return client->Memo1->toPlainText().contains("[Master] Trade #"); }))
+        << client->Memo1->toPlainText().toStdString();
+    EXPECT_FALSE(client->Memo1->toPlainText().contains("[Client] Add"));
+
+    EXPECT_TRUE(client->Close());
+    EXPECT_FALSE(RelayFollower()->Started());
+    EXPECT_TRUE(server->Close());
+    EXPECT_FALSE(RelayMaster()->Started());
+    EXPECT_FALSE(frmMain->Caption().contains("[Master Started]"));
+}
+
+} // namespace
