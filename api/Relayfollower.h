@@ -107,12 +107,13 @@ class TRelayFollower {
     static std::string LogFilePath(int weekday);
     // The port of the master, parsed from Host: after its first colon, else 8000.
     static bool SplitHost(const std::string& host, std::string& name, uint16_t& port);
+    // A message from the master.
+    void OnMessage(uint16_t id, uint8_t type, const uint8_t* payload, uint16_t length);
 
   private:
     void MakeLink();
     void Update() const;
     void LinkLost(const std::string& message);
-    void OnMessage(uint16_t id, uint8_t type, const uint8_t* payload, uint16_t length);
     void LoginReply(const TMsgData& body);
     void RelayedTrade(const TRelayedOrder& trade);
     bool BuildOrder(const TRelayedOrder& trade, TRelayEntry& entry) const;

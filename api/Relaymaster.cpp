@@ -109,24 +109,30 @@ void TRelayMaster::MakeLink()
 {
     link_ = std::make_unique<TRasLink>(settings_.maxLink);
     users_.reserve(static_cast<size_t>(settings_.maxLink));
-    link_->Events().OnAccepted = [this](int, int client) {
-        if (!started_)
-            (void)link_->DisconnectClient(client);
-        users_.push_back({.clientId = client});
-        Refresh();
-        DebugPrint("Ras Connected (C%d)", client);
-    };
+    link_->Events().OnAccepted = [this](int, int client) { OnAccepted(client); };
     KvtSockCliEvents& events = link_->ClientEvents();
-    events.OnClosed = [this](int client) {
-        std::erase_if(users_, [client](const TReqApiUser& u) { return u.clientId == client; });
-        Refresh();
-        DebugPrint("Ras Disconnected (C%d)", client);
-    };
+    events.OnClosed = [this](int client) { OnClosed(client); };
     events.OnError = [](int client, int32_t code) {
         DebugPrint("Ras Error (C%d): %s(%d)", client, SockErrorText(code), code);
     };
     events.OnMsgReceived = [this](int client, uint16_t id, uint8_t type, const uint8_t* payload,
                                   uint16_t length) { OnMessage(client, id, type, payload, length); };
+}
+
+void TRelayMaster::OnAccepted(int client)
+{
+    if (!started_)
+        (void)link_->DisconnectClient(client);
+    users_.push_back({.clientId = client});
+    Refresh();
+    DebugPrint("Ras Connected (C%d)", client);
+}
+
+void TRelayMaster::OnClosed(int client)
+{
+    std::erase_if(users_, [client](const TReqApiUser& u) { return u.clientId == client; });
+    Refresh();
+    DebugPrint("Ras Disconnected (C%d)", client);
 }
 
 void TRelayMaster::LoadSettings()

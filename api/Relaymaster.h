@@ -88,11 +88,15 @@ class TRelayMaster {
     // The client grid follows the list.
     void SetRefresh(std::function<void()> refresh) { refresh_ = std::move(refresh); }
 
+    // The server's events: a follower connected or left; a message of one.
+    void OnAccepted(int client);
+    void OnClosed(int client);
+    void OnMessage(int client, uint16_t id, uint8_t type, const uint8_t* payload, uint16_t length);
+
   private:
     void MakeLink();
     void Refresh() const;
     TReqApiUser* FindUser(int clientId);
-    void OnMessage(int client, uint16_t id, uint8_t type, const uint8_t* payload, uint16_t length);
     void LoginRequest(int client, const TMsgData& body);
     void LogoutRequest(int client);
     void AccountRequest(int client, const TMsgData& body);

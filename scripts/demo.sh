@@ -12,7 +12,15 @@
 #     the demo CA as the broker CA), so the user's own settings are never touched.
 # The demo broker stops when the terminal exits. QM_DEMO_PORT sets its port,
 # QM_DEMO_PRICE_RATE the steps a second of its market (20 by default).
+# `demo.sh --second` starts a second terminal against the demo broker a first
+# run started (the same QM_DEMO_PORT), with settings and data folders of its
+# own under build/demo/run2, seeded like the first: two users side by side
+# (the order relay's master DEMO1 and its follower DEMO2).
 set -euo pipefail
+second=false
+if [[ ${1:-} == --second ]]; then
+  second=true
+fi
 cd "$(dirname "$0")/.."
 root=$PWD
 
@@ -23,53 +31,74 @@ cmake --build build/demo --target quelmont sablewing quelmont-sim -j "$(nproc)"
 
 port=${QM_DEMO_PORT:-18100}
 run=$root/build/demo/run
+if $second; then
+  # The broker's CA and certificate are the first run's: the second terminal trusts the same broker.
+  first=$run
+  run=${first}2
+  if [[ ! -s $first/pki/ca.pem ]]; then
+    echo "Start the demo first (bash scripts/demo.sh); --second joins its broker." >&2
+    exit 1
+  fi
+  mkdir -p "$run/pki"
+  cp -p "$first/pki/"* "$run/pki/"
+fi
 source scripts/demo-seed.sh
 demo_seed "$run" "$port"
 
-sim_log=$run/sim.log
-sim_pid=
-stop_sim() {
-  if [[ -n $sim_pid ]]; then
-    kill "$sim_pid" 2>/dev/null || true
-    wait "$sim_pid" 2>/dev/null || true
-  fi
-}
-trap stop_sim EXIT
-trap 'exit 130' INT TERM HUP
+if ! $second; then
+  sim_log=$run/sim.log
+  sim_pid=
+  stop_sim() {
+    if [[ -n $sim_pid ]]; then
+      kill "$sim_pid" 2>/dev/null || true
+      wait "$sim_pid" 2>/dev/null || true
+    fi
+  }
+  trap stop_sim EXIT
+  trap 'exit 130' INT TERM HUP
 
-commands=$run/sim-commands.txt
-: >"$commands"
-build/demo/sim/quelmont-sim --data sim/demo.dat --second-data sim/demo2.dat --trade-port "$port" \
-  --web-port "$((port + 1))" --price-rate "${QM_DEMO_PRICE_RATE:-20}" \
-  --ctp-trade-port "$((port + 4))" --ctp-md-port "$((port + 5))" \
-  --cert "$run/pki/server.pem" --key "$run/pki/server.key" --commands "$commands" >>"$sim_log" 2>&1 &
-sim_pid=$!
-for _ in $(seq 100); do
-  grep -q "listening" "$sim_log" && break
-  if ! kill -0 "$sim_pid" 2>/dev/null; then
-    echo "The demo broker did not start:" >&2
-    cat "$sim_log" >&2
-    sim_pid=
-    exit 1
-  fi
-  sleep 0.1
-done
-grep -q "listening" "$sim_log" || { echo "The demo broker did not answer in time" >&2; exit 1; }
+  commands=$run/sim-commands.txt
+  : >"$commands"
+  build/demo/sim/quelmont-sim --data sim/demo.dat --second-data sim/demo2.dat --trade-port "$port" \
+    --web-port "$((port + 1))" --price-rate "${QM_DEMO_PRICE_RATE:-20}" \
+    --ctp-trade-port "$((port + 4))" --ctp-md-port "$((port + 5))" \
+    --cert "$run/pki/server.pem" --key "$run/pki/server.key" --commands "$commands" >>"$sim_log" 2>&1 &
+  sim_pid=$!
+  for _ in $(seq 100); do
+    grep -q "listening" "$sim_log" && break
+    if ! kill -0 "$sim_pid" 2>/dev/null; then
+      echo "The demo broker did not start:" >&2
+      cat "$sim_log" >&2
+      sim_pid=
+      exit 1
+    fi
+    sleep 0.1
+  done
+  grep -q "listening" "$sim_log" || { echo "The demo broker did not answer in time" >&2; exit 1; }
+fi
 
-password=$(awk '/^\[user DEMO1\]/ { found = 1; next } /^\[/ { found = 0 } found && $1 == "password" { print $3; exit }' sim/demo.dat)
-echo
-echo "Demo broker on 127.0.0.1:$port ($(head -n1 "$sim_log"))"
-echo "Log in with the profile \"Quelmont Demo Broker\": user DEMO1, password $password"
-echo "The broker pushes what is appended to $commands, e.g."
-echo "  echo 'message 1 1 Trading halts at 12:00' >> $commands"
-echo "  (also: market <state>, date <yyyymmdd>, rate <ccy> <rate>, approval ..., quote ...,"
-echo "   last <product> <price>, price <product> <last> [<bid> <ask> <qty>],"
-echo "   product <code> <instrument> <market> <type> <last> <name> (a product listed from now on),"
-echo "   margincall <account> <level|off>, equity <account> <amount|off>, uncomputed <account> <on|off>,"
-echo "   and the faults drop|stop|start|garbage <server>, slow <server> <ms>,"
-echo "   refuse <seconds>, ctp <futures fault>; see sim/Simcommand.h)"
-echo "The futures front: trade tcp://127.0.0.1:$((port + 4)), market data tcp://127.0.0.1:$((port + 5)),"
-echo "  broker 9999, user DEMOF1, password demof1"
+if $second; then
+  echo
+  echo "A second terminal against the demo broker on 127.0.0.1:$port; its settings are in $run"
+  echo "Log in with the profile \"Quelmont Demo Broker\": user DEMO2, password demo2"
+else
+  password=$(awk '/^\[user DEMO1\]/ { found = 1; next } /^\[/ { found = 0 } found && $1 == "password" { print $3; exit }' sim/demo.dat)
+  echo
+  echo "Demo broker on 127.0.0.1:$port ($(head -n1 "$sim_log"))"
+  echo "Log in with the profile \"Quelmont Demo Broker\": user DEMO1, password $password"
+  echo "The broker pushes what is appended to $commands, e.g."
+  echo "  echo 'message 1 1 Trading halts at 12:00' >> $commands"
+  echo "  (also: market <state>, date <yyyymmdd>, rate <ccy> <rate>, approval ..., quote ...,"
+  echo "   last <product> <price>, price <product> <last> [<bid> <ask> <qty>],"
+  echo "   product <code> <instrument> <market> <type> <last> <name> (a product listed from now on),"
+  echo "   margincall <account> <level|off>, equity <account> <amount|off>, uncomputed <account> <on|off>,"
+  echo "   and the faults drop|stop|start|garbage <server>, slow <server> <ms>,"
+  echo "   refuse <seconds>, ctp <futures fault>; see sim/Simcommand.h)"
+  echo "The futures front: trade tcp://127.0.0.1:$((port + 4)), market data tcp://127.0.0.1:$((port + 5)),"
+  echo "  broker 9999, user DEMOF1, password demof1"
+  echo "A second terminal with settings and data of its own (DEMO2, e.g. following DEMO1's orders):"
+  echo "  bash scripts/demo.sh --second"
+fi
 echo
 
 export XDG_CONFIG_HOME=$run/config

@@ -106,10 +106,11 @@ TEST_P(ProgramLoopOrder, EachTableRunsTheStepsInTheFixedOrder)
 // The fan-outs reach the windows outside the MDI children in this order.
 TEST(ProgramSharedWindows, TheFanOutsReachThemInTheFixedOrder)
 {
-    EXPECT_EQ(InstalledSharedWindows(),
-              (Names{"MarketOrderEntry", "TargetPositionEntry", "FXFutHint", "MarginCallList",
-                     "LoanCallMVList", "LoanCallMRList", "FinanInspector", "ToolKit", "PriceTree",
-                     "PriceAlertSetting", "AETradeConf", "AETradeRepConf"}));
+    EXPECT_EQ(
+        InstalledSharedWindows(),
+        (Names{"MarketOrderEntry", "TargetPositionEntry", "FXFutHint", "MarginCallList", "LoanCallMVList",
+               "LoanCallMRList", "FinanInspector", "ToolKit", "PriceTree", "PriceAlertSetting", "AETradeConf",
+               "AETradeRepConf", "ReqApiSvrCtrl", "ReqApiCliCtrl"}));
 }
 
 // The preference dialog's pages after its General page.

@@ -5,8 +5,10 @@
 // the follower as the master's trade.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -114,6 +116,7 @@ TEST_F(ProgramOrderRelay, TheMasterAuthorizesAFollowerAndRelaysAFilledOrder)
     ASSERT_NE(server, nullptr) << "Master API > Server Control opens no window";
     std::vector<std::string> boxes;
     std::vector<std::string> questions;
+    std::function<int(TfrmMstApiInst&)> chooser;
     qm::gui::ScopedDialogAnswers answers({
         .messageBox =
             [&](const qm::gui::MessageBoxRequest& r) {
@@ -122,6 +125,8 @@ TEST_F(ProgramOrderRelay, TheMasterAuthorizesAFollowerAndRelaysAFilledOrder)
             },
         .modalForm =
             [&](qm::gui::Form& form) {
+                if (auto* list = qobject_cast<TfrmMstApiInst*>(&form))
+                    return chooser(*list);
                 if (form.metaObject()->className() == std::string("TfrmPopupMsg"))
                     questions.push_back(form.Caption().toStdString());
                 return int(qm::gui::mrYes);
@@ -140,6 +145,54 @@ TEST_F(ProgramOrderRelay, TheMasterAuthorizesAFollowerAndRelaysAFilledOrder)
 
     auto* client = qm::wm::OpenWindow<TfrmReqApiCliCtrl>();
     ASSERT_NE(client, nullptr) << "Master API > Client Control opens no window";
+    // The field check stops at the first field that fails, and nothing starts.
+    const struct {
+        const char* host;
+        const char* account;
+        const char* ratio;
+        const char* tolerance;
+        const char* box;
+    } checks[] = {{"", "DEMO1", "1", "0", "Invalid Host!"},
+                  {"h", "", "1", "0", "Invalid Account!"},
+                  {"h", "DEMO1", "1.5", "0", "Invalid Ratio!"},
+                  {"h", "DEMO1", "0", "0", "Invalid Ratio!"},
+                  {"h", "DEMO1", "1", "-1", "Invalid Tolerance!"}};
+    for (const auto& c : checks) {
+        boxes.clear();
+        client->txtHost->setText(c.host);
+        client->txtAccNo->setText(c.account);
+        client->txtRatio->setText(c.ratio);
+        client->txtMktTol->setText(c.tolerance);
+        client->btnLogin->click();
+        EXPECT_EQ(boxes, std::vector<std::string>{c.box}) << c.ratio << " " << c.tolerance;
+        EXPECT_FALSE(RelayFollower()->Started());
+    }
+    boxes.clear();
+
+    // The chooser moves a trade class over; "All" empties the list again.
+    chooser = [](TfrmMstApiInst& list) {
+        EXPECT_TRUE(list.chkSelectAll->isChecked());
+        EXPECT_FALSE(list.btnSelect->isEnabled());
+        list.chkSelectAll->setChecked(false);
+        EXPECT_TRUE(list.btnSelect->isEnabled());
+        list.lbUnselected->setCurrentRow(0);
+        list.btnSelectClick();
+        return int(qm::gui::mrOk);
+    };
+    client->lbInstMouseUp();
+    ASSERT_EQ(RelayFollower()->Settings().instruments.size(), 1u) << "no trade class to choose";
+    EXPECT_EQ(client->lbInst->count(), 1);
+    EXPECT_NE(client->lbInst->item(0)->text(), "<All>");
+    chooser = [](TfrmMstApiInst& list) {
+        EXPECT_EQ(list.lbSelected->count(), 1);
+        list.chkSelectAll->setChecked(true);
+        return int(qm::gui::mrOk);
+    };
+    client->lbInstMouseUp();
+    EXPECT_TRUE(RelayFollower()->Settings().instruments.empty());
+    ASSERT_EQ(client->lbInst->count(), 1);
+    EXPECT_EQ(client->lbInst->item(0)->text(), "<All>");
+
     client->txtHost->setText("127.0.0.1:" + QString::number(port));
     client->txtAccNo->setText("DEMO1");
     client->txtRatio->setText("1");
@@ -153,9 +206,17 @@ TEST_F(ProgramOrderRelay, TheMasterAuthorizesAFollowerAndRelaysAFilledOrder)
     EXPECT_TRUE(client->Memo1->toPlainText().contains("[Client] Login OK!"));
     EXPECT_FALSE(client->txtHost->isEnabled()) << "the master's address stays while connected";
     EXPECT_EQ(client->Color(), kRelayOffColour) << "logged in, sending nothing";
+    EXPECT_TRUE(client->txtRatio->isEnabled()) << "tunable while paused";
     client->btnAuto->click();
     EXPECT_EQ(client->Color(), kRelayAutoColour);
     EXPECT_TRUE(client->Memo1->toPlainText().contains("[Client] Auto"));
+    EXPECT_FALSE(client->txtRatio->isEnabled()) << "fixed while sending";
+    // A logout with a ratio the check refuses leaves the follower logged in.
+    client->txtRatio->setText("x");
+    client->btnLogout->click();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Invalid Ratio!"});
+    EXPECT_TRUE(RelayFollower()->LoggedIn());
+    client->txtRatio->setText("1");
 
     // A filled order of DEMO1 comes back as the master's trade; on the same
     // account and server the follower places nothing.
