@@ -112,7 +112,7 @@ void ConnectTradeLink(qm::Installation& program)
 // The relay's questions go to whoever the windows' folder installed.
 class TSeamRelayPrompts : public TRelayPrompts {
   public:
-    bool AskYesNo(const std::string& text, const std::string& caption, char side) override
+    TRelayAnswer AskYesNo(const std::string& text, const std::string& caption, char side) override
     {
         return RelayPrompts->AskYesNo(text, caption, side);
     }

@@ -33,16 +33,20 @@ class TRelayTerminal {
     virtual std::string PriceText(int32_t price, int32_t decimals) const = 0;
 };
 
+// The user's answer to a question; Closed when the box went without one
+// (the program ended under it): the question is still open.
+enum class TRelayAnswer : uint8_t { Yes, No, Closed };
+
 // The relay's questions and notices to the user, and the windows that show
 // its state.
 class TRelayPrompts {
   public:
     virtual ~TRelayPrompts() = default;
     // A modal Yes/No question, in the program's buy or sell colour for side
-    // 'B' or 'S', black otherwise; true for Yes.
-    virtual bool AskYesNo(const std::string& /*text*/, const std::string& /*caption*/, char /*side*/)
+    // 'B' or 'S', black otherwise.
+    virtual TRelayAnswer AskYesNo(const std::string& /*text*/, const std::string& /*caption*/, char /*side*/)
     {
-        return false;
+        return TRelayAnswer::No;
     }
     // An OK message box.
     virtual void ShowMessage(const std::string& /*text*/, const std::string& /*caption*/) {}

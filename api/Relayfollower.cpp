@@ -506,14 +506,19 @@ void TRelayFollower::Confirm()
     std::snprintf(text, sizeof text, "%.300s\n\n%.800s", question.c_str(),
                   terminal_.OrderDetails(request.account.c_str(), request.order).c_str());
     const int64_t seq = request.seq;
-    bool yes = false;
+    TRelayAnswer answer = TRelayAnswer::Closed;
     {
         qm::ModalInPollScope listed(qm::TModalInPoll::OrderRelayQuestion);
         qm::HeldPollsScope held;
         asking_ = true;
-        yes = prompts_.AskYesNo(text, GetLangText(txt::RelaySendOrder), request.order.BuySell);
+        answer = prompts_.AskYesNo(text, GetLangText(txt::RelaySendOrder), request.order.BuySell);
         asking_ = false;
     }
+    // A box that went without an answer (the program ending under it) leaves
+    // the question open: it is asked again, here or after the restart.
+    if (answer == TRelayAnswer::Closed)
+        return;
+    const bool yes = answer == TRelayAnswer::Yes;
     if (!journal_.Answered(seq, yes)) {
         JournalNotWritten();
         // Not sent: the question comes again.

@@ -416,6 +416,24 @@ TEST_F(RelayJournalRestartTest, AQuestionOpenAtTheEndIsAskedAgainAfterTheRestart
     EXPECT_EQ(std::string(terminal.added[1].order.Ref), "46");
 }
 
+TEST_F(RelayJournalRestartTest, AQuestionTheProgramClosedIsNeitherAnsweredNorLost)
+{
+    follower->Settings().sendMode = kRelaySendAsk;
+    LogIn();
+    prompts.closeNext = 1;
+    Relay(Order(51, "HSIZ6", 'B', 100, 1));
+    ASSERT_TRUE(Until([&] { return prompts.questions.size() == 1; }));
+    EXPECT_EQ(follower->AskList().size(), 1u);
+    // The program ends under the box; after the restart it is asked again.
+    MakeFollower();
+    follower->Settings().sendMode = kRelaySendAsk;
+    prompts.answers = {true};
+    LogIn();
+    ASSERT_TRUE(Until([&] { return terminal.added.size() == 1; }));
+    EXPECT_EQ(prompts.questions.size(), 2u);
+    EXPECT_EQ(std::string(terminal.added[0].order.Ref), "51");
+}
+
 TEST_F(RelayJournalRestartTest, ARefusalOfTheQueueIsKnownNotSentAndNeverAsked)
 {
     terminal.addResult = -1;

@@ -308,20 +308,21 @@ void TRelayMaster::Authorize()
         char text[256];
         std::snprintf(text, sizeof text, "%.100s%.100s", GetLangText(txt::RelayAuthorizeClient),
                       user->userId.c_str());
-        bool yes = false;
+        TRelayAnswer answer = TRelayAnswer::Closed;
         {
             // No poll step runs under the question: the loop only keeps the links alive.
             qm::ModalInPollScope listed(qm::TModalInPoll::OrderRelayQuestion);
             qm::HeldPollsScope held;
             asking_ = true;
-            yes = prompts_.AskYesNo(text, GetLangText(txt::RelayClientLogin), 0);
+            answer = prompts_.AskYesNo(text, GetLangText(txt::RelayClientLogin), 0);
             asking_ = false;
         }
         TReqApiUser* answered = FindUser(client);
-        if (answered == nullptr || !started_)
+        // A box closed without an answer asks again at the next poll.
+        if (answered == nullptr || !started_ || answer == TRelayAnswer::Closed)
             continue;
         int32_t result = kRelayAccepted;
-        if (yes)
+        if (answer == TRelayAnswer::Yes)
             answered->authorized = true;
         else {
             answered->loginRequested = false;

@@ -90,21 +90,28 @@ class ScriptedPrompts : public TRelayPrompts {
     std::vector<std::string> messages;
     int titles = 0;
     bool otherwise = false;
+    // The next questions go without an answer (the program ended under them).
+    int closeNext = 0;
     // A question of the relay's own is on show.
     bool showing = false;
     // Runs inside each question, as the main loop would while it is open.
     std::function<void()> duringQuestion;
 
-    bool AskYesNo(const std::string& text, const std::string& caption, char side) override
+    TRelayAnswer AskYesNo(const std::string& text, const std::string& caption, char side) override
     {
         questions.push_back({text, caption, side});
         if (duringQuestion)
             duringQuestion();
-        if (answers.empty())
-            return otherwise;
-        const bool yes = answers.front();
-        answers.pop_front();
-        return yes;
+        if (closeNext > 0) {
+            --closeNext;
+            return TRelayAnswer::Closed;
+        }
+        bool yes = otherwise;
+        if (!answers.empty()) {
+            yes = answers.front();
+            answers.pop_front();
+        }
+        return yes ? TRelayAnswer::Yes : TRelayAnswer::No;
     }
     void ShowMessage(const std::string& text, const std::string&) override { messages.push_back(text); }
     bool QuestionShowing() const override { return showing; }

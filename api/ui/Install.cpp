@@ -45,12 +45,15 @@ class TRelayPromptsHost : public TRelayPrompts {
         delete questions_;
         delete notices_;
     }
-    bool AskYesNo(const std::string& text, const std::string& caption, char side) override
+    TRelayAnswer AskYesNo(const std::string& text, const std::string& caption, char side) override
     {
         if (!questions_)
             questions_ = new TfrmPopupMsg(frmMain);
         const int32_t colour = side == 'B' ? DesktopColors.bid : side == 'S' ? DesktopColors.ask : 0;
-        return questions_->ShowYesNo(text, caption, colour) == qm::gui::mrYes;
+        const int32_t result = questions_->ShowYesNo(text, caption, colour);
+        return result == qm::gui::mrYes  ? TRelayAnswer::Yes
+               : result == qm::gui::mrNo ? TRelayAnswer::No
+                                         : TRelayAnswer::Closed;
     }
     void ShowMessage(const std::string& text, const std::string& caption) override
     {
