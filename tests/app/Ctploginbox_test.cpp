@@ -324,7 +324,7 @@ TEST_F(CtpLoginBoxTest, ARefusedStatementEndsTheSession)
     Login("demof1");
     ASSERT_TRUE(PollFor([this] { return Settlement() != nullptr; }));
     Settlement()->btnSettlementInfoCancel->click();
-    ASSERT_TRUE(PollFor([this] { return !IsCtpBridgeLoaded(); }));
+    ASSERT_TRUE(PollFor([] { return !IsCtpBridgeLoaded(); }));
     EXPECT_EQ(box_->StatusText(), "Login Error:Please Re-login...");
     EXPECT_TRUE(box_->btnLogin->isEnabled());
     EXPECT_FALSE(box_->Completed());
