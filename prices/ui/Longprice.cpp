@@ -193,7 +193,10 @@ void TLongPriceTbl::Refresh()
     const auto view = BuildView(product_, viewMode_, limit1_, limit2_);
     if (!view)
         return; // no store or no book: the grid keeps what it shows
+    // The headers, then the columns sized to them and to the rows shown so
+    // far: without the automatic sizing a column still grows with its data.
     WriteHeaders();
+    AutoSize();
     rows_ = LongPriceRows(*view, viewMode_, LongPriceDepth.MaxDepth);
     grid_->SetRowCount(rows_.rows + 1);
     grid_->SetGridLineWidth(view->BidCount == 0 && view->AskCount == 0 ? 0 : 1);

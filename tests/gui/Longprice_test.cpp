@@ -5,6 +5,7 @@
 #include "prices/ui/Longprice.h"
 
 #include "base/registry/Reginifile.h"
+#include "core/Options.h"
 #include "platform/gui/Captionbtns.h"
 #include "platform/gui/Grid.h"
 #include "services/Weblinks.h"
@@ -72,6 +73,16 @@ TEST_F(LongPriceWindow, ShowsThePushedBookAndFollowsIt)
     EXPECT_TRUE(window_->tblLongPrice->IsHiddenColumn(kLongBidAccuCol)) << "Basic mode";
     const QString first = BookText();
     ASSERT_TRUE(PollUntil([&] { return BookText() != first; })) << "the pushes move the book";
+
+    // Without the automatic sizing, the columns still grow to the book's texts.
+    MachineOptions.AutoSize = false;
+    window_->Table().Refresh();
+    window_->Table().Refresh();
+    const qm::gui::Grid& grid = *window_->tblLongPrice;
+    for (int col = 0; col < kLongPriceCols; ++col)
+        for (int row = 0; row < grid.RowCount() && !grid.IsHiddenColumn(col); ++row)
+            EXPECT_LE(grid.TextWidth(Cell(col, row), row == 0), grid.ColWidth(col))
+                << Cell(col, row).toStdString() << " in column " << col;
 
     window_->SetViewMode(3);
     EXPECT_FALSE(window_->tblLongPrice->IsHiddenColumn(kLongBidAccuCol));
