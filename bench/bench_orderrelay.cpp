@@ -61,6 +61,15 @@ void BM_RelayTradeFanOut(benchmark::State& state)
             return;
         }
         followers.push_back(std::move(f));
+        // One at a time: the listen backlog is the master's five.
+        for (const auto until = Clock::now() + std::chrono::seconds(10);
+             static_cast<int>(master.Users().size()) <= i;) {
+            if (Clock::now() > until) {
+                state.SkipWithError("a follower was not accepted");
+                return;
+            }
+            pollAll();
+        }
     }
     const auto authorized = [&] {
         return static_cast<int>(std::count_if(master.Users().begin(), master.Users().end(),
