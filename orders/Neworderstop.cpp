@@ -18,9 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-int32_t SaturatedPrice(int64_t price)
+int32_t SaturatedTicketPrice(int64_t price)
 {
     return static_cast<int32_t>(std::clamp<int64_t>(price, INT32_MIN + 1, INT32_MAX - 1));
 }
@@ -30,7 +28,7 @@ int64_t TruncatedMoney(double money)
     return static_cast<int64_t>(std::trunc(money));
 }
 
-const TProduct* StopProduct(const std::string& code)
+const TProduct* TicketProduct(const std::string& code)
 {
     char key[kCodeSize];
     qm::CopyCode(key, code.c_str());
@@ -42,10 +40,12 @@ char SideOfIndex(int32_t index)
     return index == 0 ? 'B' : index == 1 ? 'S' : 0;
 }
 
-int32_t PriceOf(const std::string& text, int32_t decimals)
+int32_t TicketPriceOf(const std::string& text, int32_t decimals)
 {
     return IsPriceText(text, decimals) ? PriceTextToInt(text, decimals) : 0;
 }
+
+namespace {
 
 // The stop, limit and side the order takes: from the position for a
 // securities product, from the page otherwise. 0, or the reason it has none.
@@ -55,8 +55,8 @@ int StopLevels(const TProduct& product, const TStopOrderInput& in, TStopValues* 
         return ComputeStopValues(product, TicketPosition(product.ProductCode), in.mode, in.level,
                                  in.tolerance, values);
     values->side = SideOfIndex(in.sideIndex);
-    values->stop = PriceOf(in.level, product.Decimals);
-    values->limit = PlainStopLimit(values->stop, PriceOf(in.tolerance, product.Decimals), values->side);
+    values->stop = TicketPriceOf(in.level, product.Decimals);
+    values->limit = PlainStopLimit(values->stop, TicketPriceOf(in.tolerance, product.Decimals), values->side);
     return kStopValuesDone;
 }
 
@@ -97,10 +97,10 @@ int ComputeStopValues(const TProduct& product, const TTicketPosition& position, 
         stop = average + away * TruncatedMoney(PriceTextToInt(level, 0) / perUnit);
     else
         stop = PriceTextToInt(level, decimals);
-    const int64_t tol = PriceOf(tolerance, decimals);
+    const int64_t tol = TicketPriceOf(tolerance, decimals);
     values->side = side;
-    values->stop = SaturatedPrice(stop);
-    values->limit = SaturatedPrice(stop + away * tol);
+    values->stop = SaturatedTicketPrice(stop);
+    values->limit = SaturatedTicketPrice(stop + away * tol);
     // The profit or loss of closing there: negative for a loss.
     values->moneyAtStop = TruncatedMoney(static_cast<double>(-away * (stop - average)) * perUnit);
     values->moneyAtLimit = values->moneyAtStop - TruncatedMoney(static_cast<double>(tol) * perUnit);
@@ -110,9 +110,9 @@ int ComputeStopValues(const TProduct& product, const TTicketPosition& position, 
 int32_t PlainStopLimit(int32_t stop, int32_t tolerance, char side)
 {
     if (side == 'B')
-        return SaturatedPrice(int64_t{stop} + tolerance);
+        return SaturatedTicketPrice(int64_t{stop} + tolerance);
     if (side == 'S')
-        return SaturatedPrice(int64_t{stop} - tolerance);
+        return SaturatedTicketPrice(int64_t{stop} - tolerance);
     return 0;
 }
 
@@ -127,7 +127,7 @@ TStopLabel StopLabel(const TStopOrderInput& in)
         label.text = GetLangText(txt::InvalidProduct);
         return label;
     }
-    const TProduct* product = StopProduct(in.curProdCode);
+    const TProduct* product = TicketProduct(in.curProdCode);
     if (product == nullptr)
         return label;
     const bool securities = IsSecuritiesType(product->ProductType);
@@ -159,7 +159,7 @@ bool CheckStopOrder(const TMarketPrompts& prompts, const TStopOrderInput& in)
     const TCheckPrompt& popup = prompts.popup;
     if (qm::CodeText(ClientAcc.AccNo).empty())
         return prompts.box.Refuse(GetLangText(txt::AccountNotLoggedIn));
-    const TProduct* found = StopProduct(in.curProdCode);
+    const TProduct* found = TicketProduct(in.curProdCode);
     if (found == nullptr)
         return prompts.box.Refuse(GetLangText(txt::InvalidProduct));
     const TProduct product = *found;
@@ -201,7 +201,7 @@ bool CheckStopOrder(const TMarketPrompts& prompts, const TStopOrderInput& in)
         (!ConfirmBelowDeviation(popup, levelName, values.stop, buyRef, rate, amount, decimals, tick) ||
          !ConfirmOverDeviation(popup, levelName, values.stop, sellRef, rate, amount, decimals, tick)))
         return false;
-    const int32_t tol = PriceOf(in.tolerance, decimals);
+    const int32_t tol = TicketPriceOf(in.tolerance, decimals);
     if (tol < 0)
         return popup.Refuse(GetLangText(txt::InvalidStopTolerance));
     if (!ConfirmDeviationRange(popup, GetLangText(txt::Toler), tol, values.limit, rate, amount, decimals,
@@ -217,7 +217,7 @@ int BuildStopOrder(const TStopOrderInput& in, char (&account)[16], TAccOrder& or
 {
     std::memset(account, 0, sizeof account);
     std::memcpy(account, in.accNo.data(), std::min(in.accNo.size(), sizeof account));
-    const TProduct* product = StopProduct(in.curProdCode);
+    const TProduct* product = TicketProduct(in.curProdCode);
     TStopValues values;
     if (product == nullptr || StopLevels(*product, in, &values) != kStopValuesDone || values.side == 0)
         return -1;
@@ -242,7 +242,7 @@ int BuildStopOrder(const TStopOrderInput& in, char (&account)[16], TAccOrder& or
     }
     if (in.trailEnabled) {
         order.CondType = 6;
-        const int32_t step = PriceOf(in.trailStep, product->Decimals);
+        const int32_t step = TicketPriceOf(in.trailStep, product->Decimals);
         int32_t reference = 0;
         (void)GetDefaultOrderPrice(product->ProductCode, 0, &reference, 0);
         if (values.side == 'B') {

@@ -14,6 +14,16 @@
 
 struct TProduct;
 
+// Shared by the ticket's closing pages.
+const TProduct* TicketProduct(const std::string& code);
+// A price kept within the 32 bits of an order's fields.
+int32_t SaturatedTicketPrice(int64_t price);
+int64_t TruncatedMoney(double money);
+// 'B' for item 0, 'S' for item 1, else 0.
+char SideOfIndex(int32_t index);
+// The text as a price of `decimals`; 0 when it is none.
+int32_t TicketPriceOf(const std::string& text, int32_t decimals);
+
 enum : int32_t { kStopModeTicks = 0, kStopModePrice = 1, kStopModeValue = 2 };
 
 // The stop and limit of a securities position and the money they stand for.
