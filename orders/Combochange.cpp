@@ -373,13 +373,12 @@ TAccOrder BuildComboChange(const TAccOrder& order, const TComboValues& v)
             n.Price = order.BuySell == 'B' ? market + tolerance : market - tolerance;
         }
         if (IsStopClose(i)) {
-            n.UpLevel = i == ccStopPoints ? (step != 0 ? kCloseTrailPoints : kCloseStopPoints)
-                                          : (step != 0 ? kCloseTrailPrice : kCloseStopPrice);
+            n.UpLevel = OpenCloseKind(i, step);
             n.UpPrice = step;
             n.DownLevel = price(v.stopLoss);
             n.DownPrice = price(v.stopLossTol);
         } else {
-            n.UpLevel = i <= ccProfitPoints ? kCloseOcoPoints : kCloseOcoPrice;
+            n.UpLevel = OpenCloseKind(i, 0);
             n.UpPrice = price(v.profit);
             n.DownLevel = IsProfitOnly(i) ? 0 : price(v.loss);
             n.DownPrice = IsProfitOnly(i) ? 0 : price(v.lossTol);
@@ -396,4 +395,22 @@ TAccOrder BuildComboChange(const TAccOrder& order, const TComboValues& v)
     if (v.timeToClose)
         n.SchedTime = static_cast<int32_t>(v.closeTime);
     return n;
+}
+
+int32_t OpenCloseKind(int32_t closeType, int32_t trailStep)
+{
+    switch (closeType) {
+    case ccOcoPoints:
+    case ccProfitPoints:
+        return kCloseOcoPoints;
+    case ccOcoPrice:
+    case ccProfitPrice:
+        return kCloseOcoPrice;
+    case ccStopPoints:
+        return trailStep != 0 ? kCloseTrailPoints : kCloseStopPoints;
+    case ccStopPrice:
+        return trailStep != 0 ? kCloseTrailPrice : kCloseStopPrice;
+    default:
+        return 0;
+    }
 }

@@ -37,6 +37,10 @@ enum : int32_t {
     kCloseTrailPrice = 16,
 };
 
+// The close code of a close type: profit and loss in points or prices, a
+// stop, or a trailing stop with a step; 0 outside the list.
+int32_t OpenCloseKind(int32_t closeType, int32_t trailStep);
+
 // The text id of a close type; 0 outside the list.
 TextId ComboCloseTypeTextId(int32_t closeType);
 // The close type a combo order shows; -1 for a code the dialog cannot show.

@@ -10,6 +10,7 @@
 #include "links/Replymsg.h"
 #include "links/Updateacc.h"
 #include "links/Valuetext.h"
+#include "orders/Newordersend.h"
 #include "orders/Orderchecks.h"
 #include "orders/Ordertexts.h"
 
@@ -21,13 +22,6 @@
 using namespace qm::ordertext;
 
 namespace {
-
-const TProduct* TicketProduct(const std::string& code)
-{
-    char key[kCodeSize];
-    qm::CopyCode(key, code.c_str());
-    return FindProduct(key);
-}
 
 bool ClosesOrReverses(int32_t mode)
 {

@@ -21,12 +21,12 @@ namespace {
 
 bool PointsProfitType(int32_t type)
 {
-    return type == kCloseOcoPoints || type == kCloseProfitPoints;
+    return type == ccOcoPoints || type == ccProfitPoints;
 }
 
 bool PriceProfitType(int32_t type)
 {
-    return type == kCloseOcoPrice || type == kCloseProfitPrice;
+    return type == ccOcoPrice || type == ccProfitPrice;
 }
 
 // The trailing step the order carries: 0 without trailing.
@@ -64,24 +64,6 @@ bool ConfirmLevel(const TCheckPrompt& prompt, const std::string& label, int32_t 
 }
 
 } // namespace
-
-int32_t OpenCloseKind(int32_t closeType, int32_t trailStep)
-{
-    switch (closeType) {
-    case kCloseOcoPoints:
-    case kCloseProfitPoints:
-        return 4;
-    case kCloseOcoPrice:
-    case kCloseProfitPrice:
-        return 14;
-    case kCloseStopPoints:
-        return trailStep != 0 ? 6 : 1;
-    case kCloseStopPrice:
-        return trailStep != 0 ? 16 : 11;
-    default:
-        return 0;
-    }
-}
 
 bool CheckOpenCloseOrder(const TCheckPrompt& prompt, const TOpenCloseInput& in)
 {
@@ -174,7 +156,7 @@ bool CheckOpenCloseOrder(const TCheckPrompt& prompt, const TOpenCloseInput& in)
         if (!range(txt::LossToler, PriceTextToInt(in.lossTol, d)))
             return false;
     }
-    if (type == kCloseStopPrice) {
+    if (type == ccStopPrice) {
         if (in.sideIndex < 0)
             return prompt.Refuse(GetLangText(txt::OrderSelectBuySellFirst));
         if (in.stopLossEnabled) {
@@ -187,13 +169,13 @@ bool CheckOpenCloseOrder(const TCheckPrompt& prompt, const TOpenCloseInput& in)
         if (!LossOnItsSide(in.sideIndex == 0, open, TicketPriceOf(in.stopLoss, d)))
             return prompt.Refuse(GetLangText(txt::InvalidLoss));
     }
-    if (type == kCloseStopPoints && in.stopLossEnabled) {
+    if (type == ccStopPoints && in.stopLossEnabled) {
         if (!IsPriceText(in.stopLoss, d))
             return prompt.Refuse(GetLangText(txt::InvalidLoss));
         if (!range(txt::Loss, PriceTextToInt(in.stopLoss, d)))
             return false;
     }
-    if (type == kCloseStopPoints || type == kCloseStopPrice) {
+    if (type == ccStopPoints || type == ccStopPrice) {
         if (in.stopLossTolEnabled) {
             if (!IsPriceText(in.stopLossTol, d) || PriceTextToInt(in.stopLossTol, d) < 0)
                 return prompt.Refuse(GetLangText(txt::InvalidLossTolerance));
@@ -204,7 +186,7 @@ bool CheckOpenCloseOrder(const TCheckPrompt& prompt, const TOpenCloseInput& in)
             (!IsPriceText(in.trailStep, d) || (!spread && PriceTextToInt(in.trailStep, d) < 1)))
             return prompt.Refuse(GetLangText(txt::InvalidTrailingStopStepSize));
     }
-    if (type < kCloseOcoPoints || type > kCloseProfitPrice)
+    if (type < ccOcoPoints || type > ccProfitPrice)
         return false;
     if (in.marketEnabled) {
         if (!IsMarketTicksText(in.marketTicks))
@@ -229,7 +211,7 @@ int BuildOpenCloseOrder(const TOpenCloseInput& in, char side, char (&account)[16
     std::memset(account, 0, sizeof account);
     std::memcpy(account, in.accNo.data(), std::min(in.accNo.size(), sizeof account));
     const TProduct* product = TicketProduct(in.curProdCode);
-    if (product == nullptr || in.closeType < kCloseOcoPoints || in.closeType > kCloseProfitPrice)
+    if (product == nullptr || in.closeType < ccOcoPoints || in.closeType > ccProfitPrice)
         return kOpenCloseNoProduct;
     const int32_t d = product->Decimals;
     order = TAccOrder{};
@@ -252,7 +234,7 @@ int BuildOpenCloseOrder(const TOpenCloseInput& in, char side, char (&account)[16
     order.CondType = kCondOpenClose;
     const int32_t step = TrailStepOf(in, d);
     order.UpLevel = OpenCloseKind(in.closeType, step);
-    if (in.closeType == kCloseStopPoints || in.closeType == kCloseStopPrice) {
+    if (in.closeType == ccStopPoints || in.closeType == ccStopPrice) {
         order.UpPrice = step;
         order.DownLevel = TicketPriceOf(in.stopLoss, d);
         order.DownPrice = TicketPriceOf(in.stopLossTol, d);
@@ -260,7 +242,7 @@ int BuildOpenCloseOrder(const TOpenCloseInput& in, char side, char (&account)[16
         order.UpPrice = TicketPriceOf(in.profit, d);
         // A profit stop has no loss: the page empties its edits, and the
         // order never carries what they held before.
-        const bool profitOnly = in.closeType == kCloseProfitPoints || in.closeType == kCloseProfitPrice;
+        const bool profitOnly = in.closeType == ccProfitPoints || in.closeType == ccProfitPrice;
         order.DownLevel = profitOnly ? 0 : TicketPriceOf(in.loss, d);
         order.DownPrice = profitOnly ? 0 : TicketPriceOf(in.lossTol, d);
     }

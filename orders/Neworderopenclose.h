@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/Datevalue.h"
+#include "orders/Combochange.h"
 #include "orders/Newordersend.h"
 
 #include <cstdint>
@@ -14,26 +15,11 @@
 
 struct TProduct;
 
-// The close types in the order of their list.
-enum : int32_t {
-    kCloseOcoPoints = 0,
-    kCloseStopPoints = 1,
-    kCloseProfitPoints = 2,
-    kCloseOcoPrice = 3,
-    kCloseStopPrice = 4,
-    kCloseProfitPrice = 5,
-};
-
-// The condition kind the server reads in the first condition value: 4 and
-// 14 for profit and loss in points and in prices, 1 and 11 for a stop, 6
-// and 16 for a trailing stop; 0 for no close type.
-int32_t OpenCloseKind(int32_t closeType, int32_t trailStep);
-
 struct TOpenCloseInput {
     std::string accNo;
     std::string typedCode;
     std::string curProdCode;
-    int32_t closeType = kCloseOcoPoints; // -1: none chosen
+    int32_t closeType = ccOcoPoints; // -1: none chosen
     bool openPriceEnabled = true;
     std::string openPrice;
     bool marketEnabled = false; // "Mkt" ticked: the hit price with `marketTicks`

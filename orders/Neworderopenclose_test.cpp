@@ -82,9 +82,9 @@ TEST_F(OpenClosePage, KindsAndValuesByCloseType)
         int32_t type;
         int32_t trail;
         int32_t kind;
-    } kinds[] = {{kCloseOcoPoints, 0, 4},    {kCloseProfitPoints, 0, 4}, {kCloseOcoPrice, 0, 14},
-                 {kCloseProfitPrice, 0, 14}, {kCloseStopPoints, 0, 1},   {kCloseStopPoints, 5, 6},
-                 {kCloseStopPrice, 0, 11},   {kCloseStopPrice, 5, 16},   {-1, 0, 0}};
+    } kinds[] = {{ccOcoPoints, 0, 4},    {ccProfitPoints, 0, 4}, {ccOcoPrice, 0, 14},
+                 {ccProfitPrice, 0, 14}, {ccStopPoints, 0, 1},   {ccStopPoints, 5, 6},
+                 {ccStopPrice, 0, 11},   {ccStopPrice, 5, 16},   {-1, 0, 0}};
     for (const auto& k : kinds)
         EXPECT_EQ(OpenCloseKind(k.type, k.trail), k.kind) << k.type << " trail " << k.trail;
 
@@ -96,11 +96,11 @@ TEST_F(OpenClosePage, KindsAndValuesByCloseType)
     EXPECT_EQ(order.SchedTime, 0);
     EXPECT_EQ(requestType, kReqAddOrder);
 
-    in_.closeType = kCloseProfitPoints;
+    in_.closeType = ccProfitPoints;
     EXPECT_EQ(Values(Build('B')), (std::vector<int32_t>{8, 4, 50, 0, 0})) << "a profit stop has no loss";
-    StopType(kCloseStopPoints, "0.30", "0.10");
+    StopType(ccStopPoints, "0.30", "0.10");
     EXPECT_EQ(Values(Build('S')), (std::vector<int32_t>{8, 6, 10, 30, 5}));
-    StopType(kCloseStopPrice, "9.70", nullptr);
+    StopType(ccStopPrice, "9.70", nullptr);
     EXPECT_EQ(Values(Build('S')), (std::vector<int32_t>{8, 11, 0, 970, 5}));
 
     in_.inactive = true;
@@ -170,7 +170,7 @@ TEST_F(OpenClosePage, ChecksRefuseInTheirOrder)
          "popup: Invalid loss tolerance!"},
         {"OCO in prices, buy, profit below the open",
          [](OpenClosePage& t) {
-             t.in_.closeType = kCloseOcoPrice;
+             t.in_.closeType = ccOcoPrice;
              t.in_.sideIndex = 0;
              t.in_.profit = "9.90";
              t.in_.loss = "9.50";
@@ -178,22 +178,21 @@ TEST_F(OpenClosePage, ChecksRefuseInTheirOrder)
          "popup: Invalid profit!"},
         {"OCO in prices, sell, profit below the open",
          [](OpenClosePage& t) {
-             t.in_.closeType = kCloseOcoPrice;
+             t.in_.closeType = ccOcoPrice;
              t.in_.sideIndex = 1;
              t.in_.profit = "9.90";
              t.in_.loss = "10.30";
          },
          nullptr},
-        {"stop in prices without a side",
-         [](OpenClosePage& t) { t.StopType(kCloseStopPrice, "9.70", nullptr); },
+        {"stop in prices without a side", [](OpenClosePage& t) { t.StopType(ccStopPrice, "9.70", nullptr); },
          "popup: Select Buy or Sell first!"},
         {"stop in prices, buy, stop above the open",
          [](OpenClosePage& t) {
-             t.StopType(kCloseStopPrice, "10.20", nullptr);
+             t.StopType(ccStopPrice, "10.20", nullptr);
              t.in_.sideIndex = 0;
          },
          "popup: Invalid loss!"},
-        {"trailing step 0", [](OpenClosePage& t) { t.StopType(kCloseStopPoints, "0.30", "0"); },
+        {"trailing step 0", [](OpenClosePage& t) { t.StopType(ccStopPoints, "0.30", "0"); },
          "popup: Invalid trailing stop step size!"},
         {"no close type", [](OpenClosePage& t) { t.in_.closeType = -1; }, ""},
         {"market ticks not a number",

@@ -45,6 +45,13 @@ bool IsWorking(const TAccOrder& order)
 
 } // namespace
 
+const TProduct* TicketProduct(const std::string& code)
+{
+    char key[kCodeSize];
+    qm::CopyCode(key, code.c_str());
+    return FindProduct(key);
+}
+
 TCheckPrompt TicketPrompt()
 {
     return TCheckPrompt{.caption = TicketText(txt::AdvanceOrder), .refusalAsPopup = true};

@@ -33,6 +33,9 @@ struct TNormalOrderInput {
     std::string reference;
 };
 
+// The product of a typed or tab code in the market-data store, or null.
+const TProduct* TicketProduct(const std::string& code);
+
 // The prompt every message of the ticket goes through.
 TCheckPrompt TicketPrompt();
 // The lot limit of the deviation table (lot size x maximum lots, in 64

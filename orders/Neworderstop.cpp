@@ -28,13 +28,6 @@ int64_t TruncatedMoney(double money)
     return static_cast<int64_t>(std::trunc(money));
 }
 
-const TProduct* TicketProduct(const std::string& code)
-{
-    char key[kCodeSize];
-    qm::CopyCode(key, code.c_str());
-    return FindProduct(key);
-}
-
 char SideOfIndex(int32_t index)
 {
     return index == 0 ? 'B' : index == 1 ? 'S' : 0;

@@ -15,7 +15,6 @@
 struct TProduct;
 
 // Shared by the ticket's closing pages.
-const TProduct* TicketProduct(const std::string& code);
 // A price kept within the 32 bits of an order's fields.
 int32_t SaturatedTicketPrice(int64_t price);
 int64_t TruncatedMoney(double money);

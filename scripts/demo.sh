@@ -89,7 +89,7 @@ else
   echo "The broker pushes what is appended to $commands, e.g."
   echo "  echo 'message 1 1 Trading halts at 12:00' >> $commands"
   echo "  (also: market <state>, date <yyyymmdd>, rate <ccy> <rate>, approval ..., quote ...,"
-  echo "   last <product> <price>, price <product> <last> [<bid> <ask> <qty>],"
+  echo "   last <product> <price>, price <product> <last> [<bid> <ask> <qty>], auction <product> on|off,"
   echo "   product <code> <instrument> <market> <type> <last> <name> (a product listed from now on),"
   echo "   margincall <account> <level|off>, equity <account> <amount|off>, uncomputed <account> <on|off>,"
   echo "   and the faults drop|stop|start|garbage <server>, slow <server> <ms>,"

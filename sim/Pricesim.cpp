@@ -415,6 +415,8 @@ SimFrame SimPriceLogic::Image(const std::string& code)
     }
     if (product.priceMode == kSimQuotedOnRequest)
         shown.remaining = product.quoteCount;
+    if (market_.InAuction(code))
+        ShowAuction(shown);
     shown.bids.resize(std::min(shown.bids.size(), kLevels));
     shown.asks.resize(std::min(shown.asks.size(), kLevels));
     int32_t& last = lastSequence_[code];

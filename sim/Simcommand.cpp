@@ -126,6 +126,13 @@ bool ParseControlCommand(const std::string& line, SimControl& control, std::stri
         }
         error = "product <code> <instrument> <market> <type 1-255> <last above 0> <name> (16, 16, 16 and 40 "
                 "characters at most)";
+    } else if (verb == "auction") {
+        std::string state;
+        if (in >> control.target >> state && (state == "on" || state == "off")) {
+            control.value = state == "on";
+            return true;
+        }
+        error = "auction <product> on|off";
     } else if (verb == "drop" || verb == "stop" || verb == "start" || verb == "garbage") {
         if (in >> control.target)
             return true;

@@ -23,6 +23,9 @@
 //                                       the broker lists a new product (type as
 //                                       tag 144: 1 future, 4 stock ...) and sends
 //                                       its trade classes again
+//   auction <product> on|off            its price updates show the auction's
+//                                       marks at level 1 of the bid and the
+//                                       ask, the real book from level 2
 //   drop <server>                       closes the server's connections
 //   stop <server> / start <server>      closes its connections and listener /
 //                                       listens again on the same port
@@ -66,9 +69,10 @@ bool ParseMarginCallCommand(const std::string& line, SimMarginCall& call, std::s
 
 // A command that acts on the broker itself rather than pushing a message.
 struct SimControl {
-    std::string verb;   // last, price, product, drop, stop, start, garbage, slow, refuse, ctp
-    std::string target; // the server, the product of `last` and `price`, or the futures command
-    int64_t value = 0;  // the price, the delay in ms or the seconds
+    std::string verb; // last, price, product, auction, drop, stop, start, garbage, slow, refuse, ctp
+    std::string
+        target; // the server, the product of `last`, `price`, `product` and `auction`, or the futures command
+    int64_t value = 0;  // the price, the delay in ms, the seconds, or 1 for an auction on
     SimTouch touch{};   // the rest of `price`
     SimProduct product; // what `product` lists
 };

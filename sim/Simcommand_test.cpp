@@ -206,6 +206,9 @@ TEST(SimCommandTest, ControlLinesActOnTheNamedServersAndTheMarket)
         {"product MHIH7 MHI FUTX 0 20000 Zero Type", "product <code>"},
         {"product MHIH7 MHI FUTX 1 20000 A name longer than the forty characters it may have",
          "product <code>"},
+        {"auction HSIF6 on", ""},
+        {"auction HSIF6 maybe", "auction"},
+        {"auction NONE off", "no product"},
         {"market 1", nullptr},
     };
     for (const auto& c : cases) {
@@ -232,6 +235,7 @@ TEST(SimCommandTest, ControlLinesActOnTheNamedServersAndTheMarket)
     EXPECT_EQ(data.products["MHIZ6"].name, "Mini Future Dec");
     EXPECT_EQ(data.products["MHIZ6"].instrument, "MHI");
     EXPECT_TRUE(trade.Logic().Data().products.count("MHIZ6"));
+    EXPECT_TRUE(trade.Logic().Market().InAuction("HSIF6"));
 }
 
 TEST(SimCommandTest, QueuedLinesRunBeforeTheFile)

@@ -39,6 +39,12 @@ std::string SimControls::Apply(const SimControl& control)
             price->ListProduct(control.product.code);
         return {};
     }
+    if (control.verb == "auction") {
+        if (trades_.empty() ||
+            !trades_.front()->Logic().Market().SetAuction(control.target, control.value != 0))
+            return "no product " + control.target + " in the market";
+        return {};
+    }
     if (control.verb == "ctp") {
         SimCtpCommand command;
         std::string error;

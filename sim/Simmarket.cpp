@@ -146,6 +146,34 @@ void SimMarket::Advance(int64_t nowMs)
         Walk(watched[cursor_++ % watched.size()]);
 }
 
+void ShowAuction(SimQuote& shown)
+{
+    const auto mark = [](std::vector<SimLevel>& levels, int32_t price) {
+        SimLevel level;
+        level.price = price;
+        level.quantity = levels.empty() ? 0 : levels.front().quantity;
+        levels.insert(levels.begin(), level);
+    };
+    mark(shown.bids, INT32_MAX);
+    mark(shown.asks, INT32_MIN);
+}
+
+bool SimMarket::SetAuction(const std::string& code, bool on)
+{
+    const auto found = products_.find(code);
+    if (found == products_.end())
+        return false;
+    found->second.auction = on;
+    ++found->second.revision;
+    return true;
+}
+
+bool SimMarket::InAuction(const std::string& code) const
+{
+    const auto found = products_.find(code);
+    return found != products_.end() && found->second.auction;
+}
+
 bool SimMarket::SetLast(const std::string& code, int32_t price, const SimTouch& touch)
 {
     const auto found = products_.find(code);

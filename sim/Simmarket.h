@@ -29,6 +29,10 @@ struct SimTouch {
     int32_t qty = 0;
 };
 
+// The auction's marks at level 1 of each side, the real book behind them
+// from level 2: bids under the highest price, asks under the lowest.
+void ShowAuction(SimQuote& shown);
+
 class SimMarket {
   public:
     explicit SimMarket(uint32_t seed = 1) : random_(seed) {}
@@ -66,6 +70,10 @@ class SimMarket {
     // its best prices set from `touch` when given. False for an unknown
     // product or a price of 0 or less.
     bool SetLast(const std::string& code, int32_t price, const SimTouch& touch = {});
+    // The product's price updates show an auction (`on`) or its book again;
+    // its orders still match the real book. False for an unknown product.
+    bool SetAuction(const std::string& code, bool on);
+    bool InAuction(const std::string& code) const;
     // An order filled `qty` at `price` against the book: the quantity leaves
     // the level of the other side ('B': a buy takes from the asks) and the
     // fill prints as a trade.
@@ -79,6 +87,7 @@ class SimMarket {
         uint64_t revision = 1;
         int64_t trades = 0;
         int watchers = 0;
+        bool auction = false;
     };
 
     // The book around `last`: levels a tick apart, fresh quantities.

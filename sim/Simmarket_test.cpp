@@ -191,6 +191,31 @@ TEST_F(SimSharedMarketTest, TheThreeServersSayTheSameAboutAProductAtTheSameMomen
     EXPECT_TRUE(prices.empty()) << "nothing moved since";
 }
 
+TEST_F(SimSharedMarketTest, AnAuctionMarksLevelOneAndKeepsTheRealBookBehindIt)
+{
+    auto price = Subscribed(SimPriceRole::Price, {"AAA"});
+    std::vector<std::pair<int, SimFrame>> pushes;
+    price->Stream(pushes);
+    const SimQuote real = *market_.Quote("AAA");
+    ASSERT_TRUE(market_.SetAuction("AAA", true));
+    pushes.clear();
+    price->Stream(pushes);
+    ASSERT_EQ(pushes.size(), 1u) << "the auction goes out as an update";
+    EXPECT_EQ(LegacyField(pushes[0].second, 101), INT32_MAX) << "level-1 bid";
+    EXPECT_EQ(LegacyField(pushes[0].second, 111), INT32_MIN) << "level-1 ask";
+    EXPECT_EQ(LegacyField(pushes[0].second, 102), real.bids.front().price) << "level 2 is the real best bid";
+    EXPECT_EQ(LegacyField(pushes[0].second, 112), real.asks.front().price);
+    EXPECT_EQ(market_.Quote("AAA")->bids.front().price, real.bids.front().price)
+        << "orders match the real book";
+
+    ASSERT_TRUE(market_.SetAuction("AAA", false));
+    pushes.clear();
+    price->Stream(pushes);
+    ASSERT_EQ(pushes.size(), 1u);
+    EXPECT_EQ(LegacyField(pushes[0].second, 101), real.bids.front().price);
+    EXPECT_FALSE(market_.SetAuction("NONE", true));
+}
+
 TEST_F(SimSharedMarketTest, TheOutOfOrderFaultStaysOutOfOrderWithManyProducts)
 {
     auto price = Subscribed(SimPriceRole::Price, {"AAA", "BBB", "CCC"}, true);

@@ -540,9 +540,27 @@ void TfrmNewOrderEntry::BuildOcoPage()
                               {"lblLoss", "txtLoss", "udLoss"},
                               {"lblLossTol", "txtLossTol", "udLossTol"},
                               {"lblQty3", "txtQty3", "udQty3"}};
+    const std::function<void(int32_t)> steps[4] = {
+        [this](int32_t d) { StepOcoLevel("txtProfit", d); },
+        [this](int32_t d) { StepOcoLevel("txtLoss", d); },
+        [this](int32_t d) {
+            // A distance from the loss level, on the short side for a sell.
+            const std::string base = Named<QLineEdit>("txtLoss")->text().toStdString();
+            const bool sell = Named<TRadioGroup>("rgpBuySell1")->ItemIndex() == 1;
+            StepEdit("txtLossTol", [&](std::string& text) {
+                const TProduct* product = FindProduct(curProdCode_.c_str());
+                if (product != nullptr)
+                    StepPriceEditFrom(text, TicketPriceOf(base, product->Decimals), sell, d,
+                                      curProdCode_.c_str(), 0, INT32_MAX);
+            });
+        },
+        [this](int32_t d) {
+            StepEdit("txtQty3",
+                     [&](std::string& text) { SpinQtyEdit(text, d, curProdCode_.c_str(), false); });
+        }};
     for (int i = 0; i < 4; ++i) {
         grid->addWidget(Make<QLabel>(rows[i][0], p), 3 + i, 0);
-        grid->addWidget(MakeSpinEdit(rows[i][1], rows[i][2], p, kEditWidth, {}), 3 + i, 1);
+        grid->addWidget(MakeSpinEdit(rows[i][1], rows[i][2], p, kEditWidth, steps[i]), 3 + i, 1);
     }
     grid->addWidget(Make<QLabel>("lblOcoValue", p), 7, 0, 1, 3);
     auto* confirm = new QHBoxLayout;
@@ -565,19 +583,34 @@ void TfrmNewOrderEntry::BuildClosePage()
     auto* grid = new QGridLayout(p);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(Make<QLabel>("lblPrice1", p), 0, 0);
-    grid->addWidget(MakeSpinEdit("txtPrice1", "udPrice1", p, kEditWidth, {}), 0, 1);
+    grid->addWidget(MakeSpinEdit("txtPrice1", "udPrice1", p, kEditWidth,
+                                 [this](int32_t d) {
+                                     StepEdit("txtPrice1", [&](std::string& text) {
+                                         SpinPriceEdit(text, d, curProdCode_.c_str(), 0);
+                                     });
+                                 }),
+                    0, 1);
     grid->addWidget(Make<QLabel>("lblQty4", p), 1, 0);
-    grid->addWidget(MakeSpinEdit("txtQty4", "udQty4", p, kEditWidth, {}), 1, 1);
+    grid->addWidget(MakeSpinEdit("txtQty4", "udQty4", p, kEditWidth,
+                                 [this](int32_t d) {
+                                     StepEdit("txtQty4", [&](std::string& text) {
+                                         SpinQtyEdit(text, d, curProdCode_.c_str(), false);
+                                     });
+                                 }),
+                    1, 1);
     grid->addWidget(Make<QLabel>("lblValidType1", p), 2, 0);
     grid->addWidget(Make<QComboBox>("cboValidType1", p), 2, 1);
     grid->addWidget(Make<QCheckBox>("chkTrailPrice", p), 3, 0);
-    grid->addWidget(MakeSpinEdit("txtTrailPrice", "udTrailPrice", p, kTicksWidth, {}), 3, 1);
+    grid->addWidget(MakeSpinEdit("txtTrailPrice", "udTrailPrice", p, kTicksWidth,
+                                 [this](int32_t d) { StepFromAverage("txtTrailPrice", d); }),
+                    3, 1);
+    grid->addWidget(Make<QLabel>("lblClosePosValue", p), 5, 0, 1, 3);
     grid->addWidget(Make<QCheckBox>("chkCloseTPlus1", p), 4, 0);
     auto* button = Make<QPushButton>("btnCloseConfirm", p);
     button->setMinimumSize(116, 36);
     grid->addWidget(button, 4, 2, Qt::AlignRight);
-    grid->addLayout(FuncKeyRow(p, 22, 27), 5, 0, 1, 3);
-    grid->setRowStretch(6, 1);
+    grid->addLayout(FuncKeyRow(p, 22, 27), 6, 0, 1, 3);
+    grid->setRowStretch(7, 1);
     grid->setColumnStretch(2, 1);
 }
 
@@ -591,20 +624,56 @@ void TfrmNewOrderEntry::BuildOpenClosePage()
     auto* open = Make<QGroupBox>("GroupBox7", p);
     auto* openGrid = new QGridLayout(open);
     openGrid->addWidget(Make<QLabel>("lblOpenPrice", open), 0, 0);
-    openGrid->addWidget(MakeSpinEdit("txtOpenPrice", "udOpenPrice", open, kEditWidth, {}), 0, 1);
+    openGrid->addWidget(MakeSpinEdit("txtOpenPrice", "udOpenPrice", open, kEditWidth,
+                                     [this](int32_t d) {
+                                         StepEdit("txtOpenPrice", [&](std::string& text) {
+                                             SpinPriceEdit(text, d, curProdCode_.c_str(), 0);
+                                         });
+                                     }),
+                        0, 1);
     auto* market = new QHBoxLayout;
     market->addWidget(Make<QCheckBox>("chkMarketTrailPrice", open));
     market->addWidget(Make<QLabel>("lblMarketTrailPrice", open));
-    market->addWidget(MakeSpinEdit("txtMarketTrailPrice", "udMarketTrailPrice", open, kTicksWidth, {}));
+    market->addWidget(
+        MakeSpinEdit("txtMarketTrailPrice", "udMarketTrailPrice", open, kTicksWidth, [this](int32_t d) {
+            // The leading whole number plus or minus one, unbounded.
+            StepEdit("txtMarketTrailPrice", [&](std::string& text) {
+                text = std::to_string(std::strtoll(text.c_str(), nullptr, 10) + (d == kStepUp ? 1 : -1));
+            });
+            UpdateOpenTrailLabels();
+        }));
     market->addStretch();
     openGrid->addLayout(market, 0, 2);
     openGrid->addWidget(Make<QLabel>("lblQty5", open), 1, 0);
-    openGrid->addWidget(MakeSpinEdit("txtQty5", "udQty5", open, kEditWidth, {}), 1, 1);
+    openGrid->addWidget(MakeSpinEdit("txtQty5", "udQty5", open, kEditWidth,
+                                     [this](int32_t d) {
+                                         StepEdit("txtQty5", [&](std::string& text) {
+                                             SpinQtyEdit(text, d, curProdCode_.c_str(), false);
+                                         });
+                                     }),
+                        1, 1);
     auto* value = new QHBoxLayout;
     value->addWidget(Make<QPushButton>("btnMaxQty2", open));
     value->addWidget(MakeEdit("txtOrderValue2", open, kEditWidth), 1);
     Named<QLineEdit>("txtOrderValue2")->setReadOnly(true);
     openGrid->addLayout(value, 1, 2);
+    // The side of a price-type exit, or the hit prices of "Mkt": each pair
+    // keeps its room while the other shows.
+    auto* exitSide = new QHBoxLayout;
+    for (const char* name : {"rbtBuy", "rbtSell"}) {
+        auto* side = Make<QRadioButton>(name, open);
+        side->setAutoExclusive(false);
+        exitSide->addWidget(side);
+    }
+    for (const char* name : {"lblBuy1", "lblSell1"})
+        exitSide->addWidget(Make<QLabel>(name, open));
+    for (const char* name : {"rbtBuy", "rbtSell", "lblBuy1", "lblSell1"}) {
+        QSizePolicy policy = Control(name)->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        Control(name)->setSizePolicy(policy);
+    }
+    exitSide->addStretch();
+    openGrid->addLayout(exitSide, 2, 0, 1, 3);
     openGrid->setColumnStretch(2, 1);
     column->addWidget(open);
 
@@ -618,6 +687,23 @@ void TfrmNewOrderEntry::BuildOpenClosePage()
                                     {"lblStopLossTol", "txtStopLossTol", "udStopLossTol"},
                                     {"lblTrailStop", "txtTrailStop", "udTrailStop"}}};
     const char* panels[2] = {"pnlProfitLoss", "pnlTrailLevel"};
+    // In prices a level steps one tick of itself; in points one tick at the
+    // open price plus the distance.
+    const auto level = [this](const char* edit, int32_t priceType, int32_t pointsType) {
+        return [this, edit, priceType, pointsType](int32_t d) {
+            const int32_t type = Named<QComboBox>("cboOpenCloseType")->currentIndex();
+            if (type == priceType || (edit == std::string("txtProfit1") && type == ccProfitPrice))
+                StepEdit(edit, [&](std::string& text) { SpinPriceEdit(text, d, curProdCode_.c_str(), 0); });
+            else if (type == pointsType || (edit == std::string("txtProfit1") && type == ccProfitPoints))
+                StepFromOpen(edit, 1, d);
+        };
+    };
+    const std::function<void(int32_t)> exitSteps[2][3] = {
+        {level("txtProfit1", ccOcoPrice, ccOcoPoints), level("txtLoss1", ccOcoPrice, ccOcoPoints),
+         [this](int32_t d) { StepFromOpen("txtLossTol1", 0, d); }},
+        {level("txtStopLoss", ccStopPrice, ccStopPoints),
+         [this](int32_t d) { StepFromOpen("txtStopLossTol", 1, d); },
+         [this](int32_t d) { StepFromOpen("txtTrailStop", 1, d); }}};
     for (int k = 0; k < 2; ++k) {
         auto* panel = Make<QWidget>(panels[k], close);
         QSizePolicy policy = panel->sizePolicy();
@@ -632,8 +718,9 @@ void TfrmNewOrderEntry::BuildOpenClosePage()
             label->addWidget(Make<QLabel>(levels[k][i][0], panel));
             label->addStretch();
             grid->addLayout(label, i / 2, (i % 2) * 2);
-            grid->addWidget(MakeSpinEdit(levels[k][i][1], levels[k][i][2], panel, kTicksWidth, {}), i / 2,
-                            (i % 2) * 2 + 1);
+            grid->addWidget(
+                MakeSpinEdit(levels[k][i][1], levels[k][i][2], panel, kTicksWidth, exitSteps[k][i]), i / 2,
+                (i % 2) * 2 + 1);
         }
         closeGrid->addWidget(panel, 0, 0, 1, 2);
     }
@@ -641,7 +728,15 @@ void TfrmNewOrderEntry::BuildOpenClosePage()
     stop->addWidget(Make<QCheckBox>("chkStopOrder1", close));
     stop->addWidget(Make<QComboBox>("cboStopOrder1", close));
     stop->addWidget(Make<QLabel>("lblStopPrice1", close));
-    stop->addWidget(MakeSpinEdit("txtStopPrice1", "udStopPrice1", close, kTicksWidth, {}));
+    stop->addWidget(MakeSpinEdit("txtStopPrice1", "udStopPrice1", close, kTicksWidth, [this](int32_t d) {
+        // An empty trigger starts from the open price.
+        const std::string open = Named<QLineEdit>("txtOpenPrice")->text().toStdString();
+        StepEdit("txtStopPrice1", [&](std::string& text) {
+            const TProduct* product = FindProduct(curProdCode_.c_str());
+            const int32_t base = product ? TicketPriceOf(open, product->Decimals) : 0;
+            SpinPriceEdit(text, d, curProdCode_.c_str(), base);
+        });
+    }));
     stop->addStretch();
     closeGrid->addLayout(stop, 1, 0, 1, 2);
     auto* time = new QHBoxLayout;
@@ -1041,6 +1136,70 @@ void TfrmNewOrderEntry::ConnectHandlers()
             }));
     connect(Named<QCheckBox>("chkTrailStop"), &QCheckBox::clicked, this,
             guarded([this] { Named<QLineEdit>("txtTrailStep")->clear(); }));
+    connect(Named<TRadioGroup>("rgpSelectPoint"), &TRadioGroup::clicked, this,
+            guarded([this] { ShowStopTip(); }));
+    // The OCO page.
+    connect(Named<QPushButton>("btnOcoConfirm"), &QPushButton::clicked, this,
+            guarded([this] { SendOcoOrder(); }));
+    for (const char* edit : {"txtProfit", "txtLoss", "txtLossTol"})
+        connect(Named<QLineEdit>(edit), &QLineEdit::textChanged, this, guarded([this] { UpdateOcoLabel(); }));
+    connect(Named<TRadioGroup>("rgpBuySell1"), &TRadioGroup::clicked, this,
+            guarded([this] { UpdateOcoLabel(); }));
+    connect(Named<TRadioGroup>("rgpSelectPoint1"), &TRadioGroup::clicked, this, guarded([this] {
+                Named<QLineEdit>("txtProfit")->clear();
+                Named<QLineEdit>("txtLoss")->clear();
+                ShowOcoTip();
+                UpdateOcoLabel();
+            }));
+    // The close-position page.
+    connect(Named<QPushButton>("btnCloseConfirm"), &QPushButton::clicked, this,
+            guarded([this] { SendClosePosOrder(); }));
+    for (const char* edit : {"txtPrice1", "txtTrailPrice"})
+        connect(Named<QLineEdit>(edit), &QLineEdit::textChanged, this,
+                guarded([this] { UpdateClosePosLabel(); }));
+    // The open/close page.
+    connect(Named<QPushButton>("btnBuy1"), &QPushButton::clicked, this,
+            guarded([this] { SendOpenCloseOrder('B'); }));
+    connect(Named<QPushButton>("btnSell1"), &QPushButton::clicked, this,
+            guarded([this] { SendOpenCloseOrder('S'); }));
+    for (const auto& [mine, other] : {std::pair{"rbtBuy", "rbtSell"}, std::pair{"rbtSell", "rbtBuy"}})
+        connect(Named<QRadioButton>(mine), &QRadioButton::clicked, this,
+                guarded([this, mine = mine, other = other] {
+                    if (Named<QRadioButton>(mine)->isChecked())
+                        Named<QRadioButton>(other)->setChecked(false);
+                    ApplyOpenCloseSide();
+                }));
+    connect(Named<QComboBox>("cboOpenCloseType"), QOverload<int>::of(&QComboBox::activated), this,
+            guarded([this] {
+                Named<QCheckBox>("chkTimeToPos")->setChecked(false);
+                Named<QCheckBox>("chkTrailStopTol")->setChecked(false);
+                for (const char* edit : {"txtProfit1", "txtLoss1", "txtLossTol1", "txtStopLoss",
+                                         "txtStopLossTol", "txtTrailStop"})
+                    Named<QLineEdit>(edit)->clear();
+                UpdateControls();
+            }));
+    connect(Named<QCheckBox>("chkMarketTrailPrice"), &QCheckBox::clicked, this, guarded([this] {
+                Named<QLineEdit>("txtOpenPrice")->clear();
+                UpdateControls();
+                UpdateOpenTrailLabels();
+            }));
+    connect(Named<QCheckBox>("chkTrailStopTol"), &QCheckBox::clicked, this, guarded([this] {
+                Named<QLineEdit>("txtTrailStop")->clear();
+                UpdateControls();
+            }));
+    connect(Named<QLineEdit>("txtMarketTrailPrice"), &QLineEdit::editingFinished, this,
+            guarded([this] { UpdateOpenTrailLabels(); }));
+    connect(
+        Named<QComboBox>("cboStopOrder1"), QOverload<int>::of(&QComboBox::activated), this, guarded([this] {
+            const TProduct* product = FindProduct(curProdCode_.c_str());
+            auto* trigger = Named<QLineEdit>("txtStopPrice1");
+            if (product == nullptr || !trigger->text().isEmpty())
+                return;
+            const int32_t open =
+                TicketPriceOf(Named<QLineEdit>("txtOpenPrice")->text().toStdString(), product->Decimals);
+            if (open != 0)
+                trigger->setText(FromUtf8(FormatPrice(open, product->Decimals, GetProductTick(*product))));
+        }));
     for (const char* ticks : {"txtHitTicks", "txtJoinTicks"})
         connect(Named<QLineEdit>(ticks), &QLineEdit::editingFinished, this,
                 guarded([this] { UpdateMarketLabels(); }));
@@ -1173,6 +1332,8 @@ void TfrmNewOrderEntry::PollDataChg()
             RefreshInfo();
             if (orderPage_ == kPageMarket && Control("pnlMarket")->isEnabled())
                 UpdateMarketLabels();
+            if (orderPage_ == kPageOpenClose)
+                UpdateOpenTrailLabels();
             changed = true;
         }
     }
@@ -1181,8 +1342,7 @@ void TfrmNewOrderEntry::PollDataChg()
         qm::CopyCode(key, curProdCode_.c_str());
         if (ClientAcc.AccPosList->IsUpdatedByKey(key)) {
             RefreshInfo();
-            if (orderPage_ == kPageStop)
-                UpdateStopLabel();
+            RefreshPageLabels();
             changed = true;
         }
     }
@@ -1197,7 +1357,7 @@ void TfrmNewOrderEntry::RefreshAccount()
     UpdateCaption();
     UpdateControls();
     RefreshInfo();
-    UpdateStopLabel();
+    RefreshPageLabels();
 }
 
 void TfrmNewOrderEntry::RefreshInfo()
@@ -1313,6 +1473,7 @@ void TfrmNewOrderEntry::FinishTabSelect()
     UpdateCaption();
     RefreshInfo();
     UpdateOrderValue(true);
+    RefreshPageLabels();
 }
 
 void TfrmNewOrderEntry::ShowProduct(const std::string& code)
@@ -1323,6 +1484,7 @@ void TfrmNewOrderEntry::ShowProduct(const std::string& code)
     UpdateCaption();
     RefreshInfo();
     UpdateOrderValue(true);
+    RefreshPageLabels();
 }
 
 void TfrmNewOrderEntry::SelectOrReplaceTab(const std::string& code)
@@ -1517,13 +1679,7 @@ void TfrmNewOrderEntry::SendMarketOrder(char side, int32_t kind)
     in.validIndex = validity->currentIndex();
     auto* tPlus1 = Named<QCheckBox>("chkMktTPlus1");
     in.tPlus1 = tPlus1->isVisibleTo(this) && tPlus1->isChecked();
-    // Filled member by member: the nested designated form makes GCC's
-    // optimiser report the caption as maybe uninitialized.
-    TMarketPrompts prompts;
-    prompts.box.caption = Caption().toStdString();
-    prompts.box.refusalAsPopup = false;
-    prompts.popup = TicketPrompt();
-    if (::SendMarketOrder(prompts, in, side, kind) != TTicketSend::Sent)
+    if (::SendMarketOrder(PagePrompts(), in, side, kind) != TTicketSend::Sent)
         return;
     MoveFocusAfterSend(Named<QLineEdit>("txtQty1"));
     ResetAfterSend();
@@ -1548,6 +1704,12 @@ void TfrmNewOrderEntry::FormKeyUp(const KeyCode& key)
                 return;
             }
     }
+    if (orderPage_ == kPageOpenClose) {
+        if (key.Shortcut() == OrderKeys.OrderHKFollowBuy)
+            SendOpenCloseOrder('B');
+        else if (key.Shortcut() == OrderKeys.OrderHKFollowAsk)
+            SendOpenCloseOrder('S');
+    }
 }
 
 void TfrmNewOrderEntry::StepTicks(const char* name, int32_t direction)
@@ -1567,19 +1729,13 @@ TStopOrderInput TfrmNewOrderEntry::StopInput() const
     const auto* mode = Named<TRadioGroup>("rgpSelectPoint");
     in.modeEnabled = mode->isVisibleTo(this) && mode->isEnabled();
     in.mode = mode->ItemIndex();
-    const auto field = [this](const char* name, bool* enabled) {
-        const QLineEdit* edit = Named<QLineEdit>(name);
-        if (enabled)
-            *enabled = edit->isEnabled();
-        return edit->text().toStdString();
-    };
-    in.level = field("txtStopLevel", &in.levelEnabled);
-    in.tolerance = field("txtStopTol", &in.toleranceEnabled);
+    in.level = EditText("txtStopLevel", &in.levelEnabled);
+    in.tolerance = EditText("txtStopTol", &in.toleranceEnabled);
     in.sideIndex = Named<TRadioGroup>("rgpBuySell")->ItemIndex();
-    in.qty = field("txtQty2", nullptr);
+    in.qty = EditText("txtQty2", nullptr);
     in.trailEnabled =
         Named<QCheckBox>("chkTrailStop")->isChecked() && Named<QLineEdit>("txtTrailStep")->isEnabled();
-    in.trailStep = field("txtTrailStep", nullptr);
+    in.trailStep = EditText("txtTrailStep", nullptr);
     in.stopMarket = Named<QComboBox>("cboStopMarket")->currentIndex() == 1;
     in.validIndex = Named<QComboBox>("cboValidType2")->currentIndex();
     in.specDate = LocalMidnight(Named<QDateEdit>("dtpSpecTime1")->date());
@@ -1593,15 +1749,7 @@ void TfrmNewOrderEntry::UpdateStopLabel()
     const TStopOrderInput in = StopInput();
     const TStopLabel label = StopLabel(in);
     Named<QLabel>("lblStopValue")->setText(FromUtf8(label.text));
-    const TProduct* product = FindProduct(curProdCode_.c_str());
-    const bool securities = product != nullptr && IsSecuritiesType(product->ProductType);
-    auto* sides = Named<TRadioGroup>("rgpBuySell");
-    sides->setEnabled(!securities);
-    if (securities && label.side != 0)
-        sides->SetItemIndex(label.side == 'B' ? 0 : 1);
-    auto* qty = Named<QLineEdit>("txtQty2");
-    if (securities && label.positionQty != 0 && qty->text().isEmpty())
-        qty->setText(FromUtf8(ScaledQtyStr(label.positionQty, GetTradeClassMultiplier(*product))));
+    ShowClosingSide("rgpBuySell", "txtQty2", label.side, label.positionQty);
     PaintConfirmButton(Named<QPushButton>("btnStopConfirm"), label.side);
 }
 
@@ -1622,12 +1770,7 @@ void TfrmNewOrderEntry::SendStopOrder()
 {
     if (!IsTabProductCurrent())
         ApplyTypedProduct();
-    // Filled member by member, as on the market page.
-    TMarketPrompts prompts;
-    prompts.box.caption = Caption().toStdString();
-    prompts.box.refusalAsPopup = false;
-    prompts.popup = TicketPrompt();
-    if (::SendStopOrder(prompts, StopInput()) != TTicketSend::Sent)
+    if (::SendStopOrder(PagePrompts(), StopInput()) != TTicketSend::Sent)
         return;
     MoveFocusAfterSend(Named<QLineEdit>("txtQty2"));
     ResetAfterSend();
@@ -1679,6 +1822,7 @@ void TfrmNewOrderEntry::ResetAfterSend()
     if (!chkKeepSettings->isChecked())
         ClearPage(0);
     UpdateControls();
+    UpdateOpenCloseLabels();
 }
 
 void TfrmNewOrderEntry::DeleteProductOrders(char kind)

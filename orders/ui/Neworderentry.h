@@ -8,8 +8,11 @@
 #pragma once
 
 #include "orders/Hotkeyctrl.h"
+#include "orders/Neworderclose.h"
 #include "orders/Neworderitem.h"
 #include "orders/Newordermarket.h"
+#include "orders/Neworderoco.h"
+#include "orders/Neworderopenclose.h"
 #include "orders/Newordersend.h"
 #include "orders/Neworderstop.h"
 #include "platform/gui/Form.h"
@@ -116,6 +119,24 @@ class TfrmNewOrderEntry : public qm::gui::Form {
     TStopOrderInput StopInput() const;
     // A confirm button in the colour and with the caption of `side` (0: none).
     void PaintConfirmButton(QPushButton* button, char side);
+    // The OCO page: its value label, the mode tips of both closing pages, its send.
+    void UpdateOcoLabel();
+    void ShowOcoTip();
+    void ShowStopTip();
+    void SendOcoOrder();
+    TOcoOrderInput OcoInput() const;
+    // The close-position page.
+    void UpdateClosePosLabel();
+    void SendClosePosOrder();
+    TClosePosInput ClosePosInput() const;
+    // The open/close page: its side choice, its hit-price labels and its send.
+    void UpdateOpenCloseLabels();
+    void ApplyOpenCloseSide();
+    void UpdateOpenTrailLabels();
+    void SendOpenCloseOrder(char side);
+    TOpenCloseInput OpenCloseInput() const;
+    // The value labels of the closing pages.
+    void RefreshPageLabels();
 
     // --- Keys ------------------------------------------------------------------
     bool TypingAllowed() const;
@@ -211,6 +232,18 @@ class TfrmNewOrderEntry : public qm::gui::Form {
     void StepTicks(const char* edit, int32_t direction);
     void StepStopLevel(int32_t direction);
     void StepFromLevel(const char* edit, bool below, int32_t minimum, int32_t direction);
+    // An edit stepped one tick as a distance from the position's average price.
+    void StepFromAverage(const char* edit, int32_t direction);
+    void StepOcoLevel(const char* edit, int32_t direction);
+    // An open/close exit edit stepped one tick at the open price plus its distance.
+    void StepFromOpen(const char* edit, int32_t minimum, int32_t direction);
+    void StepEdit(const char* edit, const std::function<void(std::string&)>& step);
+    TMarketPrompts PagePrompts() const;
+    // An edit's text, and whether it is enabled.
+    std::string EditText(const char* name, bool* enabled) const;
+    // A securities position's closing side chosen in `group` (which only
+    // then is locked) and its size in an empty quantity edit.
+    void ShowClosingSide(const char* group, const char* qtyEdit, char side, int32_t positionQty);
     // The hit (kind 1) or join tick count, clamped into its range; false for
     // a text that is no whole number, which is put back to what it was.
     bool ReadTicks(int32_t kind, int32_t* ticks);

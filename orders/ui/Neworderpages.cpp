@@ -94,6 +94,7 @@ void TfrmNewOrderEntry::SwitchPage(int32_t page)
     RefreshInfo();
     UpdateOrderValue(true);
     UpdateControls();
+    RefreshPageLabels();
 }
 
 void TfrmNewOrderEntry::SavePage(int32_t k)
@@ -345,6 +346,7 @@ void TfrmNewOrderEntry::LoadStop(const TNewOrderItem& item, int32_t slot)
     Named<QComboBox>("cboValidType2")->setCurrentIndex(s.ValidType);
     for (int32_t k = 16; k <= 21; ++k)
         SetFuncKeyCaption(k, item.Stop[k - 15].Name);
+    ShowStopTip();
     UpdateStopLabel();
 }
 
@@ -362,6 +364,7 @@ void TfrmNewOrderEntry::ClearStop()
     Named<QComboBox>("cboStopMarket")->setCurrentIndex(0);
     for (int32_t k = 16; k <= 21; ++k)
         SetFuncKeyCaption(k, "");
+    ShowStopTip();
     UpdateStopLabel();
 }
 
@@ -396,6 +399,8 @@ void TfrmNewOrderEntry::LoadOco(const TNewOrderItem& item, int32_t slot)
     Named<TRadioGroup>("rgpBuySell1")->SetItemIndex(s.BuySellSelect);
     for (int32_t k = 23; k <= 28; ++k)
         SetFuncKeyCaption(k, item.Oco[k - 22].Name);
+    ShowOcoTip();
+    UpdateOcoLabel();
 }
 
 void TfrmNewOrderEntry::ClearOco()
@@ -408,6 +413,8 @@ void TfrmNewOrderEntry::ClearOco()
     Named<TRadioGroup>("rgpBuySell1")->SetItemIndex(-1);
     for (int32_t k = 23; k <= 28; ++k)
         SetFuncKeyCaption(k, "");
+    ShowOcoTip();
+    UpdateOcoLabel();
 }
 
 // --- Open/close page ----------------------------------------------------------------
@@ -620,8 +627,8 @@ void TfrmNewOrderEntry::UpdateLanguage()
         {txt::HitTicksLabel, {"lblHitTicks"}},
         {txt::JoinTicksLabel, {"lblJoinTicks"}},
         {txt::QuickClose, {"btnQuickClosePos"}},
-        {txt::BuyButton, {"btnBuy", "btnBuy1"}},
-        {txt::SellButton, {"btnSell", "btnSell1"}},
+        {txt::BuyButton, {"btnBuy", "btnBuy1", "rbtBuy"}},
+        {txt::SellButton, {"btnSell", "btnSell1", "rbtSell"}},
         {txt::Level, {"lblStopLevel"}},
         {txt::Toler, {"lblStopTol", "chkTrailPrice"}},
         {txt::TrailingStop, {"chkTrailStop"}},
@@ -638,6 +645,7 @@ void TfrmNewOrderEntry::UpdateLanguage()
         {txt::TimeToClose, {"chkTimeToPos"}},
         {txt::MarketEntryMkt, {"chkMarketTrailPrice"}},
         {txt::Tick, {"lblMarketTrailPrice"}},
+        {txt::MarketToler, {"lblLossTol1", "lblStopLossTol"}},
     };
     for (const auto& caption : captions) {
         const QString text = LangText(caption.text);
@@ -667,6 +675,9 @@ void TfrmNewOrderEntry::UpdateLanguage()
     RefreshInfo();
     UpdateMarketLabels();
     UpdateHotKeyCaptions();
+    ShowStopTip();
+    ShowOcoTip();
+    UpdateOpenCloseLabels();
 }
 
 void TfrmNewOrderEntry::UpdateMarketLabels()
@@ -751,6 +762,7 @@ void TfrmNewOrderEntry::UpdateControls()
         if (HasRight(right))
             in.rights.insert(right);
     ApplyControlState(ComputeTicketControls(std::move(in)));
+    UpdateOpenCloseLabels();
     KeepPageRoom();
     updating_ = false;
 }

@@ -2,7 +2,9 @@
 // quelmont-sim through the program's main loop, Orders > Advance Order opens
 // the ticket (and is refused without its right), the product typed shows its
 // name, an account switch reaches the open ticket, and the ticket shows its
-// texts whole.
+// texts whole; on the stock position the sim filled for DEMO1, the closing
+// pages read the position through the program's own position figures and
+// send their closing orders.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -11,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 
 #include <cstdio>
@@ -24,7 +28,9 @@
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
+#include "orders/Ticketposition.h"
 #include "orders/ui/Neworderentry.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/Registry.h"
 #include "session/Loginreq.h"
 #include "session/Sessionreset.h"
@@ -50,6 +56,7 @@ bool AdvanceOrderPoll(const std::function<bool()>& done)
         done,
         [] {
             MainLoopPoll();
+            MainLoopReqPoll();
             QCoreApplication::processEvents();
         },
         kAdvanceOrderWaitSeconds);
@@ -152,6 +159,77 @@ TEST_F(AdvanceOrderProgram, TheMenuOpensTheTicketWhichFollowsTheProductAndTheAcc
     EXPECT_TRUE(frame->contentsRect().contains(inside))
         << "ticket " << inside.width() << "x" << inside.height() << " in a frame of " << frame->width() << "x"
         << frame->height();
+}
+
+TEST_F(AdvanceOrderProgram, TheClosingPagesReadTheStockPositionTheSimFilled)
+{
+    frmMain->MenuItem("mnuNewOrderEntry1")->trigger();
+    auto* ticket = qm::wm::LatestWindow<TfrmNewOrderEntry>();
+    ASSERT_NE(ticket, nullptr);
+    // The page selectors follow DEMO1's rights.
+    const std::pair<Right, const char*> selectors[] = {{Right::QuickOrderEntry, "btnMarketOrder"},
+                                                       {Right::EnhancedStop, "btnStopOrder"},
+                                                       {Right::Oco, "btnOCO"},
+                                                       {Right::OpenClosePage, "btnOpenClosePos"}};
+    for (const auto& [right, selector] : selectors) {
+        EXPECT_TRUE(ticket->Control(selector)->isEnabled()) << selector;
+        SetRight(right, false);
+        ticket->UpdateControls();
+        EXPECT_FALSE(ticket->Control(selector)->isEnabled()) << selector;
+        SetRight(right, true);
+        ticket->UpdateControls();
+    }
+    ticket->txtProdCode->setText(QStringLiteral("00005"));
+    emit ticket->txtProdCode->editingFinished();
+    ASSERT_TRUE(AdvanceOrderPoll([] { return TicketPosition("0005.HK").netQty == 800; }))
+        << "DEMO1's crossing buy of 800 shares, through the strategy folder's figures";
+
+    ticket->SwitchPage(kPageStop);
+    ticket->Named<QLineEdit>("txtStopLevel")->setText(QStringLiteral("62.000"));
+    ticket->Named<QLineEdit>("txtStopTol")->setText(QStringLiteral("0.050"));
+    const QString stop = ticket->Named<QLabel>("lblStopValue")->text();
+    EXPECT_TRUE(stop.startsWith(QStringLiteral("Stop Loss: 62.000($-"))) << stop.toStdString();
+    EXPECT_TRUE(stop.contains(QStringLiteral("\nMost Loss: 61.950($-"))) << stop.toStdString();
+    EXPECT_EQ(ticket->Named<QLineEdit>("txtQty2")->text(), QStringLiteral("800")) << "the position's size";
+    EXPECT_EQ(ticket->Named<QPushButton>("btnStopConfirm")->text(), QStringLiteral("Confirm(Sell)"));
+
+    ticket->SwitchPage(kPageOco);
+    ticket->Named<QLineEdit>("txtProfit")->setText(QStringLiteral("63.500"));
+    ticket->Named<QLineEdit>("txtLoss")->setText(QStringLiteral("62.000"));
+    ticket->Named<QLineEdit>("txtLossTol")->setText(QStringLiteral("0.050"));
+    const QString oco = ticket->Named<QLabel>("lblOcoValue")->text();
+    EXPECT_TRUE(oco.startsWith(QStringLiteral("Stop Profit: 63.500($"))) << oco.toStdString();
+    EXPECT_EQ(ticket->Named<QLineEdit>("txtQty3")->text(), QStringLiteral("800"));
+    ticket->Named<QLineEdit>("txtQty3")->setText(QStringLiteral("400"));
+    // Each order sent is confirmed once, as the user's options ask.
+    int confirmations = 0;
+    qm::gui::ScopedDialogAnswers answers({.modalForm = [&confirmations](qm::gui::Form&) {
+        ++confirmations;
+        return int(qm::gui::mrYes);
+    }});
+    const int32_t before = ClientAcc.AccOrderList->Count();
+    ticket->Named<QPushButton>("btnOcoConfirm")->click();
+    ASSERT_TRUE(AdvanceOrderPoll([before] { return ClientAcc.AccOrderList->Count() > before; }));
+    const TAccOrder* sent = nullptr;
+    for (int32_t i = 0; i < ClientAcc.AccOrderList->Count(); ++i)
+        if (ClientAcc.AccOrderList->At(i)->CondType == 4)
+            sent = ClientAcc.AccOrderList->At(i);
+    ASSERT_NE(sent, nullptr) << "the OCO in DEMO1's order list";
+    EXPECT_EQ((std::vector<int32_t>{sent->BuySell, sent->Price, sent->Qty, sent->DownLevel, sent->DownPrice}),
+              (std::vector<int32_t>{'S', 63500, 400, 62000, 61950}));
+
+    // The close-position page has no selector of its own on the ticket.
+    ticket->SwitchPage(kPageClosePos);
+    ticket->Named<QLineEdit>("txtPrice1")->setText(QStringLiteral("63.000"));
+    EXPECT_EQ(ticket->Named<QLabel>("lblClosePosValue")->text(), QStringLiteral("Sell To Close: 63.000"));
+    ticket->Named<QLineEdit>("txtQty4")->setText(QStringLiteral("801"));
+    const int32_t listed = ClientAcc.AccOrderList->Count();
+    ticket->Named<QPushButton>("btnCloseConfirm")->click();
+    ticket->Named<QLineEdit>("txtQty4")->setText(QStringLiteral("400"));
+    ticket->Named<QPushButton>("btnCloseConfirm")->click();
+    ASSERT_TRUE(AdvanceOrderPoll([listed] { return ClientAcc.AccOrderList->Count() == listed + 1; }))
+        << "801 is refused, 400 goes out";
+    EXPECT_EQ(confirmations, 2);
 }
 
 } // namespace

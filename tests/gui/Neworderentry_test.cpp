@@ -3,7 +3,8 @@
 // limit and inactive orders that the broker fills or keeps, its market page
 // prices hit and join orders from the book, its stop page sends a stop that
 // waits for the market, and the X buttons delete the product's orders under
-// one question.
+// one question; the OCO and open/close pages send orders that carry their
+// exits and wait.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -67,6 +68,12 @@ class AdvanceOrder : public qm::test::OrderSimTest {
             n += order.BuySell == side && order.Status == kOrderStatusWorking;
         }
         return n;
+    }
+
+    static bool NewestOrderWorks()
+    {
+        const TAccOrder* order = ListedOrder(NewestOrderNo());
+        return order && order->Status == kOrderStatusWorking;
     }
 
     // HSIF6 in a trade class the store knows, so that its prices show.
@@ -258,10 +265,7 @@ TEST_F(AdvanceOrder, AStopBuyShowsItsLevelsAndWaitsForTheMarket)
     EXPECT_EQ(confirm->text(), QStringLiteral("Confirm(Buy)"));
     messages_.clear();
     QTest::mouseClick(confirm, Qt::LeftButton);
-    ASSERT_TRUE(PollUntil([] {
-        const TAccOrder* order = ListedOrder(NewestOrderNo());
-        return order && order->Status == kOrderStatusWorking;
-    })) << testing::PrintToString(messages_);
+    ASSERT_TRUE(PollUntil(NewestOrderWorks)) << testing::PrintToString(messages_);
     const TAccOrder working = *ListedOrder(NewestOrderNo());
     EXPECT_EQ(working.StopPrice, 20200);
     EXPECT_EQ(working.Price, 20205);
@@ -271,6 +275,77 @@ TEST_F(AdvanceOrder, AStopBuyShowsItsLevelsAndWaitsForTheMarket)
     ASSERT_TRUE(server_->SetLastPrice("HSIF6", 20200));
     ASSERT_TRUE(PollUntil([this] { return trades_.size() == 1; }));
     EXPECT_EQ(trades_[0].Order.BuySell, 'B');
+}
+
+TEST_F(AdvanceOrder, AnOcoOnAFutureShowsItsPricesAndWaits)
+{
+    SetRight(Right::Oco, true);
+    Product("HSIF6");
+    form_->SwitchPage(kPageOco);
+    EXPECT_EQ(form_->Named<QLabel>("lblTips2")->text(), QStringLiteral("(Price)"));
+    form_->Named<QLineEdit>("txtProfit")->setText(QStringLiteral("20100"));
+    form_->Named<QLineEdit>("txtLoss")->setText(QStringLiteral("20300"));
+    form_->Named<QLineEdit>("txtLossTol")->setText(QStringLiteral("5"));
+    form_->Named<QLineEdit>("txtQty3")->setText(QStringLiteral("1"));
+    form_->Named<TRadioGroup>("rgpBuySell1")->findChildren<QRadioButton*>().at(0)->click();
+    EXPECT_EQ(form_->Named<QLabel>("lblOcoValue")->text(),
+              QStringLiteral("Stop Profit: 20100\nStop Loss: 20300\nMost Loss: 20305"));
+    EXPECT_EQ(form_->Named<QPushButton>("btnOcoConfirm")->text(), QStringLiteral("Confirm(Buy)"));
+
+    QTest::mouseClick(form_->Named<QPushButton>("btnOcoConfirm"), Qt::LeftButton);
+    ASSERT_TRUE(PollUntil(NewestOrderWorks)) << testing::PrintToString(messages_);
+    const TAccOrder working = *ListedOrder(NewestOrderNo());
+    EXPECT_EQ((std::vector<int32_t>{working.BuySell, working.Price, working.CondType, working.UpLevel,
+                                    working.UpPrice, working.DownLevel, working.DownPrice}),
+              (std::vector<int32_t>{'B', 20100, 4, 20300, 20305, 0, 0}))
+        << "the stop loss and its limit ride above a buy";
+    EXPECT_TRUE(form_->Named<QLineEdit>("txtProfit")->text().isEmpty())
+        << "the page is cleared after the send";
+    EXPECT_TRUE(trades_.empty());
+}
+
+TEST_F(AdvanceOrder, OpenCloseSendsItsExitAndAPriceExitNeedsASide)
+{
+    SetRight(Right::OpenClosePage, true);
+    Product("HSIF6");
+    form_->SwitchPage(kPageOpenClose);
+    EXPECT_TRUE(form_->Control("btnOpenClosePos")->isEnabled()) << "with right 118";
+    EXPECT_EQ(form_->Named<QLabel>("lblProfit1")->text(), QStringLiteral("Profit(Pts)"));
+    EXPECT_FALSE(form_->Control("rbtBuy")->isVisible()) << "a points exit follows the button's side";
+    const std::pair<const char*, const char*> typed[] = {{"txtOpenPrice", "20100"},
+                                                         {"txtQty5", "1"},
+                                                         {"txtProfit1", "50"},
+                                                         {"txtLoss1", "30"},
+                                                         {"txtLossTol1", "5"}};
+    for (const auto& [edit, text] : typed)
+        form_->Named<QLineEdit>(edit)->setText(QString::fromLatin1(text));
+    QTest::mouseClick(form_->Named<QPushButton>("btnBuy1"), Qt::LeftButton);
+    ASSERT_TRUE(PollUntil(NewestOrderWorks)) << testing::PrintToString(messages_);
+    const TAccOrder working = *ListedOrder(NewestOrderNo());
+    EXPECT_EQ((std::vector<int32_t>{working.BuySell, working.Price, working.CondType, working.UpLevel,
+                                    working.UpPrice, working.DownLevel, working.DownPrice}),
+              (std::vector<int32_t>{'B', 20100, 8, 4, 50, 30, 5}));
+
+    auto* types = form_->Named<QComboBox>("cboOpenCloseType");
+    types->setCurrentIndex(4);
+    emit types->activated(4);
+    EXPECT_EQ(form_->Named<QLabel>("lblStopLoss")->text(), QStringLiteral("Loss(Prc)"));
+    EXPECT_TRUE(form_->Control("rbtBuy")->isVisible());
+    for (const auto& [edit, text] : {std::pair{"txtOpenPrice", "20100"}, std::pair{"txtQty5", "1"},
+                                     std::pair{"txtStopLoss", "20000"}, std::pair{"txtStopLossTol", "5"}})
+        form_->Named<QLineEdit>(edit)->setText(QString::fromLatin1(text));
+    messages_.clear();
+    QTest::mouseClick(form_->Named<QPushButton>("btnBuy1"), Qt::LeftButton);
+    EXPECT_EQ(messages_, std::vector<std::string>{"Select Buy or Sell first!"});
+    form_->Named<QRadioButton>("rbtBuy")->click();
+    EXPECT_FALSE(form_->Control("btnSell1")->isVisible()) << "a chosen side leaves its own button";
+    messages_.clear();
+    QTest::mouseClick(form_->Named<QPushButton>("btnBuy1"), Qt::LeftButton);
+    ASSERT_TRUE(PollUntil([] {
+        const TAccOrder* order = ListedOrder(NewestOrderNo());
+        return order && order->CondType == 8 && order->UpLevel == 11;
+    })) << testing::PrintToString(messages_);
+    EXPECT_EQ(ListedOrder(NewestOrderNo())->DownLevel, 20000) << "Stop(Price): the stop level as a price";
 }
 
 TEST_F(AdvanceOrder, RefusalsKeepTheEntry)
