@@ -179,8 +179,7 @@ class Desk {
         QTimer poll;
         poll.setTimerType(Qt::PreciseTimer);
         poll.setInterval(1);
-        const int64_t startMs = NowNs() / 1000000;
-        QObject::connect(&poll, &QTimer::timeout, [this, startMs] { Tick(NowNs() / 1000000 - startMs); });
+        QObject::connect(&poll, &QTimer::timeout, [this] { Tick(NowNs() / 1000000 - startMs_); });
         poll.start();
         loop.exec();
     }
@@ -247,6 +246,8 @@ class Desk {
     qm::sim::SimMarket market_;
     std::unique_ptr<qm::sim::SimPriceLogic> logic_;
     std::unique_ptr<TfrmNewOrderEntry> ticket_;
+    // The market's clock runs on over every Run.
+    const int64_t startMs_ = NowNs() / 1000000;
 };
 
 void BM_HitCaptionsUnderStream(benchmark::State& state)
