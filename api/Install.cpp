@@ -209,7 +209,7 @@ void InstallApi(qm::Installation& program)
                 [] { TraderApiService->MakeModule(); });
     AddPollStep("TraderApiPoll", {.follows = {"ReplyMsg"}},
                 [] { OnOrderPort([](TTraderApiModule& m) { m.Poll(); }); });
-    AddFreeStep("TraderApiFree", {.follows = {"DdePrcSvrFree"}, .precedes = {"AEOrderListFree"}},
+    AddFreeStep("TraderApiFree", {.follows = {"DdeServiceFree"}, .precedes = {"AEOrderListFree"}},
                 [] { TraderApiService->FreeModule(); });
     // Before the windows repaint and the flags are cleared.
     AddDataChgModuleStep("TraderApiPushPrices",

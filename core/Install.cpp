@@ -2,6 +2,8 @@
 
 #include "core/Brokerlist.h"
 #include "core/Commondata.h"
+#include "core/Datachgsteps.h"
+#include "core/Ddeservice.h"
 #include "core/Langtext.h"
 #include "core/Loopsteps.h"
 #include "core/Options.h"
@@ -17,4 +19,8 @@ void InstallCore(qm::Installation& program)
     AddInitStep("LoadBrokerNames", {}, LoadBrokerNames);
     AddFreeStep("FreeBrokerLists", {}, FreeBrokerLists);
     AddFreeStep("FreeGenMsg", {}, FreeGenMsg);
+    // Its topics' owners place themselves around it.
+    AddInitStep("DdeServiceInit", {}, [] { (void)DdeServiceInit(); });
+    AddDataChgSharedStep("DdeServicePoll", {}, DdeServicePoll);
+    AddFreeStep("DdeServiceFree", {}, DdeServiceFree);
 }

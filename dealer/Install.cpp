@@ -123,7 +123,7 @@ void InstallFIAlerts(qm::Installation& program)
     using namespace qm::loop;
     program.Install<TFIAlertStore>(FIAlertStore);
     program.Install<TAEMgnSelection>(AEMgnSelection);
-    AddInitStep("FIAlertCreate", {.follows = {"AEOrderListInit"}, .precedes = {"DdePrcSvrInit"}}, [] {
+    AddInitStep("FIAlertCreate", {.follows = {"AEOrderListInit"}, .precedes = {"DdeServiceInit"}}, [] {
         if (FIAlertCreate() != 0)
             WriteLog("Account value alerts not created");
     });

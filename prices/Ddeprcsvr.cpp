@@ -2,6 +2,7 @@
 
 #include "core/Commondata.h"
 #include "core/Commonio.h"
+#include "core/Ddeservice.h"
 #include "core/Debuglines.h"
 #include "core/Options.h"
 #include "core/Rights.h"
@@ -21,8 +22,6 @@ const char* const kDdeTopics[kDdeTopicCount] = {"price",   "last", "lastsize", "
                                                 "asksize", "open", "high",     "low", "volume",  "close"};
 
 namespace {
-
-constexpr const char* kServiceName = "quelmont";
 
 std::vector<std::string> Tokens(const std::string& text, char separator)
 {
@@ -74,7 +73,6 @@ bool Changed(const std::string& code)
     return ClientAcc.AccPosList && ClientAcc.AccPosList->IsUpdatedByKey(key) > 0;
 }
 
-std::unique_ptr<qm::dde::Server> gService;
 std::unique_ptr<TDdePrcSvr> gServer;
 
 } // namespace
@@ -251,7 +249,11 @@ void TDdePrcSvr::Close()
     window_ = nullptr;
     codes_.clear();
     records_.clear();
-    server_.Clear();
+    // Only its own topics: the service carries other owners' too.
+    for (const char* topic : kDdeTopics) {
+        server_.RemoveTopic(topic);
+        server_.AddTopic(topic);
+    }
 }
 
 // --- The program's one server ------------------------------------------------------
@@ -263,14 +265,10 @@ bool DdePrcSvrEnabled()
 
 int DdePrcSvrInit()
 {
-    gService = std::make_unique<qm::dde::Server>();
-    gService->onOpen = [](int32_t client) { DebugPrint("Open Link %d", client); };
-    gService->onClose = [](int32_t client) { DebugPrint("Close Link %d", client); };
-    gServer = std::make_unique<TDdePrcSvr>(*gService);
-    if (const std::string error = gService->Start(qm::dde::DefaultSocketPath(kServiceName)); !error.empty()) {
-        WriteLog("DDE price service not started: %s", error.c_str());
+    qm::dde::Server* service = DdeService();
+    if (service == nullptr)
         return -1;
-    }
+    gServer = std::make_unique<TDdePrcSvr>(*service);
     return 0;
 }
 
@@ -283,7 +281,6 @@ void DdePrcSvrClose()
 void DdePrcSvrFree()
 {
     gServer.reset();
-    gService.reset();
 }
 
 void DdePrcSvrPoll()
@@ -292,7 +289,6 @@ void DdePrcSvrPoll()
         return;
     if (DdePrcSvrEnabled())
         gServer->Poll();
-    gService->Poll();
 }
 
 void DdePrcSvrRefreshAll()

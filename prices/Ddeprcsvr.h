@@ -80,11 +80,11 @@ class TDdePrcSvr {
 
 // --- The program's one server ------------------------------------------------------
 bool DdePrcSvrEnabled();
-// Starts the service "quelmont" in the runtime folder; 0, or -1 (logged).
+// Offers the price topics on the program's DDE service; -1 without one.
 int DdePrcSvrInit();
 void DdePrcSvrClose();
 void DdePrcSvrFree();
-// The service's own work (connections) and, while enabled, the changed products.
+// While enabled, the changed products.
 void DdePrcSvrPoll();
 void DdePrcSvrRefreshAll();
 void DdePrcSvrLinkPriceList(TDdeRowSource* window, const std::vector<std::string>& codes);

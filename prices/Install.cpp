@@ -9,11 +9,13 @@ void InstallPrices(qm::Installation& program)
 {
     using namespace qm::loop;
     // A service that cannot listen is logged; the terminal runs on without it.
-    AddInitStep("DdePrcSvrInit", {.follows = {"InitApprovalData"}, .precedes = {"InitServerNavigation"}},
+    AddInitStep("DdePrcSvrInit",
+                {.follows = {"InitApprovalData", "DdeServiceInit"}, .precedes = {"InitServerNavigation"}},
                 [] { (void)DdePrcSvrInit(); });
-    AddDataChgSharedStep("DdePrcSvrPoll", {}, DdePrcSvrPoll);
+    AddDataChgSharedStep("DdePrcSvrPoll", {.precedes = {"DdeServicePoll"}}, DdePrcSvrPoll);
     AddFreeStep("DdePrcSvrClose", {.follows = {"ProdDevFree"}}, DdePrcSvrClose);
-    AddFreeStep("DdePrcSvrFree", {.follows = {"DdePrcSvrClose"}, .precedes = {"FreeApprovalData"}},
+    AddFreeStep("DdePrcSvrFree",
+                {.follows = {"DdePrcSvrClose"}, .precedes = {"FreeApprovalData", "DdeServiceFree"}},
                 DdePrcSvrFree);
     program.Install<TPriceAlertStore>(PriceAlertStore);
     // Lists that cannot be made leave the alerts off; the window then holds none.

@@ -169,6 +169,30 @@ std::string Server::ItemValue(const std::string& topic, const std::string& item)
     return value == found->items.end() ? "" : value->second;
 }
 
+int Server::RenameItem(const std::string& topic, const std::string& from, const std::string& to)
+{
+    Topic* found = FindTopic(topic, true);
+    if (found == nullptr || from == to)
+        return found != nullptr && found->items.contains(from) ? 0 : -1;
+    const auto item = found->items.find(from);
+    if (item == found->items.end() || found->items.contains(to))
+        return -1;
+    std::string value = std::move(item->second);
+    found->items.erase(item);
+    return SetItem(topic, to, value);
+}
+
+void Server::RemoveTopic(const std::string& topic)
+{
+    const auto found = std::find_if(topics_.begin(), topics_.end(),
+                                    [&](const std::unique_ptr<Topic>& t) { return t->name == topic; });
+    if (found == topics_.end())
+        return;
+    for (auto& client : clients_)
+        std::erase_if(client->advised, [&](const auto& key) { return key.first == topic; });
+    topics_.erase(found);
+}
+
 int32_t Server::ItemCount(const std::string& topic) const
 {
     const Topic* found = FindTopic(topic, true);

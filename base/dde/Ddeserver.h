@@ -49,6 +49,13 @@ class Server {
     bool HasItem(const std::string& topic, const std::string& item) const;
     // The item's value; empty for a missing item.
     std::string ItemValue(const std::string& topic, const std::string& item) const;
+    // Gives an item a new name with its value: -1 when the topic or the item
+    // is missing or the new name is taken. Advise links stay on names: the
+    // clients advised on the new name get the value, those advised on the
+    // old name get nothing until an item of that name returns.
+    int RenameItem(const std::string& topic, const std::string& from, const std::string& to);
+    // The topic, its items and every advise link on it go.
+    void RemoveTopic(const std::string& topic);
     int32_t ItemCount(const std::string& topic) const;
     // Every topic and item, for closing the service.
     void Clear();

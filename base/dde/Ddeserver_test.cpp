@@ -1,4 +1,5 @@
 #include "base/dde/Ddeclient.h"
+#include "base/dde/Ddelink.h"
 #include "base/dde/Ddeserver.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +166,95 @@ TEST_F(DdeService, OnlyTheUserMayConnect)
     server_.Stop();
     ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
     EXPECT_NE(server_.Start(path_), "") << "a folder others may enter is refused";
+}
+
+TEST_F(DdeService, ARenamedItemAnswersUnderItsNewNameAndTheOldAdviseWaitsForItsName)
+{
+    server_.AddTopic("ProgramOrder");
+    ASSERT_EQ(server_.SetItem("ProgramOrder", "vqDdeOrderItem1", "row"), 0);
+    Client client;
+    Connect(client);
+    ASSERT_EQ(client.Send(Verb::Advise, "ProgramOrder", "vqDdeOrderItem1"), 0);
+    ASSERT_TRUE(Await(client));
+
+    ASSERT_EQ(server_.RenameItem("ProgramOrder", "vqDdeOrderItem1", "programorder_4"), 0);
+    EXPECT_EQ(server_.ItemValue("ProgramOrder", "programorder_4"), "row");
+    EXPECT_FALSE(server_.HasItem("ProgramOrder", "vqDdeOrderItem1"));
+    server_.SetItem("ProgramOrder", "programorder_4", "row 2");
+    EXPECT_FALSE(Await(client, std::chrono::milliseconds(200))) << "advised on the old name";
+
+    ASSERT_EQ(server_.RenameItem("ProgramOrder", "programorder_4", "vqDdeOrderItem1"), 0);
+    const std::optional<Reply> reply = Await(client);
+    ASSERT_TRUE(reply) << "the name returned";
+    EXPECT_EQ(reply->value, "row 2");
+
+    EXPECT_EQ(server_.RenameItem("ProgramOrder", "nosuch", "x"), -1);
+    ASSERT_EQ(server_.SetItem("ProgramOrder", "taken", ""), 0);
+    EXPECT_EQ(server_.RenameItem("ProgramOrder", "vqDdeOrderItem1", "taken"), -1);
+    EXPECT_EQ(server_.RenameItem("nosuch", "vqDdeOrderItem1", "x"), -1);
+
+    server_.RemoveTopic("ProgramOrder");
+    EXPECT_FALSE(server_.HasTopic("ProgramOrder"));
+    EXPECT_TRUE(server_.HasItem("last", "vqHSIZ6")) << "other topics stay";
+}
+
+class DdeLink : public DdeService {
+  protected:
+    // Polls both ends until the link holds a value or a refusal for the item.
+    Link::Read AwaitValue(Link& link, const std::string& item, std::string& value)
+    {
+        Link::Read read = Link::Read::Pending;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while ((read = link.Value(item, value)) == Link::Read::Pending &&
+               std::chrono::steady_clock::now() < deadline) {
+            link.Poll();
+            server_.Poll();
+            usleep(1000);
+        }
+        return read;
+    }
+};
+
+TEST_F(DdeLink, ReadsTheLatestValuesOfItsAdvisedItemsAndKnowsItsPeer)
+{
+    Link link;
+    ASSERT_EQ(link.Open(path_, "last"), "");
+    EXPECT_EQ(link.PeerPid(), getpid()) << "the server of this test";
+    EXPECT_FALSE(link.PeerProgram().empty());
+    std::string value;
+    EXPECT_EQ(link.Value("vqHSIZ6", value), Link::Read::Pending) << "asked, not yet answered";
+    ASSERT_EQ(AwaitValue(link, "vqhsiz6", value), Link::Read::Value);
+    EXPECT_EQ(value, "20000");
+    server_.SetItem("last", "vqHSIZ6", "20001");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (value != "20001" && std::chrono::steady_clock::now() < deadline) {
+        server_.Poll();
+        link.Poll();
+        link.Value("vqHSIZ6", value);
+    }
+    EXPECT_EQ(value, "20001");
+    EXPECT_EQ(link.AdvisedCount(), 1) << "one advise link however often it is read";
+    EXPECT_EQ(AwaitValue(link, "vqNOSUCH", value), Link::Read::Missing);
+    EXPECT_EQ(link.Value("two words", value), Link::Read::Missing);
+}
+
+TEST_F(DdeLink, APeerThatGoesClosesTheLinkOnce)
+{
+    Link link;
+    int closed = 0;
+    link.onClose = [&] { ++closed; };
+    ASSERT_EQ(link.Open(path_, "last"), "");
+    std::string value;
+    ASSERT_EQ(AwaitValue(link, "vqHSIZ6", value), Link::Read::Value);
+    server_.Stop();
+    for (int i = 0; i < 1000 && link.IsOpen(); ++i) {
+        link.Poll();
+        usleep(1000);
+    }
+    EXPECT_FALSE(link.IsOpen());
+    link.Poll();
+    EXPECT_EQ(closed, 1);
+    EXPECT_NE(link.Open(path_, "last"), "") << "no service any more";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // and receives its changes, and closing the window leaves the service without
 // a product source.
 #include "base/dde/Ddeclient.h"
+#include "core/Ddeservice.h"
 #include "core/Options.h"
 #include "platform/gui/Registry.h"
 #include "prices/Ddeprcsvr.h"
@@ -32,10 +33,12 @@ class DdePriceList : public qm::test::PriceWindowSimTest {
         if (HasFatalFailure())
             return;
         MachineOptions.InternalDdePrice = true;
+        ASSERT_EQ(DdeServiceInit(), 0);
         ASSERT_EQ(DdePrcSvrInit(), 0);
         // The data-change poll's order: the server before the windows.
         pollWindows = [this] {
             DdePrcSvrPoll();
+            DdeServicePoll();
             if (window_)
                 window_->PollDataChg();
         };
@@ -46,6 +49,7 @@ class DdePriceList : public qm::test::PriceWindowSimTest {
         pollWindows = nullptr;
         DdePrcSvrClose();
         DdePrcSvrFree();
+        DdeServiceFree();
         MachineOptions.InternalDdePrice = false;
         PriceWindowSimTest::TearDown();
         std::filesystem::remove_all(runtime_);
