@@ -29,7 +29,7 @@ void InstallStrategy(qm::Installation& program)
     AddInitStep("ScripterCommonDataInit", {.follows = {"ProdDevCreate"}, .precedes = {"HttpGlobalInit"}},
                 ScripterCommonDataInit);
     AddFreeStep("ScripterCommonDataFree", {.follows = {"HttpGlobalCleanup"}}, ScripterCommonDataFree);
-    AddDataChgSharedStep("ScripterCommonDataPoll", {.follows = {"DdePrcSvrPoll"}}, ScripterCommonDataPoll);
+    AddDataChgSharedStep("ScripterCommonDataPoll", {.follows = {"DdeServicePoll"}}, ScripterCommonDataPoll);
     static qm::SignalToken attachToken = 0;
     LinkSetHooks.attachTradeLink.Reconnect(attachToken, AttachStrategyEngine,
                                            TLinkSetHooks::kRankStrategyEngine);
