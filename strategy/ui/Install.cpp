@@ -2,12 +2,15 @@
 
 #include <memory>
 
+#include "core/Ddeservice.h"
 #include "core/Loopsteps.h"
+#include "links/Clicall.h"
 #include "platform/gui/Registry.h"
 #include "services/Sessionlists.h"
 #include "shell/ui/Windowfactory.h"
 #include "strategy/Scriptercommonddata.h"
 #include "strategy/Storeorderdefine.h"
+#include "strategy/ui/Frmddeorder.h"
 #include "strategy/ui/Frmstoreorder.h"
 #include "strategy/ui/Ordersetbox.h"
 #include "strategy/ui/Scripterbox.h"
@@ -61,6 +64,23 @@ class TScripterWindowsHost : public TStrategyHost {
     }
 };
 
+// The program orders: the "ProgramOrder" topic on the program's DDE
+// service from start to end, the window, and the trade link's replies and
+// order updates, which reach the window while it is open.
+void InstallProgramOrders(qm::Installation& program)
+{
+    auto desk = std::make_shared<TProgramOrderDesk>();
+    using namespace qm::loop;
+    AddInitStep("ProgramOrderDdeServerInit", {.follows = {"PriceAlertInit"}, .precedes = {"TraderApiInit"}},
+                [desk] { (void)desk->server.Open(DdeService()); });
+    AddFreeStep("ProgramOrderDdeServerFree", {.follows = {"DdePrcSvrFree"}, .precedes = {"DdeServiceFree"}},
+                [desk] { desk->server.Close(); });
+    program.Connect(
+        LinkSetHooks.attachTradeLink, [desk](TTccLink& link) { TfrmDdeOrder2::AttachTradeLink(desk, link); },
+        TLinkSetHooks::kRankStrategyEngine);
+    TfrmDdeOrder2::Register(desk);
+}
+
 } // namespace
 
 void InstallStrategyUi(qm::Installation& program)
@@ -72,4 +92,5 @@ void InstallStrategyUi(qm::Installation& program)
         TfrmScripter::Register();
     program.Install<TScripterWindowsHost>(StrategyHost);
     InstallStoredOrders();
+    InstallProgramOrders(program);
 }
