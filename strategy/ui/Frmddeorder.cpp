@@ -413,8 +413,9 @@ void TfrmDdeOrder2::FormShow()
     tblDdeOrder->SetHintsForLongTexts(true);
     for (int col = 0; col < kDdeOrderColumns; ++col)
         tblDdeOrder->SetColWidth(col, col == 0 ? 50 : col == 8 ? 150 : 90);
-    SetLanguage();
+    // The header row exists before the columns take their texts' widths.
     RefreshAll();
+    SetLanguage();
     // A program order acts only on a product of the market-data store.
     for (int32_t i = 0; i < engine_.Orders().Count(); ++i) {
         const TProgramOrder& po = *engine_.Orders().At(i);
