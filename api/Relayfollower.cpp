@@ -27,7 +27,7 @@ std::string LocalDateTime()
     const std::time_t now = static_cast<std::time_t>(qm::NowSeconds());
     std::tm t{};
     localtime_r(&now, &t);
-    char text[32];
+    char text[80]; // room for six fields of any int value
     std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
                   t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
     return text;
