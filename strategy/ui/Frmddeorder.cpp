@@ -49,7 +49,7 @@ QString Utf8(const std::string& text)
     return QString::fromUtf8(text.c_str());
 }
 
-std::string Text(const QLineEdit* edit)
+std::string EditText(const QLineEdit* edit)
 {
     return edit->text().trimmed().toStdString();
 }
@@ -174,7 +174,7 @@ void TfrmAddDdeOrder::FillFromOrder()
 void TfrmAddDdeOrder::txtProdCodeExit()
 {
     char code[16];
-    NormalizeProdCode(code, Text(txtProdCode).c_str());
+    NormalizeProdCode(code, EditText(txtProdCode).c_str());
     const std::string normal(code, strnlen(code, sizeof code));
     if (normal.empty() || normal == subscribed_)
         return;
@@ -188,9 +188,9 @@ void TfrmAddDdeOrder::txtProdCodeExit()
 void TfrmAddDdeOrder::btnActionClick()
 {
     TextId refusal = txt::NoText;
-    if (Text(txtProdCode).empty())
+    if (EditText(txtProdCode).empty())
         refusal = txt::PoInputProdCode;
-    else if (Text(txtPriceLink).empty())
+    else if (EditText(txtPriceLink).empty())
         refusal = txt::PoInputPriceItem;
     else if (!radBuy->isChecked() && !radSell->isChecked())
         refusal = txt::PoSelectBuySell;
@@ -201,12 +201,12 @@ void TfrmAddDdeOrder::btnActionClick()
     txtProdCodeExit();
     const auto number = [](const QLineEdit* edit) { return edit->text().trimmed().toInt(); };
     const auto decimal = [](const QLineEdit* edit) { return edit->text().trimmed().toDouble(); };
-    const std::string code = Text(txtProdCode);
+    const std::string code = EditText(txtProdCode);
     std::memset(po_.ProdCode, 0, sizeof po_.ProdCode);
     std::memcpy(po_.ProdCode, code.data(), std::min(code.size(), sizeof po_.ProdCode));
-    CopyField(po_.PriceLink, Text(txtPriceLink));
-    CopyField(po_.QtyLink, Text(txtQtyLink));
-    CopyField(po_.PosLink, Text(txtPosLink));
+    CopyField(po_.PriceLink, EditText(txtPriceLink));
+    CopyField(po_.QtyLink, EditText(txtQtyLink));
+    CopyField(po_.PosLink, EditText(txtPosLink));
     po_.PriceValue[0] = po_.QtyValue[0] = po_.PosValue[0] = '\0';
     po_.PriceMax = decimal(txtPriceMax);
     po_.PriceMin = decimal(txtPriceMin);
@@ -459,8 +459,8 @@ void TfrmDdeOrder2::LoadOrders()
 void TfrmDdeOrder2::SaveOrders()
 {
     TProgramOrderSettings settings;
-    settings.service = Text(txtService);
-    settings.topic = Text(txtTopic);
+    settings.service = EditText(txtService);
+    settings.topic = EditText(txtTopic);
     settings.errorTimer = txtTimeout->text().toInt();
     settings.autoQtyMode = engine_.AutoQtyMode();
     settings.useErrorTimer = cbxOrderError->isChecked();
@@ -523,12 +523,13 @@ void TfrmDdeOrder2::btnOpenLinkClick()
         MessageBox(LangText(txt::AccountNotLoggedIn), Caption(), MB_OK);
         return;
     }
-    const std::string service = Text(txtService);
+    const std::string service = EditText(txtService);
     const std::string error = IsPlainServiceName(service)
-                                  ? link_.Open(qm::dde::DefaultSocketPath(service), Text(txtTopic))
+                                  ? link_.Open(qm::dde::DefaultSocketPath(service), EditText(txtTopic))
                                   : std::string("not a service name");
     if (!error.empty()) {
-        DebugPrint("Program order link %s/%s: %s", service.c_str(), Text(txtTopic).c_str(), error.c_str());
+        DebugPrint("Program order link %s/%s: %s", service.c_str(), EditText(txtTopic).c_str(),
+                   error.c_str());
         MessageBox(QStringLiteral("Failed to Link!"), Caption(), MB_OK);
         return;
     }
