@@ -56,6 +56,8 @@ class BenchChart : public TStrategyChart {
     void ClearNewTicker() override {}
     void ClearNewBar() override {}
     void Repaint() override {}
+    bool RunUdf(int32_t) override { return true; }
+    void AddUdfChart(int32_t) override {}
 
   private:
     std::vector<double> close_, sma_;

@@ -70,6 +70,8 @@ class ScriptApiChart : public TStrategyChart {
     void ClearNewTicker() override {}
     void ClearNewBar() override {}
     void Repaint() override {}
+    bool RunUdf(int32_t) override { return true; }
+    void AddUdfChart(int32_t) override {}
 
     std::vector<double> dates, closes, sma5, sma10, adx, rsi;
     std::vector<double> udf[kUdfSlotCount];

@@ -8,6 +8,7 @@
 #include "links/Pricetick.h"
 #include "links/Tcclink.h"
 #include "links/Updateacc.h"
+#include "strategy/Strategybacktest.h"
 #include "strategy/Strategypos.h"
 
 #include <climits>
@@ -389,7 +390,7 @@ void SetAction(int32_t no, uint8_t action, int32_t ticks, int32_t qty)
     if (s == nullptr)
         return;
     if (s->Backtesting) {
-        StrategyHost->BacktestAction(no, action, ticks, qty);
+        BacktestAction(action, *s);
         return;
     }
     if (s->Action == kActionStopped || !IsPositionInSync(s->ProdCode))

@@ -17,6 +17,7 @@
 #include <memory>
 
 struct TAccOrder;
+class TStrategyChart;
 class TTccLink;
 
 // One row of the strategy manager.
@@ -41,6 +42,33 @@ enum : uint8_t {
     kActionCloseShort = 4,
     kActionStopped = 5, // after a refused order, until the strategy is started again
 };
+
+// The statistics of a back-test in three columns: all trades, long trades,
+// short trades. A column without trades keeps every figure 0.
+enum : int32_t { kBtAll = 0, kBtLong = 1, kBtShort = 2, kBtColumns = 3 };
+struct TBtStats {
+    double NetProfit[kBtColumns];
+    double GrossProfit[kBtColumns];
+    double GrossLoss[kBtColumns]; // negative
+    int32_t Trades[kBtColumns];
+    double PercentProfitable[kBtColumns];
+    int32_t Winners[kBtColumns];
+    int32_t Losers[kBtColumns];
+    int32_t EvenTrades[kBtColumns];
+    double LargestWin[kBtColumns];
+    double LargestLoss[kBtColumns];
+    double AvgWin[kBtColumns];
+    double AvgLoss[kBtColumns];
+    double WinLossRatio[kBtColumns];
+    double AvgTrade[kBtColumns];
+    int32_t MaxConsecWinners[kBtColumns];
+    int32_t MaxConsecLosers[kBtColumns]; // a negative count
+    double AvgBarsWinners[kBtColumns];
+    double AvgBarsLosers[kBtColumns];
+    double MaxDrawdown[kBtColumns]; // 0 or negative
+    double ProfitFactor[kBtColumns];
+};
+static_assert(sizeof(TBtStats) == 416);
 
 // The trading, risk and back-test record of one strategy (key -1: a script
 // window of its own, without a strategy).
@@ -86,8 +114,9 @@ struct TScriptOrder {
     uint8_t ReplayStop; // the script asked to stop: the replay ends before its next bar
     char Reserved[2];
     int32_t TradedQty; // traded quantity of OrderNo as last reported
+    TBtStats BtStats;  // of the last back-test
 };
-static_assert(sizeof(TScriptOrder) == 152);
+static_assert(sizeof(TScriptOrder) == 568);
 
 // Slot states.
 enum : uint8_t {
@@ -117,7 +146,7 @@ struct TProgramSlotOrder {
 static_assert(sizeof(TProgramSlotOrder) == 48);
 
 using TStrategyList = __TSingleKeyList<TStrategyNode, 144, int32_t, 4, 0, kKeyUnique, 1>;
-using TScriptOrderList = __TSingleKeyList<TScriptOrder, 152, int32_t, 4, 0, kKeyUnique, 1>;
+using TScriptOrderList = __TSingleKeyList<TScriptOrder, 568, int32_t, 4, 0, kKeyUnique, 1>;
 using TSlotOrderList = __TSingleKeyList<TProgramSlotOrder, 48, int32_t, 4, 0, kKeyUnique, 1>;
 
 constexpr int32_t kStrategyListCapacity = 50;
@@ -133,12 +162,15 @@ extern std::unique_ptr<TSlotOrderList> SlotOrderList;
 class TStrategyHost {
   public:
     virtual ~TStrategyHost() = default;
+    // The open classic chart window bound to the strategy, or null.
+    virtual TStrategyChart* FindStrategyChart(int32_t /*no*/) { return nullptr; }
+    // Every open script window of the strategy runs its whole script once
+    // (a back-test's bar); false when one of them failed and showed its error.
+    virtual bool ExecuteStrategyScripts(int32_t /*no*/) { return true; }
     // Every open script window of the strategy appends the text to its log.
     virtual void WriteLog(int32_t /*no*/, const char* /*text*/) {}
     // Every open script window of the strategy stops it.
     virtual void StopStrategy(int32_t no);
-    // A back-test of the strategy takes the action (kAction*).
-    virtual void BacktestAction(int32_t /*no*/, uint8_t /*action*/, int32_t /*ticks*/, int32_t /*qty*/) {}
 };
 inline qm::Seam<TStrategyHost> StrategyHost{"StrategyHost"};
 

@@ -60,6 +60,8 @@ struct FlagChart final : TStrategyChart {
     void ClearNewTicker() override { ticker = false; }
     void ClearNewBar() override { bar = false; }
     void Repaint() override {}
+    bool RunUdf(int32_t) override { return true; }
+    void AddUdfChart(int32_t) override {}
 };
 
 struct ChartLink final : TScriptWindowLink {

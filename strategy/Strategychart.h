@@ -85,5 +85,10 @@ class TStrategyChart {
     virtual void ClearNewTicker() = 0;
     virtual void ClearNewBar() = 0;
 
+    // Runs the slot's signal script for the current bar; false when it failed.
+    virtual bool RunUdf(int32_t slot) = 0;
+    // Shows the slot's line.
+    virtual void AddUdfChart(int32_t slot) = 0;
+
     virtual void Repaint() = 0;
 };

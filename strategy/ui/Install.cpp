@@ -52,6 +52,15 @@ class TScripterWindowsHost : public TStrategyHost {
         for (TfrmScripter* window : windows)
             window->StopStrategy();
     }
+    // A back-test's bar: the first failing window has shown its error, and
+    // the replay ends there.
+    bool ExecuteStrategyScripts(int32_t no) override
+    {
+        for (TfrmScripter* window : Windows(no))
+            if (!window->Runner().ExecuteScript())
+                return false;
+        return true;
+    }
 
   private:
     static std::vector<TfrmScripter*> Windows(int32_t no)

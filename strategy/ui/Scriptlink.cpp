@@ -1,6 +1,7 @@
 #include "strategy/ui/Scriptlink.h"
 
 #include "shell/ui/Fanout.h"
+#include "strategy/Strategybacktest.h"
 
 void TProgramScriptLink::ShowSharedValue(int32_t no, const std::string& label, const std::string& data)
 {
@@ -16,4 +17,9 @@ std::string TProgramScriptLink::GetSharedLabel(int32_t no)
 {
     std::string label;
     return GetScriptLabel(no, label) == 0 ? label : std::string();
+}
+
+TStrategyChart* TProgramScriptLink::FindStrategyChart(int32_t no)
+{
+    return ::FindStrategyChart(no);
 }

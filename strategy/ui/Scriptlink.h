@@ -11,4 +11,6 @@ class TProgramScriptLink : public TScriptWindowLink {
     void ShowSharedValue(int32_t no, const std::string& label, const std::string& data) override;
     double GetSharedValue(int32_t no) override;
     std::string GetSharedLabel(int32_t no) override;
+    // The classic chart window bound to the strategy.
+    TStrategyChart* FindStrategyChart(int32_t no) override;
 };
