@@ -10,7 +10,10 @@ pkg_check_modules(OPENCC REQUIRED IMPORTED_TARGET opencc)
 if(QM_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
-  # Reference implementation the option model's test compares against.
+endif()
+if(QM_TESTS OR QM_BENCH)
+  # Reference implementation the option model's test and benchmark compare
+  # against.
   pkg_check_modules(QUANTLIB REQUIRED IMPORTED_TARGET quantlib)
   # Its -fopenmp link flag would have clang look for its own OpenMP runtime;
   # the library already names the one it was built with (libgomp).

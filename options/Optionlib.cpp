@@ -7,8 +7,13 @@ bool AllPositive4(double a, double b, double c, double d)
 
 double OptDelta(double r, double F, double K, double sigma, double T, double q, uint8_t cp, uint8_t style)
 {
-    if (sigma <= 0)
-        return cp == 1 ? 1.0 : -1.0;
+    // A riskless option moves one for one only in the money; out of it (or
+    // at it) nothing moves its value.
+    if (sigma <= 0) {
+        if (cp == 1)
+            return F > K ? 1.0 : 0.0;
+        return K > F ? -1.0 : 0.0;
+    }
     return AllPositive4(F, K, sigma, T) ? Black76Delta(r, F, K, sigma, T, q, cp, style) : kNoOptionValue;
 }
 

@@ -12,8 +12,9 @@
 // Whether all four values are above 0 (NaN is not).
 bool AllPositive4(double a, double b, double c, double d);
 
-// Without volatility: delta 1 for a call and -1 for a put, gamma and vega 0,
-// and the price the undiscounted intrinsic value.
+// Without volatility: delta 1 for a call in the money (F > K), -1 for a put in
+// the money (K > F) and 0 otherwise, gamma and vega 0, and the price the
+// undiscounted intrinsic value.
 double OptDelta(double r, double F, double K, double sigma, double T, double q, uint8_t cp,
                 uint8_t style = 0);
 double OptGamma(double r, double F, double K, double sigma, double T, double q, uint8_t cp,

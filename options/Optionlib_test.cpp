@@ -12,9 +12,20 @@ constexpr uint8_t kLibPut = 0;
 TEST(Optionlib, WithoutVolatilityTheRisklessLimits)
 {
     const double nan = std::nan("");
-    // Delta looks at nothing but the kind.
-    EXPECT_EQ(OptDelta(nan, nan, nan, 0, nan, 0, kLibCall), 1.0);
-    EXPECT_EQ(OptDelta(nan, nan, nan, -0.1, nan, 0, kLibPut), -1.0);
+    // Delta is +-1 in the money only; time and rate play no part.
+    struct DeltaCase {
+        double F, K, sigma;
+        uint8_t cp;
+        double delta;
+    };
+    const DeltaCase deltas[] = {
+        {105, 100, 0, kLibCall, 1.0},   {95, 100, 0, kLibCall, 0.0},    {100, 100, 0, kLibCall, 0.0},
+        {95, 100, -0.1, kLibPut, -1.0}, {105, 100, -0.1, kLibPut, 0.0}, {100, 100, 0, kLibPut, 0.0},
+        {nan, 100, 0, kLibCall, 0.0},
+    };
+    for (const DeltaCase& c : deltas)
+        EXPECT_EQ(OptDelta(nan, c.F, c.K, c.sigma, nan, 0, c.cp), c.delta)
+            << c.F << " " << c.K << " " << int(c.cp);
     EXPECT_EQ(OptGamma(0.05, 100, 100, 0, 0.5, 0, kLibCall), 0.0);
     EXPECT_EQ(OptVega(0.05, 100, 100, 0, 0.5, 0, kLibCall), 0.0);
     EXPECT_EQ(OptPrice(0.05, 105, 100, 0, 0.5, 0, kLibCall), 5.0);

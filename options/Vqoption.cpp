@@ -36,6 +36,34 @@ Black76Terms Terms(double r, double F, double K, double sigma, double T)
     return t;
 }
 
+// The polynomial's tail beyond a = |x| (0 <= a <= 7), given the density at a.
+double NormTail(double a, double pdfA)
+{
+    const double t = 1 / (1 + 0.2316419 * a);
+    const double poly =
+        t * (0.31938153 + t * (-0.356563782 + t * (1.781477937 + t * (-1.821255978 + t * 1.330274429))));
+    return pdfA * poly;
+}
+
+// N(x) and N(-x) as NormCdf answers them, from one tail; pdfX is the density at
+// x (the same at -x), so that a caller that needs it pays for it once.
+struct NormPair {
+    double atX;
+    double atMinusX;
+};
+
+NormPair NormCdfPair(double x, double pdfX)
+{
+    if (x == 0)
+        return {0.5, 0.5};
+    const bool positive = x > 0;
+    const double a = positive ? x : -x;
+    if (a > 7)
+        return positive ? NormPair{1.0, 0.0} : NormPair{0.0, 1.0};
+    const double tail = NormTail(a, pdfX);
+    return positive ? NormPair{1 - tail, tail} : NormPair{tail, 1 - tail};
+}
+
 } // namespace
 
 double NormCdf(double x)
@@ -46,10 +74,7 @@ double NormCdf(double x)
     const double a = positive ? x : -x;
     if (a > 7)
         return positive ? 1.0 : 0.0;
-    const double t = 1 / (1 + 0.2316419 * a);
-    const double poly =
-        t * (0.31938153 + t * (-0.356563782 + t * (1.781477937 + t * (-1.821255978 + t * 1.330274429))));
-    const double tail = Pdf(a) * poly;
+    const double tail = NormTail(a, Pdf(a));
     return positive ? 1 - tail : tail;
 }
 
@@ -96,6 +121,36 @@ double Black76Vega(double r, double F, double K, double sigma, double T, double,
         return kNoOptionValue;
     const Black76Terms t = Terms(r, F, K, sigma, T);
     return t.discount * F * std::sqrt(T) * Pdf(t.d1) * 0.01;
+}
+
+Black76Set Black76All(double r, double F, double K, double sigma, double T, double, uint8_t cp, uint8_t)
+{
+    if (sigma == 0)
+        return {kNoOptionValue, kNoOptionValue, kNoOptionValue, kNoOptionValue};
+    // The terms exactly as Terms() computes them, with sqrt(T) kept for vega.
+    const double discount = std::exp(-r * T);
+    const double sqrtT = std::sqrt(T);
+    const double s = sigma * sqrtT;
+    const double d1 = (std::log(discount * F / K) + (r + sigma * sigma / 2) * T) / s;
+    const double d2 = d1 - s;
+    // The density is even and -x*x is exact in either sign, so Pdf(d1) is
+    // the density the polynomial uses at |d1|.
+    const double pdf1 = Pdf(d1);
+    const NormPair n1 = NormCdfPair(d1, pdf1);
+    const double d2Abs = d2 > 0 ? d2 : -d2;
+    const NormPair n2 = NormCdfPair(d2, d2 != 0 && !(d2Abs > 7) ? Pdf(d2) : 0);
+
+    Black76Set set;
+    if (cp == 1) {
+        set.price = discount * (F * n1.atX - K * n2.atX);
+        set.delta = discount * n1.atX;
+    } else {
+        set.price = discount * (K * n2.atMinusX - F * n1.atMinusX);
+        set.delta = -discount * n1.atMinusX;
+    }
+    set.gamma = discount * pdf1 / (F * s);
+    set.vega = discount * F * sqrtT * pdf1 * 0.01;
+    return set;
 }
 
 double Black76ImpliedVol(double r, double F, double K, double P, double T, double q, uint8_t cp,

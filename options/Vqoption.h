@@ -31,6 +31,19 @@ double Black76Gamma(double r, double F, double K, double sigma, double T, double
 double Black76Vega(double r, double F, double K, double sigma, double T, double q, uint8_t cp,
                    uint8_t style = 0);
 
+// The four figures above from one pass over the shared terms: each member is
+// bit for bit what its own function answers for the same inputs, at about a
+// third of their joint cost (one logarithm and two exponentials of the normal
+// density in place of four and six).
+struct Black76Set {
+    double price;
+    double delta;
+    double gamma;
+    double vega;
+};
+Black76Set Black76All(double r, double F, double K, double sigma, double T, double q, uint8_t cp,
+                      uint8_t style = 0);
+
 // The volatility at which Black76Price gives the option price P: 0 when P is
 // below the discounted intrinsic value; the last estimate when 100 Newton
 // steps do not bring the step down to 0.0001.

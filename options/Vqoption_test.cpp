@@ -1,6 +1,10 @@
 #include "options/Vqoption.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <ql/pricingengines/blackcalculator.hpp>
@@ -69,6 +73,44 @@ TEST(Black76, BreakEvenAndGearing)
     EXPECT_EQ(BreakEvenRatio(0, 95, 2, kPut), kNoOptionValue);
     EXPECT_EQ(Gearing(100, 12345, 2), 50);
     EXPECT_EQ(Gearing(100, 1, 0), kNoOptionValue);
+}
+
+// The one-call set must be the four functions bit for bit: figures shown to
+// users come from either path.
+TEST(Black76All, BitIdenticalToTheFourFunctions)
+{
+    struct Input {
+        double r, F, K, sigma, T;
+    };
+    std::vector<Input> inputs = {
+        {0.05, 100, 100, 0.2, 0.5},  // at the money
+        {0, 20000, 5000, 0.1, 0.02}, // |d1| and |d2| above 7
+        {0, 5000, 20000, 0.1, 0.02}, // both below -7
+        {0, 100, 100, 1e-9, 0.5},    // d1 and d2 near 0
+        {0.05, 100, 100, 0, 0.5},    // no volatility: the no-value mark
+        {0.05, 100, 100, -0.2, 0.5}, // negative volatility reaches the formulas
+        {-0.01, 90, 100, 0.3, 0.75}, // negative rate
+        {0.05, 100, 100, std::nan(""), 0.5},
+    };
+    std::mt19937_64 random(96);
+    std::uniform_real_distribution<double> strike(19000, 21000), vol(0.1, 0.5), years(0.02, 0.5),
+        rate(0, 0.05);
+    for (int i = 0; i < 20000; ++i)
+        inputs.push_back({rate(random), 20000, strike(random), vol(random), years(random)});
+
+    // A NaN input gives NaN either way; only its sign bit may differ.
+    const auto bits = [](double v) { return std::bit_cast<uint64_t>(std::isnan(v) ? std::nan("") : v); };
+    for (const Input& in : inputs) {
+        for (uint8_t cp : {kCall, kPut, uint8_t{2}}) {
+            const Black76Set set = Black76All(in.r, in.F, in.K, in.sigma, in.T, 0, cp);
+            SCOPED_TRACE(testing::Message() << "r " << in.r << " K " << in.K << " sigma " << in.sigma << " T "
+                                            << in.T << " cp " << int(cp));
+            ASSERT_EQ(bits(set.price), bits(Black76Price(in.r, in.F, in.K, in.sigma, in.T, 0, cp)));
+            ASSERT_EQ(bits(set.delta), bits(Black76Delta(in.r, in.F, in.K, in.sigma, in.T, 0, cp)));
+            ASSERT_EQ(bits(set.gamma), bits(Black76Gamma(in.r, in.F, in.K, in.sigma, in.T, 0, cp)));
+            ASSERT_EQ(bits(set.vega), bits(Black76Vega(in.r, in.F, in.K, in.sigma, in.T, 0, cp)));
+        }
+    }
 }
 
 // The model against an independent Black-76 implementation. The polynomial
