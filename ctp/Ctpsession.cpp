@@ -6,6 +6,7 @@
 #include "core/Textids.h"
 #include "ctp/Ctpdrains.h"
 #include "ctp/Ctphosts.h"
+#include "ctp/Ctppositions.h"
 #include "ctp/Ctprequests.h"
 #include "ctp/Ctpstore.h"
 #include "ctp/Ctpsubscribe.h"
@@ -108,6 +109,7 @@ void RunningStep(TCtpDataLink& data)
     else if (result == 2)
         data.QueryStepNo = 9;
     DrainRunningSession();
+    CtpRefreshAccountFigures();
     if (data.PriceSubTimer.CheckDue()) {
         CtpFlushSubscriptions();
         CtpFlushUnsubscriptions();

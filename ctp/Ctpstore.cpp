@@ -2,6 +2,7 @@
 
 #include "core/Commonio.h"
 #include "ctp/Ctphosts.h"
+#include "ctp/Ctprequests.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ TCtpDataLink::TCtpDataLink()
       settlementSlots_(new CThostFtdcSettlementInfoField[kCtpRingSlots]()),
       instStatusSlots_(new CThostFtdcInstrumentStatusField[kCtpRingSlots]())
 {
+    SendOrderInsert = CtpReqOrderInsert;
+    SendOrderAction = CtpReqOrderAction;
 }
 
 void TCtpDataLink::InitRings()

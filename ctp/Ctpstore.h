@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -272,6 +273,11 @@ class TCtpDataLink {
     TVclIntervalTimer StatementDelay;
 
     TCtpBridge Bridge;
+
+    // Where order inserts and cancels go: the trader API's requests; a test
+    // records them instead.
+    std::function<int(const CThostFtdcInputOrderField&, char)> SendOrderInsert;
+    std::function<int(const CThostFtdcInputOrderActionField&)> SendOrderAction;
 
     // Status texts from the futures threads, taken by the GUI thread's poll.
     void QueueStatusText(const TCtpStatusText& status);

@@ -6,11 +6,14 @@
 #include "ctp/Ctpconfig.h"
 #include "ctp/Ctpdrains.h"
 #include "ctp/Ctphosts.h"
+#include "ctp/Ctppositions.h"
 #include "ctp/Ctprequests.h"
+#include "ctp/Ctpscriptfuncs.h"
 #include "ctp/Ctpsession.h"
 #include "ctp/Ctpstore.h"
 #include "ctp/Ctpsubscribe.h"
 #include "services/Shareddlgs.h"
+#include "strategy/Ctpscript.h"
 
 namespace {
 
@@ -38,6 +41,39 @@ class TCtpSessionAnswers final : public TCtpSessionHost {
     void ReleaseLegPrice(const char* code, int source) override { ReleaseArbLegPrice(code, source); }
 };
 
+// The drains' hooks into the positions and the re-price list.
+class TCtpAccountAnswers final : public TCtpAccountHost {
+  public:
+    void ReinsertAfterCancel(const CThostFtdcOrderField& order) override { CtpReinsertAfterCancel(order); }
+    void RebuildPositions(const TCTPAccPosDetail& detail) override { CtpRebuildPositions(detail); }
+    void PositionCommission(TCTPAccPos& position) override { (void)CtpPositionCommission(position); }
+};
+
+// The seven functions the scripts call, with the script engine's arguments.
+class TCtpScriptAnswers final : public TCtpScriptApi {
+  public:
+    double GetCtpPrice(const std::string& code, const std::string& field) override
+    {
+        return ::GetCtpPrice(code.c_str(), field.c_str());
+    }
+    double GetCtpPosInfo(const std::string& code, char side, const std::string& field) override
+    {
+        return ::GetCtpPosInfo(code.c_str(), side, field.c_str());
+    }
+    double GetCtpAccInfo(const std::string& field) override { return ::GetCtpAccInfo(field.c_str()); }
+    int32_t AddCtpOrder(const std::string& code, double price, int32_t qty, char side, const std::string& ref,
+                        int32_t openClose) override
+    {
+        return ::AddCtpOrder(code.c_str(), price, qty, side, ref.c_str(), openClose);
+    }
+    int32_t DeleteCtpOrderByNo(int32_t orderNo) override { return ::DeleteCtpOrderByNo(orderNo); }
+    int32_t DeleteCtpOrderByRef(const std::string& ref) override
+    {
+        return ::DeleteCtpOrderByRef(ref.c_str());
+    }
+    int32_t DeleteAllCtpOrder() override { return ::DeleteAllCtpOrder(); }
+};
+
 class TCtpSessionControlAnswer final : public qm::wm::TCtpSessionControl {
   public:
     bool Exists() override { return IsCtpBridgeLoaded(); }
@@ -52,6 +88,8 @@ void InstallCtp(qm::Installation& program)
     program.Install<TCtpStore>(CtpStore);
     program.Install<TCtpSessionAnswers>(CtpSessionHost);
     program.Install<TCtpSessionControlAnswer>(qm::wm::CtpSessionControl);
+    program.Install<TCtpAccountAnswers>(CtpAccountHost);
+    program.Install<TCtpScriptAnswers>(CtpScriptApi);
     AddInitStep("CtpDataInit", {.follows = {"ScripterCommonDataInit"}, .precedes = {"HttpGlobalInit"}},
                 [] { (void)CtpDataInit(); });
     // A session still running ends before its lists go.

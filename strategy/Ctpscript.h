@@ -3,6 +3,7 @@
 // no-value: the session does not run.
 #pragma once
 
+#include "base/seam/Seam.h"
 #include "strategy/Strategypos.h"
 
 #include <cstdint>
@@ -33,3 +34,6 @@ class TCtpScriptApi {
     virtual int32_t DeleteCtpOrderByRef(const std::string& /*ref*/) { return kScriptNoValue; }
     virtual int32_t DeleteAllCtpOrder() { return kScriptNoValue; }
 };
+
+// The gateway's functions, installed by the futures gateway.
+inline qm::Seam<TCtpScriptApi> CtpScriptApi{"CtpScriptApi"};

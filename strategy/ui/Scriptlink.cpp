@@ -1,6 +1,7 @@
 #include "strategy/ui/Scriptlink.h"
 
 #include "shell/ui/Fanout.h"
+#include "strategy/Ctpscript.h"
 #include "strategy/Strategybacktest.h"
 
 void TProgramScriptLink::ShowSharedValue(int32_t no, const std::string& label, const std::string& data)
@@ -22,4 +23,9 @@ std::string TProgramScriptLink::GetSharedLabel(int32_t no)
 TStrategyChart* TProgramScriptLink::FindStrategyChart(int32_t no)
 {
     return ::FindStrategyChart(no);
+}
+
+TCtpScriptApi* TProgramScriptLink::CtpApi()
+{
+    return &*CtpScriptApi;
 }

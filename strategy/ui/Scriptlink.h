@@ -1,7 +1,7 @@
 // The link of a script window inside the program: the shared values go
 // through the window manager's forwards to the first open "Strategy
-// Message" window, only while a user is logged in. The script windows build
-// on it.
+// Message" window, only while a user is logged in; the futures gateway's
+// functions are the ones it installed. The script windows build on it.
 #pragma once
 
 #include "strategy/Scriptapi.h"
@@ -13,4 +13,5 @@ class TProgramScriptLink : public TScriptWindowLink {
     std::string GetSharedLabel(int32_t no) override;
     // The classic chart window bound to the strategy.
     TStrategyChart* FindStrategyChart(int32_t no) override;
+    TCtpScriptApi* CtpApi() override;
 };

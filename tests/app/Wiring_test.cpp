@@ -66,8 +66,6 @@ struct Waiting {
 };
 constexpr const char* kFuturesGateway = "the futures gateway's login box and spread orders are not built yet";
 constexpr const char* kFuturesMain = "the futures main window is not built yet";
-constexpr const char* kFuturesAccount =
-    "the futures positions and Click To Trade in futures mode are not built yet";
 constexpr const char* kFuturesPopup =
     "the futures price window and its paged message popup are not built yet";
 constexpr const char* kOutsideChart = "the live price feed to an outside chart program is not built yet";
@@ -80,7 +78,6 @@ const Waiting kWaiting[] = {
     {"TLinkCheckHooks.showCtpLoginBoxWhenDue", kFuturesGateway},
     {"TMainWindowHooks.ctpSpreadOrdersWorking", kFuturesGateway},
     {"CtpMainWindowHost", kFuturesMain},
-    {"CtpAccountHost", kFuturesAccount},
     {"CtpMultiMsgHost", kFuturesPopup},
     {"ChartProgramTickerFeed", kOutsideChart},
     {"TLoginModuleHooks.chartDdeServer", kChartWeb},
