@@ -7,6 +7,7 @@
 #include "ctp/Install.h"
 #include "dealer/Install.h"
 #include "links/Install.h"
+#include "options/data/Install.h"
 #include "orders/Install.h"
 #include "prices/Install.h"
 #include "services/Install.h"
@@ -23,6 +24,7 @@ void InstallLogicFolders(qm::Installation& program)
     InstallOrders(program);
     InstallPrices(program);
     InstallCharts(program);
+    InstallOptionsData(program);
     InstallShell(program);
     InstallAccounts(program);
     InstallStrategy(program);

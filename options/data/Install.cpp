@@ -1,0 +1,14 @@
+#include "options/data/Install.h"
+
+#include "core/Acmapping.h"
+#include "core/Loopsteps.h"
+
+void InstallOptionsData(qm::Installation&)
+{
+    using namespace qm::loop;
+    // A missing or unreadable file leaves the list empty; the pay-out window
+    // says so when it opens.
+    AddInitStep("InitPayout", {.follows = {"LoadBrokerNames"}, .precedes = {"ProdDevCreate"}},
+                [] { (void)InitPayout(); });
+    AddFreeStep("FreePayout", {.follows = {"ProdDevFree"}, .precedes = {"DdePrcSvrClose"}}, FreePayout);
+}

@@ -1,0 +1,164 @@
+// The option price table: one option series (an instrument and a delivery
+// month) as rows of strikes, the calls on the left and the puts on the
+// right mirrored around the strike column, the underlying on a header row
+// and the account's position Greeks summed beside it. It finds the strikes
+// in the market-data store, holds one price subscription per product it
+// shows, writes only cells whose text changed and turns clicks on prices
+// into order entry. The window's grid is reached through TOptPriceGridPort.
+#pragma once
+
+#include "core/Vcltimer.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// One strike row.
+struct TOptCode {
+    char key[16];  // "%08d" of the scaled strike
+    char call[16]; // empty when none
+    char put[16];  // empty when none
+    int32_t strike;
+};
+static_assert(sizeof(TOptCode) == 52);
+
+// The cells the table writes; the window's grid answers it.
+class TOptPriceGridPort {
+  public:
+    virtual ~TOptPriceGridPort() = default;
+    virtual int ColCount() const = 0;
+    virtual void SetColCount(int count) = 0;
+    virtual int RowCount() const = 0;
+    virtual void SetRowCount(int count) = 0;
+    virtual std::string Cell(int col, int row) const = 0;
+    virtual void SetCell(int col, int row, const std::string& text) = 0;
+    // The cell the user is typing into is never overwritten.
+    virtual bool IsEditing(int col, int row) const { return false; }
+    virtual int VisibleRows() const { return 20; }
+    virtual void SetTopRow(int row) {}
+};
+
+constexpr int kOptFixedRows = 3;
+constexpr int kOptUnderlyingRow = 2;
+constexpr int kOptShownAround = 10;  // strikes either side of the money
+constexpr int kOptMarkedRows = 1000; // rows with change marks
+
+// Column roles, in the column order of the full modes.
+enum TOptColumn : int {
+    ocCallPL,
+    ocCallPos,
+    ocCallOpenInt,
+    ocCallGroup3, // outer: Volume / Vega
+    ocCallGroup2, // Low / Theta
+    ocCallGroup1, // High / Gamma
+    ocCallGroup0, // inner: Prv Close / Delta
+    ocCallLast,
+    ocCallBidQty,
+    ocCallBid,
+    ocCallAsk,
+    ocCallAskQty,
+    ocStrike,
+    ocPutBidQty,
+    ocPutBid,
+    ocPutAsk,
+    ocPutAskQty,
+    ocPutLast,
+    ocPutGroup0,
+    ocPutGroup1,
+    ocPutGroup2,
+    ocPutGroup3,
+    ocPutOpenInt,
+    ocPutPos,
+    ocPutPL,
+    ocColumnCount
+};
+
+// Column modes: 0 prices, 1 option parameters, 2 position parameters, 3 simple.
+constexpr int kOptModePrice = 0;
+constexpr int kOptModeOptParm = 1;
+constexpr int kOptModePosParm = 2;
+constexpr int kOptModeSimple = 3;
+
+class TOptPriceTbl {
+  public:
+    explicit TOptPriceTbl(TOptPriceGridPort& grid, int initialMode = kOptModePrice);
+    ~TOptPriceTbl();
+    TOptPriceTbl(const TOptPriceTbl&) = delete;
+    TOptPriceTbl& operator=(const TOptPriceTbl&) = delete;
+
+    void BuildColumns();
+    void SetColumnMode(int mode);
+    int GetColumnMode() const { return mode_; }
+    // The grid column of a role; -1 when the mode has none.
+    int ColumnOf(TOptColumn role) const { return columns_[role]; }
+
+    // Stores the series and loads it, centred at the money.
+    void SetSeries(const char* instrument, int year, int month, int day);
+    // Loads the series again without centring.
+    void Reload();
+    void SetRates(double interestRate, double dividendYield);
+    void SetAtTheMoneyMode(bool on, bool reload);
+    void SetEnterOrderMode(bool on) { enterOrderMode_ = on; }
+
+    void RefreshAll(bool recompute);
+    // The three price steps of the window's poll and its position step.
+    void MarkPriceChanges();
+    void PollPriceChanges();
+    void PollAtTheMoney();
+    void PollPositions();
+
+    // 0 and the product of a cell; -1 when the cell has none.
+    int GetCellProduct(int col, int row, std::string& code) const;
+    // Order entry from a cell (a click, double click or Enter).
+    void CellAction(int col, int row);
+
+    const std::string& Underlying() const { return underlying_; }
+    const std::vector<TOptCode>& Strikes() const { return all_; }
+    const std::vector<TOptCode>& Shown() const { return shown_; }
+    bool ReloadPending() const { return reloadPending_; }
+
+    // Hand-overs to the windows: the order entries and linked price windows
+    // (product, price, quantity, side), and the market order entry (mode,
+    // product, side, price, quantity). Unset ones do nothing.
+    std::function<void(const char* product, int32_t price, int32_t qty, char side)> fillOrderEntries;
+    std::function<void(const char* product)> showInLinkedWindows;
+    std::function<void(int32_t mode, const char* product, char side, int32_t price, int32_t qty)>
+        showMarketOrderEntry;
+
+  private:
+    void Load(bool centre);
+    void CollectStrikes();
+    void ReleaseAll();
+    void Subscribe(const std::string& code);
+    // Index of the first strike above the underlying's reference price; -1
+    // when the instrument or the price is missing.
+    int AtTheMoneyIndex() const;
+    int32_t ReferencePrice() const;
+    void Centre();
+
+    void WriteCell(int col, int row, const std::string& text);
+    void PaintUnderlyingRow();
+    void PaintSide(int index, bool call, bool recompute);
+    void PaintSummary();
+    void BlankSide(int row, bool call);
+
+    TOptPriceGridPort& grid_;
+    int mode_;
+    int columns_[ocColumnCount];
+    std::string instrument_;
+    int year_ = 0, month_ = 0, day_ = 0;
+    std::string underlying_;
+    std::vector<TOptCode> all_;
+    std::vector<TOptCode> shown_;
+    std::vector<std::string> subscribed_;
+    std::vector<uint8_t> callMarks_, putMarks_;
+    bool underlyingChanged_ = false;
+    bool enterOrderMode_ = false;
+    bool atTheMoneyMode_ = true;
+    bool atTheMoneyPending_ = false;
+    bool reloadPending_ = false;
+    bool centre_ = true;
+    double interestRate_ = 0, dividendYield_ = 0;
+    TVclIntervalTimer refreshTimer_;
+};
