@@ -6,6 +6,7 @@
 #include "core/Options.h"
 #include "core/Rights.h"
 #include "core/Textids.h"
+#include "ctp/Ctpsubscribe.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
 #include "links/Multireq.h"
@@ -108,8 +109,40 @@ TMouseTradeTbl::TMouseTradeTbl()
 
 TMouseTradeTbl::~TMouseTradeTbl()
 {
-    if (subscribed_)
+    Release();
+}
+
+void TMouseTradeTbl::Subscribe()
+{
+    if (code_[0] == '\0')
+        return;
+    if (CtpMode())
+        SubscribeArbLegPrice(code_, kPriceSourceCtp);
+    else
+        SubscribePrice(code_, kPriceKindFull);
+    subscribed_ = true;
+}
+
+void TMouseTradeTbl::Release()
+{
+    if (!subscribed_)
+        return;
+    if (CtpMode())
+        ReleaseArbLegPrice(code_, kPriceSourceCtp);
+    else
         ReleasePrice(code_, kPriceKindFull);
+    subscribed_ = false;
+}
+
+bool TMouseTradeTbl::RecheckCtpMode()
+{
+    if (CtpMode() || code_[0] == '\0' || CtpPriceSourceOf(code_) != kPriceSourceCtp)
+        return false;
+    Release();
+    priceSource_ = kPriceSourceCtp;
+    Subscribe();
+    Centre();
+    return true;
 }
 
 std::string& TMouseTradeTbl::At(int32_t col, int32_t row)
@@ -156,15 +189,11 @@ TProduct TMouseTradeTbl::Record() const
 
 void TMouseTradeTbl::SetProduct(const char* code)
 {
-    if (subscribed_)
-        ReleasePrice(code_, kPriceKindFull);
-    subscribed_ = false;
+    Release();
     std::memset(code_, 0, sizeof code_);
     std::memcpy(code_, code, strnlen(code, kCodeSize));
-    if (code_[0] != '\0') {
-        SubscribePrice(code_, kPriceKindFull);
-        subscribed_ = true;
-    }
+    priceSource_ = code_[0] != '\0' ? CtpPriceSourceOf(code_) : kPriceSourceOwn;
+    Subscribe();
     Centre();
 }
 
@@ -205,6 +234,8 @@ void TMouseTradeTbl::Centre()
 
 void TMouseTradeTbl::Scroll(int32_t direction)
 {
+    if (CtpMode())
+        return ScrollCtp(direction);
     if (topPrice_ != 0 && direction > 0) {
         topPrice_ += GetTickForProductPrice(code_, topPrice_, kStepUp);
     } else if (topPrice_ != 0 && direction < 0) {
@@ -217,6 +248,8 @@ void TMouseTradeTbl::Scroll(int32_t direction)
 
 void TMouseTradeTbl::JumpTo(char letter)
 {
+    if (CtpMode())
+        return JumpToCtp(letter);
     const TProduct product = Record();
     int32_t price = letter == 'O'   ? product.OpenPrice
                     : letter == 'H' ? product.HighPrice
@@ -251,6 +284,8 @@ bool TMouseTradeTbl::MayPriceRow(int32_t price, const TProduct& product) const
 
 void TMouseTradeTbl::Refresh()
 {
+    if (CtpMode())
+        return RefreshCtp();
     if (PriceList == nullptr)
         return;
     if (topPrice_ == 0)
@@ -333,6 +368,8 @@ void TMouseTradeTbl::WriteRow(int32_t row, int32_t price, const TProduct& produc
 
 void TMouseTradeTbl::RefreshHeader()
 {
+    if (CtpMode())
+        return RefreshHeaderCtp();
     TLadderSums sums;
     if (ClientAcc.AccOrderList != nullptr && code_[0] != '\0') {
         for (int32_t i = 0; i < ClientAcc.AccOrderList->Count(); ++i) {
@@ -348,6 +385,8 @@ void TMouseTradeTbl::RefreshHeader()
 
 bool TMouseTradeTbl::Poll()
 {
+    if (CtpMode())
+        return PollCtp();
     bool redrawn = false;
     const bool quoteChanged =
         PriceList != nullptr && code_[0] != '\0' && PriceList->IsUpdatedByKey(code_) > 0;
@@ -410,6 +449,8 @@ bool TMouseTradeTbl::CheckAccount() const
 
 void TMouseTradeTbl::AddOrder(int32_t row, int32_t col)
 {
+    if (CtpMode())
+        return AddOrderCtp(row, col);
     const char side = LadderSideOfColumn(col, lcAddBuy, lcAddSell);
     if (side == 0 || !IsDataRow(row) || !CheckAccount())
         return;
@@ -480,6 +521,8 @@ void TMouseTradeTbl::DeleteOrders(char side, int32_t price, bool anyPrice) const
 
 void TMouseTradeTbl::DeleteAt(int32_t row, int32_t col)
 {
+    if (CtpMode())
+        return DeleteAtCtp(row, col);
     const char side = LadderSideOfColumn(col, lcDelBuy, lcDelSell);
     const int32_t price = RowPrice(row);
     if (side == 0 || price == 0 || ClientAcc.AccOrderList == nullptr)
@@ -497,6 +540,8 @@ void TMouseTradeTbl::DeleteSelected(int32_t row, int32_t col)
 
 void TMouseTradeTbl::MoveOrders(int32_t fromRow, int32_t toRow, int32_t col)
 {
+    if (CtpMode())
+        return MoveOrdersCtp(fromRow, toRow, col);
     const char side = LadderSideOfColumn(col, lcBuy, lcSell);
     if (side == 0 || !IsDataRow(fromRow) || !IsDataRow(toRow) || !CheckAccount())
         return;
@@ -528,6 +573,8 @@ void TMouseTradeTbl::MoveOrders(int32_t fromRow, int32_t toRow, int32_t col)
 
 void TMouseTradeTbl::PullOut(char side)
 {
+    if (CtpMode())
+        return PullOutCtp(side);
     DeleteOrders(side, 0, true);
 }
 

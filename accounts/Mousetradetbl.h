@@ -9,6 +9,14 @@
 // grid and hands it the grid's clicks. Every order goes through the order
 // checks and the order request queue. It reads the viewer-0 change flags of
 // the product store and the order list and never clears them.
+//
+// A futures instrument's ladder (price source 2, while the futures session
+// runs) reads the futures price and order lists instead: prices become
+// integers of the instrument's tick decimals, depth shows five levels, and
+// orders go to the futures session as inserts and cancels without account
+// checks or confirmation. A move cancels the orders and leaves copies at the
+// new price in the session's re-price list, placed again once each cancel
+// is confirmed.
 #pragma once
 
 #include "core/Desktopprop.h"
@@ -20,6 +28,8 @@
 #include <vector>
 
 struct TAccOrder;
+struct TCtpProduct;
+struct CThostFtdcOrderField;
 
 enum TLadderColumn : int32_t {
     lcDelBuy,
@@ -86,6 +96,18 @@ class TMouseTradeTbl {
     // Moves the price subscription and re-centres.
     void SetProduct(const char* code);
     const char* Product() const { return code_; }
+    // Price source 1 (own system) or 2 (futures).
+    int32_t PriceSource() const { return priceSource_; }
+    bool CtpMode() const { return priceSource_ == 2; }
+    // Into futures mode once the futures instruments arrived: true when the
+    // ladder switched.
+    bool RecheckCtpMode();
+    // The open/close code of futures orders: 0 open, 1 close, 3 close today.
+    void SetCtpOpenClose(char code) { ctpOpenClose_ = code; }
+    char CtpOpenClose() const { return ctpOpenClose_; }
+    // The futures instrument's price decimals and its tick as an integer.
+    int32_t CtpDecimals() const;
+    int32_t CtpTick() const;
     void SetTPlus1(bool on) { tPlus1_ = on; }
     bool TPlus1() const { return tPlus1_; }
     void SetAutoCentre(bool on);
@@ -116,6 +138,9 @@ class TMouseTradeTbl {
     void PullOut(char side);
     // A click (double: a double click) as the click method option wants it.
     void ClickCell(int32_t col, int32_t row, bool doubleClick);
+    // The futures price of a row: by its mark, else its price text; 0 for
+    // a fixed row or without the instrument's price record.
+    double RowPriceCtp(int32_t row) const;
 
   private:
     bool IsDataRow(int32_t row) const { return row >= kLadderFixedRows && row < RowCount(); }
@@ -131,6 +156,27 @@ class TMouseTradeTbl {
     // The product's record, or an all-zero one.
     TProduct Record() const;
     bool MayPriceRow(int32_t price, const TProduct& product) const;
+    void Subscribe();
+    void Release();
+
+    // --- Futures mode ---------------------------------------------------------
+    // The instrument's price record, or an all-zero one.
+    bool CtpRecord(TCtpProduct& record) const;
+    int32_t CtpInt(double price) const;
+    void PlaceCentreCtp();
+    void RefreshCtp();
+    void WriteRowCtp(int32_t row, int32_t price, const TCtpProduct& record);
+    void RefreshHeaderCtp();
+    bool PollCtp();
+    void ScrollCtp(int32_t direction);
+    void JumpToCtp(char letter);
+    void AddOrderCtp(int32_t row, int32_t col);
+    void DeleteAtCtp(int32_t row, int32_t col);
+    void MoveOrdersCtp(int32_t fromRow, int32_t toRow, int32_t col);
+    void PullOutCtp(char side);
+    // Copies of the instrument's cancellable orders of one direction, at
+    // one integer price or at any.
+    std::vector<CThostFtdcOrderField> CtpOrdersToAct(char direction, int32_t price, bool anyPrice) const;
 
     std::vector<std::string> cells_; // RowCount() x kLadderColumnCount
     int32_t dataRows_ = kLadderDefaultDataRows;
@@ -138,6 +184,8 @@ class TMouseTradeTbl {
     bool subscribed_ = false;
     bool tPlus1_ = false;
     bool autoCentre_ = false;
+    int32_t priceSource_ = 1;
+    char ctpOpenClose_ = 0;
     bool bestOutOfView_ = false;
     int32_t topPrice_ = 0;
     TVclIntervalTimer autoCentreTimer_;

@@ -62,6 +62,25 @@ class TCtpAccountHost {
 };
 inline qm::Seam<TCtpAccountHost> CtpAccountHost{"CtpAccountHost"};
 
+// The open click-trade windows, reached from the store and the spread
+// screens; the windows' own module installs it. Kind 1 windows follow a
+// spread's first leg, kind 2 its second.
+class TCtpClickTradeHost {
+  public:
+    virtual ~TCtpClickTradeHost() = default;
+    // Every window, last to first, checks whether its product is now a
+    // futures instrument.
+    virtual void InstrumentsReady() {}
+    // The first price of the code arrived.
+    virtual void PriceAdded(const char* /*code*/) {}
+    // Locks the first window of the kind on the code, or opens a new one:
+    // true when it opened one.
+    virtual bool OpenFor(int32_t /*kind*/, const char* /*code*/) { return false; }
+    virtual void SetProductAll(const char* /*code*/) {}
+    virtual void SetProducts(const char* /*codeX*/, const char* /*codeY*/) {}
+};
+inline qm::Seam<TCtpClickTradeHost> CtpClickTradeHost{"CtpClickTradeHost"};
+
 // The spread engine, handed every order record before it is stored, and
 // stepped last in every session poll, whatever the session's state.
 class TCtpSpreadHost {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/Rights.h"
+#include "ctp/Ctphosts.h"
 #include "ctp/Ctplookup.h"
 #include "ctp/Ctppositions.h"
 #include "ctp/Ctpsession.h"
@@ -292,4 +294,33 @@ void CtpReinsertAfterCancel(const CThostFtdcOrderField& order)
     const int index = data->ChangeOrderList->IndexOf(&order.BrokerOrderSeq);
     if (index >= 0)
         (void)data->ChangeOrderList->Delete(index);
+}
+
+void OnCtpInstrumentsLoaded()
+{
+    if (!HasRight(Right::NoCtpLoginBox))
+        CtpClickTradeHost->InstrumentsReady();
+}
+
+void OnCtpNewPrice(const char* code)
+{
+    if (code && !HasRight(Right::NoCtpLoginBox))
+        CtpClickTradeHost->PriceAdded(code);
+}
+
+bool OpenClickTradeFor(int32_t kind, const char* code)
+{
+    return code && CtpClickTradeHost->OpenFor(kind, code);
+}
+
+void SetClickTradeProductAll(const char* code)
+{
+    if (code)
+        CtpClickTradeHost->SetProductAll(code);
+}
+
+void SetClickTradeProducts(const char* codeX, const char* codeY)
+{
+    if (codeX && codeY)
+        CtpClickTradeHost->SetProducts(codeX, codeY);
 }

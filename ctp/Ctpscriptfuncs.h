@@ -1,8 +1,9 @@
 // The futures session as plain functions for the scripts, the click-trade
 // window and the futures price window: live prices and quantities by field
 // name, orders and their cancels, position and account figures; the
-// re-entry of a re-priced order once its cancel is confirmed. kCtpNoValue (-999999999)
-// means not available throughout. GUI thread.
+// re-entry of a re-priced order once its cancel is confirmed; and the store's
+// notices to the click-trade windows. kCtpNoValue (-999999999) means not
+// available throughout. GUI thread.
 #pragma once
 
 #include <cstdint>
@@ -43,3 +44,13 @@ double GetCtpAccInfo(const char* field);
 // A cancel confirmed for an order waiting in the re-price list places it
 // again at its new price for what was still open.
 void CtpReinsertAfterCancel(const CThostFtdcOrderField& order);
+
+// The store's notices to the open click-trade windows; nothing for a user
+// whose rights keep the futures windows away.
+void OnCtpInstrumentsLoaded();
+void OnCtpNewPrice(const char* code);
+// Spread-leg windows: kind 1 follows the first leg, kind 2 the second.
+// True when a new window was opened.
+bool OpenClickTradeFor(int32_t kind, const char* code);
+void SetClickTradeProductAll(const char* code);
+void SetClickTradeProducts(const char* codeX, const char* codeY);

@@ -41,12 +41,15 @@ class TCtpSessionAnswers final : public TCtpSessionHost {
     void ReleaseLegPrice(const char* code, int source) override { ReleaseArbLegPrice(code, source); }
 };
 
-// The drains' hooks into the positions and the re-price list.
+// The drains' hooks into the positions and the re-price list, and their
+// notices to the click-trade windows.
 class TCtpAccountAnswers final : public TCtpAccountHost {
   public:
     void ReinsertAfterCancel(const CThostFtdcOrderField& order) override { CtpReinsertAfterCancel(order); }
     void RebuildPositions(const TCTPAccPosDetail& detail) override { CtpRebuildPositions(detail); }
     void PositionCommission(TCTPAccPos& position) override { (void)CtpPositionCommission(position); }
+    void NewPrice(const char* code) override { OnCtpNewPrice(code); }
+    void InstrumentsLoaded() override { OnCtpInstrumentsLoaded(); }
 };
 
 // The seven functions the scripts call, with the script engine's arguments.

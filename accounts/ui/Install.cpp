@@ -22,11 +22,13 @@
 #include "accounts/ui/Tradeblotterbox.h"
 #include "accounts/ui/Tradedlgs.h"
 #include "accounts/ui/Tradelogtbl.h"
+#include "ctp/Ctphosts.h"
 #include "dealer/Accmgndata.h"
 #include "links/Clicall.h"
 #include "links/Pricedata.h"
 #include "links/Tbclink.h"
 #include "links/Tcclink.h"
+#include "platform/gui/Registry.h"
 #include "services/Sessionlists.h"
 #include "services/Shareddlgs.h"
 #include "services/Webopeners.h"
@@ -82,6 +84,62 @@ class TBlotterWindowsHost final : public TTradeBlotterHost {
 
 } // namespace
 
+// The open Click To Trade windows, from the last to the first, for the
+// futures gateway's notices and its spread screens.
+class TClickTradeWindows final : public TCtpClickTradeHost {
+  public:
+    void InstrumentsReady() override
+    {
+        ForEach([](TfrmMouseTrade& w) { w.OnCtpInstrumentsReady(); });
+    }
+    void PriceAdded(const char* code) override
+    {
+        const std::string product = code;
+        ForEach([&product](TfrmMouseTrade& w) { w.OnCtpPriceAdded(product); });
+    }
+    bool OpenFor(int32_t kind, const char* code) override
+    {
+        TfrmMouseTrade* found = nullptr;
+        ForEach([&found, kind](TfrmMouseTrade& w) {
+            if (!found && w.IsLegKind(kind))
+                found = &w;
+        });
+        if (found) {
+            found->SetProductLocked(code);
+            return false;
+        }
+        TfrmMouseTrade* opened = OpenMouseTradeFor(code);
+        if (opened)
+            opened->SetLegKind(kind);
+        return opened != nullptr;
+    }
+    void SetProductAll(const char* code) override
+    {
+        const std::string product = code;
+        ForEach([&product](TfrmMouseTrade& w) { w.SetProductIfUnlocked(product); });
+    }
+    void SetProducts(const char* codeX, const char* codeY) override
+    {
+        const std::string x = codeX, y = codeY;
+        ForEach([&x, &y](TfrmMouseTrade& w) {
+            if (w.IsLegKind(1))
+                w.SetProductLocked(x);
+            else if (w.IsLegKind(2))
+                w.SetProductLocked(y);
+        });
+    }
+
+  private:
+    template <class Visit> static void ForEach(Visit&& visit)
+    {
+        for (int i = qm::gui::MdiChildCount() - 1; i >= 0; --i) {
+            auto* window = qobject_cast<TfrmMouseTrade*>(qm::gui::MdiChildAt(i));
+            if (window && !window->Closing())
+                visit(*window);
+        }
+    }
+};
+
 void InstallAccountsUi(qm::Installation& program)
 {
     // Again after the window registry was emptied (the tests do).
@@ -113,6 +171,7 @@ void InstallAccountsUi(qm::Installation& program)
         ResetClearTradeDownloads();
     };
     program.Install<TBlotterWindowsHost>(TradeBlotterHost);
+    program.Install<TClickTradeWindows>(CtpClickTradeHost);
     // The trade server's account-control push refreshes the account-control dialog.
     program.Connect(LinkSetHooks.attachTradeLink, [](TTccLink& link) {
         link.Data().accControlChanged = [](const char*) { qm::wm::UpdateAccControlStatus(); };

@@ -2,6 +2,7 @@
 #include "accounts/ui/Spinarrows.h"
 #include "orders/ui/Orderwindowhover.h"
 
+#include "accounts/Clicktradectp.h"
 #include "accounts/Fixstr.h"
 #include "base/registry/Reginifile.h"
 #include "core/Codemask.h"
@@ -11,6 +12,8 @@
 #include "core/Options.h"
 #include "core/Rights.h"
 #include "core/Textids.h"
+#include "ctp/Ctplookup.h"
+#include "ctp/Ctpstore.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
@@ -35,10 +38,13 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
+#include <strings.h>
 
 namespace {
 
@@ -141,6 +147,17 @@ void TfrmMouseTrade::BuildControls()
     lblCond = new QLabel(top);
     cboValidType = new QComboBox(top);
     chkTPlus1 = new QCheckBox(top);
+    auto* openClose = new QWidget(top);
+    auto* openCloseRow = new QHBoxLayout(openClose);
+    openCloseRow->setContentsMargins(0, 0, 0, 0);
+    rbCtpOpen = new QRadioButton(openClose);
+    rbCtpClose = new QRadioButton(openClose);
+    rbCtpCloseToday = new QRadioButton(openClose);
+    for (QRadioButton* button : {rbCtpOpen, rbCtpClose, rbCtpCloseToday}) {
+        openCloseRow->addWidget(button);
+        button->setVisible(false);
+    }
+    rbCtpOpen->setChecked(true);
     grid->addWidget(lblProdCode, 0, 0);
     grid->addWidget(txtProdCode, 0, 1);
     grid->addWidget(chkLockId, 0, 2);
@@ -159,6 +176,7 @@ void TfrmMouseTrade::BuildControls()
     grid->addWidget(cboValidType, 3, 4);
     grid->addWidget(chkTPlus1, 3, 5);
     grid->addWidget(chkAutoCenter, 4, 3, 1, 2);
+    grid->addWidget(openClose, 4, 5, 1, 2);
     root->addWidget(top);
 
     tblMouseTrade = new qm::gui::Grid(this);
@@ -257,6 +275,8 @@ void TfrmMouseTrade::ConnectHandlers()
     connect(udHitTicksDown, &QToolButton::clicked, this, [spinTicks] { spinTicks(kStepDown); });
     connect(btnHitBuy, &QPushButton::clicked, this, [this] { SendHitOrder('B'); });
     connect(btnHitSell, &QPushButton::clicked, this, [this] { SendHitOrder('S'); });
+    for (QRadioButton* button : {rbCtpOpen, rbCtpClose, rbCtpCloseToday})
+        connect(button, &QRadioButton::toggled, this, [this] { ChooseCtpOpenClose(); });
     connect(chkTPlus1, &QCheckBox::toggled, this, [this](bool on) { table_.SetTPlus1(on); });
     connect(chkAutoCenter, &QCheckBox::toggled, this, [this](bool on) { table_.SetAutoCentre(on); });
     auto ladderAction = [this](auto action) {
@@ -333,8 +353,67 @@ void TfrmMouseTrade::UpdateControlStates()
     for (QWidget* w : std::initializer_list<QWidget*>{txtHitTicks, udHitTicksUp, udHitTicksDown, lblHitTicks,
                                                       btnHitBuy, btnHitSell})
         w->setEnabled(hasProduct);
-    chkTPlus1->setVisible(HasRight(Right::TPlus1));
-    cboValidType->setEnabled(true);
+    const bool ctp = table_.CtpMode();
+    chkTPlus1->setVisible(!ctp && HasRight(Right::TPlus1));
+    rbCtpOpen->setVisible(ctp);
+    rbCtpClose->setVisible(ctp);
+    if (!ctp)
+        rbCtpCloseToday->setVisible(false);
+    if (ctp)
+        cboValidType->setCurrentIndex(0); // futures orders are day orders
+    cboValidType->setEnabled(!ctp);
+}
+
+void TfrmMouseTrade::ChooseCtpOpenClose()
+{
+    table_.SetCtpOpenClose(rbCtpCloseToday->isChecked() && rbCtpCloseToday->isVisible() ? 3
+                           : rbCtpClose->isChecked()                                    ? 1
+                                                                                        : 0);
+}
+
+bool TfrmMouseTrade::IsProductLocked() const
+{
+    return chkLockId->isChecked();
+}
+
+void TfrmMouseTrade::SetLegKind(int32_t kind)
+{
+    clickTradeKind_ = std::clamp(kind, 0, 2);
+    UpdateCaption();
+}
+
+void TfrmMouseTrade::OnCtpInstrumentsReady()
+{
+    if (!table_.RecheckCtpMode())
+        return;
+    UpdateCaption();
+    RefreshPosition();
+    UpdateHitCaptions();
+    ShowLadder();
+}
+
+void TfrmMouseTrade::OnCtpPriceAdded(const std::string& code)
+{
+    if (!table_.CtpMode() || !isVisible() || strncasecmp(code.c_str(), product_, kCodeSize) != 0)
+        return;
+    PriceReadyUpdate();
+    UpdateCtpNetPosition();
+    UpdateControlStates();
+}
+
+// The instrument's name, and Close Today only where today's and earlier
+// positions are kept apart.
+void TfrmMouseTrade::UpdateCtpCaption(std::string& caption)
+{
+    CThostFtdcInstrumentField instrument{};
+    if (CtpInstrumentFieldOf(product_, instrument) != 0) {
+        rbCtpCloseToday->setVisible(false);
+        ChooseCtpOpenClose();
+        return;
+    }
+    caption += CtpTextToDisplay(instrument.InstrumentName);
+    rbCtpCloseToday->setVisible(instrument.PositionDateType == '1');
+    ChooseCtpOpenClose();
 }
 
 void TfrmMouseTrade::UpdateCaption()
@@ -344,7 +423,9 @@ void TfrmMouseTrade::UpdateCaption()
     if (clickTradeKind_ == 1 || clickTradeKind_ == 2)
         caption = caption + " " + GetLangText(clickTradeKind_ == 1 ? txt::ReplyLeg1 : txt::ReplyLeg2);
     caption += chkLockId->isChecked() ? " * " : " - ";
-    if (product_[0] != '\0' && AppendProductCodeAndName(caption, product_) != 0)
+    if (table_.CtpMode())
+        UpdateCtpCaption(caption);
+    else if (product_[0] != '\0' && AppendProductCodeAndName(caption, product_) != 0)
         caption += FixStr16(product_);
     SetCaption(QString::fromStdString(caption));
 }
@@ -367,19 +448,14 @@ void TfrmMouseTrade::UpdateLanguage()
     const struct {
         QWidget* control;
         TextId id;
-    } texts[] = {{lblProdCode, txt::EntryId},
-                 {chkLockId, txt::Lock},
-                 {lblQty, txt::EntryQty},
-                 {chkAutoCenter, txt::AutoCenter},
-                 {lblHitTicks, txt::HitTicks},
-                 {lblCond, txt::HitType},
-                 {chkTPlus1, txt::EntryTPlus1},
-                 {btnPollOutBuy, txt::XBuy},
-                 {btnPollOutSell, txt::XSell},
-                 {btnHigh, txt::High},
-                 {btnPreClose, txt::PClose},
-                 {btnOpen, txt::Open},
-                 {btnLow, txt::Low},
+    } texts[] = {{lblProdCode, txt::EntryId},   {chkLockId, txt::Lock},
+                 {lblQty, txt::EntryQty},       {chkAutoCenter, txt::AutoCenter},
+                 {lblHitTicks, txt::HitTicks},  {lblCond, txt::HitType},
+                 {chkTPlus1, txt::EntryTPlus1}, {rbCtpOpen, txt::CtpOpen},
+                 {rbCtpClose, txt::CtpClose},   {rbCtpCloseToday, txt::CtpCloseToday},
+                 {btnPollOutBuy, txt::XBuy},    {btnPollOutSell, txt::XSell},
+                 {btnHigh, txt::High},          {btnPreClose, txt::PClose},
+                 {btnOpen, txt::Open},          {btnLow, txt::Low},
                  {btnCenterPrice, txt::Center}};
     for (const auto& t : texts) {
         const QString text = QString::fromUtf8(GetLangText(t.id));
@@ -453,6 +529,21 @@ void TfrmMouseTrade::ShowLadder()
 
 void TfrmMouseTrade::PollDataChg()
 {
+    if (table_.CtpMode()) {
+        TCtpDataLink* data = CtpData();
+        char key[kCtpCodeSize] = {};
+        qm::ctpapi::SetText(key, product_);
+        if (data && data->PriceList && data->PriceList->IsChanged() &&
+            data->PriceList->IsUpdatedByKey(key) > 0) {
+            UpdateHitCaptions();
+            RefreshPosition();
+        } else if (data && data->AccPosList && data->AccPosList->IsChanged()) {
+            RefreshPosition();
+        }
+        if (table_.Poll())
+            ShowLadder();
+        return;
+    }
     bool pricesShown = false;
     if (PriceList != nullptr && product_[0] != '\0' && PriceList->IsChanged() &&
         PriceList->IsUpdatedByKey(product_) > 0) {
@@ -564,6 +655,11 @@ void TfrmMouseTrade::SetProductFromEdit(bool enter)
 void TfrmMouseTrade::UpdateHitCaptions()
 {
     hitTicks_.text = txtHitTicks->text().toStdString();
+    if (table_.CtpMode()) {
+        btnHitBuy->setText(QString::fromStdString(CtpHitCaption(product_, 'B', hitTicks_.text)));
+        btnHitSell->setText(QString::fromStdString(CtpHitCaption(product_, 'S', hitTicks_.text)));
+        return;
+    }
     const QString buy = QString::fromStdString(ClickTradeHitCaption(product_, 'B', hitTicks_));
     const QString sell = QString::fromStdString(ClickTradeHitCaption(product_, 'S', hitTicks_));
     if (hitTicks_.restored) {
@@ -577,6 +673,17 @@ void TfrmMouseTrade::UpdateHitCaptions()
 void TfrmMouseTrade::SendHitOrder(char side)
 {
     hitTicks_.text = txtHitTicks->text().toStdString();
+    if (table_.CtpMode()) {
+        SendCtpHitOrder({.side = side,
+                         .code = ProductText(),
+                         .qtyText = txtQty->text().toStdString(),
+                         .ticksText = hitTicks_.text,
+                         .openClose = table_.CtpOpenClose(),
+                         .caption = Caption().toStdString()});
+        if (txtProdCode->isEnabled())
+            txtProdCode->setFocus();
+        return;
+    }
     THitOrder hit{.side = side,
                   .code = ProductText(),
                   .qtyText = txtQty->text().toStdString(),
@@ -591,8 +698,25 @@ void TfrmMouseTrade::SendHitOrder(char side)
         txtProdCode->setFocus();
 }
 
+void TfrmMouseTrade::UpdateCtpNetPosition()
+{
+    const TCtpNetPosition position = CtpNetPositionOf(product_);
+    lblNetPosT->setText(QString::fromStdString(position.position));
+    lblNetPosPL->setText(QString::fromStdString(position.profitLine));
+    lblNetPosPL2->clear();
+    const TColor color = !position.known   ? qm::gui::clWindowText
+                         : position.profit ? DesktopColors.bid
+                                           : DesktopColors.ask;
+    for (QLabel* label : {lblNetPosT, lblNetPosPL})
+        SetLabelColor(label, color);
+}
+
 void TfrmMouseTrade::RefreshPosition()
 {
+    if (table_.CtpMode()) {
+        UpdateCtpNetPosition();
+        return;
+    }
     if (PriceList == nullptr)
         return;
     const TClickTradePosition position = ClickTradeNetPosition(product_);

@@ -3,6 +3,9 @@
 // mouse; two hit buttons that cross the spread by the hit ticks; the net
 // position of the product; buttons that move the ladder and pull orders out.
 // It trades for the current account and opens a new window on every call.
+// On a futures instrument, while the futures session runs, it trades through
+// the futures session instead: Open, Close and Close Today choose the
+// orders' open/close code, and the caption carries the instrument's name.
 #pragma once
 
 #include "accounts/Clicktrade.h"
@@ -20,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QRadioButton;
 class QToolButton;
 class TRegIniFile;
 namespace qm::gui {
@@ -46,6 +50,15 @@ class TfrmMouseTrade : public qm::gui::Form {
     void SetProductLocked(const std::string& code);
     void SetProductIfUnlocked(const std::string& code);
     void SetProductPrice(const std::string& code, int32_t price, int32_t quantity, char side);
+    // The futures gateway's calls: its instruments arrived (the window
+    // turns to futures mode when its product is one), and the first price
+    // of an instrument arrived.
+    void OnCtpInstrumentsReady();
+    void OnCtpPriceAdded(const std::string& code);
+    // The spread leg the window follows: 0 none, 1 the first, 2 the second.
+    void SetLegKind(int32_t kind);
+    bool IsLegKind(int32_t kind) const { return clickTradeKind_ == kind; }
+    bool IsProductLocked() const;
 
     TMouseTradeTbl& Ladder() { return table_; }
     // Copies the ladder into the grid, repainting what changed.
@@ -71,6 +84,9 @@ class TfrmMouseTrade : public qm::gui::Form {
     QLabel* lblCond = nullptr;
     QComboBox* cboValidType = nullptr;
     QCheckBox* chkTPlus1 = nullptr;
+    QRadioButton* rbCtpOpen = nullptr;
+    QRadioButton* rbCtpClose = nullptr;
+    QRadioButton* rbCtpCloseToday = nullptr;
     QPushButton* btnPollOutBuy = nullptr;
     QPushButton* btnPollOutSell = nullptr;
     QPushButton* btnHigh = nullptr;
@@ -99,6 +115,9 @@ class TfrmMouseTrade : public qm::gui::Form {
     void UpdateCaption();
     void UpdateHitCaptions();
     void RefreshPosition();
+    void UpdateCtpCaption(std::string& caption);
+    void UpdateCtpNetPosition();
+    void ChooseCtpOpenClose();
     void SetProductFromEdit(bool enter);
     void SetQuantityFor(int64_t quantity, double multiplier);
     void SendHitOrder(char side);

@@ -1,0 +1,145 @@
+// Click To Trade on a futures instrument as the program installs it: the
+// window opened from Orders > Click To Trade before the futures session
+// runs turns to futures mode when the instrument list has arrived, shows
+// the instrument's depth on integer ticks, and a click on a row places an
+// order with the demo's futures front that then shows on its row.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLineEdit>
+
+#include <filesystem>
+#include <string>
+
+#include "accounts/ui/Mousetrade.h"
+#include "core/Clock.h"
+#include "core/Commonio.h"
+#include "core/Options.h"
+#include "core/Rights.h"
+#include "ctp/Ctpbridge.h"
+#include "ctp/Ctprequests.h"
+#include "ctp/Ctpsession.h"
+#include "ctp/Ctpstore.h"
+#include "links/Loginstate.h"
+#include "platform/gui/Registry.h"
+#include "shell/Datachg.h"
+#include "shell/ui/Mainwin.h"
+#include "sim/Simctpfront.h"
+#include "sim/Simdata.h"
+#include "tests/app/Programfixture.h"
+#include "tests/support/Pollwait.h"
+
+namespace {
+
+using qm::ctpapi::SetText;
+
+class ClickTradeBridgeFolder final : public TCtpBridgeFolderHost {
+  public:
+    std::string Folder() override { return QM_CTP_BRIDGE_FOLDER; }
+};
+
+TEST(CtpClickTrade, TheWindowTurnsToFuturesModeWhenTheInstrumentsArriveAndTradesThere)
+{
+    InstallProgramOnce();
+    TCtpDataLink* data = CtpData();
+    ASSERT_NE(data, nullptr);
+    if (!data->ListsMade) {
+        ASSERT_EQ(CtpDataInit(), 0);
+    }
+    ClickTradeBridgeFolder folder;
+    qm::SeamToken folderToken = CtpBridgeFolder.Install(folder);
+    qm::FakeClock clock;
+    qm::ScopedClock scopedClock(clock);
+    const std::string dataFolder = GetDataFolder();
+    const std::filesystem::path flow =
+        std::filesystem::temp_directory_path() / ("qm-ctpclicktrade-" + std::to_string(getpid()));
+    std::filesystem::create_directories(flow);
+    SetDataFolder(flow.string());
+    qm::sim::SimData demo;
+    ASSERT_EQ(qm::sim::LoadSimData(QM_SIM_DEMO_DATA, demo), "");
+    qm::sim::SimCtpFront front(demo.ctp);
+    ASSERT_EQ(front.Start({}), "");
+    front.SetConfirmed(true);
+
+    UserLoginStatus = UserStatus::LoggedIn;
+    SetRight(Right::ClickToTrade, true);
+    const int clickMethod = WindowOptions.ClickMethod;
+    WindowOptions.ClickMethod = 1;
+    QAction* item = frmMain->MenuItem("mnuMouseTrade");
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    auto* window = static_cast<TfrmMouseTrade*>(qm::gui::FindMdiChild(TfrmMouseTrade::staticMetaObject));
+    ASSERT_NE(window, nullptr);
+    window->SetProduct("IF2601");
+    window->txtQty->setText("1");
+    EXPECT_FALSE(window->Ladder().CtpMode()) << "no futures session yet";
+
+    CtpClearData();
+    SetText(data->BrokerId, demo.ctp.brokerId.c_str());
+    SetText(data->UserId, "DEMOF1");
+    SetText(data->Password, "demof1");
+    data->TradeFronts = {"tcp://127.0.0.1:" + std::to_string(front.TradePort())};
+    data->PriceFronts = {"tcp://127.0.0.1:" + std::to_string(front.MdPort())};
+    ASSERT_EQ(LoadCtpBridge(), 0) << data->Bridge.Error();
+    CtpStartTimers();
+    CtpTraderStart();
+    const auto poll = [&clock] {
+        clock.AdvanceMilliseconds(50);
+        PollDataChg();
+    };
+    ASSERT_TRUE(qm::testsupport::PollUntil([&] { return window->Ladder().CtpMode(); }, poll));
+    EXPECT_NE(window->Caption().toStdString().find("Click To Trade"), std::string::npos);
+
+    // The depth arrives through the subscription the window took.
+    TMouseTradeTbl& ladder = window->Ladder();
+    ASSERT_TRUE(
+        qm::testsupport::PollUntil([&] { return ladder.TopPrice() != 0 && !ladder.Cell(lcPrice, 2).empty(); },
+                                   [&] {
+                                       poll();
+                                       if (ladder.TopPrice() == 0)
+                                           ladder.Centre();
+                                   }));
+    EXPECT_EQ(ladder.CtpTick(), 2) << "tick 0.2 on one decimal";
+    int bidRows = 0;
+    int askRows = 0;
+    for (int row = kLadderFixedRows; row < ladder.RowCount(); ++row) {
+        bidRows += !ladder.Cell(lcBid, row).empty();
+        askRows += !ladder.Cell(lcAsk, row).empty();
+        if (row > kLadderFixedRows)
+            EXPECT_NEAR(std::stod(ladder.Cell(lcPrice, row - 1)) - std::stod(ladder.Cell(lcPrice, row)), 0.2,
+                        1e-9)
+                << row;
+    }
+    EXPECT_LE(bidRows, 5);
+    EXPECT_LE(askRows, 5);
+    EXPECT_GT(bidRows + askRows, 0);
+
+    // A buy one row under the best bid rests on that row.
+    int bidRow = -1;
+    for (int row = kLadderFixedRows; row < ladder.RowCount() && bidRow < 0; ++row)
+        if (ladder.Cell(lcMark, row) == "B")
+            bidRow = row;
+    ASSERT_GE(bidRow, 0);
+    const int restRow = bidRow + 3;
+    ASSERT_LT(restRow, ladder.RowCount());
+    ladder.ClickCell(lcAddBuy, restRow, false);
+    ASSERT_TRUE(qm::testsupport::PollUntil([&] { return ladder.Cell(lcBuy, restRow) == "1"; },
+                                           [&] {
+                                               poll();
+                                               window->PollDataChg();
+                                           }));
+
+    window->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CtpShutdown();
+    WindowOptions.ClickMethod = clickMethod;
+    SetRight(Right::ClickToTrade, false);
+    UserLoginStatus = UserStatus::Idle;
+    SetDataFolder(dataFolder);
+    std::filesystem::remove_all(flow);
+}
+
+} // namespace
