@@ -366,7 +366,7 @@ const std::vector<I>& Items()
         {"mnuTest1", "mnuTest", txt::NoText, "LoanToMV"},
         {"mnuStrategyBox", "mnuTest", txt::StrategyProgram, "Strategy Program", I::Submenu, false, nullptr,
          RULE(true)},
-        {"mnuStrategyProgram", "mnuStrategyBox", txt::StrategyManager, "Strategy Manager", I::Item, true,
+        {"mnuStrategyProgram", "mnuStrategyBox", txt::StrategyManager, "Strategy Manager", I::Item, false,
          "TfrmStrategyManager"},
         {"mnuShowScripter", "mnuStrategyBox", txt::StrategyEditor, "Strategy Editor", I::Item, false,
          "TfrmScripter"},

@@ -775,6 +775,16 @@ void StrategyLog(int32_t no, const char* text)
         StrategyHost->WriteLog(no, node->LastMsg);
 }
 
+void ClearChartBinding(int32_t no)
+{
+    if (!StrategyList)
+        return;
+    if (TStrategyNode* node = StrategyList->FindRecord(&no)) {
+        node->ChartExists = 0;
+        StrategyList->MarkUpdatedByKey(&no);
+    }
+}
+
 void StopStrategyWindow(int32_t no)
 {
     if (no < 0)

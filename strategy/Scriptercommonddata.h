@@ -17,7 +17,6 @@
 #include <memory>
 
 struct TAccOrder;
-class TStrategyChart;
 class TTccLink;
 
 // One row of the strategy manager.
@@ -162,8 +161,6 @@ extern std::unique_ptr<TSlotOrderList> SlotOrderList;
 class TStrategyHost {
   public:
     virtual ~TStrategyHost() = default;
-    // The open classic chart window bound to the strategy, or null.
-    virtual TStrategyChart* FindStrategyChart(int32_t /*no*/) { return nullptr; }
     // Every open script window of the strategy runs its whole script once
     // (a back-test's bar); false when one of them failed and showed its error.
     virtual bool ExecuteStrategyScripts(int32_t /*no*/) { return true; }
@@ -239,6 +236,8 @@ void DeleteStrategySlotOrders(int32_t no);
 // reaches its script windows.
 void StrategyLog(int32_t no, const char* text);
 void StopStrategyWindow(int32_t no);
+// The strategy's chart window closed.
+void ClearChartBinding(int32_t no);
 
 // Polls of the engine (ScripterCommonDataPoll runs both).
 void PollStrategyOrders();

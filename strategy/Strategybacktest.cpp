@@ -171,7 +171,7 @@ bool CountsForSide(const TScriptOrder& r, int32_t code, double position, bool lo
 
 TStrategyChart* FindStrategyChart(int32_t no)
 {
-    return StrategyHost->FindStrategyChart(no);
+    return StrategyChartWindows->Find(no);
 }
 
 int32_t GetChartBarCount(int32_t no)

@@ -92,7 +92,10 @@ const std::vector<BacktestChart::Bar> kTenBars = {
 // Strategy 1 on FUT1 trading 2 with the chart above; it stands for the
 // strategy's script windows: every replayed bar runs `onBar` with the bar,
 // or the script given to UseScript, which reaches the script functions.
-class BacktestTest : public qm::test::AccountTest, public TStrategyHost, public TScriptWindowLink {
+class BacktestTest : public qm::test::AccountTest,
+                     public TStrategyHost,
+                     public TStrategyChartWindows,
+                     public TScriptWindowLink {
   protected:
     void SetUp() override
     {
@@ -106,9 +109,11 @@ class BacktestTest : public qm::test::AccountTest, public TStrategyHost, public 
         ASSERT_EQ(ScriptOrderList->AddRecord(s), 0);
         chart.SetBars(kTenBars);
         hostToken_ = StrategyHost.Install(*this);
+        chartsToken_ = StrategyChartWindows.Install(*this);
     }
     void TearDown() override
     {
+        chartsToken_.Release();
         hostToken_.Release();
         ScripterCommonDataFree();
         FreeClientLogData();
@@ -156,8 +161,9 @@ class BacktestTest : public qm::test::AccountTest, public TStrategyHost, public 
         Record().Backtesting = 0;
     }
 
-    // --- TStrategyHost / TScriptWindowLink ------------------------------------
-    TStrategyChart* FindStrategyChart(int32_t no) override { return no == 1 && withChart ? &chart : nullptr; }
+    // --- TStrategyHost / TStrategyChartWindows / TScriptWindowLink ------------
+    TStrategyChart* Find(int32_t no) override { return no == 1 && withChart ? &chart : nullptr; }
+    TStrategyChart* FindStrategyChart(int32_t no) override { return Find(no); }
     bool ExecuteStrategyScripts(int32_t no) override
     {
         replayed.push_back(FindScriptOrder(no)->CurBar);
@@ -166,6 +172,7 @@ class BacktestTest : public qm::test::AccountTest, public TStrategyHost, public 
     void StopRunning() override { RequestReplayStop(1); }
 
     qm::SeamToken hostToken_;
+    qm::SeamToken chartsToken_;
     BacktestChart chart;
     bool withChart = true;
     std::function<bool(int32_t)> onBar;

@@ -6,8 +6,13 @@
 // shorter than the bar set (an indicator that starts late).
 #pragma once
 
+#include "base/seam/Seam.h"
+
 #include <cstdint>
 #include <span>
+#include <string>
+
+class TRegIniFile;
 
 // The indicator kinds a sub-window shows.
 enum class TChartIndicator : int32_t {
@@ -92,3 +97,28 @@ class TStrategyChart {
 
     virtual void Repaint() = 0;
 };
+
+// The classic chart windows as the strategy manager and the back-test reach
+// them: each is bound to at most one strategy by its number.
+class TStrategyChartWindows {
+  public:
+    virtual ~TStrategyChartWindows() = default;
+    // The open chart window bound to the strategy, or null.
+    virtual TStrategyChart* Find(int32_t /*no*/) { return nullptr; }
+    // A new chart window bound to the strategy, named by it and coloured by
+    // its slot; it loads the product when one is given.
+    virtual void Create(int32_t /*no*/, const std::string& /*name*/, const std::string& /*prodCode*/,
+                        int32_t /*colorSlot*/)
+    {
+    }
+    // Restores and shows the strategy's chart window; false without one.
+    virtual bool Show(int32_t /*no*/) { return false; }
+    virtual void Close(int32_t /*no*/) {}
+    // The window's state in a section of the settings, and back.
+    virtual void Save(int32_t /*no*/, TRegIniFile& /*ini*/, const std::string& /*section*/) {}
+    virtual void Load(int32_t /*no*/, TRegIniFile& /*ini*/, const std::string& /*section*/,
+                      const std::string& /*prodCode*/)
+    {
+    }
+};
+inline qm::Seam<TStrategyChartWindows> StrategyChartWindows{"StrategyChartWindows"};

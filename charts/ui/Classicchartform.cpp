@@ -2,6 +2,7 @@
 
 #include "charts/Classicport.h"
 #include "charts/Classicstore.h"
+#include "charts/ui/Classicstrategychart.h"
 #include "core/Commonio.h"
 #include "core/Langtext.h"
 #include "core/Textids.h"
@@ -11,6 +12,7 @@
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
+#include "strategy/Scriptercommonddata.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
@@ -111,7 +113,14 @@ TChartForm::TChartForm(QWidget* owner) : Form(kClassicChartForm, owner)
     view.periodShown = [this] { ShowPeriodMarks(); };
     ownedChart_ = std::make_unique<TClassicChart>(MakeTerminalClassicPort(), std::move(view));
     chart_ = ownedChart_.get();
+    strategyChart_ = std::make_unique<TClassicStrategyChart>(*chart_, [this] { Image1->update(); });
     SetClientSize(760, 520);
+}
+
+void TChartForm::BindStrategy(int32_t no, const std::string& name)
+{
+    chart_->StrategyId = no;
+    chart_->StrategyName = name.substr(0, 16);
 }
 
 TChartForm::~TChartForm()
@@ -286,6 +295,8 @@ void TChartForm::LoadDesktop(TRegIniFile& file, const std::string& section)
 
 void TChartForm::FormClose(qm::gui::CloseAction& action)
 {
+    if (chart_->StrategyId >= 0)
+        ClearChartBinding(chart_->StrategyId);
     chart_->ReleaseProduct();
     action = qm::gui::CloseAction::Free;
 }

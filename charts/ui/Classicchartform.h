@@ -14,6 +14,7 @@
 #include <string>
 
 class QComboBox;
+class TClassicStrategyChart;
 class TRegIniFile;
 class QMenu;
 class QScrollBar;
@@ -70,6 +71,11 @@ class TChartForm : public qm::gui::Form {
     QMenu* IndicatorMenu() const { return indicatorpoumenu; }
     TClassicPicture* Picture() const { return Image1; }
 
+    // The strategy the chart is bound to (-1: none), with its name.
+    void BindStrategy(int32_t no, const std::string& name);
+    int32_t StrategyNo() const { return chart_->StrategyId; }
+    TClassicStrategyChart& StrategyChart() { return *strategyChart_; }
+
   protected:
     void FormClose(qm::gui::CloseAction& action) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -81,6 +87,7 @@ class TChartForm : public qm::gui::Form {
 
     TClassicChart* chart_ = nullptr;
     std::unique_ptr<TClassicChart> ownedChart_;
+    std::unique_ptr<TClassicStrategyChart> strategyChart_;
     bool chartDdeLink_ = false;
     QComboBox* ComboBox1 = nullptr;
     QToolBar* ToolBar2 = nullptr;

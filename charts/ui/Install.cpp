@@ -2,9 +2,76 @@
 
 #include "charts/ui/Chartwindows.h"
 #include "charts/ui/Classicchartform.h"
+#include "charts/ui/Classicstrategychart.h"
+#include "platform/gui/Registry.h"
 #include "session/Loginhooks.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Menucommands.h"
+#include "shell/ui/Windowfactory.h"
+#include "strategy/Strategychart.h"
+
+namespace {
+
+// The classic chart windows bound to strategies, as the strategy manager
+// and the back-test reach them.
+class TClassicChartWindows : public TStrategyChartWindows {
+  public:
+    TStrategyChart* Find(int32_t no) override
+    {
+        TChartForm* form = Form(no);
+        return form ? &form->StrategyChart() : nullptr;
+    }
+    void Create(int32_t no, const std::string& name, const std::string& prodCode, int32_t /*colorSlot*/) override
+    {
+        auto* form = qobject_cast<TChartForm*>(qm::wm::OpenWindow("TChartForm"));
+        if (form == nullptr)
+            return;
+        form->SetDdeMode(false);
+        form->BindStrategy(no, name);
+        if (!prodCode.empty())
+            form->SetProduct(prodCode);
+    }
+    bool Show(int32_t no) override
+    {
+        TChartForm* form = Form(no);
+        if (form == nullptr)
+            return false;
+        if (form->WindowState() == qm::gui::wsMinimized)
+            form->SetWindowState(qm::gui::wsNormal);
+        form->Show();
+        form->SetFocus();
+        return true;
+    }
+    void Close(int32_t no) override
+    {
+        if (TChartForm* form = Form(no))
+            form->close();
+    }
+    void Save(int32_t no, TRegIniFile& ini, const std::string& section) override
+    {
+        if (TChartForm* form = Form(no))
+            form->SaveDesktop(ini, section);
+    }
+    void Load(int32_t no, TRegIniFile& ini, const std::string& section, const std::string& prodCode) override
+    {
+        if (TChartForm* form = Form(no)) {
+            form->LoadDesktop(ini, section);
+            if (!prodCode.empty())
+                form->SetProduct(prodCode);
+        }
+    }
+
+  private:
+    static TChartForm* Form(int32_t no)
+    {
+        for (const QPointer<qm::gui::Form>& child : qm::gui::MdiChildren())
+            if (auto* form = qobject_cast<TChartForm*>(child.data()); form && !form->Closing() && form->StrategyNo() == no)
+                return form;
+        return nullptr;
+    }
+};
+
+} // namespace
 
 void InstallChartsUi(qm::Installation& program)
 {
@@ -16,6 +83,7 @@ void InstallChartsUi(qm::Installation& program)
         if (call.run)
             OpenDdeProgramChart();
     });
+    program.Install<TClassicChartWindows>(StrategyChartWindows);
     // The chart link the login receives lets the chart windows load.
     LoginMainHooks.broadcastChartWebReady = BroadcastChartWebReady;
     static const bool registered = [] {

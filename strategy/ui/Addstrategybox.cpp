@@ -2,6 +2,8 @@
 
 #include "core/Langtext.h"
 #include "core/Textids.h"
+#include "platform/gui/Dialogs.h"
+#include "strategy/Strategymanagertbl.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -36,7 +38,10 @@ TfrmAddStrategy::TfrmAddStrategy(QWidget* owner)
     buttons->addWidget(txtConfirm);
     buttons->addWidget(txtCancel);
     grid->addLayout(buttons, 2, 0, 1, 2);
-    SetButtonResult(txtConfirm, qm::gui::mrOk);
+    connect(txtConfirm, &QPushButton::clicked, this, [this] {
+        if (!confirmCheck_ || confirmCheck_())
+            SetModalResult(qm::gui::mrOk);
+    });
     SetButtonResult(txtCancel, qm::gui::mrCancel);
     SetDefaultButton(txtConfirm);
     SetCancelButton(txtCancel);
@@ -57,4 +62,24 @@ QString TfrmAddStrategy::AskName()
     const int result = ShowModal();
     SetNameOnly(false);
     return result == qm::gui::mrOk ? txtRef->text() : QString();
+}
+
+int32_t TfrmAddStrategy::AddStrategy(TStrategyTbl& tbl)
+{
+    SetNameOnly(false);
+    txtProdCode->clear();
+    txtRef->clear();
+    txtProdCode->setFocus();
+    int32_t added = -1;
+    confirmCheck_ = [&] {
+        const std::string refusal = tbl.AddStrategy(txtProdCode->text().trimmed().toStdString(),
+                                                    txtRef->text().toStdString(), &added);
+        if (refusal.empty())
+            return true;
+        qm::gui::MessageBox(QString::fromStdString(refusal), QStringLiteral("Error"));
+        return false;
+    };
+    const int result = ShowModal();
+    confirmCheck_ = nullptr;
+    return result == qm::gui::mrOk ? added : -1;
 }

@@ -4,9 +4,13 @@
 
 #include "platform/gui/Form.h"
 
+#include <cstdint>
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TStrategyTbl;
 
 class TfrmAddStrategy : public qm::gui::Form {
     Q_OBJECT
@@ -18,6 +22,9 @@ class TfrmAddStrategy : public qm::gui::Form {
     // typed, Cancel or closing an empty text. The dialog leaves the mode
     // when it closes.
     QString AskName();
+    // Add mode: Confirm checks the product and the name and adds the
+    // strategy, or tells why not and stays; the new number, or -1.
+    int32_t AddStrategy(TStrategyTbl& tbl);
 
     QLabel* lblProdCode;
     QLineEdit* txtProdCode;
@@ -28,4 +35,5 @@ class TfrmAddStrategy : public qm::gui::Form {
 
   private:
     void SetNameOnly(bool nameOnly);
+    std::function<bool()> confirmCheck_;
 };

@@ -10,10 +10,14 @@
 #include "shell/ui/Windowfactory.h"
 #include "strategy/Scriptercommonddata.h"
 #include "strategy/Storeorderdefine.h"
+#include "strategy/ui/Btreportbox.h"
 #include "strategy/ui/Frmddeorder.h"
 #include "strategy/ui/Frmstoreorder.h"
 #include "strategy/ui/Ordersetbox.h"
 #include "strategy/ui/Scripterbox.h"
+#include "strategy/ui/Strategymanager.h"
+#include "shell/ui/Mainwin.h"
+#include "shell/ui/Fanout.h"
 #include "strategy/ui/Vqmessagebox.h"
 
 namespace {
@@ -99,6 +103,12 @@ void InstallStrategyUi(qm::Installation& program)
         TfrmMsgBox::Register();
     if (!qm::wm::IsWindowClassBuilt("TfrmScripter"))
         TfrmScripter::Register();
+    if (!qm::wm::IsWindowClassBuilt("TfrmStrategyManager"))
+        TfrmStrategyManager::Register();
+    if (!qm::wm::IsWindowClassBuilt("TfrmBTReport"))
+        TfrmBTReport::Register();
+    // The main window's close and the system switch ask the managers.
+    MainWindowHooks().strategiesRunning = AnyStrategyRunning;
     program.Install<TScripterWindowsHost>(StrategyHost);
     InstallStoredOrders();
     InstallProgramOrders(program);

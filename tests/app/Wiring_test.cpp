@@ -83,7 +83,6 @@ const Waiting kWaiting[] = {
     {"TLoginModuleHooks.chartDdeServer", kChartWeb},
     {"TOptionHooks.chartWebDomain", kChartWeb},
     {"CtpSpreadHost", kStrategies},
-    {"TMainWindowHooks.strategiesRunning", kStrategies},
     {"TTccDataHooks.ownTradeDone", kStrategies},
     {"TDesktopHooks.singleViewKind", kSingleWindow},
     {"TMainWindowHooks.isSingleWindow", kSingleWindow},

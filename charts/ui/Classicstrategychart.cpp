@@ -1,0 +1,84 @@
+#include "charts/ui/Classicstrategychart.h"
+
+#include "charts/Classicchart.h"
+
+#include <algorithm>
+
+int32_t TClassicStrategyChart::BarCount() const
+{
+    return chart_.BarCount();
+}
+
+std::span<const double> TClassicStrategyChart::Bars(TBarField field) const
+{
+    const fmBars& bars = chart_.Data().bars;
+    const fmArray* series = nullptr;
+    switch (field) {
+    case TBarField::Date:
+        series = &bars.date;
+        break;
+    case TBarField::Open:
+        series = &bars.open;
+        break;
+    case TBarField::High:
+        series = &bars.high;
+        break;
+    case TBarField::Low:
+        series = &bars.low;
+        break;
+    case TBarField::Close:
+        series = &bars.close;
+        break;
+    case TBarField::Volume:
+        series = &bars.volume;
+        break;
+    }
+    if (series == nullptr || series->data == nullptr || bars.size <= 0)
+        return {};
+    return {series->data, static_cast<size_t>(std::min(bars.size, series->max))};
+}
+
+std::span<double> TClassicStrategyChart::Sized(std::vector<double>& series)
+{
+    const size_t bars = static_cast<size_t>(std::max(0, chart_.BarCount()));
+    if (series.size() != bars)
+        series.resize(bars, 0.0);
+    return series;
+}
+
+std::span<double> TClassicStrategyChart::BacktestSeries(TBacktestSeries series)
+{
+    return Sized(backtest_[static_cast<size_t>(series)]);
+}
+
+bool TClassicStrategyChart::UdfInUse(int32_t slot) const
+{
+    return slot >= 0 && slot < kUdfSlotCount && udfInUse_[slot];
+}
+
+std::span<double> TClassicStrategyChart::UdfLine(int32_t slot)
+{
+    if (slot < 0 || slot >= kUdfSlotCount)
+        return {};
+    return Sized(udf_[slot]);
+}
+
+bool TClassicStrategyChart::NewTicker() const
+{
+    return chart_.NewTrade;
+}
+
+bool TClassicStrategyChart::NewBar() const
+{
+    return chart_.NewBar;
+}
+
+void TClassicStrategyChart::ClearNewTicker()
+{
+    chart_.NewTrade = false;
+}
+
+void TClassicStrategyChart::ClearNewBar()
+{
+    chart_.NewBar = false;
+}

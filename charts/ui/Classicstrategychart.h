@@ -1,0 +1,44 @@
+// The classic chart window as a strategy sees it: its bars, the five
+// back-test series and the user-defined signal lines, sized to the bars
+// when read, and the new-trade and new-bar flags of its chart.
+#pragma once
+
+#include "strategy/Strategychart.h"
+
+#include <functional>
+#include <vector>
+
+class TClassicChart;
+
+class TClassicStrategyChart : public TStrategyChart {
+  public:
+    TClassicStrategyChart(TClassicChart& chart, std::function<void()> repaint)
+        : chart_(chart), repaint_(std::move(repaint))
+    {
+    }
+
+    int32_t BarCount() const override;
+    std::span<const double> Bars(TBarField field) const override;
+    int32_t SubWindowCount() const override { return 0; }
+    bool ShowsIndicator(int32_t, TChartIndicator) const override { return false; }
+    std::span<const double> IndicatorLine(int32_t, TChartIndicator, TChartLine, int32_t) const override { return {}; }
+    std::span<double> BacktestSeries(TBacktestSeries series) override;
+    bool UdfInUse(int32_t slot) const override;
+    std::span<double> UdfLine(int32_t slot) override;
+    bool NewTicker() const override;
+    bool NewBar() const override;
+    void ClearNewTicker() override;
+    void ClearNewBar() override;
+    bool RunUdf(int32_t) override { return false; }
+    void AddUdfChart(int32_t) override {}
+    void Repaint() override { repaint_(); }
+
+  private:
+    std::span<double> Sized(std::vector<double>& series);
+
+    TClassicChart& chart_;
+    std::function<void()> repaint_;
+    std::vector<double> backtest_[kBacktestSeriesCount];
+    std::vector<double> udf_[kUdfSlotCount];
+    bool udfInUse_[kUdfSlotCount] = {};
+};

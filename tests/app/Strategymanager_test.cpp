@@ -1,0 +1,168 @@
+// Test > Strategy Program > Strategy Manager as the program installs it: a
+// strategy added with its chart and script window back-tests on the chart's
+// bars without an order, its report shows the run, and neither the manager
+// nor the terminal closes while the strategy runs.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "charts/ui/Classicchartform.h"
+#include "core/Regini.h"
+#include "core/Rights.h"
+#include "links/Loginstate.h"
+#include "links/Multireq.h"
+#include "platform/basic/Scripteditor.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Registry.h"
+#include "shell/ui/Fanout.h"
+#include "shell/ui/Mainwin.h"
+#include "shell/ui/Windowfactory.h"
+#include "strategy/Scriptercommonddata.h"
+#include "strategy/Strategychart.h"
+#include "strategy/ui/Addstrategybox.h"
+#include "strategy/ui/Btreportbox.h"
+#include "strategy/ui/Riskmanagerbox.h"
+#include "strategy/ui/Scripterbox.h"
+#include "strategy/ui/Strategymanager.h"
+#include "ta/Fmarray.h"
+#include "tests/app/Programfixture.h"
+
+namespace {
+
+template <class W> W* OpenChild()
+{
+    return static_cast<W*>(qm::gui::FindMdiChild(W::staticMetaObject));
+}
+
+// Ten bars closing 10, 11, 12, 13, 12, 11, 10, 11, 12, 13.
+void FillBars(TChartForm& chart)
+{
+    fmBars& bars = chart.Chart().Data().bars;
+    ASSERT_EQ(fmReAllocBars(&bars, 10), 0);
+    const double closes[] = {10, 11, 12, 13, 12, 11, 10, 11, 12, 13};
+    for (int k = 0; k < 6; ++k)
+        fmBarSeries(&bars, k)->size = 10;
+    for (int i = 0; i < 10; ++i) {
+        bars.date.data[i] = 46000 + i;
+        bars.open.data[i] = closes[i];
+        bars.high.data[i] = closes[i] + 1;
+        bars.low.data[i] = closes[i] - 1;
+        bars.close.data[i] = closes[i];
+        bars.volume.data[i] = 1;
+    }
+    bars.size = 10;
+}
+
+TEST(StrategyManager, AStrategyBacktestsOnItsChartAndHoldsTheTerminalWhileItRuns)
+{
+    InstallProgramOnce();
+    ASSERT_TRUE(qm::wm::IsWindowClassBuilt("TfrmStrategyManager"));
+    ASSERT_TRUE(qm::wm::IsWindowClassBuilt("TfrmBTReport"));
+    QAction* item = frmMain->MenuItem("mnuStrategyProgram");
+    ASSERT_NE(item, nullptr);
+
+    std::vector<std::string> boxes;
+    qm::gui::ScopedDialogAnswers answers({
+        .messageBox =
+            [&](const qm::gui::MessageBoxRequest& r) {
+                boxes.push_back(r.text.toStdString());
+                return int(qm::gui::mrOk);
+            },
+        .modalForm =
+            [](qm::gui::Form& form) {
+                if (auto* add = qobject_cast<TfrmAddStrategy*>(&form)) {
+                    add->txtProdCode->setText(QStringLiteral("HSIZ6"));
+                    add->txtRef->setText(QStringLiteral("Trend"));
+                    add->txtConfirm->click();
+                    return add->ModalResult();
+                }
+                return int(qm::gui::mrCancel);
+            },
+    });
+    // The strategy lists, as the program's start makes them.
+    const bool ownLists = !StrategyList;
+    if (ownLists)
+        ASSERT_EQ(ScripterCommonDataInit(), 0);
+    const bool ownQueue = !MRList;
+    if (ownQueue)
+        ASSERT_EQ(InitMultiReq(), 0);
+    UserLoginStatus = UserStatus::LoggedIn;
+    SetRight(Right::Strategies, true);
+    SetRight(Right::Backtesting, true);
+    item->trigger();
+    auto* manager = OpenChild<TfrmStrategyManager>();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->tblStrategyManager->columnCount(), 10);
+
+    manager->mnuAddClick();
+    ASSERT_EQ(StrategyList->Count(), 1);
+    const int32_t no = StrategyList->At(0)->StrategyNo;
+    manager->ShowOrCreateChart(1);
+    manager->ShowOrCreateScriptWindow(1);
+    auto* chart = OpenChild<TChartForm>();
+    auto* script = TfrmStrategyManager::ScriptWindow(no);
+    ASSERT_NE(chart, nullptr);
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(chart->StrategyNo(), no);
+    EXPECT_EQ(StrategyList->At(0)->ChartExists, 1);
+    EXPECT_EQ(StrategyList->At(0)->ScripterExists, 1);
+
+    // The settings dialog was cancelled: the record the back-test reads.
+    if (FindScriptOrder(no) == nullptr)
+        ASSERT_EQ(ScriptOrderList->AddRecord(MakeScriptOrder(no, "HSIZ6")), 0);
+    FindScriptOrder(no)->PosLimit = 1;
+    FindScriptOrder(no)->DoAction = 1;
+    FillBars(*chart);
+    script->mmoSource->SetText("x = PlaceOrder(1, \"HSIZ6\", \"B\", 100, 1, False)\n"
+                               "x = DeleteAllOrder()\n"
+                               "If GetChartBarData(\"C\", 0) > GetChartBarData(\"C\", 1) Then\n"
+                               "  OpenLong 0, 1\nElse\n  OpenShort 0, 1\nEnd If\n");
+    const int32_t queued = MRList->Count();
+    manager->RunBacktest(1);
+    EXPECT_EQ(MRList->Count(), queued);
+    TStrategyChart* bound = StrategyChartWindows->Find(no);
+    ASSERT_NE(bound, nullptr);
+    const std::span<double> signal = bound->BacktestSeries(TBacktestSeries::Signal);
+    ASSERT_EQ(signal.size(), 10u);
+    EXPECT_EQ(signal[0], 1);  // the first bar has no bar before it
+    EXPECT_EQ(signal[4], 10); // the first fall reverses
+    EXPECT_EQ(signal[7], 5);  // and the next rise again
+    EXPECT_EQ(FindScriptOrder(no)->BtStats.Trades[kBtAll], 2);
+    EXPECT_EQ(FindScriptOrder(no)->Backtesting, 0);
+
+    manager->ShowReport(1);
+    auto* report = OpenChild<TfrmBTReport>();
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->StrategyNo(), no);
+    EXPECT_EQ(report->Table().Cell(1, 0), "Trades");
+
+    // A running strategy holds the manager and the terminal.
+    StrategyList->At(0)->Running = 1;
+    EXPECT_TRUE(AnyStrategyRunning());
+    EXPECT_TRUE(MainWindowHooks().strategiesRunning());
+    boxes.clear();
+    EXPECT_FALSE(manager->Close());
+    EXPECT_EQ(boxes, std::vector<std::string>{"Please stop all strategy first!"});
+    StrategyList->At(0)->Running = 0;
+    EXPECT_FALSE(AnyStrategyRunning());
+
+    report->Close();
+    EXPECT_TRUE(manager->Close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(StrategyList->Count(), 0);
+    EXPECT_EQ(qm::gui::MdiChildCount(), 0);
+    if (TRegIniPtr ini = OpenUserIni())
+        ini->EraseSection("StrategyManager");
+    SetRight(Right::Backtesting, false);
+    SetRight(Right::Strategies, false);
+    UserLoginStatus = UserStatus::Idle;
+    if (ownLists)
+        ScripterCommonDataFree();
+    if (ownQueue)
+        FreeMultiReq();
+}
+
+} // namespace
