@@ -1,6 +1,7 @@
 #include "strategy/Strategybacktest.h"
 
 #include "links/Clientlog.h"
+#include "strategy/Btreporttbl.h"
 #include "links/Multireq.h"
 #include "links/Tcctestkit.h"
 #include "strategy/Scriptapi.h"
@@ -102,7 +103,10 @@ class BacktestTest : public qm::test::AccountTest,
         AccountTest::SetUp();
         ASSERT_EQ(InitClientLogData(), 0);
         ASSERT_EQ(ScripterCommonDataInit(), 0);
-        Add(qm::test::MakeProduct("FUT1", 0));
+        TProduct product = qm::test::MakeProduct("FUT1", 0);
+        product.ContractSize = 50;
+        std::memcpy(product.Currency, "HKD", 4);
+        Add(product);
         TScriptOrder s = MakeScriptOrder(1, "FUT1");
         s.PosLimit = 2;
         s.DoAction = 1;
@@ -419,4 +423,72 @@ TEST_F(BacktestTest, SignalReplayRunsTheSlotOverEveryBar)
     RunUdfOverBars(1, 5);
     RunUdfOverBars(2, 0);
     EXPECT_EQ(bars.size(), 3u);
+}
+
+namespace {
+
+std::vector<std::string> ReportRow(const TBTReportTbl& tbl, int32_t row)
+{
+    std::vector<std::string> cells;
+    for (int32_t col = 0; col < tbl.ColumnCount(); ++col)
+        cells.push_back(tbl.Cell(row, col));
+    return cells;
+}
+
+using Cells = std::vector<std::string>;
+
+} // namespace
+
+// The report of the run at the close above, with a contract size of 50:
+// money is the figure times 50 with the product's currency.
+TEST_F(BacktestTest, ReportShowsTheSummaryAndTheTradesByPage)
+{
+    ActOn({{0, kActionOpenLong}, {3, kActionOpenShort}, {6, kActionOpenLong}, {7, kActionOpenLong},
+           {8, kActionCloseLong}});
+    Backtest();
+    TBTReportTbl tbl;
+    tbl.ShowPage(kReportSummary, 1);
+    ASSERT_EQ(tbl.RowCount(), 21);
+    EXPECT_EQ(ReportRow(tbl, 0), (Cells{"", "All Trades", "Long Trades", "Short Trades"}));
+    EXPECT_EQ(ReportRow(tbl, 1), (Cells{"Trades", "3", "2", "1"}));
+    EXPECT_EQ(ReportRow(tbl, 2), (Cells{"Net Profit", "700.00 HKD", "200.00 HKD", "500.00 HKD"}));
+    EXPECT_EQ(ReportRow(tbl, 10), (Cells{"Percent Profitable", "66.67%", "50.00%", "100.00%"}));
+    EXPECT_EQ(ReportRow(tbl, 16), (Cells{"Max Consec.Losers", "1", "1", "0"}));
+    EXPECT_EQ(ReportRow(tbl, 17), (Cells{"Avg #bars in Winners", "1.5", "1.0", "2.0"}));
+    EXPECT_EQ(ReportRow(tbl, 19), (Cells{"Max Drawdown", "-200.00 HKD", "-200.00 HKD", "0.00 HKD"}));
+    EXPECT_EQ(ReportRow(tbl, 20), (Cells{"Profit Factor", "8.00", "3.00", "1.00"}));
+
+    const std::string t0 = "2025/12/09/00:00:00", t3 = "2025/12/12/00:00:00", t6 = "2025/12/15/00:00:00",
+                      t8 = "2025/12/17/00:00:00";
+    tbl.ShowPage(kReportAllTrades, 1);
+    ASSERT_EQ(tbl.RowCount(), 7);
+    EXPECT_EQ(ReportRow(tbl, 0), (Cells{"Trades No.", "Bar No.", "Buy Sell", "Date Time", "Price", "P&L"}));
+    EXPECT_EQ(ReportRow(tbl, 1), (Cells{"1", "0", "Buy", t0, "10", "300.00 HKD"}));
+    EXPECT_EQ(ReportRow(tbl, 2), (Cells{"", "3", "Sell", t3, "13", ""}));
+    // The reversal's bar is the exit of one trade and the entry of the next.
+    EXPECT_EQ(ReportRow(tbl, 3), (Cells{"2", "3", "Sell", t3, "13", "500.00 HKD"}));
+    EXPECT_EQ(ReportRow(tbl, 4), (Cells{"", "6", "Buy", t6, "8", ""}));
+    EXPECT_EQ(ReportRow(tbl, 5), (Cells{"3", "6", "Buy", t6, "8", "-100.00 HKD"}));
+    EXPECT_EQ(ReportRow(tbl, 6), (Cells{"", "8", "Sell", t8, "7", ""}));
+    EXPECT_EQ(tbl.MergedRows(), (std::vector<int32_t>{1, 3, 5}));
+
+    tbl.ShowPage(kReportWinning, 1);
+    ASSERT_EQ(tbl.RowCount(), 5);
+    EXPECT_EQ(ReportRow(tbl, 3), (Cells{"2", "3", "Sell", t3, "13", "500.00 HKD"}));
+
+    // A winner's entry row is overwritten by the next trade's entry.
+    tbl.ShowPage(kReportLosing, 1);
+    ASSERT_EQ(tbl.RowCount(), 3);
+    EXPECT_EQ(ReportRow(tbl, 1), (Cells{"1", "6", "Buy", t6, "8", "-100.00 HKD"}));
+    EXPECT_EQ(ReportRow(tbl, 2), (Cells{"", "8", "Sell", t8, "7", ""}));
+
+    // Without trades every figure shows 0; without a record nothing.
+    ActOn({});
+    Backtest();
+    tbl.ShowPage(kReportSummary, 1);
+    EXPECT_EQ(ReportRow(tbl, 2), (Cells{"Net Profit", "0", "0", "0"}));
+    tbl.ShowPage(kReportAllTrades, 1);
+    EXPECT_EQ(tbl.RowCount(), 1);
+    tbl.ShowPage(kReportSummary, 7);
+    EXPECT_EQ(ReportRow(tbl, 1), (Cells{"Trades", "", "", ""}));
 }

@@ -48,7 +48,17 @@ std::span<double> TClassicStrategyChart::Sized(std::vector<double>& series)
 
 std::span<double> TClassicStrategyChart::BacktestSeries(TBacktestSeries series)
 {
-    return Sized(backtest_[static_cast<size_t>(series)]);
+    if (series != TBacktestSeries::Signal)
+        return Sized(backtest_[static_cast<size_t>(series)]);
+    // The chart paints its signal series as arrows by the codes' bits: the
+    // opening buy below the bar, the sell above it, and the closing ones
+    // further out.
+    fmArray& marks = chart_.Data().tradeMarks;
+    if (marks.data == nullptr)
+        return {};
+    const int32_t bars = std::min(std::max(0, chart_.BarCount()), marks.max);
+    marks.size = std::max(marks.size, bars);
+    return {marks.data, static_cast<size_t>(bars)};
 }
 
 bool TClassicStrategyChart::UdfInUse(int32_t slot) const

@@ -1,5 +1,6 @@
 // The classic chart window as a strategy sees it: its bars, the five
-// back-test series and the user-defined signal lines, sized to the bars
+// back-test series (the signal series is the chart's own signal chart,
+// painted as arrows) and the user-defined signal lines, sized to the bars
 // when read, and the new-trade and new-bar flags of its chart.
 #pragma once
 
