@@ -6,6 +6,7 @@
 #include "core/Loopsteps.h"
 #include "ctp/ui/Install.h"
 #include "dealer/ui/Install.h"
+#include "options/ui/Install.h"
 #include "orders/ui/Install.h"
 #include "prices/ui/Install.h"
 #include "session/ui/Install.h"
@@ -25,6 +26,7 @@ void InstallFolders(qm::Installation& program)
     InstallPricesUi(program);
     InstallChartsUi(program);
     InstallAccountsUi(program);
+    InstallOptionsUi(program);
     InstallDealerUi(program);
     InstallStrategyUi(program);
     InstallApiUi(program);

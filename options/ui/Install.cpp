@@ -1,0 +1,25 @@
+#include "options/ui/Install.h"
+
+#include "accounts/Poscell.h"
+#include "options/ui/Optionpayoutbox.h"
+#include "options/ui/Optpricebox.h"
+#include "shell/ui/Windowfactory.h"
+
+#include <string>
+
+void InstallOptionsUi(qm::Installation&)
+{
+    static const bool registered = [] {
+        TfrmOptPrice::Register();
+        TfrmOptionPayOut::Register();
+        return true;
+    }();
+    (void)registered;
+    // Each opening makes a new pay-out window on the product.
+    SetOptionPayOutOpener([](const char* product) {
+        if (TfrmOptionPayOut* window = qm::wm::OpenWindow<TfrmOptionPayOut>()) {
+            window->SetProduct(product != nullptr ? product : "");
+            window->FillPositions();
+        }
+    });
+}
