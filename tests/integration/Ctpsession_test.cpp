@@ -174,6 +174,13 @@ class CtpSessionTest : public ::testing::Test {
     }
 
     // The front's requests of one kind, trade side unless "md " leads.
+    // The demo user's carried IF2601 position takes its price: wait until
+    // that subscription went out.
+    bool HeldPositionSubscribed()
+    {
+        return AdvanceUntil(
+            [this] { return data_->AccPosList->Count() > 0 && Logged("md SubscribeMarketData") == 1; });
+    }
     size_t Logged(const std::string& kind) const
     {
         const std::vector<std::string> requests = front_->Requests();
@@ -449,14 +456,15 @@ TEST_F(CtpSessionTest, PricesComeBackAfterTheMarketDataFrontReconnects)
     front_->SetConfirmed(true);
     StartSession();
     ASSERT_TRUE(RunUntilReady());
+    ASSERT_TRUE(HeldPositionSubscribed());
     SubscribeArbLegPrice("IF2601", kPriceSourceByCode);
     SubscribeArbLegPrice("IF2602", kPriceSourceCtp);
     ASSERT_TRUE(AdvanceUntil([this] { return data_->PriceList->Count() == 2; }));
-    EXPECT_EQ(Logged("md SubscribeMarketData"), 1u) << "both in one call";
+    EXPECT_EQ(Logged("md SubscribeMarketData"), 2u) << "only the one not yet subscribed";
 
     front_->DropMd();
     ASSERT_TRUE(PollUntil([this] { return data_->MdConnected == 0; }));
-    ASSERT_TRUE(AdvanceUntil([this] { return Logged("md SubscribeMarketData") == 2; }));
+    ASSERT_TRUE(AdvanceUntil([this] { return Logged("md SubscribeMarketData") == 3; }));
     data_->PriceList->FindRecord("IF2601")->Depth.LastPrice = 0;
     EXPECT_TRUE(AdvanceUntil([this] { return data_->PriceList->FindRecord("IF2601")->Depth.LastPrice > 0; }));
     EXPECT_TRUE(TakePopups().empty()) << "nothing was sent while the front was away";
@@ -469,6 +477,7 @@ TEST_F(CtpSessionTest, EachFlushSendsTheNewReferencesThenTheOnesNobodyHolds)
     front_->SetConfirmed(true);
     StartSession();
     ASSERT_TRUE(RunUntilReady());
+    ASSERT_TRUE(HeldPositionSubscribed());
     const auto flush = [this](size_t subscribes, size_t unsubscribes) {
         clock_.AdvanceSeconds(1);
         Poll();
@@ -491,14 +500,14 @@ TEST_F(CtpSessionTest, EachFlushSendsTheNewReferencesThenTheOnesNobodyHolds)
     ASSERT_TRUE(flush(1, 0));
     EXPECT_EQ(last("md SubscribeMarketData"), "IF2601");
 
-    // A reference taken and dropped within the second, and the last
-    // reference of a subscribed one: unsubscribed together, last first.
+    // A reference taken and dropped within the second goes; the held
+    // position keeps its own reference when the last other one is dropped.
     SubscribeArbLegPrice("IF2602", kPriceSourceCtp);
     ReleaseArbLegPrice("IF2602", kPriceSourceCtp);
     ReleaseArbLegPrice("IF2601", kPriceSourceCtp);
     ASSERT_TRUE(flush(1, 1));
-    EXPECT_EQ(last("md UnSubscribeMarketData"), "IF2602,IF2601");
-    EXPECT_EQ(data_->PriceReqList->Count(), 0);
+    EXPECT_EQ(last("md UnSubscribeMarketData"), "IF2602");
+    EXPECT_EQ(data_->PriceReqList->Count(), 1);
 }
 
 } // namespace
