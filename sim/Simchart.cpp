@@ -148,6 +148,36 @@ std::string SimChartTickAnswer(const std::map<std::string, SimProduct>& products
     return body;
 }
 
+std::string SimTickerQueryAnswer(const std::map<std::string, SimProduct>& products, const std::string& query,
+                                 time_t now)
+{
+    const auto found = products.find(PercentDecode(QueryParam(query, "prod_code")));
+    if (found == products.end())
+        return "";
+    const SimProduct& p = found->second;
+    const int32_t interval = std::atoi(QueryParam(query, "second").c_str());
+    if (interval != 60 && interval != 300 && interval != 900 && interval != 86400)
+        return "";
+    const int64_t from = std::atoll(QueryParam(query, "from_time").c_str());
+    const int64_t lastStart = now - now % interval;
+    const int64_t firstStart = std::min<int64_t>(lastStart, from - from % interval);
+    const int64_t asked = std::min<int64_t>(kSimTickerQueryBars, (lastStart - firstStart) / interval + 1);
+    const int32_t count = static_cast<int32_t>(asked) + kSimTickerQueryLead;
+    const std::vector<WalkBar> bars = Walk(p, interval, now, count);
+    std::string body;
+    for (size_t i = 0; i < bars.size(); ++i) {
+        const WalkBar& b = bars[i];
+        const size_t lead = static_cast<size_t>(kSimTickerQueryLead);
+        const bool starts =
+            i == lead || (i > lead && (interval >= 86400 || b.time / 86400 != bars[i - 1].time / 86400));
+        body += Price(b.open, p.decimals) + "," + Price(b.high, p.decimals) + "," + Price(b.low, p.decimals) +
+                "," + Price(b.close, p.decimals) + "," + std::to_string(b.volume) + "," +
+                std::to_string(b.time) + "," + std::to_string(b.volume / 10) + "," +
+                (i >= lead && starts ? "1" : "0") + "\n";
+    }
+    return body;
+}
+
 bool IsClassicChartQuery(const std::string& query)
 {
     return query.find("action=vqchart&lang=") != std::string::npos;

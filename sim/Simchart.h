@@ -40,6 +40,19 @@ bool ParseClassicFault(const std::string& text, SimClassicFault& fault);
 // with no "second" (ticks) lines "price,volume,time".
 std::string SimClassicChartAnswer(const std::map<std::string, SimProduct>& products, const std::string& query,
                                   time_t now, SimClassicFault fault);
+// Bars the daily chart's answer holds at most.
+constexpr int32_t kSimTickerQueryBars = 10000;
+// Bars before the asked time that lead the daily chart's answer with start
+// flag 0, which the terminal skips.
+constexpr int32_t kSimTickerQueryLead = 3;
+// The daily chart's answer ("ticker_query.php"): lines
+// "open,high,low,close,volume,time,trades,start" of `second` (60, 300, 900
+// or 86400; another value answers nothing) from the bar holding
+// `from_time` up to the bar holding `now`, led by a few earlier bars with
+// start 0; the first asked bar and each later one that opens a day start 1.
+// No header; an unknown product answers an empty body.
+std::string SimTickerQueryAnswer(const std::map<std::string, SimProduct>& products, const std::string& query,
+                                 time_t now);
 // A body whose first field is its own size in bytes: "size:rest".
 std::string WithByteCount(const std::string& rest);
 

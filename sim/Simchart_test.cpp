@@ -86,3 +86,70 @@ TEST(SimChartTest, TheClassicChartGetsTicksOrBarsAndItsFaults)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::vector<std::string>> TickerQueryLines(const std::string& body)
+{
+    std::vector<std::vector<std::string>> lines;
+    size_t at = 0;
+    while (at < body.size()) {
+        const size_t end = body.find('\n', at);
+        std::vector<std::string> fields;
+        const std::string line = body.substr(at, end - at);
+        for (size_t f = 0; f <= line.size();) {
+            const size_t comma = std::min(line.find(',', f), line.size());
+            fields.push_back(line.substr(f, comma - f));
+            f = comma + 1;
+        }
+        lines.push_back(fields);
+        at = end + 1;
+    }
+    return lines;
+}
+
+TEST(SimChartTest, TheDailyChartGetsBarsFromTheAskedTimeLedByUnflaggedBars)
+{
+    struct Case {
+        const char* name;
+        int32_t second;
+        time_t from;
+        size_t bars; // from the asked time on
+    };
+    const time_t dayStart = kNow - kNow % 86400;
+    const Case cases[] = {
+        {"minutes of today", 60, dayStart, static_cast<size_t>((kNow - dayStart) / 60 + 1)},
+        {"five minutes of two days", 300, dayStart - 86400,
+         static_cast<size_t>((kNow - dayStart + 86400) / 300 + 1)},
+        {"fifteen minutes", 900, dayStart, static_cast<size_t>((kNow - dayStart) / 900 + 1)},
+        {"days", 86400, dayStart - 29 * 86400, 30},
+    };
+    for (const Case& c : cases) {
+        const std::string query =
+            "prod_code=HSI%20Z5&query=0&lang=0&key=K&second=" + std::to_string(c.second) +
+            "&from_time=" + std::to_string(c.from);
+        const auto lines = TickerQueryLines(SimTickerQueryAnswer(Products(), query, kNow));
+        ASSERT_EQ(lines.size(), c.bars + kSimTickerQueryLead) << c.name;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            ASSERT_EQ(lines[i].size(), 8u) << c.name << i;
+            const int64_t time = std::stoll(lines[i][5]);
+            EXPECT_EQ(time % c.second, 0) << c.name << i;
+            const bool asked = i >= static_cast<size_t>(kSimTickerQueryLead);
+            EXPECT_EQ(time >= c.from - c.from % c.second, asked) << c.name << i;
+            if (!asked || i == static_cast<size_t>(kSimTickerQueryLead)) {
+                EXPECT_EQ(lines[i][7], asked ? "1" : "0") << c.name << i;
+            }
+            EXPECT_LE(std::stod(lines[i][2]), std::stod(lines[i][3])) << c.name << i;
+            EXPECT_GE(std::stod(lines[i][1]), std::stod(lines[i][3])) << c.name << i;
+        }
+        EXPECT_EQ(lines.back()[3], "23456.78") << c.name;
+    }
+}
+
+TEST(SimChartTest, TheDailyChartQueryOfAnUnknownProductOrLengthIsEmpty)
+{
+    EXPECT_EQ(SimTickerQueryAnswer(Products(), "prod_code=NONE&second=60&from_time=1", kNow), "");
+    EXPECT_EQ(SimTickerQueryAnswer(Products(), "prod_code=HSI%20Z5&second=120&from_time=1", kNow), "");
+}
+
+} // namespace

@@ -114,7 +114,8 @@ int Usage(const char* problem)
         "       [--price-refuse CODE]\n"
         "       [--commands FILE] [--second-data FILE] [--fault COMMAND]...\n"
         "       [--ctp-trade-port N] [--ctp-md-port N] [--ctp-price-rate N]\n"
-        "       [--classic-chart-fault bytes|status|lines|short]\n",
+        "       [--classic-chart-fault bytes|status|lines|short]\n"
+        "       [--ticker-query-fault empty|slow]\n",
         problem);
     return 2;
 }
@@ -193,6 +194,7 @@ int main(int argc, char** argv)
     qm::sim::SimCtpOptions ctpOptions;
     bool ctpPortGiven = false;
     qm::sim::SimClassicFault classicFault = qm::sim::SimClassicFault::None;
+    std::string tickerQueryFault;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -213,6 +215,10 @@ int main(int argc, char** argv)
         } else if (flag == "--classic-chart-fault" && hasValue) {
             if (!qm::sim::ParseClassicFault(argv[++i], classicFault))
                 return Usage("--classic-chart-fault takes bytes, status, lines or short");
+        } else if (flag == "--ticker-query-fault" && hasValue) {
+            tickerQueryFault = argv[++i];
+            if (tickerQueryFault != "empty" && tickerQueryFault != "slow")
+                return Usage("--ticker-query-fault takes empty or slow");
         } else if (flag == "--web-port" && hasValue) {
             if (!ParsePort(argv[++i], webPort))
                 return Usage("--web-port takes 0-65535");
@@ -345,6 +351,13 @@ int main(int argc, char** argv)
             webOptions.userAccounts[user.id] = user.accounts;
         qm::sim::ServeNavigationPages(server.Logic(), webOptions);
         const std::string webError = webServer.Start(webOptions);
+        // The daily chart's bar query answers nothing, or after 15 s (its
+        // client gives up after 10).
+        if (!tickerQueryFault.empty())
+            webServer.SetSwitch("/chart/pserver/ticker_query.php",
+                                tickerQueryFault == "slow"
+                                    ? qm::sim::SlowAnswer(15000)
+                                    : qm::sim::FaultAnswer(qm::sim::SimWebFault::Empty));
         server.Logic().SetWebLink(20, webServer.Base() + "/vqnavigation.php?");
         server.Logic().SetWebLink(21, webServer.Base() + "/vqnavigation.php?");
         // The data pages (blotter and clear-trade downloads) and the desktop

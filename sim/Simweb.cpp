@@ -423,6 +423,9 @@ SimWebServer::Answer SimWebServer::Normal(const SimWebRequest& request) const
                                                   options_.classicChartFault)
                           : SimChartBarAnswer(options_.products, request.query, std::time(nullptr));
         answer.contentType = "text/plain";
+    } else if (EndsWith(path, "/chart/pserver/ticker_query.php")) {
+        answer.body = SimTickerQueryAnswer(options_.products, request.query, std::time(nullptr));
+        answer.contentType = "text/plain";
     } else if (Contains(path, "/chart/ticker/query/")) {
         answer.body = SimChartTickAnswer(options_.products, path, std::time(nullptr));
         answer.contentType = "text/plain";

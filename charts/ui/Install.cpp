@@ -3,6 +3,7 @@
 #include "charts/ui/Chartwindows.h"
 #include "charts/ui/Classicchartform.h"
 #include "charts/ui/Classicstrategychart.h"
+#include "charts/ui/Dailychartform.h"
 #include "platform/gui/Registry.h"
 #include "session/Loginhooks.h"
 #include "shell/ui/Fanout.h"
@@ -21,7 +22,8 @@ class TClassicChartWindows : public TStrategyChartWindows {
         TChartForm* form = Form(no);
         return form ? &form->StrategyChart() : nullptr;
     }
-    void Create(int32_t no, const std::string& name, const std::string& prodCode, int32_t /*colorSlot*/) override
+    void Create(int32_t no, const std::string& name, const std::string& prodCode,
+                int32_t /*colorSlot*/) override
     {
         auto* form = qobject_cast<TChartForm*>(qm::wm::OpenWindow("TChartForm"));
         if (form == nullptr)
@@ -65,7 +67,8 @@ class TClassicChartWindows : public TStrategyChartWindows {
     static TChartForm* Form(int32_t no)
     {
         for (const QPointer<qm::gui::Form>& child : qm::gui::MdiChildren())
-            if (auto* form = qobject_cast<TChartForm*>(child.data()); form && !form->Closing() && form->StrategyNo() == no)
+            if (auto* form = qobject_cast<TChartForm*>(child.data());
+                form && !form->Closing() && form->StrategyNo() == no)
                 return form;
         return nullptr;
     }
@@ -84,6 +87,22 @@ void InstallChartsUi(qm::Installation& program)
             OpenDdeProgramChart();
     });
     program.Install<TClassicChartWindows>(StrategyChartWindows);
+    // Trades > Intraday Chart, Volatility Chart and Ticker Chart: the daily
+    // chart of data sets 0, 1 and 2.
+    program.Connect(qm::wm::MenuCommands(), [](qm::wm::TMenuCommandCall& call) {
+        int32_t dataSet = -1;
+        if (call.item == "mnuIntradayChart")
+            dataSet = kDailyIntraday;
+        else if (call.item == "mnuVolatChart")
+            dataSet = kDailyVolatility;
+        else if (call.item == "mnuTickerChart")
+            dataSet = kDailyTicker;
+        if (dataSet < 0)
+            return;
+        call.answered = true;
+        if (call.run)
+            OpenDailyChart(dataSet);
+    });
     // The chart link the login receives lets the chart windows load.
     LoginMainHooks.broadcastChartWebReady = BroadcastChartWebReady;
     static const bool registered = [] {
@@ -91,6 +110,7 @@ void InstallChartsUi(qm::Installation& program)
         TfrmNewVQChart2::Register();
         TfrmNewVQChart3::Register();
         TChartForm::Register();
+        TfrmDailyChart::Register();
         return true;
     }();
     (void)registered;

@@ -70,6 +70,35 @@ void SeriesChart::SetCornerText(const std::string& text)
     update();
 }
 
+void SeriesChart::SetAnnotation(const std::string& text)
+{
+    annotation_ = text;
+    update();
+}
+
+void SeriesChart::SetLegendVisible(bool visible)
+{
+    legendVisible_ = visible;
+    update();
+}
+
+void SeriesChart::ZoomX(double from, double to)
+{
+    zoom_ = std::pair{std::min(from, to), std::max(from, to)};
+    update();
+    if (OnZoom)
+        OnZoom();
+}
+
+void SeriesChart::UndoZoom()
+{
+    const bool was = zoom_.has_value();
+    zoom_.reset();
+    update();
+    if (was && OnUndoZoom)
+        OnUndoZoom();
+}
+
 void SeriesChart::SetBackground(const QColor& colour)
 {
     QPalette p = palette();
@@ -85,7 +114,16 @@ bool SeriesChart::IsVertical(int axis) const
 
 std::pair<double, double> SeriesChart::Range(int axis) const
 {
+    if (static_cast<size_t>(axis) < paintRanges_.size())
+        return paintRanges_[static_cast<size_t>(axis)];
+    return ComputeRange(axis);
+}
+
+std::pair<double, double> SeriesChart::ComputeRange(int axis) const
+{
     const Axis& a = axes_.at(axis);
+    if (!IsVertical(axis) && zoom_ && a.automaticMinimum && a.automaticMaximum)
+        return *zoom_;
     double lo = std::numeric_limits<double>::max();
     double hi = std::numeric_limits<double>::lowest();
     const bool vertical = IsVertical(axis);
@@ -93,12 +131,19 @@ std::pair<double, double> SeriesChart::Range(int axis) const
         if (!s.visible || (vertical ? s.verticalAxis : s.horizontalAxis) != axis)
             continue;
         for (const Point& p : s.points) {
+            if (vertical && zoom_ && (p.x < zoom_->first || p.x > zoom_->second))
+                continue;
             const double v = vertical ? p.y : p.x;
+            if (std::isnan(v))
+                continue;
             lo = std::min(lo, v);
             hi = std::max(hi, v);
             if (vertical && s.kind == SeriesKind::Bars) {
                 lo = std::min(lo, p.base);
                 hi = std::max(hi, p.base);
+            } else if (vertical && s.kind == SeriesKind::Candles) {
+                lo = std::min(lo, p.low);
+                hi = std::max(hi, p.high);
             }
         }
     }
@@ -207,14 +252,23 @@ int SeriesChart::PointAt(const QPoint& at) const
 
 void SeriesChart::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
         pressIndex_ = PointAt(event->position().toPoint());
+        if (pressIndex_ < 0 && zoomEnabled_) {
+            zoomFrom_ = event->position().toPoint();
+            zoomTo_ = *zoomFrom_;
+        }
+    }
     QWidget::mousePressEvent(event);
 }
 
 void SeriesChart::mouseMoveEvent(QMouseEvent* event)
 {
     const QPointF at = event->position();
+    if (zoomFrom_) {
+        zoomTo_ = at.toPoint();
+        update();
+    }
     if (pressIndex_ >= 0) {
         if (!dragging_) {
             dragging_ = true;
@@ -239,6 +293,22 @@ void SeriesChart::mouseReleaseEvent(QMouseEvent* event)
 {
     pressIndex_ = -1;
     dragging_ = false;
+    if (zoomFrom_) {
+        const QPoint from = *zoomFrom_;
+        const QPoint to = event->position().toPoint();
+        zoomFrom_.reset();
+        update();
+        const int bottom = [this] {
+            for (int i = 0; i < static_cast<int>(axes_.size()); ++i)
+                if (!IsVertical(i))
+                    return i;
+            return -1;
+        }();
+        if (bottom >= 0 && to.x() < from.x() - 2)
+            UndoZoom();
+        else if (bottom >= 0 && to.x() > from.x() + 2 && to.y() > from.y())
+            ZoomX(ValueAt(bottom, from.x()), ValueAt(bottom, to.x()));
+    }
     if (OnMouseUp)
         OnMouseUp();
     QWidget::mouseReleaseEvent(event);
@@ -255,6 +325,9 @@ void SeriesChart::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QRect plot = PlotRect();
+    paintRanges_.clear();
+    for (int axis = 0; axis < static_cast<int>(axes_.size()); ++axis)
+        paintRanges_.push_back(ComputeRange(axis));
     painter.setPen(QPen(Qt::gray, 1));
     painter.drawRect(plot);
     for (const ValueLine& line : lines_) {
@@ -264,13 +337,16 @@ void SeriesChart::paintEvent(QPaintEvent*)
         painter.setPen(QPen(line.colour, line.width));
         painter.drawLine(plot.left(), y, plot.right(), y);
     }
+    painter.setClipRect(plot.adjusted(0, 0, 1, 1));
     for (const Series& s : series_)
         if (s.visible)
             DrawSeries(painter, s);
+    painter.setClipping(false);
     for (int axis = 0; axis < static_cast<int>(axes_.size()); ++axis)
-        DrawAxis(painter, axis);
+        if (axes_[axis].visible)
+            DrawAxis(painter, axis);
     for (const Cursor& c : cursors_) {
-        if (!c.position)
+        if (!c.position || !series_.at(c.series).visible)
             continue;
         const Series& s = series_.at(c.series);
         painter.setPen(QPen(c.colour, c.width));
@@ -286,6 +362,90 @@ void SeriesChart::paintEvent(QPaintEvent*)
         painter.setPen(Qt::black);
         painter.drawText(plot.left() + 4, plot.bottom() - 4, QString::fromStdString(cornerText_));
     }
+    if (!annotation_.empty()) {
+        painter.setPen(Qt::black);
+        painter.drawText(plot.left() + 4, plot.top() + painter.fontMetrics().ascent() + 2,
+                         QString::fromStdString(annotation_));
+    }
+    DrawLegend(painter);
+    if (zoomFrom_) {
+        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRect(*zoomFrom_, zoomTo_).normalized());
+    }
+    paintRanges_.clear();
+}
+
+QRect SeriesChart::LegendRect() const
+{
+    if (!legendVisible_)
+        return {};
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    int rows = 0;
+    for (const Series& s : series_) {
+        if (!s.visible || !s.inLegend || s.title.empty())
+            continue;
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(s.title)));
+        ++rows;
+    }
+    if (rows == 0)
+        return {};
+    const int width = widest + 24;
+    const int height = rows * metrics.height() + 4;
+    const QRect plot = PlotRect();
+    return QRect(plot.right() - width - 4, plot.top() + 4, width, height);
+}
+
+void SeriesChart::DrawLegend(QPainter& painter) const
+{
+    const QRect box = LegendRect();
+    if (box.isEmpty())
+        return;
+    const QFontMetrics metrics = painter.fontMetrics();
+    painter.setPen(Qt::gray);
+    painter.setBrush(Qt::white);
+    painter.drawRect(box);
+    int y = box.top() + 2;
+    for (const Series& s : series_) {
+        if (!s.visible || !s.inLegend || s.title.empty())
+            continue;
+        painter.setPen(QPen(s.colour, 2));
+        painter.drawLine(box.left() + 4, y + metrics.height() / 2, box.left() + 16, y + metrics.height() / 2);
+        painter.setPen(Qt::black);
+        painter.drawText(box.left() + 20, y + metrics.ascent(), QString::fromStdString(s.title));
+        y += metrics.height();
+    }
+}
+
+void SeriesChart::DrawCandles(QPainter& painter, const Series& s) const
+{
+    const double unit = std::fabs(PixelOf(s.horizontalAxis, 1) - PixelOf(s.horizontalAxis, 0));
+    const double half = std::max(1.0, unit * s.barWidthPercent / 200.0);
+    const auto [lo, hi] = Range(s.horizontalAxis);
+    for (const Point& p : s.points) {
+        if (p.x < lo || p.x > hi)
+            continue;
+        const double x = PixelOf(s.horizontalAxis, p.x);
+        const double open = PixelOf(s.verticalAxis, p.open);
+        const double close = PixelOf(s.verticalAxis, p.y);
+        const double high = PixelOf(s.verticalAxis, p.high);
+        const double low = PixelOf(s.verticalAxis, p.low);
+        const bool up = p.y >= p.open;
+        const QColor body = up ? s.upColour : s.downColour;
+        if (s.candleBars) {
+            painter.setPen(QPen(body, 1));
+            painter.drawLine(QPointF(x, high), QPointF(x, low));
+            painter.drawLine(QPointF(x - half, open), QPointF(x, open));
+            painter.drawLine(QPointF(x, close), QPointF(x + half, close));
+            continue;
+        }
+        painter.setPen(QPen(s.colour, 1));
+        painter.drawLine(QPointF(x, high), QPointF(x, low));
+        painter.setBrush(body);
+        painter.drawRect(
+            QRectF(QPointF(x - half, std::min(open, close)), QPointF(x + half, std::max(open, close))));
+    }
 }
 
 void SeriesChart::DrawSeries(QPainter& painter, const Series& s) const
@@ -295,10 +455,16 @@ void SeriesChart::DrawSeries(QPainter& painter, const Series& s) const
     };
     const auto colourOf = [&](const Point& p) { return p.colour.isValid() ? p.colour : s.colour; };
     switch (s.kind) {
+    case SeriesKind::Candles:
+        DrawCandles(painter, s);
+        break;
     case SeriesKind::Line:
     case SeriesKind::Stairs: {
         painter.setPen(QPen(s.colour, s.lineWidth));
         for (size_t i = 1; i < s.points.size(); ++i) {
+            // A point without a value breaks the line.
+            if (std::isnan(s.points[i - 1].y) || std::isnan(s.points[i].y))
+                continue;
             const QPointF from = pixel(s.points[i - 1]);
             const QPointF to = pixel(s.points[i]);
             if (s.kind == SeriesKind::Line) {
@@ -367,6 +533,12 @@ void SeriesChart::DrawAxis(QPainter& painter, int axis) const
             break;
         case AxisSide::Right:
             painter.drawLine(QPointF(r.right(), at), QPointF(r.right() + kTickLength, at));
+            if (a.labelBoxes) {
+                const QRectF box(r.right() + kTickLength, at - metrics.height() / 2.0,
+                                 metrics.horizontalAdvance(label) + 4, metrics.height());
+                painter.fillRect(box, a.labelBoxColour);
+                painter.drawRect(box);
+            }
             painter.drawText(QPointF(r.right() + kTickLength + 2, at + 4), label);
             break;
         case AxisSide::Top:

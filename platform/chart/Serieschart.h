@@ -1,9 +1,10 @@
 // A series chart of our own on QPainter: axes placed on any side over a part
-// of the plot, line, point, bar and stairs series with markers and labels,
-// horizontal lines on an axis, cursors that follow the mouse and snap to a
-// series' points, a dragged point and a text in the lower left corner. The
-// series are plain data that tests read back; the widget only draws them
-// and reports the mouse.
+// of the plot, line, point, bar, stairs and candle series with markers and
+// labels, horizontal lines on an axis, cursors that follow the mouse and
+// snap to a series' points, a dragged point, a text in the lower left corner
+// and an annotation in the upper left, a legend, and (when enabled) a
+// rectangle zoom on x with its undo. The series are plain data that tests
+// read back; the widget only draws them and reports the mouse.
 #pragma once
 
 #include <QColor>
@@ -36,19 +37,28 @@ struct Axis {
     // `customLabels` with no labels shows none.
     bool customLabels = false;
     std::vector<std::pair<double, std::string>> labels{};
+    // A hidden axis draws nothing; its series are hidden by their owner.
+    bool visible = true;
+    // Labels drawn on a filled box in `labelBoxColour`.
+    bool labelBoxes = false;
+    QColor labelBoxColour = Qt::yellow;
 };
 
 enum class SeriesKind {
-    Line,   // a polyline through the points
-    Stairs, // a step to each point's value
-    Points, // a marker per point: the picture the chart is given, else a disc
-    Bars,   // a bar per point from `base` to `y`
+    Line,    // a polyline through the points
+    Stairs,  // a step to each point's value
+    Points,  // a marker per point: the picture the chart is given, else a disc
+    Bars,    // a bar per point from `base` to `y`
+    Candles, // open, high, low and `y` as the close, per point
 };
 
 struct Point {
     double x = 0;
     double y = 0;
     double base = 0; // bars: where the bar starts
+    double open = 0; // candles
+    double high = 0;
+    double low = 0;
     std::string label{};
     QColor colour{}; // invalid: the series' colour
     int32_t marker = 0;
@@ -62,8 +72,14 @@ struct Series {
     QColor colour = Qt::black;
     int lineWidth = 1;
     int markerSize = 21;      // points: the picture's width and height
-    int barWidthPercent = 50; // bars: of the distance between two x units
+    int barWidthPercent = 50; // bars and candle bodies: of the distance between two x units
     bool visible = true;
+    // Candles: body colours of a rise (close at or above the open) and a
+    // fall; bar style draws open and close ticks on the high-low line.
+    QColor upColour = Qt::white;
+    QColor downColour = Qt::red;
+    bool candleBars = false;
+    bool inLegend = true;
     std::vector<Point> points{};
 };
 
@@ -111,6 +127,13 @@ class SeriesChart : public QWidget {
     void SetMargins(int left, int top, int right, int bottom);
     void SetCornerText(const std::string& text);
     const std::string& CornerText() const { return cornerText_; }
+    // The text in the upper left corner of the plot, over the series.
+    void SetAnnotation(const std::string& text);
+    const std::string& Annotation() const { return annotation_; }
+    void SetLegendVisible(bool visible);
+    bool LegendVisible() const { return legendVisible_; }
+    // The legend's box (empty while hidden or with nothing to list).
+    QRect LegendRect() const;
     void SetBackground(const QColor& colour);
     // Points of this series may be dragged up and down.
     void SetDraggableSeries(int series) { draggable_ = series; }
@@ -127,6 +150,18 @@ class SeriesChart : public QWidget {
     void MoveCursor(int cursor, double value);
     // The plot area inside the margins.
     QRect PlotRect() const;
+    // The part of the plot an axis spans.
+    QRect AxisRect(int axis) const;
+
+    // Rectangle zoom: a left drag to the right and down zooms the horizontal
+    // axes to the dragged x values (the vertical ones follow the points in
+    // view), a drag to the left undoes it. Off by default.
+    void SetZoomEnabled(bool enabled) { zoomEnabled_ = enabled; }
+    void ZoomX(double from, double to);
+    void UndoZoom();
+    bool Zoomed() const { return zoom_.has_value(); }
+    std::function<void()> OnZoom;
+    std::function<void()> OnUndoZoom;
 
     // A point starts being dragged: its index; the drag ends with the mouse
     // release. A click without a move drags nothing.
@@ -144,8 +179,10 @@ class SeriesChart : public QWidget {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
-    QRect AxisRect(int axis) const;
     bool IsVertical(int axis) const;
+    std::pair<double, double> ComputeRange(int axis) const;
+    void DrawCandles(QPainter& painter, const Series& series) const;
+    void DrawLegend(QPainter& painter) const;
     void DrawAxis(class QPainter& painter, int axis) const;
     void DrawSeries(QPainter& painter, const Series& series) const;
     int PointAt(const QPoint& at) const;
@@ -159,6 +196,14 @@ class SeriesChart : public QWidget {
     int marginRight_ = 40;
     int marginBottom_ = 40;
     std::string cornerText_;
+    std::string annotation_;
+    bool legendVisible_ = false;
+    bool zoomEnabled_ = false;
+    std::optional<std::pair<double, double>> zoom_;
+    std::optional<QPoint> zoomFrom_; // where a zoom drag started
+    QPoint zoomTo_;
+    // The axes' ranges while a paint runs: every point maps through them.
+    std::vector<std::pair<double, double>> paintRanges_;
     int draggable_ = -1;
     int pressIndex_ = -1; // the point under the pressed button
     bool dragging_ = false;

@@ -93,4 +93,69 @@ TEST_F(SeriesChartTest, APointIsDraggedOnlyWhenTheMouseMoves)
     EXPECT_EQ(chart_.SeriesAt(points_).points[0].y, 10);
 }
 
+// Candles drawn to an image: a rising candle's body in the up colour between
+// its open and close, its wick from high to low, and a falling one in the
+// down colour; bar style draws no body.
+TEST_F(SeriesChartTest, CandlesDrawTheirBodiesAndWicksWhereTheirValuesAre)
+{
+    chart_.SeriesAt(points_).visible = false;
+    const int candles = chart_.AddSeries({.kind = SeriesKind::Candles,
+                                          .horizontalAxis = bottom_,
+                                          .verticalAxis = left_,
+                                          .colour = Qt::black,
+                                          .barWidthPercent = 60,
+                                          .upColour = Qt::green,
+                                          .downColour = Qt::red});
+    chart_.SeriesAt(candles).points = {{.x = 1, .y = 30, .open = 20, .high = 40, .low = 10},
+                                       {.x = 2, .y = 15, .open = 35, .high = 40, .low = 10}};
+    EXPECT_EQ(chart_.Range(left_), (std::pair<double, double>{10, 40})) << "high and low count";
+    QImage image(200, 200, QImage::Format_RGB32);
+    chart_.render(&image);
+    const auto at = [&](double x, double y) {
+        return image.pixelColor(int(chart_.PixelOf(bottom_, x)) + 3, int(chart_.PixelOf(left_, y)));
+    };
+    EXPECT_EQ(at(1, 25), QColor(Qt::green));
+    EXPECT_EQ(at(2, 25), QColor(Qt::red));
+    EXPECT_NE(at(1, 35), QColor(Qt::green)) << "above the body only the wick";
+    chart_.SeriesAt(candles).candleBars = true;
+    chart_.render(&image);
+    EXPECT_NE(at(1, 25), QColor(Qt::green));
+}
+
+TEST_F(SeriesChartTest, ADragZoomsOnXAndADragBackUndoesIt)
+{
+    chart_.SetZoomEnabled(true);
+    int zooms = 0, undos = 0;
+    chart_.OnZoom = [&] { ++zooms; };
+    chart_.OnUndoZoom = [&] { ++undos; };
+    const auto pixelX = [&](double x) { return int(chart_.PixelOf(bottom_, x)); };
+    const QPoint from(pixelX(1.5), 10);
+    const QPoint to(pixelX(3.4), 90);
+    QTest::mousePress(&chart_, Qt::LeftButton, {}, from);
+    QTest::mouseMove(&chart_, to);
+    QTest::mouseRelease(&chart_, Qt::LeftButton, {}, to);
+    ASSERT_EQ(zooms, 1);
+    EXPECT_NEAR(chart_.Range(bottom_).first, 1.5, 0.05);
+    EXPECT_EQ(chart_.Range(left_), (std::pair<double, double>{20, 30})) << "only the points in view";
+    QTest::mousePress(&chart_, Qt::LeftButton, {}, to);
+    QTest::mouseRelease(&chart_, Qt::LeftButton, {}, from);
+    EXPECT_EQ(undos, 1);
+    EXPECT_FALSE(chart_.Zoomed());
+    EXPECT_EQ(chart_.Range(left_), (std::pair<double, double>{10, 30}));
+}
+
+TEST_F(SeriesChartTest, TheLegendListsTheVisibleSeriesWithTitles)
+{
+    chart_.SetLegendVisible(true);
+    EXPECT_TRUE(chart_.LegendRect().isEmpty()) << "no titles";
+    chart_.SeriesAt(points_).title = "Close";
+    const QRect one = chart_.LegendRect();
+    EXPECT_FALSE(one.isEmpty());
+    EXPECT_TRUE(chart_.PlotRect().contains(one));
+    chart_.AddSeries({.title = "Volume", .horizontalAxis = bottom_, .verticalAxis = left_});
+    EXPECT_GT(chart_.LegendRect().height(), one.height());
+    chart_.SetLegendVisible(false);
+    EXPECT_TRUE(chart_.LegendRect().isEmpty());
+}
+
 } // namespace

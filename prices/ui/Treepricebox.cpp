@@ -261,6 +261,28 @@ void TfrmTreePriceBox::BuildMenus()
     marketMaker->setObjectName(QStringLiteral("mnuNewOrderEntryMM"));
     popPrice->addAction(QStringLiteral("Order Chart"), this, openForSelected("TfrmOrderChart"))
         ->setObjectName(QStringLiteral("mnuOrderChart"));
+    // Price Chart: a daily chart of the data set locked to the selected product.
+    mnuPriceChart = popPrice->addMenu(QString());
+    mnuPriceChart->menuAction()->setObjectName(QStringLiteral("mnuPriceChart"));
+    const auto openDailyChart = [this](int32_t dataSet) {
+        return [this, dataSet] {
+            const std::string code = GetSelectedProduct();
+            if (code.empty())
+                return;
+            if (qm::gui::Form* window = qm::wm::OpenWindow("TfrmDailyChart")) {
+                qm::wm::DailyChartDataSetEvent kind{dataSet};
+                qm::wm::Deliver(*window, kind);
+                qm::wm::OpenForProductEvent open{qm::wm::ProductCode(code.c_str())};
+                qm::wm::Deliver(*window, open);
+            }
+        };
+    };
+    mnuPriceChart->addAction(QString(), this, openDailyChart(0))
+        ->setObjectName(QStringLiteral("mnuIntradayChart"));
+    QAction* volatilityChart = mnuPriceChart->addAction(QString(), this, openDailyChart(1));
+    volatilityChart->setObjectName(QStringLiteral("mnuPriceVolChart"));
+    mnuPriceChart->addAction(QString(), this, openDailyChart(2))
+        ->setObjectName(QStringLiteral("mnuTickerChart"));
     QAction* proChart = popPrice->addAction(QStringLiteral("VQ Chart Analysis (Pro)"), this,
                                             openForSelected("TfrmNewVQChart"));
     proChart->setObjectName(QStringLiteral("mnuPriceChartPro"));
@@ -270,15 +292,20 @@ void TfrmTreePriceBox::BuildMenus()
             OpenPriceAlertSettingFor(code);
     });
     addAlert->setObjectName(QStringLiteral("mnuAddPriceAlert"));
-    connect(popPrice, &QMenu::aboutToShow, this, [detail, oddLot, marketMaker, proChart, addAlert] {
-        detail->setVisible(HasRight(Right::PriceDetail));
-        proChart->setVisible(HasRight(Right::ProChart));
-        oddLot->setVisible(HasRight(Right::OddLotTradeInput));
-        marketMaker->setVisible(HasRight(Right::MarketMaker));
-        addAlert->setVisible(HasRight(Right::PriceAlert));
-        // Alerts live with their window: without it there is nothing to add to.
-        addAlert->setEnabled(PriceAlertWindow() != nullptr);
-    });
+    connect(popPrice, &QMenu::aboutToShow, this,
+            [this, detail, oddLot, marketMaker, proChart, addAlert, volatilityChart] {
+                mnuPriceChart->menuAction()->setVisible(HasRight(Right::PriceCharts) ||
+                                                        HasRight(Right::PriceChartsSecond));
+                volatilityChart->setVisible(HasRight(Right::VolatilityChart) &&
+                                            MachineOptions.EnableTestMenu);
+                detail->setVisible(HasRight(Right::PriceDetail));
+                proChart->setVisible(HasRight(Right::ProChart));
+                oddLot->setVisible(HasRight(Right::OddLotTradeInput));
+                marketMaker->setVisible(HasRight(Right::MarketMaker));
+                addAlert->setVisible(HasRight(Right::PriceAlert));
+                // Alerts live with their window: without it there is nothing to add to.
+                addAlert->setEnabled(PriceAlertWindow() != nullptr);
+            });
     for (QAction* action : popPrice->actions())
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     tblPrice->addActions(popPrice->actions());
@@ -332,6 +359,11 @@ void TfrmTreePriceBox::ApplyCaptions()
                           txt::MarketMakerEnterOrder};
     for (int i = 0; i < actions.size() && i < int(std::size(ids)); ++i)
         actions[i]->setText(qm::gui::LangText(ids[i]));
+    mnuPriceChart->setTitle(qm::gui::LangText(txt::PriceChartSubmenu));
+    const auto chartItems = mnuPriceChart->actions();
+    const TextId chartIds[] = {txt::IntradayChartItem, txt::VolatilityChartItem, txt::TickerChartItem};
+    for (int i = 0; i < chartItems.size() && i < int(std::size(chartIds)); ++i)
+        chartItems[i]->setText(qm::gui::LangText(chartIds[i]));
     if (auto* addAlert = popPrice->findChild<QAction*>(QStringLiteral("mnuAddPriceAlert")))
         addAlert->setText(qm::gui::LangText(txt::AddPriceAlert));
     popEditColumn->actions().front()->setText(qm::gui::LangText(txt::EditColumns));

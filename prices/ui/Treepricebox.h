@@ -117,6 +117,7 @@ class TfrmTreePriceBox : public qm::gui::Form, public TDdeRowSource {
     QTreeWidget* tvwPrice;
     QSplitter* splPrice;
     QMenu* popPrice;
+    QMenu* mnuPriceChart = nullptr;
     QMenu* popEditColumn;
 
     // --- The DDE price server's product source (DDE-linked list, mode 1) ----------------

@@ -90,6 +90,11 @@ struct ShowProductEvent {
 struct OpenForProductEvent {
     ProductCode product;
 };
+// An opener's data set for the daily chart it has just opened (0 intraday,
+// 1 volatility, 2 ticker).
+struct DailyChartDataSetEvent {
+    int32_t dataSet;
+};
 struct ShowProductFromCategoryEvent {
     ProductCode product;
 };

@@ -126,7 +126,10 @@ void TfrmToolKit::GotoFunction(const std::string& code)
         qm::wm::OpenWindow(function.windowClass);
         break;
     case TToolTarget::DailyChart:
-        qm::wm::OpenWindow("TfrmDailyChart");
+        if (qm::gui::Form* window = qm::wm::OpenWindow("TfrmDailyChart")) {
+            qm::wm::DailyChartDataSetEvent dataSet{function.argument};
+            qm::wm::Deliver(*window, dataSet);
+        }
         break;
     case TToolTarget::MessageWindow:
         OpenSysMsgBoxKind(int16_t(function.argument));

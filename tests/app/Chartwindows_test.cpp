@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -30,6 +31,7 @@
 #include "charts/ui/Chartquotepanel.h"
 #include "charts/ui/Chartwindows.h"
 #include "charts/ui/Classicchartform.h"
+#include "charts/ui/Dailychartform.h"
 #include "core/Commonio.h"
 #include "core/Kvtsslsock.h"
 #include "core/Options.h"
@@ -37,9 +39,12 @@
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
 #include "orders/ui/Orderentry3.h"
+#include "platform/chart/Serieschart.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
+#include "prices/ui/Pricetbl.h"
+#include "prices/ui/Treepricebox.h"
 #include "session/Loginreq.h"
 #include "session/Sessionreset.h"
 #include "shell/Mainloop.h"
@@ -124,7 +129,8 @@ class ChartWindows : public qm::testsupport::ProgramStateTest {
     {
         for (int i = qm::gui::MdiChildCount() - 1; i >= 0; --i)
             if (qm::gui::Form* window = qm::gui::MdiChildAt(i);
-                ChartFrameOf(window) || qobject_cast<TChartForm*>(window))
+                ChartFrameOf(window) || qobject_cast<TChartForm*>(window) ||
+                qobject_cast<TfrmDailyChart*>(window) || qobject_cast<TfrmTreePriceBox*>(window))
                 window->Close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         qm::gui::SetMdiArea(programArea_);
@@ -660,3 +666,84 @@ TEST_F(ChartWindows, TheDdeProgramChartLoadsTheSimsBarsFollowsItsTradesAndReload
 }
 
 } // namespace
+
+// The daily chart: Trades > Intraday Chart opens it, a product loads the
+// sim's one-minute bars with their averages and volume, a trade of the sim's
+// market extends the last bar, and after a server certificate the program
+// does not trust the chart stays empty, nothing stays pending and the next
+// period loads once the certificate is trusted again.
+TEST_F(ChartWindows, TheIntradayChartLoadsTheSimsBarsAndFollowsItsTrades)
+{
+    // The chart windows answer for the item, so it runs whenever its menu opens.
+    ASSERT_TRUE(qm::wm::HasMenuCommand("mnuIntradayChart"));
+    qm::wm::RunMenuCommand("mnuIntradayChart");
+    ChartSettle();
+    auto* window = qobject_cast<TfrmDailyChart*>(qm::wm::LatestWindow("TfrmDailyChart"));
+    ASSERT_NE(window, nullptr);
+    TDailyChart& chart = window->Chart();
+    EXPECT_EQ(chart.DataSet(), kDailyIntraday);
+    EXPECT_EQ(chart.PeriodKind(), kDailyPeriodMinute);
+    chart.Settings().ShowMa1 = true;
+    chart.SelectProduct("HSIZ6", false);
+    ASSERT_TRUE(PollEvents([&] { return !chart.QueryPending() && chart.Bars().size() > 1; }))
+        << chart.LastAddress();
+    EXPECT_NE(chart.LastAddress().find("/pserver/ticker_query.php?prod_code=HSIZ6&query=0&"),
+              std::string::npos);
+    EXPECT_NE(chart.LastAddress().find("&key=***"), std::string::npos);
+    EXPECT_NE(chart.LastAddress().find("&second=60&from_time="), std::string::npos);
+    const time_t now = time(nullptr);
+    EXPECT_EQ(chart.Bars().back().time, now - now % 60) << "up to the bar of this minute";
+    EXPECT_EQ(chart.Bars().back().close, 20000) << "the last price of the sim's walk";
+    const qm::chart::SeriesChart& widget = *window->ChartWidget();
+    EXPECT_EQ(widget.SeriesAt(TfrmDailyChart::kSerCandle).points.size(), chart.Bars().size());
+    EXPECT_TRUE(widget.SeriesAt(TfrmDailyChart::kSerMa1).visible);
+    EXPECT_TRUE(widget.SeriesAt(TfrmDailyChart::kSerVolume).visible);
+    EXPECT_EQ(widget.AxisAt(TfrmDailyChart::kAxisPrice).endPercent, 80);
+
+    SimCommand("price HSIZ6 20123 20120 20125 3");
+    ASSERT_TRUE(PollEvents([&] { return chart.Bars().back().close == 20123; }));
+    EXPECT_GE(chart.Bars().back().high, 20123);
+    EXPECT_NE(chart.LastPriceLabel().find('('), std::string::npos) << "the last trade's price and quantity";
+
+    const std::string brokerCa = GetBrokerCaFile();
+    SetBrokerCaFile("");
+    chart.SetPeriodKind(kDailyPeriodFiveMinutes);
+    ASSERT_TRUE(PollEvents([&] { return !chart.QueryPending(); }));
+    EXPECT_TRUE(chart.Bars().empty());
+    SetBrokerCaFile(brokerCa.c_str());
+    chart.SetPeriodKind(kDailyPeriodFifteenMinutes);
+    ASSERT_TRUE(PollEvents([&] { return !chart.QueryPending() && !chart.Bars().empty(); }));
+    EXPECT_EQ(chart.Bars().back().time % 900, 0);
+}
+
+// The Price Info window's Price Chart > Ticker Chart opens a ticker chart
+// locked to the selected product.
+TEST_F(ChartWindows, ThePriceInfoWindowOpensATickerChartOfItsProduct)
+{
+    auto* prices = qobject_cast<TfrmTreePriceBox*>(qm::wm::OpenWindow("TfrmTreePriceBox"));
+    ASSERT_NE(prices, nullptr);
+    prices->Table().InsertProduct("HSIZ6");
+    ASSERT_TRUE(PollEvents([&] {
+        prices->tblPrice->SetRow(prices->Table().FindProductRow("HSIZ6"));
+        return prices->GetSelectedProduct() == "HSIZ6";
+    })) << prices->Table().FindProductRow("HSIZ6")
+        << " " << prices->Table().CurrentProduct();
+    QAction* item = prices->findChild<QAction*>(QStringLiteral("mnuTickerChart"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    ChartSettle();
+    auto* window = qobject_cast<TfrmDailyChart*>(qm::wm::LatestWindow("TfrmDailyChart"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Chart().DataSet(), kDailyTicker);
+    EXPECT_EQ(window->Chart().Product(), "HSIZ6");
+    EXPECT_TRUE(window->Chart().LockId());
+    EXPECT_TRUE(window->Chart().ShowTicker());
+    EXPECT_EQ(window->Caption().toStdString(), "Ticker Chart - HSIZ6 *");
+    SimCommand("price HSIZ6 20050 20045 20055 2");
+    // The sim's own market trades too: the commanded trade is one of the points.
+    EXPECT_TRUE(PollEvents([&] {
+        const auto& points = window->Chart().TickerPoints();
+        return std::any_of(points.begin(), points.end(),
+                           [](const TDailyTickerPoint& point) { return point.price == 20050; });
+    }));
+}
