@@ -5,6 +5,7 @@
 
 #include "core/Rights.h"
 #include "services/Businessdate.h"
+#include "services/Shareddlgs.h"
 #include "services/Weblinks.h"
 #include "services/Websession.h"
 #include "session/Cloudstate.h"
@@ -45,4 +46,6 @@ void InstallServices(qm::Installation& program)
     // The password-change prompt waits for the business date of a login
     // whose rights ask for it.
     LinkCheckHooks.businessDatePending = [] { return HasRight(Right::BusinessDate) && BusinessDate == 0; };
+    // A restored desktop that held the futures login box opens it once a user is logged in.
+    LinkCheckHooks.showCtpLoginBoxWhenDue = qm::wm::ShowCtpLoginFromDesktop;
 }

@@ -239,9 +239,14 @@ void SimPriceLogic::ListProduct(const std::string& code, std::vector<std::pair<i
     const SimProduct* product = Find(code);
     if (options_.role != SimPriceRole::Price || !product)
         return;
+    // The product's data, then the notice that the product data is complete
+    // again, which has the terminal rebuild its product lists: a product of an
+    // instrument it did not know gets its place in them only then.
     for (const auto& [connection, session] : sessions_)
-        if (!session.user.empty())
+        if (!session.user.empty()) {
             out.emplace_back(connection, Push(4101, EncodeStatic(*product, false, false, true, Encoding())));
+            out.emplace_back(connection, Push(4124, {}));
+        }
 }
 
 void SimPriceLogic::OnPriceRequest(Session& session, uint16_t id, const TMsgData& body,

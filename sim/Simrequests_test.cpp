@@ -657,4 +657,28 @@ TEST(SimPriceRequestsTest, TheRefusedProductsSubscriptionIsAnsweredWithTheRefusa
               (std::vector<RequestAnswer>{{4106, kReplyClass}, {4102, kRequestClass}}));
 }
 
+// A product listed while users are logged in goes out as its data followed by
+// the product-data notice, to the logged-in sessions only.
+TEST(SimPriceRequestsTest, AListedProductsDataEndsWithTheProductDataNotice)
+{
+    qm::sim::SimData data;
+    ASSERT_EQ(qm::sim::ParseSimData(kRequestsDataFile, data), "");
+    qm::sim::SimMarket market;
+    market.AddProducts(data);
+    qm::sim::SimPriceOptions options;
+    qm::sim::SimPriceLogic logic(data, options, market);
+    Body login;
+    login.Text(30, "DEALER1").Text(523, "SIMSYS").Int16(501, 1).Text(507, "KEY-DEALER1");
+    const RequestBytes loginBody = RequestBody(login);
+    std::vector<SimFrame> answers;
+    logic.OnMessage(1, 4104, kRequestClass, loginBody.data(), static_cast<uint32_t>(loginBody.size()), answers);
+
+    std::vector<std::pair<int, SimFrame>> pushes;
+    logic.ListProduct("HSIF6", pushes);
+    std::vector<std::pair<int, RequestAnswer>> sent;
+    for (const auto& [connection, frame] : pushes)
+        sent.emplace_back(connection, RequestAnswer{frame.id, frame.msgClass});
+    EXPECT_EQ(sent, (std::vector<std::pair<int, RequestAnswer>>{{1, {4101, kRequestClass}}, {1, {4124, kRequestClass}}}));
+}
+
 } // namespace

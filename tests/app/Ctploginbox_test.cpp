@@ -42,6 +42,8 @@
 #include "links/Loginstate.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
+#include "services/Shareddlgs.h"
+#include "session/Linkcheck.h"
 #include "session/Pswcipher.h"
 #include "session/Secretstore.h"
 #include "shell/Datachg.h"
@@ -218,6 +220,23 @@ TEST_F(CtpLoginBoxTest, ToolsCtpLoginLogsInThroughTheStatementToTheRunningSessio
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_.back(), GetLangText(txt::StillLoggedLogoutFirst));
     EXPECT_FALSE(box_->Visible());
+}
+
+TEST_F(CtpLoginBoxTest, ADesktopThatHeldTheBoxOpensItOnceForTheLoggedInUser)
+{
+    qm::gui::ScopedDialogAnswers scope(answers_);
+    ASSERT_TRUE(LinkCheckHooks.showCtpLoginBoxWhenDue) << "the login poll cannot open the box";
+    // What restoring a desktop with the futures login box asks for.
+    qm::wm::CtpLoginFromDesktop = true;
+    LinkCheckHooks.showCtpLoginBoxWhenDue();
+    box_ = qm::wm::LatestWindow<TfrmCtpLoginBox>();
+    ASSERT_NE(box_, nullptr);
+    EXPECT_TRUE(box_->Visible());
+    EXPECT_FALSE(qm::wm::CtpLoginFromDesktop);
+
+    box_->Close();
+    LinkCheckHooks.showCtpLoginBoxWhenDue();
+    EXPECT_FALSE(box_->Visible()) << "the request is answered once";
 }
 
 TEST_F(CtpLoginBoxTest, TheChecksComeInOrderAndTheFirstFailingOneIsShown)

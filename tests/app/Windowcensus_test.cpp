@@ -244,6 +244,11 @@ TEST_F(WindowCensus, EveryItemTheUserReachesOpensSomethingOrSaysWhyNot)
     std::vector<Retry> retries;
     const auto census = [&](const std::string& name, QAction* action,
                             const std::function<std::string()>& state) {
+        // A user reaches an item through its menu, whose opening brings the
+        // item's state up to date.
+        for (QObject* holder : action->associatedObjects())
+            if (auto* menu = qobject_cast<QMenu*>(holder))
+                emit menu->aboutToShow();
         if (!action->isEnabled()) {
             disabled.push_back({name, CensusText(action->toolTip())});
             EXPECT_FALSE(action->toolTip().trimmed().isEmpty()) << name << " is disabled without saying why";

@@ -64,18 +64,16 @@ struct Waiting {
     const char* name;
     const char* reason;
 };
-constexpr const char* kFuturesGateway = "the futures gateway's login box and spread orders are not built yet";
+constexpr const char* kFuturesGateway = "the futures gateway's spread orders are not built yet";
 constexpr const char* kFuturesMain = "the futures main window is not built yet";
 constexpr const char* kFuturesPopup =
     "the futures price window and its paged message popup are not built yet";
 constexpr const char* kOutsideChart = "the live price feed to an outside chart program is not built yet";
 constexpr const char* kChartWeb = "the chart web windows and the chart DDE server are not built yet";
-constexpr const char* kStrategies = "the script strategy windows and the spread engine are not built yet";
+constexpr const char* kStrategies = "the strategy manager and the spread engine are not built yet";
 constexpr const char* kSingleWindow = "the single-window mode and its views are not built yet";
-constexpr const char* kProgramOrders = "the program orders of the DDE service are not built yet";
 constexpr const char* kOptionWindows = "the option windows (and their non-web mode) are not built yet";
 const Waiting kWaiting[] = {
-    {"TLinkCheckHooks.showCtpLoginBoxWhenDue", kFuturesGateway},
     {"TMainWindowHooks.ctpSpreadOrdersWorking", kFuturesGateway},
     {"CtpMainWindowHost", kFuturesMain},
     {"CtpMultiMsgHost", kFuturesPopup},
@@ -87,7 +85,7 @@ const Waiting kWaiting[] = {
     {"TDesktopHooks.singleViewKind", kSingleWindow},
     {"TMainWindowHooks.isSingleWindow", kSingleWindow},
     {"TOptionHooks.isSingleWindow", kSingleWindow},
-    {"TTccDataHooks.offerOrderReply", kProgramOrders},
+    {"TTccDataHooks.offerOrderReply", kStrategies},
     {"TLoginMainHooks.setNonWebOptionFlag", kOptionWindows},
 };
 
