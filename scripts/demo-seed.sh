@@ -10,7 +10,8 @@
 # A settings value as the settings file stores it ("\" and "=" escaped).
 demo_escape() { local v=${1//\\/\\\\}; printf '%s' "${v//=/\\=}"; }
 
-# Turns the test menu on ("EnableTestMenu" = 1 in the "General" section),
+# Turns the test menu on ("EnableTestMenu" = 1 in the "General" section,
+# with the daily chart's full functions: "EnableChartFullFunctions" = 1),
 # also in settings an earlier demo seeded and the terminal wrote since: a
 # key named again at the end of the file is merged into the one before.
 demo_enable_test_menu() {
@@ -23,7 +24,8 @@ demo_enable_test_menu() {
     END { exit !on }' "$settings" && return
   awk '$0 == "end" { held = held $0 "\n"; next }
        { printf "%s", held; held = ""; print }
-       END { print "K1 Software"; print "K2 quelmont"; print "K3 General"; print "V EnableTestMenu=1"; print "end" }' \
+       END { print "K1 Software"; print "K2 quelmont"; print "K3 General"; print "V EnableTestMenu=1"
+             print "V EnableChartFullFunctions=1"; print "end" }' \
     "$settings" >"$settings.new" && mv "$settings.new" "$settings"
 }
 

@@ -376,6 +376,10 @@ void TfrmDailyChart::Redraw()
             histogram.push_back(
                 {.x = static_cast<double>(i), .y = std::isnan(f.macdHistogram[i]) ? 0 : f.macdHistogram[i]});
 
+    // The product names the price series in the legend.
+    candles.title = chart_->Product();
+    line.title = chart_->Product();
+
     // Visibility, colours and styles.
     candles.visible = candle;
     candles.candleBars = !s.CandleStick;
@@ -463,8 +467,6 @@ void TfrmDailyChart::UpdateLanguage()
     c.SeriesAt(kSerRsi).title = DailyText(txt::DailyChartRsi);
     c.SeriesAt(kSerMacd).title = DailyText(txt::DailyChartMacd);
     c.SeriesAt(kSerVolume).title = DailyText(txt::DailyChartVolume);
-    c.SeriesAt(kSerCandle).title = chart_->Product();
-    c.SeriesAt(kSerTicker).title = chart_->Product();
     const TextId hints[5] = {txt::DailyChartTickerHint, txt::DailyChartMinuteHint,
                              txt::DailyChartFiveMinutesHint, txt::DailyChartFifteenMinutesHint,
                              txt::DailyChartDayHint};

@@ -394,7 +394,8 @@ QRect SeriesChart::LegendRect() const
     const int width = widest + 24;
     const int height = rows * metrics.height() + 4;
     const QRect plot = PlotRect();
-    return QRect(plot.right() - width - 4, plot.top() + 4, width, height);
+    // Under the annotation at the left, where the newest points are not.
+    return QRect(plot.left() + 4, plot.top() + metrics.height() + 6, width, height);
 }
 
 void SeriesChart::DrawLegend(QPainter& painter) const
@@ -537,6 +538,7 @@ void SeriesChart::DrawAxis(QPainter& painter, int axis) const
                 const QRectF box(r.right() + kTickLength, at - metrics.height() / 2.0,
                                  metrics.horizontalAdvance(label) + 4, metrics.height());
                 painter.fillRect(box, a.labelBoxColour);
+                painter.setBrush(Qt::NoBrush);
                 painter.drawRect(box);
             }
             painter.drawText(QPointF(r.right() + kTickLength + 2, at + 4), label);

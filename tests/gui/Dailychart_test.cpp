@@ -1,0 +1,169 @@
+// The daily chart window on a port of its own: the panes it lays out and
+// draws into an image, the last trade's label on its axis, the preference
+// dialog's OK and Cancel, and its settings kept with a desktop.
+#include "base/registry/Reginifile.h"
+#include "base/registry/Regtestdir.h"
+#include "charts/ui/Childprefer.h"
+#include "charts/ui/Dailychartform.h"
+#include "platform/chart/Serieschart.h"
+#include "platform/gui/Dialogs.h"
+
+#include <QCheckBox>
+#include <QImage>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr int32_t kGuiDailyToday = 86400 * 20000;
+
+class GuiDailyPort final : public TDailyChartPort {
+  public:
+    explicit GuiDailyPort(DoneFn& done) : done_(done) {}
+    bool HasFullChartRight() override { return true; }
+    std::string ChartLink() override { return "https://charts.test"; }
+    int StartHttp(const std::string&, DoneFn done, ErrorFn) override
+    {
+        done_ = std::move(done);
+        return 0;
+    }
+    bool FindProduct(const std::string&, Product& product) override
+    {
+        product.lastPrice = 105;
+        product.lastQuantity = 7;
+        return true;
+    }
+    time_t Today() override { return kGuiDailyToday; }
+
+  private:
+    DoneFn& done_;
+};
+
+// Forty one-minute bars rising from 100 to 139.
+std::string GuiDailyAnswer()
+{
+    std::string body;
+    for (int i = 0; i < 40; ++i) {
+        const int close = 100 + i;
+        body += std::to_string(close - 1) + "," + std::to_string(close + 2) + "," +
+                std::to_string(close - 2) + "," + std::to_string(close) + ",10," +
+                std::to_string(kGuiDailyToday + 60 * i) + ",0,1\n";
+    }
+    return body;
+}
+
+class DailyChartWindow : public ::testing::Test {
+  protected:
+    DailyChartWindow() : window_(std::make_unique<GuiDailyPort>(done_), nullptr)
+    {
+        window_.resize(800, 600);
+        window_.ChartWidget()->resize(800, 560);
+        window_.SetProduct("HSIZ6");
+        done_(GuiDailyAnswer());
+    }
+
+    TDailyChartPort::DoneFn done_;
+    TfrmDailyChart window_;
+};
+
+TEST_F(DailyChartWindow, PanesStackByWeightAndTheLastTradeIsLabelledAtItsPrice)
+{
+    using W = TfrmDailyChart;
+    qm::chart::SeriesChart& chart = *window_.ChartWidget();
+    ASSERT_EQ(chart.SeriesAt(W::kSerCandle).points.size(), 40u);
+    const QRect price = chart.AxisRect(W::kAxisPrice);
+    const QRect volume = chart.AxisRect(W::kAxisVolume);
+    const QRect plot = chart.PlotRect();
+    EXPECT_NEAR(price.height(), plot.height() * 0.8, 2);
+    EXPECT_NEAR(volume.top(), price.bottom(), 2);
+    EXPECT_FALSE(chart.AxisAt(W::kAxisRsi).visible);
+    ASSERT_EQ(chart.AxisAt(W::kAxisLast).labels.size(), 1u);
+    EXPECT_EQ(chart.AxisAt(W::kAxisLast).labels[0].second, "105(7)");
+    EXPECT_EQ(chart.Range(W::kAxisLast), chart.Range(W::kAxisPrice))
+        << "the label axis copies the price axis";
+
+    // RSI and MACD take a fifth each of what the price pane gave up.
+    window_.Chart().Settings().ShowRsi = true;
+    window_.Chart().Settings().ShowMacd = true;
+    window_.Chart().ApplyAndRefresh();
+    EXPECT_NEAR(chart.AxisRect(W::kAxisPrice).height(), plot.height() * 4 / 7.0, 2);
+    EXPECT_TRUE(chart.AxisAt(W::kAxisRsi).visible);
+    EXPECT_TRUE(chart.SeriesAt(W::kSerRsi).visible);
+
+    // The drawn image: a candle's body (a rise, in the up colour) stands at
+    // its bar inside the price pane.
+    QImage image(chart.size(), QImage::Format_RGB32);
+    chart.render(&image);
+    const qm::chart::Point& last = chart.SeriesAt(W::kSerCandle).points[30];
+    const int x = int(chart.PixelOf(W::kAxisBottom, last.x)) + 1;
+    const int y = int(chart.PixelOf(W::kAxisPrice, (last.open + last.y) / 2));
+    EXPECT_TRUE(chart.AxisRect(W::kAxisPrice).contains(x, y));
+    EXPECT_EQ(image.pixelColor(x, y), chart.SeriesAt(W::kSerCandle).upColour);
+}
+
+TEST_F(DailyChartWindow, PreferencesWriteBackOnOkAndNothingOnCancel)
+{
+    TfrmChildPrefer dialog;
+    const TDailySettings before = window_.Chart().Settings();
+    struct Case {
+        const char* name;
+        int button;
+        bool changed;
+    };
+    for (const Case& c : {Case{"cancel", qm::gui::mrCancel, false}, Case{"ok", qm::gui::mrOk, true}}) {
+        qm::gui::ScopedDialogAnswers answers({.modalForm = [&](qm::gui::Form& form) {
+            auto& prefer = static_cast<TfrmChildPrefer&>(form);
+            QTableWidget& grid = *prefer.Inspector();
+            EXPECT_EQ(grid.rowCount(), 5) << "without the full functions: candle, its colours and volume";
+            qobject_cast<QCheckBox*>(grid.cellWidget(3, 1))->setChecked(!before.ShowVolume);
+            (c.button == qm::gui::mrOk ? prefer.OkButton() : prefer.CancelButton())->click();
+            return prefer.ModalResult();
+        }});
+        EXPECT_EQ(window_.EditPreferences(dialog), c.changed) << c.name;
+        EXPECT_EQ(window_.Chart().Settings().ShowVolume, c.changed ? !before.ShowVolume : before.ShowVolume)
+            << c.name;
+    }
+    EXPECT_FALSE(window_.ChartWidget()->SeriesAt(TfrmDailyChart::kSerVolume).visible);
+
+    // The dialog holds at most 100 items.
+    int32_t value = 0;
+    dialog.ClearItems();
+    for (int i = 0; i < kPreferItemsMax; ++i)
+        ASSERT_EQ(dialog.AddItem(kPreferInteger, "n", &value), 0);
+    EXPECT_EQ(dialog.AddItem(kPreferInteger, "n", &value), -1);
+}
+
+TEST_F(DailyChartWindow, SettingsComeBackFromTheDesktop)
+{
+    qm::testing::TempSettingsDir settings;
+    TDailySettings& s = window_.Chart().Settings();
+    s.ShowMa2 = true;
+    s.Ma2Period = 45;
+    s.MacdHistogramColor = 1234;
+    window_.Chart().SetPeriodKind(kDailyPeriodFiveMinutes);
+    done_(GuiDailyAnswer());
+    {
+        TRegIniFile file("DailyChartTest");
+        window_.SaveDesktop(file, "Window1");
+        EXPECT_EQ(file.ReadString("Window1", "Product", ""), "HSIZ6");
+        EXPECT_EQ(file.ReadInteger("Window1", "ChartPeriodSet", 0), kDailyPeriodFiveMinutes);
+    }
+    TDailyChartPort::DoneFn done;
+    TfrmDailyChart copy(std::make_unique<GuiDailyPort>(done), nullptr);
+    TRegIniFile file("DailyChartTest");
+    copy.LoadDesktop(file, "Window1");
+    EXPECT_EQ(copy.Chart().Product(), "HSIZ6");
+    EXPECT_TRUE(copy.Chart().LockId());
+    EXPECT_EQ(copy.Chart().PeriodKind(), kDailyPeriodFiveMinutes);
+    EXPECT_TRUE(copy.Chart().Settings().ShowMa2);
+    EXPECT_EQ(copy.Chart().Settings().Ma2Period, 45);
+    EXPECT_EQ(copy.Chart().Settings().MacdHistogramColor, 1234);
+    EXPECT_TRUE(copy.Chart().QueryPending()) << "the product read loads";
+}
+
+} // namespace
