@@ -66,7 +66,7 @@ void TfrmStrategyManager::Register()
                                               }});
     Answer<PollDataChgEvent, TfrmStrategyManager>([](TfrmStrategyManager& w, PollDataChgEvent&) { w.Poll(); });
     Answer<StrategyCloseQueryEvent, TfrmStrategyManager>([](TfrmStrategyManager& w, StrategyCloseQueryEvent& e) {
-        if (w.Table().AnyRunning()) {
+        if (!w.MayClose()) {
             e.running = true;
             e.stop = true;
         }
@@ -210,6 +210,11 @@ void TfrmStrategyManager::NameEdited(int32_t row, int32_t col)
 }
 
 bool TfrmStrategyManager::FormCloseQuery()
+{
+    return MayClose();
+}
+
+bool TfrmStrategyManager::MayClose()
 {
     if (!tbl_.AnyRunning())
         return true;

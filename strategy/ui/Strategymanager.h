@@ -29,6 +29,9 @@ class TfrmStrategyManager : public qm::gui::Form {
     void SaveStrategies();
     void Poll();
     void DrawRows();
+    // False, and the user told, while a strategy runs (the manager's close
+    // and the terminal's close, logout and system switch ask).
+    bool MayClose();
     void SaveDesktop(TRegIniFile& ini, const std::string& section);
     void LoadDesktop(TRegIniFile& ini, const std::string& section);
 

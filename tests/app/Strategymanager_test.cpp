@@ -141,11 +141,10 @@ TEST(StrategyManager, AStrategyBacktestsOnItsChartAndHoldsTheTerminalWhileItRuns
 
     // A running strategy holds the manager and the terminal.
     StrategyList->At(0)->Running = 1;
-    EXPECT_TRUE(AnyStrategyRunning());
-    EXPECT_TRUE(MainWindowHooks().strategiesRunning());
     boxes.clear();
+    EXPECT_TRUE(MainWindowHooks().strategiesRunning());
     EXPECT_FALSE(manager->Close());
-    EXPECT_EQ(boxes, std::vector<std::string>{"Please stop all strategy first!"});
+    EXPECT_EQ(boxes, std::vector<std::string>(2, "Please stop all strategy first!"));
     StrategyList->At(0)->Running = 0;
     EXPECT_FALSE(AnyStrategyRunning());
 
