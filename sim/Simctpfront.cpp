@@ -1017,9 +1017,20 @@ void SimCtpFront::PushDepth(const std::string& instrumentId)
     depth.BidVolume1 = book.bidVolume;
     depth.AskPrice1 = book.ask;
     depth.AskVolume1 = book.askVolume;
-    for (double* price : {&depth.BidPrice2, &depth.AskPrice2, &depth.BidPrice3, &depth.AskPrice3,
-                          &depth.BidPrice4, &depth.AskPrice4, &depth.BidPrice5, &depth.AskPrice5})
-        *price = kSimCtpNoPrice;
+    // Levels 2 to 5 stand one tick further out each, a little deeper.
+    double* bids[] = {&depth.BidPrice2, &depth.BidPrice3, &depth.BidPrice4, &depth.BidPrice5};
+    double* asks[] = {&depth.AskPrice2, &depth.AskPrice3, &depth.AskPrice4, &depth.AskPrice5};
+    int* bidVolumes[] = {&depth.BidVolume2, &depth.BidVolume3, &depth.BidVolume4, &depth.BidVolume5};
+    int* askVolumes[] = {&depth.AskVolume2, &depth.AskVolume3, &depth.AskVolume4, &depth.AskVolume5};
+    const double tick = instrument->second.tick;
+    for (int level = 0; level < 4; ++level) {
+        const bool bidKnown = book.bid != kSimCtpNoPrice && book.bid - (level + 1) * tick > 0;
+        *bids[level] = bidKnown ? book.bid - (level + 1) * tick : kSimCtpNoPrice;
+        *bidVolumes[level] = bidKnown ? book.bidVolume + 3 * (level + 1) : 0;
+        const bool askKnown = book.ask != kSimCtpNoPrice;
+        *asks[level] = askKnown ? book.ask + (level + 1) * tick : kSimCtpNoPrice;
+        *askVolumes[level] = askKnown ? book.askVolume + 3 * (level + 1) : 0;
+    }
     // The average price is per contract times the multiplier, except on CZCE.
     const int divisor = instrument->second.exchange == "CZCE" ? instrument->second.multiplier : 1;
     depth.AveragePrice = book.volume > 0 ? book.turnover / book.volume / divisor : kSimCtpNoPrice;

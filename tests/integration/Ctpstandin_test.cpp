@@ -507,7 +507,8 @@ TEST_F(CtpStandinTest, MarketDataSubscribesAndPushesDepthWithTheEmptyPrice)
     const CtpEvent& first = spi.At(static_cast<size_t>(depth));
     EXPECT_EQ(first.Field("LastPrice"), "3510");
     EXPECT_EQ(cJSON_GetObjectItemCaseSensitive(first.record.get(), "ClosePrice")->valuedouble, DBL_MAX);
-    EXPECT_EQ(cJSON_GetObjectItemCaseSensitive(first.record.get(), "BidPrice2")->valuedouble, DBL_MAX);
+    EXPECT_EQ(cJSON_GetObjectItemCaseSensitive(first.record.get(), "SettlementPrice")->valuedouble, DBL_MAX);
+    EXPECT_EQ(first.Field("AskPrice5"), "3511");
     ASSERT_TRUE(front_.SetDepth("IF2601", 3511, 4, 3511.4, 6, 3511.2));
     ASSERT_TRUE(spi.WaitForCount("RtnDepthMarketData", 2));
     const CtpEvent& second = spi.At(spi.Size() - 1);
