@@ -141,9 +141,10 @@ TCtpNetPosition CtpNetPositionOf(const char* code)
     if (!HitRecordOf(code)) {
         std::snprintf(text, sizeof text, "%.100s: 0", GetLangText(txt::CtpNetPos));
         result.position = text;
-        std::snprintf(text, sizeof text, "%.100s: 0    %s: 0", GetLangText(txt::FloatingPl),
-                      GetLangText(txt::RealizedPL));
-        result.profitLine = text;
+        std::snprintf(text, sizeof text, "%.100s: 0", GetLangText(txt::FloatingPl));
+        result.floating = text;
+        std::snprintf(text, sizeof text, "%.100s: 0", GetLangText(txt::RealizedPL));
+        result.realized = text;
         return result;
     }
     int32_t longQty = 0, shortQty = 0, net = 0, ydNet = 0;
@@ -157,8 +158,9 @@ TCtpNetPosition CtpNetPositionOf(const char* code)
     std::snprintf(text, sizeof text, "%.100s: %d@%.2f", GetLangText(txt::CtpNetPos), net,
                   average == kCtpNoValue ? 0.0 : average);
     result.position = text;
-    std::snprintf(text, sizeof text, "%.100s: %.2f    %s: %.2f", GetLangText(txt::FloatingPl), open,
-                  GetLangText(txt::RealizedPL), closed);
-    result.profitLine = text;
+    std::snprintf(text, sizeof text, "%.100s: %.2f", GetLangText(txt::FloatingPl), open);
+    result.floating = text;
+    std::snprintf(text, sizeof text, "%.100s: %.2f", GetLangText(txt::RealizedPL), closed);
+    result.realized = text;
     return result;
 }

@@ -29,11 +29,11 @@ struct TCtpHitOrder {
 // price rounded to the tick's decimals. True when it was sent.
 bool SendCtpHitOrder(const TCtpHitOrder& hit);
 
-// The net position line: "Net Pos: 3@3500.00" and the open and realised
+// The net position lines: "Net Pos: 3@3500.00", the open and the realised
 // profit; the zero texts without a product or its price record.
 struct TCtpNetPosition {
     bool known = false;
     bool profit = true; // the open profit is at least 0
-    std::string position, profitLine;
+    std::string position, floating, realized;
 };
 TCtpNetPosition CtpNetPositionOf(const char* code);

@@ -258,4 +258,24 @@ TEST_F(CtpLadder, HitButtonsCrossTheSpreadByTicksOnTheTicksDecimals)
     }
 }
 
+TEST_F(CtpLadder, TheNetPositionLineShowsTheNetQuantityAverageAndProfits)
+{
+    EXPECT_EQ(CtpNetPositionOf("cu2605").position, "Net Pos: 0") << "no price record";
+    TCTPAccPos p{};
+    SetText(p.Code, "rb2605");
+    p.PosDirection = '2';
+    p.TodayPosition = 2;
+    p.VolumeMultiple = 10;
+    p.AvgPrice = 3499.8;
+    p.OpenAmount = p.TodayOpenAmount = 6999.6;
+    p.CloseProfit = 12;
+    ASSERT_GE(data_->AccPosList->AddRecord(p), 0);
+    const TCtpNetPosition line = CtpNetPositionOf("rb2605");
+    EXPECT_TRUE(line.known);
+    EXPECT_FALSE(line.profit) << "the open profit is below 0";
+    EXPECT_EQ(line.position, "Net Pos: 2@3499.80");
+    EXPECT_EQ(line.floating, "Floating PL: -8.00"); // (2 x 3500.0 - 6999.6) x 10 - 12
+    EXPECT_EQ(line.realized, "Realized P/L: 12.00");
+}
+
 } // namespace

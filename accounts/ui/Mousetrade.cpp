@@ -702,12 +702,12 @@ void TfrmMouseTrade::UpdateCtpNetPosition()
 {
     const TCtpNetPosition position = CtpNetPositionOf(product_);
     lblNetPosT->setText(QString::fromStdString(position.position));
-    lblNetPosPL->setText(QString::fromStdString(position.profitLine));
-    lblNetPosPL2->clear();
+    lblNetPosPL->setText(QString::fromStdString(position.floating));
+    lblNetPosPL2->setText(QString::fromStdString(position.realized));
     const TColor color = !position.known   ? qm::gui::clWindowText
                          : position.profit ? DesktopColors.bid
                                            : DesktopColors.ask;
-    for (QLabel* label : {lblNetPosT, lblNetPosPL})
+    for (QLabel* label : {lblNetPosT, lblNetPosPL, lblNetPosPL2})
         SetLabelColor(label, color);
 }
 
