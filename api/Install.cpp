@@ -189,6 +189,10 @@ void InstallOrderRelay(qm::Installation& program)
         if (TRelayFollower* follower = RelayFollower())
             follower->Poll();
     });
+    AddKeepAliveStep("ReqApiCliKeepAlive", {}, [] {
+        if (TRelayFollower* follower = RelayFollower())
+            follower->KeepAlive();
+    });
     AddFreeStep("ReqApiSvrFree", {.follows = {"TraderApiFree"}, .precedes = {"AEOrderListFree"}},
                 [] { OrderRelayService->FreeMaster(); });
     AddFreeStep("ReqApiCliFree", {.follows = {"ReqApiSvrFree"}, .precedes = {"AEOrderListFree"}},

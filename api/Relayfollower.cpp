@@ -249,9 +249,29 @@ void TRelayFollower::Poll()
 {
     if (!started_ || asking_)
         return;
-    link_->Poll();
+    PollLink();
     if (started_)
         Confirm();
+}
+
+void TRelayFollower::KeepAlive()
+{
+    if (started_)
+        PollLink();
+}
+
+void TRelayFollower::PollLink()
+{
+    // A box that the link's own events open (a lost master's message) runs
+    // the keep-alive: the link is not polled again from inside its poll.
+    if (pollingLink_)
+        return;
+    struct PollingScope {
+        bool& polling;
+        explicit PollingScope(bool& flag) : polling(flag) { polling = true; }
+        ~PollingScope() { polling = false; }
+    } scope(pollingLink_);
+    link_->Poll();
 }
 
 bool TRelayFollower::IsConnected() const

@@ -85,6 +85,11 @@ class TRelayFollower {
     void Stop();
     // Only while started: the link's poll, then the confirmation step.
     void Poll();
+    // While a question holds the main poll (its own "Send Order" one among
+    // them): the link alone, so its heartbeats go on and relayed trades are
+    // journaled and queued behind the question; the master drops a follower
+    // that falls silent, and what it relays meanwhile would be lost.
+    void KeepAlive();
 
     bool Started() const { return started_; }
     bool LoggedIn() const { return loggedIn_; }
@@ -112,6 +117,8 @@ class TRelayFollower {
 
   private:
     void MakeLink();
+    // The link's poll, never from inside itself.
+    void PollLink();
     void Update() const;
     void LinkLost(const std::string& message);
     void LoginReply(const TMsgData& body);
@@ -141,6 +148,7 @@ class TRelayFollower {
     bool lastAnswer_ = false;
     // The confirmation question is open: a poll inside it does nothing.
     bool asking_ = false;
+    bool pollingLink_ = false;
     TRelayJournal journal_;
     std::function<void(const std::string&)> memo_;
     std::function<void()> update_;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "api/Relaymaster.h"
@@ -257,6 +258,36 @@ TEST_F(RelayFollowerTest, AskModeAsksEachTradeInTurnAndANoDropsOnlyThatOrder)
     ASSERT_EQ(terminal.added.size(), 2u);
     EXPECT_EQ(std::string(terminal.added[0].order.Ref), "1");
     EXPECT_EQ(std::string(terminal.added[1].order.Ref), "3");
+}
+
+// While the "Send Order" question is open only the keep-alive polls the
+// follower: its link goes on, so the master keeps it and the next trade waits
+// behind the question instead of being lost.
+TEST_F(RelayFollowerTest, WhileItsQuestionIsOpenTheLinkGoesOnAndTheNextTradeWaitsItsTurn)
+{
+    follower->Settings().sendMode = kRelaySendAsk;
+    LogIn();
+    prompts.answers = {true, true};
+    bool relayed = false;
+    prompts.duringQuestion = [&] {
+        if (std::exchange(relayed, true))
+            return;
+        const int before = MemoCount("[Master]");
+        master.RelayTrade("ACC1", Order(2, "HSIZ6", 'B', 100, 2));
+        const auto keepAlive = [&] {
+            master.Poll();
+            follower->Poll(); // held by the open question: does nothing
+            follower->KeepAlive();
+        };
+        EXPECT_TRUE(qm::testsupport::PollUntil([&] { return MemoCount("[Master]") > before; }, keepAlive));
+        EXPECT_TRUE(follower->LoggedIn());
+        EXPECT_EQ(prompts.questions.size(), 1u) << "no question inside the question";
+    };
+    Relay(Order(1, "HSIZ6", 'B', 100, 1));
+    ASSERT_TRUE(Until([&] { return terminal.added.size() == 2; }));
+    ASSERT_EQ(prompts.questions.size(), 2u);
+    EXPECT_EQ(std::string(terminal.added[0].order.Ref), "1");
+    EXPECT_EQ(std::string(terminal.added[1].order.Ref), "2");
 }
 
 TEST_F(RelayFollowerTest, AFullQuestionListDropsFurtherTrades)

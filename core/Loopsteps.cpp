@@ -7,10 +7,11 @@ namespace qm::loop {
 
 namespace {
 
-std::array<TStepTable, 4>& Tables()
+std::array<TStepTable, 5>& Tables()
 {
-    static std::array<TStepTable, 4> tables{TStepTable("start-up list"), TStepTable("main poll step"),
-                                            TStepTable("request step"), TStepTable("shut-down list")};
+    static std::array<TStepTable, 5> tables{TStepTable("start-up list"), TStepTable("main poll step"),
+                                            TStepTable("request step"), TStepTable("shut-down list"),
+                                            TStepTable("keep-alive step")};
     return tables;
 }
 
@@ -39,6 +40,11 @@ void AddRequestPollStep(std::string name, TStepPlace place, std::function<void()
 void AddFreeStep(std::string name, TStepPlace place, std::function<void()> step)
 {
     Writable(TLoopTable::Free).Add(std::move(name), std::move(place), std::move(step));
+}
+
+void AddKeepAliveStep(std::string name, TStepPlace place, std::function<void()> step)
+{
+    Writable(TLoopTable::KeepAlive).Add(std::move(name), std::move(place), std::move(step));
 }
 
 const TStepTable& Table(TLoopTable table)

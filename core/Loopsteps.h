@@ -1,6 +1,7 @@
-// The program's spine as four tables of steps: the start-up list, the module
-// polls of one main poll step, one step of the request loop and the
-// shut-down list. Each folder's install function adds its own modules'
+// The program's spine as five tables of steps: the start-up list, the module
+// polls of one main poll step, one step of the request loop, the shut-down
+// list, and the keep-alive polls that go on while a question holds the main
+// poll (the links of modules that a peer drops when they fall silent). Each folder's install function adds its own modules'
 // steps, each naming where it runs among the others (core/Steptable.h); the
 // calling order is derived from those declarations. The main loop
 // (shell/Mainloop) runs the tables; the program checks them once every
@@ -20,13 +21,14 @@
 
 namespace qm::loop {
 
-enum class TLoopTable { Init, Poll, RequestPoll, Free };
+enum class TLoopTable { Init, Poll, RequestPoll, Free, KeepAlive };
 
 // A step's result, if it has one, is not read: a module reports its own failure.
 void AddInitStep(std::string name, TStepPlace place, std::function<void()> step);
 void AddPollStep(std::string name, TStepPlace place, std::function<void()> step);
 void AddRequestPollStep(std::string name, TStepPlace place, std::function<void()> step);
 void AddFreeStep(std::string name, TStepPlace place, std::function<void()> step);
+void AddKeepAliveStep(std::string name, TStepPlace place, std::function<void()> step);
 
 // The table the main loop runs.
 const TStepTable& Table(TLoopTable table);

@@ -151,6 +151,15 @@ void MainLoopKeepAlive()
         // As in the main step: a tunnel or link that fails ends the program cleanly.
         FatalError("%s Exception: %.100s", kCliPollStep, CurrentExceptionText().c_str());
     }
+    for (const qm::TStep* step : Steps(TLoopTable::KeepAlive)) {
+        if (IsFatalErrorSet())
+            break;
+        try {
+            step->run();
+        } catch (...) {
+            FatalError("%s Exception: %.100s", step->name.c_str(), CurrentExceptionText().c_str());
+        }
+    }
     progress.keepAliveRunning = false;
 }
 

@@ -27,7 +27,8 @@ void MainLoopFree();
 // While a main poll step is suspended in a modal box, the links must still
 // read and answer heartbeats or they fall to the 60 s silence rule. The main
 // window calls this from its event loop while the box is open. It polls the
-// link sockets without the login step, and does nothing when the box was
+// link sockets without the login step, then the modules' keep-alive steps
+// (core/Loopsteps.h), and does nothing when the box was
 // opened by a link's own message handler (polling that link again would
 // deliver the message it is handling a second time), when no poll step is
 // suspended, or when it is itself already running.
