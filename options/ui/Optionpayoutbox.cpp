@@ -104,8 +104,11 @@ TfrmOptionPayOut::TfrmOptionPayOut(QWidget* owner)
         {.title = "Ticker", .horizontalAxis = 1, .verticalAxis = 0, .colour = Qt::darkBlue, .lineWidth = 2});
     curTicker_ = Chart->AddCursor(
         {.series = serPayoutLink_, .colour = Qt::darkRed, .onChange = [this](double x) { CursorMoved(x); }});
+    // Room for the totals' labels on the right axis.
+    Chart->SetMargins(40, 10, 90, 30);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 3);
+    split->setSizes({120, 360});
     layout->addWidget(split);
     QObject::connect(btnCalculate, &QPushButton::clicked, this, [this] { CalculateClick(); });
     resize(520, 510);

@@ -28,6 +28,9 @@
 
 namespace {
 
+constexpr double kOptAutoSizeSeconds = 10;
+constexpr int kOptColumnPadding = 8;
+
 std::string OptMonthText(int32_t month)
 {
     char text[16];
@@ -145,6 +148,7 @@ TfrmOptPrice::TfrmOptPrice(QWidget* owner)
                      [this](bool on) { table_->SetEnterOrderMode(on); });
     QObject::connect(btnInputUL, &QPushButton::clicked, this, [this] { InputUnderlying(); });
     resize(900, 480);
+    autoSizeTimer_.Start(kOptAutoSizeSeconds);
     ApplyRights();
     SetCaptionText();
     FillInstruments();
@@ -217,6 +221,7 @@ void TfrmOptPrice::UserChangedSeries()
     const int32_t month = cboMonth->currentData().toInt();
     table_->SetSeries(cboInstrument->currentText().toStdString().c_str(), month / 10000, month / 100 % 100,
                       month % 100);
+    AutoSize();
     SetCaptionText();
 }
 
@@ -248,6 +253,7 @@ void TfrmOptPrice::SetColumnMode(int mode)
     if (!HasRight(Right::OptionTrading))
         return;
     table_->SetColumnMode(mode);
+    AutoSize();
 }
 
 void TfrmOptPrice::InputUnderlying()
@@ -261,6 +267,40 @@ void TfrmOptPrice::InputUnderlying()
     table_->RefreshAll(true);
 }
 
+void TfrmOptPrice::MergeHeaders()
+{
+    for (const auto& [col, row] : merged_)
+        tblOptPrice->SplitCells(col, row);
+    merged_.clear();
+    const auto merge = [this](int col, int row, int cols) {
+        if (col < 0 || cols < 2)
+            return;
+        tblOptPrice->MergeCells(col, row, cols, 1);
+        merged_.emplace_back(col, row);
+    };
+    const int strike = table_->ColumnOf(ocStrike);
+    merge(0, 0, strike);
+    merge(strike + 1, 0, tblOptPrice->ColCount() - strike - 1);
+    const int summary = table_->ColumnOf(ocPutBidQty);
+    const int summaryEnd =
+        table_->ColumnOf(table_->GetColumnMode() == kOptModeSimple ? ocPutAskQty : ocPutLast);
+    merge(summary, kOptUnderlyingRow, summaryEnd - summary + 1);
+}
+
+void TfrmOptPrice::AutoSize()
+{
+    MergeHeaders();
+    tblOptPrice->AutoSizeColumns(true, kOptColumnPadding);
+    // The summary spans several columns: its first one is sized by the rest
+    // of its cells alone.
+    const int col = table_->ColumnOf(ocPutBidQty);
+    int width = 0;
+    for (int row = 1; row < tblOptPrice->RowCount(); ++row)
+        if (row != kOptUnderlyingRow)
+            width = std::max(width, tblOptPrice->TextWidth(tblOptPrice->Cell(col, row), row < kOptFixedRows));
+    tblOptPrice->SetColWidth(col, width + 2 * kOptColumnPadding);
+}
+
 void TfrmOptPrice::PriceReadyUpdate()
 {
     FillInstruments();
@@ -272,6 +312,8 @@ void TfrmOptPrice::PollDataChg()
     table_->PollPriceChanges();
     table_->PollAtTheMoney();
     table_->PollPositions();
+    if (autoSizeTimer_.CheckDue())
+        AutoSize();
 }
 
 void TfrmOptPrice::UpdateLanguage()

@@ -9,6 +9,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -62,8 +64,13 @@ class TfrmOptPrice : public qm::gui::Form {
     void UserChangedSeries();
     void SetCaptionText();
     void ApplyRights();
+    // The header blocks and the summary cell span their columns.
+    void MergeHeaders();
+    void AutoSize();
 
     std::unique_ptr<GridCells> cells_;
     std::unique_ptr<TOptPriceTbl> table_;
     bool filling_ = false; // the program is changing the combo boxes
+    TVclIntervalTimer autoSizeTimer_;
+    std::vector<std::pair<int, int>> merged_;
 };
