@@ -391,11 +391,12 @@ std::string QueueEntry(const TProduct& p, int32_t entry, TDepthSide side, const 
         }
         return name.substr(0, side == TDepthSide::Bid ? 8 : 10);
     }
-    // A spread marker: the price of that depth level, else the best price
-    // that many ticks away.
+    // A spread marker -n: the brokers after it queue n levels away from the
+    // best price, so it shows the price of the depth level n below the best
+    // (the best price itself is level 0), else the best price n ticks away.
     const int32_t away = -entry;
     const TSideLevels levels = LevelsOf(p, side);
-    std::string price = away <= kDepthLevels ? ChartPrice(p, levels.price[away - 1]) : std::string();
+    std::string price = away < kDepthLevels ? ChartPrice(p, levels.price[away]) : std::string();
     if (price.empty()) {
         const int32_t tick = p.TickSize == 0 ? 1 : p.TickSize;
         price = ChartPrice(p, levels.price[0] + (side == TDepthSide::Bid ? -away : away) * tick);

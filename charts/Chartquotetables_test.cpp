@@ -225,25 +225,43 @@ TEST_F(ChartQuoteTables, BrokerQueueNamesNumbersAndMarkers)
     TProduct p = Future(3, 5);
     p.Decimals = 1;
     p.BidBrokerQueue[0] = 1234;
-    p.BidBrokerQueue[1] = -2;
     p.BidBrokerQueue[2] = 77;
-    p.BidBrokerQueue[20] = -4; // beyond the book: four ticks below the best bid
     p.AskBrokerQueue[0] = 77;
-    p.AskBrokerQueue[1] = -1;
     const auto names = [](int32_t broker) {
         return broker == 77 ? std::string("Twelve Chars") : std::string();
     };
+    // A marker -n stands before the brokers n levels away from the best
+    // price: the depth level that far down (bid 2000.0, 1999.9, 1999.8; ask
+    // 2000.1, 2000.2, 2000.3), or the best price n ticks away past the book.
+    struct Marker {
+        int32_t slot;
+        int16_t bid, ask;
+        const char *bidText, *askText;
+    };
+    const Marker markers[] = {
+        {1, -1, -1, "1999.9", "2000.2"},  // one level away, not the best itself
+        {3, -2, -2, "1999.8", "2000.3"},  // the last filled level
+        {20, -3, -3, "1999.7", "2000.4"}, // the level past the book: best -/+ 3 ticks
+        {21, -4, -4, "1999.6", "2000.5"},
+        {22, -20, -20, "1998.0", "2002.1"}, // beyond the deepest level
+    };
+    for (const Marker& m : markers) {
+        p.BidBrokerQueue[m.slot] = m.bid;
+        p.AskBrokerQueue[m.slot] = m.ask;
+    }
     const TCellTexts rows = OrderQRows({.record = p, .known = true}, names);
+    for (const Marker& m : markers) {
+        const int32_t col = m.slot / 20, row = 2 + m.slot % 20;
+        EXPECT_EQ(rows.At(col, row), m.bidText) << m.bid;
+        EXPECT_EQ(rows.At(col + 2, row), m.askText) << m.ask;
+        EXPECT_TRUE(IsOrderQMarker(rows.At(col, row))) << m.bid;
+    }
     EXPECT_EQ(rows.At(0, 1), "2000.0");
     EXPECT_EQ(rows.At(1, 1), "10");
     EXPECT_EQ(rows.At(3, 1), "10");
     EXPECT_EQ(rows.At(0, 2), "1234");
-    EXPECT_EQ(rows.At(0, 3), "1999.9"); // the second bid level
     EXPECT_EQ(rows.At(0, 4), "Twelve C");
-    EXPECT_EQ(rows.At(1, 2), "1999.6");
     EXPECT_EQ(rows.At(2, 2), "Twelve Cha");
-    EXPECT_EQ(rows.At(2, 3), "2000.1");
-    EXPECT_TRUE(IsOrderQMarker(rows.At(0, 3)));
     EXPECT_FALSE(IsOrderQMarker(rows.At(0, 2)));
     EXPECT_EQ(OrderQGridRows(10), 22);
     EXPECT_EQ(OrderQGridRows(40), 41);

@@ -28,7 +28,8 @@ constexpr int kSimBrokerQueues = 3;
 constexpr int kSimQuotedOnRequest = 4;
 
 // A broker queue that turns with each update: two brokers at the best
-// price, then three a spread away, then two at two spreads.
+// price, then three a spread away, then two at two spreads. A marker -n
+// stands before the brokers queued n spreads away from the best price.
 // The brokers queue: most of them named by the web service's broker list,
 // two without a name.
 constexpr int16_t kSimQueueBrokers[] = {12, 13, 20, 21, 2468, 22, 1357};

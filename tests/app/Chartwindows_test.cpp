@@ -43,6 +43,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
+#include "prices/Detailgrids.h"
 #include "prices/ui/Pricetbl.h"
 #include "prices/ui/Treepricebox.h"
 #include "session/Loginreq.h"
@@ -369,6 +370,12 @@ TEST_F(ChartWindows, TheQuotePanelShowsTheStocksDepthBrokerQueueAndTrades)
     const QStringList brokers = {"Sim Secu", "Loopback", "Harbour ", "2468", "1357"};
     ASSERT_TRUE(PollEvents([&panel, &brokers] { return brokers.contains(panel.tblOrderQ->Cell(0, 2)); }))
         << panel.tblOrderQ->Cell(0, 2).toStdString();
+    // The sim's first marker stands before the brokers one level below the
+    // best bid: it shows the second bid price, not the best one.
+    ASSERT_TRUE(PollEvents([&panel] {
+        const TProduct p = ShownProduct("0005.HK").record;
+        return panel.tblOrderQ->Cell(0, 4).toStdString() == ChartPrice(p, p.BidPrice[1]);
+    })) << panel.tblOrderQ->Cell(0, 4).toStdString();
     EXPECT_TRUE(IsOrderQMarker(panel.tblOrderQ->Cell(0, 4).toStdString()))
         << panel.tblOrderQ->Cell(0, 4).toStdString();
     ASSERT_TRUE(PollEvents([&panel] { return panel.tblTickerBox->RowCount() > 0; }));
