@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -22,11 +23,13 @@
 #include "shell/ui/Windowfactory.h"
 #include "strategy/Scriptercommonddata.h"
 #include "strategy/Strategychart.h"
+#include "strategy/Strategyfile.h"
 #include "strategy/ui/Addstrategybox.h"
 #include "strategy/ui/Btreportbox.h"
 #include "strategy/ui/Riskmanagerbox.h"
 #include "strategy/ui/Scripterbox.h"
 #include "strategy/ui/Strategymanager.h"
+#include "base/registry/Regtestdir.h"
 #include "ta/Fmarray.h"
 #include "tests/app/Programfixture.h"
 
@@ -162,6 +165,115 @@ TEST(StrategyManager, AStrategyBacktestsOnItsChartAndHoldsTheTerminalWhileItRuns
         ScripterCommonDataFree();
     if (ownQueue)
         FreeMultiReq();
+}
+
+// A strategy saved to a file and loaded again comes back with its script
+// window and source under a new number; a file that is no strategy file, or
+// reaches outside the strategy's sections, adds nothing and writes nothing.
+TEST(StrategyManager, StrategyFilesRoundTripAndHostileFilesAreRefused)
+{
+    InstallProgramOnce();
+    qm::testing::TempSettingsDir settings;
+    const std::string root = GetRegRoot(), user = GetRegUser();
+    SetRegRoot("quelmont");
+    SetRegUser("SGYTEST@sim");
+    const bool ownLists = !StrategyList;
+    if (ownLists)
+        ASSERT_EQ(ScripterCommonDataInit(), 0);
+    std::vector<std::string> boxes;
+    qm::gui::ScopedDialogAnswers answers({
+        .messageBox =
+            [&](const qm::gui::MessageBoxRequest& r) {
+                boxes.push_back(r.text.toStdString());
+                return int(qm::gui::mrNo);
+            },
+        .modalForm =
+            [](qm::gui::Form& form) {
+                if (auto* add = qobject_cast<TfrmAddStrategy*>(&form)) {
+                    add->txtProdCode->setText(QStringLiteral("HSIZ6"));
+                    add->txtRef->setText(QStringLiteral("Trend"));
+                    add->txtConfirm->click();
+                    return add->ModalResult();
+                }
+                return int(qm::gui::mrCancel);
+            },
+    });
+    UserLoginStatus = UserStatus::LoggedIn;
+    SetRight(Right::Strategies, true);
+    frmMain->MenuItem("mnuStrategyProgram")->trigger();
+    auto* manager = OpenChild<TfrmStrategyManager>();
+    ASSERT_NE(manager, nullptr);
+    manager->mnuAddClick();
+    ASSERT_EQ(StrategyList->Count(), 1);
+    const int32_t first = StrategyList->At(0)->StrategyNo;
+    manager->ShowOrCreateScriptWindow(1);
+    ASSERT_NE(TfrmStrategyManager::ScriptWindow(first), nullptr);
+    TfrmStrategyManager::ScriptWindow(first)->mmoSource->SetText("x = 1");
+
+    const QString path = QString::fromStdString(settings.Path() + "/Trend.vqs");
+    manager->SaveStrategyFile(1, path);
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const std::string text = saved.readAll().toStdString();
+    EXPECT_NE(text.find("!StrategyInfo\n@SgyProdCode\n#HSIZ6\n@SgyName\n#Trend\n"), std::string::npos);
+    EXPECT_NE(text.find("@ScriptSource\n$x = 1"), std::string::npos);
+
+    // Deleting asks whether to save first (No), then closes its windows.
+    manager->DeleteStrategy(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(StrategyList->Count(), 0);
+    EXPECT_EQ(TfrmStrategyManager::ScriptWindow(first), nullptr);
+
+    manager->LoadStrategyFile(path);
+    ASSERT_EQ(StrategyList->Count(), 1);
+    const int32_t loaded = StrategyList->At(0)->StrategyNo;
+    EXPECT_NE(loaded, first);
+    EXPECT_STREQ(StrategyList->At(0)->SgyName, "Trend");
+    ASSERT_NE(TfrmStrategyManager::ScriptWindow(loaded), nullptr);
+    EXPECT_EQ(TfrmStrategyManager::ScriptWindow(loaded)->mmoSource->Text().rfind("x = 1", 0), 0u);
+    boxes.clear();
+    manager->LoadStrategyFile(path);
+    EXPECT_EQ(boxes, std::vector<std::string>{"The same strategy exists,please delete the existing strategy first or "
+                                              "change the existing strategy's name!"});
+
+    std::string many = "!StrategyInfo\n@SgyProdCode\n#HSIZ6\n@SgyName\n#Many\n";
+    for (int i = 0; i < 100000; ++i)
+        many += "@V" + std::to_string(i) + "\n#1\n";
+    const std::string hostile[] = {
+        "!StrategyInfo\n@SgyProdCode\n#\n@SgyName\n#Empty\n",
+        "!StrategyInfo\n@SgyProdCode\n#HSIZ6\n@SgyName\n#Other\n!Login\n@Password\n#x\n",
+        "!StrategyInfo\n@SgyProdCode\n#HSIZ6\n@SgyName\n#Up\n!StrategyInfo\\..\\..\\Login\n@Password\n#x\n",
+        many,
+    };
+    for (const std::string& body : hostile) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(body.data(), static_cast<qint64>(body.size()));
+        file.close();
+        boxes.clear();
+        manager->LoadStrategyFile(path);
+        EXPECT_EQ(boxes, std::vector<std::string>{"The file is not valid!"});
+        EXPECT_EQ(StrategyList->Count(), 1);
+        EXPECT_FALSE(OpenUserIni()->SectionExists("Login"));
+    }
+
+    // A sixth strategy is refused.
+    for (const char* name : {"B", "C", "D", "E"})
+        manager->Table().AppendStrategy("HSIZ6", name);
+    boxes.clear();
+    manager->mnuAddClick();
+    manager->LoadStrategyFile(path);
+    EXPECT_EQ(boxes, std::vector<std::string>(2, "Have reached the limit!"));
+
+    EXPECT_TRUE(manager->Close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(qm::gui::MdiChildCount(), 0);
+    SetRight(Right::Strategies, false);
+    UserLoginStatus = UserStatus::Idle;
+    if (ownLists)
+        ScripterCommonDataFree();
+    SetRegUser(user);
+    SetRegRoot(root);
 }
 
 } // namespace
