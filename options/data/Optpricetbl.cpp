@@ -601,8 +601,12 @@ void TOptPriceTbl::MarkPriceChanges()
 
 void TOptPriceTbl::PollPriceChanges()
 {
-    if (!refreshTimer_.CheckDue())
-        return;
+    if (refreshTimer_.CheckDue())
+        PaintMarked();
+}
+
+void TOptPriceTbl::PaintMarked()
+{
     bool painted = false;
     if (underlyingChanged_) {
         PaintUnderlyingRow();

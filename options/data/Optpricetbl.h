@@ -104,7 +104,11 @@ class TOptPriceTbl {
     void RefreshAll(bool recompute);
     // The three price steps of the window's poll and its position step.
     void MarkPriceChanges();
+    // At most every 0.5 s: PaintMarked.
     void PollPriceChanges();
+    // Repaints the marked row sides with their analytics recomputed (rows
+    // from 1000 on in full), reloads a pending series and the summary.
+    void PaintMarked();
     void PollAtTheMoney();
     void PollPositions();
 
