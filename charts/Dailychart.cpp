@@ -276,6 +276,8 @@ void TDailyChart::ShowBars()
     }
     if (bars_.empty())
         annotation_.clear();
+    if (view_.undoZoom)
+        view_.undoZoom();
     RecalcFunctions();
     if (!bars_.empty())
         ShowCursorValues(static_cast<double>(bars_.size() - 1));

@@ -57,6 +57,8 @@ struct TDailyChartView {
     // The series, labels and panes changed: draw them again.
     std::function<void()> refresh{};
     std::function<void(const std::string&)> caption{};
+    // New bars were loaded: a zoom of the old ones is undone.
+    std::function<void()> undoZoom{};
     // A recalculation of the functions failed: the program cannot go on.
     std::function<void(const std::string&)> fatal{};
 };

@@ -117,6 +117,10 @@ TfrmDailyChart::TfrmDailyChart(std::unique_ptr<TDailyChartPort> port, QWidget* o
     TDailyChartView view;
     view.refresh = [this] { Redraw(); };
     view.caption = [this](const std::string& caption) { UpdateCaption(caption); };
+    view.undoZoom = [this] {
+        if (chartWidget_)
+            chartWidget_->UndoZoom();
+    };
     chart_ = std::make_unique<TDailyChart>(std::move(port), std::move(view));
     BuildChart();
     BuildToolBar();

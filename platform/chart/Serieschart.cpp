@@ -424,6 +424,9 @@ void SeriesChart::DrawCandles(QPainter& painter, const Series& s) const
     const double unit = std::fabs(PixelOf(s.horizontalAxis, 1) - PixelOf(s.horizontalAxis, 0));
     const double half = std::max(1.0, unit * s.barWidthPercent / 200.0);
     const auto [lo, hi] = Range(s.horizontalAxis);
+    // Wicks, ticks and bodies are drawn in three batches.
+    std::vector<QLineF> wicks, upTicks, downTicks;
+    std::vector<QRectF> upBodies, downBodies;
     for (const Point& p : s.points) {
         if (p.x < lo || p.x > hi)
             continue;
@@ -433,20 +436,27 @@ void SeriesChart::DrawCandles(QPainter& painter, const Series& s) const
         const double high = PixelOf(s.verticalAxis, p.high);
         const double low = PixelOf(s.verticalAxis, p.low);
         const bool up = p.y >= p.open;
-        const QColor body = up ? s.upColour : s.downColour;
         if (s.candleBars) {
-            painter.setPen(QPen(body, 1));
-            painter.drawLine(QPointF(x, high), QPointF(x, low));
-            painter.drawLine(QPointF(x - half, open), QPointF(x, open));
-            painter.drawLine(QPointF(x, close), QPointF(x + half, close));
+            std::vector<QLineF>& ticks = up ? upTicks : downTicks;
+            ticks.emplace_back(QPointF(x, high), QPointF(x, low));
+            ticks.emplace_back(QPointF(x - half, open), QPointF(x, open));
+            ticks.emplace_back(QPointF(x, close), QPointF(x + half, close));
             continue;
         }
-        painter.setPen(QPen(s.colour, 1));
-        painter.drawLine(QPointF(x, high), QPointF(x, low));
-        painter.setBrush(body);
-        painter.drawRect(
-            QRectF(QPointF(x - half, std::min(open, close)), QPointF(x + half, std::max(open, close))));
+        wicks.emplace_back(QPointF(x, high), QPointF(x, low));
+        (up ? upBodies : downBodies)
+            .emplace_back(QPointF(x - half, std::min(open, close)), QPointF(x + half, std::max(open, close)));
     }
+    painter.setPen(QPen(s.upColour, 1));
+    painter.drawLines(upTicks.data(), static_cast<int>(upTicks.size()));
+    painter.setPen(QPen(s.downColour, 1));
+    painter.drawLines(downTicks.data(), static_cast<int>(downTicks.size()));
+    painter.setPen(QPen(s.colour, 1));
+    painter.drawLines(wicks.data(), static_cast<int>(wicks.size()));
+    painter.setBrush(s.upColour);
+    painter.drawRects(upBodies.data(), static_cast<int>(upBodies.size()));
+    painter.setBrush(s.downColour);
+    painter.drawRects(downBodies.data(), static_cast<int>(downBodies.size()));
 }
 
 void SeriesChart::DrawSeries(QPainter& painter, const Series& s) const
@@ -459,21 +469,46 @@ void SeriesChart::DrawSeries(QPainter& painter, const Series& s) const
     case SeriesKind::Candles:
         DrawCandles(painter, s);
         break;
-    case SeriesKind::Line:
+    case SeriesKind::Line: {
+        // Runs of one colour go out as one polyline; a point's own colour
+        // draws the segment that ends at it, and a point without a value
+        // breaks the line.
+        std::vector<QPointF> run;
+        QColor runColour;
+        const auto flush = [&] {
+            if (run.size() >= 2) {
+                painter.setPen(QPen(runColour, s.lineWidth));
+                painter.drawPolyline(run.data(), static_cast<int>(run.size()));
+            }
+            run.clear();
+        };
+        run.reserve(s.points.size());
+        for (const Point& p : s.points) {
+            if (std::isnan(p.y)) {
+                flush();
+                continue;
+            }
+            const QColor colour = colourOf(p);
+            if (!run.empty() && colour != runColour) {
+                const QPointF joint = run.back();
+                flush();
+                run.push_back(joint);
+            }
+            runColour = colour;
+            run.push_back(pixel(p));
+        }
+        flush();
+        break;
+    }
     case SeriesKind::Stairs: {
         painter.setPen(QPen(s.colour, s.lineWidth));
         for (size_t i = 1; i < s.points.size(); ++i) {
-            // A point without a value breaks the line.
             if (std::isnan(s.points[i - 1].y) || std::isnan(s.points[i].y))
                 continue;
             const QPointF from = pixel(s.points[i - 1]);
             const QPointF to = pixel(s.points[i]);
-            if (s.kind == SeriesKind::Line) {
-                painter.drawLine(from, to);
-            } else {
-                painter.drawLine(from, QPointF(to.x(), from.y()));
-                painter.drawLine(QPointF(to.x(), from.y()), to);
-            }
+            painter.drawLine(from, QPointF(to.x(), from.y()));
+            painter.drawLine(QPointF(to.x(), from.y()), to);
         }
         break;
     }
@@ -495,14 +530,23 @@ void SeriesChart::DrawSeries(QPainter& painter, const Series& s) const
         const double unit = std::fabs(PixelOf(s.horizontalAxis, 1) - PixelOf(s.horizontalAxis, 0));
         const double half = std::max(1.0, unit * s.barWidthPercent / 200.0);
         painter.setPen(Qt::NoPen);
+        // Bars in the series' colour go out together.
+        std::vector<QRectF> plain;
         for (const Point& p : s.points) {
             const double x = PixelOf(s.horizontalAxis, p.x);
             const double top = PixelOf(s.verticalAxis, p.y);
             const double bottom = PixelOf(s.verticalAxis, p.base);
-            painter.setBrush(colourOf(p));
-            painter.drawRect(
-                QRectF(QPointF(x - half, std::min(top, bottom)), QPointF(x + half, std::max(top, bottom))));
+            const QRectF bar(QPointF(x - half, std::min(top, bottom)),
+                             QPointF(x + half, std::max(top, bottom)));
+            if (!p.colour.isValid()) {
+                plain.push_back(bar);
+                continue;
+            }
+            painter.setBrush(p.colour);
+            painter.drawRect(bar);
         }
+        painter.setBrush(s.colour);
+        painter.drawRects(plain.data(), static_cast<int>(plain.size()));
         break;
     }
     }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using namespace qm::chart;
@@ -120,6 +122,31 @@ TEST_F(SeriesChartTest, CandlesDrawTheirBodiesAndWicksWhereTheirValuesAre)
     chart_.SeriesAt(candles).candleBars = true;
     chart_.render(&image);
     EXPECT_NE(at(1, 25), QColor(Qt::green));
+}
+
+// A line takes each point's own colour for the segment that ends there, and
+// a point without a value breaks it.
+TEST_F(SeriesChartTest, LineSegmentsTakeTheColourOfTheirEndPoint)
+{
+    chart_.SeriesAt(points_).visible = false;
+    const int line = chart_.AddSeries({.kind = SeriesKind::Line,
+                                       .horizontalAxis = bottom_,
+                                       .verticalAxis = left_,
+                                       .colour = Qt::blue,
+                                       .lineWidth = 3});
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    chart_.SeriesAt(line).points = {{.x = 1, .y = 20},
+                                    {.x = 2, .y = 20},
+                                    {.x = 3, .y = 20, .colour = Qt::red},
+                                    {.x = 4, .y = none},
+                                    {.x = 5, .y = 20}};
+    QImage image(200, 200, QImage::Format_RGB32);
+    chart_.render(&image);
+    const int y = int(chart_.PixelOf(left_, 20));
+    const auto at = [&](double x) { return image.pixelColor(int(chart_.PixelOf(bottom_, x)), y); };
+    EXPECT_EQ(at(1.5), QColor(Qt::blue));
+    EXPECT_EQ(at(2.5), QColor(Qt::red));
+    EXPECT_EQ(at(4.5), QColor(Qt::white)) << "no segment to or from a point without a value";
 }
 
 TEST_F(SeriesChartTest, ADragZoomsOnXAndADragBackUndoesIt)

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,21 @@ TEST_F(DailyChartWindow, PanesStackByWeightAndTheLastTradeIsLabelledAtItsPrice)
     const int y = int(chart.PixelOf(W::kAxisPrice, (last.open + last.y) / 2));
     EXPECT_TRUE(chart.AxisRect(W::kAxisPrice).contains(x, y));
     EXPECT_EQ(image.pixelColor(x, y), chart.SeriesAt(W::kSerCandle).upColour);
+}
+
+// A zoom narrows the price axis; the label axis follows it shortly after,
+// and the next load shows all the bars again.
+TEST_F(DailyChartWindow, TheLabelAxisFollowsAZoomAndANewLoadUndoesIt)
+{
+    using W = TfrmDailyChart;
+    qm::chart::SeriesChart& chart = *window_.ChartWidget();
+    chart.ZoomX(10, 20);
+    EXPECT_NE(chart.Range(W::kAxisPrice), (std::pair<double, double>{98, 141}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chart.Range(W::kAxisLast) == chart.Range(W::kAxisPrice); }, 5000));
+    window_.Chart().SetPeriodKind(kDailyPeriodMinute);
+    done_(GuiDailyAnswer());
+    EXPECT_FALSE(chart.Zoomed());
+    EXPECT_EQ(chart.Range(W::kAxisPrice), (std::pair<double, double>{98, 141})) << "lowest low, highest high";
 }
 
 TEST_F(DailyChartWindow, PreferencesWriteBackOnOkAndNothingOnCancel)
