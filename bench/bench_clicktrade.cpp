@@ -5,14 +5,22 @@
 // p50 and p99 of the time from an update to the first paint of its level's quantity cell, the GUI thread's
 // CPU time per second and the cell paints per update (QM_BENCH_SECONDS for a longer run).
 //
+// Beside it the same window on a futures instrument (tick 0.2, its ladder on
+// integer ticks) under 200 depth updates a second written into the futures
+// price list, with the same figures.
+//
 // Needs the GUI: it builds only in a bench configuration with QM_GUI on,
 //   cmake -S . -B build/bench-gui -G Ninja -DCMAKE_BUILD_TYPE=Release
 //         -DQM_TESTS=OFF -DQM_GUI=ON -DQM_BENCH=ON
 //   cmake --build build/bench-gui --target bench_clicktrade
 //   QT_QPA_PLATFORM=offscreen build/bench-gui/bench/bench_clicktrade
 #include "accounts/ui/Mousetrade.h"
+#include "base/seam/Installation.h"
 #include "core/Commondata.h"
+#include "ctp/Ctpstore.h"
+#include "ctp/Install.h"
 #include "links/Pricedata.h"
+#include "links/Pricetick.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Grid.h"
 
@@ -41,6 +49,11 @@ constexpr int64_t kUpdatesPerSecond = 2000;
 constexpr int32_t kTick = 5;
 constexpr int32_t kBestBid = 20150; // the ask one tick above
 const char* const kCode = "HSIF6";
+// The futures instrument: tick 0.2, one decimal, best bid 3500.0.
+constexpr int64_t kCtpUpdatesPerSecond = 200;
+constexpr int32_t kCtpTick = 2;
+constexpr int32_t kCtpBestBid = 35000;
+const char* const kCtpCode = "IF2601";
 
 int64_t NowNs()
 {
@@ -92,10 +105,12 @@ class PaintMark : public QObject {
 
 class LadderDesk {
   public:
-    LadderDesk()
+    explicit LadderDesk(bool ctp = false) : ctp_(ctp)
     {
         App();
         InitPriceData();
+        if (ctp_)
+            FuturesStore();
         TTradeClassData tradeClass{};
         qm::CopyCode(tradeClass.InstrumentCode, "HSI");
         TradeClassList->AddRecord(tradeClass);
@@ -115,9 +130,12 @@ class LadderDesk {
         qm::gui::SetMainForm(area_.get());
         window_ = new TfrmMouseTrade(area_.get());
         window_->Show();
-        window_->SetProduct(kCode);
+        window_->SetProduct(ctp_ ? kCtpCode : kCode);
         FitRows();
-        FirstQuotes();
+        if (ctp_)
+            FirstCtpQuotes();
+        else
+            FirstQuotes();
         window_->Ladder().Centre();
         window_->ShowLadder();
         Watch();
@@ -129,6 +147,8 @@ class LadderDesk {
         qm::gui::SetMdiArea(nullptr);
         qm::gui::SetMainForm(nullptr);
         FreePriceData();
+        if (ctp_)
+            CtpDataFree();
     }
 
     // Paced by the clock, not by the poll count: a late poll writes the
@@ -146,6 +166,8 @@ class LadderDesk {
                 WriteUpdate();
             window_->PollDataChg();
             PriceList->ClearAllFlags();
+            if (ctp_)
+                CtpClearUpdateFlags();
         });
         poll.start();
         QEventLoop loop;
@@ -186,9 +208,67 @@ class LadderDesk {
         PriceList->ClearAllFlags();
     }
 
+    // The futures session as the program installs it, running, with the
+    // instrument listed.
+    void FuturesStore()
+    {
+        InstallCtp(program_);
+        CtpDataInit();
+        TCtpDataLink* data = CtpData();
+        data->SessionState = 17;
+        TCtpInstCodeData instrument{};
+        qm::ctpapi::SetText(instrument.Code, kCtpCode);
+        qm::ctpapi::SetText(instrument.Instrument.InstrumentID, kCtpCode);
+        instrument.Instrument.PriceTick = 0.2;
+        instrument.Instrument.VolumeMultiple = 300;
+        data->InstrumentList->AddRecord(instrument);
+        TCtpProduct product{};
+        qm::ctpapi::SetText(product.Code, kCtpCode);
+        qm::ctpapi::SetText(product.Depth.InstrumentID, kCtpCode);
+        data->PriceList->AddRecord(product);
+    }
+
+    void FirstCtpQuotes()
+    {
+        char key[kCtpCodeSize] = {};
+        qm::ctpapi::SetText(key, kCtpCode);
+        CThostFtdcDepthMarketDataField& d = CtpData()->PriceList->FindRecordForUpdate(key)->Depth;
+        for (int level = 0; level < kLevels; ++level) {
+            *CtpBid(d, level) = IntToPrice(kCtpBestBid - level * kCtpTick, 1, false);
+            *CtpAsk(d, level) = IntToPrice(kCtpBestBid + (level + 1) * kCtpTick, 1, false);
+            *CtpBidVolume(d, level) = *CtpAskVolume(d, level) = 10;
+        }
+        d.LastPrice = IntToPrice(kCtpBestBid, 1, false);
+        CtpClearUpdateFlags();
+    }
+    static double* CtpBid(CThostFtdcDepthMarketDataField& d, int level)
+    {
+        double* prices[] = {&d.BidPrice1, &d.BidPrice2, &d.BidPrice3, &d.BidPrice4, &d.BidPrice5};
+        return prices[level];
+    }
+    static double* CtpAsk(CThostFtdcDepthMarketDataField& d, int level)
+    {
+        double* prices[] = {&d.AskPrice1, &d.AskPrice2, &d.AskPrice3, &d.AskPrice4, &d.AskPrice5};
+        return prices[level];
+    }
+    static int* CtpBidVolume(CThostFtdcDepthMarketDataField& d, int level)
+    {
+        int* volumes[] = {&d.BidVolume1, &d.BidVolume2, &d.BidVolume3, &d.BidVolume4, &d.BidVolume5};
+        return volumes[level];
+    }
+    static int* CtpAskVolume(CThostFtdcDepthMarketDataField& d, int level)
+    {
+        int* volumes[] = {&d.AskVolume1, &d.AskVolume2, &d.AskVolume3, &d.AskVolume4, &d.AskVolume5};
+        return volumes[level];
+    }
+
     // Index of a level: 0..4 bids, 5..9 asks.
     void WriteUpdate()
     {
+        if (ctp_) {
+            WriteCtpUpdate();
+            return;
+        }
         const int slot = int(random_() % (2 * kLevels));
         char key[kCodeSize];
         qm::CopyCode(key, kCode);
@@ -199,12 +279,27 @@ class LadderDesk {
         updates_ += measuring_ ? 1 : 0;
     }
 
+    void WriteCtpUpdate()
+    {
+        const int slot = int(random_() % (2 * kLevels));
+        char key[kCtpCodeSize] = {};
+        qm::ctpapi::SetText(key, kCtpCode);
+        CThostFtdcDepthMarketDataField& d = CtpData()->PriceList->FindRecordForUpdate(key)->Depth;
+        int& volume = slot < kLevels ? *CtpBidVolume(d, slot) : *CtpAskVolume(d, slot - kLevels);
+        volume = volume % 500 + 1;
+        changedNs_[slot] = NowNs();
+        updates_ += measuring_ ? 1 : 0;
+    }
+
     int SlotOfCell(int col, int row) const
     {
         if (col != lcBid && col != lcAsk)
             return -1;
-        const int32_t price = window_->Ladder().RowPrice(row);
-        const int32_t steps = col == lcBid ? (kBestBid - price) / kTick : (price - kBestBid) / kTick - 1;
+        const int32_t tick = ctp_ ? kCtpTick : kTick;
+        const int32_t best = ctp_ ? kCtpBestBid : kBestBid;
+        const int32_t price =
+            ctp_ ? PriceToInt(window_->Ladder().RowPriceCtp(row), 1) : window_->Ladder().RowPrice(row);
+        const int32_t steps = col == lcBid ? (best - price) / tick : (price - best) / tick - 1;
         if (steps < 0 || steps >= kLevels)
             return -1;
         return col == lcBid ? steps : kLevels + steps;
@@ -230,6 +325,8 @@ class LadderDesk {
         };
     }
 
+    bool ctp_ = false;
+    qm::Installation program_;
     PaintMark paintMark_;
     bool measuring_ = false;
     int64_t updates_ = 0;
@@ -272,5 +369,29 @@ void BM_LadderDepthUpdates(benchmark::State& state)
         double(desk.cellPaints) / double(std::max<int64_t>(desk.Updates(), 1));
 }
 BENCHMARK(BM_LadderDepthUpdates)->Iterations(BenchSeconds())->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The futures ladder at 200 depth updates a second.
+void BM_CtpLadderDepthUpdates(benchmark::State& state)
+{
+    LadderDesk desk(true);
+    desk.Run(2000, kCtpUpdatesPerSecond);
+    desk.latenciesNs.reserve(size_t(state.max_iterations) * 400);
+    desk.StartMeasuring();
+    double cpu = 0;
+    for (auto _ : state) {
+        const double before = CpuSeconds();
+        desk.Run(1000, kCtpUpdatesPerSecond);
+        cpu += CpuSeconds() - before;
+    }
+    const double seconds = double(state.iterations());
+    state.counters["rows"] = desk.Rows();
+    state.counters["cpu_ms_per_s"] = cpu * 1000 / seconds;
+    state.counters["paint_p50_ms"] = Percentile(desk.latenciesNs, 0.50) / 1e6;
+    state.counters["paint_p99_ms"] = Percentile(desk.latenciesNs, 0.99) / 1e6;
+    state.counters["updates_per_s"] = double(desk.Updates()) / seconds;
+    state.counters["cell_paints_per_update"] =
+        double(desk.cellPaints) / double(std::max<int64_t>(desk.Updates(), 1));
+}
+BENCHMARK(BM_CtpLadderDepthUpdates)->Iterations(BenchSeconds())->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
