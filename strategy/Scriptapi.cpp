@@ -586,3 +586,24 @@ void RegisterScriptApi(qm::basic::Engine& engine, TScriptWindowLink& link, TScri
         });
     }
 }
+
+void RegisterSignalScriptApi(qm::basic::Engine& engine, TScriptWindowLink& link, int32_t strategyNo)
+{
+    auto api = std::make_shared<TScriptApi>(engine, link, TScriptApiMode{true, strategyNo});
+    const auto defineShared = [&](const char* name) {
+        for (const TApiFunction& f : kApiFunctions)
+            if (std::strcmp(f.name, name) == 0)
+                engine.DefineFunction(f.name, f.argCount, f.kind, [api, f](CallContext& c) { ((*api).*f.handler)(c); });
+    };
+    for (const char* name : {"GetChartBarData", "GetChartRsi", "GetChartSma", "GetChartWma", "GetChartEma", "GetChartDmi",
+                             "GetChartBol", "GetChartObv", "GetChartMacd", "GetChartKdj", "GetChartRoc", "GetChartRi",
+                             "GetChartCci", "GetChartWill", "GetChartDpo", "GetChartDx", "GetChartSar"})
+        defineShared(name);
+    // A signal has no value table: these are accepted and do nothing.
+    engine.DefineFunction("ShowDataByNo", 3, ResultKind::None, [](CallContext&) {});
+    engine.DefineFunction("ShowDataByLabel", 2, ResultKind::None, [](CallContext&) {});
+    engine.DefineFunction("GetDataByNo", 1, ResultKind::None, [](CallContext&) {});
+    engine.DefineFunction("GetDataByLabel", 1, ResultKind::None, [](CallContext&) {});
+    defineShared("GetUDFData");
+    defineShared("SetUDFData");
+}

@@ -64,3 +64,8 @@ std::vector<TScriptFunctionInfo> ScriptApiFunctions(bool strategy);
 // Defines the functions of the mode on the engine. The link must outlive
 // the engine's use of them.
 void RegisterScriptApi(qm::basic::Engine& engine, TScriptWindowLink& link, TScriptApiMode mode);
+
+// The functions of a user-defined signal on the chart bound to the strategy
+// number: the chart functions, the signal lines, and the value-table
+// functions accepted without effect. A negative number reads no chart.
+void RegisterSignalScriptApi(qm::basic::Engine& engine, TScriptWindowLink& link, int32_t strategyNo);

@@ -2,6 +2,7 @@
 
 #include "links/Clientlog.h"
 #include "strategy/Btreporttbl.h"
+#include "strategy/Functionscripter.h"
 #include "links/Multireq.h"
 #include "links/Tcctestkit.h"
 #include "strategy/Scriptapi.h"
@@ -491,4 +492,58 @@ TEST_F(BacktestTest, ReportShowsTheSummaryAndTheTradesByPage)
     EXPECT_EQ(tbl.RowCount(), 1);
     tbl.ShowPage(kReportSummary, 7);
     EXPECT_EQ(ReportRow(tbl, 1), (Cells{"Trades", "", "", ""}));
+}
+
+// Five signals of one chart run in engines of their own, each reading the
+// bar it is run for and writing its own value; the value-table functions
+// are accepted and do nothing; an unbound signal reads no chart.
+TEST_F(BacktestTest, SignalsRunInFiveEnginesOfTheirOwn)
+{
+    UserDefinedFunction signals(1);
+    for (int32_t slot = 0; slot < kUdfSlotCount; ++slot)
+        signals.SetSource("x = " + std::to_string(slot) + "\ny = SetUDFData(0, 0, x * 100 + GetChartBarData(\"C\", 0))",
+                          slot);
+    std::string message;
+    ASSERT_TRUE(signals.Run(3, &message)) << message;
+    EXPECT_EQ(chart.udf[9], 311);
+    ASSERT_TRUE(signals.Run(1, &message)) << message;
+    EXPECT_EQ(chart.udf[9], 111);
+    EXPECT_EQ(signals.GetSource(2).substr(0, 5), "x = 2");
+    EXPECT_EQ(signals.GetSource(5), "");
+    EXPECT_FALSE(signals.Run(5, &message));
+
+    signals.SetSource("ShowDataByNo 1, \"a\", \"b\"\nShowDataByLabel \"a\", \"b\"\n"
+                      "y = GetDataByNo(1) & GetDataByLabel(\"a\")\nz = SetUDFData(0, 0, Len(y) + 5)",
+                      0);
+    ASSERT_TRUE(signals.Run(0, &message)) << message;
+    EXPECT_EQ(chart.udf[9], 5);
+
+    UserDefinedFunction unbound(-1);
+    unbound.SetSource("y = SetUDFData(0, 0, GetChartBarData(\"C\", 0))", 0);
+    ASSERT_TRUE(unbound.Run(0, &message)) << message;
+    EXPECT_EQ(chart.udf[9], 5);
+
+    signals.SetSource("If", 4);
+    EXPECT_FALSE(signals.Run(4, &message));
+    EXPECT_EQ(message.rfind("Compile Error: ", 0), 0u) << message;
+    signals.SetSource("Dim a(1)\na(3) = 1", 4);
+    EXPECT_FALSE(signals.Run(4, &message));
+    EXPECT_EQ(message.rfind("RuntimeError:", 0), 0u) << message;
+}
+
+// A signal added to the chart is replayed over every bar, so its line holds
+// a value per bar.
+TEST_F(BacktestTest, BacktestSignalFillsTheLineOverAllBars)
+{
+    UserDefinedFunction signals(1);
+    signals.SetSource("y = SetUDFData(0, 0, GetChartBarData(\"C\", 0) * 2)", 0);
+    chart.runUdf = [&](int32_t slot) {
+        std::string message;
+        return signals.Run(slot, &message);
+    };
+    BacktestSignal(-1, 0);
+    EXPECT_TRUE(chart.shownLines.empty());
+    BacktestSignal(1, 0);
+    EXPECT_EQ(chart.udf, (Series{20, 22, 24, 26, 22, 18, 16, 20, 14, 22}));
+    EXPECT_EQ(chart.shownLines, (std::vector<int32_t>{0}));
 }

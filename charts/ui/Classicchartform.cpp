@@ -121,6 +121,7 @@ void TChartForm::BindStrategy(int32_t no, const std::string& name)
 {
     chart_->StrategyId = no;
     chart_->StrategyName = name.substr(0, 16);
+    strategyChart_->Signals().SetStrategyNo(no);
 }
 
 TChartForm::~TChartForm()
@@ -270,6 +271,17 @@ void TChartForm::PollAccount()
 void TChartForm::SaveDesktop(TRegIniFile& file, const std::string& section)
 {
     file.WriteBool(section, "ChartDdeLink", chartDdeLink_);
+    // The signals are written and never read back: a restart starts without them.
+    UserDefinedFunction& udfSlots = strategyChart_->Signals();
+    for (int32_t slot = 0; slot < kUdfSlotCount; ++slot) {
+        const std::string udf = section + "\\UserDefinedFunction\\" + std::to_string(slot);
+        std::string source;
+        for (char c : udfSlots.GetSource(slot))
+            source += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        file.WriteString(udf, "FunctionSource", source);
+        file.WriteString(udf, "FunctionName", udfSlots.FunctionName[slot]);
+        file.WriteBool(udf, "AddedFunction", udfSlots.AddedFunction[slot]);
+    }
     SaveIndicatorSettings(chart_->Settings(), file, section);
     WriteChartIni(chart_->Settings(), file, section);
 }

@@ -1,6 +1,7 @@
 #include "charts/ui/Classicstrategychart.h"
 
 #include "charts/Classicchart.h"
+#include "platform/gui/Dialogs.h"
 
 #include <algorithm>
 
@@ -63,7 +64,16 @@ std::span<double> TClassicStrategyChart::BacktestSeries(TBacktestSeries series)
 
 bool TClassicStrategyChart::UdfInUse(int32_t slot) const
 {
-    return slot >= 0 && slot < kUdfSlotCount && udfInUse_[slot];
+    return slot >= 0 && slot < kUdfSlotCount && signals_.AddedFunction[slot];
+}
+
+bool TClassicStrategyChart::RunUdf(int32_t slot)
+{
+    std::string message;
+    if (signals_.Run(slot, &message))
+        return true;
+    qm::gui::MessageBox(QString::fromStdString(message), QString());
+    return false;
 }
 
 std::span<double> TClassicStrategyChart::UdfLine(int32_t slot)

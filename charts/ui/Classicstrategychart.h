@@ -4,6 +4,7 @@
 // when read, and the new-trade and new-bar flags of its chart.
 #pragma once
 
+#include "strategy/Functionscripter.h"
 #include "strategy/Strategychart.h"
 
 #include <functional>
@@ -14,9 +15,11 @@ class TClassicChart;
 class TClassicStrategyChart : public TStrategyChart {
   public:
     TClassicStrategyChart(TClassicChart& chart, std::function<void()> repaint)
-        : chart_(chart), repaint_(std::move(repaint))
+        : chart_(chart), repaint_(std::move(repaint)), signals_(-1)
     {
     }
+    // The five user-defined signals of the window.
+    UserDefinedFunction& Signals() { return signals_; }
 
     int32_t BarCount() const override;
     std::span<const double> Bars(TBarField field) const override;
@@ -30,8 +33,9 @@ class TClassicStrategyChart : public TStrategyChart {
     bool NewBar() const override;
     void ClearNewTicker() override;
     void ClearNewBar() override;
-    bool RunUdf(int32_t) override { return false; }
-    void AddUdfChart(int32_t) override {}
+    // A failing signal tells the user once and ends its replay.
+    bool RunUdf(int32_t slot) override;
+    void AddUdfChart(int32_t) override { repaint_(); }
     void Repaint() override { repaint_(); }
 
   private:
@@ -41,5 +45,5 @@ class TClassicStrategyChart : public TStrategyChart {
     std::function<void()> repaint_;
     std::vector<double> backtest_[kBacktestSeriesCount];
     std::vector<double> udf_[kUdfSlotCount];
-    bool udfInUse_[kUdfSlotCount] = {};
+    UserDefinedFunction signals_;
 };
