@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -273,9 +274,12 @@ int BuildOrder(const TCheckPrompt& prompt, const TOrderEntryValues& v, char side
 
 std::string ManualTradeText(const std::string& shortCode)
 {
-    char text[101];
-    std::snprintf(text, sizeof text, ",,,,%.40s", shortCode.c_str());
-    return text;
+    constexpr size_t kMaxShortCode = 40;
+    std::string code;
+    for (const char c : shortCode)
+        if (std::isalnum(static_cast<unsigned char>(c)) && code.size() < kMaxShortCode)
+            code += c;
+    return ",,,," + code;
 }
 
 TSendResult SendEntryOrder(const TCheckPrompt& prompt, const TConditionTable& table,
@@ -298,6 +302,12 @@ TSendResult SendEntryOrder(const TCheckPrompt& prompt, const TConditionTable& ta
     bool inactive = false;
     if (BuildOrder(prompt, v, side, true, account, order, &inactive) != 0)
         return TSendResult::Refused;
+    return SendBuiltOrder(prompt, code, account, order, inactive, v.shortCode);
+}
+
+TSendResult SendBuiltOrder(const TCheckPrompt& prompt, int32_t code, const char (&account)[16], TAccOrder& order,
+                           bool inactive, const std::string& shortCode)
+{
     const uint8_t requestType = code == ocTradeBooking || code == ocManualTrade ? kReqAddTrade
                                 : inactive                                      ? kReqAddInactive
                                                                                 : kReqAddOrder;
@@ -310,7 +320,7 @@ TSendResult SendEntryOrder(const TCheckPrompt& prompt, const TConditionTable& ta
     char accountText[17] = {};
     std::memcpy(accountText, account, sizeof account);
     const int result = code == ocManualTrade ? SendTradeActionReq(requestType, accountText, order, 0,
-                                                                  ManualTradeText(v.shortCode).c_str())
+                                                                  ManualTradeText(shortCode).c_str())
                                              : AddReq(requestType, accountText, order, 0, 0, nullptr, 0);
     if (result != 0) {
         WriteLog("SendOrder AddReq Fail!");

@@ -42,7 +42,9 @@ constexpr int32_t kStopMarketItem = 3;
 // visible quantity is not a whole number up to the largest order quantity.
 int BuildOrder(const TCheckPrompt& prompt, const TOrderEntryValues& values, char side,
                bool applyMarketTolerance, char (&account)[16], TAccOrder& order, bool* inactive);
-// ",,,,<short code>" of a manual trade.
+// ",,,,<short code>" of a manual trade. The server splits the text at its
+// commas and lines, so only the letters and digits of the code go out, at
+// most 40 of them.
 std::string ManualTradeText(const std::string& shortCode);
 
 enum class TSendResult {
@@ -50,6 +52,12 @@ enum class TSendResult {
     Sent,
     SendFailed, // handed over but the queue or the link refused it (logged)
 };
+
+// The shared end of a send of a built order: the cross-trade, condition
+// price, confirmation and short-sell checks, then the queue (a manual trade
+// goes out at once as a trade action with its text).
+TSendResult SendBuiltOrder(const TCheckPrompt& prompt, int32_t condition, const char (&account)[16],
+                           TAccOrder& order, bool inactive, const std::string& shortCode);
 
 // The whole send of one side, with the user's condition list.
 TSendResult SendEntryOrder(const TCheckPrompt& prompt, const TConditionTable& table,

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -225,7 +226,16 @@ TEST_F(OrderBuild, TradeTextsOfBookingsAndManualTrades)
     const TAccOrder manual = Build('B');
     EXPECT_EQ(std::string(manual.Ref2, 8), "     R  ");
     EXPECT_EQ(std::string(manual.Ref2 + 8, 4), std::string("12\0\0", 4));
-    EXPECT_EQ(ManualTradeText("BCAN1"), ",,,,BCAN1");
+    // The server splits the text at commas and lines: only letters and
+    // digits of the code go out, 40 at most.
+    const std::pair<std::string, std::string> texts[] = {
+        {"BCAN1", ",,,,BCAN1"},
+        {"A,B\r\nC", ",,,,ABC"},
+        {std::string(45, 'Z'), ",,,," + std::string(40, 'Z')},
+        {"", ",,,,"},
+    };
+    for (const auto& [code, text] : texts)
+        EXPECT_EQ(ManualTradeText(code), text) << code;
 }
 
 TEST_F(OrderBuild, SendingQueuesTheRightRequestOrStops)

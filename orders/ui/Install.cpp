@@ -15,6 +15,8 @@
 #include "orders/ui/Orderchart.h"
 #include "orders/ui/Orderentry2.h"
 #include "orders/ui/Orderentry3.h"
+#include "orders/ui/Orderentry4.h"
+#include "orders/ui/Orderentry5.h"
 #include "orders/ui/Orderentrymm2.h"
 #include "orders/ui/Orderhistbox.h"
 #include "orders/ui/Orderlistbox.h"
@@ -105,6 +107,8 @@ void InstallOrdersUi(qm::Installation& program)
     };
     static const bool classesRegistered = [] {
         TfrmOrderEntry3::Register();
+        TfrmOrderEntry4::Register();
+        TfrmOrderEntry5::Register();
         TfrmNewOrderEntry::Register();
         TfrmOrderList::Register();
         TfrmOrderEntry2::Register();

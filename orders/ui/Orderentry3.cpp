@@ -58,10 +58,8 @@ using namespace qm::gui;
 
 namespace {
 
-// The form's own area above its optional panels, and the key panel's height.
+// The form's own area above its optional panels.
 constexpr int kBaseHeight = 270;
-constexpr int kQtyPanelHeight = 30;
-constexpr int kPricePanelHeight = 184;
 
 void SetEnabledUnchecking(QCheckBox* box, bool enabled)
 {
@@ -105,22 +103,13 @@ void TfrmOrderEntry3::Register()
         [](TfrmOrderEntry3& w, DesktopSaveQueryEvent& e) { e.skip = w.LinkedChart() != nullptr; });
 }
 
-TfrmOrderEntry3::TfrmOrderEntry3(QWidget* owner)
-    : Form({.style = FormStyle::MdiChild, .systemMenuOnly = true}, owner)
+TfrmOrderEntry3::TfrmOrderEntry3(QWidget* owner) : TfrmOrderCustom3(owner, kBaseHeight)
 {
-    SetClientSize(390, kBaseHeight);
-    BuildControls();
-    BuildConditionPanels();
-    BuildStockPanel();
-    BuildQtyKeys();
-    BuildPricePanel();
+    BuildOrderForm();
     ConnectHandlers();
     ConnectEnterKeys();
     ConnectConditionHandlers();
     SetUpStopList();
-    ShowQtyCaptions();
-    ShowQtyKeys(false);
-    ShowPricePanel(false);
     WatchOrderWindowHover(*this, {this, pnlPrice, tblDepth->viewport()});
     WatchPriceWheel(*this, [this](int32_t direction) { WheelStep(direction); });
     txtPrice->installEventFilter(this);
@@ -138,140 +127,9 @@ TfrmOrderEntry3::~TfrmOrderEntry3()
         ReleasePrice(product_.c_str(), kPriceKindFull);
 }
 
-void TfrmOrderEntry3::BuildControls()
+void TfrmOrderEntry3::PickPrice(const std::string& code, int32_t price, int32_t qty, char side)
 {
-    captionButtons = Place(new CaptionButtons(this), 366, 0, 22, 18);
-    captionButtons->Add(QStringLiteral("?"), QString());
-    captionButtons->OnClick = [](int, bool) { OpenWebHelp("help=03020000"); };
-    lblAccNo = NewPlainLabel({}, this, 8, 12);
-    cboAccNo = Place(new QComboBox(this), 60, 8, 92);
-    cboAccNo->setEditable(true);
-    // Enter moves on to the product: the typed account is no new list item.
-    cboAccNo->setInsertPolicy(QComboBox::NoInsert);
-    btnAccInfo = Place(new QToolButton(this), 154, 8, 20);
-    btnAccInfo->setText(QStringLiteral("*"));
-    btnAccInfo->setFocusPolicy(Qt::NoFocus);
-    chkLockAccNo = Place(new QCheckBox(this), 186, 8, 60);
-    lblAccName = NewPlainLabel({}, this, 250, 12);
-    lblProdCode = NewPlainLabel({}, this, 8, 38);
-    txtProdCode = Place(new QLineEdit(this), 60, 34, 120);
-    txtProdCode->setMaxLength(kCodeSize);
-    chkLockId = Place(new QCheckBox(this), 186, 34, 60);
-    lblPrice = NewPlainLabel({}, this, 8, 64);
-    txtPrice = Place(new QLineEdit(this), 60, 60, 104);
-    btnPriceUp = Arrow(this, Qt::UpArrow, 164, 60);
-    btnPriceDown = Arrow(this, Qt::DownArrow, 164, 71);
-    lblQty = NewPlainLabel({}, this, 8, 90);
-    txtQty = Place(new QLineEdit(this), 60, 86, 64);
-    btnQtyUp = Arrow(this, Qt::UpArrow, 124, 86);
-    btnQtyDown = Arrow(this, Qt::DownArrow, 124, 97);
-    btnMaxQty = Place(new QPushButton(this), 142, 86, 40, 22);
-    btnMaxQty->setFocusPolicy(Qt::NoFocus);
-    lblRef = NewPlainLabel({}, this, 8, 116);
-    txtRef = Place(new QLineEdit(this), 60, 112, 120);
-    lblCond = NewPlainLabel({}, this, 8, 142);
-    cboCond = Place(new QComboBox(this), 60, 138, 120);
-    lblOrderValue = NewPlainLabel({}, this, 8, 168);
-    txtOrderValue = NewPlainLabel({}, this, 60, 168);
-    chkInactive = Place(new QCheckBox(this), 8, 190, 80);
-    chkTPlus1 = Place(new QCheckBox(this), 90, 190, 60);
-    chkKeepAll = Place(new QCheckBox(this), 8, kBaseHeight - 32, 110);
-    lblEscBuy = Place(new QLabel(this), 190, kBaseHeight - 40, 90, 32);
-    lblEscSell = Place(new QLabel(this), 290, kBaseHeight - 40, 90, 32);
-    btnBuy = Place(new QPushButton(this), 190, kBaseHeight - 40, 90, 32);
-    btnSell = Place(new QPushButton(this), 290, kBaseHeight - 40, 90, 32);
-
-    pnlGeneral = Place(new QWidget(this), kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight);
-    lblValidType = NewPlainLabel({}, pnlGeneral, 4, 8);
-    cboValidType = Place(new QComboBox(pnlGeneral), 54, 4, 140);
-    chkAuctionOrder = Place(new QCheckBox(pnlGeneral), 4, 30, 60);
-    chkMarketOrder = Place(new QCheckBox(pnlGeneral), 64, 30, 70);
-    lblSpecTime = NewPlainLabel({}, pnlGeneral, 4, 60);
-    dtpSpecTime = Place(new QDateEdit(pnlGeneral), 54, 56, 140);
-    dtpSpecTime->setCalendarPopup(true);
-    chkStopOrder = Place(new QCheckBox(pnlGeneral), 4, 82, 190);
-    cboStopOrder = Place(new QComboBox(pnlGeneral), 4, 108, 110);
-    lblStopPrice = NewPlainLabel({}, pnlGeneral, 4, 138);
-    Place(NewEditWithArrows(pnlGeneral, txtStopPrice,
-                            [this](int32_t direction) { StepConditionEdit(txtStopPrice, direction); }),
-          54, 134, 140);
-}
-
-void TfrmOrderEntry3::BuildQtyKeys()
-{
-    pnlQtyButtons = Place(new QWidget(this), 0, kBaseHeight, 390, kQtyPanelHeight);
-    mnuQtySetting = new PopupMenu(this);
-    mnuSetQty = AddMenuItem(mnuQtySetting, {}, [this] {
-        if (EditQtyKey(qtyKeys_))
-            ShowQtyCaptions();
-    });
-    for (int32_t i = 0; i < kQtyKeyCount; ++i) {
-        QPushButton* button = Place(new QPushButton(pnlQtyButtons), 4 + 38 * i, 2, 36, 26);
-        btnFunc[static_cast<size_t>(i)] = button;
-        connect(button, &QPushButton::clicked, this,
-                [this, i] { RunGuarded([this, i] { PressQtyKey(i); }); });
-        // The key's menu edits the key it was opened on, whichever key was pressed before.
-        button->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(button, &QWidget::customContextMenuRequested, this, [this, button, i](const QPoint& at) {
-            qtyKeys_.SelectKey(i);
-            mnuQtySetting->Popup(button->mapToGlobal(at));
-        });
-    }
-    popForm = new PopupMenu(this);
-    mnuShowQtyKeys = AddMenuItem(popForm, {}, [this] { ShowQtyKeys(!showQtyKeys_); });
-    mnuSimpleMode = AddMenuItem(popForm, {}, [this] { SetSimpleMode(!SimpleMode(), false); });
-    mnuSimpleMode->setCheckable(true);
-    popForm->OnPopup = [this] { mnuShowQtyKeys->setVisible(HasRight(Right::QtyKeys) && !SimpleMode()); };
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { popForm->Popup(mapToGlobal(at)); });
-}
-
-void TfrmOrderEntry3::BuildPricePanel()
-{
-    pnlPrice = Place(new QWidget(this), 0, kBaseHeight, 390, kPricePanelHeight);
-    const auto figure = [this](QLabel*& label, QLabel*& text, int left, int top, int width) {
-        label = NewPlainLabel({}, pnlPrice, left, top);
-        text = Place(new QLabel(pnlPrice), left + 26, top, width, 16);
-    };
-    figure(lblOpen, txtOpen, 8, 4, 60);
-    figure(lblHigh, txtHigh, 100, 4, 60);
-    figure(lblLow, txtLow, 192, 4, 60);
-    figure(lblClose, txtClose, 284, 4, 70);
-    figure(lblVolume, txtVolume, 8, 22, 60);
-    figure(lblTurnoverAmt, txtTurnover, 100, 22, 60);
-    figure(lblChange, txtChange, 192, 22, 160);
-    tblDepth = Place(new Grid(pnlPrice), 8, 42, 337, 114);
-    chkAutoPrice = Place(new QCheckBox(pnlPrice), 8, 160, 140);
-    depth_ = std::make_unique<TEntryDepthTbl>(
-        tblDepth, std::array<QLabel*, kFigCount>{txtOpen, txtClose, txtHigh, txtLow, txtVolume, txtTurnover,
-                                                 txtChange});
-    depth_->SetOnPickPrice([this](const std::string& code, int32_t price, int32_t qty, char side) {
-        FillFromClick(code, price, qty, side);
-    });
-    depth_->SetupGrid();
-    depth_->ApplyDisplaySettings();
-    mnuShowPriceDepth = AddMenuItem(popForm, {}, [this] { ShowPricePanel(!showPrice_); });
-    popForm->removeAction(mnuShowPriceDepth);
-    popForm->insertAction(mnuShowQtyKeys, mnuShowPriceDepth);
-    connect(chkAutoPrice, &QCheckBox::clicked, this, [this] { UpdateAutoPrice(); });
-}
-
-void TfrmOrderEntry3::ShowPricePanel(bool flag)
-{
-    showPrice_ = flag;
-    pnlPrice->setEnabled(flag);
-    pnlPrice->setVisible(flag);
-    ArrangePanels();
-    if (flag)
-        depth_->Refresh();
-    UpdateAutoPrice();
-}
-
-// The depth grid hands the selected price over only while the panel shows it.
-void TfrmOrderEntry3::UpdateAutoPrice()
-{
-    depth_->SetAutoPrice(showPrice_ && chkAutoPrice->isChecked());
+    FillFromClick(code, price, qty, side);
 }
 
 void TfrmOrderEntry3::PollDataChg()
@@ -296,36 +154,6 @@ void TfrmOrderEntry3::SetFormColor(bool normal)
         SetColor(FromQColor(chart_->OrderColour()));
     else
         SetColor(DesktopColors.orderEntryBackground);
-}
-
-void TfrmOrderEntry3::PressQtyKey(int32_t key)
-{
-    qtyKeys_.SelectKey(key);
-    if (const auto qty =
-            qtyKeys_.ApplyKey(product_.c_str(), txtPrice->text().toStdString(), txtQty->text().toStdString()))
-        txtQty->setText(FromUtf8(*qty));
-}
-
-void TfrmOrderEntry3::ShowQtyCaptions()
-{
-    for (int32_t i = 0; i < kQtyKeyCount; ++i)
-        btnFunc[static_cast<size_t>(i)]->setText(FromUtf8(qtyKeys_.Key(i).QtyName));
-}
-
-void TfrmOrderEntry3::ShowQtyKeys(bool flag)
-{
-    showQtyKeys_ = flag && HasRight(Right::QtyKeys);
-    pnlQtyButtons->setEnabled(showQtyKeys_);
-    pnlQtyButtons->setVisible(showQtyKeys_);
-    ArrangePanels();
-}
-
-// The key panel lies under the fields and the price panel under whatever shows above it.
-void TfrmOrderEntry3::ArrangePanels()
-{
-    const int priceTop = kBaseHeight + (showQtyKeys_ ? kQtyPanelHeight : 0);
-    pnlPrice->move(0, priceTop);
-    SetClientSize(ClientWidth(), priceTop + (showPrice_ ? kPricePanelHeight : 0));
 }
 
 void TfrmOrderEntry3::SaveDesktop(TRegIniFile& file, const std::string& section)
@@ -549,57 +377,8 @@ void TfrmOrderEntry3::SendWhatIf()
 
 void TfrmOrderEntry3::UpdateLanguage()
 {
-    const int cond = cboCond->currentIndex();
-    // Renaming the conditions is no change of condition: the side stays.
-    const QSignalBlocker renaming(cboCond);
-    cboCond->clear();
-    for (int32_t i = 0; i < conditions_.count; ++i)
-        cboCond->addItem(FromUtf8(ConditionCodeName(conditions_.codes[static_cast<size_t>(i)])));
-    cboCond->setCurrentIndex(cond < cboCond->count() ? cond : cboCond->count() - 1);
-    const int valid = cboValidType->currentIndex();
-    cboValidType->clear();
-    for (int32_t i = 0; i < ValidityItemCount(); ++i)
-        cboValidType->addItem(LangText(ValidityTypeText(i)));
-    cboValidType->setCurrentIndex(std::min(std::max(valid, 0), cboValidType->count() - 1));
-    const int stop = cboStopOrder->currentIndex();
-    cboStopOrder->clear();
-    for (TextId id : {txt::StopLimit, txt::UpTriggerLmt, txt::DnTriggerLmt})
-        cboStopOrder->addItem(LangText(id));
-    if (HasRight(Right::StopMarket))
-        cboStopOrder->addItem(LangText(txt::StopMarket));
-    cboStopOrder->setCurrentIndex(std::min(std::max(stop, 0), cboStopOrder->count() - 1));
-    lblAccNo->setText(LangText(txt::Acc));
-    lblProdCode->setText(LangText(txt::EntryId));
-    lblPrice->setText(LangText(txt::Price));
-    lblQty->setText(LangText(txt::EntryQty));
-    lblRef->setText(LangText(txt::Ref));
-    lblCond->setText(LangText(txt::Cond));
-    lblValidType->setText(LangText(txt::EntryType));
-    chkAuctionOrder->setText(LangText(txt::EntryAuction));
-    chkMarketOrder->setText(LangText(txt::EntryMarket));
-    chkInactive->setText(LangText(txt::Inactive));
-    chkStopOrder->setText(LangText(txt::StopTriggerLmt));
-    lblStopPrice->setText(LangText(txt::StopPriceLabel));
-    lblOrderValue->setText(LangText(txt::Value));
-    btnMaxQty->setText(LangText(txt::Max));
-    chkLockAccNo->setText(SimpleMode() ? QString() : LangText(txt::Lock));
-    chkLockId->setText(LangText(txt::Lock));
-    chkKeepAll->setText(LangText(txt::KeepSetting));
-    lblSpecTime->setText(LangText(txt::EntryDate));
-    chkTPlus1->setText(LangText(txt::EntryTPlus1));
+    RecaptionConditionList(conditions_);
     ConditionLanguage();
-    mnuSetQty->setText(LangText(txt::SetQuantity));
-    mnuShowPriceDepth->setText(LangText(txt::PriceDepthOnOff));
-    chkAutoPrice->setText(LangText(txt::AutoPrice));
-    lblOpen->setText(LangText(txt::OpenAbbrev));
-    lblHigh->setText(LangText(txt::HighShort));
-    lblLow->setText(LangText(txt::LowShort));
-    lblClose->setText(LangText(txt::CloseAbbrev));
-    lblChange->setText(LangText(txt::ChangeAbbrev));
-    lblVolume->setText(LangText(txt::VolumeAbbrev));
-    lblTurnoverAmt->setText(LangText(txt::Trn));
-    mnuShowQtyKeys->setText(LangText(txt::QtyFuncKeysOff));
-    mnuSimpleMode->setText(LangText(txt::EasyMode));
     UpdateSideCaptions();
     FitTexts(this);
     UpdateCaption();

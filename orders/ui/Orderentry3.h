@@ -5,8 +5,7 @@
 #pragma once
 
 #include "orders/Orderbuild.h"
-#include "orders/Qtykeys.h"
-#include "platform/gui/Form.h"
+#include "orders/ui/Ordercustom3.h"
 
 #include <QPointer>
 
@@ -32,7 +31,7 @@ class Grid;
 class PopupMenu;
 } // namespace qm::gui
 
-class TfrmOrderEntry3 : public qm::gui::Form {
+class TfrmOrderEntry3 : public TfrmOrderCustom3 {
     Q_OBJECT
 
   public:
@@ -61,19 +60,12 @@ class TfrmOrderEntry3 : public qm::gui::Form {
     void StepQty(int32_t direction);
     // The largest quantity the account's funds buy at the typed price.
     void FillMaxQty();
-    // The price panel: the product's day figures and its depth grid, whose
-    // picked prices fill the form.
-    void ShowPricePanel(bool flag);
-    bool PricePanelShown() const { return showPrice_; }
     void PollDataChg();
     void ApplyDisplaySettings();
-    // The quantity-key panel, shown only to users with the quantity-key right.
-    void ShowQtyKeys(bool flag);
-    bool QtyKeysShown() const { return showQtyKeys_; }
     // Simple mode: a narrow form without its panels. Entering it without
     // keeping the fields starts them over, all but a locked account and product.
-    void SetSimpleMode(bool simple, bool keepFields);
-    bool SimpleMode() const;
+    void SetSimpleMode(bool simple, bool keepFields) override;
+    bool SimpleMode() const override;
     // The dealer's saved accounts with the account mask, and the client's own accounts.
     void LoadAccountList();
     void FillClientAccounts();
@@ -98,154 +90,6 @@ class TfrmOrderEntry3 : public qm::gui::Form {
     char Side() const { return side_; }
     const TConditionTable& Conditions() const { return conditions_; }
 
-    QComboBox* cboAccNo;
-    QLabel* lblAccNo;
-    QLabel* lblAccName;
-    QToolButton* btnAccInfo; // the account information page of the typed account
-    QCheckBox* chkLockAccNo;
-    QLineEdit* txtProdCode;
-    QLabel* lblProdCode;
-    QCheckBox* chkLockId;
-    QLineEdit* txtPrice;
-    QLabel* lblPrice;
-    QToolButton* btnPriceUp;
-    QToolButton* btnPriceDown;
-    QLineEdit* txtQty;
-    QLabel* lblQty;
-    QToolButton* btnQtyUp;
-    QToolButton* btnQtyDown;
-    QPushButton* btnMaxQty; // shown for securities
-    QLineEdit* txtRef;
-    QLabel* lblRef;
-    QComboBox* cboCond;
-    QLabel* lblCond;
-    QComboBox* cboValidType;
-    QLabel* lblValidType;
-    QCheckBox* chkAuctionOrder;
-    QCheckBox* chkMarketOrder;
-    QCheckBox* chkInactive;
-    QCheckBox* chkTPlus1;
-    // Normal orders: validity, auction, market and the trigger.
-    QWidget* pnlGeneral;
-    QLabel* lblSpecTime;
-    QDateEdit* dtpSpecTime;
-    QCheckBox* chkStopOrder;
-    QComboBox* cboStopOrder;
-    QLineEdit* txtStopPrice; // with its arrows, which start from the limit price
-    QLabel* lblStopPrice;
-    // Higher/lower to send and the enhanced stop.
-    QWidget* pnlStopOrder;
-    TSideRadios* rgpStopBuySell;
-    QLabel* lblStopLevel;
-    QLineEdit* txtStopLevel;
-    QCheckBox* chkStopTol;
-    QLabel* lblStopTol;
-    QLineEdit* txtStopTol;
-    QCheckBox* chkTrailStop;
-    QLabel* lblTrailStep;
-    QLineEdit* txtTrailStep;
-    QCheckBox* chkStopGTD;
-    QDateEdit* dtpStopSchedDate;
-    // One cancels the other.
-    QWidget* pnlOCO;
-    QLabel* lblOCOName;
-    TSideRadios* rgpOCOBuySell;
-    QLabel* lblOCOLevel;
-    QLineEdit* txtOCOLevel;
-    QLabel* lblOCOTol;
-    QLineEdit* txtOCOTol;
-    QLabel* lblOCOPrice;
-    QLabel* lblOCOTolPrice;
-    // Bull and bear, with its market opening.
-    QWidget* pnlHighLow;
-    QLabel* lblProfit;
-    QLineEdit* txtProfit;
-    QLabel* lblLoss;
-    QLineEdit* txtLoss;
-    QLabel* lblLossTol;
-    QLineEdit* txtLossTol;
-    QLabel* lblBBValidType;
-    QComboBox* cboBBValidType;
-    QWidget* pnlBBMarket;
-    QCheckBox* chkBBMarket;
-    QLabel* lblOpenTol;
-    QLineEdit* txtOpenTol;
-    // Time to send.
-    QWidget* pnlTimeOrder;
-    QLabel* lblSchedDate;
-    QDateEdit* dtpSchedDate;
-    QLabel* lblSchedTime;
-    QTimeEdit* dtpSchedTime;
-    QLabel* lblTimeWarning;
-    // Trade booking.
-    QWidget* pnlBookTrade;
-    QLabel* lblAECode;
-    QLineEdit* txtAECode;
-    QLabel* lblGrpBroker;
-    QLabel* lblExecBrokerId;
-    QLineEdit* txtExecBrokerId;
-    QLabel* lblClearBrokerId;
-    QLineEdit* txtClearBrokerId;
-    // Manual trade.
-    QWidget* pnlStockTrade;
-    QLabel* lblTradeInd;
-    QComboBox* cboTradeInd;
-    QLabel* lblBrokerNo;
-    QLineEdit* txtBrokerNo;
-    QLabel* lblShortCode;
-    QLineEdit* txtShortCode;
-    // Stock order options (a condition the list never offers).
-    QWidget* pnlStock;
-    QLabel* lblOrderType;
-    QComboBox* cboOrderType;
-    QLabel* lblOrigin;
-    QComboBox* cboOrigin;
-    QLabel* lblHedge;
-    QComboBox* cboHedge;
-    QLabel* lblShortSell;
-    QComboBox* cboShortSell;
-    QCheckBox* chkAllNothing;
-    QCheckBox* chkConfirm;
-    // Iceberg.
-    QWidget* pnlIceberg;
-    QLabel* lblVisibleQty;
-    QLineEdit* txtVisibleQty;
-    QLabel* lblOrderValue;
-    QLabel* txtOrderValue;
-    QCheckBox* chkKeepAll;
-    QPushButton* btnBuy;
-    QPushButton* btnSell;
-    // Under the two buttons: with a side chosen, the other button's place
-    // tells how to leave it.
-    QLabel* lblEscBuy;
-    QLabel* lblEscSell;
-    QWidget* pnlPrice;
-    QLabel* lblOpen;
-    QLabel* lblHigh;
-    QLabel* lblLow;
-    QLabel* lblClose;
-    QLabel* lblChange;
-    QLabel* lblVolume;
-    QLabel* lblTurnoverAmt;
-    QLabel* txtOpen;
-    QLabel* txtHigh;
-    QLabel* txtLow;
-    QLabel* txtClose;
-    QLabel* txtChange;
-    QLabel* txtVolume;
-    QLabel* txtTurnover;
-    qm::gui::Grid* tblDepth;
-    QCheckBox* chkAutoPrice;
-    QAction* mnuShowPriceDepth;
-    QWidget* pnlQtyButtons;
-    std::array<QPushButton*, kQtyKeyCount> btnFunc; // keys A to J
-    qm::gui::PopupMenu* popForm;
-    QAction* mnuShowQtyKeys;
-    QAction* mnuSimpleMode;
-    qm::gui::PopupMenu* mnuQtySetting;
-    QAction* mnuSetQty;
-    qm::gui::CaptionButtons* captionButtons; // "?": the form's help page
-
   protected:
     void FormShow() override;
     void FormClose(qm::gui::CloseAction& action) override;
@@ -260,13 +104,6 @@ class TfrmOrderEntry3 : public qm::gui::Form {
     // A double click in the price selects its last two digits to retype.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // Where every option panel sits: one shows at a time.
-    static constexpr int kPanelLeft = 186;
-    static constexpr int kPanelTop = 56;
-    static constexpr int kPanelWidth = 200;
-    static constexpr int kPanelHeight = 160;
-
-    void BuildControls();
     void ConnectHandlers();
     // Enter moves on from field to field, down to the Buy or Sell button.
     void ConnectEnterKeys();
@@ -283,12 +120,6 @@ class TfrmOrderEntry3 : public qm::gui::Form {
     void UpdateSideCaptions();
     bool HasProduct() const;
     int32_t SelectedCondition() const;
-    void BuildQtyKeys();
-    void BuildPricePanel();
-    void UpdateAutoPrice();
-    void ArrangePanels();
-    // The option panels of the conditions other than Normal.
-    void BuildConditionPanels();
     void ConnectConditionHandlers();
     void UpdateConditionControls(bool product, int32_t code);
     void ConditionValues(TOrderEntryValues& values) const;
@@ -306,33 +137,26 @@ class TfrmOrderEntry3 : public qm::gui::Form {
     void UpdateBBMarketPrice();
     void RefreshPreview(bool deriveTolerance);
     // A step of a condition edit's arrows.
-    void StepConditionEdit(QLineEdit* edit, int32_t direction);
-    void ShowQtyCaptions();
-    void PressQtyKey(int32_t key);
+    void StepConditionEdit(QLineEdit* edit, int32_t direction) override;
+    void PickPrice(const std::string& code, int32_t price, int32_t qty, char side) override;
     // A locked account or product shows grey; a usable account the window colour.
     void PaintLockedFields(bool accountOpen);
     // The stop list: its drop-down is wide enough for its items, and picking
     // a stop type fills an empty stop price from the limit price.
     void SetUpStopList();
     void TakeStopPriceFromPrice();
-    void BuildStockPanel();
     // The stock options start over only for users who have them.
     void ResetStockFields();
     // Each data poll: a changed record of the product refreshes what waits on it.
     void RefreshMarketPrices();
 
     TConditionTable conditions_;
-    std::string product_; // the product the form works on; subscribed while set
     char side_ = 0;
     bool shown_ = false;
-    bool showQtyKeys_ = false;
-    bool showPrice_ = false;
     bool refreshPending_ = false; // the product's next data change runs UpdateControls
     bool nameMissing_ = false;    // the caption shows the bare code of an unknown product
     static constexpr int kSimpleWidth = 175;
     int normalWidth_ = 0; // the width when first shown; a narrower form is in simple mode
-    std::unique_ptr<TEntryDepthTbl> depth_;
-    TUserDefinedQty qtyKeys_;
 
   private:
     void SendWhatIf();

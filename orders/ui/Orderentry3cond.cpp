@@ -36,9 +36,6 @@ using namespace qm::gui;
 
 namespace {
 
-// The visible part of an iceberg is a 32-bit quantity.
-constexpr int kMaxVisibleQty = 999999999;
-
 // Scheduled times have minute precision.
 time_t LocalMinute(const QDate& date, const QTime& time)
 {
@@ -53,93 +50,6 @@ void ResetDate(QDateEdit* date)
 }
 
 } // namespace
-
-void TfrmOrderEntry3::BuildConditionPanels()
-{
-    const auto panel = [this] {
-        return Place(new QWidget(this), kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight);
-    };
-    const auto edit = [this](QWidget* parent, QLineEdit*& field, int left, int top, int width) {
-        QWidget* box = NewEditWithArrows(
-            parent, field, [this, &field](int32_t direction) { StepConditionEdit(field, direction); });
-        Place(box, left, top, width);
-    };
-
-    pnlStopOrder = panel();
-    rgpStopBuySell = Place(new TSideRadios(pnlStopOrder), 4, 0, 190);
-    lblStopLevel = NewPlainLabel({}, pnlStopOrder, 4, 30);
-    edit(pnlStopOrder, txtStopLevel, 54, 26, 140);
-    chkStopTol = Place(new QCheckBox(pnlStopOrder), 4, 52, 20);
-    lblStopTol = NewPlainLabel({}, pnlStopOrder, 22, 56);
-    edit(pnlStopOrder, txtStopTol, 54, 52, 140);
-    chkTrailStop = Place(new QCheckBox(pnlStopOrder), 4, 78, 110);
-    lblTrailStep = NewPlainLabel({}, pnlStopOrder, 4, 108);
-    edit(pnlStopOrder, txtTrailStep, 54, 104, 140);
-    chkStopGTD = Place(new QCheckBox(pnlStopOrder), 4, 130, 70);
-    dtpStopSchedDate = Place(new QDateEdit(pnlStopOrder), 74, 130, 120);
-    dtpStopSchedDate->setCalendarPopup(true);
-
-    pnlOCO = panel();
-    lblOCOName = NewPlainLabel({}, pnlOCO, 4, 4);
-    rgpOCOBuySell = Place(new TSideRadios(pnlOCO), 4, 22, 190);
-    lblOCOLevel = NewPlainLabel({}, pnlOCO, 4, 56);
-    edit(pnlOCO, txtOCOLevel, 70, 52, 124);
-    lblOCOTol = NewPlainLabel({}, pnlOCO, 4, 82);
-    edit(pnlOCO, txtOCOTol, 70, 78, 124);
-    lblOCOPrice = Place(new QLabel(pnlOCO), 4, 108, 90, 18);
-    lblOCOTolPrice = Place(new QLabel(pnlOCO), 100, 108, 94, 18);
-
-    pnlHighLow = panel();
-    lblProfit = NewPlainLabel({}, pnlHighLow, 4, 4);
-    edit(pnlHighLow, txtProfit, 70, 0, 124);
-    lblLoss = NewPlainLabel({}, pnlHighLow, 4, 30);
-    edit(pnlHighLow, txtLoss, 70, 26, 124);
-    lblLossTol = NewPlainLabel({}, pnlHighLow, 4, 56);
-    edit(pnlHighLow, txtLossTol, 70, 52, 124);
-    lblBBValidType = NewPlainLabel({}, pnlHighLow, 4, 82);
-    cboBBValidType = Place(new QComboBox(pnlHighLow), 70, 78, 124);
-    pnlBBMarket = Place(new QWidget(this), kPanelLeft, kPanelTop + 104, kPanelWidth, 28);
-    chkBBMarket = Place(new QCheckBox(pnlBBMarket), 4, 2, 64);
-    lblOpenTol = NewPlainLabel({}, pnlBBMarket, 70, 6);
-    edit(pnlBBMarket, txtOpenTol, 110, 2, 84);
-
-    pnlTimeOrder = panel();
-    lblSchedDate = NewPlainLabel({}, pnlTimeOrder, 4, 4);
-    dtpSchedDate = Place(new QDateEdit(pnlTimeOrder), 54, 0, 140);
-    dtpSchedDate->setCalendarPopup(true);
-    lblSchedTime = NewPlainLabel({}, pnlTimeOrder, 4, 30);
-    dtpSchedTime = Place(new QTimeEdit(pnlTimeOrder), 54, 26, 140);
-    dtpSchedTime->setDisplayFormat(QStringLiteral("HH:mm"));
-    lblTimeWarning = NewPlainLabel({}, pnlTimeOrder, 4, 56);
-
-    pnlBookTrade = panel();
-    lblAECode = NewPlainLabel({}, pnlBookTrade, 4, 4);
-    txtAECode = Place(new QLineEdit(pnlBookTrade), 70, 0, 124);
-    txtAECode->setReadOnly(true);
-    lblGrpBroker = NewPlainLabel({}, pnlBookTrade, 4, 30);
-    lblExecBrokerId = NewPlainLabel({}, pnlBookTrade, 4, 56);
-    txtExecBrokerId = Place(new QLineEdit(pnlBookTrade), 70, 52, 124);
-    lblClearBrokerId = NewPlainLabel({}, pnlBookTrade, 4, 82);
-    txtClearBrokerId = Place(new QLineEdit(pnlBookTrade), 70, 78, 124);
-
-    pnlStockTrade = panel();
-    lblTradeInd = NewPlainLabel({}, pnlStockTrade, 4, 4);
-    cboTradeInd = Place(new QComboBox(pnlStockTrade), 70, 0, 124);
-    lblBrokerNo = NewPlainLabel({}, pnlStockTrade, 4, 30);
-    txtBrokerNo = Place(new QLineEdit(pnlStockTrade), 70, 26, 124);
-    lblShortCode = NewPlainLabel(QStringLiteral("BCAN"), pnlStockTrade, 4, 56);
-    txtShortCode = Place(new QLineEdit(pnlStockTrade), 70, 52, 124);
-
-    pnlIceberg = panel();
-    lblVisibleQty = NewPlainLabel({}, pnlIceberg, 4, 4);
-    txtVisibleQty = Place(new QLineEdit(pnlIceberg), 70, 0, 124);
-    // The visible quantity goes out as a 32-bit whole number: a longer
-    // text cannot be typed rather than being cut when the order is built.
-    txtVisibleQty->setValidator(new QIntValidator(0, kMaxVisibleQty, txtVisibleQty));
-
-    // The inactive box belongs to the normal and the bull-and-bear panels alike.
-    chkInactive->raise();
-}
 
 void TfrmOrderEntry3::ConnectConditionHandlers()
 {
@@ -336,21 +246,7 @@ void TfrmOrderEntry3::ConditionLanguage()
     lblOCOName->setText(LangText(txt::OneCancelsOther));
     lblOCOLevel->setText(LangText(txt::StopLimit));
     lblOCOTol->setText(LangText(txt::OcoToler));
-    lblAECode->setText(LangText(txt::Ae));
-    lblGrpBroker->setText(LangText(txt::Broker));
-    lblExecBrokerId->setText(LangText(txt::Execution));
-    lblClearBrokerId->setText(LangText(txt::Clearing));
-    lblTradeInd->setText(LangText(txt::Indicator));
-    lblBrokerNo->setText(LangText(txt::BrokerNo));
     lblVisibleQty->setText(LangText(txt::Iceberg));
-    if (HasRight(Right::ManualTrade)) {
-        const int item = cboTradeInd->currentIndex();
-        cboTradeInd->clear();
-        // Item i stands for the i-th letter of "MRLV" in the manual trade's text.
-        for (TextId id : {txt::ConditionNormal, txt::PreOpen, txt::OddLot, txt::Overseas})
-            cboTradeInd->addItem(LangText(id));
-        cboTradeInd->setCurrentIndex(item);
-    }
 }
 
 void TfrmOrderEntry3::RefreshPreview(bool deriveTolerance)

@@ -32,12 +32,6 @@ namespace {
 // Wide enough for "UpTriggerLmt" and "Stop Market".
 constexpr int kStopListWidth = 90;
 
-void Fill(QComboBox* list, std::initializer_list<const char*> items)
-{
-    for (const char* item : items)
-        list->addItem(QString::fromUtf8(item));
-}
-
 } // namespace
 
 void TfrmOrderEntry3::PaintLockedFields(bool accountOpen)
@@ -61,27 +55,6 @@ void TfrmOrderEntry3::TakeStopPriceFromPrice()
         PriceTextToInt(price, product->Decimals) == 0)
         return;
     txtStopPrice->setText(txtPrice->text());
-}
-
-// The stored lists of the options; the panel has no text ids, so its
-// captions and items stay as stored.
-void TfrmOrderEntry3::BuildStockPanel()
-{
-    pnlStock = Place(new QWidget(this), kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight);
-    const auto list = [this](QLabel*& label, QComboBox*& box, const char* caption, int top) {
-        label = NewPlainLabel(QString::fromUtf8(caption), pnlStock, 4, top + 4);
-        box = Place(new QComboBox(pnlStock), 70, top, 124);
-    };
-    list(lblOrderType, cboOrderType, "Type", 0);
-    list(lblOrigin, cboOrigin, "Origin", 26);
-    list(lblHedge, cboHedge, "Hedge", 52);
-    list(lblShortSell, cboShortSell, "Shortsell", 78);
-    Fill(cboOrigin, {"<None>", "Agent", "Principal", "RT"});
-    Fill(cboHedge, {"<None>", "Non-hedging", "Hedging", "Liquidating Hedge"});
-    Fill(cboShortSell, {"<None>", "Non shortselling", "Shortselling", "Cover Shortselling",
-                        "for Index Arbitrage", "for Market Maker", "for Stock Future"});
-    chkAllNothing = Place(new QCheckBox(QStringLiteral("All or Nothing"), pnlStock), 4, 104, 110);
-    chkConfirm = Place(new QCheckBox(QStringLiteral("Confirm"), pnlStock), 120, 104, 74);
 }
 
 void TfrmOrderEntry3::ResetStockFields()

@@ -1,0 +1,242 @@
+// The base of the full order entry forms: the order-field controls they
+// share (account, product, price, quantity, reference, condition, validity,
+// the condition panels), the Buy and Sell buttons, the quantity-key panel
+// and the price panel with its depth grid, built once here for every form
+// that derives from it. The forms connect the controls to their own rules.
+#pragma once
+
+#include "orders/Orderfields.h"
+#include "orders/Qtykeys.h"
+#include "platform/gui/Form.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimeEdit;
+class QToolButton;
+class TEntryDepthTbl;
+class TSideRadios;
+namespace qm::gui {
+class CaptionButtons;
+class Grid;
+class PopupMenu;
+} // namespace qm::gui
+
+class TfrmOrderCustom3 : public qm::gui::Form {
+    Q_OBJECT
+
+  public:
+    // `baseHeight`: the client height of the fields above the optional panels.
+    TfrmOrderCustom3(QWidget* owner, int baseHeight);
+    ~TfrmOrderCustom3() override;
+
+    // The price panel: the product's day figures and its depth grid, whose
+    // picked prices fill the form.
+    void ShowPricePanel(bool flag);
+    bool PricePanelShown() const { return showPrice_; }
+    // The quantity-key panel, shown only to users with the quantity-key right.
+    void ShowQtyKeys(bool flag);
+    bool QtyKeysShown() const { return showQtyKeys_; }
+    // Simple mode: a narrow form without its panels.
+    virtual void SetSimpleMode(bool simple, bool keepFields) = 0;
+    virtual bool SimpleMode() const = 0;
+
+    QComboBox* cboAccNo;
+    QLabel* lblAccNo;
+    QLabel* lblAccName;
+    QToolButton* btnAccInfo; // the account information page of the typed account
+    QCheckBox* chkLockAccNo;
+    QLineEdit* txtProdCode;
+    QLabel* lblProdCode;
+    QCheckBox* chkLockId;
+    QLineEdit* txtPrice;
+    QLabel* lblPrice;
+    QToolButton* btnPriceUp;
+    QToolButton* btnPriceDown;
+    QLineEdit* txtQty;
+    QLabel* lblQty;
+    QToolButton* btnQtyUp;
+    QToolButton* btnQtyDown;
+    QPushButton* btnMaxQty; // shown for securities
+    QLineEdit* txtRef;
+    QLabel* lblRef;
+    QComboBox* cboCond;
+    QLabel* lblCond;
+    QComboBox* cboValidType;
+    QLabel* lblValidType;
+    QCheckBox* chkAuctionOrder;
+    QCheckBox* chkMarketOrder;
+    QCheckBox* chkInactive;
+    QCheckBox* chkTPlus1;
+    // Normal orders: validity, auction, market and the trigger.
+    QWidget* pnlGeneral;
+    QLabel* lblSpecTime;
+    QDateEdit* dtpSpecTime;
+    QCheckBox* chkStopOrder;
+    QComboBox* cboStopOrder;
+    QLineEdit* txtStopPrice; // with its arrows, which start from the limit price
+    QLabel* lblStopPrice;
+    // Higher/lower to send and the enhanced stop.
+    QWidget* pnlStopOrder;
+    TSideRadios* rgpStopBuySell;
+    QLabel* lblStopLevel;
+    QLineEdit* txtStopLevel;
+    QCheckBox* chkStopTol;
+    QLabel* lblStopTol;
+    QLineEdit* txtStopTol;
+    QCheckBox* chkTrailStop;
+    QLabel* lblTrailStep;
+    QLineEdit* txtTrailStep;
+    QCheckBox* chkStopGTD;
+    QDateEdit* dtpStopSchedDate;
+    // One cancels the other.
+    QWidget* pnlOCO;
+    QLabel* lblOCOName;
+    TSideRadios* rgpOCOBuySell;
+    QLabel* lblOCOLevel;
+    QLineEdit* txtOCOLevel;
+    QLabel* lblOCOTol;
+    QLineEdit* txtOCOTol;
+    QLabel* lblOCOPrice;
+    QLabel* lblOCOTolPrice;
+    // Bull and bear, with its market opening.
+    QWidget* pnlHighLow;
+    QLabel* lblProfit;
+    QLineEdit* txtProfit;
+    QLabel* lblLoss;
+    QLineEdit* txtLoss;
+    QLabel* lblLossTol;
+    QLineEdit* txtLossTol;
+    QLabel* lblBBValidType;
+    QComboBox* cboBBValidType;
+    QWidget* pnlBBMarket;
+    QCheckBox* chkBBMarket;
+    QLabel* lblOpenTol;
+    QLineEdit* txtOpenTol;
+    // Time to send.
+    QWidget* pnlTimeOrder;
+    QLabel* lblSchedDate;
+    QDateEdit* dtpSchedDate;
+    QLabel* lblSchedTime;
+    QTimeEdit* dtpSchedTime;
+    QLabel* lblTimeWarning;
+    // Trade booking.
+    QWidget* pnlBookTrade;
+    QLabel* lblAECode;
+    QLineEdit* txtAECode;
+    QLabel* lblGrpBroker;
+    QLabel* lblExecBrokerId;
+    QLineEdit* txtExecBrokerId;
+    QLabel* lblClearBrokerId;
+    QLineEdit* txtClearBrokerId;
+    // Manual trade.
+    QWidget* pnlStockTrade;
+    QLabel* lblTradeInd;
+    QComboBox* cboTradeInd;
+    QLabel* lblBrokerNo;
+    QLineEdit* txtBrokerNo;
+    QLabel* lblShortCode;
+    QLineEdit* txtShortCode;
+    // Stock order options (a condition the list never offers).
+    QWidget* pnlStock;
+    QLabel* lblOrderType;
+    QComboBox* cboOrderType;
+    QLabel* lblOrigin;
+    QComboBox* cboOrigin;
+    QLabel* lblHedge;
+    QComboBox* cboHedge;
+    QLabel* lblShortSell;
+    QComboBox* cboShortSell;
+    QCheckBox* chkAllNothing;
+    QCheckBox* chkConfirm;
+    // Iceberg.
+    QWidget* pnlIceberg;
+    QLabel* lblVisibleQty;
+    QLineEdit* txtVisibleQty;
+    QLabel* lblOrderValue;
+    QLabel* txtOrderValue;
+    QCheckBox* chkKeepAll;
+    QPushButton* btnBuy;
+    QPushButton* btnSell;
+    // Under the two buttons: with a side chosen, the other button's place
+    // tells how to leave it.
+    QLabel* lblEscBuy;
+    QLabel* lblEscSell;
+    QWidget* pnlPrice;
+    QLabel* lblOpen;
+    QLabel* lblHigh;
+    QLabel* lblLow;
+    QLabel* lblClose;
+    QLabel* lblChange;
+    QLabel* lblVolume;
+    QLabel* lblTurnoverAmt;
+    QLabel* txtOpen;
+    QLabel* txtHigh;
+    QLabel* txtLow;
+    QLabel* txtClose;
+    QLabel* txtChange;
+    QLabel* txtVolume;
+    QLabel* txtTurnover;
+    qm::gui::Grid* tblDepth;
+    QCheckBox* chkAutoPrice;
+    QAction* mnuShowPriceDepth;
+    QWidget* pnlQtyButtons;
+    std::array<QPushButton*, kQtyKeyCount> btnFunc; // keys A to J
+    qm::gui::PopupMenu* popForm;
+    QAction* mnuShowQtyKeys;
+    QAction* mnuSimpleMode;
+    qm::gui::PopupMenu* mnuQtySetting;
+    QAction* mnuSetQty;
+    qm::gui::CaptionButtons* captionButtons; // "?": the form's help page
+
+  protected:
+    // Where every option panel sits: one shows at a time.
+    static constexpr int kPanelLeft = 186;
+    static constexpr int kPanelTop = 56;
+    static constexpr int kPanelWidth = 200;
+    static constexpr int kPanelHeight = 160;
+    static constexpr int kFormWidth = 390;
+
+    // Builds every control of the base; called once by the derived constructor.
+    void BuildOrderForm();
+    // The condition list of the user's table, the validity and stop lists and
+    // the captions of the base's controls in the current language; the
+    // selections stay.
+    void RecaptionConditionList(const TConditionTable& table);
+    // A level picked in the depth grid: code, price, quantity and side.
+    virtual void PickPrice(const std::string& code, int32_t price, int32_t qty, char side) = 0;
+    // A step of a condition edit's arrows; forms without conditions of
+    // their own leave the arrows alone.
+    virtual void StepConditionEdit(QLineEdit* edit, int32_t direction);
+    void ShowQtyCaptions();
+    void PressQtyKey(int32_t key);
+    // The depth grid hands the selected price over only while the panel shows it.
+    void UpdateAutoPrice();
+    int BaseHeight() const { return baseHeight_; }
+
+    std::string product_; // the product the form works on; subscribed while set
+    bool showQtyKeys_ = false;
+    bool showPrice_ = false;
+    std::unique_ptr<TEntryDepthTbl> depth_;
+    TUserDefinedQty qtyKeys_;
+
+  private:
+    void BuildControls();
+    void BuildConditionPanels();
+    // The stored lists of the stock options.
+    void BuildStockPanel();
+    void BuildQtyKeys();
+    void BuildPricePanel();
+    // The key panel lies under the fields and the price panel under whatever shows above it.
+    void ArrangePanels();
+
+    int baseHeight_;
+};

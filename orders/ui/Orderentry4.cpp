@@ -1,0 +1,830 @@
+#include "orders/ui/Orderentry4.h"
+
+#include "base/registry/Reginifile.h"
+#include "core/Codemask.h"
+#include "core/Commondata.h"
+#include "core/Desktopprop.h"
+#include "core/Langtext.h"
+#include "core/Options.h"
+#include "core/Rights.h"
+#include "core/Textids.h"
+#include "links/Clientacc.h"
+#include "links/Loginstate.h"
+#include "links/Pricedata.h"
+#include "links/Pricereq.h"
+#include "links/Pricetext.h"
+#include "links/Valuetext.h"
+#include "orders/Maxqty.h"
+#include "orders/Orderchecks.h"
+#include "orders/ui/Accountlist.h"
+#include "orders/ui/Entrydepthtbl.h"
+#include "orders/ui/Formlayout.h"
+#include "orders/ui/Orderwindowhover.h"
+#include "orders/ui/Pricewheel.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/Convert.h"
+#include "platform/gui/Grid.h"
+#include "platform/gui/Guard.h"
+#include "platform/gui/Menus.h"
+#include "shell/ui/Entrypoints.h"
+#include "shell/ui/Fanout.h"
+#include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Mainwin.h"
+#include "shell/ui/Windowfactory.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include <algorithm>
+#include <climits>
+
+using namespace qm::gui;
+
+namespace {
+
+// The fields, the open/close row and the buttons above the optional panels.
+constexpr int kInlandBaseHeight = 296;
+constexpr int kInlandSimpleWidth = 170;
+constexpr int kRadioTop = 214;
+
+void ResetValidDate(QDateEdit* date)
+{
+    const QDate today = QDate::currentDate();
+    date->setMinimumDate(today.addDays(-1));
+    date->setDate(today);
+}
+
+} // namespace
+
+void TfrmOrderEntry4::Register()
+{
+    using namespace qm::wm;
+    RegisterWindowClass<TfrmOrderEntry4>({.required = {Right::InlandOrderEntry}, .setUp = [](Form& form) {
+                                              auto& ticket = static_cast<TfrmOrderEntry4&>(form);
+                                              ticket.UpdateControls();
+                                              ticket.ApplyColors();
+                                          }});
+    Answer<FillOrderEntryEvent, TfrmOrderEntry4>([](TfrmOrderEntry4& w, FillOrderEntryEvent& e) {
+        w.SetProductPrice(e.product.Text(), e.price, e.quantity, e.side);
+    });
+    Answer<AccountLoadedEvent, TfrmOrderEntry4>(
+        [](TfrmOrderEntry4& w, AccountLoadedEvent&) { w.RefreshAccount(); });
+    Answer<ClearDataEvent, TfrmOrderEntry4>([](TfrmOrderEntry4& w, ClearDataEvent&) { w.RefreshAccount(); });
+    Answer<PriceReadyEvent, TfrmOrderEntry4>(
+        [](TfrmOrderEntry4& w, PriceReadyEvent&) { w.PriceReadyUpdate(); });
+    Answer<PollDataChgEvent, TfrmOrderEntry4>([](TfrmOrderEntry4& w, PollDataChgEvent&) { w.PollDataChg(); });
+    Answer<ReloadAccountListEvent, TfrmOrderEntry4>(
+        [](TfrmOrderEntry4& w, ReloadAccountListEvent&) { w.ReloadAccountList(); });
+    Answer<ClientAccountListEvent, TfrmOrderEntry4>(
+        [](TfrmOrderEntry4& w, ClientAccountListEvent&) { w.FillClientAccounts(); });
+    Answer<LanguageEvent, TfrmOrderEntry4>([](TfrmOrderEntry4& w, LanguageEvent&) { w.UpdateLanguage(); });
+    Answer<DisplaySettingsEvent, TfrmOrderEntry4>(
+        [](TfrmOrderEntry4& w, DisplaySettingsEvent&) { w.ApplyColors(); });
+    Answer<ApplyPreferencesEvent, TfrmOrderEntry4>(
+        [](TfrmOrderEntry4& w, ApplyPreferencesEvent&) { w.ApplyPreferences(); });
+    Answer<RefreshOrderEntryControlsEvent, TfrmOrderEntry4>(
+        [](TfrmOrderEntry4& w, RefreshOrderEntryControlsEvent&) { w.UpdateControls(); });
+    Answer<SaveDesktopEvent, TfrmOrderEntry4>(
+        [](TfrmOrderEntry4& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
+    Answer<LoadDesktopEvent, TfrmOrderEntry4>(
+        [](TfrmOrderEntry4& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+}
+
+TfrmOrderEntry4::TfrmOrderEntry4(QWidget* owner) : TfrmOrderCustom3(owner, kInlandBaseHeight)
+{
+    BuildOrderForm();
+    BuildOpenCloseRadios();
+    ConnectHandlers();
+    ConnectEnterKeys();
+    WatchOrderWindowHover(*this, {this, pnlPrice, tblDepth->viewport()});
+    WatchPriceWheel(*this, [this](int32_t direction) {
+        if (focusWidget() == txtPrice)
+            StepPrice(direction);
+    });
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(Frame()))
+        connect(frame, &QMdiSubWindow::windowStateChanged, this,
+                [this](Qt::WindowStates before, Qt::WindowStates now) {
+                    if (now.testFlag(Qt::WindowActive) && !before.testFlag(Qt::WindowActive) &&
+                        !MainFormClosing && !Closing() && !cboAccNo->currentText().isEmpty())
+                        RunGuarded([this] { SwitchToTypedAccount(); });
+                });
+}
+
+TfrmOrderEntry4::~TfrmOrderEntry4()
+{
+    if (!product_.empty())
+        ReleasePrice(product_.c_str(), kPriceKindFull);
+}
+
+void TfrmOrderEntry4::BuildOpenCloseRadios()
+{
+    lblOC = NewPlainLabel(QStringLiteral("OC"), this, 8, kRadioTop + 4);
+    rabOpen = Place(new QRadioButton(this), 30, kRadioTop, 56);
+    radClose = Place(new QRadioButton(this), 88, kRadioTop, 58);
+    rabCloseYD = Place(new QRadioButton(this), 148, kRadioTop, 72);
+    rabCloseD = Place(new QRadioButton(this), 222, kRadioTop, 100);
+    rabOpen->setChecked(true);
+    chkLockValidType = Place(new QCheckBox(this), 0, 0, 10);
+    chkLockValidType->hide();
+}
+
+void TfrmOrderEntry4::LayOutRadios(bool simple)
+{
+    lblOC->setVisible(!simple);
+    rabOpen->move(simple ? 8 : 30, kRadioTop);
+    radClose->move(simple ? 86 : 88, kRadioTop);
+    rabCloseYD->move(simple ? 8 : 148, simple ? kRadioTop + 20 : kRadioTop);
+    rabCloseD->move(simple ? 86 : 222, simple ? kRadioTop + 20 : kRadioTop);
+}
+
+void TfrmOrderEntry4::ConnectHandlers()
+{
+    connect(btnBuy, &QPushButton::clicked, this, [this] { RunGuarded([this] { SendOrder('B'); }); });
+    connect(btnSell, &QPushButton::clicked, this, [this] { RunGuarded([this] { SendOrder('S'); }); });
+    connect(btnPriceUp, &QToolButton::clicked, this, [this] { StepPrice(kStepUp); });
+    connect(btnPriceDown, &QToolButton::clicked, this, [this] { StepPrice(kStepDown); });
+    connect(btnQtyUp, &QToolButton::clicked, this, [this] { StepQty(kStepUp); });
+    connect(btnQtyDown, &QToolButton::clicked, this, [this] { StepQty(kStepDown); });
+    connect(btnMaxQty, &QPushButton::clicked, this, [this] { RunGuarded([this] { FillMaxQty(); }); });
+    for (QCheckBox* box : {chkLockAccNo, chkInactive})
+        connect(box, &QCheckBox::clicked, this, [this] { UpdateControls(); });
+    connect(chkLockId, &QCheckBox::clicked, this, [this] {
+        UpdateControls();
+        UpdateCaption();
+    });
+    for (QCheckBox* box : {chkAuctionOrder, chkMarketOrder})
+        connect(box, &QCheckBox::clicked, this, [this] {
+            txtPrice->clear();
+            UpdateControls();
+        });
+    connect(rabOpen, &QRadioButton::clicked, this, [this] { UpdateControls(); });
+    // A closing order goes out at a price: AO no longer holds, the price
+    // field comes back, and the close defaults fill it.
+    for (QRadioButton* radio : {radClose, rabCloseYD, rabCloseD})
+        connect(radio, &QRadioButton::clicked, this, [this] {
+            if (chkAuctionOrder->isChecked()) {
+                chkAuctionOrder->setChecked(false);
+                txtPrice->clear();
+            }
+            txtQty->clear();
+            UpdateControls();
+        });
+    connect(chkAutoPrice, &QCheckBox::clicked, this, [this] { UpdateAutoPrice(); });
+    connect(cboAccNo, &QComboBox::activated, this, [this] {
+        SwitchToTypedAccount();
+        UpdateControls();
+    });
+    connect(cboAccNo, &QComboBox::currentTextChanged, this, [this] { UpdateControls(); });
+    connect(btnAccInfo, &QToolButton::clicked, this,
+            [this] { OpenAccInfoPageFor(cboAccNo, [this] { SwitchToTypedAccount(); }); });
+    connect(cboAccNo->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        NormalizeAccount();
+        SwitchToTypedAccount();
+    });
+    connect(txtProdCode, &QLineEdit::editingFinished, this, [this] {
+        ApplyTypedProduct();
+        UpdateControls();
+    });
+    connect(txtProdCode, &QLineEdit::textChanged, this, [this] {
+        UpdateControls();
+        depth_->Refresh();
+    });
+    connect(txtPrice, &QLineEdit::textChanged, this, [this] { UpdateOrderValue(); });
+    connect(txtQty, &QLineEdit::textChanged, this, [this] { UpdateOrderValue(); });
+    connect(txtQty, &QLineEdit::editingFinished, this, [this] {
+        std::string qty = txtQty->text().toStdString();
+        if (NormalizeQtyText(txtProdCode->text().toStdString(), qty))
+            txtQty->setText(FromUtf8(qty));
+    });
+}
+
+void TfrmOrderEntry4::ConnectEnterKeys()
+{
+    connect(cboAccNo->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (!chkLockId->isChecked())
+            txtProdCode->clear();
+        txtPrice->clear();
+        txtQty->clear();
+        if (txtProdCode->isEnabled())
+            txtProdCode->setFocus();
+    });
+    connect(txtProdCode, &QLineEdit::returnPressed, this, [this] {
+        ApplyTypedProduct();
+        UpdateControls();
+        txtPrice->clear();
+        txtQty->clear();
+        ShowProductInLinkedWindows(product_.c_str());
+        if (txtPrice->isEnabled())
+            txtPrice->setFocus();
+        else if (txtQty->isEnabled())
+            txtQty->setFocus();
+    });
+    connect(txtPrice, &QLineEdit::returnPressed, this, [this] {
+        UpdateOrderValue();
+        if (txtQty->isEnabled())
+            txtQty->setFocus();
+    });
+    connect(txtQty, &QLineEdit::returnPressed, this,
+            [this] { (pnlBookTrade->isVisibleTo(this) ? txtExecBrokerId : txtRef)->setFocus(); });
+    connect(txtExecBrokerId, &QLineEdit::returnPressed, this, [this] { txtClearBrokerId->setFocus(); });
+    connect(txtClearBrokerId, &QLineEdit::returnPressed, this, [this] { txtRef->setFocus(); });
+    connect(txtRef, &QLineEdit::returnPressed, this, [this] {
+        for (QPushButton* button : {btnBuy, btnSell})
+            if (button->isEnabled() && button->isVisibleTo(this)) {
+                button->setFocus();
+                return;
+            }
+    });
+}
+
+void TfrmOrderEntry4::FormShow()
+{
+    if (shown_)
+        return;
+    shown_ = true;
+    designWidth_ = ClientWidth();
+    conditions_ = BuildConditionTable();
+    UpdateLanguage();
+    ClearFields();
+    UpdateControls();
+    ApplyPreferences();
+    ReloadAccountList();
+    FillClientAccounts();
+    FocusFirstField();
+}
+
+void TfrmOrderEntry4::FormClose(CloseAction& action)
+{
+    action = CloseAction::Free;
+}
+
+void TfrmOrderEntry4::FocusFirstField()
+{
+    const bool accountOpen = HasRight(Right::Administrator) || HasRight(Right::AccountList);
+    if (accountOpen && !chkLockAccNo->isChecked())
+        cboAccNo->setFocus();
+    else if (txtProdCode->isEnabled() && !chkLockId->isChecked())
+        txtProdCode->setFocus();
+    else if (txtQty->isEnabled())
+        txtQty->setFocus();
+    else if (txtPrice->isEnabled())
+        txtPrice->setFocus();
+}
+
+void TfrmOrderEntry4::ClearFields()
+{
+    cboAccNo->setCurrentText(FromUtf8(qm::CodeText(ClientAcc.AccNo)));
+    chkLockAccNo->setChecked(false);
+    chkLockId->setChecked(false);
+    txtProdCode->setText(FromUtf8(product_));
+    for (QLineEdit* field : {txtQty, txtPrice, txtRef, txtStopPrice, txtExecBrokerId, txtClearBrokerId,
+                             txtBrokerNo, txtShortCode})
+        field->clear();
+    txtOrderValue->clear();
+    cboCond->setCurrentIndex(conditions_.count > 0 ? 0 : -1);
+    cboValidType->setCurrentIndex(0);
+    cboStopOrder->setCurrentIndex(0);
+    for (QCheckBox* box : {chkKeepAll, chkStopOrder, chkAuctionOrder, chkMarketOrder, chkInactive})
+        box->setChecked(false);
+    chkLockValidType->hide();
+    ResetValidDate(dtpSpecTime);
+    if (HasRight(Right::ManualTrade))
+        cboTradeInd->setCurrentIndex(0);
+    ClearSideSelection();
+}
+
+int32_t TfrmOrderEntry4::SelectedCondition() const
+{
+    return conditions_.ConditionOfIndex(cboCond->currentIndex());
+}
+
+TOpenClose TfrmOrderEntry4::OpenCloseChoice() const
+{
+    if (radClose->isChecked())
+        return TOpenClose::Close;
+    if (rabCloseYD->isChecked())
+        return TOpenClose::CloseYesterday;
+    if (rabCloseD->isChecked())
+        return TOpenClose::CloseToday;
+    return TOpenClose::Open;
+}
+
+void TfrmOrderEntry4::UpdateControls()
+{
+    TInlandState state;
+    state.product = !txtProdCode->text().isEmpty();
+    state.condition = SelectedCondition();
+    state.conditionCount = cboCond->count();
+    state.validity = cboValidType->currentIndex();
+    state.auction = chkAuctionOrder->isChecked();
+    state.market = chkMarketOrder->isChecked();
+    state.open = rabOpen->isChecked();
+    state.accountText = !cboAccNo->currentText().isEmpty();
+    state.anyAccount = HasRight(Right::Administrator);
+    state.accountList = HasRight(Right::AccountList);
+    state.accessedAsAE = AccessedAsAE;
+    state.marketOrders = HasRight(Right::MarketOrder) || HasRight(Right::StopMarket);
+    state.tPlus1 = HasRight(Right::TPlus1);
+    const TInlandControls c = InlandControlStates(state);
+
+    chkLockAccNo->setEnabled(c.lockAccountEnabled);
+    chkLockAccNo->setVisible(c.lockAccountVisible);
+    btnAccInfo->setVisible(c.accountPanelEnabled);
+    cboAccNo->setEnabled(!chkLockAccNo->isChecked() && c.accountPanelEnabled);
+    Paint(cboAccNo, QPalette::Base,
+          ToQColor(chkLockAccNo->isChecked() || !c.accountPanelEnabled ? clSilver : clWindow));
+    chkLockId->setEnabled(state.product);
+    txtProdCode->setReadOnly(chkLockId->isChecked());
+    Paint(txtProdCode, QPalette::Base, ToQColor(chkLockId->isChecked() ? clSilver : clWindow));
+    cboCond->setEnabled(false);
+    cboCond->setVisible(c.conditionVisible);
+    lblCond->setVisible(c.conditionVisible);
+    for (QWidget* control : std::initializer_list<QWidget*>{txtQty, btnQtyUp, btnQtyDown, lblQty, btnMaxQty,
+                                                            txtRef, lblRef, btnBuy, btnSell})
+        control->setEnabled(c.fieldsEnabled);
+    const auto panel = [](QWidget* widget, bool on) {
+        widget->setEnabled(on);
+        widget->setVisible(on);
+    };
+    panel(pnlGeneral, c.generalPanel);
+    panel(pnlBookTrade, c.bookTradePanel);
+    panel(pnlStockTrade, c.stockTradePanel);
+    for (QWidget* other : {pnlStopOrder, pnlTimeOrder, pnlHighLow, pnlBBMarket, pnlOCO, pnlStock, pnlIceberg})
+        panel(other, false);
+    chkStopOrder->setEnabled(false);
+    chkStopOrder->setChecked(false);
+    for (QWidget* validity : std::initializer_list<QWidget*>{cboValidType, lblValidType, dtpSpecTime,
+                                                             cboStopOrder, txtStopPrice, lblStopPrice})
+        validity->setEnabled(false);
+    dtpSpecTime->setVisible(c.specDateVisible);
+    lblSpecTime->setVisible(c.specDateVisible);
+    cboStopOrder->setCurrentIndex(0);
+    txtStopPrice->clear();
+    chkTPlus1->setEnabled(false);
+    chkTPlus1->setVisible(c.tPlus1Visible);
+    // AO stays ticked while a close radio switches it off, as the user left it.
+    chkAuctionOrder->setEnabled(c.auctionEnabled);
+    chkAuctionOrder->setVisible(c.auctionVisible);
+    chkMarketOrder->setEnabled(c.marketEnabled);
+    chkMarketOrder->setVisible(c.marketVisible);
+    chkInactive->setEnabled(c.inactiveEnabled);
+    chkInactive->setVisible(c.inactiveVisible);
+    for (QWidget* broker : std::initializer_list<QWidget*>{txtExecBrokerId, txtClearBrokerId, lblExecBrokerId,
+                                                           lblClearBrokerId})
+        broker->setEnabled(c.brokerIdsEnabled);
+    for (QWidget* price : std::initializer_list<QWidget*>{txtPrice, btnPriceUp, btnPriceDown, lblPrice})
+        price->setEnabled(c.priceEnabled);
+    txtOrderValue->setEnabled(txtPrice->isEnabled() && txtQty->isEnabled());
+    lblOrderValue->setEnabled(txtOrderValue->isEnabled());
+    if (chkAuctionOrder->isEnabled() && chkAuctionOrder->isChecked())
+        txtPrice->setText(LangText(txt::Auction));
+    else if (chkMarketOrder->isEnabled() && chkMarketOrder->isChecked())
+        txtPrice->setText(LangText(txt::MarketOrder));
+    if (!rabOpen->isChecked())
+        FillCloseDefaults();
+}
+
+void TfrmOrderEntry4::FillCloseDefaults()
+{
+    const auto defaults = CloseDefaults(product_.c_str(), txtPrice->text().isEmpty());
+    if (!defaults)
+        return;
+    if (!defaults->qty.empty())
+        txtQty->setText(FromUtf8(defaults->qty));
+    if (defaults->price)
+        txtPrice->setText(FromUtf8(*defaults->price));
+}
+
+void TfrmOrderEntry4::UpdateOrderValue()
+{
+    double value = 0;
+    const bool shown =
+        OrderValue(txtProdCode->text().toStdString(), {txtPrice->isEnabled(), txtPrice->text().toStdString()},
+                   txtQty->text().toStdString(), &value);
+    txtOrderValue->setText(shown ? FromUtf8(FormatFloat("#,##0.###", value)) : QString());
+    lblOrderValue->setVisible(shown);
+    const TProduct* product = FindProduct(qm::wm::ProductCode(product_.c_str()).code);
+    btnMaxQty->setVisible(product != nullptr && IsSecuritiesType(product->ProductType));
+}
+
+void TfrmOrderEntry4::ApplyTypedProduct()
+{
+    char code[kCodeSize + 1] = {};
+    NormalizeProdCode(code, txtProdCode->text().toStdString().c_str());
+    const std::string normal = qm::CodeText(code);
+    txtProdCode->setText(FromUtf8(normal));
+    SetProduct(normal);
+}
+
+void TfrmOrderEntry4::SetProduct(const std::string& code)
+{
+    if (code == product_)
+        return;
+    if (!product_.empty())
+        ReleasePrice(product_.c_str(), kPriceKindFull);
+    product_ = code;
+    txtProdCode->setText(FromUtf8(code));
+    depth_->SetProduct(product_);
+    depth_->Refresh();
+    depth_->ScrollToTop();
+    if (!product_.empty())
+        SubscribePrice(product_.c_str(), kPriceKindFull);
+    UpdateCaption();
+    UpdateOrderValue();
+}
+
+void TfrmOrderEntry4::PickPrice(const std::string& code, int32_t price, int32_t qty, char side)
+{
+    SetProductPrice(code, price, qty, side);
+}
+
+void TfrmOrderEntry4::SetProductPrice(const std::string& code, int32_t price, int32_t quantity, char side)
+{
+    const bool same = code == product_;
+    const TProduct* product = FindProduct(qm::wm::ProductCode(code.c_str()).code);
+    if ((chkLockId->isChecked() && !same) || product == nullptr || product->ProductType == 0)
+        return;
+    txtProdCode->setText(FromUtf8(code));
+    SetProduct(code);
+    if (txtQty->isEnabled()) {
+        const int64_t lot = product->LotSize;
+        const int64_t cap = OrderRequest.MaxQty != 0 ? OrderRequest.MaxQty * lot : INT64_MAX;
+        const int64_t qty = std::min<int64_t>(quantity != 0 ? quantity : OrderRequest.MaxSnapQty * lot, cap);
+        txtQty->setText(qty != 0 ? FromUtf8(ScaledQtyStr(qty, GetTradeClassMultiplier(*product))) : QString());
+    }
+    if (txtPrice->isEnabled()) {
+        if (price == INT32_MAX || price == INT32_MIN) {
+            chkAuctionOrder->setChecked(true);
+            txtPrice->clear();
+        } else {
+            int32_t shown = price;
+            bool found = true;
+            if (price == 0)
+                found = GetDefaultOrderPrice(product->ProductCode, side, &shown, 0) == 0 &&
+                        (shown != 0 || IsSpreadType(product->ProductType));
+            else
+                chkAuctionOrder->setChecked(false);
+            txtPrice->setText(found ? FromUtf8(FormatPrice(shown, product->Decimals, GetProductTick(*product)))
+                                    : QString());
+        }
+    }
+    chkStopOrder->setChecked(false);
+    chkInactive->setChecked(false);
+    const int32_t condition = SelectedCondition();
+    if (!same && !chkKeepAll->isChecked()) {
+        if (condition == ocNormal) {
+            cboValidType->setCurrentIndex(0);
+            cboStopOrder->setCurrentIndex(0);
+        } else if (condition == ocManualTrade) {
+            cboTradeInd->setCurrentIndex(-1);
+            txtBrokerNo->clear();
+            txtShortCode->clear();
+        }
+    }
+    if (!same && condition == ocNormal)
+        txtStopPrice->clear();
+    UpdateControls();
+}
+
+TCloseEntry TfrmOrderEntry4::Entry() const
+{
+    TCloseEntry entry;
+    TOrderEntryValues& v = entry.values;
+    TOrderFieldValues& f = v.fields;
+    f.accNo = cboAccNo->currentText().toStdString();
+    f.condition = SelectedCondition();
+    f.prodCode = txtProdCode->text().toStdString();
+    f.validity = {cboValidType->isEnabled(), cboValidType->currentIndex()};
+    f.specDate = LocalMidnight(dtpSpecTime->date());
+    f.price = {txtPrice->isEnabled(), txtPrice->text().toStdString()};
+    f.qty = txtQty->text().toStdString();
+    f.ref = txtRef->text().toStdString();
+    f.execBrokerId = FieldOf(txtExecBrokerId);
+    f.clearBrokerId = FieldOf(txtClearBrokerId);
+    v.auction = chkAuctionOrder->isChecked();
+    v.market = !chkMarketOrder->isHidden() && chkMarketOrder->isChecked();
+    v.inactive = chkInactive->isChecked();
+    v.tPlus1 = !chkTPlus1->isHidden() && chkTPlus1->isChecked();
+    v.tradeIndex = cboTradeInd->currentIndex();
+    v.brokerNo = txtBrokerNo->text().toStdString();
+    v.shortCode = txtShortCode->text().toStdString();
+    entry.choice = OpenCloseChoice();
+    entry.marketPrice = v.market;
+    return entry;
+}
+
+void TfrmOrderEntry4::SendOrder(char side)
+{
+    ApplyTypedProduct();
+    const TCheckPrompt prompt{Caption().toStdString(), false};
+    // A refused request leaves every field as it was, for the user to correct.
+    if (SendInlandOrder(prompt, conditions_, Entry(), side) != TSendResult::Sent)
+        return;
+    FocusFirstField();
+    ResetAfterSend();
+    UpdateControls();
+}
+
+void TfrmOrderEntry4::ResetAfterSend()
+{
+    if (chkKeepAll->isChecked())
+        return;
+    if (OrderRequest.ResetAfterSend) {
+        cboCond->setCurrentIndex(conditions_.count > 0 ? 0 : -1);
+        if (!chkLockAccNo->isChecked() && HasRight(Right::Administrator) && OrderRequest.ResetAccNoAfterSend)
+            cboAccNo->setCurrentText({});
+        if (!chkLockId->isChecked())
+            txtProdCode->clear();
+        txtPrice->clear();
+        txtQty->clear();
+    }
+    cboValidType->setCurrentIndex(0);
+    ResetValidDate(dtpSpecTime);
+    for (QCheckBox* box : {chkStopOrder, chkAuctionOrder, chkMarketOrder, chkInactive})
+        box->setChecked(false);
+    cboStopOrder->setCurrentIndex(0);
+    for (QLineEdit* field : {txtStopPrice, txtRef, txtBrokerNo, txtShortCode})
+        field->clear();
+    txtOrderValue->clear();
+    cboTradeInd->setCurrentIndex(cboTradeInd->count() > 0 ? 0 : -1);
+    ClearSideSelection();
+}
+
+void TfrmOrderEntry4::SelectSide(char side)
+{
+    if (!(side == 'B' ? btnBuy : btnSell)->isEnabled())
+        return;
+    side_ = side;
+    UpdateSideButtons();
+}
+
+void TfrmOrderEntry4::ClearSideSelection()
+{
+    side_ = 0;
+    UpdateSideButtons();
+}
+
+void TfrmOrderEntry4::UpdateSideButtons()
+{
+    btnBuy->setVisible(side_ != 'S');
+    btnSell->setVisible(side_ != 'B');
+    lblEscBuy->setGeometry(btnBuy->geometry());
+    lblEscSell->setGeometry(btnSell->geometry());
+    lblEscBuy->setVisible(!btnSell->isHidden());
+    lblEscSell->setVisible(!btnBuy->isHidden());
+    PaintSideFields(txtPrice, txtQty, side_);
+}
+
+void TfrmOrderEntry4::FormKeyDown(KeyCode& key)
+{
+    namespace vk = qm::gui::vk;
+    const bool ctrl = (key.shift & ssCtrl) != 0;
+    if ((key.code == vk::Up || key.code == vk::Down) && !ctrl &&
+        (focusWidget() == txtPrice || focusWidget() == txtQty)) {
+        const int32_t direction = key.code == vk::Up ? kStepUp : kStepDown;
+        if (focusWidget() == txtPrice)
+            StepPrice(direction);
+        else
+            StepQty(direction);
+        key.code = 0;
+    } else if (WindowOptions.BuySellHotKey && key.shift == 0 && (key.code == vk::Add || key.code == vk::Subtract)) {
+        SelectSide(key.code == vk::Add ? 'B' : 'S');
+        key.code = 0;
+    } else if (key.code == vk::Escape) {
+        if (side_ != 0)
+            ClearSideSelection();
+        else
+            ResetAfterSend();
+        key.code = 0;
+    } else if (key.code == vk::Return && ctrl) {
+        if (side_ == 'B')
+            btnBuy->click();
+        else if (side_ == 'S')
+            btnSell->click();
+        key.code = 0;
+    }
+}
+
+void TfrmOrderEntry4::FormKeyPress(char16_t& ch)
+{
+    if ((ch == u'k' || ch == u'K') && focusWidget() == txtQty) {
+        txtQty->setText(txtQty->text() + QStringLiteral(",000"));
+        txtQty->setCursorPosition(static_cast<int>(txtQty->text().size()));
+        ch = 0;
+    }
+}
+
+void TfrmOrderEntry4::StepPrice(int32_t direction)
+{
+    if (!txtPrice->isEnabled())
+        return;
+    std::string text = txtPrice->text().toStdString();
+    SpinPriceEdit(text, direction, product_.c_str(), 0);
+    txtPrice->setText(FromUtf8(text));
+}
+
+void TfrmOrderEntry4::StepQty(int32_t direction)
+{
+    if (!txtQty->isEnabled())
+        return;
+    std::string text = txtQty->text().toStdString();
+    SpinQtyEdit(text, direction, product_.c_str(), false);
+    txtQty->setText(FromUtf8(text));
+}
+
+void TfrmOrderEntry4::FillMaxQty()
+{
+    if (const auto qty = AccountMaxQty(product_, txtPrice->text().toStdString()))
+        txtQty->setText(QString::number(*qty));
+}
+
+void TfrmOrderEntry4::RefreshAccount()
+{
+    if (!chkLockAccNo->isChecked() || !HasRight(Right::Administrator))
+        cboAccNo->setCurrentText(FromUtf8(qm::CodeText(ClientAcc.AccNo)));
+    UpdateCaption();
+    UpdateControls();
+}
+
+void TfrmOrderEntry4::PriceReadyUpdate()
+{
+    UpdateCaption();
+    UpdateControls();
+}
+
+void TfrmOrderEntry4::PollDataChg()
+{
+    if (productUnknown_ && !product_.empty() && FindProduct(qm::wm::ProductCode(product_.c_str()).code))
+        UpdateCaption();
+    depth_->PollDataChg();
+}
+
+void TfrmOrderEntry4::ReloadAccountList()
+{
+    LoadSavedAccounts(cboAccNo);
+}
+
+void TfrmOrderEntry4::FillClientAccounts()
+{
+    if (!HasRight(Right::Administrator))
+        FillClientAccountItems(cboAccNo);
+}
+
+void TfrmOrderEntry4::NormalizeAccount()
+{
+    cboAccNo->setCurrentText(FromUtf8(NormalizedAccountText(cboAccNo)));
+}
+
+void TfrmOrderEntry4::SwitchToTypedAccount()
+{
+    SwitchToBoxAccount(cboAccNo);
+}
+
+void TfrmOrderEntry4::ApplyColors()
+{
+    depth_->ApplyDisplaySettings();
+    SetColor(DesktopColors.orderEntryBackground);
+    BoldInColour(btnBuy, DesktopColors.bid);
+    BoldInColour(btnSell, DesktopColors.ask);
+}
+
+void TfrmOrderEntry4::ApplyPreferences()
+{
+    if (!WindowOptions.BuySellHotKey)
+        ClearSideSelection();
+    UpdateButtonCaptions();
+}
+
+void TfrmOrderEntry4::UpdateButtonCaptions()
+{
+    const bool keys = WindowOptions.BuySellHotKey;
+    btnBuy->setText(keys ? LangText(txt::BuyUpper) + QStringLiteral("(+)") : LangText(txt::BuyUpper));
+    btnSell->setText(keys ? LangText(txt::SellUpper) + QStringLiteral("(-)") : LangText(txt::SellUpper));
+    lblEscBuy->setText(LangText(txt::EscToUnlockSell));
+    lblEscSell->setText(LangText(txt::EscToUnlockBuy));
+}
+
+void TfrmOrderEntry4::UpdateLanguage()
+{
+    RecaptionConditionList(conditions_);
+    rabOpen->setText(LangText(txt::CtpOpen));
+    radClose->setText(LangText(txt::CtpClose));
+    rabCloseYD->setText(LangText(txt::CtpCloseYesterday));
+    rabCloseD->setText(LangText(txt::CtpCloseToday));
+    UpdateButtonCaptions();
+    FitTexts(this);
+    UpdateCaption();
+}
+
+void TfrmOrderEntry4::UpdateCaption()
+{
+    std::string title = GetLangText(txt::EnterOrderInland);
+    title += chkLockId->isChecked() ? " * " : " - ";
+    std::string product;
+    productUnknown_ = !product_.empty() && AppendProductNameAndCode(product, product_.c_str()) != 0;
+    SetCaption(FromUtf8(SimpleMode() ? product : title + product));
+    const TAccInfo* info = ClientAcc.Info();
+    const std::string current = qm::CodeText(ClientAcc.AccNo);
+    if (!current.empty() && cboAccNo->currentText().toStdString().substr(0, kCodeSize) == current) {
+        lblAccName->setText(info ? FromUtf8(qm::CodeText(info->Name, sizeof info->Name)) : QString());
+        txtAECode->setText(info ? FromUtf8(qm::CodeText(info->AEId, sizeof info->AEId)) : QString());
+    } else if (cboAccNo->currentText().isEmpty()) {
+        lblAccName->clear();
+        txtAECode->clear();
+    }
+}
+
+bool TfrmOrderEntry4::SimpleMode() const
+{
+    return designWidth_ > 0 && ClientWidth() < designWidth_;
+}
+
+void TfrmOrderEntry4::SetSimpleMode(bool simple, bool fromDesktop)
+{
+    if (designWidth_ == 0)
+        designWidth_ = ClientWidth();
+    if (simple) {
+        if (!fromDesktop) {
+            const QString account = cboAccNo->currentText();
+            const std::string product = product_;
+            const bool lockAccount = chkLockAccNo->isChecked();
+            const bool lockProduct = chkLockId->isChecked();
+            ClearFields();
+            if (lockAccount)
+                cboAccNo->setCurrentText(account);
+            if (lockProduct)
+                SetProduct(product);
+            else
+                txtProdCode->clear();
+            chkLockAccNo->setChecked(lockAccount);
+            chkLockId->setChecked(lockProduct);
+        }
+        SetClientSize(kInlandSimpleWidth, ClientHeight());
+        UpdateControls();
+        ShowQtyKeys(false);
+        ShowPricePanel(false);
+    } else {
+        SetClientSize(designWidth_, ClientHeight());
+    }
+    // In the narrow form the buttons move under the fields they send.
+    btnBuy->setGeometry(simple ? 8 : 190, btnBuy->y(), simple ? 76 : 90, btnBuy->height());
+    btnSell->setGeometry(simple ? 86 : 290, btnSell->y(), simple ? 76 : 90, btnSell->height());
+    UpdateSideButtons();
+    LayOutRadios(simple);
+    chkKeepAll->setVisible(!simple);
+    mnuShowPriceDepth->setVisible(!simple);
+    mnuShowQtyKeys->setVisible(!simple && HasRight(Right::QtyKeys));
+    chkLockAccNo->setText(simple ? QString() : LangText(txt::Lock));
+    mnuSimpleMode->setChecked(simple);
+    UpdateCaption();
+}
+
+void TfrmOrderEntry4::SaveDesktop(TRegIniFile& file, const std::string& section)
+{
+    file.WriteInteger(section, "WindowState", WindowState());
+    file.WriteInteger(section, "Left", Left());
+    file.WriteInteger(section, "Top", Top());
+    file.WriteBool(section, "LockId", chkLockId->isChecked());
+    file.WriteBool(section, "ShowPrice", showPrice_);
+    file.WriteString(section, "Product", txtProdCode->text().toStdString());
+    file.WriteBool(section, "LockAccNo", chkLockAccNo->isChecked());
+    file.WriteString(section, "AccNo", cboAccNo->currentText().toStdString());
+    file.WriteBool(section, "KeepAll", chkKeepAll->isChecked());
+    file.WriteInteger(section, "ValidType", cboValidType->currentIndex());
+    file.WriteBool(section, "ShowQtyKeys", showQtyKeys_);
+    qtyKeys_.SaveSettings(file, section);
+    file.WriteBool(section, "SimpleMode", SimpleMode());
+}
+
+void TfrmOrderEntry4::LoadDesktop(TRegIniFile& file, const std::string& section)
+{
+    SetLeft(file.ReadInteger(section, "Left", Left()));
+    SetTop(file.ReadInteger(section, "Top", Top()));
+    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+    chkLockId->setChecked(file.ReadBool(section, "LockId", chkLockId->isChecked()));
+    ShowPricePanel(file.ReadBool(section, "ShowPrice", showPrice_));
+    txtProdCode->setText(FromUtf8(file.ReadString(section, "Product", txtProdCode->text().toStdString())));
+    chkLockAccNo->setChecked(file.ReadBool(section, "LockAccNo", chkLockAccNo->isChecked()));
+    if (chkLockAccNo->isChecked() && HasRight(Right::Administrator) && !AccessedAsAE)
+        cboAccNo->setCurrentText(
+            FromUtf8(file.ReadString(section, "AccNo", cboAccNo->currentText().toStdString())));
+    chkKeepAll->setChecked(file.ReadBool(section, "KeepAll", chkKeepAll->isChecked()));
+    if (chkKeepAll->isChecked()) {
+        const int valid = file.ReadInteger(section, "ValidType", cboValidType->currentIndex());
+        cboValidType->setCurrentIndex(std::min(valid, cboValidType->count() - 1));
+    }
+    ApplyTypedProduct();
+    ShowQtyKeys(file.ReadBool(section, "ShowQtyKeys", showQtyKeys_));
+    qtyKeys_.LoadSettings(file, section);
+    ShowQtyCaptions();
+    SetSimpleMode(file.ReadBool(section, "SimpleMode", false), true);
+    UpdateControls();
+}
