@@ -38,12 +38,12 @@ bool AutoOddLot(const TAccOrder& order, const TProduct& product)
     return allowed && order.Qty % product.LotSize != 0;
 }
 
-bool IsWorking(const TAccOrder& order)
+} // namespace
+
+bool IsTicketWorkingOrder(const TAccOrder& order)
 {
     return order.Status == kOrderStatusWorking || order.Status == kOrderStatusPartTraded;
 }
-
-} // namespace
 
 const TProduct* TicketProduct(const std::string& code)
 {
@@ -196,7 +196,7 @@ TTicketSend QueueTicketOrder(const TCheckPrompt& prompt, uint8_t requestType, co
     return TTicketSend::Sent;
 }
 
-std::vector<TAccOrder> ProductOrdersToDelete(const char* code, char kind)
+std::vector<TAccOrder> ProductOrdersToDelete(const char* code, char kind, bool workingOnly)
 {
     std::vector<TAccOrder> orders;
     TAccOrderList* list = ClientAcc.AccOrderList.get();
@@ -211,7 +211,7 @@ std::vector<TAccOrder> ProductOrdersToDelete(const char* code, char kind)
             const TAccOrder* order = list->At(i);
             if (order == nullptr)
                 break;
-            if (sameProduct(*order) && IsWorking(*order)) {
+            if (sameProduct(*order) && IsTicketWorkingOrder(*order)) {
                 orders.push_back(*order);
                 break;
             }
@@ -222,15 +222,16 @@ std::vector<TAccOrder> ProductOrdersToDelete(const char* code, char kind)
         const TAccOrder* order = list->At(i);
         if (order == nullptr)
             break;
-        if (sameProduct(*order) && (kind == 'A' || order->BuySell == kind))
+        if (sameProduct(*order) && (kind == 'A' || order->BuySell == kind) &&
+            (!workingOnly || IsTicketWorkingOrder(*order)))
             orders.push_back(*order);
     }
     return orders;
 }
 
-int32_t DeleteProductOrders(const TCheckPrompt& prompt, const char* code, char kind)
+int32_t DeleteProductOrders(const TCheckPrompt& prompt, const char* code, char kind, bool workingOnly)
 {
-    std::vector<TAccOrder> orders = ProductOrdersToDelete(code, kind);
+    std::vector<TAccOrder> orders = ProductOrdersToDelete(code, kind, workingOnly);
     if (orders.empty())
         return 0;
     const TextId question = kind == 'B'   ? txt::DeleteBuyOrders

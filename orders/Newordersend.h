@@ -62,10 +62,12 @@ TTicketSend QueueTicketOrder(const TCheckPrompt& prompt, uint8_t requestType, co
 // Checks, builds and hands the order to the request queue.
 TTicketSend SendNormalOrder(const TCheckPrompt& prompt, const TNormalOrderInput& input, char side);
 
+// A working or partly traded order: one a delete can still take back.
+bool IsTicketWorkingOrder(const TAccOrder& order);
 // The current account's orders of `code` that an X button deletes: 'B' buy
-// orders, 'S' sell orders, 'A' all (whatever their status), 'L' the last
-// working order in the list.
-std::vector<TAccOrder> ProductOrdersToDelete(const char* code, char kind);
+// orders, 'S' sell orders, 'A' all (whatever their status, unless
+// `workingOnly`), 'L' the last working order in the list.
+std::vector<TAccOrder> ProductOrdersToDelete(const char* code, char kind, bool workingOnly = false);
 // Asks once (with "OrderConfirm") and queues a delete for each such order;
 // the number queued.
-int32_t DeleteProductOrders(const TCheckPrompt& prompt, const char* code, char kind);
+int32_t DeleteProductOrders(const TCheckPrompt& prompt, const char* code, char kind, bool workingOnly = false);

@@ -7,6 +7,7 @@
 #include "links/Updateacc.h"
 #include "orders/ui/Apprreqreason.h"
 #include "orders/ui/Changecomboorderbox.h"
+#include "orders/ui/Easyorderbox.h"
 #include "orders/ui/Marketorderentry.h"
 #include "orders/ui/Neworderentry.h"
 #include "orders/ui/Oddlottradebox.h"
@@ -109,6 +110,7 @@ void InstallOrdersUi(qm::Installation& program)
         TfrmOrderEntry3::Register();
         TfrmOrderEntry4::Register();
         TfrmOrderEntry5::Register();
+        TfrmEasyOrderBox::Register();
         TfrmNewOrderEntry::Register();
         TfrmOrderList::Register();
         TfrmOrderEntry2::Register();

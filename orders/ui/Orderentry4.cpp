@@ -126,11 +126,11 @@ TfrmOrderEntry4::~TfrmOrderEntry4()
 
 void TfrmOrderEntry4::BuildOpenCloseRadios()
 {
-    lblOC = NewPlainLabel(QStringLiteral("OC"), this, 8, kRadioTop + 4);
-    rabOpen = Place(new QRadioButton(this), 30, kRadioTop, 56);
-    radClose = Place(new QRadioButton(this), 88, kRadioTop, 58);
-    rabCloseYD = Place(new QRadioButton(this), 148, kRadioTop, 72);
-    rabCloseD = Place(new QRadioButton(this), 222, kRadioTop, 100);
+    lblOC = NewPlainLabel({}, this, 8, kRadioTop + 4);
+    rabOpen = Place(new QRadioButton(this), 38, kRadioTop, 56);
+    radClose = Place(new QRadioButton(this), 96, kRadioTop, 58);
+    rabCloseYD = Place(new QRadioButton(this), 156, kRadioTop, 72);
+    rabCloseD = Place(new QRadioButton(this), 230, kRadioTop, 100);
     rabOpen->setChecked(true);
     chkLockValidType = Place(new QCheckBox(this), 0, 0, 10);
     chkLockValidType->hide();
@@ -139,10 +139,10 @@ void TfrmOrderEntry4::BuildOpenCloseRadios()
 void TfrmOrderEntry4::LayOutRadios(bool simple)
 {
     lblOC->setVisible(!simple);
-    rabOpen->move(simple ? 8 : 30, kRadioTop);
-    radClose->move(simple ? 86 : 88, kRadioTop);
-    rabCloseYD->move(simple ? 8 : 148, simple ? kRadioTop + 20 : kRadioTop);
-    rabCloseD->move(simple ? 86 : 222, simple ? kRadioTop + 20 : kRadioTop);
+    rabOpen->move(simple ? 8 : 38, kRadioTop);
+    radClose->move(simple ? 86 : 96, kRadioTop);
+    rabCloseYD->move(simple ? 8 : 156, simple ? kRadioTop + 20 : kRadioTop);
+    rabCloseD->move(simple ? 86 : 230, simple ? kRadioTop + 20 : kRadioTop);
 }
 
 void TfrmOrderEntry4::ConnectHandlers()
@@ -715,6 +715,7 @@ void TfrmOrderEntry4::UpdateButtonCaptions()
 void TfrmOrderEntry4::UpdateLanguage()
 {
     RecaptionConditionList(conditions_);
+    lblOC->setText(LangText(txt::OpenCloseShort));
     rabOpen->setText(LangText(txt::CtpOpen));
     radClose->setText(LangText(txt::CtpClose));
     rabCloseYD->setText(LangText(txt::CtpCloseYesterday));

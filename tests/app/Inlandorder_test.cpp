@@ -1,8 +1,9 @@
-// Enter Order(Inland) as the program installs it: DEMO1 logs in to
+// Enter Order(Inland) and Easy Order as the program installs them: DEMO1 logs in to
 // quelmont-sim through the program's main loop, Orders > Enter Order(Inland)
 // opens the ticket, and Close Today on the index future the sim filled for
 // DEMO1 goes out with its open/close code and close-position reference, is
-// filled, and the position falls.
+// filled, and the position falls. Easy Order sends a buy with lock profit
+// and closes the whole position with All Sell.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -26,6 +27,7 @@
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
+#include "orders/ui/Easyorderbox.h"
 #include "orders/ui/Orderentry4.h"
 #include "orders/ui/Orderentry5.h"
 #include "platform/gui/Dialogs.h"
@@ -96,6 +98,10 @@ class InlandOrderProgram : public qm::testsupport::ProgramStateTest {
     void TearDown() override
     {
         while (qm::gui::Form* window = qm::gui::FindMdiChild<TfrmOrderEntry4>()) {
+            window->Close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        while (qm::gui::Form* window = qm::gui::FindMdiChild<TfrmEasyOrderBox>()) {
             window->Close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
@@ -238,6 +244,72 @@ TEST_F(InlandOrderProgram, TheTestTicketOpensFromItsHiddenItemAndHearsNoHandOver
     second->ChooseFont();
     EXPECT_EQ(second->TicketFont().size, 12);
     EXPECT_EQ(second->font().pointSize(), 12);
+}
+
+TEST_F(InlandOrderProgram, EasyOrderLocksProfitOnABuyAndClosesTheWholePosition)
+{
+    QAction* item = frmMain->MenuItem("mnuEasyOrderEntry");
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isVisible() && item->isEnabled());
+    item->trigger();
+    auto* box = qm::wm::LatestWindow<TfrmEasyOrderBox>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Caption(), QStringLiteral("Easy Order"));
+    ASSERT_TRUE(InlandPoll([] {
+        char key[kCodeSize];
+        qm::CopyCode(key, "HSIZ6");
+        return FindProduct(key) != nullptr && NetHeld("HSIZ6") == 2;
+    })) << "the price list and DEMO1's filled buy of 2";
+
+    // The hand-over fills the product and, once the prices are in, the buy side's price.
+    ASSERT_TRUE(InlandPoll([box] {
+        FillOrderEntries("HSIZ6", 0, 0, 'B', false);
+        return !box->txtPrice->text().isEmpty();
+    }));
+    EXPECT_EQ(box->txtProdCode->text(), QStringLiteral("HSIZ6"));
+    EXPECT_EQ(box->lblProdName->text(), QStringLiteral("Index Future Dec"));
+
+    std::vector<std::string> told;
+    qm::gui::ScopedDialogAnswers answers(
+        {.messageBox =
+             [&told](const qm::gui::MessageBoxRequest& request) {
+                 told.push_back(request.text.toStdString());
+                 return int(qm::gui::mrYes);
+             },
+         .modalForm = [](qm::gui::Form&) { return int(qm::gui::mrYes); }});
+    // Below the market the buy stays working with its lock-profit values.
+    box->txtPrice->setText(QStringLiteral("19000"));
+    box->txtQty->setText(QStringLiteral("1"));
+    box->chkProfit->click();
+    ASSERT_TRUE(box->txtProfit->isEnabled()) << "DEMO1 may lock profit";
+    box->txtProfit->setText(QStringLiteral("30"));
+    box->btnBuy->click();
+    ASSERT_TRUE(InlandPoll([] {
+        for (int32_t i = 0; ClientAcc.AccOrderList && i < ClientAcc.AccOrderList->Count(); ++i)
+            if (ClientAcc.AccOrderList->At(i)->CondType == 8)
+                return true;
+        return false;
+    })) << "the lock-profit buy in DEMO1's order list; told: " << (told.empty() ? "" : told.front());
+    for (int32_t i = 0; i < ClientAcc.AccOrderList->Count(); ++i) {
+        const TAccOrder& order = *ClientAcc.AccOrderList->At(i);
+        if (order.CondType == 8) {
+            EXPECT_EQ((std::vector<int32_t>{order.BuySell, order.Price, order.Qty, order.UpLevel, order.UpPrice}),
+                      (std::vector<int32_t>{'B', 19000, 1, 4, 30}));
+        }
+    }
+    EXPECT_FALSE(box->chkProfit->isChecked()) << "a send clears lock profit";
+
+    // Close position: All Sell of the whole long, after the working sell is deleted.
+    box->chkClosePos->click();
+    EXPECT_TRUE(box->btnClosePos->isVisible());
+    EXPECT_FALSE(box->btnBuy->isVisible());
+    EXPECT_EQ(box->btnClosePos->text(), QStringLiteral("All Sell"));
+    EXPECT_EQ(box->txtQty->text(), QStringLiteral("2"));
+    box->txtPrice->clear();
+    box->RefreshClosePosition();
+    box->btnClosePos->click();
+    ASSERT_TRUE(InlandPoll([] { return NetHeld("HSIZ6") == 0; }))
+        << "the sim filled the close; told: " << (told.empty() ? "" : told.back());
 }
 
 } // namespace

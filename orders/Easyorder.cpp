@@ -1,0 +1,192 @@
+#include "orders/Easyorder.h"
+
+#include "core/Commonio.h"
+#include "core/Langtext.h"
+#include "core/Rights.h"
+#include "core/Textids.h"
+#include "links/Multireq.h"
+#include "links/Updateacc.h"
+#include "links/Pricedata.h"
+#include "links/Pricetext.h"
+#include "links/Valuetext.h"
+#include "orders/Ordertexts.h"
+#include "orders/Proddevdata.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+using namespace qm::ordertext;
+
+namespace {
+
+constexpr char kEasyCondLockProfit = 8;
+constexpr int32_t kEasyLockProfitKind = 4;
+
+const TProduct* EasyProduct(const std::string& code)
+{
+    char key[kCodeSize];
+    qm::CopyCode(key, code.c_str());
+    return FindProduct(key);
+}
+
+bool EasyPriceDeviation(const TCheckPrompt& prompt, const TEasyOrderInput& in, const TProduct& product,
+                        double rate, double amount, int32_t buy, int32_t sell)
+{
+    if (!in.priceEnabled)
+        return true;
+    if (!IsPriceText(in.price, product.Decimals))
+        return prompt.Refuse(Text(txt::InvalidPrice));
+    if ((rate == 0 && amount == 0) || IsSpreadType(product.ProductType))
+        return true;
+    const int32_t price = PriceTextToInt(in.price, product.Decimals);
+    const int32_t tick = GetProductTick(product);
+    return ConfirmBelowDeviation(prompt, Text(txt::Price), price, buy, rate, amount, product.Decimals, tick) &&
+           ConfirmOverDeviation(prompt, Text(txt::Price), price, sell, rate, amount, product.Decimals, tick);
+}
+
+} // namespace
+
+TCheckPrompt EasyPrompt()
+{
+    return TCheckPrompt{.caption = Text(txt::EasyOrder), .refusalAsPopup = true};
+}
+
+bool CheckEasyOrder(const TCheckPrompt& prompt, const TEasyOrderInput& in)
+{
+    if (!CheckCurrentAccount(prompt, in.accNo))
+        return false;
+    const TProduct* found = EasyProduct(in.prodCode);
+    if (found == nullptr)
+        return prompt.Refuse(Text(txt::InvalidProduct));
+    const TProduct product = *found;
+    double rate = 0;
+    double amount = 0;
+    int32_t maxLots = 0;
+    GetProductDeviation(product, &rate, &amount, &maxLots);
+    int32_t buy = 0;
+    int32_t sell = 0;
+    if (GetDefaultOrderPrice(product.ProductCode, 'B', &buy, 0) != 0 ||
+        GetDefaultOrderPrice(product.ProductCode, 'S', &sell, 0) != 0)
+        return prompt.Refuse(Text(txt::MarketPriceNotAvailable));
+    if (!EasyPriceDeviation(prompt, in, product, rate, amount, buy, sell))
+        return false;
+    if (in.profitEnabled && in.lockProfit) {
+        if (!IsPriceText(in.profit, product.Decimals))
+            return prompt.Refuse(Text(txt::InvalidProfit));
+        if (!ConfirmDeviationRange(prompt, Text(txt::Profit), PriceTextToInt(in.profit, product.Decimals),
+                                   PriceTextToInt(in.price, product.Decimals), rate, amount, product.Decimals,
+                                   GetProductTick(product)))
+            return false;
+    }
+    const double scale = GetTradeClassMultiplier(product);
+    if (!IsScaledQtyText(in.qty, scale))
+        return prompt.Refuse(Text(txt::OrderInvalidQuantity));
+    const int64_t qty = ScaledQtyTextToInt64(in.qty, scale);
+    if (qty < 1 || qty > kMaxOrderQty)
+        return prompt.Refuse(Text(txt::OrderInvalidQuantity));
+    return ConfirmTicketLotLimit(prompt, qty, product, maxLots, scale);
+}
+
+int BuildEasyOrder(const TEasyOrderInput& in, char side, char (&account)[16], TAccOrder& order)
+{
+    std::memset(account, 0, sizeof account);
+    std::memcpy(account, in.accNo.data(), std::min(in.accNo.size(), sizeof account));
+    const TProduct* product = EasyProduct(in.prodCode);
+    if (product == nullptr)
+        return -1;
+    order = TAccOrder{};
+    std::memcpy(order.ProdCode, product->ProductCode, sizeof order.ProdCode);
+    order.BuySell = side;
+    order.DecInPrice = product->Decimals;
+    order.Price = in.auction ? INT32_MAX : PriceTextToInt(in.price, product->Decimals);
+    order.OrderType = in.auction ? kOrderTypeAuction : kOrderTypeLimit;
+    order.Qty = static_cast<int32_t>(ScaledQtyTextToInt64(in.qty, GetTradeClassMultiplier(*product)));
+    if (in.tPlus1)
+        order.Flags |= kOrderFlagTPlus1;
+    if (in.lockProfit) {
+        order.CondType = kEasyCondLockProfit;
+        order.UpLevel = kEasyLockProfitKind;
+        order.UpPrice = PriceTextToInt(in.profit, product->Decimals);
+    }
+    return 0;
+}
+
+TTicketSend SendEasyOrder(const TCheckPrompt& prompt, const TEasyOrderInput& in, char side)
+{
+    if (!CheckEasyOrder(prompt, in))
+        return TTicketSend::Refused;
+    char account[16];
+    TAccOrder order{};
+    if (BuildEasyOrder(in, side, account, order) != 0)
+        return TTicketSend::Refused;
+    bool mayTrigger = false;
+    if ((HasRight(Right::CrossCheck) && CheckCrossTrade(order)) || !CheckCondOrder(prompt, order, &mayTrigger))
+        return TTicketSend::Refused;
+    return QueueTicketOrder(prompt, kReqAddOrder, account, order);
+}
+
+std::optional<TEasyCloseFigures> EasyCloseFigures(const char* code, bool priceEmpty)
+{
+    const TProduct* product = EasyProduct(code);
+    if (!ClientAcc.AccPosList || product == nullptr)
+        return std::nullopt;
+    const TAccPos* position = ClientAcc.AccPosList->FindRecord(product->ProductCode);
+    if (position == nullptr)
+        return std::nullopt;
+    TEasyCloseFigures figures;
+    int64_t amount = 0;
+    GetNetPosition(*position, &figures.netSide, &figures.netQty, &amount);
+    figures.qty = figures.netQty > 0 ? ScaledQtyStr(figures.netQty, GetTradeClassMultiplier(*product)) : "0";
+    if (priceEmpty) {
+        int32_t price = 0;
+        const bool found = GetDefaultOrderPrice(product->ProductCode, figures.netSide, &price, 0) == 0 &&
+                           (price != 0 || IsSpreadType(product->ProductType));
+        if (found)
+            figures.price = FormatPrice(price, product->Decimals, GetProductTick(*product));
+    }
+    return figures;
+}
+
+void CloseEasyPosition(const char* code, const std::function<int32_t(const TAccOrder&)>& deleteOrder,
+                       const std::function<void(char side)>& send)
+{
+    const TProduct* product = EasyProduct(code);
+    if (!ClientAcc.AccPosList || product == nullptr)
+        return;
+    const std::string caption = Text(txt::PositionCloseClosePosition);
+    if (product->ProductType == 0) {
+        QueuePopupMsg(GetLangText(txt::ProductTradable), caption.c_str());
+        return;
+    }
+    const TAccPos* position = ClientAcc.AccPosList->FindRecord(product->ProductCode);
+    if (position == nullptr)
+        return;
+    char netSide = 0;
+    int64_t netQty = 0;
+    int64_t amount = 0;
+    GetNetPosition(*position, &netSide, &netQty, &amount);
+    if (netQty < 1) {
+        QueuePopupMsg(GetLangText(txt::NoPositionToCloseWarning), caption.c_str());
+        return;
+    }
+    const char closingSide = netSide == 'B' ? 'S' : 'B';
+    if (OpenOrderQty(product->ProductCode, netSide) >= 1) {
+        if (!AskYesNo(GetLangText(txt::ReplaceTransactionInstructions), caption.c_str()))
+            return;
+        // The numbers first: a delete may change the list under the walk.
+        std::vector<int32_t> numbers;
+        for (int32_t i = 0; ClientAcc.AccOrderList && i < ClientAcc.AccOrderList->Count(); ++i) {
+            const TAccOrder& order = *ClientAcc.AccOrderList->At(i);
+            if (std::strncmp(order.ProdCode, product->ProductCode, sizeof order.ProdCode) == 0 &&
+                order.BuySell == closingSide && IsTicketWorkingOrder(order))
+                numbers.push_back(order.OrderNo);
+        }
+        for (int32_t number : numbers)
+            if (const TAccOrder* order = ClientAcc.AccOrderList ? ClientAcc.AccOrderList->FindRecord(&number)
+                                                                : nullptr)
+                deleteOrder(*order);
+    }
+    send(closingSide);
+}
