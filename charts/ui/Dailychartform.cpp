@@ -572,7 +572,9 @@ void TfrmDailyChart::SaveRecords()
     if (!qm::gui::FileDialog(request) || request.fileName.isEmpty())
         return;
     const std::string name = DailySaveName(request.fileName.toStdString());
-    const std::vector<std::string> lines = chart_->RecordLines([](const TTickerData& tick) {
+    // Trade quantities in the chart product's trade-class units.
+    const double multiplier = GetTradeClassMultiplierByCode(chart_->Product().c_str());
+    const std::vector<std::string> lines = chart_->RecordLines([multiplier](const TTickerData& tick) {
         // The price, then the own-trade mark after two blanks or three blanks.
         const std::string price =
             (FormatPriceForProduct(tick.Price, qm::CodeText(tick.ProdCode, sizeof tick.ProdCode).c_str()) +
@@ -585,7 +587,7 @@ void TfrmDailyChart::SaveRecords()
         if (localtime_r(&t, &local) != nullptr)
             std::snprintf(time, sizeof time, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
         std::snprintf(line, sizeof line, "%.100s; %.100s; %.100s; %.100s", time, price.c_str(),
-                      std::to_string(tick.Qty).c_str(), TickerTypeText(tick.TickerType).c_str());
+                      FormatTurnover(tick.Qty, multiplier).c_str(), TickerTypeText(tick.TickerType).c_str());
         return std::string(line);
     });
     QFile file(QString::fromStdString(name));

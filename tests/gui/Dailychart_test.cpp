@@ -9,10 +9,12 @@
 #include "platform/gui/Dialogs.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QImage>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -115,7 +117,8 @@ TEST_F(DailyChartWindow, TheLabelAxisFollowsAZoomAndANewLoadUndoesIt)
     qm::chart::SeriesChart& chart = *window_.ChartWidget();
     chart.ZoomX(10, 20);
     EXPECT_NE(chart.Range(W::kAxisPrice), (std::pair<double, double>{98, 141}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return chart.Range(W::kAxisLast) == chart.Range(W::kAxisPrice); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return chart.Range(W::kAxisLast) == chart.Range(W::kAxisPrice); }, 5000));
     window_.Chart().SetPeriodKind(kDailyPeriodMinute);
     done_(GuiDailyAnswer());
     EXPECT_FALSE(chart.Zoomed());
@@ -152,6 +155,29 @@ TEST_F(DailyChartWindow, PreferencesWriteBackOnOkAndNothingOnCancel)
     for (int i = 0; i < kPreferItemsMax; ++i)
         ASSERT_EQ(dialog.AddItem(kPreferInteger, "n", &value), 0);
     EXPECT_EQ(dialog.AddItem(kPreferInteger, "n", &value), -1);
+}
+
+// Save Record writes one line a bar to the chosen name cut at its first dot
+// and given ".txt", whichever filter was chosen.
+TEST_F(DailyChartWindow, SaveRecordWritesTheBarsToATextFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString proposed;
+    qm::gui::ScopedDialogAnswers answers({.file = [&](qm::gui::FileRequest& request) {
+        proposed = request.fileName;
+        request.filterIndex = 2;
+        request.fileName = dir.path() + QStringLiteral("/bars.2.csv");
+        return true;
+    }});
+    window_.SaveRecords();
+    EXPECT_TRUE(proposed.startsWith(QStringLiteral("1 Minute Chart_HSIZ6_"))) << proposed.toStdString();
+    QFile file(dir.path() + QStringLiteral("/bars.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 40);
+    EXPECT_TRUE(lines.back().endsWith(QStringLiteral("; 138.000000; 141.000000; 137.000000; 139.000000; 10")))
+        << lines.back().toStdString();
 }
 
 TEST_F(DailyChartWindow, SettingsComeBackFromTheDesktop)
