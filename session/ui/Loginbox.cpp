@@ -15,6 +15,8 @@
 
 #include <openssl/crypto.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -645,6 +647,9 @@ void TfrmLoginBox::ReadServerHost(const std::string& section)
         FillServerGroups();
         ShowServerChoice(ini.ReadBool(section, "UseManualServer", false),
                          ini.ReadInteger(section, "ManualServerIndex", -1));
+        // The probes after the login race the chosen profile's cloud links.
+        const std::array<std::string, 5> cloud = ReadProfileCloudLinks(ini, section);
+        std::copy(cloud.begin(), cloud.end(), std::begin(CloudState.cloudLinks));
     } catch (const std::exception& exception) {
         FatalError("ReadServerHost Exception![%s]", exception.what());
     }

@@ -9,6 +9,7 @@
 #include "base/registry/Regstore.h"
 #include "core/Commonio.h"
 #include "core/Langconv.h"
+#include "core/Options.h"
 
 namespace {
 
@@ -143,6 +144,14 @@ TProfileHosts ReadProfileHosts(const TIniFile& ini, const std::string& section)
         }
     }
     return hosts;
+}
+
+std::array<std::string, 5> ReadProfileCloudLinks(const TIniFile& ini, const std::string& section)
+{
+    std::array<std::string, 5> links;
+    for (size_t i = 0; i < links.size(); ++i)
+        links[i] = ini.ReadString(section, "CLOUD" + std::to_string(i + 1), kCloudProfileServers[i]);
+    return links;
 }
 
 std::string HostDisplayName(const std::string& name, int32_t language)

@@ -6,6 +6,7 @@
 // display name and finding the host behind a name, deleting a host.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,6 +43,11 @@ struct TProfileHosts {
     std::string nameList;
 };
 TProfileHosts ReadProfileHosts(const TIniFile& ini, const std::string& section);
+
+// The profile's five cloud service links ("CLOUD1" to "CLOUD5"), the bases
+// of the speed probes and profile requests; a link the profile does not
+// name is the broker's built-in one.
+std::array<std::string, 5> ReadProfileCloudLinks(const TIniFile& ini, const std::string& section);
 
 // A host's display name as listed: in Simplified Chinese for language 2,
 // at most 99 bytes in Big5 or GB (never cut inside a character).

@@ -7,6 +7,7 @@
 
 #include "base/ini/Inifile.h"
 #include "base/registry/Regtestdir.h"
+#include "core/Options.h"
 
 namespace {
 
@@ -78,6 +79,19 @@ TEST_F(LoginProfileTest, HostListsArePutTogetherFromTheProfile)
         EXPECT_EQ(hosts.hostList, c.hostList) << c.section;
         EXPECT_EQ(hosts.nameList, c.nameList) << c.section;
     }
+}
+
+TEST_F(LoginProfileTest, CloudLinksComeFromTheProfileOrTheBrokersOwn)
+{
+    const TIniFile ini = Write("[Demo]\nCLOUD1=https://127.0.0.1:18771\nCLOUD3=https://c3.example\n[Bare]\nHost=h1\n");
+    const std::array<std::string, 5> named = ReadProfileCloudLinks(ini, "Demo");
+    EXPECT_EQ(named[0], "https://127.0.0.1:18771");
+    EXPECT_EQ(named[2], "https://c3.example");
+    EXPECT_EQ(named[1], kCloudProfileServers[1]);
+    EXPECT_EQ(named[4], kCloudProfileServers[4]);
+    const std::array<std::string, 5> bare = ReadProfileCloudLinks(ini, "Bare");
+    for (size_t i = 0; i < bare.size(); ++i)
+        EXPECT_EQ(bare[i], kCloudProfileServers[i]) << i;
 }
 
 TEST_F(LoginProfileTest, ChoicesFollowTheLastUsedHost)
