@@ -97,12 +97,20 @@ int32_t TMouseTradeTbl::CtpTick() const
     return std::max(1, PriceToInt(CtpTickSizeOf(code_), CtpDecimals()));
 }
 
+// Once per operation: a row compares some fifteen prices, and each lookup
+// would copy the instrument's record.
+void TMouseTradeTbl::LoadCtpInstrument()
+{
+    ctpDecimals_ = CtpDecimals();
+    ctpTick_ = CtpTick();
+}
+
 // The front's empty price (the largest double) reads as no price.
 int32_t TMouseTradeTbl::CtpInt(double price) const
 {
     if (price >= DBL_MAX || price <= -DBL_MAX || price == 0)
         return 0;
-    return PriceToInt(price, CtpDecimals());
+    return PriceToInt(price, ctpDecimals_);
 }
 
 bool TMouseTradeTbl::CtpRecord(TCtpProduct& record) const
@@ -124,7 +132,7 @@ void TMouseTradeTbl::PlaceCentreCtp()
 {
     TCtpProduct record;
     CtpRecord(record);
-    const int32_t tick = CtpTick();
+    const int32_t tick = ctpTick_;
     const int32_t bid = CtpInt(record.Depth.BidPrice1), ask = CtpInt(record.Depth.AskPrice1);
     int32_t centre = 0;
     if (bid != 0 && ask != 0) {
@@ -138,6 +146,7 @@ void TMouseTradeTbl::PlaceCentreCtp()
 
 void TMouseTradeTbl::RefreshCtp()
 {
+    LoadCtpInstrument();
     TCtpDataLink* data = CtpData();
     if (!data || !data->PriceList)
         return;
@@ -149,7 +158,7 @@ void TMouseTradeTbl::RefreshCtp()
         return;
     TCtpProduct record;
     CtpRecord(record);
-    const int32_t tick = CtpTick();
+    const int32_t tick = ctpTick_;
     int32_t price = topPrice_;
     for (int32_t row = kLadderFixedRows; row < RowCount(); ++row, price -= tick) {
         // A row at or below zero carries no price, so a click there sends nothing.
@@ -161,7 +170,7 @@ void TMouseTradeTbl::RefreshCtp()
 void TMouseTradeTbl::WriteRowCtp(int32_t row, int32_t price, const TCtpProduct& record)
 {
     const CThostFtdcDepthMarketDataField& d = record.Depth;
-    std::string text = FormatPrice(price, CtpDecimals(), 1);
+    std::string text = FormatPrice(price, ctpDecimals_, 1);
     std::string& mark = At(lcMark, row);
     if (price == CtpInt(d.LastPrice)) {
         text += " x" + CtpLadderVolume(int64_t{d.Volume} - record.PrevVolume);
@@ -250,7 +259,8 @@ bool TMouseTradeTbl::PollCtp()
 
 void TMouseTradeTbl::ScrollCtp(int32_t direction)
 {
-    const int32_t tick = CtpTick();
+    LoadCtpInstrument();
+    const int32_t tick = ctpTick_;
     if (topPrice_ != 0 && direction > 0)
         topPrice_ += tick;
     else if (topPrice_ != 0 && direction < 0 && tick < topPrice_)
@@ -260,10 +270,11 @@ void TMouseTradeTbl::ScrollCtp(int32_t direction)
 
 void TMouseTradeTbl::JumpToCtp(char letter)
 {
+    LoadCtpInstrument();
     TCtpProduct record;
     CtpRecord(record);
     const CThostFtdcDepthMarketDataField& d = record.Depth;
-    const int32_t tick = CtpTick();
+    const int32_t tick = ctpTick_;
     int32_t price = CtpInt(letter == 'O'   ? d.OpenPrice
                            : letter == 'H' ? d.HighestPrice
                            : letter == 'L' ? d.LowestPrice
@@ -344,6 +355,7 @@ std::vector<CThostFtdcOrderField> TMouseTradeTbl::CtpOrdersToAct(char direction,
 
 void TMouseTradeTbl::DeleteAtCtp(int32_t row, int32_t col)
 {
+    LoadCtpInstrument();
     char direction = CtpDirectionOfColumn(col, lcDelBuy, lcDelSell);
     if (direction == 0)
         direction = CtpDirectionOfColumn(col, lcBuy, lcSell);
@@ -359,6 +371,7 @@ void TMouseTradeTbl::DeleteAtCtp(int32_t row, int32_t col)
 
 void TMouseTradeTbl::MoveOrdersCtp(int32_t fromRow, int32_t toRow, int32_t col)
 {
+    LoadCtpInstrument();
     const char direction = CtpDirectionOfColumn(col, lcBuy, lcSell);
     TCtpProduct record;
     TCtpDataLink* data = CtpData();
@@ -374,7 +387,7 @@ void TMouseTradeTbl::MoveOrdersCtp(int32_t fromRow, int32_t toRow, int32_t col)
         pending.BrokerOrderSeq = order.BrokerOrderSeq;
         qm::ctpapi::SetText(pending.Code, code_);
         pending.Order = order;
-        pending.Order.LimitPrice = IntToPrice(newPrice, CtpDecimals(), false);
+        pending.Order.LimitPrice = IntToPrice(newPrice, ctpDecimals_, false);
         const int index = data->ChangeOrderList->IndexOf(&pending.BrokerOrderSeq);
         if (index >= 0)
             (void)data->ChangeOrderList->Replace(index, pending);
@@ -386,6 +399,7 @@ void TMouseTradeTbl::MoveOrdersCtp(int32_t fromRow, int32_t toRow, int32_t col)
 
 void TMouseTradeTbl::PullOutCtp(char side)
 {
+    LoadCtpInstrument();
     const char direction = side == 'B' ? '0' : side == 'S' ? '1' : 0;
     TCtpDataLink* data = CtpData();
     if (!CtpSessionReady() || !data || !data->AccOrderList || direction == 0)

@@ -162,6 +162,7 @@ class TMouseTradeTbl {
     // --- Futures mode ---------------------------------------------------------
     // The instrument's price record, or an all-zero one.
     bool CtpRecord(TCtpProduct& record) const;
+    void LoadCtpInstrument();
     int32_t CtpInt(double price) const;
     void PlaceCentreCtp();
     void RefreshCtp();
@@ -185,6 +186,8 @@ class TMouseTradeTbl {
     bool tPlus1_ = false;
     bool autoCentre_ = false;
     int32_t priceSource_ = 1;
+    int32_t ctpDecimals_ = 0;
+    int32_t ctpTick_ = 1;
     char ctpOpenClose_ = 0;
     bool bestOutOfView_ = false;
     int32_t topPrice_ = 0;
