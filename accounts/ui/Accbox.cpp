@@ -32,6 +32,7 @@
 #include "links/Pricedata.h"
 #include "links/Tccdata.h"
 #include "links/Tcclink.h"
+#include "links/Updateacc.h"
 #include "orders/Orderacts.h"
 #include "orders/ui/Ordertbl.h"
 #include "orders/ui/Quotereqbox.h"
@@ -888,7 +889,9 @@ void TfrmAccBox::PollDataChg()
 {
     const TBaseUpdatedList* info = ClientAcc.AccInfoList.get();
     const bool ratesChanged = ListChanged(CcyRateList.get());
-    const bool ordersChanged = ListChanged(ClientAcc.AccOrderList.get());
+    // The order grid shows the sent orders, which also change on their own:
+    // a request that leaves adds its order before the broker's update comes.
+    const bool ordersChanged = ListChanged(ClientAcc.AccOrderList.get()) || ListChanged(SentOrderList.get());
     const bool positionsChanged = ListChanged(ClientAcc.AccPosList.get());
     const bool cashChanged = ListChanged(ClientAcc.AccBalList.get()) || ratesChanged;
     const bool infoChanged = (info != nullptr && info->IsUpdated(0) > 0) || ratesChanged;

@@ -2,9 +2,10 @@
 // broker and a CSV file served by quelmont-ddesheet: Tools > DDE Program
 // Trade > DDE Program Order opens the window, Add defines program order #1
 // on three cells, Open Link and Run with Auto put its order at the broker,
-// a new price in the file changes it, "DEL" deletes it, and after the window
-// is opened again quelmont-ddecat reads its row from the "ProgramOrder"
-// topic of the terminal's own DDE service.
+// a new price in the file changes it, "DEL" deletes it, Account Info lists
+// the order while it works, and after the window is opened again
+// quelmont-ddecat reads its row from the "ProgramOrder" topic of the
+// terminal's own DDE service.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "accounts/ui/Accbox.h"
 #include "core/Ddeservice.h"
 #include "core/Options.h"
 #include "links/Clientacc.h"
@@ -26,6 +28,7 @@
 #include "links/Pricedata.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Form.h"
+#include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
 #include "shell/Mainloop.h"
 #include "shell/app/Folders.h"
@@ -41,12 +44,15 @@ constexpr char kProgramOrdersData[] = R"([server]
 system_id = PROGSYS
 [user PROG1]
 password = prog1
-rights = 0, 0, 0x00100000, 0, 0, 0
+# program orders, and sent orders matched with the broker's as the demo users have
+rights = 0, 0, 0x04100000, 0, 0, 0
 accounts = ACC1
 open_account = ACC1
 [account ACC1]
 currency = HKD
 cash = 1000000
+# a working order of its own, so that Account Info shows a row before the program's order comes
+order = HSIZ6 S 1 20400
 [product HSIZ6]
 decimals = 0
 last_price = 20150
@@ -97,6 +103,10 @@ class ProgramOrdersWindow : public ::testing::Test {
     void TearDown() override
     {
         CloseWindows();
+        if (qm::gui::Form* accounts = qm::gui::FindMdiChild<TfrmAccBox>()) {
+            accounts->Close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         qm::gui::SetMdiArea(programArea_);
         MainLoopFree();
         sheet_.terminate();
@@ -119,6 +129,8 @@ class ProgramOrdersWindow : public ::testing::Test {
         item->trigger();
         return qm::gui::FindMdiChild<TfrmDdeOrder2>();
     }
+    // As the program runs: what a main step queued leaves in the request
+    // step, and the next main step may come before the broker's answer.
     bool PollUntil(const std::function<bool()>& done)
     {
         return qm::testsupport::PollUntil(
@@ -126,9 +138,20 @@ class ProgramOrdersWindow : public ::testing::Test {
             [this] {
                 MainLoopPoll();
                 MainLoopReqPoll();
+                MainLoopPoll();
                 broker_.Trade().Poll();
             },
             30);
+    }
+    // The data row of Account Info's order grid that shows the order; -1.
+    static int AccountInfoRowOf(const TfrmAccBox& accounts, int orderNo)
+    {
+        const QString number = QString::number(orderNo);
+        for (int row = 1; row < accounts.tblOrder->RowCount(); ++row)
+            for (int col = 0; col < accounts.tblOrder->ColCount(); ++col)
+                if (accounts.tblOrder->Cell(col, row) == number)
+                    return row;
+        return -1;
     }
     std::vector<const qm::sim::SimOrder*> BrokerOrders(const std::string& ref)
     {
@@ -174,6 +197,11 @@ class ProgramOrdersWindow : public ::testing::Test {
 
 TEST_F(ProgramOrdersWindow, ASheetDrivesOneOrderAndTheTopicCarriesItsRow)
 {
+    QAction* accountInfo = frmMain->MenuItem("mnuAccountInfo");
+    ASSERT_TRUE(accountInfo && accountInfo->isEnabled());
+    accountInfo->trigger();
+    const TfrmAccBox* accounts = qm::gui::FindMdiChild<TfrmAccBox>();
+    ASSERT_NE(accounts, nullptr);
     TfrmDdeOrder2* window = OpenFromMenu();
     ASSERT_NE(window, nullptr);
     qm::gui::ScopedDialogAnswers answers({
@@ -210,6 +238,9 @@ TEST_F(ProgramOrdersWindow, ASheetDrivesOneOrderAndTheTopicCarriesItsRow)
     EXPECT_EQ(BrokerOrders("@ProgramOrd_1")[0]->price, 19900);
     EXPECT_EQ(BrokerOrders("@ProgramOrd_1")[0]->qty, 2);
     EXPECT_EQ(BrokerOrders("@ProgramOrd_1")[0]->side, 'B');
+    const int orderNo = BrokerOrders("@ProgramOrd_1")[0]->orderNo;
+    EXPECT_TRUE(PollUntil([&] { return AccountInfoRowOf(*accounts, orderNo) >= 1; }))
+        << "Account Info lists the program order's order";
 
     WriteSheet("19905,2,0\n");
     ASSERT_TRUE(PollUntil([this] {
@@ -218,6 +249,7 @@ TEST_F(ProgramOrdersWindow, ASheetDrivesOneOrderAndTheTopicCarriesItsRow)
     }));
     WriteSheet("19905,2,DEL\n");
     ASSERT_TRUE(PollUntil([this] { return BrokerOrders("@ProgramOrd_1").empty(); }));
+    EXPECT_TRUE(PollUntil([&] { return AccountInfoRowOf(*accounts, orderNo) == -1; }));
 
     CloseWindows();
     window = OpenFromMenu();
