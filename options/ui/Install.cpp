@@ -3,6 +3,7 @@
 #include "accounts/Poscell.h"
 #include "options/ui/Optionpayoutbox.h"
 #include "options/ui/Optpricebox.h"
+#include "options/ui/Rtbox.h"
 #include "shell/ui/Windowfactory.h"
 
 #include <string>
@@ -12,6 +13,7 @@ void InstallOptionsUi(qm::Installation&)
     static const bool registered = [] {
         TfrmOptPrice::Register();
         TfrmOptionPayOut::Register();
+        TfrmRT::Register();
         return true;
     }();
     (void)registered;

@@ -30,6 +30,7 @@
 #include "links/Pricedata.h"
 #include "options/ui/Optionpayoutbox.h"
 #include "options/ui/Optpricebox.h"
+#include "options/ui/Rtbox.h"
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
 #include "session/Loginreq.h"
@@ -159,6 +160,25 @@ TEST_F(OptionWindowsProgram, DezivaDevevoShowsTheSeriesAtTheMoneyAndSellsAtTheCl
     ASSERT_NE(call, nullptr);
     ASSERT_EQ(orders.size(), 1u);
     EXPECT_EQ(orders[0].substr(0, 15), "1 HSI20000L7 S ");
+}
+
+TEST_F(OptionWindowsProgram, MarketRTShowsTheBoardOfTheMonth)
+{
+    ASSERT_TRUE(OptionWindowsPoll([] { return HoldsProduct("HSI21000X7") && HoldsProduct("HSIZ6"); }));
+    QAction* item = frmMain->MenuItem("mnuRT");
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    auto* board = qm::wm::LatestWindow<TfrmRT>();
+    ASSERT_NE(board, nullptr) << "DEMO1 holds right 100.7";
+    EXPECT_EQ(board->cboMonth->currentText(), QStringLiteral("2026/12"));
+    EXPECT_EQ(board->Table().Underlying(), "HSIZ6");
+    ASSERT_EQ(board->Table().Rows().size(), 11u);
+    ASSERT_TRUE(OptionWindowsPoll([board] { return !board->tblRT->Cell(6, kRTFixedRows + 5).isEmpty(); }))
+        << "the 20000 call's bid arrives";
+    EXPECT_EQ(board->tblRT->Cell(kRTStrikeColumn, kRTFixedRows + 5), QStringLiteral("20000"));
+    EXPECT_TRUE(OptionWindowsPoll([board] {
+        return board->tblRT->Cell(0, kRTFixedRows + 5) == QStringLiteral("1");
+    })) << "DEMO1's bought call";
 }
 
 TEST_F(OptionWindowsProgram, OptionsPayOutOnTheBoughtCallDrawsItsLine)
