@@ -677,6 +677,41 @@ int TOptPriceTbl::GetCellProduct(int col, int row, std::string& code) const
     return code.empty() ? -1 : 0;
 }
 
+int TOptPriceTbl::GetCellInfo(int col, int row, std::string& code, std::string& detail) const
+{
+    detail.clear();
+    if (GetCellProduct(col, row, code) != 0)
+        return -1;
+    const TProduct* product = OptProduct(code);
+    if (product == nullptr)
+        return 0;
+    detail = qm::CodeText(product->ProductName, sizeof product->ProductName);
+    TOptionData* option = OptRecord(code);
+    const int64_t net = OptNetPosition(code);
+    const bool quoted = product->BidPrice[0] != 0 || product->AskPrice[0] != 0;
+    if (mode_ == kOptModeOptParm && option != nullptr && quoted && net != 0) {
+        const auto effective = [&](const char* name, double greek, int decimals) {
+            char text[64];
+            if (greek == kNoOptionValue)
+                std::snprintf(text, sizeof text, " %s=n/a", name);
+            else
+                std::snprintf(text, sizeof text, " %s=%.*f", name, decimals,
+                              greek * static_cast<double>(net));
+            return std::string(text);
+        };
+        detail += " Effective" + effective("Delta", option->Delta, 2) + effective("Gamma", option->Gamma, 4) +
+                  effective("Theta", option->Theta, 2) + effective("Vega", option->Vega, 2);
+    }
+    if (product->ExpiryDate > 0) {
+        char expiry[64];
+        std::snprintf(expiry, sizeof expiry, " (%s: %04d/%02d/%02d)", GetLangText(txt::Expiry),
+                      product->ExpiryDate / 10000, product->ExpiryDate / 100 % 100,
+                      product->ExpiryDate % 100);
+        detail += expiry;
+    }
+    return 0;
+}
+
 void TOptPriceTbl::CellAction(int col, int row)
 {
     std::string code;

@@ -114,6 +114,10 @@ class TOptPriceTbl {
 
     // 0 and the product of a cell; -1 when the cell has none.
     int GetCellProduct(int col, int row, std::string& code) const;
+    // 0 with the cell's product code and its detail: the name, in option
+    // parameter mode the position's effective Greeks, and the expiry; -1
+    // when the cell has no product.
+    int GetCellInfo(int col, int row, std::string& code, std::string& detail) const;
     // Order entry from a cell (a click, double click or Enter).
     void CellAction(int col, int row);
 

@@ -187,6 +187,13 @@ TEST_F(OptPriceTblTest, AcceptanceFiguresAndSummary)
     EXPECT_EQ(grid_.Cell(table.ColumnOf(ocCallPos), row), "2");
     EXPECT_EQ(grid_.Cell(table.ColumnOf(ocCallGroup0), kOptUnderlyingRow), "1.00");
 
+    std::string code, detail;
+    ASSERT_EQ(table.GetCellInfo(table.ColumnOf(ocCallBid), row, code, detail), 0);
+    EXPECT_EQ(code, "HSI10000L6");
+    EXPECT_EQ(detail, " Effective Delta=1.04 Gamma=0.0712 Theta=-0.06 Vega=0.36 (Expiry: 2026/12/30)");
+    EXPECT_EQ(table.GetCellInfo(table.ColumnOf(ocStrike), 0, code, detail), 0) << "the underlying";
+    EXPECT_EQ(code, "HSIZ6");
+
     table.SetColumnMode(kOptModePosParm);
     EXPECT_EQ(grid_.Cell(table.ColumnOf(ocCallGroup0), row), "0.5223(1.0446)");
     EXPECT_EQ(grid_.Cell(table.ColumnOf(ocPutBidQty), kOptUnderlyingRow),

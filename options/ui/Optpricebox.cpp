@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -94,6 +95,8 @@ TfrmOptPrice::TfrmOptPrice(QWidget* owner)
     txtInputUL = new QLineEdit(this);
     txtInputUL->setObjectName(QStringLiteral("txtInputUL"));
     btnInputUL = new QPushButton(QStringLiteral("Input UL"), this);
+    lblDetail = new QLabel(this);
+    lblDetail->setObjectName(QStringLiteral("lblDetail"));
     for (QWidget* w : std::initializer_list<QWidget*>{cboInstrument, cboMonth, btnPriceMode, btnOptParmMode,
                                                       btnPosParmMode, btnEasyMode, chkATM, chkEnterOrder,
                                                       txtInputUL, btnInputUL})
@@ -118,6 +121,10 @@ TfrmOptPrice::TfrmOptPrice(QWidget* owner)
         qm::wm::ShowMarketOrderEntry(mode, product, side, price, qty, 0, 0);
     };
     tblOptPrice->OnClickCell = [this](int col, int row) {
+        std::string code, detail;
+        lblDetail->setText(table_->GetCellInfo(col, row, code, detail) == 0
+                               ? QString::fromStdString(code + "  " + detail)
+                               : QString());
         if (WindowOptions.ClickMethod == 1)
             table_->CellAction(col, row);
     };

@@ -14,6 +14,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -56,6 +57,7 @@ class TfrmOptPrice : public qm::gui::Form {
     QCheckBox* chkEnterOrder;
     QLineEdit* txtInputUL;
     QPushButton* btnInputUL;
+    QLabel* lblDetail;
     qm::gui::Grid* tblOptPrice;
 
   private:
