@@ -139,7 +139,9 @@ void CtpTradeToPositionDetail(const CThostFtdcTradeField& trade, TCTPAccPosDetai
     std::memcpy(d.BrokerID, trade.BrokerID, sizeof d.BrokerID);
     std::memcpy(d.InvestorID, trade.InvestorID, sizeof d.InvestorID);
     d.Direction = trade.Direction;
-    std::memcpy(d.OpenDate, trade.TradeDate, sizeof d.OpenDate);
+    // A live trade belongs to the current trading day, whatever the calendar
+    // date of a night session's trade says: the positions count it as today's.
+    std::memcpy(d.OpenDate, trade.TradingDay, sizeof d.OpenDate);
     std::memcpy(d.TradeID, trade.TradeID, sizeof d.TradeID);
     std::memcpy(d.TradingDay, trade.TradingDay, sizeof d.TradingDay);
     int32_t volumeMultiple = 0;

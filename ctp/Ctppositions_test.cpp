@@ -73,7 +73,7 @@ class CtpPositionsTest : public CtpStoreTest {
         CThostFtdcTradeField& t = entry.Detail.Trade;
         SetText(t.TradeID, tradeId);
         SetText(t.InstrumentID, code);
-        SetText(t.TradeDate, kToday);
+        SetText(t.TradeDate, kYesterday); // a night session's trade
         SetText(t.TradingDay, kToday);
         t.Direction = direction;
         t.OffsetFlag = offset;
