@@ -175,8 +175,11 @@ void TfrmMouseTrade::BuildControls()
     grid->addWidget(lblCond, 3, 3);
     grid->addWidget(cboValidType, 3, 4);
     grid->addWidget(chkTPlus1, 3, 5);
-    grid->addWidget(chkAutoCenter, 4, 3, 1, 2);
-    grid->addWidget(openClose, 4, 5, 1, 2);
+    grid->addWidget(chkAutoCenter, 3, 6);
+    // The futures choices take the row under the validity; their width
+    // changes with Close Today and must not move the columns above.
+    openClose->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    grid->addWidget(openClose, 4, 3, 1, 4);
     root->addWidget(top);
 
     tblMouseTrade = new qm::gui::Grid(this);
