@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Rights.h"
 #include "ctp/Ctpdrains.h"
 #include "ctp/Ctplookup.h"
 #include "ctp/Ctpscriptfuncs.h"
@@ -213,6 +214,29 @@ TEST_F(CtpScriptFuncsTest, TheProgramInstallsTheScriptFunctions)
     EXPECT_EQ(CtpScriptApi->GetCtpPrice("ag2602", "L1"), 3600);
     EXPECT_EQ(CtpScriptApi->AddCtpOrder("ag2602", 3500, 1, '0', "r", 0), 0);
     EXPECT_EQ(inserts.size(), 1u);
+}
+
+// What reaches the click-trade windows.
+class RecordingClickTrade final : public TCtpClickTradeHost {
+  public:
+    std::vector<std::string> calls;
+    void InstrumentsReady() override { calls.push_back("ready"); }
+    void PriceAdded(const char* code) override { calls.push_back(std::string("price ") + code); }
+};
+
+TEST_F(CtpScriptFuncsTest, TheWindowsHearOfInstrumentsAndFirstPricesUnlessTheRightsKeepThemAway)
+{
+    RecordingClickTrade windows;
+    qm::SeamToken token = CtpClickTradeHost.Install(windows);
+    OnCtpInstrumentsLoaded();
+    OnCtpNewPrice("ag2602");
+    EXPECT_EQ(windows.calls, (std::vector<std::string>{"ready", "price ag2602"}));
+    windows.calls.clear();
+    SetRight(Right::NoCtpLoginBox, true);
+    OnCtpInstrumentsLoaded();
+    OnCtpNewPrice("ag2602");
+    SetRight(Right::NoCtpLoginBox, false);
+    EXPECT_TRUE(windows.calls.empty());
 }
 
 } // namespace
