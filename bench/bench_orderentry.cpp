@@ -1,6 +1,6 @@
 // The order entry windows on loopback: Ctrl+Enter on the order entry form
-// with a side chosen, and Enter on the Advance Order ticket's focused Buy
-// button, through the form's field checks, the order building and the
+// and on the inland ticket with a side chosen, and Enter on the Advance
+// Order ticket's focused Buy button, through the form's field checks, the order building and the
 // request queue, until the queue has written the order to the trade link's
 // socket; timed over 2,000 orders (p50 and p99), offscreen.
 #include <benchmark/benchmark.h>
@@ -34,6 +34,7 @@
 #include "orders/Proddevdata.h"
 #include "orders/ui/Neworderentry.h"
 #include "orders/ui/Orderentry3.h"
+#include "orders/ui/Orderentry4.h"
 #include "session/Loginkey.h"
 #include "sim/Simserver.h"
 
@@ -214,6 +215,35 @@ void BM_KeyPressToWire(benchmark::State& state)
     }
 }
 BENCHMARK(BM_KeyPressToWire)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same on Enter Order(Inland): an opening order through the shared
+// field checks, with its open/close code.
+void BM_InlandKeyPressToWire(benchmark::State& state)
+{
+    App();
+    for (auto _ : state) {
+        Desk desk;
+        TfrmOrderEntry4 ticket;
+        ticket.Show();
+        ticket.RefreshAccount();
+        ticket.txtProdCode->setText(QStringLiteral("HSIF6"));
+        ticket.ApplyTypedProduct();
+        ticket.chkKeepAll->setChecked(true); // the same order each time
+        std::vector<std::chrono::nanoseconds> times;
+        times.reserve(kOrders);
+        for (int i = 0; i < kOrders; ++i) {
+            ticket.txtPrice->setText(QString::number(19000 + i % 500)); // below the last price: it rests
+            ticket.txtQty->setText(QStringLiteral("1"));
+            ticket.SelectSide('B');
+            times.push_back(desk.KeyToWire([&ticket] {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+                QApplication::sendEvent(ticket.txtQty, &press);
+            }));
+        }
+        ReportTimes(state, times);
+    }
+}
+BENCHMARK(BM_InlandKeyPressToWire)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_AdvanceOrderKeyPressToWire(benchmark::State& state)
 {

@@ -43,6 +43,7 @@ constexpr uint8_t kManualTrade = 7;
 constexpr uint8_t kActivate = 8;
 constexpr uint8_t kInactivate = 9;
 constexpr uint8_t kAddInactive = 10;
+constexpr uint8_t kAddTrade = 21;
 
 constexpr uint8_t kWorking = 1;
 constexpr uint8_t kInactive = 2;
@@ -555,6 +556,22 @@ void SimAccountServer::OnOrderRequest(const std::string& account, const TMsgData
         return;
     }
     SimBook& book = books_[account];
+    if (type == kAddTrade) {
+        // A booked trade: done at once at its own price and quantity, with its
+        // trade details (tag 28) kept on the order and the trade.
+        if (!data_.products.count(order.product)) {
+            reject(kSimUnknownProduct, "Unknown product");
+            return;
+        }
+        if (order.qty <= 0 || order.price <= 0) {
+            reject(kSimBadQuantity, "Invalid quantity");
+            return;
+        }
+        SimOrder& kept = Open(account, order, kWorking, now);
+        Accept(account, type, requestNo, kept, out);
+        Fill(account, kept, SimFill{kept.qty, kept.price}, now, out);
+        return;
+    }
     if (type == kAdd || type == kAddInactive) {
         if (!data_.products.count(order.product)) {
             reject(kSimUnknownProduct, "Unknown product");
@@ -757,7 +774,7 @@ void SimAccountServer::KillRest(const std::string& account, SimOrder& order, Fra
 void SimAccountServer::Accept(const std::string& account, uint8_t type, int32_t requestNo, SimOrder& order,
                               Frames& out)
 {
-    const uint8_t action = type == kAdd || type == kAddInactive ? kInsert
+    const uint8_t action = type == kAdd || type == kAddInactive || type == kAddTrade ? kInsert
                            : Finished(order)                    ? kRemove
                                                                 : kUpdate;
     SimFrame push = OrderPush(account, action, order, requestNo);

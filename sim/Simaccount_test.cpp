@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "core/Msgdata.h"
 #include "core/Wiretags.h"
@@ -69,6 +70,22 @@ class Request {
                                                       static_cast<uint8_t>(bytes_[at + 3]) << 8);
             if ((static_cast<uint8_t>(bytes_[at]) | static_cast<uint8_t>(bytes_[at + 1]) << 8) == tag) {
                 std::memcpy(bytes_.data() + at + 4, &value, sizeof value);
+                return;
+            }
+            at += 4 + length;
+        }
+    }
+
+    // Replaces the text of a 16-character field written before.
+    void SetText(uint16_t tag, const char* text)
+    {
+        char field[16] = {};
+        std::memcpy(field, text, strnlen(text, 16));
+        for (size_t at = 0; at + 4 <= bytes_.size();) {
+            const auto length = static_cast<uint16_t>(static_cast<uint8_t>(bytes_[at + 2]) |
+                                                      static_cast<uint8_t>(bytes_[at + 3]) << 8);
+            if ((static_cast<uint8_t>(bytes_[at]) | static_cast<uint8_t>(bytes_[at + 1]) << 8) == tag) {
+                std::memcpy(bytes_.data() + at + 4, field, std::min<size_t>(length, sizeof field));
                 return;
             }
             at += 4 + length;
@@ -146,6 +163,15 @@ class AccountServer : public ::testing::Test {
         return value;
     }
 
+    static std::string Text(const SimFrame& frame, uint16_t tag)
+    {
+        const TMsgData body(static_cast<const void*>(frame.body.data()),
+                            static_cast<uint32_t>(frame.body.size()));
+        char text[17] = {};
+        body.GetBytes(tag, text, 16);
+        return text;
+    }
+
     static std::vector<uint16_t> Ids(const std::vector<SimFrame>& frames)
     {
         std::vector<uint16_t> ids;
@@ -184,6 +210,28 @@ TEST_F(AccountServer, AcceptedAddsAnswerInTheChosenOrderAndCrossingOnesFill)
     EXPECT_EQ(Figure(margin, 73), 32000);
     EXPECT_EQ(Figure(margin, 575), 40000);
     EXPECT_EQ(Figure(margin, 522), 0);
+}
+
+TEST_F(AccountServer, ABookedTradeIsDoneAtItsOwnPriceWithItsTradeDetails)
+{
+    Request booking(21, "HSIF6", 'S', 3, 150);
+    booking.SetText(28, "EXEC0001CLR00002");
+    booking.Set<int8_t>(584, 'C');
+    const std::vector<uint16_t> ids = Send(std::move(booking));
+    ASSERT_GE(ids.size(), 4u);
+    EXPECT_EQ(ids[0], 3119);
+    EXPECT_EQ(ids[1], 3103);
+    EXPECT_EQ(Int(last_[1], 32), 0);
+    const auto trade = std::find(ids.begin(), ids.end(), 3109) - ids.begin();
+    ASSERT_LT(static_cast<size_t>(trade), ids.size()) << "the trade is pushed";
+    EXPECT_EQ(Int(last_[trade], 19), 150) << "at the booking's price, not the book's";
+    EXPECT_EQ(Int(last_[trade], 18), 3);
+    EXPECT_EQ(Byte(last_[trade], 584), 'C');
+    EXPECT_EQ(Text(last_[trade], 28), "EXEC0001CLR00002");
+
+    Send(Request(21, "HSIF6", 'B', 1, 0));
+    ASSERT_EQ(last_.size(), 1u);
+    EXPECT_EQ(Int(last_[0], 32), qm::sim::kSimBadQuantity) << "a booking needs a price";
 }
 
 TEST_F(AccountServer, RefusalsCarryACodeAndText)

@@ -83,7 +83,7 @@ void TfrmOrderCustom3::BuildControls()
     btnAccInfo->setText(QStringLiteral("*"));
     btnAccInfo->setFocusPolicy(Qt::NoFocus);
     chkLockAccNo = Place(new QCheckBox(this), 186, 8, 60);
-    lblAccName = NewPlainLabel({}, this, 250, 12);
+    lblAccName = Place(new QLabel(this), 250, 10, 136, 18);
     lblProdCode = NewPlainLabel({}, this, 8, 38);
     txtProdCode = Place(new QLineEdit(this), 60, 34, 120);
     txtProdCode->setMaxLength(kCodeSize);
