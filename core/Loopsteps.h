@@ -1,11 +1,11 @@
 // The program's spine as five tables of steps: the start-up list, the module
 // polls of one main poll step, one step of the request loop, the shut-down
 // list, and the keep-alive polls that go on while a question holds the main
-// poll (the links of modules that a peer drops when they fall silent). Each folder's install function adds its own modules'
-// steps, each naming where it runs among the others (core/Steptable.h); the
-// calling order is derived from those declarations. The main loop
-// (shell/Mainloop) runs the tables; the program checks them once every
-// folder is installed.
+// poll (the links of modules that a peer drops when they fall silent). Each
+// folder's install function adds its own modules' steps, each naming where it
+// runs among the others (core/Steptable.h); the calling order is derived from
+// those declarations. The main loop (shell/Mainloop) runs the tables; the
+// program checks them once every folder is installed.
 //
 // A step's name is what the log and the tests call it (a poll's name
 // prefixes its exception's log line). A step names the steps of its own

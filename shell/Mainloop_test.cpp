@@ -181,13 +181,15 @@ TEST_F(MainLoopTest, KeepAliveRunsOnlyWhileAPollStepWaitsOutsideTheLinkPolls)
 
 TEST_F(MainLoopTest, KeepAliveRunsTheModulesKeepAliveStepsInTheirOrder)
 {
-    AddKeepAliveStep("FollowerLink", {.follows = {"MasterLink"}}, [this] { trace.push_back("FollowerLink"); });
+    AddKeepAliveStep("FollowerLink", {.follows = {"MasterLink"}},
+                     [this] { trace.push_back("FollowerLink"); });
     AddKeepAliveStep("MasterLink", {}, [this] { trace.push_back("MasterLink"); });
     qm::loop::testing::ReplaceLoopStep(TLoopTable::Poll, "PollDataChg", [] { MainLoopKeepAlive(); });
     MainLoopPoll();
     const auto at = std::find(trace.begin(), trace.end(), "MasterLink");
     ASSERT_NE(at, trace.end());
-    EXPECT_EQ(std::vector<std::string>(at, trace.end()), (std::vector<std::string>{"MasterLink", "FollowerLink"}));
+    EXPECT_EQ(std::vector<std::string>(at, trace.end()),
+              (std::vector<std::string>{"MasterLink", "FollowerLink"}));
 }
 
 // A tunnel that fails while a box keeps the links alive ends the program as

@@ -671,14 +671,16 @@ TEST(SimPriceRequestsTest, AListedProductsDataEndsWithTheProductDataNotice)
     login.Text(30, "DEALER1").Text(523, "SIMSYS").Int16(501, 1).Text(507, "KEY-DEALER1");
     const RequestBytes loginBody = RequestBody(login);
     std::vector<SimFrame> answers;
-    logic.OnMessage(1, 4104, kRequestClass, loginBody.data(), static_cast<uint32_t>(loginBody.size()), answers);
+    logic.OnMessage(1, 4104, kRequestClass, loginBody.data(), static_cast<uint32_t>(loginBody.size()),
+                    answers);
 
     std::vector<std::pair<int, SimFrame>> pushes;
     logic.ListProduct("HSIF6", pushes);
     std::vector<std::pair<int, RequestAnswer>> sent;
     for (const auto& [connection, frame] : pushes)
         sent.emplace_back(connection, RequestAnswer{frame.id, frame.msgClass});
-    EXPECT_EQ(sent, (std::vector<std::pair<int, RequestAnswer>>{{1, {4101, kRequestClass}}, {1, {4124, kRequestClass}}}));
+    EXPECT_EQ(sent, (std::vector<std::pair<int, RequestAnswer>>{{1, {4101, kRequestClass}},
+                                                                {1, {4124, kRequestClass}}}));
 }
 
 } // namespace
