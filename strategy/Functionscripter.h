@@ -65,3 +65,13 @@ class UserDefinedFunction {
 // Replays the slot's signal over all bars of the strategy's chart and shows
 // its line; nothing for a negative number.
 void BacktestSignal(int32_t no, int32_t slot);
+
+// The signal editor, which the chart windows open.
+class TSignalEditorHost {
+  public:
+    virtual ~TSignalEditorHost() = default;
+    // The editor of the slot of the strategy's chart, captioned with the
+    // name; a new signal is named and marked in use when it is saved.
+    virtual void OpenUserFunctionBox(int32_t /*no*/, int32_t /*slot*/, const std::string& /*name*/, bool /*isNew*/) {}
+};
+inline qm::Seam<TSignalEditorHost> SignalEditorHost{"SignalEditorHost"};

@@ -13,6 +13,7 @@
 #include <string>
 
 class TRegIniFile;
+class UserDefinedFunction;
 
 // The indicator kinds a sub-window shows.
 enum class TChartIndicator : int32_t {
@@ -96,6 +97,8 @@ class TStrategyChart {
     virtual void AddUdfChart(int32_t slot) = 0;
 
     virtual void Repaint() = 0;
+    // The window's five user-defined signals; null for a chart without them.
+    virtual UserDefinedFunction* Signals() { return nullptr; }
 };
 
 // The classic chart windows as the strategy manager and the back-test reach

@@ -12,6 +12,8 @@
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
+#include "platform/gui/Dialogs.h"
+#include "strategy/Functionscripter.h"
 #include "strategy/Scriptercommonddata.h"
 
 #include <QtGui/QPainter>
@@ -117,11 +119,40 @@ TChartForm::TChartForm(QWidget* owner) : Form(kClassicChartForm, owner)
     SetClientSize(760, 520);
 }
 
+void TChartForm::FillSignalMenu(QMenu& menu)
+{
+    menu.clear();
+    const int32_t no = chart_->StrategyId;
+    if (no < 0 || chart_->BarCount() <= 0) {
+        menu.addAction(QStringLiteral("(a strategy's chart with bars)"))->setEnabled(false);
+        return;
+    }
+    UserDefinedFunction& udf = *strategyChart_->Signals();
+    menu.addAction(QStringLiteral("Add New User Defined Indicator"), this, [this, no] {
+        UserDefinedFunction& inUse = *strategyChart_->Signals();
+        for (int32_t slot = 0; slot < kUdfSlotCount; ++slot)
+            if (!inUse.AddedFunction[slot]) {
+                SignalEditorHost->OpenUserFunctionBox(no, slot, "UserDefinedSingal " + std::to_string(slot), true);
+                return;
+            }
+        qm::gui::MessageBox(QStringLiteral("You have 5,can't add new!"), QStringLiteral("Warning"));
+    });
+    for (int32_t slot = 0; slot < kUdfSlotCount; ++slot) {
+        if (!udf.AddedFunction[slot])
+            continue;
+        const QString name = QString::fromStdString(udf.FunctionName[slot]);
+        menu.addAction(QStringLiteral("Edit/View ") + name, this, [no, slot, name] {
+            SignalEditorHost->OpenUserFunctionBox(no, slot, name.toStdString(), false);
+        });
+        menu.addAction(QStringLiteral("Add To Chart ") + name, this, [no, slot] { BacktestSignal(no, slot); });
+    }
+}
+
 void TChartForm::BindStrategy(int32_t no, const std::string& name)
 {
     chart_->StrategyId = no;
     chart_->StrategyName = name.substr(0, 16);
-    strategyChart_->Signals().SetStrategyNo(no);
+    strategyChart_->Signals()->SetStrategyNo(no);
 }
 
 TChartForm::~TChartForm()
@@ -178,6 +209,10 @@ void TChartForm::BuildControls()
             });
         item->setObjectName(QString::fromUtf8(entry.name));
     }
+    // The user-defined signals of a chart bound to a strategy.
+    QMenu* signalMenu = indicatorpoumenu->addMenu(QStringLiteral("User Defined Function"));
+    signalMenu->setObjectName(QStringLiteral("mnuUserDefinedFunction"));
+    connect(signalMenu, &QMenu::aboutToShow, this, [this, signalMenu] { FillSignalMenu(*signalMenu); });
     auto* indicators = new QToolButton(ToolBar2);
     indicators->setObjectName(QStringLiteral("btnIndicator"));
     indicators->setText(QStringLiteral("Indicators"));
@@ -272,7 +307,7 @@ void TChartForm::SaveDesktop(TRegIniFile& file, const std::string& section)
 {
     file.WriteBool(section, "ChartDdeLink", chartDdeLink_);
     // The signals are written and never read back: a restart starts without them.
-    UserDefinedFunction& udfSlots = strategyChart_->Signals();
+    UserDefinedFunction& udfSlots = *strategyChart_->Signals();
     for (int32_t slot = 0; slot < kUdfSlotCount; ++slot) {
         const std::string udf = section + "\\UserDefinedFunction\\" + std::to_string(slot);
         std::string source;

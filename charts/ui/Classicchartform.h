@@ -84,6 +84,7 @@ class TChartForm : public qm::gui::Form {
     void BuildControls();
     void AddPeriodItem(const QString& caption, int32_t period);
     void ShowPeriodMarks();
+    void FillSignalMenu(QMenu& menu);
 
     TClassicChart* chart_ = nullptr;
     std::unique_ptr<TClassicChart> ownedChart_;

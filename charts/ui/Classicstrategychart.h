@@ -19,7 +19,7 @@ class TClassicStrategyChart : public TStrategyChart {
     {
     }
     // The five user-defined signals of the window.
-    UserDefinedFunction& Signals() { return signals_; }
+    UserDefinedFunction* Signals() override { return &signals_; }
 
     int32_t BarCount() const override;
     std::span<const double> Bars(TBarField field) const override;

@@ -16,6 +16,7 @@
 #include "strategy/ui/Ordersetbox.h"
 #include "strategy/ui/Scripterbox.h"
 #include "strategy/ui/Strategymanager.h"
+#include "strategy/ui/Userfunctionform.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Fanout.h"
 #include "strategy/ui/Vqmessagebox.h"
@@ -94,6 +95,16 @@ void InstallProgramOrders(qm::Installation& program)
     TfrmDdeOrder2::Register(desk);
 }
 
+// The chart windows open the signal editor for one of their signals.
+class TSignalEditors : public TSignalEditorHost {
+  public:
+    void OpenUserFunctionBox(int32_t no, int32_t slot, const std::string& name, bool isNew) override
+    {
+        if (auto* box = qobject_cast<TUserFunctionBox*>(qm::wm::OpenWindow("TUserFunctionBox")))
+            box->Open(no, slot, name, isNew);
+    }
+};
+
 } // namespace
 
 void InstallStrategyUi(qm::Installation& program)
@@ -107,6 +118,9 @@ void InstallStrategyUi(qm::Installation& program)
         TfrmStrategyManager::Register();
     if (!qm::wm::IsWindowClassBuilt("TfrmBTReport"))
         TfrmBTReport::Register();
+    if (!qm::wm::IsWindowClassBuilt("TUserFunctionBox"))
+        TUserFunctionBox::Register();
+    program.Install<TSignalEditors>(SignalEditorHost);
     // The main window's close and the system switch ask the managers.
     MainWindowHooks().strategiesRunning = AnyStrategyRunning;
     program.Install<TScripterWindowsHost>(StrategyHost);

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -29,11 +31,28 @@
 #include "strategy/ui/Riskmanagerbox.h"
 #include "strategy/ui/Scripterbox.h"
 #include "strategy/ui/Strategymanager.h"
+#include "strategy/ui/Userfunctionform.h"
+#include "strategy/Functionscripter.h"
 #include "base/registry/Regtestdir.h"
 #include "ta/Fmarray.h"
 #include "tests/app/Programfixture.h"
 
 namespace {
+
+// Triggers the item of the chart's signal menu whose text starts so.
+bool TriggerSignalItem(TChartForm& chart, const QString& text)
+{
+    auto* menu = chart.IndicatorMenu()->findChild<QMenu*>(QStringLiteral("mnuUserDefinedFunction"));
+    if (menu == nullptr)
+        return false;
+    emit menu->aboutToShow();
+    for (QAction* action : menu->actions())
+        if (action->text().startsWith(text)) {
+            action->trigger();
+            return true;
+        }
+    return false;
+}
 
 template <class W> W* OpenChild()
 {
@@ -135,6 +154,31 @@ TEST(StrategyManager, AStrategyBacktestsOnItsChartAndHoldsTheTerminalWhileItRuns
     EXPECT_EQ(signal[7], 5);  // and the next rise again
     EXPECT_EQ(FindScriptOrder(no)->BtStats.Trades[kBtAll], 2);
     EXPECT_EQ(FindScriptOrder(no)->Backtesting, 0);
+
+    // A new signal written in its editor and added to the chart fills its
+    // line over every bar.
+    ASSERT_TRUE(TriggerSignalItem(*chart, QStringLiteral("Add New User Defined Indicator")));
+    auto* box = OpenChild<TUserFunctionBox>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Caption().toStdString(), "User Defined Signal - UserDefinedSingal 0");
+    box->mmoSource->SetText("ShowDataByNo 1, \"a\", \"b\"\ny = SetUDFData(0, 0, GetChartBarData(\"C\", 0) * 2)");
+    box->btnConfirm->click();
+    ASSERT_EQ(box->lbxError->count(), 1);
+    EXPECT_EQ(box->lbxError->item(0)->text(), QStringLiteral("Done!"));
+    UserDefinedFunction& udf = *bound->Signals();
+    EXPECT_TRUE(udf.AddedFunction[0]);
+    EXPECT_EQ(udf.FunctionName[0], "User Defined Signal 0");
+    ASSERT_TRUE(TriggerSignalItem(*chart, QStringLiteral("Add To Chart User Defined Signal 0")));
+    const std::span<double> line = bound->UdfLine(0);
+    ASSERT_EQ(line.size(), 10u);
+    EXPECT_EQ(line[0], 20);
+    EXPECT_EQ(line[9], 26);
+    for (int32_t slot = 1; slot < kUdfSlotCount; ++slot)
+        udf.AddedFunction[slot] = true;
+    boxes.clear();
+    ASSERT_TRUE(TriggerSignalItem(*chart, QStringLiteral("Add New User Defined Indicator")));
+    EXPECT_EQ(boxes, std::vector<std::string>{"You have 5,can't add new!"});
+    box->Close();
 
     manager->ShowReport(1);
     auto* report = OpenChild<TfrmBTReport>();
