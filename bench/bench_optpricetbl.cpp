@@ -111,11 +111,11 @@ void Quote(const std::string& code, int32_t bid)
     PriceList->MarkUpdatedByKey(key);
 }
 
-// The viewer-0 flags are cleared by their owner after the windows' poll.
+// The data-change fan-out clears every flag of the store after the windows' poll.
 void EndOfPoll()
 {
-    PriceList->ClearUpdated();
-    OptionList->ClearUpdated();
+    PriceList->ClearAllFlags();
+    OptionList->ClearAllFlags();
 }
 
 struct OpenTable {
