@@ -71,6 +71,8 @@ void TUserFunctionBox::Open(int32_t no, int32_t slot, const std::string& name, b
     isNew_ = isNew;
     SetCaption(SignalCaption(name));
     InitView();
+    // Typing goes to the script, not to a button.
+    mmoSource->setFocus();
 }
 
 UserDefinedFunction* TUserFunctionBox::ChartSignals() const
