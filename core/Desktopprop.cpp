@@ -16,6 +16,8 @@ constexpr TColor Rgb(int r, int g, int b)
 constexpr TColor kWindowText = static_cast<TColor>(0x80000008u);
 constexpr TColor kWindow = static_cast<TColor>(0x80000005u);
 constexpr TColor kInfoBackground = static_cast<TColor>(0x80000018u);
+constexpr TColor kHighlight = static_cast<TColor>(0x8000000Du);
+constexpr TColor kHighlightText = static_cast<TColor>(0x8000000Eu);
 constexpr TColor kBlack = Rgb(0, 0, 0);
 constexpr TColor kWhite = Rgb(255, 255, 255);
 
@@ -198,4 +200,11 @@ int SaveDesktopProperties()
 TColor AlternateRowColor(const TDesktopColors& colors, int row)
 {
     return row % 2 != 0 ? colors.background2 : colors.background;
+}
+
+TSelectionColors ReadableSelectionColors(const TDesktopColors& colors)
+{
+    if (colors.selectionBackground == colors.selectionForeground)
+        return {kHighlight, kHighlightText};
+    return {colors.selectionBackground, colors.selectionForeground};
 }

@@ -79,3 +79,12 @@ int LoadDesktopProperties();
 int SaveDesktopProperties();
 // Background2 for an odd row, Background for an even one.
 TColor AlternateRowColor(const TDesktopColors& colors, int row);
+
+struct TSelectionColors {
+    TColor background;
+    TColor text;
+};
+// The user's selection colours; where text and background are one colour (the
+// defaults are both black) the selected row could not be read, and the
+// system's highlight stands in for them.
+TSelectionColors ReadableSelectionColors(const TDesktopColors& colors);

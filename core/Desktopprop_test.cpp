@@ -77,4 +77,28 @@ TEST_F(DesktopPropTest, AlternateRows)
     EXPECT_EQ(AlternateRowColor(colors, -1), 2);
 }
 
+TEST_F(DesktopPropTest, TheSelectionStaysReadable)
+{
+    constexpr TColor highlight = static_cast<TColor>(0x8000000Du);
+    constexpr TColor highlightText = static_cast<TColor>(0x8000000Eu);
+    struct Case {
+        TColor background, text;
+        TColor wantBackground, wantText;
+    };
+    const Case cases[] = {
+        {0, 0, highlight, highlightText},               // the defaults: black on black
+        {0xFFFFFF, 0xFFFFFF, highlight, highlightText}, // any one colour
+        {0x800000, 0xFFFFFF, 0x800000, 0xFFFFFF},       // the user's own pair
+        {0xFFFFFF, 0, 0xFFFFFF, 0},
+    };
+    for (const Case& c : cases) {
+        TDesktopColors colors{};
+        colors.selectionBackground = c.background;
+        colors.selectionForeground = c.text;
+        const TSelectionColors selection = ReadableSelectionColors(colors);
+        EXPECT_EQ(selection.background, c.wantBackground) << c.background << "/" << c.text;
+        EXPECT_EQ(selection.text, c.wantText) << c.background << "/" << c.text;
+    }
+}
+
 } // namespace

@@ -20,12 +20,9 @@ void TAEGrid::ApplyColors(const TGridScheme& scheme)
 {
     font_ = DesktopColors.foreground;
     background_ = DesktopColors.background;
-    // Selection text and background of one colour (the desktop's defaults
-    // are both black) would hide the selected cell: the system's highlight
-    // stands in for them.
-    const bool readable = DesktopColors.selectionBackground != DesktopColors.selectionForeground;
-    selection_ = readable ? DesktopColors.selectionBackground : qm::gui::clHighlight;
-    selectionFont_ = readable ? DesktopColors.selectionForeground : qm::gui::clHighlightText;
+    const TSelectionColors selection = ReadableSelectionColors(DesktopColors);
+    selection_ = selection.background;
+    selectionFont_ = selection.text;
     grid_->SetFontColor(font_);
     grid_->SetColor(background_);
     grid_->SetBands(true, background_, DesktopColors.background2);

@@ -75,7 +75,8 @@ void TPriceAlertTbl::ApplyColors()
     grid_->SetColor(DesktopColors.background);
     grid_->SetFixedFontColor(kAlertHeaderText);
     grid_->SetFixedColor(kAlertHeaderBack);
-    grid_->SetSelectionColors(DesktopColors.selectionBackground, DesktopColors.selectionForeground);
+    const TSelectionColors selection = ReadableSelectionColors(DesktopColors);
+    grid_->SetSelectionColors(selection.background, selection.text);
     grid_->SetBands(true, DesktopColors.background, DesktopColors.background2);
     grid_->RepaintAll();
 }

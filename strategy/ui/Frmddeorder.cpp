@@ -374,7 +374,8 @@ void TfrmDdeOrder2::BuildControls()
     tblDdeOrder->SetFontColor(DesktopColors.foreground);
     tblDdeOrder->SetColor(DesktopColors.background);
     tblDdeOrder->SetBands(true, DesktopColors.background, DesktopColors.background2);
-    tblDdeOrder->SetSelectionColors(DesktopColors.selectionBackground, DesktopColors.selectionForeground);
+    const TSelectionColors selection = ReadableSelectionColors(DesktopColors);
+    tblDdeOrder->SetSelectionColors(selection.background, selection.text);
     ShowLinkControls(false);
 }
 

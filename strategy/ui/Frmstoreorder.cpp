@@ -74,7 +74,8 @@ TStoreOrderForm::TStoreOrderForm(std::shared_ptr<TStoreOrderStore> store,
     StoreOrdTbl->SetFontColor(DesktopColors.foreground);
     StoreOrdTbl->SetColor(DesktopColors.background);
     StoreOrdTbl->SetBands(true, DesktopColors.background, DesktopColors.background2);
-    StoreOrdTbl->SetSelectionColors(DesktopColors.selectionBackground, DesktopColors.selectionForeground);
+    const TSelectionColors selection = ReadableSelectionColors(DesktopColors);
+    StoreOrdTbl->SetSelectionColors(selection.background, selection.text);
     resize(760, 260);
 }
 

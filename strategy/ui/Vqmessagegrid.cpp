@@ -28,12 +28,8 @@ void TMessageGrid::ApplyColors()
     grid_->SetFixedFontColor(kMessageHeaderText);
     grid_->SetFixedColor(kMessageHeaderBackground);
     grid_->SetBands(true, DesktopColors.background, DesktopColors.background2);
-    // Selection text and background of one colour (the desktop's defaults
-    // are both black) would hide the selected entry: the system's highlight
-    // stands in for them.
-    const bool readable = DesktopColors.selectionBackground != DesktopColors.selectionForeground;
-    grid_->SetSelectionColors(readable ? DesktopColors.selectionBackground : qm::gui::clHighlight,
-                              readable ? DesktopColors.selectionForeground : qm::gui::clHighlightText);
+    const TSelectionColors selection = ReadableSelectionColors(DesktopColors);
+    grid_->SetSelectionColors(selection.background, selection.text);
 }
 
 void TMessageGrid::SetupGrid()

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QPalette>
 #include <QProcess>
 #include <QRadioButton>
 
@@ -222,6 +223,9 @@ TEST_F(ProgramOrdersWindow, ASheetDrivesOneOrderAndTheTopicCarriesItsRow)
     });
     window->mnuAddDdeOrder->trigger();
     ASSERT_EQ(window->Engine().Orders().Count(), 1);
+    const QPalette gridColors = window->tblDdeOrder->palette();
+    EXPECT_NE(gridColors.color(QPalette::Highlight), gridColors.color(QPalette::HighlightedText))
+        << "the selected program order can be read";
     EXPECT_EQ(window->Engine().Orders().At(0)->ProgOrderNo, 1);
 
     window->txtService->setText(QString::fromStdString(service_));

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -144,6 +145,9 @@ TEST_F(StoredOrdersWindow, AnOrderDefinedInTheWindowGoesOutByItsKeyAndComesBackA
     TStoreOrderForm* window = OpenFromMenu();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->StoreOrdTbl->RowCount(), 2);
+    const QPalette gridColors = window->StoreOrdTbl->palette();
+    EXPECT_NE(gridColors.color(QPalette::Highlight), gridColors.color(QPalette::HighlightedText))
+        << "the selected stored order can be read";
     TStoreOrderStore& store = window->Store();
 
     std::vector<std::string> questions;

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -136,6 +137,11 @@ TEST_F(PriceAlertWindowTest, AnAlertAddedRunsHitsAndMovesToTheLowerGrid)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->Caption().toStdString(), "Price Alert");
     EXPECT_EQ(window->tblPriceAlert->RowCount(), 2) << "the header and one empty row";
+    for (const qm::gui::Grid* grid : {window->tblPriceAlert, window->tblPriceAlerted}) {
+        const QPalette colors = grid->palette();
+        EXPECT_NE(colors.color(QPalette::Highlight), colors.color(QPalette::HighlightedText))
+            << "the selected alert can be read";
+    }
     {
         DialogAnswers answers;
         answers.modalForm = Enter({"HSIZ6", kAlertSideLast, "20100"});
