@@ -239,10 +239,10 @@ TEST_F(ChartQuoteTables, BrokerQueueNamesNumbersAndMarkers)
         const char *bidText, *askText;
     };
     const Marker markers[] = {
-        {1, -1, -1, "1999.9", "2000.2"},  // one level away, not the best itself
-        {3, -2, -2, "1999.8", "2000.3"},  // the last filled level
-        {20, -3, -3, "1999.7", "2000.4"}, // the level past the book: best -/+ 3 ticks
-        {21, -4, -4, "1999.6", "2000.5"},
+        {1, -1, -1, "1999.9", "2000.2"},    // one level away, not the best itself
+        {3, -2, -2, "1999.8", "2000.3"},    // the last filled level
+        {20, -3, -3, "1999.7", "2000.4"},   // the level past the book: best -/+ 3 ticks
+        {21, -4, -4, "1999.6", "2000.5"},   // best -/+ 4 ticks
         {22, -20, -20, "1998.0", "2002.1"}, // beyond the deepest level
     };
     for (const Marker& m : markers) {

@@ -83,7 +83,8 @@ TEST_F(LoginProfileTest, HostListsArePutTogetherFromTheProfile)
 
 TEST_F(LoginProfileTest, CloudLinksComeFromTheProfileOrTheBrokersOwn)
 {
-    const TIniFile ini = Write("[Demo]\nCLOUD1=https://127.0.0.1:18771\nCLOUD3=https://c3.example\n[Bare]\nHost=h1\n");
+    const TIniFile ini =
+        Write("[Demo]\nCLOUD1=https://127.0.0.1:18771\nCLOUD3=https://c3.example\n[Bare]\nHost=h1\n");
     const std::array<std::string, 5> named = ReadProfileCloudLinks(ini, "Demo");
     EXPECT_EQ(named[0], "https://127.0.0.1:18771");
     EXPECT_EQ(named[2], "https://c3.example");

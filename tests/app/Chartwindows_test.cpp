@@ -32,6 +32,7 @@
 #include "charts/ui/Chartwindows.h"
 #include "charts/ui/Classicchartform.h"
 #include "charts/ui/Dailychartform.h"
+#include "core/Brokerlist.h"
 #include "core/Commonio.h"
 #include "core/Kvtsslsock.h"
 #include "core/Options.h"
@@ -46,6 +47,7 @@
 #include "prices/Detailgrids.h"
 #include "prices/ui/Pricetbl.h"
 #include "prices/ui/Treepricebox.h"
+#include "session/Cloudstate.h"
 #include "session/Loginreq.h"
 #include "session/Sessionreset.h"
 #include "shell/Mainloop.h"
@@ -108,6 +110,9 @@ class ChartWindows : public qm::testsupport::ProgramStateTest {
         const std::string line = sim_->ReadLine();
         ASSERT_EQ(std::sscanf(line.c_str(), "quelmont-sim listening trade=127.0.0.1:%u", &port), 1) << line;
         const std::string host = "127.0.0.1:" + std::to_string(port);
+        const size_t web = line.find(" web=");
+        ASSERT_NE(web, std::string::npos) << line;
+        const std::string cloudLink = "https://" + line.substr(web + 5, line.find(' ', web + 5) - web - 5);
         InstallProgramOnce();
         programArea_ = qm::gui::MdiArea();
         area_.resize(1200, 800);
@@ -118,7 +123,15 @@ class ChartWindows : public qm::testsupport::ProgramStateTest {
         // The session's reset cleared the hooks: the program sets them again,
         // its consumers over the first installation's until the test ends.
         InstallFolders(reinstalled_);
+        // A data folder of the test's own: no broker list yet, so the
+        // program downloads the sim's.
+        SetDataFolder(settings_.Path());
         MainLoopInit();
+        // The sim's web service as the profile's only cloud link: the
+        // probes after the login reach it and the broker list follows.
+        for (std::string& link : CloudState.cloudLinks)
+            link.clear();
+        CloudState.cloudLinks[0] = cloudLink;
         char password[] = "demo1";
         SetLoginHosts(host.c_str(), "", "", "DEMO1", password, false, false, "", -1, false);
         LoginRequest = kLoginRequestPending;
@@ -139,6 +152,10 @@ class ChartWindows : public qm::testsupport::ProgramStateTest {
         LoginStatusSink = nullptr;
         qm::testing::ResetSession();
         SetBrokerCaFile("");
+        // What the profile chain and the broker list's download changed.
+        CloudState = cloudBefore_;
+        DownloadStamps = stampsBefore_;
+        BrokerListNeeded = brokerListNeededBefore_;
     }
 
     // The chart window a menu item opened.
@@ -176,6 +193,9 @@ class ChartWindows : public qm::testsupport::ProgramStateTest {
         return QStringLiteral("<no column %1>").arg(QLatin1String(title));
     }
 
+    const TCloudState cloudBefore_ = CloudState;
+    const TDownloadStamps stampsBefore_ = DownloadStamps;
+    const int32_t brokerListNeededBefore_ = BrokerListNeeded;
     qm::testing::TempSettingsDir settings_;
     qm::testsupport::TestPki pki_;
     std::unique_ptr<qm::testsupport::SimProcess> sim_;
@@ -367,8 +387,10 @@ TEST_F(ChartWindows, TheQuotePanelShowsTheStocksDepthBrokerQueueAndTrades)
     // The combined table's best bid, the stock's broker queue, its trades.
     ASSERT_TRUE(PollEvents([&panel] { return !panel.tblHPriceBox->Cell(1, 1).isEmpty(); }));
     ASSERT_TRUE(PollEvents([frame] { return frame->OrderQueueShown(); }));
-    const QStringList brokers = {"Sim Secu", "Loopback", "Harbour ", "2468", "1357"};
-    ASSERT_TRUE(PollEvents([&panel, &brokers] { return brokers.contains(panel.tblOrderQ->Cell(0, 2)); }))
+    // The queue's brokers by the names of the sim's broker list (cut to 8
+    // characters on the bid side); 2468 and 1357 have no name there.
+    const QStringList names = {"Sim Secu", "Loopback", "Harbour "};
+    ASSERT_TRUE(PollEvents([&panel, &names] { return names.contains(panel.tblOrderQ->Cell(0, 2)); }))
         << panel.tblOrderQ->Cell(0, 2).toStdString();
     // The sim's first marker stands before the brokers one level below the
     // best bid: it shows the second bid price, not the best one.

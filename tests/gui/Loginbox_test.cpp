@@ -31,12 +31,14 @@
 #include "core/Httport.h"
 #include "core/Kvtsslsock.h"
 #include "core/Langtext.h"
+#include "core/Options.h"
 #include "core/Regini.h"
 #include "core/Rights.h"
 #include "links/Clicall.h"
 #include "links/Loginstate.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/web/Webbrowser.h"
+#include "session/Cloudstate.h"
 #include "session/Loginreq.h"
 #include "session/Loginsettings.h"
 #include "session/Servernav.h"
@@ -153,7 +155,7 @@ class LoginBoxTest : public qm::testsupport::ProgramStateTest {
     {
         WriteProfiles("[SYSDLG Sim]\nName=Sim Broker\nLoginSysName=SYSDLG\nHostList=[\"127.0.0.1:1\",\"" +
                       Host() + "\"]\nHostNameList=[\"Closed\",\"Loopback\"]\nHost=" + Host() +
-                      "\n\n[OTHER]\nName=Other\n");
+                      "\nCLOUD1=https://cloud1.test\n\n[OTHER]\nName=Other\n");
     }
 
     // One poll of the program and of the broker, as the main loop runs it.
@@ -236,11 +238,16 @@ class LoginBoxTest : public qm::testsupport::ProgramStateTest {
 TEST_F(LoginBoxTest, ProfileLoginReportsProgressAndEndsLoggedIn)
 {
     WriteSimProfile();
+    const TCloudState cloudBefore = CloudState;
     const bool loggedIn = ShowWith([this] {
         EXPECT_EQ(dialog_->cboProfile->currentText(), QStringLiteral("Other"));
         dialog_->cboProfile->setCurrentIndex(dialog_->cboProfile->findText(QStringLiteral("Sim Broker")));
         emit dialog_->cboProfile->activated(dialog_->cboProfile->currentIndex());
         EXPECT_EQ(LoginRequest, kLoginRequestProfileReady);
+        // The probes after the login race the profile's cloud link, the
+        // broker's own where it names none.
+        EXPECT_EQ(CloudState.cloudLinks[0], "https://cloud1.test");
+        EXPECT_EQ(CloudState.cloudLinks[1], kCloudProfileServers[1]);
         EXPECT_TRUE(dialog_->cboNewHost->isVisibleTo(dialog_.get()));
         EXPECT_FALSE(dialog_->txtNewHost->isVisibleTo(dialog_.get()));
         EXPECT_EQ(dialog_->lblNewHost->text(), QStringLiteral("Server"));
@@ -267,6 +274,7 @@ TEST_F(LoginBoxTest, ProfileLoginReportsProgressAndEndsLoggedIn)
     EXPECT_EQ(ini.ReadInteger("SYSDLG Sim", "ManualServerIndex", 0), -1);
     EXPECT_EQ(LoginSettings.saveProfileName, "SYSDLG Sim");
     EXPECT_EQ(LoginSettings.profileSystemId, "SYSDLG");
+    CloudState = cloudBefore;
 }
 
 TEST_F(LoginBoxTest, TypedHostWithoutProfileLogsIn)
