@@ -554,9 +554,22 @@ void TOptPriceTbl::PaintSummary()
     const bool account = ClientAcc.AccPosList != nullptr;
     const int64_t ulNet = account ? OptNetPosition(underlying_) : 0;
     double delta = static_cast<double>(ulNet), gamma = 0, theta = 0, vega = 0, callDelta = 0, putDelta = 0;
+    // A selection of several strike rows sums those rows alone.
+    std::vector<size_t> range;
+    const std::vector<int> selectedRows = grid_.SelectedStrikeRows();
+    for (int row : selectedRows)
+        if (row >= kOptFixedRows && row < kOptFixedRows + static_cast<int>(shown_.size()))
+            range.push_back(static_cast<size_t>(row - kOptFixedRows));
+    const bool selected = selectedRows.size() > 1;
+    if (!selected) {
+        range.clear();
+        for (size_t i = 0; i < shown_.size(); ++i)
+            range.push_back(i);
+    }
     for (bool call : {true, false}) {
         double& sideDelta = call ? callDelta : putDelta;
-        for (const TOptCode& strike : shown_) {
+        for (size_t index : range) {
+            const TOptCode& strike = shown_[index];
             const std::string code = OptCodeOf(call ? strike.call : strike.put);
             const int64_t net = account ? OptNetPosition(code) : 0;
             TOptionData* option = OptRecord(code);
@@ -571,10 +584,10 @@ void TOptPriceTbl::PaintSummary()
         }
     }
     const TProduct* ul = OptProduct(underlying_);
-    const std::string text =
-        "(Delta) UL: " + ScaledQtyStr(ulNet, ul != nullptr ? GetTradeClassMultiplier(*ul) : 0) +
-        "  Call: " + FormatDouble(callDelta, 2) + "  Put: " + FormatDouble(putDelta, 2) + "  " +
-        GetLangText(txt::OptionSum);
+    const std::string text = std::string(selected ? "(Select Delta)" : "(Delta)") +
+                             " UL: " + ScaledQtyStr(ulNet, ul != nullptr ? GetTradeClassMultiplier(*ul) : 0) +
+                             "  Call: " + FormatDouble(callDelta, 2) + "  Put: " + FormatDouble(putDelta, 2) +
+                             "  " + GetLangText(txt::OptionSum);
     WriteCell(columns_[ocPutBidQty], row, text);
     WriteCell(columns_[ocPutGroup0], row, FormatDouble(delta, 2));
     WriteCell(columns_[ocPutGroup1], row, FormatDouble(gamma, 4));

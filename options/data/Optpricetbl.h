@@ -36,6 +36,9 @@ class TOptPriceGridPort {
     // The cell the user is typing into is never overwritten.
     virtual bool IsEditing(int col, int row) const { return false; }
     virtual int VisibleRows() const { return 20; }
+    // The selected rows when the selection spans more than one row within
+    // the strike column; empty otherwise.
+    virtual std::vector<int> SelectedStrikeRows() const { return {}; }
     virtual void SetTopRow(int row) {}
 };
 

@@ -39,10 +39,12 @@ class CellGrid : public TOptPriceGridPort {
         ++writes;
     }
     bool IsEditing(int col, int row) const override { return editing == std::make_pair(col, row); }
+    std::vector<int> SelectedStrikeRows() const override { return selected; }
     void SetTopRow(int row) override { top = row; }
 
     int cols = 0, rows = 0, writes = 0, top = -1;
     std::pair<int, int> editing{-1, -1};
+    std::vector<int> selected;
     std::map<std::pair<int, int>, std::string> cells;
 };
 
@@ -199,6 +201,16 @@ TEST_F(OptPriceTblTest, AcceptanceFiguresAndSummary)
     EXPECT_EQ(grid_.Cell(table.ColumnOf(ocPutBidQty), kOptUnderlyingRow),
               "(Delta) UL: 0  Call: 1.04  Put: 0.00  Sum:");
     EXPECT_EQ(grid_.Cell(table.ColumnOf(ocPutGroup0), kOptUnderlyingRow), "1.04");
+
+    // Selected strike rows are summed apart once the selection spans two rows.
+    grid_.selected = {kOptUnderlyingRow, row};
+    table.RefreshAll(false);
+    EXPECT_EQ(grid_.Cell(table.ColumnOf(ocPutBidQty), kOptUnderlyingRow),
+              "(Select Delta) UL: 0  Call: 1.04  Put: 0.00  Sum:");
+    grid_.selected = {row};
+    table.RefreshAll(false);
+    EXPECT_EQ(grid_.Cell(table.ColumnOf(ocPutBidQty), kOptUnderlyingRow),
+              "(Delta) UL: 0  Call: 1.04  Put: 0.00  Sum:");
 
     table.SetColumnMode(kOptModePrice);
     EXPECT_EQ(grid_.Cell(table.ColumnOf(ocPutBidQty), kOptUnderlyingRow), "");

@@ -58,6 +58,15 @@ class TfrmOptPrice::GridCells : public TOptPriceGridPort {
         grid_.SetCell(col, row, QString::fromStdString(text));
     }
 
+    std::vector<int> SelectedStrikeRows() const override
+    {
+        if (grid_.SelectedColumnSpan() != 1 || grid_.Col() != strikeColumn)
+            return {};
+        return grid_.SelectedRows();
+    }
+
+    int strikeColumn = -1;
+
   private:
     qm::gui::Grid& grid_;
 };
@@ -112,6 +121,7 @@ TfrmOptPrice::TfrmOptPrice(QWidget* owner)
     cells_ = std::make_unique<GridCells>(*tblOptPrice);
     table_ = std::make_unique<TOptPriceTbl>(*cells_, kOptModePrice);
     table_->SetRates(0, 0);
+    cells_->strikeColumn = table_->ColumnOf(ocStrike);
     table_->fillOrderEntries = [](const char* product, int32_t price, int32_t qty, char side) {
         FillOrderEntries(product, price, qty, side, false);
     };
@@ -260,6 +270,7 @@ void TfrmOptPrice::SetColumnMode(int mode)
     if (!HasRight(Right::OptionTrading))
         return;
     table_->SetColumnMode(mode);
+    cells_->strikeColumn = table_->ColumnOf(ocStrike);
     AutoSize();
 }
 
