@@ -160,8 +160,10 @@ double Black76ImpliedVol(double r, double F, double K, double P, double T, doubl
         return 0;
     double sigma = kNewtonStart;
     for (int steps = 0;;) {
-        const double price = Black76Price(r, F, K, sigma, T, q, cp, style);
-        double vega = 100 * Black76Vega(r, F, K, sigma, T, q, cp, style); // d price / d sigma
+        // One pass gives both, bit for bit as the two functions would.
+        const Black76Set figures = Black76All(r, F, K, sigma, T, q, cp, style);
+        const double price = figures.price;
+        double vega = 100 * figures.vega; // d price / d sigma
         if (!(vega > kNewtonMinVega))
             vega = kNewtonMinVega;
         const double step = (P - price) / vega;
