@@ -57,7 +57,10 @@ class BacktestBenchChart : public TStrategyChart {
     }
     int32_t SubWindowCount() const override { return 0; }
     bool ShowsIndicator(int32_t, TChartIndicator) const override { return false; }
-    std::span<const double> IndicatorLine(int32_t, TChartIndicator, TChartLine, int32_t) const override { return {}; }
+    std::span<const double> IndicatorLine(int32_t, TChartIndicator, TChartLine, int32_t) const override
+    {
+        return {};
+    }
     std::span<double> BacktestSeries(TBacktestSeries s) override { return series_[static_cast<size_t>(s)]; }
     bool UdfInUse(int32_t) const override { return false; }
     std::span<double> UdfLine(int32_t) override { return {}; }

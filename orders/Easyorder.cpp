@@ -5,9 +5,9 @@
 #include "core/Rights.h"
 #include "core/Textids.h"
 #include "links/Multireq.h"
-#include "links/Updateacc.h"
 #include "links/Pricedata.h"
 #include "links/Pricetext.h"
+#include "links/Updateacc.h"
 #include "links/Valuetext.h"
 #include "orders/Ordertexts.h"
 #include "orders/Proddevdata.h"
@@ -42,7 +42,8 @@ bool EasyPriceDeviation(const TCheckPrompt& prompt, const TEasyOrderInput& in, c
         return true;
     const int32_t price = PriceTextToInt(in.price, product.Decimals);
     const int32_t tick = GetProductTick(product);
-    return ConfirmBelowDeviation(prompt, Text(txt::Price), price, buy, rate, amount, product.Decimals, tick) &&
+    return ConfirmBelowDeviation(prompt, Text(txt::Price), price, buy, rate, amount, product.Decimals,
+                                 tick) &&
            ConfirmOverDeviation(prompt, Text(txt::Price), price, sell, rate, amount, product.Decimals, tick);
 }
 
@@ -122,7 +123,8 @@ TTicketSend SendEasyOrder(const TCheckPrompt& prompt, const TEasyOrderInput& in,
     if (BuildEasyOrder(in, side, account, order) != 0)
         return TTicketSend::Refused;
     bool mayTrigger = false;
-    if ((HasRight(Right::CrossCheck) && CheckCrossTrade(order)) || !CheckCondOrder(prompt, order, &mayTrigger))
+    if ((HasRight(Right::CrossCheck) && CheckCrossTrade(order)) ||
+        !CheckCondOrder(prompt, order, &mayTrigger))
         return TTicketSend::Refused;
     return QueueTicketOrder(prompt, kReqAddOrder, account, order);
 }
@@ -184,8 +186,8 @@ void CloseEasyPosition(const char* code, const std::function<int32_t(const TAccO
                 numbers.push_back(order.OrderNo);
         }
         for (int32_t number : numbers)
-            if (const TAccOrder* order = ClientAcc.AccOrderList ? ClientAcc.AccOrderList->FindRecord(&number)
-                                                                : nullptr)
+            if (const TAccOrder* order =
+                    ClientAcc.AccOrderList ? ClientAcc.AccOrderList->FindRecord(&number) : nullptr)
                 deleteOrder(*order);
     }
     send(closingSide);

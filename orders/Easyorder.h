@@ -16,15 +16,15 @@
 
 struct TEasyOrderInput {
     std::string accNo;
-    std::string prodCode;   // the window's product
+    std::string prodCode;     // the window's product
     bool priceEnabled = true; // off with the auction order
     std::string price;
     bool auction = false;
     std::string qty;
-    bool tPlus1 = false;      // the T+1 box visible and checked
-    bool lockProfit = false;  // the lock-profit box checked
+    bool tPlus1 = false;     // the T+1 box visible and checked
+    bool lockProfit = false; // the lock-profit box checked
     bool profitEnabled = false;
-    std::string profit;       // the offset in price points
+    std::string profit; // the offset in price points
 };
 
 // The prompt every message of the ticket goes through.
@@ -43,9 +43,9 @@ TTicketSend SendEasyOrder(const TCheckPrompt& prompt, const TEasyOrderInput& inp
 // in `code`: no value without a position list, a known product or a
 // position record.
 struct TEasyCloseFigures {
-    char netSide = 0;   // 'B' long, 'S' short
-    int64_t netQty = 0; // above 0 with a position to close
-    std::string qty;    // the net quantity in the product's format, "0" without one
+    char netSide = 0;                 // 'B' long, 'S' short
+    int64_t netQty = 0;               // above 0 with a position to close
+    std::string qty;                  // the net quantity in the product's format, "0" without one
     std::optional<std::string> price; // the net side's default price, asked for with `priceEmpty`
 };
 std::optional<TEasyCloseFigures> EasyCloseFigures(const char* code, bool priceEmpty);

@@ -168,7 +168,7 @@ TEST_F(EasyOrder, ClosingALongDeletesTheWorkingSellsThenSellsTheWhole)
     HoldLong(3000);
     AddOrder(11, 'S', 500, kOrderStatusWorking);
     AddOrder(12, 'S', 500, kOrderStatusPartTraded);
-    AddOrder(13, 'S', 500, 2);  // inactive
+    AddOrder(13, 'S', 500, 2); // inactive
     AddOrder(14, 'B', 500, kOrderStatusWorking);
     const auto figures = EasyCloseFigures("HK1", true);
     ASSERT_TRUE(figures);
@@ -180,7 +180,11 @@ TEST_F(EasyOrder, ClosingALongDeletesTheWorkingSellsThenSellsTheWhole)
     std::vector<char> sent;
     prompts_.answers = {true};
     CloseEasyPosition(
-        "HK1", [&deleted](const TAccOrder& order) { deleted.push_back(order.OrderNo); return 0; },
+        "HK1",
+        [&deleted](const TAccOrder& order) {
+            deleted.push_back(order.OrderNo);
+            return 0;
+        },
         [&sent](char side) { sent.push_back(side); });
     EXPECT_EQ(prompts_.seen, std::vector<std::string>{"ask: Delete existing transaction instructions,Use new "
                                                       "instructions?"});
@@ -192,7 +196,11 @@ TEST_F(EasyOrder, ClosingALongDeletesTheWorkingSellsThenSellsTheWhole)
     deleted.clear();
     sent.clear();
     CloseEasyPosition(
-        "HK1", [&deleted](const TAccOrder& order) { deleted.push_back(order.OrderNo); return 0; },
+        "HK1",
+        [&deleted](const TAccOrder& order) {
+            deleted.push_back(order.OrderNo);
+            return 0;
+        },
         [&sent](char side) { sent.push_back(side); });
     EXPECT_TRUE(deleted.empty() && sent.empty()) << "No keeps everything";
 }

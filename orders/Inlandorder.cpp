@@ -112,7 +112,8 @@ std::optional<TCloseDefaults> CloseDefaults(const char* code, bool priceEmpty)
         int32_t price = 0;
         const bool found = GetDefaultOrderPrice(product->ProductCode, side, &price, 0) == 0 &&
                            (price != 0 || IsSpreadType(product->ProductType));
-        defaults.price = found ? FormatPrice(price, product->Decimals, GetProductTick(*product)) : std::string();
+        defaults.price =
+            found ? FormatPrice(price, product->Decimals, GetProductTick(*product)) : std::string();
     }
     return defaults;
 }
@@ -122,7 +123,8 @@ int32_t MarketPriceWithTolerance(const char* code, char side, int32_t toleranceT
     const TProduct* product = InlandProduct(code);
     if (product == nullptr)
         return 0;
-    const int64_t tolerance = static_cast<int64_t>(toleranceTicks) * GetProductTickByCode(product->ProductCode);
+    const int64_t tolerance =
+        static_cast<int64_t>(toleranceTicks) * GetProductTickByCode(product->ProductCode);
     if (side == 'B') {
         const int32_t ask = product->AskPrice[0] == INT32_MIN ? product->AskPrice[1] : product->AskPrice[0];
         return static_cast<int32_t>(std::clamp<int64_t>(ask + tolerance, INT32_MIN, INT32_MAX));
@@ -165,8 +167,8 @@ int BuildCloseOrder(const TCloseEntry& entry, char side, TAccOrder& order)
     order.BuySell = side;
     order.Price = entry.marketPrice ? MarketPriceWithTolerance(key, side, 0)
                                     : PriceTextToInt(f.price.text, order.DecInPrice);
-    order.Qty = static_cast<int32_t>(std::clamp<int64_t>(
-        ScaledQtyTextToInt64(f.qty, GetTradeClassMultiplierByCode(key)), 0, INT32_MAX));
+    order.Qty = static_cast<int32_t>(
+        std::clamp<int64_t>(ScaledQtyTextToInt64(f.qty, GetTradeClassMultiplierByCode(key)), 0, INT32_MAX));
     qm::CopyCode(order.Ref, f.ref.empty() ? CloseReference(entry.choice) : f.ref.c_str());
     order.OpenClose = OpenCloseCode(entry.choice);
     order.ValidType = static_cast<char>(std::max(f.validity.index, 0));
@@ -177,8 +179,8 @@ int BuildCloseOrder(const TCloseEntry& entry, char side, TAccOrder& order)
     return 0;
 }
 
-TSendResult SendInlandOrder(const TCheckPrompt& prompt, const TConditionTable& table, const TCloseEntry& entry,
-                            char side)
+TSendResult SendInlandOrder(const TCheckPrompt& prompt, const TConditionTable& table,
+                            const TCloseEntry& entry, char side)
 {
     if (table.count == 0) {
         prompt.Refuse("Send order not allowed!");

@@ -21,7 +21,7 @@ const char* CloseReference(TOpenClose choice);
 
 // What the ticket's control states depend on.
 struct TInlandState {
-    bool product = false;       // the product text is not empty
+    bool product = false; // the product text is not empty
     int32_t condition = ocNormal;
     int32_t conditionCount = 0; // items of the condition list
     int32_t validity = 0;       // index of the validity list, 0 = Today
@@ -96,5 +96,5 @@ int BuildCloseOrder(const TCloseEntry& entry, char side, TAccOrder& order);
 // checks with 584 'O', a closing one through the close checks. Manual
 // trades go out at once as trade actions; a request the queue or the link
 // refuses is told once and counts as not sent.
-TSendResult SendInlandOrder(const TCheckPrompt& prompt, const TConditionTable& table, const TCloseEntry& entry,
-                            char side);
+TSendResult SendInlandOrder(const TCheckPrompt& prompt, const TConditionTable& table,
+                            const TCloseEntry& entry, char side);

@@ -57,16 +57,15 @@ TEST(InlandControls, StatesFollowProductConditionAndBoxes)
          false, false, false},
         {"AO", state([](TInlandState& s) { s.auction = true; }), true, false, true, false, true, false, false,
          false},
-        {"Market", state([](TInlandState& s) { s.market = true; }), true, false, false, true, true, false, false,
-         false},
-        {"a close radio", state([](TInlandState& s) { s.open = false; }), true, true, false, true, true, false,
+        {"Market", state([](TInlandState& s) { s.market = true; }), true, false, false, true, true, false,
          false, false},
-        {"GTC validity", state([](TInlandState& s) { s.validity = 2; }), true, true, false, false, true, false,
-         false, false},
+        {"a close radio", state([](TInlandState& s) { s.open = false; }), true, true, false, true, true,
+         false, false, false},
+        {"GTC validity", state([](TInlandState& s) { s.validity = 2; }), true, true, false, false, true,
+         false, false, false},
         {"trade booking", state([](TInlandState& s) { s.condition = ocTradeBooking; }), true, true, false,
          false, false, true, false, true},
-        {"manual trade",
-         state([](TInlandState& s) {
+        {"manual trade", state([](TInlandState& s) {
              s.condition = ocManualTrade;
              s.conditionCount = 2;
          }),
@@ -210,11 +209,20 @@ TEST_F(InlandSend, RefusedClosesSendNothingAndSayWhy)
         std::function<void(TCloseEntry&)> change;
         std::string message;
     } cases[] = {
-        {"no position", [](TCloseEntry&) { EXPECT_EQ(ClientAcc.AccPosList->Clear(), 0); }, "error: No position to close!"},
-        {"no price after AO", [](TCloseEntry& e) { e.values.fields.price = {false, "AO"}; },
+        {"no position", [](TCloseEntry&) { EXPECT_EQ(ClientAcc.AccPosList->Clear(), 0); },
+         "error: No position to close!"},
+        {"no price after AO",
+         [](TCloseEntry& e) {
+             e.values.fields.price = {false, "AO"};
+         },
          "error: Invalid price!"},
-        {"empty price", [](TCloseEntry& e) { e.values.fields.price = {true, ""}; }, "error: Invalid price!"},
-        {"unknown product", [](TCloseEntry& e) { e.values.fields.prodCode = "NONE"; }, "error: Invalid product!"},
+        {"empty price",
+         [](TCloseEntry& e) {
+             e.values.fields.price = {true, ""};
+         },
+         "error: Invalid price!"},
+        {"unknown product", [](TCloseEntry& e) { e.values.fields.prodCode = "NONE"; },
+         "error: Invalid product!"},
         {"no account", [](TCloseEntry&) { std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo); },
          "error: Account not logged in!"},
     };

@@ -70,4 +70,5 @@ bool IsTicketWorkingOrder(const TAccOrder& order);
 std::vector<TAccOrder> ProductOrdersToDelete(const char* code, char kind, bool workingOnly = false);
 // Asks once (with "OrderConfirm") and queues a delete for each such order;
 // the number queued.
-int32_t DeleteProductOrders(const TCheckPrompt& prompt, const char* code, char kind, bool workingOnly = false);
+int32_t DeleteProductOrders(const TCheckPrompt& prompt, const char* code, char kind,
+                            bool workingOnly = false);

@@ -13,8 +13,8 @@
 #include "orders/Ordertexts.h"
 
 #include <algorithm>
-#include <climits>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -305,8 +305,8 @@ TSendResult SendEntryOrder(const TCheckPrompt& prompt, const TConditionTable& ta
     return SendBuiltOrder(prompt, code, account, order, inactive, v.shortCode);
 }
 
-TSendResult SendBuiltOrder(const TCheckPrompt& prompt, int32_t code, const char (&account)[16], TAccOrder& order,
-                           bool inactive, const std::string& shortCode)
+TSendResult SendBuiltOrder(const TCheckPrompt& prompt, int32_t code, const char (&account)[16],
+                           TAccOrder& order, bool inactive, const std::string& shortCode)
 {
     const uint8_t requestType = code == ocTradeBooking || code == ocManualTrade ? kReqAddTrade
                                 : inactive                                      ? kReqAddInactive

@@ -775,8 +775,8 @@ void SimAccountServer::Accept(const std::string& account, uint8_t type, int32_t 
                               Frames& out)
 {
     const uint8_t action = type == kAdd || type == kAddInactive || type == kAddTrade ? kInsert
-                           : Finished(order)                    ? kRemove
-                                                                : kUpdate;
+                           : Finished(order)                                         ? kRemove
+                                                                                     : kUpdate;
     SimFrame push = OrderPush(account, action, order, requestNo);
     SimFrame reply = Reply(account, type, order, requestNo, 0, "OK");
     if (replyOrder_ == SimReplyOrder::ReplyFirst)

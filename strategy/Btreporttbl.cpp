@@ -168,7 +168,8 @@ void TBTReportTbl::FillTrades(int32_t no, int32_t filter)
         Set(row, 1, std::to_string(bar));
         Set(row, 2, buy ? "Buy" : "Sell");
         Set(row, 3, GetBarTimeText(no, bar));
-        const double price = static_cast<size_t>(bar) < prices.size() ? prices[static_cast<size_t>(bar)] : 0.0;
+        const double price =
+            static_cast<size_t>(bar) < prices.size() ? prices[static_cast<size_t>(bar)] : 0.0;
         Set(row, 4, Format("%g", price));
     };
     auto passes = [filter](double result) {

@@ -16,16 +16,16 @@ bool ValidSlot(int32_t slot)
 std::string SignalCompileErrorText(const qm::basic::ScriptError& error)
 {
     char text[200];
-    std::snprintf(text, sizeof text, "Compile Error: %.100s at row %d, column %d ", error.message.c_str(), error.row,
-                  error.col);
+    std::snprintf(text, sizeof text, "Compile Error: %.100s at row %d, column %d ", error.message.c_str(),
+                  error.row, error.col);
     return text;
 }
 
 std::string SignalRuntimeErrorText(const qm::basic::ScriptError& error)
 {
     char text[200];
-    std::snprintf(text, sizeof text, "RuntimeError:%.100s , row %d , col %d", error.message.c_str(), error.row,
-                  error.col);
+    std::snprintf(text, sizeof text, "RuntimeError:%.100s , row %d , col %d", error.message.c_str(),
+                  error.row, error.col);
     return text;
 }
 

@@ -72,6 +72,9 @@ class TSignalEditorHost {
     virtual ~TSignalEditorHost() = default;
     // The editor of the slot of the strategy's chart, captioned with the
     // name; a new signal is named and marked in use when it is saved.
-    virtual void OpenUserFunctionBox(int32_t /*no*/, int32_t /*slot*/, const std::string& /*name*/, bool /*isNew*/) {}
+    virtual void OpenUserFunctionBox(int32_t /*no*/, int32_t /*slot*/, const std::string& /*name*/,
+                                     bool /*isNew*/)
+    {
+    }
 };
 inline qm::Seam<TSignalEditorHost> SignalEditorHost{"SignalEditorHost"};

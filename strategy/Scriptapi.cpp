@@ -593,11 +593,13 @@ void RegisterSignalScriptApi(qm::basic::Engine& engine, TScriptWindowLink& link,
     const auto defineShared = [&](const char* name) {
         for (const TApiFunction& f : kApiFunctions)
             if (std::strcmp(f.name, name) == 0)
-                engine.DefineFunction(f.name, f.argCount, f.kind, [api, f](CallContext& c) { ((*api).*f.handler)(c); });
+                engine.DefineFunction(f.name, f.argCount, f.kind,
+                                      [api, f](CallContext& c) { ((*api).*f.handler)(c); });
     };
-    for (const char* name : {"GetChartBarData", "GetChartRsi", "GetChartSma", "GetChartWma", "GetChartEma", "GetChartDmi",
-                             "GetChartBol", "GetChartObv", "GetChartMacd", "GetChartKdj", "GetChartRoc", "GetChartRi",
-                             "GetChartCci", "GetChartWill", "GetChartDpo", "GetChartDx", "GetChartSar"})
+    for (const char* name :
+         {"GetChartBarData", "GetChartRsi", "GetChartSma", "GetChartWma", "GetChartEma", "GetChartDmi",
+          "GetChartBol", "GetChartObv", "GetChartMacd", "GetChartKdj", "GetChartRoc", "GetChartRi",
+          "GetChartCci", "GetChartWill", "GetChartDpo", "GetChartDx", "GetChartSar"})
         defineShared(name);
     // A signal has no value table: these are accepted and do nothing.
     engine.DefineFunction("ShowDataByNo", 3, ResultKind::None, [](CallContext&) {});

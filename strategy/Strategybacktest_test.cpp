@@ -1,10 +1,10 @@
 #include "strategy/Strategybacktest.h"
 
 #include "links/Clientlog.h"
-#include "strategy/Btreporttbl.h"
-#include "strategy/Functionscripter.h"
 #include "links/Multireq.h"
 #include "links/Tcctestkit.h"
+#include "strategy/Btreporttbl.h"
+#include "strategy/Functionscripter.h"
 #include "strategy/Scriptapi.h"
 #include "strategy/Scriptercommonddata.h"
 #include "strategy/Strategychart.h"
@@ -43,7 +43,10 @@ class BacktestChart : public TStrategyChart {
             s.assign(bars.size(), 99); // a former back-test's leftovers
         udf.assign(bars.size(), 0);
     }
-    const std::vector<double>& Series(TBacktestSeries which) const { return series[static_cast<size_t>(which)]; }
+    const std::vector<double>& Series(TBacktestSeries which) const
+    {
+        return series[static_cast<size_t>(which)];
+    }
 
     int32_t BarCount() const override { return static_cast<int32_t>(close.size()); }
     std::span<const double> Bars(TBarField field) const override
@@ -66,8 +69,14 @@ class BacktestChart : public TStrategyChart {
     }
     int32_t SubWindowCount() const override { return 0; }
     bool ShowsIndicator(int32_t, TChartIndicator) const override { return false; }
-    std::span<const double> IndicatorLine(int32_t, TChartIndicator, TChartLine, int32_t) const override { return {}; }
-    std::span<double> BacktestSeries(TBacktestSeries which) override { return series[static_cast<size_t>(which)]; }
+    std::span<const double> IndicatorLine(int32_t, TChartIndicator, TChartLine, int32_t) const override
+    {
+        return {};
+    }
+    std::span<double> BacktestSeries(TBacktestSeries which) override
+    {
+        return series[static_cast<size_t>(which)];
+    }
     bool UdfInUse(int32_t slot) const override { return slot == 0; }
     std::span<double> UdfLine(int32_t) override { return udf; }
     bool NewTicker() const override { return false; }
@@ -87,8 +96,8 @@ class BacktestChart : public TStrategyChart {
 
 // The ten bars that the tables below are worked on.
 const std::vector<BacktestChart::Bar> kTenBars = {
-    {10, 11, 9, 10}, {10, 12, 9, 11},  {11, 13, 10, 12}, {12, 14, 11, 13}, {13, 13, 10, 11},
-    {11, 12, 8, 9},  {9, 10, 7, 8},    {8, 11, 8, 10},   {10, 12, 6, 7},   {11, 12, 10, 11},
+    {10, 11, 9, 10}, {10, 12, 9, 11}, {11, 13, 10, 12}, {12, 14, 11, 13}, {13, 13, 10, 11},
+    {11, 12, 8, 9},  {9, 10, 7, 8},   {8, 11, 8, 10},   {10, 12, 6, 7},   {11, 12, 10, 11},
 };
 
 // Strategy 1 on FUT1 trading 2 with the chart above; it stands for the
@@ -231,7 +240,10 @@ using Series = std::vector<double>;
 // end bar and is not replayed.
 TEST_F(BacktestTest, ActionsAtTheCloseReverseAndBookEachTrade)
 {
-    ActOn({{0, kActionOpenLong}, {3, kActionOpenShort}, {6, kActionOpenLong}, {7, kActionOpenLong},
+    ActOn({{0, kActionOpenLong},
+           {3, kActionOpenShort},
+           {6, kActionOpenLong},
+           {7, kActionOpenLong},
            {8, kActionCloseLong}});
     Backtest();
 
@@ -249,7 +261,8 @@ TEST_F(BacktestTest, ActionsAtTheCloseReverseAndBookEachTrade)
     EXPECT_EQ(r.BtBarsShort, 3);
     EXPECT_EQ(r.BtBarsInMarket, 8);
     EXPECT_EQ(chart.repaints, 1);
-    ExpectColumn(r.BtStats, kBtAll, {14, 16, -2, 3, 200.0 / 3, 2, 1, 0, 10, -2, 8, -2, 4, 14.0 / 3, 2, -1, 1.5, 2, -4, 8});
+    ExpectColumn(r.BtStats, kBtAll,
+                 {14, 16, -2, 3, 200.0 / 3, 2, 1, 0, 10, -2, 8, -2, 4, 14.0 / 3, 2, -1, 1.5, 2, -4, 8});
     ExpectColumn(r.BtStats, kBtLong, {4, 6, -2, 2, 50, 1, 1, 0, 6, -2, 6, -2, 3, 2, 1, -1, 1, 2, -4, 3});
     // No losing short trade: profit factor 1, win/loss ratio 0.
     ExpectColumn(r.BtStats, kBtShort, {10, 10, 0, 1, 100, 1, 0, 0, 10, 0, 10, 0, 0, 10, 1, 0, 2, 0, 0, 1});
@@ -260,7 +273,10 @@ TEST_F(BacktestTest, ActionsAtTheCloseReverseAndBookEachTrade)
 TEST_F(BacktestTest, ActionsAtTheNextOpenLeaveTheLastBarsSignalUnexecuted)
 {
     Record().DoAction = 2;
-    ActOn({{0, kActionOpenLong}, {3, kActionOpenShort}, {6, kActionOpenLong}, {7, kActionOpenLong},
+    ActOn({{0, kActionOpenLong},
+           {3, kActionOpenShort},
+           {6, kActionOpenLong},
+           {7, kActionOpenLong},
            {8, kActionCloseLong}});
     Backtest();
 
@@ -315,11 +331,7 @@ TEST_F(BacktestTest, ReplaysFromTheStartBarToTheBarBeforeTheEndBar)
         int32_t first, last, endIndex;
     };
     const Case cases[] = {
-        {5, -1, 5, 98, 99},
-        {5, 250, 5, 98, 99},
-        {5, 50, 5, 49, 50},
-        {-3, 10, 0, 9, 10},
-        {100, 10, 0, 9, 10},
+        {5, -1, 5, 98, 99}, {5, 250, 5, 98, 99}, {5, 50, 5, 49, 50}, {-3, 10, 0, 9, 10}, {100, 10, 0, 9, 10},
     };
     std::vector<BacktestChart::Bar> bars(100, {10, 11, 9, 10});
     chart.SetBars(bars);
@@ -444,7 +456,10 @@ using Cells = std::vector<std::string>;
 // money is the figure times 50 with the product's currency.
 TEST_F(BacktestTest, ReportShowsTheSummaryAndTheTradesByPage)
 {
-    ActOn({{0, kActionOpenLong}, {3, kActionOpenShort}, {6, kActionOpenLong}, {7, kActionOpenLong},
+    ActOn({{0, kActionOpenLong},
+           {3, kActionOpenShort},
+           {6, kActionOpenLong},
+           {7, kActionOpenLong},
            {8, kActionCloseLong}});
     Backtest();
     TBTReportTbl tbl;
@@ -501,7 +516,8 @@ TEST_F(BacktestTest, SignalsRunInFiveEnginesOfTheirOwn)
 {
     UserDefinedFunction signals(1);
     for (int32_t slot = 0; slot < kUdfSlotCount; ++slot)
-        signals.SetSource("x = " + std::to_string(slot) + "\ny = SetUDFData(0, 0, x * 100 + GetChartBarData(\"C\", 0))",
+        signals.SetSource("x = " + std::to_string(slot) +
+                              "\ny = SetUDFData(0, 0, x * 100 + GetChartBarData(\"C\", 0))",
                           slot);
     std::string message;
     ASSERT_TRUE(signals.Run(3, &message)) << message;

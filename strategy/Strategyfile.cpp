@@ -27,7 +27,8 @@ void ExportValues(const TRegIniFile& ini, const std::string& section, int level,
 // The trailing blanks, tabs, CR and LF go.
 std::string_view TrimLineEnd(std::string_view line)
 {
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r' || line.back() == '\n'))
+    while (!line.empty() &&
+           (line.back() == ' ' || line.back() == '\t' || line.back() == '\r' || line.back() == '\n'))
         line.remove_suffix(1);
     return line;
 }
@@ -39,7 +40,8 @@ bool SectionAllowed(std::string_view section)
     size_t start = 0;
     while (true) {
         const size_t end = section.find('\\', start);
-        parts.push_back(section.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        parts.push_back(
+            section.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
         if (end == std::string_view::npos)
             break;
         start = end + 1;

@@ -17,8 +17,8 @@
 
 class TRegIniFile;
 
-inline constexpr const char* kStrategyFileSections[] = {"StrategyInfo", "ScriptChartForms", "ScriptSourceCode",
-                                                        "ScripterSettings"};
+inline constexpr const char* kStrategyFileSections[] = {"StrategyInfo", "ScriptChartForms",
+                                                        "ScriptSourceCode", "ScripterSettings"};
 constexpr size_t kStrategyFileMaxValues = 2000;
 constexpr size_t kStrategyFileMaxValueLength = 256 * 1024;
 constexpr size_t kStrategyFileLineLength = 1000;

@@ -44,7 +44,8 @@ TEST_F(StrategyFileTest, ExportsTheFourSectionsAndImportsThemBack)
     EXPECT_FALSE(ini.ValueExists("StrategyInfo", "Stale"));
     EXPECT_EQ(ini.ReadInteger("ScriptChartForms\\Chart\\Sub1\\Sub2", "Period", 0), 60);
     EXPECT_EQ(ini.ReadInteger("ScripterSettings\\Risk", "PosLimit", 0), 3);
-    EXPECT_EQ(ini.ReadString("ScriptSourceCode", "ScriptSource", ""), "If 1 > 0 Then\n  OpenLong 0, 1\nEnd If\n");
+    EXPECT_EQ(ini.ReadString("ScriptSourceCode", "ScriptSource", ""),
+              "If 1 > 0 Then\n  OpenLong 0, 1\nEnd If\n");
     EXPECT_EQ(ini.ReadString("Login", "Password", ""), "kept");
 }
 
@@ -52,8 +53,8 @@ TEST_F(StrategyFileTest, ReadsLinesCutAndTrimmedAndSkipsOthers)
 {
     std::vector<TStrategyFileValue> values;
     const std::string longLine = "#" + std::string(1200, 'a');
-    ASSERT_TRUE(ParseStrategyFile("!StrategyInfo\r\n; a comment\n@SgyName \t\r\n#Name  \r\n@Long\n" + longLine +
-                                      "\n!ScriptSourceCode\n@ScriptSource\n$a\n\nb\n$ end\n",
+    ASSERT_TRUE(ParseStrategyFile("!StrategyInfo\r\n; a comment\n@SgyName \t\r\n#Name  \r\n@Long\n" +
+                                      longLine + "\n!ScriptSourceCode\n@ScriptSource\n$a\n\nb\n$ end\n",
                                   values));
     ASSERT_EQ(values.size(), 3u);
     EXPECT_EQ(values[0].name, "SgyName");

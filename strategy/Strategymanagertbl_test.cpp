@@ -31,8 +31,9 @@ TEST_F(StrategyTblTest, ColumnsFollowTheBacktestingRight)
 {
     TStrategyTbl full(true);
     TStrategyTbl plain(false);
-    EXPECT_EQ(Row(full, 0), (std::vector<std::string>{"No.", "P.Code", "Sgy Name", "Setting", "Chart", "Strategy",
-                                                      "Run", "BackTesting", "Report", "Last Msg"}));
+    EXPECT_EQ(Row(full, 0),
+              (std::vector<std::string>{"No.", "P.Code", "Sgy Name", "Setting", "Chart", "Strategy", "Run",
+                                        "BackTesting", "Report", "Last Msg"}));
     EXPECT_EQ(Row(plain, 0), (std::vector<std::string>{"No.", "P.Code", "Sgy Name", "Setting", "Chart",
                                                        "Strategy", "Run", "Last Msg"}));
     // No strategy: one empty row.
@@ -44,8 +45,8 @@ TEST_F(StrategyTblTest, ColumnsFollowTheBacktestingRight)
     node->ChartExists = 1;
     node->Running = 1;
     std::snprintf(node->LastMsg, sizeof node->LastMsg, "Strategy Starts!");
-    EXPECT_EQ(Row(plain, 1), (std::vector<std::string>{std::to_string(no), "HSIZ6", "Breakout", "Setting", "On",
-                                                       "Off", "Running", "Strategy Starts!"}));
+    EXPECT_EQ(Row(plain, 1), (std::vector<std::string>{std::to_string(no), "HSIZ6", "Breakout", "Setting",
+                                                       "On", "Off", "Running", "Strategy Starts!"}));
     EXPECT_EQ(Row(full, 1)[7], "Backtesting");
     EXPECT_EQ(Row(full, 1)[8], "Report");
     EXPECT_EQ(plain.CellColorSlot(1, 4), 0);

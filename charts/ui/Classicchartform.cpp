@@ -8,11 +8,11 @@
 #include "core/Textids.h"
 #include "links/Clientlog.h"
 #include "platform/chart/Qtsurface.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/Registry.h"
 #include "shell/ui/Entrypoints.h"
 #include "shell/ui/Fanoutevents.h"
 #include "shell/ui/Windowfactory.h"
-#include "platform/gui/Dialogs.h"
 #include "strategy/Functionscripter.h"
 #include "strategy/Scriptercommonddata.h"
 
@@ -132,7 +132,8 @@ void TChartForm::FillSignalMenu(QMenu& menu)
         UserDefinedFunction& inUse = *strategyChart_->Signals();
         for (int32_t slot = 0; slot < kUdfSlotCount; ++slot)
             if (!inUse.AddedFunction[slot]) {
-                SignalEditorHost->OpenUserFunctionBox(no, slot, "UserDefinedSingal " + std::to_string(slot), true);
+                SignalEditorHost->OpenUserFunctionBox(no, slot, "UserDefinedSingal " + std::to_string(slot),
+                                                      true);
                 return;
             }
         qm::gui::MessageBox(QStringLiteral("You have 5,can't add new!"), QStringLiteral("Warning"));
@@ -144,7 +145,8 @@ void TChartForm::FillSignalMenu(QMenu& menu)
         menu.addAction(QStringLiteral("Edit/View ") + name, this, [no, slot, name] {
             SignalEditorHost->OpenUserFunctionBox(no, slot, name.toStdString(), false);
         });
-        menu.addAction(QStringLiteral("Add To Chart ") + name, this, [no, slot] { BacktestSignal(no, slot); });
+        menu.addAction(QStringLiteral("Add To Chart ") + name, this,
+                       [no, slot] { BacktestSignal(no, slot); });
     }
 }
 

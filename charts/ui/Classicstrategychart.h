@@ -25,7 +25,10 @@ class TClassicStrategyChart : public TStrategyChart {
     std::span<const double> Bars(TBarField field) const override;
     int32_t SubWindowCount() const override { return 0; }
     bool ShowsIndicator(int32_t, TChartIndicator) const override { return false; }
-    std::span<const double> IndicatorLine(int32_t, TChartIndicator, TChartLine, int32_t) const override { return {}; }
+    std::span<const double> IndicatorLine(int32_t, TChartIndicator, TChartLine, int32_t) const override
+    {
+        return {};
+    }
     std::span<double> BacktestSeries(TBacktestSeries series) override;
     bool UdfInUse(int32_t slot) const override;
     std::span<double> UdfLine(int32_t slot) override;

@@ -50,11 +50,11 @@ constexpr int kEasyWidth = 162;
 constexpr int kEasyHeight = 312;
 
 // The hot keys of the ticket beside its controls.
-constexpr int32_t kEasyKeyBuy = qm::gui::vk::F1 + 3;     // F4
-constexpr int32_t kEasyKeySell = qm::gui::vk::F1 + 7;    // F8
-constexpr int32_t kEasyKeyDelAll = qm::gui::vk::F1 + 6;  // F7
-constexpr int32_t kEasyKeyDelBuy = qm::gui::vk::F1;      // F1
-constexpr int32_t kEasyKeyDelSell = qm::gui::vk::F12;    // F12
+constexpr int32_t kEasyKeyBuy = qm::gui::vk::F1 + 3;    // F4
+constexpr int32_t kEasyKeySell = qm::gui::vk::F1 + 7;   // F8
+constexpr int32_t kEasyKeyDelAll = qm::gui::vk::F1 + 6; // F7
+constexpr int32_t kEasyKeyDelBuy = qm::gui::vk::F1;     // F1
+constexpr int32_t kEasyKeyDelSell = qm::gui::vk::F12;   // F12
 
 bool EasyChineseLanguage()
 {
@@ -178,8 +178,10 @@ void TfrmEasyOrderBox::ConnectHandlers()
     connect(btnBuy, &QPushButton::clicked, this, [this] { RunGuarded([this] { SendOrder('B'); }); });
     connect(btnSell, &QPushButton::clicked, this, [this] { RunGuarded([this] { SendOrder('S'); }); });
     connect(btnClosePos, &QPushButton::clicked, this, [this] { RunGuarded([this] { ClosePosition(); }); });
-    connect(btnXBuy, &QPushButton::clicked, this, [this] { RunGuarded([this] { DeleteProductOrders('B'); }); });
-    connect(btnXSell, &QPushButton::clicked, this, [this] { RunGuarded([this] { DeleteProductOrders('S'); }); });
+    connect(btnXBuy, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { DeleteProductOrders('B'); }); });
+    connect(btnXSell, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { DeleteProductOrders('S'); }); });
     connect(btnXBuySell, &QPushButton::clicked, this,
             [this] { RunGuarded([this] { DeleteProductOrders('A'); }); });
     connect(btnPriceUp, &QToolButton::clicked, this, [this] { StepEdit(txtPrice, kStepUp); });
@@ -367,10 +369,10 @@ void TfrmEasyOrderBox::ShowHotKeyCaptions()
     const bool keys = chkHotKey->isChecked();
     const bool chinese = EasyChineseLanguage();
     const auto withKey = [](TextId id, const char* key) { return LangText(id) + QString::fromUtf8(key); };
-    btnXBuy->setText(!keys ? LangText(txt::XBuy)
+    btnXBuy->setText(!keys     ? LangText(txt::XBuy)
                      : chinese ? withKey(txt::XBuy, "(F1)")
                                : QStringLiteral("X B(F1)"));
-    btnXSell->setText(!keys ? LangText(txt::XSell)
+    btnXSell->setText(!keys     ? LangText(txt::XSell)
                       : chinese ? withKey(txt::XSell, "(F12)")
                                 : QStringLiteral("X S(F12)"));
     btnXBuySell->setText(keys ? withKey(txt::XAll, "(F7)") : LangText(txt::XAll));
@@ -381,7 +383,8 @@ void TfrmEasyOrderBox::ShowHotKeyCaptions()
 void TfrmEasyOrderBox::UpdateCaption()
 {
     SetCaption(LangText(txt::EasyOrder));
-    const TProduct* product = product_.empty() ? nullptr : FindProduct(qm::wm::ProductCode(product_.c_str()).code);
+    const TProduct* product =
+        product_.empty() ? nullptr : FindProduct(qm::wm::ProductCode(product_.c_str()).code);
     productMissing_ = product == nullptr;
     lblProdName->setText(product ? FromUtf8(qm::CodeText(product->ProductName, sizeof product->ProductName))
                                  : FromUtf8(product_));
@@ -475,7 +478,8 @@ void TfrmEasyOrderBox::SetProductPrice(const std::string& code, int32_t price, i
         const int64_t lot = product->LotSize;
         const int64_t cap = OrderRequest.MaxQty != 0 ? OrderRequest.MaxQty * lot : INT64_MAX;
         const int64_t qty = std::min<int64_t>(quantity != 0 ? quantity : OrderRequest.MaxSnapQty * lot, cap);
-        txtQty->setText(qty != 0 ? FromUtf8(ScaledQtyStr(qty, GetTradeClassMultiplier(*product))) : QString());
+        txtQty->setText(qty != 0 ? FromUtf8(ScaledQtyStr(qty, GetTradeClassMultiplier(*product)))
+                                 : QString());
     }
     if (txtPrice->isEnabled()) {
         if (price == INT32_MAX || price == INT32_MIN) {
@@ -510,7 +514,8 @@ void TfrmEasyOrderBox::StepEdit(QLineEdit* edit, int32_t direction)
         if (product == nullptr)
             return;
         const std::string price = txtPrice->text().toStdString();
-        const int32_t base = IsPriceText(price, product->Decimals) ? PriceTextToInt(price, product->Decimals) : 0;
+        const int32_t base =
+            IsPriceText(price, product->Decimals) ? PriceTextToInt(price, product->Decimals) : 0;
         StepPriceEditFrom(text, base, false, direction, product_.c_str(), 0, INT32_MAX);
     }
     edit->setText(FromUtf8(text));
@@ -575,8 +580,9 @@ void TfrmEasyOrderBox::RefreshClosePosition()
 void TfrmEasyOrderBox::ClosePosition()
 {
     RefreshClosePosition();
-    CloseEasyPosition(product_.c_str(), [](const TAccOrder& order) { return qm::wm::DeleteOrder(order); },
-                      [this](char side) { SendOrder(side); });
+    CloseEasyPosition(
+        product_.c_str(), [](const TAccOrder& order) { return qm::wm::DeleteOrder(order); },
+        [this](char side) { SendOrder(side); });
 }
 
 void TfrmEasyOrderBox::DeleteProductOrders(char kind)

@@ -128,7 +128,6 @@ void TfrmOrderCustom3::BuildControls()
           54, 134, 140);
 }
 
-
 void TfrmOrderCustom3::BuildQtyKeys()
 {
     pnlQtyButtons = Place(new QWidget(this), 0, baseHeight_, kFormWidth, kQtyPanelHeight);
@@ -158,7 +157,6 @@ void TfrmOrderCustom3::BuildQtyKeys()
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { popForm->Popup(mapToGlobal(at)); });
 }
-
 
 void TfrmOrderCustom3::BuildPricePanel()
 {
@@ -190,7 +188,6 @@ void TfrmOrderCustom3::BuildPricePanel()
     connect(chkAutoPrice, &QCheckBox::clicked, this, [this] { UpdateAutoPrice(); });
 }
 
-
 void TfrmOrderCustom3::ShowPricePanel(bool flag)
 {
     showPrice_ = flag;
@@ -202,13 +199,11 @@ void TfrmOrderCustom3::ShowPricePanel(bool flag)
     UpdateAutoPrice();
 }
 
-
 // The depth grid hands the selected price over only while the panel shows it.
 void TfrmOrderCustom3::UpdateAutoPrice()
 {
     depth_->SetAutoPrice(showPrice_ && chkAutoPrice->isChecked());
 }
-
 
 void TfrmOrderCustom3::PressQtyKey(int32_t key)
 {
@@ -218,13 +213,11 @@ void TfrmOrderCustom3::PressQtyKey(int32_t key)
         txtQty->setText(FromUtf8(*qty));
 }
 
-
 void TfrmOrderCustom3::ShowQtyCaptions()
 {
     for (int32_t i = 0; i < kQtyKeyCount; ++i)
         btnFunc[static_cast<size_t>(i)]->setText(FromUtf8(qtyKeys_.Key(i).QtyName));
 }
-
 
 void TfrmOrderCustom3::ShowQtyKeys(bool flag)
 {
@@ -234,7 +227,6 @@ void TfrmOrderCustom3::ShowQtyKeys(bool flag)
     ArrangePanels();
 }
 
-
 // The key panel lies under the fields and the price panel under whatever shows above it.
 void TfrmOrderCustom3::ArrangePanels()
 {
@@ -242,7 +234,6 @@ void TfrmOrderCustom3::ArrangePanels()
     pnlPrice->move(0, priceTop);
     SetClientSize(ClientWidth(), priceTop + (showPrice_ ? kPricePanelHeight : 0));
 }
-
 
 void TfrmOrderCustom3::BuildConditionPanels()
 {
@@ -331,7 +322,6 @@ void TfrmOrderCustom3::BuildConditionPanels()
     chkInactive->raise();
 }
 
-
 // The stored lists of the options; the panel has no text ids, so its
 // captions and items stay as stored.
 void TfrmOrderCustom3::BuildStockPanel()
@@ -348,7 +338,7 @@ void TfrmOrderCustom3::BuildStockPanel()
     FillStockList(cboOrigin, {"<None>", "Agent", "Principal", "RT"});
     FillStockList(cboHedge, {"<None>", "Non-hedging", "Hedging", "Liquidating Hedge"});
     FillStockList(cboShortSell, {"<None>", "Non shortselling", "Shortselling", "Cover Shortselling",
-                        "for Index Arbitrage", "for Market Maker", "for Stock Future"});
+                                 "for Index Arbitrage", "for Market Maker", "for Stock Future"});
     chkAllNothing = Place(new QCheckBox(QStringLiteral("All or Nothing"), pnlStock), 4, 104, 110);
     chkConfirm = Place(new QCheckBox(QStringLiteral("Confirm"), pnlStock), 120, 104, 74);
 }

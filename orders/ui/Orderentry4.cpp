@@ -458,7 +458,8 @@ void TfrmOrderEntry4::SetProductPrice(const std::string& code, int32_t price, in
         const int64_t lot = product->LotSize;
         const int64_t cap = OrderRequest.MaxQty != 0 ? OrderRequest.MaxQty * lot : INT64_MAX;
         const int64_t qty = std::min<int64_t>(quantity != 0 ? quantity : OrderRequest.MaxSnapQty * lot, cap);
-        txtQty->setText(qty != 0 ? FromUtf8(ScaledQtyStr(qty, GetTradeClassMultiplier(*product))) : QString());
+        txtQty->setText(qty != 0 ? FromUtf8(ScaledQtyStr(qty, GetTradeClassMultiplier(*product)))
+                                 : QString());
     }
     if (txtPrice->isEnabled()) {
         if (price == INT32_MAX || price == INT32_MIN) {
@@ -472,8 +473,9 @@ void TfrmOrderEntry4::SetProductPrice(const std::string& code, int32_t price, in
                         (shown != 0 || IsSpreadType(product->ProductType));
             else
                 chkAuctionOrder->setChecked(false);
-            txtPrice->setText(found ? FromUtf8(FormatPrice(shown, product->Decimals, GetProductTick(*product)))
-                                    : QString());
+            txtPrice->setText(found
+                                  ? FromUtf8(FormatPrice(shown, product->Decimals, GetProductTick(*product)))
+                                  : QString());
         }
     }
     chkStopOrder->setChecked(false);
@@ -595,7 +597,8 @@ void TfrmOrderEntry4::FormKeyDown(KeyCode& key)
         else
             StepQty(direction);
         key.code = 0;
-    } else if (WindowOptions.BuySellHotKey && key.shift == 0 && (key.code == vk::Add || key.code == vk::Subtract)) {
+    } else if (WindowOptions.BuySellHotKey && key.shift == 0 &&
+               (key.code == vk::Add || key.code == vk::Subtract)) {
         SelectSide(key.code == vk::Add ? 'B' : 'S');
         key.code = 0;
     } else if (key.code == vk::Escape) {

@@ -28,13 +28,13 @@ void TfrmOrderEntry5::Register()
     using namespace qm::wm;
     // The registration owns the font store, as long as the class is known.
     auto fonts = std::make_shared<TTicket5Font>();
-    RegisterWindowClass(
-        *ClassOf<TfrmOrderEntry5>(), [fonts](QWidget* owner) { return new TfrmOrderEntry5(owner, *fonts); },
-        {.setUp = [](qm::gui::Form& form) {
-            auto& ticket = static_cast<TfrmOrderEntry5&>(form);
-            ticket.UpdateControls();
-            ticket.ApplyDisplayStep();
-        }});
+    RegisterWindowClass(*ClassOf<TfrmOrderEntry5>(),
+                        [fonts](QWidget* owner) { return new TfrmOrderEntry5(owner, *fonts); },
+                        {.setUp = [](qm::gui::Form& form) {
+                            auto& ticket = static_cast<TfrmOrderEntry5&>(form);
+                            ticket.UpdateControls();
+                            ticket.ApplyDisplayStep();
+                        }});
 }
 
 TfrmOrderEntry5::TfrmOrderEntry5(QWidget* owner, TTicket5Font& fonts)

@@ -7,6 +7,8 @@
 #include "links/Clicall.h"
 #include "platform/gui/Registry.h"
 #include "services/Sessionlists.h"
+#include "shell/ui/Fanout.h"
+#include "shell/ui/Mainwin.h"
 #include "shell/ui/Windowfactory.h"
 #include "strategy/Scriptercommonddata.h"
 #include "strategy/Storeorderdefine.h"
@@ -17,8 +19,6 @@
 #include "strategy/ui/Scripterbox.h"
 #include "strategy/ui/Strategymanager.h"
 #include "strategy/ui/Userfunctionform.h"
-#include "shell/ui/Mainwin.h"
-#include "shell/ui/Fanout.h"
 #include "strategy/ui/Vqmessagebox.h"
 
 namespace {

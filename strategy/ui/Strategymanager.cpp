@@ -61,16 +61,18 @@ int Tell(const char* text, const char* caption, uint32_t flags = qm::gui::MB_OK)
 void TfrmStrategyManager::Register()
 {
     using namespace qm::wm;
-    RegisterWindowClass<TfrmStrategyManager>({.instances = Instances::Restore, .setUp = [](qm::gui::Form& form) {
-                                                  static_cast<TfrmStrategyManager&>(form).LoadStrategies();
-                                              }});
-    Answer<PollDataChgEvent, TfrmStrategyManager>([](TfrmStrategyManager& w, PollDataChgEvent&) { w.Poll(); });
-    Answer<StrategyCloseQueryEvent, TfrmStrategyManager>([](TfrmStrategyManager& w, StrategyCloseQueryEvent& e) {
-        if (!w.MayClose()) {
-            e.running = true;
-            e.stop = true;
-        }
-    });
+    RegisterWindowClass<TfrmStrategyManager>(
+        {.instances = Instances::Restore,
+         .setUp = [](qm::gui::Form& form) { static_cast<TfrmStrategyManager&>(form).LoadStrategies(); }});
+    Answer<PollDataChgEvent, TfrmStrategyManager>(
+        [](TfrmStrategyManager& w, PollDataChgEvent&) { w.Poll(); });
+    Answer<StrategyCloseQueryEvent, TfrmStrategyManager>(
+        [](TfrmStrategyManager& w, StrategyCloseQueryEvent& e) {
+            if (!w.MayClose()) {
+                e.running = true;
+                e.stop = true;
+            }
+        });
     Answer<SaveDesktopEvent, TfrmStrategyManager>(
         [](TfrmStrategyManager& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
     Answer<LoadDesktopEvent, TfrmStrategyManager>(
@@ -92,8 +94,9 @@ TfrmStrategyManager::TfrmStrategyManager(QWidget* owner)
     tblStrategyManager->setSelectionBehavior(QAbstractItemView::SelectRows);
     tblStrategyManager->setSelectionMode(QAbstractItemView::SingleSelection);
     tblStrategyManager->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(tblStrategyManager, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { mnuStrategyManager->popup(tblStrategyManager->viewport()->mapToGlobal(at)); });
+    connect(tblStrategyManager, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        mnuStrategyManager->popup(tblStrategyManager->viewport()->mapToGlobal(at));
+    });
     const struct {
         const char* name;
         const char* caption;
@@ -466,8 +469,8 @@ void TfrmStrategyManager::DeleteStrategy(int32_t row)
         return;
     }
     if (node.ChartExists || node.ScripterExists) {
-        const int answer = Tell("Deleting strategy will close the matched chart and scripter,save strategy?", "",
-                                qm::gui::MB_YESNOCANCEL);
+        const int answer = Tell("Deleting strategy will close the matched chart and scripter,save strategy?",
+                                "", qm::gui::MB_YESNOCANCEL);
         if (answer == qm::gui::mrCancel)
             return;
         if (answer == qm::gui::mrYes)
@@ -549,7 +552,8 @@ void TfrmStrategyManager::LoadStrategyFile(const QString& fileName)
     }
     // A file beyond what the import may take is refused whole, and so is
     // one without a product: the settings are written only after the checks.
-    const QByteArray bytes = file.read(static_cast<qint64>(kStrategyFileMaxValues * kStrategyFileLineLength * 4));
+    const QByteArray bytes =
+        file.read(static_cast<qint64>(kStrategyFileMaxValues * kStrategyFileLineLength * 4));
     const std::string_view text(bytes.constData(), static_cast<size_t>(bytes.size()));
     std::vector<TStrategyFileValue> values;
     const bool valid = file.atEnd() && ParseStrategyFile(text, values) &&
@@ -568,7 +572,8 @@ void TfrmStrategyManager::LoadStrategyFile(const QString& fileName)
     const std::string product = ini->ReadString("StrategyInfo", "SgyProdCode", "");
     const std::string name = ini->ReadString("StrategyInfo", "SgyName", "");
     if (tbl_.NameTaken(name, -1)) {
-        Tell("The same strategy exists,please delete the existing strategy first or change the existing strategy's "
+        Tell("The same strategy exists,please delete the existing strategy first or change the existing "
+             "strategy's "
              "name!",
              "Tips");
         return;

@@ -33,9 +33,9 @@ void TUserFunctionBox::Register()
 TUserFunctionBox::TUserFunctionBox(QWidget* owner)
     : Form({.style = qm::gui::FormStyle::MdiChild}, owner),
       btnConfirm(new QPushButton(QStringLiteral("Confirm/Save"), this)),
-      btnCancel(new QPushButton(QStringLiteral("Close"), this)), btnRun(new QPushButton(QStringLiteral("Run"), this)),
-      cbxSelectScript(new QComboBox(this)), mmoSource(new qm::basicui::ScriptEditor(this)),
-      lbxError(new QListWidget(this)), script_(-1)
+      btnCancel(new QPushButton(QStringLiteral("Close"), this)),
+      btnRun(new QPushButton(QStringLiteral("Run"), this)), cbxSelectScript(new QComboBox(this)),
+      mmoSource(new qm::basicui::ScriptEditor(this)), lbxError(new QListWidget(this)), script_(-1)
 {
     setObjectName(QStringLiteral("UserFunctionBox"));
     btnConfirm->setObjectName(QStringLiteral("btnConfirm"));

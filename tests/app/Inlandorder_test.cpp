@@ -168,13 +168,12 @@ TEST_F(InlandOrderProgram, CloseTodayOnTheHeldFutureGoesOutWithItsCodeAndThePosi
     ASSERT_TRUE(InlandPoll([] { return NetHeld("HSIZ6") == 2; })) << "DEMO1's crossing buy of 2 filled";
 
     std::vector<std::string> told;
-    qm::gui::ScopedDialogAnswers answers(
-        {.messageBox =
-             [&told](const qm::gui::MessageBoxRequest& box) {
-                 told.push_back(box.text.toStdString());
-                 return int(qm::gui::mrYes);
-             },
-         .modalForm = [](qm::gui::Form&) { return int(qm::gui::mrYes); }});
+    qm::gui::ScopedDialogAnswers answers({.messageBox =
+                                              [&told](const qm::gui::MessageBoxRequest& box) {
+                                                  told.push_back(box.text.toStdString());
+                                                  return int(qm::gui::mrYes);
+                                              },
+                                          .modalForm = [](qm::gui::Form&) { return int(qm::gui::mrYes); }});
     // Close Today fills in one lot at the long side's price, the bid. Above
     // the market first, the order stays working and shows what arrived.
     ticket->rabCloseD->click();
@@ -270,13 +269,12 @@ TEST_F(InlandOrderProgram, EasyOrderLocksProfitOnABuyAndClosesTheWholePosition)
     EXPECT_EQ(box->lblProdName->text(), QStringLiteral("Index Future Dec"));
 
     std::vector<std::string> told;
-    qm::gui::ScopedDialogAnswers answers(
-        {.messageBox =
-             [&told](const qm::gui::MessageBoxRequest& request) {
-                 told.push_back(request.text.toStdString());
-                 return int(qm::gui::mrYes);
-             },
-         .modalForm = [](qm::gui::Form&) { return int(qm::gui::mrYes); }});
+    qm::gui::ScopedDialogAnswers answers({.messageBox =
+                                              [&told](const qm::gui::MessageBoxRequest& request) {
+                                                  told.push_back(request.text.toStdString());
+                                                  return int(qm::gui::mrYes);
+                                              },
+                                          .modalForm = [](qm::gui::Form&) { return int(qm::gui::mrYes); }});
     // Below the market the buy stays working with its lock-profit values.
     box->txtPrice->setText(QStringLiteral("19000"));
     box->txtQty->setText(QStringLiteral("1"));
@@ -289,12 +287,14 @@ TEST_F(InlandOrderProgram, EasyOrderLocksProfitOnABuyAndClosesTheWholePosition)
             if (ClientAcc.AccOrderList->At(i)->CondType == 8)
                 return true;
         return false;
-    })) << "the lock-profit buy in DEMO1's order list; told: " << (told.empty() ? "" : told.front());
+    })) << "the lock-profit buy in DEMO1's order list; told: "
+        << (told.empty() ? "" : told.front());
     for (int32_t i = 0; i < ClientAcc.AccOrderList->Count(); ++i) {
         const TAccOrder& order = *ClientAcc.AccOrderList->At(i);
         if (order.CondType == 8) {
-            EXPECT_EQ((std::vector<int32_t>{order.BuySell, order.Price, order.Qty, order.UpLevel, order.UpPrice}),
-                      (std::vector<int32_t>{'B', 19000, 1, 4, 30}));
+            EXPECT_EQ(
+                (std::vector<int32_t>{order.BuySell, order.Price, order.Qty, order.UpLevel, order.UpPrice}),
+                (std::vector<int32_t>{'B', 19000, 1, 4, 30}));
         }
     }
     EXPECT_FALSE(box->chkProfit->isChecked()) << "a send clears lock profit";

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "base/registry/Regtestdir.h"
 #include "charts/ui/Classicchartform.h"
 #include "core/Regini.h"
 #include "core/Rights.h"
@@ -23,6 +24,7 @@
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Windowfactory.h"
+#include "strategy/Functionscripter.h"
 #include "strategy/Scriptercommonddata.h"
 #include "strategy/Strategychart.h"
 #include "strategy/Strategyfile.h"
@@ -32,8 +34,6 @@
 #include "strategy/ui/Scripterbox.h"
 #include "strategy/ui/Strategymanager.h"
 #include "strategy/ui/Userfunctionform.h"
-#include "strategy/Functionscripter.h"
-#include "base/registry/Regtestdir.h"
 #include "ta/Fmarray.h"
 #include "tests/app/Programfixture.h"
 
@@ -161,7 +161,8 @@ TEST(StrategyManager, AStrategyBacktestsOnItsChartAndHoldsTheTerminalWhileItRuns
     auto* box = OpenChild<TUserFunctionBox>();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->Caption().toStdString(), "User Defined Signal - UserDefinedSingal 0");
-    box->mmoSource->SetText("ShowDataByNo 1, \"a\", \"b\"\ny = SetUDFData(0, 0, GetChartBarData(\"C\", 0) * 2)");
+    box->mmoSource->SetText(
+        "ShowDataByNo 1, \"a\", \"b\"\ny = SetUDFData(0, 0, GetChartBarData(\"C\", 0) * 2)");
     box->btnConfirm->click();
     ASSERT_EQ(box->lbxError->count(), 1);
     EXPECT_EQ(box->lbxError->item(0)->text(), QStringLiteral("Done!"));
@@ -277,8 +278,9 @@ TEST(StrategyManager, StrategyFilesRoundTripAndHostileFilesAreRefused)
     EXPECT_EQ(TfrmStrategyManager::ScriptWindow(loaded)->mmoSource->Text().rfind("x = 1", 0), 0u);
     boxes.clear();
     manager->LoadStrategyFile(path);
-    EXPECT_EQ(boxes, std::vector<std::string>{"The same strategy exists,please delete the existing strategy first or "
-                                              "change the existing strategy's name!"});
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         "The same strategy exists,please delete the existing strategy first or "
+                         "change the existing strategy's name!"});
 
     std::string many = "!StrategyInfo\n@SgyProdCode\n#HSIZ6\n@SgyName\n#Many\n";
     for (int i = 0; i < 100000; ++i)
