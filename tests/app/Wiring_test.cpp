@@ -70,7 +70,7 @@ constexpr const char* kFuturesPopup =
     "the futures price window and its paged message popup are not built yet";
 constexpr const char* kOutsideChart = "the live price feed to an outside chart program is not built yet";
 constexpr const char* kChartWeb = "the chart web windows and the chart DDE server are not built yet";
-constexpr const char* kStrategies = "the strategy manager and the spread engine are not built yet";
+constexpr const char* kSpreadEngine = "the spread engine is not built yet";
 constexpr const char* kSingleWindow = "the single-window mode and its views are not built yet";
 constexpr const char* kOptionWindows = "the option windows (and their non-web mode) are not built yet";
 const Waiting kWaiting[] = {
@@ -80,12 +80,12 @@ const Waiting kWaiting[] = {
     {"ChartProgramTickerFeed", kOutsideChart},
     {"TLoginModuleHooks.chartDdeServer", kChartWeb},
     {"TOptionHooks.chartWebDomain", kChartWeb},
-    {"CtpSpreadHost", kStrategies},
-    {"TTccDataHooks.ownTradeDone", kStrategies},
+    {"CtpSpreadHost", kSpreadEngine},
+    {"TTccDataHooks.ownTradeDone", kSpreadEngine},
     {"TDesktopHooks.singleViewKind", kSingleWindow},
     {"TMainWindowHooks.isSingleWindow", kSingleWindow},
     {"TOptionHooks.isSingleWindow", kSingleWindow},
-    {"TTccDataHooks.offerOrderReply", kStrategies},
+    {"TTccDataHooks.offerOrderReply", kSpreadEngine},
     {"TLoginMainHooks.setNonWebOptionFlag", kOptionWindows},
 };
 
