@@ -24,5 +24,5 @@ if(QM_BENCH)
 endif()
 if(QM_GUI)
   # moc runs only in the window folders (see the top CMakeLists.txt).
-  find_package(Qt6 REQUIRED COMPONENTS Widgets Test WebEngineWidgets)
+  find_package(Qt6 REQUIRED COMPONENTS Widgets PrintSupport Test WebEngineWidgets)
 endif()

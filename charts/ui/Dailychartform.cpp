@@ -1,6 +1,7 @@
 #include "charts/ui/Dailychartform.h"
 
 #include "base/registry/Reginifile.h"
+#include "charts/Chartprint.h"
 #include "charts/Dailyport.h"
 #include "charts/ui/Childprefer.h"
 #include "core/Commonio.h"
@@ -16,6 +17,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Convert.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Printing.h"
 #include "platform/gui/Registry.h"
 #include "services/Shareddlgs.h"
 #include "services/Webopeners.h"
@@ -25,9 +27,9 @@
 
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QImage>
 #include <QMenu>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -602,20 +604,18 @@ void TfrmDailyChart::SaveRecords()
 
 void TfrmDailyChart::Print()
 {
-    qm::gui::FileRequest request;
-    request.save = true;
-    request.filter = QStringLiteral("PDF files (*.pdf)|*.PDF");
-    request.fileName = QString::fromStdString(chart_->Product()) + QStringLiteral(".pdf");
-    if (!qm::gui::FileDialog(request) || request.fileName.isEmpty())
-        return;
-    QPdfWriter writer(request.fileName);
-    writer.setPageOrientation(QPageLayout::Landscape);
-    QPainter painter(&writer);
-    const QRect page = painter.viewport();
-    const double scale = std::min(page.width() / double(chartWidget_->width()),
-                                  page.height() / double(chartWidget_->height()));
-    painter.scale(scale, scale);
-    chartWidget_->render(&painter);
+    QImage picture(chartWidget_->size(), QImage::Format_RGB32);
+    chartWidget_->render(&picture);
+    const qm::gui::PrintResult result = qm::gui::PrintPage(windowTitle(), [&picture](QPainter& painter) {
+        const QPaintDevice& printer = *painter.device();
+        const TChartPrintRect area =
+            ChartPrintRect(printer.logicalDpiX(), printer.logicalDpiY(), picture.height());
+        painter.drawImage(QRect(area.left, area.top, area.right - area.left, area.bottom - area.top),
+                          picture);
+        return true;
+    });
+    if (result == qm::gui::PrintResult::Aborted)
+        qm::gui::MessageBox(QStringLiteral("Print Abort!"), QStringLiteral("Error"));
 }
 
 void TfrmDailyChart::SaveDesktop(TRegIniFile& file, const std::string& section)

@@ -58,6 +58,8 @@ class TfrmDailyChart : public qm::gui::Form {
     // The "Preference" dialog on the chart's settings; true after OK.
     bool EditPreferences(TfrmChildPrefer& dialog);
     void SaveRecords();
+    // Prints the chart's picture on the printer picked in the print dialog;
+    // a failed job shows "Print Abort!".
     void Print();
     // Draws the model's series, panes and labels.
     void Redraw();

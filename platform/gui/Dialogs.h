@@ -1,4 +1,4 @@
-// Message and input boxes, file, font and colour dialogs, and the answers
+// Message and input boxes, file, font, colour and print dialogs, and the answers
 // that tests give in their place.
 //
 // Every call here shows a modal dialog and returns what the user chose. While
@@ -18,6 +18,8 @@
 #include <QStringList>
 
 #include <functional>
+
+class QPaintDevice;
 
 namespace qm::gui {
 
@@ -45,12 +47,21 @@ struct FileRequest {
     bool overwritePrompt = true;
 };
 
+struct PrintRequest {
+    QString documentName;
+    // out: what a confirming answer has printed on in place of the chosen
+    // printer (an image, or a printer writing a file); the answer owns it.
+    QPaintDevice* device = nullptr;
+};
+
 struct DialogAnswers {
     std::function<int(const MessageBoxRequest&)> messageBox{};
     std::function<bool(InputRequest&)> input{};
     std::function<bool(FileRequest&)> file{};
     std::function<bool(VclFont&)> font{};
     std::function<bool(TColor&)> color{};
+    // Answers the print dialog (Printing.h): true confirms it.
+    std::function<bool(PrintRequest&)> print{};
     // Answers Form::ShowModal: the form is shown; set its controls, then
     // return the modal result (or click a button and return its result).
     std::function<int(Form&)> modalForm{};

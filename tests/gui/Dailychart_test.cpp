@@ -1,6 +1,7 @@
 // The daily chart window on a port of its own: the panes it lays out and
 // draws into an image, the last trade's label on its axis, the preference
-// dialog's OK and Cancel, and its settings kept with a desktop.
+// dialog's OK and Cancel, its printed page, and its settings kept with a
+// desktop.
 #include "base/registry/Reginifile.h"
 #include "base/registry/Regtestdir.h"
 #include "charts/ui/Childprefer.h"
@@ -8,9 +9,11 @@
 #include "platform/chart/Serieschart.h"
 #include "platform/gui/Dialogs.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QFile>
 #include <QImage>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -178,6 +181,59 @@ TEST_F(DailyChartWindow, SaveRecordWritesTheBarsToATextFile)
     ASSERT_EQ(lines.size(), 40);
     EXPECT_TRUE(lines.back().endsWith(QStringLiteral("; 138.000000; 141.000000; 137.000000; 139.000000; 10")))
         << lines.back().toStdString();
+}
+
+// The popup's Print: cancelled, nothing is printed; confirmed, the chart's
+// picture lands 5 mm and 80 mm in, 2400 dots wide and 2.5 times its height
+// tall; a job that cannot begin shows "Print Abort!".
+TEST_F(DailyChartWindow, PrintStretchesThePictureIntoItsPlaceOnThePage)
+{
+    QAction* print = window_.PopupMenu()->findChild<QAction*>(QStringLiteral("mnuPrint"));
+    ASSERT_NE(print, nullptr);
+    const QColor paper(Qt::magenta);
+    struct Case {
+        const char* name;
+        bool confirm;
+        bool pageBegins;
+        bool printed;
+        bool aborted;
+    };
+    const Case cases[] = {
+        {"cancelled", false, true, false, false},
+        {"confirmed", true, true, true, false},
+        {"the job cannot begin", true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        QImage page(2600, 2500, QImage::Format_RGB32);
+        page.setDotsPerMeterX(11811); // 300 dpi
+        page.setDotsPerMeterY(11811);
+        page.fill(paper);
+        QImage unusable;
+        QStringList messages;
+        qm::gui::ScopedDialogAnswers answers({.messageBox =
+                                                  [&](const qm::gui::MessageBoxRequest& r) {
+                                                      messages << r.text;
+                                                      return qm::gui::mrOk;
+                                                  },
+                                              .print =
+                                                  [&](qm::gui::PrintRequest& request) {
+                                                      request.device = c.pageBegins ? &page : &unusable;
+                                                      return c.confirm;
+                                                  }});
+        print->trigger();
+        QRect inked;
+        for (int y = 0; y < page.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+            for (int x = 0; x < page.width(); ++x)
+                if (line[x] != paper.rgb())
+                    inked |= QRect(x, y, 1, 1);
+        }
+        // 300 dpi: 5 mm is 59 dots, 80 mm 944.
+        const QRect placed(74, 959, 2400, window_.ChartWidget()->height() * 5 / 2);
+        EXPECT_EQ(inked, c.printed ? placed : QRect()) << c.name;
+        EXPECT_EQ(messages, c.aborted ? QStringList{QStringLiteral("Print Abort!")} : QStringList{})
+            << c.name;
+    }
 }
 
 TEST_F(DailyChartWindow, SettingsComeBackFromTheDesktop)
