@@ -720,9 +720,13 @@ TEST_F(ChartWindows, TheIntradayChartLoadsTheSimsBarsAndFollowsItsTrades)
               std::string::npos);
     EXPECT_NE(chart.LastAddress().find("&key=***"), std::string::npos);
     EXPECT_NE(chart.LastAddress().find("&second=60&from_time="), std::string::npos);
+    // Up to the bar of this minute (or of the last one, when the minute turned
+    // since the answer); the close near the sim's last price, which its walk
+    // and live trades may have moved since it started at 20000.
     const time_t now = time(nullptr);
-    EXPECT_EQ(chart.Bars().back().time, now - now % 60) << "up to the bar of this minute";
-    EXPECT_EQ(chart.Bars().back().close, 20000) << "the last price of the sim's walk";
+    const time_t lastBar = chart.Bars().back().time;
+    EXPECT_TRUE(lastBar == now - now % 60 || lastBar == now - now % 60 - 60) << lastBar << " at " << now;
+    EXPECT_NEAR(chart.Bars().back().close, 20000, 1000) << "the last price of the sim's walk";
     const qm::chart::SeriesChart& widget = *window->ChartWidget();
     EXPECT_EQ(widget.SeriesAt(TfrmDailyChart::kSerCandle).points.size(), chart.Bars().size());
     EXPECT_TRUE(widget.SeriesAt(TfrmDailyChart::kSerMa1).visible);

@@ -108,10 +108,11 @@ TEST(CtpClickTrade, TheWindowTurnsToFuturesModeWhenTheInstrumentsArriveAndTrades
     for (int row = kLadderFixedRows; row < ladder.RowCount(); ++row) {
         bidRows += !ladder.Cell(lcBid, row).empty();
         askRows += !ladder.Cell(lcAsk, row).empty();
-        if (row > kLadderFixedRows)
+        if (row > kLadderFixedRows) {
             EXPECT_NEAR(std::stod(ladder.Cell(lcPrice, row - 1)) - std::stod(ladder.Cell(lcPrice, row)), 0.2,
                         1e-9)
                 << row;
+        }
     }
     EXPECT_LE(bidRows, 5);
     EXPECT_LE(askRows, 5);
