@@ -667,18 +667,10 @@ TEST_F(ChartWindows, TheDdeProgramChartLoadsTheSimsBarsFollowsItsTradesAndReload
     EXPECT_GE(merged.close.data[last], merged.low.data[last]);
     EXPECT_LE(merged.close.data[last], merged.high.data[last]);
 
-    // A loaded machine can let the chart request run past its time limit: a
-    // failed load is asked again, as a user would, a few times at most.
-    bool reloaded = false;
-    for (int attempt = 0; attempt < 3 && !reloaded; ++attempt) {
-        for (QAction* item : form->PeriodMenu()->actions())
-            if (item->data().toInt() == 300)
-                item->trigger();
-        ASSERT_TRUE(PollEvents(
-            [&] { return !chart.Loading() && (loaded(300)() || chart.LoadState() == kClassicLoadFailed); }));
-        reloaded = loaded(300)();
-    }
-    ASSERT_TRUE(reloaded) << "the period change reloads";
+    for (QAction* item : form->PeriodMenu()->actions())
+        if (item->data().toInt() == 300)
+            item->trigger();
+    ASSERT_TRUE(PollEvents(loaded(300))) << "the period change reloads";
     EXPECT_TRUE(form->Caption().startsWith(QStringLiteral("VQ Chart Analysis-<5 Min Chart-HSIZ6")));
     EXPECT_EQ(chart.Data().legends[0].size(), 5u) << "the averages come back with the new bars";
 
