@@ -670,7 +670,9 @@ TEST_F(ChartWindows, TheDdeProgramChartLoadsTheSimsBarsFollowsItsTradesAndReload
     for (QAction* item : form->PeriodMenu()->actions())
         if (item->data().toInt() == 300)
             item->trigger();
-    ASSERT_TRUE(PollEvents(loaded(300))) << "the period change reloads";
+    // The sim works out the five-minute bars of its walk afresh: slow in a
+    // sanitizer build beside the other test programs.
+    ASSERT_TRUE(PollEvents(loaded(300), 3 * kChartWaitSeconds)) << "the period change reloads";
     EXPECT_TRUE(form->Caption().startsWith(QStringLiteral("VQ Chart Analysis-<5 Min Chart-HSIZ6")));
     EXPECT_EQ(chart.Data().legends[0].size(), 5u) << "the averages come back with the new bars";
 
