@@ -58,6 +58,9 @@ void TClassicChart::Create()
     fmReSizeBars(&data_.bars, 0);
     if (fmAllocArray(&data_.tradeMarks, kClassicBarCapacity) == fmOK)
         std::fill(data_.tradeMarks.data, data_.tradeMarks.data + data_.tradeMarks.max, 0.0);
+    for (TClassicUdfLine& line : data_.udfLines)
+        if (fmAllocArray(&line.values, kClassicBarCapacity) == fmOK)
+            std::fill(line.values.data, line.values.data + line.values.max, 0.0);
     fmGraphInit(&data_.graph);
     data_.graph.titleHeight = 0;
     data_.graph.dateFont.size = 9;
@@ -425,12 +428,18 @@ bool TClassicChart::AddIndicator(int32_t kind, int32_t subwin)
         ApplyWinHeights(data_);
         ApplyChartSettings();
     }
+    // The user-defined lines stay after the indicators of the list.
+    if (subwin == 0)
+        DetachUdfLines(data_);
     const int32_t before = data_.graph.subwins[subwin].charts.count;
-    if (!BuildIndicator(data_, kind, subwin, 1))
-        return false;
+    const bool built = BuildIndicator(data_, kind, subwin, 1);
     const int32_t after = data_.graph.subwins[subwin].charts.count;
     for (int32_t c = before; c < after && c < kClassicChartSlots; ++c)
         row[c] = kind;
+    if (subwin == 0)
+        AttachUdfLines(data_);
+    if (!built)
+        return false;
     Repaint();
     return true;
 }

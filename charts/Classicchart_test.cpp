@@ -289,4 +289,22 @@ TEST_F(ClassicChart, TheIndicatorMenuAddsAKindOnceAndLiveTradesKeepIt)
     EXPECT_EQ(chart.Data().outputs[0][0].data[30], (20005 * 4 + 20100) / 5.0) << "SMA(5) of the new bar";
 }
 
+TEST_F(ClassicChart, AnAverageAddedOverAUserLineKeepsTheListInStep)
+{
+    Load(30);
+    TClassicChartData& data = chart.Data();
+    ASSERT_TRUE(ShowUdfLine(data, 0, "User Defined Signal 0"));
+    ASSERT_EQ(Charts(0), 3);
+    ASSERT_TRUE(chart.AddIndicator(kKindSma, 0));
+    const TClassicSettings& s = chart.Settings();
+    EXPECT_EQ(std::vector<int32_t>(s.chartnum[0], s.chartnum[0] + 8),
+              (std::vector<int32_t>{kKindPrice, kKindTradeMarks, 1, 1, 1, 1, 1, 0}));
+    ASSERT_EQ(Charts(0), 8);
+    EXPECT_EQ(data.graph.subwins[0].charts.items[7].series.data, data.udfLines[0].values.data)
+        << "the user line stays after the averages";
+    ASSERT_FALSE(data.legends[0].empty());
+    EXPECT_EQ(data.legends[0].back().udfSlot, 0);
+    EXPECT_EQ(data.legends[0].back().chart, 7);
+}
+
 } // namespace

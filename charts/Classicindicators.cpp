@@ -295,6 +295,24 @@ void AddNeededSubwins(TClassicChartData& data)
     ApplyWinHeights(data);
 }
 
+// One colour per user-defined line (blue, fuchsia, olive, teal, maroon), so
+// that lines shown together are told apart.
+constexpr int32_t kUdfLineColors[kClassicUdfLines] = {0xFF0000, 0xFF00FF, 0x008080, 0x808000, 0x000080};
+
+bool AttachUdfLine(TClassicChartData& data, int32_t slot)
+{
+    if (data.legends[0].size() >= static_cast<size_t>(kClassicLegendMax)) {
+        QueuePopupMsg(GetLangText(txt::IndicatorNoRoom), GetLangText(txt::ChartErrorTitle));
+        return false;
+    }
+    const TClassicUdfLine& line = data.udfLines[slot];
+    if (!AddUserLineChart(&data.graph, 0, &line.values, kUdfLineColors[slot]))
+        return false;
+    AddLegendItem(data, kUdfLineColors[slot], line.name, SubwinChartCount(data, 0) - 1, 0);
+    data.legends[0].back().udfSlot = slot;
+    return true;
+}
+
 } // namespace
 
 TClassicChartData::TClassicChartData()
@@ -311,6 +329,8 @@ TClassicChartData::~TClassicChartData()
             fmFreeArray(&array);
     fmFreeArray(&scratch);
     fmFreeArray(&tradeMarks);
+    for (TClassicUdfLine& line : udfLines)
+        fmFreeArray(&line.values);
 }
 
 bool BuildIndicator(TClassicChartData& data, int32_t kind, int32_t s, int32_t mode)
@@ -394,6 +414,8 @@ void RebuildIndicators(TClassicChartData& data, int32_t mode, bool keepDrawings)
                 break;
         }
     }
+    if (mode == 1)
+        AttachUdfLines(data);
 }
 
 void BuildIndicatorsFirstTime(TClassicChartData& data)
@@ -401,6 +423,7 @@ void BuildIndicatorsFirstTime(TClassicChartData& data)
     AddNeededSubwins(data);
     for (int32_t s = 0; s < kClassicSubwins && s < data.graph.subwinCount; ++s)
         BuildList(data, s, 1, false);
+    AttachUdfLines(data);
 }
 
 void BuildVolumeFirstTime(TClassicChartData& data)
@@ -420,6 +443,60 @@ void RebuildVolumeOnly(TClassicChartData& data)
     }
 }
 
+bool ShowUdfLine(TClassicChartData& data, int32_t slot, const std::string& name)
+{
+    if (slot < 0 || slot >= kClassicUdfLines)
+        return false;
+    TClassicUdfLine& line = data.udfLines[slot];
+    line.name = name;
+    line.values.size = std::min(std::max(0, data.bars.size), line.values.max);
+    line.values.firstValid = 0;
+    if (!line.shown) {
+        line.shown = true;
+        if (data.graph.subwinCount < 1 || AttachUdfLine(data, slot))
+            return true;
+        line.shown = false;
+        return false;
+    }
+    // The graph's chart holds a copy of the array record: it takes the new
+    // number of values and the name.
+    for (TLegendItem& item : data.legends[0]) {
+        if (item.udfSlot != slot)
+            continue;
+        item.text = name;
+        if (item.chart >= 0 && item.chart < SubwinChartCount(data, 0))
+            data.graph.subwins[0].charts.items[item.chart].series = line.values;
+    }
+    return true;
+}
+
+void DetachUdfLines(TClassicChartData& data)
+{
+    for (int32_t c = SubwinChartCount(data, 0) - 1; c >= FirstIndicatorSlot(0); --c) {
+        const auto& items = data.legends[0];
+        const bool udf = std::any_of(items.begin(), items.end(), [c](const TLegendItem& item) {
+            return item.chart == c && item.udfSlot >= 0;
+        });
+        if (!udf)
+            continue;
+        bool shown[kClassicUdfLines];
+        for (int32_t i = 0; i < kClassicUdfLines; ++i)
+            shown[i] = data.udfLines[i].shown;
+        RemoveIndicatorChart(data, 0, c);
+        for (int32_t i = 0; i < kClassicUdfLines; ++i)
+            data.udfLines[i].shown = shown[i];
+    }
+}
+
+void AttachUdfLines(TClassicChartData& data)
+{
+    if (data.graph.subwinCount < 1)
+        return;
+    for (int32_t slot = 0; slot < kClassicUdfLines; ++slot)
+        if (data.udfLines[slot].shown && !AttachUdfLine(data, slot))
+            data.udfLines[slot].shown = false;
+}
+
 int32_t ApplyWinHeights(TClassicChartData& data)
 {
     for (int32_t s = 0; s < data.graph.subwinCount && s < kClassicSubwins; ++s)
@@ -433,7 +510,7 @@ bool AddLegendItem(TClassicChartData& data, int32_t color, const std::string& te
     if (subwin < 0 || subwin >= kClassicSubwins ||
         data.legends[subwin].size() >= static_cast<size_t>(kClassicLegendMax))
         return false;
-    data.legends[subwin].push_back({chart, color, text, 0});
+    data.legends[subwin].push_back({chart, color, text, 0, -1});
     return true;
 }
 
@@ -469,6 +546,12 @@ void CaptureLegendValues(TClassicChartData& data, int32_t bar)
                                0, 5 * (kind - 1) + j});
         }
         for (TLegendItem& item : data.legends[s]) {
+            if (item.udfSlot >= 0 && item.udfSlot < kClassicUdfLines) {
+                const fmArray& values = data.udfLines[item.udfSlot].values;
+                if (values.data && bar < values.max)
+                    item.value = values.data[bar];
+                continue;
+            }
             for (const LegendSpec& spec : all) {
                 if (spec.text != item.text)
                     continue;
@@ -513,6 +596,8 @@ void RemoveIndicatorChart(TClassicChartData& data, int32_t subwin, int32_t index
     std::vector<TLegendItem>& items = data.legends[subwin];
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         if (it->chart == index) {
+            if (it->udfSlot >= 0 && it->udfSlot < kClassicUdfLines)
+                data.udfLines[it->udfSlot].shown = false;
             items.erase(std::next(it).base());
             break;
         }

@@ -23,12 +23,24 @@ constexpr int kClassicOutputArrays = 37;
 // Items one sub-window's legend line holds; an indicator whose items do
 // not fit is refused.
 constexpr int kClassicLegendMax = 29;
+// User-defined signal lines a chart can show.
+constexpr int32_t kClassicUdfLines = 5;
 
 struct TLegendItem {
     int32_t chart = -1; // the chart of its sub-window it names
     int32_t color = 0;
     std::string text;
     double value = 0;
+    int32_t udfSlot = -1; // the user-defined line it names, or -1
+};
+
+// A user-defined signal's line: one value per bar, written by its script,
+// drawn over the prices once shown. Its buffer never moves, so the graph's
+// chart may point into it.
+struct TClassicUdfLine {
+    bool shown = false;
+    std::string name;
+    fmArray values{};
 };
 
 struct TClassicChartData {
@@ -45,6 +57,7 @@ struct TClassicChartData {
     fmArray tradeMarks{};
     // Item k of sub-window s is legend item k + 1.
     std::vector<TLegendItem> legends[kClassicSubwins];
+    TClassicUdfLine udfLines[kClassicUdfLines];
     int32_t decInPrice = 0;
 };
 
@@ -61,6 +74,16 @@ void BuildIndicatorsFirstTime(TClassicChartData& data);
 // The same for a load without bars: only the volume charts.
 void BuildVolumeFirstTime(TClassicChartData& data);
 void RebuildVolumeOnly(TClassicChartData& data);
+
+// Shows user-defined line `slot` over the prices of sub-window 0 under
+// `name`, after the indicators there, with its name in the legend; a line
+// already shown takes the bars its values now cover. False for a slot out
+// of range or when the legend has no room.
+bool ShowUdfLine(TClassicChartData& data, int32_t slot, const std::string& name);
+// Takes the shown user-defined lines off sub-window 0 and puts them back,
+// so that an indicator added there keeps its place in the chart list.
+void DetachUdfLines(TClassicChartData& data);
+void AttachUdfLines(TClassicChartData& data);
 
 // Copies WinHeight into each existing sub-window; the count.
 int32_t ApplyWinHeights(TClassicChartData& data);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,54 @@ TEST_F(ClassicIndicators, LegendValuesFollowTheirOutputs)
     EXPECT_EQ(LegendCaption({0, 0, "RSI(9)", 55.5}, 2), "RSI(9) 55.5000");
     EXPECT_EQ(LegendX(0, 1), 365);
     EXPECT_EQ(LegendX(2, 1), 5);
+}
+
+TEST_F(ClassicIndicators, AUserLineIsDrawnOverThePricesNamedInTheLegend)
+{
+    TClassicUdfLine& line = data.udfLines[1];
+    ASSERT_EQ(fmAllocArray(&line.values, kClassicBarCapacity), fmOK);
+    std::copy(data.bars.close.data, data.bars.close.data + 120, line.values.data);
+    SetRow(0, {kKindPrice, kKindTradeMarks, kKindSma});
+    BuildIndicatorsFirstTime(data);
+    const int32_t averages = Charts(0);
+    EXPECT_FALSE(ShowUdfLine(data, kClassicUdfLines, "out of range"));
+    ASSERT_TRUE(ShowUdfLine(data, 1, "User Defined Signal 1"));
+
+    const auto userItems = [this] {
+        Items items;
+        for (const TLegendItem& item : data.legends[0])
+            if (item.udfSlot >= 0)
+                items.emplace_back(item.text, item.chart);
+        return items;
+    };
+    const auto checkDrawn = [&](int32_t bars) {
+        ASSERT_EQ(Charts(0), averages + 1);
+        const fmChart& drawn = Chart(0, averages);
+        EXPECT_EQ(drawn.style, fmStyleLine);
+        EXPECT_EQ(drawn.scaleChart, 0) << "on the prices' scale";
+        EXPECT_EQ(drawn.series.data, line.values.data);
+        EXPECT_EQ(drawn.series.size, bars);
+        EXPECT_EQ(userItems(), (Items{{"User Defined Signal 1", averages}}));
+    };
+    checkDrawn(120);
+    CaptureLegendValues(data, 100);
+    EXPECT_EQ(data.legends[0].back().value, data.bars.close.data[100]);
+
+    // A rebuild (a new load, a period change) draws it again, once.
+    RebuildIndicators(data, 1, false);
+    checkDrawn(120);
+    // Shown again over more bars: the same line takes them.
+    ASSERT_EQ(fmReSizeBars(&data.bars, 121), fmOK);
+    ASSERT_TRUE(ShowUdfLine(data, 1, "User Defined Signal 1"));
+    checkDrawn(121);
+
+    // Removed by the user, it stays away after a rebuild.
+    data.graph.subwins[0].charts.items[averages].selected = 1;
+    RemoveSelectedIndicator(data, 0, averages);
+    EXPECT_FALSE(line.shown);
+    RebuildIndicators(data, 1, false);
+    EXPECT_EQ(Charts(0), averages);
+    EXPECT_TRUE(userItems().empty());
 }
 
 TEST_F(ClassicIndicators, ARebuildKeepsDrawnLinesOnlyWhenAsked)

@@ -101,6 +101,11 @@ bool AddVolumeChart(fmGraph* graph, const fmArray* volume, int32_t subwin, int32
     return true;
 }
 
+bool AddUserLineChart(fmGraph* graph, int32_t subwin, const fmArray* values, int32_t color)
+{
+    return AddSingleLine(graph, subwin, -1, values, kPlainLine, color, color, 1, 0);
+}
+
 bool AddGraphLine(fmGraph* graph, int32_t subwin, int32_t index, double value, int32_t color, int32_t width,
                   int32_t penStyle)
 {

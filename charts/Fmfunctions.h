@@ -18,6 +18,8 @@
 bool AddPriceChart(fmGraph* graph, int32_t subwin, int32_t index, const fmBars* bars, int32_t style,
                    double upColor, double downColor, int32_t outlineColor, int32_t width, int32_t penStyle);
 bool AddVolumeChart(fmGraph* graph, const fmArray* volume, int32_t subwin, int32_t index, double color);
+// A line of values over the scale of the sub-window's first chart, appended.
+bool AddUserLineChart(fmGraph* graph, int32_t subwin, const fmArray* values, int32_t color);
 bool AddGraphLine(fmGraph* graph, int32_t subwin, int32_t index, double value, int32_t color, int32_t width,
                   int32_t penStyle);
 bool AddGraphShape(fmGraph* graph, int32_t subwin, int32_t index, int32_t kind, double x1, double y1,

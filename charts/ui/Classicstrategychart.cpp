@@ -76,11 +76,24 @@ bool TClassicStrategyChart::RunUdf(int32_t slot)
     return false;
 }
 
+static_assert(kUdfSlotCount == kClassicUdfLines);
+
 std::span<double> TClassicStrategyChart::UdfLine(int32_t slot)
 {
     if (slot < 0 || slot >= kUdfSlotCount)
         return {};
-    return Sized(udf_[slot]);
+    fmArray& values = chart_.Data().udfLines[slot].values;
+    if (values.data == nullptr)
+        return {};
+    const int32_t bars = std::min(std::max(0, chart_.BarCount()), values.max);
+    return {values.data, static_cast<size_t>(bars)};
+}
+
+void TClassicStrategyChart::AddUdfChart(int32_t slot)
+{
+    if (UdfInUse(slot))
+        ShowUdfLine(chart_.Data(), slot, signals_.FunctionName[slot]);
+    repaint_();
 }
 
 bool TClassicStrategyChart::NewTicker() const

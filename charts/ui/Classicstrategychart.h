@@ -38,7 +38,8 @@ class TClassicStrategyChart : public TStrategyChart {
     void ClearNewBar() override;
     // A failing signal tells the user once and ends its replay.
     bool RunUdf(int32_t slot) override;
-    void AddUdfChart(int32_t) override { repaint_(); }
+    // Draws the slot's line over the prices, named in the legend.
+    void AddUdfChart(int32_t slot) override;
     void Repaint() override { repaint_(); }
 
   private:
@@ -47,6 +48,5 @@ class TClassicStrategyChart : public TStrategyChart {
     TClassicChart& chart_;
     std::function<void()> repaint_;
     std::vector<double> backtest_[kBacktestSeriesCount];
-    std::vector<double> udf_[kUdfSlotCount];
     UserDefinedFunction signals_;
 };

@@ -37,6 +37,9 @@
 #include "ta/Fmarray.h"
 #include "tests/app/Programfixture.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // Triggers the item of the chart's signal menu whose text starts so.
@@ -106,11 +109,13 @@ TEST(StrategyManager, AStrategyBacktestsOnItsChartAndHoldsTheTerminalWhileItRuns
     });
     // The strategy lists, as the program's start makes them.
     const bool ownLists = !StrategyList;
-    if (ownLists)
+    if (ownLists) {
         ASSERT_EQ(ScripterCommonDataInit(), 0);
+    }
     const bool ownQueue = !MRList;
-    if (ownQueue)
+    if (ownQueue) {
         ASSERT_EQ(InitMultiReq(), 0);
+    }
     UserLoginStatus = UserStatus::LoggedIn;
     SetRight(Right::Strategies, true);
     SetRight(Right::Backtesting, true);
@@ -133,8 +138,9 @@ TEST(StrategyManager, AStrategyBacktestsOnItsChartAndHoldsTheTerminalWhileItRuns
     EXPECT_EQ(StrategyList->At(0)->ScripterExists, 1);
 
     // The settings dialog was cancelled: the record the back-test reads.
-    if (FindScriptOrder(no) == nullptr)
+    if (FindScriptOrder(no) == nullptr) {
         ASSERT_EQ(ScriptOrderList->AddRecord(MakeScriptOrder(no, "HSIZ6")), 0);
+    }
     FindScriptOrder(no)->PosLimit = 1;
     FindScriptOrder(no)->DoAction = 1;
     FillBars(*chart);
@@ -174,6 +180,17 @@ TEST(StrategyManager, AStrategyBacktestsOnItsChartAndHoldsTheTerminalWhileItRuns
     ASSERT_EQ(line.size(), 10u);
     EXPECT_EQ(line[0], 20);
     EXPECT_EQ(line[9], 26);
+    // and draws it over the prices under its name.
+    const TClassicChartData& drawn = chart->Chart().Data();
+    const auto named = std::find_if(drawn.legends[0].begin(), drawn.legends[0].end(),
+                                    [](const TLegendItem& item) { return item.udfSlot == 0; });
+    ASSERT_NE(named, drawn.legends[0].end());
+    EXPECT_EQ(named->text, "User Defined Signal 0");
+    ASSERT_LT(named->chart, drawn.graph.subwins[0].charts.count);
+    const fmArray& series = drawn.graph.subwins[0].charts.items[named->chart].series;
+    ASSERT_EQ(series.size, 10);
+    EXPECT_EQ(std::vector<double>(series.data, series.data + 10),
+              std::vector<double>(line.begin(), line.end()));
     for (int32_t slot = 1; slot < kUdfSlotCount; ++slot)
         udf.AddedFunction[slot] = true;
     boxes.clear();
@@ -223,8 +240,9 @@ TEST(StrategyManager, StrategyFilesRoundTripAndHostileFilesAreRefused)
     SetRegRoot("quelmont");
     SetRegUser("SGYTEST@sim");
     const bool ownLists = !StrategyList;
-    if (ownLists)
+    if (ownLists) {
         ASSERT_EQ(ScripterCommonDataInit(), 0);
+    }
     std::vector<std::string> boxes;
     qm::gui::ScopedDialogAnswers answers({
         .messageBox =
