@@ -565,6 +565,35 @@ void CaptureLegendValues(TClassicChartData& data, int32_t bar)
     }
 }
 
+bool SubwinShowsKind(const TClassicChartData& data, int32_t subwin, int32_t kind)
+{
+    if (subwin < 0 || subwin >= kClassicSubwins || kind == 0)
+        return false;
+    const int32_t(&row)[kClassicChartSlots] = data.settings.chartnum[subwin];
+    const int32_t* end = std::find(std::begin(row), std::end(row), 0);
+    return std::find(std::begin(row), end, kind) != end;
+}
+
+const fmArray* IndicatorOutput(const TClassicChartData& data, int32_t subwin, int32_t kind, int32_t line,
+                               int32_t period)
+{
+    if (!SubwinShowsKind(data, subwin, kind))
+        return nullptr;
+    if (kind == kKindVolume)
+        return line == 0 ? &data.bars.volume : nullptr;
+    const std::vector<int32_t> arrays = KindArrays(kind);
+    if (kind >= kKindSma && kind <= kKindEma) {
+        const TMovingAverageSet& ma = data.settings.ind[subwin].ma[kind - 1];
+        const int32_t* found = std::find(std::begin(ma.period), std::end(ma.period), period);
+        if (line != 0 || period <= 0 || found == std::end(ma.period))
+            return nullptr;
+        return &data.outputs[subwin][arrays[static_cast<size_t>(found - std::begin(ma.period))]];
+    }
+    if (line < 0 || static_cast<size_t>(line) >= arrays.size())
+        return nullptr;
+    return &data.outputs[subwin][arrays[static_cast<size_t>(line)]];
+}
+
 std::string LegendCaption(const TLegendItem& item, int32_t decInPrice)
 {
     if (item.value == 0.0)

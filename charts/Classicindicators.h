@@ -85,6 +85,16 @@ bool ShowUdfLine(TClassicChartData& data, int32_t slot, const std::string& name)
 void DetachUdfLines(TClassicChartData& data);
 void AttachUdfLines(TClassicChartData& data);
 
+// Whether the sub-window's chart list holds `kind`.
+bool SubwinShowsKind(const TClassicChartData& data, int32_t subwin, int32_t kind);
+// The output series a script reads: of `kind` in the sub-window, its line
+// `line` in the kind's own order (DI+, DI-, ADX; upper, middle, lower;
+// MACD, DEA, DIF; K, D, J), for the moving averages the line of `period`
+// and for volume the bar set's volume. Null when the sub-window does not
+// show the kind, the line does not exist or no average has that period.
+const fmArray* IndicatorOutput(const TClassicChartData& data, int32_t subwin, int32_t kind, int32_t line,
+                               int32_t period);
+
 // Copies WinHeight into each existing sub-window; the count.
 int32_t ApplyWinHeights(TClassicChartData& data);
 

@@ -185,6 +185,37 @@ TEST_F(ClassicIndicators, LegendValuesFollowTheirOutputs)
     EXPECT_EQ(LegendX(2, 1), 5);
 }
 
+TEST_F(ClassicIndicators, ScriptsReadTheOutputOfAShownLineOnly)
+{
+    SetRow(0, {kKindPrice, kKindPrice, kKindSma});
+    SetRow(1, {kKindDmi, kKindDmi, kKindDmi, kKindVolume});
+    BuildIndicatorsFirstTime(data);
+    const int32_t smaPeriod = data.settings.ind[0].ma[0].period[1];
+    ASSERT_GT(smaPeriod, 0);
+    const struct {
+        int32_t subwin, kind, line, period;
+        const fmArray* expected;
+    } cases[] = {
+        {0, kKindSma, 0, smaPeriod, &data.outputs[0][1]},
+        {0, kKindSma, 0, 999, nullptr},       // no average of that period
+        {0, kKindSma, 0, 0, nullptr},         // a switched-off line's period
+        {0, kKindSma, 1, smaPeriod, nullptr}, // averages have one line each
+        {1, kKindSma, 0, smaPeriod, nullptr}, // not in that sub-window
+        {1, kKindDmi, 0, 0, &data.outputs[1][16]},
+        {1, kKindDmi, 2, 0, &data.outputs[1][18]},
+        {1, kKindDmi, 3, 0, nullptr},
+        {1, kKindVolume, 0, 0, &data.bars.volume},
+        {1, kKindRsi, 0, 0, nullptr},
+        {5, kKindDmi, 0, 0, nullptr},
+        {-1, kKindDmi, 0, 0, nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IndicatorOutput(data, c.subwin, c.kind, c.line, c.period), c.expected)
+            << c.subwin << " " << c.kind << " " << c.line << " " << c.period;
+    EXPECT_TRUE(SubwinShowsKind(data, 1, kKindVolume));
+    EXPECT_FALSE(SubwinShowsKind(data, 0, 0));
+}
+
 TEST_F(ClassicIndicators, AUserLineIsDrawnOverThePricesNamedInTheLegend)
 {
     TClassicUdfLine& line = data.udfLines[1];

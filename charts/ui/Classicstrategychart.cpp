@@ -39,6 +39,65 @@ std::span<const double> TClassicStrategyChart::Bars(TBarField field) const
     return {series->data, static_cast<size_t>(std::min(bars.size, series->max))};
 }
 
+int32_t TClassicStrategyChart::SubWindowCount() const
+{
+    return chart_.Data().graph.subwinCount;
+}
+
+bool TClassicStrategyChart::ShowsIndicator(int32_t subWindow, TChartIndicator kind) const
+{
+    return SubwinShowsKind(chart_.Data(), subWindow, static_cast<int32_t>(kind));
+}
+
+static_assert(static_cast<int32_t>(TChartIndicator::Sma) == kKindSma &&
+              static_cast<int32_t>(TChartIndicator::Volume) == kKindVolume &&
+              static_cast<int32_t>(TChartIndicator::Ri) == kKindRange &&
+              static_cast<int32_t>(TChartIndicator::Sar) == kKindSar);
+
+namespace {
+
+// A line's place in its indicator's own order of output series; -1 for a
+// line the indicator does not have.
+int32_t LinePlace(TChartIndicator kind, TChartLine line)
+{
+    switch (kind) {
+    case TChartIndicator::Dmi:
+        return line == TChartLine::DiPlus    ? 0
+               : line == TChartLine::DiMinus ? 1
+               : line == TChartLine::Adx     ? 2
+                                             : -1;
+    case TChartIndicator::Bollinger:
+        return line == TChartLine::Upper    ? 0
+               : line == TChartLine::Middle ? 1
+               : line == TChartLine::Lower  ? 2
+                                            : -1;
+    case TChartIndicator::Macd:
+        return line == TChartLine::MacdLine ? 0
+               : line == TChartLine::Dea    ? 1
+               : line == TChartLine::Dif    ? 2
+                                            : -1;
+    case TChartIndicator::Kdj:
+        return line == TChartLine::K ? 0 : line == TChartLine::D ? 1 : line == TChartLine::J ? 2 : -1;
+    default:
+        return line == TChartLine::Main ? 0 : -1;
+    }
+}
+
+} // namespace
+
+std::span<const double> TClassicStrategyChart::IndicatorLine(int32_t subWindow, TChartIndicator kind,
+                                                             TChartLine line, int32_t period) const
+{
+    const int32_t place = LinePlace(kind, line);
+    if (place < 0)
+        return {};
+    const fmArray* series =
+        IndicatorOutput(chart_.Data(), subWindow, static_cast<int32_t>(kind), place, period);
+    if (series == nullptr || series->data == nullptr)
+        return {};
+    return {series->data, static_cast<size_t>(std::max(0, std::min(chart_.BarCount(), series->max)))};
+}
+
 std::span<double> TClassicStrategyChart::Sized(std::vector<double>& series)
 {
     const size_t bars = static_cast<size_t>(std::max(0, chart_.BarCount()));

@@ -23,12 +23,10 @@ class TClassicStrategyChart : public TStrategyChart {
 
     int32_t BarCount() const override;
     std::span<const double> Bars(TBarField field) const override;
-    int32_t SubWindowCount() const override { return 0; }
-    bool ShowsIndicator(int32_t, TChartIndicator) const override { return false; }
-    std::span<const double> IndicatorLine(int32_t, TChartIndicator, TChartLine, int32_t) const override
-    {
-        return {};
-    }
+    int32_t SubWindowCount() const override;
+    bool ShowsIndicator(int32_t subWindow, TChartIndicator kind) const override;
+    std::span<const double> IndicatorLine(int32_t subWindow, TChartIndicator kind, TChartLine line,
+                                          int32_t period) const override;
     std::span<double> BacktestSeries(TBacktestSeries series) override;
     bool UdfInUse(int32_t slot) const override;
     std::span<double> UdfLine(int32_t slot) override;

@@ -161,6 +161,12 @@ TEST(StrategyManager, AStrategyBacktestsOnItsChartAndHoldsTheTerminalWhileItRuns
     EXPECT_EQ(FindScriptOrder(no)->BtStats.Trades[kBtAll], 2);
     EXPECT_EQ(FindScriptOrder(no)->Backtesting, 0);
 
+    // Scripts read the indicators the chart shows: its volume below the prices.
+    EXPECT_TRUE(bound->ShowsIndicator(1, TChartIndicator::Volume));
+    EXPECT_FALSE(bound->ShowsIndicator(1, TChartIndicator::Rsi));
+    EXPECT_EQ(bound->IndicatorLine(1, TChartIndicator::Volume, TChartLine::Main, 0).size(), 10u);
+    EXPECT_TRUE(bound->IndicatorLine(1, TChartIndicator::Volume, TChartLine::Adx, 0).empty());
+
     // A new signal written in its editor and added to the chart fills its
     // line over every bar.
     ASSERT_TRUE(TriggerSignalItem(*chart, QStringLiteral("Add New User Defined Indicator")));
