@@ -155,6 +155,27 @@ bool ParseControlCommand(const std::string& line, SimControl& control, std::stri
             return true;
         }
         error = "refuse <seconds 0-86400>";
+    } else if (verb == "web") {
+        in >> control.target >> control.fault;
+        const std::string& fault = control.fault;
+        if (control.target == "untrusted"
+                ? fault == "on" || fault == "off"
+                : control.target.rfind('/', 0) == 0 && (fault == "nojson" || fault == "off")) {
+            control.value = fault == "on";
+            return true;
+        }
+        if (control.target.rfind('/', 0) == 0 && fault == "refuse" &&
+            ReadInt(in, INT32_MIN, INT32_MAX, value)) {
+            control.value = value;
+            control.message = Rest(in);
+            return true;
+        }
+        if (control.target.rfind('/', 0) == 0 && fault == "slow" && ReadInt(in, 0, 600000, value)) {
+            control.value = value;
+            return true;
+        }
+        error =
+            "web <path> refuse <code> <message> | nojson | slow <ms 0-600000> | off, or web untrusted on|off";
     } else {
         return false;
     }

@@ -33,6 +33,14 @@
 //   slow <server> <ms>                  holds its answers back (0: no more)
 //   refuse <seconds>                    refuses every login for a while
 //   ctp <command>                       the futures front's faults and pushes (Simctpcommand.h)
+//   web <path> refuse <code> <message...>
+//                                       the web service answers the path (e.g.
+//                                       /ssoApi/tradingOperation/markedTrade)
+//                                       with that result_code and result_msg
+//   web <path> nojson | slow <ms> | off  an answer that is not JSON, the usual
+//                                       answer after a while, or the usual again
+//   web untrusted on|off                the web service shows a certificate the
+//                                       terminal does not trust, or its own again
 //
 // Servers: trade, second_trade, price, long_price, information,
 // margin_check, trade_blotter. Blank lines and lines starting with '#' are
@@ -69,12 +77,16 @@ bool ParseMarginCallCommand(const std::string& line, SimMarginCall& call, std::s
 
 // A command that acts on the broker itself rather than pushing a message.
 struct SimControl {
-    std::string verb; // last, price, product, auction, drop, stop, start, garbage, slow, refuse, ctp
+    std::string verb; // last, price, product, auction, drop, stop, start, garbage, slow, refuse, ctp, web
     std::string
         target; // the server, the product of `last`, `price`, `product` and `auction`, or the futures command
     int64_t value = 0;  // the price, the delay in ms, the seconds, or 1 for an auction on
     SimTouch touch{};   // the rest of `price`
     SimProduct product; // what `product` lists
+    // `web`: the fault word (refuse, nojson, slow, off, or on/off for
+    // untrusted) and a refusal's message; `value` holds the code or the delay.
+    std::string fault;
+    std::string message;
 };
 // True for a control line (`error` says why when it is malformed).
 bool ParseControlCommand(const std::string& line, SimControl& control, std::string& error);

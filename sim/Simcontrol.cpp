@@ -3,6 +3,7 @@
 #include "sim/Pricesim.h"
 #include "sim/Simctpcommand.h"
 #include "sim/Simserver.h"
+#include "sim/Simweb.h"
 
 namespace qm::sim {
 
@@ -52,6 +53,23 @@ std::string SimControls::Apply(const SimControl& control)
             return "no futures front";
         return ParseSimCtpCommand(control.target, command, error) ? ApplySimCtpCommand(*ctp_, command)
                                                                   : error;
+    }
+    if (control.verb == "web") {
+        if (!web_)
+            return "no web service";
+        if (control.target == "untrusted") {
+            web_->QueueUntrusted(control.value != 0);
+        } else if (control.fault == "off") {
+            web_->QueueSwitch(control.target, std::nullopt);
+        } else if (control.fault == "nojson") {
+            web_->QueueSwitch(control.target, FaultAnswer(SimWebFault::BadJson));
+        } else if (control.fault == "slow") {
+            web_->QueueSwitch(control.target, SlowAnswer(static_cast<int>(control.value)));
+        } else {
+            web_->QueueSwitch(control.target,
+                              RefusalAnswer(static_cast<int32_t>(control.value), control.message));
+        }
+        return {};
     }
     if (control.verb == "refuse") {
         for (SimTradeServer* trade : trades_)

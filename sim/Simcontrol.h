@@ -1,6 +1,7 @@
 // The broker's servers under the names the fault commands use, and the
 // control commands applied to them: a market's last price, drops, stops and
-// starts, garbage, slow answers and refused logins.
+// starts, garbage, slow answers, refused logins and the web service's
+// answers.
 #pragma once
 
 #include <map>
@@ -15,6 +16,7 @@ namespace qm::sim {
 class SimCtpFront;
 class SimPriceServer;
 class SimTradeServer;
+class SimWebServer;
 
 class SimControls {
   public:
@@ -30,6 +32,9 @@ class SimControls {
     // joins them, and the price servers send its static data.
     void AddPriceData(SimData& data) { priceData_ = &data; }
     void AddPriceServer(const std::string& name, SimPriceServer& server);
+    // The web service the "web" commands switch; it runs on a thread of its
+    // own and takes them at its next poll.
+    void AddWebServer(SimWebServer& server) { web_ = &server; }
     // Empty when done, else why not.
     std::string Apply(const SimControl& control);
 
@@ -39,6 +44,7 @@ class SimControls {
     SimCtpFront* ctp_ = nullptr;
     SimData* priceData_ = nullptr;
     std::vector<SimPriceServer*> prices_;
+    SimWebServer* web_ = nullptr;
 };
 
 } // namespace qm::sim

@@ -404,6 +404,8 @@ int main(int argc, char** argv)
         controls.AddPriceServer(slotNames[i * 3 / priceServers.size()], *priceServers[i]);
     controls.AddServer("margin_check", marginServer);
     controls.AddServer("trade_blotter", blotterServer);
+    if (web)
+        controls.AddWebServer(webServer);
     if (ctpFront)
         controls.AddCtpFront(*ctpFront);
     const bool hasCommands = !commandPath.empty() || !faults.empty();

@@ -15,12 +15,15 @@
 
 #include <cjson/cJSON.h>
 #include <openssl/err.h>
+#include <openssl/evp.h>
 #include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "core/Kvtsslsock.h"
 
@@ -31,6 +34,32 @@ using Clock = std::chrono::steady_clock;
 
 // A request larger than this is dropped: the services take small queries.
 constexpr size_t kRequestMax = 64 * 1024;
+
+// A server context with a key and certificate made here and signed by
+// itself: no broker authority vouches for it. Null when OpenSSL fails.
+SSL_CTX* SelfSignedServerCtx()
+{
+    const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
+    const std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), X509_free);
+    if (!key || !cert)
+        return nullptr;
+    X509_NAME* name = X509_get_subject_name(cert.get());
+    const auto* host = reinterpret_cast<const unsigned char*>("127.0.0.1");
+    if (ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 1) != 1 ||
+        !X509_gmtime_adj(X509_getm_notBefore(cert.get()), 0) ||
+        !X509_gmtime_adj(X509_getm_notAfter(cert.get()), 24 * 3600) ||
+        X509_set_pubkey(cert.get(), key.get()) != 1 ||
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, host, -1, -1, 0) != 1 ||
+        X509_set_issuer_name(cert.get(), name) != 1 || X509_sign(cert.get(), key.get(), EVP_sha256()) <= 0)
+        return nullptr;
+    SSL_CTX* ctx = SslNewServerCtx();
+    if (ctx &&
+        (SSL_CTX_use_certificate(ctx, cert.get()) != 1 || SSL_CTX_use_PrivateKey(ctx, key.get()) != 1)) {
+        SslFreeCtx(ctx);
+        return nullptr;
+    }
+    return ctx;
+}
 
 bool EndsWith(const std::string& text, const std::string& tail)
 {
@@ -191,8 +220,46 @@ std::string SimWebServer::Base() const
     return "https://127.0.0.1:" + std::to_string(port_);
 }
 
+SimWebSwitch RefusalAnswer(int32_t code, const std::string& message)
+{
+    cJSON* root = cJSON_CreateObject();
+    cJSON_AddNumberToObject(root, "result_code", code);
+    cJSON_AddStringToObject(root, "result_msg", message.c_str());
+    return TextAnswer(Print(root));
+}
+
+void SimWebServer::QueueSwitch(const std::string& path, std::optional<SimWebSwitch> value)
+{
+    const std::lock_guard<std::mutex> lock(queuedMutex_);
+    queuedSwitches_.emplace_back(path, std::move(value));
+}
+
+void SimWebServer::QueueUntrusted(bool on)
+{
+    const std::lock_guard<std::mutex> lock(queuedMutex_);
+    queuedUntrusted_ = on;
+}
+
+void SimWebServer::TakeQueued()
+{
+    const std::lock_guard<std::mutex> lock(queuedMutex_);
+    for (auto& [path, value] : std::exchange(queuedSwitches_, {})) {
+        if (value)
+            switches_[path] = std::move(*value);
+        else
+            switches_.erase(path);
+    }
+    if (queuedUntrusted_) {
+        untrusted_ = *queuedUntrusted_;
+        queuedUntrusted_.reset();
+        if (untrusted_ && !untrustedCtx_)
+            untrustedCtx_.reset(SelfSignedServerCtx());
+    }
+}
+
 void SimWebServer::Poll()
 {
+    TakeQueued();
     Accept();
     for (auto& connection : connections_)
         Step(*connection);
@@ -228,7 +295,8 @@ void SimWebServer::Accept()
             return;
         auto connection = std::make_unique<Connection>();
         connection->fd.reset(fd);
-        connection->ssl.reset(SSL_new(static_cast<SSL_CTX*>(ctx_.get())));
+        void* ctx = untrusted_ && untrustedCtx_ ? untrustedCtx_.get() : ctx_.get();
+        connection->ssl.reset(SSL_new(static_cast<SSL_CTX*>(ctx)));
         if (!connection->ssl || SSL_set_fd(connection->ssl.get(), fd) != 1)
             continue; // the connection closes with its object
         connections_.push_back(std::move(connection));

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -107,6 +108,9 @@ inline SimWebSwitch FaultAnswer(SimWebFault fault)
     return s;
 }
 
+// The service's own refusal: {"result_code":code,"result_msg":message}.
+SimWebSwitch RefusalAnswer(int32_t code, const std::string& message);
+
 struct SimWebRequest {
     std::string method;
     std::string path;
@@ -137,6 +141,12 @@ class SimWebServer {
     // A switch for one path (without query), e.g. "/c2/vqmpserver/testspeed.php".
     void SetSwitch(const std::string& path, const SimWebSwitch& value) { switches_[path] = value; }
     void ClearSwitches() { switches_.clear(); }
+    // A switch set from another thread (the sim's command file), taken at
+    // the next poll; no value answers the path as usual again.
+    void QueueSwitch(const std::string& path, std::optional<SimWebSwitch> value);
+    // While on, new connections see a certificate of the server's own that
+    // no one the terminal trusts has signed; taken at the next poll.
+    void QueueUntrusted(bool on);
     // What the blotter download page ("/load_tradeblotter.php") zips; set
     // from the sim's loop while this server runs on its own thread.
     void SetBlotterPage(std::string text);
@@ -155,6 +165,7 @@ class SimWebServer {
         bool cutShort = false;
     };
 
+    void TakeQueued();
     void Accept();
     void Step(Connection& connection);
     bool ReadRequest(Connection& connection);
@@ -174,6 +185,11 @@ class SimWebServer {
     std::unique_ptr<void, CtxFree> ctx_;
     std::vector<std::unique_ptr<Connection>> connections_;
     std::map<std::string, SimWebSwitch> switches_;
+    std::unique_ptr<void, CtxFree> untrustedCtx_;
+    bool untrusted_ = false;
+    std::mutex queuedMutex_;
+    std::vector<std::pair<std::string, std::optional<SimWebSwitch>>> queuedSwitches_;
+    std::optional<bool> queuedUntrusted_;
     mutable std::mutex blotterPageMutex_;
     std::string blotterPage_;
     mutable std::mutex clearTradesMutex_;

@@ -1,6 +1,7 @@
 // The HTTP worker against the sim's web service: results come at a later
 // poll on the polling thread, failures are failures, and no transfer is made
-// without a verified certificate or moved off https by a redirect.
+// without a verified certificate or moved off https by a redirect. The
+// sim's command file switches the service's answers as the worker sees them.
 #include <gtest/gtest.h>
 
 #include <curl/curl.h>
@@ -12,6 +13,9 @@
 
 #include "core/Kvtsslsock.h"
 #include "session/Curlrequest.h"
+#include "session/Jsonhelp.h"
+#include "sim/Simcommand.h"
+#include "sim/Simcontrol.h"
 #include "sim/Simweb.h"
 #include "tests/support/Pollwait.h"
 #include "tests/support/Testpki.h"
@@ -193,6 +197,50 @@ TEST_F(CurlRequestTest, UntrustedServersFailAndAreNeverAskedWithoutVerification)
         EXPECT_EQ(Run(request, *server).code, qm::kCurlPeerFailedVerification) << name;
         EXPECT_EQ(server->Received().size(), 0u) << name;
     }
+}
+
+// The error of one command-file line, or "" once the web service has it.
+std::string WebCommand(qm::sim::SimControls& controls, const std::string& line)
+{
+    qm::sim::SimControl control;
+    std::string error;
+    if (!qm::sim::ParseControlCommand(line, control, error))
+        return "not a control";
+    return error.empty() ? controls.Apply(control) : error;
+}
+
+TEST_F(CurlRequestTest, TheSimsWebCommandsSwitchAPathsAnswerAndTheCertificate)
+{
+    qm::sim::SimControls controls;
+    controls.AddWebServer(*server_);
+    struct Case {
+        const char* line;
+        int code;
+        const char* body; // null: no JSON
+    };
+    const Case cases[] = {
+        {"web /ok refuse 7 account \"A1\" locked", 0,
+         R"({"result_code":7,"result_msg":"account \"A1\" locked"})"},
+        {"web /ok nojson", 0, nullptr},
+        {"web /ok slow 200", 0, "ok"},
+        {"web /ok off", 0, "ok"},
+        {"web untrusted on", qm::kCurlPeerFailedVerification, ""},
+        {"web untrusted off", 0, "ok"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(WebCommand(controls, c.line), "") << c.line;
+        const Outcome outcome = Get("/ok");
+        EXPECT_EQ(outcome.code, c.code) << c.line;
+        if (c.body)
+            EXPECT_EQ(outcome.body, c.body) << c.line;
+        else
+            EXPECT_FALSE(qm::ParseJson(outcome.body)) << c.line << ": " << outcome.body;
+    }
+    for (const char* line : {"web ok nojson", "web /ok refuse", "web /ok refuse x msg", "web /ok slow -1",
+                             "web /ok fast", "web untrusted maybe", "web"})
+        EXPECT_EQ(WebCommand(controls, line).rfind("web <path>", 0), 0u) << line;
+    qm::sim::SimControls noWeb;
+    EXPECT_EQ(WebCommand(noWeb, "web /ok off"), "no web service");
 }
 
 TEST(RedactTokenTest, TokensNeverReachALine)
