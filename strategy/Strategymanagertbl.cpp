@@ -1,5 +1,8 @@
 #include "strategy/Strategymanagertbl.h"
 
+#include "core/Langtext.h"
+#include "core/Textids.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -29,25 +32,25 @@ std::string TStrategyTbl::HeaderText(TStrategyColumn kind)
 {
     switch (kind) {
     case TStrategyColumn::No:
-        return "No.";
+        return GetLangText(txt::SgyNo);
     case TStrategyColumn::ProdCode:
-        return "P.Code";
+        return GetLangText(txt::SgyProdCode);
     case TStrategyColumn::Name:
-        return "Sgy Name";
+        return GetLangText(txt::SgyName);
     case TStrategyColumn::Setting:
-        return "Setting";
+        return GetLangText(txt::SgySetting);
     case TStrategyColumn::Chart:
-        return "Chart";
+        return GetLangText(txt::SgyChart);
     case TStrategyColumn::Strategy:
-        return "Strategy";
+        return GetLangText(txt::SgyStrategy);
     case TStrategyColumn::Run:
-        return "Run";
+        return GetLangText(txt::StrategyRun);
     case TStrategyColumn::Backtesting:
         return "BackTesting";
     case TStrategyColumn::Report:
         return "Report";
     case TStrategyColumn::LastMsg:
-        return "Last Msg";
+        return GetLangText(txt::SgyLastMsg);
     }
     return {};
 }
