@@ -364,6 +364,10 @@ int main(int argc, char** argv)
         // page are on the same service.
         server.Logic().SetWebLink(22, webServer.Base());
         server.Logic().SetWebLink(23, webServer.Base());
+        // The report pages, the client information page among them, unless
+        // the data names a base of its own.
+        if (!data.webLinks.count(9))
+            server.Logic().SetWebLink(9, webServer.Base() + "/");
         // The chart link names the chart data service.
         server.Logic().SetAddresses(102, {{webServer.Base() + "/chart", 0}});
         int webWake[2];

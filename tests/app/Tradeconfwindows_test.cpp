@@ -38,6 +38,7 @@
 #include "platform/gui/Grid.h"
 #include "platform/gui/Registry.h"
 #include "services/Shareddlgs.h"
+#include "services/Weblinks.h"
 #include "session/Clouddownload.h"
 #include "session/Cloudstate.h"
 #include "session/Curlrequest.h"
@@ -269,6 +270,10 @@ TEST_F(TradeConfWindows, TheWebReportMarksAnOrderAndTheNextDownloadShowsItMarked
         {"marked", std::nullopt, false, qm::gui::mrOk},
     };
     const std::string brokerCa = GetBrokerCaFile();
+    // The broker's report pages hold the client's information page, which
+    // the dialog shows above the order.
+    const std::string reportBase = WebLink(kWebReportBase);
+    OnWebCategory((web_.Base() + "/").c_str(), kWebReportBase);
     for (const Case& c : cases) {
         if (c.answer)
             web_.SetSwitch(markPath, *c.answer);
@@ -279,6 +284,22 @@ TEST_F(TradeConfWindows, TheWebReportMarksAnOrderAndTheNextDownloadShowsItMarked
         qm::gui::ScopedDialogAnswers answers({.modalForm = [&](qm::gui::Form& form) {
             auto& dialog = static_cast<TfrmAETradeRepConf&>(form);
             EXPECT_EQ(dialog.Rows().RowCount(), 2) << c.name;
+            EXPECT_TRUE(dialog.CustomerPage().starts_with(web_.Base() + "/acc_info.php?") &&
+                        dialog.CustomerPage().ends_with("&acc_no=ACC1"))
+                << dialog.CustomerPage();
+            // The web view loads it through Qt's own events.
+            EXPECT_TRUE(qm::testsupport::PollUntil(
+                [this] {
+                    return std::any_of(web_.Received().begin(), web_.Received().end(), [](const auto& r) {
+                        return r.path == "/acc_info.php" && r.query.ends_with("&acc_no=ACC1");
+                    });
+                },
+                [this] {
+                    QCoreApplication::processEvents();
+                    web_.Poll();
+                },
+                30))
+                << "the page was asked for";
             dialog.btnMarkAll->click();
             EXPECT_TRUE(dialog.Posting()) << c.name;
             EXPECT_TRUE(PollUntil([&dialog] { return !dialog.Posting(); })) << c.name;
@@ -289,6 +310,7 @@ TEST_F(TradeConfWindows, TheWebReportMarksAnOrderAndTheNextDownloadShowsItMarked
         EXPECT_EQ(result, c.result) << c.name;
     }
     SetBrokerCaFile(brokerCa.c_str());
+    OnWebCategory(reportBase.c_str(), kWebReportBase);
     const std::string body = web_.Received().back().body;
     EXPECT_NE(body.find(R"("targetAccNo": "ACC1", "accOrderNo":1001, "reported":1})"), std::string::npos)
         << body;
