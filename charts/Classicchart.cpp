@@ -157,7 +157,7 @@ void TClassicChart::SwitchProduct(const std::string& code)
     port_->SubscribeTicker(current);
     if (view_.productBox)
         view_.productBox(current);
-    LoadPeriod(data_.settings.charttime);
+    LoadPeriod(PeriodToLoad());
 }
 
 void TClassicChart::ReleaseProduct()
@@ -226,6 +226,11 @@ int32_t TClassicChart::RequestChartData(const std::string& code, int32_t period,
     if (view_.caption)
         view_.caption("VQ Chart Analysis - <Loading...>");
     return 0;
+}
+
+int32_t TClassicChart::PeriodToLoad() const
+{
+    return loading_ ? requestedPeriod_ : data_.settings.charttime;
 }
 
 void TClassicChart::LoadPeriod(int32_t period)
@@ -350,7 +355,7 @@ void TClassicChart::ChangePeriodTo(int32_t period)
 void TClassicChart::ChangePeriod()
 {
     try {
-        LoadPeriod(data_.settings.charttime);
+        LoadPeriod(PeriodToLoad());
     } catch (const std::exception&) {
         WriteLog("CliPoll Exception: ChtPeriodChange Exception!");
         AppMessageBox("CliPoll Exception: ChtPeriodChange Exception!", "CliPollExc", kMbOk);

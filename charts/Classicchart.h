@@ -96,7 +96,8 @@ class TClassicChart {
     void LoadPeriod(int32_t period);
     // The period menus: a change of period, after the drawings question.
     void ChangePeriodTo(int32_t period);
-    // Reloads the period shown (also when the chart link becomes known).
+    // Reloads the period shown (also when the chart link becomes known),
+    // or the one being loaded, so that a period change in flight stands.
     void ChangePeriod();
     // Takes an ended download at the owner's poll.
     void Poll();
@@ -144,6 +145,8 @@ class TClassicChart {
     int32_t LastTradeQty = 0;
 
   private:
+    // The period a reload asks for: the one on its way while a load runs.
+    int32_t PeriodToLoad() const;
     void Create();
     int32_t RequestChartData(const std::string& code, int32_t period, int32_t fromTime, int32_t toTime);
     void AnswerDone(const std::string& body);

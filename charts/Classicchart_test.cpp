@@ -155,6 +155,32 @@ TEST_F(ClassicChart, ASecondLoadDropsTheFirstsAnswer)
     EXPECT_EQ(chart.Settings().charttime, 60);
 }
 
+TEST_F(ClassicChart, AReloadDuringAPeriodChangeKeepsTheNewPeriod)
+{
+    // The chart link becoming known, or a product switch, while a period
+    // change is on its way.
+    const struct {
+        const char* name;
+        void (*reload)(TClassicChart&);
+    } cases[] = {
+        {"chart link", [](TClassicChart& c) { c.ChangePeriod(); }},
+        {"product", [](TClassicChart& c) { c.SetProduct("HHIZ6"); }},
+    };
+    for (const auto& c : cases) {
+        PortRecord record;
+        TClassicChart fresh(std::make_unique<RecordingClassicPort>(record), TClassicChartView{});
+        fresh.SetProduct("HSIZ6");
+        record.done.back()(ModelAnswer(30));
+        fresh.ChangePeriodTo(300);
+        c.reload(fresh);
+        ASSERT_EQ(record.urls.size(), 3u) << c.name;
+        EXPECT_NE(record.urls[2].find("&second=300"), std::string::npos) << c.name;
+        record.done[2](ModelAnswer(7));
+        EXPECT_EQ(fresh.Settings().charttime, 300) << c.name;
+        EXPECT_EQ(fresh.BarCount(), 7) << c.name;
+    }
+}
+
 TEST_F(ClassicChart, ARefusedOrFailedAnswerKeepsTheBars)
 {
     Load(30);

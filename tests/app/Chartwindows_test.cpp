@@ -672,7 +672,9 @@ TEST_F(ChartWindows, TheDdeProgramChartLoadsTheSimsBarsFollowsItsTradesAndReload
             item->trigger();
     // The sim works out the five-minute bars of its walk afresh: slow in a
     // sanitizer build beside the other test programs.
-    ASSERT_TRUE(PollEvents(loaded(300), 3 * kChartWaitSeconds)) << "the period change reloads";
+    ASSERT_TRUE(PollEvents(loaded(300), 3 * kChartWaitSeconds))
+        << "the period change reloads: load state " << chart.LoadState() << ", loading " << chart.Loading()
+        << ", bars " << chart.BarCount() << ", period " << chart.Settings().charttime;
     EXPECT_TRUE(form->Caption().startsWith(QStringLiteral("VQ Chart Analysis-<5 Min Chart-HSIZ6")));
     EXPECT_EQ(chart.Data().legends[0].size(), 5u) << "the averages come back with the new bars";
 
