@@ -168,6 +168,8 @@ class TStrategyHost {
     virtual void WriteLog(int32_t /*no*/, const char* /*text*/) {}
     // Every open script window of the strategy stops it.
     virtual void StopStrategy(int32_t no);
+    // Brings the strategy's script window to the front.
+    virtual void ShowScriptWindow(int32_t /*no*/) {}
 };
 inline qm::Seam<TStrategyHost> StrategyHost{"StrategyHost"};
 

@@ -8,6 +8,7 @@
 #include "core/Textids.h"
 #include "links/Clientlog.h"
 #include "platform/chart/Qtsurface.h"
+#include "platform/gui/Captionbtns.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Registry.h"
 #include "shell/ui/Entrypoints.h"
@@ -15,7 +16,9 @@
 #include "shell/ui/Windowfactory.h"
 #include "strategy/Functionscripter.h"
 #include "strategy/Scriptercommonddata.h"
+#include "strategy/Strategymanagertbl.h"
 
+#include <QtGui/QColor>
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QComboBox>
@@ -157,6 +160,12 @@ void TChartForm::BindStrategy(int32_t no, const std::string& name)
     strategyChart_->Signals()->SetStrategyNo(no);
 }
 
+void TChartForm::ShowStrategyButton(int32_t colorSlot)
+{
+    captionButtons_->SetColor(acbtnStrategy, QColor::fromRgb(TStrategyTbl::SlotColor(colorSlot)));
+    captionButtons_->SetVisible(acbtnStrategy, true);
+}
+
 TChartForm::~TChartForm()
 {
     chart_ = nullptr;
@@ -183,6 +192,13 @@ void TChartForm::BuildControls()
     });
     connect(ComboBox1->lineEdit(), &QLineEdit::returnPressed, this, &TChartForm::EnterProduct);
     ToolBar2->addWidget(ComboBox1);
+    captionButtons_ = new qm::gui::CaptionButtons(ToolBar2);
+    acbtnStrategy = captionButtons_->Add(QStringLiteral("S"), QStringLiteral("Strategy"));
+    captionButtons_->SetVisible(acbtnStrategy, false);
+    captionButtons_->OnClick = [this](int, bool) {
+        if (chart_->StrategyId >= 0)
+            StrategyHost->ShowScriptWindow(chart_->StrategyId);
+    };
 
     charttimepopmenu = new QMenu(this);
     charttimepopmenu->setObjectName(QStringLiteral("charttimepopmenu"));

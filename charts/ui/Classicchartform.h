@@ -13,6 +13,10 @@
 #include <memory>
 #include <string>
 
+namespace qm::gui {
+class CaptionButtons;
+}
+
 class QComboBox;
 class TClassicStrategyChart;
 class TRegIniFile;
@@ -75,6 +79,11 @@ class TChartForm : public qm::gui::Form {
     void BindStrategy(int32_t no, const std::string& name);
     int32_t StrategyNo() const { return chart_->StrategyId; }
     TClassicStrategyChart& StrategyChart() { return *strategyChart_; }
+    // The title-bar button of a strategy's chart, in the strategy's colour;
+    // its click shows the strategy's script window.
+    void ShowStrategyButton(int32_t colorSlot);
+    qm::gui::CaptionButtons* TitleButtons() const { return captionButtons_; }
+    int acbtnStrategy = -1;
 
   protected:
     void FormClose(qm::gui::CloseAction& action) override;
@@ -92,6 +101,7 @@ class TChartForm : public qm::gui::Form {
     bool chartDdeLink_ = false;
     QComboBox* ComboBox1 = nullptr;
     QToolBar* ToolBar2 = nullptr;
+    qm::gui::CaptionButtons* captionButtons_ = nullptr;
     QMenu* charttimepopmenu = nullptr;
     QMenu* indicatorpoumenu = nullptr;
     QTabWidget* PageControl1 = nullptr;

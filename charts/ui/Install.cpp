@@ -22,14 +22,14 @@ class TClassicChartWindows : public TStrategyChartWindows {
         TChartForm* form = Form(no);
         return form ? &form->StrategyChart() : nullptr;
     }
-    void Create(int32_t no, const std::string& name, const std::string& prodCode,
-                int32_t /*colorSlot*/) override
+    void Create(int32_t no, const std::string& name, const std::string& prodCode, int32_t colorSlot) override
     {
         auto* form = qobject_cast<TChartForm*>(qm::wm::OpenWindow("TChartForm"));
         if (form == nullptr)
             return;
         form->SetDdeMode(false);
         form->BindStrategy(no, name);
+        form->ShowStrategyButton(colorSlot);
         if (!prodCode.empty())
             form->SetProduct(prodCode);
     }

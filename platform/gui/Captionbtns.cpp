@@ -2,6 +2,7 @@
 
 #include "platform/gui/Guard.h"
 
+#include <QColor>
 #include <QHBoxLayout>
 #include <QToolButton>
 
@@ -65,6 +66,12 @@ bool CaptionButtons::IsDown(int index) const
 {
     QToolButton* button = Button(index);
     return button && button->isChecked();
+}
+
+void CaptionButtons::SetColor(int index, const QColor& color)
+{
+    if (QToolButton* button = Button(index))
+        button->setStyleSheet(QStringLiteral("QToolButton { background-color: %1; }").arg(color.name()));
 }
 
 void CaptionButtons::Click(int index)

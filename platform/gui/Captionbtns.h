@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+class QColor;
 class QHBoxLayout;
 class QToolButton;
 
@@ -28,6 +29,8 @@ class CaptionButtons : public QWidget {
     void SetHint(int index, const QString& hint);
     void SetDown(int index, bool down);
     bool IsDown(int index) const;
+    // The button's face colour.
+    void SetColor(int index, const QColor& color);
     // Runs the button's click as a user click would (down state toggled first).
     void Click(int index);
     QToolButton* Button(int index) const;

@@ -57,6 +57,15 @@ class TScripterWindowsHost : public TStrategyHost {
         for (TfrmScripter* window : windows)
             window->StopStrategy();
     }
+    void ShowScriptWindow(int32_t no) override
+    {
+        if (TfrmScripter* window = TfrmStrategyManager::ScriptWindow(no)) {
+            if (window->WindowState() == qm::gui::wsMinimized)
+                window->SetWindowState(qm::gui::wsNormal);
+            window->Show();
+            window->SetFocus();
+        }
+    }
     // A back-test's bar: the first failing window has shown its error, and
     // the replay ends there.
     bool ExecuteStrategyScripts(int32_t no) override

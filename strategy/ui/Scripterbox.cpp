@@ -18,9 +18,12 @@
 #include "shell/ui/Windowfactory.h"
 #include "strategy/Scriptercommonddata.h"
 #include "strategy/Scripterhelp.h"
+#include "strategy/Strategychart.h"
+#include "strategy/Strategymanagertbl.h"
 #include "strategy/ui/Addstrategybox.h"
 #include "strategy/ui/Riskmanagerbox.h"
 
+#include <QColor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,7 +82,8 @@ TfrmScripter::TfrmScripter(QWidget* owner, int32_t strategyNo)
       SourceExplorer(new qm::basicui::SourceExplorer(*mmoSource, this)),
       ScripterDebugger(new qm::basicui::ScriptDebugger(*mmoSource, this)), lbxError(new QListWidget(this)),
       tblMsgBox(new qm::gui::Grid(this)), btnHelp(new QPushButton(ScripterText(txt::HelpButton), this)),
-      grid_(tblMsgBox, table_), runner_(*this, *this, strategyNo)
+      captionButtons(new qm::gui::CaptionButtons(this)), grid_(tblMsgBox, table_),
+      runner_(*this, *this, strategyNo)
 {
     setObjectName(QStringLiteral("frmScripter"));
     const std::pair<QWidget*, const char*> names[] = {
@@ -99,6 +103,13 @@ TfrmScripter::TfrmScripter(QWidget* owner, int32_t strategyNo)
         pnlTop->addWidget(w);
     pnlTop->addStretch();
     btnHelp->setCheckable(true);
+    acbtnStrategy = captionButtons->Add(QStringLiteral("S"), QStringLiteral("Strategy"));
+    captionButtons->SetVisible(acbtnStrategy, false);
+    captionButtons->OnClick = [this](int, bool) {
+        if (StrategyNo >= 0)
+            StrategyChartWindows->Show(StrategyNo);
+    };
+    pnlTop->addWidget(captionButtons);
     pnlTop->addWidget(btnHelp);
 
     auto* editing = new QSplitter(Qt::Vertical, this);
@@ -157,6 +168,12 @@ void TfrmScripter::AskNameAndStart()
         mmoSource->SetText(kScriptTemplate);
         SetUp();
     });
+}
+
+void TfrmScripter::ShowStrategyButton(int32_t colorSlot)
+{
+    captionButtons->SetColor(acbtnStrategy, QColor::fromRgb(TStrategyTbl::SlotColor(colorSlot)));
+    captionButtons->SetVisible(acbtnStrategy, true);
 }
 
 void TfrmScripter::SetUp()

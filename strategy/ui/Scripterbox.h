@@ -7,6 +7,7 @@
 // strategy manager allows it (its close button minimises it).
 #pragma once
 
+#include "platform/gui/Captionbtns.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Grid.h"
 #include "strategy/Scriptrunner.h"
@@ -108,6 +109,11 @@ class TfrmScripter : public qm::gui::Form, private TScriptRunnerView, private TP
     QListWidget* lbxError;
     qm::gui::Grid* tblMsgBox;
     QPushButton* btnHelp;
+    // The title-bar button of a strategy's script window, in the strategy's
+    // colour; its click brings the strategy's chart to the front.
+    qm::gui::CaptionButtons* captionButtons;
+    int acbtnStrategy = -1;
+    void ShowStrategyButton(int32_t colorSlot);
     QWidget* pnlWeb = nullptr;
     qm::web::TCppWebBrowser* webHelp = nullptr;
 

@@ -332,6 +332,7 @@ TfrmScripter* TfrmStrategyManager::CreateScriptWindow(const TStrategyNode& node,
     window->ProdCode = ProdOf(node);
     window->ScriptName = node.SgyName;
     window->SetUp();
+    window->ShowStrategyButton(node.ColorSlot);
     window->Show();
     if (isNew)
         window->btnSettingClick();

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolButton>
 
 #include "base/registry/Regtestdir.h"
 #include "charts/ui/Classicchartform.h"
@@ -19,6 +20,7 @@
 #include "links/Loginstate.h"
 #include "links/Multireq.h"
 #include "platform/basic/Scripteditor.h"
+#include "platform/gui/Captionbtns.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Registry.h"
 #include "shell/ui/Fanout.h"
@@ -136,6 +138,18 @@ TEST(StrategyManager, AStrategyBacktestsOnItsChartAndHoldsTheTerminalWhileItRuns
     EXPECT_EQ(chart->StrategyNo(), no);
     EXPECT_EQ(StrategyList->At(0)->ChartExists, 1);
     EXPECT_EQ(StrategyList->At(0)->ScripterExists, 1);
+    // Each window's title-bar button, in the strategy's colour (slot 0 is
+    // blue), brings the other window back.
+    qm::gui::CaptionButtons& chartButtons = *chart->TitleButtons();
+    ASSERT_TRUE(chartButtons.IsVisible(chart->acbtnStrategy));
+    ASSERT_TRUE(script->captionButtons->IsVisible(script->acbtnStrategy));
+    EXPECT_TRUE(chartButtons.Button(chart->acbtnStrategy)->styleSheet().contains(QStringLiteral("#0000ff")));
+    chart->SetWindowState(qm::gui::wsMinimized);
+    script->captionButtons->Click(script->acbtnStrategy);
+    EXPECT_EQ(chart->WindowState(), qm::gui::wsNormal);
+    script->SetWindowState(qm::gui::wsMinimized);
+    chartButtons.Click(chart->acbtnStrategy);
+    EXPECT_EQ(script->WindowState(), qm::gui::wsNormal);
 
     // The settings dialog was cancelled: the record the back-test reads.
     if (FindScriptOrder(no) == nullptr) {
