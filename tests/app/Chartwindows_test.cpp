@@ -670,9 +670,7 @@ TEST_F(ChartWindows, TheDdeProgramChartLoadsTheSimsBarsFollowsItsTradesAndReload
     for (QAction* item : form->PeriodMenu()->actions())
         if (item->data().toInt() == 300)
             item->trigger();
-    // The sim works out the five-minute bars of its walk afresh: slow in a
-    // sanitizer build beside the other test programs.
-    ASSERT_TRUE(PollEvents(loaded(300), 3 * kChartWaitSeconds))
+    ASSERT_TRUE(PollEvents(loaded(300)))
         << "the period change reloads: load state " << chart.LoadState() << ", loading " << chart.Loading()
         << ", bars " << chart.BarCount() << ", period " << chart.Settings().charttime;
     EXPECT_TRUE(form->Caption().startsWith(QStringLiteral("VQ Chart Analysis-<5 Min Chart-HSIZ6")));
