@@ -1,11 +1,21 @@
 #include "charts/ui/Install.h"
 
+#include <memory>
+
+#include "base/os/Programstart.h"
+#include "charts/Chartapi.h"
+#include "charts/ui/Chartapictrl.h"
 #include "charts/ui/Chartwindows.h"
 #include "charts/ui/Classicchartform.h"
 #include "charts/ui/Classicstrategychart.h"
 #include "charts/ui/Dailychartform.h"
+#include "core/Datachgsteps.h"
+#include "core/Loopsteps.h"
+#include "links/Clientlog.h"
+#include "links/Pricereq.h"
 #include "platform/gui/Registry.h"
 #include "session/Loginhooks.h"
+#include "shell/ui/Chartprogram.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Menucommands.h"
 #include "shell/ui/Windowfactory.h"
@@ -74,6 +84,86 @@ class TClassicChartWindows : public TStrategyChartWindows {
     }
 };
 
+// The outside chart program's feed: made by the start-up list, freed by the
+// shut-down list; the program it starts is reaped by its poll.
+class TChartFeedOwner : public TChartFeedService {
+  public:
+    TChartFeed* Feed() override { return feed_.get(); }
+    void MakeFeed() override
+    {
+        feed_ = std::make_unique<TChartFeed>(TChartFeedPorts{
+            .subscribe =
+                [](const char* product) {
+                    SubscribePrice(product, kPriceKindFull);
+                    SubscribeTicker(product);
+                },
+            .release =
+                [](const char* product) {
+                    ReleasePrice(product, kPriceKindFull);
+                    ReleaseTicker(product);
+                },
+            .programPath = ChartProgramPath,
+            .startProgram = [this](const std::string& path,
+                                   std::string& error) { return starter_.Start(path, error); },
+        });
+    }
+    void FreeFeed() override { feed_.reset(); }
+    void Poll() override
+    {
+        starter_.Reap();
+        if (feed_)
+            feed_->Poll();
+    }
+
+  private:
+    qm::os::TProgramStarter starter_;
+    std::unique_ptr<TChartFeed> feed_;
+};
+
+class TChartFeedTickers : public qm::wm::TTickerFeedHost {
+  public:
+    void OnTicker(const TTickerData& trade) override
+    {
+        if (TChartFeed* feed = ChartFeed())
+            feed->OnTicker(trade);
+    }
+};
+
+class TChartFeedStarter : public qm::wm::TChartProgramHost {
+  public:
+    void Start(const char* product) override
+    {
+        if (TChartFeed* feed = ChartFeed())
+            feed->StartChartProgram(product);
+    }
+};
+
+void InstallChartFeed(qm::Installation& program)
+{
+    using namespace qm::loop;
+    program.Install<TChartFeedOwner>(ChartFeedService);
+    program.Install<TChartFeedTickers>(qm::wm::ChartProgramTickerFeed);
+    program.Install<TChartFeedStarter>(qm::wm::ChartProgramStarter);
+    AddInitStep("ChartApiInit", {.follows = {"DdePrcSvrInit"}, .precedes = {"PriceAlertInit"}},
+                [] { ChartFeedService->MakeFeed(); });
+    AddPollStep("ChartApiPoll", {.follows = {"PriceAlert"}, .precedes = {"ReplyMsg"}},
+                [] { ChartFeedService->Poll(); });
+    AddFreeStep("ChartApiFree", {.follows = {"DdePrcSvrClose"}, .precedes = {"PriceAlertFree"}},
+                [] { ChartFeedService->FreeFeed(); });
+    AddDataChgModuleStep("ChartApiSendSnapshot", {.follows = {"TradeBlotterPoll"}}, [] {
+        if (TChartFeed* feed = ChartFeed())
+            feed->SendSnapshot();
+    });
+    // Tools > ZA Doriz Uvoro: the feed's settings window.
+    program.Connect(qm::wm::MenuCommands(), [](qm::wm::TMenuCommandCall& call) {
+        if (call.item != "mnuHKStockChart")
+            return;
+        call.answered = true;
+        if (call.run)
+            qm::wm::OpenWindow("TfrmChartApiCtrl");
+    });
+}
+
 } // namespace
 
 void InstallChartsUi(qm::Installation& program)
@@ -87,6 +177,7 @@ void InstallChartsUi(qm::Installation& program)
             OpenDdeProgramChart();
     });
     program.Install<TClassicChartWindows>(StrategyChartWindows);
+    InstallChartFeed(program);
     // Trades > Intraday Chart, Volatility Chart and Ticker Chart: the daily
     // chart of data sets 0, 1 and 2.
     program.Connect(qm::wm::MenuCommands(), [](qm::wm::TMenuCommandCall& call) {
@@ -111,6 +202,7 @@ void InstallChartsUi(qm::Installation& program)
         TfrmNewVQChart3::Register();
         TChartForm::Register();
         TfrmDailyChart::Register();
+        TfrmChartApiCtrl::Register();
         return true;
     }();
     (void)registered;

@@ -286,6 +286,13 @@ void TfrmTreePriceBox::BuildMenus()
     QAction* proChart = popPrice->addAction(QStringLiteral("VQ Chart Analysis (Pro)"), this,
                                             openForSelected("TfrmNewVQChart"));
     proChart->setObjectName(QStringLiteral("mnuPriceChartPro"));
+    // The outside chart program's feed of the selected product.
+    QAction* chartProgram = popPrice->addAction(QStringLiteral("ZADoriz Uvoro"), this, [this] {
+        const std::string code = GetSelectedProduct();
+        if (!code.empty())
+            qm::wm::StartChartProgramFor(code.c_str());
+    });
+    chartProgram->setObjectName(QStringLiteral("mnuHKStockChart"));
     QAction* addAlert = popPrice->addAction(QString(), this, [this] {
         const std::string code = GetSelectedProduct();
         if (!code.empty())
@@ -293,13 +300,14 @@ void TfrmTreePriceBox::BuildMenus()
     });
     addAlert->setObjectName(QStringLiteral("mnuAddPriceAlert"));
     connect(popPrice, &QMenu::aboutToShow, this,
-            [this, detail, oddLot, marketMaker, proChart, addAlert, volatilityChart] {
+            [this, detail, oddLot, marketMaker, proChart, chartProgram, addAlert, volatilityChart] {
                 mnuPriceChart->menuAction()->setVisible(HasRight(Right::PriceCharts) ||
                                                         HasRight(Right::PriceChartsSecond));
                 volatilityChart->setVisible(HasRight(Right::VolatilityChart) &&
                                             MachineOptions.EnableTestMenu);
                 detail->setVisible(HasRight(Right::PriceDetail));
                 proChart->setVisible(HasRight(Right::ProChart));
+                chartProgram->setVisible(HasRight(Right::ChartFeed));
                 oddLot->setVisible(HasRight(Right::OddLotTradeInput));
                 marketMaker->setVisible(HasRight(Right::MarketMaker));
                 addAlert->setVisible(HasRight(Right::PriceAlert));

@@ -15,6 +15,7 @@
 #include "session/ui/Usercontrolbox.h"
 #include "shell/ui/About.h"
 #include "shell/ui/Autoforms.h"
+#include "shell/ui/Chartprogram.h"
 #include "shell/ui/Disclaim.h"
 #include "shell/ui/Fanout.h"
 #include "shell/ui/Mainwin.h"
@@ -200,6 +201,7 @@ class TShellDialogHost : public qm::wm::TSharedDialogHost {
     void UserControlShow() override { ShowUserCtrl(); }
     int32_t DisclaimerShow() override { return ShowDisclaimerDialog(); }
     void ApplyPreferencesToWindows() override { ::ApplyPreferencesToWindows(); }
+    void StartChartProgram(const char* product) override { qm::wm::ChartProgramStarter->Start(product); }
     void CtpShutdown() override { qm::wm::CtpSessionControl->Shutdown(); }
     bool HasCtpLoginBox() override { return qm::wm::CtpLoginBoxControl->Exists(); }
     void CtpLoginBoxOpen() override { qm::wm::CtpLoginBoxControl->Open(); }

@@ -68,7 +68,6 @@ constexpr const char* kFuturesGateway = "the futures gateway's spread orders are
 constexpr const char* kFuturesMain = "the futures main window is not built yet";
 constexpr const char* kFuturesPopup =
     "the futures price window and its paged message popup are not built yet";
-constexpr const char* kOutsideChart = "the live price feed to an outside chart program is not built yet";
 constexpr const char* kChartWeb = "the chart web windows and the chart DDE server are not built yet";
 constexpr const char* kSpreadEngine = "the spread engine is not built yet";
 constexpr const char* kSingleWindow = "the single-window mode and its views are not built yet";
@@ -77,7 +76,6 @@ const Waiting kWaiting[] = {
     {"TMainWindowHooks.ctpSpreadOrdersWorking", kFuturesGateway},
     {"CtpMainWindowHost", kFuturesMain},
     {"CtpMultiMsgHost", kFuturesPopup},
-    {"ChartProgramTickerFeed", kOutsideChart},
     {"TLoginModuleHooks.chartDdeServer", kChartWeb},
     {"TOptionHooks.chartWebDomain", kChartWeb},
     {"CtpSpreadHost", kSpreadEngine},
