@@ -192,13 +192,6 @@ void TChartForm::BuildControls()
     });
     connect(ComboBox1->lineEdit(), &QLineEdit::returnPressed, this, &TChartForm::EnterProduct);
     ToolBar2->addWidget(ComboBox1);
-    captionButtons_ = new qm::gui::CaptionButtons(ToolBar2);
-    acbtnStrategy = captionButtons_->Add(QStringLiteral("S"), QStringLiteral("Strategy"));
-    captionButtons_->SetVisible(acbtnStrategy, false);
-    captionButtons_->OnClick = [this](int, bool) {
-        if (chart_->StrategyId >= 0)
-            StrategyHost->ShowScriptWindow(chart_->StrategyId);
-    };
 
     charttimepopmenu = new QMenu(this);
     charttimepopmenu->setObjectName(QStringLiteral("charttimepopmenu"));
@@ -241,6 +234,18 @@ void TChartForm::BuildControls()
     expand->setObjectName(QStringLiteral("Expand"));
     QAction* compress = ToolBar2->addAction(QStringLiteral("Zoom out"), this, [this] { chart_->ZoomOut(); });
     compress->setObjectName(QStringLiteral("Compress"));
+    // The title-bar buttons sit at the tool bar's right end.
+    auto* spacer = new QWidget(ToolBar2);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    ToolBar2->addWidget(spacer);
+    captionButtons_ = new qm::gui::CaptionButtons(ToolBar2);
+    acbtnStrategy = captionButtons_->Add(QStringLiteral("S"), QStringLiteral("Strategy"));
+    captionButtons_->SetVisible(acbtnStrategy, false);
+    captionButtons_->OnClick = [this](int, bool) {
+        if (chart_->StrategyId >= 0)
+            StrategyHost->ShowScriptWindow(chart_->StrategyId);
+    };
+    ToolBar2->addWidget(captionButtons_);
     layout->addWidget(ToolBar2);
 
     PageControl1 = new QTabWidget(this);

@@ -71,7 +71,9 @@ bool CaptionButtons::IsDown(int index) const
 void CaptionButtons::SetColor(int index, const QColor& color)
 {
     if (QToolButton* button = Button(index))
-        button->setStyleSheet(QStringLiteral("QToolButton { background-color: %1; }").arg(color.name()));
+        button->setStyleSheet(QStringLiteral("QToolButton { background-color: %1; color: %2; }")
+                                  .arg(color.name(), color.lightness() > 140 ? QStringLiteral("black")
+                                                                             : QStringLiteral("white")));
 }
 
 void CaptionButtons::Click(int index)
