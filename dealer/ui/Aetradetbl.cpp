@@ -1,5 +1,7 @@
 #include "dealer/ui/Aetradetbl.h"
 
+#include <vector>
+
 #include "accounts/ui/Aetradeconf.h"
 #include "core/Options.h"
 #include "core/Rights.h"
@@ -58,8 +60,12 @@ void TAETradeTbl::ShowRows(bool all)
             grid_->SetRow(rows_.DataRowCount());
         return;
     }
-    for (int32_t row : rows_.TakeChangedRows())
+    const std::vector<int32_t> changed = rows_.TakeChangedRows();
+    for (int32_t row : changed)
         grid_->RepaintRow(row);
+    // An updated trade can read wider than before (a mark: "Reported").
+    if (!changed.empty())
+        look_.StartAutoSize();
 }
 
 void TAETradeTbl::AutoSize()

@@ -27,7 +27,9 @@
 #include "core/Textids.h"
 #include "dealer/Aeorderrows.h"
 #include "dealer/Aetraderows.h"
+#include "dealer/ui/Aetradebox.h"
 #include "dealer/ui/Aetradereport.h"
+#include "dealer/ui/Aetradetbl.h"
 #include "dealer/ui/Tradeconfbox.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
@@ -100,7 +102,8 @@ class TradeConfWindows : public ::testing::Test {
     {
         OnTradeConfNotice(false);
         for (const QMetaObject* windowClass :
-             {&TfrmAccBox::staticMetaObject, &TfrmAETradeReport::staticMetaObject})
+             {&TfrmAccBox::staticMetaObject, &TfrmAETradeReport::staticMetaObject,
+              &TfrmAETrade::staticMetaObject})
             while (qm::gui::Form* window = qm::gui::FindMdiChild(*windowClass)) {
                 window->Close();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -194,6 +197,44 @@ TEST_F(TradeConfWindows, TheTradeLogsStatusMarksTheOrdersTradesAndTheBrokersUpda
                Status(*AeTradeList, 0) == kTradeStatusReported &&
                Status(*AeTradeList, 1) == kTradeStatusReported;
     })) << "the broker's trade updates";
+}
+
+TEST_F(TradeConfWindows, TheAETradeGridsDoubleClickMarksTheOrderAndItsRowsReadReported)
+{
+    QAction* item = frmMain->MenuItem("mnuTradeConfirm");
+    ASSERT_TRUE(item && item->isEnabled());
+    item->trigger();
+    auto* window = static_cast<TfrmAETrade*>(qm::gui::FindMdiChild(TfrmAETrade::staticMetaObject));
+    ASSERT_NE(window, nullptr);
+    qm::gui::Grid* grid = window->tblTrade;
+    ASSERT_TRUE(PollUntil([grid] { return grid->RowCount() == 3; }));
+    // The grid has sized its columns to the trades (the times are the widest).
+    const int timeCol = 6;
+    ASSERT_TRUE(PollUntil([grid] {
+        return grid->ColWidth(timeCol) >= grid->fontMetrics().horizontalAdvance(grid->Cell(timeCol, 1));
+    }));
+
+    const int reportWidth = grid->ColWidth(0); // sized to its header, "Report"
+    int shown = 0;
+    qm::gui::ScopedDialogAnswers answers({.modalForm = [&shown](qm::gui::Form& form) {
+        ++shown;
+        auto& dialog = static_cast<TfrmAETradeConf&>(form);
+        EXPECT_EQ(dialog.Rows().RowCount(), 2) << "both trades of the order";
+        dialog.btnMarkAll->click();
+        return int(qm::gui::mrNone);
+    }});
+    // The account is current already: no switch reloads the grid.
+    AutoChangeAcc = false;
+    window->TradeTable().OpenConfirmation(1);
+    AutoChangeAcc = true;
+    EXPECT_EQ(shown, 1);
+    // The broker's updates mark both rows, and the column widens to show it.
+    const int reportedWidth = grid->fontMetrics().horizontalAdvance(QStringLiteral("Reported"));
+    EXPECT_TRUE(PollUntil([grid, reportedWidth] {
+        return grid->Cell(0, 1) == "Reported" && grid->Cell(0, 2) == "Reported" &&
+               grid->ColWidth(0) >= reportedWidth;
+    })) << grid->Cell(0, 1).toStdString()
+        << " " << grid->ColWidth(0) << " < " << reportedWidth;
 }
 
 TEST_F(TradeConfWindows, AMarkWithTheTradeLinkDownKeepsTheDialogOpenAndSaysSo)
