@@ -374,10 +374,24 @@ void AnalyzeDoneTrade(std::string_view answer)
                  qm::JsonString(root.get(), "result_msg").c_str());
         return;
     }
+    const cJSON* list = cJSON_GetObjectItem(cJSON_GetObjectItem(root.get(), "data"), "recordData");
+    // An answer without its list says nothing of the day's trades: the
+    // report keeps what it has rather than showing none.
+    if (!cJSON_IsArray(list)) {
+        WriteLog("Web API Done Trade data Error: no recordData list");
+        return;
+    }
     std::vector<TDoneTradeRecord> records;
+    int index = 0;
     const cJSON* item = nullptr;
-    cJSON_ArrayForEach(item, cJSON_GetObjectItem(cJSON_GetObjectItem(root.get(), "data"), "recordData"))
+    cJSON_ArrayForEach(item, list)
     {
+        ++index;
+        // The log number keys the record: without one it cannot be listed.
+        if (!cJSON_IsObject(item) || qm::JsonInteger(item, "recNo", -1) < 0) {
+            WriteLog("Web API Done Trade data Error: record %d has no recNo", index);
+            continue;
+        }
         TDoneTradeRecord r{};
         r.recNo = static_cast<int32_t>(qm::JsonInteger(item, "recNo"));
         r.tradeTime = static_cast<int32_t>(qm::JsonInteger(item, "doneTradeTime") / 1000);

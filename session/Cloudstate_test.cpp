@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/ini/Inifile.h"
+#include "session/Clouddownload.h"
 #include "session/Cloudprofile.h"
 #include "session/Loginreq.h"
 #include "session/Loginsettings.h"
@@ -90,6 +94,42 @@ TEST_F(EspHostListTest, TheTradeHostKeepsItsPortAndIsAddedOnlyWhenNotListed)
         EXPECT_EQ(TIniFile(LoginProfileFile()).ReadString("S", "EspHostList", ""), c.extra)
             << c.trade << " " << c.hostList;
     }
+}
+
+// The done-trade answer replaces the report's records only when it holds a
+// list; records the list cannot key are left out, mistyped fields read as 0.
+TEST(CloudStateTest, DoneTradeAnswersReplaceTheReportOnlyWithAList)
+{
+    std::optional<std::vector<TDoneTradeRecord>> taken;
+    auto previous = std::exchange(
+        CloudHooks.doneTrades, [&taken](const std::vector<TDoneTradeRecord>& records) { taken = records; });
+    struct Case {
+        const char* answer;
+        int records; // -1: the report keeps what it has
+    };
+    const Case cases[] = {
+        {"{\"result_code\":0,\"data\":{\"recordData\":[", -1},
+        {R"({"result_code":3,"result_msg":"busy","data":{"recordData":[]}})", -1},
+        {R"({"data":{"recordData":[]}})", -1},
+        {R"({"result_code":0})", -1},
+        {R"({"result_code":0,"data":{"recordData":"none"}})", -1},
+        {R"({"result_code":0,"data":{"recordData":[]}})", 0},
+        {R"({"result_code":0,"data":{"recordData":[1,{"accNo":"A1"},{"recNo":"x"},)"
+         R"({"recNo":7,"accNo":"A\"1","tradeQty":"12","status":"bad"}]}})",
+         1},
+    };
+    for (const Case& c : cases) {
+        taken.reset();
+        AnalyzeDoneTrade(c.answer);
+        EXPECT_EQ(taken ? static_cast<int>(taken->size()) : -1, c.records) << c.answer;
+    }
+    ASSERT_TRUE(taken && taken->size() == 1);
+    const TDoneTradeRecord& r = taken->front();
+    EXPECT_EQ(r.recNo, 7);
+    EXPECT_STREQ(r.accNo, "A\"1");
+    EXPECT_EQ(r.tradeQty, 12);
+    EXPECT_EQ(r.status, 0);
+    CloudHooks.doneTrades = std::move(previous);
 }
 
 } // namespace
