@@ -229,12 +229,11 @@ TEST_F(TradeConfWindows, TheAETradeGridsDoubleClickMarksTheOrderAndItsRowsReadRe
     AutoChangeAcc = true;
     EXPECT_EQ(shown, 1);
     // The broker's updates mark both rows, and the column widens to show it.
-    const int reportedWidth = grid->fontMetrics().horizontalAdvance(QStringLiteral("Reported"));
-    EXPECT_TRUE(PollUntil([grid, reportedWidth] {
+    EXPECT_TRUE(PollUntil([grid, reportWidth] {
         return grid->Cell(0, 1) == "Reported" && grid->Cell(0, 2) == "Reported" &&
-               grid->ColWidth(0) >= reportedWidth;
+               grid->ColWidth(0) > reportWidth;
     })) << grid->Cell(0, 1).toStdString()
-        << " " << grid->ColWidth(0) << " < " << reportedWidth;
+        << ", width " << grid->ColWidth(0);
 }
 
 TEST_F(TradeConfWindows, AMarkWithTheTradeLinkDownKeepsTheDialogOpenAndSaysSo)
