@@ -15,6 +15,7 @@ class TCtpDataLink;
 struct TCtpConfig;
 struct TCTPAccPos;
 struct TCTPAccPosDetail;
+struct TCtpArbStore;
 
 // The session object, made by the folder's install function.
 class TCtpStoreHost {
@@ -88,6 +89,8 @@ class TCtpSpreadHost {
     virtual ~TCtpSpreadHost() = default;
     virtual void OnCtpOrder(const CThostFtdcOrderField& /*order*/) {}
     virtual void EngineStep() {}
+    // The spread pairs, orders and completed orders.
+    virtual TCtpArbStore* ArbStore() { return nullptr; }
 };
 inline qm::Seam<TCtpSpreadHost> CtpSpreadHost{"CtpSpreadHost"};
 

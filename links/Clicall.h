@@ -50,6 +50,7 @@ struct TLinkSetHooks {
         kRankStrategyEngine = 3,
         kRankTraderApi = 4,
         kRankOrderRelay = 5,
+        kRankSpreadEngine = 6,
     };
     qm::Signal<void(TTccLink& link)> attachTradeLink;
     std::function<void()> pollCloudClient; // unset: no cloud client

@@ -2,6 +2,7 @@
 
 #include "base/seam/Installation.h"
 #include "core/Textids.h"
+#include "ctp/Ctparbengine.h"
 #include "ctp/Ctphosts.h"
 #include "ctp/Ctpstore.h"
 #include "ctp/ui/Ctploginbox.h"
@@ -10,6 +11,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
 #include "services/Shareddlgs.h"
+#include "shell/ui/Mainwin.h"
 #include "shell/ui/Menucommands.h"
 #include "shell/ui/Windowfactory.h"
 
@@ -87,6 +89,9 @@ void InstallCtpUi(qm::Installation& program)
     }
     program.Install<TCtpLoginBoxAnswers>(CtpLoginBoxHost);
     program.Install<TCtpLoginBoxOpener>(qm::wm::CtpLoginBoxControl);
+    // The main window's close, the logout and the system switches wait
+    // while any spread order exists.
+    MainWindowHooks().ctpSpreadOrdersWorking = [] { return !CtpArbCanClose(); };
     program.Connect(qm::wm::MenuCommands(), [](qm::wm::TMenuCommandCall& call) {
         if (call.item != "mnuCTPLogin")
             return;
