@@ -17,8 +17,11 @@
 #include "ctp/Ctpcodetext.h"
 #include "ctp/Ctplookup.h"
 #include "ctp/Ctpstore.h"
+#include "links/Multireq.h"
 #include "links/Pricedata.h"
 #include "links/Pricetext.h"
+#include "links/Tccdata.h"
+#include "links/Tcclink.h"
 
 namespace {
 
@@ -400,4 +403,54 @@ bool CtpArbCanClose()
     (void)AppMessageBox(GetLangText(txt::ArbitrageOrdersStillWorking), GetLangText(txt::SpreaderOrder),
                         kMbOk);
     return false;
+}
+
+TCtpSpreadEngine::TCtpSpreadEngine()
+{
+    (void)CtpArbDataInit(store_);
+    store_.Market.addReq = [](uint8_t type, const char* account, TAccOrder& order, int32_t priceDiff) {
+        return AddReq(type, account, order, priceDiff, 0, nullptr, 0);
+    };
+    store_.Market.changeReq = [](uint8_t type, const char* account, TAccOrder& order, int32_t priceDiff) {
+        return AddReqForAccountOrders(type, account, order, priceDiff, 0, false);
+    };
+}
+
+void TCtpSpreadEngine::OnCtpOrder(const CThostFtdcOrderField& order)
+{
+    CtpArbOnCtpOrder(order);
+}
+
+void TCtpSpreadEngine::EngineStep()
+{
+    (void)CtpArbEngineStep();
+}
+
+void AttachSpreadEngine(TTccLink& link)
+{
+    TTccDataHooks& data = link.Data();
+    data.offerOrderReply = [before = data.offerOrderReply](uint8_t action, const char* account,
+                                                           const TAccOrder& order, int32_t code,
+                                                           const char* text, bool& handled) {
+        if (before)
+            before(action, account, order, code, text, handled);
+        int32_t no = 0;
+        if (!ParseSpreadRef(order.Ref, &no))
+            return;
+        bool suppress = false;
+        CtpArbOnOwnOrderReply(order, code, &suppress, order.Qty);
+        handled = handled || suppress;
+    };
+    data.ownTradeDone = [before = data.ownTradeDone](const TTradeLogData& trade) {
+        if (before)
+            before(trade);
+        CtpArbOnOwnTrade(trade);
+    };
+    data.orderUpdateApplied = [before = data.orderUpdateApplied](int32_t requestNo, uint8_t action,
+                                                                 const char* account,
+                                                                 const TAccOrder& order) {
+        if (before)
+            before(requestNo, action, account, order);
+        CtpArbOnOwnOrderUpdate(order, action);
+    };
 }

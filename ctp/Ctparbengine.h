@@ -10,6 +10,9 @@
 #include <cstdint>
 
 #include "ctp/Ctparb.h"
+#include "ctp/Ctphosts.h"
+
+class TTccLink;
 
 // -1 without the order list, else 0.
 int32_t CtpArbEngineStep();
@@ -18,3 +21,22 @@ bool ArbCheckTradingTime(const TCTPArbPrice& pair, bool showMessage, bool checkY
 // True when no spread order exists; otherwise the user is told that spread
 // orders still work (paused and stopped ones count) and it is false.
 bool CtpArbCanClose();
+
+// The engine the program installs on the spread seam: its lists, its step
+// at the end of every session poll, and the futures order records before
+// they are stored. Own leg orders go to the own order queue.
+class TCtpSpreadEngine final : public TCtpSpreadHost {
+  public:
+    TCtpSpreadEngine();
+    void OnCtpOrder(const CThostFtdcOrderField& order) override;
+    void EngineStep() override;
+    TCtpArbStore* ArbStore() override { return &store_; }
+
+  private:
+    TCtpArbStore store_;
+};
+
+// The own trade link's replies, done trades and order removals of spread
+// leg orders reach the engine; every other listener still sees them all,
+// and only the replies of leg orders may have their pop-up suppressed.
+void AttachSpreadEngine(TTccLink& link);

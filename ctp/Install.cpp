@@ -2,9 +2,7 @@
 
 #include "core/Datachgsteps.h"
 #include "core/Loopsteps.h"
-#include "ctp/Ctparb.h"
 #include "ctp/Ctparbengine.h"
-#include "ctp/Ctparblegs.h"
 #include "ctp/Ctpbridge.h"
 #include "ctp/Ctpconfig.h"
 #include "ctp/Ctpdrains.h"
@@ -16,9 +14,6 @@
 #include "ctp/Ctpstore.h"
 #include "ctp/Ctpsubscribe.h"
 #include "links/Clicall.h"
-#include "links/Multireq.h"
-#include "links/Tccdata.h"
-#include "links/Tcclink.h"
 #include "services/Shareddlgs.h"
 #include "strategy/Ctpscript.h"
 
@@ -83,64 +78,6 @@ class TCtpScriptAnswers final : public TCtpScriptApi {
     }
     int32_t DeleteAllCtpOrder() override { return ::DeleteAllCtpOrder(); }
 };
-
-// The spread engine: its lists, its step at the end of every session poll,
-// and the futures order records before they are stored.
-class TCtpSpreadEngine final : public TCtpSpreadHost {
-  public:
-    TCtpSpreadEngine()
-    {
-        (void)CtpArbDataInit(store_);
-        store_.Market.addReq = [](uint8_t type, const char* account, TAccOrder& order, int32_t priceDiff) {
-            return AddReq(type, account, order, priceDiff, 0, nullptr, 0);
-        };
-        store_.Market.changeReq = [](uint8_t type, const char* account, TAccOrder& order, int32_t priceDiff) {
-            return AddReqForAccountOrders(type, account, order, priceDiff, 0, false);
-        };
-    }
-    void OnCtpOrder(const CThostFtdcOrderField& order) override { CtpArbOnCtpOrder(order); }
-    void EngineStep() override { (void)CtpArbEngineStep(); }
-    TCtpArbStore* ArbStore() override { return &store_; }
-
-  private:
-    TCtpArbStore store_;
-};
-
-bool IsSpreadRef(const char (&ref)[16])
-{
-    int32_t no = 0;
-    return ParseSpreadRef(ref, &no);
-}
-
-// The own trade link's replies, trades and order removals of spread leg
-// orders reach the engine; every other listener still sees them all.
-void AttachSpreadEngine(TTccLink& link)
-{
-    TTccDataHooks& data = link.Data();
-    data.offerOrderReply = [before = data.offerOrderReply](uint8_t action, const char* account,
-                                                           const TAccOrder& order, int32_t code,
-                                                           const char* text, bool& handled) {
-        if (before)
-            before(action, account, order, code, text, handled);
-        if (!IsSpreadRef(order.Ref))
-            return;
-        bool suppress = false;
-        CtpArbOnOwnOrderReply(order, code, &suppress, order.Qty);
-        handled = handled || suppress;
-    };
-    data.ownTradeDone = [before = data.ownTradeDone](const TTradeLogData& trade) {
-        if (before)
-            before(trade);
-        CtpArbOnOwnTrade(trade);
-    };
-    data.orderUpdateApplied = [before = data.orderUpdateApplied](int32_t requestNo, uint8_t action,
-                                                                 const char* account,
-                                                                 const TAccOrder& order) {
-        if (before)
-            before(requestNo, action, account, order);
-        CtpArbOnOwnOrderUpdate(order, action);
-    };
-}
 
 class TCtpSessionControlAnswer final : public qm::wm::TCtpSessionControl {
   public:
