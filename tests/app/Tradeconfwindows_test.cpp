@@ -307,6 +307,7 @@ TEST_F(TradeConfWindows, TheWebReportMarksAnOrderAndTheNextDownloadShowsItMarked
          qm::gui::mrNone},
         {"no JSON", qm::sim::FaultAnswer(qm::sim::SimWebFault::BadJson), false, qm::gui::mrNone},
         {"an untrusted certificate", std::nullopt, true, qm::gui::mrNone},
+        {"a slow answer", qm::sim::SlowAnswer(300), false, qm::gui::mrOk},
         {"marked", std::nullopt, false, qm::gui::mrOk},
     };
     const std::string brokerCa = GetBrokerCaFile();
@@ -340,9 +341,16 @@ TEST_F(TradeConfWindows, TheWebReportMarksAnOrderAndTheNextDownloadShowsItMarked
                 },
                 30))
                 << "the page was asked for";
+            const auto marks = [this, &markPath] {
+                return std::count_if(web_.Received().begin(), web_.Received().end(),
+                                     [&markPath](const auto& r) { return r.path == markPath; });
+            };
+            const auto before = marks();
             dialog.btnMarkAll->click();
             EXPECT_TRUE(dialog.Posting()) << c.name;
+            dialog.btnMarkAll->click(); // while the first is on its way: ignored
             EXPECT_TRUE(PollUntil([&dialog] { return !dialog.Posting(); })) << c.name;
+            EXPECT_EQ(marks(), before + (c.untrusted ? 0 : 1)) << c.name;
             result = dialog.ModalResult();
             return int(qm::gui::mrCancel);
         }});
