@@ -72,6 +72,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -671,6 +672,8 @@ void TfrmAccBox::FormShow()
     if (shown_)
         return;
     shown_ = true;
+    // After the first layout, unless a desktop has sized the panes by then.
+    QTimer::singleShot(0, this, [this] { SplitOrderTab(); });
     SetTexts();
     orderTbl_->SetupGrid();
     posTbl_.SetupGrid();
@@ -1116,6 +1119,20 @@ void TfrmAccBox::ShowComTrade(bool on)
 // The combined trades share the bottom pane with their More button: the
 // pane takes the grid's height plus what the button row needs. A desktop
 // that keeps the bottom pane's own height sets it after this.
+void TfrmAccBox::SplitOrderTab()
+{
+    if (orderTabSplit_)
+        return;
+    orderTabSplit_ = true;
+    auto* splitter = qobject_cast<QSplitter*>(pnlOrderBottom->parentWidget());
+    if (splitter == nullptr)
+        return;
+    const QList<int> sizes = splitter->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    if (total > 0)
+        splitter->setSizes({total * 3 / 5, total - total * 3 / 5});
+}
+
 void TfrmAccBox::RestoreComTradeHeight(int height)
 {
     if (!tblComTrade->isVisible() || height <= 0)
@@ -1505,6 +1522,7 @@ void TfrmAccBox::LoadDesktop(TRegIniFile& file, const std::string& section)
     RestoreComTradeHeight(file.ReadInteger(section, "ComTradeVSplitPos", tblComTrade->height()));
     RestorePaneSize(pnlOrderBottom,
                     file.ReadInteger(section, "OrderBottomVSplitPos", pnlOrderBottom->height()));
+    orderTabSplit_ = true;
     ShowSummary(file.ReadInteger(section, "ShowSummary", pnlMkt->isVisible() ? 1 : 0) != 0);
     ShowComTrade(file.ReadInteger(section, "ShowComTrade", tblComTrade->isHidden() ? 0 : 1) != 0);
     netPosTbl_.hideFlatRows = file.ReadBool(section, "NotShowNoPosCode", netPosTbl_.hideFlatRows);

@@ -265,6 +265,9 @@ class TfrmAccBox : public qm::gui::Form {
     void ShowPositions(TPosTbl& table, qm::gui::Grid* grid, bool all);
     void ShowModelGrids();
     void RestoreComTradeHeight(int height);
+    // A window opened without a desktop gives its orders three fifths of the
+    // Order tab and the pane under them the rest.
+    void SplitOrderTab();
     void PosSelectionChanged(int32_t col, int32_t row);
     // The in/out dialog for the table's selected product.
     void ShowPosChangeFor(const TPosTbl& table);
@@ -290,6 +293,7 @@ class TfrmAccBox : public qm::gui::Form {
     std::vector<std::string> accountList_;
     std::string caption_;
     bool shown_ = false;
+    bool orderTabSplit_ = false;
     bool selectionPending_ = false;
     bool productDataLatch_ = false;
     bool showPosition_ = false;

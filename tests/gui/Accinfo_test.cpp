@@ -767,6 +767,16 @@ TEST_F(AccountInfoWindow, TheMoreButtonsOpenTheAccountsDoneTrades)
 }
 
 // The splitters' positions go with the desktop and come back with it.
+TEST_F(AccountInfoWindow, ItsOrdersTakeMostOfTheOrderTabAtItsOpeningSize)
+{
+    auto* fresh = new TfrmAccBox;
+    fresh->Show();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_GT(fresh->tblOrder->height(), fresh->pnlOrderBottom->height());
+    delete fresh;
+}
+
 TEST_F(AccountInfoWindow, TheDesktopKeepsTheSplittersPositions)
 {
     window_->SetBounds(0, 0, 900, 600);
