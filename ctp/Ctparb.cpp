@@ -190,7 +190,11 @@ void ResetArbLegProgress(TCTPArbOrder& order)
 
 bool InTradingTime(const int32_t (&periods)[4][2])
 {
-    const time_t t = TimeOfDay(static_cast<time_t>(qm::NowSeconds()));
+    return InTradingTimeAt(periods, TimeOfDay(static_cast<time_t>(qm::NowSeconds())));
+}
+
+bool InTradingTimeAt(const int32_t (&periods)[4][2], time_t t)
+{
     for (const auto& period : periods) {
         const int32_t open = period[0];
         const int32_t close = period[1];

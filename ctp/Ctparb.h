@@ -172,6 +172,8 @@ void ResetArbLegProgress(TCTPArbOrder& order);
 // A period with open > close runs over midnight: it holds from open to the
 // end of the day and from the start of the day to close.
 bool InTradingTime(const int32_t (&periods)[4][2]);
+// The same at a time-of-day value (a step tests many orders at one time).
+bool InTradingTimeAt(const int32_t (&periods)[4][2], time_t timeOfDay);
 // "@CTP_<number>": true with the number.
 bool ParseSpreadRef(const char* ref, int32_t* orderNo);
 // Rounded to the decimals through their "%.*f" text, at any count.

@@ -46,7 +46,7 @@ int32_t TodayYmd()
 // An own leg that is halted, in a closing auction, inactive or expired
 // cannot trade: the message, or "" when it can. A product the price store
 // does not hold yet passes: its prices are on their way.
-std::string OwnLegNotTrading(const char* code, TextId legText)
+std::string OwnLegNotTrading(const char* code, TextId legText, int32_t today)
 {
     const TProduct* product = FindProduct(code);
     if (!product)
@@ -54,7 +54,7 @@ std::string OwnLegNotTrading(const char* code, TextId legText)
     const std::string leg = GetLangText(legText);
     if (IsAuctionSession(product->SessionCode))
         return leg + GetLangText(txt::ArbNoTradingTime);
-    if (product->ProductType == 0 || (product->ExpiryDate != 0 && product->ExpiryDate < TodayYmd()))
+    if (product->ProductType == 0 || (product->ExpiryDate != 0 && product->ExpiryDate < today))
         return leg + std::string(code, strnlen(code, kArbCodeSize)) + GetLangText(txt::Exp);
     return {};
 }
@@ -72,6 +72,28 @@ std::string CtpLegNotTrading(const char* code)
         return {};
     return std::string(GetLangText(txt::ReplyLeg1)) + GetLangText(txt::ArbNoTradingTime);
 }
+
+// The trading checks of both legs at one date.
+bool CheckTradingTimeOn(const TCTPArbPrice& pair, bool showMessage, bool checkY, bool checkX, int32_t today)
+{
+    std::string message;
+    if (checkY)
+        message = pair.YCodeType == kArbSourceCtp ? CtpLegNotTrading(pair.YProdCode)
+                                                  : OwnLegNotTrading(pair.YProdCode, txt::ReplyLeg1, today);
+    if (message.empty() && checkX && pair.XCodeType == kArbSourceOwn)
+        message = OwnLegNotTrading(pair.XProdCode, txt::ReplyLeg2, today);
+    if (message.empty())
+        return true;
+    if (showMessage)
+        ArbPopup(message);
+    return false;
+}
+
+// What one step reads once for all its orders.
+struct TArbStepClock {
+    time_t timeOfDay;
+    int32_t today;
+};
 
 bool HasWorkingLegs(const TCTPArbOrder& order)
 {
@@ -308,7 +330,7 @@ void RepriceAndSend(TCTPArbOrder& o)
 }
 
 // One order's step; false when it left the list.
-void StepArbOrder(TCtpArbStore& store, int32_t index)
+void StepArbOrder(TCtpArbStore& store, int32_t index, const TArbStepClock& clock)
 {
     TCTPArbOrder& o = *store.OrderList->At(index);
     if (o.State == kArbStopped || o.State == kArbBothTraded || o.State == kArbError)
@@ -317,12 +339,12 @@ void StepArbOrder(TCtpArbStore& store, int32_t index)
         DropArbOrder(store, index);
         return;
     }
-    if (!InTradingTime(o.Pair.TimeZone)) {
+    if (!InTradingTimeAt(o.Pair.TimeZone, clock.timeOfDay)) {
         ArbPopup(GetLangText(txt::ArbNotInTradeTime));
         DropArbOrder(store, index);
         return;
     }
-    if (!ArbCheckTradingTime(o.Pair, true, true, true)) {
+    if (!CheckTradingTimeOn(o.Pair, true, true, true, clock.today)) {
         DropArbOrder(store, index);
         return;
     }
@@ -361,8 +383,9 @@ int32_t CtpArbEngineStep()
     TCtpArbStore* store = CtpArbData();
     if (!store || !store->OrderList)
         return -1;
+    const TArbStepClock clock{TimeOfDay(static_cast<time_t>(qm::NowSeconds())), TodayYmd()};
     for (int32_t i = store->OrderList->Count() - 1; i >= 0; --i)
-        StepArbOrder(*store, i);
+        StepArbOrder(*store, i, clock);
     return 0;
 }
 
@@ -382,17 +405,7 @@ bool ArbCheckLogins(const TCTPArbPrice& pair)
 
 bool ArbCheckTradingTime(const TCTPArbPrice& pair, bool showMessage, bool checkY, bool checkX)
 {
-    std::string message;
-    if (checkY)
-        message = pair.YCodeType == kArbSourceCtp ? CtpLegNotTrading(pair.YProdCode)
-                                                  : OwnLegNotTrading(pair.YProdCode, txt::ReplyLeg1);
-    if (message.empty() && checkX && pair.XCodeType == kArbSourceOwn)
-        message = OwnLegNotTrading(pair.XProdCode, txt::ReplyLeg2);
-    if (message.empty())
-        return true;
-    if (showMessage)
-        ArbPopup(message);
-    return false;
+    return CheckTradingTimeOn(pair, showMessage, checkY, checkX, TodayYmd());
 }
 
 bool CtpArbCanClose()
