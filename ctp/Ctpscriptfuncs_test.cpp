@@ -18,21 +18,12 @@ namespace {
 using qm::ctpapi::SetText;
 using qm::ctptest::CtpStoreTest;
 
-class CtpScriptFuncsTest : public CtpStoreTest {
+class CtpScriptFuncsTest : public CtpStoreTest, public qm::ctptest::RecordedSends {
   protected:
     void SetUp() override
     {
         CtpStoreTest::SetUp();
-        data_->SendOrderInsert = [this](const CThostFtdcInputOrderField& order, char openClose) {
-            inserts.push_back(order);
-            openCloses.push_back(openClose);
-            return 0;
-        };
-        data_->SendOrderAction = [this](const CThostFtdcInputOrderActionField& action) {
-            cancels.push_back(action.OrderSysID);
-            EXPECT_EQ(action.ActionFlag, '0');
-            return 0;
-        };
+        RecordFrom(*data_);
     }
     void Depth(const char* code, double last, int32_t volume)
     {
@@ -66,10 +57,6 @@ class CtpScriptFuncsTest : public CtpStoreTest {
         record.Order.OrderStatus = status;
         ASSERT_GE(data_->AccOrderList->AddRecord(record), 0);
     }
-
-    std::vector<CThostFtdcInputOrderField> inserts;
-    std::vector<char> openCloses;
-    std::vector<std::string> cancels;
 };
 
 TEST_F(CtpScriptFuncsTest, PricesAreReadByTheLeadingCharactersOfTheFieldName)

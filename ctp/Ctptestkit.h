@@ -68,6 +68,28 @@ class RecordingCtpHosts final : public TCtpSessionHost,
     void Note(const std::string& call) { calls.push_back(call); }
 };
 
+// The order inserts and cancels the session sends, recorded in place of the
+// trader API; every cancel is a delete.
+struct RecordedSends {
+    std::vector<CThostFtdcInputOrderField> inserts;
+    std::vector<char> openCloses;
+    std::vector<std::string> cancels; // the orders' exchange ids
+
+    void RecordFrom(TCtpDataLink& data)
+    {
+        data.SendOrderInsert = [this](const CThostFtdcInputOrderField& order, char openClose) {
+            inserts.push_back(order);
+            openCloses.push_back(openClose);
+            return 0;
+        };
+        data.SendOrderAction = [this](const CThostFtdcInputOrderActionField& action) {
+            cancels.push_back(action.OrderSysID);
+            EXPECT_EQ(action.ActionFlag, '0');
+            return 0;
+        };
+    }
+};
+
 class CtpStoreTest : public ::testing::Test {
   protected:
     void SetUp() override

@@ -5,11 +5,14 @@
 #include "ctp/Ctparbengine.h"
 #include "ctp/Ctphosts.h"
 #include "ctp/Ctpstore.h"
+#include "ctp/ui/Ctpclosepos.h"
 #include "ctp/ui/Ctploginbox.h"
+#include "ctp/ui/Ctpmain.h"
 #include "ctp/ui/Ctpproxy.h"
 #include "ctp/ui/Ctpsettlement.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Registry.h"
 #include "services/Shareddlgs.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Menucommands.h"
@@ -66,6 +69,18 @@ class TCtpLoginBoxOpener final : public qm::wm::TCtpLoginBoxControl {
     void Open() override { (void)qm::wm::OpenWindow<TfrmCtpLoginBox>(); }
 };
 
+// The account window: opened when a session's login completes, and the
+// session's status line.
+class TCtpMainWindowAnswers final : public TCtpMainWindowHost {
+  public:
+    void Open() override { (void)qm::wm::OpenWindow<TfrmCTPMain>(); }
+    void SetStatusText(const std::string& utf8) override
+    {
+        if (auto* window = qm::gui::FindMdiChild<TfrmCTPMain>())
+            window->SetStatusText(qm::gui::FromUtf8(utf8));
+    }
+};
+
 // Tools > CTP > CTP Login: the box, unless a session is logged in.
 void CtpLoginCommand()
 {
@@ -87,11 +102,16 @@ void InstallCtpUi(qm::Installation& program)
         TfrmCtpSettlementInfo::Register();
         TfrmProxy::Register();
     }
+    if (!qm::wm::IsWindowClassBuilt("TfrmCTPMain")) {
+        TfrmCTPMain::Register();
+        TfrmCtpClosePositionBox::Register();
+    }
     program.Install<TCtpLoginBoxAnswers>(CtpLoginBoxHost);
     program.Install<TCtpLoginBoxOpener>(qm::wm::CtpLoginBoxControl);
     // The main window's close, the logout and the system switches wait
     // while any spread order exists.
     MainWindowHooks().ctpSpreadOrdersWorking = [] { return !CtpArbCanClose(); };
+    program.Install<TCtpMainWindowAnswers>(CtpMainWindowHost);
     program.Connect(qm::wm::MenuCommands(), [](qm::wm::TMenuCommandCall& call) {
         if (call.item != "mnuCTPLogin")
             return;

@@ -23,46 +23,24 @@
 #include "ctp/Ctprequests.h"
 #include "ctp/Ctpsession.h"
 #include "ctp/Ctpstore.h"
+#include "ctp/ui/Ctpmain.h"
 #include "links/Loginstate.h"
 #include "platform/gui/Registry.h"
 #include "shell/Datachg.h"
 #include "shell/ui/Mainwin.h"
 #include "sim/Simctpfront.h"
 #include "sim/Simdata.h"
+#include "tests/app/Ctpdemosession.h"
 #include "tests/app/Programfixture.h"
 #include "tests/support/Pollwait.h"
 
 namespace {
 
-using qm::ctpapi::SetText;
-
-class ClickTradeBridgeFolder final : public TCtpBridgeFolderHost {
-  public:
-    std::string Folder() override { return QM_CTP_BRIDGE_FOLDER; }
-};
-
 TEST(CtpClickTrade, TheWindowTurnsToFuturesModeWhenTheInstrumentsArriveAndTradesThere)
 {
     InstallProgramOnce();
-    TCtpDataLink* data = CtpData();
-    ASSERT_NE(data, nullptr);
-    if (!data->ListsMade) {
-        ASSERT_EQ(CtpDataInit(), 0);
-    }
-    ClickTradeBridgeFolder folder;
-    qm::SeamToken folderToken = CtpBridgeFolder.Install(folder);
-    qm::FakeClock clock;
-    qm::ScopedClock scopedClock(clock);
-    const std::string dataFolder = GetDataFolder();
-    const std::filesystem::path flow =
-        std::filesystem::temp_directory_path() / ("qm-ctpclicktrade-" + std::to_string(getpid()));
-    std::filesystem::create_directories(flow);
-    SetDataFolder(flow.string());
-    qm::sim::SimData demo;
-    ASSERT_EQ(qm::sim::LoadSimData(QM_SIM_DEMO_DATA, demo), "");
-    qm::sim::SimCtpFront front(demo.ctp);
-    ASSERT_EQ(front.Start({}), "");
-    front.SetConfirmed(true);
+    qm::apptest::CtpDemoSession session("qm-ctpclicktrade");
+    ASSERT_EQ(session.Error(), "");
 
     UserLoginStatus = UserStatus::LoggedIn;
     SetRight(Right::ClickToTrade, true);
@@ -77,19 +55,8 @@ TEST(CtpClickTrade, TheWindowTurnsToFuturesModeWhenTheInstrumentsArriveAndTrades
     window->txtQty->setText("1");
     EXPECT_FALSE(window->Ladder().CtpMode()) << "no futures session yet";
 
-    CtpClearData();
-    SetText(data->BrokerId, demo.ctp.brokerId.c_str());
-    SetText(data->UserId, "DEMOF1");
-    SetText(data->Password, "demof1");
-    data->TradeFronts = {"tcp://127.0.0.1:" + std::to_string(front.TradePort())};
-    data->PriceFronts = {"tcp://127.0.0.1:" + std::to_string(front.MdPort())};
-    ASSERT_EQ(LoadCtpBridge(), 0) << data->Bridge.Error();
-    CtpStartTimers();
-    CtpTraderStart();
-    const auto poll = [&clock] {
-        clock.AdvanceMilliseconds(50);
-        PollDataChg();
-    };
+    ASSERT_EQ(session.Login(), "");
+    const auto poll = [&session] { session.Poll(); };
     ASSERT_TRUE(qm::testsupport::PollUntil([&] { return window->Ladder().CtpMode(); }, poll));
     EXPECT_NE(window->Caption().toStdString().find("Click To Trade"), std::string::npos);
 
@@ -134,13 +101,14 @@ TEST(CtpClickTrade, TheWindowTurnsToFuturesModeWhenTheInstrumentsArriveAndTrades
                                            }));
 
     window->Close();
+    // The login's completion opened the account window.
+    if (auto* account = qm::gui::FindMdiChild<TfrmCTPMain>())
+        account->Close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     CtpShutdown();
     WindowOptions.ClickMethod = clickMethod;
     SetRight(Right::ClickToTrade, false);
     UserLoginStatus = UserStatus::Idle;
-    SetDataFolder(dataFolder);
-    std::filesystem::remove_all(flow);
 }
 
 } // namespace

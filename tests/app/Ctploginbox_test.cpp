@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -37,11 +38,13 @@
 #include "ctp/Ctpsession.h"
 #include "ctp/Ctpstore.h"
 #include "ctp/ui/Ctploginbox.h"
+#include "ctp/ui/Ctpmain.h"
 #include "ctp/ui/Ctpproxy.h"
 #include "ctp/ui/Ctpsettlement.h"
 #include "links/Loginstate.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Grid.h"
+#include "platform/gui/Registry.h"
 #include "services/Shareddlgs.h"
 #include "session/Linkcheck.h"
 #include "session/Pswcipher.h"
@@ -99,6 +102,10 @@ class CtpLoginBoxTest : public ::testing::Test {
         if (box_)
             box_->chkCtpProxy->setChecked(false);
         CtpShutdown();
+        // The login's completion opened the account window.
+        if (auto* account = qm::gui::FindMdiChild<TfrmCTPMain>())
+            account->Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         data_->UseProxy = false;
         front_.reset();
         SetDataFolder(dataFolder_);

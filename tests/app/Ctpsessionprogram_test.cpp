@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 
 #include <filesystem>
@@ -18,45 +19,25 @@
 #include "ctp/Ctpbridge.h"
 #include "ctp/Ctprequests.h"
 #include "ctp/Ctpstore.h"
+#include "ctp/ui/Ctpmain.h"
+#include "platform/gui/Registry.h"
 #include "shell/Datachg.h"
 #include "shell/ui/Mainwin.h"
 #include "sim/Simctpfront.h"
 #include "sim/Simdata.h"
+#include "tests/app/Ctpdemosession.h"
 #include "tests/app/Programfixture.h"
 #include "tests/support/Pollwait.h"
 
 namespace {
 
-using qm::ctpapi::SetText;
-
-class ProgramBridgeFolder final : public TCtpBridgeFolderHost {
-  public:
-    std::string Folder() override { return QM_CTP_BRIDGE_FOLDER; }
-};
-
 TEST(CtpSessionProgram, TheProgramsPollRunsASessionThatToolsCtpLogoutEnds)
 {
     InstallProgramOnce();
-    TCtpDataLink* data = CtpData();
-    ASSERT_NE(data, nullptr);
-    if (!data->ListsMade) {
-        ASSERT_EQ(CtpDataInit(), 0);
-    }
-    ProgramBridgeFolder folder;
-    qm::SeamToken folderToken = CtpBridgeFolder.Install(folder);
-    qm::FakeClock clock;
-    qm::ScopedClock scopedClock(clock);
-    const std::string dataFolder = GetDataFolder();
-    const std::filesystem::path flow =
-        std::filesystem::temp_directory_path() / ("qm-ctpprogram-" + std::to_string(getpid()));
-    std::filesystem::create_directories(flow);
-    SetDataFolder(flow.string());
-
-    qm::sim::SimData demo;
-    ASSERT_EQ(qm::sim::LoadSimData(QM_SIM_DEMO_DATA, demo), "");
-    qm::sim::SimCtpFront front(demo.ctp);
-    ASSERT_EQ(front.Start({}), "");
-    front.SetConfirmed(true);
+    qm::apptest::CtpDemoSession session("qm-ctpprogram");
+    ASSERT_EQ(session.Error(), "");
+    TCtpDataLink* data = session.data;
+    qm::sim::SimCtpFront& front = *session.front;
 
     // Without a session there is nothing to log out of.
     QAction* logout = frmMain->MenuItem("mnuLogoutCTP");
@@ -71,20 +52,9 @@ TEST(CtpSessionProgram, TheProgramsPollRunsASessionThatToolsCtpLogoutEnds)
     EXPECT_FALSE(logout->toolTip().isEmpty());
 
     // What the login box sets and starts at Login.
-    CtpClearData();
-    SetText(data->BrokerId, demo.ctp.brokerId.c_str());
-    SetText(data->UserId, "DEMOF1");
-    SetText(data->Password, "demof1");
-    data->TradeFronts = {"tcp://127.0.0.1:" + std::to_string(front.TradePort())};
-    data->PriceFronts = {"tcp://127.0.0.1:" + std::to_string(front.MdPort())};
-    ASSERT_EQ(LoadCtpBridge(), 0) << data->Bridge.Error();
-    CtpStartTimers();
-    CtpTraderStart();
+    ASSERT_EQ(session.Login(), "");
 
-    const auto poll = [&clock] {
-        clock.AdvanceMilliseconds(50);
-        PollDataChg();
-    };
+    const auto poll = [&session] { session.Poll(); };
     ASSERT_TRUE(qm::testsupport::PollUntil(
         [&] { return data->SessionState == 17 && data->InstrumentsLoaded && front.MdConnections() == 1; },
         poll));
@@ -101,9 +71,14 @@ TEST(CtpSessionProgram, TheProgramsPollRunsASessionThatToolsCtpLogoutEnds)
         [&] { return front.TradeConnections() == 0 && front.MdConnections() == 0; }, [] {}));
     openMenu();
     EXPECT_FALSE(logout->isEnabled()) << "nothing left to log out of";
-
-    SetDataFolder(dataFolder);
-    std::filesystem::remove_all(flow);
+    // The login's completion opened the account window, which the logout
+    // leaves open and not logged in.
+    auto* account = qm::gui::FindMdiChild<TfrmCTPMain>();
+    ASSERT_NE(account, nullptr);
+    PollDataChg();
+    EXPECT_EQ(account->Caption().toStdString(), "CTP Account Info [NOT LOGGED IN]");
+    account->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
