@@ -1,12 +1,14 @@
 #include "ctp/Ctpclosebox.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/ctpapi/Ctprecords.h"
 #include "core/Textids.h"
+#include "ctp/Ctparblegs.h"
 #include "ctp/Ctpcodetext.h"
 #include "ctp/Ctplookup.h"
 #include "ctp/Ctpscriptfuncs.h"
@@ -196,12 +198,7 @@ TCtpCloseBox::TSendResult TCtpCloseBox::SendClose()
     (void)ReadNumber(price, priceValue);
     (void)ReadInteger(qty, qtyValue);
     const char openClose = splitByDay_ && closeType == 0 ? 3 : 1;
-    CThostFtdcInputOrderField order{};
-    SetText(order.InstrumentID, CtpInstrumentIdOf(code_.c_str()).c_str());
-    order.Direction = direction_;
-    order.LimitPrice = priceValue;
-    order.VolumeTotalOriginal = qtyValue;
-    (void)CtpSendOrderInsert(order, openClose);
+    (void)SendCtpLegOrder(0, code_.c_str(), priceValue, 0, qtyValue, direction_, openClose);
     return {txt::NoText, true};
 }
 
