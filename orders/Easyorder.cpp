@@ -162,14 +162,11 @@ void CloseEasyPosition(const char* code, const std::function<int32_t(const TAccO
         QueuePopupMsg(GetLangText(txt::ProductTradable), caption.c_str());
         return;
     }
-    const TAccPos* position = ClientAcc.AccPosList->FindRecord(product->ProductCode);
-    if (position == nullptr)
+    const std::optional<TNetPosition> position = CurrentNetPosition(product->ProductCode);
+    if (!position)
         return;
-    char netSide = 0;
-    int64_t netQty = 0;
-    int64_t amount = 0;
-    GetNetPosition(*position, &netSide, &netQty, &amount);
-    if (netQty < 1) {
+    const char netSide = position->side;
+    if (position->qty < 1) {
         QueuePopupMsg(GetLangText(txt::NoPositionToCloseWarning), caption.c_str());
         return;
     }
@@ -177,18 +174,7 @@ void CloseEasyPosition(const char* code, const std::function<int32_t(const TAccO
     if (OpenOrderQty(product->ProductCode, netSide) >= 1) {
         if (!AskYesNo(GetLangText(txt::ReplaceTransactionInstructions), caption.c_str()))
             return;
-        // The numbers first: a delete may change the list under the walk.
-        std::vector<int32_t> numbers;
-        for (int32_t i = 0; ClientAcc.AccOrderList && i < ClientAcc.AccOrderList->Count(); ++i) {
-            const TAccOrder& order = *ClientAcc.AccOrderList->At(i);
-            if (std::strncmp(order.ProdCode, product->ProductCode, sizeof order.ProdCode) == 0 &&
-                order.BuySell == closingSide && IsTicketWorkingOrder(order))
-                numbers.push_back(order.OrderNo);
-        }
-        for (int32_t number : numbers)
-            if (const TAccOrder* order =
-                    ClientAcc.AccOrderList ? ClientAcc.AccOrderList->FindRecord(&number) : nullptr)
-                deleteOrder(*order);
+        DeleteOrdersAgainstPosition(product->ProductCode, netSide, deleteOrder);
     }
     send(closingSide);
 }

@@ -217,3 +217,40 @@ std::string HotKeyCaption(uint16_t code, int32_t maxLength)
         caption.resize(static_cast<size_t>(maxLength));
     return caption;
 }
+
+void THotKeyInUse::Set(int32_t index, uint16_t shortcut)
+{
+    if (index >= 0 && index < kOrderHotKeyCount)
+        codes_[static_cast<size_t>(index)] = shortcut;
+}
+
+bool THotKeyInUse::Holds(uint16_t shortcut) const
+{
+    for (uint16_t code : codes_)
+        if (code != 0 && code == shortcut)
+            return true;
+    return false;
+}
+
+THotKeyCapture CaptureHotKey(uint16_t keyCode, uint16_t shortcut, int32_t index, THotKeyInUse& inUse,
+                             std::string& text)
+{
+    if (inUse.Holds(shortcut))
+        return THotKeyCapture::InUse;
+    if (keyCode == 13) {
+        text = "None";
+    } else if (keyCode == 91 || keyCode == 92 || keyCode == 93 || (keyCode >= 16 && keyCode <= 18)) {
+        text = HotKeyCodeToText(keyCode);
+    } else {
+        text.clear();
+        if (shortcut & kScCtrl)
+            text += "Ctrl+";
+        if (shortcut & kScShift)
+            text += "Shift+";
+        if (shortcut & kScAlt)
+            text += "Alt+";
+        text += HotKeyCodeToText(keyCode);
+    }
+    inUse.Set(index, shortcut);
+    return THotKeyCapture::Taken;
+}

@@ -63,3 +63,31 @@ uint16_t HotKeyTextToCode(const std::string& text);
 // A key's caption on a button: "None" for 0, the keypad digits without
 // "Num", cut to `maxLength` characters.
 std::string HotKeyCaption(uint16_t code, int32_t maxLength);
+
+// The ten order hot keys, in the order the keystroke capture checks them:
+// delete buy, sell, all; follow bid, sell, buy, ask; quick close; delete
+// last; reverse.
+constexpr int32_t kOrderHotKeyCount = 10;
+
+// The shortcut codes a keystroke capture refuses: the order hot keys as their
+// dialog last showed them, with the captures it accepted since.
+class THotKeyInUse {
+  public:
+    void Set(int32_t index, uint16_t shortcut);
+    uint16_t At(int32_t index) const { return codes_.at(static_cast<size_t>(index)); }
+    // A whole shortcut code (modifiers included) held by an entry.
+    bool Holds(uint16_t shortcut) const;
+
+  private:
+    std::array<uint16_t, kOrderHotKeyCount> codes_{};
+};
+
+// One keystroke for a hot-key edit: `keyCode` the key alone, `shortcut` the
+// key with its modifier bits. Refused (text untouched) when the shortcut is
+// in use; otherwise the edit's text: "Ctrl+", "Shift+", "Alt+" and the
+// key's name, a modifier key bare, Enter "None", the Windows and menu keys
+// by name alone. An accepted key becomes entry `index` of `inUse`; an index
+// outside the ten order keys (a capture for the hot-key table) writes none.
+enum class THotKeyCapture { Taken, InUse };
+THotKeyCapture CaptureHotKey(uint16_t keyCode, uint16_t shortcut, int32_t index, THotKeyInUse& inUse,
+                             std::string& text);

@@ -1,6 +1,7 @@
 #include "orders/Maxqty.h"
 
 #include "core/Commondata.h"
+#include "core/Options.h"
 #include "links/Accvalue.h"
 #include "links/Ccyrate.h"
 #include "links/Clientacc.h"
@@ -50,4 +51,13 @@ std::optional<int64_t> AccountMaxQty(const std::string& typedCode, const std::st
     ClientAcc.CalcAccSummary(summary);
     return MaxAffordableQty(summary.BuyingPower, std::strtod(priceText.c_str(), nullptr),
                             product->ContractSize, ProductToAccountRate(*product), product->LotSize);
+}
+
+int64_t HandedOverQty(int32_t qty, int32_t lotSize)
+{
+    const int64_t lot = lotSize;
+    int64_t handed = qty != 0 ? qty : (OrderRequest.MaxSnapQty != 0 ? OrderRequest.MaxSnapQty * lot : 0);
+    if (OrderRequest.MaxQty != 0)
+        handed = std::min<int64_t>(handed, OrderRequest.MaxQty * lot);
+    return std::clamp<int64_t>(handed, 0, qm::ordertext::kMaxOrderQty);
 }

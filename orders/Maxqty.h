@@ -25,3 +25,9 @@ double ProductToAccountRate(const TProduct& product);
 // the price text read as a plain decimal number; nothing without a current
 // account or a known product.
 std::optional<int64_t> AccountMaxQty(const std::string& typedCode, const std::string& priceText);
+
+// The quantity a product hand-over puts into an order form: the handed
+// quantity, or without one the snap quantity of "MaxSnapQty" lots, held to
+// "MaxQty" lots (0: no limit) and to what one order may hold; 0 leaves the
+// quantity empty. Lots times options are taken in 64 bits.
+int64_t HandedOverQty(int32_t qty, int32_t lotSize);

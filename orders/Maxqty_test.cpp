@@ -1,5 +1,6 @@
 // The Max button's quantity: what the funds buy, in whole lots, within the
 // order quantity limit, and nothing where no quantity can be worked out.
+#include "core/Options.h"
 #include "orders/Maxqty.h"
 
 #include "links/Accvalue.h"
@@ -44,3 +45,22 @@ TEST(MaxAffordableQty, FundsOverCostInWholeLotsUpToTheLimit)
 }
 
 } // namespace
+
+TEST(HandOverQty, SnapAndLimitAreLotsAndNoFigureOverflows)
+{
+    const TOrderRequestOptions kept = OrderRequest;
+    const struct {
+        int32_t qty, snap, max, lot;
+        int64_t handed;
+    } cases[] = {
+        {0, 3, 2, 100, 200},         {1000, 3, 0, 100, 1000}, {0, 0, 0, 100, 0},
+        {0, 5, 3, 1000, 3000},       {0, 5, 0, 1000, 5000},   {0, 3000, 0, 1000000, 999999999},
+        {7, 1, 2000000, 2000000, 7},
+    };
+    for (const auto& c : cases) {
+        OrderRequest.MaxSnapQty = c.snap;
+        OrderRequest.MaxQty = c.max;
+        EXPECT_EQ(HandedOverQty(c.qty, c.lot), c.handed) << c.qty << " snap " << c.snap << " max " << c.max;
+    }
+    OrderRequest = kept;
+}

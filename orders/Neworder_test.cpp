@@ -530,3 +530,42 @@ TEST(TicketControls, UntickedBoxesSettleAndForcedTexts)
 }
 
 } // namespace
+
+TEST(HotKeyCapture, KeystrokesGiveTheirTextsAndUsedShortcutsAreRefused)
+{
+    constexpr uint16_t kCtrl = 0x4000;
+    THotKeyInUse inUse;
+    const struct {
+        uint16_t key, shortcut;
+        const char* text;
+    } cases[] = {
+        {118, kCtrl | 118, "Ctrl+F7"},
+        {17, kCtrl | 17, "Ctrl"},
+        {13, 13, "None"},
+        {99, 99, "Num 3"},
+        {51, 51, "3"},
+        {91, kCtrl | 91, "LWin"},
+        {93, 93, "Apps"},
+        {65, 0xE000 | 65, "Ctrl+Shift+Alt+A"},
+    };
+    for (const auto& c : cases) {
+        std::string text = "before";
+        EXPECT_EQ(CaptureHotKey(c.key, c.shortcut, -1, inUse, text), THotKeyCapture::Taken) << c.text;
+        EXPECT_EQ(text, c.text);
+    }
+    for (int32_t i = 0; i < kOrderHotKeyCount; ++i)
+        EXPECT_EQ(inUse.At(i), 0) << "a capture for the hot-key table writes no order key";
+
+    inUse.Set(5, 116); // F5, a follow key
+    std::string text = "Ctrl";
+    EXPECT_EQ(CaptureHotKey(116, 116, 0, inUse, text), THotKeyCapture::InUse);
+    EXPECT_EQ(text, "Ctrl") << "a refused key leaves the edit";
+    EXPECT_EQ(inUse.At(0), 0);
+    EXPECT_EQ(CaptureHotKey(116, kCtrl | 116, 0, inUse, text), THotKeyCapture::Taken)
+        << "Ctrl+F5 is another shortcut";
+    EXPECT_EQ(text, "Ctrl+F5");
+    EXPECT_EQ(inUse.At(0), kCtrl | 116);
+
+    EXPECT_EQ(CaptureHotKey(114, 114, 7, inUse, text), THotKeyCapture::Taken) << "quick close takes F3";
+    EXPECT_EQ(CaptureHotKey(114, 114, 9, inUse, text), THotKeyCapture::InUse) << "reverse may not";
+}

@@ -45,6 +45,34 @@ bool IsTicketWorkingOrder(const TAccOrder& order)
     return order.Status == kOrderStatusWorking || order.Status == kOrderStatusPartTraded;
 }
 
+std::optional<TNetPosition> CurrentNetPosition(const char* code16)
+{
+    char key[kCodeSize];
+    qm::CopyCode(key, code16);
+    const TAccPos* position = ClientAcc.AccPosList ? ClientAcc.AccPosList->FindRecord(key) : nullptr;
+    if (position == nullptr)
+        return std::nullopt;
+    TNetPosition net;
+    GetNetPosition(*position, &net.side, &net.qty, &net.amount);
+    return net;
+}
+
+void DeleteOrdersAgainstPosition(const char* code, char netSide,
+                                 const std::function<int32_t(const TAccOrder&)>& deleteOrder)
+{
+    std::vector<int32_t> numbers;
+    for (int32_t i = 0; ClientAcc.AccOrderList && i < ClientAcc.AccOrderList->Count(); ++i) {
+        const TAccOrder& order = *ClientAcc.AccOrderList->At(i);
+        if (std::strncmp(order.ProdCode, code, sizeof order.ProdCode) == 0 && order.BuySell != netSide &&
+            IsTicketWorkingOrder(order))
+            numbers.push_back(order.OrderNo);
+    }
+    for (int32_t number : numbers)
+        if (const TAccOrder* order =
+                ClientAcc.AccOrderList ? ClientAcc.AccOrderList->FindRecord(&number) : nullptr)
+            deleteOrder(*order);
+}
+
 const TProduct* TicketProduct(const std::string& code)
 {
     char key[kCodeSize];

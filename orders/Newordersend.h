@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,20 @@ TTicketSend SendNormalOrder(const TCheckPrompt& prompt, const TNormalOrderInput&
 
 // A working or partly traded order: one a delete can still take back.
 bool IsTicketWorkingOrder(const TAccOrder& order);
+// The current account's net position in a product: its side ('B' long, a
+// flat position 'B' too), size and amount; nullopt without a position list or
+// a record of the product.
+struct TNetPosition {
+    char side = 0;
+    int64_t qty = 0;
+    int64_t amount = 0;
+};
+std::optional<TNetPosition> CurrentNetPosition(const char* code16);
+// Hands each working order of `code` against a position on `netSide` (the
+// orders of the other side) to `deleteOrder`, the numbers taken first, since
+// a delete may change the list under the walk.
+void DeleteOrdersAgainstPosition(const char* code, char netSide,
+                                 const std::function<int32_t(const TAccOrder&)>& deleteOrder);
 // The current account's orders of `code` that an X button deletes: 'B' buy
 // orders, 'S' sell orders, 'A' all (whatever their status, unless
 // `workingOnly`), 'L' the last working order in the list.

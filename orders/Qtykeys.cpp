@@ -79,7 +79,7 @@ std::optional<int64_t> KeyAmount(const TQtyFuncKey& key, const TProduct* product
         const int32_t price = PriceTextToInt(priceText, product->Decimals);
         if (price <= 0)
             return 0;
-        if (product->ContractSize == 0)
+        if (!(product->ContractSize > 0))
             return std::nullopt;
         const long double units = std::trunc(n * Pow10(product->Decimals) / price);
         return Clamp(std::trunc(units / product->ContractSize));
@@ -143,7 +143,12 @@ std::optional<std::string> TUserDefinedQty::ApplyKey(const char* code, const std
 {
     if (selected_ < 0)
         return std::nullopt;
-    const TQtyFuncKey& key = Key(selected_);
+    return ApplyQtyFuncKey(Key(selected_), code, priceText, qtyText);
+}
+
+std::optional<std::string> ApplyQtyFuncKey(const TQtyFuncKey& key, const char* code,
+                                           const std::string& priceText, const std::string& qtyText)
+{
     if (key.QtyType != kQtyTypeSet && key.QtyType != kQtyTypeAdd && key.QtyType != kQtyTypeSubtract)
         return std::nullopt;
     char field[kCodeSize];

@@ -36,6 +36,12 @@ int64_t ParseQtyValue(std::string_view text);
 // then "$" for a money key and "*" for a lot key; 29 characters at most.
 std::string QtyKeyCaption(int8_t mode, int8_t type, std::string_view text);
 
+// The quantity text after one key, for the product `code` at the form's
+// price text; nullopt leaves the quantity as it is (a key that does nothing,
+// or a money key whose product has no positive contract size).
+std::optional<std::string> ApplyQtyFuncKey(const TQtyFuncKey& key, const char* code,
+                                           const std::string& priceText, const std::string& qtyText);
+
 class TUserDefinedQty {
   public:
     // The default keys: A sets 1, B to E add 5, 10, 50, 100, F sets 0, G to

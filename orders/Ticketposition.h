@@ -17,6 +17,11 @@ class TTicketPositionHost {
     virtual ~TTicketPositionHost() = default;
     // Writes the figures of a 16-character product code; it may write nothing.
     virtual void Figures(const char* /*code16*/, int32_t* /*netQty*/, double* /*avgPrice*/) {}
+    // The same with the open position's profit and loss (money).
+    virtual void Profit(const char* code16, int32_t* netQty, double* avgPrice, double* /*openPL*/)
+    {
+        Figures(code16, netQty, avgPrice);
+    }
 };
 inline qm::Seam<TTicketPositionHost> TicketPositionHost{"TicketPositionHost"};
 
@@ -27,3 +32,13 @@ struct TTicketPosition {
 // The figures of the product. When nothing is written, or with the
 // no-figures mark, there is no position (net 0).
 TTicketPosition TicketPosition(const char* code16);
+
+// The figures with the open profit as the host gives them: the no-figures
+// mark stays, and `delivered` tells whether anything was written at all.
+struct TTicketProfit {
+    int32_t netQty = 0;
+    double avgPrice = 0;
+    double openPL = 0;
+    bool delivered = false;
+};
+TTicketProfit TicketProfit(const char* code16);

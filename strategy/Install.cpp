@@ -18,6 +18,11 @@ class TStrategyTicketPosition : public TTicketPositionHost {
         double openPL = 0;
         GetPosProfitInfo(code16, &grossPL, &openPL, netQty, avgPrice);
     }
+    void Profit(const char* code16, int32_t* netQty, double* avgPrice, double* openPL) override
+    {
+        double grossPL = 0;
+        GetPosProfitInfo(code16, &grossPL, openPL, netQty, avgPrice);
+    }
 };
 
 } // namespace

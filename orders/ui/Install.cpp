@@ -8,6 +8,7 @@
 #include "orders/ui/Apprreqreason.h"
 #include "orders/ui/Changecomboorderbox.h"
 #include "orders/ui/Easyorderbox.h"
+#include "orders/ui/Hotkeydialogs.h"
 #include "orders/ui/Marketorderentry.h"
 #include "orders/ui/Neworderentry.h"
 #include "orders/ui/Oddlottradebox.h"
@@ -124,6 +125,7 @@ void InstallOrdersUi(qm::Installation& program)
     frmApprReqReason = new TfrmApprReqReason;
     frmQuoteReq = new TfrmQuoteReq;
     frmQtyFunctionKey = new TfrmQtyFunctionKey;
+    program.Install<THotKeyDialogs>(HotKeyDialogs);
     frmOrderChange3 = new TfrmOrderChange3;
     frmOrderHist = new TfrmOrderHist;
     frmOrderChange2 = new TfrmOrderChange2;

@@ -116,7 +116,9 @@ void TfrmNewOrderEntry::Register()
 {
     using namespace qm::wm;
     RegisterWindowClass<TfrmNewOrderEntry>({.required = {Right::AdvanceOrder}, .setUp = [](Form& form) {
-                                                static_cast<TfrmNewOrderEntry&>(form).InitWindow();
+                                                auto& ticket = static_cast<TfrmNewOrderEntry&>(form);
+                                                ticket.InitWindow();
+                                                ticket.ApplyColours();
                                             }});
     Answer<PollDataChgEvent, TfrmNewOrderEntry>(
         [](TfrmNewOrderEntry& w, PollDataChgEvent&) { w.PollDataChg(); });
@@ -135,6 +137,15 @@ void TfrmNewOrderEntry::Register()
         [](TfrmNewOrderEntry& w, ClientAccountListEvent&) { w.FillClientAccounts(); });
     Answer<RefreshOrderEntryControlsEvent, TfrmNewOrderEntry>(
         [](TfrmNewOrderEntry& w, RefreshOrderEntryControlsEvent&) { w.UpdateControls(); });
+    Answer<FillOrderEntryEvent, TfrmNewOrderEntry>([](TfrmNewOrderEntry& w, FillOrderEntryEvent& e) {
+        w.SetProductPrice(e.product.Text(), e.price, e.quantity, e.side);
+    });
+    Answer<SaveDesktopEvent, TfrmNewOrderEntry>(
+        [](TfrmNewOrderEntry& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
+    Answer<LoadDesktopEvent, TfrmNewOrderEntry>(
+        [](TfrmNewOrderEntry& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+    Answer<OrderHotKeysEvent, TfrmNewOrderEntry>(
+        [](TfrmNewOrderEntry& w, OrderHotKeysEvent&) { w.RekeyOrderHotKeys(); });
 }
 
 // --- Construction ---------------------------------------------------------------
@@ -150,6 +161,7 @@ TfrmNewOrderEntry::TfrmNewOrderEntry(QWidget* owner)
     BuildLayout();
     BuildActions();
     ConnectHandlers();
+    BuildFuncKeyMenus();
     FillItemLists();
 }
 
@@ -323,6 +335,7 @@ void TfrmNewOrderEntry::BuildFooter(QVBoxLayout* root)
     auto* netPos = new QHBoxLayout;
     netPos->addWidget(Make<QLabel>("lblNetPosT", this), 1);
     netPos->addWidget(Make<QLabel>("lblNetPosPL", this), 1);
+    netPos->addWidget(Make<QCheckBox>("chkToTalpl", this));
     root->addLayout(netPos);
 
     auto* deletes = new QHBoxLayout;
@@ -1009,13 +1022,17 @@ void TfrmNewOrderEntry::ApplySideLock()
                           : sideLock_ == 'S' ? DesktopColors.sellBackground
                                              : clWindow;
     Paint(txtPrice, QPalette::Base, ToQColor(colour));
-    chkHotKey->setEnabled(sideLock_ == 0 && chkHotKey->isEnabled());
+    // Locked, the mode stays on; unlocked, the control rules' state stands.
+    if (sideLock_ != 0)
+        chkHotKey->setEnabled(false);
 }
 
 void TfrmNewOrderEntry::ClearSideLock()
 {
     sideLock_ = 0;
-    ApplySideLock();
+    // The control rules give the hot-key box back its state, then the
+    // unlocked side shows.
+    UpdateControls();
 }
 
 void TfrmNewOrderEntry::Unselect()
@@ -1112,6 +1129,18 @@ void TfrmNewOrderEntry::ConnectHandlers()
                 Control("btnSetHotKey")->setEnabled(chkHotKey->isChecked());
                 UpdateControls();
             }));
+    auto* quickClose = Named<QPushButton>("btnQuickClosePos");
+    connect(quickClose, &QPushButton::clicked, this, guarded([this, quickClose] {
+                // Disabled at once, so that a second click cannot close twice.
+                quickClose->setEnabled(false);
+                QuickClosePosition();
+            }));
+    connect(Named<QPushButton>("btnReverse"), &QPushButton::clicked, this,
+            guarded([this] { ReversePosition(); }));
+    connect(Named<QCheckBox>("chkToTalpl"), &QCheckBox::clicked, this,
+            guarded([this] { UpdatePositionLabels(); }));
+    connect(Named<QPushButton>("btnSetHotKey"), &QPushButton::clicked, this,
+            guarded([this] { SetOrderHotKeys(); }));
     const struct {
         const char* button;
         char side;
@@ -1310,8 +1339,7 @@ void TfrmNewOrderEntry::FillClientAccounts()
 
 void TfrmNewOrderEntry::ApplyDisplaySettings()
 {
-    BoldInColour(btnBuy, DesktopColors.bid);
-    BoldInColour(btnSell, DesktopColors.ask);
+    ApplyColours();
 }
 
 void TfrmNewOrderEntry::PriceReadyUpdate()
@@ -1358,13 +1386,6 @@ void TfrmNewOrderEntry::RefreshAccount()
     UpdateControls();
     RefreshInfo();
     RefreshPageLabels();
-}
-
-void TfrmNewOrderEntry::RefreshInfo()
-{
-    // The position line comes with the ticket's position figures; until
-    // then the ticket shows the product's name only.
-    noPosition_ = false;
 }
 
 void TfrmNewOrderEntry::UpdateCaption()

@@ -24,6 +24,8 @@
 #include <memory>
 #include <string>
 
+class QAction;
+class TRegIniFile;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -32,6 +34,8 @@ class QGroupBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QPoint;
 class QPushButton;
 class QRadioButton;
 class QTabBar;
@@ -39,6 +43,9 @@ class QTimeEdit;
 class QToolButton;
 class QVBoxLayout;
 class TTicketControlState;
+
+// The order hot keys changed: every open ticket takes them as its keys.
+struct OrderHotKeysEvent {};
 
 // A radio group with an item index (-1: none), as the ticket's mode and side
 // choices keep it.
@@ -80,6 +87,9 @@ class TfrmNewOrderEntry : public qm::gui::Form {
     void ReloadAccountList();
     void FillClientAccounts();
     void ApplyDisplaySettings();
+    // A product handed over by another window, with its price, quantity and
+    // the side whose default price fills an empty price.
+    void SetProductPrice(const std::string& code, int32_t price, int32_t qty, char side);
 
     // --- Tabs and pages --------------------------------------------------------
     void RebuildTabs();
@@ -148,8 +158,45 @@ class TfrmNewOrderEntry : public qm::gui::Form {
     void PressSell();
     void UpdateHotKeyCaptions();
     void ApplyOrderHotKeys();
+    // "K": the order hot-key dialog; its OK stores the keys and re-keys
+    // every open ticket.
+    void SetOrderHotKeys();
+    // The keys of the options as this ticket's shortcuts and captions.
+    void RekeyOrderHotKeys();
     THotKeyCtrl& HotKeys() { return hotKeys_; }
     char SideLock() const { return sideLock_; }
+
+    // --- Position line, quick close and reverse ------------------------------
+    void UpdatePositionLabels();
+    // The quick-close caption and the position's side ('B' long); -1 without
+    // a position to close.
+    int32_t BuildQuickCloseCaption(std::string& caption, char& side);
+    void UpdateQuickCloseButton();
+    void RefreshQuickClose();
+    void QuickClosePosition();
+    void ReversePosition();
+    // Asks, then deletes the product's working orders against `side`; false
+    // when the user declines.
+    bool DeleteOpposingOrders(const char* code, char side);
+    bool NoPosition() const { return noPosition_; }
+
+    // --- Desktop -------------------------------------------------------------------
+    void SaveDesktop(TRegIniFile& file, const std::string& section);
+    void LoadDesktop(TRegIniFile& file, const std::string& section);
+    // The switches and the tabs, in `section`.
+    void SaveSettings(TRegIniFile& file, const std::string& section);
+    void LoadSettings(TRegIniFile& file, const std::string& section);
+    void ApplyColours();
+
+    // --- Function keys ----------------------------------------------------------
+    // Quantity key 1 to 10 (A to J) on the normal page's quantity.
+    void ApplyQtyKey(int32_t key);
+    // "Set Qty": the key's preset in the quantity-key dialog.
+    void EditQtyKey(int32_t key);
+    // "Save Settings": the page's values into the settings key's slot, under
+    // a name the user types.
+    void SaveSettingsKey(int32_t key);
+    void ShowFuncKeyPanel(bool visible);
 
     // A named control of the ticket; null for an unknown name.
     QWidget* Control(const std::string& name) const;
@@ -196,6 +243,7 @@ class TfrmNewOrderEntry : public qm::gui::Form {
     void FormClose(qm::gui::CloseAction& action) override;
     void FormKeyDown(qm::gui::KeyCode& key) override;
     void FormKeyUp(const qm::gui::KeyCode& key) override;
+    void FormKeyPress(char16_t& ch) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -217,6 +265,8 @@ class TfrmNewOrderEntry : public qm::gui::Form {
     void FillItemLists();
     void RefreshAccount();
     void RefreshInfo();
+    // The account box names the logged-in account.
+    bool ShowsCurrentAccount() const;
     void UpdateMarketLabels();
     void ApplyControlState(const TTicketControlState& state);
     void ShowItemTab(const std::string& code);
@@ -267,6 +317,10 @@ class TfrmNewOrderEntry : public qm::gui::Form {
     void LoadOpenClose(const TNewOrderItem& item);
     void ClearOpenClose();
     void SetFuncKeyCaption(int32_t key, const char* name);
+    void BuildFuncKeyMenus();
+    void PopupFuncKeyMenu(QPushButton* button, int32_t key, const QPoint& at);
+    // The name field of a page's slot; null for a page without named slots.
+    static char* SlotName(TNewOrderItem& item, int32_t page, int32_t slot);
 
     template <class W> W* Make(const char* name, QWidget* parent);
     QWidget* MakeSpin(const char* name, QWidget* parent, std::function<void(int32_t)> step);
@@ -279,6 +333,13 @@ class TfrmNewOrderEntry : public qm::gui::Form {
     void KeepPageRoom();
 
     std::map<std::string, QWidget*> controls_;
+    QMenu* pmFuncKey_ = nullptr;
+    QAction* mnuSetQty_ = nullptr;
+    QAction* mnuSaveSettings_ = nullptr;
+    QMenu* pmTab_ = nullptr;
+    QAction* mnuShowFuncPanel_ = nullptr;
+    // The key whose menu was opened last.
+    int32_t popupKeyNo_ = 0;
     QGridLayout* pages_ = nullptr;
     QSize pageRoom_;
     std::unique_ptr<TNewOrderEntryList> items_;

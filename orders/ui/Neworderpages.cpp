@@ -614,6 +614,7 @@ void TfrmNewOrderEntry::UpdateLanguage()
         {txt::OpenCloseToday, {"btnOpenClosePos"}},
         {txt::HotKeyButton, {"btnSetHotKey"}},
         {txt::KeepSetting, {"chkKeepSettings"}},
+        {txt::TotalPl, {"chkToTalpl"}},
         {txt::Ref, {"lblReference"}},
         {txt::EntryAuction, {"chkAuctionOrder"}},
         {txt::EntryType, {"lblValidType", "lblValidType2", "lblValidTypeMarket", "lblValidType1"}},

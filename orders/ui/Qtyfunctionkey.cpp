@@ -154,19 +154,31 @@ void TfrmQtyFunctionKey::btnCancelClick()
     SetModalResult(mrCancel);
 }
 
-bool EditQtyKey(TUserDefinedQty& keys)
+bool EditQtyPreset(int8_t& mode, int8_t& type, char (&qtyStr)[20])
 {
-    if (keys.Selected() < 0 || frmQtyFunctionKey == nullptr)
+    if (frmQtyFunctionKey == nullptr)
         return false;
-    const TQtyFuncKey& key = keys.Key(keys.Selected());
     TfrmQtyFunctionKey& box = *frmQtyFunctionKey;
     box.ShowFuncKey = false;
-    box.QtyMode = key.QtyMode;
-    box.QtyType = key.QtyType;
-    std::memcpy(box.QtyStr, key.QtyStr, sizeof box.QtyStr);
+    box.QtyMode = mode;
+    box.QtyType = type;
+    std::memcpy(box.QtyStr, qtyStr, sizeof box.QtyStr);
     box.ShowModal();
     if (!box.Confirmed)
         return false;
-    return keys.SetSelectedKey(box.QtyMode, box.QtyType,
-                               std::string_view(box.QtyStr, strnlen(box.QtyStr, 19)));
+    mode = box.QtyMode;
+    type = box.QtyType;
+    std::memcpy(qtyStr, box.QtyStr, sizeof box.QtyStr);
+    return true;
+}
+
+bool EditQtyKey(TUserDefinedQty& keys)
+{
+    if (keys.Selected() < 0)
+        return false;
+    TQtyFuncKey key = keys.Key(keys.Selected());
+    if (!EditQtyPreset(key.QtyMode, key.QtyType, key.QtyStr))
+        return false;
+    return keys.SetSelectedKey(key.QtyMode, key.QtyType,
+                               std::string_view(key.QtyStr, strnlen(key.QtyStr, 19)));
 }

@@ -51,6 +51,9 @@ class TfrmQtyFunctionKey : public qm::gui::Form {
 
 extern TfrmQtyFunctionKey* frmQtyFunctionKey;
 
+// One preset in the shared dialog; true, with the preset changed, when the
+// user confirmed it.
+bool EditQtyPreset(int8_t& mode, int8_t& type, char (&qtyStr)[20]);
 // "Set Qty" of an order form: the selected key of `keys` in the shared
 // dialog; true when the user confirmed a new rule for it.
 bool EditQtyKey(TUserDefinedQty& keys);

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTest>
 
 #include <cstdio>
 #include <string>
@@ -29,13 +30,17 @@
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
 #include "orders/Ticketposition.h"
+#include "orders/ui/Marketorderentry.h"
 #include "orders/ui/Neworderentry.h"
+#include "orders/ui/Qtyfunctionkey.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Registry.h"
 #include "session/Loginreq.h"
 #include "session/Sessionreset.h"
 #include "shell/Mainloop.h"
 #include "shell/app/Folders.h"
+#include "shell/ui/Desktop.h"
+#include "shell/ui/Fanout.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Windowfactory.h"
 #include "tests/app/Programfixture.h"
@@ -166,7 +171,12 @@ TEST_F(AdvanceOrderProgram, TheClosingPagesReadTheStockPositionTheSimFilled)
     frmMain->MenuItem("mnuNewOrderEntry1")->trigger();
     auto* ticket = qm::wm::LatestWindow<TfrmNewOrderEntry>();
     ASSERT_NE(ticket, nullptr);
-    // The page selectors follow DEMO1's rights.
+    ticket->txtProdCode->setText(QStringLiteral("00005"));
+    emit ticket->txtProdCode->editingFinished();
+    ASSERT_TRUE(AdvanceOrderPoll([] { return TicketPosition("0005.HK").netQty == 800; }))
+        << "DEMO1's crossing buy of 800 shares, through the strategy folder's figures";
+    // With a position, the page selectors follow DEMO1's rights.
+    ASSERT_TRUE(AdvanceOrderPoll([ticket] { return ticket->Control("btnStopOrder")->isEnabled(); }));
     const std::pair<Right, const char*> selectors[] = {{Right::QuickOrderEntry, "btnMarketOrder"},
                                                        {Right::EnhancedStop, "btnStopOrder"},
                                                        {Right::Oco, "btnOCO"},
@@ -179,10 +189,6 @@ TEST_F(AdvanceOrderProgram, TheClosingPagesReadTheStockPositionTheSimFilled)
         SetRight(right, true);
         ticket->UpdateControls();
     }
-    ticket->txtProdCode->setText(QStringLiteral("00005"));
-    emit ticket->txtProdCode->editingFinished();
-    ASSERT_TRUE(AdvanceOrderPoll([] { return TicketPosition("0005.HK").netQty == 800; }))
-        << "DEMO1's crossing buy of 800 shares, through the strategy folder's figures";
 
     ticket->SwitchPage(kPageStop);
     ticket->Named<QLineEdit>("txtStopLevel")->setText(QStringLiteral("62.000"));
@@ -230,6 +236,107 @@ TEST_F(AdvanceOrderProgram, TheClosingPagesReadTheStockPositionTheSimFilled)
     ASSERT_TRUE(AdvanceOrderPoll([listed] { return ClientAcc.AccOrderList->Count() == listed + 1; }))
         << "801 is refused, 400 goes out";
     EXPECT_EQ(confirmations, 2);
+}
+
+// The ticket on DEMO1's stock with the order hot keys on.
+TfrmNewOrderEntry* OpenTicketOnTheHeldStock()
+{
+    frmMain->MenuItem("mnuNewOrderEntry1")->trigger();
+    auto* ticket = qm::wm::LatestWindow<TfrmNewOrderEntry>();
+    if (ticket == nullptr)
+        return nullptr;
+    ticket->txtProdCode->setText(QStringLiteral("00005"));
+    emit ticket->txtProdCode->editingFinished();
+    return ticket;
+}
+
+TEST_F(AdvanceOrderProgram, F6ClosesTheHeldStockAtTheMarketAndReverseAsksForTwiceIt)
+{
+    SetRight(Right::Derivatives, true); // the reverse button's right
+    TfrmNewOrderEntry* ticket = OpenTicketOnTheHeldStock();
+    ASSERT_NE(ticket, nullptr);
+    auto* quickClose = ticket->Named<QPushButton>("btnQuickClosePos");
+    ASSERT_TRUE(AdvanceOrderPoll([quickClose] { return quickClose->isEnabled(); }))
+        << quickClose->text().toStdString();
+    EXPECT_TRUE(ticket->Named<QLabel>("lblNetPosT")->text().startsWith(QStringLiteral("Open : 800@")))
+        << ticket->Named<QLabel>("lblNetPosT")->text().toStdString();
+    ticket->chkHotKey->click();
+    EXPECT_TRUE(quickClose->text().startsWith(QStringLiteral("(F6) "))) << quickClose->text().toStdString();
+
+    qm::gui::ScopedDialogAnswers answers({.modalForm = [](qm::gui::Form&) { return int(qm::gui::mrYes); }});
+    ASSERT_NE(frmMarketOrderEntry, nullptr);
+    QTest::keyClick(ticket->txtPrice, Qt::Key_F3);
+    ASSERT_TRUE(frmMarketOrderEntry->isVisible()) << "the reverse opens the market order window";
+    EXPECT_EQ(frmMarketOrderEntry->txtProdCode->text(), QStringLiteral("0005.HK"));
+    EXPECT_EQ(frmMarketOrderEntry->txtQty->text(), QStringLiteral("1,600")) << "twice the long 800";
+    frmMarketOrderEntry->hide();
+
+    QTest::keyClick(ticket->txtPrice, Qt::Key_F6);
+    ASSERT_TRUE(frmMarketOrderEntry->isVisible()) << "the quick close opens the closing market order";
+    EXPECT_EQ(frmMarketOrderEntry->txtQty->text(), QStringLiteral("800"));
+    frmMarketOrderEntry->btnSend->click();
+    ASSERT_TRUE(AdvanceOrderPoll([] { return TicketPosition("0005.HK").netQty == 0; }))
+        << "the closing sell fills at the market";
+    ASSERT_TRUE(AdvanceOrderPoll([quickClose] { return !quickClose->isEnabled(); }));
+    EXPECT_EQ(quickClose->text(), QStringLiteral("No position to close"));
+}
+
+TEST_F(AdvanceOrderProgram, TheDesktopBringsTheTicketBackWithItsTabsAndKeys)
+{
+    TfrmNewOrderEntry* ticket = OpenTicketOnTheHeldStock();
+    ASSERT_NE(ticket, nullptr);
+    ticket->tabProduct->setCurrentIndex(1);
+    ticket->txtProdCode->setText(QStringLiteral("HSIZ6"));
+    emit ticket->txtProdCode->editingFinished();
+    ticket->tabProduct->setCurrentIndex(0);
+    ticket->chkHotKey->click();
+    {
+        // Key B adds 20 from now on.
+        qm::gui::ScopedDialogAnswers answers({.modalForm = [](qm::gui::Form& form) {
+            auto& box = static_cast<TfrmQtyFunctionKey&>(form);
+            box.txtQtyMode->setText(QStringLiteral("20"));
+            box.btnConfirm->click();
+            return int(qm::gui::mrOk);
+        }});
+        ticket->EditQtyKey(2);
+    }
+    EXPECT_EQ(ticket->Named<QPushButton>("btnFuncB")->text(), QStringLiteral("+20"));
+    SaveAllDesktop(false, false);
+    ticket->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(qm::gui::FindMdiChild<TfrmNewOrderEntry>(), nullptr);
+
+    LoadAllDesktop(false);
+    auto* restored = qm::gui::FindMdiChild<TfrmNewOrderEntry>();
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->tabProduct->tabText(0), QStringLiteral("0005.HK"));
+    EXPECT_EQ(restored->tabProduct->tabText(1), QStringLiteral("HSIZ6"));
+    EXPECT_EQ(restored->tabProduct->tabText(2), QStringLiteral("3"));
+    EXPECT_TRUE(restored->chkHotKey->isChecked());
+    EXPECT_EQ(restored->Named<QPushButton>("btnFuncB")->text(), QStringLiteral("+20"));
+    restored->txtQty->setText(QStringLiteral("10"));
+    restored->Named<QPushButton>("btnFuncB")->click();
+    EXPECT_EQ(restored->txtQty->text(), QStringLiteral("30"));
+}
+
+TEST_F(AdvanceOrderProgram, APriceHandedOverFillsTheOpenTicketUnlessItsProductIsLocked)
+{
+    frmMain->MenuItem("mnuNewOrderEntry1")->trigger();
+    auto* ticket = qm::wm::LatestWindow<TfrmNewOrderEntry>();
+    ASSERT_NE(ticket, nullptr);
+    ASSERT_TRUE(AdvanceOrderPoll([] {
+        char key[kCodeSize];
+        qm::CopyCode(key, "HSIZ6");
+        return FindProduct(key) != nullptr;
+    })) << "the price list";
+    FillOrderEntries("HSIZ6", 21000, 0, 'B', false);
+    EXPECT_EQ(ticket->CurProdCode(), "HSIZ6");
+    EXPECT_EQ(ticket->tabProduct->tabText(0), QStringLiteral("HSIZ6"));
+    EXPECT_EQ(ticket->txtPrice->text(), QStringLiteral("21000"));
+    EXPECT_EQ(ticket->txtQty->text(), QStringLiteral("1")) << "one lot, the snap quantity";
+    ticket->chkLockId->click();
+    FillOrderEntries("0005.HK", 0, 0, 'B', false);
+    EXPECT_EQ(ticket->CurProdCode(), "HSIZ6") << "a locked product ignores other products";
 }
 
 } // namespace

@@ -388,4 +388,52 @@ TEST_F(AdvanceOrder, XBuyAsksOnceAndDeletesTheWorkingBuys)
     commonioToken_ = qm::CommonioHost.Install(io_);
 }
 
+TEST_F(AdvanceOrder, F5FillsTheAskLocksBuyAndEnterWalksToTheSend)
+{
+    PriceTheFuture();
+    Product("HSIF6");
+    QTest::keyClick(form_->txtPrice, Qt::Key_F5);
+    EXPECT_TRUE(form_->txtPrice->text().isEmpty()) << "the follow keys act only in hot-key mode";
+    form_->chkHotKey->click();
+    form_->txtPrice->setFocus();
+    QTest::keyClick(form_->txtPrice, Qt::Key_F5);
+    EXPECT_EQ(form_->txtPrice->text(), QStringLiteral("20150")) << "the best ask";
+    EXPECT_EQ(form_->SideLock(), 'B');
+    EXPECT_TRUE(form_->btnBuy->isVisibleTo(form_));
+    EXPECT_FALSE(form_->btnSell->isVisibleTo(form_));
+    EXPECT_FALSE(form_->chkHotKey->isEnabled()) << "the mode stays while a side is locked";
+
+    QTest::keyClick(form_->txtPrice, Qt::Key_Return);
+    ASSERT_EQ(form_->focusWidget(), form_->txtQty);
+    QTest::keyClicks(form_->txtQty, QStringLiteral("2"));
+    QTest::keyClick(form_->txtQty, Qt::Key_Return);
+    ASSERT_EQ(form_->focusWidget(), form_->btnBuy);
+    QTest::keyClick(form_->btnBuy, Qt::Key_Return);
+    ASSERT_EQ(GetMRListCount(), 1) << testing::PrintToString(messages_);
+    const TAccOrder& sent = MRList->At(0)->Order;
+    EXPECT_EQ((std::vector<int32_t>{sent.BuySell, sent.Price, sent.Qty}),
+              (std::vector<int32_t>{'B', 20150, 2}));
+    ASSERT_TRUE(PollUntil([] { return ListedOrder(NewestOrderNo()) != nullptr; })) << "the broker took it";
+    EXPECT_EQ(form_->SideLock(), 0) << "the send unlocks the side";
+    EXPECT_TRUE(form_->btnSell->isVisibleTo(form_));
+    EXPECT_TRUE(messages_.empty()) << testing::PrintToString(messages_);
+}
+
+TEST_F(AdvanceOrder, EscUnlocksTheSideAndF11AndF3TravelOnOutsideHotKeyMode)
+{
+    PriceTheFuture();
+    Product("HSIF6");
+    form_->chkHotKey->click();
+    QTest::keyClick(form_->txtPrice, Qt::Key_F8);
+    EXPECT_EQ(form_->txtPrice->text(), QStringLiteral("20140")) << "sell at the bid";
+    EXPECT_FALSE(form_->btnBuy->isVisibleTo(form_));
+    QTest::keyClick(form_->txtPrice, Qt::Key_Escape);
+    EXPECT_EQ(form_->SideLock(), 0);
+    EXPECT_TRUE(form_->txtPrice->text().isEmpty());
+    EXPECT_TRUE(form_->btnBuy->isVisibleTo(form_));
+    form_->chkHotKey->click();
+    for (const char* action : {"delLast", "actRev", "actFollowBuy"})
+        EXPECT_FALSE(form_->Actions().Find(action)->Enabled()) << action;
+}
+
 } // namespace
