@@ -193,6 +193,8 @@ bool VisibleQty(const std::string& text, int32_t* qty)
     return true;
 }
 
+} // namespace
+
 bool ConditionAllowed(int32_t code)
 {
     switch (code) {
@@ -207,8 +209,6 @@ bool ConditionAllowed(int32_t code)
         return true;
     }
 }
-
-} // namespace
 
 int BuildOrder(const TCheckPrompt& prompt, const TOrderEntryValues& v, char side, bool applyMarketTolerance,
                char (&account)[16], TAccOrder& order, bool* inactive)

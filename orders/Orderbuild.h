@@ -42,6 +42,9 @@ constexpr int32_t kStopMarketItem = 3;
 // visible quantity is not a whole number up to the largest order quantity.
 int BuildOrder(const TCheckPrompt& prompt, const TOrderEntryValues& values, char side,
                bool applyMarketTolerance, char (&account)[16], TAccOrder& order, bool* inactive);
+// The conditions that need a right of their own to be sent: time to send,
+// bull and bear, OCO and iceberg.
+bool ConditionAllowed(int32_t code);
 // ",,,,<short code>" of a manual trade. The server splits the text at its
 // commas and lines, so only the letters and digits of the code go out, at
 // most 40 of them.

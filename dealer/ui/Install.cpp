@@ -12,6 +12,7 @@
 #include "dealer/ui/Aetradebox.h"
 #include "dealer/ui/Aetradeevents.h"
 #include "dealer/ui/Aetradereport.h"
+#include "dealer/ui/Bulkorderbox.h"
 #include "dealer/ui/Finaninspectorbox.h"
 #include "dealer/ui/Limitchange.h"
 #include "dealer/ui/Orderapprove.h"
@@ -155,6 +156,8 @@ void InstallDealerUi(qm::Installation& program)
         TfrmAccMgn::Register();
     if (!qm::wm::IsWindowClassBuilt("TfrmFinanInspectorBox"))
         TfrmFinanInspectorBox::Register();
+    if (!qm::wm::IsWindowClassBuilt("TfrmBulkOrderBox"))
+        TfrmBulkOrderBox::Register();
     InstallFinanInspectorWindow();
     // Every margin alert is a line in each open Margin Check window.
     AccMgnHooks().alertToWindows = ShowMarginAlert;

@@ -1,5 +1,7 @@
 #include "orders/ui/Apprreqreason.h"
 
+#include "orders/Datafiles.h"
+
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -57,6 +59,11 @@ TfrmApprReqReason::TfrmApprReqReason(QWidget* owner)
             [this] { RunGuarded([this] { btnRemoveReasonClick(); }); });
 }
 
+QString TfrmApprReqReason::ReasonFilePath()
+{
+    return QString::fromStdString(UserDataFile(kReasonFile));
+}
+
 bool TfrmApprReqReason::AskReason(char (&reason)[1000])
 {
     cboReason->clearEditText();
@@ -69,10 +76,12 @@ bool TfrmApprReqReason::AskReason(char (&reason)[1000])
 
 void TfrmApprReqReason::LoadReasons()
 {
-    QFile file(QString::fromLatin1(kReasonFile));
+    QFile file(ReasonFilePath());
     // A missing file is created empty, so the list starts from it next time.
-    if (!file.exists() && file.open(QIODevice::Append | QIODevice::Text))
+    if (!file.exists() && file.open(QIODevice::Append | QIODevice::Text)) {
         file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
     QStringList reasons;
     if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         while (!file.atEnd()) {
@@ -91,9 +100,10 @@ void TfrmApprReqReason::LoadReasons()
 
 void TfrmApprReqReason::SaveReasons()
 {
-    QFile file(QString::fromLatin1(kReasonFile));
+    QFile file(ReasonFilePath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     for (int i = 0; i < cboReason->count(); ++i)
         file.write(cboReason->itemText(i).toUtf8() + "\r\n");
 }

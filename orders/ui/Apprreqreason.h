@@ -18,6 +18,9 @@ class TfrmApprReqReason : public qm::gui::Form {
 
   public:
     static constexpr char kReasonFile[] = "reason.txt";
+    // The saved reasons' file in the data folder (moved there once from the
+    // working directory), readable by the owner only.
+    static QString ReasonFilePath();
 
     explicit TfrmApprReqReason(QWidget* owner = nullptr);
 

@@ -40,6 +40,7 @@ class ApprReqReason : public qm::testsupport::ProgramStateTest {
         previous_ = QDir::currentPath();
         ASSERT_TRUE(dir_.isValid());
         ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+        SetDataFolder(dir_.path().toStdString());
         commonioToken_ = qm::CommonioHost.Install(io_);
     }
     void TearDown() override
@@ -73,7 +74,7 @@ class ApprReqReason : public qm::testsupport::ProgramStateTest {
     }
     static QByteArray File()
     {
-        QFile file(QString::fromLatin1(TfrmApprReqReason::kReasonFile));
+        QFile file(TfrmApprReqReason::ReasonFilePath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 

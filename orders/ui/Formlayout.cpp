@@ -75,3 +75,8 @@ time_t LocalMidnight(const QDate& date)
 {
     return static_cast<time_t>(QDateTime(date, QTime(0, 0)).toSecsSinceEpoch());
 }
+
+time_t LocalMinute(const QDate& date, const QTime& time)
+{
+    return static_cast<time_t>(QDateTime(date, QTime(time.hour(), time.minute())).toSecsSinceEpoch());
+}

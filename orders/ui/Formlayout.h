@@ -12,6 +12,7 @@
 #include <functional>
 
 class QDate;
+class QTime;
 class QLineEdit;
 class QPushButton;
 
@@ -49,3 +50,5 @@ void EnableEditWithArrows(QLineEdit* edit, bool on);
 TFieldText FieldOf(const QLineEdit* edit);
 // The start of the date in local time, for the dates of validity.
 time_t LocalMidnight(const QDate& date);
+// The date and time in local time; scheduled times have minute precision.
+time_t LocalMinute(const QDate& date, const QTime& time);

@@ -1,10 +1,15 @@
 #include "orders/ui/Ordercustom3.h"
 
+#include "core/Codemask.h"
 #include "core/Langtext.h"
 #include "core/Rights.h"
 #include "core/Textids.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
+#include "links/Pricetext.h"
+#include "links/Valuetext.h"
+#include "orders/Maxqty.h"
+#include "orders/Orderchecks.h"
 #include "orders/ui/Entrydepthtbl.h"
 #include "orders/ui/Formlayout.h"
 #include "orders/ui/Qtyfunctionkey.h"
@@ -16,6 +21,7 @@
 #include "platform/gui/Guard.h"
 #include "platform/gui/Menus.h"
 #include "services/Webopeners.h"
+#include "shell/ui/Fanoutevents.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -409,4 +415,113 @@ void TfrmOrderCustom3::RecaptionConditionList(const TConditionTable& table)
             cboTradeInd->addItem(LangText(id));
         cboTradeInd->setCurrentIndex(item);
     }
+}
+
+void TfrmOrderCustom3::ConditionValues(TOrderEntryValues& v) const
+{
+    TOrderFieldValues& f = v.fields;
+    f.specDate = LocalMidnight(dtpSpecTime->date());
+    f.stopSide = {rgpStopBuySell->isEnabled(), rgpStopBuySell->ItemIndex()};
+    f.stopLevel = FieldOf(txtStopLevel);
+    f.stopTol = FieldOf(txtStopTol);
+    f.trailStep = FieldOf(txtTrailStep);
+    f.bbValidity = {cboBBValidType->isEnabled(), cboBBValidType->currentIndex()};
+    f.profit = FieldOf(txtProfit);
+    f.loss = FieldOf(txtLoss);
+    f.lossTol = FieldOf(txtLossTol);
+    f.openTol = FieldOf(txtOpenTol);
+    f.ocoSide = {rgpOCOBuySell->isEnabled(), rgpOCOBuySell->ItemIndex()};
+    f.ocoLevel = FieldOf(txtOCOLevel);
+    f.ocoTol = FieldOf(txtOCOTol);
+    f.execBrokerId = FieldOf(txtExecBrokerId);
+    f.clearBrokerId = FieldOf(txtClearBrokerId);
+    v.tPlus1 = !chkTPlus1->isHidden() && chkTPlus1->isChecked();
+    v.trailStop = chkTrailStop->isChecked();
+    v.stopGtd = chkStopGTD->isChecked();
+    v.stopGtdDate = LocalMidnight(dtpStopSchedDate->date());
+    v.schedTime = LocalMinute(dtpSchedDate->date(), dtpSchedTime->time());
+    v.visibleQty = txtVisibleQty->text().toStdString();
+    v.bbMarket = chkBBMarket->isChecked();
+    v.tradeIndex = cboTradeInd->currentIndex();
+    v.brokerNo = txtBrokerNo->text().toStdString();
+    v.shortCode = txtShortCode->text().toStdString();
+}
+
+void TfrmOrderCustom3::StepPrice(int32_t direction)
+{
+    if (!txtPrice->isEnabled())
+        return;
+    std::string text = txtPrice->text().toStdString();
+    SpinPriceEdit(text, direction, product_.c_str(), 0);
+    txtPrice->setText(FromUtf8(text));
+}
+
+void TfrmOrderCustom3::StepQty(int32_t direction)
+{
+    if (!txtQty->isEnabled())
+        return;
+    std::string text = txtQty->text().toStdString();
+    SpinQtyEdit(text, direction, product_.c_str(), false);
+    txtQty->setText(FromUtf8(text));
+}
+
+void TfrmOrderCustom3::FillMaxQty()
+{
+    if (const auto qty = AccountMaxQty(product_, txtPrice->text().toStdString()))
+        txtQty->setText(QString::number(*qty));
+}
+
+void TfrmOrderCustom3::UpdateOrderValue()
+{
+    double value = 0;
+    const bool shown =
+        OrderValue(txtProdCode->text().toStdString(), {txtPrice->isEnabled(), txtPrice->text().toStdString()},
+                   txtQty->text().toStdString(), &value);
+    txtOrderValue->setText(shown ? FromUtf8(FormatFloat("#,##0.###", value)) : QString());
+    lblOrderValue->setVisible(shown);
+    const TProduct* product = FindProduct(qm::wm::ProductCode(product_.c_str()).code);
+    btnMaxQty->setVisible(product != nullptr && IsSecuritiesType(product->ProductType));
+}
+
+bool TfrmOrderCustom3::StepFocusedField(const qm::gui::KeyCode& key)
+{
+    namespace vk = qm::gui::vk;
+    if ((key.code != vk::Up && key.code != vk::Down) || (key.shift & ssCtrl) != 0)
+        return false;
+    const int32_t direction = key.code == vk::Up ? kStepUp : kStepDown;
+    if (focusWidget() == txtPrice)
+        StepPrice(direction);
+    else if (focusWidget() == txtQty)
+        StepQty(direction);
+    else
+        return false;
+    return true;
+}
+
+void TfrmOrderCustom3::ClickSideButton(char side)
+{
+    if (side == 'B')
+        btnBuy->click();
+    else if (side == 'S')
+        btnSell->click();
+}
+
+void TfrmOrderCustom3::ShowSideButtons(char side)
+{
+    btnBuy->setVisible(side != 'S');
+    btnSell->setVisible(side != 'B');
+    lblEscBuy->setGeometry(btnBuy->geometry());
+    lblEscSell->setGeometry(btnSell->geometry());
+    lblEscBuy->setVisible(!btnSell->isHidden());
+    lblEscSell->setVisible(!btnBuy->isHidden());
+    PaintSideFields(txtPrice, txtQty, side);
+}
+
+std::string TfrmOrderCustom3::TypedProductCode()
+{
+    char code[kCodeSize + 1] = {};
+    NormalizeProdCode(code, txtProdCode->text().toStdString().c_str());
+    const std::string normal = qm::CodeText(code);
+    txtProdCode->setText(FromUtf8(normal));
+    return normal;
 }

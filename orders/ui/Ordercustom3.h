@@ -5,6 +5,7 @@
 // that derives from it. The forms connect the controls to their own rules.
 #pragma once
 
+#include "orders/Orderbuild.h"
 #include "orders/Orderfields.h"
 #include "orders/Qtykeys.h"
 #include "platform/gui/Form.h"
@@ -45,6 +46,22 @@ class TfrmOrderCustom3 : public qm::gui::Form {
     // The quantity-key panel, shown only to users with the quantity-key right.
     void ShowQtyKeys(bool flag);
     bool QtyKeysShown() const { return showQtyKeys_; }
+    // The price stepped by the product's tick and the quantity by its lot,
+    // while their fields take input.
+    void StepPrice(int32_t direction);
+    void StepQty(int32_t direction);
+    // The largest quantity the account's cash buys at the typed price.
+    void FillMaxQty();
+    // Up and Down without Ctrl step the price or the quantity field that has
+    // the focus; true when the key did.
+    bool StepFocusedField(const qm::gui::KeyCode& key);
+    // Ctrl+Enter: the button of the chosen side ('B' or 'S'); none without one.
+    void ClickSideButton(char side);
+    // With a side chosen the other button hides, and its place tells how to
+    // leave the side; the price and quantity take the side's colour.
+    void ShowSideButtons(char side);
+    // The typed product code written back in its normal form.
+    std::string TypedProductCode();
     // Simple mode: a narrow form without its panels.
     virtual void SetSimpleMode(bool simple, bool keepFields) = 0;
     virtual bool SimpleMode() const = 0;
@@ -211,6 +228,10 @@ class TfrmOrderCustom3 : public qm::gui::Form {
     // the captions of the base's controls in the current language; the
     // selections stay.
     void RecaptionConditionList(const TConditionTable& table);
+    // What the condition panels hold, as the checks and the order builder read them.
+    void ConditionValues(TOrderEntryValues& values) const;
+    // The order value of securities, and the Max button with it.
+    void UpdateOrderValue();
     // A level picked in the depth grid: code, price, quantity and side.
     virtual void PickPrice(const std::string& code, int32_t price, int32_t qty, char side) = 0;
     // A step of a condition edit's arrows; forms without conditions of

@@ -556,30 +556,6 @@ void TfrmOrderEntry3::AccountLoaded()
     UpdateControls();
 }
 
-void TfrmOrderEntry3::StepPrice(int32_t direction)
-{
-    if (!txtPrice->isEnabled())
-        return;
-    std::string text = txtPrice->text().toStdString();
-    SpinPriceEdit(text, direction, product_.c_str(), 0);
-    txtPrice->setText(FromUtf8(text));
-}
-
-void TfrmOrderEntry3::StepQty(int32_t direction)
-{
-    if (!txtQty->isEnabled())
-        return;
-    std::string text = txtQty->text().toStdString();
-    SpinQtyEdit(text, direction, product_.c_str(), false);
-    txtQty->setText(FromUtf8(text));
-}
-
-void TfrmOrderEntry3::FillMaxQty()
-{
-    if (const auto qty = AccountMaxQty(product_, txtPrice->text().toStdString()))
-        txtQty->setText(QString::number(*qty));
-}
-
 void TfrmOrderEntry3::WheelStep(int32_t direction)
 {
     if (focusWidget() == txtPrice)
@@ -629,13 +605,7 @@ void TfrmOrderEntry3::ClearSide()
 
 void TfrmOrderEntry3::UpdateSideButtons()
 {
-    btnBuy->setVisible(side_ != 'S');
-    btnSell->setVisible(side_ != 'B');
-    lblEscBuy->setGeometry(btnBuy->geometry());
-    lblEscSell->setGeometry(btnSell->geometry());
-    lblEscBuy->setVisible(!btnSell->isHidden());
-    lblEscSell->setVisible(!btnBuy->isHidden());
-    PaintSideFields(txtPrice, txtQty, side_);
+    ShowSideButtons(side_);
 }
 
 void TfrmOrderEntry3::UpdateSideCaptions()
@@ -769,15 +739,10 @@ void TfrmOrderEntry3::FormKeyDown(KeyCode& key)
 {
     namespace vk = qm::gui::vk;
     const bool ctrl = (key.shift & ssCtrl) != 0;
-    if ((key.code == vk::Up || key.code == vk::Down) && !ctrl) {
-        const int32_t direction = key.code == vk::Up ? kStepUp : kStepDown;
-        if (focusWidget() == txtPrice)
-            StepPrice(direction);
-        else if (focusWidget() == txtQty)
-            StepQty(direction);
-        else
-            return;
+    if (StepFocusedField(key)) {
         key.code = 0;
+    } else if ((key.code == vk::Up || key.code == vk::Down) && !ctrl) {
+        return;
     } else if (WindowOptions.BuySellHotKey && (key.code == vk::Add || key.code == vk::Subtract)) {
         SelectSide(key.code == vk::Add ? 'B' : 'S');
         key.code = 0;
@@ -788,10 +753,7 @@ void TfrmOrderEntry3::FormKeyDown(KeyCode& key)
             AfterSend();
         key.code = 0;
     } else if (key.code == vk::Return && ctrl) {
-        if (side_ == 'B')
-            btnBuy->click();
-        else if (side_ == 'S')
-            btnSell->click();
+        ClickSideButton(side_);
         key.code = 0;
     }
 }

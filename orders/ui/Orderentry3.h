@@ -56,10 +56,7 @@ class TfrmOrderEntry3 : public TfrmOrderCustom3 {
     void ResetFields();
     void SelectSide(char side);
     void ClearSide();
-    void StepPrice(int32_t direction);
-    void StepQty(int32_t direction);
     // The largest quantity the account's funds buy at the typed price.
-    void FillMaxQty();
     void PollDataChg();
     void ApplyDisplaySettings();
     // Simple mode: a narrow form without its panels. Entering it without
@@ -122,7 +119,6 @@ class TfrmOrderEntry3 : public TfrmOrderCustom3 {
     int32_t SelectedCondition() const;
     void ConnectConditionHandlers();
     void UpdateConditionControls(bool product, int32_t code);
-    void ConditionValues(TOrderEntryValues& values) const;
     void ResetConditionFields();
     void ConditionLanguage();
     // After a click on another product: the condition's own fields start over.

@@ -36,12 +36,6 @@ using namespace qm::gui;
 
 namespace {
 
-// Scheduled times have minute precision.
-time_t LocalMinute(const QDate& date, const QTime& time)
-{
-    return QDateTime(date, QTime(time.hour(), time.minute())).toSecsSinceEpoch();
-}
-
 void ResetDate(QDateEdit* date)
 {
     const QDate today = QDate::currentDate();
@@ -144,36 +138,6 @@ void TfrmOrderEntry3::UpdateConditionControls(bool product, int32_t code)
     for (QWidget* control : std::initializer_list<QWidget*>{cboTradeInd, txtBrokerNo, txtShortCode})
         control->setEnabled(manualOn);
     txtVisibleQty->setEnabled(product && code == ocIceberg);
-}
-
-void TfrmOrderEntry3::ConditionValues(TOrderEntryValues& v) const
-{
-    TOrderFieldValues& f = v.fields;
-    f.specDate = LocalMidnight(dtpSpecTime->date());
-    f.stopSide = {rgpStopBuySell->isEnabled(), rgpStopBuySell->ItemIndex()};
-    f.stopLevel = FieldOf(txtStopLevel);
-    f.stopTol = FieldOf(txtStopTol);
-    f.trailStep = FieldOf(txtTrailStep);
-    f.bbValidity = {cboBBValidType->isEnabled(), cboBBValidType->currentIndex()};
-    f.profit = FieldOf(txtProfit);
-    f.loss = FieldOf(txtLoss);
-    f.lossTol = FieldOf(txtLossTol);
-    f.openTol = FieldOf(txtOpenTol);
-    f.ocoSide = {rgpOCOBuySell->isEnabled(), rgpOCOBuySell->ItemIndex()};
-    f.ocoLevel = FieldOf(txtOCOLevel);
-    f.ocoTol = FieldOf(txtOCOTol);
-    f.execBrokerId = FieldOf(txtExecBrokerId);
-    f.clearBrokerId = FieldOf(txtClearBrokerId);
-    v.tPlus1 = !chkTPlus1->isHidden() && chkTPlus1->isChecked();
-    v.trailStop = chkTrailStop->isChecked();
-    v.stopGtd = chkStopGTD->isChecked();
-    v.stopGtdDate = LocalMidnight(dtpStopSchedDate->date());
-    v.schedTime = LocalMinute(dtpSchedDate->date(), dtpSchedTime->time());
-    v.visibleQty = txtVisibleQty->text().toStdString();
-    v.bbMarket = chkBBMarket->isChecked();
-    v.tradeIndex = cboTradeInd->currentIndex();
-    v.brokerNo = txtBrokerNo->text().toStdString();
-    v.shortCode = txtShortCode->text().toStdString();
 }
 
 void TfrmOrderEntry3::ResetConditionFields()

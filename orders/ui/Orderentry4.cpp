@@ -403,25 +403,9 @@ void TfrmOrderEntry4::FillCloseDefaults()
         txtPrice->setText(FromUtf8(*defaults->price));
 }
 
-void TfrmOrderEntry4::UpdateOrderValue()
-{
-    double value = 0;
-    const bool shown =
-        OrderValue(txtProdCode->text().toStdString(), {txtPrice->isEnabled(), txtPrice->text().toStdString()},
-                   txtQty->text().toStdString(), &value);
-    txtOrderValue->setText(shown ? FromUtf8(FormatFloat("#,##0.###", value)) : QString());
-    lblOrderValue->setVisible(shown);
-    const TProduct* product = FindProduct(qm::wm::ProductCode(product_.c_str()).code);
-    btnMaxQty->setVisible(product != nullptr && IsSecuritiesType(product->ProductType));
-}
-
 void TfrmOrderEntry4::ApplyTypedProduct()
 {
-    char code[kCodeSize + 1] = {};
-    NormalizeProdCode(code, txtProdCode->text().toStdString().c_str());
-    const std::string normal = qm::CodeText(code);
-    txtProdCode->setText(FromUtf8(normal));
-    SetProduct(normal);
+    SetProduct(TypedProductCode());
 }
 
 void TfrmOrderEntry4::SetProduct(const std::string& code)
@@ -576,26 +560,14 @@ void TfrmOrderEntry4::ClearSideSelection()
 
 void TfrmOrderEntry4::UpdateSideButtons()
 {
-    btnBuy->setVisible(side_ != 'S');
-    btnSell->setVisible(side_ != 'B');
-    lblEscBuy->setGeometry(btnBuy->geometry());
-    lblEscSell->setGeometry(btnSell->geometry());
-    lblEscBuy->setVisible(!btnSell->isHidden());
-    lblEscSell->setVisible(!btnBuy->isHidden());
-    PaintSideFields(txtPrice, txtQty, side_);
+    ShowSideButtons(side_);
 }
 
 void TfrmOrderEntry4::FormKeyDown(KeyCode& key)
 {
     namespace vk = qm::gui::vk;
     const bool ctrl = (key.shift & ssCtrl) != 0;
-    if ((key.code == vk::Up || key.code == vk::Down) && !ctrl &&
-        (focusWidget() == txtPrice || focusWidget() == txtQty)) {
-        const int32_t direction = key.code == vk::Up ? kStepUp : kStepDown;
-        if (focusWidget() == txtPrice)
-            StepPrice(direction);
-        else
-            StepQty(direction);
+    if (StepFocusedField(key)) {
         key.code = 0;
     } else if (WindowOptions.BuySellHotKey && key.shift == 0 &&
                (key.code == vk::Add || key.code == vk::Subtract)) {
@@ -608,10 +580,7 @@ void TfrmOrderEntry4::FormKeyDown(KeyCode& key)
             ResetAfterSend();
         key.code = 0;
     } else if (key.code == vk::Return && ctrl) {
-        if (side_ == 'B')
-            btnBuy->click();
-        else if (side_ == 'S')
-            btnSell->click();
+        ClickSideButton(side_);
         key.code = 0;
     }
 }
@@ -623,30 +592,6 @@ void TfrmOrderEntry4::FormKeyPress(char16_t& ch)
         txtQty->setCursorPosition(static_cast<int>(txtQty->text().size()));
         ch = 0;
     }
-}
-
-void TfrmOrderEntry4::StepPrice(int32_t direction)
-{
-    if (!txtPrice->isEnabled())
-        return;
-    std::string text = txtPrice->text().toStdString();
-    SpinPriceEdit(text, direction, product_.c_str(), 0);
-    txtPrice->setText(FromUtf8(text));
-}
-
-void TfrmOrderEntry4::StepQty(int32_t direction)
-{
-    if (!txtQty->isEnabled())
-        return;
-    std::string text = txtQty->text().toStdString();
-    SpinQtyEdit(text, direction, product_.c_str(), false);
-    txtQty->setText(FromUtf8(text));
-}
-
-void TfrmOrderEntry4::FillMaxQty()
-{
-    if (const auto qty = AccountMaxQty(product_, txtPrice->text().toStdString()))
-        txtQty->setText(QString::number(*qty));
 }
 
 void TfrmOrderEntry4::RefreshAccount()

@@ -42,7 +42,6 @@ class TfrmOrderEntry4 : public TfrmOrderCustom3 {
     // The keypad's + and - choose a side with "BuySellHotKey"; Ctrl+Enter sends it.
     void SelectSide(char side);
     void ClearSideSelection();
-    void FillMaxQty();
     void SetSimpleMode(bool simple, bool fromDesktop) override;
     bool SimpleMode() const override;
     // The radio that is checked.
@@ -73,10 +72,7 @@ class TfrmOrderEntry4 : public TfrmOrderCustom3 {
     void FillCloseDefaults();
     void UpdateCaption();
     void UpdateButtonCaptions();
-    void UpdateOrderValue();
     void UpdateSideButtons();
-    void StepPrice(int32_t direction);
-    void StepQty(int32_t direction);
     void NormalizeAccount();
     void SwitchToTypedAccount();
     void LayOutRadios(bool simple);

@@ -1,0 +1,703 @@
+#include "dealer/ui/Bulkorderbox.h"
+
+#include "base/registry/Reginifile.h"
+#include "core/Codemask.h"
+#include "core/Commondata.h"
+#include "core/Commonio.h"
+#include "core/Desktopprop.h"
+#include "core/Langtext.h"
+#include "core/Options.h"
+#include "core/Rights.h"
+#include "core/Textids.h"
+#include "dealer/ui/Aeordertbl.h"
+#include "dealer/ui/Aetradetbl.h"
+#include "links/Clientacc.h"
+#include "links/Pricedata.h"
+#include "links/Pricereq.h"
+#include "links/Pricetext.h"
+#include "links/Valuetext.h"
+#include "orders/Maxqty.h"
+#include "orders/Orderchecks.h"
+#include "orders/ui/Formlayout.h"
+#include "orders/ui/Pricewheel.h"
+#include "orders/ui/Sideradios.h"
+#include "platform/gui/Captionbtns.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/Convert.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Grid.h"
+#include "platform/gui/Guard.h"
+#include "services/Shareddlgs.h"
+#include "services/Webopeners.h"
+#include "shell/ui/Entrypoints.h"
+#include "shell/ui/Fanoutevents.h"
+#include "shell/ui/Windowfactory.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSplitter>
+#include <QTime>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
+
+using namespace qm::gui;
+
+// The group store's view: the group box, the account grid and its edits.
+class TBulkGroupGrid final : public TBulkOrderView {
+  public:
+    TBulkGroupGrid(Grid* grid, QComboBox* box, QLineEdit* account, QLineEdit* ratio)
+        : grid_(grid), box_(box), account_(account), ratio_(ratio)
+    {
+    }
+    void SetGroupNames(const std::vector<std::string>& names) override
+    {
+        const QSignalBlocker block(box_);
+        const QString text = box_->currentText();
+        box_->clear();
+        for (const std::string& name : names)
+            box_->addItem(FromUtf8(name));
+        box_->setCurrentIndex(box_->findText(text));
+        box_->setEditText(text);
+    }
+    void SetGroupText(const std::string& text) override
+    {
+        const QSignalBlocker block(box_);
+        box_->setCurrentIndex(-1);
+        box_->setEditText(FromUtf8(text));
+    }
+    void ShowRows(const std::vector<TBulkRow>& rows) override
+    {
+        const int fixed = grid_->FixedRows();
+        if (rows.empty()) {
+            grid_->SetRowCount(fixed + 1);
+            grid_->ClearRows(fixed, 1);
+            grid_->SetSelectionColors(DesktopColors.background, DesktopColors.foreground);
+            grid_->SetGridLineWidth(0);
+            return;
+        }
+        grid_->SetRowCount(fixed + static_cast<int>(rows.size()));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const int row = fixed + static_cast<int>(i);
+            grid_->SetCell(TBulkOrderTbl::kAccountColumn, row, FromUtf8(rows[i].account));
+            grid_->SetCell(TBulkOrderTbl::kRatioColumn, row, FromUtf8(rows[i].ratio));
+        }
+        grid_->SetSelectionColors(clNavy, clWhite);
+        grid_->SetGridLineWidth(1);
+    }
+    void SwitchAccount(const std::string& account) override { qm::wm::SwitchAccount(account.c_str(), 0); }
+    void SetEdits(const std::string& account, const std::string& ratio) override
+    {
+        account_->setText(FromUtf8(account));
+        ratio_->setText(FromUtf8(ratio));
+    }
+
+  private:
+    Grid* grid_;
+    QComboBox* box_;
+    QLineEdit* account_;
+    QLineEdit* ratio_;
+};
+
+namespace {
+
+// The fields and the Buy and Sell buttons above the account list.
+constexpr int kBulkEntryHeight = 262;
+constexpr int kBulkListTop = kBulkEntryHeight;
+constexpr int kBulkListHeight = 150;
+constexpr int kBulkEditorHeight = 56;
+constexpr int kBulkLeftWidth = 390;
+constexpr int kGroupNameMax = 7;
+
+void ResetBulkDate(QDateEdit* date)
+{
+    const QDate today = QDate::currentDate();
+    date->setMinimumDate(today.addDays(-1));
+    date->setDate(today);
+}
+
+} // namespace
+
+void TfrmBulkOrderBox::Register()
+{
+    using namespace qm::wm;
+    RegisterWindowClass<TfrmBulkOrderBox>(
+        {.required = {Right::BulkOrder, Right::Administrator},
+         .setUp = [](Form& form) { static_cast<TfrmBulkOrderBox&>(form).ApplyColors(); }});
+    Answer<FillOrderEntryEvent, TfrmBulkOrderBox>([](TfrmBulkOrderBox& w, FillOrderEntryEvent& e) {
+        w.SetProductPrice(e.product.Text(), e.price, e.quantity, e.side);
+    });
+    Answer<LanguageEvent, TfrmBulkOrderBox>([](TfrmBulkOrderBox& w, LanguageEvent&) { w.UpdateLanguage(); });
+    Answer<DisplaySettingsEvent, TfrmBulkOrderBox>(
+        [](TfrmBulkOrderBox& w, DisplaySettingsEvent&) { w.ApplyDisplaySettings(); });
+    Answer<RefreshOrderEntryControlsEvent, TfrmBulkOrderBox>(
+        [](TfrmBulkOrderBox& w, RefreshOrderEntryControlsEvent&) { w.UpdateControls(); });
+    Answer<SaveDesktopEvent, TfrmBulkOrderBox>(
+        [](TfrmBulkOrderBox& w, SaveDesktopEvent& e) { w.SaveDesktop(*e.file, e.section); });
+    Answer<LoadDesktopEvent, TfrmBulkOrderBox>(
+        [](TfrmBulkOrderBox& w, LoadDesktopEvent& e) { w.LoadDesktop(*e.file, e.section); });
+}
+
+TfrmBulkOrderBox::TfrmBulkOrderBox(QWidget* owner)
+    : TfrmOrderCustom3(owner, kBulkEntryHeight), random_(ClockSeededBulkRandom())
+{
+    BuildOrderForm();
+    BuildGroupControls();
+    BuildAccountList();
+    BuildOrderGrids();
+    groupView_ = std::make_unique<TBulkGroupGrid>(tblBulk, cboAccGroup, txtBulkAcc, txtBulkVol);
+    groupTbl_ = std::make_unique<TBulkOrderTbl>(*groupView_);
+    orderTbl_ = std::make_unique<TAEOrderTbl>(tblOrder);
+    tradeTbl_ = std::make_unique<TAETradeTbl>(tblComTrade, true);
+    ConnectHandlers();
+    WatchPriceWheel(*this, [this](int32_t direction) {
+        if (focusWidget() == txtPrice)
+            StepPrice(direction);
+        else if (focusWidget() == txtQty)
+            StepQty(direction);
+    });
+    captionButtons->OnClick = [](int, bool) { OpenWebHelp("help=18010000"); };
+    SetClientSize(kBulkLeftWidth, kBulkListTop + kBulkListHeight + kBulkEditorHeight);
+    ApplyColors();
+}
+
+TfrmBulkOrderBox::~TfrmBulkOrderBox()
+{
+    if (!product_.empty())
+        ReleasePrice(product_.c_str(), kPriceKindFull);
+}
+
+void TfrmBulkOrderBox::BuildGroupControls()
+{
+    for (QWidget* unused : std::initializer_list<QWidget*>{cboAccNo, btnAccInfo, lblAccName})
+        unused->hide();
+    pnlAccNo = Place(new QWidget(this), 60, 8, 124, 22);
+    cboAccGroup = Place(new QComboBox(pnlAccNo), 0, 0, 76);
+    cboAccGroup->setEditable(true);
+    cboAccGroup->setInsertPolicy(QComboBox::NoInsert);
+    cboAccGroup->lineEdit()->setMaxLength(kGroupNameMax);
+    btnAddGroup = Place(new QPushButton(QStringLiteral("+"), pnlAccNo), 78, 0, 22);
+    btnDelGroup = Place(new QPushButton(QStringLiteral("-"), pnlAccNo), 102, 0, 22);
+    for (QPushButton* button : {btnAddGroup, btnDelGroup})
+        button->setFocusPolicy(Qt::NoFocus);
+}
+
+void TfrmBulkOrderBox::BuildAccountList()
+{
+    pnlBulkAccList = Place(new QWidget(this), 0, kBulkListTop, kBulkLeftWidth, kBulkListHeight);
+    lblAccList = NewPlainLabel({}, pnlBulkAccList, 8, 2);
+    lblAccList->hide();
+    lblTip = Place(new QLabel(pnlBulkAccList), 8, 0, kBulkLeftWidth - 16, 30);
+    lblTip->setWordWrap(true);
+    tblBulk = Place(new Grid(pnlBulkAccList), 8, 32, kBulkLeftWidth - 16, kBulkListHeight - 34);
+    tblBulk->SetFixedCols(0);
+    tblBulk->SetFixedRows(1);
+    tblBulk->SetColCount(2);
+    tblBulk->SetRowCount(2);
+    tblBulk->SetRangeSelect(true);
+    tblBulk->SetRowSelect(false);
+    tblBulk->SetHintsForLongTexts(true);
+    tblBulk->SetColWidth(TBulkOrderTbl::kAccountColumn, 165);
+    tblBulk->SetColWidth(TBulkOrderTbl::kRatioColumn, 160);
+    pnlBulkEAccList =
+        Place(new QWidget(this), 0, kBulkListTop + kBulkListHeight, kBulkLeftWidth, kBulkEditorHeight);
+    lblAcc = NewPlainLabel({}, pnlBulkEAccList, 8, 6);
+    txtBulkAcc = Place(new QLineEdit(pnlBulkEAccList), 60, 2, 100);
+    txtBulkAcc->setMaxLength(kCodeSize);
+    lblVol = NewPlainLabel({}, pnlBulkEAccList, 170, 6);
+    txtBulkVol = Place(new QLineEdit(pnlBulkEAccList), 240, 2, 100);
+    btnAdd = Place(new QPushButton(pnlBulkEAccList), 8, 28, 80, 24);
+    btnDel = Place(new QPushButton(pnlBulkEAccList), 100, 28, 80, 24);
+    btnChange = Place(new QPushButton(pnlBulkEAccList), 192, 28, 80, 24);
+    btnAllDel = Place(new QPushButton(pnlBulkEAccList), 284, 28, 80, 24);
+}
+
+void TfrmBulkOrderBox::BuildOrderGrids()
+{
+    Panel2 = new QWidget(this);
+    auto* layout = new QVBoxLayout(Panel2);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    pnlOrder = new QWidget(Panel2);
+    auto* buttons = new QHBoxLayout(pnlOrder);
+    buttons->setContentsMargins(4, 2, 4, 2);
+    const auto button = [this, buttons](void (TAEOrderTbl::*action)()) {
+        auto* b = new QPushButton(pnlOrder);
+        connect(b, &QPushButton::clicked, this,
+                [this, action] { RunGuarded([this, action] { ((*orderTbl_).*action)(); }); });
+        buttons->addWidget(b);
+        return b;
+    };
+    btnDeleteOrder = button(&TAEOrderTbl::DeleteSelectedOrders);
+    btnActivateOrder = button(&TAEOrderTbl::ActivateSelectedOrders);
+    btnInactivateOrder = button(&TAEOrderTbl::InactivateSelectedOrders);
+    btnDeleteAll = button(&TAEOrderTbl::DeleteAllOrders);
+    btnActivateAll = button(&TAEOrderTbl::ActivateAllOrders);
+    btnInactivateAll = button(&TAEOrderTbl::InactivateAllOrders);
+    buttons->addStretch(1);
+    layout->addWidget(pnlOrder);
+    splCom = new QSplitter(Qt::Vertical, Panel2);
+    splCom->setChildrenCollapsible(false);
+    tblOrder = new Grid(splCom);
+    tblComTrade = new Grid(splCom);
+    splCom->addWidget(tblOrder);
+    splCom->addWidget(tblComTrade);
+    layout->addWidget(splCom, 1);
+}
+
+void TfrmBulkOrderBox::resizeEvent(QResizeEvent* event)
+{
+    TfrmOrderCustom3::resizeEvent(event);
+    // The grids take what lies right of the fields: nothing at the window's own size.
+    const int left = kBulkLeftWidth + 2;
+    Panel2->setGeometry(left, 0, std::max(0, width() - left), height());
+    Panel2->setVisible(width() > left + 20);
+}
+
+void TfrmBulkOrderBox::ConnectHandlers()
+{
+    connect(btnBuy, &QPushButton::clicked, this, [this] { RunGuarded([this] { SendBulkOrder('B'); }); });
+    connect(btnSell, &QPushButton::clicked, this, [this] { RunGuarded([this] { SendBulkOrder('S'); }); });
+    connect(btnPriceUp, &QToolButton::clicked, this, [this] { StepPrice(kStepUp); });
+    connect(btnPriceDown, &QToolButton::clicked, this, [this] { StepPrice(kStepDown); });
+    connect(btnQtyUp, &QToolButton::clicked, this, [this] { StepQty(kStepUp); });
+    connect(btnQtyDown, &QToolButton::clicked, this, [this] { StepQty(kStepDown); });
+    connect(btnMaxQty, &QPushButton::clicked, this, [this] { RunGuarded([this] { FillMaxQty(); }); });
+    for (QCheckBox* box :
+         {chkLockAccNo, chkInactive, chkStopOrder, chkStopTol, chkTrailStop, chkStopGTD, chkBBMarket})
+        connect(box, &QCheckBox::clicked, this, [this] { UpdateControls(); });
+    connect(chkLockId, &QCheckBox::clicked, this, [this] {
+        UpdateControls();
+        UpdateCaption();
+    });
+    for (QCheckBox* box : {chkAuctionOrder, chkMarketOrder})
+        connect(box, &QCheckBox::clicked, this, [this] {
+            txtPrice->clear();
+            UpdateControls();
+        });
+    connect(cboCond, &QComboBox::currentIndexChanged, this, [this] {
+        UnlockSide();
+        UpdateControls();
+    });
+    connect(txtProdCode, &QLineEdit::editingFinished, this, [this] {
+        ApplyTypedProduct();
+        UpdateControls();
+    });
+    connect(txtPrice, &QLineEdit::textChanged, this, [this] { UpdateOrderValue(); });
+    connect(txtQty, &QLineEdit::textChanged, this, [this] { UpdateOrderValue(); });
+    // Group names are capitals.
+    connect(cboAccGroup->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+        const QString upper = text.toUpper();
+        if (upper != text) {
+            const int caret = cboAccGroup->lineEdit()->cursorPosition();
+            cboAccGroup->lineEdit()->setText(upper);
+            cboAccGroup->lineEdit()->setCursorPosition(caret);
+        }
+    });
+    connect(cboAccGroup, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        groupTbl_->ShowGroup(text.toStdString());
+        UpdateControls();
+    });
+    const auto group = [this] { return cboAccGroup->currentText().toStdString(); };
+    connect(btnAddGroup, &QPushButton::clicked, this,
+            [this, group] { RunGuarded([this, group] { groupTbl_->AddGroup(group()); }); });
+    connect(btnDelGroup, &QPushButton::clicked, this,
+            [this, group] { RunGuarded([this, group] { groupTbl_->DeleteGroup(group()); }); });
+    connect(btnAdd, &QPushButton::clicked, this, [this, group] {
+        RunGuarded([this, group] {
+            groupTbl_->AddAccount(group(), txtBulkAcc->text().toStdString(),
+                                  txtBulkVol->text().toStdString());
+            txtBulkAcc->clear();
+            txtBulkVol->clear();
+        });
+    });
+    // The list commands act on a group picked from the box.
+    const auto picked = [this] {
+        return cboAccGroup->currentIndex() >= 0 && cboAccGroup->findText(cboAccGroup->currentText()) >= 0;
+    };
+    connect(btnDel, &QPushButton::clicked, this, [this, group, picked] {
+        if (!picked())
+            return;
+        std::vector<std::string> accounts;
+        const std::vector<int> rows = tblBulk->SelectedRows();
+        for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+            if (*row >= tblBulk->FixedRows())
+                accounts.push_back(tblBulk->Cell(TBulkOrderTbl::kAccountColumn, *row).toStdString());
+        RunGuarded([this, group, accounts] { groupTbl_->DeleteAccounts(group(), accounts); });
+    });
+    connect(btnChange, &QPushButton::clicked, this, [this, group, picked] {
+        if (picked())
+            RunGuarded([this, group] {
+                groupTbl_->ChangeAccount(group(), txtBulkAcc->text().toStdString(),
+                                         txtBulkVol->text().toStdString());
+            });
+    });
+    connect(btnAllDel, &QPushButton::clicked, this, [this, group, picked] {
+        if (picked() && AskYesNo(GetLangText(txt::BulkDeleteAllAsk), GetLangText(txt::BulkEnterOrder)))
+            RunGuarded([this, group] { groupTbl_->DeleteAllAccounts(group()); });
+    });
+    tblBulk->OnClickCell = [this](int col, int row) {
+        if (row < tblBulk->FixedRows() || row >= tblBulk->RowCount() || col < 0 || col >= tblBulk->ColCount())
+            return;
+        groupTbl_->ClickCell(col, {tblBulk->Cell(TBulkOrderTbl::kAccountColumn, row).toStdString(),
+                                   tblBulk->Cell(TBulkOrderTbl::kRatioColumn, row).toStdString()});
+    };
+    rgpStopBuySell->OnClick = [this](int32_t index) {
+        SetSideLock(index == 0 ? 'B' : 'S');
+        txtPrice->setFocus();
+    };
+    rgpOCOBuySell->OnClick = [this](int32_t index) {
+        SetSideLock(index == 0 ? 'B' : 'S');
+        txtOCOLevel->setFocus();
+    };
+}
+
+void TfrmBulkOrderBox::FormShow()
+{
+    conditions_ = BuildConditionTable();
+    SetCaptions();
+    orderTbl_->SetupGrid();
+    tradeTbl_->SetupGrid();
+    groupTbl_->Init();
+    ClearFields();
+    cboCond->setCurrentIndex(conditions_.count > 0 ? 0 : -1);
+    UpdateControls();
+    ShowSideLock();
+    RefreshGrids();
+}
+
+void TfrmBulkOrderBox::FormClose(CloseAction& action)
+{
+    action = CloseAction::Free;
+}
+
+void TfrmBulkOrderBox::SetCaptions()
+{
+    RecaptionConditionList(conditions_);
+    UpdateCaption();
+    lblAccNo->setText(LangText(txt::Acc));
+    lblAccList->setText(LangText(txt::BulkAccountList));
+    lblTip->setText(LangText(txt::BulkRandomTip));
+    btnAdd->setText(LangText(txt::New));
+    btnDel->setText(LangText(txt::AccountInfoDelete));
+    btnChange->setText(LangText(txt::Change));
+    btnAllDel->setText(LangText(txt::DelAll));
+    lblAcc->setText(LangText(txt::Acc));
+    lblVol->setText(LangText(txt::VolRatio));
+    btnBuy->setText(LangText(txt::BuyUpper));
+    btnSell->setText(LangText(txt::SellUpper));
+    lblEscBuy->setText(LangText(txt::EscToUnlockSell));
+    lblEscSell->setText(LangText(txt::EscToUnlockBuy));
+    btnDeleteOrder->setText(LangText(txt::AccountInfoDelete));
+    btnActivateOrder->setText(LangText(txt::Activate));
+    btnInactivateOrder->setText(LangText(txt::Inactivate));
+    btnDeleteAll->setText(LangText(txt::BulkDeleteRequest));
+    btnActivateAll->setText(LangText(txt::BulkActivateRequest));
+    btnInactivateAll->setText(LangText(txt::BulkInactivateRequest));
+    tblBulk->SetCell(TBulkOrderTbl::kAccountColumn, 0, LangText(txt::Acc));
+    tblBulk->SetCell(TBulkOrderTbl::kRatioColumn, 0, LangText(txt::VolRatio));
+    FitTexts(this);
+}
+
+void TfrmBulkOrderBox::UpdateCaption()
+{
+    std::string title = GetLangText(txt::BulkEnterOrder);
+    title += chkLockId->isChecked() ? " * " : " - ";
+    if (!product_.empty())
+        AppendProductNameAndCode(title, product_.c_str());
+    SetCaption(FromUtf8(title));
+}
+
+void TfrmBulkOrderBox::UpdateLanguage()
+{
+    SetCaptions();
+    tradeTbl_->UpdateLanguage();
+    orderTbl_->UpdateLanguage();
+    ApplyDisplaySettings();
+}
+
+void TfrmBulkOrderBox::ApplyDisplaySettings()
+{
+    ApplyColors();
+    RefreshGrids();
+}
+
+void TfrmBulkOrderBox::ApplyColors()
+{
+    BoldInColour(btnBuy, DesktopColors.bid);
+    BoldInColour(btnSell, DesktopColors.ask);
+    tradeTbl_->ApplyColors();
+    orderTbl_->ApplyColors();
+    tblBulk->SetFontColor(DesktopColors.foreground);
+    tblBulk->SetColor(DesktopColors.background);
+    tblBulk->SetBands(true, DesktopColors.background, DesktopColors.background2);
+    SetColor(DesktopColors.orderEntryBackground);
+}
+
+void TfrmBulkOrderBox::RefreshGrids()
+{
+    tradeTbl_->Refresh();
+    orderTbl_->Refresh();
+}
+
+int32_t TfrmBulkOrderBox::SelectedCondition() const
+{
+    return conditions_.ConditionOfIndex(cboCond->currentIndex());
+}
+
+void TfrmBulkOrderBox::UpdateControls()
+{
+    const int32_t code = SelectedCondition();
+    const auto panel = [](QWidget* widget, bool on) {
+        widget->setEnabled(on);
+        widget->setVisible(on);
+    };
+    panel(pnlGeneral, code == ocNormal);
+    panel(pnlStopOrder, code == ocEnhancedStop);
+    panel(pnlOCO, code == ocOco);
+    panel(pnlHighLow, code == ocBullBear);
+    panel(pnlBBMarket, code == ocBullBear);
+    panel(pnlTimeOrder, code == ocTimeToSend);
+    panel(pnlIceberg, code == ocIceberg);
+    panel(pnlBookTrade, code == ocTradeBooking);
+    panel(pnlStockTrade, code == ocManualTrade);
+    panel(pnlStock, false);
+    const bool conditionList = cboCond->count() != 1 || code != ocNormal;
+    cboCond->setVisible(conditionList);
+    lblCond->setVisible(conditionList);
+    txtRef->setEnabled(false);
+    txtRef->clear();
+    // A disabled box is unticked.
+    const auto tick = [](QCheckBox* box, bool enabled) {
+        box->setEnabled(enabled);
+        if (!enabled)
+            box->setChecked(false);
+    };
+    tick(chkInactive, code == ocNormal || (code == ocBullBear && !chkBBMarket->isChecked()));
+    tick(chkBBMarket, code == ocBullBear && !chkInactive->isChecked());
+    tick(chkAuctionOrder, code == ocNormal && !chkMarketOrder->isChecked());
+    chkMarketOrder->setVisible(HasRight(Right::MarketOrder));
+    tick(chkMarketOrder, code == ocNormal && !chkAuctionOrder->isChecked() && HasRight(Right::MarketOrder));
+    chkTPlus1->setVisible(HasRight(Right::TPlus1));
+    tick(chkTPlus1, HasRight(Right::TPlus1));
+    tick(chkStopOrder, code == ocNormal);
+    cboStopOrder->setEnabled(chkStopOrder->isChecked());
+    EnableEditWithArrows(txtStopPrice, chkStopOrder->isChecked());
+    cboValidType->setEnabled(code == ocNormal);
+    dtpSpecTime->setEnabled(code == ocNormal && cboValidType->currentIndex() == 4);
+    EnableEditWithArrows(txtStopTol, code == ocEnhancedStop && chkStopTol->isChecked());
+    EnableEditWithArrows(txtTrailStep, code == ocEnhancedStop && chkTrailStop->isChecked());
+    dtpStopSchedDate->setEnabled(code == ocEnhancedStop && chkStopGTD->isChecked());
+    EnableEditWithArrows(txtOpenTol, code == ocBullBear && chkBBMarket->isChecked());
+    cboBBValidType->setEnabled(false);
+    const bool marketPrice =
+        (code == ocNormal && (chkAuctionOrder->isChecked() || chkMarketOrder->isChecked())) ||
+        (code == ocBullBear && chkBBMarket->isChecked());
+    for (QWidget* price : std::initializer_list<QWidget*>{txtPrice, btnPriceUp, btnPriceDown, lblPrice})
+        price->setEnabled(!marketPrice);
+    if (chkAuctionOrder->isChecked())
+        txtPrice->setText(LangText(txt::Auction));
+    else if (chkMarketOrder->isChecked())
+        txtPrice->setText(LangText(txt::MarketOrder));
+    chkLockId->setEnabled(!txtProdCode->text().isEmpty());
+    txtProdCode->setReadOnly(chkLockId->isChecked());
+    cboAccGroup->setEnabled(!chkLockAccNo->isChecked());
+    UpdateOrderValue();
+}
+
+void TfrmBulkOrderBox::ClearFields()
+{
+    chkLockId->setChecked(false);
+    chkLockAccNo->setChecked(false);
+    txtProdCode->setText(FromUtf8(product_));
+    for (QLineEdit* field : {txtQty, txtPrice, txtRef, txtStopPrice, txtStopLevel, txtStopTol, txtTrailStep,
+                             txtProfit, txtLoss, txtLossTol, txtOpenTol, txtOCOLevel, txtOCOTol,
+                             txtExecBrokerId, txtClearBrokerId, txtBrokerNo, txtShortCode, txtVisibleQty})
+        field->clear();
+    txtOrderValue->clear();
+    cboValidType->setCurrentIndex(0);
+    cboStopOrder->setCurrentIndex(0);
+    cboBBValidType->setCurrentIndex(0);
+    for (QCheckBox* box : {chkKeepAll, chkStopOrder, chkAuctionOrder, chkMarketOrder, chkInactive, chkStopTol,
+                           chkTrailStop, chkStopGTD, chkBBMarket})
+        box->setChecked(false);
+    for (QDateEdit* date : {dtpSpecTime, dtpStopSchedDate, dtpSchedDate})
+        ResetBulkDate(date);
+    dtpSchedTime->setTime(QTime::currentTime());
+    cboTradeInd->setCurrentIndex(cboTradeInd->count() > 0 ? 0 : -1);
+    sideLock_ = 0;
+    rgpStopBuySell->SetItemIndex(-1);
+    rgpOCOBuySell->SetItemIndex(-1);
+}
+
+void TfrmBulkOrderBox::ResetAfterSend()
+{
+    if (chkKeepAll->isChecked())
+        return;
+    if (OrderRequest.ResetAfterSend) {
+        if (!chkLockId->isChecked())
+            txtProdCode->clear();
+        txtPrice->clear();
+        txtQty->clear();
+    }
+    cboValidType->setCurrentIndex(0);
+    ResetBulkDate(dtpSpecTime);
+    for (QCheckBox* box : {chkStopOrder, chkAuctionOrder, chkMarketOrder, chkInactive})
+        box->setChecked(false);
+    cboStopOrder->setCurrentIndex(0);
+    for (QLineEdit* field : {txtStopPrice, txtBrokerNo, txtShortCode})
+        field->clear();
+    txtOrderValue->clear();
+    UnlockSide();
+}
+
+void TfrmBulkOrderBox::SetSideLock(char side)
+{
+    sideLock_ = side;
+    ShowSideLock();
+}
+
+void TfrmBulkOrderBox::UnlockSide()
+{
+    sideLock_ = 0;
+    for (TSideRadios* radios : {rgpStopBuySell, rgpOCOBuySell})
+        if (radios->isEnabled())
+            radios->SetItemIndex(-1);
+    ShowSideLock();
+}
+
+void TfrmBulkOrderBox::ShowSideLock()
+{
+    ShowSideButtons(sideLock_);
+}
+
+void TfrmBulkOrderBox::FormKeyDown(KeyCode& key)
+{
+    namespace vk = qm::gui::vk;
+    const bool ctrl = (key.shift & ssCtrl) != 0;
+    if (StepFocusedField(key)) {
+        key.code = 0;
+    } else if (key.code == vk::Escape) {
+        if (sideLock_ != 0)
+            UnlockSide();
+        else
+            ResetAfterSend();
+        key.code = 0;
+    } else if (key.code == vk::Return && ctrl) {
+        ClickSideButton(sideLock_);
+        key.code = 0;
+    }
+}
+
+void TfrmBulkOrderBox::ApplyTypedProduct()
+{
+    SetProduct(TypedProductCode());
+}
+
+void TfrmBulkOrderBox::SetProduct(const std::string& code)
+{
+    if (code == product_)
+        return;
+    if (!product_.empty())
+        ReleasePrice(product_.c_str(), kPriceKindFull);
+    product_ = code;
+    txtProdCode->setText(FromUtf8(code));
+    if (!product_.empty())
+        SubscribePrice(product_.c_str(), kPriceKindFull);
+    UpdateCaption();
+    UpdateOrderValue();
+}
+
+void TfrmBulkOrderBox::PickPrice(const std::string& code, int32_t price, int32_t qty, char side)
+{
+    SetProductPrice(code, price, qty, side);
+}
+
+void TfrmBulkOrderBox::SetProductPrice(const std::string& code, int32_t price, int32_t quantity, char side)
+{
+    const TProduct* product = FindProduct(qm::wm::ProductCode(code.c_str()).code);
+    if ((chkLockId->isChecked() && code != product_) || product == nullptr)
+        return;
+    SetProduct(code);
+    if (quantity > 0)
+        txtQty->setText(FromUtf8(ScaledQtyStr(quantity, GetTradeClassMultiplier(*product))));
+    if (price == INT32_MAX || price == INT32_MIN) {
+        chkAuctionOrder->setChecked(true);
+        txtPrice->clear();
+    } else if (price != 0 || GetDefaultOrderPrice(product->ProductCode, side, &price, 0) == 0) {
+        chkAuctionOrder->setChecked(false);
+        txtPrice->setText(FromUtf8(FormatPrice(price, product->Decimals, GetProductTick(*product))));
+    }
+    UpdateControls();
+}
+
+TOrderEntryValues TfrmBulkOrderBox::Entry() const
+{
+    TOrderEntryValues v;
+    TOrderFieldValues& f = v.fields;
+    f.accountGiven = true;
+    f.accNo = cboAccGroup->currentText().toStdString();
+    f.condition = SelectedCondition();
+    f.prodCode = txtProdCode->text().toStdString();
+    f.validity = {cboValidType->isEnabled(), cboValidType->currentIndex()};
+    f.stopOrderChecked = chkStopOrder->isChecked();
+    f.stopOrderIndex = cboStopOrder->currentIndex();
+    f.stopPrice = txtStopPrice->text().toStdString();
+    f.price = {txtPrice->isEnabled(), txtPrice->text().toStdString()};
+    f.qty = txtQty->text().toStdString();
+    v.auction = chkAuctionOrder->isChecked();
+    v.market = !chkMarketOrder->isHidden() && chkMarketOrder->isChecked();
+    v.inactive = chkInactive->isChecked();
+    ConditionValues(v);
+    return v;
+}
+
+void TfrmBulkOrderBox::SendBulkOrder(char side)
+{
+    ApplyTypedProduct();
+    const TCheckPrompt prompt{Caption().toStdString(), false};
+    std::vector<std::string> entries;
+    groupTbl_->GetGroupAccounts(cboAccGroup->currentText().toStdString(), entries);
+    const TSendResult result =
+        ::SendBulkOrder(prompt, conditions_, Entry(), side, entries, random_,
+                        [](const char* account) { qm::wm::SwitchAccount(account, 0); });
+    if (result == TSendResult::Refused)
+        return;
+    FocusAfterSend();
+    ResetAfterSend();
+    UpdateControls();
+    ShowSideLock();
+}
+
+void TfrmBulkOrderBox::FocusAfterSend()
+{
+    if (txtProdCode->isEnabled() && !chkLockId->isChecked())
+        txtProdCode->setFocus();
+    else if (txtPrice->isEnabled())
+        txtPrice->setFocus();
+    else if (txtQty->isEnabled())
+        txtQty->setFocus();
+}
+
+void TfrmBulkOrderBox::SaveDesktop(TRegIniFile& file, const std::string& section)
+{
+    file.WriteInteger(section, "WindowState", WindowState());
+    file.WriteInteger(section, "Left", Left());
+    file.WriteInteger(section, "Top", Top());
+}
+
+void TfrmBulkOrderBox::LoadDesktop(TRegIniFile& file, const std::string& section)
+{
+    SetLeft(file.ReadInteger(section, "Left", Left()));
+    SetTop(file.ReadInteger(section, "Top", Top()));
+    SetWindowState(file.ReadInteger(section, "WindowState", WindowState()));
+}

@@ -1,0 +1,304 @@
+// Bulk Enter Order as the program installs it: a dealer logs in to the
+// loopback broker, Orders > Bulk Enter Order opens the window, a group of
+// accounts with volume ratios is made in a data folder of the test's own,
+// and Buy sends one order per account in the order of a seeded source.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Commonio.h"
+#include "core/Msgdata.h"
+#include "core/Options.h"
+#include "core/Wiretags.h"
+#include "dealer/ui/Bulkorderbox.h"
+#include "links/Clientacc.h"
+#include "links/Loginstate.h"
+#include "links/Pricedata.h"
+#include "orders/Bulkordertbl.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Form.h"
+#include "platform/gui/Grid.h"
+#include "platform/gui/Registry.h"
+#include "shell/Mainloop.h"
+#include "shell/app/Folders.h"
+#include "shell/ui/Mainwin.h"
+#include "shell/ui/Windowfactory.h"
+#include "sim/Simaccount.h"
+#include "sim/Simserver.h"
+#include "sim/Simwire.h"
+#include "tests/app/Programfixture.h"
+#include "tests/integration/Simbroker.h"
+#include "tests/support/Pollwait.h"
+
+namespace {
+
+// BULK1 is a dealer (right 2) who sends bulk orders (163) for accounts he
+// has not accessed (115) and enters manual trades (40).
+constexpr char kBulkOrderData[] = R"([server]
+system_id = BULKSYS
+[user BULK1]
+password = bulk1
+rights = 0x00000004, 0x00000100, 0, 0x00080000, 0, 0x8
+accounts = ACC1, ACC2, ACC3
+open_account = ACC1
+[account ACC1]
+currency = HKD
+cash = 1000000
+[account ACC2]
+currency = HKD
+cash = 1000000
+[account ACC3]
+currency = HKD
+cash = 1000000
+[product HSIZ6]
+name = Index Future Dec
+instrument = HSI
+market = FUTX
+decimals = 0
+type = 1
+last_price = 20000
+)";
+
+// One order request the broker took: account, quantity and reference.
+struct BulkWireOrder {
+    std::string account;
+    int32_t qty;
+    std::string ref;
+    bool operator==(const BulkWireOrder&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const BulkWireOrder& o)
+{
+    return out << "{" << o.account << " " << o.qty << " " << o.ref << "}";
+}
+
+std::string WireText(const TMsgData& body, uint16_t tag)
+{
+    std::string text;
+    qm::sim::GetText(body, tag, 16, text);
+    return text;
+}
+
+class BulkOrderWindow : public ::testing::Test {
+  protected:
+    qm::Installation reinstalled_;
+    void SetUp() override
+    {
+        InstallProgramOnce();
+        dataFolder_ = GetDataFolder();
+        folder_ = std::filesystem::temp_directory_path() / ("qm-bulkorder-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        SetDataFolder(folder_.string());
+        programArea_ = qm::gui::MdiArea();
+        area_.resize(1200, 800);
+        area_.show();
+        qm::gui::SetMdiArea(&area_);
+        ASSERT_EQ(broker_.Start("bulkorder", kBulkOrderData), "");
+        ASSERT_EQ(broker_.StartPrices(), "");
+        InstallFolders(reinstalled_);
+        MainLoopInit();
+        broker_.RequestLogin("BULK1", "bulk1");
+        ASSERT_TRUE(PollUntil([] {
+            return UserLoginStatus == UserStatus::LoggedIn && AccLoginStatus == AccStatus::Accessed &&
+                   LinkLoginStatus[kLinkPrice] == LinkStatus::LoggedIn && PriceList &&
+                   PriceList->FindRecord("HSIZ6");
+        }));
+        confirm_ = WindowOptions.OrderConfirm;
+        WindowOptions.OrderConfirm = false;
+        answers_ = std::make_unique<qm::gui::ScopedDialogAnswers>(
+            qm::gui::DialogAnswers{.messageBox =
+                                       [this](const qm::gui::MessageBoxRequest& box) {
+                                           // The broker's book is empty: "No market price! Continue?" is
+                                           // answered Yes.
+                                           if (box.text != "No market price! Continue?")
+                                               boxes_.push_back(box.text.toStdString());
+                                           return int(qm::gui::mrYes);
+                                       },
+                                   .modalForm =
+                                       [this](qm::gui::Form& form) {
+                                           boxes_.push_back("form " + form.Caption().toStdString());
+                                           return int(qm::gui::mrCancel);
+                                       }});
+    }
+    void TearDown() override
+    {
+        answers_.reset();
+        WindowOptions.OrderConfirm = confirm_;
+        while (qm::gui::Form* window = qm::gui::FindMdiChild<TfrmBulkOrderBox>()) {
+            window->Close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        qm::gui::SetMdiArea(programArea_);
+        MainLoopFree();
+        SetDataFolder(dataFolder_);
+        std::filesystem::remove_all(folder_);
+    }
+    bool PollUntil(const std::function<bool()>& done)
+    {
+        return qm::testsupport::PollUntil(
+            done,
+            [this] {
+                MainLoopPoll();
+                MainLoopReqPoll();
+                broker_.Poll();
+                QCoreApplication::processEvents();
+            },
+            30);
+    }
+    // Orders > Bulk Enter Order, with the accounts drawn first to last.
+    TfrmBulkOrderBox* OpenFromMenu()
+    {
+        QAction* item = frmMain->MenuItem("mnuBulkOrderEntry");
+        if (!item || !item->isEnabled())
+            return nullptr;
+        const int before = qm::gui::MdiChildCount();
+        item->trigger();
+        if (qm::gui::MdiChildCount() != before + 1)
+            return nullptr;
+        auto* window = qm::wm::LatestWindow<TfrmBulkOrderBox>();
+        if (window)
+            window->SetRandomSource([] { return 0; });
+        return window;
+    }
+    static void MakeGroup(TfrmBulkOrderBox& window, const char* name,
+                          const std::vector<std::pair<const char*, const char*>>& accounts)
+    {
+        window.cboAccGroup->setEditText(name);
+        window.btnAddGroup->click();
+        window.cboAccGroup->setCurrentIndex(window.cboAccGroup->findText(name));
+        for (const auto& [account, ratio] : accounts) {
+            window.txtBulkAcc->setText(account);
+            window.txtBulkVol->setText(ratio);
+            window.btnAdd->click();
+        }
+    }
+    static void EnterOrder(TfrmBulkOrderBox& window, const char* qty)
+    {
+        window.txtProdCode->setText("HSIZ6");
+        emit window.txtProdCode->editingFinished();
+        window.txtPrice->setText("20100");
+        window.txtQty->setText(qty);
+    }
+    // The order requests the broker took, in order.
+    std::vector<BulkWireOrder> WireOrders(uint16_t id)
+    {
+        std::vector<BulkWireOrder> out;
+        for (const qm::sim::SimReceived& received : broker_.Trade().Logic().Received()) {
+            if (received.id != id || !received.refusal.empty())
+                continue;
+            const TMsgData body(static_cast<const void*>(received.body.data()),
+                                static_cast<uint32_t>(received.body.size()));
+            int32_t qty = 0;
+            body.GetInt32(tag::Qty, &qty);
+            out.push_back({WireText(body, tag::Account), qty, WireText(body, tag::Ref)});
+        }
+        return out;
+    }
+    int32_t BookedQty(const std::string& account)
+    {
+        int32_t qty = 0;
+        if (const qm::sim::SimBook* book = broker_.Trade().Logic().Accounts().Book(account))
+            for (const auto& [number, order] : book->orders)
+                qty += order.qty;
+        return qty;
+    }
+
+    std::string dataFolder_;
+    std::filesystem::path folder_;
+    bool confirm_ = false;
+    std::vector<std::string> boxes_; // every message box and modal form, in order
+    std::unique_ptr<qm::gui::ScopedDialogAnswers> answers_;
+    QMdiArea area_;
+    QMdiArea* programArea_ = nullptr;
+    qm::testsupport::SimBroker broker_;
+};
+
+TEST_F(BulkOrderWindow, BuySendsOneOrderPerAccountOfTheGroup)
+{
+    TfrmBulkOrderBox* window = OpenFromMenu();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->Caption().startsWith("Bulk Enter Order"));
+    EXPECT_TRUE(std::filesystem::exists(folder_ / TBulkOrderTbl::kFileName)) << "made in the data folder";
+    EXPECT_EQ(window->tblBulk->Cell(0, 0), "Acc");
+    EXPECT_EQ(window->tblBulk->Cell(1, 0), "Vol Ratio");
+    MakeGroup(*window, "GRP", {{"ACC1", "1"}, {"ACC3", "3"}});
+    EXPECT_EQ(window->tblBulk->Cell(0, 2), "ACC3");
+    EXPECT_EQ(window->tblBulk->Cell(1, 2), "3");
+    EnterOrder(*window, "2");
+    broker_.Trade().Logic().ClearReceived();
+    window->btnBuy->click();
+    ASSERT_TRUE(PollUntil([this] { return WireOrders(3103).size() == 2; }))
+        << ::testing::PrintToString(boxes_);
+    EXPECT_EQ(WireOrders(3103),
+              (std::vector<BulkWireOrder>{{"ACC1", 2, "@BULK-GRP-1"}, {"ACC3", 6, "@BULK-GRP-3"}}));
+    ASSERT_TRUE(PollUntil([this] { return BookedQty("ACC1") == 2 && BookedQty("ACC3") == 6; }))
+        << "the broker took the order of the account the dealer did not access";
+    EXPECT_EQ(BookedQty("ACC2"), 0);
+
+    // A second window reads the same group back from the file.
+    TfrmBulkOrderBox* second = OpenFromMenu();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, window) << "a new window each time";
+    EXPECT_EQ(second->cboAccGroup->findText("GRP"), 0);
+}
+
+TEST_F(BulkOrderWindow, ARatioTimesTheQuantityAboveTheLimitSendsNothing)
+{
+    TfrmBulkOrderBox* window = OpenFromMenu();
+    ASSERT_NE(window, nullptr);
+    MakeGroup(*window, "BIG", {{"ACC1", "1"}, {"ACC2", "500,000,000"}});
+    EnterOrder(*window, "2");
+    broker_.Trade().Logic().ClearReceived();
+    window->btnBuy->click();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].rfind("Invalid quantity!", 0), 0u) << boxes_[0];
+    for (int i = 0; i < 20; ++i) {
+        MainLoopPoll();
+        MainLoopReqPoll();
+        broker_.Poll();
+    }
+    EXPECT_TRUE(WireOrders(3103).empty());
+    EXPECT_EQ(window->txtQty->text(), "2") << "the entry stays for the user to correct";
+}
+
+TEST_F(BulkOrderWindow, AManualTradeGoesOutAsATradeAction)
+{
+    TfrmBulkOrderBox* window = OpenFromMenu();
+    ASSERT_NE(window, nullptr);
+    MakeGroup(*window, "MT", {{"ACC1", "2"}});
+    EnterOrder(*window, "1");
+    const int manual = window->cboCond->findText("Manual Trade");
+    ASSERT_GE(manual, 0);
+    window->cboCond->setCurrentIndex(manual);
+    window->txtShortCode->setText("AB,12");
+    broker_.Trade().Logic().ClearReceived();
+    window->btnBuy->click();
+    ASSERT_TRUE(PollUntil([this] { return !WireOrders(3135).empty(); }));
+    // A trade action carries no reference; its text keeps the BCAN's letters and digits.
+    EXPECT_EQ(WireOrders(3135), (std::vector<BulkWireOrder>{{"ACC1", 2, ""}}));
+    const qm::sim::SimReceived& action =
+        *std::find_if(broker_.Trade().Logic().Received().begin(), broker_.Trade().Logic().Received().end(),
+                      [](const qm::sim::SimReceived& r) { return r.id == 3135; });
+    const TMsgData body(static_cast<const void*>(action.body.data()),
+                        static_cast<uint32_t>(action.body.size()));
+    std::string text;
+    qm::sim::GetText(body, tag::ChangeText, 100, text);
+    EXPECT_EQ(text, ",,,,AB12");
+    EXPECT_TRUE(WireOrders(3103).empty());
+}
+
+} // namespace
