@@ -206,7 +206,10 @@ bool ListChanged(const TBaseUpdatedList* list)
     return list != nullptr && list->IsChanged();
 }
 
-// The account box: Enter and leaving it apply the typed account.
+// The account box: Enter and leaving it apply the typed account. It watches
+// the combo box itself: the combo box holds the keyboard focus for its line
+// edit and hands keys and focus changes to it directly, past any filter on
+// the line edit.
 class AccountBoxFilter : public QObject {
   public:
     explicit AccountBoxFilter(TfrmAccBox& window) : QObject(&window), window_(window) {}
@@ -217,11 +220,13 @@ class AccountBoxFilter : public QObject {
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
                 window_.NormalizeAccountText();
                 window_.ApplyAccountText();
+                window_.cboAccNo->lineEdit()->selectAll();
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut) {
             window_.NormalizeAccountText();
             window_.ApplyAccountText();
+            window_.cboAccNo->lineEdit()->deselect();
         }
         return QObject::eventFilter(watched, event);
     }
@@ -453,8 +458,7 @@ void TfrmAccBox::BuildLeftPanel(QSplitter* split)
     tblNetPos = NewGrid(grids);
     left->addWidget(grids, 1);
 
-    auto* filter = new AccountBoxFilter(*this);
-    cboAccNo->lineEdit()->installEventFilter(filter);
+    cboAccNo->installEventFilter(new AccountBoxFilter(*this));
     connect(cboAccNo->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
         const int pos = cboAccNo->lineEdit()->cursorPosition();
         cboAccNo->lineEdit()->setText(text.toUpper());

@@ -5,9 +5,11 @@
 // shows in the margin-call window.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -343,13 +345,20 @@ class AccountInfoWindow : public qm::testsupport::ProgramStateTest {
         return link_.SendUserLogin(request) == 0 && PollUntil([this] { return AccountComplete(); });
     }
 
-    // Types the account into the account box and presses Enter, then waits
-    // until the broker's data for it has arrived and the window was told.
-    bool ChooseAccount(const char* account)
+    // Types the account into the account box and presses Enter (or leaves
+    // the box), then waits until the broker's data for it has arrived and the
+    // window was told. The keyboard's keys and focus changes go to the combo
+    // box, which holds the focus for its line edit.
+    bool ChooseAccount(const char* account, bool byLeaving = false)
     {
         window_->cboAccNo->setFocus();
         window_->cboAccNo->setEditText(account);
-        QTest::keyClick(window_->cboAccNo->lineEdit(), Qt::Key_Return);
+        if (byLeaving) {
+            QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(window_->cboAccNo, &leave);
+        } else {
+            QTest::keyClick(window_->cboAccNo, Qt::Key_Return);
+        }
         if (!PollUntil([&] { return AccountComplete() && std::strncmp(ClientAcc.AccNo, account, 16) == 0; }))
             return false;
         window_->AccountChanged();
@@ -881,6 +890,12 @@ TEST_F(AccountInfoWindow, BothPositionPanelsShowOnlyTheButtonsTheirRightsAllow)
             EXPECT_TRUE(panel->btnClosePos->isVisibleTo(panel)) << which;
         }
     }
+}
+
+TEST_F(AccountInfoWindow, LeavingTheAccountBoxSwitchesToTheTypedAccount)
+{
+    ASSERT_TRUE(ChooseAccount("ACC2", true)) << testing::PrintToString(messages_);
+    EXPECT_EQ(window_->Caption().toStdString(), "Account Info - [ACC2<Client Two>] AE:AE02");
 }
 
 TEST_F(AccountInfoWindow, TypingAloneDoesNotSwitch)
