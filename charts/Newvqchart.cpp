@@ -563,6 +563,8 @@ void TNewVQChart::OnMouseMove(qm::DrawSurface* dc, int32_t x, int32_t y)
 void TNewVQChart::OnMouseUp(bool leftButton)
 {
     Graph->MouseUp();
+    if (Graph->DrawMode == kDrawSelect && OnSelectDone)
+        OnSelectDone();
     if (OnSelectionChanged)
         OnSelectionChanged(Graph->SelectedKind != -1);
     double price = 0;
@@ -609,6 +611,18 @@ void TNewVQChart::ResetCharts(bool withIndicators)
         return;
     Graph->ResetCharts(withIndicators);
     Refresh(true);
+}
+
+void TNewVQChart::SetChartStyle(int32_t subwin, int32_t chart, int32_t style)
+{
+    if (Graph->SetChartStyle(subwin, chart, style) == 0)
+        Refresh(false);
+}
+
+void TNewVQChart::SetIndTextSize(int32_t size)
+{
+    Graph->ChartIndTextSizeType = size;
+    Refresh(false);
 }
 
 void TNewVQChart::SetLastPriceLineStyle(int32_t color, int32_t penStyle, int32_t width)

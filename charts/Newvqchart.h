@@ -193,6 +193,11 @@ class TNewVQChart {
     int32_t PopupMenuFor() const;
     void RemoveSubwin(int32_t subwin);
     void ResetCharts(bool withIndicators);
+    // The style of one chart (3 candles, 2 bars, 5 line); the price chart
+    // keeps it as its own outside the time-sharing and tick charts.
+    void SetChartStyle(int32_t subwin, int32_t chart, int32_t style);
+    // The indicators' caption size: 1 small, 2 median, 3 big.
+    void SetIndTextSize(int32_t size);
     void ShowTickLine(bool on);
     void SetLastPriceLineStyle(int32_t color, int32_t penStyle, int32_t width);
     int GetLastPriceLineStyle(int32_t& color, int32_t& width, int32_t& penStyle)
@@ -309,6 +314,8 @@ class TNewVQChart {
     // Saves the picture as PNG at the path; false when it cannot.
     std::function<bool(const std::string& path)> OnSavePicture;
     std::function<void(bool selected)> OnSelectionChanged;
+    // A mouse-up on the chart in the select mode.
+    std::function<void()> OnSelectDone;
 
   private:
     // The graph's chart-order requests, turned into order requests with the

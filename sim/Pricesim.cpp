@@ -281,7 +281,15 @@ void SimPriceLogic::OnPriceRequest(Session& session, uint16_t id, const TMsgData
         subscribed.push_back({code, market_.Revision(code), market_.TradeCount(code)});
         market_.Watch(code, 1);
     }
+    if (id == kSnapshot && Find(code)->priceMode == kSimQuotedOnRequest && QuotesLeft(code) > 0)
+        ++quotesTaken_[code];
     out.push_back(Image(code));
+}
+
+int32_t SimPriceLogic::QuotesLeft(const std::string& code) const
+{
+    const auto taken = quotesTaken_.find(code);
+    return Find(code)->quoteCount - (taken == quotesTaken_.end() ? 0 : taken->second);
 }
 
 void SimPriceLogic::OnListRequest(const TMsgData& body, std::vector<SimFrame>& out)
@@ -420,7 +428,7 @@ SimFrame SimPriceLogic::Image(const std::string& code)
         shown.askBrokers = SimBrokerQueue(sequence_ + 3);
     }
     if (product.priceMode == kSimQuotedOnRequest)
-        shown.remaining = product.quoteCount;
+        shown.remaining = QuotesLeft(code);
     if (market_.InAuction(code))
         ShowAuction(shown);
     shown.bids.resize(std::min(shown.bids.size(), kLevels));

@@ -94,6 +94,8 @@ class SimPriceLogic {
 
     void OnLogin(int connection, const TMsgData& body, SimReceived& record, std::vector<SimFrame>& out);
     void OnPriceRequest(Session& session, uint16_t id, const TMsgData& body, std::vector<SimFrame>& out);
+    // The quotes a product quoted on request has left.
+    int32_t QuotesLeft(const std::string& code) const;
     void OnListRequest(const TMsgData& body, std::vector<SimFrame>& out);
     void OnProductQuery(const TMsgData& body, std::vector<SimFrame>& out);
     SimFrame Push(uint16_t id, std::vector<uint8_t> body) const { return {id, 0, std::move(body)}; }
@@ -111,6 +113,9 @@ class SimPriceLogic {
     SimMarket& market_;
     std::map<int, Session> sessions_;
     std::map<std::string, int32_t> lastSequence_; // the last sequence sent, by product
+    // Snapshots taken of products quoted on request, by product: each one
+    // lowers the quotes the product has left.
+    std::map<std::string, int32_t> quotesTaken_;
     std::vector<SimReceived> received_;
     int32_t sequence_ = 0;
     uint64_t updates_ = 0;

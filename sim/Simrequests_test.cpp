@@ -657,6 +657,47 @@ TEST(SimPriceRequestsTest, TheRefusedProductsSubscriptionIsAnsweredWithTheRefusa
               (std::vector<RequestAnswer>{{4106, kReplyClass}, {4102, kRequestClass}}));
 }
 
+// Each snapshot of a product quoted on request uses one of its quotes: the
+// image sent with it shows what remains, and none remain below zero.
+TEST(SimPriceRequestsTest, ASnapshotOfAProductQuotedOnRequestLowersItsRemainingQuotes)
+{
+    qm::sim::SimData data;
+    ASSERT_EQ(qm::sim::ParseSimData(std::string(kRequestsDataFile) +
+                                        "[product 12345.HK]\nmarket = SEHK\ninstrument = SEHK\ntype = 6\n"
+                                        "decimals = 3\nlast_price = 350\nprice_mode = 4\nquote_count = 2\n",
+                                    data),
+              "");
+    qm::sim::SimMarket market;
+    market.AddProducts(data);
+    qm::sim::SimPriceOptions options;
+    qm::sim::SimPriceLogic logic(data, options, market);
+    const auto remaining = [&logic](uint16_t id, const std::string& code) {
+        std::vector<SimFrame> out;
+        const RequestBytes body = RequestPrice(code, 5, 0);
+        logic.OnMessage(1, id, kRequestClass, body.data(), static_cast<uint32_t>(body.size()), out);
+        int32_t value = -1;
+        for (const SimFrame& frame : out)
+            if (frame.id == 4102)
+                TMsgData(static_cast<const void*>(frame.body.data()),
+                         static_cast<uint32_t>(frame.body.size()))
+                    .GetInt32(tag::RemainingValue, &value);
+        return value;
+    };
+    Body login;
+    login.Text(30, "DEALER1").Text(523, "SIMSYS").Int16(501, 1).Text(507, "KEY-DEALER1");
+    std::vector<SimFrame> ignored;
+    const RequestBytes loginBody = RequestBody(login);
+    logic.OnMessage(1, 4104, kRequestClass, loginBody.data(), static_cast<uint32_t>(loginBody.size()),
+                    ignored);
+    // A subscription shows the count without using a quote.
+    EXPECT_EQ(remaining(4107, "12345.HK"), 2);
+    EXPECT_EQ(remaining(4106, "12345.HK"), 1);
+    EXPECT_EQ(remaining(4106, "12345.HK"), 0);
+    EXPECT_EQ(remaining(4106, "12345.HK"), 0);
+    // Other products have no count.
+    EXPECT_EQ(remaining(4106, "HSIF6"), -1);
+}
+
 // A product listed while users are logged in goes out as its data followed by
 // the product-data notice, to the logged-in sessions only.
 TEST(SimPriceRequestsTest, AListedProductsDataEndsWithTheProductDataNotice)

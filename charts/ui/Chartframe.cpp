@@ -4,6 +4,7 @@
 #include "charts/Chartport.h"
 #include "charts/Chartwindowrules.h"
 #include "charts/Newvqchart.h"
+#include "charts/ui/Chartcommandset.h"
 #include "charts/ui/Chartothersetting.h"
 #include "charts/ui/Chartpositionstrip.h"
 #include "charts/ui/Chartquotepanel.h"
@@ -30,6 +31,7 @@
 #include "shell/ui/Mainwin.h"
 
 #include <QtGui/QAction>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
@@ -78,6 +80,7 @@ TChartFrame::TChartFrame(qm::gui::Form& form, const TChartFrameTraits& traits, b
     : QWidget(&form), form_(form), traits_(traits), userMode_(userMode)
 {
     BuildControls();
+    commands_ = new TChartCommandSet(*this, traits_.kind);
     if (traits_.hasOrderTable)
         orderTable_ = std::make_unique<TOrderTbl>(tblChartOrder_, true);
     imgChart_->StopOwnPoll();
@@ -213,6 +216,18 @@ void TChartFrame::BuildControls()
     recordGrid_ = new qm::gui::Grid(tsRecord);
     recordGrid_->setObjectName(QStringLiteral("RecordGrid"));
     record->addWidget(chkAutoFollow_);
+    // The test trade of window 1 exists only on a machine set up for tests:
+    // it puts a made-up trade into the chart.
+    if (traits_.kind == TChartWindowKind::Pro && MachineOptions.EnableTestMenu) {
+        auto* time = new QLineEdit(tsRecord);
+        time->setObjectName(QStringLiteral("txtAddTickerTime"));
+        auto* add = new QToolButton(tsRecord);
+        add->setObjectName(QStringLiteral("btnAddTicker"));
+        add->setText(QStringLiteral("AddTicker"));
+        connect(add, &QToolButton::clicked, this, [this, time] { AddTestTicker(time->text().toInt() + 1); });
+        record->addWidget(time);
+        record->addWidget(add);
+    }
     record->addWidget(recordGrid_, 1);
     pageControl_->addTab(tsRecord, QStringLiteral("RECORD"));
     layout->addWidget(pageControl_, 1);
@@ -329,9 +344,52 @@ void TChartFrame::RefreshChart(bool full)
         const bool hasChart = chart->Graph->BaseChartAdded;
         SetPanelText(0, Formatted("%.100s: %d", GetLangText(txt::Bar),
                                   hasChart ? chart->Graph->GetCrossHairBar() : 0));
-        if (full)
+        if (full) {
+            UpdateChartTitle(chart->Interval);
+            commands_->SetChartPeriodStyle(chart->Interval);
+        }
+    });
+}
+
+void TChartFrame::SetLanguage()
+{
+    Guarded("Chart SetLanguage Exception: ", [this] {
+        commands_->SetLanguage();
+        if (const TNewVQChart* chart = Chart())
             UpdateChartTitle(chart->Interval);
     });
+}
+
+void TChartFrame::RefreshPastMark()
+{
+    TNewVQChart* chart = Chart();
+    if (!chart || !chart->Graph->BaseChartAdded)
+        return;
+    const TNewVQChartGraph& graph = *chart->Graph;
+    const int32_t bar = graph.CrossHair() ? graph.GetCrossHairBar() : graph.BarCount() - 1;
+    if (bar <= lastRefreshBar_)
+        return;
+    lastRefreshBar_ = bar;
+    if (chart->Reload() != -1)
+        ShowLoading();
+}
+
+void TChartFrame::SetToolBarVisible(bool visible)
+{
+    toolBarVisible_ = visible;
+    pnlTop_->setVisible(visible);
+}
+
+void TChartFrame::AddToolBarControl(QWidget* control)
+{
+    auto* top = static_cast<QBoxLayout*>(pnlTop_->layout());
+    top->insertWidget(top->count() - 1, control);
+}
+
+void TChartFrame::AddBodyBar(QWidget* bar)
+{
+    auto* body = static_cast<QBoxLayout*>(layout());
+    body->insertWidget(body->count() - 1, bar);
 }
 
 void TChartFrame::ChartWebReadyUpdate()
@@ -502,6 +560,19 @@ void TChartFrame::AddTicker2InfoBox(const TTickerData& trade)
         if (!shown.empty() && TickerProduct(trade) == shown.substr(0, 16))
             Parts.tickerToTable(trade);
     });
+}
+
+void TChartFrame::AddTestTicker(int32_t time)
+{
+    TTickerData trade{};
+    trade.Time = time;
+    qm::CopyCode(trade.ProdCode, "NQU4");
+    trade.Price = 1916525;
+    trade.Qty = 1;
+    trade.DecInPrice = 2;
+    trade.TickerType = 1;
+    AddTicker2InfoBox(trade);
+    WriteLog("Count: %zu : %d", tickerQueue_.Size(), time);
 }
 
 void TChartFrame::PollChartTicker()
@@ -759,11 +830,23 @@ void TChartFrame::btnInputProductButtonClick()
     ChangeProduct(qm::CodeText(code));
 }
 
+// While locked the product box is read-only and silver, and the title
+// shows " * ".
 void TChartFrame::SetLockId(bool locked)
 {
+    const TNewVQChart* chart = Chart();
+    if (!chart)
+        return;
     lockId_ = locked;
     if (chkLockproduct_->isChecked() != locked)
         chkLockproduct_->setChecked(locked);
+    txtProdCode_->setReadOnly(locked);
+    QPalette palette = txtProdCode_->palette();
+    palette.setColor(QPalette::Base,
+                     locked ? QColor(0xC0, 0xC0, 0xC0) : QApplication::palette().color(QPalette::Base));
+    txtProdCode_->setPalette(palette);
+    commands_->ShowProductLock(locked);
+    UpdateChartTitle(chart->Interval);
 }
 
 void TChartFrame::FormResize()

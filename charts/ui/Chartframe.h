@@ -10,6 +10,7 @@
 #pragma once
 
 #include "charts/Chartpollsteps.h"
+#include "charts/Chartwindowcommands.h"
 #include "charts/Tickerfold.h"
 
 #include <QtGui/QFont>
@@ -28,6 +29,7 @@ class QLineEdit;
 class QStatusBar;
 class QTabWidget;
 class QToolButton;
+class TChartCommandSet;
 class TChartPositionStrip;
 class TChartQuotePanel;
 class TChartWidget;
@@ -42,6 +44,7 @@ class Grid;
 } // namespace qm::gui
 
 struct TChartFrameTraits {
+    TChartWindowKind kind = TChartWindowKind::Trading;
     bool hasOrderTable = true;
     int disclaimerWidth = 70;
     int lastPanelWidth = 50;
@@ -115,7 +118,18 @@ class TChartFrame : public QWidget {
     void SetProduct(const std::string& code);
     void ReloadChart(bool force);
     void UpdateChartTitle(int32_t interval);
+    // Every fixed text in the current language (the window manager's
+    // language change), then the title.
+    void SetLanguage();
+    // The refresh of a bar chart: a reload only once the cross-hair bar (the
+    // last bar without the cross-hair) has passed the bar of the last one.
+    void RefreshPastMark();
+    // The top tool bar shown or hidden.
+    void SetToolBarVisible(bool visible);
+    bool ToolBarVisible() const { return toolBarVisible_; }
     void AddTicker2InfoBox(const TTickerData& trade);
+    // The RECORD page's test trade (only with the test menu enabled).
+    void AddTestTicker(int32_t time);
     void PollChartTicker();
     void ClearTickerQueue();
     void RecordGridFormat(int32_t interval);
@@ -180,6 +194,11 @@ class TChartFrame : public QWidget {
     QToolButton* QuoteButton() const { return btnQuote_; }
     QToolButton* ClickPriceButton() const { return btnClickPrc_; }
     QAction* CustomPeriodItem() const { return pmnCustom_; }
+    TChartCommandSet& Commands() const { return *commands_; }
+    QWidget* ToolBar() const { return pnlTop_; }
+    // A control added at the tool bar's end, and a bar added under the pages.
+    void AddToolBarControl(QWidget* control);
+    void AddBodyBar(QWidget* bar);
     TChartQuotePanel* QuotePanel() const { return quotePanel_; }
     TChartPositionStrip* PositionStrip() const { return positionStrip_; }
     bool PositionPanelShown() const { return positionPanelShown_; }
@@ -234,6 +253,7 @@ class TChartFrame : public QWidget {
     QToolButton* btnInputProduct_ = nullptr;
     TChartQuotePanel* quotePanel_ = nullptr;
     TChartPositionStrip* positionStrip_ = nullptr;
+    TChartCommandSet* commands_ = nullptr;
     std::string tablesProduct_;
     bool positionPanelShown_ = false;
     QFont tableFont_;
@@ -253,6 +273,9 @@ class TChartFrame : public QWidget {
     bool prcModeShown_ = false;
     bool autoFollow_ = false;
     bool hollowBarVisible_ = false;
+    bool toolBarVisible_ = true;
+    // The cross-hair bar of the last refresh.
+    int32_t lastRefreshBar_ = 0;
 };
 
 // A frame filling `form`, made for one of the chart window classes.

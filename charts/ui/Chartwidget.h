@@ -50,6 +50,8 @@ class TChartWidget : public QWidget {
     std::function<void(bool full)> OnRefreshed;
     // Paints again after marks were changed from outside the widget.
     void Redraw() { OnRefresh(false); }
+    // The scroll bar re-ranged to the chart's visible bars.
+    void UpdateChartScrollBar() { SyncScrollBar(); }
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -10,9 +10,11 @@
 
 namespace {
 
-constexpr TChartFrameTraits kProTraits{.pollsAccountPanel = false, .titleShowsUniqueNo = true};
+constexpr TChartFrameTraits kProTraits{
+    .kind = TChartWindowKind::Pro, .pollsAccountPanel = false, .titleShowsUniqueNo = true};
 
 constexpr TChartFrameTraits kPlainTraits{
+    .kind = TChartWindowKind::Plain,
     .hasOrderTable = false,
     .disclaimerWidth = 60,
     .lastPanelWidth = 439,
@@ -55,6 +57,7 @@ template <class W> void AnswerChartEvents()
     Answer<AccountLoadedEvent, W>([](W& w, AccountLoadedEvent&) { w.Frame().OnAccountLoaded(); });
     Answer<PriceReadyEvent, W>([](W& w, PriceReadyEvent&) { w.Frame().OnPriceReady(); });
     Answer<ChartWebReadyEvent, W>([](W& w, ChartWebReadyEvent&) { w.Frame().ChartWebReadyUpdate(); });
+    Answer<LanguageEvent, W>([](W& w, LanguageEvent&) { w.Frame().SetLanguage(); });
     Answer<ShowProductEvent, W>(
         [](W& w, ShowProductEvent& e) { w.Frame().ShowProduct(e.product.Text(), true); });
     Answer<PasteCategoryProductEvent, W>(

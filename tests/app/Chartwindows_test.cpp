@@ -7,17 +7,25 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
+#include <QScrollBar>
 #include <QStringList>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -27,8 +35,10 @@
 #include "base/registry/Regtestdir.h"
 #include "charts/Chartquotetables.h"
 #include "charts/Newvqchart.h"
+#include "charts/ui/Chartcommandset.h"
 #include "charts/ui/Chartpositionstrip.h"
 #include "charts/ui/Chartquotepanel.h"
+#include "charts/ui/Chartwidget.h"
 #include "charts/ui/Chartwindows.h"
 #include "charts/ui/Classicchartform.h"
 #include "charts/ui/Dailychartform.h"
@@ -781,4 +791,353 @@ TEST_F(ChartWindows, ThePriceInfoWindowOpensATickerChartOfItsProduct)
         return std::any_of(points.begin(), points.end(),
                            [](const TDailyTickerPoint& point) { return point.price == 20050; });
     }));
+}
+
+namespace {
+
+// The three chart windows opened from their menus (window 3 as the
+// single-window desktop opens it), each loading HSIZ6 at one minute.
+struct TOpenedChart {
+    const char* windowClass;
+    TChartFrame* frame;
+};
+
+bool IsTicked(TChartFrame& frame, std::string_view name)
+{
+    const QAction* item = frame.Commands().Item(name);
+    return item && item->isChecked();
+}
+
+std::vector<std::string> TickedPeriodItems(TChartFrame& frame)
+{
+    std::vector<std::string> ticked;
+    for (std::string_view name : PeriodItems(frame.Commands().Kind()))
+        if (IsTicked(frame, name))
+            ticked.emplace_back(name);
+    std::sort(ticked.begin(), ticked.end());
+    return ticked;
+}
+
+std::string BoldPeriodButton(TChartFrame& frame)
+{
+    std::string bold;
+    for (std::string_view name : PeriodButtons())
+        if (frame.Commands().Button(name)->font().bold())
+            bold += std::string(bold.empty() ? "" : ",") + std::string(name);
+    return bold;
+}
+
+} // namespace
+
+// Each period control, key and drop-down item asks the chart for its period;
+// the marks of every menu follow only the chart that has loaded.
+TEST_F(ChartWindows, PeriodControlsAndKeysLoadTheirPeriodAndMarkEveryMenuAfterTheLoad)
+{
+    struct Step {
+        const char* control; // an item or button, or a key
+        Qt::Key key;
+        int32_t interval;
+        bool timeSharing;
+        int32_t lastBarPeriod;
+        std::vector<std::string> ticked; // sorted
+        const char* bold;
+    };
+    const Step steps[] = {
+        {"sbtnN5Min", Qt::Key_unknown, 300, false, 300, {"MenuItem2", "N5Min1"}, "sbtnN5Min"},
+        {"MenuItem6", Qt::Key_unknown, 3600, false, 3600, {"MenuItem6", "N60Min1"}, "sbtnN60Min"},
+        // F8 past 60 minutes wraps to 5 seconds, F7 back.
+        {nullptr, Qt::Key_F8, 5, false, 5, {"N5Sec1", "N5Sec2"}, "sbtnN5Sec"},
+        {nullptr, Qt::Key_F7, 3600, false, 3600, {"MenuItem6", "N60Min1"}, "sbtnN60Min"},
+        // Time-sharing keeps the last chosen period; F5 flips it back to minutes.
+        {"NTimeSMin1", Qt::Key_unknown, 60, true, 3600, {"NTimeSMin1", "mnuTimeSharing"}, "btnTimeSharing"},
+        {nullptr, Qt::Key_F5, 60, false, 3600, {"MenuItem1", "N1Min1"}, "sbtnN1Min"},
+        // A forwarder performs its twin's click.
+        {"N30Sec2", Qt::Key_unknown, 30, false, 30, {"N30Sec1", "N30Sec2"}, ""},
+        {"N10Min1", Qt::Key_unknown, 600, false, 600, {"MenuItem3", "N10Min1"}, ""},
+    };
+    for (const char* windowClass : {"TfrmNewVQChart", "TfrmNewVQChart2", "TfrmNewVQChart3"}) {
+        TChartFrame* frame = ChartFrameOf(qm::wm::OpenWindow(windowClass));
+        ASSERT_TRUE(frame) << windowClass;
+        Enter(*frame, "HSIZ6");
+        ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); })) << windowClass;
+        EXPECT_EQ(TickedPeriodItems(*frame), (std::vector<std::string>{"MenuItem1", "N1Min1"}))
+            << windowClass;
+        EXPECT_EQ(BoldPeriodButton(*frame), "sbtnN1Min") << windowClass;
+        TNewVQChart& chart = *frame->Chart();
+        for (const Step& s : steps) {
+            const std::string what = std::string(windowClass) + " " + (s.control ? s.control : "key");
+            const std::vector<std::string> before = TickedPeriodItems(*frame);
+            const auto issue = [&] {
+                frame->ProductBox()->setFocus();
+                if (!s.control) // the key goes to the focused box; the window's action takes it
+                    QTest::keyClick(frame->ProductBox(), s.key);
+                else if (QAction* item = frame->Commands().Item(s.control))
+                    item->trigger();
+                else
+                    frame->Commands().Button(s.control)->click();
+            };
+            const auto arrived = [&] {
+                return Loaded(*frame) && !chart.IsDownloading() && chart.Interval == s.interval &&
+                       chart.TimeSharing == s.timeSharing;
+            };
+            issue();
+            // Nothing is marked before the new chart has arrived.
+            EXPECT_EQ(TickedPeriodItems(*frame), before) << what;
+            // A loaded machine can hold a chart request up past its time, and
+            // the failed load empties the chart: the user enters the product
+            // again and asks once more.
+            if (!PollEvents(arrived)) {
+                ASSERT_TRUE(PollEvents([&] { return chart.LoadState == ChartLoadState::Idle; })) << what;
+                if (chart.ProdCode.empty()) {
+                    Enter(*frame, "HSIZ6");
+                    ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); })) << what;
+                }
+                if (!arrived())
+                    issue();
+                ASSERT_TRUE(PollEvents(arrived))
+                    << what << " load " << int(chart.LoadState) << " download " << int(chart.DownloadState)
+                    << " interval " << chart.Interval;
+            }
+            ChartSettle();
+            EXPECT_EQ(frame->LastBarPeriod(), s.lastBarPeriod) << what;
+            EXPECT_EQ(TickedPeriodItems(*frame), s.ticked) << what;
+            EXPECT_EQ(BoldPeriodButton(*frame), s.bold) << what;
+        }
+        // The same period again is ignored by the chart: no load, and the
+        // last chosen period is still written.
+        frame->SetLastBarPeriod(60);
+        frame->Commands().Item("MenuItem3")->trigger();
+        EXPECT_EQ(chart.LoadState, ChartLoadState::Idle) << windowClass;
+        EXPECT_EQ(frame->LastBarPeriod(), 600) << windowClass;
+
+        // While a download runs nothing changes, not even the last period.
+        frame->Commands().Button("sbtnN5Min")->click();
+        ASSERT_TRUE(PollEvents([&] { return chart.IsDownloading() || chart.Interval == 300; }));
+        if (chart.IsDownloading()) {
+            frame->Commands().Button("sbtnN15Min")->click();
+            EXPECT_EQ(chart.ReqInterval, 300) << windowClass;
+        }
+        EXPECT_EQ(frame->LastBarPeriod(), 300) << windowClass;
+        ASSERT_TRUE(PollEvents([&] { return Loaded(*frame) && chart.Interval == 300; })) << windowClass;
+        frame->parentWidget()->close();
+        ChartSettle();
+    }
+}
+
+// Style and scale items, their drop-down twins, the indicator items and
+// window 2's indicator speed buttons call the chart and mark their group
+// alike in both menus.
+TEST_F(ChartWindows, StyleScaleAndIndicatorControlsCallTheChartAndKeepTheirMarks)
+{
+    int dialogs = 0;
+    qm::gui::ScopedDialogAnswers cancel({.modalForm = [&dialogs](qm::gui::Form&) {
+        ++dialogs;
+        return int(qm::gui::mrCancel);
+    }});
+    for (const char* windowClass : {"TfrmNewVQChart", "TfrmNewVQChart2", "TfrmNewVQChart3"}) {
+        TChartFrame* frame = ChartFrameOf(qm::wm::OpenWindow(windowClass));
+        ASSERT_TRUE(frame) << windowClass;
+        Enter(*frame, "HSIZ6");
+        ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); })) << windowClass;
+        TChartCommandSet& commands = frame->Commands();
+        TNewVQChart& chart = *frame->Chart();
+        struct Case {
+            const char* control;
+            bool isStyle; // else the value axis
+            int32_t expected;
+            std::vector<std::string> ticked; // of the style and scale groups, sorted
+        };
+        const auto style = [&chart] { return chart.Graph->Graph.subwins[0].charts.items[0].style; };
+        const auto scale = [&chart] { return chart.Graph->GetScalePosition(); };
+        const Case cases[] = {
+            {"pmnBars", true, 2, {"OHLC1", "pmnBars"}},
+            {"Line1", true, 5, {"Line1", "pmnLine"}},
+            {"Candle1", true, 3, {"Candle1", "pmnCandle"}},
+            {"ScaleLeft1", false, 1, {"ScaleLeft1", "pmnScaleLeft"}},
+            {"pmnScaleBoth", false, 3, {"ScaleBoth1", "pmnScaleBoth"}},
+            {"ScaleRight1", false, 2, {"ScaleRight1", "pmnScaleRight"}},
+        };
+        for (const Case& c : cases) {
+            commands.Item(c.control)->trigger();
+            EXPECT_EQ(c.isStyle ? style() : scale(), c.expected) << windowClass << " " << c.control;
+            std::vector<std::string> ticked;
+            for (std::string_view name : c.isStyle ? StyleItems() : ScaleItems())
+                if (IsTicked(*frame, name))
+                    ticked.emplace_back(name);
+            std::sort(ticked.begin(), ticked.end());
+            EXPECT_EQ(ticked, c.ticked) << windowClass << " " << c.control;
+        }
+        // The indicator items open the chart's dialog; Volume ticks "Show
+        // Volume" even when the dialog is cancelled.
+        EXPECT_FALSE(IsTicked(*frame, "pmnShowVolume"));
+        dialogs = 0;
+        commands.Item("Volume1")->trigger();
+        commands.Item("RSI1")->trigger();
+        EXPECT_EQ(dialogs, 2) << windowClass;
+        EXPECT_TRUE(IsTicked(*frame, "pmnShowVolume")) << windowClass;
+        if (commands.Kind() == TChartWindowKind::Plain) {
+            // Window 2's speed buttons add with the built-in parameters, no dialog.
+            const int32_t subwins = chart.GetSubwinCount();
+            dialogs = 0;
+            commands.Button("sbtnKDJ")->click();
+            EXPECT_EQ(chart.GetSubwinCount(), subwins + 1);
+            EXPECT_EQ(dialogs, 0);
+            EXPECT_FALSE(commands.Item("pmnVWAP"));
+        } else {
+            dialogs = 0;
+            commands.Item("pmnVWAP")->trigger();
+            EXPECT_EQ(dialogs, 1) << windowClass;
+        }
+        // Zoom in from the button re-ranges the scroll bar.
+        const int32_t spacing = chart.Graph->Graph.barSpacing;
+        commands.Item("pmnZoomIn")->trigger();
+        EXPECT_EQ(chart.Graph->Graph.barSpacing, spacing + 1) << windowClass;
+        EXPECT_EQ(frame->ChartWidget()->ScrollBar()->value(), chart.ScrollBarRange().position) << windowClass;
+        frame->parentWidget()->close();
+        ChartSettle();
+    }
+}
+
+// "Lock Id" keeps the product against hand-overs from other windows; the
+// box goes read-only and silver and the title shows " * ".
+TEST_F(ChartWindows, TheLockKeepsTheProductAgainstHandOvers)
+{
+    TChartFrame* frame = ChartFrameOf(qm::wm::OpenWindow("TfrmNewVQChart3"));
+    ASSERT_TRUE(frame);
+    Enter(*frame, "HSIZ6");
+    ASSERT_TRUE(PollEvents([frame] { return Loaded(*frame); }));
+    frame->Commands().Item("mnuLockProduct")->trigger();
+    EXPECT_TRUE(frame->LockId());
+    EXPECT_TRUE(IsTicked(*frame, "mnuLockProduct"));
+    EXPECT_TRUE(frame->findChild<QCheckBox*>(QStringLiteral("chkLockproduct"))->isChecked());
+    EXPECT_TRUE(frame->ProductBox()->isReadOnly());
+    EXPECT_EQ(frame->ProductBox()->palette().color(QPalette::Base), QColor(0xC0, 0xC0, 0xC0));
+    auto* form = static_cast<qm::gui::Form*>(frame->parentWidget());
+    EXPECT_NE(form->Caption().indexOf(QStringLiteral(" * ")), -1) << form->Caption().toStdString();
+    qm::wm::ShowProductEvent handOver{qm::wm::ProductCode("HSIZ7")};
+    qm::wm::Deliver(*form, handOver);
+    EXPECT_EQ(frame->Chart()->LoadState, ChartLoadState::Idle);
+    EXPECT_EQ(frame->Chart()->ProdCode, "HSIZ6");
+
+    // The check box unlocks it again.
+    frame->findChild<QCheckBox*>(QStringLiteral("chkLockproduct"))->click();
+    EXPECT_FALSE(frame->LockId());
+    EXPECT_FALSE(IsTicked(*frame, "mnuLockProduct"));
+    EXPECT_FALSE(frame->ProductBox()->isReadOnly());
+}
+
+namespace {
+
+// Text tables in which every id of the chart captions reads "T<id>" in
+// English and "T<id>.1" and "T<id>.2" in the two Chinese languages, so that
+// the captions are checked as data.
+class TMarkedTexts {
+  public:
+    TMarkedTexts()
+    {
+        std::set<int32_t> ids;
+        for (TChartWindowKind kind :
+             {TChartWindowKind::Pro, TChartWindowKind::Plain, TChartWindowKind::Trading})
+            for (const TCaptionRow& row : ChartCaptionTable(kind))
+                ids.insert(static_cast<int32_t>(row.text));
+        for (int language = 0; language < 3; ++language) {
+            for (int32_t id : ids)
+                texts_[language].push_back(Marked(id, language));
+            for (size_t i = 0; i < texts_[language].size(); ++i)
+                entries_[language].push_back(
+                    {static_cast<int16_t>(*std::next(ids.begin(), static_cast<long>(i))),
+                     texts_[language][i].c_str()});
+            tables_[language] = {entries_[language].data(), static_cast<int32_t>(entries_[language].size())};
+        }
+        qm::SetLangTables(tables_);
+    }
+    ~TMarkedTexts() { qm::SetLangTables(nullptr); }
+    static std::string Marked(int32_t id, int language)
+    {
+        return "T" + std::to_string(id) + (language == 0 ? "" : "." + std::to_string(language));
+    }
+
+  private:
+    std::array<std::vector<std::string>, 3> texts_;
+    std::array<std::vector<TLangTextEntry>, 3> entries_;
+    TLangTable tables_[3]{};
+};
+
+// What a caption row set on the control, or "<missing>".
+std::string ShownText(TChartFrame& frame, const TCaptionRow& row)
+{
+    const QString name = QString::fromUtf8(row.control.data(), static_cast<int>(row.control.size()));
+    const bool hint = row.property == TCaptionProperty::Hint;
+    if (row.property == TCaptionProperty::Panel1)
+        return frame.PanelText(1).toStdString();
+    if (const QAction* item = frame.findChild<QAction*>(name))
+        return (hint ? item->toolTip() : item->text()).toStdString();
+    if (const QMenu* menu = frame.findChild<QMenu*>(name))
+        return menu->title().toStdString();
+    const QWidget* control = frame.findChild<QWidget*>(name);
+    if (!control)
+        return "<missing>";
+    if (hint)
+        return control->toolTip().toStdString();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+        return button->text().toStdString();
+    if (const auto* label = qobject_cast<const QLabel*>(control))
+        return label->text().toStdString();
+    const auto* pages = qobject_cast<const QTabWidget*>(control->parentWidget()->parentWidget());
+    return pages ? pages->tabText(pages->indexOf(const_cast<QWidget*>(control))).toStdString() : "<no text>";
+}
+
+// The window's named menu items, sub-menus and buttons: each carries a text.
+std::set<std::string> CaptionedControls(TChartFrame& frame)
+{
+    std::set<std::string> names;
+    for (const QAction* item : frame.findChildren<QAction*>())
+        for (const QObject* holder : item->associatedObjects())
+            if (qobject_cast<const QMenu*>(holder) && !item->objectName().isEmpty())
+                names.insert(item->objectName().toStdString());
+    for (const QMenu* menu : frame.findChildren<QMenu*>())
+        if (qobject_cast<const QMenu*>(menu->parentWidget()))
+            names.insert(menu->objectName().toStdString());
+    // (The page tabs' own scroll arrows are Qt's.)
+    for (const QAbstractButton* button : frame.findChildren<QAbstractButton*>())
+        if (!button->objectName().isEmpty() && !qobject_cast<const QTabBar*>(button->parentWidget()))
+            names.insert(button->objectName().toStdString());
+    return names;
+}
+
+} // namespace
+
+// Preferences' language switch re-captions every open chart window from its
+// class's caption table, in each of the three languages; every named
+// control of the window has a row or keeps its design caption.
+TEST_F(ChartWindows, TheLanguageSwitchReCaptionsEveryOpenChartWindowFromItsTable)
+{
+    const int32_t languageBefore = CurrentLanguage();
+    auto texts = std::make_unique<TMarkedTexts>();
+    std::vector<TChartFrame*> frames;
+    for (const char* windowClass : {"TfrmNewVQChart", "TfrmNewVQChart2", "TfrmNewVQChart3"})
+        frames.push_back(ChartFrameOf(qm::wm::OpenWindow(windowClass)));
+    for (int language : {1, 2, 0}) {
+        SetLanguage(language);
+        ChartSettle();
+        for (TChartFrame* frame : frames) {
+            ASSERT_TRUE(frame);
+            const TChartWindowKind kind = frame->Commands().Kind();
+            std::set<std::string> rows;
+            for (const TCaptionRow& row : ChartCaptionTable(kind)) {
+                rows.insert(std::string(row.control));
+                EXPECT_EQ(ShownText(*frame, row),
+                          TMarkedTexts::Marked(static_cast<int32_t>(row.text), language))
+                    << "window " << int(kind) << " " << row.control << " in language " << language;
+            }
+            for (std::string_view kept : KeptCaptionControls())
+                rows.insert(std::string(kept));
+            for (const std::string& name : CaptionedControls(*frame))
+                EXPECT_TRUE(rows.count(name))
+                    << "window " << int(kind) << ": " << name << " has no caption row";
+        }
+    }
+    // Every window takes the real texts again.
+    texts.reset();
+    SetLanguage(languageBefore);
 }

@@ -1,0 +1,106 @@
+// The chart commands of a chart window: the right-click menu of the chart,
+// the drop-downs of the period, style and indicator tool buttons, the period
+// and drawing-tool speed buttons, window 2's indicator speed buttons and the
+// period keys F5 to F8. Several controls run one command, and a command
+// keeps the marks of its choice group (ticks, pressed buttons, the bold
+// period button) alike in every menu that shows the choice. The captions of
+// every control come from the window class's caption table.
+#pragma once
+
+#include "charts/Chartwindowcommands.h"
+
+#include <QtCore/QObject>
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+class QAbstractButton;
+class QAction;
+class QKeyEvent;
+class QMenu;
+class QToolButton;
+class QWidget;
+class TChartFrame;
+class TNewVQChart;
+struct TPeriodItem;
+
+class TChartCommandSet : public QObject {
+    Q_OBJECT
+
+  public:
+    // Builds the controls into the frame's tool bar and body.
+    TChartCommandSet(TChartFrame& frame, TChartWindowKind kind);
+
+    TChartWindowKind Kind() const { return kind_; }
+    // The chart's right-click menu.
+    QMenu* ChartMenu() const { return pmChartStyle_; }
+    // A menu item or action, or a button, by its name; null when the window
+    // has none of that name.
+    QAction* Item(std::string_view name) const;
+    QAbstractButton* Button(std::string_view name) const;
+
+    // Marks the period of the chart the engine has loaded: its two items
+    // ticked, its speed button bold.
+    void SetChartPeriodStyle(int32_t interval);
+    // Every fixed text in the current language.
+    void SetLanguage();
+    // The lock item follows the product lock.
+    void ShowProductLock(bool locked);
+
+    // The period commands and the step keys.
+    void RunPeriod(const TPeriodRequest& request);
+    void DailyChart();
+    void TimeSharingOrMinutes();
+    void StepPeriod(bool longer);
+    void TickerChart();
+    // Keeps the non-tick layout before the tick chart and puts it back
+    // before any other period.
+    void SaveNonTickerChart();
+    void RestoreNonTickerChart();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void BuildMenus();
+    void BuildToolButtons();
+    void BuildIndicatorBar();
+    void BuildActions();
+    // Keys before the focused control: true when an action took the key.
+    bool KeyPreview(QWidget* target, QKeyEvent& key);
+    void FormKeyDown(int key);
+    QMenu* NewMenu(const char* name, QMenu* parent);
+    void AddFixedPeriods(QMenu* menu, std::span<const TPeriodItem> items);
+    QAction* NewItem(QMenu* menu, const char* name, std::function<void()> run, bool checkable = false);
+    // An item that performs the click of another control.
+    QAction* Forwarder(QMenu* menu, const char* name, const char* target);
+    QToolButton* NewButton(const char* name, const QString& sign, std::function<void()> run,
+                           bool checkable = false);
+    void Click(std::string_view name) const;
+    void Tick(std::string_view name, bool on) const;
+    void ClearGroup(std::span<const std::string_view> items) const;
+    void ResetDrawTools() const;
+    void UpdatePeriodButtons(int32_t interval, bool timeSharing) const;
+
+    void SetStyle(int32_t style, const char* item, const char* twin);
+    void SetScale(int32_t position, const char* item, const char* twin);
+    void Zoom(bool in);
+    void AddIndicator(int32_t id);
+    void ReplaceIndicator(int32_t id);
+    void DrawTool(int32_t mode, const char* button, const char* item);
+    void SelectTool();
+    void CrossoverTool();
+    void CombinationTool();
+    void EraseAll();
+    void SetIndTextSize(int32_t size, const char* item);
+    void ToggleToolBar();
+
+    TNewVQChart* Chart() const;
+
+    TChartFrame& frame_;
+    const TChartWindowKind kind_;
+    QMenu* pmChartStyle_ = nullptr;
+    QWidget* toolBar3_ = nullptr;
+    std::vector<QAction*> keyActions_;
+};
