@@ -2,7 +2,9 @@
 // and on the inland ticket with a side chosen, and Enter on the Advance
 // Order ticket's focused Buy button, through the form's field checks, the order building and the
 // request queue, until the queue has written the order to the trade link's
-// socket; timed over 2,000 orders (p50 and p99), offscreen.
+// socket; timed over 2,000 orders (p50 and p99), offscreen. Also the Advance
+// Order ticket's order hot key F5 on its market page, which sends a hit
+// order when the key is released.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -273,5 +275,38 @@ void BM_AdvanceOrderKeyPressToWire(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AdvanceOrderKeyPressToWire)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_AdvanceOrderHotKeyToWire(benchmark::State& state)
+{
+    App();
+    for (auto _ : state) {
+        Desk desk;
+        SetRight(Right::QuickOrderEntry, true);
+        TfrmNewOrderEntry ticket;
+        ticket.InitWindow();
+        ticket.Show();
+        ticket.AccountLoaded();
+        ticket.txtProdCode->setText(QStringLiteral("HSIF6"));
+        ticket.ApplyTypedProduct();
+        ticket.chkKeepSettings->setChecked(true);
+        ticket.chkHotKey->click();
+        ticket.SwitchPage(kPageMarket);
+        auto* qty = ticket.Named<QLineEdit>("txtQty1");
+        std::vector<std::chrono::nanoseconds> times;
+        times.reserve(kOrders);
+        for (int i = 0; i < kOrders; ++i) {
+            qty->setText(QStringLiteral("1"));
+            qty->setFocus();
+            times.push_back(desk.KeyToWire([qty] {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+                QApplication::sendEvent(qty, &press);
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_F5, Qt::NoModifier);
+                QApplication::sendEvent(qty, &release);
+            }));
+        }
+        ReportTimes(state, times);
+    }
+}
+BENCHMARK(BM_AdvanceOrderHotKeyToWire)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -796,9 +796,14 @@ void TfrmNewOrderEntry::BuildFuncKeys(QVBoxLayout* root)
     auto* panel = Make<QWidget>("pnlFuncKeys", this);
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
     for (int32_t i = 0; i < 10; ++i) {
         const std::string name = std::string("btnFunc") + static_cast<char>('A' + i);
-        row->addWidget(Make<QPushButton>(name.c_str(), panel));
+        // The keys share the ticket's width, so that showing them keeps it.
+        auto* button = Make<QPushButton>(name.c_str(), panel);
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        button->setMinimumWidth(30);
+        row->addWidget(button);
     }
     root->addWidget(panel);
     // The keys are shown from the ticket's context menu, which comes with its
