@@ -45,7 +45,7 @@ class ArbStoreHost final : public TCtpSpreadHost {
     TCtpArbStore* ArbStore() override { return &store; }
 };
 
-int32_t Seconds(int h, int m)
+int32_t ArbSeconds(int h, int m)
 {
     return static_cast<int32_t>(MakeTimeOfDay(h, m, 0));
 }
@@ -313,11 +313,11 @@ TEST_F(ArbTest, TradingPeriodsMatchTheLocalTimeOfDay)
     const Case cases[] = {
         {"no period set", 0, 0, false},
         {"the whole-day pair", kArbWholeDay, kArbWholeDay, true},
-        {"07:00-09:00", Seconds(7, 0), Seconds(9, 0), true},
-        {"the close itself is out", Seconds(7, 0), Seconds(8, 0), false},
-        {"09:00-10:00", Seconds(9, 0), Seconds(10, 0), false},
-        {"over midnight, after it", Seconds(21, 0), Seconds(9, 0), true},
-        {"over midnight, closed by now", Seconds(21, 0), Seconds(2, 30), false},
+        {"07:00-09:00", ArbSeconds(7, 0), ArbSeconds(9, 0), true},
+        {"the close itself is out", ArbSeconds(7, 0), ArbSeconds(8, 0), false},
+        {"09:00-10:00", ArbSeconds(9, 0), ArbSeconds(10, 0), false},
+        {"over midnight, after it", ArbSeconds(21, 0), ArbSeconds(9, 0), true},
+        {"over midnight, closed by now", ArbSeconds(21, 0), ArbSeconds(2, 30), false},
     };
     for (const Case& c : cases) {
         int32_t periods[4][2] = {};
@@ -326,7 +326,7 @@ TEST_F(ArbTest, TradingPeriodsMatchTheLocalTimeOfDay)
         EXPECT_EQ(InTradingTime(periods), c.in) << c.name;
     }
     clock_.SetSeconds(kEightAmHk + 15 * 3600); // 23:00
-    const int32_t night[4][2] = {{Seconds(21, 0), Seconds(2, 30)}, {0, 0}, {0, 0}, {0, 0}};
+    const int32_t night[4][2] = {{ArbSeconds(21, 0), ArbSeconds(2, 30)}, {0, 0}, {0, 0}, {0, 0}};
     EXPECT_TRUE(InTradingTime(night));
 }
 
@@ -572,8 +572,8 @@ TEST_F(ArbTest, AnAccountExecutiveRunsSpreadsWithoutTheLoginCheck)
 TEST_F(ArbTest, OutsideItsTradingTimeASpreadIsRemoved)
 {
     TCTPArbOrder spread = Spread(26, '0', 100);
-    spread.Pair.TimeZone[0][0] = Seconds(9, 15);
-    spread.Pair.TimeZone[0][1] = Seconds(16, 0);
+    spread.Pair.TimeZone[0][0] = ArbSeconds(9, 15);
+    spread.Pair.TimeZone[0][1] = ArbSeconds(16, 0);
     Add(spread);
     ASSERT_EQ(CtpArbEngineStep(), 0);
     EXPECT_EQ(host_.store.OrderList->Count(), 0);

@@ -22,18 +22,18 @@ constexpr uint8_t kOwnStatusWorking = 1;
 constexpr uint8_t kOwnStatusChanging = 5;
 constexpr uint8_t kOwnStatusDeleted = 10;
 
-bool SameCode(const char* a, const char* b, size_t n)
+bool SameLegCode(const char* a, const char* b, size_t n)
 {
     return std::strncmp(a, b, n) == 0;
 }
 
 bool IsLegX(const TCTPArbOrder& order, const char* code)
 {
-    return SameCode(code, order.Pair.XProdCode, kCodeSize);
+    return SameLegCode(code, order.Pair.XProdCode, kCodeSize);
 }
 bool IsLegY(const TCTPArbOrder& order, const char* code)
 {
-    return SameCode(code, order.Pair.YProdCode, kCodeSize);
+    return SameLegCode(code, order.Pair.YProdCode, kCodeSize);
 }
 
 bool HasCurrentAccount()
@@ -123,7 +123,7 @@ int32_t FindOwnLegOrder(const TCTPArbOrder& order, const char* code, bool workin
     for (int32_t i = list->Count() - 1; i >= 0; --i) {
         const TAccOrder* o = list->At(i);
         int32_t no = 0;
-        if (!SameCode(o->ProdCode, code, kCodeSize) || (workingOnly && !IsOrderDeletable(*o)) ||
+        if (!SameLegCode(o->ProdCode, code, kCodeSize) || (workingOnly && !IsOrderDeletable(*o)) ||
             !ParseSpreadRef(o->Ref, &no) || no != order.OrderNo)
             continue;
         if (found)
@@ -203,7 +203,8 @@ int32_t FindCtpLegOrder(const TCTPArbOrder& order, CThostFtdcOrderField* found)
         return -1;
     for (int32_t i = data->AccOrderList->Count() - 1; i >= 0; --i) {
         const TCtpAccOrder* o = data->AccOrderList->At(i);
-        if (o->Order.RequestID != order.OrderNo || !SameCode(o->Code, order.Pair.YProdCode, kArbCodeSize) ||
+        if (o->Order.RequestID != order.OrderNo ||
+            !SameLegCode(o->Code, order.Pair.YProdCode, kArbCodeSize) ||
             (o->Order.OrderStatus != '1' && o->Order.OrderStatus != '3'))
             continue;
         if (found)
@@ -365,7 +366,7 @@ void CtpArbOnCtpOrder(const CThostFtdcOrderField& record)
     TCTPArbOrder* spread = store->OrderList->FindRecord(&no);
     char code[kArbCodeSize] = {};
     if (!spread || CtpMappedCodeOf(record.InstrumentID, code) != 0 ||
-        !SameCode(code, spread->Pair.YProdCode, kArbCodeSize) || !spread->YSent)
+        !SameLegCode(code, spread->Pair.YProdCode, kArbCodeSize) || !spread->YSent)
         return;
     if (record.OrderSubmitStatus == '9') {
         spread->YError = 1;

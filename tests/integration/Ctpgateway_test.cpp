@@ -18,6 +18,7 @@
 #include "ctp/Ctpstore.h"
 #include "ctp/Install.h"
 #include "sim/Simdata.h"
+#include "tests/integration/Ctpdemofront.h"
 #include "tests/integration/Ctpfronttestkit.h"
 #include "tests/support/Pollwait.h"
 
@@ -25,24 +26,16 @@ namespace {
 
 using qm::ctpapi::SetText;
 
-class GatewayFolder final : public TCtpBridgeFolderHost {
-  public:
-    std::string Folder() override { return QM_CTP_BRIDGE_FOLDER; }
-};
-
 class CtpGatewayTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        InstallCtp(program_);
-        program_.Install(CtpBridgeFolder, folder_);
-        ASSERT_EQ(CtpDataInit(), 0);
-        data_ = CtpData();
+        data_ = gateway_.Install();
+        ASSERT_NE(data_, nullptr);
     }
     void TearDown() override { CtpDataFree(); }
 
-    qm::Installation program_;
-    GatewayFolder folder_;
+    qm::testsupport::CtpGatewayInstall gateway_;
     TCtpDataLink* data_ = nullptr;
 };
 

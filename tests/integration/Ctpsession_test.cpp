@@ -30,16 +30,12 @@
 #include "ctp/Install.h"
 #include "sim/Simctpfront.h"
 #include "sim/Simdata.h"
+#include "tests/integration/Ctpdemofront.h"
 #include "tests/support/Pollwait.h"
 
 namespace {
 
 using qm::ctpapi::SetText;
-
-class SessionBridgeFolder final : public TCtpBridgeFolderHost {
-  public:
-    std::string Folder() override { return QM_CTP_BRIDGE_FOLDER; }
-};
 
 // The windows the session reaches, as calls into one list; and the popups.
 class SessionLoginBox final : public TCtpLoginBoxHost {
@@ -83,39 +79,18 @@ class CtpSessionTest : public ::testing::Test {
         program_.Install(qm::CommonioHost, popups_);
         ASSERT_EQ(CtpDataInit(), 0);
         data_ = CtpData();
-        dataFolder_ = GetDataFolder();
-        flow_ = std::filesystem::temp_directory_path() / ("qm-ctpsession-" + std::to_string(getpid()));
-        std::filesystem::create_directories(flow_);
-        SetDataFolder(flow_.string());
-        qm::sim::SimData data;
-        ASSERT_EQ(qm::sim::LoadSimData(QM_SIM_DEMO_DATA, data), "");
-        demo_ = data.ctp;
-        front_ = std::make_unique<qm::sim::SimCtpFront>(demo_);
-        ASSERT_EQ(front_->Start({}), "");
+        ASSERT_EQ(kit_.Start("ctpsession"), "");
     }
     void TearDown() override
     {
         CtpShutdown();
-        front_.reset();
+        kit_.Stop();
         CtpDataFree();
-        SetDataFolder(dataFolder_);
-        std::filesystem::remove_all(flow_);
     }
 
     // What the login box does at Login: the session values, the bridge, the
     // timers and the trader.
-    void StartSession()
-    {
-        CtpClearData();
-        SetText(data_->BrokerId, demo_.brokerId.c_str());
-        SetText(data_->UserId, "DEMOF1");
-        SetText(data_->Password, "demof1");
-        data_->TradeFronts = {"tcp://127.0.0.1:" + std::to_string(front_->TradePort())};
-        data_->PriceFronts = {"tcp://127.0.0.1:" + std::to_string(front_->MdPort())};
-        ASSERT_EQ(LoadCtpBridge(), 0) << data_->Bridge.Error();
-        CtpStartTimers();
-        CtpTraderStart();
-    }
+    void StartSession() { ASSERT_EQ(kit_.StartSession(*data_), 0) << data_->Bridge.Error(); }
 
     // One pass of the program's data-change poll as far as the session goes,
     // noting each state the poll finds.
@@ -214,16 +189,15 @@ class CtpSessionTest : public ::testing::Test {
     qm::FakeClock clock_;
     qm::ScopedClock scopedClock_{clock_};
     qm::Installation program_;
-    SessionBridgeFolder folder_;
+    qm::testsupport::CtpBridgeBesideProgram folder_;
     std::vector<std::string> calls_;
     SessionLoginBox loginBox_{calls_};
     SessionMainWindow mainWindow_{calls_};
     SessionPopups popups_;
     TCtpDataLink* data_ = nullptr;
-    std::string dataFolder_;
-    std::filesystem::path flow_;
-    qm::sim::SimCtpData demo_;
-    std::unique_ptr<qm::sim::SimCtpFront> front_;
+    qm::testsupport::CtpDemoFront kit_;
+    qm::sim::SimCtpData& demo_ = kit_.demo;
+    std::unique_ptr<qm::sim::SimCtpFront>& front_ = kit_.front;
     std::vector<uint8_t> states_;
     size_t confirmed_ = 0;
     size_t ready_ = 0;

@@ -1,8 +1,12 @@
-// The spread engine against the loopback broker, both legs on the own
+// The spread engine against the loopback broker. Both legs on the own
 // trading system and no futures login: buying the spread waits until the
 // price difference is reached, then sells X at its bid and buys Y at its
 // ask, both fill at the broker's quote and the spread completes with the
-// difference it traded at; a leg the broker refuses stops the spread.
+// difference it traded at; with Y first, X waits. An own X with a futures
+// Y at the loopback futures front, the session from the gateway's own
+// installation: the Y leg part-filled, cancelled after its break when the
+// price moved and sent again ends with exactly its quantity, and the
+// difference counts the trades of both futures orders.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -18,6 +22,9 @@
 #include "core/Wiretags.h"
 #include "ctp/Ctparb.h"
 #include "ctp/Ctparbengine.h"
+#include "ctp/Ctpsession.h"
+#include "ctp/Ctpstore.h"
+#include "ctp/Install.h"
 #include "links/Clientacc.h"
 #include "links/Clientlog.h"
 #include "links/Loginstate.h"
@@ -28,6 +35,7 @@
 #include "session/Loginkey.h"
 #include "session/Sessionreset.h"
 #include "sim/Simserver.h"
+#include "tests/integration/Ctpdemofront.h"
 #include "tests/support/Pollwait.h"
 
 namespace {
@@ -139,7 +147,7 @@ class SpreadRoad : public ::testing::Test {
 
     // One round of the program: the engine, the request queue, the link and
     // the broker.
-    void Poll()
+    virtual void Poll()
     {
         (void)CtpArbEngineStep();
         PollMRList();
@@ -296,6 +304,78 @@ TEST_F(SpreadRoad, WithTheFirstLegFirstTheSecondWaitsUntilItTraded)
     ASSERT_EQ(SentOrders().size(), 1u);
     EXPECT_EQ(SentOrders()[0].product, "MHIF6");
     EXPECT_EQ(Find(spread.OrderNo)->State, kArbTriggered);
+}
+
+// The own system as above beside a futures session that ran its login at
+// the demo's futures front; the session poll steps the engine.
+class SpreadFuturesRoad : public SpreadRoad {
+  protected:
+    void SetUp() override
+    {
+        data_ = gateway_.Install();
+        ASSERT_NE(data_, nullptr);
+        ASSERT_EQ(kit_.Start("spreadfutures", 0), ""); // the test moves the prices
+        kit_.front->SetConfirmed(true);
+        SpreadRoad::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(kit_.StartSession(*data_), 0) << data_->Bridge.Error();
+        ASSERT_TRUE(PollUntil([this] {
+            return data_->SessionState == 17 && data_->InstrumentList->Count() > 0;
+        })) << "state "
+            << static_cast<int>(data_->SessionState);
+    }
+    void TearDown() override
+    {
+        CtpShutdown();
+        SpreadRoad::TearDown();
+        kit_.Stop();
+        CtpDataFree();
+    }
+    void Poll() override
+    {
+        CtpSessionPoll();
+        PollMRList();
+        link_.Poll();
+        server_->Poll();
+    }
+
+    qm::testsupport::CtpGatewayInstall gateway_;
+    TCtpDataLink* data_ = nullptr;
+    qm::testsupport::CtpDemoFront kit_;
+};
+
+TEST_F(SpreadFuturesRoad, AFuturesLegPartFilledCancelledAndResentEndsWithItsQuantity)
+{
+    Quote("HSIF6", 20000, 20001);
+    ASSERT_TRUE(kit_.front->SetDepth("IF2601", 3500.0, 10, 3500.2, 1, 3500.2)); // one lot offered
+    TCTPArbOrder spread = Spread(NextArbOrderNo(), 1500.2);
+    std::snprintf(spread.Pair.YProdCode, sizeof spread.Pair.YProdCode, "IF2601");
+    spread.Pair.YCodeType = kArbSourceCtp;
+    spread.Pair.MValue = 0.1; // buying costs 3500.2 - 2000.0
+    spread.Pair.YTimeBreak = 200;
+    ASSERT_GE(CtpArbAddOrder(spread), 0);
+    const int32_t no = spread.OrderNo;
+    ASSERT_TRUE(PollUntil([&] {
+        const TCTPArbOrder* o = Find(no);
+        return o && o->XTraded == 2 && o->YTraded == 1;
+    })) << "state "
+        << (Find(no) ? static_cast<int>(Find(no)->State) : -1);
+
+    // The offer moves up: after its break the Y order is cancelled and the
+    // lot it still lacks goes out again at the new price.
+    ASSERT_TRUE(kit_.front->SetDepth("IF2601", 3500.2, 10, 3500.4, 5, 3500.4));
+    ASSERT_TRUE(PollUntil([this] { return Store().TradeList->Count() == 1; }));
+    Settle();
+    const TCTPArbOrder& done = Store().TradeList->At(0)->Order;
+    EXPECT_EQ(done.YTraded, 2);
+    EXPECT_EQ(done.XTraded, 2);
+    EXPECT_DOUBLE_EQ(done.YTradedValue, 3500.2 + 3500.4);
+    EXPECT_DOUBLE_EQ(done.TradedPD, 1500.3) << "one decimal, the futures tick's";
+    int32_t volume = 0;
+    for (int32_t i = 0; i < data_->TradeLogList->Count(); ++i)
+        volume += data_->TradeLogList->At(i)->Trade.Volume;
+    EXPECT_EQ(volume, 2) << "never more than the leg's quantity";
 }
 
 } // namespace
