@@ -232,8 +232,8 @@ TEST_F(BulkGroups, HostileOrBrokenFilesLeaveAnEmptyStore)
 {
     const char* files[] = {
         "",
-        "<?xml version=\"1.0\"?>\r\n<!DOCTYPE root [<!ENTITY x \"GRP\">]><root><Groups><Group name=\"&x;\"/>"
-        "</Groups></root>",
+        ("<?xml version=\"1.0\"?>\r\n<!DOCTYPE root [<!ENTITY x \"GRP\">]><root><Groups><Group name=\"&x;\"/>"
+         "</Groups></root>"),
         "<?xml version=\"1.0\"?>\r\n<root><Groups><Group name=\"&unknown;\"/></Groups></root>",
         "<?xml version=\"1.0\"?>\r\n<root><Groups><Group name=\"GRP\"></Groups></root>",
         "<?xml version=\"1.0\"?>\r\n<root/>",
