@@ -422,7 +422,9 @@ void TCtpPosTbl::UpdateChanged()
             rewritten = true;
         }
     }
-    if (rewritten) {
+    // The second starts at the first rewrite since the last sizing, so a
+    // steady stream of prices still sizes the columns once a second.
+    if (rewritten && !dirty_) {
         dirty_ = true;
         sizeTimer_.Restart();
     }
@@ -628,7 +630,9 @@ void TCtpSummaryTbl::UpdateChanged()
     TCtpDataLink* data = CtpData();
     if (!data || !data->AccMktRec || data->AccMktRec->Count() == 0)
         return;
-    if (data->AccMktRec->IsUpdated(0)) {
+    // Half a second after the first change since the last redraw: prices
+    // arriving many times a second must not hold the figures back.
+    if (data->AccMktRec->IsUpdated(0) && !dirty_) {
         dirty_ = true;
         drawTimer_.Restart();
     }

@@ -106,7 +106,8 @@ class TCtpPosTbl final : public TCtpGridModel {
 
     void Reload();
     void UpdateChanged();
-    // The columns are sized once a second has passed since the last rewrite.
+    // The columns are sized a second after the first rewrite since the last
+    // sizing.
     void RefreshIfDue();
     void ClosePosition();
     // The body row of the code and side ('2' long, else short); -1 when
@@ -145,7 +146,8 @@ class TCtpSummaryTbl {
     void UpdateLanguage();
     void Reload();
     void UpdateChanged();
-    // The figures are redrawn half a second after the last change.
+    // The figures are redrawn half a second after the first change since
+    // the last redraw, so at most twice a second.
     void RefreshIfDue();
 
     TCtpGridView& Grid() { return grid_; }

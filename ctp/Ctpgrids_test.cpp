@@ -300,18 +300,19 @@ TEST_F(CtpGridsTest, APriceMoveRewritesThePositionAndSizesTheColumnsOnceASecondL
     const int32_t sized = grid.AutoSizes();
     const std::string before = grid.Cell(5, 1);
 
+    // Prices every 400 ms: one sizing a second after the first rewrite.
     for (double last : {3610.0, 3620.0, 3630.0}) {
         Price("ag2602", last);
         Pass(positions);
+        EXPECT_EQ(grid.AutoSizes(), sized) << last;
         clock.AdvanceMilliseconds(400);
-        Pass(positions);
     }
     EXPECT_NE(grid.Cell(5, 1), before) << "open profit follows the price";
-    EXPECT_EQ(grid.AutoSizes(), sized) << "not yet: each rewrite restarts the second";
-    clock.AdvanceMilliseconds(700);
-    Pass(positions);
+    Price("ag2602", 3640);
     Pass(positions);
     EXPECT_EQ(grid.AutoSizes(), sized + 1);
+    Pass(positions);
+    EXPECT_EQ(grid.AutoSizes(), sized + 1) << "once";
 }
 
 TEST_F(CtpGridsTest, ClosePositionOpensTheBoxOnTheClosingSide)
@@ -380,6 +381,16 @@ TEST_F(CtpGridsTest, TheFiguresFollowTheAccountRecordHalfASecondLater)
     EXPECT_EQ(grid.Cell(1, 1), "200,000.00 CNY");
     EXPECT_EQ(grid.Cell(1, 8), "25.0%");
     EXPECT_EQ(grid.Cell(1, 9), "9999");
+
+    // An account that changes every 200 ms is still redrawn twice a second.
+    for (int step = 1; step <= 3; ++step) {
+        account.Balance = 200000 + step;
+        ASSERT_EQ(data_->AccMktRec->Replace(0, account), 0);
+        Pass(summary);
+        clock.AdvanceMilliseconds(200);
+    }
+    Pass(summary);
+    EXPECT_EQ(grid.Cell(1, 1), "200,003.00 CNY");
 }
 
 TEST_F(CtpGridsTest, TheCaptionNamesTheInvestorUserBrokerAndBusinessDate)
