@@ -94,6 +94,14 @@ TEST(CtpAccountWindow, ShowsTheSessionsOrdersPositionsAndFiguresAndActsOnThem)
     ASSERT_TRUE(qm::testsupport::PollUntil([&] { return CellOf(window->tblPos, 3, 1) == "1"; }, poll))
         << "today's lot beside the carried ones";
 
+    // Change needs the instrument's live price, which comes once the order
+    // subscribed it.
+    char key[kCtpCodeSize] = "IF2601";
+    ASSERT_TRUE(qm::testsupport::PollUntil(
+        [&] {
+            return front.SetDepth("IF2601", 3510, 5, 3510.4, 5, 3510.2) && data->PriceList->FindRecord(key);
+        },
+        poll));
     window->tblOrder->SetRow(1);
     window->btnChangeOrderClick();
     auto* box = qm::wm::LatestWindow<TfrmCtpClosePositionBox>();
