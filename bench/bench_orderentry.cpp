@@ -247,18 +247,24 @@ void BM_InlandKeyPressToWire(benchmark::State& state)
 }
 BENCHMARK(BM_InlandKeyPressToWire)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The ticket shown on HSIF6, keeping its entry after each send.
+void ShowAdvanceOrderOnTheFuture(TfrmNewOrderEntry& ticket)
+{
+    ticket.InitWindow();
+    ticket.Show();
+    ticket.AccountLoaded();
+    ticket.txtProdCode->setText(QStringLiteral("HSIF6"));
+    ticket.ApplyTypedProduct();
+    ticket.chkKeepSettings->setChecked(true);
+}
+
 void BM_AdvanceOrderKeyPressToWire(benchmark::State& state)
 {
     App();
     for (auto _ : state) {
         Desk desk;
         TfrmNewOrderEntry ticket;
-        ticket.InitWindow();
-        ticket.Show();
-        ticket.AccountLoaded();
-        ticket.txtProdCode->setText(QStringLiteral("HSIF6"));
-        ticket.ApplyTypedProduct();
-        ticket.chkKeepSettings->setChecked(true);
+        ShowAdvanceOrderOnTheFuture(ticket);
         std::vector<std::chrono::nanoseconds> times;
         times.reserve(kOrders);
         for (int i = 0; i < kOrders; ++i) {
@@ -283,12 +289,7 @@ void BM_AdvanceOrderHotKeyToWire(benchmark::State& state)
         Desk desk;
         SetRight(Right::QuickOrderEntry, true);
         TfrmNewOrderEntry ticket;
-        ticket.InitWindow();
-        ticket.Show();
-        ticket.AccountLoaded();
-        ticket.txtProdCode->setText(QStringLiteral("HSIF6"));
-        ticket.ApplyTypedProduct();
-        ticket.chkKeepSettings->setChecked(true);
+        ShowAdvanceOrderOnTheFuture(ticket);
         ticket.chkHotKey->click();
         ticket.SwitchPage(kPageMarket);
         auto* qty = ticket.Named<QLineEdit>("txtQty1");

@@ -24,12 +24,14 @@
 
 #include "base/registry/Regtestdir.h"
 #include "core/Kvtsslsock.h"
+#include "core/Options.h"
 #include "core/Rights.h"
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
 #include "links/Pricedata.h"
 #include "orders/Ticketposition.h"
+#include "orders/ui/Hotkeydialogs.h"
 #include "orders/ui/Marketorderentry.h"
 #include "orders/ui/Neworderentry.h"
 #include "orders/ui/Qtyfunctionkey.h"
@@ -337,6 +339,46 @@ TEST_F(AdvanceOrderProgram, APriceHandedOverFillsTheOpenTicketUnlessItsProductIs
     ticket->chkLockId->click();
     FillOrderEntries("0005.HK", 0, 0, 'B', false);
     EXPECT_EQ(ticket->CurProdCode(), "HSIZ6") << "a locked product ignores other products";
+}
+
+TEST_F(AdvanceOrderProgram, KMovesBuyAskToF2InEveryOpenTicketAtOnceAndRefusesAKeyInUse)
+{
+    const TOrderKeyOptions kept = OrderKeys;
+    frmMain->MenuItem("mnuNewOrderEntry1")->trigger();
+    auto* other = qm::wm::LatestWindow<TfrmNewOrderEntry>();
+    TfrmNewOrderEntry* ticket = OpenTicketOnTheHeldStock();
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(ticket, nullptr);
+    ASSERT_NE(other, ticket);
+    std::vector<Qt::Key> pressed = {Qt::Key_F6, Qt::Key_F2};
+    qm::gui::ScopedDialogAnswers answers({.modalForm = [&](qm::gui::Form& form) {
+        if (auto* keys = qobject_cast<TOrderHotKeySet*>(&form)) {
+            EXPECT_EQ(keys->Edit(5)->text(), QStringLiteral("F5"));
+            auto* set = keys->findChild<QPushButton*>(QStringLiteral("btnSet5"));
+            set->click();
+            EXPECT_EQ(keys->Edit(5)->text(), QStringLiteral("F5")) << "F6 is the quick-close key";
+            set->click();
+            EXPECT_EQ(keys->Edit(5)->text(), QStringLiteral("F2"));
+            keys->btnSetting->click();
+            return int(qm::gui::mrOk);
+        }
+        auto& entry = static_cast<THotKeyEntryBox&>(form);
+        const Qt::Key key = pressed.front();
+        pressed.erase(pressed.begin());
+        QTest::keyClick(entry.lblHint, key);
+        return int(qm::gui::mrOk);
+    }});
+    ticket->chkHotKey->click();
+    ticket->Named<QPushButton>("btnSetHotKey")->click();
+    EXPECT_TRUE(pressed.empty());
+    EXPECT_EQ(OrderKeys.OrderHKFollowBuy, 113);
+
+    QTest::keyClick(ticket->txtPrice, Qt::Key_F5);
+    EXPECT_EQ(ticket->SideLock(), 0) << "F5 is no order key any more";
+    QTest::keyClick(ticket->txtPrice, Qt::Key_F2);
+    EXPECT_EQ(ticket->SideLock(), 'B') << "F2 follows the ask and locks Buy";
+    EXPECT_EQ(other->Actions().Find("actFollowBuy")->ShortCut(), 113) << "the other ticket is re-keyed too";
+    OrderKeys = kept;
 }
 
 } // namespace
