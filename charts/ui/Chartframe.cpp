@@ -112,8 +112,16 @@ void TChartFrame::BuildControls()
 
     pnlTop_ = new QWidget(this);
     pnlTop_->setObjectName(QStringLiteral("pnlTop"));
-    auto* top = new QHBoxLayout(pnlTop_);
-    top->setContentsMargins(2, 2, 2, 2);
+    // Two rows: the product and its tools, then the chart's command buttons.
+    auto* rows = new QVBoxLayout(pnlTop_);
+    rows->setContentsMargins(2, 2, 2, 2);
+    rows->setSpacing(1);
+    auto* top = new QHBoxLayout;
+    rows->addLayout(top);
+    commandRow_ = new QHBoxLayout;
+    commandRow_->setSpacing(0);
+    commandRow_->addStretch(1);
+    rows->addLayout(commandRow_);
     txtProdCode_ = new QLineEdit(pnlTop_);
     txtProdCode_->setObjectName(QStringLiteral("txtProdCode"));
     txtProdCode_->setMaxLength(16);
@@ -382,8 +390,7 @@ void TChartFrame::SetToolBarVisible(bool visible)
 
 void TChartFrame::AddToolBarControl(QWidget* control)
 {
-    auto* top = static_cast<QBoxLayout*>(pnlTop_->layout());
-    top->insertWidget(top->count() - 1, control);
+    commandRow_->insertWidget(commandRow_->count() - 1, control);
 }
 
 void TChartFrame::AddBodyBar(QWidget* bar)

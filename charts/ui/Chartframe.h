@@ -23,6 +23,7 @@
 #include <vector>
 
 class QAction;
+class QBoxLayout;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -231,6 +232,7 @@ class TChartFrame : public QWidget {
     const bool userMode_;
 
     QWidget* pnlTop_ = nullptr;
+    QBoxLayout* commandRow_ = nullptr;
     QLineEdit* txtProdCode_ = nullptr;
     QCheckBox* chkLockproduct_ = nullptr;
     QTabWidget* pageControl_ = nullptr;
