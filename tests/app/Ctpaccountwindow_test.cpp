@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <string>
 
