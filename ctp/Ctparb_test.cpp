@@ -654,4 +654,29 @@ TEST_F(ArbTest, ClosingWaitsWhileAnySpreadOrderExists)
     EXPECT_EQ(popups_.boxes, 1);
 }
 
+TEST_F(ArbTest, LegPositionsNameTheirCurrencyAndNetQuantity)
+{
+    std::memcpy(FindProduct("HSIX")->Currency, "HKD", 4);
+    char currency[4] = {'?', '?', '?', 0};
+    int32_t longQty = -1;
+    int32_t net = -1;
+    EXPECT_EQ(ArbLegPosition("HSIX", currency, &longQty, &net, 1), 0);
+    EXPECT_STREQ(currency, "HKD") << "no position: the product's currency";
+    EXPECT_EQ(net, 0);
+    EXPECT_EQ(longQty, -1) << "an own leg leaves the long quantity";
+
+    TAccPos position{};
+    position.PrevQty = 3;
+    position.PrevAmt = 300;
+    qm::CopyCode(position.ProdCode, "HSIX");
+    ASSERT_GE(ClientAcc.AccPosList->AddRecord(position), 0);
+    EXPECT_EQ(OwnLegPosition("HSIX", currency, &net), ArbLegPosition("HSIX", currency, &longQty, &net, 1));
+    EXPECT_EQ(net, 3);
+
+    EXPECT_EQ(ArbLegPosition("IF2601", currency, &longQty, &net, 2), 0);
+    EXPECT_STREQ(currency, "CNY");
+    EXPECT_EQ(longQty, 0);
+    EXPECT_EQ(ArbLegPosition("IF2601", currency, &longQty, &net, 9), 0) << "an unknown source";
+}
+
 } // namespace

@@ -1,13 +1,17 @@
 #include "ctp/Ctparblegs.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "core/Commonio.h"
 #include "ctp/Ctpcodetext.h"
 #include "ctp/Ctplookup.h"
+#include "ctp/Ctppositions.h"
 #include "ctp/Ctpscriptfuncs.h"
 #include "ctp/Ctpstore.h"
+#include "ctp/Ctpsubscribe.h"
+#include "links/Accvalue.h"
 #include "links/Multireq.h"
 #include "links/Pricedata.h"
 #include "links/Pricetext.h"
@@ -388,6 +392,52 @@ void CtpArbOnCtpOrder(const CThostFtdcOrderField& record)
         spread->YStatus = 0;
     }
     MarkArbOrderUpdated(*spread);
+}
+
+double OwnLegPosition(const char* code, char (&currency)[4], int32_t* net)
+{
+    TAccPosList* positions = ClientAcc.AccPosList.get();
+    if (!positions)
+        return 0;
+    TProduct product{};
+    if (const TProduct* found = FindProduct(code))
+        product = *found;
+    char key[kCodeSize] = {};
+    std::strncpy(key, code, sizeof key);
+    const TAccPos* position = positions->FindRecord(key);
+    if (!position) {
+        if (HasCurrentAccount()) {
+            std::memcpy(currency, product.Currency, sizeof currency);
+            *net = 0;
+        }
+        return 0;
+    }
+    char side = 'B';
+    int64_t qty = 0;
+    int64_t amount = 0;
+    (void)GetNetPosition(*position, &side, &qty, &amount);
+    int32_t price = 0;
+    int64_t profit = 0;
+    (void)GetPosRecordPL(product, *position, side, qty, amount, &price, &profit);
+    std::memcpy(currency, product.Currency, sizeof currency);
+    *net = static_cast<int32_t>(qty);
+    return static_cast<double>(profit) / std::pow(10.0, product.Decimals) * product.ContractSize;
+}
+
+double ArbLegPosition(const char* code, char (&currency)[4], int32_t* longQty, int32_t* net, int32_t source)
+{
+    if (source == kPriceSourceByCode)
+        source = CtpPriceSourceOf(code);
+    if (source == kPriceSourceOwn)
+        return OwnLegPosition(code, currency, net);
+    if (source != kPriceSourceCtp)
+        return 0;
+    std::memcpy(currency, "CNY", sizeof currency);
+    int32_t shortQty = 0;
+    int32_t ydNet = 0;
+    *longQty = *net = 0;
+    (void)GetCtpPosQty(code, *longQty, shortQty, *net, ydNet);
+    return CalcCtpPosPL(code, '0', '1');
 }
 
 double CtpArbTradedValue(int32_t orderNo)

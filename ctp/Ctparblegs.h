@@ -35,6 +35,12 @@ void CtpArbOnOwnTrade(const TTradeLogData& trade);
 void CtpArbOnOwnOrderUpdate(const TAccOrder& order, uint8_t action);
 void CtpArbOnCtpOrder(const CThostFtdcOrderField& record);
 
+// A leg's open position for the entry windows: its profit or loss, with the
+// currency ("CNY" for a futures leg), the long quantity (futures legs only)
+// and the net quantity. Source 0 decides by the code, 1 own, 2 futures.
+double ArbLegPosition(const char* code, char (&currency)[4], int32_t* longQty, int32_t* net, int32_t source);
+double OwnLegPosition(const char* code, char (&currency)[4], int32_t* net);
+
 // Sum of price x volume, and of volume, over the futures trades of every
 // futures order the spread sent.
 double CtpArbTradedValue(int32_t orderNo);

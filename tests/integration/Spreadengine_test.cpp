@@ -9,6 +9,7 @@
 // difference counts the trades of both futures orders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -304,6 +305,26 @@ TEST_F(SpreadRoad, WithTheFirstLegFirstTheSecondWaitsUntilItTraded)
     ASSERT_EQ(SentOrders().size(), 1u);
     EXPECT_EQ(SentOrders()[0].product, "MHIF6");
     EXPECT_EQ(Find(spread.OrderNo)->State, kArbTriggered);
+}
+
+TEST_F(SpreadRoad, ALegTheBrokerRefusesStopsTheSpreadWithItsMessage)
+{
+    AddProduct("BADX6"); // the terminal knows it, the broker does not
+    Quote("MHIF6", 20099, 20100);
+    TProduct* bad = FindProduct("BADX6");
+    bad->BidPrice[0] = 20000;
+    bad->AskPrice[0] = 20001;
+    TCTPArbOrder spread = Spread(NextArbOrderNo(), 100);
+    std::snprintf(spread.Pair.XProdCode, sizeof spread.Pair.XProdCode, "BADX6");
+    ASSERT_GE(CtpArbAddOrder(spread), 0);
+    ASSERT_TRUE(PollUntil([&] { return Find(spread.OrderNo)->State == kArbError; }));
+    Settle();
+    EXPECT_EQ(Find(spread.OrderNo)->State, kArbError) << "only a delete leaves the error state";
+    EXPECT_EQ(io_.popups,
+              std::vector<std::string>{"Error: (2)(BADX6) Order error to be Stopped, Please check "
+                                       "and try to minimize your loss"});
+    EXPECT_EQ(std::count(shownReplies_.begin(), shownReplies_.end(), -1101), 1)
+        << "the refusal's own pop-up shows too";
 }
 
 // The own system as above beside a futures session that ran its login at
