@@ -126,6 +126,14 @@ class TCtpMainWindowHost {
 };
 inline qm::Seam<TCtpMainWindowHost> CtpMainWindowHost{"CtpMainWindowHost"};
 
+// The futures price windows, told when the instrument list is complete.
+class TCtpPriceWindowHost {
+  public:
+    virtual ~TCtpPriceWindowHost() = default;
+    virtual void InstrumentsLoaded() {}
+};
+inline qm::Seam<TCtpPriceWindowHost> CtpPriceWindowHost{"CtpPriceWindowHost"};
+
 // The paged message window.
 class TCtpMultiMsgHost {
   public:

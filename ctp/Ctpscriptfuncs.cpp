@@ -298,8 +298,10 @@ void CtpReinsertAfterCancel(const CThostFtdcOrderField& order)
 
 void OnCtpInstrumentsLoaded()
 {
-    if (!HasRight(Right::NoCtpLoginBox))
-        CtpClickTradeHost->InstrumentsReady();
+    if (HasRight(Right::NoCtpLoginBox))
+        return;
+    CtpClickTradeHost->InstrumentsReady();
+    CtpPriceWindowHost->InstrumentsLoaded();
 }
 
 void OnCtpNewPrice(const char* code)

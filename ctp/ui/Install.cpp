@@ -1,5 +1,7 @@
 #include "ctp/ui/Install.h"
 
+#include <QPointer>
+
 #include "base/seam/Installation.h"
 #include "core/Textids.h"
 #include "ctp/Ctparbengine.h"
@@ -8,10 +10,14 @@
 #include "ctp/ui/Ctpclosepos.h"
 #include "ctp/ui/Ctploginbox.h"
 #include "ctp/ui/Ctpmain.h"
+#include "ctp/ui/Ctpmultimsg.h"
+#include "ctp/ui/Ctpprice.h"
 #include "ctp/ui/Ctpproxy.h"
 #include "ctp/ui/Ctpsettlement.h"
+#include "links/Pricereq.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Form.h"
 #include "platform/gui/Registry.h"
 #include "services/Shareddlgs.h"
 #include "shell/ui/Mainwin.h"
@@ -81,6 +87,46 @@ class TCtpMainWindowAnswers final : public TCtpMainWindowHost {
     }
 };
 
+// The paged message window, made once at start: the futures drains' order
+// and trade messages and the price store's failed requests reach it. The
+// main form owns the window and frees it with itself.
+class TCtpMultiMsgAnswers final : public TCtpMultiMsgHost {
+  public:
+    TCtpMultiMsgAnswers() : window_(new TfrmMultiMsg(qm::gui::MainForm()))
+    {
+        SetPriceRequestErrorSink([this](const std::string& title, const std::string& text) {
+            if (window_)
+                window_->AddMessage(text, title);
+        });
+    }
+    ~TCtpMultiMsgAnswers() override { SetPriceRequestErrorSink(nullptr); }
+    TCtpMultiMsgAnswers(const TCtpMultiMsgAnswers&) = delete;
+    TCtpMultiMsgAnswers& operator=(const TCtpMultiMsgAnswers&) = delete;
+
+    void AddCtpMessage(const std::string& utf8, const std::string& title, int32_t number, char kind) override
+    {
+        if (window_)
+            window_->AddCtpMessage(utf8, title, number, kind);
+    }
+    TfrmMultiMsg* Window() const { return window_.data(); }
+
+  private:
+    QPointer<TfrmMultiMsg> window_;
+};
+
+// Every open futures price window, when the instrument list completes.
+class TCtpPriceWindows final : public TCtpPriceWindowHost {
+  public:
+    void InstrumentsLoaded() override
+    {
+        for (int i = qm::gui::MdiChildCount() - 1; i >= 0; --i) {
+            auto* window = qobject_cast<TfrmCtpPrice*>(qm::gui::MdiChildAt(i));
+            if (window && !window->Closing())
+                window->InstrumentsLoaded();
+        }
+    }
+};
+
 // Tools > CTP > CTP Login: the box, unless a session is logged in.
 void CtpLoginCommand()
 {
@@ -101,6 +147,7 @@ void InstallCtpUi(qm::Installation& program)
         TfrmCtpLoginBox::Register();
         TfrmCtpSettlementInfo::Register();
         TfrmProxy::Register();
+        TfrmCtpPrice::Register();
     }
     if (!qm::wm::IsWindowClassBuilt("TfrmCTPMain")) {
         TfrmCTPMain::Register();
@@ -112,6 +159,8 @@ void InstallCtpUi(qm::Installation& program)
     // while any spread order exists.
     MainWindowHooks().ctpSpreadOrdersWorking = [] { return !CtpArbCanClose(); };
     program.Install<TCtpMainWindowAnswers>(CtpMainWindowHost);
+    program.Install<TCtpMultiMsgAnswers>(CtpMultiMsgHost);
+    program.Install<TCtpPriceWindows>(CtpPriceWindowHost);
     program.Connect(qm::wm::MenuCommands(), [](qm::wm::TMenuCommandCall& call) {
         if (call.item != "mnuCTPLogin")
             return;

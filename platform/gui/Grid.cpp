@@ -6,10 +6,12 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QClipboard>
+#include <QDrag>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -930,6 +932,15 @@ QString Grid::ExportText() const
         text += QLatin1String("\r\n");
     }
     return text;
+}
+
+void Grid::DragRow(const char* mime, int row)
+{
+    auto* drag = new QDrag(this);
+    auto* data = new QMimeData;
+    data->setData(mime, QByteArray::number(row));
+    drag->setMimeData(data);
+    drag->exec(Qt::MoveAction);
 }
 
 void Grid::CopyToClipboard() const

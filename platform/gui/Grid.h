@@ -159,6 +159,9 @@ class Grid : public QTableView {
     // Whole grid as text: cells end with a tab, rows with CR LF.
     QString ExportText() const;
     void CopyToClipboard() const;
+    // Drags grid row `row` (its number under `mime`) until it is dropped;
+    // the drop target reads the rows from the grid itself.
+    void DragRow(const char* mime, int row);
     // Ctrl+C copies the grid (on by default).
     void SetClipboardKeys(bool on) { clipboardKeys_ = on; }
 

@@ -29,12 +29,10 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QTabBar>
@@ -43,6 +41,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 using namespace qm::wm;
 
@@ -844,12 +843,8 @@ bool TfrmTreePriceBox::eventFilter(QObject* watched, QEvent* event)
         if (onGrid)
             table_->PointerMoved(tblPrice->columnAt(mouse->position().toPoint().x()));
         if (onGrid && dragStartRow_ >= 1 && (mouse->buttons() & Qt::LeftButton)) {
-            auto* drag = new QDrag(tblPrice);
-            auto* data = new QMimeData;
-            data->setData(kRowMime, QByteArray::number(dragStartRow_));
-            drag->setMimeData(data);
-            dragStartRow_ = -1;
-            drag->exec(Qt::MoveAction);
+            const int row = std::exchange(dragStartRow_, -1);
+            tblPrice->DragRow(kRowMime, row);
             return true;
         }
         break;

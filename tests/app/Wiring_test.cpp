@@ -64,13 +64,10 @@ struct Waiting {
     const char* name;
     const char* reason;
 };
-constexpr const char* kFuturesPopup =
-    "the futures price window and its paged message popup are not built yet";
 constexpr const char* kChartWeb = "the chart web windows and the chart DDE server are not built yet";
 constexpr const char* kSingleWindow = "the single-window mode and its views are not built yet";
 constexpr const char* kOptionWindows = "the option windows (and their non-web mode) are not built yet";
 const Waiting kWaiting[] = {
-    {"CtpMultiMsgHost", kFuturesPopup},
     {"TLoginModuleHooks.chartDdeServer", kChartWeb},
     {"TOptionHooks.chartWebDomain", kChartWeb},
     {"TDesktopHooks.singleViewKind", kSingleWindow},
