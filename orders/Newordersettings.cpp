@@ -41,7 +41,7 @@ struct TStoredField {
     int32_t def;
 };
 
-using K = TStoredField::Kind;
+using TStoredKind = TStoredField::Kind;
 #define QM_STORED(T, name, member, kind, read, def)                                                          \
     {                                                                                                        \
         name, kind, offsetof(T, member), sizeof(T::member), read, def                                        \
@@ -49,81 +49,82 @@ using K = TStoredField::Kind;
 
 // In writing order.
 constexpr TStoredField kNormalFields[] = {
-    QM_STORED(TNormalPageSlot, "Mame", Name, K::Text, true, 0),
-    QM_STORED(TNormalPageSlot, "NormalBid", NormalBid, K::Int8, true, 0),
-    QM_STORED(TNormalPageSlot, "Price", Price, K::Int32, false, 0),
-    QM_STORED(TNormalPageSlot, "Qty", Qty, K::Int32, false, 0),
-    QM_STORED(TNormalPageSlot, "StopPrice", StopPrice, K::Int32, true, 0),
-    QM_STORED(TNormalPageSlot, "ValidType", ValidType, K::Int8, true, 0),
-    QM_STORED(TNormalPageSlot, "StopType", StopType, K::Int8, true, 0),
-    QM_STORED(TNormalPageSlot, "Active", Active, K::Bool, true, 0),
-    QM_STORED(TNormalPageSlot, "Auction", Auction, K::Bool, true, 0),
-    QM_STORED(TNormalPageSlot, "StopOrder", StopOrder, K::Bool, true, 0),
-    QM_STORED(TNormalPageSlot, "QtyMode", QtyMode, K::Int8, true, 0),
-    QM_STORED(TNormalPageSlot, "QtyType", QtyType, K::Int8, true, 0),
-    QM_STORED(TNormalPageSlot, "QtyStr", QtyStr, K::Text, true, 0),
-    QM_STORED(TNormalPageSlot, "LockQty", LockQty, K::Bool, true, 0),
-    QM_STORED(TNormalPageSlot, "LockType", LockType, K::Bool, true, 0),
-    QM_STORED(TNormalPageSlot, "Reference", Reference, K::Text, true, 0),
-    QM_STORED(TNormalPageSlot, "SpecTime", SpecTime, K::Int32, true, 0),
+    QM_STORED(TNormalPageSlot, "Mame", Name, TStoredKind::Text, true, 0),
+    QM_STORED(TNormalPageSlot, "NormalBid", NormalBid, TStoredKind::Int8, true, 0),
+    QM_STORED(TNormalPageSlot, "Price", Price, TStoredKind::Int32, false, 0),
+    QM_STORED(TNormalPageSlot, "Qty", Qty, TStoredKind::Int32, false, 0),
+    QM_STORED(TNormalPageSlot, "StopPrice", StopPrice, TStoredKind::Int32, true, 0),
+    QM_STORED(TNormalPageSlot, "ValidType", ValidType, TStoredKind::Int8, true, 0),
+    QM_STORED(TNormalPageSlot, "StopType", StopType, TStoredKind::Int8, true, 0),
+    QM_STORED(TNormalPageSlot, "Active", Active, TStoredKind::Bool, true, 0),
+    QM_STORED(TNormalPageSlot, "Auction", Auction, TStoredKind::Bool, true, 0),
+    QM_STORED(TNormalPageSlot, "StopOrder", StopOrder, TStoredKind::Bool, true, 0),
+    QM_STORED(TNormalPageSlot, "QtyMode", QtyMode, TStoredKind::Int8, true, 0),
+    QM_STORED(TNormalPageSlot, "QtyType", QtyType, TStoredKind::Int8, true, 0),
+    QM_STORED(TNormalPageSlot, "QtyStr", QtyStr, TStoredKind::Text, true, 0),
+    QM_STORED(TNormalPageSlot, "LockQty", LockQty, TStoredKind::Bool, true, 0),
+    QM_STORED(TNormalPageSlot, "LockType", LockType, TStoredKind::Bool, true, 0),
+    QM_STORED(TNormalPageSlot, "Reference", Reference, TStoredKind::Text, true, 0),
+    QM_STORED(TNormalPageSlot, "SpecTime", SpecTime, TStoredKind::Int32, true, 0),
 };
 constexpr TStoredField kMarketFields[] = {
-    QM_STORED(TMarketPageSlot, "Mame", Name, K::Text, true, 0),
-    QM_STORED(TMarketPageSlot, "MarketBid", MarketBid, K::Int8, true, 0),
-    QM_STORED(TMarketPageSlot, "HitTick", HitTick, K::Int32, true, 0),
-    QM_STORED(TMarketPageSlot, "JoinTick", JoinTick, K::Int32, true, 0),
-    QM_STORED(TMarketPageSlot, "Qty1", Qty1, K::Int32, false, 0),
-    QM_STORED(TMarketPageSlot, "ValidTypeMarket", ValidTypeMarket, K::Int8, true, 0),
+    QM_STORED(TMarketPageSlot, "Mame", Name, TStoredKind::Text, true, 0),
+    QM_STORED(TMarketPageSlot, "MarketBid", MarketBid, TStoredKind::Int8, true, 0),
+    QM_STORED(TMarketPageSlot, "HitTick", HitTick, TStoredKind::Int32, true, 0),
+    QM_STORED(TMarketPageSlot, "JoinTick", JoinTick, TStoredKind::Int32, true, 0),
+    QM_STORED(TMarketPageSlot, "Qty1", Qty1, TStoredKind::Int32, false, 0),
+    QM_STORED(TMarketPageSlot, "ValidTypeMarket", ValidTypeMarket, TStoredKind::Int8, true, 0),
 };
 constexpr TStoredField kStopFields[] = {
-    QM_STORED(TStopPageSlot, "Mame", Name, K::Text, true, 0),
-    QM_STORED(TStopPageSlot, "StopBid", StopBid, K::Int8, true, 0),
-    QM_STORED(TStopPageSlot, "StopLevel", StopLevel, K::Int32, true, 0),
-    QM_STORED(TStopPageSlot, "StopTol", StopTol, K::Int32, true, 0),
-    QM_STORED(TStopPageSlot, "Qty2", Qty2, K::Int32, false, 0),
-    QM_STORED(TStopPageSlot, "TrailStop", TrailStop, K::Bool, true, 0),
-    QM_STORED(TStopPageSlot, "TrailStep", TrailStep, K::Int32, true, 0),
-    QM_STORED(TStopPageSlot, "StopMode", StopMode, K::Int8, true, 1),
-    QM_STORED(TStopPageSlot, "BuySellSelect", BuySellSelect, K::Int8, true, -1),
-    QM_STORED(TStopPageSlot, "StopMarket", StopMarket, K::Int8, true, 0),
-    QM_STORED(TStopPageSlot, "ValidType", ValidType, K::Int8, true, 0),
+    QM_STORED(TStopPageSlot, "Mame", Name, TStoredKind::Text, true, 0),
+    QM_STORED(TStopPageSlot, "StopBid", StopBid, TStoredKind::Int8, true, 0),
+    QM_STORED(TStopPageSlot, "StopLevel", StopLevel, TStoredKind::Int32, true, 0),
+    QM_STORED(TStopPageSlot, "StopTol", StopTol, TStoredKind::Int32, true, 0),
+    QM_STORED(TStopPageSlot, "Qty2", Qty2, TStoredKind::Int32, false, 0),
+    QM_STORED(TStopPageSlot, "TrailStop", TrailStop, TStoredKind::Bool, true, 0),
+    QM_STORED(TStopPageSlot, "TrailStep", TrailStep, TStoredKind::Int32, true, 0),
+    QM_STORED(TStopPageSlot, "StopMode", StopMode, TStoredKind::Int8, true, 1),
+    QM_STORED(TStopPageSlot, "BuySellSelect", BuySellSelect, TStoredKind::Int8, true, -1),
+    QM_STORED(TStopPageSlot, "StopMarket", StopMarket, TStoredKind::Int8, true, 0),
+    QM_STORED(TStopPageSlot, "ValidType", ValidType, TStoredKind::Int8, true, 0),
 };
 constexpr TStoredField kOcoFields[] = {
-    QM_STORED(TOcoPageSlot, "Mame", Name, K::Text, true, 0),
-    QM_STORED(TOcoPageSlot, "OcoBid", OcoBid, K::Int8, true, 0),
-    QM_STORED(TOcoPageSlot, "ProfitLevel", ProfitLevel, K::Int32, true, 0),
-    QM_STORED(TOcoPageSlot, "LossLevel", LossLevel, K::Int32, true, 0),
-    QM_STORED(TOcoPageSlot, "LossTol", LossTol, K::Int32, true, 0),
-    QM_STORED(TOcoPageSlot, "Qty3", Qty3, K::Int32, false, 0),
-    QM_STORED(TOcoPageSlot, "OcoMode", OcoMode, K::Int8, true, 1),
-    QM_STORED(TOcoPageSlot, "BuySellSelect", BuySellSelect, K::Int8, true, -1),
+    QM_STORED(TOcoPageSlot, "Mame", Name, TStoredKind::Text, true, 0),
+    QM_STORED(TOcoPageSlot, "OcoBid", OcoBid, TStoredKind::Int8, true, 0),
+    QM_STORED(TOcoPageSlot, "ProfitLevel", ProfitLevel, TStoredKind::Int32, true, 0),
+    QM_STORED(TOcoPageSlot, "LossLevel", LossLevel, TStoredKind::Int32, true, 0),
+    QM_STORED(TOcoPageSlot, "LossTol", LossTol, TStoredKind::Int32, true, 0),
+    QM_STORED(TOcoPageSlot, "Qty3", Qty3, TStoredKind::Int32, false, 0),
+    QM_STORED(TOcoPageSlot, "OcoMode", OcoMode, TStoredKind::Int8, true, 1),
+    QM_STORED(TOcoPageSlot, "BuySellSelect", BuySellSelect, TStoredKind::Int8, true, -1),
 };
 constexpr TStoredField kOpenCloseFields[] = {
-    QM_STORED(TOpenClosePage, "OpenPrice", OpenPrice, K::Int32, true, 0),
-    QM_STORED(TOpenClosePage, "Profit1", Profit1, K::Int32, true, 0),
-    QM_STORED(TOpenClosePage, "Loss1", Loss1, K::Int32, true, 0),
-    QM_STORED(TOpenClosePage, "LossTol1", LossTol1, K::Int32, true, 0),
-    QM_STORED(TOpenClosePage, "Qty5", Qty5, K::Int32, false, 0),
-    QM_STORED(TOpenClosePage, "OpenCloseBid", OpenCloseBid, K::Int8, true, 0),
-    QM_STORED(TOpenClosePage, "ChkOpenPriceMarketTol", ChkOpenPriceMarketTol, K::Bool, true, 0),
-    QM_STORED(TOpenClosePage, "OpenPriceMarketTol", OpenPriceMarketTol, K::Int32, true, 0),
-    QM_STORED(TOpenClosePage, "OpenCloseCondType", OpenCloseCondType, K::Int32, true, 0),
-    QM_STORED(TOpenClosePage, "ChkStopOrder", ChkStopOrder, K::Bool, true, 0),
-    QM_STORED(TOpenClosePage, "StopType1", StopType1, K::Int8, true, 0),
-    QM_STORED(TOpenClosePage, "StopPrice1", StopPrice1, K::Int32, true, 0),
-    QM_STORED(TOpenClosePage, "ChkSchedTime", ChkSchedTime, K::Bool, true, 0),
-    QM_STORED(TOpenClosePage, "SchedDateTime", SchedDateTime, K::Int32, true, 0),
-    QM_STORED(TOpenClosePage, "StopLoss", StopLoss, K::Int32, true, 0),
-    QM_STORED(TOpenClosePage, "StopLossTol", StopLossTol, K::Int32, true, 0),
-    QM_STORED(TOpenClosePage, "StopTrailStep", StopTrailStep, K::Int32, true, 0),
-    QM_STORED(TOpenClosePage, "ChkTrailStep", ChkTrailStep, K::Bool, true, 0),
+    QM_STORED(TOpenClosePage, "OpenPrice", OpenPrice, TStoredKind::Int32, true, 0),
+    QM_STORED(TOpenClosePage, "Profit1", Profit1, TStoredKind::Int32, true, 0),
+    QM_STORED(TOpenClosePage, "Loss1", Loss1, TStoredKind::Int32, true, 0),
+    QM_STORED(TOpenClosePage, "LossTol1", LossTol1, TStoredKind::Int32, true, 0),
+    QM_STORED(TOpenClosePage, "Qty5", Qty5, TStoredKind::Int32, false, 0),
+    QM_STORED(TOpenClosePage, "OpenCloseBid", OpenCloseBid, TStoredKind::Int8, true, 0),
+    QM_STORED(TOpenClosePage, "ChkOpenPriceMarketTol", ChkOpenPriceMarketTol, TStoredKind::Bool, true, 0),
+    QM_STORED(TOpenClosePage, "OpenPriceMarketTol", OpenPriceMarketTol, TStoredKind::Int32, true, 0),
+    QM_STORED(TOpenClosePage, "OpenCloseCondType", OpenCloseCondType, TStoredKind::Int32, true, 0),
+    QM_STORED(TOpenClosePage, "ChkStopOrder", ChkStopOrder, TStoredKind::Bool, true, 0),
+    QM_STORED(TOpenClosePage, "StopType1", StopType1, TStoredKind::Int8, true, 0),
+    QM_STORED(TOpenClosePage, "StopPrice1", StopPrice1, TStoredKind::Int32, true, 0),
+    QM_STORED(TOpenClosePage, "ChkSchedTime", ChkSchedTime, TStoredKind::Bool, true, 0),
+    QM_STORED(TOpenClosePage, "SchedDateTime", SchedDateTime, TStoredKind::Int32, true, 0),
+    QM_STORED(TOpenClosePage, "StopLoss", StopLoss, TStoredKind::Int32, true, 0),
+    QM_STORED(TOpenClosePage, "StopLossTol", StopLossTol, TStoredKind::Int32, true, 0),
+    QM_STORED(TOpenClosePage, "StopTrailStep", StopTrailStep, TStoredKind::Int32, true, 0),
+    QM_STORED(TOpenClosePage, "ChkTrailStep", ChkTrailStep, TStoredKind::Bool, true, 0),
 };
 #undef QM_STORED
 
 template <size_t N> constexpr bool FieldsFitTheirKinds(const TStoredField (&fields)[N])
 {
     for (const TStoredField& f : fields)
-        if ((f.kind == K::Int32 && f.size != 4) || ((f.kind == K::Int8 || f.kind == K::Bool) && f.size != 1))
+        if ((f.kind == TStoredKind::Int32 && f.size != 4) ||
+            ((f.kind == TStoredKind::Int8 || f.kind == TStoredKind::Bool) && f.size != 1))
             return false;
     return true;
 }
@@ -141,19 +142,19 @@ void SaveStoredFields(TRegIniFile& file, const std::string& section, const void*
     for (const TStoredField& f : fields) {
         const char* at = base + f.offset;
         switch (f.kind) {
-        case K::Int32: {
+        case TStoredKind::Int32: {
             int32_t value = 0;
             std::memcpy(&value, at, sizeof value);
             file.WriteInteger(section, f.name, value);
             break;
         }
-        case K::Int8:
+        case TStoredKind::Int8:
             file.WriteInteger(section, f.name, static_cast<int8_t>(*at));
             break;
-        case K::Bool:
+        case TStoredKind::Bool:
             file.WriteBool(section, f.name, *at != 0);
             break;
-        case K::Text:
+        case TStoredKind::Text:
             file.WriteString(section, f.name, std::string(at, strnlen(at, f.size)));
             break;
         }
@@ -172,18 +173,18 @@ void LoadStoredFields(const TRegIniFile& file, const std::string& section, void*
         if (!f.read)
             continue;
         switch (f.kind) {
-        case K::Int32: {
+        case TStoredKind::Int32: {
             const int32_t value = file.ReadInteger(section, f.name, f.def);
             std::memcpy(at, &value, sizeof value);
             break;
         }
-        case K::Int8:
+        case TStoredKind::Int8:
             *at = static_cast<char>(file.ReadInteger(section, f.name, f.def));
             break;
-        case K::Bool:
+        case TStoredKind::Bool:
             *at = file.ReadBool(section, f.name, false) ? 1 : 0;
             break;
-        case K::Text: {
+        case TStoredKind::Text: {
             const std::string text = file.ReadString(section, f.name, "");
             std::memcpy(at, text.data(), std::min(text.size(), f.size));
             break;

@@ -130,8 +130,8 @@ void TfrmNewOrderEntry::SetProductPrice(const std::string& code, int32_t price, 
     if (priceEdit != nullptr && priceEdit->isEnabled()) {
         if (price == 0) {
             int32_t shown = 0;
-            const bool found = GetDefaultOrderPrice(product->ProductCode, side, &shown, 0) == 0;
-            priceEdit->setText(found
+            const bool priced = GetDefaultOrderPrice(product->ProductCode, side, &shown, 0) == 0;
+            priceEdit->setText(priced
                                    ? FromUtf8(FormatPrice(shown, product->Decimals, GetProductTick(*product)))
                                    : QString());
         } else if (price == INT32_MAX || price == INT32_MIN) {
