@@ -182,6 +182,14 @@ constexpr TMaskedRow kCaptionRows[] = {
     {kAll, {"ScaleRight1", C, txt::ScaleRight}},
     {kAll, {"pmnScaleBoth", C, txt::ScaleBoth}},
     {kAll, {"ScaleBoth1", C, txt::ScaleBoth}},
+    {kAll, {"pmnTickDisplay", C, txt::TickerDisplay}},
+    {kAll, {"TickerDisplay1", C, txt::TickerDisplay}},
+    {kAll, {"pmnLabel", C, txt::TickerLabel}},
+    {kAll, {"tickerlabelbutton", C, txt::TickerLabel}},
+    {kAll, {"pmnLineS", C, txt::TickerLine}},
+    {kAll, {"Line4", C, txt::TickerLine}},
+    {kAll, {"pmnDisplay", C, txt::TickerLineDisplay}},
+    {kAll, {"tickerlinedisplay", C, txt::TickerLineDisplay}},
     {kAll, {"pmnZoom", C, txt::Zoom}},
     {kAll, {"pmnZoomIn", C, txt::ZoomIn}},
     {kAll, {"btnZoomIn", H, txt::ZoomIn}},
@@ -345,7 +353,8 @@ std::vector<TCaptionRow> CaptionRowsOf(TChartWindowKind kind)
 
 constexpr std::string_view kKeptCaptions[] = {
     // Design captions kept in every language.
-    "pmnMeasure1", "btnInsert", "btnAddTicker", "btnInputProduct", "btnHelp", "btnSetting",
+    "pmnMeasure1", "mnuShowdaydivider", "btnInsert", "btnAddTicker", "btnInputProduct", "btnHelp",
+    "btnSetting",
     // Window 2's indicator speed buttons carry the indicators' short names.
     "sbtnVolume", "sbtnSMA", "sbtnWMA", "sbtnEMA", "sbtnRSI", "sbtnDMI", "sbtnBOLL", "sbtnOVB", "sbtnMACD",
     "sbtnKDJ", "sbtnPROC", "sbtnRI", "sbtnCCI", "sbtnWilliams", "sbtnDPO", "sbtnDX", "sbtnSAR",

@@ -168,6 +168,7 @@ TChartCommandSet::TChartCommandSet(TChartFrame& frame, TChartWindowKind kind)
         Button("btnFibTime")->setEnabled(false);
     }
     Tick("pmnToolBar", true);
+    Tick("mnuShowdaydivider", chart.ShowDayLine);
     SetLanguage();
 }
 
@@ -314,6 +315,34 @@ void TChartCommandSet::BuildMenus()
     NewItem(
         pmChartStyle_, "pmnShowVolume", [] {}, true);
 
+    // The last price's label and line.
+    QMenu* tickerDisplay = NewMenu("pmnTickDisplay", pmChartStyle_);
+    NewItem(
+        tickerDisplay, "pmnLabel",
+        [this] {
+            Chart()->ToggleLabel();
+            Tick("pmnLabel", Chart()->Graph->ShowTickLabel);
+            Tick("tickerlabelbutton", Chart()->Graph->ShowTickLabel);
+        },
+        true);
+    QMenu* tickerLine = NewMenu("pmnLineS", tickerDisplay);
+    connect(tickerLine, &QMenu::aboutToShow, this, [this] { ShowTickerLineChecks(); });
+    NewItem(
+        tickerLine, "pmnDisplay",
+        [this] {
+            Chart()->ToggleLastPriceLine();
+            ShowTickerLineChecks();
+        },
+        true);
+    NewItem(
+        pmChartStyle_, "mnuShowdaydivider",
+        [this] {
+            Chart()->ToggleDayLine(false);
+            Tick("mnuShowdaydivider", Chart()->ShowDayLine);
+        },
+        true)
+        ->setText(QStringLiteral("Show Day Divider"));
+
     QMenu* zoom = NewMenu("pmnZoom", pmChartStyle_);
     Forwarder(zoom, "pmnZoomIn", "btnZoomIn");
     Forwarder(zoom, "pmnZoomOut", "btnZoomOut");
@@ -383,6 +412,11 @@ void TChartCommandSet::BuildToolButtons()
     Forwarder(scaleGroup, "ScaleLeft1", "pmnScaleLeft")->setCheckable(true);
     Forwarder(scaleGroup, "ScaleRight1", "pmnScaleRight")->setCheckable(true);
     Forwarder(scaleGroup, "ScaleBoth1", "pmnScaleBoth")->setCheckable(true);
+    QMenu* tickerGroup = NewMenu("TickerDisplay1", styleMenu);
+    Forwarder(tickerGroup, "tickerlabelbutton", "pmnLabel")->setCheckable(true);
+    QMenu* lineGroup = NewMenu("Line4", tickerGroup);
+    connect(lineGroup, &QMenu::aboutToShow, this, [this] { ShowTickerLineChecks(); });
+    Forwarder(lineGroup, "tickerlinedisplay", "pmnDisplay")->setCheckable(true);
 
     // The indicator drop-down: each item performs its twin of the right-click menu.
     QToolButton* indicators = NewButton("btnIndicators", QStringLiteral("I"), [] {});
@@ -606,8 +640,8 @@ void TChartCommandSet::TickerChart()
     SaveNonTickerChart();
     chart->ResetCharts(false);
     (void)chart->SetInterval(1, false, true);
-    if (!chart->Graph->ShowTickLabel)
-        chart->ToggleLabel();
+    if (!Item("pmnLabel")->isChecked())
+        Click("pmnLabel");
     frame_.RefreshChart(true);
 }
 
@@ -773,6 +807,13 @@ void TChartCommandSet::ToggleToolBar()
     const bool shown = !Item("pmnToolBar")->isChecked();
     Tick("pmnToolBar", shown);
     frame_.SetToolBarVisible(shown);
+}
+
+void TChartCommandSet::ShowTickerLineChecks() const
+{
+    const bool shown = Chart() && Chart()->Graph->ShowTickLine;
+    Tick("pmnDisplay", shown);
+    Tick("tickerlinedisplay", shown);
 }
 
 void TChartCommandSet::ShowProductLock(bool locked)

@@ -95,6 +95,8 @@ class TChartCommandSet : public QObject {
     void EraseAll();
     void SetIndTextSize(int32_t size, const char* item);
     void ToggleToolBar();
+    // "Display" is ticked in both menus exactly while the last-price line shows.
+    void ShowTickerLineChecks() const;
 
     TNewVQChart* Chart() const;
 

@@ -216,7 +216,8 @@ void TfrmMultiMsg::ShowTradeDetails(int32_t number)
         lblOrderId->setText(DetailLine(txt::CtpTradeColTradeId, trade->TradeID));
         lblProdCode->setText(DetailLine(txt::CtpTradeColProdCode, trade->Code));
         lblBuySell->setText(DetailLine(txt::CtpTradeColDirection, CtpDirectionText(trade->Trade.Direction)));
-        lblOffSetFlag->setText(DetailLine(txt::CtpTradeColOffsetFlag, TradeOffsetText(trade->Trade.OffsetFlag)));
+        lblOffSetFlag->setText(
+            DetailLine(txt::CtpTradeColOffsetFlag, TradeOffsetText(trade->Trade.OffsetFlag)));
         lblPrice->setText(DetailLine(txt::CtpTradeColPrice, CtpRealText(trade->Trade.Price)));
         lblQty->setText(DetailLine(txt::CtpTradeColQty, std::to_string(trade->Trade.Volume)));
         return;

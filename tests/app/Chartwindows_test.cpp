@@ -988,6 +988,15 @@ TEST_F(ChartWindows, StyleScaleAndIndicatorControlsCallTheChartAndKeepTheirMarks
             commands.Item("pmnVWAP")->trigger();
             EXPECT_EQ(dialogs, 1) << windowClass;
         }
+        // The last price's label and line: both menus tick what the chart shows.
+        commands.Item("tickerlabelbutton")->trigger();
+        EXPECT_TRUE(chart.Graph->ShowTickLabel) << windowClass;
+        EXPECT_TRUE(IsTicked(*frame, "pmnLabel") && IsTicked(*frame, "tickerlabelbutton")) << windowClass;
+        const bool lineShown = chart.Graph->ShowTickLine;
+        commands.Item("tickerlinedisplay")->trigger();
+        EXPECT_NE(chart.Graph->ShowTickLine, lineShown) << windowClass;
+        EXPECT_EQ(IsTicked(*frame, "pmnDisplay"), chart.Graph->ShowTickLine) << windowClass;
+        EXPECT_EQ(IsTicked(*frame, "tickerlinedisplay"), chart.Graph->ShowTickLine) << windowClass;
         // Zoom in from the button re-ranges the scroll bar.
         const int32_t spacing = chart.Graph->Graph.barSpacing;
         commands.Item("pmnZoomIn")->trigger();

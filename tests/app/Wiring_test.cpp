@@ -68,12 +68,9 @@ constexpr const char* kChartWeb = "the chart web windows and the chart DDE serve
 constexpr const char* kSingleWindow = "the single-window mode and its views are not built yet";
 constexpr const char* kOptionWindows = "the option windows (and their non-web mode) are not built yet";
 const Waiting kWaiting[] = {
-    {"TLoginModuleHooks.chartDdeServer", kChartWeb},
-    {"TOptionHooks.chartWebDomain", kChartWeb},
-    {"TDesktopHooks.singleViewKind", kSingleWindow},
-    {"TMainWindowHooks.isSingleWindow", kSingleWindow},
-    {"TOptionHooks.isSingleWindow", kSingleWindow},
-    {"TLoginMainHooks.setNonWebOptionFlag", kOptionWindows},
+    {"TLoginModuleHooks.chartDdeServer", kChartWeb}, {"TOptionHooks.chartWebDomain", kChartWeb},
+    {"TDesktopHooks.singleViewKind", kSingleWindow}, {"TMainWindowHooks.isSingleWindow", kSingleWindow},
+    {"TOptionHooks.isSingleWindow", kSingleWindow},  {"TLoginMainHooks.setNonWebOptionFlag", kOptionWindows},
 };
 
 // One member of a hooks struct and whether the program set it.
