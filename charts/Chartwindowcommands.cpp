@@ -327,6 +327,9 @@ constexpr TMaskedRow kCaptionRows[] = {
     {kAll, {"btnDisclaimer", C, txt::DisclaimerTitle}},
     {kAll, {"mnuLockProduct", C, txt::LockId}},
     {kAll, {"mnuHelp", C, txt::WebHelpHelp}},
+    {kAll, {"mnuChartPriceAuto", C, txt::Auto}},
+    {kAll, {"mnuChartPrice5", C, txt::N5Levels}},
+    {kAll, {"mnuChartPrice10", C, txt::N10Levels}},
 };
 
 uint8_t MaskOf(TChartWindowKind kind)

@@ -3,11 +3,13 @@
 #include "charts/Newvqchart.h"
 #include "charts/ui/Chartcombination.h"
 #include "charts/ui/Chartframe.h"
+#include "charts/ui/Chartquotepanel.h"
 #include "charts/ui/Chartwidget.h"
 #include "core/Commonio.h"
 #include "core/Regini.h"
 #include "core/Textids.h"
 #include "links/Clientlog.h"
+#include "platform/gui/Grid.h"
 #include "services/Shareddlgs.h"
 #include "services/Webopeners.h"
 #include "shell/ui/Fanout.h"
@@ -145,6 +147,7 @@ TChartCommandSet::TChartCommandSet(TChartFrame& frame, TChartWindowKind kind)
     if (kind_ == TChartWindowKind::Plain)
         BuildIndicatorBar();
     BuildActions();
+    BuildDepthMenu();
     frame_.ChartWidget()->SetPopupMenus(pmChartStyle_, nullptr);
     TNewVQChart& chart = *frame_.Chart();
     chart.OnSelectDone = [this] {
@@ -493,6 +496,45 @@ bool TChartCommandSet::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QObject::eventFilter(watched, event);
+}
+
+// The depth tables' menu: Auto, 5 or 10 levels.
+void TChartCommandSet::BuildDepthMenu()
+{
+    QMenu* depth = NewMenu("pmAskBidInfo", nullptr);
+    NewItem(
+        depth, "mnuChartPriceAuto", [this] { SetViewDepthLevel(0); }, true);
+    NewItem(
+        depth, "mnuChartPrice5", [this] { SetViewDepthLevel(5); }, true);
+    NewItem(
+        depth, "mnuChartPrice10", [this] { SetViewDepthLevel(10); }, true);
+    TChartQuotePanel& panel = *frame_.QuotePanel();
+    for (QWidget* table :
+         {static_cast<QWidget*>(panel.tblAskInfoBox), static_cast<QWidget*>(panel.tblBidInfoBox)}) {
+        table->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(table, &QWidget::customContextMenuRequested, this,
+                [depth, table](const QPoint& at) { depth->popup(table->mapToGlobal(at)); });
+    }
+    UpdateDepthLevelChecks();
+}
+
+void TChartCommandSet::SetViewDepthLevel(int32_t level)
+{
+    TChartQuotePanel& panel = *frame_.QuotePanel();
+    panel.SetViewDepthLevel(level);
+    panel.ResetAllTable(false);
+    panel.SetSidePanelCaptions();
+    panel.ShowPriceInfo({});
+    UpdateDepthLevelChecks();
+    frame_.FormResize();
+}
+
+void TChartCommandSet::UpdateDepthLevelChecks() const
+{
+    const int32_t level = frame_.QuotePanel()->ViewDepthLevel();
+    Tick("mnuChartPriceAuto", level == 0);
+    Tick("mnuChartPrice5", level == 5);
+    Tick("mnuChartPrice10", level == 10);
 }
 
 void TChartCommandSet::BuildIndicatorBar()

@@ -66,6 +66,10 @@ class TChartCommandSet : public QObject {
     void BuildMenus();
     void BuildToolButtons();
     void BuildIndicatorBar();
+    void BuildDepthMenu();
+    // The depth tables show 0 ("Auto"), 5 or 10 levels; the menu ticks the one.
+    void SetViewDepthLevel(int32_t level);
+    void UpdateDepthLevelChecks() const;
     void BuildActions();
     // Keys before the focused control: true when an action took the key.
     bool KeyPreview(QWidget* target, QKeyEvent& key);

@@ -997,6 +997,15 @@ TEST_F(ChartWindows, StyleScaleAndIndicatorControlsCallTheChartAndKeepTheirMarks
         EXPECT_NE(chart.Graph->ShowTickLine, lineShown) << windowClass;
         EXPECT_EQ(IsTicked(*frame, "pmnDisplay"), chart.Graph->ShowTickLine) << windowClass;
         EXPECT_EQ(IsTicked(*frame, "tickerlinedisplay"), chart.Graph->ShowTickLine) << windowClass;
+        // The depth menu ticks the level the quote panel shows.
+        commands.Item("mnuChartPrice10")->trigger();
+        EXPECT_EQ(frame->QuotePanel()->ViewDepthLevel(), 10) << windowClass;
+        EXPECT_TRUE(IsTicked(*frame, "mnuChartPrice10") && !IsTicked(*frame, "mnuChartPrice5"))
+            << windowClass;
+        commands.Item("mnuChartPriceAuto")->trigger();
+        EXPECT_EQ(frame->QuotePanel()->ViewDepthLevel(), 0) << windowClass;
+        EXPECT_TRUE(IsTicked(*frame, "mnuChartPriceAuto") && !IsTicked(*frame, "mnuChartPrice10"))
+            << windowClass;
         // Zoom in from the button re-ranges the scroll bar.
         const int32_t spacing = chart.Graph->Graph.barSpacing;
         commands.Item("pmnZoomIn")->trigger();
