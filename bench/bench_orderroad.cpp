@@ -4,7 +4,9 @@
 // p99); beside it the same road entered as a Trader API client's order line
 // (read, checked and passed to AddReq by the order port), and a bare framed
 // request and reply (the server-address request) on the same sockets, the
-// floor under the order's round trip.
+// floor under the order's round trip. Last, a bulk order to a group of 500
+// accounts, from the Buy to the broker holding the last order request,
+// beside 500 single sends of the first road.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,12 +14,14 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "api/Apiterminal.h"
 #include "api/Traderapisvr.h"
 #include "core/Clock.h"
 #include "core/Commondata.h"
+#include "core/Options.h"
 #include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
@@ -26,6 +30,7 @@
 #include "links/Tccdata.h"
 #include "links/Tcclink.h"
 #include "links/Updateacc.h"
+#include "orders/Bulksend.h"
 #include "session/Loginkey.h"
 #include "sim/Simserver.h"
 
@@ -45,18 +50,33 @@ orders = 20000
 last_price = 20000
 )";
 
+// BENCH1 as a dealer (right 2) who sends to the accounts of his list
+// without accessing them (115), with the 500 accounts of a bulk group.
+constexpr int kBulkAccounts = 500;
+
+std::string BulkSimData()
+{
+    std::string data = "[user BENCH1]\npassword = bench\nrights = 0x4, 0, 0, 0x80000, 0, 0x8\naccounts = ";
+    for (int i = 1; i <= kBulkAccounts; ++i)
+        data += (i > 1 ? ", ACC" : "ACC") + std::to_string(i);
+    data += "\nopen_account = ACC1\n";
+    for (int i = 1; i <= kBulkAccounts; ++i)
+        data += "[account ACC" + std::to_string(i) + "]\ncash = 100000000\norders = 20000\n";
+    return data + "[product HSIF6]\nlast_price = 20000\n";
+}
+
 using Clock = std::chrono::steady_clock;
 
 class Road {
   public:
-    Road()
+    explicit Road(const std::string& simData = kSimData)
     {
         // Each run logs in afresh: the account flags of the run before would
         // end the wait for this run's login at once.
         AccLoadFlags = {};
         AccLoginStatus = AccStatus::Released;
         qm::sim::SimData data;
-        if (!qm::sim::ParseSimData(kSimData, data).empty())
+        if (!qm::sim::ParseSimData(simData, data).empty())
             std::abort();
         server_ = std::make_unique<qm::sim::SimTradeServer>(data);
         qm::sim::SimServerOptions options;
@@ -68,6 +88,8 @@ class Road {
         qm::CopyCode(product.ProductCode, "HSIF6");
         std::memcpy(product.ProductName, "Future", 6);
         product.LotSize = 1;
+        product.BidPrice[0] = 19990;
+        product.AskPrice[0] = 20010;
         PriceList->AddRecord(product);
         InitUpdateAcc();
         InitMultiReq();
@@ -145,7 +167,42 @@ class Road {
         return Clock::now() - start;
     }
 
+    // The Buy of a bulk order at a resting price to the broker holding its
+    // last order request.
+    std::chrono::nanoseconds BulkOrderToLastRequest(const std::vector<std::string>& entries)
+    {
+        TOrderEntryValues values;
+        values.fields.accountGiven = true;
+        values.fields.accNo = "BULK";
+        values.fields.condition = ocNormal;
+        values.fields.prodCode = "HSIF6";
+        values.fields.validity = {true, 0};
+        values.fields.price = {true, "19000"};
+        values.fields.qty = "1";
+        int32_t next = 0;
+        WindowOptions.OrderConfirm = false; // no one answers questions here
+        const size_t before = TakenOrders();
+        const auto start = Clock::now();
+        if (SendBulkOrder(TCheckPrompt{"Bench", false}, BuildConditionTable(), values, 'B', entries,
+                          [&next] { return next++; }, {}) != TSendResult::Sent)
+            std::abort();
+        while (TakenOrders() < before + entries.size()) {
+            PollMRList();
+            link_.Poll();
+            server_->Poll();
+        }
+        return Clock::now() - start;
+    }
+
   private:
+    size_t TakenOrders()
+    {
+        size_t taken = 0;
+        for (const qm::sim::SimReceived& received : server_->Logic().Received())
+            taken += received.id == 3103 && received.refusal.empty();
+        return taken;
+    }
+
     void WaitAnswer()
     {
         while (!answered_) {
@@ -240,5 +297,25 @@ void BM_BareFramedRoundTrip(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BareFramedRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_BulkOrder500Accounts(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Road road(BulkSimData());
+        std::vector<std::string> entries;
+        for (int i = 1; i <= kBulkAccounts; ++i)
+            entries.push_back("ACC" + std::to_string(i) + ",1");
+        const double bulk =
+            std::chrono::duration<double, std::milli>(road.BulkOrderToLastRequest(entries)).count();
+        std::chrono::nanoseconds singles{};
+        for (int i = 0; i < kBulkAccounts; ++i)
+            singles += road.OrderRoundTrip(19000);
+        const double single = std::chrono::duration<double, std::milli>(singles).count();
+        state.counters["bulk_ms"] = bulk;
+        state.counters["singles_ms"] = single;
+        state.counters["ratio"] = bulk / single;
+    }
+}
+BENCHMARK(BM_BulkOrder500Accounts)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
