@@ -7,6 +7,7 @@
 #include "core/Regini.h"
 #include "links/Clientlog.h"
 #include "links/Pricedata.h"
+#include "links/Pricereq.h"
 #include "links/Pricetext.h"
 
 namespace {
@@ -214,6 +215,18 @@ std::string TChartFeed::Symbol() const
 std::string TChartFeed::Product() const
 {
     return std::string(product_, strnlen(product_, sizeof product_));
+}
+
+void SubscribeFeedQuotes(const char* product)
+{
+    SubscribePrice(product, kPriceKindFull);
+    SubscribeTicker(product);
+}
+
+void ReleaseFeedQuotes(const char* product)
+{
+    ReleasePrice(product, kPriceKindFull);
+    ReleaseTicker(product);
 }
 
 TChartFeed* ChartFeed()

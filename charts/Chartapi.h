@@ -109,6 +109,11 @@ class TChartFeed {
     char product_[16] = {};
 };
 
+// The feed's subscriptions as the program takes them: the product's full
+// price (kind 5) and its trades.
+void SubscribeFeedQuotes(const char* product);
+void ReleaseFeedQuotes(const char* product);
+
 // The program's feed, made at start-up and freed at shut-down.
 class TChartFeedService {
   public:

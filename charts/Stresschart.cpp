@@ -33,7 +33,9 @@ TStressChart::TStressChart()
 {
     fmGraphInit(&graph_);
     (void)fmGraphSubwinAdd(&graph_, 0);
-    (void)fmAllocBars(&bars_, kStressScenarios);
+    // Room for every scenario, none of them computed yet.
+    if (fmAllocBars(&bars_, kStressScenarios) == 0)
+        (void)fmReSizeBars(&bars_, 0);
     ResetDisplay();
 }
 

@@ -9,10 +9,9 @@
 #include "charts/ui/Classicchartform.h"
 #include "charts/ui/Classicstrategychart.h"
 #include "charts/ui/Dailychartform.h"
+#include "charts/ui/Stresstestform.h"
 #include "core/Datachgsteps.h"
 #include "core/Loopsteps.h"
-#include "links/Clientlog.h"
-#include "links/Pricereq.h"
 #include "platform/gui/Registry.h"
 #include "session/Loginhooks.h"
 #include "shell/ui/Chartprogram.h"
@@ -92,19 +91,12 @@ class TChartFeedOwner : public TChartFeedService {
     void MakeFeed() override
     {
         feed_ = std::make_unique<TChartFeed>(TChartFeedPorts{
-            .subscribe =
-                [](const char* product) {
-                    SubscribePrice(product, kPriceKindFull);
-                    SubscribeTicker(product);
-                },
-            .release =
-                [](const char* product) {
-                    ReleasePrice(product, kPriceKindFull);
-                    ReleaseTicker(product);
-                },
+            .subscribe = SubscribeFeedQuotes,
+            .release = ReleaseFeedQuotes,
             .programPath = ChartProgramPath,
             .startProgram = [this](const std::string& path,
                                    std::string& error) { return starter_.Start(path, error); },
+            .port = kChartProgramPort,
         });
     }
     void FreeFeed() override { feed_.reset(); }
@@ -203,6 +195,7 @@ void InstallChartsUi(qm::Installation& program)
         TChartForm::Register();
         TfrmDailyChart::Register();
         TfrmChartApiCtrl::Register();
+        TfrmStressTest::Register();
         return true;
     }();
     (void)registered;

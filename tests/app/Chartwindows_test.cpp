@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStringList>
 #include <QTabBar>
@@ -33,8 +34,10 @@
 
 #include "base/registry/Reginifile.h"
 #include "base/registry/Regtestdir.h"
+#include "charts/Chartapi.h"
 #include "charts/Chartquotetables.h"
 #include "charts/Newvqchart.h"
+#include "charts/Stresschart.h"
 #include "charts/ui/Chartcommandset.h"
 #include "charts/ui/Chartpositionstrip.h"
 #include "charts/ui/Chartquotepanel.h"
@@ -42,6 +45,7 @@
 #include "charts/ui/Chartwindows.h"
 #include "charts/ui/Classicchartform.h"
 #include "charts/ui/Dailychartform.h"
+#include "charts/ui/Stresstestform.h"
 #include "core/Brokerlist.h"
 #include "core/Commonio.h"
 #include "core/Kvtsslsock.h"
@@ -49,6 +53,8 @@
 #include "links/Clicall.h"
 #include "links/Clientacc.h"
 #include "links/Loginstate.h"
+#include "links/Pricereq.h"
+#include "links/Pricetext.h"
 #include "orders/ui/Orderentry3.h"
 #include "platform/chart/Serieschart.h"
 #include "platform/gui/Dialogs.h"
@@ -71,6 +77,7 @@
 #include "sim/Simchart.h"
 #include "tests/app/Programfixture.h"
 #include "tests/integration/Simbroker.h"
+#include "tests/support/Loopbackpeer.h"
 #include "tests/support/Pollwait.h"
 #include "tests/support/Programstate.h"
 #include "tests/support/Recordingio.h"
@@ -154,7 +161,8 @@ class ChartWindows : public qm::testsupport::ProgramStateTest {
         for (int i = qm::gui::MdiChildCount() - 1; i >= 0; --i)
             if (qm::gui::Form* window = qm::gui::MdiChildAt(i);
                 ChartFrameOf(window) || qobject_cast<TChartForm*>(window) ||
-                qobject_cast<TfrmDailyChart*>(window) || qobject_cast<TfrmTreePriceBox*>(window))
+                qobject_cast<TfrmDailyChart*>(window) || qobject_cast<TfrmTreePriceBox*>(window) ||
+                qobject_cast<TfrmStressTest*>(window))
                 window->Close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         qm::gui::SetMdiArea(programArea_);
@@ -1158,4 +1166,110 @@ TEST_F(ChartWindows, TheLanguageSwitchReCaptionsEveryOpenChartWindowFromItsTable
     // Every window takes the real texts again.
     texts.reset();
     SetLanguage(languageBefore);
+}
+
+namespace {
+
+// The program's feed on a listener of the test's own: the feed the start-up
+// list made is replaced by one on the listener's port whose program start is
+// recorded, so that no test takes the chart program's fixed port.
+class TListenerFeed : public TChartFeedService {
+  public:
+    explicit TListenerFeed(uint16_t port)
+    {
+        feed_ = std::make_unique<TChartFeed>(
+            TChartFeedPorts{.subscribe = SubscribeFeedQuotes,
+                            .release = ReleaseFeedQuotes,
+                            .programPath = [] { return std::string("/opt/chart/vezuz-er.exe"); },
+                            .startProgram =
+                                [this](const std::string& path, std::string&) {
+                                    started.push_back(path);
+                                    return 0;
+                                },
+                            .port = port});
+    }
+    TChartFeed* Feed() override { return feed_.get(); }
+    void Poll() override { feed_->Poll(); }
+
+    std::vector<std::string> started;
+
+  private:
+    std::unique_ptr<TChartFeed> feed_;
+};
+
+} // namespace
+
+TEST_F(ChartWindows, ThePriceInfoWindowsChartProgramItemFeedsTheProductsLinesToTheProgram)
+{
+    qm::testsupport::LoopbackPeer program;
+    qm::Installation over;
+    TListenerFeed& feed = over.Install<TListenerFeed>(ChartFeedService, program.Port());
+    auto* prices = qobject_cast<TfrmTreePriceBox*>(qm::wm::OpenWindow("TfrmTreePriceBox"));
+    ASSERT_NE(prices, nullptr);
+    prices->Table().InsertProduct("HSIZ6");
+    ASSERT_TRUE(PollEvents([&] {
+        prices->tblPrice->SetRow(prices->Table().FindProductRow("HSIZ6"));
+        return prices->GetSelectedProduct() == "HSIZ6";
+    }));
+    QAction* item = prices->findChild<QAction*>(QStringLiteral("mnuHKStockChart"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_EQ(feed.started, (std::vector<std::string>{"/opt/chart/vezuz-er.exe"}));
+    ASSERT_TRUE(PollEvents([&] {
+        program.Poll();
+        return program.Connected();
+    }));
+    SimCommand("price HSIZ6 20050 20045 20055 2");
+    EXPECT_TRUE(PollEvents([&] {
+        program.Poll();
+        const std::string& lines = program.Received();
+        return lines.find("I HSIZ6 133 20050\nI HSIZ6 190 2\n") != std::string::npos &&
+               lines.find("I HSIZ6 129 20045\n") != std::string::npos;
+    })) << program.Received();
+    feed.Feed()->DisconnectChartProgram();
+}
+
+TEST_F(ChartWindows, TheOptionChartValuesTheAccountsHsiPositionsAndChartsTheirTotal)
+{
+    std::vector<std::string> warnings;
+    qm::gui::DialogAnswers answers;
+    answers.messageBox = [&](const qm::gui::MessageBoxRequest& request) {
+        warnings.push_back(request.text.toStdString());
+        return qm::gui::mrOk;
+    };
+    qm::gui::ScopedDialogAnswers scope(answers);
+    frmMain->MenuItem("mnuOptionChart")->trigger();
+    ChartSettle();
+    auto* window = qobject_cast<TfrmStressTest*>(qm::wm::LatestWindow("TfrmStressTest"));
+    ASSERT_NE(window, nullptr);
+    // The login's orders fill into the future and the option positions.
+    ASSERT_TRUE(PollEvents([&] {
+        window->btnRefreshClick();
+        return window->cbxInstrument->findText(QStringLiteral("HSI")) >= 0;
+    }));
+    // The start price is the future's, once its prices are in, as a price window shows them.
+    SubscribePrice("HSIZ6", kPriceKindFull);
+    ASSERT_TRUE(PollEvents([&] {
+        int32_t price = 0;
+        return GetDefaultOrderPrice("HSIZ6", 0, &price, 0) == 0 && price != 0;
+    }));
+    window->cbxInstrument->setCurrentIndex(window->cbxInstrument->findText(QStringLiteral("HSI")));
+    window->SelectInstrument();
+    EXPECT_GT(window->txtStartPrc->text().toDouble(), 0);
+    window->btnConfirm->click();
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    const TStressResult& result = window->Result();
+    ASSERT_TRUE(result.matched);
+    ASSERT_EQ(result.prices.size(), 200u);
+    std::vector<std::string> headers;
+    for (const TStressColumn& column : result.positions)
+        headers.push_back(column.header.substr(0, column.header.find('(')));
+    EXPECT_NE(std::find(headers.begin(), headers.end(), "HSIZ6"), headers.end());
+    EXPECT_NE(std::find(headers.begin(), headers.end(), "HSI20000L7"), headers.end());
+    EXPECT_TRUE(window->Chart().Charted());
+    const qm::gui::Grid& grid = *window->tblStressTest;
+    EXPECT_EQ(grid.RowCount(), 201);
+    EXPECT_EQ(grid.Cell(grid.ColCount() - 1, 0), QStringLiteral("Total"));
+    EXPECT_EQ(grid.Cell(grid.ColCount() - 1, 1).toLongLong(), result.total[0]);
+    ReleasePrice("HSIZ6", kPriceKindFull);
 }
