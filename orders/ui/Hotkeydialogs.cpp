@@ -227,14 +227,17 @@ void TOrderHotKeySet::Accept()
 // --- The installation's dialogs ----------------------------------------------------
 
 THotKeyDialogs::THotKeyDialogs()
-    : entry_(std::make_unique<THotKeyEntryBox>(inUse_)),
-      orderKeys_(std::make_unique<TOrderHotKeySet>(inUse_, *entry_))
+    : entry_(new THotKeyEntryBox(inUse_)), orderKeys_(new TOrderHotKeySet(inUse_, *entry_))
 {
 }
 
-THotKeyDialogs::~THotKeyDialogs() = default;
+THotKeyDialogs::~THotKeyDialogs()
+{
+    delete orderKeys_.data();
+    delete entry_.data();
+}
 
 int32_t THotKeyDialogs::ExecuteOrderHotKeys()
 {
-    return orderKeys_->Execute();
+    return orderKeys_ ? orderKeys_->Execute() : 0;
 }

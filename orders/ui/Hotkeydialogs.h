@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 
+#include <QPointer>
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -94,6 +96,8 @@ class THotKeyDialogs : public THotKeyDialogHost {
 
   private:
     THotKeyInUse inUse_;
-    std::unique_ptr<THotKeyEntryBox> entry_;
-    std::unique_ptr<TOrderHotKeySet> orderKeys_;
+    // The main window owns the dialogs once it exists and may free them
+    // before the installation ends.
+    QPointer<THotKeyEntryBox> entry_;
+    QPointer<TOrderHotKeySet> orderKeys_;
 };

@@ -382,3 +382,15 @@ TEST_F(AdvanceOrderProgram, KMovesBuyAskToF2InEveryOpenTicketAtOnceAndRefusesAKe
 }
 
 } // namespace
+
+// The main window owns the hot-key dialogs once it exists and may free them
+// before the installation lets them go, as it does at the program's end.
+TEST(HotKeyDialogs, OutliveTheirDialogsFreedByTheMainWindow)
+{
+    InstallProgramOnce();
+    auto dialogs = std::make_unique<THotKeyDialogs>();
+    ASSERT_NE(dialogs->EntryBox().parentWidget(), nullptr);
+    delete &dialogs->OrderKeySet();
+    delete &dialogs->EntryBox();
+    EXPECT_EQ(dialogs->ExecuteOrderHotKeys(), 0);
+}
