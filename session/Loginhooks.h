@@ -103,6 +103,10 @@ struct TLoginAccountHooks {
     qm::Signal<void(const char* account, uint16_t balances, uint16_t positions, uint16_t orders, uint8_t flag,
                     int32_t loginTime)>
         loadAccount;
+    // The broker refused the access to an account: the account asked for and
+    // the refusal as the status line shows it. The window that asked for the
+    // account tells its user.
+    qm::Signal<void(const std::string& account, const std::string& refusal)> accessRefused;
     std::function<void()> requestTradeReload;
     std::function<void()> requestAeOrderData;
     std::function<void()> requestApprovalList;

@@ -305,13 +305,17 @@ void OnAccAccessResult(const TAccAccessResult& result)
         AccLoginStatus = AccStatus::Error;
         AccessedAsAE = false;
         CallHook(LoginModuleHooks.traderApiAccountLoginReply, -1);
-        ShowStatusText("%s %d:%s!", GetLangText(txt::AccountLoginError), result.returnCode,
-                       result.resultText);
+        const std::string refusal =
+            std::string(GetLangText(txt::AccountLoginError)) + " " + std::to_string(result.returnCode) + ":" +
+            std::string(result.resultText, strnlen(result.resultText, sizeof result.resultText)) + "!";
+        ShowStatusText("%s", refusal.c_str());
         CallHook(LoginMainHooks.clearCurrentAccount);
         std::memset(ClientAcc.AccNo, 0, sizeof ClientAcc.AccNo);
         PushLogUserTag();
         WriteLog("Acc Access: Acc %.*s Return %d %s", 16, result.account, result.returnCode,
                  result.resultText);
+        LoginAccountHooks.accessRefused.Emit(std::string(result.account, strnlen(result.account, 16)),
+                                             refusal);
     }
     CallHook(LoginModuleHooks.onAccessResult, result.returnCode);
     CallHook(LoginMainHooks.refreshTitleAndEntries);

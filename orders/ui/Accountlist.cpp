@@ -8,12 +8,16 @@
 #include "core/Rights.h"
 #include "links/Clientacc.h"
 #include "links/Pricedata.h"
+#include "orders/Orderchecks.h"
 #include "platform/gui/Controls.h"
+#include "platform/gui/Form.h"
 #include "services/Shareddlgs.h"
+#include "session/Loginhooks.h"
 #include "session/Multiswitch.h"
 
 #include <QComboBox>
 #include <QPointer>
+#include <QTimer>
 
 #include <cstdlib>
 #include <string>
@@ -85,10 +89,41 @@ void FillClientAccountItems(QComboBox* box)
     box->setCurrentText(typed);
 }
 
-void SwitchToBoxAccount(QComboBox* box)
+std::string SwitchToBoxAccount(QComboBox* box)
 {
     std::string typed = box->currentText().toStdString().substr(0, kCodeSize);
     typed.erase(typed.find_last_not_of(" \t\r\n") + 1);
-    if (!typed.empty() && typed != qm::CodeText(ClientAcc.AccNo))
-        qm::wm::SwitchAccount(typed.c_str(), 0);
+    if (typed.empty() || typed == qm::CodeText(ClientAcc.AccNo))
+        return "";
+    qm::wm::SwitchAccount(typed.c_str(), 0);
+    return typed;
+}
+
+TAccountRefusalWatch::TAccountRefusalWatch(qm::gui::Form& form) : form_(form)
+{
+    token_ = LoginAccountHooks.accessRefused.Connect(
+        [this](const std::string& account, const std::string& refusal) { Refused(account, refusal); });
+}
+
+TAccountRefusalWatch::~TAccountRefusalWatch()
+{
+    LoginAccountHooks.accessRefused.Disconnect(token_);
+}
+
+void TAccountRefusalWatch::Asked(const std::string& account)
+{
+    if (!account.empty())
+        asked_ = account;
+}
+
+void TAccountRefusalWatch::Refused(const std::string& account, const std::string& refusal)
+{
+    // The broker upper-cases the account it answers for.
+    if (asked_.empty() || QString::fromStdString(asked_).toUpper().toStdString() != account)
+        return;
+    asked_.clear();
+    // Not inside the link's reply handling: the box waits for the user.
+    QTimer::singleShot(0, &form_, [form = &form_, refusal] {
+        TCheckPrompt{form->Caption().toStdString(), false}.Refuse(refusal);
+    });
 }

@@ -3,10 +3,16 @@
 // the user leaves the box.
 #pragma once
 
+#include "core/Signal.h"
+
 #include <functional>
 #include <string>
 
 class QComboBox;
+
+namespace qm::gui {
+class Form;
+}
 
 // Opens the account information page for an account; the page hands back an
 // account the user picks there. Empty until a page opener is installed.
@@ -28,5 +34,26 @@ std::string NormalizedAccountText(const QComboBox* box);
 // nothing for a dealer, whose box keeps the saved list. The typed text stays.
 void FillClientAccountItems(QComboBox* box);
 // Makes the account typed in the box current (its first 16 characters,
-// trailing blanks cut) when it is another one.
-void SwitchToBoxAccount(QComboBox* box);
+// trailing blanks cut) when it is another one. The account asked for, or ""
+// when none was.
+std::string SwitchToBoxAccount(QComboBox* box);
+
+// Tells the user of a form, in the form's own error box, that the broker
+// refused the account the form last asked for; refusals of accounts other
+// forms asked for are theirs. The box comes after the reply's handling.
+class TAccountRefusalWatch {
+  public:
+    explicit TAccountRefusalWatch(qm::gui::Form& form);
+    ~TAccountRefusalWatch();
+    TAccountRefusalWatch(const TAccountRefusalWatch&) = delete;
+    TAccountRefusalWatch& operator=(const TAccountRefusalWatch&) = delete;
+    // The form asked for `account` (nothing when empty).
+    void Asked(const std::string& account);
+
+  private:
+    void Refused(const std::string& account, const std::string& refusal);
+
+    qm::gui::Form& form_;
+    std::string asked_;
+    qm::SignalToken token_ = 0;
+};

@@ -829,5 +829,5 @@ void TfrmOrderEntry3::NormalizeAccount()
 
 void TfrmOrderEntry3::SwitchToTypedAccount()
 {
-    SwitchToBoxAccount(cboAccNo);
+    refusalWatch_.Asked(SwitchToBoxAccount(cboAccNo));
 }

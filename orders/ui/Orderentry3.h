@@ -5,6 +5,7 @@
 #pragma once
 
 #include "orders/Orderbuild.h"
+#include "orders/ui/Accountlist.h"
 #include "orders/ui/Ordercustom3.h"
 
 #include <QPointer>
@@ -158,4 +159,5 @@ class TfrmOrderEntry3 : public TfrmOrderCustom3 {
     void SendWhatIf();
 
     QPointer<TfrmOrderChart> chart_;
+    TAccountRefusalWatch refusalWatch_{*this};
 };

@@ -68,9 +68,13 @@ constexpr const char* kChartWeb = "the chart web windows and the chart DDE serve
 constexpr const char* kSingleWindow = "the single-window mode and its views are not built yet";
 constexpr const char* kOptionWindows = "the option windows (and their non-web mode) are not built yet";
 const Waiting kWaiting[] = {
-    {"TLoginModuleHooks.chartDdeServer", kChartWeb}, {"TOptionHooks.chartWebDomain", kChartWeb},
-    {"TDesktopHooks.singleViewKind", kSingleWindow}, {"TMainWindowHooks.isSingleWindow", kSingleWindow},
-    {"TOptionHooks.isSingleWindow", kSingleWindow},  {"TLoginMainHooks.setNonWebOptionFlag", kOptionWindows},
+    {"TLoginModuleHooks.chartDdeServer", kChartWeb},
+    {"TOptionHooks.chartWebDomain", kChartWeb},
+    {"TDesktopHooks.singleViewKind", kSingleWindow},
+    {"TMainWindowHooks.isSingleWindow", kSingleWindow},
+    {"TOptionHooks.isSingleWindow", kSingleWindow},
+    {"TLoginMainHooks.setNonWebOptionFlag", kOptionWindows},
+    {"TLoginAccountHooks.accessRefused", "each open Enter Order window listens while it is open"},
 };
 
 // One member of a hooks struct and whether the program set it.
@@ -296,6 +300,7 @@ std::vector<HookMember> HookMembers()
         QM_HOOK(&LoginMainHooks, TLoginMainHooks, setNonWebOptionFlag),
         QM_HOOK(&LoginMainHooks, TLoginMainHooks, setClientAccountList),
         QM_HOOK(&LoginAccountHooks, TLoginAccountHooks, loadAccount),
+        QM_HOOK(&LoginAccountHooks, TLoginAccountHooks, accessRefused),
         QM_HOOK(&LoginAccountHooks, TLoginAccountHooks, requestTradeReload),
         QM_HOOK(&LoginAccountHooks, TLoginAccountHooks, requestAeOrderData),
         QM_HOOK(&LoginAccountHooks, TLoginAccountHooks, requestApprovalList),

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -38,6 +40,7 @@
 #include "platform/gui/Form.h"
 #include "services/Shareddlgs.h"
 #include "session/Loginkey.h"
+#include "session/Loginreply.h"
 #include "session/Sessionreset.h"
 #include "shell/ui/Mainwin.h"
 #include "shell/ui/Windowfactory.h"
@@ -298,6 +301,31 @@ TEST_F(OrderEntryWindows, AWindowComingForwardMakesItsTypedAccountCurrent)
     MainFormClosing = 1;
     first_->BringToFront();
     EXPECT_EQ(switches_.requested.size(), 2u) << "the closing main window switches nothing";
+}
+
+// The broker's refusal of a typed account reaches the user in the error box
+// of the window that asked for it, once; a refusal nobody here asked for
+// shows nothing.
+TEST_F(OrderEntryWindows, TheBrokersRefusalOfATypedAccountShowsInTheWindowThatAskedForIt)
+{
+    first_->BringToFront();
+    ASSERT_EQ(switches_.requested, std::vector<std::string>{"ACC2"});
+    messages_.clear();
+    TAccAccessResult refused{};
+    refused.returnCode = -1005;
+    std::snprintf(refused.resultText, sizeof refused.resultText, "Account not found");
+    for (const char* account : {"ACC9", "ACC2", "ACC2"}) {
+        std::snprintf(refused.account, sizeof refused.account, "%s", account);
+        OnAccAccessResult(refused);
+    }
+    // The box comes from the event loop, after the reply's handling.
+    ASSERT_TRUE(PollUntil([this] {
+        QCoreApplication::processEvents();
+        return !messages_.empty();
+    }));
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(messages_, std::vector<std::string>{"Account Login Error -1005:Account not found!"});
 }
 
 TEST_F(OrderEntryWindows, TheMouseBringsAnInactiveWindowForwardWhenTheOptionSaysSo)
