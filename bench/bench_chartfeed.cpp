@@ -130,7 +130,7 @@ void BM_TradeThroughFanOutToItsLine(benchmark::State& state)
     FeedTickers tickers(feed);
     qm::SeamToken token = qm::wm::ChartProgramTickerFeed.Install(tickers);
     TTickerData trade{};
-    std::strncpy(trade.ProdCode, "HSIZ6", sizeof trade.ProdCode);
+    qm::CopyCode(trade.ProdCode, "HSIZ6");
     trade.Price = 20150;
     trade.Qty = 3;
     const size_t bytes = FeedTradeLines("HSIZ6", trade).size();
@@ -185,8 +185,8 @@ class StressBook {
             snprintf(code, sizeof code, "HSI%05d%c7", 17600 + i * 100, i % 2 ? 'X' : 'L');
             AddProduct(code, kProdOption);
             TOptionData option{};
-            std::strncpy(option.ProductCode, code, sizeof option.ProductCode);
-            std::strncpy(option.UnderlyingCode, "HSIZ6", sizeof option.UnderlyingCode);
+            qm::CopyCode(option.ProductCode, code);
+            qm::CopyCode(option.UnderlyingCode, "HSIZ6");
             option.Strike = 17600 + i * 100;
             option.CallPut = i % 2 ? 'P' : 'C';
             option.Style = 'E';
@@ -206,8 +206,8 @@ class StressBook {
     static void AddProduct(const char* code, uint8_t type)
     {
         TProduct p{};
-        std::strncpy(p.ProductCode, code, sizeof p.ProductCode);
-        std::strncpy(p.InstrumentCode, "HSI", sizeof p.InstrumentCode);
+        qm::CopyCode(p.ProductCode, code);
+        qm::CopyCode(p.InstrumentCode, "HSI");
         p.ProductType = type;
         p.ContractSize = 50;
         p.LotSize = 1;
@@ -216,7 +216,7 @@ class StressBook {
     static void AddPosition(const char* code, int32_t qty, int64_t amount)
     {
         TAccPos pos{};
-        std::strncpy(pos.ProdCode, code, sizeof pos.ProdCode);
+        qm::CopyCode(pos.ProdCode, code);
         pos.DayLong = qty;
         pos.DayLongAmt = amount;
         (void)ClientAcc.AccPosList->AddRecord(pos);

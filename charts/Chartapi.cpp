@@ -34,9 +34,7 @@ void AppendFeedPriceLine(std::string& lines, const char* symbol, int32_t field, 
 
 void CopyFeedField(char (&field)[16], const char* text)
 {
-    memset(field, 0, sizeof field);
-    if (text)
-        strncpy(field, text, sizeof field);
+    qm::CopyCode(field, text ? text : "");
 }
 
 } // namespace

@@ -19,15 +19,15 @@ constexpr double kStressSecondsPerYear = 31536000.0;
 // `code` is a zero-padded 16-character field or a shorter text.
 const TProduct* StressQuote(const char* code)
 {
-    char key[kCodeSize] = {};
-    std::strncpy(key, code, sizeof key);
+    char key[kCodeSize];
+    qm::CopyCode(key, code);
     return PriceList ? PriceList->FindRecord(key) : nullptr;
 }
 
 bool StressSameInstrument(const TProduct& quote, const std::string& instrument)
 {
-    char key[kCodeSize] = {};
-    std::strncpy(key, instrument.c_str(), sizeof key);
+    char key[kCodeSize];
+    qm::CopyCode(key, instrument.c_str());
     return std::strncmp(quote.InstrumentCode, key, sizeof key) == 0;
 }
 
