@@ -1,8 +1,10 @@
 #include "services/Weblinks.h"
 
 #include <cstring>
+#include <utility>
 
 #include "core/Commonio.h"
+#include "core/Options.h"
 #include "core/Regini.h"
 #include "session/Servernav.h"
 
@@ -108,6 +110,27 @@ TWebLinkHooks& WebLinkHooks()
 {
     static TWebLinkHooks hooks;
     return hooks;
+}
+
+void SeedWebLinksFromSettings()
+{
+    const std::pair<int32_t, const std::string*> seeds[] = {
+        {kWebHelpLink, &MachineOptions.HelpLink},
+        {5, &WebPages.SingleOrderLogPage},
+        {6, &WebPages.AccSrchPage},
+        {7, &WebPages.PosDistPage},
+        {8, &WebPages.ReportOrderPage},
+        {11, &WebPages.MarginCallPage},
+        {12, &WebPages.WhatIfCallPage},
+        {13, &WebPages.MarginCutPage},
+        {14, &WebPages.TradeReportPage},
+        {15, &WebPages.AllOrderLogPage},
+        {16, &WebPages.CustInfoPage},
+        {17, &WebPages.ApprovalLogPage},
+        {kOpenTradeReportLink, &WebPages.OpenTradeReport},
+    };
+    for (const auto& [category, value] : seeds)
+        WebCategoryLinks[category] = *value;
 }
 
 void OnWebCategory(const char* text, int32_t category)

@@ -70,6 +70,9 @@ struct TWebLinkHooks {
 // Each module sets its own entries.
 TWebLinkHooks& WebLinkHooks();
 
+// The machine settings' help link and report page names as the table's
+// first entries, which the trade server's categories may replace.
+void SeedWebLinksFromSettings();
 // One web-category message of the trade server. Categories of 100 and above
 // are not stored but still announced.
 void OnWebCategory(const char* text, int32_t category);

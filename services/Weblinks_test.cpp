@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/registry/Regtestdir.h"
+#include "core/Options.h"
 #include "core/Regini.h"
 #include "tests/support/Programstate.h"
 
@@ -148,3 +149,34 @@ TEST_F(WebLinksTest, SessionResetEmptiesOnlyTheSessionEntries)
 }
 
 } // namespace
+
+// Before any server category arrives, the help link and the report pages of
+// the machine settings are the table's entries, and a server's category
+// replaces its entry.
+TEST_F(WebLinksTest, TheMachineSettingsGiveTheFirstHelpAndReportPageEntries)
+{
+    SeedWebLinksFromSettings();
+    const struct {
+        int32_t category;
+        const std::string& expected;
+    } cases[] = {
+        {kWebHelpLink, MachineOptions.HelpLink},
+        {5, WebPages.SingleOrderLogPage},
+        {6, WebPages.AccSrchPage},
+        {7, WebPages.PosDistPage},
+        {8, WebPages.ReportOrderPage},
+        {11, WebPages.MarginCallPage},
+        {12, WebPages.WhatIfCallPage},
+        {13, WebPages.MarginCutPage},
+        {14, WebPages.TradeReportPage},
+        {15, WebPages.AllOrderLogPage},
+        {16, WebPages.CustInfoPage},
+        {17, WebPages.ApprovalLogPage},
+        {kOpenTradeReportLink, WebPages.OpenTradeReport},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WebLink(c.category), c.expected) << c.category;
+    EXPECT_EQ(WebLink(16), "acc_info.php");
+    OnWebCategory("https://broker.test/help.php", kWebHelpLink);
+    EXPECT_EQ(WebLink(kWebHelpLink), "https://broker.test/help.php");
+}

@@ -368,6 +368,9 @@ int main(int argc, char** argv)
         // the data names a base of its own.
         if (!data.webLinks.count(9))
             server.Logic().SetWebLink(9, webServer.Base() + "/");
+        // The help pages, on the same service at the help page's usual path.
+        if (!data.webLinks.count(2))
+            server.Logic().SetWebLink(2, webServer.Base() + "/vqhelp/vqhelp_query.php");
         // The chart link names the chart data service.
         server.Logic().SetAddresses(102, {{webServer.Base() + "/chart", 0}});
         int webWake[2];

@@ -482,7 +482,7 @@ SimWebServer::Answer SimWebServer::Normal(const SimWebRequest& request) const
     } else if (path == "/echo") {
         answer.body = request.method + "\n" + request.contentType + "\n" + request.body;
         answer.contentType = "text/plain";
-    } else if (path.starts_with("/web/")) {
+    } else if (path.starts_with("/web/") || path == "/vqhelp/vqhelp_query.php" || path == "/acc_info.php") {
         answer.body = SimWebPage(path, request.query);
         answer.contentType = "text/html";
     } else if (EndsWith(path, "/chart/pserver/chartdata_query.php")) {
@@ -570,9 +570,6 @@ SimWebServer::Answer SimWebServer::Normal(const SimWebRequest& request) const
         answer = DoneTradeReport(request);
     } else if (EndsWith(path, "/ssoApi/tradingOperation/markedTrade") && request.method == "POST") {
         answer = MarkTrades(request);
-    } else if (EndsWith(path, "/acc_info.php")) {
-        answer.body = "<html><body>Account " + QueryValue(request.query, "acc_no") + "</body></html>";
-        answer.contentType = "text/html";
     } else {
         answer.status = 404;
         answer.body = "unknown path";

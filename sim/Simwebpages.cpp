@@ -38,7 +38,7 @@ std::string PageQueryValue(const std::string& query, const std::string& name)
 // opened for.
 bool IsAccountPage(const std::string& name)
 {
-    return name == "accinfo.php" || name == "order_rpt.php";
+    return name == "accinfo.php" || name == "acc_info.php" || name == "order_rpt.php";
 }
 
 // The account in the margin distribution page's parameter: Base64 of the
