@@ -359,7 +359,11 @@ TEST_F(TradeConfWindows, TheWebReportMarksAnOrderAndTheNextDownloadShowsItMarked
     }
     SetBrokerCaFile(brokerCa.c_str());
     OnWebCategory(reportBase.c_str(), kWebReportBase);
-    const std::string body = web_.Received().back().body;
+    // The last mark: the web view's page requests may come in after it.
+    const auto lastMark = std::find_if(web_.Received().rbegin(), web_.Received().rend(),
+                                       [&markPath](const auto& r) { return r.path == markPath; });
+    ASSERT_NE(lastMark, web_.Received().rend());
+    const std::string body = lastMark->body;
     EXPECT_NE(body.find(R"("targetAccNo": "ACC1", "accOrderNo":1001, "reported":1})"), std::string::npos)
         << body;
 
