@@ -119,7 +119,11 @@ TEST(CtpMarketPrice, ATreeClassFillsALiveListThatComesBackAndARefusedOrderPagesU
     ASSERT_TRUE(
         qm::testsupport::PollUntil([] { return MessageWindow() && MessageWindow()->Visible(); }, poll));
     TfrmMultiMsg* popup = MessageWindow();
-    EXPECT_EQ(popup->Caption().toStdString().rfind("(1/1)CTP", 0), 0u) << popup->Caption().toStdString();
+    // The refused order's records may page up more than once, each with the
+    // front's text: "(1/1)CTP" or "(2/2)CTP" by when the window is looked at.
+    const std::string caption = popup->Caption().toStdString();
+    const std::string count = std::to_string(popup->MessageCount());
+    EXPECT_EQ(caption.rfind("(" + count + "/" + count + ")CTP", 0), 0u) << caption;
     EXPECT_NE(popup->lblText->text().toStdString().find("资金不足"), std::string::npos);
     popup->btnOKClick();
     session.data->ShowOrderTradeMsg = showMessages;
