@@ -169,9 +169,13 @@ class Form : public QWidget {
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
+  public:
+    // Moves the window inside the main window's client area or the screen,
+    // as its first showing does; a desktop restore calls it after placing.
+    void KeepInsideArea();
+
   private:
     void ApplyWindowFlags();
-    void KeepInsideArea();
     void EndModal(int result);
 
     FormOptions options_;

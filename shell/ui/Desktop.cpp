@@ -209,6 +209,8 @@ void LoadInto(qm::gui::Form* window, TRegIniFile& file, const std::string& subSe
         return;
     LoadDesktopEvent load{&file, subSection};
     Deliver(*window, load);
+    // A desktop saved with the window off screen, or on a larger screen.
+    window->KeepInsideArea();
 }
 
 // A classic chart comes back as itself only with its data link and both

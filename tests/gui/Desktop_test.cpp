@@ -152,6 +152,23 @@ TEST_F(DesktopTest, SavedWindowsComeBackInPlaceAtTheNextLogin)
     EXPECT_EQ(MdiChildCount(), 3);
 }
 
+TEST_F(DesktopTest, AWindowSavedOffTheAreaComesBackInsideIt)
+{
+    Clock(3000, 2500, 300, 120);
+    SaveAllDesktop(false, false);
+    StopProgram();
+    StartProgram();
+    UpdateBusinessDate(20260105);
+    const std::vector<Geometry> restored = Clocks();
+    ASSERT_EQ(restored.size(), 1u);
+    const auto [left, top, width, height] = restored[0];
+    EXPECT_GE(left, 0);
+    EXPECT_GE(top, 0);
+    EXPECT_LE(left, 1200 - width);
+    EXPECT_LE(top, 900 - height);
+    EXPECT_EQ(width, 300) << "the size stays";
+}
+
 TEST_F(DesktopTest, RestoreReplacesTheOpenWindowsUnlessKeptOpen)
 {
     Clock(10, 20, 300, 120);
