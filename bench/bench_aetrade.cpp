@@ -10,6 +10,7 @@
 //         -DQM_TESTS=OFF -DQM_GUI=ON -DQM_BENCH=ON
 //   cmake --build build/bench-gui --target bench_aetrade
 //   QT_QPA_PLATFORM=offscreen build/bench-gui/bench/bench_aetrade
+#include "bench/Percentile.h"
 #include "core/Clock.h"
 #include "dealer/Aeinfo.h"
 #include "dealer/Install.h"
@@ -98,15 +99,6 @@ TTradeLogData MakeTrade(int64_t tradeNo)
         MakeOrder(static_cast<int32_t>(tradeNo % kOrders) + 1, 1 + static_cast<int32_t>(tradeNo % 5));
     trade.Order.Status = 9;
     return trade;
-}
-
-double Percentile(std::vector<int64_t> values, double share)
-{
-    if (values.empty())
-        return 0;
-    const auto at = static_cast<size_t>(share * static_cast<double>(values.size() - 1));
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
-    return static_cast<double>(values[at]);
 }
 
 // The lists of a dealer's day and, when asked, one AE trade window showing them.

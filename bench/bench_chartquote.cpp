@@ -16,6 +16,7 @@
 //         -DQM_TESTS=OFF -DQM_GUI=ON -DQM_BENCH=ON
 //   cmake --build build/bench-gui --target bench_chartquote
 //   QT_QPA_PLATFORM=offscreen build/bench-gui/bench/bench_chartquote
+#include "bench/Percentile.h"
 #include "charts/Newvqchart.h"
 #include "charts/ui/Chartframe.h"
 #include "charts/ui/Chartquotepanel.h"
@@ -252,15 +253,6 @@ class QuoteDesk {
     std::mt19937 random_{42};
 };
 
-double QuotePercentile(std::vector<int64_t> values, double share)
-{
-    if (values.empty())
-        return 0;
-    const auto at = size_t(share * double(values.size() - 1));
-    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(at), values.end());
-    return double(values[at]);
-}
-
 // One iteration is one second of the burst; the argument is the updates a
 // second (0: the windows' polls alone).
 void BM_QuotePanelsBurst(benchmark::State& state)
@@ -277,8 +269,8 @@ void BM_QuotePanelsBurst(benchmark::State& state)
     }
     const double seconds = double(state.iterations());
     state.counters["cpu_ms_per_s"] = cpu * 1000 / seconds;
-    state.counters["paint_p50_ms"] = QuotePercentile(desk.latenciesNs, 0.50) / 1e6;
-    state.counters["paint_p99_ms"] = QuotePercentile(desk.latenciesNs, 0.99) / 1e6;
+    state.counters["paint_p50_ms"] = Percentile(desk.latenciesNs, 0.50) / 1e6;
+    state.counters["paint_p99_ms"] = Percentile(desk.latenciesNs, 0.99) / 1e6;
     state.counters["updates_per_s"] = double(desk.Updates()) / seconds;
     state.counters["panel_paints_per_s"] = double(desk.Paints()) / seconds;
 }

@@ -16,6 +16,7 @@
 //   QT_QPA_PLATFORM=offscreen build/bench-gui/bench/bench_clicktrade
 #include "accounts/ui/Mousetrade.h"
 #include "base/seam/Installation.h"
+#include "bench/Percentile.h"
 #include "core/Commondata.h"
 #include "ctp/Ctpstore.h"
 #include "ctp/Install.h"
@@ -336,15 +337,6 @@ class LadderDesk {
     TfrmMouseTrade* window_ = nullptr;
     std::mt19937 random_{42};
 };
-
-double Percentile(std::vector<int64_t> values, double share)
-{
-    if (values.empty())
-        return 0;
-    const auto at = size_t(share * double(values.size() - 1));
-    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(at), values.end());
-    return double(values[at]);
-}
 
 // One iteration is one second of updates.
 void BM_LadderDepthUpdates(benchmark::State& state)

@@ -12,6 +12,7 @@
 //   cmake --build build/bench-gui --target bench_ctpaccount
 //   QT_QPA_PLATFORM=offscreen build/bench-gui/bench/bench_ctpaccount
 #include "base/seam/Installation.h"
+#include "bench/Percentile.h"
 #include "core/Clock.h"
 #include "ctp/Ctpstore.h"
 #include "ctp/Install.h"
@@ -70,15 +71,6 @@ std::string CodeOf(int32_t n)
     char code[16];
     std::snprintf(code, sizeof code, "IF%04d", 2601 + n);
     return code;
-}
-
-double Percentile(std::vector<int64_t> values, double share)
-{
-    if (values.empty())
-        return 0;
-    const auto at = static_cast<size_t>(share * static_cast<double>(values.size() - 1));
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
-    return static_cast<double>(values[at]);
 }
 
 // A running futures session with its lists filled and the account window

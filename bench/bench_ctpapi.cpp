@@ -22,21 +22,13 @@
 #include <benchmark/benchmark.h>
 
 #include "base/ctpapi/Ctpapi.h"
+#include "bench/Percentile.h"
 #include "sim/Simctpfront.h"
 #include "sim/Simdata.h"
 
 namespace {
 
 constexpr int kCtpBenchFrame = 200;
-
-double CtpBenchPercentile(std::vector<int64_t> values, double share)
-{
-    if (values.empty())
-        return 0;
-    const auto at = static_cast<size_t>(share * static_cast<double>(values.size() - 1));
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
-    return static_cast<double>(values[at]);
-}
 
 // Counts answers and wakes the waiting benchmark thread.
 class AnswerCounter : public CThostFtdcTraderSpi {
@@ -99,8 +91,8 @@ void BM_CtpRequestToAnswer(benchmark::State& state)
         latencies.push_back((std::chrono::steady_clock::now() - start).count());
     }
     api->Release();
-    state.counters["answer_p50_us"] = CtpBenchPercentile(latencies, 0.50) / 1e3;
-    state.counters["answer_p99_us"] = CtpBenchPercentile(latencies, 0.99) / 1e3;
+    state.counters["answer_p50_us"] = Percentile(latencies, 0.50) / 1e3;
+    state.counters["answer_p99_us"] = Percentile(latencies, 0.99) / 1e3;
 }
 BENCHMARK(BM_CtpRequestToAnswer)->UseRealTime();
 
@@ -155,8 +147,8 @@ void BM_BareFramedRequestReply(benchmark::State& state)
     close(client);
     close(server);
     close(listener);
-    state.counters["answer_p50_us"] = CtpBenchPercentile(latencies, 0.50) / 1e3;
-    state.counters["answer_p99_us"] = CtpBenchPercentile(latencies, 0.99) / 1e3;
+    state.counters["answer_p50_us"] = Percentile(latencies, 0.50) / 1e3;
+    state.counters["answer_p99_us"] = Percentile(latencies, 0.99) / 1e3;
 }
 BENCHMARK(BM_BareFramedRequestReply)->UseRealTime();
 

@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include "base/seam/Installation.h"
+#include "bench/Percentile.h"
 #include "core/Clock.h"
 #include "core/Commonio.h"
 #include "ctp/Ctpbridge.h"
@@ -71,11 +72,7 @@ qm::sim::SimCtpData BenchData()
 
 double PercentileMs(std::vector<int64_t> values, double share)
 {
-    if (values.empty())
-        return 0;
-    const auto at = static_cast<size_t>(share * static_cast<double>(values.size() - 1));
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
-    return static_cast<double>(values[at]) / 1e6;
+    return Percentile(std::move(values), share) / 1e6;
 }
 
 // A running session with every instrument subscribed and its first prices

@@ -9,6 +9,7 @@
 //         -DQM_TESTS=OFF -DQM_GUI=ON -DQM_BENCH=ON
 //   cmake --build build/bench-gui --target bench_fanout
 //   QT_QPA_PLATFORM=offscreen build/bench-gui/bench/bench_fanout
+#include "bench/Percentile.h"
 #include "platform/gui/Form.h"
 #include "shell/Datachg.h"
 #include "shell/ui/Fanout.h"
@@ -148,15 +149,6 @@ class Desk {
     std::vector<TfrmWatchList*> windows_;
     std::mt19937 random_{42};
 };
-
-double Percentile(std::vector<int64_t> values, double share)
-{
-    if (values.empty())
-        return 0;
-    const auto at = static_cast<size_t>(share * static_cast<double>(values.size() - 1));
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
-    return static_cast<double>(values[at]);
-}
 
 // One iteration is one second of the burst.
 void BM_PriceBurstTo50Windows(benchmark::State& state)

@@ -12,6 +12,7 @@
 // Needs the GUI: it builds only in a bench configuration with QM_GUI on,
 //   cmake --build build/bench-gui --target bench_hitcaptions
 //   QT_QPA_PLATFORM=offscreen build/bench-gui/bench/bench_hitcaptions
+#include "bench/Percentile.h"
 #include "core/Codemask.h"
 #include "core/Msgdata.h"
 #include "core/Options.h"
@@ -82,14 +83,6 @@ QApplication& App()
         return new QApplication(argc, argv);
     }();
     return *app;
-}
-
-double Percentile(std::vector<int64_t> values, double share)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return double(values[static_cast<size_t>(share * double(values.size() - 1))]);
 }
 
 qm::sim::SimData StreamData()

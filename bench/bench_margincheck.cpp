@@ -10,6 +10,7 @@
 //         -DQM_TESTS=OFF -DQM_GUI=ON -DQM_BENCH=ON
 //   cmake --build build/bench-gui --target bench_margincheck
 //   QT_QPA_PLATFORM=offscreen build/bench-gui/bench/bench_margincheck
+#include "bench/Percentile.h"
 #include "core/Clock.h"
 #include "dealer/Accmgndata.h"
 #include "dealer/Install.h"
@@ -94,15 +95,6 @@ TAEMgnData MakeAE(int32_t n, int32_t time)
     r.TotalEquity = 20000000 + time % 1000;
     r.CurrentCall = n % 7 == 0 ? 1000 : 0;
     return r;
-}
-
-double Percentile(std::vector<int64_t> values, double share)
-{
-    if (values.empty())
-        return 0;
-    const auto at = static_cast<size_t>(share * static_cast<double>(values.size() - 1));
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
-    return static_cast<double>(values[at]);
 }
 
 // The margin watch of a dealer's day and, when asked, one Margin Check window.

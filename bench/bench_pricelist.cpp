@@ -23,6 +23,7 @@
 //         -DQM_TESTS=OFF -DQM_GUI=ON -DQM_BENCH=ON
 //   cmake --build build/bench-gui --target bench_pricelist
 //   QT_QPA_PLATFORM=offscreen build/bench-gui/bench/bench_pricelist
+#include "bench/Percentile.h"
 #include "core/Commondata.h"
 #include "core/Kvtsslsock.h"
 #include "core/Regini.h"
@@ -577,15 +578,6 @@ class Desk {
     std::vector<TfrmTreePriceBox*> windows_;
     std::mt19937 random_{42};
 };
-
-double Percentile(std::vector<int64_t> values, double share)
-{
-    if (values.empty())
-        return 0;
-    const auto at = size_t(share * double(values.size() - 1));
-    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(at), values.end());
-    return double(values[at]);
-}
 
 // Warms up, then runs the burst for the run's seconds and reports.
 void MeasureBurst(benchmark::State& state, Desk& desk, Polls polls)
