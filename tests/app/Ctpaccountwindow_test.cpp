@@ -115,6 +115,13 @@ TEST(CtpAccountWindow, ShowsTheSessionsOrdersPositionsAndFiguresAndActsOnThem)
         [&] { return CellOf(window->tblOrder, 7, 1) == "3499.8" && CellOf(window->tblOrder, 6, 1) == "1"; },
         poll))
         << "the rest placed again at the new price once the cancel came back";
+    // Once the exchange took the order placed again, as a cancel needs.
+    ASSERT_TRUE(qm::testsupport::PollUntil(
+        [&] {
+            const std::string placed = CellOf(window->tblOrder, 0, 1);
+            return !placed.empty() && !SysIdOf(*data, placed).empty();
+        },
+        poll));
     window->btnDeleteAllClick();
     ASSERT_TRUE(qm::testsupport::PollUntil([&] { return CellOf(window->tblOrder, 0, 1).empty(); }, poll));
     ASSERT_TRUE(qm::testsupport::PollUntil([&] { return CellOf(window->tblComTrade, 0, 1).empty(); }, poll))
