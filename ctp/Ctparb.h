@@ -148,6 +148,8 @@ struct TCtpArbStore {
     std::unique_ptr<TCTPArbOrderList> OrderList;
     std::unique_ptr<TCTPArbOrderTradeList> TradeList;
     TCTPArbPrice CurrentPair{};
+    // The windows that show the pair list now.
+    int32_t PairListHolders = 0;
     int32_t LastOrderNo = 0;
     TArbMarket Market;
 };

@@ -3,6 +3,7 @@
 #include "core/Datachgsteps.h"
 #include "core/Loopsteps.h"
 #include "ctp/Ctparbengine.h"
+#include "ctp/Ctparbpairs.h"
 #include "ctp/Ctpbridge.h"
 #include "ctp/Ctpconfig.h"
 #include "ctp/Ctpdrains.h"
@@ -114,5 +115,6 @@ void InstallCtp(qm::Installation& program)
         CtpApplyStatusTexts();
         CtpLogDrops();
         CtpClearUpdateFlags();
+        CtpArbClearUpdateFlags();
     });
 }
