@@ -150,6 +150,8 @@ struct TCtpArbStore {
     TCTPArbPrice CurrentPair{};
     // The windows that show the pair list now.
     int32_t PairListHolders = 0;
+    // The trading-time window's last accepted periods (ctp/Ctptratime.h).
+    int32_t TradingPeriods[4][2] = {};
     int32_t LastOrderNo = 0;
     TArbMarket Market;
 };

@@ -11,20 +11,11 @@
 #include "core/Regini.h"
 #include "core/Textids.h"
 #include "ctp/Ctparbpairs.h"
-#include "ctp/Ctptestkit.h"
-#include "links/Pricedata.h"
-#include "links/Pricereq.h"
-#include "links/Pricetestkit.h"
+#include "ctp/Ctparbtestkit.h"
 
 namespace {
 
 using qm::ctpapi::SetText;
-
-class PairStoreHost final : public TCtpSpreadHost {
-  public:
-    TCtpArbStore store;
-    TCtpArbStore* ArbStore() override { return &store; }
-};
 
 TCTPArbPrice Pair(const char* x, const char* y)
 {
@@ -43,15 +34,11 @@ TCTPArbPrice Pair(const char* x, const char* y)
     return pair;
 }
 
-class ArbPairs : public qm::ctptest::CtpStoreTest {
+class ArbPairs : public qm::ctptest::ArbListsTest {
   protected:
     void SetUp() override
     {
-        CtpStoreTest::SetUp();
-        spreadToken_ = CtpSpreadHost.Install(host_);
-        ASSERT_EQ(CtpArbDataInit(host_.store), 0);
-        ASSERT_EQ(InitPriceData(), 0);
-        SetPriceLink(&link_);
+        ArbListsTest::SetUp();
         SetRegRoot("quelmont");
         SetRegUser("DEMO1");
     }
@@ -59,9 +46,7 @@ class ArbPairs : public qm::ctptest::CtpStoreTest {
     {
         SetRegUser("");
         SetRegRoot("");
-        SetPriceLink(nullptr);
-        FreePriceData();
-        CtpStoreTest::TearDown();
+        ArbListsTest::TearDown();
     }
     static std::vector<std::string> Codes()
     {
@@ -80,9 +65,6 @@ class ArbPairs : public qm::ctptest::CtpStoreTest {
     }
 
     qm::testing::TempSettingsDir dir_;
-    qm::test::RecordingPriceLink link_;
-    PairStoreHost host_;
-    qm::SeamToken spreadToken_;
 };
 
 TEST_F(ArbPairs, BothStoresLoadOnlyIntoAnEmptyListAndKeepEveryField)

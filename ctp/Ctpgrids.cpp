@@ -93,15 +93,7 @@ void TCtpGridModel::UpdateLanguage()
 
 void TCtpGridModel::SetRowCount(int32_t n)
 {
-    if (n > 0) {
-        grid_.SetRowCount(1 + n);
-        grid_.ShowEmptyLook(false);
-        return;
-    }
-    grid_.SetRowCount(2);
-    for (int32_t col = 0; col < grid_.ColCount(); ++col)
-        grid_.SetCell(col, 1, "");
-    grid_.ShowEmptyLook(true);
+    ShowCtpBodyRows(grid_, n);
 }
 
 void TCtpGridModel::AutoSize()

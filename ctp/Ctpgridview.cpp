@@ -33,3 +33,16 @@ std::string TCtpTextGrid::RowText(int32_t row) const
         text += (col ? "|" : "") + Cell(col, row);
     return text;
 }
+
+void ShowCtpBodyRows(TCtpGridView& grid, int32_t n)
+{
+    if (n > 0) {
+        grid.SetRowCount(1 + n);
+        grid.ShowEmptyLook(false);
+        return;
+    }
+    grid.SetRowCount(2);
+    for (int32_t col = 0; col < grid.ColCount(); ++col)
+        grid.SetCell(col, 1, "");
+    grid.ShowEmptyLook(true);
+}

@@ -32,6 +32,10 @@ class TCtpGridView {
     virtual void DropUserSorting() {}
 };
 
+// n body rows below the title row; none leaves one blank row with the
+// empty look.
+void ShowCtpBodyRows(TCtpGridView& grid, int32_t n);
+
 // The grid as a table of texts, for the tests and the benchmarks.
 class TCtpTextGrid final : public TCtpGridView {
   public:

@@ -41,11 +41,7 @@ const TCtpInstCodeData* FindInstrument(const char* code)
 
 double LivePrice(const char* code, double CThostFtdcDepthMarketDataField::*price)
 {
-    TCtpDataLink* data = CtpData();
-    if (!data || !data->PriceList || !code)
-        return 0;
-    const TCtpKey key(code);
-    const TCtpProduct* product = data->PriceList->FindRecord(key.text);
+    const TCtpProduct* product = CtpPriceRecordOf(code);
     if (!product)
         return 0;
     const double value = product->Depth.*price;
@@ -53,6 +49,15 @@ double LivePrice(const char* code, double CThostFtdcDepthMarketDataField::*price
 }
 
 } // namespace
+
+const TCtpProduct* CtpPriceRecordOf(const char* code)
+{
+    TCtpDataLink* data = CtpData();
+    if (!data || !data->PriceList || !code)
+        return nullptr;
+    const TCtpKey key(code);
+    return data->PriceList->FindRecord(key.text);
+}
 
 std::string CtpInstrumentCode(const char* instrumentId, char productClass)
 {

@@ -9,6 +9,8 @@
 
 #include "base/ctpapi/Ctprecords.h"
 
+struct TCtpProduct;
+
 // The futures instruments' no-value answer.
 constexpr int32_t kCtpNoValue = -999999999;
 
@@ -35,6 +37,8 @@ double OwnTickSizeOf(const char* code);
 // any other source or an unknown code.
 double TickSizeOf(const char* code, int32_t source);
 double MinLegTickSize(const char* xCode, const char* yCode);
+// The code's live price record, or null.
+const TCtpProduct* CtpPriceRecordOf(const char* code);
 // The best prices of the code's live record; 0 when there is none or the
 // front sent its empty price.
 double CtpBidPriceOf(const char* code);

@@ -13,16 +13,6 @@ namespace {
 
 using qm::ctpapi::SetText;
 
-const TCtpProduct* PriceRecordOf(const char* code)
-{
-    TCtpDataLink* data = CtpData();
-    if (!data || !data->PriceList || !code)
-        return nullptr;
-    char key[kCtpCodeSize] = {};
-    SetText(key, code);
-    return data->PriceList->FindRecord(key);
-}
-
 // A field name's leading characters, compared case-sensitively; a longer
 // name that begins with them matches.
 bool Leads(const char* field, const char* prefix)
@@ -148,14 +138,14 @@ bool IsCtpOrderCancellable(char status)
 
 double GetCtpPrice(const char* code, const char* field)
 {
-    const TCtpProduct* product = CtpSessionReady() ? PriceRecordOf(code) : nullptr;
+    const TCtpProduct* product = CtpSessionReady() ? CtpPriceRecordOf(code) : nullptr;
     double value = 0;
     return product && field && PriceField(*product, field, value) ? value : kCtpNoValue;
 }
 
 int32_t GetCtpQty(const char* code, const char* field)
 {
-    const TCtpProduct* product = CtpSessionReady() ? PriceRecordOf(code) : nullptr;
+    const TCtpProduct* product = CtpSessionReady() ? CtpPriceRecordOf(code) : nullptr;
     if (!product || !field)
         return kCtpNoValue;
     if (const int level = LevelOf(field, "B"))
